@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# One entry point for the suite: deps, build, test, run.
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+
+# The one list of Debian packages the project needs.
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config git locales
+  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-svg-dev libqt6opengl6-dev qt6-qpa-plugins
+  libgl-dev libglu1-mesa-dev libosmesa6-dev
+  libpolyclipping-dev libpotrace-dev libboost-dev
+  libqrencode-dev zbar-tools libzip-dev
+  libfreetype-dev libfontconfig-dev fonts-liberation libuemf-dev
+  python3 python3-pyftpdlib xvfb
+)
+
+BUILD_DIR=${BUILD_DIR:-$ROOT/build}
+
+missing_packages() {
+  local p
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+  done
+}
+
+have_fr_locale() { locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$'; }
+
+cmd_deps() {
+  local sudo=""
+  [ "$(id -u)" = 0 ] || sudo="sudo"
+  local missing
+  missing=$(missing_packages)
+  if [ -n "$missing" ]; then
+    echo "installing: $(echo $missing)"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+  fi
+  if ! have_fr_locale; then
+    if ! grep -q '^fr_FR.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+      echo 'fr_FR.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+    fi
+    $sudo locale-gen fr_FR.UTF-8 >/dev/null || $sudo localedef -i fr_FR -f UTF-8 fr_FR.UTF-8
+  fi
+}
+
+deps_if_missing() {
+  if [ -n "$(missing_packages)" ] || ! have_fr_locale; then cmd_deps; fi
+}
+
+cmd_build() {
+  local type=RelWithDebInfo extra=()
+  if [ "${1:-}" = "--sanitize" ]; then
+    BUILD_DIR=$ROOT/build-sanitize
+    extra=(-DSUITE_SANITIZE=ON)
+  fi
+  local gen=()
+  command -v ninja >/dev/null && gen=(-G Ninja)
+  if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+    cmake -S "$ROOT" -B "$BUILD_DIR" "${gen[@]}" -DCMAKE_BUILD_TYPE=$type "${extra[@]}"
+  fi
+  cmake --build "$BUILD_DIR" -j"$(nproc)"
+}
+
+cmd_test() {
+  deps_if_missing
+  cmd_build "$@"
+  cd "$BUILD_DIR"
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+}
+
+cmd_run() {
+  deps_if_missing
+  cmd_build
+  local bin="$BUILD_DIR/bin"
+  if [ -x "$bin/ombrix" ]; then
+    exec "$bin/ombrix" "$ROOT/samples/PIECE.UPA"
+  elif [ -x "$bin/mosaik" ]; then
+    echo "Ombrix's window is not built yet: opening Mosaik, the most complete program so far."
+    exec "$bin/mosaik"
+  else
+    echo "No program with a window is built yet: running the test suite instead."
+    cmd_test
+  fi
+}
+
+case "${1:-}" in
+  deps) cmd_deps ;;
+  build) shift; deps_if_missing; cmd_build "$@" ;;
+  test) shift; cmd_test "$@" ;;
+  run) cmd_run ;;
+  *) echo "usage: ./do deps|build|test [--sanitize]|run" >&2; exit 2 ;;
+esac

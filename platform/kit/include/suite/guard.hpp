@@ -1,0 +1,58 @@
+// "A step that fails is skipped and the next step runs", made literal: bounds-checked
+// access that throws, and a per-step catch.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace suite {
+
+// A failed step: an index out of range, a missing control, a rejected value.
+struct StepError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Runs one step; any exception ends that step only. Returns true when it completed.
+// The last failure's text is kept for tests and diagnostics.
+bool step(const std::function<void()>& f) noexcept;
+const std::string& last_step_error();
+
+// An array the programs index from a lower bound (1 by default); access out of the
+// bounds throws StepError instead of touching memory it does not own.
+template <class T>
+class Array1 {
+public:
+    explicit Array1(int32_t upper = 0, int32_t lower = 1) { redim(upper, lower); }
+    void redim(int32_t upper, int32_t lower = 1) {
+        lower_ = lower;
+        data_.assign(upper >= lower ? std::size_t(upper - lower + 1) : 0, T{});
+    }
+    // Grows or shrinks keeping the contents (ReDim Preserve).
+    void redim_preserve(int32_t upper) {
+        data_.resize(upper >= lower_ ? std::size_t(upper - lower_ + 1) : 0, T{});
+    }
+    T& operator()(int64_t i) { return data_[check(i)]; }
+    const T& operator()(int64_t i) const { return data_[check(i)]; }
+    T& operator[](int64_t i) { return data_[check(i)]; }
+    const T& operator[](int64_t i) const { return data_[check(i)]; }
+    int32_t lbound() const { return lower_; }
+    int32_t ubound() const { return lower_ + int32_t(data_.size()) - 1; }
+    std::size_t size() const { return data_.size(); }
+    bool contains(int64_t i) const { return i >= lower_ && i <= ubound(); }
+    std::vector<T>& raw() { return data_; }
+    const std::vector<T>& raw() const { return data_; }
+
+private:
+    std::size_t check(int64_t i) const {
+        if (i < lower_ || i > int64_t(ubound()))
+            throw StepError("index " + std::to_string(i) + " outside " + std::to_string(lower_) +
+                            ".." + std::to_string(ubound()));
+        return std::size_t(i - lower_);
+    }
+    std::vector<T> data_;
+    int32_t lower_ = 1;
+};
+
+}  // namespace suite

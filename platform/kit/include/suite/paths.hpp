@@ -1,0 +1,27 @@
+// The program folder and the suite's Windows-style relative names.
+#pragma once
+#include <filesystem>
+#include <string_view>
+
+namespace suite {
+
+// The program folder (CHEMIN_APPLI): set by tests, else the environment variable
+// SUITE_PROGRAM_DIR, else the folder of the running executable.
+std::filesystem::path program_dir();
+void set_program_dir(const std::filesystem::path& dir);  // empty: back to the default
+
+// "PILOTES\SET\PARLO.SET" under the program folder (or under `base`), with "/" joins.
+// Each component is matched case-insensitively against what exists, as Windows would,
+// so "parlo.upa" finds "PARLO.UPA"; components that do not exist keep their spelling.
+std::filesystem::path suite_path(std::string_view windows_relative);
+std::filesystem::path suite_path(const std::filesystem::path& base, std::string_view windows_relative);
+
+// Finds an existing path whose components match `p` case-insensitively; returns `p`
+// itself when nothing matches.
+std::filesystem::path resolve_case_insensitive(const std::filesystem::path& p);
+
+// Turns a path written with "\" separators into a native one ("C:" drives are kept as a
+// first component).
+std::filesystem::path from_windows(std::string_view windows_path);
+
+}  // namespace suite

@@ -1,0 +1,50 @@
+// Text files of the suite: Windows-1252 on disk, UTF-8 inside; lines end with CR LF.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace suite {
+
+// Byte-exact conversions: every Windows-1252 byte maps to one character and back
+// (the five unassigned bytes go to the C1 controls U+0081, U+008D, U+008F, U+0090,
+// U+009D). Characters Windows-1252 cannot hold become "?"; bytes that are not valid
+// UTF-8 are taken as Windows-1252 bytes.
+std::string cp1252_to_utf8(std::string_view bytes);
+std::string utf8_to_cp1252(std::string_view text);
+
+// Splits file bytes into lines. CR LF, a lone CR and a lone LF each end a line (files
+// edited on Linux have lone LFs). A last line with no line end counts when not empty.
+// A UTF-8 byte-order mark at the start is dropped.
+std::vector<std::string> split_lines(std::string_view bytes);
+
+// Reads lines one at a time from bytes already in memory.
+class LineReader {
+public:
+    explicit LineReader(std::string bytes);
+    // False at end of file; `line` is then left empty.
+    bool next(std::string& line);
+    bool at_end() const;
+
+private:
+    std::string bytes_;
+    std::size_t pos_ = 0;
+};
+
+// Whole-file reads and writes. read_file gives nullopt when the file cannot be read.
+std::optional<std::string> read_file(const std::filesystem::path& path);
+// Writes through a temporary file beside the target, flushed and renamed over it, so
+// that a failed or interrupted write leaves the old file whole. False on failure.
+bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+
+// Joins lines with CR LF after each one.
+std::string join_crlf(const std::vector<std::string>& lines);
+
+// Reads a Windows-1252 text file into UTF-8 lines; nullopt when it cannot be read.
+std::optional<std::vector<std::string>> read_text_lines(const std::filesystem::path& path);
+// Writes UTF-8 lines as a Windows-1252 CR LF file, atomically.
+bool write_text_lines(const std::filesystem::path& path, const std::vector<std::string>& lines);
+
+}  // namespace suite
