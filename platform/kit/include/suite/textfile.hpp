@@ -39,6 +39,10 @@ std::optional<std::string> read_file(const std::filesystem::path& path);
 // that a failed or interrupted write leaves the old file whole. False on failure.
 bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 
+// For tests: make the next atomic writes fail after `bytes` bytes (a full disk);
+// a negative value switches the fault off.
+void simulate_write_failure_after(long long bytes);
+
 // Joins lines with CR LF after each one.
 std::string join_crlf(const std::vector<std::string>& lines);
 

@@ -1,0 +1,200 @@
+#include "suite/textfile.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace suite {
+
+namespace {
+// Windows-1252 bytes 0x80..0x9F; the unassigned ones keep their C1 code point.
+constexpr char32_t kHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void put_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+int to_cp1252(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return int(c);
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == c) return 0x80 + i;
+    return -1;
+}
+}  // namespace
+
+std::string cp1252_to_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (unsigned char b : bytes) {
+        if (b < 0x80) out += char(b);
+        else if (b < 0xA0) put_utf8(out, kHigh[b - 0x80]);
+        else put_utf8(out, b);
+    }
+    return out;
+}
+
+std::string utf8_to_cp1252(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0, n = text.size();
+    while (i < n) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            out += char(b);
+            ++i;
+            continue;
+        }
+        int len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        char32_t c = len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+        bool ok = len > 0 && i + std::size_t(len) <= n;
+        for (int k = 1; ok && k < len; ++k) {
+            unsigned char cb = static_cast<unsigned char>(text[i + std::size_t(k)]);
+            if ((cb & 0xC0) != 0x80) ok = false;
+            else c = (c << 6) | (cb & 0x3F);
+        }
+        if (!ok) {  // not UTF-8: keep the byte as it came
+            out += char(b);
+            ++i;
+            continue;
+        }
+        int m = to_cp1252(c);
+        out += m < 0 ? '?' : char(m);
+        i += std::size_t(len);
+    }
+    return out;
+}
+
+std::vector<std::string> split_lines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    LineReader r{std::string(bytes)};
+    std::string line;
+    while (r.next(line)) lines.push_back(line);
+    return lines;
+}
+
+LineReader::LineReader(std::string bytes) : bytes_(std::move(bytes)) {
+    if (bytes_.size() >= 3 && bytes_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;
+}
+
+bool LineReader::next(std::string& line) {
+    line.clear();
+    if (pos_ >= bytes_.size()) return false;
+    std::size_t end = bytes_.find_first_of("\r\n", pos_);
+    if (end == std::string::npos) {
+        line.assign(bytes_, pos_, std::string::npos);
+        pos_ = bytes_.size();
+        return true;
+    }
+    line.assign(bytes_, pos_, end - pos_);
+    pos_ = end + 1;
+    if (bytes_[end] == '\r' && pos_ < bytes_.size() && bytes_[pos_] == '\n') ++pos_;
+    return true;
+}
+
+bool LineReader::at_end() const { return pos_ >= bytes_.size(); }
+
+std::optional<std::string> read_file(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(ss).str();
+}
+
+namespace {
+long long g_fail_after = -1;
+}
+
+void simulate_write_failure_after(long long bytes) { g_fail_after = bytes; }
+
+bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
+    std::filesystem::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    bool ok = true;
+    if (g_fail_after >= 0 && left > std::size_t(g_fail_after)) {
+        left = std::size_t(g_fail_after);
+        ok = false;
+    }
+    while (left > 0) {
+        ssize_t w = ::write(fd, p, left);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        p += w;
+        left -= std::size_t(w);
+    }
+    if (g_fail_after >= 0 && !ok) {
+        ::close(fd);
+        ::unlink(tmpl.c_str());
+        return false;
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    // New files get the usual permissions rather than mkstemp's private ones.
+    struct stat st;
+    if (ok) {
+        if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+        else {
+            mode_t um = ::umask(0);
+            ::umask(um);
+            ::fchmod(fd, 0666 & ~um);
+        }
+    }
+    if (::close(fd) != 0) ok = false;
+    if (ok && std::rename(tmpl.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(tmpl.c_str());
+    return ok;
+}
+
+std::string join_crlf(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) {
+        out += l;
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::optional<std::vector<std::string>> read_text_lines(const std::filesystem::path& path) {
+    auto bytes = read_file(path);
+    if (!bytes) return std::nullopt;
+    std::vector<std::string> lines = split_lines(*bytes);
+    for (auto& l : lines) l = cp1252_to_utf8(l);
+    return lines;
+}
+
+bool write_text_lines(const std::filesystem::path& path, const std::vector<std::string>& lines) {
+    return write_file_atomic(path, utf8_to_cp1252(join_crlf(lines)));
+}
+
+}  // namespace suite

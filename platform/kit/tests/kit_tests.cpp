@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "suite/guard.hpp"
+#include "suite/host.hpp"
+#include "suite/numbers.hpp"
+#include "suite/paths.hpp"
+#include "suite/textfile.hpp"
+
+namespace fs = std::filesystem;
+using namespace suite;
+
+namespace {
+// Runs a test body with LC_ALL set to `loc`, restoring the environment afterwards.
+struct LocaleEnv {
+    explicit LocaleEnv(const char* loc) {
+        if (const char* old = std::getenv("LC_ALL")) saved_ = old, had_ = true;
+        setenv("LC_ALL", loc, 1);
+        reset_locale_cache();
+    }
+    ~LocaleEnv() {
+        if (had_) setenv("LC_ALL", saved_.c_str(), 1);
+        else unsetenv("LC_ALL");
+        reset_locale_cache();
+    }
+    std::string saved_;
+    bool had_ = false;
+};
+
+fs::path temp_dir(const char* name) {
+    fs::path d = fs::temp_directory_path() / (std::string("kit_") + name + "_" + std::to_string(getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+}  // namespace
+
+TEST(Rounding, HalfToEvenAndOverflow) {
+    struct Case { double in; int32_t out; };
+    for (auto c : {Case{2.5, 2}, {3.5, 4}, {-2.5, -2}, {0.5, 0}, {1.5, 2}, {-0.4, 0}, {32767.4, 32767}})
+        EXPECT_EQ(to_int16(c.in), c.out) << c.in;
+    EXPECT_THROW(to_int16(40000), OverflowError);
+    EXPECT_THROW(to_int16(32767.5), OverflowError);  // rounds to 32768
+    EXPECT_EQ(to_int16(-32768.4), -32768);
+    EXPECT_THROW(to_int16(std::nan("")), OverflowError);
+    EXPECT_EQ(to_int32(2147483647.0), 2147483647);
+    EXPECT_THROW(to_int32(2147483648.0), OverflowError);
+    EXPECT_THROW(to_int32(1e300), OverflowError);
+}
+
+TEST(Val, ClassicParse) {
+    struct Case { const char* in; double out; };
+    for (auto c : {Case{"12.5", 12.5}, {"12,5", 12}, {" 1 2 ", 12}, {"-3", -3}, {"+4", 4}, {"", 0}, {"abc", 0},
+                   {"1e3", 1000}, {"1.5D2", 150}, {"2E", 2}, {".5", 0.5}, {"&HFF", 255}, {"&HFFFF", -1},
+                   {"&O17", 15}, {"7x", 7}, {"-", 0}})
+        EXPECT_DOUBLE_EQ(val(c.in), c.out) << c.in;
+}
+
+TEST(NumberText, SignificantDigitsNoExponent) {
+    set_decimal_separator_override(".");
+    struct Case { double in; int sig; const char* out; };
+    for (auto c : {Case{2.5, 7, "2.5"}, {-40, 7, "-40"}, {0, 7, "0"}, {0.1f, 7, "0.1"}, {1e7, 7, "10000000"},
+                   {1.5e-5, 7, "0.000015"}, {123456789, 7, "123456800"}, {9999999.5, 7, "10000000"},
+                   {1.0 / 3, 15, "0.333333333333333"}})
+        EXPECT_EQ(number_text(c.in, c.sig), c.out) << c.in;
+    EXPECT_EQ(print_single(2.5f), " 2.5 ");
+    EXPECT_EQ(print_single(-40.f), "-40 ");
+    EXPECT_EQ(print_single(0.f), " 0 ");
+    set_decimal_separator_override("");
+}
+
+TEST(NumberText, UserLocaleSeparator) {
+    {
+        LocaleEnv env("C");
+        EXPECT_EQ(decimal_separator(), ".");
+        EXPECT_EQ(print_single(2.5f), " 2.5 ");
+    }
+    {
+        LocaleEnv env("fr_FR.UTF-8");
+        EXPECT_EQ(decimal_separator(), ",");
+        EXPECT_EQ(print_single(2.5f), " 2,5 ");
+        EXPECT_EQ(format_mask(1.25, "0.00"), "1,25");
+        // The process's own C locale is untouched.
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%.1f", 2.5);
+        EXPECT_STREQ(buf, "2.5");
+    }
+}
+
+TEST(FormatMask, Masks) {
+    set_decimal_separator_override(".");
+    struct Case { double in; const char* mask; const char* out; };
+    for (auto c : {Case{2.5, "0", "3"}, {2.4, "0", "2"}, {-2.5, "0", "-3"}, {1.25, "0.0", "1.3"}, {2, "0.00", "2.00"},
+                   {2, "0.0#", "2.0"}, {2.345, "0.0#", "2.35"}, {0.5, "0.0###", "0.5"}, {0.12345, "0.0###", "0.1235"},
+                   {12.34, "###0.0", "12.3"}, {0.04, "###0.0", "0.0"}, {-0.001, "0.00", "0.00"},
+                   {9.999, "0.00", "10.00"}, {2.675, "0.00", "2.68"}})
+        EXPECT_EQ(format_mask(c.in, c.mask), c.out) << c.in << " " << c.mask;
+    set_decimal_separator_override("");
+}
+
+TEST(Guard, FailedStepIsSkipped) {
+    Array1<int> a(3);
+    a(1) = 10;
+    int reached = 0;
+    EXPECT_FALSE(step([&] { a(4) = 1; }));
+    EXPECT_NE(last_step_error().find("index 4"), std::string::npos);
+    EXPECT_TRUE(step([&] { reached = a(1); }));
+    EXPECT_EQ(reached, 10);
+    EXPECT_THROW(a(0), StepError);
+    a.redim_preserve(5);
+    EXPECT_EQ(a(1), 10);
+    EXPECT_EQ(a.ubound(), 5);
+}
+
+TEST(Text, Cp1252RoundTripIsByteExact) {
+    std::string utf8 = "Pièce brute";
+    std::string cp = utf8_to_cp1252(utf8);
+    EXPECT_EQ(cp, "Pi\xE8" "ce brute");
+    EXPECT_EQ(cp1252_to_utf8(cp), utf8);
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += char(b);
+    EXPECT_EQ(utf8_to_cp1252(cp1252_to_utf8(all)), all);
+    EXPECT_EQ(cp1252_to_utf8("\x80"), "€");
+    EXPECT_EQ(utf8_to_cp1252("日"), "?");
+}
+
+TEST(Text, LineEnds) {
+    // CR LF, lone CR and lone LF all end lines; a BOM is dropped; no empty last line.
+    auto lines = split_lines("\xEF\xBB\xBF" "a\r\nb\rc\nd\r\n\r\ne");
+    EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
+    EXPECT_EQ(split_lines("x\r\n"), (std::vector<std::string>{"x"}));
+    EXPECT_TRUE(split_lines("").empty());
+    EXPECT_EQ(join_crlf({"a", "b"}), "a\r\nb\r\n");
+}
+
+TEST(Text, AtomicReplaceKeepsOldFileOnFailure) {
+    fs::path d = temp_dir("atomic");
+    fs::path f = d / "PARLO.SET";
+    ASSERT_TRUE(write_file_atomic(f, "old contents\r\n"));
+    simulate_write_failure_after(4);
+    EXPECT_FALSE(write_file_atomic(f, "new contents that do not fit\r\n"));
+    simulate_write_failure_after(-1);
+    EXPECT_EQ(read_file(f).value(), "old contents\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()), 1);  // no temp left
+    ASSERT_TRUE(write_text_lines(f, {"Pièce", "2"}));
+    EXPECT_EQ(read_file(f).value(), "Pi\xE8" "ce\r\n2\r\n");
+    EXPECT_EQ(read_text_lines(f).value(), (std::vector<std::string>{"Pièce", "2"}));
+    EXPECT_FALSE(write_file_atomic(d / "missing" / "x", "y"));
+    EXPECT_FALSE(read_file(d / "missing").has_value());
+    fs::remove_all(d);
+}
+
+TEST(Paths, WindowsNamesUnderProgramFolder) {
+    fs::path d = temp_dir("paths");
+    fs::create_directories(d / "PILOTES" / "SET");
+    std::ofstream(d / "PARLO.UPA") << "x";
+    set_program_dir(d);
+    EXPECT_EQ(program_dir(), d);
+    EXPECT_EQ(suite_path("PILOTES\\SET\\PARLO.SET"), d / "PILOTES" / "SET" / "PARLO.SET");
+    EXPECT_EQ(suite_path("parlo.upa"), d / "PARLO.UPA");
+    EXPECT_EQ(suite_path("pilotes\\set\\new.txt"), d / "PILOTES" / "SET" / "new.txt");
+    EXPECT_EQ(suite_path("\\SYSTEM\\textes.frn"), d / "SYSTEM" / "textes.frn");
+    set_program_dir({});
+    fs::remove_all(d);
+}
+
+TEST(Host, HeadlessRecordsAndAnswers) {
+    HeadlessHost h;
+    ScopedHost scope(h);
+    h.answers.push_back(MsgAnswer::No);
+    h.inputs.push_back(std::nullopt);
+    EXPECT_EQ(host().message_box("Continuer ?", MsgButtons::YesNo), MsgAnswer::No);
+    EXPECT_EQ(host().message_box("Fin", MsgButtons::Ok), MsgAnswer::Ok);
+    EXPECT_FALSE(host().input_box("Hauteur ?", "", "10").has_value());
+    EXPECT_EQ(host().input_box("Hauteur ?", "", "10").value(), "10");
+    host().set_busy(true);
+    EXPECT_EQ(h.messages(), (std::vector<std::string>{"Continuer ?", "Fin"}));
+    EXPECT_TRUE(h.busy);
+}
