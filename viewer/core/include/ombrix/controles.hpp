@@ -1,0 +1,60 @@
+// The values of the settings windows' controls as code outside those windows reads
+// them. The settings record binds a source backed by the real control models; until
+// then (and in tests) a plain in-memory store answers.
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ombrix::controles {
+
+// Forms: "config" (settings dialog), "BRUT" (stock dialog), "lptav" (parallel-port
+// dialog), "PRES" (main window). Index -1 is a control that is not in an array.
+class Source {
+public:
+    virtual ~Source() = default;
+    // Text of a text box, combo box or caption.
+    virtual std::string texte(std::string_view form, std::string_view ctrl, int index) = 0;
+    // Value of a check box, option button (-1/0), list index, slider, colour.
+    virtual double valeur(std::string_view form, std::string_view ctrl, int index) = 0;
+    virtual void set_texte(std::string_view form, std::string_view ctrl, int index, const std::string& v) = 0;
+    virtual void set_valeur(std::string_view form, std::string_view ctrl, int index, double v) = 0;
+};
+
+// The in-memory store: unknown controls read as "" and 0.
+class Memoire : public Source {
+public:
+    std::string texte(std::string_view form, std::string_view ctrl, int index) override;
+    double valeur(std::string_view form, std::string_view ctrl, int index) override;
+    void set_texte(std::string_view form, std::string_view ctrl, int index, const std::string& v) override;
+    void set_valeur(std::string_view form, std::string_view ctrl, int index, double v) override;
+    void vider();
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_ = std::make_shared<Impl>();
+};
+
+Source& source();
+// Installs a source (not owned); nullptr goes back to the built-in memory store.
+void set_source(Source* s);
+// The built-in memory store (tests fill and empty it).
+Memoire& memoire();
+
+inline std::string texte(std::string_view form, std::string_view ctrl, int index = -1) {
+    return source().texte(form, ctrl, index);
+}
+inline double valeur(std::string_view form, std::string_view ctrl, int index = -1) {
+    return source().valeur(form, ctrl, index);
+}
+inline bool coche(std::string_view form, std::string_view ctrl, int index = -1) {
+    return valeur(form, ctrl, index) != 0;
+}
+
+// The reads the viewer makes most often.
+inline bool config_opt(int k) { return coche("config", "OPT", k); }
+inline std::string config_param(int k) { return texte("config", "param", k); }
+inline std::string brut_param(int k) { return texte("BRUT", "param", k); }
+inline std::string interface_param(int k) { return texte("lptav", "param", k); }
+
+}  // namespace ombrix::controles
