@@ -1,0 +1,48 @@
+// The 20 ms timer runs the watch every tick and drains the queue: both must stay cheap.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "ombrix/etat_core.hpp"
+#include "ombrix/file_commandes.hpp"
+#include "ombrix/surveillance.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/paths.hpp"
+
+namespace fs = std::filesystem;
+using namespace ombrix;
+
+// A queue of `n` words, a quarter of them repeated, drained through an empty interpreter.
+static void BM_DrainQueue(benchmark::State& state) {
+    reset_etat_core();
+    reset_voisins();
+    int64_t runs = 0;
+    voisins().executer_commande = [&](const std::string&, std::string&, bool&) { ++runs; };
+    const int n = static_cast<int>(state.range(0));
+    std::string queue;
+    for (int i = 0; i < n; ++i) queue += "W" + std::to_string(i % (3 * n / 4 + 1)) + ":";
+    for (auto _ : state) {
+        FILE_COMMANDES = queue;
+        VIDER_FILE_COMMANDES();
+    }
+    benchmark::DoNotOptimize(runs);
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_DrainQueue)->Arg(8)->Arg(64)->Arg(512)->Complexity();
+
+// One watch tick on an unchanged work file.
+static void BM_WatchTick(benchmark::State& state) {
+    reset_etat_core();
+    fs::path dir = fs::temp_directory_path() / ("core_bench_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "PARLO.UPA") << "job\n";
+    suite::set_program_dir(dir);
+    DEMARRAGE = 0;
+    DATE_UPA = date_fichier_texte(dir / "PARLO.UPA");
+    for (auto _ : state) benchmark::DoNotOptimize(SURVEILLER_UPA());
+    suite::set_program_dir({});
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_WatchTick);

@@ -1,0 +1,145 @@
+#include <fstream>
+
+#include "core_fixture.hpp"
+#include "ombrix/fenetre_services.hpp"
+
+namespace fs = std::filesystem;
+using namespace ombrix;
+
+class FenetreServices : public CoreTest {};
+
+TEST_F(FenetreServices, ProgressGauge) {
+    struct Step { int32_t n, total; float largeur; };
+    etat_pres.ggv_width = -1;
+    JAUGE_PROGRES(0, 10);
+    EXPECT_EQ(etat_pres.ggv_width, -1.f);  // the first count 0 changes nothing
+    for (auto s : {Step{5, 10, 1230}, {0, 10, 2.46f}, {20, 10, 2460}, {3, 0, 2460}, {1, 1000000, 2.46f}}) {
+        JAUGE_PROGRES(s.n, s.total);
+        EXPECT_FLOAT_EQ(etat_pres.ggv_width, s.largeur) << s.n << "/" << s.total;
+    }
+    JAUGE_PROGRES(5, 10);
+    etat_pres.ggv_width = -1;
+    JAUGE_PROGRES(5, 10);
+    EXPECT_EQ(etat_pres.ggv_width, -1.f);  // same count again
+
+    VITESSE_MAXI = 1000;
+    JAUGE_PROGRES_0(500, false);
+    EXPECT_FLOAT_EQ(etat_pres.ggv_width, 1230);
+    JAUGE_PROGRES_0(-5, false);
+    EXPECT_EQ(etat_pres.ggv_width, 0.f);  // floor 0, not 1
+    etat_pres.ggv_width = 700;
+    etat_pres.jauge0_dernier = 0;
+    RAZ_JAUGE();
+    EXPECT_EQ(etat_pres.ggv_width, 0.f);
+}
+
+TEST_F(FenetreServices, RecentFiles) {
+    fs::path dir = dossier_temp("recent");
+    auto fichier = [&](const char* nom) {
+        std::ofstream(dir / nom) << "x";
+        return (dir / nom).string();
+    };
+    auto entrees = [] {
+        std::vector<std::string> v;
+        for (int i = 0; i <= 6; ++i) v.push_back(controles::texte("PRES", "mnuselect", i));
+        return v;
+    };
+    auto remplir = [&](std::vector<std::string> v) {
+        for (int i = 0; i <= 6; ++i) texte("PRES", "mnuselect", i, v[i]);
+    };
+    const std::string a = (dir / "a.upa").string(), b = (dir / "b.upa").string();
+    const std::string B = fichier("B.UPA");
+    remplir({a, b, "...", "...", "...", "...", "..."});
+    MAJ_RECENTS(B);
+    EXPECT_EQ(entrees(), (std::vector<std::string>{B, a, "", "", "", "", "..."}));
+    EXPECT_EQ(etat_pres.mnuselect_visible, (std::array<bool, 7>{true, true, false, false, false, false, true}));
+
+    std::vector<std::string> plein;
+    for (char c = 'a'; c <= 'g'; ++c) plein.push_back((dir / (std::string(1, c) + ".upa")).string());
+    remplir(plein);
+    const std::string x = fichier("x.upa");
+    MAJ_RECENTS(x);
+    std::vector<std::string> attendu{x};
+    attendu.insert(attendu.end(), plein.begin(), plein.begin() + 6);
+    EXPECT_EQ(entrees(), attendu);
+    MAJ_RECENTS(x);  // already first: stays first, not repeated
+    EXPECT_EQ(entrees(), attendu);
+
+    // Missing files and paths without a "." change nothing.
+    fs::create_directories(dir / "nodot");
+    std::ofstream(dir / "nodot" / "job") << "x";
+    MAJ_RECENTS((dir / "missing.upa").string());
+    MAJ_RECENTS((dir / "nodot" / "job").string());
+    MAJ_RECENTS("");
+    EXPECT_EQ(entrees(), attendu);
+    fs::remove_all(dir);
+}
+
+TEST_F(FenetreServices, TimerSwitchesWaitForTheEndOfStartUp) {
+    etat_pres.tim_enabled = true;
+    REGLER_TIMER(false);
+    EXPECT_TRUE(etat_pres.tim_enabled);
+    etat_pres.tim_enabled = false;
+    ACTIVER_TIMER();
+    EXPECT_FALSE(etat_pres.tim_enabled);
+    DEMARRAGE = 0;
+    ACTIVER_TIMER();
+    EXPECT_TRUE(etat_pres.tim_enabled);
+    REGLER_TIMER(false);
+    EXPECT_FALSE(etat_pres.tim_enabled);
+}
+
+TEST_F(FenetreServices, FirstViewOverTheThreeDView) {
+    etat_pres.vue = {100, 200, 3000, 4000};
+    etat_pres.simi0 = {1, 2, 3, 4};
+    const RectTwips avant = etat_pres.simi0;
+    valeur("config", "OPT_Z", -1, -1);
+    MODE_TOUR = -1;
+    DISPOSER_PRES();
+    EXPECT_EQ(etat_pres.simi0, avant);  // the first call only records it
+    DISPOSER_PRES();
+    EXPECT_EQ(etat_pres.simi0, etat_pres.vue);
+    etat_pres.simi0 = avant;
+    MODE_TOUR = 0;
+    DISPOSER_PRES();
+    EXPECT_EQ(etat_pres.simi0, avant);  // "Z" checked, no special mode
+    controles::memoire().vider();
+    DISPOSER_PRES();
+    EXPECT_EQ(etat_pres.simi0, etat_pres.vue);
+}
+
+TEST_F(FenetreServices, MacroHelpText) {
+    std::string t = "old";
+    std::string r = AIDE_MACROS(t);
+    const std::string s = "\n\r";
+    EXPECT_EQ(t, "MACROS disponibles...:" + s + s + "BON BOFF P1ON P1OFF P2ON P2OFF MOTON MOTOFF" + s +
+                     "T(s) O(n) STOP PAUSE MEM/GOMEM(1 à 9)" + s + "000 SETX0 SETY0 SETZ0 SETA0 SETC0" + s + s +
+                     "OP ZOP OPRG PCO AOP COP YOP XOP PDD ZMAX ZD" + s + "PALP OM OMX OMY OMZ OMA OMC" + s +
+                     "+XB -XB +YB -YB +ZB -ZB +ZMAR -ZMAR" + s + s + "(ex: T5=tempo 5s, O3=chtg outil n°3)" + s);
+    EXPECT_EQ(r, t);
+}
+
+TEST_F(FenetreServices, ValuePromptKeysAndMoveArrays) {
+    EXPECT_DOUBLE_EQ(SAISIE_VALEUR("unused", "b", "12,5"), 12.5);
+    EXPECT_EQ(RETOUR_DIALOGUE, "12,5");
+    EXPECT_EQ(VALEUR_SAISIE, "b");
+    RAZ_TOUCHES(118, 1);
+    EXPECT_EQ(TOUCHE_RELACHEE, 118);
+    EXPECT_EQ(ETAT_MAJ_TOUCHE, 1);
+    int appels = 0;
+    voisins().varip_ena = [&] { ++appels; };
+    RAFRAICHIR_VARIP();
+    EXPECT_EQ(appels, 1);
+
+    NB_MVT_MAX = 2000;
+    REDIM_MVT();
+    MVT_X(2000) = 1.5f;
+    MVT_TYPE(7) = 3;
+    NB_MVT_MAX = 4000;
+    REDIM_MVT();
+    EXPECT_EQ(MVT_X.lbound(), 0);
+    EXPECT_EQ(MVT_C.ubound(), 4000);
+    EXPECT_EQ(MVT_X(2000), 1.5f);
+    EXPECT_EQ(MVT_TYPE(7), 3);
+    EXPECT_THROW(MVT_Y(4001), suite::StepError);
+}

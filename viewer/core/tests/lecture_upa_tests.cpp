@@ -1,0 +1,147 @@
+#include <cmath>
+
+#include "core_fixture.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/lecture_upa.hpp"
+#include "suite/guard.hpp"
+#include "suite/upa_code.hpp"
+
+using namespace ombrix;
+
+class LectureUpa : public CoreTest {};
+
+namespace {
+// A record body: the count line, then numbered lines "L2", "L3", ...
+suite::LineReader corps(const std::string& compte, int lignes) {
+    std::string s = compte + "\r\n";
+    for (int i = 2; i <= lignes; ++i) s += "L" + std::to_string(i) + "\r\n";
+    return suite::LineReader(s);
+}
+}  // namespace
+
+TEST_F(LectureUpa, RecordSkipsCountTheirLines) {
+    struct Case { const char* compte; int sautees; };
+    for (auto c : {Case{"250", 202}, {"100", 202}, {"0", 2}, {"2.5", 6}, {"3.5", 10}, {"-4", 2}, {"x", 2}}) {
+        auto f = corps(c.compte, 300);
+        SAUTER_BLOCS_UPA(f);
+        std::string suivante;
+        ASSERT_TRUE(f.next(suivante));
+        EXPECT_EQ(suivante, "L" + std::to_string(c.sautees + 1)) << c.compte;
+    }
+    auto f = corps("1", 3);
+    EXPECT_THROW(SAUTER_BLOCS_UPA(f), suite::StepError);  // the file ends inside the record
+    auto g = corps("x", 6);
+    SAUTER_5_LIGNES(g);
+    std::string derniere;
+    EXPECT_TRUE(g.next(derniere));
+    EXPECT_EQ(derniere, "L6");
+    EXPECT_THROW(SAUTER_5_LIGNES(g), suite::StepError);
+}
+
+TEST_F(LectureUpa, CurrentToolSearch) {
+    DRAPEAU_OUTILS = -1;
+    OUTIL_INDEX = 9;
+    OUTIL_COURANT = 4;
+    CHERCHER_OUTIL();
+    EXPECT_EQ(OUTIL_INDEX, 0);  // empty table
+    OUTIL_NUM.redim(4);
+    OUTIL_NUM(1) = 2, OUTIL_NUM(2) = 4, OUTIL_NUM(3) = 4, OUTIL_NUM(4) = 7;
+    NB_OUTILS = 4;
+    CHERCHER_OUTIL();
+    EXPECT_EQ(OUTIL_INDEX, 2);  // the lower index wins
+    OUTIL_COURANT = 5;
+    CHERCHER_OUTIL();
+    EXPECT_EQ(OUTIL_INDEX, 0);
+    NB_OUTILS = 40;  // a count beyond the table
+    OUTIL_COURANT = 7;
+    CHERCHER_OUTIL();
+    EXPECT_EQ(OUTIL_INDEX, 4);
+    // Before the table is filled, outside lathe mode, nothing changes.
+    DRAPEAU_OUTILS = 0;
+    OUTIL_COURANT = 2;
+    CHERCHER_OUTIL();
+    EXPECT_EQ(OUTIL_INDEX, 4);
+    MODE_TOUR = -1;
+    CHERCHER_OUTIL();
+    EXPECT_EQ(OUTIL_INDEX, 1);
+}
+
+TEST_F(LectureUpa, ScrambledFieldsUseTheSuitesCode) {
+    // A field built with the code in use: key 1, magnitude = (v + constant) ^ mask + multiplier.
+    const suite::UpaCode& code = suite::upa_code();
+    const int32_t v = 1234567;
+    const int64_t m = int64_t(int32_t(uint32_t(v + code.constant) ^ code.mask)) + code.multiplier;
+    char champ[16];
+    std::snprintf(champ, sizeof champ, "1 %09lld ", static_cast<long long>(m));
+    EXPECT_EQ(DECODER_NOMBRE_UPA(champ), v);
+    champ[11] = '-';
+    EXPECT_EQ(DECODER_NOMBRE_UPA(champ), -v);
+    EXPECT_THROW(DECODER_NOMBRE_UPA("1 12345X789 "), suite::StepError);
+}
+
+TEST_F(LectureUpa, OriginShiftWithTheRotateToggle) {
+    ETENDUE_X = 100, ETENDUE_Y = 40;
+    DEC_X_LU = 10, DEC_Y_LU = 5;
+    CALCUL_DECALAGE_ORIGINE();
+    EXPECT_EQ(DEC_X, 10.f);
+    EXPECT_EQ(DEC_Y, 5.f);
+    EXPECT_EQ(ETENDUE_X, 100.f);
+    ROTATION_USINAGE = -1;
+    CALCUL_DECALAGE_ORIGINE();
+    EXPECT_EQ(ETENDUE_X, 40.f);
+    EXPECT_EQ(ETENDUE_Y, 100.f);
+    EXPECT_EQ(DEC_X, 35.f);
+    EXPECT_EQ(DEC_Y, 10.f);
+}
+
+TEST_F(LectureUpa, PolarMoves) {
+    struct Move { int32_t type; double x, y, z, a; float px, py, pz, pa; };
+    auto run = [](Move m) {
+        MAJ_LIMITES_MVT(m.type, m.x, m.y, m.z, m.a, m.px, m.py, m.pz, m.pa);
+        return m;
+    };
+    const Move arc{0, -10, 10, 2, 1, 10, 0, 5, 0};  // (10,0) to (0,10) around the origin
+
+    // Not polar, or not a straight move: unchanged.
+    Move m = run(arc);
+    EXPECT_EQ(m.x, -10);
+    EXPECT_EQ(m.px, 10.f);
+    MODE_POLAIRE = -1;
+    Move t = arc;
+    t.type = 1;
+    m = run(t);
+    EXPECT_EQ(m.x, -10);
+    EXPECT_EQ(m.px, 10.f);
+
+    // Compass machine: same distance, only an angle.
+    valeur("config", "OPT", 51, -1);
+    m = run(arc);
+    EXPECT_NEAR(m.x, 0, 1e-6);
+    EXPECT_EQ(m.y, 0);
+    EXPECT_EQ(m.z, 2);
+    EXPECT_NEAR(m.a, -90, 1e-4);
+    EXPECT_EQ(m.px, 0.f);
+    EXPECT_EQ(m.py, 10.f);
+    EXPECT_EQ(m.pz, 7.f);
+    EXPECT_EQ(m.pa, 1.f);
+
+    // "AXZ" kinematics: Z goes to X, the radius change to Y, the angle to A.
+    controles::memoire().vider();
+    m = run(arc);
+    EXPECT_EQ(m.x, 2);
+    EXPECT_EQ(m.z, 0);
+    EXPECT_NEAR(m.y, 0, 1e-6);
+    EXPECT_NEAR(m.a, 90, 1e-4);
+    Move radial{0, 10, 0, -3, 0, 10, 0, 0, 0};  // straight out along X: no angle
+    DEC_OP_X = 0;
+    m = run(radial);
+    EXPECT_EQ(m.x, -3);
+    EXPECT_NEAR(m.y, 10, 1e-6);
+    EXPECT_EQ(m.a, 0);
+    // Around another centre.
+    DEC_OP_X = 5, DEC_OP_Y = 5;
+    Move autour{0, 0, 10, 0, 0, 10, 0, 0, 0};  // (10,0) to (10,10) around (5,5)
+    m = run(autour);
+    EXPECT_NEAR(m.y, 0, 1e-5);
+    EXPECT_EQ(m.a, 0);  // same X on both ends without the compass option
+}
