@@ -253,11 +253,11 @@ KeyDownResult Form::key_down(int16_t code, int16_t shift) {
         }
     }
     Control* target = key_target();
-    bool was_visible = visible_;
+    bool was_visible = visible_, was_loaded = loaded_;
     if (key_preview || !target) raise_key(&Events::key_down, &ArrayEvents::key_down, code, shift);
     if (code != 0 && target && target != this) target->raise_key(&Events::key_down, &ArrayEvents::key_down, code, shift);
     res.key_code = code;
-    res.deliver_press = loaded_ && !(was_visible && !visible_) && active_ == target;
+    res.deliver_press = !(was_loaded && !loaded_) && !(was_visible && !visible_) && active_ == target;
     return res;
 }
 
@@ -322,10 +322,11 @@ void default_key_action(Control* target, int16_t code, int16_t ascii) {
 int16_t Form::type_key(int16_t code, int16_t shift, int16_t ascii) {
     detail::DispatchScope scope;
     Control* target = key_target();
+    bool was_loaded = loaded_;
     KeyDownResult r = key_down(code, shift);
     int16_t a = 0;
     if (ascii != 0 && r.deliver_press) a = key_press(ascii);
-    bool still_there = loaded_ && active_ == target;
+    bool still_there = !(was_loaded && !loaded_) && active_ == target;
     if (still_there && (r.key_code != 0 || ascii != 0) && (ascii == 0 ? r.key_code != 0 : a != 0))
         default_key_action(target, r.key_code, a);
     key_up(code, shift);
