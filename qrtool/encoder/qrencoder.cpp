@@ -55,12 +55,22 @@ std::string bitmap(const QRcode* code, int module, int margin) {
 
 }  // namespace
 
-// Writes the code of `text` (UTF-8) as a bitmap at `bmp_path`. Returns 1 on success and
+// Writes the code of `text` (UTF-8, the system's code page) as a bitmap at `bmp_path`. Returns 1 on success and
 // 0 when the text cannot be encoded or the file cannot be written.
 extern "C" __attribute__((visibility("default"))) int QR_ENCODE_BMP(const char* text, const char* bmp_path) {
     if (!text || !bmp_path) return 0;
-    QRcode* code = QRcode_encodeData(int(std::strlen(text)), reinterpret_cast<const unsigned char*>(text), 0,
-                                     QR_ECLEVEL_M);
+    // Text beyond ASCII is marked as UTF-8 (ECI 26) so that readers do not guess a charset.
+    const int n = int(std::strlen(text));
+    bool ascii = true;
+    for (int i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) ascii = false;
+    QRinput* input = QRinput_new2(0, QR_ECLEVEL_M);
+    if (!input) return 0;
+    QRcode* code = nullptr;
+    if ((ascii || QRinput_appendECIheader(input, 26) == 0) &&
+        QRinput_append(input, QR_MODE_8, n, reinterpret_cast<const unsigned char*>(text)) == 0)
+        code = QRcode_encodeInput(input);
+    QRinput_free(input);
     if (!code) return 0;
     // Modules as large as fit the 200-pixel picture, at least 2 pixels, 4 modules of quiet zone.
     const int margin = 4;

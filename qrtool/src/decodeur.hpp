@@ -16,8 +16,8 @@ struct Sortie {
 // waits at most `delai_ms` for its standard output to end, and returns it.
 Sortie EXECUTER_DOS(const std::string& programme, const std::vector<std::string>& arguments, int delai_ms = 20000);
 
-// The decoder reads a symbol's bytes as Latin-1, while our encoder writes Windows-1252:
-// maps the C1 range back so that "€" and "œ" come back as typed.
+// Codes made on Windows hold Windows-1252 bytes with no charset mark, which the decoder
+// reads as Latin-1: maps the C1 range back so that "€" and "œ" come back as typed.
 std::string texte_decode(const std::string& sortie_decodeur);
 
 }  // namespace mosaik

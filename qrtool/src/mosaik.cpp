@@ -140,8 +140,7 @@ bool Mosaik::CREER_QR() {
         std::error_code ec;
         fs::remove(tmp, ec);
         if (encodeur_) {
-            std::string texte = suite::utf8_to_cp1252(CHEMIN().text());
-            encodeur_(texte.c_str(), tmp.c_str());
+            encodeur_(CHEMIN().text().c_str(), tmp.c_str());
         }
     });
     suite::step([&] {
