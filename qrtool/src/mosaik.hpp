@@ -1,0 +1,71 @@
+// Mosaik's window: makes QR-code pictures from a text or a path and reads codes back
+// from pictures, by hand or in batch mode.
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "suite/forms/form.hpp"
+
+class QImage;
+
+namespace mosaik {
+
+constexpr const char* kTitre = "Mosaik MAKER V1.20";
+constexpr const char* kPasDeCode = "Pas de QR-code trouvé...";
+constexpr const char* kBibliothequeEncodeur = "libmosaikqr.so";
+
+// What the window needs from the desktop: the clipboard and the printer. The program
+// uses Qt's; tests may replace them.
+struct Bureau {
+    std::function<void(const QImage&)> copier_image;
+    std::function<std::optional<QImage>()> image_presse_papier;  // nullopt: no picture there
+    // Prints the picture at 2 inches across, 0 down; false when it could not be printed.
+    std::function<bool(const QImage&)> imprimer;
+};
+Bureau bureau_qt();
+
+class Mosaik {
+public:
+    // `dossier` is the program folder F: encoder library, decoder and hand-over files.
+    Mosaik(std::filesystem::path dossier, Bureau bureau);
+    ~Mosaik();
+
+    suite::forms::Form& form() { return *form_; }
+    suite::forms::TextBox& CHEMIN();
+    suite::forms::PictureBox& IMA_QR();
+    suite::forms::PictureBox& QRsav();
+
+    void EFFACER();
+    // Encodes CHEMIN's text into IMA_QR; false (and both pictures cleared) on failure.
+    bool CREER_QR();
+    bool DESS_QR();
+    void LIRE_QR(const std::string& chemin);
+    bool EXISTE(const std::string& chemin) const;
+    void KILLER(const std::string& chemin) const;
+
+    // The seven commands, by the member index of `action`.
+    void commande(int index);
+
+    // Batch mode: encodes `texte`, leaves the picture in the clipboard and in QR-CODE.BMP,
+    // then writes QR-CODE.OK. Returns false (and writes neither) when no picture was made.
+    bool lot(const std::string& texte);
+
+    const std::filesystem::path& dossier() const { return dossier_; }
+    // Decoder program; by default F/ZBAR/zbarimg.
+    std::filesystem::path decodeur;
+
+private:
+    void construire();
+    std::filesystem::path f(const char* nom) const { return dossier_ / nom; }
+
+    std::filesystem::path dossier_;
+    Bureau bureau_;
+    std::unique_ptr<suite::forms::Form> form_;
+    void* bibliotheque_ = nullptr;
+    using Encodeur = int (*)(const char*, const char*);
+    Encodeur encodeur_ = nullptr;
+};
+
+}  // namespace mosaik
