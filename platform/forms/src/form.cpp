@@ -195,13 +195,13 @@ void Form::show() {
 
 void Form::show_modal() {
     detail::DispatchScope scope;  // keeps this instance alive if it is unloaded meanwhile
-    show();
-    if (!visible_ || !loaded_) return;
-    ++modal_depth_;
+    ++modal_depth_;               // before showing, so that the window opens modal
     struct Down {
         int& d;
         ~Down() { --d; }
     } down{modal_depth_};
+    show();
+    if (!visible_ || !loaded_) return;
     modal_host().run_modal(*this);
 }
 

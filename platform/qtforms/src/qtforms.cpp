@@ -183,6 +183,12 @@ public:
         for (Control* c : f.controls()) control_added(*c);
     }
     ~QtFormView() override {
+        // The models go before the widgets (which are deleted later): cut every path back.
+        for (auto& [c, w] : widgets_)
+            if (w) {
+                w->setProperty(kCtl, QVariant());
+                w->blockSignals(true);
+            }
         if (window_) {
             window_->form_ = nullptr;
             window_->hide();
@@ -236,8 +242,11 @@ void QtFormView::control_added(Control& c) {
                 w = e;
             } else {
                 auto* e = new QLineEdit(parent);
-                QObject::connect(e, &QLineEdit::textEdited, e, [cp](const QString& s) {
-                    if (!g_syncing) static_cast<TextBox*>(cp)->set_text(s.toStdString());
+                QObject::connect(e, &QLineEdit::textEdited, e, [cp, e](const QString& s) {
+                    if (g_syncing) return;
+                    auto* t = static_cast<TextBox*>(cp);
+                    t->set_selection_from_view(e->cursorPosition(), 0);  // the caret stays where typing left it
+                    t->set_text(s.toStdString());
                 });
                 QObject::connect(e, &QLineEdit::cursorPositionChanged, e, [cp, e](int, int) {
                     if (g_syncing) return;
@@ -396,6 +405,8 @@ void QtFormView::sync_form() {
     if (f.max_button) fl |= Qt::WindowMaximizeButtonHint;
     if (window_->windowFlags() != fl) window_->setWindowFlags(fl);
     bool vis = f.visible() && f.loaded();
+    if (vis && !window_->isVisible())
+        window_->setWindowModality(f.is_modal() ? Qt::ApplicationModal : Qt::NonModal);
     if (vis != window_->isVisible()) window_->setVisible(vis);
     if (vis && f.active_control())
         if (QWidget* w = widget(*f.active_control()); w && !w->hasFocus()) w->setFocus();
@@ -641,7 +652,9 @@ protected:
 
 private:
     std::unordered_map<Timer*, QTimer*> timers_;
+    bool resending_ = false;
     const QEvent* last_key_ = nullptr;
+    QPointer<QWidget> last_receiver_;
 };
 
 bool QtViewer::eventFilter(QObject* o, QEvent* e) {
@@ -649,8 +662,12 @@ bool QtViewer::eventFilter(QObject* o, QEvent* e) {
         case QEvent::WindowActivate: {
             // Only our own form windows: a message box, a common dialog or another program
             // taking the activation leaves the active form as it was.
+            // While a modal form is up no other form can become active: a late activation of
+            // the window below it is the window system catching up.
             auto* fw = dynamic_cast<FormWindow*>(o);
-            if (fw && fw->form_ && fw->form_->loaded() && fw->form_->visible()) activate(*fw->form_);
+            Form* cur = active_form();
+            bool blocked = cur && fw && cur != fw->form_ && cur->is_modal() && cur->visible();
+            if (fw && fw->form_ && !blocked && fw->form_->loaded() && fw->form_->visible()) activate(*fw->form_);
             return false;
         }
         case QEvent::FocusIn: {
@@ -661,10 +678,15 @@ bool QtViewer::eventFilter(QObject* o, QEvent* e) {
         }
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
-            if (!o->isWidgetType() || e == last_key_) return false;
+            // Only the first receiver: an ignored key travels on to the parents.
+            if (!o->isWidgetType() || resending_) return false;
+            if (e == last_key_ && last_receiver_ && o != last_receiver_ &&
+                static_cast<QWidget*>(o)->isAncestorOf(last_receiver_))
+                return false;
             Control* c = control_of(o);
             if (!c) return false;
             last_key_ = e;
+            last_receiver_ = static_cast<QWidget*>(o);
             auto* k = static_cast<QKeyEvent*>(e);
             Form& f = c->form();
             int16_t code = key_code_of(*k), shift = shift_of(k->modifiers());
@@ -683,8 +705,9 @@ bool QtViewer::eventFilter(QObject* o, QEvent* e) {
             if (a != ascii) {  // the handler changed the character: type that one instead
                 std::string ch = cp1252_to_utf8(std::string(1, char(a)));
                 QKeyEvent other(QEvent::KeyPress, k->key(), k->modifiers(), QString::fromStdString(ch));
-                last_key_ = &other;
+                resending_ = true;
                 QCoreApplication::sendEvent(o, &other);
+                resending_ = false;
                 return true;
             }
             return false;
@@ -844,9 +867,11 @@ void QtModalHost::run_modal(Form& f) {
         f.hide();
         return;
     }
-    w->hide();
-    w->setWindowModality(Qt::ApplicationModal);
-    w->show();
+    if (!w->isModal()) {  // shown before it was modal: show it again as a modal window
+        w->hide();
+        w->setWindowModality(Qt::ApplicationModal);
+        w->show();
+    }
     QEventLoop loop;
     loops_[&f].push_back(&loop);
     if (!scripts.empty()) {
@@ -859,12 +884,7 @@ void QtModalHost::run_modal(Form& f) {
     auto& v = loops_[&f];
     v.erase(std::remove(v.begin(), v.end(), &loop), v.end());
     if (v.empty()) loops_.erase(&f);
-    if (QWidget* w2 = window_of(f)) {
-        bool vis = w2->isVisible();
-        w2->hide();
-        w2->setWindowModality(Qt::NonModal);
-        if (vis) w2->show();
-    }
+    if (QWidget* w2 = window_of(f); w2 && !w2->isVisible()) w2->setWindowModality(Qt::NonModal);
 }
 
 void QtModalHost::form_hidden(Form& f) {

@@ -1,4 +1,221 @@
+// The Qt view, offscreen: windows and widgets at the models' pixel rectangles, user input
+// reaching the models once, modal forms under a scripted host, drawn pixels on screen.
 #include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+
 #include "suite/qtforms/qtforms.hpp"
-TEST(QtForms, Builds) {}
+
+using namespace suite::forms;
+namespace qf = suite::qtforms;
+
+namespace {
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "qtforms_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        auto* p = new QApplication(argc, argv);
+        qf::install();
+        return p;
+    }();
+    return *a;
+}
+struct Qt : ::testing::Test {
+    void SetUp() override { app(); }
+};
+}  // namespace
+
+TEST_F(Qt, EachKindIsRealisedAtItsPixelRectangle) {
+    FormSlot<Form> slot([] {
+        auto f = std::make_unique<Form>("config");
+        f->set_width(9540);
+        f->set_height(5655);
+        f->set_caption("Préférences");
+        auto& fr = f->add<Frame>("Frame4");
+        fr.move(150, 75, 3800, 1605);
+        fr.add<CheckBox>("OPT", 93).move(150, 300, 3000, 255);
+        f->add<Label>("lbl").move(4065, 75, 1500, 300);
+        f->add<TextBox>("param", 5).move(4065, 450, 1500, 300);
+        f->add<CommandButton>("quitter").move(3135, 5040, 1575, 405);
+        f->add<OptionButton>("opt_OM", 0).move(4065, 900, 1500, 300);
+        f->add<ComboBox>("L_OPT28").move(4065, 1275, 1500, 315);
+        f->add<ListBox>("lst").move(6000, 75, 1500, 900);
+        f->add<PictureBox>("vue").move(6000, 1050, 1500, 900);
+        f->add<Shape>("Shape2").move(150, 3000, 600, 600);
+        f->add<Slider>("param81").move(150, 3700, 2000, 400);
+        f->add<ProgressBar>("GGV").move(150, 4200, 2000, 200);
+        f->add<FlexGrid>("GRILL").move(2400, 3000, 3000, 1500);
+        auto& t = f->add<TabControl>("Tab1");
+        t.move(5600, 2100, 3800, 2800);
+        t.set_tabs(2);
+        t.page(1).add<TextBox>("reso").move(300, 600, 1200, 300);
+        f->add<Timer>("tim").set_interval(20);
+        return f;
+    });
+    Form& f = *slot;
+    f.show();
+    QWidget* w = qf::window_of(f);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->size(), QSize(636, 377));
+    EXPECT_EQ(w->windowTitle(), QString("Préférences"));
+    int checked = 0;
+    for (Control* c : f.controls()) {
+        QWidget* cw = qf::widget_of(*c);
+        if (c->kind() == Kind::Timer) {
+            EXPECT_FALSE(cw);
+            continue;
+        }
+        ASSERT_TRUE(cw) << c->display_name();
+        PixelRect r = c->pixel_rect();
+        EXPECT_EQ(cw->geometry(), QRect(r.x, r.y, r.w, r.h)) << c->display_name();
+        ++checked;
+    }
+    EXPECT_EQ(checked, 15);
+    EXPECT_EQ(qf::widget_of(f.check("OPT", 93))->parentWidget(), qf::widget_of(f.frame("Frame4")));
+    // Controls on a tab page show only while their page is current.
+    f.text("reso").set_text("0.2");
+    EXPECT_FALSE(qf::widget_of(f.text("reso"))->isVisible());
+    f.tab("Tab1").set_tab(1);
+    EXPECT_TRUE(qf::widget_of(f.text("reso"))->isVisible());
+    // Model changes reach the widgets.
+    f.text("param", 5).set_text("333");
+    EXPECT_EQ(static_cast<QLineEdit*>(qf::widget_of(f.text("param", 5)))->text(), "333");
+    f.button("quitter").set_left(0);
+    EXPECT_EQ(qf::widget_of(f.button("quitter"))->x(), 0);
+    f.unload();
+    EXPECT_FALSE(slot.loaded());
+}
+
+TEST_F(Qt, UserClicksAndTypingReachTheModelOnce) {
+    Form f("F");
+    f.set_scale_mode(ScaleMode::Pixels);
+    auto& b = f.add<CommandButton>("ok");
+    b.move(10, 10, 80, 24);
+    auto& c = f.add<CheckBox>("chk");
+    c.move(10, 40, 80, 24);
+    auto& t = f.add<TextBox>("txt");
+    t.move(10, 70, 120, 24);
+    int clicks = 0, checks = 0, changes = 0, presses = 0;
+    b.on.click = [&] { ++clicks; };
+    c.on.click = [&] { ++checks; };
+    t.on.change = [&] { ++changes; };
+    t.on.key_press = [&](int16_t& a) {
+        ++presses;
+        if (a == 'x') a = 0;  // swallowed: never typed
+    };
+    f.show();
+    QTest::mouseClick(qf::widget_of(b), ::Qt::LeftButton);
+    QTest::mouseClick(qf::widget_of(c), ::Qt::LeftButton, {}, QPoint(7, 12));  // on the box
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(c.value(), 1);
+    QWidget* tw = qf::widget_of(t);
+    tw->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(t.has_focus());
+    QTest::keyClicks(tw, "12x5");
+    EXPECT_EQ(t.text(), "125");
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(presses, 4);
+    // Code sets the widget without raising a second event.
+    t.set_text("9");
+    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(static_cast<QLineEdit*>(tw)->text(), "9");
+    f.unload();
+}
+
+TEST_F(Qt, EscapeAndEnterAreTheFormsNotQts) {
+    Form f("lptav");
+    f.key_preview = true;
+    auto& t = f.add<TextBox>("param", 0);
+    t.move(150, 150, 1500, 300);
+    std::vector<int> downs;
+    f.on.key_down = [&](int16_t& k, int16_t s) { downs.push_back(k * 10 + s); };
+    f.show();
+    qf::widget_of(t)->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(qf::widget_of(t), ::Qt::Key_Escape);
+    QTest::keyClick(qf::widget_of(t), ::Qt::Key_Return);
+    QTest::keyClick(qf::widget_of(t), ::Qt::Key_F1);
+    QTest::keyClick(qf::widget_of(t), ::Qt::Key_5, ::Qt::KeypadModifier);
+    QTest::keyClick(qf::widget_of(t), ::Qt::Key_C, ::Qt::ShiftModifier);
+    EXPECT_EQ(downs, (std::vector<int>{270, 130, 1120, 1010, 161, 671}));  // Shift goes down first
+    EXPECT_TRUE(f.visible());
+    EXPECT_TRUE(qf::window_of(f)->isVisible());
+    f.unload();
+}
+
+TEST_F(Qt, ModalFormAnsweredByScriptWhileTimersTick) {
+    Form main("PRES");
+    auto& tim = main.add<Timer>("tim");
+    int ticks = 0;
+    tim.on.timer = [&] { ++ticks; };
+    tim.set_interval(20);
+    main.show();
+    FormSlot<Form> dlg([] {
+        auto f = std::make_unique<Form>("BRUT");
+        f->add<CommandButton>("quitter").move(150, 150, 1500, 400);
+        f->button("quitter").on.click = [p = f.get()] { p->hide(); };
+        return f;
+    });
+    int activations = 0;
+    main.on.activate = [&] { ++activations; };
+    bool saw_modal = false;
+    qf::qt_modal_host().scripts.push_back([&](Form& f) {
+        saw_modal = qf::window_of(f)->isModal();
+        int before = ticks;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= before + 3; }, 2000));
+        QTest::mouseClick(qf::widget_of(f.button("quitter")), ::Qt::LeftButton);
+    });
+    dlg->show_modal();
+    EXPECT_TRUE(saw_modal);
+    EXPECT_FALSE(dlg->visible());
+    EXPECT_GE(ticks, 3);
+    EXPECT_EQ(active_form(), &main);
+    EXPECT_EQ(activations, 1) << "the main form is activated again after the modal form";
+    // A window activation Qt reports for the form that is already active raises nothing.
+    QEvent act(QEvent::WindowActivate);
+    QApplication::sendEvent(qf::window_of(main), &act);
+    EXPECT_EQ(activations, 1);
+    dlg->unload();
+    main.unload();
+}
+
+TEST_F(Qt, PicturePixelsDrawnInTheModelShowOnScreen) {
+    Form f("Mosaik");
+    f.set_scale_mode(ScaleMode::Pixels);
+    auto& p = f.add<PictureBox>("IMA_QR");
+    p.border_style = 0;
+    p.move(16, 16, 200, 200);
+    p.set_scale_mode(ScaleMode::Pixels);
+    p.set_back_color(rgb(255, 255, 255));
+    p.box(20, 30, 29, 39, 0, true);
+    f.show();
+    QImage shot = qf::widget_of(p)->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(25, 35), QColor(0, 0, 0));
+    EXPECT_EQ(shot.pixelColor(5, 5), QColor(255, 255, 255));
+    EXPECT_EQ(p.point(25, 35), 0);
+    // A mouse press on the picture arrives in the picture's scale with the button code.
+    p.scale(0, 100, 100, 0);
+    float gx = -1, gy = -1;
+    int16_t gb = 0;
+    p.on.mouse_down = [&](int16_t b, int16_t, float x, float y) { gb = b, gx = x, gy = y; };
+    QTest::mousePress(qf::widget_of(p), ::Qt::RightButton, {}, QPoint(50, 150));
+    EXPECT_EQ(gb, button::Right);
+    EXPECT_FLOAT_EQ(gx, 25);
+    EXPECT_FLOAT_EQ(gy, 25);
+    f.unload();
+}
+
+TEST_F(Qt, VbFiltersBecomeQtNameFilters) {
+    EXPECT_EQ(qf::name_filters("Tous|*.*|Usinage (upa)|*.UPA;*.NC"),
+              (QStringList{"Tous (*.*)", "Usinage (upa) (*.UPA *.NC)"}));
+}
