@@ -50,9 +50,12 @@ void ChampsMemoire::ecrire_nombre(const Champ& c, double v) {
     if (c.prop == Prop::Valeur) return controles::memoire().set_valeur(c.form, c.ctrl, c.index, v);
     impl_->nombres[Impl::key(c)] = v;
 }
-void ChampsMemoire::cliquer(std::string_view, std::string_view, int) {}
+void ChampsMemoire::cliquer(std::string_view form, std::string_view ctrl, int index) {
+    clics.push_back(std::string(form) + "." + std::string(ctrl) + "(" + std::to_string(index) + ")");
+}
 void ChampsMemoire::vider() {
     controles::memoire().vider();
+    clics.clear();
     impl_->textes.clear();
     impl_->nombres.clear();
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ombrix/controles.hpp"
 
@@ -61,6 +62,8 @@ public:
     void ecrire_nombre(const Champ& c, double v) override;
     void cliquer(std::string_view form, std::string_view ctrl, int index) override;
     void vider();
+    // The clicks made, as "form.ctrl(index)" (tests).
+    std::vector<std::string> clics;
 
 private:
     struct Impl;
