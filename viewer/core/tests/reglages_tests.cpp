@@ -251,10 +251,12 @@ TEST_F(Reglages, FrenchFileReadUnderCKeepsItsDecimals) {
     EXPECT_EQ(txt("config", "reso"), "0.2");
     auto c_golden = suite::split_lines(lire_octets(fs::path(SUITE_TESTDATA) / "parlo_C.set"));
     auto img = image_reglages();
-    for (const Ligne& l : table())
-        if (l.ecrit == Ecrit::Single || l.ecrit == Ecrit::Long || l.ecrit == Ecrit::Integer)
+    for (const Ligne& l : table()) {
+        if (l.ecrit == Ecrit::Single || l.ecrit == Ecrit::Long || l.ecrit == Ecrit::Integer) {
             EXPECT_EQ(img[std::size_t(l.numero - 1)], suite::utf8_to_cp1252(c_golden[std::size_t(l.numero - 1)]))
                 << "line " << l.numero;
+        }
+    }
 }
 
 // ---- Line 1 ----------------------------------------------------------------------------
