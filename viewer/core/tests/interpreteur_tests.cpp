@@ -103,7 +103,11 @@ INSTANTIATE_TEST_SUITE_P(Mots, InterpreteurDialogue,
                                            Cas{"SET", "config", "", false}, Cas{"SET", "config", "ok+", false},
                                            Cas{"LPT", "lptav", "ok", true}, Cas{"LPT", "lptav", "annuler", false},
                                            Cas{"JAUGE", "BRUT", "ok", true}, Cas{"JAUGE", "BRUT", "ok+", true},
-                                           Cas{"JAUGE", "BRUT", "Ok", false}));
+                                           Cas{"JAUGE", "BRUT", "Ok", false}),
+                         [](const auto& i) {
+                             std::string n = std::string(i.param.mot) + "_" + std::to_string(i.index);
+                             return n;
+                         });
 
 TEST_F(Interpreteur, JaugeOkPlusReloadsTheWorkFile) {
     dialogue_ = [](const std::string&) { RETOUR_DIALOGUE = "ok+"; };

@@ -218,7 +218,8 @@ TEST_P(ReglagesGolden, WritesTheGoldenFileAndReadsItBackByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, ReglagesGolden,
-                         ::testing::Values(CasLocale{"C", "parlo_C.set"}, CasLocale{"fr_FR.UTF-8", "parlo_fr.set"}));
+                         ::testing::Values(CasLocale{"C", "parlo_C.set"}, CasLocale{"fr_FR.UTF-8", "parlo_fr.set"}),
+                         [](const auto& i) { return std::string(i.param.locale).substr(0, 1) == "C" ? "C" : "fr"; });
 
 TEST_F(Reglages, NumberFormsFollowTheLocale) {
     locale("fr_FR.UTF-8");
