@@ -1,0 +1,158 @@
+// The settings record on the control models of the settings windows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ombrix/controles.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/fenetres_reglages.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/reglages_lignes.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/host.hpp"
+#include "suite/numbers.hpp"
+#include "suite/paths.hpp"
+#include "suite/textfile.hpp"
+
+namespace fs = std::filesystem;
+using namespace ombrix;
+using namespace ombrix::fenetres;
+using namespace suite::forms;
+
+namespace {
+
+class Fenetres : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("fenetres_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "PILOTES" / "SET");
+        fs::create_directories(dir_ / "SYSTEM");
+        suite::set_program_dir(dir_);
+        setenv("LC_ALL", "C", 1);
+        suite::reset_locale_cache();
+        reset_etat_core();
+        reset_etat_reglages();
+        reglages::effacer_textes_bruts();
+        reset_autour();
+        reset_voisins();
+        voisins().fin_immediate = [] {};
+        lier_reglages();
+        charger_fenetres_reglages();
+        prev_ = set_modal_host(&modal_);
+    }
+    void TearDown() override {
+        set_modal_host(prev_);
+        liberer_fenetres_reglages();
+        suite::set_program_dir({});
+        fs::remove_all(dir_);
+    }
+    std::string fichier(const char* n = "PARLO.SET") { return (dir_ / "PILOTES" / "SET" / n).string(); }
+    void lire_avec(std::map<int, std::string> lignes) {
+        auto img = image_reglages();
+        for (auto& [n, t] : lignes) img[std::size_t(n - 1)] = t;
+        ASSERT_TRUE(suite::write_text_lines(fichier(), img));
+        LIRE_REGLAGES(fichier(), false);
+    }
+
+    fs::path dir_;
+    suite::HeadlessHost host_;
+    suite::ScopedHost scoped_{host_};
+    ScriptedModalHost modal_;
+    ModalHost* prev_ = nullptr;
+};
+
+TEST_F(Fenetres, DesignValuesAreTheRecordBeforeAnyRead) {
+    EXPECT_EQ(controles::config_param(5), "333");
+    EXPECT_TRUE(controles::config_opt(3));
+    EXPECT_FALSE(controles::config_opt(34));
+    EXPECT_EQ(controles::valeur("config", "opt_OM", 1), -1);
+    EXPECT_EQ(controles::texte("config", "totalex"), " 1 exemplaire");
+    EXPECT_EQ(controles::brut_param(28), "0.2");
+    EXPECT_EQ(Config().combo("CAM_FREQ").list_index(), 2);
+    EXPECT_EQ(Lptav().combo("l525", 1).list_index(), 3);
+}
+
+TEST_F(Fenetres, GoldenFileRoundTripsThroughTheControls) {
+    const std::string golden = (fs::path(SUITE_TESTDATA) / "parlo_C.set").string();
+    LIRE_REGLAGES(golden, true);
+    LIRE_REGLAGES_CHOISIS(golden);
+    LIRE_REGLAGES(golden, false);
+    EXPECT_TRUE(host_.messages().empty());
+    EXPECT_EQ(Config().button("BTFT").font().size, 12.5f);
+    EXPECT_TRUE(Config().button("BTFT").font().bold);
+    EXPECT_EQ(Config().button("BTFT").font().name, "Times New Roman") << "bt_pol(2) chosen by line 28";
+    EXPECT_EQ(Config().combo("L_OPT28").list_index(), 4);
+    EXPECT_TRUE(Brut().option("opt_etau", 1).value());
+    EXPECT_FALSE(Brut().option("opt_etau", 0).value());
+    EXPECT_EQ(Pres().window_state(), 2);
+    ASSERT_TRUE(ECRIRE_REGLAGES(fichier("AGAIN.SET")));
+    EXPECT_EQ(suite::read_file(fichier("AGAIN.SET")), suite::read_file(golden));
+}
+
+TEST_F(Fenetres, ControlsRejectWhatTheyCannotHoldAndGroupsKeepOneChoice) {
+    Config().combo("L_OPT28").set_list_index(1);
+    Config().slider("param81").set_value(3);
+    lire_avec({{77, " 9 "}, {83, "-1"}, {84, "-1"}, {91, "-1"}, {10, "0"}});
+    EXPECT_EQ(Config().combo("L_OPT28").list_index(), 1) << "an index beyond the list is skipped";
+    EXPECT_TRUE(Config().option("opt_fin", 1).value());
+    EXPECT_FALSE(Config().option("opt_fin", 0).value()) << "the last -1 of a group wins";
+    EXPECT_EQ(MODE_MACHINE, 0);
+    EXPECT_FALSE(taille_police_rejetee());
+    EXPECT_EQ(Config().slider("param81").value(), 3);
+
+    lire_avec({{17, " 0 "}});
+    EXPECT_TRUE(taille_police_rejetee());
+    EXPECT_EQ(Config().button("BTFT").font().size, 18.f);
+    EXPECT_EQ(Config().button("BTFT2").font().name, "Arial");
+    EXPECT_EQ(Config().slider("param81").value(), 6);
+    EXPECT_EQ(Config().combo("ARR_PLAN").list_index(), 2);
+    EXPECT_TRUE(Config().slider("param82").visible());
+}
+
+TEST_F(Fenetres, ReaderRunsTheHandlers) {
+    lire_avec({{93, "0"}});
+    EXPECT_EQ(OPTION_EDITEUR_ISO, 0);
+    EXPECT_TRUE(Config().button("bt_bout_2d").value()) << "a view mode is always chosen";
+    EXPECT_TRUE(Config().option("OPT_PLAC", PLACEMENT).value());
+    EXPECT_TRUE(Lptav().button("SELAX", AXE_SELECTIONNE).value());
+}
+
+TEST_F(Fenetres, DialogWordsShowTheModelsModally) {
+    Config().text("param", 7).set_text("16");
+    // "Poursuivre": the edit stays.
+    modal_.scripts.push_back([](Form& f) {
+        f.text("param", 7).set_text("24");
+        f.button("quitter").user_click();
+    });
+    std::string reponse;
+    bool garder = false;
+    EXECUTER_COMMANDE("SET", reponse, garder);
+    EXPECT_EQ(Config().text("param", 7).text(), "24");
+    // "Annuler": the backup comes back.
+    modal_.scripts.push_back([](Form& f) {
+        f.text("param", 7).set_text("99");
+        f.check("OPT", 22).set_checked(true);
+        f.button("annuler").user_click();
+    });
+    EXECUTER_COMMANDE("SET", reponse, garder);
+    EXPECT_EQ(Config().text("param", 7).text(), "24");
+    EXPECT_FALSE(controles::config_opt(22));
+    // The stock and port dialogs, closed from the window: cancelled.
+    modal_.scripts.push_back([](Form& f) {
+        f.option("opt_etau", 1).set_value(true);
+        f.hide();
+    });
+    EXECUTER_COMMANDE("JAUGE", reponse, garder);
+    EXPECT_TRUE(Brut().option("opt_etau", 0).value());
+    modal_.scripts.push_back([](Form& f) {
+        f.text("param", 11).set_text("1/4");
+        f.button("annuler").user_click();
+    });
+    EXECUTER_COMMANDE("LPT", reponse, garder);
+    EXPECT_EQ(controles::interface_param(11), "0.01");
+    EXPECT_EQ(modal_.log, (std::vector<std::string>{"modal: config", "modal: config", "modal: BRUT", "modal: lptav"}));
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// The command interpreter: backup before each dialog word, keep on "ok", restore
+// otherwise, the "SET+:" reply, and the queue left alone while a dialog is open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ombrix/etat_core.hpp"
+#include "ombrix/file_commandes.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/reglages_champs.hpp"
+#include "ombrix/reglages_lignes.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/host.hpp"
+#include "suite/paths.hpp"
+#include "suite/textfile.hpp"
+
+namespace fs = std::filesystem;
+using namespace ombrix;
+using namespace ombrix::reglages;
+
+namespace {
+
+class Interpreteur : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("interp_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "PILOTES" / "SET");
+        fs::create_directories(dir_ / "SYSTEM");
+        suite::set_program_dir(dir_);
+        reset_etat_core();
+        reset_etat_reglages();
+        champs_memoire().vider();
+        effacer_textes_bruts();
+        reset_autour();
+        reset_voisins();
+        voisins().fin_immediate = [] {};
+        lier_reglages();
+        autour().montrer_modal = [this](const std::string& f) {
+            montres_.push_back(f);
+            if (dialogue_) dialogue_(f);
+        };
+        autour().reload_upa = [this](bool) { ++reloads_; };
+    }
+    void TearDown() override {
+        suite::simulate_write_failure_after(-1);
+        suite::set_program_dir({});
+        fs::remove_all(dir_);
+    }
+    double opt(int k) { return champs().lire_nombre(ctl("config", "OPT", k)); }
+    void set_opt(int k, double v) { champs().ecrire_nombre(ctl("config", "OPT", k), v); }
+    void executer(const std::string& mot) {
+        std::string reponse;
+        bool garder = false;
+        EXECUTER_COMMANDE(mot, reponse, garder);
+    }
+
+    fs::path dir_;
+    suite::HeadlessHost host_;
+    suite::ScopedHost scoped_{host_};
+    std::vector<std::string> montres_;
+    std::function<void(const std::string&)> dialogue_;
+    int reloads_ = 0;
+};
+
+struct Cas {
+    const char* mot;
+    const char* form;
+    const char* reponse;
+    bool garde;
+};
+
+class InterpreteurDialogue : public Interpreteur, public ::testing::WithParamInterface<Cas> {};
+
+TEST_P(InterpreteurDialogue, BackupBeforeTheDialogThenKeepOrRestore) {
+    const Cas& k = GetParam();
+    set_opt(2, 0);
+    COURSE_Y = 100;
+    texte_brut(200) = "avant";
+    std::vector<std::string> attendu = image_reglages();
+    dialogue_ = [&](const std::string&) {
+        // The backup on disk is the record as it was before the dialog.
+        auto bak = suite::read_text_lines(chemin_sauvegarde());
+        ASSERT_TRUE(bak.has_value());
+        EXPECT_EQ(*bak, attendu);
+        EXPECT_TRUE(RETOUR_DIALOGUE.empty());
+        set_opt(2, -1);
+        COURSE_Y = 250;
+        texte_brut(200) = "pendant";
+        RETOUR_DIALOGUE = k.reponse;
+    };
+    executer(k.mot);
+    ASSERT_EQ(montres_, std::vector<std::string>{k.form});
+    EXPECT_EQ(opt(2), k.garde ? -1 : 0);
+    EXPECT_EQ(COURSE_Y, k.garde ? 250 : 100);
+    EXPECT_EQ(texte_brut(200), k.garde ? "pendant" : "avant");
+}
+
+INSTANTIATE_TEST_SUITE_P(Mots, InterpreteurDialogue,
+                         ::testing::Values(Cas{"SET", "config", "ok", true}, Cas{"SET", "config", "OK", false},
+                                           Cas{"SET", "config", "", false}, Cas{"SET", "config", "ok+", false},
+                                           Cas{"LPT", "lptav", "ok", true}, Cas{"LPT", "lptav", "annuler", false},
+                                           Cas{"JAUGE", "BRUT", "ok", true}, Cas{"JAUGE", "BRUT", "ok+", true},
+                                           Cas{"JAUGE", "BRUT", "Ok", false}),
+                         [](const auto& i) {
+                             std::string n = std::string(i.param.mot) + "_" + std::to_string(i.index);
+                             return n;
+                         });
+
+TEST_F(Interpreteur, JaugeOkPlusReloadsTheWorkFile) {
+    dialogue_ = [](const std::string&) { RETOUR_DIALOGUE = "ok+"; };
+    executer("JAUGE");
+    EXPECT_EQ(reloads_, 1);
+    EXPECT_EQ(BRUT_EN_COURS, 0);
+    dialogue_ = [](const std::string&) { RETOUR_DIALOGUE = "ok"; };
+    executer("JAUGE");
+    EXPECT_EQ(reloads_, 1);
+}
+
+TEST_F(Interpreteur, SetLeavesSetPlusWhenTheMachineModeChanged) {
+    for (bool change : {true, false}) {
+        MODE_MACHINE = 0;
+        dialogue_ = [&](const std::string&) {
+            EXPECT_EQ(DIALOGUE_OUVERT, -1);
+            if (change) MODE_MACHINE = -1;
+            RETOUR_DIALOGUE = "ok";
+        };
+        FILE_COMMANDES.clear();
+        ENVOYER_COMMANDE("SET");
+        VIDER_FILE_COMMANDES();
+        EXPECT_EQ(FILE_COMMANDES, change ? "SET+:" : "") << change;
+        EXPECT_EQ(DIALOGUE_OUVERT, 0);
+        EXPECT_EQ(VUE_ACTIVE, -1);
+    }
+}
+
+// A backup that cannot be written is never replaced by an older one left on disk.
+TEST_F(Interpreteur, FailedBackupRestoresFromTheRecordNotFromAnOldFile) {
+    COURSE_Y = 900;
+    ASSERT_TRUE(ECRIRE_REGLAGES(chemin_sauvegarde()));  // an old backup
+    COURSE_Y = 100;
+    dialogue_ = [](const std::string&) {
+        suite::simulate_write_failure_after(-1);
+        COURSE_Y = 250;
+    };
+    suite::simulate_write_failure_after(0);
+    executer("SET");
+    EXPECT_EQ(COURSE_Y, 100);
+    EXPECT_TRUE(host_.messages().empty());
+}
+
+// While a dialog is open, a second drain run by the timer leaves the words for later: a
+// "RELOAD" would otherwise save the dialog's unconfirmed edits.
+TEST_F(Interpreteur, QueueWaitsForTheDialog) {
+    std::vector<std::string> ordre;
+    autour().reload_upa = [&](bool) {
+        ordre.push_back("RELOAD");
+        ENREGISTRER_SI_PERMIS();
+    };
+    autour().dess_4d = [&](bool) { ordre.push_back("DESS3D"); };
+    dialogue_ = [&](const std::string&) {
+        COURSE_Y = 250;  // not confirmed
+        ENVOYER_COMMANDE("RELOAD");
+        ENVOYER_COMMANDE("DESS3D");
+        VIDER_FILE_COMMANDES();
+        EXPECT_TRUE(ordre.empty());
+        EXPECT_FALSE(fs::exists(chemin_reglages()));
+    };
+    COURSE_Y = 100;
+    ENVOYER_COMMANDE("LPT");
+    VIDER_FILE_COMMANDES();
+    EXPECT_EQ(ordre, (std::vector<std::string>{"RELOAD", "DESS3D"}));
+    EXPECT_TRUE(FILE_COMMANDES.empty());
+    // What was saved is the restored record.
+    auto lignes = suite::read_text_lines(chemin_reglages());
+    ASSERT_TRUE(lignes.has_value());
+    EXPECT_EQ((*lignes)[43], " 100 ");
+}
+
+TEST_F(Interpreteur, LptKeepsTheSetPointUnderTheNewMaximum) {
+    struct {
+        float consigne, maxi;
+        int32_t attendu;
+    } cas[] = {{1000.5f, 800, 800}, {2.5f, 37000, 2}, {1000.5f, 5000, 1000}};
+    for (auto& k : cas) {
+        VITESSE_CONSIGNE = k.consigne;
+        dialogue_ = [&](const std::string&) {
+            VITESSE_MAXI = k.maxi;
+            RETOUR_DIALOGUE = "ok";
+        };
+        executer("LPT");
+        EXPECT_EQ(VITESSE_CONSIGNE, float(k.attendu));
+        EXPECT_EQ(VITESSE_COURANTE, k.attendu);
+    }
+}
+
+TEST_F(Interpreteur, OtherWordsAndFillingTheSettingsDialog) {
+    int dess = 0, cadre = 0;
+    autour().dess_4d = [&](bool b) { dess += b; };
+    autour().cadrer_camera = [&] { ++cadre; };
+    executer("DESS3D");
+    executer("DUPLIC");
+    executer("dess3d");
+    executer("INCONNU");
+    EXPECT_EQ(dess, 1);
+    EXPECT_EQ(cadre, 1);
+    EXPECT_TRUE(montres_.empty());
+
+    POINT_OP_Y = 2.5f;
+    SENS_Y = -1;
+    CONFIG_P9 = 3000;
+    ORDRE_AXES = 3;
+    autour().format_vitesse = [](int32_t v) { return "v" + std::to_string(v); };
+    REMPLIR_CONFIG();
+    EXPECT_EQ(champs().lire_texte(ctl("config", "param", 12, Prop::Texte)), "-2.50");
+    EXPECT_EQ(champs().lire_texte(ctl("config", "param", 9, Prop::Texte)), "v3000");
+    for (int k = 0; k <= 4; ++k) EXPECT_EQ(champs().lire_nombre(ctl("config", "XYZA", k)), k == 3 ? -1 : 0);
+}
+
+}  // namespace

@@ -1,0 +1,543 @@
+// The settings file: golden files under both locales, header rules, zones, damaged
+// files and the atomic write.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "ombrix/etat_core.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/reglages_champs.hpp"
+#include "ombrix/reglages_lignes.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/host.hpp"
+#include "suite/numbers.hpp"
+#include "suite/paths.hpp"
+#include "suite/textfile.hpp"
+
+namespace fs = std::filesystem;
+using namespace ombrix;
+using namespace ombrix::reglages;
+
+namespace {
+
+std::string lire_octets(const fs::path& p) { return suite::read_file(p).value_or(""); }
+
+void ecrire_octets(const fs::path& p, const std::string& b) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << b;
+}
+
+void locale(const char* nom) {
+    setenv("LC_ALL", nom, 1);
+    suite::reset_locale_cache();
+}
+
+class Reglages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("reglages_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "PILOTES" / "SET");
+        fs::create_directories(dir_ / "SYSTEM");
+        suite::set_program_dir(dir_);
+        locale("C");
+        reset_etat_core();
+        reset_etat_reglages();
+        champs_memoire().vider();
+        effacer_textes_bruts();
+        reset_autour();
+        reset_voisins();
+        voisins().fin_immediate = [] {};
+    }
+    void TearDown() override {
+        suite::simulate_write_failure_after(-1);
+        locale("C");
+        suite::set_program_dir({});
+        fs::remove_all(dir_);
+    }
+    std::string fichier(const char* nom = "PARLO.SET") { return (dir_ / "PILOTES" / "SET" / nom).string(); }
+
+    Champs& c() { return champs(); }
+    std::string txt(const char* f, const char* ctrl, int i = -1) { return c().lire_texte(ctl(f, ctrl, i, Prop::Texte)); }
+    double val(const char* f, const char* ctrl, int i = -1, Prop p = Prop::Valeur) {
+        return c().lire_nombre(ctl(f, ctrl, i, p));
+    }
+    void set_txt(const char* f, const char* ctrl, int i, const std::string& v) {
+        c().ecrire_texte(ctl(f, ctrl, i, Prop::Texte), v);
+    }
+    void set_val(const char* f, const char* ctrl, int i, double v, Prop p = Prop::Valeur) {
+        c().ecrire_nombre(ctl(f, ctrl, i, p), v);
+    }
+
+    // A record that uses every form of lines 1 to 97, values already in the form the
+    // reader puts them back in.
+    void remplir() {
+        const bool fr = suite::decimal_separator() == ",";
+        auto d = [&](const char* s) {
+            std::string r = s;
+            if (fr)
+                for (char& ch : r)
+                    if (ch == '.') ch = ',';
+            return r;
+        };
+        ENTETE_REGLAGES = " Fraiseuse atelier é";
+        set_txt("config", "param", 0, "3");
+        set_txt("config", "param", 1, "2");
+        set_txt("config", "param", 2, d("12.5"));
+        set_txt("config", "param", 3, "100");
+        set_val("config", "OPT", 3, -1);
+        set_val("config", "bt_fond", 0, 0x102030);
+        set_val("config", "bt_fond", 1, 65280);
+        set_val("config", "opt_OM", 1, -1);
+        set_val("config", "opte", 1, -1);
+        set_txt("config", "param", 7, " 5 mm ");
+        set_txt("config", "totalex", -1, " 6 exemplaires");
+        set_val("config", "BTFT", -1, 12.5, Prop::PoliceTaille);
+        BRUT_P24 = 62.5f;
+        // Lines 19 and 30 are written only: the button's state comes back from line 581
+        // and the window state from the start-up placement (line 529 set).
+        set_val("config", "SSom", -1, 0);
+        UNITE_AVANCE = "mm/min";
+        VUE_PAN_X = -40;
+        set_txt("config", "param4", -1, "0.000");
+        POLICE_1_CHOISIE = 2;
+        set_val("config", "BTFT", -1, -1, Prop::PoliceGras);
+        set_val("PRES", "WindowState", -1, 2);
+        VITESSE_MAXI = 5000;
+        MARTYR_Z = 8;
+        BRUT_P7 = 0.2f;
+        BRUT_P3 = 10;
+        BRUT_P4 = -12.25f;
+        BRUT_P8 = 1;
+        BRUT_P5 = 2;
+        BRUT_P10 = 3;
+        BRUT_P9 = 4;
+        ETAU_Z = 40;
+        set_val("BRUT", "opt_etau", 1, -1);
+        VALEUR_333 = 600;
+        COURSE_Y = 400;
+        COURSE_Z = 120;
+        CONFIG_P10 = 300;
+        CONFIG_P9 = 3000;
+        BRUT_P12 = 4;
+        set_val("config", "OPT", 30, -1);
+        CONFIG_P45 = 60;
+        VALEUR_LIGNE_51 = -7;
+        VALEUR_LIGNE_52 = 0.125f;
+        set_txt("lptav", "param", 11, "1/2");
+        set_txt("lptav", "param", 12, d("0.01"));
+        POINT_OP_X = 1.5f;
+        POINT_OP_Y = -2.5f;
+        POINT_OP_Z = 30;
+        set_val("config", "affrel", 4, -1);
+        set_val("config", "list_p", -1, 3);
+        OPTION_EDITEUR_ISO = -1;
+        CONFIG_P24 = 30;
+        VALEUR_LIGNE_65 = 1234567;
+        VALEUR_LIGNE_66 = -0.001f;
+        CONFIG_P27 = 0.3f;
+        CONFIG_P14 = 5;
+        set_val("config", "OPT", 6, -1);
+        VITESSE_MAXI_X = 2500;
+        VITESSE_MAXI_Y = 2400;
+        VITESSE_MAXI_Z = 1200;
+        CONFIG_P4 = 600;
+        set_val("config", "L_OPT28", -1, 4);
+        set_val("config", "OPT", 10, -1);
+        set_txt("config", "param", 15, d("1.5"));
+        BRUT_P14 = 300;
+        BRUT_P13 = 390;
+        set_val("config", "opt_fin", 1, -1);
+        set_val("config", "OPT", 12, -1);
+        set_val("lptav", "opt_master", -1, -1);
+        set_val("config", "opt_edit", -1, -1);
+        set_txt("config", "echeliso", -1, d("1.0"));
+        set_txt("config", "reso", -1, d("0.2"));
+        set_val("config", "DMT", -1, -1);
+        // Lines not described here yet travel unchanged.
+        texte_brut(98) = "brut 98";
+        texte_brut(340) = " 1,5 ";
+        texte_brut(581) = "-1";
+        texte_brut(529) = "-1";
+    }
+
+    // Keeps the titles and icons of the message boxes too.
+    struct Hote : suite::HeadlessHost {
+        std::vector<std::string> titres;
+        std::vector<suite::MsgIcon> icones;
+        suite::MsgAnswer message_box(const std::string& t, suite::MsgButtons b, const std::string& titre,
+                                     suite::MsgIcon i) override {
+            titres.push_back(titre);
+            icones.push_back(i);
+            return HeadlessHost::message_box(t, b, titre, i);
+        }
+    };
+    fs::path dir_;
+    Hote host_;
+    suite::ScopedHost scoped_{host_};
+};
+
+// ---- Golden files ----------------------------------------------------------------------
+
+struct CasLocale {
+    const char* locale;
+    const char* golden;
+};
+
+class ReglagesGolden : public Reglages, public ::testing::WithParamInterface<CasLocale> {};
+
+TEST_P(ReglagesGolden, WritesTheGoldenFileAndReadsItBackByteForByte) {
+    locale(GetParam().locale);
+    remplir();
+    ASSERT_TRUE(ECRIRE_REGLAGES(fichier()));
+    const std::string ecrit = lire_octets(fichier());
+    const fs::path golden = fs::path(SUITE_TESTDATA) / GetParam().golden;
+    if (std::getenv("OMBRIX_UPDATE_GOLDEN")) ecrire_octets(golden, ecrit);
+    EXPECT_EQ(ecrit, lire_octets(golden));
+
+    auto lignes = suite::split_lines(ecrit);
+    EXPECT_EQ(lignes.size(), 581u);
+    EXPECT_EQ(std::count(ecrit.begin(), ecrit.end(), '\n'), 581);
+    EXPECT_EQ(std::count(ecrit.begin(), ecrit.end(), '\r'), 581);
+    EXPECT_NE(ecrit.find("383 Fraiseuse atelier \xE9\r\n"), std::string::npos) << "Windows-1252 header";
+
+    // A fresh record reading the file writes the same bytes again.
+    reset_etat_core();
+    reset_etat_reglages();
+    champs_memoire().vider();
+    effacer_textes_bruts();
+    LIRE_REGLAGES(fichier(), true);
+    LIRE_REGLAGES_CHOISIS(fichier());
+    LIRE_REGLAGES(fichier(), false);
+    EXPECT_TRUE(host_.messages().empty());
+    ASSERT_TRUE(ECRIRE_REGLAGES(fichier("AGAIN.SET")));
+    EXPECT_EQ(lire_octets(fichier("AGAIN.SET")), ecrit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ReglagesGolden,
+                         ::testing::Values(CasLocale{"C", "parlo_C.set"}, CasLocale{"fr_FR.UTF-8", "parlo_fr.set"}),
+                         [](const auto& i) { return std::string(i.param.locale).substr(0, 1) == "C" ? "C" : "fr"; });
+
+TEST_F(Reglages, NumberFormsFollowTheLocale) {
+    locale("fr_FR.UTF-8");
+    remplir();
+    auto img = image_reglages();
+    EXPECT_EQ(img[18 - 1], " 62,5 ");  // BRUT_P24
+    EXPECT_EQ(img[25 - 1], "-40 ");    // VUE_PAN_X
+    EXPECT_EQ(img[20 - 1], "0");       // literal
+    EXPECT_EQ(img[6 - 1], "-1");       // Boolean
+    EXPECT_EQ(img[13 - 1], "0");
+    EXPECT_EQ(img[7 - 1], "");
+    EXPECT_EQ(img[65 - 1], " 1234567 ");
+    EXPECT_EQ(img[66 - 1], "-0,001 ");
+    EXPECT_EQ(img[36 - 1], " 1 ");
+    VITESSE_MAXI = 1234.9f;
+    EXPECT_EQ(image_reglages()[31 - 1], " 1234 ");  // whole part
+}
+
+// A file written on a French system keeps its decimals when read on another one: every
+// number line comes back as the C golden file has it.
+TEST_F(Reglages, FrenchFileReadUnderCKeepsItsDecimals) {
+    locale("C");
+    const std::string fr = (fs::path(SUITE_TESTDATA) / "parlo_fr.set").string();
+    LIRE_REGLAGES(fr, true);
+    LIRE_REGLAGES_CHOISIS(fr);
+    LIRE_REGLAGES(fr, false);
+    EXPECT_FLOAT_EQ(BRUT_P24, 62.5f);
+    EXPECT_FLOAT_EQ(BRUT_P4, -12.25f);
+    EXPECT_EQ(txt("config", "param", 15), "1.5");
+    EXPECT_EQ(txt("config", "reso"), "0.2");
+    auto c_golden = suite::split_lines(lire_octets(fs::path(SUITE_TESTDATA) / "parlo_C.set"));
+    auto img = image_reglages();
+    for (const Ligne& l : table()) {
+        if (l.ecrit == Ecrit::Single || l.ecrit == Ecrit::Long || l.ecrit == Ecrit::Integer) {
+            EXPECT_EQ(img[std::size_t(l.numero - 1)], suite::utf8_to_cp1252(c_golden[std::size_t(l.numero - 1)]))
+                << "line " << l.numero;
+        }
+    }
+}
+
+// ---- Line 1 ----------------------------------------------------------------------------
+
+TEST_F(Reglages, HeaderRules) {
+    struct Cas {
+        const char* ligne1;
+        int32_t format;
+        const char* entete;
+    } cas[] = {
+        {"383 Atelier", -1, " Atelier"},
+        {"383", -1, "ANCIEN"},     // exactly "383": the header keeps its value
+        {"3830", -1, "0"},          // version 383, header "0"
+        {"38", 0, "ANCIEN"},
+        {"212Vieux", 0, "Vieux"},
+    };
+    for (const Cas& k : cas) {
+        ENTETE_REGLAGES = "ANCIEN";
+        ecrire_octets(fichier(), std::string(k.ligne1) + "\r\nx\r\n");
+        LIRE_REGLAGES(fichier(), true);
+        EXPECT_EQ(FORMAT_REGLAGES, k.format) << k.ligne1;
+        EXPECT_EQ(ENTETE_REGLAGES, k.entete) << k.ligne1;
+        EXPECT_EQ(txt("config", "param", 1), "") << "header-only reads nothing else";
+    }
+}
+
+TEST_F(Reglages, EarlierLayoutHasNoLineTwo) {
+    set_txt("config", "param", 0, "9");
+    ecrire_octets(fichier(), "212\r\n4\r\n250\r\n-1\r\n");
+    LIRE_REGLAGES(fichier(), false);
+    EXPECT_EQ(FORMAT_REGLAGES, 0);
+    EXPECT_EQ(txt("config", "param", 0), "");
+    EXPECT_EQ(txt("config", "param", 1), "4");
+    EXPECT_EQ(txt("config", "param", 2), "250");
+    EXPECT_EQ(txt("config", "param", 3), "-1");
+    // The next write has the current layout.
+    auto img = image_reglages();
+    EXPECT_EQ(img[0], "383");
+    EXPECT_EQ(img[1], "");
+    EXPECT_EQ(img[2], "4");
+}
+
+// ---- Missing, damaged and cut files -------------------------------------------------------
+
+TEST_F(Reglages, MissingFileWarnsAndKeepsTheDefaults) {
+    VITESSE_MAXI_X = 1234;
+    set_val("config", "opt_OM", 1, -1);
+    LIRE_REGLAGES(fichier("ABSENT.SET"), true);
+    LIRE_REGLAGES(fichier("ABSENT.SET"), false);
+    ASSERT_EQ(host_.messages().size(), 2u);
+    EXPECT_NE(host_.messages()[0].find("PILOTES/SET/ABSENT.SET"), std::string::npos);
+    EXPECT_EQ(host_.titres[0], "VAKOR");
+    EXPECT_EQ(host_.icones[0], suite::MsgIcon::Exclamation);
+    EXPECT_EQ(VITESSE_MAXI_X, 1234);
+    EXPECT_EQ(FORMAT_REGLAGES, 0);
+    // The derivation steps ran on the current values.
+    EXPECT_EQ(LECTURE_REGLAGES_EN_COURS, std::optional<bool>(false));
+    EXPECT_EQ(MODE_MACHINE, -1);
+    EXPECT_EQ(val("config", "bt_bout_2d"), -1) << "a view mode is always chosen";
+}
+
+TEST_F(Reglages, FileCutAfterLine71TakesTheDefaults) {
+    locale("fr_FR.UTF-8");
+    remplir();
+    auto img = image_reglages();
+    img.resize(71);
+    ASSERT_TRUE(suite::write_text_lines(fichier(), img));
+    reset_etat_core();
+    reset_etat_reglages();
+    champs_memoire().vider();
+    set_val("config", "opt_fin", 7, -1);
+    set_val("config", "OPT", 10, 0);
+    LIRE_REGLAGES(fichier(), false);
+    EXPECT_EQ(VITESSE_MAXI_X, 2000);
+    EXPECT_EQ(VITESSE_MAXI_Y, 2000);
+    EXPECT_EQ(VITESSE_MAXI_Z, 2000);
+    EXPECT_EQ(val("config", "opt_fin", 7), 0);
+    EXPECT_EQ(val("config", "OPT", 10), -1);
+    EXPECT_EQ(txt("config", "param", 15), "1,0");
+    EXPECT_FLOAT_EQ(BRUT_P14, 300);   // VALEUR_333 / 2
+    EXPECT_FLOAT_EQ(BRUT_P13, 390);   // COURSE_Y - 10
+    EXPECT_EQ(txt("config", "param", 7), " 5 mm ") << "lines before the cut are read";
+}
+
+TEST_F(Reglages, FilesCutLaterKeepWhatFollows) {
+    remplir();
+    auto complet = image_reglages();
+    for (std::size_t coupe : {97u, 339u}) {
+        auto img = complet;
+        img.resize(coupe);
+        ASSERT_TRUE(suite::write_text_lines(fichier(), img));
+        effacer_textes_bruts();
+        texte_brut(340) = "avant";
+        texte_brut(581) = "avant";
+        VITESSE_MAXI_X = 1;
+        LIRE_REGLAGES(fichier(), false);
+        EXPECT_EQ(VITESSE_MAXI_X, 2500) << coupe;
+        EXPECT_EQ(txt("config", "opt_reo"), "") << coupe;
+        EXPECT_EQ(texte_brut(340), "avant") << coupe;
+        EXPECT_EQ(texte_brut(581), "avant") << coupe;
+        EXPECT_EQ(texte_brut(98), coupe >= 98 ? "brut 98" : "") << coupe;
+        EXPECT_FALSE(taille_police_rejetee());
+    }
+}
+
+TEST_F(Reglages, ByteOrderMarkAndLineFeedsLoseNothing) {
+    locale("fr_FR.UTF-8");
+    remplir();
+    auto img = image_reglages();
+    std::string lf, utf8 = "\xEF\xBB\xBF";
+    for (const auto& l : img) {
+        lf += suite::utf8_to_cp1252(l) + "\n";
+        utf8 += l + "\r\n";
+    }
+    for (const std::string& contenu : {lf, utf8}) {
+        ecrire_octets(fichier(), contenu);
+        reset_etat_core();
+        reset_etat_reglages();
+        champs_memoire().vider();
+        effacer_textes_bruts();
+        LIRE_REGLAGES(fichier(), true);
+        LIRE_REGLAGES_CHOISIS(fichier());
+        LIRE_REGLAGES(fichier(), false);
+        EXPECT_EQ(FORMAT_REGLAGES, -1);
+        EXPECT_EQ(image_reglages(), img);
+    }
+    // A file whose lines end with lone CRs, and a Windows-1252 one with a mark in front
+    // of nothing UTF-8: both still read.
+    std::string cr;
+    for (const auto& l : img) cr += suite::utf8_to_cp1252(l) + "\r";
+    ecrire_octets(fichier(), cr);
+    effacer_textes_bruts();
+    LIRE_REGLAGES(fichier(), false);
+    EXPECT_EQ(image_reglages(), img);
+}
+
+TEST_F(Reglages, GarbageDoesNotCrash) {
+    std::string g = "383\r\n";
+    for (int i = 0; i < 700; ++i) g += (i % 3 ? "\xFF\xFE 1e999 &H " : "-99999999999999999999") + std::string("\r\n");
+    ecrire_octets(fichier(), g);
+    LIRE_REGLAGES(fichier(), false);
+    ecrire_octets(fichier(), "");
+    LIRE_REGLAGES(fichier(), false);
+    ecrire_octets(fichier(), "\r\n\r\n\n");
+    LIRE_REGLAGES(fichier(), false);
+    EXPECT_EQ(image_reglages().size(), 581u);
+}
+
+// ---- Lines with rules of their own --------------------------------------------------------
+
+TEST_F(Reglages, LinesWithRulesOfTheirOwn) {
+    auto lire = [&](std::map<int, std::string> lignes) {
+        auto img = image_reglages();
+        for (auto& [n, t] : lignes) img[std::size_t(n - 1)] = t;
+        ASSERT_TRUE(suite::write_text_lines(fichier(), img));
+        LIRE_REGLAGES(fichier(), false);
+    };
+    set_val("config", "BTFT", -1, 10, Prop::PoliceTaille);
+    // Colours: a system colour reads as black; equal colours become black and cyan.
+    lire({{8, "-2147483633 "}, {9, " 255 "}});
+    EXPECT_EQ(val("config", "bt_fond", 0), 0);
+    EXPECT_EQ(val("config", "bt_fond", 1), 255);
+    lire({{8, " 0 "}, {9, " 0 "}});
+    EXPECT_EQ(val("config", "bt_fond", 0), 0);
+    EXPECT_EQ(val("config", "bt_fond", 1), 0xFFFF00);
+    // Booleans: 1 sets like -1; a word leaves the box alone.
+    lire({{6, "1"}, {13, "oui"}});
+    EXPECT_EQ(val("config", "OPT", 3), -1);
+    set_val("config", "OPT", 0, -1);
+    lire({{13, "oui"}});
+    EXPECT_EQ(val("config", "OPT", 0), -1);
+    // Counter font index beyond 4, maximum speed 0, list index below 0.
+    champs_memoire().clics.clear();
+    lire({{28, " 7 "}, {31, " 0 "}, {62, "-3 "}});
+    EXPECT_EQ(POLICE_1_CHOISIE, 4);
+    EXPECT_NE(std::find(champs_memoire().clics.begin(), champs_memoire().clics.end(), "config.bt_pol(4)"),
+              champs_memoire().clics.end());
+    EXPECT_EQ(VITESSE_MAXI, 60);
+    EXPECT_EQ(val("config", "list_p"), 0);
+    // Axis ratio as a fraction: the box keeps the text, the factor follows.
+    set_txt("lptav", "mmpas", -1, "0.01");
+    lire({{53, "1/2"}});
+    EXPECT_EQ(txt("lptav", "param", 11), "1/2");
+    EXPECT_FLOAT_EQ(FACTEUR_Y, 0.02f);
+    EXPECT_FALSE(taille_police_rejetee());
+}
+
+TEST_F(Reglages, RejectedCounterFontSizeResetsTheAppearance) {
+    for (const char* ligne17 : {" 0 ", ""}) {
+        set_val("config", "BTFT", -1, 10, Prop::PoliceTaille);
+        set_val("config", "BTFT2", -1, 9, Prop::PoliceTaille);
+        set_val("config", "OPT", 91, -1);
+        set_val("config", "bt_fond", 3, 1);
+        NIVEAU_THEME = 3;
+        POLICE_1_CHOISIE = 3;
+        auto img = image_reglages();
+        img[16] = ligne17;
+        ASSERT_TRUE(suite::write_text_lines(fichier(), img));
+        LIRE_REGLAGES(fichier(), false);
+        EXPECT_TRUE(taille_police_rejetee());
+        EXPECT_EQ(val("config", "BTFT", -1, Prop::PoliceTaille), 18);
+        EXPECT_EQ(val("config", "BTFT2", -1, Prop::PoliceTaille), 18);
+        EXPECT_EQ(c().lire_texte(ctl("config", "BTFT2", -1, Prop::PoliceNom)), "Arial");
+        EXPECT_EQ(val("config", "bt_fond", 3), 198 + 256 * 203 + 65536 * 218);
+        EXPECT_EQ(val("config", "OPT", 91), 0);
+        EXPECT_EQ(val("config", "param81"), 6);
+        EXPECT_EQ(val("config", "param82"), -3);
+        EXPECT_EQ(val("config", "ARR_PLAN"), 2);
+        EXPECT_EQ(NIVEAU_THEME, 8);
+        EXPECT_EQ(POLICE_1_CHOISIE, 0);
+        EXPECT_EQ(COULEUR_FACADE, 225 + 256 * 251 + 65536 * 255);
+    }
+}
+
+// ---- Writing ---------------------------------------------------------------------------
+
+TEST_F(Reglages, FailedWriteKeepsTheOldFile) {
+    remplir();
+    ASSERT_TRUE(ECRIRE_REGLAGES(fichier()));
+    const std::string avant = lire_octets(fichier());
+    VITESSE_MAXI_X = 1;
+    suite::simulate_write_failure_after(100);
+    EXPECT_FALSE(ECRIRE_REGLAGES(fichier()));
+    suite::simulate_write_failure_after(-1);
+    EXPECT_EQ(lire_octets(fichier()), avant);
+    // A folder that does not exist: nothing written, no message.
+    EXPECT_FALSE(ECRIRE_REGLAGES((dir_ / "NULLE" / "PART" / "X.SET").string()));
+    EXPECT_TRUE(host_.messages().empty());
+}
+
+TEST_F(Reglages, TextsNeverBreakTheLayout) {
+    set_txt("config", "param", 7, "a\r\nb");
+    set_txt("config", "param", 7, std::string("a\r\nb\nc"));
+    auto img = image_reglages();
+    EXPECT_EQ(img.size(), 581u);
+    EXPECT_EQ(img[13], "a  b c");
+}
+
+TEST_F(Reglages, SaveOnlyWhenPermitted) {
+    ENREGISTRER_SI_PERMIS();
+    EXPECT_TRUE(fs::exists(fichier()));
+    fs::remove(fichier());
+    set_val("config", "OPT", 34, -1);
+    ENREGISTRER_SI_PERMIS();
+    EXPECT_FALSE(fs::exists(fichier()));
+}
+
+// ---- Start-up placement ------------------------------------------------------------------
+
+TEST_F(Reglages, ChosenWindowPlacement) {
+    autour().ecran_twips = [] { return std::pair<double, double>(19200, 14400); };
+    auto ecrire = [&](const char* etat, const char* memoriser) {
+        auto img = image_reglages();
+        img[29] = etat;
+        img[131] = " 9000 ";   // width
+        img[132] = " 12000 ";  // top
+        img[133] = " 30000 ";  // left
+        img[137] = " 7000 ";   // height
+        img[528] = memoriser;
+        ASSERT_TRUE(suite::write_text_lines(fichier(), img));
+        LIRE_REGLAGES(fichier(), true);
+    };
+    ecrire(" 0 ", "0");
+    LIRE_REGLAGES_CHOISIS(fichier());
+    EXPECT_EQ(val("PRES", "", -1, Prop::Gauche), 0) << "option clear: nothing applied";
+    ecrire(" 0 ", "-1");
+    LIRE_REGLAGES_CHOISIS(fichier());
+    EXPECT_EQ(val("PRES", "", -1, Prop::Gauche), 14200);
+    EXPECT_EQ(val("PRES", "", -1, Prop::Haut), 9400);
+    EXPECT_EQ(val("PRES", "", -1, Prop::Largeur), 9000);
+    EXPECT_EQ(val("PRES", "", -1, Prop::Hauteur), 7000);
+    ecrire(" 1 ", "-1");
+    LIRE_REGLAGES_CHOISIS(fichier());
+    EXPECT_EQ(val("PRES", "WindowState"), 2) << "a minimised window reopens maximised";
+    // Missing file: nothing applied, no message.
+    host_.log.clear();
+    set_val("PRES", "WindowState", -1, 0);
+    LIRE_REGLAGES_CHOISIS(fichier("ABSENT.SET"));
+    EXPECT_EQ(val("PRES", "WindowState"), 0);
+    EXPECT_TRUE(host_.log.empty());
+}
+
+}  // namespace
