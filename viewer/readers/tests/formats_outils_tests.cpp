@@ -6,7 +6,7 @@
 
 using namespace ombrix;
 
-class Formats : public LecteursTest {
+class ReadersFormats : public LecteursTest {
 protected:
     void SetUp() override {
         LecteursTest::SetUp();
@@ -22,7 +22,7 @@ protected:
     }
 };
 
-TEST_F(Formats, UnitSelection) {
+TEST_F(ReadersFormats, UnitSelection) {
     struct Cas { const char* unite; float vitesse; float unite_l; const char* mot; };
     FACTEUR_REF = 0.01f;
     for (const Cas& c : {Cas{"mm/s", 60, 1, "mm"}, {"Hz", 0.01f * 60, 1, "mm"}, {"mm/min", 1, 1, "mm"},
@@ -41,7 +41,7 @@ TEST_F(Formats, UnitSelection) {
     EXPECT_EQ(FORMAT_VITESSE(1000), "");
 }
 
-TEST_F(Formats, FeedTexts) {
+TEST_F(ReadersFormats, FeedTexts) {
     struct Cas { const char* unite; double v; const char* texte; };
     for (const Cas& c : {Cas{"mm/min", 300, "300.0"}, {"mm/min", 301, "301"}, {"mm/s", 300, "5.00"},
                          {"mm/s", 600, "10.0"}, {"m/min", 1500, "1.500"}, {"in/min", 254, "10.000"},
@@ -54,7 +54,7 @@ TEST_F(Formats, FeedTexts) {
     EXPECT_EQ(FORMAT_VITESSE(300), "300,0");
 }
 
-TEST_F(Formats, AdaptiveRounding) {
+TEST_F(ReadersFormats, AdaptiveRounding) {
     struct Cas { double v; double r; };
     for (const Cas& c : {Cas{0.56789, 0.568}, {-12.3456, -12.3}, {3, 3}, {2500.125, 2500.125}, {0, 0},
                          {0.0012345, 0.00123}, {0.00012345, 0.000123}, {123.6, 124}, {1000.4, 1000.4}}) {
@@ -64,7 +64,7 @@ TEST_F(Formats, AdaptiveRounding) {
     EXPECT_EQ(FORMAT_DECIMALES(std::string_view("abc")), "");
 }
 
-TEST_F(Formats, FractionsAndFirstWord) {
+TEST_F(ReadersFormats, FractionsAndFirstWord) {
     EXPECT_FLOAT_EQ(VAL_FRACTION("3/8"), 0.375f);
     EXPECT_FLOAT_EQ(VAL_FRACTION("12,5"), 12.5f);
     EXPECT_FLOAT_EQ(VAL_FRACTION("1/0"), 99999);
@@ -75,9 +75,9 @@ TEST_F(Formats, FractionsAndFirstWord) {
     EXPECT_EQ(PREMIER_MOT("Foret"), "foret");
 }
 
-using Outils = LecteursTest;
+using ReadersOutils = LecteursTest;
 
-TEST_F(Outils, MagazineToolFiles) {
+TEST_F(ReadersOutils, MagazineToolFiles) {
     fs::create_directories(dossier_ / "MAGASIN_USER");
     auto ecrire = [&](const char* nom, const char* diam, const char* forme, const char* angle) {
         std::ofstream(dossier_ / "MAGASIN_USER" / nom) << "x\r\n" << diam << "\r\n" << forme
@@ -100,7 +100,7 @@ TEST_F(Outils, MagazineToolFiles) {
     EXPECT_EQ(LETTRE_OUTIL, "b");
 }
 
-TEST_F(Outils, SmallConversions) {
+TEST_F(ReadersOutils, SmallConversions) {
     EXPECT_EQ(BOOL_TEXTE(-1), "-1");
     EXPECT_EQ(BOOL_TEXTE(5), "-1");
     EXPECT_EQ(BOOL_TEXTE(0), "0");
@@ -140,7 +140,7 @@ TEST_F(Outils, SmallConversions) {
     EXPECT_EQ(LIRE_LIGNE_OU_DEFAUT(lire, "d"), "d");
 }
 
-TEST_F(Outils, StockApplication) {
+TEST_F(ReadersOutils, StockApplication) {
     controles::memoire().set_valeur("BRUT", "opt_etau", 0, -1);
     controles::memoire().set_valeur("config", "posom", 1, -1);
     BRUT_P3 = 10;
@@ -172,7 +172,7 @@ TEST_F(Outils, StockApplication) {
     EXPECT_TRUE(controles::coche("BRUT", "opt_etau", 0));
 }
 
-TEST_F(Outils, PathHelpersAndWorkFileCopy) {
+TEST_F(ReadersOutils, PathHelpersAndWorkFileCopy) {
     EXPECT_EQ(NOM_FICHIER("C:\\JOBS\\PIECE.UPA"), "PIECE");
     EXPECT_EQ(NOM_FICHIER("  PIECE.UPA "), "PIECE.UPA");
     EXPECT_EQ(DOSSIER_FICHIER("C:\\JOBS\\PIECE.UPA"), "C:\\JOBS");
@@ -192,7 +192,7 @@ TEST_F(Outils, PathHelpersAndWorkFileCopy) {
     EXPECT_TRUE(fs::exists(travail));
 }
 
-TEST_F(Outils, OpeningDispatchesByExtension) {
+TEST_F(ReadersOutils, OpeningDispatchesByExtension) {
     std::string recu;
     set_lecteur_iso([&](const std::string& c) { recu = c; });
     const fs::path iso = dossier_ / "prog.iso";
