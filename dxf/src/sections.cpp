@@ -1,0 +1,306 @@
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "dxf/drawing.hpp"
+#include "dxf/sections.hpp"
+
+template <typename T>
+static void CopierObjets(const dxfList<T*>& source, dxfList<T*>& cible) {
+  cible.Reallouer(source.Nombre());
+  for (T* o : source) cible.Ajouter(static_cast<T*>(o->Copier()));
+}
+
+template <typename T>
+static void Detruire(dxfList<T*>& liste) {
+  for (T* o : liste) delete o;
+  liste.Vider();
+}
+
+dxfSection* dxfSection::Creer(const char* nom) {
+  if (!std::strcmp(nom, "HEADER")) return new dxfHeaderSection;
+  if (!std::strcmp(nom, "TABLES")) return new dxfTablesSection;
+  if (!std::strcmp(nom, "BLOCKS")) return new dxfBlocksSection;
+  if (!std::strcmp(nom, "ENTITIES")) return new dxfEntitiesSection;
+  return new dxfUnknownSection(nom);
+}
+
+static bool EcrireFin(dxfWriter& e) { return e.EcrireCodeGroupe(0) && e.EcrireChaine("ENDSEC"); }
+
+// ---------------------------------------------------------------- HEADER
+
+dxfHeaderSection::dxfHeaderSection(const dxfHeaderSection& autre) : dxfSection(autre) {
+  CopierObjets(autre.Enregistrements, Enregistrements);
+}
+
+dxfHeaderSection::~dxfHeaderSection() { Detruire(Enregistrements); }
+
+bool dxfHeaderSection::Lire(dxfReader& lecteur) {
+  Detruire(Enregistrements);
+  Enregistrements.Reallouer(512);
+  bool ok = false;
+  for (;;) {
+    dxfRecord* r = dxfRecord::LireComplet(lecteur);
+    if (!r) break;
+    if (r->EstFinSection()) {
+      delete r;
+      ok = true;
+      break;
+    }
+    Enregistrements.Ajouter(r);
+  }
+  Enregistrements.Ajuster();
+  return ok;
+}
+
+bool dxfHeaderSection::Ecrire(dxfWriter& e) const {
+  if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine("HEADER")) return false;
+  for (dxfRecord* r : Enregistrements)
+    if (!r->Ecrire(e)) return false;
+  return EcrireFin(e);
+}
+
+int32_t dxfHeaderSection::CompterEnregistrements() const { return Enregistrements.Nombre() + 2; }
+
+static bool EstVariable(const dxfRecord* r, const char* nom) {
+  if (r->CodeGroupe != 9) return false;
+  dxfValeur v;
+  r->LireValeur(v);
+  return v.Chaine && (!nom || std::strcmp(v.Chaine, nom) == 0);
+}
+
+int32_t dxfHeaderSection::ChercherVariable(const char* nom) const {
+  for (int32_t i = 0; i < Enregistrements.Nombre(); ++i)
+    if (EstVariable(Enregistrements[i], nom)) return i;
+  return -1;
+}
+
+int32_t dxfHeaderSection::LireVariable(const char* nom, int32_t codes[], dxfValeur valeurs[], int32_t max) const {
+  int32_t i = ChercherVariable(nom);
+  if (i < 0) return -1;
+  int32_t n = 0;
+  for (++i; i < Enregistrements.Nombre() && n < max; ++i) {
+    const dxfRecord* r = Enregistrements[i];
+    if (r->CodeGroupe == 9) break;
+    codes[n] = r->CodeGroupe;
+    r->LireValeur(valeurs[n]);
+    ++n;
+  }
+  return n;
+}
+
+int32_t dxfHeaderSection::FixerVariable(const char* nom, int32_t code, const dxfValeur& valeur) {
+  int32_t i = ChercherVariable(nom);
+  if (i < 0) {
+    i = Enregistrements.Nombre();
+    Enregistrements.Ajouter(dxfRecord::CreerAvecValeur(9, dxfValeur::DeChaine(nom)));
+    Enregistrements.Ajouter(dxfRecord::Creer(code));
+  }
+  for (++i; i < Enregistrements.Nombre(); ++i) {
+    dxfRecord* r = Enregistrements[i];
+    if (r->CodeGroupe == 9) break;
+    if (r->CodeGroupe == code) {
+      r->FixerValeur(valeur);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- TABLES
+
+dxfTablesSection::dxfTablesSection(const dxfTablesSection& autre) : dxfSection(autre) {
+  CopierObjets(autre.Tables, Tables);
+}
+
+dxfTablesSection::~dxfTablesSection() { Detruire(Tables); }
+
+bool dxfTablesSection::Lire(dxfReader& lecteur) {
+  for (;;) {
+    int32_t code = 0;
+    if (!lecteur.LireCodeGroupe(code) || code != 0) {
+      std::fprintf(stderr, "Error reading groupcode: %d\n", code);
+      return false;
+    }
+    const char* nom = lecteur.LireChaine();
+    if (!nom) {
+      std::fprintf(stderr, "Error reading groupcode: %d\n", code);
+      return false;
+    }
+    if (!std::strcmp(nom, "ENDSEC")) break;
+    if (std::strcmp(nom, "TABLE") != 0) {
+      std::fprintf(stderr, "unexpected string.\n");
+      return false;
+    }
+    auto* table = new dxfTable;
+    Tables.Ajouter(table);
+    if (!table->Lire(lecteur)) {
+      std::fprintf(stderr, "error reading table: %s.\n", table->ANom ? table->Nom.c_str() : "");
+      return false;
+    }
+  }
+  Tables.Ajuster();
+  return true;
+}
+
+bool dxfTablesSection::Ecrire(dxfWriter& e) const {
+  if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine("TABLES")) return false;
+  for (dxfTable* t : Tables)
+    if (!t->Ecrire(e)) return false;
+  return EcrireFin(e);
+}
+
+int32_t dxfTablesSection::CompterEnregistrements() const {
+  int32_t n = 2;
+  for (dxfTable* t : Tables) {
+    n += 4 + t->Enregistrements.Nombre();
+    for (dxfTableEntry* entree : t->Entrees) n += entree->CompterEnregistrements();
+  }
+  return n;
+}
+
+// ---------------------------------------------------------------- BLOCKS
+
+dxfBlocksSection::dxfBlocksSection(const dxfBlocksSection& autre) : dxfSection(autre) {
+  CopierObjets(autre.Blocs, Blocs);
+}
+
+dxfBlocksSection::~dxfBlocksSection() { Detruire(Blocs); }
+
+bool dxfBlocksSection::Lire(dxfReader& lecteur) {
+  for (;;) {
+    int32_t code = 0;
+    if (!lecteur.LireCodeGroupe(code) || code != 0) {
+      std::fprintf(stderr, "Error reading groupcode: %d\n", code);
+      return false;
+    }
+    const char* nom = lecteur.LireChaine();
+    if (!nom) {
+      std::fprintf(stderr, "Error reading groupcode: %d\n", code);
+      return false;
+    }
+    if (!std::strcmp(nom, "ENDSEC")) break;
+    if (std::strcmp(nom, "BLOCK") != 0) {
+      std::fprintf(stderr, "Unexpected string.\n");
+      return false;
+    }
+    auto* bloc = new dxfBlock;
+    // Appended before reading: the drawing's block table may already point at it.
+    Blocs.Ajouter(bloc);
+    if (!bloc->Lire(lecteur)) {
+      std::fprintf(stderr, "error reading block: %s.\n", bloc->Nom ? bloc->Nom : "");
+      return false;
+    }
+  }
+  Blocs.Ajuster();
+  return true;
+}
+
+bool dxfBlocksSection::Ecrire(dxfWriter& e) const {
+  if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine("BLOCKS")) return false;
+  for (dxfBlock* b : Blocs)
+    if (!b->Ecrire(e)) return false;
+  return EcrireFin(e);
+}
+
+int32_t dxfBlocksSection::CompterEnregistrements() const {
+  int32_t n = 2;
+  for (dxfBlock* b : Blocs) n += b->CompterEnregistrements();
+  return n;
+}
+
+void dxfBlocksSection::ResoudreReferences(dxfDrawing& dessin) {
+  for (dxfBlock* b : Blocs) b->ResoudreReferences(dessin);
+}
+
+// ---------------------------------------------------------------- ENTITIES
+
+dxfEntitiesSection::dxfEntitiesSection(const dxfEntitiesSection& autre) : dxfSection(autre) {
+  CopierObjets(autre.Entites, Entites);
+}
+
+dxfEntitiesSection::~dxfEntitiesSection() { Detruire(Entites); }
+
+bool dxfEntitiesSection::Lire(dxfReader& lecteur) {
+  Detruire(Entites);
+  Entites.Reallouer(1024);
+  bool ok = false;
+  for (;;) {
+    int32_t code = 0;
+    if (!lecteur.LireCodeGroupe(code) || code != 0) {
+      std::fprintf(stderr, "Error reading groupcode: %d.\n", code);
+      break;
+    }
+    const char* s = lecteur.LireChaine();
+    if (!s) {
+      std::fprintf(stderr, "Error reading groupcode: %d.\n", code);
+      break;
+    }
+    if (!std::strcmp(s, "ENDSEC")) {
+      ok = true;
+      break;
+    }
+    std::string nom = s;
+    dxfEntity* entite = dxfEntity::Creer(nom.c_str());
+    if (!entite) {
+      std::fprintf(stderr, "Error creating entity: %s.\n", nom.c_str());
+      break;
+    }
+    Entites.Ajouter(entite);
+    if (!entite->Lire(lecteur)) {
+      std::fprintf(stderr, "Error reading entity: %s.\n", nom.c_str());
+      break;
+    }
+  }
+  // Many small sections must not each keep room for a thousand entities.
+  Entites.Ajuster();
+  return ok;
+}
+
+bool dxfEntitiesSection::Ecrire(dxfWriter& e) const {
+  if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine("ENTITIES")) return false;
+  for (dxfEntity* entite : Entites)
+    if (!entite->Ecrire(e)) return false;
+  return EcrireFin(e);
+}
+
+int32_t dxfEntitiesSection::CompterEnregistrements() const {
+  int32_t n = 2;
+  for (dxfEntity* entite : Entites) n += entite->CompterEnregistrements();
+  return n;
+}
+
+void dxfEntitiesSection::ResoudreReferences(dxfDrawing& dessin) {
+  for (dxfEntity* entite : Entites) entite->ResoudreReferences(dessin);
+}
+
+// ---------------------------------------------------------------- unknown sections
+
+dxfUnknownSection::dxfUnknownSection(const dxfUnknownSection& autre) : dxfSection(autre), Nom(autre.Nom) {
+  CopierObjets(autre.Enregistrements, Enregistrements);
+}
+
+dxfUnknownSection::~dxfUnknownSection() { Detruire(Enregistrements); }
+
+bool dxfUnknownSection::Lire(dxfReader& lecteur) {
+  for (;;) {
+    dxfRecord* r = dxfRecord::LireComplet(lecteur);
+    if (!r) {
+      std::fprintf(stderr, "could not create/read record (dxfUnknownSection)line: %lld\n",
+                   static_cast<long long>(lecteur.NumeroLigne));
+      Enregistrements.Ajuster();
+      return false;
+    }
+    Enregistrements.Ajouter(r);
+    if (r->EstFinSection()) break;
+  }
+  Enregistrements.Ajuster();
+  return true;
+}
+
+bool dxfUnknownSection::Ecrire(dxfWriter& e) const {
+  if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine(Nom.c_str())) return false;
+  for (dxfRecord* r : Enregistrements)
+    if (!r->Ecrire(e)) return false;
+  return true;
+}
