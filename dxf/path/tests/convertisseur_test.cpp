@@ -76,7 +76,11 @@ TEST(ConvertisseurArc, SweepsWrapAndEqualAnglesMakeAFullTurn) {
   }
   // Huge or undefined angles neither hang nor fail.
   EXPECT_LE(Convertir(Arc(1e30, 0), 0.01f).size(), 1000u);
-  EXPECT_TRUE(Convertir("0 ARC\n40 1\n50 nan\n", 0.01f).empty());
+  CConvertisseurDxf convertisseur;
+  CCollecteurCalque collecteur(7);
+  convertisseur.Arc(dxfXYZ(), 1, NAN, 10, dxfXYZ(0, 0, 1), 0, 0, dxfTransform(), collecteur);
+  convertisseur.Arc(dxfXYZ(), 1, 0, INFINITY, dxfXYZ(0, 0, 1), 0, 0, dxfTransform(), collecteur);
+  EXPECT_TRUE(collecteur.IndicesLignes.empty());
 }
 
 std::string Ellipse(double debut, double fin, const std::string& extrusion) {
