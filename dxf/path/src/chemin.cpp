@@ -1,6 +1,7 @@
 #include "dxfpath/chemin.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -9,7 +10,7 @@
 CChemin::~CChemin() { Vider(); }
 
 void CChemin::Vider() {
-  delete[] Points;
+  std::free(Points);
   Points = nullptr;
   Nombre = 0;
   Capacite = 0;
@@ -17,10 +18,12 @@ void CChemin::Vider() {
 }
 
 void CChemin::Changer(int32_t blocReel) {
-  PointChemin* nouveau = new PointChemin[blocReel];  // may throw: the buffer stays as it was
-  if (Nombre > 0) std::memcpy(nouveau, Points, sizeof(PointChemin) * static_cast<size_t>(Nombre));
-  delete[] Points;
-  Points = nouveau;
+  // Points are plain data: the block is resized in place when the allocator
+  // can, and on failure the old block and its points stay as they were.
+  const size_t octets = sizeof(PointChemin) * static_cast<size_t>(std::max(blocReel, 1));
+  void* nouveau = std::realloc(Points, octets);
+  if (!nouveau) throw std::bad_alloc();
+  Points = static_cast<PointChemin*>(nouveau);
   CapaciteBloc = blocReel;
 }
 

@@ -21,11 +21,15 @@ inline uint32_t Bits(float f) {
   return b;
 }
 
+inline uint64_t Melanger(uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// Whole-number coordinates have zero low bits: every bit of the key is mixed.
 inline uint64_t Empreinte(const dxfXYZ& p) {
-  uint64_t h = Bits(p.x) * 0x9E3779B97F4A7C15ull;
-  h ^= (h >> 29) ^ (Bits(p.y) * 0xC2B2AE3D27D4EB4Full);
-  h ^= (h >> 31) ^ (Bits(p.z) * 0x165667B19E3779F9ull);
-  return h ^ (h >> 32);
+  return Melanger((static_cast<uint64_t>(Bits(p.x)) | static_cast<uint64_t>(Bits(p.y)) << 32) ^ Melanger(Bits(p.z)));
 }
 
 }  // namespace
@@ -50,16 +54,18 @@ int32_t PoolSommets::Ajouter(const dxfXYZ& p) {
     Points.push_back(p);
     return static_cast<int32_t>(Points.size() - 1);
   }
+  // Runs chain their segments: the start of a segment is most often the point just pooled.
+  if (!Points.empty() && Points[static_cast<size_t>(Dernier)] == p) return Dernier;
   if ((Points.size() + 1) * 2 > Cases.size()) Agrandir();
   const size_t masque = Cases.size() - 1;
   size_t k = Empreinte(p) & masque;
   while (Cases[k] >= 0) {
-    if (Points[static_cast<size_t>(Cases[k])] == p) return Cases[k];
+    if (Points[static_cast<size_t>(Cases[k])] == p) return Dernier = Cases[k];
     k = (k + 1) & masque;
   }
   Points.push_back(p);
   Cases[k] = static_cast<int32_t>(Points.size() - 1);
-  return Cases[k];
+  return Dernier = Cases[k];
 }
 
 // ---------------------------------------------------------------- collector

@@ -22,6 +22,7 @@ private:
   void Agrandir();
   std::vector<dxfXYZ> Points;
   std::vector<int32_t> Cases;  // open addressing: point index or -1
+  int32_t Dernier = 0;         // index last returned for a point of the table
 };
 
 // One layer's geometry before output.
@@ -76,7 +77,7 @@ public:
   static constexpr int32_t NombreCalques = 255;
   // Bounds that keep absurd precisions or sizes from stalling the conversion.
   static constexpr int32_t SegmentsParTourMax = 1000000;
-  static constexpr int32_t EchantillonsSplineMax = 4000000;
+  static constexpr int32_t EchantillonsSplineMax = 1000000;
   static constexpr int32_t EchantillonsSansPrecision = 256;
   static constexpr int32_t DegreSplineMax = 64;
 
