@@ -6,6 +6,7 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -277,7 +278,12 @@ int CubiqueVers(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* p, vo
 std::string FichierPolice(const char* famille) {
   static std::mutex verrou;
   std::lock_guard<std::mutex> garde(verrou);
-  if (!FcInit()) return {};
+  static const bool initialise = [] {
+    if (!FcInit()) return false;
+    std::atexit(FcFini);  // give fontconfig's configuration back when the process ends
+    return true;
+  }();
+  if (!initialise) return {};
   FcPattern* motif = FcPatternCreate();
   if (!motif) return {};
   FcPatternAddString(motif, FC_FAMILY, reinterpret_cast<const FcChar8*>(famille ? famille : ""));
