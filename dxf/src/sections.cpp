@@ -36,6 +36,16 @@ dxfHeaderSection::dxfHeaderSection(const dxfHeaderSection& autre) : dxfSection(a
 dxfHeaderSection::~dxfHeaderSection() { Detruire(Enregistrements); }
 
 bool dxfHeaderSection::Lire(dxfReader& lecteur) {
+  // Group 5 here is the value of $HANDSEED, not the handle of an object: it
+  // must not raise the drawing's last handle, or every save would move the seed.
+  dxfDrawing* dessin = lecteur.Dessin;
+  lecteur.Dessin = nullptr;
+  bool ok = LireEnregistrements(lecteur);
+  lecteur.Dessin = dessin;
+  return ok;
+}
+
+bool dxfHeaderSection::LireEnregistrements(dxfReader& lecteur) {
   Detruire(Enregistrements);
   Enregistrements.Reallouer(512);
   bool ok = false;

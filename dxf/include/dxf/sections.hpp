@@ -104,6 +104,9 @@ public:
   int32_t FixerVariable(const char* nom, int32_t code, const dxfValeur& valeur);
 
   dxfList<dxfRecord*> Enregistrements{4};
+
+private:
+  bool LireEnregistrements(dxfReader& lecteur);
 };
 
 class dxfTablesSection : public dxfSection {
