@@ -1,0 +1,149 @@
+#pragma once
+// Outline paths: figures of lines and cubic Bezier pieces in single precision,
+// with the point-type bytes of the graphics paths the suite's importers read
+// (0 figure start, 1 line, 3 Bezier, 0x80 closes the figure). Glyph outlines of
+// TrueType fonts are added through FreeType, the font chosen by fontconfig.
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CheminGraphique {
+public:
+  enum : uint8_t {
+    DEBUT = 0,
+    LIGNE = 1,
+    BEZIER = 3,
+    TIRETS = 0x10,
+    MARQUEUR = 0x20,
+    FERMETURE = 0x80,
+  };
+  enum Statut : int32_t { Ok = 0, ParametreInvalide = 2, PoliceIntrouvable = 14 };
+
+  struct Sommet {
+    float X = 0;
+    float Y = 0;
+  };
+
+  std::vector<Sommet> Points;
+  std::vector<uint8_t> Types;
+  // Status of the last failing query or construction step; Ok otherwise.
+  mutable int32_t DernierStatut = Ok;
+
+  void Vider();
+  void DebuterFigure(float x, float y);
+  void AjouterLigne(float x, float y);
+  void AjouterBezier(float x1, float y1, float x2, float y2, float x3, float y3);
+  void FermerFigure();
+
+  // Point count and point/type reads as the walk uses them; a path whose two
+  // lists disagree reports ParametreInvalide and gives the common part.
+  int32_t NombrePoints() const;
+
+  // Glyph outlines of `texte` (Unicode code points) in the font family
+  // `famille`, regular style, `tailleEm` units per em, the top-left corner of
+  // the line box at (x, y), Y pointing down. False (and DernierStatut set) when
+  // no font could be loaded.
+  bool AjouterChaine(std::u32string_view texte, const char* famille, float tailleEm, float x, float y);
+
+  // Affine map of every point: x' = a x + c y + e, y' = b x + d y + f (single precision).
+  void Transformer(float a, float b, float c, float d, float e, float f);
+  void Translater(float dx, float dy) { Transformer(1, 0, 0, 1, dx, dy); }
+  void Echelonner(float sx, float sy) { Transformer(sx, 0, 0, sy, 0, 0); }
+  // Counter-clockwise in Y-up axes.
+  void Tourner(float degres);
+
+  // Bounds of the outline itself (curve extremes, not control points); false when empty.
+  bool Bornes(float& x, float& y, float& largeur, float& hauteur) const;
+};
+
+// File of the font fontconfig chooses for a family name ("Arial" gives the
+// metric-compatible Liberation Sans); empty when none.
+std::string FichierPolice(const char* famille);
+
+// Unicode code points of a text held as UTF-8, or as Windows-1252 bytes when it
+// is not valid UTF-8 (DXF strings arrive in either form).
+std::u32string PointsCodeTexte(std::string_view texte);
+
+namespace contours {
+
+// Flattening of one cubic piece from the sink's last point: ten samples per unit
+// of chord, in single precision, de Casteljau at each sample, the last sample
+// being the end point itself. The sink gives Dernier(x, y) -> bool and takes
+// Ajouter(x, y, premier).
+template <class Puits>
+void AplatirBezier(Puits& puits, float x1, float y1, float x2, float y2, float x3, float y3, int32_t maximum) {
+  double dx0, dy0;
+  if (!puits.Dernier(dx0, dy0)) return;  // nothing to start from
+  const float x0 = static_cast<float>(dx0), y0 = static_cast<float>(dy0);
+  const float cx = x3 - x0, cy = y3 - y0;
+  const float corde = std::sqrt(cx * cx + cy * cy) * 10.0f;
+  if (!(corde >= 1.0f)) return;  // also refuses NaN
+  const int32_t n = corde >= static_cast<float>(maximum) ? maximum : static_cast<int32_t>(corde);
+  auto lerp = [](float a, float b, float t) { return (1.0f - t) * a + t * b; };
+  for (int32_t i = 1; i <= n; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(n);
+    const float ax = lerp(x0, x1, t), ay = lerp(y0, y1, t);
+    const float bx = lerp(x1, x2, t), by = lerp(y1, y2, t);
+    const float ex = lerp(x2, x3, t), ey = lerp(y2, y3, t);
+    const float abx = lerp(ax, bx, t), aby = lerp(ay, by, t);
+    const float bex = lerp(bx, ex, t), bey = lerp(by, ey, t);
+    puits.Ajouter(lerp(abx, bex, t), lerp(aby, bey, t), false);
+  }
+}
+
+// Walk of the figures of a path: every figure becomes a polyline that returns
+// to its first point.
+template <class Puits>
+void ParcourirFigures(const CheminGraphique& chemin, Puits& puits, int32_t maximumBezier) {
+  const int32_t n = chemin.NombrePoints();
+  if (n < 1) return;
+  bool ouverte = false;
+  CheminGraphique::Sommet premier;
+  auto fermer = [&] {
+    if (ouverte) puits.Ajouter(premier.X, premier.Y, false);
+    ouverte = false;
+  };
+  for (int32_t i = 0; i < n; ++i) {
+    const CheminGraphique::Sommet& p = chemin.Points[i];
+    const uint8_t type = chemin.Types[i] & 0xCF;
+    switch (type) {
+      case CheminGraphique::DEBUT:
+        fermer();
+        puits.Ajouter(p.X, p.Y, true);
+        premier = p;
+        ouverte = true;
+        break;
+      case CheminGraphique::LIGNE:
+        puits.Ajouter(p.X, p.Y, false);
+        break;
+      case CheminGraphique::LIGNE | CheminGraphique::FERMETURE:
+        puits.Ajouter(p.X, p.Y, false);
+        fermer();
+        break;
+      case CheminGraphique::BEZIER:
+      case CheminGraphique::BEZIER | CheminGraphique::FERMETURE: {
+        // A piece needs its two following points; a truncated one ends the walk.
+        if (i + 2 >= n) {
+          i = n;
+          break;
+        }
+        const CheminGraphique::Sommet& q = chemin.Points[i + 1];
+        const CheminGraphique::Sommet& r = chemin.Points[i + 2];
+        AplatirBezier(puits, p.X, p.Y, q.X, q.Y, r.X, r.Y, maximumBezier);
+        // The closing flag sits on the piece's last point.
+        const bool ferme = ((chemin.Types[i + 2] | chemin.Types[i]) & CheminGraphique::FERMETURE) != 0;
+        i += 2;
+        if (ferme) fermer();
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (ouverte && n >= 2) fermer();
+}
+
+}  // namespace contours

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "outils_test.hpp"
+
+using namespace dxfpath_test;
+
+namespace {
+
+// ------------------------------------------------------------------ SPLINE
+
+struct Spline {
+  int degre = 3;
+  std::vector<float> noeuds;
+  std::vector<dxfXYZ> points;
+  std::vector<float> poids;
+  std::vector<dxfXYZ> lissage;
+
+  std::string Dxf() const {
+    std::string s = "0 SPLINE\n71 " + std::to_string(degre) + "\n72 " + std::to_string(noeuds.size()) + "\n73 " +
+                    std::to_string(points.size()) + "\n74 " + std::to_string(lissage.size()) + "\n";
+    char tampon[64];
+    auto reel = [&](int code, float v) {
+      std::snprintf(tampon, sizeof tampon, "%d %.9g\n", code, v);
+      s += tampon;
+    };
+    for (float k : noeuds) reel(40, k);
+    for (float w : poids) reel(41, w);
+    for (const dxfXYZ& p : points) reel(10, p.x), reel(20, p.y), reel(30, p.z);
+    for (const dxfXYZ& p : lissage) reel(11, p.x), reel(21, p.y), reel(31, p.z);
+    return s;
+  }
+};
+
+// The sampling rule written out plainly: every basis function over every
+// control point, by the recursive definition.
+double Base(const std::vector<float>& K, int i, int k, double u) {
+  if (k == 0) return K[i] <= u && u <= K[i + 1] ? 1.0 : 0.0;
+  const double d1 = static_cast<double>(K[i + k]) - K[i];
+  const double d2 = static_cast<double>(K[i + k + 1]) - K[i + 1];
+  const double g = d1 != 0.0 ? (u - K[i]) / d1 * Base(K, i, k - 1, u) : 0.0;
+  const double d = d2 != 0.0 ? (K[i + k + 1] - u) / d2 * Base(K, i + 1, k - 1, u) : 0.0;
+  return g + d;
+}
+
+std::vector<dxfXYZ> Reference(const Spline& s, float precision) {
+  const auto& P = s.points;
+  const auto& K = s.noeuds;
+  const int n = static_cast<int>(P.size()), mk = static_cast<int>(K.size()), p = s.degre;
+  bool rationnelle = false;
+  for (float w : s.poids) rationnelle = rationnelle || w != 1.0f;
+  double L = 0;
+  for (int i = 0; i + 1 < n; ++i) {
+    const float dx = P[i + 1].x - P[i].x, dy = P[i + 1].y - P[i].y, dz = P[i + 1].z - P[i].z;
+    L += std::sqrt(static_cast<double>(dx * dx + dy * dy + dz * dz));
+  }
+  const int N = std::max(static_cast<int>(2.0 * L / precision), n);
+  const float pasMin = precision / 3;
+  std::vector<dxfXYZ> sortie;
+  int j = 0;
+  for (int i = 0; i < N; ++i) {
+    double u = i * static_cast<double>(K[mk - 1]) / (N - 1);
+    bool noeud = false;
+    while (j < mk && u >= K[j]) u = K[j], noeud = true, ++j;
+    if (u < K[p]) continue;
+    double x = 0, y = 0, z = 0, d = 0;
+    for (int c = 0; c < n; ++c) {
+      const double w = Base(K, c, p, u) * (rationnelle ? s.poids[c] : 1.0);
+      x += w * P[c].x, y += w * P[c].y, z += w * P[c].z, d += w;
+    }
+    if (d == 0) continue;  // no basis function covers u: no point
+    const dxfXYZ q(static_cast<float>(x / d), static_cast<float>(y / d), static_cast<float>(z / d));
+    if (sortie.empty()) {
+      sortie.push_back(q);
+      continue;
+    }
+    const dxfXYZ& c = sortie.back();
+    const float e = std::sqrt((q.x - c.x) * (q.x - c.x) + (q.y - c.y) * (q.y - c.y) + (q.z - c.z) * (q.z - c.z));
+    if (e > pasMin || i == N - 1 || noeud) sortie.push_back(q);
+  }
+  return sortie;
+}
+
+struct CasSpline {
+  const char* nom;
+  Spline spline;
+  float precision;
+};
+
+TEST(Spline, SamplesMatchThePlainRuleExactly) {
+  const float r2 = std::sqrt(2.0f) / 2;
+  const CasSpline cas[] = {
+      {"clamped cubic", {3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}}, {}, {}}, 0.01f},
+      {"uniform cubic",
+       {3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+        {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}, {5, 1, 0}, {6, 0, 0}, {7, 1, 0}}, {}, {}},
+       0.05f},
+      {"rational quarter circle", {2, {0, 0, 0, 1, 1, 1}, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, r2, 1}, {}}, 0.001f},
+      {"repeated interior knot",
+       {2, {0, 0, 0, 1, 1, 2, 2, 2}, {{0, 0, 0}, {1, 2, 0}, {2, 0, 0}, {3, 2, 0}, {4, 0, 0}}, {}, {}}, 0.02f},
+      {"polygon shorter than half the precision",
+       {1, {0, 0, 1, 2, 3, 4, 5, 5}, {{0, 0, 0}, {0.01f, 0, 0}, {0.02f, 0, 0}, {0.03f, 0, 0}, {0.04f, 0, 0}, {0.05f, 0, 0}},
+        {}, {}},
+       1.0f},
+  };
+  for (const CasSpline& k : cas) {
+    const auto attendu = Reference(k.spline, k.precision);
+    const auto p = Convertir(k.spline.Dxf(), k.precision);
+    ASSERT_EQ(Polylignes(p).size(), 1u) << k.nom;
+    ASSERT_EQ(p.size(), attendu.size()) << k.nom;
+    for (size_t i = 0; i < p.size(); ++i) {
+      EXPECT_EQ(p[i].X, attendu[i].x) << k.nom << " " << i;
+      EXPECT_EQ(p[i].Y, attendu[i].y) << k.nom << " " << i;
+      EXPECT_EQ(p[i].Z, attendu[i].z) << k.nom << " " << i;
+    }
+  }
+}
+
+TEST(Spline, ClampedCurveRunsFromFirstToLastControlPointAndRationalOneIsACircle) {
+  const Spline s{3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}}, {}, {}};
+  const auto p = Convertir(s.Dxf(), 0.01f);
+  ASSERT_GT(p.size(), 50u);
+  EXPECT_EQ(p.front().X, 0);
+  EXPECT_EQ(p.front().Y, 0);
+  EXPECT_EQ(p.back().X, 4);
+  EXPECT_EQ(p.back().Y, 0);
+  const float r2 = std::sqrt(2.0f) / 2;
+  const Spline cercle{2, {0, 0, 0, 1, 1, 1}, {{1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, r2, 1}, {}};
+  for (const Pt& q : Convertir(cercle.Dxf(), 0.001f)) EXPECT_NEAR(std::hypot(q.X, q.Y), 1, 1e-6);
+}
+
+TEST(Spline, FitPointsFormTheirOwnThinnedPolyline) {
+  Spline s;
+  s.lissage = {{0, 0, 0}, {0.01f, 0, 0}, {1, 0, 0}, {1.005f, 0, 0}};
+  const auto p = Convertir(s.Dxf(), 0.3f);
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_FLOAT_EQ(p[1].X, 1);
+  EXPECT_FLOAT_EQ(p[2].X, 1.005f);
+  // Too few knots: no curve, and nothing read outside the knot list; the fit points remain.
+  s.points = {{0, 5, 0}, {1, 5, 0}, {2, 5, 0}, {3, 5, 0}};
+  s.noeuds = {0, 0, 1};
+  EXPECT_EQ(Convertir(s.Dxf(), 0.3f).size(), 3u);
+  s.lissage.clear();
+  EXPECT_TRUE(Convertir(s.Dxf(), 0.3f).empty());
+}
+
+TEST(Spline, LongSplinesAndAbsurdPrecisionsStayBounded) {
+  Spline s;
+  s.degre = 3;
+  const int n = 5000;
+  for (int i = 0; i < n + 4; ++i) s.noeuds.push_back(static_cast<float>(i));
+  for (int i = 0; i < n; ++i) s.points.push_back(dxfXYZ(static_cast<float>(i), static_cast<float>(i % 2), 0));
+  const auto p = Convertir(s.Dxf(), 0.1f);
+  EXPECT_GT(p.size(), static_cast<size_t>(n));
+  EXPECT_FALSE(Convertir(s.Dxf(), 0.0f).empty());
+  EXPECT_LE(Convertir(s.Dxf(), 1e-12f).size(), static_cast<size_t>(CConvertisseurDxf::EchantillonsSplineMax) + 1);
+}
+
+// ------------------------------------------------------------------ TEXT
+
+struct Boite {
+  double minX = 1e30, maxX = -1e30, minY = 1e30, maxY = -1e30;
+};
+
+Boite Encre(const std::vector<Pt>& p) {
+  Boite b;
+  for (const Pt& q : p) {
+    b.minX = std::min(b.minX, q.X), b.maxX = std::max(b.maxX, q.X);
+    b.minY = std::min(b.minY, q.Y), b.maxY = std::max(b.maxY, q.Y);
+  }
+  return b;
+}
+
+std::string Texte(const std::string& chaine, const std::string& extra) {
+  return "0 TEXT\n10 5\n20 5\n40 10\n1 " + chaine + "\n" + extra;
+}
+
+TEST(Texte, CapitalIStandsOnItsPointAtItsHeight) {
+  const auto p = Convertir(Texte("I", ""), 0.001f);
+  ASSERT_GE(p.size(), 5u);
+  const Boite b = Encre(p);
+  EXPECT_NEAR(b.minY, 5, 1e-4);
+  EXPECT_NEAR(b.maxY, 15, 1e-4);
+  EXPECT_NEAR(b.minX, 5, 1e-4);
+  for (const Pt& q : p) EXPECT_EQ(q.Z, 0);
+}
+
+struct CasJustification {
+  int h, v;
+  double minX, minY;
+};
+
+TEST(Texte, JustificationsMoveTheInkFromTheSecondPoint) {
+  // Second point (20, 5), estimated width 0.82 x 10 x 1 = 8.2.
+  const CasJustification cas[] = {
+      {2, 0, 20 - 8.2, 5},    // right: moved left by the width, not vertically
+      {1, 0, 20 - 4.1, 5},    // centre
+      {4, 0, 20 - 4.1, 0},    // middle: half the width and half the height
+      {0, 1, 20, 5},          // bottom: standing on the point
+      {0, 2, 20, 0},          // middle
+      {0, 3, 20, -5},         // top: hanging below the point
+  };
+  for (const CasJustification& k : cas) {
+    const auto p = Convertir(
+        Texte("I", "11 20\n21 5\n72 " + std::to_string(k.h) + "\n73 " + std::to_string(k.v) + "\n"), 0.001f);
+    const Boite b = Encre(p);
+    EXPECT_NEAR(b.minX, k.minX, 1e-3) << k.h << " " << k.v;
+    EXPECT_NEAR(b.minY, k.minY, 1e-3) << k.h << " " << k.v;
+  }
+  // Justified without a second point: placed from the first.
+  EXPECT_NEAR(Encre(Convertir(Texte("I", "72 2\n"), 0.001f)).minX, 5 - 8.2, 1e-3);
+}
+
+TEST(Texte, RotationScaleAndThinning) {
+  const Boite tourne = Encre(Convertir("0 TEXT\n10 0\n20 0\n40 10\n50 90\n1 I\n", 0.001f));
+  EXPECT_NEAR(tourne.minX, -10, 1e-3);
+  EXPECT_NEAR(tourne.maxX, 0, 1e-3);
+  EXPECT_GT(tourne.minY, -1e-3);
+
+  const Boite simple = Encre(Convertir(Texte("H", ""), 0.001f));
+  const Boite large = Encre(Convertir(Texte("H", "41 2\n"), 0.001f));
+  EXPECT_NEAR(large.maxX - large.minX, 2 * (simple.maxX - simple.minX), 1e-3);
+
+  const auto fin = Convertir(Texte("O", ""), 0.0001f);
+  const auto grossier = Convertir(Texte("O", ""), 1.0f);
+  EXPECT_GT(fin.size(), grossier.size());
+  for (size_t i = 1; i < grossier.size(); ++i)
+    if (!grossier[i].Premier) {
+      EXPECT_GT(std::pow(grossier[i].X - grossier[i - 1].X, 2) + std::pow(grossier[i].Y - grossier[i - 1].Y, 2), 1.0);
+    }
+}
+
+TEST(Texte, EmptyTextsAndWindows1252Letters) {
+  EXPECT_TRUE(Convertir(Texte("   ", ""), 0.01f).empty());
+  EXPECT_TRUE(Convertir("0 TEXT\n40 10\n", 0.01f).empty());
+  const auto e = Convertir(Texte("\xE9", ""), 0.01f);
+  EXPECT_GT(Polylignes(e).size(), 1u);  // the letter and its accent
+}
+
+}  // namespace
