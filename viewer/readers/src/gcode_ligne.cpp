@@ -82,7 +82,7 @@ int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos) {
     return suite::to_int32(valeur_apres(ligne, pos));
 }
 
-bool code_iso(std::string_view ligne, char lettre, int numero) {
+std::size_t position_code_iso(std::string_view ligne, char lettre, int numero) {
     const std::string attendu = std::to_string(numero);
     for (std::size_t f = ligne.find(lettre); f != std::string_view::npos; f = ligne.find(lettre, f + 1)) {
         std::size_t debut = f + 1, fin = debut;
@@ -90,9 +90,13 @@ bool code_iso(std::string_view ligne, char lettre, int numero) {
         if (fin == debut) continue;
         std::size_t utile = debut;
         while (utile + 1 < fin && ligne[utile] == '0') ++utile;  // leading zeros, keep one digit
-        if (ligne.substr(utile, fin - utile) == attendu) return true;
+        if (ligne.substr(utile, fin - utile) == attendu) return f;
     }
-    return false;
+    return std::string_view::npos;
+}
+
+bool code_iso(std::string_view ligne, char lettre, int numero) {
+    return position_code_iso(ligne, lettre, numero) != std::string_view::npos;
 }
 
 std::string texte_variable_iso(float v) {

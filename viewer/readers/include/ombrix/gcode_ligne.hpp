@@ -28,6 +28,8 @@ int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos);
 // True when the line holds the code `lettre``numero` as a whole word: the letter,
 // optional leading zeros, the number and no further digit ("G02" is G2, "G21" is not).
 bool code_iso(std::string_view ligne, char lettre, int numero);
+// Where that code starts (its letter), or npos.
+std::size_t position_code_iso(std::string_view ligne, char lettre, int numero);
 
 // A variable's value as the program text that replaces "L0".."L5": the shortest
 // decimal form of the Single, point separator, no exponent, ".5" for 0.5.
