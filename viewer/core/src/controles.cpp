@@ -11,6 +11,8 @@ struct Memoire::Impl {
     std::map<Key, double> valeurs;
 };
 
+Memoire::Memoire() : impl_(std::make_shared<Impl>()) {}
+
 std::string Memoire::texte(std::string_view form, std::string_view ctrl, int index) {
     auto it = impl_->textes.find({std::string(form), std::string(ctrl), index});
     return it == impl_->textes.end() ? std::string() : it->second;

@@ -24,6 +24,7 @@ public:
 // The in-memory store: unknown controls read as "" and 0.
 class Memoire : public Source {
 public:
+    Memoire();
     std::string texte(std::string_view form, std::string_view ctrl, int index) override;
     double valeur(std::string_view form, std::string_view ctrl, int index) override;
     void set_texte(std::string_view form, std::string_view ctrl, int index, const std::string& v) override;
@@ -32,7 +33,7 @@ public:
 
 private:
     struct Impl;
-    std::shared_ptr<Impl> impl_ = std::make_shared<Impl>();
+    std::shared_ptr<Impl> impl_;
 };
 
 Source& source();

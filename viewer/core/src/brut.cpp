@@ -1,0 +1,157 @@
+#include "ombrix/brut.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "ombrix/controles.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/guard.hpp"
+#include "suite/numbers.hpp"
+
+namespace ombrix {
+
+namespace {
+using controles::brut_param;
+using controles::coche;
+using controles::config_param;
+
+float lu(double v) { return suite::to_single(v); }
+
+void montrer(const char* form, int index, const std::string& text) {
+    controles::source().set_texte(form, "param", index, text);
+}
+
+// A length as a dialog would show it and read it back: the display format's rounding.
+float arrondi_affiche(double mm) { return lu(NUM(format_cote(mm)) * FACTEUR_UNITE); }
+}  // namespace
+
+void LIRE_BRUT() {
+    const float f = FACTEUR_UNITE;
+    suite::step([&] { BRUT_P3 = lu(NUM(brut_param(3)) * f); });
+    suite::step([&] { BRUT_P4 = lu(NUM(brut_param(4)) * f * SENS_Y); });
+    suite::step([&] { BRUT_P29 = lu(NUM(brut_param(29)) * f); });
+    suite::step([&] { BRUT_P18 = lu(NUM(brut_param(18)) * f * SENS_Y); });
+    suite::step([&] { BRUT_P10 = lu(NUM(brut_param(10)) * f); });
+    suite::step([&] { BRUT_P9 = lu(NUM(brut_param(9)) * f); });
+    suite::step([&] {
+        float z = lu(NUM(brut_param(21)) * f);
+        (coche("BRUT", "opt_etau", 0) ? MARTYR_Z : ETAU_Z) = z;
+    });
+    appliquer_brut();
+}
+
+void AFFICHER_BRUT(bool recopier) {
+    if (INDEX_WEBCAM != 0) return;
+    if (recopier) {
+        suite::step([] { montrer("BRUT", 3, format_cote(BRUT_P3)); });
+        suite::step([] { montrer("BRUT", 4, suite::number_text(NUM(format_cote(BRUT_P4)) * SENS_Y)); });
+        suite::step([] { montrer("BRUT", 10, format_cote(BRUT_P10)); });
+        suite::step([] { montrer("BRUT", 9, format_cote(BRUT_P9)); });
+    }
+    appliquer_brut();
+    struct Boite { int index; bool axe_y; bool oriente; };
+    for (Boite b : {Boite{3, false, false}, {4, true, true}, {10, false, false}, {9, true, false}}) {
+        suite::step([&] {
+            double v = NUM(brut_param(b.index));
+            if (b.oriente) v *= SENS_Y;
+            int32_t attendu = b.axe_y ? SIGNE_OM_Y : SIGNE_OM_X;
+            if ((v < 0 && attendu == 1) || (v > 0 && attendu == -1)) {
+                montrer("BRUT", b.index, suite::number_text(-NUM(brut_param(b.index))));
+                LISTES_A_REFAIRE = -1;
+            }
+        });
+    }
+    LIRE_BRUT();
+}
+
+void CALCUL_Z_PIECE() {
+    if (MODE_REVOL) {
+        suite::step([] {
+            if (MODE_MACHINE) {
+                Z_PIECE = arrondi_affiche(HAUTEUR_AXE_A);
+            } else {
+                float t = arrondi_affiche(double(BRUT_P24) - HAUTEUR_AXE_A - ETENDUE_Z / 2.0);
+                Z_PIECE = arrondi_affiche(double(BRUT_P24) - ETENDUE_Z - t);
+            }
+        });
+    }
+    suite::step([] { (coche("BRUT", "opt_etau", 0) ? MARTYR_Z : ETAU_Z) = Z_PIECE; });
+    appliquer_brut();
+    CALCUL_Z_DEGAGEMENT();
+}
+
+void CALCUL_Z_DEGAGEMENT() {
+    const double f = FACTEUR_UNITE;
+    double h = 0, a = 0;
+    suite::step([&] { h = NUM(config_param(62)) * f; });
+    suite::step([&] {
+        a = NUM(config_param(91)) * f;
+        if (a < 1) {
+            a = 1;
+            montrer("config", 91, "1");
+        }
+    });
+    suite::step([&] {
+        if (DEGAGER_AU_PLUS_HAUT)
+            Z_DEGAGEMENT = MODE_MACHINE ? lu(double(COURSE_Z) - 5 - Z_PIECE - ETENDUE_Z)
+                                        : lu(double(BRUT_P24) - CONFIG_P16 - Z_PIECE - ETENDUE_Z);
+        else
+            Z_DEGAGEMENT = lu(NUM(config_param(7)) * f);
+    });
+    if (!MODE_MACHINE) {
+        if (Z_DEGAGEMENT > COURSE_Z) Z_DEGAGEMENT = COURSE_Z;
+        double haut = double(Z_DEGAGEMENT) + Z_PIECE + ETENDUE_Z;
+        if (haut > h) h = haut;
+        if (PALPEUR_FIXE != 0) {
+            // The test leaves out the clearance; the new height includes it.
+            if (double(ETENDUE_Z) + Z_PIECE + a + HAUTEUR_PALPEUR > h)
+                h = double(Z_DEGAGEMENT) + Z_PIECE + ETENDUE_Z + a + HAUTEUR_PALPEUR;
+        } else if (HAUTEUR_PALPEUR + a > h) {
+            h = HAUTEUR_PALPEUR + a;
+        }
+        if (double(BRUT_P24) - CONFIG_P16 < h) h = double(BRUT_P24) - CONFIG_P16;
+    } else {
+        if (Z_DEGAGEMENT > LIMITE_Z_PLUS) Z_DEGAGEMENT = LIMITE_Z_PLUS;
+        if (Z_DEGAGEMENT + a > h) h = Z_DEGAGEMENT + a;
+        if (h > LIMITE_Z_PLUS) h = LIMITE_Z_PLUS;
+        if (PALPEUR_FIXE != 0 && HAUTEUR_PALPEUR + CONFIG_P16 + a > h) h = HAUTEUR_PALPEUR + CONFIG_P16 + a;
+    }
+    if (!MODE_TOUR) suite::step([&] { montrer("config", 62, format_decimales(h / f)); });
+    suite::step([] {
+        if (!coche("config", "Opt_INV_xyz") && !MODE_MACHINE) {
+            double bas = double(BRUT_P24) - (double(Z_PIECE) + CONFIG_P16 + ETENDUE_Z);
+            if (bas < Z_FIN) Z_FIN = lu(bas);
+        }
+    });
+    if (Z_FIN < 0) Z_FIN = 0;
+    if (MODE_CUT3D || MODE_TOUR) Z_DEGAGEMENT = 0;
+    if (CONFIG_P14 < Z_DEGAGEMENT) CONFIG_P14 = Z_DEGAGEMENT;
+    if (CONFIG_P14 > BRUT_P24) CONFIG_P14 = BRUT_P24;
+    suite::step([] {
+        APPROCHE_DZ = lu(NUM(config_param(54)));
+        if (APPROCHE_DZ > Z_DEGAGEMENT / 2) APPROCHE_DZ = Z_DEGAGEMENT / 2;
+        if (APPROCHE_DZ < 0) APPROCHE_DZ = 0;
+        if (APPROCHE_DZ > 3) APPROCHE_DZ = 3;
+    });
+    suite::step([] {
+        APPROCHE_V = lu(NUM(config_param(53)));
+        if (APPROCHE_V < 30) APPROCHE_V = 30;
+        if (APPROCHE_V > VITESSE_MAXI) APPROCHE_V = VITESSE_MAXI;
+    });
+}
+
+void LIRE_DUPLICATION() {
+    DUP_NX = DUP_NY = 1;
+    DUP_DX = DUP_DY = 0;
+    if (!controles::config_opt(2)) return;
+    // Counts are 16-bit: a count beyond that fails its step and one copy remains.
+    suite::step([] { DUP_NX = std::max<int16_t>(1, suite::to_int16(std::floor(NUM(config_param(0))))); });
+    suite::step([] { DUP_NY = std::max<int16_t>(1, suite::to_int16(std::floor(NUM(config_param(1))))); });
+    suite::step([] { DUP_DX = lu(NUM(config_param(2))); });
+    suite::step([] { DUP_DY = lu(NUM(config_param(3))); });
+}
+
+}  // namespace ombrix

@@ -1,0 +1,112 @@
+#include "ombrix/fenetre_services.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "ombrix/controles.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/surveillance.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/guard.hpp"
+
+namespace ombrix {
+
+namespace {
+std::string minuscules(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void montrer_jauge(double p) { etat_pres.ggv_width = static_cast<float>(p / 1000.0 * kLargeurJauge); }
+}  // namespace
+
+void DISPOSER_PRES() {
+    if (!etat_pres.disposer_deja_appele) {
+        etat_pres.disposer_deja_appele = true;
+        return;
+    }
+    if (MODE_2D_ISO || MODE_CUT3D || MODE_TOUR || MODE_CUT || !controles::coche("config", "OPT_Z"))
+        etat_pres.simi0 = etat_pres.vue;
+}
+
+void ACTIVER_TIMER() {
+    if (!etat_pres.tim_enabled && !DEMARRAGE) etat_pres.tim_enabled = true;
+}
+
+void REGLER_TIMER(bool actif) {
+    if (!DEMARRAGE) etat_pres.tim_enabled = actif;
+}
+
+void RAFRAICHIR_VARIP() {
+    VIDE_LECTURE();
+    suite::step([] { varip_ena(); });
+}
+
+void JAUGE_PROGRES(int32_t n, int32_t total) {
+    if (n == etat_pres.jauge_dernier) return;
+    double p = double(n) * DIVISER(1000, total);
+    if (p > 1000) p = 1000;
+    if (p < 1) p = 1;
+    montrer_jauge(p);
+    etat_pres.jauge_dernier = n;
+}
+
+void JAUGE_PROGRES_0(int32_t n, bool force) {
+    if (n == etat_pres.jauge0_dernier && !force) return;
+    double p = double(n) * DIVISER(1000, VITESSE_MAXI);
+    if (p > 1000) p = 1000;
+    if (p < 0) p = 0;
+    montrer_jauge(p);
+    etat_pres.jauge0_dernier = n;
+}
+
+void RAZ_JAUGE() { JAUGE_PROGRES_0(0, true); }
+
+void MAJ_RECENTS(const std::string& chemin) {
+    if (chemin.empty() || !EXISTE(chemin)) return;
+    auto& src = controles::source();
+    std::array<std::string, 8> t;
+    t[0] = chemin;
+    for (int i = 0; i <= 6; ++i) {
+        std::string c = src.texte("PRES", "mnuselect", i);
+        t[i + 1] = c == "..." ? std::string() : c;
+    }
+    src.set_texte("PRES", "mnuselect", 0, chemin);
+    const std::string cle = minuscules(chemin);
+    int k = 1;
+    for (int i = 1; i <= 6; ++i)
+        if (minuscules(t[i]) != cle) src.set_texte("PRES", "mnuselect", k++, t[i]);
+    for (int i = 1; i <= 6; ++i) etat_pres.mnuselect_visible[i] = !src.texte("PRES", "mnuselect", i).empty();
+}
+
+void RAZ_TOUCHES(int16_t code, int16_t maj) {
+    TOUCHE_RELACHEE = code;
+    ETAT_MAJ_TOUCHE = maj;
+}
+
+std::string AIDE_MACROS(std::string& texte) {
+    const std::string& s = SAUT_LIGNE;
+    texte = "MACROS disponibles...:" + s + s +
+            "BON BOFF P1ON P1OFF P2ON P2OFF MOTON MOTOFF" + s +
+            "T(s) O(n) STOP PAUSE MEM/GOMEM(1 à 9)" + s +
+            "000 SETX0 SETY0 SETZ0 SETA0 SETC0" + s + s +
+            "OP ZOP OPRG PCO AOP COP YOP XOP PDD ZMAX ZD" + s +
+            "PALP OM OMX OMY OMZ OMA OMC" + s +
+            "+XB -XB +YB -YB +ZB -ZB +ZMAR -ZMAR" + s + s +
+            "(ex: T5=tempo 5s, O3=chtg outil n°3)" + s;
+    return texte;
+}
+
+double SAISIE_VALEUR(const std::string&, const std::string& b, const std::string& c) {
+    RETOUR_DIALOGUE = c;
+    VALEUR_SAISIE = b;
+    return NUM(c);
+}
+
+void REDIM_MVT() {
+    for (auto* a : {&MVT_TYPE, &MVT_ATTR_A, &MVT_ATTR_B, &MVT_ATTR_C}) a->redim_preserve(NB_MVT_MAX);
+    for (auto* a : {&MVT_X, &MVT_Y, &MVT_Z, &MVT_A, &MVT_C}) a->redim_preserve(NB_MVT_MAX);
+}
+
+}  // namespace ombrix

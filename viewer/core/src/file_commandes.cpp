@@ -1,0 +1,67 @@
+#include "ombrix/file_commandes.hpp"
+
+#include "ombrix/etat_core.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/guard.hpp"
+
+namespace ombrix {
+
+void ENVOYER_COMMANDE(std::string_view mot) {
+    FILE_COMMANDES.append(mot);
+    FILE_COMMANDES += ':';
+}
+
+std::string retirer_mot(std::string_view file, std::string_view mot) {
+    std::string reste;
+    reste.reserve(file.size());
+    std::size_t debut = 0;
+    while (debut < file.size()) {
+        std::size_t fin = file.find(':', debut);
+        if (fin == std::string_view::npos) {
+            // A last word without its colon is not the queued entry "mot:".
+            reste.append(file.substr(debut));
+            break;
+        }
+        if (file.substr(debut, fin - debut) != mot) reste.append(file.substr(debut, fin - debut + 1));
+        debut = fin + 1;
+    }
+    return reste;
+}
+
+bool contient_mot(std::string_view file, std::string_view mot) {
+    std::size_t debut = 0;
+    while (debut < file.size()) {
+        std::size_t fin = file.find(':', debut);
+        if (fin == std::string_view::npos) return false;
+        if (file.substr(debut, fin - debut) == mot) return true;
+        debut = fin + 1;
+    }
+    return false;
+}
+
+void VIDER_FILE_COMMANDES() {
+    std::string reponse;
+    bool garder = false;
+    if (!FILE_COMMANDES.empty() && !DRAPEAU_CLAVIER) {
+        while (!FILE_COMMANDES.empty()) {
+            std::string mot;
+            std::size_t p = FILE_COMMANDES.find(':');
+            if (p != std::string::npos) {
+                mot = FILE_COMMANDES.substr(0, p);
+                FILE_COMMANDES = retirer_mot(FILE_COMMANDES, mot);
+            } else {
+                mot = std::move(FILE_COMMANDES);
+                FILE_COMMANDES.clear();
+            }
+            if (mot.empty()) continue;
+            if (mot == "RELOAD") RELOAD_EN_ATTENTE = false;
+            // A word that fails ends only itself; the rest of the queue still runs.
+            suite::step([&] { executer_commande(mot, reponse, garder); });
+        }
+    }
+    FILE_COMMANDES = reponse;
+    if (!FILE_COMMANDES.empty()) rendre_focus();
+    if (!garder) FILE_COMMANDES.clear();
+}
+
+}  // namespace ombrix

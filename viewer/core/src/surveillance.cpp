@@ -1,0 +1,125 @@
+#include "ombrix/surveillance.hpp"
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+#include "ombrix/axes.hpp"
+#include "ombrix/controles.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/file_commandes.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/guard.hpp"
+#include "suite/host.hpp"
+#include "suite/paths.hpp"
+#include "suite/processes.hpp"
+#include "suite/textfile.hpp"
+
+namespace fs = std::filesystem;
+
+namespace ombrix {
+
+std::string date_fichier_texte(const fs::path& p) {
+    std::error_code ec;
+    auto t = fs::last_write_time(p, ec);
+    if (ec) return {};
+    auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(t));
+    std::time_t tt = std::chrono::system_clock::to_time_t(sys);
+    std::tm local{};
+    if (!localtime_r(&tt, &local)) return {};
+    char buf[32];
+    if (std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M:%S", &local) == 0) return {};
+    return buf;
+}
+
+fs::path fichier_travail() { return suite::suite_path("parlo.upa"); }
+fs::path fichier_marqueur_duvrel() { return suite::suite_path("DUVREL.SET"); }
+
+bool SURVEILLER_UPA() {
+    const bool regarde = !DEMARRAGE;
+    if (!regarde) return false;
+    suite::step([] {
+        const fs::path travail = fichier_travail();
+        if (!EXISTE(travail.string()) || EXISTE(fichier_marqueur_duvrel().string())) return;
+        // A date or length that cannot be read counts as a change, as it always did.
+        std::error_code ec;
+        const auto taille = fs::file_size(travail, ec);
+        const std::string date = date_fichier_texte(travail);
+        const bool change = ec || date.empty() || (date != DATE_UPA && taille >= 1);
+        if (change && !DATE_UPA.empty()) {
+            DATE_UPA.clear();
+            ENVOYER_COMMANDE("RELOAD");
+            RELOAD_EN_ATTENTE = true;
+        }
+        // A reload that was dropped before it ran (a drain while the key flag was set,
+        // a queue emptied or overwritten) is queued again: with DATE_UPA empty no later
+        // change of the work file would be seen otherwise.
+        if (RELOAD_EN_ATTENTE) {
+            if (!DATE_UPA.empty())
+                RELOAD_EN_ATTENTE = false;  // a file was opened since: its date is recorded
+            else if (!contient_mot(FILE_COMMANDES, "RELOAD"))
+                ENVOYER_COMMANDE("RELOAD");
+        }
+    });
+    return true;
+}
+
+void PRIORITE_USINAGE() {
+    suite::step([] {
+        for (pid_t pid : suite::find_processes("tornik.exe")) suite::raise_priority(pid);
+    });
+}
+
+fs::path rep_windows() {
+    if (!REP_WINDOWS.empty()) return suite::from_windows(REP_WINDOWS);
+    if (const char* env = std::getenv("SUITE_WINDOWS_DIR"); env && *env) return fs::path(env);
+    return suite::program_dir();
+}
+
+void LIRE_INI_UNITE() {
+    std::string texte;
+    suite::step([&] {
+        auto lignes = suite::read_text_lines(suite::suite_path(rep_windows(), "telvex.ini"));
+        if (!lignes) return;
+        for (std::size_t i = 0; i < 4 && i < lignes->size(); ++i) texte = (*lignes)[i];
+    });
+    if (texte != "mm/s" && texte != "mm/min") texte = "mm/min";
+    for (char& c : texte) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    UNITE_AVANCE = texte;
+    suite::step([] { regler_unite_vitesse(); });
+    BORNER_VITESSE();
+}
+
+void CONTROLE_FERMETURE() {
+    if (VALEUR_333 != 333.0f) return;
+    suite::step([] {
+        suite::host().message_box("Milvan doit fermer pour préserver sa config..." + SAUT_LIGNE +
+                                      "Ouvrez Milvan à nouveau pour retrouver votre travail.",
+                                  suite::MsgButtons::Ok, "Ombrix");
+    });
+    fin_immediate();
+}
+
+void INIT_DIR(std::string& dossier, std::string& dossier_initial_dialogue) {
+    using controles::coche;
+    suite::step([&] {
+        if (dossier.empty()) dossier = suite::program_dir().string();
+    });
+    suite::step([&] {
+        if (coche("config", "SS_REP", 3)) dossier_initial_dialogue = dossier;
+    });
+    suite::step([&] {
+        if (coche("config", "SS_REP", 0)) dossier_initial_dialogue = suite::program_dir().string();
+    });
+    suite::step([&] {
+        if (coche("config", "SS_REP", 2)) dossier_initial_dialogue = controles::texte("config", "REP_PERSO");
+    });
+}
+
+void PASSER_EVENEMENTS() {
+    if (DRAPEAU_SOURIS == 0 || INDIC_INACTIF != 0) suite::host().pump_events();
+}
+
+}  // namespace ombrix
