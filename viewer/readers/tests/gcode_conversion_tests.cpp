@@ -91,6 +91,7 @@ TEST_F(Gcode, RecordSequencesOfWordsAndCodes) {
     const std::vector<Cas> cas = {
         {"G04 F2.5\nG1 X1\n", {{30, 250, 0}, {0, 10, 0}}},  // the dwell's F is not a feed
         {"G4 F1\n", {{30, 100, 0}}},
+        {"G1 X1\nG04 F1\nX2\n", {{0, 10, 0}, {30, 100, 0}, {0, 10, 0}}},  // G04 is not G0
         {"T5\n", {{38, 5, 0}, {35, 5, 0}}},
         {"S40000\n", {{39, 37000, 0}}},
         {"M104 S210\n", {{37, 104, 210}}},
@@ -331,4 +332,28 @@ TEST_F(Gcode, MissingFileReadsNothing) {
     LIRE_ISO();
     EXPECT_EQ(NB_MVT, 0);
     EXPECT_TRUE(hote.window_enabled);
+}
+
+namespace {
+// Presses Escape while the subprogram level reads its second line.
+class HoteEchap : public suite::HeadlessHost {
+public:
+    void pump_events() override {
+        if (++passages == 5) ARRET_DEMANDE = -1;
+    }
+    int passages = 0;
+};
+}  // namespace
+
+TEST_F(Gcode, EscapeStopsEveryLevelAndTheStockIsStillAsked) {
+    fs::path f = dir_ / "prog.iso";
+    std::ofstream(f, std::ios::binary) << "%1\nG1 X1\nG77 H2\nG1 X5\nM30\n%2\nG1 X2\nG1 X3\nXOFF\n";
+    FICHIER_ISO = f.string();
+    HoteEchap echap;
+    suite::ScopedHost portee(echap);
+    LIRE_ISO();
+    EXPECT_EQ(NB_MVT, 1);  // the subprogram level stopped, then its caller
+    EXPECT_EQ(CHARGEMENT_INTERROMPU, -1);
+    EXPECT_EQ(ARRET_DEMANDE, 0);
+    EXPECT_NE(std::find(echap.log.begin(), echap.log.end(), "input: Hauteur du brut ?"), echap.log.end());
 }
