@@ -4,7 +4,14 @@
 
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
-#include "ombrix/noyau_provisoire.hpp"
+#include "ombrix/brut.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/lecture_upa.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/surveillance.hpp"
+#include "ombrix/voisins.hpp"
 #include "suite/guard.hpp"
 
 namespace ombrix {
@@ -43,7 +50,14 @@ void AJOUTER_MVT(int32_t index, bool& continuer, int32_t& type, float& dX, float
             MVT_ATTR_C.raw()[i] = attrC;
         }
     }
-    suite::step([&] { MAJ_LIMITES_MVT(type, dX, dY, dZ, dA, posX, posY, valeur3, valeur4); });
+    suite::step([&] {
+        double x = dX, y = dY, z = dZ, a = dA;
+        MAJ_LIMITES_MVT(type, x, y, z, a, posX, posY, valeur3, valeur4);
+        dX = static_cast<float>(x);
+        dY = static_cast<float>(y);
+        dZ = static_cast<float>(z);
+        dA = static_cast<float>(a);
+    });
 }
 
 bool stocker_mvt(bool& continuer, int32_t type, float dX, float dY, float dZ, float dA, float dC, int32_t attrA,
@@ -131,6 +145,7 @@ char lettre_du_mot(const std::string& mot) {
 
 int16_t nouvelle_ligne_outil() {
     if (NB_OUTILS >= kOutilsCapacite || NB_OUTILS < 0) return 0;
+    if (OUTIL_NUM.ubound() < kOutilsCapacite) OUTIL_NUM.redim_preserve(kOutilsCapacite);
     ++NB_OUTILS;
     const int16_t n = NB_OUTILS;
     OUTIL_LETTRE(n).clear();

@@ -1,17 +1,17 @@
+// UNITE_AVANCE, FACTEUR_UNITE and FACTEUR_REF live with the core state.
 // Display units and number texts: lengths are held in mm and feeds in mm/min; only
 // what the user sees is converted.
 #pragma once
 #include <string>
 #include <string_view>
 
+#include "ombrix/etat_core.hpp"
+
 namespace ombrix {
 
-inline std::string UNITE_AVANCE = "mm/min";  // feed display unit, lower case
 inline float FACTEUR_VITESSE = 1.0f;         // mm/min in one display unit of feed
-inline float FACTEUR_UNITE = 1.0f;           // mm in one display unit of length
 inline std::string UNITE_LONGUEUR = "mm";    // "inch" or "mm"
 inline std::string MASQUE_COTE = "0.00";     // display mask of lengths
-inline float FACTEUR_REF = 0.0f;             // mm per step of the reference axis
 
 // Chooses the feed factor and the length unit from UNITE_AVANCE; an inch feed unit
 // shows lengths in inches too.

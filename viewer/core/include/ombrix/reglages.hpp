@@ -1,0 +1,73 @@
+// The settings record REGLAGES and its settings file: reading, writing, saving on
+// permission, the start-up window placement, and the command interpreter that shows the
+// settings dialogs between a backup and a restore.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ombrix/etat_reglages.hpp"
+
+namespace ombrix {
+
+// Reads the file at `chemin` into the record; with `ENTETE_SEULE` only line 1.
+void LIRE_REGLAGES(const std::string& chemin, bool ENTETE_SEULE);
+// Writes the record to `chemin` through an atomic replace: a failed write leaves the
+// file that was there. Returns false when nothing was written.
+bool ECRIRE_REGLAGES(const std::string& chemin);
+// Saves the settings file unless Config.OPT(34) asks for saving on request only.
+void ENREGISTRER_SI_PERMIS();
+// Start-up: the main window's saved state and place, applied when Config.OPT(93) is set.
+void LIRE_REGLAGES_CHOISIS(const std::string& chemin);
+std::string BOOL_TEXTE(bool b);
+
+// The record as the writer writes it, line 1 first (581 lines, UTF-8).
+std::vector<std::string> image_reglages();
+// Reads an image made by image_reglages() (the in-memory backup), full mode.
+void lire_reglages_image(const std::vector<std::string>& lignes);
+
+// The paths the record uses, under the program folder.
+std::string chemin_reglages();   // PILOTES\SET\PARLO.SET
+std::string chemin_sauvegarde(); // SYSTEM\PARLO.BAK
+
+// The command interpreter: the six words "DESS3D", "RELOAD", "DUPLIC", "JAUGE", "LPT",
+// "SET"; any other word does nothing.
+void EXECUTER_COMMANDE(const std::string& mot, std::string& reponse, bool& garder);
+void GERER_BRUT();
+void REMPLIR_CONFIG();
+
+// What the record and the interpreter call around them. Unbound members do nothing
+// (a window that is not there), so the record runs and is tested on its own.
+struct Autour {
+    // Feed rate as the dialogs show it (FORMAT_VITESSE).
+    std::function<std::string(int32_t)> format_vitesse;
+    // Main window, renderer and readers.
+    std::function<void(bool)> dess_4d, reload_upa, calcul_centrage, vue_tour;
+    std::function<void()> cadrer_camera, redessiner, dimensionner_pres, rendu_3d, demander_dess3d, load_images;
+    std::function<void(bool, bool, bool)> ouvrir_usinage;
+    // The main window's views after a full read: simi(0), simi(1), vue.
+    std::function<void(bool simi0, bool simi1, bool vue)> vues_visibles;
+    // Screen size in twips (LIRE_REGLAGES_CHOISIS); 0 when unknown.
+    std::function<std::pair<double, double>()> ecran_twips;
+    // Shows a settings window modally ("BRUT", "lptav", "config") and returns when it is
+    // hidden; its buttons set RETOUR_DIALOGUE. Unbound: the dialog answers nothing.
+    std::function<void(const std::string& form)> montrer_modal;
+    // The stock dialog's layout refresh before it is shown.
+    std::function<void()> eneb;
+};
+Autour& autour();
+void reset_autour();
+
+// Binds the record into the core services: the queue drain's interpreter and the saving
+// hook. While one of the interpreter's dialogs is open, words that a second drain takes
+// off the queue are put back after the dialog instead of running (a "RELOAD" would
+// otherwise save the dialog's unconfirmed edits).
+void lier_reglages();
+// The interpreter as the drain calls it, with that guard.
+void executer_commande_gardee(const std::string& mot, std::string& reponse, bool& garder);
+
+// The line-17 font size was rejected during the current read (tests).
+bool taille_police_rejetee();
+
+}  // namespace ombrix

@@ -1,0 +1,138 @@
+// The settings file PARLO.SET described line by line.
+//
+// HOW TO ADD LINES
+// Each range of lines has its own source file (src/reglages_lignes_001_097.cpp,
+// _098_196, _197_310, _311_438, _439_515, _516_581) with one function that appends
+// the rows of its range to the table, in line order. A row says:
+//   - its line number (rows must follow each other with no gap: the table checks it);
+//   - its target (`cible`): a global (float*, int32_t*, int16_t*, std::string*), a
+//     control of a settings window (`ctl("config", "OPT", 13)`, with an optional
+//     property for fonts and colours), or nothing (reserved line);
+//   - how it is written (`ecrit`): text, Boolean ("-1"/"0"), Single, Long, Integer,
+//     a fixed literal, or through a hook (`ecrire`);
+//   - how it is read back (`lu`): text, Boolean rule, NUM (Single/Long/Integer),
+//     plain Val (Single/Long/Integer), ignored, or through a hook (`lire`);
+//   - its default text (`defaut`): a function giving the text the line holder holds
+//     before the line is read. From line 368 on, a missing or empty line takes it; before
+//     368 it applies only when the file ends before the line. No default: the field
+//     keeps its value when the line is missing.
+//   - optional hooks: `apres` (runs after the line is taken, with the value read),
+//     `si_manquante` (runs when the file ends before this line, e.g. the resets of 466
+//     and 483), `ancien_format` (the line does not exist in the earlier layout; the
+//     hook gives the field its fixed value instead), `debut_bloc` (when this line is
+//     missing the lines up to `fin_bloc` are not read: the block 340..367).
+// Rows built with the helpers below (texte(), booleen(), simple_num()...) cover the
+// common cases; write a hook only for a line that does something of its own.
+// Lines not yet described are `brute()` rows: the text read is kept as it stands and
+// written back unchanged, so nothing of the file is lost meanwhile.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ombrix/reglages_champs.hpp"
+
+namespace ombrix::reglages {
+
+// Where a line's value lives.
+using Cible = std::variant<std::monostate, float*, int32_t*, int16_t*, std::string*, Champ>;
+
+enum class Ecrit {
+    Vide,       // empty line
+    Litteral,   // the fixed text `litteral`
+    Texte,      // a text as it stands
+    Booleen,    // "-1" / "0"
+    Single,     // " 2.5 " (sign position, locale separator, trailing blank), 7 digits
+    Long,       // " 12 "
+    Integer,    // " 12 "
+    Brut,       // the text kept from the last read (line not yet described)
+    Hook,       // `ecrire`
+};
+
+enum class Lu {
+    Ignore,       // nothing is taken from the line
+    Texte,        // the text as it stands
+    Booleen,      // Boolean rule: a whole number, non-zero sets, 0 clears; not a number: unchanged
+    NumSingle,    // NUM, as a Single
+    NumLong,      // NUM, rounded half to even
+    NumInteger,
+    ValSingle,    // plain value ("." only)
+    ValLong,      // plain value, rounded
+    ValInteger,
+    Brut,         // kept as text for the writer (line not yet described)
+    Hook,         // `lire`
+};
+
+struct Ligne {
+    int numero = 0;
+    Cible cible;
+    Ecrit ecrit = Ecrit::Vide;
+    Lu lu = Lu::Ignore;
+    std::string litteral;
+    std::function<std::string()> defaut;                 // empty: no default
+    std::function<void(const std::string&)> lire;        // Lu::Hook
+    std::function<std::string()> ecrire;                 // Ecrit::Hook
+    std::function<void(const std::string&)> apres;       // after the line was taken
+    std::function<void()> si_manquante;                  // the file ended before this line
+    std::function<void()> ancien_format;                 // absent from the earlier layout
+    int fin_bloc = 0;                                    // > 0: first line of a conditional block
+};
+
+// A line holder as the file gives it: nullopt when the read failed (end of file).
+using Texte = std::optional<std::string>;
+
+// The table, lines 2 to 581 (line 1 is the header).
+constexpr int kPremiereLigne = 2;
+constexpr int kDerniereLigne = 581;
+constexpr int kDebutDefauts = 368;  // from here a missing or empty line takes its default
+
+const std::vector<Ligne>& table();
+const Ligne& ligne(int numero);
+
+// Builders for the common rows.
+Ligne vide(int n);
+Ligne litteral(int n, std::string texte);
+Ligne brute(int n);
+Ligne texte(int n, Cible c);
+Ligne booleen(int n, Cible c);
+Ligne simple_num(int n, float* v);          // Single, read with NUM
+Ligne long_num(int n, int32_t* v);          // Long, read with NUM, rounded
+Ligne integer_num(int n, int16_t* v);
+Ligne simple_val(int n, float* v);          // Single, read with the plain value
+Ligne long_val(int n, int32_t* v);
+Ligne integer_val(int n, int16_t* v);
+// A control read as text and written as a number (list index, slider, colour): Long form.
+Ligne nombre_ctl(int n, Champ c, Lu lu);
+// The default text, given directly.
+Ligne avec_defaut(Ligne l, std::string d);
+Ligne avec_defaut(Ligne l, std::function<std::string()> d);
+
+// Conversions the rows use.
+float lire_num_single(const std::string& s);
+int32_t lire_num_long(const std::string& s);
+int16_t lire_num_integer(const std::string& s);
+float lire_val_single(const std::string& s);
+int32_t lire_val_long(const std::string& s);
+int16_t lire_val_integer(const std::string& s);
+// Boolean rule: -1 or 0; throws StepError when the text is not a whole number.
+int16_t lire_booleen(const std::string& s);
+std::string ecrire_single(float v);
+std::string ecrire_long(int32_t v);
+std::string ecrire_integer(int16_t v);
+
+// The range files.
+void lignes_001_097(std::vector<Ligne>& t);
+void lignes_098_196(std::vector<Ligne>& t);
+void lignes_197_310(std::vector<Ligne>& t);
+void lignes_311_438(std::vector<Ligne>& t);
+void lignes_439_515(std::vector<Ligne>& t);
+void lignes_516_581(std::vector<Ligne>& t);
+
+// The kept text of the lines not yet described (tests reset it).
+std::string& texte_brut(int numero);
+void effacer_textes_bruts();
+
+}  // namespace ombrix::reglages

@@ -1,0 +1,240 @@
+// The command interpreter: the words that the queue drain hands over, and the three
+// dialog words that show a settings window between a backup and a restore.
+#include <vector>
+
+#include "ombrix/brut.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/file_commandes.hpp"
+#include "ombrix/surveillance.hpp"
+#include "ombrix/voisins.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/reglages_champs.hpp"
+#include "suite/guard.hpp"
+#include "suite/host.hpp"
+#include "suite/numbers.hpp"
+#include "suite/textfile.hpp"
+
+namespace ombrix {
+
+using reglages::champs;
+using reglages::ctl;
+using reglages::Prop;
+
+namespace {
+
+void appeler(const std::function<void()>& f) {
+    if (f) suite::step(f);
+}
+
+// The backup taken before a dialog. When SYSTEM\PARLO.BAK cannot be written, the
+// record's image stays in memory and the restore reads that instead: an older backup
+// left on disk must never be taken for this one.
+struct Sauvegarde {
+    bool ecrite = false;
+    std::vector<std::string> image;
+};
+
+Sauvegarde sauvegarder() {
+    Sauvegarde s;
+    suite::step([&] { s.image = image_reglages(); });
+    suite::step([&] { s.ecrite = suite::write_text_lines(chemin_sauvegarde(), s.image); });
+    return s;
+}
+
+void restaurer(const Sauvegarde& s) {
+    if (s.ecrite) LIRE_REGLAGES(chemin_sauvegarde(), false);
+    else if (!s.image.empty()) lire_reglages_image(s.image);
+}
+
+// Words that a drain took off the queue while a dialog was open go back on it, in their
+// order, for the drain that is running the dialog word to work them off.
+std::vector<std::string>& differes();
+void rendre_differes() {
+    std::vector<std::string> mots;
+    mots.swap(differes());
+    for (const std::string& m : mots) suite::step([&] { ENVOYER_COMMANDE(m); });
+}
+
+// Shows a window modally; while it is open the queue drain leaves the queue alone.
+void montrer(const std::string& form) {
+    bool avant = DIALOGUE_MODAL_EN_COURS;
+    DIALOGUE_MODAL_EN_COURS = true;
+    suite::step([&] {
+        if (autour().montrer_modal) autour().montrer_modal(form);
+    });
+    DIALOGUE_MODAL_EN_COURS = avant;
+    if (!avant) rendre_differes();
+}
+
+bool jauge_au_reload() { return controles::config_opt(71) && A_ROTATIF != 0; }
+
+std::string cote(double v) { return format_cote(v); }
+std::string vitesse(int32_t v) {
+    if (autour().format_vitesse) return autour().format_vitesse(v);
+    return suite::number_text(v);
+}
+
+void commande_lpt(bool& garder) {
+    int32_t v = 0;
+    suite::step([&] { v = suite::to_int32(VITESSE_CONSIGNE); });
+    DIALOGUE_OUVERT = -1;
+    Sauvegarde s = sauvegarder();
+    RETOUR_DIALOGUE.clear();
+    montrer("lptav");
+    if (RETOUR_DIALOGUE != "ok") restaurer(s);
+    suite::step([&] {
+        if (v > VITESSE_MAXI) v = suite::to_int32(VITESSE_MAXI);
+    });
+    VITESSE_CONSIGNE = float(v);
+    VITESSE_COURANTE = v;
+    suite::step([] {
+        if (autour().vue_tour) autour().vue_tour(true);
+    });
+    suite::step(RAFRAICHIR_VARIP);
+    appeler(autour().redessiner);
+    appeler(autour().dimensionner_pres);
+    INDIC_INACTIF = ETAT_INTERFACE == 0 ? -1 : 0;
+    garder = true;
+    VUE_ACTIVE = -1;
+}
+
+void commande_set(std::string& reponse, bool& garder) {
+    int32_t mode_avant = MODE_MACHINE;
+    DIALOGUE_OUVERT = -1;
+    Sauvegarde s = sauvegarder();
+    RETOUR_DIALOGUE.clear();
+    REMPLIR_CONFIG();
+    REDESSIN_CONFIG = 0;
+    montrer("config");
+    if (RETOUR_DIALOGUE != "ok") restaurer(s);
+    suite::step([] {
+        if (autour().calcul_centrage) autour().calcul_centrage(false);
+    });
+    suite::step([] { AFFICHER_BRUT(true); });
+    if (REDESSIN_CONFIG != 0) appeler(autour().redessiner);
+    DIALOGUE_OUVERT = 0;
+    suite::step(RAZ_JAUGE);
+    suite::step(PASSER_EVENEMENTS);
+    garder = true;
+    if (MODE_MACHINE != mode_avant) reponse = "SET+:";
+    appeler(autour().dimensionner_pres);
+    suite::step(RAFRAICHIR_VARIP);
+    VUE_ACTIVE = -1;
+    appeler(autour().rendu_3d);
+}
+
+}  // namespace
+
+void GERER_BRUT() {
+    BRUT_EN_COURS = -1;
+    float dec_x = DEC_X, dec_y = DEC_Y, z_deg = Z_DEGAGEMENT;
+    // The stock dialog measures in pixels, as the main window's layout does.
+    suite::step([] { champs().ecrire_nombre(ctl("BRUT", "", -1, Prop::Valeur), 3); });
+    Sauvegarde s = sauvegarder();
+    RETOUR_DIALOGUE.clear();
+    appeler(autour().eneb);
+    montrer("BRUT");
+    suite::step(CALCUL_Z_PIECE);
+    if (RETOUR_DIALOGUE != "ok" && RETOUR_DIALOGUE != "ok+") restaurer(s);
+    if (RETOUR_DIALOGUE == "ok+") {
+        suite::step([] {
+            if (autour().reload_upa) autour().reload_upa(jauge_au_reload());
+        });
+    }
+    if (RETOUR_DIALOGUE == "ok" && Z_DEGAGEMENT != z_deg) {
+        suite::step([] {
+            if (autour().ouvrir_usinage) autour().ouvrir_usinage(true, true, false);
+        });
+        DEC_X = dec_x;
+        DEC_Y = dec_y;
+    }
+    appeler(autour().demander_dess3d);
+    appeler(autour().redessiner);
+    suite::step([] { suite::host().pump_events(); });
+    BRUT_EN_COURS = 0;
+}
+
+void REMPLIR_CONFIG() {
+    struct Boite {
+        int k;
+        std::function<std::string()> texte;
+    };
+    const Boite boites[] = {
+        {13, [] { return cote(POINT_OP_X); }},
+        {12, [] { return cote(double(POINT_OP_Y) * SENS_Y); }},
+        {11, [] { return cote(POINT_OP_Z); }},
+        {25, [] { return cote(VALEUR_SCHEMA_PCO); }},
+        {48, [] { return cote(PCO_DEGAGEMENT_XY); }},
+        {47, [] { return cote(PCO_DEGAGEMENT_Z); }},
+        {14, [] { return cote(CONFIG_P14); }},
+        {19, [] { return cote(PAS_A_PAS); }},
+        {28, [] { return cote(APPROCHE_PALPEUR); }},
+        {23, [] { return cote(PRE_AVANCE_LENTE); }},
+        {27, [] { return cote(CONFIG_P27); }},
+        {21, [] { return cote(Z_FIN); }},
+        {41, [] { return cote(CONFIG_P41); }},
+        {16, [] { return cote(CONFIG_P16); }},
+        {9, [] { return vitesse(CONFIG_P9); }},
+        {10, [] { return vitesse(CONFIG_P10); }},
+        {24, [] { return vitesse(CONFIG_P24); }},
+        {22, [] { return vitesse(VITESSE_MAXI_ZPLUS); }},
+        {4, [] { return vitesse(CONFIG_P4); }},
+        {20, [] { return vitesse(VITESSE_OM); }},
+        {45, [] { return vitesse(CONFIG_P45); }},
+        {5, [] { return cote(VALEUR_333); }},
+        {6, [] { return cote(COURSE_Y); }},
+        {8, [] { return cote(COURSE_Z); }},
+        {49, [] { return cote(LIMITE_X_MOINS); }},
+        {50, [] { return cote(LIMITE_Y_MOINS); }},
+        {51, [] { return cote(LIMITE_Z_PLUS); }},
+    };
+    for (const Boite& b : boites)
+        suite::step([&] { champs().ecrire_texte(ctl("config", "param", b.k, Prop::Texte), b.texte()); });
+    for (int k = 0; k <= 4; ++k)
+        suite::step([&] { champs().ecrire_nombre(ctl("config", "XYZA", k), ORDRE_AXES == k ? -1 : 0); });
+    suite::step(CONTROLE_FERMETURE);
+}
+
+void EXECUTER_COMMANDE(const std::string& mot, std::string& reponse, bool& garder) {
+    if (mot == "DESS3D") {
+        suite::step([] {
+            if (autour().dess_4d) autour().dess_4d(true);
+        });
+    } else if (mot == "RELOAD") {
+        suite::step([] {
+            if (autour().reload_upa) autour().reload_upa(jauge_au_reload());
+        });
+    } else if (mot == "DUPLIC") {
+        suite::step(DISPOSER_PRES);
+        appeler(autour().cadrer_camera);
+    } else if (mot == "JAUGE") {
+        GERER_BRUT();
+    } else if (mot == "LPT") {
+        commande_lpt(garder);
+    } else if (mot == "SET") {
+        commande_set(reponse, garder);
+    }
+}
+
+namespace {
+std::vector<std::string>& differes() {
+    static std::vector<std::string> d;
+    return d;
+}
+}  // namespace
+
+void executer_commande_gardee(const std::string& mot, std::string& reponse, bool& garder) {
+    if (DIALOGUE_MODAL_EN_COURS) {
+        differes().push_back(mot);
+        return;
+    }
+    EXECUTER_COMMANDE(mot, reponse, garder);
+}
+
+void lier_reglages() {
+    voisins().executer_commande = executer_commande_gardee;
+    voisins().enregistrer_si_permis = ENREGISTRER_SI_PERMIS;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,416 @@
+// Reading and writing the settings file, the backup and the start-up window placement.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "ombrix/axes.hpp"
+#include "ombrix/brut.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/surveillance.hpp"
+#include "ombrix/voisins.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/reglages_lignes.hpp"
+#include "suite/guard.hpp"
+#include "suite/host.hpp"
+#include "suite/numbers.hpp"
+#include "suite/paths.hpp"
+#include "suite/textfile.hpp"
+
+namespace ombrix {
+
+using namespace reglages;
+
+namespace reglages {
+bool& police_rejetee_ref() {
+    static bool rejetee = false;
+    return rejetee;
+}
+}  // namespace reglages
+
+bool taille_police_rejetee() { return police_rejetee_ref(); }
+
+Autour& autour() {
+    static Autour a;
+    return a;
+}
+void reset_autour() { autour() = Autour{}; }
+
+std::string BOOL_TEXTE(bool b) { return b ? "-1" : "0"; }
+
+std::string chemin_reglages() { return suite::suite_path("PILOTES\\SET\\PARLO.SET").string(); }
+std::string chemin_sauvegarde() { return suite::suite_path("SYSTEM\\PARLO.BAK").string(); }
+
+namespace {
+
+// ---- Values of the targets -------------------------------------------------------------
+
+double lire_cible_nombre(const Cible& c) {
+    if (auto p = std::get_if<float*>(&c)) return **p;
+    if (auto p = std::get_if<int32_t*>(&c)) return **p;
+    if (auto p = std::get_if<int16_t*>(&c)) return **p;
+    if (auto p = std::get_if<std::string*>(&c)) return NUM(**p);
+    if (auto p = std::get_if<Champ>(&c)) return champs().lire_nombre(*p);
+    throw suite::StepError("no value");
+}
+
+std::string lire_cible_texte(const Cible& c) {
+    if (auto p = std::get_if<std::string*>(&c)) return **p;
+    if (auto p = std::get_if<Champ>(&c)) return champs().lire_texte(*p);
+    return suite::number_text(lire_cible_nombre(c));
+}
+
+enum class Sorte { Single, Long, Integer };
+
+void poser_nombre(const Cible& c, double v, Sorte s) {
+    if (s == Sorte::Single) v = suite::to_single(v);
+    if (s == Sorte::Long) v = suite::to_int32(v);
+    if (s == Sorte::Integer) v = suite::to_int16(v);
+    if (auto p = std::get_if<float*>(&c)) **p = suite::to_single(v);
+    else if (auto p = std::get_if<int32_t*>(&c)) **p = suite::to_int32(v);
+    else if (auto p = std::get_if<int16_t*>(&c)) **p = suite::to_int16(v);
+    else if (auto p = std::get_if<std::string*>(&c)) **p = suite::number_text(v);
+    else if (auto p = std::get_if<Champ>(&c)) champs().ecrire_nombre(*p, v);
+}
+
+void poser_texte(const Cible& c, const std::string& s) {
+    if (auto p = std::get_if<std::string*>(&c)) **p = s;
+    else if (auto p = std::get_if<Champ>(&c)) champs().ecrire_texte(*p, s);
+    else throw suite::StepError("not a text field");
+}
+
+// A text holds no line end: one would move every later line of the file.
+std::string sur_une_ligne(std::string s) {
+    std::replace(s.begin(), s.end(), '\r', ' ');
+    std::replace(s.begin(), s.end(), '\n', ' ');
+    return s;
+}
+
+std::string ecrire_ligne(const Ligne& l) {
+    switch (l.ecrit) {
+    case Ecrit::Vide: return {};
+    case Ecrit::Litteral: return l.litteral;
+    case Ecrit::Texte: return sur_une_ligne(lire_cible_texte(l.cible));
+    case Ecrit::Booleen: return BOOL_TEXTE(lire_cible_nombre(l.cible) != 0);
+    case Ecrit::Single: return ecrire_single(float(lire_cible_nombre(l.cible)));
+    case Ecrit::Long: return suite::print_number(std::trunc(lire_cible_nombre(l.cible)));
+    case Ecrit::Integer: return suite::print_number(std::trunc(lire_cible_nombre(l.cible)));
+    case Ecrit::Brut: return sur_une_ligne(texte_brut(l.numero));
+    case Ecrit::Hook: return l.ecrire ? sur_une_ligne(l.ecrire()) : std::string();
+    }
+    return {};
+}
+
+void appliquer(const Ligne& l, const std::string& s) {
+    suite::step([&] {
+        switch (l.lu) {
+        case Lu::Ignore: break;
+        case Lu::Texte: poser_texte(l.cible, s); break;
+        case Lu::Booleen: poser_nombre(l.cible, lire_booleen(s), Sorte::Integer); break;
+        case Lu::NumSingle: poser_nombre(l.cible, NUM(s), Sorte::Single); break;
+        case Lu::NumLong: poser_nombre(l.cible, NUM(s), Sorte::Long); break;
+        case Lu::NumInteger: poser_nombre(l.cible, NUM(s), Sorte::Integer); break;
+        case Lu::ValSingle: poser_nombre(l.cible, suite::val(s), Sorte::Single); break;
+        case Lu::ValLong: poser_nombre(l.cible, suite::val(s), Sorte::Long); break;
+        case Lu::ValInteger: poser_nombre(l.cible, suite::val(s), Sorte::Integer); break;
+        case Lu::Brut: texte_brut(l.numero) = s; break;
+        case Lu::Hook:
+            if (l.lire) l.lire(s);
+            break;
+        }
+    });
+    if (l.apres) suite::step([&] { l.apres(s); });
+}
+
+// ---- The file's lines --------------------------------------------------------------------
+
+bool utf8_valide(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (n < 0 || i + std::size_t(n) >= s.size() + (n == 0 ? 1 : 0)) return false;
+        for (int k = 1; k <= n; ++k)
+            if ((static_cast<unsigned char>(s[i + std::size_t(k)]) >> 6) != 2) return false;
+        i += std::size_t(n) + 1;
+    }
+    return true;
+}
+
+// The file's lines as UTF-8. Lone LFs end lines too (a file edited on Linux), and a
+// file saved as UTF-8 with a byte-order mark is taken as UTF-8, so neither loses lines
+// nor letters.
+std::optional<std::vector<std::string>> lignes_fichier(const std::string& chemin) {
+    auto octets = suite::read_file(chemin);
+    if (!octets) return std::nullopt;
+    std::string_view b(*octets);
+    std::string texte;
+    if (b.substr(0, 3) == "\xEF\xBB\xBF" && utf8_valide(b.substr(3))) texte = std::string(b.substr(3));
+    else texte = suite::cp1252_to_utf8(b);
+    return suite::split_lines(texte);
+}
+
+struct Lecteur {
+    const std::vector<std::string>& lignes;
+    std::size_t pos = 0;
+    Texte suivante() {
+        if (pos >= lignes.size()) return std::nullopt;
+        return lignes[pos++];
+    }
+};
+
+// Lines 2 to `derniere` in the file's order, with the layout's zones. `prendre` receives
+// each line number and the text to apply (the line read, or its default).
+void parcourir(Lecteur& f, int derniere, const std::function<void(const Ligne&, const std::string&)>& prendre,
+               bool effets_manquants) {
+    bool ancien = FORMAT_REGLAGES == 0;
+    int sauter_jusqua = 0;
+    for (int n = kPremiereLigne; n <= derniere; ++n) {
+        const Ligne& l = ligne(n);
+        if (ancien && l.ancien_format) {
+            if (effets_manquants) suite::step(l.ancien_format);
+            continue;
+        }
+        if (n <= sauter_jusqua) continue;
+        Texte t = f.suivante();
+        bool manquante = !t || (n >= kDebutDefauts && t->empty());
+        if (!manquante) {
+            prendre(l, *t);
+            continue;
+        }
+        if (!t && l.fin_bloc) sauter_jusqua = l.fin_bloc;
+        if (l.si_manquante && effets_manquants) suite::step(l.si_manquante);
+        if (l.defaut) {
+            std::string d;
+            if (suite::step([&] { d = l.defaut(); })) prendre(l, d);
+        }
+    }
+}
+
+std::string majuscules(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+constexpr int32_t rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
+
+void MAJ_INDICATEUR_local() { INDIC_INACTIF = ETAT_INTERFACE == 0 ? -1 : 0; }
+
+Champ cfg(const char* ctrl, int i = -1, Prop p = Prop::Valeur) { return ctl("config", ctrl, i, p); }
+
+// Steps after a full read (and after a missing file), in their order.
+void deriver(int16_t niveau_avant) {
+    Champs& c = champs();
+    suite::step([] {
+        if (MODE_CUT3D != 0) LIMITE_Z_PLUS = 0;
+    });
+    suite::step(LIRE_INI_UNITE);
+    suite::step([&] {
+        int16_t k = AXE_SELECTIONNE;
+        suite::step([&] { c.cliquer("lptav", "SELAX", (k + 1) % 6); });
+        c.cliquer("lptav", "SELAX", k);
+    });
+    suite::step([] {
+        COULEUR_FILAIRE_2D = COULEUR_FILAIRE_2D % 16;
+        if (COULEUR_FILAIRE_2D <= 0) COULEUR_FILAIRE_2D = 13;
+    });
+    suite::step([] {
+        if (!(VITESSE_CONSIGNE > VITESSE_LIMITE)) VITESSE_CONSIGNE = VITESSE_MAXI;
+    });
+    suite::step(REGLE_P27);
+    suite::step([&] { CONFIG_P41 = suite::to_int32(NUM(c.lire_texte(cfg("param", 41, Prop::Texte))) * FACTEUR_UNITE); });
+    suite::step([&] {
+        CONFIG_P16 = suite::to_single(NUM(c.lire_texte(cfg("param", 16, Prop::Texte))) * FACTEUR_UNITE);
+        if (CONFIG_P16 < 1) CONFIG_P16 = 1;
+    });
+    suite::step([] { VITESSE_COURANTE = suite::to_int32(VITESSE_CONSIGNE); });
+    suite::step([&] { CONFIG_P17 = suite::to_int32(NUM(c.lire_texte(cfg("param", 17, Prop::Texte)))); });
+    suite::step([&] { CONFIG_P18 = suite::to_int32(NUM(c.lire_texte(cfg("param", 18, Prop::Texte)))); });
+    suite::step([] {
+        if (VITESSE_BROCHE < CONFIG_P18) VITESSE_BROCHE = CONFIG_P18;
+    });
+    suite::step([] {
+        if (NON_UTILISE_7 < 3915) NON_UTILISE_7 = 3915;
+    });
+    suite::step([&] { COMPTEURS_ACTIFS = c.lire_nombre(cfg("OPT", 6)) != 0 ? -1 : 0; });
+    suite::step([] { PAS_A_PAS = std::clamp(PAS_A_PAS, 0.001f, 1.0f); });
+    suite::step([] {
+        if (VITESSE_MAXI_ZPLUS < VITESSE_LIMITE) VITESSE_MAXI_ZPLUS = suite::to_int32(VITESSE_LIMITE);
+    });
+    suite::step([] { APPROCHE_PALPEUR = std::clamp(APPROCHE_PALPEUR, 0.0f, std::max(0.0f, COURSE_Z)); });
+    suite::step([] { PRE_AVANCE_LENTE = std::clamp(PRE_AVANCE_LENTE, 0.0f, 20.0f); });
+    suite::step([] {
+        if (VITESSE_PENETRATION > VITESSE_MAXI_Z) VITESSE_PENETRATION = VITESSE_MAXI_Z;
+        if (VITESSE_PENETRATION < VITESSE_LIMITE) VITESSE_PENETRATION = suite::to_int32(VITESSE_LIMITE);
+    });
+    suite::step([&] { FORMAT_COMPTEURS = c.lire_texte(cfg("param4", -1, Prop::Texte)); });
+    LECTURE_REGLAGES_EN_COURS = false;
+    suite::step([&] { MODE_MACHINE = c.lire_nombre(cfg("opt_OM", 1)) != 0 ? -1 : 0; });
+    suite::step(appliquer_brut);
+    suite::step(CALCUL_Z_DEGAGEMENT);
+    suite::step([&] {
+        PLACEMENT = std::clamp<int16_t>(PLACEMENT, 0, 2);
+        c.ecrire_nombre(cfg("OPT_PLAC", PLACEMENT), -1);
+    });
+    suite::step([] { Z_PIECE = std::clamp(Z_PIECE, 0.0f, std::max(0.0f, COURSE_Z)); });
+    suite::step([] {
+        if (MODE_MACHINE != 0) ORIGINE_X = ORIGINE_Y = 0;
+    });
+    suite::step([] { VITESSE_CONSIGNE = float(VITESSE_CONSIGNE_MEMO); });
+    suite::step(CALCUL_FACTEURS_AXES);
+    suite::step([] { suite::host().set_window_enabled(true); });
+    suite::step(MAJ_INDICATEUR_local);
+    if (police_rejetee_ref()) {
+        suite::step([] { POLICE_1_CHOISIE = 0; });
+        for (const char* b : {"BTFT", "BTFT2"}) {
+            suite::step([&] { c.ecrire_nombre(cfg(b, -1, Prop::PoliceTaille), 18); });
+            suite::step([&] { c.ecrire_texte(cfg(b, -1, Prop::PoliceNom), "Arial"); });
+            suite::step([&] { c.ecrire_nombre(cfg(b, -1, Prop::PoliceGras), 0); });
+        }
+        const int32_t couleurs[] = {rgb(0, 0, 0), rgb(0, 255, 0), rgb(0, 0, 0), rgb(198, 203, 218),
+                                    rgb(0, 0, 0), rgb(0, 0, 0),   rgb(0, 255, 0)};
+        for (int i = 0; i < 7; ++i) suite::step([&] { c.ecrire_nombre(cfg("bt_fond", i), couleurs[i]); });
+        suite::step([] { COULEUR_FACADE = rgb(225, 251, 255); });
+        for (int k : {65, 91, 92}) suite::step([&] { c.ecrire_nombre(cfg("OPT", k), 0); });
+        suite::step([&] { c.ecrire_nombre(cfg("param81"), 6); });
+        suite::step([&] { c.ecrire_nombre(cfg("param82"), -3); });
+        suite::step([] { NIVEAU_THEME = 8; });
+        suite::step([&] { c.ecrire_nombre(cfg("ARR_PLAN"), -1); });
+        suite::step([&] { c.ecrire_nombre(cfg("ARR_PLAN"), 2); });
+    }
+    suite::step([&] {
+        if (NIVEAU_THEME != niveau_avant && autour().load_images) autour().load_images();
+    });
+    suite::step([&] {
+        auto bas = [&](const char* b) { return c.lire_nombre(cfg(b)) != 0; };
+        if (!bas("BT_v3D") && !bas("SSiso") && !bas("bt_bout_2d") && !bas("bt3diso"))
+            c.ecrire_nombre(cfg("bt_bout_2d"), -1);
+        bool plan = bas("bt_bout_2d"), iso = bas("bt3diso");
+        bool simi1 = plan && MODE_CUT3D == 0 && MODE_TOUR == 0 && MODE_CUT == 0;
+        if (autour().vues_visibles) autour().vues_visibles(plan || iso, simi1, bas("BT_v3D") || bas("SSiso"));
+    });
+}
+
+// Line 1: the version test and the header.
+void lire_entete(const std::string& l1) {
+    FORMAT_REGLAGES = suite::val(l1.substr(0, 3)) == 383 ? -1 : 0;
+    if (l1.size() > 3) ENTETE_REGLAGES = l1.substr(3);
+}
+
+void lire_lignes(const std::vector<std::string>& lignes, bool entete_seule, int16_t& niveau_avant) {
+    Lecteur f{lignes};
+    Texte l1 = f.suivante();
+    niveau_avant = NIVEAU_THEME;
+    if (l1) lire_entete(*l1);
+    if (entete_seule) return;
+    suite::step([] { suite::host().set_window_enabled(false); });
+    police_rejetee_ref() = false;
+    parcourir(f, kDerniereLigne, [](const Ligne& l, const std::string& s) { appliquer(l, s); }, true);
+}
+
+}  // namespace
+
+void LIRE_REGLAGES(const std::string& chemin, bool ENTETE_SEULE) {
+    if (!ENTETE_SEULE) {
+        LECTURE_REGLAGES_EN_COURS = true;
+        FORMAT_REGLAGES = 0;
+        police_rejetee_ref() = false;
+    }
+    int16_t niveau_avant = NIVEAU_THEME;
+    if (EXISTE(chemin)) {
+        auto lignes = lignes_fichier(chemin);
+        // A file that exists but cannot be read (locked by another program) leaves the
+        // record as it is.
+        if (lignes) {
+            lire_lignes(*lignes, ENTETE_SEULE, niveau_avant);
+            if (ENTETE_SEULE) return;
+            suite::step(CONTROLE_FERMETURE);
+        } else if (ENTETE_SEULE) {
+            return;
+        }
+    } else {
+        suite::step([&] {
+            suite::host().message_box(majuscules(chemin), suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Exclamation);
+        });
+    }
+    deriver(niveau_avant);
+}
+
+void lire_reglages_image(const std::vector<std::string>& lignes) {
+    LECTURE_REGLAGES_EN_COURS = true;
+    FORMAT_REGLAGES = 0;
+    police_rejetee_ref() = false;
+    int16_t niveau_avant = NIVEAU_THEME;
+    lire_lignes(lignes, false, niveau_avant);
+    suite::step(CONTROLE_FERMETURE);
+    deriver(niveau_avant);
+}
+
+std::vector<std::string> image_reglages() {
+    std::vector<std::string> lignes;
+    lignes.reserve(kDerniereLigne);
+    lignes.push_back("383" + sur_une_ligne(ENTETE_REGLAGES));
+    for (const Ligne& l : table()) {
+        std::string s;
+        suite::step([&] { s = ecrire_ligne(l); });
+        lignes.push_back(std::move(s));
+    }
+    return lignes;
+}
+
+bool ECRIRE_REGLAGES(const std::string& chemin) {
+    bool ok = false;
+    suite::step([&] { ok = suite::write_text_lines(chemin, image_reglages()); });
+    return ok;
+}
+
+void ENREGISTRER_SI_PERMIS() {
+    if (!controles::config_opt(34)) ECRIRE_REGLAGES(chemin_reglages());
+}
+
+void LIRE_REGLAGES_CHOISIS(const std::string& chemin) {
+    if (!EXISTE(chemin)) return;
+    auto lignes = lignes_fichier(chemin);
+    if (!lignes) return;
+    int16_t etat = 0;
+    int32_t largeur = 0, haut = 0, gauche = 0, hauteur = 0;
+    bool lu = false;
+    Lecteur f{*lignes};
+    if (!f.suivante()) return;
+    parcourir(
+        f, 529,
+        [&](const Ligne& l, const std::string& s) {
+            suite::step([&] {
+                switch (l.numero) {
+                case 30:
+                    etat = suite::to_int16(suite::val(s));
+                    if (etat == 1) etat = 2;  // never reopen minimised
+                    lu = true;
+                    break;
+                case 132: largeur = suite::to_int32(suite::val(s)); break;
+                case 133: haut = suite::to_int32(suite::val(s)); break;
+                case 134: gauche = suite::to_int32(suite::val(s)); break;
+                case 138: hauteur = suite::to_int32(suite::val(s)); break;
+                case 529: champs().ecrire_nombre(cfg("OPT", 93), suite::val(s) != 0 ? -1 : 0); break;
+                default: break;
+                }
+            });
+        },
+        false);
+    if (!lu || !controles::config_opt(93)) return;
+    Champs& c = champs();
+    suite::step([&] { c.ecrire_nombre(ctl("PRES", "WindowState"), etat); });
+    if (etat != 0) return;
+    suite::step([&] {
+        double ecran_l = 0, ecran_h = 0;
+        if (autour().ecran_twips) std::tie(ecran_l, ecran_h) = autour().ecran_twips();
+        if (ecran_l > 0 && gauche > ecran_l - 5000) gauche = int32_t(ecran_l - 5000);
+        if (ecran_h > 0 && haut > ecran_h - 5000) haut = int32_t(ecran_h - 5000);
+        c.ecrire_nombre(ctl("PRES", "", -1, Prop::Gauche), gauche);
+        c.ecrire_nombre(ctl("PRES", "", -1, Prop::Haut), haut);
+        c.ecrire_nombre(ctl("PRES", "", -1, Prop::Largeur), largeur);
+        c.ecrire_nombre(ctl("PRES", "", -1, Prop::Hauteur), hauteur);
+    });
+}
+
+}  // namespace ombrix
