@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
+#include "ombrix/fenetre_services.hpp"
 #include "ombrix/formats.hpp"
+#include "ombrix/gcode.hpp"
+#include "ombrix/lecteurs.hpp"
+#include "ombrix/surveillance.hpp"
 #include "suite/numbers.hpp"
-#include "suite/paths.hpp"
 
 namespace ombrix {
 
@@ -39,20 +41,27 @@ void jauge_progres_iso(double compte, double total) {
     JAUGE_PROGRES(borne(compte), borne(total));
 }
 
-void effacer_drapeau_clavier_iso() {}
+void effacer_drapeau_clavier_iso() { DRAPEAU_CLAVIER = 0; }
 
-void supprimer_fichier_travail_iso() {
-    std::error_code ec;
-    std::filesystem::path p = suite::suite_path("PARLO.UPA");
-    if (std::filesystem::is_regular_file(p, ec)) std::filesystem::remove(p, ec);
-}
+void supprimer_fichier_travail_iso() { SUPPRIMER_FICHIER(chemin_fichier_travail()); }
 
 std::string format_hauteur_iso(float hauteur) { return suite::number_text(FORMAT_DECIMALES(double(hauteur))); }
 
-void appliquer_brut_iso() {}
+void appliquer_brut_iso() { APPLIQUER_BRUT(); }
 
 void titre_fenetre_iso() {
     if (titre_fenetre_iso_crochet) titre_fenetre_iso_crochet();
+}
+
+}  // namespace ombrix
+
+namespace ombrix {
+
+void brancher_lecteur_iso() {
+    set_lecteur_iso([](const std::string& chemin) {
+        FICHIER_ISO = chemin;
+        LIRE_ISO();
+    });
 }
 
 }  // namespace ombrix

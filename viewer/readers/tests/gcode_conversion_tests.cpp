@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ombrix/fenetre_services.hpp"
 #include "ombrix/gcode.hpp"
 #include "ombrix/gcode_services.hpp"
 #include "ombrix/mouvements.hpp"
@@ -315,14 +316,13 @@ TEST_F(Gcode, ArcsInTheMoveList) {
 
 TEST_F(Gcode, ProgressGaugeOnlyForLongFiles) {
     for (size_t taille : {size_t(10000), size_t(10001)}) {
-        hote.log.clear();
+        etat_pres.ggv_width = 0;
+        etat_pres.jauge_dernier = 0;
         std::string t(taille - 1, 'X');
         t = "(" + t.substr(1) + "\n";
         ASSERT_EQ(t.size(), taille);
         convertir(t);
-        bool jauge = false;
-        for (auto& l : hote.log) jauge |= l.rfind("progress:", 0) == 0;
-        EXPECT_EQ(jauge, taille > 10000) << taille;
+        EXPECT_EQ(etat_pres.ggv_width > 0, taille > 10000) << taille;
     }
 }
 

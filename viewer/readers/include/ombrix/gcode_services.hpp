@@ -5,9 +5,10 @@
 #include <functional>
 #include <string>
 
+#include "ombrix/etat_core.hpp"
 #include "ombrix/etat_gcode.hpp"
+#include "ombrix/etat_lecteurs.hpp"
 #include "ombrix/mouvements.hpp"
-#include "ombrix/noyau_provisoire.hpp"
 
 namespace ombrix {
 
@@ -35,5 +36,9 @@ void appliquer_brut_iso();
 // it (nothing until then).
 inline std::function<void()> titre_fenetre_iso_crochet;
 void titre_fenetre_iso();
+
+// Makes the opening of a job (ouvrir_programme) read every file that is not a UPA
+// file with this converter.
+void brancher_lecteur_iso();
 
 }  // namespace ombrix
