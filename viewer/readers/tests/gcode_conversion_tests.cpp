@@ -357,3 +357,17 @@ TEST_F(Gcode, EscapeStopsEveryLevelAndTheStockIsStillAsked) {
     EXPECT_EQ(ARRET_DEMANDE, 0);
     EXPECT_NE(std::find(echap.log.begin(), echap.log.end(), "input: Hauteur du brut ?"), echap.log.end());
 }
+
+TEST_F(Gcode, HostileLinesNeverCrash) {
+    const std::string gros(38, '9');
+    for (std::string ligne :
+         {std::string("G77 H"), std::string("G77 S-5 H0"), "N" + gros, "%" + gros, "X" + gros + gros,
+          "G91 G1 X" + gros + "\nX" + gros + "\nG2 X1 Y1 I" + gros + " J1", std::string("G3 X0 Y0 I0 J0"),
+          std::string("G2 X1 Y1 I1 J1 R-5"), "G4 F" + gros, "T" + gros, std::string("G2 I1 J2\nG3 K1 I1"),
+          std::string("\xff\xfe\x00G1\x01X1\r\r\n\n", 12), std::string("((((((((((("), std::string(")))(((")}) {
+        hote.log.clear();
+        convertir(ligne + "\nG1 X1\n");
+        EXPECT_TRUE(hote.window_enabled) << ligne;
+        EXPECT_LE(NB_MVT, 1000000) << ligne;
+    }
+}
