@@ -15,6 +15,7 @@
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
+#include "ombrix/surveillance.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"

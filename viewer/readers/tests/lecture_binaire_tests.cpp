@@ -4,7 +4,7 @@
 
 using namespace ombrix;
 
-class LectureBinaire : public LecteursTest {
+class ReadersLectureBinaire : public LecteursTest {
 protected:
     const uint8_t p_[4] = {5, 17, 60, 100};
     const uint8_t hb_[4] = {150, 25, 200, 0};
@@ -16,7 +16,7 @@ protected:
     }
 };
 
-TEST_F(LectureBinaire, EveryRecordKind) {
+TEST_F(ReadersLectureBinaire, EveryRecordKind) {
     binaire::Ecrivain w;
     w.entete(binaire::kMagie, 1, 100, 50, 20, p_, hb_, 3, 4, 7);
     w.avance(1200);
@@ -61,7 +61,7 @@ TEST_F(LectureBinaire, EveryRecordKind) {
     EXPECT_EQ(DRAPEAU_OUTILS, -1);
 }
 
-TEST_F(LectureBinaire, MagicForms) {
+TEST_F(ReadersLectureBinaire, MagicForms) {
     const std::string a0 = std::string("[VAKOR") + '\xA0' + "DATA FILE Copyright ";
     struct Cas { std::string magie; bool binaire; };
     for (const Cas& c : {Cas{binaire::kMagie, true}, Cas{a0 + "CorvANE]", true}, Cas{a0 + "CorvAne]", true},
@@ -77,7 +77,7 @@ TEST_F(LectureBinaire, MagicForms) {
     }
 }
 
-TEST_F(LectureBinaire, HiddenOffsetsAllAtIndexFive) {
+TEST_F(ReadersLectureBinaire, HiddenOffsetsAllAtIndexFive) {
     const uint8_t p[4] = {5, 5, 5, 5};
     const uint8_t h[4] = {40, 40, 40, 40};
     binaire::Ecrivain w;
@@ -90,7 +90,7 @@ TEST_F(LectureBinaire, HiddenOffsetsAllAtIndexFive) {
     EXPECT_FLOAT_EQ(MVT_A(1), 4);
 }
 
-TEST_F(LectureBinaire, RevolutionKindAndKeptTitle) {
+TEST_F(ReadersLectureBinaire, RevolutionKindAndKeptTitle) {
     binaire::Ecrivain w;
     w.entete(binaire::kMagie, 2, 100, 50, 20, p_, hb_);
     lire(ecrire(w.o).string());
@@ -110,7 +110,7 @@ TEST_F(LectureBinaire, RevolutionKindAndKeptTitle) {
     EXPECT_FLOAT_EQ(MVT_Y(1), -2);
 }
 
-TEST_F(LectureBinaire, HeightIsAlwaysSet) {
+TEST_F(ReadersLectureBinaire, HeightIsAlwaysSet) {
     ETENDUE_Z = 33;
     binaire::Ecrivain w;
     w.entete(binaire::kMagie, 1, 100, 50, 20, p_, hb_);
@@ -118,7 +118,7 @@ TEST_F(LectureBinaire, HeightIsAlwaysSet) {
     EXPECT_FLOAT_EQ(ETENDUE_Z, 20);
 }
 
-TEST_F(LectureBinaire, TruncatedFilesDoNotCrash) {
+TEST_F(ReadersLectureBinaire, TruncatedFilesDoNotCrash) {
     binaire::Ecrivain w;
     w.entete(binaire::kMagie, 1, 100, 50, 20, p_, hb_);
     w.outil(21, 6, 90);

@@ -7,9 +7,9 @@
 
 using namespace ombrix;
 
-using LectureTexte = LecteursTest;
+using ReadersLectureTexte = LecteursTest;
 
-TEST_F(LectureTexte, PlainFileRecordByRecord) {
+TEST_F(ReadersLectureTexte, PlainFileRecordByRecord) {
     lire(donnee("plain.upa"));
     EXPECT_EQ(UPA_BINAIRE, 0);
     EXPECT_EQ(LIGNE_TITRE, "PIECE");
@@ -56,7 +56,7 @@ TEST_F(LectureTexte, PlainFileRecordByRecord) {
     EXPECT_FALSE(hote_.busy);
 }
 
-TEST_F(LectureTexte, ScrambledFieldsFollowTheCodeInUse) {
+TEST_F(ReadersLectureTexte, ScrambledFieldsFollowTheCodeInUse) {
     // The fixture was scrambled with the built-in values; a field scrambled here with
     // the same values reads back to what was written, the sign character included.
     const suite::UpaCode c = suite::upa_code();
@@ -84,7 +84,7 @@ TEST_F(LectureTexte, ScrambledFieldsFollowTheCodeInUse) {
     EXPECT_FLOAT_EQ(MVT_Z(6), 0.0f);
 }
 
-TEST_F(LectureTexte, CutterFileReadsAAndKeepsRapidMovesAsRead) {
+TEST_F(ReadersLectureTexte, CutterFileReadsAAndKeepsRapidMovesAsRead) {
     lire(donnee("cutter.upa"));
     EXPECT_EQ(MODE_AXZ, -1);
     EXPECT_EQ(LIBELLE_MODE, "A-XZ");
@@ -100,7 +100,7 @@ TEST_F(LectureTexte, CutterFileReadsAAndKeepsRapidMovesAsRead) {
     EXPECT_EQ(OUTIL_LETTRE(1), "c");
 }
 
-TEST_F(LectureTexte, LatheTitleReadsTheLatheHeaderAndToolDefinitions) {
+TEST_F(ReadersLectureTexte, LatheTitleReadsTheLatheHeaderAndToolDefinitions) {
     OUTIL_COURANT = 5;
     lire(donnee("tour.upa"));
     EXPECT_EQ(MODE_TOUR, -1);
@@ -128,7 +128,7 @@ TEST_F(LectureTexte, LatheTitleReadsTheLatheHeaderAndToolDefinitions) {
     });
 }
 
-TEST_F(LectureTexte, RevolutionHeaderWithZeroYExtentDoesNotDivideByZero) {
+TEST_F(ReadersLectureTexte, RevolutionHeaderWithZeroYExtentDoesNotDivideByZero) {
     lire(donnee("revol.upa"));
     EXPECT_EQ(MODE_REVOL, -1);
     EXPECT_FLOAT_EQ(REVOL_A, 10);
@@ -139,7 +139,7 @@ TEST_F(LectureTexte, RevolutionHeaderWithZeroYExtentDoesNotDivideByZero) {
     EXPECT_TRUE(std::isfinite(MVT_A(1)));
 }
 
-TEST_F(LectureTexte, KinematicsModesComeFromEachFilesHeader) {
+TEST_F(ReadersLectureTexte, KinematicsModesComeFromEachFilesHeader) {
     lire(donnee("vide_apres_entete.upa"));
     EXPECT_EQ(MODE_PLA, -1);
     EXPECT_EQ(LIBELLE_MODE, "XY PLAT");
@@ -154,14 +154,14 @@ TEST_F(LectureTexte, KinematicsModesComeFromEachFilesHeader) {
     EXPECT_EQ(LIBELLE_MODE, "C-XY");
 }
 
-TEST_F(LectureTexte, HeightIsKeptWhenNotAskedFor) {
+TEST_F(ReadersLectureTexte, HeightIsKeptWhenNotAskedFor) {
     ETENDUE_Z = 33;
     lire(donnee("plain.upa"), false);
     EXPECT_FLOAT_EQ(ETENDUE_Z, 33);
     EXPECT_EQ(REDESSIN_DEMANDE, 0);
 }
 
-TEST_F(LectureTexte, BadFilesEndWithTheClosingMoveAndNoCrash) {
+TEST_F(ReadersLectureTexte, BadFilesEndWithTheClosingMoveAndNoCrash) {
     for (const char* nom : {"garbage.upa", "tronque.upa", "vide.upa"}) {
         SCOPED_TRACE(nom);
         lire(donnee(nom));
@@ -180,7 +180,7 @@ TEST_F(LectureTexte, BadFilesEndWithTheClosingMoveAndNoCrash) {
     EXPECT_FLOAT_EQ(MVT_Y(2), 0.0012f);
 }
 
-TEST_F(LectureTexte, MissingFileLeavesAnEmptyList) {
+TEST_F(ReadersLectureTexte, MissingFileLeavesAnEmptyList) {
     lire(donnee("plain.upa"));
     lire((dossier_ / "absent.upa").string());
     EXPECT_EQ(NB_MVT, 0);
@@ -188,7 +188,7 @@ TEST_F(LectureTexte, MissingFileLeavesAnEmptyList) {
     EXPECT_TRUE(hote_.window_enabled);
 }
 
-TEST_F(LectureTexte, StopRequestKeepsTheStoredMovesAndDropsThePending) {
+TEST_F(ReadersLectureTexte, StopRequestKeepsTheStoredMovesAndDropsThePending) {
     // A large file: 3000 feed moves after the header.
     auto lignes = *suite::read_text_lines(donnee("vide_apres_entete.upa"));
     for (int i = 0; i < 3000; ++i) lignes.push_back("0,10000,0,0,1000,0");
@@ -211,7 +211,7 @@ TEST_F(LectureTexte, StopRequestKeepsTheStoredMovesAndDropsThePending) {
     EXPECT_NE(hote.status.find(" ko..."), std::string::npos);
 }
 
-TEST_F(LectureTexte, OperationTitleKeys) {
+TEST_F(ReadersLectureTexte, OperationTitleKeys) {
     struct Cas {
         const char* titre;
         float martyr, zdeg, zdeca, ydeca;
@@ -239,7 +239,7 @@ TEST_F(LectureTexte, OperationTitleKeys) {
     EXPECT_EQ(controles::config_opt(5), false);
 }
 
-TEST_F(LectureTexte, RotateToggleTurnsTheJob) {
+TEST_F(ReadersLectureTexte, RotateToggleTurnsTheJob) {
     ROTATION_USINAGE = -1;
     lire(donnee("plain.upa"));
     EXPECT_FLOAT_EQ(ETENDUE_X, 50);

@@ -4,7 +4,7 @@
 
 using namespace ombrix;
 
-using Mouvements = LecteursTest;
+using ReadersMouvements = LecteursTest;
 
 namespace {
 bool stocker(bool& continuer, int32_t type, float x, float z, PositionCourante& pos) {
@@ -12,7 +12,7 @@ bool stocker(bool& continuer, int32_t type, float x, float z, PositionCourante& 
 }
 }  // namespace
 
-TEST_F(Mouvements, CapacityGrowsBySteps) {
+TEST_F(ReadersMouvements, CapacityGrowsBySteps) {
     vider_mouvements();
     EXPECT_EQ(NB_MVT_MAX, 2000);
     bool continuer = true;
@@ -27,7 +27,7 @@ TEST_F(Mouvements, CapacityGrowsBySteps) {
     EXPECT_FLOAT_EQ(MVT_X(2000), 1);
 }
 
-TEST_F(Mouvements, RapidTypesAreStoredAsZeroAndCallerSeesIt) {
+TEST_F(ReadersMouvements, RapidTypesAreStoredAsZeroAndCallerSeesIt) {
     vider_mouvements();
     bool continuer = true;
     PositionCourante p;
@@ -43,7 +43,7 @@ TEST_F(Mouvements, RapidTypesAreStoredAsZeroAndCallerSeesIt) {
     }
 }
 
-TEST_F(Mouvements, FullListStopsStoringAndCounting) {
+TEST_F(ReadersMouvements, FullListStopsStoringAndCounting) {
     // Start just below the ceiling.
     NB_MVT_MAX = kMvtPlafond;
     REDIM_MVT();
@@ -61,7 +61,7 @@ TEST_F(Mouvements, FullListStopsStoringAndCounting) {
     EXPECT_EQ(NB_MVT_MAX, kMvtPlafond);
 }
 
-TEST_F(Mouvements, ThinningFoldsFlatPairsAtTheThreshold) {
+TEST_F(ReadersMouvements, ThinningFoldsFlatPairsAtTheThreshold) {
     NB_MVT_MAX = kMvtSeuilAmincir + 2000;
     REDIM_MVT();
     bool continuer = true;
@@ -94,7 +94,7 @@ TEST_F(Mouvements, ThinningFoldsFlatPairsAtTheThreshold) {
     EXPECT_LT(NB_MVT, kMvtSeuilAmincir);
 }
 
-TEST_F(Mouvements, ToolCodesGiveShapeLetters) {
+TEST_F(ReadersMouvements, ToolCodesGiveShapeLetters) {
     struct Cas { int32_t code; const char* lettre; bool boule; };
     for (const Cas& c : {Cas{10, "m", false}, {11, "b", true}, {18, "g", true}, {19, "d", false},
                          {20, "i", false}, {21, "f", false}, {22, "j", false}, {23, "c", false},
@@ -107,7 +107,7 @@ TEST_F(Mouvements, ToolCodesGiveShapeLetters) {
     }
 }
 
-TEST_F(Mouvements, ToolRowsOnlyWhenTheToolChanges) {
+TEST_F(ReadersMouvements, ToolRowsOnlyWhenTheToolChanges) {
     auto ajouter = [](int16_t code, int32_t taille, int32_t angle, bool forcer = false) {
         LETTRE_OUTIL.clear();
         CODE_OUTIL(code);
@@ -130,7 +130,7 @@ TEST_F(Mouvements, ToolRowsOnlyWhenTheToolChanges) {
     EXPECT_FLOAT_EQ(OUTIL_DEMI_ANGLE(10), float(60 * PI_VB / 180 / 2));
 }
 
-TEST_F(Mouvements, EngravingOptionTurnsTheToolIntoAnEngravingTool) {
+TEST_F(ReadersMouvements, EngravingOptionTurnsTheToolIntoAnEngravingTool) {
     OPTION_GRAVURE = 3;
     int16_t code = 21;
     int32_t taille = 600, angle = 45;
@@ -146,7 +146,7 @@ TEST_F(Mouvements, EngravingOptionTurnsTheToolIntoAnEngravingTool) {
     EXPECT_FLOAT_EQ(DIAM_OUTIL_2, 2);
 }
 
-TEST_F(Mouvements, ToolByNumberIsBoundChecked) {
+TEST_F(ReadersMouvements, ToolByNumberIsBoundChecked) {
     MODE_ISO = -1;
     DESC_OUTIL(7) = "Pointe 60";
     DIAM_OUTIL_TABLE(7) = 60;
@@ -166,7 +166,7 @@ TEST_F(Mouvements, ToolByNumberIsBoundChecked) {
     EXPECT_FLOAT_EQ(OUTIL_DIAMETRE(2), 0);
 }
 
-TEST_F(Mouvements, LatheToolChangeRule) {
+TEST_F(ReadersMouvements, LatheToolChangeRule) {
     MODE_TOUR = -1;
     auto ajouter77 = [](int32_t n) {
         int16_t code = 77;
