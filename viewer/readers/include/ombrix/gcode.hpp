@@ -17,4 +17,8 @@ void LIRE_ISO();
 void LIRE_BLOC_ISO(bool jauge, bool principal, float& x, float& y, float& z, int32_t programme, int32_t& debut,
                    int32_t& fin);
 
+// Makes the opening of a job (ouvrir_programme) read every file that is not a UPA
+// file with this converter; the program binds it at start-up.
+void brancher_lecteur_iso();
+
 }  // namespace ombrix

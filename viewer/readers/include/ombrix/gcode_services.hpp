@@ -37,8 +37,4 @@ void appliquer_brut_iso();
 inline std::function<void()> titre_fenetre_iso_crochet;
 void titre_fenetre_iso();
 
-// Makes the opening of a job (ouvrir_programme) read every file that is not a UPA
-// file with this converter.
-void brancher_lecteur_iso();
-
 }  // namespace ombrix
