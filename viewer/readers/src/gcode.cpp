@@ -91,7 +91,7 @@ private:
 // The G and M codes of one line, collected in one pass (whole words: "G02" is G2).
 class Codes {
 public:
-    explicit Codes(std::string_view l) : ligne_(l) {
+    explicit Codes(std::string_view l) {
         for (std::size_t f = 0; f < l.size(); ++f) {
             if (l[f] != 'G' && l[f] != 'M') continue;
             std::size_t d = f + 1, e = d;
@@ -119,7 +119,6 @@ private:
         int numero;
         std::size_t pos;
     };
-    std::string_view ligne_;
     std::vector<Code> vus_;
 };
 
@@ -255,14 +254,13 @@ void ligne_droite(Niveau& n, std::string_view l, const Codes& c) {
 
 // ---- Start-of-line work and interpretation -----------------------------------------
 
-void debut_de_ligne(Niveau& n, std::string_view l, const Codes& c) {
+void debut_de_ligne(Niveau& n, const Codes& c) {
     if (n.coordonnees_machine) {
         *n.x -= DEC_X + ISO_G59_X;
         *n.y -= DEC_Y + ISO_G59_Y;
         *n.z -= ISO_G59_Z;
         n.coordonnees_machine = false;
     }
-    (void)l;
     if (c.a('G', 45)) {
         Mots& m = n.mots;
         m.X = m.Y = m.Z = m.I = m.J = m.P = m.Q = m.EX = m.EY = m.EZ = m.EB = 0;
@@ -521,7 +519,7 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
         std::string ligne;
         etape(n, [&] { ligne = preparer_ligne_iso(brute, principal && n.bloc != 0, n.variables); });
         const Codes codes(ligne);
-        etape(n, [&] { debut_de_ligne(n, ligne, codes); });
+        etape(n, [&] { debut_de_ligne(n, codes); });
 
         std::size_t p = ligne.find('%');
         if (p != std::string::npos) etape(n, [&] {
@@ -541,7 +539,7 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
         if (n.erreur != 0 && n.texte_erreur.empty()) n.texte_erreur = std::string(brute);
     }
     --g_conv.profondeur;
-    if (principal) g_conv.contenu.reset();
+    if (g_conv.profondeur == 0) g_conv.contenu.reset();
 
     if (n.erreur != 0) {
         // The rest of the program is not read: say where, and mark the load as cut short.
