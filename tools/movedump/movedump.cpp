@@ -13,6 +13,7 @@
 #include "ombrix/catalogue.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/gcode.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "suite/host.hpp"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     ouvrir_catalogue();
     DEMARRAGE = 0;
     lier_voisins_lecteurs();
+    brancher_lecteur_iso();
     if (!EXISTE(fichier)) {
         std::fprintf(stderr, "movedump: cannot read %s\n", fichier.c_str());
         return 1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
 
@@ -46,4 +47,34 @@ TEST(ReadersMovedump, FailsWithAMessage) {
     Sortie v = lancer(std::string(READERS_TESTDATA) + "/vide.upa");
     EXPECT_EQ(v.code, 0);
     EXPECT_NE(v.texte.find("mouvements 2 lus 2"), std::string::npos);
+}
+
+TEST(ReadersMovedump, DumpsAGcodeProgram) {
+    char modele[] = "/tmp/movedump_iso_XXXXXX";
+    ASSERT_NE(mkdtemp(modele), nullptr);
+    Sortie s = lancer(std::string("--program-dir ") + modele + " --stock-height 12 " + READERS_TESTDATA +
+                      "/fraisage.iso");
+    std::remove((std::string(modele)).c_str());
+    EXPECT_EQ(s.code, 0) << s.texte;
+    EXPECT_EQ(s.texte,
+              "140 0 0 0 0 0 0 0 10\n"
+              "38 0 0 0 0 0 1 0 20\n"
+              "35 0 0 0 0 0 1 0 20\n"
+              "39 0 0 0 0 0 12000 0 30\n"
+              "37 0 0 0 0 0 3 0 30\n"
+              "0 0 0 5 0 0 37000 1 40\n"
+              "0 0 0 -6 0 0 300 1 50\n"
+              "0 10 0 0 0 0 800 1 60\n"
+              "0 0.23971277 0.06120871 0 0 0 800 1 70\n"
+              "0 0.18102273 0.16864012 0 0 0 800 1 70\n"
+              "0 0.07801201 0.23478255 0 0 0 800 1 70\n"
+              "0 0.0012524799 0.03536862 0 0 0 800 1 70\n"
+              "0 0 0 6 0 0 37000 1 80\n"
+              "37 0 0 0 0 0 5 1 90\n"
+              "37 0 0 0 0 0 2 0 100\n"
+              "outil 1 \"f\" 0 0 0 0 0 0 0\n"
+              "mouvements 15 lus 15\n"
+              "etendue 20.5 10.5 12\n"
+              "decalage 0 0\n"
+              "titre \"[ISO G0]\" binaire 0 iso -1 tour 0 cut 0 cut3d 0 revol 0 pla 0 axz 0 interrompu 0\n");
 }

@@ -1,0 +1,637 @@
+// The G-code converter: reading levels, the block interpreter, motions and arcs.
+#include "ombrix/gcode.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ombrix/gcode_arc.hpp"
+#include "ombrix/gcode_services.hpp"
+#include "ombrix/helpers.hpp"
+#include "suite/host.hpp"
+#include "suite/numbers.hpp"
+#include "suite/paths.hpp"
+#include "suite/textfile.hpp"
+
+namespace ombrix {
+
+void raz_etat_gcode() {
+    ISO_ABSOLU = -1;
+    ISO_LINEAIRE = 0;
+    ISO_HORAIRE = 0;
+    ISO_ANTIHORAIRE = 0;
+    ISO_FIN = 0;
+    ISO_G59_X = ISO_G59_Y = ISO_G59_Z = 0;
+    ISO_RESOLUTION = 0.25f;
+}
+
+namespace {
+
+constexpr int kErreurDebordement = 6;    // a number too large for its type
+constexpr int kErreurFichier = 53;       // the file cannot be read
+constexpr int kErreurAutre = 5;
+
+// One conversion's bookkeeping shared by all its levels.
+struct Conversion {
+    std::string chemin;                          // the file whose text is held
+    std::shared_ptr<const std::string> contenu;  // read once, walked by every level
+    int profondeur = 0;
+    bool erreur_signalee = false;  // only the first failure is shown
+    bool interrompue = false;      // a level stopped on an error or the nesting limit
+    bool abandon = false;          // every level stops (nesting limit)
+    // Stock extents follow every level's records, subprograms included.
+    float suivi_x = 0, suivi_y = 0, max_x = 0, max_y = 0;
+    bool z_note = false;  // MVT_DEC_Z already set in this program
+};
+Conversion g_conv;
+
+void signaler(const std::string& texte) {
+    if (g_conv.erreur_signalee) return;
+    g_conv.erreur_signalee = true;
+    suite::host().message_box(texte, suite::MsgButtons::Ok);
+}
+
+int numero_erreur(const std::exception_ptr& e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const suite::OverflowError&) {
+        return kErreurDebordement;
+    } catch (...) {
+        return kErreurAutre;
+    }
+}
+
+// Lines of the file held in memory: CR LF, a lone CR or a lone LF end a line.
+class Lignes {
+public:
+    explicit Lignes(std::string_view texte) : t_(texte) {
+        if (t_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+    }
+    bool reste() const { return pos_ < t_.size(); }
+    std::string_view suivante() {
+        std::size_t fin = t_.find_first_of("\r\n", pos_);
+        if (fin == std::string_view::npos) fin = t_.size();
+        std::string_view l = t_.substr(pos_, fin - pos_);
+        if (fin == t_.size()) pos_ = fin;
+        else if (t_[fin] == '\r' && fin + 1 < t_.size() && t_[fin + 1] == '\n') pos_ = fin + 2;
+        else pos_ = fin + 1;
+        return l;
+    }
+
+private:
+    std::string_view t_;
+    std::size_t pos_ = 0;
+};
+
+// The G and M codes of one line, collected in one pass (whole words: "G02" is G2).
+class Codes {
+public:
+    explicit Codes(std::string_view l) {
+        for (std::size_t f = 0; f < l.size(); ++f) {
+            if (l[f] != 'G' && l[f] != 'M') continue;
+            std::size_t d = f + 1, e = d;
+            while (e < l.size() && l[e] >= '0' && l[e] <= '9') ++e;
+            if (e == d) continue;
+            while (d + 1 < e && l[d] == '0') ++d;
+            int n = -1;
+            if (e - d <= 6) {
+                n = 0;
+                for (std::size_t k = d; k < e; ++k) n = n * 10 + (l[k] - '0');
+            }
+            vus_.push_back({l[f], n, f});
+        }
+    }
+    bool a(char lettre, int numero) const { return position(lettre, numero) != std::string_view::npos; }
+    std::size_t position(char lettre, int numero) const {
+        for (const auto& c : vus_)
+            if (c.lettre == lettre && c.numero == numero) return c.pos;
+        return std::string_view::npos;
+    }
+
+private:
+    struct Code {
+        char lettre;
+        int numero;
+        std::size_t pos;
+    };
+    std::vector<Code> vus_;
+};
+
+// Word memory of a level: last value read for each word.
+struct Mots {
+    float X = 0, Y = 0, Z = 0, A = 0, C = 0, B = 0, I = 0, J = 0, K = 0, P = 0, Q = 0, R = 0;
+    float ER = 0, EF = 0, EB = 0, EX = 0, EY = 0, EZ = 0, EP = 0, EQ = 0, EI = 0, EJ = 0;
+};
+
+struct Niveau {
+    bool principal = true;
+    Mots mots;
+    int32_t dernier_s = 0;
+    std::array<float, 6> variables{};
+    bool rapide = true;
+    float avance = 0;
+    int32_t broche = 0;
+    int32_t programme = 0;
+    int32_t bloc = 0;
+    double registre = 0;       // last S, T, dwell or M value
+    int32_t attente_b = 0;     // second attribute of the next record
+    bool fin_sous_programme = false;
+    int erreur = 0;
+    bool coordonnees_machine = false;  // a G52 line shifted the position
+    double octets = 0;
+    int64_t numero_ligne = 0;
+    std::string texte_erreur;  // the line where the level failed
+    float *x = nullptr, *y = nullptr, *z = nullptr;
+    int32_t *debut = nullptr, *fin = nullptr;
+};
+
+bool contient(std::string_view l, std::string_view t) { return l.find(t) != std::string_view::npos; }
+
+// Runs one statement of a line; a failure is recorded and the next statement runs.
+template <class F>
+void etape(Niveau& n, F&& f) {
+    try {
+        f();
+    } catch (...) {
+        if (n.erreur == 0) n.erreur = numero_erreur(std::current_exception());
+    }
+}
+
+int32_t entier(double v) { return suite::to_int32(v); }
+
+// ---- Record writer ------------------------------------------------------------------
+
+void ecrire(Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_a, int32_t attr_b) {
+    n.attente_b = 0;
+    if (ISO_FIN != 0) return;
+    if (type == 0) {
+        g_conv.suivi_x += dx;
+        g_conv.suivi_y += dy;
+    }
+    g_conv.max_x = std::max(g_conv.max_x, g_conv.suivi_x);
+    g_conv.max_y = std::max(g_conv.max_y, g_conv.suivi_y);
+    if (NB_MVT < INT32_MAX) NB_MVT += 1;
+    if (dz != 0 && !g_conv.z_note) {
+        g_conv.z_note = true;
+        MVT_DEC_Z = NB_MVT;
+    }
+    if (attr_a > 37000) attr_a = 37000;
+    float px = 0, py = 0, pz = 0;
+    if (ISO_ABSOLU == 0) px = *n.x, py = *n.y, pz = *n.z;
+    ajouter_mouvement_iso(NB_MVT, type, dx, dy, dz, attr_a, attr_b, n.bloc, px, py, pz);
+}
+
+void ecrire_code_m(Niveau& n, int32_t code, int32_t second) {
+    n.registre = code;
+    ecrire(n, 37, 0, 0, 0, entier(n.registre), second);
+}
+
+// ---- Motions (type-0 records) -------------------------------------------------------
+
+void mouvement(Niveau& n, float dx, float dy, float dz) {
+    if (n.avance > 37000) n.avance = 37000;
+    if (n.avance < 10) n.avance = 10;
+    const int32_t a = n.rapide ? 37000 : entier(n.avance);
+    ecrire(n, 0, dx, dy, dz, a, n.broche);
+    n.attente_b = n.broche;
+}
+
+void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
+    if (c.a('G', 0)) n.rapide = true, ISO_LINEAIRE = -1, ISO_HORAIRE = 0, ISO_ANTIHORAIRE = 0;
+    if (c.a('G', 1)) n.rapide = false, ISO_LINEAIRE = -1, ISO_HORAIRE = 0, ISO_ANTIHORAIRE = 0;
+    if (c.a('G', 2)) ISO_LINEAIRE = 0, ISO_HORAIRE = -1, ISO_ANTIHORAIRE = 0;
+    if (c.a('G', 3)) ISO_LINEAIRE = 0, ISO_HORAIRE = 0, ISO_ANTIHORAIRE = -1;
+
+    if (ISO_HORAIRE == 0 && ISO_ANTIHORAIRE == 0) return;
+    const bool i = contient(l, "I"), j = contient(l, "J"), k = contient(l, "K");
+    if (!((i && j) || (j && k) || (k && i))) return;
+
+    n.rapide = false;
+    float &x = *n.x, &y = *n.y, &z = *n.z;
+    ArcIso arc;
+    arc.px = x, arc.py = y;
+    if (ISO_ABSOLU != 0) {
+        arc.ex = n.mots.X, arc.ey = n.mots.Y, arc.cx = n.mots.I, arc.cy = n.mots.J;
+    } else {
+        arc.ex = x + n.mots.X, arc.ey = y + n.mots.Y, arc.cx = x + n.mots.I, arc.cy = y + n.mots.J;
+    }
+    arc.rayon = n.mots.R;
+    arc.horaire = ISO_HORAIRE != 0;
+    arc.resolution = ISO_RESOLUTION;
+    n.mots.R = couper_arc_iso(arc, [&](float dx, float dy) { mouvement(n, dx, dy, 0); });
+    if (ISO_ABSOLU != 0) {
+        x = n.mots.X, y = n.mots.Y, z = n.mots.Z;
+    } else {
+        x += n.mots.X, y += n.mots.Y, z += n.mots.Z;
+    }
+}
+
+void ligne_droite(Niveau& n, std::string_view l, const Codes& c) {
+    if (ISO_LINEAIRE == 0) return;
+    if (c.a('G', 59) || c.a('G', 45) || contient(l, "XOFF") || contient(l, "DEC") || contient(l, "BRUT")) return;
+    if (l.find_first_of("XYZACB") == std::string_view::npos) return;
+    float d[3] = {0, 0, 0};
+    const char axes[3] = {'X', 'Y', 'Z'};
+    float* pos[3] = {n.x, n.y, n.z};
+    const float mem[3] = {n.mots.X, n.mots.Y, n.mots.Z};
+    for (int a = 0; a < 3; ++a) {
+        if (l.find(axes[a]) == std::string_view::npos) continue;
+        if (ISO_ABSOLU != 0) {
+            d[a] = mem[a] - *pos[a];
+            *pos[a] = mem[a];
+        } else {
+            d[a] = mem[a];
+            *pos[a] += mem[a];
+        }
+    }
+    mouvement(n, d[0], d[1], d[2]);
+}
+
+// ---- Start-of-line work and interpretation -----------------------------------------
+
+void debut_de_ligne(Niveau& n, const Codes& c) {
+    if (n.coordonnees_machine) {
+        *n.x -= DEC_X + ISO_G59_X;
+        *n.y -= DEC_Y + ISO_G59_Y;
+        *n.z -= ISO_G59_Z;
+        n.coordonnees_machine = false;
+    }
+    if (c.a('G', 45)) {
+        Mots& m = n.mots;
+        m.X = m.Y = m.Z = m.I = m.J = m.P = m.Q = m.EX = m.EY = m.EZ = m.EB = 0;
+    }
+}
+
+void lire_mots(Niveau& n, std::string_view l) {
+    Mots& m = n.mots;
+    auto mot = [&](const char* nom, float& place, std::initializer_list<const char*> sauf = {}) {
+        if (!contient(l, nom)) return;
+        for (const char* s : sauf)
+            if (contient(l, s)) return;
+        etape(n, [&] { LIRE_MOT_ISO(l, nom, place); });
+    };
+    mot("X", m.X, {"XOFF", "XBRUT", "XDEC"});
+    mot("Y", m.Y, {"YBRUT", "YDEC"});
+    mot("Z", m.Z, {"ZBRUT", "ZDEC"});
+    mot("A", m.A, {"ADEC"});
+    mot("C", m.C);
+    mot("B", m.B);
+    static const char* const kVariables[6] = {"L0=", "L1=", "L2=", "L3=", "L4=", "L5="};
+    for (int k = 0; k < 6; ++k) mot(kVariables[k], n.variables[k]);
+    mot("I", m.I);
+    mot("J", m.J);
+    mot("K", m.K);
+    mot("P", m.P);
+    mot("Q", m.Q);
+    mot("R", m.R);
+    if (contient(l, "S")) etape(n, [&] { LIRE_MOT_ISO(l, "S", n.dernier_s); });
+    mot("ER", m.ER);
+    mot("EF", m.EF);
+    mot("EB", m.EB);
+    mot("EX", m.EX);
+    mot("EY", m.EY);
+    mot("EZ", m.EZ);
+    mot("EP", m.EP);
+    mot("EQ", m.EQ);
+    mot("EI", m.EI);
+    mot("EJ", m.EJ);
+    mot("XBRUT", ETENDUE_X);
+    mot("YBRUT", ETENDUE_Y);
+    mot("ZBRUT", ETENDUE_Z);
+    if (contient(l, "XDEC")) etape(n, [&] {
+            LIRE_MOT_ISO(l, "XDEC", DEC_X);
+            g_conv.suivi_x = DEC_X;
+            *n.x = 0;
+        });
+    if (contient(l, "YDEC")) etape(n, [&] {
+            LIRE_MOT_ISO(l, "YDEC", DEC_Y);
+            g_conv.suivi_y = DEC_Y;
+            *n.y = 0;
+        });
+    mot("ZDEC", DEC_Z);
+}
+
+void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32_t programme, int32_t& debut,
+                 int32_t& fin);
+
+void appel_sous_programme(Niveau& n, std::string_view l, const Codes& c) {
+    int32_t programme = n.programme;
+    int32_t repetitions = 1;
+    etape(n, [&] {
+        *n.debut = 0;
+        *n.fin = 0;
+    });
+    if (contient(l, "H")) etape(n, [&] { LIRE_MOT_ISO(l, "H", programme); });
+    if (contient(l, "S")) etape(n, [&] {
+            LIRE_MOT_ISO(l, "S", repetitions);
+            n.dernier_s = repetitions;
+        });
+    etape(n, [&] {
+        const std::size_t p = c.position('G', 77);
+        const std::size_t q = l.find('N', p);
+        if (q == std::string_view::npos) return;
+        const std::size_t r = l.find('N', q + 1);
+        *n.debut = nombre_apres_iso(l, q + 1);
+        // Without a second N the end is read at the very start of the line.
+        *n.fin = nombre_apres_iso(l, r == std::string_view::npos ? 0 : r + 1);
+    });
+    if (*n.fin < *n.debut) std::swap(*n.debut, *n.fin);
+    if (repetitions < 1) repetitions = 1;
+    for (int32_t k = 0; k < repetitions; ++k) {
+        if (g_conv.abandon || ARRET_DEMANDE != 0) break;
+        if (g_conv.profondeur >= kIsoProfondeurMax) {
+            g_conv.abandon = true;
+            g_conv.interrompue = true;
+            signaler("Sous-programmes imbriqués sur plus de " + std::to_string(kIsoProfondeurMax) +
+                     " niveaux : lecture arrêtée ligne " + std::to_string(n.numero_ligne) + "\n" + std::string(l));
+            break;
+        }
+        lire_niveau(false, false, *n.x, *n.y, *n.z, programme, *n.debut, *n.fin);
+    }
+}
+
+void interpreter(Niveau& n, std::string_view l, const Codes& c) {
+    lire_mots(n, l);
+
+    if (c.a('G', 77)) appel_sous_programme(n, l, c);
+
+    if (!n.principal && (contient(l, "XOFF") || (*n.fin != 0 && n.bloc >= *n.fin))) n.fin_sous_programme = true;
+
+    if (c.a('G', 41) || c.a('G', 42)) etape(n, [&] { ecrire(n, c.a('G', 42) ? 142 : 141, 0, 0, 0, 0, 0); });
+
+    if (c.a('G', 90)) ISO_ABSOLU = -1;
+    if (c.a('G', 91)) ISO_ABSOLU = 0;
+
+    if (contient(l, "F") && !c.a('G', 4) && !contient(l, "XOFF")) etape(n, [&] { LIRE_MOT_ISO(l, "F", n.avance); });
+
+    if (contient(l, "S") && !contient(l, "RESOL") && !c.a('M', 104) && !c.a('M', 140)) etape(n, [&] {
+            float s = float(n.registre);
+            if (LIRE_MOT_ISO(l, "S", s)) n.registre = s;
+            if (n.registre > 37000) n.registre = 37000;
+            ecrire(n, 39, 0, 0, 0, entier(n.registre), 0);
+        });
+
+    if (contient(l, "T") && !contient(l, "BRUT")) etape(n, [&] {
+            float t = float(n.registre);
+            if (LIRE_MOT_ISO(l, "T", t)) n.registre = t;
+            const int32_t outil = entier(n.registre);
+            ecrire(n, 38, 0, 0, 0, outil, 0);
+            ajouter_outil_iso(outil);
+            ecrire(n, 35, 0, 0, 0, outil, 0);
+            n.registre = 6;
+        });
+
+    // M codes, in the order of the code table.
+    if (c.a('M', 3) || c.a('M', 4)) etape(n, [&] {
+            n.broche = 1;
+            ecrire_code_m(n, 3, n.attente_b);
+        });
+    if (c.a('M', 5)) etape(n, [&] {
+            n.broche = 0;
+            ecrire_code_m(n, 5, n.attente_b);
+        });
+    if (c.a('M', 0)) etape(n, [&] { ecrire_code_m(n, 0, n.attente_b); });
+    if (c.a('M', 9) || c.a('M', 107)) {
+        etape(n, [&] { ecrire_code_m(n, 9, n.attente_b); });
+    } else if (c.a('M', 7) || c.a('M', 8) || c.a('M', 106)) {
+        etape(n, [&] { ecrire_code_m(n, 7, n.attente_b); });
+    } else if (c.a('M', 1) || c.a('M', 104) || c.a('M', 140)) {
+        etape(n, [&] {
+            if (c.a('M', 140)) ecrire_code_m(n, 140, n.dernier_s);
+            else if (c.a('M', 104)) ecrire_code_m(n, 104, n.dernier_s);
+            else ecrire_code_m(n, 1, n.attente_b);
+        });
+    }
+    if (n.principal && (c.a('M', 2) || c.a('M', 30))) etape(n, [&] {
+            ecrire_code_m(n, 2, n.attente_b);
+            ISO_FIN = -1;
+        });
+
+    if (c.a('G', 4)) etape(n, [&] {
+            if (contient(l, "F")) {
+                float f = float(n.registre);
+                if (LIRE_MOT_ISO(l, "F", f)) n.registre = f;
+            }
+            ecrire(n, 30, 0, 0, 0, entier(std::floor(100 * n.registre)), 0);
+        });
+
+    etape(n, [&] { modes_et_arc(n, l, c); });
+
+    if (c.a('G', 52)) etape(n, [&] {
+            n.coordonnees_machine = true;
+            *n.x += DEC_X + ISO_G59_X;
+            *n.y += DEC_Y + ISO_G59_Y;
+            *n.z += ISO_G59_Z;
+        });
+
+    if (c.a('G', 59)) etape(n, [&] {
+            float* decalage[3] = {&ISO_G59_X, &ISO_G59_Y, &ISO_G59_Z};
+            float* pos[3] = {n.x, n.y, n.z};
+            const float mem[3] = {n.mots.X, n.mots.Y, n.mots.Z};
+            const char axes[3] = {'X', 'Y', 'Z'};
+            for (int a = 0; a < 3; ++a) {
+                if (l.find(axes[a]) == std::string_view::npos) continue;
+                if (ISO_ABSOLU != 0) {
+                    const float t = mem[a] - *decalage[a];
+                    *decalage[a] = mem[a];
+                    *pos[a] -= t;
+                } else {
+                    *decalage[a] += mem[a];
+                    *pos[a] -= mem[a];
+                }
+            }
+        });
+
+    etape(n, [&] { ligne_droite(n, l, c); });
+
+    if (c.a('G', 40)) etape(n, [&] { ecrire(n, 140, 0, 0, 0, 0, 0); });
+}
+
+// ---- Reading level -----------------------------------------------------------------
+
+void etendues_du_brut() {
+    const double mx = g_conv.max_x, my = g_conv.max_y;
+    const double m = mx > my ? mx : my;
+    double marge = m > 100 ? std::nearbyint(0.1 * m) : 10;
+    marge = std::nearbyint(marge + DIAM_OUTIL);
+    if (!std::isfinite(marge)) return;
+    ETENDUE_X = float(mx + marge);
+    ETENDUE_Y = float(my + marge);
+}
+
+void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32_t programme, int32_t& debut,
+                 int32_t& fin) {
+    Niveau n;
+    n.principal = principal;
+    n.x = &x, n.y = &y, n.z = &z;
+    n.debut = &debut, n.fin = &fin;
+
+    if (principal) {
+        // Reset once per program: subprogram levels share the tool table, DEC_Z and
+        // the extents bookkeeping with their caller.
+        NB_OUTILS = 0;
+        LETTRE_OUTIL.clear();
+        DEC_Z = 0;
+        g_conv.suivi_x = DEC_X;
+        g_conv.suivi_y = DEC_Y;
+        g_conv.max_x = g_conv.max_y = 0;
+        g_conv.z_note = false;
+        g_conv.profondeur = 0;
+        g_conv.abandon = false;
+    }
+    MODE_ISO = -1;
+    ISO_LINEAIRE = -1;
+    effacer_drapeau_clavier_iso();
+    NOM_PROGRAMME = FICHIER_ISO;
+    titre_fenetre_iso();
+
+    std::shared_ptr<const std::string> contenu;
+    if (!principal && g_conv.contenu && g_conv.chemin == FICHIER_ISO) {
+        contenu = g_conv.contenu;
+    } else {
+        auto lu = suite::read_file(suite::from_windows(FICHIER_ISO));
+        if (lu) {
+            contenu = std::make_shared<const std::string>(std::move(*lu));
+            g_conv.chemin = FICHIER_ISO;
+            g_conv.contenu = contenu;
+        } else {
+            n.erreur = kErreurFichier;
+        }
+    }
+    const double taille = contenu ? double(contenu->size()) : 0;
+
+    ++g_conv.profondeur;
+    Lignes lignes(contenu ? std::string_view(*contenu) : std::string_view());
+    while (n.erreur == 0 && ARRET_DEMANDE == 0 && !g_conv.abandon && lignes.reste() &&
+           (principal || !n.fin_sous_programme)) {
+        std::string_view brute = lignes.suivante();
+        ++n.numero_ligne;
+        n.octets += double(brute.size()) + 2;
+        passer_evenements_iso();
+        if (jauge && NB_MVT % 100 == 0) jauge_progres_iso(n.octets, taille);
+        if (ARRET_DEMANDE != 0) break;
+
+        std::string ligne;
+        etape(n, [&] { ligne = preparer_ligne_iso(brute, principal && n.bloc != 0, n.variables); });
+        const Codes codes(ligne);
+        etape(n, [&] { debut_de_ligne(n, codes); });
+
+        std::size_t p = ligne.find('%');
+        if (p != std::string::npos) etape(n, [&] {
+                // A new program has no block yet: the caller's last N (often on the
+                // G77 line itself) must not decide the called program's range.
+                n.bloc = 0;
+                n.programme = nombre_apres_iso(ligne, p + 1);
+            });
+        p = ligne.find('N');
+        if (p != std::string::npos) etape(n, [&] { n.bloc = nombre_apres_iso(ligne, p + 1); });
+
+        const bool dans_plage =
+            principal || (n.programme == programme && (debut == 0 || (n.bloc >= debut && n.bloc <= fin)));
+        if (dans_plage && !ligne.empty() && ligne[0] != '(' && ligne[0] != '*' && ligne[0] != '\'')
+            interpreter(n, ligne, codes);
+
+        if (n.erreur != 0 && n.texte_erreur.empty()) n.texte_erreur = std::string(brute);
+    }
+    --g_conv.profondeur;
+    if (g_conv.profondeur == 0) g_conv.contenu.reset();
+
+    if (n.erreur != 0) {
+        // The rest of the program is not read: say where, and mark the load as cut short.
+        g_conv.interrompue = true;
+        std::string cause = n.erreur == kErreurDebordement ? "nombre trop grand"
+                            : n.erreur == kErreurFichier    ? "fichier illisible"
+                                                            : "erreur";
+        std::string ou = n.numero_ligne > 0 ? " ligne " + std::to_string(n.numero_ligne) : std::string();
+        signaler("Programme ISO lu en partie (" + cause + ")" + ou + " :\n" + FICHIER_ISO +
+                 (n.texte_erreur.empty() ? std::string() : "\n" + n.texte_erreur));
+    }
+    etendues_du_brut();
+}
+
+}  // namespace
+
+void LIRE_BLOC_ISO(bool jauge, bool principal, float& x, float& y, float& z, int32_t programme, int32_t& debut,
+                   int32_t& fin) {
+    lire_niveau(jauge, principal, x, y, z, programme, debut, fin);
+}
+
+void LIRE_ISO() {
+    g_conv = Conversion{};
+    // Each step on its own; the first failure is shown, the next step runs.
+    auto pas = [](auto&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            signaler(e.what());
+        } catch (...) {
+            signaler("Erreur");
+        }
+    };
+    pas([] { supprimer_fichier_travail_iso(); });
+    pas([] { regler_timer_iso(false); });
+
+    pas([] {
+        MODE_ISO = -1;
+        MODE_CUT3D = 0;
+        MODE_AXZ = 0;
+        DEC_X = DEC_Y = DEC_A = 0;
+        DECALAGE_OM_X = DECALAGE_OM_Y = 0;
+        ETENDUE_X = 400;
+        ETENDUE_Y = 250;
+        NB_MVT = 0;
+        ARRET_DEMANDE = 0;
+        LIGNE_TITRE = "[ISO G0]";
+        MVT_DEC_Z = 0;
+        NB_MVT_MAX = 2000;
+        redim_mvt_iso();
+        // A new program starts with no previous tool, so its first T word adds a row.
+        oublier_outil_iso();
+        raz_attente_iso();
+    });
+
+    raz_etat_gcode();
+    if (ISO_RESOLUTION == 0) ISO_RESOLUTION = 1.0f;
+    ISO_RESOLUTION = std::clamp(ISO_RESOLUTION, 0.1f, 5.0f);
+
+    bool jauge = false;
+    pas([&] {
+        std::error_code ec;
+        auto longueur = std::filesystem::file_size(suite::from_windows(FICHIER_ISO), ec);
+        if (!ec && longueur > 10000) {
+            jauge = true;
+            DRAPEAU_SOURIS = 0;
+        }
+    });
+
+    pas([&] {
+        float x = 0, y = 0, z = 0;
+        int32_t debut = 0, fin = 0;
+        LIRE_BLOC_ISO(jauge, true, x, y, z, 0, debut, fin);
+    });
+
+    pas([] {
+        auto reponse = suite::host().input_box("Hauteur du brut ?", "Pièce brute", format_hauteur_iso(ETENDUE_Z));
+        if (reponse) {
+            const double h = NUM(*reponse);
+            if (h != 0) ETENDUE_Z = suite::to_single(h);
+        }
+    });
+    pas([] { appliquer_brut_iso(); });
+
+    pas([] {
+        CHARGEMENT_INTERROMPU = (ARRET_DEMANDE != 0 || g_conv.interrompue) ? -1 : 0;
+        ARRET_DEMANDE = 0;
+        NB_MVT_LU = NB_MVT;
+        if (NB_MVT > 1000000) NB_MVT = 1000000;
+    });
+    pas([] { suite::host().set_window_enabled(true); });
+    pas([] { regler_timer_iso(true); });
+}
+
+}  // namespace ombrix

@@ -1,0 +1,136 @@
+#include "ombrix/gcode_ligne.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "ombrix/helpers.hpp"
+#include "suite/numbers.hpp"
+
+namespace ombrix {
+
+namespace {
+
+bool chiffre(char c) { return c >= '0' && c <= '9'; }
+bool caractere_nombre(char c) { return chiffre(c) || c == '-' || c == '.' || c == ',' || c == ' '; }
+
+char majuscule(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+std::string majuscules(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = majuscule(c);
+    return r;
+}
+
+std::string_view sans_blancs(std::string_view s) {
+    std::size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    std::size_t b = s.find_last_not_of(' ');
+    return s.substr(a, b - a + 1);
+}
+
+// The run of number characters starting at `pos`, read with NUM.
+double valeur_apres(std::string_view ligne, std::size_t pos) {
+    std::size_t fin = pos;
+    while (fin < ligne.size() && caractere_nombre(ligne[fin])) ++fin;
+    if (pos >= ligne.size()) return 0;
+    return NUM(ligne.substr(pos, fin - pos));
+}
+
+// Position just after the word, or npos.
+std::size_t chercher_mot(std::string_view ligne, std::string_view mot_brut) {
+    std::string mot = majuscules(mot_brut);
+    if (mot.empty()) return std::string_view::npos;
+    std::size_t f = ligne.find(mot);
+    if (f == std::string_view::npos) return f;
+    if (mot.size() == 1 && f > 0 && ligne[f - 1] == 'E') {
+        // That letter is the second one of an E word: look once more beyond it.
+        f = f + 2 <= ligne.size() ? ligne.find(mot, f + 2) : std::string_view::npos;
+        if (f == std::string_view::npos) return f;
+    }
+    return f + mot.size();
+}
+
+}  // namespace
+
+bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, float& valeur) {
+    std::size_t i = chercher_mot(ligne, mot);
+    if (i == std::string_view::npos) return false;
+    valeur = suite::to_single(valeur_apres(ligne, i));
+    return true;
+}
+
+bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, int32_t& valeur) {
+    std::size_t i = chercher_mot(ligne, mot);
+    if (i == std::string_view::npos) return false;
+    valeur = suite::to_int32(valeur_apres(ligne, i));
+    return true;
+}
+
+std::string NETTOYER_NUMERO_BLOC(std::string_view ligne) {
+    std::size_t n0 = ligne.find("N0");
+    std::size_t p = n0 == std::string_view::npos ? 0 : n0 + 1;  // first zero to look at
+    std::size_t i = p;
+    while (i < ligne.size() && ligne[i] == '0') ++i;
+    if (i >= ligne.size() || i - p <= 1) return std::string(ligne);
+    std::string r(ligne.substr(0, p));
+    r.append(ligne.substr(i));
+    return r;
+}
+
+int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos) {
+    return suite::to_int32(valeur_apres(ligne, pos));
+}
+
+std::size_t position_code_iso(std::string_view ligne, char lettre, int numero) {
+    const std::string attendu = std::to_string(numero);
+    for (std::size_t f = ligne.find(lettre); f != std::string_view::npos; f = ligne.find(lettre, f + 1)) {
+        std::size_t debut = f + 1, fin = debut;
+        while (fin < ligne.size() && chiffre(ligne[fin])) ++fin;
+        if (fin == debut) continue;
+        std::size_t utile = debut;
+        while (utile + 1 < fin && ligne[utile] == '0') ++utile;  // leading zeros, keep one digit
+        if (ligne.substr(utile, fin - utile) == attendu) return f;
+    }
+    return std::string_view::npos;
+}
+
+bool code_iso(std::string_view ligne, char lettre, int numero) {
+    return position_code_iso(ligne, lettre, numero) != std::string_view::npos;
+}
+
+std::string texte_variable_iso(float v) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (res.ec != std::errc()) return "0";
+    std::string s(buf, res.ptr);
+    // The program's own form drops the zero before the point: "0.5" -> ".5".
+    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+    else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
+    return s;
+}
+
+std::string preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::array<float, 6>& variables) {
+    std::string ligne(brute);
+    if (nettoyer_bloc) ligne = NETTOYER_NUMERO_BLOC(majuscules(ligne));
+    ligne = std::string(sans_blancs(majuscules(ligne)));
+
+    std::size_t p = ligne.find('(');
+    if (p != std::string::npos) {
+        std::size_t q = ligne.find(')');
+        // Everything before "(" and after ")"; with no ")" the comment runs to the end.
+        std::string reste = q == std::string::npos ? std::string() : ligne.substr(q + 1);
+        ligne = ligne.substr(0, p) + reste;
+    }
+
+    if (ligne.find_first_of(";'") != std::string::npos) return {};
+
+    for (int k = 0; k < 6; ++k) {
+        if (variables[k] == 0) continue;
+        const char nom[3] = {'L', char('0' + k), 0};
+        if (ligne.find(nom) != std::string::npos) ligne = REMPLACER(ligne, nom, texte_variable_iso(variables[k]));
+    }
+    return ligne;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,67 @@
+#include "ombrix/gcode_services.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/formats.hpp"
+#include "ombrix/gcode.hpp"
+#include "ombrix/lecteurs.hpp"
+#include "ombrix/surveillance.hpp"
+#include "suite/numbers.hpp"
+
+namespace ombrix {
+
+void ajouter_mouvement_iso(int32_t index, int32_t type, float dx, float dy, float dz, int32_t attr_a,
+                           int32_t attr_b, int32_t bloc, float px, float py, float pz) {
+    bool continuer = true;  // a fresh flag per record: the converter goes on counting
+    float da = 0, v4 = 0;
+    AJOUTER_MVT(index, continuer, type, dx, dy, dz, da, 0, attr_a, attr_b, bloc, px, py, pz, v4);
+}
+
+void ajouter_outil_iso(int32_t numero) {
+    int16_t code = 35;
+    int32_t taille = numero, angle = 0;
+    AJOUTER_OUTIL(code, taille, angle, 0, false);
+}
+
+void oublier_outil_iso() {
+    int16_t code = -1;
+    int32_t taille = 0, angle = 0;
+    AJOUTER_OUTIL(code, taille, angle, 0, false);
+}
+
+void redim_mvt_iso() { REDIM_MVT(); }
+void raz_attente_iso() { RAZ_ATTENTE(); }
+void regler_timer_iso(bool actif) { REGLER_TIMER(actif); }
+void passer_evenements_iso() { PASSER_EVENEMENTS(); }
+
+void jauge_progres_iso(double compte, double total) {
+    auto borne = [](double v) { return int32_t(std::clamp(v, 0.0, 2147483647.0)); };
+    JAUGE_PROGRES(borne(compte), borne(total));
+}
+
+void effacer_drapeau_clavier_iso() { DRAPEAU_CLAVIER = 0; }
+
+void supprimer_fichier_travail_iso() { SUPPRIMER_FICHIER(chemin_fichier_travail()); }
+
+std::string format_hauteur_iso(float hauteur) { return suite::number_text(FORMAT_DECIMALES(double(hauteur))); }
+
+void appliquer_brut_iso() { APPLIQUER_BRUT(); }
+
+void titre_fenetre_iso() {
+    if (titre_fenetre_iso_crochet) titre_fenetre_iso_crochet();
+}
+
+}  // namespace ombrix
+
+namespace ombrix {
+
+void brancher_lecteur_iso() {
+    set_lecteur_iso([](const std::string& chemin) {
+        FICHIER_ISO = chemin;
+        LIRE_ISO();
+    });
+}
+
+}  // namespace ombrix

@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/gcode.hpp"
+#include "ombrix/gcode_services.hpp"
+#include "ombrix/mouvements.hpp"
+#include "suite/host.hpp"
+#include "suite/paths.hpp"
+
+namespace fs = std::filesystem;
+using namespace ombrix;
+
+namespace {
+
+struct Rec {
+    int32_t type;
+    float x, y, z;
+    int32_t a, b, c;
+};
+
+// A record as (type, first attribute, second attribute), the way the tables compare them.
+struct Code {
+    int32_t type, a, b;
+    bool operator==(const Code&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Code& c) { return o << "{" << c.type << "," << c.a << "," << c.b << "}"; }
+
+class Gcode : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("gcode_conv_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        suite::set_program_dir(dir_);
+        DIAM_OUTIL = 0;
+        ETENDUE_Z = 20;
+    }
+    void TearDown() override {
+        suite::set_program_dir({});
+        fs::remove_all(dir_);
+    }
+
+    std::vector<Rec> convertir(const std::string& programme) {
+        fs::path f = dir_ / "prog.iso";
+        std::ofstream(f, std::ios::binary) << programme;
+        FICHIER_ISO = f.string();
+        suite::ScopedHost portee(hote);
+        LIRE_ISO();
+        std::vector<Rec> r;
+        for (int32_t i = 1; i <= std::min(NB_MVT, NB_MVT_MAX); ++i)
+            r.push_back({MVT_TYPE(i), MVT_X(i), MVT_Y(i), MVT_Z(i), MVT_ATTR_A(i), MVT_ATTR_B(i), MVT_ATTR_C(i)});
+        return r;
+    }
+    std::vector<Code> codes(const std::string& programme) {
+        std::vector<Code> c;
+        for (const Rec& r : convertir(programme)) c.push_back({r.type, r.a, r.b});
+        return c;
+    }
+    static std::vector<Rec> mouvements(const std::vector<Rec>& r) {
+        std::vector<Rec> m;
+        for (const Rec& x : r)
+            if (x.type == 0) m.push_back(x);
+        return m;
+    }
+    // End point of the type-0 records.
+    static std::array<double, 3> fin(const std::vector<Rec>& r) {
+        std::array<double, 3> p{0, 0, 0};
+        for (const Rec& x : r)
+            if (x.type == 0) p[0] += x.x, p[1] += x.y, p[2] += x.z;
+        return p;
+    }
+
+    suite::HeadlessHost hote;
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(Gcode, RecordSequencesOfWordsAndCodes) {
+    struct Cas { const char* programme; std::vector<Code> attendu; };
+    const std::vector<Cas> cas = {
+        {"G04 F2.5\nG1 X1\n", {{30, 250, 0}, {0, 10, 0}}},  // the dwell's F is not a feed
+        {"G4 F1\n", {{30, 100, 0}}},
+        {"G1 X1\nG04 F1\nX2\n", {{0, 10, 0}, {30, 100, 0}, {0, 10, 0}}},  // G04 is not G0
+        {"T5\n", {{38, 5, 0}, {35, 5, 0}}},
+        {"S40000\n", {{39, 37000, 0}}},
+        {"M104 S210\n", {{37, 104, 210}}},
+        {"S60\nM140\n", {{39, 60, 0}, {37, 140, 60}}},
+        {"M3\nG1 X10\nM5\n", {{37, 3, 0}, {0, 10, 1}, {37, 5, 1}}},
+        {"M3 S1000\n", {{39, 1000, 0}, {37, 3, 0}}},
+        {"M30\n", {{37, 2, 0}}},  // M30 is not M3
+        {"M02\nG1 X1\n", {{37, 2, 0}}},
+        {"M0\nM00\nM01\n", {{37, 0, 0}, {37, 0, 0}, {37, 1, 0}}},
+        {"M8\nM07\nM106\nM9\nM107\nM8 M9\n", {{37, 7, 0}, {37, 7, 0}, {37, 7, 0}, {37, 9, 0}, {37, 9, 0}, {37, 9, 0}}},
+        {"G41 X1\nG42\nG41 G42\nG40\n", {{141, 0, 0}, {0, 37000, 0}, {142, 0, 0}, {142, 0, 0}, {140, 0, 0}}},
+        {"G42 G1 X5 F200\nG49 F300 X6\n", {{142, 0, 0}, {0, 200, 0}, {0, 300, 0}}},  // G4x keep the feed
+        {"T3\nG4\n", {{38, 3, 0}, {35, 3, 0}, {30, 600, 0}}},  // a dwell without F uses the value register
+        {"G1 X1 F99999\n", {{0, 37000, 0}}},
+        {"G0 X1\nG1 X2\nX3\n", {{0, 37000, 0}, {0, 10, 0}, {0, 10, 0}}},
+    };
+    for (const Cas& c : cas) EXPECT_EQ(codes(c.programme), c.attendu) << c.programme;
+}
+
+TEST_F(Gcode, ToolChangeAddsARowOncePerProgram) {
+    convertir("T5\nG1 X1\nT5\n");
+    EXPECT_EQ(NB_OUTILS, 1);
+    EXPECT_EQ(OUTIL_LETTRE(1), "f");
+    // The same tool at the start of the next program is a new program's first tool.
+    convertir("T5\n");
+    EXPECT_EQ(NB_OUTILS, 1);
+    // After the end of the main program a tool still adds a row, but no record.
+    auto r = convertir("T1\nM30\nT2\n");
+    EXPECT_EQ(NB_OUTILS, 2);
+    EXPECT_EQ(r.size(), 3u);
+}
+
+TEST_F(Gcode, CamProgramGivesTheMovesAMachinistExpects) {
+    const char* programme =
+        "%\n"
+        "(T1 D=6 - FLAT END MILL)\n"
+        "N10 G21 G17 G90 G40 G49 G80\n"
+        "N20 T1 M6\n"
+        "N30 S12000 M3\n"
+        "N40 G0 X0 Y0 Z5\n"
+        "N50 G1 Z-1 F300\n"
+        "N60 G1 X10 Y0 F800\n"
+        "N70 G3 X20 Y10 I10 J10\n"
+        "N80 G2 X30 Y20 I30 J10\n"
+        "N90 G1 X30 Y40\n"
+        "N100 G0 Z5\n"
+        "N110 M5\n"
+        "N120 M30\n";
+    auto r = convertir(programme);
+    // The header line selects nothing: only its G40 writes a record.
+    ASSERT_GE(r.size(), 6u);
+    std::vector<Code> debut;
+    for (int i = 0; i < 6; ++i) debut.push_back({r[i].type, r[i].a, r[i].b});
+    EXPECT_EQ(debut, (std::vector<Code>{{140, 0, 0}, {38, 1, 0}, {35, 1, 0}, {39, 12000, 0}, {37, 3, 0}, {0, 37000, 1}}));
+    EXPECT_EQ(r[0].c, 10);
+    EXPECT_NE(r[1].c, 10);
+    EXPECT_EQ((std::vector<Code>{{r.back().type, r.back().a, 0}}), (std::vector<Code>{{37, 2, 0}}));
+
+    // Position after each block, from the records that carry its block number.
+    std::map<int32_t, std::array<double, 3>> apres;
+    std::array<double, 3> p{0, 0, 0};
+    for (const Rec& x : r) {
+        if (x.type == 0) p[0] += x.x, p[1] += x.y, p[2] += x.z;
+        apres[x.c] = p;
+    }
+    auto pres = [&](int32_t bloc, double X, double Y, double Z) {
+        EXPECT_NEAR(apres[bloc][0], X, 1e-3) << bloc;
+        EXPECT_NEAR(apres[bloc][1], Y, 1e-3) << bloc;
+        EXPECT_NEAR(apres[bloc][2], Z, 1e-3) << bloc;
+    };
+    pres(40, 0, 0, 5);
+    pres(50, 0, 0, -1);
+    pres(60, 10, 0, -1);
+    pres(70, 20, 10, -1);
+    pres(80, 30, 20, -1);
+    pres(90, 30, 40, -1);
+    pres(100, 30, 40, 5);
+
+    // The counter-clockwise quarter about (10,10) bulges below the chord, the clockwise
+    // one about (30,10) above it; both are cut into chords at the feed of 800.
+    double ymin = 0, ymax = 0;
+    std::array<double, 3> q{0, 0, 0};
+    for (const Rec& x : r) {
+        if (x.type != 0) continue;
+        q[0] += x.x, q[1] += x.y;
+        if (x.c == 70) {
+            EXPECT_EQ(x.a, 800);
+            EXPECT_NEAR(std::hypot(q[0] - 10, q[1] - 10), 10, 1e-3);
+            ymin = std::min(ymin, q[1] - (q[0] - 10));
+        }
+        if (x.c == 80) {
+            EXPECT_NEAR(std::hypot(q[0] - 30, q[1] - 10), 10, 1e-3);
+            ymax = std::max(ymax, q[1] - (q[0] - 10));
+        }
+    }
+    EXPECT_LT(ymin, -1);
+    EXPECT_GT(ymax, 1);
+    EXPECT_EQ(CHARGEMENT_INTERROMPU, 0);
+    EXPECT_TRUE(hote.messages().empty());
+}
+
+TEST_F(Gcode, PreparationVariablesAndBlockNumbers) {
+    auto r = convertir("*N20 G1 X5\nG1 X1 (FINISH) Y2\nL1=2.5\nG1 XL1\nL1=4\nG1 XL1 ; remark\nG1 XL1\nEX5 X7\nEX9\n");
+    auto m = mouvements(r);
+    ASSERT_EQ(m.size(), 5u);
+    EXPECT_EQ(m[0].c, 20);  // the starred line was not executed, but its number was noted
+    EXPECT_FLOAT_EQ(m[0].x, 1);
+    EXPECT_FLOAT_EQ(m[0].y, 2);
+    EXPECT_FLOAT_EQ(m[1].x, 1.5f);  // to X 2.5
+    EXPECT_FLOAT_EQ(m[2].x, 0);     // L1=4 assigned nothing
+    EXPECT_FLOAT_EQ(m[3].x, 4.5f);  // EX5 is not an X word
+    EXPECT_FLOAT_EQ(m[4].x, 0);     // EX9 reads no X: a move of length 0
+}
+
+TEST_F(Gcode, SubprogramRanges) {
+    const std::string sous = "M30\n%2\nN10 G91 X1\nN20 X1\nN30 X1\nXOFF\nN40 X1\n";
+    struct Cas { const char* appel; size_t mouvements; };
+    for (auto c : {Cas{"G77 H2 N10 N20", 2}, {"G77 H2 N20 N10", 2}, {"G77 H2 N30", 3}, {"G77 H2 S3", 9},
+                   {"G77 H7", 0}, {"G77 H2 N50 N60", 0}}) {
+        auto r = convertir(std::string("%1\nG90 G1\n") + c.appel + "\nG90\n" + sous);
+        EXPECT_EQ(mouvements(r).size(), c.mouvements) << c.appel;
+        EXPECT_EQ(CHARGEMENT_INTERROMPU, 0) << c.appel;
+    }
+}
+
+TEST_F(Gcode, SubprogramsShareToolsOffsetsAndExtents) {
+    auto r = convertir("%1\nT1\nZDEC3\nG77 H2\nM30\n%2\nG1 X200 Y50 Z-1\nXOFF\n");
+    EXPECT_EQ(NB_OUTILS, 1);
+    EXPECT_FLOAT_EQ(DEC_Z, 3);
+    EXPECT_EQ(MVT_DEC_Z, 3);  // the subprogram's move is the program's first Z step
+    EXPECT_FLOAT_EQ(ETENDUE_X, 220);
+    EXPECT_FLOAT_EQ(ETENDUE_Y, 70);
+}
+
+TEST_F(Gcode, SelfCallingSubprogramIsStopped) {
+    hote.inputs.push_back("7");
+    auto r = convertir("%1\nG1 X1\nG77 H1\nM30\n");
+    EXPECT_EQ(CHARGEMENT_INTERROMPU, -1);
+    ASSERT_EQ(hote.messages().size(), 1u);
+    EXPECT_NE(hote.messages()[0].find("32"), std::string::npos);
+    EXPECT_FLOAT_EQ(ETENDUE_Z, 7);  // the conversion still ends with the stock question
+    EXPECT_TRUE(hote.window_enabled);
+}
+
+TEST_F(Gcode, NumberTooLargeStopsTheLevelAndSaysWhere) {
+    auto r = convertir("G1 X1\nG1 X2 S99999999999\nG1 X3\n");
+    auto m = mouvements(r);
+    ASSERT_EQ(m.size(), 2u);  // the failing line is still worked through
+    EXPECT_FLOAT_EQ(m[1].x, 1);
+    EXPECT_EQ(CHARGEMENT_INTERROMPU, -1);
+    ASSERT_EQ(hote.messages().size(), 1u);
+    EXPECT_NE(hote.messages()[0].find("ligne 2"), std::string::npos);
+}
+
+TEST_F(Gcode, OffsetsAndStockWords) {
+    // G59 in absolute mode: the offset becomes 10 and the position falls by 6 more.
+    auto m = mouvements(convertir("G90\nG59 X4\nG59 X10\nG1 X0\n"));
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_FLOAT_EQ(m[0].x, 10);
+
+    convertir("XDEC15\nG1 X10 Y0\nG1 X20\n");
+    EXPECT_FLOAT_EQ(DEC_X, 15);
+    EXPECT_FLOAT_EQ(ETENDUE_X, 45);
+    EXPECT_FLOAT_EQ(ETENDUE_Y, 10);
+
+    convertir("XBRUT300 YBRUT200 ZBRUT30\n");
+    EXPECT_FLOAT_EQ(ETENDUE_X, 10);  // replaced by the extents of the moves
+    EXPECT_FLOAT_EQ(ETENDUE_Z, 30);
+
+    // G52: the line's move is taken in machine coordinates, then the position is back.
+    auto g = mouvements(convertir("G59 X5\nG52 G1 X0\nG1 X0\n"));
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_FLOAT_EQ(g[0].x, 0);
+    EXPECT_FLOAT_EQ(g[1].x, 5);
+}
+
+TEST_F(Gcode, EmptyProgramAndStockHeight) {
+    DIAM_OUTIL = 2.6f;
+    EXPECT_TRUE(convertir("").empty());
+    EXPECT_FLOAT_EQ(ETENDUE_X, 13);
+    EXPECT_FLOAT_EQ(ETENDUE_Y, 13);
+    EXPECT_NE(std::find(hote.log.begin(), hote.log.end(), "input: Hauteur du brut ?"), hote.log.end());
+
+    struct Cas { std::optional<std::string> reponse; float hauteur; };
+    for (auto c : {Cas{"0", 20}, {"12,5", 12.5f}, {std::nullopt, 20}, {"", 20}, {"abc", 20}}) {
+        ETENDUE_Z = 20;
+        hote.inputs.push_back(c.reponse);
+        convertir("G1 X1\n");
+        EXPECT_FLOAT_EQ(ETENDUE_Z, c.hauteur) << c.reponse.value_or("(cancel)");
+    }
+}
+
+TEST_F(Gcode, ArcsInTheMoveList) {
+    for (const char* programme : {"G90\nG3 X10 Y10 I0 J10\n", "G91 G3 X10 Y10 I0 J10\n"}) {
+        auto r = convertir(programme);
+        ASSERT_EQ(r.size(), 63u) << programme;
+        for (const Rec& x : r) {
+            EXPECT_EQ(x.type, 0);
+            EXPECT_EQ(x.z, 0);
+            EXPECT_EQ(x.a, 10);
+        }
+        auto p = fin(r);
+        EXPECT_NEAR(p[0], 10, 1e-4);
+        EXPECT_NEAR(p[1], 10, 1e-4);
+    }
+    EXPECT_TRUE(convertir("G2 X10 Y0 R5\n").empty());  // no I, J or K: nothing
+    // Codes are whole words: G21 is not G2 (X5 stays a straight move), G17 is not G1.
+    EXPECT_EQ(codes("G21 X5\n"), (std::vector<Code>{{0, 37000, 0}}));
+    EXPECT_EQ(codes("G17 X5\n"), (std::vector<Code>{{0, 37000, 0}}));
+    EXPECT_EQ(codes("G01 X5\nG00 X6\n"), (std::vector<Code>{{0, 10, 0}, {0, 37000, 0}}));
+    // G91 arcs move Z by the remembered Z without a Z step.
+    auto r = convertir("G91 G1 Z-2\nG2 X10 Y0 I5 J0\nG90 G1 Z0\n");
+    EXPECT_FLOAT_EQ(r.back().z, 4);
+    // A radius word: G2 X20 Y0 I10 J0 R5 from the origin is a clockwise half circle.
+    auto h = convertir("G2 X20 Y0 I10 J0 R5\n");
+    double y = 0, ymax = 0;
+    for (const Rec& x : h) ymax = std::max(ymax, y += x.y);
+    EXPECT_NEAR(ymax, 10, 0.01);
+    EXPECT_NEAR(fin(h)[0], 20, 1e-4);
+}
+
+TEST_F(Gcode, ProgressGaugeOnlyForLongFiles) {
+    for (size_t taille : {size_t(10000), size_t(10001)}) {
+        etat_pres.ggv_width = 0;
+        etat_pres.jauge_dernier = 0;
+        std::string t(taille - 1, 'X');
+        t = "(" + t.substr(1) + "\n";
+        ASSERT_EQ(t.size(), taille);
+        convertir(t);
+        EXPECT_EQ(etat_pres.ggv_width > 0, taille > 10000) << taille;
+    }
+}
+
+TEST_F(Gcode, MissingFileReadsNothing) {
+    FICHIER_ISO = (dir_ / "absent.iso").string();
+    suite::ScopedHost portee(hote);
+    LIRE_ISO();
+    EXPECT_EQ(NB_MVT, 0);
+    EXPECT_TRUE(hote.window_enabled);
+}
+
+namespace {
+// Presses Escape while the subprogram level reads its second line.
+class HoteEchap : public suite::HeadlessHost {
+public:
+    void pump_events() override {
+        if (++passages == 5) ARRET_DEMANDE = -1;
+    }
+    int passages = 0;
+};
+}  // namespace
+
+TEST_F(Gcode, EscapeStopsEveryLevelAndTheStockIsStillAsked) {
+    fs::path f = dir_ / "prog.iso";
+    std::ofstream(f, std::ios::binary) << "%1\nG1 X1\nG77 H2\nG1 X5\nM30\n%2\nG1 X2\nG1 X3\nXOFF\n";
+    FICHIER_ISO = f.string();
+    HoteEchap echap;
+    suite::ScopedHost portee(echap);
+    LIRE_ISO();
+    EXPECT_EQ(NB_MVT, 1);  // the subprogram level stopped, then its caller
+    EXPECT_EQ(CHARGEMENT_INTERROMPU, -1);
+    EXPECT_EQ(ARRET_DEMANDE, 0);
+    EXPECT_NE(std::find(echap.log.begin(), echap.log.end(), "input: Hauteur du brut ?"), echap.log.end());
+}
+
+TEST_F(Gcode, HostileLinesNeverCrash) {
+    const std::string gros(38, '9');
+    for (std::string ligne :
+         {std::string("G77 H"), std::string("G77 S-5 H0"), "N" + gros, "%" + gros, "X" + gros + gros,
+          "G91 G1 X" + gros + "\nX" + gros + "\nG2 X1 Y1 I" + gros + " J1", std::string("G3 X0 Y0 I0 J0"),
+          std::string("G2 X1 Y1 I1 J1 R-5"), "G4 F" + gros, "T" + gros, std::string("G2 I1 J2\nG3 K1 I1"),
+          std::string("\xff\xfe\x00G1\x01X1\r\r\n\n", 12), std::string("((((((((((("), std::string(")))(((")}) {
+        hote.log.clear();
+        convertir(ligne + "\nG1 X1\n");
+        EXPECT_TRUE(hote.window_enabled) << ligne;
+        EXPECT_LE(NB_MVT, 1000000) << ligne;
+    }
+}

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "ombrix/gcode_arc.hpp"
+#include "ombrix/gcode_ligne.hpp"
+#include "suite/numbers.hpp"
+
+using namespace ombrix;
+
+namespace {
+const std::array<float, 6> kAucune{};
+}
+
+TEST(GcodeLigne, Preparation) {
+    struct Cas { const char* brute; const char* prete; };
+    for (auto c : {Cas{"  g1 x10 y5  ", "G1 X10 Y5"},
+                   {"G1 X10 (FINISH) Y5", "G1 X10  Y5"},
+                   {"G1 X10 (FINISH", "G1 X10 "},
+                   {"(ONLY A COMMENT)", ""},
+                   {"G1 (A) X1 (B) Y2", "G1  X1 (B) Y2"},
+                   {"X1) Y2 (Z3", "X1) Y2  Y2 (Z3"},  // ")" before "(": what follows that ")" is kept
+                   {"G1 X10 ; remark", ""},
+                   {"G1 X10 'remark", ""},
+                   {"", ""}})
+        EXPECT_EQ(preparer_ligne_iso(c.brute, false, kAucune), c.prete) << '"' << c.brute << '"';
+}
+
+TEST(GcodeLigne, VariablesAreReplacedOnlyWhenNotZero) {
+    std::array<float, 6> v{};
+    v[1] = 2.5f;
+    v[3] = -0.5f;
+    EXPECT_EQ(preparer_ligne_iso("G1 XL1 YL3 ZL0", false, v), "G1 X2.5 Y-.5 ZL0");
+    // Once L1 holds a value, a later assignment to it reads "2.5=4" and assigns nothing.
+    EXPECT_EQ(preparer_ligne_iso("L1=4", false, v), "2.5=4");
+    float x = 0;
+    ASSERT_TRUE(LIRE_MOT_ISO(preparer_ligne_iso("G1 XL1", false, v), "X", x));
+    EXPECT_EQ(x, 2.5f);
+}
+
+TEST(GcodeLigne, VariableTextReadsBackToTheSameSingle) {
+    for (float f : {0.5f, -0.5f, 1.0f / 3, 123456.789f, 1e-7f, 3e12f, -2.0f, 0.1f}) {
+        std::string t = texte_variable_iso(f);
+        EXPECT_EQ(t.find_first_of("eE"), std::string::npos) << t;
+        float lu = 0;
+        ASSERT_TRUE(LIRE_MOT_ISO("X" + t, "X", lu));
+        EXPECT_EQ(lu, f) << t;
+    }
+    EXPECT_EQ(texte_variable_iso(0.5f), ".5");
+    EXPECT_EQ(texte_variable_iso(2.5f), "2.5");
+}
+
+TEST(GcodeLigne, BlockNumberZeros) {
+    struct Cas { const char* in; const char* out; };
+    for (auto c : {Cas{"N0010 G1", "N10 G1"}, {"N010 G1", "N010 G1"}, {"0012", "12"}, {"G1 X0", "G1 X0"},
+                   {"N000", "N000"}, {"N00", "N00"}, {"", ""}, {"X1 N0007", "X1 N7"}})
+        EXPECT_EQ(NETTOYER_NUMERO_BLOC(c.in), c.out) << c.in;
+    // The main level cleans block numbers once one has been read.
+    EXPECT_EQ(preparer_ligne_iso("n0020 g1", true, kAucune), "N20 G1");
+    EXPECT_EQ(preparer_ligne_iso("n0020 g1", false, kAucune), "N0020 G1");
+}
+
+TEST(GcodeLigne, WordReading) {
+    struct Cas { const char* ligne; const char* mot; bool trouve; float valeur; };
+    for (auto c : {Cas{"X-12.5 Y3", "X", true, -12.5f},
+                   {"X-12.5 Y3", "y", true, 3},
+                   {"X 10 5", "X", true, 10.5f},
+                   {"X,5", "X", true, 0.5f},
+                   {"XL1", "X", true, 0},
+                   {"G1 X", "X", true, 0},
+                   {"EX5 X10", "X", true, 10},
+                   {"EX5", "X", false, 99},
+                   {"EX5 EX7", "X", true, 7},  // the search is repeated only once
+                   {"G1 Y2", "X", false, 99},
+                   {"EX5 Y1", "EX", true, 5},
+                   {"L2=1.25", "L2=", true, 1.25f}}) {
+        float v = 99;
+        EXPECT_EQ(LIRE_MOT_ISO(c.ligne, c.mot, v), c.trouve) << c.ligne;
+        EXPECT_EQ(v, c.valeur) << c.ligne;
+    }
+    int32_t s = 0;
+    ASSERT_TRUE(LIRE_MOT_ISO("S2.5", "S", s));
+    EXPECT_EQ(s, 2);  // halves to even
+    ASSERT_TRUE(LIRE_MOT_ISO("S3.5", "S", s));
+    EXPECT_EQ(s, 4);
+}
+
+TEST(GcodeLigne, NumbersTooLargeForTheirPlaceAreErrors) {
+    int32_t s = 7;
+    EXPECT_THROW(LIRE_MOT_ISO("S99999999999", "S", s), suite::OverflowError);
+    EXPECT_EQ(s, 7);
+    float x = 1;
+    EXPECT_THROW(LIRE_MOT_ISO("X" + std::string(60, '9'), "X", x), suite::OverflowError);
+    EXPECT_THROW(nombre_apres_iso("N99999999999", 1), suite::OverflowError);
+    EXPECT_EQ(nombre_apres_iso("N12 G1", 1), 12);
+    EXPECT_EQ(nombre_apres_iso("%", 1), 0);
+}
+
+TEST(GcodeLigne, CodesAreWholeWords) {
+    struct Cas { const char* ligne; char lettre; int numero; bool vu; };
+    for (auto c : {Cas{"G2 X1", 'G', 2, true}, {"G02 X1", 'G', 2, true}, {"G002X1", 'G', 2, true},
+                   {"X1 G2", 'G', 2, true}, {"G21", 'G', 2, false}, {"G20", 'G', 2, false},
+                   {"G28", 'G', 2, false}, {"G17", 'G', 1, false}, {"G01", 'G', 0, false},
+                   {"G00", 'G', 0, true}, {"G0", 'G', 0, true}, {"G40", 'G', 4, false},
+                   {"G04 F1", 'G', 4, true}, {"G4F1", 'G', 4, true}, {"G49", 'G', 4, false},
+                   {"M30", 'M', 3, false}, {"M30", 'M', 30, true}, {"M104 S210", 'M', 1, false},
+                   {"M104 S210", 'M', 104, true}, {"M01", 'M', 1, true}, {"G21 G1", 'G', 1, true},
+                   {"G", 'G', 0, false}, {"G1.5", 'G', 1, true}})
+        EXPECT_EQ(code_iso(c.ligne, c.lettre, c.numero), c.vu) << c.ligne << " " << c.lettre << c.numero;
+}
+
+namespace {
+struct Cordes {
+    std::vector<std::pair<float, float>> d;
+    float fin_x(float x0) const { double s = x0; for (auto& p : d) s += p.first; return float(s); }
+    float fin_y(float y0) const { double s = y0; for (auto& p : d) s += p.second; return float(s); }
+};
+Cordes couper(ArcIso a, float* rayon = nullptr) {
+    Cordes c;
+    float r = couper_arc_iso(a, [&](float dx, float dy) { c.d.push_back({dx, dy}); });
+    if (rayon) *rayon = r;
+    return c;
+}
+}  // namespace
+
+TEST(GcodeArc, QuarterCircleCounterClockwise) {
+    ArcIso a;
+    a.ex = 10, a.ey = 10, a.cx = 0, a.cy = 10;
+    Cordes c = couper(a);
+    EXPECT_EQ(c.d.size(), 63u);  // 62 chords of 0.025 rad and the closing chord
+    EXPECT_FLOAT_EQ(c.fin_x(0), 10);
+    EXPECT_FLOAT_EQ(c.fin_y(0), 10);
+    // Counter-clockwise from the bottom of the circle: the first chord heads +X.
+    EXPECT_GT(c.d[0].first, 0);
+    EXPECT_NEAR(std::hypot(c.d[0].first, c.d[0].second), 0.25, 1e-3);
+}
+
+TEST(GcodeArc, ClockwiseAndFullCircles) {
+    ArcIso a;  // clockwise quarter from (0,0) to (10,10) about (10,0): goes up first
+    a.ex = 10, a.ey = 10, a.cx = 10, a.cy = 0, a.horaire = true;
+    Cordes c = couper(a);
+    EXPECT_GT(c.d[0].second, 0);
+    EXPECT_FLOAT_EQ(c.fin_x(0), 10);
+    EXPECT_FLOAT_EQ(c.fin_y(0), 10);
+
+    for (bool horaire : {false, true}) {  // same start and end: a whole turn
+        ArcIso f;
+        f.px = f.ex = 5, f.py = f.ey = 0, f.cx = 0, f.cy = 0, f.horaire = horaire;
+        Cordes t = couper(f);
+        EXPECT_NEAR(double(t.d.size()), 2 * 3.14159 * 5 / 0.25, 2);
+        EXPECT_NEAR(t.fin_x(5), 5, 1e-4);
+        EXPECT_NEAR(t.fin_y(0), 0, 1e-4);
+        EXPECT_EQ(t.d[0].second > 0, !horaire);
+    }
+}
+
+TEST(GcodeArc, RadiusWords) {
+    ArcIso a;  // R5 is too small for a chord of 20: it becomes 10, a clockwise half circle
+    a.ex = 20, a.ey = 0, a.rayon = 5, a.horaire = true;
+    float r = 0;
+    Cordes c = couper(a, &r);
+    EXPECT_FLOAT_EQ(r, 10);
+    EXPECT_NEAR(double(c.d.size()), 3.14159 * 10 / 0.25, 2);
+    double ymax = 0, y = 0;
+    for (auto& d : c.d) ymax = std::max(ymax, y += d.second);
+    EXPECT_NEAR(ymax, 10, 0.01);  // clockwise from (0,0) to (20,0) passes over the top
+    EXPECT_FLOAT_EQ(c.fin_x(0), 20);
+
+    ArcIso q;  // G3 X10 Y10 R10 from the origin: centre (0, 10)
+    q.ex = 10, q.ey = 10, q.rayon = 10;
+    Cordes cq = couper(q);
+    EXPECT_EQ(cq.d.size(), 63u);
+}
+
+TEST(GcodeArc, DegenerateArcs) {
+    ArcIso a;  // start on the centre: only the closing chord, straight to the end
+    a.ex = 3, a.ey = 4;
+    Cordes c = couper(a);
+    ASSERT_EQ(c.d.size(), 1u);
+    EXPECT_EQ(c.d[0], std::make_pair(3.f, 4.f));
+
+    ArcIso g;  // a huge radius: the chord count is bounded
+    g.px = 1e7f, g.ex = -1e7f, g.cx = 0, g.cy = 0;
+    Cordes cg = couper(g);
+    EXPECT_LE(cg.d.size(), size_t(ISO_MAX_CORDES_ARC));
+    EXPECT_NEAR(cg.fin_x(1e7f), -1e7f, 1);
+
+    ArcIso n;  // numbers that overflow the Single arithmetic write one closing chord
+    n.px = 3e38f, n.ex = -3e38f, n.cy = 3e38f;
+    Cordes cn = couper(n);
+    EXPECT_GE(cn.d.size(), 1u);
+}
