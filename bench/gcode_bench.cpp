@@ -20,23 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A window that answers the stock question with its default and records nothing.
-class HoteMuet : public suite::HostServices {
-public:
-    suite::MsgAnswer message_box(const std::string&, suite::MsgButtons, const std::string&, suite::MsgIcon) override {
-        return suite::MsgAnswer::Ok;
-    }
-    std::optional<std::string> input_box(const std::string&, const std::string&, const std::string& d) override {
-        return d;
-    }
-    void set_busy(bool) override {}
-    void pump_events() override {}
-    void progress(int, int) override {}
-    void status_text(const std::string&) override {}
-    void set_caption(const std::string&) override {}
-    void set_window_enabled(bool) override {}
-    void set_timer_enabled(bool) override {}
-    void request_redraw() override {}
-};
+using HoteMuet = suite::SilentHost;
 
 // Ten-line pattern of what CAM programs write: straight moves, an arc, comments,
 // feed, spindle and coolant words, a tool change now and then.

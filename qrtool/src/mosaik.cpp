@@ -116,16 +116,18 @@ void Mosaik::construire() {
     };
 }
 
+void Mosaik::vider_images() {
+    for (PictureBox* p : {&IMA_QR(), &QRsav()}) {
+        suite::step([&] {
+            p->set_picture(QImage());
+            p->cls();
+        });
+    }
+}
+
 void Mosaik::EFFACER() {
     suite::step([&] { CHEMIN().set_text(""); });
-    suite::step([&] {
-        IMA_QR().set_picture(QImage());
-        IMA_QR().cls();
-    });
-    suite::step([&] {
-        QRsav().set_picture(QImage());
-        QRsav().cls();
-    });
+    vider_images();
 }
 
 bool Mosaik::CREER_QR() {
@@ -147,16 +149,7 @@ bool Mosaik::CREER_QR() {
         IMA_QR().load_picture(tmp);
         ok = true;
     });
-    if (!ok) {
-        suite::step([&] {
-            IMA_QR().set_picture(QImage());
-            IMA_QR().cls();
-        });
-        suite::step([&] {
-            QRsav().set_picture(QImage());
-            QRsav().cls();
-        });
-    }
+    if (!ok) vider_images();
     return ok;
 }
 

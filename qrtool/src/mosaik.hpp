@@ -58,6 +58,7 @@ public:
 
 private:
     void construire();
+    void vider_images();
     std::filesystem::path f(const char* nom) const { return dossier_ / nom; }
 
     std::filesystem::path dossier_;

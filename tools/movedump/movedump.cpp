@@ -22,7 +22,7 @@
 namespace {
 
 // Answers questions from the command line, reports messages on stderr, shows nothing.
-class HoteConsole : public suite::HostServices {
+class HoteConsole : public suite::SilentHost {
 public:
     std::optional<std::string> hauteur;
     suite::MsgAnswer message_box(const std::string& text, suite::MsgButtons, const std::string& title,
@@ -34,14 +34,6 @@ public:
                                          const std::string& defaut) override {
         return hauteur ? hauteur : std::optional<std::string>(defaut);
     }
-    void set_busy(bool) override {}
-    void pump_events() override {}
-    void progress(int, int) override {}
-    void status_text(const std::string&) override {}
-    void set_caption(const std::string&) override {}
-    void set_window_enabled(bool) override {}
-    void set_timer_enabled(bool) override {}
-    void request_redraw() override {}
 };
 
 std::string nombre(float v) {

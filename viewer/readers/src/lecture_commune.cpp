@@ -1,6 +1,7 @@
 #include "lecture_commune.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <cctype>
 #include <vector>
 
@@ -173,6 +174,27 @@ ReglesTitre appliquer_titre(const std::string& titre, bool option_laser) {
     }
     if (MODE_CUT) r.cutter = true;
     return r;
+}
+
+bool debut_lecture(int64_t& longueur) {
+    int16_t moins_un = -1;
+    int32_t zero = 0, zero2 = 0;
+    AJOUTER_OUTIL(moins_un, zero, zero2, 0, false);
+    NB_OUTILS = 0;
+    REGLER_TIMER(false);
+    RAZ_ATTENTE();
+    NB_MVT_LU = 0;
+    ARRET_DEMANDE = 0;
+    std::error_code ec;
+    const auto taille = std::filesystem::file_size(FICHIER_TRAVAIL, ec);
+    longueur = ec ? 0 : static_cast<int64_t>(taille);
+    const bool grand = longueur > 10000;
+    if (grand) {
+        DRAPEAU_SOURIS = 0;
+        PASSER_EVENEMENTS();
+        suite::host().set_busy(true);
+    }
+    return grand;
 }
 
 bool progression(int32_t& dernier_cent, int64_t octets, int64_t taille, bool grand) {

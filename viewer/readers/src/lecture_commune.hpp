@@ -55,6 +55,12 @@ struct ReglesTitre {
 bool titre_tour(const std::string& titre);
 ReglesTitre appliquer_titre(const std::string& titre, bool option_laser);
 
+// The start both readers share: forgets the previous tool, empties the tool table, stops
+// the main timer and the stop request; for a file of more than 10000 bytes it also lets
+// the window catch up and shows the hourglass. Gives the work file's length (0 when it
+// cannot be read) and returns whether the file is that large.
+bool debut_lecture(int64_t& longueur);
+
 // Every 100 stored moves of a large file: events, gauge and status line. Returns true
 // when the user asked to stop.
 bool progression(int32_t& dernier_cent, int64_t octets, int64_t taille, bool grand);

@@ -225,23 +225,9 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
     for (auto& c : OUTIL_TOUR_CYCLE.raw()) c = 0;
     const bool echelle = ECHELLE_X != 1 || ECHELLE_Y != 1 || ECHELLE_Z != 1;
     NB_OPERATIONS = 0;
-    int16_t moins_un = -1;
-    int32_t zero = 0, zero2 = 0;
-    AJOUTER_OUTIL(moins_un, zero, zero2, 0, false);
-    NB_OUTILS = 0;
-    REGLER_TIMER(false);
-    RAZ_ATTENTE();
-    NB_MVT_LU = 0;
-    ARRET_DEMANDE = 0;
 
-    std::error_code ec;
-    const auto longueur = static_cast<int64_t>(std::filesystem::file_size(FICHIER_TRAVAIL, ec));
-    const bool grand = !ec && longueur > 10000;
-    if (grand) {
-        DRAPEAU_SOURIS = 0;
-        PASSER_EVENEMENTS();
-        suite::host().set_busy(true);
-    }
+    int64_t longueur = 0;
+    const bool grand = detail::debut_lecture(longueur);
     Lecture lu;
     bool option_laser = false;
     bool depart_ok = suite::step([&] {

@@ -31,6 +31,26 @@ public:
     virtual void request_redraw() = 0;
 };
 
+// Shows nothing and records nothing: message boxes answer Ok, input boxes their default.
+// Command-line tools and benchmarks derive from it to answer what they must.
+class SilentHost : public HostServices {
+public:
+    MsgAnswer message_box(const std::string&, MsgButtons, const std::string&, MsgIcon) override {
+        return MsgAnswer::Ok;
+    }
+    std::optional<std::string> input_box(const std::string&, const std::string&, const std::string& d) override {
+        return d;
+    }
+    void set_busy(bool) override {}
+    void pump_events() override {}
+    void progress(int, int) override {}
+    void status_text(const std::string&) override {}
+    void set_caption(const std::string&) override {}
+    void set_window_enabled(bool) override {}
+    void set_timer_enabled(bool) override {}
+    void request_redraw() override {}
+};
+
 // Records every call as one line ("msgbox: text", "input: prompt", "busy: 1", ...) and
 // answers message and input boxes from scripted queues; when a queue is empty it answers
 // Ok (or the first button) and the default text.
