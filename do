@@ -67,7 +67,10 @@ cmd_test() {
   deps_if_missing
   cmd_build "$@"
   cd "$BUILD_DIR"
-  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)"
+  # Qt and fontconfig keep caches for the life of the process: leak reports there are noise.
+  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} \
+    UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
+    ctest --output-on-failure -j"$(nproc)"
 }
 
 cmd_run() {
