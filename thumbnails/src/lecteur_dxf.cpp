@@ -1,0 +1,119 @@
+// DXF drawings: read with the DXF object model, converted by the thumbnail's own
+// converter. The geometry rules (arcs, wide polylines, bulges, meshes, splines,
+// marks) are those of the path converter, which does the work for each entity; the
+// thumbnail's own walk leaves TEXT out, and its output keeps face runs open and
+// gives every point its layer collector's colour.
+#include <cstdio>
+#include <memory>
+
+#include "dxf/dxf.hpp"
+#include "dxfpath/convertisseur.hpp"
+#include "vignette.hpp"
+
+namespace vakor {
+
+namespace {
+
+class CConvertisseurVignette {
+public:
+    bool Convertir(dxfDrawing& dessin) {
+        Moteur.Precision = Precision;
+        Moteur.CouleurInsert = CouleurInsert;
+        const bool ok = dessin.ParcourirEntites(Rappel, this);
+        // A POLYLINE whose vertices came as separate entities is drawn when the next
+        // entity arrives: an inactive one ends the walk the same way.
+        dxfLine fin;
+        fin.Actif = 0;
+        dxfTraversal parcours;
+        Moteur.ConvertirEntite(&fin, parcours);
+        return ok;
+    }
+
+    void RemplirChemin(CCheminVignette& chemin) {
+        for (int32_t k = 1; k <= CConvertisseurDxf::NombreCalques; ++k) {
+            CCollecteurCalque*& c = Moteur.Collecteurs[k - 1];
+            if (!c) continue;
+            Remplir(*c, k, chemin);
+            delete c;
+            c = nullptr;
+        }
+    }
+
+    float Precision = 0.1f;
+    int32_t CouleurInsert = 7;
+
+private:
+    static bool Rappel(dxfTraversal& parcours, dxfEntity* entite, void* donnees) {
+        auto* self = static_cast<CConvertisseurVignette*>(donnees);
+        if (entite && entite->Type() == dxfTYPE_TEXT) {
+            // No TEXT conversion here: the entity only ends a pending POLYLINE.
+            const uint8_t actif = entite->Actif;
+            entite->Actif = 0;
+            const bool ok = self->Moteur.ConvertirEntite(entite, parcours);
+            entite->Actif = actif;
+            return ok;
+        }
+        return self->Moteur.ConvertirEntite(entite, parcours);
+    }
+
+    static void Remplir(const CCollecteurCalque& c, int32_t rang, CCheminVignette& chemin) {
+        auto point = [&](const dxfXYZ& s, bool premier) {
+            chemin.Ajouter(PointVignette{s.x, s.y, s.z, premier ? 1u : 0u, rang, c.Couleur});
+        };
+        // Face runs end with their first corner again; the thumbnail leaves them open.
+        const auto& f = c.IndicesFaces;
+        for (size_t debut = 0; debut < f.size();) {
+            size_t fin = debut;
+            while (fin < f.size() && f[fin] >= 0) ++fin;
+            const size_t n = fin - debut > 1 ? fin - debut - 1 : fin - debut;
+            for (size_t i = 0; i < n; ++i) point(c.SommetsFaces.Point(f[debut + i]), i == 0);
+            debut = fin + 1;
+        }
+        bool premier = true;
+        for (int32_t i : c.IndicesLignes) {
+            if (i < 0) {
+                premier = true;
+                continue;
+            }
+            point(c.SommetsLignes.Point(i), premier);
+            premier = false;
+        }
+        for (const dxfXYZ& m : c.Marques) {
+            point(m, true);
+            point(dxfXYZ(m.x, m.y, m.z - 0.01f), false);
+        }
+    }
+
+    CConvertisseurDxf Moteur;
+};
+
+}  // namespace
+
+bool CVakorViewerExt::ReadDxf(const std::string& chemin) {
+    PointsVignette.Vider();
+    auto convertisseur = std::make_unique<CConvertisseurVignette>();
+    auto dessin = std::make_unique<dxfDrawing>();
+    FILE* f = std::fopen(chemin.c_str(), "rb");
+    if (!f) return false;
+    dxfReader lecteur;
+    if (!lecteur.Attacher(f)) {
+        std::fclose(f);
+        return false;
+    }
+    const bool lu = dessin->Lire(lecteur);
+    std::fclose(f);
+    if (!lu) return false;
+    const float facteur = FacteurUnites(*dessin);
+    convertisseur->Precision = 1.0f / facteur;
+    if (!convertisseur->Convertir(*dessin)) return false;
+    convertisseur->RemplirChemin(PointsVignette);
+    for (int32_t i = 0; i < PointsVignette.Nombre; ++i) {
+        PointVignette& p = PointsVignette.Points[i];
+        p.X *= facteur;
+        p.Y *= facteur;
+        p.Z *= facteur;
+    }
+    return true;
+}
+
+}  // namespace vakor

@@ -1,0 +1,177 @@
+// Plot (HPGL), profile (normalised coordinate pairs) and machining (UPA) files.
+#include <cctype>
+#include <cstring>
+
+#include "texte.hpp"
+#include "vignette.hpp"
+
+namespace vakor {
+
+namespace {
+
+bool Separateur(char c) { return c == ' ' || c == '\t' || c == ','; }
+bool DebutNombre(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+
+}  // namespace
+
+bool CVakorViewerExt::ReadPlt(const std::string& chemin) {
+    PointsVignette.Vider();
+    Fichier f(chemin);
+    if (!f.f) return false;
+    const char* p = f.debut();
+    const char* fin = f.fin();
+    while (p < fin) {
+        if (*p == '"') {
+            const void* q = std::memchr(p + 1, '"', static_cast<size_t>(fin - p - 1));
+            p = q ? static_cast<const char*>(q) + 1 : fin;
+            continue;
+        }
+        const char c0 = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+        const char c1 = p + 1 < fin ? static_cast<char>(std::toupper(static_cast<unsigned char>(p[1]))) : '\0';
+        if (c0 != 'P' || (c1 != 'U' && c1 != 'D')) {
+            ++p;
+            continue;
+        }
+        const bool leve = c1 == 'U';
+        p += 2;
+        for (;;) {
+            float x, y;
+            if (!LireReelC(p, fin, x)) break;
+            while (p < fin && !Separateur(*p)) ++p;
+            while (p < fin && Separateur(*p)) ++p;
+            if (!LireReelC(p, fin, y)) break;
+            PointsVignette.Ajouter(x * 0.1f, y * 0.1f, 0, leve);
+            while (p < fin && ((*p >= '0' && *p <= '9') || *p == '-')) ++p;
+            while (p < fin && (*p == ' ' || *p == '\t')) ++p;
+            if (p >= fin || *p != ',') break;
+            ++p;
+        }
+    }
+    return PointsVignette.Nombre > 0;
+}
+
+bool CVakorViewerExt::ReadProfile(const std::string& chemin) {
+    PointsVignette.Vider();
+    Fichier f(chemin);
+    if (!f.f) return false;
+    const char* p = f.debut();
+    const char* fin = f.fin();
+    bool coupe = true;  // the first kept point starts a polyline
+    while (p < fin) {
+        while (p < fin && static_cast<unsigned char>(*p) <= ' ') ++p;
+        while (p < fin && static_cast<unsigned char>(*p) >= ' ' && !DebutNombre(*p)) ++p;
+        if (p < fin && DebutNombre(*p)) {
+            const float x = ParseDecimal(p);
+            while (p < fin && static_cast<unsigned char>(*p) >= ' ' && *p != ' ' && *p != '\t') ++p;
+            while (p < fin && (*p == ' ' || *p == '\t')) ++p;
+            if (p < fin && DebutNombre(*p)) {
+                const float y = ParseDecimal(p);
+                if (x >= -1 && x <= 1 && y >= -1 && y <= 1) {
+                    PointsVignette.Ajouter(x, y, 0, coupe);
+                    coupe = false;
+                } else {
+                    coupe = true;
+                }
+            }
+        }
+        while (p < fin && static_cast<unsigned char>(*p) >= ' ') ++p;  // the rest of the line
+    }
+    return PointsVignette.Nombre > 0;
+}
+
+namespace {
+
+const char kMagie1[] = "[VAKOR DATA FILE Copyright CorvANE]";
+const char kMagie2[] = "[VAKOR\xA0" "DATA FILE Copyright CorvANE]";
+const char kMagie3[] = "[VAKOR\xA0" "DATA FILE Copyright CorvAne]";
+static_assert(sizeof kMagie1 == 36 && sizeof kMagie2 == 36 && sizeof kMagie3 == 36);
+
+float F32(const char* p) {
+    float v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+}  // namespace
+
+bool CVakorViewerExt::ReadUpa(const std::string& chemin, bool& texte) {
+    PointsVignette.Vider();
+    texte = false;
+    Fichier f(chemin);
+    if (!f.f) return false;
+    const char* d = f.debut();
+    const char* fin = f.fin();
+    const int64_t taille = f.f->Taille;
+    PointsVignette.Ajouter(0, 0, 0, true);
+    float x = 0, y = 0, z = 0;
+    const bool binaire = taille >= 581 && (std::memcmp(d, kMagie1, 35) == 0 || std::memcmp(d, kMagie2, 35) == 0 ||
+                                           std::memcmp(d, kMagie3, 35) == 0);
+    if (binaire) {
+        float h[3];
+        for (int k = 0; k < 3; ++k) h[k] = static_cast<unsigned char>(d[34 + static_cast<unsigned char>(d[35 + k])]) / 100.0f;
+        int64_t p = 581;
+        while (taille - p >= 2) {
+            int16_t genre;
+            std::memcpy(&genre, d + p, 2);
+            if (genre == 5) {
+                if (taille - p < 18) return false;
+                x += F32(d + p + 2) - h[0];
+                y += F32(d + p + 6) - h[1];
+                z += F32(d + p + 10) - h[2];
+                PointsVignette.Ajouter(x, y, z, false);
+                p += 18;
+            } else if ((genre >= 1 && genre <= 4) || genre == 6) {
+                if (taille - p < 4) break;  // a record cut short ends the file
+                uint16_t n;
+                std::memcpy(&n, d + p + 2, 2);
+                p += int64_t(n) + 4;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+    texte = true;
+    Lignes lignes(d, fin);
+    bool v4 = false, entete = true;
+    for (int64_t k = 1;; ++k) {
+        const char* l = lignes.Aller(k);
+        if (!l) break;
+        const void* lf = std::memchr(l, '\n', static_cast<size_t>(fin - l));
+        const char* finLigne = lf ? static_cast<const char*>(lf) : fin;
+        if (entete) {
+            if (CommencePar(l, finLigne, "[Programme ")) entete = false;
+            else if (CommencePar(l, finLigne, "v4")) v4 = true;
+            continue;
+        }
+        float dx, dy, dz;
+        if (v4) {
+            if (!CommencePar(l, finLigne, "000,") || finLigne - l < 31) continue;
+            auto a = DecoderNombre(l + 4), b = DecoderNombre(l + 17), c = DecoderNombre(l + 30);
+            if (!a || !b || !c) continue;  // a damaged field drops its move only
+            dx = *a, dy = *b, dz = *c;
+        } else {
+            if (!CommencePar(l, finLigne, "0,") && !CommencePar(l, finLigne, "00,")) continue;
+            const char* q = l;
+            int64_t v[4];
+            int n = 0;
+            for (; n < 4; ++n) {
+                v[n] = ParseEntier(q, &q);
+                if (n < 3) {
+                    if (*q != ',') break;
+                    ++q;
+                }
+            }
+            if (n < 4) continue;  // fewer than four numbers: no move
+            dx = static_cast<float>(v[1]), dy = static_cast<float>(v[2]), dz = static_cast<float>(v[3]);
+        }
+        // Increments are in hundredths of a millimetre.
+        x += dx / 100.0f;
+        y += dy / 100.0f;
+        z += dz / 100.0f;
+        PointsVignette.Ajouter(x, y, z, false);
+    }
+    return true;
+}
+
+}  // namespace vakor

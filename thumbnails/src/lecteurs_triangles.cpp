@@ -1,0 +1,146 @@
+// C3D and STL: surfaces as triangles, one point triple per triangle.
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+#include "texte.hpp"
+#include "vignette.hpp"
+
+namespace vakor {
+
+namespace {
+
+struct VersionC3d {
+    const char* nom;
+    int32_t entete;
+    bool indexee;
+};
+
+constexpr VersionC3d kVersions[] = {
+    {"V1.0 ", 417, false},  {"V1.1 ", 446, false},  {"V1.2 ", 454, false},  {"V1.3 ", 542, false},
+    {"V1.4 ", 1808, false}, {"V1.5 ", 1809, false}, {"V1.6 ", 1825, false}, {"V1.7 ", 1861, false},
+    {"V1.8 ", 1906, false}, {"V1.9 ", 1926, false}, {"V2.0 ", 1950, false}, {"V2.1 ", 1958, false},
+    {"V2.2 ", 1962, false}, {"V2.3 ", 1962, false}, {"V2.4 ", 1986, false}, {"V2.5 ", 1990, false},
+    {"V2.6 ", 1998, false}, {"V2.7 ", 2014, false}, {"V2.8 ", 2019, true},  {"V2.9 ", 2022, true},
+    {"V3.0 ", 2026, true},  {"V3.1 ", 2027, true},  {"V3.2 ", 2239, true},  {"V3.3 ", 3127, true},
+};
+
+uint32_t U32(const char* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+PointVignette Sommet(const char* p) {
+    PointVignette s;
+    std::memcpy(&s.X, p, 4);
+    std::memcpy(&s.Y, p + 4, 4);
+    std::memcpy(&s.Z, p + 8, 4);
+    s.Premier = 0;
+    return s;
+}
+
+}  // namespace
+
+bool CVakorViewerExt::ReadC3d(const std::string& chemin) {
+    PointsVignette.Vider();
+    Fichier f(chemin);
+    if (!f.f) return false;
+    const int64_t taille = f.f->Taille;
+    const char* d = f.debut();
+    if (taille < 13 || std::memcmp(d, "Voduv3I ", 8) != 0) return false;
+    const VersionC3d* v = nullptr;
+    for (const VersionC3d& x : kVersions)
+        if (std::memcmp(d + 8, x.nom, 5) == 0) v = &x;
+    if (!v || taille < v->entete) return false;
+    const int64_t h = v->entete;
+    if (!v->indexee) {
+        const int64_t c = U32(d + h - 4);
+        if (taille != h + 12 * c) return false;
+        PointsVignette.Reserver(static_cast<int32_t>(c));
+        for (int64_t i = 0; i < c; ++i) {
+            if (BudgetEpuise()) return false;
+            PointsVignette.Ajouter(Sommet(d + h + 12 * i));
+        }
+        return true;
+    }
+    const int64_t nv = U32(d + h - 8), nt = U32(d + h - 4);
+    if (taille != h + 12 * (nv + nt)) return false;
+    std::vector<PointVignette> sommets;
+    sommets.reserve(static_cast<size_t>(nv));
+    for (int64_t i = 0; i < nv; ++i) {
+        if (BudgetEpuise()) return false;
+        sommets.push_back(Sommet(d + h + 12 * i));
+    }
+    if (3 * nt > INT32_MAX) return false;
+    PointsVignette.Reserver(static_cast<int32_t>(3 * nt));
+    const char* indices = d + h + 12 * nv;
+    for (int64_t t = 0; t < nt; ++t) {
+        if (BudgetEpuise()) return false;
+        const uint32_t a = U32(indices + 12 * t), b = U32(indices + 12 * t + 4), c = U32(indices + 12 * t + 8);
+        // A triangle naming a vertex that does not exist is left out.
+        if (a >= nv || b >= nv || c >= nv) continue;
+        PointsVignette.Ajouter(sommets[a]);
+        PointsVignette.Ajouter(sommets[b]);
+        PointsVignette.Ajouter(sommets[c]);
+    }
+    return true;
+}
+
+bool CVakorViewerExt::ReadStl(const std::string& chemin) {
+    PointsVignette.Vider();
+    Fichier f(chemin);
+    if (!f.f) return false;
+    const int64_t taille = f.f->Taille;
+    char* d = f.donnees();
+    bool ascii = taille <= 83;
+    for (int64_t i = 0; !ascii && i + 6 <= taille; ++i)
+        ascii = (d[i] | 0x20) == 'v' && strncasecmp(d + i, "vertex", 6) == 0;
+    if (!ascii) {
+        int32_t t;
+        std::memcpy(&t, d + 80, 4);
+        if (t < 1) return true;
+        const int64_t reste = taille - 84;
+        if (reste % t != 0) return false;
+        const int64_t enregistrement = reste / t;
+        // A record too short for a normal and three vertices would be read across its neighbours.
+        if (enregistrement < 48) return false;
+        if (3 * int64_t(t) > INT32_MAX) return false;
+        PointsVignette.Reserver(3 * t);
+        for (int64_t i = 0; i < t; ++i) {
+            if (BudgetEpuise()) return false;
+            const char* r = d + 84 + i * enregistrement + 12;
+            for (int k = 0; k < 3; ++k) PointsVignette.Ajouter(Sommet(r + 12 * k));
+        }
+        return true;
+    }
+    // The text ends at its last byte; control characters are blanks.
+    const int64_t n = taille - 1;
+    for (int64_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(d[i]) < ' ') d[i] = ' ';
+    const char* fin = d + n;
+    const char* p = d;
+    int64_t compteur = 0;
+    while (p + 7 <= fin) {
+        if ((++compteur & 4095) == 0 && BudgetEpuise()) return false;
+        if (strncasecmp(p, "vertex ", 7) != 0) {
+            ++p;
+            continue;
+        }
+        p += 7;
+        float v[3];
+        for (float& x : v)
+            if (!LireReelC(p, fin, x)) return true;
+        PointVignette s;
+        s.X = v[0];
+        s.Y = v[1];
+        s.Z = v[2];
+        s.Premier = 0;
+        PointsVignette.Ajouter(s);
+    }
+    return true;
+}
+
+}  // namespace vakor

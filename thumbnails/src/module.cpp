@@ -1,0 +1,196 @@
+// The server library's exports: class object, unload test and registration (the
+// component in the registry stand-in, the freedesktop thumbnailer entry and the
+// MIME types of the twelve file kinds).
+#include <dlfcn.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "module.hpp"
+#include "suite/textfile.hpp"
+#include "vignette.hpp"
+
+namespace vakor {
+
+using namespace suite::com;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kHandler = "{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}";
+
+ClassRegistration Classe() {
+    return {CLSID_VakorViewerExt(), "VakorViewerExt Class", kProgId, kProgIdIndependant, "Apartment",
+            LIBID_VakorViewerLib()};
+}
+
+fs::path Module() {
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&Module), &info) && info.dli_fname) return fs::absolute(info.dli_fname);
+    return "libvakorviewer.so";
+}
+
+std::string Cle(std::string_view reste) { return std::string(kClassesRoot) + "\\" + std::string(reste); }
+
+void Ecrire(suite::registry::Store& s, const fs::path& module) {
+    register_class(s, Classe(), module);
+    const std::string clsid = to_string(CLSID_VakorViewerExt());
+    for (const TypeFichier& t : kTypes) s.set_string(Cle(std::string(".") + t.extension + "\\shellex\\" + kHandler), "", clsid);
+    const std::string appid = to_string(APPID_VakorViewer());
+    s.set_string(Cle("AppID\\" + appid), "", "VakorViewer");
+    s.set_string(Cle("AppID\\" + module.filename().string()), "AppID", appid);
+    s.set_string(Cle("CLSID\\" + clsid), "AppID", appid);
+    // The type library: one class and one empty interface, described by its keys.
+    const std::string lib = Cle("TypeLib\\" + to_string(LIBID_VakorViewerLib()) + "\\1.0");
+    s.set_string(lib, "", "Bibliothèque de types VakorViewer 1.0");
+    s.set_string(lib + "\\0\\linux", "", module.string());
+    s.set_string(lib + "\\FLAGS", "", "0");
+    s.set_string(lib + "\\HELPDIR", "", module.parent_path().string());
+    const std::string itf = Cle("Interface\\" + to_string(IID_IVakorViewerExt()));
+    s.set_string(itf, "", "IVakorViewerExt");
+    s.set_string(itf + "\\TypeLib", "", to_string(LIBID_VakorViewerLib()));
+    s.set_string(itf + "\\TypeLib", "Version", "1.0");
+}
+
+void Effacer(suite::registry::Store& s, const fs::path& module) {
+    unregister_class(s, Classe());
+    // The extension keys belong to everyone: only the handler goes, and an emptied shellex.
+    for (const TypeFichier& t : kTypes) {
+        const std::string shellex = Cle(std::string(".") + t.extension + "\\shellex");
+        s.delete_key(shellex + "\\" + kHandler);
+        if (s.subkeys(shellex).empty() && s.value_names(shellex).empty()) s.delete_key(shellex);
+    }
+    s.delete_key(Cle("AppID\\" + to_string(APPID_VakorViewer())));
+    s.delete_key(Cle("AppID\\" + module.filename().string()));
+    s.delete_key(Cle("TypeLib\\" + to_string(LIBID_VakorViewerLib())));
+    s.delete_key(Cle("Interface\\" + to_string(IID_IVakorViewerExt())));
+}
+
+std::string EchapperXml(std::string_view t) {
+    std::string r;
+    for (char c : t) {
+        if (c == '&') r += "&amp;";
+        else if (c == '<') r += "&lt;";
+        else if (c == '>') r += "&gt;";
+        else if (c == '"') r += "&quot;";
+        else r += c;
+    }
+    return r;
+}
+
+// A path in a desktop-entry Exec line: quoted, with its reserved characters escaped.
+std::string ArgumentExec(const std::string& t) {
+    std::string r = "\"";
+    for (char c : t) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') r += "\\\\";
+        if (c == '%') r += '%';
+        r += c;
+    }
+    return r + "\"";
+}
+
+}  // namespace
+
+std::string EntreeThumbnailer(const fs::path& programme) {
+    std::string types;
+    for (const TypeFichier& t : kTypes) types += std::string(t.mime) + ";";
+    return "[Thumbnailer Entry]\nTryExec=" + programme.string() + "\nExec=" + ArgumentExec(programme.string()) +
+           " -s %s %i %o\nMimeType=" + types + "\n";
+}
+
+std::string PaquetMime() {
+    std::ostringstream o;
+    o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      << "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+    for (const TypeFichier& t : kTypes) {
+        o << "  <mime-type type=\"" << t.mime << "\">\n    <comment>" << EchapperXml(t.description)
+          << "</comment>\n    <glob pattern=\"*." << t.extension << "\"/>\n  </mime-type>\n";
+    }
+    o << "</mime-info>\n";
+    return o.str();
+}
+
+fs::path DossierDonneesParDefaut(bool utilisateur) {
+    if (!utilisateur) return "/usr/local/share";
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && fs::path(x).is_absolute()) return x;
+    if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share";
+    return fs::temp_directory_path();
+}
+
+HRESULT Enregistrer(bool installer, bool utilisateur, const fs::path& donnees) {
+    const fs::path module = Module();
+    suite::registry::Store s =
+        suite::registry::Store::open(utilisateur ? suite::registry::Root::User : suite::registry::Root::Machine);
+    const fs::path entree = donnees / "thumbnailers" / "vakorviewer.thumbnailer";
+    const fs::path mime = donnees / "mime" / "packages" / "vakorviewer.xml";
+    if (!installer) {
+        Effacer(s, module);
+        std::error_code ec;
+        fs::remove(entree, ec);
+        fs::remove(mime, ec);
+        return s.save() ? S_OK : E_FAIL;
+    }
+    Ecrire(s, module);
+    if (!s.save()) return E_FAIL;
+    std::error_code ec;
+    fs::create_directories(entree.parent_path(), ec);
+    fs::create_directories(mime.parent_path(), ec);
+    const fs::path programme = module.parent_path() / "vakorviewer-thumbnailer";
+    if (!suite::write_file_atomic(entree, EntreeThumbnailer(programme))) return E_FAIL;
+    if (!suite::write_file_atomic(mime, PaquetMime())) return E_FAIL;
+    return S_OK;
+}
+
+}  // namespace vakor
+
+// ---------------------------------------------------------------- exports
+
+using namespace vakor;
+
+#define VAKOR_EXPORT extern "C" __attribute__((visibility("default")))
+
+VAKOR_EXPORT HRESULT DllGetClassObject(const CLSID* clsid, const IID* iid, void** out) {
+    if (!clsid || !iid || !out) return E_POINTER;
+    *out = nullptr;
+    if (!(*clsid == CLSID_VakorViewerExt())) return CLASS_E_CLASSNOTAVAILABLE;
+    try {
+        return class_object<CVakorViewerExt>(*iid, out);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+VAKOR_EXPORT HRESULT DllCanUnloadNow() { return can_unload_now(); }
+
+VAKOR_EXPORT HRESULT DllRegisterServer() { return Enregistrer(true, false, DossierDonneesParDefaut(false)); }
+
+VAKOR_EXPORT HRESULT DllUnregisterServer() { return Enregistrer(false, false, DossierDonneesParDefaut(false)); }
+
+// The command line: "user" (any case) registers for the current user; "prefix=FOLDER"
+// puts the thumbnailer entry and the MIME types under FOLDER instead of the data
+// folder of the machine or of the user.
+VAKOR_EXPORT HRESULT DllInstall(int installer, const char* ligne) {
+    bool utilisateur = false;
+    fs::path donnees;
+    if (ligne) {
+        std::istringstream mots(ligne);
+        for (std::string mot; mots >> mot;) {
+            std::string bas = mot;
+            for (char& c : bas) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (bas == "user") utilisateur = true;
+            else if (bas.rfind("prefix=", 0) == 0) donnees = mot.substr(7);
+        }
+    }
+    if (donnees.empty()) donnees = DossierDonneesParDefaut(utilisateur);
+    try {
+        if (!installer) return Enregistrer(false, utilisateur, donnees);
+        const HRESULT hr = Enregistrer(true, utilisateur, donnees);
+        if (FAILED(hr)) Enregistrer(false, utilisateur, donnees);
+        return hr;
+    } catch (...) {
+        return E_FAIL;
+    }
+}

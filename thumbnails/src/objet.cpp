@@ -1,0 +1,132 @@
+// The thumbnail object: path, size, bitmap request.
+#include <QPainter>
+#include <QString>
+#include <cctype>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "suite/host.hpp"
+#include "vignette.hpp"
+
+namespace vakor {
+
+using namespace suite::com;
+
+CVakorViewerExt::CVakorViewerExt() = default;
+
+void* CVakorViewerExt::find_interface(const IID& iid) {
+    if (iid == IUnknown::iid() || iid == IPersist::iid() || iid == IPersistFile::iid())
+        return static_cast<IPersistFile*>(this);
+    if (iid == IExtractImage::iid() || iid == IExtractImage2::iid()) return static_cast<IExtractImage2*>(this);
+    return nullptr;
+}
+
+std::string CVakorViewerExt::Chemin() const {
+    size_t n = 0;
+    while (n < kLongueurChemin && CheminFichier[n] != 0) ++n;
+    return QString::fromUtf16(CheminFichier, static_cast<qsizetype>(n)).toStdString();
+}
+
+// ---------------------------------------------------------------- IPersistFile
+
+namespace {
+HRESULT NonFait(const char* nom) {
+    suite::host().message_box(nom, suite::MsgButtons::Ok, "");
+    return E_NOTIMPL;
+}
+}  // namespace
+
+HRESULT CVakorViewerExt::GetClassID(CLSID*) { return NonFait("GetClassID"); }
+HRESULT CVakorViewerExt::IsDirty() { return NonFait("IsDirty"); }
+HRESULT CVakorViewerExt::Save(const char16_t*, bool) { return NonFait("Save"); }
+HRESULT CVakorViewerExt::SaveCompleted(const char16_t*) { return NonFait("SaveCompleted"); }
+HRESULT CVakorViewerExt::GetCurFile(char16_t**) { return NonFait("GetCurFile"); }
+
+HRESULT CVakorViewerExt::Load(const char16_t* nom, uint32_t) {
+    if (!nom) return E_POINTER;
+    size_t n = 0;
+    while (nom[n] != 0) {
+        // A path longer than the field is refused rather than cut into another file's name.
+        if (++n >= kLongueurChemin) return E_INVALIDARG;
+    }
+    std::copy(nom, nom + n + 1, CheminFichier);
+    return S_OK;
+}
+
+// ---------------------------------------------------------------- IExtractImage
+
+HRESULT CVakorViewerExt::GetLocation(char16_t*, uint32_t, uint32_t*, const SIZE* taille, uint32_t,
+                                     uint32_t* drapeaux) {
+    if (!taille || !drapeaux) return E_POINTER;
+    *drapeaux |= IEIFLAG_CACHE;
+    TailleDemandee = *taille;
+    return (*drapeaux & IEIFLAG_ASYNC) ? E_PENDING : S_OK;
+}
+
+HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
+    if (!bitmap) return E_POINTER;
+    *bitmap = nullptr;
+    DebutExtraction.store(Tick(), std::memory_order_relaxed);
+    try {
+        const int w = TailleDemandee.cx, h = TailleDemandee.cy;
+        if (w < 1 || h < 1 || w > kTailleMax || h > kTailleMax) return E_FAIL;
+        const std::string chemin = Chemin();
+        std::string fin = chemin.size() >= 3 ? chemin.substr(chemin.size() - 3) : chemin;
+        for (char& c : fin) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        bool lu = false, triangles = false, plat = false;
+        if (fin == "ILO") lu = ReadIlo(chemin);
+        else if (fin == "DXF") lu = ReadDxf(chemin);
+        else if (fin == "PLT") lu = ReadPlt(chemin);
+        else if (fin == "UPA") lu = ReadUpa(chemin, plat);
+        else if (fin == "GRV") lu = ReadGrv(chemin, false, false);
+        else if (fin == "VC3") lu = ReadVc3(chemin);
+        else if (fin == "STL") {
+            lu = ReadStl(chemin);
+            triangles = true;
+        } else if (fin == "C3D") {
+            lu = ReadC3d(chemin);
+            triangles = true;
+        }
+        else if (fin == "CLP") lu = ReadClp(chemin);
+        else if (fin == "TUR") lu = ReadTur(chemin);
+        else lu = ReadProfile(chemin);
+        if (!lu) return E_FAIL;
+        std::optional<QImage> dib = triangles ? DrawTriangles() : DrawPaths(plat);
+        if (!dib) return E_FAIL;
+        // The picture at twice the size shrinks smoothly onto a white bitmap of the size asked.
+        auto* resultat = new QImage(w, h, QImage::Format_RGB32);
+        if (resultat->isNull()) {
+            delete resultat;
+            return E_FAIL;
+        }
+        resultat->fill(Qt::white);
+        {
+            QPainter peintre(resultat);
+            peintre.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            peintre.drawImage(QRect(0, 0, w, h), dib->scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
+        *bitmap = resultat;
+        return S_OK;
+    } catch (...) {
+        *bitmap = nullptr;
+        return E_FAIL;
+    }
+}
+
+HRESULT CVakorViewerExt::GetDateStamp(FILETIME* date) {
+    if (!date) return E_POINTER;
+    const std::string chemin = Chemin();
+    std::ifstream f(chemin, std::ios::binary);
+    if (!f) return E_FAIL;
+    struct stat etat {};
+    if (::stat(chemin.c_str(), &etat) != 0) return E_FAIL;
+    // Intervals of 100 ns since 1601-01-01, as the shell counts them.
+    const int64_t unix100 = int64_t(etat.st_mtim.tv_sec) * 10000000 + etat.st_mtim.tv_nsec / 100;
+    const uint64_t v = static_cast<uint64_t>(unix100 + INT64_C(116444736000000000));
+    date->dwLowDateTime = static_cast<uint32_t>(v);
+    date->dwHighDateTime = static_cast<uint32_t>(v >> 32);
+    return S_OK;
+}
+
+}  // namespace vakor

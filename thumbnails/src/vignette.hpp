@@ -1,0 +1,132 @@
+// VakorViewer's thumbnail object, its point list, its file helpers and the time
+// budget shared by every object of the process.
+#pragma once
+#include <QImage>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "vakorviewer/shell.hpp"
+
+namespace vakor {
+
+// ---------------------------------------------------------------- point list
+
+struct PointVignette {
+    float X = 0, Y = 0, Z = 0;
+    uint32_t Premier = 0;  // non-zero: the pen is lifted before this point
+    int32_t Rang = 1;
+    int32_t Couleur = 1;
+};
+
+class CCheminVignette {
+public:
+    static constexpr int32_t Bloc = 4096;
+
+    CCheminVignette() = default;
+    virtual ~CCheminVignette();
+    CCheminVignette(const CCheminVignette&) = delete;
+    CCheminVignette& operator=(const CCheminVignette&) = delete;
+
+    // Throws std::bad_alloc when the list cannot grow (32-bit counts or memory).
+    void Ajouter(const PointVignette& p);
+    void Ajouter(float x, float y, float z, bool premier) { Ajouter(PointVignette{x, y, z, premier ? 1u : 0u, 1, 1}); }
+    void Reserver(int32_t n);
+    void Vider();
+
+    PointVignette* Points = nullptr;
+    int32_t Nombre = 0;
+    int32_t Capacite = 0;
+
+private:
+    void Agrandir();
+    void Changer(int64_t reel);
+    // Capacite moves by blocks of 4096 as it always did; the block underneath grows
+    // geometrically so that appending millions of points stays linear.
+    int32_t CapaciteBloc = 0;
+};
+
+// ---------------------------------------------------------------- whole-file reads
+
+// A whole file in one heap block, followed by a terminating zero byte.
+struct FichierCharge {
+    char* Donnees = nullptr;
+    char* Curseur = nullptr;
+    int64_t Taille = 0;
+    int64_t Reste = 0;
+};
+
+// Files beyond this size are refused: counts and offsets of the formats are 32-bit.
+inline constexpr int64_t kTailleMaxFichier = INT32_MAX - 1;
+
+// Null when the file cannot be opened, is empty, too large or cannot be read.
+FichierCharge* LoadFile(const std::string& chemin);
+void FreeFile(FichierCharge* f);
+
+// The lenient decimal parse of the text readers; `fin` (optional) receives the end
+// of the token.
+float ParseDecimal(const char* texte, const char** fin = nullptr);
+
+// The suite's scrambled 12-character field at `texte` (leading blanks skipped, the
+// field ends at a line end); nullopt when it does not decode.
+std::optional<float> DecoderNombre(const char* texte);
+
+// ---------------------------------------------------------------- time budget
+
+inline constexpr int64_t kBudgetMs = 2000;
+int64_t Tick();  // milliseconds of a monotonic clock
+extern std::atomic<int64_t> DebutExtraction;
+inline bool BudgetEpuise() { return Tick() - DebutExtraction.load(std::memory_order_relaxed) > kBudgetMs; }
+
+// ---------------------------------------------------------------- the object
+
+class CVakorViewerExt final : public suite::com::Object<IPersistFile, IExtractImage2> {
+public:
+    static constexpr int32_t kLongueurChemin = 500;
+    // Thumbnails larger than this are refused (the picture is drawn at twice the size).
+    static constexpr int32_t kTailleMax = 2048;
+
+    CVakorViewerExt();
+
+    // IPersist / IPersistFile
+    HRESULT GetClassID(CLSID* clsid) override;
+    HRESULT IsDirty() override;
+    HRESULT Load(const char16_t* file_name, uint32_t mode) override;
+    HRESULT Save(const char16_t* file_name, bool remember) override;
+    HRESULT SaveCompleted(const char16_t* file_name) override;
+    HRESULT GetCurFile(char16_t** file_name) override;
+    // IExtractImage / IExtractImage2
+    HRESULT GetLocation(char16_t* path, uint32_t path_length, uint32_t* priority, const SIZE* size,
+                        uint32_t colour_depth, uint32_t* flags) override;
+    HRESULT Extract(HBITMAP* bitmap) override;
+    HRESULT GetDateStamp(FILETIME* date) override;
+
+    // Readers: each empties the point list first.
+    bool ReadDxf(const std::string& chemin);
+    bool ReadGrv(const std::string& chemin, bool brouille, bool enteteCourt);
+    bool ReadIlo(const std::string& chemin);
+    bool ReadClp(const std::string& chemin);
+    bool ReadTur(const std::string& chemin);
+    bool ReadVc3(const std::string& chemin);
+    bool ReadC3d(const std::string& chemin);
+    bool ReadStl(const std::string& chemin);
+    bool ReadPlt(const std::string& chemin);
+    bool ReadProfile(const std::string& chemin);
+    bool ReadUpa(const std::string& chemin, bool& texte);
+
+    // Renderers: a picture of twice TailleDemandee, or nothing.
+    std::optional<QImage> DrawPaths(bool plat);
+    std::optional<QImage> DrawTriangles();
+
+    std::string Chemin() const;  // CheminFichier as UTF-8
+
+    SIZE TailleDemandee;
+    char16_t CheminFichier[kLongueurChemin] = {};
+    CCheminVignette PointsVignette;
+
+protected:
+    void* find_interface(const IID& iid) override;
+};
+
+}  // namespace vakor

@@ -1,0 +1,1 @@
+IN;SP1;LB"PU PD not a command";PU0,0;PD500,0,500,500,0,500,0,0;PU;SP0;
