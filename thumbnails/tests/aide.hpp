@@ -1,0 +1,53 @@
+// Shared helpers of the thumbnail tests: temporary files and a fresh object.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "vignette.hpp"
+
+namespace vakor_test {
+
+namespace fs = std::filesystem;
+
+inline fs::path Dossier() {
+    static const fs::path d = [] {
+        fs::path p = fs::temp_directory_path() / ("vakorviewer_tests_" + std::to_string(::getpid()));
+        fs::create_directories(p);
+        return p;
+    }();
+    return d;
+}
+
+inline std::string Ecrire(const std::string& nom, const std::string& octets) {
+    const fs::path p = Dossier() / nom;
+    std::ofstream(p, std::ios::binary) << octets;
+    return p.string();
+}
+
+inline std::string Fixture(const std::string& nom) { return std::string(SUITE_TESTDATA) + "/" + nom; }
+
+// The object as the class factory makes it; released at the end of the scope.
+struct Objet {
+    Objet() : o(new vakor::CVakorViewerExt()) {}
+    ~Objet() { o->Release(); }
+    vakor::CVakorViewerExt* operator->() const { return o; }
+    vakor::CVakorViewerExt* o;
+};
+
+struct P {
+    float x, y, z;
+    bool premier;
+};
+
+inline std::vector<P> Points(const vakor::CCheminVignette& c) {
+    std::vector<P> r;
+    for (int32_t i = 0; i < c.Nombre; ++i)
+        r.push_back({c.Points[i].X, c.Points[i].Y, c.Points[i].Z, c.Points[i].Premier != 0});
+    return r;
+}
+
+}  // namespace vakor_test
