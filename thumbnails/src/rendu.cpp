@@ -103,7 +103,13 @@ std::optional<QImage> CVakorViewerExt::DrawPaths(bool plat) {
         const QPoint q(x, y);
         if (!(p.Premier != 0 || leve || (plat && p.Z == 0.0f))) peintre.drawLine(courant, q);
         // The point itself keeps its own level, as a line drawn to it stops short of it.
-        if (x >= 0 && x < W && y >= 0 && y < H) image->setPixel(x, y, qRgb(niveau, niveau, niveau));
+        if (x >= 0 && x < W && y >= 0 && y < H) {
+            QPen point(QColor(niveau, niveau, niveau));
+            point.setWidth(1);
+            peintre.setPen(point);
+            peintre.drawPoint(q);
+            peintre.setPen(stylo);
+        }
         courant = q;
         leve = false;
     }

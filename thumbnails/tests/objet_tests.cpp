@@ -1,1 +1,207 @@
-#include <gtest/gtest.h>
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "aide.hpp"
+#include "suite/host.hpp"
+#include "suite/paths.hpp"
+#include "suite/registry.hpp"
+
+using namespace vakor;
+using namespace vakor_test;
+using namespace suite::com;
+
+namespace {
+
+std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+HRESULT Vignette(Objet& o, const std::string& chemin, int taille, HBITMAP* image) {
+    const std::u16string c = U16(chemin);
+    EXPECT_EQ(o->Load(c.c_str(), 0), S_OK);
+    uint32_t drapeaux = 0;
+    const SIZE s{taille, taille};
+    EXPECT_EQ(o->GetLocation(nullptr, 0, nullptr, &s, 32, &drapeaux), S_OK);
+    EXPECT_EQ(drapeaux, IEIFLAG_CACHE);
+    return o->Extract(image);
+}
+
+}  // namespace
+
+TEST(VakorObjet, ExtractPicksTheReaderByTheLastThreeLetters) {
+    // The same plot text under several names: only the plot reader draws it.
+    const std::string plot = "PU0,0;PD100,0,100,100;";
+    struct Cas {
+        const char* nom;
+        bool image;
+    };
+    for (const Cas& c : {Cas{"a.PLT", true}, Cas{"b.plt", true}, Cas{"c.Plt", true}, Cas{"d.txt", false},
+                         Cas{"sansextension", false}, Cas{"e.dxf", false}}) {
+        Objet o;
+        HBITMAP image = nullptr;
+        const HRESULT hr = Vignette(o, Ecrire(c.nom, plot), 32, &image);
+        EXPECT_EQ(hr == S_OK, c.image) << c.nom;
+        EXPECT_EQ(image != nullptr, c.image) << c.nom;
+        if (image) {
+            EXPECT_EQ(image->size(), QSize(32, 32));
+        }
+        delete image;
+    }
+    // Names ending in c3D or VC3 go to those readers, others to the profile reader.
+    Objet o;
+    HBITMAP image = nullptr;
+    EXPECT_EQ(Vignette(o, Fixture("pyramid.c3d"), 64, &image), S_OK);
+    ASSERT_NE(image, nullptr);
+    EXPECT_NE(image->pixel(32, 32), qRgb(255, 255, 255));
+    delete image;
+    std::ifstream src(Fixture("pyramid.c3d"), std::ios::binary);
+    std::stringstream b;
+    b << src.rdbuf();
+    EXPECT_EQ(Vignette(o, Ecrire("p.c3D", b.str()), 64, &image), S_OK);
+    delete image;
+    EXPECT_EQ(Vignette(o, Ecrire("x.cor", "1 0\n0 0\n"), 64, &image), S_OK);
+    delete image;
+}
+
+TEST(VakorObjet, FailuresGiveNoBitmap) {
+    Objet o;
+    HBITMAP image = reinterpret_cast<HBITMAP>(&o);
+    EXPECT_EQ(Vignette(o, Ecrire("vide.stl", ""), 32, &image), E_FAIL);
+    EXPECT_EQ(image, nullptr);
+    EXPECT_EQ(Vignette(o, (Dossier() / "absent.ilo").string(), 32, &image), E_FAIL);
+    EXPECT_EQ(Vignette(o, Fixture("square.ilo"), CVakorViewerExt::kTailleMax + 1, &image), E_FAIL);
+    EXPECT_EQ(image, nullptr);
+}
+
+TEST(VakorObjet, LocationDateStampAndTheOtherPersistMethods) {
+    Objet o;
+    uint32_t drapeaux = IEIFLAG_ASYNC;
+    const SIZE s{96, 48};
+    EXPECT_EQ(o->GetLocation(nullptr, 0, nullptr, &s, 32, &drapeaux), E_PENDING);
+    EXPECT_EQ(drapeaux, IEIFLAG_ASYNC | IEIFLAG_CACHE);
+    EXPECT_EQ(o->TailleDemandee.cx, 96);
+    EXPECT_EQ(o->TailleDemandee.cy, 48);
+
+    const std::u16string absent = U16((Dossier() / "absent.dxf").string());
+    ASSERT_EQ(o->Load(absent.c_str(), 0), S_OK);
+    FILETIME date;
+    EXPECT_EQ(o->GetDateStamp(&date), E_FAIL);
+    const std::u16string present = U16(Fixture("square.ilo"));
+    ASSERT_EQ(o->Load(present.c_str(), 0), S_OK);
+    ASSERT_EQ(o->GetDateStamp(&date), S_OK);
+    EXPECT_GT(date.dwHighDateTime, 0x01D00000u);  // after 2014
+
+    // A path longer than the field is refused; the previous one stays.
+    const std::u16string long_(600, u'a');
+    EXPECT_EQ(o->Load(long_.c_str(), 0), E_INVALIDARG);
+    EXPECT_EQ(o->Chemin(), Fixture("square.ilo"));
+
+    suite::HeadlessHost hote;
+    suite::ScopedHost portee(hote);
+    CLSID id;
+    char16_t* nom = nullptr;
+    EXPECT_EQ(o->GetClassID(&id), E_NOTIMPL);
+    EXPECT_EQ(o->IsDirty(), E_NOTIMPL);
+    EXPECT_EQ(o->Save(nullptr, false), E_NOTIMPL);
+    EXPECT_EQ(o->SaveCompleted(nullptr), E_NOTIMPL);
+    EXPECT_EQ(o->GetCurFile(&nom), E_NOTIMPL);
+    EXPECT_EQ(hote.messages(), (std::vector<std::string>{"GetClassID", "IsDirty", "Save", "SaveCompleted", "GetCurFile"}));
+
+    void* p = nullptr;
+    for (const IID* iid : {&IUnknown::iid(), &IPersist::iid(), &IPersistFile::iid(), &IExtractImage::iid(),
+                           &IExtractImage2::iid()}) {
+        ASSERT_EQ(o->QueryInterface(*iid, &p), S_OK);
+        static_cast<IUnknown*>(p)->Release();
+    }
+    EXPECT_EQ(o->QueryInterface(IClassFactory::iid(), &p), E_NOINTERFACE);
+}
+
+namespace {
+
+class VakorModule : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("vakor_module_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        suite::set_program_dir(dir);
+        ::setenv("XDG_CONFIG_HOME", (dir / "cfg").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    }
+    void TearDown() override {
+        free_unused_libraries();
+        suite::set_program_dir({});
+        fs::remove_all(dir);
+    }
+    HRESULT Installer(int oui, const std::string& ligne) {
+        void* h = ::dlopen((std::string(SUITE_BIN_DIR) + "/libvakorviewer.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        EXPECT_NE(h, nullptr) << ::dlerror();
+        if (!h) return E_FAIL;
+        auto f = reinterpret_cast<DllInstallFn>(::dlsym(h, "DllInstall"));
+        const HRESULT hr = f ? f(oui, ligne.c_str()) : E_FAIL;
+        ::dlclose(h);
+        return hr;
+    }
+    fs::path dir;
+};
+
+std::string Lire(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+TEST_F(VakorModule, RegistrationWritesTheClassTheTwelveHandlersAndTheFreedesktopFiles) {
+    const fs::path prefixe = dir / "share";
+    ASSERT_EQ(Installer(1, "USER prefix=" + prefixe.string()), S_OK);
+    suite::registry::Store u = suite::registry::Store::open(suite::registry::Root::User);
+    const std::string clsid = to_string(CLSID_VakorViewerExt());
+    EXPECT_EQ(u.get_string("Software\\Classes\\VakorViewer.VakorViewerExt\\CurVer", ""), kProgId);
+    EXPECT_EQ(u.get_string("Software\\Classes\\CLSID\\" + clsid + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    for (const char* e : {".ilo", ".dxf", ".cor", ".dat", ".plt", ".stl", ".c3d", ".upa", ".grv", ".vc3", ".clp", ".tur"})
+        EXPECT_EQ(u.get_string(std::string("Software\\Classes\\") + e + "\\shellex\\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}", ""),
+                  clsid)
+            << e;
+    EXPECT_FALSE(fs::exists(suite::registry::root_file(suite::registry::Root::Machine)));
+    const std::string entree = Lire(prefixe / "thumbnailers" / "vakorviewer.thumbnailer");
+    EXPECT_NE(entree.find("[Thumbnailer Entry]"), std::string::npos);
+    EXPECT_NE(entree.find("vakorviewer-thumbnailer\" -s %s %i %o"), std::string::npos);
+    EXPECT_NE(entree.find("application/x-vakor-ilo;"), std::string::npos);
+    const std::string mime = Lire(prefixe / "mime" / "packages" / "vakorviewer.xml");
+    EXPECT_NE(mime.find("<glob pattern=\"*.tur\"/>"), std::string::npos);
+
+    // Created by its ProgID from the registration, through the library.
+    Ptr<IExtractImage> e;
+    ASSERT_EQ(create_instance(kProgIdIndependant, IExtractImage::iid(), e.out()), S_OK);
+    e.reset();
+
+    // An extension key with something else of its own keeps it after unregistering.
+    u.set_string("Software\\Classes\\.dxf", "", "dxffile");
+    ASSERT_TRUE(u.save());
+    ASSERT_EQ(Installer(0, "user prefix=" + prefixe.string()), S_OK);
+    suite::registry::Store apres = suite::registry::Store::open(suite::registry::Root::User);
+    EXPECT_FALSE(apres.key_exists("Software\\Classes\\CLSID\\" + clsid));
+    EXPECT_FALSE(apres.key_exists("Software\\Classes\\.ilo\\shellex"));
+    EXPECT_EQ(apres.get_string("Software\\Classes\\.dxf", ""), "dxffile");
+    EXPECT_FALSE(fs::exists(prefixe / "thumbnailers" / "vakorviewer.thumbnailer"));
+}
+
+TEST_F(VakorModule, ThumbnailerWritesAPngAndLeavesTheOutputAloneOnFailure) {
+    const std::string programme = std::string(SUITE_BIN_DIR) + "/vakorviewer-thumbnailer";
+    const fs::path png = dir / "sortie.png";
+    auto lancer = [&](const std::string& args) { return std::system((programme + " " + args + " 2>/dev/null").c_str()); };
+    ASSERT_EQ(lancer("-s 128 '" + Fixture("drawing.dxf") + "' '" + png.string() + "'"), 0);
+    QImage image(QString::fromStdString(png.string()));
+    ASSERT_EQ(image.size(), QSize(128, 128));
+    {
+        std::ofstream(png, std::ios::binary) << "ancien";
+    }
+    EXPECT_NE(lancer("-s 128 '" + Ecrire("vide.stl", "") + "' '" + png.string() + "'"), 0);
+    EXPECT_EQ(Lire(png), "ancien");
+    EXPECT_EQ(WEXITSTATUS(lancer("-s 0 a b")), 2);
+    EXPECT_EQ(WEXITSTATUS(lancer("a b")), 2);
+}

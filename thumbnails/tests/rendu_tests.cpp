@@ -1,1 +1,101 @@
-#include <gtest/gtest.h>
+#include "aide.hpp"
+
+using namespace vakor;
+using namespace vakor_test;
+
+namespace {
+
+class VakorRendu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DebutExtraction = Tick();
+        o->TailleDemandee = {50, 50};  // pictures of 100 x 100
+    }
+    Objet o;
+};
+
+bool Blanc(QRgb c) { return c == qRgb(255, 255, 255); }
+
+int NonBlancs(const QImage& i) {
+    int n = 0;
+    for (int y = 0; y < i.height(); ++y)
+        for (int x = 0; x < i.width(); ++x) n += !Blanc(i.pixel(x, y));
+    return n;
+}
+
+}  // namespace
+
+TEST_F(VakorRendu, FlatPathsAreBlackAndALineAlongXIsCentred) {
+    o->PointsVignette.Ajouter(0, 5, 2, true);
+    o->PointsVignette.Ajouter(10, 5, 2, false);
+    auto image = o->DrawPaths(false);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->size(), QSize(100, 100));
+    // Y has no extent: the X scale is taken and the line sits in the middle row
+    // (10 x 9.4 in single precision falls just short of 94: the end is column 96).
+    EXPECT_EQ(image->pixel(3, 50), qRgb(0, 0, 0));
+    EXPECT_EQ(image->pixel(96, 50), qRgb(0, 0, 0));
+    EXPECT_EQ(image->pixel(50, 50), qRgb(0, 0, 0));
+    EXPECT_TRUE(Blanc(image->pixel(50, 40)));
+    EXPECT_TRUE(Blanc(image->pixel(1, 50)));
+}
+
+TEST_F(VakorRendu, PathsShadeByHeightAndFlatModeSkipsMovesAtZero) {
+    o->PointsVignette.Ajouter(0, 0, 0, true);
+    o->PointsVignette.Ajouter(10, 0, 0, false);
+    o->PointsVignette.Ajouter(10, 10, -10, false);
+    auto image = o->DrawPaths(false);
+    ASSERT_TRUE(image);
+    // The higher segment is light, the descent darkens to black at the lowest point.
+    EXPECT_EQ(qRed(image->pixel(50, 97)), 127);
+    EXPECT_EQ(image->pixel(96, 3), qRgb(0, 0, 0));
+    auto plat = o->DrawPaths(true);
+    ASSERT_TRUE(plat);
+    // In flat mode the move to the second point (Z = 0) draws no line, only its pixel.
+    EXPECT_TRUE(Blanc(plat->pixel(50, 97)));
+    EXPECT_EQ(qRed(plat->pixel(96, 50)), 0);  // the descent is drawn in black
+}
+
+TEST_F(VakorRendu, EmptyListsStayWhiteAndUnusableSizesGiveNoPicture) {
+    auto image = o->DrawPaths(false);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(NonBlancs(*image), 0);
+    auto t = o->DrawTriangles();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(NonBlancs(*t), 0);
+    o->TailleDemandee = {0, 10};
+    EXPECT_FALSE(o->DrawPaths(false));
+    EXPECT_FALSE(o->DrawTriangles());
+}
+
+TEST_F(VakorRendu, HigherTrianglesHideLowerOnesWhateverTheirOrder) {
+    for (bool basDabord : {true, false}) {
+        o->PointsVignette.Vider();
+        auto triangle = [&](float z) {
+            o->PointsVignette.Ajouter(0, 0, z, false);
+            o->PointsVignette.Ajouter(10, 0, z, false);
+            o->PointsVignette.Ajouter(0, 10, z, false);
+        };
+        triangle(basDabord ? 0.f : 10.f);
+        triangle(basDabord ? 10.f : 0.f);
+        auto image = o->DrawTriangles();
+        ASSERT_TRUE(image);
+        // The top colour of the ramp, as red, green, blue.
+        EXPECT_EQ(image->pixel(20, 80), qRgb(243, 185, 75)) << basDabord;
+        EXPECT_TRUE(Blanc(image->pixel(90, 10)));
+    }
+    // A model without relief takes the lowest colour.
+    o->PointsVignette.Vider();
+    for (float x : {0.f, 10.f, 0.f}) o->PointsVignette.Ajouter(x, x == 0 && o->PointsVignette.Nombre == 2 ? 10.f : 0.f, 5, false);
+    auto plat = o->DrawTriangles();
+    ASSERT_TRUE(plat);
+    EXPECT_EQ(plat->pixel(20, 80), qRgb(121, 93, 37));
+}
+
+TEST_F(VakorRendu, ASpentBudgetKeepsWhatWasDrawn) {
+    for (int i = 0; i < 100; ++i) o->PointsVignette.Ajouter(static_cast<float>(i), static_cast<float>(i % 2), 0, false);
+    DebutExtraction = Tick() - 3 * kBudgetMs;
+    auto image = o->DrawPaths(false);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(NonBlancs(*image), 0);
+}
