@@ -1,1 +1,85 @@
-#include <gtest/gtest.h>
+// Hostile files (truncated, huge counts, numbers that are no numbers, controls) given
+// to every reader: each request ends with a bitmap or E_FAIL, quickly, and nothing is
+// read or written outside its buffers (the sanitizer build checks that).
+#include <chrono>
+
+#include "aide.hpp"
+
+using namespace vakor;
+using namespace vakor_test;
+
+namespace {
+
+std::vector<fs::path> Corpus() {
+    std::vector<fs::path> r;
+    for (const char* d : {"/hostile", "/../../dxf/testdata/hostile"}) {
+        const fs::path dossier = std::string(SUITE_TESTDATA) + d;
+        if (!fs::exists(dossier)) continue;
+        for (const auto& e : fs::directory_iterator(dossier))
+            if (e.is_regular_file()) r.push_back(e.path());
+    }
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+std::string Contenu(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+}  // namespace
+
+TEST(VakorHostile, EveryReaderSurvivesEveryHostileFile) {
+    const auto corpus = Corpus();
+    ASSERT_GE(corpus.size(), 30u);
+    const char* extensions[] = {"ilo", "dxf", "cor", "dat", "plt", "stl", "c3d", "upa", "grv", "vc3", "clp", "tur"};
+    for (const fs::path& fichier : corpus) {
+        const std::string octets = Contenu(fichier);
+        for (const char* ext : extensions) {
+            const std::string chemin = Ecrire("hostile." + std::string(ext), octets);
+            Objet o;
+            const std::u16string c(chemin.begin(), chemin.end());
+            ASSERT_EQ(o->Load(c.c_str(), 0), suite::com::S_OK);
+            uint32_t drapeaux = 0;
+            const SIZE s{64, 48};
+            o->GetLocation(nullptr, 0, nullptr, &s, 32, &drapeaux);
+            HBITMAP image = nullptr;
+            const auto debut = std::chrono::steady_clock::now();
+            const HRESULT hr = o->Extract(&image);
+            const auto duree = std::chrono::steady_clock::now() - debut;
+            EXPECT_TRUE(hr == suite::com::S_OK || hr == suite::com::E_FAIL) << fichier << " ." << ext;
+            EXPECT_EQ(hr == suite::com::S_OK, image != nullptr) << fichier << " ." << ext;
+            if (image) {
+                EXPECT_EQ(image->size(), QSize(64, 48));
+            }
+            delete image;
+            // The budget bounds the work; a generous margin keeps slow builds green.
+            EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(duree).count(), 20) << fichier << " ." << ext;
+        }
+    }
+}
+
+TEST(VakorHostile, SpecificHostileFilesGiveTheSoundResult) {
+    auto dossier = std::string(SUITE_TESTDATA) + "/hostile/";
+    Objet o;
+    DebutExtraction = Tick();
+    // Counts beyond the file stop at the data present.
+    EXPECT_TRUE(o->ReadGrv(dossier + "grv_huge_count.grv", false, false));
+    EXPECT_EQ(o->PointsVignette.Nombre, 2);
+    EXPECT_TRUE(o->ReadGrv(dossier + "grv_binary_huge_n.grv", false, false));
+    EXPECT_EQ(o->PointsVignette.Nombre, 0);
+    EXPECT_FALSE(o->ReadStl(dossier + "stl_huge_count.stl"));
+    EXPECT_FALSE(o->ReadStl(dossier + "stl_tiny_records.stl"));
+    EXPECT_FALSE(o->ReadC3d(dossier + "c3d_header_only.c3d"));
+    EXPECT_TRUE(o->ReadC3d(dossier + "c3d_bad_indices.c3d"));
+    EXPECT_EQ(o->PointsVignette.Nombre, 3);  // the triangle naming missing vertices is left out
+    bool texte;
+    EXPECT_FALSE(o->ReadUpa(dossier + "upa_binary_cut_move.upa", texte));
+    // Numbers that are no numbers are left out of the picture, not drawn at random places.
+    ASSERT_TRUE(o->ReadStl(dossier + "stl_nan_binary.stl"));
+    o->TailleDemandee = {20, 20};
+    auto image = o->DrawTriangles();
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(o->ReadPlt(dossier + "plt_extremes.plt"));
+    EXPECT_TRUE(o->DrawPaths(false));
+}

@@ -1,0 +1,4 @@
+CLPv4
+3
+zzzzzzzzzzzzzzzz
+

@@ -1,0 +1,1 @@
+PUnan,inf;PD1e400,5,-inf,3;PU-3e38,0;PD3e38,3e38,0x10,5;PD
