@@ -38,7 +38,7 @@ inline int64_t ParseEntier(const char* p, const char** fin = nullptr) {
     if (*p == '-' || *p == '+') negatif = *p++ == '-';
     int64_t v = 0;
     for (; *p >= '0' && *p <= '9'; ++p)
-        if (v < INT64_C(1000000000000000000)) v = v * 10 + (*p - '0');
+        if (v < INT64_C(100000000000000000)) v = v * 10 + (*p - '0');
     if (fin) *fin = p;
     return negatif ? -v : v;
 }

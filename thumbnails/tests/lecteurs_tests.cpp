@@ -197,7 +197,7 @@ TEST_F(VakorLecteurs, TriangleFilesCheckVersionSizeAndCount) {
         for (int t = 0; t < triangles; ++t) {
             std::string r(static_cast<size_t>(taille), '\0');
             const float v[12] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, static_cast<float>(t)};
-            std::memcpy(r.data(), v, sizeof v);
+            std::memcpy(r.data(), v, std::min(sizeof v, r.size()));
             s += r;
         }
         return s;
