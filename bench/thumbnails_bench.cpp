@@ -147,6 +147,8 @@ BENCHMARK(BM_DessinChemins)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    // The files are written before any measure.
+    StlAscii(), StlBinaire(), Grv(), Dxf();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const char* n : {"ascii.stl", "binary.stl", "segments.grv", "arcs.dxf"}) std::remove(Chemin(n).c_str());
