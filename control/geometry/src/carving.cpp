@@ -76,6 +76,73 @@ void Discretiser(const Echantillon& f, const Echantillon& a, const Echantillon& 
   echantillons.push_back(fin);
 }
 
+// Point-in-curve answers of one curve, as CCourbe::Contient gives them (box test, then
+// crossing parity), but each query only looks at the sides whose heights straddle it:
+// the sides are filed in bands of height. Parity does not depend on the order in
+// which crossings are counted, so the answer is the same.
+class IndexCourbe {
+public:
+  explicit IndexCourbe(const CCourbe& c) : c_(c) {
+    const int32_t n = c.Nombre;
+    if (n < 2 || !(c.YMax > c.YMin)) return;
+    bandes_ = std::max<int64_t>(1, n);
+    hauteur_ = (c.YMax - c.YMin) / double(bandes_);
+    if (!(hauteur_ > 0) || !std::isfinite(hauteur_)) return;
+    std::vector<int64_t> compte(size_t(bandes_) + 1, 0);
+    int64_t total = 0;
+    for (int32_t i = 0, j = n - 1; i < n; j = i++) {
+      const auto [b0, b1] = Bandes(c.Points[i].Y, c.Points[j].Y);
+      total += b1 - b0 + 1;
+      if (total > 16 * int64_t(n) + 4096) return;  // long sides everywhere: scan instead
+      for (int64_t b = b0; b <= b1; ++b) ++compte[size_t(b) + 1];
+    }
+    for (size_t b = 1; b < compte.size(); ++b) compte[b] += compte[b - 1];
+    debut_ = compte;
+    cotes_.resize(size_t(total));
+    for (int32_t i = 0, j = n - 1; i < n; j = i++) {
+      const auto [b0, b1] = Bandes(c.Points[i].Y, c.Points[j].Y);
+      for (int64_t b = b0; b <= b1; ++b) cotes_[size_t(compte[size_t(b)]++)] = i;
+    }
+    pret_ = true;
+  }
+
+  bool Contient(double x, double y) const {
+    if (!pret_) return c_.ContientSelonBoite(x, y);
+    if (x <= c_.XMin || x >= c_.XMax || y >= c_.YMax || y <= c_.YMin) return false;
+    const int64_t b = Bande(y);
+    bool dedans = false;
+    for (int64_t k = debut_[size_t(b)]; k < debut_[size_t(b) + 1]; ++k) {
+      const int32_t i = cotes_[size_t(k)], j = i == 0 ? c_.Nombre - 1 : i - 1;
+      const PointCourbe& a = c_.Points[i];
+      const PointCourbe& p = c_.Points[j];
+      if ((a.Y > y) != (p.Y > y)) {
+        const double xc = (p.X - a.X) * (y - a.Y) / (p.Y - a.Y) + a.X;
+        if (xc > x) dedans = !dedans;
+      }
+    }
+    return dedans;
+  }
+
+private:
+  int64_t Bande(double y) const {
+    const double b = std::floor((y - c_.YMin) / hauteur_);
+    if (!(b >= 0)) return 0;  // below, or not a number: the first band (which holds such sides too)
+    return b >= double(bandes_ - 1) ? bandes_ - 1 : int64_t(b);
+  }
+  std::pair<int64_t, int64_t> Bandes(double y0, double y1) const {
+    if (!std::isfinite(y0) || !std::isfinite(y1)) return {0, bandes_ - 1};
+    int64_t a = Bande(std::min(y0, y1)), b = Bande(std::max(y0, y1));
+    return {a, b};
+  }
+
+  const CCourbe& c_;
+  bool pret_ = false;
+  int64_t bandes_ = 0;
+  double hauteur_ = 0;
+  std::vector<int64_t> debut_;
+  std::vector<int32_t> cotes_;
+};
+
 int32_t CourbeDe(const CListeCourbes& liste, size_t indice) {
   for (int32_t k = 0; k < liste.Nombre; ++k)
     if (int64_t(indice) >= liste.Courbes[k].PremierSegment && int64_t(indice) < liste.Courbes[k].FinSegments)
@@ -187,7 +254,12 @@ bool CCarving::Calculer(CListeCourbes& liste, int32_t indice, CChemin& sortie) {
     if (!garder) e.color(1);
   }
 
-  for (int32_t k = 0; k < L.Nombre; ++k) L.Courbes[k].Courbe->CalculerBoite();
+  std::vector<IndexCourbe> index;
+  index.reserve(size_t(L.Nombre));
+  for (int32_t k = 0; k < L.Nombre; ++k) {
+    L.Courbes[k].Courbe->CalculerBoite();
+    index.emplace_back(*L.Courbes[k].Courbe);
+  }
   CChemin P;
   bool resultat = false;
   std::vector<Echantillon> echantillons;
@@ -216,7 +288,7 @@ bool CCarving::Calculer(CListeCourbes& liste, int32_t indice, CChemin& sortie) {
       const int32_t profondeur = L.Profondeur(c);
       if (profondeur > 0 && profondeur % 2 == 1 &&
           std::all_of(milieux.begin(), milieux.end(),
-                      [&](const Echantillon& m) { return c.ContientSelonBoite(m.x, m.y); }))
+                      [&](const Echantillon& m) { return index[size_t(ci)].Contient(m.x, m.y); }))
         continue;
     }
     bool dedans = true;
@@ -224,7 +296,7 @@ bool CCarving::Calculer(CListeCourbes& liste, int32_t indice, CChemin& sortie) {
       const CCourbe& c = *L.Courbes[k].Courbe;
       if (c.Parent) continue;
       for (const Echantillon& m : milieux)
-        if (!c.ContientSelonBoite(m.x, m.y)) {
+        if (!index[size_t(k)].Contient(m.x, m.y)) {
           dedans = false;
           break;
         }
