@@ -24,6 +24,7 @@ constexpr qint64 kTailleMax = 64 * 1024 * 1024;
 struct Forme {
   QPainterPath chemin;  // in document pixels
   int32_t couleur = 0;
+  bool trait = false;   // the colour is the stroke's
 };
 
 int32_t Compacter(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
@@ -110,10 +111,17 @@ private:
     Forme f;
     const QPen stylo = painter()->pen();
     // The stroke's colour when the shape is stroked, else the fill's.
-    if (stylo.style() == Qt::NoPen || !CouleurDe(stylo.brush(), f.couleur)) {
-      if (!CouleurDe(painter()->brush(), f.couleur)) f.couleur = 0;
-    }
+    f.trait = stylo.style() != Qt::NoPen && CouleurDe(stylo.brush(), f.couleur);
+    if (!f.trait && !CouleurDe(painter()->brush(), f.couleur)) f.couleur = 0;
     f.chemin = painter()->combinedTransform().map(p);
+    // A shape is filled, then stroked, as two drawings of the same path: one shape.
+    if (!formes.empty() && formes.back().chemin == f.chemin) {
+      if (f.trait && !formes.back().trait) {
+        formes.back().couleur = f.couleur;
+        formes.back().trait = true;
+      }
+      return;
+    }
     formes.push_back(std::move(f));
   }
 };

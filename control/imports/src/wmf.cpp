@@ -97,14 +97,19 @@ int32_t Importateur::LireWmf(const std::string& NomDeFichier, float Precision) {
     contenu.resize(static_cast<size_t>(taille));
     if (!f.read(contenu.data(), taille)) return m_Segments.Nombre;
   }
+  const size_t lus = contenu.size();
+  // The header reader wants room for a whole placeable header and header after the
+  // start even in the smallest files: zeros past the end give it that, while the
+  // records are read only up to the real end.
+  contenu.resize(lus + 128, 0);
   const char* debut = contenu.data();
-  const char* limite = debut + contenu.size();
+  const char* limite = debut + lus;
 
   // Enhanced metafiles hold other record kinds: they open and give nothing.
   U_WMRPLACEABLE entete{};
   U_WMRHEADER tete{};
-  const int longueur = wmfheader_get(debut, limite, &entete, &tete);
-  if (longueur <= 0) return m_Segments.Nombre;
+  const int longueur = wmfheader_get(debut, debut + contenu.size(), &entete, &tete);
+  if (longueur <= 0 || static_cast<size_t>(longueur) > lus) return m_Segments.Nombre;
 
   CheminGraphique chemin;
   const char* p = debut + longueur;

@@ -91,9 +91,12 @@ public:
   // Second place looked at when the host's folder holds no picture.
   std::filesystem::path ImageSecours;
 
+  // The tracings' last step: keeps the points at least RF apart, and every polyline's
+  // first and last point.
+  void Espacer(float RF);
+
 private:
   void Ajouter(double x, double y, double z, uint8_t premier, int32_t rang, int32_t couleur);
-  void Espacer(float RF);
   void Echelonner(float fx, float fy);
   void Simplifier(double tolerance);
 
