@@ -1,0 +1,31 @@
+#pragma once
+// Polyline thinning (radial distance, then Douglas-Peucker) in the plane and in
+// space, and the joining of polylines whose ends meet.
+
+#include <cstdint>
+
+class CChemin;
+
+// Plane polylines: interleaved x0, y0, x1, y1, ...; `sortie` holds at least as many
+// values as the input. Each returns the pointer past the last value written.
+double* SimplifierPolyligne(const double* debut, const double* fin, double* sortie, double tolerance);
+double* ReductionRadiale(const double* debut, const double* fin, double* sortie, double tolerance);
+void ApproximationDP(const double* points, int64_t nombreValeurs, double tolerance, uint8_t* cles);
+double DistanceSegmentCarree(const double* s0, const double* s1, const double* p);
+
+// The same with points of three coordinates.
+double* SimplifierPoints3D(const double* debut, const double* fin, double* sortie, double tolerance);
+double* ReductionRadiale3D(const double* debut, const double* fin, double* sortie, double tolerance);
+void ApproximationDP3D(const double* points, int64_t nombrePoints, double tolerance, uint8_t* cles);
+double DistanceSegmentCarree3D(const double* s0, const double* s1, const double* p);
+
+// Simplifies the single polyline that `chemin` holds; the first kept point starts it.
+void SimplifierPolyligne3D(CChemin& chemin, double tolerance);
+// Simplifies every polyline of `chemin` in place; each gets the rank and colour of its
+// last input point.
+void SimplifierChemin(CChemin& chemin, double tolerance);
+
+// Joins polylines whose ends lie within 0.1 of each other into chains, in place.
+void OptimiserChemin(CChemin& chemin);
+// Reorders the pieces of `chemin` into chains of pieces whose ends meet within 0.1.
+void Chainer(CChemin& chemin);
