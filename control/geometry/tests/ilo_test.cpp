@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <suite/host.hpp>
@@ -72,7 +73,7 @@ TEST(Ilo, CoordinateFields) {
 TEST(Ilo, ExportWritesNothingForAnEmptyListAndKeepsTheOldFileOnFailure) {
   suite::HeadlessHost hote;
   suite::ScopedHost portee(hote);
-  const auto dossier = std::filesystem::temp_directory_path() / "mervelt_ilo_test";
+  const auto dossier = std::filesystem::temp_directory_path() / ("mervelt_ilo_test_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dossier);
   std::filesystem::create_directories(dossier);
   const auto fichier = dossier / "roue.ilo";

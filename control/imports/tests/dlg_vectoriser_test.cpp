@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <QImage>
 
 #include <filesystem>
@@ -18,7 +19,7 @@ struct ImportsDialogueTest : Controle {
   DialogService* dialoguesAvant = set_dialogs(&dialogues);
   ScriptedModalHost modal;
   ModalHost* modalAvant = set_modal_host(&modal);
-  std::filesystem::path dossier = std::filesystem::temp_directory_path() / "mervelt_imports_dlg";
+  std::filesystem::path dossier = std::filesystem::temp_directory_path() / ("mervelt_imports_dlg_" + std::to_string(::getpid()));
 
   ImportsDialogueTest() { std::filesystem::create_directories(dossier); }
   ~ImportsDialogueTest() override {

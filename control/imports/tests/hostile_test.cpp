@@ -1,4 +1,5 @@
 // Hostile inputs: none of them may crash, hang or leave a half-made result behind.
+#include <unistd.h>
 #include <QImage>
 
 #include <cstring>
@@ -11,7 +12,7 @@
 namespace {
 
 struct ImportsHostileTest : Controle {
-  std::filesystem::path dossier = std::filesystem::temp_directory_path() / "mervelt_imports_hostile";
+  std::filesystem::path dossier = std::filesystem::temp_directory_path() / ("mervelt_imports_hostile_" + std::to_string(::getpid()));
   ImportsHostileTest() {
     std::filesystem::create_directories(dossier);
     imp.DossierHote = dossier;

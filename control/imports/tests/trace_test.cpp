@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <QImage>
 #include <QPainter>
 
@@ -79,7 +80,7 @@ TEST_F(ImportsTraceTest, SpacingKeepsPolylineEnds) {
 }
 
 TEST_F(ImportsTraceTest, VectoriserImageUsesTheHostsPictureAndWholeMillimetres) {
-  const std::filesystem::path dossier = std::filesystem::temp_directory_path() / "mervelt_imports_trace";
+  const std::filesystem::path dossier = std::filesystem::temp_directory_path() / ("mervelt_imports_trace_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dossier);
   QImage i = Blanche(300, 200);
   Remplir(i, 0, 0, 300, 200, QColor(200, 200, 200));  // level 781: traced

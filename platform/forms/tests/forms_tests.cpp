@@ -1,5 +1,6 @@
 // Headless rules of the forms layer: events on code and user changes, re-entrancy,
 // option groups, lists, arrays, focus, keys, timers, life cycle, geometry, dialogs.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -527,7 +528,7 @@ TEST(FormsValues, FontsAndColoursReadBackAsSet) {
 
 TEST(FormsLists, FileListShowsMatchingFilesCaseInsensitively) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "forms_filelist";
+    fs::path dir = fs::temp_directory_path() / ("forms_filelist_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "sub.zip");
     for (auto n : {"b.ZIP", "a.zip", "DEBUG_V10x.TXT", "other.txt"}) std::ofstream(dir / n) << "x";

@@ -1,4 +1,5 @@
 // Drawing surfaces: pixels drawn in the box's scale and read back.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -78,7 +79,7 @@ TEST(PictureBox, PrintedTextAndSavedPicturesRoundTrip) {
     for (int x = 0; x < 60; ++x)
         for (int y = 0; y < 40; ++y) dark += p.point(x, y) != kWhite;
     EXPECT_GT(dark, 20);
-    auto file = std::filesystem::temp_directory_path() / "forms_pic.bmp";
+    auto file = std::filesystem::temp_directory_path() / ("forms_pic_" + std::to_string(::getpid()) + ".bmp");
     ASSERT_TRUE(p.save_image(file));
     Form g("G");
     g.set_scale_mode(ScaleMode::Pixels);
