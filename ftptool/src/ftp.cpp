@@ -316,6 +316,7 @@ void Ruvo::data_fermee() {
         Winsock2->deleteLater();
         Winsock2 = nullptr;
     }
+    ++transferts_finis;
     if (commence_par(CMD_DATA, "RETR")) {
         if (RECU == 0 && BUF_DW.empty()) {
             // Nothing came: nothing is saved or installed, but the tool must not stay
@@ -446,6 +447,7 @@ void Ruvo::envoi_progres() {
     SET_LBL("Envoyer", form_->label("Lbl_DW"), int32_t(std::min<double>(total - reste, 2147483647.0)), true);
     if (reste > 0 || !Winsock3) return;
     envoi_termine_ = true;
+    ++transferts_finis;
     QTcpSocket* s = Winsock3;
     Winsock3 = nullptr;
     s->disconnect();

@@ -132,8 +132,9 @@ public:
     std::function<void(int ms)> pause = [](int) {};             // BART_VALUE's and ZIP_ALL_EXE's waits
     // Commands sent on the control connection, in order, the password masked.
     std::vector<std::string> commandes;
-    // Listings finished so far (tests wait on it).
+    // Listings finished so far, and data transfers of any kind ended (tests wait on them).
     int listings_finis = 0;
+    int transferts_finis = 0;
 
     // Names of the archives for the given time.
     std::string nom_multi(const QDateTime& t) const;

@@ -223,6 +223,10 @@ void Ruvo::telecharger() {
     if (l.list_index() < 0) return;
     FICHIER_DW = l.text();
     if (!nom_sur(FICHIER_DW)) return;
+    // The archive to install is the one this item names, even when the item was already
+    // the current one and no click chose it again.
+    if (onglet_update && commence_par(FICHIER_DW, "update"))
+        ZIP_UPDATE = finit_par(FICHIER_DW, ".txt") ? FICHIER_DW.substr(0, FICHIER_DW.size() - 4) + ".zip" : FICHIER_DW;
     if (onglet_update && FICHIER_DW != "JOURNAL.TXT") {
         const std::pair<const char*, const char*> programmes[] = {
             {"DESSOR.EXE", "Quitter d'abord la DESSOR ZivivirARE"},
