@@ -384,6 +384,9 @@ void Ruvo::fin_de_liste() {
         Init_REP_UpDate_FTP();
         CWD(f.label("NOM_USER").caption());
         MODE_LISTE = ModeListe::Utilisateur;
+        // The customer's folder is being listed already: selecting the customer must not
+        // start a second change of folder and listing in the middle of this one.
+        CHOIX_CLIENT = true;
         ASK_LIST();
         MAJ_USER();
         LISTES_DEMARRAGE = false;

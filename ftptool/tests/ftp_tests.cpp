@@ -104,8 +104,9 @@ protected:
         r->processus_actif = [this](const std::string& n) { return n == processus; };
         r->ouvrir_journal = [this](const fs::path& p) { journaux_ouverts.push_back(p); };
         r->form().load();
-        EXPECT_TRUE(attendre([&] { return r->listings_finis >= listings && r->CONNECTE; }));
-        EXPECT_TRUE(repos());
+        EXPECT_TRUE(attendre([&] { return r->listings_finis >= listings && r->CONNECTE; }))
+            << ::testing::PrintToString(r->commandes) << r->listings_finis;
+        EXPECT_TRUE(repos()) << ::testing::PrintToString(r->commandes) << r->transferts_finis;
         return *r;
     }
     // Idle, with every data command asked for (each one PASV) carried out.
@@ -370,7 +371,7 @@ TEST_F(Ftp, StaffChainBankTicketsAndCustomers) {
     Installation::ecrire(v.REP_BANQUE / "update_2025.zip", "archive 2025");
     FileListBox& pc = f.file_list("Files_BANK_PC");
     pc.refresh();
-    pc.set_list_index(1);
+    pc.set_list_index(0);
     ASSERT_EQ(pc.text(), "update_2025.zip");
     v.depot_LST_BANK_FTP(pc);
     EXPECT_TRUE(attendre([&] { return fs::exists(banque() / "update_2025.zip") && fs::exists(v.REP_BANQUE / "update_2025.TXT"); }));
