@@ -45,10 +45,7 @@ void Ruvo::WAIT_REPLY() {
         if (reponse_complete_) break;
         pomper();
         if (reponse_complete_) break;
-        if (Winsock1 && Winsock1->state() == QAbstractSocket::ConnectedState)
-            Winsock1->waitForReadyRead(1);
-        else
-            QThread::msleep(1);
+        QThread::msleep(1);
     }
 }
 
@@ -170,7 +167,9 @@ void Ruvo::clic_connect() {
     Winsock1 = new QTcpSocket();
     QObject::connect(Winsock1, &QTcpSocket::connected, Winsock1, [this] { connecte(); });
     QObject::connect(Winsock1, &QTcpSocket::readyRead, Winsock1, [this] { lire_controle(); });
-    QObject::connect(Winsock1, &QTcpSocket::errorOccurred, Winsock1, [this](QAbstractSocket::SocketError) { erreur_controle(); });
+    QObject::connect(Winsock1, &QTcpSocket::errorOccurred, Winsock1, [this](QAbstractSocket::SocketError e) {
+        if (e != QAbstractSocket::SocketTimeoutError) erreur_controle();
+    });
     Winsock1->connectToHost(QString::fromStdString(HOTE_FTP), serveur.port);
     pomper();
     ADD_DBG(false, "connect : " + HOTE_FTP);
@@ -208,20 +207,23 @@ void Ruvo::connecte() {
 void Ruvo::lire_controle() {
     if (!Winsock1) return;
     QTcpSocket* s = Winsock1;
-    QByteArray d = s->readAll();
-    if (d.isEmpty()) return;
-    std::string texte = suite::cp1252_to_utf8(d.toStdString());
-    REPONSE += texte;
-    // A line cut between two arrivals waits for its end; each line is taken off before
-    // it is handled, so a handler that lets events run never sees it twice.
-    reste_ += texte;
-    std::size_t lf;
-    while ((lf = reste_.find('\n')) != std::string::npos) {
-        std::string ligne = reste_.substr(0, lf);
-        reste_.erase(0, lf + 1);
-        if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
-        traiter_ligne(ligne);
-        if (Winsock1 != s) return;  // disconnected meanwhile
+    // Replies that come while a handler below lets events run raise no new signal: they
+    // are read here before returning.
+    while (Winsock1 == s && s->bytesAvailable() > 0) {
+        QByteArray d = s->readAll();
+        std::string texte = suite::cp1252_to_utf8(d.toStdString());
+        REPONSE += texte;
+        // A line cut between two arrivals waits for its end; each line is taken off
+        // before it is handled, so a handler that lets events run never sees it twice.
+        reste_ += texte;
+        std::size_t lf;
+        while ((lf = reste_.find('\n')) != std::string::npos) {
+            std::string ligne = reste_.substr(0, lf);
+            reste_.erase(0, lf + 1);
+            if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
+            traiter_ligne(ligne);
+            if (Winsock1 != s) return;  // disconnected meanwhile
+        }
     }
 }
 

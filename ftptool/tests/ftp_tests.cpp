@@ -110,11 +110,15 @@ protected:
         return *r;
     }
     // Idle, with every data command asked for (each one PASV) carried out.
-    bool repos() {
-        return attendre([&] {
-            return r->CONNECTE && !r->TRANSFERT_EN_COURS && !r->RAFRAICHIR_APRES_ENVOI &&
-                   std::count(r->commandes.begin(), r->commandes.end(), "PASV") == r->transferts_finis;
-        });
+    ::testing::AssertionResult repos() {
+        if (attendre([&] {
+                return r->CONNECTE && !r->TRANSFERT_EN_COURS && !r->RAFRAICHIR_APRES_ENVOI &&
+                       std::count(r->commandes.begin(), r->commandes.end(), "PASV") == r->transferts_finis;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << ::testing::PrintToString(r->commandes) << " finis "
+                                             << r->transferts_finis << " connecte " << r->CONNECTE << " transfert "
+                                             << r->TRANSFERT_EN_COURS << " rafraichir " << r->RAFRAICHIR_APRES_ENVOI;
     }
     std::vector<std::string> commandes_depuis(std::size_t n) {
         return {r->commandes.begin() + long(std::min(n, r->commandes.size())), r->commandes.end()};
