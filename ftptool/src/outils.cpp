@@ -1,0 +1,329 @@
+#include "outils.hpp"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "suite/numbers.hpp"
+#include "suite/textfile.hpp"
+
+namespace ruvo {
+
+std::string trim(std::string_view s) {
+    std::size_t a = s.find_first_not_of(" \t");
+    if (a == std::string_view::npos) return {};
+    std::size_t b = s.find_last_not_of(" \t");
+    return std::string(s.substr(a, b - a + 1));
+}
+
+std::string majuscules(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return r;
+}
+
+std::string minuscules(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+bool commence_par(std::string_view s, std::string_view debut) {
+    return s.size() >= debut.size() && minuscules(s.substr(0, debut.size())) == minuscules(debut);
+}
+
+bool finit_par(std::string_view s, std::string_view fin) {
+    return s.size() >= fin.size() && minuscules(s.substr(s.size() - fin.size())) == minuscules(fin);
+}
+
+std::string Remplace(std::string texte, std::string_view a, std::string_view b) {
+    if (a.empty()) return texte;
+    if (b.find(a) != std::string_view::npos) {
+        std::string r;
+        std::size_t p = 0;
+        for (std::size_t q; (q = texte.find(a, p)) != std::string::npos; p = q + a.size()) {
+            r.append(texte, p, q - p);
+            r.append(b);
+        }
+        r.append(texte, p);
+        return r;
+    }
+    for (std::size_t q; (q = texte.find(a)) != std::string::npos;) texte.replace(q, a.size(), b);
+    return texte;
+}
+
+namespace {
+std::size_t derniere_barre(std::string_view chemin) { return chemin.find_last_of("\\/"); }
+}  // namespace
+
+std::string extract_REP(std::string_view chemin) {
+    std::size_t p = derniere_barre(chemin);
+    if (p == std::string_view::npos) return trim(chemin);
+    return std::string(chemin.substr(0, p + 1));
+}
+
+std::string extract_NAME(std::string_view chemin) {
+    std::size_t p = derniere_barre(chemin);
+    if (p == std::string_view::npos) return trim(chemin);
+    return std::string(chemin.substr(p + 1));
+}
+
+double nombre_tolerant(std::string_view s) { return suite::val(s); }
+
+std::string texte_lbl(const std::string& titre, int32_t taille, bool mo_seulement) {
+    double octets = std::max<double>(taille, 1024);
+    double mo = octets / 1024.0 / 1024.0;
+    const char* masque = (taille > 1000000 || mo_seulement) ? "0.0" : "0.000";
+    return titre + " (" + suite::format_mask(mo, masque) + " Mo)";
+}
+
+int32_t code_taille(double octets) {
+    if (!(octets >= 0)) return 0;
+    if (octets < 1024) return -int32_t(octets);
+    double k = std::nearbyint(octets / 1024.0);
+    return k > 2147483647.0 ? 2147483647 : int32_t(k);
+}
+
+int32_t octets_du_code(int32_t code) {
+    if (code < 0) return -code;
+    int64_t o = int64_t(code) * 1024;
+    return o > 2147483647 ? 2147483647 : int32_t(o);
+}
+
+bool nom_sur(std::string_view nom) {
+    if (nom.empty() || nom == "." || nom == "..") return false;
+    for (char c : nom)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+// --- listing ---------------------------------------------------------------------------------------
+
+namespace {
+// Mid$ with 1-based start; positions before 1 are cut away as the caller's arithmetic may
+// fall before the line.
+std::string mid(const std::string& s, long debut, long n = -1) {
+    if (n == 0) return {};
+    long fin = n < 0 ? long(s.size()) : debut + n - 1;
+    if (debut < 1) debut = 1;
+    if (debut > long(s.size()) || fin < debut) return {};
+    fin = std::min<long>(fin, long(s.size()));
+    return s.substr(std::size_t(debut - 1), std::size_t(fin - debut + 1));
+}
+
+char quatrieme_avant_fin(const std::string& s) { return s.size() >= 4 ? s[s.size() - 4] : '\0'; }
+
+// A bank entry older than six months shows its year where the time would be: no colon
+// to count from. Its name follows the eighth column and its size is the fifth.
+bool par_champs(const std::string& ligne, Entree& e) {
+    std::size_t p = 0;
+    std::string taille;
+    for (int champ = 1; champ <= 8; ++champ) {
+        p = ligne.find_first_not_of(' ', p);
+        if (p == std::string::npos) return false;
+        std::size_t fin = ligne.find(' ', p);
+        if (fin == std::string::npos) return false;
+        if (champ == 5) taille = ligne.substr(p, fin - p);
+        p = fin + 1;
+    }
+    e.nom = ligne.substr(p);
+    e.code = code_taille(nombre_tolerant(taille));
+    return true;
+}
+}  // namespace
+
+Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert) {
+    Listing r;
+    std::string texte = suite::cp1252_to_utf8(octets);
+    std::size_t a = 0;
+    while (a <= texte.size()) {
+        std::size_t b = texte.find_first_of("\r\n", a);
+        if (b == std::string::npos) b = texte.size();
+        std::string ligne = texte.substr(a, b - a);
+        a = b + 1;
+        if (ligne.empty()) continue;
+        std::size_t deux_points = ligne.find(':');
+        long k = deux_points == std::string::npos ? 0 : long(deux_points) + 1;
+        if (expert && mode == ModeListe::Clients) {
+            std::string t = trim(ligne);
+            if (t.find("drwx") == std::string::npos || t.back() == '.') continue;
+            std::size_t blanc = t.rfind(' ');
+            if (blanc == std::string::npos || blanc == 0 || blanc + 1 == t.size()) continue;
+            std::string nom = t.substr(blanc + 1);
+            if (!nom_sur(nom)) continue;
+            r.clients.push_back(" " + nom);
+            continue;
+        }
+        if (quatrieme_avant_fin(ligne) != '.') continue;
+        if (!(expert && mode == ModeListe::Banque) && k == 0) continue;
+        Entree e;
+        if (k > 0) {
+            e.nom = mid(ligne, k + 4);
+            e.code = code_taille(nombre_tolerant(mid(ligne, k - 23, 15)));
+        } else if (!par_champs(ligne, e)) {
+            continue;
+        }
+        if (!nom_sur(e.nom)) continue;
+        if (expert && mode == ModeListe::Banque) {
+            r.banque.push_back(e);
+            continue;
+        }
+        bool garder = finit_par(e.nom, ".exe") || commence_par(e.nom, "update");
+        if (expert) garder = garder || commence_par(e.nom, "journal") || finit_par(e.nom, ".zip");
+        if (garder) r.fichiers.push_back(e);
+    }
+    return r;
+}
+
+int port_passif(std::string_view reponse) {
+    std::string t(reponse);
+    std::size_t c2 = t.rfind(',');
+    if (c2 == std::string::npos || c2 == 0) return -1;
+    std::size_t c1 = t.rfind(',', c2 - 1);
+    if (c1 == std::string::npos) return -1;
+    double p1 = nombre_tolerant(std::string_view(t).substr(c1 + 1, c2 - c1 - 1));
+    double p2 = nombre_tolerant(std::string_view(t).substr(c2 + 1));
+    // A digit run cut by the closing bracket reads as the number before it.
+    if (p1 < 0 || p1 > 255 || p2 < 0 || p2 > 255) return -1;
+    int port = int(p1) * 256 + int(p2);
+    return port >= 1 && port <= 65535 ? port : -1;
+}
+
+std::string texte_trace(const std::string& texte, bool recu, const std::string& id_proprietaire) {
+    std::string t = trim(texte);
+    t = Remplace(t, "        ", " ");
+    t = Remplace(t, "      ", " ");
+    t = Remplace(t, "    ", " ");
+    t = Remplace(t, "---", "-");
+    t = Remplace(t, "users", "¤");
+    t = Remplace(t, "-rw--r--", "rw");
+    t = Remplace(t, "drwx-r-x", "drw");
+    t = Remplace(t, id_proprietaire, " ");
+    t = Remplace(t, "1   ¤", "");
+    t = Remplace(t, "2   ¤", "");
+    t = Remplace(t, "\n", "\n    ");
+    if (recu) t = "  " + t;
+    return t;
+}
+
+// --- server settings --------------------------------------------------------------------------------
+
+Serveur lire_serveur(const fs::path& fichier) {
+    Serveur s;
+    auto lignes = suite::read_text_lines(fichier);
+    if (!lignes) return s;
+    for (const std::string& brute : *lignes) {
+        std::string l = trim(brute);
+        if (l.empty() || l[0] == ';' || l[0] == '#') continue;
+        std::size_t eg = l.find('=');
+        if (eg == std::string::npos) continue;
+        std::string cle = minuscules(trim(l.substr(0, eg)));
+        std::string valeur = trim(l.substr(eg + 1));
+        if (cle == "host")
+            s.hote = valeur;
+        else if (cle == "port") {
+            double p = nombre_tolerant(valeur);
+            if (p >= 1 && p <= 65535) s.port = uint16_t(p);
+        } else if (cle == "user")
+            s.utilisateur = valeur;
+        else if (cle == "password")
+            s.mot_de_passe = valeur;
+        else if (cle == "owner_id")
+            s.id_proprietaire = valeur;
+    }
+    return s;
+}
+
+// --- files ---------------------------------------------------------------------------------------------
+
+bool EXISTE(const fs::path& chemin) {
+    const std::string s = chemin.string();
+    if (s.empty() || chemin.filename().string().find('.') == std::string::npos) return false;
+    std::error_code ec;
+    return fs::exists(chemin, ec);
+}
+
+bool DIR_EXIST(const fs::path& dossier) {
+    std::error_code ec;
+    return !dossier.empty() && fs::is_directory(dossier, ec);
+}
+
+void KILLER(const fs::path& chemin) {
+    if (!EXISTE(chemin)) return;
+    std::error_code ec;
+    if (fs::is_regular_file(chemin, ec)) fs::remove(chemin, ec);
+}
+
+bool File_Copy(const fs::path& source, const fs::path& cible) {
+    if (!EXISTE(source)) return false;
+    if (minuscules(source.lexically_normal().string()) == minuscules(cible.lexically_normal().string())) return false;
+    auto octets = suite::read_file(source);
+    if (!octets) return false;
+    std::error_code ec;
+    if (cible.has_parent_path()) fs::create_directories(cible.parent_path(), ec);
+    return suite::write_file_atomic(cible, *octets);
+}
+
+std::string premiere_ligne(const fs::path& fichier) {
+    auto lignes = suite::read_text_lines(fichier);
+    if (!lignes || lignes->empty()) return {};
+    return lignes->front();
+}
+
+std::string article_catalogue(const fs::path& fichier, int32_t n) {
+    constexpr std::streamoff kArticle = 80;
+    if (n < 1) return {};
+    std::ifstream f(fichier, std::ios::binary);
+    if (!f) return {};
+    std::string tampon(std::size_t(kArticle), ' ');
+    f.seekg(std::streamoff(n - 1) * kArticle);
+    if (!f) return {};
+    f.read(tampon.data(), kArticle);
+    std::streamsize lu = f.gcount();
+    if (lu <= 0) return {};
+    tampon.resize(std::size_t(lu));
+    for (char& c : tampon)
+        if (c == '\0') c = ' ';
+    return trim(suite::cp1252_to_utf8(tampon));
+}
+
+bool motif_correspond(std::string_view motif, std::string_view nom) {
+    if (motif == "*.*" || motif == "*") return true;
+    // Iterative glob with backtracking on the last star.
+    std::size_t m = 0, n = 0, etoile = std::string_view::npos, retour = 0;
+    auto egal = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    while (n < nom.size()) {
+        if (m < motif.size() && (motif[m] == '?' || egal(motif[m], nom[n]))) {
+            ++m, ++n;
+        } else if (m < motif.size() && motif[m] == '*') {
+            etoile = m++;
+            retour = n;
+        } else if (etoile != std::string_view::npos) {
+            m = etoile + 1;
+            n = ++retour;
+        } else {
+            return false;
+        }
+    }
+    while (m < motif.size() && motif[m] == '*') ++m;
+    return m == motif.size();
+}
+
+int64_t ouvrir_texte(const fs::path& fichier) {
+    QString programme = "xdg-open";
+    if (const char* v = std::getenv("SUITE_TEXT_VIEWER"); v && *v) programme = QString::fromLocal8Bit(v);
+    qint64 pid = -1;
+    if (!QProcess::startDetached(programme, QStringList{QString::fromStdString(fichier.string())}, QString(), &pid))
+        return -1;
+    return pid;
+}
+
+}  // namespace ruvo

@@ -1,0 +1,103 @@
+// RUVO_'s small text and file helpers, the listing parser and the server settings:
+// everything that needs neither the window nor a connection.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ruvo {
+
+namespace fs = std::filesystem;
+
+// --- text ------------------------------------------------------------------------------------
+std::string trim(std::string_view s);
+std::string majuscules(std::string_view s);
+std::string minuscules(std::string_view s);
+bool commence_par(std::string_view s, std::string_view debut);  // letter case ignored
+bool finit_par(std::string_view s, std::string_view fin);       // letter case ignored
+
+// Replaces every a by b, searching again from the start after each replacement. When b
+// holds a, that search would never end: a single left-to-right pass is made instead.
+std::string Remplace(std::string texte, std::string_view a, std::string_view b);
+// Up to and including the last backslash (or slash); without one, the trimmed text.
+std::string extract_REP(std::string_view chemin);
+// After the last backslash (or slash); without one, the trimmed text.
+std::string extract_NAME(std::string_view chemin);
+
+// The tolerant number reading of the settings and listings: leading blanks skipped,
+// reading stops at the first character that is not part of a number; nothing gives 0.
+double nombre_tolerant(std::string_view s);
+
+// "Envoyer (0.003 Mo)": the transfer label of SET_LBL.
+std::string texte_lbl(const std::string& titre, int32_t taille, bool mo_seulement);
+
+// Size code kept with each listed file: below 1024 bytes the byte count negated, else
+// the KiB rounded half to even; and back to bytes.
+int32_t code_taille(double octets);
+int32_t octets_du_code(int32_t code);
+
+// True for a name that may be joined under a local folder or sent as one server name:
+// not empty, no slash or backslash, no control character, not "." or "..".
+bool nom_sur(std::string_view nom);
+
+// --- the FTP listing ----------------------------------------------------------------------------
+struct Entree {
+    std::string nom;
+    int32_t code = 0;  // size code
+};
+enum class ModeListe : int16_t { Utilisateur = 0, Banque = 1, Clients = 2 };
+struct Listing {
+    std::vector<std::string> clients;  // customer folders, each " NAME"
+    std::vector<Entree> banque;        // update bank entries
+    std::vector<Entree> fichiers;      // files of the shown folder
+};
+// Parses a Unix long listing as RUVO_ reads it; names that could leave a folder are
+// refused.
+Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert);
+
+// --- passive replies ------------------------------------------------------------------------------
+// The data port of a "Passive Mode" reply: the last two numbers after commas; -1 when the
+// text has no such pair or the port is outside 1..65535.
+int port_passif(std::string_view reponse);
+
+// --- the trace -------------------------------------------------------------------------------------
+// The trace's text for one call of ADD_DBG (without the line end handling).
+std::string texte_trace(const std::string& texte, bool recu, const std::string& id_proprietaire);
+
+// --- the vendor's server --------------------------------------------------------------------------
+// Read from RUVO_FTP.SET in the program folder: "key=value" lines (host, port, user,
+// password, owner_id); ";" or "#" starts a comment. A missing file or key leaves the
+// value empty (port 21), so that nothing is connected to by accident.
+struct Serveur {
+    std::string hote;
+    uint16_t port = 21;
+    std::string utilisateur;
+    std::string mot_de_passe;  // never traced nor shown
+    std::string id_proprietaire;
+};
+Serveur lire_serveur(const fs::path& fichier);
+constexpr const char* kFichierServeur = "RUVO_FTP.SET";
+
+// --- local files ------------------------------------------------------------------------------------
+bool EXISTE(const fs::path& chemin);
+bool DIR_EXIST(const fs::path& dossier);
+void KILLER(const fs::path& chemin);
+// Copies when the source exists and the two paths differ ignoring letter case; false when
+// nothing was copied.
+bool File_Copy(const fs::path& source, const fs::path& cible);
+// The first line of a Windows-1252 text file as UTF-8; "" when it cannot be read.
+std::string premiere_ligne(const fs::path& fichier);
+// Record n (from 1) of a catalogue of 80-byte records, trimmed; "" when unreadable.
+std::string article_catalogue(const fs::path& fichier, int32_t n);
+// Wildcard match of a file name ("*.*", "*.zip", "DEBUG_V10*.TXT"), letter case ignored;
+// "*.*" also matches names without a dot, as the suite's patterns expect.
+bool motif_correspond(std::string_view motif, std::string_view nom);
+
+// Starts the text viewer on a file: SUITE_TEXT_VIEWER when set, else xdg-open, with the
+// path as its one argument (never through a shell). Returns the child's process id, or
+// -1 when it could not be started.
+int64_t ouvrir_texte(const fs::path& fichier);
+
+}  // namespace ruvo

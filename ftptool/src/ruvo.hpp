@@ -1,0 +1,177 @@
+// RUVO_'s window (form FTP): diagnostic reports sent to the vendor's FTP server, updates
+// fetched from it and installed, and the staff's update bank and customer folders. All
+// work runs on the window's thread, driven by socket events and the forms' events.
+#pragma once
+#include <QDateTime>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "outils.hpp"
+#include "suite/forms/form.hpp"
+
+class QTcpSocket;
+
+namespace ruvo {
+
+constexpr const char* kTitre = "DIAG / UpDate ZivivirAre 10.1.A.25 (11-10-2023)";
+constexpr const char* kTitreMessages = "RUVO_";
+
+// Where the tool lives and looks: the program folder, the user's desktop, the folder of
+// the staff marker QUELMAR.INI (the Windows folder's stand-in), the system's user name
+// and the screen size in twips.
+struct Lieux {
+    fs::path programme;
+    fs::path bureau;
+    fs::path windows;
+    std::string utilisateur;
+    int32_t ecran_largeur = 1920 * 15;
+    int32_t ecran_hauteur = 1080 * 15;
+};
+// The running system's places: program folder, XDG desktop, SUITE_WINDOWS_DIR (else the
+// program folder), USERNAME (else USER).
+Lieux lieux_systeme();
+
+class Ruvo {
+public:
+    explicit Ruvo(Lieux lieux);
+    ~Ruvo();
+    Ruvo(const Ruvo&) = delete;
+    Ruvo& operator=(const Ruvo&) = delete;
+
+    suite::forms::Form& form() { return *form_; }
+    const Lieux& lieux() const { return lieux_; }
+
+    // --- window procedures ---------------------------------------------------------------
+    void ENAB(bool idle);
+    void SABLIER_ON();
+    void SABLIER_OFF();
+    void SET_LBL(const std::string& titre, suite::forms::Label& lbl, int32_t taille, bool mo_seulement);
+    int32_t SIZE_SEL();
+    void BRILLE(int16_t& index, suite::forms::ListBox& liste);
+    void TOP_LEFT();
+    void LOAD_DragIcon(suite::forms::Control& c);
+    void BART_VALUE(float valeur);
+    fs::path BUREAU() const { return lieux_.bureau; }
+    void charger();   // the window's load
+    void quitter();   // query unload and unload: the local files
+    void clic_onglet();
+
+    // --- FTP client ----------------------------------------------------------------------
+    void SEND_FTP(const std::string& commande);
+    void WAIT_REPLY();
+    void CWD(const std::string& dossier);
+    void ASK_LIST();
+    void ASK_STOR(const std::string& nom);
+    void ASK_RETR(const std::string& nom);
+    void LOAD_DATA(const fs::path& chemin);
+    void SAVE_DATA(const fs::path& chemin);
+    void RUVO_OFF();
+    void T_OFF();
+    void T_ON();
+    void ADD_DBG(bool recu, const std::string& texte);
+    void clic_connect();
+    void abandon();  // Esc
+    void keep_alive();
+
+    // --- diagnostic reports ---------------------------------------------------------------
+    void envoyer_selection();
+    void ZIP_MULTI_DIAG();
+    void ZIP_ALL_EXE();
+    void supprimer_rapport();
+    void fichiers_deposes_LST_DW(const std::vector<std::string>& fichiers);
+    void UN_ZIP_DIAG();
+
+    // --- updates ------------------------------------------------------------------------------
+    bool PROCESS_ON(const std::string& nom);
+    void WRITE_JOURNAL();
+    void UN_ZIP_UpDate();
+    void telecharger();  // BT_DW
+    void envoi_journal();  // Timer2
+
+    // --- staff mode --------------------------------------------------------------------------
+    void Init_REP_UpDate_FTP();
+    void MAJ_USER();
+    // Drops of one list on another: the dragged control is the source.
+    void depot_LST_BANK_FTP(suite::forms::Control& source);
+    void depot_LST_USERS(suite::forms::Control& source);
+    void fichiers_deposes_BANK_PC(const std::vector<std::string>& fichiers);
+    suite::forms::Control* glisse() const { return glisse_; }
+
+    // --- the window's state --------------------------------------------------------------------
+    bool EXPERT = false;
+    fs::path REP_APPLI, REP_BANQUE;
+    int16_t ONGLET = 2;
+    fs::path FICHIER_REGLAGES;
+    std::string FICHIER_UTILISATEUR = "RUVO_USER.TXT";
+    bool CONNECTE = false, DIAG_CHOISI = false;
+    int16_t INDEX_DIAG = 0, INDEX_DW = 0, INDEX_DW2 = 0, INDEX_BANQUE = 0;
+    bool ERREUR_ZIP = false;
+    std::string ZIP_UPDATE;
+
+    // --- the connection's state ----------------------------------------------------------------
+    Serveur serveur;
+    std::string HOTE_FTP, REPONSE, CMD_DATA;
+    std::string BUF_DW;
+    int32_t RECU = 0;
+    std::string BUF_UP;
+    int32_t TAILLE = 0;
+    std::string FICHIER_UP, FICHIER_DW, ZIP_BANQUE;
+    ModeListe MODE_LISTE = ModeListe::Utilisateur;
+    bool RAFRAICHIR_APRES_ENVOI = false, TRANSFERT_EN_COURS = false, LISTES_DEMARRAGE = false,
+         CHOIX_CLIENT = false, INSTALLER_APRES_LISTE = false, MESSAGE_INSTALLATION = false,
+         DEPLIER_DIAG_APRES_LISTE = false;
+
+    // --- what the desktop gives; tests replace them ---------------------------------------------
+    std::function<QDateTime()> maintenant = [] { return QDateTime::currentDateTime(); };
+    std::function<bool(const std::string&)> processus_actif;   // default: the /proc lookup
+    std::function<void(const fs::path&)> ouvrir_journal;        // default: the text viewer
+    std::function<void(int ms)> pause = [](int) {};             // BART_VALUE's and ZIP_ALL_EXE's waits
+    // Commands sent on the control connection, in order, the password masked.
+    std::vector<std::string> commandes;
+    // Listings finished so far, and data transfers of any kind ended (tests wait on them).
+    int listings_finis = 0;
+    int transferts_finis = 0;
+
+    // Names of the archives for the given time.
+    std::string nom_multi(const QDateTime& t) const;
+    std::string nom_exe(const QDateTime& t) const;
+
+private:
+    void construire();
+    void pomper();
+    void lire_controle();
+    void traiter_ligne(const std::string& ligne);
+    void passif(const std::string& ligne);
+    QTcpSocket* nouveau_data(bool envoi);
+    void data_connecte();
+    void data_arrivee();
+    void data_fermee();
+    void envoi_connecte();
+    void envoi_progres();
+    void fin_de_liste();
+    void connecte();
+    void erreur_controle();
+    void rafraichir_fichiers();
+    fs::path dossier_rapports() const;
+    std::string nom_selon(const QDateTime& t) const;
+    bool touche(int16_t code, int16_t shift);
+    void plier_expert();
+    std::string texte_date_systeme(const QDateTime& t) const;
+
+    Lieux lieux_;
+    std::unique_ptr<suite::forms::Form> form_;
+    QTcpSocket* Winsock1 = nullptr;
+    QTcpSocket* Winsock2 = nullptr;
+    QTcpSocket* Winsock3 = nullptr;
+    std::string reste_;           // reply text after the last line end, kept for the next arrival
+    bool reponse_complete_ = false;
+    bool envoi_termine_ = false;
+    std::string drag_icon_;
+    suite::forms::Control* glisse_ = nullptr;
+};
+
+}  // namespace ruvo

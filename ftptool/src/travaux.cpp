@@ -1,0 +1,346 @@
+// The tabs' work: diagnostic reports, the update download and install, and the staff's
+// update bank and customer folders.
+#include <QDateTime>
+
+#include <algorithm>
+
+#include "archive.hpp"
+#include "ruvo.hpp"
+#include "suite/guard.hpp"
+#include "suite/host.hpp"
+#include "suite/paths.hpp"
+#include "suite/textfile.hpp"
+
+using namespace suite::forms;
+
+namespace ruvo {
+
+namespace {
+int32_t taille_de(const fs::path& p) {
+    std::error_code ec;
+    auto t = fs::file_size(p, ec);
+    return ec ? 0 : int32_t(std::min<uintmax_t>(t, 2147483647u));
+}
+
+void message(const std::string& texte, suite::MsgIcon icone = suite::MsgIcon::None) {
+    suite::host().message_box(texte, suite::MsgButtons::Ok, kTitreMessages, icone);
+}
+
+bool oui(const std::string& texte) {
+    return suite::host().message_box(texte, suite::MsgButtons::YesNo, kTitreMessages, suite::MsgIcon::Question) ==
+           suite::MsgAnswer::Yes;
+}
+}  // namespace
+
+// --- diagnostic reports ---------------------------------------------------------------------------------
+
+void Ruvo::envoyer_selection() {
+    FileListBox& l = form_->file_list("File_UP");
+    if (l.selected_count() > 1) {
+        FICHIER_UP = nom_multi(maintenant());
+        ZIP_MULTI_DIAG();
+        SABLIER_ON();
+    }
+    ENAB(false);
+    SABLIER_ON();
+    // A name that could not travel as one server name is not sent.
+    if (nom_sur(FICHIER_UP))
+        LOAD_DATA(fs::path(l.path()) / FICHIER_UP);
+    else
+        BUF_UP.clear();
+    ASK_STOR(FICHIER_UP);
+    TRANSFERT_EN_COURS = true;
+}
+
+void Ruvo::ZIP_MULTI_DIAG() {
+    SABLIER_ON();
+    FileListBox& l = form_->file_list("File_UP");
+    ArchiveWriter w;
+    w.set_path(BUREAU() / "RAPPORT DIAG" / FICHIER_UP);
+    w.set_option(0);
+    TAILLE = 0;
+    for (int k = 0; k < l.list_count(); ++k) {
+        if (!l.selected(k)) continue;
+        fs::path p = fs::path(l.path()) / l.list(k);
+        w.add(p.string());
+        TAILLE = int32_t(std::min<int64_t>(int64_t(TAILLE) + taille_de(p), 2147483647));
+    }
+    if (w.write() != 0) message(w.error());
+    SABLIER_OFF();
+    rafraichir_fichiers();
+}
+
+void Ruvo::ZIP_ALL_EXE() {
+    SABLIER_ON();
+    const std::string nom = nom_exe(maintenant());
+    ProgressBar& bar = form_->progress("BAR_UP_DOWN");
+    suite::step([&] { bar.set_max(100); });
+    for (float v : {10.f, 20.f, 30.f, 40.f, 50.f}) BART_VALUE(v);
+    ArchiveWriter w;
+    w.set_path(BUREAU() / "RAPPORT DIAG" / nom);
+    w.set_option(0);
+    w.add("*.exe", REP_APPLI);
+    BART_VALUE(60);
+    w.add("SYSTEM\\MACRO_BMP\\*.*", REP_APPLI);
+    BART_VALUE(70);
+    w.add("PILOTES\\*.*", REP_APPLI);
+    w.add("PILOTES\\SET\\*.*", REP_APPLI);
+    BART_VALUE(80);
+    w.add("MAGASIN\\*.*", REP_APPLI);
+    w.add("MAGASIN_USER\\*.*", REP_APPLI);
+    BART_VALUE(90);
+    if (w.write() != 0) message(w.error());
+    rafraichir_fichiers();
+    BART_VALUE(100);
+    pause(200);
+    SABLIER_OFF();
+    suite::step([&] {
+        bar.set_value(0);
+        bar.set_max(1);
+    });
+    if (EXISTE(fs::path(form_->file_list("File_UP").path()) / nom))
+        message(nom + " pret pour envoi (onglet DIAG).");
+    else
+        message("Erreur !");
+}
+
+void Ruvo::supprimer_rapport() {
+    FileListBox& l = form_->file_list("File_UP");
+    INDEX_DIAG = int16_t(l.list_index());
+    if (l.list_index() < 0) return;
+    const std::string nom = l.text();
+    if (!oui("Delete file " + nom + " ?")) return;
+    KILLER(fs::path(l.path()) / nom);
+    rafraichir_fichiers();
+    BRILLE(INDEX_DIAG, l);
+}
+
+void Ruvo::fichiers_deposes_LST_DW(const std::vector<std::string>& fichiers) {
+    if (!(CONNECTE || EXPERT) || fichiers.empty()) return;
+    const std::string& f = fichiers.front();
+    if (!finit_par(f, "zip") && !finit_par(f, "txt")) return;
+    const std::string nom = extract_NAME(f);
+    if (!nom_sur(nom)) return;
+    ENAB(false);
+    SABLIER_ON();
+    FICHIER_UP = nom;
+    TAILLE = taille_de(f);
+    SET_LBL("Envoyer", form_->label("Lbl_DW"), TAILLE, false);
+    LOAD_DATA(fs::path(extract_REP(f)) / nom);
+    ASK_STOR(FICHIER_UP);
+}
+
+void Ruvo::UN_ZIP_DIAG() {
+    ERREUR_ZIP = false;
+    const fs::path diag = BUREAU() / "DIAG";
+    std::error_code ec;
+    if (!DIR_EXIST(diag)) fs::create_directories(diag, ec);
+    if (nom_sur(FICHIER_DW)) {
+        ArchiveReader r;
+        r.set_path(BUREAU() / FICHIER_DW);
+        r.set_destination(diag);
+        r.set_option(0);
+        if (r.extract() != 0) {
+            message(r.error());
+            ERREUR_ZIP = true;
+        }
+        KILLER(BUREAU() / FICHIER_DW);
+    } else {
+        ERREUR_ZIP = true;
+    }
+    ZIP_UPDATE.clear();
+    FICHIER_DW.clear();
+}
+
+// --- updates ----------------------------------------------------------------------------------------------
+
+bool Ruvo::PROCESS_ON(const std::string& nom) {
+    bool r = false;
+    suite::step([&] { r = processus_actif && processus_actif(nom); });
+    return r;
+}
+
+void Ruvo::WRITE_JOURNAL() {
+    const std::string barre(54, '=');
+    auto reglage = [&](const char* nom) { return premiere_ligne(suite::suite_path(REP_APPLI, nom)); };
+    std::vector<std::string> lignes = {
+        barre,
+        "USER   : " + form_->label("NOM_USER").caption(),
+        barre,
+        "DATE   : " + texte_date_systeme(maintenant()),
+        barre,
+        "ZIP    : " + ZIP_UPDATE,
+        "PILOTE : " + reglage("PILOTES\\SET\\DRIVER.SET"),
+        "DESSOR : " + reglage("PILOTES\\SET\\GRAVURE.SET"),
+        "MILVAN : " + reglage("PILOTES\\SET\\VERSION.SET"),
+        "FOLDER : " + REP_APPLI.string() + "/",
+    };
+    const fs::path journal = REP_APPLI / "JOURNAL.TXT";
+    KILLER(journal);
+    suite::write_text_lines(journal, lignes);
+}
+
+void Ruvo::UN_ZIP_UpDate() {
+    ERREUR_ZIP = false;
+    if (FICHIER_DW.find("JOURNAL.TXT") != std::string::npos) {
+        // Only a look at the journal: no install, so no install result to report.
+        MESSAGE_INSTALLATION = false;
+        suite::step([&] { ouvrir_journal(REP_APPLI / "JOURNAL.TXT"); });
+        ZIP_UPDATE.clear();
+        return;
+    }
+    const bool ok = suite::step([&] {
+        WRITE_JOURNAL();
+        ArchiveReader r;
+        r.set_path(nom_sur(ZIP_UPDATE) ? REP_APPLI / ZIP_UPDATE : REP_APPLI / "?");
+        r.set_destination(REP_APPLI);
+        r.set_option(0);
+        if (r.extract() != 0) {
+            message(r.error());
+            ERREUR_ZIP = true;
+        }
+        const fs::path catalogue = REP_APPLI / "textes.frn";
+        if (EXISTE(catalogue)) {
+            const bool marque = article_catalogue(catalogue, 3105) == "ZIVIVIRARE";
+            const std::string langue = article_catalogue(catalogue, 1);
+            if (marque) {
+                File_Copy(catalogue, suite::suite_path(REP_APPLI, "SYSTEM\\textes.frn"));
+                // The language folder's name comes from the package: it must stay one
+                // folder under SYSTEM\FRN.
+                if (nom_sur(langue)) File_Copy(catalogue, suite::suite_path(REP_APPLI, "SYSTEM\\FRN\\" + langue + "\\textes.frn"));
+            }
+        }
+        form_->timer("Timer2").set_enabled(false);
+        form_->timer("Timer2").set_enabled(true);
+    });
+    if (!ok) ERREUR_ZIP = true;
+    ZIP_UPDATE.clear();
+}
+
+void Ruvo::telecharger() {
+    const bool onglet_update = form_->tab("TABS").tab() == 1;
+    ListBox& l = onglet_update ? form_->list("LST_DW") : form_->list("LST_DW2");
+    if (l.list_index() < 0) return;
+    FICHIER_DW = l.text();
+    if (!nom_sur(FICHIER_DW)) return;
+    // The archive to install is the one this item names, even when the item was already
+    // the current one and no click chose it again.
+    if (onglet_update && commence_par(FICHIER_DW, "update"))
+        ZIP_UPDATE = finit_par(FICHIER_DW, ".txt") ? FICHIER_DW.substr(0, FICHIER_DW.size() - 4) + ".zip" : FICHIER_DW;
+    if (onglet_update && FICHIER_DW != "JOURNAL.TXT") {
+        const std::pair<const char*, const char*> programmes[] = {
+            {"DESSOR.EXE", "Quitter d'abord la DESSOR ZivivirARE"},
+            {"MILVAN.EXE", "Quitter d'abord la MILVAN ZivivirARE"},
+            {"OMBRIX.EXE", "Quitter d'abord la Parlo ZivivirARE"},
+        };
+        for (const auto& [programme, texte] : programmes)
+            if (PROCESS_ON(programme)) {
+                message(texte);
+                return;
+            }
+        SEND_FTP("DELE JOURNAL.TXT");
+        WAIT_REPLY();
+        if (finit_par(FICHIER_DW, ".zip")) ASK_LIST();
+    }
+    // The follow-up is set before the transfer starts: on a fast link the whole download
+    // and its listing may end while the request is still being made.
+    if (onglet_update)
+        INSTALLER_APRES_LISTE = true;
+    else
+        DEPLIER_DIAG_APRES_LISTE = true;
+    ENAB(false);
+    SABLIER_ON();
+    ASK_RETR(FICHIER_DW);
+}
+
+void Ruvo::envoi_journal() {
+    suite::step([&] { form_->timer("Timer2").set_enabled(false); });
+    LOAD_DATA(REP_APPLI / "JOURNAL.TXT");
+    ASK_STOR("JOURNAL.TXT");
+}
+
+// --- staff mode --------------------------------------------------------------------------------------------
+
+void Ruvo::Init_REP_UpDate_FTP() {
+    suite::step([&] {
+        ListBox& b = form_->list("LST_BANK_FTP");
+        const std::string date = texte_date_systeme(maintenant());
+        for (int k = 0; k < b.list_count(); ++k) {
+            const std::string entree = b.list(k);
+            if (!nom_sur(entree) || entree.size() < 5) continue;
+            const fs::path ticket = REP_BANQUE / (entree.substr(0, entree.size() - 4) + ".TXT");
+            suite::write_text_lines(ticket, {entree, date});
+        }
+    });
+}
+
+void Ruvo::MAJ_USER() {
+    const std::string nom = form_->label("NOM_USER").caption();
+    suite::step([&] {
+        ListBox& u = form_->list("LST_USERS");
+        int trouve = -1;
+        for (int k = 0; k < u.list_count(); ++k)
+            if (trim(u.list(k)) == nom) {
+                trouve = k;
+                break;
+            }
+        u.set_list_index(trouve);
+    });
+    suite::step([&] { form_->label("LBL", 3).set_caption("Update sur FTP  (" + form_->label("NOM_USER").caption() + ")"); });
+}
+
+void Ruvo::depot_LST_BANK_FTP(Control& source) {
+    glisse_ = nullptr;
+    if (source.kind() == Kind::ListBox) return;
+    ENAB(false);
+    SABLIER_ON();
+    CWD("_UPDATE_BANK");
+    MODE_LISTE = ModeListe::Banque;
+    FileListBox& pc = form_->file_list("Files_BANK_PC");
+    FICHIER_UP = pc.text();
+    TAILLE = taille_de(REP_BANQUE / FICHIER_UP);
+    SET_LBL("Envoyer", form_->label("Lbl_DW"), TAILLE, false);
+    if (nom_sur(FICHIER_UP))
+        LOAD_DATA(REP_BANQUE / FICHIER_UP);
+    else
+        BUF_UP.clear();
+    ASK_STOR(FICHIER_UP);
+}
+
+void Ruvo::depot_LST_USERS(Control& source) {
+    glisse_ = nullptr;
+    if (source.kind() != Kind::ListBox) return;
+    ListBox& b = form_->list("LST_BANK_FTP");
+    const std::string entree = b.text();
+    const std::string ticket = entree.size() >= 4 ? entree.substr(0, entree.size() - 4) + ".TXT" : std::string();
+    const fs::path chemin = REP_BANQUE / ticket;
+    if (!nom_sur(ticket) || !EXISTE(chemin)) {
+        message("Copie du fichier absent du PC !");
+        return;
+    }
+    ENAB(false);
+    SABLIER_ON();
+    CWD(form_->label("NOM_USER").caption());
+    MODE_LISTE = ModeListe::Utilisateur;
+    FICHIER_UP = ticket;
+    TAILLE = taille_de(chemin);
+    SET_LBL("Envoyer", form_->label("Lbl_DW"), TAILLE, false);
+    LOAD_DATA(chemin);
+    ASK_STOR(ticket);
+}
+
+void Ruvo::fichiers_deposes_BANK_PC(const std::vector<std::string>& fichiers) {
+    if (!(CONNECTE || EXPERT) || fichiers.empty()) return;
+    FileListBox& l = form_->file_list("Files_BANK_PC");
+    for (const std::string& f : fichiers) {
+        if (!finit_par(f, "zip")) continue;
+        int16_t index = int16_t(l.list_index());
+        const std::string nom = extract_NAME(f);
+        if (!nom_sur(nom)) continue;
+        File_Copy(fs::path(extract_REP(f)) / nom, REP_BANQUE / nom);
+        suite::step([&] { l.refresh(); });
+        BRILLE(index, l);
+    }
+}
+
+}  // namespace ruvo

@@ -1,0 +1,66 @@
+// Shared by the window and FTP tests: a scratch installation (program folder, desktop,
+// Windows folder) and a wait that keeps the event loop running.
+#pragma once
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+#include "ruvo.hpp"
+#include "suite/forms/app.hpp"
+
+namespace fs = std::filesystem;
+
+struct Installation {
+    Installation() {
+        suite::forms::ensure_gui();
+        racine = fs::temp_directory_path() / ("ruvo_t_" + std::to_string(getpid()) + "_" + std::to_string(++n));
+        fs::remove_all(racine);
+        fs::create_directories(racine / "prog");
+        fs::create_directories(racine / "Bureau");
+        fs::create_directories(racine / "win");
+        lieux.programme = racine / "prog";
+        lieux.bureau = racine / "Bureau";
+        lieux.windows = racine / "win";
+        lieux.utilisateur = "atelier";
+        lieux.ecran_largeur = 1280 * 15;
+        lieux.ecran_hauteur = 1024 * 15;
+        // Nothing listens there: the start's connection fails at once.
+        serveur("127.0.0.1", 1);
+    }
+    ~Installation() { fs::remove_all(racine); }
+    void serveur(const std::string& hote, int port) {
+        ecrire(lieux.programme / "RUVO_FTP.SET", "host=" + hote + "\r\nport=" + std::to_string(port) +
+                                                      "\r\nuser=kretmol-vasenil\r\npassword=Gv8rTn3xLp6K\r\nowner_id=1004\r\n");
+    }
+    void expert() { ecrire(lieux.windows / "QUELMAR.INI", "[x]\r\n"); }
+    static void ecrire(const fs::path& p, const std::string& octets) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << octets;
+    }
+    fs::path racine;
+    ruvo::Lieux lieux;
+    static inline int n = 0;
+};
+
+// Runs events until the condition holds or the time is up.
+inline bool attendre(const std::function<bool()>& condition, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Lets events run for a while (replies still on their way).
+inline void laisser(int ms) {
+    attendre([] { return false; }, ms);
+}

@@ -1,0 +1,235 @@
+// The window headless: start in both modes, local files, enable rules, keys, and the
+// report and local-bank actions that need no server.
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include "archive.hpp"
+#include "commun.hpp"
+#include "suite/host.hpp"
+#include "suite/numbers.hpp"
+#include "suite/textfile.hpp"
+
+using namespace ruvo;
+using namespace suite::forms;
+
+namespace {
+class Fenetre : public ::testing::Test {
+protected:
+    void SetUp() override { prev = suite::set_host(&host); }
+    void TearDown() override {
+        r.reset();
+        suite::set_host(prev);
+    }
+    Ruvo& demarrer() {
+        r = std::make_unique<Ruvo>(inst.lieux);
+        r->maintenant = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 31)); };
+        r->form().load();
+        // The refused connection comes back as an error event.
+        attendre([&] { return r->form().button("BT_CONNECT").caption() == "Connection"; }, 3000);
+        return *r;
+    }
+    Installation inst;
+    suite::HeadlessHost host;
+    suite::HostServices* prev = nullptr;
+    std::unique_ptr<Ruvo> r;
+};
+}  // namespace
+
+TEST_F(Fenetre, CustomerStartWithNoLocalFiles) {
+    Ruvo& v = demarrer();
+    Form& f = v.form();
+    EXPECT_FALSE(v.EXPERT);
+    EXPECT_EQ(f.caption(), kTitre);
+    EXPECT_EQ(f.tab("TABS").tabs(), 2);
+    EXPECT_EQ(f.tab("TABS").tab(), 1);  // "UpDate"
+    EXPECT_EQ(v.ONGLET, 2);
+    EXPECT_FALSE(f.frame("CADRE", 3).visible());
+    EXPECT_FALSE(f.list("LST_USERS").visible());
+    EXPECT_EQ(f.file_list("File_UP").pattern(), "*.ZIP;DEBUG_V10*.TXT");
+    // The user file is made from the system's user name; the label shows it in capitals.
+    EXPECT_EQ(*suite::read_file(inst.lieux.programme / "RUVO_USER.TXT"), "atelier\r\n");
+    EXPECT_EQ(f.label("NOM_USER").caption(), "ATELIER");
+    EXPECT_TRUE(fs::is_directory(inst.lieux.bureau / "RAPPORT DIAG" / "_UPDATE_BANK"));
+    // Not connected: the cross shows and the lists are locked; the failure was told.
+    EXPECT_FALSE(v.CONNECTE);
+    EXPECT_TRUE(f.line("Line1").visible());
+    EXPECT_FALSE(f.list("LST_DW").enabled());
+    EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
+    EXPECT_EQ(host.messages().size(), 1u);
+    // The design position stays when there is no settings file.
+    EXPECT_EQ(f.top(), 0);
+    // Exit writes the position and the tab.
+    f.set_top(1500);
+    f.set_left(2250);
+    f.unload();
+    EXPECT_EQ(*suite::read_file(inst.lieux.programme / "RUVO_USER.SET"), "1500\r\n2250\r\n2\r\n");
+}
+
+TEST_F(Fenetre, SettingsFileTabsAndPositions) {
+    struct Cas {
+        bool expert;
+        std::string reglages;
+        int onglet;
+        double top, left;
+    };
+    const Cas cas[] = {
+        {false, "100\r\n200\r\n4\r\n", 2, 100, 200},     // staff tabs are not for customers
+        {true, "100\r\n200\r\n4\r\n", 4, 100, 200},
+        {true, "  90000\r\n90000x\r\n9\r\n", 4, 1024 * 15 - 3000, 1280 * 15 - 3000},  // pulled back
+        {false, "-50\r\n\r\n0\r\n", 1, 0, 0},            // clamped up to the first tab
+    };
+    for (const Cas& c : cas) {
+        Installation i2;
+        inst.lieux = i2.lieux;
+        if (c.expert) i2.expert();
+        Installation::ecrire(i2.lieux.programme / "RUVO_USER.SET", c.reglages);
+        Ruvo& v = demarrer();
+        EXPECT_EQ(v.ONGLET, c.onglet) << c.reglages;
+        EXPECT_EQ(v.form().tab("TABS").tab(), c.onglet - 1);
+        EXPECT_EQ(v.form().top(), c.top);
+        EXPECT_EQ(v.form().left(), c.left);
+        EXPECT_EQ(v.form().text("DBG").visible(), c.onglet == 4);
+        r.reset();
+    }
+}
+
+TEST_F(Fenetre, SettingsLiveBesideTheSuiteSettingsWhenThereAreAny) {
+    Installation::ecrire(inst.lieux.programme / "PILOTES" / "SET" / "VAKOR.SET", "x");
+    Installation::ecrire(inst.lieux.programme / "PILOTES" / "SET" / "RUVO_USER.SET", "0\r\n0\r\n1\r\n");
+    inst.expert();
+    Installation::ecrire(inst.lieux.programme / "RUVO_USER_EXPERT.TXT", "  client7 \r\n");
+    Ruvo& v = demarrer();
+    EXPECT_TRUE(v.EXPERT);
+    EXPECT_EQ(v.ONGLET, 1);
+    EXPECT_EQ(v.form().label("NOM_USER").caption(), "CLIENT7");
+    EXPECT_EQ(v.form().file_list("File_UP").pattern(), "*.ZIP;DEBUG_V10*.TXT;*.EXE;JOURNAL*.TXT");
+    v.form().label("NOM_USER").set_caption("GARAGE");
+    v.form().unload();
+    EXPECT_EQ(*suite::read_file(inst.lieux.programme / "RUVO_USER_EXPERT.TXT"), "GARAGE\r\n");
+    EXPECT_EQ(*suite::read_file(inst.lieux.programme / "PILOTES" / "SET" / "RUVO_USER.SET"), "0\r\n0\r\n1\r\n");
+}
+
+TEST_F(Fenetre, FoldKeyHidesTheStaffPanelAndDisconnects) {
+    inst.expert();
+    Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET", "0\r\n0\r\n3\r\n");
+    Ruvo& v = demarrer();
+    Form& f = v.form();
+    ASSERT_EQ(f.tab("TABS").tabs(), 4);
+    f.button("BT_CONNECT").set_caption("Déconnection");  // as when connected
+    f.type_key('E', mask::Shift | mask::Ctrl | mask::Alt);
+    EXPECT_EQ(f.tab("TABS").tabs(), 2);
+    EXPECT_EQ(v.ONGLET, 2);
+    EXPECT_EQ(f.tab("TABS").tab(), 1);
+    EXPECT_FALSE(f.frame("CADRE", 3).visible());
+    EXPECT_EQ(f.file_list("File_UP").pattern(), "*.ZIP;DEBUG_V10*.TXT");
+    EXPECT_EQ(f.button("BT_CONNECT").caption(), "Connection");
+    EXPECT_TRUE(v.EXPERT);
+    // In customer layout the key changes nothing but the connection.
+    f.button("BT_CONNECT").set_caption("Déconnection");
+    f.type_key('E', mask::Shift | mask::Ctrl | mask::Alt);
+    EXPECT_EQ(f.tab("TABS").tabs(), 2);
+    EXPECT_EQ(f.button("BT_CONNECT").caption(), "Connection");
+}
+
+TEST_F(Fenetre, EnableRulesFollowTabAndSelection) {
+    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "a.zip", "aaa");
+    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_x.TXT", std::string(3000, 'x'));
+    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "autre.doc", "non");
+    Ruvo& v = demarrer();
+    Form& f = v.form();
+    FileListBox& up = f.file_list("File_UP");
+    ASSERT_EQ(up.list_count(), 2);  // the pattern keeps the .doc out
+    f.tab("TABS").set_tab(0);
+    EXPECT_TRUE(v.CONNECTE);  // a tab click counts as idle
+    EXPECT_FALSE(f.button("BT_UP").enabled());
+    EXPECT_TRUE(f.button("BT_UP").visible());
+    EXPECT_FALSE(f.button("BT_DW").visible());
+    up.set_selected(0, true);
+    up.set_selected(1, true);
+    EXPECT_TRUE(v.DIAG_CHOISI);
+    EXPECT_TRUE(f.button("BT_UP").enabled());
+    EXPECT_TRUE(f.label("Lbl_DW").enabled());
+    EXPECT_EQ(v.TAILLE, 3003);
+    suite::set_decimal_separator_override(".");
+    up.set_selected(1, false);
+    EXPECT_EQ(f.label("Lbl_DW").caption(), "Envoyer (0.001 Mo)");
+    suite::set_decimal_separator_override("");
+    f.tab("TABS").set_tab(1);
+    EXPECT_TRUE(f.button("BT_DW").visible());
+    EXPECT_FALSE(f.button("BT_DW").enabled());  // nothing chosen in the server list
+    f.list("LST_DW").add_item("update_2024.txt");
+    f.list("LST_DW").set_item_data(0, -700);
+    f.list("LST_DW").set_list_index(0);
+    EXPECT_TRUE(f.button("BT_DW").enabled());
+    EXPECT_EQ(v.ZIP_UPDATE, "update_2024.zip");
+    EXPECT_EQ(v.SIZE_SEL(), 700);
+    f.list("LST_DW").add_item("prog.exe");
+    f.list("LST_DW").set_list_index(1);
+    EXPECT_EQ(v.ZIP_UPDATE, "update_2024.zip");  // only update items choose the archive
+    v.ENAB(false);
+    EXPECT_FALSE(f.button("BT_DW").enabled());
+    EXPECT_FALSE(f.list("LST_DW").enabled());
+    EXPECT_TRUE(f.line("Line2").visible());
+}
+
+TEST_F(Fenetre, DeletingAReportKeepsThePosition) {
+    for (const char* n : {"a.zip", "b.zip", "c.zip"}) Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / n, "z");
+    Ruvo& v = demarrer();
+    FileListBox& up = v.form().file_list("File_UP");
+    up.set_list_index(1);
+    host.answers.push_back(suite::MsgAnswer::No);
+    up.set_focus();
+    v.form().type_key(key::Delete);
+    EXPECT_TRUE(fs::exists(inst.lieux.bureau / "RAPPORT DIAG" / "b.zip"));
+    host.answers.push_back(suite::MsgAnswer::Yes);
+    v.form().type_key(key::Delete);
+    EXPECT_EQ(host.messages().back(), "Delete file b.zip ?");
+    EXPECT_FALSE(fs::exists(inst.lieux.bureau / "RAPPORT DIAG" / "b.zip"));
+    ASSERT_EQ(up.list_count(), 2);
+    EXPECT_EQ(up.list_index(), 1);
+    EXPECT_EQ(up.text(), "c.zip");
+}
+
+TEST_F(Fenetre, WholeInstallationArchive) {
+    Installation::ecrire(inst.lieux.programme / "OMBRIX.EXE", "MZ");
+    Installation::ecrire(inst.lieux.programme / "PILOTES" / "SET" / "DRIVER.SET", "V10");
+    Installation::ecrire(inst.lieux.programme / "MAGASIN" / "T1.SET", "t");
+    Ruvo& v = demarrer();
+    host.log.clear();
+    v.form().button("BT_ZIP_EXE").user_click();
+    const std::string nom = "@EXE_ATELIER 2024_03_05 (14_07).ZIP";
+    ASSERT_FALSE(host.messages().empty());
+    EXPECT_EQ(host.messages().back(), nom + " pret pour envoi (onglet DIAG).");
+    ArchiveReader r;
+    r.set_path(inst.lieux.bureau / "RAPPORT DIAG" / nom);
+    r.set_destination(inst.racine / "x");
+    ASSERT_EQ(r.extract(), 0);
+    EXPECT_TRUE(fs::exists(inst.racine / "x" / "PILOTES" / "SET" / "DRIVER.SET"));
+    EXPECT_TRUE(fs::exists(inst.racine / "x" / "OMBRIX.EXE"));
+    EXPECT_EQ(v.form().progress("BAR_UP_DOWN").max(), 1);
+    // The archive shows in the report list.
+    const auto& items = v.form().file_list("File_UP").items();
+    EXPECT_NE(std::find(items.begin(), items.end(), nom), items.end());
+}
+
+TEST_F(Fenetre, LocalBankTakesDroppedArchivesOnly) {
+    inst.expert();
+    Installation::ecrire(inst.racine / "dl" / "update_1.ZIP", "1");
+    Installation::ecrire(inst.racine / "dl" / "lisez.txt", "2");
+    Installation::ecrire(inst.racine / "dl" / "update_2.zip", "3");
+    Ruvo& v = demarrer();
+    v.form().file_list("Files_BANK_PC").user_drop_files(
+        {(inst.racine / "dl" / "update_1.ZIP").string(), (inst.racine / "dl" / "lisez.txt").string(),
+         (inst.racine / "dl" / "update_2.zip").string()});
+    EXPECT_EQ(v.form().file_list("Files_BANK_PC").items(), (std::vector<std::string>{"update_1.ZIP", "update_2.zip"}));
+    EXPECT_FALSE(fs::exists(v.REP_BANQUE / "lisez.txt"));
+    // Publishing a bank entry whose ticket is not on this computer sends nothing.
+    ListBox& bank = v.form().list("LST_BANK_FTP");
+    bank.add_item("update_9.zip");
+    bank.set_list_index(0);
+    const auto avant = v.commandes.size();
+    v.depot_LST_USERS(bank);
+    EXPECT_EQ(host.messages().back(), "Copie du fichier absent du PC !");
+    EXPECT_EQ(v.commandes.size(), avant);
+}

@@ -1,0 +1,398 @@
+// The FTP client and the tabs' flows against a real FTP server on the loopback address.
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/wait.h>
+
+#include "archive.hpp"
+#include "commun.hpp"
+#include "suite/host.hpp"
+#include "suite/textfile.hpp"
+
+using namespace ruvo;
+using namespace suite::forms;
+
+namespace {
+const char* kUtilisateur = "kretmol-vasenil";
+const char* kMotDePasse = "Gv8rTn3xLp6K";
+
+// pyftpdlib serving a folder on 127.0.0.1, on a port the system picks; stopped and
+// waited for when the test ends.
+class ServeurFtp {
+public:
+    explicit ServeurFtp(const fs::path& racine) {
+        const fs::path script = fs::path(SUITE_TESTDATA).parent_path() / "tests" / "serveur_ftp.py";
+        const char* python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+        int tube[2];
+        if (pipe(tube) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(tube[1], 1);
+            close(tube[0]);
+            close(tube[1]);
+            execlp(python, python, script.c_str(), racine.c_str(), kUtilisateur, kMotDePasse, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(tube[1]);
+        FILE* f = fdopen(tube[0], "r");
+        if (f && fscanf(f, "%d", &port_) != 1) port_ = 0;
+        if (f) fclose(f);
+    }
+    ~ServeurFtp() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        for (int i = 0; i < 300; ++i) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+            usleep(10000);
+        }
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    int port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+void zip_de(const fs::path& p, const std::vector<std::pair<std::string, std::string>>& entrees) {
+    fs::create_directories(p.parent_path());
+    int err = 0;
+    zip_t* z = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    for (const auto& [nom, contenu] : entrees) {
+        char* copie = static_cast<char*>(malloc(contenu.size() + 1));
+        memcpy(copie, contenu.data(), contenu.size());
+        zip_file_add(z, nom.c_str(), zip_source_buffer(z, copie, contenu.size(), 1), ZIP_FL_ENC_RAW);
+    }
+    zip_close(z);
+}
+
+std::string catalogue(const std::string& langue, const std::string& marque) {
+    std::string o(3105 * 80, ' ');
+    o.replace(0, langue.size(), langue);
+    o.replace(3104 * 80, marque.size(), marque);
+    return o;
+}
+
+class Ftp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prev = suite::set_host(&host);
+        serveur_racine = inst.racine / "serveur";
+        fs::create_directories(serveur_racine / "CLIENTS" / "ATELIER");
+        fs::create_directories(serveur_racine / "CLIENTS" / "_UPDATE_BANK");
+    }
+    void TearDown() override {
+        if (r) r->form().unload();
+        r.reset();
+        serveur.reset();
+        suite::set_host(prev);
+    }
+    fs::path client(const std::string& nom = "ATELIER") { return serveur_racine / "CLIENTS" / nom; }
+    fs::path banque() { return serveur_racine / "CLIENTS" / "_UPDATE_BANK"; }
+
+    // Starts the server, then the window, and waits for the start-up listings.
+    Ruvo& demarrer(int listings = 1) {
+        serveur = std::make_unique<ServeurFtp>(serveur_racine);
+        EXPECT_GT(serveur->port(), 0);
+        inst.serveur("127.0.0.1", serveur->port());
+        r = std::make_unique<Ruvo>(inst.lieux);
+        r->maintenant = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 31)); };
+        r->processus_actif = [this](const std::string& n) { return n == processus; };
+        r->ouvrir_journal = [this](const fs::path& p) { journaux_ouverts.push_back(p); };
+        r->form().load();
+        EXPECT_TRUE(attendre([&] { return r->listings_finis >= listings && r->CONNECTE; }))
+            << ::testing::PrintToString(r->commandes) << r->listings_finis;
+        EXPECT_TRUE(repos()) << ::testing::PrintToString(r->commandes) << r->transferts_finis;
+        return *r;
+    }
+    // Idle, with every data command asked for (each one PASV) carried out.
+    ::testing::AssertionResult repos() {
+        if (attendre([&] {
+                return r->CONNECTE && !r->TRANSFERT_EN_COURS && !r->RAFRAICHIR_APRES_ENVOI &&
+                       std::count(r->commandes.begin(), r->commandes.end(), "PASV") == r->transferts_finis;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << ::testing::PrintToString(r->commandes) << " finis "
+                                             << r->transferts_finis << " connecte " << r->CONNECTE << " transfert "
+                                             << r->TRANSFERT_EN_COURS << " rafraichir " << r->RAFRAICHIR_APRES_ENVOI;
+    }
+    std::vector<std::string> commandes_depuis(std::size_t n) {
+        return {r->commandes.begin() + long(std::min(n, r->commandes.size())), r->commandes.end()};
+    }
+
+    Installation inst;
+    fs::path serveur_racine;
+    std::unique_ptr<ServeurFtp> serveur;
+    suite::HeadlessHost host;
+    suite::HostServices* prev = nullptr;
+    std::unique_ptr<Ruvo> r;
+    std::string processus;
+    std::vector<fs::path> journaux_ouverts;
+};
+
+bool contient(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
+}  // namespace
+
+TEST_F(Ftp, CustomerLogsInAndListsOwnFolder) {
+    Installation::ecrire(client() / "update_2024.txt", "update_2024.zip\r\n");
+    Installation::ecrire(client() / "prog.exe", std::string(5000, 'p'));
+    Installation::ecrire(client() / "JOURNAL.TXT", "j");
+    Installation::ecrire(client() / "autre.zip", "z");
+    Installation::ecrire(client() / "update_vieux.txt", "v");
+    const auto vieux = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    fs::last_write_time(client() / "update_vieux.txt", vieux);  // listed with its year: no time
+    Ruvo& v = demarrer();
+    Form& f = v.form();
+    const std::vector<std::string> debut(v.commandes.begin(), v.commandes.begin() + 8);
+    EXPECT_EQ(debut, (std::vector<std::string>{"User kretmol-vasenil", "Pass ********", "Type L 8", "PWD",
+                                               "CWD CLIENTS", "CWD ATELIER", "PASV", "LIST -a"}));
+    ASSERT_EQ(f.list("LST_DW").items(), (std::vector<std::string>{"prog.exe", "update_2024.txt"}));
+    EXPECT_EQ(f.list("LST_DW").item_data(0), 5);  // 5000 bytes: 5 KiB
+    EXPECT_EQ(f.list("LST_DW").list_index(), 0);    // brought up by the listing
+    EXPECT_FALSE(f.line("Line1").visible());
+    EXPECT_EQ(f.label("Lbl_CXT").caption(), "Connecté");
+    EXPECT_EQ(f.button("BT_CONNECT").caption(), "Déconnection");
+    EXPECT_TRUE(f.timer("Timer1").enabled());
+
+    // A 550 (the file is not there) changes nothing.
+    f.list("LST_DW").add_item("fantome.exe");
+    f.list("LST_DW").set_list_index(2);
+    host.answers.push_back(suite::MsgAnswer::Yes);
+    const int listes = v.listings_finis;
+    f.list("LST_DW").set_focus();
+    f.type_key(key::Delete);
+    EXPECT_TRUE(attendre([&] { return v.listings_finis > listes; }));
+    EXPECT_TRUE(v.CONNECTE);
+    EXPECT_EQ(f.list("LST_DW").list_count(), 2);
+
+    // The keep-alive's NOOP draws a 421 here: the tool disconnects.
+    f.timer("Timer1").tick();
+    EXPECT_TRUE(attendre([&] { return f.button("BT_CONNECT").caption() == "Connection"; }));
+    EXPECT_FALSE(v.CONNECTE);
+    EXPECT_TRUE(f.line("Line1").visible());
+}
+
+TEST_F(Ftp, ReportsAreSentOneByOneOrPacked) {
+    const fs::path rapports = inst.lieux.bureau / "RAPPORT DIAG";
+    Installation::ecrire(rapports / "a.zip", std::string(200000, 'a'));
+    Installation::ecrire(rapports / "DEBUG_V10_b.TXT", "trace b");
+    Installation::ecrire(rapports / "vide.zip", "");
+    Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET", "0\r\n0\r\n1\r\n");
+    Ruvo& v = demarrer();
+    Form& f = v.form();
+    FileListBox& up = f.file_list("File_UP");
+    ASSERT_EQ(up.items(), (std::vector<std::string>{"a.zip", "DEBUG_V10_b.TXT", "vide.zip"}));
+
+    up.set_selected(0, true);
+    f.button("BT_UP").user_click();
+    EXPECT_TRUE(attendre([&] { return fs::exists(client() / "a.zip") && fs::file_size(client() / "a.zip") == 200000; }));
+    EXPECT_TRUE(repos());
+
+    up.set_selected(1, true);
+    ASSERT_EQ(up.selected_count(), 2);
+    f.button("BT_UP").user_click();
+    const fs::path multi = client() / "DIAGS MULTI 2024_03_05 (14_07).ZIP";
+    EXPECT_TRUE(attendre([&] { return fs::exists(multi) && fs::exists(rapports / multi.filename()) &&
+                                      fs::file_size(multi) == fs::file_size(rapports / multi.filename()); }))
+        << ::testing::PrintToString(v.commandes) << ::testing::PrintToString(up.items());
+    EXPECT_TRUE(repos());
+    ArchiveReader lecteur;
+    lecteur.set_path(multi);
+    lecteur.set_destination(inst.racine / "multi");
+    ASSERT_EQ(lecteur.extract(), 0);
+    EXPECT_EQ(*suite::read_file(inst.racine / "multi" / "DEBUG_V10_b.TXT"), "trace b");
+    EXPECT_EQ(fs::file_size(inst.racine / "multi" / "a.zip"), 200000u);
+
+    // An empty report issues no command at all.
+    up.refresh();
+    for (int k = 0; k < up.list_count(); ++k) up.set_selected(k, up.list(k) == "vide.zip");
+    const auto n = v.commandes.size();
+    f.button("BT_UP").user_click();
+    laisser(200);
+    EXPECT_EQ(v.commandes.size(), n);
+    EXPECT_FALSE(fs::exists(client() / "vide.zip"));
+
+    // A file dropped on the server list is sent as it is; an .exe is refused.
+    Installation::ecrire(inst.racine / "ailleurs" / "DEPOSE.TXT", "depose");
+    Installation::ecrire(inst.racine / "ailleurs" / "x.exe", "x");
+    v.ENAB(true);
+    f.list("LST_DW").user_drop_files({(inst.racine / "ailleurs" / "x.exe").string()});
+    EXPECT_EQ(v.commandes.size(), n);
+    f.list("LST_DW").user_drop_files({(inst.racine / "ailleurs" / "DEPOSE.TXT").string(),
+                                      (inst.racine / "ailleurs" / "x.exe").string()});
+    EXPECT_TRUE(attendre([&] { return fs::exists(client() / "DEPOSE.TXT"); }));
+    EXPECT_TRUE(repos());
+    EXPECT_FALSE(fs::exists(client() / "x.exe"));
+}
+
+TEST_F(Ftp, UpdateTicketFetchesTheBankArchiveAndInstallsIt) {
+    Installation::ecrire(client() / "update_2024.txt", "update_2024.zip\r\n");
+    Installation::ecrire(client() / "JOURNAL.TXT", "ancien");
+    zip_de(banque() / "update_2024.zip", {{"OMBRIX.EXE", "nouveau"},
+                                          {"SYSTEM/MACRO_BMP/m.bmp", "BM"},
+                                          {"textes.frn", catalogue("FRANCE", "ZIVIVIRARE")}});
+    Installation::ecrire(inst.lieux.programme / "OMBRIX.EXE", "ancien");
+    Installation::ecrire(inst.lieux.programme / "PILOTES" / "SET" / "DRIVER.SET", "PILOTE V10\r\nx\r\n");
+    Installation::ecrire(inst.lieux.programme / "PILOTES" / "SET" / "VERSION.SET", "MILVAN 5\r\n");
+    Ruvo& v = demarrer();
+    Form& f = v.form();
+    ASSERT_EQ(f.tab("TABS").tab(), 1);
+    f.list("LST_DW").set_list_index(0);
+    ASSERT_EQ(f.list("LST_DW").text(), "update_2024.txt");
+    const auto n = v.commandes.size();
+    f.button("BT_DW").user_click();
+    // Downloaded, listed, installed: the journal's upload waits for its timer.
+    ASSERT_TRUE(attendre([&] { return f.timer("Timer2").enabled(); }));
+    const auto envoyees = commandes_depuis(n);
+    EXPECT_EQ(envoyees.front(), "DELE JOURNAL.TXT");
+    EXPECT_TRUE(contient(envoyees, "CWD _UPDATE_BANK"));
+    EXPECT_TRUE(contient(envoyees, "SIZE update_2024.zip"));
+    EXPECT_TRUE(contient(envoyees, "RETR update_2024.zip"));
+    EXPECT_FALSE(fs::exists(client() / "JOURNAL.TXT"));
+    const fs::path prog = inst.lieux.programme;
+    EXPECT_TRUE(fs::exists(prog / "update_2024.zip"));
+    EXPECT_EQ(*suite::read_file(prog / "OMBRIX.EXE"), "nouveau");
+    EXPECT_TRUE(fs::exists(prog / "SYSTEM" / "MACRO_BMP" / "m.bmp"));
+    EXPECT_EQ(fs::file_size(prog / "SYSTEM" / "textes.frn"), 3105u * 80);
+    EXPECT_TRUE(fs::exists(prog / "SYSTEM" / "FRN" / "FRANCE" / "textes.frn"));
+    auto journal = suite::read_text_lines(prog / "JOURNAL.TXT");
+    ASSERT_TRUE(journal && journal->size() == 10u);
+    EXPECT_EQ((*journal)[0], std::string(54, '='));
+    EXPECT_EQ((*journal)[1], "USER   : ATELIER");
+    EXPECT_EQ((*journal)[5], "ZIP    : update_2024.zip");
+    EXPECT_EQ((*journal)[6], "PILOTE : PILOTE V10");
+    EXPECT_EQ((*journal)[7], "DESSOR : ");  // no GRAVURE.SET
+    EXPECT_EQ((*journal)[8], "MILVAN : MILVAN 5");
+    EXPECT_TRUE(host.messages().empty());
+    EXPECT_TRUE(v.ZIP_UPDATE.empty());
+
+    // One second later the journal goes to the customer's folder; then the result.
+    f.timer("Timer2").tick();
+    ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }));
+    EXPECT_EQ(host.messages().back(), "UpDate ZivivirAre installé...");
+    EXPECT_EQ(*suite::read_file(client() / "JOURNAL.TXT"), *suite::read_file(prog / "JOURNAL.TXT"));
+    EXPECT_TRUE(repos());
+    EXPECT_TRUE(contient(f.list("LST_DW").items(), "update_2024.txt"));
+}
+
+TEST_F(Ftp, NoUpdateWhileASuiteProgramRuns) {
+    Installation::ecrire(client() / "update_2024.txt", "t");
+    processus = "MILVAN.EXE";
+    Ruvo& v = demarrer();
+    v.form().list("LST_DW").set_list_index(0);
+    const auto n = v.commandes.size();
+    v.form().button("BT_DW").user_click();
+    EXPECT_EQ(host.messages(), (std::vector<std::string>{"Quitter d'abord la MILVAN ZivivirARE"}));
+    laisser(100);
+    EXPECT_EQ(v.commandes.size(), n);
+    EXPECT_TRUE(v.CONNECTE);
+}
+
+TEST_F(Ftp, HostileUpdateIsRefusedAndReported) {
+    Installation::ecrire(client() / "update_x.txt", "t");
+    zip_de(banque() / "update_x.zip", {{"OMBRIX.EXE", "piege"}, {"../evade.txt", "dehors"}});
+    Installation::ecrire(inst.lieux.programme / "OMBRIX.EXE", "ancien");
+    Ruvo& v = demarrer();
+    v.form().list("LST_DW").set_list_index(0);
+    v.form().button("BT_DW").user_click();
+    ASSERT_TRUE(attendre([&] { return v.form().timer("Timer2").enabled(); }));
+    EXPECT_TRUE(v.ERREUR_ZIP);
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_NE(host.messages()[0].find("../evade.txt"), std::string::npos);
+    EXPECT_FALSE(fs::exists(inst.racine / "evade.txt"));
+    EXPECT_EQ(*suite::read_file(inst.lieux.programme / "OMBRIX.EXE"), "ancien");
+    v.form().timer("Timer2").tick();
+    ASSERT_TRUE(attendre([&] { return host.messages().size() == 2u; }));
+    EXPECT_EQ(host.messages()[1], "Problème rencontré...");
+    EXPECT_TRUE(repos());
+}
+
+TEST_F(Ftp, JournalIsOpenedNotInstalled) {
+    // The staff see journals in the "UpDate" tab.
+    inst.expert();
+    Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET", "0\r\n0\r\n2\r\n");
+    Installation::ecrire(client() / "JOURNAL.TXT", "journal du serveur");
+    processus = "DESSOR.EXE";  // not asked for a journal
+    Ruvo& v = demarrer(3);
+    v.form().list("LST_DW").set_list_index(0);
+    ASSERT_EQ(v.form().list("LST_DW").text(), "JOURNAL.TXT");
+    const auto n = v.commandes.size();
+    v.form().button("BT_DW").user_click();
+    ASSERT_TRUE(attendre([&] { return !journaux_ouverts.empty(); }));
+    EXPECT_EQ(journaux_ouverts[0], inst.lieux.programme / "JOURNAL.TXT");
+    EXPECT_EQ(*suite::read_file(inst.lieux.programme / "JOURNAL.TXT"), "journal du serveur");
+    EXPECT_FALSE(contient(commandes_depuis(n), "DELE JOURNAL.TXT"));
+    EXPECT_TRUE(repos());
+    // No install result turns up at a later listing.
+    v.ASK_LIST();
+    laisser(300);
+    EXPECT_TRUE(host.messages().empty());
+    EXPECT_FALSE(v.form().timer("Timer2").enabled());
+}
+
+TEST_F(Ftp, StaffChainBankTicketsAndCustomers) {
+    inst.expert();
+    Installation::ecrire(inst.lieux.programme / "RUVO_USER_EXPERT.TXT", "ATELIER\r\n");
+    Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET", "0\r\n0\r\n4\r\n");
+    fs::create_directories(client("GARAGE"));
+    zip_de(banque() / "update_2024.zip", {{"a.txt", "a"}});
+    Installation::ecrire(client("GARAGE") / "DEBUG.zip", "");
+    zip_de(client("GARAGE") / "DEBUG.zip", {{"DEBUG_V10.TXT", "rapport du garage"}});
+    Installation::ecrire(client() / "JOURNAL.TXT", "j");
+    Ruvo& v = demarrer(3);
+    Form& f = v.form();
+    ASSERT_TRUE(attendre([&] { return f.list("LST_USERS").list_index() >= 0 && !v.CHOIX_CLIENT && v.CONNECTE; }));
+    laisser(300);
+    EXPECT_EQ(f.list("LST_USERS").items(), (std::vector<std::string>{" ATELIER", " GARAGE", " _UPDATE_BANK"}));
+    EXPECT_EQ(f.list("LST_USERS").text(), " ATELIER");
+    EXPECT_EQ(f.label("LBL", 3).caption(), "Update sur FTP  (ATELIER)");
+    EXPECT_EQ(f.list("LST_BANK_FTP").items(), (std::vector<std::string>{"update_2024.zip"}));
+    EXPECT_EQ(f.list("LST_DW2").items(), (std::vector<std::string>{"JOURNAL.TXT"}));
+    auto ticket = suite::read_text_lines(v.REP_BANQUE / "update_2024.TXT");
+    ASSERT_TRUE(ticket && ticket->size() == 2u);
+    EXPECT_EQ((*ticket)[0], "update_2024.zip");
+    // The trace shows the exchange but never the password.
+    const std::string trace = f.text("DBG").text();
+    EXPECT_NE(trace.find("Pass ********"), std::string::npos);
+    EXPECT_EQ(trace.find(kMotDePasse), std::string::npos);
+    EXPECT_NE(trace.find("connect : 127.0.0.1"), std::string::npos);
+
+    // Publish: the bank entry dragged on the customers sends its ticket to the shown one.
+    f.tab("TABS").set_tab(2);
+    ListBox& bank = f.list("LST_BANK_FTP");
+    bank.set_list_index(0);
+    v.depot_LST_USERS(bank);
+    EXPECT_TRUE(attendre([&] { return fs::exists(client() / "update_2024.TXT"); }));
+    EXPECT_TRUE(repos());
+
+    // A local archive dropped on the server bank goes up, and its ticket is written.
+    Installation::ecrire(v.REP_BANQUE / "update_2025.zip", "archive 2025");
+    FileListBox& pc = f.file_list("Files_BANK_PC");
+    pc.refresh();
+    pc.set_list_index(0);
+    ASSERT_EQ(pc.text(), "update_2025.zip");
+    v.depot_LST_BANK_FTP(pc);
+    EXPECT_TRUE(attendre([&] { return fs::exists(banque() / "update_2025.zip") && fs::exists(v.REP_BANQUE / "update_2025.TXT"); }));
+    EXPECT_TRUE(repos());
+    EXPECT_TRUE(attendre([&] { return f.list("LST_BANK_FTP").list_count() == 2; }));
+    laisser(300);
+
+    // Another customer: its folder is listed; its report comes down and is unpacked.
+    f.list("LST_USERS").set_list_index(1);
+    EXPECT_TRUE(attendre([&] { return f.label("NOM_USER").caption() == "GARAGE" && !v.CHOIX_CLIENT && v.CONNECTE &&
+                                      contient(f.list("LST_DW2").items(), "DEBUG.zip"); }));
+    laisser(300);
+    f.list("LST_DW2").set_list_index(0);
+    ASSERT_EQ(f.list("LST_DW2").text(), "DEBUG.zip");
+    f.button("BT_DW").user_click();
+    EXPECT_TRUE(attendre([&] { return fs::exists(inst.lieux.bureau / "DIAG" / "DEBUG_V10.TXT"); }));
+    EXPECT_EQ(*suite::read_file(inst.lieux.bureau / "DIAG" / "DEBUG_V10.TXT"), "rapport du garage");
+    EXPECT_FALSE(fs::exists(inst.lieux.bureau / "DEBUG.zip"));
+    EXPECT_TRUE(repos());
+}

@@ -1,0 +1,258 @@
+// The helpers that need neither window nor connection: labels, size codes, the listing
+// parser, passive replies, the trace, archives, the catalogue and the text viewer.
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+#include "archive.hpp"
+#include "outils.hpp"
+#include "suite/numbers.hpp"
+#include "suite/textfile.hpp"
+
+namespace fs = std::filesystem;
+using namespace ruvo;
+
+namespace {
+struct Dossier {
+    Dossier() {
+        dir = fs::temp_directory_path() / ("ruvo_o_" + std::to_string(getpid()) + "_" + std::to_string(++n));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~Dossier() { fs::remove_all(dir); }
+    fs::path dir;
+    static inline int n = 0;
+};
+
+void ecrire(const fs::path& p, const std::string& octets) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << octets;
+}
+
+// A zip holding the given entries with raw names (libzip stores what it is given).
+void zip_brut(const fs::path& p, const std::vector<std::pair<std::string, std::string>>& entrees) {
+    int err = 0;
+    zip_t* z = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [nom, contenu] : entrees) {
+        char* copie = static_cast<char*>(malloc(contenu.size() + 1));
+        memcpy(copie, contenu.data(), contenu.size());
+        zip_source_t* s = zip_source_buffer(z, copie, contenu.size(), 1);
+        ASSERT_GE(zip_file_add(z, nom.c_str(), s, ZIP_FL_ENC_RAW), 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+}  // namespace
+
+TEST(RuvoOutils, TransferLabelAndSizeCodes) {
+    suite::set_decimal_separator_override(".");
+    EXPECT_EQ(texte_lbl("Envoyer", 3000, false), "Envoyer (0.003 Mo)");
+    EXPECT_EQ(texte_lbl("Envoyer", 10, false), "Envoyer (0.001 Mo)");  // raised to 1024 bytes
+    EXPECT_EQ(texte_lbl("Charger", 3000, true), "Charger (0.0 Mo)");
+    EXPECT_EQ(texte_lbl("Charger", 5 * 1048576, false), "Charger (5.0 Mo)");
+    suite::set_decimal_separator_override(",");
+    EXPECT_EQ(texte_lbl("Envoyer", 3000, false), "Envoyer (0,003 Mo)");
+    suite::set_decimal_separator_override("");
+
+    struct Cas {
+        double octets;
+        int32_t code;
+    };
+    for (Cas c : {Cas{0, 0}, {1023, -1023}, {1024, 1}, {1536, 2}, {2560, 2}, {3584, 4}, {1048576, 1024}}) {
+        EXPECT_EQ(code_taille(c.octets), c.code) << c.octets;
+    }
+    EXPECT_EQ(octets_du_code(-700), 700);
+    EXPECT_EQ(octets_du_code(3), 3072);
+}
+
+TEST(RuvoOutils, TextHelpers) {
+    EXPECT_EQ(Remplace("a        b", "    ", " "), "a  b");  // searched again from the start
+    EXPECT_EQ(Remplace("x---------y", "---", "-"), "x-y");
+    EXPECT_EQ(Remplace("abc", "", "x"), "abc");
+    EXPECT_EQ(Remplace("a.b.c", ".", ".."), "a..b..c");  // would never end: one pass
+    EXPECT_EQ(extract_REP("C:\\Users\\op\\Bureau\\x.zip"), "C:\\Users\\op\\Bureau\\");
+    EXPECT_EQ(extract_NAME("/home/op/Bureau/x.zip"), "x.zip");
+    EXPECT_EQ(extract_NAME("  x.zip "), "x.zip");
+    EXPECT_EQ(extract_REP(" x "), "x");
+    for (const char* bon : {"update_2024.txt", "ATELIER", "a b.zip"}) EXPECT_TRUE(nom_sur(bon)) << bon;
+    for (const char* mauvais : {"", ".", "..", "../x", "a/b", "a\\b", "x\r\nDELE y", "\t"})
+        EXPECT_FALSE(nom_sur(mauvais)) << mauvais;
+    EXPECT_TRUE(motif_correspond("DEBUG_V10*.TXT", "debug_v10_2.txt"));
+    EXPECT_TRUE(motif_correspond("*.*", "LISEZMOI"));
+    EXPECT_FALSE(motif_correspond("*.zip", "a.zip.txt"));
+    EXPECT_TRUE(motif_correspond("a*b*c", "axxbyyc"));
+}
+
+TEST(RuvoOutils, ListingParserByMode) {
+    const std::string listing =
+        "drwxr-xr-x   2 1004     ftp          4096 Mar 05 14:07 ATELIER\r\n"
+        "drwxr-xr-x   2 1004     ftp          4096 Mar 05 14:07 .\r\n"
+        "drwxr-xr-x   2 1004     ftp          4096 Mar 05 14:07 _UPDATE_BANK\r\n"
+        "-rw-r--r--   1 1004     ftp         12345 Mar 05 14:07 update_2024.txt\r\n"
+        "-rw-r--r--   1 1004     ftp           700 Mar 05 14:07 JOURNAL.TXT\r\n"
+        "-rw-r--r--   1 1004     ftp       5000000 Mar 05 14:07 client.zip\r\n"
+        "-rw-r--r--   1 1004     ftp          2048 Mar 05 14:07 outil.EXE\r\n"
+        "-rw-r--r--   1 1004     ftp          2048 Mar 05  2021 update_old.txt\r\n"
+        "-rw-r--r--   1 1004     ftp          2048 Mar 05 14:07 notes.md\r\n"
+        "\n\n";
+    // The customer sees programs and updates; a line with a year has no time: not listed.
+    Listing c = analyser_liste(listing, ModeListe::Utilisateur, false);
+    ASSERT_EQ(c.fichiers.size(), 2u);
+    EXPECT_EQ(c.fichiers[0].nom, "update_2024.txt");
+    EXPECT_EQ(c.fichiers[0].code, 12);  // 12345 / 1024 = 12.06
+    EXPECT_EQ(c.fichiers[1].nom, "outil.EXE");
+    // The staff also see journals and archives.
+    Listing s = analyser_liste(listing, ModeListe::Utilisateur, true);
+    ASSERT_EQ(s.fichiers.size(), 4u);
+    EXPECT_EQ(s.fichiers[1].nom, "JOURNAL.TXT");
+    EXPECT_EQ(s.fichiers[1].code, -700);
+    EXPECT_EQ(s.fichiers[2].code, 4883);
+    // Customer folders: directories, not the dot entries.
+    Listing d = analyser_liste(listing, ModeListe::Clients, true);
+    EXPECT_EQ(d.clients, (std::vector<std::string>{" ATELIER", " _UPDATE_BANK"}));
+    // The bank takes every name with a three-letter extension, dated by a year or not.
+    Listing b = analyser_liste(listing, ModeListe::Banque, true);
+    ASSERT_EQ(b.banque.size(), 5u);
+    EXPECT_EQ(b.banque[4].nom, "update_old.txt");  // dated by its year: read by columns
+    EXPECT_EQ(b.banque[4].code, 2);
+}
+
+TEST(RuvoOutils, ListingRefusesNamesThatLeaveTheFolder) {
+    const std::string listing =
+        "-rw-r--r--   1 1004     ftp          2048 Mar 05 14:07 update..\\..\\x.zip\r\n"
+        "-rw-r--r--   1 1004     ftp          2048 Mar 05 14:07 update\x01.zip\r\n"
+        "drwxr-xr-x   2 1004     ftp          4096 Mar 05 14:07 ..\r\n"
+        "drwxr-xr-x   2 1004     ftp          4096 Mar 05 14:07 a\\b\r\n"
+        "-rw-r--r--   1 1004     ftp          2048 Mar 05 14:07 update_ok.zip\r\n";
+    Listing c = analyser_liste(listing, ModeListe::Utilisateur, false);
+    ASSERT_EQ(c.fichiers.size(), 1u);
+    EXPECT_EQ(c.fichiers[0].nom, "update_ok.zip");
+    EXPECT_TRUE(analyser_liste(listing, ModeListe::Clients, true).clients.empty());
+}
+
+TEST(RuvoOutils, PassivePortAndTrace) {
+    EXPECT_EQ(port_passif("227 Entering Passive Mode (192,168,1,2,19,137)"), 5001);
+    EXPECT_EQ(port_passif("227 Entering Passive Mode (127,0,0,1,200,1)."), 51201);
+    EXPECT_EQ(port_passif("227 Entering Passive Mode"), -1);
+    EXPECT_EQ(port_passif("227 Passive Mode (1,2,3,4,999,1)"), -1);
+
+    EXPECT_EQ(texte_trace("  User kretmol  ", false, "1004"), "User kretmol");
+    EXPECT_EQ(texte_trace("drwx-r-x   2 1004     users        4096 Mar 05 14:07 ATELIER", true, "1004"),
+              "  drw   2    ¤ 4096 Mar 05 14:07 ATELIER");
+    EXPECT_EQ(texte_trace("a\nb", true, "1004"), "  a\n    b");
+}
+
+TEST(RuvoOutils, ServerSettingsFile) {
+    Dossier d;
+    fs::path f = d.dir / "RUVO_FTP.SET";
+    EXPECT_TRUE(lire_serveur(f).hote.empty());
+    ecrire(f, "; vendor\r\nhost = 127.0.0.1\r\nport=2121\r\nuser=kretmol-vasenil\r\npassword=Gv8rTn3xLp6K\r\nport=abc\r\n");
+    Serveur s = lire_serveur(f);
+    EXPECT_EQ(s.hote, "127.0.0.1");
+    EXPECT_EQ(s.port, 2121);
+    EXPECT_EQ(s.utilisateur, "kretmol-vasenil");
+    EXPECT_EQ(s.mot_de_passe, "Gv8rTn3xLp6K");
+    // The settings file shipped with the program holds the vendor's account.
+    Serveur livre = lire_serveur(fs::path(SUITE_BIN_DIR) / kFichierServeur);
+    EXPECT_EQ(livre.utilisateur, "kretmol-vasenil");
+    EXPECT_EQ(livre.port, 21);
+    EXPECT_FALSE(livre.hote.empty());
+}
+
+TEST(RuvoOutils, CatalogueRecords) {
+    Dossier d;
+    std::string octets(3105 * 80, ' ');
+    octets.replace(0, 6, "FRANCE");
+    octets.replace(3104 * 80 + 3, 10, "ZIVIVIRARE");
+    ecrire(d.dir / "textes.frn", octets);
+    EXPECT_EQ(article_catalogue(d.dir / "textes.frn", 1), "FRANCE");
+    EXPECT_EQ(article_catalogue(d.dir / "textes.frn", 3105), "ZIVIVIRARE");
+    EXPECT_EQ(article_catalogue(d.dir / "textes.frn", 3106), "");
+    EXPECT_EQ(article_catalogue(d.dir / "textes.frn", 0), "");
+    EXPECT_EQ(article_catalogue(d.dir / "absent.frn", 1), "");
+    ecrire(d.dir / "court.frn", "ABC");  // a truncated last record reads what is there
+    EXPECT_EQ(article_catalogue(d.dir / "court.frn", 1), "ABC");
+}
+
+TEST(RuvoOutils, ArchiveRoundTripKeepsFoldersRelativeToTheBase) {
+    Dossier d;
+    const fs::path prog = d.dir / "prog";
+    ecrire(prog / "OMBRIX.EXE", "MZ1");
+    ecrire(prog / "lisezmoi.txt", "non");
+    ecrire(prog / "PILOTES" / "SET" / "DRIVER.SET", "V10\r\n");
+    ecrire(prog / "MAGASIN_USER" / "T1.SET", "outil");
+    ArchiveWriter w;
+    w.set_path(d.dir / "a.zip");
+    w.add("*.exe", prog);
+    w.add("PILOTES\\SET\\*.*", prog);
+    w.add("magasin_user\\*.*", prog);  // folders found whatever their letter case
+    w.add("SYSTEM\\MACRO_BMP\\*.*", prog);  // nothing there: nothing added
+    EXPECT_EQ(w.count(), 3u);
+    ASSERT_EQ(w.write(), 0) << w.error();
+
+    ArchiveReader r;
+    r.set_path(d.dir / "a.zip");
+    r.set_destination(d.dir / "sortie");
+    ASSERT_EQ(r.extract(), 0) << r.error();
+    EXPECT_EQ(*suite::read_file(d.dir / "sortie" / "OMBRIX.EXE"), "MZ1");
+    EXPECT_EQ(*suite::read_file(d.dir / "sortie" / "PILOTES" / "SET" / "DRIVER.SET"), "V10\r\n");
+    EXPECT_TRUE(fs::exists(d.dir / "sortie" / "MAGASIN_USER" / "T1.SET"));
+    EXPECT_FALSE(fs::exists(d.dir / "sortie" / "lisezmoi.txt"));
+}
+
+TEST(RuvoOutils, ArchiveWithAnEscapingEntryIsRefusedWhole) {
+    Dossier d;
+    for (const std::string mauvais : {"../evade.txt", "/tmp/absolu.txt", "a/../../evade.txt", "..\\evade.txt",
+                                      "C:\\Windows\\evade.txt"}) {
+        zip_brut(d.dir / "m.zip", {{"bon.txt", "ok"}, {mauvais, "non"}});
+        ArchiveReader r;
+        r.set_path(d.dir / "m.zip");
+        r.set_destination(d.dir / "dest");
+        EXPECT_NE(r.extract(), 0) << mauvais;
+        EXPECT_NE(r.error().find("refusée"), std::string::npos);
+        EXPECT_FALSE(fs::exists(d.dir / "dest" / "bon.txt")) << "nothing is written before the check";
+        EXPECT_FALSE(fs::exists(d.dir / "evade.txt"));
+    }
+    // A symbolic link inside the destination must not carry an entry out of it.
+    fs::create_directories(d.dir / "dest");
+    fs::create_directories(d.dir / "dehors");
+    fs::create_directory_symlink(d.dir / "dehors", d.dir / "dest" / "lien");
+    zip_brut(d.dir / "l.zip", {{"lien/x.txt", "non"}});
+    ArchiveReader r;
+    r.set_path(d.dir / "l.zip");
+    r.set_destination(d.dir / "dest");
+    EXPECT_NE(r.extract(), 0);
+    EXPECT_FALSE(fs::exists(d.dir / "dehors" / "x.txt"));
+    // Not an archive: an error text.
+    ecrire(d.dir / "faux.zip", "pas une archive");
+    r.set_path(d.dir / "faux.zip");
+    EXPECT_NE(r.extract(), 0);
+    EXPECT_FALSE(r.error().empty());
+}
+
+TEST(RuvoOutils, TextViewerGetsThePathAsOneArgument) {
+    Dossier d;
+    const fs::path script = d.dir / "visionneuse.sh";
+    const fs::path trace = d.dir / "arguments";
+    ecrire(script, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"" + trace.string() + ".tmp\"\nmv \"" + trace.string() +
+                       ".tmp\" \"" + trace.string() + "\"\n");
+    fs::permissions(script, fs::perms::owner_all);
+    setenv("SUITE_TEXT_VIEWER", script.c_str(), 1);
+    const fs::path journal = d.dir / "JOUR NAL; $(touch pris).TXT";
+    int64_t pid = ouvrir_texte(journal);
+    unsetenv("SUITE_TEXT_VIEWER");
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 500 && !fs::exists(trace); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The child ends by itself; make sure of it before the folder goes.
+    for (int i = 0; i < 200 && kill(pid_t(pid), 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (kill(pid_t(pid), 0) == 0) kill(pid_t(pid), SIGKILL);
+    EXPECT_EQ(*suite::read_file(trace), "1|" + journal.string() + "|");
+    EXPECT_FALSE(fs::exists(d.dir / "pris"));
+}
