@@ -1,6 +1,10 @@
 #include "ombrix/pres_rendu.hpp"
 
 #include <memory>
+#include <string>
+
+#include "ombrix/cadrage.hpp"
+#include "ombrix/file_commandes.hpp"
 
 namespace ombrix::rendu {
 
@@ -24,7 +28,16 @@ std::unique_ptr<Form> faire_doublure() {
     f->add<Label>("Label1").move(6000, 60, 2000, 300);
     f->add<Panel>("PAN_GG").move(8200, 60, 2460, 300);
     for (int k = 0; k <= 9; ++k) f->add<CommandButton>("bticono", k).set_toggle(true);
-    f->add<TextBox>("liaison");
+    // The link box as the main window handles it: "dess3D" queues a redraw for the next
+    // tick, "centrage" fits the camera at once; the box is emptied again.
+    auto& l = f->add<TextBox>("liaison");
+    l.on.change = [&l] {
+        const std::string mot = l.text();
+        if (mot == "dess3D") ENVOYER_COMMANDE("DESS3D");
+        else if (mot == "centrage") CADRER_CAMERA();
+        else return;
+        l.set_text("");
+    };
     return f;
 }
 
