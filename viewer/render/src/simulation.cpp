@@ -78,7 +78,10 @@ public:
         }
         sx_ = ex, sy_ = ey, sl_ = L;
         empreinte(x0, y0, z0);
-        float marge = std::max({R_, D_, ez_, std::fabs(RAYON_PROFIL)}) + 2 * g_.cx;
+        // Stamps further from the stock than its own size are skipped: only a tool wider
+        // than the stock could reach it from there, and a hostile radius must not make a
+        // far-away move endless.
+        float marge = std::min(std::max({R_, D_, ez_}), taille()) + 2 * g_.cx;
         if (MODE_REVOL) marge = std::numeric_limits<float>::infinity();
         if (std::fabs(ex) > std::fabs(ey)) {
             const float pas = std::copysign(0.4f * g_.cx, ex);
@@ -111,9 +114,18 @@ private:
         }
     }
 
-    // No ring beyond the farthest corner of the stock can reach a node.
+    // The stock's own size: no stamp further than that from the stock is drawn, and no
+    // ring wider than that is walked (only a tool wider than the stock could reach past
+    // it, and a hostile radius must not make a stamp endless).
+    float taille() const { return float(std::hypot(double(ETENDUE_X), double(ETENDUE_Y))) + ez_ + 2 * g_.cx; }
+    bool hors_portee(float xc, float yc) const {
+        if (MODE_REVOL) return false;
+        const double dx = std::max({0.0, -double(xc), double(xc) - ETENDUE_X});
+        const double dy = std::max({0.0, -double(yc), double(yc) - ETENDUE_Y});
+        return !(std::hypot(dx, dy) <= taille());
+    }
     float rayon_utile(float xc, float yc) const {
-        if (MODE_REVOL) return R_;  // the unrolled stock wraps: every ring may land on it
+        if (MODE_REVOL) return std::min(R_, taille());  // the unrolled stock wraps
         const double fx = std::max(std::fabs(double(xc)), std::fabs(double(xc) - ETENDUE_X));
         const double fy = std::max(std::fabs(double(yc)), std::fabs(double(yc) - ETENDUE_Y));
         return float(std::min(double(R_), std::hypot(fx, fy) + 2.0 * g_.cx));
@@ -139,7 +151,7 @@ private:
     void flanc(float xc, float yc, float zc) {
         if (!(std::fabs(xc - xb_) > 0.3 * g_.cx || std::fabs(yc - yb_) >= 0.3 * g_.cy)) return;
         rayon(zc);
-        const float pas = 0.4f * g_.cx, fin = rayon_utile(xc, yc);
+        const float pas = 0.4f * g_.cx, fin = hors_portee(xc, yc) ? 0.0f : rayon_utile(xc, yc);
         for (float r = g_.cx / 2; r <= fin; r += pas) {
             const double px = double(sy_) * r / sl_, py = double(sx_) * r / sl_;
             const float h = profil(r, zc);
@@ -153,7 +165,7 @@ private:
     void empreinte(float xc, float yc, float zc) {
         if (!(std::fabs(xc - xf_) > 0.4 * g_.cx || std::fabs(yc - yf_) >= 0.4 * g_.cy || plongee_)) return;
         rayon(zc);
-        const float pas = 0.4f * g_.cx, fin = rayon_utile(xc, yc);
+        const float pas = 0.4f * g_.cx, fin = hors_portee(xc, yc) ? 0.0f : rayon_utile(xc, yc);
         const bool v = en_v();
         for (float r = g_.cx / 2; r <= fin; r += pas) {
             const float h = profil(r, zc);
