@@ -165,13 +165,13 @@ private:
     void empreinte(float xc, float yc, float zc) {
         if (!(std::fabs(xc - xf_) > 0.4 * g_.cx || std::fabs(yc - yf_) >= 0.4 * g_.cy || plongee_)) return;
         rayon(zc);
-        const float pas = 0.4f * g_.cx, fin = hors_portee(xc, yc) ? 0.0f : rayon_utile(xc, yc);
+        const float fin = hors_portee(xc, yc) ? 0.0f : rayon_utile(xc, yc);
         const bool v = en_v();
-        for (float r = g_.cx / 2; r <= fin; r += pas) {
-            const float h = profil(r, zc);
-            const float s = v ? g_.cx / r : float(0.9 * g_.cx / r);
-            for (float th = 0; th <= 6.2831855f; th += s)
-                noeud(float(xc + r * std::cos(th)), float(yc + r * std::sin(th)), h);
+        for (size_t k = 0;; ++k) {
+            const Anneau& a = anneau(k, v);
+            if (!(a.r <= fin)) break;
+            const float h = profil(a.r, zc);
+            for (size_t n = 0; n < a.dx.size(); ++n) noeud(float(xc + a.dx[n]), float(yc + a.dy[n]), h);
             noeud(xc, yc, zc);
         }
         xf_ = xc, yf_ = yc;
@@ -199,7 +199,32 @@ private:
         pi_ = i, pj_ = j;
     }
 
+    // The rings of a footprint depend only on the cell size and the tool kind: their
+    // points are worked out once per run.
+    struct Anneau {
+        float r = 0;
+        std::vector<double> dx, dy;
+    };
+    const Anneau& anneau(size_t k, bool v) {
+        std::vector<Anneau>& liste = anneaux_[v ? 1 : 0];
+        const float pas = 0.4f * g_.cx;
+        while (liste.size() <= k) {
+            Anneau a;
+            a.r = liste.empty() ? g_.cx / 2 : liste.back().r + pas;
+            if (a.r == (liste.empty() ? -1.0f : liste.back().r)) a.r = std::numeric_limits<float>::infinity();
+            const float s = v ? g_.cx / a.r : float(0.9 * g_.cx / a.r);
+            if (std::isfinite(a.r))
+                for (float th = 0; th <= 6.2831855f; th += s) {
+                    a.dx.push_back(a.r * std::cos(th));
+                    a.dy.push_back(a.r * std::sin(th));
+                }
+            liste.push_back(std::move(a));
+        }
+        return liste[k];
+    }
+
     GrilleSimulation& g_;
+    std::vector<Anneau> anneaux_[2];
     float D_, R_, A_, ez_;
     float xb_ = -1, yb_ = -1, xf_ = -1, yf_ = -1;
     int64_t pi_ = -1, pj_ = -1;
