@@ -11,7 +11,7 @@ using ombrix::test::rgb;
 
 namespace {
 
-class Palette : public ombrix::test::RenduTest {};
+class RenderPalette : public ombrix::test::RenduTest {};
 
 float couleur_gl(int i) {
     GLfloat c[4];
@@ -21,7 +21,7 @@ float couleur_gl(int i) {
 
 }  // namespace
 
-TEST_F(Palette, NearestIndexUsesTheUnreplacedConsoleColours) {
+TEST_F(RenderPalette, NearestIndexUsesTheUnreplacedConsoleColours) {
     struct Cas {
         int r, g, b, attendu;
     };
@@ -31,7 +31,7 @@ TEST_F(Palette, NearestIndexUsesTheUnreplacedConsoleColours) {
     }
 }
 
-TEST_F(Palette, IndexColoursRewriteReplacedIndexesInPlace) {
+TEST_F(RenderPalette, IndexColoursRewriteReplacedIndexesInPlace) {
     int32_t i = 6;
     EXPECT_EQ(COULEUR_INDICE(i), rgb(255, 127, 0));
     EXPECT_EQ(i, 16);
@@ -48,7 +48,7 @@ TEST_F(Palette, IndexColoursRewriteReplacedIndexesInPlace) {
     EXPECT_EQ(COULEUR_INDICE(-3), 0);
 }
 
-TEST_F(Palette, ClampingAndSplitting) {
+TEST_F(RenderPalette, ClampingAndSplitting) {
     int16_t r = -5, g = 300, b = 12;
     EXPECT_EQ(RVB_BORNE(r, g, b), 0 + 256 * 255 + 65536 * 12);
     EXPECT_EQ(r, 0);
@@ -59,7 +59,7 @@ TEST_F(Palette, ClampingAndSplitting) {
     EXPECT_EQ(b, 3);
 }
 
-TEST_F(Palette, GlColoursHalfIntensityAndShading) {
+TEST_F(RenderPalette, GlColoursHalfIntensityAndShading) {
     ouvrir_gl();
     COULEUR_GL_INDICE(104, 0.25f);
     EXPECT_NEAR(couleur_gl(0), 128.0 / 255 / 2, 1e-6);
@@ -88,7 +88,7 @@ TEST_F(Palette, GlColoursHalfIntensityAndShading) {
     EXPECT_NEAR(couleur_gl(0), 1.0, 1e-6);
 }
 
-TEST_F(Palette, StrokeColourGoesToBoth2DViewsInThe2DModes) {
+TEST_F(RenderPalette, StrokeColourGoesToBoth2DViewsInThe2DModes) {
     MODE_2D = -1;
     int32_t i = 2;
     COULEUR_TRAIT(i);
@@ -97,7 +97,7 @@ TEST_F(Palette, StrokeColourGoesToBoth2DViewsInThe2DModes) {
     EXPECT_EQ(i, 14);
 }
 
-TEST_F(Palette, BackgroundIsTheSettingsButtonColour) {
+TEST_F(RenderPalette, BackgroundIsTheSettingsButtonColour) {
     ouvrir_gl(8, 8);
     controles::memoire().set_valeur("config", "bt_fond", 4, double(rgb(10, 200, 30)));
     rendu::vue().set_visible(true);

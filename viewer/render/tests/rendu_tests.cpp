@@ -24,7 +24,7 @@ using ombrix::test::rgb;
 
 namespace {
 
-class Rendu : public ombrix::test::RenduTest {
+class RenderFrame : public ombrix::test::RenduTest {
 protected:
     void SetUp() override {
         RenduTest::SetUp();
@@ -57,7 +57,7 @@ struct Trace {
 
 }  // namespace
 
-TEST_F(Rendu, PerspectiveFrameDrawsAMoveInItsColourAtItsPlace) {
+TEST_F(RenderFrame, PerspectiveFrameDrawsAMoveInItsColourAtItsPlace) {
     ouvrir_gl(64, 64);
     CAMERA_DEFAUT();
     controles::memoire().set_valeur("config", "SSom", -1, -1);
@@ -75,7 +75,7 @@ TEST_F(Rendu, PerspectiveFrameDrawsAMoveInItsColourAtItsPlace) {
     EXPECT_NEAR(VUE_DISTANCE * std::sin(VUE_ELEVATION), 106.07, 0.01);
 }
 
-TEST_F(Rendu, OrthographicScaleFollowsTheDistance) {
+TEST_F(RenderFrame, OrthographicScaleFollowsTheDistance) {
     ouvrir_gl(80, 40);
     set("OPT", 40, -1);
     CAMERA_DEFAUT();
@@ -93,7 +93,7 @@ TEST_F(Rendu, OrthographicScaleFollowsTheDistance) {
     (void)n;
 }
 
-TEST_F(Rendu, TableShiftFollowsTheMachineKind) {
+TEST_F(RenderFrame, TableShiftFollowsTheMachineKind) {
     MODE_MACHINE = -1;
     DECALAGE_OM_X = 10.5f, DECALAGE_OM_Y = -7;
     EXPECT_EQ(decalage_table().p, 0);
@@ -111,7 +111,7 @@ TEST_F(Rendu, TableShiftFollowsTheMachineKind) {
     EXPECT_EQ(decalage_table().q, 0);
 }
 
-TEST_F(Rendu, FrameKeepsTheMatrixStackAndSkipsHiddenOrBusyViews) {
+TEST_F(RenderFrame, FrameKeepsTheMatrixStackAndSkipsHiddenOrBusyViews) {
     ouvrir_gl(32, 32);
     CAMERA_DEFAUT();
     MODE_CUT3D = -1;
@@ -134,7 +134,7 @@ TEST_F(Rendu, FrameKeepsTheMatrixStackAndSkipsHiddenOrBusyViews) {
     EXPECT_EQ(gl->pixel(1, 1), rgb(0, 0, 255));
 }
 
-TEST_F(Rendu, ListsAreRecordedOnlyInThe3DMode) {
+TEST_F(RenderFrame, ListsAreRecordedOnlyInThe3DMode) {
     ouvrir_gl(32, 32);
     vue_de_dessus();
     set("OPT", 40, -1);
@@ -156,7 +156,7 @@ TEST_F(Rendu, ListsAreRecordedOnlyInThe3DMode) {
     EXPECT_EQ(gl->pixel(16, 16), 0);
 }
 
-TEST_F(Rendu, TwoDSegmentsPlungeMarksBandsAndGreyMoves) {
+TEST_F(RenderFrame, TwoDSegmentsPlungeMarksBandsAndGreyMoves) {
     auto& p0 = rendu::simi(0);
     auto& p1 = rendu::simi(1);
     echelle_mm(p0);
@@ -196,7 +196,7 @@ TEST_F(Rendu, TwoDSegmentsPlungeMarksBandsAndGreyMoves) {
     EXPECT_EQ(TRAIT_ALERTE, 2);
 }
 
-TEST_F(Rendu, PlungeIsBlueBelowTheTopAndDottedAbove) {
+TEST_F(RenderFrame, PlungeIsBlueBelowTheTopAndDottedAbove) {
     auto& p1 = rendu::simi(1);
     echelle_mm(p1);
     p1.scale(0, 50, 100, -50);
@@ -217,7 +217,7 @@ TEST_F(Rendu, PlungeIsBlueBelowTheTopAndDottedAbove) {
     EXPECT_EQ(p1.point(60, -2), rgb(166, 0, 0));
 }
 
-TEST_F(Rendu, CylinderPointsAndWireBoxes) {
+TEST_F(RenderFrame, CylinderPointsAndWireBoxes) {
     ETENDUE_Z = 12, REVOL_B = 2;  // R = 10
     float X, Y;
     POINT_CYLINDRE(0, -1, X, Y);
@@ -231,7 +231,7 @@ TEST_F(Rendu, CylinderPointsAndWireBoxes) {
     EXPECT_NEAR(Y, -20, 1e-4);
 }
 
-TEST_F(Rendu, FittingTheCameraAndThe2DViews) {
+TEST_F(RenderFrame, FittingTheCameraAndThe2DViews) {
     MODE_2D = 0;
     rendu::vue().move(0, 0, 640 * 15, 480 * 15);
     ETENDUE_X = 300, ETENDUE_Y = 0, ETENDUE_Z = 20;
@@ -273,7 +273,7 @@ TEST_F(Rendu, FittingTheCameraAndThe2DViews) {
     EXPECT_NEAR(p0.scale_height(), -103 / 1.6, 1e-4);
 }
 
-TEST_F(Rendu, CentringAndRedrawRequests) {
+TEST_F(RenderFrame, CentringAndRedrawRequests) {
     MODE_3D = -1, MODE_2D = 0, MODE_CUT3D = -1;
     rendu::vue().move(0, 0, 640 * 15, 480 * 15);
     ETENDUE_X = 100, ETENDUE_Y = 40, ETENDUE_Z = 10;
@@ -290,7 +290,7 @@ TEST_F(Rendu, CentringAndRedrawRequests) {
     EXPECT_FLOAT_EQ(VUE_DISTANCE, 5);
 }
 
-TEST_F(Rendu, StrokeFontSpacingRepeatsAndBrokenGlyphs) {
+TEST_F(RenderFrame, StrokeFontSpacingRepeatsAndBrokenGlyphs) {
     MODE_2D = -1;
     auto& p0 = rendu::simi(0);
     p0.move(0, 0, 1000 * 15, 1000 * 15);  // 10 pixels per mm
@@ -338,7 +338,7 @@ TEST_F(Rendu, StrokeFontSpacingRepeatsAndBrokenGlyphs) {
     EXPECT_EQ(p0.point(11.2, 12.4), 0);
 }
 
-TEST_F(Rendu, BlocksFillTheirFacesAndCaptionThemselves) {
+TEST_F(RenderFrame, BlocksFillTheirFacesAndCaptionThemselves) {
     MODE_2D = -1;
     auto& p0 = rendu::simi(0);
     auto& p1 = rendu::simi(1);
@@ -376,7 +376,7 @@ TEST_F(Rendu, BlocksFillTheirFacesAndCaptionThemselves) {
     EXPECT_FLOAT_EQ(ANCRE_ECRITURE[2], -2);
 }
 
-TEST_F(Rendu, BlockIn3DIsAHalfIntensityWireBox) {
+TEST_F(RenderFrame, BlockIn3DIsAHalfIntensityWireBox) {
     ouvrir_gl(64, 64);
     vue_de_dessus();
     set("OPT", 40, -1);
@@ -398,7 +398,7 @@ TEST_F(Rendu, BlockIn3DIsAHalfIntensityWireBox) {
     EXPECT_LT(demi, plein);
 }
 
-TEST_F(Rendu, LayoutSharesTheViewBetweenThe2DViews) {
+TEST_F(RenderFrame, LayoutSharesTheViewBetweenThe2DViews) {
     auto& f = rendu::pres();
     f.set_width(800 * 15);
     f.set_height(600 * 15);

@@ -12,7 +12,7 @@ using namespace ombrix;
 
 namespace {
 
-class Simulation : public ombrix::test::RenduTest {
+class RenderSimulation : public ombrix::test::RenduTest {
 protected:
     void SetUp() override {
         RenduTest::SetUp();
@@ -39,7 +39,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Simulation, GridResolutionFollowsStockSizeAndOptions) {
+TEST_F(RenderSimulation, GridResolutionFollowsStockSizeAndOptions) {
     struct Cas {
         float ex, ey;
         bool hd, degrade;
@@ -68,7 +68,7 @@ TEST_F(Simulation, GridResolutionFollowsStockSizeAndOptions) {
     EXPECT_EQ(r.ny, 68);
 }
 
-TEST_F(Simulation, FlatToolCutLowersAStraightSlot) {
+TEST_F(RenderSimulation, FlatToolCutLowersAStraightSlot) {
     // Down 1 mm at (5, 5), along X to (15, 5), up again.
     DEC_X = 5, DEC_Y = 5;
     mvt(0, 0, 0, -1);
@@ -85,7 +85,7 @@ TEST_F(Simulation, FlatToolCutLowersAStraightSlot) {
     EXPECT_FLOAT_EQ(PROFONDEUR_MAXI, 1.05f);
 }
 
-TEST_F(Simulation, BallAndVToolProfiles) {
+TEST_F(RenderSimulation, BallAndVToolProfiles) {
     DEC_X = 10, DEC_Y = 5;
     mvt(21, 0.0004f, 0.0002f, 0.3f, 200, 0);  // a flat code forced to a 3 mm ball
     mvt(0, 0, 0, -3);
@@ -111,7 +111,7 @@ TEST_F(Simulation, BallAndVToolProfiles) {
     EXPECT_EQ(hauteur(g, 10 + 0.25 + 2 * std::tan(M_PI / 6) + 0.2, 5), 0.0f);  // beyond the working radius
 }
 
-TEST_F(Simulation, TwoStepPlungeStampsOnlyAtTheBottom) {
+TEST_F(RenderSimulation, TwoStepPlungeStampsOnlyAtTheBottom) {
     DEC_X = 10, DEC_Y = 5;
     mvt(0, 0, 0, -1);
     mvt(0, 0, 0, -1);
@@ -122,7 +122,7 @@ TEST_F(Simulation, TwoStepPlungeStampsOnlyAtTheBottom) {
     EXPECT_EQ(g.D(int64_t(10 / g.cx), int64_t(5 / g.cy)), -1);  // plunges leave no direction
 }
 
-TEST_F(Simulation, StopRequestAndFaultsEndTheRun) {
+TEST_F(RenderSimulation, StopRequestAndFaultsEndTheRun) {
     mvt(0, 1, 0, -1);
     GrilleSimulation g;
     ETENDUE_X = 0;  // no stock extent: the run ends without a grid
@@ -132,7 +132,7 @@ TEST_F(Simulation, StopRequestAndFaultsEndTheRun) {
     EXPECT_FALSE(SIMULER_GRILLE(g, false, {}));
 }
 
-TEST_F(Simulation, HostileMovesFarAwayAndHugeRadiiStayCheap) {
+TEST_F(RenderSimulation, HostileMovesFarAwayAndHugeRadiiStayCheap) {
     DEC_X = 10, DEC_Y = 5;
     mvt(21, 0.0004f, 0.0002f, 1e6f, 200, 0);  // a ball of 10,000 km
     mvt(0, 0, 0, -1);
@@ -143,7 +143,7 @@ TEST_F(Simulation, HostileMovesFarAwayAndHugeRadiiStayCheap) {
     EXPECT_LT(hauteur(g, 10, 5), 0.0f);
 }
 
-TEST_F(Simulation, CutOutViewRemovesScrapAroundAPartCutThrough) {
+TEST_F(RenderSimulation, CutOutViewRemovesScrapAroundAPartCutThrough) {
     // A 10 x 4 rectangle cut through (5 mm) around (5..15, 3..7) with a 1 mm tool.
     DIAM_OUTIL = 1;
     DEC_X = 5, DEC_Y = 3;
@@ -170,7 +170,7 @@ TEST_F(Simulation, CutOutViewRemovesScrapAroundAPartCutThrough) {
     EXPECT_FLOAT_EQ(hauteur(vide, 5, 5), -ETENDUE_Z);
 }
 
-TEST_F(Simulation, InnerScrapButtonRemovesTheDiscInsideAHole) {
+TEST_F(RenderSimulation, InnerScrapButtonRemovesTheDiscInsideAHole) {
     DIAM_OUTIL = 0.6f;
     ETENDUE_X = 30, ETENDUE_Y = 20;
     DEC_X = 5, DEC_Y = 5;
@@ -202,7 +202,7 @@ TEST_F(Simulation, InnerScrapButtonRemovesTheDiscInsideAHole) {
     EXPECT_EQ(hauteur(g, 8, 10), 0.0f);
 }
 
-TEST_F(Simulation, ZeroThicknessHalfSectionEnds) {
+TEST_F(RenderSimulation, ZeroThicknessHalfSectionEnds) {
     ETENDUE_Z = 0;
     OptionsSimulation o;
     o.detoure = o.coupe_x = true;
@@ -210,7 +210,7 @@ TEST_F(Simulation, ZeroThicknessHalfSectionEnds) {
     EXPECT_EQ(g.nx, 20);  // the walk ended; the grid is there
 }
 
-TEST_F(Simulation, MeshOfAnUntouchedStockAndItsReport) {
+TEST_F(RenderSimulation, MeshOfAnUntouchedStockAndItsReport) {
     ouvrir_gl();
     ETENDUE_X = 204.8f, ETENDUE_Y = 102.4f, ETENDUE_Z = 10;
     GrilleSimulation g;
