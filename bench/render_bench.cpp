@@ -1,0 +1,104 @@
+// Simulates a generated job of 1,000,000 moves on a 200 x 100 x 20 mm stock (a raster
+// pocket of short moves at alternating depths with a 3 mm flat tool, then a 6 mm ball),
+// records the simulated stock into a display list on an offscreen context, and prints
+// the seconds of each phase, the grid, the primitive count and the peak memory.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <sys/resource.h>
+
+#include "ombrix/contexte_gl.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/mouvements.hpp"
+#include "ombrix/simulation.hpp"
+#include "suite/gl/gl.hpp"
+#include "suite/gl/osmesa_context.hpp"
+#include "suite/host.hpp"
+
+using namespace ombrix;
+
+namespace {
+
+constexpr int kMoves = 1000000;
+
+long pic_ko() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+double secondes(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void job() {
+    vider_mouvements();
+    bool continuer = true;
+    PositionCourante p;
+    auto mvt = [&](int32_t t, float dx, float dy, float dz, int32_t a = 0, int32_t b = 0) {
+        stocker_mvt(continuer, t, dx, dy, dz, 0, 0, a, b, 0, p);
+    };
+    mvt(21, 0, 0, 0, 300, 0);
+    mvt(0, 0, 0, -2);
+    // Rows 0.5 mm apart of 0.4 mm moves that go up and down by 0.1 mm.
+    float x = 10, y = 10, sens = 1, dz = -0.1f;
+    int n = 2;
+    while (n < kMoves - 4) {
+        if ((sens > 0 && x + 0.4f > 190) || (sens < 0 && x - 0.4f < 10)) {
+            mvt(0, 0, 0.5f, 0);
+            y += 0.5f;
+            if (y > 90) {
+                mvt(0, 0, -80, 0);
+                y = 10;
+                if (n > kMoves / 2) mvt(10, 0, 0, 0, 600, 0);  // the second half with a ball
+            }
+            sens = -sens;
+        } else {
+            mvt(0, 0.4f * sens, 0, dz);
+            dz = -dz;
+            x += 0.4f * sens;
+        }
+        n = NB_MVT;
+    }
+    mvt(0, 0, 0, 5);
+}
+
+}  // namespace
+
+int main() {
+    suite::SilentHost hote;
+    suite::ScopedHost portee(hote);
+    suite::gl::OffscreenContext gl(320, 240);
+    if (!gl.valid()) {
+        std::fprintf(stderr, "no offscreen GL context\n");
+        return 1;
+    }
+    INIT_OPENGL(gl);
+    MODE_2D = 0;
+    MODE_3D = -1;
+    ETENDUE_X = 200, ETENDUE_Y = 100, ETENDUE_Z = 20;
+    DIAM_OUTIL = 3;
+    LETTRE_OUTIL = std::string(1, 'f');  // (a literal here trips a false -Wrestrict)
+    auto t0 = std::chrono::steady_clock::now();
+    job();
+    std::printf("job: %d moves in %.2f s\n", NB_MVT, secondes(t0));
+
+    GrilleSimulation g;
+    t0 = std::chrono::steady_clock::now();
+    glNewList(GL_BASE_LISTES + 35, GL_COMPILE);
+    const bool fini = SIMULER_GRILLE(g, false, {});
+    const double t_grille = secondes(t0);
+    t0 = std::chrono::steady_clock::now();
+    const int32_t n = fini ? MAILLER_SIMULATION(g, {}) : 0;
+    glEndList();
+    const double t_maillage = secondes(t0);
+    std::printf("grid %d x %d (cell %.4f mm), depth %.3f mm\n", g.nx, g.ny, g.cx, PROFONDEUR_MAXI);
+    std::printf("move walk: %.2f s (%.0f moves/s)\n", t_grille, NB_MVT / t_grille);
+    std::printf("meshing into list 35: %.2f s, %d primitives\n", t_maillage, n);
+    t0 = std::chrono::steady_clock::now();
+    RENDU_3D();
+    std::printf("one frame: %.3f s\n", secondes(t0));
+    std::printf("peak memory: %ld kB\n", pic_ko());
+    LIBERER_OPENGL();
+    return fini ? 0 : 1;
+}

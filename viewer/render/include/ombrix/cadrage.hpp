@@ -1,0 +1,25 @@
+// Fitting the views to the job: the 2D views' scales, the 3D camera, the centring
+// command, and the three ways of asking for a redraw.
+#pragma once
+#include <cstdint>
+
+namespace ombrix {
+
+// Writes "dess3D" into the main window's link box, which queues "DESS3D".
+void DEMANDER_DESS3D();
+// 3D mode: refits the camera, marks the lists for a rebuild, asks for a redraw and
+// renders the current lists at once. 2D modes: only asks for the redraw.
+void REDESSINER();
+// Nothing during start-up; otherwise refits the camera and, when asked, re-lays out the
+// window's tools and asks for a redraw.
+void RECADRER(bool redisposer);
+// Centres all views and resets the 3D viewing angles.
+void CENTRAGE();
+// Camera distance from the part's extents and the view's shape, target from the mode.
+void CADRER_CAMERA();
+// The 2D views' world rectangle and scales; vue_machine frames the machine travel.
+void CALCUL_CENTRAGE(bool vue_machine);
+// The vice's Y offset of the machine-table view.
+void DECALAGE_ETAU();
+
+}  // namespace ombrix

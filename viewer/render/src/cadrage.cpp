@@ -1,0 +1,217 @@
+#include "ombrix/cadrage.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ombrix/brut.hpp"
+#include "ombrix/contexte_gl.hpp"
+#include "ombrix/controles.hpp"
+#include "ombrix/disposition.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/pres_rendu.hpp"
+#include "suite/guard.hpp"
+
+namespace ombrix {
+
+using controles::config_opt;
+
+void DEMANDER_DESS3D() {
+    suite::step([] {
+        auto& l = rendu::pres().text("liaison");
+        l.set_text("");
+        l.set_text("dess3D");
+    });
+}
+
+void REDESSINER() {
+    if (!MODE_2D) {
+        CADRER_CAMERA();
+        REDESSIN_DEMANDE = -1;
+        DEMANDER_DESS3D();
+        RENDU_3D();
+    } else {
+        DEMANDER_DESS3D();
+    }
+}
+
+void RECADRER(bool redisposer) {
+    if (DEMARRAGE) return;
+    CADRER_CAMERA();
+    if (redisposer) {
+        suite::step(DISPOSER_PRES);
+        DEMANDER_DESS3D();
+    }
+}
+
+void CENTRAGE() {
+    CALCUL_CENTRAGE(false);
+    if (MODE_3D) {
+        VUE_ELEVATION = float(-PI_RENDU / 4);
+        VUE_AZIMUT = float(PI_RENDU / 2 + (MODE_CUT3D ? PI_RENDU / 4 : 0));
+        suite::step([] {
+            auto& l = rendu::pres().text("liaison");
+            l.set_text("centrage");
+        });
+    }
+    DEMANDER_DESS3D();
+}
+
+void CADRER_CAMERA() {
+    CALCUL_CENTRAGE(false);
+    if (!MODE_2D) {
+        suite::step([] {
+            const double w = rendu::vue().width(), h = rendu::vue().height();
+            // A division by zero here took the first branch in the original statement
+            // order; the same result is kept for a flat part or a view without height.
+            if (h == 0 || ETENDUE_Y == 0 || w / h < double(ETENDUE_X) / ETENDUE_Y)
+                VUE_DISTANCE = -2 * ETENDUE_X;
+            else
+                VUE_DISTANCE = -3 * ETENDUE_Y;
+        });
+        if (config_opt(40)) VUE_DISTANCE = VUE_DISTANCE / 45;
+    }
+    if (!MODE_2D && MODE_REVOL) {
+        if (MODE_MACHINE) {
+            VUE_PAN_X = ETENDUE_X / 2;
+            VUE_PAN_Y = 0;
+        } else {
+            VUE_PAN_X = (ETENDUE_X - ORIGINE_X) / 2;
+            VUE_PAN_Y = (ETENDUE_Y - ORIGINE_Y) / 2;
+        }
+        VUE_PAN_Z = -ETENDUE_Z / 2;
+    } else {
+        if (MODE_TOUR && MODE_MACHINE) {
+            VUE_PAN_X = BRUT_P14 / 2;
+            VUE_PAN_Y = float(SENS_TOUR) * ETENDUE_Y / 2;
+        } else if (MODE_TOUR) {
+            VUE_PAN_X = -ORIGINE_X / 2;
+            VUE_PAN_Y = -ORIGINE_Y / 2;
+            VUE_DISTANCE = -std::fabs(ORIGINE_X);
+        } else {
+            VUE_PAN_X = ETENDUE_X / 2;
+            VUE_PAN_Y = ETENDUE_Y / 2;
+        }
+        VUE_PAN_Z = MODE_CUT3D ? ETENDUE_Y / 2 : -ETENDUE_Z / 2;
+    }
+    RENDRE_FOCUS();
+}
+
+void DECALAGE_ETAU() {
+    DECALAGE_Y_ETAU = controles::coche("BRUT", "opt_etau", 0) ? 0 : ETENDUE_Y;
+}
+
+void CALCUL_CENTRAGE(bool vue_machine) {
+    suite::step(DECALAGE_ETAU);
+    double zs = Z_DEGAGEMENT;
+    if (config_opt(19) && !UPA_BINAIRE && !MODE_CUT3D && !MODE_TOUR) zs = double(DEGAGEMENT_Z_PLUS) + Z_DEGAGEMENT;
+    zs = std::min(zs, 20.0);
+    suite::step(LIRE_DUPLICATION);
+    const double ex = ETENDUE_X, ey = ETENDUE_Y, ez = ETENDUE_Z;
+    double m = (ex + ey) / 100;
+    double xmin = MODE_TOUR ? -10 : 0, ymin = 0, xmax = 0, ymax = 0;
+    suite::step([] { rendu::simi(0).draw_width = 1; });
+    suite::step([] { rendu::simi(1).draw_width = 1; });
+
+    if (MODE_REVOL) {
+        m = double(Z_DEGAGEMENT) + 1;
+        ymax = ez;
+        ymin = -ez / 2;
+    } else if (MODE_CUT3D) {
+        ymax = controles::coche("config", "bt_bout_2d") ? ey : ez;
+    } else if (MODE_TOUR) {
+        ymin = -ey / 2;
+        ymax = ey / 2;
+        if (!MODE_MACHINE) {
+            if (SENS_TOUR == -1) ymin = std::min(ymin, double(-ORIGINE_Y));
+            else ymax = std::max(ymax, double(-ORIGINE_Y));
+        }
+    } else {
+        ymax = DUP_NY * ey;
+    }
+    if (!MODE_TOUR) xmax = DUP_NX * ex;
+    else if (!MODE_MACHINE) xmax = -ORIGINE_X;
+    else xmax = std::max(BRUT_P14, ETENDUE_X);
+
+    if (MODE_2D_ISO) {
+        if (MODE_CUT3D) {
+            ymax = ey + 0.35 * ez;
+            xmax = ex + 0.35 * ez;
+        } else {
+            ymax = ez + 0.35 * ey * DUP_NY;
+            xmax = DUP_NX * ex + 0.35 * ey * DUP_NY;
+        }
+    }
+    const double ox = ORIGINE_X, oy = ORIGINE_Y, dy = DECALAGE_Y_ETAU;
+    if (vue_machine && !CADRAGE_BRUT) {
+        xmin = -double(COURSE_X_MOINS);
+        ymin = -double(COURSE_Y_MOINS) + dy;
+        if (SENS_OM_X == -1) xmin = -double(COURSE_X_MOINS) - ox;
+        if (SENS_OM_Y == -1) ymin = -double(COURSE_Y_MOINS) - oy + dy;
+        if (-ox < xmin) xmin = -ox;
+        if (-oy + dy < ymin) ymin = -oy + dy;
+        xmax = double(VALEUR_333) - ox;
+        ymax = MODE_MACHINE ? double(COURSE_Y_PLUS) + dy : double(COURSE_Y_PLUS) - oy + dy;
+        if (SENS_OM_X == -1) xmax = -ox;
+        if (SENS_OM_Y == -1) ymax = -oy + dy;
+        m = 15;
+        zs = double(Z_COURSE) - Z_PIECE - ETENDUE_Z;
+    }
+    if (config_opt(55) && !MODE_MACHINE && !vue_machine && !CADRAGE_BRUT) {
+        xmin = -ox * SENS_OM_X;
+        ymin = (-oy + dy) * SENS_OM_Y;
+        if (ymin < 0 && SENS_OM_Y == -1) {
+            ymax = -ymin;
+            ymin = 0;
+        }
+    }
+    xmin -= m, xmax += m, ymin -= m, ymax += m;
+
+    double a = 1.6;
+    suite::step([&] {
+        auto& p = rendu::simi(0);
+        a = DIVISER(p.width(), p.height());
+        if (a == 0) a = 1.6;
+    });
+    if (xmax != xmin) {
+        suite::step([&] {
+            auto& p = rendu::simi(0);
+            if (std::fabs(xmax - xmin) < std::fabs(ymax - ymin) * a) {
+                const double h = -(ymax - ymin), w = -h * a;
+                p.set_scale_height(h);
+                p.set_scale_width(w);
+                p.set_scale_left(xmin - (w - (xmax - xmin)) / 2);
+                p.set_scale_top(ymax);
+            } else {
+                const double w = xmax - xmin, h = -w / a;
+                p.set_scale_width(w);
+                p.set_scale_height(h);
+                p.set_scale_top(ymax - ((ymax - ymin) + h) / 2);
+                p.set_scale_left(xmin);
+            }
+        });
+    }
+    if (MODE_2D_ISO) {
+        suite::step([&] {
+            auto& p = rendu::simi(0);
+            const double h = p.scale_height();
+            if (MODE_CUT3D) p.set_scale_top((ey + 0.35 * ez) - h / 2 - (ey + 0.35 * ez) / 2);
+            else p.set_scale_top(0.35 * DUP_NY * ey - h / 2 - (ez + 0.35 * ey) / 2);
+        });
+    }
+    suite::step([&] {
+        auto& p0 = rendu::simi(0);
+        auto& p1 = rendu::simi(1);
+        const double a1 = DIVISER(p1.width(), p1.height());
+        p1.set_scale_width(p0.scale_width());
+        p1.set_scale_left(p0.scale_left());
+        const double h = -p1.scale_width() / a1;
+        p1.set_scale_height(h);
+        p1.set_scale_top(zs + (-h - (ez + zs)) / 2);
+    });
+    suite::step([] { rendu::simi(0).cls(); });
+    suite::step([] { rendu::simi(1).cls(); });
+}
+
+}  // namespace ombrix

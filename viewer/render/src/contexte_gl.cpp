@@ -1,0 +1,161 @@
+#include "ombrix/contexte_gl.hpp"
+
+#include <cmath>
+
+#include "ombrix/controles.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/palette.hpp"
+#include "ombrix/pres_rendu.hpp"
+#include "ombrix/surveillance.hpp"
+#include "suite/gl/gl.hpp"
+#include "suite/guard.hpp"
+#include "suite/numbers.hpp"
+
+namespace ombrix {
+
+using controles::config_opt;
+
+void INIT_OPENGL(suite::gl::Surface& vue) {
+    rendu::lier_surface(&vue);
+    suite::step([] { rendu::vue().set_scale_mode(suite::forms::ScaleMode::Pixels); });
+    if (!vue.make_current()) {
+        rendu::lier_surface(nullptr);
+        GL_BASE_LISTES = 0;
+        return;
+    }
+    GL_BASE_LISTES = glGenLists(kNbListes);
+}
+
+void LIBERER_OPENGL() {
+    suite::gl::Surface* s = rendu::surface();
+    if (s && s->make_current() && GL_BASE_LISTES != 0) glDeleteLists(GL_BASE_LISTES, kNbListes);
+    if (s) s->done_current();
+    GL_BASE_LISTES = 0;
+    rendu::lier_surface(nullptr);
+}
+
+void ETAT_GL() {
+    suite::gl::Surface* s = rendu::surface();
+    if (!s) return;
+    const double W = s->width_px(), H = s->height_px();
+    const double el = VUE_ELEVATION, az = VUE_AZIMUT, d = VUE_DISTANCE;
+    const double ex = d * std::cos(az) * std::cos(el) + VUE_PAN_X;
+    const double ey = d * std::sin(az) * std::cos(el) + VUE_PAN_Y;
+    const double ez = d * std::sin(el) + VUE_PAN_Z;
+    const bool ortho = config_opt(40);
+
+    if (!ortho && H != 0) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(30.0, W / H, 1.0, 100000.0);
+        gluLookAt(ex, ey, ez, VUE_PAN_X, VUE_PAN_Y, VUE_PAN_Z, 0, 0, 1);
+    }
+    glViewport(0, 0, GLsizei(std::nearbyint(W)), GLsizei(std::nearbyint(H)));
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glLoadIdentity();
+    glEnable(GL_COLOR_MATERIAL);
+    glFrontFace(GL_CW);
+    COULEUR_FOND_GL();
+
+    LUMIERE_AMBIANTE = {float(0.25 / 2 + 0.1), float(0.25 / 2 + 0.1), float(0.25 / 2 + 0.1), 1};
+    LUMIERE_DIFFUSE = {0.5f, 0.5f, 0.5f, 1};
+    LUMIERE_SPECULAIRE = {0.5f, 0.5f, 0.5f, 1};
+    LUMIERE_POSITION = {0.01f, -0.1f, 0.1f, 0};
+    const GLfloat blanc[4] = {1, 1, 1, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, blanc);
+    const GLfloat brillance = 50;
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SHININESS, &brillance);
+    glShadeModel(GL_SMOOTH);
+    glFrontFace(GL_CCW);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glLightfv(GL_LIGHT1, GL_AMBIENT, LUMIERE_AMBIANTE.data());
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, LUMIERE_DIFFUSE.data());
+    glLightfv(GL_LIGHT1, GL_SPECULAR, LUMIERE_SPECULAIRE.data());
+    glLightfv(GL_LIGHT1, GL_POSITION, LUMIERE_POSITION.data());
+    const GLfloat demi[4] = {0.5f, 0.5f, 0.5f, 1};
+    glMaterialfv(GL_FRONT, GL_SPECULAR, demi);
+    glMaterialf(GL_FRONT, GL_SHININESS, 1.0f);
+    glEnable(GL_LIGHT1);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glClearDepth(1.0);
+    glPolygonMode(GL_FRONT_AND_BACK, MODE_VUE ? GL_LINE : GL_FILL);
+
+    if (ortho) {
+        const double sc = double(VUE_DISTANCE) / 50;
+        double a = 0;
+        // The view's shape in the main window's units; a view of no width gives no frame.
+        bool forme = suite::step([&] {
+            auto& v = rendu::vue();
+            if (v.width() == 0) throw suite::StepError("view without width");
+            a = v.height() / v.width();
+        });
+        if (forme) {
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glOrtho(-1000 * sc, 1000 * sc, -1000 * a * sc, 1000 * a * sc, 100000 * sc, -100000 * sc);
+            gluLookAt(ex, ey, ez, VUE_PAN_X, VUE_PAN_Y, VUE_PAN_Z, 0, 0, -1);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+        }
+    }
+}
+
+DecalageTable decalage_table() {
+    DecalageTable t;
+    double x = 0, y = 0;
+    if (MODE_MACHINE) x = DECALAGE_OM_X, y = DECALAGE_OM_Y;
+    if (MODE_AXZ) return t;
+    suite::step([&] {
+        if (config_opt(41) || config_opt(43)) {
+            if (!config_opt(42) || config_opt(43)) t.p = suite::to_int16(-x);
+            else t.q = suite::to_int16(-y);
+        }
+    });
+    suite::step([&] {
+        if (config_opt(43)) t.q = suite::to_int16(-y);
+    });
+    return t;
+}
+
+void RENDU_3D() {
+    bool visible = false;
+    suite::step([&] { visible = rendu::vue().visible(); });
+    if (!visible || DESSIN_EN_COURS) return;
+    suite::gl::Surface* s = rendu::surface();
+    if (!s || !s->make_current()) return;
+    const DecalageTable t = decalage_table();
+
+    ETAT_GL();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool base = GL_BASE_LISTES != 0;
+
+    glPushMatrix();
+    if (MODE_CUT3D) glRotatef(90, 1, 0, 0);
+    glTranslatef(t.p, t.q, 0);
+    if (A_ROTATIF && MODE_AXZ && !ZAXEA_ACTIF) glTranslatef(ETENDUE_X / 2, ETENDUE_Y / 2, 0);
+    if (base && controles::coche("config", "SSom")) glCallList(GL_BASE_LISTES + 0);
+    if (base && !MODE_3D_FILAIRE) glCallList(GL_BASE_LISTES + 35);
+    glPopMatrix();
+
+    glPushMatrix();
+    if (MODE_CUT3D) glRotatef(90, 1, 0, 0);
+    glTranslatef(t.p, t.q, 0);
+    if (base && (MODE_3D_FILAIRE || config_opt(44))) glCallList(GL_BASE_LISTES + 37);
+    glPopMatrix();
+
+    glFlush();
+    s->present();
+    if (INDIC_INACTIF) PASSER_EVENEMENTS();
+}
+
+void CHANGER_LISTE(int16_t n) {
+    if (!MODE_3D) return;
+    glEndList();
+    glNewList(GL_BASE_LISTES + uint32_t(n), GL_COMPILE);
+}
+
+}  // namespace ombrix

@@ -1,0 +1,132 @@
+#include "ombrix/disposition.hpp"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+
+#include "ombrix/controles.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/fenetres_reglages.hpp"
+#include "ombrix/pres_rendu.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/guard.hpp"
+
+namespace ombrix {
+
+using namespace suite::forms;
+using controles::config_opt;
+
+namespace {
+constexpr double kTwipsPx = 15;
+constexpr double kBarrePx = 42;
+constexpr double kMargePx = 20;
+
+RectTwips rect_de(const Control& c) {
+    return {float(c.left()), float(c.top()), float(c.width()), float(c.height())};
+}
+}  // namespace
+
+double largeur_ecran_twips() {
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (QScreen* s = app->primaryScreen()) return s->geometry().width() * kTwipsPx;
+    return 1920 * kTwipsPx;
+}
+
+void DIMENSIONNER_PRES() {
+    Form& f = rendu::pres();
+    suite::step([&] {
+        if (f.window_state() == 0 && !config_opt(93) && f.width() >= largeur_ecran_twips() && f.top() <= 0 &&
+            f.left() <= 0) {
+            f.move(200, 200, 11910, 9030);
+        }
+    });
+    const double lc = std::floor(f.width() / kTwipsPx), hc = std::floor(f.height() / kTwipsPx);
+    suite::step([&] {
+        auto& p = f.control("PAN_GG");
+        p.set_left((lc - std::round(p.width() / kTwipsPx) - kMargePx) * kTwipsPx);
+    });
+    suite::step([&] {
+        auto& l = f.control("Label1");
+        auto& p = f.control("PAN_GG");
+        l.set_left(p.left() - std::round(l.width() / kTwipsPx) * kTwipsPx - kMargePx * kTwipsPx);
+    });
+    suite::step([&] { rendu::vue().move(0, kBarrePx * kTwipsPx, lc * kTwipsPx, (hc - kBarrePx) * kTwipsPx); });
+
+    double H = double(ETENDUE_Z) + Z_DEGAGEMENT, L = ETENDUE_Y;
+    auto machine = [&] {
+        H = std::max(H, double(Z_COURSE));
+        L = std::max(L, double(COURSE_Y_PLUS) + COURSE_Y_MOINS);
+    };
+    if (config_opt(55) && !MODE_MACHINE) machine();
+    if (config_opt(58)) machine();
+    if (L * double(0.3f) > H) H = L * double(0.3f);
+    if (H * double(0.3f) > L) L = H * double(0.3f);
+    suite::step([&] {
+        auto& v = rendu::vue();
+        double hs = H + L != 0 ? v.height() * H / (H + L) : 0;
+        if (MODE_2D && MODE_REVOL) hs = v.height() / 2;
+        auto& s0 = rendu::simi(0);
+        auto& s1 = rendu::simi(1);
+        if (config_opt(66)) {
+            s1.move(v.left(), v.top(), v.width() / 2, v.height());
+            s0.move(v.left() + v.width() / 2, v.top(), v.width() / 2, v.height());
+        } else {
+            s1.move(v.left(), v.top(), v.width(), hs);
+            s0.move(v.left(), s1.top() + s1.height(), v.width(), v.height() - s1.height() - 100);
+        }
+    });
+    suite::step([] {
+        etat_pres.vue = rect_de(rendu::vue());
+        etat_pres.simi0 = rect_de(rendu::simi(0));
+    });
+    suite::step(DISPOSER_PRES);
+    suite::step([] {
+        auto& s0 = rendu::simi(0);
+        LARGEUR_VUE_2D_PX = int32_t(std::nearbyint(s0.width() / kTwipsPx));
+        HAUTEUR_VUE_2D_PX = int32_t(std::nearbyint(s0.height() / kTwipsPx));
+    });
+}
+
+void TITRE_FENETRE() {
+    suite::step([] { rendu::pres().set_caption("Parlo  - " + NOM_PROGRAMME); });
+}
+
+void AFF_STATUT(const std::string& texte) {
+    suite::step([&] { rendu::pres().control("Label1").set_caption(texte); });
+}
+
+void CENTRER_SUR_PRES(Form& dialogue) {
+    Form& p = rendu::pres();
+    suite::step([&] { dialogue.set_left(p.left() + p.width() / 2 - dialogue.width() / 2); });
+    suite::step([&] { dialogue.set_top(p.top() + p.height() / 2 - dialogue.height() / 2); });
+}
+
+void APPLIQUER_POLICE(Form& fenetre) {
+    Font modele;
+    if (!suite::step([&] { modele = fenetres::forme("config").control("POLIC").font(); })) return;
+    auto appliquer = [&](Control& c) {
+        c.set_font_name(modele.name);
+        c.set_font_bold(modele.bold);
+        c.set_font_italic(modele.italic);
+    };
+    suite::step([&] { appliquer(fenetre); });
+    for (Control* c : fenetre.controls()) {
+        suite::step([&] {
+            const Kind k = c->kind();
+            bool qualifie = k == Kind::Label || k == Kind::Panel ||
+                            (k == Kind::CommandButton && c->caption() != "+" && c->caption() != "-");
+            if (qualifie && c->tag() != "1" && c->tag() != "20") appliquer(*c);
+        });
+    }
+}
+
+void FOND_VUES_2D(int16_t drapeau) {
+    if (drapeau == 0) return;
+    suite::step([] { rendu::simi(1).set_back_color(Color(COULEUR_FOND)); });
+    suite::step([] { rendu::simi(0).set_back_color(rendu::simi(1).back_color()); });
+}
+
+void RENDRE_FOCUS() { rendre_focus(); }
+
+}  // namespace ombrix

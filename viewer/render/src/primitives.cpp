@@ -1,0 +1,273 @@
+#include "ombrix/primitives.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/palette.hpp"
+#include "ombrix/pres_rendu.hpp"
+#include "suite/gl/gl.hpp"
+#include "suite/guard.hpp"
+
+namespace ombrix {
+
+namespace {
+
+using suite::forms::Color;
+using suite::forms::PictureBox;
+using suite::forms::rgb;
+
+constexpr Color kJaune = rgb(255, 255, 0);
+constexpr Color kGris = rgb(192, 192, 192);
+
+struct Point2 {
+    double x, y;
+};
+
+// The oblique projection of the oblique 2D mode.
+Point2 oblique(float x, float y, float z) {
+    if (MODE_CUT3D) return {x - 0.35 * z, y - 0.35 * z};
+    return {x + 0.35 * y, z + 0.35 * y};
+}
+
+// A band of colour `c` under the line, `elargir` pixels wider than the pen w.
+void bande(PictureBox& p, int16_t w, int16_t elargir, double x1, double y1, double x2, double y2, Color c) {
+    p.draw_width = int16_t(w + elargir);
+    p.line(x1, y1, x2, y2, c);
+    p.draw_width = w;
+}
+
+void trait_2d(float x1, float y1, float z1, float x2, float y2, float z2, int16_t vues) {
+    PictureBox& p0 = rendu::simi(0);
+    PictureBox& p1 = rendu::simi(1);
+    const float h = DIAMETRE_OUTIL_TRAIT / 2;
+    if (TRAIT_USINAGE) p0.draw_width = 1;
+    if (TRAIT_POINTILLE != 0) p0.draw_style = p1.draw_style = 2;
+    if (MODE_2D_ISO) {
+        Point2 a = oblique(x1, y1, z1), b = oblique(x2, y2, z2);
+        if (!MODE_CUT3D && (TRAIT_ALERTE == 1 || TRAIT_ALERTE == 2)) {
+            int16_t w = std::max<int16_t>(p0.draw_width, TRAIT_ALERTE == 1 ? 1 : 3);
+            bande(p0, w, 2, a.x, a.y, b.x, b.y, kJaune);
+        }
+        p0.line(a.x, a.y, b.x, b.y);
+    } else {
+        if (vues == -1 || vues == 0) {
+            if (TRAIT_ALERTE == 1) {
+                int16_t w = std::max<int16_t>(p0.draw_width, 2);
+                bande(p0, w, 2, x1, y1, x2, y2, kJaune);
+            } else if (TRAIT_ALERTE == 2) {
+                int16_t w = std::max<int16_t>(p0.draw_width, 3);
+                bande(p0, w, 4, x1, y1, x2, y2, kGris);
+                bande(p0, w, 2, x1, y1, x2, y2, kJaune);
+            }
+            p0.line(x1, y1, x2, y2);
+            // A plunge seen from above: a dot where it goes down into the stock.
+            if (x1 == x2 && y1 == y2 && z1 != z2 && z2 < 0 && z2 < z1) {
+                p0.draw_width = 4;
+                p0.pset(x1, y1);
+                p0.draw_width = 1;
+            }
+        }
+        if (vues == 1 || (vues == 0 && !MODE_CUT3D)) {
+            if (x1 == x2 && TRAIT_USINAGE && !UPA_BINAIRE && !MODE_TOUR && !MODE_CUT3D) {
+                // A vertical cut seen from the side, with the tool's width at both ends.
+                p1.line(x1, z1, x2, z2);
+                p1.line(x1 - h, z1, x2 + h, z1);
+                p1.line(x1 - h, z2, x2 + h, z2);
+            } else {
+                if (TRAIT_ALERTE != 0) {
+                    int16_t w = std::max<int16_t>(p1.draw_width, TRAIT_ALERTE == 1 ? 2 : 3);
+                    bande(p1, w, 2, x1, z1, x2, z2, kJaune);
+                }
+                p1.line(x1, z1, x2, z2);
+            }
+        }
+    }
+    if (TRAIT_POINTILLE != 0) p0.draw_style = p1.draw_style = 0;
+    p0.draw_width = 1;
+    p1.draw_width = p0.draw_width;
+}
+
+void ligne_gl(float x1, float y1, float z1, float x2, float y2, float z2) {
+    glBegin(GL_LINES);
+    glVertex3f(x1, y1, z1);
+    glVertex3f(x2, y2, z2);
+    glEnd();
+}
+
+}  // namespace
+
+void TRAIT_3D(float x1, float y1, float z1, float x2, float y2, float z2, int16_t vues) {
+    if (!MODE_2D) {
+        if (TRAIT_POINTILLE == 2) {
+            glPushAttrib(GL_ENABLE_BIT);
+            glLineStipple(2, 0xAAAA);
+            glEnable(GL_LINE_STIPPLE);
+            ligne_gl(x1, y1, z1, x2, y2, z2);
+            glPopAttrib();
+        } else {
+            ligne_gl(x1, y1, z1, x2, y2, z2);
+        }
+        return;
+    }
+    suite::step([&] { trait_2d(x1, y1, z1, x2, y2, z2, vues); });
+}
+
+void TRAIT_2D(float x1, float y1, float z1, float x2, float y2, float z2, int32_t couleur) {
+    suite::step([&] {
+        PictureBox& p0 = rendu::simi(0);
+        if (MODE_2D_ISO) {
+            Point2 a = oblique(x1, y1, z1), b = oblique(x2, y2, z2);
+            p0.line(a.x, a.y, b.x, b.y, Color(couleur));
+        } else {
+            p0.line(x1, y1, x2, y2, Color(couleur));
+        }
+    });
+}
+
+void TRAIT_TRAJECTOIRE(int32_t i, float x1, float y1, float z1, float x2, float y2, float z2, float niveau,
+                       int32_t& couleur) {
+    const float ez = ETENDUE_Z;
+    TRAIT_ALERTE = 0;
+    if (z1 < -ez && z2 < -ez) {
+        // Below the stock: into the table.
+        if (z2 <= -ez - Z_PIECE) {
+            TRAIT_ALERTE = 2;
+            COULEUR_TRAIT(12);
+        } else if (z2 <= niveau - ez - MARGE_TABLE) {
+            TRAIT_ALERTE = 1;
+            COULEUR_TRAIT(12);
+        } else {
+            COULEUR_TRAIT(99);
+        }
+        TRAIT_USINAGE = -1;
+        TRAIT_3D(x1, y1, z1, x2, y2, z2, 0);
+        return;
+    }
+    if (z2 >= niveau && !MODE_CUT) {
+        if (!MODE_REVOL && TYPE_CINEMATIQUE >= 1 && AVANCE_TRAIT < 0.9 * VITESSE_MAXI) {
+            COULEUR_TRAIT(couleur);
+            TRAIT_3D(x1, y1, z1, x2, y2, z2, 0);
+        } else {
+            TRAIT_POINTILLE = 2;
+            COULEUR_TRAIT(COULEUR_PLONGEE);
+            TRAIT_3D(x1, y1, z1, x2, y2, z2, 0);
+            TRAIT_POINTILLE = 0;
+        }
+        return;
+    }
+    if (!MODE_2D) {
+        COULEUR_TRAIT(COULEUR_FILAIRE_3D);
+    } else {
+        TRAIT_USINAGE = -1;
+        double f;
+        if (!UPA_BINAIRE) {
+            f = double(DIVISER(z2, ez)) * 0.7 + 1.0;
+            f = std::clamp(f, double(0.3f), 1.0);
+        } else {
+            double a = std::fabs(double(ANGLE(std::fabs(x2 - x1) + std::fabs(y2 - y1), std::fabs(z2 - z1))));
+            f = (PI_RENDU / 2 - a) / (PI_RENDU / 2) * 0.7 + 0.3;
+        }
+        double v = 255 * f, hv = v / 2;
+        double r = 0, g = 0, b = 0;
+        switch (couleur) {
+            case 0: r = v, g = hv; break;
+            case 1: r = v, b = hv; break;
+            case 2: r = hv, g = v; break;
+            case 3: g = v, b = hv; break;
+            case 4: r = hv, b = v; break;
+            case 5: g = hv, b = v; break;
+            case 6: r = hv, g = hv, b = v; break;
+            case 7: r = hv, g = v, b = hv; break;
+            case 8: r = g = b = hv; break;
+            case 9: b = v; break;
+            case 10: g = v; break;
+            case 11: g = b = v; break;
+            case 12: r = v; break;
+            case 13: r = b = v; break;
+            case 14: r = g = v; break;
+            case 15: r = g = b = v; break;
+            default: break;
+        }
+        if (i < MVT_DEBUT || i > MVT_FIN) r = g = b = v / 3;
+        Color c = rgb(int(std::nearbyint(r)), int(std::nearbyint(g)), int(std::nearbyint(b)));
+        suite::step([&] { rendu::simi(0).set_fore_color(c); });
+        suite::step([&] { rendu::simi(1).set_fore_color(c); });
+    }
+    const bool plongee = x1 == x2 && y1 == y2 && ((z1 < 0 && z2 < 0 && z1 != z2) || (z1 > 0 && z2 < 0));
+    if (plongee) {
+        COULEUR_TRAIT(9);
+        TRAIT_3D(x1, y1, 0, x2, y2, z2, 0);
+        COULEUR_TRAIT(COULEUR_PLONGEE);
+        TRAIT_POINTILLE = 2;
+        TRAIT_3D(x1, y1, z1, x2, y2, 0, 0);
+        TRAIT_POINTILLE = 0;
+        return;
+    }
+    TRAIT_3D(x1, y1, z1, x2, y2, z2, 0);
+}
+
+void NORMALE_3D(float, float, float, float, float, float, float, float, float) {}
+
+void TRIANGLE_3D(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3, float z3) {
+    NORMALE_3D(x1, y1, z1, x2, y2, z2, x3, y3, z3);
+    glBegin(GL_TRIANGLES);
+    glVertex3f(x1, y1, z1);
+    glVertex3f(x2, y2, z2);
+    glVertex3f(x3, y3, z3);
+    glEnd();
+}
+
+void POLYGONE_3D(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3, float z3,
+                 float x4, float y4, float z4) {
+    glBegin(GL_POLYGON);
+    glVertex3f(x1, y1, z1);
+    glVertex3f(x2, y2, z2);
+    glVertex3f(x3, y3, z3);
+    glVertex3f(x4, y4, z4);
+    glEnd();
+}
+
+void QUADRILATERE_3D(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3, float z3,
+                     float x4, float y4, float z4) {
+    NORMALE_3D(x1, y1, z1, x2, y2, z2, x3, y3, z3);
+    POLYGONE_3D(x1, y1, z1, x2, y2, z2, x3, y3, z3, x4, y4, z4);
+}
+
+void PAVE_3D(float x, float y, float z, float sx, float sy, float sz, int32_t couleur, float alpha) {
+    if (couleur != -1) COULEUR_GL_INDICE(couleur, alpha);
+    const float x2 = x + sx, y2 = y + sy, z2 = z + sz;
+    if (sz == 0) return;
+    QUADRILATERE_3D(x, y, z, x2, y, z, x2, y2, z, x, y2, z);
+    QUADRILATERE_3D(x, y, z2, x2, y, z2, x2, y2, z2, x, y2, z2);
+    QUADRILATERE_3D(x, y, z, x2, y, z, x2, y, z2, x, y, z2);
+    QUADRILATERE_3D(x, y2, z, x2, y2, z, x2, y2, z2, x, y2, z2);
+    QUADRILATERE_3D(x, y, z, x, y2, z, x, y2, z2, x, y, z2);
+    QUADRILATERE_3D(x2, y, z, x2, y2, z, x2, y2, z2, x2, y, z2);
+}
+
+void CADRE_3D(float x, float y, float z, float sx, float sy, float sz, int32_t couleur) {
+    COULEUR_GL_INDICE(couleur, 1.0f);
+    const float x2 = x + sx, y2 = y + sy, z2 = z + sz;
+    if (sz == 0) return;
+    for (float zz : {z, z2}) {
+        TRAIT_3D(x, y, zz, x2, y, zz, 0);
+        TRAIT_3D(x2, y, zz, x2, y2, zz, 0);
+        TRAIT_3D(x2, y2, zz, x, y2, zz, 0);
+        TRAIT_3D(x, y2, zz, x, y, zz, 0);
+    }
+    TRAIT_3D(x, y, z, x, y, z2, 0);
+    TRAIT_3D(x2, y, z, x2, y, z2, 0);
+    TRAIT_3D(x2, y2, z, x2, y2, z2, 0);
+    TRAIT_3D(x, y2, z, x, y2, z2, 0);
+}
+
+void POINT_CYLINDRE(float a, float r, float& X, float& Y) {
+    const double rayon = double(ETENDUE_Z) - REVOL_B;
+    const double t = double(a) * PI_RENDU / 180 - PI_RENDU / 2;
+    X = float((r + rayon) * std::cos(t));
+    Y = float(-rayon - (r + rayon) * std::sin(t));
+}
+
+}  // namespace ombrix

@@ -1,0 +1,40 @@
+#include "fixture.hpp"
+
+#include "ombrix/contexte_gl.hpp"
+#include "ombrix/controles.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
+
+namespace ombrix::test {
+
+void reset_tout() {
+    reset_etat_core();
+    reset_etat_reglages();
+    reset_etat_lecteurs();
+    reset_etat_rendu();
+    controles::set_source(nullptr);
+    controles::memoire().vider();
+    rendu::lier_surface(nullptr);
+    rendu::reinitialiser_pres();
+}
+
+void RenduTest::SetUp() { reset_tout(); }
+
+void RenduTest::TearDown() {
+    LIBERER_OPENGL();
+    gl.reset();
+    reset_tout();
+}
+
+void RenduTest::ouvrir_gl(int w, int h) {
+    gl = std::make_unique<suite::gl::OffscreenContext>(w, h);
+    ASSERT_TRUE(gl->valid());
+    rendu::vue().move(0, 42 * 15, w * 15, h * 15);
+    rendu::vue().set_visible(true);
+    INIT_OPENGL(*gl);
+    ASSERT_NE(GL_BASE_LISTES, 0u);
+    MODE_2D = 0;
+    MODE_3D = -1;
+}
+
+}  // namespace ombrix::test

@@ -1,0 +1,40 @@
+// Test fixture of the drawing code: shared state back to its start values, the
+// settings store emptied, a fresh stand-in main window and an offscreen GL view.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "suite/gl/osmesa_context.hpp"
+
+namespace ombrix::test {
+
+constexpr int64_t rgb(int r, int g, int b) { return r + 256 * int64_t(g) + 65536 * int64_t(b); }
+
+void reset_tout();
+
+class RenduTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // An offscreen view of w x h pixels bound as `vue`, with the stand-in's `vue` sized
+    // to match, the lists reserved and the 3D mode on.
+    void ouvrir_gl(int w = 64, int h = 48);
+    // Records list n with `dessin` inside, as the display-list builder does.
+    template <class F>
+    void enregistrer(int n, F dessin);
+    std::unique_ptr<suite::gl::OffscreenContext> gl;
+};
+
+}  // namespace ombrix::test
+
+#include "suite/gl/gl.hpp"
+#include "ombrix/etat_rendu.hpp"
+
+template <class F>
+void ombrix::test::RenduTest::enregistrer(int n, F dessin) {
+    glNewList(GL_BASE_LISTES + uint32_t(n), GL_COMPILE);
+    dessin();
+    glEndList();
+}

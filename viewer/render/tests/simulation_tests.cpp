@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "fixture.hpp"
+#include "ombrix/controles.hpp"
+#include "ombrix/mouvements.hpp"
+#include "ombrix/pres_rendu.hpp"
+#include "ombrix/simulation.hpp"
+
+using namespace ombrix;
+
+namespace {
+
+class RenderSimulation : public ombrix::test::RenduTest {
+protected:
+    void SetUp() override {
+        RenduTest::SetUp();
+        vider_mouvements();
+        ETENDUE_X = 20, ETENDUE_Y = 10, ETENDUE_Z = 5;
+        DIAM_OUTIL = 2;
+        LETTRE_OUTIL = "f";
+    }
+    void mvt(int32_t type, float dx, float dy, float dz, int32_t a = 0, int32_t b = 0) {
+        bool continuer = true;
+        PositionCourante p;
+        stocker_mvt(continuer, type, dx, dy, dz, 0, 0, a, b, 0, p);
+    }
+    GrilleSimulation simuler(OptionsSimulation o = {}) {
+        GrilleSimulation g;
+        EXPECT_TRUE(SIMULER_GRILLE(g, false, o));
+        return g;
+    }
+    // Height at the node holding (x, y).
+    static float hauteur(const GrilleSimulation& g, double x, double y) {
+        return g.H(int64_t(std::floor(x / g.cx)), int64_t(std::floor(y / g.cy)));
+    }
+};
+
+}  // namespace
+
+TEST_F(RenderSimulation, GridResolutionFollowsStockSizeAndOptions) {
+    struct Cas {
+        float ex, ey;
+        bool hd, degrade;
+        int32_t nx, ny;
+    };
+    mvt(0, 1, 0, 0);  // a job with moves: no coarse grid
+    for (Cas c : {Cas{200, 100, false, false, 1351, 675}, {200, 100, true, false, 2702, 1351},
+                  {80, 50, false, false, 800, 500}, {80, 50, true, false, 1600, 1000},
+                  {1000, 600, false, false, 2517, 1510}, {3000, 2000, false, false, 2419, 1615},
+                  {200, 100, false, true, 450, 225}}) {
+        ETENDUE_X = c.ex, ETENDUE_Y = c.ey;
+        controles::memoire().set_valeur("config", "OPT_HD", -1, c.hd ? -1 : 0);
+        MODE_3D_DEGRADE = c.degrade ? -1 : 0;
+        ResolutionGrille r = RESOLUTION_GRILLE(true);
+        EXPECT_EQ(r.nx, c.nx) << c.ex << "x" << c.ey;
+        EXPECT_EQ(r.ny, c.ny) << c.ex << "x" << c.ey;
+    }
+    ETENDUE_X = 200, ETENDUE_Y = 100, MODE_3D_DEGRADE = 0;
+    controles::memoire().set_valeur("config", "OPT_HD", -1, 0);
+    ResolutionGrille r = RESOLUTION_GRILLE(false);
+    EXPECT_FLOAT_EQ(r.cx, 0.14803849f);
+    EXPECT_FLOAT_EQ(r.cy, 0.14814815f);
+    vider_mouvements();  // an empty job: ten times coarser
+    r = RESOLUTION_GRILLE(false);
+    EXPECT_EQ(r.nx, 135);
+    EXPECT_EQ(r.ny, 68);
+}
+
+TEST_F(RenderSimulation, FlatToolCutLowersAStraightSlot) {
+    // Down 1 mm at (5, 5), along X to (15, 5), up again.
+    DEC_X = 5, DEC_Y = 5;
+    mvt(0, 0, 0, -1);
+    mvt(0, 10, 0, 0);
+    mvt(0, 0, 0, 1);
+    GrilleSimulation g = simuler();
+    EXPECT_EQ(g.nx, 200);
+    EXPECT_NEAR(hauteur(g, 10, 5), -1.05f, 1e-6);   // slot floor, 0.05 below the tip
+    EXPECT_NEAR(hauteur(g, 10, 5.8), -1.05f, 1e-6);  // inside the 1 mm radius
+    EXPECT_EQ(hauteur(g, 10, 6.3), 0.0f);             // beyond it
+    EXPECT_EQ(hauteur(g, 17, 5), 0.0f);               // past the end
+    EXPECT_NEAR(hauteur(g, 15.5, 5), -1.05f, 1e-6);  // the end footprint, the tool rising
+    EXPECT_EQ(g.D(int64_t(10 / g.cx), int64_t(5 / g.cy)), 0);  // cut along X
+    EXPECT_FLOAT_EQ(PROFONDEUR_MAXI, 1.05f);
+}
+
+TEST_F(RenderSimulation, BallAndVToolProfiles) {
+    DEC_X = 10, DEC_Y = 5;
+    mvt(21, 0.0004f, 0.0002f, 0.3f, 200, 0);  // a flat code forced to a 3 mm ball
+    mvt(0, 0, 0, -3);
+    mvt(0, 0, 0, 3);
+    GrilleSimulation g = simuler();
+    EXPECT_FLOAT_EQ(RAYON_PROFIL, 3.0f);
+    // Ball tip at -3: at 2 mm from the axis the surface is 3 - sqrt(5) above it.
+    const double r = 2.0;
+    EXPECT_NEAR(hauteur(g, 10 + r, 5), -3 + 3 - std::sqrt(9 - r * r) - 0.05, 0.08);
+    EXPECT_NEAR(hauteur(g, 10, 5), -3.05f, 1e-3);  // a ring point hit the centre node just before
+
+    // The next tool record cancels the forced ball: a 60-degree V of tip 0.5 mm.
+    vider_mouvements();
+    mvt(18, 0, 0, 0, 50, 60);
+    mvt(0, 0, 0, -2);
+    mvt(0, 0, 0, 2);
+    g = simuler();
+    EXPECT_EQ(RAYON_PROFIL, 0.0f);
+    EXPECT_NEAR(hauteur(g, 10, 5), -2.05f, 1e-6);
+    // The node from 1.0 to 1.1 mm off the axis, lowest at the ring of radius 1.01:
+    // -2 + (1.01 - 0.25) / tan 30 deg.
+    EXPECT_NEAR(hauteur(g, 11.05, 5), -2 + 0.76 / std::tan(M_PI / 6) - 0.05, 0.01);
+    EXPECT_EQ(hauteur(g, 10 + 0.25 + 2 * std::tan(M_PI / 6) + 0.2, 5), 0.0f);  // beyond the working radius
+}
+
+TEST_F(RenderSimulation, TwoStepPlungeStampsOnlyAtTheBottom) {
+    DEC_X = 10, DEC_Y = 5;
+    mvt(0, 0, 0, -1);
+    mvt(0, 0, 0, -1);
+    mvt(0, 0, 0, 2);
+    GrilleSimulation g = simuler();
+    EXPECT_NEAR(hauteur(g, 10, 5), -2.05f, 1e-6);
+    EXPECT_NEAR(hauteur(g, 10.8, 5), -2.05f, 1e-6);
+    EXPECT_EQ(g.D(int64_t(10 / g.cx), int64_t(5 / g.cy)), -1);  // plunges leave no direction
+}
+
+TEST_F(RenderSimulation, StopRequestAndFaultsEndTheRun) {
+    mvt(0, 1, 0, -1);
+    GrilleSimulation g;
+    ETENDUE_X = 0;  // no stock extent: the run ends without a grid
+    EXPECT_FALSE(SIMULER_GRILLE(g, false, {}));
+    ETENDUE_X = 20;
+    MODE_3D_FILAIRE = -1;
+    EXPECT_FALSE(SIMULER_GRILLE(g, false, {}));
+}
+
+TEST_F(RenderSimulation, HostileMovesFarAwayAndHugeRadiiStayCheap) {
+    DEC_X = 10, DEC_Y = 5;
+    mvt(21, 0.0004f, 0.0002f, 1e6f, 200, 0);  // a ball of 10,000 km
+    mvt(0, 0, 0, -1);
+    mvt(0, 1e30f, 0, 0);
+    mvt(0, -1e30f, 3e7f, 0);
+    mvt(0, 0, 0, 1);
+    GrilleSimulation g = simuler();
+    EXPECT_LT(hauteur(g, 10, 5), 0.0f);
+}
+
+TEST_F(RenderSimulation, CutOutViewRemovesScrapAroundAPartCutThrough) {
+    // A 10 x 4 rectangle cut through (5 mm) around (5..15, 3..7) with a 1 mm tool.
+    DIAM_OUTIL = 1;
+    DEC_X = 5, DEC_Y = 3;
+    mvt(0, 0, 0, -6);
+    mvt(0, 10, 0, 0);
+    mvt(0, 0, 4, 0);
+    mvt(0, -10, 0, 0);
+    mvt(0, 0, -4, 0);
+    mvt(0, 0, 0, 6);
+    OptionsSimulation o;
+    o.detoure = true;
+    GrilleSimulation g = simuler(o);
+    const float plancher = -ETENDUE_Z - 0.05f;
+    EXPECT_FLOAT_EQ(hauteur(g, 1, 1), plancher);     // scrap outside: below the bottom, open
+    EXPECT_FLOAT_EQ(hauteur(g, 18, 9), plancher);
+    EXPECT_EQ(hauteur(g, 10, 5), 0.0f);               // the part stays
+    EXPECT_FLOAT_EQ(hauteur(g, 5, 5), plancher);      // its outline, cut through
+
+    // A half section along X: the removed scrap of the left half is cut to the bottom.
+    o.coupe_x = true;
+    vider_mouvements();
+    GrilleSimulation vide = simuler(o);
+    EXPECT_FLOAT_EQ(hauteur(vide, 15, 5), -0.1f);
+    EXPECT_FLOAT_EQ(hauteur(vide, 5, 5), -ETENDUE_Z);
+}
+
+TEST_F(RenderSimulation, InnerScrapButtonRemovesTheDiscInsideAHole) {
+    DIAM_OUTIL = 0.6f;
+    ETENDUE_X = 30, ETENDUE_Y = 20;
+    DEC_X = 5, DEC_Y = 5;
+    auto rectangle_et_trou = [&] {
+        vider_mouvements();
+        mvt(0, 0, 0, -6);
+        mvt(0, 20, 0, 0);
+        mvt(0, 0, 10, 0);
+        mvt(0, -20, 0, 0);
+        mvt(0, 0, -10, 0);
+        mvt(0, 0, 0, 6);
+        mvt(0, 6, 2, 0);  // to (11, 7): a 6 x 6 square hole at (11..17, 7..13)
+        mvt(0, 0, 0, -6);
+        mvt(0, 6, 0, 0);
+        mvt(0, 0, 6, 0);
+        mvt(0, -6, 0, 0);
+        mvt(0, 0, -6, 0);
+        mvt(0, 0, 0, 6);
+    };
+    rectangle_et_trou();
+    OptionsSimulation o;
+    o.detoure = true;
+    GrilleSimulation g = simuler(o);
+    EXPECT_EQ(hauteur(g, 14, 10), 0.0f);  // the offcut inside the hole stays
+    EXPECT_EQ(hauteur(g, 8, 10), 0.0f);   // the part
+    o.chutes_internes = true;
+    g = simuler(o);
+    EXPECT_LT(hauteur(g, 14, 10), -ETENDUE_Z);  // removed and open
+    EXPECT_EQ(hauteur(g, 8, 10), 0.0f);
+}
+
+TEST_F(RenderSimulation, ZeroThicknessHalfSectionEnds) {
+    ETENDUE_Z = 0;
+    OptionsSimulation o;
+    o.detoure = o.coupe_x = true;
+    GrilleSimulation g = simuler(o);
+    EXPECT_EQ(g.nx, 20);  // the walk ended; the grid is there
+}
+
+TEST_F(RenderSimulation, MeshOfAnUntouchedStockAndItsReport) {
+    ouvrir_gl();
+    ETENDUE_X = 204.8f, ETENDUE_Y = 102.4f, ETENDUE_Z = 10;
+    GrilleSimulation g;
+    g.cx = g.cy = 0.1f;
+    g.allouer(2048, 1024);
+    PAS_GRILLE_X = 0.1f;
+    glNewList(GL_BASE_LISTES + 35, GL_COMPILE);
+    OptionsSimulation o;
+    o.detoure = true;  // no walls: only the surface squares are counted
+    EXPECT_EQ(MAILLER_SIMULATION(g, o), 4);  // two 1024-cell squares, two triangles each
+    glEndList();
+    EXPECT_EQ(rendu::pres().control("Label1").caption(), "Mem 0ko  Rés=0.1");
+    EXPECT_FALSE(rendu::pres().control("PAN_GG").visible());
+}
