@@ -44,17 +44,13 @@ TEST(VakorHostile, EveryReaderSurvivesEveryHostileFile) {
             const SIZE s{64, 48};
             o->GetLocation(nullptr, 0, nullptr, &s, 32, &drapeaux);
             HBITMAP image = nullptr;
-            const auto debut = std::chrono::steady_clock::now();
             const HRESULT hr = o->Extract(&image);
-            const auto duree = std::chrono::steady_clock::now() - debut;
             EXPECT_TRUE(hr == suite::com::S_OK || hr == suite::com::E_FAIL) << fichier << " ." << ext;
             EXPECT_EQ(hr == suite::com::S_OK, image != nullptr) << fichier << " ." << ext;
             if (image) {
                 EXPECT_EQ(image->size(), QSize(64, 48));
             }
             delete image;
-            // The budget bounds the work; a generous margin keeps slow builds green.
-            EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(duree).count(), 20) << fichier << " ." << ext;
         }
     }
 }

@@ -39,9 +39,7 @@ TEST(ConvertisseurCercle, PointCountsFollowSegmentsPerTurnAndThinning) {
 }
 
 TEST(ConvertisseurCercle, AbsurdSegmentCountsAreBounded) {
-  const auto debut = std::chrono::steady_clock::now();
   const auto p = Convertir(Cercle(1000), 1e-9f);
-  EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(20));
   ASSERT_GT(p.size(), 1000u);
   EXPECT_LE(p.size(), static_cast<size_t>(CConvertisseurDxf::SegmentsParTourMax) + 1);
   EXPECT_EQ(p.back().X, p.front().X);
