@@ -15,14 +15,12 @@ void CALCUL_FACTEURS_AXES() {
     suite::step([] {
         if (!config_opt(4)) return;
         suite::step([] { ECHELLE_X = suite::to_single(NUM(config_param(31))); });
-        suite::step([] {
-            if (coche("config", "opte", 0)) {
-                ECHELLE_Y = suite::to_single(NUM(config_param(30)));
-                ECHELLE_Z = suite::to_single(NUM(config_param(29)));
-            } else {
-                ECHELLE_Y = ECHELLE_Z = ECHELLE_X;
-            }
-        });
+        if (coche("config", "opte", 0)) {
+            suite::step([] { ECHELLE_Y = suite::to_single(NUM(config_param(30))); });
+            suite::step([] { ECHELLE_Z = suite::to_single(NUM(config_param(29))); });
+        } else {
+            ECHELLE_Y = ECHELLE_Z = ECHELLE_X;
+        }
         if (MODE_CUT3D) {
             ECHELLE_Z = ECHELLE_X;
             ECHELLE_AUX = ECHELLE_Y;

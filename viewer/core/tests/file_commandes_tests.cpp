@@ -1,0 +1,116 @@
+#include <stdexcept>
+#include <vector>
+
+#include "core_fixture.hpp"
+#include "ombrix/file_commandes.hpp"
+
+using namespace ombrix;
+
+// Records the words the interpreter receives; a few words act like the real ones.
+class FileCommandes : public CoreTest {
+protected:
+    std::vector<std::string> mots;
+    int focus = 0;
+    void SetUp() override {
+        CoreTest::SetUp();
+        voisins().executer_commande = [this](const std::string& mot, std::string& reponse, bool& garder) {
+            mots.push_back(mot);
+            if (mot == "SET" || mot == "LPT") garder = true;
+            if (mot == "SET" && changer_mode) reponse = "SET+:";
+            if (mot == "DESS3D" && requeue) ENVOYER_COMMANDE("DUPLIC");
+            if (mot == "JAUGE") throw std::runtime_error("dialog failed");
+        };
+        voisins().rendre_focus = [this] { ++focus; };
+    }
+    bool changer_mode = false, requeue = false;
+    using V = std::vector<std::string>;
+};
+
+TEST_F(FileCommandes, QueuingAppendsWordAndColonOnly) {
+    ENVOYER_COMMANDE("RELOAD");
+    ENVOYER_COMMANDE("RELOAD");
+    EXPECT_EQ(FILE_COMMANDES, "RELOAD:RELOAD:");
+    ENVOYER_COMMANDE("");
+    EXPECT_EQ(FILE_COMMANDES, "RELOAD:RELOAD::");
+    EXPECT_TRUE(mots.empty());
+}
+
+TEST_F(FileCommandes, DrainRunsEachWordOnceInFirstOrder) {
+    struct Case { const char* file; V attendus; };
+    for (const auto& c : {Case{"DESS3D:RELOAD:DESS3D:", {"DESS3D", "RELOAD"}},
+                          Case{"DESS3D:GRAF", {"DESS3D", "GRAF"}},  // last word without its colon
+                          Case{"000:OM000:DESS3D:", {"000", "OM000", "DESS3D"}},
+                          Case{"OM000:000:OM000:", {"OM000", "000"}},
+                          Case{":DESS3D::RELOAD:", {"DESS3D", "RELOAD"}},  // empty entries run nothing
+                          Case{"dess3D:DESS3D:", {"dess3D", "DESS3D"}},
+                          Case{"", {}}}) {
+        mots.clear();
+        FILE_COMMANDES = c.file;
+        VIDER_FILE_COMMANDES();
+        EXPECT_EQ(mots, c.attendus) << c.file;
+        EXPECT_EQ(FILE_COMMANDES, "") << c.file;
+    }
+}
+
+TEST_F(FileCommandes, KeyFlagDropsTheWords) {
+    FILE_COMMANDES = "DESS3D:SET:";
+    DRAPEAU_CLAVIER = -1;
+    VIDER_FILE_COMMANDES();
+    EXPECT_TRUE(mots.empty());
+    EXPECT_EQ(FILE_COMMANDES, "");
+}
+
+TEST_F(FileCommandes, SettingsReplyStaysInTheQueue) {
+    changer_mode = true;
+    FILE_COMMANDES = "SET:DESS3D:";
+    VIDER_FILE_COMMANDES();
+    EXPECT_EQ(FILE_COMMANDES, "SET+:");
+    EXPECT_EQ(focus, 1);
+    // The next drain takes the reply as an unknown word and drops it.
+    changer_mode = false;
+    mots.clear();
+    VIDER_FILE_COMMANDES();
+    EXPECT_EQ(mots, V{"SET+"});
+    EXPECT_EQ(FILE_COMMANDES, "");
+    FILE_COMMANDES = "SET:";
+    VIDER_FILE_COMMANDES();
+    EXPECT_EQ(FILE_COMMANDES, "");
+}
+
+TEST_F(FileCommandes, WordsQueuedDuringTheDrainRunAndAFailingWordStopsNothing) {
+    requeue = true;
+    FILE_COMMANDES = "JAUGE:DESS3D:LPT:";
+    VIDER_FILE_COMMANDES();
+    EXPECT_EQ(mots, (V{"JAUGE", "DESS3D", "LPT", "DUPLIC"}));
+    EXPECT_EQ(FILE_COMMANDES, "");
+}
+
+TEST_F(FileCommandes, NestedDrainWhileADialogIsOpen) {
+    // The timer drains again while the settings dialog is open.
+    voisins().executer_commande = [this](const std::string& mot, std::string&, bool& garder) {
+        mots.push_back(mot);
+        if (mot == "SET") {
+            garder = true;
+            ENVOYER_COMMANDE("DESS3D");
+            VIDER_FILE_COMMANDES();
+        }
+    };
+    FILE_COMMANDES = "SET:RELOAD:";
+    VIDER_FILE_COMMANDES();
+    EXPECT_EQ(mots, (V{"SET", "RELOAD", "DESS3D"}));
+    EXPECT_EQ(FILE_COMMANDES, "");
+}
+
+TEST_F(FileCommandes, WholeEntriesOnly) {
+    struct Case { const char* file; const char* mot; const char* reste; bool contient; };
+    for (auto c : {Case{"000:OM000:DESS3D:", "000", "OM000:DESS3D:", true},
+                   {"OM000:DESS3D:", "000", "OM000:DESS3D:", false},
+                   {"A:B:A:C", "A", "B:C", true},
+                   {"A:B:A", "A", "B:A", true},
+                   {"::X:", "", "X:", true},
+                   {"X", "X", "X", false},
+                   {"", "X", "", false}}) {
+        EXPECT_EQ(retirer_mot(c.file, c.mot), c.reste) << c.file << " - " << c.mot;
+        EXPECT_EQ(contient_mot(c.file, c.mot), c.contient) << c.file << " - " << c.mot;
+    }
+}

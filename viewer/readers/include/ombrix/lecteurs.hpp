@@ -1,0 +1,68 @@
+// Reading a machining job: the UPA text and binary forms, the program-name line,
+// the stock application and the small services around the readers.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ombrix/mouvements.hpp"
+
+namespace ombrix {
+
+// ---- Opening.
+// Reads FICHIER_TRAVAIL: the binary reader when its first 35 bytes are a data-file
+// magic, the text reader otherwise. lireHauteur: the text header's depth becomes
+// ETENDUE_Z, and the display lists are rebuilt after the read. The window is
+// disabled and its timer stopped while the file is read.
+void OUVRIR_USINAGE(int16_t inutilise, int16_t lireHauteur, int16_t inutilise2);
+
+// Whether 35 bytes are one of the three accepted data-file magic forms.
+bool est_magie_donnees(const std::string& debut);
+
+// The work file PARLO.UPA in the program folder.
+std::string chemin_fichier_travail();
+
+// Copies a job to the work file (unless it is that file), keeping the source's
+// modification time so that the work-file watch sees no change. False on failure;
+// the work file is then left as it was.
+bool copier_vers_fichier_travail(const std::string& source);
+
+// Opens any job: a ".upa" file through OUVRIR_USINAGE (lireHauteur True), anything
+// else through the G-code converter's hook. False when the file is missing or no
+// G-code converter is bound.
+using LecteurIso = std::function<void(const std::string& chemin)>;
+void set_lecteur_iso(LecteurIso lecteur);
+bool ouvrir_programme(const std::string& chemin);
+
+// Path helpers for paths written with "\" (a "/" counts as a separator too).
+std::string NOM_FICHIER(const std::string& chemin);
+std::string DOSSIER_FICHIER(const std::string& chemin);
+
+// ---- Readers.
+void LIRE_UPA_TEXTE(int16_t lireHauteur);
+void LIRE_UPA_BINAIRE(int16_t inutilise);
+// Applies the keys of an operation title (SYM, ZMAR, ZAXEA, ZDECA, YDECA, ZDEG),
+// consuming them from the front.
+void LIRE_CLES_ENTETE(std::string& titre);
+
+// ---- Tool files, stock, driver file.
+void LIRE_OUTIL_MAGASIN();
+void APPLIQUER_BRUT();
+void SUPPRIMER_FICHIER(const std::string& chemin);
+void RAZ_DECALAGE_VUE();
+std::string BOOL_TEXTE(int32_t valeur);
+void DECODER_RAPPORT();
+void VUE_TOUR(bool appliquer);
+void ECRIRE_PILOTE_PRM();
+void MAJ_INDICATEUR();
+// Next line of the settings file being read, or `defaut` when it is empty or missing.
+std::string LIRE_LIGNE_OU_DEFAUT(const std::function<bool(std::string&)>& lire_ligne, const std::string& defaut);
+// Factor from mm/min to the display feed unit; sets drapeaux(k) to -1 for the unit.
+void CONV_AVANCE(std::array<int32_t, 6>& drapeaux, double& facteur);
+
+// Binds the core's hooks that the readers' module answers: stock application, unit
+// selection, length and rounding formats, fractions (called once at start-up).
+void lier_voisins_lecteurs();
+
+}  // namespace ombrix

@@ -1,0 +1,52 @@
+// The move list and the tool table that every reader fills (UPA text and binary
+// forms, G-code) and every view reads. The data live in ombrix/etat_lecteurs.hpp.
+#pragma once
+#include <cstdint>
+
+#include "ombrix/etat_lecteurs.hpp"
+
+namespace ombrix {
+
+// Appends one move at `index` (the caller has just incremented NB_MVT and passes it).
+// Grows the capacity by 2000 up to 1,000,000; when the list cannot grow it stores
+// nothing and clears `continuer`. Types 40 and 41 are stored as 0, and the caller's
+// `type` becomes 0 too. The running values posX, posY, valeur3, valeur4 go to
+// MAJ_LIMITES_MVT after the move, which may also rewrite type and dX..dA.
+// Never throws.
+void AJOUTER_MVT(int32_t index, bool& continuer, int32_t& type, float& dX, float& dY, float& dZ, float& dA,
+                 float dC, int32_t attrA, int32_t attrB, int32_t attrC, float& posX, float& posY, float& valeur3,
+                 float& valeur4);
+
+// The four running values the UPA readers hand to AJOUTER_MVT.
+struct PositionCourante {
+    float x = 0, y = 0, v3 = 0, v4 = 0;
+};
+
+// One store as the UPA readers make it: NB_MVT and NB_MVT_LU grow by one, the move is
+// appended, and the list is thinned when it reaches 998,000 moves. When the list is
+// full nothing is counted and `continuer` is false from then on. Returns whether the
+// move was stored.
+bool stocker_mvt(bool& continuer, int32_t type, float dX, float dY, float dZ, float dA, float dC, int32_t attrA,
+                 int32_t attrB, int32_t attrC, PositionCourante& pos);
+
+// The thinning step: when NB_MVT is exactly 998,000, folds pairs (1,2), (3,4), ... of
+// flat type-0 moves into their first move and compacts the list. NB_MVT_LU is kept.
+void amincir_mouvements();
+
+// Empties the move list and sets the capacity to 2000 (the start of every reader).
+void vider_mouvements();
+
+// Appends a tool row when the tool changes (see the rules in mouvements.cpp).
+// Code -1 forgets the previous tool. `code`, `taille` and `angle` may be rewritten
+// (engraving option 3 turns the tool into a 2.00 mm engraving tool).
+void AJOUTER_OUTIL(int16_t& code, int32_t& taille, int32_t& angle, int32_t indexMouvement, bool forcer);
+
+// Shape letter of a tool code into LETTRE_OUTIL; ball and engraving codes also set
+// DRAPEAU_BOULE_GRAVURE. Other codes change nothing.
+void CODE_OUTIL(int32_t code);
+
+// Adds one row to the tool table when there is room; returns its index, or 0 when
+// the table is full (row 0 is never used for a tool).
+int16_t nouvelle_ligne_outil();
+
+}  // namespace ombrix

@@ -1,0 +1,232 @@
+// The binary form of a UPA machining file: a 581-byte header, then typed records.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "lecture_commune.hpp"
+#include "ombrix/controles.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/lecteurs.hpp"
+#include "ombrix/brut.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/lecture_upa.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/surveillance.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/guard.hpp"
+#include "suite/host.hpp"
+#include "suite/numbers.hpp"
+#include "suite/textfile.hpp"
+
+namespace ombrix {
+
+namespace {
+
+// Little-endian typed reads; past the end they give 0 and the file is at its end.
+class FichierBinaire {
+public:
+    explicit FichierBinaire(std::string octets) : o_(std::move(octets)) {}
+    bool eof() const { return pos_ >= o_.size(); }
+    std::size_t position() const { return pos_; }
+    uint8_t octet() {
+        if (pos_ >= o_.size()) return 0;
+        return static_cast<uint8_t>(o_[pos_++]);
+    }
+    int16_t entier() { return static_cast<int16_t>(brut(2)); }
+    int32_t long_() { return static_cast<int32_t>(brut(4)); }
+    float simple() {
+        uint32_t b = static_cast<uint32_t>(brut(4));
+        float f;
+        std::memcpy(&f, &b, 4);
+        return f;
+    }
+    void sauter(std::size_t n) { pos_ = std::min(o_.size(), pos_ + n); }
+
+private:
+    uint64_t brut(int n) {
+        uint64_t v = 0;
+        for (int i = 0; i < n; ++i) v |= uint64_t(octet()) << (8 * i);
+        return v;
+    }
+    std::string o_;
+    std::size_t pos_ = 0;
+};
+
+// The integer part of a file value as a Long; `ancien` when it does not fit.
+int32_t partie_entiere(double v, int32_t ancien) {
+    if (!std::isfinite(v)) return ancien;
+    return detail::long_de(std::trunc(v), ancien);
+}
+
+}  // namespace
+
+void LIRE_UPA_BINAIRE(int16_t) {
+    int16_t moins_un = -1;
+    int32_t zero = 0, zero2 = 0;
+    AJOUTER_OUTIL(moins_un, zero, zero2, 0, false);
+    NB_OUTILS = 0;
+    REGLER_TIMER(false);
+    RAZ_ATTENTE();
+    NB_MVT_LU = 0;
+    ARRET_DEMANDE = 0;
+    std::error_code ec;
+    const auto longueur = static_cast<int64_t>(std::filesystem::file_size(FICHIER_TRAVAIL, ec));
+    const bool grand = !ec && longueur > 10000;
+    if (grand) {
+        DRAPEAU_SOURIS = 0;
+        PASSER_EVENEMENTS();
+        suite::host().set_busy(true);
+    }
+    bool continuer = true;
+    bool option_laser = false;
+    bool depart_ok = suite::step([&] {
+        vider_mouvements();
+        MODE_ISO = 0;
+        MVT_DEC_Z = 0;
+        DEC_Z = 0;
+        option_laser = controles::config_opt(26);
+    });
+    if (!depart_ok) {
+        detail::message_echec_depart();
+        return;
+    }
+
+    std::optional<std::string> octets;
+    if (EXISTE(FICHIER_TRAVAIL)) octets = suite::read_file(FICHIER_TRAVAIL);
+    if (octets) {
+        FichierBinaire f(std::move(*octets));
+        // Header: the magic, the four positions of the hidden offsets, their area.
+        f.sauter(35);
+        uint8_t p[4];
+        for (auto& x : p) x = f.octet();
+        uint8_t zone[101] = {};
+        for (int i = 5; i <= 100; ++i) zone[i] = f.octet();
+        float h[4];
+        for (int k = 0; k < 4; ++k) h[k] = (p[k] >= 5 && p[k] <= 100) ? zone[p[k]] / 100.0f : 0.0f;
+
+        int16_t genre = f.entier();
+        if (genre == 1 || genre == 2) {
+            LIGNE_TITRE = "[STL-3D]";
+            MODE_REVOL = genre == 2 ? -1 : 0;
+        }
+        LIBELLE_MODE = MODE_REVOL ? "A/XZ" : "";
+        // A binary file has no kinematics keyword: nothing carries over from the last file.
+        MODE_PLA = 0;
+        MODE_AXZ = 0;
+        detail::appliquer_titre(LIGNE_TITRE, option_laser);
+        if (MODE_TOUR || MODE_CUT3D) Z_DEGAGEMENT = 0;
+        f.entier();
+        f.entier();
+        ETENDUE_X = f.simple();
+        ETENDUE_Y = f.simple();
+        ETENDUE_Z = f.simple();
+        if (MODE_REVOL) ETENDUE_Y = static_cast<float>(ETENDUE_Z * PI_VB);
+        REVOL_A = f.simple();
+        REVOL_B = f.simple();
+        DEC_X = f.simple();
+        DEC_Y = f.simple();
+        DEC_A = f.simple();
+        f.simple();
+        DECALAGE_OM_X = 0;
+        DECALAGE_OM_Y = f.simple();
+        f.sauter(400);
+        NB_MVT = 0;
+        LETTRE_OUTIL.clear();
+        REPERE_DESSIN = 0;
+
+        int32_t type = 0, F = 0, B = 0;
+        PositionCourante pos{DEC_X, DEC_Y, 0, 0};
+        int64_t compte = 350;
+        int32_t dernier_cent = 0;
+        bool arret = false;
+        while (!f.eof()) {
+            if (detail::progression(dernier_cent, compte, longueur, grand)) {
+                arret = true;
+                break;
+            }
+            int16_t genre_enreg = f.entier();
+            int16_t longueur_enreg = 0;
+            if (genre_enreg != 5) longueur_enreg = f.entier();
+            compte += genre_enreg == 5 ? 18 : longueur_enreg;
+            bool outil = false;
+            switch (genre_enreg) {
+                case 1: {
+                    int16_t e = f.entier();
+                    int32_t r = f.long_();
+                    VITESSE_BROCHE = r;
+                    type = 95;
+                    stocker_mvt(continuer, 95, 0, 0, 0, 0, 0, 0, r / 100, 0, pos);
+                    B = e == INT16_MIN ? 32768 : std::abs(int32_t(e));
+                    break;
+                }
+                case 2: {
+                    F = f.long_();
+                    if (F > 37000) F = 37000;
+                    if (F < VITESSE_LIMITE) F = detail::long_de(VITESSE_LIMITE, F);
+                    break;
+                }
+                case 3: {
+                    int16_t code = f.entier();
+                    float s1 = f.simple(), s2 = f.simple();
+                    f.simple();
+                    f.simple();
+                    f.simple();
+                    type = code;
+                    F = partie_entiere(double(s1) * 100, F);
+                    B = partie_entiere(s2, B);
+                    if (code == 18) F = 20;
+                    stocker_mvt(continuer, type, 0, 0, 0, 0, 0, F, B, 0, pos);
+                    outil = true;
+                    break;
+                }
+                case 4: f.simple(); break;
+                case 5: {
+                    type = 0;
+                    float dx = f.simple() - h[0], dy = f.simple() - h[1];
+                    float dz = f.simple() - h[2], da = f.simple() - h[3];
+                    if (MODE_TOUR) {
+                        dx = -dx;
+                        dy = -dy;
+                    }
+                    stocker_mvt(continuer, 0, dx, dy, dz, da, 0, F, B, 0, pos);
+                    break;
+                }
+                case 6: {
+                    int16_t n = f.entier();
+                    type = 77;
+                    B = n;
+                    suite::step([&] {
+                        OUTIL_TOUR_Y(NB_OUTILS) = 0;
+                        OUTIL_TOUR_Z(NB_OUTILS) = 0;
+                        OUTIL_TOUR_AVANCE(NB_OUTILS) = 0;
+                        OUTIL_NUM(NB_OUTILS) = n;
+                    });
+                    DRAPEAU_OUTILS = -1;
+                    stocker_mvt(continuer, 77, 0, 0, 0, 0, 0, 0, n, 0, pos);
+                    outil = true;
+                    break;
+                }
+                default: break;
+            }
+            if (LETTRE_OUTIL.empty()) {
+                CODE_OUTIL(type);
+                if (type == 95) VITESSE_BROCHE = MODE_CUT3D ? B : B * 100;
+            }
+            LETTRE_OUTIL.clear();
+            CODE_OUTIL(type);
+            // Rows only where a tool is defined or changed: the type carries over to the
+            // following records, which would otherwise add phantom tools.
+            if (outil) {
+                int16_t code = detail::entier_de(type, 0);
+                AJOUTER_OUTIL(code, F, B, NB_MVT, true);
+                type = code;
+            }
+        }
+        if (!arret) stocker_mvt(continuer, 0, 0, 0, 0, 0, 0, 0, 0, 0, pos);
+    }
+    detail::fin_de_lecture();
+}
+
+}  // namespace ombrix

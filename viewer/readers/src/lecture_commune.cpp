@@ -1,0 +1,210 @@
+#include "lecture_commune.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "ombrix/catalogue.hpp"
+#include "ombrix/controles.hpp"
+#include "ombrix/lecteurs.hpp"
+#include "ombrix/brut.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/lecture_upa.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/surveillance.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/host.hpp"
+#include "suite/numbers.hpp"
+#include "suite/textfile.hpp"
+
+namespace ombrix::detail {
+
+bool FichierTexte::ouvrir(const std::string& chemin) {
+    auto b = suite::read_file(chemin);
+    if (!b) return false;
+    octets_ = std::move(*b);
+    pos_ = 0;
+    return true;
+}
+
+void FichierTexte::sauter_fin_de_ligne() {
+    if (pos_ < octets_.size() && octets_[pos_] == '\r') {
+        ++pos_;
+        if (pos_ < octets_.size() && octets_[pos_] == '\n') ++pos_;
+    } else if (pos_ < octets_.size() && octets_[pos_] == '\n') {
+        ++pos_;
+    }
+}
+
+bool FichierTexte::ligne(std::string& out) {
+    out.clear();
+    if (eof()) return false;
+    std::size_t fin = octets_.find_first_of("\r\n", pos_);
+    if (fin == std::string::npos) fin = octets_.size();
+    out = suite::cp1252_to_utf8(std::string_view(octets_).substr(pos_, fin - pos_));
+    pos_ = fin;
+    sauter_fin_de_ligne();
+    return true;
+}
+
+std::string FichierTexte::ligne() {
+    std::string l;
+    ligne(l);
+    return l;
+}
+
+void FichierTexte::sauter_lignes(int au_plus, const std::function<void(suite::LineReader&)>& sauter) {
+    // The window of the next lines, line ends included.
+    std::vector<std::size_t> debuts;
+    std::size_t p = pos_;
+    for (int i = 0; i < au_plus && p < octets_.size(); ++i) {
+        debuts.push_back(p);
+        std::size_t fin = octets_.find_first_of("\r\n", p);
+        if (fin == std::string::npos) {
+            p = octets_.size();
+            break;
+        }
+        p = fin + 1;
+        if (octets_[fin] == '\r' && p < octets_.size() && octets_[p] == '\n') ++p;
+    }
+    suite::LineReader fenetre(octets_.substr(pos_, p - pos_));
+    suite::step([&] { sauter(fenetre); });
+    std::size_t restantes = 0;
+    std::string l;
+    while (fenetre.next(l)) ++restantes;
+    std::size_t lues = debuts.size() - std::min(restantes, debuts.size());
+    pos_ = lues < debuts.size() ? debuts[lues] : p;
+}
+
+std::string FichierTexte::champ() {
+    fin_ligne_ = false;
+    if (eof()) {
+        fin_ligne_ = true;
+        return {};
+    }
+    while (pos_ < octets_.size() && (octets_[pos_] == ' ' || octets_[pos_] == '\t')) ++pos_;
+    std::string brut;
+    if (pos_ < octets_.size() && octets_[pos_] == '"') {
+        std::size_t fin = octets_.find('"', pos_ + 1);
+        if (fin == std::string::npos) fin = octets_.size();
+        brut = octets_.substr(pos_ + 1, fin - pos_ - 1);
+        pos_ = fin < octets_.size() ? fin + 1 : fin;
+        // Whatever follows the closing quote up to the separator is dropped.
+        while (pos_ < octets_.size() && octets_[pos_] != ',' && octets_[pos_] != '\r' && octets_[pos_] != '\n')
+            ++pos_;
+    } else {
+        std::size_t fin = octets_.find_first_of(",\r\n", pos_);
+        if (fin == std::string::npos) fin = octets_.size();
+        brut = octets_.substr(pos_, fin - pos_);
+        pos_ = fin;
+        while (!brut.empty() && (brut.back() == ' ' || brut.back() == '\t')) brut.pop_back();
+    }
+    if (pos_ < octets_.size() && octets_[pos_] == ',') {
+        ++pos_;
+    } else {
+        fin_ligne_ = true;
+        sauter_fin_de_ligne();
+    }
+    return suite::cp1252_to_utf8(brut);
+}
+
+std::string trim(std::string_view s) {
+    std::size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    std::size_t b = s.find_last_not_of(' ');
+    return std::string(s.substr(a, b - a + 1));
+}
+
+std::string minuscules(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+int32_t long_de(double v, int32_t ancien) {
+    try {
+        return suite::to_int32(v);
+    } catch (const std::exception&) {
+        return ancien;
+    }
+}
+
+int16_t entier_de(double v, int16_t ancien) {
+    try {
+        return suite::to_int16(v);
+    } catch (const std::exception&) {
+        return ancien;
+    }
+}
+
+bool titre_tour(const std::string& titre) {
+    return titre == "TOUR 2D" || titre == "TOUR 2D+" || titre == "TOUR 2D++";
+}
+
+ReglesTitre appliquer_titre(const std::string& titre, bool option_laser) {
+    ReglesTitre r;
+    MODE_TOUR = suite::vb_bool(titre_tour(titre));
+    MODE_CUT = 0;
+    MODE_CUT3D = 0;
+    if (titre == "[CUT]" || titre == "[CUT3D]") {
+        r.lire_a = true;
+        r.cutter = true;
+    }
+    if (titre == "[CUT3D]") {
+        MODE_CUT3D = -1;
+        TYPE_PREMIER_OUTIL = 0;
+        Z_DEGAGEMENT = 0;
+    }
+    // An unworded catalogue record must not make every untitled file a cutter file.
+    const std::string t2802 = TXT(2802);
+    if (!t2802.empty()) {
+        if (titre == t2802 + "+" || titre == t2802 + "+-") {
+            MODE_CUT = -1;
+            r.lire_a = true;
+        }
+        if (titre == t2802) r.lire_a = true;
+    }
+    if (titre == "[GRV]") r.lire_a = true;
+    if (option_laser && (titre == "[GRV]" || titre == "[Gravure]") && !MODE_CUT) {
+        MODE_CUT = -1;
+        r.laser = true;
+    }
+    if (MODE_CUT) r.cutter = true;
+    return r;
+}
+
+bool progression(int32_t& dernier_cent, int64_t octets, int64_t taille, bool grand) {
+    if (!grand) return false;
+    int32_t cent = NB_MVT / 100;
+    if (cent == dernier_cent) return false;
+    dernier_cent = cent;
+    PASSER_EVENEMENTS();
+    if (octets < taille) JAUGE_PROGRES(static_cast<int32_t>(octets), static_cast<int32_t>(taille));
+    std::string t;
+    if (octets < 1000000)
+        t = std::to_string(octets / 1000 + 1) + " ko...";
+    else
+        t = suite::number_text(static_cast<double>(octets / 100000) / 10) + " Mo...";
+    suite::host().status_text(t);
+    return ARRET_DEMANDE != 0;
+}
+
+void fin_de_lecture() {
+    suite::step([] { CHERCHER_OUTIL(); });
+    CHARGEMENT_INTERROMPU = ARRET_DEMANDE ? -1 : 0;
+    ARRET_DEMANDE = 0;
+    suite::host().set_busy(false);
+    LIMITE_E = LIMITE_E_INITIALE;
+    suite::step([] { DECODER_RAPPORT(); });
+    RAZ_ATTENTE();
+    REGLER_TIMER(true);
+    RAZ_JAUGE();
+}
+
+void message_echec_depart() {
+    suite::host().message_box(TXT(758), suite::MsgButtons::Ok, TXT(604), suite::MsgIcon::Exclamation);
+}
+
+}  // namespace ombrix::detail

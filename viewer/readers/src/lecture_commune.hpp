@@ -1,0 +1,68 @@
+// What the two UPA readers share: the text file reads, the title rules, progress and
+// the end of a read.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "suite/textfile.hpp"
+
+namespace ombrix::detail {
+
+// The open text file of a reader: line reads and comma-separated field reads over
+// the file's bytes (Windows-1252 turned into UTF-8 per read). Reads at the end of the
+// file give "" and note the failure instead of throwing.
+class FichierTexte {
+public:
+    bool ouvrir(const std::string& chemin);
+    bool eof() const { return pos_ >= octets_.size(); }
+    std::size_t taille() const { return octets_.size(); }
+    // The rest of the current line; moves to the next line.
+    bool ligne(std::string& out);
+    std::string ligne();
+    // One field: leading blanks skipped, a quoted field may hold commas; a field that
+    // ends its line moves to the next line.
+    std::string champ();
+    // Runs a skip procedure of the core on the next `au_plus` lines at most, then moves
+    // past the lines it consumed. A skip that fails at the end of the file is ignored.
+    void sauter_lignes(int au_plus, const std::function<void(suite::LineReader&)>& sauter);
+    // Whether the last field read ended its line.
+    bool fin_de_ligne() const { return fin_ligne_; }
+
+private:
+    void sauter_fin_de_ligne();
+    std::string octets_;
+    std::size_t pos_ = 0;
+    bool fin_ligne_ = false;
+};
+
+std::string trim(std::string_view s);
+std::string minuscules(std::string_view s);
+
+// A whole number from a file: rounded half to even; `ancien` when it does not fit.
+int32_t long_de(double v, int32_t ancien);
+int16_t entier_de(double v, int16_t ancien);
+
+// The title rules: sets MODE_TOUR, MODE_CUT, MODE_CUT3D (and the laser mode) from the
+// title; says whether the records carry a fourth field A and whether the cutter rules
+// apply.
+struct ReglesTitre {
+    bool lire_a = false;
+    bool cutter = false;
+    bool laser = false;
+};
+bool titre_tour(const std::string& titre);
+ReglesTitre appliquer_titre(const std::string& titre, bool option_laser);
+
+// Every 100 stored moves of a large file: events, gauge and status line. Returns true
+// when the user asked to stop.
+bool progression(int32_t& dernier_cent, int64_t octets, int64_t taille, bool grand);
+
+// The end of every read (tool lookup, stop flag, pointer, timer, gauge).
+void fin_de_lecture();
+
+// The start-step failure message.
+void message_echec_depart();
+
+}  // namespace ombrix::detail

@@ -1,0 +1,465 @@
+// The text form of a UPA machining file.
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "lecture_commune.hpp"
+#include "ombrix/catalogue.hpp"
+#include "ombrix/controles.hpp"
+#include "ombrix/formats.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/lecteurs.hpp"
+#include "ombrix/brut.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/lecture_upa.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/surveillance.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/guard.hpp"
+#include "suite/host.hpp"
+#include "suite/numbers.hpp"
+
+namespace ombrix {
+
+using detail::FichierTexte;
+using detail::long_de;
+using detail::entier_de;
+using detail::trim;
+
+namespace {
+
+using Vitesses = std::array<int32_t, 10>;  // header feeds 1 to 9
+
+// The program-name line; sets the caption.
+void lire_nom_programme(FichierTexte& f, const std::string& chemin, std::string& ligne, bool suivante) {
+    ligne = f.ligne();
+    if (ligne.empty()) ligne = "USINAGE";
+    FICHIER_TRAVAIL = chemin_fichier_travail();
+    NOM_PROGRAMME = chemin;
+    if (REMPLACER(ligne, " ", "").find("xo,yo,zo") == std::string::npos) NOM_PROGRAMME = ligne + ".UPA";
+    std::string bas = detail::minuscules(ligne);
+    if (suivante && bas.size() >= 4 && bas.compare(bas.size() - 4, 4, ".upa") == 0) ligne = f.ligne();
+    suite::host().set_caption("Parlo  - " + NOM_PROGRAMME);
+}
+
+void lire_entete_upa(FichierTexte& f, const std::string& chemin, Vitesses& v, bool lireHauteur) {
+    f.ligne();
+    f.ligne();
+    std::string cle = trim(f.ligne());
+    if (cle.compare(0, 5, "REVOL") == 0) {
+        MODE_REVOL = -1;
+        std::string reste = cle.size() > 6 ? cle.substr(6) : std::string();
+        std::size_t b = reste.find(' ');
+        std::string a = b == std::string::npos ? reste : reste.substr(0, b);
+        std::string bb = b == std::string::npos ? std::string() : trim(reste.substr(b + 1));
+        REVOL_A = static_cast<float>(NUM(a));
+        REVOL_B = static_cast<float>(NUM(bb));
+    } else {
+        MODE_REVOL = 0;
+    }
+    // Each file's header decides its kinematics; nothing carries over from the last.
+    MODE_PLA = suite::vb_bool(cle == "PLA");
+    MODE_AXZ = suite::vb_bool(cle == "AXZ");
+    LIBELLE_MODE = cle == "AXZ" ? "A-XZ" : cle == "CXY" ? "C-XY" : cle == "PLA" ? "XY PLAT" : "";
+    if (FORCAGE_REVOL == 1) MODE_REVOL = -1;
+    if (FORCAGE_REVOL == 2) MODE_REVOL = 0;
+    if (FORCAGE_REVOL > 0) {
+        ETENDUE_Z = static_cast<float>(ETENDUE_Y / PI_VB);
+        REVOL_B = ETENDUE_Z / 2;
+        REVOL_A = ETENDUE_Y / 2;
+    }
+    FORCAGE_REVOL = 0;
+    VOLUME_ENTETE_1 = VOLUME_ENTETE_2 = 1;
+
+    double ex = NUM(f.champ()), ey = NUM(f.champ()), ez = NUM(f.champ());
+    ETENDUE_X = static_cast<float>(ex / 100 * ECHELLE_X);
+    ETENDUE_Y = static_cast<float>(ey / 100 * ECHELLE_Y);
+    if (lireHauteur) ETENDUE_Z = static_cast<float>(ez / 100 * ECHELLE_Z);
+    suite::step([] { CALCUL_Z_DEGAGEMENT(); });
+    f.ligne();
+    DECALAGE_OM_X = 0;
+    std::string nom;
+    lire_nom_programme(f, chemin, nom, false);
+    DECALAGE_OM_Y = static_cast<float>(NUM(f.ligne()) * ECHELLE_Y);
+    for (int i = 0; i < 4; ++i) f.champ();
+    double opt = NUM(f.ligne());
+    OPTION_GRAVURE = entier_de(opt <= 10 ? opt : std::trunc(opt / 100), OPTION_GRAVURE);
+    COTE_ENTETE_1 = static_cast<float>(NUM(f.ligne()));
+    controles::source().set_valeur("config", "OPT", 51, 0);
+    COTE_ENTETE_2 = static_cast<float>(NUM(f.ligne()));
+    BR_ON = suite::vb_bool(f.champ() == "BR-ON");
+    v[1] = long_de(NUM(f.champ()), v[1]);
+    f.champ();
+    f.ligne();
+    v[2] = 37000;
+    f.champ();
+    f.champ();
+    v[3] = 37000;
+    f.champ();
+    std::string v4 = f.champ();
+    VITESSE_ENTETE_4 = static_cast<float>(suite::val(v4) / 100);
+    v[4] = long_de(NUM(v4), v[4]);
+    for (int k = 5; k <= 9; ++k) {
+        f.champ();
+        v[std::size_t(k)] = long_de(NUM(f.champ()), v[std::size_t(k)]);
+    }
+    for (int i = 0; i < 3; ++i) f.ligne();
+    f.champ();
+    f.champ();
+    RAZ_DECALAGE_VUE();
+    suite::step([] { CALCUL_DECALAGE_ORIGINE(); });
+}
+
+void lire_bloc_entete(FichierTexte& f, const std::string& chemin) {
+    std::string ligne;
+    lire_nom_programme(f, chemin, ligne, true);
+    ETENDUE_X = static_cast<float>(NUM(ligne));
+    ETENDUE_Y = static_cast<float>(NUM(f.ligne()));
+    for (int i = 0; i < 15 + 6; ++i) f.ligne();
+    SENS_TOUR = long_de(-NUM(f.ligne()), SENS_TOUR);
+    SENS_Y = SENS_TOUR != 0 ? SENS_TOUR : 1;
+    SENS_TOUR_2 = static_cast<float>(-NUM(f.ligne()));
+    DEC_X = DEC_Y = DEC_X_ENTETE = DEC_Y_ENTETE = 0;
+}
+
+struct Enreg {
+    int16_t code = -999;
+    float x = 0, y = 0, z = 0, a = 0;
+    int32_t f = 0, n = 0;
+    bool nul() const { return code == 0 && x == 0 && y == 0 && z == 0 && a == 0; }
+};
+
+struct Lecture {
+    bool cutter = false;
+    bool continuer = true;
+    float profondeur = 0;
+    PositionCourante pos;
+
+    void stocker(Enreg e) {
+        if (e.code == 40) profondeur += Z_DEGAGEMENT;
+        if (e.code == 41) profondeur -= Z_DEGAGEMENT;
+        if (e.code == 0) {
+            if (MODE_TOUR) {
+                e.x = -e.x;
+                e.y = -e.y;
+            }
+            profondeur += e.z;
+            if (profondeur < Z_MINI_PROGRAMME && std::fabs(profondeur) < ETENDUE_Z) Z_MINI_PROGRAMME = profondeur;
+        }
+        if (e.f > 37000) e.f = 37000;
+        if (!cutter && !MODE_REVOL) {
+            if (e.code == 40 && e.z == -Z_DEGAGEMENT && HAUTEUR_APPROCHE > 0) {
+                stocker_mvt(continuer, 0, e.x, e.y, e.z + HAUTEUR_APPROCHE, e.a, 0, e.f, 1, 0, pos);
+                stocker_mvt(continuer, 0, e.x, e.y, -HAUTEUR_APPROCHE, e.a, 0, long_de(AVANCE_APPROCHE, 0), 1, 0,
+                            pos);
+            } else {
+                stocker_mvt(continuer, e.code, e.x, e.y, e.z, e.a, 0, e.f, e.n, 0, pos);
+            }
+        } else if (!cutter) {
+            // The Y displacement turns the rotary axis over the circumference ETENDUE_Y.
+            stocker_mvt(continuer, e.code, e.x, 0, e.z, DIVISER(double(e.y) * 360, ETENDUE_Y), 0, e.f, e.n, 0,
+                        pos);
+        } else {
+            stocker_mvt(continuer, e.code, e.x, e.y, e.z, e.a, 0, e.f, e.n, 0, pos);
+        }
+    }
+};
+
+float nombre_champ(FichierTexte& f, bool brouille, float ancien, int64_t& octets) {
+    std::string c = f.champ();
+    octets += int64_t(c.size()) + 1;
+    if (!brouille) return static_cast<float>(NUM(c) / 10000);
+    try {
+        return static_cast<float>(DECODER_NOMBRE_UPA(c) / 10000.0);
+    } catch (const std::exception&) {
+        return ancien;
+    }
+}
+
+}  // namespace
+
+void LIRE_CLES_ENTETE(std::string& titre) {
+    static const char* const cles[] = {"SYM", "ZMAR", "ZAXEA", "ZDECA", "YDECA", "ZDEG"};
+    for (int tour = 0; tour < 4; ++tour) {
+        for (const char* cle : cles) {
+            if (titre.compare(0, std::string_view(cle).size(), cle) != 0) continue;
+            std::string texte = titre;
+            std::size_t p = titre.find(':');
+            if (p != std::string::npos) {
+                texte = titre.substr(0, p);
+                titre = trim(titre.substr(p + 1));
+            }
+            float valeur = static_cast<float>(NUM(REMPLACER(texte, cle, "")));
+            std::string_view k(cle);
+            if (k == "SYM") {
+                BRUT_P4 = static_cast<float>(((COURSE_Y_PLUS + COURSE_Y_MOINS) / 2 - ETENDUE_Y / 2 * SENS_OM_Y) *
+                                                 SENS_OM_Y +
+                                             NUM(controles::config_param(67)));
+                ORIGINE_Y = BRUT_P4;
+                controles::source().set_texte("BRUT", "param", 4, FORMAT_COTE_V(ORIGINE_Y));
+            } else if (k == "ZMAR") {
+                MARTYR_Z = Z_PIECE = valeur;
+                controles::source().set_texte("BRUT", "param", 21, FORMAT_COTE_V(valeur));
+            } else if (k == "ZAXEA") {
+                ZAXEA_ACTIF = -1;
+            } else if (k == "ZDECA") {
+                ZDECA_VALEUR = valeur;
+            } else if (k == "YDECA") {
+                YDECA_VALEUR = valeur;
+            } else if (k == "ZDEG") {
+                Z_DEGAGEMENT = valeur;
+                controles::source().set_texte("config", "param", 7, suite::single_text(valeur));
+                controles::source().set_valeur("config", "OPT", 5, 0);
+            }
+        }
+    }
+    suite::step([] { CALCUL_Z_DEGAGEMENT(); });
+    suite::step([] { APPLIQUER_BRUT(); });
+}
+
+void LIRE_UPA_TEXTE(int16_t lireHauteur) {
+    // Start.
+    for (auto& c : OUTIL_TOUR_CYCLE.raw()) c = 0;
+    const bool echelle = ECHELLE_X != 1 || ECHELLE_Y != 1 || ECHELLE_Z != 1;
+    NB_OPERATIONS = 0;
+    int16_t moins_un = -1;
+    int32_t zero = 0, zero2 = 0;
+    AJOUTER_OUTIL(moins_un, zero, zero2, 0, false);
+    NB_OUTILS = 0;
+    REGLER_TIMER(false);
+    RAZ_ATTENTE();
+    NB_MVT_LU = 0;
+    ARRET_DEMANDE = 0;
+
+    std::error_code ec;
+    const auto longueur = static_cast<int64_t>(std::filesystem::file_size(FICHIER_TRAVAIL, ec));
+    const bool grand = !ec && longueur > 10000;
+    if (grand) {
+        DRAPEAU_SOURIS = 0;
+        PASSER_EVENEMENTS();
+        suite::host().set_busy(true);
+    }
+    Lecture lu;
+    bool option_laser = false;
+    bool depart_ok = suite::step([&] {
+        vider_mouvements();
+        MODE_ISO = 0;
+        MVT_DEC_Z = 0;
+        Z_MINI_PROGRAMME = 0;
+        option_laser = controles::config_opt(26);
+    });
+    if (!depart_ok) {
+        detail::message_echec_depart();
+        return;
+    }
+
+    FichierTexte f;
+    if (EXISTE(FICHIER_TRAVAIL) && f.ouvrir(FICHIER_TRAVAIL)) {
+        const std::string chemin = FICHIER_TRAVAIL;
+        // Pass 1: the title and the programmed origin shift.
+        LIGNE_TITRE = trim(f.ligne());
+        MODE_TOUR = suite::vb_bool(detail::titre_tour(LIGNE_TITRE));
+        for (int i = 0; i < 30; ++i) f.ligne();
+        f.champ();
+        DEC_X = static_cast<float>(NUM(f.champ()) / 1000);
+        DEC_Y = static_cast<float>(NUM(f.champ()) / 1000);
+        DEC_X_ENTETE = DEC_X;
+        DEC_Y_ENTETE = DEC_Y;
+        detail::ReglesTitre regles = detail::appliquer_titre(LIGNE_TITRE, option_laser);
+        lu.cutter = regles.cutter;
+
+        // Pass 2.
+        f.ouvrir(chemin);
+        LIGNE_TITRE = trim(f.ligne());
+        if (MODE_TOUR || MODE_CUT3D) Z_DEGAGEMENT = 0;
+        Vitesses v{};
+        if (MODE_TOUR) {
+            lire_bloc_entete(f, chemin);
+            v[3] = 37000;
+        } else {
+            lire_entete_upa(f, chemin, v, lireHauteur != 0);
+        }
+        NB_MVT = 0;
+        LETTRE_OUTIL.clear();
+        REPERE_DESSIN = 0;
+        Enreg attente;  // the pending record, code -999 until the first record
+        int64_t octets = 350;
+        MODE_3D = -1;
+        DRAPEAU_NOUVEAU_PROGRAMME = -1;
+        REDESSIN_DEMANDE = -1;
+        suite::host().request_redraw();
+        lu.pos = {DEC_X, DEC_Y, 0, 0};
+        const std::string t1312 = TXT(1312);
+        const bool grv = LIGNE_TITRE == "[GRV]" || (!t1312.empty() && LIGNE_TITRE == t1312);
+        const bool z_plus = controles::config_opt(8) && controles::config_opt(30);
+        int32_t dernier_cent = 0;
+
+        Enreg e;  // the current record; a failed read keeps the previous value
+        bool arret = false;
+        while (!f.eof()) {
+            if (detail::progression(dernier_cent, octets, longueur, grand)) {
+                arret = true;
+                break;
+            }
+            std::string champ_code = f.champ();
+            octets += int64_t(champ_code.size()) + 1;
+            if (champ_code == "MSG" || champ_code == "LO" || champ_code == "RL") {
+                f.ligne();
+                continue;
+            }
+            if (champ_code == "SC" || champ_code == "CU") {
+                for (int i = 0; i < 7; ++i) f.ligne();
+                continue;
+            }
+            if (champ_code == "CI") {
+                f.sauter_lignes(202 + 1, [](suite::LineReader& r) { SAUTER_BLOCS_UPA(r); });
+                continue;
+            }
+            if (champ_code == "DB") {
+                f.sauter_lignes(5, [](suite::LineReader& r) { SAUTER_5_LIGNES(r); });
+                continue;
+            }
+            bool def_tour = false, changement = false;
+            int16_t t = 0;
+            float tour_y = 0, tour_z = 0;
+            int16_t ligne_tour = 0;
+            if (champ_code == "88") {
+                e.code = 88;
+                e.x = e.y = e.z = e.a = 0;
+                e.n = 0;
+                std::string titre = f.champ();
+                octets += int64_t(titre.size()) + 1;
+                titre = REMPLACER(REMPLACER(titre, " ", ""), ":", " : ");
+                LIRE_CLES_ENTETE(titre);
+                ++NB_OPERATIONS;
+                e.f = NB_OPERATIONS;
+            } else {
+                const bool brouille = champ_code == "000";
+                e.code = brouille ? int16_t(0) : entier_de(suite::val(champ_code), e.code);
+                e.x = nombre_champ(f, brouille, e.x, octets);
+                e.y = nombre_champ(f, brouille, e.y, octets);
+                e.z = nombre_champ(f, brouille, e.z, octets);
+                if (echelle && e.code == 0) {
+                    e.x *= ECHELLE_X;
+                    e.y *= ECHELLE_Y;
+                    e.z *= ECHELLE_Z;
+                }
+                if (e.code == 77 && !MODE_TOUR) {
+                    changement = true;
+                    DRAPEAU_OUTILS = -1;
+                }
+                if (e.code >= 301 && e.code <= 304) {
+                    def_tour = true;
+                    t = entier_de(double(e.x) * 1000, t);
+                    tour_y = e.y;
+                    switch (e.code) {
+                        case 301: tour_z = -e.z * float(SENS_TOUR); break;
+                        case 302: tour_z = -e.z * SENS_TOUR_2; break;
+                        case 303: tour_z = e.z; break;
+                        default: tour_z = e.z * float(SENS_TOUR); break;
+                    }
+                    e.x = e.y = e.z = 0;
+                }
+                if (regles.lire_a) {
+                    e.a = nombre_champ(f, brouille, e.a, octets);
+                    if (e.code == 0) e.a *= ECHELLE_A;
+                    if (!MOUVEMENT_XY_VU && (e.x != 0 || e.y != 0)) MOUVEMENT_XY_VU = -1;
+                    if (A_CAPTURE == 0 && e.a != 0 && !MOUVEMENT_XY_VU && TYPE_PREMIER_OUTIL == 23) {
+                        A_CAPTURE = e.a;
+                        e.a = 0;
+                    }
+                }
+                std::string cf = f.champ();
+                octets += int64_t(cf.size()) + 1;
+                e.f = long_de(NUM(cf), e.f);
+                if (def_tour) {
+                    ligne_tour = nouvelle_ligne_outil();
+                    if (ligne_tour > 0) {
+                        OUTIL_TOUR_Y(ligne_tour) = tour_y;
+                        OUTIL_TOUR_Z(ligne_tour) = tour_z;
+                        OUTIL_TOUR_AVANCE(ligne_tour) = entier_de(e.f, 0);
+                        OUTIL_NUM(ligne_tour) = t;
+                        OUTIL_LETTRE(ligne_tour) = " " + std::to_string(e.code);
+                    }
+                    e.f = t;
+                    e.x = 0;
+                }
+                if (e.f > 37000) e.f = 37000;
+                if (e.f >= -9 && e.f <= -1) e.f = v[std::size_t(-e.f)];
+                else if (e.f < 1 && e.code == 0) e.f = v[3];
+                std::string cn = f.champ();
+                octets += int64_t(cn.size()) + 2;
+                e.n = long_de(NUM(cn), e.n);
+                if (def_tour && ligne_tour > 0) {
+                    OUTIL_TOUR_CYCLE(ligne_tour) = entier_de(e.n, 0);
+                    OUTIL_DEMI_ANGLE(ligne_tour) = (e.n == 1 || e.n == 2 || e.n == 7 || e.n == 8) ? 2.0f : 1.0f;
+                }
+                if (changement) {
+                    suite::step([&] {
+                        OUTIL_TOUR_Y(NB_OUTILS) = 0;
+                        OUTIL_TOUR_Z(NB_OUTILS) = 0;
+                        OUTIL_TOUR_AVANCE(NB_OUTILS) = 0;
+                        OUTIL_NUM(NB_OUTILS) = suite::to_int16(e.n);
+                    });
+                }
+                if (regles.laser) e.a = (e.code == 0 && e.n == 1) ? 0.001f : -0.001f;
+            }
+
+            // Validity.
+            bool valide = true;
+            if (lu.cutter) {
+                if (e.code == 41 || attente.code == 40) valide = false;
+            } else if (!MODE_AXZ) {
+                if ((e.code == 37 && attente.code == 37 && attente.f == 3 && e.f == 5) ||
+                    (e.code == 41 && attente.code == 40 && attente.z == Z_DEGAGEMENT)) {
+                    valide = false;
+                    attente.code = 0;
+                    attente.x = attente.y = attente.z = 0;
+                } else if (e.code == 40) {
+                    e.x = e.y = 0;
+                    e.z = Z_DEGAGEMENT;
+                    e.f = v[3];
+                    e.n = -1;
+                } else if (e.code == 41) {
+                    e.x = e.y = 0;
+                    e.z = -Z_DEGAGEMENT;
+                    e.f = v[3];
+                    e.n = -1;
+                }
+                if (valide && e.code == 0 && e.z > 0 && grv && z_plus) e.f = VITESSE_Z_PLUS;
+                if (valide && OPTION_GRAVURE == 3 && !MODE_CUT && !MODE_TOUR &&
+                    ((e.code == 0 && attente.code == 41) || (e.code == 40 && attente.code == 0)) && e.x == 0 &&
+                    e.y == 0 && attente.x == 0 && attente.y == 0 && e.z != 0 && attente.z != 0) {
+                    attente.code = 0;
+                    attente.f = 6000;
+                    attente.z += e.z;
+                    attente.n = 1;
+                    valide = false;
+                }
+                if (e.nul()) valide = false;
+            }
+
+            // Tools.
+            LETTRE_OUTIL.clear();
+            CODE_OUTIL(e.code);
+            if (e.code == 55) OPTION_GRAVURE = entier_de(e.n, OPTION_GRAVURE);
+            AJOUTER_OUTIL(e.code, e.f, e.n, NB_MVT, false);
+
+            if (valide && attente.code != -999 && !attente.nul()) lu.stocker(attente);
+            if (valide || attente.code == -999) {
+                attente = e;
+                if (attente.code == -999) attente.code = 0;
+            }
+        }
+        if (!arret) {
+            lu.stocker(attente);
+            lu.stocker(Enreg{0});
+        }
+    }
+    detail::fin_de_lecture();
+}
+
+}  // namespace ombrix

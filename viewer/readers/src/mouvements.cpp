@@ -1,0 +1,232 @@
+#include "ombrix/mouvements.hpp"
+
+#include <string>
+
+#include "ombrix/formats.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/brut.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/lecture_upa.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/surveillance.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/guard.hpp"
+
+namespace ombrix {
+
+namespace {
+bool stockable(int32_t index) {
+    // The nine arrays always share their bounds; checking one checks all.
+    return index >= 0 && MVT_X.contains(index) && MVT_TYPE.contains(index) && MVT_ATTR_C.contains(index) &&
+           MVT_C.contains(index);
+}
+}  // namespace
+
+void AJOUTER_MVT(int32_t index, bool& continuer, int32_t& type, float& dX, float& dY, float& dZ, float& dA,
+                 float dC, int32_t attrA, int32_t attrB, int32_t attrC, float& posX, float& posY, float& valeur3,
+                 float& valeur4) {
+    if (index >= NB_MVT_MAX && continuer) {
+        if (NB_MVT_MAX + kMvtPas <= kMvtPlafond) {
+            NB_MVT_MAX += kMvtPas;
+            suite::step([] { REDIM_MVT(); });
+        } else {
+            continuer = false;
+        }
+    }
+    if (index <= kMvtPlafond && continuer) {
+        if (type == 40 || type == 41) type = 0;
+        if (stockable(index)) {
+            auto i = std::size_t(index);
+            MVT_TYPE.raw()[i] = type;
+            MVT_X.raw()[i] = dX;
+            MVT_Y.raw()[i] = dY;
+            MVT_Z.raw()[i] = dZ;
+            MVT_A.raw()[i] = dA;
+            MVT_C.raw()[i] = dC;
+            MVT_ATTR_A.raw()[i] = attrA;
+            MVT_ATTR_B.raw()[i] = attrB;
+            MVT_ATTR_C.raw()[i] = attrC;
+        }
+    }
+    suite::step([&] {
+        double x = dX, y = dY, z = dZ, a = dA;
+        MAJ_LIMITES_MVT(type, x, y, z, a, posX, posY, valeur3, valeur4);
+        dX = static_cast<float>(x);
+        dY = static_cast<float>(y);
+        dZ = static_cast<float>(z);
+        dA = static_cast<float>(a);
+    });
+}
+
+bool stocker_mvt(bool& continuer, int32_t type, float dX, float dY, float dZ, float dA, float dC, int32_t attrA,
+                 int32_t attrB, int32_t attrC, PositionCourante& pos) {
+    // Once the list is full, further moves are neither stored nor counted, so that
+    // NB_MVT never points past what the arrays hold.
+    if (!continuer) return false;
+    ++NB_MVT;
+    ++NB_MVT_LU;
+    AJOUTER_MVT(NB_MVT, continuer, type, dX, dY, dZ, dA, dC, attrA, attrB, attrC, pos.x, pos.y, pos.v3, pos.v4);
+    if (!continuer) {
+        --NB_MVT;
+        --NB_MVT_LU;
+        return false;
+    }
+    amincir_mouvements();
+    return true;
+}
+
+void amincir_mouvements() {
+    if (NB_MVT != kMvtSeuilAmincir) return;
+    if (!stockable(NB_MVT)) return;
+    auto& t = MVT_TYPE.raw();
+    auto& x = MVT_X.raw();
+    auto& y = MVT_Y.raw();
+    auto& z = MVT_Z.raw();
+    auto& a = MVT_A.raw();
+    auto& c = MVT_C.raw();
+    auto& pa = MVT_ATTR_A.raw();
+    auto& pb = MVT_ATTR_B.raw();
+    auto& pc = MVT_ATTR_C.raw();
+    const auto n = std::size_t(NB_MVT);
+    for (std::size_t i = 2; i <= n; i += 2) {
+        if (z[i] == 0 && z[i - 1] == 0 && t[i] == 0 && t[i - 1] == 0) {
+            x[i - 1] += x[i];
+            y[i - 1] += y[i];
+            a[i - 1] += a[i];
+            c[i - 1] += c[i];
+            t[i] = kTypeAmincissement;
+        }
+    }
+    std::size_t k = 0;
+    for (std::size_t i = 1; i <= n; ++i) {
+        if (t[i] == kTypeAmincissement) continue;
+        ++k;
+        if (k != i) {
+            t[k] = t[i];
+            x[k] = x[i];
+            y[k] = y[i];
+            z[k] = z[i];
+            a[k] = a[i];
+            c[k] = c[i];
+            pa[k] = pa[i];
+            pb[k] = pb[i];
+            pc[k] = pc[i];
+        }
+    }
+    NB_MVT = int32_t(k);
+}
+
+void vider_mouvements() {
+    NB_MVT_MAX = kMvtPas;
+    suite::step([] { REDIM_MVT(); });
+    NB_MVT = 0;
+}
+
+// ---- Tool table.
+
+namespace {
+struct OutilPrecedent {
+    int32_t code = 0, taille = 0, angle = 0;
+};
+OutilPrecedent g_precedent;
+
+char lettre_du_mot(const std::string& mot) {
+    if (mot == "couteau") return 'm';
+    if (mot == "boule") return 'b';
+    if (mot == "pointe") return 'g';
+    if (mot == "javelot") return 'j';
+    if (mot == "laser") return 'l';
+    if (mot == "plasma") return 'p';
+    return 'f';  // foret, fraise, détourage, cutter and any other word
+}
+}  // namespace
+
+int16_t nouvelle_ligne_outil() {
+    if (NB_OUTILS >= kOutilsCapacite || NB_OUTILS < 0) return 0;
+    if (OUTIL_NUM.ubound() < kOutilsCapacite) OUTIL_NUM.redim_preserve(kOutilsCapacite);
+    ++NB_OUTILS;
+    const int16_t n = NB_OUTILS;
+    OUTIL_LETTRE(n).clear();
+    OUTIL_DIAMETRE(n) = 0;
+    OUTIL_DEMI_ANGLE(n) = 0;
+    OUTIL_NUM(n) = 0;
+    OUTIL_TOUR_Y(n) = 0;
+    OUTIL_TOUR_Z(n) = 0;
+    OUTIL_TOUR_AVANCE(n) = 0;
+    OUTIL_TOUR_CYCLE(n) = 0;
+    return n;
+}
+
+void AJOUTER_OUTIL(int16_t& code, int32_t& taille, int32_t& angle, int32_t /*indexMouvement*/, bool forcer) {
+    if (code == -1) {
+        g_precedent = {};
+        return;
+    }
+    const bool change = taille != g_precedent.taille || code != g_precedent.code || angle != g_precedent.angle;
+    const bool suite77 = code == 77 && g_precedent.code == 77;
+    bool ajouter;
+    if (!forcer && !MODE_TOUR)
+        ajouter = change && (MODE_ISO || (!LETTRE_OUTIL.empty() && NB_OUTILS < 9));
+    else
+        ajouter = (forcer || change || suite77) && NB_OUTILS < 9 && (!LETTRE_OUTIL.empty() || suite77);
+
+    if (ajouter) {
+        const int16_t n = nouvelle_ligne_outil();
+        if (n > 0) {
+            if (OPTION_GRAVURE == 3) {
+                code = 18;
+                angle *= 2;
+                taille = 200;
+                OPTION_GRAVURE = 0;
+                LETTRE_OUTIL = "g";
+            }
+            if (code == 35) {
+                // A tool given by its number: its description names the shape.
+                std::string mot;
+                suite::step([&] { mot = PREMIER_MOT(DESC_OUTIL(taille)); });
+                LETTRE_OUTIL = std::string(1, lettre_du_mot(mot));
+                OUTIL_LETTRE(n) = LETTRE_OUTIL;
+                suite::step([&] {
+                    if (mot == "pointe") {
+                        OUTIL_DIAMETRE(n) = 3.0f;
+                        OUTIL_DEMI_ANGLE(n) = static_cast<float>(DIAM_OUTIL_TABLE(taille) * PI_VB / 180 / 2);
+                    } else {
+                        OUTIL_DIAMETRE(n) = DIAM_OUTIL_TABLE(taille);
+                        OUTIL_DEMI_ANGLE(n) = 0;
+                    }
+                });
+            } else {
+                OUTIL_DIAMETRE(n) = static_cast<float>(taille / 100.0);
+                OUTIL_LETTRE(n) = LETTRE_OUTIL;
+                OUTIL_DEMI_ANGLE(n) = static_cast<float>(angle * PI_VB / 180 / 2);
+            }
+            g_precedent = {code, taille, angle};
+            if (n == 1) {
+                TYPE_PREMIER_OUTIL = code;
+                DIAM_OUTIL = static_cast<float>(taille / 100.0);
+                DIAM_OUTIL_2 = DIAM_OUTIL;
+            }
+        }
+    }
+    if (code == 77) g_precedent.code = 77;
+}
+
+void CODE_OUTIL(int32_t code) {
+    switch (code) {
+        case 10: LETTRE_OUTIL = "m"; break;
+        case 11: LETTRE_OUTIL = "b"; DRAPEAU_BOULE_GRAVURE = -1; break;
+        case 18: LETTRE_OUTIL = "g"; DRAPEAU_BOULE_GRAVURE = -1; break;
+        case 19: LETTRE_OUTIL = "d"; break;
+        case 20: LETTRE_OUTIL = "i"; break;
+        case 21: LETTRE_OUTIL = "f"; break;
+        case 22: LETTRE_OUTIL = "j"; break;
+        case 23: LETTRE_OUTIL = "c"; break;
+        case 24: LETTRE_OUTIL = "l"; break;
+        case 26: LETTRE_OUTIL = "p"; break;
+        default: break;
+    }
+}
+
+}  // namespace ombrix

@@ -1,0 +1,147 @@
+// Opening a machining job: form detection, per-file reset, what depends on the job.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "lecture_commune.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/lecteurs.hpp"
+#include "ombrix/brut.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/lecture_upa.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/surveillance.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/guard.hpp"
+#include "suite/host.hpp"
+#include "suite/paths.hpp"
+
+namespace fs = std::filesystem;
+
+namespace ombrix {
+
+namespace {
+LecteurIso g_lecteur_iso;
+
+// The three accepted 35-byte magic forms.
+const std::string kMagie1 = "[VAKOR DATA FILE Copyright CorvANE]";
+const std::string kMagie2 = std::string("[VAKOR") + '\xA0' + "DATA FILE Copyright CorvANE]";
+const std::string kMagie3 = std::string("[VAKOR") + '\xA0' + "DATA FILE Copyright CorvAne]";
+}  // namespace
+
+bool est_magie_donnees(const std::string& debut) {
+    return debut == kMagie1 || debut == kMagie2 || debut == kMagie3;
+}
+
+std::string chemin_fichier_travail() { return fichier_travail().string(); }
+
+bool copier_vers_fichier_travail(const std::string& source) {
+    const std::string travail = chemin_fichier_travail();
+    if (detail::minuscules(source) == detail::minuscules(travail)) return true;
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec)) return false;
+    // Copy beside the work file, then rename, so that a failed copy leaves the old job.
+    const std::string tmp = travail + ".tmp";
+    fs::copy_file(source, tmp, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    // Same date as the source: the work-file watch then sees the job it was given.
+    auto date = fs::last_write_time(source, ec);
+    if (!ec) fs::last_write_time(tmp, date, ec);
+    fs::rename(tmp, travail, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+void set_lecteur_iso(LecteurIso lecteur) { g_lecteur_iso = std::move(lecteur); }
+
+bool ouvrir_programme(const std::string& chemin) {
+    if (!EXISTE(chemin)) return false;
+    std::string bas = detail::minuscules(chemin);
+    if (bas.size() >= 4 && bas.compare(bas.size() - 4, 4, ".upa") == 0) {
+        FICHIER_TRAVAIL = chemin;
+        OUVRIR_USINAGE(-1, -1, -1);
+        return true;
+    }
+    if (!g_lecteur_iso) return false;
+    g_lecteur_iso(chemin);
+    return true;
+}
+
+std::string NOM_FICHIER(const std::string& chemin) {
+    std::size_t p = chemin.find_last_of("\\/");
+    if (p == std::string::npos) return detail::trim(chemin);
+    std::string nom = chemin.substr(p + 1);
+    return nom.size() >= 4 ? nom.substr(0, nom.size() - 4) : std::string();
+}
+
+std::string DOSSIER_FICHIER(const std::string& chemin) {
+    std::size_t p = chemin.find_last_of("\\/");
+    if (p == std::string::npos) return detail::trim(chemin);
+    return chemin.substr(0, p);
+}
+
+void OUVRIR_USINAGE(int16_t, int16_t lireHauteur, int16_t) {
+    auto& h = suite::host();
+    bool ok = suite::step([&] {
+        h.set_window_enabled(false);
+        h.set_timer_enabled(false);
+    });
+    if (ok) {
+        DRAPEAU_BOULE_GRAVURE = 0;
+        PLAGE_AFFICHAGE(0) = 0;
+        PLAGE_AFFICHAGE(1) = 1000;
+        std::string debut;
+        {
+            std::ifstream in(FICHIER_TRAVAIL, std::ios::binary);
+            char buf[35];
+            if (in && in.read(buf, sizeof buf)) debut.assign(buf, sizeof buf);
+        }
+        OPTION_GRAVURE = 0;
+        ZAXEA_ACTIF = 0;
+        DEC_Z = 0;
+        YDECA_VALEUR = ZDECA_VALEUR = 0;
+        MODE_ISO = 0;
+        DRAPEAU_OUTILS = 0;
+        LETTRE_OUTIL.clear();
+        SENS_TOUR = 1;
+        SENS_Y = 1;
+        REVOL_B = 0;
+        DEC_X = DEC_Y = DEC_X_ENTETE = DEC_Y_ENTETE = 0;
+        REPERE_DESSIN = 0;
+        A_CAPTURE = 0;
+        MOUVEMENT_XY_VU = 0;
+        // The watch compares the work file's date: record that one when it exists, so
+        // that a job just copied there is not reloaded, nor an older one left there.
+        const std::string travail = chemin_fichier_travail();
+        DATE_UPA = date_fichier_texte(EXISTE(travail) ? travail : FICHIER_TRAVAIL);
+        if (est_magie_donnees(debut)) {
+            LIRE_UPA_BINAIRE(lireHauteur);
+            UPA_BINAIRE = -1;
+        } else {
+            LIRE_UPA_TEXTE(lireHauteur);
+            UPA_BINAIRE = 0;
+        }
+        REDESSIN_DEMANDE = lireHauteur;
+    }
+    h.set_window_enabled(true);
+    MVT_DEBUT = 0;
+    MVT_FIN = NB_MVT_LU;
+    REGLER_TIMER(true);
+    suite::step([] { LIRE_INI_UNITE(); });
+    RAZ_DECALAGE_VUE();
+    suite::step([] { CALCUL_Z_PIECE(); });
+    if (MODE_PLA) {
+        BRUT_P4 = BRUT_P18 - DECALAGE_OM_Y;
+        ORIGINE_Y = BRUT_P4;
+    }
+}
+
+}  // namespace ombrix

@@ -1,0 +1,86 @@
+// A temporary program folder, the built catalogue, a recording host and fresh shared
+// state for every test of the readers.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "ombrix/catalogue.hpp"
+#include "ombrix/controles.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/lecteurs.hpp"
+#include "ombrix/surveillance.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/host.hpp"
+#include "suite/paths.hpp"
+
+namespace fs = std::filesystem;
+
+struct Mvt {
+    int32_t type;
+    float x, y, z, a;
+    int32_t fa, fb;
+};
+
+inline std::ostream& operator<<(std::ostream& o, const Mvt& m) {
+    return o << "{" << m.type << ", " << m.x << ", " << m.y << ", " << m.z << ", " << m.a << ", " << m.fa << ", "
+             << m.fb << "}";
+}
+
+class LecteursTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dossier_ = fs::temp_directory_path() /
+                   ("readers_" + std::to_string(getpid()) + "_" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dossier_);
+        fs::create_directories(dossier_);
+        suite::set_program_dir(dossier_);
+        ombrix::ouvrir_catalogue(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn");
+        ombrix::reset_etat_core();
+        ombrix::reset_etat_reglages();
+        ombrix::reset_etat_lecteurs();
+        ombrix::controles::memoire().vider();
+        ombrix::lier_voisins_lecteurs();
+        // Clearance height 10 mm under a 200 mm Z travel.
+        ombrix::controles::memoire().set_texte("config", "param", 7, "10");
+        ombrix::COURSE_Z = 200;
+    }
+    void TearDown() override {
+        ombrix::reset_voisins();
+        suite::set_program_dir({});
+        std::error_code ec;
+        fs::remove_all(dossier_, ec);
+    }
+    static std::string donnee(const std::string& nom) { return (fs::path(SUITE_TESTDATA) / nom).string(); }
+    void lire(const std::string& chemin, bool hauteur = true) {
+        ombrix::FICHIER_TRAVAIL = chemin;
+        ombrix::OUVRIR_USINAGE(-1, hauteur ? -1 : 0, -1);
+    }
+    static Mvt mvt(int32_t i) {
+        using namespace ombrix;
+        return {MVT_TYPE(i), MVT_X(i), MVT_Y(i), MVT_Z(i), MVT_A(i), MVT_ATTR_A(i), MVT_ATTR_B(i)};
+    }
+    static void attendre(const std::vector<Mvt>& attendus) {
+        ASSERT_EQ(ombrix::NB_MVT, int32_t(attendus.size()));
+        for (std::size_t k = 0; k < attendus.size(); ++k) {
+            const Mvt m = mvt(int32_t(k + 1));
+            const Mvt& e = attendus[k];
+            EXPECT_TRUE(m.type == e.type && m.x == e.x && m.y == e.y && m.z == e.z && m.a == e.a && m.fa == e.fa &&
+                        m.fb == e.fb)
+                << "move " << k + 1 << ": " << m << " expected " << e;
+            EXPECT_EQ(ombrix::MVT_C(int32_t(k + 1)), 0.f);
+            EXPECT_EQ(ombrix::MVT_ATTR_C(int32_t(k + 1)), 0);
+        }
+    }
+
+    fs::path dossier_;
+    suite::HeadlessHost hote_;
+    suite::ScopedHost portee_{hote_};
+};

@@ -1,0 +1,207 @@
+#include <fstream>
+
+#include "fixture_lecteurs.hpp"
+#include "ombrix/formats.hpp"
+#include "suite/numbers.hpp"
+
+using namespace ombrix;
+
+class ReadersFormats : public LecteursTest {
+protected:
+    void SetUp() override {
+        LecteursTest::SetUp();
+        suite::set_decimal_separator_override(".");
+    }
+    void TearDown() override {
+        suite::set_decimal_separator_override("");
+        UNITE_AVANCE = "mm/min";
+        REGLER_UNITE_VITESSE();
+        FACTEUR_VITESSE = 1;
+        MASQUE_COTE = "0.00";
+        LecteursTest::TearDown();
+    }
+};
+
+TEST_F(ReadersFormats, UnitSelection) {
+    struct Cas { const char* unite; float vitesse; float unite_l; const char* mot; };
+    FACTEUR_REF = 0.01f;
+    for (const Cas& c : {Cas{"mm/s", 60, 1, "mm"}, {"Hz", 0.01f * 60, 1, "mm"}, {"mm/min", 1, 1, "mm"},
+                         {"m/min", 1000, 1, "mm"}, {"in/min", 25.4f, 25.4f, "inch"}, {"in/s", 1524, 25.4f, "inch"}}) {
+        UNITE_AVANCE = c.unite;
+        REGLER_UNITE_VITESSE();
+        EXPECT_FLOAT_EQ(FACTEUR_VITESSE, c.vitesse) << c.unite;
+        EXPECT_EQ(FACTEUR_UNITE, c.unite_l) << c.unite;
+        EXPECT_EQ(UNITE_LONGUEUR, c.mot) << c.unite;
+    }
+    EXPECT_EQ(FORMAT_COTE(25.4), "1.00");  // in/s: inches
+    UNITE_AVANCE = "furlong";
+    REGLER_UNITE_VITESSE();
+    EXPECT_FLOAT_EQ(FACTEUR_VITESSE, 1524);  // unchanged
+    EXPECT_EQ(FACTEUR_UNITE, 1.0f);
+    EXPECT_EQ(FORMAT_VITESSE(1000), "");
+}
+
+TEST_F(ReadersFormats, FeedTexts) {
+    struct Cas { const char* unite; double v; const char* texte; };
+    for (const Cas& c : {Cas{"mm/min", 300, "300.0"}, {"mm/min", 301, "301"}, {"mm/s", 300, "5.00"},
+                         {"mm/s", 600, "10.0"}, {"m/min", 1500, "1.500"}, {"in/min", 254, "10.000"},
+                         {"in/s", 1524, "1.000"}}) {
+        UNITE_AVANCE = c.unite;
+        EXPECT_EQ(FORMAT_VITESSE(c.v), c.texte) << c.unite << " " << c.v;
+    }
+    suite::set_decimal_separator_override(",");
+    UNITE_AVANCE = "mm/min";
+    EXPECT_EQ(FORMAT_VITESSE(300), "300,0");
+}
+
+TEST_F(ReadersFormats, AdaptiveRounding) {
+    struct Cas { double v; double r; };
+    for (const Cas& c : {Cas{0.56789, 0.568}, {-12.3456, -12.3}, {3, 3}, {2500.125, 2500.125}, {0, 0},
+                         {0.0012345, 0.00123}, {0.00012345, 0.000123}, {123.6, 124}, {1000.4, 1000.4}}) {
+        EXPECT_DOUBLE_EQ(FORMAT_DECIMALES(c.v), c.r) << c.v;
+    }
+    EXPECT_EQ(FORMAT_DECIMALES(std::string_view("")), "---");
+    EXPECT_EQ(FORMAT_DECIMALES(std::string_view("abc")), "");
+}
+
+TEST_F(ReadersFormats, FractionsAndFirstWord) {
+    EXPECT_FLOAT_EQ(VAL_FRACTION("3/8"), 0.375f);
+    EXPECT_FLOAT_EQ(VAL_FRACTION("12,5"), 12.5f);
+    EXPECT_FLOAT_EQ(VAL_FRACTION("1/0"), 99999);
+    EXPECT_FLOAT_EQ(VAL_FRACTION("-1/"), -99999);
+    EXPECT_FLOAT_EQ(VAL_FRACTION("0/0"), 0);
+    EXPECT_EQ(PREMIER_MOT("Fraise boule"), "fraise");
+    EXPECT_EQ(PREMIER_MOT("DÉTOURAGE"), "détourage");
+    EXPECT_EQ(PREMIER_MOT("Foret"), "foret");
+}
+
+using ReadersOutils = LecteursTest;
+
+TEST_F(ReadersOutils, MagazineToolFiles) {
+    fs::create_directories(dossier_ / "MAGASIN_USER");
+    auto ecrire = [&](const char* nom, const char* diam, const char* forme, const char* angle) {
+        std::ofstream(dossier_ / "MAGASIN_USER" / nom) << "x\r\n" << diam << "\r\n" << forme
+                                                       << "\r\n0\r\n\r\n\r\n\r\n" << angle << "\r\n";
+    };
+    ecrire("outil05.SET", "6,35", "7", "90");
+    ecrire("outil123.SET", "3", "1", "0");
+    NUMERO_OUTIL_MAGASIN = 5;
+    LIRE_OUTIL_MAGASIN();
+    EXPECT_EQ(LETTRE_OUTIL, "g");
+    EXPECT_FLOAT_EQ(DIAM_OUTIL, 6.35f);
+    EXPECT_FLOAT_EQ(DIAM_OUTIL_2, 6.35f);
+    EXPECT_NEAR(DEMI_ANGLE_OUTIL, 0.785398, 1e-6);
+    NUMERO_OUTIL_MAGASIN = 123;
+    LIRE_OUTIL_MAGASIN();
+    EXPECT_EQ(LETTRE_OUTIL, "b");
+    EXPECT_FLOAT_EQ(DIAM_OUTIL, 3);
+    NUMERO_OUTIL_MAGASIN = 9;  // no file: nothing changes
+    LIRE_OUTIL_MAGASIN();
+    EXPECT_EQ(LETTRE_OUTIL, "b");
+}
+
+TEST_F(ReadersOutils, SmallConversions) {
+    EXPECT_EQ(BOOL_TEXTE(-1), "-1");
+    EXPECT_EQ(BOOL_TEXTE(5), "-1");
+    EXPECT_EQ(BOOL_TEXTE(0), "0");
+    controles::memoire().set_texte("lptav", "persoTXT3", -1, "3/4|2");
+    DECODER_RAPPORT();
+    EXPECT_EQ(RAPPORT_NUMERATEUR, "3");
+    EXPECT_EQ(RAPPORT_DENOMINATEUR, "4");
+    EXPECT_EQ(RAPPORT_PUISSANCE, 2);
+    controles::memoire().set_texte("lptav", "persoTXT3", -1, " 12 ");
+    DECODER_RAPPORT();
+    EXPECT_EQ(RAPPORT_NUMERATEUR, "12");
+    for (int32_t etat : {0, 1, -3}) {
+        ETAT_INTERFACE = etat;
+        MAJ_INDICATEUR();
+        EXPECT_EQ(INDIC_INACTIF, etat == 0 ? -1 : 0);
+    }
+    std::array<int32_t, 6> d{};
+    double f = 7;
+    UNITE_AVANCE = "mm/s";
+    CONV_AVANCE(d, f);
+    EXPECT_DOUBLE_EQ(f, 1.0 / 60);
+    EXPECT_EQ(d[1], -1);
+    UNITE_AVANCE = "autre";
+    f = 7;
+    CONV_AVANCE(d, f);
+    EXPECT_EQ(f, 7);
+    UNITE_AVANCE = "mm/min";
+    std::vector<std::string> lignes{"", "abc"};
+    std::size_t k = 0;
+    auto lire = [&](std::string& l) {
+        if (k >= lignes.size()) return false;
+        l = lignes[k++];
+        return true;
+    };
+    EXPECT_EQ(LIRE_LIGNE_OU_DEFAUT(lire, "d"), "d");
+    EXPECT_EQ(LIRE_LIGNE_OU_DEFAUT(lire, "d"), "abc");
+    EXPECT_EQ(LIRE_LIGNE_OU_DEFAUT(lire, "d"), "d");
+}
+
+TEST_F(ReadersOutils, StockApplication) {
+    controles::memoire().set_valeur("BRUT", "opt_etau", 0, -1);
+    controles::memoire().set_valeur("config", "posom", 1, -1);
+    BRUT_P3 = 10;
+    BRUT_P4 = 20;
+    BRUT_P29 = 30;
+    MARTYR_Z = 5;
+    Z_COURSE = 100;
+    ETENDUE_Z = 20;
+    DECALAGE_Z_REGLE = 4;
+    DECALAGE_Z_ACTIF = -1;
+    APPLIQUER_BRUT();
+    EXPECT_FLOAT_EQ(ORIGINE_X, 10);
+    EXPECT_FLOAT_EQ(ORIGINE_Y, 20);
+    EXPECT_FLOAT_EQ(Z_PIECE, 5);
+    EXPECT_EQ(SENS_OM_X, -1);
+    EXPECT_EQ(SENS_OM_Y, 1);
+    EXPECT_EQ(controles::brut_param(23), suite::format_mask(75, "0.00"));
+    EXPECT_FLOAT_EQ(DECALAGE_Z_APPLIQUE, 4);
+    ORIGINE_MARTYR_ALT = -1;
+    MODE_MACHINE = -1;
+    APPLIQUER_BRUT();
+    EXPECT_FLOAT_EQ(ORIGINE_X, 0);
+    MODE_MACHINE = 0;
+    APPLIQUER_BRUT();
+    EXPECT_FLOAT_EQ(ORIGINE_X, 30);
+    MODE_TOUR = -1;
+    VUE_TOUR(true);
+    EXPECT_NEAR(VUE_ELEVATION, -PI_VB / 2 + 0.001, 1e-6);
+    EXPECT_TRUE(controles::coche("BRUT", "opt_etau", 0));
+}
+
+TEST_F(ReadersOutils, PathHelpersAndWorkFileCopy) {
+    EXPECT_EQ(NOM_FICHIER("C:\\JOBS\\PIECE.UPA"), "PIECE");
+    EXPECT_EQ(NOM_FICHIER("  PIECE.UPA "), "PIECE.UPA");
+    EXPECT_EQ(DOSSIER_FICHIER("C:\\JOBS\\PIECE.UPA"), "C:\\JOBS");
+    EXPECT_EQ(DOSSIER_FICHIER(" x "), "x");
+    // The copy keeps the source's date, and opening records the work file's date.
+    const fs::path src = dossier_ / "src.upa";
+    fs::copy_file(donnee("plain.upa"), src);
+    fs::last_write_time(src, fs::last_write_time(src) - std::chrono::hours(5));
+    ASSERT_TRUE(copier_vers_fichier_travail(src.string()));
+    const std::string travail = chemin_fichier_travail();
+    EXPECT_EQ(fs::last_write_time(travail), fs::last_write_time(src));
+    lire(src.string());
+    EXPECT_EQ(DATE_UPA, date_fichier_texte(travail));
+    EXPECT_FALSE(DATE_UPA.empty());
+    // A failed copy leaves the old work file whole.
+    EXPECT_FALSE(copier_vers_fichier_travail((dossier_ / "absent.upa").string()));
+    EXPECT_TRUE(fs::exists(travail));
+}
+
+TEST_F(ReadersOutils, OpeningDispatchesByExtension) {
+    std::string recu;
+    set_lecteur_iso([&](const std::string& c) { recu = c; });
+    const fs::path iso = dossier_ / "prog.iso";
+    std::ofstream(iso) << "G0 X1\n";
+    EXPECT_TRUE(ouvrir_programme(iso.string()));
+    EXPECT_EQ(recu, iso.string());
+    EXPECT_TRUE(ouvrir_programme(donnee("plain.upa")));
+    EXPECT_EQ(NB_MVT, 11);
+    EXPECT_FALSE(ouvrir_programme((dossier_ / "absent.nc").string()));
+    set_lecteur_iso(nullptr);
+    EXPECT_FALSE(ouvrir_programme(iso.string()));
+}

@@ -1,0 +1,142 @@
+#include "binaire.hpp"
+#include "fixture_lecteurs.hpp"
+#include "suite/textfile.hpp"
+
+using namespace ombrix;
+
+class ReadersLectureBinaire : public LecteursTest {
+protected:
+    const uint8_t p_[4] = {5, 17, 60, 100};
+    const uint8_t hb_[4] = {150, 25, 200, 0};
+    const float h_[4] = {1.5f, 0.25f, 2.0f, 0.0f};
+    fs::path ecrire(const std::string& octets, const char* nom = "job.upa") {
+        fs::path f = dossier_ / nom;
+        EXPECT_TRUE(suite::write_file_atomic(f, octets));
+        return f;
+    }
+};
+
+TEST_F(ReadersLectureBinaire, EveryRecordKind) {
+    binaire::Ecrivain w;
+    w.entete(binaire::kMagie, 1, 100, 50, 20, p_, hb_, 3, 4, 7);
+    w.avance(1200);
+    w.outil(21, 6.0f, 90);
+    w.mouvement(10, 0, -2, 0, h_);
+    w.avance(50000);  // capped at 37000
+    w.mouvement(0, 5, 0, 1, h_);
+    w.broche(-2, 1800000);
+    w.inutile(99);
+    w.inconnu(42);
+    w.changement(5);
+    w.mouvement(1, 1, 1, 0, h_);
+    w.outil(18, 0.4f, 60);
+    lire(ecrire(w.o).string());
+    EXPECT_EQ(UPA_BINAIRE, -1);
+    EXPECT_EQ(LIGNE_TITRE, "[STL-3D]");
+    EXPECT_EQ(MODE_REVOL, 0);
+    EXPECT_EQ(LIBELLE_MODE, "");
+    EXPECT_FLOAT_EQ(ETENDUE_X, 100);
+    EXPECT_FLOAT_EQ(ETENDUE_Y, 50);
+    EXPECT_FLOAT_EQ(ETENDUE_Z, 20);
+    EXPECT_FLOAT_EQ(DEC_X, 3);
+    EXPECT_FLOAT_EQ(DEC_Y, 4);
+    EXPECT_FLOAT_EQ(DECALAGE_OM_Y, 7);
+    attendre({
+        {21, 0, 0, 0, 0, 600, 90},
+        {0, 10, 0, -2, 0, 600, 90},          // feed: the tool's diameter value came later
+        {0, 0, 5, 0, 1, 37000, 90},
+        {95, 0, 0, 0, 0, 0, 18000},          // spindle
+        {77, 0, 0, 0, 0, 0, 5},
+        {0, 1, 1, 1, 0, 37000, 5},
+        {18, 0, 0, 0, 0, 20, 60},            // code 18 always stores 20
+        {0, 0, 0, 0, 0, 0, 0},               // the closing move
+    });
+    EXPECT_EQ(VITESSE_BROCHE, 200);  // |e| x 100 once the record is done
+    // Rows only for the tool definitions: the feed after a definition adds none.
+    ASSERT_EQ(NB_OUTILS, 2);
+    EXPECT_FLOAT_EQ(OUTIL_DIAMETRE(1), 6);
+    EXPECT_EQ(OUTIL_NUM(1), 5);
+    EXPECT_EQ(OUTIL_LETTRE(2), "g");
+    EXPECT_FLOAT_EQ(OUTIL_DIAMETRE(2), 0.2f);
+    EXPECT_EQ(DRAPEAU_OUTILS, -1);
+}
+
+TEST_F(ReadersLectureBinaire, MagicForms) {
+    const std::string a0 = std::string("[VAKOR") + '\xA0' + "DATA FILE Copyright ";
+    struct Cas { std::string magie; bool binaire; };
+    for (const Cas& c : {Cas{binaire::kMagie, true}, Cas{a0 + "CorvANE]", true}, Cas{a0 + "CorvAne]", true},
+                         Cas{"[VAKOR DATA FILE Copyright CorvAne]", false}, Cas{"[VAKOR DATA", false}}) {
+        EXPECT_EQ(est_magie_donnees(c.magie), c.binaire) << c.magie;
+        binaire::Ecrivain w;
+        w.entete(c.magie, 1, 100, 50, 20, p_, hb_);
+        w.mouvement(1, 0, 0, 0, h_);
+        std::string octets = c.magie.size() < 35 ? c.magie : w.o;
+        lire(ecrire(octets).string());
+        EXPECT_EQ(UPA_BINAIRE, c.binaire ? -1 : 0) << c.magie;
+        EXPECT_GE(NB_MVT, 1);
+    }
+}
+
+TEST_F(ReadersLectureBinaire, HiddenOffsetsAllAtIndexFive) {
+    const uint8_t p[4] = {5, 5, 5, 5};
+    const uint8_t h[4] = {40, 40, 40, 40};
+    binaire::Ecrivain w;
+    w.entete(binaire::kMagie, 1, 100, 50, 20, p, h);
+    const float off[4] = {0.4f, 0.4f, 0.4f, 0.4f};
+    w.mouvement(1, 2, 3, 4, off);
+    lire(ecrire(w.o).string());
+    ASSERT_EQ(NB_MVT, 2);
+    EXPECT_FLOAT_EQ(MVT_X(1), 1);
+    EXPECT_FLOAT_EQ(MVT_A(1), 4);
+}
+
+TEST_F(ReadersLectureBinaire, RevolutionKindAndKeptTitle) {
+    binaire::Ecrivain w;
+    w.entete(binaire::kMagie, 2, 100, 50, 20, p_, hb_);
+    lire(ecrire(w.o).string());
+    EXPECT_EQ(MODE_REVOL, -1);
+    EXPECT_EQ(LIBELLE_MODE, "A/XZ");
+    EXPECT_FLOAT_EQ(ETENDUE_Y, float(20 * PI_VB));
+    // Lathe title from a text file, then a binary kind other than 1 or 2: the title
+    // and its modes carry over.
+    lire(donnee("tour.upa"));
+    binaire::Ecrivain w2;
+    w2.entete(binaire::kMagie, 7, 100, 50, 20, p_, hb_);
+    w2.mouvement(1, 2, 0, 0, h_);
+    lire(ecrire(w2.o).string());
+    EXPECT_EQ(LIGNE_TITRE, "TOUR 2D");
+    EXPECT_EQ(MODE_TOUR, -1);
+    EXPECT_FLOAT_EQ(MVT_X(1), -1);
+    EXPECT_FLOAT_EQ(MVT_Y(1), -2);
+}
+
+TEST_F(ReadersLectureBinaire, HeightIsAlwaysSet) {
+    ETENDUE_Z = 33;
+    binaire::Ecrivain w;
+    w.entete(binaire::kMagie, 1, 100, 50, 20, p_, hb_);
+    lire(ecrire(w.o).string(), false);
+    EXPECT_FLOAT_EQ(ETENDUE_Z, 20);
+}
+
+TEST_F(ReadersLectureBinaire, TruncatedFilesDoNotCrash) {
+    binaire::Ecrivain w;
+    w.entete(binaire::kMagie, 1, 100, 50, 20, p_, hb_);
+    w.outil(21, 6, 90);
+    w.mouvement(1, 2, 3, 0, h_);
+    w.mouvement(4, 5, 6, 0, h_);
+    for (std::size_t n : {std::size_t(35), std::size_t(100), std::size_t(581), w.o.size() - 7, w.o.size() - 1}) {
+        SCOPED_TRACE(n);
+        lire(ecrire(w.o.substr(0, n)).string());
+        EXPECT_LE(NB_MVT, NB_MVT_MAX);
+        EXPECT_TRUE(hote_.window_enabled);
+        if (NB_MVT > 0) {
+            EXPECT_EQ(MVT_TYPE(NB_MVT), 0);
+        }
+    }
+    // Garbage after the header: read as records, nothing out of bounds.
+    std::string g = w.o.substr(0, 581);
+    for (int i = 0; i < 4000; ++i) g.push_back(char((i * 37 + 11) & 0xFF));
+    lire(ecrire(g).string());
+    EXPECT_LE(NB_MVT, NB_MVT_MAX);
+    EXPECT_LE(NB_OUTILS, 9);
+}
