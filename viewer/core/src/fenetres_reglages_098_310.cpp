@@ -44,6 +44,8 @@ void maximum_des_axes() {
 }  // namespace
 
 void completer_lptav_098_310(Form& F) {
+    // Row 12's custom text keeps its design text: the settings file does not bring it back.
+    F.text("persoTXT5").set_text("Personnel");
     {
         ComboBox& a = F.combo("LST_A");
         a.clear();

@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "ombrix/etat_lecteurs.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/helpers.hpp"
@@ -37,6 +38,9 @@ void reset_etat_reglages_098_310() {
     REGLAGE_287 = 5;
     REP_DEFAUT = {};
     NB_AXES = 2;
+    // The readers' fields that these lines hold too.
+    MVT_DEBUT = 0;
+    VUE_ELEVATION = VUE_AZIMUT = 0;
 }
 
 }  // namespace ombrix
