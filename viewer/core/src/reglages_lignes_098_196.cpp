@@ -223,12 +223,8 @@ void lignes_098_196(std::vector<Ligne>& t) {
         };
         t.push_back(l);
     }
-    {
-        // Written as a Boolean, read as the box's plain value.
-        Ligne l = booleen(189, config("OPT", 16));
-        l.lu = Lu::ValLong;
-        t.push_back(l);
-    }
+    // Written as a Boolean, read as the box's plain value (a word clears it).
+    t.push_back(case_valeur(189, config("OPT", 16)));
     t.push_back(vide(190));
 
     // Lines 191 to 196 are not in the earlier layout: their fields take fixed values.

@@ -315,7 +315,8 @@ TEST_F(Lignes98a310, LinesWithRulesOfTheirOwn) {
         {{{288, " 10 "}}, [] { EXPECT_EQ(VITESSE_BROCHE, 1000); }, "spindle raised to the minimum"},
         {{{142, "m03 é œ"}}, [this] { EXPECT_EQ(txt("config", "param", 43), "M03 É Œ"); }, "upper case"},
         {{{108, "C:\\ISO\\piece.iso"}}, [] { EXPECT_EQ(fichier_iso(), "C:\\ISO\\piece.iso"); }, "G-code file"},
-        {{{189, " 1 "}}, [this] { EXPECT_EQ(val("config", "OPT", 16), 1); }, "line 189 plain value"},
+        {{{189, " 1 "}}, [this] { EXPECT_EQ(val("config", "OPT", 16), -1); }, "line 189 plain value"},
+        {{{189, "oui"}}, [this] { EXPECT_EQ(val("config", "OPT", 16), 0); }, "line 189 word"},
         {{{198, "-1 "}, {200, "deux"}},
          [this] {
              EXPECT_EQ(val("lptav", "in_pin", 0), -1);
