@@ -6,6 +6,7 @@
 
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_reglages.hpp"
+#include "ombrix/fenetres_reglages_098_310.hpp"
 #include "ombrix/reglages.hpp"
 #include "suite/guard.hpp"
 #include "suite/numbers.hpp"
@@ -168,6 +169,7 @@ std::unique_ptr<Form> faire_config() {
         F.hide();
     };
     F.button("annuler").on.click = [&F] { F.hide(); };
+    completer_config_098_310(F);
     return f;
 }
 
@@ -275,6 +277,7 @@ std::unique_ptr<Form> faire_lptav() {
         if (Control* l = F.find("etic_SLIDEM")) l->set_caption(std::to_string(F.slider("SLIDEM").value()) + " %");
     };
     F.button("annuler").on.click = [&F] { F.hide(); };
+    completer_lptav_098_310(F);
     return f;
 }
 
@@ -305,7 +308,7 @@ double nombre_de(Control& c, Prop p) {
     case Prop::Hauteur: return c.height();
     default: break;
     }
-    if (auto* b = dynamic_cast<CheckBox*>(&c)) return b->checked() ? -1 : 0;
+    if (auto* b = dynamic_cast<CheckBox*>(&c)) return b->value();  // -1/0, or 0/1/2 for a plain box
     if (auto* b = dynamic_cast<OptionButton*>(&c)) return b->value() ? -1 : 0;
     if (auto* l = dynamic_cast<ListControl*>(&c)) return l->list_index();
     if (auto* s = dynamic_cast<Slider*>(&c)) return s->value();
