@@ -11,6 +11,7 @@
 #include "ombrix/reglages_champs.hpp"
 #include "ombrix/reglages_lignes.hpp"
 #include "ombrix/voisins.hpp"
+#include "lignes_311_581.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
 #include "suite/paths.hpp"
@@ -159,9 +160,8 @@ protected:
         set_val("config", "DMT", -1, -1);
         // Lines not described here yet travel unchanged.
         texte_brut(98) = "brut 98";
-        texte_brut(340) = " 1,5 ";
-        texte_brut(581) = "-1";
-        texte_brut(529) = "-1";
+        // Lines 311 to 581 from their table (line 529 asks for the window's placement).
+        lignes_311_581::remplir();
     }
 
     // Keeps the titles and icons of the message boxes too.
