@@ -9,6 +9,7 @@
 
 #include "ombrix/reglages.hpp"
 #include "ombrix/reglages_champs.hpp"
+#include "suite/guard.hpp"
 #include "suite/numbers.hpp"
 
 namespace lignes_311_581 {
