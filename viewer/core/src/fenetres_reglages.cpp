@@ -311,11 +311,7 @@ double nombre_de(Control& c, Prop p) {
     case Prop::EchelleHauteur: return dynamic_cast<PictureBox&>(c).scale_height();
     default: break;
     }
-    if (auto* b = dynamic_cast<CheckBox*>(&c)) {
-        // A standard box keeps its three states (0, 1, 2 grey).
-        if (b->style() == CheckBox::Style::Standard) return b->value();
-        return b->checked() ? -1 : 0;
-    }
+    if (auto* b = dynamic_cast<CheckBox*>(&c)) return b->value();  // -1/0, or 0/1/2 for a plain box
     if (auto* b = dynamic_cast<OptionButton*>(&c)) return b->value() ? -1 : 0;
     if (auto* l = dynamic_cast<ListControl*>(&c)) return l->list_index();
     if (auto* s = dynamic_cast<Slider*>(&c)) return s->value();

@@ -18,7 +18,9 @@ void completer_lptav(Form& f) {
     // The machining acceleration ratio: positions 0 to 8.
     f.slider("SLIDEM").set_max(8);
     // The kinematics type list keeps its index.
-    f.combo("TYP_C").on.click = [&f] {
+    auto typ_avant = f.combo("TYP_C").on.click;
+    f.combo("TYP_C").on.click = [&f, typ_avant] {
+        if (typ_avant) typ_avant();
         int i = f.combo("TYP_C").list_index();
         if (i >= 0) TYPE_AXE_C = int16_t(i);
     };

@@ -33,6 +33,8 @@ inline int32_t MVT_TOTAL = 0;  // moves of the loaded program
 inline int16_t TYPE_AXE_C = 0;  // kinematics type, index of the port dialog's TYP_C
 
 // Stock-dialog values (lines 404, 406, 431, 432, 436, 442, 443) and the cradle (405).
+// BRUT_P30 and BRUT_P31 are also defined by the header of lines 98 to 310 on its own
+// branch (they are cleared there for an earlier-layout file): keep one definition.
 inline float BRUT_P17 = 0, BRUT_P19 = 0, BRUT_P30 = 0, BRUT_P31 = 0, BRUT_P32 = 15;
 inline float BRUT_P34 = 0, BRUT_P33 = 0;  // always 0
 inline int16_t BRUT_BERCEAU = 0;
