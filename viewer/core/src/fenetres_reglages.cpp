@@ -17,6 +17,9 @@ using namespace suite::forms;
 using reglages::Champ;
 using reglages::Prop;
 
+// Controls and handlers of settings lines 311 to 581 (fenetres_reglages_311_581.cpp).
+void completer_fenetre_311_581(Form& f);
+
 namespace {
 
 std::unique_ptr<Form> g_config, g_brut, g_lptav, g_pres;
@@ -290,6 +293,7 @@ std::unique_ptr<Form> faire_pres() {
 Form& obtenir(std::unique_ptr<Form>& f, std::unique_ptr<Form> (*faire)()) {
     if (!f) {
         f = faire();
+        completer_fenetre_311_581(*f);
         f->load();
     }
     return *f;
@@ -306,6 +310,8 @@ double nombre_de(Control& c, Prop p) {
     case Prop::Haut: return c.top();
     case Prop::Largeur: return c.width();
     case Prop::Hauteur: return c.height();
+    case Prop::EchelleHaut: return dynamic_cast<PictureBox&>(c).scale_top();
+    case Prop::EchelleHauteur: return dynamic_cast<PictureBox&>(c).scale_height();
     default: break;
     }
     if (auto* b = dynamic_cast<CheckBox*>(&c)) return b->value();  // -1/0, or 0/1/2 for a plain box
@@ -333,6 +339,8 @@ void poser_nombre(Control& c, Prop p, double v) {
     case Prop::Haut: c.set_top(v); return;
     case Prop::Largeur: c.set_width(v); return;
     case Prop::Hauteur: c.set_height(v); return;
+    case Prop::EchelleHaut: dynamic_cast<PictureBox&>(c).set_scale_top(v); return;
+    case Prop::EchelleHauteur: dynamic_cast<PictureBox&>(c).set_scale_height(v); return;
     default: break;
     }
     if (auto* b = dynamic_cast<CheckBox*>(&c)) return b->set_value(suite::to_int16(v));

@@ -6,6 +6,7 @@
 #include "ombrix/axes.hpp"
 #include "ombrix/brut.hpp"
 #include "ombrix/etat_core.hpp"
+#include "ombrix/etat_reglages_311_581.hpp"
 #include "ombrix/surveillance.hpp"
 #include "ombrix/voisins.hpp"
 #include "ombrix/helpers.hpp"
@@ -165,6 +166,9 @@ void parcourir(Lecteur& f, int derniere, const std::function<void(const Ligne&, 
                bool effets_manquants) {
     bool ancien = FORMAT_REGLAGES == 0;
     int sauter_jusqua = 0;
+    // The one line holder: from line 368 on, a missing or empty line without a default
+    // of its own takes what the previous line left in it.
+    std::string porte;
     for (int n = kPremiereLigne; n <= derniere; ++n) {
         const Ligne& l = ligne(n);
         if (ancien && l.ancien_format) {
@@ -175,14 +179,21 @@ void parcourir(Lecteur& f, int derniere, const std::function<void(const Ligne&, 
         Texte t = f.suivante();
         bool manquante = !t || (n >= kDebutDefauts && t->empty());
         if (!manquante) {
+            porte = *t;
             prendre(l, *t);
             continue;
         }
         if (!t && l.fin_bloc) sauter_jusqua = l.fin_bloc;
-        if (l.si_manquante && effets_manquants) suite::step(l.si_manquante);
+        // Only the end of the file starts a line's own work, not an empty line.
+        if (!t && l.si_manquante && effets_manquants) suite::step(l.si_manquante);
         if (l.defaut) {
             std::string d;
-            if (suite::step([&] { d = l.defaut(); })) prendre(l, d);
+            if (suite::step([&] { d = l.defaut(); })) {
+                porte = d;
+                prendre(l, d);
+            }
+        } else if (n >= kDebutDefauts) {
+            prendre(l, porte);
         }
     }
 }
@@ -260,6 +271,8 @@ void deriver(int16_t niveau_avant) {
     suite::step(CALCUL_FACTEURS_AXES);
     suite::step([] { suite::host().set_window_enabled(true); });
     suite::step(MAJ_INDICATEUR_local);
+    // The appearance reset after a rejected counter font size; a file that ended before
+    // line 483 brings the same reset without the fonts (the design defaults).
     if (police_rejetee_ref()) {
         suite::step([] { POLICE_1_CHOISIE = 0; });
         for (const char* b : {"BTFT", "BTFT2"}) {
@@ -267,6 +280,8 @@ void deriver(int16_t niveau_avant) {
             suite::step([&] { c.ecrire_texte(cfg(b, -1, Prop::PoliceNom), "Arial"); });
             suite::step([&] { c.ecrire_nombre(cfg(b, -1, Prop::PoliceGras), 0); });
         }
+    }
+    if (police_rejetee_ref() || design_par_defaut_ref()) {
         const int32_t couleurs[] = {rgb(0, 0, 0), rgb(0, 255, 0), rgb(0, 0, 0), rgb(198, 203, 218),
                                     rgb(0, 0, 0), rgb(0, 0, 0),   rgb(0, 255, 0)};
         for (int i = 0; i < 7; ++i) suite::step([&] { c.ecrire_nombre(cfg("bt_fond", i), couleurs[i]); });
@@ -305,6 +320,7 @@ void lire_lignes(const std::vector<std::string>& lignes, bool entete_seule, int1
     if (entete_seule) return;
     suite::step([] { suite::host().set_window_enabled(false); });
     police_rejetee_ref() = false;
+    design_par_defaut_ref() = false;
     parcourir(f, kDerniereLigne, [](const Ligne& l, const std::string& s) { appliquer(l, s); }, true);
 }
 
@@ -315,6 +331,7 @@ void LIRE_REGLAGES(const std::string& chemin, bool ENTETE_SEULE) {
         LECTURE_REGLAGES_EN_COURS = true;
         FORMAT_REGLAGES = 0;
         police_rejetee_ref() = false;
+        design_par_defaut_ref() = false;
     }
     int16_t niveau_avant = NIVEAU_THEME;
     if (EXISTE(chemin)) {
@@ -340,10 +357,15 @@ void lire_reglages_image(const std::vector<std::string>& lignes) {
     LECTURE_REGLAGES_EN_COURS = true;
     FORMAT_REGLAGES = 0;
     police_rejetee_ref() = false;
+    design_par_defaut_ref() = false;
     int16_t niveau_avant = NIVEAU_THEME;
     lire_lignes(lignes, false, niveau_avant);
     suite::step(CONTROLE_FERMETURE);
     deriver(niveau_avant);
+}
+
+void lire_ligne_reglages(int numero, const std::string& texte) {
+    suite::step([&] { appliquer(ligne(numero), texte); });
 }
 
 std::vector<std::string> image_reglages() {

@@ -76,6 +76,9 @@ TEST_F(Fenetres, DesignValuesAreTheRecordBeforeAnyRead) {
 
 TEST_F(Fenetres, GoldenFileRoundTripsThroughTheControls) {
     const std::string golden = (fs::path(SUITE_TESTDATA) / "parlo_C.set").string();
+    // The golden record has a webcam chosen, which the file does not restore.
+    Config().combo("liste_WEBCAM").add_item("Webcam");
+    Config().combo("liste_WEBCAM").set_list_index(0);
     LIRE_REGLAGES(golden, true);
     LIRE_REGLAGES_CHOISIS(golden);
     LIRE_REGLAGES(golden, false);

@@ -13,6 +13,7 @@
 #include "ombrix/reglages_champs.hpp"
 #include "ombrix/reglages_lignes.hpp"
 #include "ombrix/voisins.hpp"
+#include "lignes_311_581.hpp"
 #include "plage_098_310.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
@@ -163,11 +164,10 @@ protected:
         set_txt("config", "reso", -1, d("0.2"));
         set_val("config", "DMT", -1, -1);
         // Lines not described here yet travel unchanged.
-        texte_brut(340) = " 1,5 ";
-        texte_brut(581) = "-1";
-        texte_brut(529) = "-1";
-        // Lines 98 to 310 from their own table.
+        // Lines 98 to 310 and 311 to 581 from their own tables (line 529 asks for the
+        // window's placement).
         plage_098_310::remplir();
+        lignes_311_581::remplir();
     }
 
     // Keeps the titles and icons of the message boxes too.
