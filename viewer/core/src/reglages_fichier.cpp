@@ -161,14 +161,17 @@ struct Lecteur {
 };
 
 // Lines 2 to `derniere` in the file's order, with the layout's zones. `prendre` receives
-// each line number and the text to apply (the line read, or its default).
+// each line and the text to apply (the line read, or what the line holder gives it).
 void parcourir(Lecteur& f, int derniere, const std::function<void(const Ligne&, const std::string&)>& prendre,
                bool effets_manquants) {
     bool ancien = FORMAT_REGLAGES == 0;
     int sauter_jusqua = 0;
-    // The one line holder: from line 368 on, a missing or empty line without a default
-    // of its own takes what the previous line left in it.
+    // The one line holder. Before line 368 a line without a default takes it only when
+    // the reader put the text there itself after an earlier line (`texte_apres`): the
+    // text of another line never lands in a field. From line 368 on it takes whatever
+    // the previous line left, as the later lines' rules rely on.
     std::string porte;
+    bool porte_transmise = false;
     for (int n = kPremiereLigne; n <= derniere; ++n) {
         const Ligne& l = ligne(n);
         if (ancien && l.ancien_format) {
@@ -176,24 +179,34 @@ void parcourir(Lecteur& f, int derniere, const std::function<void(const Ligne&, 
             continue;
         }
         if (n <= sauter_jusqua) continue;
-        Texte t = f.suivante();
-        bool manquante = !t || (n >= kDebutDefauts && t->empty());
-        if (!manquante) {
-            porte = *t;
-            prendre(l, *t);
-            continue;
-        }
-        if (!t && l.fin_bloc) sauter_jusqua = l.fin_bloc;
-        // Only the end of the file starts a line's own work, not an empty line.
-        if (!t && l.si_manquante && effets_manquants) suite::step(l.si_manquante);
+        bool defaut = false;
         if (l.defaut) {
             std::string d;
             if (suite::step([&] { d = l.defaut(); })) {
-                porte = d;
-                prendre(l, d);
+                porte = std::move(d);
+                porte_transmise = false;
+                defaut = true;
             }
-        } else if (n >= kDebutDefauts) {
+        }
+        Texte t = f.suivante();
+        const bool par_defaut = n >= kDebutDefauts;
+        if (t && !(par_defaut && t->empty())) {
+            porte = *t;
+            porte_transmise = false;
             prendre(l, porte);
+        } else if (!t && l.fin_bloc) {
+            // The file ended before the block: none of it is read or set.
+            sauter_jusqua = l.fin_bloc;
+            continue;
+        } else {
+            // Only the end of the file starts a line's own work, not an empty line.
+            if (!t && l.si_manquante && effets_manquants) suite::step(l.si_manquante);
+            if (defaut || par_defaut || porte_transmise) prendre(l, porte);
+            else if (l.sans_texte && effets_manquants) suite::step(l.sans_texte);
+        }
+        if (l.texte_apres) {
+            porte = *l.texte_apres;
+            porte_transmise = true;
         }
     }
 }

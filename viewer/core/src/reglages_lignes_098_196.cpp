@@ -154,6 +154,9 @@ void lignes_098_196(std::vector<Ligne>& t) {
     t.push_back(long_num(136, &VITESSE_OM));
     t.push_back(simple_num(137, &Z_FIN));
     {
+        // No "0" is left in the line holder for the lines after this one: a file that ends
+        // early would give it to lines 241 to 269, which hold again the axis travels and
+        // speeds that lines 53, 54, 72 to 74, 175 and 176 of the same file set.
         Ligne l = nombre_ctl(138, ctl("PRES", "", -1, Prop::Hauteur), Lu::Ignore);
         l.ecrit = Ecrit::Single;
         t.push_back(l);

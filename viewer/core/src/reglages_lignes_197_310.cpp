@@ -27,16 +27,11 @@ std::string vitesse_texte(int32_t v) {
     return FORMAT_VITESSE(v);
 }
 
-Ligne avec(Ligne l, const char* d) { return avec_defaut(std::move(l), std::string(d)); }
-
-// When the file ends early, a line takes the text that the reader last put into its line
-// holder itself: "" after 273, "0" after 299, "-1" after 301, "0" after 302, "" after 303.
-const char* texte_tenu(int n) {
-    if (n >= 274 && n <= 299) return "";
-    if (n == 300 || n == 301) return "0";
-    if (n == 302) return "-1";
-    if (n == 303) return "0";
-    return "";
+// The texts the reader puts into its line holder after a line; a file that ends early
+// gives them to the lines that follow.
+Ligne puis(Ligne l, const char* texte) {
+    l.texte_apres = texte;
+    return l;
 }
 
 }  // namespace
@@ -134,7 +129,7 @@ void lignes_197_310(std::vector<Ligne>& t) {
     p.push_back(simple_num(270, &BRUT_P28));
     p.push_back(liste_valeur(271, lpt("l525", 1)));
     p.push_back(long_val(272, &COULEUR_FILAIRE_2D));
-    p.push_back(texte(273, config_t("tempo_M6")));
+    p.push_back(puis(texte(273, config_t("tempo_M6")), ""));
     p.push_back(texte(274, lpt_t("persoTXT3")));
     p.push_back(texte(275, lpt_t("persoTXT4")));
     p.push_back(case_ou(276, config("opt_fin", 5)));
@@ -175,22 +170,19 @@ void lignes_197_310(std::vector<Ligne>& t) {
     p.push_back(texte(296, lpt_t("persoTXT7")));
     p.push_back(case_valeur(297, config("OPT", 33)));
     p.push_back(case_valeur(298, config("OPT", 34)));
-    p.push_back(texte_format_compteurs(299, config_t("param", 52)));
+    p.push_back(puis(texte_format_compteurs(299, config_t("param", 52)), "0"));
     {
         Ligne l = texte(300, config_t("param", 53));
         l.lu = Lu::Hook;
         l.lire = [](const std::string& s) { champs().ecrire_texte(config_t("param", 53), suite::number_text(suite::val(s))); };
         p.push_back(l);
     }
-    p.push_back(texte_format_compteurs(301, config_t("param", 54)));
-    p.push_back(case_valeur(302, config("OPT", 35)));
-    p.push_back(texte_masque(303, config_t("param", 55), "0.0"));
+    p.push_back(puis(texte_format_compteurs(301, config_t("param", 54)), "-1"));
+    p.push_back(puis(case_valeur(302, config("OPT", 35)), "0"));
+    p.push_back(puis(texte_masque(303, config_t("param", 55), "0.0"), ""));
     for (int i = 0; i <= 6; ++i) p.push_back(texte(304 + i, &REP_DEFAUT[std::size_t(i)]));
 
-    for (Ligne& l : p) {
-        if (l.numero >= 274) l = avec(std::move(l), texte_tenu(l.numero));
-        t.push_back(std::move(l));
-    }
+    for (Ligne& l : p) t.push_back(std::move(l));
 }
 
 }  // namespace ombrix::reglages

@@ -128,8 +128,8 @@ Ligne toujours(Ligne l, std::function<void()> effet) {
         if (avant) suite::step([&] { avant(s); });
         effet();
     };
-    // A line with a default is taken with it when the file ends, and so runs `apres`.
-    if (!l.defaut) l.si_manquante = effet;
+    // A line that gets no text from the file nor from the holder runs it all the same.
+    l.sans_texte = effet;
     return l;
 }
 
