@@ -45,10 +45,13 @@ inline void comme_les_fenetres(const Table& t) {
         if (t.count(n)) champs().ecrire_nombre(ctl("PRES", "", -1, p), std::stod(t.at(n)));
 }
 
-// The record's image (UTF-8) with the table's lines in place.
+// The record's image (UTF-8) with the table's lines in place. Line 570 holds the field of
+// line 272 again, and its later read is the one that stays: a written file has the same
+// value on both.
 inline std::vector<std::string> image_avec(const Table& t) {
     auto img = ombrix::image_reglages();
     for (const auto& [n, s] : t) img[std::size_t(n - 1)] = s;
+    if (t.count(272)) img[570 - 1] = t.at(272);
     return img;
 }
 

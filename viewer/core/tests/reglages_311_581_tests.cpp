@@ -137,7 +137,9 @@ INSTANTIATE_TEST_SUITE_P(Locales, Lignes311Locale, ::testing::Values("C", "fr_FR
 
 TEST_F(Lignes311, FileEndingBeforeLine340KeepsTheBlockAndDefaultsTheRest) {
     lire_avec({});
+    // The file's axis speeds (lines 72 to 74 and 245 to 247) give the maximum of 3000.
     VITESSE_MAXI = 3000;
+    VITESSE_MAXI_X = VITESSE_MAXI_Y = VITESSE_MAXI_Z = 3000;
     ACCEL_AXE[0] = 777;
     lire_avec({}, 339);
     EXPECT_TRUE(Config().button("POLIC").font().bold) << "block 340..367 not read";
@@ -165,6 +167,7 @@ TEST_P(Lignes311Coupe, DefaultsAndResets) {
     const Coupe k = GetParam();
     lire_avec({});
     VITESSE_MAXI = 3000;
+    VITESSE_MAXI_X = VITESSE_MAXI_Y = VITESSE_MAXI_Z = 3000;
     MVT_TOTAL = 1234;
     Config().check("OPT", 65).set_checked(true);
     COULEUR_FACADE = rvb(1, 2, 3);

@@ -285,9 +285,9 @@ TEST_F(Lignes98a310, LinesWithRulesOfTheirOwn) {
         {{{279, "180"}}, [this] { EXPECT_EQ(txt("config", "param", 63), "180"); }, "angle 180"},
         {{{279, "181"}}, [this] { EXPECT_EQ(txt("config", "param", 63), "20"); }, "angle 181"},
         {{{279, "droit"}}, [this] { EXPECT_EQ(txt("config", "param", 63), "20"); }, "angle word"},
-        {{{272, " 35 "}}, [] { EXPECT_EQ(COULEUR_FILAIRE_2D, 3); }, "colour 35"},
-        {{{272, " 16 "}}, [] { EXPECT_EQ(COULEUR_FILAIRE_2D, 13); }, "colour 16"},
-        {{{272, "-5 "}}, [] { EXPECT_EQ(COULEUR_FILAIRE_2D, 13); }, "colour -5"},
+        {{{272, " 35 "}, {570, " 35 "}}, [] { EXPECT_EQ(COULEUR_FILAIRE_2D, 3); }, "colour 35"},
+        {{{272, " 16 "}, {570, " 16 "}}, [] { EXPECT_EQ(COULEUR_FILAIRE_2D, 13); }, "colour 16"},
+        {{{272, "-5 "}, {570, "-5 "}}, [] { EXPECT_EQ(COULEUR_FILAIRE_2D, 13); }, "colour -5"},
         {{{268, "1500"}, {269, " 1200 "}},
          [this] {
              EXPECT_EQ(VITESSE_MAXI_A, 1200);
