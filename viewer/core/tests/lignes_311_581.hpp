@@ -98,7 +98,8 @@ inline std::map<int, std::string> lignes() {
 }
 
 // Line 339 holds the raise height that the clearance computation after a read shows
-// again; "0" is what it gives for the golden record.
+// again; "0" is what it gives for a record with no travel above the origin (the whole-file
+// golden record, which has one, sets its own).
 // Puts the table into the record, line by line, with the view button that line 318
 // describes without restoring it. (Line 423 holds the webcam list's index, which a read
 // does not restore either: the table has the first webcam chosen.)

@@ -112,7 +112,8 @@ protected:
         POLICE_1_CHOISIE = 2;
         set_val("config", "BTFT", -1, -1, Prop::PoliceGras);
         set_val("PRES", "WindowState", -1, 2);
-        VITESSE_MAXI = 5000;
+        // The largest axis speed that applies (X, line 245), as the port dialog derives it.
+        VITESSE_MAXI = 2500;
         MARTYR_Z = 8;
         BRUT_P7 = 0.2f;
         BRUT_P3 = 10;
@@ -168,6 +169,10 @@ protected:
         // window's placement).
         plage_098_310::remplir();
         lignes_311_581::remplir();
+        // Line 339 shows the raise height that the clearance computation after a read
+        // gives again: for this record (floating origin, clearance 5, probe engagement 5)
+        // that is 10.
+        lire_ligne_reglages(339, "10");
     }
 
     // Keeps the titles and icons of the message boxes too.
