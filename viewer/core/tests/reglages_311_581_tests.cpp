@@ -10,6 +10,7 @@
 #include "lignes_311_581.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
+#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/etat_reglages_311_581.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/helpers.hpp"
@@ -171,10 +172,32 @@ TEST_P(Lignes311Coupe, DefaultsAndResets) {
     MVT_TOTAL = 1234;
     Config().check("OPT", 65).set_checked(true);
     COULEUR_FACADE = rvb(1, 2, 3);
+    Config().check("OPT", 35).set_checked(false);
+    REP_DEFAUT = {"a", "b", "c", "d", "e", "f", "g"};
     lire_avec({}, k.fin);
     EXPECT_EQ(MVT_ARRET, 1234);
+    if (k.fin == 301) {
+        // The texts the reader leaves in its holder after lines 301, 302 and 303.
+        EXPECT_TRUE(Config().check("OPT", 35).checked());
+        EXPECT_EQ(t("config", "param", 55), "0.0");
+        for (const auto& r : REP_DEFAUT) EXPECT_EQ(r, "");
+        // The empty text reaches line 311, which has no default of its own; lines 313 to
+        // 315 start from "0.3".
+        EXPECT_FALSE(Config().check("OPT", 36).checked());
+        EXPECT_FALSE(Config().check("OPT", 41).checked());
+        EXPECT_FALSE(Config().check("OPT", 43).checked());
+        // A default belongs to its own line: after line 316's, lines 317 and 318 keep theirs.
+        EXPECT_FLOAT_EQ(VUE_PAN_Z, 12.5f);
+        EXPECT_EQ(CODE_VUE, 2);
+        EXPECT_EQ(t("config", "param", 62), "0") << "line 339's default, shown again by the clearance step";
+        // Lines 340 to 367 are not read at all.
+        EXPECT_TRUE(Config().button("POLIC").font().bold);
+        EXPECT_EQ(Config().button("POLIC").font().name, "Times New Roman");
+        EXPECT_EQ(AXE_CHOISI, 2);
+        EXPECT_EQ(ACCEL_AXE[3], 2403);
+    }
     // Lines 368 to 465.
-    if (k.fin == 367) {
+    if (k.fin <= 367) {
         EXPECT_EQ(t("lptav", "param", 8), "0.01");
         EXPECT_FLOAT_EQ(FACTEUR_C, DIVISER(FACTEUR_REF, 0.01));
         EXPECT_EQ(t("lptav", "param", 10), "10000");
@@ -239,8 +262,8 @@ TEST_P(Lignes311Coupe, DefaultsAndResets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fins, Lignes311Coupe,
-                         ::testing::Values(Coupe{367, true, true}, Coupe{465, true, true}, Coupe{482, false, true},
-                                           Coupe{515, false, false}),
+                         ::testing::Values(Coupe{301, true, true}, Coupe{367, true, true}, Coupe{465, true, true},
+                                           Coupe{482, false, true}, Coupe{515, false, false}),
                          [](const auto& i) { return "after_" + std::to_string(i.param.fin); });
 
 TEST_F(Lignes311, EmptyLinesAreNotTheEndOfTheFile) {
