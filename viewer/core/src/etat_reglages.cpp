@@ -1,8 +1,12 @@
 #include "ombrix/etat_reglages.hpp"
+#include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/etat_reglages_311_581.hpp"
 
 namespace ombrix {
 
 void reset_etat_reglages() {
+    reset_etat_reglages_098_310();
+    reset_etat_reglages_311_581();
     ENTETE_REGLAGES.clear();
     FORMAT_REGLAGES = 0;
     LECTURE_REGLAGES_EN_COURS.reset();

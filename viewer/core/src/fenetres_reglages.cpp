@@ -6,6 +6,7 @@
 
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_reglages.hpp"
+#include "ombrix/fenetres_reglages_098_310.hpp"
 #include "ombrix/reglages.hpp"
 #include "suite/guard.hpp"
 #include "suite/numbers.hpp"
@@ -15,6 +16,9 @@ namespace ombrix::fenetres {
 using namespace suite::forms;
 using reglages::Champ;
 using reglages::Prop;
+
+// Controls and handlers of settings lines 311 to 581 (fenetres_reglages_311_581.cpp).
+void completer_fenetre_311_581(Form& f);
 
 namespace {
 
@@ -168,6 +172,7 @@ std::unique_ptr<Form> faire_config() {
         F.hide();
     };
     F.button("annuler").on.click = [&F] { F.hide(); };
+    completer_config_098_310(F);
     return f;
 }
 
@@ -275,6 +280,7 @@ std::unique_ptr<Form> faire_lptav() {
         if (Control* l = F.find("etic_SLIDEM")) l->set_caption(std::to_string(F.slider("SLIDEM").value()) + " %");
     };
     F.button("annuler").on.click = [&F] { F.hide(); };
+    completer_lptav_098_310(F);
     return f;
 }
 
@@ -287,6 +293,7 @@ std::unique_ptr<Form> faire_pres() {
 Form& obtenir(std::unique_ptr<Form>& f, std::unique_ptr<Form> (*faire)()) {
     if (!f) {
         f = faire();
+        completer_fenetre_311_581(*f);
         f->load();
     }
     return *f;
@@ -303,9 +310,11 @@ double nombre_de(Control& c, Prop p) {
     case Prop::Haut: return c.top();
     case Prop::Largeur: return c.width();
     case Prop::Hauteur: return c.height();
+    case Prop::EchelleHaut: return dynamic_cast<PictureBox&>(c).scale_top();
+    case Prop::EchelleHauteur: return dynamic_cast<PictureBox&>(c).scale_height();
     default: break;
     }
-    if (auto* b = dynamic_cast<CheckBox*>(&c)) return b->checked() ? -1 : 0;
+    if (auto* b = dynamic_cast<CheckBox*>(&c)) return b->value();  // -1/0, or 0/1/2 for a plain box
     if (auto* b = dynamic_cast<OptionButton*>(&c)) return b->value() ? -1 : 0;
     if (auto* l = dynamic_cast<ListControl*>(&c)) return l->list_index();
     if (auto* s = dynamic_cast<Slider*>(&c)) return s->value();
@@ -330,6 +339,8 @@ void poser_nombre(Control& c, Prop p, double v) {
     case Prop::Haut: c.set_top(v); return;
     case Prop::Largeur: c.set_width(v); return;
     case Prop::Hauteur: c.set_height(v); return;
+    case Prop::EchelleHaut: dynamic_cast<PictureBox&>(c).set_scale_top(v); return;
+    case Prop::EchelleHauteur: dynamic_cast<PictureBox&>(c).set_scale_height(v); return;
     default: break;
     }
     if (auto* b = dynamic_cast<CheckBox*>(&c)) return b->set_value(suite::to_int16(v));

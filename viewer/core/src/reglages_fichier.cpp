@@ -6,6 +6,7 @@
 #include "ombrix/axes.hpp"
 #include "ombrix/brut.hpp"
 #include "ombrix/etat_core.hpp"
+#include "ombrix/etat_reglages_311_581.hpp"
 #include "ombrix/surveillance.hpp"
 #include "ombrix/voisins.hpp"
 #include "ombrix/helpers.hpp"
@@ -160,11 +161,17 @@ struct Lecteur {
 };
 
 // Lines 2 to `derniere` in the file's order, with the layout's zones. `prendre` receives
-// each line number and the text to apply (the line read, or its default).
+// each line and the text to apply (the line read, or what the line holder gives it).
 void parcourir(Lecteur& f, int derniere, const std::function<void(const Ligne&, const std::string&)>& prendre,
                bool effets_manquants) {
     bool ancien = FORMAT_REGLAGES == 0;
     int sauter_jusqua = 0;
+    // The one line holder. Before line 368 a line without a default takes it only when
+    // the reader put the text there itself after an earlier line (`texte_apres`): the
+    // text of another line never lands in a field. From line 368 on it takes whatever
+    // the previous line left, as the later lines' rules rely on.
+    std::string porte;
+    bool porte_transmise = false;
     for (int n = kPremiereLigne; n <= derniere; ++n) {
         const Ligne& l = ligne(n);
         if (ancien && l.ancien_format) {
@@ -172,17 +179,34 @@ void parcourir(Lecteur& f, int derniere, const std::function<void(const Ligne&, 
             continue;
         }
         if (n <= sauter_jusqua) continue;
-        Texte t = f.suivante();
-        bool manquante = !t || (n >= kDebutDefauts && t->empty());
-        if (!manquante) {
-            prendre(l, *t);
-            continue;
-        }
-        if (!t && l.fin_bloc) sauter_jusqua = l.fin_bloc;
-        if (l.si_manquante && effets_manquants) suite::step(l.si_manquante);
+        bool defaut = false;
         if (l.defaut) {
             std::string d;
-            if (suite::step([&] { d = l.defaut(); })) prendre(l, d);
+            if (suite::step([&] { d = l.defaut(); })) {
+                porte = std::move(d);
+                porte_transmise = false;
+                defaut = true;
+            }
+        }
+        Texte t = f.suivante();
+        const bool par_defaut = n >= kDebutDefauts;
+        if (t && !(par_defaut && t->empty())) {
+            porte = *t;
+            porte_transmise = false;
+            prendre(l, porte);
+        } else if (!t && l.fin_bloc) {
+            // The file ended before the block: none of it is read or set.
+            sauter_jusqua = l.fin_bloc;
+            continue;
+        } else {
+            // Only the end of the file starts a line's own work, not an empty line.
+            if (!t && l.si_manquante && effets_manquants) suite::step(l.si_manquante);
+            if (defaut || par_defaut || porte_transmise) prendre(l, porte);
+            else if (l.sans_texte && effets_manquants) suite::step(l.sans_texte);
+        }
+        if (l.texte_apres) {
+            porte = *l.texte_apres;
+            porte_transmise = true;
         }
     }
 }
@@ -260,6 +284,8 @@ void deriver(int16_t niveau_avant) {
     suite::step(CALCUL_FACTEURS_AXES);
     suite::step([] { suite::host().set_window_enabled(true); });
     suite::step(MAJ_INDICATEUR_local);
+    // The appearance reset after a rejected counter font size; a file that ended before
+    // line 483 brings the same reset without the fonts (the design defaults).
     if (police_rejetee_ref()) {
         suite::step([] { POLICE_1_CHOISIE = 0; });
         for (const char* b : {"BTFT", "BTFT2"}) {
@@ -267,6 +293,8 @@ void deriver(int16_t niveau_avant) {
             suite::step([&] { c.ecrire_texte(cfg(b, -1, Prop::PoliceNom), "Arial"); });
             suite::step([&] { c.ecrire_nombre(cfg(b, -1, Prop::PoliceGras), 0); });
         }
+    }
+    if (police_rejetee_ref() || design_par_defaut_ref()) {
         const int32_t couleurs[] = {rgb(0, 0, 0), rgb(0, 255, 0), rgb(0, 0, 0), rgb(198, 203, 218),
                                     rgb(0, 0, 0), rgb(0, 0, 0),   rgb(0, 255, 0)};
         for (int i = 0; i < 7; ++i) suite::step([&] { c.ecrire_nombre(cfg("bt_fond", i), couleurs[i]); });
@@ -305,6 +333,7 @@ void lire_lignes(const std::vector<std::string>& lignes, bool entete_seule, int1
     if (entete_seule) return;
     suite::step([] { suite::host().set_window_enabled(false); });
     police_rejetee_ref() = false;
+    design_par_defaut_ref() = false;
     parcourir(f, kDerniereLigne, [](const Ligne& l, const std::string& s) { appliquer(l, s); }, true);
 }
 
@@ -315,6 +344,7 @@ void LIRE_REGLAGES(const std::string& chemin, bool ENTETE_SEULE) {
         LECTURE_REGLAGES_EN_COURS = true;
         FORMAT_REGLAGES = 0;
         police_rejetee_ref() = false;
+        design_par_defaut_ref() = false;
     }
     int16_t niveau_avant = NIVEAU_THEME;
     if (EXISTE(chemin)) {
@@ -340,10 +370,15 @@ void lire_reglages_image(const std::vector<std::string>& lignes) {
     LECTURE_REGLAGES_EN_COURS = true;
     FORMAT_REGLAGES = 0;
     police_rejetee_ref() = false;
+    design_par_defaut_ref() = false;
     int16_t niveau_avant = NIVEAU_THEME;
     lire_lignes(lignes, false, niveau_avant);
     suite::step(CONTROLE_FERMETURE);
     deriver(niveau_avant);
+}
+
+void lire_ligne_reglages(int numero, const std::string& texte) {
+    suite::step([&] { appliquer(ligne(numero), texte); });
 }
 
 std::vector<std::string> image_reglages() {

@@ -1,11 +1,188 @@
-// Settings file lines 197 to 310. Not described yet: each line's text is kept as read
-// and written back unchanged (see reglages_lignes.hpp for how to describe them).
-#include "ombrix/reglages_lignes.hpp"
+// Settings file lines 197 to 310.
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/formats.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/voisins.hpp"
+#include "reglages_lignes_aides.hpp"
+#include "suite/guard.hpp"
+#include "suite/numbers.hpp"
 
 namespace ombrix::reglages {
 
+using namespace aides;
+
+namespace {
+
+// Line 248 waits in a holder of its own until the axis speeds are shown (after 251).
+std::string& attente_248() {
+    static std::string s;
+    return s;
+}
+
+std::string vitesse_texte(int32_t v) {
+    if (autour().format_vitesse) return autour().format_vitesse(v);
+    return FORMAT_VITESSE(v);
+}
+
+// The texts the reader puts into its line holder after a line; a file that ends early
+// gives them to the lines that follow.
+Ligne puis(Ligne l, const char* texte) {
+    l.texte_apres = texte;
+    return l;
+}
+
+}  // namespace
+
 void lignes_197_310(std::vector<Ligne>& t) {
-    for (int n = 197; n <= 310; ++n) t.push_back(brute(n));
+    std::vector<Ligne> p;
+    {
+        // A port below 4 (not the serial or USB one) has no status of its own.
+        Ligne l = long_val(197, &TYPE_PORT);
+        l.apres = [](const std::string& s) {
+            if (suite::val(s) < 4) ETAT_INTERFACE = 0;
+        };
+        p.push_back(l);
+    }
+    for (int i = 0; i <= 12; ++i) {
+        p.push_back(liste_ou(198 + 2 * i, lpt("in_pin", i)));
+        p.push_back(case_ou(199 + 2 * i, lpt("in_inv", i)));
+    }
+    for (int i = 0; i <= 6; ++i) {
+        p.push_back(liste_ou(224 + 2 * i, lpt("out_pin", i)));
+        p.push_back(case_ou(225 + 2 * i, lpt("out_inv", i)));
+    }
+    // The first two custom texts keep what the dialog gave them.
+    for (int n : {238, 239}) {
+        Ligne l = texte(n, lpt_t(n == 238 ? "persoTXT1" : "persoTXT2"));
+        l.lu = Lu::Ignore;
+        p.push_back(l);
+    }
+
+    // The axis rows, in the order the dialog needs them.
+    {
+        Ligne l = texte(240, lpt_t("mmpas"));
+        p.push_back(toujours(l, [] {
+            attente_248().clear();
+            suite::step([] {
+                FACTEUR_REF = suite::to_single(val_fraction(champs().lire_texte(lpt_t("mmpas"))) * FACTEUR_UNITE);
+                if (FACTEUR_REF == 0) FACTEUR_REF = 1;
+            });
+        }));
+    }
+    p.push_back(texte(241, lpt_t("param", 11)));
+    p.push_back(texte(242, lpt_t("param", 12)));
+    p.push_back(liste_ou(243, lpt("forme")));
+    p.push_back(case_ou(244, lpt("opt_ON")));
+    p.push_back(long_num(245, &VITESSE_MAXI_X));
+    p.push_back(long_num(246, &VITESSE_MAXI_Y));
+    p.push_back(long_num(247, &VITESSE_MAXI_Z));
+    {
+        Ligne l = long_num(248, &VITESSE_INTERFACE);
+        l.lu = Lu::Hook;
+        l.lire = [](const std::string& s) { attente_248() = s; };
+        p.push_back(l);
+    }
+    p.push_back(simple_num(249, &ACCELERATION_COURANTE));
+    p.push_back(vide(250));
+    p.push_back(toujours(liste_ou(251, lpt("lst_opt_bp2")), [] {
+        // The speed boxes show the axis speeds; their own handling derives the maximum.
+        Champs& c = champs();
+        suite::step([&] { c.ecrire_texte(lpt_t("param", 2), vitesse_texte(VITESSE_MAXI_X)); });
+        suite::step([&] { c.ecrire_texte(lpt_t("param", 1), vitesse_texte(VITESSE_MAXI_Y)); });
+        suite::step([&] { c.ecrire_texte(lpt_t("param", 0), vitesse_texte(VITESSE_MAXI_Z)); });
+        suite::step([] { VITESSE_INTERFACE = suite::to_int32(NUM(attente_248())); });
+    }));
+    {
+        Ligne l = texte(252, lpt_t("param", 3));
+        l.apres = [](const std::string& s) {
+            FACTEUR_A = DIVISER(FACTEUR_REF, double(val_fraction(s)) * FACTEUR_UNITE);
+        };
+        p.push_back(l);
+    }
+    p.push_back(litteral(253, "0"));
+    p.push_back(case_valeur(254, config("INV_OMA")));
+    p.push_back(case_ou(255, lpt("opt_alim")));
+    p.push_back(texte(256, lpt_t("persoalim")));
+    p.push_back(texte(257, lpt_t("personoalim")));
+    p.push_back(texte(258, lpt_t("param", 4)));
+    p.push_back(liste_valeur(259, lpt("listf")));
+    p.push_back(case_ou(260, lpt("opt_accz")));
+    p.push_back(case_ou(261, lpt("opt_bp1", 0)));
+    p.push_back(case_ou(262, config("OPT", 44)));
+    p.push_back(case_ou(263, lpt("in_inv", 13)));
+    p.push_back(texte(264, lpt_t("param", 6)));
+    p.push_back(liste_valeur(265, lpt("lst_veille")));
+    p.push_back(liste_valeur(266, lpt("l_nax")));
+    p.push_back(liste_valeur(267, lpt("LST_A")));
+    {
+        // The box shows the plain value; line 269 then gives the speed its own value.
+        Ligne l = texte(268, lpt_t("param", 5));
+        l.lu = Lu::Hook;
+        l.lire = [](const std::string& s) { champs().ecrire_texte(lpt_t("param", 5), suite::number_text(suite::val(s))); };
+        l.apres = [](const std::string& s) { VITESSE_MAXI_A = lire_val_long(s); };
+        p.push_back(l);
+    }
+    p.push_back(long_num(269, &VITESSE_MAXI_A));
+    p.push_back(simple_num(270, &BRUT_P28));
+    p.push_back(liste_valeur(271, lpt("l525", 1)));
+    p.push_back(long_val(272, &COULEUR_FILAIRE_2D));
+    p.push_back(puis(texte(273, config_t("tempo_M6")), ""));
+    p.push_back(texte(274, lpt_t("persoTXT3")));
+    p.push_back(texte(275, lpt_t("persoTXT4")));
+    p.push_back(case_ou(276, config("opt_fin", 5)));
+    p.push_back(case_ou(277, config("opt_fin", 6)));
+    {
+        // The fifth custom text keeps the dialog's own.
+        Ligne l = texte(278, lpt_t("persoTXT5"));
+        l.lu = Lu::Ignore;
+        p.push_back(l);
+    }
+    {
+        // An angle outside 2..180 (or a word) is replaced by 20, not clipped.
+        Ligne l = texte(279, config_t("param", 63));
+        l.lu = Lu::Hook;
+        l.lire = [](const std::string& s) {
+            double a = suite::val(s);
+            if (a < 2 || a > 180) a = 20;
+            champs().ecrire_texte(config_t("param", 63), suite::number_text(a));
+        };
+        p.push_back(l);
+    }
+    p.push_back(simple_num(280, &TEMPO_MAGASIN));
+    p.push_back(simple_num(281, &INTERFACE_P9));
+    p.push_back(case_ou(282, config("OPT", 32)));
+    p.push_back(litteral(283, "0"));
+    p.push_back(case_ou(284, config("OPT", 31)));
+    p.push_back(simple_num(285, &PCO_DEGAGEMENT_XY));
+    p.push_back(simple_num(286, &PCO_DEGAGEMENT_Z));
+    p.push_back(long_val(287, &REGLAGE_287));
+    p.push_back(long_val(288, &VITESSE_BROCHE));
+    p.push_back(litteral(289, ecrire_integer(33)));
+    p.push_back(liste_ou(290, lpt("out_pin", 7)));
+    p.push_back(case_ou(291, lpt("out_inv", 7)));
+    p.push_back(simple_num(292, &LIMITE_X_MOINS));
+    p.push_back(simple_num(293, &LIMITE_Y_MOINS));
+    p.push_back(simple_num(294, &LIMITE_Z_PLUS));
+    p.push_back(texte(295, lpt_t("persoTXT6")));
+    p.push_back(texte(296, lpt_t("persoTXT7")));
+    p.push_back(case_valeur(297, config("OPT", 33)));
+    p.push_back(case_valeur(298, config("OPT", 34)));
+    p.push_back(puis(texte_format_compteurs(299, config_t("param", 52)), "0"));
+    {
+        Ligne l = texte(300, config_t("param", 53));
+        l.lu = Lu::Hook;
+        l.lire = [](const std::string& s) { champs().ecrire_texte(config_t("param", 53), suite::number_text(suite::val(s))); };
+        p.push_back(l);
+    }
+    p.push_back(puis(texte_format_compteurs(301, config_t("param", 54)), "-1"));
+    p.push_back(puis(case_valeur(302, config("OPT", 35)), "0"));
+    p.push_back(puis(texte_masque(303, config_t("param", 55), "0.0"), ""));
+    for (int i = 0; i <= 6; ++i) p.push_back(texte(304 + i, &REP_DEFAUT[std::size_t(i)]));
+
+    for (Ligne& l : p) t.push_back(std::move(l));
 }
 
 }  // namespace ombrix::reglages

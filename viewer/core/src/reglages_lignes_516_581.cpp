@@ -1,11 +1,97 @@
-// Settings file lines 516 to 581. Not described yet: each line's text is kept as read
-// and written back unchanged (see reglages_lignes.hpp for how to describe them).
-#include "ombrix/reglages_lignes.hpp"
+// Settings file lines 516 to 581.
+#include "ombrix/etat_reglages_311_581.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/palette.hpp"
+#include "ombrix/reglages_champs.hpp"
+#include "ombrix/reglages_lignes_311_581.hpp"
+#include "suite/numbers.hpp"
 
 namespace ombrix::reglages {
 
+namespace {
+
+Ligne opt(int n, Champ c, const char* d) { return avec_defaut(drapeau(n, c, false), d); }
+
+// A colour button: the line's text goes to the button, which converts it.
+Ligne couleur_bouton(int n, int bouton, const char* d) {
+    Ligne l = nombre_ctl(n, cfg("bt_fond", bouton), Lu::Hook);
+    l.lire = [bouton](const std::string& s) {
+        champs().ecrire_nombre(cfg("bt_fond", bouton), suite::to_int32(convertir(s)));
+    };
+    return avec_defaut(l, d);
+}
+
+// An element colour: a palette index, shown again on its colour button.
+Ligne couleur_element(int n, int32_t* champ, int bouton, const char* d) {
+    Ligne l = avec_defaut(long_val(n, champ), d);
+    l.apres = [champ, bouton](const std::string&) {
+        champs().ecrire_nombre(cfg("bt_fond", bouton), COULEUR_INDICE(*champ));
+    };
+    return l;
+}
+
+// A marker point's coordinate, reached through its index at each use (the array may be
+// resized).
+Ligne point_repere(int n, suite::Array1<float>& tableau, int i) {
+    Ligne l = vide(n);
+    l.ecrit = Ecrit::Hook;
+    l.ecrire = [&tableau, i] { return ecrire_single(tableau(i)); };
+    l.lu = Lu::Hook;
+    l.lire = [&tableau, i](const std::string& s) { tableau(i) = lire_num_single(s); };
+    return avec_defaut(l, "0");
+}
+
+}  // namespace
+
 void lignes_516_581(std::vector<Ligne>& t) {
-    for (int n = 516; n <= 581; ++n) t.push_back(brute(n));
+    const char* remplissage[] = {"Times New Roman", "16", "0", "0", "0"};
+    for (int n = 516; n <= 520; ++n) t.push_back(ignoree(n, remplissage[n - 516]));
+    t.push_back(couleur_bouton(521, 5, "0"));
+    t.push_back(couleur_bouton(522, 6, "16777215"));
+    // Where the file dialogs open: the option selected last in file order stays.
+    const int rep[] = {3, 0, 1, 2, 4};
+    for (int k = 0; k < 5; ++k) t.push_back(opt(523 + k, cfg("SS_REP", rep[k]), k == 0 ? "-1" : "0"));
+    t.push_back(avec_defaut(texte(528, cfg_t("REP_PERSO")), ""));
+    for (int k = 93; k <= 96; ++k) t.push_back(opt(529 + (k - 93), cfg("OPT", k), "0"));
+    for (int i = 1; i <= 6; ++i) {
+        t.push_back(point_repere(531 + 2 * i, POINT_REPERE_X, i));
+        t.push_back(point_repere(532 + 2 * i, POINT_REPERE_Y, i));
+    }
+    t.push_back(avec_defaut(texte(545, cfg_t("REP_INI")), ""));
+    t.push_back(opt(546, cfg("OPT", 62), "-1"));
+    const char* acc[] = {"SEUIL_G", "GAIN_G", "FCT_ACC", "T_FILTRE"};
+    const char* acc_d[] = {"0.1", "9", "1", "0.5"};
+    for (int k = 0; k < 4; ++k) t.push_back(avec_defaut(texte_num(547 + k, lpt_t(acc[k])), acc_d[k]));
+    t.push_back(opt(551, lpt("OPT_G_PARAB"), "0"));
+    for (int k = 0; k <= 2; ++k) t.push_back(opt(552 + k, cfg("SS_CUT", k), k == 0 ? "-1" : "0"));
+    const int decal[] = {82, 92, 93, 94, 95, 96, 97};
+    for (int k = 0; k < 7; ++k)
+        t.push_back(avec_defaut(texte_num(555 + k, cfg_t("param", decal[k])), k == 6 ? "3" : "0"));
+    const char* vides[] = {"0", "0", "Perso 3", "", "0"};
+    for (int n = 562; n <= 566; ++n) {
+        Ligne l = vide(n);
+        t.push_back(avec_defaut(l, vides[n - 562]));
+    }
+    t.push_back(couleur_element(567, &COULEUR_FILAIRE_3D, 9, "9"));
+    t.push_back(couleur_element(568, &COULEUR_MARTYR, 10, "0"));
+    t.push_back(couleur_element(569, &COULEUR_BRUT_2D, 8, "10"));
+    t.push_back(couleur_element(570, &COULEUR_FILAIRE_2D, 7, "11"));
+    t.push_back(couleur_element(571, &COULEUR_SURFACE_USINEE, 11, "11"));
+    t.push_back(couleur_element(572, &COULEUR_SURFACE_NON_USINEE, 12, "11"));
+    t.push_back(avec_defaut(litteral(573, "0"), "11"));
+    t.push_back(avec_defaut(litteral(574, "0"), "11"));
+    t.push_back(ignoree(575, "0"));
+    t.push_back(ignoree(576, "-1"));
+    t.push_back(opt(577, cfg("OPT", 60), "0"));
+    {
+        // Written like line 581; the state comes back from line 581 alone.
+        Ligne l = avec_defaut(booleen(578, cfg("SSom")), "0");
+        l.lu = Lu::Ignore;
+        t.push_back(l);
+    }
+    t.push_back(opt(579, cfg("OPT_HD"), "-1"));
+    t.push_back(opt(580, cfg("OPT_TRANS"), "0"));
+    t.push_back(opt(581, cfg("SSom"), "0"));
 }
 
 }  // namespace ombrix::reglages

@@ -65,7 +65,7 @@ int16_t lire_val_integer(const std::string& s) { return suite::to_int16(suite::v
 
 // A text coerced to a number: blanks around it, a sign, digits, and one decimal
 // separator ("." or the user's); anything else is not a number.
-static bool est_nombre(const std::string& s) {
+bool est_nombre(const std::string& s) {
     std::size_t i = 0, n = s.size();
     while (i < n && s[i] == ' ') ++i;
     while (n > i && s[n - 1] == ' ') --n;

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
+#include "ombrix/etat_reglages_311_581.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/reglages_lignes.hpp"
@@ -74,11 +76,28 @@ TEST_F(Fenetres, DesignValuesAreTheRecordBeforeAnyRead) {
     EXPECT_EQ(Lptav().combo("l525", 1).list_index(), 3);
 }
 
-TEST_F(Fenetres, GoldenFileRoundTripsThroughTheControls) {
-    const std::string golden = (fs::path(SUITE_TESTDATA) / "parlo_C.set").string();
-    LIRE_REGLAGES(golden, true);
-    LIRE_REGLAGES_CHOISIS(golden);
-    LIRE_REGLAGES(golden, false);
+// The whole-file golden files, one per locale, on the control models.
+class FenetresGolden : public Fenetres, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string golden() const {
+        const bool c = std::string(GetParam()) == "C";
+        return (fs::path(SUITE_TESTDATA) / (c ? "parlo_C.set" : "parlo_fr.set")).string();
+    }
+    // The start-up reads of the golden file.
+    void demarrer() {
+        setenv("LC_ALL", GetParam(), 1);
+        suite::reset_locale_cache();
+        // The golden record has a webcam chosen, which the file does not restore.
+        Config().combo("liste_WEBCAM").add_item("Webcam");
+        Config().combo("liste_WEBCAM").set_list_index(0);
+        LIRE_REGLAGES(golden(), true);
+        LIRE_REGLAGES_CHOISIS(golden());
+        LIRE_REGLAGES(golden(), false);
+    }
+};
+
+TEST_P(FenetresGolden, GoldenFileRoundTripsThroughTheControls) {
+    demarrer();
     EXPECT_TRUE(host_.messages().empty());
     EXPECT_EQ(Config().button("BTFT").font().size, 12.5f);
     EXPECT_TRUE(Config().button("BTFT").font().bold);
@@ -88,8 +107,48 @@ TEST_F(Fenetres, GoldenFileRoundTripsThroughTheControls) {
     EXPECT_FALSE(Brut().option("opt_etau", 0).value());
     EXPECT_EQ(Pres().window_state(), 2);
     ASSERT_TRUE(ECRIRE_REGLAGES(fichier("AGAIN.SET")));
-    EXPECT_EQ(suite::read_file(fichier("AGAIN.SET")), suite::read_file(golden));
+    EXPECT_EQ(suite::read_file(fichier("AGAIN.SET")), suite::read_file(golden()));
 }
+
+// A copy of the golden file edited by hand with values the controls or fields refuse: the
+// read goes through, every refused value keeps what the golden file gave, so the record
+// writes the golden bytes again.
+TEST_P(FenetresGolden, HandEditedValuesKeepWhatTheControlsAccept) {
+    demarrer();
+    auto lignes = suite::split_lines(suite::cp1252_to_utf8(suite::read_file(golden()).value_or("")));
+    ASSERT_EQ(lignes.size(), 581u);
+    const std::map<int, std::string> edits = {
+        {77, " 9 "},       // list indexes beyond their lists
+        {186, " 7 "},
+        {198, " 99 "},
+        {267, " 9 "},
+        {332, " 40 "},
+        {379, " 9 "},
+        {114, " 40000 "},  // 16-bit fields
+        {347, " 40000 "},
+        {464, " 40000 "},
+        {510, " 40000 "},
+        {512, " 99999 "},
+        {486, " 11 "},     // sliders beyond their ranges
+        {487, "-20 "},
+        {488, " 9 "},
+        {425, " 99 "},
+        {513, "-4 "},      // a font size
+    };
+    for (const auto& [n, t] : edits) lignes[std::size_t(n - 1)] = t;
+    ASSERT_TRUE(suite::write_text_lines(fichier("MAIN.SET"), lignes));
+    FORMAT_COMPTEURS = "0.00";  // as at the first read after start-up
+    LIRE_REGLAGES(fichier("MAIN.SET"), false);
+    EXPECT_TRUE(host_.messages().empty());
+    EXPECT_EQ(Config().combo("L_OPT28").list_index(), 4);
+    EXPECT_EQ(Config().slider("param81").value(), 6);
+    EXPECT_EQ(TAUX_POURCENT, 120);
+    ASSERT_TRUE(ECRIRE_REGLAGES(fichier("AGAIN.SET")));
+    EXPECT_EQ(suite::read_file(fichier("AGAIN.SET")), suite::read_file(golden()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, FenetresGolden, ::testing::Values("C", "fr_FR.UTF-8"),
+                         [](const auto& i) { return std::string(i.param) == "C" ? "C" : "fr"; });
 
 TEST_F(Fenetres, ControlsRejectWhatTheyCannotHoldAndGroupsKeepOneChoice) {
     Config().combo("L_OPT28").set_list_index(1);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "ombrix/etat_core.hpp"
+#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/reglages_champs.hpp"
@@ -32,6 +33,7 @@ protected:
         suite::set_program_dir(dir_);
         reset_etat_core();
         reset_etat_reglages();
+        reset_etat_reglages_098_310();
         champs_memoire().vider();
         effacer_textes_bruts();
         reset_autour();
@@ -78,7 +80,7 @@ TEST_P(InterpreteurDialogue, BackupBeforeTheDialogThenKeepOrRestore) {
     const Cas& k = GetParam();
     set_opt(2, 0);
     COURSE_Y = 100;
-    texte_brut(200) = "avant";
+    REP_DEFAUT[0] = "avant";
     std::vector<std::string> attendu = image_reglages();
     dialogue_ = [&](const std::string&) {
         // The backup on disk is the record as it was before the dialog.
@@ -88,14 +90,14 @@ TEST_P(InterpreteurDialogue, BackupBeforeTheDialogThenKeepOrRestore) {
         EXPECT_TRUE(RETOUR_DIALOGUE.empty());
         set_opt(2, -1);
         COURSE_Y = 250;
-        texte_brut(200) = "pendant";
+        REP_DEFAUT[0] = "pendant";
         RETOUR_DIALOGUE = k.reponse;
     };
     executer(k.mot);
     ASSERT_EQ(montres_, std::vector<std::string>{k.form});
     EXPECT_EQ(opt(2), k.garde ? -1 : 0);
     EXPECT_EQ(COURSE_Y, k.garde ? 250 : 100);
-    EXPECT_EQ(texte_brut(200), k.garde ? "pendant" : "avant");
+    EXPECT_EQ(REP_DEFAUT[0], k.garde ? "pendant" : "avant");
 }
 
 INSTANTIATE_TEST_SUITE_P(Mots, InterpreteurDialogue,

@@ -7,10 +7,14 @@
 #include <fstream>
 
 #include "ombrix/etat_core.hpp"
+#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/reglages_champs.hpp"
 #include "ombrix/reglages_lignes.hpp"
 #include "ombrix/voisins.hpp"
+#include "lignes_311_581.hpp"
+#include "plage_098_310.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
 #include "suite/paths.hpp"
@@ -46,7 +50,9 @@ protected:
         locale("C");
         reset_etat_core();
         reset_etat_reglages();
+        reset_etat_reglages_098_310();
         champs_memoire().vider();
+        plage_098_310::comme_les_fenetres(plage_098_310::table_locale());
         effacer_textes_bruts();
         reset_autour();
         reset_voisins();
@@ -106,7 +112,8 @@ protected:
         POLICE_1_CHOISIE = 2;
         set_val("config", "BTFT", -1, -1, Prop::PoliceGras);
         set_val("PRES", "WindowState", -1, 2);
-        VITESSE_MAXI = 5000;
+        // The largest axis speed that applies (X, line 245), as the port dialog derives it.
+        VITESSE_MAXI = 2500;
         MARTYR_Z = 8;
         BRUT_P7 = 0.2f;
         BRUT_P3 = 10;
@@ -158,10 +165,14 @@ protected:
         set_txt("config", "reso", -1, d("0.2"));
         set_val("config", "DMT", -1, -1);
         // Lines not described here yet travel unchanged.
-        texte_brut(98) = "brut 98";
-        texte_brut(340) = " 1,5 ";
-        texte_brut(581) = "-1";
-        texte_brut(529) = "-1";
+        // Lines 98 to 310 and 311 to 581 from their own tables (line 529 asks for the
+        // window's placement).
+        plage_098_310::remplir();
+        lignes_311_581::remplir();
+        // Line 339 shows the raise height that the clearance computation after a read
+        // gives again: for this record (floating origin, clearance 5, probe engagement 5)
+        // that is 10.
+        lire_ligne_reglages(339, "10");
     }
 
     // Keeps the titles and icons of the message boxes too.
@@ -208,6 +219,7 @@ TEST_P(ReglagesGolden, WritesTheGoldenFileAndReadsItBackByteForByte) {
     reset_etat_core();
     reset_etat_reglages();
     champs_memoire().vider();
+    plage_098_310::comme_les_fenetres(plage_098_310::table_locale());
     effacer_textes_bruts();
     LIRE_REGLAGES(fichier(), true);
     LIRE_REGLAGES_CHOISIS(fichier());
@@ -353,12 +365,13 @@ TEST_F(Reglages, FilesCutLaterKeepWhatFollows) {
         texte_brut(340) = "avant";
         texte_brut(581) = "avant";
         VITESSE_MAXI_X = 1;
+        NON_UTILISE_1 = 0;
         LIRE_REGLAGES(fichier(), false);
         EXPECT_EQ(VITESSE_MAXI_X, 2500) << coupe;
         EXPECT_EQ(txt("config", "opt_reo"), "") << coupe;
         EXPECT_EQ(texte_brut(340), "avant") << coupe;
         EXPECT_EQ(texte_brut(581), "avant") << coupe;
-        EXPECT_EQ(texte_brut(98), coupe >= 98 ? "brut 98" : "") << coupe;
+        EXPECT_FLOAT_EQ(NON_UTILISE_1, coupe >= 98 ? 1.5f : 0.f) << coupe;
         EXPECT_FALSE(taille_police_rejetee());
     }
 }
@@ -377,12 +390,14 @@ TEST_F(Reglages, ByteOrderMarkAndLineFeedsLoseNothing) {
         reset_etat_core();
         reset_etat_reglages();
         champs_memoire().vider();
+        plage_098_310::comme_les_fenetres(plage_098_310::table_locale());
         effacer_textes_bruts();
         LIRE_REGLAGES(fichier(), true);
         LIRE_REGLAGES_CHOISIS(fichier());
         LIRE_REGLAGES(fichier(), false);
         EXPECT_EQ(FORMAT_REGLAGES, -1);
-        EXPECT_EQ(image_reglages(), img);
+        auto relu = image_reglages();
+        for (std::size_t i = 0; i < img.size(); ++i) EXPECT_EQ(relu[i], img[i]) << "line " << i + 1;
     }
     // A file whose lines end with lone CRs, and a Windows-1252 one with a mark in front
     // of nothing UTF-8: both still read.
@@ -390,6 +405,7 @@ TEST_F(Reglages, ByteOrderMarkAndLineFeedsLoseNothing) {
     for (const auto& l : img) cr += suite::utf8_to_cp1252(l) + "\r";
     ecrire_octets(fichier(), cr);
     effacer_textes_bruts();
+    FORMAT_COMPTEURS = "0.00";  // as at the first read: lines 110, 116, 299 and 301 follow it
     LIRE_REGLAGES(fichier(), false);
     EXPECT_EQ(image_reglages(), img);
 }
@@ -439,7 +455,7 @@ TEST_F(Reglages, LinesWithRulesOfTheirOwn) {
     EXPECT_EQ(val("config", "list_p"), 0);
     // Axis ratio as a fraction: the box keeps the text, the factor follows.
     set_txt("lptav", "mmpas", -1, "0.01");
-    lire({{53, "1/2"}});
+    lire({{53, "1/2"}, {241, "1/2"}});  // line 241 holds the same box again
     EXPECT_EQ(txt("lptav", "param", 11), "1/2");
     EXPECT_FLOAT_EQ(FACTEUR_Y, 0.02f);
     EXPECT_FALSE(taille_police_rejetee());

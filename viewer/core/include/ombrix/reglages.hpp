@@ -26,6 +26,9 @@ std::string BOOL_TEXTE(bool b);
 std::vector<std::string> image_reglages();
 // Reads an image made by image_reglages() (the in-memory backup), full mode.
 void lire_reglages_image(const std::vector<std::string>& lignes);
+// Takes one line's text into its field as a full read does, without the lines around it
+// (tests and tools fill a record from a table of lines this way).
+void lire_ligne_reglages(int numero, const std::string& texte);
 
 // The paths the record uses, under the program folder.
 std::string chemin_reglages();   // PILOTES\SET\PARLO.SET

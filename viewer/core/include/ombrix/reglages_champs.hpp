@@ -22,6 +22,7 @@ enum class Prop {
     PoliceGras,  // -1/0
     CouleurTexte,
     Gauche, Haut, Largeur, Hauteur,  // twips
+    EchelleHaut, EchelleHauteur,     // a picture box's ScaleTop and ScaleHeight
 };
 
 struct Champ {

@@ -12,15 +12,22 @@
 //     a fixed literal, or through a hook (`ecrire`);
 //   - how it is read back (`lu`): text, Boolean rule, NUM (Single/Long/Integer),
 //     plain Val (Single/Long/Integer), ignored, or through a hook (`lire`);
-//   - its default text (`defaut`): a function giving the text the line holder holds
-//     before the line is read. From line 368 on, a missing or empty line takes it; before
-//     368 it applies only when the file ends before the line. No default: the field
-//     keeps its value when the line is missing.
+//   - its default text (`defaut`): the text the reader puts into its one line holder
+//     before the line. From line 368 on, a missing or empty line takes it; before 368 it
+//     applies only when the file ends before the line.
+//   - no default: a missing line (from 368 on, an empty one too) takes what the holder
+//     holds. Before line 368 it does so only when the reader itself put that text there
+//     after an earlier line (`texte_apres`); a text read for another line, or another
+//     line's default, is never given to it: the field keeps its value. From 368 on it
+//     takes whatever the previous line left (a line's text or its default).
 //   - optional hooks: `apres` (runs after the line is taken, with the value read),
-//     `si_manquante` (runs when the file ends before this line, e.g. the resets of 466
-//     and 483), `ancien_format` (the line does not exist in the earlier layout; the
-//     hook gives the field its fixed value instead), `debut_bloc` (when this line is
-//     missing the lines up to `fin_bloc` are not read: the block 340..367).
+//     `texte_apres` (the text the reader puts into the holder after the line: lines 138,
+//     273, 299, 301 to 303), `si_manquante` (runs when the file ends before this line,
+//     before the line takes its default: the resets of 466 and 483), `sans_texte` (runs
+//     when the line gets no text at all: the line's own work that does not depend on its
+//     text), `ancien_format` (the line does not exist in the earlier layout; the hook
+//     gives the field its fixed value instead), `fin_bloc` (when this line is missing
+//     the lines up to `fin_bloc` are not read: the block 340..367).
 // Rows built with the helpers below (texte(), booleen(), simple_num()...) cover the
 // common cases; write a hook only for a line that does something of its own.
 // Lines not yet described are `brute()` rows: the text read is kept as it stands and
@@ -77,6 +84,8 @@ struct Ligne {
     std::function<std::string()> ecrire;                 // Ecrit::Hook
     std::function<void(const std::string&)> apres;       // after the line was taken
     std::function<void()> si_manquante;                  // the file ended before this line
+    std::function<void()> sans_texte;                    // the line got no text at all
+    std::optional<std::string> texte_apres;              // put into the holder after the line
     std::function<void()> ancien_format;                 // absent from the earlier layout
     int fin_bloc = 0;                                    // > 0: first line of a conditional block
 };
