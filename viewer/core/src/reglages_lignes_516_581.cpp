@@ -25,6 +25,9 @@ Ligne couleur_bouton(int n, int bouton, const char* d) {
 Ligne couleur_element(int n, int32_t* champ, int bouton, const char* d) {
     Ligne l = avec_defaut(long_val(n, champ), d);
     l.apres = [champ, bouton](const std::string&) {
+        // An index the palette does not hold is stored, but its button keeps its colour.
+        if ((*champ < 0 || *champ > 31) && *champ != 99)
+            throw suite::StepError("palette index " + std::to_string(*champ));
         champs().ecrire_nombre(cfg("bt_fond", bouton), COULEUR_INDICE(*champ));
     };
     return l;

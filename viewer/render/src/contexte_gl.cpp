@@ -4,7 +4,7 @@
 
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_rendu.hpp"
-#include "ombrix/palette.hpp"
+#include "ombrix/palette_rendu.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/surveillance.hpp"
 #include "suite/gl/gl.hpp"

@@ -5,7 +5,7 @@
 
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/helpers.hpp"
-#include "ombrix/palette.hpp"
+#include "ombrix/palette_rendu.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "suite/gl/gl.hpp"
 #include "suite/guard.hpp"

@@ -13,7 +13,7 @@
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/mouvements.hpp"
-#include "ombrix/palette.hpp"
+#include "ombrix/palette_rendu.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/surveillance.hpp"
 #include "suite/numbers.hpp"

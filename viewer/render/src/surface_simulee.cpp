@@ -9,7 +9,7 @@
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
-#include "ombrix/palette.hpp"
+#include "ombrix/palette_rendu.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/primitives.hpp"
 #include "ombrix/simulation.hpp"

@@ -3,7 +3,7 @@
 #include "fixture.hpp"
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/controles.hpp"
-#include "ombrix/palette.hpp"
+#include "ombrix/palette_rendu.hpp"
 #include "ombrix/pres_rendu.hpp"
 
 using namespace ombrix;

@@ -13,7 +13,7 @@
 #include "ombrix/decor.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/file_commandes.hpp"
-#include "ombrix/palette.hpp"
+#include "ombrix/palette_rendu.hpp"
 #include "ombrix/police.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/primitives.hpp"

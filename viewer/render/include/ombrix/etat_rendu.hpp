@@ -9,14 +9,15 @@
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_lecteurs.hpp"
 #include "ombrix/etat_reglages.hpp"
+#include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/etat_reglages_311_581.hpp"
 
 namespace ombrix {
 
 constexpr double PI_RENDU = 3.141592654;
 
-// ---- Camera (VUE_ELEVATION, VUE_AZIMUT and the target VUE_PAN_* live with the readers
-// and the settings record). The main window's load sets the start values.
-inline float VUE_DISTANCE = -150;
+// ---- Camera (VUE_ELEVATION, VUE_AZIMUT, VUE_DISTANCE and the target VUE_PAN_* live with
+// the readers and the settings record). The main window's load sets the start values.
 inline float VUE_PAS_ZOOM = 1.0f;
 constexpr float kElevationDefaut = float(-PI_RENDU / 4);
 constexpr float kAzimutDefaut = float(PI_RENDU / 2);
@@ -41,12 +42,10 @@ inline float MARGE_TABLE = 0;        // 0.8 once the settings dialog's boxes hav
 inline float AVANCE_TRAIT = 0;       // feed of the move being drawn
 inline int16_t TYPE_CINEMATIQUE = 0; // 5-axis kinematics of the port dialog, 0 none
 
-// ---- Element colours (palette indexes) and the background (a whole colour).
-inline int32_t COULEUR_SURFACE_BRUTE = 7;
-inline int32_t COULEUR_SURFACE_USINEE = 11;
-inline int32_t COULEUR_FILAIRE_3D = 15;
-inline int32_t COULEUR_BRUT_2D = 7;
-inline int32_t COULEUR_ELEMENT_10 = 0;
+// ---- Element colours (palette indexes) and the background (a whole colour). The
+// settings record holds the element colours; two of them go by other names here.
+inline int32_t& COULEUR_SURFACE_BRUTE = COULEUR_SURFACE_NON_USINEE;
+inline int32_t& COULEUR_ELEMENT_10 = COULEUR_MARTYR;
 inline int32_t COULEUR_PLONGEE = 8;
 inline int32_t COULEUR_FOND = 0;
 
