@@ -12,7 +12,7 @@ using namespace suite::forms;
 
 namespace {
 
-struct DialogueTest : Controle {
+struct ImportsDialogueTest : Controle {
   MagasinReglagesMemoire magasin;
   ScriptedDialogs dialogues;
   DialogService* dialoguesAvant = set_dialogs(&dialogues);
@@ -20,8 +20,8 @@ struct DialogueTest : Controle {
   ModalHost* modalAvant = set_modal_host(&modal);
   std::filesystem::path dossier = std::filesystem::temp_directory_path() / "mervelt_imports_dlg";
 
-  DialogueTest() { std::filesystem::create_directories(dossier); }
-  ~DialogueTest() override {
+  ImportsDialogueTest() { std::filesystem::create_directories(dossier); }
+  ~ImportsDialogueTest() override {
     set_dialogs(dialoguesAvant);
     set_modal_host(modalAvant);
     std::filesystem::remove_all(dossier);
@@ -46,7 +46,7 @@ struct DialogueTest : Controle {
 
 }  // namespace
 
-TEST_F(DialogueTest, PreviewFitsFourHundredPixelsAndSizeFollowsTheImage) {
+TEST_F(ImportsDialogueTest, PreviewFitsFourHundredPixelsAndSizeFollowsTheImage) {
   auto d = Ouvrir(Image(800, 200, Qt::black));
   EXPECT_EQ(d->m_LargeurApercu, 400);
   EXPECT_EQ(d->m_HauteurApercu, 100);
@@ -66,7 +66,7 @@ TEST_F(DialogueTest, PreviewFitsFourHundredPixelsAndSizeFollowsTheImage) {
   EXPECT_EQ(e->m_Y, 250);
 }
 
-TEST_F(DialogueTest, StepButtonsMoveByHundreds) {
+TEST_F(ImportsDialogueTest, StepButtonsMoveByHundreds) {
   auto d = Ouvrir(Image(10, 10, Qt::black));
   Form& f = d->form();
   f.slider("Niveau").set_value(250);
@@ -84,7 +84,7 @@ TEST_F(DialogueTest, StepButtonsMoveByHundreds) {
   EXPECT_EQ(f.slider("NiveauMax").value(), 500);
 }
 
-TEST_F(DialogueTest, ContrastPreviewAndColourSwatches) {
+TEST_F(ImportsDialogueTest, ContrastPreviewAndColourSwatches) {
   auto d = Ouvrir(Image(20, 10, QColor(0, 128, 255)));
   // Default limits 0 and 1000: every pixel is black in the preview.
   EXPECT_EQ(d->m_Apercu.pixelColor(3, 3), QColor(0, 0, 0));
@@ -107,7 +107,7 @@ TEST_F(DialogueTest, ContrastPreviewAndColourSwatches) {
   EXPECT_EQ(d->m_Apercu.pixelColor(3, 3), QColor(255, 0, 0));
 }
 
-TEST_F(DialogueTest, SettingsSurviveExceptTheCentreLineChoice) {
+TEST_F(ImportsDialogueTest, SettingsSurviveExceptTheCentreLineChoice) {
   {
     auto d = Ouvrir(Image(10, 10, Qt::black));
     Form& f = d->form();
@@ -127,7 +127,7 @@ TEST_F(DialogueTest, SettingsSurviveExceptTheCentreLineChoice) {
   EXPECT_EQ(e.m_Traits, 0);
 }
 
-TEST_F(DialogueTest, DamagedSettingsAreHeldToTheControlsRange) {
+TEST_F(ImportsDialogueTest, DamagedSettingsAreHeldToTheControlsRange) {
   magasin.OuvrirCle(kCleReglages, true);
   magasin.EcrireEntier("Niveau", -5000);
   magasin.EcrireEntier("Rouge", 2147483647);
@@ -138,7 +138,7 @@ TEST_F(DialogueTest, DamagedSettingsAreHeldToTheControlsRange) {
   EXPECT_EQ(d->form().check("ChoixTraitement").value(), 1);
 }
 
-TEST_F(DialogueTest, ClipboardDialogTracesOnOkOnly) {
+TEST_F(ImportsDialogueTest, ClipboardDialogTracesOnOkOnly) {
   QImage i(20, 20, QImage::Format_RGB32);
   i.fill(Qt::white);
   for (int y = 5; y < 15; ++y)

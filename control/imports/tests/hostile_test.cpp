@@ -10,14 +10,14 @@
 
 namespace {
 
-struct HostileTest : Controle {
+struct ImportsHostileTest : Controle {
   std::filesystem::path dossier = std::filesystem::temp_directory_path() / "mervelt_imports_hostile";
-  HostileTest() {
+  ImportsHostileTest() {
     std::filesystem::create_directories(dossier);
     imp.DossierHote = dossier;
     imp.ImageSecours = dossier / "secours.bmp";
   }
-  ~HostileTest() override { std::filesystem::remove_all(dossier); }
+  ~ImportsHostileTest() override { std::filesystem::remove_all(dossier); }
   void Ecrire(const std::string& nom, const std::string& octets) {
     std::ofstream(dossier / nom, std::ios::binary) << octets;
   }
@@ -41,7 +41,7 @@ std::string EnteteBmp(int32_t w, int32_t h) {
 
 }  // namespace
 
-TEST_F(HostileTest, DamagedPicturesTraceNothing) {
+TEST_F(ImportsHostileTest, DamagedPicturesTraceNothing) {
   const std::pair<const char*, std::string> cas[] = {
       {"enorme", EnteteBmp(200000, 200000)},
       {"negatif", EnteteBmp(-5, -2147483647)},
@@ -57,7 +57,7 @@ TEST_F(HostileTest, DamagedPicturesTraceNothing) {
   }
 }
 
-TEST_F(HostileTest, OddSizesNeverBecomeUndefined) {
+TEST_F(ImportsHostileTest, OddSizesNeverBecomeUndefined) {
   QImage i(8, 8, QImage::Format_RGB32);
   i.fill(Qt::black);
   ASSERT_TRUE(i.save(QString::fromStdString((dossier / "quelmar_import.bmp").string()), "BMP"));
@@ -70,7 +70,7 @@ TEST_F(HostileTest, OddSizesNeverBecomeUndefined) {
   }
 }
 
-TEST_F(HostileTest, PicturesBeyondTheLimitAreAMemoryShortage) {
+TEST_F(ImportsHostileTest, PicturesBeyondTheLimitAreAMemoryShortage) {
   // Not allocated: a picture whose size alone exceeds what the tracings accept.
   QImage large(20000, 6000, QImage::Format_Mono);
   ASSERT_FALSE(large.isNull());
@@ -80,7 +80,7 @@ TEST_F(HostileTest, PicturesBeyondTheLimitAreAMemoryShortage) {
   EXPECT_EQ(hote.messages(), (std::vector<std::string>(2, "Mémoire insuffisante, essayez avec une image plus petite")));
 }
 
-TEST_F(HostileTest, NoiseTracesInBoundedTime) {
+TEST_F(ImportsHostileTest, NoiseTracesInBoundedTime) {
   std::mt19937 alea(7);
   QImage i(400, 300, QImage::Format_RGB32);
   for (int y = 0; y < i.height(); ++y)
@@ -97,7 +97,7 @@ TEST_F(HostileTest, NoiseTracesInBoundedTime) {
   EXPECT_GT(segments.Nombre, 0);
 }
 
-TEST_F(HostileTest, BrokenSvgFilesKeepTheSegments) {
+TEST_F(ImportsHostileTest, BrokenSvgFilesKeepTheSegments) {
   imp.AjouterPointContour(1, 1, 1);
   Ecrire("vide.svg", "");
   Ecrire("binaire.svg", std::string("\0\xff\xfe<svg", 8));
@@ -109,7 +109,7 @@ TEST_F(HostileTest, BrokenSvgFilesKeepTheSegments) {
   EXPECT_EQ(segments.Points[0].X, 1);
 }
 
-TEST_F(HostileTest, SvgNumbersThatAreNoNumbersAreDropped) {
+TEST_F(ImportsHostileTest, SvgNumbersThatAreNoNumbersAreDropped) {
   imp.LireSvg(Donnee("nan.svg"), 0);
   for (int32_t i = 0; i < segments.Nombre; ++i) {
     EXPECT_TRUE(std::isfinite(segments.Points[i].X));
@@ -117,7 +117,7 @@ TEST_F(HostileTest, SvgNumbersThatAreNoNumbersAreDropped) {
   }
 }
 
-TEST_F(HostileTest, TextsWithoutGlyphsOrFontsGiveNothingOrOutlines) {
+TEST_F(ImportsHostileTest, TextsWithoutGlyphsOrFontsGiveNothingOrOutlines) {
   for (const char* t : {"\x01\x02\x03", "\xff\xfe\xc3", "\xf4\x90\x80\x80"}) {
     imp.VectoriserTexte(0.1f, t, "Arial", 0, 10);
     for (int32_t i = 0; i < segments.Nombre; ++i) EXPECT_TRUE(std::isfinite(segments.Points[i].Y)) << t;

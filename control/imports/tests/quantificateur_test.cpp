@@ -13,7 +13,7 @@ std::vector<uint8_t> Pixels(std::initializer_list<std::array<uint8_t, 3>> rgb, i
 }
 }  // namespace
 
-TEST(Quantificateur, OneColourGivesOneEntry) {
+TEST(ImportsQuantificateur, OneColourGivesOneEntry) {
   CQuantificateurOctree q;
   const auto p = Pixels({{10, 200, 30}}, 50);
   const auto& palette = q.Quantifier(p.data(), static_cast<int64_t>(p.size()));
@@ -23,7 +23,7 @@ TEST(Quantificateur, OneColourGivesOneEntry) {
   EXPECT_EQ(palette[2], 30);
 }
 
-TEST(Quantificateur, ColoursThatShareTheTreeAreAveragedAndRounded) {
+TEST(ImportsQuantificateur, ColoursThatShareTheTreeAreAveragedAndRounded) {
   CQuantificateurOctree q;
   // Differ only in the lowest bit: the same leaf at depth 7.
   const auto p = Pixels({{100, 100, 100}, {101, 101, 101}});
@@ -32,7 +32,7 @@ TEST(Quantificateur, ColoursThatShareTheTreeAreAveragedAndRounded) {
   EXPECT_EQ(palette[0], 101);  // 100.5 + 0.5 truncated
 }
 
-TEST(Quantificateur, ManyColoursAreReducedToSixteenAtMost) {
+TEST(ImportsQuantificateur, ManyColoursAreReducedToSixteenAtMost) {
   std::vector<uint8_t> p;
   for (int r = 0; r < 256; r += 8)
     for (int g = 0; g < 256; g += 16)
@@ -44,7 +44,7 @@ TEST(Quantificateur, ManyColoursAreReducedToSixteenAtMost) {
   EXPECT_EQ(palette.size() % 3, 0u);
 }
 
-TEST(Quantificateur, EmptyPictureGivesNoColour) {
+TEST(ImportsQuantificateur, EmptyPictureGivesNoColour) {
   CQuantificateurOctree q;
   EXPECT_TRUE(q.Quantifier(nullptr, 0).empty());
   CQuantificateurOctree r;

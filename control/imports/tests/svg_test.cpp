@@ -1,8 +1,8 @@
 #include "outils.hpp"
 
-using SvgTest = Controle;
+using ImportsSvgTest = Controle;
 
-TEST_F(SvgTest, StrokeColourWinsOverFill) {
+TEST_F(ImportsSvgTest, StrokeColourWinsOverFill) {
   ASSERT_GT(imp.LireSvg(Donnee("rouge.svg"), 0), 0);
   for (int32_t i = 0; i < segments.Nombre; ++i) {
     EXPECT_EQ(segments.Points[i].Couleur, 255);
@@ -14,7 +14,7 @@ TEST_F(SvgTest, StrokeColourWinsOverFill) {
   for (int32_t i = 0; i < segments.Nombre; ++i) EXPECT_EQ(segments.Points[i].Couleur, 0xFF0000);
 }
 
-TEST_F(SvgTest, TriangleKeepsItsCornersAndCloses) {
+TEST_F(ImportsSvgTest, TriangleKeepsItsCornersAndCloses) {
   imp.LireSvg(Donnee("rouge.svg"), 0);
   ASSERT_EQ(Polylignes(), 1);
   const auto p = Polyligne(0);
@@ -28,7 +28,7 @@ TEST_F(SvgTest, TriangleKeepsItsCornersAndCloses) {
   EXPECT_NEAR(Max(&PointChemin::Y), 90, 1e-4);
 }
 
-TEST_F(SvgTest, ReadingTwiceDoublesThePolylines) {
+TEST_F(ImportsSvgTest, ReadingTwiceDoublesThePolylines) {
   imp.LireSvg(Donnee("courbe.svg"), 0);
   const int32_t n = segments.Nombre;
   const int k = Polylignes();
@@ -36,7 +36,7 @@ TEST_F(SvgTest, ReadingTwiceDoublesThePolylines) {
   EXPECT_EQ(Polylignes(), 2 * k);
 }
 
-TEST_F(SvgTest, ViewBoxMapsToTheDocumentSizeInPixels) {
+TEST_F(ImportsSvgTest, ViewBoxMapsToTheDocumentSizeInPixels) {
   imp.LireSvg(Donnee("courbe.svg"), 0);
   ASSERT_EQ(Polylignes(), 2);
   // 100 mm at 96 per inch across a view box 200 wide: one unit is 1.8898 px.
@@ -52,7 +52,7 @@ TEST_F(SvgTest, ViewBoxMapsToTheDocumentSizeInPixels) {
     EXPECT_NEAR(std::hypot(p.X - 100 * k, p.Y - 50 * k), 40 * k, 40 * k * 3e-4 + 0.01);
 }
 
-TEST(SvgFlattening, FlatPieceAppendsItsEndOnlyAndDeepPiecesStopAtLevel12) {
+TEST(ImportsSvgFlattening, FlatPieceAppendsItsEndOnlyAndDeepPiecesStopAtLevel12) {
   CChemin c;
   bool e = true;
   Importateur imp(c, e);

@@ -2,9 +2,9 @@
 
 #include "outils.hpp"
 
-using TexteTest = Controle;
+using ImportsTexteTest = Controle;
 
-TEST_F(TexteTest, CapitalIIsOneClosedUprightBar) {
+TEST_F(ImportsTexteTest, CapitalIIsOneClosedUprightBar) {
   ASSERT_GT(imp.VectoriserTexte(0.1f, "I", "Arial", 0, 10), 0);
   EXPECT_EQ(Polylignes(), 1);
   const auto p = Polyligne(0);
@@ -23,7 +23,7 @@ TEST_F(TexteTest, CapitalIIsOneClosedUprightBar) {
   EXPECT_TRUE(contourExterieur);
 }
 
-TEST_F(TexteTest, NegativeSizeKeepsTheLayoutMirrored) {
+TEST_F(ImportsTexteTest, NegativeSizeKeepsTheLayoutMirrored) {
   imp.VectoriserTexte(0.1f, "I", "Arial", 0, 10);
   const double hautDroit = Max(&PointChemin::Y);
   imp.VectoriserTexte(0.1f, "I", "Arial", 0, -10);
@@ -32,7 +32,7 @@ TEST_F(TexteTest, NegativeSizeKeepsTheLayoutMirrored) {
   EXPECT_NEAR(Min(&PointChemin::Y), 10.0 - hautDroit, 1e-4);
 }
 
-TEST_F(TexteTest, CurvesAreFlattenedAtThePrecision) {
+TEST_F(ImportsTexteTest, CurvesAreFlattenedAtThePrecision) {
   imp.VectoriserTexte(0.5f, "O", "Arial", 0, 20);
   const int32_t grossier = segments.Nombre;
   imp.VectoriserTexte(0.05f, "O", "Arial", 0, 20);
@@ -40,7 +40,7 @@ TEST_F(TexteTest, CurvesAreFlattenedAtThePrecision) {
   EXPECT_GT(segments.Nombre, grossier);
 }
 
-TEST_F(TexteTest, NothingToLayOutGivesZeroAndEmptiesTheSegments) {
+TEST_F(ImportsTexteTest, NothingToLayOutGivesZeroAndEmptiesTheSegments) {
   struct Cas {
     const char* texte;
     const char* police;
@@ -54,11 +54,11 @@ TEST_F(TexteTest, NothingToLayOutGivesZeroAndEmptiesTheSegments) {
   }
 }
 
-TEST(Bezier, LengthIsTheRootOfTheSquaredSteps) {
+TEST(ImportsBezier, LengthIsTheRootOfTheSquaredSteps) {
   EXPECT_NEAR(LongueurBezier(0, 0, 10.0f / 3, 0, 20.0f / 3, 0, 10, 0), std::sqrt(0.99), 1e-4);
 }
 
-TEST_F(TexteTest, BezierPiecesAppendIntermediatePointsThenTheEnd) {
+TEST_F(ImportsTexteTest, BezierPiecesAppendIntermediatePointsThenTheEnd) {
   contourExterieur = false;
   imp.AjouterCourbeBezier(10.0f / 3, 0, 20.0f / 3, 0, 10, 0, 0.1f, 0, 0);
   ASSERT_EQ(segments.Nombre, 9);  // n = 9: eight inside, then the end

@@ -27,9 +27,9 @@ SelectionPixels Contraste(int min = 0, int max = 900) {
 
 }  // namespace
 
-using TraceTest = Controle;
+using ImportsTraceTest = Controle;
 
-TEST_F(TraceTest, BlackSquareIsOneOuterOutlineNotMirrored) {
+TEST_F(ImportsTraceTest, BlackSquareIsOneOuterOutlineNotMirrored) {
   QImage i = Blanche(20, 20);
   Remplir(i, 5, 2, 10, 10);  // rows 2..11 from the top: 8..18 from the bottom
   imp.TracerContours(i, 20, 20, Contraste(), 0.1f, 0);
@@ -48,7 +48,7 @@ TEST_F(TraceTest, BlackSquareIsOneOuterOutlineNotMirrored) {
   }
 }
 
-TEST_F(TraceTest, HoleIsASecondPolylineInTheHoleColour) {
+TEST_F(ImportsTraceTest, HoleIsASecondPolylineInTheHoleColour) {
   QImage i = Blanche(20, 20);
   Remplir(i, 5, 5, 10, 10);
   Remplir(i, 8, 8, 4, 4, Qt::white);
@@ -62,7 +62,7 @@ TEST_F(TraceTest, HoleIsASecondPolylineInTheHoleColour) {
   EXPECT_NEAR(Max(&PointChemin::X), 30, 1e-6);
 }
 
-TEST_F(TraceTest, SpacingKeepsPolylineEnds) {
+TEST_F(ImportsTraceTest, SpacingKeepsPolylineEnds) {
   for (int k = 0; k < 2; ++k) {
     imp.AjouterPointContour(1, 0, k * 10.0f);
     imp.AjouterPointContour(0, 0.5f, k * 10.0f);
@@ -78,7 +78,7 @@ TEST_F(TraceTest, SpacingKeepsPolylineEnds) {
   EXPECT_EQ(Polylignes(), 3);
 }
 
-TEST_F(TraceTest, VectoriserImageUsesTheHostsPictureAndWholeMillimetres) {
+TEST_F(ImportsTraceTest, VectoriserImageUsesTheHostsPictureAndWholeMillimetres) {
   const std::filesystem::path dossier = std::filesystem::temp_directory_path() / "mervelt_imports_trace";
   std::filesystem::create_directories(dossier);
   QImage i = Blanche(300, 200);
@@ -97,7 +97,7 @@ TEST_F(TraceTest, VectoriserImageUsesTheHostsPictureAndWholeMillimetres) {
   EXPECT_EQ(imp.VectoriserImage(0.1f, 0, 20), 0);  // no picture anywhere
 }
 
-TEST_F(TraceTest, CentreLineOfAThickBarFollowsItsMiddleRow) {
+TEST_F(ImportsTraceTest, CentreLineOfAThickBarFollowsItsMiddleRow) {
   QImage i = Blanche(30, 11);
   Remplir(i, 3, 4, 24, 3);  // rows 4..6 from the top: 4..6 from the bottom too
   imp.TracerFibreNeutre(i, 30, 30, 11, Contraste(), 0);
@@ -113,7 +113,7 @@ TEST_F(TraceTest, CentreLineOfAThickBarFollowsItsMiddleRow) {
   EXPECT_GE(Max(&PointChemin::X), 24);
 }
 
-TEST_F(TraceTest, NothingSelectedOrNoPictureTracesNothing) {
+TEST_F(ImportsTraceTest, NothingSelectedOrNoPictureTracesNothing) {
   imp.AjouterPointContour(1, 1, 1);
   imp.TracerFibreNeutre(Blanche(10, 10), 10, 10, 10, Contraste(), 0);
   EXPECT_EQ(segments.Nombre, 0);
@@ -122,7 +122,7 @@ TEST_F(TraceTest, NothingSelectedOrNoPictureTracesNothing) {
   EXPECT_EQ(segments.Nombre, 0);
 }
 
-TEST(Thinning, KeepsEndsAndIsolatedCellsAndThinsToOneCell) {
+TEST(ImportsThinning, KeepsEndsAndIsolatedCellsAndThinsToOneCell) {
   // 7 x 7 grid, cell (x, r) at x * 7 + r: a 3-wide vertical stroke and an isolated cell.
   const int w = 7, h = 7;
   uint8_t g[w * h] = {};

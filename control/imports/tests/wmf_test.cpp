@@ -1,8 +1,8 @@
 #include "outils.hpp"
 
-using WmfTest = Controle;
+using ImportsWmfTest = Controle;
 
-TEST_F(WmfTest, RectangleIsAClosedPolylineAndShowsItsMessage) {
+TEST_F(ImportsWmfTest, RectangleIsAClosedPolylineAndShowsItsMessage) {
   ASSERT_EQ(imp.LireWmf(Donnee("rectangle.wmf"), 0), 5);
   EXPECT_EQ(hote.messages(), std::vector<std::string>{"Rectangle : 8 0 100 0 50"});
   const double attendu[5][2] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}, {0, 0}};
@@ -16,7 +16,7 @@ TEST_F(WmfTest, RectangleIsAClosedPolylineAndShowsItsMessage) {
   }
 }
 
-TEST_F(WmfTest, PolygonIsClosedSilentlyAndAppendsToTheSegments) {
+TEST_F(ImportsWmfTest, PolygonIsClosedSilentlyAndAppendsToTheSegments) {
   imp.AjouterPointContour(1, 7, 7);
   ASSERT_EQ(imp.LireWmf(Donnee("polygone.wmf"), 0), 5);
   EXPECT_TRUE(hote.messages().empty());
@@ -26,13 +26,13 @@ TEST_F(WmfTest, PolygonIsClosedSilentlyAndAppendsToTheSegments) {
   EXPECT_EQ(segments.Points[3].Y, 8);
 }
 
-TEST_F(WmfTest, OtherDrawingRecordsOnlyShowMessages) {
+TEST_F(ImportsWmfTest, OtherDrawingRecordsOnlyShowMessages) {
   EXPECT_EQ(imp.LireWmf(Donnee("tous.wmf"), 0), 9);
   EXPECT_EQ(hote.messages(),
             (std::vector<std::string>{"MoveTo : 4", "LineTo : 4", "Rectangle : 8 0 100 0 50"}));
 }
 
-TEST_F(WmfTest, UnreadableFilesKeepTheSegments) {
+TEST_F(ImportsWmfTest, UnreadableFilesKeepTheSegments) {
   imp.AjouterPointContour(1, 1, 1);
   for (const char* nom : {"vide.emf", "absent.wmf", "tronque.wmf", "polygone_menteur.wmf", "rouge.svg"})
     EXPECT_GE(imp.LireWmf(Donnee(nom), 0), 1) << nom;
