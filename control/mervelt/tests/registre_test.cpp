@@ -76,3 +76,14 @@ TEST_F(Registre, UnwritableRegistrySavesNothing) {
   EXPECT_FALSE(r.OuvrirCle("Software\\Mervelt\\Settings", true));
   EXPECT_FALSE(r.EcrireEntier("NombreDents", 3));
 }
+
+TEST_F(Registre, VectorisationSettingsGoToTheSameMachineKey) {
+  ReglagesMachine m;
+  EXPECT_FALSE(m.OuvrirCle(kCleReglages, false));
+  EXPECT_EQ(m.LireEntier("Niveau", 12), 12);
+  ASSERT_TRUE(m.OuvrirCle(kCleReglages, true));
+  EXPECT_TRUE(m.EcrireEntier("Niveau", 345));
+  CRegistre r = Machine();
+  ASSERT_TRUE(r.OuvrirCle(kCleReglages, false));
+  EXPECT_EQ(r.LireEntier("Niveau", 0), 345);
+}
