@@ -153,15 +153,15 @@ void CDlgEngrenage::Construire() {
 
   Frame& moyeu = f.add<Frame>("GroupeMoyeu");
   moyeu.set_caption("Moyeu et alésage");
-  moyeu.move(x0, 225, 380, 110);
+  moyeu.move(x0, 225, 380, 120);
   champ(moyeu, "DiametreMoyeu", "Diamètre moyeu", 10, 18);        // 1013
   champ(moyeu, "LargeurClavette", "Largeur Clavette", 10, 42);    // 1011
   champ(moyeu, "DiametreAlesage", "Diamètre alésage", 10, 66);    // 1006
-  champ(moyeu, "EpaisseurClavette", "Epaisseur Clavette", 10, 90 - 8);  // 1012
+  champ(moyeu, "EpaisseurClavette", "Epaisseur Clavette", 10, 90);  // 1012
 
   Frame& rayons = f.add<Frame>("GroupeRayons");
   rayons.set_caption("Rayons");
-  rayons.move(x0, 340, 380, 140);
+  rayons.move(x0, 350, 380, 140);
   rayons.add<CheckBox>("ChkAngulaire").move(10, 18, 150, 20);  // 207
   f.check("ChkAngulaire").set_caption("Angulaire");
   champ(rayons, "DiametreInterieurRayons", "Diamètre intérieur", 10, 40, 60);    // 1008
@@ -175,7 +175,7 @@ void CDlgEngrenage::Construire() {
 
   Frame& infos = f.add<Frame>("GroupeInformations");
   infos.set_caption("Informations");
-  infos.move(x0, 485, 380, 120);
+  infos.move(x0, 495, 380, 112);
   info(infos, "InfoDiametreExterieur", "Diamètre extérieur", 18);  // 1007
   info(infos, "InfoDiametrePrimitif", "Diamètre primitif", 38);    // 1014
   info(infos, "InfoDiametrePied", "Diamètre pied", 58);            // 1015
