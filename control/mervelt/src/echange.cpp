@@ -1,0 +1,148 @@
+#include "echange.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "dxfpath/chemin.hpp"
+#include "suite/guard.hpp"
+#include "suite/host.hpp"
+
+namespace mervelt::dialogue {
+
+using namespace suite::forms;
+
+namespace {
+
+std::string Rogner(const std::string& t) {
+  const auto debut = t.find_first_not_of(" \t");
+  if (debut == std::string::npos) return {};
+  const auto fin = t.find_last_not_of(" \t");
+  return t.substr(debut, fin - debut + 1);
+}
+
+}  // namespace
+
+bool LireReel(const std::string& texte, double& valeur) {
+  std::string t = Rogner(texte);
+  if (!t.empty() && t[0] == '+') t.erase(0, 1);
+  if (t.empty()) return false;
+  double v = 0;
+  const auto [fin, erreur] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+  if (erreur != std::errc() || fin != t.data() + t.size() || !std::isfinite(v)) return false;
+  valeur = v;
+  return true;
+}
+
+bool LireEntier(const std::string& texte, int32_t& valeur) {
+  std::string t = Rogner(texte);
+  if (!t.empty() && t[0] == '+') t.erase(0, 1);
+  if (t.empty()) return false;
+  int32_t v = 0;
+  const auto [fin, erreur] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (erreur != std::errc() || fin != t.data() + t.size()) return false;
+  valeur = v;
+  return true;
+}
+
+std::string TexteReel(double v, int chiffres) {
+  char tampon[64];
+  std::snprintf(tampon, sizeof tampon, "%.*g", chiffres, v);
+  return tampon;
+}
+
+double Borner(double v, double bas, double haut) {
+  if (!(v >= bas)) return bas;
+  return v > haut ? haut : v;
+}
+
+int32_t BornerEntier(int32_t v, int32_t bas, int32_t haut) { return v < bas ? bas : (v > haut ? haut : v); }
+
+std::string TexteMm(double v) {
+  char tampon[64];
+  std::snprintf(tampon, sizeof tampon, "%.2f mm", v);
+  return tampon;
+}
+
+void Echanger(Form& f, const std::vector<Liaison>& liaisons, bool lire) {
+  bool signale = false;
+  for (const Liaison& l : liaisons) {
+    suite::step([&] {
+      if (l.caseACocher) {
+        CheckBox& c = f.check(l.controle);
+        int32_t* m = std::get<int32_t*>(l.membre);
+        if (lire)
+          *m = c.checked() ? 1 : 0;
+        else
+          c.set_value(*m != 0 ? 1 : 0);
+        return;
+      }
+      TextBox& t = f.text(l.controle);
+      if (!lire) {
+        if (auto* d = std::get_if<double*>(&l.membre)) t.set_text(TexteReel(**d, 15));
+        else if (auto* s = std::get_if<float*>(&l.membre)) t.set_text(TexteReel(**s, 6));
+        else t.set_text(std::to_string(*std::get<int32_t*>(l.membre)));
+        return;
+      }
+      bool ok = false;
+      if (auto* e = std::get_if<int32_t*>(&l.membre)) {
+        ok = LireEntier(t.text(), **e);
+      } else {
+        double v = 0;
+        ok = LireReel(t.text(), v);
+        if (ok) {
+          if (auto* d = std::get_if<double*>(&l.membre)) {
+            **d = v;
+          } else if (std::fabs(v) <= std::numeric_limits<float>::max()) {
+            *std::get<float*>(l.membre) = static_cast<float>(v);
+          } else {
+            ok = false;
+          }
+        }
+      }
+      if (!ok && !signale) {
+        signale = true;
+        suite::host().message_box(std::holds_alternative<int32_t*>(l.membre) ? "Entrez un entier." : "Entrez un nombre.",
+                                  suite::MsgButtons::Ok, {}, suite::MsgIcon::Exclamation);
+      }
+    });
+  }
+}
+
+void Apercu(PictureBox& boite, const CChemin& contour, int largeur, int hauteur) {
+  const Color blanc = rgb(255, 255, 255), noir = 0, gris = rgb(128, 128, 128), clair = rgb(192, 192, 192);
+  boite.cls();
+  boite.box(10, 10, 10 + largeur - 1, 10 + hauteur - 1, blanc, true);
+  // Sunken double frame: dark on the top and left sides, light on the bottom and right.
+  auto cadre = [&](int x, int y, int w, int h, Color hautGauche, Color basDroite) {
+    boite.line(x, y, x + w - 1, y, hautGauche);
+    boite.line(x, y, x, y + h - 1, hautGauche);
+    boite.line(x, y + h - 1, x + w - 1, y + h - 1, basDroite);
+    boite.line(x + w - 1, y, x + w - 1, y + h - 1, basDroite);
+  };
+  cadre(8, 8, largeur + 4, hauteur + 4, gris, blanc);
+  cadre(9, 9, largeur + 2, hauteur + 2, noir, clair);
+  if (contour.Nombre < 1) return;
+  double xmin = contour.Points[0].X, xmax = xmin, ymin = contour.Points[0].Y, ymax = ymin;
+  for (int32_t i = 0; i < contour.Nombre; ++i) {
+    xmin = std::min(xmin, contour.Points[i].X);
+    xmax = std::max(xmax, contour.Points[i].X);
+    ymin = std::min(ymin, contour.Points[i].Y);
+    ymax = std::max(ymax, contour.Points[i].Y);
+  }
+  const double cote = hauteur - 20, longueur = largeur - 20;
+  const double f = std::min(cote / (ymax - ymin), longueur / (xmax - xmin));
+  // A single point, or coordinates that are not numbers, give nothing to scale.
+  if (!std::isfinite(f)) return;
+  double px = 0, py = 0;
+  for (int32_t i = 0; i < contour.Nombre; ++i) {
+    const double x = std::trunc(contour.Points[i].X * f + 20), y = std::trunc(cote - contour.Points[i].Y * f + 20);
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6 || std::fabs(y) > 1e6) continue;
+    if (contour.Points[i].Premier != 1 && i > 0) boite.line(px, py, x, y, noir);
+    px = x;
+    py = y;
+  }
+}
+
+}  // namespace mervelt::dialogue

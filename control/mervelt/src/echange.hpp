@@ -1,0 +1,45 @@
+#pragma once
+// What the gear and rack dialogs share: the exchange between their fields and their
+// members, the clamping of values, and the preview of an outline.
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "suite/forms/form.hpp"
+
+class CChemin;
+
+namespace mervelt::dialogue {
+
+// One field bound to one member.
+struct Liaison {
+  std::string controle;
+  std::variant<double*, float*, int32_t*> membre;
+  bool caseACocher = false;  // a check box holding 0 or 1
+};
+
+// Members into fields (lire false) or fields into members (lire true). A field that does
+// not hold a number is reported once per exchange and its member keeps its value.
+void Echanger(suite::forms::Form& f, const std::vector<Liaison>& liaisons, bool lire);
+
+// The number in a field: blanks around it allowed, a point as decimal separator, the
+// whole text used; false for anything else (no infinity, no NaN).
+bool LireReel(const std::string& texte, double& valeur);
+bool LireEntier(const std::string& texte, int32_t& valeur);
+// A number as a field shows it: 15 significant digits for doubles, 6 for singles.
+std::string TexteReel(double v, int chiffres);
+
+// Below the range gives the low bound (NaN too), above it the high bound.
+double Borner(double v, double bas, double haut);
+int32_t BornerEntier(int32_t v, int32_t bas, int32_t haut);
+
+// "%.2f mm".
+std::string TexteMm(double v);
+
+// Draws the outline into the preview box: the sunken frame around the area at (10, 10)
+// of `largeur` x `hauteur` pixels, then the polylines scaled into it.
+void Apercu(suite::forms::PictureBox& boite, const CChemin& contour, int largeur, int hauteur);
+
+}  // namespace mervelt::dialogue
