@@ -52,30 +52,6 @@ Champ config_t(const char* ctrl, int i) { return ctl("config", ctrl, i, Prop::Te
 Champ lpt(const char* ctrl, int i, Prop p) { return ctl("lptav", ctrl, i, p); }
 Champ lpt_t(const char* ctrl, int i) { return ctl("lptav", ctrl, i, Prop::Texte); }
 
-namespace {
-// Blanks around it, a sign, digits and at most one decimal separator ("." or the user's).
-bool est_nombre(const std::string& s) {
-    std::size_t i = 0, n = s.size();
-    while (i < n && s[i] == ' ') ++i;
-    while (n > i && s[n - 1] == ' ') --n;
-    if (i < n && (s[i] == '-' || s[i] == '+')) ++i;
-    bool chiffres = false, point = false;
-    const std::string& sep = suite::decimal_separator();
-    while (i < n) {
-        if (std::isdigit(static_cast<unsigned char>(s[i]))) {
-            chiffres = true;
-            ++i;
-        } else if (!point && (s[i] == '.' || (!sep.empty() && s.compare(i, sep.size(), sep) == 0))) {
-            point = true;
-            i += s[i] == '.' ? 1 : sep.size();
-        } else {
-            return false;
-        }
-    }
-    return chiffres;
-}
-}  // namespace
-
 int32_t lire_ou(const std::string& s) {
     if (!est_nombre(s)) throw suite::StepError("not a number: " + s);
     return suite::to_int32(NUM(s));

@@ -144,4 +144,8 @@ void lignes_516_581(std::vector<Ligne>& t);
 std::string& texte_brut(int numero);
 void effacer_textes_bruts();
 
+// A text that converts to a number the way an assignment converts it: blanks around a
+// sign, digits and one decimal separator ("." or the user's).
+bool est_nombre(const std::string& s);
+
 }  // namespace ombrix::reglages

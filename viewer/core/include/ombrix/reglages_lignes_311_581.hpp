@@ -6,9 +6,6 @@
 
 namespace ombrix::reglages {
 
-// A text that converts to a number the way an assignment converts it: blanks around a
-// sign, digits and one decimal separator ("." or the user's).
-bool est_nombre(const std::string& s);
 // That conversion: StepError for a text that is not a number.
 double convertir(const std::string& s);
 
