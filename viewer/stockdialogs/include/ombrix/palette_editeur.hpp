@@ -1,0 +1,25 @@
+// The palette editor "PALET": the settings dialog's colour buttons open it on one colour
+// and take the colour back from COULEUR_EDITEE once it has closed (there is no cancel).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "suite/forms.hpp"
+
+namespace ombrix {
+
+// The colour handed to the editor and back, R + 256*G + 65536*B; not saved.
+inline int32_t COULEUR_EDITEE = 0;
+
+// Loads the editor, stores the edited button's index in its tag as decimal text ("0" to
+// "12": 7 to 12 show the 32-colour palette, the others the colour chart) and shows it
+// modally; returns once it has closed (and been unloaded). The caller sets
+// COULEUR_EDITEE before and reads it after.
+void MONTRER_PALETTE(int16_t indice_bouton);
+
+// The editor's form, loaded on first use (tests; MONTRER_PALETTE is the way to open it).
+suite::forms::Form& PALET();
+// True while the editor is loaded.
+bool palette_chargee();
+
+}  // namespace ombrix
