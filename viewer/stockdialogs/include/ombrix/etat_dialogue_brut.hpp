@@ -21,4 +21,8 @@ inline int32_t MODE_PLAT = 0;
 inline std::string NOM_AXE_X, NOM_AXE_Y, NOM_AXE_Z, NOM_AXE_A, NOM_AXE_C;
 inline std::string SUFFIXE_AXE_A, SUFFIXE_AXE_C;
 
+// Puts the values defined here back to their start-up values (tests); the cradle and the
+// Z allowance are reset with the settings state.
+void reset_etat_dialogue_brut();
+
 }  // namespace ombrix
