@@ -17,6 +17,14 @@ inline int32_t COULEUR_EDITEE = 0;
 // COULEUR_EDITEE before and reads it after.
 void MONTRER_PALETTE(int16_t indice_bouton);
 
+// Public operations of the editor's window.
+namespace palet_ops {
+// The three sliders take the components of COULEUR_EDITEE (the preview follows).
+void SET_SL();
+// The preview colour goes into the sample, as the edited button's pair of colours says.
+void PERSO();
+}  // namespace palet_ops
+
 // The editor's form, loaded on first use (tests; MONTRER_PALETTE is the way to open it).
 suite::forms::Form& PALET();
 // True while the editor is loaded.
