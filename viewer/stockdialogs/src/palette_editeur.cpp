@@ -9,6 +9,7 @@
 
 #include <QImage>
 
+#include "ombrix/config_dialogue.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/palette.hpp"
 #include "suite/guard.hpp"
@@ -309,6 +310,15 @@ void palet_ops::SET_SL() {
 
 void palet_ops::PERSO() {
     pas([] { dans_echantillon(int32_t(palet().picture("TEM_RVB").back_color())); });
+}
+
+void lier_palette_editeur() {
+    config::voisinage().editer_palette = [](const std::string& tag) {
+        Form& f = palet();
+        f.set_tag(tag);
+        f.show_modal();
+        if (g_palet.loaded()) g_palet->unload();
+    };
 }
 
 void MONTRER_PALETTE(int16_t indice_bouton) {

@@ -2,6 +2,7 @@
 // picks with either button, the sliders and the preview, the sample's colours.
 #include <gtest/gtest.h>
 
+#include "ombrix/config_dialogue.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/palette_editeur.hpp"
 #include "suite/forms.hpp"
@@ -22,6 +23,7 @@ protected:
     }
     void TearDown() override {
         fenetres::liberer_fenetres_reglages();
+        config::reset_voisinage();
         set_modal_host(prev_);
     }
     static void couleur_bouton(int n, int32_t c) {
@@ -74,6 +76,17 @@ TEST_F(Palette, PaletteLayoutPicksAndCloses) {
         fond(f).user_mouse_down(button::Left, 0, 2 * 53 + 10, 10);
     });
     EXPECT_EQ(COULEUR_EDITEE, rvb(128, 128, 128));
+}
+
+TEST_F(Palette, SettingsDialogOpensItThroughItsHook) {
+    lier_palette_editeur();
+    modal_.scripts.push_back([](Form& f) {
+        EXPECT_EQ(f.tag(), "12");
+        fond(f).user_mouse_down(button::Left, 0, 7 * 53 + 5, 3 * 46 + 5);
+    });
+    config::voisinage().editer_palette("12");
+    EXPECT_EQ(COULEUR_EDITEE, rvb(0, 0, 64)) << "index 31 at the bottom right";
+    EXPECT_FALSE(palette_chargee());
 }
 
 TEST_F(Palette, MarkerFindsTheNearestCell) {

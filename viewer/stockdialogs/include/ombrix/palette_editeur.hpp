@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "ombrix/etat_config.hpp"
 #include "suite/forms.hpp"
 
 namespace ombrix {
 
-// The colour handed to the editor and back, R + 256*G + 65536*B; not saved.
-inline int32_t COULEUR_EDITEE = 0;
+// COULEUR_EDITEE (etat_config.hpp): the colour handed to the editor and back,
+// R + 256*G + 65536*B; not saved.
 
 // Loads the editor, stores the edited button's index in its tag as decimal text ("0" to
 // "12": 7 to 12 show the 32-colour palette, the others the colour chart) and shows it
@@ -24,6 +25,9 @@ void SET_SL();
 // The preview colour goes into the sample, as the edited button's pair of colours says.
 void PERSO();
 }  // namespace palet_ops
+
+// Binds the settings dialog's colour buttons to this editor.
+void lier_palette_editeur();
 
 // The editor's form, loaded on first use (tests; MONTRER_PALETTE is the way to open it).
 suite::forms::Form& PALET();
