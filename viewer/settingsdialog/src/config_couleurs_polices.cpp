@@ -1,0 +1,227 @@
+// Colour buttons and the palette editor, the background style, the counter fonts and
+// the counter and façade theme shortcuts.
+#include <cmath>
+
+#include "config_interne.hpp"
+#include "ombrix/config_dialogue.hpp"
+#include "ombrix/disposition.hpp"
+#include "ombrix/etat_config.hpp"
+#include "ombrix/palette.hpp"
+#include "ombrix/pres_rendu.hpp"
+#include "ombrix/reglages.hpp"
+#include "suite/numbers.hpp"
+
+namespace ombrix::config {
+
+using namespace suite::forms;
+
+extern bool g_pressage_polices;
+
+namespace {
+
+void etape(const std::function<void()>& f) { suite::step(f); }
+
+// The element colour that button n (7 to 12) shows, as a palette index.
+int32_t& indice_element(int n) {
+    switch (n) {
+    case 7: return COULEUR_FILAIRE_2D;
+    case 8: return COULEUR_BRUT_2D;
+    case 9: return COULEUR_FILAIRE_3D;
+    case 10: return COULEUR_MARTYR;
+    case 11: return COULEUR_SURFACE_USINEE;
+    case 12: return COULEUR_SURFACE_BRUTE;
+    default: throw suite::StepError("no element colour for button " + std::to_string(n));
+    }
+}
+
+Color couleur_de(int n) {
+    auto& b = F().button("bt_fond", n);
+    return n == 2 ? b.fore_color() : b.back_color();
+}
+
+void poser_couleur(int n, Color c) {
+    auto& b = F().button("bt_fond", n);
+    if (n == 2) b.set_fore_color(c);
+    else b.set_back_color(c);
+}
+
+// The counter colour presets: large-counter background and digits.
+struct Preset {
+    int fond[3], chiffres[3];
+};
+constexpr Preset kPresets[15] = {
+    {{1, 208, 162}, {9, 49, 12}},     {{200, 200, 200}, {0, 0, 0}},   {{11, 11, 62}, {194, 235, 255}},
+    {{192, 244, 147}, {47, 59, 7}},   {{210, 210, 220}, {0, 0, 0}},   {{0, 0, 32}, {0, 255, 255}},
+    {{0, 0, 0}, {255, 255, 255}},     {{32, 19, 8}, {245, 225, 132}}, {{0, 0, 0}, {248, 116, 98}},
+    {{1, 147, 208}, {0, 0, 0}},       {{255, 255, 255}, {0, 0, 0}},   {{245, 225, 132}, {32, 19, 8}},
+    {{0, 0, 0}, {95, 254, 32}},       {{0, 0, 0}, {40, 225, 255}},    {{0, 0, 0}, {250, 252, 63}}};
+
+int32_t couleur_preset(const int c[3]) {
+    int16_t r = int16_t(c[0]), g = int16_t(c[1]), b = int16_t(c[2]);
+    return RVB_BORNE(r, g, b);
+}
+
+void clic_preset(int i) {
+    if (i >= 0 && i <= 14) {
+        const Preset& p = kPresets[i];
+        // Preset 11 sets the digits first; the result is the same.
+        if (i == 11) {
+            etape([&] { poser_couleur(1, Color(uint32_t(couleur_preset(p.chiffres)))); });
+            etape([&] { poser_couleur(0, Color(uint32_t(couleur_preset(p.fond)))); });
+        } else {
+            etape([&] { poser_couleur(0, Color(uint32_t(couleur_preset(p.fond)))); });
+            etape([&] { poser_couleur(1, Color(uint32_t(couleur_preset(p.chiffres)))); });
+        }
+    }
+    etape([] { poser_couleur(5, couleur_de(0)); });
+    etape([] { poser_couleur(6, couleur_de(1)); });
+}
+
+void clic_polic() {
+    Form& f = F();
+    etape([&] { f.dialog("DIAL").cancel_error = true; });
+    bool choisie = false;
+    etape([&] { choisie = OUVRIR_FONT(f.button("POLIC")); });
+    if (!choisie) return;
+    etape([&] {
+        int t = suite::to_int16(f.button("POLIC").font().size);
+        if (t < 8) t = 8;
+        if (t > 16) t = 16;
+        TAILLE_POLICE_SERIGRAPHIE = int16_t(t);
+        f.button("POLIC").set_font_size(float(t));
+    });
+    etape([] { APPLIQUER_POLICE(rendu::pres()); });
+    etape(RAFRAICHIR_CONFIG);
+}
+
+void clic_bt_pol(int i) {
+    Form& f = F();
+    etape([&] {
+        const std::string nom = f.button("bt_pol", i).font().name;
+        if (i >= 10) {
+            f.button("BTFT2").set_font_name(nom);
+            POLICE_2_CHOISIE = int16_t(i);
+        } else {
+            f.button("BTFT").set_font_name(nom);
+            POLICE_1_CHOISIE = int16_t(i);
+        }
+    });
+    etape(RAFRAICHIR_CONFIG);
+}
+
+void clic_btfont(int i) {
+    Form& f = F();
+    etape([&] {
+        auto plus = [&](const char* b) { f.button(b).set_font_size(f.button(b).font().size + 1); };
+        auto moins = [&](const char* b) {
+            if (f.button(b).font().size > 10) f.button(b).set_font_size(f.button(b).font().size - 1);
+        };
+        auto gras = [&](const char* b) { f.button(b).set_font_bold(!f.button(b).font().bold); };
+        switch (i) {
+        case 1: plus("BTFT2"); break;
+        case 2: moins("BTFT2"); break;
+        case 8: plus("BTFT"); break;
+        case 9: moins("BTFT"); break;
+        case 10: gras("BTFT"); break;
+        case 11: gras("BTFT2"); break;
+        default: break;
+        }
+    });
+    etape(RAFRAICHIR_CONFIG);
+}
+
+}  // namespace
+
+void EDITER_COULEUR(int n) {
+    if (n != 4) REDESSIN_APRES_REGLAGES = -1;
+    etape([&] { COULEUR_EDITEE = int32_t(couleur_de(n)); });
+    const std::string tag = std::to_string(n);
+    RETOUR_PALETTE = -1;
+    etape([&] {
+        if (voisinage().editer_palette) voisinage().editer_palette(tag);
+    });
+    etape([&] { poser_couleur(n, Color(uint32_t(COULEUR_EDITEE))); });
+    etape([] { COULEUR_FOND_VUE = int32_t(couleur_de(4)); });
+    if (n >= 7 && n <= 12) {
+        etape([&] { indice_element(n) = INDICE_COULEUR(COULEUR_EDITEE); });
+        for (int k = 7; k <= 12; ++k)
+            etape([&] { poser_couleur(k, Color(uint32_t(COULEUR_INDICE(int32_t(indice_element(k)))))); });
+    }
+    RETOUR_PALETTE = 0;
+}
+
+bool OUVRIR_FONT(Control& cible) {
+    Form& f = F();
+    RETOUR_DIALOGUE.clear();
+    // The chooser's size list starts at 7 points.
+    int position = 0;
+    etape([&] {
+        auto& d = f.dialog("DIAL");
+        Font p = cible.font();
+        position = int(std::nearbyint(p.size)) - 7;
+        p.size = float(position + 7);
+        d.chosen_font = p;
+    });
+    etape([&] {
+        auto& d = f.dialog("DIAL");
+        if (d.show_font()) RETOUR_DIALOGUE = d.chosen_font.name;
+    });
+    if (RETOUR_DIALOGUE.empty()) return false;
+    etape([&] {
+        const Font& choix = f.dialog("DIAL").chosen_font;
+        position = int(std::nearbyint(choix.size)) - 7;
+        cible.set_font_name(RETOUR_DIALOGUE);
+        cible.set_font_bold(choix.bold);
+        cible.set_font_italic(choix.italic);
+        cible.set_font_size(float(position + 7));
+    });
+    return true;
+}
+
+void CLIC_BTFT(const char* bouton) {
+    bool choisie = false;
+    etape([&] { choisie = OUVRIR_FONT(F().button(bouton)); });
+    if (choisie) etape(RAFRAICHIR_CONFIG);
+}
+
+void installer_couleurs_polices(Form& f) {
+    f.array("bt_fond").on.click = [](int n) { EDITER_COULEUR(n); };
+    // Background style: the gradient slider only for a gradient.
+    f.combo("ARR_PLAN").on.click = [&f] {
+        etape([&] { f.slider("param81").set_enabled(true); });
+        activer("Label3", 63, true);
+        bool degrade = f.combo("ARR_PLAN").list_index() != 0;
+        etape([&] { f.slider("param82").set_visible(degrade); });
+        montrer("Label3", 73, degrade);
+    };
+    f.button("BTFT").on.click = [] { CLIC_BTFT("BTFT"); };
+    f.button("BTFT2").on.click = [] { CLIC_BTFT("BTFT2"); };
+    // The preset font buttons stay down to show the font in use; the settings record
+    // presses the chosen one when it reads the file, which copies its font.
+    for (int k : f.array("bt_pol").indices()) f.button("bt_pol", k).set_toggle(true);
+    auto copie = f.array("bt_pol").on.click;
+    f.array("bt_pol").on.click = [copie](int k) {
+        if (!g_pressage_polices && copie) copie(k);
+    };
+    f.array("bt_pol").on.mouse_up = [](int i, int16_t, int16_t, float, float) { clic_bt_pol(i); };
+    f.array("BTfont").on.click = [](int i) { clic_btfont(i); };
+    f.array("prep_digit").on.click = [](int i) { clic_preset(i); };
+    f.button("POLIC").on.click = [] { clic_polic(); };
+    f.button("MATRIX").on.mouse_down = [](int16_t, int16_t, float, float) {
+        etape([] {
+            if (voisinage().load_images) voisinage().load_images();
+            else if (autour().load_images) autour().load_images();
+        });
+    };
+    f.control("SSPanel").on.click = [] { CLIC_BTFT("BTFT"); };
+    f.control("SSPanel1").on.click = [] { CLIC_BTFT("BTFT2"); };
+    f.control("Picture7").on.click = [] { EDITER_COULEUR(3); };
+    f.array("Label3").on.click = [](int k) {
+        if (k == 62) CLIC_BTFT("BTFT");
+        else if (k == 61) CLIC_BTFT("BTFT2");
+        else if (k == 72) EDITER_COULEUR(2);
+        else if (k == 74) EDITER_COULEUR(3);
+    };
+}
+
+}  // namespace ombrix::config

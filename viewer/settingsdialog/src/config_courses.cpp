@@ -1,0 +1,169 @@
+// "Poursuivre": the dialog's boxes become the working values (mm and mm/min), bounded,
+// after the Z travel was checked against the planned clearance; then "ok" and the save.
+// A value that does not fit its working value stops the procedure where it is, before
+// "ok", so that "SET" restores the backup.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "config_interne.hpp"
+#include "ombrix/axes.hpp"
+#include "ombrix/brut.hpp"
+#include "ombrix/config_dialogue.hpp"
+#include "ombrix/etat_config.hpp"
+#include "ombrix/formats.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/host.hpp"
+#include "suite/numbers.hpp"
+
+namespace ombrix::config {
+
+using namespace suite::forms;
+
+namespace {
+
+double nombre(int k) { return NUM(texte("param", k)); }
+float longueur(int k) { return suite::to_single(nombre(k) * FACTEUR_UNITE); }
+float course(int k) { return suite::to_single(std::fabs(nombre(k)) * FACTEUR_UNITE); }
+int32_t avance(int k) { return suite::to_int32(nombre(k) * FACTEUR_VITESSE); }
+int32_t plancher() { return suite::to_int32(VITESSE_LIMITE); }
+int32_t plafond() { return suite::to_int32(VITESSE_MAXI); }
+
+// Rounds towards minus infinity, as a whole number.
+int32_t entier(double v) { return suite::to_int32(std::floor(v)); }
+
+std::string majuscules(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
+float empreinte_actuelle() {
+    auto v = [](int k) { return coche("OPT", k) ? -1.0f : 0.0f; };
+    return float(COULEUR_SURFACE_USINEE + COULEUR_MARTYR + COULEUR_FILAIRE_3D + COULEUR_BRUT_2D +
+                 COULEUR_SURFACE_BRUTE + COULEUR_FILAIRE_2D) +
+           v(41) + v(42) + v(43);
+}
+
+void controle_course_z(Form& f) {
+    if (!choisi("opt_OM", 1) || MODE_TOUR || MODE_CUT3D) return;
+    const double P = nombre(51), D = nombre(7), H = nombre(14);
+    const bool parabolique = coche("OPT", 19);
+    if (!(parabolique ? P <= D + H : P <= D)) return;
+    const int32_t n = parabolique ? entier(D + H) + 5 : entier(D) + 15;
+    f.text("param", 51).set_text(std::to_string(n));
+    suite::host().message_box("Course Z+ trop faible en mode OP pour le dégagement prévu !" + SAUT_LIGNE + SAUT_LIGNE +
+                                  "Ajustement de la course à " + format_decimales(nombre(51)) + " mm.",
+                              suite::MsgButtons::Ok, "Course Z+ et Z dégagement");
+}
+
+}  // namespace
+
+void SET_COURSES_LIMITES() {
+    Form& f = F();
+    const bool L = MODE_TOUR != 0, C = MODE_CUT3D != 0;
+    // 1. Busy.
+    f.set_mouse_pointer(MousePointer::Hourglass);
+    suite::host().set_busy(true);
+    // 2. The smoothing factor as the box's change handling keeps it.
+    f.text("param", 61).set_text(format_decimales(FACTEUR_LISSAGE));
+    // 3. The Z travel must hold the planned clearance with a floating origin.
+    controle_course_z(f);
+    // 4. One of the two feed options at least.
+    if (!coche("OPT", 76) && !coche("OPT", 75)) f.check("OPT", 75).set_checked(true);
+    // 5. A magazine side that fits the changer.
+    if (TYPE_CHARGEUR == 1 || TYPE_CHARGEUR == 2 || TYPE_CHARGEUR == 4) {
+        if (!choisi("pos_mag", 0) && !choisi("pos_mag", 1) && !choisi("pos_mag", 2) && !choisi("pos_mag", 3))
+            choisir("pos_mag", 0);
+    } else if (TYPE_CHARGEUR == 3) {
+        if (!choisi("pos_mag", 4) && !choisi("pos_mag", 5) && !choisi("pos_mag", 6) && !choisi("pos_mag", 7))
+            choisir("pos_mag", 4);
+    }
+    // 6 to 10.
+    MODE_VUE = coche("OPT", 39) ? -1 : 0;
+    CALCUL_FACTEURS_AXES();
+    if (coche("OPT", 43)) f.check("OPT", 42).set_checked(false);
+    COMPTEURS_ACTIFS = coche("OPT", 6) ? -1 : 0;
+    if (choisi("opt_fin", 1) && L) choisir("opt_fin", 3);
+    if (coche("Opt_INV_xyz")) f.check("OPT", 5).set_checked(false);
+    // 11. The display lists are rebuilt when a colour or the kinematics changed.
+    if (!LISTES_3D_A_REFAIRE) LISTES_3D_A_REFAIRE = empreinte_actuelle() != EMPREINTE_AFFICHAGE ? -1 : 0;
+    // 12.1 and 12.2. Lengths, in millimetres.
+    f.text("param", 59).set_text(majuscules(texte("param", 59)));
+    PCO_X = longueur(13);
+    PCO_Y = suite::to_single(nombre(12) * FACTEUR_UNITE * SENS_Y);
+    PCO_Z = longueur(11);
+    VALEUR_MAGASIN = longueur(25);
+    DEGAGEMENT_XY_PCO = longueur(48);
+    DEGAGEMENT_Z_PCO = longueur(47);
+    DEGAGEMENT_PARABOLIQUE = longueur(14);
+    PAS_JOG = longueur(19);
+    APPROCHE_PALPEUR = longueur(28);
+    PRE_AVANCE_LENTE = longueur(23);
+    REGLE_P27();
+    HAUTEUR_FIN_Z = longueur(21);
+    VALEUR_333 = course(5);
+    COURSE_Y_PLUS = course(6);
+    COURSE_Z_MOINS = course(8);
+    // The - side travels are kept by the settings record and read by the view fitting.
+    LIMITE_X_MOINS = COURSE_X_MOINS = course(49);
+    LIMITE_Y_MOINS = COURSE_Y_MOINS = course(50);
+    COURSE_Z_PLUS = course(51);
+    Z_MANUEL_MAXI = suite::to_int32(nombre(41) * FACTEUR_UNITE);
+    MARGE_Z = longueur(16);
+    if (MARGE_Z < 1) MARGE_Z = 1;
+    // 12.3 to 12.5.
+    CALCUL_Z_DEGAGEMENT();
+    FORMAT_COMPTEURS = texte("param4");
+    PAS_JOG = std::clamp(PAS_JOG, 0.001f, 1.0f);
+    if (APPROCHE_PALPEUR < 0) APPROCHE_PALPEUR = 0;
+    if (APPROCHE_PALPEUR > COURSE_Z_MOINS) APPROCHE_PALPEUR = COURSE_Z_MOINS;
+    // 12.6. Feeds, in mm/min.
+    VITESSE_JOG_RAPIDE = avance(9);
+    VITESSE_JOG_LENTE = avance(10);
+    VITESSE_JOG_TRES_LENTE = avance(24);
+    VITESSE_MAXI_Z_PLUS = avance(22);
+    VITESSE_PALPAGE_MAXI = avance(4);
+    VITESSE_PRISE_ORIGINE = avance(20);
+    VITESSE_CONTACT_LENT = avance(45);
+    FREQ_BROCHE_MINI = suite::to_int32(nombre(18));
+    if (FREQ_BROCHE < FREQ_BROCHE_MINI) FREQ_BROCHE = FREQ_BROCHE_MINI;
+    if (VITESSE_JOG_RAPIDE > VITESSE_MAXI) VITESSE_JOG_RAPIDE = plafond();
+    if (VITESSE_JOG_LENTE < VITESSE_LIMITE) VITESSE_JOG_LENTE = plancher();
+    if (VITESSE_JOG_TRES_LENTE < VITESSE_LIMITE) VITESSE_JOG_TRES_LENTE = plancher();
+    if (VITESSE_JOG_TRES_LENTE > 600) VITESSE_JOG_TRES_LENTE = 600;
+    if (VITESSE_MAXI_Z_PLUS < VITESSE_LIMITE) VITESSE_MAXI_Z_PLUS = plancher();
+    if (VITESSE_MAXI_Z_PLUS > VITESSE_MAXI) VITESSE_MAXI_Z_PLUS = plafond();
+    if (VITESSE_PALPAGE_MAXI < VITESSE_LIMITE) VITESSE_PALPAGE_MAXI = plancher();
+    if (VITESSE_PRISE_ORIGINE < VITESSE_LIMITE) VITESSE_PRISE_ORIGINE = plancher();
+    if (VITESSE_CONTACT_LENT < VITESSE_LIMITE) VITESSE_CONTACT_LENT = 30;
+    // 12.7. Travels.
+    for (float* c : {&VALEUR_333, &COURSE_Y_PLUS, &COURSE_Z_MOINS, &COURSE_Z_PLUS})
+        if (*c > 10000) *c = 10000;
+    if (COURSE_X_MOINS > 10000) LIMITE_X_MOINS = COURSE_X_MOINS = 10000;
+    if (COURSE_Y_MOINS > 10000) LIMITE_Y_MOINS = COURSE_Y_MOINS = 10000;
+    if (MODE_MACHINE) {
+        if (!coche("Opt_INV_xyz")) COURSE_Z_PLUS = 0;
+    } else if (COURSE_Z_PLUS < Z_DEGAGEMENT) {
+        COURSE_Z_PLUS = Z_DEGAGEMENT;
+    }
+    if (C) COURSE_Z_PLUS = 0;
+    // 12.8. The plunge feed within its range.
+    if (VITESSE_PENETRATION > VITESSE_PENETRATION_MAXI) VITESSE_PENETRATION = VITESSE_PENETRATION_MAXI;
+    if (VITESSE_PENETRATION < VITESSE_LIMITE) VITESSE_PENETRATION = plancher();
+    // 13.
+    BORNER_VITESSE();
+    appliquer_brut();
+    // 14. A very low clearance is worth a word.
+    if (Z_DEGAGEMENT <= 1.2f && !L && !C)
+        suite::host().message_box("Z DEG très faible !!! (" + suite::format_mask(Z_DEGAGEMENT, "0.0") + "mm)");
+    // 15.
+    RETOUR_DIALOGUE = "ok";
+    f.set_mouse_pointer(MousePointer::Arrow);
+    suite::host().set_busy(false);
+    ENREGISTRER_SI_PERMIS();
+}
+
+}  // namespace ombrix::config

@@ -1,0 +1,454 @@
+// The settings dialog's life: its display-only controls and visible layout, the load
+// steps, the activation, the ways of closing it and its keys.
+#include "ombrix/config_dialogue.hpp"
+
+#include <cstdlib>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "config_interne.hpp"
+#include "ombrix/etat_config.hpp"
+#include "ombrix/fenetres_reglages.hpp"
+#include "ombrix/palette.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/surveillance.hpp"
+#include "suite/host.hpp"
+
+namespace ombrix::config {
+
+using namespace suite::forms;
+
+namespace {
+
+Voisinage& voisins_config() {
+    static Voisinage v;
+    return v;
+}
+
+// Text n of the catalogue followed by a fixed suffix.
+std::string txt(int n, const char* suite_texte = "") { return TXT(n) + suite_texte; }
+
+// --- Controls the settings record does not hold --------------------------------------------
+
+template <class T>
+T& ajouter(Form& f, Control& dans, const char* nom, int i = -1) {
+    if (Control* c = f.find(nom, i)) return dynamic_cast<T&>(*c);
+    return dans.add<T>(nom, i);
+}
+
+// Controls that only show, act or forward, added once, on the hidden pages unless said.
+void ajouter_controles(Form& f) {
+    auto& tab = ajouter<TabControl>(f, f, "Tab1");
+    if (tab.tabs() < 9) {
+        tab.set_tabs(9);
+        const char* pages[] = {"Options", "Broche",  "Limites CN", "PCO",         "Autres",
+                               "Gcode/Dossier", "DESIGN", "Thèmes", "CUT / Macro"};
+        for (int k = 0; k < 9; ++k) tab.set_tab_caption(k, pages[k]);
+    }
+    tab.move(10500, -75, 11955, 7065);
+    const std::pair<int, const char*> labels[] = {
+        {1, "X"},  {2, "Vitesse de palpage maxi :"}, {3, "Y"}, {4, "Z"}, {5, "Dégagement en Z+ :"},
+        {6, "Avance manuelle rapide :"}, {7, "Avance manuelle lente (shift):"}, {8, "nonutilisé"},
+        {9, "Vitesse finale pour contact précis (lent)"}, {10, "Z"}, {11, "Y"}, {12, "X"},
+        {13, "Engagement/retrait des butées :"}, {14, "Courses"}, {15, "Résolution (mm) :"},
+        {16, "Facteur d'échelle :"}, {17, "Fréquence de broche mini | maxi | unité"},
+        {18, "Déplacement en pas à pas :"}, {19, "Vitesse de prise d'origine (OM)"},
+        {21, "Avance manuelle très lente (ctrl+shift):"}, {22, "Commande sur activation IN"}, {23, "Palpage"},
+        {25, "Palpeur : [Approche Vmax] [Engagement]"}, {26, "Z"}, {27, "Y"}, {28, "X"}, {29, "X"}, {30, "Y"},
+        {31, "Z"}, {32, "X"}, {33, "Y"}, {34, "Z"}, {35, "Z"}, {36, "Y"}, {37, "X"}, {38, "Dégagement Z"},
+        {39, "Dégagement XY"}, {43, "Approche finale du brut (V / DZ) :"},
+        {46, "MACRO       SEQ Dépose | SEQ prise"}, {50, "Nombre d'outils"}, {51, "Validation sur entrée"},
+        {52, "Temporisation post-signal"}, {53, "Mode OUTPUTS"}, {56, "Séquence personnalisée"},
+        {61, "Police 2"}, {62, "Police 1"}, {63, "Rayures"}, {65, "précision gros/fin"},
+        {66, "hystérésis contact"}, {68, "A"}, {69, "C"}, {70, "Interdire le dépassement "},
+        {72, "Exemple sérigraphie façade"}, {73, "Dégradé"}, {74, "Couleur façade"},
+        {75, "Bouton externe des avances (10...120%)"}, {81, "Martyr"}};
+    for (auto [k, s] : labels) {
+        if (f.find("Label3", k)) continue;
+        f.add<Label>("Label3", k).set_caption(s);
+    }
+    const char* copies[] = {"Copie en X", "Copie en Y", "Tous les", "Tous les"};
+    for (int k = 0; k <= 3; ++k) ajouter<Label>(f, f, "lcopy", k).set_caption(copies[k]);
+    ajouter<Label>(f, f, "lcopy", 6).set_caption("Marge");
+    ajouter<Label>(f, f, "lab", 10).set_caption("codeur broche (pls/t)");
+    ajouter<Label>(f, f, "in_etic", 16);
+    ajouter<Label>(f, f, "Etiquette6").set_caption("Déplacement théorique");
+    ajouter<Label>(f, f, "Etiquette7").set_caption("Déplacement mesuré");
+    ajouter<Label>(f, f, "Etiquette8");
+    ajouter<Label>(f, f, "eticu").set_caption("mm/s");
+    ajouter<Label>(f, f, "e_mm_inch").set_caption("mm");
+    ajouter<Frame>(f, f, "Frame1").set_caption("Lancement");
+    ajouter<Frame>(f, f, "Frame8").set_caption("Compenser après OM");
+    ajouter<Frame>(f, f, "Frame3D2").set_caption("Point de changement d'outil (PCO) :");
+    ajouter<Frame>(f, f, "Frame3D4").set_caption("Compteurs");
+    // The changer panel with the linear magazine's diagram and the rotary magazine.
+    auto& p1 = ajouter<PictureBox>(f, f, "Picture1");
+    auto& schema = ajouter<PictureBox>(f, p1, "Picture2");
+    schema.set_scale_mode(ScaleMode::Millimeters);
+    schema.move(0, 0, 13.5 * 56.7, 11.4 * 56.7);
+    ajouter<LineControl>(f, schema, "LPST").set_points(2, 2, 2, 8);
+    ajouter<Shape>(f, schema, "Shape1").move(1, 7, 0.8, 0.8);
+    ajouter<PictureBox>(f, p1, "IMA_ROT").move(1200, 600, 1800, 1800);
+    ajouter<PictureBox>(f, f, "CACHE_CT").move(2000, 300, 4000, 3000);
+    ajouter<CommandButton>(f, f, "C3D");
+    ajouter<CommandButton>(f, f, "btajuster").set_caption("Ajuster");
+    ajouter<CommandButton>(f, f, "btremplir").set_caption("Remplir");
+    ajouter<CommandButton>(f, f, "Command1").set_caption("Liste des MACROS ...");
+    ajouter<CommandButton>(f, f, "MATRIX");
+    const std::pair<int, const char*> petits[] = {{1, "+"}, {2, "-"}, {8, "+"}, {9, "-"}, {10, "B"}, {11, "B"}};
+    for (auto [k, s] : petits) ajouter<CommandButton>(f, f, "BTfont", k).set_caption(s);
+    ajouter<Panel>(f, f, "SSPanel").set_caption(" 0.00");
+    ajouter<Panel>(f, f, "SSPanel1").set_caption(" 0.00");
+    auto& p3 = ajouter<PictureBox>(f, f, "Picture3");
+    ajouter<PictureBox>(f, p3, "Picture7");
+    for (int k = 0; k <= 14; ++k) ajouter<PictureBox>(f, f, "prep_digit", k);
+    for (int k = 0; k <= 14; ++k) ajouter<PictureBox>(f, f, "THM", k);
+    for (int k = 0; k <= 2; ++k) ajouter<Image>(f, f, "Picture4", k);
+    ajouter<CommonDialog>(f, f, "DIAL");
+    ajouter<CommonDialog>(f, f, "DIALC");
+    ajouter<CommonDialog>(f, f, "DIALT");
+}
+
+// --- The visible window -----------------------------------------------------------------
+
+// Copies what a control shows and holds onto its replacement.
+void recopier(const Control& de, Control& vers) {
+    vers.set_caption(de.caption());
+    vers.set_tool_tip(de.tool_tip());
+    vers.set_tag(de.tag());
+    vers.set_font(de.font());
+    vers.set_fore_color(de.fore_color());
+    vers.set_back_color(de.back_color());
+    vers.set_enabled(de.enabled());
+    vers.set_visible(de.visible());
+}
+
+// Puts a control of the record into a frame of the visible window: a frame drawn after
+// the control would cover it, so the control is made again inside the frame with its
+// state. Handlers of an array stay with the array.
+Control& dans_cadre(Form& f, Control& cadre, const char* nom, int i, double x, double y, double w, double h) {
+    Control& ancien = f.control(nom, i);
+    if (ancien.container() == &cadre) {
+        ancien.move(x, y, w, h);
+        return ancien;
+    }
+    Control* nouveau = nullptr;
+    if (auto* c = dynamic_cast<CheckBox*>(&ancien)) {
+        CheckBox::Style style = c->style();
+        int16_t v = c->value();
+        Handler clic = c->on.click;
+        f.remove(nom, i);
+        auto& n = cadre.add<CheckBox>(nom, i);
+        n.set_style(style);
+        n.on.click = clic;
+        nouveau = &n;
+        recopier(ancien, n);
+        suite::step([&] { n.set_value(v); });
+    } else if (auto* b = dynamic_cast<CommandButton*>(&ancien)) {
+        bool bascule = b->toggle(), v = b->value();
+        int groupe = b->group;
+        Handler clic = b->on.click;
+        f.remove(nom, i);
+        auto& n = cadre.add<CommandButton>(nom, i);
+        n.set_toggle(bascule);
+        n.group = groupe;
+        n.on.click = clic;
+        recopier(ancien, n);
+        if (bascule) suite::step([&] { n.set_value(v); });
+        nouveau = &n;
+    } else {
+        throw suite::StepError("cannot move " + ancien.display_name());
+    }
+    nouveau->move(x, y, w, h);
+    return *nouveau;
+}
+
+void disposer_fenetre(Form& f) {
+    std::set<Control*> visibles;
+    auto garder = [&](Control& c) { visibles.insert(&c); };
+    auto& f4 = ajouter<Frame>(f, f, "Frame4");
+    f4.set_caption("Options");
+    f4.move(150, 75, 3800, 1605);
+    garder(f4);
+    int y = 300;
+    for (int k : {93, 66, 47}) suite::step([&] { garder(dans_cadre(f, f4, "OPT", k, 120, y, 3560, 330)), y += 400; });
+    auto& f2 = ajouter<Frame>(f, f, "Frame2");
+    f2.set_caption("Vue 3D");
+    f2.move(150, 1725, 3800, 3090);
+    garder(f2);
+    y = 300;
+    for (int k : {40, 39, 44, 98}) suite::step([&] { garder(dans_cadre(f, f2, "OPT", k, 120, y, 3560, 330)), y += 400; });
+    const std::pair<const char*, const char*> paires[] = {{"OPT_HD", "OPT_SD"}, {"OPT_COUPE_Y", "OPT_COUPE_X"}};
+    for (auto [a, b] : paires) {
+        suite::step([&] { garder(dans_cadre(f, f2, a, -1, 120, y, 1700, 330)); });
+        suite::step([&] { garder(dans_cadre(f, f2, b, -1, 1900, y, 1700, 330)); });
+        y += 400;
+    }
+    suite::step([&] { garder(dans_cadre(f, f2, "OPT_TRANS", -1, 120, y, 3560, 330)); });
+    auto& f14 = ajouter<Frame>(f, f, "Frame14");
+    f14.set_caption("Couleurs");
+    f14.move(4065, 75, 3315, 4740);
+    garder(f14);
+    auto titre = [&](const char* nom, const char* s, double yy) {
+        auto& l = ajouter<Label>(f, f14, nom);
+        l.set_caption(s);
+        l.move(120, yy, 3000, 250);
+    };
+    titre("lb_fond_cn", "Fond et CN", 250);
+    titre("lb_piece", "Pièce", 1900);
+    const std::tuple<int, const char*, double> rangs[] = {
+        {4, "Arrière-plan 2D/3D", 550},  {8, "Brut 2D", 1000},   {12, "Surface 3D non usinée", 1450},
+        {11, "Surface usinée 3D", 2200}, {9, "Filaire 3D", 2650}, {7, "Filaire 2D", 3100}};
+    for (auto [k, s, yy] : rangs) {
+        suite::step([&] { garder(dans_cadre(f, f14, "bt_fond", k, 120, yy, 600, 375)); });
+        auto& l = ajouter<Label>(f, f14, "lb_couleur", k);
+        l.set_caption(s);
+        l.move(840, yy + 60, 2350, 300);
+    }
+    suite::step([&] { garder(dans_cadre(f, f14, "OPT", 60, 120, 4200, 3100, 330)); });
+    auto& f12 = f.frame("Frame12");
+    f12.set_caption("Visuel");
+    f12.move(7500, 75, 1890, 4740);
+    garder(f12);
+    suite::step([&] { f.button("BT_v3D").move(240, 300, 1410, 1100); });
+    suite::step([&] { f.button("bt_bout_2d").move(240, 1500, 1410, 1100); });
+    // The two other view buttons belong to the same group but lie outside the frame.
+    suite::step([&] { f.button("SSiso").move(2400, 300, 1410, 1100); });
+    suite::step([&] { f.button("bt3diso").move(2400, 1500, 1410, 1100); });
+    suite::step([&] {
+        auto& z = dans_cadre(f, f12, "OPT_Z", -1, 240, 2750, 1400, 330);
+        z.set_caption("Z");
+        garder(z);
+    });
+    suite::step([&] { garder(dans_cadre(f, f12, "SSom", -1, 240, 3250, 1410, 600)); });
+    for (const char* b : {"quitter", "annuler"}) suite::step([&] { garder(f.control(b)); });
+    suite::step([&] { f.control("quitter").move(3135, 5040, 1575, 405); });
+    suite::step([&] { f.control("annuler").move(4845, 5040, 1575, 405); });
+    // Everything else lies right of the client area, with the tab control.
+    for (Control* c : f.controls()) {
+        if (c->container() != &f || visibles.count(c) || c->kind() == Kind::CommonDialog) continue;
+        if (c->name() == "Tab1" || c->left() >= 9540) continue;
+        suite::step([&] { c->set_left(c->left() + 10500); });
+    }
+    suite::step([&] { f.control("C3D").set_left(9825); });
+    suite::step([&] { f.control("Label3", 81).set_left(21075); });
+}
+
+// --- Load -------------------------------------------------------------------------------------
+
+void etape(const std::function<void()>& s) { suite::step(s); }
+
+void charger(Form& f) {
+    // 1. Tool tips.
+    etape([&] { f.control("SSiso").set_tool_tip(TXT(1271)); });
+    etape([&] { f.control("SSom").set_tool_tip(TXT(1558)); });
+    etape([&] { f.control("C3D").set_tool_tip(TXT(279)); });
+    // 2. Page captions.
+    etape([&] {
+        auto& t = f.tab("Tab1");
+        t.set_tab_caption(0, TXT(886));
+        t.set_tab_caption(2, "Limites CN");
+        t.set_tab_caption(3, "PCO");
+        t.set_tab_caption(4, TXT(220));
+        t.set_tab_caption(5, "Gcode/Dossier");
+    });
+    // 3. Lists whose entries come from the catalogue; the others were filled with the
+    // model. A choice already made stays.
+    auto remplir = [&](const char* nom, std::vector<std::string> entrees) {
+        etape([&] {
+            auto& l = f.combo(nom);
+            int avant = l.list_index();
+            l.clear();
+            for (auto& e : entrees) l.add_item(e);
+            if (avant >= 0 && avant < l.list_count()) l.set_list_index(avant);
+        });
+    };
+    remplir("list_p", {TXT(2442), TXT(3120), TXT(3121), "Palper avant CHAQUE objet", "A chaque changement d'outil"});
+    remplir("list_pm", {txt(3116, "(palpeur mobile)"), txt(2441, "(palpeur fixe)")});
+    etape([&] { f.combo("CAM_FREQ").set_list_index(2); });
+    etape([&] { f.combo("LST_NB").set_list_index(0); });
+    // 4. Captions from the catalogue.
+    struct Texte {
+        const char* nom;
+        int i, n;
+        const char* suite_texte;
+    };
+    const Texte textes[] = {
+        {"OPT", 1, 3416, ""},     {"OPT", 2, 144, ""},      {"OPT", 3, 3376, ""},     {"OPT", 4, 590, ""},
+        {"OPT", 5, 3095, ""},     {"OPT", 9, 3089, ""},     {"OPT", 10, 3285, ""},    {"OPT", 11, 417, ""},
+        {"OPT", 12, 3080, " (T_ON/T_OFF)"}, {"OPT", 16, 3126, ""}, {"OPT", 17, 3086, ""}, {"OPT", 18, 3127, ""},
+        {"OPT", 19, 3096, ""},    {"OPT", 20, 3098, ""},    {"OPT", 21, 3087, ""},    {"OPT", 22, 3106, ""},
+        {"OPT", 24, 3090, ""},    {"OPT", 26, 3222, ""},    {"OPT", 27, 3172, ""},    {"OPT", 30, 3238, ""},
+        {"OPT", 32, 3250, ""},    {"OPT", 33, 3382, ""},    {"OPT", 36, 3417, ""},    {"OPT", 37, 3418, ""},
+        {"OPT", 39, 45, " 3D"},   {"OPT", 39, 45, "3D"},    {"OPT", 41, 3407, ""},    {"OPT", 42, 3409, ""},
+        {"OPT", 43, 3408, ""},    {"OPT", 44, 3421, ""},    {"OPT", 47, 3219, ""},
+        {"limiteur_0", -1, 2338, " --> 0"}, {"opt_axe", -1, 3085, ""}, {"opt_edit", -1, 2434, ""},
+        {"DMT", -1, 2922, ""},    {"opt_reo", -1, 2923, ""},
+        {"opt_OM", 0, 190, ""},   {"opt_OM", 1, 189, ""},   {"affrel", 3, 2636, ""},  {"opte", 0, 3108, ""},
+        {"opte", 1, 3107, ""},    {"opt_bs", 0, 3112, ""},  {"opt_bs", 1, 3113, ""},
+        {"Frame1", -1, 736, ""},  {"Frame3D2", -1, 2497, ""}, {"Frame3D4", -1, 2862, ""},
+        {"btajuster", -1, 10, ""}, {"btremplir", -1, 1071, ""}, {"quitter", -1, 1706, ""},
+        {"annuler", -1, 12, ""},
+        {"Label3", 2, 2797, ""},  {"Label3", 6, 1941, " (<- -> + shift)"}, {"Label3", 7, 1940, " (<- ->)"},
+        {"Label3", 8, 2561, ""},  {"Label3", 8, 3406, ""},  {"Label3", 9, 3405, ""},  {"Label3", 13, 3097, ""},
+        {"Label3", 15, 2559, ""}, {"Label3", 16, 2203, ""}, {"Label3", 17, 3091, ""}, {"Label3", 18, 3101, ""},
+        {"Label3", 19, 3404, ""}, {"Label3", 21, 3092, ""}, {"Label3", 22, 3419, ""}, {"Label3", 23, 3215, ""},
+        {"Label3", 38, 3307, " Z"}, {"Label3", 43, 3390, ""}, {"lab", 10, 3420, ""},  {"lcopy", 0, 359, ""},
+        {"lcopy", 1, 360, ""},    {"lcopy", 2, 1171, ""},   {"lcopy", 3, 1171, ""},   {"Etiquette6", -1, 3109, ""},
+        {"Etiquette7", -1, 3111, ""}, {"Etiquette8", -1, 3110, ""}};
+    for (const Texte& t : textes) etape([&] { f.control(t.nom, t.i).set_caption(txt(t.n, t.suite_texte)); });
+    etape([&] { f.set_caption(TXT(347)); });
+    etape([&] { f.control("Label3", 14).set_caption("Courses"); });
+    etape([&] { f.control("Label3", 25).set_caption("Palpeur: [Approche Vmax] [Engagement]"); });
+    // 5. Lists of formats, background styles and drivers: filled with the model.
+    // 6. Tool tips.
+    const std::pair<std::pair<const char*, int>, const char*> bulles[] = {
+        {{"param", 59}, "ex : X+20 Y-10 MAGON MAGOF M6ON M6OF T0.5 BON BOF P1ON P1OF..."},
+        {{"param", 58}, "ex : ZXYCA"},
+        {{"bt_fond", 1}, "Couleur texte GRANDS compteurs"},
+        {{"bt_fond", 0}, "Couleur fond GRANDS compteurs"},
+        {{"bt_fond", 6}, "Couleur texte petits compteurs"},
+        {{"bt_fond", 5}, "Couleur fond petits compteurs"},
+        {{"bt_fond", 2}, "Couleur texte sérigraphie"},
+        {{"bt_fond", 3}, "Couleur fond façade"},
+        {{"bt_fond", 4}, "Couleur fond vue 2D/3D"},
+        {{"POLIC", -1}, "Police de caractères sérigraphie façade"},
+        {{"MATRIX", -1}, "Changer la couleur des boutons"},
+        {{"param81", -1}, "Rayures (0=uni ,1...10=rayé)"},
+        {{"param82", -1}, "Intensité du dégradé(-10...-1=foncé   1...10=clair)"}};
+    for (auto& [c, s] : bulles) etape([&] { f.control(c.first, c.second).set_tool_tip(s); });
+    for (int k = 0; k <= 14; ++k)
+        etape([&] {
+            f.control("THM", k).set_tool_tip("Clic gauche = Ouvrir ce thème : Clic droit = Enregistrer dans ce thème");
+        });
+    // 7. The rotary magazine to its container's corner, the changer cover to 5220.
+    etape([&] {
+        auto& c = f.control("IMA_ROT");
+        c.move(0, 0);
+    });
+    etape([&] { f.control("CACHE_CT").set_left(5220 + 10500); });
+}
+
+// --- Activation ---------------------------------------------------------------------------------
+
+float empreinte() {
+    auto v = [](int k) -> float {
+        float r = 0;
+        suite::step([&] { r = coche("OPT", k) ? -1.0f : 0.0f; });
+        return r;
+    };
+    return float(COULEUR_SURFACE_USINEE + COULEUR_MARTYR + COULEUR_FILAIRE_3D + COULEUR_BRUT_2D +
+                 COULEUR_SURFACE_BRUTE + COULEUR_FILAIRE_2D) +
+           v(41) + v(42) + v(43);
+}
+
+void activer_dialogue(Form& f) {
+    if (RETOUR_PALETTE) return;
+    etape([&] { f.button("bt_fond", 4).set_back_color(Color(uint32_t(COULEUR_FOND_VUE))); });
+    etape([&] { f.button("bt_fond", 3).set_back_color(Color(uint32_t(COULEUR_FACADE))); });
+    etape([&] { f.control("INV_OMC").set_caption("inv. " + NOM_AXE_C + SUFFIXE_AXE_C); });
+    etape([&] { f.control("INV_OMA").set_caption("inv. " + NOM_AXE_A + SUFFIXE_AXE_A); });
+    etape([&] { f.control("OPT", 8).set_caption(TXT(2625)); });
+    etape([] { EMPREINTE_AFFICHAGE = empreinte(); });
+    etape([&] {
+        if (MODE_MACHINE && PCO_SUR_OM) f.option("affrel", 4).set_value(true);
+    });
+    etape([&] { f.control("eticu").set_caption(UNITE_AVANCE); });
+    etape(RAFRAICHIR_CONFIG);
+    for (int k = 0; k <= 7; ++k) etape([&] { f.option("pos_mag", k).set_value(false); });
+    etape([&] { f.option("pos_mag", COTE_MAGASIN).set_value(true); });
+    etape(PASSER_EVENEMENTS);
+    DEMANDE_REDESSIN = 0;
+    switch (COULEUR_FILAIRE_2D) {
+    case 3: case 9: case 10: case 11: case 13: case 14: case 15: break;
+    default: COULEUR_FILAIRE_2D = 14;
+    }
+    const int32_t* indices[] = {&COULEUR_FILAIRE_2D, &COULEUR_BRUT_2D,        &COULEUR_FILAIRE_3D,
+                                &COULEUR_MARTYR,     &COULEUR_SURFACE_USINEE, &COULEUR_SURFACE_BRUTE};
+    for (int k = 7; k <= 12; ++k)
+        etape([&] { f.button("bt_fond", k).set_back_color(Color(uint32_t(COULEUR_INDICE(int32_t(*indices[k - 7]))))); });
+}
+
+// --- Closing and keys -----------------------------------------------------------------------
+
+void poursuivre(Form& f) {
+    etape(SET_COURSES_LIMITES);
+    // A value that stopped the apply step must not leave the busy pointer behind.
+    etape([&] { f.set_mouse_pointer(MousePointer::Arrow); });
+    etape([] { suite::host().set_busy(false); });
+    etape(CONTROLE_FERMETURE);
+    f.hide();
+}
+
+void annuler(Form& f) { f.hide(); }
+
+}  // namespace
+
+Form& F() { return fenetres::Config(); }
+
+bool coche(const char* nom, int i) { return F().check(nom, i).checked(); }
+bool choisi(const char* nom, int i) { return F().option(nom, i).value(); }
+std::string texte(const char* nom, int i) {
+    Control* c = F().find(nom, i);
+    if (auto* t = dynamic_cast<TextBox*>(c)) return t->text();
+    if (auto* l = dynamic_cast<ComboBox*>(c)) return l->text();
+    return {};
+}
+void choisir(const char* nom, int i) { F().option(nom, i).set_value(true); }
+
+Voisinage& voisinage() { return voisins_config(); }
+void reset_voisinage() { voisins_config() = {}; }
+
+void installer_dialogue_config() {
+    Form& f = fenetres::Config();
+    // The tab control is ours: a form that has it is installed already.
+    if (f.find("Tab1")) return;
+    f.key_preview = true;
+    ajouter_controles(f);
+    disposer_fenetre(f);
+    installer_couleurs_polices(f);
+    installer_options(f);
+    installer_saisie(f);
+    f.on.activate = [&f] { activer_dialogue(f); };
+    f.button("quitter").on.click = [&f] { poursuivre(f); };
+    f.button("annuler").on.click = [&f] { annuler(f); };
+    f.on.query_unload = [&f](int16_t& cancel, int16_t) {
+        annuler(f);
+        cancel = -1;
+    };
+    f.tab("Tab1").on.click = [] { RAFRAICHIR_CONFIG(); };
+    f.on.key_down = [&f](int16_t& code, int16_t) {
+        if (code == 112) {
+            code = 0;
+            return;
+        }
+        if (code == 27) etape([&] { f.button("annuler").user_click(); });
+    };
+    f.on.key_press = [&f](int16_t& ascii) {
+        if (ascii == 27) etape([&] { f.button("quitter").user_click(); });
+        if (ascii == 13 || ascii == 27) ascii = 0;
+    };
+    charger(f);
+}
+
+}  // namespace ombrix::config
+
+namespace ombrix {
+
+void reset_etat_config() {
+    RETOUR_PALETTE = 0;
+    EMPREINTE_AFFICHAGE = 0;
+    COULEUR_EDITEE = 0;
+    PCO_SUR_OM = -1;
+    DEMANDE_REDESSIN = 0;
+    MODE_SOURIS = 0;
+    TYPE_CHARGEUR = MODE_SORTIES_CHARGEUR = 0;
+    OPTION_SIMULATION = DEBUG_GRAPHIQUE = VUE_2D_COTE_A_COTE = 0;
+    FACTEUR_LISSAGE = 0;
+    NOM_AXE_X = NOM_AXE_Y = NOM_AXE_Z = NOM_AXE_A = NOM_AXE_C = SUFFIXE_AXE_A = SUFFIXE_AXE_C = "";
+    MASQUE_M03 = MASQUE_M04 = 0;
+    LAME_CUTTER = {};
+}
+
+}  // namespace ombrix

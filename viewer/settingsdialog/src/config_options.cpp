@@ -1,0 +1,302 @@
+// The dialog's check boxes, option groups, lists and view buttons: what a choice does at
+// once, also when the settings reader or the dialog's own code makes it.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "config_interne.hpp"
+#include "ombrix/cadrage.hpp"
+#include "ombrix/config_dialogue.hpp"
+#include "ombrix/disposition.hpp"
+#include "ombrix/etat_config.hpp"
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/pres_rendu.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/surveillance.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/host.hpp"
+#include "suite/paths.hpp"
+
+extern char** environ;
+
+namespace ombrix::config {
+
+using namespace suite::forms;
+
+namespace {
+
+void etape(const std::function<void()>& f) { suite::step(f); }
+int16_t vb(bool b) { return b ? -1 : 0; }
+
+// --- The debug trace file -----------------------------------------------------------------
+
+std::FILE* g_debug = nullptr;
+
+void ouvrir_debug() {
+    fermer_fichier_debug();
+    g_debug = std::fopen(chemin_fichier_debug().c_str(), "wb");
+}
+
+// Starts the text viewer on a file, detached: the grandchild runs it, the child ends at
+// once and is reaped here, so no zombie is left behind.
+void montrer_texte_defaut(const std::string& chemin) {
+    const char* prog = std::getenv("OMBRIX_TEXT_VIEWER");
+    std::string programme = prog && *prog ? prog : "xdg-open";
+    pid_t enfant = fork();
+    if (enfant < 0) return;
+    if (enfant == 0) {
+        pid_t p = 0;
+        char* argv[] = {programme.data(), const_cast<char*>(chemin.c_str()), nullptr};
+        posix_spawnp(&p, programme.c_str(), nullptr, nullptr, argv, environ);
+        _exit(0);
+    }
+    int etat = 0;
+    waitpid(enfant, &etat, 0);
+}
+
+// --- View buttons ---------------------------------------------------------------------------
+
+void menu_panoramique(bool oui) {
+    etape([&] { rendu::pres().control("mnu_choix_vue_pan").set_enabled(oui); });
+    etape([] { suite::host().pump_events(); });
+}
+
+void vue_2d_plan() {
+    MODE_3D = 0;
+    MODE_2D = -1;
+    MODE_2D_ISO = 0;
+    etape([] { F().button("SSom").set_value(true); });
+    if (DEMARRAGE) return;
+    etape([] { rendu::vue().set_visible(false); });
+    etape(DISPOSER_PRES);
+    etape(CADRER_CAMERA);
+    etape(DEMANDER_DESS3D);
+}
+
+void vue_2d_iso() {
+    MODE_3D = 0;
+    MODE_2D = -1;
+    MODE_2D_ISO = -1;
+    etape([] { F().button("SSom").set_value(true); });
+    etape(DISPOSER_PRES);
+    etape(CADRER_CAMERA);
+    etape(CENTRAGE);
+    MODE_SOURIS = 0;
+}
+
+void vue_3d(bool v) {
+    if (v) {
+        MODE_3D = -1;
+        SANS_SIMULATION = 0;
+        LISTES_3D_A_REFAIRE = -1;
+        MODE_SOURIS = 0;
+        MODE_2D = 0;
+        MODE_2D_ISO = 0;
+        etape(DISPOSER_PRES);
+        etape(PASSER_EVENEMENTS);
+        if (!RETOUR_PALETTE) etape(CADRER_CAMERA);
+        etape(DEMANDER_DESS3D);
+        etape(PASSER_EVENEMENTS);
+    }
+    menu_panoramique(v);
+}
+
+void vue_3d_sans_simulation(bool v, bool& deja) {
+    auto sequence = [] {
+        MODE_3D = -1;
+        SANS_SIMULATION = -1;
+        LISTES_3D_A_REFAIRE = -1;
+        MODE_2D = 0;
+        MODE_2D_ISO = 0;
+        etape(DISPOSER_PRES);
+        etape(PASSER_EVENEMENTS);
+        etape(CADRER_CAMERA);
+        etape(DEMANDER_DESS3D);
+        etape(DEMANDER_DESS3D);
+        etape(PASSER_EVENEMENTS);
+        MODE_SOURIS = 0;
+    };
+    if (v) {
+        sequence();
+        if (!deja) sequence();
+    }
+    menu_panoramique(v);
+    deja = true;
+}
+
+// --- Check boxes ---------------------------------------------------------------------------------
+
+void clic_opt(int i) {
+    Form& f = F();
+    bool v = false;
+    etape([&] { v = coche("OPT", i); });
+    etape([] { OPTION_SIMULATION = vb(coche("OPT", 97)); });
+    etape([] { DEBUG_GRAPHIQUE = vb(coche("OPT", 52)); });
+    if (i == 83) {
+        if (v) {
+            etape(ouvrir_debug);
+        } else {
+            fermer_fichier_debug();
+            etape([] {
+                if (voisinage().montrer_texte) voisinage().montrer_texte(chemin_fichier_debug());
+                else montrer_texte_defaut(chemin_fichier_debug());
+            });
+        }
+    }
+    etape(RAFRAICHIR_CONFIG);
+    if ((i == 1 || i == 2 || i == 4) && REGLAGES_EN_COURS) DEMANDE_REDESSIN = -1;
+    if (i == 44 || i == 60) REDESSIN_APRES_REGLAGES = -1;
+    if (i == 65 && !DEMARRAGE) etape(varip_ena);
+    if (i == 66) VUE_2D_COTE_A_COTE = vb(v);
+    if (i == 8)
+        etape([&] {
+            bool oui = coche("OPT", 8);
+            activer("param", 22, oui);
+            activer("OPT", 30, oui);
+        });
+    if (i == 5) etape([] { DEGAGER_AU_PLUS_HAUT = vb(coche("OPT", 5)); });
+    etape([] { activer("param", 14, coche("OPT", 19)); });
+    etape([] { activer("param", 44, coche("OPT", 33)); });
+    etape([] { activer("OPT", 74, coche("OPT", 6)); });
+    if (i == 91 && !DEMARRAGE)
+        etape([] {
+            if (voisinage().load_images) voisinage().load_images();
+            else if (autour().load_images) autour().load_images();
+        });
+    (void)f;
+}
+
+// --- Option groups and lists -------------------------------------------------------------------
+
+void clic_opt_om(int i) {
+    MODE_MACHINE = vb(choisi("opt_OM", 1));
+    if (i == 1) {
+        ORIGINE_X = 0;
+        ORIGINE_Y = 0;
+        etape([] {
+            if (choisi("affrel", 3)) choisir("affrel", 4);
+        });
+    }
+    if (REGLAGES_EN_COURS) {
+        etape([&] { choisir("opt_fin", i == 1 ? 1 : 0); });
+        DEMANDE_REDESSIN = -1;
+    }
+    etape(RAFRAICHIR_CONFIG);
+}
+
+struct Schema {
+    double x1, y1, x2, y2, gauche, haut;
+};
+constexpr Schema kSchemas[4] = {
+    {2, 2, 2, 8, 1, 7}, {8, 2, 8, 8, 7.2, 7}, {2, 8, 8, 8, 1, 6.5}, {2, 2, 8, 2, 1, 0.5}};
+
+void clic_pos_mag(int i) {
+    etape(RAFRAICHIR_CONFIG);
+    COTE_MAGASIN = i;
+    if (i < 0 || i > 3) return;
+    const Schema& s = kSchemas[i];
+    etape([&] { F().line("LPST").set_points(s.x1, s.y1, s.x2, s.y2); });
+    etape([&] { F().shape("Shape1").move(s.gauche, s.haut); });
+}
+
+void clic_chargeur() {
+    Form& f = F();
+    int t = f.combo("L_OPT28").list_index();
+    TYPE_CHARGEUR = int16_t(t);
+    for (int k : {51, 53}) montrer("Label3", k, t != 4);
+    montrer("L_VAL", t != 4);
+    montrer("L_mode", t != 4);
+    montrer("CACHE_CT", t <= 0);
+    montrer("param", 59, t > 0);
+    montrer("Label3", 46, t > 0);
+    etape(RAFRAICHIR_CONFIG);
+}
+
+}  // namespace
+
+std::string chemin_fichier_debug() { return (suite::program_dir() / "DEBUG.TXT").string(); }
+
+void fermer_fichier_debug() {
+    if (g_debug) std::fclose(g_debug);
+    g_debug = nullptr;
+}
+
+void installer_options(Form& f) {
+    // View buttons.
+    f.button("bt_bout_2d").on.click = [&f] {
+        if (f.button("bt_bout_2d").value()) vue_2d_plan();
+    };
+    f.button("bt3diso").on.click = [&f] {
+        if (f.button("bt3diso").value()) vue_2d_iso();
+    };
+    f.button("BT_v3D").on.click = [&f] { vue_3d(f.button("BT_v3D").value()); };
+    auto deja = std::make_shared<bool>(false);
+    f.button("SSiso").on.click = [&f, deja] { vue_3d_sans_simulation(f.button("SSiso").value(), *deja); };
+    f.button("C3D").on.click = [] {
+        etape(CENTRAGE);
+        etape(CADRER_CAMERA);
+        etape(DEMANDER_DESS3D);
+    };
+    f.check("OPT_Z").on.click = [&f] {
+        if (f.check("OPT_Z").value() != 0) etape(DIMENSIONNER_PRES);
+        vue_2d_plan();
+    };
+    f.button("SSom").on.mouse_up = [](int16_t, int16_t, float, float) { etape(DEMANDER_DESS3D); };
+    for (const char* n : {"OPT_COUPE_X", "OPT_COUPE_Y", "OPT_HD", "OPT_TRANS"})
+        f.check(n).on.click = [] { REDESSIN_APRES_REGLAGES = -1; };
+    f.check("OPT_SD").on.click = [&f] {
+        REDESSIN_APRES_REGLAGES = -1;
+        DEGRADE_3D = vb(f.check("OPT_SD").checked());
+    };
+    // Check boxes.
+    f.array("OPT").on.click = [](int i) { clic_opt(i); };
+    f.array("OPT").on.mouse_up = [](int i, int16_t, int16_t, float, float) {
+        if (i == 90) etape(DIMENSIONNER_PRES);
+    };
+    f.check("opt_edit").on.click = [&f] {
+        bool v = f.check("opt_edit").checked();
+        EDITEUR_ISO = vb(v);
+        activer("opt_reo", v);
+    };
+    // Option groups.
+    f.array("opt_OM").on.click = [](int i) { clic_opt_om(i); };
+    f.array("opt_fin").on.click = [](int i) { activer("param", 21, i == 5 || i == 6); };
+    f.array("opte").on.click = [](int) { RAFRAICHIR_CONFIG(); };
+    auto ordre = f.array("XYZA").on.click;
+    f.array("XYZA").on.click = [ordre](int i) {
+        if (ordre) ordre(i);
+        ORDRE_AXES = i;
+        RAFRAICHIR_CONFIG();
+    };
+    f.array("Picture4").on.click = [](int i) { etape([&] { choisir("OPT_PLAC", i); }); };
+    f.array("SS_REP").on.mouse_move = [](int, int16_t, int16_t, float, float) {
+        etape([] { rendu::pres().dialog("dial").file_name.clear(); });
+    };
+    f.array("pos_mag").on.click = [](int i) { clic_pos_mag(i); };
+    f.combo("L_OPT28").on.click = [] { clic_chargeur(); };
+    f.combo("L_OPT28").on.got_focus = [] {
+        for (int k = 0; k <= 7; ++k) etape([&] { F().option("pos_mag", k).set_value(false); });
+    };
+    f.combo("L_mode").on.click = [&f] { MODE_SORTIES_CHARGEUR = int16_t(f.combo("L_mode").list_index()); };
+    f.combo("list_pm").on.click = [&f] {
+        // The settings record keeps the chosen index: 0, the mobile probe, or the fixed one.
+        PALPEUR_FIXE = int16_t(f.combo("list_pm").list_index());
+        RAFRAICHIR_CONFIG();
+    };
+    // Tool-change position and the macro help.
+    f.array("affrel").on.click = [](int i) {
+        if (REGLAGES_EN_COURS) DEMANDE_REDESSIN = -1;
+        PCO_SUR_OM = vb(i == 3);
+        RAFRAICHIR_CONFIG();
+    };
+    f.button("Command1").on.click = [] {
+        std::string t;
+        AIDE_MACROS(t);
+        suite::host().message_box(t);
+    };
+}
+
+}  // namespace ombrix::config

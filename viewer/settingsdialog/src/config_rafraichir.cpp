@@ -1,0 +1,241 @@
+// The settings dialog's dependency rules: enabled, shown and pressed states and the
+// captions that follow the settings, the loaded job, the interface and the changer.
+#include "config_interne.hpp"
+#include "ombrix/config_dialogue.hpp"
+#include "ombrix/etat_config.hpp"
+#include "ombrix/formats.hpp"
+#include "ombrix/helpers.hpp"
+
+namespace ombrix::config {
+
+using namespace suite::forms;
+
+// True while the refresh presses the preset font buttons: their own click then copies
+// nothing (pressing shows a match, it chooses no font).
+bool g_pressage_polices = false;
+
+namespace {
+
+// Runs one assignment; a failure is remembered for the font fallback of step 5.
+struct Essais {
+    bool echec = false;
+    void operator()(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const std::exception&) {
+            echec = true;
+        }
+    }
+};
+
+void etape(const std::function<void()>& f) { suite::step(f); }
+
+}  // namespace
+
+void RAFRAICHIR_CONFIG() {
+    Form& f = F();
+    const bool L = MODE_TOUR != 0, C = MODE_CUT3D != 0, M = MODE_MACHINE != 0;
+    const int T = TYPE_CHARGEUR;
+    Essais essai;
+
+    // 1. Preset font buttons that carry the current font are pressed.
+    struct Rangee {
+        int de, a;
+        const char* bouton;
+    };
+    for (Rangee r : {Rangee{0, 4, "BTFT"}, Rangee{10, 15, "BTFT2"}}) {
+        for (int i = r.de; i <= r.a; ++i) {
+            essai([&] {
+                auto& b = f.button("bt_pol", i);
+                if (b.font().name != f.button(r.bouton).font().name) return;
+                g_pressage_polices = true;
+                struct Fin {
+                    ~Fin() { g_pressage_polices = false; }
+                } fin;
+                b.set_value(true);
+            });
+        }
+    }
+    // 2. Font tool tips, copied to the two labels.
+    essai([&] { f.button("BTFT").set_tool_tip("Police GRANDS compteurs : " + f.button("BTFT").font().name); });
+    essai([&] { f.button("BTFT2").set_tool_tip("Police petits compteurs : " + f.button("BTFT2").font().name); });
+    essai([&] { f.control("Label3", 62).set_tool_tip(f.button("BTFT").tool_tip()); });
+    essai([&] { f.control("Label3", 61).set_tool_tip(f.button("BTFT2").tool_tip()); });
+    // 3. Probing options.
+    essai([&] { f.control("Label3", 56).set_enabled(choisi("opt_OM", 0)); });
+    for (auto [nom, i] : {std::pair{"Label3", 65}, {"Label3", 66}, {"param", 84}, {"param", 83}, {"param", 90}})
+        essai([&] { f.control(nom, i).set_enabled(coche("OPT", 84)); });
+    // 4. Axis names, first part.
+    essai([&] { f.control("OPT", 14).set_caption(" " + NOM_AXE_X + " " + NOM_AXE_Y + " " + NOM_AXE_Z); });
+    essai([&] { f.control("OPT", 86).set_caption(" " + NOM_AXE_A + SUFFIXE_AXE_A); });
+    essai([&] { f.control("OPT", 87).set_caption(" " + NOM_AXE_C + SUFFIXE_AXE_C); });
+    for (int k : {1, 12, 28, 37}) essai([&] { f.control("Label3", k).set_caption(NOM_AXE_X); });
+    for (int k : {3, 11, 27, 36}) essai([&] { f.control("Label3", k).set_caption(NOM_AXE_Y); });
+    for (int k : {4, 10, 26, 35}) essai([&] { f.control("Label3", k).set_caption(NOM_AXE_Z); });
+    essai([&] { f.control("Label3", 68).set_caption(NOM_AXE_A + SUFFIXE_AXE_A); });
+    essai([&] { f.control("Label3", 69).set_caption(NOM_AXE_C + SUFFIXE_AXE_C); });
+    essai([&] { f.control("param", 76).set_tool_tip("F(Hz) OM " + NOM_AXE_A + SUFFIXE_AXE_A); });
+    essai([&] { f.control("param", 69).set_tool_tip("F(Hz) OM " + NOM_AXE_C + SUFFIXE_AXE_C); });
+    // 5. A failure above falls back on a font every system has.
+    if (essai.echec) etape([&] { f.button("POLIC").set_font_name("Courier New"); });
+    // 6. Font samples.
+    etape([&] {
+        const Font& p = f.button("POLIC").font();
+        auto& l = f.control("Label3", 72);
+        l.set_font_name(p.name);
+        l.set_font_bold(p.bold);
+    });
+    etape([&] { f.button("POLIC").set_caption("Police sérigraphie\n" + f.button("POLIC").font().name); });
+    for (auto [k, bouton] : {std::pair{62, "BTFT"}, {61, "BTFT2"}})
+        etape([&] {
+            const Font& p = f.button(bouton).font();
+            auto& l = f.control("Label3", k);
+            l.set_font_name(p.name);
+            l.set_font_bold(p.bold);
+        });
+    // 7. Magazine clearance along X or Y.
+    etape([&] {
+        bool x = false;
+        for (int k : {0, 1, 4, 6}) suite::step([&] { x = x || choisi("pos_mag", k); });
+        f.control("Label3", 39).set_caption(TXT(3307) + (x ? " X" : " Y"));
+    });
+    // 8. Z clearance caption.
+    legende("Label3", 5, L ? std::string("[Dégagement] [Hauteur MANDRIN]") : TXT(3094) + "  ZSECUR");
+    // 9. The changer panel.
+    montrer("Picture1", !L && !C && T > 0);
+    // 10 to 12. Axis names, second part.
+    legende("XYZA", 2, NOM_AXE_X == "X" ? "XY" : "ZX");
+    for (int k : {29, 32}) legende("Label3", k, NOM_AXE_X);
+    legende("lcopy", 0, NOM_AXE_X);
+    for (int k : {30, 33}) legende("Label3", k, NOM_AXE_Y);
+    legende("lcopy", 1, NOM_AXE_Y);
+    legende("opt_fin", 6, L ? "OP+ " + NOM_AXE_X : std::string("OP+ Z"));
+    // 13. End-of-job positions by kind of job.
+    montrer("opt_fin", 7, !L && !C);
+    montrer("opt_fin", 5, !L && !C);
+    montrer("opt_fin", 1, !L);
+    montrer("opt_fin", 6, !C);
+    montrer("param", 21, !C);
+    // 14. Origin mode.
+    activer("affrel", 3, !M);
+    etape([&] {
+        if (M && choisi("opt_fin", 0)) choisir("opt_fin", 6);
+    });
+    for (int k : {71, 72, 70}) activer("param", k, !M);
+    for (auto [nom, i] : {std::pair{"Frame8", -1}, {"OPT", 13}, {"OPT", 80}, {"OPT_AFTER", -1}, {"OPT", 79},
+                          {"OPT", 1}, {"opt_axe", -1}, {"XYZA", 2}})
+        activer(nom, i, !M);
+    activer("OPT", 59, !M && NB_AXES >= 4);
+    activer("INV_OMA", !M && NB_AXES >= 4);
+    activer("INV_OMC", !M && NB_AXES >= 5);
+    etape([&] { f.control("Opt_INV_xyz").set_enabled(!M && !choisi("XYZA", 2)); });
+    for (int k : {0, 1, 3, 4}) activer("XYZA", k, !M && !L);
+    etape([&] { f.control("opt_fin", 0).set_enabled(coche("OPT", 11) && !M); });
+    for (int k = 1; k <= 6; ++k) etape([&] { f.control("opt_fin", k).set_enabled(coche("OPT", 11)); });
+    // 15. The magazine value needs tool changes.
+    etape([&] { f.control("param", 25).set_enabled(!coche("OPT", 17)); });
+    // 16. Z+ limit box.
+    etape([&] {
+        bool oui = M || coche("Opt_INV_xyz");
+        auto& b = f.control("param", 51);
+        b.set_enabled(oui);
+        b.set_back_color(oui ? f.control("param", 8).back_color() : rgb(192, 192, 192));
+    });
+    // 17. Spindle delay: only with a spindle output pin.
+    activer("OPT", 12, MASQUE_M03 != 0 || MASQUE_M04 != 0);
+    etape([&] {
+        bool oui = f.control("OPT", 12).enabled() && coche("OPT", 12);
+        activer("param", 15, oui);
+        activer("param", 55, oui);
+        activer("OPT", 35, oui);
+    });
+    // 18. Duplication.
+    etape([&] {
+        bool oui = coche("OPT", 2);
+        for (const char* n : {"totalex", "btajuster", "btremplir"}) activer(n, oui);
+        for (int k = 0; k <= 3; ++k) activer("lcopy", k, oui), activer("param", k, oui);
+        activer("lcopy", 6, oui);
+        activer("OPT", 67, oui);
+        activer("param", 46, oui);
+    });
+    // 19. Scale factors.
+    etape([&] {
+        bool echelle = coche("OPT", 4), separees = choisi("opte", 0);
+        activer("param", 29, echelle && separees);
+        activer("param", 30, echelle && separees);
+        activer("param", 31, echelle);
+        activer("opte", 1, echelle);
+        activer("opte", 0, echelle);
+        montrer("param", 30, separees);
+        montrer("Label3", 27, separees);
+        montrer("Label3", 28, separees);
+        montrer("param", 29, separees && !L && !C);
+        montrer("Label3", 26, separees && !L && !C);
+    });
+    // 20. Backlash.
+    etape([&] {
+        bool oui = coche("OPT", 22);
+        for (int k : {40, 39, 38}) activer("param", k, oui);
+        activer("opt_bs", 0, oui);
+        activer("opt_bs", 1, oui);
+    });
+    // 21 and 22. Tool-change captions by origin and job.
+    legende("affrel", 2, !M ? TXT(2635) : REMPLACER(TXT(2635), "OM", L ? "Oprg" : "OP"));
+    legende("affrel", 4, L ? TXT(3208) : TXT(2637));
+    // 23. Tool change on a point.
+    etape([&] {
+        bool oui = choisi("affrel", 2);
+        for (int k : {12, 11, 10, 39, 50, 51, 52, 53}) activer("Label3", k, oui);
+        for (int k : {13, 12, 65, 64, 11, 48, 47}) activer("param", k, oui);
+        for (const char* n : {"tempo_M6", "L_VAL", "L_mode", "L_OPT28"}) activer(n, oui);
+        activer("OPT", 68, oui);
+        activer("in_etic", 16, oui);
+        for (int k = 0; k <= 3; ++k) activer("pos_mag", k, oui);
+        activer("Label3", 38, oui && !L);
+    });
+    // 24 and 25. Changer macro and clearances.
+    etape([&] {
+        bool point = choisi("affrel", 2);
+        activer("Label3", 46, point && T != 4);
+        activer("param", 59, point && T != 4);
+    });
+    montrer("Label3", 39, !L && (T == 4 || texte("param", 59).empty()));
+    etape([&] {
+        bool vu = f.control("Label3", 39).visible();
+        montrer("param", 48, vu);
+        montrer("param", 47, vu);
+        montrer("Label3", 38, vu);
+    });
+    // 26. Single rules.
+    activer("OPT", 2, !L);
+    etape([&] { activer("param", 22, coche("OPT", 8)); });
+    etape([&] { activer("param", 14, coche("OPT", 19)); });
+    etape([&] { activer("Label3", 5, !coche("OPT", 5)); });
+    activer("param", 7, true);
+    activer("param", 62, true);
+    // 27. The clearance height, from the stored values.
+    etape([&] {
+        float h = M ? COURSE_Z_MOINS - 5.0f - Z_PIECE - ETENDUE_Z : BRUT_P24 - MARGE_Z - Z_PIECE - ETENDUE_Z - 1.0f;
+        f.control("OPT", 5).set_caption(TXT(3095) + " (" + FORMAT_COTE(h) + ")");
+    });
+    // 28. Rows for milling jobs only.
+    const std::pair<const char*, int> fraisage[] = {
+        {"opt_fin", 2}, {"param", 22}, {"param", 14}, {"OPT", 8},    {"OPT", 30},    {"OPT", 5},     {"OPT", 19},
+        {"Label3", 4},  {"Label3", 2}, {"Label3", 25}, {"param", 28}, {"Label3", 10}, {"param", 4},   {"param", 11},
+        {"param", 8},   {"param", 51}, {"OPT", 20},   {"param", 41}, {"Label3", 31}, {"param", 34},  {"Label3", 34},
+        {"param", 37},  {"Label3", 35}, {"param", 38}, {"Label3", 43}, {"param", 53}, {"param", 54}};
+    for (auto [n, i] : fraisage) montrer(n, i, !L && !C);
+    for (auto [n, i] : {std::pair{"Label3", 5}, {"param", 7}, {"param", 62}}) montrer(n, i, !C);
+    // 29. Machine layouts: the crossed tables exclude the two gantries.
+    etape([&] {
+        bool croisees = coche("OPT", 43);
+        activer("OPT", 42, !croisees);
+        activer("OPT", 41, !croisees);
+        activer("OPT", 43, !coche("OPT", 42) && !coche("OPT", 41));
+    });
+    // 30. The rotary magazine.
+    montrer("IMA_ROT", T == 3);
+    activer("OPT", 64, true);
+}
+
+}  // namespace ombrix::config

@@ -1,0 +1,91 @@
+// The number boxes param(k): what a change of text does at once, the duplication fill
+// buttons and total, and the cutter blades' offsets.
+#include <algorithm>
+#include <cmath>
+
+#include "config_interne.hpp"
+#include "ombrix/axes.hpp"
+#include "ombrix/config_dialogue.hpp"
+#include "ombrix/etat_config.hpp"
+#include "ombrix/helpers.hpp"
+#include "suite/numbers.hpp"
+
+namespace ombrix::config {
+
+using namespace suite::forms;
+
+namespace {
+
+void etape(const std::function<void()>& f) { suite::step(f); }
+
+bool redessine(int i) { return (i >= 0 && i <= 3) || (i >= 5 && i <= 8) || (i >= 29 && i <= 37) || i == 62; }
+
+void changement(int i) {
+    FACTEUR_TEINTE = 0.8f;
+    etape([] {
+        int16_t v = suite::to_int16(NUM(texte("param", 61)));
+        FACTEUR_LISSAGE = std::clamp<int16_t>(v, 0, 3);
+    });
+    if (redessine(i) && REGLAGES_EN_COURS) DEMANDE_REDESSIN = -1;
+    if (i == 58) {
+        bool libre = texte("param", 58).empty();
+        for (int k = 0; k <= 4; ++k) activer("XYZA", k, libre);
+        activer("Opt_INV_xyz", libre);
+    }
+    if (i == 82 || (i >= 92 && i <= 96)) etape(LIRE_OFFSET_CUTTER);
+    if (i == 59) etape(RAFRAICHIR_CONFIG);
+    // The bounded resolution is written back: a different text is a change of its own.
+    if (i == 27) etape(REGLE_P27);
+    etape(AFFICHER_TOTAL_DUPLICATION);
+}
+
+// Steps from the part's extents and the margin; with the counts, from the travel too.
+void remplir_pas(bool comptes) {
+    Form& f = F();
+    float m = 0;
+    etape([&] { m = suite::to_single(NUM(texte("param", 46))); });
+    etape([&] { f.text("param", 2).set_text(suite::format_mask(double(ETENDUE_X + m), "0.0###")); });
+    etape([&] { f.text("param", 3).set_text(suite::format_mask(double(ETENDUE_Y + m), "0.0###")); });
+    if (!comptes) return;
+    etape([&] {
+        double n = std::floor(DIVISER(double(VALEUR_333) - ORIGINE_X, double(ETENDUE_X + m)));
+        f.text("param", 0).set_text(std::to_string(suite::to_int32(n)));
+    });
+    etape([&] {
+        double n = std::floor(DIVISER(double(COURSE_Y_PLUS) - ORIGINE_Y, double(ETENDUE_Y + m)));
+        f.text("param", 1).set_text(std::to_string(suite::to_int32(n)));
+    });
+}
+
+}  // namespace
+
+void AFFICHER_TOTAL_DUPLICATION() {
+    double total = 0;
+    etape([&] { total = suite::val(texte("param", 0)) * suite::val(texte("param", 1)); });
+    etape([&] {
+        std::string mot = total == 1 ? TXT(569) : TXT(570);
+        F().label("totalex").set_caption(" " + suite::number_text(total) + " " + mot);
+    });
+}
+
+void LIRE_OFFSET_CUTTER() {
+    const int x[] = {82, 93, 95}, y[] = {92, 94, 96};
+    int k = 0;
+    for (int i = 0; i <= 2; ++i)
+        if (choisi("SS_CUT", i)) k = i;
+    LAME_CUTTER.indice = int16_t(k);
+    LAME_CUTTER.x = suite::to_single(NUM(texte("param", x[k])) * FACTEUR_UNITE);
+    LAME_CUTTER.y = suite::to_single(NUM(texte("param", y[k])) * FACTEUR_UNITE);
+    LAME_CUTTER.profondeur = suite::to_single(NUM(texte("param", 97)) * FACTEUR_UNITE);
+}
+
+void installer_saisie(Form& f) {
+    f.array("param").on.change = [](int i) { changement(i); };
+    f.array("param").on.got_focus = [](int i) {
+        etape([&] { F().text("param", i).select_all(); });
+    };
+    f.button("btajuster").on.click = [] { remplir_pas(false); };
+    f.button("btremplir").on.click = [] { remplir_pas(true); };
+}
+
+}  // namespace ombrix::config

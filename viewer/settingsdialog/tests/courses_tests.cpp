@@ -1,0 +1,237 @@
+// "Poursuivre": the Z travel check, conversions and bounds of the working values.
+#include "fixture.hpp"
+
+#include "ombrix/etat_config.hpp"
+#include "ombrix/fenetres_reglages.hpp"
+#include "ombrix/formats.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/voisins.hpp"
+
+using namespace ombrix;
+using namespace ombrix::test;
+using namespace suite::forms;
+using config::SET_COURSES_LIMITES;
+
+namespace {
+
+class Courses : public ConfigTest {
+protected:
+    void SetUp() override {
+        ConfigTest::SetUp();
+        // A floating origin (design), clearance 5, parabolic height 5.
+        C().text("param", 7).set_text("5");
+        C().text("param", 14).set_text("5");
+        MODE_MACHINE = -1;
+    }
+    static void boite(int k, const std::string& t) { C().text("param", k).set_text(t); }
+    static std::string lue(int k) { return C().text("param", k).text(); }
+};
+
+TEST_F(Courses, ZTravelRaisedForTheFloatingOriginClearance) {
+    struct Cas {
+        bool parabolique;
+        const char *d, *course, *attendu;
+    };
+    const Cas cas[] = {
+        {false, "5", "5", "20"},  {false, "5", "6", "6"},    {true, "5", "8", "15"},
+        {false, "5.7", "5", "20"}, {false, "-2.5", "-3", "12"},
+    };
+    for (const Cas& k : cas) {
+        host_.log.clear();
+        C().check("OPT", 19).set_checked(k.parabolique);
+        boite(7, k.d);
+        boite(51, k.course);
+        SET_COURSES_LIMITES();
+        EXPECT_EQ(lue(51), k.attendu) << k.d << " " << k.course;
+        auto m = host_.messages();
+        if (std::string(k.attendu) == k.course) {
+            EXPECT_TRUE(m.empty());
+        } else {
+            ASSERT_FALSE(m.empty());
+            EXPECT_EQ(m[0], "Course Z+ trop faible en mode OP pour le dégagement prévu !\n\r\n\rAjustement de la course à " +
+                                std::string(k.attendu) + " mm.");
+        }
+    }
+    EXPECT_EQ(RETOUR_DIALOGUE, "ok");
+}
+
+TEST_F(Courses, NoZCheckWithMachineOriginLatheOrCutter) {
+    boite(51, "1");
+    C().option("opt_OM", 0).set_value(true);
+    SET_COURSES_LIMITES();
+    EXPECT_EQ(lue(51), "1");
+    C().option("opt_OM", 1).set_value(true);
+    for (int32_t* mode : {&MODE_TOUR, &MODE_CUT3D}) {
+        *mode = -1;
+        SET_COURSES_LIMITES();
+        EXPECT_EQ(lue(51), "1");
+        *mode = 0;
+    }
+}
+
+TEST_F(Courses, TravelsAreMagnitudesBoundedTo10000) {
+    boite(5, "-50");
+    boite(6, "20000");
+    boite(49, "-12,5");
+    boite(8, "-80");
+    SET_COURSES_LIMITES();
+    EXPECT_EQ(VALEUR_333, 50);
+    EXPECT_EQ(COURSE_Y_PLUS, 10000);
+    EXPECT_EQ(COURSE_X_MOINS, 12.5f);
+    EXPECT_EQ(LIMITE_X_MOINS, 12.5f);
+    EXPECT_EQ(COURSE_Z_MOINS, 80);
+}
+
+TEST_F(Courses, ZPlusTravelByOriginMode) {
+    boite(51, "60");
+    SET_COURSES_LIMITES();
+    EXPECT_EQ(COURSE_Z_PLUS, 0) << "floating origin without inv. Z";
+    EXPECT_EQ(lue(51), "60");
+    C().check("Opt_INV_xyz").set_checked(true);
+    SET_COURSES_LIMITES();
+    EXPECT_EQ(COURSE_Z_PLUS, 60);
+    C().check("Opt_INV_xyz").set_checked(false);
+    C().option("opt_OM", 0).set_value(true);
+    EXPECT_EQ(MODE_MACHINE, 0);
+    boite(51, "0.5");
+    SET_COURSES_LIMITES();
+    EXPECT_EQ(COURSE_Z_PLUS, Z_DEGAGEMENT) << "raised to the clearance height";
+    MODE_CUT3D = -1;
+    SET_COURSES_LIMITES();
+    EXPECT_EQ(COURSE_Z_PLUS, 0);
+}
+
+TEST_F(Courses, LengthsAreMillimetresInInchMode) {
+    FACTEUR_UNITE = 25.4f;
+    SENS_Y = -1;
+    boite(13, "1");
+    boite(12, "2");
+    boite(19, "0.01");
+    SET_COURSES_LIMITES();
+    EXPECT_FLOAT_EQ(PCO_X, 25.4f);
+    EXPECT_FLOAT_EQ(PCO_Y, -50.8f);
+    EXPECT_FLOAT_EQ(PAS_JOG, 0.254f);
+}
+
+TEST_F(Courses, JogStepProbeApproachAndMargin) {
+    struct Cas {
+        const char *pas, *approche, *marge;
+        float p, a, m;
+    };
+    boite(8, "-40");
+    for (Cas k : {Cas{"0", "-5", "0.2", 0.001f, 0, 1}, Cas{"2", "100", "3", 1, 40, 3}}) {
+        boite(19, k.pas);
+        boite(28, k.approche);
+        boite(16, k.marge);
+        SET_COURSES_LIMITES();
+        EXPECT_EQ(PAS_JOG, k.p);
+        EXPECT_EQ(APPROCHE_PALPEUR, k.a);
+        EXPECT_EQ(MARGE_Z, k.m);
+    }
+}
+
+TEST_F(Courses, FeedsInMmPerMinuteAndTheirBounds) {
+    FACTEUR_VITESSE = 60;  // mm/s
+    boite(9, "1000");      // 60000 above the maximum
+    boite(10, "0.1");      // 6 below the floor
+    boite(24, "15");       // 900 above 600
+    boite(22, "0");
+    boite(45, "0.0833");   // 5 below the floor: 30, not 10
+    boite(18, "2000");
+    VITESSE_BROCHE = 100;
+    VITESSE_PENETRATION = 99999;
+    VITESSE_MAXI_Z = 3000;
+    SET_COURSES_LIMITES();
+    EXPECT_EQ(VITESSE_JOG_RAPIDE, 37000);
+    EXPECT_EQ(VITESSE_JOG_LENTE, 10);
+    EXPECT_EQ(VITESSE_JOG_TRES_LENTE, 600);
+    EXPECT_EQ(VITESSE_MAXI_Z_PLUS, 10);
+    EXPECT_EQ(VITESSE_CONTACT_LENT, 30);
+    EXPECT_EQ(FREQ_BROCHE_MINI, 2000);
+    EXPECT_EQ(FREQ_BROCHE, 2000);
+    EXPECT_EQ(VITESSE_PENETRATION, 3000);
+}
+
+TEST_F(Courses, LowClearanceWarning) {
+    struct Cas {
+        float z;
+        bool message;
+    };
+    for (Cas k : {Cas{1.2f, true}, Cas{1.25f, false}}) {
+        host_.log.clear();
+        voisins().appliquer_brut = [&] { Z_DEGAGEMENT = k.z; };
+        SET_COURSES_LIMITES();
+        auto m = host_.messages();
+        EXPECT_EQ(!m.empty(), k.message) << k.z;
+        if (k.message) {
+            EXPECT_EQ(m.back(), "Z DEG très faible !!! (1.2mm)");
+        }
+    }
+}
+
+TEST_F(Courses, CombinationsCorrected) {
+    C().check("OPT", 75).set_checked(false);
+    C().check("OPT", 76).set_checked(false);
+    C().check("OPT", 43).set_checked(true);
+    C().check("OPT", 42).set_checked(true);
+    C().check("Opt_INV_xyz").set_checked(true);
+    C().check("OPT", 5).set_checked(true);
+    C().check("OPT", 39).set_checked(true);
+    C().check("OPT", 6).set_checked(false);
+    MODE_TOUR = -1;
+    C().option("opt_fin", 1).set_value(true);
+    TYPE_CHARGEUR = 3;
+    C().option("pos_mag", 1).set_value(true);
+    C().text("param", 59).set_text("x+20 magon");
+    SET_COURSES_LIMITES();
+    EXPECT_TRUE(C().check("OPT", 75).checked());
+    EXPECT_FALSE(C().check("OPT", 42).checked());
+    EXPECT_FALSE(C().check("OPT", 5).checked());
+    EXPECT_TRUE(C().option("opt_fin", 3).value());
+    EXPECT_TRUE(C().option("pos_mag", 4).value());
+    EXPECT_EQ(MODE_VUE, -1);
+    EXPECT_EQ(COMPTEURS_ACTIFS, 0);
+    EXPECT_EQ(C().text("param", 59).text(), "X+20 MAGON");
+    TYPE_CHARGEUR = 0;
+    C().option("pos_mag", 4).set_value(false);
+    SET_COURSES_LIMITES();
+    for (int k = 0; k <= 7; ++k) EXPECT_FALSE(C().option("pos_mag", k).value());
+}
+
+TEST_F(Courses, DisplayListsRebuiltOnlyWhenTheFingerprintChanged) {
+    C().show();
+    LISTES_3D_A_REFAIRE = 0;
+    COULEUR_BRUT_2D += 1;
+    COULEUR_FILAIRE_3D -= 1;
+    SET_COURSES_LIMITES();
+    EXPECT_EQ(LISTES_3D_A_REFAIRE, 0) << "two changes that cancel out";
+    COULEUR_MARTYR += 2;
+    SET_COURSES_LIMITES();
+    EXPECT_EQ(LISTES_3D_A_REFAIRE, -1);
+}
+
+// A value beyond a whole number's range stops the apply step before "ok": "SET" then
+// restores the backup, and the busy pointer does not stay.
+TEST_F(Courses, OverflowStopsBeforeOk) {
+    modal_.scripts.push_back([](Form& f) {
+        f.text("param", 5).set_text("400");
+        f.text("param", 9).set_text("99999999999");
+        f.button("quitter").user_click();
+    });
+    std::string reponse;
+    bool garder = false;
+    EXECUTER_COMMANDE("SET", reponse, garder);
+    EXPECT_EQ(RETOUR_DIALOGUE, "");
+    EXPECT_EQ(VALEUR_333, 0) << "the travel taken before the failure is restored";
+    EXPECT_FALSE(host_.busy);
+    EXPECT_EQ(C().mouse_pointer(), MousePointer::Arrow);
+}
+
+TEST_F(Courses, SmoothingFactorWrittenBack) {
+    boite(61, "2.5");
+    SET_COURSES_LIMITES();
+    EXPECT_EQ(lue(61), "2");
+    EXPECT_EQ(FACTEUR_LISSAGE, 2);
+}
+
+}  // namespace

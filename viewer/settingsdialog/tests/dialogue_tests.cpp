@@ -1,0 +1,207 @@
+// Opening, activation, closing and keys of the settings dialog, and the "SET" command
+// around it.
+#include "fixture.hpp"
+
+#include "ombrix/etat_config.hpp"
+#include "ombrix/fenetres_reglages.hpp"
+
+#include <set>
+#include "ombrix/palette.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/textfile.hpp"
+
+using namespace ombrix;
+using namespace ombrix::test;
+using namespace suite::forms;
+
+namespace {
+
+std::string executer_set() {
+    std::string reponse;
+    bool garder = false;
+    EXECUTER_COMMANDE("SET", reponse, garder);
+    return reponse;
+}
+
+TEST_F(ConfigTest, LoadFillsTheListsAndCaptions) {
+    EXPECT_EQ(C().combo("CAM_FREQ").text(), "0.30 s");
+    EXPECT_EQ(C().combo("LST_NB").text(), "2");
+    EXPECT_EQ(C().combo("list_p").list_count(), 5);
+    EXPECT_EQ(C().combo("list_pm").list(0), "(palpeur mobile)");
+    EXPECT_EQ(C().combo("param4").list_count(), 9);
+    EXPECT_EQ(C().tab("Tab1").tabs(), 9);
+    EXPECT_EQ(C().tab("Tab1").tab_caption(0), "Options");
+    EXPECT_EQ(C().tab("Tab1").tab_caption(2), "Limites CN");
+    EXPECT_EQ(C().tab("Tab1").tab_caption(6), "DESIGN");
+    EXPECT_EQ(C().label("Label3", 14).caption(), "Courses");
+    EXPECT_EQ(C().label("Label3", 6).caption(), "Avance manuelle rapide : (<- -> + shift)");
+    EXPECT_EQ(C().button("quitter").caption(), "&Poursuivre");
+    EXPECT_EQ(C().check("OPT", 12).caption(), "Temporisé (T_ON/T_OFF)");
+    EXPECT_EQ(C().control("THM", 3).tool_tip(),
+              "Clic gauche = Ouvrir ce thème : Clic droit = Enregistrer dans ce thème");
+    EXPECT_EQ(C().control("IMA_ROT").left(), 0);
+    EXPECT_TRUE(C().key_preview);
+}
+
+// Only the four frames and the two buttons lie in the client area.
+TEST_F(ConfigTest, WindowShowsOnlyTheDisplayPreferences) {
+    std::set<std::string> dedans;
+    for (Control* c : C().controls()) {
+        if (c->container() != &C() || c->kind() == Kind::CommonDialog || !c->visible()) continue;
+        if (c->left() < 9540 && c->left() + c->width() > 0) dedans.insert(c->display_name());
+    }
+    EXPECT_EQ(dedans, (std::set<std::string>{"Frame4", "Frame2", "Frame14", "Frame12", "quitter", "annuler"}));
+    EXPECT_EQ(C().check("OPT", 93).container()->name(), "Frame4");
+    EXPECT_EQ(C().button("bt_fond", 7).container()->name(), "Frame14");
+    EXPECT_EQ(C().check("OPT_Z").container()->name(), "Frame12");
+    EXPECT_GE(C().tab("Tab1").left(), 9540);
+}
+
+TEST_F(ConfigTest, ActivationPaintsColoursAndTakesTheFingerprint) {
+    COULEUR_FOND_VUE = 0x123456;
+    COULEUR_FILAIRE_2D = 0;  // not one of the 2D wireframe colours: becomes 14
+    COULEUR_BRUT_2D = 10;
+    MODE_MACHINE = -1;
+    PCO_SUR_OM = -1;
+    COTE_MAGASIN = 2;
+    DEMANDE_REDESSIN = -1;
+    UNITE_AVANCE = "mm/s";
+    C().check("OPT", 41).set_checked(true);
+    C().show();
+    EXPECT_EQ(C().button("bt_fond", 4).back_color(), 0x123456u);
+    EXPECT_EQ(COULEUR_FILAIRE_2D, 14);
+    EXPECT_EQ(C().button("bt_fond", 7).back_color(), Color(uint32_t(COULEUR_INDICE(14))));
+    EXPECT_EQ(C().button("bt_fond", 8).back_color(), Color(uint32_t(COULEUR_INDICE(10))));
+    EXPECT_TRUE(C().option("affrel", 4).value()) << "no tool change at the origin with a floating origin";
+    EXPECT_TRUE(C().option("pos_mag", 2).value());
+    EXPECT_EQ(DEMANDE_REDESSIN, 0);
+    EXPECT_EQ(C().label("eticu").caption(), "mm/s");
+    EXPECT_EQ(C().check("OPT", 8).caption(), "V maxi en Z+");
+    EXPECT_EQ(C().check("INV_OMA").caption(), "inv. ");
+    // Fingerprint taken before the wireframe colour was corrected, a ticked box counting -1.
+    EXPECT_EQ(EMPREINTE_AFFICHAGE, float(COULEUR_SURFACE_USINEE + COULEUR_MARTYR + COULEUR_FILAIRE_3D + 10 +
+                                         COULEUR_SURFACE_BRUTE + 0 - 1));
+}
+
+TEST_F(ConfigTest, WireframeColoursThatStay) {
+    for (int k : {3, 9, 10, 11, 13, 14, 15}) {
+        COULEUR_FILAIRE_2D = k;
+        C().hide();
+        C().show();
+        EXPECT_EQ(COULEUR_FILAIRE_2D, k);
+        C().hide();
+        activate(fenetres::Pres());
+    }
+    COULEUR_FILAIRE_2D = 12;
+    C().show();
+    EXPECT_EQ(COULEUR_FILAIRE_2D, 14);
+}
+
+TEST_F(ConfigTest, MagazineSideOutsideItsRangeLeavesNoneSelected) {
+    C().option("pos_mag", 1).set_value(true);
+    COTE_MAGASIN = 9;
+    C().show();
+    for (int k = 0; k <= 7; ++k) EXPECT_FALSE(C().option("pos_mag", k).value()) << k;
+}
+
+TEST_F(ConfigTest, ReturningFromThePaletteEditorDoesNotActivateAgain) {
+    C().show();
+    const float empreinte = EMPREINTE_AFFICHAGE;
+    config::voisinage().editer_palette = [](const std::string&) {
+        COULEUR_EDITEE = 0x0000FF;
+        // The editor closes: the dialog becomes the active form again.
+        activate(fenetres::Pres());
+        activate(fenetres::Config());
+    };
+    C().button("bt_fond", 4).user_click();
+    EXPECT_EQ(C().button("bt_fond", 4).back_color(), 0x0000FFu);
+    EXPECT_EQ(COULEUR_FOND_VUE, 0x0000FF);
+    EXPECT_EQ(EMPREINTE_AFFICHAGE, empreinte);
+    EXPECT_EQ(RETOUR_PALETTE, 0);
+}
+
+// "SET" shows the dialog between a backup and a restore: "Poursuivre" keeps and saves.
+TEST_F(ConfigTest, PoursuivreAnswersOkStoresAndSaves) {
+    modal_.scripts.push_back([](Form& f) {
+        EXPECT_EQ(REGLAGES_EN_COURS, -1);
+        f.text("param", 5).set_text("400");
+        f.text("param", 9).set_text("2500");
+        f.button("quitter").user_click();
+    });
+    executer_set();
+    EXPECT_EQ(RETOUR_DIALOGUE, "ok");
+    EXPECT_FALSE(C().visible());
+    EXPECT_EQ(VALEUR_333, 400.0f);
+    EXPECT_EQ(VITESSE_JOG_RAPIDE, 2500);
+    auto lignes = suite::read_text_lines(fichier_reglages());
+    ASSERT_TRUE(lignes);
+    EXPECT_EQ(lignes->size(), 581u);
+    EXPECT_EQ(C().text("param", 5).text(), "400");
+}
+
+TEST_F(ConfigTest, OptionThirtyFourForbidsTheSave) {
+    C().check("OPT", 34).set_checked(true);
+    modal_.scripts.push_back([](Form& f) { f.button("quitter").user_click(); });
+    executer_set();
+    EXPECT_EQ(RETOUR_DIALOGUE, "ok");
+    EXPECT_FALSE(std::filesystem::exists(fichier_reglages()));
+}
+
+// "Annuler", the close box and Escape leave no answer: "SET" restores the backup.
+TEST_F(ConfigTest, WaysOutWithoutAnswerRestoreTheSettings) {
+    const std::function<void(Form&)> sorties[] = {
+        [](Form& f) { f.button("annuler").user_click(); },
+        [](Form& f) { EXPECT_FALSE(f.user_close()); },
+        [](Form& f) { f.type_key(27, 0, 27); },
+    };
+    for (const auto& sortie : sorties) {
+        modal_.scripts.push_back([&](Form& f) {
+            f.check("OPT", 9).set_checked(true);
+            sortie(f);
+            EXPECT_FALSE(f.visible());
+        });
+        executer_set();
+        EXPECT_EQ(RETOUR_DIALOGUE, "");
+        EXPECT_FALSE(C().check("OPT", 9).checked());
+        EXPECT_TRUE(C().loaded());
+        EXPECT_FALSE(std::filesystem::exists(fichier_reglages()));
+    }
+    EXPECT_TRUE(modal_.log.size() == 3 && modal_.log[2] == "modal: config") << modal_.log.size();
+}
+
+TEST_F(ConfigTest, ATravelOf333EndsTheProgramBeforeTheDialogShows) {
+    int fin = 0;
+    voisins().fin_immediate = [&] { ++fin; };
+    VALEUR_333 = 333;
+    modal_.scripts.push_back([](Form& f) {
+        f.text("param", 5).set_text("333");
+        f.button("quitter").user_click();
+    });
+    executer_set();
+    EXPECT_EQ(fin, 2) << "when filled, and again after Poursuivre";
+    ASSERT_FALSE(host_.messages().empty());
+    EXPECT_EQ(host_.messages()[0], "Milvan doit fermer pour préserver sa config...\n\rOuvrez Milvan à nouveau pour retrouver votre travail.");
+}
+
+TEST_F(ConfigTest, KeysF1EnterAndEscape) {
+    C().show();
+    auto& boite = C().text("param", 7);
+    boite.set_focus();
+    boite.select_all();
+    EXPECT_EQ(C().type_key(112), 0) << "F1 is swallowed";
+    EXPECT_TRUE(C().visible());
+    C().type_key(13, 0, 13);
+    EXPECT_EQ(boite.text(), "5") << "Enter reaches no box";
+    EXPECT_TRUE(C().visible());
+    C().type_key(27, 0, 27);
+    EXPECT_FALSE(C().visible());
+}
+
+TEST_F(ConfigTest, TabSwitchRefreshes) {
+    MODE_TOUR = -1;
+    C().tab("Tab1").set_tab(3);
+    EXPECT_EQ(C().label("Label3", 5).caption(), "[Dégagement] [Hauteur MANDRIN]");
+}
+
+}  // namespace

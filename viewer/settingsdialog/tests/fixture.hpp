@@ -1,0 +1,31 @@
+// The settings windows loaded with the settings dialog's behaviour installed, in a
+// program folder of the test's own, with the shared state reset around each test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ombrix/config_dialogue.hpp"
+#include "suite/forms.hpp"
+#include "suite/host.hpp"
+
+namespace ombrix::test {
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    static suite::forms::Form& C();
+    std::string fichier_reglages() const;
+
+    std::filesystem::path dir_;
+    suite::HeadlessHost host_;
+    suite::ScopedHost scoped_{host_};
+    suite::forms::ScriptedModalHost modal_;
+    suite::forms::ModalHost* prev_modal_ = nullptr;
+    suite::forms::ScriptedDialogs dialogues_;
+    suite::forms::DialogService* prev_dialogues_ = nullptr;
+};
+
+}  // namespace ombrix::test

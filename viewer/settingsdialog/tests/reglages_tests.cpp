@@ -1,0 +1,56 @@
+// The settings file read into and written from the dialog with its handlers installed:
+// what the settings reader relies on keeps working.
+#include "fixture.hpp"
+
+#include <cstdlib>
+
+#include "ombrix/etat_config.hpp"
+#include "ombrix/fenetres_reglages.hpp"
+#include "ombrix/reglages.hpp"
+#include "suite/numbers.hpp"
+#include "suite/textfile.hpp"
+
+namespace fs = std::filesystem;
+using namespace ombrix;
+using namespace ombrix::test;
+
+namespace {
+
+class Golden : public ConfigTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string golden() const {
+        const bool c = std::string(GetParam()) == "C";
+        return (fs::path(SUITE_TESTDATA) / ".." / ".." / "core" / "testdata" / (c ? "parlo_C.set" : "parlo_fr.set"))
+            .string();
+    }
+    void TearDown() override {
+        unsetenv("LC_ALL");
+        suite::reset_locale_cache();
+        ConfigTest::TearDown();
+    }
+};
+
+// The golden record of the settings tests, read at start-up and written back byte for
+// byte, with every handler of the dialog running while the reader sets the controls.
+TEST_P(Golden, FileRoundTripsWithTheDialogInstalled) {
+    setenv("LC_ALL", GetParam(), 1);
+    suite::set_decimal_separator_override("");
+    suite::reset_locale_cache();
+    DEMARRAGE = -1;
+    C().combo("liste_WEBCAM").add_item("Webcam");
+    C().combo("liste_WEBCAM").set_list_index(0);
+    LIRE_REGLAGES(golden(), true);
+    LIRE_REGLAGES_CHOISIS(golden());
+    LIRE_REGLAGES(golden(), false);
+    DEMARRAGE = 0;
+    EXPECT_TRUE(host_.messages().empty());
+    EXPECT_EQ(C().button("BTFT").font().name, "Times New Roman");
+    EXPECT_EQ(TYPE_CHARGEUR, 4) << "the changer list's handler ran";
+    const std::string again = (dir_ / "AGAIN.SET").string();
+    ASSERT_TRUE(ECRIRE_REGLAGES(again));
+    EXPECT_EQ(suite::read_file(again), suite::read_file(golden()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, Golden, ::testing::Values("C", "fr_FR.UTF-8"));
+
+}  // namespace

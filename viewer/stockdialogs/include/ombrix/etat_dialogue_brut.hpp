@@ -1,0 +1,23 @@
+// Shared values of the stock dialog. The cradle is held by the settings record under the
+// name its line uses; the name below is the same variable. The Z allowance MARGE_Z and
+// the axis-name texts NOM_AXE_* are the settings dialog's (etat_config.hpp).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_config.hpp"
+#include "ombrix/etat_reglages_311_581.hpp"
+
+namespace ombrix {
+
+inline int16_t& BERCEAU_ACTIF = BRUT_BERCEAU;  // the cradle in use (0 or -1)
+
+// The loaded lathe job's header names the flat XY kinematics ("PLA").
+inline int32_t MODE_PLAT = 0;
+
+// Puts MODE_PLAT and the axis-name texts back to their start-up values (tests); the
+// cradle is reset with the settings state.
+void reset_etat_dialogue_brut();
+
+}  // namespace ombrix

@@ -1,0 +1,37 @@
+// The palette editor "PALET": the settings dialog's colour buttons open it on one colour
+// and take the colour back from COULEUR_EDITEE once it has closed (there is no cancel).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "ombrix/etat_config.hpp"
+#include "suite/forms.hpp"
+
+namespace ombrix {
+
+// COULEUR_EDITEE (etat_config.hpp): the colour handed to the editor and back,
+// R + 256*G + 65536*B; not saved.
+
+// Loads the editor, stores the edited button's index in its tag as decimal text ("0" to
+// "12": 7 to 12 show the 32-colour palette, the others the colour chart) and shows it
+// modally; returns once it has closed (and been unloaded). The caller sets
+// COULEUR_EDITEE before and reads it after.
+void MONTRER_PALETTE(int16_t indice_bouton);
+
+// Public operations of the editor's window.
+namespace palet_ops {
+// The three sliders take the components of COULEUR_EDITEE (the preview follows).
+void SET_SL();
+// The preview colour goes into the sample, as the edited button's pair of colours says.
+void PERSO();
+}  // namespace palet_ops
+
+// Binds the settings dialog's colour buttons to this editor.
+void lier_palette_editeur();
+
+// The editor's form, loaded on first use (tests; MONTRER_PALETTE is the way to open it).
+suite::forms::Form& PALET();
+// True while the editor is loaded.
+bool palette_chargee();
+
+}  // namespace ombrix

@@ -1,0 +1,121 @@
+// Clamping options of the stock dialog: plate or vice, cylinder stock, cradle, set
+// points; the clamping-height display and the origin picture.
+#include <algorithm>
+
+#include "brut_interne.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/formats.hpp"
+#include "ombrix/lecteurs.hpp"
+#include "ombrix/palette.hpp"
+#include "suite/numbers.hpp"
+
+namespace ombrix {
+
+using namespace suite::forms;
+using namespace brut_detail;
+
+namespace {
+
+constexpr Color kBrunMartyr = rgb(85, 70, 45), kRougeEtau = rgb(255, 0, 0);
+
+bool sur_martyr() { return brut().option("opt_etau", 0).value(); }
+
+void clic_etau(int) {
+    pas(BOLD);
+    pas(APPLIQUER_BRUT);
+    pas(AFFICHER_MARTYR);
+    pas(IMASET);
+}
+
+}  // namespace
+
+void AFFICHER_MARTYR() {
+    Form& f = brut();
+    pas([&] { f.label("etic", 4).set_visible(axe_z2()); });
+    pas([&] { f.text("param", 21).set_back_color(sur_martyr() ? kBrunMartyr : kRougeEtau); });
+    // The box's change handling stores the height back at the display's precision.
+    pas([&] { f.text("param", 21).set_text(FORMAT_COTE(Z_PIECE)); });
+    pas([&] {
+        float reste = suite::to_single(double(BRUT_P24) - ETENDUE_Z - Z_PIECE);
+        f.text("param", 23).set_text(FORMAT_COTE(reste));
+    });
+    pas(DESSINER_OPOM);
+}
+
+void BOLD() {
+    if (MODE_MACHINE) return;
+    Form& f = brut();
+    const bool martyr = sur_martyr();
+    for (int k : {3, 29, 18, 4}) pas([&] { f.text("param", k).set_font_bold(martyr); });
+    for (int k : {9, 12, 10}) pas([&] { f.text("param", k).set_font_bold(!martyr); });
+    for (int k : {2, 9}) pas([&] { f.label("Label3", k).set_enabled(martyr); });
+    for (int k : {3, 4}) pas([&] { f.text("param", k).set_enabled(martyr); });
+    for (int k : {9, 10, 12}) pas([&] { f.text("param", k).set_enabled(!martyr); });
+    for (int k : {3, 7}) pas([&] { f.label("Label3", k).set_enabled(!martyr); });
+}
+
+void IMASET() {
+    pas([] {
+        PictureBox& p = brut().picture("ima_opom");
+        if (p.visible() && fenetre_prete()) p.set_focus();
+    });
+}
+
+// A side view of the clamping: the table, the plate (in its palette colour) or the vice
+// jaws, the stock on top, and the origin of the chosen mode as a cross on the stock's
+// corner. Sizes are fitted to the picture, not to scale.
+void DESSINER_OPOM() {
+    PictureBox& p = brut().picture("ima_opom");
+    p.set_scale_mode(ScaleMode::Pixels);
+    p.set_back_color(rgb(255, 255, 255));
+    p.cls();
+    const double w = p.client_px_w(), h = p.client_px_h();
+    if (w < 20 || h < 20) return;
+    const double table = h - 10, gauche = 10, droite = w - 10;
+    p.box(0, table, w - 1, h - 1, rgb(128, 128, 128), true);
+    double dessous = table;
+    if (sur_martyr()) {
+        int32_t indice = COULEUR_MARTYR;
+        p.box(gauche, table - 12, droite, table - 1, Color(COULEUR_INDICE(indice)), true);
+        dessous = table - 12;
+    } else {
+        p.box(gauche, table - 30, gauche + 12, table - 1, rgb(255, 0, 0), true);
+        p.box(droite - 12, table - 30, droite, table - 1, rgb(255, 0, 0), true);
+        dessous = table - 8;
+    }
+    const double haut = std::max(4.0, dessous - 28);
+    p.box(gauche + 14, haut, droite - 14, dessous - 1, rgb(230, 200, 120), true);
+    p.box(gauche + 14, haut, droite - 14, dessous - 1, rgb(0, 0, 0), false);
+    // The part origin: on the stock's left corner with the plate and square, at its
+    // centre in the vice.
+    const double ox = sur_martyr() ? gauche + 14 : w / 2, oy = haut;
+    p.line(ox - 6, oy, ox + 6, oy, rgb(0, 0, 255));
+    p.line(ox, oy - 6, ox, oy + 6, rgb(0, 0, 255));
+    p.refresh();
+}
+
+namespace brut_detail {
+
+void installer_bridage(Form& f) {
+    f.array("opt_etau").on.click = clic_etau;
+    f.check("OPT_BERCEAU").on.click = [] {
+        Form& b = brut();
+        int16_t v = b.check("OPT_BERCEAU").value();
+        BERCEAU_ACTIF = TYPE_AXE_C > 0 ? v : int16_t(0);
+        pas([&] { b.text("param", 17).set_enabled(BERCEAU_ACTIF != 0); });
+    };
+    f.check("OPT_CONSIGNE").on.click = [] {
+        Form& b = brut();
+        bool v = b.check("OPT_CONSIGNE").value() != 0;
+        pas([&] { b.text("param", 34).set_enabled(v); });
+        pas([&] { b.text("param", 33).set_enabled(v); });
+    };
+    f.check("OPT_REVOL").on.click = [] {
+        MODE_REVOL = vrai(brut().check("OPT_REVOL").value() != 0);
+        RETOUR_DIALOGUE = "ok+";
+    };
+}
+
+}  // namespace brut_detail
+
+}  // namespace ombrix

@@ -1,0 +1,174 @@
+// The stock dialog's layout refresh: boxes from the stored values, then what is shown,
+// editable, italic and captioned for the job and the machine configuration. Each
+// statement stands alone: one that fails is skipped.
+#include "brut_interne.hpp"
+#include "ombrix/catalogue.hpp"
+#include "ombrix/controles.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/formats.hpp"
+#include "suite/numbers.hpp"
+
+namespace ombrix {
+
+using namespace suite::forms;
+using namespace brut_detail;
+
+namespace {
+
+constexpr Color kGrisClair = rgb(192, 192, 192), kJaune = rgb(255, 255, 0);
+
+void montrer(Form& f, const char* nom, int i, bool v) {
+    pas([&] { f.control(nom, i).set_visible(v); });
+}
+void activer(Form& f, const char* nom, int i, bool v) {
+    pas([&] { f.control(nom, i).set_enabled(v); });
+}
+void italique(Form& f, const char* nom, int i, bool v) {
+    pas([&] { f.control(nom, i).set_font_italic(v); });
+}
+void boite(Form& f, int k, double mm) {
+    pas([&] { f.text("param", k).set_text(FORMAT_COTE(mm)); });
+}
+
+}  // namespace
+
+void ENEB() {
+    Form& f = brut();
+    const bool L = MODE_TOUR != 0, C = MODE_CUT3D != 0, M = MODE_MACHINE != 0, R = MODE_REVOL != 0,
+               P = MODE_PLAT != 0;
+
+    // 1, 2, 3: saving of the driver file, the kinematics list, the buttons.
+    activer(f, "OPT_SAVE_AUTO", -1, !controles::config_opt(34));
+    pas([&] {
+        int i = suite::to_int16(controles::valeur("lptav", "TYP_C"));
+        if (i < 0) throw suite::StepError("no kinematics type");
+        f.combo("TYP_C").set_list_index(i);
+    });
+    pas([&] { f.button("quitter").set_left(213); });
+    montrer(f, "annuler", -1, true);
+
+    // 4: the clearance-point row sits higher on lathe jobs.
+    pas([&] {
+        Label& l = f.label("Label3", 8);
+        if (L) {
+            l.set_caption(TXT(2866) + (M ? " PDD/Oprg" : " PDD/OM"));
+            l.set_top(120);
+        } else {
+            l.set_top(279);
+            l.set_caption(TXT(2866) + (M ? " PDD/OP" : " PDD/OM"));
+        }
+    });
+    pas([&] { f.text("param", 14).set_top(f.label("Label3", 8).top() - 3); });
+    pas([&] { f.text("param", 13).set_top(f.label("Label3", 8).top() - 3); });
+
+    // 5, 6, 7.
+    montrer(f, "Ligne3", -1, !L);
+    pas([&] { f.label("etic", 0).set_caption(NOM_AXE_X); });
+    pas([&] { f.label("etic", 1).set_caption(NOM_AXE_Y); });
+    pas([&] { f.set_caption(TXT(2298)); });
+    pas(AFFICHER_MARTYR);
+    pas([&] { f.check("OPT_REVOL").set_checked(R); });
+    montrer(f, "bticono", 5, L);
+
+    // 8: every value box from its value, in this order.
+    boite(f, 1, ETENDUE_X);
+    boite(f, 0, ETENDUE_Y);
+    boite(f, 2, ETENDUE_Z);
+    boite(f, 3, BRUT_P3);
+    boite(f, 4, suite::to_single(double(SENS_Y) * BRUT_P4));
+    boite(f, 6, MARTYR_Z);
+    boite(f, 29, BRUT_P29);
+    boite(f, 18, BRUT_P18);
+    boite(f, 10, BRUT_P10);
+    boite(f, 9, BRUT_P9);
+    pas([&] { f.text("param", 21).set_text(FORMAT_COTE(f.option("opt_etau", 0).value() ? MARTYR_Z : ETAU_Z)); });
+    boite(f, 22, ETENDUE_Z);
+    boite(f, 7, BRUT_P7);
+    boite(f, 12, BRUT_P12);
+    boite(f, 8, BRUT_P8);
+    boite(f, 5, BRUT_P5);
+    boite(f, 24, BRUT_P24);
+    boite(f, 28, BRUT_P28);
+    boite(f, 32, BRUT_P32);
+    boite(f, 14, BRUT_P14);
+    boite(f, 13, suite::to_single(double(SENS_Y) * BRUT_P13));
+    boite(f, 11, DEC_OP_X);
+    boite(f, 15, DEC_OP_Y);
+    boite(f, 16, HAUTEUR_AXE_A);
+    boite(f, 17, BRUT_P17);
+    boite(f, 19, BRUT_P19);
+    pas([&] { f.check("OPT_BERCEAU").set_checked(BERCEAU_ACTIF != 0); });
+    boite(f, 25, OFFSET_CAMERA_X);
+    boite(f, 20, OFFSET_CAMERA_Y);
+    boite(f, 27, OFFSET_CUTTER_X);
+    boite(f, 26, OFFSET_CUTTER_Y);
+    boite(f, 30, BRUT_P30);
+    boite(f, 31, BRUT_P31);
+    boite(f, 34, BRUT_P34);
+    boite(f, 33, BRUT_P33);
+    pas([&] { f.label("zjauge").set_caption(FORMAT_COTE(BRUT_P24)); });
+
+    // 9: of BOLD only the font weights last; step 13 decides the enabled states again.
+    pas(BOLD);
+
+    // 10: visibility.
+    const bool ni_tour_ni_cut = !L && !C;
+    for (auto [nom, i] : {std::pair{"Label3", 0}, {"Label3", 3}, {"Label3", 4}, {"Label3", 5}, {"Label3", 6},
+                          {"Label3", 7}, {"etic", 3}, {"ima_opom", -1}})
+        montrer(f, nom, i, ni_tour_ni_cut);
+    for (int k : {2, 6, 9, 10, 11, 12, 15, 20, 25, 26, 27, 30, 31, 33, 34}) montrer(f, "param", k, ni_tour_ni_cut);
+    montrer(f, "zjauge", -1, ni_tour_ni_cut && !M);
+    montrer(f, "Label3", 1, !L && !M);
+    montrer(f, "Label3", 2, !C);
+    montrer(f, "param", 3, !C);
+    montrer(f, "param", 4, !C);
+    montrer(f, "Label3", 9, ni_tour_ni_cut);
+    montrer(f, "param", 18, ni_tour_ni_cut);
+    montrer(f, "param", 29, ni_tour_ni_cut);
+    for (int k : {0, 1}) montrer(f, "param", k, !L);
+    montrer(f, "opt_etau", 1, !L);
+    montrer(f, "param", 23, !M);
+    montrer(f, "param", 24, !M);
+    for (int k : {5, 7, 8}) montrer(f, "param", k, false);
+    montrer(f, "trf", 3, false);
+    pas([&] { f.label("Label3", 1).set_caption(TXT(2517)); });
+
+    // 11, 12: italics, and grey or yellow text read back from them.
+    italique(f, "param", 3, R);
+    italique(f, "param", 4, R || P);
+    italique(f, "Label3", 2, R && !P);
+    italique(f, "Label3", 9, !R && !P);
+    italique(f, "param", 29, !R && !L);
+    italique(f, "param", 18, !R && !L && !P);
+    for (int k : {29, 3, 18, 4}) {
+        pas([&] {
+            TextBox& b = f.text("param", k);
+            b.set_fore_color(b.font().italic ? kGrisClair : kJaune);
+        });
+    }
+
+    // 13: enabled states, the origin boxes following param(3).
+    activer(f, "param", 3, !M);
+    bool p3 = !M;
+    pas([&] { p3 = f.text("param", 3).enabled(); });
+    for (auto [nom, i] : {std::pair{"param", 4}, {"param", 29}, {"param", 18}, {"Label3", 2}, {"Label3", 9},
+                          {"vc", -1}})
+        activer(f, nom, i, p3);
+    for (auto [nom, i] : {std::pair{"param", 9}, {"param", 10}, {"Label3", 3}}) activer(f, nom, i, p3 && !L);
+    for (auto [nom, i] : {std::pair{"opt_etau", 1}, {"param", 12}, {"Label3", 7}}) activer(f, nom, i, !L);
+    for (auto [nom, i] : {std::pair{"param", 5}, {"param", 8}, {"Label3", 1}}) activer(f, nom, i, true);
+    activer(f, "param", 7, false);
+    activer(f, "trf", 3, false);
+
+    // 14: captions of the clamping options; on lathe jobs the plate option reads as the
+    // origin row.
+    pas([&] { f.option("opt_etau", 1).set_caption(TXT(C ? 3348 : 2690)); });
+    pas([&] { f.option("opt_etau", 0).set_caption(TXT(C ? 3349 : 2698)); });
+    if (L) pas([&] { f.option("opt_etau", 0).set_caption(f.label("Label3", 2).caption()); });
+
+    // 15.
+    pas([&] { f.text("param", 17).set_enabled(f.check("OPT_BERCEAU").checked()); });
+}
+
+}  // namespace ombrix

@@ -1,0 +1,334 @@
+// The stock dialog's controls beyond the settings it holds, its loading, activation, the
+// two buttons, the close request, the clearance timer and the kinematics list.
+#include <memory>
+
+#include "brut_interne.hpp"
+#include "ombrix/brut.hpp"
+#include "ombrix/catalogue.hpp"
+#include "ombrix/controles.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/fenetres_reglages.hpp"
+#include "ombrix/formats.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/lecteurs.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/numbers.hpp"
+
+namespace ombrix {
+
+using namespace suite::forms;
+using namespace brut_detail;
+
+namespace brut_detail {
+
+namespace {
+Form* g_brut = nullptr;
+EtatBrut g_etat;
+}  // namespace
+
+Form& brut() {
+    if (!g_brut) throw suite::StepError("stock dialog not installed");
+    return *g_brut;
+}
+bool brut_installe() { return g_brut != nullptr; }
+EtatBrut& etat() { return g_etat; }
+
+float valeur_boite(int k) { return suite::to_single(NUM(brut().text("param", k).text()) * FACTEUR_UNITE); }
+
+// DEMARRAGE is true from the main window's loading to the end of its start-up steps,
+// which is when the window becomes ready.
+bool fenetre_prete() { return DEMARRAGE == 0; }
+
+}  // namespace brut_detail
+
+namespace {
+
+constexpr Color kRouge = rgb(255, 0, 0), kJaune = rgb(255, 255, 0), kBlanc = rgb(255, 255, 255),
+                kVert = rgb(0, 128, 0), kNoir = rgb(0, 0, 0);
+// The grid's centred alignment (centre of the cell, both ways).
+constexpr int16_t kCentre = 4;
+const char* const kTypesCinematique[8] = {"CN = XYZ(AC) / XY / X1Y1X2Y2", "1 : B(>C), axe A",  "2 : B(>C),axe C(>A)",
+                                          "3 : 2ber  A / B(>C)",          "4 : TWIST B(>A) / C", "5 : pièce A, axe C",
+                                          "6 : TWIST A / C",              "7 : butée C"};
+
+template <class T>
+T& ajouter(Form& f, const std::string& nom, int i, double l, double t, double w, double h) {
+    if (Control* c = f.find(nom, i)) return dynamic_cast<T&>(*c);
+    auto& c = f.add<T>(nom, i);
+    c.move(l, t, w, h);
+    return c;
+}
+
+// The controls the settings record does not hold, at their places in pixels.
+void ajouter_controles(Form& f) {
+    f.set_scale_mode(ScaleMode::Pixels);
+    f.set_width(640 * kTwipsPerPixel);
+    f.set_height(420 * kTwipsPerPixel);
+    f.border_style = 3;
+    struct Rangee { int label; const char* legende; double top; int x; int y; };
+    const Rangee rangees[] = {
+        {2, "Décalage des origines Machine/Pièce  (OM/OP)", 40, 3, 4},
+        {9, "Jauge OM/OP AXE A :", 64, 29, 18},
+        {3, "Décalage des origines Machine/Pièce  (OM/OP)", 88, 10, 9},
+        {7, "Largeur de l'étau", 112, 12, -1},
+        {0, "BRUT (L x l x H)", 136, 1, 0},
+        {1, "Position du palpeur / OM", 160, 8, 5},
+        {8, "Point de dégagement", 279, 14, 13},
+        {4, "Décalage origine pièce (OP/DEC OP)", 184, 11, 15},
+        {5, "OFFSET TOOL / CAMERA", 208, 25, 20},
+        {6, "OFFSET TOOL / CUTTER", 232, 27, 26},
+        {10, "OFFSET TOOL / LASER", 256, 30, 31},
+    };
+    for (const Rangee& r : rangees) {
+        ajouter<Label>(f, "Label3", r.label, 8, r.top, 250, 17).set_caption(r.legende);
+        f.text("param", r.x).move(266, r.top - 3, 70, 20);
+        if (r.y >= 0) f.text("param", r.y).move(342, r.top - 3, 70, 20);
+    }
+    f.text("param", 34).move(418, 37, 50, 20);
+    f.text("param", 33).move(474, 37, 50, 20);
+    f.text("param", 2).move(418, 133, 70, 20);
+    for (int k : {6, 21, 22, 23, 24}) f.text("param", k).move(530, 40 + 24 * (k - 20), 70, 20);
+    f.text("param", 16).move(530, 184, 70, 20);
+    f.text("param", 17).move(530, 208, 70, 20);
+    f.text("param", 19).move(530, 232, 70, 20);
+    f.text("param", 7).move(418, 157, 50, 20);
+    f.text("param", 28).move(530, 256, 70, 20);
+    f.text("param", 32).move(474, 256, 50, 20);
+    ajouter<Label>(f, "etic", 0, 266, 20, 70, 17).set_caption("X");
+    ajouter<Label>(f, "etic", 1, 342, 20, 70, 17).set_caption("Y");
+    ajouter<Label>(f, "etic", 3, 418, 20, 70, 17).set_caption("Z");
+    ajouter<Label>(f, "etic", 4, 474, 240, 50, 17).set_caption("focale");
+    ajouter<Label>(f, "vc", -1, 8, 4, 400, 17).set_caption("Valeur courante : X=10.00 Y=10.00 Z=10.00");
+    ajouter<Label>(f, "zjauge", -1, 606, 136, 40, 17).set_caption("0.00");
+    ajouter<Label>(f, "PARAM0", -1, 8, 305, 250, 17);
+    auto& danger_deg = ajouter<Image>(f, "DANGER_DEG", -1, 262, 302, 20, 20);
+    danger_deg.set_visible(false);
+    auto& danger_omop = ajouter<Image>(f, "DANGER_OMOP", -1, 604, 112, 20, 20);
+    danger_omop.set_visible(false);
+    ajouter<PictureBox>(f, "ima_opom", -1, 418, 280, 120, 80);
+    ajouter<PictureBox>(f, "Picture2", -1, 0, 0, 1, 1).set_visible(false);
+    for (int k = 3; k <= 5; ++k) ajouter<CommandButton>(f, "trf", k, 600, 40 + 24 * k, 30, 20).set_caption("= Z");
+    ajouter<CommandButton>(f, "bticono", 5, 600, 4, 32, 32);
+    auto& grille = ajouter<FlexGrid>(f, "GRILL", -1, 8, 116, 340, 240);
+    grille.set_rows(17);
+    grille.set_cols(3);
+    grille.set_visible(false);
+    ajouter<TextBox>(f, "TT", -1, 356, 116, 100, 20);
+    ajouter<LineControl>(f, "Ligne1", -1, 0, 0, 0, 0).set_points(8, 30, 630, 30);
+    ajouter<LineControl>(f, "Ligne2", -1, 0, 0, 0, 0).set_points(8, 270, 630, 270);
+    ajouter<LineControl>(f, "Ligne3", -1, 0, 0, 0, 0).set_points(8, 296, 630, 296);
+    auto& tim = ajouter<Timer>(f, "tim", -1, 0, 0, 0, 0);
+    tim.set_interval(300);
+    tim.set_enabled(false);
+    f.control("cadre_etau").move(8, 330, 400, 50);
+    f.option("opt_etau", 0).move(4, 4, 300, 20);
+    f.option("opt_etau", 1).move(4, 26, 300, 20);
+    f.check("OPT_REVOL").move(418, 300, 110, 20);
+    f.check("OPT_BERCEAU").move(418, 322, 110, 20);
+    f.check("OPT_CONSIGNE").move(418, 344, 150, 20);
+    f.check("OPT_SAVE_AUTO").move(8, 390, 300, 20);
+    f.check("OPT_AUTO_Z").move(8, 368, 300, 20);
+    f.check("OPT_X").move(540, 300, 40, 20);
+    f.check("OPT_Y").move(584, 300, 40, 20);
+    f.combo("TYP_C").move(418, 366, 210, 21);
+    f.button("quitter").move(213, 390, 100, 25);
+    f.button("annuler").move(321, 390, 100, 25);
+}
+
+// Loading: steps that run once, while the dialog is made.
+void charger(Form& f) {
+    pas([&] { f.grid("GRILL").set_top(116); });
+    pas([&] { f.text("param", 28).set_tool_tip("Z OM/Table LASER ou Z caméra"); });
+    pas([&] { f.text("param", 32).set_tool_tip("Focale LASER"); });
+    pas([&] { f.set_caption(TXT(2067)); });
+    pas([&] { f.label("vc").set_caption(TXT(2715)); });
+    pas([&] { f.label("Label3", 7).set_caption(TXT(2321)); });
+    pas([&] { f.label("Label3", 3).set_caption(TXT(2098)); });
+    pas([&] { f.label("Label3", 1).set_caption(TXT(2518)); });
+    pas([&] { f.label("Label3", 2).set_caption(TXT(2098) + " "); });
+    pas([&] { f.label("Label3", 0).set_caption(TXT(1985)); });
+    pas([&] { f.label("Label3", 4).set_caption(TXT(3114)); });
+    pas([&] { f.button("annuler").set_caption(TXT(12)); });
+    pas([&] { f.button("quitter").set_caption(TXT(998)); });
+    pas([&] {
+        FlexGrid& g = f.grid("GRILL");
+        g.set_row(0);
+        g.set_col_width(0, 3100);
+        g.set_col_width(1, 1100);
+        g.set_col_width(2, 1100);
+        for (int c : {1, 2}) {
+            g.set_col_alignment(c, kCentre);
+            g.set_fixed_alignment(c, kCentre);
+        }
+        g.set_col(0);
+        for (int i = 1; i <= 16; ++i) {
+            g.set_row(i);
+            g.set_text("T" + std::to_string(i));
+            g.set_row_height(i, 310);
+        }
+    });
+    pas([&] {
+        ComboBox& l = f.combo("TYP_C");
+        l.clear();
+        for (const char* t : kTypesCinematique) l.add_item(t);
+        l.set_list_index(0);
+    });
+}
+
+void activer() {
+    Form& f = brut();
+    pas(ENEB);
+    pas([&] { f.timer("tim").set_enabled(true); });
+    RETOUR_DIALOGUE.clear();
+    pas([&] { f.check("OPT_AUTO_Z").set_visible(!MODE_TOUR && !MODE_MACHINE); });
+    pas([&] { f.check("OPT_X").set_caption(NOM_AXE_X); });
+    pas([&] { f.check("OPT_Y").set_caption(NOM_AXE_Y); });
+    pas([&] { f.grid("GRILL").set_visible(MODE_TOUR != 0); });
+    pas([&] { f.grid("GRILL").set_text_matrix(0, 0, "Jauges OUTILs"); });
+    pas([&] { f.grid("GRILL").set_text_matrix(0, 1, "DEC " + NOM_AXE_X); });
+    pas([&] { f.grid("GRILL").set_text_matrix(0, 2, "DEC " + NOM_AXE_Y); });
+    if (MODE_TOUR) {
+        pas([&] {
+            FlexGrid& g = f.grid("GRILL");
+            g.set_col(0);
+            for (int i = 1; i <= 16; ++i) g.set_row(i);
+        });
+    }
+}
+
+void annuler() {
+    pas([] { brut().hide(); });
+    RETOUR_DIALOGUE.clear();
+}
+
+// Clearance warnings, every 300 ms while the dialog is active.
+void tic() {
+    Form& f = brut();
+    const double z = Z_DEGAGEMENT;
+    pas([&] { f.label("PARAM0").set_caption("Z deg = " + format_decimales(z)); });
+    pas([&] {
+        double h21 = valeur_boite(21), h22 = valeur_boite(22);
+        Label& p0 = f.label("PARAM0");
+        Image& danger = f.image("DANGER_DEG");
+        if (!MODE_MACHINE && double(BRUT_P24) - (double(MARGE_Z) + h21 + h22) < z) {
+            p0.set_back_color(kRouge);
+            p0.set_fore_color(kJaune);
+            danger.set_visible(!danger.visible());
+        } else {
+            p0.set_back_color(kBlanc);
+            p0.set_fore_color(kVert);
+            danger.set_visible(false);
+        }
+    });
+    pas([&] {
+        double h23 = valeur_boite(23);
+        TextBox& b = f.text("param", 23);
+        Image& danger = f.image("DANGER_OMOP");
+        if (!MODE_MACHINE && h23 < double(MARGE_Z) + z) {
+            b.set_back_color(kRouge);
+            b.set_fore_color(kJaune);
+            danger.set_visible(!danger.visible());
+        } else {
+            b.set_back_color(kBlanc);
+            b.set_fore_color(kNoir);
+            danger.set_visible(false);
+        }
+    });
+}
+
+// The kinematics list follows into the port dialog's list, whose own reaction records it.
+void type_cinematique_choisi() {
+    pas([] {
+        int i = brut().combo("TYP_C").list_index();
+        fenetres::Lptav().combo("TYP_C").set_list_index(i);
+    });
+}
+
+}  // namespace
+
+void VALIDER_BRUT() {
+    Form& f = brut();
+    pas([] { AFFICHER_BRUT(false); });
+    pas([&] {
+        FlexGrid& g = f.grid("GRILL");
+        for (int i = 1; i <= 16; ++i) g.set_row(i);
+    });
+    pas([&] { MODE_REVOL = vrai(f.check("OPT_REVOL").checked()); });
+    pas([] { HAUTEUR_AXE_A = valeur_boite(16); });
+    pas([&] { BERCEAU_ACTIF = int16_t(vrai(f.check("OPT_BERCEAU").checked() && TYPE_AXE_C > 0 && !MODE_REVOL)); });
+    pas([] { BRUT_P17 = valeur_boite(17); });
+    pas([] { BRUT_P19 = valeur_boite(19); });
+    pas([] { ETENDUE_X = valeur_boite(1); });
+    pas([] { ETENDUE_Y = valeur_boite(0); });
+    pas([] { ETENDUE_Z = valeur_boite(2); });
+    pas(LIRE_BRUT);
+    pas([] { BRUT_P14 = valeur_boite(14); });
+    pas([] { BRUT_P13 = suite::to_single(double(valeur_boite(13)) * SENS_Y); });
+    pas([] { DEC_OP_X = valeur_boite(11); });
+    pas([] { DEC_OP_Y = valeur_boite(15); });
+    pas([] { OFFSET_CAMERA_X = valeur_boite(25); });
+    pas([] { OFFSET_CAMERA_Y = valeur_boite(20); });
+    pas([] { OFFSET_CUTTER_X = valeur_boite(27); });
+    pas([] { OFFSET_CUTTER_Y = valeur_boite(26); });
+    pas([] { BRUT_P30 = valeur_boite(30); });
+    pas([] { BRUT_P31 = valeur_boite(31); });
+    BRUT_P34 = 0;
+    BRUT_P33 = 0;
+    pas([] { BRUT_P7 = valeur_boite(7); });
+    pas([] { BRUT_P28 = valeur_boite(28); });
+    pas([] { BRUT_P32 = valeur_boite(32); });
+    pas(APPLIQUER_BRUT);
+    pas([] { BRUT_P12 = valeur_boite(12); });
+    if (MODE_MACHINE) ORIGINE_X = ORIGINE_Y = 0;
+    pas([] { BRUT_P8 = valeur_boite(8); });
+    pas([] { BRUT_P5 = valeur_boite(5); });
+    pas(ECRIRE_PILOTE_PRM);
+    pas(ENREGISTRER_SI_PERMIS);
+    pas(CALCUL_Z_DEGAGEMENT);
+    if (RETOUR_DIALOGUE != "ok+") RETOUR_DIALOGUE = "ok";
+    pas([&] { f.hide(); });
+}
+
+void installer_dialogue_brut(Form& f) {
+    g_brut = &f;
+    g_etat = EtatBrut{};
+    if (f.find("GRILL")) return;  // installed already
+    ajouter_controles(f);
+    charger(f);
+    f.on.activate = activer;
+    f.on.deactivate = [] { pas([] { brut().timer("tim").set_enabled(false); }); };
+    f.on.paint = [] {};
+    f.on.query_unload = [](int16_t& cancel, int16_t) {
+        cancel = 1;
+        VALIDER_BRUT();
+    };
+    f.button("quitter").on.click = VALIDER_BRUT;
+    f.button("annuler").on.click = annuler;
+    f.timer("tim").on.timer = tic;
+    f.combo("TYP_C").on.click = type_cinematique_choisi;
+    f.combo("TYP_C").on.got_focus = [] { RETOUR_DIALOGUE = "ok+"; };
+    installer_bridage(f);
+    installer_saisie(f);
+    installer_grille(f);
+}
+
+void lier_dialogue_brut() {
+    installer_dialogue_brut(fenetres::Brut());
+    autour().eneb = ENEB;
+}
+
+void reset_etat_dialogue_brut() {
+    MODE_PLAT = 0;
+    for (std::string* t : {&NOM_AXE_X, &NOM_AXE_Y, &NOM_AXE_Z, &NOM_AXE_A, &NOM_AXE_C, &SUFFIXE_AXE_A, &SUFFIXE_AXE_C})
+        t->clear();
+}
+
+bool saisie_en_cours() { return g_etat.saisie_en_cours; }
+
+bool axe_z2() {
+    return controles::coche("lptav", "OPT_2Z") && controles::valeur("lptav", "l_nax") == 3;
+}
+
+}  // namespace ombrix

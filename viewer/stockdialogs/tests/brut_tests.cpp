@@ -1,0 +1,401 @@
+// The stock dialog's life: loading, opening through "JAUGE", storing on "Poursuivre" (in
+// millimetres and inches), cancelling, the close box, the clearance timer, the layout by
+// machine configuration and the clamping options.
+#include "fixture_brut.hpp"
+
+namespace test_brut {
+
+namespace {
+
+TEST_F(DialogueBrut, LoadingBuildsTheGridTheListAndTheTips) {
+    FlexGrid& g = B().grid("GRILL");
+    EXPECT_EQ(g.rows(), 17);
+    EXPECT_EQ(g.cols(), 3);
+    EXPECT_EQ(g.top(), 116);
+    EXPECT_EQ(g.text_matrix(1, 0), "T1");
+    EXPECT_EQ(g.text_matrix(16, 0), "T16");
+    EXPECT_EQ(g.col_width(0), 3100);
+    EXPECT_EQ(g.col_width(2), 1100);
+    EXPECT_EQ(g.row_height(16), 310);
+    ComboBox& l = B().combo("TYP_C");
+    ASSERT_EQ(l.list_count(), 8);
+    EXPECT_EQ(l.list(7), "7 : butée C");
+    EXPECT_EQ(l.list_index(), 0);
+    EXPECT_EQ(p(28).tool_tip(), "Z OM/Table LASER ou Z caméra");
+    EXPECT_EQ(p(32).tool_tip(), "Focale LASER");
+    EXPECT_EQ(B().scale_mode(), ScaleMode::Pixels);
+    // Missing elements of the sparse arrays are simply absent.
+    EXPECT_EQ(B().find("trf", 0), nullptr);
+    EXPECT_EQ(B().find("etic", 2), nullptr);
+}
+
+TEST_F(DialogueBrut, OpeningFillsTheBoxesFromTheStoredValues) {
+    ETENDUE_X = 120, ETENDUE_Y = 60, ETENDUE_Z = 12.5f;
+    BRUT_P3 = 7, BRUT_P4 = 5, BRUT_P13 = 5, BRUT_P12 = 25.4f, BRUT_P24 = 100;
+    OFFSET_CAMERA_X = 1.5f, OFFSET_CUTTER_Y = -2;
+    MARTYR_Z = 8, ETAU_Z = 30;
+    SENS_Y = -1;
+    BRUT_P34 = BRUT_P33 = 0;
+    APPLIQUER_BRUT();  // as the settings reader leaves it: Z_PIECE from the plate
+    std::map<int, std::string> vu;
+    jauge([&](Form& f) {
+        for (int k = 0; k <= 34; ++k) vu[k] = f.text("param", k).text();
+        f.button("annuler").user_click();
+    });
+    EXPECT_EQ(vu[1], "120.00");
+    EXPECT_EQ(vu[0], "60.00");
+    EXPECT_EQ(vu[2], "12.50");
+    EXPECT_EQ(vu[22], "12.50");
+    EXPECT_EQ(vu[3], "7.00");
+    EXPECT_EQ(vu[4], "-5.00") << "Y values show with the orientation sign";
+    EXPECT_EQ(vu[13], "-5.00");
+    EXPECT_EQ(vu[25], "1.50");
+    EXPECT_EQ(vu[26], "-2.00");
+    EXPECT_EQ(vu[6], "8.00");
+    EXPECT_EQ(vu[24], "100.00");
+    EXPECT_EQ(modal_.log.size(), 1u);
+}
+
+TEST_F(DialogueBrut, PoursuivreStoresTheBoxesInMillimetresAndInches) {
+    for (float facteur : {1.0f, 25.4f}) {
+        FACTEUR_UNITE = facteur;
+        SENS_Y = -1;
+        BRUT_P33 = BRUT_P34 = 3;
+        jauge([](Form& f) {
+            f.text("param", 12).set_text("2");
+            f.text("param", 13).set_text("-5");
+            f.text("param", 1).set_text("10");
+            f.text("param", 25).set_text("0.5");
+            f.text("param", 32).set_text("1");
+            f.check("OPT_CONSIGNE").set_checked(true);
+            f.text("param", 33).set_text("9");
+            f.button("quitter").user_click();
+        });
+        SCOPED_TRACE(facteur);
+        EXPECT_FLOAT_EQ(BRUT_P12, 2 * facteur);
+        EXPECT_FLOAT_EQ(BRUT_P13, 5 * facteur);
+        EXPECT_FLOAT_EQ(ETENDUE_X, 10 * facteur);
+        EXPECT_FLOAT_EQ(OFFSET_CAMERA_X, 0.5f * facteur);
+        EXPECT_FLOAT_EQ(BRUT_P32, facteur);
+        EXPECT_EQ(BRUT_P33, 0);
+        EXPECT_EQ(BRUT_P34, 0);
+        EXPECT_EQ(RETOUR_DIALOGUE, "ok+") << "a camera offset changed: the job is read again";
+    }
+    // Shown back in inches on the next opening.
+    std::string vu;
+    jauge([&](Form& f) {
+        vu = f.text("param", 12).text();
+        f.button("quitter").user_click();
+    });
+    EXPECT_EQ(vu, "2.00");
+    EXPECT_EQ(RETOUR_DIALOGUE, "ok");
+    EXPECT_TRUE(fs::exists(dir_ / "PILOTES" / "SET" / "PARLO.SET")) << "the settings file is saved";
+}
+
+TEST_F(DialogueBrut, CancelRestoresTheSettingsAndTheCloseBoxValidates) {
+    BRUT_P12 = 10, MARTYR_Z = 8;
+    jauge([](Form& f) {
+        f.text("param", 12).set_text("99");
+        f.text("param", 6).set_text("33");  // stored at once while typed
+        f.button("annuler").user_click();
+    });
+    EXPECT_EQ(RETOUR_DIALOGUE, "");
+    EXPECT_FLOAT_EQ(BRUT_P12, 10);
+    EXPECT_FLOAT_EQ(MARTYR_Z, 8) << "the backup brings the typed plate height back";
+
+    jauge([](Form& f) {
+        f.text("param", 12).set_text("99");
+        f.user_close();
+    });
+    EXPECT_EQ(RETOUR_DIALOGUE, "ok");
+    EXPECT_FLOAT_EQ(BRUT_P12, 99);
+    EXPECT_TRUE(B().loaded()) << "closing only hides the dialog";
+    EXPECT_FALSE(B().visible());
+}
+
+TEST_F(DialogueBrut, CradleIsKeptOnlyWithAKinematicsTypeAndWithoutCylinder) {
+    struct Cas { int type; bool cylindre; int16_t attendu; };
+    for (Cas c : {Cas{0, false, 0}, Cas{3, true, 0}, Cas{3, false, -1}}) {
+        fenetres::Lptav().combo("TYP_C").set_list_index(c.type);
+        jauge([&](Form& f) {
+            f.check("OPT_BERCEAU").set_checked(true);
+            f.check("OPT_REVOL").set_checked(c.cylindre);
+            f.button("quitter").user_click();
+        });
+        EXPECT_EQ(BERCEAU_ACTIF, c.attendu) << c.type << " " << c.cylindre;
+        EXPECT_EQ(MODE_REVOL != 0, c.cylindre);
+    }
+}
+
+TEST_F(DialogueBrut, FloatingOriginClearsTheOriginOnPoursuivre) {
+    MODE_MACHINE = -1;
+    BRUT_P3 = 12;
+    jauge([](Form& f) { f.button("quitter").user_click(); });
+    EXPECT_EQ(ORIGINE_X, 0);
+    EXPECT_EQ(ORIGINE_Y, 0);
+}
+
+TEST_F(DialogueBrut, TimerWarnsWhenTheClearanceDoesNotFit) {
+    BRUT_P24 = 100, MARGE_Z = 1;
+    p(21).set_text("4");
+    p(22).set_text("50");
+    Label& p0 = B().label("PARAM0");
+    Image& danger = B().image("DANGER_DEG");
+    Z_DEGAGEMENT = 50;
+    B().timer("tim").tick();
+    EXPECT_EQ(p0.caption(), "Z deg = 50");
+    EXPECT_EQ(p0.back_color(), rgb(255, 0, 0));
+    EXPECT_EQ(p0.fore_color(), rgb(255, 255, 0));
+    EXPECT_TRUE(danger.visible());
+    B().timer("tim").tick();
+    EXPECT_FALSE(danger.visible()) << "blinks over two ticks";
+    Z_DEGAGEMENT = 45;  // 45 is not less than 45
+    B().timer("tim").tick();
+    EXPECT_EQ(p0.back_color(), rgb(255, 255, 255));
+    EXPECT_EQ(p0.fore_color(), rgb(0, 128, 0));
+    EXPECT_FALSE(danger.visible());
+
+    // The origin check on param(23), in millimetres whatever the display unit.
+    struct Cas { float z; bool alerte; };
+    for (Cas c : {Cas{9, false}, Cas{9.5f, true}}) {
+        p(23).set_text("10");
+        Z_DEGAGEMENT = c.z;
+        B().timer("tim").tick();
+        EXPECT_EQ(p(23).back_color() == rgb(255, 0, 0), c.alerte) << c.z;
+        EXPECT_EQ(B().image("DANGER_OMOP").visible(), c.alerte);
+    }
+    MODE_MACHINE = -1;
+    B().timer("tim").tick();
+    EXPECT_EQ(p(23).back_color(), rgb(255, 255, 255)) << "never red with the floating origin";
+    EXPECT_FALSE(B().image("DANGER_OMOP").visible());
+}
+
+TEST_F(DialogueBrut, TimerRunsOnlyWhileTheDialogIsActive) {
+    Timer& tim = B().timer("tim");
+    EXPECT_FALSE(tim.enabled());
+    bool actif = false;
+    jauge([&](Form& f) {
+        actif = tim.enabled();
+        f.button("quitter").user_click();
+    });
+    EXPECT_TRUE(actif);
+    B().on.deactivate();
+    EXPECT_FALSE(tim.enabled());
+}
+
+// --- Layout by machine configuration ------------------------------------------------------
+
+struct Machine {
+    const char* nom;
+    bool L, C, M, R, P;
+};
+
+TEST_F(DialogueBrut, LayoutFollowsTheJobAndTheOrigin) {
+    for (Machine c : {Machine{"plain", 0, 0, 0, 0, 0}, {"lathe OM", 1, 0, 0, 0, 0}, {"lathe OP", 1, 0, 1, 0, 0},
+                     {"plain OP", 0, 0, 1, 0, 0}, {"cutter", 0, 1, 0, 0, 0}}) {
+        SCOPED_TRACE(c.nom);
+        MODE_TOUR = c.L ? -1 : 0, MODE_CUT3D = c.C ? -1 : 0, MODE_MACHINE = c.M ? -1 : 0;
+        ENEB();
+        Form& f = B();
+        auto vis = [&](const char* n, int i = -1) { return f.control(n, i).visible(); };
+        auto act = [&](const char* n, int i = -1) { return f.control(n, i).enabled(); };
+        Label& l8 = f.label("Label3", 8);
+        const char* suffixe = c.L ? (c.M ? " PDD/Oprg" : " PDD/OM") : (c.M ? " PDD/OP" : " PDD/OM");
+        EXPECT_EQ(l8.caption(), suffixe) << "catalogue text 2866 is blank";
+        EXPECT_EQ(l8.top(), c.L ? 120 : 279);
+        EXPECT_EQ(p(13).top(), l8.top() - 3);
+        EXPECT_EQ(p(14).top(), l8.top() - 3);
+        EXPECT_EQ(vis("Ligne3"), !c.L);
+        EXPECT_EQ(vis("bticono", 5), c.L);
+        EXPECT_EQ(vis("Label3", 1), !c.L && !c.M);
+        EXPECT_EQ(vis("zjauge"), !c.L && !c.C && !c.M);
+        EXPECT_EQ(vis("param", 0), !c.L);
+        EXPECT_EQ(vis("opt_etau", 1), !c.L);
+        EXPECT_EQ(act("opt_etau", 1), !c.L);
+        EXPECT_EQ(vis("param", 23), !c.M);
+        EXPECT_EQ(vis("Label3", 2), !c.C);
+        EXPECT_EQ(vis("param", 3), !c.C);
+        EXPECT_EQ(vis("param", 29), !c.L && !c.C);
+        EXPECT_EQ(vis("ima_opom"), !c.L && !c.C);
+        for (int k : {5, 7, 8}) EXPECT_FALSE(vis("param", k));
+        for (const char* n : {"param", "Label3"}) {
+            int i = std::string(n) == "param" ? 4 : 2;
+            EXPECT_EQ(act(n, i), !c.M);
+        }
+        EXPECT_EQ(act("param", 9), !c.M && !c.L);
+        EXPECT_EQ(act("vc"), !c.M);
+        EXPECT_FALSE(act("param", 7));
+        EXPECT_EQ(f.caption(), "Jauges");
+        EXPECT_EQ(f.label("Label3", 1).caption(), "Position du palpeur / OM");
+        EXPECT_EQ(f.label("etic", 0).caption(), "") << "the axis names are empty";
+        if (c.L) {
+            EXPECT_EQ(f.option("opt_etau", 0).caption(), f.label("Label3", 2).caption());
+        }
+    }
+}
+
+TEST_F(DialogueBrut, ItalicsAndColoursOfTheOriginBoxes) {
+    struct Cas { const char* nom; bool R, P; bool i3, i4, i29, i18, l2, l9; };
+    for (Cas c : {Cas{"plain", 0, 0, 0, 0, 1, 1, 0, 1}, Cas{"rotary", 1, 0, 1, 1, 0, 0, 1, 0},
+                  Cas{"flat", 0, 1, 0, 1, 1, 0, 0, 0}}) {
+        SCOPED_TRACE(c.nom);
+        MODE_REVOL = c.R ? -1 : 0, MODE_PLAT = c.P ? -1 : 0;
+        ENEB();
+        const std::pair<int, bool> boites[] = {{3, c.i3}, {4, c.i4}, {29, c.i29}, {18, c.i18}};
+        for (auto [k, it] : boites) {
+            EXPECT_EQ(p(k).font().italic, it) << k;
+            EXPECT_EQ(p(k).fore_color(), it ? rgb(192, 192, 192) : rgb(255, 255, 0)) << k;
+        }
+        EXPECT_EQ(B().label("Label3", 2).font().italic, c.l2);
+        EXPECT_EQ(B().label("Label3", 9).font().italic, c.l9);
+        EXPECT_EQ(B().check("OPT_REVOL").checked(), c.R);
+    }
+}
+
+TEST_F(DialogueBrut, LayoutDetails) {
+    // Vice: param(21) shows the vice height, param(6) still the plate.
+    MARTYR_Z = 8, ETAU_Z = 30;
+    B().option("opt_etau", 1).set_value(true);
+    ENEB();
+    EXPECT_EQ(t(6), "8.00");
+    EXPECT_EQ(t(21), "30.00");
+    // Inch mode.
+    FACTEUR_UNITE = 25.4f;
+    BRUT_P12 = 50.8f;
+    ENEB();
+    EXPECT_EQ(t(12), "2.00");
+    FACTEUR_UNITE = 1;
+    // The cradle box and the driver-file option.
+    for (int16_t berceau : {0, -1}) {
+        BERCEAU_ACTIF = berceau;
+        fenetres::Lptav().combo("TYP_C").set_list_index(2);
+        ENEB();
+        EXPECT_EQ(B().check("OPT_BERCEAU").checked(), berceau != 0);
+        EXPECT_EQ(p(17).enabled(), berceau != 0);
+    }
+    B().check("OPT_SAVE_AUTO").set_value(1);
+    fenetres::Config().check("OPT", 34).set_checked(true);
+    ENEB();
+    EXPECT_FALSE(B().check("OPT_SAVE_AUTO").enabled());
+    EXPECT_EQ(B().check("OPT_SAVE_AUTO").value(), 1) << "its tick is not touched";
+    EXPECT_EQ(B().combo("TYP_C").list_index(), 2) << "the kinematics list follows the port dialog's";
+    // A kinematics index the list does not hold: that step alone is skipped.
+    fenetres::Lptav().combo("TYP_C").set_list_index(-1);
+    B().text("param", 1).set_text("x");
+    ETENDUE_X = 5;
+    ENEB();
+    EXPECT_EQ(B().combo("TYP_C").list_index(), 2);
+    EXPECT_EQ(t(1), "5.00");
+}
+
+// --- Clamping options --------------------------------------------------------------------
+
+TEST_F(DialogueBrut, SwitchingToTheViceShowsItsHeightAndOrigins) {
+    MARTYR_Z = 8, ETAU_Z = 30, BRUT_P24 = 100, ETENDUE_Z = 20;
+    APPLIQUER_BRUT();
+    ENEB();
+    EXPECT_EQ(p(21).back_color(), rgb(85, 70, 45));
+    B().option("opt_etau", 1).user_click();
+    EXPECT_EQ(p(21).back_color(), rgb(255, 0, 0));
+    EXPECT_EQ(t(21), "30.00");
+    EXPECT_EQ(t(23), "50.00") << "100 - 20 - 30";
+    for (int k : {9, 10, 12}) {
+        EXPECT_TRUE(p(k).font().bold) << k;
+        EXPECT_TRUE(p(k).enabled()) << k;
+    }
+    EXPECT_FALSE(p(3).enabled());
+    EXPECT_FALSE(p(3).font().bold);
+    EXPECT_FALSE(B().label("Label3", 2).enabled());
+
+    // With the floating origin the click changes no weight nor state, but redisplays.
+    MODE_MACHINE = -1;
+    ETAU_Z = 30;
+    BRUT_P24 = 10;  // less than the stock plus the support: the rest is negative
+    B().option("opt_etau", 0).user_click();
+    EXPECT_TRUE(p(9).font().bold);
+    EXPECT_EQ(t(21), "8.00");
+    EXPECT_EQ(t(23), "-18.00");
+    EXPECT_EQ(p(21).back_color(), rgb(85, 70, 45));
+}
+
+TEST_F(DialogueBrut, SupportHeightTakesTheDisplayPrecision) {
+    MARTYR_Z = 12.3456f;
+    APPLIQUER_BRUT();
+    AFFICHER_MARTYR();
+    EXPECT_EQ(t(21), "12.35");
+    EXPECT_EQ(t(6), "12.35");
+    EXPECT_FLOAT_EQ(MARTYR_Z, 12.35f);
+}
+
+TEST_F(DialogueBrut, CradleConsigneAndCylinderClicks) {
+    fenetres::Lptav().combo("TYP_C").set_list_index(0);
+    B().check("OPT_BERCEAU").user_click();
+    EXPECT_TRUE(B().check("OPT_BERCEAU").checked());
+    EXPECT_EQ(BERCEAU_ACTIF, 0) << "refused on the plain machine";
+    EXPECT_FALSE(p(17).enabled());
+    fenetres::Lptav().combo("TYP_C").set_list_index(4);
+    B().check("OPT_BERCEAU").user_click();  // cleared
+    B().check("OPT_BERCEAU").user_click();  // ticked again
+    EXPECT_EQ(BERCEAU_ACTIF, -1);
+    EXPECT_TRUE(p(17).enabled());
+
+    B().check("OPT_CONSIGNE").set_checked(true);
+    EXPECT_TRUE(p(33).enabled());
+    EXPECT_TRUE(p(34).enabled());
+    B().check("OPT_CONSIGNE").set_checked(false);
+    EXPECT_FALSE(p(33).enabled());
+
+    // Ticking then clearing the cylinder still answers "ok+"; cancelling keeps the mode.
+    jauge([](Form& f) {
+        f.check("OPT_REVOL").user_click();
+        f.check("OPT_REVOL").user_click();
+        f.button("quitter").user_click();
+    });
+    EXPECT_EQ(RETOUR_DIALOGUE, "ok+");
+    jauge([](Form& f) {
+        f.check("OPT_REVOL").user_click();
+        f.button("annuler").user_click();
+    });
+    EXPECT_NE(MODE_REVOL, 0);
+}
+
+TEST_F(DialogueBrut, ImasetNeedsTheShownPictureAndTheReadyWindow) {
+    p(3).set_focus();
+    DEMARRAGE = -1;
+    IMASET();
+    EXPECT_TRUE(p(3).has_focus()) << "main window still starting";
+    DEMARRAGE = 0;
+    MODE_TOUR = -1;
+    ENEB();
+    p(3).set_focus();
+    IMASET();
+    EXPECT_TRUE(p(3).has_focus()) << "picture hidden on lathe jobs";
+    MODE_TOUR = 0;
+    ENEB();
+    IMASET();
+    EXPECT_TRUE(B().picture("ima_opom").has_focus());
+}
+
+TEST_F(DialogueBrut, OriginPictureDrawsThePlateOrTheVice) {
+    COULEUR_MARTYR = 12;  // red in the palette
+    ENEB();
+    PictureBox& ima = B().picture("ima_opom");
+    const int w = ima.client_px_w(), h = ima.client_px_h();
+    ASSERT_GT(w, 40);
+    // The plate spans the width just above the table.
+    EXPECT_EQ(ima.point(w / 2, h - 15), int64_t(rgb(255, 0, 0)));
+    EXPECT_EQ(ima.point(12, h - 15), int64_t(rgb(255, 0, 0)));
+    EXPECT_EQ(ima.point(w / 2, h - 5), int64_t(rgb(128, 128, 128))) << "the table";
+    COULEUR_MARTYR = 9;  // blue
+    B().option("opt_etau", 1).user_click();
+    // No plate: the stock's foot sits lower, between two jaws.
+    EXPECT_EQ(ima.point(14, h - 25), int64_t(rgb(255, 0, 0))) << "left jaw";
+    EXPECT_EQ(ima.point(w - 14, h - 25), int64_t(rgb(255, 0, 0))) << "right jaw";
+    EXPECT_NE(ima.point(w / 2, h - 15), int64_t(rgb(0, 0, 255)));
+    B().option("opt_etau", 0).user_click();
+    EXPECT_EQ(ima.point(w / 2, h - 15), int64_t(rgb(0, 0, 255))) << "the plate in its palette colour";
+}
+
+}  // namespace
+
+}  // namespace test_brut
