@@ -94,6 +94,8 @@ protected:
     static Form& L() { return fenetres::Lptav(); }
     static ComboBox& liste(const char* n, int i = -1) { return L().combo(n, i); }
     static std::string fichier_reglages() { return chemin_reglages(); }
+    // "Enregistrer les PILOTES PRM uniquement sur demande": OK and the calibration save nothing.
+    static void config_opt_sur_demande(bool oui = true) { fenetres::Config().check("OPT", 34).set_checked(oui); }
 
     fs::path dir_;
     ScriptedModalHost modal_;
