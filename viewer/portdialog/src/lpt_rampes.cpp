@@ -6,11 +6,17 @@
 #include "ombrix/axes.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_interface.hpp"
+#include "ombrix/etat_reglages.hpp"
 #include "suite/numbers.hpp"
 
 namespace ombrix::lpt {
 
 namespace {
+
+// While the settings file is read, the sliders only show the ramp of the axis that the
+// reader selects again: writing it into the other down axes would overwrite ramps that
+// were just read.
+bool lecture_en_cours() { return LECTURE_REGLAGES_EN_COURS.value_or(false); }
 
 bool bas(Form& f, int k) {
     bool v = false;
@@ -54,7 +60,7 @@ void vitesse(Form& f) {
     int v = 0;
     pas([&] { v = f.slider("vite").value(); });
     for (int k = 0; k <= 5; ++k) {
-        if (!bas(f, k)) continue;
+        if (!bas(f, k) || lecture_en_cours()) continue;
         pas([&] {
             int32_t r = suite::to_int32(float(500 - v) * (VITESSE_MAXI / 500.0f));
             if (r == 0) r = suite::to_int32(VITESSE_MAXI / 1000.0f);
@@ -84,7 +90,7 @@ void acceleration(Form& f) {
     int a = 0;
     pas([&] { a = f.slider("acce").value(); });
     for (int k = 0; k <= 5; ++k) {
-        if (!bas(f, k)) continue;
+        if (!bas(f, k) || lecture_en_cours()) continue;
         pas([&] {
             int32_t r = suite::to_int32(double(a) * FACTEUR_ACCELERATION);
             auto poser = [&](int x) {

@@ -131,3 +131,32 @@ TEST_F(LptTest, LptCommandRestoresOnCancelAndCapsTheSpeed) {
     EXPECT_EQ(VITESSE_COURANTE, 1200);
     EXPECT_EQ(L().text("param", 2).text(), "1200") << "a second opening shows the kept values";
 }
+
+TEST_F(LptTest, SettingsRoundTripThroughTheDialog) {
+    liste("l_nax").set_list_index(3);
+    liste("LST_C").set_list_index(3);
+    liste("in_pin", 6).set_list_index(4);
+    liste("in_pin", 15).set_list_index(10);
+    liste("out_pin", 7).set_list_index(11);
+    liste("listf").set_list_index(33);
+    POSITION_VITESSE = {100, 110, 120, 130, 140, 150};
+    VITESSE_RAMPE = {10, 11, 12, 13, 14, 15};
+    POSITION_ACCELERATION = {5, 6, 7, 8, 9, 10};
+    AXE_SELECTIONNE = 2;
+    // The first read settles values that the file keeps in another form; from then on
+    // a read gives back what was written.
+    lire_reglages_image(image_reglages());
+    EXPECT_EQ(POSITION_VITESSE[3], 130) << "selecting the saved axis again overwrites no other ramp";
+    EXPECT_EQ(VITESSE_RAMPE[3], 13);
+    EXPECT_EQ(POSITION_ACCELERATION[3], 8);
+    auto avant = image_reglages();
+    lire_reglages_image(avant);
+    auto apres = image_reglages();
+    // The lines that hold the interface group.
+    for (auto [de, a] : {std::pair{140, 140}, {197, 296}, {332, 374}, {400, 401}, {429, 438}, {446, 488}, {547, 551}})
+        for (int n = de; n <= a; ++n) EXPECT_EQ(apres[std::size_t(n - 1)], avant[std::size_t(n - 1)]) << "line " << n;
+    EXPECT_EQ(liste("in_pin", 15).list_index(), 10);
+    EXPECT_EQ(liste("listf").list_index(), 33);
+    EXPECT_EQ(MASQUE_SORTIE_M03, 8);
+    EXPECT_EQ(L().slider("vite").value(), 120) << "the saved ramp axis is selected again";
+}
