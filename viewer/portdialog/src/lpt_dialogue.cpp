@@ -69,6 +69,7 @@ void completer_controles(Form& f) {
     const char* axes[] = {"XYZAC", "X", "Y", "Z", "A", "C"};
     for (int k = 0; k <= 5; ++k) legende(f.button("SELAX", k), axes[k]);
     auto& ima = f.picture("ima2");
+    if (ima.width() <= 0 || ima.height() <= 0) ima.move(ima.left(), ima.top(), 3600, 3000);  // 240 x 200 pixels
     legende(assurer<Label>(f, "euz", -1, &ima), "XYZA");
     assurer<LineControl>(f, "VMAXI", -1, &ima);
 
