@@ -14,7 +14,7 @@ void vitesses(const char* x, const char* y, const char* z) {
 
 }  // namespace
 
-TEST_F(LptTest, AxisCountShowsRowsAndZCountsOutsideLathe) {
+TEST_F(PortDialog, AxisCountShowsRowsAndZCountsOutsideLathe) {
     vitesses("1000", "1200", "5000");
     liste("l_nax").set_list_index(1);
     EXPECT_EQ(NB_AXES, 3);
@@ -41,7 +41,7 @@ TEST_F(LptTest, AxisCountShowsRowsAndZCountsOutsideLathe) {
     EXPECT_TRUE(L().control("TYP_C").visible());
 }
 
-TEST_F(LptTest, FourthAxisKindDecidesUnitAndMaximum) {
+TEST_F(PortDialog, FourthAxisKindDecidesUnitAndMaximum) {
     liste("l_nax").set_list_index(2);
     vitesses("2000", "2000", "2000");
     liste("LST_A").set_list_index(0);
@@ -64,7 +64,7 @@ TEST_F(LptTest, FourthAxisKindDecidesUnitAndMaximum) {
     EXPECT_EQ(L().control("in_inv", 13).fore_color(), couleurs_lpt::Lineaire);
 }
 
-TEST_F(LptTest, AllSpeedsZeroGiveTheFloorOf60) {
+TEST_F(PortDialog, AllSpeedsZeroGiveTheFloorOf60) {
     liste("l_nax").set_list_index(3);
     vitesses("0", "0", "0");
     L().text("param", 5).set_text("0");
@@ -72,7 +72,7 @@ TEST_F(LptTest, AllSpeedsZeroGiveTheFloorOf60) {
     EXPECT_FLOAT_EQ(VITESSE_MAXI, 60);
 }
 
-TEST_F(LptTest, ResolutionOfXIsBounded) {
+TEST_F(PortDialog, ResolutionOfXIsBounded) {
     struct Cas { const char* texte; float unite; float attendu; };
     for (Cas c : {Cas{"0", 1, 0.001f}, {"1/100", 1, 0.01f}, {"5", 1, 1.0f}, {"-2", 1, 0.001f}, {"0.02", 25.4f, 0.508f},
                   {"abc", 1, 0.001f}}) {
@@ -83,7 +83,7 @@ TEST_F(LptTest, ResolutionOfXIsBounded) {
     }
 }
 
-TEST_F(LptTest, StepsPerTurnAtLeastOne) {
+TEST_F(PortDialog, StepsPerTurnAtLeastOne) {
     L().text("param", 3).set_text("3600");
     EXPECT_EQ(PAS_TOUR_A, 3600);
     L().text("param", 3).set_text("0");
@@ -94,7 +94,7 @@ TEST_F(LptTest, StepsPerTurnAtLeastOne) {
     EXPECT_EQ(PAS_TOUR_C, 200) << "too large for a Long: the value stays";
 }
 
-TEST_F(LptTest, FifthAxisAsSecondZ) {
+TEST_F(PortDialog, FifthAxisAsSecondZ) {
     liste("l_nax").set_list_index(3);
     liste("LST_C").set_list_index(3);
     EXPECT_EQ(C_ROTATIF, 0);
@@ -113,7 +113,7 @@ TEST_F(LptTest, FifthAxisAsSecondZ) {
     EXPECT_FALSE(L().control("eticHc").visible()) << "four axes: no 5th row";
 }
 
-TEST_F(LptTest, CopyXSkipsRotaryAxes) {
+TEST_F(PortDialog, CopyXSkipsRotaryAxes) {
     liste("l_nax").set_list_index(3);
     liste("LST_A").set_list_index(0);
     liste("LST_C").set_list_index(3);
@@ -129,7 +129,7 @@ TEST_F(LptTest, CopyXSkipsRotaryAxes) {
     EXPECT_EQ(VITESSE_C, 3000);
 }
 
-TEST_F(LptTest, MaximumSpeedButtonNeedsAFrequency) {
+TEST_F(PortDialog, MaximumSpeedButtonNeedsAFrequency) {
     liste("l_nax").set_list_index(1);
     vitesses("2000", "2000", "2000");
     L().button("cop", 2).user_click();
@@ -143,7 +143,7 @@ TEST_F(LptTest, MaximumSpeedButtonNeedsAFrequency) {
     EXPECT_EQ(VITESSE_Z, 600);
 }
 
-TEST_F(LptTest, ShowingRewritesSpeedsInTheFeedUnit) {
+TEST_F(PortDialog, ShowingRewritesSpeedsInTheFeedUnit) {
     VITESSE_X = 2000;
     VITESSE_Y = 1500;
     VITESSE_Z = 900;
@@ -157,7 +157,7 @@ TEST_F(LptTest, ShowingRewritesSpeedsInTheFeedUnit) {
     L().hide();
 }
 
-TEST_F(LptTest, FocusSelectsTheWholeField) {
+TEST_F(PortDialog, FocusSelectsTheWholeField) {
     L().text("param", 11).set_text("0.0125");
     L().text("param", 11).set_focus();
     EXPECT_EQ(L().text("param", 11).sel_length(), 6);

@@ -4,7 +4,7 @@
 
 using namespace lpt_test;
 
-TEST_F(LptTest, PinListsHaveTheirEntries) {
+TEST_F(PortDialog, PinListsHaveTheirEntries) {
     struct Cas { const char* nom; int index; int entrees; };
     for (Cas c : {Cas{"in_pin", 0, 15}, {"in_pin", 14, 15}, {"in_pin", 15, 11}, {"in_pin", 18, 11}, {"in_pin", 6, 11},
                   {"in_pin", 19, 11}, {"in_pin", 12, 12}, {"out_pin", 0, 12}, {"out_pin", 7, 12}})
@@ -21,7 +21,7 @@ TEST_F(LptTest, PinListsHaveTheirEntries) {
     EXPECT_EQ(liste("in_pin", 10).list(9), "OUT9");
 }
 
-TEST_F(LptTest, OutputNamesFollowTheMasterBoxAtFilling) {
+TEST_F(PortDialog, OutputNamesFollowTheMasterBoxAtFilling) {
     liste("in_pin", 6).set_list_index(3);
     liste("out_pin", 2).set_list_index(5);
     L().check("opt_master").set_checked(true);
@@ -34,7 +34,7 @@ TEST_F(LptTest, OutputNamesFollowTheMasterBoxAtFilling) {
     EXPECT_EQ(MASQUE_SORTIE_M03, 4);
 }
 
-TEST_F(LptTest, FunctionRowsSetMasksAndEnableTheirFields) {
+TEST_F(PortDialog, FunctionRowsSetMasksAndEnableTheirFields) {
     struct Cas { int entree; int32_t masque; bool actif; };
     for (Cas c : {Cas{3, 4, true}, {1, 1, true}, {10, 512, true}, {0, 0, false}}) {
         liste("in_pin", 6).set_list_index(c.entree);
@@ -56,7 +56,7 @@ TEST_F(LptTest, FunctionRowsSetMasksAndEnableTheirFields) {
     EXPECT_TRUE(L().control("personoalim").enabled());
 }
 
-TEST_F(LptTest, MagazineDelayFollowsRowEightAndOutputMode) {
+TEST_F(PortDialog, MagazineDelayFollowsRowEightAndOutputMode) {
     for (int mode = 0; mode <= 7; ++mode) {
         fenetres::Config().combo("L_mode").set_list_index(mode);
         liste("in_pin", 8).set_list_index(0);
@@ -69,7 +69,7 @@ TEST_F(LptTest, MagazineDelayFollowsRowEightAndOutputMode) {
     EXPECT_FALSE(L().control("param", 24).visible());
 }
 
-TEST_F(LptTest, ResetClearsEveryPinRowOnly) {
+TEST_F(PortDialog, ResetClearsEveryPinRowOnly) {
     for (int i : {0, 5, 13, 18}) liste("in_pin", i).set_list_index(4);
     liste("in_pin", 6).set_list_index(2);
     L().button("OUTGEN", 3).user_click();
@@ -80,7 +80,7 @@ TEST_F(LptTest, ResetClearsEveryPinRowOnly) {
     EXPECT_EQ(liste("in_pin", 6).list_index(), 2);
 }
 
-TEST_F(LptTest, PowerDelaysFollowTheLaterOfTheTwoClicks) {
+TEST_F(PortDialog, PowerDelaysFollowTheLaterOfTheTwoClicks) {
     liste("in_pin", 12).set_list_index(3);
     L().check("opt_alim").set_checked(true);
     L().check("opt_alim").set_checked(false);
@@ -93,7 +93,7 @@ TEST_F(LptTest, PowerDelaysFollowTheLaterOfTheTwoClicks) {
     EXPECT_FALSE(L().control("in_etic", 14).enabled());
 }
 
-TEST_F(LptTest, InversionBoxesAreStoredAsTheyAre) {
+TEST_F(PortDialog, InversionBoxesAreStoredAsTheyAre) {
     L().check("in_inv", 1).set_value(-1);
     L().check("in_inv", 9).set_value(-1);
     L().check("out_inv", 4).set_value(-1);
@@ -108,7 +108,7 @@ TEST_F(LptTest, InversionBoxesAreStoredAsTheyAre) {
     EXPECT_EQ(L().check("out_inv", 4).value(), -1);
 }
 
-TEST_F(LptTest, InputRowsAndNone) {
+TEST_F(PortDialog, InputRowsAndNone) {
     liste("out_pin", 2).set_list_index(11);
     EXPECT_TRUE(L().control("out_etic", 2).font().bold) << "\"---\" counts as assigned";
     EXPECT_TRUE(L().control("out_etic", 2).enabled());
@@ -124,7 +124,7 @@ TEST_F(LptTest, InputRowsAndNone) {
     EXPECT_EQ(L().label("e_IN").caption(), "---");
 }
 
-TEST_F(LptTest, ToolProbeAsksForARedrawOnlyInsideTheCommand) {
+TEST_F(PortDialog, ToolProbeAsksForARedrawOnlyInsideTheCommand) {
     liste("out_pin", 4).set_list_index(2);
     EXPECT_EQ(REDESSIN_DEMANDE, 0) << "at start-up, before any LPT or SET command";
     modal_.scripts.push_back([](Form& f) {

@@ -3,7 +3,7 @@
 
 using namespace lpt_test;
 
-TEST_F(LptTest, LoadFillsListsAndCaptions) {
+TEST_F(PortDialog, LoadFillsListsAndCaptions) {
     EXPECT_EQ(L().tab("Tab1").tab_caption(0), "axes");
     EXPECT_EQ(liste("listf").list_count(), 41);
     EXPECT_EQ(liste("listf").list(0), "Aucun profil");
@@ -21,7 +21,7 @@ TEST_F(LptTest, LoadFillsListsAndCaptions) {
     EXPECT_EQ(L().control("bt_init_in").caption(), "INIT Ulvard");
 }
 
-TEST_F(LptTest, ActivationShowsTheStoredValues) {
+TEST_F(PortDialog, ActivationShowsTheStoredValues) {
     PORT_INTERFACE = 4;
     TEMPO_MAGASIN = 2.5f;
     LPT_P9 = 25.4f;
@@ -53,7 +53,7 @@ TEST_F(LptTest, ActivationShowsTheStoredValues) {
     L().hide();
 }
 
-TEST_F(LptTest, OkStoresTheFieldsAndSaves) {
+TEST_F(PortDialog, OkStoresTheFieldsAndSaves) {
     FACTEUR_UNITE = 25.4f;
     L().show();
     L().text("param", 24).set_text("3");
@@ -69,7 +69,7 @@ TEST_F(LptTest, OkStoresTheFieldsAndSaves) {
     EXPECT_TRUE(fs::exists(fichier_reglages()));
 }
 
-TEST_F(LptTest, CancelEscapeAndCloseBoxOnlyHide) {
+TEST_F(PortDialog, CancelEscapeAndCloseBoxOnlyHide) {
     config_opt_sur_demande();
     L().show();
     L().button("annuler").user_click();
@@ -90,7 +90,7 @@ TEST_F(LptTest, CancelEscapeAndCloseBoxOnlyHide) {
     EXPECT_FALSE(fs::exists(fichier_reglages()));
 }
 
-TEST_F(LptTest, LptCommandRestoresOnCancelAndCapsTheSpeed) {
+TEST_F(PortDialog, LptCommandRestoresOnCancelAndCapsTheSpeed) {
     config_opt_sur_demande();
     liste("l_nax").set_list_index(1);
     L().text("param", 2).set_text("3000");
@@ -132,7 +132,7 @@ TEST_F(LptTest, LptCommandRestoresOnCancelAndCapsTheSpeed) {
     EXPECT_EQ(L().text("param", 2).text(), "1200") << "a second opening shows the kept values";
 }
 
-TEST_F(LptTest, SettingsRoundTripThroughTheDialog) {
+TEST_F(PortDialog, SettingsRoundTripThroughTheDialog) {
     liste("l_nax").set_list_index(3);
     liste("LST_C").set_list_index(3);
     liste("in_pin", 6).set_list_index(4);

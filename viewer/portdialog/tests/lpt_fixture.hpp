@@ -40,7 +40,7 @@ inline const std::map<int, std::string> kTextes = {
     {2188, "Calibrage impossible"}, {3073, "axes"}, {2992, "M04 outil"}, {2745, "Vitesse ("},
     {1112, "Aucun profil"}};
 
-class LptTest : public ::testing::Test {
+class PortDialog : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("portdialog_" + std::to_string(::getpid()) + "_" +

@@ -3,7 +3,7 @@
 
 using namespace lpt_test;
 
-TEST_F(LptTest, KinematicsTypeIsKeptButNotApplied) {
+TEST_F(PortDialog, KinematicsTypeIsKeptButNotApplied) {
     liste("LST_A").set_list_index(3);
     liste("LST_C").set_list_index(3);
     TYPE_CINEMATIQUE = 4;
@@ -20,7 +20,7 @@ TEST_F(LptTest, KinematicsTypeIsKeptButNotApplied) {
     EXPECT_EQ(suite::val(img[400]), 5) << "line 401 saves the entry";
 }
 
-TEST_F(LptTest, SecondZNeedsFiveAxes) {
+TEST_F(PortDialog, SecondZNeedsFiveAxes) {
     liste("l_nax").set_list_index(2);
     L().check("OPT_2Z").set_checked(true);
     EXPECT_EQ(Z2_ACTIF, 0);
@@ -31,7 +31,7 @@ TEST_F(LptTest, SecondZNeedsFiveAxes) {
     EXPECT_EQ(Z2_ACTIF, 0);
 }
 
-TEST_F(LptTest, SimulatorMicroVectorsAndEnter) {
+TEST_F(PortDialog, SimulatorMicroVectorsAndEnter) {
     L().show();
     L().check("OPT_SIMUL").set_checked(true);
     EXPECT_EQ(liste("pport").list_index(), 0);
@@ -54,7 +54,7 @@ TEST_F(LptTest, SimulatorMicroVectorsAndEnter) {
     L().hide();
 }
 
-TEST_F(LptTest, LaserRedirectionFollowsTheSpindleRow) {
+TEST_F(PortDialog, LaserRedirectionFollowsTheSpindleRow) {
     L().check("OPT_OUT_LASER").set_checked(true);
     liste("in_pin", 6).set_list_index(0);
     EXPECT_FALSE(L().control("OPT_OUT_LASER").enabled());
@@ -68,7 +68,7 @@ TEST_F(LptTest, LaserRedirectionFollowsTheSpindleRow) {
     EXPECT_TRUE(L().control("OUT_LASER", 1).font().bold);
 }
 
-TEST_F(LptTest, ParabolicAccelerationGreysItsFields) {
+TEST_F(PortDialog, ParabolicAccelerationGreysItsFields) {
     L().check("OPT_G_PARAB").set_checked(true);
     EXPECT_TRUE(L().control("GAIN_G").enabled());
     L().check("OPT_G_PARAB").set_checked(false);
@@ -76,7 +76,7 @@ TEST_F(LptTest, ParabolicAccelerationGreysItsFields) {
         EXPECT_FALSE(L().control(n).enabled()) << n;
 }
 
-TEST_F(LptTest, RefreshHidesRowsWhileTheInterfaceIsActive) {
+TEST_F(PortDialog, RefreshHidesRowsWhileTheInterfaceIsActive) {
     ETAT_INTERFACE = 3;
     RAFRAICHIR_LPT();
     for (int i = 0; i <= 5; ++i) EXPECT_FALSE(L().control("in_pin", i).visible()) << i;
@@ -95,7 +95,7 @@ TEST_F(LptTest, RefreshHidesRowsWhileTheInterfaceIsActive) {
     EXPECT_EQ(L().caption(), "Interface LPT");
 }
 
-TEST_F(LptTest, LatheModeHidesTheRotaryInputsAndThinsZ) {
+TEST_F(PortDialog, LatheModeHidesTheRotaryInputsAndThinsZ) {
     RAFRAICHIR_LPT();
     EXPECT_TRUE(L().control("out_etic", 6).visible());
     EXPECT_TRUE(L().control("Etiquette5").font().bold);
@@ -114,7 +114,7 @@ TEST_F(LptTest, LatheModeHidesTheRotaryInputsAndThinsZ) {
     EXPECT_EQ(L().control("out_etic", 1).caption(), "Y");
 }
 
-TEST_F(LptTest, CalibrationClearsTheInterfaceStatus) {
+TEST_F(PortDialog, CalibrationClearsTheInterfaceStatus) {
     config_opt_sur_demande(false);
     ETAT_INTERFACE = 2;
     VITESSE_MAXI = 0;
@@ -137,7 +137,7 @@ TEST_F(LptTest, CalibrationClearsTheInterfaceStatus) {
     EXPECT_TRUE(fs::exists(fichier_reglages())) << "saved unless saving is on request";
 }
 
-TEST_F(LptTest, StoredProfileSelectsItsEntry) {
+TEST_F(PortDialog, StoredProfileSelectsItsEntry) {
     for (int k : {0, 17, 40}) {
         lire_ligne_reglages(259, std::to_string(k));
         EXPECT_EQ(liste("listf").list_index(), k);

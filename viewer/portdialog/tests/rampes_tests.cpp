@@ -14,7 +14,7 @@ void axes_bas(std::initializer_list<int> bas) {
 
 }  // namespace
 
-TEST_F(LptTest, SpeedSliderFillsTheRampsOfDownAxes) {
+TEST_F(PortDialog, SpeedSliderFillsTheRampsOfDownAxes) {
     struct Cas { float vmaxi; int position; int32_t vitesse; int32_t interface; };
     for (Cas c : {Cas{3000, 500, 3, 10}, {60, 500, 0, 10}, {3000, 0, 3000, 3000}, {3000, 250, 1500, 1500},
                   {3001, 499, 6, 10}}) {
@@ -33,7 +33,7 @@ TEST_F(LptTest, SpeedSliderFillsTheRampsOfDownAxes) {
     EXPECT_EQ(VITESSE_INTERFACE, 2);
 }
 
-TEST_F(LptTest, InterfaceSpeedIsTheSlowestConfiguredAxis) {
+TEST_F(PortDialog, InterfaceSpeedIsTheSlowestConfiguredAxis) {
     VITESSE_MAXI = 5000;
     liste("l_nax").set_list_index(0);
     VITESSE_MAXI = 5000;
@@ -48,7 +48,7 @@ TEST_F(LptTest, InterfaceSpeedIsTheSlowestConfiguredAxis) {
     EXPECT_EQ(VITESSE_INTERFACE, VITESSE_RAMPE[0]);
 }
 
-TEST_F(LptTest, AccelerationSliderAndCoupling) {
+TEST_F(PortDialog, AccelerationSliderAndCoupling) {
     axes_bas({1});
     L().check("OPT_COUPLER").set_checked(true);
     L().slider("acce").set_value(7);
@@ -75,7 +75,7 @@ TEST_F(LptTest, AccelerationSliderAndCoupling) {
     EXPECT_EQ(VITESSE_RAMPE[2], 9) << "otherwise X is copied to Y";
 }
 
-TEST_F(LptTest, StepButtonsStopAtTheSliderEnds) {
+TEST_F(PortDialog, StepButtonsStopAtTheSliderEnds) {
     axes_bas({0});
     L().slider("acce").set_value(500);
     L().button("BT_mp", 1).user_click();
@@ -90,7 +90,7 @@ TEST_F(LptTest, StepButtonsStopAtTheSliderEnds) {
     EXPECT_EQ(L().slider("vite").value(), 1) << "slower";
 }
 
-TEST_F(LptTest, RatioSliderAndPreset) {
+TEST_F(PortDialog, RatioSliderAndPreset) {
     L().slider("SLIDEM").set_value(8);
     EXPECT_EQ(L().label("etic", 3).caption(), "20 %");
     axes_bas({0});
@@ -102,7 +102,7 @@ TEST_F(LptTest, RatioSliderAndPreset) {
     EXPECT_EQ(ACCELERATION_RAMPE[0], 600);
 }
 
-TEST_F(LptTest, SelectingARampAxisLoadsItsPositions) {
+TEST_F(PortDialog, SelectingARampAxisLoadsItsPositions) {
     POSITION_VITESSE = {10, 20, 30, 40, 50, 60};
     POSITION_ACCELERATION = {1, 2, 3, 4, 5, 6};
     VITESSE_MAXI = 500;
@@ -127,7 +127,7 @@ TEST_F(LptTest, SelectingARampAxisLoadsItsPositions) {
     EXPECT_FALSE(L().button("SELAX", 2).font().bold);
 }
 
-TEST_F(LptTest, RampPictureSpansOneAndAHalfTimesTheMaximumByPixels) {
+TEST_F(PortDialog, RampPictureSpansOneAndAHalfTimesTheMaximumByPixels) {
     auto& p = L().picture("ima2");
     p.move(0, 0, 15 * 120, 15 * 240);  // 120 x 240 pixels
     VITESSE_MAXI = 3000;
