@@ -1,0 +1,46 @@
+// Shared globals of the parallel-port interface dialog "lptav": the output masks that the
+// settings dialog reads, the kinematics flags that the stock dialog and the 3D view read,
+// the 5th-axis speed, and the dialog's names for values that the settings record already
+// holds under its own names (references, so each value lives once).
+// Booleans held in whole numbers are -1 (true) and 0 (false).
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/etat_reglages_311_581.hpp"
+
+namespace ombrix {
+
+// Output of the M03 and M04 function rows as a bit mask: 2^(entry - 1), 0 when unassigned.
+inline int32_t MASQUE_SORTIE_M03 = 0;
+inline int32_t MASQUE_SORTIE_M04 = 0;
+
+// The fifth axis works as a second Z axis (five axes and "OPT_2Z" checked).
+inline int16_t Z2_ACTIF = 0;
+// Second revolution-mode flag; the dialog's kinematics list clears it.
+inline int16_t REVOL_CINEMATIQUE = 0;
+
+// 5th-axis speed: Hz when rotary, mm/min when linear; not saved, recomputed from param(10).
+inline int32_t VITESSE_C = 0;
+
+// The dialog's names for values the settings record holds.
+inline int32_t& VITESSE_X = VITESSE_MAXI_X;
+inline int32_t& VITESSE_Y = VITESSE_MAXI_Y;
+inline int32_t& VITESSE_Z = VITESSE_MAXI_Z;
+inline int32_t& VITESSE_A = VITESSE_MAXI_A;
+inline std::array<int32_t, 6>& VITESSE_RAMPE = VITESSE_AXE;
+inline std::array<int32_t, 6>& POSITION_VITESSE = CURSEUR_VITESSE_AXE;
+inline std::array<int32_t, 6>& ACCELERATION_RAMPE = ACCEL_AXE;
+inline std::array<int32_t, 6>& POSITION_ACCELERATION = CURSEUR_ACCEL_AXE;
+inline float& ACCELERATION_INTERFACE = ACCELERATION_COURANTE;
+inline int32_t& PORT_INTERFACE = TYPE_PORT;
+inline float& LPT_P9 = INTERFACE_P9;
+// Set while the interpreter runs "LPT" or "SET"; only the end of "SET" clears it.
+inline int16_t& COMMANDE_REGLAGES_ACTIVE = DIALOGUE_OUVERT;
+
+// Puts the values this header defines back to their start-up values (tests).
+void reset_etat_interface();
+
+}  // namespace ombrix

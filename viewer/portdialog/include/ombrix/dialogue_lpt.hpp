@@ -1,0 +1,41 @@
+// The parallel-port interface dialog "lptav": its load, activation, OK and cancel, and
+// the reactions of its pages (pins and functions, inputs, axes, ramps, options). The
+// control model is the settings record's (fenetres::Lptav()); this library attaches the
+// dialog's behaviour to it.
+#pragma once
+#include <cstdint>
+
+namespace ombrix {
+
+// The dialog's acceleration scale: a slider position times this is an acceleration.
+inline int32_t FACTEUR_ACCELERATION = 600;
+
+// The step frequencies that "V maxi XYZA" turns into speeds: F (steps per second, capped
+// at Fmax) for linear axes, Fr for rotary ones. The viewer knows none of them; while F is
+// 0 the button leaves the speed fields alone.
+struct FrequencesVmaxi {
+    float F = 0, Fmax = 0, Fr = 0;
+};
+inline FrequencesVmaxi FREQUENCES_VMAXI;
+
+// Attaches the dialog's behaviour to the loaded model and runs the dialog's load steps
+// (lists, captions, design values). Start-up calls it once, right after
+// charger_fenetres_reglages() and before the settings file is read, so that stored list
+// indexes land in filled lists. A second call does nothing.
+void installer_lptav();
+
+// Public procedures of the dialog.
+void REMPLIR_LISTES_BROCHES();
+void RAFRAICHIR_LPT();
+void ECHELLE_RAMPE();
+void ENEB_Auto();
+void COULEURS_LST_A_C();
+
+// Colours of the axis table and the ramp buttons.
+namespace couleurs_lpt {
+constexpr uint32_t Rotatif = 0x008000;   // RGB(0,128,0)
+constexpr uint32_t Lineaire = 0x800000;  // RGB(0,0,128)
+constexpr uint32_t Gris = 0x808080;      // RGB(128,128,128)
+}  // namespace couleurs_lpt
+
+}  // namespace ombrix

@@ -1,0 +1,203 @@
+// The axis table: number of axes, resolutions, speeds, the 4th and 5th axis kinds, and
+// the buttons that copy X to the other axes and fill the speeds from step frequencies.
+#include <algorithm>
+
+#include "lpt_interne.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_interface.hpp"
+#include "ombrix/formats.hpp"
+#include "ombrix/helpers.hpp"
+#include "suite/numbers.hpp"
+
+namespace ombrix {
+
+using namespace lpt;
+
+namespace {
+
+int entree(const char* liste) {
+    int i = -1;
+    pas([&] { i = F().combo(liste).list_index(); });
+    return i;
+}
+
+bool a_lineaire() { return entree("LST_A") % 2 == 1; }
+bool c_lineaire() { return entree("LST_C") == 3; }
+
+void couleur(const char* n, int i, uint32_t c) { pas([&] { F().control(n, i).set_fore_color(c); }); }
+
+}  // namespace
+
+void COULEURS_LST_A_C() {
+    Form& f = F();
+    int a = entree("LST_A");
+    if (a >= 0 && a <= 5) {
+        bool rot = a % 2 == 0;
+        if (rot) pas([&] { f.control("eticHA").set_visible(NB_AXES >= 4); });
+        else pas([&] { f.control("eticHA").set_visible(false); });
+        uint32_t c = rot ? couleurs_lpt::Rotatif : couleurs_lpt::Lineaire;
+        for (const char* n : {"LST_A", "eticHA", "Etiquette2"}) couleur(n, -1, c);
+        couleur("param", 5, c);
+        couleur("param", 3, c);
+        couleur("in_inv", 13, c);
+        A_ROTATIF = rot ? -1 : 0;
+    }
+    int k = entree("LST_C");
+    bool lin = k == 3;
+    if (lin) pas([&] { f.control("eticHc").set_visible(false); });
+    else pas([&] { f.control("eticHc").set_visible(NB_AXES >= 5); });
+    uint32_t c = lin ? couleurs_lpt::Lineaire : couleurs_lpt::Rotatif;
+    for (const char* n : {"LST_C", "TYP_C", "eticHc", "Label3"}) couleur(n, -1, c);
+    couleur("param", 8, c);
+    couleur("param", 10, c);
+    couleur("in_inv", 14, c);
+}
+
+namespace lpt {
+
+void reaction_nombre_axes() {
+    Form& f = F();
+    pas([&] {
+        int i = f.combo("l_nax").list_index();
+        if (i >= 0) NB_AXES = i + 2;
+    });
+    pas([&] { Z2_ACTIF = (NB_AXES == 5 && f.check("OPT_2Z").checked()) ? -1 : 0; });
+    auto voir = [&](const char* n, int i, bool v) { pas([&] { f.control(n, i).set_visible(v); }); };
+    bool z = NB_AXES > 2 || MODE_TOUR != 0;
+    voir("param", 12, z);
+    voir("param", 0, z);
+    voir("Etiquette5", -1, z);
+    voir("in_inv", 5, z);
+    voir("freq", 2, z);
+    voir("OPT_2Z", -1, NB_AXES > 4);
+    bool a = NB_AXES > 3;
+    voir("param", 3, a);
+    voir("LST_A", -1, a);
+    voir("Etiquette2", -1, a);
+    voir("param", 5, a);
+    voir("in_inv", 13, a);
+    voir("freq", 3, a);
+    voir("eticHA", -1, a && entree("LST_A") % 2 == 0);
+    bool c = NB_AXES > 4;
+    for (const char* n : {"LST_C", "TYP_C", "Label3"}) voir(n, -1, c);
+    voir("param", 8, c);
+    voir("param", 10, c);
+    voir("in_inv", 14, c);
+    voir("freq", 4, c);
+    voir("eticHc", -1, NB_AXES >= 5 && entree("LST_C") != 3);
+}
+
+void reaction_param(int i) {
+    Form& f = F();
+    std::string t;
+    pas([&] { t = f.text("param", i).text(); });
+    pas([&] {
+        if (i == 3) PAS_TOUR_A = std::max<int32_t>(1, suite::to_int32(VAL_FRACTION(t)));
+        if (i == 8) PAS_TOUR_C = std::max<int32_t>(1, suite::to_int32(VAL_FRACTION(t)));
+    });
+    pas([&] {
+        double s = NUM(t);
+        double fv = FACTEUR_VITESSE;
+        switch (i) {
+        case 2: VITESSE_X = suite::to_int32(s * fv); break;
+        case 1: VITESSE_Y = suite::to_int32(s * fv); break;
+        case 0: VITESSE_Z = suite::to_int32(s * fv); break;
+        case 5: VITESSE_A = suite::to_int32(A_ROTATIF != 0 ? s : s * fv); break;
+        case 10: VITESSE_C = suite::to_int32(C_ROTATIF != 0 ? s : s * fv); break;
+        default: break;
+        }
+    });
+    pas([] {
+        float m = 0;
+        m = std::max({m, float(VITESSE_X), float(VITESSE_Y)});
+        if (NB_AXES >= 4 && a_lineaire()) m = std::max(m, float(VITESSE_A));
+        if (NB_AXES >= 5 && c_lineaire()) m = std::max(m, float(VITESSE_C));
+        if (NB_AXES >= 3 && MODE_TOUR == 0) m = std::max(m, float(VITESSE_Z));
+        if (m <= 60) m = 60;
+        VITESSE_MAXI = m;
+        VITESSE_CONSIGNE = m;
+    });
+    if (i == 0 || i == 1 || i == 2 || i == 3 || i == 7 || i == 11 || i == 12) pas(ECHELLE_RAMPE);
+}
+
+namespace {
+
+void copier_x() {
+    Form& f = F();
+    auto poser = [&](int i, const std::string& v) { pas([&] { f.text("param", i).set_text(v); }); };
+    std::string x, vx;
+    pas([&] { x = f.text("mmpas").text(); });
+    pas([&] { vx = f.text("param", 2).text(); });
+    poser(11, x);
+    poser(12, x);
+    if (a_lineaire()) {
+        poser(3, x);
+        poser(5, vx);
+    }
+    poser(1, vx);
+    poser(0, vx);
+    if (c_lineaire()) {
+        poser(8, x);
+        poser(10, vx);
+    }
+}
+
+void vitesses_maxi() {
+    Form& f = F();
+    FrequencesVmaxi q = FREQUENCES_VMAXI;
+    if (!(q.F > 0)) return;  // no known step frequency: the speeds stay as typed
+    float fq = q.Fmax > 0 && q.F > q.Fmax ? q.Fmax : q.F;
+    double v = double(fq) * 60.0 * FACTEUR_REF;
+    auto poser = [&](int i, auto calcul) { pas([&] { f.text("param", i).set_text(calcul()); }); };
+    poser(2, [&] { return FORMAT_VITESSE(v); });
+    poser(1, [&] { return FORMAT_VITESSE(DIVISER(float(v), FACTEUR_Y)); });
+    poser(0, [&] { return FORMAT_VITESSE(DIVISER(float(v), FACTEUR_Z)); });
+    poser(5, [&] {
+        return a_lineaire() ? FORMAT_VITESSE(DIVISER(float(v), FACTEUR_A)) : suite::number_text(suite::to_int32(q.Fr));
+    });
+    poser(10, [&] {
+        return c_lineaire() ? FORMAT_VITESSE(DIVISER(float(v), FACTEUR_C)) : suite::number_text(suite::to_int32(q.Fr));
+    });
+}
+
+}  // namespace
+
+void installer_axes(Form& f) {
+    // The settings record's reactions stay first; the table's own follow.
+    auto nax = f.combo("l_nax").on.click;
+    f.combo("l_nax").on.click = [nax] {
+        if (nax) pas(nax);
+        reaction_nombre_axes();
+    };
+    f.combo("LST_A").on.click = [] {
+        pas(COULEURS_LST_A_C);
+        pas([] { reaction_param(5); });
+        pas(reaction_nombre_axes);
+    };
+    f.combo("LST_C").on.click = [&f] {
+        pas([&] { C_ROTATIF = f.combo("LST_C").list_index() != 3 ? -1 : 0; });
+        pas(COULEURS_LST_A_C);
+        pas([] { reaction_param(10); });
+        pas(reaction_nombre_axes);
+    };
+    f.text("mmpas").on.change = [&f] {
+        pas([&] {
+            float r = suite::to_single(double(VAL_FRACTION(f.text("mmpas").text())) * FACTEUR_UNITE);
+            if (r <= 0) r = 0.001f;
+            if (r > 1) r = 1.0f;
+            FACTEUR_REF = r;
+        });
+        pas(ECHELLE_RAMPE);
+    };
+    f.array("param").on.change = [](int i) { reaction_param(i); };
+    f.array("cop").on.click = [](int i) {
+        if (i == 0) copier_x();
+        if (i == 2) vitesses_maxi();
+    };
+    auto tout_choisir = [](TextBox& t) { t.select_all(); };
+    f.text("mmpas").on.got_focus = [&f, tout_choisir] { tout_choisir(f.text("mmpas")); };
+    f.array("param").on.got_focus = [&f, tout_choisir](int i) { pas([&] { tout_choisir(f.text("param", i)); }); };
+}
+
+}  // namespace lpt
+}  // namespace ombrix

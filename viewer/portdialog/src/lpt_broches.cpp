@@ -1,0 +1,150 @@
+// Output pins and output functions, input functions, and the filling of their lists.
+#include <array>
+#include <cmath>
+
+#include "lpt_interne.hpp"
+#include "ombrix/catalogue.hpp"
+#include "ombrix/controles.hpp"
+#include "ombrix/etat_interface.hpp"
+#include "ombrix/etat_lecteurs.hpp"
+#include "suite/numbers.hpp"
+
+namespace ombrix {
+
+namespace {
+
+// Pin-signal entries: the short list is entries 0 to 10.
+constexpr std::array<const char*, 15> kSignaux = {"---",   "DIR x", "PUL X", "DIR y",  "PUL Y",
+                                                  "DIR z", "PUL Z", "DIR a", "PUL A",  "DIR c",
+                                                  "PUL C", "OUT7 0", "OUT8 1", "OUT9 2", "OUT10 3"};
+
+bool ligne_de_broche(int i) { return (i >= 0 && i <= 5) || (i >= 13 && i <= 18); }
+
+}  // namespace
+
+void REMPLIR_LISTES_BROCHES() {
+    using namespace lpt;
+    Form& f = F();
+    std::array<int, 20> in_avant{};
+    std::array<int, 8> out_avant{};
+    in_avant.fill(-1);
+    out_avant.fill(-1);
+    for (int i = 0; i <= 19; ++i)
+        pas([&] {
+            auto& l = f.combo("in_pin", i);
+            in_avant[std::size_t(i)] = l.list_index();
+            l.clear();
+        });
+    for (int i = 0; i <= 7; ++i)
+        pas([&] {
+            auto& l = f.combo("out_pin", i);
+            out_avant[std::size_t(i)] = l.list_index();
+            l.clear();
+        });
+    for (int i = 0; i <= 18; ++i) {
+        if (!ligne_de_broche(i)) continue;
+        pas([&] {
+            auto& l = f.combo("in_pin", i);
+            int fin = (i <= 5 || i == 13 || i == 14) ? 14 : 10;
+            for (int k = 0; k <= fin; ++k) l.add_item(kSignaux[std::size_t(k)]);
+        });
+    }
+    bool master = false;
+    pas([&] { master = f.check("opt_master").checked(); });
+    for (int i : {6, 7, 8, 9, 10, 11, 12, 19})
+        pas([&] {
+            auto& l = f.combo("in_pin", i);
+            l.add_item(TXT(1802));
+            for (int n = 1; n <= 10; ++n) {
+                if (master && n >= 8) l.add_item(std::string("OUT") + char(n + 57));
+                else l.add_item("OUT" + std::to_string(n));
+            }
+        });
+    for (int i = 0; i <= 7; ++i)
+        pas([&] {
+            auto& l = f.combo("out_pin", i);
+            l.add_item(TXT(1802));
+            for (int n = 1; n <= 10; ++n) l.add_item("IN " + std::to_string(n));
+            l.add_item("---");
+        });
+    pas([&] { f.combo("in_pin", 12).add_item("---"); });
+    // Putting the selections back raises the lists' reactions where they change.
+    for (int i = 0; i <= 7; ++i) pas([&] { f.combo("out_pin", i).set_list_index(out_avant[std::size_t(i)]); });
+    for (int i = 0; i <= 19; ++i) pas([&] { f.combo("in_pin", i).set_list_index(in_avant[std::size_t(i)]); });
+    pas(RAFRAICHIR_LPT);
+}
+
+namespace lpt {
+
+namespace {
+
+int mode_sortie() { return int(controles::valeur("config", "L_mode")); }
+
+int32_t masque(int k) { return suite::to_int32(std::pow(2.0, double(k - 1))); }
+
+void clic_broche(Form& f, int i) {
+    if (i == 8)
+        pas([&] {
+            int m = mode_sortie();
+            bool voir = assignee(f, "in_pin", 8) && m != 2 && m != 3;
+            f.control("etic", 18).set_visible(voir);
+            f.control("param", 24).set_visible(voir);
+        });
+    int k = -1;
+    pas([&] { k = f.combo("in_pin", i).list_index(); });
+    bool oui = k > 0;
+    pas([&] {
+        switch (i) {
+        case 6:
+            MASQUE_SORTIE_M03 = oui ? masque(k) : 0;
+            f.control("persoTXT3").set_enabled(oui);
+            break;
+        case 7: f.control("persoTXT1").set_enabled(oui); break;
+        case 8: MASQUE_SORTIE_M04 = oui ? masque(k) : 0; break;
+        case 11: f.control("persoTXT2").set_enabled(oui); break;
+        case 12:
+            f.control("personoalim").set_enabled(oui);
+            f.control("persoalim").set_enabled(oui);
+            break;
+        default: break;
+        }
+    });
+    pas(RAFRAICHIR_LPT);
+}
+
+void clic_alim(Form& f) {
+    bool on = f.check("opt_alim").checked();
+    bool etat = f.check("opt_alim").value() != 0;
+    pas([&] { f.control("personoalim").set_enabled(on); });
+    pas([&] { f.control("persoalim").set_enabled(on); });
+    pas([&] { f.control("in_etic", 14).set_enabled(etat); });
+    pas([&] { f.control("in_etic", 15).set_enabled(etat); });
+}
+
+}  // namespace
+
+void installer_broches(Form& f) {
+    f.array("in_pin").on.click = [&f](int i) { clic_broche(f, i); };
+    f.array("in_inv").on.click = [](int) {};  // the box's own state is the setting
+    f.check("opt_alim").on.click = [&f] { clic_alim(f); };
+    f.array("OUTGEN").on.click = [&f](int i) {
+        if (i != 3) return;
+        for (int r : {0, 1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18})
+            pas([&] { f.combo("in_pin", r).set_list_index(0); });
+    };
+}
+
+void installer_entrees(Form& f) {
+    f.array("out_pin").on.click = [](int i) {
+        if (i == 4 && COMMANDE_REGLAGES_ACTIVE != 0) REDESSIN_DEMANDE = -1;
+        pas(RAFRAICHIR_LPT);
+    };
+    f.array("out_inv").on.click = [](int) {};
+    f.button("aucune").on.click = [&f] {
+        for (int i = 0; i <= 7; ++i) pas([&] { f.combo("out_pin", i).set_list_index(0); });
+    };
+    f.label("e_IN").on.click = [&f] { f.label("e_IN").set_caption("---"); };
+}
+
+}  // namespace lpt
+}  // namespace ombrix

@@ -1,0 +1,36 @@
+// Machine kinematics and interface options: kinematics type, second Z, simulator,
+// micro-vectors, laser redirection, and the Enter key of param(4).
+#include "lpt_interne.hpp"
+#include "ombrix/etat_interface.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/lecteurs.hpp"
+
+namespace ombrix::lpt {
+
+void installer_options(Form& f) {
+    // The settings record keeps the chosen index (TYPE_AXE_C); the working type stays 0.
+    auto typ = f.combo("TYP_C").on.click;
+    f.combo("TYP_C").on.click = [typ] {
+        if (typ) pas(typ);
+        TYPE_CINEMATIQUE = 0;
+        REVOL_CINEMATIQUE = 0;
+        pas(RAZ_DECALAGE_VUE);
+    };
+    f.check("OPT_2Z").on.click = [&f] {
+        pas([&] { Z2_ACTIF = (NB_AXES == 5 && f.check("OPT_2Z").checked()) ? -1 : 0; });
+    };
+    f.check("OPT_SIMUL").on.click = [&f] {
+        pas([&] { f.combo("pport").set_list_index(f.check("OPT_SIMUL").checked() ? 0 : 4); });
+    };
+    f.check("OPT_IL").on.click = [&f] {
+        bool on = f.check("OPT_IL").checked();
+        for (int i : {13, 14}) pas([&] { f.control("param", i).set_enabled(on); });
+        for (int i : {6, 7}) pas([&] { f.control("etic", i).set_enabled(on); });
+    };
+    f.check("OPT_OUT_LASER").on.click = [] { pas(RAFRAICHIR_LPT); };
+    f.array("param").on.key_press = [](int i, int16_t& k) {
+        if (i == 4 && k == 13) k = 0;
+    };
+}
+
+}  // namespace ombrix::lpt

@@ -1,0 +1,182 @@
+// The dialog refresh, the ramp picture scale, the tab click, the interface profiles, the
+// port list and the port calibration.
+#include <cmath>
+
+#include "lpt_interne.hpp"
+#include "ombrix/catalogue.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_interface.hpp"
+#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/reglages.hpp"
+#include "suite/host.hpp"
+#include "suite/numbers.hpp"
+
+namespace ombrix {
+
+using namespace lpt;
+
+void RAFRAICHIR_LPT() {
+    Form& f = F();
+    auto visible = [&](const char* n, int i, bool v) { pas([&] { f.control(n, i).set_visible(v); }); };
+    auto actif = [&](const char* n, int i, bool v) { pas([&] { f.control(n, i).set_enabled(v); }); };
+    auto gras = [&](const char* n, int i, bool v) { pas([&] { f.control(n, i).set_font_bold(v); }); };
+    auto pin = [&](int i) {
+        bool a = false;
+        pas([&] { a = assignee(f, "in_pin", i); });
+        return a;
+    };
+
+    // 1. Parabolic acceleration fields.
+    bool parab = false;
+    pas([&] { parab = f.check("OPT_G_PARAB").checked(); });
+    for (const char* n : {"Label4", "Label5", "Label6", "Label7", "SEUIL_G", "GAIN_G", "FCT_ACC", "T_FILTRE"})
+        actif(n, -1, parab);
+    // 2.
+    actif("listf", -1, true);
+    // 3. Output rows 0 to 12.
+    for (int i = 0; i <= 12; ++i) {
+        visible("in_etic", i, true);
+        visible("in_inv", i, true);
+        visible("in_pin", i, true);
+    }
+    // 4.
+    actif("in_etic", 13, true);
+    actif("forme", -1, true);
+    // 5, 6. Input rows.
+    for (int i = 0; i <= 7; ++i) {
+        actif("out_pin", i, true);
+        actif("out_etic", i, true);
+        actif("out_inv", i, true);
+    }
+    actif("vite", -1, true);
+    actif("acce", -1, true);
+    for (int i = 0; i <= 7; ++i) {
+        bool a = false;
+        pas([&] { a = assignee(f, "out_pin", i); });
+        gras("out_etic", i, a);
+        gras("out_pin", i, a);
+        pas([&] { f.control("out_etic", i).set_enabled(f.control("out_etic", i).font().bold); });
+    }
+    // 7, 8. Generator buttons and the pin rows of pins 8, 9, 14, 16, 17 and 1.
+    for (int i = 0; i <= 2; ++i) visible("OUTGEN", i, false);
+    for (int i = 17; i <= 22; ++i) visible("in_etic", i, false);
+    for (int i = 13; i <= 18; ++i) visible("in_pin", i, false);
+    // 9. While the interface status is set, the first six rows are hidden.
+    if (ETAT_INTERFACE != 0)
+        for (int i = 0; i <= 5; ++i) {
+            visible("in_pin", i, false);
+            visible("in_etic", i, false);
+        }
+    for (int i = 0; i <= 14; ++i) {
+        bool a = pin(i);
+        if (!(ETAT_INTERFACE != 0 && i <= 5)) actif("in_pin", i, true);
+        gras("in_pin", i, a);
+        gras("in_etic", i, a);
+        gras("in_inv", i, a);
+    }
+    // 10, 11. Custom output 3 and the laser redirection.
+    bool p19 = pin(19);
+    gras("in_etic", 16, p19);
+    gras("in_pin", 19, p19);
+    bool p6 = pin(6);
+    bool laser = false;
+    pas([&] { laser = f.check("OPT_OUT_LASER").checked(); });
+    for (int i = 0; i <= 1; ++i) gras("OUT_LASER", i, p6);
+    actif("OPT_OUT_LASER", -1, p6);
+    for (int i = 0; i <= 1; ++i) actif("OUT_LASER", i, p6 && laser);
+    // 12, 13, 14.
+    visible("ima2", -1, true);
+    // Axis letters: the machine's axis names are the design letters; a lathe title drops one.
+    const char* lettres[] = {"X", "Y", "Z"};
+    for (int i = 0; i <= 2; ++i) pas([&] { f.control("out_etic", i).set_caption(lettres[i]); });
+    pas([&] { f.control("out_etic", 6).set_caption("A"); });
+    pas([&] { f.control("out_etic", 7).set_caption("C"); });
+    if (LIGNE_TITRE == "TOUR 2D") pas([&] { f.control("out_etic", 1).set_caption(""); });
+    if (LIGNE_TITRE == "TOUR 2D+") pas([&] { f.control("out_etic", 2).set_caption(""); });
+    bool axes_45 = MODE_TOUR == 0 && MODE_CUT3D == 0;
+    visible("out_etic", 6, axes_45);
+    visible("out_etic", 7, axes_45);
+    visible("in_etic", 13, false);
+    visible("forme", -1, false);
+    // 15. Caption.
+    pas([&] { f.set_caption(ETAT_INTERFACE == 0 ? TXT(2051) : " : " + TXT(3274)); });
+    // 16.
+    visible("l525", 1, false);
+    visible("out_etic", 11, false);
+    // 17. The number-of-axes reaction.
+    pas(reaction_nombre_axes);
+    // 18, 19.
+    gras("Etiquette5", -1, MODE_TOUR == 0);
+    pas([&] { f.label("euz").set_caption(f.control("SELAX", AXE_SELECTIONNE).caption()); });
+    // 20.
+    pas(ENEB_Auto);
+}
+
+void ECHELLE_RAMPE() {
+    Form& f = F();
+    // Speed 0 on the bottom edge, 1.2 times the maximum speed on the top edge, as the
+    // settings reader sets it after a read.
+    pas([&] {
+        auto& p = f.picture("ima2");
+        p.set_scale_top(1.2 * VITESSE_MAXI);
+        p.set_scale_height(-1.2 * VITESSE_MAXI);
+    });
+    pas([] {
+        auto& v = VITESSE_RAMPE.at(std::size_t(AXE_SELECTIONNE));
+        if (VITESSE_MAXI < float(v)) v = suite::to_int32(VITESSE_MAXI);
+    });
+}
+
+void ENEB_Auto() {
+    Form& f = F();
+    pas([&] { f.control("bt_in_auto").set_enabled(false); });
+    pas([&] { f.control("bt_init_in").set_enabled(false); });
+    pas([&] { f.control("bt_init_in").set_caption("INIT Ulvard"); });
+}
+
+namespace lpt {
+
+void calibration_port() {
+    Form& f = F();
+    if (VITESSE_MAXI == 0) {
+        suite::host().message_box(TXT(2188) + SAUT_LIGNE + "V maxi = 0 !", suite::MsgButtons::Ok, "VAKOR",
+                                  suite::MsgIcon::Critical);
+        return;
+    }
+    pas(ENREGISTRER_SI_PERMIS);
+    DRAPEAU_CLAVIER = 0;
+    pas([&] {
+        f.set_mouse_pointer(MousePointer::Hourglass);
+        f.control("LPT").set_enabled(false);
+    });
+    ETAT_INTERFACE = 0;
+    pas([&] {
+        f.control("LPT").set_enabled(true);
+        f.set_mouse_pointer(MousePointer::Arrow);
+    });
+    pas(RAFRAICHIR_LPT);
+    pas([] { VITESSE_CONSIGNE = float(suite::to_int32(VITESSE_CONSIGNE)); });
+}
+
+void installer_profils(Form& f) {
+    f.combo("listf").on.click = [] { pas(ENEB_Auto); };
+    f.button("LPT").on.click = [] { calibration_port(); };
+}
+
+void installer_rafraichir(Form& f) {
+    f.tab("Tab1").on.click = [&f] {
+        int p = f.tab("Tab1").tab();
+        pas(RAFRAICHIR_LPT);
+        pas(ECHELLE_RAMPE);
+        pas(ENEB_Auto);
+        if (p == 1) {
+            bool on = false;
+            pas([&] { on = f.check("opt_alim").checked(); });
+            for (const char* n : {"persoalim", "personoalim"}) pas([&] { f.control(n).set_enabled(on); });
+            for (int i : {14, 15}) pas([&] { f.control("in_etic", i).set_enabled(on); });
+        }
+    };
+}
+
+}  // namespace lpt
+}  // namespace ombrix

@@ -1,0 +1,162 @@
+// Speed and acceleration ramps: the ramp axis buttons, the two sliders, the step
+// buttons, the machining ratio, the preset, the XY coupling and parabolic acceleration.
+#include <cmath>
+
+#include "lpt_interne.hpp"
+#include "ombrix/axes.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_interface.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "suite/numbers.hpp"
+
+namespace ombrix::lpt {
+
+namespace {
+
+// While the settings file is read, the sliders only show the ramp of the axis that the
+// reader selects again: writing it into the other down axes would overwrite ramps that
+// were just read.
+bool lecture_en_cours() { return LECTURE_REGLAGES_EN_COURS.value_or(false); }
+
+bool bas(Form& f, int k) {
+    bool v = false;
+    pas([&] { v = f.button("SELAX", k).value(); });
+    return v;
+}
+
+void clic_axe(Form& f, int i) {
+    AXE_SELECTIONNE = int16_t(i);
+    if (i < 0 || i > 5) return;
+    if (bas(f, i)) {
+        pas([&] { f.slider("vite").set_value(POSITION_VITESSE.at(std::size_t(i))); });
+        pas([&] { f.slider("acce").set_value(POSITION_ACCELERATION.at(std::size_t(i))); });
+    }
+    auto poser = [&](int k, uint32_t couleur, bool vif) {
+        pas([&] {
+            auto& b = f.button("SELAX", k);
+            b.set_fore_color(couleur);
+            b.set_font_bold(vif);
+        });
+    };
+    if (i == 0) {
+        poser(0, couleurs_lpt::Lineaire, true);
+        for (int k = 1; k <= 5; ++k) poser(k, couleurs_lpt::Gris, false);
+    } else {
+        poser(0, couleurs_lpt::Gris, false);
+        for (int k = 1; k <= 3; ++k) poser(k, couleurs_lpt::Lineaire, true);
+        pas([&] { poser(4, f.control("LST_A").fore_color(), true); });
+        pas([&] { poser(5, f.control("LST_C").fore_color(), true); });
+    }
+    pas([&] {
+        Color c = f.button("SELAX", i).fore_color();
+        f.label("euz").set_fore_color(c);
+        auto& l = f.line("VMAXI");
+        l.border_color = c;
+        l.changed();
+    });
+}
+
+void vitesse(Form& f) {
+    int v = 0;
+    pas([&] { v = f.slider("vite").value(); });
+    for (int k = 0; k <= 5; ++k) {
+        if (!bas(f, k) || lecture_en_cours()) continue;
+        pas([&] {
+            int32_t r = suite::to_int32(float(500 - v) * (VITESSE_MAXI / 500.0f));
+            if (r == 0) r = suite::to_int32(VITESSE_MAXI / 1000.0f);
+            auto poser = [&](int a) {
+                VITESSE_RAMPE.at(std::size_t(a)) = r;
+                POSITION_VITESSE.at(std::size_t(a)) = v;
+            };
+            poser(k);
+            bool coupler = f.check("OPT_COUPLER").checked();
+            if (coupler && k == 1) poser(2);
+            if (coupler && k == 2) poser(1);
+        });
+    }
+    pas([&] {
+        if (!bas(f, 0)) {
+            VITESSE_INTERFACE = suite::to_int32(VITESSE_MAXI);
+            for (int j = 1; j <= 5 && j <= NB_AXES; ++j)
+                if (VITESSE_RAMPE[std::size_t(j)] < VITESSE_INTERFACE) VITESSE_INTERFACE = VITESSE_RAMPE[std::size_t(j)];
+        } else {
+            VITESSE_INTERFACE = VITESSE_RAMPE[0];
+        }
+    });
+    pas(BORNER_VITESSE_LPT);
+}
+
+void acceleration(Form& f) {
+    int a = 0;
+    pas([&] { a = f.slider("acce").value(); });
+    for (int k = 0; k <= 5; ++k) {
+        if (!bas(f, k) || lecture_en_cours()) continue;
+        pas([&] {
+            int32_t r = suite::to_int32(double(a) * FACTEUR_ACCELERATION);
+            auto poser = [&](int x) {
+                ACCELERATION_RAMPE.at(std::size_t(x)) = r;
+                POSITION_ACCELERATION.at(std::size_t(x)) = a;
+            };
+            poser(k);
+            bool coupler = f.check("OPT_COUPLER").checked();
+            if (coupler && k == 1) poser(2);
+            if (coupler && k == 2) poser(1);
+        });
+    }
+    ACCELERATION_INTERFACE = float(a) * 600.0f;
+}
+
+void copier_rampe(int de, int vers) {
+    ACCELERATION_RAMPE[std::size_t(vers)] = ACCELERATION_RAMPE[std::size_t(de)];
+    POSITION_ACCELERATION[std::size_t(vers)] = POSITION_ACCELERATION[std::size_t(de)];
+    VITESSE_RAMPE[std::size_t(vers)] = VITESSE_RAMPE[std::size_t(de)];
+    POSITION_VITESSE[std::size_t(vers)] = POSITION_VITESSE[std::size_t(de)];
+}
+
+}  // namespace
+
+void installer_rampes(Form& f) {
+    f.array("SELAX").on.click = [&f](int i) { clic_axe(f, i); };
+    f.slider("vite").on.change = [&f] { vitesse(f); };
+    f.slider("vite").on.scroll = [&f] { vitesse(f); };
+    f.slider("acce").on.change = [&f] { acceleration(f); };
+    f.slider("acce").on.scroll = [&f] { acceleration(f); };
+    f.array("BT_mp").on.click = [&f](int i) {
+        pas([&] {
+            auto& a = f.slider("acce");
+            auto& v = f.slider("vite");
+            switch (i) {
+            case 0: a.set_value(a.value() - 1); break;
+            case 1: a.set_value(a.value() + 1); break;
+            case 2: v.set_value(v.value() + 1); break;
+            case 3: v.set_value(v.value() - 1); break;
+            default: break;
+            }
+        });
+    };
+    auto ratio = [&f] {
+        pas([&] {
+            int s = f.slider("SLIDEM").value();
+            f.label("etic", 3).set_caption(std::to_string((10 - s) * 10) + " %");
+        });
+    };
+    f.slider("SLIDEM").on.change = ratio;
+    f.slider("SLIDEM").on.scroll = ratio;
+    f.button("autoSET").on.click = [&f] {
+        pas([&] { f.slider("SLIDEM").set_value(0); });
+        pas([&] {
+            auto& v = f.slider("vite");
+            v.set_value(v.max() - suite::to_int32(v.max() * 0.05));
+        });
+        pas([&] { f.slider("acce").set_value(f.slider("acce").max()); });
+        pas([&] { f.slider("acce").set_value(f.slider("acce").min()); });
+    };
+    f.check("OPT_COUPLER").on.click = [&f] {
+        if (!f.check("OPT_COUPLER").checked()) return;
+        if (AXE_SELECTIONNE == 2) copier_rampe(2, 1);
+        copier_rampe(1, 2);
+    };
+    f.check("OPT_G_PARAB").on.click = [] { pas(RAFRAICHIR_LPT); };
+}
+
+}  // namespace ombrix::lpt

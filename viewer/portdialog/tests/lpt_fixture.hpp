@@ -1,0 +1,107 @@
+// A loaded "lptav" model with the dialog's behaviour, a program folder of its own, a small
+// text catalogue and scripted hosts; every shared value the dialog touches is reset.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+#include "ombrix/catalogue.hpp"
+#include "ombrix/dialogue_lpt.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_interface.hpp"
+#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/etat_reglages_311_581.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/fenetres_reglages.hpp"
+#include "ombrix/formats.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/forms.hpp"
+#include "suite/host.hpp"
+#include "suite/numbers.hpp"
+#include "suite/paths.hpp"
+#include "suite/textfile.hpp"
+
+namespace lpt_test {
+
+namespace fs = std::filesystem;
+using namespace ombrix;
+using namespace suite::forms;
+
+// Catalogue texts the tests recognise.
+inline const std::map<int, std::string> kTextes = {
+    {1802, "(aucune)"}, {1807, "Simulateur (démo)"}, {2051, "Interface LPT"}, {3274, "actif"},
+    {2188, "Calibrage impossible"}, {3073, "axes"}, {2992, "M04 outil"}, {2745, "Vitesse ("},
+    {1112, "Aucun profil"}};
+
+class LptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("portdialog_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "PILOTES" / "SET");
+        fs::create_directories(dir_ / "SYSTEM");
+        ecrire_catalogue(dir_ / "SYSTEM" / "textes.frn");
+        suite::set_program_dir(dir_);
+        suite::set_decimal_separator_override(".");
+        remettre();
+        ouvrir_catalogue(dir_ / "SYSTEM" / "textes.frn");
+        host_prev_ = set_modal_host(&modal_);
+        scoped_ = std::make_unique<suite::ScopedHost>(host_);
+        lier_reglages();
+        fenetres::charger_fenetres_reglages();
+        installer_lptav();
+    }
+    void TearDown() override {
+        scoped_.reset();
+        set_modal_host(host_prev_);
+        fenetres::liberer_fenetres_reglages();
+        fermer_catalogue();
+        remettre();
+        suite::set_program_dir({});
+        fs::remove_all(dir_);
+    }
+    static void remettre() {
+        reset_etat_core();
+        reset_etat_reglages();
+        reset_etat_reglages_098_310();
+        reset_etat_reglages_311_581();
+        reset_etat_lecteurs();
+        reset_etat_rendu();
+        reset_etat_interface();
+        reset_autour();
+        reset_voisins();
+        FREQUENCES_VMAXI = {};
+        FACTEUR_VITESSE = 1;
+        UNITE_AVANCE = "mm/min";
+    }
+    static void ecrire_catalogue(const fs::path& p) {
+        int dernier = kTextes.rbegin()->first;
+        std::string octets(std::size_t(dernier) * 80, ' ');
+        for (auto& [n, t] : kTextes) {
+            std::string c = suite::utf8_to_cp1252(t);
+            octets.replace(std::size_t(n - 1) * 80, c.size(), c);
+        }
+        std::ofstream(p, std::ios::binary) << octets;
+    }
+    static Form& L() { return fenetres::Lptav(); }
+    static ComboBox& liste(const char* n, int i = -1) { return L().combo(n, i); }
+    static std::string fichier_reglages() { return chemin_reglages(); }
+    // "Enregistrer les PILOTES PRM uniquement sur demande": OK and the calibration save nothing.
+    static void config_opt_sur_demande(bool oui = true) { fenetres::Config().check("OPT", 34).set_checked(oui); }
+
+    fs::path dir_;
+    ScriptedModalHost modal_;
+    ModalHost* host_prev_ = nullptr;
+    suite::HeadlessHost host_;
+    std::unique_ptr<suite::ScopedHost> scoped_;
+};
+
+}  // namespace lpt_test
