@@ -284,7 +284,10 @@ std::unique_ptr<Form> faire_lptav() {
     return f;
 }
 
+std::function<std::unique_ptr<Form>()> g_fabrique_pres;
+
 std::unique_ptr<Form> faire_pres() {
+    if (g_fabrique_pres) return g_fabrique_pres();
     auto f = std::make_unique<Form>("PRES");
     for (int k = 0; k <= 6; ++k) f->add<Menu>("mnuselect", k);
     return f;
@@ -365,6 +368,8 @@ Control& controle(const Champ& c) {
 }
 
 }  // namespace
+
+void set_fabrique_pres(std::function<std::unique_ptr<Form>()> fabrique) { g_fabrique_pres = std::move(fabrique); }
 
 Form& Config() { return obtenir(g_config, faire_config); }
 Form& Brut() { return obtenir(g_brut, faire_brut); }

@@ -7,6 +7,7 @@
 #include "ombrix/disposition.hpp"
 #include "ombrix/etat_config.hpp"
 #include "ombrix/palette.hpp"
+#include "ombrix/palette_editeur.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/reglages.hpp"
 #include "suite/numbers.hpp"
@@ -135,10 +136,11 @@ void clic_btfont(int i) {
 void EDITER_COULEUR(int n) {
     if (n != 4) REDESSIN_APRES_REGLAGES = -1;
     etape([&] { COULEUR_EDITEE = int32_t(couleur_de(n)); });
-    const std::string tag = std::to_string(n);
     RETOUR_PALETTE = -1;
+    // The editor takes the button's index as its tag, "0" to "12".
     etape([&] {
-        if (voisinage().editer_palette) voisinage().editer_palette(tag);
+        if (voisinage().editer_palette) voisinage().editer_palette(int16_t(n));
+        else MONTRER_PALETTE(int16_t(n));
     });
     etape([&] { poser_couleur(n, Color(uint32_t(COULEUR_EDITEE))); });
     etape([] { COULEUR_FOND_VUE = int32_t(couleur_de(4)); });

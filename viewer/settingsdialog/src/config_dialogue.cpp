@@ -112,17 +112,26 @@ void ajouter_controles(Form& f) {
 
 // --- The visible window -----------------------------------------------------------------
 
-// Copies what a control shows and holds onto its replacement.
-void recopier(const Control& de, Control& vers) {
-    vers.set_caption(de.caption());
-    vers.set_tool_tip(de.tool_tip());
-    vers.set_tag(de.tag());
-    vers.set_font(de.font());
-    vers.set_fore_color(de.fore_color());
-    vers.set_back_color(de.back_color());
-    vers.set_enabled(de.enabled());
-    vers.set_visible(de.visible());
-}
+// What a control shows, taken before it is removed (removing it frees it).
+struct Apparence {
+    std::string caption, tool_tip, tag;
+    Font font;
+    Color fore = 0, back = 0;
+    bool enabled = true, visible = true;
+    explicit Apparence(const Control& c)
+        : caption(c.caption()), tool_tip(c.tool_tip()), tag(c.tag()), font(c.font()), fore(c.fore_color()),
+          back(c.back_color()), enabled(c.enabled()), visible(c.visible()) {}
+    void poser(Control& c) const {
+        c.set_caption(caption);
+        c.set_tool_tip(tool_tip);
+        c.set_tag(tag);
+        c.set_font(font);
+        c.set_fore_color(fore);
+        c.set_back_color(back);
+        c.set_enabled(enabled);
+        c.set_visible(visible);
+    }
+};
 
 // Puts a control of the record into a frame of the visible window: a frame drawn after
 // the control would cover it, so the control is made again inside the frame with its
@@ -133,6 +142,7 @@ Control& dans_cadre(Form& f, Control& cadre, const char* nom, int i, double x, d
         ancien.move(x, y, w, h);
         return ancien;
     }
+    const Apparence vue(ancien);
     Control* nouveau = nullptr;
     if (auto* c = dynamic_cast<CheckBox*>(&ancien)) {
         CheckBox::Style style = c->style();
@@ -142,9 +152,9 @@ Control& dans_cadre(Form& f, Control& cadre, const char* nom, int i, double x, d
         auto& n = cadre.add<CheckBox>(nom, i);
         n.set_style(style);
         n.on.click = clic;
-        nouveau = &n;
-        recopier(ancien, n);
+        vue.poser(n);
         suite::step([&] { n.set_value(v); });
+        nouveau = &n;
     } else if (auto* b = dynamic_cast<CommandButton*>(&ancien)) {
         bool bascule = b->toggle(), v = b->value();
         int groupe = b->group;
@@ -154,7 +164,7 @@ Control& dans_cadre(Form& f, Control& cadre, const char* nom, int i, double x, d
         n.set_toggle(bascule);
         n.group = groupe;
         n.on.click = clic;
-        recopier(ancien, n);
+        vue.poser(n);
         if (bascule) suite::step([&] { n.set_value(v); });
         nouveau = &n;
     } else {
@@ -439,15 +449,10 @@ namespace ombrix {
 void reset_etat_config() {
     RETOUR_PALETTE = 0;
     EMPREINTE_AFFICHAGE = 0;
-    COULEUR_EDITEE = 0;
     PCO_SUR_OM = -1;
-    DEMANDE_REDESSIN = 0;
-    MODE_SOURIS = 0;
     TYPE_CHARGEUR = MODE_SORTIES_CHARGEUR = 0;
-    OPTION_SIMULATION = DEBUG_GRAPHIQUE = VUE_2D_COTE_A_COTE = 0;
+    VUE_2D_COTE_A_COTE = 0;
     FACTEUR_LISSAGE = 0;
-    NOM_AXE_X = NOM_AXE_Y = NOM_AXE_Z = NOM_AXE_A = NOM_AXE_C = SUFFIXE_AXE_A = SUFFIXE_AXE_C = "";
-    MASQUE_M03 = MASQUE_M04 = 0;
     LAME_CUTTER = {};
 }
 

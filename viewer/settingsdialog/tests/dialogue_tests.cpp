@@ -108,7 +108,7 @@ TEST_F(ConfigTest, MagazineSideOutsideItsRangeLeavesNoneSelected) {
 TEST_F(ConfigTest, ReturningFromThePaletteEditorDoesNotActivateAgain) {
     C().show();
     const float empreinte = EMPREINTE_AFFICHAGE;
-    config::voisinage().editer_palette = [](const std::string&) {
+    config::voisinage().editer_palette = [](int16_t) {
         COULEUR_EDITEE = 0x0000FF;
         // The editor closes: the dialog becomes the active form again.
         activate(fenetres::Pres());

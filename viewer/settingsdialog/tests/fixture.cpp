@@ -26,6 +26,13 @@ void remettre() {
     reset_etat_lecteurs();
     reset_etat_rendu();
     reset_etat_config();
+    reset_etat_dialogue_brut();
+    reset_etat_interface();
+    COULEUR_EDITEE = 0;
+    MARQUE_REDESSIN = 0;
+    MARQUAGE_ACTIF = 0;
+    MODE_SOURIS = 0;
+    DEBUG_GRAPHIQUE = 0;
     reglages::effacer_textes_bruts();
     reset_autour();
     reset_voisins();

@@ -3,6 +3,9 @@
 // controls are the settings record's fields; the handlers attached here are those whose
 // effects the settings reader relies on. The dialogs' own issues add the rest.
 #pragma once
+#include <functional>
+#include <memory>
+
 #include "ombrix/reglages_champs.hpp"
 #include "suite/forms.hpp"
 
@@ -14,6 +17,11 @@ suite::forms::Form& Lptav();
 suite::forms::Form& Pres();
 // The form of that name ("config", "BRUT", "lptav", "PRES"); StepError otherwise.
 suite::forms::Form& forme(std::string_view nom);
+
+// The program's own main window replaces the plain PRES model (which holds only the
+// recent-file entries): the factory makes it, with those entries; nullptr goes back to
+// the plain model. Takes effect for the next model made.
+void set_fabrique_pres(std::function<std::unique_ptr<suite::forms::Form>()> fabrique);
 
 // Makes and loads the four models (once), binds them as the settings record's fields and
 // as the source of controles.hpp, and lets the interpreter show them modally through the

@@ -2,6 +2,7 @@
 // the apply step of "Poursuivre" and the handlers of its controls, installed on the
 // control model that the settings record binds (fenetres::Config()).
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -28,9 +29,9 @@ void LIRE_OFFSET_CUTTER();
 // What the dialog calls outside the viewer's core. Unbound members fall back on the
 // defaults described.
 struct Voisinage {
-    // Shows the palette editor modally with its tag ("0" to "12"); it edits COULEUR_EDITEE.
-    // Unbound: the colour comes back unchanged.
-    std::function<void(const std::string& tag)> editer_palette;
+    // Shows the palette editor modally for colour button n; it edits COULEUR_EDITEE.
+    // Unbound: the stock dialogs' palette editor (MONTRER_PALETTE).
+    std::function<void(int16_t n)> editer_palette;
     // Shows a text file to the user (Notepad's stand-in). Unbound: "xdg-open", or the
     // program named by OMBRIX_TEXT_VIEWER, is started on it.
     std::function<void(const std::string& chemin)> montrer_texte;

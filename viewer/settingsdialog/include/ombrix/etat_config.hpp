@@ -11,7 +11,11 @@
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/etat_reglages_311_581.hpp"
+#include "ombrix/etat_dialogue_brut.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/etat_interface.hpp"
 #include "ombrix/etat_rendu.hpp"
+#include "ombrix/palette_editeur.hpp"
 
 namespace ombrix {
 
@@ -27,6 +31,10 @@ inline int16_t& LISTES_3D_A_REFAIRE = LISTES_A_REFAIRE;       // the next redraw
 inline int16_t& SANS_SIMULATION = MODE_3D_FILAIRE;            // 3D view without the simulation
 inline int16_t& DEGRADE_3D = MODE_3D_DEGRADE;                 // copy of OPT_SD
 inline float& FACTEUR_TEINTE = MARGE_TABLE;                   // shading of path segments
+inline float& DEMANDE_REDESSIN = MARQUE_REDESSIN;             // -1: the main window queues "DESS3D" when activated
+inline int16_t& OPTION_SIMULATION = MARQUAGE_ACTIF;           // copy of OPT(97)
+inline int32_t& MASQUE_M03 = MASQUE_SORTIE_M03;               // pins of the spindle outputs, bit masks
+inline int32_t& MASQUE_M04 = MASQUE_SORTIE_M04;
 
 // The working values that confirming the dialog computes from its boxes.
 inline float& PCO_X = POINT_OP_X;                    // tool-change point, mm
@@ -41,7 +49,6 @@ inline float& HAUTEUR_FIN_Z = Z_FIN;
 inline float& COURSE_Z_MOINS = COURSE_Z;
 inline float& COURSE_Z_PLUS = LIMITE_Z_PLUS;
 inline int32_t& Z_MANUEL_MAXI = CONFIG_P41;
-inline float& MARGE_Z = CONFIG_P16;
 inline int32_t& VITESSE_JOG_RAPIDE = CONFIG_P9;      // feeds, mm/min
 inline int32_t& VITESSE_JOG_LENTE = CONFIG_P10;
 inline int32_t& VITESSE_JOG_TRES_LENTE = CONFIG_P24;
@@ -57,23 +64,11 @@ inline int32_t& VITESSE_PENETRATION_MAXI = VITESSE_MAXI_Z;
 // --- The dialog's own values -------------------------------------------------------------
 inline int16_t RETOUR_PALETTE = 0;        // a colour button has the palette editor open
 inline float EMPREINTE_AFFICHAGE = 0;     // colour indexes and kinematics at activation
-inline int32_t COULEUR_EDITEE = 0;        // colour handed to the palette editor and back
 inline int16_t PCO_SUR_OM = -1;           // tool change at the machine origin
-inline float DEMANDE_REDESSIN = 0;        // -1: the main window queues "DESS3D" when activated
-inline int32_t MODE_SOURIS = 0;           // action of the mouse in the 2D views
 inline int16_t TYPE_CHARGEUR = 0;         // chosen L_OPT28 entry
 inline int16_t MODE_SORTIES_CHARGEUR = 0; // chosen L_mode entry
-inline int16_t OPTION_SIMULATION = 0;     // copy of OPT(97)
-inline int16_t DEBUG_GRAPHIQUE = 0;       // copy of OPT(52)
 inline int16_t VUE_2D_COTE_A_COTE = 0;    // copy of OPT(66)
 inline int16_t FACTEUR_LISSAGE = 0;       // param(61) rounded, 0 to 3
-
-// Axis names shown in place of X, Y, Z, A and C; nothing assigns them.
-inline std::string NOM_AXE_X, NOM_AXE_Y, NOM_AXE_Z, NOM_AXE_A, NOM_AXE_C;
-inline std::string SUFFIXE_AXE_A, SUFFIXE_AXE_C;
-
-// Pins of the spindle outputs, as bit masks; 0 while none is assigned.
-inline int32_t MASQUE_M03 = 0, MASQUE_M04 = 0;
 
 // The chosen cutter blade (SS_CUT) and its offsets and depth, mm, as LIRE_OFFSET_CUTTER
 // reads them from the dialog.

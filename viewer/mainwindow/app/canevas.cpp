@@ -1,0 +1,75 @@
+#include "canevas.hpp"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSurfaceFormat>
+#include <QUrl>
+
+namespace ombrix::app {
+
+Canevas::Canevas(QWidget* parent) : QOpenGLWidget(parent) {
+    // Display lists and immediate mode need the compatibility profile.
+    QSurfaceFormat f;
+    f.setRenderableType(QSurfaceFormat::OpenGL);
+    f.setProfile(QSurfaceFormat::CompatibilityProfile);
+    f.setVersion(2, 1);
+    f.setDepthBufferSize(24);
+    f.setStencilBufferSize(8);
+    setFormat(f);
+    // Frames drawn outside paintGL stay in the buffer until the next one.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    // The mouse goes to the picture box below, which the window's handlers watch.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAcceptDrops(true);
+}
+
+bool Canevas::make_current() {
+    if (!pret_ || !context()) return false;
+    if (!dans_paint_) makeCurrent();
+    return true;
+}
+
+void Canevas::done_current() {
+    if (!dans_paint_ && pret_) doneCurrent();
+}
+
+void Canevas::present() {
+    // Drawn outside paintGL: the widget shows its buffer at the next composition.
+    if (!dans_paint_) {
+        image_a_jour_ = true;
+        update();
+    }
+}
+
+int Canevas::width_px() const { return int(width() * devicePixelRatioF()); }
+int Canevas::height_px() const { return int(height() * devicePixelRatioF()); }
+
+void Canevas::initializeGL() {
+    pret_ = true;
+    if (sur_pret) sur_pret();
+}
+
+void Canevas::paintGL() {
+    if (image_a_jour_) {
+        image_a_jour_ = false;
+        return;
+    }
+    dans_paint_ = true;
+    if (sur_peindre) sur_peindre();
+    dans_paint_ = false;
+}
+
+void Canevas::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void Canevas::dropEvent(QDropEvent* e) {
+    std::vector<std::string> fichiers;
+    for (const QUrl& u : e->mimeData()->urls())
+        if (u.isLocalFile()) fichiers.push_back(u.toLocalFile().toStdString());
+    if (sur_depot) sur_depot(fichiers);
+    e->acceptProposedAction();
+}
+
+}  // namespace ombrix::app

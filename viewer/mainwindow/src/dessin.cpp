@@ -1,0 +1,353 @@
+// The redraw of the loaded program: the display lists of the 3D view (the tool-path
+// wireframe, the stock blocks, the simulated stock) or the two 2D views.
+#include <cmath>
+
+#include "ombrix/axes.hpp"
+#include "ombrix/brut.hpp"
+#include "ombrix/cadrage.hpp"
+#include "ombrix/catalogue.hpp"
+#include "ombrix/contexte_gl.hpp"
+#include "ombrix/controles.hpp"
+#include "ombrix/decor.hpp"
+#include "ombrix/disposition.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/fenetre_principale.hpp"
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/formats.hpp"
+#include "ombrix/mouvements.hpp"
+#include "ombrix/palette_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
+#include "ombrix/primitives.hpp"
+#include "ombrix/simulation.hpp"
+#include "ombrix/surveillance.hpp"
+#include "suite/gl/gl.hpp"
+#include "suite/guard.hpp"
+#include "suite/numbers.hpp"
+
+namespace ombrix {
+
+using namespace suite::forms;
+using controles::config_opt;
+
+namespace {
+
+void pas(const std::function<void()>& f) { suite::step(f); }
+
+bool bouton_config(const char* nom) { return controles::coche("config", nom); }
+
+void pointeur(MousePointer p) {
+    pas([&] { PRES().set_mouse_pointer(p); });
+}
+
+void nouvelle_liste(int n) {
+    if (GL_BASE_LISTES != 0) glNewList(GL_BASE_LISTES + uint32_t(n), GL_COMPILE);
+}
+void fin_liste() {
+    if (GL_BASE_LISTES != 0) glEndList();
+}
+
+}  // namespace
+
+void DESS_4D(int16_t simulation) {
+    if (!DRAPEAU_NOUVEAU_PROGRAMME) return;
+    Form& f = PRES();
+    pas([&] { f.timer("no_dess").set_enabled(true); });
+    pas([] { REGLER_TIMER(false); });
+    if (!DRAPEAU_SOURIS) pointeur(MousePointer::Hourglass);
+    pas([] {
+        rendu::simi(0).draw_width = 1;
+        rendu::simi(1).draw_width = 1;
+    });
+    // The cutter-blade offsets belong to the settings dialog, which reads them itself.
+    if (MODE_3D) {
+        if (REDESSIN_DEMANDE != -1) {
+            pas([] { rendu::vue().set_visible(true); });
+            pas(RENDU_3D);
+            pointeur(MousePointer::Default);
+            pas([] { REGLER_TIMER(true); });
+            return;
+        }
+        DESSIN_EN_COURS = -1;
+        REDESSIN_DEMANDE = 0;
+        pas([] { nouvelle_liste(0); });
+    } else {
+        for (int k : {0, 1}) {
+            pas([k] {
+                auto& s = rendu::simi(k);
+                s.auto_redraw = true;
+                s.cls();
+            });
+        }
+    }
+    pas([] { rendu::simi(0).set_visible(false); });
+    pas([] { rendu::simi(1).set_visible(false); });
+    pas(DECALAGE_ETAU);
+    if (MODE_3D) {
+        pas(Filaires);
+        pas([] { nouvelle_liste(33); });
+    }
+    pas(LIRE_DUPLICATION);
+    pas([] { CHANGER_LISTE(37); });
+
+    if (ETENDUE_X > 0 && ETENDUE_Y > 0 && ETENDUE_Z > 0 && !MODE_TOUR) {
+        const std::string c = TXT(254) + " (" + UNITE_LONGUEUR + ")";
+        const bool plan = bouton_config("bt_bout_2d");
+        for (int j = 1; j <= DUP_NY; ++j) {
+            for (int i = 1; i <= DUP_NX; ++i) {
+                const float dx = float(i - 1) * DUP_DX, dy = float(j - 1) * DUP_DY;
+                pas([&] {
+                    if (MODE_REVOL) {
+                        DESSINER_DECOR(0, -ETENDUE_Z / 2, 0, ETENDUE_X, ETENDUE_Z, ETENDUE_Z, c,
+                                       COULEUR_BRUT_2D + 100, -1, 0.2f);
+                    } else if (MODE_CUT3D) {
+                        DESSINER_DECOR(dx, dy, 0, ETENDUE_X, ETENDUE_Y, 0.1f, "", 2, -1, 0.2f);
+                        DESSINER_DECOR(dx, dy, -ETENDUE_Z + 0.1f, ETENDUE_X, ETENDUE_Y, 0.1f, "", 2, -1, 0.2f);
+                        DESSINER_DECOR(dx, dy, 0, ETENDUE_X, ETENDUE_Y, ETENDUE_Z - COTE_ENTETE_2, c, 10, -1, 0.2f);
+                    } else {
+                        if (plan && MODE_CUT)
+                            suite::step([] { rendu::simi(0).box(0, 0, ETENDUE_X, ETENDUE_Y, qb_color(0)); });
+                        if (config_opt(51)) {
+                            DESSINER_DECOR(dx, dy, 0, ETENDUE_X, ETENDUE_Y, ETENDUE_Z, c, 10, -1, 0.2f);
+                            suite::step([] {
+                                auto& s = rendu::simi(0);
+                                s.circle(ETENDUE_X / 2, ETENDUE_X / 2, ETENDUE_X / 2, qb_color(0));
+                                s.circle(ETENDUE_X / 2, ETENDUE_X / 2, COTE_ENTETE_1, qb_color(0));
+                            });
+                        } else {
+                            DESSINER_DECOR(dx, dy + YDECA_VALEUR * float(MODE_MACHINE + 1), 0, ETENDUE_X, ETENDUE_Y,
+                                           ETENDUE_Z - 0.1f, "", COULEUR_BRUT_2D + 100, -1, 0.2f);
+                        }
+                    }
+                });
+            }
+        }
+    }
+
+    if (bouton_config("bt_bout_2d") || bouton_config("bt3diso")) pas(Filaires);
+    else if (MODE_3D) pas(fin_liste);
+
+    if (MODE_3D) {
+        if (!DRAPEAU_SOURIS) {
+            pas([&] {
+                nouvelle_liste(35);
+                struct Fin {
+                    ~Fin() { fin_liste(); }
+                } fin;
+                int16_t s = simulation;
+                SIMULATION_3D(s);
+            });
+        }
+        if (ETENDUE_X != ETENDUE_X_PRECEDENTE || ETENDUE_Y != ETENDUE_Y_PRECEDENTE) pas(CENTRAGE);
+        ETENDUE_X_PRECEDENTE = ETENDUE_X;
+        ETENDUE_Y_PRECEDENTE = ETENDUE_Y;
+        DESSIN_EN_COURS = 0;
+        pas(RENDU_3D);
+        pas(RAZ_JAUGE);
+    } else {
+        pas([] {
+            rendu::simi(0).auto_redraw = false;
+            rendu::simi(1).auto_redraw = false;
+        });
+        const bool plan = bouton_config("bt_bout_2d"), iso = bouton_config("bt3diso");
+        pas([&] { rendu::simi(1).set_visible(plan && !MODE_CUT3D && !MODE_TOUR && !MODE_CUT); });
+        pas([&] { rendu::simi(0).set_visible(plan || iso); });
+        pas(PASSER_EVENEMENTS);
+        pas([] {
+            rendu::simi(0).refresh();
+            rendu::simi(1).refresh();
+        });
+    }
+    pas([] { REGLER_TIMER(true); });
+    pas([&] {
+        f.timer("no_dess").set_enabled(false);
+        f.timer("no_dess").set_enabled(true);
+    });
+    FENETRE_ACTIVE = -1;
+    pas(RENDRE_FOCUS);
+    pointeur(MousePointer::Default);
+}
+
+void Filaires() {
+    if ((NB_MVT < 150000 && DRAPEAU_SOURIS) || !DRAPEAU_SOURIS) pas(TRACER_FILAIRE);
+    if (MODE_3D) {
+        pas(fin_liste);
+        pas([] {
+            nouvelle_liste(34);
+            fin_liste();
+        });
+    }
+    pas([] { rendu::vue().set_visible(MODE_3D != 0); });
+}
+
+namespace {
+
+struct Point5 {
+    float x = 0, y = 0, z = 0, a = 0, c = 0;
+};
+
+// One segment of the wireframe, with the decimation while a button is held and the
+// plunge crosses of the 3D view.
+struct Traceur {
+    int32_t n = 0;       // decimation counter
+    float r = 0;         // arm of the plunge crosses
+    void segment(int32_t i, const Point5& p, const Point5& q) {
+        if (NB_MVT > 4000 && DRAPEAU_SOURIS && (p.z < 0 || q.z < 0)) {
+            const int32_t d = NB_MVT / 4000;
+            n = (n + 1) % d;
+            if (n != 0) return;
+        }
+        if (MODE_2D) {
+            TRAIT_TRAJECTOIRE(i, p.x, p.y, p.z, q.x, q.y, q.z, 0, COULEUR_FILAIRE_2D);
+            if (DEBUG_GRAPHIQUE) {
+                suite::step([&] {
+                    auto& s = rendu::simi(0);
+                    s.print(std::to_string(i + 1), true);
+                    s.draw_width = 3;
+                    TRAIT_2D(p.x, p.y, p.z, p.x, p.y, p.z, int32_t(qb_color(15)));
+                    s.draw_width = 1;
+                });
+            }
+        } else {
+            TRAIT_TRAJECTOIRE(i, p.x, p.y, p.z + 0.02f, q.x, q.y, q.z + 0.02f, 0, COULEUR_FILAIRE_2D);
+            if (p.x == q.x && p.y == q.y && q.z < p.z && q.z < 0) {
+                const float z = q.z + 0.1f;
+                TRAIT_TRAJECTOIRE(i, p.x - r, p.y, z, p.x + r, q.y, z, 0, COULEUR_PLONGEE);
+                TRAIT_TRAJECTOIRE(i, p.x, p.y - r, z, p.x, q.y + r, z, 0, COULEUR_PLONGEE);
+            }
+        }
+        TRAIT_USINAGE = 0;
+    }
+};
+
+bool est_outil(int32_t t) { return t == 1 || t == 2 || t == 3 || t == 10 || t == 11 || (t >= 18 && t <= 24) || t == 35; }
+
+}  // namespace
+
+void TRACER_FILAIRE() {
+    if (NB_MVT == 0) return;
+    const int32_t nb = NB_MVT;
+    pas([] { AVANCE_TRAIT = float(suite::to_int32(VITESSE_MAXI)); });
+    pas([] { COULEUR_TRAIT(COULEUR_FILAIRE_2D); });
+    pas(CALCUL_FACTEURS_AXES);
+    DUP_NX = DUP_NY = 1;
+    DUP_DX = DUP_DY = 0;
+    if (config_opt(2) && nb < 32000) pas(LIRE_DUPLICATION);
+    int32_t changements = 0, type_outil = 0, attr_a = 0, attr_b = 0, tour = 0;
+    Traceur t;
+
+    Point5 cur;
+    if (MODE_MACHINE) cur = {DECALAGE_OM_X, DECALAGE_OM_Y, 0, 0, 0};
+    else cur = {DEC_X, DEC_Y, Z_DEGAGEMENT, 0, 0};
+    if (MODE_CUT3D) {
+        cur.z = cur.x;
+        cur.a = cur.y;
+        pas([] { REPERE_DESSIN = suite::to_int32(DEC_X); });
+        DEC_A = DEC_Y;
+    }
+    if (MODE_MACHINE && !MODE_CUT3D) {
+        Point5 q = cur;
+        q.z = BR_ON ? VITESSE_ENTETE_4 + 1 : Z_DEGAGEMENT;
+        t.segment(0, cur, q);
+        cur = q;
+    }
+    DUP_NX = DUP_NY = 1;
+    {
+        Point5 q = cur;
+        q.x = DEC_X;
+        q.y = DEC_Y + YDECA_VALEUR * float(MODE_MACHINE + 1);
+        q.a = DEC_A;
+        Point5 p = cur;
+        if (MODE_CUT3D) {
+            p.z = p.x, p.a = p.y;
+            q.z = q.x, q.a = q.y;
+        }
+        t.segment(0, p, q);
+        cur = q;
+    }
+    if (!MODE_CUT3D) {
+        Point5 q = cur;
+        q.z = float(REPERE_DESSIN);
+        t.segment(0, cur, q);
+        cur = q;
+    }
+
+    const int32_t pas_jauge = nb > 10000 ? std::max<int32_t>(1, suite::to_int32(double(nb) / 100)) : 0;
+    for (int32_t i = 1; i <= nb; ++i) {
+        if (pas_jauge && i % pas_jauge == 0 && !DRAPEAU_SOURIS) {
+            pas([&] { JAUGE_PROGRES(i, nb); });
+            pas(PASSER_EVENEMENTS);
+            if (ARRET_DEMANDE) {
+                ARRET_DEMANDE = 0;
+                break;
+            }
+        }
+        bool fin_marche = false;
+        pas([&] {
+            const int32_t type = MVT_TYPE(i);
+            if (type == 0) {
+                AVANCE_TRAIT = float(MVT_ATTR_A(i));
+                float dz = MVT_Z(i);
+                if (float(i) == MVT_DEC_Z) dz += DEC_Z;
+                Point5 q{cur.x + MVT_X(i), cur.y + MVT_Y(i), cur.z + dz, cur.a + MVT_A(i), cur.c + MVT_C(i)};
+                t.segment(i, cur, q);
+                cur = q;
+                return;
+            }
+            if (type == 37 && MVT_ATTR_A(i) == 2 && MVT_ATTR_B(i) != 141) {
+                fin_marche = true;
+                return;
+            }
+            const bool outil_tour = MODE_TOUR && type >= 301 && type <= 304;
+            if (outil_tour) {
+                ++tour;
+                suite::step([&] {
+                    cur.x = OUTIL_TOUR_Y(tour);
+                    cur.y = OUTIL_TOUR_Z(tour);
+                });
+            }
+            if (!outil_tour && !est_outil(type)) return;
+            const bool change = UPA_BINAIRE || type != type_outil || MVT_ATTR_A(i) != attr_a || MVT_ATTR_B(i) != attr_b;
+            if (!change) return;
+            ++changements;
+            type_outil = type;
+            attr_a = MVT_ATTR_A(i);
+            attr_b = MVT_ATTR_B(i);
+            suite::step([&] { CODE_OUTIL(type); });
+            DIAMETRE_OUTIL_TRAIT = MODE_ISO ? 0.f : float(MVT_ATTR_A(i)) / 100;
+            t.r = DIAMETRE_OUTIL_TRAIT / 2;
+            if (changements == 1) DIAM_OUTIL = DIAM_OUTIL_2 = type == 35 ? 0.f : float(MVT_ATTR_A(i)) / 100;
+            if (MODE_ISO) {
+                DIAM_OUTIL = DIAM_OUTIL_2 = 1.0f;
+                LETTRE_OUTIL = "g";
+            }
+        });
+        if (fin_marche) break;
+    }
+
+    const bool retours = !MODE_TOUR && TYPE_CINEMATIQUE == 0;
+    if (cur.z < Z_DEGAGEMENT && !MODE_CUT3D) {
+        Point5 q = cur;
+        q.z = Z_DEGAGEMENT;
+        if (retours) t.segment(0, cur, q);
+        cur = q;
+    }
+    if (MODE_MACHINE && !MODE_CUT3D && !MODE_CUT) {
+        Point5 q = cur;
+        q.x = DECALAGE_OM_X;
+        q.y = DECALAGE_OM_Y;
+        q.a = 0;
+        if (retours) t.segment(0, cur, q);
+        cur = q;
+        q.z = 0;
+        if (retours) t.segment(0, cur, q);
+        cur = q;
+    }
+    ARRET_DEMANDE = 0;
+    pas(RAZ_JAUGE);
+    pas([] { REGLER_TIMER(true); });
+}
+
+}  // namespace ombrix

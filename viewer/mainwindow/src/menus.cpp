@@ -1,0 +1,83 @@
+// The views' context menu: fixed camera directions, projection and drawing toggles,
+// fitting, opening and the recent files.
+#include "ombrix/cadrage.hpp"
+#include "ombrix/contexte_gl.hpp"
+#include "ombrix/controles.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/fenetre_principale.hpp"
+#include "ombrix/helpers.hpp"
+#include "suite/guard.hpp"
+
+namespace ombrix {
+
+using namespace suite::forms;
+
+namespace {
+void pas(const std::function<void()>& f) { suite::step(f); }
+void basculer(int k) {
+    controles::source().set_valeur("config", "OPT", k, controles::config_opt(k) ? 0 : -1);
+}
+}  // namespace
+
+void montrer_menu_contextuel(float x, float y) {
+    Form& f = PRES();
+    // Empty recent entries are not shown.
+    for (int k = 1; k <= 6; ++k)
+        pas([&] {
+            auto& m = f.menu("mnuselect", k);
+            m.set_visible(!m.caption().empty());
+        });
+    mnu3d_Click();
+    f.popup_menu(f.menu("mnu3d"), x, y);
+}
+
+void mnu3d_Click() { INHIBER_TIMER(); }
+
+void mnu_choix_vue_Click(int index) {
+    pas([&] {
+        switch (index) {
+        case 0: VUE_ELEVATION = 0, VUE_AZIMUT = float(PI_VB / 2); break;
+        case 1: VUE_ELEVATION = 0, VUE_AZIMUT = float(-PI_VB / 2); break;
+        case 2: VUE_ELEVATION = 0, VUE_AZIMUT = 0; break;
+        case 3: VUE_ELEVATION = 0, VUE_AZIMUT = 3.1415927f; break;
+        case 4: VUE_ELEVATION = float(-PI_VB / 2 + 0.001), VUE_AZIMUT = float(PI_VB / 2); break;
+        case 5: VUE_ELEVATION = float(PI_VB / 2 - 0.001), VUE_AZIMUT = float(PI_VB / 2); break;
+        case 6: basculer(40); break;
+        case 7:
+            basculer(39);
+            MODE_VUE = controles::config_opt(39) ? -1 : 0;
+            break;
+        default: break;
+        }
+    });
+    if (index == 6) pas([] { RECADRER(true); });
+    else pas(RENDU_3D);
+}
+
+void mnu_centrer_Click() {
+    pas(CADRER_CAMERA);
+    ENVOYER_DESS3D();
+}
+
+void mnu_vue_brut_Click() {
+    CADRAGE_BRUT = -1;
+    pas(CADRER_CAMERA);
+    ENVOYER_DESS3D();
+    CADRAGE_BRUT = 0;
+}
+
+void mnu_choix_vue_pan_Click() { pas(CENTRAGE); }
+void mnu_chemin_Click() { ENVOYER_DESS3D(); }
+
+void mnu_redess_3d_Click() {
+    REDESSIN_DEMANDE = -1;
+    ENVOYER_DESS3D();
+}
+
+void mnu_2D_Click() { pas([] { controles::source().set_valeur("config", "bt_bout_2d", -1, -1); }); }
+void mnu_2D_ISO_Click() { pas([] { controles::source().set_valeur("config", "bt3diso", -1, -1); }); }
+void mnu_ouvrir_Click() { OUVERTURE_UPA(); }
+
+}  // namespace ombrix

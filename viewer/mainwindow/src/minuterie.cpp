@@ -1,0 +1,215 @@
+// The 20 ms timer with its deferred actions, the keys in their two stages and the
+// link box that other programs poke words into.
+#include <cmath>
+
+#include "ombrix/cadrage.hpp"
+#include "ombrix/catalogue.hpp"
+#include "ombrix/contexte_gl.hpp"
+#include "ombrix/controles.hpp"
+#include "ombrix/disposition.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/fenetre_principale.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/file_commandes.hpp"
+#include "ombrix/pres_rendu.hpp"
+#include "ombrix/surveillance.hpp"
+#include "suite/guard.hpp"
+#include "suite/host.hpp"
+
+namespace ombrix {
+
+using namespace suite::forms;
+using controles::config_opt;
+
+namespace {
+bool g_touche_en_cours = false;
+bool g_traitement_en_cours = false;
+void pas(const std::function<void()>& f) { suite::step(f); }
+
+bool touche_differable(int16_t k) { return (k >= 97 && k <= 100) || (k >= 102 && k <= 105) || (k >= 33 && k <= 40); }
+}  // namespace
+
+void tim_Timer() {
+    // The timer's switch is the shared one that REGLER_TIMER and ACTIVER_TIMER set.
+    if (!etat_pres.tim_enabled) return;
+    if (DRAPEAU_SOURIS) COMPTEUR_INACTIF = 0;
+    ++COMPTEUR_INACTIF;
+    if (config_opt(98) && !DRAPEAU_SOURIS && COMPTEUR_INACTIF > 200) {
+        pas([] {
+            const double p = PI_VB;
+            VUE_AZIMUT = float(double(VUE_AZIMUT) + p / 720);
+            const float e = float(-std::sin(double(VUE_AZIMUT)) * p / 3);
+            VUE_ELEVATION = float((double(e) - p / 2) / 2);
+            const float t = float(std::sin(double(VUE_AZIMUT)) * p / 4 + 1);
+            const double s = double(ETENDUE_X) + ETENDUE_Y;
+            VUE_DISTANCE = float(-s / 3 - s * double(t) / 2);
+            RENDU_3D();
+        });
+    }
+    if (DEMARRAGE) return;
+    bool regarde = false;
+    pas([&] { regarde = SURVEILLER_UPA(); });
+    if (regarde && ETAT_INTERFACE == 0) DRAPEAU_CLAVIER = 0;
+    pas(RETARDEUR);
+    if (touche_differable(DERNIERE_TOUCHE) && TOUCHE_RELACHEE != 0) {
+        // A moving key released before this tick is dropped.
+    } else if (DERNIERE_TOUCHE != 0) {
+        pas(PASSER_EVENEMENTS);
+        pas([] { TRAITER_KD(DERNIERE_TOUCHE, DERNIER_SHIFT); });
+    }
+    DERNIERE_TOUCHE = 0;
+    TOUCHE_RELACHEE = 0;
+}
+
+void no_dess_Timer() {
+    pas([] { PRES().timer("no_dess").set_enabled(false); });
+}
+
+void RETARDEUR() {
+    if (DEMARRAGE) return;
+    pas(VIDER_FILE_COMMANDES);
+    if (FILE_COMMANDES == "SET+:") {
+        FILE_COMMANDES.clear();
+        pas(Form_Resize);
+        pas(Form_Activate);
+    }
+}
+
+void Form_KeyDown(int16_t& key_code, int16_t shift) {
+    if (key_code == 32) {
+        ESPACE_ENFONCE = -1;
+        return;
+    }
+    if (key_code == 67 && shift == 1) {
+        pas([] { controles::source().set_valeur("config", "OPT", 97, config_opt(97) ? 0 : -1); });
+        ENVOYER_DESS3D();
+    }
+    if (MARQUAGE_ACTIF) {
+        static constexpr int16_t touches[6] = {65, 90, 83, 81, 70, 69};
+        for (int k = 0; k < 6; ++k) {
+            if (key_code != touches[k]) continue;
+            MARQUE_X(k + 1) = SOURIS_X;
+            MARQUE_Y(k + 1) = SOURIS_Y;
+            pas([] {
+                auto& s = rendu::simi(0);
+                s.draw_width = 11;
+                for (int m = 1; m <= NB_MARQUES; ++m)
+                    suite::step([&] { s.pset(MARQUE_X(m), MARQUE_Y(m), qb_color(15)); });
+                s.draw_width = 1;
+            });
+            pas(mnu_centrer_Click);
+        }
+    }
+    KEY_DW(key_code, shift);
+}
+
+void KEY_DW(int16_t& key_code, int16_t shift) {
+    if (SAISIE_RAPIDE || g_touche_en_cours) return;
+    g_touche_en_cours = true;
+    struct Fin {
+        ~Fin() { g_touche_en_cours = false; }
+    } fin;
+    if (key_code == 0) return;
+    if (key_code == 121) {
+        DERNIERE_TOUCHE = 9121;
+        key_code = 0;
+    } else {
+        DERNIERE_TOUCHE = key_code;
+    }
+    DERNIER_SHIFT = shift;
+    if (key_code == 118) {
+        pas([] { ENVOYER_COMMANDE("SET"); });
+        pas(VIDER_FILE_COMMANDES);
+        return;
+    }
+    if (key_code == 72 && shift == 0) {
+        pas(mnu_choix_vue_pan_Click);
+        return;
+    }
+    if (key_code == 79) pas([] { ENVOYER_COMMANDE("OPTIM"); });
+    if (key_code == 71 && HORS_MODE_OPERATEUR) pas([] { ENVOYER_COMMANDE("GRAF"); });
+    if (key_code == 27) {
+        ARRET_DEMANDE = -1;
+        return;
+    }
+    if (shift != 0 && key_code == 70) pas([&] { ENVOYER_COMMANDE(shift == 2 ? "OM000" : "OMSB"); });
+    if (shift == 4) {
+        if (key_code == 50) pas([] { controles::source().set_valeur("config", "bt_bout_2d", -1, -1); });
+        if (key_code == 51) pas([] { controles::source().set_valeur("config", "bt3diso", -1, -1); });
+        if (key_code == 52) MODE_3D = -1;
+    }
+    if (key_code == 18) key_code = 0;
+}
+
+void Form_KeyUp(int16_t& key_code, int16_t shift) {
+    if (key_code == 32) {
+        ESPACE_ENFONCE = 0;
+        return;
+    }
+    KEY_UP(key_code, shift);
+    pas(ACTIVER_TIMER);
+}
+
+void KEY_UP(int16_t& key_code, int16_t shift) {
+    if (SAISIE_RAPIDE) return;
+    pas([&] { RAZ_TOUCHES(key_code, shift); });
+    DERNIER_SHIFT = shift;
+    if ((key_code == 96 || key_code == 45) && shift == 0 && NB_AXES < 5) {
+        pas([] { ENVOYER_COMMANDE("manup"); });
+        return;
+    }
+    pas([&] { ETAT_TOUCHES(key_code); });
+    if ((key_code == 101 || key_code == 12) && shift == 0) pas(BASCULER_INDICATEUR);
+    pas(RENDRE_FOCUS);
+}
+
+void TRAITER_KD(int16_t& key_code, int16_t& shift) {
+    if (key_code == 8) key_code = 27;
+    if (key_code == 27) g_traitement_en_cours = false;
+    if (g_traitement_en_cours) return;
+    g_traitement_en_cours = true;
+    struct Fin {
+        ~Fin() { g_traitement_en_cours = false; }
+    } fin;
+    if (key_code == 112) key_code = 0;
+    if ((key_code == 46 || key_code == 110) && NB_AXES < 5) pas([] { ENVOYER_COMMANDE("000"); });
+    if (key_code == 9121) {
+        pas(ENVOYER_PALPER);
+        key_code = 0;
+    }
+    if (key_code == 82 && shift == 0) {
+        pas([] {
+            if (PRES().window_state() == 1) PRES().set_window_state(2);
+        });
+        pas([] { ENVOYER_COMMANDE("RELOAD"); });
+    }
+    if (key_code == 13 && shift == 2) {
+        pas([] {
+            auto r = suite::host().message_box(TXT(251), suite::MsgButtons::OkCancel, TXT(249),
+                                               suite::MsgIcon::Question);
+            VALEUR_SAISIE = std::to_string(int(r));
+        });
+        return;
+    }
+    if (key_code == 27) return;
+    pas(RENDRE_FOCUS);
+}
+
+void liaison_Change() {
+    std::string mot;
+    pas([&] { mot = PRES().text("liaison").text(); });
+    if (mot.empty()) return;
+    if (mot == "dess3D") ENVOYER_DESS3D();
+    else if (mot == "centrage") pas(CADRER_CAMERA);
+    pas([] { PRES().text("liaison").set_text(""); });
+}
+
+void INHIBER_TIMER() {
+    if (!DEMARRAGE) etat_pres.tim_enabled = false;
+}
+
+}  // namespace ombrix

@@ -1,0 +1,364 @@
+// The mouse and the wheel on the views: orbit, dolly and pan in 3D; zoom, origin drag,
+// move picking and the splitter in the 2D views.
+#include <cmath>
+
+#include "ombrix/cadrage.hpp"
+#include "ombrix/contexte_gl.hpp"
+#include "ombrix/controles.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/fenetre_principale.hpp"
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/pres_rendu.hpp"
+#include "suite/guard.hpp"
+
+namespace ombrix {
+
+using namespace suite::forms;
+using controles::config_opt;
+
+namespace {
+void pas(const std::function<void()>& f) { suite::step(f); }
+bool plan_2d() { return controles::coche("config", "bt_bout_2d"); }
+}  // namespace
+
+// --- 3D ----------------------------------------------------------------------------------------
+
+void WheelRotate(int32_t rotation) {
+    if (ROULETTE_OCCUPEE) return;
+    ROULETTE_OCCUPEE = -1;
+    // A fault here is skipped like anywhere else in the window: ending the program on a
+    // wheel turn would lose the settings.
+    pas([&] {
+        const bool inv = config_opt(47);
+        bool no_dess = false;
+        suite::step([&] { no_dess = PRES().timer("no_dess").enabled(); });
+        if (no_dess || !FENETRE_ACTIVE || !SOURIS_SUR_VUE) return;
+        const bool pres = (!inv && rotation < 0) || (inv && rotation > 0);
+        if (VUE_SURVOLEE < 2) {
+            // A step about the last pointer position: the anchor is that position too.
+            Zoom_M(int16_t(pres ? 1 : 2), SOURIS_X, SOURIS_Y, VUE_SURVOLEE);
+        } else if (pres) {
+            if (VUE_DISTANCE > -4000) {
+                VUE_DISTANCE = float(double(VUE_DISTANCE) * 1.1);
+                RENDU_3D();
+            }
+        } else if (VUE_DISTANCE < -0.25f) {
+            VUE_DISTANCE = float(double(VUE_DISTANCE) / 1.1);
+            RENDU_3D();
+        }
+    });
+    ROULETTE_OCCUPEE = 0;
+}
+
+void vue_MouseDown(int16_t button, int16_t, float x, float y) {
+    BOUTON_SOURIS = button;
+    FENETRE_ACTIVE = -1;
+    SOURIS_X = APPUI_X = x;
+    SOURIS_Y = APPUI_Y = y;
+    DRAPEAU_SOURIS = -1;
+}
+
+void vue_MouseMove(int16_t button, int16_t shift, float x, float y) {
+    pas(ACTIVER_TIMER);
+    VUE_SURVOLEE = 2;
+    SOURIS_SUR_VUE = -1;
+    const float d = VUE_DISTANCE;
+    float k;
+    if (config_opt(40)) {
+        VUE_PAS_ZOOM = d / 50;
+        k = (d / 50) * 8;
+        if (VUE_PAS_ZOOM < -0.12f) VUE_PAS_ZOOM = -0.12f;
+    } else {
+        VUE_PAS_ZOOM = d / 100;
+        k = (d / 100) / 8;
+        if (VUE_PAS_ZOOM < -10.f) VUE_PAS_ZOOM = -10.f;
+    }
+    const float dx = SOURIS_X - x, dy = SOURIS_Y - y;
+    if (shift != 2 && !ESPACE_ENFONCE) {
+        if (button == 1) {
+            const bool vertical = std::fabs(APPUI_X - x) < std::fabs(APPUI_Y - y);
+            const bool horizontal = std::fabs(APPUI_Y - y) < std::fabs(APPUI_X - x);
+            if (shift == 0 || (shift == 1 && vertical)) VUE_ELEVATION = float(VUE_ELEVATION + dy * PI_VB / 360);
+            if (VUE_ELEVATION >= PI_VB / 2 - 0.001) VUE_ELEVATION = float(PI_VB / 2 - 0.001);
+            if (VUE_ELEVATION <= -PI_VB / 2 + 0.001) VUE_ELEVATION = float(-PI_VB / 2 + 0.001);
+            if (shift == 0 || (shift == 1 && horizontal)) VUE_AZIMUT = float(VUE_AZIMUT + dx * PI_VB / 360);
+        } else if (button == 2) {
+            VUE_DISTANCE = VUE_DISTANCE + dy * VUE_PAS_ZOOM;
+            if (VUE_DISTANCE < -40000 && config_opt(40)) VUE_DISTANCE = -40000;
+            if (VUE_DISTANCE < -9000 && !config_opt(40)) VUE_DISTANCE = -9000;
+        }
+    }
+    if ((shift == 2 && button != 0) || button == 4 || button == 3 || ESPACE_ENFONCE) {
+        const double e = VUE_AZIMUT, h = double(k) / 2;
+        if (std::fabs(VUE_ELEVATION) >= PI_VB / 3) {
+            VUE_PAN_X = float(VUE_PAN_X + h * (dy * std::cos(e) - dx * std::sin(e)));
+            VUE_PAN_Y = float(VUE_PAN_Y + h * (dy * std::sin(e) + dx * std::cos(e)));
+        } else {
+            VUE_PAN_Z = float(VUE_PAN_Z + h * dy);
+            VUE_PAN_Y = float(VUE_PAN_Y + h * dx * std::cos(e));
+            VUE_PAN_X = float(VUE_PAN_X - h * dx * std::sin(e));
+        }
+    }
+    if (button != 0) {
+        VUE_DISTANCE = -std::fabs(VUE_DISTANCE);
+        pas(RENDU_3D);
+    }
+    SOURIS_X = x;
+    SOURIS_Y = y;
+}
+
+void vue_MouseUp(int16_t button, int16_t, float x, float y) {
+    DRAPEAU_SOURIS = 0;
+    if (x == APPUI_X && y == APPUI_Y && button == 2) {
+        pas([&] {
+            auto& v = rendu::vue();
+            montrer_menu_contextuel(float(v.left() + x * 15), float(v.top() + y * 15));
+        });
+    }
+    // A middle click centres (the window system reports no click for that button).
+    if (button == 4) vue_Click();
+}
+
+void vue_Click() {
+    if (BOUTON_SOURIS == 4) pas(mnu_centrer_Click);
+}
+
+void vue_Paint() { pas(RENDU_3D); }
+
+// --- 2D -------------------------------------------------------------------------------------
+
+void simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y) {
+    BOUTON_SOURIS = button;
+    APPUI_X = std::floor(x);
+    APPUI_Y = std::floor(y);
+    FENETRE_ACTIVE = -1;
+    if (shift == 1) {
+        if (button == 1) {
+            MODE_SOURIS = 1;
+        } else {
+            button = 1;
+            MODE_SOURIS = 11;
+        }
+    } else if (MODE_SOURIS != 11) {
+        MODE_SOURIS = 0;
+    }
+    if (button != 1) return;
+    if (MODE_SOURIS == 0) {
+        SOURIS_X = x;
+        SOURIS_Y = y;
+        DRAPEAU_SOURIS = -1;
+        pas([&] {
+            auto& zl = PRES().shape("ZL", index);
+            zl.set_visible(true);
+            zl.move(x, y, 0, 0);
+        });
+        return;
+    }
+    // Pick the nearest move.
+    float px = DEC_X, py = DEC_Y, pz = float(REPERE_DESSIN);
+    double meilleur = 100000;
+    int32_t trouve = 0;
+    const bool plan = plan_2d();
+    for (int32_t i = 1; i <= NB_MVT; ++i) {
+        const int32_t t = MVT_TYPE(i);
+        if (t != 0 && t != 40) continue;
+        px += MVT_X(i);
+        py += MVT_Y(i);
+        pz += MVT_Z(i);
+        if (plan) {
+            if (index == 0) {
+                const double d = std::fabs(x - px) + std::fabs(y - py) + std::fabs(POINTE_Z - pz);
+                if (d < meilleur) {
+                    suite::step([&] { rendu::simi(0).pset(px, py); });
+                    POINTE_X = x;
+                    POINTE_Y = y;
+                    meilleur = d;
+                    trouve = i;
+                }
+            } else {
+                const double d = std::fabs(x - px) + std::fabs(POINTE_Y - py) + std::fabs(y - pz);
+                if (d < meilleur) {
+                    suite::step([&] { rendu::simi(1).pset(px, pz); });
+                    POINTE_Z = y;
+                    meilleur = d;
+                    trouve = i;
+                }
+            }
+        } else if (index == 0) {
+            const float u = px + 0.35f * py, v = pz + 0.35f * py;
+            const double d = std::fabs(x - u) + std::fabs(y - v);
+            if (d < meilleur) {
+                suite::step([&] { rendu::simi(0).pset(u, v); });
+                meilleur = d;
+                trouve = i;
+            }
+        }
+    }
+    if (MODE_SOURIS == 1) MVT_DEBUT = trouve;
+    else MVT_FIN = trouve;
+    ENVOYER_DESS3D();
+}
+
+void simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) {
+    pas(ACTIVER_TIMER);
+    SOURIS_SUR_VUE = -1;
+    if (!DRAPEAU_SOURIS) {
+        SOURIS_X = x;
+        SOURIS_Y = y;
+    }
+    const bool deplacement_origine = plan_2d() && !config_opt(56) && shift == 0 && !MODE_CUT3D;
+    bool b = index == 1 || (button == 0 && !DRAPEAU_SOURIS && MODE_SOURIS == 0 && !deplacement_origine);
+    pas([&] {
+        MousePointer p = MousePointer::Arrow;
+        if (index == 0 && (shift == 1 || MODE_SOURIS == 11)) p = MousePointer::Arrow;  // the up arrow
+        else if (index == 0 && !b && !config_opt(56)) p = MousePointer::Cross;
+        PRES().set_mouse_pointer(p);
+    });
+    VUE_SURVOLEE = int16_t(index);
+    if (b && MODE_SOURIS == 0 && DRAPEAU_SOURIS) {
+        pas([&] {
+            auto& zl = PRES().shape("ZL", index);
+            zl.set_width(std::fabs(x - SOURIS_X));
+            if (x < SOURIS_X) zl.set_left(x);
+            zl.set_height(std::fabs(y - SOURIS_Y));
+            if (y > SOURIS_Y) zl.set_top(y);
+        });
+    }
+}
+
+void simi_MouseUp(int index, int16_t button, int16_t, float x, float y) {
+    SEPARATEUR_SAISI = 0;
+    DRAPEAU_SOURIS = 0;
+    double t = 0;
+    pas([&] { t = rendu::simi(0).scale_width() / 300; });
+    if (std::floor(x) == APPUI_X && std::floor(y) == APPUI_Y && button == 2 && (index == 1 || MODE_2D_ISO)) {
+        pas([&] {
+            auto& s = rendu::simi(index);
+            montrer_menu_contextuel(float(s.left() + (x - s.scale_left()) * s.scale_twips_x()),
+                                    float(s.top() + (y - s.scale_top()) * s.scale_twips_y()));
+        });
+    }
+    const bool loin = std::fabs(x - SOURIS_X) > t || std::fabs(y - SOURIS_Y) > t;
+    if (index == 0 && plan_2d() && button == 1 && MODE_SOURIS == 0 && !config_opt(56) && loin) {
+        BRUT_P3 = ORIGINE_X + (x - SOURIS_X);
+        BRUT_P4 = ORIGINE_Y + (y - SOURIS_Y);
+        ORIGINE_X = BRUT_P3;
+        ORIGINE_Y = BRUT_P4;
+        pas([] { CALCUL_CENTRAGE(true); });
+        pas([] { PRES().shape("ZL", 0).set_visible(false); });
+        ENVOYER_DESS3D();
+        return;
+    }
+    if (MODE_SOURIS == 0) {
+        pas([&] { PRES().shape("ZL", index).set_visible(false); });
+        if (loin) pas([&] { Zoom_M(button, x, y, index); });
+    }
+    MODE_SOURIS = 0;
+}
+
+void simi_Click(int) {
+    if (BOUTON_SOURIS == 4) pas(mnu_centrer_Click);
+}
+
+void Zoom_M(int16_t button, float& x, float& y, int index) {
+    const float maintenant = CHRONO();
+    if (maintenant - DERNIER_ZOOM < 0.3f && maintenant >= DERNIER_ZOOM) return;
+    DERNIER_ZOOM = maintenant;
+    if (x < SOURIS_X) ECHANGER(x, SOURIS_X);
+    if (y > SOURIS_Y) ECHANGER(y, SOURIS_Y);
+    PictureBox& v = rendu::simi(index);
+    const double sw = v.scale_width(), sh = v.scale_height();
+    if (std::fabs(x - SOURIS_X) < sw / 40 || std::fabs(y - SOURIS_Y) < std::fabs(sh) / 40) {
+        const double courses =
+            double(VALEUR_333) + COURSE_Y + COURSE_Z + LIMITE_X_MOINS + LIMITE_Y_MOINS + LIMITE_Z_PLUS;
+        bool change = false;
+        if (button == 2 && 5 * courses > sw) {
+            v.set_scale_width(2 * sw);
+            v.set_scale_height(2 * sh);
+            change = true;
+        } else if (button == 1 && sw > 1.0) {
+            v.set_scale_width(sw / 2);
+            v.set_scale_height(sh / 2);
+            change = true;
+        }
+        if (change) {
+            v.set_scale_left(x - v.scale_width() / 2);
+            v.set_scale_top(y - v.scale_height() / 2);
+        }
+    } else {
+        auto& zl = PRES().shape("ZL", index);
+        const double rw = zl.width(), rh = zl.height();
+        const double q = DIVISER(v.width(), v.height());
+        // A band of no size (the plan view sizes none during a drag) leaves the view as
+        // it is rather than giving it a scale of zero.
+        if (rw > 0 || rh > 0) {
+            if (rw >= rh * q) {
+                v.set_scale_width(rw);
+                v.set_scale_height(DIVISER(SOURIS_X - x, q));
+                v.set_scale_top((y + SOURIS_Y) / 2 - v.scale_height() / 2);
+                v.set_scale_left(SOURIS_X);
+            } else {
+                v.set_scale_height(-rh);
+                v.set_scale_width((SOURIS_Y - y) * q);
+                v.set_scale_left(SOURIS_X - (v.scale_width() - rw) / 2);
+                v.set_scale_top(SOURIS_Y);
+            }
+        }
+    }
+    ENVOYER_DESS3D();
+}
+
+float Xpixel(float x) {
+    auto& s = rendu::simi(0);
+    return std::floor(double(DIVISER(LARGEUR_VUE_2D_PX, s.scale_width())) * (x - s.scale_left()) + 0.001);
+}
+
+float Ypixel(float y) {
+    auto& s = rendu::simi(0);
+    return std::floor(double(DIVISER(HAUTEUR_VUE_2D_PX, s.scale_height())) * (y - s.scale_top()) + 0.001);
+}
+
+// --- The splitter between the 2D views (the window's own mouse events, in twips) ----------
+
+namespace {
+bool sur_separateur(float x, float y) {
+    auto& s1 = rendu::simi(1);
+    const double b = s1.top() + s1.height();
+    return s1.left() < x && x < s1.left() + s1.width() && b < y && y < b + 100;
+}
+}  // namespace
+
+void Form_MouseDown(int16_t, int16_t, float x, float y) {
+    pas([&] {
+        if (sur_separateur(x, y)) SEPARATEUR_SAISI = -1;
+    });
+}
+
+void Form_MouseMove(int16_t, int16_t, float x, float y) {
+    SOURIS_SUR_VUE = 0;
+    pas([&] { PRES().set_mouse_pointer(sur_separateur(x, y) ? MousePointer::Cross : MousePointer::Arrow); });
+    pas(ACTIVER_TIMER);
+    if (!SEPARATEUR_SAISI) return;
+    pas([&] {
+        auto& s1 = rendu::simi(1);
+        auto& s0 = rendu::simi(0);
+        if (!(s1.height() >= 600 && s0.height() >= 500 && y < PRES().scale_height() - 1300)) return;
+        const double h1 = std::max(600.0, std::floor(y - s1.top() - 50));
+        s1.set_height(h1);
+        s0.set_top(s1.top() + h1 + 100);
+        const double h0 = std::max(500.0, std::floor(rendu::vue().height() - s1.height() - 100));
+        s0.set_height(h0);
+    });
+}
+
+void Form_MouseUp(int16_t, int16_t, float, float) {
+    if (!SEPARATEUR_SAISI) return;
+    SEPARATEUR_SAISI = 0;
+    pas(mnu_choix_vue_pan_Click);
+}
+
+}  // namespace ombrix

@@ -1,0 +1,230 @@
+// Opening files once the window runs: the open dialog, the recent-file list, the quick
+// open of a numbered file, a drop on the 3D view, and the reload of the work file.
+#include <cctype>
+#include <cstdio>
+
+#include "ombrix/cadrage.hpp"
+#include "ombrix/catalogue.hpp"
+#include "ombrix/controles.hpp"
+#include "ombrix/disposition.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_gcode.hpp"
+#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/etat_reglages_311_581.hpp"
+#include "ombrix/fenetre_principale.hpp"
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/gcode.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/lecteurs.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/surveillance.hpp"
+#include "pres_interne.hpp"
+#include "suite/guard.hpp"
+#include "suite/host.hpp"
+
+namespace ombrix {
+
+using namespace suite::forms;
+
+namespace {
+
+void pas(const std::function<void()>& f) { suite::step(f); }
+
+std::string minuscules(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+std::string majuscules(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+std::string fin(const std::string& s, std::size_t n) { return s.size() >= n ? s.substr(s.size() - n) : s; }
+std::string travail() { return chemin_fichier_travail(); }
+
+void pointeur(MousePointer p) {
+    pas([&] { PRES().set_mouse_pointer(p); });
+}
+void fenetre_active(bool oui) {
+    pas([&] { PRES().set_enabled(oui); });
+}
+
+// The work file takes a copy of the opened job unless it is that file; a failed copy is
+// silent and the job is still read from its own path.
+void copier_travail(const std::string& chemin) {
+    pas([&] { copier_vers_fichier_travail(chemin); });
+}
+
+void apres_lecture() {
+    pas(TITRE_FENETRE);
+    pas(DIMENSIONNER_PRES);
+    pas([] { VUE_TOUR(true); });
+    MVT_DEBUT = 0;
+    MVT_DEBUT_2 = 0;
+}
+
+}  // namespace
+
+bool OPEN_PROD() {
+    pointeur(MousePointer::Hourglass);
+    bool ok = true;
+    try {
+        CommonDialog& d = PRES().dialog("dial");
+        d.cancel_error = true;
+        ok = d.show_open();
+    } catch (...) {
+        ok = false;
+    }
+    fenetre_active(!ok);
+    pointeur(MousePointer::Arrow);
+    return ok;
+}
+
+void OUVERTURE_UPA() {
+    fenetre_active(false);
+    pas([] {
+        CommonDialog& d = PRES().dialog("dial");
+        INIT_DIR(REP_DEFAUT[4], d.init_dir);
+    });
+    pas([] {
+        CommonDialog& d = PRES().dialog("dial");
+        d.title = TXT(916);
+        d.filter = "Usinage (upa nc iso cnc tap)|*.UPA;*.NC;*.CN;*.ISO;*.CNC;*.tap";
+        d.flags = 6;
+    });
+    if (!OPEN_PROD()) return;
+    std::string choisi;
+    pas([&] { choisi = PRES().dialog("dial").file_name; });
+    if (controles::coche("config", "SS_REP", 3)) REP_DEFAUT[4] = DOSSIER_FICHIER(choisi);
+    pas(ENREGISTRER_SI_PERMIS);
+    pointeur(MousePointer::Hourglass);
+    FICHIER_TRAVAIL = choisi;
+    pas([&] { MAJ_RECENTS(choisi); });
+    if (EXISTE(choisi) && fin(minuscules(FICHIER_TRAVAIL), 4) == ".upa") {
+        copier_travail(FICHIER_TRAVAIL);
+        pas([] { OUVRIR_USINAGE(0, -1, -1); });
+        apres_lecture();
+        fenetre_active(true);
+        pas([] { RECADRER(true); });
+    } else if (EXISTE(FICHIER_TRAVAIL)) {
+        FICHIER_ISO = FICHIER_TRAVAIL;
+        pas(LIRE_ISO);
+        pas(DIMENSIONNER_PRES);
+        pas([] { VUE_TOUR(true); });
+        MVT_DEBUT = 0;
+        MVT_DEBUT_2 = 0;
+        fenetre_active(true);
+        pas([] { controles::source().set_valeur("config", "OPT", 44, 0); });
+        pas([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
+        REDESSIN_DEMANDE = -1;
+        ENVOYER_DESS3D();
+        pas([] { RECADRER(true); });
+    } else {
+        pas([&] { suite::host().message_box(TXT(2210) + " : " + choisi, suite::MsgButtons::Ok); });
+        fenetre_active(true);
+    }
+    pointeur(MousePointer::Default);
+}
+
+void mnuselect_Click(int index) {
+    std::string chemin;
+    pas([&] { chemin = PRES().menu("mnuselect", index).caption(); });
+    if (majuscules(fin(chemin, 3)) != "UPA") {
+        FICHIER_ISO = chemin;
+        VIDER_PROGRAMME();
+        return;
+    }
+    pas(ENREGISTRER_SI_PERMIS);
+    FICHIER_TRAVAIL = chemin;
+    pas([&] { MAJ_RECENTS(chemin); });
+    copier_travail(chemin);
+    pointeur(MousePointer::Hourglass);
+    pas([] { OUVRIR_USINAGE(-1, -1, -1); });
+    pointeur(MousePointer::Default);
+    apres_lecture();
+    fenetre_active(true);
+    pas([] { RECADRER(true); });
+}
+
+void VIDER_PROGRAMME() {
+    NB_MVT = 0;
+    NB_MVT_LU = 0;
+    DEC_X = DEC_Y = DEC_X_ENTETE = DEC_Y_ENTETE = 0;
+    REPERE_DESSIN = 0;
+    LETTRE_OUTIL.clear();
+    REDESSIN_DEMANDE = -1;
+    DESS_4D(-1);
+}
+
+void KD3(int16_t key_ascii) {
+    const char c = char(key_ascii & 0xFF);
+    // "%" and "ù" share a key on a French keyboard (ù is 249 in the code page).
+    if (c == '%' || (key_ascii & 0xFF) == 249) {
+        TEXTE_RAPIDE.clear();
+        SAISIE_RAPIDE = -1;
+    } else if (c == '.' && SAISIE_RAPIDE) {
+        SAISIE_RAPIDE = 0;
+        TEXTE_RAPIDE += ".UPA";
+        // Relative to the current folder, the program folder since start-up.
+        if (!EXISTE(TEXTE_RAPIDE)) {
+            pas([] {
+                suite::host().message_box("Fichier introuvable : " + std::string(" ") + TEXTE_RAPIDE + " !",
+                                          suite::MsgButtons::Ok, {}, suite::MsgIcon::Exclamation);
+            });
+        } else {
+            pas(ENREGISTRER_SI_PERMIS);
+            pointeur(MousePointer::Hourglass);
+            FICHIER_TRAVAIL = TEXTE_RAPIDE;
+            pas([] { copier_vers_fichier_travail(TEXTE_RAPIDE); });
+            pas([] { OUVRIR_USINAGE(-1, -1, -1); });
+            pas(TITRE_FENETRE);
+            pas(DIMENSIONNER_PRES);
+            pas([] { VUE_TOUR(true); });
+            MVT_DEBUT = 0;
+            pas([] { RECADRER(true); });
+            pointeur(MousePointer::Default);
+        }
+    } else if (key_ascii != 27) {
+        TEXTE_RAPIDE += c;
+    } else {
+        SAISIE_RAPIDE = 0;
+    }
+}
+
+void vue_OLEDragDrop(const std::vector<std::string>& fichiers) {
+    if (fichiers.empty()) return;
+    const std::string& chemin = fichiers.front();
+    if (minuscules(fin(chemin, 3)) != "upa") return;
+    FICHIER_TRAVAIL = chemin;
+    pas([&] { MAJ_RECENTS(chemin); });
+    // Not read here: the work-file watch sees the new date and queues the reload.
+    pas([&] { COPIER_FICHIER(chemin, travail()); });
+}
+
+void RELOAD_UPA(bool forcer) {
+    if (FICHIER_TRAVAIL.empty() || NB_MVT == 0) return;
+    if (forcer) FORCAGE_REVOL = int16_t(MODE_REVOL + 2);
+    pas([] {
+        if (PRES().window_state() == 1) PRES().set_window_state(0);
+    });
+    if (MODE_ISO) return;
+    pas(ENREGISTRER_SI_PERMIS);
+    FICHIER_TRAVAIL = travail();
+    pas(TITRE_FENETRE);
+    bool lisible = false;
+    pas([&] {
+        std::FILE* f = std::fopen(FICHIER_TRAVAIL.c_str(), "rb");
+        lisible = f != nullptr;
+        if (f) std::fclose(f);
+    });
+    if (lisible) {
+        pas([] { OUVRIR_USINAGE(-1, -1, 0); });
+        DESS_4D(-1);
+        pas(TITRE_FENETRE);
+        pas(RENDRE_FOCUS);
+    } else {
+        pas([] { suite::host().message_box("ERR reload !" + SAUT_LIGNE + FICHIER_TRAVAIL, suite::MsgButtons::Ok); });
+    }
+}
+
+}  // namespace ombrix

@@ -1,0 +1,442 @@
+// The main window: its controls, the binding of the program's parts, the start-up
+// (load, first activation, command line) and the closing.
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+#include <filesystem>
+
+#include "ombrix/brut.hpp"
+#include "ombrix/axes.hpp"
+#include "ombrix/cadrage.hpp"
+#include "ombrix/catalogue.hpp"
+#include "ombrix/contexte_gl.hpp"
+#include "ombrix/controles.hpp"
+#include "ombrix/disposition.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_gcode.hpp"
+#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/fenetre_principale.hpp"
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/fenetres_reglages.hpp"
+#include "ombrix/file_commandes.hpp"
+#include "ombrix/formats.hpp"
+#include "ombrix/gcode.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/lecteurs.hpp"
+#include "ombrix/pres_rendu.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/surveillance.hpp"
+#include "ombrix/voisins.hpp"
+#include "pres_interne.hpp"
+#include "suite/guard.hpp"
+#include "suite/host.hpp"
+#include "suite/numbers.hpp"
+#include "suite/paths.hpp"
+
+namespace ombrix {
+
+using namespace suite::forms;
+using controles::config_opt;
+
+namespace {
+
+bool g_activation_en_cours = false;
+bool g_gl_differe = false;
+
+void pas(const std::function<void()>& f) { suite::step(f); }
+
+std::string chemin_reglages_pres() { return chemin_reglages(); }
+
+// The view buttons of the settings dialog switch the view mode. Their handlers belong
+// to the settings dialog; these stand in for them while that dialog has not installed
+// its own, so that the window can switch between its 3D and 2D views.
+void boutons_de_vue() {
+    Form& c = fenetres::Config();
+    auto poser = [&](const char* nom, std::function<void()> h) {
+        pas([&] {
+            auto& b = c.button(nom);
+            if (!b.on.click) b.on.click = std::move(h);
+        });
+    };
+    auto trois_d = [](bool filaire) {
+        return [filaire] {
+            Form& cf = fenetres::Config();
+            const char* nom = filaire ? "SSiso" : "BT_v3D";
+            if (!cf.button(nom).value()) return;
+            MODE_3D = -1;
+            MODE_2D = 0;
+            MODE_2D_ISO = 0;
+            MODE_3D_FILAIRE = filaire ? -1 : 0;
+            MODE_SOURIS = 0;
+        };
+    };
+    auto deux_d = [](bool iso) {
+        return [iso] {
+            Form& cf = fenetres::Config();
+            if (!cf.button(iso ? "bt3diso" : "bt_bout_2d").value()) return;
+            MODE_3D = 0;
+            MODE_2D = -1;
+            MODE_2D_ISO = iso ? -1 : 0;
+            MODE_SOURIS = 0;
+            suite::step([&] { cf.button("SSom").set_value(true); });
+        };
+    };
+    poser("BT_v3D", trois_d(false));
+    poser("SSiso", trois_d(true));
+    poser("bt_bout_2d", deux_d(false));
+    poser("bt3diso", deux_d(true));
+}
+
+void lier_autour() {
+    Autour& a = autour();
+    a.dess_4d = [](bool s) { DESS_4D(s ? -1 : 0); };
+    a.reload_upa = [](bool f) { RELOAD_UPA(f); };
+    a.calcul_centrage = [](bool m) { CALCUL_CENTRAGE(m); };
+    a.vue_tour = [](bool t) { VUE_TOUR(t); };
+    a.cadrer_camera = CADRER_CAMERA;
+    a.redessiner = REDESSINER;
+    a.dimensionner_pres = DIMENSIONNER_PRES;
+    a.rendu_3d = RENDU_3D;
+    a.demander_dess3d = DEMANDER_DESS3D;
+    a.load_images = LOAD_IMAGES;
+    a.ouvrir_usinage = [](bool x, bool h, bool y) {
+        OUVRIR_USINAGE(int16_t(x ? -1 : 0), int16_t(h ? -1 : 0), int16_t(y ? -1 : 0));
+    };
+    a.vues_visibles = [](bool s0, bool s1, bool v) {
+        pas([&] { rendu::simi(0).set_visible(s0); });
+        pas([&] { rendu::simi(1).set_visible(s1); });
+        pas([&] { rendu::vue().set_visible(v); });
+    };
+    a.ecran_twips = [] {
+        if (plateforme_pres().ecran_twips) return plateforme_pres().ecran_twips();
+        return std::pair<double, double>{0, 0};
+    };
+    Voisins& v = voisins();
+    v.varip_ena = VARIP_ENA;
+    v.rendre_focus = [] { pas([] { PRES().set_focus(); }); };
+    v.fin_immediate = [] {
+        if (plateforme_pres().fin_programme) plateforme_pres().fin_programme();
+    };
+}
+
+}  // namespace
+
+PlateformePres& plateforme_pres() {
+    static PlateformePres p;
+    return p;
+}
+
+std::string CHEMIN_APPLI() { return suite::program_dir().string(); }
+
+Form& PRES() { return fenetres::Pres(); }
+
+void preparer_ombrix(const std::string& ligne) {
+    LIGNE_COMMANDE = ligne;
+    fenetres::set_fabrique_pres(faire_pres);
+    lier_reglages();
+    fenetres::charger_fenetres_reglages();
+    lier_voisins_lecteurs();
+    brancher_lecteur_iso();
+    rendu::lier_pres(&PRES());
+    lier_autour();
+    boutons_de_vue();
+}
+
+void charger_ombrix(const std::string& ligne) {
+    preparer_ombrix(ligne);
+    Form_Load();
+}
+
+void liberer_ombrix() {
+    pas([] { LIBERER_OPENGL(); });
+    rendu::lier_surface(nullptr);
+    rendu::lier_pres(nullptr);
+    fenetres::liberer_fenetres_reglages();
+    fenetres::set_fabrique_pres(nullptr);
+    reset_autour();
+    reset_voisins();
+    g_activation_en_cours = false;
+    g_gl_differe = false;
+}
+
+// --- Load -----------------------------------------------------------------------------------
+
+void Form_Load() {
+    Form& f = PRES();
+    HORS_MODE_OPERATEUR = -1;
+    pas([&] { f.set_scale_mode(ScaleMode::Twips); });
+    // The wheel reaches the window through the platform's event watch (the program
+    // installs it); nothing to hook here.
+    pas([&] { f.button("BTouvrir").set_tool_tip("Ouvrir un fichier d'usinage"); });
+    pas([&] { f.button("bticono", 2).set_tool_tip("Centrer la vue"); });
+    pas([&] { f.button("bticono", 3).set_tool_tip("Préférences d'affichage"); });
+    pas([&] { f.button("bticono", 0).set_tool_tip("Vue avec brut complet"); });
+    pas([&] { f.button("bticono", 1).set_tool_tip("Vue des pièces détourées (élimination du brut externe)"); });
+    pas([&] {
+        f.button("bticono", 4).set_tool_tip("Vue des pièces détourées (élimination des chutes externes et internes)");
+    });
+    pas([] {
+        NB_MVT_MAX = 1001;
+        REDIM_MVT();
+        NB_MVT_MAX = 0;
+    });
+    DEMARRAGE = -1;
+    VUE_DISTANCE = -150;
+    VUE_PAS_ZOOM = 1;
+    VUE_ELEVATION = float(-PI_VB / 4);
+    VUE_AZIMUT = float(PI_VB / 2);
+    pas([&] { f.picture("GGV").set_width(0); });
+    pas([] {
+        suite::gl::Surface* s = plateforme_pres().surface_vue ? plateforme_pres().surface_vue() : nullptr;
+        if (s) INIT_OPENGL(*s);
+        else g_gl_differe = true;
+    });
+    pas(VALEURS_DEFAUT);
+    pas(INIT_CHEMINS);
+    pas([] { (void)CHRONO(); });
+    pas(PRIORITE_USINAGE);
+    pas(DIMENSIONNER_PRES);
+}
+
+void surface_vue_prete(suite::gl::Surface& s) {
+    pas([&] { INIT_OPENGL(s); });
+    if (g_gl_differe && !DEMARRAGE) {
+        // The lists recorded before the context existed are lost: record them again.
+        REDESSIN_DEMANDE = -1;
+        ENVOYER_DESS3D();
+    }
+    g_gl_differe = false;
+}
+
+void INIT_CHEMINS() {
+    const std::string appli = CHEMIN_APPLI();
+    pas([&] {
+        if (!appli.empty() && appli[0] != '\\') std::filesystem::current_path(appli);
+    });
+    pas([] { ouvrir_catalogue(); });
+    pas([] { REP_WINDOWS = rep_windows().string(); });
+    pas(LIRE_INI_UNITE);
+    pas([] { fenetres::Brut(); });
+    pas([] { fenetres::Config(); });
+    pas([] { fenetres::Lptav(); });
+    pas(CALCUL_FACTEURS_AXES);
+    pas([] { VITESSE_COURANTE = suite::to_int32(VITESSE_MAXI); });
+    pas(BORNER_VITESSE);
+    pas([] { LIRE_REGLAGES(chemin_reglages_pres(), true); });
+    pas([] { sans_clic([] { PRES().button("bout_OM").set_value(MODE_MACHINE == 0); }); });
+    pas(RAZ_JAUGE);
+    pas([] { LIRE_REGLAGES_CHOISIS(chemin_reglages_pres()); });
+}
+
+void VALEURS_DEFAUT() {
+    ETENDUE_X = 300;
+    ETENDUE_Y = 200;
+    ETENDUE_Z = 20;
+    pas(TITRE_FENETRE);
+    pas([] {
+        PLAGE_AFFICHAGE(0) = 0;
+        PLAGE_AFFICHAGE(1) = 1000;
+    });
+    SENS_TOUR = 1;
+    SENS_Y = 1;
+    pas([] { PRES().set_scale_mode(ScaleMode::Twips); });
+    REDESSIN_DEMANDE = -2;
+    MODE_2D = -1;
+    COULEUR_PLONGEE = 8;
+    SAUT_LIGNE = std::string("\n\r");
+    NB_MARQUES = 4;
+    FACTEUR_VITESSE = 1;
+    MASQUE_COTE = "0.00";
+    VITESSE_MAXI = 37000;
+    Z_PIECE = 8;
+    DIAM_OUTIL_2 = 0.4f;
+    DIAM_OUTIL = 3.17f;
+    VITESSE_LIMITE = 10;
+    FACTEUR_UNITE = 1;
+    LIMITE_E = suite::to_int32(VITESSE_MAXI);
+    A_ROTATIF = -1;
+    C_ROTATIF = -1;
+    COULEUR_FILAIRE_2D = 3;
+    VITESSE_COURANTE = suite::to_int32(VITESSE_MAXI);
+}
+
+// --- Activation ---------------------------------------------------------------------------
+
+void Form_Activate() {
+    Form& f = PRES();
+    if (BRUT_EN_COURS || g_activation_en_cours) {
+        FENETRE_ACTIVE = -1;
+        return;
+    }
+    g_activation_en_cours = true;
+    if (MARQUE_REDESSIN == -1) {
+        MARQUE_REDESSIN = 0;
+        ENVOYER_DESS3D();
+    }
+    pas([&] { f.set_mouse_pointer(MousePointer::Arrow); });
+    pas(INIT_1);
+    pas(INIT_2);
+    g_activation_en_cours = true;
+    pas(INIT_3);
+    FENETRE_PRETE = -1;
+    pas(RAFRAICHIR_VARIP);
+    pas([] { REGLER_TIMER(true); });
+    g_activation_en_cours = false;
+    pas([&] {
+        sans_clic([&] {
+            if (!config_opt(44)) {
+                f.button("bticono", 0).set_value(true);
+            } else if (!f.button("bticono", 1).value() && !f.button("bticono", 4).value()) {
+                f.button("bticono", 1).set_value(true);
+            }
+        });
+    });
+    if (!PREMIERE_MISE_EN_PAGE) {
+        PREMIERE_MISE_EN_PAGE = -1;
+        pas(DIMENSIONNER_PRES);
+        pas(mnu_centrer_Click);
+    }
+    pas(RENDRE_FOCUS);
+    FENETRE_ACTIVE = -1;
+}
+
+namespace {
+std::string minuscules(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+std::string marqueur_xx() { return (suite::program_dir() / "x.x").string(); }
+std::string fin(const std::string& s, std::size_t n) { return s.size() >= n ? s.substr(s.size() - n) : s; }
+}  // namespace
+
+void INIT_1() {
+    std::string cmd = REMPLACER(LIGNE_COMMANDE, "\"", "");
+    if (!DEMARRAGE) return;
+    Form& f = PRES();
+    pas([] { CENTRER_SUR_PRES(fenetres::Brut()); });
+    pas([] { CENTRER_SUR_PRES(fenetres::Lptav()); });
+    pas([] { CENTRER_SUR_PRES(fenetres::Config()); });
+    pas([] { LIRE_REGLAGES(chemin_reglages_pres(), false); });
+    LIGNE_TITRE = "[GRV]";
+    pas([] { rendu::simi(1).set_visible(true); });
+    pas([] { rendu::simi(0).set_visible(true); });
+    HORS_MODE_OPERATEUR = config_opt(49) ? 0 : -1;
+    pas([] { VUE_TOUR(true); });
+    pas(DIMENSIONNER_PRES);
+
+    const std::string ext4 = minuscules(fin(cmd, 4)), ext5 = minuscules(fin(cmd, 5));
+    const std::string travail = chemin_fichier_travail();
+    if (ext4 == ".iso" && EXISTE(cmd)) {
+        FICHIER_ISO = cmd;
+    } else if (!FICHIER_ISO.empty() && config_opt(9)) {
+        // A G-code program remembered from the last run: nothing is opened.
+    } else if (ext4 == ".upa" || ext5 == ".upa_") {
+        if (ext5 == ".upa_") cmd = REMPLACER(minuscules(cmd), ".upa_", ".upa");
+        FICHIER_TRAVAIL = cmd;
+        pas([&] { copier_vers_fichier_travail(cmd); });
+        pas([] { OUVRIR_USINAGE(-1, -1, -1); });
+        pas([] { VUE_TOUR(true); });
+    } else if (cmd.empty() && (config_opt(9) || EXISTE(marqueur_xx()))) {
+        const std::string marqueur = marqueur_xx();
+        if (EXISTE(marqueur)) pas([&] { SUPPRIMER_FICHIER(marqueur); });
+        FICHIER_TRAVAIL = travail;
+        RETOUR_DIALOGUE = "MEMO";
+        if (EXISTE(travail)) pas([] { OUVRIR_USINAGE(-1, -1, -1); });
+        RETOUR_DIALOGUE.clear();
+        pas([] { VUE_TOUR(true); });
+    } else {
+        pas([] { VUE_TOUR(true); });
+        ETENDUE_X = VALEUR_333 / 2;
+        ETENDUE_Y = COURSE_Y_PLUS / 2;
+        ETENDUE_Z = 20;
+    }
+
+    if (LIGNE_TITRE == "[CUT3D]") {
+        pas([] {
+            const char* b = VUE_CUT3D == 2 ? "bt_bout_2d" : "bt3diso";
+            controles::source().set_valeur("config", b, -1, -1);
+        });
+    } else {
+        pas([] { CALCUL_CENTRAGE(false); });
+        pas([] { controles::source().set_valeur("config", "BT_v3D", -1, 0); });
+        pas([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
+        pas([&] { sans_clic([&] { f.button("bout_OM").set_value(MODE_MACHINE == 0); }); });
+        pas(DISPOSER_PRES);
+        pas(CADRER_CAMERA);
+    }
+    if (controles::coche("config", "limiteur_0")) LIMITE_E = suite::to_int32(VITESSE_LIMITE);
+    pas([&] {
+        Form& c = fenetres::Config();
+        c.move(f.left() + 3200, f.top());
+    });
+}
+
+void INIT_2() {
+    if (config_opt(16)) pas(RAFRAICHIR_FENETRE);
+}
+
+void INIT_3() {
+    if (!DEMARRAGE) return;
+    pas(CADRER_CAMERA);
+    DRAPEAU_NOUVEAU_PROGRAMME = -1;
+    FILE_COMMANDES.clear();
+    DEMARRAGE = 0;
+}
+
+void RAFRAICHIR_FENETRE() {
+    Form& f = PRES();
+    pas([&] { f.set_enabled(false); });
+    pas([&] { f.set_enabled(true); });
+    pas(Form_Resize);
+    pas(REDESSINER);
+}
+
+void Form_Resize() {
+    if (DEMARRAGE) return;
+    Form& f = PRES();
+    if (f.window_state() != 1) {
+        pas(DIMENSIONNER_PRES);
+        pas(PASSER_EVENEMENTS);
+        pas(DIMENSIONNER_PRES);
+    }
+    if (MODE_3D) pas(RENDU_3D);
+    pas(RENDRE_FOCUS);
+}
+
+void Form_Deactivate() {
+    pas(PASSER_EVENEMENTS);
+    FENETRE_ACTIVE = 0;
+}
+
+void Form_QueryUnload(int16_t& cancel, int16_t) {
+    cancel = 0;
+    Form& f = PRES();
+    RETOUR_DIALOGUE.clear();
+    pas(VIDER_FILE_COMMANDES);
+    if (controles::coche("BRUT", "OPT_CONSIGNE")) {
+        pas([] {
+            if (autour().eneb) autour().eneb();
+        });
+        pas([] { controles::source().set_texte("BRUT", "param", 3, "0"); });
+        pas([] { controles::source().set_texte("BRUT", "param", 4, "0"); });
+        pas(LIRE_BRUT);
+    }
+    etat_pres.tim_enabled = false;
+    pas([&] { f.set_mouse_pointer(MousePointer::Hourglass); });
+    pas([] { suite::host().set_busy(true); });
+    pas(PASSER_EVENEMENTS);
+    pas([] { ECRIRE_REGLAGES(chemin_reglages_pres()); });
+    pas(ECRIRE_PILOTE_PRM);
+    HOOK_ROULETTE = 0;
+    pas(LIBERER_OPENGL);
+    pas([] { suite::host().set_busy(false); });
+    pas(fermer_catalogue);
+    pas([] {
+        if (plateforme_pres().fin_programme) plateforme_pres().fin_programme();
+    });
+}
+
+}  // namespace ombrix
