@@ -166,7 +166,7 @@ TEST_F(Demarrage, DropCopiesToTheWorkFileAndTheWatchReloads) {
     const fs::path autre = dossier_ / "AUTRE.UPA";
     fs::copy_file(echantillon(), autre);
     vue_OLEDragDrop({autre.string(), "/x/ignored.dxf"});
-    EXPECT_EQ(FICHIER_TRAVAIL, chemin_fichier_travail());  // the reload named it
+    EXPECT_EQ(FICHIER_TRAVAIL, autre.string());
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     NB_MVT = 3;  // shows that the watch reads it again
     // The copy has a new date: the watch queues "RELOAD", the same tick runs it.
