@@ -5,7 +5,11 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
+#include <filesystem>
 #include <string>
+
+#include "ombrix/etat_rendu.hpp"
+#include "suite/host.hpp"
 
 #include "canevas.hpp"
 #include "ombrix/contexte_gl.hpp"
@@ -35,6 +39,17 @@ public:
     }
 };
 
+// The Qt host, but events let through while display lists are recorded may paint the
+// window with a context of Qt's own: the view's context is made current again after.
+class HoteOmbrix : public suite::qtforms::QtHost {
+public:
+    void pump_events() override {
+        QtHost::pump_events();
+        if (ombrix::DESSIN_EN_COURS)
+            if (suite::gl::Surface* s = ombrix::rendu::surface()) s->make_current();
+    }
+};
+
 // The command line is one path: the arguments after the program, joined by blanks as
 // the system would hand them over in one piece.
 std::string ligne_de_commande(int argc, char** argv) {
@@ -43,6 +58,11 @@ std::string ligne_de_commande(int argc, char** argv) {
         if (i > 1) l += ' ';
         l += argv[i];
     }
+    // The start-up changes to the program folder: a path given relative to the folder
+    // the program was started from is made whole first.
+    std::error_code ec;
+    if (!l.empty() && l.front() != '"' && std::filesystem::path(l).is_relative() && std::filesystem::exists(l, ec))
+        l = std::filesystem::absolute(l, ec).string();
     return l;
 }
 
@@ -66,7 +86,8 @@ int main(int argc, char** argv) {
     // The readers' hooks: progress, status and the redraw they ask for at the start of
     // a text read (the list just emptied) and when the lathe view is set up (only the
     // 2D views' backgrounds change then).
-    auto& hote = static_cast<suite::qtforms::QtHost&>(suite::host());
+    HoteOmbrix hote;
+    suite::ScopedHost portee(hote);
     hote.on_timer_enabled = [](bool on) { REGLER_TIMER(on); };
     hote.on_progress = [](int v, int m) {
         if (m > 0) JAUGE_PROGRES(v, m);
@@ -95,11 +116,12 @@ int main(int argc, char** argv) {
     if (QWidget* v = suite::qtforms::widget_of(f.picture("vue"))) {
         v->setMouseTracking(true);
         canevas = new app::Canevas(v);
-        canevas->setGeometry(v->rect());
-        canevas->show();
+        // The context may be made as soon as the canvas shows: the handlers come first.
         canevas->sur_pret = [&] { surface_vue_prete(*canevas); };
         canevas->sur_peindre = [] { suite::step(RENDU_3D); };
         canevas->sur_depot = [](const std::vector<std::string>& fichiers) { vue_OLEDragDrop(fichiers); };
+        canevas->setGeometry(v->rect());
+        canevas->show();
         // The canvas follows the picture box's size.
         struct Suivi : QObject {
             app::Canevas* c;

@@ -1,6 +1,7 @@
 // The redraw of the loaded program: the display lists of the 3D view (the tool-path
 // wireframe, the stock blocks, the simulated stock) or the two 2D views.
 #include <cmath>
+#include <cstdio>
 
 #include "ombrix/axes.hpp"
 #include "ombrix/brut.hpp"
@@ -42,10 +43,18 @@ void pointeur(MousePointer p) {
     pas([&] { PRES().set_mouse_pointer(p); });
 }
 
+// The view's context must be current while lists are recorded: a window's own
+// painting, let through while the lists are drawn, may have made another one current.
+void courant() {
+    if (suite::gl::Surface* s = rendu::surface()) s->make_current();
+}
+
 void nouvelle_liste(int n) {
+    courant();
     if (GL_BASE_LISTES != 0) glNewList(GL_BASE_LISTES + uint32_t(n), GL_COMPILE);
 }
 void fin_liste() {
+    courant();
     if (GL_BASE_LISTES != 0) glEndList();
 }
 
@@ -279,6 +288,7 @@ void TRACER_FILAIRE() {
         if (pas_jauge && i % pas_jauge == 0 && !DRAPEAU_SOURIS) {
             pas([&] { JAUGE_PROGRES(i, nb); });
             pas(PASSER_EVENEMENTS);
+            courant();
             if (ARRET_DEMANDE) {
                 ARRET_DEMANDE = 0;
                 break;

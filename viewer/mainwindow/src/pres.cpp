@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "ombrix/brut.hpp"
@@ -334,7 +335,9 @@ void INIT_1() {
     } else if (!FICHIER_ISO.empty() && config_opt(9)) {
         // A G-code program remembered from the last run: nothing is opened.
     } else if (ext4 == ".upa" || ext5 == ".upa_") {
-        if (ext5 == ".upa_") cmd = REMPLACER(minuscules(cmd), ".upa_", ".upa");
+        // The sibling ".upa" file; only the extension changes, since the folders of a
+        // path keep their case on this system (the name is matched without regard to case).
+        if (ext5 == ".upa_") cmd = suite::resolve_case_insensitive(cmd.substr(0, cmd.size() - 5) + ".upa").string();
         FICHIER_TRAVAIL = cmd;
         pas([&] { copier_vers_fichier_travail(cmd); });
         pas([] { OUVRIR_USINAGE(-1, -1, -1); });

@@ -1,0 +1,280 @@
+// Running the window: command words and the timer's drain, keys in their two stages,
+// the wheel and the mouse on the views, the command link, and a frame of the sample job.
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <cstdlib>
+#include <cmath>
+#include <thread>
+
+#include "fixture.hpp"
+#include "ombrix/controles.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/fenetre_principale.hpp"
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/file_commandes.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/pres_rendu.hpp"
+#include "suite/ddelink.hpp"
+
+namespace ombrix::test {
+namespace {
+
+using Conduite = FenetreTest;
+constexpr double P = 3.141592654;
+
+TEST_F(Conduite, CommandWordsWaitForTheTick) {
+    demarrer();
+    FILE_COMMANDES.clear();
+    modal_.scripts.push_back([](suite::forms::Form& f) { f.hide(); });
+    PRES().button("bticono", 3).user_click();
+    EXPECT_EQ(FILE_COMMANDES, "SET:");
+    EXPECT_TRUE(modal_.log.empty());  // not inside the click
+    ENVOYER_COMMANDE("OPTIM");
+    tic();
+    ASSERT_FALSE(modal_.log.empty());
+    EXPECT_EQ(modal_.log.front(), "modal: config");
+    EXPECT_TRUE(FILE_COMMANDES.empty());  // the unknown word was dropped
+
+    // The toolbar's words and the view buttons' redraw.
+    PRES().button("bticono", 1).user_click();
+    EXPECT_NE(FILE_COMMANDES.find("DESS3D:"), std::string::npos);
+    EXPECT_EQ(REDESSIN_DEMANDE, -1);
+    EXPECT_TRUE(controles::config_opt(44));
+    EXPECT_TRUE(PRES().button("bticono", 1).value());
+    EXPECT_FALSE(PRES().button("bticono", 0).value());
+
+    // The origin button: released means the floating origin.
+    PRES().button("bout_OM").set_value(true);
+    PRES().button("bout_OM").set_value(false);
+    EXPECT_EQ(MODE_MACHINE, -1);
+    EXPECT_TRUE(controles::coche("config", "opt_OM", 1));
+
+    // While the timer is off (a read, the context menu) the tick does nothing.
+    FILE_COMMANDES = "SET:";
+    INHIBER_TIMER();
+    tic();
+    EXPECT_EQ(FILE_COMMANDES, "SET:");
+}
+
+TEST_F(Conduite, KeysInTwoStages) {
+    demarrer();
+    FILE_COMMANDES.clear();
+    auto& f = PRES();
+    // F10: the window never sees it; "PALPER" at the tick, then dropped.
+    EXPECT_EQ(f.type_key(121), 0);
+    EXPECT_EQ(DERNIERE_TOUCHE, 9121);
+    EXPECT_TRUE(FILE_COMMANDES.empty());
+    DERNIERE_TOUCHE = 9121;  // the release cleared nothing of it
+    TOUCHE_RELACHEE = 0;
+    tic();
+    EXPECT_EQ(DERNIERE_TOUCHE, 0);
+    // Esc stops long loops at once.
+    f.key_down(27, 0);
+    EXPECT_EQ(ARRET_DEMANDE, -1);
+    // H refits the views and resets the angles.
+    VUE_ELEVATION = 1;
+    f.key_down(72, 0);
+    EXPECT_NE(VUE_ELEVATION, 1);
+    // An arrow released before the tick is dropped; a letter is not.
+    f.key_down(37, 0);
+    f.key_up(37, 0);
+    EXPECT_EQ(TOUCHE_RELACHEE, 37);
+    tic();
+    EXPECT_EQ(DERNIERE_TOUCHE, 0);
+    f.key_down(82, 0);  // R: reload at the tick
+    f.key_up(82, 0);
+    FILE_COMMANDES.clear();
+    DRAPEAU_CLAVIER = -1;  // keep the queue from running, to see what the tick queued
+    ETAT_INTERFACE = 1;
+    tic();
+    EXPECT_NE(FILE_COMMANDES.find("RELOAD:"), std::string::npos);
+    DRAPEAU_CLAVIER = 0;
+    // Alt+4: the 3D mode; Shift+C toggles "(simulation)" and asks for a redraw.
+    MODE_3D = 0;
+    f.key_down(52, 4);
+    EXPECT_EQ(MODE_3D, -1);
+    const bool avant = controles::config_opt(97);
+    f.key_down(67, 1);
+    EXPECT_NE(controles::config_opt(97), avant);
+    // Ctrl+Enter: the question's answer lands in VALEUR_SAISIE.
+    hote_.answers.push_back(suite::MsgAnswer::Cancel);
+    int16_t k = 13, s = 2;
+    TRAITER_KD(k, s);
+    EXPECT_EQ(VALEUR_SAISIE, "2");
+}
+
+TEST_F(Conduite, WheelAndMouseMoveTheCamera) {
+    demarrer(echantillon());
+    auto& v = PRES().picture("vue");
+    auto& nd = PRES().timer("no_dess");
+    nd.set_enabled(false);
+    // Over the background nothing happens.
+    SOURIS_SUR_VUE = 0;
+    VUE_DISTANCE = -3999;
+    WheelRotate(-120);
+    EXPECT_FLOAT_EQ(VUE_DISTANCE, -3999);
+    v.user_mouse_move(0, 0, 10, 10);
+    EXPECT_EQ(VUE_SURVOLEE, 2);
+    FENETRE_ACTIVE = -1;
+    WheelRotate(-120);
+    EXPECT_NEAR(VUE_DISTANCE, -4398.9, 0.05);
+    WheelRotate(-120);  // beyond -4000: refused
+    EXPECT_NEAR(VUE_DISTANCE, -4398.9, 0.05);
+    VUE_DISTANCE = -0.26f;
+    WheelRotate(120);
+    EXPECT_NEAR(VUE_DISTANCE, -0.236, 0.001);
+    WheelRotate(120);
+    EXPECT_NEAR(VUE_DISTANCE, -0.236, 0.001);
+    // A rebuild in progress (no_dess on) drops the wheel.
+    nd.set_enabled(true);
+    WheelRotate(120);
+    EXPECT_NEAR(VUE_DISTANCE, -0.236, 0.001);
+
+    // Left drag down 10 pixels lowers the elevation by 10 half-degrees; it stops at the pole.
+    VUE_ELEVATION = 0;
+    v.user_mouse_down(1, 0, 50, 50);
+    v.user_mouse_move(1, 0, 50, 60);
+    EXPECT_NEAR(VUE_ELEVATION, -10 * P / 360, 1e-6);
+    v.user_mouse_move(1, 0, 50, 2000);
+    EXPECT_NEAR(VUE_ELEVATION, -P / 2 + 0.001, 1e-6);
+    v.user_mouse_up(1, 0, 50, 2000);
+    EXPECT_EQ(DRAPEAU_SOURIS, 0);
+    // Shift: only the dominant axis turns.
+    VUE_ELEVATION = 0;
+    VUE_AZIMUT = 0;
+    v.user_mouse_down(1, 1, 100, 100);
+    v.user_mouse_move(1, 1, 130, 110);
+    EXPECT_EQ(VUE_ELEVATION, 0);
+    EXPECT_NE(VUE_AZIMUT, 0);
+    v.user_mouse_up(1, 1, 130, 110);
+    // Right drag in perspective at -150: 1.5 per pixel.
+    VUE_DISTANCE = -150;
+    v.user_mouse_down(2, 0, 0, 100);
+    v.user_mouse_move(2, 0, 0, 100);
+    v.user_mouse_move(2, 0, 0, 90);
+    EXPECT_NEAR(VUE_DISTANCE, -165, 1e-3);
+    v.user_mouse_up(2, 0, 0, 90);
+    // Ctrl drag pans.
+    const float px = VUE_PAN_X, py = VUE_PAN_Y, pz = VUE_PAN_Z;
+    VUE_ELEVATION = 0;
+    v.user_mouse_down(1, 2, 10, 10);
+    v.user_mouse_move(1, 2, 30, 20);
+    EXPECT_TRUE(VUE_PAN_X != px || VUE_PAN_Y != py || VUE_PAN_Z != pz);
+    v.user_mouse_up(1, 2, 30, 20);
+}
+
+TEST_F(Conduite, MenuPresetsAndTwoDimensionalZoom) {
+    demarrer(echantillon());
+    mnu_choix_vue_Click(4);
+    EXPECT_NEAR(VUE_ELEVATION, -P / 2 + 0.001, 1e-6);
+    const bool iso = controles::config_opt(40);
+    mnu_choix_vue_Click(6);
+    mnu_choix_vue_Click(6);
+    EXPECT_EQ(controles::config_opt(40), iso);
+    // A right click without movement on the 3D view opens the context menu.
+    modal_.menu_choices.push_back("mnu_choix_vue");
+    auto& v = PRES().picture("vue");
+    v.user_mouse_down(2, 0, 40, 40);
+    v.user_mouse_up(2, 0, 40, 40);
+    EXPECT_FALSE(etat_pres.tim_enabled);  // the menu stops the timer
+
+    // Zoom steps in a 2D view: 1.5 mm wide halves once, then stops; 0.3 s pacing.
+    auto& s = rendu::simi(0);
+    s.scale(0, 10, 1.5, 0);
+    float x = 0.5f, y = 5;
+    SOURIS_X = x;
+    SOURIS_Y = y;
+    DERNIER_ZOOM = -10;
+    Zoom_M(1, SOURIS_X, SOURIS_Y, 0);
+    EXPECT_NEAR(s.scale_width(), 0.75, 1e-9);
+    Zoom_M(1, SOURIS_X, SOURIS_Y, 0);  // too soon
+    DERNIER_ZOOM = -10;
+    Zoom_M(1, SOURIS_X, SOURIS_Y, 0);  // under 1 mm: refused
+    EXPECT_NEAR(s.scale_width(), 0.75, 1e-9);
+}
+
+TEST_F(Conduite, PokedWordsReachTheLinkBox) {
+    demarrer(echantillon());
+    suite::ddelink::Serveur lien;
+    int recus = 0;
+    lien.recu = [&](const std::string& mot) {
+        ++recus;
+        PRES().text("liaison").set_text(mot);
+    };
+    const std::string nom = "mainwindow-" + std::to_string(getpid());
+    ASSERT_TRUE(lien.ecouter(nom));
+    FILE_COMMANDES.clear();
+    VUE_DISTANCE = -1;
+    auto poker = [&](const std::string& mot) {
+        const int attendus = recus + 1;
+        std::thread t([&] { EXPECT_TRUE(suite::ddelink::poke(nom, mot)); });
+        QElapsedTimer c;
+        c.start();
+        while (recus < attendus && c.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        t.join();
+        QCoreApplication::processEvents();
+    };
+    poker("DESS3D");  // another case: ignored, and the box emptied
+    EXPECT_TRUE(FILE_COMMANDES.empty());
+    EXPECT_EQ(PRES().text("liaison").text(), "");
+    poker("dess3D");
+    EXPECT_EQ(FILE_COMMANDES, "DESS3D:");
+    EXPECT_EQ(PRES().text("liaison").text(), "");
+    poker("centrage");
+    EXPECT_NE(VUE_DISTANCE, -1);  // the camera is fitted at once
+    EXPECT_EQ(FILE_COMMANDES, "DESS3D:");
+}
+
+int64_t compter_autres(const suite::gl::OffscreenContext& g, int64_t fond) {
+    int64_t n = 0;
+    for (int y = 0; y < g.height_px(); ++y)
+        for (int x = 0; x < g.width_px(); ++x)
+            if (g.pixel(x, y) != fond) ++n;
+    return n;
+}
+
+TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
+    ASSERT_TRUE(gl_->valid());
+    demarrer(echantillon());
+    auto& v = PRES().picture("vue");
+    v.move(v.left(), v.top(), 320 * 15, 240 * 15);
+    ASSERT_NE(GL_BASE_LISTES, 0u);
+    EXPECT_EQ(MODE_3D, -1);
+    // The start-up leaves a redraw for the first tick.
+    REDESSIN_DEMANDE = -1;
+    ENVOYER_DESS3D();
+    tic();
+    EXPECT_EQ(DESSIN_EN_COURS, 0);
+    const int64_t fond = gl_->pixel(0, 0);
+    const int64_t dessin = compter_autres(*gl_, fond);
+    EXPECT_GT(dessin, 320 * 240 / 20) << "the stock and the paths cover part of the view";
+    EXPECT_LT(dessin, 320 * 240);
+    if (const char* img = std::getenv("OMBRIX_TEST_IMAGE")) {
+        QImage q(320, 240, QImage::Format_RGB32);
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const int64_t c = gl_->pixel(x, y);
+                q.setPixel(x, y, qRgb(int(c & 255), int((c >> 8) & 255), int((c >> 16) & 255)));
+            }
+        q.save(img);
+    }
+    // The top view of the same job: the drawing changes.
+    std::vector<int64_t> avant;
+    for (int y = 0; y < 240; y += 4)
+        for (int x = 0; x < 320; x += 4) avant.push_back(gl_->pixel(x, y));
+    mnu_choix_vue_Click(4);
+    std::vector<int64_t> apres;
+    for (int y = 0; y < 240; y += 4)
+        for (int x = 0; x < 320; x += 4) apres.push_back(gl_->pixel(x, y));
+    EXPECT_NE(avant, apres);
+}
+
+}  // namespace
+}  // namespace ombrix::test

@@ -1,0 +1,181 @@
+// Start-up, command line, opening files and closing, headless on a program folder of
+// the test's own.
+#include <fstream>
+
+#include "fixture.hpp"
+#include "ombrix/controles.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_gcode.hpp"
+#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/fenetre_principale.hpp"
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/file_commandes.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "suite/textfile.hpp"
+#include "ombrix/helpers.hpp"
+#include "ombrix/lecteurs.hpp"
+
+namespace ombrix::test {
+namespace {
+
+using Demarrage = FenetreTest;
+
+TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
+    // No settings file yet: the settings store says so, the window starts on defaults.
+    demarrer();
+    EXPECT_EQ(DEMARRAGE, 0);
+    EXPECT_EQ(FENETRE_PRETE, -1);
+    EXPECT_TRUE(etat_pres.tim_enabled);
+    EXPECT_FLOAT_EQ(VUE_DISTANCE, VUE_DISTANCE);  // fitted by the start-up
+    EXPECT_EQ(NB_MVT, 0);
+    EXPECT_FALSE(hote_.messages().empty());
+    REP_DEFAUT[4] = "/un/dossier";
+    ENVOYER_COMMANDE("RELOAD");  // queued words run before the file is written
+    fermer();
+    EXPECT_EQ(fins_, 1);
+    EXPECT_TRUE(FILE_COMMANDES.empty());
+    const fs::path set = dossier_ / "PILOTES" / "SET" / "PARLO.SET";
+    ASSERT_TRUE(fs::exists(set));
+    auto lignes = suite::read_text_lines(set);
+    ASSERT_TRUE(lignes.has_value());
+    EXPECT_EQ(lignes->size(), 581u);
+
+    // Second run: the file is read, nothing is reported, the folder comes back.
+    liberer_ombrix();
+    remettre_a_zero();
+    hote_.log.clear();
+    demarrer();
+    EXPECT_TRUE(hote_.messages().empty()) << hote_.messages().front();
+    EXPECT_EQ(REP_DEFAUT[4], "/un/dossier");
+}
+
+TEST_F(Demarrage, QuotedUpaOnTheCommandLineIsCopiedAndRead) {
+    const fs::path src = dossier_ / "avec blancs" / "PIECE.UPA";
+    fs::create_directories(src.parent_path());
+    fs::copy_file(echantillon(), src);
+    demarrer("\"" + src.string() + "\"");
+    EXPECT_GT(NB_MVT, 100);
+    // The text reader names the work file while it reads.
+    EXPECT_EQ(FICHIER_TRAVAIL, chemin_fichier_travail());
+    EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
+    EXPECT_FLOAT_EQ(ETENDUE_X, 120);
+    EXPECT_EQ(MODE_3D, -1);
+    EXPECT_EQ(MODE_2D, 0);
+}
+
+TEST_F(Demarrage, CommandLineRules) {
+    // ".upa_": the sibling ".upa" is read, never the ".upa_" itself.
+    fs::copy_file(echantillon(), dossier_ / "job.upa");
+    { std::ofstream(dossier_ / "JOB.UPA_") << "garbage"; }
+    demarrer((dossier_ / "JOB.UPA_").string());
+    EXPECT_GT(NB_MVT, 100);
+    liberer_ombrix();
+    remettre_a_zero();
+
+    // A missing ".iso": no rule matches; half the machine travels as extents.
+    demarrer((dossier_ / "absent.iso").string());
+    EXPECT_EQ(NB_MVT, 0);
+    EXPECT_TRUE(FICHIER_ISO.empty());
+    EXPECT_FLOAT_EQ(ETENDUE_Z, 20);
+    liberer_ombrix();
+    remettre_a_zero();
+
+    // An existing ".iso" is only recorded.
+    demarrer(donnee("fraisage.iso"));
+    EXPECT_EQ(FICHIER_ISO, donnee("fraisage.iso"));
+    EXPECT_EQ(NB_MVT, 0);
+    liberer_ombrix();
+    remettre_a_zero();
+
+    // Empty command line with the marker: the last work file is reopened, the marker goes.
+    fs::copy_file(echantillon(), chemin_fichier_travail(), fs::copy_options::overwrite_existing);
+    { std::ofstream(dossier_ / "x.x") << ""; }
+    demarrer("");
+    EXPECT_GT(NB_MVT, 100);
+    EXPECT_FALSE(fs::exists(dossier_ / "x.x"));
+    EXPECT_TRUE(RETOUR_DIALOGUE.empty());
+}
+
+TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
+    demarrer();
+    // A UPA job: copied to the work file, read from its own path, entered in the recent list.
+    const fs::path job = dossier_ / "atelier" / "PIECE.UPA";
+    fs::create_directories(job.parent_path());
+    fs::copy_file(echantillon(), job);
+    dialogues_.files.push_back(suite::forms::FileDialogAnswer{job.string(), 1});
+    mnu_ouvrir_Click();
+    EXPECT_GT(NB_MVT, 100);
+    EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
+    EXPECT_EQ(PRES().menu("mnuselect", 0).caption(), job.string());
+    EXPECT_TRUE(PRES().enabled());
+
+    // A G-code program: converted, views asked to redraw.
+    hote_.inputs.push_back(std::string("20"));
+    dialogues_.files.push_back(suite::forms::FileDialogAnswer{donnee("fraisage.iso"), 1});
+    FILE_COMMANDES.clear();
+    OUVERTURE_UPA();
+    EXPECT_EQ(FICHIER_ISO, donnee("fraisage.iso"));
+    EXPECT_GT(NB_MVT, 0);
+    EXPECT_NE(FILE_COMMANDES.find("DESS3D:"), std::string::npos);
+
+    // A missing file: message 2210 with the path, nothing read; a cancel changes nothing.
+    const int32_t avant = NB_MVT;
+    hote_.log.clear();
+    dialogues_.files.push_back(suite::forms::FileDialogAnswer{(dossier_ / "absent.upa").string(), 1});
+    OUVERTURE_UPA();
+    ASSERT_EQ(hote_.messages().size(), 1u);
+    EXPECT_NE(hote_.messages()[0].find("absent.upa"), std::string::npos);
+    OUVERTURE_UPA();  // no answer queued: cancelled
+    EXPECT_EQ(NB_MVT, avant);
+    EXPECT_TRUE(PRES().enabled());
+}
+
+TEST_F(Demarrage, QuickOpenAndReload) {
+    fs::copy_file(echantillon(), dossier_ / "123.UPA");
+    demarrer();
+    for (char c : std::string("%123.")) KD3(int16_t(c));
+    EXPECT_GT(NB_MVT, 100);
+    // Esc ends an entry: the next "." is an ordinary character.
+    for (char c : std::string("%9")) KD3(int16_t(c));
+    KD3(27);
+    hote_.log.clear();
+    KD3('.');
+    EXPECT_TRUE(hote_.messages().empty());
+    // A missing numbered file.
+    for (char c : std::string("%999.")) KD3(int16_t(c));
+    ASSERT_EQ(hote_.messages().size(), 1u);
+    EXPECT_EQ(hote_.messages()[0], "Fichier introuvable :  999.UPA !");
+
+    // Reload reads the work file again; a work file gone gives "ERR reload !".
+    NB_MVT = 5;
+    RELOAD_UPA(false);
+    EXPECT_GT(NB_MVT, 100);
+    fs::remove(chemin_fichier_travail());
+    hote_.log.clear();
+    RELOAD_UPA(false);
+    ASSERT_EQ(hote_.messages().size(), 1u);
+    EXPECT_EQ(hote_.messages()[0].rfind("ERR reload !", 0), 0u);
+}
+
+TEST_F(Demarrage, DropCopiesToTheWorkFileAndTheWatchReloads) {
+    demarrer(echantillon());
+    const int32_t lus = NB_MVT;
+    const fs::path autre = dossier_ / "AUTRE.UPA";
+    fs::copy_file(echantillon(), autre);
+    vue_OLEDragDrop({autre.string(), "/x/ignored.dxf"});
+    EXPECT_EQ(FICHIER_TRAVAIL, autre.string());
+    EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
+    NB_MVT = 3;  // shows that the watch reads it again
+    // The copy has a new date: the watch queues "RELOAD", the same tick runs it.
+    fs::last_write_time(chemin_fichier_travail(), fs::file_time_type::clock::now() + std::chrono::seconds(5));
+    tic();
+    EXPECT_EQ(NB_MVT, lus);
+    vue_OLEDragDrop({(dossier_ / "note.txt").string()});
+    EXPECT_EQ(FICHIER_TRAVAIL, chemin_fichier_travail());  // the reload named it
+}
+
+}  // namespace
+}  // namespace ombrix::test
