@@ -7,7 +7,6 @@
 #include "ombrix/disposition.hpp"
 #include "ombrix/etat_config.hpp"
 #include "ombrix/palette.hpp"
-#include "ombrix/palette_editeur.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/reglages.hpp"
 #include "suite/numbers.hpp"
@@ -139,8 +138,8 @@ void EDITER_COULEUR(int n) {
     RETOUR_PALETTE = -1;
     // The editor takes the button's index as its tag, "0" to "12".
     etape([&] {
+        // The stock dialogs' palette editor binds this hook (lier_palette_editeur).
         if (voisinage().editer_palette) voisinage().editer_palette(int16_t(n));
-        else MONTRER_PALETTE(int16_t(n));
     });
     etape([&] { poser_couleur(n, Color(uint32_t(COULEUR_EDITEE))); });
     etape([] { COULEUR_FOND_VUE = int32_t(couleur_de(4)); });

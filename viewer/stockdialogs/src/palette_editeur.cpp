@@ -312,14 +312,7 @@ void palet_ops::PERSO() {
     pas([] { dans_echantillon(int32_t(palet().picture("TEM_RVB").back_color())); });
 }
 
-void lier_palette_editeur() {
-    config::voisinage().editer_palette = [](const std::string& tag) {
-        Form& f = palet();
-        f.set_tag(tag);
-        f.show_modal();
-        if (g_palet.loaded()) g_palet->unload();
-    };
-}
+void lier_palette_editeur() { config::voisinage().editer_palette = MONTRER_PALETTE; }
 
 void MONTRER_PALETTE(int16_t indice_bouton) {
     Form& f = palet();

@@ -84,7 +84,7 @@ TEST_F(Palette, SettingsDialogOpensItThroughItsHook) {
         EXPECT_EQ(f.tag(), "12");
         fond(f).user_mouse_down(button::Left, 0, 7 * 53 + 5, 3 * 46 + 5);
     });
-    config::voisinage().editer_palette("12");
+    config::voisinage().editer_palette(12);
     EXPECT_EQ(COULEUR_EDITEE, rvb(0, 0, 64)) << "index 31 at the bottom right";
     EXPECT_FALSE(palette_chargee());
 }

@@ -15,7 +15,6 @@
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_interface.hpp"
 #include "ombrix/etat_rendu.hpp"
-#include "ombrix/palette_editeur.hpp"
 
 namespace ombrix {
 
@@ -49,6 +48,7 @@ inline float& HAUTEUR_FIN_Z = Z_FIN;
 inline float& COURSE_Z_MOINS = COURSE_Z;
 inline float& COURSE_Z_PLUS = LIMITE_Z_PLUS;
 inline int32_t& Z_MANUEL_MAXI = CONFIG_P41;
+inline float& MARGE_Z = CONFIG_P16;                  // Z allowance below the stops, at least 1 mm
 inline int32_t& VITESSE_JOG_RAPIDE = CONFIG_P9;      // feeds, mm/min
 inline int32_t& VITESSE_JOG_LENTE = CONFIG_P10;
 inline int32_t& VITESSE_JOG_TRES_LENTE = CONFIG_P24;
@@ -64,11 +64,16 @@ inline int32_t& VITESSE_PENETRATION_MAXI = VITESSE_MAXI_Z;
 // --- The dialog's own values -------------------------------------------------------------
 inline int16_t RETOUR_PALETTE = 0;        // a colour button has the palette editor open
 inline float EMPREINTE_AFFICHAGE = 0;     // colour indexes and kinematics at activation
+inline int32_t COULEUR_EDITEE = 0;        // colour handed to the palette editor and back
 inline int16_t PCO_SUR_OM = -1;           // tool change at the machine origin
 inline int16_t TYPE_CHARGEUR = 0;         // chosen L_OPT28 entry
 inline int16_t MODE_SORTIES_CHARGEUR = 0; // chosen L_mode entry
 inline int16_t VUE_2D_COTE_A_COTE = 0;    // copy of OPT(66)
 inline int16_t FACTEUR_LISSAGE = 0;       // param(61) rounded, 0 to 3
+
+// Axis names shown in place of X, Y, Z, A and C (the stock dialog shows them too).
+inline std::string NOM_AXE_X, NOM_AXE_Y, NOM_AXE_Z, NOM_AXE_A, NOM_AXE_C;
+inline std::string SUFFIXE_AXE_A, SUFFIXE_AXE_C;
 
 // The chosen cutter blade (SS_CUT) and its offsets and depth, mm, as LIRE_OFFSET_CUTTER
 // reads them from the dialog.
