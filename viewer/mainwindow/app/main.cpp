@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <string>
 
+#include "ombrix/config_dialogue.hpp"
+#include "ombrix/dialogue_brut.hpp"
+#include "ombrix/dialogue_lpt.hpp"
+#include "ombrix/palette_editeur.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "suite/host.hpp"
 
@@ -99,6 +103,12 @@ int main(int argc, char** argv) {
         if (NB_MVT == 0) suite::step([] { DESS_4D(0); });
     };
 
+    installateur_dialogues() = [] {
+        config::installer_dialogue_config();
+        installer_lptav();
+        lier_dialogue_brut();
+        lier_palette_editeur();
+    };
     charger_ombrix(ligne_de_commande(argc, argv));
     Roulette roulette;
     app.installEventFilter(&roulette);

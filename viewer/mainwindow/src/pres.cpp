@@ -134,11 +134,17 @@ std::string CHEMIN_APPLI() { return suite::program_dir().string(); }
 
 Form& PRES() { return fenetres::Pres(); }
 
+std::function<void()>& installateur_dialogues() {
+    static std::function<void()> f;
+    return f;
+}
+
 void preparer_ombrix(const std::string& ligne) {
     LIGNE_COMMANDE = ligne;
     fenetres::set_fabrique_pres(faire_pres);
     lier_reglages();
     fenetres::charger_fenetres_reglages();
+    if (installateur_dialogues()) pas([] { installateur_dialogues()(); });
     lier_voisins_lecteurs();
     brancher_lecteur_iso();
     rendu::lier_pres(&PRES());

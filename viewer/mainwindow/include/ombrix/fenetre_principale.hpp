@@ -36,6 +36,10 @@ suite::forms::Form& PRES();
 // its windows with PRES as its main-window model, the readers, the renderer's main
 // window and the hooks of the core services. `ligne` is the command line.
 void preparer_ombrix(const std::string& ligne);
+// Installs the stock, settings and parallel-port dialogs' behaviour on their models; the
+// program sets it (those libraries sit above this one), preparer_ombrix runs it right
+// after the settings windows are loaded and before the settings are read.
+std::function<void()>& installateur_dialogues();
 // The program's start: preparer_ombrix, then the window's Load. Showing the window then
 // runs the start-up proper (its first activation).
 void charger_ombrix(const std::string& ligne);
