@@ -73,6 +73,9 @@ std::string ligne_de_commande(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The renderer calls OpenGL 1.1 directly: on X the canvas's context must be a GLX one,
+    // which those calls reach; under Qt's EGL integration they draw nothing.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "xcb_glx");
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     suite::qtforms::install();
