@@ -223,17 +223,7 @@ void Ruvo::construire() {
     };
     lst_dw.on.dbl_click = [this] { telecharger(); };
     lst_dw.on.key_up = [this](int16_t& code, int16_t) {
-        if (code != key::Delete) return;
-        ListBox& l = form_->list("LST_DW");
-        INDEX_DW = int16_t(l.list_index());
-        if (l.list_index() < 0) return;
-        std::string item = l.text();
-        if (suite::host().message_box("Delete FTP " + item + " ?", suite::MsgButtons::YesNo, kTitreMessages) !=
-            suite::MsgAnswer::Yes)
-            return;
-        SEND_FTP("DELE " + item);
-        WAIT_REPLY();
-        ASK_LIST();
+        if (code == key::Delete) supprimer_sur_serveur("LST_DW", INDEX_DW);
     };
     lst_dw.on.files_dropped = [this](const std::vector<std::string>& fichiers) { fichiers_deposes_LST_DW(fichiers); };
 
@@ -305,17 +295,7 @@ void Ruvo::construire() {
     };
     dw2.on.dbl_click = [this] { telecharger(); };
     dw2.on.key_up = [this](int16_t& code, int16_t) {
-        if (code != key::Delete) return;
-        ListBox& l = form_->list("LST_DW2");
-        INDEX_DW2 = int16_t(l.list_index());
-        if (l.list_index() < 0) return;
-        std::string item = l.text();
-        if (suite::host().message_box("Delete FTP " + item + " ?", suite::MsgButtons::YesNo, kTitreMessages) !=
-            suite::MsgAnswer::Yes)
-            return;
-        SEND_FTP("DELE " + item);
-        WAIT_REPLY();
-        ASK_LIST();
+        if (code == key::Delete) supprimer_sur_serveur("LST_DW2", INDEX_DW2);
     };
 }
 

@@ -90,6 +90,8 @@ public:
     void WRITE_JOURNAL();
     void UN_ZIP_UpDate();
     void telecharger();  // BT_DW
+    // Delete key on a server list: asks, then deletes the selected file on the server.
+    void supprimer_sur_serveur(const std::string& liste, int16_t& index);
     void envoi_journal();  // Timer2
 
     // --- staff mode --------------------------------------------------------------------------

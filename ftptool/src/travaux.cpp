@@ -217,6 +217,19 @@ void Ruvo::UN_ZIP_UpDate() {
     ZIP_UPDATE.clear();
 }
 
+void Ruvo::supprimer_sur_serveur(const std::string& liste, int16_t& index) {
+    ListBox& l = form_->list(liste);
+    index = int16_t(l.list_index());
+    if (l.list_index() < 0) return;
+    std::string item = l.text();
+    if (suite::host().message_box("Delete FTP " + item + " ?", suite::MsgButtons::YesNo, kTitreMessages) !=
+        suite::MsgAnswer::Yes)
+        return;
+    SEND_FTP("DELE " + item);
+    WAIT_REPLY();
+    ASK_LIST();
+}
+
 void Ruvo::telecharger() {
     const bool onglet_update = form_->tab("TABS").tab() == 1;
     ListBox& l = onglet_update ? form_->list("LST_DW") : form_->list("LST_DW2");
