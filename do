@@ -57,10 +57,12 @@ cmd_build() {
   fi
   local gen=()
   command -v ninja >/dev/null && gen=(-G Ninja)
+  # A compiler cache, where the machine has one, makes rebuilds of other checkouts cheap.
+  command -v ccache >/dev/null && extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
     cmake -S "$ROOT" -B "$BUILD_DIR" "${gen[@]}" -DCMAKE_BUILD_TYPE=$type "${extra[@]}"
   fi
-  cmake --build "$BUILD_DIR" -j"$(nproc)"
+  cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}"
 }
 
 cmd_test() {
@@ -70,7 +72,7 @@ cmd_test() {
   # Qt and fontconfig keep caches for the life of the process: leak reports there are noise.
   QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} \
     UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
-    ctest --output-on-failure -j"$(nproc)"
+    ctest --output-on-failure -j"${JOBS:-$(nproc)}"
 }
 
 cmd_run() {
