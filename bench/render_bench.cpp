@@ -3,6 +3,7 @@
 // records the simulated stock into a display list on an offscreen context, and prints
 // the seconds of each phase, the grid, the primitive count and the peak memory.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <sys/resource.h>
@@ -88,12 +89,22 @@ int main() {
     glNewList(GL_BASE_LISTES + 35, GL_COMPILE);
     const bool fini = SIMULER_GRILLE(g, false, {});
     const double t_grille = secondes(t0);
+    // A digest of the heights and directions, so that a faster walk is seen to give the same grid.
+    uint64_t empreinte = 1469598103934665603ull;
+    auto melanger = [&](const void* p, size_t n) {
+        for (size_t k = 0; k < n; ++k) empreinte = (empreinte ^ static_cast<const unsigned char*>(p)[k]) * 1099511628211ull;
+    };
+    melanger(g.h.data(), g.h.size() * sizeof(g.h[0]));
+    melanger(g.direction.data(), g.direction.size() * sizeof(g.direction[0]));
+    const float profondeur = PROFONDEUR_MAXI;
+    melanger(&profondeur, sizeof profondeur);
     t0 = std::chrono::steady_clock::now();
     const int32_t n = fini ? MAILLER_SIMULATION(g, {}) : 0;
     glEndList();
     const double t_maillage = secondes(t0);
     std::printf("grid %d x %d (cell %.4f mm), depth %.3f mm\n", g.nx, g.ny, g.cx, PROFONDEUR_MAXI);
-    std::printf("move walk: %.2f s (%.0f moves/s)\n", t_grille, NB_MVT / t_grille);
+    std::printf("move walk: %.2f s (%.0f moves/s), grid digest %016llx\n", t_grille, NB_MVT / t_grille,
+                static_cast<unsigned long long>(empreinte));
     std::printf("meshing into list 35: %.2f s, %d primitives\n", t_maillage, n);
     t0 = std::chrono::steady_clock::now();
     RENDU_3D();

@@ -30,10 +30,66 @@ void montrer(const char* nom, bool visible) {
     suite::step([&] { rendu::pres().control(nom).set_visible(visible); });
 }
 
+// Upper bounds of the heights of 8 x 8 node tiles. Nearly every point a stamp samples
+// lands on a node that is already lower than the tool there, so whole groups of points
+// are passed over when the tiles under their bounding box are all at or below the tool.
+// The bound of a tile that lost height is worked out again when it is next asked for.
+class CarteTuiles {
+public:
+    static constexpr int kCote = 8;
+
+    explicit CarteTuiles(const GrilleSimulation& g)
+        : g_(g), ix_(1.0 / g.cx), iy_(1.0 / g.cy), tx_((g.nx + kCote) / kCote), ty_((g.ny + kCote) / kCote),
+          haut_(size_t(tx_) * size_t(ty_), 0.0f), sale_(size_t(tx_) * size_t(ty_), 0) {}
+
+    void abaisse(int64_t i, int64_t j) { sale_[size_t(i / kCote) * size_t(ty_) + size_t(j / kCote)] = 1; }
+
+    // True when no node whose point can fall inside [x0, x1] x [y0, y1] is above h. The
+    // node range is widened by one on each side for the rounding of the points.
+    bool sous(double x0, double y0, double x1, double y1, float h) {
+        double i0 = std::floor(x0 * ix_) - 1, i1 = std::floor(x1 * ix_) + 1;
+        double j0 = std::floor(y0 * iy_) - 1, j1 = std::floor(y1 * iy_) + 1;
+        if (!(std::fabs(i0) < 1e9 && std::fabs(i1) < 1e9 && std::fabs(j0) < 1e9 && std::fabs(j1) < 1e9))
+            return false;
+        i0 = std::max(i0, 0.0), j0 = std::max(j0, 0.0);
+        i1 = std::min(i1, double(g_.nx)), j1 = std::min(j1, double(g_.ny));
+        if (i0 > i1 || j0 > j1) return true;  // off the grid: nothing there to lower
+        const int64_t a0 = int64_t(i0) / kCote, a1 = int64_t(i1) / kCote;
+        const int64_t b0 = int64_t(j0) / kCote, b1 = int64_t(j1) / kCote;
+        for (int64_t a = a0; a <= a1; ++a)
+            for (int64_t b = b0; b <= b1; ++b)
+                if (borne(a, b) > h) return false;
+        return true;
+    }
+
+private:
+    float borne(int64_t a, int64_t b) {
+        const size_t t = size_t(a) * size_t(ty_) + size_t(b);
+        if (sale_[t]) {
+            float m = -std::numeric_limits<float>::infinity();
+            const int64_t i1 = std::min<int64_t>(a * kCote + kCote - 1, g_.nx);
+            const int64_t j0 = b * kCote, j1 = std::min<int64_t>(j0 + kCote - 1, g_.ny);
+            for (int64_t i = a * kCote; i <= i1; ++i) {
+                const float* ligne = &g_.h[size_t(i) * size_t(g_.ny + 1)];
+                for (int64_t j = j0; j <= j1; ++j) m = std::max(m, ligne[j]);
+            }
+            haut_[t] = m;
+            sale_[t] = 0;
+        }
+        return haut_[t];
+    }
+
+    const GrilleSimulation& g_;
+    double ix_, iy_;
+    int32_t tx_, ty_;
+    std::vector<float> haut_;
+    std::vector<uint8_t> sale_;
+};
+
 // One run's walk: the tool, the stamp memories and the grid.
 class Marcheur {
 public:
-    Marcheur(GrilleSimulation& g) : g_(g) {
+    Marcheur(GrilleSimulation& g) : g_(g), tuiles_(g) {
         D_ = DIAM_OUTIL;
         R_ = D_ / 2;
         A_ = -1.0f;
@@ -122,21 +178,27 @@ private:
         if (MODE_REVOL) return false;
         const double dx = std::max({0.0, -double(xc), double(xc) - ETENDUE_X});
         const double dy = std::max({0.0, -double(yc), double(yc) - ETENDUE_Y});
+        if (dx == 0 && dy == 0) return false;  // over the stock
         return !(std::hypot(dx, dy) <= taille());
     }
     float rayon_utile(float xc, float yc) const {
         if (MODE_REVOL) return std::min(R_, taille());  // the unrolled stock wraps
         const double fx = std::max(std::fabs(double(xc)), std::fabs(double(xc) - ETENDUE_X));
         const double fy = std::max(std::fabs(double(yc)), std::fabs(double(yc) - ETENDUE_Y));
+        // The distance is never below its larger side: no need to work it out for a tool
+        // smaller than that.
+        if (double(R_) <= std::max(fx, fy) + 2.0 * g_.cx) return R_;
         return float(std::min(double(R_), std::hypot(fx, fy) + 2.0 * g_.cx));
     }
 
     bool boule() const { return LETTRE_OUTIL == "m" || LETTRE_OUTIL == "b" || RAYON_PROFIL != 0; }
     bool en_v() const { return LETTRE_OUTIL == "g"; }
+    enum class Forme { plate, boule, v };
+    Forme forme() const { return boule() ? Forme::boule : en_v() ? Forme::v : Forme::plate; }
 
-    float profil(float r, float z) const {
-        if (boule()) return float(z + R_ - std::sqrt(std::max(0.0, double(R_) * R_ - double(r) * r)));
-        if (en_v()) return r <= D_ / 2 ? z : float(z + (r - D_ / 2) / std::tan(double(A_)));
+    float profil(Forme f, float r, float z) const {
+        if (f == Forme::boule) return float(z + R_ - std::sqrt(std::max(0.0, double(R_) * R_ - double(r) * r)));
+        if (f == Forme::v) return r <= D_ / 2 ? z : float(z + (r - D_ / 2) / std::tan(double(A_)));
         return z;
     }
 
@@ -152,12 +214,42 @@ private:
         if (!(std::fabs(xc - xb_) > 0.3 * g_.cx || std::fabs(yc - yb_) >= 0.3 * g_.cy)) return;
         rayon(zc);
         const float pas = 0.4f * g_.cx, fin = hors_portee(xc, yc) ? 0.0f : rayon_utile(xc, yc);
-        for (float r = g_.cx / 2; r <= fin; r += pas) {
-            const double px = double(sy_) * r / sl_, py = double(sx_) * r / sl_;
-            const float h = profil(r, zc);
-            noeud(float(xc - px), float(yc + py), h);
-            noeud(float(xc + px), float(yc - py), h);
-            noeud(xc, yc, zc);
+        const Forme f = forme();
+        // A side, or the centre, whose points cannot lower any node (the profile is nowhere
+        // below the tip) is passed over; the sides are asked whole first, then a few radii
+        // at a time.
+        constexpr int kGroupe = 4;
+        const float r0 = g_.cx / 2;
+        if (!(r0 <= fin)) {
+            xb_ = xc, yb_ = yc;
+            return;
+        }
+        const bool s = sautable();
+        const bool pc = s && centre_sous(xc, yc, zc);
+        auto cote = [&](double signe, float ra, float rb) {
+            const double xa = xc - signe * (double(sy_) * ra / sl_), xb = xc - signe * (double(sy_) * rb / sl_);
+            const double ya = yc + signe * (double(sx_) * ra / sl_), yb = yc + signe * (double(sx_) * rb / sl_);
+            return tuiles_.sous(std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb), zc);
+        };
+        const bool gauche = s && cote(1, r0, fin), droite = s && cote(-1, r0, fin);
+        float r = r0;
+        while (r <= fin) {
+            float rs[kGroupe];
+            int n = 0;
+            for (; n < kGroupe && r <= fin; ++n, r += pas) rs[n] = r;
+            const bool pg = gauche || (s && cote(1, rs[0], rs[n - 1]));
+            const bool pd = droite || (s && cote(-1, rs[0], rs[n - 1]));
+            if (pg && pd && pc) {
+                en_attente(xc, yc);
+                continue;
+            }
+            for (int k = 0; k < n; ++k) {
+                const double px = double(sy_) * rs[k] / sl_, py = double(sx_) * rs[k] / sl_;
+                const float h = profil(f, rs[k], zc);
+                point(pg, float(xc - px), float(yc + py), h);
+                point(pd, float(xc + px), float(yc - py), h);
+                point(pc, xc, yc, zc);
+            }
         }
         xb_ = xc, yb_ = yc;
     }
@@ -166,15 +258,63 @@ private:
         if (!(std::fabs(xc - xf_) > 0.4 * g_.cx || std::fabs(yc - yf_) >= 0.4 * g_.cy || plongee_)) return;
         rayon(zc);
         const float fin = hors_portee(xc, yc) ? 0.0f : rayon_utile(xc, yc);
-        const bool v = en_v();
+        const Forme f = forme();
+        const bool v = f == Forme::v;
+        // The profile is nowhere below the tip: a disc whose nodes are all at or below the
+        // tip is passed over whole, else ring by ring, else a few points of a ring at a time.
+        const bool tout = sautable() && anneau(0, v).r <= fin && centre_sous(xc, yc, zc) &&
+                          tuiles_.sous(double(xc) - fin, double(yc) - fin, double(xc) + fin, double(yc) + fin, zc);
         for (size_t k = 0;; ++k) {
             const Anneau& a = anneau(k, v);
             if (!(a.r <= fin)) break;
-            const float h = profil(a.r, zc);
-            for (size_t n = 0; n < a.dx.size(); ++n) noeud(float(xc + a.dx[n]), float(yc + a.dy[n]), h);
+            if (tout) continue;
+            const float h = profil(f, a.r, zc);
+            if (sautable() && centre_sous(xc, yc, zc) &&
+                tuiles_.sous(double(xc) - a.r, double(yc) - a.r, double(xc) + a.r, double(yc) + a.r, h)) {
+                en_attente(xc, yc);
+                continue;
+            }
+            for (size_t m = 0; m < a.dx.size(); m += Anneau::kArc) {
+                const size_t m1 = std::min(a.dx.size(), m + Anneau::kArc);
+                const Arc& b = a.arcs[m / Anneau::kArc];
+                if (sautable() && tuiles_.sous(xc + b.x0, yc + b.y0, xc + b.x1, yc + b.y1, h)) {
+                    en_attente(float(xc + a.dx[m1 - 1]), float(yc + a.dy[m1 - 1]));
+                    continue;
+                }
+                for (size_t n = m; n < m1; ++n) noeud(float(xc + a.dx[n]), float(yc + a.dy[n]), h);
+            }
             noeud(xc, yc, zc);
         }
+        if (tout) en_attente(xc, yc);
         xf_ = xc, yf_ = yc;
+    }
+
+    // Passing points over needs the node of the last of them only when a later point
+    // lowers a node: it is worked out then.
+    bool sautable() const { return !MODE_REVOL && !SIMULATION_EXHAUSTIVE; }
+    void point(bool passe, float x, float y, float h) {
+        if (passe)
+            en_attente(x, y);
+        else
+            noeud(x, y, h);
+    }
+    void en_attente(float x, float y) {
+        attente_ = true;
+        ax_ = x, ay_ = y;
+    }
+    void resoudre_attente() {
+        if (!attente_) return;
+        attente_ = false;
+        pi_ = int64_t(std::floor(double(ax_ / g_.cx)));
+        pj_ = int64_t(std::floor(double(ay_ / g_.cy)));
+    }
+    // The centre update cannot lower its node.
+    bool centre_sous(float xc, float yc, float zc) const {
+        const double fi = std::floor(double(xc / g_.cx)), fj = std::floor(double(yc / g_.cy));
+        if (!(std::fabs(fi) < 1e9 && std::fabs(fj) < 1e9)) return false;
+        const int64_t i = int64_t(fi), j = int64_t(fj);
+        if (!g_.contient(i, j)) return true;
+        return !(zc < g_.h[size_t(i) * size_t(g_.ny + 1) + size_t(j)]);
     }
 
     void noeud(float x, float y, float h) {
@@ -182,6 +322,7 @@ private:
         // A point far beyond any grid is simply off the stock.
         if (!(std::fabs(fi) < 2e9 && std::fabs(fj) < 2e9)) return;
         int64_t i = int64_t(fi), j = int64_t(fj);
+        resoudre_attente();
         if (i == pi_ && j == pj_) return;
         if (MODE_REVOL) {
             i = i % g_.nx;
@@ -192,6 +333,7 @@ private:
             float& H = g_.h[n];
             if (h < H) {
                 H = h - 0.05f;
+                tuiles_.abaisse(i, j);
                 if (!plongee_) g_.direction[n] = direction_;
                 if (H < PROFONDEUR_MAXI) PROFONDEUR_MAXI = H;
             }
@@ -201,9 +343,14 @@ private:
 
     // The rings of a footprint depend only on the cell size and the tool kind: their
     // points are worked out once per run.
+    struct Arc {
+        double x0, y0, x1, y1;  // bounding box of a few consecutive points, from the centre
+    };
     struct Anneau {
+        static constexpr size_t kArc = 16;
         float r = 0;
         std::vector<double> dx, dy;
+        std::vector<Arc> arcs;
     };
     const Anneau& anneau(size_t k, bool v) {
         std::vector<Anneau>& liste = anneaux_[v ? 1 : 0];
@@ -218,16 +365,25 @@ private:
                     a.dx.push_back(a.r * std::cos(th));
                     a.dy.push_back(a.r * std::sin(th));
                 }
+            for (size_t m = 0; m < a.dx.size(); m += Anneau::kArc) {
+                const size_t m1 = std::min(a.dx.size(), m + Anneau::kArc);
+                const auto [x0, x1] = std::minmax_element(a.dx.begin() + long(m), a.dx.begin() + long(m1));
+                const auto [y0, y1] = std::minmax_element(a.dy.begin() + long(m), a.dy.begin() + long(m1));
+                a.arcs.push_back({*x0, *y0, *x1, *y1});
+            }
             liste.push_back(std::move(a));
         }
         return liste[k];
     }
 
     GrilleSimulation& g_;
+    CarteTuiles tuiles_;
     std::vector<Anneau> anneaux_[2];
     float D_, R_, A_, ez_;
     float xb_ = -1, yb_ = -1, xf_ = -1, yf_ = -1;
     int64_t pi_ = -1, pj_ = -1;
+    bool attente_ = false;
+    float ax_ = 0, ay_ = 0;
     bool plongee_ = false;
     int16_t direction_ = -1;
     float sx_ = 0, sy_ = 0;

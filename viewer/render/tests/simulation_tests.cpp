@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "fixture.hpp"
@@ -120,6 +121,53 @@ TEST_F(RenderSimulation, TwoStepPlungeStampsOnlyAtTheBottom) {
     EXPECT_NEAR(hauteur(g, 10, 5), -2.05f, 1e-6);
     EXPECT_NEAR(hauteur(g, 10.8, 5), -2.05f, 1e-6);
     EXPECT_EQ(g.D(int64_t(10 / g.cx), int64_t(5 / g.cy)), -1);  // plunges leave no direction
+}
+
+TEST_F(RenderSimulation, PassingOverPointsGivesTheSameGridAsVisitingThemAll) {
+    // Crossing passes at several depths and directions with each tool shape, plunges,
+    // moves leaving the stock, short chained moves and ramps.
+    struct Outil {
+        int32_t type;
+        float dx, dy, dz;
+        int32_t a, b;
+    };
+    for (Outil o : {Outil{10, 0, 0, 0, 300, 0}, Outil{11, 0, 0, 0, 250, 0}, Outil{18, 0, 0, 0, 40, 60},
+                    Outil{21, 0.0004f, 0.0002f, 0.2f, 100, 0}}) {
+        vider_mouvements();
+        DEC_X = 1, DEC_Y = 1;
+        mvt(o.type, o.dx, o.dy, o.dz, o.a, o.b);
+        uint32_t graine = 12345;
+        auto hasard = [&](float lo, float hi) {
+            graine = graine * 1103515245u + 12345u;
+            return lo + (hi - lo) * float((graine >> 8) & 0xFFFF) / 65535.0f;
+        };
+        float x = 1, y = 1, z = 0;
+        for (int k = 0; k < 400; ++k) {
+            const int genre = k % 5;
+            float nx = x, ny = y, nz = z;
+            if (genre == 0) nz = hasard(-2.5f, 0.5f);                  // plunge or rise
+            else if (genre == 1) nx = hasard(-2, 22), ny = hasard(-2, 12);  // a long diagonal
+            else if (genre == 2) nx = x + hasard(-0.3f, 0.3f);           // short chained moves
+            else if (genre == 3) nx = hasard(0, 20), nz = hasard(-2, 0);   // a ramp along X
+            else ny = hasard(0, 10);                                      // along Y
+            mvt(0, nx - x, ny - y, nz - z);
+            x = nx, y = ny, z = nz;
+        }
+        // The tool record sets the engraving flag during the walk; both runs start alike.
+        const auto drapeau = DRAPEAU_BOULE_GRAVURE;
+        GrilleSimulation rapide = simuler();
+        const float p_rapide = PROFONDEUR_MAXI;
+        DRAPEAU_BOULE_GRAVURE = drapeau;
+        SIMULATION_EXHAUSTIVE = true;
+        GrilleSimulation complet = simuler();
+        SIMULATION_EXHAUSTIVE = false;
+        ASSERT_EQ(rapide.nx, complet.nx);
+        EXPECT_EQ(rapide.h, complet.h) << "tool type " << o.type;
+        EXPECT_EQ(rapide.direction, complet.direction) << "tool type " << o.type;
+        EXPECT_EQ(p_rapide, PROFONDEUR_MAXI) << "tool type " << o.type;
+        // Not a vacuous comparison: the job cuts a good part of the stock.
+        EXPECT_GT(std::count_if(complet.h.begin(), complet.h.end(), [](float v) { return v < 0; }), 5000);
+    }
 }
 
 TEST_F(RenderSimulation, StopRequestAndFaultsEndTheRun) {

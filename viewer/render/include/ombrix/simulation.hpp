@@ -47,6 +47,9 @@ ResolutionGrille RESOLUTION_GRILLE(bool haute_resolution);
 // stock and the final depth. False when the run ended early (stop request, fault): the
 // grid is then not to be drawn.
 bool SIMULER_GRILLE(GrilleSimulation& g, bool haute_resolution, const OptionsSimulation& o);
+// The walk passes over the sample points that cannot lower any node; true makes it visit
+// every one of them, the plain way the fast one must agree with node for node.
+inline bool SIMULATION_EXHAUSTIVE = false;
 // The scrap removal of the cut-out views at scrap level zr.
 void EVIDAGE(GrilleSimulation& g, float zr, const OptionsSimulation& o);
 // Meshes the final grid into squares and walls, then reports the size in the status
