@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "suite/host.hpp"
+#include "vakorviewer/chemin.hpp"
 #include "vignette.hpp"
 
 namespace vakor {
@@ -25,7 +26,7 @@ void* CVakorViewerExt::find_interface(const IID& iid) {
 std::string CVakorViewerExt::Chemin() const {
     size_t n = 0;
     while (n < kLongueurChemin && CheminFichier[n] != 0) ++n;
-    return QString::fromUtf16(CheminFichier, static_cast<qsizetype>(n)).toStdString();
+    return chemin_octets(std::u16string_view(CheminFichier, n));
 }
 
 // ---------------------------------------------------------------- IPersistFile

@@ -83,7 +83,8 @@ inline bool BudgetEpuise() { return Tick() - DebutExtraction.load(std::memory_or
 
 class CVakorViewerExt final : public suite::com::Object<IPersistFile, IExtractImage2> {
 public:
-    static constexpr int32_t kLongueurChemin = 500;
+    // A Linux path of up to 4095 bytes and its terminator.
+    static constexpr int32_t kLongueurChemin = 4096;
     // Thumbnails larger than this are refused (the picture is drawn at twice the size).
     static constexpr int32_t kTailleMax = 2048;
 
@@ -119,7 +120,7 @@ public:
     std::optional<QImage> DrawPaths(bool plat);
     std::optional<QImage> DrawTriangles();
 
-    std::string Chemin() const;  // CheminFichier as UTF-8
+    std::string Chemin() const;  // CheminFichier as the file name's bytes
 
     SIZE TailleDemandee;
     char16_t CheminFichier[kLongueurChemin] = {};
