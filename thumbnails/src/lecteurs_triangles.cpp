@@ -1,4 +1,10 @@
 // C3D and STL: surfaces as triangles, one point triple per triangle.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -95,9 +101,7 @@ bool CVakorViewerExt::ReadStl(const std::string& chemin) {
     if (!f.f) return false;
     const int64_t taille = f.f->Taille;
     char* d = f.donnees();
-    bool ascii = taille <= 83;
-    for (int64_t i = 0; !ascii && i + 6 <= taille; ++i)
-        ascii = (d[i] | 0x20) == 'v' && strncasecmp(d + i, "vertex", 6) == 0;
+    const bool ascii = taille <= 83 || ContientVertex(d, taille);
     if (!ascii) {
         int32_t t;
         std::memcpy(&t, d + 80, 4);
@@ -141,6 +145,65 @@ bool CVakorViewerExt::ReadStl(const std::string& chemin) {
         PointsVignette.Ajouter(s);
     }
     return true;
+}
+
+bool ContientVertex(const char* d, int64_t taille) {
+    // Both letter cases are searched with memchr, each position kept until passed.
+    const char* const fin = d + taille - 5;  // the last place where six bytes fit
+    const char* v = d;
+    const char* V = d;
+    for (const char* p = d; p < fin;) {
+        if (v && v < p) v = static_cast<const char*>(std::memchr(p, 'v', static_cast<size_t>(fin - p)));
+        if (V && V < p) V = static_cast<const char*>(std::memchr(p, 'V', static_cast<size_t>(fin - p)));
+        if (!v && !V) return false;
+        p = !v ? V : !V ? v : std::min(v, V);
+        if (strncasecmp(p, "vertex", 6) == 0) return true;
+        ++p;
+    }
+    return false;
+}
+
+namespace {
+
+// A file mapped read-only for one request.
+struct Projection {
+    explicit Projection(const std::string& chemin) {
+        const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat etat {};
+        if (::fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode) && etat.st_size > 0 && etat.st_size <= kTailleMaxFichier) {
+            void* p = ::mmap(nullptr, static_cast<size_t>(etat.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (p != MAP_FAILED) {
+                d = static_cast<const char*>(p);
+                taille = etat.st_size;
+            }
+        }
+        ::close(fd);
+    }
+    ~Projection() {
+        if (d) ::munmap(const_cast<char*>(d), static_cast<size_t>(taille));
+    }
+    Projection(const Projection&) = delete;
+    Projection& operator=(const Projection&) = delete;
+    const char* d = nullptr;
+    int64_t taille = 0;
+};
+
+}  // namespace
+
+CVakorViewerExt::ResultatStl CVakorViewerExt::DessinerStl(const std::string& chemin, std::optional<QImage>& dib) {
+    PointsVignette.Vider();
+    Projection f(chemin);
+    // The same checks as ReadStl, on the file in place.
+    if (!f.d || f.taille <= 83 || ContientVertex(f.d, f.taille)) return ResultatStl::Lecteur;
+    int32_t t;
+    std::memcpy(&t, f.d + 80, 4);
+    if (t < 1) return ResultatStl::Lecteur;
+    const int64_t reste = f.taille - 84;
+    if (reste % t != 0 || reste / t < 48 || 3 * int64_t(t) > INT32_MAX) return ResultatStl::Echec;
+    bool lu = false;
+    dib = DessinerTrianglesStl(f.d + 84, reste / t, t, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy, lu);
+    return lu ? ResultatStl::Dessin : ResultatStl::Echec;
 }
 
 }  // namespace vakor
