@@ -148,18 +148,20 @@ bool CVakorViewerExt::ReadStl(const std::string& chemin) {
 }
 
 bool ContientVertex(const char* d, int64_t taille) {
-    // Both letter cases are searched with memchr, each position kept until passed.
-    const char* const fin = d + taille - 5;  // the last place where six bytes fit
-    const char* v = d;
-    const char* V = d;
-    for (const char* p = d; p < fin;) {
-        if (v && v < p) v = static_cast<const char*>(std::memchr(p, 'v', static_cast<size_t>(fin - p)));
-        if (V && V < p) V = static_cast<const char*>(std::memchr(p, 'V', static_cast<size_t>(fin - p)));
-        if (!v && !V) return false;
-        p = !v ? V : !V ? v : std::min(v, V);
-        if (strncasecmp(p, "vertex", 6) == 0) return true;
-        ++p;
+    // Eight bytes at a time: a byte is 'v' or 'V' when, with the case bit set, it equals 'v'.
+    constexpr uint64_t kUns = 0x0101010101010101ull, kHauts = 0x8080808080808080ull;
+    const int64_t fin = taille - 5;  // the last place where six bytes fit, plus one
+    int64_t i = 0;
+    for (; i + 8 <= fin; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, d + i, 8);
+        const uint64_t y = (x | (kUns * 0x20)) ^ (kUns * 'v');
+        if (((y - kUns) & ~y & kHauts) == 0) continue;  // no byte of the eight is a v
+        for (int64_t k = i; k < i + 8; ++k)
+            if ((d[k] | 0x20) == 'v' && strncasecmp(d + k, "vertex", 6) == 0) return true;
     }
+    for (; i < fin; ++i)
+        if ((d[i] | 0x20) == 'v' && strncasecmp(d + i, "vertex", 6) == 0) return true;
     return false;
 }
 

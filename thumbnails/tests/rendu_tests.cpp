@@ -147,3 +147,16 @@ TEST_F(VakorRendu, BinaryStlDrawnInPlaceIsThePictureOfTheReaderAndRenderer) {
     DebutExtraction = Tick() - 3 * kBudgetMs;
     EXPECT_EQ(o->DessinerStl(Ecrire("en_place_budget.stl", stl(50)), dib), CVakorViewerExt::ResultatStl::Echec);
 }
+
+TEST(VakorStl, TheAsciiFormIsTheWordVertexAnywhereInAnyCase) {
+    struct Cas {
+        std::string texte;
+        bool ascii;
+    };
+    const Cas cas[] = {
+        {"vertex", true},           {"12345VeRtEx", true},       {std::string(13, '\xf6') + "VERTEX", true},
+        {"1234567vertex 1 2", true}, {"vertexe", true},          {"verte", false},
+        {"v e r t e x vvvvVVVV", false}, {std::string(40, 'v') + "ertx", false}, {"", false},
+    };
+    for (const Cas& c : cas) EXPECT_EQ(ContientVertex(c.texte.data(), int64_t(c.texte.size())), c.ascii) << c.texte;
+}
