@@ -147,8 +147,17 @@ bool CVakorViewerExt::ReadStl(const std::string& chemin) {
     return true;
 }
 
+namespace {
+// The six bytes at `p` spell "vertex" in any letter case (a letter's case is its 0x20 bit).
+bool Vertex(const char* p) {
+    return (p[0] | 0x20) == 'v' && (p[1] | 0x20) == 'e' && (p[2] | 0x20) == 'r' && (p[3] | 0x20) == 't' &&
+           (p[4] | 0x20) == 'e' && (p[5] | 0x20) == 'x';
+}
+}  // namespace
+
 bool ContientVertex(const char* d, int64_t taille) {
-    // Eight bytes at a time: a byte is 'v' or 'V' when, with the case bit set, it equals 'v'.
+    // Eight bytes at a time: a byte is 'v' or 'V' when, with the case bit set, it equals 'v';
+    // only the bytes so marked are looked at.
     constexpr uint64_t kUns = 0x0101010101010101ull, kHauts = 0x8080808080808080ull;
     const int64_t fin = taille - 5;  // the last place where six bytes fit, plus one
     int64_t i = 0;
@@ -156,12 +165,11 @@ bool ContientVertex(const char* d, int64_t taille) {
         uint64_t x;
         std::memcpy(&x, d + i, 8);
         const uint64_t y = (x | (kUns * 0x20)) ^ (kUns * 'v');
-        if (((y - kUns) & ~y & kHauts) == 0) continue;  // no byte of the eight is a v
-        for (int64_t k = i; k < i + 8; ++k)
-            if ((d[k] | 0x20) == 'v' && strncasecmp(d + k, "vertex", 6) == 0) return true;
+        for (uint64_t m = (y - kUns) & ~y & kHauts; m != 0; m &= m - 1)
+            if (Vertex(d + i + __builtin_ctzll(m) / 8)) return true;
     }
     for (; i < fin; ++i)
-        if ((d[i] | 0x20) == 'v' && strncasecmp(d + i, "vertex", 6) == 0) return true;
+        if (Vertex(d + i)) return true;
     return false;
 }
 
