@@ -56,27 +56,6 @@ const std::string& StlAscii() {
     return c;
 }
 
-const std::string& StlBinaire() {
-    static const std::string c = [] {
-        const std::string p = Chemin("binary.stl");
-        FILE* f = std::fopen(p.c_str(), "wb");
-        char entete[80] = {};
-        std::fwrite(entete, 1, 80, f);
-        const int32_t n = 2 * 700 * 700;
-        std::fwrite(&n, 4, 1, f);
-        Surface(700, [](FILE* f, const float* t, void*) {
-            const float normale[3] = {0, 0, 1};
-            const uint16_t attribut = 0;
-            std::fwrite(normale, 4, 3, f);
-            std::fwrite(t, 4, 9, f);
-            std::fwrite(&attribut, 2, 1, f);
-        }, f, nullptr);
-        std::fclose(f);
-        return p;
-    }();
-    return c;
-}
-
 // A binary terrain of 2 x n x n triangles.
 std::string Terrain(int n) {
     const std::string p = Chemin(("terrain" + std::to_string(n) + ".stl").c_str());
@@ -94,6 +73,11 @@ std::string Terrain(int n) {
     }, f, nullptr);
     std::fclose(f);
     return p;
+}
+
+const std::string& StlBinaire() {
+    static const std::string c = Terrain(700);
+    return c;
 }
 
 // 1,000,000 and 3,000,000 triangles.
@@ -225,7 +209,7 @@ int main(int argc, char** argv) {
     StlAscii(), StlBinaire(), Grv(), Dxf(), Terrain1M(), Terrain3M();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const char* n : {"ascii.stl", "binary.stl", "segments.grv", "arcs.dxf", "terrain707.stl", "terrain1225.stl"})
+    for (const char* n : {"ascii.stl", "terrain700.stl", "segments.grv", "arcs.dxf", "terrain707.stl", "terrain1225.stl"})
         std::remove(Chemin(n).c_str());
     return 0;
 }
