@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -46,7 +47,17 @@ const std::string& StlAscii() {
         std::fputs("solid bench\n", f);
         Surface(300, [](FILE* f, const float* t, void*) {
             std::fputs(" facet normal 0 0 1\n  outer loop\n", f);
-            for (int k = 0; k < 3; ++k) std::fprintf(f, "   vertex %g %g %g\n", t[3 * k], t[3 * k + 1], t[3 * k + 2]);
+            for (int k = 0; k < 3; ++k) {
+                // Numbers written the same whatever the locale.
+                char ligne[96] = "   vertex";
+                char* p = ligne + 9;
+                for (int c = 0; c < 3; ++c) {
+                    *p++ = ' ';
+                    p = std::to_chars(p, ligne + sizeof ligne - 2, t[3 * k + c]).ptr;
+                }
+                *p++ = '\n';
+                std::fwrite(ligne, 1, static_cast<size_t>(p - ligne), f);
+            }
             std::fputs("  endloop\n endfacet\n", f);
         }, f, nullptr);
         std::fputs("endsolid bench\n", f);
