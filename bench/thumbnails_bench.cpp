@@ -5,6 +5,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -44,7 +47,17 @@ const std::string& StlAscii() {
         std::fputs("solid bench\n", f);
         Surface(300, [](FILE* f, const float* t, void*) {
             std::fputs(" facet normal 0 0 1\n  outer loop\n", f);
-            for (int k = 0; k < 3; ++k) std::fprintf(f, "   vertex %g %g %g\n", t[3 * k], t[3 * k + 1], t[3 * k + 2]);
+            for (int k = 0; k < 3; ++k) {
+                // Numbers written the same whatever the locale.
+                char ligne[96] = "   vertex";
+                char* p = ligne + 9;
+                for (int c = 0; c < 3; ++c) {
+                    *p++ = ' ';
+                    p = std::to_chars(p, ligne + sizeof ligne - 2, t[3 * k + c]).ptr;
+                }
+                *p++ = '\n';
+                std::fwrite(ligne, 1, static_cast<size_t>(p - ligne), f);
+            }
             std::fputs("  endloop\n endfacet\n", f);
         }, f, nullptr);
         std::fputs("endsolid bench\n", f);
@@ -54,24 +67,37 @@ const std::string& StlAscii() {
     return c;
 }
 
+// A binary terrain of 2 x n x n triangles.
+std::string Terrain(int n) {
+    const std::string p = Chemin(("terrain" + std::to_string(n) + ".stl").c_str());
+    FILE* f = std::fopen(p.c_str(), "wb");
+    char entete[80] = {};
+    std::fwrite(entete, 1, 80, f);
+    const int32_t t = 2 * n * n;
+    std::fwrite(&t, 4, 1, f);
+    Surface(n, [](FILE* f, const float* t, void*) {
+        const float normale[3] = {0, 0, 1};
+        const uint16_t attribut = 0;
+        std::fwrite(normale, 4, 3, f);
+        std::fwrite(t, 4, 9, f);
+        std::fwrite(&attribut, 2, 1, f);
+    }, f, nullptr);
+    std::fclose(f);
+    return p;
+}
+
 const std::string& StlBinaire() {
-    static const std::string c = [] {
-        const std::string p = Chemin("binary.stl");
-        FILE* f = std::fopen(p.c_str(), "wb");
-        char entete[80] = {};
-        std::fwrite(entete, 1, 80, f);
-        const int32_t n = 2 * 700 * 700;
-        std::fwrite(&n, 4, 1, f);
-        Surface(700, [](FILE* f, const float* t, void*) {
-            const float normale[3] = {0, 0, 1};
-            const uint16_t attribut = 0;
-            std::fwrite(normale, 4, 3, f);
-            std::fwrite(t, 4, 9, f);
-            std::fwrite(&attribut, 2, 1, f);
-        }, f, nullptr);
-        std::fclose(f);
-        return p;
-    }();
+    static const std::string c = Terrain(700);
+    return c;
+}
+
+// 1,000,000 and 3,000,000 triangles.
+const std::string& Terrain1M() {
+    static const std::string c = Terrain(707);
+    return c;
+}
+const std::string& Terrain3M() {
+    static const std::string c = Terrain(1225);
     return c;
 }
 
@@ -136,6 +162,49 @@ void BM_DessinChemins(benchmark::State& s) {
     });
 }
 
+// A 256-pixel thumbnail of a large terrain as the file manager asks for it, within the
+// real budget: the slowest run and the runs that gave no picture. "avant" is the former
+// road (the whole file into one heap block, the point list, then the renderer), kept for
+// ASCII files; "apres" the file mapped and drawn in place.
+template <bool kAvant>
+void Vignette(benchmark::State& etat, const std::string& (*fichier)()) {
+    const std::u16string chemin(fichier().begin(), fichier().end());
+    double pire = 0;
+    int64_t echecs = 0;
+    for (auto _ : etat) {
+        CVakorViewerExt* o = new CVakorViewerExt();
+        const auto debut = std::chrono::steady_clock::now();
+        o->Load(chemin.c_str(), 0);
+        uint32_t drapeaux = 0;
+        const vakor::SIZE taille{256, 256};
+        o->GetLocation(nullptr, 0, nullptr, &taille, 32, &drapeaux);
+        bool image = false;
+        if (kAvant) {
+            vakor::DebutExtraction = vakor::Tick();
+            image = o->ReadStl(fichier()) && o->DrawTriangles().has_value();
+        } else {
+            vakor::HBITMAP b = nullptr;
+            image = o->Extract(&b) == suite::com::S_OK;
+            delete b;
+        }
+        pire = std::max(pire, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count());
+        echecs += !image;
+        o->Release();
+    }
+    etat.counters["pire_ms"] = pire;
+    etat.counters["sans_image"] = static_cast<double>(echecs);
+    etat.counters["pic_Mo"] = PicMemoireMo();
+}
+void BM_Terrain1M_avant(benchmark::State& s) { Vignette<true>(s, Terrain1M); }
+void BM_Terrain1M_apres(benchmark::State& s) { Vignette<false>(s, Terrain1M); }
+void BM_Terrain3M_avant(benchmark::State& s) { Vignette<true>(s, Terrain3M); }
+void BM_Terrain3M_apres(benchmark::State& s) { Vignette<false>(s, Terrain3M); }
+
+// The "apres" roads first: the peak memory printed is the process's so far.
+BENCHMARK(BM_Terrain1M_apres)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Terrain3M_apres)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Terrain1M_avant)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Terrain3M_avant)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StlAscii)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StlBinaire)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrvTexte)->Unit(benchmark::kMillisecond);
@@ -148,9 +217,10 @@ BENCHMARK(BM_DessinChemins)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     // The files are written before any measure.
-    StlAscii(), StlBinaire(), Grv(), Dxf();
+    StlAscii(), StlBinaire(), Grv(), Dxf(), Terrain1M(), Terrain3M();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const char* n : {"ascii.stl", "binary.stl", "segments.grv", "arcs.dxf"}) std::remove(Chemin(n).c_str());
+    for (const char* n : {"ascii.stl", "terrain700.stl", "segments.grv", "arcs.dxf", "terrain707.stl", "terrain1225.stl"})
+        std::remove(Chemin(n).c_str());
     return 0;
 }

@@ -56,7 +56,7 @@ std::string bitmap(const QRcode* code, int module, int margin) {
 }  // namespace
 
 // Writes the code of `text` (UTF-8, the system's code page) as a bitmap at `bmp_path`. Returns 1 on success and
-// 0 when the text cannot be encoded or the file cannot be written.
+// 0 when the text cannot be encoded in a picture of 200 pixels or the file cannot be written.
 extern "C" __attribute__((visibility("default"))) int QR_ENCODE_BMP(const char* text, const char* bmp_path) {
     if (!text || !bmp_path) return 0;
     // Text beyond ASCII is marked as UTF-8 (ECI 26) so that readers do not guess a charset.
@@ -64,18 +64,24 @@ extern "C" __attribute__((visibility("default"))) int QR_ENCODE_BMP(const char* 
     bool ascii = true;
     for (int i = 0; i < n; ++i)
         if (static_cast<unsigned char>(text[i]) >= 0x80) ascii = false;
-    QRinput* input = QRinput_new2(0, QR_ECLEVEL_M);
-    if (!input) return 0;
-    QRcode* code = nullptr;
-    if ((ascii || QRinput_appendECIheader(input, 26) == 0) &&
-        QRinput_append(input, QR_MODE_8, n, reinterpret_cast<const unsigned char*>(text)) == 0)
-        code = QRcode_encodeInput(input);
-    QRinput_free(input);
-    if (!code) return 0;
-    // Modules as large as fit the 200-pixel picture, at least 2 pixels, 4 modules of quiet zone.
+    // Modules of at least 2 pixels (decoders miss single-pixel ones) and 4 modules of quiet
+    // zone within the 200-pixel picture: a text that fits at level M only with larger
+    // symbols takes level L; one that fits neither is refused rather than cut.
     const int margin = 4;
-    int module = 200 / (code->width + 2 * margin);
-    if (module < 2) module = 2;
+    QRcode* code = nullptr;
+    for (QRecLevel niveau : {QR_ECLEVEL_M, QR_ECLEVEL_L}) {
+        QRinput* input = QRinput_new2(0, niveau);
+        if (!input) return 0;
+        if ((ascii || QRinput_appendECIheader(input, 26) == 0) &&
+            QRinput_append(input, QR_MODE_8, n, reinterpret_cast<const unsigned char*>(text)) == 0)
+            code = QRcode_encodeInput(input);
+        QRinput_free(input);
+        if (code && 2 * (code->width + 2 * margin) <= 200) break;
+        QRcode_free(code);
+        code = nullptr;
+    }
+    if (!code) return 0;
+    const int module = 200 / (code->width + 2 * margin);
     std::string bytes = bitmap(code, module, margin);
     QRcode_free(code);
     std::FILE* f = std::fopen(bmp_path, "wb");

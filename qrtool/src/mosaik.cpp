@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iostream>
 
 #include "decodeur.hpp"
 #include "suite/guard.hpp"
@@ -125,6 +126,15 @@ void Mosaik::vider_images() {
     }
 }
 
+void Mosaik::signaler(const std::string& texte, suite::MsgIcon icone) {
+    // Batch mode is called by other programs, often with no one to answer a box.
+    if (en_lot_) {
+        std::cerr << "mosaik: " << texte << '\n';
+        return;
+    }
+    suite::host().message_box(texte, suite::MsgButtons::Ok, kTitre, icone);
+}
+
 void Mosaik::EFFACER() {
     suite::step([&] { CHEMIN().set_text(""); });
     vider_images();
@@ -176,17 +186,14 @@ bool Mosaik::DESS_QR() {
     }
     suite::step([&] { IMA_QR().set_visible(true); });
     suite::step([&] { form_->set_mouse_pointer(MousePointer::Default); });
-    if (!ok)
-        suite::host().message_box("Le QR-code n'a pas pu être créé.", suite::MsgButtons::Ok, kTitre,
-                                  suite::MsgIcon::Exclamation);
+    if (!ok) signaler("Le QR-code n'a pas pu être créé.", suite::MsgIcon::Exclamation);
     return ok;
 }
 
 void Mosaik::LIRE_QR(const std::string& chemin) {
     // The path goes to the decoder as one argument, whatever it holds.
     Sortie s = EXECUTER_DOS(decodeur.string(), {"-D", "--raw", "--nodbus", chemin});
-    if (!s.erreur.empty())
-        suite::host().message_box(s.erreur, suite::MsgButtons::Ok, kTitre, suite::MsgIcon::None);
+    if (!s.erreur.empty()) signaler(s.erreur, suite::MsgIcon::None);
     std::string texte = texte_decode(s.texte);
     // Each symbol ends with a line end: keep those between symbols, not the last one.
     if (!texte.empty() && texte.back() == '\n') texte.pop_back();
@@ -291,20 +298,35 @@ void Mosaik::commande(int index) {
 }
 
 bool Mosaik::lot(const std::string& texte) {
+    en_lot_ = true;
     KILLER(f("QR-CODE.BMP").string());
     KILLER(f("QR-CODE.OK").string());
     KILLER(f("QR-CODE_TMP.bmp").string());
     suite::step([&] { CHEMIN().set_text(texte); });
     bool ok = DESS_QR() && CREER_QR();
+    const fs::path bmp = f("QR-CODE.BMP");
+    if (ok) {
+        ok = QRsav().image().save(QString::fromStdString(bmp.string()), "BMP");
+        if (!ok) signaler("QR-CODE.BMP n'a pas pu être écrit.", suite::MsgIcon::Exclamation);
+    }
+    if (ok) {
+        // The caller trusts the marker: it only comes with a picture that reads back as the text.
+        Sortie s = EXECUTER_DOS(decodeur.string(), {"-D", "--raw", "--nodbus", bmp.string()});
+        std::string relu = texte_decode(s.texte);
+        if (!relu.empty() && relu.back() == '\n') relu.pop_back();
+        ok = s.erreur.empty() && relu == texte;
+        if (!ok) signaler("Le QR-code ne se relit pas" + (s.erreur.empty() ? std::string(".") : " : " + s.erreur),
+                          suite::MsgIcon::Exclamation);
+    }
     if (ok) {
         suite::step([&] {
             if (bureau_.copier_image) bureau_.copier_image(QRsav().image());
         });
         // The marker is written last, and only after a complete picture.
-        ok = QRsav().image().save(QString::fromStdString(f("QR-CODE.BMP").string()), "BMP");
-        if (ok) ok = suite::write_file_atomic(f("QR-CODE.OK"), "\r\n");
-        if (!ok) KILLER(f("QR-CODE.BMP").string());
+        ok = suite::write_file_atomic(f("QR-CODE.OK"), "\r\n");
+        if (!ok) signaler("QR-CODE.OK n'a pas pu être écrit.", suite::MsgIcon::Exclamation);
     }
+    if (!ok) KILLER(bmp.string());
     KILLER(f("QR-CODE_TMP.bmp").string());
     KILLER(f("MOSAIK.bmp").string());
     return ok;

@@ -4,13 +4,17 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "suite/forms/form.hpp"
+#include "suite/host.hpp"
 
 class QImage;
 
 namespace mosaik {
+
+class Mosaik;
 
 constexpr const char* kTitre = "Mosaik MAKER V1.20";
 constexpr const char* kPasDeCode = "Pas de QR-code trouvé...";
@@ -25,6 +29,11 @@ struct Bureau {
     std::function<bool(const QImage&)> imprimer;
 };
 Bureau bureau_qt();
+
+// The program as it runs: its window or, with arguments, its batch mode. `main` and the
+// tests start it here; `pret` (when given) runs once the window is shown, before the
+// event loop. Returns the exit status.
+int programme(int argc, char** argv, const std::function<void(Mosaik&)>& pret = {});
 
 class Mosaik {
 public:
@@ -49,7 +58,9 @@ public:
     void commande(int index);
 
     // Batch mode: encodes `texte`, leaves the picture in the clipboard and in QR-CODE.BMP,
-    // then writes QR-CODE.OK. Returns false (and writes neither) when no picture was made.
+    // then writes QR-CODE.OK. Returns false (and writes neither) when no picture was made
+    // or when the picture does not read back as `texte`. Shows no window: failures go to
+    // the standard error stream.
     bool lot(const std::string& texte);
 
     const std::filesystem::path& dossier() const { return dossier_; }
@@ -59,11 +70,14 @@ public:
 private:
     void construire();
     void vider_images();
+    // A message box, or in batch mode a line on the standard error stream.
+    void signaler(const std::string& texte, suite::MsgIcon icone);
     std::filesystem::path f(const char* nom) const { return dossier_ / nom; }
 
     std::filesystem::path dossier_;
     Bureau bureau_;
     std::unique_ptr<suite::forms::Form> form_;
+    bool en_lot_ = false;
     void* bibliotheque_ = nullptr;
     using Encodeur = int (*)(const char*, const char*);
     Encodeur encodeur_ = nullptr;

@@ -1,4 +1,10 @@
 // C3D and STL: surfaces as triangles, one point triple per triangle.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -95,9 +101,7 @@ bool CVakorViewerExt::ReadStl(const std::string& chemin) {
     if (!f.f) return false;
     const int64_t taille = f.f->Taille;
     char* d = f.donnees();
-    bool ascii = taille <= 83;
-    for (int64_t i = 0; !ascii && i + 6 <= taille; ++i)
-        ascii = (d[i] | 0x20) == 'v' && strncasecmp(d + i, "vertex", 6) == 0;
+    const bool ascii = taille <= 83 || ContientVertex(d, taille);
     if (!ascii) {
         int32_t t;
         std::memcpy(&t, d + 80, 4);
@@ -141,6 +145,75 @@ bool CVakorViewerExt::ReadStl(const std::string& chemin) {
         PointsVignette.Ajouter(s);
     }
     return true;
+}
+
+namespace {
+// The six bytes at `p` spell "vertex" in any letter case (a letter's case is its 0x20 bit).
+bool Vertex(const char* p) {
+    return (p[0] | 0x20) == 'v' && (p[1] | 0x20) == 'e' && (p[2] | 0x20) == 'r' && (p[3] | 0x20) == 't' &&
+           (p[4] | 0x20) == 'e' && (p[5] | 0x20) == 'x';
+}
+}  // namespace
+
+bool ContientVertex(const char* d, int64_t taille) {
+    // Eight bytes at a time: a byte is 'v' or 'V' when, with the case bit set, it equals 'v';
+    // only the bytes so marked are looked at.
+    constexpr uint64_t kUns = 0x0101010101010101ull, kHauts = 0x8080808080808080ull;
+    const int64_t fin = taille - 5;  // the last place where six bytes fit, plus one
+    int64_t i = 0;
+    for (; i + 8 <= fin; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, d + i, 8);
+        const uint64_t y = (x | (kUns * 0x20)) ^ (kUns * 'v');
+        for (uint64_t m = (y - kUns) & ~y & kHauts; m != 0; m &= m - 1)
+            if (Vertex(d + i + __builtin_ctzll(m) / 8)) return true;
+    }
+    for (; i < fin; ++i)
+        if (Vertex(d + i)) return true;
+    return false;
+}
+
+namespace {
+
+// A file mapped read-only for one request.
+struct Projection {
+    explicit Projection(const std::string& chemin) {
+        const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat etat {};
+        if (::fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode) && etat.st_size > 0 && etat.st_size <= kTailleMaxFichier) {
+            void* p = ::mmap(nullptr, static_cast<size_t>(etat.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (p != MAP_FAILED) {
+                d = static_cast<const char*>(p);
+                taille = etat.st_size;
+            }
+        }
+        ::close(fd);
+    }
+    ~Projection() {
+        if (d) ::munmap(const_cast<char*>(d), static_cast<size_t>(taille));
+    }
+    Projection(const Projection&) = delete;
+    Projection& operator=(const Projection&) = delete;
+    const char* d = nullptr;
+    int64_t taille = 0;
+};
+
+}  // namespace
+
+CVakorViewerExt::ResultatStl CVakorViewerExt::DessinerStl(const std::string& chemin, std::optional<QImage>& dib) {
+    PointsVignette.Vider();
+    Projection f(chemin);
+    // The same checks as ReadStl, on the file in place.
+    if (!f.d || f.taille <= 83 || ContientVertex(f.d, f.taille)) return ResultatStl::Lecteur;
+    int32_t t;
+    std::memcpy(&t, f.d + 80, 4);
+    if (t < 1) return ResultatStl::Lecteur;
+    const int64_t reste = f.taille - 84;
+    if (reste % t != 0 || reste / t < 48 || 3 * int64_t(t) > INT32_MAX) return ResultatStl::Echec;
+    bool lu = false;
+    dib = DessinerTrianglesStl(f.d + 84, reste / t, t, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy, lu);
+    return lu ? ResultatStl::Dessin : ResultatStl::Echec;
 }
 
 }  // namespace vakor

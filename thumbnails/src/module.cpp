@@ -2,6 +2,11 @@
 // component in the registry stand-in, the freedesktop thumbnailer entry and the
 // MIME types of the twelve file kinds).
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 
 #include <cctype>
 #include <cstdlib>
@@ -92,6 +97,23 @@ std::string ArgumentExec(const std::string& t) {
     return r + "\"";
 }
 
+// File managers read the compiled database, not the packages: rebuild it where the tool exists.
+void MettreAJourMime(const fs::path& donnees) {
+    const std::string dossier = (donnees / "mime").string();
+    char nom[] = "update-mime-database";
+    char* argv[] = {nom, const_cast<char*>(dossier.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, nom, &actions, nullptr, argv, environ) == 0) {
+        int statut = 0;
+        while (::waitpid(pid, &statut, 0) < 0 && errno == EINTR) {
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
 }  // namespace
 
 std::string EntreeThumbnailer(const fs::path& programme) {
@@ -106,8 +128,11 @@ std::string PaquetMime() {
     o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
     for (const TypeFichier& t : kTypes) {
-        o << "  <mime-type type=\"" << t.mime << "\">\n    <comment>" << EchapperXml(t.description)
-          << "</comment>\n    <glob pattern=\"*." << t.extension << "\"/>\n  </mime-type>\n";
+        o << "  <mime-type type=\"" << t.mime << "\">\n    <comment>" << EchapperXml(t.description) << "</comment>\n";
+        if (t.texte) o << "    <sub-class-of type=\"text/plain\"/>\n";
+        o << "    <glob pattern=\"*." << t.extension << "\"";
+        if (t.poids != 50) o << " weight=\"" << t.poids << "\"";
+        o << "/>\n  </mime-type>\n";
     }
     o << "</mime-info>\n";
     return o.str();
@@ -130,7 +155,16 @@ HRESULT Enregistrer(bool installer, bool utilisateur, const fs::path& donnees) {
         Effacer(s, module);
         std::error_code ec;
         fs::remove(entree, ec);
-        fs::remove(mime, ec);
+        fs::remove(entree.parent_path(), ec);  // only when empty
+        const bool avait = fs::remove(mime, ec);
+        fs::remove(mime.parent_path(), ec);    // only when empty
+        if (!fs::exists(mime.parent_path(), ec)) {
+            // No package left: the database files there derive from nothing and would keep
+            // resolving the suite's extensions.
+            if (avait) fs::remove_all(donnees / "mime", ec);
+        } else if (avait) {
+            MettreAJourMime(donnees);
+        }
         return s.save() ? S_OK : E_FAIL;
     }
     Ecrire(s, module);
@@ -141,6 +175,7 @@ HRESULT Enregistrer(bool installer, bool utilisateur, const fs::path& donnees) {
     const fs::path programme = module.parent_path() / "vakorviewer-thumbnailer";
     if (!suite::write_file_atomic(entree, EntreeThumbnailer(programme))) return E_FAIL;
     if (!suite::write_file_atomic(mime, PaquetMime())) return E_FAIL;
+    MettreAJourMime(donnees);
     return S_OK;
 }
 
@@ -171,17 +206,28 @@ VAKOR_EXPORT HRESULT DllUnregisterServer() { return Enregistrer(false, false, Do
 
 // The command line: "user" (any case) registers for the current user; "prefix=FOLDER"
 // puts the thumbnailer entry and the MIME types under FOLDER instead of the data
-// folder of the machine or of the user.
+// folder of the machine or of the user. FOLDER runs to the end of the line, so that a
+// folder with blanks stays whole.
 VAKOR_EXPORT HRESULT DllInstall(int installer, const char* ligne) {
     bool utilisateur = false;
     fs::path donnees;
     if (ligne) {
-        std::istringstream mots(ligne);
-        for (std::string mot; mots >> mot;) {
-            std::string bas = mot;
+        const std::string texte(ligne);
+        for (size_t i = 0; i < texte.size();) {
+            if (std::isspace(static_cast<unsigned char>(texte[i]))) {
+                ++i;
+                continue;
+            }
+            size_t fin = i;
+            while (fin < texte.size() && !std::isspace(static_cast<unsigned char>(texte[fin]))) ++fin;
+            std::string bas = texte.substr(i, fin - i);
             for (char& c : bas) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (bas.rfind("prefix=", 0) == 0) {
+                donnees = texte.substr(i + 7);
+                break;
+            }
             if (bas == "user") utilisateur = true;
-            else if (bas.rfind("prefix=", 0) == 0) donnees = mot.substr(7);
+            i = fin;
         }
     }
     if (donnees.empty()) donnees = DossierDonneesParDefaut(utilisateur);

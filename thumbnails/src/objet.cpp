@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "suite/host.hpp"
+#include "vakorviewer/chemin.hpp"
 #include "vignette.hpp"
 
 namespace vakor {
@@ -25,7 +26,7 @@ void* CVakorViewerExt::find_interface(const IID& iid) {
 std::string CVakorViewerExt::Chemin() const {
     size_t n = 0;
     while (n < kLongueurChemin && CheminFichier[n] != 0) ++n;
-    return QString::fromUtf16(CheminFichier, static_cast<qsizetype>(n)).toStdString();
+    return chemin_octets(std::u16string_view(CheminFichier, n));
 }
 
 // ---------------------------------------------------------------- IPersistFile
@@ -75,16 +76,24 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
         std::string fin = chemin.size() >= 3 ? chemin.substr(chemin.size() - 3) : chemin;
         for (char& c : fin) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         bool lu = false, triangles = false, plat = false;
-        if (fin == "ILO") lu = ReadIlo(chemin);
+        std::optional<QImage> dib;
+        if (fin == "STL") {
+            switch (DessinerStl(chemin, dib)) {
+                case ResultatStl::Echec: return E_FAIL;
+                case ResultatStl::Dessin: lu = true; break;
+                case ResultatStl::Lecteur:
+                    lu = ReadStl(chemin);
+                    triangles = true;
+                    break;
+            }
+        }
+        else if (fin == "ILO") lu = ReadIlo(chemin);
         else if (fin == "DXF") lu = ReadDxf(chemin);
         else if (fin == "PLT") lu = ReadPlt(chemin);
         else if (fin == "UPA") lu = ReadUpa(chemin, plat);
         else if (fin == "GRV") lu = ReadGrv(chemin, false, false);
         else if (fin == "VC3") lu = ReadVc3(chemin);
-        else if (fin == "STL") {
-            lu = ReadStl(chemin);
-            triangles = true;
-        } else if (fin == "C3D") {
+        else if (fin == "C3D") {
             lu = ReadC3d(chemin);
             triangles = true;
         }
@@ -92,7 +101,7 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
         else if (fin == "TUR") lu = ReadTur(chemin);
         else lu = ReadProfile(chemin);
         if (!lu) return E_FAIL;
-        std::optional<QImage> dib = triangles ? DrawTriangles() : DrawPaths(plat);
+        if (!dib) dib = triangles ? DrawTriangles() : DrawPaths(plat);
         if (!dib) return E_FAIL;
         // The picture at twice the size shrinks smoothly onto a white bitmap of the size asked.
         auto* resultat = new QImage(w, h, QImage::Format_RGB32);

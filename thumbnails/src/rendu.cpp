@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "vignette.hpp"
 
@@ -22,34 +23,44 @@ bool Fini(const PointVignette& p) { return std::isfinite(p.X) && std::isfinite(p
 
 // Bounds over the points (a point with a coordinate that is no finite number is
 // left out of the picture), the scale and the offsets that centre the narrow axis.
-Cadre Cadrer(const CCheminVignette& c, int W, int H) {
+struct Bornes {
     Cadre k;
-    for (int32_t i = 0; i < c.Nombre; ++i) {
-        const PointVignette& p = c.Points[i];
-        if (!Fini(p)) continue;
+    void Ajouter(const PointVignette& p) {
+        if (!Fini(p)) return;
         k.minX = std::min(k.minX, p.X), k.maxX = std::max(k.maxX, p.X);
         k.minY = std::min(k.minY, p.Y), k.maxY = std::max(k.maxY, p.Y);
         k.minZ = std::min(k.minZ, p.Z), k.maxZ = std::max(k.maxZ, p.Z);
     }
-    const float sx = static_cast<float>(W - 6) / (k.maxX - k.minX);
-    const float sy = static_cast<float>(H - 6) / (k.maxY - k.minY);
+    Cadre Cadrer(int W, int H) const;
+};
+
+Cadre Bornes::Cadrer(int W, int H) const {
+    Cadre r = k;
+    const float sx = static_cast<float>(W - 6) / (r.maxX - r.minX);
+    const float sy = static_cast<float>(H - 6) / (r.maxY - r.minY);
     const bool parX = sx < sy;
-    k.s = parX ? sx : sy;
+    r.s = parX ? sx : sy;
     auto centre = [&](int taille, float etendue, float s) {
         const float o = (static_cast<float>(taille - 6) - etendue * s) / 2.0f + 3.0f;
         return std::isfinite(o) ? std::max(3, static_cast<int>(std::clamp(o, -1e6f, 1e6f))) : 3;
     };
-    if (!std::isfinite(k.s) || k.s < 0) {
+    if (!std::isfinite(r.s) || r.s < 0) {
         // A single point (or none): no scale, the point sits in the middle.
-        k.s = 0;
-        k.offX = centre(W, 0, 0);
-        k.offY = centre(H, 0, 0);
+        r.s = 0;
+        r.offX = centre(W, 0, 0);
+        r.offY = centre(H, 0, 0);
     } else if (parX) {
-        k.offY = centre(H, k.maxY - k.minY, k.s);
+        r.offY = centre(H, r.maxY - r.minY, r.s);
     } else {
-        k.offX = centre(W, k.maxX - k.minX, k.s);
+        r.offX = centre(W, r.maxX - r.minX, r.s);
     }
-    return k;
+    return r;
+}
+
+Cadre Cadrer(const CCheminVignette& c, int W, int H) {
+    Bornes cadre;
+    for (int32_t i = 0; i < c.Nombre; ++i) cadre.Ajouter(c.Points[i]);
+    return cadre.Cadrer(W, H);
 }
 
 // Device coordinates stay in a range the integer conversion and the painter hold.
@@ -65,6 +76,75 @@ std::optional<QImage> Image(int W, int H) {
     if (image.isNull()) return std::nullopt;
     image.fill(Qt::white);
     return image;
+}
+
+
+// Triangles filled by sampling at a third of a pixel, highest level kept; `sommets(t, c)`
+// gives triangle t's corners as x0 y0 z0 x1 y1 z1 x2 y2 z2.
+template <class Sommets>
+void RemplirTriangles(QImage& image, const Cadre& k, int64_t nombre, Sommets sommets) {
+    const int W = image.width(), H = image.height();
+    const double du = std::max(0.001, (double(k.maxX) - k.minX) / W / 3.0);
+    const double dv = std::max(0.001, (double(k.maxY) - k.minY) / H / 3.0);
+    const double dz = double(k.maxZ) - k.minZ;
+    // Samples per triangle side: the bounds hold every triangle, so a side never needs
+    // more than the picture's samples (plus the closing one).
+    const int64_t maxU = 3 * int64_t(W) + 3, maxV = 3 * int64_t(H) + 3;
+    // The clock is read every few hundred steps: its tick is a millisecond anyway.
+    uint32_t pas = 0;
+    auto epuise = [&pas] { return (++pas & 255) == 0 && BudgetEpuise(); };
+    if (BudgetEpuise()) return;
+    uchar* const pixels = image.bits();
+    const qsizetype parLigne = image.bytesPerLine();
+    float c[9];
+    for (int64_t t = 0; t < nombre; ++t) {
+        if (epuise()) break;
+        sommets(t, c);
+        const PointVignette P0{c[0], c[1], c[2]}, P1{c[3], c[4], c[5]}, P2{c[6], c[7], c[8]};
+        if (!Fini(P0) || !Fini(P1) || !Fini(P2)) continue;
+        const double x0 = P0.X, y0 = P0.Y, z0 = P0.Z, x1 = P1.X, y1 = P1.Y, z1 = P1.Z, x2 = P2.X, y2 = P2.Y, z2 = P2.Z;
+        const double D = (x0 - x2) * (y1 - y2) - (x2 - x1) * (y2 - y0);
+        if (D == 0.0 || !std::isfinite(D)) continue;  // a triangle without area covers no sample
+        const bool positif = D > 0;
+        const double xa = std::min({x0, x1, x2}), xb = std::max({x0, x1, x2});
+        const double ya = std::min({y0, y1, y2}), yb = std::max({y0, y1, y2});
+        const int64_t nu = std::min<int64_t>(static_cast<int64_t>((xb + du - xa) / du) + 1, maxU);
+        const int64_t nv = std::min<int64_t>(static_cast<int64_t>((yb + dv - ya) / dv) + 1, maxV);
+        for (int64_t iu = 0; iu < nu; ++iu) {
+            if (epuise()) return;
+            const double x = xa + iu * du;
+            // What depends on the column alone is computed once for it, with the same operations.
+            const double fx = (x - k.minX) * k.s + k.offX;
+            if (!(fx >= 0 && fx < W)) continue;
+            const int px = static_cast<int>(fx);
+            const double b0 = (x - x2) * (y1 - y2), b1 = (x - x2) * (y2 - y0);
+            for (int64_t iv = 0; iv < nv; ++iv) {
+                const double y = ya + iv * dv;
+                // The signs of w0 and w1 are known before dividing: quotients of these
+                // finite values never underflow to a zero of the other sign.
+                const double e0 = (y - y2) * (x2 - x1) + b0;
+                if (!(e0 == 0 || (e0 > 0) == positif)) continue;
+                const double e1 = (y - y2) * (x0 - x2) + b1;
+                if (!(e1 == 0 || (e1 > 0) == positif)) continue;
+                const double w0 = e0 / D, w1 = e1 / D;
+                const double w2 = 1 - w0 - w1;
+                if (!(w2 >= 0)) continue;
+                const double fy = (y - k.minY) * k.s + k.offY;
+                if (!(fy >= 0 && fy < H)) continue;
+                const int py = static_cast<int>(fy);
+                // A model without relief is drawn in the lowest colour.
+                int L = 0;
+                if (dz > 0) {
+                    const double n = (w1 * z1 + w0 * z0 + w2 * z2 - k.minZ) * 128.0 / dz;
+                    L = std::isfinite(n) ? std::clamp(static_cast<int>(n), 0, 128) : 0;
+                }
+                QRgb* ligne = reinterpret_cast<QRgb*>(pixels + (H - 1 - py) * parLigne);
+                const QRgb ancien = ligne[px];
+                if (qBlue(ancien) == 255 || (qRed(ancien) - 121) * 128 / 122 < L)
+                    ligne[px] = qRgb(121 + L * 122 / 128, 93 + L * 92 / 128, 37 + L * 38 / 128);
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -122,50 +202,38 @@ std::optional<QImage> CVakorViewerExt::DrawTriangles() {
     auto image = Image(W, H);
     if (!image) return std::nullopt;
     const Cadre k = Cadrer(PointsVignette, W, H);
-    const double du = std::max(0.001, (double(k.maxX) - k.minX) / W / 3.0);
-    const double dv = std::max(0.001, (double(k.maxY) - k.minY) / H / 3.0);
-    const double dz = double(k.maxZ) - k.minZ;
-    // Samples per triangle side: the bounds hold every triangle, so a side never needs
-    // more than the picture's samples (plus the closing one).
-    const int64_t maxU = 3 * int64_t(W) + 3, maxV = 3 * int64_t(H) + 3;
-    for (int32_t t = 0; t + 2 < PointsVignette.Nombre; t += 3) {
-        if (BudgetEpuise()) break;
-        const PointVignette &P0 = PointsVignette.Points[t], &P1 = PointsVignette.Points[t + 1],
-                            &P2 = PointsVignette.Points[t + 2];
-        if (!Fini(P0) || !Fini(P1) || !Fini(P2)) continue;
-        const double x0 = P0.X, y0 = P0.Y, z0 = P0.Z, x1 = P1.X, y1 = P1.Y, z1 = P1.Z, x2 = P2.X, y2 = P2.Y, z2 = P2.Z;
-        const double D = (x0 - x2) * (y1 - y2) - (x2 - x1) * (y2 - y0);
-        if (D == 0.0 || !std::isfinite(D)) continue;  // a triangle without area covers no sample
-        const double xa = std::min({x0, x1, x2}), xb = std::max({x0, x1, x2});
-        const double ya = std::min({y0, y1, y2}), yb = std::max({y0, y1, y2});
-        const int64_t nu = std::min<int64_t>(static_cast<int64_t>((xb + du - xa) / du) + 1, maxU);
-        const int64_t nv = std::min<int64_t>(static_cast<int64_t>((yb + dv - ya) / dv) + 1, maxV);
-        for (int64_t iu = 0; iu < nu; ++iu) {
-            if (BudgetEpuise()) break;
-            const double x = xa + iu * du;
-            for (int64_t iv = 0; iv < nv; ++iv) {
-                const double y = ya + iv * dv;
-                const double w0 = ((y - y2) * (x2 - x1) + (x - x2) * (y1 - y2)) / D;
-                if (!(w0 >= 0)) continue;
-                const double w1 = ((y - y2) * (x0 - x2) + (x - x2) * (y2 - y0)) / D;
-                const double w2 = 1 - w0 - w1;
-                if (!(w1 >= 0) || !(w2 >= 0)) continue;
-                const double fx = (x - k.minX) * k.s + k.offX, fy = (y - k.minY) * k.s + k.offY;
-                if (!(fx >= 0 && fx < W && fy >= 0 && fy < H)) continue;
-                const int px = static_cast<int>(fx), py = static_cast<int>(fy);
-                // A model without relief is drawn in the lowest colour.
-                int L = 0;
-                if (dz > 0) {
-                    const double n = (w1 * z1 + w0 * z0 + w2 * z2 - k.minZ) * 128.0 / dz;
-                    L = std::isfinite(n) ? std::clamp(static_cast<int>(n), 0, 128) : 0;
-                }
-                QRgb* ligne = reinterpret_cast<QRgb*>(image->scanLine(H - 1 - py));
-                const QRgb ancien = ligne[px];
-                if (qBlue(ancien) == 255 || (qRed(ancien) - 121) * 128 / 122 < L)
-                    ligne[px] = qRgb(121 + L * 122 / 128, 93 + L * 92 / 128, 37 + L * 38 / 128);
-            }
+    const PointVignette* p = PointsVignette.Points;
+    RemplirTriangles(*image, k, PointsVignette.Nombre / 3, [p](int64_t t, float (&c)[9]) {
+        for (int i = 0; i < 3; ++i) {
+            c[3 * i] = p[3 * t + i].X;
+            c[3 * i + 1] = p[3 * t + i].Y;
+            c[3 * i + 2] = p[3 * t + i].Z;
+        }
+    });
+    return image;
+}
+
+std::optional<QImage> DessinerTrianglesStl(const char* enregistrements, int64_t taille_enregistrement, int64_t nombre,
+                                           int W, int H, bool& lu) {
+    lu = false;
+    // The bounds first, as the reader would see the points: a spent budget here is a failed read.
+    Bornes cadre;
+    for (int64_t t = 0; t < nombre; ++t) {
+        if ((t & 255) == 0 && BudgetEpuise()) return std::nullopt;
+        const char* r = enregistrements + t * taille_enregistrement + 12;
+        for (int i = 0; i < 3; ++i) {
+            PointVignette s;
+            std::memcpy(&s.X, r + 12 * i, 12);
+            cadre.Ajouter(s);
         }
     }
+    lu = true;
+    auto image = Image(W, H);
+    if (!image) return std::nullopt;
+    const Cadre k = cadre.Cadrer(W, H);
+    RemplirTriangles(*image, k, nombre, [&](int64_t t, float (&c)[9]) {
+        std::memcpy(c, enregistrements + t * taille_enregistrement + 12, 36);
+    });
     return image;
 }
 

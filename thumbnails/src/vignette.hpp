@@ -79,11 +79,24 @@ int64_t Tick();  // milliseconds of a monotonic clock
 extern std::atomic<int64_t> DebutExtraction;
 inline bool BudgetEpuise() { return Tick() - DebutExtraction.load(std::memory_order_relaxed) > kBudgetMs; }
 
+// ---------------------------------------------------------------- binary STL drawn in place
+
+// True when the text holds the word "vertex" in any letter case (the ASCII form of STL).
+bool ContientVertex(const char* d, int64_t taille);
+
+// `nombre` binary STL records of `taille_enregistrement` bytes (a normal, then three
+// vertices) drawn into a W x H picture as DrawTriangles draws the same triangles from the
+// point list. `lu` is false when the budget ran out before the bounds were known (a
+// failed read: no picture).
+std::optional<QImage> DessinerTrianglesStl(const char* enregistrements, int64_t taille_enregistrement, int64_t nombre,
+                                           int W, int H, bool& lu);
+
 // ---------------------------------------------------------------- the object
 
 class CVakorViewerExt final : public suite::com::Object<IPersistFile, IExtractImage2> {
 public:
-    static constexpr int32_t kLongueurChemin = 500;
+    // A Linux path of up to 4095 bytes and its terminator.
+    static constexpr int32_t kLongueurChemin = 4096;
     // Thumbnails larger than this are refused (the picture is drawn at twice the size).
     static constexpr int32_t kTailleMax = 2048;
 
@@ -115,11 +128,17 @@ public:
     bool ReadProfile(const std::string& chemin);
     bool ReadUpa(const std::string& chemin, bool& texte);
 
+    // A binary STL drawn straight from the mapped file, with no point list: the large
+    // models a file manager meets draw within the budget. Lecteur: the file is for
+    // ReadStl and DrawTriangles (ASCII, no triangle, or not mappable).
+    enum class ResultatStl { Lecteur, Echec, Dessin };
+    ResultatStl DessinerStl(const std::string& chemin, std::optional<QImage>& dib);
+
     // Renderers: a picture of twice TailleDemandee, or nothing.
     std::optional<QImage> DrawPaths(bool plat);
     std::optional<QImage> DrawTriangles();
 
-    std::string Chemin() const;  // CheminFichier as UTF-8
+    std::string Chemin() const;  // CheminFichier as the file name's bytes
 
     SIZE TailleDemandee;
     char16_t CheminFichier[kLongueurChemin] = {};

@@ -79,3 +79,13 @@ TEST(VakorHostile, SpecificHostileFilesGiveTheSoundResult) {
     ASSERT_TRUE(o->ReadPlt(dossier + "plt_extremes.plt"));
     EXPECT_TRUE(o->DrawPaths(false));
 }
+
+TEST(VakorHostile, DrawingsThatUnfoldWithoutEndStopAtTheBudget) {
+    // An INSERT array of 30000 x 30000 and a block inserting itself: a few hundred bytes each.
+    for (const char* nom : {"dxf_insert_array.dxf", "dxf_self_insert.dxf"}) {
+        Objet o;
+        DebutExtraction = Tick();
+        EXPECT_FALSE(o->ReadDxf(std::string(SUITE_TESTDATA) + "/hostile/" + nom)) << nom;
+        EXPECT_EQ(o->PointsVignette.Nombre, 0) << nom;
+    }
+}

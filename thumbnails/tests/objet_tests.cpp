@@ -8,6 +8,7 @@
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
 #include "suite/registry.hpp"
+#include "vakorviewer/programme.hpp"
 
 using namespace vakor;
 using namespace vakor_test;
@@ -92,8 +93,8 @@ TEST(VakorObjet, LocationDateStampAndTheOtherPersistMethods) {
     ASSERT_EQ(o->GetDateStamp(&date), S_OK);
     EXPECT_GT(date.dwHighDateTime, 0x01D00000u);  // after 2014
 
-    // A path longer than the field is refused; the previous one stays.
-    const std::u16string long_(600, u'a');
+    // A path longer than Linux allows is refused; the previous one stays.
+    const std::u16string long_(CVakorViewerExt::kLongueurChemin, u'a');
     EXPECT_EQ(o->Load(long_.c_str(), 0), E_INVALIDARG);
     EXPECT_EQ(o->Chemin(), Fixture("square.ilo"));
 
@@ -204,4 +205,96 @@ TEST_F(VakorModule, ThumbnailerWritesAPngAndLeavesTheOutputAloneOnFailure) {
     EXPECT_EQ(Lire(png), "ancien");
     EXPECT_EQ(WEXITSTATUS(lancer("-s 0 a b")), 2);
     EXPECT_EQ(WEXITSTATUS(lancer("a b")), 2);
+}
+
+namespace {
+
+// The thumbnailer as it runs, its program folder the build's.
+int Thumbnailer(std::vector<std::string> arguments) {
+    suite::set_program_dir(SUITE_BIN_DIR);
+    arguments.insert(arguments.begin(), "vakorviewer-thumbnailer");
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int statut = vakor::programme(static_cast<int>(arguments.size()), argv.data());
+    suite::set_program_dir({});
+    return statut;
+}
+
+std::vector<fs::path> Contenu(const fs::path& d) {
+    std::vector<fs::path> r;
+    for (const auto& e : fs::recursive_directory_iterator(d)) r.push_back(e.path());
+    return r;
+}
+
+}  // namespace
+
+TEST_F(VakorModule, ThumbnailerTakesNamesAsBytesAndLongPaths) {
+    // A Latin-1 name as Windows machines write them on shares, and a 600-character path.
+    fs::path profond = dir;
+    for (int i = 0; i < 6; ++i) profond /= std::string(99, static_cast<char>('a' + i));
+    fs::create_directories(profond);
+    const fs::path latin1 = dir / "pi\xE8" "ce.plt";
+    fs::copy_file(Fixture("square.plt"), latin1);
+    const fs::path long_ = profond / "square.ilo";
+    fs::copy_file(Fixture("square.ilo"), long_);
+    ASSERT_GT(long_.string().size(), 600u);
+    for (const fs::path& entree : {latin1, long_}) {
+        const fs::path sortie = entree.parent_path() / "vignette \xE9t\xE9.png";
+        ASSERT_EQ(Thumbnailer({"-s", "64", entree.string(), sortie.string()}), 0) << entree;
+        ASSERT_TRUE(fs::exists(sortie)) << "written under its own bytes";
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(QByteArray::fromStdString(Lire(sortie)), "PNG"));
+        EXPECT_EQ(image.size(), QSize(64, 64));
+        int sombres = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) sombres += qGray(image.pixel(x, y)) < 128;
+        EXPECT_GT(sombres, 20) << entree;
+    }
+    EXPECT_EQ(Thumbnailer({"-s", "12x", "a", "b"}), 2);
+    EXPECT_EQ(Thumbnailer({"--register", "--bogus"}), 2);
+}
+
+TEST_F(VakorModule, RegisteringUnderAPrefixUpdatesTheMimeDatabaseAndUnregisteringLeavesNothing) {
+    const fs::path prefixe = dir / "pr\xE9" "fixe avec blancs";
+    fs::create_directories(prefixe);
+    ASSERT_EQ(Thumbnailer({"--register", "--user", "--prefix", prefixe.string()}), 0);
+    EXPECT_TRUE(fs::exists(prefixe / "thumbnailers" / "vakorviewer.thumbnailer"));
+    const std::string paquet = Lire(prefixe / "mime" / "packages" / "vakorviewer.xml");
+    // Text kinds stay text files; common extensions are not taken from other programs.
+    EXPECT_NE(paquet.find("<mime-type type=\"application/x-vakor-dat\">\n    <comment>Profil DAT</comment>\n"
+                          "    <sub-class-of type=\"text/plain\"/>\n    <glob pattern=\"*.dat\" weight=\"10\"/>"),
+              std::string::npos);
+    EXPECT_EQ(paquet.find("<mime-type type=\"application/x-vakor-c3d\">\n    <comment>Modèle de découpe 3D C3D</comment>\n"
+                          "    <sub-class-of"),
+              std::string::npos);
+    if (fs::exists("/usr/bin/update-mime-database")) {
+        EXPECT_NE(Lire(prefixe / "mime" / "subclasses").find("application/x-vakor-cor text/plain"), std::string::npos);
+        EXPECT_NE(Lire(prefixe / "mime" / "globs2").find("10:application/x-vakor-dat:*.dat"), std::string::npos);
+    }
+    suite::registry::Store u = suite::registry::Store::open(suite::registry::Root::User);
+    EXPECT_TRUE(u.key_exists("Software\\Classes\\CLSID\\" + to_string(CLSID_VakorViewerExt())));
+
+    ASSERT_EQ(Thumbnailer({"--unregister", "--user", "--prefix", prefixe.string()}), 0);
+    EXPECT_EQ(Contenu(prefixe), std::vector<fs::path>{});
+    suite::registry::Store apres = suite::registry::Store::open(suite::registry::Root::User);
+    EXPECT_FALSE(apres.key_exists("Software\\Classes\\CLSID\\" + to_string(CLSID_VakorViewerExt())));
+}
+
+TEST_F(VakorModule, UnregisteringKeepsOtherPackagesAndTheirDatabase) {
+    const fs::path prefixe = dir / "share";
+    fs::create_directories(prefixe / "mime" / "packages");
+    const std::string autre =
+        "<?xml version=\"1.0\"?>\n<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+        "  <mime-type type=\"application/x-autre\"><glob pattern=\"*.autre\"/></mime-type>\n</mime-info>\n";
+    std::ofstream(prefixe / "mime" / "packages" / "autre.xml") << autre;
+    ASSERT_EQ(Thumbnailer({"--register", "--user", "--prefix", prefixe.string()}), 0);
+    ASSERT_EQ(Thumbnailer({"--unregister", "--user", "--prefix", prefixe.string()}), 0);
+    EXPECT_EQ(Lire(prefixe / "mime" / "packages" / "autre.xml"), autre);
+    EXPECT_FALSE(fs::exists(prefixe / "mime" / "packages" / "vakorviewer.xml"));
+    if (fs::exists("/usr/bin/update-mime-database")) {
+        const std::string globs = Lire(prefixe / "mime" / "globs2");
+        EXPECT_NE(globs.find("application/x-autre:*.autre"), std::string::npos);
+        EXPECT_EQ(globs.find("vakor"), std::string::npos) << "the suite's extensions no longer resolve";
+    }
 }

@@ -1,3 +1,6 @@
+#include <array>
+#include <cmath>
+
 #include "aide.hpp"
 
 using namespace vakor;
@@ -98,4 +101,62 @@ TEST_F(VakorRendu, ASpentBudgetKeepsWhatWasDrawn) {
     auto image = o->DrawPaths(false);
     ASSERT_TRUE(image);
     EXPECT_EQ(NonBlancs(*image), 0);
+}
+
+TEST_F(VakorRendu, BinaryStlDrawnInPlaceIsThePictureOfTheReaderAndRenderer) {
+    // A wavy surface with overlapping sheets, one triangle that is no number, records of 50
+    // and of 52 bytes, and the same bytes as an ASCII file (which keeps the reader's road).
+    auto stl = [](int enregistrement) {
+        std::string o(80, '\0');
+        std::vector<std::array<float, 9>> t;
+        for (int i = 0; i < 12; ++i)
+            for (int j = 0; j < 9; ++j) {
+                const float x = float(i), y = float(j) * 1.3f, z = std::sin(x * 0.7f) * std::cos(y * 0.4f) * 4;
+                t.push_back({x, y, z, x + 1.5f, y, z + 1, x, y + 1.7f, z - 1});
+            }
+        t.push_back({1, 1, NAN, 5, 1, 0, 1, 5, 0});
+        t.push_back({-3, 2, 9, 20, 4, 9, 5, 19, 9});  // a sheet over the middle
+        const int32_t n = static_cast<int32_t>(t.size());
+        o.append(reinterpret_cast<const char*>(&n), 4);
+        for (const auto& c : t) {
+            o.append(12, '\0');
+            o.append(reinterpret_cast<const char*>(c.data()), 36);
+            o.append(static_cast<size_t>(enregistrement - 48), '\x7f');
+        }
+        return o;
+    };
+    for (int enregistrement : {50, 52}) {
+        const std::string chemin = Ecrire("en_place" + std::to_string(enregistrement) + ".stl", stl(enregistrement));
+        for (SIZE taille : {SIZE{50, 50}, SIZE{37, 61}}) {
+            o->TailleDemandee = taille;
+            ASSERT_TRUE(o->ReadStl(chemin));
+            ASSERT_EQ(o->PointsVignette.Nombre, 3 * (12 * 9 + 2));
+            const auto attendue = o->DrawTriangles();
+            std::optional<QImage> dib;
+            ASSERT_EQ(o->DessinerStl(chemin, dib), CVakorViewerExt::ResultatStl::Dessin);
+            ASSERT_TRUE(dib && attendue);
+            EXPECT_GT(NonBlancs(*dib), 1000);
+            EXPECT_TRUE(*dib == *attendue) << enregistrement << " " << taille.cx;
+        }
+    }
+    std::optional<QImage> dib;
+    EXPECT_EQ(o->DessinerStl(Fixture("pyramid.stl"), dib), CVakorViewerExt::ResultatStl::Lecteur);
+    EXPECT_EQ(o->DessinerStl(std::string(SUITE_TESTDATA) + "/hostile/stl_tiny_records.stl", dib),
+              CVakorViewerExt::ResultatStl::Echec);
+    // A budget spent before the bounds are known is a failed read.
+    DebutExtraction = Tick() - 3 * kBudgetMs;
+    EXPECT_EQ(o->DessinerStl(Ecrire("en_place_budget.stl", stl(50)), dib), CVakorViewerExt::ResultatStl::Echec);
+}
+
+TEST(VakorStl, TheAsciiFormIsTheWordVertexAnywhereInAnyCase) {
+    struct Cas {
+        std::string texte;
+        bool ascii;
+    };
+    const Cas cas[] = {
+        {"vertex", true},           {"12345VeRtEx", true},       {std::string(13, '\xf6') + "VERTEX", true},
+        {"1234567vertex 1 2", true}, {"vertexe", true},          {"verte", false},
+        {"v e r t e x vvvvVVVV", false}, {std::string(40, 'v') + "ertx", false}, {"", false},
+    };
+    for (const Cas& c : cas) EXPECT_EQ(ContientVertex(c.texte.data(), int64_t(c.texte.size())), c.ascii) << c.texte;
 }
