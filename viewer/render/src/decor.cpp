@@ -45,16 +45,7 @@ void DESSINER_DECOR(float x, float y, float z, float sx, float sy, float profond
         suite::step([&] { rendu::simi(0).box(x, y, x2, y2, f, true); });
     }
     if (plan || oblique) {
-        for (float h : {z, zb}) {
-            TRAIT_3D(x, y, h, x2, y, h, 0);
-            TRAIT_3D(x2, y, h, x2, y2, h, 0);
-            TRAIT_3D(x2, y2, h, x, y2, h, 0);
-            TRAIT_3D(x, y2, h, x, y, h, 0);
-        }
-        TRAIT_3D(x, y, zb, x, y, z, 0);
-        TRAIT_3D(x, y2, zb, x, y2, z, 0);
-        TRAIT_3D(x2, y, zb, x2, y, z, 0);
-        TRAIT_3D(x2, y2, zb, x2, y2, z, 0);
+        ARETES_PAVE_3D(x, y, z, x2, y2, zb);
     } else {
         CADRE_3D(x, y, z, sx, sy, -profondeur, couleur);
         if ((plein & MODE_2D) != 0) PAVE_3D(x, y, zb, sx, sy, profondeur, couleur, alpha);

@@ -251,6 +251,10 @@ void CADRE_3D(float x, float y, float z, float sx, float sy, float sz, int32_t c
     COULEUR_GL_INDICE(couleur, 1.0f);
     const float x2 = x + sx, y2 = y + sy, z2 = z + sz;
     if (sz == 0) return;
+    ARETES_PAVE_3D(x, y, z, x2, y2, z2);
+}
+
+void ARETES_PAVE_3D(float x, float y, float z, float x2, float y2, float z2) {
     for (float zz : {z, z2}) {
         TRAIT_3D(x, y, zz, x2, y, zz, 0);
         TRAIT_3D(x2, y, zz, x2, y2, zz, 0);

@@ -31,6 +31,8 @@ void QUADRILATERE_3D(float x1, float y1, float z1, float x2, float y2, float z2,
 void PAVE_3D(float x, float y, float z, float sx, float sy, float sz, int32_t couleur, float alpha);
 // Wire box of twelve TRAIT_3D edges.
 void CADRE_3D(float x, float y, float z, float sx, float sy, float sz, int32_t couleur);
+// The twelve edges of the box between two corners, in the current colour.
+void ARETES_PAVE_3D(float x, float y, float z, float x2, float y2, float z2);
 // A rotary-axis point (angle a in degrees, radial position r) on the drawing plane.
 void POINT_CYLINDRE(float a, float r, float& X, float& Y);
 
