@@ -140,26 +140,7 @@ std::vector<double> FinitionBalayee(const CChemin& anneau) {
   const double* fin = ReductionRadiale(entree.data(), entree.data() + entree.size(), reduits.data(), 10);
   const int64_t n = (fin - reduits.data()) / 2;
   std::vector<uint8_t> cles(size_t(n), 0);
-  cles[0] = cles[size_t(n - 1)] = 1;
-  std::vector<std::pair<int64_t, int64_t>> pile{{0, n - 1}};
-  while (!pile.empty()) {
-    const auto [a, b] = pile.back();
-    pile.pop_back();
-    double maximum = 0;
-    int64_t indice = -1;
-    for (int64_t i = a + 1; i < b; ++i) {
-      const double d = DistanceSegmentCarree(&reduits[size_t(2 * a)], &reduits[size_t(2 * b)], &reduits[size_t(2 * i)]);
-      if (d >= maximum) {
-        maximum = d;
-        indice = i;
-      }
-    }
-    if (indice > 0 && maximum > 100) {
-      cles[size_t(indice)] = 1;
-      pile.emplace_back(indice, b);
-      pile.emplace_back(a, indice);
-    }
-  }
+  ApproximationDPBalayee(reduits.data(), 2 * n, 10, cles.data());
   std::vector<double> gardes;
   for (int64_t i = 0; i < n; ++i)
     if (cles[size_t(i)]) {

@@ -255,15 +255,16 @@ private:
   }
 };
 
+// `balayer`: every range is measured point by point, whatever its length.
 template <int D>
-void DouglasPeucker(const double* points, int64_t n, double tolerance, uint8_t* cles) {
+void DouglasPeucker(const double* points, int64_t n, double tolerance, uint8_t* cles, bool balayer = false) {
   if (n < 1) return;
   const double t2 = tolerance * tolerance;
   cles[0] = cles[n - 1] = 1;
   // Short polylines are scanned: the tree would cost more than it saves.
   std::optional<Enveloppes> arbre;
   if constexpr (D == 2)
-    if (n >= 4096 && std::all_of(points, points + 2 * n, [](double v) { return std::isfinite(v); }))
+    if (!balayer && n >= 4096 && std::all_of(points, points + 2 * n, [](double v) { return std::isfinite(v); }))
       arbre.emplace(points, n);
   std::vector<std::pair<int64_t, int64_t>> pile{{0, n - 1}};
   while (!pile.empty()) {
@@ -314,6 +315,9 @@ double* ReductionRadiale(const double* debut, const double* fin, double* sortie,
 }
 void ApproximationDP(const double* points, int64_t nombreValeurs, double tolerance, uint8_t* cles) {
   DouglasPeucker<2>(points, nombreValeurs / 2, tolerance, cles);
+}
+void ApproximationDPBalayee(const double* points, int64_t nombreValeurs, double tolerance, uint8_t* cles) {
+  DouglasPeucker<2>(points, nombreValeurs / 2, tolerance, cles, true);
 }
 double DistanceSegmentCarree(const double* s0, const double* s1, const double* p) {
   return DistanceSegment<2>(s0, s1, p);

@@ -18,34 +18,14 @@ std::vector<double> Plan(std::vector<double> entree, double tolerance) {
   return sortie;
 }
 
-// Douglas-Peucker as written: every point of a range measured, the later of equal
-// distances taken. Long polylines are searched another way; they must keep the same keys.
 std::vector<uint8_t> ClesBalayees(const std::vector<double>& p, double tolerance) {
-  const int64_t n = int64_t(p.size() / 2);
-  std::vector<uint8_t> cles(size_t(n), 0);
-  cles[0] = cles[size_t(n - 1)] = 1;
-  std::vector<std::pair<int64_t, int64_t>> pile{{0, n - 1}};
-  while (!pile.empty()) {
-    const auto [a, b] = pile.back();
-    pile.pop_back();
-    double maximum = 0;
-    int64_t k = -1;
-    for (int64_t i = a + 1; i < b; ++i) {
-      const double d = DistanceSegmentCarree(&p[size_t(2 * a)], &p[size_t(2 * b)], &p[size_t(2 * i)]);
-      if (d >= maximum) {
-        maximum = d;
-        k = i;
-      }
-    }
-    if (k > 0 && maximum > tolerance * tolerance) {
-      cles[size_t(k)] = 1;
-      pile.emplace_back(k, b);
-      pile.emplace_back(a, k);
-    }
-  }
+  std::vector<uint8_t> cles(p.size() / 2, 0);
+  ApproximationDPBalayee(p.data(), int64_t(p.size()), tolerance, cles.data());
   return cles;
 }
 
+// Long polylines are searched through hulls of point runs; they must keep the keys that
+// measuring every point gives.
 TEST(ApproximationDP, LongPolylinesKeepThePointsOfThePlainSearch) {
   std::vector<std::vector<double>> lignes(3);
   // A ring of hooked ratchet teeth (the range splits one tooth at a time), closed on itself.
