@@ -7,8 +7,10 @@
 #include <cmath>
 #include <iostream>
 #include <numbers>
+#include <vector>
 
 #include "dxfpath/chemin.hpp"
+#include "mervelt/engrenage.hpp"
 #include "mervelt/geometrie_controle.hpp"
 #include "mervelt/simplification.hpp"
 #include "mervelt/triangulation.hpp"
@@ -115,6 +117,75 @@ void BM_Optimisation(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Optimisation)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A ratchet of `dents` teeth as the gear dialog assembles it, before finishing.
+void Cliquet(CChemin& contour, int32_t dents) {
+  ParametresEngrenage p;
+  p.ChkCliquet = 1;
+  p.NombreCliquets = dents;
+  CListeVecteurs liste;
+  CouronneCliquet(p, liste);
+  contour.Vider();
+  CopierListe(liste, contour);
+}
+
+// The finishing's thinning as it was: every Douglas-Peucker range measured point by
+// point, which a ring of hooked teeth splits one tooth at a time.
+std::vector<double> FinitionBalayee(const CChemin& anneau) {
+  std::vector<double> entree, reduits(size_t(anneau.Nombre) * 2);
+  for (int32_t k = 0; k < anneau.Nombre; ++k) {
+    entree.push_back(anneau.Points[k].X * 1000);
+    entree.push_back(anneau.Points[k].Y * 1000);
+  }
+  const double* fin = ReductionRadiale(entree.data(), entree.data() + entree.size(), reduits.data(), 10);
+  const int64_t n = (fin - reduits.data()) / 2;
+  std::vector<uint8_t> cles(size_t(n), 0);
+  ApproximationDPBalayee(reduits.data(), 2 * n, 10, cles.data());
+  std::vector<double> gardes;
+  for (int64_t i = 0; i < n; ++i)
+    if (cles[size_t(i)]) {
+      gardes.push_back(reduits[size_t(2 * i)]);
+      gardes.push_back(reduits[size_t(2 * i + 1)]);
+    }
+  return gardes;
+}
+
+// Finishing of a dense ratchet ring: "avant" is the point-by-point thinning the step
+// used, "apres" the finishing as it runs now; both keep the same points.
+void BM_CliquetFinitionAvant(benchmark::State& state) {
+  CChemin anneau;
+  Cliquet(anneau, int32_t(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(FinitionBalayee(anneau));
+  state.counters["points"] = anneau.Nombre;
+}
+BENCHMARK(BM_CliquetFinitionAvant)->Arg(2000)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_CliquetFinitionApres(benchmark::State& state) {
+  CChemin anneau, contour;
+  Cliquet(anneau, int32_t(state.range(0)));
+  size_t gardes = 0;
+  for (auto _ : state) {
+    contour.Copier(anneau);
+    FinirContour(contour);
+    gardes = size_t(contour.Nombre);
+  }
+  // The same points as the point-by-point thinning (checked where it runs in seconds).
+  if (state.range(0) <= 20000) {
+    const std::vector<double> attendus = FinitionBalayee(anneau);
+    bool memes = attendus.size() == 2 * gardes;
+    double xmin = 1e300, ymin = 1e300;
+    for (size_t k = 0; memes && k < gardes; ++k) {
+      xmin = std::min(xmin, attendus[2 * k] / 1000);
+      ymin = std::min(ymin, attendus[2 * k + 1] / 1000);
+    }
+    for (size_t k = 0; memes && k < gardes; ++k)
+      memes = contour.Points[k].X == attendus[2 * k] / 1000 - xmin && contour.Points[k].Y == attendus[2 * k + 1] / 1000 - ymin;
+    if (!memes) state.SkipWithError("the finishing kept other points than the point-by-point thinning");
+  }
+  state.counters["points"] = anneau.Nombre;
+  state.counters["gardes"] = double(gardes);
+}
+BENCHMARK(BM_CliquetFinitionApres)->Arg(2000)->Arg(20000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

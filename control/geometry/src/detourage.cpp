@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dxfpath/chemin.hpp"
+#include "mervelt/courbes.hpp"
 #include "mervelt/geometrie_controle.hpp"
 #include "mervelt/simplification.hpp"
 
@@ -76,6 +77,31 @@ Path Convertir(const CChemin& c) {
 
 void Orienter(CChemin& c, bool positif) {
   if (CheminEstPositif(c) != positif) InverserChemin(c);
+}
+
+// Whether each polyline (in the order of ParcourirPolylignes) bounds material: an outer
+// boundary or an island at even nesting depth, a hole at odd depth.
+std::vector<bool> Matiere(const CChemin& c) {
+  CListeCourbes liste;
+  liste.DepuisChemin(c);
+  liste.CalculerImbrication();
+  std::vector<bool> matiere(size_t(liste.Nombre));
+  for (int32_t k = 0; k < liste.Nombre; ++k) matiere[size_t(k)] = liste.Courbes[k].Courbe->Exterieur == 1;
+  return matiere;
+}
+
+// The region to offset: the polylines of the segments oriented by their nesting (holes
+// negative, so that they cancel the material around them), less every exclusion,
+// wherever it lies. Clipper gives it back with outer boundaries positive and holes
+// negative, the orientation that its offset expects.
+Paths Region(const Paths& segments, const Paths& exclusions) {
+  if (segments.size() + exclusions.size() <= 1) return segments;
+  ClipperLib::Clipper region;
+  region.AddPaths(segments, ClipperLib::ptSubject, true);
+  region.AddPaths(exclusions, ClipperLib::ptClip, true);
+  Paths solution;
+  region.Execute(ClipperLib::ctDifference, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  return solution;
 }
 
 ClipperLib::JoinType TypeJointure(int16_t type) {
@@ -202,18 +228,21 @@ int32_t GeometrieControle::Detourage(float Offset, float Resolution, int16_t Typ
   SimplifierChemin(m_Exclusion, 0.01);
   if (m_Segments.Nombre == 0 || !ADebut(m_Segments)) return -1;
 
-  Paths chemins;
+  Paths chemins, exclusions;
   try {
+    const std::vector<bool> matiere = Matiere(m_Segments);
     CChemin copie;
+    size_t k = 0;
     ParcourirPolylignes(m_Segments, [&](int32_t a, int32_t b) {
       Copier(m_Segments, a, b, copie);
-      Orienter(copie, true);
+      Orienter(copie, k < matiere.size() ? matiere[k] : true);
+      ++k;
       chemins.push_back(Convertir(copie));
     });
     ParcourirPolylignes(m_Exclusion, [&](int32_t a, int32_t b) {
       Copier(m_Exclusion, a, b, copie);
       Orienter(copie, false);
-      chemins.push_back(Convertir(copie));
+      exclusions.push_back(Convertir(copie));
     });
   } catch (const Refus&) {
     return -1;
@@ -221,6 +250,7 @@ int32_t GeometrieControle::Detourage(float Offset, float Resolution, int16_t Typ
 
   CChemin& cible = Offset < 0 ? m_Interieur : m_Exterieur;
   try {
+    chemins = Region(chemins, exclusions);
     ClipperLib::ClipperOffset decalage(Limite, 10);
     decalage.AddPaths(chemins, TypeJointure(TypePassageAngle), ClipperLib::etClosedPolygon);
     Paths solution;
@@ -247,19 +277,22 @@ int32_t GeometrieControle::Offset(float Longueur, float Resolution, int16_t Type
   if (m_Segments.Nombre == 0 || !(Resolution >= 0) || !ADebut(m_Segments)) return -1;
   if (!(std::fabs(double(Longueur)) * 1000 <= LimiteDelta) || !std::isfinite(Resolution)) return -1;
 
-  Paths chemins;
+  Paths chemins, exclusions;
   try {
+    const std::vector<bool> matiere = Matiere(m_Segments);
     CChemin copie;
+    size_t k = 0;
     ParcourirPolylignes(m_Segments, [&](int32_t a, int32_t b) {
       Copier(m_Segments, a, b, copie);
-      Orienter(copie, true);
+      Orienter(copie, k < matiere.size() ? matiere[k] : true);
+      ++k;
       SimplifierPolyligne3D(copie, 0.01);
       chemins.push_back(Convertir(copie));
     });
     ParcourirPolylignes(m_Exclusion, [&](int32_t a, int32_t b) {
       Copier(m_Exclusion, a, b, copie);
       Orienter(copie, false);
-      chemins.push_back(Convertir(copie));
+      exclusions.push_back(Convertir(copie));
     });
   } catch (const Refus&) {
     return -1;
@@ -268,14 +301,7 @@ int32_t GeometrieControle::Offset(float Longueur, float Resolution, int16_t Type
   // The result is built aside: a refusal leaves the current segments as they were.
   CChemin resultat;
   try {
-    if (chemins.size() > 1) {
-      ClipperLib::Clipper fusion;
-      fusion.AddPath(chemins[0], ClipperLib::ptSubject, true);
-      for (size_t k = 1; k < chemins.size(); ++k) fusion.AddPath(chemins[k], ClipperLib::ptClip, true);
-      Paths union_;
-      fusion.Execute(ClipperLib::ctUnion, union_, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-      chemins.swap(union_);
-    }
+    chemins = Region(chemins, exclusions);
     ClipperLib::ClipperOffset decalage(Limite, 10);
     decalage.AddPaths(chemins, TypeJointure(TypePassageAngle), ClipperLib::etClosedPolygon);
     Paths solution;

@@ -293,7 +293,10 @@ bool Rayons(const ParametresEngrenage& p, double angleClavette, CChemin& contour
     const CVecteur Q1 = Polaire(ro, debut), Q2 = Polaire(ro, debut - w), Q3 = Polaire(ro, fin),
                    Q4 = Polaire(ro, fin + w);
     const CVecteur d1(Q1.X - Q2.X, Q1.Y - Q2.Y), d2(Q4.X - Q3.X, Q4.Y - Q3.Y);
-    const CVecteur n1(d1.Y, -d1.X), n2(d2.Y, -d2.X);
+    // Spokes of no width have radial edges, the limit of the chord's normal as the
+    // width goes to 0; the chord itself then has no direction.
+    const bool radial = w == 0;
+    const CVecteur n1 = radial ? Q1 : CVecteur(d1.Y, -d1.X), n2 = radial ? Q3 : CVecteur(d2.Y, -d2.X);
     if (k == 0) largeurRayon = Distance(Q1, Q2);
     Ajouter(contour, Q1.X, Q1.Y, true);
     for (double a = debut + 0.1; a < fin; a += 0.1) {

@@ -3,6 +3,7 @@
 #include <suite/host.hpp>
 #include <suite/textfile.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -19,10 +20,11 @@ std::string ChampIlo(double millimetres) {
   // Rounded half to even, as the number formatting always did; the sign goes in
   // front of the zero padding so that readers find each field where they expect it.
   const double v = std::nearbyint(millimetres * 1000);
-  char texte[48];
-  if (v < 0) std::snprintf(texte, sizeof texte, "-%06.0f", -v);
-  else std::snprintf(texte, sizeof texte, "%06.0f", v + 0.0);
-  return texte;
+  char texte[400];
+  const auto fin = std::to_chars(texte, texte + sizeof texte, std::fabs(v), std::chars_format::fixed, 0).ptr;
+  std::string chiffres(texte, fin);
+  if (chiffres.size() < 6) chiffres.insert(0, 6 - chiffres.size(), '0');
+  return v < 0 ? "-" + chiffres : chiffres;
 }
 
 std::string TexteIlo(const CChemin& contour, const std::tm& date) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <new>
 #include <queue>
 #include <set>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -38,6 +40,14 @@ struct SommetPolygone {
 };
 
 namespace {
+
+// A number as the diagnostic lines print it (six significant digits), whatever locale
+// the host gave the streams.
+std::string Texte(double v) {
+  char t[64];
+  return std::string(t, std::to_chars(t, t + sizeof t, v, std::chars_format::general, 6).ptr);
+}
+
 
 enum GenreArete : int32_t { BORD = 1, DIAGONALE = 2 };
 
@@ -310,7 +320,7 @@ public:
     const double secondes =
         double(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - debut).count()) /
         1000;
-    std::cout << "Triangulation Time::" << secondes << " ( s )\n";
+    std::cout << "Triangulation Time::" << Texte(secondes) << " ( s )\n";
     std::cout << "Total number of triangles:" << Triangles.size() << std::endl;
     return true;
   }
@@ -603,7 +613,7 @@ void TriangulerCourbes(CListeCourbes& liste, CTriangles& triangles) {
         if (!std::isfinite(p.X) || !std::isfinite(p.Y)) fini = false;
         // +0.0 makes -0 and 0 the same key, as they compare equal.
         if (!pris.insert({p.X + 0.0, p.Y + 0.0}).second) {
-          std::cout << "Error! I found the duplicate point!!, the point is:" << "(" << p.X << "," << p.Y << ").\n";
+          std::cout << "Error! I found the duplicate point!!, the point is:" << "(" << Texte(p.X) << "," << Texte(p.Y) << ").\n";
           continue;
         }
         points.emplace_back(p.X, p.Y);

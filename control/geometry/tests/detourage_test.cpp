@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "mervelt/detourage.hpp"
 #include "mervelt/geometrie_controle.hpp"
@@ -84,6 +87,75 @@ TEST_F(Listes, ExclusionBecomesAHoleOfTheInwardOffset) {
   for (int32_t k = 0; k < i.Nombre; ++k)
     if (SurCarre(i.Points[k], 7, 13)) autourDuTrou = true;
   EXPECT_TRUE(autourDuTrou);
+}
+
+// Each ring of a list as its bounding box, sorted, so that results compare by their points.
+struct Boite {
+  double x0, y0, x1, y1;
+  bool operator<(const Boite& b) const { return std::tie(x0, y0, x1, y1) < std::tie(b.x0, b.y0, b.x1, b.y1); }
+};
+
+std::vector<Boite> Boites(const CChemin& c) {
+  std::vector<Boite> boites;
+  for (int32_t k = 0; k < c.Nombre; ++k) {
+    const PointChemin& p = c.Points[k];
+    if (p.Premier == 1 || boites.empty()) boites.push_back({p.X, p.Y, p.X, p.Y});
+    Boite& b = boites.back();
+    b.x0 = std::min(b.x0, p.X);
+    b.y0 = std::min(b.y0, p.Y);
+    b.x1 = std::max(b.x1, p.X);
+    b.y1 = std::max(b.y1, p.Y);
+  }
+  std::sort(boites.begin(), boites.end());
+  return boites;
+}
+
+// Holes stay holes in both offsets, whether they come as exclusions or as polylines
+// nested in the segments, and an exclusion outside the material adds nothing.
+TEST_F(Listes, HolesStayHolesInOffsetAndDetourage) {
+  enum Methode { OffsetSegments, DetourageInterieur, DetourageExterieur };
+  struct Cas {
+    const char* nom;
+    Methode methode;
+    bool trouDansSegments;      // the 8..12 square is a segment polyline, not an exclusion
+    bool exclusionDehors;       // plus an exclusion outside, lower than the square
+    std::vector<Boite> attendu;
+  };
+  const Cas cas[] = {
+      {"offset, exclusion inside", OffsetSegments, false, false, {{-1, -1, 21, 21}, {9, 9, 11, 11}}},
+      {"offset, nested hole", OffsetSegments, true, false, {{-1, -1, 21, 21}, {9, 9, 11, 11}}},
+      {"offset, exclusion outside", OffsetSegments, false, true, {{-1, -1, 21, 21}, {9, 9, 11, 11}}},
+      {"inward, nested hole", DetourageInterieur, true, false, {{1, 1, 19, 19}, {7, 7, 13, 13}}},
+      {"inward, exclusion outside", DetourageInterieur, false, true, {{1, 1, 19, 19}, {7, 7, 13, 13}}},
+      {"outward, nested hole", DetourageExterieur, true, false, {{-1, -1, 21, 21}, {9, 9, 11, 11}}},
+      {"outward, exclusion outside", DetourageExterieur, true, true, {{-1, -1, 21, 21}, {9, 9, 11, 11}}},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    s.Vider();
+    x.Vider();
+    Carre(s, 0, 0, 20, 20);
+    Carre(c.trouDansSegments ? s : x, 8, 8, 12, 12);
+    if (c.exclusionDehors) Carre(x, 30, -10, 34, -6);
+    CChemin* resultat = &s;
+    if (c.methode == OffsetSegments) {
+      ASSERT_GT(g.Offset(1, 0, 0, 2), 0);
+    } else if (c.methode == DetourageInterieur) {
+      ASSERT_GT(g.Detourage(-1, 1, 0, 2), 0);
+      resultat = &i;
+    } else {
+      ASSERT_EQ(g.Detourage(1, 1, 0, 2), 0);
+      resultat = &e;
+    }
+    const std::vector<Boite> boites = Boites(*resultat);
+    ASSERT_EQ(boites.size(), c.attendu.size());
+    for (size_t k = 0; k < boites.size(); ++k) {
+      EXPECT_NEAR(boites[k].x0, c.attendu[k].x0, 1e-9) << k;
+      EXPECT_NEAR(boites[k].y0, c.attendu[k].y0, 1e-9) << k;
+      EXPECT_NEAR(boites[k].x1, c.attendu[k].x1, 1e-9) << k;
+      EXPECT_NEAR(boites[k].y1, c.attendu[k].y1, 1e-9) << k;
+    }
+  }
 }
 
 TEST_F(Listes, OffsetWithoutResolutionWritesOnlyTheClipperVertices) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "mervelt/geometrie_controle.hpp"
@@ -15,6 +16,38 @@ std::vector<double> Plan(std::vector<double> entree, double tolerance) {
   const double* fin = SimplifierPolyligne(entree.data(), entree.data() + entree.size(), sortie.data(), tolerance);
   sortie.resize(size_t(fin - sortie.data()));
   return sortie;
+}
+
+std::vector<uint8_t> ClesBalayees(const std::vector<double>& p, double tolerance) {
+  std::vector<uint8_t> cles(p.size() / 2, 0);
+  ApproximationDPBalayee(p.data(), int64_t(p.size()), tolerance, cles.data());
+  return cles;
+}
+
+// Long polylines are searched through hulls of point runs; they must keep the keys that
+// measuring every point gives.
+TEST(ApproximationDP, LongPolylinesKeepThePointsOfThePlainSearch) {
+  std::vector<std::vector<double>> lignes(3);
+  // A ring of hooked ratchet teeth (the range splits one tooth at a time), closed on itself.
+  for (int k = 0; k < 300; ++k)
+    for (int i = 0; i < 100; ++i) {
+      const double r = std::cos(i * std::numbers::pi / 200) * 10000 + 50000, t = (k + i / 100.0) * 2 * std::numbers::pi / 300;
+      lignes[0].insert(lignes[0].end(), {r * std::cos(t), r * std::sin(t)});
+    }
+  lignes[0].insert(lignes[0].end(), {60000, 0});
+  // A circle (every point on the hull) and a zigzag with many equal distances.
+  for (int i = 0; i < 20000; ++i) {
+    const double t = i * 2 * std::numbers::pi / 20000;
+    lignes[1].insert(lignes[1].end(), {50000 * std::cos(t), 50000 * std::sin(t)});
+    lignes[2].insert(lignes[2].end(), {double(i), double((i % 7) * 3 - (i / 100) % 5)});
+  }
+  for (size_t c = 0; c < lignes.size(); ++c) {
+    for (double tolerance : {1.0, 10.0, 2000.0}) {
+      std::vector<uint8_t> cles(lignes[c].size() / 2, 0);
+      ApproximationDP(lignes[c].data(), int64_t(lignes[c].size()), tolerance, cles.data());
+      EXPECT_EQ(cles, ClesBalayees(lignes[c], tolerance)) << "polyline " << c << ", tolerance " << tolerance;
+    }
+  }
 }
 
 TEST(SimplifierPolyligne, TableOfCases) {

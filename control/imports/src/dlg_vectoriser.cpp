@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -32,9 +33,9 @@ int32_t Curseur(int32_t v) { return std::clamp(v, 0, 1000); }
 int Case(int32_t v) { return v == 0 ? 0 : (v == 2 ? 2 : 1); }
 
 std::string Nombre(float v) {
-  char texte[32];
-  std::snprintf(texte, sizeof texte, "%g", static_cast<double>(v));
-  return texte;
+  // Read back with "." alone, whatever the desktop's locale.
+  char texte[64];
+  return std::string(texte, std::to_chars(texte, texte + sizeof texte, static_cast<double>(v), std::chars_format::general, 6).ptr);
 }
 
 }  // namespace

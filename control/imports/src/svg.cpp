@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <cmath>
 #include <vector>
@@ -212,6 +213,27 @@ QTransform TransformationRacine(const QByteArray& contenu) {
   return QTransform(sx, 0, 0, sy, tx - v[0] * sx, ty - v[1] * sy);
 }
 
+// The document without its text elements. Qt's renderer turns text into outline paths
+// before the recording engine sees them, where they could no longer be told from
+// shapes; a label is no geometry to cut. A document that does not read as XML is left
+// as it is (the renderer refuses it anyway).
+QByteArray SansTexte(const QByteArray& contenu) {
+  if (!contenu.contains("text") && !contenu.contains("Text")) return contenu;
+  QByteArray sortie;
+  QXmlStreamReader lecteur(contenu);
+  QXmlStreamWriter ecrivain(&sortie);
+  while (!lecteur.atEnd()) {
+    lecteur.readNext();
+    if (lecteur.hasError()) return contenu;
+    if (lecteur.isStartElement() && (lecteur.name() == u"text" || lecteur.name() == u"textArea")) {
+      lecteur.skipCurrentElement();
+      continue;
+    }
+    ecrivain.writeCurrentToken(lecteur);
+  }
+  return lecteur.hasError() ? contenu : sortie;
+}
+
 }  // namespace
 
 void Importateur::AplatirBezierSvg(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
@@ -260,7 +282,7 @@ int32_t Importateur::LireSvg(const std::string& NomFichier, float Precision) {
   fichier.close();
 
   suite::forms::ensure_gui();  // text and fonts of a document need a GUI application
-  QSvgRenderer rendu(contenu);
+  QSvgRenderer rendu(SansTexte(contenu));
   if (!rendu.isValid()) return m_Segments.Nombre;
   PeripheriqueEnregistreur peripherique;
   {

@@ -1,11 +1,20 @@
 // Raster images into polylines: outlines through potrace, centre lines by thinning.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
+#include <suite/forms/controls.hpp>
+#include <suite/forms/form.hpp>
 #include <suite/host.hpp>
 #include <suite/paths.hpp>
 
@@ -27,6 +36,178 @@ QImage Pixels24(const QImage& image) {
 
 bool TropGrande(const QImage& image) {
   return static_cast<int64_t>(image.width()) * image.height() > Importateur::PixelsMax;
+}
+
+constexpr const char* kTropDetaillee =
+    "Image trop détaillée pour être vectorisée : réduisez sa taille ou ses détails.";
+
+// Pixel edges between a traced and an untraced pixel (the picture's border counts as
+// untraced): the length of all the outlines potrace would follow, and four times at
+// least their count. Stops counting past `limite`.
+int64_t LongueurContours(const potrace_word* carte, int w, int h, int dy, int64_t limite) {
+  constexpr int kBits = static_cast<int>(sizeof(potrace_word) * CHAR_BIT);
+  auto pixel = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    return ((carte[static_cast<size_t>(y) * dy + x / kBits] >> (kBits - 1 - x % kBits)) & 1) != 0;
+  };
+  int64_t n = 0;
+  for (int y = 0; y < h && n <= limite; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool p = pixel(x, y);
+      n += p != pixel(x - 1, y);
+      n += p != pixel(x, y - 1);
+      if (x == w - 1) n += p;
+      if (y == h - 1) n += p;
+    }
+  return n;
+}
+
+// One traced path as potrace gives it.
+struct CheminTrace {
+  int signe = '+';
+  std::vector<int> tags;
+  std::vector<potrace_dpoint_t> points;  // three per segment
+};
+
+enum class Issue { Trace, Echec, Annule };
+
+bool EcrireTout(int fd, const void* donnees, size_t taille) {
+  const char* p = static_cast<const char*>(donnees);
+  while (taille > 0) {
+    const ssize_t n = ::write(fd, p, taille);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    taille -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void Progression(double avancement, void* donnees) {
+  const char message = 'P';
+  const int fd = *static_cast<int*>(donnees);
+  EcrireTout(fd, &message, 1);
+  EcrireTout(fd, &avancement, sizeof avancement);
+}
+
+// The child's side: traces, then writes 'R', the path count and each path.
+[[noreturn]] void TracerEnfant(int fd, potrace_param_t* parametres, const potrace_bitmap_t* bitmap) {
+  parametres->progress.callback = Progression;
+  parametres->progress.data = &fd;
+  parametres->progress.epsilon = 0.01;
+  potrace_state_t* etat = potrace_trace(parametres, bitmap);
+  const char message = 'R';
+  EcrireTout(fd, &message, 1);
+  int64_t nombre = -1;
+  if (etat && etat->status == POTRACE_STATUS_OK) {
+    nombre = 0;
+    for (const potrace_path_t* p = etat->plist; p; p = p->next) ++nombre;
+  }
+  EcrireTout(fd, &nombre, sizeof nombre);
+  for (const potrace_path_t* p = nombre > 0 ? etat->plist : nullptr; p; p = p->next) {
+    const int32_t entete[2] = {p->sign, p->curve.n};
+    EcrireTout(fd, entete, sizeof entete);
+    EcrireTout(fd, p->curve.tag, sizeof(int) * static_cast<size_t>(std::max(p->curve.n, 0)));
+    EcrireTout(fd, p->curve.c, sizeof(potrace_dpoint_t) * 3 * static_cast<size_t>(std::max(p->curve.n, 0)));
+  }
+  ::_exit(0);
+}
+
+// Reads the child's paths from what it wrote after 'R'; false when the data is short.
+bool LireChemins(const std::string& d, size_t pos, std::vector<CheminTrace>& chemins) {
+  auto lire = [&](void* v, size_t taille) {
+    if (d.size() - pos < taille) return false;
+    std::memcpy(v, d.data() + pos, taille);
+    pos += taille;
+    return true;
+  };
+  int64_t nombre = 0;
+  if (!lire(&nombre, sizeof nombre) || nombre < 0) return false;
+  for (int64_t k = 0; k < nombre; ++k) {
+    int32_t entete[2];
+    if (!lire(entete, sizeof entete) || entete[1] < 0) return false;
+    CheminTrace c;
+    c.signe = entete[0];
+    c.tags.resize(static_cast<size_t>(entete[1]));
+    c.points.resize(3 * static_cast<size_t>(entete[1]));
+    if (!lire(c.tags.data(), sizeof(int) * c.tags.size()) ||
+        !lire(c.points.data(), sizeof(potrace_dpoint_t) * c.points.size()))
+      return false;
+    chemins.push_back(std::move(c));
+  }
+  return true;
+}
+
+// potrace runs in a child process while a small window shows its progress: the user
+// can stop it at any moment (potrace itself has no way to stop), and whatever it
+// allocated goes with the child.
+Issue TracerEnFond(potrace_param_t* parametres, const potrace_bitmap_t* bitmap, std::vector<CheminTrace>& chemins) {
+  int tube[2];
+  if (::pipe(tube) != 0) return Issue::Echec;
+  const pid_t enfant = ::fork();
+  if (enfant < 0) {
+    ::close(tube[0]);
+    ::close(tube[1]);
+    return Issue::Echec;
+  }
+  if (enfant == 0) {
+    ::close(tube[0]);
+    TracerEnfant(tube[1], parametres, bitmap);
+  }
+  ::close(tube[1]);
+
+  using namespace suite::forms;
+  Form fenetre("Vectorisation");
+  fenetre.set_scale_mode(ScaleMode::Pixels);
+  fenetre.set_caption("Vectorisation");
+  fenetre.set_width(330 * kTwipsPerPixel);
+  fenetre.set_height(110 * kTwipsPerPixel);
+  ProgressBar& barre = fenetre.add<ProgressBar>("Avancement");
+  barre.move(10, 10, 300, 22);
+  fenetre.add<CommandButton>("Annuler").move(110, 42, 100, 28);
+  fenetre.button("Annuler").set_caption("Annuler");
+  bool annule = false;
+  fenetre.button("Annuler").on.click = [&] { annule = true; };
+  fenetre.show();
+
+  std::string recu;
+  size_t lu = 0;  // progress messages consumed
+  bool resultat = false, fin = false;
+  while (!fin && !annule) {
+    pollfd attente{tube[0], POLLIN, 0};
+    if (::poll(&attente, 1, 50) > 0) {
+      char tampon[65536];
+      const ssize_t n = ::read(tube[0], tampon, sizeof tampon);
+      if (n > 0) recu.append(tampon, static_cast<size_t>(n));
+      else if (n == 0 || errno != EINTR) fin = true;
+    }
+    while (!resultat && lu < recu.size()) {
+      if (recu[lu] == 'R') {
+        resultat = true;
+        ++lu;
+      } else if (recu.size() - lu >= 1 + sizeof(double)) {
+        double avancement = 0;
+        std::memcpy(&avancement, recu.data() + lu + 1, sizeof avancement);
+        lu += 1 + sizeof(double);
+        if (avancement >= 0 && avancement <= 1) barre.set_value(static_cast<float>(avancement * 100));
+      } else {
+        break;
+      }
+    }
+    suite::host().pump_events();
+  }
+  if (annule) ::kill(enfant, SIGKILL);
+  ::close(tube[0]);
+  int etat = 0;
+  while (::waitpid(enfant, &etat, 0) < 0 && errno == EINTR) {
+  }
+  fenetre.unload();
+  if (annule) return Issue::Annule;
+  if (!resultat || !WIFEXITED(etat) || WEXITSTATUS(etat) != 0 || !LireChemins(recu, lu, chemins)) {
+    chemins.clear();
+    return Issue::Echec;
+  }
+  return Issue::Trace;
 }
 
 }  // namespace
@@ -106,21 +287,29 @@ void Importateur::TracerContours(QImage image, int32_t largeur, int32_t hauteur,
     }
   }
 
-  potrace_state_t* etat = potrace_trace(parametres, &bitmap);
-  if (etat && etat->status == POTRACE_STATUS_OK) {
-    for (const potrace_path_t* p = etat->plist; p; p = p->next) {
-      m_ContourExterieur = p->sign == '+';
-      const potrace_curve_t& c = p->curve;
-      if (c.n < 1) continue;
-      const potrace_dpoint_t debut = c.c[c.n - 1][2];
+  // potrace's time grows with the length of the outlines, sharply on speckled or
+  // dithered pictures: past this length the picture is refused before any tracing.
+  if (LongueurContours(carte.get(), w, h, dy, ContoursMax) > ContoursMax) {
+    potrace_param_free(parametres);
+    suite::host().message_box(kTropDetaillee, suite::MsgButtons::Ok);
+    return;
+  }
+  std::vector<CheminTrace> chemins;
+  const Issue issue = TracerEnFond(parametres, &bitmap, chemins);
+  if (issue == Issue::Trace) {
+    for (const CheminTrace& p : chemins) {
+      m_ContourExterieur = p.signe == '+';
+      const int n = static_cast<int>(p.tags.size());
+      if (n < 1) continue;
+      const potrace_dpoint_t debut = p.points[3 * static_cast<size_t>(n - 1) + 2];
       AjouterPointContour(1, static_cast<float>(debut.x), static_cast<float>(debut.y));
       potrace_dpoint_t precedent = debut;
-      for (int i = 0; i < c.n; ++i) {
-        const potrace_dpoint_t* s = c.c[i];
-        if (c.tag[i] == POTRACE_CORNER) {
+      for (int i = 0; i < n; ++i) {
+        const potrace_dpoint_t* s = &p.points[3 * static_cast<size_t>(i)];
+        if (p.tags[static_cast<size_t>(i)] == POTRACE_CORNER) {
           AjouterPointContour(0, static_cast<float>(s[1].x), static_cast<float>(s[1].y));
           AjouterPointContour(0, static_cast<float>(s[2].x), static_cast<float>(s[2].y));
-        } else if (c.tag[i] == POTRACE_CURVETO) {
+        } else if (p.tags[static_cast<size_t>(i)] == POTRACE_CURVETO) {
           AjouterCourbeBezier(static_cast<float>(s[0].x), static_cast<float>(s[0].y), static_cast<float>(s[1].x),
                               static_cast<float>(s[1].y), static_cast<float>(s[2].x), static_cast<float>(s[2].y), RV,
                               static_cast<float>(precedent.x), static_cast<float>(precedent.y));
@@ -130,7 +319,6 @@ void Importateur::TracerContours(QImage image, int32_t largeur, int32_t hauteur,
       AjouterPointContour(0, static_cast<float>(debut.x), static_cast<float>(debut.y));
     }
   }
-  if (etat) potrace_state_free(etat);
   potrace_param_free(parametres);
   carte.reset();
 

@@ -28,6 +28,20 @@ TEST_F(ImportsSvgTest, TriangleKeepsItsCornersAndCloses) {
   EXPECT_NEAR(Max(&PointChemin::Y), 90, 1e-4);
 }
 
+// Labels are no geometry: a drawing of text alone imports nothing, and beside a shape
+// only the shape comes in, as it would without the label.
+TEST_F(ImportsSvgTest, TextElementsAreLeftOut) {
+  EXPECT_EQ(imp.LireSvg(Donnee("etiquette.svg"), 0), 0);
+  ASSERT_GT(imp.LireSvg(Donnee("rouge_legende.svg"), 0), 0);
+  const int32_t avecLegende = segments.Nombre;
+  EXPECT_EQ(Polylignes(), 1);
+  EXPECT_EQ(segments.Points[0].Couleur, 255);  // the stroke given through the entity
+  EXPECT_NEAR(Max(&PointChemin::Y), 90, 1e-4);  // nothing of the label below the triangle
+  segments.Vider();
+  imp.LireSvg(Donnee("rouge.svg"), 0);
+  EXPECT_EQ(segments.Nombre, avecLegende);
+}
+
 TEST_F(ImportsSvgTest, ReadingTwiceDoublesThePolylines) {
   imp.LireSvg(Donnee("courbe.svg"), 0);
   const int32_t n = segments.Nombre;

@@ -84,3 +84,47 @@ TEST_F(ImportsTexteTest, BezierPiecesAppendIntermediatePointsThenTheEnd) {
   imp.AjouterCourbeBezier(10.0f / 3, 0, 20.0f / 3, 0, 10, 0, 1e-30f, 0, 0);  // beyond any count
   EXPECT_EQ(segments.Nombre, 1);
 }
+
+// Bold, italic, underline and strikeout each change the outline as the face and the
+// font's own bars do; the regular outline is the reference.
+TEST_F(ImportsTexteTest, StyleChoosesTheFaceAndDrawsTheBars) {
+  struct Forme {
+    int polylignes;
+    double largeurBarre;  // of the glyph's polyline, the first one
+    double penteHaut;     // middle of its top edge less the middle of its bottom edge
+    double yMin, xMax;
+  };
+  auto mesurer = [&](int32_t style) {
+    EXPECT_GT(imp.VectoriserTexte(0.05f, "I", "Arial", style, 10), 0) << style;
+    Forme f{Polylignes(), 0, 0, Min(&PointChemin::Y), Max(&PointChemin::X)};
+    const auto barre = Polyligne(0);
+    double xmin = 1e9, xmax = -1e9, ymin = 1e9, ymax = -1e9;
+    for (const PointChemin& p : barre) {
+      xmin = std::min(xmin, p.X), xmax = std::max(xmax, p.X);
+      ymin = std::min(ymin, p.Y), ymax = std::max(ymax, p.Y);
+    }
+    // Middles of the top and bottom edges.
+    double h0 = 1e9, h1 = -1e9, b0 = 1e9, b1 = -1e9;
+    for (const PointChemin& p : barre) {
+      if (p.Y > ymax - 0.01) h0 = std::min(h0, p.X), h1 = std::max(h1, p.X);
+      if (p.Y < ymin + 0.01) b0 = std::min(b0, p.X), b1 = std::max(b1, p.X);
+    }
+    f.largeurBarre = xmax - xmin;
+    f.penteHaut = (h0 + h1) / 2 - (b0 + b1) / 2;
+    return f;
+  };
+  const Forme regulier = mesurer(0), gras = mesurer(1), italique = mesurer(2), souligne = mesurer(4),
+              barre = mesurer(8);
+  EXPECT_EQ(regulier.polylignes, 1);
+  EXPECT_NEAR(regulier.penteHaut, 0, 1e-3);
+  EXPECT_GT(gras.largeurBarre, regulier.largeurBarre * 1.3);  // the bold face's stem
+  EXPECT_GT(italique.penteHaut, 1);                          // slanted to the right
+  // The underline: a second polyline, below the glyph and as long as its advance.
+  ASSERT_EQ(souligne.polylignes, 2);
+  const auto trait = Polyligne(1);
+  EXPECT_EQ(trait.size(), 5u);
+  EXPECT_GT(souligne.xMax, regulier.xMax);
+  EXPECT_LT(Polyligne(0).front().Y, 10);
+  ASSERT_EQ(barre.polylignes, 2);
+  EXPECT_GT(barre.yMin, -1e-6);  // the strikeout crosses the glyph: the baseline stays lowest
+}

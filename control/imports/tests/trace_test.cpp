@@ -1,10 +1,15 @@
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 #include <QImage>
 #include <QPainter>
 
 #include <filesystem>
 
 #include "outils.hpp"
+#include "suite/forms/app.hpp"
+#include "suite/forms/form.hpp"
 
 namespace {
 
@@ -147,4 +152,52 @@ TEST(ImportsThinning, KeepsEndsAndIsolatedCellsAndThinsToOneCell) {
   Amincir(seul, 9, 9);
   EXPECT_EQ(seul[4 * 9 + 4], 1);
   EXPECT_EQ(seul[2 * 9 + 2] + seul[2 * 9 + 3], 2);
+}
+
+namespace {
+
+QImage Damier(int w, int h) {
+  QImage i = Blanche(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = (y % 2); x < w; x += 2) i.setPixelColor(x, y, Qt::black);
+  return i;
+}
+
+// A host whose user presses "Annuler" in the tracing's progress window at once.
+struct HoteQuiAnnule : suite::HeadlessHost {
+  int fenetres = 0;
+  void pump_events() override {
+    for (suite::forms::Form* f : suite::forms::loaded_forms())
+      if (f->name() == "Vectorisation" && f->visible()) {
+        ++fenetres;
+        f->button("Annuler").user_click();
+      }
+  }
+};
+
+}  // namespace
+
+// A dithered picture keeps potrace busy for minutes: the progress window stops it,
+// and nothing of it is left behind (no points, no process).
+TEST_F(ImportsTraceTest, TracingIsShownAndCanBeStopped) {
+  HoteQuiAnnule annule;
+  suite::ScopedHost portee2(annule);
+  imp.AjouterPointContour(1, 1, 1);
+  imp.TracerContours(Damier(10000, 10), 100, 10, Contraste(), 0.1f, 0);
+  EXPECT_EQ(segments.Nombre, 0);
+  EXPECT_EQ(annule.fenetres, 1);
+  EXPECT_TRUE(annule.messages().empty());
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(ImportsTraceTest, PicturesWithTooLongOutlinesAreRefusedBeforeTracing) {
+  HoteQuiAnnule annule;  // would record a progress window, were one shown
+  suite::ScopedHost portee2(annule);
+  imp.TracerContours(Damier(3000, 2000), 100, 100, Contraste(), 0.1f, 0);
+  EXPECT_EQ(segments.Nombre, 0);
+  EXPECT_EQ(annule.fenetres, 0);
+  ASSERT_EQ(annule.messages().size(), 1u);
+  EXPECT_NE(annule.messages()[0].find("trop détaillée"), std::string::npos);
 }

@@ -4,6 +4,7 @@
 #include "mervelt/dlg_engrenage.hpp"
 #include "mervelt/geometrie_controle.hpp"
 #include "mervelt/importateur.hpp"
+#include "suite/host.hpp"
 
 void (*CMerveltCtrl::PreparerAffichage)() = nullptr;
 
@@ -46,6 +47,26 @@ void Ajouter(CChemin& c, float X, float Y, float Z, int16_t Premier, int32_t Ran
   c.Ajouter(p);
 }
 
+constexpr const char* kTropDePolylignes = "Plus de 32767 polylignes : les suivantes sont ignorées.";
+
+// Drops everything from the start of the polyline after the `maximum`-th; true when
+// something was dropped.
+bool Couper(CChemin& c, int32_t maximum) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < c.Nombre; ++i)
+    if (c.Points[i].Premier == 1 && ++n > maximum) {
+      c.Nombre = i;
+      return true;
+    }
+  return false;
+}
+
+int32_t Compter(const CChemin& c) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < c.Nombre; ++i) n += c.Points[i].Premier == 1;
+  return n;
+}
+
 float Sommet(const CTriangles& t, int32_t i, int32_t sommet, bool y) {
   if (i < 0 || i >= t.Nombre || static_cast<uint32_t>(sommet) > 2) return -1;
   const TrianglePlan& tr = t.Triangles[i];
@@ -67,6 +88,37 @@ CMerveltCtrl::~CMerveltCtrl() {
   m_Triangles.Vider();
 }
 
+int32_t CMerveltCtrl::LimiterPolylignes() {
+  bool coupe = false;
+  for (CChemin* c : {&m_Segments, &m_Interieur, &m_Exterieur}) coupe = Couper(*c, PolylignesMax) || coupe;
+  if (coupe) suite::host().message_box(kTropDePolylignes, suite::MsgButtons::Ok, {}, suite::MsgIcon::Exclamation);
+  m_PolylignesComptees = Compter(m_Segments);
+  m_PointsComptes = m_Segments.Nombre;
+  m_PolyligneRefusee = false;
+  return m_Segments.Nombre;
+}
+
+int32_t CMerveltCtrl::PolylignesSegments() {
+  // The count follows the appends; any other change of the list is counted again.
+  if (m_PointsComptes != m_Segments.Nombre) {
+    m_PolylignesComptees = Compter(m_Segments);
+    m_PointsComptes = m_Segments.Nombre;
+  }
+  return m_PolylignesComptees;
+}
+
+bool CMerveltCtrl::AjoutPermis(int16_t Premier) {
+  if (Premier <= 0) return !m_PolyligneRefusee;
+  if (PolylignesSegments() < PolylignesMax) {
+    m_PolyligneRefusee = false;
+    return true;
+  }
+  if (!m_PolyligneRefusee)
+    suite::host().message_box(kTropDePolylignes, suite::MsgButtons::Ok, {}, suite::MsgIcon::Exclamation);
+  m_PolyligneRefusee = true;
+  return false;
+}
+
 // ---------------------------------------------------------------- imports
 
 namespace {
@@ -78,20 +130,25 @@ Importateur Importer(CMerveltCtrl& c) {
 }  // namespace
 
 int32_t CMerveltCtrl::LireWmf(const std::string& NomDeFichier, float Precision) {
-  return Importer(*this).LireWmf(NomDeFichier, Precision);
+  Importer(*this).LireWmf(NomDeFichier, Precision);
+  return LimiterPolylignes();
 }
 int32_t CMerveltCtrl::LireSvg(const std::string& NomFichier, float Precision) {
-  return Importer(*this).LireSvg(NomFichier, Precision);
+  Importer(*this).LireSvg(NomFichier, Precision);
+  return LimiterPolylignes();
 }
 int32_t CMerveltCtrl::VectoriserImage(float RV, float RF, float X) {
-  return Importer(*this).VectoriserImage(RV, RF, X);
+  Importer(*this).VectoriserImage(RV, RF, X);
+  return LimiterPolylignes();
 }
 int32_t CMerveltCtrl::VectoriserPressePapiers(float RV, float RF, float X) {
-  return Importer(*this).VectoriserPressePapiers(RV, RF, X);
+  Importer(*this).VectoriserPressePapiers(RV, RF, X);
+  return LimiterPolylignes();
 }
 int32_t CMerveltCtrl::VectoriserTexte(float Precision, const std::string& Texte, const std::string& Police,
                                       int32_t Style, float Taille) {
-  return Importer(*this).VectoriserTexte(Precision, Texte, Police, Style, Taille);
+  Importer(*this).VectoriserTexte(Precision, Texte, Police, Style, Taille);
+  return LimiterPolylignes();
 }
 
 // ---------------------------------------------------------------- reading
@@ -139,8 +196,7 @@ int16_t CMerveltCtrl::LirePointExterieur(int32_t i, float& X, float& Y, float& Z
 // ---------------------------------------------------------------- appending and copying
 
 int32_t CMerveltCtrl::AjouterPoint(float X, float Y, float Z, int16_t Premier) {
-  Ajouter(m_Segments, X, Y, Z, Premier, 1, 7);
-  return m_Segments.Nombre;
+  return AjouterPointColore(X, Y, Z, Premier, 1, 7);
 }
 
 int32_t CMerveltCtrl::AjouterPointExclusion(float X, float Y, float Z, int16_t Premier) {
@@ -149,7 +205,11 @@ int32_t CMerveltCtrl::AjouterPointExclusion(float X, float Y, float Z, int16_t P
 }
 
 int32_t CMerveltCtrl::AjouterPointColore(float X, float Y, float Z, int16_t Premier, int16_t Rang, int16_t IdxCol) {
+  if (!AjoutPermis(Premier)) return m_Segments.Nombre;
+  const int32_t polylignes = PolylignesSegments();
   Ajouter(m_Segments, X, Y, Z, Premier, Rang, IdxCol);
+  m_PolylignesComptees = polylignes + (Premier > 0 ? 1 : 0);
+  m_PointsComptes = m_Segments.Nombre;
   return m_Segments.Nombre;
 }
 
@@ -158,10 +218,17 @@ void CMerveltCtrl::Liberer() {
   m_Interieur.Vider();
   m_Exterieur.Vider();
   m_Exclusion.Vider();
+  LimiterPolylignes();
 }
 
-void CMerveltCtrl::CopierExterieur() { m_Segments.Copier(m_Exterieur); }
-void CMerveltCtrl::CopierInterieur() { m_Segments.Copier(m_Interieur); }
+void CMerveltCtrl::CopierExterieur() {
+  m_Segments.Copier(m_Exterieur);
+  LimiterPolylignes();
+}
+void CMerveltCtrl::CopierInterieur() {
+  m_Segments.Copier(m_Interieur);
+  LimiterPolylignes();
+}
 
 // ---------------------------------------------------------------- geometry
 
@@ -171,23 +238,38 @@ GeometrieControle Geometrie(CMerveltCtrl& c) {
 }
 }  // namespace
 
-void CMerveltCtrl::Detourer(float Diametre, float Precision) { Geometrie(*this).Detourer(Diametre, Precision); }
+void CMerveltCtrl::Detourer(float Diametre, float Precision) {
+  Geometrie(*this).Detourer(Diametre, Precision);
+  LimiterPolylignes();
+}
 int32_t CMerveltCtrl::Detourage(float Offset, float Resolution, int16_t TypePassageAngle, float Limite) {
-  return Geometrie(*this).Detourage(Offset, Resolution, TypePassageAngle, Limite);
+  const int32_t n = Geometrie(*this).Detourage(Offset, Resolution, TypePassageAngle, Limite);
+  LimiterPolylignes();
+  return n < 0 ? n : m_Interieur.Nombre;
 }
+namespace {
+// A method that gives the count of the current segments, or -1 when refused.
+int32_t Compte(CMerveltCtrl& c, int32_t n) {
+  const int32_t segments = c.LimiterPolylignes();
+  return n < 0 ? n : segments;
+}
+}  // namespace
 int32_t CMerveltCtrl::Offset(float Longueur, float Resolution, int16_t TypePassageAngle, float Limite) {
-  return Geometrie(*this).Offset(Longueur, Resolution, TypePassageAngle, Limite);
+  return Compte(*this, Geometrie(*this).Offset(Longueur, Resolution, TypePassageAngle, Limite));
 }
-int32_t CMerveltCtrl::Union() { return Geometrie(*this).Union(); }
-int32_t CMerveltCtrl::Difference() { return Geometrie(*this).Difference(); }
-int32_t CMerveltCtrl::Intersection() { return Geometrie(*this).Intersection(); }
-int32_t CMerveltCtrl::Xor() { return Geometrie(*this).Xor(); }
-int32_t CMerveltCtrl::Simplifier(float Precision) { return Geometrie(*this).Simplifier(Precision); }
+int32_t CMerveltCtrl::Union() { return Compte(*this, Geometrie(*this).Union()); }
+int32_t CMerveltCtrl::Difference() { return Compte(*this, Geometrie(*this).Difference()); }
+int32_t CMerveltCtrl::Intersection() { return Compte(*this, Geometrie(*this).Intersection()); }
+int32_t CMerveltCtrl::Xor() { return Compte(*this, Geometrie(*this).Xor()); }
+int32_t CMerveltCtrl::Simplifier(float Precision) { return Compte(*this, Geometrie(*this).Simplifier(Precision)); }
 int32_t CMerveltCtrl::SimplifierInterieur(float Precision) { return Geometrie(*this).SimplifierInterieur(Precision); }
 int32_t CMerveltCtrl::SimplifierExterieur(float Precision) { return Geometrie(*this).SimplifierExterieur(Precision); }
-int32_t CMerveltCtrl::Optimisation() { return Geometrie(*this).Optimisation(); }
+int32_t CMerveltCtrl::Optimisation() { return Compte(*this, Geometrie(*this).Optimisation()); }
 int32_t CMerveltCtrl::Trianguler() { return Geometrie(*this).Trianguler(); }
-void CMerveltCtrl::Mediane(float Precision) { Geometrie(*this).Mediane(Precision); }
+void CMerveltCtrl::Mediane(float Precision) {
+  Geometrie(*this).Mediane(Precision);
+  LimiterPolylignes();
+}
 
 float CMerveltCtrl::LireXTriangle(int32_t i, int32_t sommet) { return Sommet(m_Triangles, i, sommet, false); }
 float CMerveltCtrl::LireYTriangle(int32_t i, int32_t sommet) { return Sommet(m_Triangles, i, sommet, true); }
@@ -200,7 +282,7 @@ int32_t CMerveltCtrl::Engrenage() {
     CDlgEngrenage dlg;
     if (dlg.DoModal() == CDlgEngrenage::IDOK) m_Segments.Copier(dlg.m_Contour);
   }  // destroyed here: its settings are saved
-  return m_Segments.Nombre;
+  return LimiterPolylignes();
 }
 
 int32_t CMerveltCtrl::Cremaillere() {
@@ -209,5 +291,5 @@ int32_t CMerveltCtrl::Cremaillere() {
     CDlgCremaillere dlg;
     if (dlg.DoModal() == CDlgCremaillere::IDOK) m_Segments.Copier(dlg.m_Contour);
   }
-  return m_Segments.Nombre;
+  return LimiterPolylignes();
 }

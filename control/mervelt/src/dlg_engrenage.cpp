@@ -1,5 +1,8 @@
 #include "mervelt/dlg_engrenage.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "mervelt/reglages.hpp"
 #include "suite/forms/dialogs.hpp"
 #include "suite/guard.hpp"
+#include "suite/host.hpp"
 
 using namespace suite::forms;
 using namespace mervelt::dialogue;
@@ -19,6 +23,10 @@ namespace {
 
 // The preview area, left of the groups.
 constexpr int kApercu = 420;
+// Ratchet teeth the dialog draws at most (a hundred points or so each).
+constexpr int32_t kCliquetsMax = 20000;
+constexpr const char* kRayonsImpossibles =
+    "Les rayons ne peuvent pas être tracés entre ces diamètres : changez-les ou réduisez la proportion.";
 
 struct Reglage {
   const char* nom;
@@ -195,7 +203,11 @@ void CDlgEngrenage::Construire() {
   f.button("Appliquer").on.click = [this] { Generer(); };
   f.button("Ilo").on.click = [this] { ExporterIlo(); };
   f.button("Ok").on.click = [this] {
-    Generer();
+    // An outline that the spoke rule left unfinished is not handed to the host.
+    if (!Generer()) {
+      suite::host().message_box(kRayonsImpossibles, suite::MsgButtons::Ok, {}, suite::MsgIcon::Exclamation);
+      return;
+    }
     m_Resultat = IDOK;
     m_Form->hide();
   };
@@ -250,9 +262,19 @@ void CDlgEngrenage::Clamper() {
   DiametreExterieurRayons = Borner(DiametreExterieurRayons, 0.0, 1e300);
   DiametrePercageInterieur = Borner(DiametrePercageInterieur, 0, ds);
   DiametrePercageExterieur = Borner(DiametrePercageExterieur, 0, ds);
+  // Ratchet teeth narrower on the tip circle than the finishing's 0.01 mm tolerance
+  // cannot be drawn, and an undercut of more than one tooth pitch would cross the next
+  // tooth; both also bound the ring's points, so a large count cannot stall the dialog.
+  const double diametre = std::max(std::fabs(double(DiametreInterieurCliquet)), std::fabs(double(DiametreExterieurCliquet)));
+  const double dessinables = std::isnan(diametre) ? 0 : std::floor(std::numbers::pi * diametre / 0.01);
+  NombreCliquets = BornerEntier(NombreCliquets, 0, int32_t(std::min<double>(kCliquetsMax, dessinables)));
+  if (NombreCliquets > 0) {
+    const double pas = 360.0 / NombreCliquets;
+    AngleRetrait = float(Borner(AngleRetrait, -pas, pas));
+  }
 }
 
-void CDlgEngrenage::Generer() {
+bool CDlgEngrenage::Generer() {
   MettreAJourDonnees(true);
   Clamper();
   m_Liste.clear();
@@ -295,10 +317,11 @@ void CDlgEngrenage::Generer() {
   std::optional<double> largeur;
   // A spoke rule that stops the generation leaves the outline unfinished and the
   // fields and preview as they were.
-  if (!ConstruireContourEngrenage(p, m_Liste, m_Contour, largeur)) return;
+  if (!ConstruireContourEngrenage(p, m_Liste, m_Contour, largeur)) return false;
   if (largeur) m_LargeurRayon = TexteMm(*largeur);
   MettreAJourDonnees(false);
   suite::step([&] { Apercu(m_Form->picture("Apercu"), m_Contour, kApercu, kApercu); });
+  return true;
 }
 
 void CDlgEngrenage::ExporterIlo() {

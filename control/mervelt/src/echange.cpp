@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 #include "dxfpath/chemin.hpp"
@@ -47,9 +46,9 @@ bool LireEntier(const std::string& texte, int32_t& valeur) {
 }
 
 std::string TexteReel(double v, int chiffres) {
+  // The fields read "." only, whatever the desktop's locale.
   char tampon[64];
-  std::snprintf(tampon, sizeof tampon, "%.*g", chiffres, v);
-  return tampon;
+  return std::string(tampon, std::to_chars(tampon, tampon + sizeof tampon, v, std::chars_format::general, chiffres).ptr);
 }
 
 double Borner(double v, double bas, double haut) {
@@ -60,9 +59,8 @@ double Borner(double v, double bas, double haut) {
 int32_t BornerEntier(int32_t v, int32_t bas, int32_t haut) { return v < bas ? bas : (v > haut ? haut : v); }
 
 std::string TexteMm(double v) {
-  char tampon[64];
-  std::snprintf(tampon, sizeof tampon, "%.2f mm", v);
-  return tampon;
+  char tampon[400];
+  return std::string(tampon, std::to_chars(tampon, tampon + sizeof tampon, v, std::chars_format::fixed, 2).ptr) + " mm";
 }
 
 void Echanger(Form& f, const std::vector<Liaison>& liaisons, bool lire) {

@@ -91,13 +91,6 @@ TEST_F(Controle, AppendedPointsReadBackWithPolylineNumbersLayerAndColour) {
   EXPECT_EQ(b, 255);
 }
 
-TEST_F(Controle, PolylineNumbersKeepTheirLow16Bits) {
-  for (int k = 0; k < 65537; ++k) c.AjouterPoint(float(k), 0, 0, 1);
-  EXPECT_EQ(c.LireSiPremier(32766), 32767);
-  EXPECT_EQ(c.LireSiPremier(32767), -32768);
-  EXPECT_EQ(c.LireSiPremier(65536), 1);
-}
-
 TEST_F(Controle, OffsetsCopiesAndLiberer) {
   Carre(c, 0, 0, 10);
   c.Detourer(2, 0.1f);  // 1 outwards
@@ -140,4 +133,37 @@ TEST_F(Controle, MedialAxisOfNestedRingsGoesIntoTheInnerList) {
   }
   EXPECT_TRUE(dansIle);
   EXPECT_TRUE(dansAnneau);
+}
+
+// The host numbers polylines in 16 bits: past 32,767 they would wrap to negative
+// numbers, then -1 ("out of range"), then 0 (merged with the one before).
+TEST_F(Controle, PolylinesStopAtTheSixteenBitLimitWithOneMessage) {
+  for (int k = 0; k < CMerveltCtrl::PolylignesMax + 2; ++k) {
+    c.AjouterPoint(float(k), 0, 0, 1);
+    c.AjouterPoint(float(k), 1, 0, 0);
+  }
+  const int32_t n = c.LireNombreSegments();
+  EXPECT_EQ(n, 2 * CMerveltCtrl::PolylignesMax);
+  EXPECT_EQ(c.LireSiPremier(n - 2), CMerveltCtrl::PolylignesMax);
+  EXPECT_EQ(c.LireX(n - 1), float(CMerveltCtrl::PolylignesMax - 1));  // the refused ones left no point
+  ASSERT_EQ(hote.messages().size(), 1u);
+  EXPECT_NE(hote.messages()[0].find("32767"), std::string::npos);
+
+  // An import cut at the limit says so too, and keeps the polylines before it whole.
+  c.Liberer();
+  const auto svg = dossier / "points.svg";
+  {
+    std::ofstream f(svg);
+    f << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">\n";
+    for (int k = 0; k < CMerveltCtrl::PolylignesMax + 10; ++k)
+      f << "<path d=\"M " << k % 1000 << ' ' << k / 1000 << " h 0.5 v 0.5 z\" stroke=\"red\"/>\n";
+    f << "</svg>\n";
+  }
+  const int32_t lus = c.LireSvg(svg.string(), 0);
+  EXPECT_EQ(lus, c.LireNombreSegments());
+  int32_t dernier = lus - 1;
+  while (dernier > 0 && c.LireSiPremier(dernier) == 0) --dernier;
+  EXPECT_EQ(c.LireSiPremier(dernier), CMerveltCtrl::PolylignesMax);
+  EXPECT_EQ(lus - dernier, 4);  // the last triangle is whole: three corners and the closing point
+  EXPECT_EQ(hote.messages().size(), 2u);
 }

@@ -1,3 +1,4 @@
+#include <clocale>
 #include <cmath>
 #include <numbers>
 
@@ -256,4 +257,89 @@ TEST(Cremaillere, FilletOffsetWithVerticalFlanksIsTheFirstStepAboveItsBound) {
   auto distance = [&](double d) { return std::fabs(-(std::numbers::pi * m / 4 - d) * std::cos(a) + 0.87 * m * std::sin(a)); };
   EXPECT_LE(distance(s), 0.38 * m);
   EXPECT_GT(distance(s - 0.01), 0.38 * m);
+}
+
+TEST_F(Dialogues, RatchetCountsAreClampedToWhatTheRingCanDraw) {
+  {
+    CRegistre w;
+    w.m_Racine = RacineRegistre::HKEY_LOCAL_MACHINE;
+    ASSERT_TRUE(w.OuvrirCle("Software\\Mervelt\\Settings", true));
+    w.EcrireEntier("ChkCliquet", 1);
+    w.EcrireEntier("NombreCliquets", 10'000'000);
+    w.EcrireReel("AngleRetrait", 1e9);
+    w.EcrireReel("DiametreInterieurCliquet", 1);
+    w.EcrireReel("DiametreExterieurCliquet", 2);
+    w.EcrireEntier("NombreRayons", 0);
+  }
+  Repondre([](Form& f) { f.button("Ok").user_click(); });
+  const int32_t n = c.Engrenage();
+  CDlgEngrenage relu;  // what was saved is clamped too, so the next opening is as quick
+  EXPECT_EQ(relu.NombreCliquets, 628);  // teeth 0.01 mm wide on the 2 mm tip circle
+  EXPECT_NEAR(relu.AngleRetrait, 360.0 / 628, 1e-6);  // one tooth pitch, as the field shows it
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(Polylignes(c.m_Segments), 2);  // ring and bore
+  EXPECT_NEAR(BoiteDe(c.m_Segments).xmax, 8, 1e-6);  // the bore, wider than the ring
+}
+
+TEST_F(Dialogues, SpokesOfNoWidthGiveSectorOpeningsWithoutNaN) {
+  Repondre([](Form& f) {
+    f.text("ProportionRayon").set_text("0");
+    f.button("Ok").user_click();
+  });
+  const int32_t n = c.Engrenage();
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(Polylignes(c.m_Segments), 7);  // ring, bore, five openings
+  for (int32_t i = 0; i < n; ++i) {
+    ASSERT_TRUE(std::isfinite(c.LireX(i))) << i;
+    ASSERT_TRUE(std::isfinite(c.LireY(i))) << i;
+  }
+  // Each opening spans its whole spoke pitch: from the inner to the outer spoke circle.
+  const Boite b = BoiteDe(c.m_Segments);
+  EXPECT_EQ(b.xmin, 0);
+  EXPECT_EQ(b.ymin, 0);
+}
+
+TEST_F(Dialogues, OkRefusesAnOutlineThatTheSpokeRuleLeftUnfinished) {
+  bool resteOuvert = false;
+  Repondre([&](Form& f) {
+    // Two spokes of 99 %: their edges meet no circle inside the outer spoke circle.
+    f.text("NombreRayons").set_text("2");
+    f.text("ProportionRayon").set_text("99");
+    f.text("DiametreExterieurRayons").set_text("50.1");
+    f.button("Ok").user_click();
+    resteOuvert = f.visible();
+    f.text("ProportionRayon").set_text("50");
+    f.button("Ok").user_click();
+  });
+  const int32_t n = c.Engrenage();
+  EXPECT_TRUE(resteOuvert);
+  ASSERT_EQ(hote.messages().size(), 1u);
+  EXPECT_NE(hote.messages()[0].find("rayons"), std::string::npos);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(Polylignes(c.m_Segments), 4);  // ring, bore, two openings
+  const Boite b = BoiteDe(c.m_Segments);
+  EXPECT_EQ(b.xmin, 0);  // finished: shifted to touch both axes
+  EXPECT_EQ(b.ymin, 0);
+}
+
+// The fields are read with "." alone, so they must be written that way too on a
+// French desktop (the host's QApplication sets the process locale from it).
+TEST_F(Dialogues, DecimalFieldsKeepTheirPointUnderAFrenchDesktop) {
+  const std::string avant = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "fr_FR.UTF-8")) GTEST_SKIP() << "no French locale here";
+  std::string module, exterieur;
+  Repondre([&](Form& f) {
+    f.text("Module").set_text("2.5");
+    f.button("Appliquer").user_click();
+    module = f.text("Module").text();
+    exterieur = f.label("InfoDiametreExterieur").caption();
+    f.button("Ok").user_click();
+  });
+  c.Engrenage();
+  std::setlocale(LC_ALL, avant.c_str());
+  EXPECT_EQ(module, "2.5");
+  EXPECT_EQ(exterieur, "50.00 mm");
+  EXPECT_TRUE(hote.messages().empty());
+  CDlgEngrenage relu;
+  EXPECT_EQ(relu.Module, 2.5);
 }

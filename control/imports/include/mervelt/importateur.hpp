@@ -51,6 +51,9 @@ class Importateur {
 public:
   // Pictures larger than this many pixels are refused by both tracings as a memory shortage.
   static constexpr int64_t PixelsMax = 100'000'000;
+  // Outline tracing refuses pictures whose outlines are longer than this many pixel
+  // edges (speckled or dithered pictures), with a message.
+  static constexpr int64_t ContoursMax = 8'000'000;
   // One import appends at most this many points; the rest of a hostile file is dropped.
   static constexpr int32_t PointsMax = 20'000'000;
 

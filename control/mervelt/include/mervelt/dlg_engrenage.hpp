@@ -28,7 +28,8 @@ public:
   int DoModal();
 
   // "Appliquer": fields in, clamping, outline, fields out, preview.
-  void Generer();
+  // False when the spoke rule stopped the generation (the outline is then unfinished).
+  bool Generer();
   void FixerEtats();
   // The hidden "Ilo" button: asks for a file and writes the outline as an ILO file.
   void ExporterIlo();
