@@ -1,3 +1,4 @@
+// Archives made by hand for the tests: a compression bomb of a few MB, and a spoilt entry.
 #include <zlib.h>
 
 #include <fstream>
@@ -39,31 +40,27 @@ bool bombe_zip(const std::filesystem::path& p, uint32_t mio, uint32_t declare) {
     const uint32_t taille = declare ? declare : uint32_t(vrai);
     const uint32_t compresse = uint32_t(bloc.size() * mio + fin.size());
     const std::string nom = "ZEROS.BIN";
+    // The fields the local header and the central directory share, from the version needed.
+    auto communs = [&](std::string& o) {
+        mot(o, 20, 2);
+        mot(o, 0, 2);     // flags
+        mot(o, 8, 2);     // deflate
+        mot(o, 0, 2);     // time
+        mot(o, 0x21, 2);  // 1980-01-01
+        mot(o, uint32_t(crc), 4);
+        mot(o, compresse, 4);
+        mot(o, taille, 4);
+        mot(o, uint32_t(nom.size()), 2);
+    };
     std::string tete;
     mot(tete, 0x04034b50, 4);
-    mot(tete, 20, 2);
-    mot(tete, 0, 2);
-    mot(tete, 8, 2);
-    mot(tete, 0, 2);
-    mot(tete, 0x21, 2);
-    mot(tete, uint32_t(crc), 4);
-    mot(tete, compresse, 4);
-    mot(tete, taille, 4);
-    mot(tete, uint32_t(nom.size()), 2);
-    mot(tete, 0, 2);
+    communs(tete);
+    mot(tete, 0, 2);  // extra
     tete += nom;
     std::string central;
     mot(central, 0x02014b50, 4);
-    mot(central, 20, 2);
-    mot(central, 20, 2);
-    mot(central, 0, 2);
-    mot(central, 8, 2);
-    mot(central, 0, 2);
-    mot(central, 0x21, 2);
-    mot(central, uint32_t(crc), 4);
-    mot(central, compresse, 4);
-    mot(central, taille, 4);
-    mot(central, uint32_t(nom.size()), 2);
+    mot(central, 20, 2);  // made by
+    communs(central);
     for (int k = 0; k < 4; ++k) mot(central, 0, 2);  // extra, comment, disk, internal
     mot(central, 0, 4);                               // external attributes
     mot(central, 0, 4);                               // local header at 0
