@@ -542,10 +542,10 @@ void Ruvo::fin_de_liste() {
     if (MODE_LISTE == ModeListe::Banque) suite::step([&] { f.list("LST_BANK_FTP").clear(); });
     if (RECU > 0 || !BUF_DW.empty()) {
         Listing l = analyser_liste(BUF_DW, MODE_LISTE, EXPERT);
-        // The exact sizes, which a later download of these files must match.
+        // The exact sizes of the shown folder's files, which their downloads must match
+        // (an archive of the bank is measured by SIZE).
         if (MODE_LISTE == ModeListe::Utilisateur) tailles_.clear();
-        for (const auto* liste : {&l.banque, &l.fichiers})
-            for (const Entree& e : *liste) tailles_[e.nom] = e.octets;
+        for (const Entree& e : l.fichiers) tailles_[e.nom] = e.octets;
         suite::step([&] {
             for (const std::string& c : l.clients) f.list("LST_USERS").add_item(c);
         });
