@@ -2,7 +2,10 @@
 
 #include <zip.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "outils.hpp"
@@ -133,40 +136,139 @@ int ArchiveReader::extract() {
             erreur_ = "Entrée refusée : " + nom;
             return 5;
         }
-        plan.push_back({zip_uint64_t(i), cible, !nom.empty() && (nom.back() == '/' || nom.back() == '\\')});
-    }
-    for (const Plan& p : plan) {
-        if (p.dossier) {
-            fs::create_directories(p.cible, ec);
-            continue;
+        const bool dossier = !nom.empty() && (nom.back() == '/' || nom.back() == '\\');
+        std::error_code absent;
+        if (!dossier && fs::is_directory(fs::symlink_status(cible, absent))) {
+            erreur_ = "Entrée refusée : " + nom + " est un dossier";
+            return 5;
         }
-        fs::create_directories(p.cible.parent_path(), ec);
+        plan.push_back({zip_uint64_t(i), cible, dossier});
+    }
+    // Sizes as the archive declares them, checked before anything is written: a bomb is
+    // refused whole, and so is an archive the disk cannot hold.
+    std::vector<zip_uint64_t> tailles(plan.size(), 0);
+    zip_uint64_t total = 0;
+    for (std::size_t k = 0; k < plan.size(); ++k) {
+        if (plan[k].dossier) continue;
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(z, p.index, 0, &st) < 0) {
-            erreur_ = zip_strerror(z);
+        if (zip_stat_index(z, plan[k].index, 0, &st) < 0 || !(st.valid & ZIP_STAT_SIZE)) {
+            erreur_ = plan[k].cible.filename().string() + " : " + zip_strerror(z);
             return 6;
         }
-        zip_file_t* f = zip_fopen_index(z, p.index, 0);
-        if (!f) {
-            erreur_ = p.cible.filename().string() + " : " + zip_strerror(z);
-            return 6;
+        tailles[k] = st.size;
+        total += std::min<zip_uint64_t>(st.size, kTailleMaxDepliee + 1);
+        if (st.size > kTailleMaxDepliee || total > kTailleMaxDepliee) {
+            erreur_ = "Archive refusée : plus de " + std::to_string(kTailleMaxDepliee >> 20) + " Mo une fois dépliée";
+            return 9;
         }
-        std::string octets;
-        char tampon[65536];
-        zip_int64_t lu;
-        while ((lu = zip_fread(f, tampon, sizeof tampon)) > 0) octets.append(tampon, std::size_t(lu));
-        const bool echec = lu < 0;
-        std::string err = echec ? zip_file_strerror(f) : "";
-        zip_fclose(f);
-        if (echec) {
-            erreur_ = p.cible.filename().string() + " : " + err;
-            return 7;
+    }
+    const fs::space_info place = fs::space(racine, ec);
+    if (!ec && place.available < total + kMargeDisque) {
+        erreur_ = "Place insuffisante dans " + destination_.string() + " pour déplier l'archive";
+        return 10;
+    }
+    // Everything is unpacked into a staging folder first; the destination changes only
+    // once every entry is whole on disk.
+    const fs::path attente = racine / (".depliage_" + std::to_string(::getpid()) + "_" + std::to_string(++compteur_));
+    fs::remove_all(attente, ec);
+    if (!fs::create_directory(attente, ec)) {
+        erreur_ = "Dossier " + attente.string() + " : " + ec.message();
+        return 4;
+    }
+    struct Menage {
+        fs::path p;
+        ~Menage() {
+            std::error_code e;
+            fs::remove_all(p, e);
         }
-        if (!suite::write_file_atomic(p.cible, octets)) {
-            erreur_ = p.cible.string() + " : écriture impossible";
+    } menage{attente};
+    auto provisoire = [&](std::size_t k) { return attente / ("e" + std::to_string(k)); };
+    for (std::size_t k = 0; k < plan.size(); ++k) {
+        if (plan[k].dossier) continue;
+        if (int code = deplier_entree(z, plan[k].index, tailles[k], provisoire(k), plan[k].cible.filename().string()))
+            return code;
+    }
+    // The swap: each file replaces its target by a rename; on a failure the files already
+    // swapped go back, so the destination is as it was.
+    struct Echange {
+        std::size_t k;
+        bool ancien;
+    };
+    std::vector<Echange> faits;
+    auto sauvegarde = [&](std::size_t k) { return attente / ("b" + std::to_string(k)); };
+    auto defaire = [&] {
+        std::error_code e;
+        for (auto it = faits.rbegin(); it != faits.rend(); ++it) {
+            fs::rename(plan[it->k].cible, provisoire(it->k), e);
+            if (it->ancien) fs::rename(sauvegarde(it->k), plan[it->k].cible, e);
+        }
+    };
+    for (std::size_t k = 0; k < plan.size(); ++k) {
+        const fs::path& cible = plan[k].cible;
+        if (plan[k].dossier) {
+            fs::create_directories(cible, ec);
+            continue;
+        }
+        fs::create_directories(cible.parent_path(), ec);
+        std::error_code absent;
+        const bool ancien = fs::exists(fs::symlink_status(cible, absent));
+        ec.clear();
+        if (ancien) fs::rename(cible, sauvegarde(k), ec);
+        if (!ec) fs::rename(provisoire(k), cible, ec);
+        if (ec) {
+            erreur_ = cible.string() + " : " + ec.message();
+            std::error_code e;
+            if (ancien && fs::exists(fs::symlink_status(sauvegarde(k), e))) fs::rename(sauvegarde(k), cible, e);
+            defaire();
             return 8;
         }
+        faits.push_back({k, ancien});
+    }
+    return 0;
+}
+
+int ArchiveReader::deplier_entree(zip_t* z, zip_uint64_t index, zip_uint64_t taille, const fs::path& vers,
+                                  const std::string& nom) {
+    // Streamed to disk: an entry never sits whole in memory, and one that gives more bytes
+    // than it declared is stopped there.
+    zip_file_t* f = zip_fopen_index(z, index, 0);
+    if (!f) {
+        erreur_ = nom + " : " + zip_strerror(z);
+        return 6;
+    }
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> garde(f, zip_fclose);
+    std::FILE* sortie = std::fopen(vers.c_str(), "wb");
+    if (!sortie) {
+        erreur_ = nom + " : écriture impossible";
+        return 8;
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> garde_sortie(sortie, std::fclose);
+    std::vector<char> tampon(1 << 16);
+    zip_uint64_t ecrits = 0;
+    zip_int64_t lu;
+    while ((lu = zip_fread(f, tampon.data(), tampon.size())) > 0) {
+        ecrits += zip_uint64_t(lu);
+        if (ecrits > taille) {
+            erreur_ = nom + " : plus long que l'archive ne le déclare";
+            return 9;
+        }
+        if (std::fwrite(tampon.data(), 1, std::size_t(lu), sortie) != std::size_t(lu)) {
+            erreur_ = nom + " : écriture impossible";
+            return 8;
+        }
+    }
+    if (lu < 0) {
+        erreur_ = nom + " : " + zip_file_strerror(f);
+        return 7;
+    }
+    if (ecrits != taille) {
+        erreur_ = nom + " : plus court que l'archive ne le déclare";
+        return 7;
+    }
+    if (std::fflush(sortie) != 0 || ::fsync(::fileno(sortie)) != 0) {
+        erreur_ = nom + " : écriture impossible";
+        return 8;
     }
     return 0;
 }

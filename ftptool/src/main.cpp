@@ -24,5 +24,10 @@ int main(int argc, char** argv) {
     r.form().show();
     ruvo::brancher_glisser(r);
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+    // Closing the window unloads the form, which hides its window rather than closing it:
+    // the program ends with its form.
+    r.form().on.unload = [&app](int16_t& annuler) {
+        if (!annuler) QMetaObject::invokeMethod(&app, &QApplication::quit, Qt::QueuedConnection);
+    };
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -44,18 +45,21 @@ bool finit_par(std::string_view s, std::string_view fin) {
 
 std::string Remplace(std::string texte, std::string_view a, std::string_view b) {
     if (a.empty()) return texte;
-    if (b.find(a) != std::string_view::npos) {
-        std::string r;
-        std::size_t p = 0;
-        for (std::size_t q; (q = texte.find(a, p)) != std::string::npos; p = q + a.size()) {
-            r.append(texte, p, q - p);
-            r.append(b);
-        }
-        r.append(texte, p);
-        return r;
+    if (b.size() < a.size()) {
+        // Each replacement shortens the text: searching again from the start ends.
+        for (std::size_t q; (q = texte.find(a)) != std::string::npos;) texte.replace(q, a.size(), b);
+        return texte;
     }
-    for (std::size_t q; (q = texte.find(a)) != std::string::npos;) texte.replace(q, a.size(), b);
-    return texte;
+    // A replacement as long as the searched text may rebuild it across its own edges,
+    // and searching again from the start would never end: one left-to-right pass.
+    std::string r;
+    std::size_t p = 0;
+    for (std::size_t q; (q = texte.find(a, p)) != std::string::npos; p = q + a.size()) {
+        r.append(texte, p, q - p);
+        r.append(b);
+    }
+    r.append(texte, p);
+    return r;
 }
 
 namespace {
@@ -74,7 +78,46 @@ std::string extract_NAME(std::string_view chemin) {
     return std::string(chemin.substr(p + 1));
 }
 
-double nombre_tolerant(std::string_view s) { return suite::val(s); }
+double nombre_tolerant(std::string_view s) {
+    // Blanks are skipped anywhere; the number's characters are gathered and read with
+    // from_chars, which does not follow the desktop's locale.
+    std::string n;
+    std::size_t i = 0;
+    auto blancs = [&] {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    };
+    auto chiffres = [&] {
+        bool vu = false;
+        for (blancs(); i < s.size() && s[i] >= '0' && s[i] <= '9'; blancs()) n += s[i++], vu = true;
+        return vu;
+    };
+    blancs();
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
+        if (s[i] == '-') n += '-';
+        ++i;
+    }
+    bool vu = chiffres();
+    if (i < s.size() && s[i] == '.') {
+        n += '.';
+        ++i;
+        vu = chiffres() || vu;
+    }
+    if (!vu) return 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        const std::size_t avant_i = i, avant_n = n.size();
+        n += 'e';
+        ++i;
+        blancs();
+        if (i < s.size() && (s[i] == '-' || s[i] == '+')) n += s[i++];
+        if (!chiffres()) {
+            i = avant_i;
+            n.resize(avant_n);
+        }
+    }
+    double v = 0;
+    if (std::from_chars(n.data(), n.data() + n.size(), v).ec != std::errc()) return 0;
+    return v;
+}
 
 std::string texte_lbl(const std::string& titre, int32_t taille, bool mo_seulement) {
     double octets = std::max<double>(taille, 1024);
@@ -133,6 +176,7 @@ bool par_champs(const std::string& ligne, Entree& e) {
         p = fin + 1;
     }
     e.nom = ligne.substr(p);
+    e.octets = int64_t(std::clamp(nombre_tolerant(taille), 0.0, 9e15));
     e.code = code_taille(nombre_tolerant(taille));
     return true;
 }
@@ -165,7 +209,9 @@ Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert) {
         Entree e;
         if (k > 0) {
             e.nom = mid(ligne, k + 4);
-            e.code = code_taille(nombre_tolerant(mid(ligne, k - 23, 15)));
+            const double taille = nombre_tolerant(mid(ligne, k - 23, 15));
+            e.octets = int64_t(std::clamp(taille, 0.0, 9e15));
+            e.code = code_taille(taille);
         } else if (!par_champs(ligne, e)) {
             continue;
         }

@@ -388,26 +388,30 @@ void Ruvo::rafraichir_fichiers() {
 void Ruvo::ENAB(bool idle) {
     Form& f = *form_;
     if (idle) SABLIER_OFF();
-    suite::step([&] { f.label("Lbl_CXT").set_caption(idle ? "Connecté" : "Non connecté !"); });
+    // The local lists follow the call; what speaks of the server needs a live connection:
+    // a click on a tab or a report while disconnected must not show "Connecté" nor open
+    // the transfer buttons onto no connection.
+    const bool relie = idle && connexion_ouverte();
+    suite::step([&] { f.label("Lbl_CXT").set_caption(relie ? "Connecté" : "Non connecté !"); });
     suite::step([&] { DIAG_CHOISI = f.file_list("File_UP").selected_count() > 0; });
     for (const char* n : {"File_UP", "LST_DW", "LST_DW2", "LST_BANK_FTP", "LST_USERS", "NOM_USER", "Files_BANK_PC"})
         suite::step([&] { f.control(n).set_enabled(idle); });
     for (int k = 1; k <= 3; ++k) suite::step([&] { f.frame("CADRE", k).set_enabled(idle); });
     const int onglet = f.tab("TABS").tab() + 1;
-    const bool up = idle && DIAG_CHOISI;
+    const bool up = relie && DIAG_CHOISI;
     bool dw = false;
     suite::step([&] {
-        dw = idle && ((onglet == 2 && f.list("LST_DW").list_index() >= 0) ||
+        dw = relie && ((onglet == 2 && f.list("LST_DW").list_index() >= 0) ||
                       (onglet == 3 && f.list("LST_DW2").list_index() >= 0));
     });
     suite::step([&] { f.button("BT_UP").set_enabled(up); });
     suite::step([&] { f.button("BT_DW").set_enabled(dw); });
     suite::step([&] { f.label("Lbl_DW").set_enabled(onglet == 1 ? up : onglet == 2 ? dw : false); });
     suite::step([&] {
-        f.line("Line1").set_visible(!idle);
-        f.line("Line2").set_visible(!idle);
+        f.line("Line1").set_visible(!relie);
+        f.line("Line2").set_visible(!relie);
     });
-    CONNECTE = idle;
+    CONNECTE = relie;
     // The two buttons share one place: the one in front is the one shown.
     if (onglet == 1) {
         suite::step([&] {

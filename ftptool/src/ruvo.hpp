@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -157,6 +158,19 @@ private:
     void fin_de_liste();
     void connecte();
     void erreur_controle();
+    void echec_connexion();
+    // A data command starts: nothing of the last one may end it.
+    void debut_transfert(const std::string& nom, bool envoi);
+    bool connexion_ouverte() const;
+    // Waits, letting events run, for the data command's end reply: true for a 2xx.
+    bool attendre_fin_data(int numero);
+    void fin_envoi();
+    // Ends the running data command as failed: nothing saved, the user told. Returns
+    // whether the user was told.
+    bool echec_transfert(const std::string& raison);
+    void fin_compte();
+    void remettre_au_repos(bool relie);
+    void resultat_installation();
     void rafraichir_fichiers();
     fs::path dossier_rapports() const;
     std::string nom_selon(const QDateTime& t) const;
@@ -171,7 +185,26 @@ private:
     QTcpSocket* Winsock3 = nullptr;
     std::string reste_;           // reply text after the last line end, kept for the next arrival
     bool reponse_complete_ = false;
+    int code_reponse_ = 0;        // code of the last complete reply, 0 when none came
+    std::string ligne_reponse_;   // and its line
     bool envoi_termine_ = false;
+    // The running data command (listing, download, upload): its number, whether it was
+    // sent and its end reply awaited, that reply, and what it moves.
+    bool transfert_actif_ = false;
+    int transfert_no_ = 0;
+    bool commande_data_ = false;
+    int fin_data_ = 0;
+    std::string fin_texte_;
+    std::string transfert_nom_;
+    bool transfert_envoi_ = false;
+    bool compte_ = false;
+    bool taille_recue_ = false;
+    int64_t taille_attendue_ = -1;  // bytes announced for the download, -1 unknown
+    bool installer_ = false;        // this download is the customer's own update
+    fs::path dossier_dw_;           // where this download is saved
+    std::map<std::string, int64_t> tailles_;  // exact sizes of the last listing
+    // ABOR sent: its replies (426, 225, 226) end the transfer, not the connection.
+    bool abandon_ = false, abandon_fini_ = false;
     std::string drag_icon_;
     suite::forms::Control* glisse_ = nullptr;
 };

@@ -35,6 +35,7 @@ bool oui(const std::string& texte) {
 // --- diagnostic reports ---------------------------------------------------------------------------------
 
 void Ruvo::envoyer_selection() {
+    if (!connexion_ouverte()) return;  // the label says "Non connecté !": nothing can go
     FileListBox& l = form_->file_list("File_UP");
     if (l.selected_count() > 1) {
         FICHIER_UP = nom_multi(maintenant());
@@ -48,8 +49,9 @@ void Ruvo::envoyer_selection() {
         LOAD_DATA(fs::path(l.path()) / FICHIER_UP);
     else
         BUF_UP.clear();
-    ASK_STOR(FICHIER_UP);
+    // Set before the request: on a fast link the upload may end while it is being made.
     TRANSFERT_EN_COURS = true;
+    ASK_STOR(FICHIER_UP);
 }
 
 void Ruvo::ZIP_MULTI_DIAG() {
@@ -231,6 +233,7 @@ void Ruvo::supprimer_sur_serveur(const std::string& liste, int16_t& index) {
 }
 
 void Ruvo::telecharger() {
+    if (!connexion_ouverte()) return;
     const bool onglet_update = form_->tab("TABS").tab() == 1;
     ListBox& l = onglet_update ? form_->list("LST_DW") : form_->list("LST_DW2");
     if (l.list_index() < 0) return;
@@ -240,7 +243,12 @@ void Ruvo::telecharger() {
     // the current one and no click chose it again.
     if (onglet_update && commence_par(FICHIER_DW, "update"))
         ZIP_UPDATE = finit_par(FICHIER_DW, ".txt") ? FICHIER_DW.substr(0, FICHIER_DW.size() - 4) + ".zip" : FICHIER_DW;
-    if (onglet_update && FICHIER_DW != "JOURNAL.TXT") {
+    const bool journal = FICHIER_DW == "JOURNAL.TXT";
+    // Only an update (its ticket or its archive) is installed; a program file of the
+    // folder is only saved, and the server's journal stays.
+    const bool mise_a_jour = onglet_update && commence_par(FICHIER_DW, "update") &&
+                             (finit_par(FICHIER_DW, ".txt") || finit_par(FICHIER_DW, ".zip"));
+    if (onglet_update && !journal) {
         const std::pair<const char*, const char*> programmes[] = {
             {"DESSOR.EXE", "Quitter d'abord la DESSOR ZivivirARE"},
             {"MILVAN.EXE", "Quitter d'abord la MILVAN ZivivirARE"},
@@ -251,16 +259,18 @@ void Ruvo::telecharger() {
                 message(texte);
                 return;
             }
-        SEND_FTP("DELE JOURNAL.TXT");
-        WAIT_REPLY();
-        if (finit_par(FICHIER_DW, ".zip")) ASK_LIST();
+        if (mise_a_jour) {
+            SEND_FTP("DELE JOURNAL.TXT");
+            WAIT_REPLY();
+        }
     }
-    // The follow-up is set before the transfer starts: on a fast link the whole download
-    // and its listing may end while the request is still being made.
-    if (onglet_update)
-        INSTALLER_APRES_LISTE = true;
-    else
-        DEPLIER_DIAG_APRES_LISTE = true;
+    // The follow-up is known before the transfer starts: on a fast link the whole
+    // download may end while the request is still being made. The file goes where the
+    // page shown now says, whatever page is shown when it arrives.
+    installer_ = onglet_update && (mise_a_jour || journal);
+    dossier_dw_ = onglet_update ? REP_APPLI : BUREAU();
+    INSTALLER_APRES_LISTE = false;
+    DEPLIER_DIAG_APRES_LISTE = !onglet_update;
     ENAB(false);
     SABLIER_ON();
     ASK_RETR(FICHIER_DW);

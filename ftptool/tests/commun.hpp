@@ -64,3 +64,11 @@ inline bool attendre(const std::function<bool()>& condition, int ms = 10000) {
 inline void laisser(int ms) {
     attendre([] { return false; }, ms);
 }
+
+// A zip archive of one entry of `mio` MiB of zeros, written by hand in a few MB: the
+// deflate stream of one MiB of zeros, cut by full flushes, repeats as it is. `declare`
+// is the uncompressed size written in the headers (the true one when 0).
+bool bombe_zip(const std::filesystem::path& p, uint32_t mio, uint32_t declare = 0);
+// Spoils the stored data of one entry of a zip archive (its bytes past the local header),
+// so that unpacking it fails.
+bool abimer_zip(const std::filesystem::path& p, const std::string& entree);

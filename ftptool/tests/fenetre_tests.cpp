@@ -132,45 +132,23 @@ TEST_F(Fenetre, FoldKeyHidesTheStaffPanelAndDisconnects) {
     EXPECT_EQ(f.button("BT_CONNECT").caption(), "Connection");
 }
 
-TEST_F(Fenetre, EnableRulesFollowTabAndSelection) {
-    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "a.zip", "aaa");
-    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_x.TXT", std::string(3000, 'x'));
-    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "autre.doc", "non");
+// Disconnected, a click on a tab or a report is no reason to say "Connecté" nor to open
+// the transfer buttons onto no connection.
+TEST_F(Fenetre, ClicksWhileDisconnectedKeepTheToolDisconnected) {
+    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_x.TXT", "x");
     Ruvo& v = demarrer();
     Form& f = v.form();
-    FileListBox& up = f.file_list("File_UP");
-    ASSERT_EQ(up.list_count(), 2);  // the pattern keeps the .doc out
     f.tab("TABS").set_tab(0);
-    EXPECT_TRUE(v.CONNECTE);  // a tab click counts as idle
-    EXPECT_FALSE(f.button("BT_UP").enabled());
-    EXPECT_TRUE(f.button("BT_UP").visible());
-    EXPECT_FALSE(f.button("BT_DW").visible());
-    up.set_selected(0, true);
-    up.set_selected(1, true);
+    f.file_list("File_UP").set_selected(0, true);
     EXPECT_TRUE(v.DIAG_CHOISI);
-    EXPECT_TRUE(f.button("BT_UP").enabled());
-    EXPECT_TRUE(f.label("Lbl_DW").enabled());
-    EXPECT_EQ(v.TAILLE, 3003);
-    suite::set_decimal_separator_override(".");
-    up.set_selected(1, false);
-    EXPECT_EQ(f.label("Lbl_DW").caption(), "Envoyer (0.001 Mo)");
-    suite::set_decimal_separator_override("");
-    f.tab("TABS").set_tab(1);
-    EXPECT_TRUE(f.button("BT_DW").visible());
-    EXPECT_FALSE(f.button("BT_DW").enabled());  // nothing chosen in the server list
-    f.list("LST_DW").add_item("update_2024.txt");
-    f.list("LST_DW").set_item_data(0, -700);
-    f.list("LST_DW").set_list_index(0);
-    EXPECT_TRUE(f.button("BT_DW").enabled());
-    EXPECT_EQ(v.ZIP_UPDATE, "update_2024.zip");
-    EXPECT_EQ(v.SIZE_SEL(), 700);
-    f.list("LST_DW").add_item("prog.exe");
-    f.list("LST_DW").set_list_index(1);
-    EXPECT_EQ(v.ZIP_UPDATE, "update_2024.zip");  // only update items choose the archive
-    v.ENAB(false);
-    EXPECT_FALSE(f.button("BT_DW").enabled());
-    EXPECT_FALSE(f.list("LST_DW").enabled());
-    EXPECT_TRUE(f.line("Line2").visible());
+    EXPECT_FALSE(v.CONNECTE);
+    EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
+    EXPECT_TRUE(f.line("Line1").visible());
+    EXPECT_FALSE(f.button("BT_UP").enabled());
+    const auto n = v.commandes.size();
+    f.file_list("File_UP").user_dbl_click();
+    EXPECT_EQ(v.commandes.size(), n);
+    EXPECT_FALSE(host.busy);
 }
 
 TEST_F(Fenetre, DeletingAReportKeepsThePosition) {

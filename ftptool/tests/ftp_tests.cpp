@@ -10,6 +10,7 @@
 #include "archive.hpp"
 #include "commun.hpp"
 #include "suite/host.hpp"
+#include "suite/numbers.hpp"
 #include "suite/textfile.hpp"
 
 using namespace ruvo;
@@ -23,7 +24,7 @@ const char* kMotDePasse = "Gv8rTn3xLp6K";
 // waited for when the test ends.
 class ServeurFtp {
 public:
-    explicit ServeurFtp(const fs::path& racine) {
+    explicit ServeurFtp(const fs::path& racine, const std::string& panne = "") {
         const fs::path script = fs::path(SUITE_TESTDATA).parent_path() / "tests" / "serveur_ftp.py";
         const char* python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
         int tube[2];
@@ -33,7 +34,8 @@ public:
             dup2(tube[1], 1);
             close(tube[0]);
             close(tube[1]);
-            execlp(python, python, script.c_str(), racine.c_str(), kUtilisateur, kMotDePasse, static_cast<char*>(nullptr));
+            execlp(python, python, script.c_str(), racine.c_str(), kUtilisateur, kMotDePasse, panne.c_str(),
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
         close(tube[1]);
@@ -94,9 +96,9 @@ protected:
     fs::path client(const std::string& nom = "ATELIER") { return serveur_racine / "CLIENTS" / nom; }
     fs::path banque() { return serveur_racine / "CLIENTS" / "_UPDATE_BANK"; }
 
-    // Starts the server, then the window, and waits for the start-up listings.
-    Ruvo& demarrer(int listings = 1) {
-        serveur = std::make_unique<ServeurFtp>(serveur_racine);
+    // Starts the server (with a fault, if any), then the window.
+    Ruvo& lancer(const std::string& panne = "") {
+        serveur = std::make_unique<ServeurFtp>(serveur_racine, panne);
         EXPECT_GT(serveur->port(), 0);
         inst.serveur("127.0.0.1", serveur->port());
         r = std::make_unique<Ruvo>(inst.lieux);
@@ -104,6 +106,11 @@ protected:
         r->processus_actif = [this](const std::string& n) { return n == processus; };
         r->ouvrir_journal = [this](const fs::path& p) { journaux_ouverts.push_back(p); };
         r->form().load();
+        return *r;
+    }
+    // Starts the server and the window, and waits for the start-up listings.
+    Ruvo& demarrer(int listings = 1, const std::string& panne = "") {
+        lancer(panne);
         EXPECT_TRUE(attendre([&] { return r->listings_finis >= listings && r->CONNECTE; }))
             << ::testing::PrintToString(r->commandes) << r->listings_finis;
         EXPECT_TRUE(repos()) << ::testing::PrintToString(r->commandes) << r->transferts_finis;
@@ -395,4 +402,311 @@ TEST_F(Ftp, StaffChainBankTicketsAndCustomers) {
     EXPECT_EQ(*suite::read_file(inst.lieux.bureau / "DIAG" / "DEBUG_V10.TXT"), "rapport du garage");
     EXPECT_FALSE(fs::exists(inst.lieux.bureau / "DEBUG.zip"));
     EXPECT_TRUE(repos());
+}
+
+namespace {
+// Bytes that are not all alike, so that a cut shows.
+std::string programme(std::size_t n) {
+    std::string o(n, '\0');
+    for (std::size_t k = 0; k < n; ++k) o[k] = char((k * 7919) >> 3);
+    return o;
+}
+
+// Files of a folder, for what a failed step may have left behind.
+std::vector<std::string> noms(const fs::path& dossier) {
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(dossier)) v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+}  // namespace
+
+// A download cut by the server (426 after 64 KiB, or the server dying) never replaces the
+// file on this PC, and the window says so; after a 426 the connection is still usable.
+TEST_F(Ftp, InterruptedDownloadKeepsTheOldFile) {
+    for (const std::string panne : {"coupure", "mort_retr"}) {
+        SCOPED_TRACE(panne);
+        TearDown();
+        SetUp();
+        host.log.clear();
+        Installation::ecrire(client() / "prog.exe", programme(200008));
+        Installation::ecrire(client() / "JOURNAL.TXT", "journal du serveur");
+        Installation::ecrire(inst.lieux.programme / "prog.exe", "ancien programme");
+        Ruvo& v = demarrer(1, panne);
+        Form& f = v.form();
+        const auto avant = noms(inst.lieux.programme);
+        f.list("LST_DW").set_list_index(0);
+        ASSERT_EQ(f.list("LST_DW").text(), "prog.exe");
+        const auto n = v.commandes.size();
+        f.button("BT_DW").user_click();
+        ASSERT_TRUE(attendre([&] { return !host.messages().empty(); })) << ::testing::PrintToString(v.commandes);
+        EXPECT_TRUE(contient(commandes_depuis(n), "RETR prog.exe"));
+        EXPECT_EQ(*suite::read_file(inst.lieux.programme / "prog.exe"), "ancien programme");
+        EXPECT_EQ(noms(inst.lieux.programme), avant);  // no part-file left either
+        ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
+        EXPECT_NE(host.messages()[0].find("Téléchargement de prog.exe interrompu"), std::string::npos)
+            << host.messages()[0];
+        // A program file is only saved: the server's journal is neither deleted nor replaced.
+        EXPECT_FALSE(contient(commandes_depuis(n), "DELE JOURNAL.TXT"));
+        EXPECT_EQ(*suite::read_file(client() / "JOURNAL.TXT"), "journal du serveur");
+        EXPECT_FALSE(f.timer("Timer2").enabled());
+        EXPECT_FALSE(host.busy);
+        if (panne == "coupure") {
+            EXPECT_TRUE(v.CONNECTE);
+            EXPECT_EQ(f.label("Lbl_CXT").caption(), "Connecté");
+            EXPECT_EQ(f.button("BT_CONNECT").caption(), "Déconnection");
+            // The next command gets its own reply.
+            const int listes = v.listings_finis;
+            v.ASK_LIST();
+            EXPECT_TRUE(attendre([&] { return v.listings_finis > listes && v.CONNECTE; }));
+            EXPECT_EQ(f.list("LST_DW").items(), (std::vector<std::string>{"prog.exe"}));
+        } else {
+            EXPECT_TRUE(attendre([&] { return f.button("BT_CONNECT").caption() == "Connection"; }));
+            EXPECT_FALSE(v.CONNECTE);
+            EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
+            EXPECT_TRUE(f.line("Line1").visible());
+        }
+    }
+}
+
+// A program file of the customer's folder is saved whole in the program folder: nothing
+// is installed, no journal written or sent, no failure told.
+TEST_F(Ftp, ProgramFileIsOnlySaved) {
+    const std::string octets = programme(200008);
+    Installation::ecrire(client() / "prog.exe", octets);
+    Installation::ecrire(client() / "JOURNAL.TXT", "journal du serveur");
+    Installation::ecrire(inst.lieux.programme / "prog.exe", "ancien programme");
+    Ruvo& v = demarrer();
+    Form& f = v.form();
+    f.list("LST_DW").set_list_index(0);
+    const auto n = v.commandes.size();
+    f.button("BT_DW").user_click();
+    ASSERT_TRUE(attendre([&] { return *suite::read_file(inst.lieux.programme / "prog.exe") == octets; }));
+    EXPECT_TRUE(repos());
+    laisser(1200);
+    EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
+    EXPECT_FALSE(f.timer("Timer2").enabled());
+    EXPECT_FALSE(fs::exists(inst.lieux.programme / "JOURNAL.TXT"));
+    EXPECT_FALSE(contient(commandes_depuis(n), "DELE JOURNAL.TXT"));
+    EXPECT_EQ(*suite::read_file(client() / "JOURNAL.TXT"), "journal du serveur");
+    EXPECT_EQ(f.label("Lbl_CXT").caption(), "Connecté");
+}
+
+// A refused account or a server that never speaks: the refusal is shown, the tool stays
+// disconnected and idle, and a report cannot be sent into the void.
+TEST_F(Ftp, RefusedOrSilentLoginStaysDisconnected) {
+    struct Cas {
+        std::string panne, mot_de_passe, dit;
+    };
+    for (const Cas& c : {Cas{"", "faux", "530"}, Cas{"muet", kMotDePasse, "pas de réponse du serveur"}}) {
+        SCOPED_TRACE(c.panne + c.dit);
+        TearDown();
+        SetUp();
+        host.log.clear();
+        Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT", "trace");
+        Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET", "0\r\n0\r\n1\r\n");
+        serveur = std::make_unique<ServeurFtp>(serveur_racine, c.panne);
+        ASSERT_GT(serveur->port(), 0);
+        Installation::ecrire(inst.lieux.programme / "RUVO_FTP.SET",
+                             "host=127.0.0.1\r\nport=" + std::to_string(serveur->port()) +
+                                 "\r\nuser=kretmol-vasenil\r\npassword=" + c.mot_de_passe + "\r\n");
+        r = std::make_unique<Ruvo>(inst.lieux);
+        Form& f = r->form();
+        f.load();
+        ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }, 15000));
+        ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
+        EXPECT_NE(host.messages()[0].find("Connexion impossible"), std::string::npos) << host.messages()[0];
+        EXPECT_NE(host.messages()[0].find(c.dit), std::string::npos) << host.messages()[0];
+        EXPECT_FALSE(r->CONNECTE);
+        EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
+        EXPECT_EQ(f.button("BT_CONNECT").caption(), "Connection");
+        EXPECT_FALSE(host.busy);
+        EXPECT_FALSE(contient(r->commandes, "PASV"));
+        // The report cannot go: its button stays off and a click sends nothing.
+        f.file_list("File_UP").set_selected(0, true);
+        EXPECT_FALSE(f.button("BT_UP").enabled());
+        const auto n = r->commandes.size();
+        f.button("BT_UP").user_click();
+        laisser(200);
+        EXPECT_EQ(r->commandes.size(), n);
+        EXPECT_FALSE(host.busy);
+    }
+}
+
+// Escape in a slow download: the server's 426 and 226 end the transfer, nothing is saved,
+// and the connection carries the next report.
+TEST_F(Ftp, EscapeEndsASlowDownloadAndTheConnectionStaysUsable) {
+    Installation::ecrire(client() / "prog.exe", programme(2000000));
+    Installation::ecrire(inst.lieux.programme / "prog.exe", "ancien programme");
+    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT", "trace a");
+    Ruvo& v = demarrer(1, "lent");
+    Form& f = v.form();
+    f.list("LST_DW").set_list_index(0);
+    f.button("BT_DW").user_click();
+    ASSERT_TRUE(attendre([&] { return v.RECU > 0; }));
+    const auto avant = noms(inst.lieux.programme);
+    f.type_key(key::Escape, 0, 27);
+    EXPECT_TRUE(contient(v.commandes, "ABOR"));
+    EXPECT_TRUE(v.CONNECTE);
+    EXPECT_EQ(f.label("Lbl_CXT").caption(), "Connecté");
+    EXPECT_EQ(f.button("BT_CONNECT").caption(), "Déconnection");
+    EXPECT_FALSE(host.busy);
+    laisser(500);
+    EXPECT_TRUE(v.CONNECTE);
+    EXPECT_EQ(*suite::read_file(inst.lieux.programme / "prog.exe"), "ancien programme");
+    EXPECT_EQ(noms(inst.lieux.programme), avant);
+    EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
+
+    f.tab("TABS").set_tab(0);
+    f.file_list("File_UP").set_selected(0, true);
+    f.file_list("File_UP").set_list_index(0);
+    f.button("BT_UP").user_click();
+    EXPECT_TRUE(attendre([&] { return fs::exists(client() / "DEBUG_V10_a.TXT") && v.CONNECTE && !v.TRANSFERT_EN_COURS; }));
+    EXPECT_EQ(*suite::read_file(client() / "DEBUG_V10_a.TXT"), "trace a");
+    EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
+}
+
+// An upload is done when the server says so: a server killed during STOR leaves the report
+// on this PC, and the user is told.
+TEST_F(Ftp, UploadToADyingServerIsToldAndTheReportStays) {
+    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT", std::string(5000, 'a'));
+    Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET", "0\r\n0\r\n1\r\n");
+    Ruvo& v = demarrer(1, "mort_stor");
+    Form& f = v.form();
+    f.file_list("File_UP").set_selected(0, true);
+    f.file_list("File_UP").set_list_index(0);
+    f.button("BT_UP").user_click();
+    ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }));
+    ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
+    EXPECT_NE(host.messages()[0].find("Envoi de DEBUG_V10_a.TXT interrompu"), std::string::npos) << host.messages()[0];
+    EXPECT_FALSE(v.CONNECTE);
+    EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
+    EXPECT_FALSE(host.busy);
+    EXPECT_FALSE(v.TRANSFERT_EN_COURS);
+    EXPECT_EQ(fs::file_size(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT"), 5000u);
+    EXPECT_TRUE(f.file_list("File_UP").selected(0));
+    EXPECT_TRUE(!fs::exists(client() / "DEBUG_V10_a.TXT") || fs::file_size(client() / "DEBUG_V10_a.TXT") == 0);
+}
+
+// On the staff page a customer's ticket only downloads: its archive is unpacked into
+// Desktop\DIAG; nothing is installed on the staff's PC and the customer's journal stays.
+TEST_F(Ftp, StaffTicketDownloadInstallsNothing) {
+    inst.expert();
+    Installation::ecrire(inst.lieux.programme / "RUVO_USER_EXPERT.TXT", "ATELIER\r\n");
+    Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET", "0\r\n0\r\n3\r\n");
+    Installation::ecrire(client() / "update_x.txt", "update_x.zip\r\n");
+    Installation::ecrire(client() / "JOURNAL.TXT", "journal du client");
+    zip_de(banque() / "update_x.zip", {{"OMBRIX.EXE", "nouveau"}});
+    Installation::ecrire(inst.lieux.programme / "OMBRIX.EXE", "ancien");
+    Ruvo& v = demarrer(3);
+    Form& f = v.form();
+    ASSERT_TRUE(attendre([&] { return !v.CHOIX_CLIENT && v.CONNECTE && f.list("LST_DW2").list_count() == 2; }));
+    laisser(300);
+    ASSERT_EQ(f.tab("TABS").tab(), 2);
+    ListBox& dw2 = f.list("LST_DW2");
+    dw2.set_list_index(1);
+    ASSERT_EQ(dw2.text(), "update_x.txt");
+    const auto n = v.commandes.size();
+    f.button("BT_DW").user_click();
+    ASSERT_TRUE(attendre([&] { return fs::exists(inst.lieux.bureau / "DIAG" / "OMBRIX.EXE"); }));
+    EXPECT_TRUE(repos());
+    laisser(1500);
+    EXPECT_EQ(*suite::read_file(inst.lieux.bureau / "DIAG" / "OMBRIX.EXE"), "nouveau");
+    EXPECT_EQ(*suite::read_file(inst.lieux.programme / "OMBRIX.EXE"), "ancien");
+    EXPECT_FALSE(fs::exists(inst.lieux.programme / "update_x.zip"));
+    EXPECT_FALSE(fs::exists(inst.lieux.programme / "JOURNAL.TXT"));
+    EXPECT_FALSE(f.timer("Timer2").enabled());
+    EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
+    EXPECT_FALSE(contient(commandes_depuis(n), "DELE JOURNAL.TXT"));
+    EXPECT_FALSE(contient(commandes_depuis(n), "STOR JOURNAL.TXT"));
+    EXPECT_EQ(*suite::read_file(client() / "JOURNAL.TXT"), "journal du client");
+}
+
+// The enable rules, on a live connection (disconnected, nothing is enabled).
+TEST_F(Ftp, EnableRulesFollowTabAndSelection) {
+    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "a.zip", "aaa");
+    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_x.TXT", std::string(3000, 'x'));
+    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "autre.doc", "non");
+    Ruvo& v = demarrer();
+    Form& f = v.form();
+    FileListBox& up = f.file_list("File_UP");
+    ASSERT_EQ(up.list_count(), 2);  // the pattern keeps the .doc out
+    f.tab("TABS").set_tab(0);
+    EXPECT_TRUE(v.CONNECTE);  // a tab click counts as idle
+    EXPECT_FALSE(f.button("BT_UP").enabled());
+    EXPECT_TRUE(f.button("BT_UP").visible());
+    EXPECT_FALSE(f.button("BT_DW").visible());
+    up.set_selected(0, true);
+    up.set_selected(1, true);
+    EXPECT_TRUE(v.DIAG_CHOISI);
+    EXPECT_TRUE(f.button("BT_UP").enabled());
+    EXPECT_TRUE(f.label("Lbl_DW").enabled());
+    EXPECT_EQ(v.TAILLE, 3003);
+    suite::set_decimal_separator_override(".");
+    up.set_selected(1, false);
+    EXPECT_EQ(f.label("Lbl_DW").caption(), "Envoyer (0.001 Mo)");
+    suite::set_decimal_separator_override("");
+    f.tab("TABS").set_tab(1);
+    EXPECT_TRUE(f.button("BT_DW").visible());
+    EXPECT_FALSE(f.button("BT_DW").enabled());  // nothing chosen in the server list
+    f.list("LST_DW").add_item("update_2024.txt");
+    f.list("LST_DW").set_item_data(0, -700);
+    f.list("LST_DW").set_list_index(0);
+    EXPECT_TRUE(f.button("BT_DW").enabled());
+    EXPECT_EQ(v.ZIP_UPDATE, "update_2024.zip");
+    EXPECT_EQ(v.SIZE_SEL(), 700);
+    f.list("LST_DW").add_item("prog.exe");
+    f.list("LST_DW").set_list_index(1);
+    EXPECT_EQ(v.ZIP_UPDATE, "update_2024.zip");  // only update items choose the archive
+    v.ENAB(false);
+    EXPECT_FALSE(f.button("BT_DW").enabled());
+    EXPECT_FALSE(f.list("LST_DW").enabled());
+    EXPECT_TRUE(f.line("Line2").visible());
+}
+
+// An update whose archive fails (a spoilt entry after a good one) or is a compression bomb
+// changes nothing in the program folder; the window tells the problem, then the result.
+TEST_F(Ftp, FailingOrBombUpdateChangesNothing) {
+    std::string grand(300000, '\0');
+    for (std::size_t k = 0; k < grand.size(); ++k) grand[k] = char((k * 7919) >> 5);
+    for (const std::string cas : {"abimee", "bombe"}) {
+        SCOPED_TRACE(cas);
+        TearDown();
+        SetUp();
+        host.log.clear();
+        fs::remove_all(inst.lieux.programme);
+        Installation::ecrire(client() / "update_x.txt", "update_x.zip\r\n");
+        const fs::path archive = banque() / "update_x.zip";
+        if (cas == "abimee") {
+            zip_de(archive, {{"OMBRIX.EXE", "nouveau"}, {"DATA.BIN", grand}});
+            ASSERT_TRUE(abimer_zip(archive, "DATA.BIN"));
+        } else {
+            ASSERT_TRUE(bombe_zip(archive, 3072));
+        }
+        Installation::ecrire(inst.lieux.programme / "OMBRIX.EXE", "ancien");
+        Ruvo& v = demarrer();
+        Form& f = v.form();
+        const auto avant = noms(inst.lieux.programme);
+        f.list("LST_DW").set_list_index(0);
+        ASSERT_EQ(f.list("LST_DW").text(), "update_x.txt");
+        f.button("BT_DW").user_click();
+        ASSERT_TRUE(attendre([&] { return f.timer("Timer2").enabled(); })) << ::testing::PrintToString(host.messages());
+        EXPECT_TRUE(v.ERREUR_ZIP);
+        ASSERT_EQ(host.messages().size(), 1u);
+        EXPECT_NE(host.messages()[0].find(cas == "bombe" ? "refusée" : "DATA.BIN"), std::string::npos)
+            << host.messages()[0];
+        EXPECT_EQ(*suite::read_file(inst.lieux.programme / "OMBRIX.EXE"), "ancien");
+        EXPECT_FALSE(fs::exists(inst.lieux.programme / "DATA.BIN"));
+        EXPECT_FALSE(fs::exists(inst.lieux.programme / "ZEROS.BIN"));
+        // Only the archive itself and the install journal came.
+        auto attendus = avant;
+        attendus.push_back("JOURNAL.TXT");
+        attendus.push_back("update_x.zip");
+        std::sort(attendus.begin(), attendus.end());
+        EXPECT_EQ(noms(inst.lieux.programme), attendus);
+        f.timer("Timer2").tick();
+        ASSERT_TRUE(attendre([&] { return host.messages().size() == 2u; }));
+        EXPECT_EQ(host.messages()[1], "Problème rencontré...");
+        EXPECT_TRUE(repos());
+    }
 }

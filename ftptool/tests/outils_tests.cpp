@@ -2,16 +2,21 @@
 // parser, passive replies, the trace, archives, the catalogue and the text viewer.
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <zip.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
 #include "archive.hpp"
+#include "commun.hpp"
 #include "outils.hpp"
 #include "suite/numbers.hpp"
 #include "suite/textfile.hpp"
@@ -77,6 +82,8 @@ TEST(RuvoOutils, TextHelpers) {
     EXPECT_EQ(Remplace("x---------y", "---", "-"), "x-y");
     EXPECT_EQ(Remplace("abc", "", "x"), "abc");
     EXPECT_EQ(Remplace("a.b.c", ".", ".."), "a..b..c");  // would never end: one pass
+    // The replacement rebuilds the searched text across its edges: still one pass.
+    EXPECT_EQ(Remplace("xxa", "xa", "aaxxx"), "xaaxxx");
     EXPECT_EQ(extract_REP("C:\\Users\\op\\Bureau\\x.zip"), "C:\\Users\\op\\Bureau\\");
     EXPECT_EQ(extract_NAME("/home/op/Bureau/x.zip"), "x.zip");
     EXPECT_EQ(extract_NAME("  x.zip "), "x.zip");
@@ -88,6 +95,21 @@ TEST(RuvoOutils, TextHelpers) {
     EXPECT_TRUE(motif_correspond("*.*", "LISEZMOI"));
     EXPECT_FALSE(motif_correspond("*.zip", "a.zip.txt"));
     EXPECT_TRUE(motif_correspond("a*b*c", "axxbyyc"));
+}
+
+// The settings and listings hold numbers with a point whatever the desktop's language.
+TEST(RuvoOutils, NumbersIgnoreTheDesktopLocale) {
+    const std::string avant = std::setlocale(LC_ALL, nullptr);
+    const bool francais = std::setlocale(LC_ALL, "fr_FR.UTF-8") != nullptr;
+    struct Cas {
+        const char* texte;
+        double valeur;
+    };
+    for (Cas c : {Cas{"  1500\r", 1500}, {"12.5", 12.5}, {" - 1 2.25x", -12.25}, {"90000x", 90000}, {"", 0},
+                  {"abc", 0}, {".5", 0.5}, {"1e3", 1000}, {"7e", 7}, {"12,5", 12}})
+        EXPECT_EQ(nombre_tolerant(c.texte), c.valeur) << c.texte;
+    std::setlocale(LC_ALL, avant.c_str());
+    if (!francais) GTEST_SKIP() << "no fr_FR.UTF-8 locale on this machine";
 }
 
 TEST(RuvoOutils, ListingParserByMode) {
@@ -164,6 +186,9 @@ TEST(RuvoOutils, ServerSettingsFile) {
     EXPECT_EQ(livre.utilisateur, "kretmol-vasenil");
     EXPECT_EQ(livre.port, 21);
     EXPECT_FALSE(livre.hote.empty());
+    // It holds the password: no one but its owner reads it.
+    const fs::perms droits = fs::status(fs::path(SUITE_BIN_DIR) / kFichierServeur).permissions();
+    EXPECT_EQ(droits & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
 }
 
 TEST(RuvoOutils, CatalogueRecords) {
@@ -235,6 +260,65 @@ TEST(RuvoOutils, ArchiveWithAnEscapingEntryIsRefusedWhole) {
     r.set_path(d.dir / "faux.zip");
     EXPECT_NE(r.extract(), 0);
     EXPECT_FALSE(r.error().empty());
+}
+
+namespace {
+// Every file under a folder with its bytes.
+std::map<std::string, std::string> contenu(const fs::path& dossier) {
+    std::map<std::string, std::string> m;
+    for (const auto& e : fs::recursive_directory_iterator(dossier))
+        m[fs::relative(e.path(), dossier).string()] = e.is_regular_file() ? *suite::read_file(e.path()) : "<dossier>";
+    return m;
+}
+}  // namespace
+
+// An archive that fails anywhere (a spoilt entry after a good one, a compression bomb
+// declared or hidden, a file over a folder) leaves the destination exactly as it was.
+TEST(RuvoOutils, FailingArchiveLeavesTheDestinationAsItWas) {
+    Dossier d;
+    std::string grand(300000, '\0');
+    for (std::size_t k = 0; k < grand.size(); ++k) grand[k] = char((k * 7919) >> 5);
+    struct Cas {
+        const char* nom;
+        std::function<void(const fs::path&)> faire;
+        const char* erreur;
+    };
+    const Cas cas[] = {
+        {"abimee", [&](const fs::path& p) {
+             zip_brut(p, {{"OMBRIX.EXE", "nouveau"}, {"DATA.BIN", grand}});
+             ASSERT_TRUE(abimer_zip(p, "DATA.BIN"));
+         }, "DATA.BIN"},
+        {"bombe", [](const fs::path& p) { ASSERT_TRUE(bombe_zip(p, 3072)); }, "refusée"},
+        {"bombe cachee", [](const fs::path& p) { ASSERT_TRUE(bombe_zip(p, 64, 1000)); }, "ZEROS.BIN"},
+        {"fichier sur dossier", [](const fs::path& p) { zip_brut(p, {{"OMBRIX.EXE", "nouveau"}, {"SYSTEM", "x"}}); },
+         "SYSTEM"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const fs::path dest = d.dir / "prog";
+        fs::remove_all(dest);
+        ecrire(dest / "OMBRIX.EXE", "ancien");
+        ecrire(dest / "SYSTEM" / "textes.frn", "catalogue");
+        const auto avant = contenu(dest);
+        c.faire(d.dir / "u.zip");
+        ArchiveReader r;
+        r.set_path(d.dir / "u.zip");
+        r.set_destination(dest);
+        EXPECT_NE(r.extract(), 0);
+        EXPECT_NE(r.error().find(c.erreur), std::string::npos) << r.error();
+        EXPECT_EQ(contenu(dest), avant);
+    }
+    // A sound archive still replaces what it holds, and leaves nothing else behind.
+    zip_brut(d.dir / "u.zip", {{"OMBRIX.EXE", "nouveau"}, {"SYSTEM/MACRO_BMP/m.bmp", grand}});
+    ArchiveReader r;
+    r.set_path(d.dir / "u.zip");
+    r.set_destination(d.dir / "prog");
+    ASSERT_EQ(r.extract(), 0) << r.error();
+    auto apres = contenu(d.dir / "prog");
+    EXPECT_EQ(apres["OMBRIX.EXE"], "nouveau");
+    EXPECT_EQ(apres["SYSTEM/MACRO_BMP/m.bmp"], grand);
+    EXPECT_EQ(apres["SYSTEM/textes.frn"], "catalogue");
+    EXPECT_EQ(apres.size(), 5u);  // OMBRIX.EXE, SYSTEM, its catalogue, MACRO_BMP and the picture
 }
 
 TEST(RuvoOutils, TextViewerGetsThePathAsOneArgument) {

@@ -154,6 +154,12 @@ class TabWidget : public QWidget {
 public:
     explicit TabWidget(QWidget* parent) : QWidget(parent), bar(new QTabBar(this)) { bar->setDrawBase(true); }
     QTabBar* bar;
+    // The bar's height comes from its tabs, which arrive after the control is placed and
+    // may be removed later: it is laid out again whenever they change.
+    void layout_bar() {
+        bar->setGeometry(0, 0, width(), bar->sizeHint().height());
+        bar->raise();
+    }
     std::vector<QWidget*> pages;
     QWidget* page(int k) {
         while (int(pages.size()) <= k) {
@@ -167,9 +173,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override {
         QWidget::resizeEvent(e);
-        bar->setGeometry(0, 0, width(), bar->sizeHint().height());
         for (auto* p : pages) p->setGeometry(rect());
-        bar->raise();
+        layout_bar();
     }
 };
 
@@ -600,7 +605,7 @@ void QtFormView::sync(Control& c, Prop) {
                 t->page(k)->setVisible(k == m.tab());
             }
             t->bar->setCurrentIndex(m.tab());
-            t->bar->raise();
+            t->layout_bar();
             break;
         }
         default: break;

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <cstdlib>
 
@@ -218,4 +219,46 @@ TEST_F(Qt, PicturePixelsDrawnInTheModelShowOnScreen) {
 TEST_F(Qt, VbFiltersBecomeQtNameFilters) {
     EXPECT_EQ(qf::name_filters("Tous|*.*|Usinage (upa)|*.UPA;*.NC"),
               (QStringList{"Tous (*.*)", "Usinage (upa) (*.UPA *.NC)"}));
+}
+
+// The tab strip is sized from its tabs, which a program sets after placing the control
+// (and may remove later): every tab must stay on screen and switch its page on a click.
+TEST_F(Qt, TabStripShowsEveryTabAndAClickSwitchesThePage) {
+    Form f("F");
+    f.set_scale_mode(ScaleMode::Pixels);
+    f.set_width(640 * 15);
+    f.set_height(480 * 15);
+    auto& t = f.add<TabControl>("TABS");
+    t.move(10, 10, 600, 400);
+    t.set_tabs(4);
+    const char* captions[] = {"Envoyer DIAG", "UpDate", "Expert", "COM"};
+    for (int k = 0; k < 4; ++k) t.set_tab_caption(k, captions[k]);
+    auto& onpage = t.page(2).add<CommandButton>("on2");
+    onpage.move(20, 60, 100, 30);
+    int clicks = 0;
+    t.on.click = [&] { ++clicks; };
+    f.show();
+    QApplication::processEvents();
+    auto* bar = qf::widget_of(t)->findChild<QTabBar*>();
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->count(), 4);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_GE(bar->height(), bar->sizeHint().height());
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(bar->rect().contains(bar->tabRect(k))) << k;
+    QTest::mouseClick(bar, ::Qt::LeftButton, {}, bar->tabRect(2).center());
+    EXPECT_EQ(t.tab(), 2);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(qf::widget_of(onpage)->isVisible());
+
+    // Removing tabs once shown keeps the rest reachable.
+    t.remove_tab(3);
+    t.remove_tab(2);
+    QApplication::processEvents();
+    ASSERT_EQ(bar->count(), 2);
+    EXPECT_GE(bar->height(), bar->sizeHint().height());
+    QTest::mouseClick(bar, ::Qt::LeftButton, {}, bar->tabRect(1).center());
+    EXPECT_EQ(t.tab(), 1);
+    QTest::mouseClick(bar, ::Qt::LeftButton, {}, bar->tabRect(0).center());
+    EXPECT_EQ(t.tab(), 0);
+    f.unload();
 }
