@@ -208,6 +208,35 @@ TEST(DxfWalk, PlacementOfAnInsert) {
   EXPECT_NEAR(points[0].y, 2, 1e-5);
 }
 
+struct CasReseau {
+  const char* insert;  // groups of the INSERT of block B (a POINT at (1, 0))
+  std::vector<dxfXYZ> copies;
+};
+
+// The array grid turns with the insert (columns along its rotated X, rows along
+// its rotated Y) and its spacings are not scaled.
+TEST(DxfWalk, ArrayCopiesTurnWithTheInsert) {
+  const CasReseau cas[] = {
+      {"10 100\n20 0\n50 90\n70 3\n71 2\n44 5\n45 7\n",
+       {{100, 1, 0}, {100, 6, 0}, {100, 11, 0}, {93, 1, 0}, {93, 6, 0}, {93, 11, 0}}},
+      {"10 0\n20 0\n41 2\n42 2\n70 2\n71 2\n44 5\n45 7\n", {{2, 0, 0}, {7, 0, 0}, {2, 7, 0}, {7, 7, 0}}},
+      {"10 0\n20 0\n50 180\n70 2\n44 5\n", {{-1, 0, 0}, {-6, 0, 0}}},
+  };
+  for (const CasReseau& k : cas) {
+    dxfDrawing dessin;
+    ASSERT_TRUE(Lire(Paires(std::string("0 SECTION\n2 BLOCKS\n0 BLOCK\n2 B\n0 POINT\n10 1\n20 0\n0 ENDBLK\n"
+                                        "0 ENDSEC\n0 SECTION\n2 ENTITIES\n0 INSERT\n2 B\n") +
+                            k.insert + "0 ENDSEC\n0 EOF\n"),
+                     dessin));
+    const auto points = Points(Parcourir(dessin));
+    ASSERT_EQ(points.size(), k.copies.size()) << k.insert;
+    for (size_t i = 0; i < points.size(); ++i) {
+      EXPECT_NEAR(points[i].x, k.copies[i].x, 1e-4) << k.insert << i;
+      EXPECT_NEAR(points[i].y, k.copies[i].y, 1e-4) << k.insert << i;
+    }
+  }
+}
+
 TEST(DxfWalk, NestedAndArrayedInserts) {
   dxfDrawing dessin;
   testing::internal::CaptureStderr();

@@ -80,6 +80,9 @@ public:
   static constexpr int32_t EchantillonsSplineMax = 1000000;
   static constexpr int32_t EchantillonsSansPrecision = 256;
   static constexpr int32_t DegreSplineMax = 64;
+  // Points that the expansion of INSERTs may produce in one conversion: a small
+  // drawing with large arrays must not fill the memory.
+  static constexpr int64_t PointsBlocsParDefaut = 4'000'000;
 
   CConvertisseurDxf() = default;
   ~CConvertisseurDxf();
@@ -91,6 +94,11 @@ public:
   bool ConvertirEntite(dxfEntity* entite, dxfTraversal& parcours);
   CCollecteurCalque* CollecteurPour(const dxfEntity* entite);
   int32_t CouleurEntite(const dxfEntity* entite) const;
+  // Packed RGB colour of the entity's points: BYBLOCK (colour 0) takes the
+  // colour of the INSERT placing the block.
+  uint32_t CouleurRGB(const dxfEntity& entite) const {
+    return entite.Couleur == 0 && entite.CouleurVraie == 0xFFFFFFFFu ? CouleurBloc : entite.CouleurRGB();
+  }
 
   void ConvertirPolyligne(const dxfPolyline& polyligne, const dxfTransform& t, CCollecteurCalque& collecteur);
   void ConvertirPolyligneLegere(const dxfLWPolyline& polyligne, const dxfTransform& t, CCollecteurCalque& collecteur);
@@ -100,7 +108,10 @@ public:
   CCollecteurCalque* Collecteurs[NombreCalques] = {};
   float Precision = 0;
   int32_t CouleurInsert = 7;
+  uint32_t CouleurBloc = 0x00FFFFFFu;  // RGB of BYBLOCK entities of the current walk step
   const dxfPolyline* PolyligneCourante = nullptr;
+  int64_t LimitePointsBlocs = PointsBlocsParDefaut;
+  int64_t PointsBlocs = 0;  // produced so far by entities reached through INSERTs
 
   // Arc of the ARC rules (angles in degrees, in the object coordinate system of
   // `extrusion`, under the transform t), shared with bulged polyline segments.
@@ -134,6 +145,7 @@ private:
     const dxfPolyline* Polyligne = nullptr;
     dxfTransform Transformation;
     int32_t CouleurInsert = 7;
+    uint32_t CouleurBloc = 0x00FFFFFFu;
     std::vector<const dxfVertex*> Sommets;
   } EnAttente;
 };
