@@ -90,7 +90,7 @@ private:
 }  // namespace
 
 void CConvertisseurDxf::ConvertirSpline(const dxfSpline& e, const dxfTransform& t, CCollecteurCalque& c) {
-  const uint32_t couleur = e.CouleurRGB();
+  const uint32_t couleur = CouleurRGB(e);
   const float pasMin = Precision / 3.0f;
   auto loin = [&](const dxfXYZ& a, const dxfXYZ& b) { return std::sqrt(Distance2(a, b)) > pasMin; };
 
@@ -115,13 +115,15 @@ void CConvertisseurDxf::ConvertirSpline(const dxfSpline& e, const dxfTransform& 
     N = std::max(N, n);
     if (N >= 2) {
       EvaluateurSpline evaluateur(K, P, W, p);
-      const double fin = K[mk - 1];
+      // The curve's own range, knot p to knot n (m - 1 - p of a knot vector of
+      // m = n + p + 1 knots), wherever the knots start.
+      const double debut = K[p], fin = K[n];
       int32_t j = 0;
       bool commence = false;
       dxfXYZ courant, precedent;
       double uPrecedent = std::nan("");
       for (int32_t i = 0; i < N; ++i) {
-        double u = i * fin / (N - 1);
+        double u = i == N - 1 ? fin : debut + i * (fin - debut) / (N - 1);
         bool noeud = false;
         while (j < mk && u >= K[j]) {
           u = K[j];

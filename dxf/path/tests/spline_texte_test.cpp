@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 
 #include "outils_test.hpp"
@@ -9,6 +10,11 @@ using namespace dxfpath_test;
 namespace {
 
 // ------------------------------------------------------------------ SPLINE
+
+struct Boite {
+  double minX = 1e30, maxX = -1e30, minY = 1e30, maxY = -1e30;
+};
+
 
 struct Spline {
   int degre = 3;
@@ -20,10 +26,10 @@ struct Spline {
   std::string Dxf() const {
     std::string s = "0 SPLINE\n71 " + std::to_string(degre) + "\n72 " + std::to_string(noeuds.size()) + "\n73 " +
                     std::to_string(points.size()) + "\n74 " + std::to_string(lissage.size()) + "\n";
-    char tampon[64];
     auto reel = [&](int code, float v) {
-      std::snprintf(tampon, sizeof tampon, "%d %.9g\n", code, v);
-      s += tampon;
+      char tampon[64];
+      const auto r = std::to_chars(tampon, tampon + sizeof tampon, v);
+      s += std::to_string(code) + ' ' + std::string(tampon, r.ptr) + '\n';
     };
     for (float k : noeuds) reel(40, k);
     for (float w : poids) reel(41, w);
@@ -60,7 +66,8 @@ std::vector<dxfXYZ> Reference(const Spline& s, float precision) {
   std::vector<dxfXYZ> sortie;
   int j = 0;
   for (int i = 0; i < N; ++i) {
-    double u = i * static_cast<double>(K[mk - 1]) / (N - 1);
+    // Over the curve's own range, knot p to knot n.
+    double u = i == N - 1 ? K[n] : K[p] + i * (static_cast<double>(K[n]) - K[p]) / (N - 1);
     bool noeud = false;
     while (j < mk && u >= K[j]) u = K[j], noeud = true, ++j;
     if (u < K[p]) continue;
@@ -117,6 +124,57 @@ TEST(Spline, SamplesMatchThePlainRuleExactly) {
   }
 }
 
+struct CasNoeuds {
+  const char* nom;
+  Spline spline;
+  float echelle, decalage;  // knots become echelle * k + decalage
+};
+
+// The curve does not depend on where its knots start or on their scale: the
+// same spline with knots moved below 0, around 0 or far above it gives the
+// same points (the closed one included, whose knots end at 0).
+TEST(Spline, KnotsAnywhereGiveTheSameCurve) {
+  const float pi2 = 6.2831855f;
+  const CasNoeuds cas[] = {
+      {"clamped, knots -1..0", {3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}}, {}, {}}, 1, -1},
+      {"clamped, knots -20..20", {3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}}, {}, {}}, 40, -20},
+      {"clamped, knots 100..101", {3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}}, {}, {}}, 1, 100},
+      {"closed hole, knots -2pi..0",
+       {3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+        {{10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {}, {}},
+       pi2 / 10, -pi2},
+  };
+  for (const CasNoeuds& k : cas) {
+    Spline deplacee = k.spline;
+    for (float& n : deplacee.noeuds) n = k.echelle * n + k.decalage;
+    const auto attendu = Convertir(k.spline.Dxf(), 0.01f);
+    const auto p = Convertir(deplacee.Dxf(), 0.01f);
+    ASSERT_GT(attendu.size(), 100u) << k.nom;
+    ASSERT_NEAR(static_cast<double>(p.size()), static_cast<double>(attendu.size()), 0.02 * attendu.size()) << k.nom;
+    EXPECT_NEAR(p.front().X, attendu.front().X, 1e-4) << k.nom;
+    EXPECT_NEAR(p.front().Y, attendu.front().Y, 1e-4) << k.nom;
+    EXPECT_NEAR(p.back().X, attendu.back().X, 1e-4) << k.nom;
+    EXPECT_NEAR(p.back().Y, attendu.back().Y, 1e-4) << k.nom;
+    for (const Pt& q : p) {
+      double d = 1e30;
+      for (const Pt& r : attendu) d = std::min(d, std::hypot(q.X - r.X, q.Y - r.Y));
+      EXPECT_LT(d, 0.01) << k.nom;
+    }
+  }
+  // The closed spline runs round: back to where it started, through the four sides.
+  const auto ferme = Convertir(cas[3].spline.Dxf(), 0.01f);
+  EXPECT_NEAR(ferme.front().X, ferme.back().X, 1e-4);
+  EXPECT_NEAR(ferme.front().Y, ferme.back().Y, 1e-4);
+  const Boite b = [&] {
+    Boite r;
+    for (const Pt& q : ferme) r.minX = std::min(r.minX, q.X), r.maxX = std::max(r.maxX, q.X), r.minY = std::min(r.minY, q.Y), r.maxY = std::max(r.maxY, q.Y);
+    return r;
+  }();
+  // Middle of a side of a uniform cubic: 1/48 of each outer neighbour.
+  EXPECT_NEAR(b.minX, 10.0 / 24, 0.01);
+  EXPECT_NEAR(b.maxX, 10 - 10.0 / 24, 0.01);
+}
+
 TEST(Spline, ClampedCurveRunsFromFirstToLastControlPointAndRationalOneIsACircle) {
   const Spline s{3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}}, {}, {}};
   const auto p = Convertir(s.Dxf(), 0.01f);
@@ -158,10 +216,6 @@ TEST(Spline, LongSplinesAndAbsurdPrecisionsStayBounded) {
 }
 
 // ------------------------------------------------------------------ TEXT
-
-struct Boite {
-  double minX = 1e30, maxX = -1e30, minY = 1e30, maxY = -1e30;
-};
 
 Boite Encre(const std::vector<Pt>& p) {
   Boite b;
