@@ -75,6 +75,23 @@ inline std::vector<Pt> Convertir(const std::string& entites, float precision, co
   return Points(chemin);
 }
 
+// Converts a drawing of the fixtures folder.
+inline std::vector<Pt> ConvertirFichier(const std::string& nom, float precision) {
+  dxfDrawing dessin;
+  FILE* f = std::fopen((std::string(SUITE_TESTDATA) + "/" + nom).c_str(), "rb");
+  if (!f) return {};
+  dxfReader lecteur;
+  const bool ok = lecteur.Attacher(f) && dessin.Lire(lecteur);
+  std::fclose(f);
+  if (!ok) return {};
+  CConvertisseurDxf convertisseur;
+  convertisseur.Precision = precision;
+  convertisseur.Convertir(dessin);
+  CChemin chemin;
+  convertisseur.RemplirChemin(chemin);
+  return Points(chemin);
+}
+
 // Polylines of a point list (runs starting at Premier = 1).
 inline std::vector<std::vector<Pt>> Polylignes(const std::vector<Pt>& points) {
   std::vector<std::vector<Pt>> r;
