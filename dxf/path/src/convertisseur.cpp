@@ -75,9 +75,11 @@ inline dxfXYZ Appliquer(const dxfTransform* t, const dxfXYZ& p) { return t ? t->
 }  // namespace
 
 void CCollecteurCalque::AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_t couleur, const dxfTransform* t) {
-  const int32_t i1 = SommetsLignes.Ajouter(Appliquer(t, p1));
-  const int32_t i2 = SommetsLignes.Ajouter(Appliquer(t, p2));
-  if (IndicesLignes.empty() || IndicesLignes.back() != i1) {
+  const dxfXYZ q1 = Appliquer(t, p1);
+  // The segment continues the run when it starts exactly where the run ends
+  // (== : -0 meets +0, a NaN meets nothing).
+  if (IndicesLignes.empty() || !(SommetsLignes.Point(IndicesLignes.back()) == q1)) {
+    const int32_t i1 = SommetsLignes.Ajouter(q1);
     if (!IndicesLignes.empty()) {
       IndicesLignes.push_back(-1);
       CouleursLignes.push_back(couleur);
@@ -85,6 +87,9 @@ void CCollecteurCalque::AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_
     IndicesLignes.push_back(i1);
     CouleursLignes.push_back(couleur);
   }
+  const dxfXYZ q2 = Appliquer(t, p2);
+  // A segment of no length adds its end again, as the run's last point.
+  const int32_t i2 = q2 == SommetsLignes.Point(IndicesLignes.back()) ? IndicesLignes.back() : SommetsLignes.Ajouter(q2);
   IndicesLignes.push_back(i2);
   CouleursLignes.push_back(couleur);
 }
@@ -118,42 +123,7 @@ void CCollecteurCalque::AjouterQuadrilatere(const dxfXYZ& a, const dxfXYZ& b, co
 }
 
 void CCollecteurCalque::RemplirChemin(CChemin& chemin, int32_t rang) const {
-  if (IndicesFaces.empty() && IndicesLignes.empty() && Marques.empty()) return;
-  auto runs = [&](const std::vector<int32_t>& indices, const std::vector<uint32_t>& couleurs,
-                  const PoolSommets& sommets) {
-    bool premier = true;
-    for (size_t i = 0; i < indices.size(); ++i) {
-      if (indices[i] < 0) {
-        premier = true;
-        continue;
-      }
-      const dxfXYZ& s = sommets.Point(indices[i]);
-      PointChemin p;
-      p.X = s.x;
-      p.Y = s.y;
-      p.Z = s.z;
-      p.Premier = premier ? 1 : 0;
-      p.Rang = rang;
-      p.Couleur = static_cast<int32_t>(couleurs[i]);
-      chemin.Ajouter(p);
-      premier = false;
-    }
-  };
-  runs(IndicesFaces, CouleursFaces, SommetsFaces);
-  runs(IndicesLignes, CouleursLignes, SommetsLignes);
-  for (size_t i = 0; i < Marques.size(); ++i) {
-    PointChemin p;
-    p.X = Marques[i].x;
-    p.Y = Marques[i].y;
-    p.Z = Marques[i].z;
-    p.Premier = 1;
-    p.Rang = rang;
-    p.Couleur = static_cast<int32_t>(CouleursMarques[i]);
-    chemin.Ajouter(p);
-    p.Z = static_cast<double>(Marques[i].z) - static_cast<double>(0.01f);
-    p.Premier = 0;
-    chemin.Ajouter(p);
-  }
+  Parcourir(rang, [&chemin](const PointChemin& p) { chemin.Ajouter(p); });
 }
 
 // ---------------------------------------------------------------- converter

@@ -97,6 +97,18 @@ void AplatirBezier(Puits& puits, float x1, float y1, float x2, float y2, float x
   }
 }
 
+// Turn between two directions, in radians (0 to pi), to within 0.004: enough to
+// count chords per turn, and cheaper than atan2 for millions of glyph pieces.
+inline double AngleEntre(double ux, double uy, double vx, double vy) {
+  const double c = std::fabs(ux * vy - uy * vx), d = ux * vx + uy * vy, ad = std::fabs(d);
+  const double grand = std::max(c, ad);
+  if (!(grand > 0.0)) return 0.0;
+  const double z = std::min(c, ad) / grand;
+  double a = z * (0.7853981633974483 + 0.273 * (1.0 - z));  // atan(z) on [0, 1]
+  if (c > ad) a = 1.5707963267948966 - a;
+  return d < 0 ? 3.141592653589793 - a : a;
+}
+
 // Flattening of one cubic piece from the sink's last point with the arcs' rule
 // of a converter precision `pas`: chords at most `pas` long along the control
 // polygon, and at least 90 per turn of the polygon's direction; at most
@@ -108,14 +120,16 @@ void AplatirBezierPas(Puits& puits, float x1, float y1, float x2, float y2, floa
   if (!puits.Dernier(dx0, dy0)) return;
   const float x0 = static_cast<float>(dx0), y0 = static_cast<float>(dy0);
   const double ax = x1 - x0, ay = y1 - y0, bx = x2 - x1, by = y2 - y1, cx = x3 - x2, cy = y3 - y2;
-  const double longueur = std::hypot(ax, ay) + std::hypot(bx, by) + std::hypot(cx, cy);
+  const double longueur = std::sqrt(ax * ax + ay * ay) + std::sqrt(bx * bx + by * by) + std::sqrt(cx * cx + cy * cy);
   if (!(longueur > 0.0) || !std::isfinite(longueur)) return;
-  auto angle = [](double ux, double uy, double vx, double vy) {
-    if ((ux == 0 && uy == 0) || (vx == 0 && vy == 0)) return 0.0;
-    return std::fabs(std::atan2(ux * vy - uy * vx, ux * vx + uy * vy));
-  };
-  const double tour = angle(ax, ay, bx, by) + angle(bx, by, cx, cy);
-  double n = std::max(pas > 0.0f ? longueur / pas : static_cast<double>(maximum), 90.0 * tour / 6.283185307179586);
+  double n = pas > 0.0f ? longueur / pas : static_cast<double>(maximum);
+  // A piece turns by at most two half turns: the 90 per turn matter below 90 chords.
+  if (n < 90.0) {
+    auto angle = [](double ux, double uy, double vx, double vy) {
+      return (ux == 0 && uy == 0) || (vx == 0 && vy == 0) ? 0.0 : AngleEntre(ux, uy, vx, vy);
+    };
+    n = std::max(n, 90.0 * (angle(ax, ay, bx, by) + angle(bx, by, cx, cy)) / 6.283185307179586);
+  }
   n = std::ceil(std::min(n, static_cast<double>(maximum)));
   const int32_t segments = n < 1.0 ? 1 : static_cast<int32_t>(n);
   for (int32_t i = 1; i < segments; ++i) {

@@ -3,6 +3,7 @@
 // path buffer, grouped by layer.
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "dxf/dxf.hpp"
@@ -25,6 +26,24 @@ private:
   int32_t Dernier = 0;         // index last returned for a point of the table
 };
 
+// Vertices of line runs in arrival order. A run goes on only from the point
+// just added, so comparing with that point gives the runs a pool would give,
+// without a table to search (and with less memory for the millions of points
+// of text and curves).
+class SuiteSommets {
+public:
+  int32_t Ajouter(const dxfXYZ& p) {
+    if (Points.size() >= static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
+    Points.push_back(p);
+    return static_cast<int32_t>(Points.size() - 1);
+  }
+  int32_t Nombre() const { return static_cast<int32_t>(Points.size()); }
+  const dxfXYZ& Point(int32_t i) const { return Points[static_cast<size_t>(i)]; }
+
+private:
+  std::vector<dxfXYZ> Points;
+};
+
 // One layer's geometry before output.
 class CCollecteurCalque {
 public:
@@ -36,17 +55,59 @@ public:
   void AjouterQuadrilatere(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c, const dxfXYZ& d, uint32_t couleur,
                            const dxfTransform* t);
   void RemplirChemin(CChemin& chemin, int32_t rang) const;
+  // The points RemplirChemin appends, in the same order, each handed to `f`.
+  template <class F>
+  void Parcourir(int32_t rang, F&& f) const;
 
   int32_t Couleur;
   PoolSommets SommetsFaces;
   std::vector<int32_t> IndicesFaces;
   std::vector<uint32_t> CouleursFaces;
-  PoolSommets SommetsLignes;
+  SuiteSommets SommetsLignes;
   std::vector<int32_t> IndicesLignes;
   std::vector<uint32_t> CouleursLignes;
   std::vector<dxfXYZ> Marques;
   std::vector<uint32_t> CouleursMarques;
 };
+
+template <class F>
+void CCollecteurCalque::Parcourir(int32_t rang, F&& f) const {
+  if (IndicesFaces.empty() && IndicesLignes.empty() && Marques.empty()) return;
+  auto runs = [&](const std::vector<int32_t>& indices, const std::vector<uint32_t>& couleurs, const auto& sommets) {
+    bool premier = true;
+    for (size_t i = 0; i < indices.size(); ++i) {
+      if (indices[i] < 0) {
+        premier = true;
+        continue;
+      }
+      const dxfXYZ& s = sommets.Point(indices[i]);
+      PointChemin p;
+      p.X = s.x;
+      p.Y = s.y;
+      p.Z = s.z;
+      p.Premier = premier ? 1 : 0;
+      p.Rang = rang;
+      p.Couleur = static_cast<int32_t>(couleurs[i]);
+      f(p);
+      premier = false;
+    }
+  };
+  runs(IndicesFaces, CouleursFaces, SommetsFaces);
+  runs(IndicesLignes, CouleursLignes, SommetsLignes);
+  for (size_t i = 0; i < Marques.size(); ++i) {
+    PointChemin p;
+    p.X = Marques[i].x;
+    p.Y = Marques[i].y;
+    p.Z = Marques[i].z;
+    p.Premier = 1;
+    p.Rang = rang;
+    p.Couleur = static_cast<int32_t>(CouleursMarques[i]);
+    f(p);
+    p.Z = static_cast<double>(Marques[i].z) - static_cast<double>(0.01f);
+    p.Premier = 0;
+    f(p);
+  }
+}
 
 // One straight polyline segment with widths; a wide one is drawn as the outline
 // of a ribbon whose full width is the DXF width.
