@@ -1,13 +1,13 @@
 // DXF benchmark.
 //   bench_dxf_read [MB] [DXFPOINTS...]
-// 1. Reads a generated drawing of about 50 MB (a grid of LINEs, LWPOLYLINEs,
-//    ARCs and TEXTs, 423,000 entities) and prints the reading speed in MB per
-//    second and the peak memory of the process.
-// 2. Runs dxfpoints (this build's, then each other one given, for instance a
-//    build of an earlier version) at precision 0.1 on that drawing and on a
-//    large-text drawing (20 lines of 36 characters at height 500), output
-//    discarded, and prints for each run its time, its peak memory and the
-//    points it gave.
+// 1. Runs dxfpoints (this build's, then each other one given, for instance a
+//    build of an earlier version) at precision 0.1 on a generated drawing of
+//    about 50 MB (a grid of LINEs, LWPOLYLINEs, ARCs and TEXTs, 500,000
+//    entities) and on a large-text drawing (20 lines of 36 characters at
+//    height 500), output discarded, and prints for each run its time, its peak
+//    memory and the points it gave.
+// 2. Reads the 50 MB drawing in this process and prints the reading speed in MB
+//    per second and the peak memory.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -163,14 +163,8 @@ Mesure Lancer(const std::string& programme, const std::string& fichier) {
   return m;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  size_t cible = 50;
-  if (argc > 1) std::from_chars(argv[1], argv[1] + std::char_traits<char>::length(argv[1]), cible);
-  cible *= 1000000ul;
-  std::string dxf = Grille(cible);
-
+// Reading the generated drawing in this process: seconds, MB per second, peak memory.
+bool Lire(std::string dxf) {
   FILE* f = fmemopen(dxf.data(), dxf.size(), "rb");
   auto debut = std::chrono::steady_clock::now();
   bool ok;
@@ -191,19 +185,27 @@ int main(int argc, char** argv) {
   std::printf("read %s: %s MB, %d entities in %s s: %s MB/s; peak memory %s MB (text held in memory included)\n",
               ok ? "ok" : "FAILED", Fixe(mo, 1).c_str(), entites, Fixe(secondes, 3).c_str(),
               Fixe(mo / secondes, 1).c_str(), Fixe(usage.ru_maxrss / 1024.0, 1).c_str());
+  return ok;
+}
 
-  // dxfpoints on files: this build's, then the others named.
+}  // namespace
+
+int main(int argc, char** argv) {
+  size_t cible = 50;
+  if (argc > 1) std::from_chars(argv[1], argv[1] + std::char_traits<char>::length(argv[1]), cible);
+  cible *= 1000000ul;
+
+  // dxfpoints first, while this process is small (a child's peak memory counts
+  // what it shares with its parent until it starts the program).
   const std::string dossier = "/tmp/bench_dxf_" + std::to_string(getpid());
   const std::string grille = dossier + "_grille.dxf", texte = dossier + "_texte.dxf";
-  if (!Ecrire(grille, dxf) || !Ecrire(texte, GrandTexte())) {
+  if (!Ecrire(grille, Grille(cible)) || !Ecrire(texte, GrandTexte())) {
     std::printf("cannot write the drawings in /tmp\n");
     return 1;
   }
-  dxf.clear();
-  dxf.shrink_to_fit();
   std::vector<std::string> programmes{std::string(SUITE_BIN_DIR) + "/dxfpoints"};
   for (int i = 2; i < argc; ++i) programmes.push_back(argv[i]);
-  bool tous = ok;
+  bool tous = true;
   for (const std::string& p : programmes) {
     for (const auto& [nom, fichier] : {std::pair<const char*, std::string>{"large text (20 x 36 at h 500)", texte},
                                       {"50 MB drawing", grille}}) {
@@ -212,9 +214,10 @@ int main(int argc, char** argv) {
       std::printf("dxfpoints %s, precision 0.1: %s in %s s, peak memory %s MB, %lld points  [%s]\n", nom,
                   m.ok ? "ok" : "FAILED", Fixe(m.secondes, 3).c_str(), Fixe(m.memoireMo, 1).c_str(), m.points,
                   p.c_str());
+      std::fflush(stdout);
     }
   }
   std::remove(grille.c_str());
   std::remove(texte.c_str());
-  return tous ? 0 : 1;
+  return Lire(Grille(cible)) && tous ? 0 : 1;
 }

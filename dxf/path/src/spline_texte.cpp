@@ -197,7 +197,9 @@ struct PuitsTexte {
 void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t, CCollecteurCalque& c) {
   const char* chaine = e.Chaine();
   if (!chaine || !*chaine) return;
-  CheminGraphique g;
+  // One outline buffer for every text of the conversion: its room is kept.
+  CheminGraphique& g = ContoursTexte;
+  g.Vider();
   double avance = 0;
   g.AjouterChaine(PointsCodeTexte(chaine), "Arial", 50.0f, 0, 0, &avance);
   g.Echelonner(1, -1);

@@ -3,11 +3,13 @@
 // path buffer, grouped by layer.
 
 #include <cstdint>
+#include <deque>
 #include <new>
 #include <vector>
 
 #include "dxf/dxf.hpp"
 #include "dxfpath/chemin.hpp"
+#include "dxfpath/contours.hpp"
 
 // Pool of distinct vertices: a vertex equal in X, Y and Z (==) to one already
 // pooled gets that one's index. Indices follow the order of first arrival. An
@@ -28,8 +30,8 @@ private:
 
 // Vertices of line runs in arrival order. A run goes on only from the point
 // just added, so comparing with that point gives the runs a pool would give,
-// without a table to search (and with less memory for the millions of points
-// of text and curves).
+// without a table to search. Line runs are held in small blocks (deques) that
+// grow without copying: text and curves may give tens of millions of points.
 class SuiteSommets {
 public:
   int32_t Ajouter(const dxfXYZ& p) {
@@ -41,7 +43,7 @@ public:
   const dxfXYZ& Point(int32_t i) const { return Points[static_cast<size_t>(i)]; }
 
 private:
-  std::vector<dxfXYZ> Points;
+  std::deque<dxfXYZ> Points;
 };
 
 // One layer's geometry before output.
@@ -64,8 +66,8 @@ public:
   std::vector<int32_t> IndicesFaces;
   std::vector<uint32_t> CouleursFaces;
   SuiteSommets SommetsLignes;
-  std::vector<int32_t> IndicesLignes;
-  std::vector<uint32_t> CouleursLignes;
+  std::deque<int32_t> IndicesLignes;
+  std::deque<uint32_t> CouleursLignes;
   std::vector<dxfXYZ> Marques;
   std::vector<uint32_t> CouleursMarques;
 };
@@ -73,7 +75,7 @@ public:
 template <class F>
 void CCollecteurCalque::Parcourir(int32_t rang, F&& f) const {
   if (IndicesFaces.empty() && IndicesLignes.empty() && Marques.empty()) return;
-  auto runs = [&](const std::vector<int32_t>& indices, const std::vector<uint32_t>& couleurs, const auto& sommets) {
+  auto runs = [&](const auto& indices, const auto& couleurs, const auto& sommets) {
     bool premier = true;
     for (size_t i = 0; i < indices.size(); ++i) {
       if (indices[i] < 0) {
@@ -173,6 +175,7 @@ public:
   const dxfPolyline* PolyligneCourante = nullptr;
   int64_t LimitePointsBlocs = PointsBlocsParDefaut;
   int64_t PointsBlocs = 0;  // produced so far by entities reached through INSERTs
+  CheminGraphique ContoursTexte;  // glyph outlines of the TEXT being converted
 
   // Arc of the ARC rules (angles in degrees, in the object coordinate system of
   // `extrusion`, under the transform t), shared with bulged polyline segments.
