@@ -258,7 +258,9 @@ void dxfInsert::ResoudreReferences(dxfDrawing& dessin) {
   for (dxfEntity* a : Attributs) a->ResoudreReferences(dessin);
 }
 
-void dxfInsert::Transformation(dxfTransform& m) const {
+void dxfInsert::Transformation(dxfTransform& m) const { TransformationCopie(m, 0, 0); }
+
+void dxfInsert::TransformationCopie(dxfTransform& m, int32_t colonne, int32_t ligne) const {
   if (!Bloc) {
     m.Identite();
     return;
@@ -266,6 +268,9 @@ void dxfInsert::Transformation(dxfTransform& m) const {
   if (!Extrusion.EstAxeZ()) m.Multiplier(CalculerMatriceOcs(Extrusion));
   m.Multiplier(dxfTransform::Translation(Point.x, Point.y, Point.z));
   m.Multiplier(dxfTransform::RotationZ(Rotation * 3.141592653589793 / 180));
+  if (colonne != 0 || ligne != 0)
+    m.Multiplier(dxfTransform::Translation(static_cast<float>(colonne) * EspacementColonnes,
+                                           static_cast<float>(ligne) * EspacementLignes, 0));
   m.Multiplier(dxfTransform::Echelle(Echelle.x, Echelle.y, Echelle.z));
   m.Multiplier(dxfTransform::Translation(-Bloc->PointBase.x, -Bloc->PointBase.y, -Bloc->PointBase.z));
 }
@@ -283,13 +288,13 @@ bool dxfInsert::Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* 
     } else {
       local.Drapeaux = parcours.Drapeaux | dxfTraversal::DANS_INSERT;
       local.Profondeur = parcours.Profondeur + 1;
+      // A BYBLOCK insert passes on the colour of the block that holds it.
+      if (Couleur != 0 || CouleurVraie != 0xFFFFFFFFu) local.CouleurBloc = CouleurRGB();
       for (int32_t i = 0; i < NombreLignes; ++i) {
         for (int32_t j = 0; j < NombreColonnes; ++j) {
           if (!Depenser(local)) goto attributs;
           local.Transformation = parcours.Transformation;
-          local.Transformation.Multiplier(dxfTransform::Translation(static_cast<float>(j) * EspacementColonnes,
-                                                                    static_cast<float>(i) * EspacementLignes, 0));
-          Transformation(local.Transformation);
+          TransformationCopie(local.Transformation, j, i);
           if (!Bloc->Parcourir(local, rappel, donnees)) return false;
         }
       }

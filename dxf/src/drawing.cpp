@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 dxfLayerDef* dxfLayerDef::CalqueParDefaut() {
   // Created on first use, thread-safely, and destroyed at process end.
@@ -78,29 +79,43 @@ void dxfDrawing::NoterHandle(const char* texte) {
   if (handle >= DernierHandle) DernierHandle = handle;
 }
 
+// Why a drawing is refused, with the line (or byte, in a binary file) where it happened.
+static bool Refuser(const dxfReader& lecteur, const char* raison, const char* detail = nullptr) {
+  std::fprintf(stderr, "Drawing refused at %s %lld: %s%s%s%s\n", lecteur.Binaire ? "byte" : "line",
+               static_cast<long long>(lecteur.NumeroLigne), raison, detail ? " \"" : "", detail ? detail : "",
+               detail ? "\"" : "");
+  return false;
+}
+
 bool dxfDrawing::Lire(dxfReader& lecteur) {
   lecteur.Dessin = this;
   Initialiser();
   try {
     for (;;) {
       int32_t code;
-      if (!lecteur.LireCodeGroupe(code)) return false;
-      if (code != 0 && code != 999) return false;
+      if (!lecteur.LireCodeGroupe(code)) return Refuser(lecteur, "no EOF marker (truncated file or bad group code)");
+      if (code != 0 && code != 999) {
+        char texte[16];
+        std::snprintf(texte, sizeof texte, "%d", code);
+        return Refuser(lecteur, "group code outside any section", texte);
+      }
       const char* s = lecteur.LireChaine();
-      if (!s) return false;
+      if (!s) return Refuser(lecteur, "the file ends inside a group");
       if (code == 999) {
         Commentaires.Ajouter(
             static_cast<dxfStringRecord*>(dxfRecord::CreerAvecValeur(999, dxfValeur::DeChaine(s))));
         continue;
       }
       if (!std::strcmp(s, "SECTION")) {
-        if (!lecteur.LireCodeGroupe(code) || code != 2) return false;
-        const char* nom = lecteur.LireChaine();
-        if (!nom) return false;
-        dxfSection* section = dxfSection::Creer(nom);
+        if (!lecteur.LireCodeGroupe(code) || code != 2) return Refuser(lecteur, "SECTION without its name");
+        const char* lu = lecteur.LireChaine();
+        if (!lu) return Refuser(lecteur, "SECTION without its name");
+        std::string nom = lu;
+        while (!nom.empty() && (nom.back() == ' ' || nom.back() == '\t')) nom.pop_back();
+        dxfSection* section = dxfSection::Creer(nom.c_str());
         // Kept even when its reading fails: blocks it registered stay owned.
         Sections.Ajouter(section);
-        if (!section->Lire(lecteur)) return false;
+        if (!section->Lire(lecteur)) return Refuser(lecteur, "error in section", nom.c_str());
         continue;
       }
       if (!std::strcmp(s, "EOF")) {
@@ -112,7 +127,7 @@ bool dxfDrawing::Lire(dxfReader& lecteur) {
             static_cast<dxfEntitiesSection*>(section)->ResoudreReferences(*this);
         return true;
       }
-      return false;
+      return Refuser(lecteur, "unexpected", s);
     }
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "Out of memory while reading the drawing\n");

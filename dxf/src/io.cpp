@@ -61,6 +61,8 @@ bool dxfReader::DetecterBinaire() {
       Position = 0;
       Pile.Vider();
       NumeroLigne = 0;
+      // An ASCII drawing saved with a UTF-8 byte-order mark: the mark is no group code.
+      if (Remplissage >= 3 && Tampon[0] == 0xEF && Tampon[1] == 0xBB && Tampon[2] == 0xBF) Position = 3;
       return false;
     }
   }
@@ -71,7 +73,8 @@ bool dxfReader::DetecterBinaire() {
   unsigned char a, b;
   if (LireOctet(a)) {
     if (LireOctet(b)) {
-      CodesSur16Bits = (b == 0);
+      // 2-byte codes: the first code is 0 (00 00) or a comment, 999 (E7 03).
+      CodesSur16Bits = (b == 0) || (a == 0xE7 && b == 0x03);
       RemettreOctet(b);
     }
     RemettreOctet(a);
@@ -327,6 +330,10 @@ bool dxfReader::LireReelAscii(double& valeur) {
 }
 
 void dxfReader::NoterChaine() {
+  // Group 0 names the structure (SECTION, ENDSEC, EOF, entity names): some CAD
+  // programs write it with trailing blanks, which are no part of the name.
+  if (CodeCourant == 0)
+    while (!Ligne.empty() && (Ligne.back() == ' ' || Ligne.back() == '\t')) Ligne.pop_back();
   if (HandleEnAttente) {
     HandleEnAttente = false;
     if (Dessin) Dessin->NoterHandle(Ligne.c_str());
@@ -405,14 +412,16 @@ const char* dxfReader::LireChaineBinaire() {
 
 const char* dxfReader::LireChaine() {
   const char* s = Binaire ? LireChaineBinaire() : LireChaineAscii(true);
-  if (s) NoterChaine();
-  return s;
+  if (!s) return nullptr;
+  NoterChaine();
+  return Ligne.c_str();
 }
 
 const char* dxfReader::LireTexte() {
   const char* s = Binaire ? LireChaineBinaire() : LireChaineAscii(false);
-  if (s) NoterChaine();
-  return s;
+  if (!s) return nullptr;
+  NoterChaine();
+  return Ligne.c_str();
 }
 
 // Reads a binary value of the current group code's type as a number; strings

@@ -19,6 +19,60 @@ TEST(DxfDrawing, MinimalFileAndMissingEof) {
   EXPECT_FALSE(Lire(Paires("0 SECTION\n2 ENTITIES\n0 ENDSEC\n"), sansFin));
 }
 
+struct CasFichierCao {
+  const char* fichier;
+  float x0, y0, x1, y1;  // the LINE it holds
+};
+
+// Drawings as CAD programs write them: blanks after the markers (and CR LF),
+// a UTF-8 byte-order mark, a binary file that opens with a comment.
+TEST(DxfDrawing, CadProgramsConventionsAreRead) {
+  const CasFichierCao cas[] = {{"marqueurs_blancs.dxf", 0, 0, 10, 0},
+                               {"bom_utf8.dxf", 1, 2, 3, 4},
+                               {"binaire_commentaire.dxf", 1, 2, 3, 4}};
+  for (const CasFichierCao& k : cas) {
+    dxfDrawing dessin;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(LireFichier(k.fichier, dessin)) << k.fichier;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << k.fichier;
+    ASSERT_NE(Entites(dessin), nullptr) << k.fichier;
+    ASSERT_GE(Entites(dessin)->Entites.Nombre(), 1) << k.fichier;
+    const auto* ligne = static_cast<const dxfLine*>(Entites(dessin)->Entites[0]);
+    ASSERT_EQ(ligne->Type(), dxfTYPE_LINE) << k.fichier;
+    EXPECT_EQ(ligne->Debut, dxfXYZ(k.x0, k.y0, 0)) << k.fichier;
+    EXPECT_EQ(ligne->Fin, dxfXYZ(k.x1, k.y1, 0)) << k.fichier;
+  }
+  // Blanks ending a text value are the text's own.
+  dxfDrawing dessin;
+  ASSERT_TRUE(LireFichier("marqueurs_blancs.dxf", dessin));
+  ASSERT_EQ(Entites(dessin)->Entites.Nombre(), 2);
+  EXPECT_STREQ(static_cast<const dxfText*>(Entites(dessin)->Entites[1])->Chaine(), "AB  ");
+  dxfDrawing binaire;
+  ASSERT_TRUE(LireFichier("binaire_commentaire.dxf", binaire));
+  ASSERT_EQ(binaire.Commentaires.Nombre(), 1);
+}
+
+struct CasRefus {
+  const char* source;
+  const char* raison;
+};
+
+TEST(DxfDrawing, ARefusedDrawingSaysWhy) {
+  const CasRefus cas[] = {
+      {"0 SECTION\n2 ENTITIES\n0 ENDSEC\n", "line 6: no EOF marker"},
+      {"0 SECTION\n2 ENTITIES\n0 ENDSEC\n0 FIN\n", "line 8: unexpected \"FIN\""},
+      {"8 0\n0 EOF\n", "line 1: group code outside any section \"8\""},
+      {"0 SECTION\n2 ENTITIES\n0 LINE\n10 x\n", "line 7: error in section \"ENTITIES\""},
+  };
+  for (const CasRefus& k : cas) {
+    dxfDrawing dessin;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Lire(Paires(k.source), dessin)) << k.source;
+    const std::string erreurs = testing::internal::GetCapturedStderr();
+    EXPECT_NE(erreurs.find(std::string("Drawing refused at ") + k.raison), std::string::npos) << erreurs;
+  }
+}
+
 class DxfRoundTrip : public testing::TestWithParam<const char*> {};
 
 // Read, write, read again: the second drawing holds the same entities, values,
@@ -152,6 +206,35 @@ TEST(DxfWalk, PlacementOfAnInsert) {
   ASSERT_EQ(points.size(), 1u);
   EXPECT_NEAR(points[0].x, 10, 1e-5);
   EXPECT_NEAR(points[0].y, 2, 1e-5);
+}
+
+struct CasReseau {
+  const char* insert;  // groups of the INSERT of block B (a POINT at (1, 0))
+  std::vector<dxfXYZ> copies;
+};
+
+// The array grid turns with the insert (columns along its rotated X, rows along
+// its rotated Y) and its spacings are not scaled.
+TEST(DxfWalk, ArrayCopiesTurnWithTheInsert) {
+  const CasReseau cas[] = {
+      {"10 100\n20 0\n50 90\n70 3\n71 2\n44 5\n45 7\n",
+       {{100, 1, 0}, {100, 6, 0}, {100, 11, 0}, {93, 1, 0}, {93, 6, 0}, {93, 11, 0}}},
+      {"10 0\n20 0\n41 2\n42 2\n70 2\n71 2\n44 5\n45 7\n", {{2, 0, 0}, {7, 0, 0}, {2, 7, 0}, {7, 7, 0}}},
+      {"10 0\n20 0\n50 180\n70 2\n44 5\n", {{-1, 0, 0}, {-6, 0, 0}}},
+  };
+  for (const CasReseau& k : cas) {
+    dxfDrawing dessin;
+    ASSERT_TRUE(Lire(Paires(std::string("0 SECTION\n2 BLOCKS\n0 BLOCK\n2 B\n0 POINT\n10 1\n20 0\n0 ENDBLK\n"
+                                        "0 ENDSEC\n0 SECTION\n2 ENTITIES\n0 INSERT\n2 B\n") +
+                            k.insert + "0 ENDSEC\n0 EOF\n"),
+                     dessin));
+    const auto points = Points(Parcourir(dessin));
+    ASSERT_EQ(points.size(), k.copies.size()) << k.insert;
+    for (size_t i = 0; i < points.size(); ++i) {
+      EXPECT_NEAR(points[i].x, k.copies[i].x, 1e-4) << k.insert << i;
+      EXPECT_NEAR(points[i].y, k.copies[i].y, 1e-4) << k.insert << i;
+    }
+  }
 }
 
 TEST(DxfWalk, NestedAndArrayedInserts) {

@@ -1,5 +1,6 @@
 #include "dxf_test_util.hpp"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,7 +111,8 @@ std::string EnBinaire(const std::string& ascii) {
     switch (GenreBinaire(c)) {
       case Genre::Texte: out += valeur; out += '\0'; break;
       case Genre::Reel: {
-        double d = std::strtod(nombre.c_str(), nullptr);
+        double d = 0;
+        std::from_chars(nombre.data() + (nombre[0] == '+' ? 1 : 0), nombre.data() + nombre.size(), d);
         uint64_t bits;
         std::memcpy(&bits, &d, 8);
         PetitBoutiste(out, bits, 8);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -214,4 +215,22 @@ TEST(DxfWriter, LineFormats) {
   std::fclose(f);
   EXPECT_EQ(std::string(texte, n), "  8\n    -5\nnom\n12.0\n");
   std::free(texte);
+}
+
+// The host runs in the user's locale (a decimal comma in French): DXF numbers
+// keep their point both ways.
+TEST(DxfWriter, NumbersKeepTheirPointInAFrenchLocale) {
+  const std::string avant = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "fr_FR.UTF-8")) GTEST_SKIP() << "no fr_FR.UTF-8 locale";
+  Flux flux(" 10\n1.5\n 20\n-2.25e1\n");
+  int32_t code;
+  float x = 0, y = 0;
+  EXPECT_TRUE(flux.lecteur.LireCodeGroupe(code) && flux.lecteur.LireReel(x));
+  EXPECT_TRUE(flux.lecteur.LireCodeGroupe(code) && flux.lecteur.LireReel(y));
+  const std::string texte = dxfWriter::TexteReel(0.5f) + " " + dxfWriter::TexteReel(12) + " " +
+                            dxfWriter::TexteReel(98.76543f);
+  std::setlocale(LC_ALL, avant.c_str());
+  EXPECT_EQ(x, 1.5f);
+  EXPECT_EQ(y, -22.5f);
+  EXPECT_EQ(texte, "0.5 12.0 98.76543");
 }

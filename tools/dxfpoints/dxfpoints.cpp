@@ -7,20 +7,20 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "dxf/dxf.hpp"
-#include "dxfpath/chemin.hpp"
 #include "dxfpath/convertisseur.hpp"
 
 namespace {
 
+// Appends the shortest text of a number that reads back exactly.
 template <typename T>
-std::string Nombre(T v) {
+void Nombre(std::string& sortie, T v) {
   char tampon[64];
   const auto r = std::to_chars(tampon, tampon + sizeof tampon, v);
-  return std::string(tampon, r.ptr);
+  sortie.append(tampon, r.ptr);
 }
 
 }  // namespace
@@ -30,9 +30,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: dxfpoints FILE PRECISION\n");
     return 2;
   }
-  char* fin = nullptr;
-  const double precision = std::strtod(argv[2], &fin);
-  if (fin == argv[2] || *fin != '\0') {
+  // The precision is read with a decimal point whatever the user's locale.
+  double precision = 0;
+  const char* texte = argv[2];
+  const char* finTexte = texte + std::strlen(texte);
+  const auto analyse = std::from_chars(texte + (*texte == '+' ? 1 : 0), finTexte, precision);
+  if (analyse.ec != std::errc() || analyse.ptr != finTexte || texte == finTexte) {
     std::fprintf(stderr, "dxfpoints: bad precision: %s\n", argv[2]);
     return 2;
   }
@@ -61,15 +64,38 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Erreur pendant la conversion\n");
     return 1;
   }
-  CChemin chemin;
-  convertisseur.RemplirChemin(chemin);
-  std::string ligne;
-  for (int32_t i = 0; i < chemin.Nombre; ++i) {
-    const PointChemin& p = chemin.Points[i];
-    ligne = Nombre(p.X) + ' ' + Nombre(p.Y) + ' ' + Nombre(p.Z) + ' ' + std::to_string(p.Premier) + ' ' +
-            std::to_string(p.Rang) + ' ' + std::to_string(p.Couleur) + '\n';
-    std::fputs(ligne.c_str(), stdout);
+  // Each layer is printed and freed in turn, in the order RemplirChemin gives,
+  // without gathering every point first: a drawing may give millions of them.
+  std::string sortie;
+  sortie.reserve(1 << 20);
+  bool ecrit = true;
+  auto vider = [&] {
+    ecrit = ecrit && std::fwrite(sortie.data(), 1, sortie.size(), stdout) == sortie.size();
+    sortie.clear();
+  };
+  for (int32_t k = 1; k <= CConvertisseurDxf::NombreCalques; ++k) {
+    CCollecteurCalque*& collecteur = convertisseur.Collecteurs[k - 1];
+    if (!collecteur) continue;
+    collecteur->Parcourir(k, [&](const PointChemin& p) {
+      Nombre(sortie, p.X);
+      sortie += ' ';
+      Nombre(sortie, p.Y);
+      sortie += ' ';
+      Nombre(sortie, p.Z);
+      sortie += ' ';
+      Nombre(sortie, static_cast<int32_t>(p.Premier));
+      sortie += ' ';
+      Nombre(sortie, p.Rang);
+      sortie += ' ';
+      Nombre(sortie, p.Couleur);
+      sortie += '\n';
+      if (sortie.size() >= (1u << 20)) vider();
+    });
+    delete collecteur;
+    collecteur = nullptr;
   }
-  std::printf("%s\n", Nombre(facteur).c_str());
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  Nombre(sortie, facteur);
+  sortie += '\n';
+  vider();
+  return ecrit && std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -32,6 +32,9 @@ struct dxfTraversal {
   int32_t Drapeaux = DEVELOPPER;
   dxfInsert* InsertCourant = nullptr;
   int32_t Profondeur = 0;      // INSERT nesting of the current state
+  // Packed RGB colour that BYBLOCK entities (colour 0) take: that of the INSERT
+  // placing the block (white at top level).
+  uint32_t CouleurBloc = 0x00FFFFFFu;
   int64_t* Budget = nullptr;   // shared by all states of one walk; null: no limit
   bool* LimiteSignalee = nullptr;
 };
@@ -440,6 +443,9 @@ public:
   bool Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) override;
   void ResoudreReferences(dxfDrawing& dessin) override;
   void Transformation(dxfTransform& m) const;
+  // The placement of the copy in column `colonne`, row `ligne` of the array: the
+  // grid turns with the insert (columns along its rotated X) and is not scaled.
+  void TransformationCopie(dxfTransform& m, int32_t colonne, int32_t ligne) const;
   void FixerNomBloc(const char* nom);
 
   int16_t AttributsSuivent = 0;   // 66

@@ -306,7 +306,7 @@ std::string FichierPolice(const char* famille) {
 }
 
 bool CheminGraphique::AjouterChaine(std::u32string_view texte, const char* famille, float tailleEm, float x,
-                                    float y) {
+                                    float y, double* avance) {
   Polices& polices = Polices::Instance();
   std::lock_guard<std::mutex> garde(polices.Verrou);
   const Police* police = polices.Charger(famille ? famille : "");
@@ -336,5 +336,6 @@ bool CheminGraphique::AjouterChaine(std::u32string_view texte, const char* famil
     }
     plume += d.Echelle * static_cast<double>(face->glyph->advance.x);
   }
+  if (avance) *avance = plume;
   return true;
 }

@@ -75,9 +75,11 @@ inline dxfXYZ Appliquer(const dxfTransform* t, const dxfXYZ& p) { return t ? t->
 }  // namespace
 
 void CCollecteurCalque::AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_t couleur, const dxfTransform* t) {
-  const int32_t i1 = SommetsLignes.Ajouter(Appliquer(t, p1));
-  const int32_t i2 = SommetsLignes.Ajouter(Appliquer(t, p2));
-  if (IndicesLignes.empty() || IndicesLignes.back() != i1) {
+  const dxfXYZ q1 = Appliquer(t, p1);
+  // The segment continues the run when it starts exactly where the run ends
+  // (== : -0 meets +0, a NaN meets nothing).
+  if (IndicesLignes.empty() || !(SommetsLignes.Point(IndicesLignes.back()) == q1)) {
+    const int32_t i1 = SommetsLignes.Ajouter(q1);
     if (!IndicesLignes.empty()) {
       IndicesLignes.push_back(-1);
       CouleursLignes.push_back(couleur);
@@ -85,6 +87,9 @@ void CCollecteurCalque::AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_
     IndicesLignes.push_back(i1);
     CouleursLignes.push_back(couleur);
   }
+  const dxfXYZ q2 = Appliquer(t, p2);
+  // A segment of no length adds its end again, as the run's last point.
+  const int32_t i2 = q2 == SommetsLignes.Point(IndicesLignes.back()) ? IndicesLignes.back() : SommetsLignes.Ajouter(q2);
   IndicesLignes.push_back(i2);
   CouleursLignes.push_back(couleur);
 }
@@ -118,42 +123,7 @@ void CCollecteurCalque::AjouterQuadrilatere(const dxfXYZ& a, const dxfXYZ& b, co
 }
 
 void CCollecteurCalque::RemplirChemin(CChemin& chemin, int32_t rang) const {
-  if (IndicesFaces.empty() && IndicesLignes.empty() && Marques.empty()) return;
-  auto runs = [&](const std::vector<int32_t>& indices, const std::vector<uint32_t>& couleurs,
-                  const PoolSommets& sommets) {
-    bool premier = true;
-    for (size_t i = 0; i < indices.size(); ++i) {
-      if (indices[i] < 0) {
-        premier = true;
-        continue;
-      }
-      const dxfXYZ& s = sommets.Point(indices[i]);
-      PointChemin p;
-      p.X = s.x;
-      p.Y = s.y;
-      p.Z = s.z;
-      p.Premier = premier ? 1 : 0;
-      p.Rang = rang;
-      p.Couleur = static_cast<int32_t>(couleurs[i]);
-      chemin.Ajouter(p);
-      premier = false;
-    }
-  };
-  runs(IndicesFaces, CouleursFaces, SommetsFaces);
-  runs(IndicesLignes, CouleursLignes, SommetsLignes);
-  for (size_t i = 0; i < Marques.size(); ++i) {
-    PointChemin p;
-    p.X = Marques[i].x;
-    p.Y = Marques[i].y;
-    p.Z = Marques[i].z;
-    p.Premier = 1;
-    p.Rang = rang;
-    p.Couleur = static_cast<int32_t>(CouleursMarques[i]);
-    chemin.Ajouter(p);
-    p.Z = static_cast<double>(Marques[i].z) - static_cast<double>(0.01f);
-    p.Premier = 0;
-    chemin.Ajouter(p);
-  }
+  Parcourir(rang, [&chemin](const PointChemin& p) { chemin.Ajouter(p); });
 }
 
 // ---------------------------------------------------------------- converter
@@ -176,6 +146,7 @@ bool Rappel(dxfTraversal& parcours, dxfEntity* entite, void* donnees) {
 bool CConvertisseurDxf::Convertir(dxfDrawing& dessin) {
   LibererCollecteurs();
   EnAttente = PolyligneEnAttente{};
+  PointsBlocs = 0;
   const bool ok = dessin.ParcourirEntites(Rappel, this);
   TerminerPolyligneSansSommets();
   return ok;
@@ -229,8 +200,14 @@ bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcour
   if (!entite->Actif) return true;
   if (type == dxfTYPE_POLYLINE) PolyligneCourante = static_cast<const dxfPolyline*>(entite);
   CouleurInsert = parcours.InsertCourant ? CouleurEntite(parcours.InsertCourant) : 7;
+  CouleurBloc = parcours.CouleurBloc;
   CCollecteurCalque* collecteur = CollecteurPour(entite);
   const dxfTransform& t = parcours.Transformation;
+  auto points = [collecteur] {
+    return static_cast<int64_t>(collecteur->IndicesLignes.size() + collecteur->IndicesFaces.size() +
+                                2 * collecteur->Marques.size());
+  };
+  const int64_t avant = points();
   switch (type) {
     case dxfTYPE_POINT: ConvertirPoint(*static_cast<const dxfPoint*>(entite), t, *collecteur); break;
     case dxfTYPE_LINE: ConvertirLigne(*static_cast<const dxfLine*>(entite), t, *collecteur); break;
@@ -246,6 +223,7 @@ bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcour
         EnAttente.Polyligne = p;
         EnAttente.Transformation = t;
         EnAttente.CouleurInsert = CouleurInsert;
+        EnAttente.CouleurBloc = CouleurBloc;
         EnAttente.Sommets.clear();
       } else {
         ConvertirPolyligne(*p, t, *collecteur);
@@ -258,6 +236,17 @@ bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcour
     case dxfTYPE_SPLINE: ConvertirSpline(*static_cast<const dxfSpline*>(entite), t, *collecteur); break;
     case dxfTYPE_TEXT: ConvertirTexte(*static_cast<const dxfText*>(entite), t, *collecteur); break;
     default: break;
+  }
+  if (parcours.Drapeaux & dxfTraversal::DANS_INSERT) {
+    PointsBlocs += points() - avant;
+    if (PointsBlocs > LimitePointsBlocs && parcours.Budget && *parcours.Budget > 0) {
+      // Spending the walk's entity budget stops the expansion; top-level entities still come.
+      *parcours.Budget = 0;
+      if (!parcours.LimiteSignalee || !*parcours.LimiteSignalee)
+        std::fprintf(stderr, "Too many points from block insertions (%lld): the rest is not expanded\n",
+                     static_cast<long long>(PointsBlocs));
+      if (parcours.LimiteSignalee) *parcours.LimiteSignalee = true;
+    }
   }
   return true;
 }
@@ -275,7 +264,7 @@ int32_t CConvertisseurDxf::SegmentsParTour(float rayon) const {
 void CConvertisseurDxf::ConvertirPoint(const dxfPoint& e, const dxfTransform& t, CCollecteurCalque& c) {
   dxfXYZ p = e.Position;
   LireElevation(e, p.z);
-  const uint32_t couleur = e.CouleurRGB();
+  const uint32_t couleur = CouleurRGB(e);
   if (e.Epaisseur == 0.0f)
     c.AjouterMarque(p, couleur, &t);
   else
@@ -286,7 +275,7 @@ void CConvertisseurDxf::ConvertirLigne(const dxfLine& e, const dxfTransform& t, 
   dxfXYZ p1 = e.Debut, p2 = e.Fin;
   float z;
   if (LireElevation(e, z)) p1.z = p2.z = z;
-  const uint32_t couleur = e.CouleurRGB();
+  const uint32_t couleur = CouleurRGB(e);
   if (e.Epaisseur == 0.0f) {
     c.AjouterLigne(p1, p2, couleur, &t);
   } else {
@@ -298,9 +287,9 @@ void CConvertisseurDxf::ConvertirLigne(const dxfLine& e, const dxfTransform& t, 
 void CConvertisseurDxf::Convertir3DFace(const dxf3DFace& e, const dxfTransform& t, CCollecteurCalque& c) {
   const dxfXYZ* k = e.Coins;
   if (k[2] == k[3])
-    c.AjouterTriangle(k[0], k[1], k[2], e.CouleurRGB(), &t);
+    c.AjouterTriangle(k[0], k[1], k[2], CouleurRGB(e), &t);
   else
-    c.AjouterQuadrilatere(k[0], k[1], k[2], k[3], e.CouleurRGB(), &t);
+    c.AjouterQuadrilatere(k[0], k[1], k[2], k[3], CouleurRGB(e), &t);
 }
 
 void CConvertisseurDxf::ConvertirSolide(const dxfFaceEntity& e, const dxfTransform& t, CCollecteurCalque& c) {
@@ -319,7 +308,7 @@ void CConvertisseurDxf::ConvertirSolide(const dxfFaceEntity& e, const dxfTransfo
     for (int i = 0; i < k; ++i) vu = vu || u[i] == p;
     if (!vu) u[k++] = p;
   }
-  const uint32_t couleur = e.CouleurRGB();
+  const uint32_t couleur = CouleurRGB(e);
   auto cote = [&](const dxfXYZ& a, const dxfXYZ& b) { c.AjouterQuadrilatere(a, b, Plus(b, d), Plus(a, d), couleur, &m); };
   switch (k) {
     case 1:
@@ -362,7 +351,7 @@ void CConvertisseurDxf::ConvertirCercle(const dxfCircle& e, const dxfTransform& 
   LireElevation(e, centre.z);
   const dxfTransform m = AvecOcs(t, e.Extrusion);
   const float r = e.Rayon;
-  Trait trait(c, e.CouleurRGB(), &m, e.Epaisseur);
+  Trait trait(c, CouleurRGB(e), &m, e.Epaisseur);
   const int32_t n = SegmentsParTour(r);
   const dxfXYZ premier(centre.x + r, centre.y, centre.z);
   dxfXYZ dernier = premier;
@@ -434,7 +423,7 @@ void CConvertisseurDxf::Arc(const dxfXYZ& centre, float rayon, double debut, dou
 void CConvertisseurDxf::ConvertirArc(const dxfArc& e, const dxfTransform& t, CCollecteurCalque& c) {
   dxfXYZ centre = e.Centre;
   LireElevation(e, centre.z);
-  Arc(centre, e.Rayon, e.AngleDebut, e.AngleFin, e.Extrusion, e.Epaisseur, e.CouleurRGB(), t, c);
+  Arc(centre, e.Rayon, e.AngleDebut, e.AngleFin, e.Extrusion, e.Epaisseur, CouleurRGB(e), t, c);
 }
 
 void CConvertisseurDxf::ConvertirEllipse(const dxfEllipse& e, const dxfTransform& t, CCollecteurCalque& c) {
@@ -465,7 +454,7 @@ void CConvertisseurDxf::ConvertirEllipse(const dxfEllipse& e, const dxfTransform
                   static_cast<float>(centre.y + co * a * u.y + si * b * v.y),
                   static_cast<float>(centre.z + co * a * u.z + si * b * v.z));
   };
-  Trait trait(c, e.CouleurRGB(), &t, 0.0f);
+  Trait trait(c, CouleurRGB(e), &t, 0.0f);
   trait.Decalage = Fois(e.Extrusion, e.Epaisseur);
   trait.Epais = e.Epaisseur != 0.0f;
   dxfXYZ dernier = point(s);

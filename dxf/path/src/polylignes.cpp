@@ -149,12 +149,15 @@ void CConvertisseurDxf::TerminerPolyligneSansSommets() {
   }
   const dxfTransform t = EnAttente.Transformation;
   const int32_t couleurInsert = CouleurInsert;
+  const uint32_t couleurBloc = CouleurBloc;
   const dxfPolyline* courante = PolyligneCourante;
   CouleurInsert = EnAttente.CouleurInsert;
+  CouleurBloc = EnAttente.CouleurBloc;
   PolyligneCourante = EnAttente.Polyligne;
   EnAttente = PolyligneEnAttente{};
   if (!vue.Coordonnees.empty() || !vue.Faces.empty()) ConvertirVue(vue, t, *CollecteurPour(vue.P));
   CouleurInsert = couleurInsert;
+  CouleurBloc = couleurBloc;
   PolyligneCourante = courante;
 }
 
@@ -207,7 +210,7 @@ void CConvertisseurDxf::Polyligne2D(const VuePolyligne& vue, const dxfTransform&
   if (segments < 1) return;
   const float elevation = P.Elevation.z;
   const dxfTransform m = AvecOcs(t, P.Extrusion);
-  const uint32_t couleur = P.CouleurRGB();
+  const uint32_t couleur = CouleurRGB(P);
   float largeurDebutP = 0, largeurFinP = 0;
   LireReel(P, 40, largeurDebutP);
   LireReel(P, 41, largeurFinP);
@@ -234,7 +237,7 @@ void CConvertisseurDxf::Polyligne2D(const VuePolyligne& vue, const dxfTransform&
       dxfXYZ a = f.Position, b = V[(i + 1) % nv]->Position;
       // Bulges are kept on an elevated polyline, drawn at its elevation.
       if (elevation != 0.0f) a.z = b.z = elevation;
-      Renflement(a, b, renflement, P.Extrusion, f.CouleurRGB(), t, collecteur);
+      Renflement(a, b, renflement, P.Extrusion, CouleurRGB(f), t, collecteur);
     } else {
       // A closed polyline also joins its last segment to its first.
       courant.Emettre(i > 0 || ferme ? &precedent : nullptr, i < segments - 1 || ferme ? &suivant : nullptr,
@@ -248,7 +251,7 @@ void CConvertisseurDxf::Polyligne2D(const VuePolyligne& vue, const dxfTransform&
 void CConvertisseurDxf::Polyligne3D(const VuePolyligne& vue, const dxfTransform& t) {
   const auto& V = vue.Coordonnees;
   const int32_t nv = static_cast<int32_t>(V.size());
-  const uint32_t couleur = vue.P->CouleurRGB();
+  const uint32_t couleur = CouleurRGB(*vue.P);
   for (int32_t i = 0; i + 1 < nv; ++i) CollecteurPour(V[i])->AjouterLigne(V[i]->Position, V[i + 1]->Position, couleur, &t);
   if ((vue.P->DrapeauxPolyligne & 1) && nv > 1)
     CollecteurPour(V[nv - 1])->AjouterLigne(V[nv - 1]->Position, V[0]->Position, couleur, &t);
@@ -279,7 +282,7 @@ void CConvertisseurDxf::MaillagePolygones(const VuePolyligne& vue, const dxfTran
     return;
   }
   const bool fermeM = P.DrapeauxPolyligne & 1, fermeN = P.DrapeauxPolyligne & 32;
-  const uint32_t couleur = P.CouleurRGB();
+  const uint32_t couleur = CouleurRGB(P);
   auto grille = [&](int64_t base, int64_t lignes, int64_t colonnes) {
     const int64_t rangs = fermeM ? lignes : lignes - 1;
     const int64_t cols = fermeN ? colonnes : colonnes - 1;
@@ -303,7 +306,7 @@ void CConvertisseurDxf::MaillagePolygones(const VuePolyligne& vue, const dxfTran
 
 void CConvertisseurDxf::MaillagePolyfaces(const VuePolyligne& vue, const dxfTransform& t) {
   const auto& V = vue.Coordonnees;
-  const uint32_t couleur = vue.P->CouleurRGB();
+  const uint32_t couleur = CouleurRGB(*vue.P);
   for (const dxfVertex* face : vue.Faces) {
     CCollecteurCalque& collecteur = *CollecteurPour(face);
     const int32_t n = face->NombreIndices();
@@ -338,7 +341,7 @@ void CConvertisseurDxf::ConvertirPolyligneLegere(const dxfLWPolyline& e, const d
   if (segments < 1) return;
   const float elevation = e.Elevation;
   const dxfTransform mt = AvecOcs(t, e.Extrusion);
-  const uint32_t couleur = e.CouleurRGB();
+  const uint32_t couleur = CouleurRGB(e);
   auto valeur = [](const std::vector<float>& v, int32_t k, float defaut) {
     return k >= 0 && static_cast<size_t>(k) < v.size() ? v[static_cast<size_t>(k)] : defaut;
   };

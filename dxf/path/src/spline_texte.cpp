@@ -90,7 +90,7 @@ private:
 }  // namespace
 
 void CConvertisseurDxf::ConvertirSpline(const dxfSpline& e, const dxfTransform& t, CCollecteurCalque& c) {
-  const uint32_t couleur = e.CouleurRGB();
+  const uint32_t couleur = CouleurRGB(e);
   const float pasMin = Precision / 3.0f;
   auto loin = [&](const dxfXYZ& a, const dxfXYZ& b) { return std::sqrt(Distance2(a, b)) > pasMin; };
 
@@ -115,13 +115,15 @@ void CConvertisseurDxf::ConvertirSpline(const dxfSpline& e, const dxfTransform& 
     N = std::max(N, n);
     if (N >= 2) {
       EvaluateurSpline evaluateur(K, P, W, p);
-      const double fin = K[mk - 1];
+      // The curve's own range, knot p to knot n (m - 1 - p of a knot vector of
+      // m = n + p + 1 knots), wherever the knots start.
+      const double debut = K[p], fin = K[n];
       int32_t j = 0;
       bool commence = false;
       dxfXYZ courant, precedent;
       double uPrecedent = std::nan("");
       for (int32_t i = 0; i < N; ++i) {
-        double u = i * fin / (N - 1);
+        double u = i == N - 1 ? fin : debut + i * (fin - debut) / (N - 1);
         bool noeud = false;
         while (j < mk && u >= K[j]) {
           u = K[j];
@@ -195,8 +197,11 @@ struct PuitsTexte {
 void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t, CCollecteurCalque& c) {
   const char* chaine = e.Chaine();
   if (!chaine || !*chaine) return;
-  CheminGraphique g;
-  g.AjouterChaine(PointsCodeTexte(chaine), "Arial", 50.0f, 0, 0);
+  // One outline buffer for every text of the conversion: its room is kept.
+  CheminGraphique& g = ContoursTexte;
+  g.Vider();
+  double avance = 0;
+  g.AjouterChaine(PointsCodeTexte(chaine), "Arial", 50.0f, 0, 0, &avance);
   g.Echelonner(1, -1);
   float bx, by, bw, bh;
   if (!g.Bornes(bx, by, bw, bh) || !(bh > 0.0f)) return;  // nothing with ink
@@ -205,33 +210,42 @@ void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t, 
   const float echelleX = e.FacteurLargeur > 0.0f ? e.FacteurLargeur : 1.0f;
   const float s = 100.0f * h / bh;
   g.Echelonner(s * echelleX, s);
-  if (e.Rotation != 0.0f) g.Tourner(e.Rotation);
+  // Width of the line as the font sets it: from the ink's start to the pen's
+  // end after the last glyph's advance, in drawing units.
+  const double W = (avance - bx) * s * echelleX / 100.0;
   const int16_t jh = e.JustificationH, jv = e.JustificationV;
-  float tx, ty;
-  if (jh == 0 && jv == 0) {
-    tx = 100.0f * e.Point1.x;
-    ty = 100.0f * e.Point1.y;
-  } else {
+  // The text box is placed against its alignment point in the text's own axes,
+  // then turned about that point.
+  dxfXYZ ancre = e.Point1;
+  double dx = 0, dy = 0;
+  if (jh != 0 || jv != 0) {
     // A justified text without its second point is placed on its first one.
-    const dxfXYZ& p2 = e.SecondPoint ? e.Point2 : e.Point1;
-    const float W = e.Largeur;
+    if (e.SecondPoint) ancre = e.Point2;
     if (jh == 2)
-      tx = 100.0f * (p2.x - W);
+      dx = -W;
     else if (jh == 1 || jh == 4)
-      tx = 100.0f * (p2.x - W / 2.0f);
-    else
-      tx = 100.0f * p2.x;
+      dx = -W / 2;
     // Top-justified text hangs below its point; bottom-justified text stands on it.
     if (jh == 4)
-      ty = 100.0f * (p2.y - h / 2.0f);
+      dy = -h / 2.0;
     else if (jv == 3)
-      ty = 100.0f * (p2.y - h);
+      dy = -h;
     else if (jv == 2)
-      ty = 100.0f * (p2.y - h / 2.0f);
-    else
-      ty = 100.0f * p2.y;
+      dy = -h / 2.0;
   }
-  g.Translater(tx, ty);
-  PuitsTexte puits{c, e.CouleurRGB(), &t, Precision, false, 0, 0, dxfXYZ()};
-  contours::ParcourirFigures(g, puits, CChemin::EchantillonsBezierMax);
+  if (dx != 0 || dy != 0) g.Translater(static_cast<float>(100.0 * dx), static_cast<float>(100.0 * dy));
+  if (e.Rotation != 0.0f) g.Tourner(e.Rotation);
+  g.Translater(100.0f * ancre.x, 100.0f * ancre.y);
+  PuitsTexte puits{c, CouleurRGB(e), &t, Precision, false, 0, 0, dxfXYZ()};
+  // Glyph curves are flattened as arcs are, at the converter's precision (in
+  // the enlarged units of the outline).
+  if (!(Precision > 0.0f)) {
+    contours::ParcourirFigures(g, puits, CChemin::EchantillonsBezierMax);
+    return;
+  }
+  const float pas = 100.0f * Precision;
+  using S = CheminGraphique::Sommet;
+  contours::ParcourirFiguresAvec(g, puits, [pas](PuitsTexte& k, const S& p, const S& q, const S& r) {
+    contours::AplatirBezierPas(k, p.X, p.Y, q.X, q.Y, r.X, r.Y, pas, CChemin::EchantillonsBezierMax);
+  });
 }

@@ -208,8 +208,9 @@ TEST(ConvertisseurInserts, NestedArraysArePlacedPointByPoint) {
   bool lu = false;
   const auto p = Convertir(entites, 0.1f, blocs, tables, &lu);
   ASSERT_TRUE(lu);
-  // (x, y) of B at column j, row i -> (100 - y, x + 10 j + 5 i).
-  const double attendu[][4] = {{100, 0, 100, 1}, {100, 10, 100, 11}, {100, 5, 100, 6}, {100, 15, 100, 16}};
+  // (x, y) of B at column j, row i -> (100 - y - 5 i, x + 10 j): A's rows turn
+  // with A (along -X once turned by 90 degrees).
+  const double attendu[][4] = {{100, 0, 100, 1}, {100, 10, 100, 11}, {95, 0, 95, 1}, {95, 10, 95, 11}};
   const auto lignes = Polylignes(p);
   ASSERT_EQ(lignes.size(), 5u);
   for (int k = 0; k < 4; ++k) {
@@ -224,6 +225,59 @@ TEST(ConvertisseurInserts, NestedArraysArePlacedPointByPoint) {
   EXPECT_EQ(lignes[4][0].Rang, 2);
   EXPECT_EQ(lignes[4][0].X, -1);
   EXPECT_EQ(lignes[4][1].Y, -2);
+}
+
+// BYBLOCK (colour 0) takes the colour of the INSERT that places the block:
+// red for a red insert, and through a BYBLOCK insert the colour of the one
+// placing it; at top level it stays white. Each entity on a layer of its own.
+TEST(ConvertisseurCouleurs, ByBlockTakesTheColourOfThePlacingInsert) {
+  const std::string blocs =
+      "0 BLOCK\n2 B\n0 LINE\n8 DANS_B\n62 0\n10 0\n20 0\n11 1\n21 0\n0 ENDBLK\n"
+      "0 BLOCK\n2 C\n0 INSERT\n8 DANS_C\n62 0\n2 B\n10 0\n20 5\n0 ENDBLK\n";
+  const std::string entites =
+      "0 INSERT\n8 ROUGE\n62 1\n2 B\n10 0\n20 0\n"
+      "0 INSERT\n8 VERT\n62 3\n2 C\n10 10\n20 0\n"
+      "0 INSERT\n8 VRAI\n420 255\n2 B\n10 20\n20 0\n"
+      "0 LINE\n8 HAUT\n62 0\n10 0\n20 -5\n11 1\n21 -5\n";
+  const auto lignes = Polylignes(Convertir(entites, 0.1f, blocs));
+  struct Attendu {
+    double x, y;
+    int couleur;
+  };
+  const Attendu attendus[] = {{0, 0, 0x0000FF}, {10, 5, 0x00FF00}, {20, 0, 0xFF0000}, {0, -5, 0xFFFFFF}};
+  ASSERT_EQ(lignes.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(lignes[i].size(), 2u);
+    EXPECT_EQ(lignes[i][0].X, attendus[i].x) << i;
+    EXPECT_EQ(lignes[i][0].Y, attendus[i].y) << i;
+    EXPECT_EQ(lignes[i][0].Couleur, attendus[i].couleur) << i;
+    EXPECT_EQ(lignes[i][1].Couleur, attendus[i].couleur) << i;
+  }
+}
+
+// A few bytes of INSERT array must not make millions of points: the expansion
+// stops once it has produced the allowed points, says so, and what was
+// produced stays, top-level entities included.
+TEST(ConvertisseurInserts, ExpansionStopsAtItsPointBudget) {
+  dxfDrawing dessin;
+  ASSERT_TRUE(LireTexte(Fichier("0 INSERT\n2 B\n70 1000\n71 1000\n44 3\n45 3\n0 LINE\n8 HAUT\n10 -1\n20 -1\n11 -2\n21 -2\n",
+                                "0 BLOCK\n2 B\n0 CIRCLE\n10 0\n20 0\n40 1\n0 ENDBLK\n"),
+                        dessin));
+  CConvertisseurDxf convertisseur;
+  convertisseur.Precision = 0.001f;
+  convertisseur.LimitePointsBlocs = 50000;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(convertisseur.Convertir(dessin));
+  const std::string erreurs = testing::internal::GetCapturedStderr();
+  EXPECT_NE(erreurs.find("Too many points from block insertions"), std::string::npos) << erreurs;
+  CChemin chemin;
+  convertisseur.RemplirChemin(chemin);
+  const auto p = Points(chemin);
+  // Each circle is a few hundred points; the budget is passed by one circle at most.
+  EXPECT_GE(p.size(), 45000u);
+  EXPECT_LT(p.size(), 50000u + 10000u);
+  EXPECT_EQ(p.back().X, -2);
+  EXPECT_EQ(p.back().Y, -2);
 }
 
 TEST(ConvertisseurCalques, LayersBeyondTheLastSlotShareIt) {

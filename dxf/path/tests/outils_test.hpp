@@ -61,18 +61,34 @@ inline std::vector<Pt> Points(const CChemin& c) {
   return r;
 }
 
-// Converts a drawing given in compact notation; `lu` tells whether it was read.
-inline std::vector<Pt> Convertir(const std::string& entites, float precision, const std::string& blocs = "",
-                                 const std::string& tables = "", bool* lu = nullptr) {
-  dxfDrawing dessin;
-  const bool ok = LireTexte(Fichier(entites, blocs, tables), dessin);
-  if (lu) *lu = ok;
+// Converts a drawing read.
+inline std::vector<Pt> ConvertirDessin(dxfDrawing& dessin, float precision) {
   CConvertisseurDxf convertisseur;
   convertisseur.Precision = precision;
   convertisseur.Convertir(dessin);
   CChemin chemin;
   convertisseur.RemplirChemin(chemin);
   return Points(chemin);
+}
+
+// Converts a drawing given in compact notation; `lu` tells whether it was read.
+inline std::vector<Pt> Convertir(const std::string& entites, float precision, const std::string& blocs = "",
+                                 const std::string& tables = "", bool* lu = nullptr) {
+  dxfDrawing dessin;
+  const bool ok = LireTexte(Fichier(entites, blocs, tables), dessin);
+  if (lu) *lu = ok;
+  return ConvertirDessin(dessin, precision);
+}
+
+// Converts a drawing of the fixtures folder (nothing when it cannot be read).
+inline std::vector<Pt> ConvertirFichier(const std::string& nom, float precision) {
+  dxfDrawing dessin;
+  FILE* f = std::fopen((std::string(SUITE_TESTDATA) + "/" + nom).c_str(), "rb");
+  if (!f) return {};
+  dxfReader lecteur;
+  const bool ok = lecteur.Attacher(f) && dessin.Lire(lecteur);
+  std::fclose(f);
+  return ok ? ConvertirDessin(dessin, precision) : std::vector<Pt>{};
 }
 
 // Polylines of a point list (runs starting at Premier = 1).

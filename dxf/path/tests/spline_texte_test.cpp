@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 
 #include "outils_test.hpp"
@@ -9,6 +10,11 @@ using namespace dxfpath_test;
 namespace {
 
 // ------------------------------------------------------------------ SPLINE
+
+struct Boite {
+  double minX = 1e30, maxX = -1e30, minY = 1e30, maxY = -1e30;
+};
+
 
 struct Spline {
   int degre = 3;
@@ -20,10 +26,10 @@ struct Spline {
   std::string Dxf() const {
     std::string s = "0 SPLINE\n71 " + std::to_string(degre) + "\n72 " + std::to_string(noeuds.size()) + "\n73 " +
                     std::to_string(points.size()) + "\n74 " + std::to_string(lissage.size()) + "\n";
-    char tampon[64];
     auto reel = [&](int code, float v) {
-      std::snprintf(tampon, sizeof tampon, "%d %.9g\n", code, v);
-      s += tampon;
+      char tampon[64];
+      const auto r = std::to_chars(tampon, tampon + sizeof tampon, v);
+      s += std::to_string(code) + ' ' + std::string(tampon, r.ptr) + '\n';
     };
     for (float k : noeuds) reel(40, k);
     for (float w : poids) reel(41, w);
@@ -60,7 +66,8 @@ std::vector<dxfXYZ> Reference(const Spline& s, float precision) {
   std::vector<dxfXYZ> sortie;
   int j = 0;
   for (int i = 0; i < N; ++i) {
-    double u = i * static_cast<double>(K[mk - 1]) / (N - 1);
+    // Over the curve's own range, knot p to knot n.
+    double u = i == N - 1 ? K[n] : K[p] + i * (static_cast<double>(K[n]) - K[p]) / (N - 1);
     bool noeud = false;
     while (j < mk && u >= K[j]) u = K[j], noeud = true, ++j;
     if (u < K[p]) continue;
@@ -117,6 +124,57 @@ TEST(Spline, SamplesMatchThePlainRuleExactly) {
   }
 }
 
+struct CasNoeuds {
+  const char* nom;
+  Spline spline;
+  float echelle, decalage;  // knots become echelle * k + decalage
+};
+
+// The curve does not depend on where its knots start or on their scale: the
+// same spline with knots moved below 0, around 0 or far above it gives the
+// same points (the closed one included, whose knots end at 0).
+TEST(Spline, KnotsAnywhereGiveTheSameCurve) {
+  const float pi2 = 6.2831855f;
+  const CasNoeuds cas[] = {
+      {"clamped, knots -1..0", {3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}}, {}, {}}, 1, -1},
+      {"clamped, knots -20..20", {3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}}, {}, {}}, 40, -20},
+      {"clamped, knots 100..101", {3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}}, {}, {}}, 1, 100},
+      {"closed hole, knots -2pi..0",
+       {3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+        {{10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {}, {}},
+       pi2 / 10, -pi2},
+  };
+  for (const CasNoeuds& k : cas) {
+    Spline deplacee = k.spline;
+    for (float& n : deplacee.noeuds) n = k.echelle * n + k.decalage;
+    const auto attendu = Convertir(k.spline.Dxf(), 0.01f);
+    const auto p = Convertir(deplacee.Dxf(), 0.01f);
+    ASSERT_GT(attendu.size(), 100u) << k.nom;
+    ASSERT_NEAR(static_cast<double>(p.size()), static_cast<double>(attendu.size()), 0.02 * attendu.size()) << k.nom;
+    EXPECT_NEAR(p.front().X, attendu.front().X, 1e-4) << k.nom;
+    EXPECT_NEAR(p.front().Y, attendu.front().Y, 1e-4) << k.nom;
+    EXPECT_NEAR(p.back().X, attendu.back().X, 1e-4) << k.nom;
+    EXPECT_NEAR(p.back().Y, attendu.back().Y, 1e-4) << k.nom;
+    for (const Pt& q : p) {
+      double d = 1e30;
+      for (const Pt& r : attendu) d = std::min(d, std::hypot(q.X - r.X, q.Y - r.Y));
+      EXPECT_LT(d, 0.01) << k.nom;
+    }
+  }
+  // The closed spline runs round: back to where it started, through the four sides.
+  const auto ferme = Convertir(cas[3].spline.Dxf(), 0.01f);
+  EXPECT_NEAR(ferme.front().X, ferme.back().X, 1e-4);
+  EXPECT_NEAR(ferme.front().Y, ferme.back().Y, 1e-4);
+  const Boite b = [&] {
+    Boite r;
+    for (const Pt& q : ferme) r.minX = std::min(r.minX, q.X), r.maxX = std::max(r.maxX, q.X), r.minY = std::min(r.minY, q.Y), r.maxY = std::max(r.maxY, q.Y);
+    return r;
+  }();
+  // Middle of a side of a uniform cubic: 1/48 of each outer neighbour.
+  EXPECT_NEAR(b.minX, 10.0 / 24, 0.01);
+  EXPECT_NEAR(b.maxX, 10 - 10.0 / 24, 0.01);
+}
+
 TEST(Spline, ClampedCurveRunsFromFirstToLastControlPointAndRationalOneIsACircle) {
   const Spline s{3, {0, 0, 0, 0, 1, 1, 1, 1}, {{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}}, {}, {}};
   const auto p = Convertir(s.Dxf(), 0.01f);
@@ -159,10 +217,6 @@ TEST(Spline, LongSplinesAndAbsurdPrecisionsStayBounded) {
 
 // ------------------------------------------------------------------ TEXT
 
-struct Boite {
-  double minX = 1e30, maxX = -1e30, minY = 1e30, maxY = -1e30;
-};
-
 Boite Encre(const std::vector<Pt>& p) {
   Boite b;
   for (const Pt& q : p) {
@@ -188,28 +242,102 @@ TEST(Texte, CapitalIStandsOnItsPointAtItsHeight) {
 
 struct CasJustification {
   int h, v;
-  double minX, minY;
+  float rotation;
+  double basY;  // bottom of the ink, in the text's axes, from the alignment point
 };
 
-TEST(Texte, JustificationsMoveTheInkFromTheSecondPoint) {
-  // Second point (20, 5), estimated width 0.82 x 10 x 1 = 8.2.
+// Ink box of points turned back by `rotation` about (cx, cy): the text's own axes.
+Boite EncreDansLeTexte(const std::vector<Pt>& p, double cx, double cy, float rotation) {
+  const double r = -rotation * 3.141592653589793 / 180, co = std::cos(r), si = std::sin(r);
+  std::vector<Pt> q = p;
+  for (Pt& k : q) {
+    const double x = k.X - cx, y = k.Y - cy;
+    k.X = cx + co * x - si * y;
+    k.Y = cy + si * x + co * y;
+  }
+  return Encre(q);
+}
+
+// The box of "HELLO" (height 10) against its second point (20, 5): it starts
+// there (left), ends there (right, the last glyph's advance included, so the
+// ink stops a little before), or is centred on it; vertically it stands on the
+// point, hangs below it or is centred on it. Then it is turned about the point.
+TEST(Texte, JustifiedBoxSitsAtItsAlignmentPointWhateverTheRotation) {
   const CasJustification cas[] = {
-      {2, 0, 20 - 8.2, 5},    // right: moved left by the width, not vertically
-      {1, 0, 20 - 4.1, 5},    // centre
-      {4, 0, 20 - 4.1, 0},    // middle: half the width and half the height
-      {0, 1, 20, 5},          // bottom: standing on the point
-      {0, 2, 20, 0},          // middle
-      {0, 3, 20, -5},         // top: hanging below the point
+      {2, 0, 0, 0}, {1, 0, 0, 0}, {4, 0, 0, -5}, {0, 1, 0, 0}, {0, 2, 0, -5}, {0, 3, 0, -10},
+      {2, 0, 90, 0}, {1, 2, 90, -5}, {2, 3, 30, -10}, {0, 2, -45, -5},
   };
   for (const CasJustification& k : cas) {
-    const auto p = Convertir(
-        Texte("I", "11 20\n21 5\n72 " + std::to_string(k.h) + "\n73 " + std::to_string(k.v) + "\n"), 0.001f);
-    const Boite b = Encre(p);
-    EXPECT_NEAR(b.minX, k.minX, 1e-3) << k.h << " " << k.v;
-    EXPECT_NEAR(b.minY, k.minY, 1e-3) << k.h << " " << k.v;
+    const std::string groupes = "11 20\n21 5\n50 " + std::to_string(k.rotation) + "\n72 " + std::to_string(k.h) +
+                                "\n73 " + std::to_string(k.v) + "\n";
+    const Boite b = EncreDansLeTexte(Convertir(Texte("HELLO", groupes), 0.001f), 20, 5, k.rotation);
+    const std::string nom = std::to_string(k.h) + " " + std::to_string(k.v) + " " + std::to_string(k.rotation);
+    EXPECT_NEAR(b.minY, 5 + k.basY, 1e-3) << nom;
+    EXPECT_NEAR(b.maxY - b.minY, 10, 1e-3) << nom;
+    if (k.h == 2) {
+      EXPECT_LE(b.maxX, 20 + 1e-3) << nom;
+      EXPECT_GT(b.maxX, 20 - 1.5) << nom;
+    } else if (k.h == 1 || k.h == 4) {
+      EXPECT_NEAR((b.minX + b.maxX) / 2, 20, 0.75) << nom;
+    } else {
+      EXPECT_NEAR(b.minX, 20, 1e-3) << nom;
+    }
   }
   // Justified without a second point: placed from the first.
-  EXPECT_NEAR(Encre(Convertir(Texte("I", "72 2\n"), 0.001f)).minX, 5 - 8.2, 1e-3);
+  const Boite droite = Encre(Convertir(Texte("HELLO", "72 2\n"), 0.001f));
+  EXPECT_LE(droite.maxX, 5 + 1e-3);
+  EXPECT_GT(droite.maxX, 5 - 1.5);
+}
+
+// The drawing of the report: HELLO, height 10, right-justified at (100, 0),
+// upright and turned by 90 degrees.
+TEST(Texte, RightJustifiedHelloEndsAtItsPoint) {
+  const auto p = ConvertirFichier("texte_hello.dxf", 0.01f);
+  const auto lignes = Polylignes(p);
+  std::vector<Pt> droit, tourne;
+  for (const Pt& q : p) (q.Rang == 1 ? droit : tourne).push_back(q);
+  ASSERT_FALSE(droit.empty());
+  ASSERT_FALSE(tourne.empty());
+  const Boite a = Encre(droit), b = Encre(tourne);
+  EXPECT_NEAR(a.minY, 0, 1e-3);
+  EXPECT_NEAR(a.maxY, 10, 1e-3);
+  EXPECT_LE(a.maxX, 100);
+  EXPECT_GT(a.maxX, 98.5);
+  EXPECT_GT(a.minX, 50);
+  // Turned: the text runs up to the point, its letters standing towards -X.
+  EXPECT_NEAR(b.minX, 90, 1e-3);
+  EXPECT_NEAR(b.maxX, 100, 1e-3);
+  EXPECT_LE(b.maxY, 0);
+  EXPECT_GT(b.maxY, -1.5);
+  EXPECT_NEAR(b.minY, -(a.maxX - a.minX) - (100 - a.maxX), 1e-2);
+}
+
+// Glyph curves are flattened at the precision, as arcs are: every point and
+// the middle of every chord lie on the outline flattened very finely.
+TEST(Texte, GlyphCurvesFollowThePrecision) {
+  const auto fin = Convertir(Texte("O", ""), 0.0f);  // ten samples per hundredth of a unit
+  ASSERT_GT(fin.size(), 1000u);
+  auto ecart = [&](double x, double y) {
+    double d = 1e30;
+    for (const Pt& r : fin) d = std::min(d, std::hypot(x - r.X, y - r.Y));
+    return d;
+  };
+  // Chords are thinned as arcs are (points more than the square root of the
+  // precision apart), hence the allowed gaps.
+  const float cas[][2] = {{0.01f, 0.003f}, {0.1f, 0.01f}, {1.0f, 0.1f}};
+  for (const auto& k : cas) {
+    const float precision = k[0];
+    const auto p = Convertir(Texte("O", ""), precision);
+    ASSERT_GT(p.size(), 8u) << precision;
+    double surCourbe = 0, corde = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+      surCourbe = std::max(surCourbe, ecart(p[i].X, p[i].Y));
+      if (i > 0 && !p[i].Premier) corde = std::max(corde, ecart((p[i].X + p[i - 1].X) / 2, (p[i].Y + p[i - 1].Y) / 2));
+    }
+    EXPECT_LT(surCourbe, 0.002) << precision;
+    EXPECT_LT(corde, k[1]) << precision;
+  }
+  EXPECT_GT(Convertir(Texte("O", ""), 0.0001f).size(), Convertir(Texte("O", ""), 0.01f).size());
 }
 
 TEST(Texte, RotationScaleAndThinning) {

@@ -4,6 +4,7 @@
 // (0 figure start, 1 line, 3 Bezier, 0x80 closes the figure). Glyph outlines of
 // TrueType fonts are added through FreeType, the font chosen by fontconfig.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -45,8 +46,10 @@ public:
   // Glyph outlines of `texte` (Unicode code points) in the font family
   // `famille`, regular style, `tailleEm` units per em, the top-left corner of
   // the line box at (x, y), Y pointing down. False (and DernierStatut set) when
-  // no font could be loaded.
-  bool AjouterChaine(std::u32string_view texte, const char* famille, float tailleEm, float x, float y);
+  // no font could be loaded. `avance`, when given, receives the pen position
+  // after the last glyph (the end of the line box along X).
+  bool AjouterChaine(std::u32string_view texte, const char* famille, float tailleEm, float x, float y,
+                     double* avance = nullptr);
 
   // Affine map of every point: x' = a x + c y + e, y' = b x + d y + f (single precision).
   void Transformer(float a, float b, float c, float d, float e, float f);
@@ -94,10 +97,54 @@ void AplatirBezier(Puits& puits, float x1, float y1, float x2, float y2, float x
   }
 }
 
-// Walk of the figures of a path: every figure becomes a polyline that returns
-// to its first point.
+// Turn between two directions, in radians (0 to pi), to within 0.004: enough to
+// count chords per turn, and cheaper than atan2 for millions of glyph pieces.
+inline double AngleEntre(double ux, double uy, double vx, double vy) {
+  const double c = std::fabs(ux * vy - uy * vx), d = ux * vx + uy * vy, ad = std::fabs(d);
+  const double grand = std::max(c, ad);
+  if (!(grand > 0.0)) return 0.0;
+  const double z = std::min(c, ad) / grand;
+  double a = z * (0.7853981633974483 + 0.273 * (1.0 - z));  // atan(z) on [0, 1]
+  if (c > ad) a = 1.5707963267948966 - a;
+  return d < 0 ? 3.141592653589793 - a : a;
+}
+
+// Flattening of one cubic piece from the sink's last point with the arcs' rule
+// of a converter precision `pas`: chords at most `pas` long along the control
+// polygon, and at least 90 per turn of the polygon's direction; at most
+// `maximum` chords.
 template <class Puits>
-void ParcourirFigures(const CheminGraphique& chemin, Puits& puits, int32_t maximumBezier) {
+void AplatirBezierPas(Puits& puits, float x1, float y1, float x2, float y2, float x3, float y3, float pas,
+                      int32_t maximum) {
+  double dx0, dy0;
+  if (!puits.Dernier(dx0, dy0)) return;
+  const float x0 = static_cast<float>(dx0), y0 = static_cast<float>(dy0);
+  const double ax = x1 - x0, ay = y1 - y0, bx = x2 - x1, by = y2 - y1, cx = x3 - x2, cy = y3 - y2;
+  const double longueur = std::sqrt(ax * ax + ay * ay) + std::sqrt(bx * bx + by * by) + std::sqrt(cx * cx + cy * cy);
+  if (!(longueur > 0.0) || !std::isfinite(longueur)) return;
+  double n = pas > 0.0f ? longueur / pas : static_cast<double>(maximum);
+  // A piece turns by at most two half turns: the 90 per turn matter below 90 chords.
+  if (n < 90.0) {
+    auto angle = [](double ux, double uy, double vx, double vy) {
+      return (ux == 0 && uy == 0) || (vx == 0 && vy == 0) ? 0.0 : AngleEntre(ux, uy, vx, vy);
+    };
+    n = std::max(n, 90.0 * (angle(ax, ay, bx, by) + angle(bx, by, cx, cy)) / 6.283185307179586);
+  }
+  n = std::ceil(std::min(n, static_cast<double>(maximum)));
+  const int32_t segments = n < 1.0 ? 1 : static_cast<int32_t>(n);
+  for (int32_t i = 1; i < segments; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(segments), u = 1.0f - t;
+    const float a = u * u * u, b = 3.0f * u * u * t, c = 3.0f * u * t * t, d = t * t * t;
+    puits.Ajouter(a * x0 + b * x1 + c * x2 + d * x3, a * y0 + b * y1 + c * y2 + d * y3, false);
+  }
+  puits.Ajouter(x3, y3, false);
+}
+
+// Walk of the figures of a path: every figure becomes a polyline that returns
+// to its first point. Each cubic piece is handed to `aplatir` (sink, the piece's
+// three points).
+template <class Puits, class Aplatir>
+void ParcourirFiguresAvec(const CheminGraphique& chemin, Puits& puits, Aplatir&& aplatir) {
   const int32_t n = chemin.NombrePoints();
   if (n < 1) return;
   bool ouverte = false;
@@ -132,7 +179,7 @@ void ParcourirFigures(const CheminGraphique& chemin, Puits& puits, int32_t maxim
         }
         const CheminGraphique::Sommet& q = chemin.Points[i + 1];
         const CheminGraphique::Sommet& r = chemin.Points[i + 2];
-        AplatirBezier(puits, p.X, p.Y, q.X, q.Y, r.X, r.Y, maximumBezier);
+        aplatir(puits, p, q, r);
         // The closing flag sits on the piece's last point.
         const bool ferme = ((chemin.Types[i + 2] | chemin.Types[i]) & CheminGraphique::FERMETURE) != 0;
         i += 2;
@@ -144,6 +191,15 @@ void ParcourirFigures(const CheminGraphique& chemin, Puits& puits, int32_t maxim
     }
   }
   if (ouverte && n >= 2) fermer();
+}
+
+// The walk with the path buffer's flattening (ten samples per unit of chord).
+template <class Puits>
+void ParcourirFigures(const CheminGraphique& chemin, Puits& puits, int32_t maximumBezier) {
+  using S = CheminGraphique::Sommet;
+  ParcourirFiguresAvec(chemin, puits, [maximumBezier](Puits& k, const S& p, const S& q, const S& r) {
+    AplatirBezier(k, p.X, p.Y, q.X, q.Y, r.X, r.Y, maximumBezier);
+  });
 }
 
 }  // namespace contours

@@ -3,10 +3,13 @@
 // path buffer, grouped by layer.
 
 #include <cstdint>
+#include <deque>
+#include <new>
 #include <vector>
 
 #include "dxf/dxf.hpp"
 #include "dxfpath/chemin.hpp"
+#include "dxfpath/contours.hpp"
 
 // Pool of distinct vertices: a vertex equal in X, Y and Z (==) to one already
 // pooled gets that one's index. Indices follow the order of first arrival. An
@@ -25,6 +28,24 @@ private:
   int32_t Dernier = 0;         // index last returned for a point of the table
 };
 
+// Vertices of line runs in arrival order. A run goes on only from the point
+// just added, so comparing with that point gives the runs a pool would give,
+// without a table to search. Line runs are held in small blocks (deques) that
+// grow without copying: text and curves may give tens of millions of points.
+class SuiteSommets {
+public:
+  int32_t Ajouter(const dxfXYZ& p) {
+    if (Points.size() >= static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
+    Points.push_back(p);
+    return static_cast<int32_t>(Points.size() - 1);
+  }
+  int32_t Nombre() const { return static_cast<int32_t>(Points.size()); }
+  const dxfXYZ& Point(int32_t i) const { return Points[static_cast<size_t>(i)]; }
+
+private:
+  std::deque<dxfXYZ> Points;
+};
+
 // One layer's geometry before output.
 class CCollecteurCalque {
 public:
@@ -36,17 +57,59 @@ public:
   void AjouterQuadrilatere(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c, const dxfXYZ& d, uint32_t couleur,
                            const dxfTransform* t);
   void RemplirChemin(CChemin& chemin, int32_t rang) const;
+  // The points RemplirChemin appends, in the same order, each handed to `f`.
+  template <class F>
+  void Parcourir(int32_t rang, F&& f) const;
 
   int32_t Couleur;
   PoolSommets SommetsFaces;
   std::vector<int32_t> IndicesFaces;
   std::vector<uint32_t> CouleursFaces;
-  PoolSommets SommetsLignes;
-  std::vector<int32_t> IndicesLignes;
-  std::vector<uint32_t> CouleursLignes;
+  SuiteSommets SommetsLignes;
+  std::deque<int32_t> IndicesLignes;
+  std::deque<uint32_t> CouleursLignes;
   std::vector<dxfXYZ> Marques;
   std::vector<uint32_t> CouleursMarques;
 };
+
+template <class F>
+void CCollecteurCalque::Parcourir(int32_t rang, F&& f) const {
+  if (IndicesFaces.empty() && IndicesLignes.empty() && Marques.empty()) return;
+  auto runs = [&](const auto& indices, const auto& couleurs, const auto& sommets) {
+    bool premier = true;
+    for (size_t i = 0; i < indices.size(); ++i) {
+      if (indices[i] < 0) {
+        premier = true;
+        continue;
+      }
+      const dxfXYZ& s = sommets.Point(indices[i]);
+      PointChemin p;
+      p.X = s.x;
+      p.Y = s.y;
+      p.Z = s.z;
+      p.Premier = premier ? 1 : 0;
+      p.Rang = rang;
+      p.Couleur = static_cast<int32_t>(couleurs[i]);
+      f(p);
+      premier = false;
+    }
+  };
+  runs(IndicesFaces, CouleursFaces, SommetsFaces);
+  runs(IndicesLignes, CouleursLignes, SommetsLignes);
+  for (size_t i = 0; i < Marques.size(); ++i) {
+    PointChemin p;
+    p.X = Marques[i].x;
+    p.Y = Marques[i].y;
+    p.Z = Marques[i].z;
+    p.Premier = 1;
+    p.Rang = rang;
+    p.Couleur = static_cast<int32_t>(CouleursMarques[i]);
+    f(p);
+    p.Z = static_cast<double>(Marques[i].z) - static_cast<double>(0.01f);
+    p.Premier = 0;
+    f(p);
+  }
+}
 
 // One straight polyline segment with widths; a wide one is drawn as the outline
 // of a ribbon whose full width is the DXF width.
@@ -80,6 +143,9 @@ public:
   static constexpr int32_t EchantillonsSplineMax = 1000000;
   static constexpr int32_t EchantillonsSansPrecision = 256;
   static constexpr int32_t DegreSplineMax = 64;
+  // Points that the expansion of INSERTs may produce in one conversion: a small
+  // drawing with large arrays must not fill the memory.
+  static constexpr int64_t PointsBlocsParDefaut = 4'000'000;
 
   CConvertisseurDxf() = default;
   ~CConvertisseurDxf();
@@ -91,6 +157,11 @@ public:
   bool ConvertirEntite(dxfEntity* entite, dxfTraversal& parcours);
   CCollecteurCalque* CollecteurPour(const dxfEntity* entite);
   int32_t CouleurEntite(const dxfEntity* entite) const;
+  // Packed RGB colour of the entity's points: BYBLOCK (colour 0) takes the
+  // colour of the INSERT placing the block.
+  uint32_t CouleurRGB(const dxfEntity& entite) const {
+    return entite.Couleur == 0 && entite.CouleurVraie == 0xFFFFFFFFu ? CouleurBloc : entite.CouleurRGB();
+  }
 
   void ConvertirPolyligne(const dxfPolyline& polyligne, const dxfTransform& t, CCollecteurCalque& collecteur);
   void ConvertirPolyligneLegere(const dxfLWPolyline& polyligne, const dxfTransform& t, CCollecteurCalque& collecteur);
@@ -100,7 +171,11 @@ public:
   CCollecteurCalque* Collecteurs[NombreCalques] = {};
   float Precision = 0;
   int32_t CouleurInsert = 7;
+  uint32_t CouleurBloc = 0x00FFFFFFu;  // RGB of BYBLOCK entities of the current walk step
   const dxfPolyline* PolyligneCourante = nullptr;
+  int64_t LimitePointsBlocs = PointsBlocsParDefaut;
+  int64_t PointsBlocs = 0;  // produced so far by entities reached through INSERTs
+  CheminGraphique ContoursTexte;  // glyph outlines of the TEXT being converted
 
   // Arc of the ARC rules (angles in degrees, in the object coordinate system of
   // `extrusion`, under the transform t), shared with bulged polyline segments.
@@ -134,6 +209,7 @@ private:
     const dxfPolyline* Polyligne = nullptr;
     dxfTransform Transformation;
     int32_t CouleurInsert = 7;
+    uint32_t CouleurBloc = 0x00FFFFFFu;
     std::vector<const dxfVertex*> Sommets;
   } EnAttente;
 };
