@@ -173,6 +173,17 @@ protected:
     }
 };
 
+// A button given a colour of its own shows that colour flat: the style's face would shade it
+// (a pure red came out pink). Buttons on the system face keep the style's look.
+QString colour_face_sheet(const CommandButton& b) {
+    if (b.back_color() & 0x80000000u) return {};
+    auto css = [](Color c) { return to_qcolor(c).name(QColor::HexRgb); };
+    return QString("QPushButton { background-color: %1; color: %2; border: 1px solid #808080; }"
+                   "QPushButton:pressed, QPushButton:checked { border: 2px inset #808080; }"
+                   "QPushButton:disabled { color: #808080; }")
+        .arg(css(b.back_color()), css(b.fore_color()));
+}
+
 // --- the view of one form -------------------------------------------------------------------
 
 class QtFormView : public FormView {
@@ -470,6 +481,7 @@ void QtFormView::sync(Control& c, Prop) {
             b->setCheckable(m.toggle());
             b->setChecked(m.value());
             if (!m.picture().isNull()) b->setIcon(QIcon(QPixmap::fromImage(m.picture())));
+            b->setStyleSheet(colour_face_sheet(m));
             break;
         }
         case Kind::CheckBox: {
