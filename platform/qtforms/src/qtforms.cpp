@@ -21,7 +21,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "suite/qtforms/qtforms.hpp"
 #include "suite/textfile.hpp"
@@ -191,7 +193,15 @@ public:
     explicit QtFormView(Form& f) : form_(f), window_(new FormWindow(f)) {
         widgets_[&f] = window_;
         sync_form();
-        for (Control* c : f.controls()) control_added(*c);
+        // A container's widget before what it holds: a control moved into a container made
+        // after it comes later in the form's order.
+        std::unordered_set<const Control*> faits;
+        std::function<void(Control&)> ajouter = [&](Control& c) {
+            if (!faits.insert(&c).second) return;
+            if (Control* k = c.container(); k && k != &f) ajouter(*k);
+            control_added(c);
+        };
+        for (Control* c : f.controls()) ajouter(*c);
     }
     ~QtFormView() override {
         // The models go before the widgets (which are deleted later): cut every path back.

@@ -247,13 +247,19 @@ TEST_F(Qt, ControlsMovedOntoATabPageShowWithTheirPage) {
     Form f("lptav");
     f.set_width(6000);
     f.set_height(4500);
+    // Made before the tab control and moved onto its page before the window exists.
+    auto& champ = f.add<TextBox>("mmpas");
     auto& t = f.add<TabControl>("Tab1");
     t.move(120, 120, 5700, 4200);
     t.set_tabs(2);
+    f.move_into(champ, t, 0);
+    champ.move(300, 600, 1500, 300);
     auto& cadre = f.add<Frame>("cadre_SELAX");
     auto& b = cadre.add<CommandButton>("SELAX", 0);
     b.move(120, 300, 1200, 375);
     f.show();
+    EXPECT_EQ(qf::widget_of(champ)->parentWidget()->parentWidget(), qf::widget_of(t)) << "on the tab's page";
+    EXPECT_TRUE(qf::widget_of(champ)->isVisible());
     f.move_into(cadre, t, 1);  // with its button, while the window is up
     cadre.move(300, 600, 2000, 1500);
     EXPECT_EQ(cadre.container(), &t);
@@ -264,6 +270,7 @@ TEST_F(Qt, ControlsMovedOntoATabPageShowWithTheirPage) {
     EXPECT_FALSE(wb->isVisible()) << "page 0 is in front";
     t.set_tab(1);
     EXPECT_TRUE(wb->isVisible());
+    EXPECT_FALSE(qf::widget_of(champ)->isVisible());
     PixelRect r = b.pixel_rect();
     EXPECT_EQ(wb->geometry(), QRect(r.x, r.y, r.w, r.h));
     EXPECT_THROW(f.move_into(t, cadre, -1), suite::StepError) << "a container cannot go inside what it holds";

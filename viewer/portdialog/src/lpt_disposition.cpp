@@ -84,7 +84,7 @@ void page_sorties(Form& f) {
     for (int j = 0; j < 8; ++j) {
         const int i = fonctions[j];
         const double y = 480 + 420 * j;
-        poser(f, 1, {{"in_etic", i == 19 ? 16 : i, 2300, y + 30, 1900, kHautLegende},
+        poser(f, 1, {{"in_etic", i == 19 ? 16 : i, 2250, y + 30, 2000, kHautLegende},
                      {"in_pin", i, 4250, y, 1200, kHautListe}});
         if (i != 19) poser(f, 1, {"in_inv", i, 5500, y, 700, kHaut});
         switch (i) {
