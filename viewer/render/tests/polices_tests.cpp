@@ -129,12 +129,7 @@ TEST_F(Polices, AccentedLettersAreTheBaseLetterWithItsAccent) {
 }
 
 TEST_F(Polices, LabelsAreDrawnWithTheGeneratedFont) {
-    MODE_2D = -1;
-    auto& p0 = rendu::simi(0);
-    p0.move(0, 0, 1000 * 15, 1000 * 15);  // 10 pixels per mm
-    p0.scale(0, 100, 100, 0);
-    p0.set_back_color(0);
-    p0.set_fore_color(rgb(255, 255, 255));
+    auto& p0 = ombrix::test::plan_du_texte();
     // "I" at size 3 is one stroke at the glyph's left edge, 2.4 mm high.
     TRACER_TEXTE(10, 10, 0, "I", 3, true);
     EXPECT_EQ(p0.point(10, 11.2), rgb(255, 255, 255));
