@@ -78,6 +78,27 @@ bool Form::has_array(const std::string& name) const { return arrays_.count(lower
 
 void Form::remove(const std::string& name, int index) { remove_impl(&control(name, index)); }
 
+void Form::move_into(Control& c, Control& container, int page) {
+    if (&c.form() != this || &container.form() != this) throw StepError("a control moves only within its form");
+    for (const Control* k = &container; k; k = k->container())
+        if (k == &c) throw StepError(c.display_name() + " cannot go inside itself");
+    if (!container.is_container()) throw StepError(container.display_name() + " holds no controls");
+    // The view builds the control's widget again under its new parent, contents included.
+    std::vector<Control*> inside;
+    for (Control* o : order_)
+        for (const Control* k = o; k; k = k->container())
+            if (k == &c) {
+                inside.push_back(o);
+                break;
+            }
+    if (view_)
+        for (auto it = inside.rbegin(); it != inside.rend(); ++it) view_->control_removed(**it);
+    c.container_ = &container;
+    c.page_ = page;
+    if (view_)
+        for (Control* o : inside) view_->control_added(*o);
+}
+
 void Form::remove_impl(Control* c) {
     std::vector<Control*> inside;
     for (Control* o : order_)

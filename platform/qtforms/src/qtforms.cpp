@@ -21,7 +21,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "suite/qtforms/qtforms.hpp"
 #include "suite/textfile.hpp"
@@ -178,6 +180,17 @@ protected:
     }
 };
 
+// A button given a colour of its own shows that colour flat: the style's face would shade it
+// (a pure red came out pink). Buttons on the system face keep the style's look.
+QString colour_face_sheet(const CommandButton& b) {
+    if (b.back_color() & 0x80000000u) return {};
+    auto css = [](Color c) { return to_qcolor(c).name(QColor::HexRgb); };
+    return QString("QPushButton { background-color: %1; color: %2; border: 1px solid #808080; }"
+                   "QPushButton:pressed, QPushButton:checked { border: 2px inset #808080; }"
+                   "QPushButton:disabled { color: #808080; }")
+        .arg(css(b.back_color()), css(b.fore_color()));
+}
+
 // --- the view of one form -------------------------------------------------------------------
 
 class QtFormView : public FormView {
@@ -185,7 +198,15 @@ public:
     explicit QtFormView(Form& f) : form_(f), window_(new FormWindow(f)) {
         widgets_[&f] = window_;
         sync_form();
-        for (Control* c : f.controls()) control_added(*c);
+        // A container's widget before what it holds: a control moved into a container made
+        // after it comes later in the form's order.
+        std::unordered_set<const Control*> faits;
+        std::function<void(Control&)> ajouter = [&](Control& c) {
+            if (!faits.insert(&c).second) return;
+            if (Control* k = c.container(); k && k != &f) ajouter(*k);
+            control_added(c);
+        };
+        for (Control* c : f.controls()) ajouter(*c);
     }
     ~QtFormView() override {
         // The models go before the widgets (which are deleted later): cut every path back.
@@ -475,6 +496,7 @@ void QtFormView::sync(Control& c, Prop) {
             b->setCheckable(m.toggle());
             b->setChecked(m.value());
             if (!m.picture().isNull()) b->setIcon(QIcon(QPixmap::fromImage(m.picture())));
+            b->setStyleSheet(colour_face_sheet(m));
             break;
         }
         case Kind::CheckBox: {

@@ -216,6 +216,69 @@ TEST_F(Qt, PicturePixelsDrawnInTheModelShowOnScreen) {
     f.unload();
 }
 
+TEST_F(Qt, ColourButtonShowsItsColourExactly) {
+    Form f("config");
+    struct Case { int r, g, b; };
+    const Case cases[] = {{255, 0, 0}, {0, 0, 255}, {0, 0, 0}, {255, 255, 255}, {12, 200, 99}};
+    int i = 0;
+    for (Case c : cases) {
+        auto& b = f.add<CommandButton>("bt_fond", i);
+        b.move(150 + i * 600, 150, 540, 405);
+        b.set_back_color(rgb(c.r, c.g, c.b));
+        ++i;
+    }
+    auto& plain = f.add<CommandButton>("quitter");
+    plain.move(150, 900, 1500, 405);
+    f.show();
+    i = 0;
+    for (Case c : cases) {
+        QImage shot = qf::widget_of(f.button("bt_fond", i))->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(c.r, c.g, c.b)) << "button " << i;
+        ++i;
+    }
+    // A colour set later shows at once; a button on the system face keeps the style's look.
+    f.button("bt_fond", 0).set_back_color(rgb(0, 128, 0));
+    QImage shot = qf::widget_of(f.button("bt_fond", 0))->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(0, 128, 0));
+    EXPECT_TRUE(qf::widget_of(plain)->styleSheet().isEmpty());
+    f.unload();
+}
+
+TEST_F(Qt, ControlsMovedOntoATabPageShowWithTheirPage) {
+    Form f("lptav");
+    f.set_width(6000);
+    f.set_height(4500);
+    // Made before the tab control and moved onto its page before the window exists.
+    auto& champ = f.add<TextBox>("mmpas");
+    auto& t = f.add<TabControl>("Tab1");
+    t.move(120, 120, 5700, 4200);
+    t.set_tabs(2);
+    f.move_into(champ, t, 0);
+    champ.move(300, 600, 1500, 300);
+    auto& cadre = f.add<Frame>("cadre_SELAX");
+    auto& b = cadre.add<CommandButton>("SELAX", 0);
+    b.move(120, 300, 1200, 375);
+    f.show();
+    EXPECT_EQ(qf::widget_of(champ)->parentWidget()->parentWidget(), qf::widget_of(t)) << "on the tab's page";
+    EXPECT_TRUE(qf::widget_of(champ)->isVisible());
+    f.move_into(cadre, t, 1);  // with its button, while the window is up
+    cadre.move(300, 600, 2000, 1500);
+    EXPECT_EQ(cadre.container(), &t);
+    EXPECT_EQ(cadre.page(), 1);
+    EXPECT_EQ(b.container(), &cadre);
+    QWidget* wb = qf::widget_of(b);
+    ASSERT_TRUE(wb);
+    EXPECT_FALSE(wb->isVisible()) << "page 0 is in front";
+    t.set_tab(1);
+    EXPECT_TRUE(wb->isVisible());
+    EXPECT_FALSE(qf::widget_of(champ)->isVisible());
+    PixelRect r = b.pixel_rect();
+    EXPECT_EQ(wb->geometry(), QRect(r.x, r.y, r.w, r.h));
+    EXPECT_THROW(f.move_into(t, cadre, -1), suite::StepError) << "a container cannot go inside what it holds";
+    EXPECT_THROW(f.move_into(cadre, b, -1), suite::StepError);
+    f.unload();
+}
+
 TEST_F(Qt, VbFiltersBecomeQtNameFilters) {
     EXPECT_EQ(qf::name_filters("Tous|*.*|Usinage (upa)|*.UPA;*.NC"),
               (QStringList{"Tous (*.*)", "Usinage (upa) (*.UPA *.NC)"}));

@@ -257,6 +257,7 @@ void installer_lptav() {
     Form& f = F();
     if (f.find("Tab1")) return;  // already installed on this model
     completer_controles(f);
+    disposer(f);
     valeurs_de_conception(f);
     installer_broches(f);
     installer_entrees(f);

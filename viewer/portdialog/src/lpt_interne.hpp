@@ -43,6 +43,8 @@ void installer_rafraichir(Form& f);
 void installer_axes(Form& f);
 void installer_rampes(Form& f);
 void installer_options(Form& f);
+// Puts every control on its page of Tab1 at its place (once, at install).
+void disposer(Form& f);
 
 // The number-of-axes reaction (l_nax), as the refresh runs it.
 void reaction_nombre_axes();

@@ -37,4 +37,14 @@ void RenduTest::ouvrir_gl(int w, int h) {
     MODE_3D = -1;
 }
 
+suite::forms::PictureBox& plan_du_texte() {
+    MODE_2D = -1;
+    auto& p = rendu::simi(0);
+    p.move(0, 0, 1000 * 15, 1000 * 15);
+    p.scale(0, 100, 100, 0);
+    p.set_back_color(0);
+    p.set_fore_color(rgb(255, 255, 255));
+    return p;
+}
+
 }  // namespace ombrix::test

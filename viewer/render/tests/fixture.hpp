@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "suite/forms.hpp"
 #include "suite/gl/osmesa_context.hpp"
 
 namespace ombrix::test {
@@ -13,6 +14,10 @@ namespace ombrix::test {
 constexpr int64_t rgb(int r, int g, int b) { return r + 256 * int64_t(g) + 65536 * int64_t(b); }
 
 void reset_tout();
+
+// The plan view, where text strokes land in the 2D modes: white on black, 10 pixels per mm,
+// 100 x 100 mm with Y up.
+suite::forms::PictureBox& plan_du_texte();
 
 class RenduTest : public ::testing::Test {
 protected:

@@ -291,12 +291,7 @@ TEST_F(RenderFrame, CentringAndRedrawRequests) {
 }
 
 TEST_F(RenderFrame, StrokeFontSpacingRepeatsAndBrokenGlyphs) {
-    MODE_2D = -1;
-    auto& p0 = rendu::simi(0);
-    p0.move(0, 0, 1000 * 15, 1000 * 15);  // 10 pixels per mm
-    p0.scale(0, 100, 100, 0);
-    p0.set_back_color(0);
-    p0.set_fore_color(rgb(255, 255, 255));
+    auto& p0 = ombrix::test::plan_du_texte();
     // "A A" at size 3: b = 2.4, the glyph is 2.4 wide; the blank adds 1.2 + 0.6.
     TRACER_TEXTE(10, 10, 0, "A A", 3, true);
     const double second = 10 + 2.4 + 0.6 + 1.2 + 0.6;

@@ -245,6 +245,72 @@ void disposer_fenetre(Form& f) {
     suite::step([&] { f.control("Label3", 81).set_left(21075); });
 }
 
+// The design captions of the check boxes; the load then puts the catalogue's texts on those
+// that have one.
+void legendes_de_conception(Form& f) {
+    struct Legende {
+        const char* nom;
+        int i;
+        const char* texte;
+    };
+    static const Legende legendes[] = {
+        {"OPT", 1, "Limiter la vitesse si OM non réalisée"}, {"OPT", 2, "Activer la duplication"},
+        {"OPT", 3, "Activer la gestion les paramètres en quittant"}, {"OPT", 4, "Echelle"},
+        {"OPT", 5, "Dégager au plus haut hors matière"}, {"OPT", 6, "Compteurs"}, {"OPT", 8, "V maxi en Z+"},
+        {"OPT", 9, "Ouvrir le dernier projet au démarrage"},
+        {"OPT", 10, "Arrêt d'usinage immédiat sur tout le clavier"},
+        {"OPT", 11, "Dégagement d'outil en fin d'usinage"}, {"OPT", 12, "Temporisé"},
+        {"OPT", 13, "A l'ouverture de la Milvan"}, {"OPT", 14, " X Y Z"},
+        {"OPT", 15, "X....0.00 (Kestrin 5 + DISPLAY)"}, {"OPT", 16, "Ouvrir la liste des pilotes"},
+        {"OPT", 17, "Pas de changement d'outil"}, {"OPT", 18, "Rampe PWM"}, {"OPT", 19, "Dégagements paraboliques"},
+        {"OPT", 20, "Z- manuel maxi (sécurité)"}, {"OPT", 21, "Redessiner avant d'usiner"},
+        {"OPT", 22, "Rattrappage de jeux"}, {"OPT", 23, "µVecteurs en mode 5 axes"},
+        {"OPT", 24, "Broche toujours active (sauf commandes manuelles)"},
+        {"OPT", 25, "LISSAGE résolution / facteur "},
+        {"OPT", 26, "Ouvrir les GRV (Dessor2D) en pilotage DIR (laser)"}, {"OPT", 27, "OverRUN"},
+        {"OPT", 28, "(libre, non save)"}, {"OPT", 29, "Ouvrir AUTO_LOAD USB"},
+        {"OPT", 30, "Seulement dans la matière"},
+        {"OPT", 31, "Estimation précise du temps d'usinage à l'ouverture d'un fichier"},
+        {"OPT", 32, "Clavier sécuritif"}, {"OPT", 33, "Temporisation d'amorçage"},
+        {"OPT", 34, "Enregistrer les PILOTES PRM uniquement sur demande"}, {"OPT", 35, "Temps masqué"},
+        {"OPT", 36, "Limiteur KN5 toujours actif"}, {"OPT", 37, "Non actif en usinage hors matière"},
+        {"OPT", 39, "Filaire 3D"}, {"OPT", 40, "ISO3D"}, {"OPT", 41, "Portique table mobile"},
+        {"OPT", 42, "Portique sur Y"}, {"OPT", 43, "Tables croisées"}, {"OPT", 44, "Pièce dégagée"},
+        {"OPT", 45, "INVERSER"}, {"OPT", 46, "Démarrage sur Oprg"}, {"OPT", 47, "Inverser le zoom roulette"},
+        {"OPT", 48, "Cycle de pré-chauffage (1ère utilisation)"},
+        {"OPT", 49, "Interface graphique en mode OPERATEUR"}, {"OPT", 50, "Auto BON Z- / BOFF Z+"},
+        {"OPT", 51, "Dessor 2D Xmm A° (compas)"}, {"OPT", 52, "Debug graphique"}, {"OPT", 53, "Usiner la sélection"},
+        {"OPT", 54, "Buffer HD (usinage sur disque dur ou en mémoire)"}, {"OPT", 55, "Inclure OM en vue 2D"},
+        {"OPT", 56, "Pas de déplacement/Pointage OP à la souris"}, {"OPT", 57, "Axes de symétrie"},
+        {"OPT", 58, "Afficher la CN complète par défaut"},
+        {"OPT", 59, "OM A uniquement si A présent dans l'usinage"}, {"OPT", 60, "Multi-couleurs niveaux en Z"},
+        {"OPT", 61, "Icône engrenage sur 4 éme axe"}, {"OPT", 62, "Bouton CN dynamique"}, {"OPT", 63, "WebCAM fixe"},
+        {"OPT", 64, "Palper sur place (position palpeur ignorée)"}, {"OPT", 65, "Témoin"},
+        {"OPT", 66, "Vue 2D cote à cote"}, {"OPT", 67, "Désactiver après usinage"},
+        {"OPT", 68, "Autoriser le PCO hors course"}, {"OPT", 69, "Suivi OUTIL"}, {"OPT", 70, "OM sans capteur"},
+        {"OPT", 71, "Jauge axe A au reload"}, {"OPT", 72, "Proposer le RELOAD des compteurs"},
+        {"OPT", 73, "Enchaîner descente + pénétration en Z"}, {"OPT", 74, "Accélération"}, {"OPT", 75, "Inertie"},
+        {"OPT", 76, "Limite Vdiff"}, {"OPT", 77, "Boite d'usinage/jauges simplifiées"}, {"OPT", 78, "G diff"},
+        {"OPT", 79, "Avant chaque palpage"}, {"OPT", 80, "Au lancement de l'usinage"},
+        {"OPT", 81, "Fluidifier (PC puissant)"}, {"OPT", 82, "Pause en Z secur"}, {"OPT", 83, "Debug COM"},
+        {"OPT", 84, "Cycle de palpage anti-rebond (plus précis sur contact sec)"},
+        {"OPT", 85, "Masquer le bouton AV (10...120%)"}, {"OPT", 86, " A"}, {"OPT", 87, " C"},
+        {"OPT", 90, "Afficher le tableau d'outil à droite"}, {"OPT", 91, "Barre d' icônes monochrome"},
+        {"OPT", 92, "Affichage mode pupitre"}, {"OPT", 93, "Mémoriser la position de la fenêtre"},
+        {"OPT", 94, "Laissez le temps affiché / afficher un message en fin d'usinage"},
+        {"OPT", 95, "Ouvrir les fichiers dans la visionneuse"}, {"OPT", 96, "Icône G01 = Ouvrir clé PROD"},
+        {"OPT", 97, "(simulation)"}, {"OPT", 98, "Auto-rotation"}, {"OPT_Z", -1, "Z"}, {"OPT_HD", -1, "3D HD"},
+        {"OPT_SD", -1, "3D dégradé"}, {"OPT_COUPE_Y", -1, "1/2 coupe"}, {"OPT_COUPE_X", -1, "1/2 coupe (X)"},
+        {"OPT_TRANS", -1, "Transparence"}, {"limiteur_0", -1, "Limiteur --> 0 mm/s"},
+        {"opt_axe", -1, "Toujours faire l'OM axe par axe"}, {"OPT_AFTER", -1, "Après chaque palpage"},
+        {"Opt_INV_xyz", -1, "inv. Z"}, {"INV_OMA", -1, "inv. A"}, {"INV_OMC", -1, "inv. C"},
+        {"opt_edit", -1, "Ouvrir l'éditeur de code ISO"},
+        {"DMT", -1, "Ouvrir la boite de paramétrage du brut et des décalages"},
+        {"opt_reo", -1, "Réorganizer les fenêtres"}, {"OPT_NUM", -1, "Norme NUM (G90 A B C)"},
+        {"OPT_MOD180", -1, "Modulo sur +/- 180°"}};
+    for (const Legende& l : legendes) suite::step([&] { f.control(l.nom, l.i).set_caption(l.texte); });
+}
+
 // --- Load -------------------------------------------------------------------------------------
 
 void etape(const std::function<void()>& s) { suite::step(s); }
@@ -416,6 +482,7 @@ void installer_dialogue_config() {
     if (f.find("Tab1")) return;
     f.key_preview = true;
     ajouter_controles(f);
+    legendes_de_conception(f);
     disposer_fenetre(f);
     installer_couleurs_polices(f);
     installer_options(f);

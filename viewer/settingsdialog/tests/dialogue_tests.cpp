@@ -1,6 +1,7 @@
 // Opening, activation, closing and keys of the settings dialog, and the "SET" command
 // around it.
 #include "fixture.hpp"
+#include "ombrix/catalogue.hpp"
 
 #include "ombrix/etat_config.hpp"
 #include "ombrix/fenetres_reglages.hpp"
@@ -28,7 +29,7 @@ TEST_F(ConfigTest, LoadFillsTheListsAndCaptions) {
     EXPECT_EQ(C().combo("CAM_FREQ").text(), "0.30 s");
     EXPECT_EQ(C().combo("LST_NB").text(), "2");
     EXPECT_EQ(C().combo("list_p").list_count(), 5);
-    EXPECT_EQ(C().combo("list_pm").list(0), "(palpeur mobile)");
+    EXPECT_EQ(C().combo("list_pm").list(0), TXT(3116) + "(palpeur mobile)");
     EXPECT_EQ(C().combo("param4").list_count(), 9);
     EXPECT_EQ(C().tab("Tab1").tabs(), 9);
     EXPECT_EQ(C().tab("Tab1").tab_caption(0), "Options");

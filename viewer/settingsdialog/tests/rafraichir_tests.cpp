@@ -1,5 +1,6 @@
 // The refresh of dependent captions and states.
 #include "fixture.hpp"
+#include "ombrix/catalogue.hpp"
 
 #include "ombrix/etat_config.hpp"
 #include "ombrix/fenetres_reglages.hpp"
@@ -132,7 +133,7 @@ TEST_F(ConfigTest, LatheJobCaptionsAndRows) {
     EXPECT_EQ(C().option("XYZA", 2).caption(), "ZX");
     MODE_TOUR = 0;
     RAFRAICHIR_CONFIG();
-    EXPECT_EQ(C().label("Label3", 5).caption(), "  ZSECUR");
+    EXPECT_EQ(C().label("Label3", 5).caption(), TXT(3094) + "  ZSECUR");
     EXPECT_EQ(C().option("opt_fin", 6).caption(), "OP+ Z");
     EXPECT_TRUE(vu("param", 22));
     EXPECT_TRUE(actif("OPT", 2));
@@ -166,11 +167,11 @@ TEST_F(ConfigTest, ClearanceHeightCaptionFromTheStoredValues) {
     ETENDUE_Z = 20;
     C().text("param", 16).set_text("50");  // the box is not read
     RAFRAICHIR_CONFIG();
-    EXPECT_EQ(C().check("OPT", 5).caption(), " (" + FORMAT_COTE(66) + ")");
+    EXPECT_EQ(C().check("OPT", 5).caption(), TXT(3095) + " (" + FORMAT_COTE(66) + ")");
     MODE_MACHINE = -1;
     COURSE_Z_MOINS = 80;
     RAFRAICHIR_CONFIG();
-    EXPECT_EQ(C().check("OPT", 5).caption(), " (" + FORMAT_COTE(45) + ")");
+    EXPECT_EQ(C().check("OPT", 5).caption(), TXT(3095) + " (" + FORMAT_COTE(45) + ")");
 }
 
 TEST_F(ConfigTest, DuplicationScalesAndBacklashFollowTheirBoxes) {

@@ -65,7 +65,7 @@ T& ajouter(Form& f, const std::string& nom, int i, double l, double t, double w,
 void ajouter_controles(Form& f) {
     f.set_scale_mode(ScaleMode::Pixels);
     f.set_width(640 * kTwipsPerPixel);
-    f.set_height(420 * kTwipsPerPixel);
+    f.set_height(472 * kTwipsPerPixel);
     f.border_style = 3;
     struct Rangee { int label; const char* legende; double top; int x; int y; };
     const Rangee rangees[] = {
@@ -89,7 +89,8 @@ void ajouter_controles(Form& f) {
     f.text("param", 34).move(418, 37, 50, 20);
     f.text("param", 33).move(474, 37, 50, 20);
     f.text("param", 2).move(418, 133, 70, 20);
-    for (int k : {6, 21, 22, 23, 24}) f.text("param", k).move(530, 40 + 24 * (k - 20), 70, 20);
+    f.text("param", 6).move(530, 40, 70, 20);
+    for (int k : {21, 22, 23, 24}) f.text("param", k).move(530, 40 + 24 * (k - 20), 70, 20);
     f.text("param", 16).move(530, 184, 70, 20);
     f.text("param", 17).move(530, 208, 70, 20);
     f.text("param", 19).move(530, 232, 70, 20);
@@ -109,7 +110,7 @@ void ajouter_controles(Form& f) {
     danger_omop.set_visible(false);
     ajouter<PictureBox>(f, "ima_opom", -1, 418, 280, 120, 80);
     ajouter<PictureBox>(f, "Picture2", -1, 0, 0, 1, 1).set_visible(false);
-    for (int k = 3; k <= 5; ++k) ajouter<CommandButton>(f, "trf", k, 600, 40 + 24 * k, 30, 20).set_caption("= Z");
+    for (int k = 3; k <= 5; ++k) ajouter<CommandButton>(f, "trf", k, 600, 64 + 24 * k, 30, 20).set_caption("= Z");
     ajouter<CommandButton>(f, "bticono", 5, 600, 4, 32, 32);
     auto& grille = ajouter<FlexGrid>(f, "GRILL", -1, 8, 116, 340, 240);
     grille.set_rows(17);
@@ -122,19 +123,26 @@ void ajouter_controles(Form& f) {
     auto& tim = ajouter<Timer>(f, "tim", -1, 0, 0, 0, 0);
     tim.set_interval(300);
     tim.set_enabled(false);
-    f.control("cadre_etau").move(8, 330, 400, 50);
+    f.control("cadre_etau").move(8, 326, 400, 50);
     f.option("opt_etau", 0).move(4, 4, 300, 20);
     f.option("opt_etau", 1).move(4, 26, 300, 20);
-    f.check("OPT_REVOL").move(418, 300, 110, 20);
-    f.check("OPT_BERCEAU").move(418, 322, 110, 20);
-    f.check("OPT_CONSIGNE").move(418, 344, 150, 20);
-    f.check("OPT_SAVE_AUTO").move(8, 390, 300, 20);
-    f.check("OPT_AUTO_Z").move(8, 368, 300, 20);
+    for (auto [nom, legende] : {std::pair{"OPT_REVOL", "Brut cylindre"}, {"OPT_BERCEAU", "Berceau D"},
+                                {"OPT_CONSIGNE", "Consigne des DEC OP"},
+                                {"OPT_SAVE_AUTO", "Enregistrer automatiquement le pilote CN"},
+                                {"OPT_AUTO_Z", "Transférer Zmax --> Zcourse après palpage"}, {"OPT_X", "X"},
+                                {"OPT_Y", "Y"}})
+        f.check(nom).set_caption(legende);
+    // Below the origin picture, clear of it; the buttons under everything else.
+    f.check("OPT_REVOL").move(418, 366, 110, 20);
+    f.check("OPT_BERCEAU").move(530, 366, 100, 20);
+    f.check("OPT_CONSIGNE").move(418, 388, 210, 20);
+    f.check("OPT_AUTO_Z").move(8, 382, 400, 20);
+    f.check("OPT_SAVE_AUTO").move(8, 404, 400, 20);
     f.check("OPT_X").move(540, 300, 40, 20);
     f.check("OPT_Y").move(584, 300, 40, 20);
-    f.combo("TYP_C").move(418, 366, 210, 21);
-    f.button("quitter").move(213, 390, 100, 25);
-    f.button("annuler").move(321, 390, 100, 25);
+    f.combo("TYP_C").move(418, 412, 210, 21);
+    f.button("quitter").move(213, 440, 100, 25);
+    f.button("annuler").move(321, 440, 100, 25);
 }
 
 // Loading: steps that run once, while the dialog is made.
@@ -186,6 +194,7 @@ void activer() {
     pas([&] { f.check("OPT_X").set_caption(NOM_AXE_X); });
     pas([&] { f.check("OPT_Y").set_caption(NOM_AXE_Y); });
     pas([&] { f.grid("GRILL").set_visible(MODE_TOUR != 0); });
+    pas([&] { f.text("TT").set_visible(MODE_TOUR != 0); });  // the grid's editor goes with it
     pas([&] { f.grid("GRILL").set_text_matrix(0, 0, "Jauges OUTILs"); });
     pas([&] { f.grid("GRILL").set_text_matrix(0, 1, "DEC " + NOM_AXE_X); });
     pas([&] { f.grid("GRILL").set_text_matrix(0, 2, "DEC " + NOM_AXE_Y); });

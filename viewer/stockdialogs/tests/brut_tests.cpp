@@ -201,7 +201,7 @@ TEST_F(DialogueBrut, LayoutFollowsTheJobAndTheOrigin) {
         auto act = [&](const char* n, int i = -1) { return f.control(n, i).enabled(); };
         Label& l8 = f.label("Label3", 8);
         const char* suffixe = c.L ? (c.M ? " PDD/Oprg" : " PDD/OM") : (c.M ? " PDD/OP" : " PDD/OM");
-        EXPECT_EQ(l8.caption(), suffixe) << "catalogue text 2866 is blank";
+        EXPECT_EQ(l8.caption(), TXT(2866) + suffixe) << "catalogue text 2866, then the origin pair";
         EXPECT_EQ(l8.top(), c.L ? 120 : 279);
         EXPECT_EQ(p(13).top(), l8.top() - 3);
         EXPECT_EQ(p(14).top(), l8.top() - 3);

@@ -31,6 +31,9 @@ public:
     T& add_in(Control* container, const std::string& name, int index = -1, int page = -1);
     // Removes a control (an array element included) with its contained controls.
     void remove(const std::string& name, int index = -1);
+    // Puts a control (with what it contains) into another container of this form, on page
+    // `page` of a tab control or -1; its geometry is then in the new container's scale.
+    void move_into(Control& c, Control& container, int page = -1);
 
     // Lookup, case-insensitive; a missing control or element is a StepError.
     Control& control(const std::string& name, int index = -1) const;
