@@ -47,6 +47,9 @@ struct Conversion {
     // Stock extents follow every level's records, subprograms included.
     float suivi_x = 0, suivi_y = 0, max_x = 0, max_y = 0;
     bool z_note = false;  // MVT_DEC_Z already set in this program
+    int plan = 0;                  // arcs in XY (G17), XZ (G18) or YZ (G19)
+    bool centre_relatif = false;   // G91.1: arc centres are offsets from the start
+    bool rayon_signale = false;    // one warning for radii too small
 };
 Conversion g_conv;
 
@@ -55,6 +58,9 @@ void signaler(const std::string& texte) {
     g_conv.erreur_signalee = true;
     suite::host().message_box(texte, suite::MsgButtons::Ok);
 }
+
+// A note that leaves the conversion going.
+void avertir(const std::string& texte) { suite::host().message_box(texte, suite::MsgButtons::Ok); }
 
 int numero_erreur(const std::exception_ptr& e) {
     try {
@@ -88,39 +94,7 @@ private:
     std::size_t pos_ = 0;
 };
 
-// The G and M codes of one line, collected in one pass (whole words: "G02" is G2).
-class Codes {
-public:
-    explicit Codes(std::string_view l) {
-        for (std::size_t f = 0; f < l.size(); ++f) {
-            if (l[f] != 'G' && l[f] != 'M') continue;
-            std::size_t d = f + 1, e = d;
-            while (e < l.size() && l[e] >= '0' && l[e] <= '9') ++e;
-            if (e == d) continue;
-            while (d + 1 < e && l[d] == '0') ++d;
-            int n = -1;
-            if (e - d <= 6) {
-                n = 0;
-                for (std::size_t k = d; k < e; ++k) n = n * 10 + (l[k] - '0');
-            }
-            vus_.push_back({l[f], n, f});
-        }
-    }
-    bool a(char lettre, int numero) const { return position(lettre, numero) != std::string_view::npos; }
-    std::size_t position(char lettre, int numero) const {
-        for (const auto& c : vus_)
-            if (c.lettre == lettre && c.numero == numero) return c.pos;
-        return std::string_view::npos;
-    }
-
-private:
-    struct Code {
-        char lettre;
-        int numero;
-        std::size_t pos;
-    };
-    std::vector<Code> vus_;
-};
+using Codes = CodesIso;
 
 // Word memory of a level: last value read for each word.
 struct Mots {
@@ -143,14 +117,13 @@ struct Niveau {
     bool fin_sous_programme = false;
     int erreur = 0;
     bool coordonnees_machine = false;  // a G52 line shifted the position
+    bool r_ligne = false;              // the line has an R word of its own
     double octets = 0;
     int64_t numero_ligne = 0;
     std::string texte_erreur;  // the line where the level failed
     float *x = nullptr, *y = nullptr, *z = nullptr;
     int32_t *debut = nullptr, *fin = nullptr;
 };
-
-bool contient(std::string_view l, std::string_view t) { return l.find(t) != std::string_view::npos; }
 
 // Runs one statement of a line; a failure is recorded and the next statement runs.
 template <class F>
@@ -168,22 +141,30 @@ int32_t entier(double v) { return suite::to_int32(v); }
 
 void ecrire(Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_a, int32_t attr_b) {
     n.attente_b = 0;
-    if (ISO_FIN != 0) return;
+    if (ISO_FIN != 0 || g_conv.abandon) return;
+    NB_MVT += 1;
+    if (attr_a > 37000) attr_a = 37000;
+    float px = 0, py = 0, pz = 0;
+    if (ISO_ABSOLU == 0) px = *n.x, py = *n.y, pz = *n.z;
+    if (!ajouter_mouvement_iso(NB_MVT, type, dx, dy, dz, attr_a, attr_b, n.bloc, px, py, pz)) {
+        // The list is full: what follows could never be shown, so the conversion stops.
+        NB_MVT -= 1;
+        g_conv.abandon = true;
+        g_conv.interrompue = true;
+        signaler("Programme ISO trop long : lecture arrêtée à " + std::to_string(NB_MVT) + " mouvements, ligne " +
+                 std::to_string(n.numero_ligne) + " :\n" + FICHIER_ISO);
+        return;
+    }
     if (type == 0) {
         g_conv.suivi_x += dx;
         g_conv.suivi_y += dy;
     }
     g_conv.max_x = std::max(g_conv.max_x, g_conv.suivi_x);
     g_conv.max_y = std::max(g_conv.max_y, g_conv.suivi_y);
-    if (NB_MVT < INT32_MAX) NB_MVT += 1;
     if (dz != 0 && !g_conv.z_note) {
         g_conv.z_note = true;
         MVT_DEC_Z = NB_MVT;
     }
-    if (attr_a > 37000) attr_a = 37000;
-    float px = 0, py = 0, pz = 0;
-    if (ISO_ABSOLU == 0) px = *n.x, py = *n.y, pz = *n.z;
-    ajouter_mouvement_iso(NB_MVT, type, dx, dy, dz, attr_a, attr_b, n.bloc, px, py, pz);
 }
 
 void ecrire_code_m(Niveau& n, int32_t code, int32_t second) {
@@ -193,13 +174,29 @@ void ecrire_code_m(Niveau& n, int32_t code, int32_t second) {
 
 // ---- Motions (type-0 records) -------------------------------------------------------
 
+// A displacement that does not fit a Single stops the level like any number too large.
+void fini(float v) {
+    if (!std::isfinite(v)) throw suite::OverflowError("overflow: move does not fit in a Single");
+}
+
 void mouvement(Niveau& n, float dx, float dy, float dz) {
+    fini(dx), fini(dy), fini(dz);
     if (n.avance > 37000) n.avance = 37000;
     if (n.avance < 10) n.avance = 10;
     const int32_t a = n.rapide ? 37000 : entier(n.avance);
     ecrire(n, 0, dx, dy, dz, a, n.broche);
     n.attente_b = n.broche;
 }
+
+// The arc plane selected by G17, G18 or G19: its two axes (u, v) with their centre
+// words, and the third axis w along which a helix climbs. Axes: 0 X, 1 Y, 2 Z.
+struct Plan {
+    int u, v, w;
+    char centre_u, centre_v;
+};
+constexpr Plan kPlans[3] = {{0, 1, 2, 'I', 'J'}, {2, 0, 1, 'K', 'I'}, {1, 2, 0, 'J', 'K'}};
+
+float mot_centre(const Mots& m, char lettre) { return lettre == 'I' ? m.I : lettre == 'J' ? m.J : m.K; }
 
 void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
     if (c.a('G', 0)) n.rapide = true, ISO_LINEAIRE = -1, ISO_HORAIRE = 0, ISO_ANTIHORAIRE = 0;
@@ -208,39 +205,93 @@ void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
     if (c.a('G', 3)) ISO_LINEAIRE = 0, ISO_HORAIRE = 0, ISO_ANTIHORAIRE = -1;
 
     if (ISO_HORAIRE == 0 && ISO_ANTIHORAIRE == 0) return;
-    const bool i = contient(l, "I"), j = contient(l, "J"), k = contient(l, "K");
-    if (!((i && j) || (j && k) || (k && i))) return;
+    const Plan& plan = kPlans[g_conv.plan];
+    const bool i = c.lettre('I'), j = c.lettre('J'), k = c.lettre('K');
+    const bool deux = (i && j) || (j && k) || (k && i);
+    const bool un_centre = c.lettre(plan.centre_u) || c.lettre(plan.centre_v);
+    // An arc given by its radius alone: the same lines as a straight move qualify.
+    const bool rayon = n.r_ligne && !c.a('G', 59) && !c.a('G', 45) && !c.contient("XOFF") && !c.contient("DEC") &&
+                       !c.contient("BRUT");
+    if (!deux && !un_centre && !rayon) return;
 
     n.rapide = false;
-    float &x = *n.x, &y = *n.y, &z = *n.z;
-    ArcIso arc;
-    arc.px = x, arc.py = y;
-    if (ISO_ABSOLU != 0) {
-        arc.ex = n.mots.X, arc.ey = n.mots.Y, arc.cx = n.mots.I, arc.cy = n.mots.J;
-    } else {
-        arc.ex = x + n.mots.X, arc.ey = y + n.mots.Y, arc.cx = x + n.mots.I, arc.cy = y + n.mots.J;
+    float* pos[3] = {n.x, n.y, n.z};
+    const float mem[3] = {n.mots.X, n.mots.Y, n.mots.Z};
+    const char lettres[3] = {'X', 'Y', 'Z'};
+    // End point: an axis not written stays where it is, in either mode.
+    float fin[3];
+    for (int a = 0; a < 3; ++a) {
+        const bool ecrit = c.lettre(lettres[a]);
+        if (ISO_ABSOLU != 0) fin[a] = ecrit ? mem[a] : *pos[a];
+        else fin[a] = *pos[a] + (ecrit ? mem[a] : 0.0f);
+        fini(fin[a]);
     }
-    arc.rayon = n.mots.R;
+    // Centre: absolute coordinates under G90 (a word left out keeps its last value),
+    // offsets from the start under G91 or G91.1 (a word left out is 0).
+    const bool centre_absolu = ISO_ABSOLU != 0 && !g_conv.centre_relatif;
+    auto centre = [&](char lettre, int axe) {
+        if (centre_absolu) return mot_centre(n.mots, lettre);
+        return *pos[axe] + (c.lettre(lettre) ? mot_centre(n.mots, lettre) : 0.0f);
+    };
+
+    ArcIso arc;
+    arc.px = *pos[plan.u], arc.py = *pos[plan.v];
+    arc.ex = fin[plan.u], arc.ey = fin[plan.v];
+    arc.cx = centre(plan.centre_u, plan.u), arc.cy = centre(plan.centre_v, plan.v);
+    arc.rayon = n.r_ligne ? n.mots.R : 0.0f;
     arc.horaire = ISO_HORAIRE != 0;
     arc.resolution = ISO_RESOLUTION;
-    n.mots.R = couper_arc_iso(arc, [&](float dx, float dy) { mouvement(n, dx, dy, 0); });
-    if (ISO_ABSOLU != 0) {
-        x = n.mots.X, y = n.mots.Y, z = n.mots.Z;
-    } else {
-        x += n.mots.X, y += n.mots.Y, z += n.mots.Z;
+    const CoupeArc coupe = preparer_arc_iso(arc);
+    if (n.r_ligne) {
+        // R is raised to half the chord, which gives a half circle: say so once.
+        if (std::fabs(coupe.rayon) > std::fabs(arc.rayon) * 1.001f && !g_conv.rayon_signale) {
+            g_conv.rayon_signale = true;
+            avertir("Rayon R trop petit pour l'arc ligne " + std::to_string(n.numero_ligne) +
+                    " : tracé en demi-cercle.\n" + std::string(l));
+        }
+        n.mots.R = coupe.rayon;
     }
+
+    // The chords, the closing chord last; a helix spreads its step over all of them.
+    const double depart_w = *pos[plan.w];
+    const double pas_w = double(fin[plan.w]) - depart_w;
+    const int64_t total = coupe.cordes + 1;
+    double su = 0, sv = 0, sw = 0;
+    auto corde = [&](float du, float dv, int64_t k) {
+        float dw = 0;
+        if (pas_w != 0) {
+            const double cible = k + 1 == total ? pas_w : pas_w * double(k + 1) / double(total);
+            dw = float(cible - sw);
+            sw += dw;
+        }
+        float d[3];
+        d[plan.u] = du, d[plan.v] = dv, d[plan.w] = dw;
+        mouvement(n, d[0], d[1], d[2]);
+    };
+    for (int64_t k = 0; k < coupe.cordes && !g_conv.abandon; ++k) {
+        float du, dv;
+        corde_arc_iso(coupe, k, du, dv);
+        su += du;
+        sv += dv;
+        corde(du, dv, k);
+    }
+    if (!g_conv.abandon)
+        corde(float(double(arc.ex) - (double(arc.px) + su)), float(double(arc.ey) - (double(arc.py) + sv)),
+              total - 1);
+    for (int a = 0; a < 3; ++a) *pos[a] = fin[a];
 }
 
-void ligne_droite(Niveau& n, std::string_view l, const Codes& c) {
+void ligne_droite(Niveau& n, const Codes& c) {
     if (ISO_LINEAIRE == 0) return;
-    if (c.a('G', 59) || c.a('G', 45) || contient(l, "XOFF") || contient(l, "DEC") || contient(l, "BRUT")) return;
-    if (l.find_first_of("XYZACB") == std::string_view::npos) return;
+    if (c.a('G', 59) || c.a('G', 45) || c.contient("XOFF") || c.contient("DEC") || c.contient("BRUT")) return;
+    if (!c.lettre('X') && !c.lettre('Y') && !c.lettre('Z') && !c.lettre('A') && !c.lettre('C') && !c.lettre('B'))
+        return;
     float d[3] = {0, 0, 0};
     const char axes[3] = {'X', 'Y', 'Z'};
     float* pos[3] = {n.x, n.y, n.z};
     const float mem[3] = {n.mots.X, n.mots.Y, n.mots.Z};
     for (int a = 0; a < 3; ++a) {
-        if (l.find(axes[a]) == std::string_view::npos) continue;
+        if (!c.lettre(axes[a])) continue;
         if (ISO_ABSOLU != 0) {
             d[a] = mem[a] - *pos[a];
             *pos[a] = mem[a];
@@ -267,13 +318,15 @@ void debut_de_ligne(Niveau& n, const Codes& c) {
     }
 }
 
-void lire_mots(Niveau& n, std::string_view l) {
+void lire_mots(Niveau& n, std::string_view l, const Codes& c) {
     Mots& m = n.mots;
     auto mot = [&](const char* nom, float& place, std::initializer_list<const char*> sauf = {}) {
-        if (!contient(l, nom)) return;
+        if (!c.contient(nom)) return false;
         for (const char* s : sauf)
-            if (contient(l, s)) return;
-        etape(n, [&] { LIRE_MOT_ISO(l, nom, place); });
+            if (c.contient(s)) return false;
+        bool lu = false;
+        etape(n, [&] { lu = LIRE_MOT_ISO(l, nom, place); });
+        return lu;
     };
     mot("X", m.X, {"XOFF", "XBRUT", "XDEC"});
     mot("Y", m.Y, {"YBRUT", "YDEC"});
@@ -281,39 +334,51 @@ void lire_mots(Niveau& n, std::string_view l) {
     mot("A", m.A, {"ADEC"});
     mot("C", m.C);
     mot("B", m.B);
-    static const char* const kVariables[6] = {"L0=", "L1=", "L2=", "L3=", "L4=", "L5="};
-    for (int k = 0; k < 6; ++k) mot(kVariables[k], n.variables[k]);
+    if (c.lettre('L')) {
+        static const char* const kVariables[6] = {"L0=", "L1=", "L2=", "L3=", "L4=", "L5="};
+        for (int k = 0; k < 6; ++k) mot(kVariables[k], n.variables[k]);
+    }
     mot("I", m.I);
     mot("J", m.J);
     mot("K", m.K);
     mot("P", m.P);
     mot("Q", m.Q);
-    mot("R", m.R);
-    if (contient(l, "S")) etape(n, [&] { LIRE_MOT_ISO(l, "S", n.dernier_s); });
-    mot("ER", m.ER);
-    mot("EF", m.EF);
-    mot("EB", m.EB);
-    mot("EX", m.EX);
-    mot("EY", m.EY);
-    mot("EZ", m.EZ);
-    mot("EP", m.EP);
-    mot("EQ", m.EQ);
-    mot("EI", m.EI);
-    mot("EJ", m.EJ);
-    mot("XBRUT", ETENDUE_X);
-    mot("YBRUT", ETENDUE_Y);
-    mot("ZBRUT", ETENDUE_Z);
-    if (contient(l, "XDEC")) etape(n, [&] {
-            LIRE_MOT_ISO(l, "XDEC", DEC_X);
-            g_conv.suivi_x = DEC_X;
-            *n.x = 0;
-        });
-    if (contient(l, "YDEC")) etape(n, [&] {
-            LIRE_MOT_ISO(l, "YDEC", DEC_Y);
-            g_conv.suivi_y = DEC_Y;
-            *n.y = 0;
-        });
-    mot("ZDEC", DEC_Z);
+    // R belongs to its own line: an R left from an earlier arc decides nothing.
+    n.r_ligne = mot("R", m.R) && m.R != 0;
+    if (c.lettre('S')) etape(n, [&] { LIRE_MOT_ISO(l, "S", n.dernier_s); });
+    if (c.lettre('E')) {
+        mot("ER", m.ER);
+        mot("EF", m.EF);
+        mot("EB", m.EB);
+        mot("EX", m.EX);
+        mot("EY", m.EY);
+        mot("EZ", m.EZ);
+        mot("EP", m.EP);
+        mot("EQ", m.EQ);
+        mot("EI", m.EI);
+        mot("EJ", m.EJ);
+    }
+    if (c.lettre('B')) {
+        mot("XBRUT", ETENDUE_X);
+        mot("YBRUT", ETENDUE_Y);
+        // A negative stock height would leave the 3D view empty: refused, as 0 is by the
+        // stock question.
+        float hauteur = ETENDUE_Z;
+        if (mot("ZBRUT", hauteur) && hauteur >= 0) ETENDUE_Z = hauteur;
+    }
+    if (c.lettre('D')) {
+        if (c.contient("XDEC")) etape(n, [&] {
+                LIRE_MOT_ISO(l, "XDEC", DEC_X);
+                g_conv.suivi_x = DEC_X;
+                *n.x = 0;
+            });
+        if (c.contient("YDEC")) etape(n, [&] {
+                LIRE_MOT_ISO(l, "YDEC", DEC_Y);
+                g_conv.suivi_y = DEC_Y;
+                *n.y = 0;
+            });
+        mot("ZDEC", DEC_Z);
+    }
 }
 
 void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32_t programme, int32_t& debut,
@@ -326,8 +391,8 @@ void appel_sous_programme(Niveau& n, std::string_view l, const Codes& c) {
         *n.debut = 0;
         *n.fin = 0;
     });
-    if (contient(l, "H")) etape(n, [&] { LIRE_MOT_ISO(l, "H", programme); });
-    if (contient(l, "S")) etape(n, [&] {
+    if (c.lettre('H')) etape(n, [&] { LIRE_MOT_ISO(l, "H", programme); });
+    if (c.lettre('S')) etape(n, [&] {
             LIRE_MOT_ISO(l, "S", repetitions);
             n.dernier_s = repetitions;
         });
@@ -356,27 +421,34 @@ void appel_sous_programme(Niveau& n, std::string_view l, const Codes& c) {
 }
 
 void interpreter(Niveau& n, std::string_view l, const Codes& c) {
-    lire_mots(n, l);
+    lire_mots(n, l, c);
 
     if (c.a('G', 77)) appel_sous_programme(n, l, c);
 
-    if (!n.principal && (contient(l, "XOFF") || (*n.fin != 0 && n.bloc >= *n.fin))) n.fin_sous_programme = true;
+    if (!n.principal && (c.contient("XOFF") || (*n.fin != 0 && n.bloc >= *n.fin))) n.fin_sous_programme = true;
 
     if (c.a('G', 41) || c.a('G', 42)) etape(n, [&] { ecrire(n, c.a('G', 42) ? 142 : 141, 0, 0, 0, 0, 0); });
 
     if (c.a('G', 90)) ISO_ABSOLU = -1;
     if (c.a('G', 91)) ISO_ABSOLU = 0;
+    // Arc centres as offsets from the start (G91.1) or in the program's mode (G90.1).
+    if (c.a_decimale('G', 90, 1)) g_conv.centre_relatif = false;
+    if (c.a_decimale('G', 91, 1)) g_conv.centre_relatif = true;
+    // The arc plane.
+    if (c.a('G', 17)) g_conv.plan = 0;
+    if (c.a('G', 18)) g_conv.plan = 1;
+    if (c.a('G', 19)) g_conv.plan = 2;
 
-    if (contient(l, "F") && !c.a('G', 4) && !contient(l, "XOFF")) etape(n, [&] { LIRE_MOT_ISO(l, "F", n.avance); });
+    if (c.lettre('F') && !c.a('G', 4) && !c.contient("XOFF")) etape(n, [&] { LIRE_MOT_ISO(l, "F", n.avance); });
 
-    if (contient(l, "S") && !contient(l, "RESOL") && !c.a('M', 104) && !c.a('M', 140)) etape(n, [&] {
+    if (c.lettre('S') && !c.contient("RESOL") && !c.a('M', 104) && !c.a('M', 140)) etape(n, [&] {
             float s = float(n.registre);
             if (LIRE_MOT_ISO(l, "S", s)) n.registre = s;
             if (n.registre > 37000) n.registre = 37000;
             ecrire(n, 39, 0, 0, 0, entier(n.registre), 0);
         });
 
-    if (contient(l, "T") && !contient(l, "BRUT")) etape(n, [&] {
+    if (c.lettre('T') && !c.contient("BRUT")) etape(n, [&] {
             float t = float(n.registre);
             if (LIRE_MOT_ISO(l, "T", t)) n.registre = t;
             const int32_t outil = entier(n.registre);
@@ -413,11 +485,13 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
         });
 
     if (c.a('G', 4)) etape(n, [&] {
-            if (contient(l, "F")) {
+            if (c.lettre('F')) {
                 float f = float(n.registre);
                 if (LIRE_MOT_ISO(l, "F", f)) n.registre = f;
             }
-            ecrire(n, 30, 0, 0, 0, entier(std::floor(100 * n.registre)), 0);
+            // In single precision: F0.29 is 29 hundredths, not 28.
+            const float centiemes = 100.0f * float(n.registre);
+            ecrire(n, 30, 0, 0, 0, entier(std::floor(double(centiemes))), 0);
         });
 
     etape(n, [&] { modes_et_arc(n, l, c); });
@@ -435,7 +509,7 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
             const float mem[3] = {n.mots.X, n.mots.Y, n.mots.Z};
             const char axes[3] = {'X', 'Y', 'Z'};
             for (int a = 0; a < 3; ++a) {
-                if (l.find(axes[a]) == std::string_view::npos) continue;
+                if (!c.lettre(axes[a])) continue;
                 if (ISO_ABSOLU != 0) {
                     const float t = mem[a] - *decalage[a];
                     *decalage[a] = mem[a];
@@ -447,7 +521,7 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
             }
         });
 
-    etape(n, [&] { ligne_droite(n, l, c); });
+    etape(n, [&] { ligne_droite(n, c); });
 
     if (c.a('G', 40)) etape(n, [&] { ecrire(n, 140, 0, 0, 0, 0, 0); });
 }
@@ -616,10 +690,16 @@ void LIRE_ISO() {
     });
 
     pas([] {
-        auto reponse = suite::host().input_box("Hauteur du brut ?", "Pièce brute", format_hauteur_iso(ETENDUE_Z));
-        if (reponse) {
+        // A negative height is refused like 0, and the question is asked again (a few
+        // times: a host that answers the same forever must not hold the program).
+        for (int essai = 0; essai < 5; ++essai) {
+            auto reponse =
+                suite::host().input_box("Hauteur du brut ?", "Pièce brute", format_hauteur_iso(ETENDUE_Z));
+            if (!reponse) return;
             const double h = NUM(*reponse);
+            if (h < 0) continue;
             if (h != 0) ETENDUE_Z = suite::to_single(h);
+            return;
         }
     });
     pas([] { appliquer_brut_iso(); });

@@ -29,18 +29,44 @@ std::string_view sans_blancs(std::string_view s) {
     return s.substr(a, b - a + 1);
 }
 
-// The run of number characters starting at `pos`, read with NUM.
+// The run of number characters starting at `pos`, read with NUM. The plain form that
+// programs write ("-12.5", "3", ".25") is read straight away with the same result.
 double valeur_apres(std::string_view ligne, std::size_t pos) {
+    if (pos >= ligne.size()) return 0;
     std::size_t fin = pos;
     while (fin < ligne.size() && caractere_nombre(ligne[fin])) ++fin;
-    if (pos >= ligne.size()) return 0;
+    std::size_t a = pos, b = fin;
+    while (a < b && ligne[a] == ' ') ++a;
+    while (b > a && ligne[b - 1] == ' ') --b;
+    std::size_t k = a;
+    if (k < b && ligne[k] == '-') ++k;
+    std::size_t chiffres = 0;
+    while (k < b && chiffre(ligne[k])) ++k, ++chiffres;
+    if (k < b && ligne[k] == '.') {
+        ++k;
+        while (k < b && chiffre(ligne[k])) ++k, ++chiffres;
+    }
+    if (k == b && chiffres > 0) {
+        double v = 0;
+        auto r = std::from_chars(ligne.data() + a, ligne.data() + b, v);
+        if (r.ec == std::errc() && r.ptr == ligne.data() + b) return v;
+    }
     return NUM(ligne.substr(pos, fin - pos));
+}
+
+// A Single from a word: a value that does not fit (or reads as infinite) is an overflow.
+float simple_fini(double v) {
+    const float f = suite::to_single(v);
+    if (!std::isfinite(f)) throw suite::OverflowError("overflow: value does not fit in a Single");
+    return f;
 }
 
 // Position just after the word, or npos.
 std::size_t chercher_mot(std::string_view ligne, std::string_view mot_brut) {
-    std::string mot = majuscules(mot_brut);
-    if (mot.empty()) return std::string_view::npos;
+    char tampon[16];
+    if (mot_brut.empty() || mot_brut.size() > sizeof tampon) return std::string_view::npos;
+    for (std::size_t k = 0; k < mot_brut.size(); ++k) tampon[k] = majuscule(mot_brut[k]);
+    const std::string_view mot(tampon, mot_brut.size());
     std::size_t f = ligne.find(mot);
     if (f == std::string_view::npos) return f;
     if (mot.size() == 1 && f > 0 && ligne[f - 1] == 'E') {
@@ -56,7 +82,7 @@ std::size_t chercher_mot(std::string_view ligne, std::string_view mot_brut) {
 bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, float& valeur) {
     std::size_t i = chercher_mot(ligne, mot);
     if (i == std::string_view::npos) return false;
-    valeur = suite::to_single(valeur_apres(ligne, i));
+    valeur = simple_fini(valeur_apres(ligne, i));
     return true;
 }
 
@@ -83,21 +109,10 @@ int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos) {
 }
 
 std::size_t position_code_iso(std::string_view ligne, char lettre, int numero) {
-    const std::string attendu = std::to_string(numero);
-    for (std::size_t f = ligne.find(lettre); f != std::string_view::npos; f = ligne.find(lettre, f + 1)) {
-        std::size_t debut = f + 1, fin = debut;
-        while (fin < ligne.size() && chiffre(ligne[fin])) ++fin;
-        if (fin == debut) continue;
-        std::size_t utile = debut;
-        while (utile + 1 < fin && ligne[utile] == '0') ++utile;  // leading zeros, keep one digit
-        if (ligne.substr(utile, fin - utile) == attendu) return f;
-    }
-    return std::string_view::npos;
+    return CodesIso(ligne).position(lettre, numero);
 }
 
-bool code_iso(std::string_view ligne, char lettre, int numero) {
-    return position_code_iso(ligne, lettre, numero) != std::string_view::npos;
-}
+bool code_iso(std::string_view ligne, char lettre, int numero) { return CodesIso(ligne).a(lettre, numero); }
 
 std::string texte_variable_iso(float v) {
     char buf[64];
@@ -112,6 +127,9 @@ std::string texte_variable_iso(float v) {
 
 std::string preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::array<float, 6>& variables) {
     std::string ligne(brute);
+    // A tab is a blank.
+    for (char& c : ligne)
+        if (c == '\t') c = ' ';
     if (nettoyer_bloc) ligne = NETTOYER_NUMERO_BLOC(majuscules(ligne));
     ligne = std::string(sans_blancs(majuscules(ligne)));
 

@@ -107,7 +107,9 @@ TEST(GcodeLigne, CodesAreWholeWords) {
                    {"G04 F1", 'G', 4, true}, {"G4F1", 'G', 4, true}, {"G49", 'G', 4, false},
                    {"M30", 'M', 3, false}, {"M30", 'M', 30, true}, {"M104 S210", 'M', 1, false},
                    {"M104 S210", 'M', 104, true}, {"M01", 'M', 1, true}, {"G21 G1", 'G', 1, true},
-                   {"G", 'G', 0, false}, {"G1.5", 'G', 1, true}})
+                   {"G", 'G', 0, false}, {"G1.5", 'G', 1, false}, {"G91.1", 'G', 91, false},
+                   {"G90 G91.1", 'G', 90, true}, {"G43.1 Z5", 'G', 43, false}, {"G1.0 X1", 'G', 1, true},
+                   {"G1. X1", 'G', 1, true}})
         EXPECT_EQ(code_iso(c.ligne, c.lettre, c.numero), c.vu) << c.ligne << " " << c.lettre << c.numero;
 }
 

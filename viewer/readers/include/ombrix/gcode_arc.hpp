@@ -1,5 +1,6 @@
 // Arcs of a G-code program cut into straight chords.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -9,14 +10,33 @@ namespace ombrix {
 // fills the move list with one arc. Beyond it the chords get longer.
 constexpr int32_t ISO_MAX_CORDES_ARC = 50000;
 
+// One arc in its plane: (p, e, c) are (first, second) coordinates of the plane's two
+// axes (X and Y for G17).
 struct ArcIso {
     float px = 0, py = 0;    // start point (the current position)
     float ex = 0, ey = 0;    // end point
     float cx = 0, cy = 0;    // centre, used when rayon is 0
-    float rayon = 0;         // remembered R word; not 0: the centre comes from it
+    float rayon = 0;         // R word of the line; not 0: the centre comes from it, the
+                             // shorter arc when positive, the longer one when negative
     bool horaire = false;    // G2 (clockwise) or G3
     float resolution = 0.25f;
 };
+
+// The chords of an arc: `cordes` chords at a0, a0 + delta, ... about (cx, cy), then
+// the closing chord to the end point.
+struct CoupeArc {
+    double cx = 0, cy = 0, r = 0, a0 = 0, delta = 0;
+    int64_t cordes = 0;
+    float rayon = 0;  // the R used: raised to half the chord when it was smaller
+};
+CoupeArc preparer_arc_iso(const ArcIso& arc);
+
+// Chord k (0 <= k < cordes).
+inline void corde_arc_iso(const CoupeArc& c, int64_t k, float& dx, float& dy) {
+    const double t = c.a0 + double(k) * c.delta;
+    dx = float(c.r * std::cos(t + c.delta) - c.r * std::cos(t));
+    dy = float(c.r * std::sin(t + c.delta) - c.r * std::sin(t));
+}
 
 // Calls `corde(dx, dy)` for every chord from the start to the end point, the closing
 // chord included (also when it has zero length). A radius too small for the two points
