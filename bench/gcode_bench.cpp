@@ -1,8 +1,10 @@
 // G-code conversion speed and memory.
 //
 //   gcode_bench [LINES] [--movedump PATH]...
+//   gcode_bench --write-random PATH     (only writes the 200,000-line program)
+//   gcode_bench [LINES] --write-cam PATH  (only writes the CAM-like program)
 //
-// 1. Converts a generated CAM-like program of LINES lines (1,000,000 by default) in
+// 1. Converts a generated CAM-like program of LINES lines (700,000 by default) in
 //    this process: lines per second, and the peak memory beyond the file per stored move.
 // 2. Runs movedump (whole process, output discarded) on a generated 200,000-line
 //    program of random G1 moves with one G2 in ten: wall time and peak memory. Each
@@ -37,6 +39,21 @@ namespace {
 // A window that answers the stock question with its default and records nothing.
 using HoteMuet = suite::SilentHost;
 
+// Text written out by pieces, so that generating adds nothing to the peak memory.
+struct Sortie {
+    std::ofstream f;
+    std::string o;
+    explicit Sortie(const fs::path& p) : f(p, std::ios::binary) {}
+    void vider() {
+        f.write(o.data(), std::streamsize(o.size()));
+        o.clear();
+    }
+    void peut_etre() {
+        if (o.size() > (1 << 20)) vider();
+    }
+    ~Sortie() { vider(); }
+};
+
 // Appends a number with `decimales` digits after the point (never the locale's comma).
 void nombre(std::string& o, double v, int decimales = 3) {
     char b[64];
@@ -52,9 +69,12 @@ void entier(std::string& o, long v) {
 // Ten-line pattern of what CAM programs write: straight moves, an arc, comments,
 // feed, spindle and coolant words, a tool change now and then.
 void generer_fao(const fs::path& f, long lignes) {
-    std::string o = "%\r\nG21 G17 G90 G40 G49 G80\r\n";
+    Sortie s(f);
+    std::string& o = s.o;
+    o = "%\r\nG21 G17 G90 G40 G49 G80\r\n";
     long n = 2;
     for (long k = 0; n < lignes; ++k) {
+        s.peut_etre();
         const double x = double(k % 400) * 0.5, y = double(k / 400 % 400) * 0.5;
         auto bloc = [&](long numero) {
             o += 'N';
@@ -76,7 +96,6 @@ void generer_fao(const fs::path& f, long lignes) {
         n += 10;
     }
     o += "M30\r\n";
-    std::ofstream(f, std::ios::binary) << o;
 }
 
 // Random G1 moves over a 200 x 200 field, every tenth line a clockwise arc whose
@@ -84,9 +103,12 @@ void generer_fao(const fs::path& f, long lignes) {
 void generer_aleatoire(const fs::path& f, long lignes) {
     std::mt19937 alea(20261213);
     std::uniform_real_distribution<double> champ(0, 200), angle(0, 6.283185307179586), rayon(0.5, 5);
-    std::string o = "G90 G17\nG1 F1000\n";
+    Sortie s(f);
+    std::string& o = s.o;
+    o = "G90 G17\nG1 F1000\n";
     double x = 0, y = 0;
     for (long k = 2; k < lignes; ++k) {
+        s.peut_etre();
         if (k % 10 == 0) {
             const double r = rayon(alea), a0 = angle(alea), a1 = angle(alea);
             const double cx = x - r * std::cos(a0), cy = y - r * std::sin(a0);
@@ -98,7 +120,6 @@ void generer_aleatoire(const fs::path& f, long lignes) {
         }
         o += '\n';
     }
-    std::ofstream(f, std::ios::binary) << o;
 }
 
 long pic_memoire_ko() {
@@ -145,11 +166,18 @@ std::string texte(double v, int decimales) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    long lignes = 1000000;
+    long lignes = 700000;  // about 950,000 records: the whole program fits in the move list
     std::vector<std::string> movedumps;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--movedump" && i + 1 < argc) movedumps.push_back(argv[++i]);
+        else if (a == "--write-random" && i + 1 < argc) {
+            generer_aleatoire(argv[++i], 200000);
+            return 0;
+        } else if (a == "--write-cam" && i + 1 < argc) {
+            generer_fao(argv[++i], lignes);
+            return 0;
+        }
         else std::from_chars(a.data(), a.data() + a.size(), lignes);
     }
     if (movedumps.empty()) {

@@ -43,6 +43,37 @@ std::string nombre(float v) {
     return std::string(buf, r.ptr);
 }
 
+// The move list is long: its lines are built in one buffer and written in large pieces.
+class Tampon {
+public:
+    ~Tampon() { vider(); }
+    void vider() {
+        std::fwrite(o_.data(), 1, o_.size(), stdout);
+        o_.clear();
+    }
+    void nombre(float v) {
+        if (v == 0) {
+            o_ += '0';  // also for -0
+            return;
+        }
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, v);
+        o_.append(buf, r.ptr);
+    }
+    void entier(int32_t v) {
+        char buf[16];
+        auto r = std::to_chars(buf, buf + sizeof buf, v);
+        o_.append(buf, r.ptr);
+    }
+    void car(char c) {
+        o_ += c;
+        if (o_.size() > (1 << 16)) vider();
+    }
+
+private:
+    std::string o_;
+};
+
 int usage() {
     std::fprintf(stderr, "usage: movedump [--program-dir DIR] [--stock-height H] FILE\n");
     return 2;
@@ -76,10 +107,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "movedump: no reader for %s\n", fichier.c_str());
         return 1;
     }
-    for (int32_t i = 1; i <= NB_MVT; ++i) {
-        std::printf("%d %s %s %s %s %s %d %d %d\n", MVT_TYPE(i), nombre(MVT_X(i)).c_str(), nombre(MVT_Y(i)).c_str(),
-                    nombre(MVT_Z(i)).c_str(), nombre(MVT_A(i)).c_str(), nombre(MVT_C(i)).c_str(), MVT_ATTR_A(i),
-                    MVT_ATTR_B(i), MVT_ATTR_C(i));
+    {
+        Tampon t;
+        for (int32_t i = 1; i <= NB_MVT; ++i) {
+            t.entier(MVT_TYPE(i)), t.car(' ');
+            t.nombre(MVT_X(i)), t.car(' ');
+            t.nombre(MVT_Y(i)), t.car(' ');
+            t.nombre(MVT_Z(i)), t.car(' ');
+            t.nombre(MVT_A(i)), t.car(' ');
+            t.nombre(MVT_C(i)), t.car(' ');
+            t.entier(MVT_ATTR_A(i)), t.car(' ');
+            t.entier(MVT_ATTR_B(i)), t.car(' ');
+            t.entier(MVT_ATTR_C(i)), t.car('\n');
+        }
     }
     for (int16_t t = 1; t <= NB_OUTILS; ++t) {
         std::printf("outil %d \"%s\" %s %s %d %s %s %d %d\n", t, OUTIL_LETTRE(t).c_str(),

@@ -1,6 +1,13 @@
 // The G-code converter: reading levels, the block interpreter, motions and arcs.
 #include "ombrix/gcode.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -70,6 +77,28 @@ int numero_erreur(const std::exception_ptr& e) {
     } catch (...) {
         return kErreurAutre;
     }
+}
+
+// The whole file in one read, straight into its string.
+std::optional<std::string> lire_fichier(const std::filesystem::path& chemin) {
+    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> texte;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        std::string t(std::size_t(st.st_size), '\0');
+        std::size_t lu = 0;
+        while (lu < t.size()) {
+            const ssize_t r = ::read(fd, t.data() + lu, t.size() - lu);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            lu += std::size_t(r);
+        }
+        t.resize(lu);
+        texte = std::move(t);
+    }
+    ::close(fd);
+    return texte;
 }
 
 // Lines of the file held in memory: CR LF, a lone CR or a lone LF end a line.
@@ -318,14 +347,14 @@ void debut_de_ligne(Niveau& n, const Codes& c) {
     }
 }
 
-void lire_mots(Niveau& n, std::string_view l, const Codes& c) {
+void lire_mots(Niveau& n, const Codes& c) {
     Mots& m = n.mots;
     auto mot = [&](const char* nom, float& place, std::initializer_list<const char*> sauf = {}) {
         if (!c.contient(nom)) return false;
         for (const char* s : sauf)
             if (c.contient(s)) return false;
         bool lu = false;
-        etape(n, [&] { lu = LIRE_MOT_ISO(l, nom, place); });
+        etape(n, [&] { lu = lire_mot_iso(c, nom, place); });
         return lu;
     };
     mot("X", m.X, {"XOFF", "XBRUT", "XDEC"});
@@ -345,7 +374,7 @@ void lire_mots(Niveau& n, std::string_view l, const Codes& c) {
     mot("Q", m.Q);
     // R belongs to its own line: an R left from an earlier arc decides nothing.
     n.r_ligne = mot("R", m.R) && m.R != 0;
-    if (c.lettre('S')) etape(n, [&] { LIRE_MOT_ISO(l, "S", n.dernier_s); });
+    if (c.lettre('S')) etape(n, [&] { lire_mot_iso(c, "S", n.dernier_s); });
     if (c.lettre('E')) {
         mot("ER", m.ER);
         mot("EF", m.EF);
@@ -368,12 +397,12 @@ void lire_mots(Niveau& n, std::string_view l, const Codes& c) {
     }
     if (c.lettre('D')) {
         if (c.contient("XDEC")) etape(n, [&] {
-                LIRE_MOT_ISO(l, "XDEC", DEC_X);
+                lire_mot_iso(c, "XDEC", DEC_X);
                 g_conv.suivi_x = DEC_X;
                 *n.x = 0;
             });
         if (c.contient("YDEC")) etape(n, [&] {
-                LIRE_MOT_ISO(l, "YDEC", DEC_Y);
+                lire_mot_iso(c, "YDEC", DEC_Y);
                 g_conv.suivi_y = DEC_Y;
                 *n.y = 0;
             });
@@ -391,9 +420,9 @@ void appel_sous_programme(Niveau& n, std::string_view l, const Codes& c) {
         *n.debut = 0;
         *n.fin = 0;
     });
-    if (c.lettre('H')) etape(n, [&] { LIRE_MOT_ISO(l, "H", programme); });
+    if (c.lettre('H')) etape(n, [&] { lire_mot_iso(c, "H", programme); });
     if (c.lettre('S')) etape(n, [&] {
-            LIRE_MOT_ISO(l, "S", repetitions);
+            lire_mot_iso(c, "S", repetitions);
             n.dernier_s = repetitions;
         });
     etape(n, [&] {
@@ -421,7 +450,7 @@ void appel_sous_programme(Niveau& n, std::string_view l, const Codes& c) {
 }
 
 void interpreter(Niveau& n, std::string_view l, const Codes& c) {
-    lire_mots(n, l, c);
+    lire_mots(n, c);
 
     if (c.a('G', 77)) appel_sous_programme(n, l, c);
 
@@ -439,18 +468,18 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
     if (c.a('G', 18)) g_conv.plan = 1;
     if (c.a('G', 19)) g_conv.plan = 2;
 
-    if (c.lettre('F') && !c.a('G', 4) && !c.contient("XOFF")) etape(n, [&] { LIRE_MOT_ISO(l, "F", n.avance); });
+    if (c.lettre('F') && !c.a('G', 4) && !c.contient("XOFF")) etape(n, [&] { lire_mot_iso(c, "F", n.avance); });
 
     if (c.lettre('S') && !c.contient("RESOL") && !c.a('M', 104) && !c.a('M', 140)) etape(n, [&] {
             float s = float(n.registre);
-            if (LIRE_MOT_ISO(l, "S", s)) n.registre = s;
+            if (lire_mot_iso(c, "S", s)) n.registre = s;
             if (n.registre > 37000) n.registre = 37000;
             ecrire(n, 39, 0, 0, 0, entier(n.registre), 0);
         });
 
     if (c.lettre('T') && !c.contient("BRUT")) etape(n, [&] {
             float t = float(n.registre);
-            if (LIRE_MOT_ISO(l, "T", t)) n.registre = t;
+            if (lire_mot_iso(c, "T", t)) n.registre = t;
             const int32_t outil = entier(n.registre);
             ecrire(n, 38, 0, 0, 0, outil, 0);
             ajouter_outil_iso(outil);
@@ -487,7 +516,7 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
     if (c.a('G', 4)) etape(n, [&] {
             if (c.lettre('F')) {
                 float f = float(n.registre);
-                if (LIRE_MOT_ISO(l, "F", f)) n.registre = f;
+                if (lire_mot_iso(c, "F", f)) n.registre = f;
             }
             // In single precision: F0.29 is 29 hundredths, not 28.
             const float centiemes = 100.0f * float(n.registre);
@@ -568,7 +597,7 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
     if (!principal && g_conv.contenu && g_conv.chemin == FICHIER_ISO) {
         contenu = g_conv.contenu;
     } else {
-        auto lu = suite::read_file(suite::from_windows(FICHIER_ISO));
+        auto lu = lire_fichier(suite::from_windows(FICHIER_ISO));
         if (lu) {
             contenu = std::make_shared<const std::string>(std::move(*lu));
             g_conv.chemin = FICHIER_ISO;
@@ -580,6 +609,7 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
     const double taille = contenu ? double(contenu->size()) : 0;
 
     ++g_conv.profondeur;
+    std::string ligne;  // the prepared line, its memory used again
     Lignes lignes(contenu ? std::string_view(*contenu) : std::string_view());
     while (n.erreur == 0 && ARRET_DEMANDE == 0 && !g_conv.abandon && lignes.reste() &&
            (principal || !n.fin_sous_programme)) {
@@ -590,8 +620,7 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
         if (jauge && NB_MVT % 100 == 0) jauge_progres_iso(n.octets, taille);
         if (ARRET_DEMANDE != 0) break;
 
-        std::string ligne;
-        etape(n, [&] { ligne = preparer_ligne_iso(brute, principal && n.bloc != 0, n.variables); });
+        etape(n, [&] { preparer_ligne_iso(brute, principal && n.bloc != 0, n.variables, ligne); });
         const Codes codes(ligne);
         etape(n, [&] { debut_de_ligne(n, codes); });
 
@@ -602,7 +631,7 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
                 n.bloc = 0;
                 n.programme = nombre_apres_iso(ligne, p + 1);
             });
-        p = ligne.find('N');
+        p = codes.premiere('N');
         if (p != std::string::npos) etape(n, [&] { n.bloc = nombre_apres_iso(ligne, p + 1); });
 
         const bool dans_plage =
@@ -681,6 +710,8 @@ void LIRE_ISO() {
             jauge = true;
             DRAPEAU_SOURIS = 0;
         }
+        // A program line of a few bytes gives one record or more (arcs give many).
+        if (!ec) reserver_mouvements(int64_t(longueur / 4));
     });
 
     pas([&] {

@@ -86,6 +86,7 @@ void LIRE_UPA_BINAIRE(int16_t) {
     bool option_laser = false;
     bool depart_ok = suite::step([&] {
         vider_mouvements();
+        reserver_mouvements(longueur / 18 + 1);
         MODE_ISO = 0;
         MVT_DEC_Z = 0;
         DEC_Z = 0;

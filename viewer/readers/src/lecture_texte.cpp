@@ -246,6 +246,7 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
     bool option_laser = false;
     bool depart_ok = suite::step([&] {
         vider_mouvements();
+        reserver_mouvements(longueur / 8 + 1);
         MODE_ISO = 0;
         MVT_DEC_Z = 0;
         Z_MINI_PROGRAMME = 0;

@@ -16,6 +16,10 @@ namespace ombrix {
 // A value too large for the place raises suite::OverflowError.
 bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, float& valeur);
 bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, int32_t& valeur);
+// The same on a line whose letters are known (faster for one-letter words).
+class CodesIso;
+bool lire_mot_iso(const CodesIso& codes, std::string_view mot, float& valeur);
+bool lire_mot_iso(const CodesIso& codes, std::string_view mot, int32_t& valeur);
 
 // Removes leading zeros of a block number when at least two follow "N" ("N0010" ->
 // "N10"); a line without "N0" loses two or more leading zeros.
@@ -32,34 +36,7 @@ int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos);
 // another code than its integer part.
 class CodesIso {
 public:
-    explicit CodesIso(std::string_view l) : l_(l) {
-        for (std::size_t f = 0; f < l.size(); ++f) {
-            const char c = l[f];
-            if (c >= 'A' && c <= 'Z') lettres_ |= 1u << (c - 'A');
-            if (c != 'G' && c != 'M') continue;
-            std::size_t d = f + 1, e = d;
-            while (e < l.size() && l[e] >= '0' && l[e] <= '9') ++e;
-            if (e == d) continue;
-            while (d + 1 < e && l[d] == '0') ++d;
-            int n = -1;
-            if (e - d <= 6) {
-                n = 0;
-                for (std::size_t k = d; k < e; ++k) n = n * 10 + (l[k] - '0');
-            }
-            int decimale = -1;  // none
-            if (e + 1 < l.size() && l[e] == '.' && l[e + 1] >= '0' && l[e + 1] <= '9') {
-                std::size_t g = e + 1;
-                int v = 0;
-                bool nul = true;
-                for (; g < l.size() && l[g] >= '0' && l[g] <= '9'; ++g) {
-                    if (l[g] != '0') nul = false;
-                    if (v < 100000) v = v * 10 + (l[g] - '0');
-                }
-                if (!nul) decimale = v;  // "G1.0" is G1
-            }
-            ajouter({c, n, decimale, f});
-        }
-    }
+    explicit CodesIso(std::string_view l);
     // The integer code (G91, not G91.1).
     bool a(char lettre, int numero) const { return position(lettre, numero) != std::string_view::npos; }
     std::size_t position(char lettre, int numero) const { return chercher(lettre, numero, -1); }
@@ -67,6 +44,11 @@ public:
         return chercher(lettre, numero, decimale) != std::string_view::npos;
     }
     bool lettre(char c) const { return (lettres_ >> (c - 'A')) & 1u; }
+    // Where the letter first occurs in the line, or npos.
+    std::size_t premiere(char c) const {
+        return lettre(c) ? std::size_t(premieres_[std::size_t(c - 'A')]) : std::string_view::npos;
+    }
+    std::string_view ligne() const { return l_; }
     // The text is in the line; its letters are checked first.
     bool contient(std::string_view t) const {
         for (char c : t)
@@ -95,6 +77,7 @@ private:
     }
     std::string_view l_;
     uint32_t lettres_ = 0;
+    std::array<uint32_t, 26> premieres_;
     std::array<Code, 12> premiers_{};
     std::size_t nb_ = 0;
     std::vector<Code> autres_;
@@ -116,5 +99,8 @@ std::string texte_variable_iso(float v);
 // their values when not 0. `nettoyer_bloc` strips block-number zeros first (the main
 // level does it once a block number has been read).
 std::string preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::array<float, 6>& variables);
+// The same into `ligne`, whose memory is used again from line to line.
+void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::array<float, 6>& variables,
+                        std::string& ligne);
 
 }  // namespace ombrix
