@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "ombrix/catalogue.hpp"
@@ -48,30 +49,23 @@ class Tampon {
 public:
     ~Tampon() { vider(); }
     void vider() {
-        std::fwrite(o_.data(), 1, o_.size(), stdout);
-        o_.clear();
+        std::fwrite(o_, 1, std::size_t(p_ - o_), stdout);
+        p_ = o_;
+    }
+    // Room for one more line of the list.
+    void place() {
+        if (p_ + 256 > o_ + sizeof o_) vider();
     }
     void nombre(float v) {
-        if (v == 0) {
-            o_ += '0';  // also for -0
-            return;
-        }
-        char buf[32];
-        auto r = std::to_chars(buf, buf + sizeof buf, v);
-        o_.append(buf, r.ptr);
+        if (v == 0) *p_++ = '0';  // also for -0
+        else p_ = std::to_chars(p_, o_ + sizeof o_, v).ptr;
     }
-    void entier(int32_t v) {
-        char buf[16];
-        auto r = std::to_chars(buf, buf + sizeof buf, v);
-        o_.append(buf, r.ptr);
-    }
-    void car(char c) {
-        o_ += c;
-        if (o_.size() > (1 << 16)) vider();
-    }
+    void entier(int32_t v) { p_ = std::to_chars(p_, o_ + sizeof o_, v).ptr; }
+    void car(char c) { *p_++ = c; }
 
 private:
-    std::string o_;
+    char o_[1 << 16];
+    char* p_ = o_;
 };
 
 int usage() {
@@ -107,18 +101,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "movedump: no reader for %s\n", fichier.c_str());
         return 1;
     }
-    {
-        Tampon t;
-        for (int32_t i = 1; i <= NB_MVT; ++i) {
-            t.entier(MVT_TYPE(i)), t.car(' ');
-            t.nombre(MVT_X(i)), t.car(' ');
-            t.nombre(MVT_Y(i)), t.car(' ');
-            t.nombre(MVT_Z(i)), t.car(' ');
-            t.nombre(MVT_A(i)), t.car(' ');
-            t.nombre(MVT_C(i)), t.car(' ');
-            t.entier(MVT_ATTR_A(i)), t.car(' ');
-            t.entier(MVT_ATTR_B(i)), t.car(' ');
-            t.entier(MVT_ATTR_C(i)), t.car('\n');
+    if (NB_MVT > 0 && MVT_TYPE.contains(NB_MVT) && MVT_X.contains(NB_MVT)) {
+        auto t = std::make_unique<Tampon>();
+        const auto &type = MVT_TYPE.raw(), &aa = MVT_ATTR_A.raw(), &ab = MVT_ATTR_B.raw(), &ac = MVT_ATTR_C.raw();
+        const auto &x = MVT_X.raw(), &y = MVT_Y.raw(), &z = MVT_Z.raw(), &a = MVT_A.raw(), &c = MVT_C.raw();
+        for (std::size_t i = 1; i <= std::size_t(NB_MVT); ++i) {
+            t->place();
+            t->entier(type[i]), t->car(' ');
+            t->nombre(x[i]), t->car(' ');
+            t->nombre(y[i]), t->car(' ');
+            t->nombre(z[i]), t->car(' ');
+            t->nombre(a[i]), t->car(' ');
+            t->nombre(c[i]), t->car(' ');
+            t->entier(aa[i]), t->car(' ');
+            t->entier(ab[i]), t->car(' ');
+            t->entier(ac[i]), t->car('\n');
         }
     }
     for (int16_t t = 1; t <= NB_OUTILS; ++t) {

@@ -43,10 +43,39 @@ constexpr int kErreurDebordement = 6;    // a number too large for its type
 constexpr int kErreurFichier = 53;       // the file cannot be read
 constexpr int kErreurAutre = 5;
 
+// The whole file, read once into memory that nothing fills beforehand.
+class TexteFichier {
+public:
+    static std::shared_ptr<const TexteFichier> lire(const std::filesystem::path& chemin) {
+        const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        std::shared_ptr<TexteFichier> t;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            t = std::make_shared<TexteFichier>();
+            const auto taille = std::size_t(st.st_size);
+            t->octets_.reset(new char[std::max<std::size_t>(taille, 1)]);
+            while (t->taille_ < taille) {
+                const ssize_t r = ::read(fd, t->octets_.get() + t->taille_, taille - t->taille_);
+                if (r < 0 && errno == EINTR) continue;
+                if (r <= 0) break;
+                t->taille_ += std::size_t(r);
+            }
+        }
+        ::close(fd);
+        return t;
+    }
+    std::string_view texte() const { return {octets_.get(), taille_}; }
+
+private:
+    std::unique_ptr<char[]> octets_;
+    std::size_t taille_ = 0;
+};
+
 // One conversion's bookkeeping shared by all its levels.
 struct Conversion {
     std::string chemin;                          // the file whose text is held
-    std::shared_ptr<const std::string> contenu;  // read once, walked by every level
+    std::shared_ptr<const TexteFichier> contenu;  // read once, walked by every level
     int profondeur = 0;
     bool erreur_signalee = false;  // only the first failure is shown
     bool interrompue = false;      // a level stopped on an error or the nesting limit
@@ -79,28 +108,6 @@ int numero_erreur(const std::exception_ptr& e) {
     }
 }
 
-// The whole file in one read, straight into its string.
-std::optional<std::string> lire_fichier(const std::filesystem::path& chemin) {
-    const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> texte;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        std::string t(std::size_t(st.st_size), '\0');
-        std::size_t lu = 0;
-        while (lu < t.size()) {
-            const ssize_t r = ::read(fd, t.data() + lu, t.size() - lu);
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) break;
-            lu += std::size_t(r);
-        }
-        t.resize(lu);
-        texte = std::move(t);
-    }
-    ::close(fd);
-    return texte;
-}
-
 // Lines of the file held in memory: CR LF, a lone CR or a lone LF end a line.
 class Lignes {
 public:
@@ -109,8 +116,8 @@ public:
     }
     bool reste() const { return pos_ < t_.size(); }
     std::string_view suivante() {
-        std::size_t fin = t_.find_first_of("\r\n", pos_);
-        if (fin == std::string_view::npos) fin = t_.size();
+        std::size_t fin = pos_;
+        while (fin < t_.size() && t_[fin] != '\n' && t_[fin] != '\r') ++fin;
         std::string_view l = t_.substr(pos_, fin - pos_);
         if (fin == t_.size()) pos_ = fin;
         else if (t_[fin] == '\r' && fin + 1 < t_.size() && t_[fin + 1] == '\n') pos_ = fin + 2;
@@ -297,9 +304,10 @@ void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
         d[plan.u] = du, d[plan.v] = dv, d[plan.w] = dw;
         mouvement(n, d[0], d[1], d[2]);
     };
+    SuiteCordesIso cordes(coupe);
     for (int64_t k = 0; k < coupe.cordes && !g_conv.abandon; ++k) {
         float du, dv;
-        corde_arc_iso(coupe, k, du, dv);
+        cordes.corde(k, du, dv);
         su += du;
         sv += dv;
         corde(du, dv, k);
@@ -593,24 +601,23 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
     NOM_PROGRAMME = FICHIER_ISO;
     titre_fenetre_iso();
 
-    std::shared_ptr<const std::string> contenu;
+    std::shared_ptr<const TexteFichier> contenu;
     if (!principal && g_conv.contenu && g_conv.chemin == FICHIER_ISO) {
         contenu = g_conv.contenu;
     } else {
-        auto lu = lire_fichier(suite::from_windows(FICHIER_ISO));
-        if (lu) {
-            contenu = std::make_shared<const std::string>(std::move(*lu));
+        contenu = TexteFichier::lire(suite::from_windows(FICHIER_ISO));
+        if (contenu) {
             g_conv.chemin = FICHIER_ISO;
             g_conv.contenu = contenu;
         } else {
             n.erreur = kErreurFichier;
         }
     }
-    const double taille = contenu ? double(contenu->size()) : 0;
+    const double taille = contenu ? double(contenu->texte().size()) : 0;
 
     ++g_conv.profondeur;
     std::string ligne;  // the prepared line, its memory used again
-    Lignes lignes(contenu ? std::string_view(*contenu) : std::string_view());
+    Lignes lignes(contenu ? contenu->texte() : std::string_view());
     while (n.erreur == 0 && ARRET_DEMANDE == 0 && !g_conv.abandon && lignes.reste() &&
            (principal || !n.fin_sous_programme)) {
         std::string_view brute = lignes.suivante();

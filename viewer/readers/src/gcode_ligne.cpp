@@ -26,12 +26,22 @@ double valeur_apres(std::string_view ligne, std::size_t pos) {
     while (a < b && ligne[a] == ' ') ++a;
     while (b > a && ligne[b - 1] == ' ') --b;
     std::size_t k = a;
-    if (k < b && ligne[k] == '-') ++k;
-    std::size_t chiffres = 0;
-    while (k < b && chiffre(ligne[k])) ++k, ++chiffres;
+    const bool moins = k < b && ligne[k] == '-';
+    if (moins) ++k;
+    std::size_t chiffres = 0, decimales = 0;
+    uint64_t m = 0;  // the digits as a whole number, while it stays exact
+    while (k < b && chiffre(ligne[k])) m = m * 10 + uint64_t(ligne[k++] - '0'), ++chiffres;
     if (k < b && ligne[k] == '.') {
         ++k;
-        while (k < b && chiffre(ligne[k])) ++k, ++chiffres;
+        while (k < b && chiffre(ligne[k])) m = m * 10 + uint64_t(ligne[k++] - '0'), ++chiffres, ++decimales;
+    }
+    if (k == b && chiffres > 0 && chiffres <= 15) {
+        // Digits and a power of ten that are both exact doubles: one division rounds
+        // the value as a full decimal conversion does.
+        static constexpr double kPuissances[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double v = double(m) / kPuissances[decimales];
+        return moins ? -v : v;
     }
     if (k == b && chiffres > 0) {
         double v = 0;
@@ -194,10 +204,11 @@ void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::a
         else ligne = ligne.substr(0, p) + ligne.substr(q + 1);
     }
 
-    if (ligne.find_first_of(";'") != std::string::npos) {
-        ligne.clear();
-        return;
-    }
+    for (char c : ligne)
+        if (c == ';' || c == '\'') {
+            ligne.clear();
+            return;
+        }
 
     for (int k = 0; k < 6; ++k) {
         if (variables[k] == 0) continue;

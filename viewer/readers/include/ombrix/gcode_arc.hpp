@@ -38,6 +38,31 @@ inline void corde_arc_iso(const CoupeArc& c, int64_t k, float& dx, float& dy) {
     dy = float(c.r * std::sin(t + c.delta) - c.r * std::sin(t));
 }
 
+// The chords in their order, as corde_arc_iso gives them: where a chord starts at
+// exactly the angle where the previous one ended, that angle's sine and cosine are
+// not computed again.
+class SuiteCordesIso {
+public:
+    explicit SuiteCordesIso(const CoupeArc& c) : c_(c) {}
+    void corde(int64_t k, float& dx, float& dy) {
+        const double t = c_.a0 + double(k) * c_.delta;
+        double ct, st;
+        if (k > 0 && t == t_) {
+            ct = c_t_, st = s_t_;
+        } else {
+            ct = std::cos(t), st = std::sin(t);
+        }
+        t_ = t + c_.delta;
+        c_t_ = std::cos(t_), s_t_ = std::sin(t_);
+        dx = float(c_.r * c_t_ - c_.r * ct);
+        dy = float(c_.r * s_t_ - c_.r * st);
+    }
+
+private:
+    const CoupeArc& c_;
+    double t_ = 0, c_t_ = 0, s_t_ = 0;  // the end angle of the last chord
+};
+
 // Calls `corde(dx, dy)` for every chord from the start to the end point, the closing
 // chord included (also when it has zero length). A radius too small for the two points
 // is raised to half their distance; the radius used is returned.
