@@ -7,6 +7,7 @@
 #include <optional>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -562,4 +563,26 @@ TEST_F(Gcode, NegativeStockHeightIsRefusedAndAskedAgain) {
     hote.inputs = {std::nullopt};
     convertir("ZBRUT-20\nG1 X1\n");
     EXPECT_FLOAT_EQ(ETENDUE_Z, 12);
+}
+
+TEST_F(Gcode, HelixAndXzArcOfTheSampleProgram) {
+    std::ifstream f(fs::path(SUITE_TESTDATA) / "helice_g18.iso", std::ios::binary);
+    const std::string programme((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(programme.empty());
+    auto r = convertir(programme);
+    auto apres = apres_chaque_ligne(r);
+    const std::array<double, 3> helice = {40, 20, -6}, arc = {90, 20, -6}, fin = {90, 40, 5};
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_NEAR(apres[60][a], helice[a], 1e-3);
+        EXPECT_NEAR(apres[80][a], arc[a], 1e-3);
+        EXPECT_NEAR(apres[100][a], fin[a], 1e-3);
+    }
+    for (const Point& p : points(r, 60)) EXPECT_NEAR(std::hypot(p.x - 25, p.y - 20), 15, 2e-3);  // G91.1: I offset
+    double zmin = 0;
+    for (const Point& p : points(r, 80)) {
+        EXPECT_NEAR(std::hypot(p.x - 75, p.z + 6), 15, 2e-3);
+        EXPECT_NEAR(p.y, 20, 1e-4);
+        zmin = std::min(zmin, p.z);
+    }
+    EXPECT_NEAR(zmin, -21, 0.01);  // G2 in XZ passes below
 }
