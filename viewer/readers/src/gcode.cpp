@@ -357,9 +357,10 @@ void debut_de_ligne(Niveau& n, const Codes& c) {
 
 void lire_mots(Niveau& n, const Codes& c) {
     Mots& m = n.mots;
-    auto mot = [&](const char* nom, float& place, std::initializer_list<const char*> sauf = {}) {
-        if (!c.contient(nom)) return false;
-        for (const char* s : sauf)
+    // Most words are not in a line: its letters say so before any search.
+    auto mot = [&](std::string_view nom, float& place, std::initializer_list<std::string_view> sauf = {}) {
+        if (!c.lettre(nom[0]) || (nom.size() > 1 && !c.contient(nom))) return false;
+        for (std::string_view s : sauf)
             if (c.contient(s)) return false;
         bool lu = false;
         etape(n, [&] { lu = lire_mot_iso(c, nom, place); });
