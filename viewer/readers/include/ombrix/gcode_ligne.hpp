@@ -2,6 +2,7 @@
 // variables, block-number zeros), word reading and code recognition.
 #pragma once
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,7 +39,11 @@ class CodesIso {
 public:
     explicit CodesIso(std::string_view l);
     // The integer code (G91, not G91.1).
-    bool a(char lettre, int numero) const { return position(lettre, numero) != std::string_view::npos; }
+    bool a(char lettre, int numero) const {
+        if (numero >= 0 && numero < kCodesVus && (lettre == 'G' || lettre == 'M'))
+            return (lettre == 'G' ? g_ : m_)[std::size_t(numero)];
+        return position(lettre, numero) != std::string_view::npos;
+    }
     std::size_t position(char lettre, int numero) const { return chercher(lettre, numero, -1); }
     bool a_decimale(char lettre, int numero, int decimale) const {
         return chercher(lettre, numero, decimale) != std::string_view::npos;
@@ -64,6 +69,7 @@ private:
         std::size_t pos;
     };
     void ajouter(const Code& c) {
+        if (c.decimale == -1 && c.numero >= 0 && c.numero < kCodesVus) (c.lettre == 'G' ? g_ : m_)[std::size_t(c.numero)] = true;
         if (nb_ < premiers_.size()) premiers_[nb_++] = c;
         else autres_.push_back(c);
     }
@@ -81,6 +87,9 @@ private:
     std::array<Code, 12> premiers_{};
     std::size_t nb_ = 0;
     std::vector<Code> autres_;
+    // The whole codes below kCodesVus, for the many questions an interpreted line asks.
+    static constexpr int kCodesVus = 256;
+    std::bitset<kCodesVus> g_, m_;
 };
 
 // True when the line holds the code `lettre``numero` as a whole word: the letter,
