@@ -1,14 +1,31 @@
-// Converts a generated G-code program (1,000,000 lines by default, or the count given
-// as first argument) and prints the lines per second and the peak resident memory.
+// G-code conversion speed and memory.
+//
+//   gcode_bench [LINES] [--movedump PATH]...
+//   gcode_bench --write-random PATH     (only writes the 200,000-line program)
+//   gcode_bench [LINES] --write-cam PATH  (only writes the CAM-like program)
+//
+// 1. Converts a generated CAM-like program of LINES lines (700,000 by default) in
+//    this process: lines per second, and the peak memory beyond the file per stored move.
+// 2. Runs movedump (whole process, output discarded) on a generated 200,000-line
+//    program of random G1 moves with one G2 in ten: wall time and peak memory. Each
+//    --movedump PATH is timed in turn on the same file (default: the movedump built
+//    beside this benchmark), so that two builds can be compared in one run.
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "ombrix/gcode.hpp"
 #include "ombrix/mouvements.hpp"
@@ -22,33 +39,87 @@ namespace {
 // A window that answers the stock question with its default and records nothing.
 using HoteMuet = suite::SilentHost;
 
+// Text written out by pieces, so that generating adds nothing to the peak memory.
+struct Sortie {
+    std::ofstream f;
+    std::string o;
+    explicit Sortie(const fs::path& p) : f(p, std::ios::binary) {}
+    void vider() {
+        f.write(o.data(), std::streamsize(o.size()));
+        o.clear();
+    }
+    void peut_etre() {
+        if (o.size() > (1 << 20)) vider();
+    }
+    ~Sortie() { vider(); }
+};
+
+// Appends a number with `decimales` digits after the point (never the locale's comma).
+void nombre(std::string& o, double v, int decimales = 3) {
+    char b[64];
+    auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, decimales);
+    o.append(b, r.ptr);
+}
+void entier(std::string& o, long v) {
+    char b[32];
+    auto r = std::to_chars(b, b + sizeof b, v);
+    o.append(b, r.ptr);
+}
+
 // Ten-line pattern of what CAM programs write: straight moves, an arc, comments,
 // feed, spindle and coolant words, a tool change now and then.
-void generer(const fs::path& f, long lignes) {
-    std::ofstream o(f, std::ios::binary);
-    o << "%\r\nG21 G17 G90 G40 G49 G80\r\n";
+void generer_fao(const fs::path& f, long lignes) {
+    Sortie s(f);
+    std::string& o = s.o;
+    o = "%\r\nG21 G17 G90 G40 G49 G80\r\n";
     long n = 2;
     for (long k = 0; n < lignes; ++k) {
-        const double x = (k % 400) * 0.5, y = (k / 400 % 400) * 0.5;
-        char b[512];
-        int t = std::snprintf(b, sizeof b,
-                              "N%ld G1 X%.3f Y%.3f F%d\r\n"
-                              "N%ld X%.3f Y%.3f\r\n"
-                              "(PASS %ld)\r\n"
-                              "N%ld G2 X%.3f Y%.3f I%.3f J%.3f\r\n"
-                              "N%ld G1 Z-0.5\r\n"
-                              "N%ld G0 Z2\r\n"
-                              "N%ld G0 X%.3f Y%.3f\r\n"
-                              "N%ld %s\r\n"
-                              "N%ld G1 Z-1. F400\r\n"
-                              "N%ld G1 X%.3f\r\n",
-                              n, x, y, 800 + int(k % 5) * 100, n + 1, x + 0.25, y, k, n + 2, x + 0.5, y + 0.25,
-                              x + 0.25, y + 0.25, n + 3, n + 4, n + 5, x, y, n + 6,
-                              k % 1000 == 0 ? "T2 M6" : (k % 2 ? "M8" : "S12000 M3"), n + 7, n + 8, x + 1);
-        o.write(b, t);
+        s.peut_etre();
+        const double x = double(k % 400) * 0.5, y = double(k / 400 % 400) * 0.5;
+        auto bloc = [&](long numero) {
+            o += 'N';
+            entier(o, numero);
+            o += ' ';
+        };
+        bloc(n), o += "G1 X", nombre(o, x), o += " Y", nombre(o, y), o += " F", entier(o, 800 + (k % 5) * 100),
+            o += "\r\n";
+        bloc(n + 1), o += "X", nombre(o, x + 0.25), o += " Y", nombre(o, y), o += "\r\n";
+        o += "(PASS ", entier(o, k), o += ")\r\n";
+        bloc(n + 2), o += "G2 X", nombre(o, x + 0.5), o += " Y", nombre(o, y + 0.25), o += " I",
+            nombre(o, x + 0.25), o += " J", nombre(o, y + 0.25), o += "\r\n";
+        bloc(n + 3), o += "G1 Z-0.5\r\n";
+        bloc(n + 4), o += "G0 Z2\r\n";
+        bloc(n + 5), o += "G0 X", nombre(o, x), o += " Y", nombre(o, y), o += "\r\n";
+        bloc(n + 6), o += k % 1000 == 0 ? "T2 M6" : (k % 2 ? "M8" : "S12000 M3"), o += "\r\n";
+        bloc(n + 7), o += "G1 Z-1. F400\r\n";
+        bloc(n + 8), o += "G1 X", nombre(o, x + 1), o += "\r\n";
         n += 10;
     }
-    o << "M30\r\n";
+    o += "M30\r\n";
+}
+
+// Random G1 moves over a 200 x 200 field, every tenth line a clockwise arc whose
+// centre (absolute I, J) lies between the start and a random end on its circle.
+void generer_aleatoire(const fs::path& f, long lignes) {
+    std::mt19937 alea(20261213);
+    std::uniform_real_distribution<double> champ(0, 200), angle(0, 6.283185307179586), rayon(0.5, 5);
+    Sortie s(f);
+    std::string& o = s.o;
+    o = "G90 G17\nG1 F1000\n";
+    double x = 0, y = 0;
+    for (long k = 2; k < lignes; ++k) {
+        s.peut_etre();
+        if (k % 10 == 0) {
+            const double r = rayon(alea), a0 = angle(alea), a1 = angle(alea);
+            const double cx = x - r * std::cos(a0), cy = y - r * std::sin(a0);
+            x = cx + r * std::cos(a1), y = cy + r * std::sin(a1);
+            o += "G2 X", nombre(o, x), o += " Y", nombre(o, y), o += " I", nombre(o, cx), o += " J", nombre(o, cy);
+        } else {
+            x = champ(alea), y = champ(alea);
+            o += "G1 X", nombre(o, x), o += " Y", nombre(o, y);
+        }
+        o += '\n';
+    }
 }
 
 long pic_memoire_ko() {
@@ -57,28 +128,107 @@ long pic_memoire_ko() {
     return u.ru_maxrss;
 }
 
+struct Mesure {
+    double secondes = 0;
+    long pic_ko = 0;
+    bool ok = false;
+};
+
+// One run of movedump with its output thrown away.
+Mesure lancer(const std::string& programme, const fs::path& fichier, const fs::path& dossier) {
+    Mesure m;
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        int nul = open("/dev/null", O_WRONLY);
+        dup2(nul, 1);
+        dup2(nul, 2);
+        execl(programme.c_str(), programme.c_str(), "--program-dir", dossier.c_str(), "--stock-height", "20",
+              fichier.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0) return m;
+    int statut = 0;
+    rusage u{};
+    wait4(pid, &statut, 0, &u);
+    m.secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    m.pic_ko = u.ru_maxrss;
+    m.ok = WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
+    return m;
+}
+
+std::string texte(double v, int decimales) {
+    std::string s;
+    nombre(s, v, decimales);
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const long lignes = argc > 1 ? std::atol(argv[1]) : 1000000;
+    long lignes = 700000;  // about 950,000 records: the whole program fits in the move list
+    std::vector<std::string> movedumps;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--movedump" && i + 1 < argc) movedumps.push_back(argv[++i]);
+        else if (a == "--write-random" && i + 1 < argc) {
+            generer_aleatoire(argv[++i], 200000);
+            return 0;
+        } else if (a == "--write-cam" && i + 1 < argc) {
+            generer_fao(argv[++i], lignes);
+            return 0;
+        }
+        else std::from_chars(a.data(), a.data() + a.size(), lignes);
+    }
+    if (movedumps.empty()) {
+        std::error_code ec;
+        fs::path soi = fs::read_symlink("/proc/self/exe", ec);
+        movedumps.push_back((soi.parent_path().parent_path() / "bin" / "movedump").string());
+    }
+
     fs::path dir = fs::temp_directory_path() / ("gcode_bench_" + std::to_string(getpid()));
     fs::create_directories(dir);
     suite::set_program_dir(dir);
+
+    // 1. In-process conversion.
     fs::path f = dir / "programme.iso";
-    generer(f, lignes);
+    generer_fao(f, lignes);
+    const double octets = double(fs::file_size(f));
     const long avant = pic_memoire_ko();
+    {
+        HoteMuet hote;
+        suite::ScopedHost portee(hote);
+        ombrix::FICHIER_ISO = f.string();
+        const auto t0 = std::chrono::steady_clock::now();
+        ombrix::LIRE_ISO();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const long pic = pic_memoire_ko();
+        const double par_mvt =
+            ombrix::NB_MVT > 0 ? (double(pic - avant) * 1024 - octets) / double(ombrix::NB_MVT) : 0;
+        std::printf("G-code converter: %ld lines (%s MB) in %s s: %s M lines/s\n", lignes,
+                    texte(octets / 1e6, 1).c_str(), texte(s, 3).c_str(), texte(double(lignes) / s / 1e6, 2).c_str());
+        std::printf("records %d (stored %d), tools %d\n", ombrix::NB_MVT_LU, ombrix::NB_MVT, int(ombrix::NB_OUTILS));
+        std::printf("peak memory %s MB (%s MB before converting): %s bytes a stored move beyond the file\n",
+                    texte(double(pic) / 1024, 1).c_str(), texte(double(avant) / 1024, 1).c_str(),
+                    texte(par_mvt, 1).c_str());
+    }
 
-    HoteMuet hote;
-    suite::ScopedHost portee(hote);
-    ombrix::FICHIER_ISO = f.string();
-    const auto t0 = std::chrono::steady_clock::now();
-    ombrix::LIRE_ISO();
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-
-    std::printf("G-code converter: %ld lines (%.1f MB) in %.3f s: %.0f lines/s\n", lignes,
-                double(fs::file_size(f)) / 1e6, s, double(lignes) / s);
-    std::printf("records %d (stored %d), tools %d\n", ombrix::NB_MVT_LU, ombrix::NB_MVT, int(ombrix::NB_OUTILS));
-    std::printf("peak memory %.1f MB (%.1f MB before converting)\n", pic_memoire_ko() / 1024.0, avant / 1024.0);
+    // 2. movedump, whole process, on the 200,000-line random program.
+    fs::path g = dir / "aleatoire.iso";
+    generer_aleatoire(g, 200000);
+    for (const std::string& programme : movedumps) {
+        std::vector<Mesure> m;
+        for (int k = 0; k < 7; ++k) m.push_back(lancer(programme, g, dir));
+        if (!std::all_of(m.begin(), m.end(), [](const Mesure& x) { return x.ok; })) {
+            std::printf("movedump %s: failed\n", programme.c_str());
+            continue;
+        }
+        std::sort(m.begin(), m.end(), [](const Mesure& a, const Mesure& b) { return a.secondes < b.secondes; });
+        std::printf("movedump %s on 200,000 random lines (%s MB): best %s ms, median %s ms, peak memory %s MB\n",
+                    programme.c_str(), texte(double(fs::file_size(g)) / 1e6, 1).c_str(),
+                    texte(m.front().secondes * 1000, 1).c_str(), texte(m[m.size() / 2].secondes * 1000, 1).c_str(),
+                    texte(double(m[m.size() / 2].pic_ko) / 1024, 1).c_str());
+    }
     fs::remove_all(dir);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "ombrix/catalogue.hpp"
@@ -43,6 +44,30 @@ std::string nombre(float v) {
     return std::string(buf, r.ptr);
 }
 
+// The move list is long: its lines are built in one buffer and written in large pieces.
+class Tampon {
+public:
+    ~Tampon() { vider(); }
+    void vider() {
+        std::fwrite(o_, 1, std::size_t(p_ - o_), stdout);
+        p_ = o_;
+    }
+    // Room for one more line of the list.
+    void place() {
+        if (p_ + 256 > o_ + sizeof o_) vider();
+    }
+    void nombre(float v) {
+        if (v == 0) *p_++ = '0';  // also for -0
+        else p_ = std::to_chars(p_, o_ + sizeof o_, v).ptr;
+    }
+    void entier(int32_t v) { p_ = std::to_chars(p_, o_ + sizeof o_, v).ptr; }
+    void car(char c) { *p_++ = c; }
+
+private:
+    char o_[1 << 16];
+    char* p_ = o_;
+};
+
 int usage() {
     std::fprintf(stderr, "usage: movedump [--program-dir DIR] [--stock-height H] FILE\n");
     return 2;
@@ -76,10 +101,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "movedump: no reader for %s\n", fichier.c_str());
         return 1;
     }
-    for (int32_t i = 1; i <= NB_MVT; ++i) {
-        std::printf("%d %s %s %s %s %s %d %d %d\n", MVT_TYPE(i), nombre(MVT_X(i)).c_str(), nombre(MVT_Y(i)).c_str(),
-                    nombre(MVT_Z(i)).c_str(), nombre(MVT_A(i)).c_str(), nombre(MVT_C(i)).c_str(), MVT_ATTR_A(i),
-                    MVT_ATTR_B(i), MVT_ATTR_C(i));
+    if (NB_MVT > 0 && MVT_TYPE.contains(NB_MVT) && MVT_X.contains(NB_MVT)) {
+        auto t = std::make_unique<Tampon>();
+        const auto &type = MVT_TYPE.raw(), &aa = MVT_ATTR_A.raw(), &ab = MVT_ATTR_B.raw(), &ac = MVT_ATTR_C.raw();
+        const auto &x = MVT_X.raw(), &y = MVT_Y.raw(), &z = MVT_Z.raw(), &a = MVT_A.raw(), &c = MVT_C.raw();
+        for (std::size_t i = 1; i <= std::size_t(NB_MVT); ++i) {
+            t->place();
+            t->entier(type[i]), t->car(' ');
+            t->nombre(x[i]), t->car(' ');
+            t->nombre(y[i]), t->car(' ');
+            t->nombre(z[i]), t->car(' ');
+            t->nombre(a[i]), t->car(' ');
+            t->nombre(c[i]), t->car(' ');
+            t->entier(aa[i]), t->car(' ');
+            t->entier(ab[i]), t->car(' ');
+            t->entier(ac[i]), t->car('\n');
+        }
     }
     for (int16_t t = 1; t <= NB_OUTILS; ++t) {
         std::printf("outil %d \"%s\" %s %s %d %s %s %d %d\n", t, OUTIL_LETTRE(t).c_str(),

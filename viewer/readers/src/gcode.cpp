@@ -1,6 +1,13 @@
 // The G-code converter: reading levels, the block interpreter, motions and arcs.
 #include "ombrix/gcode.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -36,10 +43,39 @@ constexpr int kErreurDebordement = 6;    // a number too large for its type
 constexpr int kErreurFichier = 53;       // the file cannot be read
 constexpr int kErreurAutre = 5;
 
+// The whole file, read once into memory that nothing fills beforehand.
+class TexteFichier {
+public:
+    static std::shared_ptr<const TexteFichier> lire(const std::filesystem::path& chemin) {
+        const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        std::shared_ptr<TexteFichier> t;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            t = std::make_shared<TexteFichier>();
+            const auto taille = std::size_t(st.st_size);
+            t->octets_.reset(new char[std::max<std::size_t>(taille, 1)]);
+            while (t->taille_ < taille) {
+                const ssize_t r = ::read(fd, t->octets_.get() + t->taille_, taille - t->taille_);
+                if (r < 0 && errno == EINTR) continue;
+                if (r <= 0) break;
+                t->taille_ += std::size_t(r);
+            }
+        }
+        ::close(fd);
+        return t;
+    }
+    std::string_view texte() const { return {octets_.get(), taille_}; }
+
+private:
+    std::unique_ptr<char[]> octets_;
+    std::size_t taille_ = 0;
+};
+
 // One conversion's bookkeeping shared by all its levels.
 struct Conversion {
     std::string chemin;                          // the file whose text is held
-    std::shared_ptr<const std::string> contenu;  // read once, walked by every level
+    std::shared_ptr<const TexteFichier> contenu;  // read once, walked by every level
     int profondeur = 0;
     bool erreur_signalee = false;  // only the first failure is shown
     bool interrompue = false;      // a level stopped on an error or the nesting limit
@@ -47,6 +83,9 @@ struct Conversion {
     // Stock extents follow every level's records, subprograms included.
     float suivi_x = 0, suivi_y = 0, max_x = 0, max_y = 0;
     bool z_note = false;  // MVT_DEC_Z already set in this program
+    int plan = 0;                  // arcs in XY (G17), XZ (G18) or YZ (G19)
+    bool centre_relatif = false;   // G91.1: arc centres are offsets from the start
+    bool rayon_signale = false;    // one warning for radii too small
 };
 Conversion g_conv;
 
@@ -55,6 +94,9 @@ void signaler(const std::string& texte) {
     g_conv.erreur_signalee = true;
     suite::host().message_box(texte, suite::MsgButtons::Ok);
 }
+
+// A note that leaves the conversion going.
+void avertir(const std::string& texte) { suite::host().message_box(texte, suite::MsgButtons::Ok); }
 
 int numero_erreur(const std::exception_ptr& e) {
     try {
@@ -74,8 +116,8 @@ public:
     }
     bool reste() const { return pos_ < t_.size(); }
     std::string_view suivante() {
-        std::size_t fin = t_.find_first_of("\r\n", pos_);
-        if (fin == std::string_view::npos) fin = t_.size();
+        std::size_t fin = pos_;
+        while (fin < t_.size() && t_[fin] != '\n' && t_[fin] != '\r') ++fin;
         std::string_view l = t_.substr(pos_, fin - pos_);
         if (fin == t_.size()) pos_ = fin;
         else if (t_[fin] == '\r' && fin + 1 < t_.size() && t_[fin + 1] == '\n') pos_ = fin + 2;
@@ -88,39 +130,7 @@ private:
     std::size_t pos_ = 0;
 };
 
-// The G and M codes of one line, collected in one pass (whole words: "G02" is G2).
-class Codes {
-public:
-    explicit Codes(std::string_view l) {
-        for (std::size_t f = 0; f < l.size(); ++f) {
-            if (l[f] != 'G' && l[f] != 'M') continue;
-            std::size_t d = f + 1, e = d;
-            while (e < l.size() && l[e] >= '0' && l[e] <= '9') ++e;
-            if (e == d) continue;
-            while (d + 1 < e && l[d] == '0') ++d;
-            int n = -1;
-            if (e - d <= 6) {
-                n = 0;
-                for (std::size_t k = d; k < e; ++k) n = n * 10 + (l[k] - '0');
-            }
-            vus_.push_back({l[f], n, f});
-        }
-    }
-    bool a(char lettre, int numero) const { return position(lettre, numero) != std::string_view::npos; }
-    std::size_t position(char lettre, int numero) const {
-        for (const auto& c : vus_)
-            if (c.lettre == lettre && c.numero == numero) return c.pos;
-        return std::string_view::npos;
-    }
-
-private:
-    struct Code {
-        char lettre;
-        int numero;
-        std::size_t pos;
-    };
-    std::vector<Code> vus_;
-};
+using Codes = CodesIso;
 
 // Word memory of a level: last value read for each word.
 struct Mots {
@@ -143,14 +153,13 @@ struct Niveau {
     bool fin_sous_programme = false;
     int erreur = 0;
     bool coordonnees_machine = false;  // a G52 line shifted the position
+    bool r_ligne = false;              // the line has an R word of its own
     double octets = 0;
     int64_t numero_ligne = 0;
     std::string texte_erreur;  // the line where the level failed
     float *x = nullptr, *y = nullptr, *z = nullptr;
     int32_t *debut = nullptr, *fin = nullptr;
 };
-
-bool contient(std::string_view l, std::string_view t) { return l.find(t) != std::string_view::npos; }
 
 // Runs one statement of a line; a failure is recorded and the next statement runs.
 template <class F>
@@ -168,22 +177,30 @@ int32_t entier(double v) { return suite::to_int32(v); }
 
 void ecrire(Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_a, int32_t attr_b) {
     n.attente_b = 0;
-    if (ISO_FIN != 0) return;
+    if (ISO_FIN != 0 || g_conv.abandon) return;
+    NB_MVT += 1;
+    if (attr_a > 37000) attr_a = 37000;
+    float px = 0, py = 0, pz = 0;
+    if (ISO_ABSOLU == 0) px = *n.x, py = *n.y, pz = *n.z;
+    if (!ajouter_mouvement_iso(NB_MVT, type, dx, dy, dz, attr_a, attr_b, n.bloc, px, py, pz)) {
+        // The list is full: what follows could never be shown, so the conversion stops.
+        NB_MVT -= 1;
+        g_conv.abandon = true;
+        g_conv.interrompue = true;
+        signaler("Programme ISO trop long : lecture arrêtée à " + std::to_string(NB_MVT) + " mouvements, ligne " +
+                 std::to_string(n.numero_ligne) + " :\n" + FICHIER_ISO);
+        return;
+    }
     if (type == 0) {
         g_conv.suivi_x += dx;
         g_conv.suivi_y += dy;
     }
     g_conv.max_x = std::max(g_conv.max_x, g_conv.suivi_x);
     g_conv.max_y = std::max(g_conv.max_y, g_conv.suivi_y);
-    if (NB_MVT < INT32_MAX) NB_MVT += 1;
     if (dz != 0 && !g_conv.z_note) {
         g_conv.z_note = true;
         MVT_DEC_Z = NB_MVT;
     }
-    if (attr_a > 37000) attr_a = 37000;
-    float px = 0, py = 0, pz = 0;
-    if (ISO_ABSOLU == 0) px = *n.x, py = *n.y, pz = *n.z;
-    ajouter_mouvement_iso(NB_MVT, type, dx, dy, dz, attr_a, attr_b, n.bloc, px, py, pz);
 }
 
 void ecrire_code_m(Niveau& n, int32_t code, int32_t second) {
@@ -193,13 +210,29 @@ void ecrire_code_m(Niveau& n, int32_t code, int32_t second) {
 
 // ---- Motions (type-0 records) -------------------------------------------------------
 
+// A displacement that does not fit a Single stops the level like any number too large.
+void fini(float v) {
+    if (!std::isfinite(v)) throw suite::OverflowError("overflow: move does not fit in a Single");
+}
+
 void mouvement(Niveau& n, float dx, float dy, float dz) {
+    fini(dx), fini(dy), fini(dz);
     if (n.avance > 37000) n.avance = 37000;
     if (n.avance < 10) n.avance = 10;
     const int32_t a = n.rapide ? 37000 : entier(n.avance);
     ecrire(n, 0, dx, dy, dz, a, n.broche);
     n.attente_b = n.broche;
 }
+
+// The arc plane selected by G17, G18 or G19: its two axes (u, v) with their centre
+// words, and the third axis w along which a helix climbs. Axes: 0 X, 1 Y, 2 Z.
+struct Plan {
+    int u, v, w;
+    char centre_u, centre_v;
+};
+constexpr Plan kPlans[3] = {{0, 1, 2, 'I', 'J'}, {2, 0, 1, 'K', 'I'}, {1, 2, 0, 'J', 'K'}};
+
+float mot_centre(const Mots& m, char lettre) { return lettre == 'I' ? m.I : lettre == 'J' ? m.J : m.K; }
 
 void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
     if (c.a('G', 0)) n.rapide = true, ISO_LINEAIRE = -1, ISO_HORAIRE = 0, ISO_ANTIHORAIRE = 0;
@@ -208,39 +241,94 @@ void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
     if (c.a('G', 3)) ISO_LINEAIRE = 0, ISO_HORAIRE = 0, ISO_ANTIHORAIRE = -1;
 
     if (ISO_HORAIRE == 0 && ISO_ANTIHORAIRE == 0) return;
-    const bool i = contient(l, "I"), j = contient(l, "J"), k = contient(l, "K");
-    if (!((i && j) || (j && k) || (k && i))) return;
+    const Plan& plan = kPlans[g_conv.plan];
+    const bool i = c.lettre('I'), j = c.lettre('J'), k = c.lettre('K');
+    const bool deux = (i && j) || (j && k) || (k && i);
+    const bool un_centre = c.lettre(plan.centre_u) || c.lettre(plan.centre_v);
+    // An arc given by its radius alone: the same lines as a straight move qualify.
+    const bool rayon = n.r_ligne && !c.a('G', 59) && !c.a('G', 45) && !c.contient("XOFF") && !c.contient("DEC") &&
+                       !c.contient("BRUT");
+    if (!deux && !un_centre && !rayon) return;
 
     n.rapide = false;
-    float &x = *n.x, &y = *n.y, &z = *n.z;
-    ArcIso arc;
-    arc.px = x, arc.py = y;
-    if (ISO_ABSOLU != 0) {
-        arc.ex = n.mots.X, arc.ey = n.mots.Y, arc.cx = n.mots.I, arc.cy = n.mots.J;
-    } else {
-        arc.ex = x + n.mots.X, arc.ey = y + n.mots.Y, arc.cx = x + n.mots.I, arc.cy = y + n.mots.J;
+    float* pos[3] = {n.x, n.y, n.z};
+    const float mem[3] = {n.mots.X, n.mots.Y, n.mots.Z};
+    const char lettres[3] = {'X', 'Y', 'Z'};
+    // End point: an axis not written stays where it is, in either mode.
+    float fin[3];
+    for (int a = 0; a < 3; ++a) {
+        const bool ecrit = c.lettre(lettres[a]);
+        if (ISO_ABSOLU != 0) fin[a] = ecrit ? mem[a] : *pos[a];
+        else fin[a] = *pos[a] + (ecrit ? mem[a] : 0.0f);
+        fini(fin[a]);
     }
-    arc.rayon = n.mots.R;
+    // Centre: absolute coordinates under G90 (a word left out keeps its last value),
+    // offsets from the start under G91 or G91.1 (a word left out is 0).
+    const bool centre_absolu = ISO_ABSOLU != 0 && !g_conv.centre_relatif;
+    auto centre = [&](char lettre, int axe) {
+        if (centre_absolu) return mot_centre(n.mots, lettre);
+        return *pos[axe] + (c.lettre(lettre) ? mot_centre(n.mots, lettre) : 0.0f);
+    };
+
+    ArcIso arc;
+    arc.px = *pos[plan.u], arc.py = *pos[plan.v];
+    arc.ex = fin[plan.u], arc.ey = fin[plan.v];
+    arc.cx = centre(plan.centre_u, plan.u), arc.cy = centre(plan.centre_v, plan.v);
+    arc.rayon = n.r_ligne ? n.mots.R : 0.0f;
     arc.horaire = ISO_HORAIRE != 0;
     arc.resolution = ISO_RESOLUTION;
-    n.mots.R = couper_arc_iso(arc, [&](float dx, float dy) { mouvement(n, dx, dy, 0); });
-    if (ISO_ABSOLU != 0) {
-        x = n.mots.X, y = n.mots.Y, z = n.mots.Z;
-    } else {
-        x += n.mots.X, y += n.mots.Y, z += n.mots.Z;
+    const CoupeArc coupe = preparer_arc_iso(arc);
+    if (n.r_ligne) {
+        // R is raised to half the chord, which gives a half circle: say so once.
+        if (std::fabs(coupe.rayon) > std::fabs(arc.rayon) * 1.001f && !g_conv.rayon_signale) {
+            g_conv.rayon_signale = true;
+            avertir("Rayon R trop petit pour l'arc ligne " + std::to_string(n.numero_ligne) +
+                    " : tracé en demi-cercle.\n" + std::string(l));
+        }
+        n.mots.R = coupe.rayon;
     }
+
+    // The chords, the closing chord last; a helix spreads its step over all of them.
+    const double depart_w = *pos[plan.w];
+    const double pas_w = double(fin[plan.w]) - depart_w;
+    const int64_t total = coupe.cordes + 1;
+    double su = 0, sv = 0, sw = 0;
+    auto corde = [&](float du, float dv, int64_t k) {
+        float dw = 0;
+        if (pas_w != 0) {
+            const double cible = k + 1 == total ? pas_w : pas_w * double(k + 1) / double(total);
+            dw = float(cible - sw);
+            sw += dw;
+        }
+        float d[3];
+        d[plan.u] = du, d[plan.v] = dv, d[plan.w] = dw;
+        mouvement(n, d[0], d[1], d[2]);
+    };
+    SuiteCordesIso cordes(coupe);
+    for (int64_t k = 0; k < coupe.cordes && !g_conv.abandon; ++k) {
+        float du, dv;
+        cordes.corde(k, du, dv);
+        su += du;
+        sv += dv;
+        corde(du, dv, k);
+    }
+    if (!g_conv.abandon)
+        corde(float(double(arc.ex) - (double(arc.px) + su)), float(double(arc.ey) - (double(arc.py) + sv)),
+              total - 1);
+    for (int a = 0; a < 3; ++a) *pos[a] = fin[a];
 }
 
-void ligne_droite(Niveau& n, std::string_view l, const Codes& c) {
+void ligne_droite(Niveau& n, const Codes& c) {
     if (ISO_LINEAIRE == 0) return;
-    if (c.a('G', 59) || c.a('G', 45) || contient(l, "XOFF") || contient(l, "DEC") || contient(l, "BRUT")) return;
-    if (l.find_first_of("XYZACB") == std::string_view::npos) return;
+    if (c.a('G', 59) || c.a('G', 45) || c.contient("XOFF") || c.contient("DEC") || c.contient("BRUT")) return;
+    if (!c.lettre('X') && !c.lettre('Y') && !c.lettre('Z') && !c.lettre('A') && !c.lettre('C') && !c.lettre('B'))
+        return;
     float d[3] = {0, 0, 0};
     const char axes[3] = {'X', 'Y', 'Z'};
     float* pos[3] = {n.x, n.y, n.z};
     const float mem[3] = {n.mots.X, n.mots.Y, n.mots.Z};
     for (int a = 0; a < 3; ++a) {
-        if (l.find(axes[a]) == std::string_view::npos) continue;
+        if (!c.lettre(axes[a])) continue;
         if (ISO_ABSOLU != 0) {
             d[a] = mem[a] - *pos[a];
             *pos[a] = mem[a];
@@ -267,13 +355,16 @@ void debut_de_ligne(Niveau& n, const Codes& c) {
     }
 }
 
-void lire_mots(Niveau& n, std::string_view l) {
+void lire_mots(Niveau& n, const Codes& c) {
     Mots& m = n.mots;
-    auto mot = [&](const char* nom, float& place, std::initializer_list<const char*> sauf = {}) {
-        if (!contient(l, nom)) return;
-        for (const char* s : sauf)
-            if (contient(l, s)) return;
-        etape(n, [&] { LIRE_MOT_ISO(l, nom, place); });
+    // Most words are not in a line: its letters say so before any search.
+    auto mot = [&](std::string_view nom, float& place, std::initializer_list<std::string_view> sauf = {}) {
+        if (!c.lettre(nom[0]) || (nom.size() > 1 && !c.contient(nom))) return false;
+        for (std::string_view s : sauf)
+            if (c.contient(s)) return false;
+        bool lu = false;
+        etape(n, [&] { lu = lire_mot_iso(c, nom, place); });
+        return lu;
     };
     mot("X", m.X, {"XOFF", "XBRUT", "XDEC"});
     mot("Y", m.Y, {"YBRUT", "YDEC"});
@@ -281,39 +372,51 @@ void lire_mots(Niveau& n, std::string_view l) {
     mot("A", m.A, {"ADEC"});
     mot("C", m.C);
     mot("B", m.B);
-    static const char* const kVariables[6] = {"L0=", "L1=", "L2=", "L3=", "L4=", "L5="};
-    for (int k = 0; k < 6; ++k) mot(kVariables[k], n.variables[k]);
+    if (c.lettre('L')) {
+        static const char* const kVariables[6] = {"L0=", "L1=", "L2=", "L3=", "L4=", "L5="};
+        for (int k = 0; k < 6; ++k) mot(kVariables[k], n.variables[k]);
+    }
     mot("I", m.I);
     mot("J", m.J);
     mot("K", m.K);
     mot("P", m.P);
     mot("Q", m.Q);
-    mot("R", m.R);
-    if (contient(l, "S")) etape(n, [&] { LIRE_MOT_ISO(l, "S", n.dernier_s); });
-    mot("ER", m.ER);
-    mot("EF", m.EF);
-    mot("EB", m.EB);
-    mot("EX", m.EX);
-    mot("EY", m.EY);
-    mot("EZ", m.EZ);
-    mot("EP", m.EP);
-    mot("EQ", m.EQ);
-    mot("EI", m.EI);
-    mot("EJ", m.EJ);
-    mot("XBRUT", ETENDUE_X);
-    mot("YBRUT", ETENDUE_Y);
-    mot("ZBRUT", ETENDUE_Z);
-    if (contient(l, "XDEC")) etape(n, [&] {
-            LIRE_MOT_ISO(l, "XDEC", DEC_X);
-            g_conv.suivi_x = DEC_X;
-            *n.x = 0;
-        });
-    if (contient(l, "YDEC")) etape(n, [&] {
-            LIRE_MOT_ISO(l, "YDEC", DEC_Y);
-            g_conv.suivi_y = DEC_Y;
-            *n.y = 0;
-        });
-    mot("ZDEC", DEC_Z);
+    // R belongs to its own line: an R left from an earlier arc decides nothing.
+    n.r_ligne = mot("R", m.R) && m.R != 0;
+    if (c.lettre('S')) etape(n, [&] { lire_mot_iso(c, "S", n.dernier_s); });
+    if (c.lettre('E')) {
+        mot("ER", m.ER);
+        mot("EF", m.EF);
+        mot("EB", m.EB);
+        mot("EX", m.EX);
+        mot("EY", m.EY);
+        mot("EZ", m.EZ);
+        mot("EP", m.EP);
+        mot("EQ", m.EQ);
+        mot("EI", m.EI);
+        mot("EJ", m.EJ);
+    }
+    if (c.lettre('B')) {
+        mot("XBRUT", ETENDUE_X);
+        mot("YBRUT", ETENDUE_Y);
+        // A negative stock height would leave the 3D view empty: refused, as 0 is by the
+        // stock question.
+        float hauteur = ETENDUE_Z;
+        if (mot("ZBRUT", hauteur) && hauteur >= 0) ETENDUE_Z = hauteur;
+    }
+    if (c.lettre('D')) {
+        if (c.contient("XDEC")) etape(n, [&] {
+                lire_mot_iso(c, "XDEC", DEC_X);
+                g_conv.suivi_x = DEC_X;
+                *n.x = 0;
+            });
+        if (c.contient("YDEC")) etape(n, [&] {
+                lire_mot_iso(c, "YDEC", DEC_Y);
+                g_conv.suivi_y = DEC_Y;
+                *n.y = 0;
+            });
+        mot("ZDEC", DEC_Z);
+    }
 }
 
 void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32_t programme, int32_t& debut,
@@ -326,9 +429,9 @@ void appel_sous_programme(Niveau& n, std::string_view l, const Codes& c) {
         *n.debut = 0;
         *n.fin = 0;
     });
-    if (contient(l, "H")) etape(n, [&] { LIRE_MOT_ISO(l, "H", programme); });
-    if (contient(l, "S")) etape(n, [&] {
-            LIRE_MOT_ISO(l, "S", repetitions);
+    if (c.lettre('H')) etape(n, [&] { lire_mot_iso(c, "H", programme); });
+    if (c.lettre('S')) etape(n, [&] {
+            lire_mot_iso(c, "S", repetitions);
             n.dernier_s = repetitions;
         });
     etape(n, [&] {
@@ -356,29 +459,36 @@ void appel_sous_programme(Niveau& n, std::string_view l, const Codes& c) {
 }
 
 void interpreter(Niveau& n, std::string_view l, const Codes& c) {
-    lire_mots(n, l);
+    lire_mots(n, c);
 
     if (c.a('G', 77)) appel_sous_programme(n, l, c);
 
-    if (!n.principal && (contient(l, "XOFF") || (*n.fin != 0 && n.bloc >= *n.fin))) n.fin_sous_programme = true;
+    if (!n.principal && (c.contient("XOFF") || (*n.fin != 0 && n.bloc >= *n.fin))) n.fin_sous_programme = true;
 
     if (c.a('G', 41) || c.a('G', 42)) etape(n, [&] { ecrire(n, c.a('G', 42) ? 142 : 141, 0, 0, 0, 0, 0); });
 
     if (c.a('G', 90)) ISO_ABSOLU = -1;
     if (c.a('G', 91)) ISO_ABSOLU = 0;
+    // Arc centres as offsets from the start (G91.1) or in the program's mode (G90.1).
+    if (c.a_decimale('G', 90, 1)) g_conv.centre_relatif = false;
+    if (c.a_decimale('G', 91, 1)) g_conv.centre_relatif = true;
+    // The arc plane.
+    if (c.a('G', 17)) g_conv.plan = 0;
+    if (c.a('G', 18)) g_conv.plan = 1;
+    if (c.a('G', 19)) g_conv.plan = 2;
 
-    if (contient(l, "F") && !c.a('G', 4) && !contient(l, "XOFF")) etape(n, [&] { LIRE_MOT_ISO(l, "F", n.avance); });
+    if (c.lettre('F') && !c.a('G', 4) && !c.contient("XOFF")) etape(n, [&] { lire_mot_iso(c, "F", n.avance); });
 
-    if (contient(l, "S") && !contient(l, "RESOL") && !c.a('M', 104) && !c.a('M', 140)) etape(n, [&] {
+    if (c.lettre('S') && !c.contient("RESOL") && !c.a('M', 104) && !c.a('M', 140)) etape(n, [&] {
             float s = float(n.registre);
-            if (LIRE_MOT_ISO(l, "S", s)) n.registre = s;
+            if (lire_mot_iso(c, "S", s)) n.registre = s;
             if (n.registre > 37000) n.registre = 37000;
             ecrire(n, 39, 0, 0, 0, entier(n.registre), 0);
         });
 
-    if (contient(l, "T") && !contient(l, "BRUT")) etape(n, [&] {
+    if (c.lettre('T') && !c.contient("BRUT")) etape(n, [&] {
             float t = float(n.registre);
-            if (LIRE_MOT_ISO(l, "T", t)) n.registre = t;
+            if (lire_mot_iso(c, "T", t)) n.registre = t;
             const int32_t outil = entier(n.registre);
             ecrire(n, 38, 0, 0, 0, outil, 0);
             ajouter_outil_iso(outil);
@@ -413,11 +523,13 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
         });
 
     if (c.a('G', 4)) etape(n, [&] {
-            if (contient(l, "F")) {
+            if (c.lettre('F')) {
                 float f = float(n.registre);
-                if (LIRE_MOT_ISO(l, "F", f)) n.registre = f;
+                if (lire_mot_iso(c, "F", f)) n.registre = f;
             }
-            ecrire(n, 30, 0, 0, 0, entier(std::floor(100 * n.registre)), 0);
+            // In single precision: F0.29 is 29 hundredths, not 28.
+            const float centiemes = 100.0f * float(n.registre);
+            ecrire(n, 30, 0, 0, 0, entier(std::floor(double(centiemes))), 0);
         });
 
     etape(n, [&] { modes_et_arc(n, l, c); });
@@ -435,7 +547,7 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
             const float mem[3] = {n.mots.X, n.mots.Y, n.mots.Z};
             const char axes[3] = {'X', 'Y', 'Z'};
             for (int a = 0; a < 3; ++a) {
-                if (l.find(axes[a]) == std::string_view::npos) continue;
+                if (!c.lettre(axes[a])) continue;
                 if (ISO_ABSOLU != 0) {
                     const float t = mem[a] - *decalage[a];
                     *decalage[a] = mem[a];
@@ -447,7 +559,7 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
             }
         });
 
-    etape(n, [&] { ligne_droite(n, l, c); });
+    etape(n, [&] { ligne_droite(n, c); });
 
     if (c.a('G', 40)) etape(n, [&] { ecrire(n, 140, 0, 0, 0, 0, 0); });
 }
@@ -490,23 +602,23 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
     NOM_PROGRAMME = FICHIER_ISO;
     titre_fenetre_iso();
 
-    std::shared_ptr<const std::string> contenu;
+    std::shared_ptr<const TexteFichier> contenu;
     if (!principal && g_conv.contenu && g_conv.chemin == FICHIER_ISO) {
         contenu = g_conv.contenu;
     } else {
-        auto lu = suite::read_file(suite::from_windows(FICHIER_ISO));
-        if (lu) {
-            contenu = std::make_shared<const std::string>(std::move(*lu));
+        contenu = TexteFichier::lire(suite::from_windows(FICHIER_ISO));
+        if (contenu) {
             g_conv.chemin = FICHIER_ISO;
             g_conv.contenu = contenu;
         } else {
             n.erreur = kErreurFichier;
         }
     }
-    const double taille = contenu ? double(contenu->size()) : 0;
+    const double taille = contenu ? double(contenu->texte().size()) : 0;
 
     ++g_conv.profondeur;
-    Lignes lignes(contenu ? std::string_view(*contenu) : std::string_view());
+    std::string ligne;  // the prepared line, its memory used again
+    Lignes lignes(contenu ? contenu->texte() : std::string_view());
     while (n.erreur == 0 && ARRET_DEMANDE == 0 && !g_conv.abandon && lignes.reste() &&
            (principal || !n.fin_sous_programme)) {
         std::string_view brute = lignes.suivante();
@@ -516,8 +628,7 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
         if (jauge && NB_MVT % 100 == 0) jauge_progres_iso(n.octets, taille);
         if (ARRET_DEMANDE != 0) break;
 
-        std::string ligne;
-        etape(n, [&] { ligne = preparer_ligne_iso(brute, principal && n.bloc != 0, n.variables); });
+        etape(n, [&] { preparer_ligne_iso(brute, principal && n.bloc != 0, n.variables, ligne); });
         const Codes codes(ligne);
         etape(n, [&] { debut_de_ligne(n, codes); });
 
@@ -528,7 +639,7 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
                 n.bloc = 0;
                 n.programme = nombre_apres_iso(ligne, p + 1);
             });
-        p = ligne.find('N');
+        p = codes.premiere('N');
         if (p != std::string::npos) etape(n, [&] { n.bloc = nombre_apres_iso(ligne, p + 1); });
 
         const bool dans_plage =
@@ -607,6 +718,8 @@ void LIRE_ISO() {
             jauge = true;
             DRAPEAU_SOURIS = 0;
         }
+        // A program line of a few bytes gives one record or more (arcs give many).
+        if (!ec) reserver_mouvements(int64_t(longueur / 4));
     });
 
     pas([&] {
@@ -616,10 +729,16 @@ void LIRE_ISO() {
     });
 
     pas([] {
-        auto reponse = suite::host().input_box("Hauteur du brut ?", "Pièce brute", format_hauteur_iso(ETENDUE_Z));
-        if (reponse) {
+        // A negative height is refused like 0, and the question is asked again (a few
+        // times: a host that answers the same forever must not hold the program).
+        for (int essai = 0; essai < 5; ++essai) {
+            auto reponse =
+                suite::host().input_box("Hauteur du brut ?", "Pièce brute", format_hauteur_iso(ETENDUE_Z));
+            if (!reponse) return;
             const double h = NUM(*reponse);
+            if (h < 0) continue;
             if (h != 0) ETENDUE_Z = suite::to_single(h);
+            return;
         }
     });
     pas([] { appliquer_brut_iso(); });

@@ -7,20 +7,25 @@
 
 namespace ombrix {
 
-float couper_arc_iso(const ArcIso& arc, const std::function<void(float, float)>& corde) {
+CoupeArc preparer_arc_iso(const ArcIso& arc) {
     const double pi = PI_VB;
+    CoupeArc c;
     float cx = arc.cx, cy = arc.cy;
     float rayon = arc.rayon;
     if (rayon != 0) {
         const float mx = (arc.px + arc.ex) / 2, my = (arc.py + arc.ey) / 2;
         const float h = float(std::hypot(double(mx) - arc.px, double(my) - arc.py));
-        if (rayon < h) rayon = h;
+        if (std::fabs(rayon) < h) rayon = rayon < 0 ? -h : h;
         const double d = std::sqrt(std::max(0.0, double(rayon) * rayon - double(h) * h));
         const double phi = ANGLE(double(mx) - arc.px, double(my) - arc.py);
-        const double theta = arc.horaire ? phi - pi / 2 : phi + pi / 2;
+        // A negative radius puts the centre on the other side: the longer arc.
+        const bool droite = arc.horaire != (rayon < 0);
+        const double theta = droite ? phi - pi / 2 : phi + pi / 2;
         cx = float(mx + d * std::cos(theta));
         cy = float(my + d * std::sin(theta));
     }
+    c.rayon = rayon;
+    c.cx = cx, c.cy = cy;
 
     const double sx = double(arc.px) - cx, sy = double(arc.py) - cy;
     const double a0 = ANGLE(sx, sy);
@@ -30,9 +35,9 @@ float couper_arc_iso(const ArcIso& arc, const std::function<void(float, float)>&
     } else {
         if (a1 <= a0) a1 += 2 * pi;
     }
-    const float r = float(std::hypot(sx, sy));
+    c.r = float(std::hypot(sx, sy));
     const double signe = a1 > a0 ? 1.0 : (a1 < a0 ? -1.0 : 0.0);
-    double delta = double(DIVISER(2 * double(arc.resolution) * pi, 2 * double(r) * pi)) * signe;
+    double delta = double(DIVISER(2 * double(arc.resolution) * pi, 2 * c.r * pi)) * signe;
 
     // Chords at a0 + k.delta while that angle has not passed a1 - delta; the count is
     // taken once, so rounding cannot add a step and the bound holds.
@@ -45,17 +50,24 @@ float couper_arc_iso(const ArcIso& arc, const std::function<void(float, float)>&
             n = ISO_MAX_CORDES_ARC - 1;
         }
     }
+    c.a0 = a0;
+    c.delta = delta;
+    c.cordes = n;
+    return c;
+}
+
+float couper_arc_iso(const ArcIso& arc, const std::function<void(float, float)>& corde) {
+    const CoupeArc c = preparer_arc_iso(arc);
     double somme_x = 0, somme_y = 0;
-    for (int64_t k = 0; k < n; ++k) {
-        const double t = a0 + double(k) * delta;
-        const float dx = float(r * std::cos(t + delta) - r * std::cos(t));
-        const float dy = float(r * std::sin(t + delta) - r * std::sin(t));
+    for (int64_t k = 0; k < c.cordes; ++k) {
+        float dx, dy;
+        corde_arc_iso(c, k, dx, dy);
         somme_x += dx;
         somme_y += dy;
         corde(dx, dy);
     }
     corde(float(double(arc.ex) - (double(arc.px) + somme_x)), float(double(arc.ey) - (double(arc.py) + somme_y)));
-    return rayon;
+    return c.rayon;
 }
 
 }  // namespace ombrix

@@ -16,32 +16,57 @@ bool caractere_nombre(char c) { return chiffre(c) || c == '-' || c == '.' || c =
 
 char majuscule(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
-std::string majuscules(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = majuscule(c);
-    return r;
-}
-
-std::string_view sans_blancs(std::string_view s) {
-    std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    std::size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
-
-// The run of number characters starting at `pos`, read with NUM.
+// The run of number characters starting at `pos`, read with NUM. The plain form that
+// programs write ("-12.5", "3", ".25") is read straight away with the same result.
 double valeur_apres(std::string_view ligne, std::size_t pos) {
+    if (pos >= ligne.size()) return 0;
     std::size_t fin = pos;
     while (fin < ligne.size() && caractere_nombre(ligne[fin])) ++fin;
-    if (pos >= ligne.size()) return 0;
+    std::size_t a = pos, b = fin;
+    while (a < b && ligne[a] == ' ') ++a;
+    while (b > a && ligne[b - 1] == ' ') --b;
+    std::size_t k = a;
+    const bool moins = k < b && ligne[k] == '-';
+    if (moins) ++k;
+    std::size_t chiffres = 0, decimales = 0;
+    uint64_t m = 0;  // the digits as a whole number, while it stays exact
+    while (k < b && chiffre(ligne[k])) m = m * 10 + uint64_t(ligne[k++] - '0'), ++chiffres;
+    if (k < b && ligne[k] == '.') {
+        ++k;
+        while (k < b && chiffre(ligne[k])) m = m * 10 + uint64_t(ligne[k++] - '0'), ++chiffres, ++decimales;
+    }
+    if (k == b && chiffres > 0 && chiffres <= 15) {
+        // Digits and a power of ten that are both exact doubles: one division rounds
+        // the value as a full decimal conversion does.
+        static constexpr double kPuissances[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double v = double(m) / kPuissances[decimales];
+        return moins ? -v : v;
+    }
+    if (k == b && chiffres > 0) {
+        double v = 0;
+        auto r = std::from_chars(ligne.data() + a, ligne.data() + b, v);
+        if (r.ec == std::errc() && r.ptr == ligne.data() + b) return v;
+    }
     return NUM(ligne.substr(pos, fin - pos));
 }
 
-// Position just after the word, or npos.
-std::size_t chercher_mot(std::string_view ligne, std::string_view mot_brut) {
-    std::string mot = majuscules(mot_brut);
-    if (mot.empty()) return std::string_view::npos;
-    std::size_t f = ligne.find(mot);
+// A Single from a word: a value that does not fit (or reads as infinite) is an overflow.
+float simple_fini(double v) {
+    const float f = suite::to_single(v);
+    if (!std::isfinite(f)) throw suite::OverflowError("overflow: value does not fit in a Single");
+    return f;
+}
+
+// Position just after the word, or npos. `codes`, when given, knows where each letter
+// of the line first occurs.
+std::size_t chercher_mot(std::string_view ligne, std::string_view mot_brut, const CodesIso* codes = nullptr) {
+    char tampon[16];
+    if (mot_brut.empty() || mot_brut.size() > sizeof tampon) return std::string_view::npos;
+    for (std::size_t k = 0; k < mot_brut.size(); ++k) tampon[k] = majuscule(mot_brut[k]);
+    const std::string_view mot(tampon, mot_brut.size());
+    const bool lettre = mot.size() == 1 && mot[0] >= 'A' && mot[0] <= 'Z';
+    std::size_t f = codes && lettre ? codes->premiere(mot[0]) : ligne.find(mot);
     if (f == std::string_view::npos) return f;
     if (mot.size() == 1 && f > 0 && ligne[f - 1] == 'E') {
         // That letter is the second one of an E word: look once more beyond it.
@@ -56,7 +81,7 @@ std::size_t chercher_mot(std::string_view ligne, std::string_view mot_brut) {
 bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, float& valeur) {
     std::size_t i = chercher_mot(ligne, mot);
     if (i == std::string_view::npos) return false;
-    valeur = suite::to_single(valeur_apres(ligne, i));
+    valeur = simple_fini(valeur_apres(ligne, i));
     return true;
 }
 
@@ -67,14 +92,34 @@ bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, int32_t& valeur)
     return true;
 }
 
-std::string NETTOYER_NUMERO_BLOC(std::string_view ligne) {
+bool lire_mot_iso(const CodesIso& codes, std::string_view mot, float& valeur) {
+    std::size_t i = chercher_mot(codes.ligne(), mot, &codes);
+    if (i == std::string_view::npos) return false;
+    valeur = simple_fini(valeur_apres(codes.ligne(), i));
+    return true;
+}
+
+bool lire_mot_iso(const CodesIso& codes, std::string_view mot, int32_t& valeur) {
+    std::size_t i = chercher_mot(codes.ligne(), mot, &codes);
+    if (i == std::string_view::npos) return false;
+    valeur = suite::to_int32(valeur_apres(codes.ligne(), i));
+    return true;
+}
+
+namespace {
+void nettoyer_numero_bloc(std::string& ligne) {
     std::size_t n0 = ligne.find("N0");
-    std::size_t p = n0 == std::string_view::npos ? 0 : n0 + 1;  // first zero to look at
+    std::size_t p = n0 == std::string::npos ? 0 : n0 + 1;  // first zero to look at
     std::size_t i = p;
     while (i < ligne.size() && ligne[i] == '0') ++i;
-    if (i >= ligne.size() || i - p <= 1) return std::string(ligne);
-    std::string r(ligne.substr(0, p));
-    r.append(ligne.substr(i));
+    if (i >= ligne.size() || i - p <= 1) return;
+    ligne.erase(p, i - p);
+}
+}  // namespace
+
+std::string NETTOYER_NUMERO_BLOC(std::string_view ligne) {
+    std::string r(ligne);
+    nettoyer_numero_bloc(r);
     return r;
 }
 
@@ -82,22 +127,44 @@ int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos) {
     return suite::to_int32(valeur_apres(ligne, pos));
 }
 
-std::size_t position_code_iso(std::string_view ligne, char lettre, int numero) {
-    const std::string attendu = std::to_string(numero);
-    for (std::size_t f = ligne.find(lettre); f != std::string_view::npos; f = ligne.find(lettre, f + 1)) {
-        std::size_t debut = f + 1, fin = debut;
-        while (fin < ligne.size() && chiffre(ligne[fin])) ++fin;
-        if (fin == debut) continue;
-        std::size_t utile = debut;
-        while (utile + 1 < fin && ligne[utile] == '0') ++utile;  // leading zeros, keep one digit
-        if (ligne.substr(utile, fin - utile) == attendu) return f;
+CodesIso::CodesIso(std::string_view l) : l_(l) {
+    for (std::size_t f = 0; f < l.size(); ++f) {
+        const char c = l[f];
+        if (c >= 'A' && c <= 'Z') {
+            const uint32_t bit = 1u << (c - 'A');
+            if (!(lettres_ & bit)) premieres_[std::size_t(c - 'A')] = uint32_t(f);
+            lettres_ |= bit;
+        }
+        if (c != 'G' && c != 'M') continue;
+        std::size_t d = f + 1, e = d;
+        while (e < l.size() && l[e] >= '0' && l[e] <= '9') ++e;
+        if (e == d) continue;
+        while (d + 1 < e && l[d] == '0') ++d;
+        int n = -1;
+        if (e - d <= 6) {
+            n = 0;
+            for (std::size_t k = d; k < e; ++k) n = n * 10 + (l[k] - '0');
+        }
+        int decimale = -1;  // none
+        if (e + 1 < l.size() && l[e] == '.' && l[e + 1] >= '0' && l[e + 1] <= '9') {
+            std::size_t g = e + 1;
+            int v = 0;
+            bool nul = true;
+            for (; g < l.size() && l[g] >= '0' && l[g] <= '9'; ++g) {
+                if (l[g] != '0') nul = false;
+                if (v < 100000) v = v * 10 + (l[g] - '0');
+            }
+            if (!nul) decimale = v;  // "G1.0" is G1
+        }
+        ajouter({c, n, decimale, f});
     }
-    return std::string_view::npos;
 }
 
-bool code_iso(std::string_view ligne, char lettre, int numero) {
-    return position_code_iso(ligne, lettre, numero) != std::string_view::npos;
+std::size_t position_code_iso(std::string_view ligne, char lettre, int numero) {
+    return CodesIso(ligne).position(lettre, numero);
 }
+
+bool code_iso(std::string_view ligne, char lettre, int numero) { return CodesIso(ligne).a(lettre, numero); }
 
 std::string texte_variable_iso(float v) {
     char buf[64];
@@ -110,26 +177,49 @@ std::string texte_variable_iso(float v) {
     return s;
 }
 
-std::string preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::array<float, 6>& variables) {
-    std::string ligne(brute);
-    if (nettoyer_bloc) ligne = NETTOYER_NUMERO_BLOC(majuscules(ligne));
-    ligne = std::string(sans_blancs(majuscules(ligne)));
-
-    std::size_t p = ligne.find('(');
-    if (p != std::string::npos) {
-        std::size_t q = ligne.find(')');
-        // Everything before "(" and after ")"; with no ")" the comment runs to the end.
-        std::string reste = q == std::string::npos ? std::string() : ligne.substr(q + 1);
-        ligne = ligne.substr(0, p) + reste;
+void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::array<float, 6>& variables,
+                        std::string& ligne) {
+    // Upper case, a tab is a blank; block-number zeros go before the blanks are
+    // trimmed at both ends.
+    ligne.resize(brute.size());
+    for (std::size_t k = 0; k < brute.size(); ++k) {
+        const char c = brute[k];
+        ligne[k] = c == '\t' ? ' ' : majuscule(c);
+    }
+    if (nettoyer_bloc) nettoyer_numero_bloc(ligne);
+    const std::size_t a = ligne.find_first_not_of(' ');
+    if (a == std::string::npos) {
+        ligne.clear();
+    } else {
+        ligne.resize(ligne.find_last_not_of(' ') + 1);
+        ligne.erase(0, a);
     }
 
-    if (ligne.find_first_of(";'") != std::string::npos) return {};
+    const std::size_t p = ligne.find('(');
+    if (p != std::string::npos) {
+        const std::size_t q = ligne.find(')');
+        // Everything before "(" and after ")"; with no ")" the comment runs to the end.
+        if (q == std::string::npos) ligne.resize(p);
+        else if (q > p) ligne.erase(p, q + 1 - p);
+        else ligne = ligne.substr(0, p) + ligne.substr(q + 1);
+    }
+
+    for (char c : ligne)
+        if (c == ';' || c == '\'') {
+            ligne.clear();
+            return;
+        }
 
     for (int k = 0; k < 6; ++k) {
         if (variables[k] == 0) continue;
         const char nom[3] = {'L', char('0' + k), 0};
         if (ligne.find(nom) != std::string::npos) ligne = REMPLACER(ligne, nom, texte_variable_iso(variables[k]));
     }
+}
+
+std::string preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::array<float, 6>& variables) {
+    std::string ligne;
+    preparer_ligne_iso(brute, nettoyer_bloc, variables, ligne);
     return ligne;
 }
 

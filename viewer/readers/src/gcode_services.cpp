@@ -12,11 +12,12 @@
 
 namespace ombrix {
 
-void ajouter_mouvement_iso(int32_t index, int32_t type, float dx, float dy, float dz, int32_t attr_a,
+bool ajouter_mouvement_iso(int32_t index, int32_t type, float dx, float dy, float dz, int32_t attr_a,
                            int32_t attr_b, int32_t bloc, float px, float py, float pz) {
-    bool continuer = true;  // a fresh flag per record: the converter goes on counting
+    bool continuer = true;
     float da = 0, v4 = 0;
     AJOUTER_MVT(index, continuer, type, dx, dy, dz, da, 0, attr_a, attr_b, bloc, px, py, pz, v4);
+    return continuer;
 }
 
 void ajouter_outil_iso(int32_t numero) {

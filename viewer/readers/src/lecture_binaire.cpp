@@ -30,6 +30,7 @@ public:
     explicit FichierBinaire(std::string octets) : o_(std::move(octets)) {}
     bool eof() const { return pos_ >= o_.size(); }
     std::size_t position() const { return pos_; }
+    std::size_t reste() const { return o_.size() - pos_; }
     uint8_t octet() {
         if (pos_ >= o_.size()) return 0;
         return static_cast<uint8_t>(o_[pos_++]);
@@ -54,6 +55,22 @@ private:
     std::size_t pos_ = 0;
 };
 
+// Bytes that follow the kind of a record: the length (all kinds but 5) and the body.
+std::size_t taille_apres_genre(int16_t genre) {
+    switch (genre) {
+        case 1: return 2 + 6;
+        case 2: return 2 + 4;
+        case 3: return 2 + 22;
+        case 4: return 2 + 4;
+        case 5: return 16;
+        case 6: return 2 + 2;
+        default: return 2;
+    }
+}
+
+// The size of the header, before the first record.
+constexpr std::size_t kTailleEntete = 581;
+
 // The integer part of a file value as a Long; `ancien` when it does not fit.
 int32_t partie_entiere(double v, int32_t ancien) {
     if (!std::isfinite(v)) return ancien;
@@ -69,6 +86,7 @@ void LIRE_UPA_BINAIRE(int16_t) {
     bool option_laser = false;
     bool depart_ok = suite::step([&] {
         vider_mouvements();
+        reserver_mouvements(longueur / 18 + 1);
         MODE_ISO = 0;
         MVT_DEC_Z = 0;
         DEC_Z = 0;
@@ -83,6 +101,10 @@ void LIRE_UPA_BINAIRE(int16_t) {
     if (EXISTE(FICHIER_TRAVAIL)) octets = suite::read_file(FICHIER_TRAVAIL);
     if (octets) {
         FichierBinaire f(std::move(*octets));
+        // A file still being written may not even hold its whole header: nothing of it
+        // is taken then.
+        const bool entete_entiere = f.reste() >= kTailleEntete;
+        if (!entete_entiere) f.sauter(f.reste());
         // Header: the magic, the four positions of the hidden offsets, their area.
         f.sauter(35);
         uint8_t p[4];
@@ -92,8 +114,8 @@ void LIRE_UPA_BINAIRE(int16_t) {
         float h[4];
         for (int k = 0; k < 4; ++k) h[k] = (p[k] >= 5 && p[k] <= 100) ? zone[p[k]] / 100.0f : 0.0f;
 
-        int16_t genre = f.entier();
-        if (genre == 1 || genre == 2) {
+        int16_t genre = entete_entiere ? f.entier() : 0;
+        if (entete_entiere && (genre == 1 || genre == 2)) {
             LIGNE_TITRE = "[STL-3D]";
             MODE_REVOL = genre == 2 ? -1 : 0;
         }
@@ -103,21 +125,25 @@ void LIRE_UPA_BINAIRE(int16_t) {
         MODE_AXZ = 0;
         detail::appliquer_titre(LIGNE_TITRE, option_laser);
         if (MODE_TOUR || MODE_CUT3D) Z_DEGAGEMENT = 0;
-        f.entier();
-        f.entier();
-        ETENDUE_X = f.simple();
-        ETENDUE_Y = f.simple();
-        ETENDUE_Z = f.simple();
-        if (MODE_REVOL) ETENDUE_Y = static_cast<float>(ETENDUE_Z * PI_VB);
-        REVOL_A = f.simple();
-        REVOL_B = f.simple();
-        DEC_X = f.simple();
-        DEC_Y = f.simple();
-        DEC_A = f.simple();
-        f.simple();
-        DECALAGE_OM_X = 0;
-        DECALAGE_OM_Y = f.simple();
-        f.sauter(400);
+        if (entete_entiere) {
+            f.entier();
+            f.entier();
+            ETENDUE_X = f.simple();
+            ETENDUE_Y = f.simple();
+            // A negative stock height would leave the 3D view empty: the last one stays.
+            const float hauteur = f.simple();
+            if (hauteur >= 0) ETENDUE_Z = hauteur;
+            if (MODE_REVOL) ETENDUE_Y = static_cast<float>(ETENDUE_Z * PI_VB);
+            REVOL_A = f.simple();
+            REVOL_B = f.simple();
+            DEC_X = f.simple();
+            DEC_Y = f.simple();
+            DEC_A = f.simple();
+            f.simple();
+            DECALAGE_OM_X = 0;
+            DECALAGE_OM_Y = f.simple();
+            f.sauter(400);
+        }
         NB_MVT = 0;
         LETTRE_OUTIL.clear();
         REPERE_DESSIN = 0;
@@ -126,13 +152,18 @@ void LIRE_UPA_BINAIRE(int16_t) {
         PositionCourante pos{DEC_X, DEC_Y, 0, 0};
         int64_t compte = 350;
         int32_t dernier_cent = 0;
-        bool arret = false;
-        while (!f.eof()) {
+        bool arret = false, trop_grand = false;
+        while (!f.eof() && continuer) {
             if (detail::progression(dernier_cent, compte, longueur, grand)) {
                 arret = true;
                 break;
             }
+            // A record cut short (the file is still being written) is not taken: the
+            // file ends with the last whole record.
+            const std::size_t debut_enreg = f.position();
+            if (f.reste() < 2) break;
             int16_t genre_enreg = f.entier();
+            if (f.reste() < taille_apres_genre(genre_enreg)) break;
             int16_t longueur_enreg = 0;
             if (genre_enreg != 5) longueur_enreg = f.entier();
             compte += genre_enreg == 5 ? 18 : longueur_enreg;
@@ -172,6 +203,11 @@ void LIRE_UPA_BINAIRE(int16_t) {
                     type = 0;
                     float dx = f.simple() - h[0], dy = f.simple() - h[1];
                     float dz = f.simple() - h[2], da = f.simple() - h[3];
+                    if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz) || !std::isfinite(da)) {
+                        detail::lecture_partielle("nombre trop grand à l'octet " + std::to_string(debut_enreg));
+                        trop_grand = true;
+                        break;
+                    }
                     if (MODE_TOUR) {
                         dx = -dx;
                         dy = -dy;
@@ -196,6 +232,7 @@ void LIRE_UPA_BINAIRE(int16_t) {
                 }
                 default: break;
             }
+            if (trop_grand) break;
             if (LETTRE_OUTIL.empty()) {
                 CODE_OUTIL(type);
                 if (type == 95) VITESSE_BROCHE = MODE_CUT3D ? B : B * 100;
@@ -210,6 +247,7 @@ void LIRE_UPA_BINAIRE(int16_t) {
                 type = code;
             }
         }
+        if (!continuer) detail::liste_pleine();
         if (!arret) stocker_mvt(continuer, 0, 0, 0, 0, 0, 0, 0, 0, 0, pos);
     }
     detail::fin_de_lecture();

@@ -111,6 +111,28 @@ std::string FichierTexte::champ() {
     return suite::cp1252_to_utf8(brut);
 }
 
+int64_t FichierTexte::numero_ligne(std::size_t pos) const {
+    int64_t n = 1;
+    const std::size_t fin = std::min(pos, octets_.size());
+    for (std::size_t i = 0; i < fin; ++i)
+        if (octets_[i] == '\n' || (octets_[i] == '\r' && (i + 1 >= octets_.size() || octets_[i + 1] != '\n'))) ++n;
+    return n;
+}
+
+namespace {
+bool g_partielle = false;
+}  // namespace
+
+void lecture_partielle(const std::string& cause) {
+    if (g_partielle) return;
+    g_partielle = true;
+    suite::host().message_box("Fichier lu en partie (" + cause + ") :\n" + FICHIER_TRAVAIL, suite::MsgButtons::Ok);
+}
+
+void liste_pleine() {
+    lecture_partielle("trop de mouvements : lecture arrêtée à " + std::to_string(NB_MVT) + " mouvements");
+}
+
 std::string trim(std::string_view s) {
     std::size_t a = s.find_first_not_of(' ');
     if (a == std::string_view::npos) return {};
@@ -185,6 +207,7 @@ bool debut_lecture(int64_t& longueur) {
     RAZ_ATTENTE();
     NB_MVT_LU = 0;
     ARRET_DEMANDE = 0;
+    g_partielle = false;
     std::error_code ec;
     const auto taille = std::filesystem::file_size(FICHIER_TRAVAIL, ec);
     longueur = ec ? 0 : static_cast<int64_t>(taille);
@@ -215,7 +238,7 @@ bool progression(int32_t& dernier_cent, int64_t octets, int64_t taille, bool gra
 
 void fin_de_lecture() {
     suite::step([] { CHERCHER_OUTIL(); });
-    CHARGEMENT_INTERROMPU = ARRET_DEMANDE ? -1 : 0;
+    CHARGEMENT_INTERROMPU = (ARRET_DEMANDE || g_partielle) ? -1 : 0;
     ARRET_DEMANDE = 0;
     suite::host().set_busy(false);
     LIMITE_E = LIMITE_E_INITIALE;

@@ -29,6 +29,9 @@ public:
     void sauter_lignes(int au_plus, const std::function<void(suite::LineReader&)>& sauter);
     // Whether the last field read ended its line.
     bool fin_de_ligne() const { return fin_ligne_; }
+    std::size_t position() const { return pos_; }
+    // The line (from 1) that holds the byte at `pos`.
+    int64_t numero_ligne(std::size_t pos) const;
 
 private:
     void sauter_fin_de_ligne();
@@ -67,6 +70,12 @@ bool progression(int32_t& dernier_cent, int64_t octets, int64_t taille, bool gra
 
 // The end of every read (tool lookup, stop flag, pointer, timer, gauge).
 void fin_de_lecture();
+
+// A read that stops before what it cannot take (a number too large, a full move list):
+// the user is told where, and the load is marked interrupted as a stop request does.
+void lecture_partielle(const std::string& cause);
+// The full move list, said the same way by both readers.
+void liste_pleine();
 
 // The start-step failure message.
 void message_echec_depart();

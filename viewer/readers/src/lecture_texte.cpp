@@ -77,7 +77,9 @@ void lire_entete_upa(FichierTexte& f, const std::string& chemin, Vitesses& v, bo
     double ex = NUM(f.champ()), ey = NUM(f.champ()), ez = NUM(f.champ());
     ETENDUE_X = static_cast<float>(ex / 100 * ECHELLE_X);
     ETENDUE_Y = static_cast<float>(ey / 100 * ECHELLE_Y);
-    if (lireHauteur) ETENDUE_Z = static_cast<float>(ez / 100 * ECHELLE_Z);
+    // A negative stock height would leave the 3D view empty: the last one stays.
+    const float hauteur = static_cast<float>(ez / 100 * ECHELLE_Z);
+    if (lireHauteur && hauteur >= 0) ETENDUE_Z = hauteur;
     suite::step([] { CALCUL_Z_DEGAGEMENT(); });
     f.ligne();
     DECALAGE_OM_X = 0;
@@ -168,15 +170,27 @@ struct Lecture {
     }
 };
 
-float nombre_champ(FichierTexte& f, bool brouille, float ancien, int64_t& octets) {
+// A coordinate field in mm. One that does not fit a Single sets `trop_grand` and
+// gives 0: the caller stops the read there.
+float nombre_champ(FichierTexte& f, bool brouille, float ancien, int64_t& octets, bool& trop_grand) {
     std::string c = f.champ();
     octets += int64_t(c.size()) + 1;
-    if (!brouille) return static_cast<float>(NUM(c) / 10000);
-    try {
-        return static_cast<float>(DECODER_NOMBRE_UPA(c) / 10000.0);
-    } catch (const std::exception&) {
-        return ancien;
+    double v = 0;
+    if (!brouille) {
+        v = NUM(c) / 10000;
+    } else {
+        try {
+            v = DECODER_NOMBRE_UPA(c) / 10000.0;
+        } catch (const std::exception&) {
+            return ancien;
+        }
     }
+    const float r = static_cast<float>(v);
+    if (!std::isfinite(r)) {
+        trop_grand = true;
+        return 0;
+    }
+    return r;
 }
 
 }  // namespace
@@ -232,6 +246,7 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
     bool option_laser = false;
     bool depart_ok = suite::step([&] {
         vider_mouvements();
+        reserver_mouvements(longueur / 8 + 1);
         MODE_ISO = 0;
         MVT_DEC_Z = 0;
         Z_MINI_PROGRAMME = 0;
@@ -284,12 +299,13 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
         int32_t dernier_cent = 0;
 
         Enreg e;  // the current record; a failed read keeps the previous value
-        bool arret = false;
-        while (!f.eof()) {
+        bool arret = false, trop_grand = false;
+        while (!f.eof() && lu.continuer) {
             if (detail::progression(dernier_cent, octets, longueur, grand)) {
                 arret = true;
                 break;
             }
+            const std::size_t debut_enreg = f.position();
             std::string champ_code = f.champ();
             octets += int64_t(champ_code.size()) + 1;
             if (champ_code == "MSG" || champ_code == "LO" || champ_code == "RL") {
@@ -325,9 +341,9 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
             } else {
                 const bool brouille = champ_code == "000";
                 e.code = brouille ? int16_t(0) : entier_de(suite::val(champ_code), e.code);
-                e.x = nombre_champ(f, brouille, e.x, octets);
-                e.y = nombre_champ(f, brouille, e.y, octets);
-                e.z = nombre_champ(f, brouille, e.z, octets);
+                e.x = nombre_champ(f, brouille, e.x, octets, trop_grand);
+                e.y = nombre_champ(f, brouille, e.y, octets, trop_grand);
+                e.z = nombre_champ(f, brouille, e.z, octets, trop_grand);
                 if (echelle && e.code == 0) {
                     e.x *= ECHELLE_X;
                     e.y *= ECHELLE_Y;
@@ -350,7 +366,7 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
                     e.x = e.y = e.z = 0;
                 }
                 if (regles.lire_a) {
-                    e.a = nombre_champ(f, brouille, e.a, octets);
+                    e.a = nombre_champ(f, brouille, e.a, octets, trop_grand);
                     if (e.code == 0) e.a *= ECHELLE_A;
                     if (!MOUVEMENT_XY_VU && (e.x != 0 || e.y != 0)) MOUVEMENT_XY_VU = -1;
                     if (A_CAPTURE == 0 && e.a != 0 && !MOUVEMENT_XY_VU && TYPE_PREMIER_OUTIL == 23) {
@@ -392,6 +408,12 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
                     });
                 }
                 if (regles.laser) e.a = (e.code == 0 && e.n == 1) ? 0.001f : -0.001f;
+                if (trop_grand) {
+                    // Nothing of that record is stored; the file is taken as ending before it.
+                    detail::lecture_partielle("nombre trop grand ligne " +
+                                              std::to_string(f.numero_ligne(debut_enreg)));
+                    break;
+                }
             }
 
             // Validity.
@@ -444,6 +466,7 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
             lu.stocker(attente);
             lu.stocker(Enreg{0});
         }
+        if (!lu.continuer) detail::liste_pleine();
     }
     detail::fin_de_lecture();
 }

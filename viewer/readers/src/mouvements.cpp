@@ -1,5 +1,6 @@
 #include "ombrix/mouvements.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "ombrix/formats.hpp"
@@ -50,6 +51,8 @@ void AJOUTER_MVT(int32_t index, bool& continuer, int32_t& type, float& dX, float
             MVT_ATTR_C.raw()[i] = attrC;
         }
     }
+    // MAJ_LIMITES_MVT changes nothing but the straight moves of a polar machine.
+    if (type != 0 || !MODE_POLAIRE) return;
     suite::step([&] {
         double x = dX, y = dY, z = dZ, a = dA;
         MAJ_LIMITES_MVT(type, x, y, z, a, posX, posY, valeur3, valeur4);
@@ -122,6 +125,14 @@ void vider_mouvements() {
     NB_MVT_MAX = kMvtPas;
     suite::step([] { REDIM_MVT(); });
     NB_MVT = 0;
+}
+
+void reserver_mouvements(int64_t nombre) {
+    const auto n = std::size_t(std::clamp<int64_t>(nombre, kMvtPas, kMvtPlafond) + 1);
+    suite::step([n] {
+        for (auto* a : {&MVT_TYPE, &MVT_ATTR_A, &MVT_ATTR_B, &MVT_ATTR_C}) a->raw().reserve(n);
+        for (auto* a : {&MVT_X, &MVT_Y, &MVT_Z, &MVT_A, &MVT_C}) a->raw().reserve(n);
+    });
 }
 
 // ---- Tool table.

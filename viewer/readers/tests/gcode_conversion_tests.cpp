@@ -7,6 +7,7 @@
 #include <optional>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -92,6 +93,7 @@ TEST_F(Gcode, RecordSequencesOfWordsAndCodes) {
     const std::vector<Cas> cas = {
         {"G04 F2.5\nG1 X1\n", {{30, 250, 0}, {0, 10, 0}}},  // the dwell's F is not a feed
         {"G4 F1\n", {{30, 100, 0}}},
+        {"G4 F0.29\n", {{30, 29, 0}}},  // in single precision, as the dwell is computed
         {"G1 X1\nG04 F1\nX2\n", {{0, 10, 0}, {30, 100, 0}, {0, 10, 0}}},  // G04 is not G0
         {"T5\n", {{38, 5, 0}, {35, 5, 0}}},
         {"S40000\n", {{39, 37000, 0}}},
@@ -298,14 +300,14 @@ TEST_F(Gcode, ArcsInTheMoveList) {
         EXPECT_NEAR(p[0], 10, 1e-4);
         EXPECT_NEAR(p[1], 10, 1e-4);
     }
-    EXPECT_TRUE(convertir("G2 X10 Y0 R5\n").empty());  // no I, J or K: nothing
+    EXPECT_TRUE(convertir("G2 X10 Y0\n").empty());  // no I, J, K or R: nothing
     // Codes are whole words: G21 is not G2 (X5 stays a straight move), G17 is not G1.
     EXPECT_EQ(codes("G21 X5\n"), (std::vector<Code>{{0, 37000, 0}}));
     EXPECT_EQ(codes("G17 X5\n"), (std::vector<Code>{{0, 37000, 0}}));
     EXPECT_EQ(codes("G01 X5\nG00 X6\n"), (std::vector<Code>{{0, 10, 0}, {0, 37000, 0}}));
-    // G91 arcs move Z by the remembered Z without a Z step.
+    // A G91 arc without a Z word leaves Z where it is.
     auto r = convertir("G91 G1 Z-2\nG2 X10 Y0 I5 J0\nG90 G1 Z0\n");
-    EXPECT_FLOAT_EQ(r.back().z, 4);
+    EXPECT_FLOAT_EQ(r.back().z, 2);
     // A radius word: G2 X20 Y0 I10 J0 R5 from the origin is a clockwise half circle.
     auto h = convertir("G2 X20 Y0 I10 J0 R5\n");
     double y = 0, ymax = 0;
@@ -370,4 +372,217 @@ TEST_F(Gcode, HostileLinesNeverCrash) {
         EXPECT_TRUE(hote.window_enabled) << ligne;
         EXPECT_LE(NB_MVT, 1000000) << ligne;
     }
+}
+
+// ---- Programs as CAM post-processors write them -------------------------------------
+
+namespace {
+
+struct Point {
+    double x, y, z;
+    int32_t bloc;
+};
+// The tool's position after each motion record, from the origin.
+std::vector<Point> trajet(const std::vector<Rec>& r) {
+    std::vector<Point> t;
+    double x = 0, y = 0, z = 0;
+    for (const Rec& m : r) {
+        if (m.type != 0) continue;
+        x += m.x, y += m.y, z += m.z;
+        t.push_back({x, y, z, m.c});
+    }
+    return t;
+}
+// Position after each numbered line (its block number), from the records it wrote.
+std::map<int32_t, std::array<double, 3>> apres_chaque_ligne(const std::vector<Rec>& r) {
+    std::map<int32_t, std::array<double, 3>> a;
+    for (const Point& p : trajet(r)) a[p.bloc] = {p.x, p.y, p.z};
+    return a;
+}
+// The points of one line's records.
+std::vector<Point> points(const std::vector<Rec>& r, int32_t bloc) {
+    std::vector<Point> p;
+    for (const Point& q : trajet(r))
+        if (q.bloc == bloc) p.push_back(q);
+    return p;
+}
+
+// One program and the position expected after some of its lines.
+struct Attendu {
+    int32_t bloc;
+    double x, y, z;
+};
+struct CasPositions {
+    const char* quoi;
+    std::string programme;
+    std::vector<Attendu> positions;
+};
+
+// An arc's expectations: every chord end on the circle of centre (cu, cv) and radius r
+// in the plane of axes u and v (0 X, 1 Y, 2 Z), the third axis moving from w0 to w1
+// evenly (a helix) or not at all.
+struct CasArc {
+    const char* quoi;
+    std::string programme;
+    int32_t bloc;
+    int u, v;
+    double cu, cv, r, w0, w1;
+};
+
+}  // namespace
+
+TEST_F(Gcode, PositionsAfterEachLineOfCamPrograms) {
+    const std::string gros(39, '0');
+    const std::vector<CasPositions> cas = {
+        {"a header G91.1 keeps the program absolute",
+         "N1 G90 G94 G91.1 G40 G49 G17\nN2 G1 X10 Y5 F500\nN3 X20\n", {{2, 10, 5, 0}, {3, 20, 5, 0}}},
+        {"G90.1 is not G90", "N1 G91\nN2 G90.1 G1 X10\nN3 X20\n", {{2, 10, 0, 0}, {3, 30, 0, 0}}},
+        {"G43.1, G61.1, G59.1 are not G43, G61, G59",
+         "N1 G1 X10\nN2 G43.1 Z5 H1\nN3 G61.1 Y2\nN4 G59.1 X4\n", {{2, 10, 0, 5}, {3, 10, 2, 5}, {4, 4, 2, 5}}},
+        {"helix: Z spread over the arc, later absolute Z right",
+         "N1 G90 G1 X10 Y0 F100\nN2 Z-1\nN3 G3 X10 Y0 Z-3 I0 J0\nN4 G1 Z5\n", {{3, 10, 0, -3}, {4, 10, 0, 5}}},
+        {"G91 arc: Y not written moves by 0", "N1 G91\nN2 G1 X5 Y3\nN3 G2 X10 I5 J0\n", {{3, 15, 3, 0}}},
+        {"G91 arc: Z not written moves by 0",
+         "N1 G91\nN2 G1 Z-2\nN3 G2 X10 Y0 I5 J0\nN4 G90\nN5 G1 Z0\n", {{3, 10, 0, -2}, {5, 10, 0, 0}}},
+        {"G90 arc after G91 lines: axes not written stay",
+         "N1 G91 G1 X5 Y7\nN2 G90 G2 X15 I10 J7\n", {{2, 15, 7, 0}}},
+        {"R arc under G91 keeps the position", "N1 G91 G1 X5 Y5\nN2 G2 X10 Y0 R5\nN3 G1 X1\n",
+         {{2, 15, 5, 0}, {3, 16, 5, 0}}},
+        {"R arc under G90", "N1 G90 G3 X10 Y10 R10\nN2 G1 Y20\n", {{1, 10, 10, 0}, {2, 10, 20, 0}}},
+        {"G18 arc ends on its X and Z", "N1 G90 G18\nN2 G2 X10 Z4 I5 K2\nN3 G1 Y1\n",
+         {{2, 10, 0, 4}, {3, 10, 1, 4}}},
+        {"G19 arc ends on its Y and Z", "N1 G19 G90\nN2 G3 Y10 Z0 J5 K0\nN3 G17 G1 X1\n",
+         {{2, 0, 10, 0}, {3, 1, 10, 0}}},
+        {"tabs are blanks", "N1\tG1\tX\t5\nN2 G1\tY\t2.5\tZ-1\n", {{1, 5, 0, 0}, {2, 5, 2.5, -1}}},
+    };
+    for (const CasPositions& c : cas) {
+        auto apres = apres_chaque_ligne(convertir(c.programme));
+        for (const Attendu& a : c.positions) {
+            ASSERT_TRUE(apres.count(a.bloc)) << c.quoi << ": line " << a.bloc << " wrote nothing";
+            EXPECT_NEAR(apres[a.bloc][0], a.x, 1e-3) << c.quoi << ", line " << a.bloc;
+            EXPECT_NEAR(apres[a.bloc][1], a.y, 1e-3) << c.quoi << ", line " << a.bloc;
+            EXPECT_NEAR(apres[a.bloc][2], a.z, 1e-3) << c.quoi << ", line " << a.bloc;
+        }
+        EXPECT_EQ(CHARGEMENT_INTERROMPU, 0) << c.quoi;
+    }
+}
+
+TEST_F(Gcode, ArcChordsLieOnTheirCircleInTheirPlane) {
+    const std::vector<CasArc> cas = {
+        {"helix about (0,0)", "N1 G90 G1 X10 Y0\nN2 Z-1\nN3 G3 X10 Y0 Z-3 I0 J0\n", 3, 0, 1, 0, 0, 10, -1, -3},
+        {"R from an earlier line is not this arc's", "N1 G90 G2 X20 Y0 R10\nN2 G1 X30\nN3 G3 X40 Y0 I35 J0\n", 3, 0,
+         1, 35, 0, 5, 0, 0},
+        {"R > 0: the shorter arc", "N1 G90 G2 X10 Y0 R10\n", 1, 0, 1, 5, -8.660254, 10, 0, 0},
+        {"R < 0: the longer arc", "N1 G90 G2 X10 Y0 R-10\n", 1, 0, 1, 5, 8.660254, 10, 0, 0},
+        {"G18: in XZ, stale J ignored", "N1 G90 J500\nN2 G18 G2 X10 Z0 I5 K0\n", 2, 0, 2, 5, 0, 5, 0, 0},
+        {"G18 helix climbs along Y", "N1 G90 G18 G3 X10 Y6 Z0 I5 K0\n", 1, 0, 2, 5, 0, 5, 0, 6},
+        {"G19: in YZ", "N1 G90 G19 G3 Y10 Z0 J5 K0\n", 1, 1, 2, 5, 0, 5, 0, 0},
+        {"J left out under G90 keeps its last value", "N1 G90 G2 X10 Y0 I5 J0\nN2 G2 X0 Y0 I5\n", 2, 0, 1, 5, 0, 5, 0,
+         0},
+        {"I left out under G91.1 is an offset of 0",
+         "N1 G90 G91.1 G3 X0 Y10 I0 J5\nN2 G3 X0 Y0 J-5\n", 2, 0, 1, 0, 5, 5, 0, 0},
+        {"J left out under G91 is an offset of 0", "N1 G91 G2 X10 I5\n", 1, 0, 1, 5, 0, 5, 0, 0},
+    };
+    for (const CasArc& c : cas) {
+        auto r = convertir(c.programme);
+        auto p = points(r, c.bloc);
+        ASSERT_GT(p.size(), 20u) << c.quoi;
+        const int w = 3 - c.u - c.v;
+        double avant = c.w0;
+        for (std::size_t k = 0; k < p.size(); ++k) {
+            const double q[3] = {p[k].x, p[k].y, p[k].z};
+            EXPECT_NEAR(std::hypot(q[c.u] - c.cu, q[c.v] - c.cv), c.r, 2e-3) << c.quoi << ", chord " << k;
+            // The third axis moves in even steps (none for a flat arc).
+            const double attendu = c.w0 + (c.w1 - c.w0) * double(k + 1) / double(p.size());
+            EXPECT_NEAR(q[w], attendu, 1e-3) << c.quoi << ", chord " << k;
+            EXPECT_TRUE(c.w1 >= c.w0 ? q[w] >= avant - 1e-6 : q[w] <= avant + 1e-6) << c.quoi;
+            avant = q[w];
+        }
+    }
+    // The longer arc is the longer one; G18 G2 from X0 to X10 passes below, at Z-5.
+    const auto court = points(convertir("G90 G2 X10 Y0 R10\n"), 0).size();
+    const auto longue = points(convertir("G90 G2 X10 Y0 R-10\n"), 0).size();
+    EXPECT_NEAR(double(longue) / double(court), 5.0, 0.1);
+    double zmin = 0;
+    for (const Point& q : trajet(convertir("G90 G18 G2 X10 Z0 I5 K0\n"))) zmin = std::min(zmin, q.z);
+    EXPECT_NEAR(zmin, -5, 0.01);
+    EXPECT_TRUE(hote.messages().empty());
+}
+
+TEST_F(Gcode, RadiusTooSmallIsAHalfCircleAndSaidOnce) {
+    auto r = convertir("N1 G90 G2 X20 Y0 R5\nN2 G2 X0 Y0 R2\n");
+    ASSERT_EQ(hote.messages().size(), 1u);
+    EXPECT_NE(hote.messages()[0].find("ligne 1"), std::string::npos);
+    for (const Point& q : points(r, 1)) EXPECT_NEAR(std::hypot(q.x - 10, q.y), 10, 2e-3);
+    EXPECT_NEAR(trajet(r).back().x, 0, 1e-3);
+    EXPECT_EQ(CHARGEMENT_INTERROMPU, 0);
+}
+
+TEST_F(Gcode, NumbersBeyondSinglePrecisionAreReportedNeverStored) {
+    const std::string gros = "3" + std::string(38, '0');  // 3e38: fits, twice does not
+    for (const std::string& programme :
+         {"N1 G1 X1\nN2 G1 X3" + std::string(47, '0') + "\nN3 G1 X3\n", "N1 G1 X1\nN2 G1 X-" + gros + "\nN3 X" + gros + "\n",
+          "N1 G1 X1\nN2 G91 G1 Y" + gros + "\nN3 Y" + gros + "\nN4 G90 G1 Y0\n"}) {
+        hote.log.clear();
+        auto r = convertir(programme);
+        for (const Rec& m : r) {
+            EXPECT_TRUE(std::isfinite(m.x) && std::isfinite(m.y) && std::isfinite(m.z)) << programme;
+        }
+        for (const Point& p : trajet(r)) EXPECT_TRUE(std::isfinite(p.x + p.y + p.z)) << programme;
+        EXPECT_EQ(CHARGEMENT_INTERROMPU, -1) << programme;
+        ASSERT_EQ(hote.messages().size(), 1u) << programme;
+        EXPECT_NE(hote.messages()[0].find("nombre trop grand"), std::string::npos) << programme;
+    }
+}
+
+TEST_F(Gcode, AFullMoveListStopsTheConversionAndSaysSo) {
+    struct Cas { const char* quoi; std::string programme; };
+    std::string cercles = "G90 G1 X100000 Y0\n";
+    for (int k = 0; k < 60; ++k) cercles += "G2 X100000 Y0 I0 J0\n";
+    cercles += "T7\nG1 X0\n";
+    for (const Cas& c : {Cas{"subprogram repeated 2,000,000,000 times", "%1\nG77 H2 S2000000000\nT7\nM30\n%2\nG91 G1 X1\nX-1\nXOFF\n"},
+                         Cas{"full circles of radius 100,000", cercles}}) {
+        hote.log.clear();
+        convertir(c.programme);
+        EXPECT_EQ(NB_MVT, 999999) << c.quoi;
+        EXPECT_EQ(NB_MVT_LU, 999999) << c.quoi;
+        EXPECT_EQ(NB_OUTILS, 0) << c.quoi << ": the rest of the program is not read";
+        EXPECT_EQ(CHARGEMENT_INTERROMPU, -1) << c.quoi;
+        ASSERT_EQ(hote.messages().size(), 1u) << c.quoi;
+        EXPECT_NE(hote.messages()[0].find("999999"), std::string::npos) << c.quoi;
+    }
+}
+
+TEST_F(Gcode, NegativeStockHeightIsRefusedAndAskedAgain) {
+    hote.inputs = {"-20", "15"};
+    convertir("G1 X1\n");
+    EXPECT_FLOAT_EQ(ETENDUE_Z, 15);
+    EXPECT_EQ(std::count(hote.log.begin(), hote.log.end(), "input: Hauteur du brut ?"), 2);
+
+    ETENDUE_Z = 12;
+    hote.inputs = {std::nullopt};
+    convertir("ZBRUT-20\nG1 X1\n");
+    EXPECT_FLOAT_EQ(ETENDUE_Z, 12);
+}
+
+TEST_F(Gcode, HelixAndXzArcOfTheSampleProgram) {
+    std::ifstream f(fs::path(SUITE_TESTDATA) / "helice_g18.iso", std::ios::binary);
+    const std::string programme((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(programme.empty());
+    auto r = convertir(programme);
+    auto apres = apres_chaque_ligne(r);
+    const std::array<double, 3> helice = {40, 20, -6}, arc = {90, 20, -6}, fin = {90, 40, 5};
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_NEAR(apres[60][a], helice[a], 1e-3);
+        EXPECT_NEAR(apres[80][a], arc[a], 1e-3);
+        EXPECT_NEAR(apres[100][a], fin[a], 1e-3);
+    }
+    for (const Point& p : points(r, 60)) EXPECT_NEAR(std::hypot(p.x - 25, p.y - 20), 15, 2e-3);  // G91.1: I offset
+    double zmin = 0;
+    for (const Point& p : points(r, 80)) {
+        EXPECT_NEAR(std::hypot(p.x - 75, p.z + 6), 15, 2e-3);
+        EXPECT_NEAR(p.y, 20, 1e-4);
+        zmin = std::min(zmin, p.z);
+    }
+    EXPECT_NEAR(zmin, -21, 0.01);  // G2 in XZ passes below
 }

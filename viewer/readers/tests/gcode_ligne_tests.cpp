@@ -2,10 +2,15 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "ombrix/gcode_arc.hpp"
 #include "ombrix/gcode_ligne.hpp"
+#include "ombrix/helpers.hpp"
 #include "suite/numbers.hpp"
 
 using namespace ombrix;
@@ -107,7 +112,9 @@ TEST(GcodeLigne, CodesAreWholeWords) {
                    {"G04 F1", 'G', 4, true}, {"G4F1", 'G', 4, true}, {"G49", 'G', 4, false},
                    {"M30", 'M', 3, false}, {"M30", 'M', 30, true}, {"M104 S210", 'M', 1, false},
                    {"M104 S210", 'M', 104, true}, {"M01", 'M', 1, true}, {"G21 G1", 'G', 1, true},
-                   {"G", 'G', 0, false}, {"G1.5", 'G', 1, true}})
+                   {"G", 'G', 0, false}, {"G1.5", 'G', 1, false}, {"G91.1", 'G', 91, false},
+                   {"G90 G91.1", 'G', 90, true}, {"G43.1 Z5", 'G', 43, false}, {"G1.0 X1", 'G', 1, true},
+                   {"G1. X1", 'G', 1, true}})
         EXPECT_EQ(code_iso(c.ligne, c.lettre, c.numero), c.vu) << c.ligne << " " << c.lettre << c.numero;
 }
 
@@ -191,4 +198,30 @@ TEST(GcodeArc, DegenerateArcs) {
     n.px = 3e38f, n.ex = -3e38f, n.cy = 3e38f;
     Cordes cn = couper(n);
     EXPECT_GE(cn.d.size(), 1u);
+}
+
+TEST(GcodeLigne, WordValuesAreTheNumbersTheTextReaderGives) {
+    // The plain forms are read without the general reader; every value must be the
+    // same, bit for bit, as NUM gives.
+    std::vector<std::string> textes = {"0",      "-0",       "7",          "-12.5",     "0.1",      ".25",
+                                       "-.75",   "12.",      "007.500",    "123456789012345", "1234567890123456",
+                                       "0.3",    "2.675",    "99999.999",  "-0.000001", "3.4028235", "1 2",
+                                       "1,5",    "--2",      "-",          ".",         "1.2.3",    "5-"};
+    std::mt19937 alea(42);
+    std::uniform_int_distribution<int> chiffres(0, 9), longueur(1, 9), point(0, 9);
+    for (int k = 0; k < 2000; ++k) {
+        std::string t = k % 3 == 0 ? "-" : "";
+        const int n = longueur(alea), p = point(alea);
+        for (int i = 0; i < n; ++i) {
+            if (i == p) t += '.';
+            t += char('0' + chiffres(alea));
+        }
+        textes.push_back(t);
+    }
+    for (const std::string& t : textes) {
+        float v = 99;
+        ASSERT_TRUE(LIRE_MOT_ISO("X" + t + " Y1", "X", v)) << t;
+        const float attendu = float(NUM(t));
+        EXPECT_EQ(std::memcmp(&v, &attendu, sizeof v), 0) << t << ": " << v << " instead of " << attendu;
+    }
 }

@@ -1,3 +1,7 @@
+#include <limits>
+#include <tuple>
+#include <vector>
+
 #include "binaire.hpp"
 #include "fixture_lecteurs.hpp"
 #include "suite/textfile.hpp"
@@ -139,4 +143,104 @@ TEST_F(ReadersLectureBinaire, TruncatedFilesDoNotCrash) {
     lire(ecrire(g).string());
     EXPECT_LE(NB_MVT, NB_MVT_MAX);
     EXPECT_LE(NB_OUTILS, 9);
+}
+
+static bool operator==(const Mvt& a, const Mvt& b) {
+    return a.type == b.type && a.x == b.x && a.y == b.y && a.z == b.z && a.a == b.a && a.fa == b.fa && a.fb == b.fb;
+}
+
+namespace {
+// What a read leaves: every move, every tool row and the extents.
+struct Lu {
+    std::vector<Mvt> mouvements;
+    std::vector<std::tuple<std::string, float, float, int>> outils;
+    float ex, ey, ez;
+    bool operator==(const Lu&) const = default;
+};
+Lu ce_qui_est_lu() {
+    Lu l;
+    for (int32_t i = 1; i <= NB_MVT; ++i)
+        l.mouvements.push_back({MVT_TYPE(i), MVT_X(i), MVT_Y(i), MVT_Z(i), MVT_A(i), MVT_ATTR_A(i), MVT_ATTR_B(i)});
+    for (int16_t t = 1; t <= NB_OUTILS; ++t)
+        l.outils.emplace_back(OUTIL_LETTRE(t), OUTIL_DIAMETRE(t), OUTIL_DEMI_ANGLE(t), OUTIL_NUM(t));
+    l.ex = ETENDUE_X, l.ey = ETENDUE_Y, l.ez = ETENDUE_Z;
+    return l;
+}
+}  // namespace
+
+TEST_F(ReadersLectureBinaire, FileCutAnywhereGivesItsWholeRecordsOnly) {
+    // A file of every record kind; `fins` are the ends of its whole records.
+    binaire::Ecrivain w;
+    w.entete(binaire::kMagie, 1, 100, 50, 20, p_, hb_);
+    std::vector<std::size_t> fins = {w.o.size()};
+    auto fin = [&] { fins.push_back(w.o.size()); };
+    w.avance(1200), fin();
+    w.outil(21, 6.0f, 90), fin();
+    w.mouvement(10, 0, -2, 0, h_), fin();
+    w.broche(-2, 1800000), fin();
+    w.inutile(99), fin();
+    w.inconnu(42), fin();
+    w.changement(5), fin();
+    w.mouvement(1, 1, 1, 0, h_), fin();
+    w.outil(18, 0.4f, 60), fin();
+    w.mouvement(-3, 2, 0, 1, h_), fin();
+
+    int comparees = 0;
+    for (std::size_t coupe = 35; coupe <= w.o.size(); ++coupe) {
+        // The same file ending with its last whole record before the cut; a header cut
+        // short gives nothing but the closing move and leaves the extents alone.
+        std::size_t entieres = 0;
+        for (std::size_t f : fins)
+            if (f <= coupe) entieres = f;
+        ETENDUE_X = ETENDUE_Y = ETENDUE_Z = 7;
+        Lu attendu{{{0, 0, 0, 0, 0, 0, 0}}, {}, 7, 7, 7};
+        if (entieres > 0) {
+            lire(ecrire(w.o.substr(0, entieres), "entier.upa").string());
+            attendu = ce_qui_est_lu();
+        }
+        ETENDUE_X = ETENDUE_Y = ETENDUE_Z = 7;
+        lire(ecrire(w.o.substr(0, coupe), "coupe.upa").string());
+        const Lu lu = ce_qui_est_lu();
+        EXPECT_TRUE(lu == attendu) << "cut at byte " << coupe << " of " << w.o.size() << ": " << lu.mouvements.size()
+                                   << " moves, " << lu.outils.size() << " tools, extents " << lu.ex << " " << lu.ey
+                                   << " " << lu.ez << "; expected " << attendu.mouvements.size() << ", "
+                                   << attendu.outils.size() << ", " << attendu.ex << " " << attendu.ey << " "
+                                   << attendu.ez;
+        ++comparees;
+    }
+    EXPECT_EQ(comparees, int(w.o.size()) - 34);
+}
+
+TEST_F(ReadersLectureBinaire, MovesThatAreNotNumbersStopTheReadAndAreNotStored) {
+    binaire::Ecrivain w;
+    w.entete(binaire::kMagie, 1, 100, 50, 20, p_, hb_);
+    w.mouvement(1, 2, 3, 0, h_);
+    const std::size_t debut = w.o.size();
+    w.mouvement(std::numeric_limits<float>::infinity(), 0, 0, 0, h_);
+    w.mouvement(4, 5, 6, 0, h_);
+    lire(ecrire(w.o).string());
+    attendre({{0, 1, 2, 3, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}});
+    EXPECT_EQ(CHARGEMENT_INTERROMPU, -1);
+    ASSERT_EQ(hote_.messages().size(), 1u);
+    EXPECT_NE(hote_.messages()[0].find("octet " + std::to_string(debut)), std::string::npos) << hote_.messages()[0];
+}
+
+TEST_F(ReadersLectureBinaire, NegativeStockHeightKeepsTheLastOne) {
+    ETENDUE_Z = 33;
+    binaire::Ecrivain w;
+    w.entete(binaire::kMagie, 1, 100, 50, -20, p_, hb_);
+    lire(ecrire(w.o).string());
+    EXPECT_FLOAT_EQ(ETENDUE_Z, 33);
+}
+
+TEST_F(ReadersLectureBinaire, FullMoveListIsSaidAndMarksTheLoadInterrupted) {
+    binaire::Ecrivain w;
+    w.entete(binaire::kMagie, 1, 100, 50, 20, p_, hb_);
+    w.o.reserve(w.o.size() + 18 * 1000001);
+    for (int i = 0; i < 1000001; ++i) w.mouvement(0, 0, 0.5f, 0, h_);  // never folded: they move in Z
+    lire(ecrire(w.o).string());
+    EXPECT_EQ(NB_MVT, 999999);
+    EXPECT_EQ(CHARGEMENT_INTERROMPU, -1);
+    ASSERT_EQ(hote_.messages().size(), 1u);
+    EXPECT_NE(hote_.messages()[0].find("999999"), std::string::npos);
 }

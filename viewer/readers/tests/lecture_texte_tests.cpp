@@ -247,3 +247,47 @@ TEST_F(ReadersLectureTexte, RotateToggleTurnsTheJob) {
     EXPECT_FLOAT_EQ(DEC_Y, 12);
     EXPECT_FLOAT_EQ(DEC_X, 50 - 5);
 }
+
+TEST_F(ReadersLectureTexte, NumberBeyondSinglePrecisionStopsTheReadAndSaysWhere) {
+    // vide_apres_entete.upa has 31 lines: the records start on line 32.
+    auto lignes = *suite::read_text_lines(donnee("vide_apres_entete.upa"));
+    const std::size_t premiere = lignes.size() + 1;
+    lignes.push_back("0,10000,0,0,1000,0");
+    lignes.push_back("0,0,20000,0,1000,0");
+    lignes.push_back("0,1" + std::string(46, '0') + ",0,0,1000,0");  // 47 digits
+    lignes.push_back("0,30000,0,0,1000,0");
+    const fs::path f = dossier_ / "enorme.upa";
+    ASSERT_TRUE(suite::write_text_lines(f, lignes));
+    lire(f.string());
+    attendre({{0, 1, 0, 0, 0, 1000, 0}, {0, 0, 2, 0, 0, 1000, 0}, {0, 0, 0, 0, 0, 0, 0}});
+    EXPECT_EQ(CHARGEMENT_INTERROMPU, -1);
+    ASSERT_EQ(hote_.messages().size(), 1u);
+    EXPECT_NE(hote_.messages()[0].find("nombre trop grand ligne " + std::to_string(premiere + 2)), std::string::npos)
+        << hote_.messages()[0];
+}
+
+TEST_F(ReadersLectureTexte, NegativeStockHeightKeepsTheLastOne) {
+    auto lignes = *suite::read_text_lines(donnee("plain.upa"));
+    lignes[4] = "10000,5000,-2000,0";
+    const fs::path f = dossier_ / "negatif.upa";
+    ASSERT_TRUE(suite::write_text_lines(f, lignes));
+    ETENDUE_Z = 33;
+    lire(f.string());
+    EXPECT_FLOAT_EQ(ETENDUE_Z, 33);
+    EXPECT_FLOAT_EQ(ETENDUE_X, 100);
+}
+
+TEST_F(ReadersLectureTexte, FullMoveListIsSaidAndMarksTheLoadInterrupted) {
+    // One more move than the list holds, none of them flat (the thinning folds nothing).
+    std::string t;
+    const auto entete = *suite::read_text_lines(donnee("vide_apres_entete.upa"));
+    for (const auto& l : entete) t += l + "\r\n";
+    for (int i = 0; i < 1000000; ++i) t += "0,0,0,10,1000,0\r\n";
+    const fs::path f = dossier_ / "long.upa";
+    ASSERT_TRUE(suite::write_file_atomic(f, t));
+    lire(f.string());
+    EXPECT_EQ(NB_MVT, 999999);
+    EXPECT_EQ(CHARGEMENT_INTERROMPU, -1);
+    ASSERT_EQ(hote_.messages().size(), 1u);
+    EXPECT_NE(hote_.messages()[0].find("999999"), std::string::npos);
+}

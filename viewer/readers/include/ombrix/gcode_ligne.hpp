@@ -2,9 +2,11 @@
 // variables, block-number zeros), word reading and code recognition.
 #pragma once
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ombrix {
 
@@ -15,6 +17,10 @@ namespace ombrix {
 // A value too large for the place raises suite::OverflowError.
 bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, float& valeur);
 bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, int32_t& valeur);
+// The same on a line whose letters are known (faster for one-letter words).
+class CodesIso;
+bool lire_mot_iso(const CodesIso& codes, std::string_view mot, float& valeur);
+bool lire_mot_iso(const CodesIso& codes, std::string_view mot, int32_t& valeur);
 
 // Removes leading zeros of a block number when at least two follow "N" ("N0010" ->
 // "N10"); a line without "N0" loses two or more leading zeros.
@@ -25,8 +31,70 @@ std::string NETTOYER_NUMERO_BLOC(std::string_view ligne);
 // An empty run gives 0; too large a number raises suite::OverflowError.
 int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos);
 
+// One prepared line with the set of letters it holds, so that most "line contains"
+// tests need no search, and its G and M codes collected in one pass. A code is a
+// whole word: "G02" is G2, "G21" is not; a code with a decimal part ("G91.1") is
+// another code than its integer part.
+class CodesIso {
+public:
+    explicit CodesIso(std::string_view l);
+    // The integer code (G91, not G91.1).
+    bool a(char lettre, int numero) const {
+        if (numero >= 0 && numero < kCodesVus && (lettre == 'G' || lettre == 'M'))
+            return (lettre == 'G' ? g_ : m_)[std::size_t(numero)];
+        return position(lettre, numero) != std::string_view::npos;
+    }
+    std::size_t position(char lettre, int numero) const { return chercher(lettre, numero, -1); }
+    bool a_decimale(char lettre, int numero, int decimale) const {
+        return chercher(lettre, numero, decimale) != std::string_view::npos;
+    }
+    bool lettre(char c) const { return (lettres_ >> (c - 'A')) & 1u; }
+    // Where the letter first occurs in the line, or npos.
+    std::size_t premiere(char c) const {
+        return lettre(c) ? std::size_t(premieres_[std::size_t(c - 'A')]) : std::string_view::npos;
+    }
+    std::string_view ligne() const { return l_; }
+    // The text is in the line; its letters are checked first.
+    bool contient(std::string_view t) const {
+        for (char c : t)
+            if (c >= 'A' && c <= 'Z' && !lettre(c)) return false;
+        return l_.find(t) != std::string_view::npos;
+    }
+
+private:
+    struct Code {
+        char lettre;
+        int numero;
+        int decimale;
+        std::size_t pos;
+    };
+    void ajouter(const Code& c) {
+        if (c.decimale == -1 && c.numero >= 0 && c.numero < kCodesVus) (c.lettre == 'G' ? g_ : m_)[std::size_t(c.numero)] = true;
+        if (nb_ < premiers_.size()) premiers_[nb_++] = c;
+        else autres_.push_back(c);
+    }
+    std::size_t chercher(char lettre, int numero, int decimale) const {
+        for (std::size_t k = 0; k < nb_; ++k)
+            if (premiers_[k].lettre == lettre && premiers_[k].numero == numero && premiers_[k].decimale == decimale)
+                return premiers_[k].pos;
+        for (const auto& c : autres_)
+            if (c.lettre == lettre && c.numero == numero && c.decimale == decimale) return c.pos;
+        return std::string_view::npos;
+    }
+    std::string_view l_;
+    uint32_t lettres_ = 0;
+    std::array<uint32_t, 26> premieres_;
+    std::array<Code, 12> premiers_{};
+    std::size_t nb_ = 0;
+    std::vector<Code> autres_;
+    // The whole codes below kCodesVus, for the many questions an interpreted line asks.
+    static constexpr int kCodesVus = 256;
+    std::bitset<kCodesVus> g_, m_;
+};
+
 // True when the line holds the code `lettre``numero` as a whole word: the letter,
-// optional leading zeros, the number and no further digit ("G02" is G2, "G21" is not).
+// optional leading zeros, the number no further digit and no
+// decimal part ("G02" is G2, "G21" and "G2.1" are not).
 bool code_iso(std::string_view ligne, char lettre, int numero);
 // Where that code starts (its letter), or npos.
 std::size_t position_code_iso(std::string_view ligne, char lettre, int numero);
@@ -40,5 +108,8 @@ std::string texte_variable_iso(float v);
 // their values when not 0. `nettoyer_bloc` strips block-number zeros first (the main
 // level does it once a block number has been read).
 std::string preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::array<float, 6>& variables);
+// The same into `ligne`, whose memory is used again from line to line.
+void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::array<float, 6>& variables,
+                        std::string& ligne);
 
 }  // namespace ombrix

@@ -36,6 +36,11 @@ void amincir_mouvements();
 // Empties the move list and sets the capacity to 2000 (the start of every reader).
 void vider_mouvements();
 
+// Sets memory aside for `nombre` moves (bounded to the list's ceiling), so that the
+// capacity's steps of 2000 never move what is stored. Memory set aside but not used
+// costs nothing until a move is stored there.
+void reserver_mouvements(int64_t nombre);
+
 // Appends a tool row when the tool changes (see the rules in mouvements.cpp).
 // Code -1 forgets the previous tool. `code`, `taille` and `angle` may be rewritten
 // (engraving option 3 turns the tool into a 2.00 mm engraving tool).
