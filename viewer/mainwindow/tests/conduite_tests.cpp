@@ -32,14 +32,14 @@ constexpr double P = 3.141592654;
 TEST_F(Conduite, CommandWordsWaitForTheTick) {
     demarrer();
     FILE_COMMANDES.clear();
-    modal_.scripts.push_back([](suite::forms::Form& f) { f.hide(); });
+    guichet_->script([](suite::forms::Form& f) { f.hide(); });
     PRES().button("bticono", 3).user_click();
     EXPECT_EQ(FILE_COMMANDES, "SET:");
-    EXPECT_TRUE(modal_.log.empty());  // not inside the click
+    EXPECT_TRUE(guichet_->modal.empty());  // not inside the click
     ENVOYER_COMMANDE("OPTIM");
     tic();
-    ASSERT_FALSE(modal_.log.empty());
-    EXPECT_EQ(modal_.log.front(), "modal: config");
+    ASSERT_FALSE(guichet_->modal.empty());
+    EXPECT_EQ(guichet_->modal.front(), "modal: config");
     EXPECT_TRUE(FILE_COMMANDES.empty());  // the unknown word was dropped
 
     // The toolbar's words and the view buttons' redraw.
@@ -104,7 +104,7 @@ TEST_F(Conduite, KeysInTwoStages) {
     f.key_down(67, 1);
     EXPECT_NE(controles::config_opt(97), avant);
     // Ctrl+Enter: the question's answer lands in VALEUR_SAISIE.
-    hote_.answers.push_back(suite::MsgAnswer::Cancel);
+    guichet_->answers.push_back(suite::MsgAnswer::Cancel);
     int16_t k = 13, s = 2;
     TRAITER_KD(k, s);
     EXPECT_EQ(VALEUR_SAISIE, "2");
@@ -179,7 +179,6 @@ TEST_F(Conduite, MenuPresetsAndTwoDimensionalZoom) {
     mnu_choix_vue_Click(6);
     EXPECT_EQ(controles::config_opt(40), iso);
     // A right click without movement on the 3D view opens the context menu.
-    modal_.menu_choices.push_back("mnu_choix_vue");
     auto& v = PRES().picture("vue");
     v.user_mouse_down(2, 0, 40, 40);
     v.user_mouse_up(2, 0, 40, 40);
@@ -202,19 +201,19 @@ TEST_F(Conduite, MenuPresetsAndTwoDimensionalZoom) {
 
 TEST_F(Conduite, PokedWordsReachTheLinkBox) {
     demarrer(echantillon());
-    suite::ddelink::Serveur lien;
+    // The program's own link: each word lands in the link box, whose change handler acts.
     int recus = 0;
-    lien.recu = [&](const std::string& mot) {
-        ++recus;
-        PRES().text("liaison").set_text(mot);
+    PRES().text("liaison").on.change = [&, avant = PRES().text("liaison").on.change] {
+        if (!PRES().text("liaison").text().empty()) ++recus;
+        if (avant) avant();
     };
-    const std::string nom = "mainwindow-" + std::to_string(getpid());
-    ASSERT_TRUE(lien.ecouter(nom));
+    // The timer stays off: the queue keeps what the words put there.
+    INHIBER_TIMER();
     FILE_COMMANDES.clear();
     VUE_DISTANCE = -1;
     auto poker = [&](const std::string& mot) {
         const int attendus = recus + 1;
-        std::thread t([&] { EXPECT_TRUE(suite::ddelink::poke(nom, mot)); });
+        std::thread t([&] { EXPECT_TRUE(suite::ddelink::poke(nom_lien_, mot)); });
         QElapsedTimer c;
         c.start();
         while (recus < attendus && c.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -247,7 +246,7 @@ TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     v.move(v.left(), v.top(), 320 * 15, 240 * 15);
     ASSERT_NE(GL_BASE_LISTES, 0u);
     EXPECT_EQ(MODE_3D, -1);
-    // The start-up leaves a redraw for the first tick.
+    // The view was resized: a new frame.
     REDESSIN_DEMANDE = -1;
     ENVOYER_DESS3D();
     tic();
