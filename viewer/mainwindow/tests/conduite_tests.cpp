@@ -110,6 +110,20 @@ TEST_F(Conduite, KeysInTwoStages) {
     EXPECT_EQ(VALEUR_SAISIE, "2");
 }
 
+// Alt+2 shows the 2D views; "Brut", already down, brings the 3D view back.
+TEST_F(Conduite, TheViewButtonAlreadyDownStillActs) {
+    demarrer(echantillon());
+    ASSERT_TRUE(PRES().button("bticono", 0).value());
+    PRES().key_down(50, 4);
+    ASSERT_EQ(MODE_2D, -1);
+    FILE_COMMANDES.clear();
+    PRES().button("bticono", 0).user_click();
+    EXPECT_EQ(MODE_3D, -1);
+    EXPECT_EQ(MODE_2D, 0);
+    EXPECT_TRUE(PRES().button("bticono", 0).value());
+    EXPECT_NE(FILE_COMMANDES.find("DESS3D:"), std::string::npos);
+}
+
 TEST_F(Conduite, WheelAndMouseMoveTheCamera) {
     demarrer(echantillon());
     auto& v = PRES().picture("vue");
