@@ -360,8 +360,16 @@ void LIRE_REGLAGES(const std::string& chemin, bool ENTETE_SEULE) {
         }
     } else {
         suite::step([&] {
-            suite::host().message_box(majuscules(chemin), suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Exclamation);
+            suite::host().message_box("Fichier de réglages introuvable : " + majuscules(chemin) + SAUT_LIGNE +
+                                          "Les valeurs par défaut sont utilisées.",
+                                      suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Exclamation);
         });
+        // No file: the values a file that ends after its first line would give, not zeros.
+        if (!ENTETE_SEULE) {
+            const std::vector<std::string> entete{image_reglages().front()};
+            lire_lignes(entete, false, niveau_avant);
+            FORMAT_REGLAGES = 0;
+        }
     }
     deriver(niveau_avant);
 }

@@ -12,6 +12,7 @@
 #include "fixture.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
+#include "ombrix/etat_gcode.hpp"
 #include "ombrix/etat_lecteurs.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
@@ -245,6 +246,13 @@ TEST_F(Conduite, PokedWordsReachTheLinkBox) {
     EXPECT_EQ(FILE_COMMANDES, "DESS3D:");
 }
 
+std::vector<int64_t> image(const suite::gl::OffscreenContext& g) {
+    std::vector<int64_t> px;
+    for (int y = 0; y < g.height_px(); y += 2)
+        for (int x = 0; x < g.width_px(); x += 2) px.push_back(g.pixel(x, y));
+    return px;
+}
+
 int64_t compter_autres(const suite::gl::OffscreenContext& g, int64_t fond) {
     int64_t n = 0;
     for (int y = 0; y < g.height_px(); ++y)
@@ -287,6 +295,28 @@ TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     for (int y = 0; y < 240; y += 4)
         for (int x = 0; x < 320; x += 4) apres.push_back(gl_->pixel(x, y));
     EXPECT_NE(avant, apres);
+}
+
+// A second G-code program replaces the first in the 3D view, and the simulation's progress
+// panel goes away again.
+TEST_F(Conduite, ASecondGcodeProgramReplacesTheFirst) {
+    demarrer();
+    auto& v = PRES().picture("vue");
+    v.move(v.left(), v.top(), 320 * 15, 240 * 15);
+    auto ouvrir = [&](const std::string& iso) {
+        guichet_->inputs.push_back(std::string("10"));
+        guichet_->files.push_back(donnee(iso));
+        OUVERTURE_UPA();
+        tic();
+        return image(*gl_);
+    };
+    const auto premier = ouvrir("fraisage.iso");
+    EXPECT_EQ(FICHIER_ISO, donnee("fraisage.iso"));
+    EXPECT_FALSE(PRES().control("PAN_GG").visible());
+    const auto second = ouvrir("poche.iso");
+    EXPECT_EQ(FICHIER_ISO, donnee("poche.iso"));
+    EXPECT_FALSE(PRES().control("PAN_GG").visible());
+    EXPECT_NE(premier, second) << "the 3D view shows the second program";
 }
 
 }  // namespace

@@ -31,7 +31,16 @@ TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
     EXPECT_TRUE(etat_pres.tim_enabled);
     EXPECT_FLOAT_EQ(VUE_DISTANCE, VUE_DISTANCE);  // fitted by the start-up
     EXPECT_EQ(NB_MVT, 0);
-    EXPECT_FALSE(guichet_->messages.empty());
+    // The settings store says the file is missing and that defaults are used: those a
+    // file ending after its header gives (the axis speeds 2000), not zeros.
+    ASSERT_FALSE(guichet_->messages.empty());
+    EXPECT_NE(guichet_->messages[0].find("introuvable"), std::string::npos) << guichet_->messages[0];
+    EXPECT_NE(guichet_->messages[0].find("PILOTES/SET/PARLO.SET"), std::string::npos);
+    EXPECT_EQ(VITESSE_MAXI_X, 2000);
+    EXPECT_EQ(VITESSE_MAXI_Z, 2000);
+    // The status line lies clear of the OM button.
+    const auto& om = PRES().control("bout_OM");
+    EXPECT_GE(PRES().control("Label1").left(), om.left() + om.width());
     REP_DEFAUT[4] = "/un/dossier";
     ENVOYER_COMMANDE("RELOAD");  // queued words run before the file is written
     fermer();
@@ -61,6 +70,7 @@ TEST_F(Demarrage, QuotedUpaOnTheCommandLineIsCopiedAndRead) {
     EXPECT_EQ(FICHIER_TRAVAIL, chemin_fichier_travail());
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     EXPECT_FLOAT_EQ(ETENDUE_X, 120);
+    EXPECT_EQ(PRES().caption(), "Parlo  - PIECE.UPA");
     EXPECT_EQ(MODE_3D, -1);
     EXPECT_EQ(MODE_2D, 0);
 }
@@ -106,6 +116,7 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
     EXPECT_GT(NB_MVT, 100);
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     EXPECT_EQ(PRES().menu("mnuselect", 0).caption(), job.string());
+    EXPECT_EQ(PRES().menu("mnuselect", 1).caption(), "") << "the design caption is no file";
     EXPECT_TRUE(PRES().enabled());
 
     // A G-code program: converted, views asked to redraw.
