@@ -364,12 +364,6 @@ void LIRE_REGLAGES(const std::string& chemin, bool ENTETE_SEULE) {
                                           "Les valeurs par défaut sont utilisées.",
                                       suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Exclamation);
         });
-        // No file: the values a file that ends after its first line would give, not zeros.
-        if (!ENTETE_SEULE) {
-            const std::vector<std::string> entete{image_reglages().front()};
-            lire_lignes(entete, false, niveau_avant);
-            FORMAT_REGLAGES = 0;
-        }
     }
     deriver(niveau_avant);
 }

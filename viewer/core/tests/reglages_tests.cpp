@@ -314,7 +314,7 @@ TEST_F(Reglages, EarlierLayoutHasNoLineTwo) {
 
 // ---- Missing, damaged and cut files -------------------------------------------------------
 
-TEST_F(Reglages, MissingFileWarnsAndTakesTheShortFileDefaults) {
+TEST_F(Reglages, MissingFileWarnsAndKeepsTheDefaults) {
     VITESSE_MAXI_X = 1234;
     set_val("config", "opt_OM", 1, -1);
     LIRE_REGLAGES(fichier("ABSENT.SET"), true);
@@ -323,8 +323,7 @@ TEST_F(Reglages, MissingFileWarnsAndTakesTheShortFileDefaults) {
     EXPECT_NE(host_.messages()[0].find("PILOTES/SET/ABSENT.SET"), std::string::npos);
     EXPECT_EQ(host_.titres[0], "VAKOR");
     EXPECT_EQ(host_.icones[0], suite::MsgIcon::Exclamation);
-    // The values a file ending after its first line gives, as for a short file.
-    EXPECT_EQ(VITESSE_MAXI_X, 2000);
+    EXPECT_EQ(VITESSE_MAXI_X, 1234);
     EXPECT_EQ(FORMAT_REGLAGES, 0);
     // The derivation steps ran on the current values.
     EXPECT_EQ(LECTURE_REGLAGES_EN_COURS, std::optional<bool>(false));

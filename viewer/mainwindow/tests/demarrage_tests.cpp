@@ -31,13 +31,10 @@ TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
     EXPECT_TRUE(etat_pres.tim_enabled);
     EXPECT_FLOAT_EQ(VUE_DISTANCE, VUE_DISTANCE);  // fitted by the start-up
     EXPECT_EQ(NB_MVT, 0);
-    // The settings store says the file is missing and that defaults are used: those a
-    // file ending after its header gives (the axis speeds 2000), not zeros.
+    // The settings store says the file is missing and that defaults are used.
     ASSERT_FALSE(guichet_->messages.empty());
     EXPECT_NE(guichet_->messages[0].find("introuvable"), std::string::npos) << guichet_->messages[0];
     EXPECT_NE(guichet_->messages[0].find("PILOTES/SET/PARLO.SET"), std::string::npos);
-    EXPECT_EQ(VITESSE_MAXI_X, 2000);
-    EXPECT_EQ(VITESSE_MAXI_Z, 2000);
     // The status line lies clear of the OM button.
     const auto& om = PRES().control("bout_OM");
     EXPECT_GE(PRES().control("Label1").left(), om.left() + om.width());
