@@ -10,6 +10,7 @@ opens the settings dialog, Escape closes it, closing the main window as a window
 would ends the program and writes PILOTES/SET/PARLO.SET. Prints what it saw; exit 0 when
 all holds.
 """
+import colorsys
 import ctypes
 import ctypes.util
 import os
@@ -163,11 +164,21 @@ else:
             comptes[px] = comptes.get(px, 0) + 1
         fond, n_fond = max(comptes.items(), key=lambda kv: kv[1])
         autres = len(vue) - n_fond
-        colores = sum(n for (r, g, b), n in comptes.items() if max(r, g, b) - min(r, g, b) > 60 and (r, g, b) != fond)
-        print(f"view: background {fond}, {autres} of {len(vue)} pixels drawn, {colores} in colour, "
-              f"{len(comptes)} colours")
-        if autres < len(vue) // 20 or colores < len(vue) // 50:
+        # The stock and the paths are drawn in colours of their own: count the saturated
+        # pixels by hue (twelve sectors of 30 degrees).
+        teintes = {}
+        for (r, g, b), n in comptes.items():
+            if (r, g, b) == fond or max(r, g, b) - min(r, g, b) <= 60:
+                continue
+            h, _, _ = colorsys.rgb_to_hsv(r / 255, g / 255, b / 255)
+            teintes[int(h * 12) % 12] = teintes.get(int(h * 12) % 12, 0) + n
+        nettes = {k * 30: n for k, n in teintes.items() if n >= 50}
+        print(f"view: background {fond}, {autres} of {len(vue)} pixels drawn, {len(comptes)} colours, "
+              f"hues (degrees: pixels) {nettes}")
+        if autres < len(vue) // 20:
             faute("the 3D view shows no job (background only)")
+        elif len(nettes) < 2:
+            faute("the 3D view shows one colour only (the stock and the paths have their own)")
 
     # F7: the settings dialog.
     touche(w, "F7")
