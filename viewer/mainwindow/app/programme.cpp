@@ -100,6 +100,7 @@ struct Programme::Impl {
     suite::gl::Surface* surface_externe = nullptr;
     bool surface_prete = false;
     bool termine = false, en_boucle = false;
+    QObject vie;  // what is posted to the event loop goes with the program
 };
 
 Programme::Programme(const std::string& ligne, OptionsProgramme options) : impl_(std::make_unique<Impl>()) {
@@ -181,7 +182,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options) : impl_
         }
     }
     if (m.surface_externe) {
-        QTimer::singleShot(0, qApp, [&m] {
+        QTimer::singleShot(0, &m.vie, [&m] {
             if (m.surface_prete) return;
             m.surface_prete = true;
             surface_vue_prete(*m.surface_externe);

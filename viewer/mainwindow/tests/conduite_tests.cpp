@@ -253,14 +253,6 @@ std::vector<int64_t> image(const suite::gl::OffscreenContext& g) {
     return px;
 }
 
-int64_t compter_autres(const suite::gl::OffscreenContext& g, int64_t fond) {
-    int64_t n = 0;
-    for (int y = 0; y < g.height_px(); ++y)
-        for (int x = 0; x < g.width_px(); ++x)
-            if (g.pixel(x, y) != fond) ++n;
-    return n;
-}
-
 TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     ASSERT_TRUE(gl_->valid());
     demarrer(echantillon());
@@ -273,8 +265,7 @@ TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     ENVOYER_DESS3D();
     tic();
     EXPECT_EQ(DESSIN_EN_COURS, 0);
-    const int64_t fond = gl_->pixel(0, 0);
-    const int64_t dessin = compter_autres(*gl_, fond);
+    const int64_t dessin = points_dessines(*gl_);
     EXPECT_GT(dessin, 320 * 240 / 20) << "the stock and the paths cover part of the view";
     EXPECT_LT(dessin, 320 * 240);
     if (const char* img = std::getenv("OMBRIX_TEST_IMAGE")) {

@@ -38,6 +38,15 @@ void remettre_a_zero() {
     controles::memoire().vider();
 }
 
+int64_t points_dessines(const suite::gl::OffscreenContext& g) {
+    const int64_t fond = g.pixel(0, 0);
+    int64_t n = 0;
+    for (int y = 0; y < g.height_px(); ++y)
+        for (int x = 0; x < g.width_px(); ++x)
+            if (g.pixel(x, y) != fond) ++n;
+    return n;
+}
+
 // --- Guichet ---------------------------------------------------------------------------------
 
 Guichet::Guichet() { timer_ = startTimer(5); }

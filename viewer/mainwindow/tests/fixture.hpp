@@ -70,5 +70,7 @@ protected:
 };
 
 void remettre_a_zero();
+// The pixels of the view that differ from its corner's, the background.
+int64_t points_dessines(const suite::gl::OffscreenContext& g);
 
 }  // namespace ombrix::test
