@@ -13,7 +13,7 @@ PACKAGES=(
   libpolyclipping-dev libpotrace-dev libboost-dev
   libqrencode-dev zbar-tools libzip-dev
   libfreetype-dev libfontconfig-dev fonts-liberation libuemf-dev
-  python3 python3-pyftpdlib xvfb hershey-fonts-data
+  python3 python3-pyftpdlib xvfb xdotool hershey-fonts-data
 )
 
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
@@ -76,6 +76,10 @@ cmd_test() {
 }
 
 cmd_run() {
+  if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+    echo "No display here, and the program opens a window; to look at it under Xvfb: xvfb-run -a -s '-screen 0 1280x1024x24' sh -c './do run & sleep 15; import -window root shot.png; kill \$!' (import comes with imagemagick)" >&2
+    exit 1
+  fi
   deps_if_missing
   cmd_build
   local bin="$BUILD_DIR/bin"

@@ -117,7 +117,11 @@ void CommandButton::user_click() {
         raise(&Events::click, &ArrayEvents::click);
         return;
     }
-    if (group != 0 && value_) return;  // a grouped button stays down until another is pressed
+    // A grouped button stays down until another is pressed; pressing it again still clicks.
+    if (group != 0 && value_) {
+        raise(&Events::click, &ArrayEvents::click);
+        return;
+    }
     set_value(!value_);
 }
 

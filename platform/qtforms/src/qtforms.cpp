@@ -287,9 +287,15 @@ void QtFormView::control_added(Control& c) {
             auto* b = new QPushButton(parent);
             b->setAutoDefault(false);
             b->setDefault(false);
-            QObject::connect(b, &QPushButton::clicked, b, [this, cp] {
+            QObject::connect(b, &QPushButton::clicked, b, [this, cp, b] {
                 if (g_syncing) return;
+                QPointer<QPushButton> alive(b);
                 cp->user_click();
+                // Qt toggled the button itself: it shows the model's state, which a grouped
+                // button already down keeps.
+                if (!alive || !b->isCheckable()) return;
+                Syncing s;
+                b->setChecked(static_cast<CommandButton*>(cp)->value());
             });
             w = b;
             break;
@@ -681,6 +687,7 @@ private:
     std::unordered_map<Timer*, QTimer*> timers_;
     bool resending_ = false;
     const QEvent* last_key_ = nullptr;
+    quint64 last_stamp_ = 0;
     QPointer<QWidget> last_receiver_;
 };
 
@@ -707,14 +714,27 @@ bool QtViewer::eventFilter(QObject* o, QEvent* e) {
         case QEvent::KeyRelease: {
             // Only the first receiver: an ignored key travels on to the parents.
             if (!o->isWidgetType() || resending_) return false;
-            if (e == last_key_ && last_receiver_ && o != last_receiver_ &&
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (e == last_key_ && k->timestamp() == last_stamp_ && last_receiver_ && o != last_receiver_ &&
                 static_cast<QWidget*>(o)->isAncestorOf(last_receiver_))
                 return false;
             Control* c = control_of(o);
             if (!c) return false;
-            last_key_ = e;
-            last_receiver_ = static_cast<QWidget*>(o);
-            auto* k = static_cast<QKeyEvent*>(e);
+            // A handler may run a nested event loop (a modal dialog) whose keys pass here
+            // too: once it returns, this event is again the one travelling to the parents.
+            struct Remember {
+                QtViewer& v;
+                const QEvent* e;
+                quint64 stamp;
+                QPointer<QWidget> w;
+                void operator()() const {
+                    v.last_key_ = e;
+                    v.last_stamp_ = stamp;
+                    v.last_receiver_ = w;
+                }
+                ~Remember() { (*this)(); }
+            } remember{*this, e, k->timestamp(), static_cast<QWidget*>(o)};
+            remember();
             Form& f = c->form();
             int16_t code = key_code_of(*k), shift = shift_of(k->modifiers());
             if (e->type() == QEvent::KeyRelease) {

@@ -190,6 +190,80 @@ TEST_F(Qt, ModalFormAnsweredByScriptWhileTimersTick) {
     main.unload();
 }
 
+// F7 opens a modal form whose own keys pass the key watch meanwhile; the F7 that the
+// button leaves then travels to its window: the form has had it already.
+TEST_F(Qt, AKeyThatOpensAModalFormReachesItsFormOnce) {
+    Form main("PRES");
+    auto& b = main.add<CommandButton>("ouvrir");
+    b.move(150, 150, 1500, 400);
+    FormSlot<Form> dlg([] {
+        auto f = std::make_unique<Form>("config");
+        f->add<CommandButton>("annuler").move(150, 150, 1500, 400);
+        return f;
+    });
+    main.key_preview = true;
+    dlg->key_preview = true;
+    int f7 = 0;
+    std::vector<int> touches_dialogue;
+    main.on.key_down = [&](int16_t& k, int16_t) {
+        if (k == 118 && ++f7 <= 3) dlg->show_modal();
+    };
+    dlg->on.key_down = [&](int16_t& k, int16_t) {
+        touches_dialogue.push_back(k);
+        if (k == 27) dlg->hide();
+    };
+    main.show();
+    qf::widget_of(b)->setFocus();
+    QApplication::processEvents();
+    // Scripts for a few showings, so that a form opened again ends too.
+    for (int k = 0; k < 3; ++k)
+        qf::qt_modal_host().scripts.push_back([&](Form& f) {
+            QWidget* w = qf::widget_of(f.button("annuler"));
+            w->setFocus();
+            QTest::keyClick(w, ::Qt::Key_A);
+            QTest::keyClick(w, ::Qt::Key_Escape);
+        });
+    QTest::keyClick(qf::widget_of(b), ::Qt::Key_F7);
+    const std::size_t restants = qf::qt_modal_host().scripts.size();
+    qf::qt_modal_host().scripts.clear();
+    EXPECT_EQ(f7, 1);
+    EXPECT_EQ(restants, 2u);
+    EXPECT_EQ(touches_dialogue, (std::vector<int>{65, 27}));
+    EXPECT_FALSE(dlg->visible());
+    dlg->unload();
+    main.unload();
+}
+
+// A button of a group that is already down still clicks, and stays down on screen.
+TEST_F(Qt, AGroupedButtonAlreadyDownStillClicks) {
+    Form f("PRES");
+    f.set_scale_mode(ScaleMode::Pixels);
+    auto& a = f.add<CommandButton>("bticono", 0);
+    auto& b = f.add<CommandButton>("bticono", 1);
+    a.move(10, 10, 60, 24);
+    b.move(80, 10, 60, 24);
+    for (CommandButton* k : {&a, &b}) {
+        k->set_toggle(true);
+        k->group = 1;
+    }
+    std::vector<int> clics;
+    a.on.click = [&] { clics.push_back(0); };
+    b.on.click = [&] { clics.push_back(1); };
+    f.show();
+    a.set_value(true);
+    clics.clear();
+    QTest::mouseClick(qf::widget_of(a), ::Qt::LeftButton);
+    EXPECT_EQ(clics, std::vector<int>{0});
+    EXPECT_TRUE(a.value());
+    EXPECT_TRUE(static_cast<QPushButton*>(qf::widget_of(a))->isChecked());
+    QTest::mouseClick(qf::widget_of(b), ::Qt::LeftButton);
+    EXPECT_EQ(clics, (std::vector<int>{0, 1}));
+    EXPECT_FALSE(a.value());
+    EXPECT_TRUE(b.value());
+    EXPECT_FALSE(static_cast<QPushButton*>(qf::widget_of(a))->isChecked());
+    f.unload();
+}
+
 TEST_F(Qt, PicturePixelsDrawnInTheModelShowOnScreen) {
     Form f("Mosaik");
     f.set_scale_mode(ScaleMode::Pixels);

@@ -70,7 +70,8 @@ void MAJ_RECENTS(const std::string& chemin) {
     t[0] = chemin;
     for (int i = 0; i <= 6; ++i) {
         std::string c = src.texte("PRES", "mnuselect", i);
-        t[i + 1] = c == "..." ? std::string() : c;
+        // "..." marks an empty entry; "---" is the first entry's caption before any file.
+        t[i + 1] = c == "..." || c == "---" ? std::string() : c;
     }
     src.set_texte("PRES", "mnuselect", 0, chemin);
     const std::string cle = minuscules(chemin);

@@ -360,7 +360,9 @@ void LIRE_REGLAGES(const std::string& chemin, bool ENTETE_SEULE) {
         }
     } else {
         suite::step([&] {
-            suite::host().message_box(majuscules(chemin), suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Exclamation);
+            suite::host().message_box("Fichier de réglages introuvable : " + majuscules(chemin) + SAUT_LIGNE +
+                                          "Les valeurs par défaut sont utilisées.",
+                                      suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Exclamation);
         });
     }
     deriver(niveau_avant);

@@ -19,6 +19,8 @@ public:
     int width_px() const override;
     int height_px() const override;
     bool pret() const { return pret_; }
+    // A frame is being painted (paintGL runs).
+    bool en_peinture() const { return dans_paint_; }
     // The context is ready (INIT_OPENGL runs then); a frame is wanted (exposure, resize).
     std::function<void()> sur_pret, sur_peindre;
     std::function<void(const std::vector<std::string>&)> sur_depot;

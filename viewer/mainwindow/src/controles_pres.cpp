@@ -56,7 +56,8 @@ std::unique_ptr<Form> faire_pres() {
     om.set_caption("OM");
 
     auto& l1 = f.add<Label>("Label1");
-    l1.move(6000, 12 * T, 2000, 300);
+    // Narrow enough that, laid out left of the progress panel, it clears the OM button.
+    l1.move(6000, 12 * T, 1500, 300);
     f.add<Label>("LBmode").move(490 * T, 12 * T, 900, 300);
     auto& jauges = f.add<Panel>("PAN_GG");
     jauges.move(8200, 12 * T, 2460, 300);

@@ -22,6 +22,7 @@
 #include "ombrix/palette_rendu.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/primitives.hpp"
+#include "pres_interne.hpp"
 #include "ombrix/simulation.hpp"
 #include "ombrix/surveillance.hpp"
 #include "suite/gl/gl.hpp"
@@ -62,6 +63,13 @@ void fin_liste() {
 
 void DESS_4D(int16_t simulation) {
     if (!DRAPEAU_NOUVEAU_PROGRAMME) return;
+    // The 3D view's lists live in its GL context: until that exists the rebuild waits.
+    // The view is shown, since its context comes once it shows.
+    if (MODE_3D && (!rendu::surface() || GL_BASE_LISTES == 0)) {
+        attendre_contexte_gl();
+        pas([] { rendu::vue().set_visible(true); });
+        return;
+    }
     Form& f = PRES();
     pas([&] { f.timer("no_dess").set_enabled(true); });
     pas([] { REGLER_TIMER(false); });

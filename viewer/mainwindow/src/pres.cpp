@@ -119,7 +119,9 @@ void lier_autour() {
     v.varip_ena = VARIP_ENA;
     v.rendre_focus = [] { pas([] { PRES().set_focus(); }); };
     v.fin_immediate = [] {
-        if (plateforme_pres().fin_programme) plateforme_pres().fin_programme();
+        PlateformePres& p = plateforme_pres();
+        if (p.fin_immediate) p.fin_immediate();
+        else if (p.fin_programme) p.fin_programme();
     };
 }
 
@@ -143,13 +145,13 @@ void preparer_ombrix(const std::string& ligne) {
     LIGNE_COMMANDE = ligne;
     fenetres::set_fabrique_pres(faire_pres);
     lier_reglages();
-    fenetres::charger_fenetres_reglages();
-    if (installateur_dialogues()) pas([] { installateur_dialogues()(); });
+    // Only the main window's model: the dialogs load at INIT_CHEMINS, once the catalogue
+    // their captions come from is open.
+    PRES();
     lier_voisins_lecteurs();
     brancher_lecteur_iso();
     rendu::lier_pres(&PRES());
     lier_autour();
-    boutons_de_vue();
 }
 
 void charger_ombrix(const std::string& ligne) {
@@ -208,14 +210,15 @@ void Form_Load() {
     pas(DIMENSIONNER_PRES);
 }
 
+void attendre_contexte_gl() { g_gl_differe = true; }
+
 void surface_vue_prete(suite::gl::Surface& s) {
     pas([&] { INIT_OPENGL(s); });
-    if (g_gl_differe && !DEMARRAGE) {
-        // The lists recorded before the context existed are lost: record them again.
-        REDESSIN_DEMANDE = -1;
-        ENVOYER_DESS3D();
-    }
+    if (!g_gl_differe || GL_BASE_LISTES == 0) return;
+    // What was asked before the context existed is done now.
     g_gl_differe = false;
+    REDESSIN_DEMANDE = -1;
+    ENVOYER_DESS3D();
 }
 
 void INIT_CHEMINS() {
@@ -226,9 +229,9 @@ void INIT_CHEMINS() {
     pas([] { ouvrir_catalogue(); });
     pas([] { REP_WINDOWS = rep_windows().string(); });
     pas(LIRE_INI_UNITE);
-    pas([] { fenetres::Brut(); });
-    pas([] { fenetres::Config(); });
-    pas([] { fenetres::Lptav(); });
+    pas([] { fenetres::charger_fenetres_reglages(); });
+    if (installateur_dialogues()) pas([] { installateur_dialogues()(); });
+    pas(boutons_de_vue);
     pas(CALCUL_FACTEURS_AXES);
     pas([] { VITESSE_COURANTE = suite::to_int32(VITESSE_MAXI); });
     pas(BORNER_VITESSE);

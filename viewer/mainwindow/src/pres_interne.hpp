@@ -11,5 +11,7 @@ std::string CHEMIN_APPLI();
 // that only show a state.
 void sans_clic(const std::function<void()>& f);
 bool clic_silencieux();
+// A 3D rebuild was asked before the view's GL context existed: it runs once it does.
+void attendre_contexte_gl();
 
 }  // namespace ombrix

@@ -12,6 +12,7 @@
 #include "fixture.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
+#include "ombrix/etat_gcode.hpp"
 #include "ombrix/etat_lecteurs.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
@@ -32,14 +33,14 @@ constexpr double P = 3.141592654;
 TEST_F(Conduite, CommandWordsWaitForTheTick) {
     demarrer();
     FILE_COMMANDES.clear();
-    modal_.scripts.push_back([](suite::forms::Form& f) { f.hide(); });
+    guichet_->script([](suite::forms::Form& f) { f.hide(); });
     PRES().button("bticono", 3).user_click();
     EXPECT_EQ(FILE_COMMANDES, "SET:");
-    EXPECT_TRUE(modal_.log.empty());  // not inside the click
+    EXPECT_TRUE(guichet_->modal.empty());  // not inside the click
     ENVOYER_COMMANDE("OPTIM");
     tic();
-    ASSERT_FALSE(modal_.log.empty());
-    EXPECT_EQ(modal_.log.front(), "modal: config");
+    ASSERT_FALSE(guichet_->modal.empty());
+    EXPECT_EQ(guichet_->modal.front(), "modal: config");
     EXPECT_TRUE(FILE_COMMANDES.empty());  // the unknown word was dropped
 
     // The toolbar's words and the view buttons' redraw.
@@ -104,10 +105,24 @@ TEST_F(Conduite, KeysInTwoStages) {
     f.key_down(67, 1);
     EXPECT_NE(controles::config_opt(97), avant);
     // Ctrl+Enter: the question's answer lands in VALEUR_SAISIE.
-    hote_.answers.push_back(suite::MsgAnswer::Cancel);
+    guichet_->answers.push_back(suite::MsgAnswer::Cancel);
     int16_t k = 13, s = 2;
     TRAITER_KD(k, s);
     EXPECT_EQ(VALEUR_SAISIE, "2");
+}
+
+// Alt+2 shows the 2D views; "Brut", already down, brings the 3D view back.
+TEST_F(Conduite, TheViewButtonAlreadyDownStillActs) {
+    demarrer(echantillon());
+    ASSERT_TRUE(PRES().button("bticono", 0).value());
+    PRES().key_down(50, 4);
+    ASSERT_EQ(MODE_2D, -1);
+    FILE_COMMANDES.clear();
+    PRES().button("bticono", 0).user_click();
+    EXPECT_EQ(MODE_3D, -1);
+    EXPECT_EQ(MODE_2D, 0);
+    EXPECT_TRUE(PRES().button("bticono", 0).value());
+    EXPECT_NE(FILE_COMMANDES.find("DESS3D:"), std::string::npos);
 }
 
 TEST_F(Conduite, WheelAndMouseMoveTheCamera) {
@@ -179,7 +194,6 @@ TEST_F(Conduite, MenuPresetsAndTwoDimensionalZoom) {
     mnu_choix_vue_Click(6);
     EXPECT_EQ(controles::config_opt(40), iso);
     // A right click without movement on the 3D view opens the context menu.
-    modal_.menu_choices.push_back("mnu_choix_vue");
     auto& v = PRES().picture("vue");
     v.user_mouse_down(2, 0, 40, 40);
     v.user_mouse_up(2, 0, 40, 40);
@@ -202,19 +216,19 @@ TEST_F(Conduite, MenuPresetsAndTwoDimensionalZoom) {
 
 TEST_F(Conduite, PokedWordsReachTheLinkBox) {
     demarrer(echantillon());
-    suite::ddelink::Serveur lien;
+    // The program's own link: each word lands in the link box, whose change handler acts.
     int recus = 0;
-    lien.recu = [&](const std::string& mot) {
-        ++recus;
-        PRES().text("liaison").set_text(mot);
+    PRES().text("liaison").on.change = [&, avant = PRES().text("liaison").on.change] {
+        if (!PRES().text("liaison").text().empty()) ++recus;
+        if (avant) avant();
     };
-    const std::string nom = "mainwindow-" + std::to_string(getpid());
-    ASSERT_TRUE(lien.ecouter(nom));
+    // The timer stays off: the queue keeps what the words put there.
+    INHIBER_TIMER();
     FILE_COMMANDES.clear();
     VUE_DISTANCE = -1;
     auto poker = [&](const std::string& mot) {
         const int attendus = recus + 1;
-        std::thread t([&] { EXPECT_TRUE(suite::ddelink::poke(nom, mot)); });
+        std::thread t([&] { EXPECT_TRUE(suite::ddelink::poke(nom_lien_, mot)); });
         QElapsedTimer c;
         c.start();
         while (recus < attendus && c.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -232,12 +246,11 @@ TEST_F(Conduite, PokedWordsReachTheLinkBox) {
     EXPECT_EQ(FILE_COMMANDES, "DESS3D:");
 }
 
-int64_t compter_autres(const suite::gl::OffscreenContext& g, int64_t fond) {
-    int64_t n = 0;
-    for (int y = 0; y < g.height_px(); ++y)
-        for (int x = 0; x < g.width_px(); ++x)
-            if (g.pixel(x, y) != fond) ++n;
-    return n;
+std::vector<int64_t> image(const suite::gl::OffscreenContext& g) {
+    std::vector<int64_t> px;
+    for (int y = 0; y < g.height_px(); y += 2)
+        for (int x = 0; x < g.width_px(); x += 2) px.push_back(g.pixel(x, y));
+    return px;
 }
 
 TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
@@ -247,13 +260,12 @@ TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     v.move(v.left(), v.top(), 320 * 15, 240 * 15);
     ASSERT_NE(GL_BASE_LISTES, 0u);
     EXPECT_EQ(MODE_3D, -1);
-    // The start-up leaves a redraw for the first tick.
+    // The view was resized: a new frame.
     REDESSIN_DEMANDE = -1;
     ENVOYER_DESS3D();
     tic();
     EXPECT_EQ(DESSIN_EN_COURS, 0);
-    const int64_t fond = gl_->pixel(0, 0);
-    const int64_t dessin = compter_autres(*gl_, fond);
+    const int64_t dessin = points_dessines(*gl_);
     EXPECT_GT(dessin, 320 * 240 / 20) << "the stock and the paths cover part of the view";
     EXPECT_LT(dessin, 320 * 240);
     if (const char* img = std::getenv("OMBRIX_TEST_IMAGE")) {
@@ -274,6 +286,28 @@ TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     for (int y = 0; y < 240; y += 4)
         for (int x = 0; x < 320; x += 4) apres.push_back(gl_->pixel(x, y));
     EXPECT_NE(avant, apres);
+}
+
+// A second G-code program replaces the first in the 3D view, and the simulation's progress
+// panel goes away again.
+TEST_F(Conduite, ASecondGcodeProgramReplacesTheFirst) {
+    demarrer();
+    auto& v = PRES().picture("vue");
+    v.move(v.left(), v.top(), 320 * 15, 240 * 15);
+    auto ouvrir = [&](const std::string& iso) {
+        guichet_->inputs.push_back(std::string("10"));
+        guichet_->files.push_back(donnee(iso));
+        OUVERTURE_UPA();
+        tic();
+        return image(*gl_);
+    };
+    const auto premier = ouvrir("fraisage.iso");
+    EXPECT_EQ(FICHIER_ISO, donnee("fraisage.iso"));
+    EXPECT_FALSE(PRES().control("PAN_GG").visible());
+    const auto second = ouvrir("poche.iso");
+    EXPECT_EQ(FICHIER_ISO, donnee("poche.iso"));
+    EXPECT_FALSE(PRES().control("PAN_GG").visible());
+    EXPECT_NE(premier, second) << "the 3D view shows the second program";
 }
 
 }  // namespace

@@ -31,11 +31,17 @@ TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
     EXPECT_TRUE(etat_pres.tim_enabled);
     EXPECT_FLOAT_EQ(VUE_DISTANCE, VUE_DISTANCE);  // fitted by the start-up
     EXPECT_EQ(NB_MVT, 0);
-    EXPECT_FALSE(hote_.messages().empty());
+    // The settings store says the file is missing and that defaults are used.
+    ASSERT_FALSE(guichet_->messages.empty());
+    EXPECT_NE(guichet_->messages[0].find("introuvable"), std::string::npos) << guichet_->messages[0];
+    EXPECT_NE(guichet_->messages[0].find("PILOTES/SET/PARLO.SET"), std::string::npos);
+    // The status line lies clear of the OM button.
+    const auto& om = PRES().control("bout_OM");
+    EXPECT_GE(PRES().control("Label1").left(), om.left() + om.width());
     REP_DEFAUT[4] = "/un/dossier";
     ENVOYER_COMMANDE("RELOAD");  // queued words run before the file is written
     fermer();
-    EXPECT_EQ(fins_, 1);
+    EXPECT_TRUE(programme_->termine());
     EXPECT_TRUE(FILE_COMMANDES.empty());
     const fs::path set = dossier_ / "PILOTES" / "SET" / "PARLO.SET";
     ASSERT_TRUE(fs::exists(set));
@@ -44,11 +50,10 @@ TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
     EXPECT_EQ(lignes->size(), 581u);
 
     // Second run: the file is read, nothing is reported, the folder comes back.
-    liberer_ombrix();
-    remettre_a_zero();
-    hote_.log.clear();
+    arreter();
+    guichet_->messages.clear();
     demarrer();
-    EXPECT_TRUE(hote_.messages().empty()) << hote_.messages().front();
+    EXPECT_TRUE(guichet_->messages.empty()) << guichet_->messages.front();
     EXPECT_EQ(REP_DEFAUT[4], "/un/dossier");
 }
 
@@ -62,6 +67,7 @@ TEST_F(Demarrage, QuotedUpaOnTheCommandLineIsCopiedAndRead) {
     EXPECT_EQ(FICHIER_TRAVAIL, chemin_fichier_travail());
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     EXPECT_FLOAT_EQ(ETENDUE_X, 120);
+    EXPECT_EQ(PRES().caption(), "Parlo  - PIECE.UPA");
     EXPECT_EQ(MODE_3D, -1);
     EXPECT_EQ(MODE_2D, 0);
 }
@@ -72,23 +78,20 @@ TEST_F(Demarrage, CommandLineRules) {
     { std::ofstream(dossier_ / "JOB.UPA_") << "garbage"; }
     demarrer((dossier_ / "JOB.UPA_").string());
     EXPECT_GT(NB_MVT, 100);
-    liberer_ombrix();
-    remettre_a_zero();
+    arreter();
 
     // A missing ".iso": no rule matches; half the machine travels as extents.
     demarrer((dossier_ / "absent.iso").string());
     EXPECT_EQ(NB_MVT, 0);
     EXPECT_TRUE(FICHIER_ISO.empty());
     EXPECT_FLOAT_EQ(ETENDUE_Z, 20);
-    liberer_ombrix();
-    remettre_a_zero();
+    arreter();
 
     // An existing ".iso" is only recorded.
     demarrer(donnee("fraisage.iso"));
     EXPECT_EQ(FICHIER_ISO, donnee("fraisage.iso"));
     EXPECT_EQ(NB_MVT, 0);
-    liberer_ombrix();
-    remettre_a_zero();
+    arreter();
 
     // Empty command line with the marker: the last work file is reopened, the marker goes.
     fs::copy_file(echantillon(), chemin_fichier_travail(), fs::copy_options::overwrite_existing);
@@ -105,16 +108,17 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
     const fs::path job = dossier_ / "atelier" / "PIECE.UPA";
     fs::create_directories(job.parent_path());
     fs::copy_file(echantillon(), job);
-    dialogues_.files.push_back(suite::forms::FileDialogAnswer{job.string(), 1});
+    guichet_->files.push_back(job.string());
     mnu_ouvrir_Click();
     EXPECT_GT(NB_MVT, 100);
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     EXPECT_EQ(PRES().menu("mnuselect", 0).caption(), job.string());
+    EXPECT_EQ(PRES().menu("mnuselect", 1).caption(), "") << "the design caption is no file";
     EXPECT_TRUE(PRES().enabled());
 
     // A G-code program: converted, views asked to redraw.
-    hote_.inputs.push_back(std::string("20"));
-    dialogues_.files.push_back(suite::forms::FileDialogAnswer{donnee("fraisage.iso"), 1});
+    guichet_->inputs.push_back(std::string("20"));
+    guichet_->files.push_back(donnee("fraisage.iso"));
     FILE_COMMANDES.clear();
     OUVERTURE_UPA();
     EXPECT_EQ(FICHIER_ISO, donnee("fraisage.iso"));
@@ -123,12 +127,12 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
 
     // A missing file: message 2210 with the path, nothing read; a cancel changes nothing.
     const int32_t avant = NB_MVT;
-    hote_.log.clear();
-    dialogues_.files.push_back(suite::forms::FileDialogAnswer{(dossier_ / "absent.upa").string(), 1});
+    guichet_->messages.clear();
+    guichet_->files.push_back((dossier_ / "absent.upa").string());
     OUVERTURE_UPA();
-    ASSERT_EQ(hote_.messages().size(), 1u);
-    EXPECT_NE(hote_.messages()[0].find("absent.upa"), std::string::npos);
-    OUVERTURE_UPA();  // no answer queued: cancelled
+    ASSERT_EQ(guichet_->messages.size(), 1u);
+    EXPECT_NE(guichet_->messages[0].find("absent.upa"), std::string::npos);
+    OUVERTURE_UPA();  // nothing chosen: cancelled
     EXPECT_EQ(NB_MVT, avant);
     EXPECT_TRUE(PRES().enabled());
 }
@@ -141,23 +145,23 @@ TEST_F(Demarrage, QuickOpenAndReload) {
     // Esc ends an entry: the next "." is an ordinary character.
     for (char c : std::string("%9")) KD3(int16_t(c));
     KD3(27);
-    hote_.log.clear();
+    guichet_->messages.clear();
     KD3('.');
-    EXPECT_TRUE(hote_.messages().empty());
+    EXPECT_TRUE(guichet_->messages.empty());
     // A missing numbered file.
     for (char c : std::string("%999.")) KD3(int16_t(c));
-    ASSERT_EQ(hote_.messages().size(), 1u);
-    EXPECT_EQ(hote_.messages()[0], "Fichier introuvable :  999.UPA !");
+    ASSERT_EQ(guichet_->messages.size(), 1u);
+    EXPECT_EQ(guichet_->messages[0], "Fichier introuvable :  999.UPA !");
 
     // Reload reads the work file again; a work file gone gives "ERR reload !".
     NB_MVT = 5;
     RELOAD_UPA(false);
     EXPECT_GT(NB_MVT, 100);
     fs::remove(chemin_fichier_travail());
-    hote_.log.clear();
+    guichet_->messages.clear();
     RELOAD_UPA(false);
-    ASSERT_EQ(hote_.messages().size(), 1u);
-    EXPECT_EQ(hote_.messages()[0].rfind("ERR reload !", 0), 0u);
+    ASSERT_EQ(guichet_->messages.size(), 1u);
+    EXPECT_EQ(guichet_->messages[0].rfind("ERR reload !", 0), 0u);
 }
 
 TEST_F(Demarrage, DropCopiesToTheWorkFileAndTheWatchReloads) {

@@ -2,17 +2,27 @@
 
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
 #include "ombrix/catalogue.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
+#include "ombrix/etat_gcode.hpp"
 #include "ombrix/etat_lecteurs.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetre_services.hpp"
-#include "ombrix/pres_rendu.hpp"
-#include "ombrix/etat_gcode.hpp"
 #include "suite/paths.hpp"
+#include "suite/qtforms/qtforms.hpp"
 
 namespace ombrix::test {
 
@@ -28,11 +38,94 @@ void remettre_a_zero() {
     controles::memoire().vider();
 }
 
+int64_t points_dessines(const suite::gl::OffscreenContext& g) {
+    const int64_t fond = g.pixel(0, 0);
+    int64_t n = 0;
+    for (int y = 0; y < g.height_px(); ++y)
+        for (int x = 0; x < g.width_px(); ++x)
+            if (g.pixel(x, y) != fond) ++n;
+    return n;
+}
+
+// --- Guichet ---------------------------------------------------------------------------------
+
+Guichet::Guichet() { timer_ = startTimer(5); }
+Guichet::~Guichet() { killTimer(timer_); }
+
+void Guichet::script(std::function<void(suite::forms::Form&)> s) {
+    suite::qtforms::qt_modal_host().scripts.push_back([this, s = std::move(s)](suite::forms::Form& f) {
+        modal.push_back("modal: " + f.name());
+        s(f);
+    });
+}
+
+void Guichet::timerEvent(QTimerEvent*) {
+    if (QWidget* p = QApplication::activePopupWidget()) {
+        if (qobject_cast<QMenu*>(p)) p->close();
+        return;
+    }
+    QWidget* w = QApplication::activeModalWidget();
+    if (auto* b = qobject_cast<QMessageBox*>(w)) {
+        messages.push_back(b->text().toStdString());
+        QAbstractButton* choix = b->defaultButton();
+        if (!answers.empty()) {
+            using B = QMessageBox::StandardButton;
+            const suite::MsgAnswer a = answers.front();
+            answers.pop_front();
+            B sb = a == suite::MsgAnswer::Yes      ? B::Yes
+                   : a == suite::MsgAnswer::No     ? B::No
+                   : a == suite::MsgAnswer::Cancel ? B::Cancel
+                   : a == suite::MsgAnswer::Abort  ? B::Abort
+                   : a == suite::MsgAnswer::Retry  ? B::Retry
+                   : a == suite::MsgAnswer::Ignore ? B::Ignore
+                                                   : B::Ok;
+            if (QAbstractButton* k = b->button(sb)) choix = k;
+        }
+        if (choix) choix->click();
+        else b->reject();
+        return;
+    }
+    if (auto* d = qobject_cast<QInputDialog*>(w)) {
+        std::optional<std::string> r;
+        if (!inputs.empty()) {
+            r = inputs.front();
+            inputs.pop_front();
+        }
+        if (r) {
+            d->setTextValue(QString::fromStdString(*r));
+            d->accept();
+        } else {
+            d->reject();
+        }
+        return;
+    }
+    if (auto* d = qobject_cast<QFileDialog*>(w)) {
+        if (files.empty()) return d->reject();
+        // Typed into the name box, as a user would: the dialog takes a whole path from there.
+        QLineEdit* nom = d->findChild<QLineEdit*>("fileNameEdit");
+        if (!nom) return d->reject();
+        for (QAbstractItemView* v : d->findChildren<QAbstractItemView*>()) v->clearSelection();
+        nom->setText(QString::fromStdString(files.front()));
+        files.pop_front();
+        static_cast<QDialog*>(d)->done(QDialog::Accepted);
+        return;
+    }
+}
+
+// --- FenetreTest -------------------------------------------------------------------------------
+
 void FenetreTest::SetUp() {
-    suite::forms::ensure_gui();
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char nom[] = "ombrix";
+        static char* argv[] = {nom, nullptr};
+        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        new QApplication(argc, argv);
+    }
     ancien_dossier_ = fs::current_path();
-    dossier_ = fs::temp_directory_path() / ("mainwindow " + std::to_string(getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const std::string nom = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dossier_ = fs::temp_directory_path() / ("mainwindow " + std::to_string(getpid()) + "_" + nom);
+    nom_lien_ = "mainwindow-" + std::to_string(getpid()) + "-" + nom;
     fs::remove_all(dossier_);
     fs::create_directories(dossier_ / "SYSTEM");
     fs::create_directories(dossier_ / "PILOTES" / "SET");
@@ -40,25 +133,14 @@ void FenetreTest::SetUp() {
     suite::set_program_dir(dossier_);
     ::setenv("SUITE_WINDOWS_DIR", dossier_.c_str(), 1);
     remettre_a_zero();
-    portee_ = std::make_unique<suite::ScopedHost>(hote_);
-    suite::forms::set_modal_host(&modal_);
-    suite::forms::set_dialogs(&dialogues_);
+    guichet_ = std::make_unique<Guichet>();
     gl_ = std::make_unique<suite::gl::OffscreenContext>(320, 240);
-    PlateformePres& p = plateforme_pres();
-    p = PlateformePres{};
-    p.surface_vue = [this]() -> suite::gl::Surface* { return gl_->valid() ? gl_.get() : nullptr; };
-    p.fin_programme = [this] { ++fins_; };
 }
 
 void FenetreTest::TearDown() {
-    liberer_ombrix();
-    fermer_catalogue();
-    plateforme_pres() = PlateformePres{};
-    suite::forms::set_modal_host(nullptr);
-    suite::forms::set_dialogs(nullptr);
-    portee_.reset();
+    arreter();
+    guichet_.reset();
     gl_.reset();
-    remettre_a_zero();
     std::error_code ec;
     fs::current_path(ancien_dossier_, ec);
     suite::set_program_dir({});
@@ -67,15 +149,32 @@ void FenetreTest::TearDown() {
 }
 
 void FenetreTest::demarrer(const std::string& ligne) {
-    charger_ombrix(ligne);
-    // The canvas is sized like the offscreen buffer.
-    auto& f = PRES();
-    f.show();
+    OptionsProgramme o;
+    o.surface = gl_.get();
+    o.nom_lien = nom_lien_;
+    programme_ = std::make_unique<Programme>(ligne, o);
+    laisser_passer();
+    // The redraw that the context's arrival asked for, so that a later tick of the
+    // event loop has nothing left of the start-up to do.
+    tic();
+}
+
+void FenetreTest::arreter() {
+    programme_.reset();
+    fermer_catalogue();
+    remettre_a_zero();
+    laisser_passer();
 }
 
 void FenetreTest::fermer() { PRES().user_close(); }
 
 void FenetreTest::tic() { PRES().timer("tim").tick(); }
+
+void FenetreTest::laisser_passer() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
 
 std::string FenetreTest::donnee(const std::string& nom) { return (fs::path(SUITE_TESTDATA) / nom).string(); }
 

@@ -1,13 +1,21 @@
 // Test fixture of the main window: a program folder of its own with the text catalogue,
-// headless hosts for messages, modal forms and common dialogs, an offscreen GL view,
-// and every shared value back to its start.
+// and the program as it runs (ombrix::Programme: the Qt view, its host and modal loops,
+// the dialogs, the command link), its 3D view on an offscreen GL context that arrives
+// after the load as the canvas's does. Message boxes, input boxes and file dialogs are
+// the real Qt ones: a desk clerk answers them from queues and writes down what they said.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QObject>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "ombrix/programme.hpp"
 #include "suite/forms.hpp"
 #include "suite/gl/osmesa_context.hpp"
 #include "suite/host.hpp"
@@ -16,28 +24,53 @@ namespace ombrix::test {
 
 namespace fs = std::filesystem;
 
+// Answers the program's Qt boxes and dialogs while they wait in their modal loops.
+class Guichet : public QObject {
+public:
+    Guichet();
+    ~Guichet() override;
+    std::deque<suite::MsgAnswer> answers;            // next message-box answers (else the default button)
+    std::deque<std::optional<std::string>> inputs;   // next input-box answers (else cancelled)
+    std::deque<std::string> files;                   // next file-dialog choices (else cancelled)
+    std::vector<std::string> messages;               // the message-box texts shown
+    std::vector<std::string> modal;                  // "modal: NAME" for each form shown modally
+    // Each modal form shown runs the next script once it is up (else it stays up).
+    void script(std::function<void(suite::forms::Form&)> s);
+
+protected:
+    void timerEvent(QTimerEvent*) override;
+
+private:
+    int timer_ = 0;
+};
+
 class FenetreTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Loads and shows the window with this command line: the whole start-up.
+    // Starts the program with this command line (its whole start-up), then lets its event
+    // loop run once so that the 3D view's context arrives, and runs the tick it asks for.
     void demarrer(const std::string& ligne = "");
+    // Ends the running program and puts the shared state back (a second start follows).
+    void arreter();
     // Closes the window as the user would.
     void fermer();
     // One tick of the 20 ms timer.
     void tic();
+    // Lets the event loop run what is pending.
+    static void laisser_passer();
     static std::string donnee(const std::string& nom);
     static std::string echantillon();
 
     fs::path dossier_, ancien_dossier_;
-    suite::HeadlessHost hote_;
-    std::unique_ptr<suite::ScopedHost> portee_;
-    suite::forms::ScriptedModalHost modal_;
-    suite::forms::ScriptedDialogs dialogues_;
+    std::unique_ptr<Guichet> guichet_;
     std::unique_ptr<suite::gl::OffscreenContext> gl_;
-    int fins_ = 0;
+    std::unique_ptr<Programme> programme_;
+    std::string nom_lien_;
 };
 
 void remettre_a_zero();
+// The pixels of the view that differ from its corner's, the background.
+int64_t points_dessines(const suite::gl::OffscreenContext& g);
 
 }  // namespace ombrix::test

@@ -39,9 +39,12 @@ void lire_nom_programme(FichierTexte& f, const std::string& chemin, std::string&
     if (ligne.empty()) ligne = "USINAGE";
     FICHIER_TRAVAIL = chemin_fichier_travail();
     NOM_PROGRAMME = chemin;
-    if (REMPLACER(ligne, " ", "").find("xo,yo,zo") == std::string::npos) NOM_PROGRAMME = ligne + ".UPA";
     std::string bas = detail::minuscules(ligne);
-    if (suivante && bas.size() >= 4 && bas.compare(bas.size() - 4, 4, ".upa") == 0) ligne = f.ligne();
+    const bool avec_extension = bas.size() >= 4 && bas.compare(bas.size() - 4, 4, ".upa") == 0;
+    // A name that carries its extension already is not given a second one.
+    if (REMPLACER(ligne, " ", "").find("xo,yo,zo") == std::string::npos)
+        NOM_PROGRAMME = avec_extension ? ligne : ligne + ".UPA";
+    if (suivante && avec_extension) ligne = f.ligne();
     suite::host().set_caption("Parlo  - " + NOM_PROGRAMME);
 }
 

@@ -104,7 +104,7 @@ TEST_F(ReadersLectureTexte, LatheTitleReadsTheLatheHeaderAndToolDefinitions) {
     OUTIL_COURANT = 5;
     lire(donnee("tour.upa"));
     EXPECT_EQ(MODE_TOUR, -1);
-    EXPECT_EQ(NOM_PROGRAMME, "TOUR.upa.UPA");
+    EXPECT_EQ(NOM_PROGRAMME, "TOUR.upa");  // no second extension
     EXPECT_FLOAT_EQ(ETENDUE_X, 12000);  // the line after a name ending in ".upa"
     EXPECT_FLOAT_EQ(ETENDUE_Y, 3000);
     EXPECT_EQ(SENS_TOUR, -1);

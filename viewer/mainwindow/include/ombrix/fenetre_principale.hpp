@@ -19,8 +19,11 @@ struct PlateformePres {
     // The GL surface of `vue`; nullptr while it is not ready (the canvas then runs
     // INIT_OPENGL itself once its context exists).
     std::function<suite::gl::Surface*()> surface_vue;
-    // Ends the program's event loop (closing, or an immediate end).
+    // Ends the program's event loop once the window has closed.
     std::function<void()> fin_programme;
+    // Ends the program at once, with nothing more run or saved (the closing guard).
+    // Unbound: fin_programme.
+    std::function<void()> fin_immediate;
     // The screen's size in twips; {0, 0} when unknown.
     std::function<std::pair<double, double>()> ecran_twips;
 };
@@ -32,13 +35,13 @@ std::unique_ptr<suite::forms::Form> faire_pres();
 // The main window (the settings record's PRES model).
 suite::forms::Form& PRES();
 
-// Binds everything the program needs before the window loads: the settings record and
-// its windows with PRES as its main-window model, the readers, the renderer's main
-// window and the hooks of the core services. `ligne` is the command line.
+// Binds everything the program needs before the window loads: the settings record with
+// PRES as its main-window model, the readers, the renderer's main window and the hooks of
+// the core services. `ligne` is the command line.
 void preparer_ombrix(const std::string& ligne);
 // Installs the stock, settings and parallel-port dialogs' behaviour on their models; the
-// program sets it (those libraries sit above this one), preparer_ombrix runs it right
-// after the settings windows are loaded and before the settings are read.
+// program sets it (those libraries sit above this one). INIT_CHEMINS loads the dialogs
+// and runs it once the catalogue is open, before the settings are read.
 std::function<void()>& installateur_dialogues();
 // The program's start: preparer_ombrix, then the window's Load. Showing the window then
 // runs the start-up proper (its first activation).

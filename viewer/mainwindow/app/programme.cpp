@@ -1,0 +1,250 @@
+#include "ombrix/programme.hpp"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWheelEvent>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "canevas.hpp"
+#include "ombrix/config_dialogue.hpp"
+#include "ombrix/contexte_gl.hpp"
+#include "ombrix/dialogue_brut.hpp"
+#include "ombrix/dialogue_lpt.hpp"
+#include "ombrix/disposition.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/fenetre_principale.hpp"
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/palette_editeur.hpp"
+#include "ombrix/pres_rendu.hpp"
+#include "suite/ddelink.hpp"
+#include "suite/guard.hpp"
+#include "suite/host.hpp"
+#include "suite/qtforms/qtforms.hpp"
+
+namespace ombrix {
+
+namespace {
+
+// Every wheel turn on the program's thread reaches the window's wheel handler, as the
+// thread's message watch hands it to the window; the turn goes on to the widget under
+// the pointer (a list, a combo box) as well. An event that a widget leaves travels on to
+// its parents: it is counted once.
+class Roulette : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Wheel || !o->isWidgetType() || !HOOK_ROULETTE) return false;
+        auto* w = static_cast<QWheelEvent*>(e);
+        if (e == dernier_ && w->timestamp() == instant_) return false;
+        dernier_ = e;
+        instant_ = w->timestamp();
+        const int d = w->angleDelta().y();
+        if (d != 0) suite::step([d] { WheelRotate(d); });
+        return false;
+    }
+
+private:
+    const QEvent* dernier_ = nullptr;
+    quint64 instant_ = 0;
+};
+
+// The Qt host, but events let through while display lists are recorded may paint the
+// window with a context of Qt's own: the view's context is made current again after.
+// Inside the canvas's own painting no event is let through: a timer's redraw would run
+// in the middle of the frame and its drawing would be lost with it.
+class HoteOmbrix : public suite::qtforms::QtHost {
+public:
+    void pump_events() override {
+        if (canevas && canevas->en_peinture()) return;
+        QtHost::pump_events();
+        if (DESSIN_EN_COURS)
+            if (suite::gl::Surface* s = rendu::surface()) s->make_current();
+    }
+    QPointer<app::Canevas> canevas;
+};
+
+// The canvas follows the picture box's size.
+class Suivi : public QObject {
+public:
+    explicit Suivi(QWidget* c) : c_(c) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Resize && c_) c_->setGeometry(static_cast<QWidget*>(o)->rect());
+        return false;
+    }
+
+private:
+    QPointer<QWidget> c_;
+};
+
+void installer_dialogues() {
+    config::installer_dialogue_config();
+    installer_lptav();
+    lier_dialogue_brut();
+    lier_palette_editeur();
+}
+
+}  // namespace
+
+struct Programme::Impl {
+    HoteOmbrix hote;
+    std::unique_ptr<suite::ScopedHost> portee;
+    Roulette roulette;
+    suite::ddelink::Serveur lien;
+    QPointer<app::Canevas> canevas;
+    suite::gl::Surface* surface_externe = nullptr;
+    bool surface_prete = false;
+    bool termine = false, en_boucle = false;
+    QObject vie;  // what is posted to the event loop goes with the program
+};
+
+Programme::Programme(const std::string& ligne, OptionsProgramme options) : impl_(std::make_unique<Impl>()) {
+    Impl& m = *impl_;
+    suite::qtforms::install();
+    m.surface_externe = options.surface;
+
+    PlateformePres& p = plateforme_pres();
+    p = PlateformePres{};
+    // Nothing reaches GL before the view's context exists: until then there is no surface.
+    p.surface_vue = [&m]() -> suite::gl::Surface* {
+        if (!m.surface_prete) return nullptr;
+        if (m.surface_externe) return m.surface_externe;
+        return m.canevas && m.canevas->pret() ? m.canevas.data() : nullptr;
+    };
+    // Before the event loop runs, exit() would only make every later modal loop return at
+    // once: the loop is then not entered at all.
+    p.fin_programme = [&m] {
+        m.termine = true;
+        if (m.en_boucle) QCoreApplication::exit(0);
+    };
+    // The closing guard ends the program where it stands: nothing else runs, nothing is saved.
+    p.fin_immediate = [] {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    };
+    p.ecran_twips = [] {
+        QScreen* s = QGuiApplication::primaryScreen();
+        if (!s) return std::pair<double, double>{0, 0};
+        return std::pair<double, double>{s->geometry().width() * 15.0, s->geometry().height() * 15.0};
+    };
+
+    // The readers' hooks: progress, status and the redraw they ask for at the start of
+    // a text read (the list just emptied) and when the lathe view is set up (only the
+    // 2D views' backgrounds change then).
+    m.portee = std::make_unique<suite::ScopedHost>(m.hote);
+    m.hote.on_timer_enabled = [](bool on) { REGLER_TIMER(on); };
+    m.hote.on_progress = [](int v, int mx) {
+        if (mx > 0) JAUGE_PROGRES(v, mx);
+        else RAZ_JAUGE();
+    };
+    m.hote.on_status = [](const std::string& t) { AFF_STATUT(t); };
+    m.hote.on_redraw = [] {
+        suite::step([] { FOND_VUES_2D(-1); });
+        if (NB_MVT == 0) suite::step([] { DESS_4D(0); });
+    };
+
+    installateur_dialogues() = installer_dialogues;
+    charger_ombrix(ligne);
+    qApp->installEventFilter(&m.roulette);
+    HOOK_ROULETTE = 1;
+
+    // The command link: a word poked by another program lands in the link box.
+    m.lien.recu = [](const std::string& mot) {
+        suite::step([&] { PRES().text("liaison").set_text(mot); });
+    };
+    m.lien.ecouter(options.nom_lien.empty() ? suite::ddelink::nom_lien("OMBRIX", "DDE") : options.nom_lien);
+
+    suite::forms::Form& f = PRES();
+    f.show();
+    if (QWidget* v = suite::qtforms::widget_of(f.picture("vue"))) {
+        v->setMouseTracking(true);
+        if (!m.surface_externe) {
+            auto* c = new app::Canevas(v);
+            m.canevas = c;
+            m.hote.canevas = c;
+            // The context may be made as soon as the canvas shows: the handlers come first.
+            c->sur_pret = [&m, c]() {
+                m.surface_prete = true;
+                surface_vue_prete(*c);
+            };
+            c->sur_peindre = [] { suite::step(RENDU_3D); };
+            c->sur_depot = [](const std::vector<std::string>& fichiers) { vue_OLEDragDrop(fichiers); };
+            c->setGeometry(v->rect());
+            c->show();
+            auto* suivi = new Suivi(c);
+            suivi->setParent(v);
+            v->installEventFilter(suivi);
+        }
+    }
+    if (m.surface_externe) {
+        QTimer::singleShot(0, &m.vie, [&m] {
+            if (m.surface_prete) return;
+            m.surface_prete = true;
+            surface_vue_prete(*m.surface_externe);
+        });
+    }
+    for (int k : {0, 1})
+        if (QWidget* s = suite::qtforms::widget_of(f.picture("simi", k))) s->setMouseTracking(true);
+    if (QWidget* w = suite::qtforms::window_of(f)) w->setMouseTracking(true);
+    if (!f.loaded() || !f.visible()) m.termine = true;
+}
+
+Programme::~Programme() {
+    Impl& m = *impl_;
+    qApp->removeEventFilter(&m.roulette);
+    HOOK_ROULETTE = 0;
+    m.lien.fermer();
+    liberer_ombrix();
+    installateur_dialogues() = nullptr;
+    plateforme_pres() = PlateformePres{};
+    m.portee.reset();
+    delete m.canevas.data();
+    suite::qtforms::uninstall();
+}
+
+int Programme::executer() {
+    if (impl_->termine) return 0;
+    impl_->en_boucle = true;
+    const int r = QApplication::exec();
+    impl_->en_boucle = false;
+    return r;
+}
+
+bool Programme::termine() const { return impl_->termine; }
+
+QWidget* Programme::canevas() const { return impl_->canevas.data(); }
+
+std::string ligne_de_commande(int argc, char** argv) {
+    std::string l;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) l += ' ';
+        l += argv[i];
+    }
+    // The start-up changes to the program folder: a path given relative to the folder
+    // the program was started from is made whole first.
+    std::error_code ec;
+    if (!l.empty() && l.front() != '"' && std::filesystem::path(l).is_relative() && std::filesystem::exists(l, ec))
+        l = std::filesystem::absolute(l, ec).string();
+    return l;
+}
+
+int lancer_ombrix(int argc, char** argv) {
+    // The renderer calls OpenGL 1.1 directly: on X the canvas's context must be a GLX one,
+    // which those calls reach; under Qt's EGL integration they draw nothing.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "xcb_glx");
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    int r = 0;
+    {
+        Programme programme(ligne_de_commande(argc, argv));
+        r = programme.executer();
+    }
+    return r;
+}
+
+}  // namespace ombrix

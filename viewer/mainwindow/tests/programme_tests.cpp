@@ -1,0 +1,117 @@
+// The program's own assembly: the 3D view's context arriving after the load, the dialogs
+// loaded once the catalogue is open, the wheel shared with the widgets, the closing guard.
+#include <QApplication>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "fixture.hpp"
+#include "ombrix/catalogue.hpp"
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/fenetre_principale.hpp"
+#include "ombrix/fenetres_reglages.hpp"
+#include "ombrix/pres_rendu.hpp"
+#include "suite/gl/gl.hpp"
+#include "suite/textfile.hpp"
+
+namespace ombrix::test {
+namespace {
+
+using Programme_ = FenetreTest;
+
+TEST_F(Programme_, TheViewWaitsForItsContextThenDrawsTheJob) {
+    OptionsProgramme o;
+    o.surface = gl_.get();
+    o.nom_lien = nom_lien_;
+    programme_ = std::make_unique<Programme>(echantillon(), o);
+    // Loaded and started, the job read and a redraw asked: nothing has reached GL yet.
+    ASSERT_GT(NB_MVT, 100);
+    EXPECT_EQ(MODE_3D, -1);
+    EXPECT_EQ(rendu::surface(), nullptr);
+    EXPECT_EQ(GL_BASE_LISTES, 0u);
+    EXPECT_TRUE(gl_->make_current());
+    GLint liste = -1;
+    glGetIntegerv(GL_LIST_INDEX, &liste);
+    EXPECT_EQ(liste, 0);
+
+    // The context arrives from the event loop; the next tick draws what was asked.
+    laisser_passer();
+    ASSERT_NE(GL_BASE_LISTES, 0u);
+    auto& v = PRES().picture("vue");
+    v.move(v.left(), v.top(), 320 * 15, 240 * 15);
+    tic();
+    EXPECT_EQ(DESSIN_EN_COURS, 0);
+    glGetIntegerv(GL_LIST_INDEX, &liste);
+    EXPECT_EQ(liste, 0) << "no display list is left open";
+    EXPECT_GT(points_dessines(*gl_), 320 * 240 / 20) << "the stock and the paths cover part of the view";
+}
+
+TEST_F(Programme_, DialogsLoadOnceTheCatalogueIsOpen) {
+    demarrer();
+    // Captions the settings dialog's load takes from the catalogue.
+    ASSERT_FALSE(TXT(886).empty());
+    EXPECT_EQ(fenetres::Config().tab("Tab1").tab_caption(0), TXT(886));
+    ASSERT_FALSE(TXT(10).empty());
+    EXPECT_EQ(fenetres::Config().control("btajuster").caption(), TXT(10));
+}
+
+TEST_F(Programme_, TheWheelReachesTheViewOnceAndStillTurnsLists) {
+    demarrer(echantillon());
+    QListWidget liste;
+    for (int i = 0; i < 200; ++i) liste.addItem(QString::number(i));
+    liste.resize(120, 100);
+    liste.show();
+    laisser_passer();
+    PRES().picture("vue").user_mouse_move(0, 0, 10, 10);
+    FENETRE_ACTIVE = -1;
+    PRES().timer("no_dess").set_enabled(false);
+    VUE_DISTANCE = -100;
+    const int avant = liste.verticalScrollBar()->value();
+    const QPointF p(20, 20);
+    QWheelEvent e(p, liste.viewport()->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(liste.viewport(), &e);
+    EXPECT_GT(liste.verticalScrollBar()->value(), avant) << "the list keeps its wheel";
+    EXPECT_NEAR(VUE_DISTANCE, -110, 0.01) << "one turn, one step of the view";
+
+    // At the end of the list the turn travels on to its parents: still one step.
+    liste.verticalScrollBar()->setValue(liste.verticalScrollBar()->maximum());
+    VUE_DISTANCE = -100;
+    QWheelEvent fin(p, liste.viewport()->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+    QApplication::sendEvent(liste.viewport(), &fin);
+    EXPECT_NEAR(VUE_DISTANCE, -110, 0.01);
+}
+
+// The closing guard: a settings file whose line 43 holds 333 ends the program where it
+// stands, after its message, with nothing written.
+TEST_F(Programme_, TheClosingGuardEndsTheProgramWithNothingSaved) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    demarrer();
+    fermer();
+    arreter();
+    const fs::path set = dossier_ / "PILOTES" / "SET" / "PARLO.SET";
+    auto lignes = suite::read_text_lines(set);
+    ASSERT_TRUE(lignes && lignes->size() == 581u);
+    (*lignes)[42] = " 333 ";
+    ASSERT_TRUE(suite::write_text_lines(set, *lignes));
+    const auto avant = suite::read_text_lines(set);
+    const auto date = fs::last_write_time(set);
+
+    EXPECT_EXIT(
+        {
+            demarrer();
+            // Had the program gone on, closing would have written the settings.
+            fermer();
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(suite::read_text_lines(set), avant);
+    EXPECT_EQ(fs::last_write_time(set), date);
+}
+
+}  // namespace
+}  // namespace ombrix::test
