@@ -99,6 +99,7 @@ TEST_F(ConfigTest, WireframeColoursThatStay) {
 }
 
 TEST_F(ConfigTest, MagazineSideOutsideItsRangeLeavesNoneSelected) {
+    echecs_attendus_ = {"config_dialogue.cpp: no control pos_mag(9) on config"};
     C().option("pos_mag", 1).set_value(true);
     COTE_MAGASIN = 9;
     C().show();
