@@ -117,7 +117,8 @@ std::unique_ptr<Form> faire_config() {
     liste(*f, "liste_WEBCAM", {});
     // The counter format keeps its text, whatever the file holds. Until a file gives one
     // it shows "0.00", the format the lengths use before the settings are read.
-    auto& format = liste(*f, "param4", {"0.0", "0.00", "0.000", "000.0", "000.00", "000.000", "0.0#", "0.0##", "0.00#"});
+    auto& format =
+        liste(*f, "param4", {"0.0", "0.00", "0.000", "000.0", "000.00", "000.000", "0.0#", "0.0##", "0.00#"});
     format.set_style(ComboBox::Style::DropDownCombo);
     format.set_text("0.00");
     liste(*f, "ARR_PLAN", {"Plat", "Dégradé linéaire", "Dégradé bombé", "Dégradé + reflet", "Ondulé (vagues)"});
