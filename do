@@ -18,6 +18,17 @@ PACKAGES=(
 
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 
+# What the sanitized build covers: the code that reads outside input (settings, machining,
+# DXF, SVG, image and thumbnail files, the FTP server's answers, the command link).
+SANITIZED_TESTS=(
+  kit_tests forms_tests registry_tests ddelink_tests
+  core_reglages_tests core_reglages_98_310_tests core_reglages_311_581_tests core_helpers_tests
+  core_lecture_upa_tests core_surveillance_tests
+  readers_lecture_texte_tests readers_lecture_binaire_tests readers_gcode_conversion_tests
+  readers_gcode_ligne_tests readers_formats_outils_tests
+  dxf_tests dxfpath_tests dxfpoints_tests mervelt_imports_tests vakorviewer_tests ruvo_tests
+)
+
 missing_packages() {
   local p
   for p in "${PACKAGES[@]}"; do
@@ -62,17 +73,35 @@ cmd_build() {
   if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
     cmake -S "$ROOT" -B "$BUILD_DIR" "${gen[@]}" -DCMAKE_BUILD_TYPE=$type "${extra[@]}"
   fi
-  cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}"
+  if [ "${1:-}" = "--sanitize" ]; then
+    # Only the test programs that read outside input, and what they link.
+    cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" --target "${SANITIZED_TESTS[@]}"
+  else
+    cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}"
+  fi
 }
 
 cmd_test() {
   deps_if_missing
   cmd_build "$@"
   cd "$BUILD_DIR"
+  local only=()
+  if [ "${1:-}" = "--sanitize" ]; then
+    only=(-L "^($(IFS='|'; echo "${SANITIZED_TESTS[*]}"))\$")
+  fi
   # Qt and fontconfig keep caches for the life of the process: leak reports there are noise.
   QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} \
     UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
-    ctest --output-on-failure -j"${JOBS:-$(nproc)}"
+    ctest --output-on-failure -j"${JOBS:-$(nproc)}" "${only[@]}"
+}
+
+# The tests of the plain build again, under the French locale (the suite's users' own):
+# a number that goes through the locale fails there.
+cmd_test_french() {
+  deps_if_missing
+  cmd_build
+  cd "$BUILD_DIR"
+  QT_QPA_PLATFORM=offscreen LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8 ctest --output-on-failure -j"${JOBS:-$(nproc)}"
 }
 
 cmd_run() {
@@ -97,7 +126,9 @@ cmd_run() {
 case "${1:-}" in
   deps) cmd_deps ;;
   build) shift; deps_if_missing; cmd_build "$@" ;;
-  test) shift; cmd_test "$@" ;;
+  test)
+    shift
+    if [ "${1:-}" = "--french" ]; then cmd_test_french; else cmd_test "$@"; fi ;;
   run) cmd_run ;;
-  *) echo "usage: ./do deps|build|test [--sanitize]|run" >&2; exit 2 ;;
+  *) echo "usage: ./do deps|build|test [--sanitize|--french]|run" >&2; exit 2 ;;
 esac

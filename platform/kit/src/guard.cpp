@@ -1,25 +1,70 @@
 #include "suite/guard.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace suite {
 
 namespace {
 thread_local std::string g_last_error;
+thread_local std::vector<FailedStep> g_failed;
+thread_local std::size_t g_dropped = 0;
+
+// A program whose timer fails the same step at every tick must not grow without end.
+constexpr std::size_t kMaxKept = 1000;
+
+bool tracing() {
+    const char* v = std::getenv("SUITE_TRACE_STEPS");
+    return v && *v && std::string_view(v) != "0";
 }
 
-bool step(const std::function<void()>& f) noexcept {
+std::string base_name(const char* path) {
+    std::string_view p(path ? path : "");
+    std::size_t slash = p.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
+}
+
+void record(const std::source_location& where, std::string what) {
+    FailedStep f{base_name(where.file_name()), where.line(), where.function_name(), std::move(what)};
+    if (tracing()) std::fprintf(stderr, "failed step: %s\n", f.text().c_str());
+    g_last_error = f.what;
+    if (g_failed.size() < kMaxKept) g_failed.push_back(std::move(f));
+    else ++g_dropped;
+}
+}  // namespace
+
+std::string FailedStep::text() const {
+    return file + ":" + std::to_string(line) + " (" + function + "): " + what;
+}
+
+bool step(const std::function<void()>& f, std::source_location where) noexcept {
     try {
         f();
         return true;
     } catch (const std::exception& e) {
-        g_last_error = e.what();
+        try {
+            record(where, e.what());
+        } catch (...) {
+        }
     } catch (...) {
-        g_last_error = "unknown failure";
+        try {
+            record(where, "unknown failure");
+        } catch (...) {
+        }
     }
     return false;
 }
 
 const std::string& last_step_error() { return g_last_error; }
+
+const std::vector<FailedStep>& failed_steps() { return g_failed; }
+
+std::size_t failed_steps_dropped() { return g_dropped; }
+
+void clear_failed_steps() {
+    g_failed.clear();
+    g_dropped = 0;
+}
 
 }  // namespace suite

@@ -104,7 +104,14 @@ double val(std::string_view text) {
             s = save_s;
         }
     }
-    return std::strtod(s.c_str(), nullptr);
+    return c_strtod(s.c_str(), nullptr);
+}
+
+double c_strtod(const char* text, char** end) {
+    // The process locale is the user's, whose decimal point may be a comma: numbers are
+    // read in the C locale whatever the desktop says.
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return strtod_l(text, end, c_locale);
 }
 
 namespace {
@@ -144,13 +151,18 @@ namespace {
 // v = 0.d1d2d3... x 10^exp10 with d1 != 0 (digits without trailing zeros).
 void significant_digits(double v, int sig, std::string& digits, int& exp10) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", sig - 1, std::fabs(v));
+    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, sig - 1);
     // buf: d.ddddde[+-]xx
     digits.clear();
     const char* p = buf;
-    for (; *p && *p != 'e'; ++p)
+    for (; p != res.ptr && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9') digits += *p;
-    int e = *p == 'e' ? std::atoi(p + 1) : 0;
+    int e = 0;
+    if (p != res.ptr) {
+        ++p;
+        if (p != res.ptr && *p == '+') ++p;
+        std::from_chars(p, res.ptr, e);
+    }
     exp10 = e + 1;
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 }
@@ -189,7 +201,8 @@ std::string print_number(double v, int significant) {
 }
 
 std::string format_mask(double v, std::string_view mask) {
-    if (std::isnan(v) || std::isinf(v)) return number_text(v);
+    // No mask is the general format: the number as it reads ("0" for zero, never "").
+    if (mask.empty() || std::isnan(v) || std::isinf(v)) return number_text(v);
     // Split the mask at its decimal point.
     std::size_t dot = mask.find('.');
     std::string_view ip = mask.substr(0, dot);

@@ -131,7 +131,23 @@ long long g_fail_after = -1;
 
 void simulate_write_failure_after(long long bytes) { g_fail_after = bytes; }
 
-bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes) {
+namespace {
+// The file a path names: a symbolic link is followed (a dangling one too), so that the
+// replace lands on its target and the link stays a link.
+std::filesystem::path link_target(std::filesystem::path p) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(p, ec)) break;
+        std::filesystem::path to = std::filesystem::read_symlink(p, ec);
+        if (ec) break;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return p;
+}
+}  // namespace
+
+bool write_file_atomic(const std::filesystem::path& link, std::string_view bytes) {
+    const std::filesystem::path path = link_target(link);
     std::filesystem::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();

@@ -11,6 +11,7 @@
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
 #include "suite/paths.hpp"
+#include "suite/test_locale.hpp"
 #include "suite/textfile.hpp"
 
 namespace fs = std::filesystem;
@@ -62,6 +63,27 @@ TEST(Val, ClassicParse) {
         EXPECT_DOUBLE_EQ(val(c.in), c.out) << c.in;
 }
 
+// The program runs in the user's locale (QApplication sets it from the environment):
+// numbers read and written by the kit must not follow its decimal comma.
+TEST(Val, SameUnderAFrenchProcessLocale) {
+    SUITE_USE_LOCALE_OR_SKIP("fr_FR.UTF-8");
+    struct Case { const char* in; double out; };
+    for (auto c : {Case{"62.5", 62.5}, {"0.02", 0.02}, {"2500.7", 2500.7}, {"-0.45", -0.45}, {"1.5D2", 150},
+                   {"12,5", 12}})
+        EXPECT_DOUBLE_EQ(val(c.in), c.out) << c.in;
+    char* end = nullptr;
+    const char* t = "1.25x";
+    EXPECT_DOUBLE_EQ(c_strtod(t, &end), 1.25);
+    EXPECT_EQ(end, t + 4);
+    // Number text takes the user's separator from the locale, and its digits all the same.
+    EXPECT_EQ(number_text(62.5, 7), "62,5");
+    EXPECT_EQ(number_text(1.5e-5, 7), "0,000015");
+    EXPECT_EQ(number_text(123456789, 7), "123456800");
+    set_decimal_separator_override(".");
+    EXPECT_EQ(number_text(0.45f, 7), "0.45");
+    set_decimal_separator_override("");
+}
+
 TEST(NumberText, SignificantDigitsNoExponent) {
     set_decimal_separator_override(".");
     struct Case { double in; int sig; const char* out; };
@@ -76,6 +98,7 @@ TEST(NumberText, SignificantDigitsNoExponent) {
 }
 
 TEST(NumberText, UserLocaleSeparator) {
+    const std::string process_locale = std::setlocale(LC_ALL, nullptr);
     {
         LocaleEnv env("C");
         EXPECT_EQ(decimal_separator(), ".");
@@ -87,9 +110,7 @@ TEST(NumberText, UserLocaleSeparator) {
         EXPECT_EQ(print_single(2.5f), " 2,5 ");
         EXPECT_EQ(format_mask(1.25, "0.00"), "1,25");
         // The process's own C locale is untouched.
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%.1f", 2.5);
-        EXPECT_STREQ(buf, "2.5");
+        EXPECT_EQ(std::setlocale(LC_ALL, nullptr), process_locale);
     }
 }
 
@@ -99,7 +120,9 @@ TEST(FormatMask, Masks) {
     for (auto c : {Case{2.5, "0", "3"}, {2.4, "0", "2"}, {-2.5, "0", "-3"}, {1.25, "0.0", "1.3"}, {2, "0.00", "2.00"},
                    {2, "0.0#", "2.0"}, {2.345, "0.0#", "2.35"}, {0.5, "0.0###", "0.5"}, {0.12345, "0.0###", "0.1235"},
                    {12.34, "###0.0", "12.3"}, {0.04, "###0.0", "0.0"}, {-0.001, "0.00", "0.00"},
-                   {9.999, "0.00", "10.00"}, {2.675, "0.00", "2.68"}})
+                   {9.999, "0.00", "10.00"}, {2.675, "0.00", "2.68"},
+                   // No mask at all is the general format, never an empty text.
+                   {0, "", "0"}, {10, "", "10"}, {1024.5, "", "1024.5"}, {-0.25, "", "-0.25"}})
         EXPECT_EQ(format_mask(c.in, c.mask), c.out) << c.in << " " << c.mask;
     set_decimal_separator_override("");
 }
@@ -116,6 +139,41 @@ TEST(Guard, FailedStepIsSkipped) {
     a.redim_preserve(5);
     EXPECT_EQ(a(1), 10);
     EXPECT_EQ(a.ubound(), 5);
+}
+
+TEST(Guard, FailedStepsAreRecordedAndTracedOnRequest) {
+    clear_failed_steps();
+    Array1<int> a(2);
+    const unsigned line = __LINE__ + 1;
+    EXPECT_FALSE(step([&] { a(3) = 1; }));
+    EXPECT_TRUE(step([] {}));
+    EXPECT_FALSE(step([] { throw 7; }));
+    ASSERT_EQ(failed_steps().size(), 2u);
+    EXPECT_EQ(failed_steps()[0].file, "kit_tests.cpp");
+    EXPECT_EQ(failed_steps()[0].line, line);
+    EXPECT_NE(failed_steps()[0].function.find("FailedStepsAreRecorded"), std::string::npos);
+    EXPECT_EQ(failed_steps()[0].what, "index 3 outside 1..2");
+    EXPECT_EQ(failed_steps()[1].what, "unknown failure");
+    EXPECT_EQ(last_step_error(), "unknown failure");
+
+    // Nothing is printed unless asked; with SUITE_TRACE_STEPS each failure is printed as it happens.
+    ::testing::internal::CaptureStderr();
+    step([] { throw StepError("quiet"); });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    setenv("SUITE_TRACE_STEPS", "1", 1);
+    ::testing::internal::CaptureStderr();
+    step([] { throw StepError("font size 0"); });
+    const std::string trace = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(trace.rfind("failed step: kit_tests.cpp:", 0), 0u) << trace;
+    EXPECT_NE(trace.find(": font size 0\n"), std::string::npos) << trace;
+
+    // A step failing at every tick of a timer keeps a bounded record.
+    unsetenv("SUITE_TRACE_STEPS");
+    for (int i = 0; i < 1500; ++i) step([] { throw StepError("again"); });
+    EXPECT_EQ(failed_steps().size(), 1000u);
+    EXPECT_EQ(failed_steps_dropped(), 504u);
+    clear_failed_steps();
+    EXPECT_TRUE(failed_steps().empty());
 }
 
 TEST(Text, Cp1252RoundTripIsByteExact) {
@@ -153,6 +211,26 @@ TEST(Text, AtomicReplaceKeepsOldFileOnFailure) {
     EXPECT_EQ(read_text_lines(f).value(), (std::vector<std::string>{"Pièce", "2"}));
     EXPECT_FALSE(write_file_atomic(d / "missing" / "x", "y"));
     EXPECT_FALSE(read_file(d / "missing").has_value());
+    fs::remove_all(d);
+}
+
+// A settings file kept elsewhere through a symbolic link: the target gets the new
+// contents and the link stays, also when the link is relative or its target missing.
+TEST(Text, AtomicReplaceWritesThroughSymbolicLinks) {
+    fs::path d = temp_dir("symlink");
+    fs::create_directories(d / "shared");
+    std::ofstream(d / "shared" / "PARLO.SET") << "old";
+    fs::create_symlink(fs::path("shared") / "PARLO.SET", d / "PARLO.SET");
+    fs::create_symlink(d / "PARLO.SET", d / "CHAIN.SET");
+    fs::create_symlink(d / "shared" / "NEW.SET", d / "DANGLING.SET");
+    ASSERT_TRUE(write_file_atomic(d / "CHAIN.SET", "new"));
+    EXPECT_TRUE(fs::is_symlink(d / "PARLO.SET"));
+    EXPECT_TRUE(fs::is_symlink(d / "CHAIN.SET"));
+    EXPECT_EQ(read_file(d / "shared" / "PARLO.SET").value(), "new");
+    ASSERT_TRUE(write_file_atomic(d / "DANGLING.SET", "made"));
+    EXPECT_TRUE(fs::is_symlink(d / "DANGLING.SET"));
+    EXPECT_EQ(read_file(d / "shared" / "NEW.SET").value(), "made");
+    EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()), 4);  // no temp left
     fs::remove_all(d);
 }
 

@@ -115,9 +115,12 @@ std::unique_ptr<Form> faire_config() {
     liste(*f, "list_CAM", {"0.5 s", "1.0 s", "1.5 s"});
     liste(*f, "LST_NB", {"2", "4", "8"}, 0);
     liste(*f, "liste_WEBCAM", {});
-    // The counter format keeps its text, whatever the file holds.
-    liste(*f, "param4", {"0.0", "0.00", "0.000", "000.0", "000.00", "000.000", "0.0#", "0.0##", "0.00#"})
-        .set_style(ComboBox::Style::DropDownCombo);
+    // The counter format keeps its text, whatever the file holds. Until a file gives one
+    // it shows "0.00", the format the lengths use before the settings are read.
+    auto& format =
+        liste(*f, "param4", {"0.0", "0.00", "0.000", "000.0", "000.00", "000.000", "0.0#", "0.0##", "0.00#"});
+    format.set_style(ComboBox::Style::DropDownCombo);
+    format.set_text("0.00");
     liste(*f, "ARR_PLAN", {"Plat", "Dégradé linéaire", "Dégradé bombé", "Dégradé + reflet", "Ondulé (vagues)"});
     for (int k = 0; k <= 12; ++k) f->add<CommandButton>("bt_fond", k);
     font(f->add<CommandButton>("BTFT"), "Courier New", 12);
@@ -308,7 +311,7 @@ double nombre_de(Control& c, Prop p) {
     switch (p) {
     case Prop::PoliceTaille: return c.font().size;
     case Prop::PoliceGras: return c.font().bold ? -1 : 0;
-    case Prop::CouleurTexte: return c.fore_color();
+    case Prop::CouleurTexte: return int32_t(c.fore_color());
     case Prop::Gauche: return c.left();
     case Prop::Haut: return c.top();
     case Prop::Largeur: return c.width();
@@ -325,7 +328,9 @@ double nombre_de(Control& c, Prop p) {
     if (auto* b = dynamic_cast<CommandButton*>(&c)) {
         if (b->toggle()) return b->value() ? -1 : 0;
         // A colour button: its face colour, the lettering colour for bt_fond(2).
-        return b->index() == 2 ? b->fore_color() : b->back_color();
+        // Read as the 32-bit Long it is, so a system colour is negative, as the
+        // suite's programs read it back.
+        return int32_t(b->index() == 2 ? b->fore_color() : b->back_color());
     }
     throw suite::StepError(c.display_name() + " holds no number");
 }

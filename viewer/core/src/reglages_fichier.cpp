@@ -222,6 +222,14 @@ void MAJ_INDICATEUR_local() { INDIC_INACTIF = ETAT_INTERFACE == 0 ? -1 : 0; }
 
 Champ cfg(const char* ctrl, int i = -1, Prop p = Prop::Valeur) { return ctl("config", ctrl, i, p); }
 
+// A global read from a box's line, clamped; the box follows when the value moved.
+void borner_boite(Champs& c, int boite, float& valeur, float bas, float haut) {
+    const float borne = std::clamp(valeur, bas, haut);
+    if (borne == valeur) return;
+    valeur = borne;
+    c.ecrire_texte(cfg("param", boite, Prop::Texte), suite::format_mask(borne, FORMAT_COMPTEURS));
+}
+
 // Steps after a full read (and after a missing file), in their order.
 void deriver(int16_t niveau_avant) {
     Champs& c = champs();
@@ -261,8 +269,10 @@ void deriver(int16_t niveau_avant) {
     suite::step([] {
         if (VITESSE_MAXI_ZPLUS < VITESSE_LIMITE) VITESSE_MAXI_ZPLUS = suite::to_int32(VITESSE_LIMITE);
     });
-    suite::step([] { APPROCHE_PALPEUR = std::clamp(APPROCHE_PALPEUR, 0.0f, std::max(0.0f, COURSE_Z)); });
-    suite::step([] { PRE_AVANCE_LENTE = std::clamp(PRE_AVANCE_LENTE, 0.0f, 20.0f); });
+    // Lines 116 and 110 are the boxes' texts: a value brought into its bounds is shown,
+    // and so written, as the bound, like every other clamped line.
+    suite::step([&] { borner_boite(c, 28, APPROCHE_PALPEUR, 0.0f, std::max(0.0f, COURSE_Z)); });
+    suite::step([&] { borner_boite(c, 23, PRE_AVANCE_LENTE, 0.0f, 20.0f); });
     suite::step([] {
         if (VITESSE_PENETRATION > VITESSE_MAXI_Z) VITESSE_PENETRATION = VITESSE_MAXI_Z;
         if (VITESSE_PENETRATION < VITESSE_LIMITE) VITESSE_PENETRATION = suite::to_int32(VITESSE_LIMITE);

@@ -71,6 +71,7 @@ TEST_F(Axes, RotaryAxesInDegrees) {
 }
 
 TEST_F(Axes, SpeedBounds) {
+    echecs_attendus_ = {"axes.cpp: overflow: value does not fit in 32 bits"};
     struct Case { int32_t courante; float limite, maxi; int16_t inactif; int32_t attendu; };
     for (auto c : {Case{5, 10, 37000, 0, 10}, {40000, 10, 37000, 0, 37000}, {500, 10, 37000, 0, 500},
                    {5, 10, 37000, -1, 5}, {40000, 10, 37000, -1, 40000},
@@ -112,6 +113,7 @@ TEST_F(Axes, SettingP27IsBoundedAndShown) {
 }
 
 TEST_F(Axes, DrawingScales) {
+    echecs_attendus_ = {"axes.cpp: overflow: value does not fit in a Single"};
     texte("config", "param", 31, "2");
     texte("config", "param", 30, "3");
     texte("config", "param", 29, "4");

@@ -182,6 +182,7 @@ TEST_F(Brut, PartZInRevolution) {
 }
 
 TEST_F(Brut, Duplication) {
+    echecs_attendus_ = {"brut.cpp: overflow: value does not fit in 16 bits"};
     texte("config", "param", 0, "2.9");
     texte("config", "param", 1, "-3");
     texte("config", "param", 2, "10,5");

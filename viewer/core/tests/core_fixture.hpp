@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
@@ -12,11 +13,15 @@
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/numbers.hpp"
+#include "suite/test_locale.hpp"
 
 class CoreTest : public ::testing::Test {
 protected:
     void SetUp() override { remettre(); }
-    void TearDown() override { remettre(); }
+    void TearDown() override {
+        EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
+        remettre();
+    }
     static void remettre() {
         ombrix::reset_etat_core();
         ombrix::reset_voisins();
@@ -35,6 +40,9 @@ protected:
     static std::string lu(const char* form, const char* ctrl, int index = -1) {
         return ombrix::controles::texte(form, ctrl, index);
     }
+    // The steps a test expects to fail, as "file: what" (usually none).
+    std::vector<std::string> echecs_attendus_;
+
     static std::filesystem::path dossier_temp(const std::string& nom) {
         auto d = std::filesystem::temp_directory_path() / ("core_" + nom + "_" + std::to_string(getpid()));
         std::filesystem::remove_all(d);

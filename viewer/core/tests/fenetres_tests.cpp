@@ -13,6 +13,7 @@
 #include "ombrix/voisins.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
+#include "suite/test_locale.hpp"
 #include "suite/paths.hpp"
 #include "suite/textfile.hpp"
 
@@ -32,8 +33,7 @@ protected:
         fs::create_directories(dir_ / "PILOTES" / "SET");
         fs::create_directories(dir_ / "SYSTEM");
         suite::set_program_dir(dir_);
-        setenv("LC_ALL", "C", 1);
-        suite::reset_locale_cache();
+        suite::testing::use_number_form_of("C");
         reset_etat_core();
         reset_etat_reglages();
         reglages::effacer_textes_bruts();
@@ -83,10 +83,12 @@ protected:
         const bool c = std::string(GetParam()) == "C";
         return (fs::path(SUITE_TESTDATA) / (c ? "parlo_C.set" : "parlo_fr.set")).string();
     }
+    void SetUp() override {
+        Fenetres::SetUp();
+        SUITE_USE_LOCALE_OR_SKIP(GetParam());
+    }
     // The start-up reads of the golden file.
     void demarrer() {
-        setenv("LC_ALL", GetParam(), 1);
-        suite::reset_locale_cache();
         // The golden record has a webcam chosen, which the file does not restore.
         Config().combo("liste_WEBCAM").add_item("Webcam");
         Config().combo("liste_WEBCAM").set_list_index(0);

@@ -78,6 +78,7 @@ TEST_F(FileCommandes, SettingsReplyStaysInTheQueue) {
 }
 
 TEST_F(FileCommandes, WordsQueuedDuringTheDrainRunAndAFailingWordStopsNothing) {
+    echecs_attendus_ = {"file_commandes.cpp: dialog failed"};
     requeue = true;
     FILE_COMMANDES = "JAUGE:DESS3D:LPT:";
     VIDER_FILE_COMMANDES();

@@ -14,6 +14,7 @@
 #include "ombrix/voisins.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
+#include "suite/test_locale.hpp"
 #include "suite/textfile.hpp"
 
 namespace fs = std::filesystem;
@@ -31,6 +32,7 @@ protected:
         fs::create_directories(dir_ / "PILOTES" / "SET");
         fs::create_directories(dir_ / "SYSTEM");
         suite::set_program_dir(dir_);
+        suite::testing::use_number_form_of("C");
         reset_etat_core();
         reset_etat_reglages();
         reset_etat_reglages_098_310();

@@ -20,6 +20,7 @@
 #include "ombrix/voisins.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
+#include "suite/test_locale.hpp"
 #include "suite/paths.hpp"
 #include "suite/textfile.hpp"
 
@@ -41,7 +42,7 @@ protected:
         fs::create_directories(dir_ / "PILOTES" / "SET");
         fs::create_directories(dir_ / "SYSTEM");
         suite::set_program_dir(dir_);
-        locale("C");
+        suite::testing::use_number_form_of("C");
         reset_etat_core();
         reset_etat_reglages();
         reglages::effacer_textes_bruts();
@@ -57,13 +58,9 @@ protected:
     void TearDown() override {
         set_modal_host(prev_);
         liberer_fenetres_reglages();
-        locale("C");
+        suite::testing::use_number_form_of("C");
         suite::set_program_dir({});
         fs::remove_all(dir_);
-    }
-    static void locale(const char* nom) {
-        setenv("LC_ALL", nom, 1);
-        suite::reset_locale_cache();
     }
     std::string fichier(const char* n = "PARLO.SET") { return (dir_ / "PILOTES" / "SET" / n).string(); }
 
@@ -97,7 +94,7 @@ protected:
 class Lignes311Locale : public Lignes311, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(Lignes311Locale, ReadThenWriteGivesTheSameLines) {
-    locale(GetParam());
+    SUITE_USE_LOCALE_OR_SKIP(GetParam());
     auto img = image();
     lire(img);
     EXPECT_TRUE(host_.messages().empty());

@@ -18,6 +18,7 @@
 #include "plage_098_310.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
+#include "suite/test_locale.hpp"
 #include "suite/paths.hpp"
 #include "suite/textfile.hpp"
 
@@ -27,11 +28,6 @@ using namespace ombrix::reglages;
 using plage_098_310::Table;
 
 namespace {
-
-void locale(const char* nom) {
-    setenv("LC_ALL", nom, 1);
-    suite::reset_locale_cache();
-}
 
 std::string lire_octets(const fs::path& p) { return suite::read_file(p).value_or(""); }
 
@@ -44,7 +40,7 @@ protected:
         fs::create_directories(dir_ / "PILOTES" / "SET");
         fs::create_directories(dir_ / "SYSTEM");
         suite::set_program_dir(dir_);
-        locale("C");
+        suite::testing::use_number_form_of("C");
         remettre_a_zero();
         reset_autour();
         reset_voisins();
@@ -52,7 +48,7 @@ protected:
     }
     void TearDown() override {
         fenetres::liberer_fenetres_reglages();
-        locale("C");
+        suite::testing::use_number_form_of("C");
         suite::set_program_dir({});
         fs::remove_all(dir_);
     }
@@ -105,7 +101,7 @@ class Lignes98a310Locale : public Lignes98a310, public ::testing::WithParamInter
 // Read then written, the range gives its table back byte for byte; the file read and the
 // file written again are the same bytes.
 TEST_P(Lignes98a310Locale, TableReadAndWrittenBackUnchanged) {
-    locale(GetParam().locale);
+    SUITE_USE_LOCALE_OR_SKIP(GetParam().locale);
     const std::string nom = plage_098_310::nom_table(GetParam().fr);
     if (GetParam().fr && std::getenv("OMBRIX_UPDATE_GOLDEN")) {
         // The French table is the C one read and written on a French system.
@@ -161,9 +157,9 @@ INSTANTIATE_TEST_SUITE_P(Locales, Lignes98a310Locale,
 
 // A file written on a French system reads on another one with every number intact.
 TEST_F(Lignes98a310, FrenchTableReadUnderC) {
-    locale("fr_FR.UTF-8");
+    SUITE_USE_LOCALE_OR_SKIP("fr_FR.UTF-8");
     lire();
-    locale("C");
+    SUITE_USE_LOCALE_OR_SKIP("C");
     const std::string fr = lire_octets(fichier());
     remettre_a_zero();
     plage_098_310::comme_les_fenetres(plage_098_310::table_locale());

@@ -17,6 +17,7 @@
 #include "plage_098_310.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
+#include "suite/test_locale.hpp"
 #include "suite/paths.hpp"
 #include "suite/textfile.hpp"
 
@@ -33,11 +34,6 @@ void ecrire_octets(const fs::path& p, const std::string& b) {
     std::ofstream(p, std::ios::binary) << b;
 }
 
-void locale(const char* nom) {
-    setenv("LC_ALL", nom, 1);
-    suite::reset_locale_cache();
-}
-
 class Reglages : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,7 +43,7 @@ protected:
         fs::create_directories(dir_ / "PILOTES" / "SET");
         fs::create_directories(dir_ / "SYSTEM");
         suite::set_program_dir(dir_);
-        locale("C");
+        suite::testing::use_number_form_of("C");
         reset_etat_core();
         reset_etat_reglages();
         reset_etat_reglages_098_310();
@@ -60,7 +56,7 @@ protected:
     }
     void TearDown() override {
         suite::simulate_write_failure_after(-1);
-        locale("C");
+        suite::testing::use_number_form_of("C");
         suite::set_program_dir({});
         fs::remove_all(dir_);
     }
@@ -201,7 +197,7 @@ struct CasLocale {
 class ReglagesGolden : public Reglages, public ::testing::WithParamInterface<CasLocale> {};
 
 TEST_P(ReglagesGolden, WritesTheGoldenFileAndReadsItBackByteForByte) {
-    locale(GetParam().locale);
+    SUITE_USE_LOCALE_OR_SKIP(GetParam().locale);
     remplir();
     ASSERT_TRUE(ECRIRE_REGLAGES(fichier()));
     const std::string ecrit = lire_octets(fichier());
@@ -233,8 +229,33 @@ INSTANTIATE_TEST_SUITE_P(Locales, ReglagesGolden,
                          ::testing::Values(CasLocale{"C", "parlo_C.set"}, CasLocale{"fr_FR.UTF-8", "parlo_fr.set"}),
                          [](const auto& i) { return std::string(i.param.locale).substr(0, 1) == "C" ? "C" : "fr"; });
 
+// A file written on a French system, started and closed in a French program (whose
+// process locale QApplication has made French) or in one under C: every decimal line keeps
+// its value, in the number form of the program that writes it.
+class ReglagesDecimales : public Reglages, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ReglagesDecimales, StartAndCloseKeepTheDecimals) {
+    SUITE_USE_LOCALE_OR_SKIP(GetParam());
+    auto lignes = suite::split_lines(lire_octets(fs::path(SUITE_TESTDATA) / "parlo_fr.set"));
+    struct Cas { int ligne; const char* fr; const char* c; };
+    const Cas cas[] = {{18, " 62,5 ", " 62.5 "}, {32, " 12,5 ", " 12.5 "}, {43, " 800,5 ", " 800.5 "},
+                       {55, " 1,5 ", " 1.5 "},   {68, " 0,45 ", " 0.45 "},  {95, "0,25", "0.25"}};
+    for (const Cas& k : cas) lignes[std::size_t(k.ligne - 1)] = k.fr;
+    ecrire_octets(fichier(), suite::join_crlf(lignes));
+    LIRE_REGLAGES(fichier(), true);
+    LIRE_REGLAGES_CHOISIS(fichier());
+    LIRE_REGLAGES(fichier(), false);
+    ASSERT_TRUE(ECRIRE_REGLAGES(fichier()));
+    const auto ecrit = suite::split_lines(lire_octets(fichier()));
+    const bool fr = std::string(GetParam()) != "C";
+    for (const Cas& k : cas) EXPECT_EQ(ecrit[std::size_t(k.ligne - 1)], fr ? k.fr : k.c) << "line " << k.ligne;
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ReglagesDecimales, ::testing::ValuesIn(suite::testing::test_locales()),
+                         [](const auto& i) { return suite::testing::locale_label(i.param); });
+
 TEST_F(Reglages, NumberFormsFollowTheLocale) {
-    locale("fr_FR.UTF-8");
+    SUITE_USE_LOCALE_OR_SKIP("fr_FR.UTF-8");
     remplir();
     auto img = image_reglages();
     EXPECT_EQ(img[18 - 1], " 62,5 ");  // BRUT_P24
@@ -253,7 +274,7 @@ TEST_F(Reglages, NumberFormsFollowTheLocale) {
 // A file written on a French system keeps its decimals when read on another one: every
 // number line comes back as the C golden file has it.
 TEST_F(Reglages, FrenchFileReadUnderCKeepsItsDecimals) {
-    locale("C");
+    SUITE_USE_LOCALE_OR_SKIP("C");
     const std::string fr = (fs::path(SUITE_TESTDATA) / "parlo_fr.set").string();
     LIRE_REGLAGES(fr, true);
     LIRE_REGLAGES_CHOISIS(fr);
@@ -332,7 +353,7 @@ TEST_F(Reglages, MissingFileWarnsAndKeepsTheDefaults) {
 }
 
 TEST_F(Reglages, FileCutAfterLine71TakesTheDefaults) {
-    locale("fr_FR.UTF-8");
+    SUITE_USE_LOCALE_OR_SKIP("fr_FR.UTF-8");
     remplir();
     auto img = image_reglages();
     img.resize(71);
@@ -377,7 +398,7 @@ TEST_F(Reglages, FilesCutLaterKeepWhatFollows) {
 }
 
 TEST_F(Reglages, ByteOrderMarkAndLineFeedsLoseNothing) {
-    locale("fr_FR.UTF-8");
+    SUITE_USE_LOCALE_OR_SKIP("fr_FR.UTF-8");
     remplir();
     auto img = image_reglages();
     std::string lf, utf8 = "\xEF\xBB\xBF";

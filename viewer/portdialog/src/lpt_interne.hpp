@@ -1,6 +1,7 @@
 // What the dialog's source files share: the form, small control helpers and the
 // installers of each page's reactions.
 #pragma once
+#include <source_location>
 #include <string>
 
 #include "ombrix/dialogue_lpt.hpp"
@@ -29,8 +30,8 @@ inline bool assignee(Form& f, const std::string& nom, int index = -1) {
 
 // Each statement of a reaction runs on its own: a failing one is skipped.
 template <class Fn>
-void pas(Fn&& fn) {
-    suite::step(std::forward<Fn>(fn));
+void pas(Fn&& fn, std::source_location ou = std::source_location::current()) {
+    suite::step(std::forward<Fn>(fn), ou);
 }
 
 // The reaction of a control's event, as the model holds it now (to chain a new one).

@@ -84,6 +84,7 @@ TEST_F(PortDialog, ResolutionOfXIsBounded) {
 }
 
 TEST_F(PortDialog, StepsPerTurnAtLeastOne) {
+    echecs_attendus_ = {"lpt_axes.cpp: overflow: value does not fit in 32 bits"};
     L().text("param", 3).set_text("3600");
     EXPECT_EQ(PAS_TOUR_A, 3600);
     L().text("param", 3).set_text("0");

@@ -69,6 +69,21 @@ TEST_F(PortDialog, OkStoresTheFieldsAndSaves) {
     EXPECT_TRUE(fs::exists(fichier_reglages()));
 }
 
+// Under the French locale that QApplication gives the program, resolutions and speeds
+// keep their decimals.
+TEST_F(PortDialog, OkKeepsDecimalsUnderTheFrenchLocale) {
+    SUITE_USE_LOCALE_OR_SKIP("fr_FR.UTF-8");
+    L().show();
+    L().text("param", 24).set_text("2.5");
+    L().text("param", 9).set_text("0,75");
+    L().text("mmpas").set_text("0.02");
+    L().button("quitter").user_click();
+    EXPECT_EQ(RETOUR_DIALOGUE, "ok");
+    EXPECT_FLOAT_EQ(TEMPO_MAGASIN, 2.5f);
+    EXPECT_FLOAT_EQ(LPT_P9, 0.75f);
+    EXPECT_FLOAT_EQ(FACTEUR_REF, 0.02f);
+}
+
 TEST_F(PortDialog, CancelEscapeAndCloseBoxOnlyHide) {
     config_opt_sur_demande();
     L().show();
@@ -91,6 +106,7 @@ TEST_F(PortDialog, CancelEscapeAndCloseBoxOnlyHide) {
 }
 
 TEST_F(PortDialog, LptCommandRestoresOnCancelAndCapsTheSpeed) {
+    echecs_attendus_.assign(2, kAccelerationHorsPlage);
     config_opt_sur_demande();
     liste("l_nax").set_list_index(1);
     L().text("param", 2).set_text("3000");

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "ombrix/catalogue.hpp"
 #include "ombrix/dialogue_lpt.hpp"
@@ -26,6 +27,7 @@
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
 #include "suite/paths.hpp"
+#include "suite/test_locale.hpp"
 #include "suite/textfile.hpp"
 
 namespace lpt_test {
@@ -39,6 +41,10 @@ inline const std::map<int, std::string> kTextes = {
     {1802, "(aucune)"}, {1807, "Simulateur (démo)"}, {2051, "Interface LPT"}, {3274, "actif"},
     {2188, "Calibrage impossible"}, {3073, "axes"}, {2992, "M04 outil"}, {2745, "Vitesse ("},
     {1112, "Aucun profil"}};
+
+// The failed step of selecting a ramp axis while its acceleration position is still 0,
+// below the slider's range: the slider stays where it is.
+inline const std::string kAccelerationHorsPlage = "lpt_rampes.cpp: slider value 0 outside 1..500";
 
 class PortDialog : public ::testing::Test {
 protected:
@@ -60,6 +66,7 @@ protected:
         installer_lptav();
     }
     void TearDown() override {
+        EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
         scoped_.reset();
         set_modal_host(host_prev_);
         fenetres::liberer_fenetres_reglages();
@@ -97,6 +104,8 @@ protected:
     // "Enregistrer les PILOTES PRM uniquement sur demande": OK and the calibration save nothing.
     static void config_opt_sur_demande(bool oui = true) { fenetres::Config().check("OPT", 34).set_checked(oui); }
 
+    // The steps a test expects to fail, as "file: what" (usually none).
+    std::vector<std::string> echecs_attendus_;
     fs::path dir_;
     ScriptedModalHost modal_;
     ModalHost* host_prev_ = nullptr;

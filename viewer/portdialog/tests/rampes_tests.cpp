@@ -15,6 +15,7 @@ void axes_bas(std::initializer_list<int> bas) {
 }  // namespace
 
 TEST_F(PortDialog, SpeedSliderFillsTheRampsOfDownAxes) {
+    echecs_attendus_.assign(5, kAccelerationHorsPlage);
     struct Cas { float vmaxi; int position; int32_t vitesse; int32_t interface; };
     for (Cas c : {Cas{3000, 500, 3, 10}, {60, 500, 0, 10}, {3000, 0, 3000, 3000}, {3000, 250, 1500, 1500},
                   {3001, 499, 6, 10}}) {
@@ -34,6 +35,7 @@ TEST_F(PortDialog, SpeedSliderFillsTheRampsOfDownAxes) {
 }
 
 TEST_F(PortDialog, InterfaceSpeedIsTheSlowestConfiguredAxis) {
+    echecs_attendus_.assign(3, kAccelerationHorsPlage);
     VITESSE_MAXI = 5000;
     liste("l_nax").set_list_index(0);
     VITESSE_MAXI = 5000;
@@ -49,6 +51,7 @@ TEST_F(PortDialog, InterfaceSpeedIsTheSlowestConfiguredAxis) {
 }
 
 TEST_F(PortDialog, AccelerationSliderAndCoupling) {
+    echecs_attendus_ = {kAccelerationHorsPlage};
     axes_bas({1});
     L().check("OPT_COUPLER").set_checked(true);
     L().slider("acce").set_value(7);
@@ -76,6 +79,8 @@ TEST_F(PortDialog, AccelerationSliderAndCoupling) {
 }
 
 TEST_F(PortDialog, StepButtonsStopAtTheSliderEnds) {
+    echecs_attendus_ = {kAccelerationHorsPlage, "lpt_rampes.cpp: slider value 501 outside 1..500",
+                        "lpt_rampes.cpp: slider value -1 outside 0..500"};
     axes_bas({0});
     L().slider("acce").set_value(500);
     L().button("BT_mp", 1).user_click();
@@ -91,6 +96,7 @@ TEST_F(PortDialog, StepButtonsStopAtTheSliderEnds) {
 }
 
 TEST_F(PortDialog, RatioSliderAndPreset) {
+    echecs_attendus_ = {kAccelerationHorsPlage};
     L().slider("SLIDEM").set_value(8);
     EXPECT_EQ(L().label("etic", 3).caption(), "20 %");
     axes_bas({0});
@@ -128,6 +134,7 @@ TEST_F(PortDialog, SelectingARampAxisLoadsItsPositions) {
 }
 
 TEST_F(PortDialog, RampPictureSpansOneAndAHalfTimesTheMaximumByPixels) {
+    echecs_attendus_ = {"lpt_rafraichir.cpp: scale height 0 for ima2"};
     auto& p = L().picture("ima2");
     p.move(0, 0, 15 * 120, 15 * 240);  // 120 x 240 pixels
     VITESSE_MAXI = 3000;

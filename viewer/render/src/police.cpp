@@ -1,6 +1,7 @@
 #include "ombrix/police.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -40,14 +41,11 @@ public:
         if (pos_ < texte_.size() && texte_[pos_] == ',') ++pos_;
         else skip_eol();
         while (!champ.empty() && (champ.back() == ' ' || champ.back() == '\t')) champ.pop_back();
-        double v = 0;
-        size_t lu = 0;
-        try {
-            v = std::stod(champ, &lu);
-        } catch (...) {
-            return echec();
-        }
-        if (lu != champ.size()) return echec();
+        if (champ.empty()) return echec();
+        char* fin_lu = nullptr;
+        errno = 0;
+        const double v = suite::c_strtod(champ.c_str(), &fin_lu);
+        if (errno == ERANGE || fin_lu != champ.c_str() + champ.size()) return echec();
         return v;
     }
     void ligne_suivante() {

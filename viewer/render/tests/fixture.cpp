@@ -4,6 +4,7 @@
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/pres_rendu.hpp"
+#include "suite/test_locale.hpp"
 
 namespace ombrix::test {
 
@@ -18,7 +19,11 @@ void reset_tout() {
     rendu::reinitialiser_pres();
 }
 
-void RenduTest::SetUp() { reset_tout(); }
+void RenduTest::SetUp() {
+    // Expected captions write their decimals with a point, whatever the test locale.
+    suite::testing::use_number_form_of("C");
+    reset_tout();
+}
 
 void RenduTest::TearDown() {
     LIBERER_OPENGL();

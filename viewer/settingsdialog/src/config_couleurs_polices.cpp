@@ -19,7 +19,9 @@ extern bool g_pressage_polices;
 
 namespace {
 
-void etape(const std::function<void()>& f) { suite::step(f); }
+void etape(const std::function<void()>& f, std::source_location ou = std::source_location::current()) {
+    suite::step(f, ou);
+}
 
 // The element colour that button n (7 to 12) shows, as a palette index.
 int32_t& indice_element(int n) {

@@ -313,7 +313,9 @@ void legendes_de_conception(Form& f) {
 
 // --- Load -------------------------------------------------------------------------------------
 
-void etape(const std::function<void()>& s) { suite::step(s); }
+void etape(const std::function<void()>& s, std::source_location ou = std::source_location::current()) {
+    suite::step(s, ou);
+}
 
 void charger(Form& f) {
     // 1. Tool tips.

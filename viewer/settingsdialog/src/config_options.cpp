@@ -28,7 +28,9 @@ using namespace suite::forms;
 
 namespace {
 
-void etape(const std::function<void()>& f) { suite::step(f); }
+void etape(const std::function<void()>& f, std::source_location ou = std::source_location::current()) {
+    suite::step(f, ou);
+}
 int16_t vb(bool b) { return b ? -1 : 0; }
 
 // --- The debug trace file -----------------------------------------------------------------

@@ -28,7 +28,9 @@ struct Essais {
     }
 };
 
-void etape(const std::function<void()>& f) { suite::step(f); }
+void etape(const std::function<void()>& f, std::source_location ou = std::source_location::current()) {
+    suite::step(f, ou);
+}
 
 }  // namespace
 

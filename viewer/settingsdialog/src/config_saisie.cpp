@@ -16,7 +16,9 @@ using namespace suite::forms;
 
 namespace {
 
-void etape(const std::function<void()>& f) { suite::step(f); }
+void etape(const std::function<void()>& f, std::source_location ou = std::source_location::current()) {
+    suite::step(f, ou);
+}
 
 bool redessine(int i) { return (i >= 0 && i <= 3) || (i >= 5 && i <= 8) || (i >= 29 && i <= 37) || i == 62; }
 

@@ -180,6 +180,7 @@ TEST_F(Fontes, PresetSamplesCopyTheirFontName) {
 }
 
 TEST_F(Fontes, LetteringFontSizeHeldBetween8And16) {
+    echecs_attendus_ = {"config_couleurs_polices.cpp: Annuler"};
     struct Cas {
         float choisie, tenue;
     };

@@ -6,6 +6,8 @@
 #include "ombrix/formats.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/voisins.hpp"
+#include "suite/numbers.hpp"
+#include "suite/test_locale.hpp"
 
 using namespace ombrix;
 using namespace ombrix::test;
@@ -213,6 +215,7 @@ TEST_F(Courses, DisplayListsRebuiltOnlyWhenTheFingerprintChanged) {
 // A value beyond a whole number's range stops the apply step before "ok": "SET" then
 // restores the backup, and the busy pointer does not stay.
 TEST_F(Courses, OverflowStopsBeforeOk) {
+    echecs_attendus_ = {"config_dialogue.cpp: overflow: value does not fit in 32 bits"};
     modal_.scripts.push_back([](Form& f) {
         f.text("param", 5).set_text("400");
         f.text("param", 9).set_text("99999999999");
@@ -225,6 +228,21 @@ TEST_F(Courses, OverflowStopsBeforeOk) {
     EXPECT_EQ(VALEUR_333, 0) << "the travel taken before the failure is restored";
     EXPECT_FALSE(host_.busy);
     EXPECT_EQ(C().mouse_pointer(), MousePointer::Arrow);
+}
+
+// A French user types decimals with a comma or a point, in a program whose process
+// locale QApplication has made French: neither loses the fraction.
+TEST_F(Courses, DecimalsSurviveTheFrenchLocale) {
+    SUITE_USE_LOCALE_OR_SKIP("fr_FR.UTF-8");
+    suite::set_decimal_separator_override("");
+    boite(19, "0,05");
+    boite(23, "12.5");
+    boite(61, "0,8");
+    SET_COURSES_LIMITES();
+    EXPECT_FLOAT_EQ(PAS_A_PAS, 0.05f);
+    EXPECT_FLOAT_EQ(PRE_AVANCE_LENTE, 12.5f);
+    EXPECT_EQ(FACTEUR_LISSAGE, 1);
+    EXPECT_EQ(lue(19), "0,05");
 }
 
 TEST_F(Courses, SmoothingFactorWrittenBack) {

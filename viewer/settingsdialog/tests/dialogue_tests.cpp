@@ -10,6 +10,7 @@
 #include "ombrix/palette.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/voisins.hpp"
+#include "suite/numbers.hpp"
 #include "suite/textfile.hpp"
 
 using namespace ombrix;
@@ -100,6 +101,7 @@ TEST_F(ConfigTest, WireframeColoursThatStay) {
 }
 
 TEST_F(ConfigTest, MagazineSideOutsideItsRangeLeavesNoneSelected) {
+    echecs_attendus_ = {"config_dialogue.cpp: no control pos_mag(9) on config"};
     C().option("pos_mag", 1).set_value(true);
     COTE_MAGASIN = 9;
     C().show();
@@ -169,6 +171,49 @@ TEST_F(ConfigTest, WaysOutWithoutAnswerRestoreTheSettings) {
         EXPECT_FALSE(std::filesystem::exists(fichier_reglages()));
     }
     EXPECT_TRUE(modal_.log.size() == 3 && modal_.log[2] == "modal: config") << modal_.log.size();
+}
+
+// A first start writes the settings file when it closes; at the next start, opening the
+// dialog and cancelling it gives the record back byte for byte. The counter format has a
+// text from the start, so the boxes it formats keep their decimals, and system colours
+// are written as the signed numbers the suite's programs read (then read as black).
+TEST_F(ConfigTest, CancelAfterAFirstStartGivesTheRecordBackByteForByte) {
+    for (bool entete : {true, false}) LIRE_REGLAGES(fichier_reglages(), entete);
+    EXPECT_EQ(C().combo("param4").text(), "0.00");
+    ASSERT_TRUE(ECRIRE_REGLAGES(fichier_reglages()));
+    const auto premier = suite::read_text_lines(fichier_reglages()).value();
+    EXPECT_EQ(premier[8 - 1], "-2147483633 ");
+    EXPECT_EQ(premier[112 - 1], "-2147483630 ");
+    for (bool entete : {true, false}) LIRE_REGLAGES(fichier_reglages(), entete);
+    EXPECT_EQ(C().button("bt_fond", 0).back_color(), 0u) << "a system colour reads as black";
+    const std::vector<std::string> avant = image_reglages();
+    for (int n : {110, 116, 299, 301}) EXPECT_NE(avant[std::size_t(n - 1)], "") << "line " << n;
+    EXPECT_EQ(avant[299 - 1], "1024.00");
+    modal_.scripts.push_back([](Form& f) { f.button("annuler").user_click(); });
+    executer_set();
+    const std::vector<std::string> apres = image_reglages();
+    for (std::size_t i = 0; i < avant.size(); ++i) EXPECT_EQ(apres[i], avant[i]) << "line " << i + 1;
+}
+
+// Lines 110 and 116 are the boxes' texts: the bounds that the read puts on the values
+// show in the boxes and so in the file.
+TEST_F(ConfigTest, ClampedApproachLinesAreWrittenClamped) {
+    for (bool entete : {true, false}) LIRE_REGLAGES(fichier_reglages(), entete);
+    auto lignes = image_reglages();
+    lignes[110 - 1] = "55.00";
+    lignes[116 - 1] = "9999.00";
+    ASSERT_TRUE(suite::write_text_lines(fichier_reglages(), lignes));
+    LIRE_REGLAGES(fichier_reglages(), false);
+    EXPECT_EQ(PRE_AVANCE_LENTE, 20.0f);
+    EXPECT_EQ(APPROCHE_PALPEUR, COURSE_Z);
+    const auto img = image_reglages();
+    EXPECT_EQ(img[110 - 1], "20.00");
+    EXPECT_EQ(img[116 - 1], suite::format_mask(COURSE_Z, "0.00"));
+    // A value inside its bounds is only formatted, as every read formats it.
+    lignes[110 - 1] = "12.5";
+    ASSERT_TRUE(suite::write_text_lines(fichier_reglages(), lignes));
+    LIRE_REGLAGES(fichier_reglages(), false);
+    EXPECT_EQ(image_reglages()[110 - 1], "12.50");
 }
 
 TEST_F(ConfigTest, ATravelOf333EndsTheProgramBeforeTheDialogShows) {

@@ -12,6 +12,7 @@
 #include "ombrix/voisins.hpp"
 #include "suite/numbers.hpp"
 #include "suite/paths.hpp"
+#include "suite/test_locale.hpp"
 
 namespace fs = std::filesystem;
 
@@ -66,6 +67,7 @@ void ConfigTest::SetUp() {
 }
 
 void ConfigTest::TearDown() {
+    EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
     suite::forms::set_modal_host(prev_modal_);
     suite::forms::set_dialogs(prev_dialogues_);
     fenetres::liberer_fenetres_reglages();

@@ -5,12 +5,17 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ombrix/config_dialogue.hpp"
 #include "suite/forms.hpp"
 #include "suite/host.hpp"
 
 namespace ombrix::test {
+
+// The step of the view buttons that reaches the main window's view menu: the main
+// window of these tests is the settings' stand-in, which has no menus.
+inline const std::string kSansMenuPres = "config_options.cpp: no control mnu_choix_vue_pan on PRES";
 
 class ConfigTest : public ::testing::Test {
 protected:
@@ -19,6 +24,8 @@ protected:
     static suite::forms::Form& C();
     std::string fichier_reglages() const;
 
+    // The steps a test expects to fail, as "file: what" (usually none).
+    std::vector<std::string> echecs_attendus_;
     std::filesystem::path dir_;
     suite::HeadlessHost host_;
     suite::ScopedHost scoped_{host_};

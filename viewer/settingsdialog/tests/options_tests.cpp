@@ -29,6 +29,7 @@ protected:
 };
 
 TEST_F(Options, PlanViewDuringStartUpTouchesOnlyTheFlags) {
+    echecs_attendus_.assign(1, kSansMenuPres);
     DEMARRAGE = -1;
     rendu::vue().set_visible(true);
     C().button("bt_bout_2d").set_value(true);
@@ -70,6 +71,7 @@ TEST_F(Options, ThreeDViewButtons) {
 }
 
 TEST_F(Options, FirstPressWithoutSimulationRunsTwice) {
+    echecs_attendus_.assign(3, kSansMenuPres);
     C().button("SSiso").set_value(true);
     EXPECT_EQ(SANS_SIMULATION, -1);
     EXPECT_EQ(redessins, 4) << "the first press of the dialog's life";
@@ -80,6 +82,7 @@ TEST_F(Options, FirstPressWithoutSimulationRunsTwice) {
 }
 
 TEST_F(Options, ThreeDViewAfterThePaletteKeepsTheCamera) {
+    echecs_attendus_.assign(2, kSansMenuPres);
     VUE_DISTANCE = 123;
     RETOUR_PALETTE = -1;
     ETENDUE_X = 50;
@@ -102,6 +105,7 @@ TEST_F(Options, ViewOptionBoxesAskForARedrawAfterTheDialog) {
 }
 
 TEST_F(Options, ZBoxSwitchesToThePlanView) {
+    echecs_attendus_.assign(1, kSansMenuPres);
     C().button("BT_v3D").set_value(true);
     C().check("OPT_Z").set_value(1);
     EXPECT_EQ(MODE_2D, -1);

@@ -8,6 +8,7 @@
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/reglages.hpp"
 #include "suite/numbers.hpp"
+#include "suite/test_locale.hpp"
 #include "suite/textfile.hpp"
 
 namespace fs = std::filesystem;
@@ -23,19 +24,13 @@ protected:
         return (fs::path(SUITE_TESTDATA).parent_path().parent_path() / "core" / "testdata" / (c ? "parlo_C.set" : "parlo_fr.set"))
             .string();
     }
-    void TearDown() override {
-        unsetenv("LC_ALL");
-        suite::reset_locale_cache();
-        ConfigTest::TearDown();
-    }
 };
 
 // The golden record of the settings tests, read at start-up and written back byte for
 // byte, with every handler of the dialog running while the reader sets the controls.
 TEST_P(Golden, FileRoundTripsWithTheDialogInstalled) {
-    setenv("LC_ALL", GetParam(), 1);
     suite::set_decimal_separator_override("");
-    suite::reset_locale_cache();
+    SUITE_USE_LOCALE_OR_SKIP(GetParam());
     DEMARRAGE = -1;
     C().combo("liste_WEBCAM").add_item("Webcam");
     C().combo("liste_WEBCAM").set_list_index(0);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,10 +15,24 @@ struct StepError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A step that failed: where it was called from and what it raised.
+struct FailedStep {
+    std::string file;  // file name, without its folder
+    unsigned line = 0;
+    std::string function;
+    std::string what;
+    std::string text() const;  // "file:line (function): what"
+};
+
 // Runs one step; any exception ends that step only. Returns true when it completed.
-// The last failure's text is kept for tests and diagnostics.
-bool step(const std::function<void()>& f) noexcept;
+// A failure is recorded with the caller's place (the first 1000 of them, until
+// clear_failed_steps) and printed on the standard error stream when the environment
+// variable SUITE_TRACE_STEPS is set (and not "0").
+bool step(const std::function<void()>& f, std::source_location where = std::source_location::current()) noexcept;
 const std::string& last_step_error();
+const std::vector<FailedStep>& failed_steps();
+std::size_t failed_steps_dropped();  // failures past the kept ones
+void clear_failed_steps();
 
 // An array the programs index from a lower bound (1 by default); access out of the
 // bounds throws StepError instead of touching memory it does not own.

@@ -29,6 +29,8 @@ constexpr int16_t vb_bool(bool b) { return b ? -1 : 0; }
 // and octal. Reading stops at the first character that cannot continue the number;
 // no digit gives 0. Only "." is a decimal point.
 double val(std::string_view text);
+// strtod in the C locale: "." is the decimal point whatever the process locale says.
+double c_strtod(const char* text, char** end);
 
 // The decimal separator of the user's locale (from LC_ALL, LC_NUMERIC or LANG),
 // looked up without changing the process's C locale. Cached; see reset_locale_cache.
@@ -49,7 +51,8 @@ inline std::string print_single(float v) { return print_number(v, 7); }
 
 // Display masks: "0", "0.0", "0.00", "0.0#", "0.0###", "###0.0" and the like.
 // '0' is a required digit, '#' an optional one; "." stands for the user's decimal
-// separator. Rounds half away from zero on the value as it reads in decimal.
+// separator. Rounds half away from zero on the value as it reads in decimal. An empty
+// mask gives number_text(v).
 std::string format_mask(double v, std::string_view mask);
 
 }  // namespace suite

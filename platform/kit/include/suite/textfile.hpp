@@ -36,7 +36,8 @@ private:
 // Whole-file reads and writes. read_file gives nullopt when the file cannot be read.
 std::optional<std::string> read_file(const std::filesystem::path& path);
 // Writes through a temporary file beside the target, flushed and renamed over it, so
-// that a failed or interrupted write leaves the old file whole. False on failure.
+// that a failed or interrupted write leaves the old file whole. A symbolic link is
+// written through: its target is replaced and the link kept. False on failure.
 bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 
 // For tests: make the next atomic writes fail after `bytes` bytes (a full disk);
