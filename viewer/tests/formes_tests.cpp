@@ -101,30 +101,14 @@ std::string defauts(const Form& f, const Regles& r) {
     return out.str();
 }
 
-class Fenetres : public FenetreTest {
-protected:
-    void SetUp() override {
-        FenetreTest::SetUp();
-        // The dialogs the program installs at its start, as its main does.
-        installateur_dialogues() = [] {
-            config::installer_dialogue_config();
-            installer_lptav();
-            lier_dialogue_brut();
-            lier_palette_editeur();
-        };
-    }
-    void TearDown() override {
-        installateur_dialogues() = nullptr;
-        FenetreTest::TearDown();
-    }
-};
+// The program installs its dialogs itself, as it runs.
+using Fenetres = FenetreTest;
 
 // Shows a dialog through its command word, as the user does, and returns its faults as
 // they stand while it is on screen (its activation has run); it is then cancelled.
-std::string defauts_montre(suite::forms::ScriptedModalHost& modal, const char* mot, const Regles& r,
-                           const std::function<void()>& tic) {
+std::string defauts_montre(Guichet& guichet, const char* mot, const Regles& r, const std::function<void()>& tic) {
     std::string vus = "not shown";
-    modal.scripts.push_back([&](Form& f) {
+    guichet.script([&](Form& f) {
         vus = defauts(f, r);
         f.button("annuler").user_click();
     });
@@ -134,8 +118,7 @@ std::string defauts_montre(suite::forms::ScriptedModalHost& modal, const char* m
 }
 
 // Every window after the start-up on the sample job, each dialog as its command word shows it.
-void verifier(FenetreTest& t, suite::forms::ScriptedModalHost& modal, const std::function<void()>& tic,
-              bool legendes) {
+void verifier(Guichet& modal, const std::function<void()>& tic, bool legendes) {
     Regles pres;
     pres.legendes = legendes;
     pres.sans_legende = {"LBmode"};  // the mode word, written by the program
@@ -170,21 +153,18 @@ void verifier(FenetreTest& t, suite::forms::ScriptedModalHost& modal, const std:
     palette.legendes = legendes;
     EXPECT_EQ(defauts(PALET(), palette), "");
     PALET().unload();
-    (void)t;
 }
 
 TEST_F(Fenetres, EveryVisibleControlStandsInsideItsWindowWithASize) {
     demarrer((fs::path(SUITE_TESTDATA) / ".." / ".." / "samples" / "PIECE.UPA").lexically_normal().string());
     for (int k = 0; k < 5; ++k) tic();
-    verifier(*this, modal_, [this] { tic(); }, false);
+    verifier(*guichet_, [this] { tic(); }, false);
 }
 
-// Needs the dialogs loaded after the catalogue is open (the start-up's order): the captions
-// their load takes from the catalogue are blank before.
-TEST_F(Fenetres, DISABLED_EveryCaptionedControlCarriesItsWords) {
+TEST_F(Fenetres, EveryCaptionedControlCarriesItsWords) {
     demarrer((fs::path(SUITE_TESTDATA) / ".." / ".." / "samples" / "PIECE.UPA").lexically_normal().string());
     for (int k = 0; k < 5; ++k) tic();
-    verifier(*this, modal_, [this] { tic(); }, true);
+    verifier(*guichet_, [this] { tic(); }, true);
 }
 
 }  // namespace

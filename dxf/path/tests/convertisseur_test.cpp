@@ -10,7 +10,7 @@ using namespace dxfpath_test;
 namespace {
 
 std::string Cercle(float r, const std::string& extra = "") {
-  return "0 CIRCLE\n10 3\n20 4\n30 0\n40 " + std::to_string(r) + "\n" + extra;
+  return "0 CIRCLE\n10 3\n20 4\n30 0\n40 " + Nombre(r) + "\n" + extra;
 }
 
 struct CasCercle {
@@ -46,8 +46,8 @@ TEST(ConvertisseurCercle, AbsurdSegmentCountsAreBounded) {
 }
 
 std::string Arc(double debut, double fin, float r = 1) {
-  return "0 ARC\n10 0\n20 0\n40 " + std::to_string(r) + "\n50 " + std::to_string(debut) + "\n51 " +
-         std::to_string(fin) + "\n";
+  return "0 ARC\n10 0\n20 0\n40 " + Nombre(r) + "\n50 " + Nombre(debut) + "\n51 " +
+         Nombre(fin) + "\n";
 }
 
 TEST(ConvertisseurArc, SweepsWrapAndEqualAnglesMakeAFullTurn) {
@@ -82,8 +82,8 @@ TEST(ConvertisseurArc, SweepsWrapAndEqualAnglesMakeAFullTurn) {
 }
 
 std::string Ellipse(double debut, double fin, const std::string& extrusion) {
-  return "0 ELLIPSE\n10 0\n20 0\n30 0\n11 2\n21 0\n31 0\n40 0.5\n41 " + std::to_string(debut) + "\n42 " +
-         std::to_string(fin) + "\n" + extrusion;
+  return "0 ELLIPSE\n10 0\n20 0\n30 0\n11 2\n21 0\n31 0\n40 0.5\n41 " + Nombre(debut) + "\n42 " +
+         Nombre(fin) + "\n" + extrusion;
 }
 
 TEST(ConvertisseurEllipse, PartialEllipsesFollowTheirExtrusionSide) {

@@ -2,6 +2,7 @@
 // Test helpers: drawings written in a compact "code value" notation, read
 // through the DXF model and converted into a path buffer.
 
+#include <charconv>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -12,6 +13,12 @@
 #include "dxfpath/convertisseur.hpp"
 
 namespace dxfpath_test {
+
+// A number with six decimals and a point whatever the test's locale.
+inline std::string Nombre(double v) {
+  char tampon[400];
+  return std::string(tampon, std::to_chars(tampon, tampon + sizeof tampon, v, std::chars_format::fixed, 6).ptr);
+}
 
 // "0 LINE\n10 1.5\n..." -> DXF pairs, one "code value" per line.
 inline std::string Paires(const std::string& compact) {

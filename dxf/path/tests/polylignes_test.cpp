@@ -9,7 +9,7 @@ using namespace dxfpath_test;
 namespace {
 
 std::string Sommet(double x, double y, const std::string& extra = "") {
-  return "0 VERTEX\n10 " + std::to_string(x) + "\n20 " + std::to_string(y) + "\n" + extra;
+  return "0 VERTEX\n10 " + Nombre(x) + "\n20 " + Nombre(y) + "\n" + extra;
 }
 
 std::string Polyligne(const std::string& entete, const std::string& sommets) {
