@@ -235,9 +235,9 @@ void CDlgVectoriser::MettreAJourDonnees(bool lire) {
       const std::string x = f.text("X").text(), y = f.text("Y").text();
       // A box that holds no number keeps the member as it was.
       char* fin = nullptr;
-      const float vx = std::strtof(x.c_str(), &fin);
+      const float vx = static_cast<float>(suite::c_strtod(x.c_str(), &fin));
       if (fin != x.c_str()) m_X = vx;
-      const float vy = std::strtof(y.c_str(), &fin);
+      const float vy = static_cast<float>(suite::c_strtod(y.c_str(), &fin));
       if (fin != y.c_str()) m_Y = vy;
     });
     auto coche = [&](const char* n) { return static_cast<int32_t>(f.check(n).value()); };
