@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -350,20 +351,23 @@ bool Rayons(const ParametresEngrenage& p, double angleClavette, CChemin& contour
 void FinirContour(CChemin& contour) {
   CChemin sortie;
   sortie.Reserver(contour.Nombre);
-  std::vector<double> entree, simplifies;
+  // Sized once for the whole outline and left uninitialised: a dense ring's millions of
+  // points are written once each, not grown, zeroed and copied again.
+  const size_t valeurs = 2 * size_t(std::max(contour.Nombre, 0));
+  const auto entree = std::make_unique_for_overwrite<double[]>(valeurs);
+  const auto simplifies = std::make_unique_for_overwrite<double[]>(valeurs);
   int32_t debut = 0;
   for (int32_t i = 1; i <= contour.Nombre; ++i) {
     if (i < contour.Nombre && contour.Points[i].Premier != 1) continue;
     const int32_t n = i - debut;
     if (n > 2) {
-      entree.clear();
+      double* e = entree.get();
       for (int32_t k = debut; k < i; ++k) {
-        entree.push_back(contour.Points[k].X * 1000);
-        entree.push_back(contour.Points[k].Y * 1000);
+        *e++ = contour.Points[k].X * 1000;
+        *e++ = contour.Points[k].Y * 1000;
       }
-      simplifies.resize(entree.size());
-      const double* fin = SimplifierPolyligne(entree.data(), entree.data() + entree.size(), simplifies.data(), 10);
-      const int64_t kept = (fin - simplifies.data()) / 2;
+      const double* fin = SimplifierPolyligne(entree.get(), e, simplifies.get(), 10);
+      const int64_t kept = (fin - simplifies.get()) / 2;
       for (int64_t k = 0; k < kept; ++k)
         Ajouter(sortie, simplifies[size_t(2 * k)] / 1000, simplifies[size_t(2 * k + 1)] / 1000, k == 0);
     } else {
