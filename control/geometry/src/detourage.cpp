@@ -11,6 +11,7 @@
 #include "dxfpath/chemin.hpp"
 #include "mervelt/courbes.hpp"
 #include "mervelt/geometrie_controle.hpp"
+#include "mervelt/points.hpp"
 #include "mervelt/simplification.hpp"
 
 using ClipperLib::cInt;
@@ -28,16 +29,7 @@ constexpr double LimiteDelta = 1e12;
 
 struct Refus {};
 
-PointChemin Point(double x, double y, uint8_t premier) {
-  PointChemin p;
-  p.X = x;
-  p.Y = y;
-  p.Z = 0;
-  p.Premier = premier;
-  p.Rang = 1;
-  p.Couleur = 255;
-  return p;
-}
+PointChemin Point(double x, double y, uint8_t premier) { return NouveauPoint(x, y, 0, premier, 1, 255); }
 
 bool ADebut(const CChemin& c) {
   for (int32_t i = 0; i < c.Nombre; ++i)
@@ -128,12 +120,6 @@ void Ecrire(const Paths& solution, double pas, CChemin& cible) {
       }
     }
   }
-}
-
-int32_t NombrePolylignes(const CChemin& c) {
-  int32_t n = 0;
-  for (int32_t i = 0; i < c.Nombre; ++i) n += c.Points[i].Premier == 1;
-  return n;
 }
 
 // A single contour starts again at its point nearest to (x, y).

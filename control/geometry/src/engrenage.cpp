@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dxfpath/chemin.hpp"
+#include "mervelt/points.hpp"
 #include "mervelt/simplification.hpp"
 
 namespace {
@@ -24,14 +25,7 @@ bool Fini(std::initializer_list<double> valeurs) {
 }
 
 void Ajouter(CChemin& contour, double x, double y, bool premier) {
-  PointChemin p;
-  p.X = x;
-  p.Y = y;
-  p.Z = 0;
-  p.Premier = premier ? 1 : 0;
-  p.Rang = 1;
-  p.Couleur = CouleurEngrenage;
-  contour.Ajouter(p);
+  contour.Ajouter(NouveauPoint(x, y, 0, premier ? 1 : 0, 1, CouleurEngrenage));
 }
 
 CVecteur Polaire(double rayon, double degres) {

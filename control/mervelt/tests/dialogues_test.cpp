@@ -5,6 +5,7 @@
 #include "mervelt/controle.hpp"
 #include "mervelt/dlg_cremaillere.hpp"
 #include "mervelt/dlg_engrenage.hpp"
+#include "mervelt/points.hpp"
 #include "mervelt/registre.hpp"
 #include "outils.hpp"
 #include "suite/forms/app.hpp"
@@ -48,11 +49,6 @@ Boite BoiteDe(const CChemin& ch) {
   }
   return b;
 }
-int32_t Polylignes(const CChemin& ch) {
-  int32_t n = 0;
-  for (int32_t i = 0; i < ch.Nombre; ++i) n += ch.Points[i].Premier == 1;
-  return n;
-}
 
 }  // namespace
 
@@ -75,7 +71,7 @@ TEST_F(Dialogues, GearDefaultsGiveRingBoreAndFiveOpeningsOnOk) {
   EXPECT_EQ(entreAxes, "42.00 mm");  // the mating gear's teeth are clamped to 3
   ASSERT_GT(n, 0);
   ASSERT_EQ(n, c.LireNombreSegments());
-  EXPECT_EQ(Polylignes(c.m_Segments), 7);  // ring, bore, five openings
+  EXPECT_EQ(NombrePolylignes(c.m_Segments), 7);  // ring, bore, five openings
   const Boite b = BoiteDe(c.m_Segments);
   EXPECT_EQ(b.xmin, 0);
   EXPECT_EQ(b.ymin, 0);
@@ -189,7 +185,7 @@ TEST_F(Dialogues, HiddenIloButtonWritesTheOutlineAndReadsBack) {
   ASSERT_FALSE(t.empty());
   EXPECT_EQ(t.rfind("Partie de GRAVURE\r\n", 0), 0u);
   // The count line: every point but the polyline starts.
-  const int32_t segments = d.m_Contour.Nombre - Polylignes(d.m_Contour);
+  const int32_t segments = d.m_Contour.Nombre - NombrePolylignes(d.m_Contour);
   EXPECT_NE(t.find("\r\n " + std::to_string(segments) + "\r\n"), std::string::npos);
   size_t lignes = 0;
   for (size_t p = t.find("11001270500110"); p != std::string::npos; p = t.find("11001270500110", p + 1)) ++lignes;
@@ -209,7 +205,7 @@ TEST_F(Dialogues, RackDefaultsSpanTheirLengthAndHeight) {
     f.button("Ok").user_click();
   });
   ASSERT_GT(c.Cremaillere(), 0);
-  EXPECT_EQ(Polylignes(c.m_Segments), 1);
+  EXPECT_EQ(NombrePolylignes(c.m_Segments), 1);
   const Boite b = BoiteDe(c.m_Segments);
   EXPECT_EQ(b.xmin, 0);
   EXPECT_EQ(b.ymin, 0);
@@ -277,7 +273,7 @@ TEST_F(Dialogues, RatchetCountsAreClampedToWhatTheRingCanDraw) {
   EXPECT_EQ(relu.NombreCliquets, 628);  // teeth 0.01 mm wide on the 2 mm tip circle
   EXPECT_NEAR(relu.AngleRetrait, 360.0 / 628, 1e-6);  // one tooth pitch, as the field shows it
   ASSERT_GT(n, 0);
-  EXPECT_EQ(Polylignes(c.m_Segments), 2);  // ring and bore
+  EXPECT_EQ(NombrePolylignes(c.m_Segments), 2);  // ring and bore
   EXPECT_NEAR(BoiteDe(c.m_Segments).xmax, 8, 1e-6);  // the bore, wider than the ring
 }
 
@@ -288,7 +284,7 @@ TEST_F(Dialogues, SpokesOfNoWidthGiveSectorOpeningsWithoutNaN) {
   });
   const int32_t n = c.Engrenage();
   ASSERT_GT(n, 0);
-  EXPECT_EQ(Polylignes(c.m_Segments), 7);  // ring, bore, five openings
+  EXPECT_EQ(NombrePolylignes(c.m_Segments), 7);  // ring, bore, five openings
   for (int32_t i = 0; i < n; ++i) {
     ASSERT_TRUE(std::isfinite(c.LireX(i))) << i;
     ASSERT_TRUE(std::isfinite(c.LireY(i))) << i;
@@ -316,7 +312,7 @@ TEST_F(Dialogues, OkRefusesAnOutlineThatTheSpokeRuleLeftUnfinished) {
   ASSERT_EQ(hote.messages().size(), 1u);
   EXPECT_NE(hote.messages()[0].find("rayons"), std::string::npos);
   ASSERT_GT(n, 0);
-  EXPECT_EQ(Polylignes(c.m_Segments), 4);  // ring, bore, two openings
+  EXPECT_EQ(NombrePolylignes(c.m_Segments), 4);  // ring, bore, two openings
   const Boite b = BoiteDe(c.m_Segments);
   EXPECT_EQ(b.xmin, 0);  // finished: shifted to touch both axes
   EXPECT_EQ(b.ymin, 0);
