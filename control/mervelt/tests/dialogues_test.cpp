@@ -240,19 +240,14 @@ TEST_F(Dialogues, RackJoiningCutsSpanWholePitchesWithVerticalEnds) {
   }
 }
 
-TEST(Cremaillere, FilletOffsetWithVerticalFlanksIsTheFirstStepAboveItsBound) {
-  for (double m : {1.0, 4.0, 10.0}) {
-    const double s = DecalageConge(m, 0);
-    const double borne = std::numbers::pi * m / 4 - 0.38 * m;
-    EXPECT_GE(s, borne - 1e-9) << m;
-    EXPECT_LT(s - 0.01, borne) << m;
-  }
-  // With a slope the fillet reaches the flank from the first step that brings it near.
-  const double m = 4, a = 20 * std::numbers::pi / 180;
-  const double s = DecalageConge(m, 20);
-  auto distance = [&](double d) { return std::fabs(-(std::numbers::pi * m / 4 - d) * std::cos(a) + 0.87 * m * std::sin(a)); };
-  EXPECT_LE(distance(s), 0.38 * m);
-  EXPECT_GT(distance(s - 0.01), 0.38 * m);
+// The first multiple of 0.01 that brings the fillet within reach of the flank: with
+// vertical flanks m (pi / 4 - 0.38) rounded up; a steep flank can be within reach at once.
+TEST(Cremaillere, FilletOffsetIsTheFirstStepThatReachesTheFlank) {
+  struct Cas {
+    double module, angle, decalage;
+  };
+  for (const Cas& c : {Cas{1, 0, 0.41}, Cas{4, 0, 1.63}, Cas{10, 0, 4.06}, Cas{4, 20, 0.26}, Cas{2.5, 35, 0}})
+    EXPECT_NEAR(DecalageConge(c.module, c.angle), c.decalage, 1e-12) << c.module << " " << c.angle;
 }
 
 TEST_F(Dialogues, RatchetCountsAreClampedToWhatTheRingCanDraw) {
