@@ -163,13 +163,7 @@ void OptimiserChemin(CChemin& chemin) {
     PointChemin& suivant = chemin.Points[i + 1];
     if (suivant.Premier == 1 && Distance(chemin.Points[i], suivant) < Seuil) suivant.Premier = 0;
   }
-  if (chemin.Nombre == 0) return;
-  std::vector<int32_t> debuts, fins;
-  Decouper(chemin, debuts, fins);
-  if (debuts.size() < 2) return;
-  CChemin sortie;
-  ChainerMorceaux(chemin, debuts, fins, sortie);
-  chemin.Copier(sortie);
+  Chainer(chemin);
 }
 
 void Chainer(CChemin& chemin) {

@@ -11,6 +11,7 @@
 #include "dxfpath/chemin.hpp"
 #include "mervelt/courbes.hpp"
 #include "mervelt/geometrie_controle.hpp"
+#include "mervelt/points.hpp"
 #include "mervelt/simplification.hpp"
 
 using ClipperLib::cInt;
@@ -28,16 +29,7 @@ constexpr double LimiteDelta = 1e12;
 
 struct Refus {};
 
-PointChemin Point(double x, double y, uint8_t premier) {
-  PointChemin p;
-  p.X = x;
-  p.Y = y;
-  p.Z = 0;
-  p.Premier = premier;
-  p.Rang = 1;
-  p.Couleur = 255;
-  return p;
-}
+PointChemin Point(double x, double y, uint8_t premier) { return NouveauPoint(x, y, 0, premier, 1, 255); }
 
 bool ADebut(const CChemin& c) {
   for (int32_t i = 0; i < c.Nombre; ++i)
@@ -130,12 +122,6 @@ void Ecrire(const Paths& solution, double pas, CChemin& cible) {
   }
 }
 
-int32_t NombrePolylignes(const CChemin& c) {
-  int32_t n = 0;
-  for (int32_t i = 0; i < c.Nombre; ++i) n += c.Points[i].Premier == 1;
-  return n;
-}
-
 // A single contour starts again at its point nearest to (x, y).
 void Recommencer(CChemin& cible, double x, double y) {
   if (NombrePolylignes(cible) != 1 || cible.Nombre == 0) return;
@@ -167,6 +153,50 @@ void Recommencer(CChemin& cible, double x, double y) {
   PointChemin p = ancien.Points[k];
   p.Premier = 0;
   cible.Ajouter(p);
+}
+
+// The material's outlines from the segments (each turned as the material lies, and with
+// `simplifier` thinned first) and the exclusions as holes; false when a point is refused.
+bool Contours(const CChemin& segments, const CChemin& exclusion, bool simplifier, Paths& chemins, Paths& exclusions) {
+  try {
+    const std::vector<bool> matiere = Matiere(segments);
+    CChemin copie;
+    size_t k = 0;
+    ParcourirPolylignes(segments, [&](int32_t a, int32_t b) {
+      Copier(segments, a, b, copie);
+      Orienter(copie, k < matiere.size() ? matiere[k] : true);
+      ++k;
+      if (simplifier) SimplifierPolyligne3D(copie, 0.01);
+      chemins.push_back(Convertir(copie));
+    });
+    ParcourirPolylignes(exclusion, [&](int32_t a, int32_t b) {
+      Copier(exclusion, a, b, copie);
+      Orienter(copie, false);
+      exclusions.push_back(Convertir(copie));
+    });
+  } catch (const Refus&) {
+    return false;
+  }
+  return true;
+}
+
+// The region's outlines offset by `delta` millimetres into `cible`; false when the
+// library or the point limit refuses it (`cible` may then hold part of it).
+bool Decaler(Paths chemins, const Paths& exclusions, float delta, int16_t typePassageAngle, float limite,
+             float resolution, CChemin& cible) {
+  try {
+    chemins = Region(chemins, exclusions);
+    ClipperLib::ClipperOffset decalage(limite, 10);
+    decalage.AddPaths(chemins, TypeJointure(typePassageAngle), ClipperLib::etClosedPolygon);
+    Paths solution;
+    decalage.Execute(solution, double(delta) * 1000);
+    Ecrire(solution, resolution, cible);
+  } catch (const TropDePoints&) {
+    return false;
+  } catch (const ClipperLib::clipperException&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -229,37 +259,9 @@ int32_t GeometrieControle::Detourage(float Offset, float Resolution, int16_t Typ
   if (m_Segments.Nombre == 0 || !ADebut(m_Segments)) return -1;
 
   Paths chemins, exclusions;
-  try {
-    const std::vector<bool> matiere = Matiere(m_Segments);
-    CChemin copie;
-    size_t k = 0;
-    ParcourirPolylignes(m_Segments, [&](int32_t a, int32_t b) {
-      Copier(m_Segments, a, b, copie);
-      Orienter(copie, k < matiere.size() ? matiere[k] : true);
-      ++k;
-      chemins.push_back(Convertir(copie));
-    });
-    ParcourirPolylignes(m_Exclusion, [&](int32_t a, int32_t b) {
-      Copier(m_Exclusion, a, b, copie);
-      Orienter(copie, false);
-      exclusions.push_back(Convertir(copie));
-    });
-  } catch (const Refus&) {
-    return -1;
-  }
-
+  if (!Contours(m_Segments, m_Exclusion, false, chemins, exclusions)) return -1;
   CChemin& cible = Offset < 0 ? m_Interieur : m_Exterieur;
-  try {
-    chemins = Region(chemins, exclusions);
-    ClipperLib::ClipperOffset decalage(Limite, 10);
-    decalage.AddPaths(chemins, TypeJointure(TypePassageAngle), ClipperLib::etClosedPolygon);
-    Paths solution;
-    decalage.Execute(solution, double(Offset) * 1000);
-    Ecrire(solution, Resolution, cible);
-  } catch (const TropDePoints&) {
-    cible.Vider();
-    return -1;
-  } catch (const ClipperLib::clipperException&) {
+  if (!Decaler(chemins, exclusions, Offset, TypePassageAngle, Limite, Resolution, cible)) {
     cible.Vider();
     return -1;
   }
@@ -278,40 +280,10 @@ int32_t GeometrieControle::Offset(float Longueur, float Resolution, int16_t Type
   if (!(std::fabs(double(Longueur)) * 1000 <= LimiteDelta) || !std::isfinite(Resolution)) return -1;
 
   Paths chemins, exclusions;
-  try {
-    const std::vector<bool> matiere = Matiere(m_Segments);
-    CChemin copie;
-    size_t k = 0;
-    ParcourirPolylignes(m_Segments, [&](int32_t a, int32_t b) {
-      Copier(m_Segments, a, b, copie);
-      Orienter(copie, k < matiere.size() ? matiere[k] : true);
-      ++k;
-      SimplifierPolyligne3D(copie, 0.01);
-      chemins.push_back(Convertir(copie));
-    });
-    ParcourirPolylignes(m_Exclusion, [&](int32_t a, int32_t b) {
-      Copier(m_Exclusion, a, b, copie);
-      Orienter(copie, false);
-      exclusions.push_back(Convertir(copie));
-    });
-  } catch (const Refus&) {
-    return -1;
-  }
-
+  if (!Contours(m_Segments, m_Exclusion, true, chemins, exclusions)) return -1;
   // The result is built aside: a refusal leaves the current segments as they were.
   CChemin resultat;
-  try {
-    chemins = Region(chemins, exclusions);
-    ClipperLib::ClipperOffset decalage(Limite, 10);
-    decalage.AddPaths(chemins, TypeJointure(TypePassageAngle), ClipperLib::etClosedPolygon);
-    Paths solution;
-    decalage.Execute(solution, double(Longueur) * 1000);
-    Ecrire(solution, Resolution, resultat);
-  } catch (const TropDePoints&) {
-    return -1;
-  } catch (const ClipperLib::clipperException&) {
-    return -1;
-  }
+  if (!Decaler(chemins, exclusions, Longueur, TypePassageAngle, Limite, Resolution, resultat)) return -1;
   m_Segments.Copier(resultat);
   return m_Segments.Nombre;
 }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
 #include "dxfpath/chemin.hpp"
+#include "mervelt/points.hpp"
 #include "mervelt/simplification.hpp"
 
 namespace {
@@ -23,14 +25,7 @@ bool Fini(std::initializer_list<double> valeurs) {
 }
 
 void Ajouter(CChemin& contour, double x, double y, bool premier) {
-  PointChemin p;
-  p.X = x;
-  p.Y = y;
-  p.Z = 0;
-  p.Premier = premier ? 1 : 0;
-  p.Rang = 1;
-  p.Couleur = CouleurEngrenage;
-  contour.Ajouter(p);
+  contour.Ajouter(NouveauPoint(x, y, 0, premier ? 1 : 0, 1, CouleurEngrenage));
 }
 
 CVecteur Polaire(double rayon, double degres) {
@@ -350,20 +345,23 @@ bool Rayons(const ParametresEngrenage& p, double angleClavette, CChemin& contour
 void FinirContour(CChemin& contour) {
   CChemin sortie;
   sortie.Reserver(contour.Nombre);
-  std::vector<double> entree, simplifies;
+  // Sized once for the whole outline and left uninitialised: a dense ring's millions of
+  // points are written once each, not grown, zeroed and copied again.
+  const size_t valeurs = 2 * size_t(std::max(contour.Nombre, 0));
+  const auto entree = std::make_unique_for_overwrite<double[]>(valeurs);
+  const auto simplifies = std::make_unique_for_overwrite<double[]>(valeurs);
   int32_t debut = 0;
   for (int32_t i = 1; i <= contour.Nombre; ++i) {
     if (i < contour.Nombre && contour.Points[i].Premier != 1) continue;
     const int32_t n = i - debut;
     if (n > 2) {
-      entree.clear();
+      double* e = entree.get();
       for (int32_t k = debut; k < i; ++k) {
-        entree.push_back(contour.Points[k].X * 1000);
-        entree.push_back(contour.Points[k].Y * 1000);
+        *e++ = contour.Points[k].X * 1000;
+        *e++ = contour.Points[k].Y * 1000;
       }
-      simplifies.resize(entree.size());
-      const double* fin = SimplifierPolyligne(entree.data(), entree.data() + entree.size(), simplifies.data(), 10);
-      const int64_t kept = (fin - simplifies.data()) / 2;
+      const double* fin = SimplifierPolyligne(entree.get(), e, simplifies.get(), 10);
+      const int64_t kept = (fin - simplifies.get()) / 2;
       for (int64_t k = 0; k < kept; ++k)
         Ajouter(sortie, simplifies[size_t(2 * k)] / 1000, simplifies[size_t(2 * k + 1)] / 1000, k == 0);
     } else {

@@ -291,18 +291,19 @@ void DouglasPeucker(const double* points, int64_t n, double tolerance, uint8_t* 
   }
 }
 
+// The radial pass writes into `sortie` and the kept points are packed there in place (a
+// kept point never moves forward): a dense ring needs no second copy of its points.
 template <int D>
 double* Simplifier(const double* debut, const double* fin, double* sortie, double tolerance) {
   if (CopieSimple<D>(debut, fin, tolerance)) return Copier<D>(debut, fin, sortie);
-  std::vector<double> reduits(size_t(fin - debut));
-  const double* finReduits = Radiale<D>(debut, fin, reduits.data(), tolerance);
-  const int64_t n = (finReduits - reduits.data()) / D;
+  const int64_t n = (Radiale<D>(debut, fin, sortie, tolerance) - sortie) / D;
   std::vector<uint8_t> cles(size_t(n), 0);
-  DouglasPeucker<D>(reduits.data(), n, tolerance, cles.data());
+  DouglasPeucker<D>(sortie, n, tolerance, cles.data());
+  double* gardes = sortie;
   for (int64_t i = 0; i < n; ++i)
     if (cles[size_t(i)])
-      for (int k = 0; k < D; ++k) *sortie++ = reduits[size_t(i * D + k)];
-  return sortie;
+      for (int k = 0; k < D; ++k) *gardes++ = sortie[i * D + k];
+  return gardes;
 }
 
 }  // namespace

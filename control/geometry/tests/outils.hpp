@@ -5,16 +5,10 @@
 #include <utility>
 
 #include "dxfpath/chemin.hpp"
+#include "mervelt/points.hpp"
 
 inline PointChemin Pt(double x, double y, double z = 0, uint8_t premier = 0, int32_t rang = 1, int32_t couleur = 7) {
-  PointChemin p;
-  p.X = x;
-  p.Y = y;
-  p.Z = z;
-  p.Premier = premier;
-  p.Rang = rang;
-  p.Couleur = couleur;
-  return p;
+  return NouveauPoint(x, y, z, premier, rang, couleur);
 }
 
 // Appends one polyline; `fermer` repeats its first point at the end.
@@ -31,10 +25,4 @@ inline void Polyligne(CChemin& c, std::initializer_list<std::pair<double, double
 inline void Carre(CChemin& c, double x0, double y0, double x1, double y1, bool horaire = false) {
   if (horaire) Polyligne(c, {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}, true);
   else Polyligne(c, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, true);
-}
-
-inline int NombrePolylignes(const CChemin& c) {
-  int n = 0;
-  for (int32_t i = 0; i < c.Nombre; ++i) n += c.Points[i].Premier == 1;
-  return n;
 }

@@ -52,22 +52,29 @@ void Importateur::AjouterPointContour(uint8_t premier, float x, float y) {
     Ajouter(x, y, 1, premier, 2, 0xFF0000);
 }
 
+namespace {
+
+// The point at t of the cubic piece, by de Casteljau's construction in single precision.
+void PointBezier(float t, float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, float& x,
+                 float& y) {
+  const float u = 1.0f - t;
+  const float ax = u * x0 + t * x1, ay = u * y0 + t * y1;
+  const float bx = u * x1 + t * x2, by = u * y1 + t * y2;
+  const float cx = u * x2 + t * x3, cy = u * y2 + t * y3;
+  const float abx = u * ax + t * bx, aby = u * ay + t * by;
+  const float bcx = u * bx + t * cx, bcy = u * by + t * cy;
+  x = u * abx + t * bcx;
+  y = u * aby + t * bcy;
+}
+
+}  // namespace
+
 float LongueurBezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3) {
-  auto point = [&](float t, float& x, float& y) {
-    const float u = 1.0f - t;
-    const float ax = u * x0 + t * x1, ay = u * y0 + t * y1;
-    const float bx = u * x1 + t * x2, by = u * y1 + t * y2;
-    const float cx = u * x2 + t * x3, cy = u * y2 + t * y3;
-    const float abx = u * ax + t * bx, aby = u * ay + t * by;
-    const float bcx = u * bx + t * cx, bcy = u * by + t * cy;
-    x = u * abx + t * bcx;
-    y = u * aby + t * bcy;
-  };
   float somme = 0;
   float px = 0, py = 0;
   for (int i = 0; i < 100; ++i) {
     float x, y;
-    point(static_cast<float>(i) / 100.0f, x, y);
+    PointBezier(static_cast<float>(i) / 100.0f, x0, y0, x1, y1, x2, y2, x3, y3, x, y);
     if (i > 0) somme += (x - px) * (x - px) + (y - py) * (y - py);
     px = x;
     py = y;
@@ -86,14 +93,9 @@ void Importateur::AjouterCourbeBezier(float x1, float y1, float x2, float y2, fl
   if (n > CChemin::EchantillonsBezierMax) n = CChemin::EchantillonsBezierMax;
   if (n > 1) {
     for (int32_t i = 1; i < n; ++i) {
-      const float t = static_cast<float>(i) / static_cast<float>(n);
-      const float u = 1.0f - t;
-      const float ax = u * x0 + t * x1, ay = u * y0 + t * y1;
-      const float bx = u * x1 + t * x2, by = u * y1 + t * y2;
-      const float cx = u * x2 + t * x3, cy = u * y2 + t * y3;
-      const float abx = u * ax + t * bx, aby = u * ay + t * by;
-      const float bcx = u * bx + t * cx, bcy = u * by + t * cy;
-      AjouterPointContour(0, u * abx + t * bcx, u * aby + t * bcy);
+      float x, y;
+      PointBezier(static_cast<float>(i) / static_cast<float>(n), x0, y0, x1, y1, x2, y2, x3, y3, x, y);
+      AjouterPointContour(0, x, y);
     }
   }
   AjouterPointContour(0, x3, y3);

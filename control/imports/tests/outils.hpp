@@ -7,6 +7,7 @@
 #include <suite/host.hpp>
 
 #include "mervelt/importateur.hpp"
+#include "mervelt/points.hpp"
 
 // The control's lists as the imports see them, and a host that records message boxes.
 struct Controle : ::testing::Test {
@@ -17,11 +18,7 @@ struct Controle : ::testing::Test {
   suite::ScopedHost portee{hote};
 
   static std::string Donnee(const char* nom) { return std::string(SUITE_TESTDATA) + "/" + nom; }
-  int Polylignes() const {
-    int n = 0;
-    for (int32_t i = 0; i < segments.Nombre; ++i) n += segments.Points[i].Premier == 1;
-    return n;
-  }
+  int Polylignes() const { return NombrePolylignes(segments); }
   // Points of the k-th polyline (0-based).
   std::vector<PointChemin> Polyligne(int k) const {
     std::vector<PointChemin> p;

@@ -4,6 +4,7 @@
 #include "mervelt/dlg_engrenage.hpp"
 #include "mervelt/geometrie_controle.hpp"
 #include "mervelt/importateur.hpp"
+#include "mervelt/points.hpp"
 #include "suite/host.hpp"
 
 void (*CMerveltCtrl::PreparerAffichage)() = nullptr;
@@ -37,14 +38,7 @@ int16_t Point(const CChemin& c, int32_t i, float& X, float& Y, float& Z, int16_t
 }
 
 void Ajouter(CChemin& c, float X, float Y, float Z, int16_t Premier, int32_t Rang, int32_t Couleur) {
-  PointChemin p;
-  p.X = X;
-  p.Y = Y;
-  p.Z = Z;
-  p.Premier = Premier > 0 ? 1 : 0;
-  p.Rang = Rang;
-  p.Couleur = Couleur;
-  c.Ajouter(p);
+  c.Ajouter(NouveauPoint(X, Y, Z, Premier > 0 ? 1 : 0, Rang, Couleur));
 }
 
 constexpr const char* kTropDePolylignes = "Plus de 32767 polylignes : les suivantes sont ignorées.";
@@ -59,12 +53,6 @@ bool Couper(CChemin& c, int32_t maximum) {
       return true;
     }
   return false;
-}
-
-int32_t Compter(const CChemin& c) {
-  int32_t n = 0;
-  for (int32_t i = 0; i < c.Nombre; ++i) n += c.Points[i].Premier == 1;
-  return n;
 }
 
 float Sommet(const CTriangles& t, int32_t i, int32_t sommet, bool y) {
@@ -92,7 +80,7 @@ int32_t CMerveltCtrl::LimiterPolylignes() {
   bool coupe = false;
   for (CChemin* c : {&m_Segments, &m_Interieur, &m_Exterieur}) coupe = Couper(*c, PolylignesMax) || coupe;
   if (coupe) suite::host().message_box(kTropDePolylignes, suite::MsgButtons::Ok, {}, suite::MsgIcon::Exclamation);
-  m_PolylignesComptees = Compter(m_Segments);
+  m_PolylignesComptees = NombrePolylignes(m_Segments);
   m_PointsComptes = m_Segments.Nombre;
   m_PolyligneRefusee = false;
   return m_Segments.Nombre;
@@ -101,7 +89,7 @@ int32_t CMerveltCtrl::LimiterPolylignes() {
 int32_t CMerveltCtrl::PolylignesSegments() {
   // The count follows the appends; any other change of the list is counted again.
   if (m_PointsComptes != m_Segments.Nombre) {
-    m_PolylignesComptees = Compter(m_Segments);
+    m_PolylignesComptees = NombrePolylignes(m_Segments);
     m_PointsComptes = m_Segments.Nombre;
   }
   return m_PolylignesComptees;

@@ -2,13 +2,10 @@
 
 #include <cmath>
 #include <numbers>
-#include <variant>
 #include <vector>
 
 #include "echange.hpp"
 #include "mervelt/engrenage.hpp"
-#include "mervelt/registre.hpp"
-#include "mervelt/reglages.hpp"
 #include "suite/guard.hpp"
 
 using namespace suite::forms;
@@ -100,11 +97,6 @@ namespace {
 
 constexpr int kApercuLargeur = 420, kApercuHauteur = 120;
 
-struct Reglage {
-  const char* nom;
-  std::variant<double*, int32_t*> membre;
-};
-
 std::vector<Reglage> Reglages(CDlgCremaillere& d) {
   return {{"Module", &d.Module},
           {"AnglePression", &d.AnglePression},
@@ -130,42 +122,15 @@ std::vector<Liaison> Liaisons(CDlgCremaillere& d) {
 }  // namespace
 
 CDlgCremaillere::CDlgCremaillere() {
-  CRegistre r;
-  r.m_Racine = RacineRegistre::HKEY_LOCAL_MACHINE;
-  if (r.OuvrirCle(kCleReglages, false)) {
-    for (const Reglage& g : Reglages(*this)) {
-      if (auto* e = std::get_if<int32_t*>(&g.membre)) **e = r.LireEntier(g.nom, **e);
-      else **std::get_if<double*>(&g.membre) = r.LireReel(g.nom, **std::get_if<double*>(&g.membre));
-    }
-  }
+  LireReglages(Reglages(*this));
   Construire();
 }
 
-CDlgCremaillere::~CDlgCremaillere() {
-  CRegistre r;
-  r.m_Racine = RacineRegistre::HKEY_LOCAL_MACHINE;
-  if (!r.OuvrirCle(kCleReglages, true)) return;
-  for (const Reglage& g : Reglages(*this)) {
-    if (auto* e = std::get_if<int32_t*>(&g.membre)) r.EcrireEntier(g.nom, **e);
-    else r.EcrireReel(g.nom, **std::get_if<double*>(&g.membre));
-  }
-}
+CDlgCremaillere::~CDlgCremaillere() { EcrireReglages(Reglages(*this)); }
 
 void CDlgCremaillere::Construire() {
-  m_Form = std::make_unique<Form>("Cremaillere");
+  m_Form = Fenetre("Cremaillere", "Crémaillère", 744, 338, kApercuLargeur, kApercuHauteur);
   Form& f = *m_Form;
-  f.set_scale_mode(ScaleMode::Pixels);
-  f.set_caption("Crémaillère");
-  f.border_style = 3;
-  f.min_button = f.max_button = false;
-  f.set_width(744 * kTwipsPerPixel);
-  f.set_height(338 * kTwipsPerPixel);
-
-  PictureBox& apercu = f.add<PictureBox>("Apercu");
-  apercu.border_style = 0;
-  apercu.set_scale_mode(ScaleMode::Pixels);
-  apercu.move(0, 0, kApercuLargeur + 20, kApercuHauteur + 20);
-  apercu.set_back_color(syscolor::ButtonFace);
 
   auto champ = [&](Control& groupe, const char* nom, const char* legende, int y) {
     const std::string l = std::string("Legende") + nom;

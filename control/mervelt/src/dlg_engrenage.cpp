@@ -4,14 +4,11 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
-#include <variant>
 #include <vector>
 
 #include "echange.hpp"
 #include "mervelt/engrenage.hpp"
 #include "mervelt/ilo.hpp"
-#include "mervelt/registre.hpp"
-#include "mervelt/reglages.hpp"
 #include "suite/forms/dialogs.hpp"
 #include "suite/guard.hpp"
 #include "suite/host.hpp"
@@ -27,11 +24,6 @@ constexpr int kApercu = 420;
 constexpr int32_t kCliquetsMax = 20000;
 constexpr const char* kRayonsImpossibles =
     "Les rayons ne peuvent pas être tracés entre ces diamètres : changez-les ou réduisez la proportion.";
-
-struct Reglage {
-  const char* nom;
-  std::variant<double*, float*, int32_t*> membre;
-};
 
 // The saved settings, in reading and writing order.
 std::vector<Reglage> Reglages(CDlgEngrenage& d) {
@@ -86,47 +78,15 @@ std::vector<Liaison> Liaisons(CDlgEngrenage& d) {
 }  // namespace
 
 CDlgEngrenage::CDlgEngrenage() {
-  CRegistre r;
-  r.m_Racine = RacineRegistre::HKEY_LOCAL_MACHINE;
-  if (r.OuvrirCle(kCleReglages, false)) {
-    for (const Reglage& g : Reglages(*this)) {
-      if (auto* e = std::get_if<int32_t*>(&g.membre)) **e = r.LireEntier(g.nom, **e);
-      else if (auto* d = std::get_if<double*>(&g.membre)) **d = r.LireReel(g.nom, **d);
-      else {
-        float* s = std::get<float*>(g.membre);
-        *s = static_cast<float>(r.LireReel(g.nom, *s));
-      }
-    }
-  }
+  LireReglages(Reglages(*this));
   Construire();
 }
 
-CDlgEngrenage::~CDlgEngrenage() {
-  CRegistre r;
-  r.m_Racine = RacineRegistre::HKEY_LOCAL_MACHINE;
-  if (!r.OuvrirCle(kCleReglages, true)) return;
-  for (const Reglage& g : Reglages(*this)) {
-    if (auto* e = std::get_if<int32_t*>(&g.membre)) r.EcrireEntier(g.nom, **e);
-    else if (auto* d = std::get_if<double*>(&g.membre)) r.EcrireReel(g.nom, **d);
-    else r.EcrireReel(g.nom, *std::get<float*>(g.membre));
-  }
-}
+CDlgEngrenage::~CDlgEngrenage() { EcrireReglages(Reglages(*this)); }
 
 void CDlgEngrenage::Construire() {
-  m_Form = std::make_unique<Form>("Engrenage");
+  m_Form = Fenetre("Engrenage", "Engrenage", 843, 611, kApercu, kApercu);
   Form& f = *m_Form;
-  f.set_scale_mode(ScaleMode::Pixels);
-  f.set_caption("Engrenage");
-  f.border_style = 3;
-  f.min_button = f.max_button = false;
-  f.set_width(843 * kTwipsPerPixel);
-  f.set_height(611 * kTwipsPerPixel);
-
-  PictureBox& apercu = f.add<PictureBox>("Apercu");
-  apercu.border_style = 0;
-  apercu.set_scale_mode(ScaleMode::Pixels);
-  apercu.move(0, 0, kApercu + 20, kApercu + 20);
-  apercu.set_back_color(syscolor::ButtonFace);
 
   // One labelled field: caption on the left, field on the right.
   auto champ = [&](Control& groupe, const char* nom, const char* legende, int x, int y, int larg = 90) {

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "dxfpath/chemin.hpp"
+#include "mervelt/registre.hpp"
+#include "mervelt/reglages.hpp"
 #include "suite/guard.hpp"
 #include "suite/host.hpp"
 
@@ -22,6 +24,49 @@ std::string Rogner(const std::string& t) {
 }
 
 }  // namespace
+
+std::unique_ptr<Form> Fenetre(const char* nom, const char* titre, int largeur, int hauteur, int apercuLargeur,
+                              int apercuHauteur) {
+  auto f = std::make_unique<Form>(nom);
+  f->set_scale_mode(ScaleMode::Pixels);
+  f->set_caption(titre);
+  f->border_style = 3;
+  f->min_button = f->max_button = false;
+  f->set_width(largeur * kTwipsPerPixel);
+  f->set_height(hauteur * kTwipsPerPixel);
+
+  PictureBox& apercu = f->add<PictureBox>("Apercu");
+  apercu.border_style = 0;
+  apercu.set_scale_mode(ScaleMode::Pixels);
+  apercu.move(0, 0, apercuLargeur + 20, apercuHauteur + 20);
+  apercu.set_back_color(syscolor::ButtonFace);
+  return f;
+}
+
+void LireReglages(const std::vector<Reglage>& reglages) {
+  CRegistre r;
+  r.m_Racine = RacineRegistre::HKEY_LOCAL_MACHINE;
+  if (!r.OuvrirCle(kCleReglages, false)) return;
+  for (const Reglage& g : reglages) {
+    if (auto* e = std::get_if<int32_t*>(&g.membre)) **e = r.LireEntier(g.nom, **e);
+    else if (auto* d = std::get_if<double*>(&g.membre)) **d = r.LireReel(g.nom, **d);
+    else {
+      float* s = std::get<float*>(g.membre);
+      *s = static_cast<float>(r.LireReel(g.nom, *s));
+    }
+  }
+}
+
+void EcrireReglages(const std::vector<Reglage>& reglages) {
+  CRegistre r;
+  r.m_Racine = RacineRegistre::HKEY_LOCAL_MACHINE;
+  if (!r.OuvrirCle(kCleReglages, true)) return;
+  for (const Reglage& g : reglages) {
+    if (auto* e = std::get_if<int32_t*>(&g.membre)) r.EcrireEntier(g.nom, **e);
+    else if (auto* d = std::get_if<double*>(&g.membre)) r.EcrireReel(g.nom, **d);
+    else r.EcrireReel(g.nom, *std::get<float*>(g.membre));
+  }
+}
 
 bool LireReel(const std::string& texte, double& valeur) {
   std::string t = Rogner(texte);

@@ -1,8 +1,10 @@
 #pragma once
-// What the gear and rack dialogs share: the exchange between their fields and their
-// members, the clamping of values, and the preview of an outline.
+// What the gear and rack dialogs share: their window and preview box, their saved
+// settings, the exchange between their fields and their members, the clamping of
+// values, and the preview of an outline.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -12,6 +14,23 @@
 class CChemin;
 
 namespace mervelt::dialogue {
+
+// A fixed dialog window of `largeur` x `hauteur` pixels, no minimise or maximise box,
+// with the preview box "Apercu" at its top left around an area of `apercuLargeur` x
+// `apercuHauteur` pixels.
+std::unique_ptr<suite::forms::Form> Fenetre(const char* nom, const char* titre, int largeur, int hauteur,
+                                            int apercuLargeur, int apercuHauteur);
+
+// One saved setting: its name under the dialogs' key and the member it keeps.
+struct Reglage {
+  const char* nom;
+  std::variant<double*, float*, int32_t*> membre;
+};
+
+// The saved values into their members (a member with no saved value keeps its own),
+// and the members back into the key, in the list's order; the local machine's key.
+void LireReglages(const std::vector<Reglage>& reglages);
+void EcrireReglages(const std::vector<Reglage>& reglages);
 
 // One field bound to one member.
 struct Liaison {

@@ -5,6 +5,7 @@
 #include "mervelt/controle.hpp"
 #include "mervelt/dlg_cremaillere.hpp"
 #include "mervelt/dlg_engrenage.hpp"
+#include "mervelt/points.hpp"
 #include "mervelt/registre.hpp"
 #include "outils.hpp"
 #include "suite/forms/app.hpp"
@@ -48,11 +49,6 @@ Boite BoiteDe(const CChemin& ch) {
   }
   return b;
 }
-int32_t Polylignes(const CChemin& ch) {
-  int32_t n = 0;
-  for (int32_t i = 0; i < ch.Nombre; ++i) n += ch.Points[i].Premier == 1;
-  return n;
-}
 
 }  // namespace
 
@@ -75,7 +71,7 @@ TEST_F(Dialogues, GearDefaultsGiveRingBoreAndFiveOpeningsOnOk) {
   EXPECT_EQ(entreAxes, "42.00 mm");  // the mating gear's teeth are clamped to 3
   ASSERT_GT(n, 0);
   ASSERT_EQ(n, c.LireNombreSegments());
-  EXPECT_EQ(Polylignes(c.m_Segments), 7);  // ring, bore, five openings
+  EXPECT_EQ(NombrePolylignes(c.m_Segments), 7);  // ring, bore, five openings
   const Boite b = BoiteDe(c.m_Segments);
   EXPECT_EQ(b.xmin, 0);
   EXPECT_EQ(b.ymin, 0);
@@ -189,7 +185,7 @@ TEST_F(Dialogues, HiddenIloButtonWritesTheOutlineAndReadsBack) {
   ASSERT_FALSE(t.empty());
   EXPECT_EQ(t.rfind("Partie de GRAVURE\r\n", 0), 0u);
   // The count line: every point but the polyline starts.
-  const int32_t segments = d.m_Contour.Nombre - Polylignes(d.m_Contour);
+  const int32_t segments = d.m_Contour.Nombre - NombrePolylignes(d.m_Contour);
   EXPECT_NE(t.find("\r\n " + std::to_string(segments) + "\r\n"), std::string::npos);
   size_t lignes = 0;
   for (size_t p = t.find("11001270500110"); p != std::string::npos; p = t.find("11001270500110", p + 1)) ++lignes;
@@ -209,7 +205,7 @@ TEST_F(Dialogues, RackDefaultsSpanTheirLengthAndHeight) {
     f.button("Ok").user_click();
   });
   ASSERT_GT(c.Cremaillere(), 0);
-  EXPECT_EQ(Polylignes(c.m_Segments), 1);
+  EXPECT_EQ(NombrePolylignes(c.m_Segments), 1);
   const Boite b = BoiteDe(c.m_Segments);
   EXPECT_EQ(b.xmin, 0);
   EXPECT_EQ(b.ymin, 0);
@@ -244,19 +240,14 @@ TEST_F(Dialogues, RackJoiningCutsSpanWholePitchesWithVerticalEnds) {
   }
 }
 
-TEST(Cremaillere, FilletOffsetWithVerticalFlanksIsTheFirstStepAboveItsBound) {
-  for (double m : {1.0, 4.0, 10.0}) {
-    const double s = DecalageConge(m, 0);
-    const double borne = std::numbers::pi * m / 4 - 0.38 * m;
-    EXPECT_GE(s, borne - 1e-9) << m;
-    EXPECT_LT(s - 0.01, borne) << m;
-  }
-  // With a slope the fillet reaches the flank from the first step that brings it near.
-  const double m = 4, a = 20 * std::numbers::pi / 180;
-  const double s = DecalageConge(m, 20);
-  auto distance = [&](double d) { return std::fabs(-(std::numbers::pi * m / 4 - d) * std::cos(a) + 0.87 * m * std::sin(a)); };
-  EXPECT_LE(distance(s), 0.38 * m);
-  EXPECT_GT(distance(s - 0.01), 0.38 * m);
+// The first multiple of 0.01 that brings the fillet within reach of the flank: with
+// vertical flanks m (pi / 4 - 0.38) rounded up; a steep flank can be within reach at once.
+TEST(Cremaillere, FilletOffsetIsTheFirstStepThatReachesTheFlank) {
+  struct Cas {
+    double module, angle, decalage;
+  };
+  for (const Cas& c : {Cas{1, 0, 0.41}, Cas{4, 0, 1.63}, Cas{10, 0, 4.06}, Cas{4, 20, 0.26}, Cas{2.5, 35, 0}})
+    EXPECT_NEAR(DecalageConge(c.module, c.angle), c.decalage, 1e-12) << c.module << " " << c.angle;
 }
 
 TEST_F(Dialogues, RatchetCountsAreClampedToWhatTheRingCanDraw) {
@@ -277,7 +268,7 @@ TEST_F(Dialogues, RatchetCountsAreClampedToWhatTheRingCanDraw) {
   EXPECT_EQ(relu.NombreCliquets, 628);  // teeth 0.01 mm wide on the 2 mm tip circle
   EXPECT_NEAR(relu.AngleRetrait, 360.0 / 628, 1e-6);  // one tooth pitch, as the field shows it
   ASSERT_GT(n, 0);
-  EXPECT_EQ(Polylignes(c.m_Segments), 2);  // ring and bore
+  EXPECT_EQ(NombrePolylignes(c.m_Segments), 2);  // ring and bore
   EXPECT_NEAR(BoiteDe(c.m_Segments).xmax, 8, 1e-6);  // the bore, wider than the ring
 }
 
@@ -288,7 +279,7 @@ TEST_F(Dialogues, SpokesOfNoWidthGiveSectorOpeningsWithoutNaN) {
   });
   const int32_t n = c.Engrenage();
   ASSERT_GT(n, 0);
-  EXPECT_EQ(Polylignes(c.m_Segments), 7);  // ring, bore, five openings
+  EXPECT_EQ(NombrePolylignes(c.m_Segments), 7);  // ring, bore, five openings
   for (int32_t i = 0; i < n; ++i) {
     ASSERT_TRUE(std::isfinite(c.LireX(i))) << i;
     ASSERT_TRUE(std::isfinite(c.LireY(i))) << i;
@@ -316,7 +307,7 @@ TEST_F(Dialogues, OkRefusesAnOutlineThatTheSpokeRuleLeftUnfinished) {
   ASSERT_EQ(hote.messages().size(), 1u);
   EXPECT_NE(hote.messages()[0].find("rayons"), std::string::npos);
   ASSERT_GT(n, 0);
-  EXPECT_EQ(Polylignes(c.m_Segments), 4);  // ring, bore, two openings
+  EXPECT_EQ(NombrePolylignes(c.m_Segments), 4);  // ring, bore, two openings
   const Boite b = BoiteDe(c.m_Segments);
   EXPECT_EQ(b.xmin, 0);  // finished: shifted to touch both axes
   EXPECT_EQ(b.ymin, 0);

@@ -7,7 +7,8 @@
 class CChemin;
 
 // Plane polylines: interleaved x0, y0, x1, y1, ...; `sortie` holds at least as many
-// values as the input. Each returns the pointer past the last value written.
+// values as the input and does not overlap it. Each returns the pointer past the last
+// value kept.
 double* SimplifierPolyligne(const double* debut, const double* fin, double* sortie, double tolerance);
 double* ReductionRadiale(const double* debut, const double* fin, double* sortie, double tolerance);
 void ApproximationDP(const double* points, int64_t nombreValeurs, double tolerance, uint8_t* cles);
