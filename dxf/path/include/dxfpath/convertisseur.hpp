@@ -114,27 +114,7 @@ public:
 template <class F>
 void CCollecteurCalque::Parcourir(int32_t rang, F&& f) const {
   if (IndicesFaces.empty() && SommetsLignes.Nombre() == 0 && Marques.empty()) return;
-  auto runs = [&](const auto& indices, const auto& couleurs, const auto& sommets) {
-    bool premier = true;
-    for (size_t i = 0; i < indices.size(); ++i) {
-      if (indices[i] < 0) {
-        premier = true;
-        continue;
-      }
-      const dxfXYZ& s = sommets.Point(indices[i]);
-      PointChemin p;
-      p.X = s.x;
-      p.Y = s.y;
-      p.Z = s.z;
-      p.Premier = premier ? 1 : 0;
-      p.Rang = rang;
-      p.Couleur = static_cast<int32_t>(couleurs[i]);
-      f(p);
-      premier = false;
-    }
-  };
-  runs(IndicesFaces, CouleursFaces, SommetsFaces);
-  SommetsLignes.Parcourir([&](const dxfXYZ& s, bool premier, uint32_t couleur) {
+  auto point = [&](const dxfXYZ& s, bool premier, uint32_t couleur) {
     PointChemin p;
     p.X = s.x;
     p.Y = s.y;
@@ -143,7 +123,17 @@ void CCollecteurCalque::Parcourir(int32_t rang, F&& f) const {
     p.Rang = rang;
     p.Couleur = static_cast<int32_t>(couleur);
     f(p);
-  });
+  };
+  bool premier = true;
+  for (size_t i = 0; i < IndicesFaces.size(); ++i) {
+    if (IndicesFaces[i] < 0) {
+      premier = true;
+      continue;
+    }
+    point(SommetsFaces.Point(IndicesFaces[i]), premier, CouleursFaces[i]);
+    premier = false;
+  }
+  SommetsLignes.Parcourir(point);
   for (size_t i = 0; i < Marques.size(); ++i) {
     PointChemin p;
     p.X = Marques[i].x;
