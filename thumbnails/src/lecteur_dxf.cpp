@@ -71,15 +71,7 @@ private:
             for (size_t i = 0; i < n; ++i) point(c.SommetsFaces.Point(f[debut + i]), i == 0);
             debut = fin + 1;
         }
-        bool premier = true;
-        for (int32_t i : c.IndicesLignes) {
-            if (i < 0) {
-                premier = true;
-                continue;
-            }
-            point(c.SommetsLignes.Point(i), premier);
-            premier = false;
-        }
+        c.SommetsLignes.Parcourir([&](const dxfXYZ& s, bool premier, uint32_t) { point(s, premier); });
         for (const dxfXYZ& m : c.Marques) {
             point(m, true);
             point(dxfXYZ(m.x, m.y, m.z - 0.01f), false);

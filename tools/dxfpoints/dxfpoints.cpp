@@ -5,10 +5,17 @@
 // drawing's unit factor (millimetres per drawing unit, single precision) on a
 // line of its own. Numbers are the shortest text that reads back exactly.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "dxf/dxf.hpp"
 #include "dxfpath/convertisseur.hpp"
@@ -21,6 +28,22 @@ void Nombre(std::string& sortie, T v) {
   char tampon[64];
   const auto r = std::to_chars(tampon, tampon + sizeof tampon, v);
   sortie.append(tampon, r.ptr);
+}
+
+// One point's line: X Y Z Premier Rang Couleur.
+void Ligne(std::string& sortie, const PointChemin& p) {
+  Nombre(sortie, p.X);
+  sortie += ' ';
+  Nombre(sortie, p.Y);
+  sortie += ' ';
+  Nombre(sortie, p.Z);
+  sortie += ' ';
+  Nombre(sortie, static_cast<int32_t>(p.Premier));
+  sortie += ' ';
+  Nombre(sortie, p.Rang);
+  sortie += ' ';
+  Nombre(sortie, p.Couleur);
+  sortie += '\n';
 }
 
 }  // namespace
@@ -66,36 +89,56 @@ int main(int argc, char** argv) {
   }
   // Each layer is printed and freed in turn, in the order RemplirChemin gives,
   // without gathering every point first: a drawing may give millions of them.
+  // Writing numbers as text is most of the work: batches of points are written
+  // by a few threads at once and the texts go out in order.
   std::string sortie;
-  sortie.reserve(1 << 20);
   bool ecrit = true;
-  auto vider = [&] {
-    ecrit = ecrit && std::fwrite(sortie.data(), 1, sortie.size(), stdout) == sortie.size();
-    sortie.clear();
+  auto vider = [&](const std::string& texte) {
+    ecrit = ecrit && std::fwrite(texte.data(), 1, texte.size(), stdout) == texte.size();
   };
+  constexpr size_t TailleLot = size_t{1} << 16;
+  const size_t enVol = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+  std::deque<std::future<std::string>> lots;
+  std::vector<PointChemin> lot;
+  auto envoyer = [&] {
+    if (lot.empty()) return;
+    if (lots.size() >= enVol) {
+      vider(lots.front().get());
+      lots.pop_front();
+    }
+    auto points = std::make_shared<const std::vector<PointChemin>>(std::move(lot));
+    auto ecrire = [points] {
+      std::string texte;
+      texte.reserve(points->size() * 48);
+      for (const PointChemin& p : *points) Ligne(texte, p);
+      return texte;
+    };
+    try {
+      lots.push_back(std::async(std::launch::async, ecrire));
+    } catch (const std::system_error&) {
+      // No thread to be had: this batch is written here.
+      for (auto& l : lots) vider(l.get());
+      lots.clear();
+      vider(ecrire());
+    }
+    lot = {};
+    lot.reserve(TailleLot);
+  };
+  lot.reserve(TailleLot);
   for (int32_t k = 1; k <= CConvertisseurDxf::NombreCalques; ++k) {
     CCollecteurCalque*& collecteur = convertisseur.Collecteurs[k - 1];
     if (!collecteur) continue;
     collecteur->Parcourir(k, [&](const PointChemin& p) {
-      Nombre(sortie, p.X);
-      sortie += ' ';
-      Nombre(sortie, p.Y);
-      sortie += ' ';
-      Nombre(sortie, p.Z);
-      sortie += ' ';
-      Nombre(sortie, static_cast<int32_t>(p.Premier));
-      sortie += ' ';
-      Nombre(sortie, p.Rang);
-      sortie += ' ';
-      Nombre(sortie, p.Couleur);
-      sortie += '\n';
-      if (sortie.size() >= (1u << 20)) vider();
+      lot.push_back(p);
+      if (lot.size() >= TailleLot) envoyer();
     });
+    envoyer();
     delete collecteur;
     collecteur = nullptr;
   }
+  for (auto& l : lots) vider(l.get());
   Nombre(sortie, facteur);
   sortie += '\n';
-  vider();
+  vider(sortie);
   return ecrit && std::fflush(stdout) == 0 ? 0 : 1;
 }

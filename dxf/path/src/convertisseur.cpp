@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 #include "convertisseur_outils.hpp"
 
 using namespace dxfpath_outils;
@@ -68,6 +70,34 @@ int32_t PoolSommets::Ajouter(const dxfXYZ& p) {
   return Dernier = Cases[k];
 }
 
+// ---------------------------------------------------------------- line runs
+
+SuiteSommets::~SuiteSommets() {
+  for (const Bloc& b : Blocs) std::free(b.Points);
+}
+
+void SuiteSommets::NouveauBloc() {
+  if (N >= static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
+  // Blocks double from 4096 points to 6 MB; those are laid on 2 MB pages where
+  // the system allows: touching new memory page by page cost more than the
+  // conversion itself on drawings of tens of millions of points.
+  constexpr size_t grandePage = size_t{2} << 20;
+  const size_t nombre = Blocs.empty() ? 4096 : std::min<size_t>(Blocs.back().Nombre * 2, size_t{1} << 19);
+  const size_t octets = 3 * sizeof(float) * nombre;
+  const bool grand = octets % grandePage == 0;
+  void* p = grand ? std::aligned_alloc(grandePage, octets) : std::malloc(octets);
+  if (!p) throw std::bad_alloc();
+  if (grand) madvise(p, octets, MADV_HUGEPAGE);
+  try {
+    Blocs.push_back(Bloc{static_cast<float*>(p), nombre});
+  } catch (...) {
+    std::free(p);
+    throw;
+  }
+  Ecriture = static_cast<float*>(p);
+  Libre = nombre;
+}
+
 // ---------------------------------------------------------------- collector
 
 namespace {
@@ -78,20 +108,11 @@ void CCollecteurCalque::AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_
   const dxfXYZ q1 = Appliquer(t, p1);
   // The segment continues the run when it starts exactly where the run ends
   // (== : -0 meets +0, a NaN meets nothing).
-  if (IndicesLignes.empty() || !(SommetsLignes.Point(IndicesLignes.back()) == q1)) {
-    const int32_t i1 = SommetsLignes.Ajouter(q1);
-    if (!IndicesLignes.empty()) {
-      IndicesLignes.push_back(-1);
-      CouleursLignes.push_back(couleur);
-    }
-    IndicesLignes.push_back(i1);
-    CouleursLignes.push_back(couleur);
-  }
+  if (SommetsLignes.Nombre() == 0 || !(SommetsLignes.Dernier() == q1)) SommetsLignes.Ajouter(q1, true, couleur);
   const dxfXYZ q2 = Appliquer(t, p2);
   // A segment of no length adds its end again, as the run's last point.
-  const int32_t i2 = q2 == SommetsLignes.Point(IndicesLignes.back()) ? IndicesLignes.back() : SommetsLignes.Ajouter(q2);
-  IndicesLignes.push_back(i2);
-  CouleursLignes.push_back(couleur);
+  const dxfXYZ dernier = SommetsLignes.Dernier();
+  SommetsLignes.Ajouter(q2 == dernier ? dernier : q2, false, couleur);
 }
 
 void CCollecteurCalque::AjouterMarque(const dxfXYZ& p, uint32_t couleur, const dxfTransform* t) {
@@ -204,7 +225,7 @@ bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcour
   CCollecteurCalque* collecteur = CollecteurPour(entite);
   const dxfTransform& t = parcours.Transformation;
   auto points = [collecteur] {
-    return static_cast<int64_t>(collecteur->IndicesLignes.size() + collecteur->IndicesFaces.size() +
+    return static_cast<int64_t>(collecteur->SommetsLignes.Entrees() + collecteur->IndicesFaces.size() +
                                 2 * collecteur->Marques.size());
   };
   const int64_t avant = points();

@@ -192,6 +192,27 @@ struct PuitsTexte {
   }
 };
 
+// True when a curve piece from the sink's last point through p, q, r would
+// give no point: its control points, and so the whole curve, lie within the
+// thinning distance `rayon` (enlarged units) of the last point kept, by a
+// margin far above the rounding of the samples. Small text is mostly such
+// pieces, whose samples need not be computed at all.
+bool PieceSansPoint(const PuitsTexte& k, const CheminGraphique::Sommet& p, const CheminGraphique::Sommet& q,
+                    const CheminGraphique::Sommet& r, double rayon) {
+  if (!k.ADernier) return false;
+  const double cx = 100.0 * static_cast<double>(k.Courant.x), cy = 100.0 * static_cast<double>(k.Courant.y);
+  const double xs[4] = {k.DernierX, p.X, q.X, r.X}, ys[4] = {k.DernierY, p.Y, q.Y, r.Y};
+  double grandeur = std::max(std::abs(cx), std::abs(cy));
+  for (int i = 0; i < 4; ++i) grandeur = std::max({grandeur, std::abs(xs[i]), std::abs(ys[i])});
+  const double limite = rayon - 1e-5 * (grandeur + rayon);
+  if (!(limite > 0.0)) return false;  // also a NaN or infinite coordinate
+  for (int i = 0; i < 4; ++i) {
+    const double dx = xs[i] - cx, dy = ys[i] - cy;
+    if (!(dx * dx + dy * dy < limite * limite)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t, CCollecteurCalque& c) {
@@ -244,8 +265,14 @@ void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t, 
     return;
   }
   const float pas = 100.0f * Precision;
+  const double rayon = 100.0 * std::sqrt(static_cast<double>(Precision));
   using S = CheminGraphique::Sommet;
-  contours::ParcourirFiguresAvec(g, puits, [pas](PuitsTexte& k, const S& p, const S& q, const S& r) {
+  contours::ParcourirFiguresAvec(g, puits, [pas, rayon](PuitsTexte& k, const S& p, const S& q, const S& r) {
+    if (PieceSansPoint(k, p, q, r, rayon)) {
+      k.DernierX = r.X;
+      k.DernierY = r.Y;
+      return;
+    }
     contours::AplatirBezierPas(k, p.X, p.Y, q.X, q.Y, r.X, r.Y, pas, CChemin::EchantillonsBezierMax);
   });
 }

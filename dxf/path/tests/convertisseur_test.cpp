@@ -78,7 +78,7 @@ TEST(ConvertisseurArc, SweepsWrapAndEqualAnglesMakeAFullTurn) {
   CCollecteurCalque collecteur(7);
   convertisseur.Arc(dxfXYZ(), 1, NAN, 10, dxfXYZ(0, 0, 1), 0, 0, dxfTransform(), collecteur);
   convertisseur.Arc(dxfXYZ(), 1, 0, INFINITY, dxfXYZ(0, 0, 1), 0, 0, dxfTransform(), collecteur);
-  EXPECT_TRUE(collecteur.IndicesLignes.empty());
+  EXPECT_EQ(collecteur.SommetsLignes.Nombre(), 0u);
 }
 
 std::string Ellipse(double debut, double fin, const std::string& extrusion) {

@@ -2,7 +2,9 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -41,6 +43,44 @@ TEST(DxfPoints, PrintsOnePointPerLineThenTheUnitFactor) {
             "16 5 0 1 1 65280\n"
             "16 5 -0.009999999776482582 0 1 65280\n"
             "25.4\n");
+}
+
+// Shortest text of a number that reads back exactly, as the tool prints it.
+std::string Court(double v) {
+  char t[32];
+  return std::string(t, std::to_chars(t, t + sizeof t, v).ptr);
+}
+
+TEST(DxfPoints, LongDrawingsComeOutWholeAndInOrder) {
+  // 200,000 chained LINEs, a new run every 1000: several batches of points.
+  constexpr int lignes = 200000;
+  std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < lignes; ++i) {
+    const int x = i + i / 1000;  // a gap of one before each thousandth line
+    dxf += "0\nLINE\n8\n0\n10\n" + std::to_string(x) + "\n20\n0\n11\n" + std::to_string(x + 1) + "\n21\n0\n";
+  }
+  dxf += "0\nENDSEC\n0\nEOF\n";
+  const std::string fichier = testing::TempDir() + "dxfpoints_long.dxf";
+  FILE* f = std::fopen(fichier.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(dxf.data(), 1, dxf.size(), f), dxf.size());
+  ASSERT_EQ(std::fclose(f), 0);
+  const Resultat r = Lancer(fichier + " 0.1");
+  std::remove(fichier.c_str());
+  ASSERT_EQ(r.code, 0);
+  const size_t fin = r.sortie.find('\n');
+  ASSERT_NE(fin, std::string::npos);
+  const std::string suite = r.sortie.substr(r.sortie.rfind(' ', fin) + 1, fin - r.sortie.rfind(' ', fin));  // "C\n"
+  std::string attendu;
+  for (int run = 0; run < lignes / 1000; ++run) {
+    for (int k = 0; k <= 1000; ++k)
+      attendu += Court(run * 1001 + k) + " 0 0 " + (k == 0 ? "1" : "0") + " 1 " + suite;
+  }
+  attendu += "1\n";
+  const auto ecart = std::mismatch(r.sortie.begin(), r.sortie.end(), attendu.begin(), attendu.end());
+  EXPECT_TRUE(r.sortie == attendu) << "first difference at byte " << (ecart.first - r.sortie.begin()) << ": "
+                                   << r.sortie.substr(ecart.first - r.sortie.begin(), 40) << " / "
+                                   << attendu.substr(ecart.second - attendu.begin(), 40);
 }
 
 TEST(DxfPoints, UnreadableFilesExitNonZeroWithTheReadersMessage) {

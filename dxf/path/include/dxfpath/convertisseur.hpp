@@ -3,7 +3,8 @@
 // path buffer, grouped by layer.
 
 #include <cstdint>
-#include <deque>
+#include <algorithm>
+#include <utility>
 #include <new>
 #include <vector>
 
@@ -28,22 +29,62 @@ private:
   int32_t Dernier = 0;         // index last returned for a point of the table
 };
 
-// Vertices of line runs in arrival order. A run goes on only from the point
-// just added, so comparing with that point gives the runs a pool would give,
-// without a table to search. Line runs are held in small blocks (deques) that
-// grow without copying: text and curves may give tens of millions of points.
+// Points of line runs in arrival order. A run goes on only from the point just
+// added, so comparing with that point gives the runs a pool would give, without
+// a table to search. Text and curves may give tens of millions of points: each
+// takes only its coordinates, in large blocks that are never moved; where runs
+// begin and where the colour changes are kept apart, for they change seldom.
 class SuiteSommets {
 public:
-  int32_t Ajouter(const dxfXYZ& p) {
-    if (Points.size() >= static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
-    Points.push_back(p);
-    return static_cast<int32_t>(Points.size() - 1);
+  SuiteSommets() = default;
+  ~SuiteSommets();
+  SuiteSommets(const SuiteSommets&) = delete;
+  SuiteSommets& operator=(const SuiteSommets&) = delete;
+
+  // Appends a point; `debut` starts a new run.
+  void Ajouter(const dxfXYZ& p, bool debut, uint32_t couleur) {
+    if (Libre == 0) NouveauBloc();
+    Ecriture[0] = p.x;
+    Ecriture[1] = p.y;
+    Ecriture[2] = p.z;
+    Ecriture += 3;
+    --Libre;
+    if (debut || N == 0) Debuts.push_back(static_cast<uint32_t>(N));
+    if (Couleurs.empty() || Couleurs.back().second != couleur) Couleurs.emplace_back(static_cast<uint32_t>(N), couleur);
+    ++N;
   }
-  int32_t Nombre() const { return static_cast<int32_t>(Points.size()); }
-  const dxfXYZ& Point(int32_t i) const { return Points[static_cast<size_t>(i)]; }
+  size_t Nombre() const { return N; }
+  dxfXYZ Dernier() const { return dxfXYZ(Ecriture[-3], Ecriture[-2], Ecriture[-1]); }
+  // Points and run separators, as a list of runs cut by markers would count them.
+  size_t Entrees() const { return N + (Debuts.empty() ? 0 : Debuts.size() - 1); }
+  // Hands every point to f(point, first of its run, colour), in order.
+  template <class F>
+  void Parcourir(F&& f) const {
+    size_t i = 0, debut = 0, couleur = 0;
+    uint32_t c = 0;
+    for (const Bloc& bloc : Blocs) {
+      const float* k = bloc.Points;
+      for (const size_t fin = std::min(N, i + bloc.Nombre); i < fin; ++i, k += 3) {
+        const bool premier = debut < Debuts.size() && Debuts[debut] == i;
+        if (premier) ++debut;
+        if (couleur < Couleurs.size() && Couleurs[couleur].first == i) c = Couleurs[couleur++].second;
+        f(dxfXYZ(k[0], k[1], k[2]), premier, c);
+      }
+    }
+  }
 
 private:
-  std::deque<dxfXYZ> Points;
+  void NouveauBloc();
+  struct Bloc {
+    float* Points;  // X, Y, Z of each point
+    size_t Nombre;
+  };
+  std::vector<Bloc> Blocs;
+  float* Ecriture = nullptr;  // next point's place in the last block
+  size_t Libre = 0;           // places left in the last block
+  size_t N = 0;
+  std::vector<uint32_t> Debuts;                          // first point of each run
+  std::vector<std::pair<uint32_t, uint32_t>> Couleurs;  // (first point, colour) of each change
 };
 
 // One layer's geometry before output.
@@ -66,36 +107,33 @@ public:
   std::vector<int32_t> IndicesFaces;
   std::vector<uint32_t> CouleursFaces;
   SuiteSommets SommetsLignes;
-  std::deque<int32_t> IndicesLignes;
-  std::deque<uint32_t> CouleursLignes;
   std::vector<dxfXYZ> Marques;
   std::vector<uint32_t> CouleursMarques;
 };
 
 template <class F>
 void CCollecteurCalque::Parcourir(int32_t rang, F&& f) const {
-  if (IndicesFaces.empty() && IndicesLignes.empty() && Marques.empty()) return;
-  auto runs = [&](const auto& indices, const auto& couleurs, const auto& sommets) {
-    bool premier = true;
-    for (size_t i = 0; i < indices.size(); ++i) {
-      if (indices[i] < 0) {
-        premier = true;
-        continue;
-      }
-      const dxfXYZ& s = sommets.Point(indices[i]);
-      PointChemin p;
-      p.X = s.x;
-      p.Y = s.y;
-      p.Z = s.z;
-      p.Premier = premier ? 1 : 0;
-      p.Rang = rang;
-      p.Couleur = static_cast<int32_t>(couleurs[i]);
-      f(p);
-      premier = false;
-    }
+  if (IndicesFaces.empty() && SommetsLignes.Nombre() == 0 && Marques.empty()) return;
+  auto point = [&](const dxfXYZ& s, bool premier, uint32_t couleur) {
+    PointChemin p;
+    p.X = s.x;
+    p.Y = s.y;
+    p.Z = s.z;
+    p.Premier = premier ? 1 : 0;
+    p.Rang = rang;
+    p.Couleur = static_cast<int32_t>(couleur);
+    f(p);
   };
-  runs(IndicesFaces, CouleursFaces, SommetsFaces);
-  runs(IndicesLignes, CouleursLignes, SommetsLignes);
+  bool premier = true;
+  for (size_t i = 0; i < IndicesFaces.size(); ++i) {
+    if (IndicesFaces[i] < 0) {
+      premier = true;
+      continue;
+    }
+    point(SommetsFaces.Point(IndicesFaces[i]), premier, CouleursFaces[i]);
+    premier = false;
+  }
+  SommetsLignes.Parcourir(point);
   for (size_t i = 0; i < Marques.size(); ++i) {
     PointChemin p;
     p.X = Marques[i].x;
