@@ -177,23 +177,52 @@ std::string texte_variable_iso(float v) {
     return s;
 }
 
+namespace {
+void remplacer_variables(std::string& ligne, const std::array<float, 6>& variables) {
+    for (int k = 0; k < 6; ++k) {
+        if (variables[k] == 0) continue;
+        const char nom[3] = {'L', char('0' + k), 0};
+        if (ligne.find(nom) != std::string::npos) ligne = REMPLACER(ligne, nom, texte_variable_iso(variables[k]));
+    }
+}
+}  // namespace
+
 void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::array<float, 6>& variables,
                         std::string& ligne) {
     // Upper case, a tab is a blank; block-number zeros go before the blanks are
     // trimmed at both ends.
-    ligne.resize(brute.size());
-    for (std::size_t k = 0; k < brute.size(); ++k) {
-        const char c = brute[k];
-        ligne[k] = c == '\t' ? ' ' : majuscule(c);
-    }
-    if (nettoyer_bloc) nettoyer_numero_bloc(ligne);
-    const std::size_t a = ligne.find_first_not_of(' ');
-    if (a == std::string::npos) {
-        ligne.clear();
+    std::size_t a = 0, b = brute.size();
+    while (a < b && (brute[a] == ' ' || brute[a] == '\t')) ++a;
+    while (b > a && (brute[b - 1] == ' ' || brute[b - 1] == '\t')) --b;
+    bool marques = false;  // "(", ";" or "'" seen
+    if (!nettoyer_bloc || (a == 0 && b == brute.size())) {
+        // The usual line: trimmed and upper-cased in one copy (with no blanks at its
+        // ends, block-number zeros go the same way before or after trimming).
+        ligne.resize(b - a);
+        char* o = ligne.data();
+        for (std::size_t k = a; k < b; ++k) {
+            const char c = brute[k];
+            if (c == '(' || c == ';' || c == '\'') marques = true;
+            *o++ = c == '\t' ? ' ' : majuscule(c);
+        }
+        if (nettoyer_bloc) nettoyer_numero_bloc(ligne);
     } else {
-        ligne.resize(ligne.find_last_not_of(' ') + 1);
-        ligne.erase(0, a);
+        ligne.resize(brute.size());
+        for (std::size_t k = 0; k < brute.size(); ++k) {
+            const char c = brute[k];
+            ligne[k] = c == '\t' ? ' ' : majuscule(c);
+        }
+        nettoyer_numero_bloc(ligne);
+        const std::size_t d = ligne.find_first_not_of(' ');
+        if (d == std::string::npos) {
+            ligne.clear();
+        } else {
+            ligne.resize(ligne.find_last_not_of(' ') + 1);
+            ligne.erase(0, d);
+        }
+        marques = true;
     }
+    if (!marques) return remplacer_variables(ligne, variables);
 
     const std::size_t p = ligne.find('(');
     if (p != std::string::npos) {
@@ -209,12 +238,7 @@ void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::a
             ligne.clear();
             return;
         }
-
-    for (int k = 0; k < 6; ++k) {
-        if (variables[k] == 0) continue;
-        const char nom[3] = {'L', char('0' + k), 0};
-        if (ligne.find(nom) != std::string::npos) ligne = REMPLACER(ligne, nom, texte_variable_iso(variables[k]));
-    }
+    remplacer_variables(ligne, variables);
 }
 
 std::string preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::array<float, 6>& variables) {
