@@ -18,8 +18,35 @@ char majuscule(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c
 
 // The run of number characters starting at `pos`, read with NUM. The plain form that
 // programs write ("-12.5", "3", ".25") is read straight away with the same result.
+// Digits and a power of ten that are both exact doubles: one division rounds the
+// value as a full decimal conversion does.
+double division_exacte(uint64_t m, std::size_t decimales, bool moins) {
+    static constexpr double kPuissances[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double v = double(m) / kPuissances[decimales];
+    return moins ? -v : v;
+}
+
 double valeur_apres(std::string_view ligne, std::size_t pos) {
     if (pos >= ligne.size()) return 0;
+    {
+        // The plain form ended by the next word or the line's end, read in one pass.
+        std::size_t k = pos;
+        const bool moins = ligne[k] == '-';
+        if (moins) ++k;
+        std::size_t chiffres = 0, decimales = 0;
+        uint64_t m = 0;
+        while (k < ligne.size() && chiffre(ligne[k])) m = m * 10 + uint64_t(ligne[k++] - '0'), ++chiffres;
+        if (k < ligne.size() && ligne[k] == '.') {
+            ++k;
+            while (k < ligne.size() && chiffre(ligne[k]))
+                m = m * 10 + uint64_t(ligne[k++] - '0'), ++chiffres, ++decimales;
+        }
+        std::size_t fin = k;  // blanks may close the run before the next word
+        while (fin < ligne.size() && ligne[fin] == ' ') ++fin;
+        if ((fin == ligne.size() || !caractere_nombre(ligne[fin])) && chiffres > 0 && chiffres <= 15)
+            return division_exacte(m, decimales, moins);
+    }
     std::size_t fin = pos;
     while (fin < ligne.size() && caractere_nombre(ligne[fin])) ++fin;
     std::size_t a = pos, b = fin;
@@ -35,14 +62,7 @@ double valeur_apres(std::string_view ligne, std::size_t pos) {
         ++k;
         while (k < b && chiffre(ligne[k])) m = m * 10 + uint64_t(ligne[k++] - '0'), ++chiffres, ++decimales;
     }
-    if (k == b && chiffres > 0 && chiffres <= 15) {
-        // Digits and a power of ten that are both exact doubles: one division rounds
-        // the value as a full decimal conversion does.
-        static constexpr double kPuissances[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        const double v = double(m) / kPuissances[decimales];
-        return moins ? -v : v;
-    }
+    if (k == b && chiffres > 0 && chiffres <= 15) return division_exacte(m, decimales, moins);
     if (k == b && chiffres > 0) {
         double v = 0;
         auto r = std::from_chars(ligne.data() + a, ligne.data() + b, v);
