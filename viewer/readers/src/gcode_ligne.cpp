@@ -217,7 +217,7 @@ void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::a
     bool marques = false;  // "(", ";" or "'" seen
     if (!nettoyer_bloc || (a == 0 && b == brute.size())) {
         // The usual line: trimmed and upper-cased in one copy (with no blanks at its
-        // ends, block-number zeros go the same way before or after trimming).
+        // ends, block-number zeros are found the same before or after trimming).
         ligne.resize(b - a);
         char* o = ligne.data();
         for (std::size_t k = a; k < b; ++k) {
@@ -225,7 +225,13 @@ void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::a
             if (c == '(' || c == ';' || c == '\'') marques = true;
             *o++ = c == '\t' ? ' ' : majuscule(c);
         }
-        if (nettoyer_bloc) nettoyer_numero_bloc(ligne);
+        if (nettoyer_bloc) {
+            // Leading zeros taken off ("00 G1") may leave a blank in front.
+            nettoyer_numero_bloc(ligne);
+            std::size_t d = 0;
+            while (d < ligne.size() && ligne[d] == ' ') ++d;
+            ligne.erase(0, d);
+        }
     } else {
         ligne.resize(brute.size());
         for (std::size_t k = 0; k < brute.size(); ++k) {

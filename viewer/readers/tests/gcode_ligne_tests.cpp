@@ -67,7 +67,8 @@ TEST(GcodeLigne, BlockNumberZeros) {
     EXPECT_EQ(preparer_ligne_iso("n0020 g1", false, kAucune), "N0020 G1");
     // Zeros go before the blanks at the ends are trimmed: the blank after "N00" ends the run.
     struct Bloc { const char* brute; const char* prete; };
-    for (auto c : {Bloc{"  n0020\tg1\t", "N20 G1"}, {"n00 ", "N"}, {"n00", "N00"}, {"\tn0020 (c) g1", "N20  G1"}})
+    for (auto c : {Bloc{"  n0020\tg1\t", "N20 G1"}, {"n00 ", "N"}, {"n00", "N00"}, {"00 g1", "G1"},
+                   {"\tn0020 (c) g1", "N20  G1"}})
         EXPECT_EQ(preparer_ligne_iso(c.brute, true, kAucune), c.prete) << '"' << c.brute << '"';
 }
 
