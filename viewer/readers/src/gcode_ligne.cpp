@@ -18,8 +18,35 @@ char majuscule(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c
 
 // The run of number characters starting at `pos`, read with NUM. The plain form that
 // programs write ("-12.5", "3", ".25") is read straight away with the same result.
+// Digits and a power of ten that are both exact doubles: one division rounds the
+// value as a full decimal conversion does.
+double division_exacte(uint64_t m, std::size_t decimales, bool moins) {
+    static constexpr double kPuissances[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double v = double(m) / kPuissances[decimales];
+    return moins ? -v : v;
+}
+
 double valeur_apres(std::string_view ligne, std::size_t pos) {
     if (pos >= ligne.size()) return 0;
+    {
+        // The plain form ended by the next word or the line's end, read in one pass.
+        std::size_t k = pos;
+        const bool moins = ligne[k] == '-';
+        if (moins) ++k;
+        std::size_t chiffres = 0, decimales = 0;
+        uint64_t m = 0;
+        while (k < ligne.size() && chiffre(ligne[k])) m = m * 10 + uint64_t(ligne[k++] - '0'), ++chiffres;
+        if (k < ligne.size() && ligne[k] == '.') {
+            ++k;
+            while (k < ligne.size() && chiffre(ligne[k]))
+                m = m * 10 + uint64_t(ligne[k++] - '0'), ++chiffres, ++decimales;
+        }
+        std::size_t fin = k;  // blanks may close the run before the next word
+        while (fin < ligne.size() && ligne[fin] == ' ') ++fin;
+        if ((fin == ligne.size() || !caractere_nombre(ligne[fin])) && chiffres > 0 && chiffres <= 15)
+            return division_exacte(m, decimales, moins);
+    }
     std::size_t fin = pos;
     while (fin < ligne.size() && caractere_nombre(ligne[fin])) ++fin;
     std::size_t a = pos, b = fin;
@@ -35,14 +62,7 @@ double valeur_apres(std::string_view ligne, std::size_t pos) {
         ++k;
         while (k < b && chiffre(ligne[k])) m = m * 10 + uint64_t(ligne[k++] - '0'), ++chiffres, ++decimales;
     }
-    if (k == b && chiffres > 0 && chiffres <= 15) {
-        // Digits and a power of ten that are both exact doubles: one division rounds
-        // the value as a full decimal conversion does.
-        static constexpr double kPuissances[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        const double v = double(m) / kPuissances[decimales];
-        return moins ? -v : v;
-    }
+    if (k == b && chiffres > 0 && chiffres <= 15) return division_exacte(m, decimales, moins);
     if (k == b && chiffres > 0) {
         double v = 0;
         auto r = std::from_chars(ligne.data() + a, ligne.data() + b, v);
@@ -177,23 +197,58 @@ std::string texte_variable_iso(float v) {
     return s;
 }
 
+namespace {
+void remplacer_variables(std::string& ligne, const std::array<float, 6>& variables) {
+    for (int k = 0; k < 6; ++k) {
+        if (variables[k] == 0) continue;
+        const char nom[3] = {'L', char('0' + k), 0};
+        if (ligne.find(nom) != std::string::npos) ligne = REMPLACER(ligne, nom, texte_variable_iso(variables[k]));
+    }
+}
+}  // namespace
+
 void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::array<float, 6>& variables,
                         std::string& ligne) {
     // Upper case, a tab is a blank; block-number zeros go before the blanks are
     // trimmed at both ends.
-    ligne.resize(brute.size());
-    for (std::size_t k = 0; k < brute.size(); ++k) {
-        const char c = brute[k];
-        ligne[k] = c == '\t' ? ' ' : majuscule(c);
-    }
-    if (nettoyer_bloc) nettoyer_numero_bloc(ligne);
-    const std::size_t a = ligne.find_first_not_of(' ');
-    if (a == std::string::npos) {
-        ligne.clear();
+    std::size_t a = 0, b = brute.size();
+    while (a < b && (brute[a] == ' ' || brute[a] == '\t')) ++a;
+    while (b > a && (brute[b - 1] == ' ' || brute[b - 1] == '\t')) --b;
+    bool marques = false;  // "(", ";" or "'" seen
+    if (!nettoyer_bloc || (a == 0 && b == brute.size())) {
+        // The usual line: trimmed and upper-cased in one copy (with no blanks at its
+        // ends, block-number zeros are found the same before or after trimming).
+        ligne.resize(b - a);
+        char* o = ligne.data();
+        for (std::size_t k = a; k < b; ++k) {
+            const char c = brute[k];
+            if (c == '(' || c == ';' || c == '\'') marques = true;
+            *o++ = c == '\t' ? ' ' : majuscule(c);
+        }
+        if (nettoyer_bloc) {
+            // Leading zeros taken off ("00 G1") may leave a blank in front.
+            nettoyer_numero_bloc(ligne);
+            std::size_t d = 0;
+            while (d < ligne.size() && ligne[d] == ' ') ++d;
+            ligne.erase(0, d);
+        }
     } else {
-        ligne.resize(ligne.find_last_not_of(' ') + 1);
-        ligne.erase(0, a);
+        ligne.resize(brute.size());
+        for (std::size_t k = 0; k < brute.size(); ++k) {
+            const char c = brute[k];
+            ligne[k] = c == '\t' ? ' ' : majuscule(c);
+        }
+        nettoyer_numero_bloc(ligne);
+        const std::size_t d = ligne.find_first_not_of(' ');
+        if (d == std::string::npos) {
+            ligne.clear();
+        } else {
+            ligne.resize(ligne.find_last_not_of(' ') + 1);
+            ligne.erase(0, d);
+        }
+        marques = true;
     }
+    if (!marques) return remplacer_variables(ligne, variables);
 
     const std::size_t p = ligne.find('(');
     if (p != std::string::npos) {
@@ -209,12 +264,7 @@ void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::a
             ligne.clear();
             return;
         }
-
-    for (int k = 0; k < 6; ++k) {
-        if (variables[k] == 0) continue;
-        const char nom[3] = {'L', char('0' + k), 0};
-        if (ligne.find(nom) != std::string::npos) ligne = REMPLACER(ligne, nom, texte_variable_iso(variables[k]));
-    }
+    remplacer_variables(ligne, variables);
 }
 
 std::string preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::array<float, 6>& variables) {

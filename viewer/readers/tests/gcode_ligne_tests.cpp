@@ -65,6 +65,11 @@ TEST(GcodeLigne, BlockNumberZeros) {
     // The main level cleans block numbers once one has been read.
     EXPECT_EQ(preparer_ligne_iso("n0020 g1", true, kAucune), "N20 G1");
     EXPECT_EQ(preparer_ligne_iso("n0020 g1", false, kAucune), "N0020 G1");
+    // Zeros go before the blanks at the ends are trimmed: the blank after "N00" ends the run.
+    struct Bloc { const char* brute; const char* prete; };
+    for (auto c : {Bloc{"  n0020\tg1\t", "N20 G1"}, {"n00 ", "N"}, {"n00", "N00"}, {"00 g1", "G1"},
+                   {"\tn0020 (c) g1", "N20  G1"}})
+        EXPECT_EQ(preparer_ligne_iso(c.brute, true, kAucune), c.prete) << '"' << c.brute << '"';
 }
 
 TEST(GcodeLigne, WordReading) {
@@ -72,6 +77,9 @@ TEST(GcodeLigne, WordReading) {
     for (auto c : {Cas{"X-12.5 Y3", "X", true, -12.5f},
                    {"X-12.5 Y3", "y", true, 3},
                    {"X 10 5", "X", true, 10.5f},
+                   {"X10 5 Y1", "X", true, 10.5f},
+                   {"X-.5  Y1", "X", true, -0.5f},
+                   {"X2.  ", "X", true, 2},
                    {"X,5", "X", true, 0.5f},
                    {"XL1", "X", true, 0},
                    {"G1 X", "X", true, 0},
