@@ -27,6 +27,54 @@ dxfSection* dxfSection::Creer(const char* nom) {
 
 static bool EcrireFin(dxfWriter& e) { return e.EcrireCodeGroupe(0) && e.EcrireChaine("ENDSEC"); }
 
+// The messages a section prints when its objects cannot be read.
+struct MessagesLecture {
+  const char* CodeGroupe;  // %d: the group code read
+  const char* Inattendu;   // %s: a name the section does not know
+  const char* Objet;       // %s: the object that failed to read
+};
+
+// Reads "0 / name" objects up to ENDSEC. Creer gives the object for a name (null for a
+// name the section does not know); NomObjet names a failed object in its message. An
+// object is listed before it is read: others (the drawing's block table) may already
+// point at it.
+template <typename T, typename FCreer, typename FNom>
+static bool LireObjets(dxfReader& lecteur, dxfList<T*>& liste, const MessagesLecture& m, FCreer Creer,
+                       FNom NomObjet) {
+  bool ok = false;
+  for (;;) {
+    int32_t code = 0;
+    if (!lecteur.LireCodeGroupe(code) || code != 0) {
+      std::fprintf(stderr, m.CodeGroupe, code);
+      break;
+    }
+    const char* s = lecteur.LireChaine();
+    if (!s) {
+      std::fprintf(stderr, m.CodeGroupe, code);
+      break;
+    }
+    if (!std::strcmp(s, "ENDSEC")) {
+      ok = true;
+      break;
+    }
+    // The reader's buffer is reused by the next read.
+    std::string nom = s;
+    T* objet = Creer(nom.c_str());
+    if (!objet) {
+      std::fprintf(stderr, m.Inattendu, nom.c_str());
+      break;
+    }
+    liste.Ajouter(objet);
+    if (!objet->Lire(lecteur)) {
+      std::fprintf(stderr, m.Objet, NomObjet(*objet, nom).c_str());
+      break;
+    }
+  }
+  // Many small sections must not each keep room they no longer need.
+  liste.Ajuster();
+  return ok;
+}
+
 // ---------------------------------------------------------------- HEADER
 
 dxfHeaderSection::dxfHeaderSection(const dxfHeaderSection& autre) : dxfSection(autre) {
@@ -126,31 +174,11 @@ dxfTablesSection::dxfTablesSection(const dxfTablesSection& autre) : dxfSection(a
 dxfTablesSection::~dxfTablesSection() { Detruire(Tables); }
 
 bool dxfTablesSection::Lire(dxfReader& lecteur) {
-  for (;;) {
-    int32_t code = 0;
-    if (!lecteur.LireCodeGroupe(code) || code != 0) {
-      std::fprintf(stderr, "Error reading groupcode: %d\n", code);
-      return false;
-    }
-    const char* nom = lecteur.LireChaine();
-    if (!nom) {
-      std::fprintf(stderr, "Error reading groupcode: %d\n", code);
-      return false;
-    }
-    if (!std::strcmp(nom, "ENDSEC")) break;
-    if (std::strcmp(nom, "TABLE") != 0) {
-      std::fprintf(stderr, "unexpected string.\n");
-      return false;
-    }
-    auto* table = new dxfTable;
-    Tables.Ajouter(table);
-    if (!table->Lire(lecteur)) {
-      std::fprintf(stderr, "error reading table: %s.\n", table->ANom ? table->Nom.c_str() : "");
-      return false;
-    }
-  }
-  Tables.Ajuster();
-  return true;
+  static const MessagesLecture m{"Error reading groupcode: %d\n", "unexpected string.\n", "error reading table: %s.\n"};
+  return LireObjets(
+      lecteur, Tables, m,
+      [](const char* nom) { return std::strcmp(nom, "TABLE") ? nullptr : new dxfTable; },
+      [](const dxfTable& t, const std::string&) { return t.ANom ? t.Nom : std::string(); });
 }
 
 bool dxfTablesSection::Ecrire(dxfWriter& e) const {
@@ -178,32 +206,11 @@ dxfBlocksSection::dxfBlocksSection(const dxfBlocksSection& autre) : dxfSection(a
 dxfBlocksSection::~dxfBlocksSection() { Detruire(Blocs); }
 
 bool dxfBlocksSection::Lire(dxfReader& lecteur) {
-  for (;;) {
-    int32_t code = 0;
-    if (!lecteur.LireCodeGroupe(code) || code != 0) {
-      std::fprintf(stderr, "Error reading groupcode: %d\n", code);
-      return false;
-    }
-    const char* nom = lecteur.LireChaine();
-    if (!nom) {
-      std::fprintf(stderr, "Error reading groupcode: %d\n", code);
-      return false;
-    }
-    if (!std::strcmp(nom, "ENDSEC")) break;
-    if (std::strcmp(nom, "BLOCK") != 0) {
-      std::fprintf(stderr, "Unexpected string.\n");
-      return false;
-    }
-    auto* bloc = new dxfBlock;
-    // Appended before reading: the drawing's block table may already point at it.
-    Blocs.Ajouter(bloc);
-    if (!bloc->Lire(lecteur)) {
-      std::fprintf(stderr, "error reading block: %s.\n", bloc->Nom ? bloc->Nom : "");
-      return false;
-    }
-  }
-  Blocs.Ajuster();
-  return true;
+  static const MessagesLecture m{"Error reading groupcode: %d\n", "Unexpected string.\n", "error reading block: %s.\n"};
+  return LireObjets(
+      lecteur, Blocs, m,
+      [](const char* nom) { return std::strcmp(nom, "BLOCK") ? nullptr : new dxfBlock; },
+      [](const dxfBlock& b, const std::string&) { return std::string(b.Nom ? b.Nom : ""); });
 }
 
 bool dxfBlocksSection::Ecrire(dxfWriter& e) const {
@@ -232,39 +239,13 @@ dxfEntitiesSection::dxfEntitiesSection(const dxfEntitiesSection& autre) : dxfSec
 dxfEntitiesSection::~dxfEntitiesSection() { Detruire(Entites); }
 
 bool dxfEntitiesSection::Lire(dxfReader& lecteur) {
+  static const MessagesLecture m{"Error reading groupcode: %d.\n", "Error creating entity: %s.\n",
+                                 "Error reading entity: %s.\n"};
   Detruire(Entites);
   Entites.Reallouer(1024);
-  bool ok = false;
-  for (;;) {
-    int32_t code = 0;
-    if (!lecteur.LireCodeGroupe(code) || code != 0) {
-      std::fprintf(stderr, "Error reading groupcode: %d.\n", code);
-      break;
-    }
-    const char* s = lecteur.LireChaine();
-    if (!s) {
-      std::fprintf(stderr, "Error reading groupcode: %d.\n", code);
-      break;
-    }
-    if (!std::strcmp(s, "ENDSEC")) {
-      ok = true;
-      break;
-    }
-    std::string nom = s;
-    dxfEntity* entite = dxfEntity::Creer(nom.c_str());
-    if (!entite) {
-      std::fprintf(stderr, "Error creating entity: %s.\n", nom.c_str());
-      break;
-    }
-    Entites.Ajouter(entite);
-    if (!entite->Lire(lecteur)) {
-      std::fprintf(stderr, "Error reading entity: %s.\n", nom.c_str());
-      break;
-    }
-  }
-  // Many small sections must not each keep room for a thousand entities.
-  Entites.Ajuster();
-  return ok;
+  return LireObjets(
+      lecteur, Entites, m, [](const char* nom) { return dxfEntity::Creer(nom); },
+      [](const dxfEntity&, const std::string& nom) { return nom; });
 }
 
 bool dxfEntitiesSection::Ecrire(dxfWriter& e) const {

@@ -12,6 +12,7 @@
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/voisins.hpp"
+#include "ombrix/lecteurs.hpp"
 #include "suite/numbers.hpp"
 #include "suite/test_locale.hpp"
 
@@ -25,6 +26,7 @@ protected:
     static void remettre() {
         ombrix::reset_etat_core();
         ombrix::reset_voisins();
+        ombrix::lier_voisins_lecteurs();
         ombrix::etat_pres = {};
         ombrix::RELOAD_EN_ATTENTE = false;
         ombrix::controles::set_source(nullptr);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "ombrix/lecteurs.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_reglages_311_581.hpp"
@@ -39,6 +40,7 @@ protected:
         reglages::effacer_textes_bruts();
         reset_autour();
         reset_voisins();
+        lier_voisins_lecteurs();
         voisins().fin_immediate = [] {};
         lier_reglages();
         charger_fenetres_reglages();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ombrix/lecteurs.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/file_commandes.hpp"
@@ -40,6 +41,7 @@ protected:
         effacer_textes_bruts();
         reset_autour();
         reset_voisins();
+        lier_voisins_lecteurs();
         voisins().fin_immediate = [] {};
         lier_reglages();
         autour().montrer_modal = [this](const std::string& f) {

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "lignes_311_581.hpp"
+#include "ombrix/lecteurs.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
@@ -48,6 +49,7 @@ protected:
         reglages::effacer_textes_bruts();
         reset_autour();
         reset_voisins();
+        lier_voisins_lecteurs();
         voisins().fin_immediate = [] {};
         charger_fenetres_reglages();
         prev_ = set_modal_host(&modal_);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ombrix/lecteurs.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_lecteurs.hpp"
 #include "ombrix/etat_reglages.hpp"
@@ -44,6 +45,7 @@ protected:
         remettre_a_zero();
         reset_autour();
         reset_voisins();
+        lier_voisins_lecteurs();
         voisins().fin_immediate = [] {};
     }
     void TearDown() override {

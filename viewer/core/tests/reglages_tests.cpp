@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ombrix/lecteurs.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_lecteurs.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
@@ -52,6 +53,7 @@ protected:
         effacer_textes_bruts();
         reset_autour();
         reset_voisins();
+        lier_voisins_lecteurs();
         voisins().fin_immediate = [] {};
     }
     void TearDown() override {

@@ -180,6 +180,8 @@ TEST_F(Surveillance, ClosingGuard) {
 }
 
 TEST_F(Surveillance, ClosingGuardEndsAtOnceWithoutClosingHandlers) {
+    // The program binds an immediate exit; the guard must go no further than the hook.
+    voisins().fin_immediate = [] { std::_Exit(0); };
     VALEUR_333 = 333;
     EXPECT_EXIT(
         {

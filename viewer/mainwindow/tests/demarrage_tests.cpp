@@ -29,7 +29,7 @@ TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
     EXPECT_EQ(DEMARRAGE, 0);
     EXPECT_EQ(FENETRE_PRETE, -1);
     EXPECT_TRUE(etat_pres.tim_enabled);
-    EXPECT_FLOAT_EQ(VUE_DISTANCE, VUE_DISTANCE);  // fitted by the start-up
+    EXPECT_FLOAT_EQ(VUE_DISTANCE, 0.f);  // fitted by the start-up to no job (Form_Load left -150)
     EXPECT_EQ(NB_MVT, 0);
     // The settings store says the file is missing and that defaults are used.
     ASSERT_FALSE(guichet_->messages.empty());

@@ -22,6 +22,7 @@
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/reglages.hpp"
+#include "ombrix/lecteurs.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/forms.hpp"
 #include "suite/host.hpp"
@@ -85,6 +86,7 @@ protected:
         reset_etat_interface();
         reset_autour();
         reset_voisins();
+        lier_voisins_lecteurs();
         FREQUENCES_VMAXI = {};
         FACTEUR_VITESSE = 1;
         UNITE_AVANCE = "mm/min";

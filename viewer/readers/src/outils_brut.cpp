@@ -70,6 +70,8 @@ void APPLIQUER_BRUT() {
     controles::source().set_texte("BRUT", "param", 24, FORMAT_COTE(Z_COURSE));
     controles::source().set_texte("BRUT", "param", 23, FORMAT_COTE(double(Z_COURSE) - ETENDUE_Z - Z_PIECE));
     DECALAGE_Z_APPLIQUE = DECALAGE_Z_ACTIF ? DECALAGE_Z_REGLE : 0;
+    // The start-up probe height holds only until the stock is known.
+    HAUTEUR_PALPEUR = 0;
 }
 
 void SUPPRIMER_FICHIER(const std::string& chemin) {
@@ -141,15 +143,8 @@ void CONV_AVANCE(std::array<int32_t, 6>& drapeaux, double& facteur) {
 namespace ombrix {
 
 void lier_voisins_lecteurs() {
-    auto& v = voisins();
-    v.appliquer_brut = [] { APPLIQUER_BRUT(); };
-    v.regler_unite_vitesse = [] { REGLER_UNITE_VITESSE(); };
-    v.format_cote = [](double mm) { return FORMAT_COTE(mm); };
-    v.format_decimales = [](double x) {
-        std::string t = suite::number_text(FORMAT_DECIMALES(x));
-        return REMPLACER(t, suite::decimal_separator(), ".");
-    };
-    v.val_fraction = [](const std::string& t) { return VAL_FRACTION(t); };
+    lier_formats();
+    voisins().appliquer_brut = [] { APPLIQUER_BRUT(); };
 }
 
 }  // namespace ombrix

@@ -151,7 +151,9 @@ TEST_F(ReadersOutils, StockApplication) {
     ETENDUE_Z = 20;
     DECALAGE_Z_REGLE = 4;
     DECALAGE_Z_ACTIF = -1;
+    ASSERT_FLOAT_EQ(HAUTEUR_PALPEUR, 10);
     APPLIQUER_BRUT();
+    EXPECT_FLOAT_EQ(HAUTEUR_PALPEUR, 0) << "the start-up probe height ends with the stock";
     EXPECT_FLOAT_EQ(ORIGINE_X, 10);
     EXPECT_FLOAT_EQ(ORIGINE_Y, 20);
     EXPECT_FLOAT_EQ(Z_PIECE, 5);

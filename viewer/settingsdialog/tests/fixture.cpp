@@ -9,6 +9,7 @@
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/reglages_lignes.hpp"
+#include "ombrix/lecteurs.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/numbers.hpp"
 #include "suite/paths.hpp"
@@ -37,6 +38,7 @@ void remettre() {
     reglages::effacer_textes_bruts();
     reset_autour();
     reset_voisins();
+    lier_voisins_lecteurs();
     config::reset_voisinage();
     config::fermer_fichier_debug();
     controles::set_source(nullptr);

@@ -9,6 +9,8 @@
 #include "ombrix/formats.hpp"
 #include "suite/numbers.hpp"
 
+#include <initializer_list>
+
 namespace ombrix {
 
 using namespace suite::forms;
@@ -29,6 +31,17 @@ void italique(Form& f, const char* nom, int i, bool v) {
 }
 void boite(Form& f, int k, double mm) {
     pas([&] { f.text("param", k).set_text(FORMAT_COTE(mm)); });
+}
+
+// A value box and the length it shows; sens_y: a Y length shown in the job's Y direction.
+struct Boite {
+    int k;
+    const float* mm;
+    bool sens_y = false;
+};
+// Each value is read as its box is filled: a box's Change may move the values after it.
+void boites(Form& f, std::initializer_list<Boite> liste) {
+    for (const Boite& b : liste) boite(f, b.k, b.sens_y ? suite::to_single(double(SENS_Y) * *b.mm) : *b.mm);
 }
 
 }  // namespace
@@ -72,41 +85,15 @@ void ENEB() {
     montrer(f, "bticono", 5, L);
 
     // 8: every value box from its value, in this order.
-    boite(f, 1, ETENDUE_X);
-    boite(f, 0, ETENDUE_Y);
-    boite(f, 2, ETENDUE_Z);
-    boite(f, 3, BRUT_P3);
-    boite(f, 4, suite::to_single(double(SENS_Y) * BRUT_P4));
-    boite(f, 6, MARTYR_Z);
-    boite(f, 29, BRUT_P29);
-    boite(f, 18, BRUT_P18);
-    boite(f, 10, BRUT_P10);
-    boite(f, 9, BRUT_P9);
+    boites(f, {{1, &ETENDUE_X}, {0, &ETENDUE_Y}, {2, &ETENDUE_Z}, {3, &BRUT_P3}, {4, &BRUT_P4, true}, {6, &MARTYR_Z},
+               {29, &BRUT_P29}, {18, &BRUT_P18}, {10, &BRUT_P10}, {9, &BRUT_P9}});
     pas([&] { f.text("param", 21).set_text(FORMAT_COTE(f.option("opt_etau", 0).value() ? MARTYR_Z : ETAU_Z)); });
-    boite(f, 22, ETENDUE_Z);
-    boite(f, 7, BRUT_P7);
-    boite(f, 12, BRUT_P12);
-    boite(f, 8, BRUT_P8);
-    boite(f, 5, BRUT_P5);
-    boite(f, 24, BRUT_P24);
-    boite(f, 28, BRUT_P28);
-    boite(f, 32, BRUT_P32);
-    boite(f, 14, BRUT_P14);
-    boite(f, 13, suite::to_single(double(SENS_Y) * BRUT_P13));
-    boite(f, 11, DEC_OP_X);
-    boite(f, 15, DEC_OP_Y);
-    boite(f, 16, HAUTEUR_AXE_A);
-    boite(f, 17, BRUT_P17);
-    boite(f, 19, BRUT_P19);
+    boites(f, {{22, &ETENDUE_Z}, {7, &BRUT_P7}, {12, &BRUT_P12}, {8, &BRUT_P8}, {5, &BRUT_P5}, {24, &BRUT_P24},
+               {28, &BRUT_P28}, {32, &BRUT_P32}, {14, &BRUT_P14}, {13, &BRUT_P13, true}, {11, &DEC_OP_X},
+               {15, &DEC_OP_Y}, {16, &HAUTEUR_AXE_A}, {17, &BRUT_P17}, {19, &BRUT_P19}});
     pas([&] { f.check("OPT_BERCEAU").set_checked(BERCEAU_ACTIF != 0); });
-    boite(f, 25, OFFSET_CAMERA_X);
-    boite(f, 20, OFFSET_CAMERA_Y);
-    boite(f, 27, OFFSET_CUTTER_X);
-    boite(f, 26, OFFSET_CUTTER_Y);
-    boite(f, 30, BRUT_P30);
-    boite(f, 31, BRUT_P31);
-    boite(f, 34, BRUT_P34);
-    boite(f, 33, BRUT_P33);
+    boites(f, {{25, &OFFSET_CAMERA_X}, {20, &OFFSET_CAMERA_Y}, {27, &OFFSET_CUTTER_X}, {26, &OFFSET_CUTTER_Y},
+               {30, &BRUT_P30}, {31, &BRUT_P31}, {34, &BRUT_P34}, {33, &BRUT_P33}});
     pas([&] { f.label("zjauge").set_caption(FORMAT_COTE(BRUT_P24)); });
 
     // 9: of BOLD only the font weights last; step 13 decides the enabled states again.

@@ -1,8 +1,9 @@
 // What the core services call in the rest of the viewer: the settings record, the
 // command interpreter, the machining-file readers' stock step, the display formats and
-// the main window. Each is a replaceable hook that its owner binds at start-up; while a
-// hook is unbound a small default with the same effect on the shared state answers, so
-// the services run and are tested on their own.
+// the main window. Each is a replaceable hook that its owner binds at start-up (tests bind
+// the owners' procedures or their own stand-ins). The stock step, the units, the formats
+// and the immediate end have no stand-in: calling one nobody bound is a failed step
+// (suite::StepError). The interpreter and main-window hooks do nothing while unbound.
 #pragma once
 #include <functional>
 #include <string>
@@ -36,7 +37,7 @@ struct Voisins {
 Voisins& voisins();
 void reset_voisins();
 
-// Calls through the hooks, with the defaults described above.
+// Calls through the hooks.
 void executer_commande(const std::string& mot, std::string& reponse, bool& garder);
 void enregistrer_si_permis();
 void appliquer_brut();
@@ -48,14 +49,8 @@ void varip_ena();
 void rendre_focus();
 void fin_immediate();
 
-// The defaults themselves.
-void appliquer_brut_defaut();
-void regler_unite_vitesse_defaut();
-std::string format_cote_defaut(double mm);
-std::string format_decimales_defaut(double v);
-float val_fraction_defaut(const std::string& text);
-
-// Speed-unit factor that the default unit selection sets (mm/min per display unit).
-inline float facteur_vitesse_defaut = 1;
+// Binds the display-format hooks to the core's own procedures (the stock step is the
+// readers' lier_voisins_lecteurs).
+void lier_formats();
 
 }  // namespace ombrix
