@@ -127,10 +127,9 @@ void verifier(Guichet& modal, const std::function<void()>& tic, bool legendes) {
     Regles config;
     config.legendes = legendes;
     // The hidden part of the settings dialog lies right of its client area by design; the
-    // colour buttons show a colour and the view buttons a picture.
+    // colour buttons show a colour.
     config.hors_fenetre = [](const Control& c) { return dans_la_fenetre(c).x >= 9540 / kTwipsPerPixel; };
     for (int k = 0; k <= 12; ++k) config.sans_legende.insert("bt_fond(" + std::to_string(k) + ")");
-    for (const char* n : {"BT_v3D", "bt_bout_2d", "SSom", "SSiso", "bt3diso"}) config.sans_legende.insert(n);
     EXPECT_EQ(defauts_montre(modal, "SET", config, tic), "");
 
     Regles brut;
