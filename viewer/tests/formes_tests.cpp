@@ -10,6 +10,7 @@
 #include "ombrix/config_dialogue.hpp"
 #include "ombrix/dialogue_brut.hpp"
 #include "ombrix/dialogue_lpt.hpp"
+#include "ombrix/etat_core.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/file_commandes.hpp"
@@ -127,10 +128,9 @@ void verifier(Guichet& modal, const std::function<void()>& tic, bool legendes) {
     Regles config;
     config.legendes = legendes;
     // The hidden part of the settings dialog lies right of its client area by design; the
-    // colour buttons show a colour and the view buttons a picture.
+    // colour buttons show a colour.
     config.hors_fenetre = [](const Control& c) { return dans_la_fenetre(c).x >= 9540 / kTwipsPerPixel; };
     for (int k = 0; k <= 12; ++k) config.sans_legende.insert("bt_fond(" + std::to_string(k) + ")");
-    for (const char* n : {"BT_v3D", "bt_bout_2d", "SSom", "SSiso", "bt3diso"}) config.sans_legende.insert(n);
     EXPECT_EQ(defauts_montre(modal, "SET", config, tic), "");
 
     Regles brut;
@@ -165,6 +165,37 @@ TEST_F(Fenetres, EveryCaptionedControlCarriesItsWords) {
     demarrer((fs::path(SUITE_TESTDATA) / ".." / ".." / "samples" / "PIECE.UPA").lexically_normal().string());
     for (int k = 0; k < 5; ++k) tic();
     verifier(*guichet_, [this] { tic(); }, true);
+}
+
+// On a lathe job the tool-gauge grid and its editor are shown: they cover no other
+// control, and the dialog still holds every control inside it.
+TEST_F(Fenetres, LatheGridCoversNoOtherControlOfTheStockDialog) {
+    demarrer((fs::path(SUITE_TESTDATA) / ".." / "readers" / "testdata" / "tour.upa").lexically_normal().string());
+    for (int k = 0; k < 5; ++k) tic();
+    std::string vus = "not shown";
+    guichet_->script([&](Form& f) {
+        std::ostringstream out;
+        auto croise = [](const Rect& a, const Rect& b) {
+            return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+        };
+        for (const char* nom : {"GRILL", "TT"}) {
+            const Control& g = f.control(nom);
+            if (!montre(g)) out << nom << " hidden\n";
+            for (const Control* c : f.controls()) {
+                if (c == &g || sans_taille(*c) || !montre(*c) || c->kind() == Kind::Frame) continue;
+                if (croise(dans_la_fenetre(g), dans_la_fenetre(*c))) out << nom << " covers " << c->display_name() << "\n";
+            }
+        }
+        Regles r;
+        r.legendes = false;
+        out << defauts(f, r);
+        vus = out.str();
+        f.button("annuler").user_click();
+    });
+    ENVOYER_COMMANDE("JAUGE");
+    tic();
+    EXPECT_NE(MODE_TOUR, 0);
+    EXPECT_EQ(vus, "");
 }
 
 }  // namespace

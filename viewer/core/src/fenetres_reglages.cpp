@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_reglages.hpp"
@@ -97,12 +98,18 @@ std::unique_ptr<Form> faire_config() {
     groupe(*f, "pos_mag", 0, 7, -1);
     groupe(*f, "OPT_PLAC", 0, 2, -1);
     auto& visuel = f->add<Frame>("Frame12");
-    for (const char* n : {"BT_v3D", "SSiso", "bt_bout_2d", "bt3diso"}) {
+    // The view buttons carry short words of ours: a blank button says nothing.
+    const std::pair<const char*, const char*> vues[] = {
+        {"BT_v3D", "Vue 3D"}, {"SSiso", "3D simple"}, {"bt_bout_2d", "Vue 2D"}, {"bt3diso", "2D iso"}};
+    for (auto [n, legende] : vues) {
         auto& b = visuel.add<CommandButton>(n);
         b.set_toggle(true);
         b.group = 1;
+        b.set_caption(legende);
     }
-    f->add<CommandButton>("SSom").set_toggle(true);
+    auto& plateau = f->add<CommandButton>("SSom");
+    plateau.set_toggle(true);
+    plateau.set_caption("Plateau");
     liste(*f, "L_OPT28", {"pas de chargeur (none)", "chargeur râtelier frontal", "chargeur râtelier vertical",
                           "chargeur rotatif (°)", "KDR318 ZIMPA"});
     liste(*f, "L_mode", {"Position (mm / A° )", "Position (mm / C° )", "Impulsions (salve)", "Rotation externe",

@@ -1,10 +1,15 @@
 // The command interpreter: the words that the queue drain hands over, and the three
 // dialog words that show a settings window between a backup and a restore.
+#include <cmath>
+#include <utility>
 #include <vector>
 
 #include "ombrix/brut.hpp"
 #include "ombrix/etat_core.hpp"
+#include "ombrix/etat_reglages.hpp"
 #include "ombrix/fenetre_services.hpp"
+#include "ombrix/formats.hpp"
+#include "ombrix/helpers.hpp"
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/surveillance.hpp"
 #include "ombrix/voisins.hpp"
@@ -194,6 +199,24 @@ void REMPLIR_CONFIG() {
     for (int k = 0; k <= 4; ++k)
         suite::step([&] { champs().ecrire_nombre(ctl("config", "XYZA", k), ORDRE_AXES == k ? -1 : 0); });
     suite::step(CONTROLE_FERMETURE);
+}
+
+void valeurs_machine_de_conception() {
+    auto nombre = [](int k) {
+        double v = 0;
+        suite::step([&] { v = NUM(champs().lire_texte(ctl("config", "param", k, Prop::Texte))); });
+        return v;
+    };
+    auto course = [&](int k) { return suite::to_single(std::fabs(nombre(k)) * FACTEUR_UNITE); };
+    // The X box's design value is the closing guard's 333; a first start takes 300, the
+    // default extent along X, beside the design 200 along Y.
+    VALEUR_333 = course(5) == 333.0f ? 300.0f : course(5);
+    COURSE_Y = course(6);
+    COURSE_Z = course(8);
+    const std::pair<int, int32_t*> vitesses[] = {{10, &CONFIG_P10}, {9, &CONFIG_P9},         {45, &CONFIG_P45},
+                                                 {24, &CONFIG_P24}, {4, &CONFIG_P4},         {20, &VITESSE_OM},
+                                                 {22, &VITESSE_MAXI_ZPLUS}};
+    for (auto [k, v] : vitesses) *v = suite::to_int32(nombre(k) * FACTEUR_VITESSE);
 }
 
 void EXECUTER_COMMANDE(const std::string& mot, std::string& reponse, bool& garder) {

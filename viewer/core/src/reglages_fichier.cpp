@@ -374,6 +374,7 @@ void LIRE_REGLAGES(const std::string& chemin, bool ENTETE_SEULE) {
                                           "Les valeurs par défaut sont utilisées.",
                                       suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Exclamation);
         });
+        if (!ENTETE_SEULE) suite::step(valeurs_machine_de_conception);
     }
     deriver(niveau_avant);
 }

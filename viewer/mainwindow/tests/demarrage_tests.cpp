@@ -57,6 +57,30 @@ TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
     EXPECT_EQ(REP_DEFAUT[4], "/un/dossier");
 }
 
+TEST_F(Demarrage, FirstStartConfirmedStoresSaneMachineValues) {
+    // No settings file: F7, "Poursuivre", close. The travels and speeds written are the
+    // dialog's design values, not 0 and the speed floor, and the tool paths stay shown.
+    demarrer();
+    guichet_->script([](suite::forms::Form& f) { f.button("quitter").user_click(); });
+    PRES().type_key(118);
+    ASSERT_FALSE(guichet_->modal.empty());
+    EXPECT_EQ(guichet_->modal.front(), "modal: config");
+    fermer();
+    auto lignes = suite::read_text_lines(dossier_ / "PILOTES" / "SET" / "PARLO.SET");
+    ASSERT_TRUE(lignes.has_value());
+    ASSERT_EQ(lignes->size(), 581u);
+    auto ligne = [&](int n) { return NUM((*lignes)[size_t(n - 1)]); };
+    EXPECT_EQ(ligne(43), 300);   // X travel: the design 333 would end the program
+    EXPECT_EQ(ligne(44), 200);   // Y travel
+    EXPECT_EQ(ligne(45), 50);    // Z travel
+    EXPECT_EQ(ligne(46), 300);   // slow manual feed
+    EXPECT_GT(ligne(47), 300);   // fast manual feed, within the machine's maximum
+    EXPECT_EQ(ligne(50), 60);    // slow contact feed
+    EXPECT_EQ(ligne(136), 1200); // homing speed
+    EXPECT_EQ(ligne(578), -1);
+    EXPECT_EQ(ligne(581), -1);
+}
+
 TEST_F(Demarrage, QuotedUpaOnTheCommandLineIsCopiedAndRead) {
     const fs::path src = dossier_ / "avec blancs" / "PIECE.UPA";
     fs::create_directories(src.parent_path());

@@ -185,6 +185,19 @@ void charger(Form& f) {
     });
 }
 
+// The tool-gauge grid is as tall as the rows below its top: on lathe jobs it and its
+// editor stand in a column of their own right of the rows, and the window widens for it.
+void placer_grille(Form& f) {
+    // Wide and tall enough for its three columns and seventeen rows without scrolling.
+    constexpr double kGauche = 640, kLargeur = 384, kHauteur = 364;
+    const bool tour = MODE_TOUR != 0;
+    f.set_width((tour ? kGauche + kLargeur + 8 : 640) * kTwipsPerPixel);
+    f.set_height((tour ? 116 + kHauteur + 40 : 472) * kTwipsPerPixel);
+    if (!tour) return;
+    f.grid("GRILL").move(kGauche, 116, kLargeur, kHauteur);
+    f.text("TT").move(kGauche, 90, 100, 20);
+}
+
 void activer() {
     Form& f = brut();
     pas(ENEB);
@@ -195,6 +208,7 @@ void activer() {
     pas([&] { f.check("OPT_Y").set_caption(NOM_AXE_Y); });
     pas([&] { f.grid("GRILL").set_visible(MODE_TOUR != 0); });
     pas([&] { f.text("TT").set_visible(MODE_TOUR != 0); });  // the grid's editor goes with it
+    pas([&] { placer_grille(f); });
     pas([&] { f.grid("GRILL").set_text_matrix(0, 0, "Jauges OUTILs"); });
     pas([&] { f.grid("GRILL").set_text_matrix(0, 1, "DEC " + NOM_AXE_X); });
     pas([&] { f.grid("GRILL").set_text_matrix(0, 2, "DEC " + NOM_AXE_Y); });

@@ -39,6 +39,10 @@ std::string chemin_sauvegarde(); // SYSTEM\PARLO.BAK
 void EXECUTER_COMMANDE(const std::string& mot, std::string& reponse, bool& garder);
 void GERER_BRUT();
 void REMPLIR_CONFIG();
+// A first start has no settings file: the machine travels and the manual, homing and
+// probing speeds take the settings dialog's design values, as its apply step reads them,
+// so that confirming the dialog does not store travels of 0 and speeds at the floor.
+void valeurs_machine_de_conception();
 
 // What the record and the interpreter call around them. Unbound members do nothing
 // (a window that is not there), so the record runs and is tested on its own.
