@@ -29,7 +29,8 @@ TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
     EXPECT_EQ(DEMARRAGE, 0);
     EXPECT_EQ(FENETRE_PRETE, -1);
     EXPECT_TRUE(etat_pres.tim_enabled);
-    EXPECT_FLOAT_EQ(VUE_DISTANCE, 0.f);  // fitted by the start-up to no job (Form_Load left -150)
+    // Fitted by the start-up with no job, on the first start's stock (Form_Load left -150).
+    EXPECT_FLOAT_EQ(VUE_DISTANCE, -300.f);
     EXPECT_EQ(NB_MVT, 0);
     // The settings store says the file is missing and that defaults are used.
     ASSERT_FALSE(guichet_->messages.empty());
