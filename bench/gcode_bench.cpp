@@ -81,8 +81,8 @@ void generer_fao(const fs::path& f, long lignes) {
             entier(o, numero);
             o += ' ';
         };
-        bloc(n), o += "G1 X", nombre(o, x), o += " Y", nombre(o, y), o += " F", entier(o, 800 + (k % 5) * 100),
-            o += "\r\n";
+        bloc(n), o += "G1 X", nombre(o, x), o += " Y", nombre(o, y), o += " F",
+            entier(o, 800 + (k % 5) * 100), o += "\r\n";
         bloc(n + 1), o += "X", nombre(o, x + 0.25), o += " Y", nombre(o, y), o += "\r\n";
         o += "(PASS ", entier(o, k), o += ")\r\n";
         bloc(n + 2), o += "G2 X", nombre(o, x + 0.5), o += " Y", nombre(o, y + 0.25), o += " I",
@@ -102,7 +102,8 @@ void generer_fao(const fs::path& f, long lignes) {
 // centre (absolute I, J) lies between the start and a random end on its circle.
 void generer_aleatoire(const fs::path& f, long lignes) {
     std::mt19937 alea(20261213);
-    std::uniform_real_distribution<double> champ(0, 200), angle(0, 6.283185307179586), rayon(0.5, 5);
+    std::uniform_real_distribution<double> champ(0, 200), angle(0, 6.283185307179586),
+        rayon(0.5, 5);
     Sortie s(f);
     std::string& o = s.o;
     o = "G90 G17\nG1 F1000\n";
@@ -113,7 +114,8 @@ void generer_aleatoire(const fs::path& f, long lignes) {
             const double r = rayon(alea), a0 = angle(alea), a1 = angle(alea);
             const double cx = x - r * std::cos(a0), cy = y - r * std::sin(a0);
             x = cx + r * std::cos(a1), y = cy + r * std::sin(a1);
-            o += "G2 X", nombre(o, x), o += " Y", nombre(o, y), o += " I", nombre(o, cx), o += " J", nombre(o, cy);
+            o += "G2 X", nombre(o, x), o += " Y", nombre(o, y), o += " I", nombre(o, cx), o += " J",
+                nombre(o, cy);
         } else {
             x = champ(alea), y = champ(alea);
             o += "G1 X", nombre(o, x), o += " Y", nombre(o, y);
@@ -143,8 +145,8 @@ Mesure lancer(const std::string& programme, const fs::path& fichier, const fs::p
         int nul = open("/dev/null", O_WRONLY);
         dup2(nul, 1);
         dup2(nul, 2);
-        execl(programme.c_str(), programme.c_str(), "--program-dir", dossier.c_str(), "--stock-height", "20",
-              fichier.c_str(), static_cast<char*>(nullptr));
+        execl(programme.c_str(), programme.c_str(), "--program-dir", dossier.c_str(),
+              "--stock-height", "20", fichier.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     if (pid < 0) return m;
@@ -170,15 +172,16 @@ int main(int argc, char** argv) {
     std::vector<std::string> movedumps;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--movedump" && i + 1 < argc) movedumps.push_back(argv[++i]);
+        if (a == "--movedump" && i + 1 < argc)
+            movedumps.push_back(argv[++i]);
         else if (a == "--write-random" && i + 1 < argc) {
             generer_aleatoire(argv[++i], 200000);
             return 0;
         } else if (a == "--write-cam" && i + 1 < argc) {
             generer_fao(argv[++i], lignes);
             return 0;
-        }
-        else std::from_chars(a.data(), a.data() + a.size(), lignes);
+        } else
+            std::from_chars(a.data(), a.data() + a.size(), lignes);
     }
     if (movedumps.empty()) {
         std::error_code ec;
@@ -201,16 +204,20 @@ int main(int argc, char** argv) {
         ombrix::FICHIER_ISO = f.string();
         const auto t0 = std::chrono::steady_clock::now();
         ombrix::LIRE_ISO();
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const long pic = pic_memoire_ko();
         const double par_mvt =
             ombrix::NB_MVT > 0 ? (double(pic - avant) * 1024 - octets) / double(ombrix::NB_MVT) : 0;
         std::printf("G-code converter: %ld lines (%s MB) in %s s: %s M lines/s\n", lignes,
-                    texte(octets / 1e6, 1).c_str(), texte(s, 3).c_str(), texte(double(lignes) / s / 1e6, 2).c_str());
-        std::printf("records %d (stored %d), tools %d\n", ombrix::NB_MVT_LU, ombrix::NB_MVT, int(ombrix::NB_OUTILS));
-        std::printf("peak memory %s MB (%s MB before converting): %s bytes a stored move beyond the file\n",
-                    texte(double(pic) / 1024, 1).c_str(), texte(double(avant) / 1024, 1).c_str(),
-                    texte(par_mvt, 1).c_str());
+                    texte(octets / 1e6, 1).c_str(), texte(s, 3).c_str(),
+                    texte(double(lignes) / s / 1e6, 2).c_str());
+        std::printf("records %d (stored %d), tools %d\n", ombrix::NB_MVT_LU, ombrix::NB_MVT,
+                    int(ombrix::NB_OUTILS));
+        std::printf(
+            "peak memory %s MB (%s MB before converting): %s bytes a stored move beyond the file\n",
+            texte(double(pic) / 1024, 1).c_str(), texte(double(avant) / 1024, 1).c_str(),
+            texte(par_mvt, 1).c_str());
     }
 
     // 2. movedump, whole process, on the 200,000-line random program.
@@ -223,11 +230,15 @@ int main(int argc, char** argv) {
             std::printf("movedump %s: failed\n", programme.c_str());
             continue;
         }
-        std::sort(m.begin(), m.end(), [](const Mesure& a, const Mesure& b) { return a.secondes < b.secondes; });
-        std::printf("movedump %s on 200,000 random lines (%s MB): best %s ms, median %s ms, peak memory %s MB\n",
-                    programme.c_str(), texte(double(fs::file_size(g)) / 1e6, 1).c_str(),
-                    texte(m.front().secondes * 1000, 1).c_str(), texte(m[m.size() / 2].secondes * 1000, 1).c_str(),
-                    texte(double(m[m.size() / 2].pic_ko) / 1024, 1).c_str());
+        std::sort(m.begin(), m.end(),
+                  [](const Mesure& a, const Mesure& b) { return a.secondes < b.secondes; });
+        std::printf(
+            "movedump %s on 200,000 random lines (%s MB): best %s ms, median %s ms, peak memory %s "
+            "MB\n",
+            programme.c_str(), texte(double(fs::file_size(g)) / 1e6, 1).c_str(),
+            texte(m.front().secondes * 1000, 1).c_str(),
+            texte(m[m.size() / 2].secondes * 1000, 1).c_str(),
+            texte(double(m[m.size() / 2].pic_ko) / 1024, 1).c_str());
     }
     fs::remove_all(dir);
     return 0;

@@ -17,56 +17,57 @@ namespace {
 
 // Thick strokes and round blobs on white: what engravers trace.
 QImage Dessin(int cote) {
-  QImage i(cote, cote, QImage::Format_RGB32);
-  i.fill(Qt::white);
-  QPainter p(&i);
-  p.setPen(QPen(Qt::black, cote / 40.0));
-  std::mt19937 alea(3);
-  for (int k = 0; k < 40; ++k) {
-    p.drawLine(int(alea() % cote), int(alea() % cote), int(alea() % cote), int(alea() % cote));
-    const int r = 5 + int(alea() % (cote / 20 + 1));
-    p.drawEllipse(int(alea() % cote), int(alea() % cote), r, r);
-  }
-  return i;
+    QImage i(cote, cote, QImage::Format_RGB32);
+    i.fill(Qt::white);
+    QPainter p(&i);
+    p.setPen(QPen(Qt::black, cote / 40.0));
+    std::mt19937 alea(3);
+    for (int k = 0; k < 40; ++k) {
+        p.drawLine(int(alea() % cote), int(alea() % cote), int(alea() % cote), int(alea() % cote));
+        const int r = 5 + int(alea() % (cote / 20 + 1));
+        p.drawEllipse(int(alea() % cote), int(alea() % cote), r, r);
+    }
+    return i;
 }
 
 void Contours(benchmark::State& etat) {
-  const QImage image = Dessin(static_cast<int>(etat.range(0)));
-  CChemin segments;
-  bool exterieur = false;
-  Importateur imp(segments, exterieur);
-  SelectionPixels s;
-  s.max = 500;
-  for (auto _ : etat) {
-    imp.TracerContours(image, 100, 100, s, 0.1f, 0.05f);
-    benchmark::DoNotOptimize(segments.Nombre);
-  }
-  etat.counters["points"] = segments.Nombre;
+    const QImage image = Dessin(static_cast<int>(etat.range(0)));
+    CChemin segments;
+    bool exterieur = false;
+    Importateur imp(segments, exterieur);
+    SelectionPixels s;
+    s.max = 500;
+    for (auto _ : etat) {
+        imp.TracerContours(image, 100, 100, s, 0.1f, 0.05f);
+        benchmark::DoNotOptimize(segments.Nombre);
+    }
+    etat.counters["points"] = segments.Nombre;
 }
 
 void FibreNeutre(benchmark::State& etat) {
-  const QImage image = Dessin(static_cast<int>(etat.range(0)));
-  CChemin segments;
-  bool exterieur = false;
-  Importateur imp(segments, exterieur);
-  SelectionPixels s;
-  s.max = 500;
-  for (auto _ : etat) {
-    imp.TracerFibreNeutre(image, 100, 100, 100, s, 0.05f);
-    benchmark::DoNotOptimize(segments.Nombre);
-  }
-  etat.counters["points"] = segments.Nombre;
+    const QImage image = Dessin(static_cast<int>(etat.range(0)));
+    CChemin segments;
+    bool exterieur = false;
+    Importateur imp(segments, exterieur);
+    SelectionPixels s;
+    s.max = 500;
+    for (auto _ : etat) {
+        imp.TracerFibreNeutre(image, 100, 100, 100, s, 0.05f);
+        benchmark::DoNotOptimize(segments.Nombre);
+    }
+    etat.counters["points"] = segments.Nombre;
 }
 
 void Quantifier(benchmark::State& etat) {
-  const int64_t n = etat.range(0);
-  std::vector<uint8_t> pixels(static_cast<size_t>(n) * 3);
-  std::mt19937 alea(5);
-  for (auto& o : pixels) o = static_cast<uint8_t>(alea());
-  for (auto _ : etat) {
-    CQuantificateurOctree q;
-    benchmark::DoNotOptimize(q.Quantifier(pixels.data(), static_cast<int64_t>(pixels.size())).size());
-  }
+    const int64_t n = etat.range(0);
+    std::vector<uint8_t> pixels(static_cast<size_t>(n) * 3);
+    std::mt19937 alea(5);
+    for (auto& o : pixels) o = static_cast<uint8_t>(alea());
+    for (auto _ : etat) {
+        CQuantificateurOctree q;
+        benchmark::DoNotOptimize(
+            q.Quantifier(pixels.data(), static_cast<int64_t>(pixels.size())).size());
+    }
 }
 
 }  // namespace

@@ -31,19 +31,24 @@ constexpr int kMoves = 1000000;
 
 std::string texte() {
     std::string s;
-    const char* entete[] = {"BENCH", "2", "3", "CXY", "10000,5000,2000,0", "xo,yo,zo", "0", "0,0,0,0", "0", "0",
-                            "0", "BR-ON,1500,3000,0", "a,b", "V4,2500", "V5,2600", "V6,2700", "V7,2800",
-                            "V8,2900", "V9,3000", "-", "-", "-", "x,y"};
+    const char* entete[] = {
+        "BENCH",   "2",       "3",       "CXY",     "10000,5000,2000,0", "xo,yo,zo", "0",
+        "0,0,0,0", "0",       "0",       "0",       "BR-ON,1500,3000,0", "a,b",      "V4,2500",
+        "V5,2600", "V6,2700", "V7,2800", "V8,2900", "V9,3000",           "-",        "-",
+        "-",       "x,y"};
     for (const char* l : entete) (s += l) += "\r\n";
     for (int i = 0; i < 9; ++i) s += "MSG,-\r\n";
     s += "21,0,0,0,600,90\r\n";
     // Alternating depths, so that the list fills rather than thins.
-    for (int i = 0; i < kMoves; ++i) s += (i & 1) ? "0,1000,0,-500,1200,0\r\n" : "0,1000,0,500,1200,0\r\n";
+    for (int i = 0; i < kMoves; ++i)
+        s += (i & 1) ? "0,1000,0,-500,1200,0\r\n" : "0,1000,0,500,1200,0\r\n";
     return s;
 }
 
 std::string binaire() {
-    auto put = [](std::string& o, const void* p, std::size_t n) { o.append(static_cast<const char*>(p), n); };
+    auto put = [](std::string& o, const void* p, std::size_t n) {
+        o.append(static_cast<const char*>(p), n);
+    };
     std::string o = "[VAKOR DATA FILE Copyright CorvANE]";
     const uint8_t pos[4] = {5, 6, 7, 8};
     put(o, pos, 4);
@@ -69,9 +74,11 @@ void mesurer(const char* nom, const fs::path& f) {
     auto t0 = std::chrono::steady_clock::now();
     ombrix::OUVRIR_USINAGE(-1, -1, -1);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("%-7s %9d moves read, %9d kept, %6.3f s, %12.0f moves/s, list %6.1f MB (36 bytes x %d), peak RSS %ld KB\n",
-                nom, ombrix::NB_MVT_LU, ombrix::NB_MVT, s, ombrix::NB_MVT_LU / s,
-                36.0 * ombrix::NB_MVT_MAX / 1e6, ombrix::NB_MVT_MAX, pic_ko());
+    std::printf(
+        "%-7s %9d moves read, %9d kept, %6.3f s, %12.0f moves/s, list %6.1f MB (36 bytes x %d), "
+        "peak RSS %ld KB\n",
+        nom, ombrix::NB_MVT_LU, ombrix::NB_MVT, s, ombrix::NB_MVT_LU / s,
+        36.0 * ombrix::NB_MVT_MAX / 1e6, ombrix::NB_MVT_MAX, pic_ko());
 }
 
 }  // namespace

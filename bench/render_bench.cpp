@@ -92,7 +92,8 @@ int main() {
     // A digest of the heights and directions, so that a faster walk is seen to give the same grid.
     uint64_t empreinte = 1469598103934665603ull;
     auto melanger = [&](const void* p, size_t n) {
-        for (size_t k = 0; k < n; ++k) empreinte = (empreinte ^ static_cast<const unsigned char*>(p)[k]) * 1099511628211ull;
+        for (size_t k = 0; k < n; ++k)
+            empreinte = (empreinte ^ static_cast<const unsigned char*>(p)[k]) * 1099511628211ull;
     };
     melanger(g.h.data(), g.h.size() * sizeof(g.h[0]));
     melanger(g.direction.data(), g.direction.size() * sizeof(g.direction[0]));
@@ -103,8 +104,8 @@ int main() {
     glEndList();
     const double t_maillage = secondes(t0);
     std::printf("grid %d x %d (cell %.4f mm), depth %.3f mm\n", g.nx, g.ny, g.cx, PROFONDEUR_MAXI);
-    std::printf("move walk: %.2f s (%.0f moves/s), grid digest %016llx\n", t_grille, NB_MVT / t_grille,
-                static_cast<unsigned long long>(empreinte));
+    std::printf("move walk: %.2f s (%.0f moves/s), grid digest %016llx\n", t_grille,
+                NB_MVT / t_grille, static_cast<unsigned long long>(empreinte));
     std::printf("meshing into list 35: %.2f s, %d primitives\n", t_maillage, n);
     t0 = std::chrono::steady_clock::now();
     RENDU_3D();

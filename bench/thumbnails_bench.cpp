@@ -25,7 +25,9 @@ double PicMemoireMo() {
     return static_cast<double>(r.ru_maxrss) / 1024.0;
 }
 
-std::string Chemin(const char* nom) { return "/tmp/bench_thumbnails_" + std::to_string(getpid()) + "_" + nom; }
+std::string Chemin(const char* nom) {
+    return "/tmp/bench_thumbnails_" + std::to_string(getpid()) + "_" + nom;
+}
 
 // A wavy surface of 2 x n x n triangles.
 void Surface(int n, void (*triangle)(FILE*, const float*, void*), FILE* f, void* d) {
@@ -34,7 +36,8 @@ void Surface(int n, void (*triangle)(FILE*, const float*, void*), FILE* f, void*
         for (int j = 0; j < n; ++j) {
             const float x = static_cast<float>(i), y = static_cast<float>(j);
             const float a[9] = {x, y, z(x, y), x + 1, y, z(x + 1, y), x, y + 1, z(x, y + 1)};
-            const float b[9] = {x + 1, y, z(x + 1, y), x + 1, y + 1, z(x + 1, y + 1), x, y + 1, z(x, y + 1)};
+            const float b[9] = {x + 1,           y, z(x + 1, y), x + 1,      y + 1,
+                                z(x + 1, y + 1), x, y + 1,       z(x, y + 1)};
             triangle(f, a, d);
             triangle(f, b, d);
         }
@@ -45,21 +48,24 @@ const std::string& StlAscii() {
         const std::string p = Chemin("ascii.stl");
         FILE* f = std::fopen(p.c_str(), "wb");
         std::fputs("solid bench\n", f);
-        Surface(300, [](FILE* f, const float* t, void*) {
-            std::fputs(" facet normal 0 0 1\n  outer loop\n", f);
-            for (int k = 0; k < 3; ++k) {
-                // Numbers written the same whatever the locale.
-                char ligne[96] = "   vertex";
-                char* p = ligne + 9;
-                for (int c = 0; c < 3; ++c) {
-                    *p++ = ' ';
-                    p = std::to_chars(p, ligne + sizeof ligne - 2, t[3 * k + c]).ptr;
+        Surface(
+            300,
+            [](FILE* f, const float* t, void*) {
+                std::fputs(" facet normal 0 0 1\n  outer loop\n", f);
+                for (int k = 0; k < 3; ++k) {
+                    // Numbers written the same whatever the locale.
+                    char ligne[96] = "   vertex";
+                    char* p = ligne + 9;
+                    for (int c = 0; c < 3; ++c) {
+                        *p++ = ' ';
+                        p = std::to_chars(p, ligne + sizeof ligne - 2, t[3 * k + c]).ptr;
+                    }
+                    *p++ = '\n';
+                    std::fwrite(ligne, 1, static_cast<size_t>(p - ligne), f);
                 }
-                *p++ = '\n';
-                std::fwrite(ligne, 1, static_cast<size_t>(p - ligne), f);
-            }
-            std::fputs("  endloop\n endfacet\n", f);
-        }, f, nullptr);
+                std::fputs("  endloop\n endfacet\n", f);
+            },
+            f, nullptr);
         std::fputs("endsolid bench\n", f);
         std::fclose(f);
         return p;
@@ -75,13 +81,16 @@ std::string Terrain(int n) {
     std::fwrite(entete, 1, 80, f);
     const int32_t t = 2 * n * n;
     std::fwrite(&t, 4, 1, f);
-    Surface(n, [](FILE* f, const float* t, void*) {
-        const float normale[3] = {0, 0, 1};
-        const uint16_t attribut = 0;
-        std::fwrite(normale, 4, 3, f);
-        std::fwrite(t, 4, 9, f);
-        std::fwrite(&attribut, 2, 1, f);
-    }, f, nullptr);
+    Surface(
+        n,
+        [](FILE* f, const float* t, void*) {
+            const float normale[3] = {0, 0, 1};
+            const uint16_t attribut = 0;
+            std::fwrite(normale, 4, 3, f);
+            std::fwrite(t, 4, 9, f);
+            std::fwrite(&attribut, 2, 1, f);
+        },
+        f, nullptr);
     std::fclose(f);
     return p;
 }
@@ -108,7 +117,8 @@ const std::string& Grv() {
         const int n = 500000;
         std::fprintf(f, "GRV\r\n2\r\nv3\r\n4\r\n5\r\n6\r\n%d\r\n", n);
         for (int i = 0; i < n; ++i)
-            std::fprintf(f, "%d,%d\r\n%d,5\r\n%d,25\r\n%d\r\n0\r\n", i % 1000, i / 1000, i % 997, i % 1000 + 1, i / 1000);
+            std::fprintf(f, "%d,%d\r\n%d,5\r\n%d,25\r\n%d\r\n0\r\n", i % 1000, i / 1000, i % 997,
+                         i % 1000 + 1, i / 1000);
         std::fclose(f);
         return p;
     }();
@@ -121,7 +131,8 @@ const std::string& Dxf() {
         FILE* f = std::fopen(p.c_str(), "wb");
         std::fputs("0\nSECTION\n2\nENTITIES\n", f);
         for (int i = 0; i < 100000; ++i)
-            std::fprintf(f, "0\nARC\n8\nL%d\n10\n%d\n20\n%d\n40\n%d\n50\n0\n51\n270\n", i % 20, i % 300, i / 300, 1 + i % 40);
+            std::fprintf(f, "0\nARC\n8\nL%d\n10\n%d\n20\n%d\n40\n%d\n50\n0\n51\n270\n", i % 20,
+                         i % 300, i / 300, 1 + i % 40);
         std::fputs("0\nENDSEC\n0\nEOF\n", f);
         std::fclose(f);
         return p;
@@ -143,10 +154,18 @@ void Mesurer(benchmark::State& etat, F lire) {
     o->Release();
 }
 
-void BM_StlAscii(benchmark::State& s) { Mesurer(s, [](CVakorViewerExt& o) { return o.ReadStl(StlAscii()); }); }
-void BM_StlBinaire(benchmark::State& s) { Mesurer(s, [](CVakorViewerExt& o) { return o.ReadStl(StlBinaire()); }); }
-void BM_GrvTexte(benchmark::State& s) { Mesurer(s, [](CVakorViewerExt& o) { return o.ReadGrv(Grv(), false, false); }); }
-void BM_Dxf(benchmark::State& s) { Mesurer(s, [](CVakorViewerExt& o) { return o.ReadDxf(Dxf()); }); }
+void BM_StlAscii(benchmark::State& s) {
+    Mesurer(s, [](CVakorViewerExt& o) { return o.ReadStl(StlAscii()); });
+}
+void BM_StlBinaire(benchmark::State& s) {
+    Mesurer(s, [](CVakorViewerExt& o) { return o.ReadStl(StlBinaire()); });
+}
+void BM_GrvTexte(benchmark::State& s) {
+    Mesurer(s, [](CVakorViewerExt& o) { return o.ReadGrv(Grv(), false, false); });
+}
+void BM_Dxf(benchmark::State& s) {
+    Mesurer(s, [](CVakorViewerExt& o) { return o.ReadDxf(Dxf()); });
+}
 void BM_DessinTriangles(benchmark::State& s) {
     Mesurer(s, [](CVakorViewerExt& o) {
         if (o.PointsVignette.Nombre == 0) o.ReadStl(StlBinaire());
@@ -187,7 +206,9 @@ void Vignette(benchmark::State& etat, const std::string& (*fichier)()) {
             image = o->Extract(&b) == suite::com::S_OK;
             delete b;
         }
-        pire = std::max(pire, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count());
+        pire = std::max(pire, std::chrono::duration<double, std::milli>(
+                                  std::chrono::steady_clock::now() - debut)
+                                  .count());
         echecs += !image;
         o->Release();
     }
@@ -220,7 +241,8 @@ int main(int argc, char** argv) {
     StlAscii(), StlBinaire(), Grv(), Dxf(), Terrain1M(), Terrain3M();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const char* n : {"ascii.stl", "terrain700.stl", "segments.grv", "arcs.dxf", "terrain707.stl", "terrain1225.stl"})
+    for (const char* n : {"ascii.stl", "terrain700.stl", "segments.grv", "arcs.dxf",
+                          "terrain707.stl", "terrain1225.stl"})
         std::remove(Chemin(n).c_str());
     return 0;
 }

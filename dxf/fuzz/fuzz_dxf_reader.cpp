@@ -7,33 +7,33 @@
 #include "dxf/dxf.hpp"
 
 static bool Compter(dxfTraversal& parcours, dxfEntity* entite, void* donnees) {
-  dxfXYZ p = parcours.Transformation.TransformerPoint(dxfXYZ(1, 2, 3));
-  (void)p;
-  (void)entite->CouleurRGB();
-  ++*static_cast<uint64_t*>(donnees);
-  return true;
+    dxfXYZ p = parcours.Transformation.TransformerPoint(dxfXYZ(1, 2, 3));
+    (void)p;
+    (void)entite->CouleurRGB();
+    ++*static_cast<uint64_t*>(donnees);
+    return true;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  FILE* f = fmemopen(const_cast<uint8_t*>(data), size, "rb");
-  if (!f) return 0;
-  dxfReader lecteur;
-  dxfDrawing dessin;
-  if (lecteur.Attacher(f) && dessin.Lire(lecteur)) {
-    uint64_t n = 0;
-    dessin.LimiteExpansion = 100000;
-    dessin.ParcourirEntites(Compter, &n);
-    char* texte = nullptr;
-    size_t longueur = 0;
-    if (FILE* sortie = open_memstream(&texte, &longueur)) {
-      dxfWriter ecrivain;
-      ecrivain.Attacher(sortie);
-      dessin.Ecrire(ecrivain);
-      std::fclose(sortie);
+    if (size == 0) return 0;
+    FILE* f = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+    if (!f) return 0;
+    dxfReader lecteur;
+    dxfDrawing dessin;
+    if (lecteur.Attacher(f) && dessin.Lire(lecteur)) {
+        uint64_t n = 0;
+        dessin.LimiteExpansion = 100000;
+        dessin.ParcourirEntites(Compter, &n);
+        char* texte = nullptr;
+        size_t longueur = 0;
+        if (FILE* sortie = open_memstream(&texte, &longueur)) {
+            dxfWriter ecrivain;
+            ecrivain.Attacher(sortie);
+            dessin.Ecrire(ecrivain);
+            std::fclose(sortie);
+        }
+        std::free(texte);
     }
-    std::free(texte);
-  }
-  std::fclose(f);
-  return 0;
+    std::fclose(f);
+    return 0;
 }

@@ -16,120 +16,125 @@ bool EcrireChaineCode(dxfWriter& e, int32_t code, const char* s);
 using namespace dxfdetail;
 
 static char* CopieChaine(const char* s) {
-  size_t n = std::strlen(s);
-  char* c = new char[n + 1];
-  std::memcpy(c, s, n + 1);
-  return c;
+    size_t n = std::strlen(s);
+    char* c = new char[n + 1];
+    std::memcpy(c, s, n + 1);
+    return c;
 }
 
 static void CopierListe(const dxfList<dxfEntity*>& source, dxfList<dxfEntity*>& cible) {
-  cible.Reallouer(source.Nombre());
-  for (dxfEntity* e : source) cible.Ajouter(e->Copier());
+    cible.Reallouer(source.Nombre());
+    for (dxfEntity* e : source) cible.Ajouter(e->Copier());
 }
 
 // Budget of one walk: false (after one message) once the expansion of
 // INSERTs has delivered as many entities as the walk allows.
 static bool Depenser(dxfTraversal& parcours) {
-  if (!parcours.Budget) return true;
-  if (*parcours.Budget <= 0) {
-    if (parcours.LimiteSignalee && !*parcours.LimiteSignalee) {
-      std::fprintf(stderr, "Too many entities in block insertions: the rest is not expanded\n");
-      *parcours.LimiteSignalee = true;
+    if (!parcours.Budget) return true;
+    if (*parcours.Budget <= 0) {
+        if (parcours.LimiteSignalee && !*parcours.LimiteSignalee) {
+            std::fprintf(stderr,
+                         "Too many entities in block insertions: the rest is not expanded\n");
+            *parcours.LimiteSignalee = true;
+        }
+        return false;
     }
-    return false;
-  }
-  --*parcours.Budget;
-  return true;
+    --*parcours.Budget;
+    return true;
 }
 
 // ---------------------------------------------------------------- BLOCK
 
 dxfBlock::dxfBlock(const dxfBlock& autre)
-    : dxfEntity(autre), DrapeauxBloc(autre.DrapeauxBloc), PointBase(autre.PointBase), NomPossede(autre.NomPossede) {
-  Nom = (autre.NomPossede && autre.Nom) ? CopieChaine(autre.Nom) : autre.Nom;
-  CopierListe(autre.Entites, Entites);
-  FinBloc = autre.FinBloc ? autre.FinBloc->Copier() : nullptr;
+    : dxfEntity(autre),
+      DrapeauxBloc(autre.DrapeauxBloc),
+      PointBase(autre.PointBase),
+      NomPossede(autre.NomPossede) {
+    Nom = (autre.NomPossede && autre.Nom) ? CopieChaine(autre.Nom) : autre.Nom;
+    CopierListe(autre.Entites, Entites);
+    FinBloc = autre.FinBloc ? autre.FinBloc->Copier() : nullptr;
 }
 
 dxfBlock::~dxfBlock() {
-  for (dxfEntity* e : Entites) delete e;
-  delete FinBloc;
-  if (NomPossede) delete[] Nom;
+    for (dxfEntity* e : Entites) delete e;
+    delete FinBloc;
+    if (NomPossede) delete[] Nom;
 }
 
 void dxfBlock::FixerNom(const char* nom) {
-  if (NomPossede) delete[] Nom;
-  Nom = nom ? CopieChaine(nom) : nullptr;
-  NomPossede = (nom != nullptr);
+    if (NomPossede) delete[] Nom;
+    Nom = nom ? CopieChaine(nom) : nullptr;
+    NomPossede = (nom != nullptr);
 }
 
 bool dxfBlock::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
-  if (code == 2) {
-    FixerNom(v.Chaine ? v.Chaine : "");
-    return true;
-  }
-  if (code == 70) {
-    DrapeauxBloc = v.Entier16;
-    return true;
-  }
-  return PrendreXYZ(code, 10, v, PointBase) || dxfEntity::TraiterEnregistrement(code, v);
+    if (code == 2) {
+        FixerNom(v.Chaine ? v.Chaine : "");
+        return true;
+    }
+    if (code == 70) {
+        DrapeauxBloc = v.Entier16;
+        return true;
+    }
+    return PrendreXYZ(code, 10, v, PointBase) || dxfEntity::TraiterEnregistrement(code, v);
 }
 
 bool dxfBlock::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
-  if (code == 2) {
-    if (!Nom) return false;
-    v = dxfValeur::DeChaine(Nom);
-    return true;
-  }
-  if (code == 70) {
-    v = dxfValeur::DeEntier16(DrapeauxBloc);
-    return true;
-  }
-  return DonnerXYZ(code, 10, PointBase, v) || dxfEntity::LireEnregistrement(code, v, index);
+    if (code == 2) {
+        if (!Nom) return false;
+        v = dxfValeur::DeChaine(Nom);
+        return true;
+    }
+    if (code == 70) {
+        v = dxfValeur::DeEntier16(DrapeauxBloc);
+        return true;
+    }
+    return DonnerXYZ(code, 10, PointBase, v) || dxfEntity::LireEnregistrement(code, v, index);
 }
 
 bool dxfBlock::Lire(dxfReader& lecteur) {
-  if (!dxfEntity::Lire(lecteur)) return false;
-  if (Nom && NomPossede && lecteur.Dessin && lecteur.Dessin->TableBlocs) {
-    const char* commun = lecteur.Dessin->TableBlocs->Inserer(Nom, this).second;
-    delete[] Nom;
-    Nom = commun;
-    NomPossede = false;
-  }
-  Entites.Reallouer(1024);
-  bool ok = dxfEntity::LireEntites(lecteur, Entites, "ENDBLK");
-  if (ok) {
-    dxfEntity* fin = dxfEntity::Creer("ENDBLK");
-    delete FinBloc;
-    FinBloc = fin;
-    ok = fin->Lire(lecteur);
-  }
-  Entites.Ajuster();
-  return ok;
+    if (!dxfEntity::Lire(lecteur)) return false;
+    if (Nom && NomPossede && lecteur.Dessin && lecteur.Dessin->TableBlocs) {
+        const char* commun = lecteur.Dessin->TableBlocs->Inserer(Nom, this).second;
+        delete[] Nom;
+        Nom = commun;
+        NomPossede = false;
+    }
+    Entites.Reallouer(1024);
+    bool ok = dxfEntity::LireEntites(lecteur, Entites, "ENDBLK");
+    if (ok) {
+        dxfEntity* fin = dxfEntity::Creer("ENDBLK");
+        delete FinBloc;
+        FinBloc = fin;
+        ok = fin->Lire(lecteur);
+    }
+    Entites.Ajuster();
+    return ok;
 }
 
 bool dxfBlock::Ecrire(dxfWriter& e) const {
-  if (!EcrireCommun(e) || !EcrireChaineCode(e, 2, Nom ? Nom : "") || !EcrireEntier16Code(e, 70, DrapeauxBloc) ||
-      !EcrireXYZ(e, 10, PointBase) || !dxfRecordHolder::Ecrire(e))
-    return false;
-  for (dxfEntity* entite : Entites)
-    if (!entite->Ecrire(e)) return false;
-  if (FinBloc) return FinBloc->Ecrire(e);
-  return EcrireChaineCode(e, 0, "ENDBLK") && EcrireChaineCode(e, 8, NomCalque());
+    if (!EcrireCommun(e) || !EcrireChaineCode(e, 2, Nom ? Nom : "") ||
+        !EcrireEntier16Code(e, 70, DrapeauxBloc) || !EcrireXYZ(e, 10, PointBase) ||
+        !dxfRecordHolder::Ecrire(e))
+        return false;
+    for (dxfEntity* entite : Entites)
+        if (!entite->Ecrire(e)) return false;
+    if (FinBloc) return FinBloc->Ecrire(e);
+    return EcrireChaineCode(e, 0, "ENDBLK") && EcrireChaineCode(e, 8, NomCalque());
 }
 
 void dxfBlock::ResoudreReferences(dxfDrawing& dessin) {
-  for (dxfEntity* e : Entites) e->ResoudreReferences(dessin);
+    for (dxfEntity* e : Entites) e->ResoudreReferences(dessin);
 }
 
 bool dxfBlock::Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) {
-  if (!rappel(parcours, this, donnees)) return false;
-  bool dedans = (parcours.Drapeaux & dxfTraversal::DANS_INSERT) != 0;
-  for (dxfEntity* e : Entites) {
-    if (dedans && !Depenser(parcours)) return true;
-    if (!e->Parcourir(parcours, rappel, donnees)) return false;
-  }
-  return FinBloc ? rappel(parcours, FinBloc, donnees) : true;
+    if (!rappel(parcours, this, donnees)) return false;
+    bool dedans = (parcours.Drapeaux & dxfTraversal::DANS_INSERT) != 0;
+    for (dxfEntity* e : Entites) {
+        if (dedans && !Depenser(parcours)) return true;
+        if (!e->Parcourir(parcours, rappel, donnees)) return false;
+    }
+    return FinBloc ? rappel(parcours, FinBloc, donnees) : true;
 }
 
 // ---------------------------------------------------------------- INSERT
@@ -147,167 +152,170 @@ dxfInsert::dxfInsert(const dxfInsert& autre)
       EspacementLignes(autre.EspacementLignes),
       Bloc(autre.Bloc),
       NomPossede(autre.NomPossede) {
-  NomBloc = (autre.NomPossede && autre.NomBloc) ? CopieChaine(autre.NomBloc) : autre.NomBloc;
-  CopierListe(autre.Attributs, Attributs);
-  FinSequence = autre.FinSequence ? autre.FinSequence->Copier() : nullptr;
+    NomBloc = (autre.NomPossede && autre.NomBloc) ? CopieChaine(autre.NomBloc) : autre.NomBloc;
+    CopierListe(autre.Attributs, Attributs);
+    FinSequence = autre.FinSequence ? autre.FinSequence->Copier() : nullptr;
 }
 
 dxfInsert::~dxfInsert() {
-  for (dxfEntity* e : Attributs) delete e;
-  delete FinSequence;
-  if (NomPossede) delete[] NomBloc;
+    for (dxfEntity* e : Attributs) delete e;
+    delete FinSequence;
+    if (NomPossede) delete[] NomBloc;
 }
 
 void dxfInsert::FixerNomBloc(const char* nom) {
-  if (NomPossede) delete[] NomBloc;
-  NomBloc = nom ? CopieChaine(nom) : nullptr;
-  NomPossede = (nom != nullptr);
-  Bloc = nullptr;
+    if (NomPossede) delete[] NomBloc;
+    NomBloc = nom ? CopieChaine(nom) : nullptr;
+    NomPossede = (nom != nullptr);
+    Bloc = nullptr;
 }
 
 bool dxfInsert::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
-  switch (code) {
-    case 2: FixerNomBloc(v.Chaine ? v.Chaine : ""); return true;
-    case 41: Echelle.x = v.Reel; return true;
-    case 42: Echelle.y = v.Reel; return true;
-    case 43: Echelle.z = v.Reel; return true;
-    case 44: EspacementColonnes = v.Reel; return true;
-    case 45: EspacementLignes = v.Reel; return true;
-    case 50: Rotation = ReduireDegres(v.Reel); return true;
-    case 66: AttributsSuivent = v.Entier16; return true;
-    case 70: NombreColonnes = v.Entier16; return true;
-    case 71: NombreLignes = v.Entier16; return true;
-    default: break;
-  }
-  return PrendreXYZ(code, 10, v, Point) || PrendreXYZ(code, 210, v, Extrusion) ||
-         dxfEntity::TraiterEnregistrement(code, v);
+    switch (code) {
+        case 2: FixerNomBloc(v.Chaine ? v.Chaine : ""); return true;
+        case 41: Echelle.x = v.Reel; return true;
+        case 42: Echelle.y = v.Reel; return true;
+        case 43: Echelle.z = v.Reel; return true;
+        case 44: EspacementColonnes = v.Reel; return true;
+        case 45: EspacementLignes = v.Reel; return true;
+        case 50: Rotation = ReduireDegres(v.Reel); return true;
+        case 66: AttributsSuivent = v.Entier16; return true;
+        case 70: NombreColonnes = v.Entier16; return true;
+        case 71: NombreLignes = v.Entier16; return true;
+        default: break;
+    }
+    return PrendreXYZ(code, 10, v, Point) || PrendreXYZ(code, 210, v, Extrusion) ||
+           dxfEntity::TraiterEnregistrement(code, v);
 }
 
 bool dxfInsert::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
-  switch (code) {
-    case 2:
-      if (!NomBloc) return false;
-      v = dxfValeur::DeChaine(NomBloc);
-      return true;
-    case 41: v = dxfValeur::DeReel(Echelle.x); return true;
-    case 42: v = dxfValeur::DeReel(Echelle.y); return true;
-    case 43: v = dxfValeur::DeReel(Echelle.z); return true;
-    case 44: v = dxfValeur::DeReel(EspacementColonnes); return true;
-    case 45: v = dxfValeur::DeReel(EspacementLignes); return true;
-    case 50: v = dxfValeur::DeReel(Rotation); return true;
-    case 66: v = dxfValeur::DeEntier16(AttributsSuivent); return true;
-    case 70: v = dxfValeur::DeEntier16(NombreColonnes); return true;
-    case 71: v = dxfValeur::DeEntier16(NombreLignes); return true;
-    default: break;
-  }
-  return DonnerXYZ(code, 10, Point, v) || DonnerXYZ(code, 210, Extrusion, v) ||
-         dxfEntity::LireEnregistrement(code, v, index);
+    switch (code) {
+        case 2:
+            if (!NomBloc) return false;
+            v = dxfValeur::DeChaine(NomBloc);
+            return true;
+        case 41: v = dxfValeur::DeReel(Echelle.x); return true;
+        case 42: v = dxfValeur::DeReel(Echelle.y); return true;
+        case 43: v = dxfValeur::DeReel(Echelle.z); return true;
+        case 44: v = dxfValeur::DeReel(EspacementColonnes); return true;
+        case 45: v = dxfValeur::DeReel(EspacementLignes); return true;
+        case 50: v = dxfValeur::DeReel(Rotation); return true;
+        case 66: v = dxfValeur::DeEntier16(AttributsSuivent); return true;
+        case 70: v = dxfValeur::DeEntier16(NombreColonnes); return true;
+        case 71: v = dxfValeur::DeEntier16(NombreLignes); return true;
+        default: break;
+    }
+    return DonnerXYZ(code, 10, Point, v) || DonnerXYZ(code, 210, Extrusion, v) ||
+           dxfEntity::LireEnregistrement(code, v, index);
 }
 
 bool dxfInsert::Lire(dxfReader& lecteur) {
-  if (!dxfEntity::Lire(lecteur)) return false;
-  if (NomBloc && NomPossede && lecteur.Dessin && lecteur.Dessin->TableBlocs) {
-    void* valeur = nullptr;
-    const char* commun = lecteur.Dessin->TableBlocs->ChercherCle(NomBloc, valeur);
-    if (!commun) commun = lecteur.Dessin->TableBlocs->Inserer(NomBloc, nullptr).second;
-    delete[] NomBloc;
-    NomBloc = commun;
-    NomPossede = false;
-    Bloc = static_cast<dxfBlock*>(valeur);
-  }
-  if (AttributsSuivent != 0) {
-    if (!dxfEntity::LireEntites(lecteur, Attributs, "SEQEND")) return false;
-    dxfEntity* fin = dxfEntity::Creer("SEQEND");
-    delete FinSequence;
-    FinSequence = fin;
-    if (!fin->Lire(lecteur)) return false;
-    Attributs.Ajuster();
-  }
-  return true;
+    if (!dxfEntity::Lire(lecteur)) return false;
+    if (NomBloc && NomPossede && lecteur.Dessin && lecteur.Dessin->TableBlocs) {
+        void* valeur = nullptr;
+        const char* commun = lecteur.Dessin->TableBlocs->ChercherCle(NomBloc, valeur);
+        if (!commun) commun = lecteur.Dessin->TableBlocs->Inserer(NomBloc, nullptr).second;
+        delete[] NomBloc;
+        NomBloc = commun;
+        NomPossede = false;
+        Bloc = static_cast<dxfBlock*>(valeur);
+    }
+    if (AttributsSuivent != 0) {
+        if (!dxfEntity::LireEntites(lecteur, Attributs, "SEQEND")) return false;
+        dxfEntity* fin = dxfEntity::Creer("SEQEND");
+        delete FinSequence;
+        FinSequence = fin;
+        if (!fin->Lire(lecteur)) return false;
+        Attributs.Ajuster();
+    }
+    return true;
 }
 
 bool dxfInsert::Ecrire(dxfWriter& e) const {
-  if (!EcrireCommun(e)) return false;
-  if (AttributsSuivent != 0 && !EcrireEntier16Code(e, 66, 1)) return false;
-  if (!EcrireChaineCode(e, 2, NomBloc ? NomBloc : "") || !EcrireXYZ(e, 10, Point)) return false;
-  if (Echelle != dxfXYZ(1, 1, 1) &&
-      !(EcrireReelCode(e, 41, Echelle.x) && EcrireReelCode(e, 42, Echelle.y) && EcrireReelCode(e, 43, Echelle.z)))
-    return false;
-  if (Rotation != 0 && !EcrireReelCode(e, 50, Rotation)) return false;
-  if (NombreColonnes != 1 && !EcrireEntier16Code(e, 70, NombreColonnes)) return false;
-  if (NombreLignes != 1 && !EcrireEntier16Code(e, 71, NombreLignes)) return false;
-  if (EspacementColonnes != 0 && !EcrireReelCode(e, 44, EspacementColonnes)) return false;
-  if (EspacementLignes != 0 && !EcrireReelCode(e, 45, EspacementLignes)) return false;
-  if (!dxfRecordHolder::Ecrire(e)) return false;
-  if (!Extrusion.EstAxeZ() && !EcrireXYZ(e, 210, Extrusion)) return false;
-  if (AttributsSuivent != 0) {
-    // A 66 written without its SEQEND would make the next entities read as attributes.
-    for (dxfEntity* a : Attributs)
-      if (!a->Ecrire(e)) return false;
-    if (FinSequence) return FinSequence->Ecrire(e);
-    return EcrireChaineCode(e, 0, "SEQEND");
-  }
-  return true;
+    if (!EcrireCommun(e)) return false;
+    if (AttributsSuivent != 0 && !EcrireEntier16Code(e, 66, 1)) return false;
+    if (!EcrireChaineCode(e, 2, NomBloc ? NomBloc : "") || !EcrireXYZ(e, 10, Point)) return false;
+    if (Echelle != dxfXYZ(1, 1, 1) &&
+        !(EcrireReelCode(e, 41, Echelle.x) && EcrireReelCode(e, 42, Echelle.y) &&
+          EcrireReelCode(e, 43, Echelle.z)))
+        return false;
+    if (Rotation != 0 && !EcrireReelCode(e, 50, Rotation)) return false;
+    if (NombreColonnes != 1 && !EcrireEntier16Code(e, 70, NombreColonnes)) return false;
+    if (NombreLignes != 1 && !EcrireEntier16Code(e, 71, NombreLignes)) return false;
+    if (EspacementColonnes != 0 && !EcrireReelCode(e, 44, EspacementColonnes)) return false;
+    if (EspacementLignes != 0 && !EcrireReelCode(e, 45, EspacementLignes)) return false;
+    if (!dxfRecordHolder::Ecrire(e)) return false;
+    if (!Extrusion.EstAxeZ() && !EcrireXYZ(e, 210, Extrusion)) return false;
+    if (AttributsSuivent != 0) {
+        // A 66 written without its SEQEND would make the next entities read as attributes.
+        for (dxfEntity* a : Attributs)
+            if (!a->Ecrire(e)) return false;
+        if (FinSequence) return FinSequence->Ecrire(e);
+        return EcrireChaineCode(e, 0, "SEQEND");
+    }
+    return true;
 }
 
 void dxfInsert::ResoudreReferences(dxfDrawing& dessin) {
-  if (!Bloc && NomBloc) {
-    Bloc = dessin.ChercherBloc(NomBloc);
-    if (!Bloc) std::fprintf(stderr, "BLOCK %s not found!\n", NomBloc);
-  }
-  for (dxfEntity* a : Attributs) a->ResoudreReferences(dessin);
+    if (!Bloc && NomBloc) {
+        Bloc = dessin.ChercherBloc(NomBloc);
+        if (!Bloc) std::fprintf(stderr, "BLOCK %s not found!\n", NomBloc);
+    }
+    for (dxfEntity* a : Attributs) a->ResoudreReferences(dessin);
 }
 
 void dxfInsert::Transformation(dxfTransform& m) const { TransformationCopie(m, 0, 0); }
 
 void dxfInsert::TransformationCopie(dxfTransform& m, int32_t colonne, int32_t ligne) const {
-  if (!Bloc) {
-    m.Identite();
-    return;
-  }
-  if (!Extrusion.EstAxeZ()) m.Multiplier(CalculerMatriceOcs(Extrusion));
-  m.Multiplier(dxfTransform::Translation(Point.x, Point.y, Point.z));
-  m.Multiplier(dxfTransform::RotationZ(Rotation * 3.141592653589793 / 180));
-  if (colonne != 0 || ligne != 0)
-    m.Multiplier(dxfTransform::Translation(static_cast<float>(colonne) * EspacementColonnes,
-                                           static_cast<float>(ligne) * EspacementLignes, 0));
-  m.Multiplier(dxfTransform::Echelle(Echelle.x, Echelle.y, Echelle.z));
-  m.Multiplier(dxfTransform::Translation(-Bloc->PointBase.x, -Bloc->PointBase.y, -Bloc->PointBase.z));
+    if (!Bloc) {
+        m.Identite();
+        return;
+    }
+    if (!Extrusion.EstAxeZ()) m.Multiplier(CalculerMatriceOcs(Extrusion));
+    m.Multiplier(dxfTransform::Translation(Point.x, Point.y, Point.z));
+    m.Multiplier(dxfTransform::RotationZ(Rotation * 3.141592653589793 / 180));
+    if (colonne != 0 || ligne != 0)
+        m.Multiplier(dxfTransform::Translation(static_cast<float>(colonne) * EspacementColonnes,
+                                               static_cast<float>(ligne) * EspacementLignes, 0));
+    m.Multiplier(dxfTransform::Echelle(Echelle.x, Echelle.y, Echelle.z));
+    m.Multiplier(
+        dxfTransform::Translation(-Bloc->PointBase.x, -Bloc->PointBase.y, -Bloc->PointBase.z));
 }
 
 bool dxfInsert::Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) {
-  dxfTraversal local = parcours;
-  local.InsertCourant = this;
-  if (Bloc && (parcours.Drapeaux & dxfTraversal::DEVELOPPER)) {
-    if (parcours.Profondeur >= dxfTraversal::ProfondeurMax) {
-      // A block that inserts itself, directly or through others, stops here.
-      if (parcours.LimiteSignalee && !*parcours.LimiteSignalee) {
-        std::fprintf(stderr, "BLOCK %s nested too deeply: not expanded\n", NomBloc ? NomBloc : "");
-        *parcours.LimiteSignalee = true;
-      }
-    } else {
-      local.Drapeaux = parcours.Drapeaux | dxfTraversal::DANS_INSERT;
-      local.Profondeur = parcours.Profondeur + 1;
-      // A BYBLOCK insert passes on the colour of the block that holds it.
-      if (Couleur != 0 || CouleurVraie != 0xFFFFFFFFu) local.CouleurBloc = CouleurRGB();
-      for (int32_t i = 0; i < NombreLignes; ++i) {
-        for (int32_t j = 0; j < NombreColonnes; ++j) {
-          if (!Depenser(local)) goto attributs;
-          local.Transformation = parcours.Transformation;
-          TransformationCopie(local.Transformation, j, i);
-          if (!Bloc->Parcourir(local, rappel, donnees)) return false;
+    dxfTraversal local = parcours;
+    local.InsertCourant = this;
+    if (Bloc && (parcours.Drapeaux & dxfTraversal::DEVELOPPER)) {
+        if (parcours.Profondeur >= dxfTraversal::ProfondeurMax) {
+            // A block that inserts itself, directly or through others, stops here.
+            if (parcours.LimiteSignalee && !*parcours.LimiteSignalee) {
+                std::fprintf(stderr, "BLOCK %s nested too deeply: not expanded\n",
+                             NomBloc ? NomBloc : "");
+                *parcours.LimiteSignalee = true;
+            }
+        } else {
+            local.Drapeaux = parcours.Drapeaux | dxfTraversal::DANS_INSERT;
+            local.Profondeur = parcours.Profondeur + 1;
+            // A BYBLOCK insert passes on the colour of the block that holds it.
+            if (Couleur != 0 || CouleurVraie != 0xFFFFFFFFu) local.CouleurBloc = CouleurRGB();
+            for (int32_t i = 0; i < NombreLignes; ++i) {
+                for (int32_t j = 0; j < NombreColonnes; ++j) {
+                    if (!Depenser(local)) goto attributs;
+                    local.Transformation = parcours.Transformation;
+                    TransformationCopie(local.Transformation, j, i);
+                    if (!Bloc->Parcourir(local, rappel, donnees)) return false;
+                }
+            }
         }
-      }
+    } else if (!rappel(parcours, this, donnees)) {
+        return false;
     }
-  } else if (!rappel(parcours, this, donnees)) {
-    return false;
-  }
 attributs:
-  local.Transformation = parcours.Transformation;
-  if (Bloc) Transformation(local.Transformation);
-  local.Drapeaux = parcours.Drapeaux | dxfTraversal::DANS_INSERT;
-  local.Profondeur = parcours.Profondeur;
-  for (dxfEntity* a : Attributs)
-    if (!a->Parcourir(local, rappel, donnees)) return false;
-  return true;
+    local.Transformation = parcours.Transformation;
+    if (Bloc) Transformation(local.Transformation);
+    local.Drapeaux = parcours.Drapeaux | dxfTraversal::DANS_INSERT;
+    local.Profondeur = parcours.Profondeur;
+    for (dxfEntity* a : Attributs)
+        if (!a->Parcourir(local, rappel, donnees)) return false;
+    return true;
 }

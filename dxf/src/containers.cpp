@@ -3,171 +3,179 @@
 #include <cmath>
 
 dxfNameTable::dxfNameTable(int32_t seaux) : Seaux(seaux < 1 ? 1 : seaux) {
-  Tetes = new Noeud*[Seaux]();
+    Tetes = new Noeud*[Seaux]();
 }
 
 dxfNameTable::~dxfNameTable() {
-  for (int32_t i = 0; i < Seaux; ++i) {
-    Noeud* n = Tetes[i];
-    while (n) {
-      Noeud* suivant = n->Suivant;
-      delete[] n->Cle;
-      delete n;
-      n = suivant;
+    for (int32_t i = 0; i < Seaux; ++i) {
+        Noeud* n = Tetes[i];
+        while (n) {
+            Noeud* suivant = n->Suivant;
+            delete[] n->Cle;
+            delete n;
+            n = suivant;
+        }
     }
-  }
-  delete[] Tetes;
+    delete[] Tetes;
 }
 
 uint32_t dxfNameTable::Localiser(const char* cle) const {
-  uint32_t h = 0, s = 0;
-  for (const char* c = cle; *c; ++c) {
-    // Bytes are taken as signed chars, so those above 127 are sign-extended.
-    uint32_t octet = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*c)));
-    h ^= octet << s;
-    if (s + 5 > 24)
-      s -= 19;
-    else
-      s += 5;
-  }
-  return h % static_cast<uint32_t>(Seaux);
+    uint32_t h = 0, s = 0;
+    for (const char* c = cle; *c; ++c) {
+        // Bytes are taken as signed chars, so those above 127 are sign-extended.
+        uint32_t octet = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*c)));
+        h ^= octet << s;
+        if (s + 5 > 24)
+            s -= 19;
+        else
+            s += 5;
+    }
+    return h % static_cast<uint32_t>(Seaux);
 }
 
 std::pair<bool, const char*> dxfNameTable::Inserer(const char* cle, void* valeur) {
-  Noeud** lien = &Tetes[Localiser(cle)];
-  while (*lien) {
-    if (std::strcmp((*lien)->Cle, cle) == 0) {
-      (*lien)->Valeur = valeur;
-      return {false, (*lien)->Cle};
+    Noeud** lien = &Tetes[Localiser(cle)];
+    while (*lien) {
+        if (std::strcmp((*lien)->Cle, cle) == 0) {
+            (*lien)->Valeur = valeur;
+            return {false, (*lien)->Cle};
+        }
+        lien = &(*lien)->Suivant;
     }
-    lien = &(*lien)->Suivant;
-  }
-  size_t n = std::strlen(cle);
-  char* copie = new char[n + 1];
-  std::memcpy(copie, cle, n + 1);
-  *lien = new Noeud{nullptr, copie, valeur};
-  return {true, copie};
+    size_t n = std::strlen(cle);
+    char* copie = new char[n + 1];
+    std::memcpy(copie, cle, n + 1);
+    *lien = new Noeud{nullptr, copie, valeur};
+    return {true, copie};
 }
 
 bool dxfNameTable::Chercher(const char* cle, void*& valeur) const {
-  for (Noeud* n = Tetes[Localiser(cle)]; n; n = n->Suivant) {
-    if (std::strcmp(n->Cle, cle) == 0) {
-      valeur = n->Valeur;
-      return true;
+    for (Noeud* n = Tetes[Localiser(cle)]; n; n = n->Suivant) {
+        if (std::strcmp(n->Cle, cle) == 0) {
+            valeur = n->Valeur;
+            return true;
+        }
     }
-  }
-  valeur = nullptr;
-  return false;
+    valeur = nullptr;
+    return false;
 }
 
 const char* dxfNameTable::ChercherCle(const char* cle, void*& valeur) const {
-  for (Noeud* n = Tetes[Localiser(cle)]; n; n = n->Suivant) {
-    if (std::strcmp(n->Cle, cle) == 0) {
-      valeur = n->Valeur;
-      return n->Cle;
+    for (Noeud* n = Tetes[Localiser(cle)]; n; n = n->Suivant) {
+        if (std::strcmp(n->Cle, cle) == 0) {
+            valeur = n->Valeur;
+            return n->Cle;
+        }
     }
-  }
-  valeur = nullptr;
-  return nullptr;
+    valeur = nullptr;
+    return nullptr;
 }
 
 void dxfXYZ::Normaliser() {
-  float carre = x * x + y * y + z * z;
-  if (carre > 0) {
-    float inverse = static_cast<float>(1.0 / std::sqrt(static_cast<double>(carre)));
-    x *= inverse;
-    y *= inverse;
-    z *= inverse;
-  }
+    float carre = x * x + y * y + z * z;
+    if (carre > 0) {
+        float inverse = static_cast<float>(1.0 / std::sqrt(static_cast<double>(carre)));
+        x *= inverse;
+        y *= inverse;
+        z *= inverse;
+    }
 }
 
 float dxfXYZ::Angle(const dxfXYZ& autre) const {
-  double l1 = std::sqrt(static_cast<double>(x * x + y * y + z * z));
-  double l2 = std::sqrt(static_cast<double>(autre.x * autre.x + autre.y * autre.y + autre.z * autre.z));
-  float produit = static_cast<float>(l1 * l2);
-  if (produit == 0) return 0;
-  float c = (x * autre.x + y * autre.y + z * autre.z) / produit;
-  if (c > 1) c = 1;
-  if (c < -1) c = -1;
-  return std::acos(c);
+    double l1 = std::sqrt(static_cast<double>(x * x + y * y + z * z));
+    double l2 =
+        std::sqrt(static_cast<double>(autre.x * autre.x + autre.y * autre.y + autre.z * autre.z));
+    float produit = static_cast<float>(l1 * l2);
+    if (produit == 0) return 0;
+    float c = (x * autre.x + y * autre.y + z * autre.z) / produit;
+    if (c > 1) c = 1;
+    if (c < -1) c = -1;
+    return std::acos(c);
 }
 
 void dxfTransform::Identite() {
-  for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
 }
 
 void dxfTransform::Multiplier(const dxfTransform& autre) {
-  float r[16];
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      float s = 0;
-      for (int k = 0; k < 4; ++k) s += m[4 * i + k] * autre.m[4 * k + j];
-      r[4 * i + j] = s;
-    }
-  std::memcpy(m, r, sizeof m);
+    float r[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += m[4 * i + k] * autre.m[4 * k + j];
+            r[4 * i + j] = s;
+        }
+    std::memcpy(m, r, sizeof m);
 }
 
 dxfXYZ dxfTransform::TransformerPoint(const dxfXYZ& p) const {
-  float w = m[12] * p.x + m[13] * p.y + m[14] * p.z + m[15];
-  return dxfXYZ((m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3]) / w,
-                (m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7]) / w,
-                (m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]) / w);
+    float w = m[12] * p.x + m[13] * p.y + m[14] * p.z + m[15];
+    return dxfXYZ((m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3]) / w,
+                  (m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7]) / w,
+                  (m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]) / w);
 }
 
 dxfTransform dxfTransform::Translation(float x, float y, float z) {
-  dxfTransform t;
-  t.m[3] = x;
-  t.m[7] = y;
-  t.m[11] = z;
-  return t;
+    dxfTransform t;
+    t.m[3] = x;
+    t.m[7] = y;
+    t.m[11] = z;
+    return t;
 }
 
 dxfTransform dxfTransform::RotationZ(double radians) {
-  dxfTransform t;
-  float c = static_cast<float>(std::cos(radians)), s = static_cast<float>(std::sin(radians));
-  t.m[0] = c;
-  t.m[1] = -s;
-  t.m[4] = s;
-  t.m[5] = c;
-  return t;
+    dxfTransform t;
+    float c = static_cast<float>(std::cos(radians)), s = static_cast<float>(std::sin(radians));
+    t.m[0] = c;
+    t.m[1] = -s;
+    t.m[4] = s;
+    t.m[5] = c;
+    return t;
 }
 
 dxfTransform dxfTransform::Echelle(float x, float y, float z) {
-  dxfTransform t;
-  t.m[0] = x;
-  t.m[5] = y;
-  t.m[10] = z;
-  return t;
+    dxfTransform t;
+    t.m[0] = x;
+    t.m[5] = y;
+    t.m[10] = z;
+    return t;
 }
 
 dxfTransform CalculerMatriceOcs(const dxfXYZ& n) {
-  dxfXYZ ax;
-  if (std::fabs(static_cast<double>(n.x)) < 0.015625 && std::fabs(static_cast<double>(n.y)) < 0.015625)
-    ax = dxfXYZ(n.z, 0, -n.x);  // (0, 1, 0) x N
-  else
-    ax = dxfXYZ(-n.y, n.x, 0);  // (0, 0, 1) x N
-  ax.Normaliser();
-  dxfXYZ ay(n.y * ax.z - n.z * ax.y, n.z * ax.x - n.x * ax.z, n.x * ax.y - n.y * ax.x);
-  ay.Normaliser();
-  dxfTransform t;
-  t.m[0] = ax.x; t.m[1] = ay.x; t.m[2] = n.x;
-  t.m[4] = ax.y; t.m[5] = ay.y; t.m[6] = n.y;
-  t.m[8] = ax.z; t.m[9] = ay.z; t.m[10] = n.z;
-  return t;
+    dxfXYZ ax;
+    if (std::fabs(static_cast<double>(n.x)) < 0.015625 &&
+        std::fabs(static_cast<double>(n.y)) < 0.015625)
+        ax = dxfXYZ(n.z, 0, -n.x);  // (0, 1, 0) x N
+    else
+        ax = dxfXYZ(-n.y, n.x, 0);  // (0, 0, 1) x N
+    ax.Normaliser();
+    dxfXYZ ay(n.y * ax.z - n.z * ax.y, n.z * ax.x - n.x * ax.z, n.x * ax.y - n.y * ax.x);
+    ay.Normaliser();
+    dxfTransform t;
+    t.m[0] = ax.x;
+    t.m[1] = ay.x;
+    t.m[2] = n.x;
+    t.m[4] = ax.y;
+    t.m[5] = ay.y;
+    t.m[6] = n.y;
+    t.m[8] = ax.z;
+    t.m[9] = ay.z;
+    t.m[10] = n.z;
+    return t;
 }
 
 void dxfBox::Ajouter(const dxfXYZ& p) {
-  if (p.x < Min.x) Min.x = p.x;
-  if (p.y < Min.y) Min.y = p.y;
-  if (p.z < Min.z) Min.z = p.z;
-  if (p.x > Max.x) Max.x = p.x;
-  if (p.y > Max.y) Max.y = p.y;
-  if (p.z > Max.z) Max.z = p.z;
+    if (p.x < Min.x) Min.x = p.x;
+    if (p.y < Min.y) Min.y = p.y;
+    if (p.z < Min.z) Min.z = p.z;
+    if (p.x > Max.x) Max.x = p.x;
+    if (p.y > Max.y) Max.y = p.y;
+    if (p.z > Max.z) Max.z = p.z;
 }
 
 dxfPointTreeNode::~dxfPointTreeNode() {
-  delete Gauche;
-  delete Droite;
+    delete Gauche;
+    delete Droite;
 }
 
 dxfPointTree::dxfPointTree() : Racine(new dxfPointTreeNode(this)) {}
@@ -176,45 +184,51 @@ dxfPointTree::~dxfPointTree() { delete Racine; }
 
 int32_t dxfPointTree::AjouterPoint(const dxfXYZ& p) { return Inserer(Racine, p); }
 
-static float Coordonnee(const dxfXYZ& p, int32_t axe) { return axe == 0 ? p.x : (axe == 1 ? p.y : p.z); }
+static float Coordonnee(const dxfXYZ& p, int32_t axe) {
+    return axe == 0 ? p.x : (axe == 1 ? p.y : p.z);
+}
 
 int32_t dxfPointTree::Inserer(dxfPointTreeNode* noeud, const dxfXYZ& p) {
-  for (;;) {
-    if (noeud->Gauche) {
-      noeud = (noeud->Valeur > Coordonnee(p, noeud->Axe)) ? noeud->Gauche : noeud->Droite;
-      continue;
+    for (;;) {
+        if (noeud->Gauche) {
+            noeud = (noeud->Valeur > Coordonnee(p, noeud->Axe)) ? noeud->Gauche : noeud->Droite;
+            continue;
+        }
+        if (noeud->Indices.Nombre() >= LimiteFeuille && !noeud->Insecable && Partager(noeud))
+            continue;
+        for (int32_t i : noeud->Indices)
+            if (Points[i] == p) return i;
+        int32_t index = Points.Nombre();
+        Points.Ajouter(p);
+        noeud->Indices.Ajouter(index);
+        return index;
     }
-    if (noeud->Indices.Nombre() >= LimiteFeuille && !noeud->Insecable && Partager(noeud)) continue;
-    for (int32_t i : noeud->Indices)
-      if (Points[i] == p) return i;
-    int32_t index = Points.Nombre();
-    Points.Ajouter(p);
-    noeud->Indices.Ajouter(index);
-    return index;
-  }
 }
 
 bool dxfPointTree::Partager(dxfPointTreeNode* feuille) {
-  dxfBox boite;
-  for (int32_t i : feuille->Indices) boite.Ajouter(Points[i]);
-  float dx = boite.Max.x - boite.Min.x, dy = boite.Max.y - boite.Min.y, dz = boite.Max.z - boite.Min.z;
-  int32_t axe = (dx > dy && dx > dz) ? 0 : ((dx <= dy && dy > dz) ? 1 : 2);
-  double milieu = (static_cast<double>(Coordonnee(boite.Min, axe)) + Coordonnee(boite.Max, axe)) * 0.5;
-  int32_t aGauche = 0;
-  for (int32_t i : feuille->Indices)
-    if (milieu > Coordonnee(Points[i], axe)) ++aGauche;
-  // Points that one split cannot separate (NaN or infinite coordinates) stay
-  // in this leaf for good, so that adding them never loops.
-  if (aGauche == 0 || aGauche == feuille->Indices.Nombre()) {
-    feuille->Insecable = true;
-    return false;
-  }
-  feuille->Gauche = new dxfPointTreeNode(this);
-  feuille->Droite = new dxfPointTreeNode(this);
-  feuille->Axe = axe;
-  feuille->Valeur = milieu;
-  for (int32_t i : feuille->Indices)
-    (milieu > Coordonnee(Points[i], axe) ? feuille->Gauche : feuille->Droite)->Indices.Ajouter(i);
-  feuille->Indices.Reallouer(1);
-  return true;
+    dxfBox boite;
+    for (int32_t i : feuille->Indices) boite.Ajouter(Points[i]);
+    float dx = boite.Max.x - boite.Min.x, dy = boite.Max.y - boite.Min.y,
+          dz = boite.Max.z - boite.Min.z;
+    int32_t axe = (dx > dy && dx > dz) ? 0 : ((dx <= dy && dy > dz) ? 1 : 2);
+    double milieu =
+        (static_cast<double>(Coordonnee(boite.Min, axe)) + Coordonnee(boite.Max, axe)) * 0.5;
+    int32_t aGauche = 0;
+    for (int32_t i : feuille->Indices)
+        if (milieu > Coordonnee(Points[i], axe)) ++aGauche;
+    // Points that one split cannot separate (NaN or infinite coordinates) stay
+    // in this leaf for good, so that adding them never loops.
+    if (aGauche == 0 || aGauche == feuille->Indices.Nombre()) {
+        feuille->Insecable = true;
+        return false;
+    }
+    feuille->Gauche = new dxfPointTreeNode(this);
+    feuille->Droite = new dxfPointTreeNode(this);
+    feuille->Axe = axe;
+    feuille->Valeur = milieu;
+    for (int32_t i : feuille->Indices)
+        (milieu > Coordonnee(Points[i], axe) ? feuille->Gauche : feuille->Droite)
+            ->Indices.Ajouter(i);
+    feuille->Indices.Reallouer(1);
+    return true;
 }

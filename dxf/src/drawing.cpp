@@ -7,166 +7,170 @@
 #include <string>
 
 dxfLayerDef* dxfLayerDef::CalqueParDefaut() {
-  // Created on first use, thread-safely, and destroyed at process end.
-  static dxfLayerDef calque{"0", 0, 7, 0};
-  return &calque;
+    // Created on first use, thread-safely, and destroyed at process end.
+    static dxfLayerDef calque{"0", 0, 7, 0};
+    return &calque;
 }
 
 dxfDrawing::dxfDrawing() { Initialiser(); }
 
 dxfDrawing::~dxfDrawing() {
-  Vider();
-  delete TableBlocs;
-  delete TableCalques;
+    Vider();
+    delete TableBlocs;
+    delete TableCalques;
 }
 
 void dxfDrawing::Vider() {
-  // Sections first: their entities point into the name tables.
-  for (dxfSection* s : Sections) delete s;
-  Sections.Vider();
-  for (dxfLayerDef* c : Calques) delete c;
-  Calques.Vider();
-  for (dxfStringRecord* r : Commentaires) delete r;
-  Commentaires.Vider();
+    // Sections first: their entities point into the name tables.
+    for (dxfSection* s : Sections) delete s;
+    Sections.Vider();
+    for (dxfLayerDef* c : Calques) delete c;
+    Calques.Vider();
+    for (dxfStringRecord* r : Commentaires) delete r;
+    Commentaires.Vider();
 }
 
 bool dxfDrawing::Initialiser() {
-  Vider();
-  delete TableBlocs;
-  delete TableCalques;
-  TableBlocs = new dxfNameTable(17989);
-  TableCalques = new dxfNameTable(101);
-  DernierHandle = 0;
-  return true;
+    Vider();
+    delete TableBlocs;
+    delete TableCalques;
+    TableBlocs = new dxfNameTable(17989);
+    TableCalques = new dxfNameTable(101);
+    DernierHandle = 0;
+    return true;
 }
 
 dxfSection* dxfDrawing::ChercherSection(const char* nom) const {
-  for (dxfSection* s : Sections)
-    if (!std::strcmp(s->NomSection(), nom)) return s;
-  return nullptr;
+    for (dxfSection* s : Sections)
+        if (!std::strcmp(s->NomSection(), nom)) return s;
+    return nullptr;
 }
 
 void dxfDrawing::AjouterEntite(dxfEntity* entite) {
-  if (auto* s = static_cast<dxfEntitiesSection*>(ChercherSection("ENTITIES"))) s->Entites.Ajouter(entite);
+    if (auto* s = static_cast<dxfEntitiesSection*>(ChercherSection("ENTITIES")))
+        s->Entites.Ajouter(entite);
 }
 
 dxfLayerDef* dxfDrawing::AjouterCalque(const char* nom, int16_t couleur) {
-  void* existant = nullptr;
-  if (TableCalques->Chercher(nom, existant)) return static_cast<dxfLayerDef*>(existant);
-  auto* calque = new dxfLayerDef;
-  calque->Numero = Calques.Nombre() + 1;
-  calque->Couleur = couleur;
-  calque->Drapeaux = 0;
-  calque->Nom = TableCalques->Inserer(nom, calque).second;
-  Calques.Ajouter(calque);
-  return calque;
+    void* existant = nullptr;
+    if (TableCalques->Chercher(nom, existant)) return static_cast<dxfLayerDef*>(existant);
+    auto* calque = new dxfLayerDef;
+    calque->Numero = Calques.Nombre() + 1;
+    calque->Couleur = couleur;
+    calque->Drapeaux = 0;
+    calque->Nom = TableCalques->Inserer(nom, calque).second;
+    Calques.Ajouter(calque);
+    return calque;
 }
 
 dxfBlock* dxfDrawing::ChercherBloc(const char* nom) const {
-  void* bloc = nullptr;
-  TableBlocs->Chercher(nom, bloc);
-  return static_cast<dxfBlock*>(bloc);
+    void* bloc = nullptr;
+    TableBlocs->Chercher(nom, bloc);
+    return static_cast<dxfBlock*>(bloc);
 }
 
 void dxfDrawing::NoterHandle(const char* texte) {
-  if (!texte) return;
-  while (*texte == ' ' || *texte == '\t') ++texte;
-  if (texte[0] == '0' && (texte[1] == 'x' || texte[1] == 'X')) texte += 2;
-  uint64_t valeur = 0;
-  auto r = std::from_chars(texte, texte + std::strlen(texte), valeur, 16);
-  if (r.ec != std::errc() || valeur > 0xFFFFFFFFu) return;
-  int32_t handle = static_cast<int32_t>(static_cast<uint32_t>(valeur));
-  if (handle >= DernierHandle) DernierHandle = handle;
+    if (!texte) return;
+    while (*texte == ' ' || *texte == '\t') ++texte;
+    if (texte[0] == '0' && (texte[1] == 'x' || texte[1] == 'X')) texte += 2;
+    uint64_t valeur = 0;
+    auto r = std::from_chars(texte, texte + std::strlen(texte), valeur, 16);
+    if (r.ec != std::errc() || valeur > 0xFFFFFFFFu) return;
+    int32_t handle = static_cast<int32_t>(static_cast<uint32_t>(valeur));
+    if (handle >= DernierHandle) DernierHandle = handle;
 }
 
 // Why a drawing is refused, with the line (or byte, in a binary file) where it happened.
 static bool Refuser(const dxfReader& lecteur, const char* raison, const char* detail = nullptr) {
-  std::fprintf(stderr, "Drawing refused at %s %lld: %s%s%s%s\n", lecteur.Binaire ? "byte" : "line",
-               static_cast<long long>(lecteur.NumeroLigne), raison, detail ? " \"" : "", detail ? detail : "",
-               detail ? "\"" : "");
-  return false;
+    std::fprintf(stderr, "Drawing refused at %s %lld: %s%s%s%s\n",
+                 lecteur.Binaire ? "byte" : "line", static_cast<long long>(lecteur.NumeroLigne),
+                 raison, detail ? " \"" : "", detail ? detail : "", detail ? "\"" : "");
+    return false;
 }
 
 bool dxfDrawing::Lire(dxfReader& lecteur) {
-  lecteur.Dessin = this;
-  Initialiser();
-  try {
-    for (;;) {
-      int32_t code;
-      if (!lecteur.LireCodeGroupe(code)) return Refuser(lecteur, "no EOF marker (truncated file or bad group code)");
-      if (code != 0 && code != 999) {
-        char texte[16];
-        std::snprintf(texte, sizeof texte, "%d", code);
-        return Refuser(lecteur, "group code outside any section", texte);
-      }
-      const char* s = lecteur.LireChaine();
-      if (!s) return Refuser(lecteur, "the file ends inside a group");
-      if (code == 999) {
-        Commentaires.Ajouter(
-            static_cast<dxfStringRecord*>(dxfRecord::CreerAvecValeur(999, dxfValeur::DeChaine(s))));
-        continue;
-      }
-      if (!std::strcmp(s, "SECTION")) {
-        if (!lecteur.LireCodeGroupe(code) || code != 2) return Refuser(lecteur, "SECTION without its name");
-        const char* lu = lecteur.LireChaine();
-        if (!lu) return Refuser(lecteur, "SECTION without its name");
-        std::string nom = lu;
-        while (!nom.empty() && (nom.back() == ' ' || nom.back() == '\t')) nom.pop_back();
-        dxfSection* section = dxfSection::Creer(nom.c_str());
-        // Kept even when its reading fails: blocks it registered stay owned.
-        Sections.Ajouter(section);
-        if (!section->Lire(lecteur)) return Refuser(lecteur, "error in section", nom.c_str());
-        continue;
-      }
-      if (!std::strcmp(s, "EOF")) {
-        for (dxfSection* section : Sections)
-          if (section->Type() == dxfTYPE_BLOCKS_SECTION)
-            static_cast<dxfBlocksSection*>(section)->ResoudreReferences(*this);
-        for (dxfSection* section : Sections)
-          if (section->Type() == dxfTYPE_ENTITIES_SECTION)
-            static_cast<dxfEntitiesSection*>(section)->ResoudreReferences(*this);
-        return true;
-      }
-      return Refuser(lecteur, "unexpected", s);
+    lecteur.Dessin = this;
+    Initialiser();
+    try {
+        for (;;) {
+            int32_t code;
+            if (!lecteur.LireCodeGroupe(code))
+                return Refuser(lecteur, "no EOF marker (truncated file or bad group code)");
+            if (code != 0 && code != 999) {
+                char texte[16];
+                std::snprintf(texte, sizeof texte, "%d", code);
+                return Refuser(lecteur, "group code outside any section", texte);
+            }
+            const char* s = lecteur.LireChaine();
+            if (!s) return Refuser(lecteur, "the file ends inside a group");
+            if (code == 999) {
+                Commentaires.Ajouter(static_cast<dxfStringRecord*>(
+                    dxfRecord::CreerAvecValeur(999, dxfValeur::DeChaine(s))));
+                continue;
+            }
+            if (!std::strcmp(s, "SECTION")) {
+                if (!lecteur.LireCodeGroupe(code) || code != 2)
+                    return Refuser(lecteur, "SECTION without its name");
+                const char* lu = lecteur.LireChaine();
+                if (!lu) return Refuser(lecteur, "SECTION without its name");
+                std::string nom = lu;
+                while (!nom.empty() && (nom.back() == ' ' || nom.back() == '\t')) nom.pop_back();
+                dxfSection* section = dxfSection::Creer(nom.c_str());
+                // Kept even when its reading fails: blocks it registered stay owned.
+                Sections.Ajouter(section);
+                if (!section->Lire(lecteur))
+                    return Refuser(lecteur, "error in section", nom.c_str());
+                continue;
+            }
+            if (!std::strcmp(s, "EOF")) {
+                for (dxfSection* section : Sections)
+                    if (section->Type() == dxfTYPE_BLOCKS_SECTION)
+                        static_cast<dxfBlocksSection*>(section)->ResoudreReferences(*this);
+                for (dxfSection* section : Sections)
+                    if (section->Type() == dxfTYPE_ENTITIES_SECTION)
+                        static_cast<dxfEntitiesSection*>(section)->ResoudreReferences(*this);
+                return true;
+            }
+            return Refuser(lecteur, "unexpected", s);
+        }
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "Out of memory while reading the drawing\n");
+        return false;
     }
-  } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "Out of memory while reading the drawing\n");
-    return false;
-  }
 }
 
 bool dxfDrawing::Ecrire(dxfWriter& e) {
-  if (DernierHandle > 0) {
-    if (auto* entete = static_cast<dxfHeaderSection*>(ChercherSection("HEADER"))) {
-      int32_t code;
-      dxfValeur valeur;
-      if (entete->LireVariable("$HANDSEED", &code, &valeur, 1) == 1) {
-        char texte[16];
-        std::snprintf(texte, sizeof texte, "%x", static_cast<uint32_t>(DernierHandle) + 1u);
-        entete->FixerVariable("$HANDSEED", code, dxfValeur::DeChaine(texte));
-      }
+    if (DernierHandle > 0) {
+        if (auto* entete = static_cast<dxfHeaderSection*>(ChercherSection("HEADER"))) {
+            int32_t code;
+            dxfValeur valeur;
+            if (entete->LireVariable("$HANDSEED", &code, &valeur, 1) == 1) {
+                char texte[16];
+                std::snprintf(texte, sizeof texte, "%x", static_cast<uint32_t>(DernierHandle) + 1u);
+                entete->FixerVariable("$HANDSEED", code, dxfValeur::DeChaine(texte));
+            }
+        }
     }
-  }
-  for (dxfStringRecord* r : Commentaires) r->Ecrire(e);
-  for (dxfSection* s : Sections)
-    if (!e.EcrireCodeGroupe(0) || !e.EcrireChaine("SECTION") || !s->Ecrire(e)) return false;
-  return e.EcrireCodeGroupe(0) && e.EcrireChaine("EOF");
+    for (dxfStringRecord* r : Commentaires) r->Ecrire(e);
+    for (dxfSection* s : Sections)
+        if (!e.EcrireCodeGroupe(0) || !e.EcrireChaine("SECTION") || !s->Ecrire(e)) return false;
+    return e.EcrireCodeGroupe(0) && e.EcrireChaine("EOF");
 }
 
 bool dxfDrawing::ParcourirEntites(dxfRappelEntite rappel, void* donnees) {
-  int64_t budget = LimiteExpansion;
-  bool signale = false;
-  dxfTraversal parcours;
-  parcours.Transformation.Identite();
-  parcours.Drapeaux = dxfTraversal::DEVELOPPER;
-  parcours.InsertCourant = nullptr;
-  parcours.Budget = &budget;
-  parcours.LimiteSignalee = &signale;
-  for (dxfSection* s : Sections) {
-    if (s->Type() != dxfTYPE_ENTITIES_SECTION) continue;
-    for (dxfEntity* e : static_cast<dxfEntitiesSection*>(s)->Entites)
-      if (!e->Parcourir(parcours, rappel, donnees)) return false;
-    break;  // the first ENTITIES section, as ChercherSection finds it
-  }
-  return true;
+    int64_t budget = LimiteExpansion;
+    bool signale = false;
+    dxfTraversal parcours;
+    parcours.Transformation.Identite();
+    parcours.Drapeaux = dxfTraversal::DEVELOPPER;
+    parcours.InsertCourant = nullptr;
+    parcours.Budget = &budget;
+    parcours.LimiteSignalee = &signale;
+    for (dxfSection* s : Sections) {
+        if (s->Type() != dxfTYPE_ENTITIES_SECTION) continue;
+        for (dxfEntity* e : static_cast<dxfEntitiesSection*>(s)->Entites)
+            if (!e->Parcourir(parcours, rappel, donnees)) return false;
+        break;  // the first ENTITIES section, as ChercherSection finds it
+    }
+    return true;
 }

@@ -14,526 +14,528 @@ dxfReader::dxfReader() { Reinitialiser(); }
 dxfReader::~dxfReader() { delete[] Tampon; }
 
 bool dxfReader::Reinitialiser() {
-  Flux = nullptr;
-  Binaire = false;
-  CodesSur16Bits = false;
-  CodeEstRemis = false;
-  CodeRemis = 0;
-  CodeCourant = 0;
-  Pile.Vider();
-  Position = 0;
-  Remplissage = 0;
-  NumeroLigne = 0;
-  HandleEnAttente = false;
-  Profondeur = 0;
-  if (!Tampon) Tampon = new (std::nothrow) unsigned char[TailleTampon];
-  return Tampon != nullptr;
+    Flux = nullptr;
+    Binaire = false;
+    CodesSur16Bits = false;
+    CodeEstRemis = false;
+    CodeRemis = 0;
+    CodeCourant = 0;
+    Pile.Vider();
+    Position = 0;
+    Remplissage = 0;
+    NumeroLigne = 0;
+    HandleEnAttente = false;
+    Profondeur = 0;
+    if (!Tampon) Tampon = new (std::nothrow) unsigned char[TailleTampon];
+    return Tampon != nullptr;
 }
 
 bool dxfReader::Attacher(FILE* flux) {
-  if (!Reinitialiser()) return false;
-  Flux = flux;
-  Binaire = DetecterBinaire();
-  return true;
+    if (!Reinitialiser()) return false;
+    Flux = flux;
+    Binaire = DetecterBinaire();
+    return true;
 }
 
 bool dxfReader::Remplir() {
-  if (!Flux) return false;
-  size_t n = std::fread(Tampon, 1, TailleTampon, Flux);
-  if (n == 0) return false;
-  Position = 0;
-  Remplissage = static_cast<int32_t>(n);
-  return true;
+    if (!Flux) return false;
+    size_t n = std::fread(Tampon, 1, TailleTampon, Flux);
+    if (n == 0) return false;
+    Position = 0;
+    Remplissage = static_cast<int32_t>(n);
+    return true;
 }
 
 void dxfReader::RemettreOctet(unsigned char octet) {
-  if (Pile.EstVide() && Position > 0)
-    --Position;
-  else
-    Pile.Ajouter(octet);
+    if (Pile.EstVide() && Position > 0)
+        --Position;
+    else
+        Pile.Ajouter(octet);
 }
 
 bool dxfReader::DetecterBinaire() {
-  static const char signature[] = "AutoCAD Binary DXF";
-  for (int i = 0; i < 18; ++i) {
+    static const char signature[] = "AutoCAD Binary DXF";
+    for (int i = 0; i < 18; ++i) {
+        unsigned char c;
+        if (!LireOctet(c) || c != static_cast<unsigned char>(signature[i])) {
+            Position = 0;
+            Pile.Vider();
+            NumeroLigne = 0;
+            // An ASCII drawing saved with a UTF-8 byte-order mark: the mark is no group code.
+            if (Remplissage >= 3 && Tampon[0] == 0xEF && Tampon[1] == 0xBB && Tampon[2] == 0xBF)
+                Position = 3;
+            return false;
+        }
+    }
     unsigned char c;
-    if (!LireOctet(c) || c != static_cast<unsigned char>(signature[i])) {
-      Position = 0;
-      Pile.Vider();
-      NumeroLigne = 0;
-      // An ASCII drawing saved with a UTF-8 byte-order mark: the mark is no group code.
-      if (Remplissage >= 3 && Tampon[0] == 0xEF && Tampon[1] == 0xBB && Tampon[2] == 0xBF) Position = 3;
-      return false;
+    for (int i = 0; i < 4; ++i)
+        if (!LireOctet(c)) break;
+    NumeroLigne = 22;
+    unsigned char a, b;
+    if (LireOctet(a)) {
+        if (LireOctet(b)) {
+            // 2-byte codes: the first code is 0 (00 00) or a comment, 999 (E7 03).
+            CodesSur16Bits = (b == 0) || (a == 0xE7 && b == 0x03);
+            RemettreOctet(b);
+        }
+        RemettreOctet(a);
     }
-  }
-  unsigned char c;
-  for (int i = 0; i < 4; ++i)
-    if (!LireOctet(c)) break;
-  NumeroLigne = 22;
-  unsigned char a, b;
-  if (LireOctet(a)) {
-    if (LireOctet(b)) {
-      // 2-byte codes: the first code is 0 (00 00) or a comment, 999 (E7 03).
-      CodesSur16Bits = (b == 0) || (a == 0xE7 && b == 0x03);
-      RemettreOctet(b);
-    }
-    RemettreOctet(a);
-  }
-  return true;
+    return true;
 }
 
 dxfTypeBinaire dxfReader::TypeBinaire(int32_t code) {
-  using T = dxfTypeBinaire;
-  if (code >= 10 && code <= 59) return T::Double;
-  if (code >= 60 && code <= 79) return T::Entier16;
-  if (code >= 90 && code <= 99) return T::Entier32;
-  if (code >= 110 && code <= 149) return T::Double;
-  if (code >= 160 && code <= 169) return T::Entier64;
-  if (code >= 170 && code <= 179) return T::Entier16;
-  if (code >= 210 && code <= 239) return T::Double;
-  if (code >= 270 && code <= 289) return T::Entier16;
-  if (code >= 290 && code <= 299) return T::Booleen;
-  if (code >= 310 && code <= 319) return T::Octets;
-  if (code >= 370 && code <= 389) return T::Entier16;
-  if (code >= 400 && code <= 409) return T::Entier16;
-  if (code >= 420 && code <= 429) return T::Entier32;
-  if (code >= 440 && code <= 459) return T::Entier32;
-  if (code >= 460 && code <= 469) return T::Double;
-  if (code == 1004) return T::Octets;
-  if (code >= 1010 && code <= 1059) return T::Double;
-  if (code >= 1060 && code <= 1070) return T::Entier16;
-  if (code == 1071) return T::Entier32;
-  return T::Chaine;
+    using T = dxfTypeBinaire;
+    if (code >= 10 && code <= 59) return T::Double;
+    if (code >= 60 && code <= 79) return T::Entier16;
+    if (code >= 90 && code <= 99) return T::Entier32;
+    if (code >= 110 && code <= 149) return T::Double;
+    if (code >= 160 && code <= 169) return T::Entier64;
+    if (code >= 170 && code <= 179) return T::Entier16;
+    if (code >= 210 && code <= 239) return T::Double;
+    if (code >= 270 && code <= 289) return T::Entier16;
+    if (code >= 290 && code <= 299) return T::Booleen;
+    if (code >= 310 && code <= 319) return T::Octets;
+    if (code >= 370 && code <= 389) return T::Entier16;
+    if (code >= 400 && code <= 409) return T::Entier16;
+    if (code >= 420 && code <= 429) return T::Entier32;
+    if (code >= 440 && code <= 459) return T::Entier32;
+    if (code >= 460 && code <= 469) return T::Double;
+    if (code == 1004) return T::Octets;
+    if (code >= 1010 && code <= 1059) return T::Double;
+    if (code >= 1060 && code <= 1070) return T::Entier16;
+    if (code == 1071) return T::Entier32;
+    return T::Chaine;
 }
 
 bool dxfReader::LireCodeGroupe(int32_t& code) {
-  if (CodeEstRemis) {
-    CodeEstRemis = false;
-    code = CodeRemis;
-  } else if (Binaire) {
-    unsigned char a, b;
-    if (!LireOctet(a)) return false;
-    int32_t valeur = a;
-    if (CodesSur16Bits) {
-      if (!LireOctet(b)) return false;
-      valeur = a | (b << 8);
+    if (CodeEstRemis) {
+        CodeEstRemis = false;
+        code = CodeRemis;
+    } else if (Binaire) {
+        unsigned char a, b;
+        if (!LireOctet(a)) return false;
+        int32_t valeur = a;
+        if (CodesSur16Bits) {
+            if (!LireOctet(b)) return false;
+            valeur = a | (b << 8);
+        }
+        if (valeur == 255) {
+            if (!LireOctet(a) || !LireOctet(b)) return false;
+            valeur = static_cast<int16_t>(static_cast<uint16_t>(a | (b << 8)));
+        }
+        code = valeur;
+    } else {
+        for (;;) {
+            int64_t valeur;
+            if (!LireEntierAscii(valeur) || valeur < INT32_MIN || valeur > INT32_MAX) return false;
+            if (valeur != 999) {
+                code = static_cast<int32_t>(valeur);
+                break;
+            }
+            // Comments are dropped wherever they stand in ASCII files.
+            if (!LireChaineAscii(false)) return false;
+        }
     }
-    if (valeur == 255) {
-      if (!LireOctet(a) || !LireOctet(b)) return false;
-      valeur = static_cast<int16_t>(static_cast<uint16_t>(a | (b << 8)));
-    }
-    code = valeur;
-  } else {
-    for (;;) {
-      int64_t valeur;
-      if (!LireEntierAscii(valeur) || valeur < INT32_MIN || valeur > INT32_MAX) return false;
-      if (valeur != 999) {
-        code = static_cast<int32_t>(valeur);
-        break;
-      }
-      // Comments are dropped wherever they stand in ASCII files.
-      if (!LireChaineAscii(false)) return false;
-    }
-  }
-  CodeCourant = code;
-  HandleEnAttente = (code == 5);
-  return true;
+    CodeCourant = code;
+    HandleEnAttente = (code == 5);
+    return true;
 }
 
 void dxfReader::RemettreCodeGroupe(int32_t code) {
-  CodeRemis = code;
-  CodeEstRemis = true;
+    CodeRemis = code;
+    CodeEstRemis = true;
 }
 
 void dxfReader::SauterBlancs() {
-  unsigned char c;
-  while (LireOctet(c)) {
-    if (c != ' ' && c != '\t' && c != '\v' && c != '\f') {
-      RemettreOctet(c);
-      return;
+    unsigned char c;
+    while (LireOctet(c)) {
+        if (c != ' ' && c != '\t' && c != '\v' && c != '\f') {
+            RemettreOctet(c);
+            return;
+        }
     }
-  }
 }
 
 bool dxfReader::FinDeLigne() {
-  unsigned char c;
-  for (;;) {
-    if (!LireOctet(c)) return true;  // last line without a line end
-    if (c == '\n' || c == '\r') break;
-  }
-  if (c == '\r') {
-    while (LireOctet(c) && c == '\r') {
+    unsigned char c;
+    for (;;) {
+        if (!LireOctet(c)) return true;  // last line without a line end
+        if (c == '\n' || c == '\r') break;
     }
-    if (c != '\r' && c != '\n') RemettreOctet(c);
-    // when the input ended on CRs, nothing is put back
-  }
-  ++NumeroLigne;
-  return true;
+    if (c == '\r') {
+        while (LireOctet(c) && c == '\r') {}
+        if (c != '\r' && c != '\n') RemettreOctet(c);
+        // when the input ended on CRs, nothing is put back
+    }
+    ++NumeroLigne;
+    return true;
 }
 
 static bool EstChiffreHexa(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 bool dxfReader::JetonEntier(int64_t& valeur) {
-  SauterBlancs();
-  unsigned char c;
-  bool negatif = false;
-  if (!LireOctet(c)) return false;
-  if (c == '-' || c == '+') {
-    negatif = (c == '-');
+    SauterBlancs();
+    unsigned char c;
+    bool negatif = false;
     if (!LireOctet(c)) return false;
-  }
-  if (c < '0' || c > '9') {
-    RemettreOctet(c);
-    return false;
-  }
-  int base = 10;
-  uint64_t v = 0;
-  int32_t chiffres = 0;
-  bool depasse = false;
-  if (c == '0') {
-    unsigned char x;
-    if (LireOctet(x)) {
-      if (x == 'x') {
-        base = 16;
-      } else {
-        RemettreOctet(x);
+    if (c == '-' || c == '+') {
+        negatif = (c == '-');
+        if (!LireOctet(c)) return false;
+    }
+    if (c < '0' || c > '9') {
+        RemettreOctet(c);
+        return false;
+    }
+    int base = 10;
+    uint64_t v = 0;
+    int32_t chiffres = 0;
+    bool depasse = false;
+    if (c == '0') {
+        unsigned char x;
+        if (LireOctet(x)) {
+            if (x == 'x') {
+                base = 16;
+            } else {
+                RemettreOctet(x);
+                chiffres = 1;
+            }
+        }
+        if (base == 10) chiffres = 1;
+    } else {
+        v = c - '0';
         chiffres = 1;
-      }
     }
-    if (base == 10) chiffres = 1;
-  } else {
-    v = c - '0';
-    chiffres = 1;
-  }
-  // Leading zeros are decimal: a 0 prefix does not make the number octal.
-  while (LireOctet(c)) {
-    int d;
-    if (c >= '0' && c <= '9')
-      d = c - '0';
-    else if (base == 16 && EstChiffreHexa(c))
-      d = (c | 0x20) - 'a' + 10;
-    else {
-      RemettreOctet(c);
-      break;
+    // Leading zeros are decimal: a 0 prefix does not make the number octal.
+    while (LireOctet(c)) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && EstChiffreHexa(c))
+            d = (c | 0x20) - 'a' + 10;
+        else {
+            RemettreOctet(c);
+            break;
+        }
+        if (++chiffres > TailleJeton) return false;
+        if (v > (UINT64_C(1) << 40))
+            depasse = true;
+        else
+            v = v * base + d;
     }
-    if (++chiffres > TailleJeton) return false;
-    if (v > (UINT64_C(1) << 40))
-      depasse = true;
-    else
-      v = v * base + d;
-  }
-  if (chiffres == 0 || depasse) return false;
-  valeur = negatif ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
-  return true;
+    if (chiffres == 0 || depasse) return false;
+    valeur = negatif ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
+    return true;
 }
 
 bool dxfReader::LireEntierAscii(int64_t& valeur) {
-  if (!JetonEntier(valeur)) return false;
-  return FinDeLigne();
+    if (!JetonEntier(valeur)) return false;
+    return FinDeLigne();
 }
 
 bool dxfReader::JetonReel(double& valeur) {
-  SauterBlancs();
-  char jeton[TailleJeton + 2];
-  int32_t n = 0;
-  unsigned char c;
-  auto garder = [&](unsigned char ch) {
-    if (n >= TailleJeton) return false;
-    jeton[n++] = static_cast<char>(ch);
-    return true;
-  };
-  bool avoir = LireOctet(c);
-  if (avoir && (c == '-' || c == '+')) {
-    if (c == '-' && !garder(c)) return false;
-    avoir = LireOctet(c);
-  }
-  int32_t entiers = 0, decimales = 0;
-  while (avoir && c >= '0' && c <= '9') {
-    if (!garder(c)) return false;
-    ++entiers;
-    avoir = LireOctet(c);
-  }
-  if (avoir && c == '.') {
-    if (!garder(c)) return false;
-    avoir = LireOctet(c);
-    while (avoir && c >= '0' && c <= '9') {
-      if (!garder(c)) return false;
-      ++decimales;
-      avoir = LireOctet(c);
-    }
-  }
-  if (entiers == 0 && decimales == 0) return false;
-  if (avoir && (c == 'e' || c == 'E')) {
-    if (!garder('e')) return false;
-    avoir = LireOctet(c);
+    SauterBlancs();
+    char jeton[TailleJeton + 2];
+    int32_t n = 0;
+    unsigned char c;
+    auto garder = [&](unsigned char ch) {
+        if (n >= TailleJeton) return false;
+        jeton[n++] = static_cast<char>(ch);
+        return true;
+    };
+    bool avoir = LireOctet(c);
     if (avoir && (c == '-' || c == '+')) {
-      if (!garder(c)) return false;
-      avoir = LireOctet(c);
+        if (c == '-' && !garder(c)) return false;
+        avoir = LireOctet(c);
     }
-    int32_t exposant = 0;
+    int32_t entiers = 0, decimales = 0;
     while (avoir && c >= '0' && c <= '9') {
-      if (!garder(c)) return false;
-      ++exposant;
-      avoir = LireOctet(c);
+        if (!garder(c)) return false;
+        ++entiers;
+        avoir = LireOctet(c);
     }
-    if (exposant == 0) return false;
-  }
-  if (avoir) RemettreOctet(c);
-  jeton[n] = 0;
-  const char* debut = jeton;
-  auto r = std::from_chars(debut, jeton + n, valeur);
-  if (r.ec == std::errc::result_out_of_range) {
-    // Beyond a double: the decimal magnitude tells an overflow (refused later)
-    // from an underflow (zero).
-    int64_t magnitude = 0;
-    bool significatif = false;
-    const char* p = jeton + (jeton[0] == '-' ? 1 : 0);
-    for (; *p >= '0' && *p <= '9'; ++p) {
-      if (*p != '0') significatif = true;
-      if (significatif) ++magnitude;
+    if (avoir && c == '.') {
+        if (!garder(c)) return false;
+        avoir = LireOctet(c);
+        while (avoir && c >= '0' && c <= '9') {
+            if (!garder(c)) return false;
+            ++decimales;
+            avoir = LireOctet(c);
+        }
     }
-    if (*p == '.') {
-      for (++p; *p >= '0' && *p <= '9'; ++p) {
-        if (significatif) break;
-        if (*p != '0') significatif = true; else --magnitude;
-      }
-      while (*p >= '0' && *p <= '9') ++p;
+    if (entiers == 0 && decimales == 0) return false;
+    if (avoir && (c == 'e' || c == 'E')) {
+        if (!garder('e')) return false;
+        avoir = LireOctet(c);
+        if (avoir && (c == '-' || c == '+')) {
+            if (!garder(c)) return false;
+            avoir = LireOctet(c);
+        }
+        int32_t exposant = 0;
+        while (avoir && c >= '0' && c <= '9') {
+            if (!garder(c)) return false;
+            ++exposant;
+            avoir = LireOctet(c);
+        }
+        if (exposant == 0) return false;
     }
-    if (*p == 'e') {
-      ++p;
-      bool moins = (*p == '-');
-      if (*p == '-' || *p == '+') ++p;
-      int64_t e = 0;
-      for (; *p >= '0' && *p <= '9'; ++p)
-        if (e < 100000) e = e * 10 + (*p - '0');
-      magnitude += moins ? -e : e;
+    if (avoir) RemettreOctet(c);
+    jeton[n] = 0;
+    const char* debut = jeton;
+    auto r = std::from_chars(debut, jeton + n, valeur);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Beyond a double: the decimal magnitude tells an overflow (refused later)
+        // from an underflow (zero).
+        int64_t magnitude = 0;
+        bool significatif = false;
+        const char* p = jeton + (jeton[0] == '-' ? 1 : 0);
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            if (*p != '0') significatif = true;
+            if (significatif) ++magnitude;
+        }
+        if (*p == '.') {
+            for (++p; *p >= '0' && *p <= '9'; ++p) {
+                if (significatif) break;
+                if (*p != '0')
+                    significatif = true;
+                else
+                    --magnitude;
+            }
+            while (*p >= '0' && *p <= '9') ++p;
+        }
+        if (*p == 'e') {
+            ++p;
+            bool moins = (*p == '-');
+            if (*p == '-' || *p == '+') ++p;
+            int64_t e = 0;
+            for (; *p >= '0' && *p <= '9'; ++p)
+                if (e < 100000) e = e * 10 + (*p - '0');
+            magnitude += moins ? -e : e;
+        }
+        valeur = (significatif && magnitude > 0) ? HUGE_VAL : 0.0;
+        if (jeton[0] == '-') valeur = -valeur;
+        return true;
     }
-    valeur = (significatif && magnitude > 0) ? HUGE_VAL : 0.0;
-    if (jeton[0] == '-') valeur = -valeur;
+    if (r.ec != std::errc()) return false;
+    // Reparse as single precision when that is the destination: one rounding only.
+    if (std::fabs(valeur) <= FLT_MAX) {
+        float f;
+        auto rf = std::from_chars(debut, jeton + n, f);
+        if (rf.ec == std::errc()) valeur = f;
+    }
     return true;
-  }
-  if (r.ec != std::errc()) return false;
-  // Reparse as single precision when that is the destination: one rounding only.
-  if (std::fabs(valeur) <= FLT_MAX) {
-    float f;
-    auto rf = std::from_chars(debut, jeton + n, f);
-    if (rf.ec == std::errc()) valeur = f;
-  }
-  return true;
 }
 
 bool dxfReader::LireReelAscii(double& valeur) {
-  if (!JetonReel(valeur)) return false;
-  return FinDeLigne();
+    if (!JetonReel(valeur)) return false;
+    return FinDeLigne();
 }
 
 void dxfReader::NoterChaine() {
-  // Group 0 names the structure (SECTION, ENDSEC, EOF, entity names): some CAD
-  // programs write it with trailing blanks, which are no part of the name.
-  if (CodeCourant == 0)
-    while (!Ligne.empty() && (Ligne.back() == ' ' || Ligne.back() == '\t')) Ligne.pop_back();
-  if (HandleEnAttente) {
-    HandleEnAttente = false;
-    if (Dessin) Dessin->NoterHandle(Ligne.c_str());
-  }
+    // Group 0 names the structure (SECTION, ENDSEC, EOF, entity names): some CAD
+    // programs write it with trailing blanks, which are no part of the name.
+    if (CodeCourant == 0)
+        while (!Ligne.empty() && (Ligne.back() == ' ' || Ligne.back() == '\t')) Ligne.pop_back();
+    if (HandleEnAttente) {
+        HandleEnAttente = false;
+        if (Dessin) Dessin->NoterHandle(Ligne.c_str());
+    }
 }
 
 const char* dxfReader::LireChaineAscii(bool sauterBlancs) {
-  bool lu = false;
-  unsigned char c;
-  if (sauterBlancs) {
-    while (LireOctet(c)) {
-      lu = true;
-      if (c != ' ' && c != '\t' && c != '\v' && c != '\f') {
-        RemettreOctet(c);
-        break;
-      }
+    bool lu = false;
+    unsigned char c;
+    if (sauterBlancs) {
+        while (LireOctet(c)) {
+            lu = true;
+            if (c != ' ' && c != '\t' && c != '\v' && c != '\f') {
+                RemettreOctet(c);
+                break;
+            }
+        }
     }
-  }
-  Ligne.clear();
-  for (;;) {
-    if (!LireOctet(c)) {
-      if (!lu) return nullptr;  // end of input: no value
-      break;
+    Ligne.clear();
+    for (;;) {
+        if (!LireOctet(c)) {
+            if (!lu) return nullptr;  // end of input: no value
+            break;
+        }
+        lu = true;
+        if (c == '\n' || c == '\r') {
+            RemettreOctet(c);
+            break;
+        }
+        if (c == 0) break;
+        Ligne.push_back(static_cast<char>(c));
+        if (static_cast<int32_t>(Ligne.size()) >= TailleLigne) break;
     }
-    lu = true;
-    if (c == '\n' || c == '\r') {
-      RemettreOctet(c);
-      break;
-    }
-    if (c == 0) break;
-    Ligne.push_back(static_cast<char>(c));
-    if (static_cast<int32_t>(Ligne.size()) >= TailleLigne) break;
-  }
-  FinDeLigne();
-  return Ligne.c_str();
+    FinDeLigne();
+    return Ligne.c_str();
 }
 
 static const char HEXA[] = "0123456789ABCDEF";
 
 const char* dxfReader::LireChaineBinaire() {
-  Ligne.clear();
-  unsigned char c;
-  switch (TypeBinaire(CodeCourant)) {
-    case dxfTypeBinaire::Chaine:
-      // A binary string is read whole, whatever its length.
-      for (;;) {
-        if (!LireOctet(c)) return nullptr;
-        if (c == 0) break;
-        Ligne.push_back(static_cast<char>(c));
-      }
-      break;
-    case dxfTypeBinaire::Octets: {
-      unsigned char longueur;
-      if (!LireOctet(longueur)) return nullptr;
-      for (int i = 0; i < longueur; ++i) {
-        if (!LireOctet(c)) return nullptr;
-        Ligne.push_back(HEXA[c >> 4]);
-        Ligne.push_back(HEXA[c & 15]);
-      }
-      break;
+    Ligne.clear();
+    unsigned char c;
+    switch (TypeBinaire(CodeCourant)) {
+        case dxfTypeBinaire::Chaine:
+            // A binary string is read whole, whatever its length.
+            for (;;) {
+                if (!LireOctet(c)) return nullptr;
+                if (c == 0) break;
+                Ligne.push_back(static_cast<char>(c));
+            }
+            break;
+        case dxfTypeBinaire::Octets: {
+            unsigned char longueur;
+            if (!LireOctet(longueur)) return nullptr;
+            for (int i = 0; i < longueur; ++i) {
+                if (!LireOctet(c)) return nullptr;
+                Ligne.push_back(HEXA[c >> 4]);
+                Ligne.push_back(HEXA[c & 15]);
+            }
+            break;
+        }
+        default: {
+            int64_t entier = 0;
+            double reel = 0;
+            bool estReel = TypeBinaire(CodeCourant) == dxfTypeBinaire::Double;
+            if (!LireBinaireNumerique(&entier, &reel)) return nullptr;
+            char texte[64];
+            auto r = estReel ? std::to_chars(texte, texte + sizeof texte, reel)
+                             : std::to_chars(texte, texte + sizeof texte, entier);
+            Ligne.assign(texte, r.ptr);
+            break;
+        }
     }
-    default: {
-      int64_t entier = 0;
-      double reel = 0;
-      bool estReel = TypeBinaire(CodeCourant) == dxfTypeBinaire::Double;
-      if (!LireBinaireNumerique(&entier, &reel)) return nullptr;
-      char texte[64];
-      auto r = estReel ? std::to_chars(texte, texte + sizeof texte, reel)
-                       : std::to_chars(texte, texte + sizeof texte, entier);
-      Ligne.assign(texte, r.ptr);
-      break;
-    }
-  }
-  return Ligne.c_str();
+    return Ligne.c_str();
 }
 
 const char* dxfReader::LireChaine() {
-  const char* s = Binaire ? LireChaineBinaire() : LireChaineAscii(true);
-  if (!s) return nullptr;
-  NoterChaine();
-  return Ligne.c_str();
+    const char* s = Binaire ? LireChaineBinaire() : LireChaineAscii(true);
+    if (!s) return nullptr;
+    NoterChaine();
+    return Ligne.c_str();
 }
 
 const char* dxfReader::LireTexte() {
-  const char* s = Binaire ? LireChaineBinaire() : LireChaineAscii(false);
-  if (!s) return nullptr;
-  NoterChaine();
-  return Ligne.c_str();
+    const char* s = Binaire ? LireChaineBinaire() : LireChaineAscii(false);
+    if (!s) return nullptr;
+    NoterChaine();
+    return Ligne.c_str();
 }
 
 // Reads a binary value of the current group code's type as a number; strings
 // are parsed as ASCII numbers. `reel` receives doubles (and integers, widened).
 bool dxfReader::LireBinaireNumerique(int64_t* entier, double* reel) {
-  unsigned char o[8];
-  auto lire = [&](int n) {
-    for (int i = 0; i < n; ++i)
-      if (!LireOctet(o[i])) return false;
-    return true;
-  };
-  uint64_t brut = 0;
-  switch (TypeBinaire(CodeCourant)) {
-    case dxfTypeBinaire::Booleen:
-      if (!lire(1)) return false;
-      if (entier) *entier = o[0];
-      if (reel) *reel = o[0];
-      return true;
-    case dxfTypeBinaire::Entier16:
-      if (!lire(2)) return false;
-      if (entier) *entier = static_cast<int16_t>(static_cast<uint16_t>(o[0] | (o[1] << 8)));
-      if (reel) *reel = static_cast<int16_t>(static_cast<uint16_t>(o[0] | (o[1] << 8)));
-      return true;
-    case dxfTypeBinaire::Entier32:
-      if (!lire(4)) return false;
-      for (int i = 3; i >= 0; --i) brut = (brut << 8) | o[i];
-      if (entier) *entier = static_cast<int32_t>(static_cast<uint32_t>(brut));
-      if (reel) *reel = static_cast<int32_t>(static_cast<uint32_t>(brut));
-      return true;
-    case dxfTypeBinaire::Entier64:
-      if (!lire(8)) return false;
-      for (int i = 7; i >= 0; --i) brut = (brut << 8) | o[i];
-      if (entier) *entier = static_cast<int64_t>(brut);
-      if (reel) *reel = static_cast<double>(static_cast<int64_t>(brut));
-      return true;
-    case dxfTypeBinaire::Double: {
-      if (!lire(8)) return false;
-      for (int i = 7; i >= 0; --i) brut = (brut << 8) | o[i];
-      double d;
-      std::memcpy(&d, &brut, sizeof d);
-      if (!reel) return false;  // a real where an integer is expected
-      *reel = d;
-      return true;
-    }
-    case dxfTypeBinaire::Octets:
-      return false;
-    case dxfTypeBinaire::Chaine:
-    default: {
-      const char* s = LireChaineBinaire();
-      if (!s) return false;
-      const char* fin = s + std::strlen(s);
-      while (*s == ' ' || *s == '\t') ++s;
-      if (*s == '+') ++s;
-      if (entier) {
-        auto r = std::from_chars(s, fin, *entier);
-        if (r.ec == std::errc() && r.ptr != s) {
-          if (reel) *reel = static_cast<double>(*entier);
-          return true;
+    unsigned char o[8];
+    auto lire = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            if (!LireOctet(o[i])) return false;
+        return true;
+    };
+    uint64_t brut = 0;
+    switch (TypeBinaire(CodeCourant)) {
+        case dxfTypeBinaire::Booleen:
+            if (!lire(1)) return false;
+            if (entier) *entier = o[0];
+            if (reel) *reel = o[0];
+            return true;
+        case dxfTypeBinaire::Entier16:
+            if (!lire(2)) return false;
+            if (entier) *entier = static_cast<int16_t>(static_cast<uint16_t>(o[0] | (o[1] << 8)));
+            if (reel) *reel = static_cast<int16_t>(static_cast<uint16_t>(o[0] | (o[1] << 8)));
+            return true;
+        case dxfTypeBinaire::Entier32:
+            if (!lire(4)) return false;
+            for (int i = 3; i >= 0; --i) brut = (brut << 8) | o[i];
+            if (entier) *entier = static_cast<int32_t>(static_cast<uint32_t>(brut));
+            if (reel) *reel = static_cast<int32_t>(static_cast<uint32_t>(brut));
+            return true;
+        case dxfTypeBinaire::Entier64:
+            if (!lire(8)) return false;
+            for (int i = 7; i >= 0; --i) brut = (brut << 8) | o[i];
+            if (entier) *entier = static_cast<int64_t>(brut);
+            if (reel) *reel = static_cast<double>(static_cast<int64_t>(brut));
+            return true;
+        case dxfTypeBinaire::Double: {
+            if (!lire(8)) return false;
+            for (int i = 7; i >= 0; --i) brut = (brut << 8) | o[i];
+            double d;
+            std::memcpy(&d, &brut, sizeof d);
+            if (!reel) return false;  // a real where an integer is expected
+            *reel = d;
+            return true;
         }
-        if (!reel) return false;
-      }
-      auto r = std::from_chars(s, fin, *reel);
-      return r.ec == std::errc() && r.ptr != s;
+        case dxfTypeBinaire::Octets: return false;
+        case dxfTypeBinaire::Chaine:
+        default: {
+            const char* s = LireChaineBinaire();
+            if (!s) return false;
+            const char* fin = s + std::strlen(s);
+            while (*s == ' ' || *s == '\t') ++s;
+            if (*s == '+') ++s;
+            if (entier) {
+                auto r = std::from_chars(s, fin, *entier);
+                if (r.ec == std::errc() && r.ptr != s) {
+                    if (reel) *reel = static_cast<double>(*entier);
+                    return true;
+                }
+                if (!reel) return false;
+            }
+            auto r = std::from_chars(s, fin, *reel);
+            return r.ec == std::errc() && r.ptr != s;
+        }
     }
-  }
 }
 
 bool dxfReader::LireEntier(int64_t& valeur, int64_t min, int64_t max) {
-  if (Binaire) {
-    if (!LireBinaireNumerique(&valeur, nullptr)) return false;
-  } else if (!LireEntierAscii(valeur)) {
-    return false;
-  }
-  return valeur >= min && valeur <= max;
+    if (Binaire) {
+        if (!LireBinaireNumerique(&valeur, nullptr)) return false;
+    } else if (!LireEntierAscii(valeur)) {
+        return false;
+    }
+    return valeur >= min && valeur <= max;
 }
 
 bool dxfReader::LireEntier8(int8_t& valeur) {
-  int64_t v;
-  if (!LireEntier(v, -128, 127)) return false;
-  valeur = static_cast<int8_t>(v);
-  return true;
+    int64_t v;
+    if (!LireEntier(v, -128, 127)) return false;
+    valeur = static_cast<int8_t>(v);
+    return true;
 }
 
 bool dxfReader::LireEntier16(int16_t& valeur) {
-  int64_t v;
-  if (!LireEntier(v, -32768, 32767)) return false;
-  valeur = static_cast<int16_t>(v);
-  return true;
+    int64_t v;
+    if (!LireEntier(v, -32768, 32767)) return false;
+    valeur = static_cast<int16_t>(v);
+    return true;
 }
 
 bool dxfReader::LireEntier32(int32_t& valeur) {
-  int64_t v;
-  // Values up to 0xFFFFFFFF are taken as their 32-bit pattern (colours written unsigned).
-  if (!LireEntier(v, INT32_MIN, UINT32_MAX)) return false;
-  valeur = static_cast<int32_t>(static_cast<uint32_t>(v));
-  return true;
+    int64_t v;
+    // Values up to 0xFFFFFFFF are taken as their 32-bit pattern (colours written unsigned).
+    if (!LireEntier(v, INT32_MIN, UINT32_MAX)) return false;
+    valeur = static_cast<int32_t>(static_cast<uint32_t>(v));
+    return true;
 }
 
 bool dxfReader::LireReelFlottant(float& valeur) {
-  double d;
-  if (Binaire) {
-    int64_t entier;
-    if (!LireBinaireNumerique(&entier, &d)) return false;
-  } else if (!LireReelAscii(d)) {
-    return false;
-  }
-  // NaN and infinities are refused; finite values beyond single precision are clamped.
-  if (!std::isfinite(d)) return false;
-  if (d > FLT_MAX) d = FLT_MAX;
-  if (d < -FLT_MAX) d = -FLT_MAX;
-  valeur = static_cast<float>(d);
-  return true;
+    double d;
+    if (Binaire) {
+        int64_t entier;
+        if (!LireBinaireNumerique(&entier, &d)) return false;
+    } else if (!LireReelAscii(d)) {
+        return false;
+    }
+    // NaN and infinities are refused; finite values beyond single precision are clamped.
+    if (!std::isfinite(d)) return false;
+    if (d > FLT_MAX) d = FLT_MAX;
+    if (d < -FLT_MAX) d = -FLT_MAX;
+    valeur = static_cast<float>(d);
+    return true;
 }
 
 bool dxfReader::LireReel(float& valeur) { return LireReelFlottant(valeur); }
@@ -543,15 +545,15 @@ bool dxfReader::LireDouble(float& valeur) { return LireReelFlottant(valeur); }
 // ---------------------------------------------------------------- writer
 
 bool dxfWriter::EcrireLigne(const char* texte, size_t longueur) {
-  if (!Flux) return false;
-  if (longueur && std::fwrite(texte, 1, longueur, Flux) != longueur) return false;
-  return std::fputc('\n', Flux) != EOF;
+    if (!Flux) return false;
+    if (longueur && std::fwrite(texte, 1, longueur, Flux) != longueur) return false;
+    return std::fputc('\n', Flux) != EOF;
 }
 
 bool dxfWriter::EcrireCodeGroupe(int32_t code) {
-  char texte[32];
-  int n = std::snprintf(texte, sizeof texte, "%3d", code);
-  return EcrireLigne(texte, static_cast<size_t>(n));
+    char texte[32];
+    int n = std::snprintf(texte, sizeof texte, "%3d", code);
+    return EcrireLigne(texte, static_cast<size_t>(n));
 }
 
 bool dxfWriter::EcrireEntier8(int8_t valeur) { return EcrireEntier32(valeur); }
@@ -559,31 +561,31 @@ bool dxfWriter::EcrireEntier8(int8_t valeur) { return EcrireEntier32(valeur); }
 bool dxfWriter::EcrireEntier16(int16_t valeur) { return EcrireEntier32(valeur); }
 
 bool dxfWriter::EcrireEntier32(int32_t valeur) {
-  char texte[32];
-  int n = std::snprintf(texte, sizeof texte, "%6d", valeur);
-  return EcrireLigne(texte, static_cast<size_t>(n));
+    char texte[32];
+    int n = std::snprintf(texte, sizeof texte, "%6d", valeur);
+    return EcrireLigne(texte, static_cast<size_t>(n));
 }
 
 std::string dxfWriter::TexteReel(float valeur) {
-  // Never write a value that cannot be read back.
-  if (std::isnan(valeur)) valeur = 0;
-  if (std::isinf(valeur)) valeur = valeur > 0 ? FLT_MAX : -FLT_MAX;
-  char texte[64];
-  double d = valeur;
-  std::to_chars_result r;
-  if (std::fabs(d) < 1000000 && d == std::floor(d))
-    r = std::to_chars(texte, texte + sizeof texte, d, std::chars_format::fixed, 1);
-  else
-    r = std::to_chars(texte, texte + sizeof texte, valeur);  // shortest exact text
-  return std::string(texte, r.ptr);
+    // Never write a value that cannot be read back.
+    if (std::isnan(valeur)) valeur = 0;
+    if (std::isinf(valeur)) valeur = valeur > 0 ? FLT_MAX : -FLT_MAX;
+    char texte[64];
+    double d = valeur;
+    std::to_chars_result r;
+    if (std::fabs(d) < 1000000 && d == std::floor(d))
+        r = std::to_chars(texte, texte + sizeof texte, d, std::chars_format::fixed, 1);
+    else
+        r = std::to_chars(texte, texte + sizeof texte, valeur);  // shortest exact text
+    return std::string(texte, r.ptr);
 }
 
 bool dxfWriter::EcrireReel(float valeur) {
-  std::string t = TexteReel(valeur);
-  return EcrireLigne(t.data(), t.size());
+    std::string t = TexteReel(valeur);
+    return EcrireLigne(t.data(), t.size());
 }
 
 bool dxfWriter::EcrireChaine(const char* texte) {
-  if (!texte) texte = "";
-  return EcrireLigne(texte, std::strlen(texte));
+    if (!texte) texte = "";
+    return EcrireLigne(texte, std::strlen(texte));
 }

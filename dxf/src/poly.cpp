@@ -15,57 +15,62 @@ bool EcrireChaineCode(dxfWriter& e, int32_t code, const char* s);
 }  // namespace dxfdetail
 using namespace dxfdetail;
 
-static int16_t Borne16(int32_t n) { return static_cast<int16_t>(n > 32767 ? 32767 : (n < 0 ? 0 : n)); }
+static int16_t Borne16(int32_t n) {
+    return static_cast<int16_t>(n > 32767 ? 32767 : (n < 0 ? 0 : n));
+}
 
 // ---------------------------------------------------------------- VERTEX
 
 bool dxfVertex::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
-  if (code == 70) {
-    DrapeauxSommet = v.Entier16;
-    return true;
-  }
-  if (code >= 71 && code <= 74) {
-    Indices[code - 71] = v.Entier16;
-    return true;
-  }
-  return PrendreXYZ(code, 10, v, Position) || dxfEntity::TraiterEnregistrement(code, v);
+    if (code == 70) {
+        DrapeauxSommet = v.Entier16;
+        return true;
+    }
+    if (code >= 71 && code <= 74) {
+        Indices[code - 71] = v.Entier16;
+        return true;
+    }
+    return PrendreXYZ(code, 10, v, Position) || dxfEntity::TraiterEnregistrement(code, v);
 }
 
 bool dxfVertex::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
-  if (code == 70) {
-    v = dxfValeur::DeEntier16(DrapeauxSommet);
-    return true;
-  }
-  if (code >= 71 && code <= 74) {
-    v = dxfValeur::DeEntier16(Indices[code - 71]);
-    return true;
-  }
-  return DonnerXYZ(code, 10, Position, v) || dxfEntity::LireEnregistrement(code, v, index);
+    if (code == 70) {
+        v = dxfValeur::DeEntier16(DrapeauxSommet);
+        return true;
+    }
+    if (code >= 71 && code <= 74) {
+        v = dxfValeur::DeEntier16(Indices[code - 71]);
+        return true;
+    }
+    return DonnerXYZ(code, 10, Position, v) || dxfEntity::LireEnregistrement(code, v, index);
 }
 
 int32_t dxfVertex::NombreIndices() const {
-  if ((DrapeauxSommet & 192) != 128) return 0;
-  int32_t n = 0;
-  while (n < 4 && Indices[n] != 0) ++n;
-  return n;
+    if ((DrapeauxSommet & 192) != 128) return 0;
+    int32_t n = 0;
+    while (n < 4 && Indices[n] != 0) ++n;
+    return n;
 }
 
 bool dxfVertex::Ecrire(dxfWriter& e) const {
-  if (!EcrireCommun(e) || !EcrireEntier16Code(e, 70, DrapeauxSommet) || !EcrireXYZ(e, 10, Position)) return false;
-  for (int32_t i = 0; i < NombreIndices(); ++i)
-    if (!EcrireEntier16Code(e, 71 + i, Indices[i])) return false;
-  return dxfRecordHolder::Ecrire(e);
+    if (!EcrireCommun(e) || !EcrireEntier16Code(e, 70, DrapeauxSommet) ||
+        !EcrireXYZ(e, 10, Position))
+        return false;
+    for (int32_t i = 0; i < NombreIndices(); ++i)
+        if (!EcrireEntier16Code(e, 71 + i, Indices[i])) return false;
+    return dxfRecordHolder::Ecrire(e);
 }
 
 // ---------------------------------------------------------------- POLYLINE
 
-static void CopierSommets(const dxfList<dxfVertex*>& source, dxfList<dxfVertex*>& cible, dxfPolyline* p) {
-  cible.Reallouer(source.Nombre());
-  for (dxfVertex* s : source) {
-    auto* v = static_cast<dxfVertex*>(s->Copier());
-    v->Polyligne = p;
-    cible.Ajouter(v);
-  }
+static void CopierSommets(const dxfList<dxfVertex*>& source, dxfList<dxfVertex*>& cible,
+                          dxfPolyline* p) {
+    cible.Reallouer(source.Nombre());
+    for (dxfVertex* s : source) {
+        auto* v = static_cast<dxfVertex*>(s->Copier());
+        v->Polyligne = p;
+        cible.Ajouter(v);
+    }
 }
 
 dxfPolyline::dxfPolyline(const dxfPolyline& autre)
@@ -77,151 +82,153 @@ dxfPolyline::dxfPolyline(const dxfPolyline& autre)
       DensiteN(autre.DensiteN),
       TypeSurface(autre.TypeSurface),
       Elevation(autre.Elevation) {
-  CopierSommets(autre.SommetsCoordonnees, SommetsCoordonnees, this);
-  CopierSommets(autre.SommetsFaces, SommetsFaces, this);
-  CopierSommets(autre.PointsCadre, PointsCadre, this);
-  FinSequence = autre.FinSequence ? autre.FinSequence->Copier() : nullptr;
+    CopierSommets(autre.SommetsCoordonnees, SommetsCoordonnees, this);
+    CopierSommets(autre.SommetsFaces, SommetsFaces, this);
+    CopierSommets(autre.PointsCadre, PointsCadre, this);
+    FinSequence = autre.FinSequence ? autre.FinSequence->Copier() : nullptr;
 }
 
 dxfPolyline::~dxfPolyline() {
-  for (dxfVertex* v : SommetsCoordonnees) delete v;
-  for (dxfVertex* v : SommetsFaces) delete v;
-  for (dxfVertex* v : PointsCadre) delete v;
-  delete FinSequence;
+    for (dxfVertex* v : SommetsCoordonnees) delete v;
+    for (dxfVertex* v : SommetsFaces) delete v;
+    for (dxfVertex* v : PointsCadre) delete v;
+    delete FinSequence;
 }
 
 bool dxfPolyline::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
-  switch (code) {
-    case 70: DrapeauxPolyligne = v.Entier16; return true;
-    case 71: NombreM = v.Entier16; return true;
-    case 72: NombreN = v.Entier16; return true;
-    case 73: DensiteM = v.Entier16; return true;
-    case 74: DensiteN = v.Entier16; return true;
-    case 75: TypeSurface = v.Entier16; return true;
-    case 66: Drapeaux |= SOMMETS_SUIVENT; return true;
-    default: break;
-  }
-  return PrendreXYZ(code, 10, v, Elevation) || dxfExtrusionEntity::TraiterEnregistrement(code, v);
+    switch (code) {
+        case 70: DrapeauxPolyligne = v.Entier16; return true;
+        case 71: NombreM = v.Entier16; return true;
+        case 72: NombreN = v.Entier16; return true;
+        case 73: DensiteM = v.Entier16; return true;
+        case 74: DensiteN = v.Entier16; return true;
+        case 75: TypeSurface = v.Entier16; return true;
+        case 66: Drapeaux |= SOMMETS_SUIVENT; return true;
+        default: break;
+    }
+    return PrendreXYZ(code, 10, v, Elevation) || dxfExtrusionEntity::TraiterEnregistrement(code, v);
 }
 
 bool dxfPolyline::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
-  switch (code) {
-    case 70: v = dxfValeur::DeEntier16(DrapeauxPolyligne); return true;
-    case 71: v = dxfValeur::DeEntier16(NombreM); return true;
-    case 72: v = dxfValeur::DeEntier16(NombreN); return true;
-    case 73: v = dxfValeur::DeEntier16(DensiteM); return true;
-    case 74: v = dxfValeur::DeEntier16(DensiteN); return true;
-    case 75: v = dxfValeur::DeEntier16(TypeSurface); return true;
-    case 66:
-      v = dxfValeur::DeEntier16(SommetsCoordonnees.Nombre() > 0 || SommetsFaces.Nombre() > 0 ? 1 : 0);
-      return true;
-    default: break;
-  }
-  return DonnerXYZ(code, 10, Elevation, v) || dxfExtrusionEntity::LireEnregistrement(code, v, index);
+    switch (code) {
+        case 70: v = dxfValeur::DeEntier16(DrapeauxPolyligne); return true;
+        case 71: v = dxfValeur::DeEntier16(NombreM); return true;
+        case 72: v = dxfValeur::DeEntier16(NombreN); return true;
+        case 73: v = dxfValeur::DeEntier16(DensiteM); return true;
+        case 74: v = dxfValeur::DeEntier16(DensiteN); return true;
+        case 75: v = dxfValeur::DeEntier16(TypeSurface); return true;
+        case 66:
+            v = dxfValeur::DeEntier16(
+                SommetsCoordonnees.Nombre() > 0 || SommetsFaces.Nombre() > 0 ? 1 : 0);
+            return true;
+        default: break;
+    }
+    return DonnerXYZ(code, 10, Elevation, v) ||
+           dxfExtrusionEntity::LireEnregistrement(code, v, index);
 }
 
 bool dxfPolyline::Lire(dxfReader& lecteur) {
-  if (!dxfEntity::Lire(lecteur)) return false;
-  if (!(Drapeaux & SOMMETS_SUIVENT)) return true;
-  std::vector<dxfVertex*> sommets;
-  auto ranger = [&]() {
-    for (dxfVertex* v : sommets) {
-      if (v->DrapeauxSommet & 16)
-        PointsCadre.Ajouter(v);
-      else if (v->NombreIndices() > 0)
-        SommetsFaces.Ajouter(v);
-      else
-        SommetsCoordonnees.Ajouter(v);
+    if (!dxfEntity::Lire(lecteur)) return false;
+    if (!(Drapeaux & SOMMETS_SUIVENT)) return true;
+    std::vector<dxfVertex*> sommets;
+    auto ranger = [&]() {
+        for (dxfVertex* v : sommets) {
+            if (v->DrapeauxSommet & 16)
+                PointsCadre.Ajouter(v);
+            else if (v->NombreIndices() > 0)
+                SommetsFaces.Ajouter(v);
+            else
+                SommetsCoordonnees.Ajouter(v);
+        }
+        sommets.clear();
+    };
+    auto echec = [&]() {
+        ranger();  // what was read stays with the polyline
+        return false;
+    };
+    for (;;) {
+        int32_t code = 0;
+        if (!lecteur.LireCodeGroupe(code) || code != 0) {
+            std::fprintf(stderr, "Error reading groupcode: %d\n", code);
+            return echec();
+        }
+        const char* nom = lecteur.LireChaine();
+        if (!nom) {
+            std::fprintf(stderr, "Error reading groupcode: %d\n", code);
+            return echec();
+        }
+        if (std::strcmp(nom, "SEQEND") == 0) break;
+        if (std::strcmp(nom, "VERTEX") != 0) return echec();
+        auto* v = new dxfVertex;
+        v->Polyligne = this;
+        sommets.push_back(v);
+        if (!v->Lire(lecteur)) {
+            std::fprintf(stderr, "error reading vertex.\n");
+            return echec();
+        }
     }
-    sommets.clear();
-  };
-  auto echec = [&]() {
-    ranger();  // what was read stays with the polyline
-    return false;
-  };
-  for (;;) {
-    int32_t code = 0;
-    if (!lecteur.LireCodeGroupe(code) || code != 0) {
-      std::fprintf(stderr, "Error reading groupcode: %d\n", code);
-      return echec();
-    }
-    const char* nom = lecteur.LireChaine();
-    if (!nom) {
-      std::fprintf(stderr, "Error reading groupcode: %d\n", code);
-      return echec();
-    }
-    if (std::strcmp(nom, "SEQEND") == 0) break;
-    if (std::strcmp(nom, "VERTEX") != 0) return echec();
-    auto* v = new dxfVertex;
-    v->Polyligne = this;
-    sommets.push_back(v);
-    if (!v->Lire(lecteur)) {
-      std::fprintf(stderr, "error reading vertex.\n");
-      return echec();
-    }
-  }
-  dxfEntity* fin = dxfEntity::Creer("SEQEND");
-  delete FinSequence;
-  FinSequence = fin;
-  if (!fin->Lire(lecteur)) return echec();
-  ranger();
-  SommetsCoordonnees.Ajuster();
-  SommetsFaces.Ajuster();
-  PointsCadre.Ajuster();
-  return true;
+    dxfEntity* fin = dxfEntity::Creer("SEQEND");
+    delete FinSequence;
+    FinSequence = fin;
+    if (!fin->Lire(lecteur)) return echec();
+    ranger();
+    SommetsCoordonnees.Ajuster();
+    SommetsFaces.Ajuster();
+    PointsCadre.Ajuster();
+    return true;
 }
 
 bool dxfPolyline::Ecrire(dxfWriter& e) const {
-  // 66 always goes with the SEQEND that ends every written polyline, so the
-  // file reads back as one entity.
-  if (!EcrireCommun(e) || !EcrireEntier16Code(e, 66, 1) || !EcrireXYZ(e, 10, Elevation) ||
-      !EcrireEntier16Code(e, 70, DrapeauxPolyligne) || !EcrireExtrusion(e))
-    return false;
-  if (DrapeauxPolyligne & 64) {
-    if (!EcrireEntier16Code(e, 71, Borne16(SommetsCoordonnees.Nombre())) ||
-        !EcrireEntier16Code(e, 72, Borne16(SommetsFaces.Nombre())))
-      return false;
-  } else {
-    const int16_t valeurs[5] = {NombreM, NombreN, DensiteM, DensiteN, TypeSurface};
-    for (int i = 0; i < 5; ++i)
-      if (valeurs[i] != 0 && !EcrireEntier16Code(e, 71 + i, valeurs[i])) return false;
-  }
-  if (!dxfRecordHolder::Ecrire(e)) return false;
-  for (const dxfList<dxfVertex*>* liste : {&PointsCadre, &SommetsCoordonnees, &SommetsFaces})
-    for (dxfVertex* v : *liste)
-      if (!v->Ecrire(e)) return false;
-  if (FinSequence) return FinSequence->Ecrire(e);
-  return EcrireChaineCode(e, 0, "SEQEND") && EcrireChaineCode(e, 8, NomCalque());
+    // 66 always goes with the SEQEND that ends every written polyline, so the
+    // file reads back as one entity.
+    if (!EcrireCommun(e) || !EcrireEntier16Code(e, 66, 1) || !EcrireXYZ(e, 10, Elevation) ||
+        !EcrireEntier16Code(e, 70, DrapeauxPolyligne) || !EcrireExtrusion(e))
+        return false;
+    if (DrapeauxPolyligne & 64) {
+        if (!EcrireEntier16Code(e, 71, Borne16(SommetsCoordonnees.Nombre())) ||
+            !EcrireEntier16Code(e, 72, Borne16(SommetsFaces.Nombre())))
+            return false;
+    } else {
+        const int16_t valeurs[5] = {NombreM, NombreN, DensiteM, DensiteN, TypeSurface};
+        for (int i = 0; i < 5; ++i)
+            if (valeurs[i] != 0 && !EcrireEntier16Code(e, 71 + i, valeurs[i])) return false;
+    }
+    if (!dxfRecordHolder::Ecrire(e)) return false;
+    for (const dxfList<dxfVertex*>* liste : {&PointsCadre, &SommetsCoordonnees, &SommetsFaces})
+        for (dxfVertex* v : *liste)
+            if (!v->Ecrire(e)) return false;
+    if (FinSequence) return FinSequence->Ecrire(e);
+    return EcrireChaineCode(e, 0, "SEQEND") && EcrireChaineCode(e, 8, NomCalque());
 }
 
 void dxfPolyline::FixerCalque(dxfLayerDef* calque) {
-  dxfEntity::FixerCalque(calque);
-  for (const dxfList<dxfVertex*>* liste : {&PointsCadre, &SommetsCoordonnees, &SommetsFaces})
-    for (dxfVertex* v : *liste) v->FixerCalque(calque);
+    dxfEntity::FixerCalque(calque);
+    for (const dxfList<dxfVertex*>* liste : {&PointsCadre, &SommetsCoordonnees, &SommetsFaces})
+        for (dxfVertex* v : *liste) v->FixerCalque(calque);
 }
 
 bool dxfPolyline::Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) {
-  if (!rappel(parcours, this, donnees)) return false;
-  if (parcours.Drapeaux & dxfTraversal::SOMMETS)
-    for (dxfList<dxfVertex*>* liste : {&PointsCadre, &SommetsCoordonnees, &SommetsFaces})
-      for (dxfVertex* v : *liste)
-        if (!v->Parcourir(parcours, rappel, donnees)) return false;
-  return true;
+    if (!rappel(parcours, this, donnees)) return false;
+    if (parcours.Drapeaux & dxfTraversal::SOMMETS)
+        for (dxfList<dxfVertex*>* liste : {&PointsCadre, &SommetsCoordonnees, &SommetsFaces})
+            for (dxfVertex* v : *liste)
+                if (!v->Parcourir(parcours, rappel, donnees)) return false;
+    return true;
 }
 
 dxfVertex* dxfPolyline::SommetFace(const dxfVertex& face, int32_t k) const {
-  if (k < 0 || k > 3) return nullptr;
-  int32_t index = face.Indices[k];
-  if (index < 0) index = -index;
-  if (index == 0 || index > SommetsCoordonnees.Nombre()) return nullptr;
-  return SommetsCoordonnees[index - 1];
+    if (k < 0 || k > 3) return nullptr;
+    int32_t index = face.Indices[k];
+    if (index < 0) index = -index;
+    if (index == 0 || index > SommetsCoordonnees.Nombre()) return nullptr;
+    return SommetsCoordonnees[index - 1];
 }
 
 dxfVertex* dxfPolyline::SommetMaillage(int32_t m, int32_t n) const {
-  if (m < 0 || n < 0 || m >= NombreM || n >= NombreN) return nullptr;
-  int64_t index = static_cast<int64_t>(m) * NombreN + n;
-  if (index >= SommetsCoordonnees.Nombre()) return nullptr;
-  return SommetsCoordonnees[static_cast<int32_t>(index)];
+    if (m < 0 || n < 0 || m >= NombreM || n >= NombreN) return nullptr;
+    int64_t index = static_cast<int64_t>(m) * NombreN + n;
+    if (index >= SommetsCoordonnees.Nombre()) return nullptr;
+    return SommetsCoordonnees[static_cast<int32_t>(index)];
 }
 
 // ---------------------------------------------------------------- LWPOLYLINE
@@ -229,243 +236,260 @@ dxfVertex* dxfPolyline::SommetMaillage(int32_t m, int32_t n) const {
 int32_t dxfLWPolyline::SommetsTenus() const { return static_cast<int32_t>(X.size()); }
 
 bool dxfLWPolyline::AvecLargeurs() const {
-  return LargeursDebut.size() == X.size() && LargeursFin.size() == X.size() && !X.empty();
+    return LargeursDebut.size() == X.size() && LargeursFin.size() == X.size() && !X.empty();
 }
 
 bool dxfLWPolyline::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
-  uint8_t membre;
-  switch (code) {
-    case 38: Elevation = v.Reel; return true;
-    case 43: LargeurConstante = v.Reel; return true;
-    case 70: DrapeauxPolyligne = v.Entier16; return true;
-    case 90: NombreSommets = v.Entier32; return true;
-    case 10: membre = 1; break;
-    case 20: membre = 2; break;
-    case 40: membre = 4; break;
-    case 41: membre = 8; break;
-    case 42: membre = 16; break;
-    default: return dxfExtrusionEntity::TraiterEnregistrement(code, v);
-  }
-  if (!Tableaux) {
-    if (NombreSommets <= 0) {
-      std::fprintf(stderr, "LWPOLYLINE shouldn't have any vertices, but still found one!\n");
-      return true;
+    uint8_t membre;
+    switch (code) {
+        case 38: Elevation = v.Reel; return true;
+        case 43: LargeurConstante = v.Reel; return true;
+        case 70: DrapeauxPolyligne = v.Entier16; return true;
+        case 90: NombreSommets = v.Entier32; return true;
+        case 10: membre = 1; break;
+        case 20: membre = 2; break;
+        case 40: membre = 4; break;
+        case 41: membre = 8; break;
+        case 42: membre = 16; break;
+        default: return dxfExtrusionEntity::TraiterEnregistrement(code, v);
     }
-    Tableaux = true;
-    Largeurs = (LargeurConstante == 0);
-    IndexCourant = 0;
-    GroupesVus = 0;
-  }
-  if ((GroupesVus & membre) && IndexCourant < NombreSommets) {
-    ++IndexCourant;
-    GroupesVus = 0;
-  }
-  if (IndexCourant >= NombreSommets) {
-    if (!TropSignale) std::fprintf(stderr, "too many vertices in LWPOLYLINE!\n");
-    TropSignale = true;
-    return true;
-  }
-  if ((code == 40 || code == 41) && !Largeurs) {
-    if (!IllegalSignale) std::fprintf(stderr, "illegal data found in LWPOLYLINE.\n");
-    IllegalSignale = true;
-    return true;
-  }
-  // The arrays grow with the vertices that actually come, whatever count the
-  // file announces; the index is 32-bit and never wraps.
-  size_t taille = static_cast<size_t>(IndexCourant) + 1;
-  if (X.size() < taille) {
-    X.resize(taille, 0.0f);
-    Y.resize(taille, 0.0f);
-    Renflements.resize(taille, 0.0f);
-    if (Largeurs) {
-      LargeursDebut.resize(taille, 0.0f);
-      LargeursFin.resize(taille, 0.0f);
+    if (!Tableaux) {
+        if (NombreSommets <= 0) {
+            std::fprintf(stderr, "LWPOLYLINE shouldn't have any vertices, but still found one!\n");
+            return true;
+        }
+        Tableaux = true;
+        Largeurs = (LargeurConstante == 0);
+        IndexCourant = 0;
+        GroupesVus = 0;
     }
-  }
-  switch (code) {
-    case 10: X[IndexCourant] = v.Reel; break;
-    case 20: Y[IndexCourant] = v.Reel; break;
-    case 40: LargeursDebut[IndexCourant] = v.Reel; break;
-    case 41: LargeursFin[IndexCourant] = v.Reel; break;
-    default: Renflements[IndexCourant] = v.Reel; break;
-  }
-  GroupesVus |= membre;
-  return true;
+    if ((GroupesVus & membre) && IndexCourant < NombreSommets) {
+        ++IndexCourant;
+        GroupesVus = 0;
+    }
+    if (IndexCourant >= NombreSommets) {
+        if (!TropSignale) std::fprintf(stderr, "too many vertices in LWPOLYLINE!\n");
+        TropSignale = true;
+        return true;
+    }
+    if ((code == 40 || code == 41) && !Largeurs) {
+        if (!IllegalSignale) std::fprintf(stderr, "illegal data found in LWPOLYLINE.\n");
+        IllegalSignale = true;
+        return true;
+    }
+    // The arrays grow with the vertices that actually come, whatever count the
+    // file announces; the index is 32-bit and never wraps.
+    size_t taille = static_cast<size_t>(IndexCourant) + 1;
+    if (X.size() < taille) {
+        X.resize(taille, 0.0f);
+        Y.resize(taille, 0.0f);
+        Renflements.resize(taille, 0.0f);
+        if (Largeurs) {
+            LargeursDebut.resize(taille, 0.0f);
+            LargeursFin.resize(taille, 0.0f);
+        }
+    }
+    switch (code) {
+        case 10: X[IndexCourant] = v.Reel; break;
+        case 20: Y[IndexCourant] = v.Reel; break;
+        case 40: LargeursDebut[IndexCourant] = v.Reel; break;
+        case 41: LargeursFin[IndexCourant] = v.Reel; break;
+        default: Renflements[IndexCourant] = v.Reel; break;
+    }
+    GroupesVus |= membre;
+    return true;
 }
 
 bool dxfLWPolyline::Lire(dxfReader& lecteur) {
-  bool ok = dxfEntity::Lire(lecteur);
-  // The count says no more than what is held.
-  NombreSommets = SommetsTenus();
-  return ok;
+    bool ok = dxfEntity::Lire(lecteur);
+    // The count says no more than what is held.
+    NombreSommets = SommetsTenus();
+    return ok;
 }
 
 bool dxfLWPolyline::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
-  const std::vector<float>* tableau = nullptr;
-  switch (code) {
-    case 38: v = dxfValeur::DeReel(Elevation); return true;
-    case 43: v = dxfValeur::DeReel(LargeurConstante); return true;
-    case 70: v = dxfValeur::DeEntier16(DrapeauxPolyligne); return true;
-    case 90: v = dxfValeur::DeEntier32(NombreSommets); return true;
-    case 10: tableau = &X; break;
-    case 20: tableau = &Y; break;
-    case 40: tableau = &LargeursDebut; break;
-    case 41: tableau = &LargeursFin; break;
-    case 42: tableau = &Renflements; break;
-    default: return dxfExtrusionEntity::LireEnregistrement(code, v, index);
-  }
-  if (index < 0 || index >= NombreSommets || static_cast<size_t>(index) >= tableau->size()) return false;
-  v = dxfValeur::DeReel((*tableau)[index]);
-  return true;
+    const std::vector<float>* tableau = nullptr;
+    switch (code) {
+        case 38: v = dxfValeur::DeReel(Elevation); return true;
+        case 43: v = dxfValeur::DeReel(LargeurConstante); return true;
+        case 70: v = dxfValeur::DeEntier16(DrapeauxPolyligne); return true;
+        case 90: v = dxfValeur::DeEntier32(NombreSommets); return true;
+        case 10: tableau = &X; break;
+        case 20: tableau = &Y; break;
+        case 40: tableau = &LargeursDebut; break;
+        case 41: tableau = &LargeursFin; break;
+        case 42: tableau = &Renflements; break;
+        default: return dxfExtrusionEntity::LireEnregistrement(code, v, index);
+    }
+    if (index < 0 || index >= NombreSommets || static_cast<size_t>(index) >= tableau->size())
+        return false;
+    v = dxfValeur::DeReel((*tableau)[index]);
+    return true;
 }
 
 bool dxfLWPolyline::Ecrire(dxfWriter& e) const {
-  int32_t n = SommetsTenus();
-  // The count is a 32-bit value: written as such, it is not cut to 16 bits.
-  if (!EcrireCommun(e) || !e.EcrireCodeGroupe(90) || !e.EcrireEntier32(n)) return false;
-  if (DrapeauxPolyligne != 0 && !EcrireEntier16Code(e, 70, DrapeauxPolyligne)) return false;
-  if (Elevation != 0 && !EcrireReelCode(e, 38, Elevation)) return false;
-  if (LargeurConstante != 0 && !EcrireReelCode(e, 43, LargeurConstante)) return false;
-  if (!EcrireExtrusion(e) || !dxfRecordHolder::Ecrire(e)) return false;
-  bool largeurs = AvecLargeurs();
-  auto valeur = [](const std::vector<float>& t, int32_t i) { return static_cast<size_t>(i) < t.size() ? t[i] : 0.0f; };
-  for (int32_t i = 0; i < n; ++i) {
-    if (!EcrireReelCode(e, 10, X[i]) || !EcrireReelCode(e, 20, valeur(Y, i))) return false;
-    if (largeurs) {
-      if (LargeursDebut[i] != 0 && !EcrireReelCode(e, 40, LargeursDebut[i])) return false;
-      if (LargeursFin[i] != 0 && !EcrireReelCode(e, 41, LargeursFin[i])) return false;
+    int32_t n = SommetsTenus();
+    // The count is a 32-bit value: written as such, it is not cut to 16 bits.
+    if (!EcrireCommun(e) || !e.EcrireCodeGroupe(90) || !e.EcrireEntier32(n)) return false;
+    if (DrapeauxPolyligne != 0 && !EcrireEntier16Code(e, 70, DrapeauxPolyligne)) return false;
+    if (Elevation != 0 && !EcrireReelCode(e, 38, Elevation)) return false;
+    if (LargeurConstante != 0 && !EcrireReelCode(e, 43, LargeurConstante)) return false;
+    if (!EcrireExtrusion(e) || !dxfRecordHolder::Ecrire(e)) return false;
+    bool largeurs = AvecLargeurs();
+    auto valeur = [](const std::vector<float>& t, int32_t i) {
+        return static_cast<size_t>(i) < t.size() ? t[i] : 0.0f;
+    };
+    for (int32_t i = 0; i < n; ++i) {
+        if (!EcrireReelCode(e, 10, X[i]) || !EcrireReelCode(e, 20, valeur(Y, i))) return false;
+        if (largeurs) {
+            if (LargeursDebut[i] != 0 && !EcrireReelCode(e, 40, LargeursDebut[i])) return false;
+            if (LargeursFin[i] != 0 && !EcrireReelCode(e, 41, LargeursFin[i])) return false;
+        }
+        float b = valeur(Renflements, i);
+        if (b != 0 && !EcrireReelCode(e, 42, b)) return false;
     }
-    float b = valeur(Renflements, i);
-    if (b != 0 && !EcrireReelCode(e, 42, b)) return false;
-  }
-  return true;
+    return true;
 }
 
 // ---------------------------------------------------------------- SPLINE
 
 bool dxfSpline::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
-  auto compte = [](int16_t n) { return n > 0 ? static_cast<int32_t>(n) : 0; };
-  switch (code) {
-    case 70: DrapeauxSpline = v.Entier16; return true;
-    case 71: Degre = v.Entier16; return true;
-    case 72: NombreNoeuds = v.Entier16; return true;
-    case 73: NombrePointsControle = v.Entier16; return true;
-    case 74: NombrePointsLissage = v.Entier16; return true;
-    case 42: ToleranceNoeuds = v.Reel; return true;
-    case 43: TolerancePointsControle = v.Reel; return true;
-    case 44: ToleranceLissage = v.Reel; return true;
-    case 40:
-      if (CapNoeuds < 0) {
-        if (compte(NombreNoeuds) == 0) return true;
-        CapNoeuds = compte(NombreNoeuds);
-      }
-      if (IndexNoeud < CapNoeuds) {
-        Noeuds.push_back(v.Reel);
-        ++IndexNoeud;
-      }
-      return true;
-    case 41:
-      if (CapPoids < 0) {
-        if (compte(NombrePointsControle) == 0) return true;
-        CapPoids = compte(NombrePointsControle);
-      }
-      if (IndexPoids < CapPoids) {
-        Poids.push_back(v.Reel);
-        ++IndexPoids;
-      }
-      return true;
-    case 10: case 20: case 30:
-    case 11: case 21: case 31: {
-      bool controle = (code % 10 == 0);
-      int32_t& cap = controle ? CapControle : CapLissage;
-      int32_t& index = controle ? IndexControle : IndexLissage;
-      std::vector<dxfXYZ>& points = controle ? PointsControle : PointsLissage;
-      if (cap < 0) {
-        int32_t n = compte(controle ? NombrePointsControle : NombrePointsLissage);
-        if (n == 0) return true;
-        cap = n;
-      }
-      if (index < cap) {
-        if (points.size() <= static_cast<size_t>(index)) points.resize(static_cast<size_t>(index) + 1);
-        dxfXYZ& p = points[index];
-        if (code / 10 == 1) p.x = v.Reel;
-        else if (code / 10 == 2) p.y = v.Reel;
-        else p.z = v.Reel;
-      }
-      if (code / 10 == 3 && index < cap) ++index;
-      return true;
+    auto compte = [](int16_t n) { return n > 0 ? static_cast<int32_t>(n) : 0; };
+    switch (code) {
+        case 70: DrapeauxSpline = v.Entier16; return true;
+        case 71: Degre = v.Entier16; return true;
+        case 72: NombreNoeuds = v.Entier16; return true;
+        case 73: NombrePointsControle = v.Entier16; return true;
+        case 74: NombrePointsLissage = v.Entier16; return true;
+        case 42: ToleranceNoeuds = v.Reel; return true;
+        case 43: TolerancePointsControle = v.Reel; return true;
+        case 44: ToleranceLissage = v.Reel; return true;
+        case 40:
+            if (CapNoeuds < 0) {
+                if (compte(NombreNoeuds) == 0) return true;
+                CapNoeuds = compte(NombreNoeuds);
+            }
+            if (IndexNoeud < CapNoeuds) {
+                Noeuds.push_back(v.Reel);
+                ++IndexNoeud;
+            }
+            return true;
+        case 41:
+            if (CapPoids < 0) {
+                if (compte(NombrePointsControle) == 0) return true;
+                CapPoids = compte(NombrePointsControle);
+            }
+            if (IndexPoids < CapPoids) {
+                Poids.push_back(v.Reel);
+                ++IndexPoids;
+            }
+            return true;
+        case 10:
+        case 20:
+        case 30:
+        case 11:
+        case 21:
+        case 31: {
+            bool controle = (code % 10 == 0);
+            int32_t& cap = controle ? CapControle : CapLissage;
+            int32_t& index = controle ? IndexControle : IndexLissage;
+            std::vector<dxfXYZ>& points = controle ? PointsControle : PointsLissage;
+            if (cap < 0) {
+                int32_t n = compte(controle ? NombrePointsControle : NombrePointsLissage);
+                if (n == 0) return true;
+                cap = n;
+            }
+            if (index < cap) {
+                if (points.size() <= static_cast<size_t>(index))
+                    points.resize(static_cast<size_t>(index) + 1);
+                dxfXYZ& p = points[index];
+                if (code / 10 == 1)
+                    p.x = v.Reel;
+                else if (code / 10 == 2)
+                    p.y = v.Reel;
+                else
+                    p.z = v.Reel;
+            }
+            if (code / 10 == 3 && index < cap) ++index;
+            return true;
+        }
+        default: return dxfEntity::TraiterEnregistrement(code, v);
     }
-    default: return dxfEntity::TraiterEnregistrement(code, v);
-  }
 }
 
 bool dxfSpline::Lire(dxfReader& lecteur) {
-  bool ok = dxfEntity::Lire(lecteur);
-  // Counts never promise more values than were read.
-  NombreNoeuds = static_cast<int16_t>(Noeuds.size());
-  NombrePointsControle = static_cast<int16_t>(PointsControle.size());
-  NombrePointsLissage = static_cast<int16_t>(PointsLissage.size());
-  return ok;
+    bool ok = dxfEntity::Lire(lecteur);
+    // Counts never promise more values than were read.
+    NombreNoeuds = static_cast<int16_t>(Noeuds.size());
+    NombrePointsControle = static_cast<int16_t>(PointsControle.size());
+    NombrePointsLissage = static_cast<int16_t>(PointsLissage.size());
+    return ok;
 }
 
 bool dxfSpline::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
-  switch (code) {
-    case 70: v = dxfValeur::DeEntier16(DrapeauxSpline); return true;
-    case 71: v = dxfValeur::DeEntier16(Degre); return true;
-    case 72: v = dxfValeur::DeEntier16(NombreNoeuds); return true;
-    case 73: v = dxfValeur::DeEntier16(NombrePointsControle); return true;
-    case 74: v = dxfValeur::DeEntier16(NombrePointsLissage); return true;
-    case 42: v = dxfValeur::DeReel(ToleranceNoeuds); return true;
-    case 43: v = dxfValeur::DeReel(TolerancePointsControle); return true;
-    case 44: v = dxfValeur::DeReel(ToleranceLissage); return true;
-    case 40:
-      if (index < 0 || static_cast<size_t>(index) >= Noeuds.size()) return false;
-      v = dxfValeur::DeReel(Noeuds[index]);
-      return true;
-    case 41:
-      if (Poids.empty() || PointsControle.empty()) {
-        v = dxfValeur::DeReel(1.0f);
-        return true;
-      }
-      if (index < 0 || static_cast<size_t>(index) >= Poids.size()) return false;
-      v = dxfValeur::DeReel(Poids[index]);
-      return true;
-    case 10: case 20: case 30:
-    case 11: case 21: case 31: {
-      const std::vector<dxfXYZ>& points = (code % 10 == 0) ? PointsControle : PointsLissage;
-      if (index < 0 || static_cast<size_t>(index) >= points.size()) return false;
-      const dxfXYZ& p = points[index];
-      v = dxfValeur::DeReel(code / 10 == 1 ? p.x : (code / 10 == 2 ? p.y : p.z));
-      return true;
+    switch (code) {
+        case 70: v = dxfValeur::DeEntier16(DrapeauxSpline); return true;
+        case 71: v = dxfValeur::DeEntier16(Degre); return true;
+        case 72: v = dxfValeur::DeEntier16(NombreNoeuds); return true;
+        case 73: v = dxfValeur::DeEntier16(NombrePointsControle); return true;
+        case 74: v = dxfValeur::DeEntier16(NombrePointsLissage); return true;
+        case 42: v = dxfValeur::DeReel(ToleranceNoeuds); return true;
+        case 43: v = dxfValeur::DeReel(TolerancePointsControle); return true;
+        case 44: v = dxfValeur::DeReel(ToleranceLissage); return true;
+        case 40:
+            if (index < 0 || static_cast<size_t>(index) >= Noeuds.size()) return false;
+            v = dxfValeur::DeReel(Noeuds[index]);
+            return true;
+        case 41:
+            if (Poids.empty() || PointsControle.empty()) {
+                v = dxfValeur::DeReel(1.0f);
+                return true;
+            }
+            if (index < 0 || static_cast<size_t>(index) >= Poids.size()) return false;
+            v = dxfValeur::DeReel(Poids[index]);
+            return true;
+        case 10:
+        case 20:
+        case 30:
+        case 11:
+        case 21:
+        case 31: {
+            const std::vector<dxfXYZ>& points = (code % 10 == 0) ? PointsControle : PointsLissage;
+            if (index < 0 || static_cast<size_t>(index) >= points.size()) return false;
+            const dxfXYZ& p = points[index];
+            v = dxfValeur::DeReel(code / 10 == 1 ? p.x : (code / 10 == 2 ? p.y : p.z));
+            return true;
+        }
+        default: return dxfEntity::LireEnregistrement(code, v, index);
     }
-    default: return dxfEntity::LireEnregistrement(code, v, index);
-  }
 }
 
 bool dxfSpline::EstRationnelle() const {
-  size_t n = PointsControle.size() < Poids.size() ? PointsControle.size() : Poids.size();
-  if (NombrePointsControle >= 0 && static_cast<size_t>(NombrePointsControle) < n) n = NombrePointsControle;
-  for (size_t i = 0; i < n; ++i)
-    if (Poids[i] != 1.0f) return true;
-  return false;
+    size_t n = PointsControle.size() < Poids.size() ? PointsControle.size() : Poids.size();
+    if (NombrePointsControle >= 0 && static_cast<size_t>(NombrePointsControle) < n)
+        n = NombrePointsControle;
+    for (size_t i = 0; i < n; ++i)
+        if (Poids[i] != 1.0f) return true;
+    return false;
 }
 
 bool dxfSpline::Ecrire(dxfWriter& e) const {
-  if (!EcrireCommun(e) || !dxfRecordHolder::Ecrire(e)) return false;
-  if (!EcrireEntier16Code(e, 70, DrapeauxSpline) || !EcrireEntier16Code(e, 71, Degre) ||
-      !EcrireEntier16Code(e, 72, NombreNoeuds) || !EcrireEntier16Code(e, 73, NombrePointsControle) ||
-      !EcrireEntier16Code(e, 74, NombrePointsLissage) || !EcrireReelCode(e, 42, ToleranceNoeuds) ||
-      !EcrireReelCode(e, 43, TolerancePointsControle))
-    return false;
-  if (NombrePointsLissage != 0 && !EcrireReelCode(e, 44, ToleranceLissage)) return false;
-  for (float k : Noeuds)
-    if (!EcrireReelCode(e, 40, k)) return false;
-  if (EstRationnelle())
-    for (float w : Poids)
-      if (!EcrireReelCode(e, 41, w)) return false;
-  for (const dxfXYZ& p : PointsControle)
-    if (!EcrireXYZ(e, 10, p)) return false;
-  for (const dxfXYZ& p : PointsLissage)
-    if (!EcrireXYZ(e, 11, p)) return false;
-  return true;
+    if (!EcrireCommun(e) || !dxfRecordHolder::Ecrire(e)) return false;
+    if (!EcrireEntier16Code(e, 70, DrapeauxSpline) || !EcrireEntier16Code(e, 71, Degre) ||
+        !EcrireEntier16Code(e, 72, NombreNoeuds) ||
+        !EcrireEntier16Code(e, 73, NombrePointsControle) ||
+        !EcrireEntier16Code(e, 74, NombrePointsLissage) ||
+        !EcrireReelCode(e, 42, ToleranceNoeuds) || !EcrireReelCode(e, 43, TolerancePointsControle))
+        return false;
+    if (NombrePointsLissage != 0 && !EcrireReelCode(e, 44, ToleranceLissage)) return false;
+    for (float k : Noeuds)
+        if (!EcrireReelCode(e, 40, k)) return false;
+    if (EstRationnelle())
+        for (float w : Poids)
+            if (!EcrireReelCode(e, 41, w)) return false;
+    for (const dxfXYZ& p : PointsControle)
+        if (!EcrireXYZ(e, 10, p)) return false;
+    for (const dxfXYZ& p : PointsLissage)
+        if (!EcrireXYZ(e, 11, p)) return false;
+    return true;
 }

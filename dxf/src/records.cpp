@@ -11,165 +11,190 @@ void dxfRecord::Afficher() const { std::fprintf(stderr, "rec: %d\n", CodeGroupe)
 namespace {
 // Kinds of group codes 0 to 1071, computed once.
 struct TableGenres {
-  int8_t genre[1072];
-  TableGenres() {
-    for (int c = 0; c <= 1071; ++c) {
-      int g = dxfTYPE_STRING_RECORD;
-      if (c >= 10 && c <= 59) g = dxfTYPE_DOUBLE_RECORD;
-      else if (c >= 60 && c <= 79) g = dxfTYPE_INT16_RECORD;
-      else if (c >= 90 && c <= 99) g = dxfTYPE_INT32_RECORD;
-      else if (c >= 140 && c <= 147) g = dxfTYPE_DOUBLE_RECORD;
-      else if (c >= 170 && c <= 178) g = dxfTYPE_INT16_RECORD;
-      else if (c == 210 || c == 220 || c == 230) g = dxfTYPE_DOUBLE_RECORD;
-      else if (c >= 270 && c <= 275) g = dxfTYPE_INT8_RECORD;
-      else if (c >= 280 && c <= 289) g = dxfTYPE_INT8_RECORD;
-      else if (c >= 310 && c <= 369) g = dxfTYPE_HEX_RECORD;
-      else if (c == 420) g = dxfTYPE_INT32_RECORD;
-      else if (c >= 1060 && c <= 1070) g = dxfTYPE_INT16_RECORD;
-      else if (c == 1071) g = dxfTYPE_INT32_RECORD;
-      genre[c] = static_cast<int8_t>(g);
+    int8_t genre[1072];
+    TableGenres() {
+        for (int c = 0; c <= 1071; ++c) {
+            int g = dxfTYPE_STRING_RECORD;
+            if (c >= 10 && c <= 59)
+                g = dxfTYPE_DOUBLE_RECORD;
+            else if (c >= 60 && c <= 79)
+                g = dxfTYPE_INT16_RECORD;
+            else if (c >= 90 && c <= 99)
+                g = dxfTYPE_INT32_RECORD;
+            else if (c >= 140 && c <= 147)
+                g = dxfTYPE_DOUBLE_RECORD;
+            else if (c >= 170 && c <= 178)
+                g = dxfTYPE_INT16_RECORD;
+            else if (c == 210 || c == 220 || c == 230)
+                g = dxfTYPE_DOUBLE_RECORD;
+            else if (c >= 270 && c <= 275)
+                g = dxfTYPE_INT8_RECORD;
+            else if (c >= 280 && c <= 289)
+                g = dxfTYPE_INT8_RECORD;
+            else if (c >= 310 && c <= 369)
+                g = dxfTYPE_HEX_RECORD;
+            else if (c == 420)
+                g = dxfTYPE_INT32_RECORD;
+            else if (c >= 1060 && c <= 1070)
+                g = dxfTYPE_INT16_RECORD;
+            else if (c == 1071)
+                g = dxfTYPE_INT32_RECORD;
+            genre[c] = static_cast<int8_t>(g);
+        }
     }
-  }
 };
 }  // namespace
 
 int32_t dxfRecord::GenreDe(int32_t code) {
-  static const TableGenres table;
-  if (code < 0 || code > 1071) return dxfTYPE_STRING_RECORD;
-  return table.genre[code];
+    static const TableGenres table;
+    if (code < 0 || code > 1071) return dxfTYPE_STRING_RECORD;
+    return table.genre[code];
 }
 
 dxfRecord* dxfRecord::Creer(int32_t code) {
-  switch (GenreDe(code)) {
-    case dxfTYPE_DOUBLE_RECORD: return new dxfDoubleRecord(code);
-    case dxfTYPE_INT8_RECORD: return new dxfInt8Record(code);
-    case dxfTYPE_INT16_RECORD: return new dxfInt16Record(code);
-    case dxfTYPE_INT32_RECORD: return new dxfInt32Record(code);
-    case dxfTYPE_HEX_RECORD: return new dxfHexRecord(code);
-    case dxfTYPE_FLOAT_RECORD: return new dxfFloatRecord(code);
-    default: return new dxfStringRecord(code);
-  }
+    switch (GenreDe(code)) {
+        case dxfTYPE_DOUBLE_RECORD: return new dxfDoubleRecord(code);
+        case dxfTYPE_INT8_RECORD: return new dxfInt8Record(code);
+        case dxfTYPE_INT16_RECORD: return new dxfInt16Record(code);
+        case dxfTYPE_INT32_RECORD: return new dxfInt32Record(code);
+        case dxfTYPE_HEX_RECORD: return new dxfHexRecord(code);
+        case dxfTYPE_FLOAT_RECORD: return new dxfFloatRecord(code);
+        default: return new dxfStringRecord(code);
+    }
 }
 
 dxfRecord* dxfRecord::CreerAvecValeur(int32_t code, const dxfValeur& valeur) {
-  dxfRecord* r = Creer(code);
-  if (r) r->FixerValeur(valeur);
-  return r;
+    dxfRecord* r = Creer(code);
+    if (r) r->FixerValeur(valeur);
+    return r;
 }
 
 dxfRecord* dxfRecord::LireComplet(dxfReader& lecteur) {
-  int32_t code;
-  if (!lecteur.LireCodeGroupe(code)) return nullptr;
-  dxfRecord* r = Creer(code);
-  if (r) r->Lire(lecteur);
-  return r;
+    int32_t code;
+    if (!lecteur.LireCodeGroupe(code)) return nullptr;
+    dxfRecord* r = Creer(code);
+    if (r) r->Lire(lecteur);
+    return r;
 }
 
 bool dxfRecord::LireDonnee(dxfReader& lecteur, int32_t code, dxfValeur& valeur) {
-  switch (GenreDe(code)) {
-    case dxfTYPE_DOUBLE_RECORD:
-    case dxfTYPE_FLOAT_RECORD: {
-      float f;
-      if (!lecteur.LireDouble(f)) return false;
-      valeur = dxfValeur::DeReel(f);
-      return true;
+    switch (GenreDe(code)) {
+        case dxfTYPE_DOUBLE_RECORD:
+        case dxfTYPE_FLOAT_RECORD: {
+            float f;
+            if (!lecteur.LireDouble(f)) return false;
+            valeur = dxfValeur::DeReel(f);
+            return true;
+        }
+        case dxfTYPE_INT8_RECORD: {
+            int8_t v;
+            if (!lecteur.LireEntier8(v)) return false;
+            valeur = dxfValeur::DeEntier8(v);
+            return true;
+        }
+        case dxfTYPE_INT16_RECORD: {
+            int16_t v;
+            if (!lecteur.LireEntier16(v)) return false;
+            valeur = dxfValeur::DeEntier16(v);
+            return true;
+        }
+        case dxfTYPE_INT32_RECORD: {
+            int32_t v;
+            if (!lecteur.LireEntier32(v)) return false;
+            valeur = dxfValeur::DeEntier32(v);
+            return true;
+        }
+        default: {
+            // Group 1 keeps its leading blanks.
+            const char* s = (code == 1) ? lecteur.LireTexte() : lecteur.LireChaine();
+            if (!s) return false;
+            valeur = dxfValeur::DeChaine(s);
+            return true;
+        }
     }
-    case dxfTYPE_INT8_RECORD: {
-      int8_t v;
-      if (!lecteur.LireEntier8(v)) return false;
-      valeur = dxfValeur::DeEntier8(v);
-      return true;
-    }
-    case dxfTYPE_INT16_RECORD: {
-      int16_t v;
-      if (!lecteur.LireEntier16(v)) return false;
-      valeur = dxfValeur::DeEntier16(v);
-      return true;
-    }
-    case dxfTYPE_INT32_RECORD: {
-      int32_t v;
-      if (!lecteur.LireEntier32(v)) return false;
-      valeur = dxfValeur::DeEntier32(v);
-      return true;
-    }
-    default: {
-      // Group 1 keeps its leading blanks.
-      const char* s = (code == 1) ? lecteur.LireTexte() : lecteur.LireChaine();
-      if (!s) return false;
-      valeur = dxfValeur::DeChaine(s);
-      return true;
-    }
-  }
 }
 
 void dxfStringRecord::FixerValeur(const dxfValeur& valeur) {
-  if (valeur.Chaine) {
-    Valeur = valeur.Chaine;
-    Defini = true;
-  } else {
-    Valeur.clear();
-    Defini = false;
-  }
+    if (valeur.Chaine) {
+        Valeur = valeur.Chaine;
+        Defini = true;
+    } else {
+        Valeur.clear();
+        Defini = false;
+    }
 }
 
 void dxfStringRecord::LireValeur(dxfValeur& valeur) const { valeur = dxfValeur::DeChaine(Texte()); }
 
-bool dxfStringRecord::EstFinSection() const { return CodeGroupe == 0 && Defini && Valeur == "ENDSEC"; }
+bool dxfStringRecord::EstFinSection() const {
+    return CodeGroupe == 0 && Defini && Valeur == "ENDSEC";
+}
 
 bool dxfStringRecord::EstFinFichier() const { return CodeGroupe == 0 && Defini && Valeur == "EOF"; }
 
 bool dxfStringRecord::Lire(dxfReader& lecteur) {
-  const char* s = lecteur.LireChaine();
-  if (!s) return false;
-  Valeur = s;
-  Defini = true;
-  return true;
+    const char* s = lecteur.LireChaine();
+    if (!s) return false;
+    Valeur = s;
+    Defini = true;
+    return true;
 }
 
 bool dxfStringRecord::Ecrire(dxfWriter& e) const {
-  return e.EcrireCodeGroupe(CodeGroupe) && e.EcrireChaine(Texte());
+    return e.EcrireCodeGroupe(CodeGroupe) && e.EcrireChaine(Texte());
 }
 
-bool dxfFloatRecord::Ecrire(dxfWriter& e) const { return e.EcrireCodeGroupe(CodeGroupe) && e.EcrireReel(Valeur); }
-bool dxfDoubleRecord::Ecrire(dxfWriter& e) const { return e.EcrireCodeGroupe(CodeGroupe) && e.EcrireReel(Valeur); }
-bool dxfInt8Record::Ecrire(dxfWriter& e) const { return e.EcrireCodeGroupe(CodeGroupe) && e.EcrireEntier8(Valeur); }
-bool dxfInt16Record::Ecrire(dxfWriter& e) const { return e.EcrireCodeGroupe(CodeGroupe) && e.EcrireEntier16(Valeur); }
-bool dxfInt32Record::Ecrire(dxfWriter& e) const { return e.EcrireCodeGroupe(CodeGroupe) && e.EcrireEntier32(Valeur); }
+bool dxfFloatRecord::Ecrire(dxfWriter& e) const {
+    return e.EcrireCodeGroupe(CodeGroupe) && e.EcrireReel(Valeur);
+}
+bool dxfDoubleRecord::Ecrire(dxfWriter& e) const {
+    return e.EcrireCodeGroupe(CodeGroupe) && e.EcrireReel(Valeur);
+}
+bool dxfInt8Record::Ecrire(dxfWriter& e) const {
+    return e.EcrireCodeGroupe(CodeGroupe) && e.EcrireEntier8(Valeur);
+}
+bool dxfInt16Record::Ecrire(dxfWriter& e) const {
+    return e.EcrireCodeGroupe(CodeGroupe) && e.EcrireEntier16(Valeur);
+}
+bool dxfInt32Record::Ecrire(dxfWriter& e) const {
+    return e.EcrireCodeGroupe(CodeGroupe) && e.EcrireEntier32(Valeur);
+}
 
 // ---------------------------------------------------------------- record holder
 
 dxfRecordHolder::dxfRecordHolder(const dxfRecordHolder& autre) : dxfBase(autre) {
-  if (autre.NombreEnregistrements > 0) {
-    Enregistrements = new dxfRecord*[autre.NombreEnregistrements];
-    for (int32_t i = 0; i < autre.NombreEnregistrements; ++i) Enregistrements[i] = autre.Enregistrements[i]->Copier();
-    NombreEnregistrements = autre.NombreEnregistrements;
-  }
+    if (autre.NombreEnregistrements > 0) {
+        Enregistrements = new dxfRecord*[autre.NombreEnregistrements];
+        for (int32_t i = 0; i < autre.NombreEnregistrements; ++i)
+            Enregistrements[i] = autre.Enregistrements[i]->Copier();
+        NombreEnregistrements = autre.NombreEnregistrements;
+    }
 }
 
 dxfRecordHolder::~dxfRecordHolder() { ViderEnregistrements(); }
 
 void dxfRecordHolder::ViderEnregistrements() {
-  for (int32_t i = 0; i < NombreEnregistrements; ++i) delete Enregistrements[i];
-  delete[] Enregistrements;
-  Enregistrements = nullptr;
-  NombreEnregistrements = 0;
+    for (int32_t i = 0; i < NombreEnregistrements; ++i) delete Enregistrements[i];
+    delete[] Enregistrements;
+    Enregistrements = nullptr;
+    NombreEnregistrements = 0;
 }
 
 bool dxfRecordHolder::LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const {
-  for (int32_t i = 0; i < NombreEnregistrements; ++i) {
-    if (Enregistrements[i]->CodeGroupe != code) continue;
-    if (index-- == 0) {
-      Enregistrements[i]->LireValeur(valeur);
-      return true;
+    for (int32_t i = 0; i < NombreEnregistrements; ++i) {
+        if (Enregistrements[i]->CodeGroupe != code) continue;
+        if (index-- == 0) {
+            Enregistrements[i]->LireValeur(valeur);
+            return true;
+        }
     }
-  }
-  return false;
+    return false;
 }
 
 dxfRecord* dxfRecordHolder::ChercherEnregistrement(int32_t code) const {
-  for (int32_t i = 0; i < NombreEnregistrements; ++i)
-    if (Enregistrements[i]->CodeGroupe == code) return Enregistrements[i];
-  return nullptr;
+    for (int32_t i = 0; i < NombreEnregistrements; ++i)
+        if (Enregistrements[i]->CodeGroupe == code) return Enregistrements[i];
+    return nullptr;
 }
 
 bool dxfRecordHolder::TraiterEnregistrement(int32_t, const dxfValeur&) { return false; }
@@ -177,74 +202,74 @@ bool dxfRecordHolder::TraiterEnregistrement(int32_t, const dxfValeur&) { return 
 bool dxfRecordHolder::DoitEcrireEnregistrement(int32_t) const { return true; }
 
 bool dxfRecordHolder::Lire(dxfReader& lecteur) {
-  std::vector<dxfRecord*> lus;
-  auto abandonner = [&]() {
-    for (dxfRecord* r : lus) delete r;
-    return false;
-  };
-  for (;;) {
-    int32_t code;
-    if (!lecteur.LireCodeGroupe(code)) return abandonner();
-    if (code == 0) {
-      lecteur.RemettreCodeGroupe(0);
-      break;
+    std::vector<dxfRecord*> lus;
+    auto abandonner = [&]() {
+        for (dxfRecord* r : lus) delete r;
+        return false;
+    };
+    for (;;) {
+        int32_t code;
+        if (!lecteur.LireCodeGroupe(code)) return abandonner();
+        if (code == 0) {
+            lecteur.RemettreCodeGroupe(0);
+            break;
+        }
+        dxfValeur valeur;
+        if (!dxfRecord::LireDonnee(lecteur, code, valeur)) {
+            std::fprintf(stderr, "Unable to read record data for groupcode: %d\n", code);
+            return abandonner();
+        }
+        if (TraiterEnregistrement(code, valeur)) continue;
+        dxfRecord* r = dxfRecord::CreerAvecValeur(code, valeur);
+        if (!r) {
+            std::fprintf(stderr, "Could not create record for group code: %d\n", code);
+            return abandonner();
+        }
+        lus.push_back(r);
     }
-    dxfValeur valeur;
-    if (!dxfRecord::LireDonnee(lecteur, code, valeur)) {
-      std::fprintf(stderr, "Unable to read record data for groupcode: %d\n", code);
-      return abandonner();
+    if (!lus.empty()) {
+        int32_t n = static_cast<int32_t>(lus.size());
+        dxfRecord** tableau = new dxfRecord*[NombreEnregistrements + n];
+        for (int32_t i = 0; i < NombreEnregistrements; ++i) tableau[i] = Enregistrements[i];
+        for (int32_t i = 0; i < n; ++i) tableau[NombreEnregistrements + i] = lus[i];
+        delete[] Enregistrements;
+        Enregistrements = tableau;
+        NombreEnregistrements += n;
     }
-    if (TraiterEnregistrement(code, valeur)) continue;
-    dxfRecord* r = dxfRecord::CreerAvecValeur(code, valeur);
-    if (!r) {
-      std::fprintf(stderr, "Could not create record for group code: %d\n", code);
-      return abandonner();
-    }
-    lus.push_back(r);
-  }
-  if (!lus.empty()) {
-    int32_t n = static_cast<int32_t>(lus.size());
-    dxfRecord** tableau = new dxfRecord*[NombreEnregistrements + n];
-    for (int32_t i = 0; i < NombreEnregistrements; ++i) tableau[i] = Enregistrements[i];
-    for (int32_t i = 0; i < n; ++i) tableau[NombreEnregistrements + i] = lus[i];
-    delete[] Enregistrements;
-    Enregistrements = tableau;
-    NombreEnregistrements += n;
-  }
-  return true;
+    return true;
 }
 
 bool dxfRecordHolder::Ecrire(dxfWriter& ecrivain) const {
-  for (int32_t i = 0; i < NombreEnregistrements; ++i) {
-    if (!DoitEcrireEnregistrement(Enregistrements[i]->CodeGroupe)) continue;
-    if (!Enregistrements[i]->Ecrire(ecrivain)) return false;
-  }
-  return true;
+    for (int32_t i = 0; i < NombreEnregistrements; ++i) {
+        if (!DoitEcrireEnregistrement(Enregistrements[i]->CodeGroupe)) continue;
+        if (!Enregistrements[i]->Ecrire(ecrivain)) return false;
+    }
+    return true;
 }
 
 void dxfRecordHolder::FixerEnregistrement(int32_t code, const dxfValeur& valeur) {
-  if (code == 8 && EstDeType(dxfTYPE_ENTITY)) {
-    std::fprintf(stderr, "Cannot set layer name in setRecord()!\n");
-    return;
-  }
-  if (code == 2 && Type() == dxfTYPE_INSERT) {
-    std::fprintf(stderr, "Cannot set block name for INSERT entities using setRecord()\n");
-    return;
-  }
-  if (TraiterEnregistrement(code, valeur)) return;
-  if (dxfRecord* r = ChercherEnregistrement(code)) {
-    r->FixerValeur(valeur);
-    return;
-  }
-  dxfRecord* r = dxfRecord::CreerAvecValeur(code, valeur);
-  if (!r) {
-    std::fprintf(stderr, "Could not create record for group code: %d\n", code);
-    return;
-  }
-  dxfRecord** tableau = new dxfRecord*[NombreEnregistrements + 1];
-  for (int32_t i = 0; i < NombreEnregistrements; ++i) tableau[i] = Enregistrements[i];
-  tableau[NombreEnregistrements] = r;
-  delete[] Enregistrements;
-  Enregistrements = tableau;
-  ++NombreEnregistrements;
+    if (code == 8 && EstDeType(dxfTYPE_ENTITY)) {
+        std::fprintf(stderr, "Cannot set layer name in setRecord()!\n");
+        return;
+    }
+    if (code == 2 && Type() == dxfTYPE_INSERT) {
+        std::fprintf(stderr, "Cannot set block name for INSERT entities using setRecord()\n");
+        return;
+    }
+    if (TraiterEnregistrement(code, valeur)) return;
+    if (dxfRecord* r = ChercherEnregistrement(code)) {
+        r->FixerValeur(valeur);
+        return;
+    }
+    dxfRecord* r = dxfRecord::CreerAvecValeur(code, valeur);
+    if (!r) {
+        std::fprintf(stderr, "Could not create record for group code: %d\n", code);
+        return;
+    }
+    dxfRecord** tableau = new dxfRecord*[NombreEnregistrements + 1];
+    for (int32_t i = 0; i < NombreEnregistrements; ++i) tableau[i] = Enregistrements[i];
+    tableau[NombreEnregistrements] = r;
+    delete[] Enregistrements;
+    Enregistrements = tableau;
+    ++NombreEnregistrements;
 }

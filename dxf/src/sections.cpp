@@ -7,31 +7,31 @@
 
 template <typename T>
 static void CopierObjets(const dxfList<T*>& source, dxfList<T*>& cible) {
-  cible.Reallouer(source.Nombre());
-  for (T* o : source) cible.Ajouter(static_cast<T*>(o->Copier()));
+    cible.Reallouer(source.Nombre());
+    for (T* o : source) cible.Ajouter(static_cast<T*>(o->Copier()));
 }
 
 template <typename T>
 static void Detruire(dxfList<T*>& liste) {
-  for (T* o : liste) delete o;
-  liste.Vider();
+    for (T* o : liste) delete o;
+    liste.Vider();
 }
 
 dxfSection* dxfSection::Creer(const char* nom) {
-  if (!std::strcmp(nom, "HEADER")) return new dxfHeaderSection;
-  if (!std::strcmp(nom, "TABLES")) return new dxfTablesSection;
-  if (!std::strcmp(nom, "BLOCKS")) return new dxfBlocksSection;
-  if (!std::strcmp(nom, "ENTITIES")) return new dxfEntitiesSection;
-  return new dxfUnknownSection(nom);
+    if (!std::strcmp(nom, "HEADER")) return new dxfHeaderSection;
+    if (!std::strcmp(nom, "TABLES")) return new dxfTablesSection;
+    if (!std::strcmp(nom, "BLOCKS")) return new dxfBlocksSection;
+    if (!std::strcmp(nom, "ENTITIES")) return new dxfEntitiesSection;
+    return new dxfUnknownSection(nom);
 }
 
 static bool EcrireFin(dxfWriter& e) { return e.EcrireCodeGroupe(0) && e.EcrireChaine("ENDSEC"); }
 
 // The messages a section prints when its objects cannot be read.
 struct MessagesLecture {
-  const char* CodeGroupe;  // %d: the group code read
-  const char* Inattendu;   // %s: a name the section does not know
-  const char* Objet;       // %s: the object that failed to read
+    const char* CodeGroupe;  // %d: the group code read
+    const char* Inattendu;   // %s: a name the section does not know
+    const char* Objet;       // %s: the object that failed to read
 };
 
 // Reads "0 / name" objects up to ENDSEC. Creer gives the object for a name (null for a
@@ -39,259 +39,263 @@ struct MessagesLecture {
 // object is listed before it is read: others (the drawing's block table) may already
 // point at it.
 template <typename T, typename FCreer, typename FNom>
-static bool LireObjets(dxfReader& lecteur, dxfList<T*>& liste, const MessagesLecture& m, FCreer Creer,
-                       FNom NomObjet) {
-  bool ok = false;
-  for (;;) {
-    int32_t code = 0;
-    if (!lecteur.LireCodeGroupe(code) || code != 0) {
-      std::fprintf(stderr, m.CodeGroupe, code);
-      break;
+static bool LireObjets(dxfReader& lecteur, dxfList<T*>& liste, const MessagesLecture& m,
+                       FCreer Creer, FNom NomObjet) {
+    bool ok = false;
+    for (;;) {
+        int32_t code = 0;
+        if (!lecteur.LireCodeGroupe(code) || code != 0) {
+            std::fprintf(stderr, m.CodeGroupe, code);
+            break;
+        }
+        const char* s = lecteur.LireChaine();
+        if (!s) {
+            std::fprintf(stderr, m.CodeGroupe, code);
+            break;
+        }
+        if (!std::strcmp(s, "ENDSEC")) {
+            ok = true;
+            break;
+        }
+        // The reader's buffer is reused by the next read.
+        std::string nom = s;
+        T* objet = Creer(nom.c_str());
+        if (!objet) {
+            std::fprintf(stderr, m.Inattendu, nom.c_str());
+            break;
+        }
+        liste.Ajouter(objet);
+        if (!objet->Lire(lecteur)) {
+            std::fprintf(stderr, m.Objet, NomObjet(*objet, nom).c_str());
+            break;
+        }
     }
-    const char* s = lecteur.LireChaine();
-    if (!s) {
-      std::fprintf(stderr, m.CodeGroupe, code);
-      break;
-    }
-    if (!std::strcmp(s, "ENDSEC")) {
-      ok = true;
-      break;
-    }
-    // The reader's buffer is reused by the next read.
-    std::string nom = s;
-    T* objet = Creer(nom.c_str());
-    if (!objet) {
-      std::fprintf(stderr, m.Inattendu, nom.c_str());
-      break;
-    }
-    liste.Ajouter(objet);
-    if (!objet->Lire(lecteur)) {
-      std::fprintf(stderr, m.Objet, NomObjet(*objet, nom).c_str());
-      break;
-    }
-  }
-  // Many small sections must not each keep room they no longer need.
-  liste.Ajuster();
-  return ok;
+    // Many small sections must not each keep room they no longer need.
+    liste.Ajuster();
+    return ok;
 }
 
 // ---------------------------------------------------------------- HEADER
 
 dxfHeaderSection::dxfHeaderSection(const dxfHeaderSection& autre) : dxfSection(autre) {
-  CopierObjets(autre.Enregistrements, Enregistrements);
+    CopierObjets(autre.Enregistrements, Enregistrements);
 }
 
 dxfHeaderSection::~dxfHeaderSection() { Detruire(Enregistrements); }
 
 bool dxfHeaderSection::Lire(dxfReader& lecteur) {
-  // Group 5 here is the value of $HANDSEED, not the handle of an object: it
-  // must not raise the drawing's last handle, or every save would move the seed.
-  dxfDrawing* dessin = lecteur.Dessin;
-  lecteur.Dessin = nullptr;
-  bool ok = LireEnregistrements(lecteur);
-  lecteur.Dessin = dessin;
-  return ok;
+    // Group 5 here is the value of $HANDSEED, not the handle of an object: it
+    // must not raise the drawing's last handle, or every save would move the seed.
+    dxfDrawing* dessin = lecteur.Dessin;
+    lecteur.Dessin = nullptr;
+    bool ok = LireEnregistrements(lecteur);
+    lecteur.Dessin = dessin;
+    return ok;
 }
 
 bool dxfHeaderSection::LireEnregistrements(dxfReader& lecteur) {
-  Detruire(Enregistrements);
-  Enregistrements.Reallouer(512);
-  bool ok = false;
-  for (;;) {
-    dxfRecord* r = dxfRecord::LireComplet(lecteur);
-    if (!r) break;
-    if (r->EstFinSection()) {
-      delete r;
-      ok = true;
-      break;
+    Detruire(Enregistrements);
+    Enregistrements.Reallouer(512);
+    bool ok = false;
+    for (;;) {
+        dxfRecord* r = dxfRecord::LireComplet(lecteur);
+        if (!r) break;
+        if (r->EstFinSection()) {
+            delete r;
+            ok = true;
+            break;
+        }
+        Enregistrements.Ajouter(r);
     }
-    Enregistrements.Ajouter(r);
-  }
-  Enregistrements.Ajuster();
-  return ok;
+    Enregistrements.Ajuster();
+    return ok;
 }
 
 bool dxfHeaderSection::Ecrire(dxfWriter& e) const {
-  if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine("HEADER")) return false;
-  for (dxfRecord* r : Enregistrements)
-    if (!r->Ecrire(e)) return false;
-  return EcrireFin(e);
+    if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine("HEADER")) return false;
+    for (dxfRecord* r : Enregistrements)
+        if (!r->Ecrire(e)) return false;
+    return EcrireFin(e);
 }
 
 int32_t dxfHeaderSection::CompterEnregistrements() const { return Enregistrements.Nombre() + 2; }
 
 static bool EstVariable(const dxfRecord* r, const char* nom) {
-  if (r->CodeGroupe != 9) return false;
-  dxfValeur v;
-  r->LireValeur(v);
-  return v.Chaine && (!nom || std::strcmp(v.Chaine, nom) == 0);
+    if (r->CodeGroupe != 9) return false;
+    dxfValeur v;
+    r->LireValeur(v);
+    return v.Chaine && (!nom || std::strcmp(v.Chaine, nom) == 0);
 }
 
 int32_t dxfHeaderSection::ChercherVariable(const char* nom) const {
-  for (int32_t i = 0; i < Enregistrements.Nombre(); ++i)
-    if (EstVariable(Enregistrements[i], nom)) return i;
-  return -1;
+    for (int32_t i = 0; i < Enregistrements.Nombre(); ++i)
+        if (EstVariable(Enregistrements[i], nom)) return i;
+    return -1;
 }
 
-int32_t dxfHeaderSection::LireVariable(const char* nom, int32_t codes[], dxfValeur valeurs[], int32_t max) const {
-  int32_t i = ChercherVariable(nom);
-  if (i < 0) return -1;
-  int32_t n = 0;
-  for (++i; i < Enregistrements.Nombre() && n < max; ++i) {
-    const dxfRecord* r = Enregistrements[i];
-    if (r->CodeGroupe == 9) break;
-    codes[n] = r->CodeGroupe;
-    r->LireValeur(valeurs[n]);
-    ++n;
-  }
-  return n;
+int32_t dxfHeaderSection::LireVariable(const char* nom, int32_t codes[], dxfValeur valeurs[],
+                                       int32_t max) const {
+    int32_t i = ChercherVariable(nom);
+    if (i < 0) return -1;
+    int32_t n = 0;
+    for (++i; i < Enregistrements.Nombre() && n < max; ++i) {
+        const dxfRecord* r = Enregistrements[i];
+        if (r->CodeGroupe == 9) break;
+        codes[n] = r->CodeGroupe;
+        r->LireValeur(valeurs[n]);
+        ++n;
+    }
+    return n;
 }
 
 int32_t dxfHeaderSection::FixerVariable(const char* nom, int32_t code, const dxfValeur& valeur) {
-  int32_t i = ChercherVariable(nom);
-  if (i < 0) {
-    i = Enregistrements.Nombre();
-    Enregistrements.Ajouter(dxfRecord::CreerAvecValeur(9, dxfValeur::DeChaine(nom)));
-    Enregistrements.Ajouter(dxfRecord::Creer(code));
-  }
-  for (++i; i < Enregistrements.Nombre(); ++i) {
-    dxfRecord* r = Enregistrements[i];
-    if (r->CodeGroupe == 9) break;
-    if (r->CodeGroupe == code) {
-      r->FixerValeur(valeur);
-      return 1;
+    int32_t i = ChercherVariable(nom);
+    if (i < 0) {
+        i = Enregistrements.Nombre();
+        Enregistrements.Ajouter(dxfRecord::CreerAvecValeur(9, dxfValeur::DeChaine(nom)));
+        Enregistrements.Ajouter(dxfRecord::Creer(code));
     }
-  }
-  return 0;
+    for (++i; i < Enregistrements.Nombre(); ++i) {
+        dxfRecord* r = Enregistrements[i];
+        if (r->CodeGroupe == 9) break;
+        if (r->CodeGroupe == code) {
+            r->FixerValeur(valeur);
+            return 1;
+        }
+    }
+    return 0;
 }
 
 // ---------------------------------------------------------------- TABLES
 
 dxfTablesSection::dxfTablesSection(const dxfTablesSection& autre) : dxfSection(autre) {
-  CopierObjets(autre.Tables, Tables);
+    CopierObjets(autre.Tables, Tables);
 }
 
 dxfTablesSection::~dxfTablesSection() { Detruire(Tables); }
 
 bool dxfTablesSection::Lire(dxfReader& lecteur) {
-  static const MessagesLecture m{"Error reading groupcode: %d\n", "unexpected string.\n", "error reading table: %s.\n"};
-  return LireObjets(
-      lecteur, Tables, m,
-      [](const char* nom) { return std::strcmp(nom, "TABLE") ? nullptr : new dxfTable; },
-      [](const dxfTable& t, const std::string&) { return t.ANom ? t.Nom : std::string(); });
+    static const MessagesLecture m{"Error reading groupcode: %d\n", "unexpected string.\n",
+                                   "error reading table: %s.\n"};
+    return LireObjets(
+        lecteur, Tables, m,
+        [](const char* nom) { return std::strcmp(nom, "TABLE") ? nullptr : new dxfTable; },
+        [](const dxfTable& t, const std::string&) { return t.ANom ? t.Nom : std::string(); });
 }
 
 bool dxfTablesSection::Ecrire(dxfWriter& e) const {
-  if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine("TABLES")) return false;
-  for (dxfTable* t : Tables)
-    if (!t->Ecrire(e)) return false;
-  return EcrireFin(e);
+    if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine("TABLES")) return false;
+    for (dxfTable* t : Tables)
+        if (!t->Ecrire(e)) return false;
+    return EcrireFin(e);
 }
 
 int32_t dxfTablesSection::CompterEnregistrements() const {
-  int32_t n = 2;
-  for (dxfTable* t : Tables) {
-    n += 4 + t->Enregistrements.Nombre();
-    for (dxfTableEntry* entree : t->Entrees) n += entree->CompterEnregistrements();
-  }
-  return n;
+    int32_t n = 2;
+    for (dxfTable* t : Tables) {
+        n += 4 + t->Enregistrements.Nombre();
+        for (dxfTableEntry* entree : t->Entrees) n += entree->CompterEnregistrements();
+    }
+    return n;
 }
 
 // ---------------------------------------------------------------- BLOCKS
 
 dxfBlocksSection::dxfBlocksSection(const dxfBlocksSection& autre) : dxfSection(autre) {
-  CopierObjets(autre.Blocs, Blocs);
+    CopierObjets(autre.Blocs, Blocs);
 }
 
 dxfBlocksSection::~dxfBlocksSection() { Detruire(Blocs); }
 
 bool dxfBlocksSection::Lire(dxfReader& lecteur) {
-  static const MessagesLecture m{"Error reading groupcode: %d\n", "Unexpected string.\n", "error reading block: %s.\n"};
-  return LireObjets(
-      lecteur, Blocs, m,
-      [](const char* nom) { return std::strcmp(nom, "BLOCK") ? nullptr : new dxfBlock; },
-      [](const dxfBlock& b, const std::string&) { return std::string(b.Nom ? b.Nom : ""); });
+    static const MessagesLecture m{"Error reading groupcode: %d\n", "Unexpected string.\n",
+                                   "error reading block: %s.\n"};
+    return LireObjets(
+        lecteur, Blocs, m,
+        [](const char* nom) { return std::strcmp(nom, "BLOCK") ? nullptr : new dxfBlock; },
+        [](const dxfBlock& b, const std::string&) { return std::string(b.Nom ? b.Nom : ""); });
 }
 
 bool dxfBlocksSection::Ecrire(dxfWriter& e) const {
-  if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine("BLOCKS")) return false;
-  for (dxfBlock* b : Blocs)
-    if (!b->Ecrire(e)) return false;
-  return EcrireFin(e);
+    if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine("BLOCKS")) return false;
+    for (dxfBlock* b : Blocs)
+        if (!b->Ecrire(e)) return false;
+    return EcrireFin(e);
 }
 
 int32_t dxfBlocksSection::CompterEnregistrements() const {
-  int32_t n = 2;
-  for (dxfBlock* b : Blocs) n += b->CompterEnregistrements();
-  return n;
+    int32_t n = 2;
+    for (dxfBlock* b : Blocs) n += b->CompterEnregistrements();
+    return n;
 }
 
 void dxfBlocksSection::ResoudreReferences(dxfDrawing& dessin) {
-  for (dxfBlock* b : Blocs) b->ResoudreReferences(dessin);
+    for (dxfBlock* b : Blocs) b->ResoudreReferences(dessin);
 }
 
 // ---------------------------------------------------------------- ENTITIES
 
 dxfEntitiesSection::dxfEntitiesSection(const dxfEntitiesSection& autre) : dxfSection(autre) {
-  CopierObjets(autre.Entites, Entites);
+    CopierObjets(autre.Entites, Entites);
 }
 
 dxfEntitiesSection::~dxfEntitiesSection() { Detruire(Entites); }
 
 bool dxfEntitiesSection::Lire(dxfReader& lecteur) {
-  static const MessagesLecture m{"Error reading groupcode: %d.\n", "Error creating entity: %s.\n",
-                                 "Error reading entity: %s.\n"};
-  Detruire(Entites);
-  Entites.Reallouer(1024);
-  return LireObjets(
-      lecteur, Entites, m, [](const char* nom) { return dxfEntity::Creer(nom); },
-      [](const dxfEntity&, const std::string& nom) { return nom; });
+    static const MessagesLecture m{"Error reading groupcode: %d.\n", "Error creating entity: %s.\n",
+                                   "Error reading entity: %s.\n"};
+    Detruire(Entites);
+    Entites.Reallouer(1024);
+    return LireObjets(
+        lecteur, Entites, m, [](const char* nom) { return dxfEntity::Creer(nom); },
+        [](const dxfEntity&, const std::string& nom) { return nom; });
 }
 
 bool dxfEntitiesSection::Ecrire(dxfWriter& e) const {
-  if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine("ENTITIES")) return false;
-  for (dxfEntity* entite : Entites)
-    if (!entite->Ecrire(e)) return false;
-  return EcrireFin(e);
+    if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine("ENTITIES")) return false;
+    for (dxfEntity* entite : Entites)
+        if (!entite->Ecrire(e)) return false;
+    return EcrireFin(e);
 }
 
 int32_t dxfEntitiesSection::CompterEnregistrements() const {
-  int32_t n = 2;
-  for (dxfEntity* entite : Entites) n += entite->CompterEnregistrements();
-  return n;
+    int32_t n = 2;
+    for (dxfEntity* entite : Entites) n += entite->CompterEnregistrements();
+    return n;
 }
 
 void dxfEntitiesSection::ResoudreReferences(dxfDrawing& dessin) {
-  for (dxfEntity* entite : Entites) entite->ResoudreReferences(dessin);
+    for (dxfEntity* entite : Entites) entite->ResoudreReferences(dessin);
 }
 
 // ---------------------------------------------------------------- unknown sections
 
-dxfUnknownSection::dxfUnknownSection(const dxfUnknownSection& autre) : dxfSection(autre), Nom(autre.Nom) {
-  CopierObjets(autre.Enregistrements, Enregistrements);
+dxfUnknownSection::dxfUnknownSection(const dxfUnknownSection& autre)
+    : dxfSection(autre), Nom(autre.Nom) {
+    CopierObjets(autre.Enregistrements, Enregistrements);
 }
 
 dxfUnknownSection::~dxfUnknownSection() { Detruire(Enregistrements); }
 
 bool dxfUnknownSection::Lire(dxfReader& lecteur) {
-  for (;;) {
-    dxfRecord* r = dxfRecord::LireComplet(lecteur);
-    if (!r) {
-      std::fprintf(stderr, "could not create/read record (dxfUnknownSection)line: %lld\n",
-                   static_cast<long long>(lecteur.NumeroLigne));
-      Enregistrements.Ajuster();
-      return false;
+    for (;;) {
+        dxfRecord* r = dxfRecord::LireComplet(lecteur);
+        if (!r) {
+            std::fprintf(stderr, "could not create/read record (dxfUnknownSection)line: %lld\n",
+                         static_cast<long long>(lecteur.NumeroLigne));
+            Enregistrements.Ajuster();
+            return false;
+        }
+        Enregistrements.Ajouter(r);
+        if (r->EstFinSection()) break;
     }
-    Enregistrements.Ajouter(r);
-    if (r->EstFinSection()) break;
-  }
-  Enregistrements.Ajuster();
-  return true;
+    Enregistrements.Ajuster();
+    return true;
 }
 
 bool dxfUnknownSection::Ecrire(dxfWriter& e) const {
-  if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine(Nom.c_str())) return false;
-  for (dxfRecord* r : Enregistrements)
-    if (!r->Ecrire(e)) return false;
-  return true;
+    if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine(Nom.c_str())) return false;
+    for (dxfRecord* r : Enregistrements)
+        if (!r->Ecrire(e)) return false;
+    return true;
 }

@@ -6,119 +6,125 @@
 #include "dxf/sections.hpp"
 
 bool dxfTableEntry::EcrireCommun(dxfWriter& e) const {
-  return e.EcrireCodeGroupe(0) && e.EcrireChaine(NomTable()) && dxfRecordHolder::Ecrire(e);
+    return e.EcrireCodeGroupe(0) && e.EcrireChaine(NomTable()) && dxfRecordHolder::Ecrire(e);
 }
 
 // ---------------------------------------------------------------- LAYER entries
 
 void dxfLayerTable::FixerNom(const char* nom) {
-  Nom = nom ? nom : "";
-  ANom = (nom != nullptr);
+    Nom = nom ? nom : "";
+    ANom = (nom != nullptr);
 }
 
 void dxfLayerTable::FixerCouleur(int16_t couleur) {
-  Couleur = couleur;
-  if (Definition) Definition->Couleur = static_cast<int16_t>(std::abs(static_cast<int32_t>(couleur)) > 32767 ? 32767 : std::abs(static_cast<int32_t>(couleur)));
+    Couleur = couleur;
+    if (Definition)
+        Definition->Couleur = static_cast<int16_t>(std::abs(static_cast<int32_t>(couleur)) > 32767
+                                                       ? 32767
+                                                       : std::abs(static_cast<int32_t>(couleur)));
 }
 
 void dxfLayerTable::Inscrire(dxfDrawing& dessin) {
-  if (Definition || !ANom) return;
-  int32_t absolue = std::abs(static_cast<int32_t>(Couleur));
-  Definition = dessin.AjouterCalque(Nom.c_str(), static_cast<int16_t>(absolue > 32767 ? 32767 : absolue));
+    if (Definition || !ANom) return;
+    int32_t absolue = std::abs(static_cast<int32_t>(Couleur));
+    Definition =
+        dessin.AjouterCalque(Nom.c_str(), static_cast<int16_t>(absolue > 32767 ? 32767 : absolue));
 }
 
 bool dxfLayerTable::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
-  if (code == 2) {
-    FixerNom(v.Chaine ? v.Chaine : "");
-    return true;
-  }
-  if (code == 62) {
-    FixerCouleur(v.Entier16);
-    return true;
-  }
-  return false;
+    if (code == 2) {
+        FixerNom(v.Chaine ? v.Chaine : "");
+        return true;
+    }
+    if (code == 62) {
+        FixerCouleur(v.Entier16);
+        return true;
+    }
+    return false;
 }
 
 bool dxfLayerTable::Lire(dxfReader& lecteur) {
-  if (!dxfRecordHolder::Lire(lecteur)) return false;
-  if (lecteur.Dessin) Inscrire(*lecteur.Dessin);
-  return true;
+    if (!dxfRecordHolder::Lire(lecteur)) return false;
+    if (lecteur.Dessin) Inscrire(*lecteur.Dessin);
+    return true;
 }
 
 bool dxfLayerTable::Ecrire(dxfWriter& e) const {
-  if (!EcrireCommun(e)) return false;
-  if (ANom && !(e.EcrireCodeGroupe(2) && e.EcrireChaine(Nom.c_str()))) return false;
-  return e.EcrireCodeGroupe(62) && e.EcrireEntier16(Couleur);
+    if (!EcrireCommun(e)) return false;
+    if (ANom && !(e.EcrireCodeGroupe(2) && e.EcrireChaine(Nom.c_str()))) return false;
+    return e.EcrireCodeGroupe(62) && e.EcrireEntier16(Couleur);
 }
 
 // ---------------------------------------------------------------- tables
 
 dxfTable::dxfTable(const dxfTable& autre)
     : dxfBase(autre), NombreMaxEntrees(autre.NombreMaxEntrees), Nom(autre.Nom), ANom(autre.ANom) {
-  Entrees.Reallouer(autre.Entrees.Nombre());
-  for (dxfTableEntry* t : autre.Entrees) Entrees.Ajouter(t->Copier());
-  Enregistrements.Reallouer(autre.Enregistrements.Nombre());
-  for (dxfRecord* r : autre.Enregistrements) Enregistrements.Ajouter(r->Copier());
+    Entrees.Reallouer(autre.Entrees.Nombre());
+    for (dxfTableEntry* t : autre.Entrees) Entrees.Ajouter(t->Copier());
+    Enregistrements.Reallouer(autre.Enregistrements.Nombre());
+    for (dxfRecord* r : autre.Enregistrements) Enregistrements.Ajouter(r->Copier());
 }
 
 dxfTable::~dxfTable() {
-  for (dxfTableEntry* t : Entrees) delete t;
-  for (dxfRecord* r : Enregistrements) delete r;
+    for (dxfTableEntry* t : Entrees) delete t;
+    for (dxfRecord* r : Enregistrements) delete r;
 }
 
 void dxfTable::FixerNom(const char* nom) {
-  Nom = nom ? nom : "";
-  ANom = (nom != nullptr);
+    Nom = nom ? nom : "";
+    ANom = (nom != nullptr);
 }
 
 bool dxfTable::Lire(dxfReader& lecteur) {
-  int32_t code;
-  for (;;) {
-    if (!lecteur.LireCodeGroupe(code)) return false;
-    if (code == 0) break;
-    if (code == 70) {
-      if (!lecteur.LireEntier16(NombreMaxEntrees)) return false;
-    } else if (code == 2) {
-      const char* s = lecteur.LireChaine();
-      if (!s) return false;
-      FixerNom(s);
-    } else {
-      dxfRecord* r = dxfRecord::Creer(code);
-      if (!r) return false;
-      Enregistrements.Ajouter(r);
-      if (!r->Lire(lecteur)) return false;
+    int32_t code;
+    for (;;) {
+        if (!lecteur.LireCodeGroupe(code)) return false;
+        if (code == 0) break;
+        if (code == 70) {
+            if (!lecteur.LireEntier16(NombreMaxEntrees)) return false;
+        } else if (code == 2) {
+            const char* s = lecteur.LireChaine();
+            if (!s) return false;
+            FixerNom(s);
+        } else {
+            dxfRecord* r = dxfRecord::Creer(code);
+            if (!r) return false;
+            Enregistrements.Ajouter(r);
+            if (!r->Lire(lecteur)) return false;
+        }
     }
-  }
-  // The announced count only sizes the first allocation, and only so far.
-  if (NombreMaxEntrees > 0 && Entrees.EstVide())
-    Entrees.Reallouer(NombreMaxEntrees < ReserveMax ? NombreMaxEntrees : ReserveMax);
-  for (;;) {
-    const char* s = lecteur.LireChaine();
-    if (!s) return false;
-    if (!std::strcmp(s, "ENDTAB")) break;
-    dxfTableEntry* entree;
-    if (!std::strcmp(s, "LAYER"))
-      entree = new dxfLayerTable;
-    else
-      entree = new dxfUnknownTable(s);
-    Entrees.Ajouter(entree);
-    if (!entree->Lire(lecteur)) return false;
-    if (!lecteur.LireCodeGroupe(code) || code != 0) return false;
-  }
-  Entrees.Ajuster();
-  Enregistrements.Ajuster();
-  return true;
+    // The announced count only sizes the first allocation, and only so far.
+    if (NombreMaxEntrees > 0 && Entrees.EstVide())
+        Entrees.Reallouer(NombreMaxEntrees < ReserveMax ? NombreMaxEntrees : ReserveMax);
+    for (;;) {
+        const char* s = lecteur.LireChaine();
+        if (!s) return false;
+        if (!std::strcmp(s, "ENDTAB")) break;
+        dxfTableEntry* entree;
+        if (!std::strcmp(s, "LAYER"))
+            entree = new dxfLayerTable;
+        else
+            entree = new dxfUnknownTable(s);
+        Entrees.Ajouter(entree);
+        if (!entree->Lire(lecteur)) return false;
+        if (!lecteur.LireCodeGroupe(code) || code != 0) return false;
+    }
+    Entrees.Ajuster();
+    Enregistrements.Ajuster();
+    return true;
 }
 
 bool dxfTable::Ecrire(dxfWriter& e) const {
-  const char* nom = ANom ? Nom.c_str() : (Entrees.Nombre() > 0 ? Entrees[0]->NomTable() : "");
-  if (!e.EcrireCodeGroupe(0) || !e.EcrireChaine("TABLE") || !e.EcrireCodeGroupe(2) || !e.EcrireChaine(nom))
-    return false;
-  for (dxfRecord* r : Enregistrements)
-    if (!r->Ecrire(e)) return false;
-  int32_t n = Entrees.Nombre();
-  if (!e.EcrireCodeGroupe(70) || !e.EcrireEntier16(static_cast<int16_t>(n > 32767 ? 32767 : n))) return false;
-  for (dxfTableEntry* t : Entrees)
-    if (!t->Ecrire(e)) return false;
-  return e.EcrireCodeGroupe(0) && e.EcrireChaine("ENDTAB");
+    const char* nom = ANom ? Nom.c_str() : (Entrees.Nombre() > 0 ? Entrees[0]->NomTable() : "");
+    if (!e.EcrireCodeGroupe(0) || !e.EcrireChaine("TABLE") || !e.EcrireCodeGroupe(2) ||
+        !e.EcrireChaine(nom))
+        return false;
+    for (dxfRecord* r : Enregistrements)
+        if (!r->Ecrire(e)) return false;
+    int32_t n = Entrees.Nombre();
+    if (!e.EcrireCodeGroupe(70) || !e.EcrireEntier16(static_cast<int16_t>(n > 32767 ? 32767 : n)))
+        return false;
+    for (dxfTableEntry* t : Entrees)
+        if (!t->Ecrire(e)) return false;
+    return e.EcrireCodeGroupe(0) && e.EcrireChaine("ENDTAB");
 }

@@ -57,7 +57,8 @@ int ArchiveWriter::write() {
     }
     for (const Fichier& f : fichiers_) {
         zip_source_t* src = zip_source_file(z, f.source.c_str(), 0, -1);
-        if (!src || zip_file_add(z, f.entree.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
+        if (!src ||
+            zip_file_add(z, f.entree.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
             if (src) zip_source_free(src);
             erreur_ = f.source.string() + " : " + zip_strerror(z);
             zip_discard(z);
@@ -130,7 +131,8 @@ int ArchiveReader::extract() {
         }
         fs::path cible = racine / rel;
         fs::path parent = fs::weakly_canonical(cible.parent_path(), ec);
-        auto [fin_racine, fin_parent] = std::mismatch(racine.begin(), racine.end(), parent.begin(), parent.end());
+        auto [fin_racine, fin_parent] =
+            std::mismatch(racine.begin(), racine.end(), parent.begin(), parent.end());
         (void)fin_parent;
         if (ec || fin_racine != racine.end()) {
             erreur_ = "Entrée refusée : " + nom;
@@ -159,7 +161,8 @@ int ArchiveReader::extract() {
         tailles[k] = st.size;
         total += std::min<zip_uint64_t>(st.size, kTailleMaxDepliee + 1);
         if (st.size > kTailleMaxDepliee || total > kTailleMaxDepliee) {
-            erreur_ = "Archive refusée : plus de " + std::to_string(kTailleMaxDepliee >> 20) + " Mo une fois dépliée";
+            erreur_ = "Archive refusée : plus de " + std::to_string(kTailleMaxDepliee >> 20) +
+                      " Mo une fois dépliée";
             return 9;
         }
     }
@@ -170,7 +173,8 @@ int ArchiveReader::extract() {
     }
     // Everything is unpacked into a staging folder first; the destination changes only
     // once every entry is whole on disk.
-    const fs::path attente = racine / (".depliage_" + std::to_string(::getpid()) + "_" + std::to_string(++compteur_));
+    const fs::path attente =
+        racine / (".depliage_" + std::to_string(::getpid()) + "_" + std::to_string(++compteur_));
     fs::remove_all(attente, ec);
     if (!fs::create_directory(attente, ec)) {
         erreur_ = "Dossier " + attente.string() + " : " + ec.message();
@@ -186,7 +190,8 @@ int ArchiveReader::extract() {
     auto provisoire = [&](std::size_t k) { return attente / ("e" + std::to_string(k)); };
     for (std::size_t k = 0; k < plan.size(); ++k) {
         if (plan[k].dossier) continue;
-        if (int code = deplier_entree(z, plan[k].index, tailles[k], provisoire(k), plan[k].cible.filename().string()))
+        if (int code = deplier_entree(z, plan[k].index, tailles[k], provisoire(k),
+                                      plan[k].cible.filename().string()))
             return code;
     }
     // The swap: each file replaces its target by a rename; on a failure the files already
@@ -219,7 +224,8 @@ int ArchiveReader::extract() {
         if (ec) {
             erreur_ = cible.string() + " : " + ec.message();
             std::error_code e;
-            if (ancien && fs::exists(fs::symlink_status(sauvegarde(k), e))) fs::rename(sauvegarde(k), cible, e);
+            if (ancien && fs::exists(fs::symlink_status(sauvegarde(k), e)))
+                fs::rename(sauvegarde(k), cible, e);
             defaire();
             return 8;
         }
@@ -228,8 +234,8 @@ int ArchiveReader::extract() {
     return 0;
 }
 
-int ArchiveReader::deplier_entree(zip_t* z, zip_uint64_t index, zip_uint64_t taille, const fs::path& vers,
-                                  const std::string& nom) {
+int ArchiveReader::deplier_entree(zip_t* z, zip_uint64_t index, zip_uint64_t taille,
+                                  const fs::path& vers, const std::string& nom) {
     // Streamed to disk: an entry never sits whole in memory, and one that gives more bytes
     // than it declared is stopped there.
     zip_file_t* f = zip_fopen_index(z, index, 0);

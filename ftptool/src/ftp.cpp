@@ -18,7 +18,9 @@ namespace ruvo {
 
 namespace {
 // What the server receives: commands are plain bytes of the suite's code page.
-QByteArray octets(const std::string& utf8) { return QByteArray::fromStdString(suite::utf8_to_cp1252(utf8)); }
+QByteArray octets(const std::string& utf8) {
+    return QByteArray::fromStdString(suite::utf8_to_cp1252(utf8));
+}
 }  // namespace
 
 // --- commands ----------------------------------------------------------------------------------------
@@ -52,7 +54,8 @@ void Ruvo::WAIT_REPLY() {
 }
 
 void Ruvo::CWD(const std::string& dossier) {
-    for (const std::string& c : {std::string("CDUP"), std::string("CDUP"), std::string("CWD CLIENTS"), "CWD " + dossier}) {
+    for (const std::string& c :
+         {std::string("CDUP"), std::string("CDUP"), std::string("CWD CLIENTS"), "CWD " + dossier}) {
         SEND_FTP(c);
         WAIT_REPLY();
     }
@@ -124,7 +127,9 @@ void Ruvo::debut_transfert(const std::string& nom, bool envoi) {
     envoi_termine_ = false;
 }
 
-bool Ruvo::connexion_ouverte() const { return Winsock1 && Winsock1->state() == QAbstractSocket::ConnectedState; }
+bool Ruvo::connexion_ouverte() const {
+    return Winsock1 && Winsock1->state() == QAbstractSocket::ConnectedState;
+}
 
 void Ruvo::fin_compte() {
     if (compte_) return;
@@ -143,7 +148,8 @@ bool Ruvo::attendre_fin_data(int numero) {
         pomper();
         // Looks at the socket itself: inside another socket's handler its events may be
         // held back, and a server gone must be seen all the same.
-        if (numero == transfert_no_ && fin_data_ == 0 && connexion_ouverte()) Winsock1->waitForReadyRead(1);
+        if (numero == transfert_no_ && fin_data_ == 0 && connexion_ouverte())
+            Winsock1->waitForReadyRead(1);
     }
     return false;
 }
@@ -191,11 +197,13 @@ bool Ruvo::echec_transfert(const std::string& raison) {
     if (envoi)
         suite::host().message_box("Envoi de " + nom + " interrompu (" + raison +
                                       ") : le fichier reste sur ce PC, à envoyer de nouveau.",
-                                  suite::MsgButtons::Ok, kTitreMessages, suite::MsgIcon::Exclamation);
+                                  suite::MsgButtons::Ok, kTitreMessages,
+                                  suite::MsgIcon::Exclamation);
     else
         suite::host().message_box("Téléchargement de " + nom + " interrompu (" + raison +
                                       ") : rien n'a été remplacé sur ce PC.",
-                                  suite::MsgButtons::Ok, kTitreMessages, suite::MsgIcon::Exclamation);
+                                  suite::MsgButtons::Ok, kTitreMessages,
+                                  suite::MsgIcon::Exclamation);
     // The install itself was done before its journal went up: its result still stands.
     if (installation) resultat_installation();
     return true;
@@ -280,9 +288,10 @@ void Ruvo::clic_connect() {
     Winsock1 = new QTcpSocket();
     QObject::connect(Winsock1, &QTcpSocket::connected, Winsock1, [this] { connecte(); });
     QObject::connect(Winsock1, &QTcpSocket::readyRead, Winsock1, [this] { lire_controle(); });
-    QObject::connect(Winsock1, &QTcpSocket::errorOccurred, Winsock1, [this](QAbstractSocket::SocketError e) {
-        if (e != QAbstractSocket::SocketTimeoutError) erreur_controle();
-    });
+    QObject::connect(Winsock1, &QTcpSocket::errorOccurred, Winsock1,
+                     [this](QAbstractSocket::SocketError e) {
+                         if (e != QAbstractSocket::SocketTimeoutError) erreur_controle();
+                     });
     Winsock1->connectToHost(QString::fromStdString(HOTE_FTP), serveur.port);
     pomper();
     ADD_DBG(false, "connect : " + HOTE_FTP);
@@ -299,15 +308,17 @@ void Ruvo::erreur_controle() {
         if (transfert_actif_) echec_transfert(texte.toStdString());
         return;
     }
-    suite::host().message_box(texte.toStdString(), suite::MsgButtons::Ok, kTitreMessages, suite::MsgIcon::Exclamation);
+    suite::host().message_box(texte.toStdString(), suite::MsgButtons::Ok, kTitreMessages,
+                              suite::MsgIcon::Exclamation);
 }
 
 void Ruvo::echec_connexion() {
-    const std::string raison = ligne_reponse_.empty() ? std::string("pas de réponse du serveur") : ligne_reponse_;
+    const std::string raison =
+        ligne_reponse_.empty() ? std::string("pas de réponse du serveur") : ligne_reponse_;
     RUVO_OFF();
     SABLIER_OFF();
-    suite::host().message_box("Connexion impossible (" + raison + ").", suite::MsgButtons::Ok, kTitreMessages,
-                              suite::MsgIcon::Exclamation);
+    suite::host().message_box("Connexion impossible (" + raison + ").", suite::MsgButtons::Ok,
+                              kTitreMessages, suite::MsgIcon::Exclamation);
 }
 
 void Ruvo::connecte() {
@@ -468,11 +479,14 @@ void Ruvo::data_arrivee() {
     RECU = int32_t(std::min<std::size_t>(BUF_DW.size(), 2147483647u));
     if (TRANSFERT_EN_COURS && SIZE_SEL() > 0) {
         double total = ZIP_BANQUE.empty() ? double(SIZE_SEL()) + 1000 : double(TAILLE) + 1000;
-        suite::step([&] { form_->progress("BAR_UP_DOWN").set_value(float(std::clamp(RECU / total, 0.0, 1.0))); });
+        suite::step([&] {
+            form_->progress("BAR_UP_DOWN").set_value(float(std::clamp(RECU / total, 0.0, 1.0)));
+        });
         pomper();
         SET_LBL("Charger", form_->label("Lbl_DW"), RECU, true);
     }
-    if (RECU <= 9999) ADD_DBG(true, suite::cp1252_to_utf8(std::string(d.constData(), std::size_t(n))));
+    if (RECU <= 9999)
+        ADD_DBG(true, suite::cp1252_to_utf8(std::string(d.constData(), std::size_t(n))));
 }
 
 void Ruvo::data_fermee() {
@@ -490,7 +504,8 @@ void Ruvo::data_fermee() {
     if (!attendre_fin_data(transfert_no_)) {
         if (!transfert_actif_) return;  // already ended and told
         std::string raison = fin_texte_;
-        if (raison.empty() && Winsock1 && !connexion_ouverte()) raison = Winsock1->errorString().toStdString();
+        if (raison.empty() && Winsock1 && !connexion_ouverte())
+            raison = Winsock1->errorString().toStdString();
         echec_transfert(raison.empty() ? std::string("pas de réponse du serveur") : raison);
         return;
     }
@@ -500,7 +515,8 @@ void Ruvo::data_fermee() {
     if (commence_par(CMD_DATA, "RETR")) {
         const int64_t recu = int64_t(BUF_DW.size());
         if (taille_attendue_ >= 0 && recu != taille_attendue_) {
-            echec_transfert(std::to_string(recu) + " octets reçus sur " + std::to_string(taille_attendue_));
+            echec_transfert(std::to_string(recu) + " octets reçus sur " +
+                            std::to_string(taille_attendue_));
             return;
         }
         if (recu == 0) {
@@ -509,7 +525,9 @@ void Ruvo::data_fermee() {
             remettre_au_repos(connexion_ouverte());
             return;
         }
-        const fs::path dossier = !dossier_dw_.empty() ? dossier_dw_ : ONGLET == 2 ? REP_APPLI : BUREAU();
+        const fs::path dossier = !dossier_dw_.empty() ? dossier_dw_
+                                 : ONGLET == 2        ? REP_APPLI
+                                                      : BUREAU();
         if (!nom_sur(FICHIER_DW) || !suite::write_file_atomic(dossier / FICHIER_DW, BUF_DW)) {
             echec_transfert("écriture impossible dans " + dossier.string());
             return;
@@ -614,10 +632,11 @@ void Ruvo::fin_de_liste() {
 
 void Ruvo::resultat_installation() {
     if (ERREUR_ZIP)
-        suite::host().message_box("Problème rencontré...", suite::MsgButtons::Ok, kTitreMessages, suite::MsgIcon::Critical);
+        suite::host().message_box("Problème rencontré...", suite::MsgButtons::Ok, kTitreMessages,
+                                  suite::MsgIcon::Critical);
     else
-        suite::host().message_box("UpDate ZivivirAre installé...", suite::MsgButtons::Ok, kTitreMessages,
-                                  suite::MsgIcon::Information);
+        suite::host().message_box("UpDate ZivivirAre installé...", suite::MsgButtons::Ok,
+                                  kTitreMessages, suite::MsgIcon::Information);
 }
 
 // --- uploads ---------------------------------------------------------------------------------------------
@@ -642,9 +661,13 @@ void Ruvo::envoi_progres() {
     if (!Winsock3 || envoi_termine_) return;
     const qint64 reste = Winsock3->bytesToWrite();
     const double total = double(BUF_UP.size());
-    suite::step([&] { form_->progress("BAR_UP_DOWN").set_value(float(std::clamp((total - reste) / (total + 1), 0.0, 1.0))); });
+    suite::step([&] {
+        form_->progress("BAR_UP_DOWN")
+            .set_value(float(std::clamp((total - reste) / (total + 1), 0.0, 1.0)));
+    });
     pomper();
-    SET_LBL("Envoyer", form_->label("Lbl_DW"), int32_t(std::min<double>(total - reste, 2147483647.0)), true);
+    SET_LBL("Envoyer", form_->label("Lbl_DW"),
+            int32_t(std::min<double>(total - reste, 2147483647.0)), true);
     if (reste > 0 || !Winsock3) return;
     // Every byte is with the system, not yet with the server: closing the data connection
     // tells the server the file is whole, and its 226 says it has it.

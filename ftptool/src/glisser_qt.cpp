@@ -46,8 +46,10 @@ public:
             }
             case QEvent::MouseMove: {
                 auto* m = static_cast<QMouseEvent*>(e);
-                if (!(m->buttons() & Qt::LeftButton) || !r_.glisse() || r_.glisse() != &c) return false;
-                if ((m->position().toPoint() - depart_).manhattanLength() < QApplication::startDragDistance())
+                if (!(m->buttons() & Qt::LeftButton) || !r_.glisse() || r_.glisse() != &c)
+                    return false;
+                if ((m->position().toPoint() - depart_).manhattanLength() <
+                    QApplication::startDragDistance())
                     return false;
                 auto* drag = new QDrag(static_cast<QWidget*>(o));
                 auto* mime = new QMimeData;
@@ -59,8 +61,10 @@ public:
             case QEvent::DragEnter:
             case QEvent::DragMove: {
                 auto* d = static_cast<QDropEvent*>(e);
-                const bool fichiers = d->mimeData()->hasUrls() && (nom == "LST_DW" || nom == "Files_BANK_PC");
-                const bool liste = d->mimeData()->hasFormat(kMime) && (nom == "LST_BANK_FTP" || nom == "LST_USERS");
+                const bool fichiers =
+                    d->mimeData()->hasUrls() && (nom == "LST_DW" || nom == "Files_BANK_PC");
+                const bool liste = d->mimeData()->hasFormat(kMime) &&
+                                   (nom == "LST_BANK_FTP" || nom == "LST_USERS");
                 if (fichiers || liste) {
                     d->acceptProposedAction();
                     return true;
@@ -87,8 +91,7 @@ public:
                 }
                 return false;
             }
-            default:
-                return false;
+            default: return false;
         }
     }
 

@@ -47,7 +47,8 @@ std::string Remplace(std::string texte, std::string_view a, std::string_view b) 
     if (a.empty()) return texte;
     if (b.size() < a.size()) {
         // Each replacement shortens the text: searching again from the start ends.
-        for (std::size_t q; (q = texte.find(a)) != std::string::npos;) texte.replace(q, a.size(), b);
+        for (std::size_t q; (q = texte.find(a)) != std::string::npos;)
+            texte.replace(q, a.size(), b);
         return texte;
     }
     // A replacement as long as the searched text may rebuild it across its own edges,
@@ -142,7 +143,8 @@ int32_t octets_du_code(int32_t code) {
 bool nom_sur(std::string_view nom) {
     if (nom.empty() || nom == "." || nom == "..") return false;
     for (char c : nom)
-        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
     return true;
 }
 
@@ -308,7 +310,9 @@ void KILLER(const fs::path& chemin) {
 
 bool File_Copy(const fs::path& source, const fs::path& cible) {
     if (!EXISTE(source)) return false;
-    if (minuscules(source.lexically_normal().string()) == minuscules(cible.lexically_normal().string())) return false;
+    if (minuscules(source.lexically_normal().string()) ==
+        minuscules(cible.lexically_normal().string()))
+        return false;
     auto octets = suite::read_file(source);
     if (!octets) return false;
     std::error_code ec;
@@ -344,7 +348,8 @@ bool motif_correspond(std::string_view motif, std::string_view nom) {
     // Iterative glob with backtracking on the last star.
     std::size_t m = 0, n = 0, etoile = std::string_view::npos, retour = 0;
     auto egal = [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
     };
     while (n < nom.size()) {
         if (m < motif.size() && (motif[m] == '?' || egal(motif[m], nom[n]))) {
@@ -365,9 +370,11 @@ bool motif_correspond(std::string_view motif, std::string_view nom) {
 
 int64_t ouvrir_texte(const fs::path& fichier) {
     QString programme = "xdg-open";
-    if (const char* v = std::getenv("SUITE_TEXT_VIEWER"); v && *v) programme = QString::fromLocal8Bit(v);
+    if (const char* v = std::getenv("SUITE_TEXT_VIEWER"); v && *v)
+        programme = QString::fromLocal8Bit(v);
     qint64 pid = -1;
-    if (!QProcess::startDetached(programme, QStringList{QString::fromStdString(fichier.string())}, QString(), &pid))
+    if (!QProcess::startDetached(programme, QStringList{QString::fromStdString(fichier.string())},
+                                 QString(), &pid))
         return -1;
     return pid;
 }

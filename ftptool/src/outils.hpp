@@ -45,8 +45,8 @@ bool nom_sur(std::string_view nom);
 // --- the FTP listing ----------------------------------------------------------------------------
 struct Entree {
     std::string nom;
-    int32_t code = 0;   // size code
-    int64_t octets = 0; // the size as listed
+    int32_t code = 0;    // size code
+    int64_t octets = 0;  // the size as listed
 };
 enum class ModeListe : int16_t { Utilisateur = 0, Banque = 1, Clients = 2 };
 struct Listing {

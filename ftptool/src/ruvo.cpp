@@ -119,8 +119,8 @@ void Ruvo::construire() {
     const char* onglets[] = {"Envoyer DIAG", "UpDate", "Expert", "COM"};
     for (int k = 0; k < 4; ++k) tabs.set_tab_caption(k, onglets[k]);
 
-    const char* cadres[] = {"Local (Rapports DIAG sur le bureau de ce PC)", "Serveur Quelmar-CNC (espace client)", "",
-                            ""};
+    const char* cadres[] = {"Local (Rapports DIAG sur le bureau de ce PC)",
+                            "Serveur Quelmar-CNC (espace client)", "", ""};
     for (int k = 1; k <= 4; ++k) {
         Frame& c = tabs.page(k - 1).add<Frame>("CADRE", k);
         c.set_caption(cadres[k - 1]);
@@ -140,7 +140,8 @@ void Ruvo::construire() {
     liste_noire(lst_dw, kCyanClair);
 
     Frame& c3 = f.frame("CADRE", 3);
-    const char* lbl[] = {"UpDates sur FTP (/CLIENTS/_UPDATE_BANK/)", "UpDates PC  (bureau\\rapport diag\\_update_bank)",
+    const char* lbl[] = {"UpDates sur FTP (/CLIENTS/_UPDATE_BANK/)",
+                         "UpDates PC  (bureau\\rapport diag\\_update_bank)",
                          "Liste des clients sur FTP", "Update sur FTP"};
     const int lx[] = {410, 10, 10, 410}, ly[] = {15, 15, 320, 320};
     for (int k = 0; k < 4; ++k) {
@@ -225,7 +226,9 @@ void Ruvo::construire() {
     lst_dw.on.key_up = [this](int16_t& code, int16_t) {
         if (code == key::Delete) supprimer_sur_serveur("LST_DW", INDEX_DW);
     };
-    lst_dw.on.files_dropped = [this](const std::vector<std::string>& fichiers) { fichiers_deposes_LST_DW(fichiers); };
+    lst_dw.on.files_dropped = [this](const std::vector<std::string>& fichiers) {
+        fichiers_deposes_LST_DW(fichiers);
+    };
 
     users.on.click = [this] {
         if (LISTES_DEMARRAGE || CHOIX_CLIENT) return;
@@ -258,8 +261,8 @@ void Ruvo::construire() {
         INDEX_BANQUE = int16_t(l.list_index());
         if (l.list_index() < 0) return;
         std::string item = l.text();
-        if (suite::host().message_box("Delete FTP " + item + " ?", suite::MsgButtons::YesNo, kTitreMessages) !=
-            suite::MsgAnswer::Yes)
+        if (suite::host().message_box("Delete FTP " + item + " ?", suite::MsgButtons::YesNo,
+                                      kTitreMessages) != suite::MsgAnswer::Yes)
             return;
         CWD("_UPDATE_BANK");
         SEND_FTP("DELE " + item);
@@ -281,13 +284,15 @@ void Ruvo::construire() {
         if (code != key::Delete || l.list_index() < 0) return;
         int16_t index = int16_t(l.list_index());
         std::string item = l.text();
-        if (suite::host().message_box("Delete file " + item + " ?", suite::MsgButtons::YesNo, kTitreMessages) !=
-            suite::MsgAnswer::Yes)
+        if (suite::host().message_box("Delete file " + item + " ?", suite::MsgButtons::YesNo,
+                                      kTitreMessages) != suite::MsgAnswer::Yes)
             return;
         KILLER(fs::path(l.path()) / item);
         BRILLE(index, l);
     };
-    bank_pc.on.files_dropped = [this](const std::vector<std::string>& fichiers) { fichiers_deposes_BANK_PC(fichiers); };
+    bank_pc.on.files_dropped = [this](const std::vector<std::string>& fichiers) {
+        fichiers_deposes_BANK_PC(fichiers);
+    };
     dw2.on.click = [this] {
         SET_LBL("Charger", form_->label("Lbl_DW"), SIZE_SEL(), false);
         ZIP_UPDATE.clear();
@@ -394,7 +399,8 @@ void Ruvo::ENAB(bool idle) {
     const bool relie = idle && connexion_ouverte();
     suite::step([&] { f.label("Lbl_CXT").set_caption(relie ? "Connecté" : "Non connecté !"); });
     suite::step([&] { DIAG_CHOISI = f.file_list("File_UP").selected_count() > 0; });
-    for (const char* n : {"File_UP", "LST_DW", "LST_DW2", "LST_BANK_FTP", "LST_USERS", "NOM_USER", "Files_BANK_PC"})
+    for (const char* n :
+         {"File_UP", "LST_DW", "LST_DW2", "LST_BANK_FTP", "LST_USERS", "NOM_USER", "Files_BANK_PC"})
         suite::step([&] { f.control(n).set_enabled(idle); });
     for (int k = 1; k <= 3; ++k) suite::step([&] { f.frame("CADRE", k).set_enabled(idle); });
     const int onglet = f.tab("TABS").tab() + 1;
@@ -402,11 +408,13 @@ void Ruvo::ENAB(bool idle) {
     bool dw = false;
     suite::step([&] {
         dw = relie && ((onglet == 2 && f.list("LST_DW").list_index() >= 0) ||
-                      (onglet == 3 && f.list("LST_DW2").list_index() >= 0));
+                       (onglet == 3 && f.list("LST_DW2").list_index() >= 0));
     });
     suite::step([&] { f.button("BT_UP").set_enabled(up); });
     suite::step([&] { f.button("BT_DW").set_enabled(dw); });
-    suite::step([&] { f.label("Lbl_DW").set_enabled(onglet == 1 ? up : onglet == 2 ? dw : false); });
+    suite::step([&] {
+        f.label("Lbl_DW").set_enabled(onglet == 1 ? up : onglet == 2 ? dw : false);
+    });
     suite::step([&] {
         f.line("Line1").set_visible(!relie);
         f.line("Line2").set_visible(!relie);
@@ -444,7 +452,8 @@ void Ruvo::charger() {
         suite::step([&] { f.file_list("File_UP").set_pattern(kMotifExpert); });
     } else {
         suite::step([&] { f.file_list("File_UP").set_pattern(kMotifClient); });
-        for (const char* n : {"LST_BANK_FTP", "LST_USERS"}) suite::step([&] { f.control(n).set_visible(false); });
+        for (const char* n : {"LST_BANK_FTP", "LST_USERS"})
+            suite::step([&] { f.control(n).set_visible(false); });
         for (int k : {3, 4}) suite::step([&] { f.frame("CADRE", k).set_visible(false); });
         suite::step([&] { f.tab("TABS").remove_tab(3); });
         suite::step([&] { f.tab("TABS").remove_tab(2); });
@@ -457,7 +466,9 @@ void Ruvo::charger() {
     if (EXISTE(FICHIER_REGLAGES)) {
         auto lignes = suite::read_text_lines(FICHIER_REGLAGES);
         if (lignes) {
-            auto ligne = [&](std::size_t i) { return i < lignes->size() ? nombre_tolerant((*lignes)[i]) : 0.0; };
+            auto ligne = [&](std::size_t i) {
+                return i < lignes->size() ? nombre_tolerant((*lignes)[i]) : 0.0;
+            };
             suite::step([&] { f.set_top(ligne(0)); });
             suite::step([&] { f.set_left(ligne(1)); });
             double o = ligne(2);
@@ -490,9 +501,12 @@ void Ruvo::charger() {
 
 void Ruvo::quitter() {
     Form& f = *form_;
-    if (EXPERT) suite::write_text_lines(suite::suite_path(REP_APPLI, FICHIER_UTILISATEUR), {f.label("NOM_USER").caption()});
+    if (EXPERT)
+        suite::write_text_lines(suite::suite_path(REP_APPLI, FICHIER_UTILISATEUR),
+                                {f.label("NOM_USER").caption()});
     auto nombre = [](double v) { return std::to_string(int64_t(std::nearbyint(v))); };
-    suite::write_text_lines(FICHIER_REGLAGES, {nombre(f.top()), nombre(f.left()), std::to_string(ONGLET)});
+    suite::write_text_lines(FICHIER_REGLAGES,
+                            {nombre(f.top()), nombre(f.left()), std::to_string(ONGLET)});
 }
 
 void Ruvo::clic_onglet() {
@@ -524,7 +538,8 @@ void Ruvo::plier_expert() {
         suite::step([&] { f.tab("TABS").set_tab(1); });
     }
     suite::step([&] { f.file_list("File_UP").set_pattern(kMotifClient); });
-    for (const char* n : {"LST_BANK_FTP", "LST_USERS"}) suite::step([&] { f.control(n).set_visible(false); });
+    for (const char* n : {"LST_BANK_FTP", "LST_USERS"})
+        suite::step([&] { f.control(n).set_visible(false); });
     for (int k : {3, 4}) suite::step([&] { f.frame("CADRE", k).set_visible(false); });
     if (f.tab("TABS").tabs() >= 4) suite::step([&] { f.tab("TABS").remove_tab(3); });
     if (f.tab("TABS").tabs() >= 3) suite::step([&] { f.tab("TABS").remove_tab(2); });
@@ -535,7 +550,9 @@ std::string Ruvo::nom_selon(const QDateTime& t) const {
     return t.toString("yyyy_MM_dd (HH_mm)").toStdString();
 }
 
-std::string Ruvo::nom_multi(const QDateTime& t) const { return "DIAGS MULTI " + nom_selon(t) + ".ZIP"; }
+std::string Ruvo::nom_multi(const QDateTime& t) const {
+    return "DIAGS MULTI " + nom_selon(t) + ".ZIP";
+}
 
 std::string Ruvo::nom_exe(const QDateTime& t) const {
     return "@EXE_" + form_->label("NOM_USER").caption() + " " + nom_selon(t) + ".ZIP";
@@ -543,7 +560,8 @@ std::string Ruvo::nom_exe(const QDateTime& t) const {
 
 std::string Ruvo::texte_date_systeme(const QDateTime& t) const {
     QLocale l = QLocale::system();
-    return (l.toString(t.date(), QLocale::ShortFormat) + " " + t.time().toString("HH:mm:ss")).toStdString();
+    return (l.toString(t.date(), QLocale::ShortFormat) + " " + t.time().toString("HH:mm:ss"))
+        .toStdString();
 }
 
 }  // namespace ruvo

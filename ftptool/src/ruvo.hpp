@@ -50,15 +50,16 @@ public:
     void ENAB(bool idle);
     void SABLIER_ON();
     void SABLIER_OFF();
-    void SET_LBL(const std::string& titre, suite::forms::Label& lbl, int32_t taille, bool mo_seulement);
+    void SET_LBL(const std::string& titre, suite::forms::Label& lbl, int32_t taille,
+                 bool mo_seulement);
     int32_t SIZE_SEL();
     void BRILLE(int16_t& index, suite::forms::ListBox& liste);
     void TOP_LEFT();
     void LOAD_DragIcon(suite::forms::Control& c);
     void BART_VALUE(float valeur);
     fs::path BUREAU() const { return lieux_.bureau; }
-    void charger();   // the window's load
-    void quitter();   // query unload and unload: the local files
+    void charger();  // the window's load
+    void quitter();  // query unload and unload: the local files
     void clic_onglet();
 
     // --- FTP client ----------------------------------------------------------------------
@@ -130,9 +131,9 @@ public:
 
     // --- what the desktop gives; tests replace them ---------------------------------------------
     std::function<QDateTime()> maintenant = [] { return QDateTime::currentDateTime(); };
-    std::function<bool(const std::string&)> processus_actif;   // default: the /proc lookup
-    std::function<void(const fs::path&)> ouvrir_journal;        // default: the text viewer
-    std::function<void(int ms)> pause = [](int) {};             // BART_VALUE's and ZIP_ALL_EXE's waits
+    std::function<bool(const std::string&)> processus_actif;  // default: the /proc lookup
+    std::function<void(const fs::path&)> ouvrir_journal;      // default: the text viewer
+    std::function<void(int ms)> pause = [](int) {};  // BART_VALUE's and ZIP_ALL_EXE's waits
     // Commands sent on the control connection, in order, the password masked.
     std::vector<std::string> commandes;
     // Listings finished so far, and data transfers of any kind ended (tests wait on them).
@@ -183,10 +184,10 @@ private:
     QTcpSocket* Winsock1 = nullptr;
     QTcpSocket* Winsock2 = nullptr;
     QTcpSocket* Winsock3 = nullptr;
-    std::string reste_;           // reply text after the last line end, kept for the next arrival
+    std::string reste_;  // reply text after the last line end, kept for the next arrival
     bool reponse_complete_ = false;
-    int code_reponse_ = 0;        // code of the last complete reply, 0 when none came
-    std::string ligne_reponse_;   // and its line
+    int code_reponse_ = 0;       // code of the last complete reply, 0 when none came
+    std::string ligne_reponse_;  // and its line
     bool envoi_termine_ = false;
     // The running data command (listing, download, upload): its number, whether it was
     // sent and its end reply awaited, that reply, and what it moves.
@@ -199,9 +200,9 @@ private:
     bool transfert_envoi_ = false;
     bool compte_ = false;
     bool taille_recue_ = false;
-    int64_t taille_attendue_ = -1;  // bytes announced for the download, -1 unknown
-    bool installer_ = false;        // this download is the customer's own update
-    fs::path dossier_dw_;           // where this download is saved
+    int64_t taille_attendue_ = -1;            // bytes announced for the download, -1 unknown
+    bool installer_ = false;                  // this download is the customer's own update
+    fs::path dossier_dw_;                     // where this download is saved
     std::map<std::string, int64_t> tailles_;  // exact sizes of the last listing
     // ABOR sent: its replies (426, 225, 226) end the transfer, not the connection.
     bool abandon_ = false, abandon_fini_ = false;

@@ -27,8 +27,8 @@ void message(const std::string& texte, suite::MsgIcon icone = suite::MsgIcon::No
 }
 
 bool oui(const std::string& texte) {
-    return suite::host().message_box(texte, suite::MsgButtons::YesNo, kTitreMessages, suite::MsgIcon::Question) ==
-           suite::MsgAnswer::Yes;
+    return suite::host().message_box(texte, suite::MsgButtons::YesNo, kTitreMessages,
+                                     suite::MsgIcon::Question) == suite::MsgAnswer::Yes;
 }
 }  // namespace
 
@@ -164,7 +164,9 @@ bool Ruvo::PROCESS_ON(const std::string& nom) {
 
 void Ruvo::WRITE_JOURNAL() {
     const std::string barre(54, '=');
-    auto reglage = [&](const char* nom) { return premiere_ligne(suite::suite_path(REP_APPLI, nom)); };
+    auto reglage = [&](const char* nom) {
+        return premiere_ligne(suite::suite_path(REP_APPLI, nom));
+    };
     std::vector<std::string> lignes = {
         barre,
         "USER   : " + form_->label("NOM_USER").caption(),
@@ -209,7 +211,9 @@ void Ruvo::UN_ZIP_UpDate() {
                 File_Copy(catalogue, suite::suite_path(REP_APPLI, "SYSTEM\\textes.frn"));
                 // The language folder's name comes from the package: it must stay one
                 // folder under SYSTEM\FRN.
-                if (nom_sur(langue)) File_Copy(catalogue, suite::suite_path(REP_APPLI, "SYSTEM\\FRN\\" + langue + "\\textes.frn"));
+                if (nom_sur(langue))
+                    File_Copy(catalogue, suite::suite_path(
+                                             REP_APPLI, "SYSTEM\\FRN\\" + langue + "\\textes.frn"));
             }
         }
         form_->timer("Timer2").set_enabled(false);
@@ -224,8 +228,8 @@ void Ruvo::supprimer_sur_serveur(const std::string& liste, int16_t& index) {
     index = int16_t(l.list_index());
     if (l.list_index() < 0) return;
     std::string item = l.text();
-    if (suite::host().message_box("Delete FTP " + item + " ?", suite::MsgButtons::YesNo, kTitreMessages) !=
-        suite::MsgAnswer::Yes)
+    if (suite::host().message_box("Delete FTP " + item + " ?", suite::MsgButtons::YesNo,
+                                  kTitreMessages) != suite::MsgAnswer::Yes)
         return;
     SEND_FTP("DELE " + item);
     WAIT_REPLY();
@@ -242,7 +246,9 @@ void Ruvo::telecharger() {
     // The archive to install is the one this item names, even when the item was already
     // the current one and no click chose it again.
     if (onglet_update && commence_par(FICHIER_DW, "update"))
-        ZIP_UPDATE = finit_par(FICHIER_DW, ".txt") ? FICHIER_DW.substr(0, FICHIER_DW.size() - 4) + ".zip" : FICHIER_DW;
+        ZIP_UPDATE = finit_par(FICHIER_DW, ".txt")
+                         ? FICHIER_DW.substr(0, FICHIER_DW.size() - 4) + ".zip"
+                         : FICHIER_DW;
     const bool journal = FICHIER_DW == "JOURNAL.TXT";
     // Only an update (its ticket or its archive) is installed; a program file of the
     // folder is only saved, and the server's journal stays.
@@ -309,7 +315,10 @@ void Ruvo::MAJ_USER() {
             }
         u.set_list_index(trouve);
     });
-    suite::step([&] { form_->label("LBL", 3).set_caption("Update sur FTP  (" + form_->label("NOM_USER").caption() + ")"); });
+    suite::step([&] {
+        form_->label("LBL", 3).set_caption("Update sur FTP  (" +
+                                           form_->label("NOM_USER").caption() + ")");
+    });
 }
 
 void Ruvo::depot_LST_BANK_FTP(Control& source) {
@@ -335,7 +344,8 @@ void Ruvo::depot_LST_USERS(Control& source) {
     if (source.kind() != Kind::ListBox) return;
     ListBox& b = form_->list("LST_BANK_FTP");
     const std::string entree = b.text();
-    const std::string ticket = entree.size() >= 4 ? entree.substr(0, entree.size() - 4) + ".TXT" : std::string();
+    const std::string ticket =
+        entree.size() >= 4 ? entree.substr(0, entree.size() - 4) + ".TXT" : std::string();
     const fs::path chemin = REP_BANQUE / ticket;
     if (!nom_sur(ticket) || !EXISTE(chemin)) {
         message("Copie du fichier absent du PC !");

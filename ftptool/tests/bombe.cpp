@@ -62,8 +62,8 @@ bool bombe_zip(const std::filesystem::path& p, uint32_t mio, uint32_t declare) {
     mot(central, 20, 2);  // made by
     communs(central);
     for (int k = 0; k < 4; ++k) mot(central, 0, 2);  // extra, comment, disk, internal
-    mot(central, 0, 4);                               // external attributes
-    mot(central, 0, 4);                               // local header at 0
+    mot(central, 0, 4);                              // external attributes
+    mot(central, 0, 4);                              // local header at 0
     central += nom;
     std::string finale;
     mot(finale, 0x06054b50, 4);
@@ -90,7 +90,8 @@ bool abimer_zip(const std::filesystem::path& p, const std::string& entree) {
     }
     const std::size_t nom = o.find(entree);  // the first one is in the local header
     if (nom == std::string::npos || nom + entree.size() + 200 > o.size()) return false;
-    for (std::size_t k = nom + entree.size() + 20; k < nom + entree.size() + 200; ++k) o[k] = char(o[k] ^ 0x5A);
+    for (std::size_t k = nom + entree.size() + 20; k < nom + entree.size() + 200; ++k)
+        o[k] = char(o[k] ^ 0x5A);
     std::ofstream f(p, std::ios::binary | std::ios::trunc);
     f << o;
     return bool(f);

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 struct Installation {
     Installation() {
         suite::forms::ensure_gui();
-        racine = fs::temp_directory_path() / ("ruvo_t_" + std::to_string(getpid()) + "_" + std::to_string(++n));
+        racine = fs::temp_directory_path() /
+                 ("ruvo_t_" + std::to_string(getpid()) + "_" + std::to_string(++n));
         fs::remove_all(racine);
         fs::create_directories(racine / "prog");
         fs::create_directories(racine / "Bureau");
@@ -35,8 +36,9 @@ struct Installation {
     }
     ~Installation() { fs::remove_all(racine); }
     void serveur(const std::string& hote, int port) {
-        ecrire(lieux.programme / "RUVO_FTP.SET", "host=" + hote + "\r\nport=" + std::to_string(port) +
-                                                      "\r\nuser=kretmol-vasenil\r\npassword=Gv8rTn3xLp6K\r\nowner_id=1004\r\n");
+        ecrire(lieux.programme / "RUVO_FTP.SET",
+               "host=" + hote + "\r\nport=" + std::to_string(port) +
+                   "\r\nuser=kretmol-vasenil\r\npassword=Gv8rTn3xLp6K\r\nowner_id=1004\r\n");
     }
     void expert() { ecrire(lieux.windows / "QUELMAR.INI", "[x]\r\n"); }
     static void ecrire(const fs::path& p, const std::string& octets) {

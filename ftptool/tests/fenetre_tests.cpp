@@ -74,10 +74,10 @@ TEST_F(Fenetre, SettingsFileTabsAndPositions) {
         double top, left;
     };
     const Cas cas[] = {
-        {false, "100\r\n200\r\n4\r\n", 2, 100, 200},     // staff tabs are not for customers
+        {false, "100\r\n200\r\n4\r\n", 2, 100, 200},  // staff tabs are not for customers
         {true, "100\r\n200\r\n4\r\n", 4, 100, 200},
         {true, "  90000\r\n90000x\r\n9\r\n", 4, 1024 * 15 - 3000, 1280 * 15 - 3000},  // pulled back
-        {false, "-50\r\n\r\n0\r\n", 1, 0, 0},            // clamped up to the first tab
+        {false, "-50\r\n\r\n0\r\n", 1, 0, 0},  // clamped up to the first tab
     };
     for (const Cas& c : cas) {
         Installation i2;
@@ -96,7 +96,8 @@ TEST_F(Fenetre, SettingsFileTabsAndPositions) {
 
 TEST_F(Fenetre, SettingsLiveBesideTheSuiteSettingsWhenThereAreAny) {
     Installation::ecrire(inst.lieux.programme / "PILOTES" / "SET" / "VAKOR.SET", "x");
-    Installation::ecrire(inst.lieux.programme / "PILOTES" / "SET" / "RUVO_USER.SET", "0\r\n0\r\n1\r\n");
+    Installation::ecrire(inst.lieux.programme / "PILOTES" / "SET" / "RUVO_USER.SET",
+                         "0\r\n0\r\n1\r\n");
     inst.expert();
     Installation::ecrire(inst.lieux.programme / "RUVO_USER_EXPERT.TXT", "  client7 \r\n");
     Ruvo& v = demarrer();
@@ -107,7 +108,8 @@ TEST_F(Fenetre, SettingsLiveBesideTheSuiteSettingsWhenThereAreAny) {
     v.form().label("NOM_USER").set_caption("GARAGE");
     v.form().unload();
     EXPECT_EQ(*suite::read_file(inst.lieux.programme / "RUVO_USER_EXPERT.TXT"), "GARAGE\r\n");
-    EXPECT_EQ(*suite::read_file(inst.lieux.programme / "PILOTES" / "SET" / "RUVO_USER.SET"), "0\r\n0\r\n1\r\n");
+    EXPECT_EQ(*suite::read_file(inst.lieux.programme / "PILOTES" / "SET" / "RUVO_USER.SET"),
+              "0\r\n0\r\n1\r\n");
 }
 
 TEST_F(Fenetre, FoldKeyHidesTheStaffPanelAndDisconnects) {
@@ -152,7 +154,8 @@ TEST_F(Fenetre, ClicksWhileDisconnectedKeepTheToolDisconnected) {
 }
 
 TEST_F(Fenetre, DeletingAReportKeepsThePosition) {
-    for (const char* n : {"a.zip", "b.zip", "c.zip"}) Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / n, "z");
+    for (const char* n : {"a.zip", "b.zip", "c.zip"})
+        Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / n, "z");
     Ruvo& v = demarrer();
     FileListBox& up = v.form().file_list("File_UP");
     up.set_list_index(1);
@@ -197,10 +200,13 @@ TEST_F(Fenetre, LocalBankTakesDroppedArchivesOnly) {
     Installation::ecrire(inst.racine / "dl" / "lisez.txt", "2");
     Installation::ecrire(inst.racine / "dl" / "update_2.zip", "3");
     Ruvo& v = demarrer();
-    v.form().file_list("Files_BANK_PC").user_drop_files(
-        {(inst.racine / "dl" / "update_1.ZIP").string(), (inst.racine / "dl" / "lisez.txt").string(),
-         (inst.racine / "dl" / "update_2.zip").string()});
-    EXPECT_EQ(v.form().file_list("Files_BANK_PC").items(), (std::vector<std::string>{"update_1.ZIP", "update_2.zip"}));
+    v.form()
+        .file_list("Files_BANK_PC")
+        .user_drop_files({(inst.racine / "dl" / "update_1.ZIP").string(),
+                          (inst.racine / "dl" / "lisez.txt").string(),
+                          (inst.racine / "dl" / "update_2.zip").string()});
+    EXPECT_EQ(v.form().file_list("Files_BANK_PC").items(),
+              (std::vector<std::string>{"update_1.ZIP", "update_2.zip"}));
     EXPECT_FALSE(fs::exists(v.REP_BANQUE / "lisez.txt"));
     // Publishing a bank entry whose ticket is not on this computer sends nothing.
     ListBox& bank = v.form().list("LST_BANK_FTP");

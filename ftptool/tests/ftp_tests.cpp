@@ -34,8 +34,8 @@ public:
             dup2(tube[1], 1);
             close(tube[0]);
             close(tube[1]);
-            execlp(python, python, script.c_str(), racine.c_str(), kUtilisateur, kMotDePasse, panne.c_str(),
-                   static_cast<char*>(nullptr));
+            execlp(python, python, script.c_str(), racine.c_str(), kUtilisateur, kMotDePasse,
+                   panne.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(tube[1]);
@@ -67,7 +67,8 @@ void zip_de(const fs::path& p, const std::vector<std::pair<std::string, std::str
     for (const auto& [nom, contenu] : entrees) {
         char* copie = static_cast<char*>(malloc(contenu.size() + 1));
         memcpy(copie, contenu.data(), contenu.size());
-        zip_file_add(z, nom.c_str(), zip_source_buffer(z, copie, contenu.size(), 1), ZIP_FL_ENC_RAW);
+        zip_file_add(z, nom.c_str(), zip_source_buffer(z, copie, contenu.size(), 1),
+                     ZIP_FL_ENC_RAW);
     }
     zip_close(z);
 }
@@ -120,12 +121,14 @@ protected:
     ::testing::AssertionResult repos() {
         if (attendre([&] {
                 return r->CONNECTE && !r->TRANSFERT_EN_COURS && !r->RAFRAICHIR_APRES_ENVOI &&
-                       std::count(r->commandes.begin(), r->commandes.end(), "PASV") == r->transferts_finis;
+                       std::count(r->commandes.begin(), r->commandes.end(), "PASV") ==
+                           r->transferts_finis;
             }))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << ::testing::PrintToString(r->commandes) << " finis "
-                                             << r->transferts_finis << " connecte " << r->CONNECTE << " transfert "
-                                             << r->TRANSFERT_EN_COURS << " rafraichir " << r->RAFRAICHIR_APRES_ENVOI;
+        return ::testing::AssertionFailure()
+               << ::testing::PrintToString(r->commandes) << " finis " << r->transferts_finis
+               << " connecte " << r->CONNECTE << " transfert " << r->TRANSFERT_EN_COURS
+               << " rafraichir " << r->RAFRAICHIR_APRES_ENVOI;
     }
     std::vector<std::string> commandes_depuis(std::size_t n) {
         return {r->commandes.begin() + long(std::min(n, r->commandes.size())), r->commandes.end()};
@@ -157,11 +160,12 @@ TEST_F(Ftp, CustomerLogsInAndListsOwnFolder) {
     Ruvo& v = demarrer();
     Form& f = v.form();
     const std::vector<std::string> debut(v.commandes.begin(), v.commandes.begin() + 8);
-    EXPECT_EQ(debut, (std::vector<std::string>{"User kretmol-vasenil", "Pass ********", "Type L 8", "PWD",
-                                               "CWD CLIENTS", "CWD ATELIER", "PASV", "LIST -a"}));
+    EXPECT_EQ(debut,
+              (std::vector<std::string>{"User kretmol-vasenil", "Pass ********", "Type L 8", "PWD",
+                                        "CWD CLIENTS", "CWD ATELIER", "PASV", "LIST -a"}));
     ASSERT_EQ(f.list("LST_DW").items(), (std::vector<std::string>{"prog.exe", "update_2024.txt"}));
     EXPECT_EQ(f.list("LST_DW").item_data(0), 5);  // 5000 bytes: 5 KiB
-    EXPECT_EQ(f.list("LST_DW").list_index(), 0);    // brought up by the listing
+    EXPECT_EQ(f.list("LST_DW").list_index(), 0);  // brought up by the listing
     EXPECT_FALSE(f.line("Line1").visible());
     EXPECT_EQ(f.label("Lbl_CXT").caption(), "Connecté");
     EXPECT_EQ(f.button("BT_CONNECT").caption(), "Déconnection");
@@ -198,16 +202,20 @@ TEST_F(Ftp, ReportsAreSentOneByOneOrPacked) {
 
     up.set_selected(0, true);
     f.button("BT_UP").user_click();
-    EXPECT_TRUE(attendre([&] { return fs::exists(client() / "a.zip") && fs::file_size(client() / "a.zip") == 200000; }));
+    EXPECT_TRUE(attendre([&] {
+        return fs::exists(client() / "a.zip") && fs::file_size(client() / "a.zip") == 200000;
+    }));
     EXPECT_TRUE(repos());
 
     up.set_selected(1, true);
     ASSERT_EQ(up.selected_count(), 2);
     f.button("BT_UP").user_click();
     const fs::path multi = client() / "DIAGS MULTI 2024_03_05 (14_07).ZIP";
-    EXPECT_TRUE(attendre([&] { return fs::exists(multi) && fs::exists(rapports / multi.filename()) &&
-                                      fs::file_size(multi) == fs::file_size(rapports / multi.filename()); }))
-        << ::testing::PrintToString(v.commandes) << ::testing::PrintToString(up.items());
+    EXPECT_TRUE(attendre([&] {
+        return fs::exists(multi) && fs::exists(rapports / multi.filename()) &&
+               fs::file_size(multi) == fs::file_size(rapports / multi.filename());
+    })) << ::testing::PrintToString(v.commandes)
+        << ::testing::PrintToString(up.items());
     EXPECT_TRUE(repos());
     ArchiveReader lecteur;
     lecteur.set_path(multi);
@@ -245,7 +253,8 @@ TEST_F(Ftp, UpdateTicketFetchesTheBankArchiveAndInstallsIt) {
                                           {"SYSTEM/MACRO_BMP/m.bmp", "BM"},
                                           {"textes.frn", catalogue("FRANCE", "ZIVIVIRARE")}});
     Installation::ecrire(inst.lieux.programme / "OMBRIX.EXE", "ancien");
-    Installation::ecrire(inst.lieux.programme / "PILOTES" / "SET" / "DRIVER.SET", "PILOTE V10\r\nx\r\n");
+    Installation::ecrire(inst.lieux.programme / "PILOTES" / "SET" / "DRIVER.SET",
+                         "PILOTE V10\r\nx\r\n");
     Installation::ecrire(inst.lieux.programme / "PILOTES" / "SET" / "VERSION.SET", "MILVAN 5\r\n");
     Ruvo& v = demarrer();
     Form& f = v.form();
@@ -354,9 +363,11 @@ TEST_F(Ftp, StaffChainBankTicketsAndCustomers) {
     Installation::ecrire(client() / "JOURNAL.TXT", "j");
     Ruvo& v = demarrer(3);
     Form& f = v.form();
-    ASSERT_TRUE(attendre([&] { return f.list("LST_USERS").list_index() >= 0 && !v.CHOIX_CLIENT && v.CONNECTE; }));
+    ASSERT_TRUE(attendre(
+        [&] { return f.list("LST_USERS").list_index() >= 0 && !v.CHOIX_CLIENT && v.CONNECTE; }));
     laisser(300);
-    EXPECT_EQ(f.list("LST_USERS").items(), (std::vector<std::string>{" ATELIER", " GARAGE", " _UPDATE_BANK"}));
+    EXPECT_EQ(f.list("LST_USERS").items(),
+              (std::vector<std::string>{" ATELIER", " GARAGE", " _UPDATE_BANK"}));
     EXPECT_EQ(f.list("LST_USERS").text(), " ATELIER");
     EXPECT_EQ(f.label("LBL", 3).caption(), "Update sur FTP  (ATELIER)");
     EXPECT_EQ(f.list("LST_BANK_FTP").items(), (std::vector<std::string>{"update_2024.zip"}));
@@ -385,15 +396,20 @@ TEST_F(Ftp, StaffChainBankTicketsAndCustomers) {
     pc.set_list_index(0);
     ASSERT_EQ(pc.text(), "update_2025.zip");
     v.depot_LST_BANK_FTP(pc);
-    EXPECT_TRUE(attendre([&] { return fs::exists(banque() / "update_2025.zip") && fs::exists(v.REP_BANQUE / "update_2025.TXT"); }));
+    EXPECT_TRUE(attendre([&] {
+        return fs::exists(banque() / "update_2025.zip") &&
+               fs::exists(v.REP_BANQUE / "update_2025.TXT");
+    }));
     EXPECT_TRUE(repos());
     EXPECT_TRUE(attendre([&] { return f.list("LST_BANK_FTP").list_count() == 2; }));
     laisser(300);
 
     // Another customer: its folder is listed; its report comes down and is unpacked.
     f.list("LST_USERS").set_list_index(1);
-    EXPECT_TRUE(attendre([&] { return f.label("NOM_USER").caption() == "GARAGE" && !v.CHOIX_CLIENT && v.CONNECTE &&
-                                      contient(f.list("LST_DW2").items(), "DEBUG.zip"); }));
+    EXPECT_TRUE(attendre([&] {
+        return f.label("NOM_USER").caption() == "GARAGE" && !v.CHOIX_CLIENT && v.CONNECTE &&
+               contient(f.list("LST_DW2").items(), "DEBUG.zip");
+    }));
     laisser(300);
     f.list("LST_DW2").set_list_index(0);
     ASSERT_EQ(f.list("LST_DW2").text(), "DEBUG.zip");
@@ -439,12 +455,14 @@ TEST_F(Ftp, InterruptedDownloadKeepsTheOldFile) {
         ASSERT_EQ(f.list("LST_DW").text(), "prog.exe");
         const auto n = v.commandes.size();
         f.button("BT_DW").user_click();
-        ASSERT_TRUE(attendre([&] { return !host.messages().empty(); })) << ::testing::PrintToString(v.commandes);
+        ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }))
+            << ::testing::PrintToString(v.commandes);
         EXPECT_TRUE(contient(commandes_depuis(n), "RETR prog.exe"));
         EXPECT_EQ(*suite::read_file(inst.lieux.programme / "prog.exe"), "ancien programme");
         EXPECT_EQ(noms(inst.lieux.programme), avant);  // no part-file left either
         ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
-        EXPECT_NE(host.messages()[0].find("Téléchargement de prog.exe interrompu"), std::string::npos)
+        EXPECT_NE(host.messages()[0].find("Téléchargement de prog.exe interrompu"),
+                  std::string::npos)
             << host.messages()[0];
         // A program file is only saved: the server's journal is neither deleted nor replaced.
         EXPECT_FALSE(contient(commandes_depuis(n), "DELE JOURNAL.TXT"));
@@ -481,7 +499,8 @@ TEST_F(Ftp, ProgramFileIsOnlySaved) {
     f.list("LST_DW").set_list_index(0);
     const auto n = v.commandes.size();
     f.button("BT_DW").user_click();
-    ASSERT_TRUE(attendre([&] { return *suite::read_file(inst.lieux.programme / "prog.exe") == octets; }));
+    ASSERT_TRUE(
+        attendre([&] { return *suite::read_file(inst.lieux.programme / "prog.exe") == octets; }));
     EXPECT_TRUE(repos());
     laisser(1200);
     EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
@@ -498,7 +517,8 @@ TEST_F(Ftp, RefusedOrSilentLoginStaysDisconnected) {
     struct Cas {
         std::string panne, mot_de_passe, dit;
     };
-    for (const Cas& c : {Cas{"", "faux", "530"}, Cas{"muet", kMotDePasse, "pas de réponse du serveur"}}) {
+    for (const Cas& c :
+         {Cas{"", "faux", "530"}, Cas{"muet", kMotDePasse, "pas de réponse du serveur"}}) {
         SCOPED_TRACE(c.panne + c.dit);
         TearDown();
         SetUp();
@@ -515,7 +535,8 @@ TEST_F(Ftp, RefusedOrSilentLoginStaysDisconnected) {
         f.load();
         ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }, 15000));
         ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
-        EXPECT_NE(host.messages()[0].find("Connexion impossible"), std::string::npos) << host.messages()[0];
+        EXPECT_NE(host.messages()[0].find("Connexion impossible"), std::string::npos)
+            << host.messages()[0];
         EXPECT_NE(host.messages()[0].find(c.dit), std::string::npos) << host.messages()[0];
         EXPECT_FALSE(r->CONNECTE);
         EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
@@ -561,7 +582,9 @@ TEST_F(Ftp, EscapeEndsASlowDownloadAndTheConnectionStaysUsable) {
     f.file_list("File_UP").set_selected(0, true);
     f.file_list("File_UP").set_list_index(0);
     f.button("BT_UP").user_click();
-    EXPECT_TRUE(attendre([&] { return fs::exists(client() / "DEBUG_V10_a.TXT") && v.CONNECTE && !v.TRANSFERT_EN_COURS; }));
+    EXPECT_TRUE(attendre([&] {
+        return fs::exists(client() / "DEBUG_V10_a.TXT") && v.CONNECTE && !v.TRANSFERT_EN_COURS;
+    }));
     EXPECT_EQ(*suite::read_file(client() / "DEBUG_V10_a.TXT"), "trace a");
     EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
 }
@@ -569,7 +592,8 @@ TEST_F(Ftp, EscapeEndsASlowDownloadAndTheConnectionStaysUsable) {
 // An upload is done when the server says so: a server killed during STOR leaves the report
 // on this PC, and the user is told.
 TEST_F(Ftp, UploadToADyingServerIsToldAndTheReportStays) {
-    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT", std::string(5000, 'a'));
+    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT",
+                         std::string(5000, 'a'));
     Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET", "0\r\n0\r\n1\r\n");
     Ruvo& v = demarrer(1, "mort_stor");
     Form& f = v.form();
@@ -578,14 +602,16 @@ TEST_F(Ftp, UploadToADyingServerIsToldAndTheReportStays) {
     f.button("BT_UP").user_click();
     ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }));
     ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
-    EXPECT_NE(host.messages()[0].find("Envoi de DEBUG_V10_a.TXT interrompu"), std::string::npos) << host.messages()[0];
+    EXPECT_NE(host.messages()[0].find("Envoi de DEBUG_V10_a.TXT interrompu"), std::string::npos)
+        << host.messages()[0];
     EXPECT_FALSE(v.CONNECTE);
     EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
     EXPECT_FALSE(host.busy);
     EXPECT_FALSE(v.TRANSFERT_EN_COURS);
     EXPECT_EQ(fs::file_size(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT"), 5000u);
     EXPECT_TRUE(f.file_list("File_UP").selected(0));
-    EXPECT_TRUE(!fs::exists(client() / "DEBUG_V10_a.TXT") || fs::file_size(client() / "DEBUG_V10_a.TXT") == 0);
+    EXPECT_TRUE(!fs::exists(client() / "DEBUG_V10_a.TXT") ||
+                fs::file_size(client() / "DEBUG_V10_a.TXT") == 0);
 }
 
 // On the staff page a customer's ticket only downloads: its archive is unpacked into
@@ -600,7 +626,8 @@ TEST_F(Ftp, StaffTicketDownloadInstallsNothing) {
     Installation::ecrire(inst.lieux.programme / "OMBRIX.EXE", "ancien");
     Ruvo& v = demarrer(3);
     Form& f = v.form();
-    ASSERT_TRUE(attendre([&] { return !v.CHOIX_CLIENT && v.CONNECTE && f.list("LST_DW2").list_count() == 2; }));
+    ASSERT_TRUE(attendre(
+        [&] { return !v.CHOIX_CLIENT && v.CONNECTE && f.list("LST_DW2").list_count() == 2; }));
     laisser(300);
     ASSERT_EQ(f.tab("TABS").tab(), 2);
     ListBox& dw2 = f.list("LST_DW2");
@@ -625,7 +652,8 @@ TEST_F(Ftp, StaffTicketDownloadInstallsNothing) {
 // The enable rules, on a live connection (disconnected, nothing is enabled).
 TEST_F(Ftp, EnableRulesFollowTabAndSelection) {
     Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "a.zip", "aaa");
-    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_x.TXT", std::string(3000, 'x'));
+    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_x.TXT",
+                         std::string(3000, 'x'));
     Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "autre.doc", "non");
     Ruvo& v = demarrer();
     Form& f = v.form();
@@ -690,10 +718,12 @@ TEST_F(Ftp, FailingOrBombUpdateChangesNothing) {
         f.list("LST_DW").set_list_index(0);
         ASSERT_EQ(f.list("LST_DW").text(), "update_x.txt");
         f.button("BT_DW").user_click();
-        ASSERT_TRUE(attendre([&] { return f.timer("Timer2").enabled(); })) << ::testing::PrintToString(host.messages());
+        ASSERT_TRUE(attendre([&] { return f.timer("Timer2").enabled(); }))
+            << ::testing::PrintToString(host.messages());
         EXPECT_TRUE(v.ERREUR_ZIP);
         ASSERT_EQ(host.messages().size(), 1u);
-        EXPECT_NE(host.messages()[0].find(cas == "bombe" ? "refusée" : "DATA.BIN"), std::string::npos)
+        EXPECT_NE(host.messages()[0].find(cas == "bombe" ? "refusée" : "DATA.BIN"),
+                  std::string::npos)
             << host.messages()[0];
         EXPECT_EQ(*suite::read_file(inst.lieux.programme / "OMBRIX.EXE"), "ancien");
         EXPECT_FALSE(fs::exists(inst.lieux.programme / "DATA.BIN"));

@@ -27,7 +27,8 @@ using namespace ruvo;
 namespace {
 struct Dossier {
     Dossier() {
-        dir = fs::temp_directory_path() / ("ruvo_o_" + std::to_string(getpid()) + "_" + std::to_string(++n));
+        dir = fs::temp_directory_path() /
+              ("ruvo_o_" + std::to_string(getpid()) + "_" + std::to_string(++n));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -70,7 +71,8 @@ TEST(RuvoOutils, TransferLabelAndSizeCodes) {
         double octets;
         int32_t code;
     };
-    for (Cas c : {Cas{0, 0}, {1023, -1023}, {1024, 1}, {1536, 2}, {2560, 2}, {3584, 4}, {1048576, 1024}}) {
+    for (Cas c :
+         {Cas{0, 0}, {1023, -1023}, {1024, 1}, {1536, 2}, {2560, 2}, {3584, 4}, {1048576, 1024}}) {
         EXPECT_EQ(code_taille(c.octets), c.code) << c.octets;
     }
     EXPECT_EQ(octets_du_code(-700), 700);
@@ -88,7 +90,8 @@ TEST(RuvoOutils, TextHelpers) {
     EXPECT_EQ(extract_NAME("/home/op/Bureau/x.zip"), "x.zip");
     EXPECT_EQ(extract_NAME("  x.zip "), "x.zip");
     EXPECT_EQ(extract_REP(" x "), "x");
-    for (const char* bon : {"update_2024.txt", "ATELIER", "a b.zip"}) EXPECT_TRUE(nom_sur(bon)) << bon;
+    for (const char* bon : {"update_2024.txt", "ATELIER", "a b.zip"})
+        EXPECT_TRUE(nom_sur(bon)) << bon;
     for (const char* mauvais : {"", ".", "..", "../x", "a/b", "a\\b", "x\r\nDELE y", "\t"})
         EXPECT_FALSE(nom_sur(mauvais)) << mauvais;
     EXPECT_TRUE(motif_correspond("DEBUG_V10*.TXT", "debug_v10_2.txt"));
@@ -105,8 +108,16 @@ TEST(RuvoOutils, NumbersIgnoreTheDesktopLocale) {
         const char* texte;
         double valeur;
     };
-    for (Cas c : {Cas{"  1500\r", 1500}, {"12.5", 12.5}, {" - 1 2.25x", -12.25}, {"90000x", 90000}, {"", 0},
-                  {"abc", 0}, {".5", 0.5}, {"1e3", 1000}, {"7e", 7}, {"12,5", 12}})
+    for (Cas c : {Cas{"  1500\r", 1500},
+                  {"12.5", 12.5},
+                  {" - 1 2.25x", -12.25},
+                  {"90000x", 90000},
+                  {"", 0},
+                  {"abc", 0},
+                  {".5", 0.5},
+                  {"1e3", 1000},
+                  {"7e", 7},
+                  {"12,5", 12}})
         EXPECT_EQ(nombre_tolerant(c.texte), c.valeur) << c.texte;
     std::setlocale(LC_ALL, avant.c_str());
     if (!francais) GTEST_SKIP() << "no fr_FR.UTF-8 locale on this machine";
@@ -166,8 +177,9 @@ TEST(RuvoOutils, PassivePortAndTrace) {
     EXPECT_EQ(port_passif("227 Passive Mode (1,2,3,4,999,1)"), -1);
 
     EXPECT_EQ(texte_trace("  User kretmol  ", false, "1004"), "User kretmol");
-    EXPECT_EQ(texte_trace("drwx-r-x   2 1004     users        4096 Mar 05 14:07 ATELIER", true, "1004"),
-              "  drw   2    ¤ 4096 Mar 05 14:07 ATELIER");
+    EXPECT_EQ(
+        texte_trace("drwx-r-x   2 1004     users        4096 Mar 05 14:07 ATELIER", true, "1004"),
+        "  drw   2    ¤ 4096 Mar 05 14:07 ATELIER");
     EXPECT_EQ(texte_trace("a\nb", true, "1004"), "  a\n    b");
 }
 
@@ -175,7 +187,10 @@ TEST(RuvoOutils, ServerSettingsFile) {
     Dossier d;
     fs::path f = d.dir / "RUVO_FTP.SET";
     EXPECT_TRUE(lire_serveur(f).hote.empty());
-    ecrire(f, "; vendor\r\nhost = 127.0.0.1\r\nport=2121\r\nuser=kretmol-vasenil\r\npassword=Gv8rTn3xLp6K\r\nport=abc\r\n");
+    ecrire(
+        f,
+        "; vendor\r\nhost = "
+        "127.0.0.1\r\nport=2121\r\nuser=kretmol-vasenil\r\npassword=Gv8rTn3xLp6K\r\nport=abc\r\n");
     Serveur s = lire_serveur(f);
     EXPECT_EQ(s.hote, "127.0.0.1");
     EXPECT_EQ(s.port, 2121);
@@ -217,7 +232,7 @@ TEST(RuvoOutils, ArchiveRoundTripKeepsFoldersRelativeToTheBase) {
     w.set_path(d.dir / "a.zip");
     w.add("*.exe", prog);
     w.add("PILOTES\\SET\\*.*", prog);
-    w.add("magasin_user\\*.*", prog);  // folders found whatever their letter case
+    w.add("magasin_user\\*.*", prog);       // folders found whatever their letter case
     w.add("SYSTEM\\MACRO_BMP\\*.*", prog);  // nothing there: nothing added
     EXPECT_EQ(w.count(), 3u);
     ASSERT_EQ(w.write(), 0) << w.error();
@@ -234,15 +249,16 @@ TEST(RuvoOutils, ArchiveRoundTripKeepsFoldersRelativeToTheBase) {
 
 TEST(RuvoOutils, ArchiveWithAnEscapingEntryIsRefusedWhole) {
     Dossier d;
-    for (const std::string mauvais : {"../evade.txt", "/tmp/absolu.txt", "a/../../evade.txt", "..\\evade.txt",
-                                      "C:\\Windows\\evade.txt"}) {
+    for (const std::string mauvais : {"../evade.txt", "/tmp/absolu.txt", "a/../../evade.txt",
+                                      "..\\evade.txt", "C:\\Windows\\evade.txt"}) {
         zip_brut(d.dir / "m.zip", {{"bon.txt", "ok"}, {mauvais, "non"}});
         ArchiveReader r;
         r.set_path(d.dir / "m.zip");
         r.set_destination(d.dir / "dest");
         EXPECT_NE(r.extract(), 0) << mauvais;
         EXPECT_NE(r.error().find("refusée"), std::string::npos);
-        EXPECT_FALSE(fs::exists(d.dir / "dest" / "bon.txt")) << "nothing is written before the check";
+        EXPECT_FALSE(fs::exists(d.dir / "dest" / "bon.txt"))
+            << "nothing is written before the check";
         EXPECT_FALSE(fs::exists(d.dir / "evade.txt"));
     }
     // A symbolic link inside the destination must not carry an entry out of it.
@@ -267,7 +283,8 @@ namespace {
 std::map<std::string, std::string> contenu(const fs::path& dossier) {
     std::map<std::string, std::string> m;
     for (const auto& e : fs::recursive_directory_iterator(dossier))
-        m[fs::relative(e.path(), dossier).string()] = e.is_regular_file() ? *suite::read_file(e.path()) : "<dossier>";
+        m[fs::relative(e.path(), dossier).string()] =
+            e.is_regular_file() ? *suite::read_file(e.path()) : "<dossier>";
     return m;
 }
 }  // namespace
@@ -284,13 +301,19 @@ TEST(RuvoOutils, FailingArchiveLeavesTheDestinationAsItWas) {
         const char* erreur;
     };
     const Cas cas[] = {
-        {"abimee", [&](const fs::path& p) {
+        {"abimee",
+         [&](const fs::path& p) {
              zip_brut(p, {{"OMBRIX.EXE", "nouveau"}, {"DATA.BIN", grand}});
              ASSERT_TRUE(abimer_zip(p, "DATA.BIN"));
-         }, "DATA.BIN"},
+         },
+         "DATA.BIN"},
         {"bombe", [](const fs::path& p) { ASSERT_TRUE(bombe_zip(p, 3072)); }, "refusée"},
-        {"bombe cachee", [](const fs::path& p) { ASSERT_TRUE(bombe_zip(p, 64, 1000)); }, "ZEROS.BIN"},
-        {"fichier sur dossier", [](const fs::path& p) { zip_brut(p, {{"OMBRIX.EXE", "nouveau"}, {"SYSTEM", "x"}}); },
+        {"bombe cachee", [](const fs::path& p) { ASSERT_TRUE(bombe_zip(p, 64, 1000)); },
+         "ZEROS.BIN"},
+        {"fichier sur dossier",
+         [](const fs::path& p) {
+             zip_brut(p, {{"OMBRIX.EXE", "nouveau"}, {"SYSTEM", "x"}});
+         },
          "SYSTEM"},
     };
     for (const Cas& c : cas) {
@@ -325,17 +348,19 @@ TEST(RuvoOutils, TextViewerGetsThePathAsOneArgument) {
     Dossier d;
     const fs::path script = d.dir / "visionneuse.sh";
     const fs::path trace = d.dir / "arguments";
-    ecrire(script, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"" + trace.string() + ".tmp\"\nmv \"" + trace.string() +
-                       ".tmp\" \"" + trace.string() + "\"\n");
+    ecrire(script, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"" + trace.string() + ".tmp\"\nmv \"" +
+                       trace.string() + ".tmp\" \"" + trace.string() + "\"\n");
     fs::permissions(script, fs::perms::owner_all);
     setenv("SUITE_TEXT_VIEWER", script.c_str(), 1);
     const fs::path journal = d.dir / "JOUR NAL; $(touch pris).TXT";
     int64_t pid = ouvrir_texte(journal);
     unsetenv("SUITE_TEXT_VIEWER");
     ASSERT_GT(pid, 0);
-    for (int i = 0; i < 500 && !fs::exists(trace); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !fs::exists(trace); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     // The child ends by itself; make sure of it before the folder goes.
-    for (int i = 0; i < 200 && kill(pid_t(pid), 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && kill(pid_t(pid), 0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (kill(pid_t(pid), 0) == 0) kill(pid_t(pid), SIGKILL);
     EXPECT_EQ(*suite::read_file(trace), "1|" + journal.string() + "|");
     EXPECT_FALSE(fs::exists(d.dir / "pris"));

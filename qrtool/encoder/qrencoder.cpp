@@ -57,7 +57,8 @@ std::string bitmap(const QRcode* code, int module, int margin) {
 
 // Writes the code of `text` (UTF-8, the system's code page) as a bitmap at `bmp_path`. Returns 1 on success and
 // 0 when the text cannot be encoded in a picture of 200 pixels or the file cannot be written.
-extern "C" __attribute__((visibility("default"))) int QR_ENCODE_BMP(const char* text, const char* bmp_path) {
+extern "C" __attribute__((visibility("default"))) int QR_ENCODE_BMP(const char* text,
+                                                                    const char* bmp_path) {
     if (!text || !bmp_path) return 0;
     // Text beyond ASCII is marked as UTF-8 (ECI 26) so that readers do not guess a charset.
     const int n = int(std::strlen(text));

@@ -29,7 +29,8 @@ Bureau bureau_qt() {
         // With no printer installed, the page goes to a PDF file in the program folder.
         if (QPrinterInfo::defaultPrinter().isNull()) {
             printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(QString::fromStdString((suite::program_dir() / "QR-CODE.pdf").string()));
+            printer.setOutputFileName(
+                QString::fromStdString((suite::program_dir() / "QR-CODE.pdf").string()));
         }
         QPainter p;
         if (!p.begin(&printer)) return false;

@@ -8,7 +8,8 @@
 
 namespace mosaik {
 
-Sortie EXECUTER_DOS(const std::string& programme, const std::vector<std::string>& arguments, int delai_ms) {
+Sortie EXECUTER_DOS(const std::string& programme, const std::vector<std::string>& arguments,
+                    int delai_ms) {
     Sortie out;
     QProcess p;
     QStringList args;

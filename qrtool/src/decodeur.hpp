@@ -14,7 +14,8 @@ struct Sortie {
 
 // Starts `programme` with `arguments` as an argument list (never through a shell),
 // waits at most `delai_ms` for its standard output to end, and returns it.
-Sortie EXECUTER_DOS(const std::string& programme, const std::vector<std::string>& arguments, int delai_ms = 20000);
+Sortie EXECUTER_DOS(const std::string& programme, const std::vector<std::string>& arguments,
+                    int delai_ms = 20000);
 
 // Codes made on Windows hold Windows-1252 bytes with no charset mark, which the decoder
 // reads as Latin-1: maps the C1 range back so that "€" and "œ" come back as typed.

@@ -40,13 +40,15 @@ constexpr Bouton kBoutons[] = {
 
 bool finit_par(const std::string& s, const char* ext) {
     std::string low = s;
-    std::transform(low.begin(), low.end(), low.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(low.begin(), low.end(), low.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     std::string e(ext);
     return low.size() >= e.size() && low.compare(low.size() - e.size(), e.size(), e) == 0;
 }
 }  // namespace
 
-Mosaik::Mosaik(fs::path dossier, Bureau bureau) : dossier_(std::move(dossier)), bureau_(std::move(bureau)) {
+Mosaik::Mosaik(fs::path dossier, Bureau bureau)
+    : dossier_(std::move(dossier)), bureau_(std::move(bureau)) {
     decodeur = dossier_ / "ZBAR" / "zbarimg";
     construire();
 }
@@ -145,8 +147,10 @@ bool Mosaik::CREER_QR() {
     bool ok = false;
     suite::step([&] {
         if (!encodeur_) {
-            if (!bibliotheque_) bibliotheque_ = dlopen((dossier_ / kBibliothequeEncodeur).c_str(), RTLD_NOW);
-            if (bibliotheque_) encodeur_ = reinterpret_cast<Encodeur>(dlsym(bibliotheque_, "QR_ENCODE_BMP"));
+            if (!bibliotheque_)
+                bibliotheque_ = dlopen((dossier_ / kBibliothequeEncodeur).c_str(), RTLD_NOW);
+            if (bibliotheque_)
+                encodeur_ = reinterpret_cast<Encodeur>(dlsym(bibliotheque_, "QR_ENCODE_BMP"));
         }
         // A picture left from an earlier text must never pass for this one.
         std::error_code ec;
@@ -222,8 +226,10 @@ void Mosaik::commande(int index) {
             d.file_name = "";
             d.title = "DAO (DXF PDF A.I. SVG HPGL JPG BMP)";
             d.flags = 6;
-            d.filter = "Tous|*.*|DXF  (*.dxf)|*.dxf|PDF  (*.pdf)|*.pdf|A.I.  (*.ai)|*.ai|SVG  (*.svg)|*.svg"
-                       "|HPGL (*.plt)|*.plt|JPEG (*.jpg)|*.jpg|BMP  (*.bmp)|*.bmp";
+            d.filter =
+                "Tous|*.*|DXF  (*.dxf)|*.dxf|PDF  (*.pdf)|*.pdf|A.I.  (*.ai)|*.ai|SVG  "
+                "(*.svg)|*.svg"
+                "|HPGL (*.plt)|*.plt|JPEG (*.jpg)|*.jpg|BMP  (*.bmp)|*.bmp";
             d.filter_index = 4;
             if (!d.show_open()) return;
             std::string chemin = d.file_name;
@@ -292,8 +298,7 @@ void Mosaik::commande(int index) {
                 if (bureau_.imprimer) bureau_.imprimer(QRsav().image());
             });
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -315,8 +320,10 @@ bool Mosaik::lot(const std::string& texte) {
         std::string relu = texte_decode(s.texte);
         if (!relu.empty() && relu.back() == '\n') relu.pop_back();
         ok = s.erreur.empty() && relu == texte;
-        if (!ok) signaler("Le QR-code ne se relit pas" + (s.erreur.empty() ? std::string(".") : " : " + s.erreur),
-                          suite::MsgIcon::Exclamation);
+        if (!ok)
+            signaler("Le QR-code ne se relit pas" +
+                         (s.erreur.empty() ? std::string(".") : " : " + s.erreur),
+                     suite::MsgIcon::Exclamation);
     }
     if (ok) {
         suite::step([&] {

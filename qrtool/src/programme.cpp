@@ -22,7 +22,8 @@ int programme(int argc, char** argv, const std::function<void(Mosaik&)>& pret) {
     }
     const bool lot = argc > 1;
     // Batch mode never shows a window: it must also run where there is no display.
-    if (lot && !qEnvironmentVariableIsSet("DISPLAY") && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+    if (lot && !qEnvironmentVariableIsSet("DISPLAY") &&
+        !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     static char nom[] = "mosaik";
     int qt_argc = 1;
@@ -41,17 +42,21 @@ int programme(int argc, char** argv, const std::function<void(Mosaik&)>& pret) {
         int membre;
         QStyle::StandardPixmap pixmap;
     };
-    const Icone icones[] = {{1, QStyle::SP_DialogOpenButton}, {2, QStyle::SP_DialogSaveButton},
-                            {3, QStyle::SP_FileDialogDetailedView}, {5, QStyle::SP_ArrowDown},
-                            {7, QStyle::SP_DialogDiscardButton}, {0, QStyle::SP_FileIcon},
-                            {4, QStyle::SP_DialogApplyButton}};
+    const Icone icones[] = {
+        {1, QStyle::SP_DialogOpenButton},       {2, QStyle::SP_DialogSaveButton},
+        {3, QStyle::SP_FileDialogDetailedView}, {5, QStyle::SP_ArrowDown},
+        {7, QStyle::SP_DialogDiscardButton},    {0, QStyle::SP_FileIcon},
+        {4, QStyle::SP_DialogApplyButton}};
     for (const Icone& i : icones)
-        m.form().button("action", i.membre).set_picture(app.style()->standardIcon(i.pixmap).pixmap(24, 24).toImage());
+        m.form()
+            .button("action", i.membre)
+            .set_picture(app.style()->standardIcon(i.pixmap).pixmap(24, 24).toImage());
 
     // Closing the window unloads the form, which hides the window without closing it in
     // Qt's sense: the program ends there, once the unload is through.
     m.form().on.unload = [](int16_t&) {
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     };
     m.form().show();
     if (pret) pret(m);

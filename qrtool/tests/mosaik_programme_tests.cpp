@@ -30,8 +30,10 @@ struct DossierProgramme {
         dir = fs::temp_directory_path() / ("mosaik_prog_" + std::to_string(getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "ZBAR");
-        fs::copy_file(fs::path(SUITE_BIN_DIR) / mosaik::kBibliothequeEncodeur, dir / mosaik::kBibliothequeEncodeur);
-        fs::create_symlink(fs::read_symlink(fs::path(SUITE_BIN_DIR) / "ZBAR" / "zbarimg"), dir / "ZBAR" / "zbarimg");
+        fs::copy_file(fs::path(SUITE_BIN_DIR) / mosaik::kBibliothequeEncodeur,
+                      dir / mosaik::kBibliothequeEncodeur);
+        fs::create_symlink(fs::read_symlink(fs::path(SUITE_BIN_DIR) / "ZBAR" / "zbarimg"),
+                           dir / "ZBAR" / "zbarimg");
     }
     ~DossierProgramme() { fs::remove_all(dir); }
     fs::path dir;

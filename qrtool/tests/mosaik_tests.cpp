@@ -19,11 +19,13 @@ namespace {
 // A program folder holding the encoder library and the decoder link, as the build lays it.
 struct Dossier {
     Dossier() {
-        dir = fs::temp_directory_path() / ("mosaik_" + std::to_string(getpid()) + "_" + std::to_string(++n));
+        dir = fs::temp_directory_path() /
+              ("mosaik_" + std::to_string(getpid()) + "_" + std::to_string(++n));
         fs::remove_all(dir);
         fs::create_directories(dir / "ZBAR");
         fs::copy_file(fs::path(SUITE_BIN_DIR) / kBibliothequeEncodeur, dir / kBibliothequeEncodeur);
-        fs::create_symlink(fs::read_symlink(fs::path(SUITE_BIN_DIR) / "ZBAR" / "zbarimg"), dir / "ZBAR" / "zbarimg");
+        fs::create_symlink(fs::read_symlink(fs::path(SUITE_BIN_DIR) / "ZBAR" / "zbarimg"),
+                           dir / "ZBAR" / "zbarimg");
     }
     ~Dossier() { fs::remove_all(dir); }
     fs::path dir;
@@ -77,7 +79,8 @@ TEST_F(MosaikTest, MakeThenDecodeGivesTheSameText) {
     Dossier d;
     Mosaik m(d.dir, presse.bureau());
     m.form().load();
-    for (std::string texte : {"Bonjour", "Pièce brute à côté, 12,5 € œ", "/home/op/Pièces/plaque 12.dxf"}) {
+    for (std::string texte :
+         {"Bonjour", "Pièce brute à côté, 12,5 € œ", "/home/op/Pièces/plaque 12.dxf"}) {
         EXPECT_EQ(aller_retour(m, texte), texte);
     }
     EXPECT_EQ(m.QRsav().image().width(), 200);

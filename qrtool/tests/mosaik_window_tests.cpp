@@ -22,8 +22,8 @@ TEST(MosaikWindow, ButtonsAtTheirPlacesMakeThenSave) {
     suite::qtforms::install();
     fs::path dir = fs::temp_directory_path() / ("mosaik_w_" + std::to_string(getpid()));
     fs::create_directories(dir);
-    fs::copy_file(fs::path(SUITE_BIN_DIR) / mosaik::kBibliothequeEncodeur, dir / mosaik::kBibliothequeEncodeur,
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(SUITE_BIN_DIR) / mosaik::kBibliothequeEncodeur,
+                  dir / mosaik::kBibliothequeEncodeur, fs::copy_options::overwrite_existing);
     {
         mosaik::Mosaik m(dir, mosaik::bureau_qt());
         m.form().show();
@@ -34,13 +34,15 @@ TEST(MosaikWindow, ButtonsAtTheirPlacesMakeThenSave) {
             const char* bulle;
         };
         // Twips / 15: left edges -30, 570 ... 3570 become -2, 38 ... 238 pixels; 600 x 540 is 40 x 36.
-        for (Place p : {Place{1, -2, "Ouvrir une fichier DAO (lien) ou une image QR-code"},
-                        {2, 38, "Enregistrer la bande des 3 QR-codes"},
-                        {3, 78, "Copier la bande des QR-codes dans le presse-papier (pour la coller dans la DAO)"},
-                        {5, 118, "Coller l'image du presse-papier comme QR-code à décoder"},
-                        {7, 158, "Tout effacer"},
-                        {0, 198, "Imprimer le QR-code"},
-                        {4, 238, "Transformer le texte en image QR-code"}}) {
+        for (Place p :
+             {Place{1, -2, "Ouvrir une fichier DAO (lien) ou une image QR-code"},
+              {2, 38, "Enregistrer la bande des 3 QR-codes"},
+              {3, 78,
+               "Copier la bande des QR-codes dans le presse-papier (pour la coller dans la DAO)"},
+              {5, 118, "Coller l'image du presse-papier comme QR-code à décoder"},
+              {7, 158, "Tout effacer"},
+              {0, 198, "Imprimer le QR-code"},
+              {4, 238, "Transformer le texte en image QR-code"}}) {
             QWidget* w = suite::qtforms::widget_of(m.form().button("action", p.membre));
             ASSERT_NE(w, nullptr) << p.membre;
             EXPECT_EQ(w->geometry(), QRect(p.gauche, 0, 40, 36)) << p.membre;

@@ -71,7 +71,8 @@ private:
             for (size_t i = 0; i < n; ++i) point(c.SommetsFaces.Point(f[debut + i]), i == 0);
             debut = fin + 1;
         }
-        c.SommetsLignes.Parcourir([&](const dxfXYZ& s, bool premier, uint32_t) { point(s, premier); });
+        c.SommetsLignes.Parcourir(
+            [&](const dxfXYZ& s, bool premier, uint32_t) { point(s, premier); });
         for (const dxfXYZ& m : c.Marques) {
             point(m, true);
             point(dxfXYZ(m.x, m.y, m.z - 0.01f), false);

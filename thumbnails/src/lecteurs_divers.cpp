@@ -27,7 +27,8 @@ bool CVakorViewerExt::ReadPlt(const std::string& chemin) {
             continue;
         }
         const char c0 = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-        const char c1 = p + 1 < fin ? static_cast<char>(std::toupper(static_cast<unsigned char>(p[1]))) : '\0';
+        const char c1 =
+            p + 1 < fin ? static_cast<char>(std::toupper(static_cast<unsigned char>(p[1]))) : '\0';
         if (c0 != 'P' || (c1 != 'U' && c1 != 'D')) {
             ++p;
             continue;
@@ -82,8 +83,12 @@ bool CVakorViewerExt::ReadProfile(const std::string& chemin) {
 namespace {
 
 const char kMagie1[] = "[VAKOR DATA FILE Copyright CorvANE]";
-const char kMagie2[] = "[VAKOR\xA0" "DATA FILE Copyright CorvANE]";
-const char kMagie3[] = "[VAKOR\xA0" "DATA FILE Copyright CorvAne]";
+const char kMagie2[] =
+    "[VAKOR\xA0"
+    "DATA FILE Copyright CorvANE]";
+const char kMagie3[] =
+    "[VAKOR\xA0"
+    "DATA FILE Copyright CorvAne]";
 static_assert(sizeof kMagie1 == 36 && sizeof kMagie2 == 36 && sizeof kMagie3 == 36);
 
 float F32(const char* p) {
@@ -104,11 +109,14 @@ bool CVakorViewerExt::ReadUpa(const std::string& chemin, bool& texte) {
     const int64_t taille = f.f->Taille;
     PointsVignette.Ajouter(0, 0, 0, true);
     float x = 0, y = 0, z = 0;
-    const bool binaire = taille >= 581 && (std::memcmp(d, kMagie1, 35) == 0 || std::memcmp(d, kMagie2, 35) == 0 ||
-                                           std::memcmp(d, kMagie3, 35) == 0);
+    const bool binaire =
+        taille >= 581 && (std::memcmp(d, kMagie1, 35) == 0 || std::memcmp(d, kMagie2, 35) == 0 ||
+                          std::memcmp(d, kMagie3, 35) == 0);
     if (binaire) {
         float h[3];
-        for (int k = 0; k < 3; ++k) h[k] = static_cast<unsigned char>(d[34 + static_cast<unsigned char>(d[35 + k])]) / 100.0f;
+        for (int k = 0; k < 3; ++k)
+            h[k] =
+                static_cast<unsigned char>(d[34 + static_cast<unsigned char>(d[35 + k])]) / 100.0f;
         int64_t p = 581;
         while (taille - p >= 2) {
             int16_t genre;
@@ -140,8 +148,10 @@ bool CVakorViewerExt::ReadUpa(const std::string& chemin, bool& texte) {
         const void* lf = std::memchr(l, '\n', static_cast<size_t>(fin - l));
         const char* finLigne = lf ? static_cast<const char*>(lf) : fin;
         if (entete) {
-            if (CommencePar(l, finLigne, "[Programme ")) entete = false;
-            else if (CommencePar(l, finLigne, "v4")) v4 = true;
+            if (CommencePar(l, finLigne, "[Programme "))
+                entete = false;
+            else if (CommencePar(l, finLigne, "v4"))
+                v4 = true;
             continue;
         }
         float dx, dy, dz;
@@ -163,7 +173,8 @@ bool CVakorViewerExt::ReadUpa(const std::string& chemin, bool& texte) {
                 }
             }
             if (n < 4) continue;  // fewer than four numbers: no move
-            dx = static_cast<float>(v[1]), dy = static_cast<float>(v[2]), dz = static_cast<float>(v[3]);
+            dx = static_cast<float>(v[1]), dy = static_cast<float>(v[2]),
+            dz = static_cast<float>(v[3]);
         }
         // Increments are in hundredths of a millimetre.
         x += dx / 100.0f;

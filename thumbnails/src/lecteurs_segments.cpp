@@ -14,7 +14,9 @@ void Segment(CCheminVignette& c, float x1, float y1, float x2, float y2) {
     c.Ajouter(x2, y2, 0, false);
 }
 
-void VirgulesEnPoints(Fichier& f) { std::replace(f.donnees(), f.donnees() + f.f->Taille, ',', '.'); }
+void VirgulesEnPoints(Fichier& f) {
+    std::replace(f.donnees(), f.donnees() + f.f->Taille, ',', '.');
+}
 
 // Text forms: a count line, then records of `parEnregistrement` lines whose first
 // four lines hold the values named by `ordre` (0 X1, 1 Y1, 2 X2, 3 Y2).
@@ -70,7 +72,8 @@ bool CVakorViewerExt::ReadGrv(const std::string& chemin, bool brouille, bool ent
             const int64_t o = 18 + 4 * i;
             if (o + 3 * pas + 4 > taille) break;
             const char* d = f.debut();
-            Segment(PointsVignette, Lire32(d + o), Lire32(d + o + pas), Lire32(d + o + 2 * pas), Lire32(d + o + 3 * pas));
+            Segment(PointsVignette, Lire32(d + o), Lire32(d + o + pas), Lire32(d + o + 2 * pas),
+                    Lire32(d + o + 3 * pas));
         }
         return true;
     }
@@ -88,7 +91,8 @@ bool CVakorViewerExt::ReadIlo(const std::string& chemin) {
     PointsVignette.Vider();
     Fichier f(chemin);
     if (!f.f) return false;
-    if (f.f->Taille >= 20 && f.debut()[18] == 'v' && f.debut()[19] == '4') return ReadGrv(chemin, true, false);
+    if (f.f->Taille >= 20 && f.debut()[18] == 'v' && f.debut()[19] == '4')
+        return ReadGrv(chemin, true, false);
     const char* fin = f.fin();
     Lignes lignes(f.debut(), fin);
     int64_t k = 1, compte = -1;
@@ -105,8 +109,8 @@ bool CVakorViewerExt::ReadIlo(const std::string& chemin) {
         const char* y1 = x1 + 7 + (*x1 == '-');
         const char* x2 = y1 + 7 + (*y1 == '-');
         const char* y2 = x2 + 7 + (*x2 == '-');
-        Segment(PointsVignette, ParseEntier(x1) / 1000.0f, ParseEntier(y1) / 1000.0f, ParseEntier(x2) / 1000.0f,
-                ParseEntier(y2) / 1000.0f);
+        Segment(PointsVignette, ParseEntier(x1) / 1000.0f, ParseEntier(y1) / 1000.0f,
+                ParseEntier(x2) / 1000.0f, ParseEntier(y2) / 1000.0f);
         --compte;
     }
     return true;
@@ -116,7 +120,8 @@ bool CVakorViewerExt::ReadClp(const std::string& chemin) {
     PointsVignette.Vider();
     Fichier f(chemin);
     if (!f.f) return false;
-    if (f.f->Taille >= 5 && f.debut()[3] == 'v' && f.debut()[4] == '4') return ReadGrv(chemin, true, true);
+    if (f.f->Taille >= 5 && f.debut()[3] == 'v' && f.debut()[4] == '4')
+        return ReadGrv(chemin, true, true);
     const char* p = f.debut();
     const char* fin = f.fin();
     while (p < fin && static_cast<unsigned char>(*p) <= ' ') ++p;

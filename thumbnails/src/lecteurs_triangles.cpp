@@ -85,7 +85,8 @@ bool CVakorViewerExt::ReadC3d(const std::string& chemin) {
     const char* indices = d + h + 12 * nv;
     for (int64_t t = 0; t < nt; ++t) {
         if (BudgetEpuise()) return false;
-        const uint32_t a = U32(indices + 12 * t), b = U32(indices + 12 * t + 4), c = U32(indices + 12 * t + 8);
+        const uint32_t a = U32(indices + 12 * t), b = U32(indices + 12 * t + 4),
+                       c = U32(indices + 12 * t + 8);
         // A triangle naming a vertex that does not exist is left out.
         if (a >= nv || b >= nv || c >= nv) continue;
         PointsVignette.Ajouter(sommets[a]);
@@ -150,8 +151,8 @@ bool CVakorViewerExt::ReadStl(const std::string& chemin) {
 namespace {
 // The six bytes at `p` spell "vertex" in any letter case (a letter's case is its 0x20 bit).
 bool Vertex(const char* p) {
-    return (p[0] | 0x20) == 'v' && (p[1] | 0x20) == 'e' && (p[2] | 0x20) == 'r' && (p[3] | 0x20) == 't' &&
-           (p[4] | 0x20) == 'e' && (p[5] | 0x20) == 'x';
+    return (p[0] | 0x20) == 'v' && (p[1] | 0x20) == 'e' && (p[2] | 0x20) == 'r' &&
+           (p[3] | 0x20) == 't' && (p[4] | 0x20) == 'e' && (p[5] | 0x20) == 'x';
 }
 }  // namespace
 
@@ -181,8 +182,10 @@ struct Projection {
         const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return;
         struct stat etat {};
-        if (::fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode) && etat.st_size > 0 && etat.st_size <= kTailleMaxFichier) {
-            void* p = ::mmap(nullptr, static_cast<size_t>(etat.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (::fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode) && etat.st_size > 0 &&
+            etat.st_size <= kTailleMaxFichier) {
+            void* p = ::mmap(nullptr, static_cast<size_t>(etat.st_size), PROT_READ,
+                             MAP_PRIVATE | MAP_POPULATE, fd, 0);
             if (p != MAP_FAILED) {
                 d = static_cast<const char*>(p);
                 taille = etat.st_size;
@@ -201,7 +204,8 @@ struct Projection {
 
 }  // namespace
 
-CVakorViewerExt::ResultatStl CVakorViewerExt::DessinerStl(const std::string& chemin, std::optional<QImage>& dib) {
+CVakorViewerExt::ResultatStl CVakorViewerExt::DessinerStl(const std::string& chemin,
+                                                          std::optional<QImage>& dib) {
     PointsVignette.Vider();
     Projection f(chemin);
     // The same checks as ReadStl, on the file in place.
@@ -212,7 +216,8 @@ CVakorViewerExt::ResultatStl CVakorViewerExt::DessinerStl(const std::string& che
     const int64_t reste = f.taille - 84;
     if (reste % t != 0 || reste / t < 48 || 3 * int64_t(t) > INT32_MAX) return ResultatStl::Echec;
     bool lu = false;
-    dib = DessinerTrianglesStl(f.d + 84, reste / t, t, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy, lu);
+    dib = DessinerTrianglesStl(f.d + 84, reste / t, t, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy,
+                               lu);
     return lu ? ResultatStl::Dessin : ResultatStl::Echec;
 }
 

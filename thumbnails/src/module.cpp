@@ -28,22 +28,27 @@ namespace {
 const std::string kHandler = "{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}";
 
 ClassRegistration Classe() {
-    return {CLSID_VakorViewerExt(), "VakorViewerExt Class", kProgId, kProgIdIndependant, "Apartment",
-            LIBID_VakorViewerLib()};
+    return {
+        CLSID_VakorViewerExt(), "VakorViewerExt Class", kProgId, kProgIdIndependant, "Apartment",
+        LIBID_VakorViewerLib()};
 }
 
 fs::path Module() {
     Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&Module), &info) && info.dli_fname) return fs::absolute(info.dli_fname);
+    if (::dladdr(reinterpret_cast<void*>(&Module), &info) && info.dli_fname)
+        return fs::absolute(info.dli_fname);
     return "libvakorviewer.so";
 }
 
-std::string Cle(std::string_view reste) { return std::string(kClassesRoot) + "\\" + std::string(reste); }
+std::string Cle(std::string_view reste) {
+    return std::string(kClassesRoot) + "\\" + std::string(reste);
+}
 
 void Ecrire(suite::registry::Store& s, const fs::path& module) {
     register_class(s, Classe(), module);
     const std::string clsid = to_string(CLSID_VakorViewerExt());
-    for (const TypeFichier& t : kTypes) s.set_string(Cle(std::string(".") + t.extension + "\\shellex\\" + kHandler), "", clsid);
+    for (const TypeFichier& t : kTypes)
+        s.set_string(Cle(std::string(".") + t.extension + "\\shellex\\" + kHandler), "", clsid);
     const std::string appid = to_string(APPID_VakorViewer());
     s.set_string(Cle("AppID\\" + appid), "", "VakorViewer");
     s.set_string(Cle("AppID\\" + module.filename().string()), "AppID", appid);
@@ -77,11 +82,16 @@ void Effacer(suite::registry::Store& s, const fs::path& module) {
 std::string EchapperXml(std::string_view t) {
     std::string r;
     for (char c : t) {
-        if (c == '&') r += "&amp;";
-        else if (c == '<') r += "&lt;";
-        else if (c == '>') r += "&gt;";
-        else if (c == '"') r += "&quot;";
-        else r += c;
+        if (c == '&')
+            r += "&amp;";
+        else if (c == '<')
+            r += "&lt;";
+        else if (c == '>')
+            r += "&gt;";
+        else if (c == '"')
+            r += "&quot;";
+        else
+            r += c;
     }
     return r;
 }
@@ -108,8 +118,7 @@ void MettreAJourMime(const fs::path& donnees) {
     pid_t pid = 0;
     if (posix_spawnp(&pid, nom, &actions, nullptr, argv, environ) == 0) {
         int statut = 0;
-        while (::waitpid(pid, &statut, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &statut, 0) < 0 && errno == EINTR) {}
     }
     posix_spawn_file_actions_destroy(&actions);
 }
@@ -119,8 +128,8 @@ void MettreAJourMime(const fs::path& donnees) {
 std::string EntreeThumbnailer(const fs::path& programme) {
     std::string types;
     for (const TypeFichier& t : kTypes) types += std::string(t.mime) + ";";
-    return "[Thumbnailer Entry]\nTryExec=" + programme.string() + "\nExec=" + ArgumentExec(programme.string()) +
-           " -s %s %i %o\nMimeType=" + types + "\n";
+    return "[Thumbnailer Entry]\nTryExec=" + programme.string() +
+           "\nExec=" + ArgumentExec(programme.string()) + " -s %s %i %o\nMimeType=" + types + "\n";
 }
 
 std::string PaquetMime() {
@@ -128,7 +137,8 @@ std::string PaquetMime() {
     o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
     for (const TypeFichier& t : kTypes) {
-        o << "  <mime-type type=\"" << t.mime << "\">\n    <comment>" << EchapperXml(t.description) << "</comment>\n";
+        o << "  <mime-type type=\"" << t.mime << "\">\n    <comment>" << EchapperXml(t.description)
+          << "</comment>\n";
         if (t.texte) o << "    <sub-class-of type=\"text/plain\"/>\n";
         o << "    <glob pattern=\"*." << t.extension << "\"";
         if (t.poids != 50) o << " weight=\"" << t.poids << "\"";
@@ -140,15 +150,16 @@ std::string PaquetMime() {
 
 fs::path DossierDonneesParDefaut(bool utilisateur) {
     if (!utilisateur) return "/usr/local/share";
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && fs::path(x).is_absolute()) return x;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && fs::path(x).is_absolute())
+        return x;
     if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share";
     return fs::temp_directory_path();
 }
 
 HRESULT Enregistrer(bool installer, bool utilisateur, const fs::path& donnees) {
     const fs::path module = Module();
-    suite::registry::Store s =
-        suite::registry::Store::open(utilisateur ? suite::registry::Root::User : suite::registry::Root::Machine);
+    suite::registry::Store s = suite::registry::Store::open(
+        utilisateur ? suite::registry::Root::User : suite::registry::Root::Machine);
     const fs::path entree = donnees / "thumbnailers" / "vakorviewer.thumbnailer";
     const fs::path mime = donnees / "mime" / "packages" / "vakorviewer.xml";
     if (!installer) {
@@ -157,7 +168,7 @@ HRESULT Enregistrer(bool installer, bool utilisateur, const fs::path& donnees) {
         fs::remove(entree, ec);
         fs::remove(entree.parent_path(), ec);  // only when empty
         const bool avait = fs::remove(mime, ec);
-        fs::remove(mime.parent_path(), ec);    // only when empty
+        fs::remove(mime.parent_path(), ec);  // only when empty
         if (!fs::exists(mime.parent_path(), ec)) {
             // No package left: the database files there derive from nothing and would keep
             // resolving the suite's extensions.
@@ -200,9 +211,13 @@ VAKOR_EXPORT HRESULT DllGetClassObject(const CLSID* clsid, const IID* iid, void*
 
 VAKOR_EXPORT HRESULT DllCanUnloadNow() { return can_unload_now(); }
 
-VAKOR_EXPORT HRESULT DllRegisterServer() { return Enregistrer(true, false, DossierDonneesParDefaut(false)); }
+VAKOR_EXPORT HRESULT DllRegisterServer() {
+    return Enregistrer(true, false, DossierDonneesParDefaut(false));
+}
 
-VAKOR_EXPORT HRESULT DllUnregisterServer() { return Enregistrer(false, false, DossierDonneesParDefaut(false)); }
+VAKOR_EXPORT HRESULT DllUnregisterServer() {
+    return Enregistrer(false, false, DossierDonneesParDefaut(false));
+}
 
 // The command line: "user" (any case) registers for the current user; "prefix=FOLDER"
 // puts the thumbnailer entry and the MIME types under FOLDER instead of the data
@@ -219,7 +234,8 @@ VAKOR_EXPORT HRESULT DllInstall(int installer, const char* ligne) {
                 continue;
             }
             size_t fin = i;
-            while (fin < texte.size() && !std::isspace(static_cast<unsigned char>(texte[fin]))) ++fin;
+            while (fin < texte.size() && !std::isspace(static_cast<unsigned char>(texte[fin])))
+                ++fin;
             std::string bas = texte.substr(i, fin - i);
             for (char& c : bas) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (bas.rfind("prefix=", 0) == 0) {

@@ -11,8 +11,8 @@ struct TypeFichier {
     const char* extension;
     const char* mime;
     const char* description;
-    bool texte;     // always plain text: declared a kind of text/plain
-    int poids;      // glob weight: below the usual 50 where other programs use the extension too
+    bool texte;  // always plain text: declared a kind of text/plain
+    int poids;   // glob weight: below the usual 50 where other programs use the extension too
 };
 
 // In the order of registration.

@@ -19,7 +19,8 @@ CVakorViewerExt::CVakorViewerExt() = default;
 void* CVakorViewerExt::find_interface(const IID& iid) {
     if (iid == IUnknown::iid() || iid == IPersist::iid() || iid == IPersistFile::iid())
         return static_cast<IPersistFile*>(this);
-    if (iid == IExtractImage::iid() || iid == IExtractImage2::iid()) return static_cast<IExtractImage2*>(this);
+    if (iid == IExtractImage::iid() || iid == IExtractImage2::iid())
+        return static_cast<IExtractImage2*>(this);
     return nullptr;
 }
 
@@ -86,20 +87,27 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
                     triangles = true;
                     break;
             }
-        }
-        else if (fin == "ILO") lu = ReadIlo(chemin);
-        else if (fin == "DXF") lu = ReadDxf(chemin);
-        else if (fin == "PLT") lu = ReadPlt(chemin);
-        else if (fin == "UPA") lu = ReadUpa(chemin, plat);
-        else if (fin == "GRV") lu = ReadGrv(chemin, false, false);
-        else if (fin == "VC3") lu = ReadVc3(chemin);
+        } else if (fin == "ILO")
+            lu = ReadIlo(chemin);
+        else if (fin == "DXF")
+            lu = ReadDxf(chemin);
+        else if (fin == "PLT")
+            lu = ReadPlt(chemin);
+        else if (fin == "UPA")
+            lu = ReadUpa(chemin, plat);
+        else if (fin == "GRV")
+            lu = ReadGrv(chemin, false, false);
+        else if (fin == "VC3")
+            lu = ReadVc3(chemin);
         else if (fin == "C3D") {
             lu = ReadC3d(chemin);
             triangles = true;
-        }
-        else if (fin == "CLP") lu = ReadClp(chemin);
-        else if (fin == "TUR") lu = ReadTur(chemin);
-        else lu = ReadProfile(chemin);
+        } else if (fin == "CLP")
+            lu = ReadClp(chemin);
+        else if (fin == "TUR")
+            lu = ReadTur(chemin);
+        else
+            lu = ReadProfile(chemin);
         if (!lu) return E_FAIL;
         if (!dib) dib = triangles ? DrawTriangles() : DrawPaths(plat);
         if (!dib) return E_FAIL;
@@ -113,7 +121,8 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
         {
             QPainter peintre(resultat);
             peintre.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            peintre.drawImage(QRect(0, 0, w, h), dib->scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            peintre.drawImage(QRect(0, 0, w, h),
+                              dib->scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         }
         *bitmap = resultat;
         return S_OK;

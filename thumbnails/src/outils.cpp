@@ -23,7 +23,8 @@ void CCheminVignette::Vider() {
 
 void CCheminVignette::Changer(int64_t reel) {
     if (reel > INT32_MAX || reel < Nombre) throw std::bad_alloc();
-    auto* p = static_cast<PointVignette*>(std::realloc(Points, static_cast<size_t>(reel) * sizeof(PointVignette)));
+    auto* p = static_cast<PointVignette*>(
+        std::realloc(Points, static_cast<size_t>(reel) * sizeof(PointVignette)));
     if (!p) throw std::bad_alloc();
     Points = p;
     CapaciteBloc = static_cast<int32_t>(reel);
@@ -32,7 +33,8 @@ void CCheminVignette::Changer(int64_t reel) {
 void CCheminVignette::Agrandir() {
     const int64_t voulu = int64_t(Capacite) + Bloc;
     if (voulu > INT32_MAX) throw std::bad_alloc();
-    if (voulu > CapaciteBloc) Changer(std::min<int64_t>(std::max<int64_t>(voulu, int64_t(CapaciteBloc) * 2), INT32_MAX));
+    if (voulu > CapaciteBloc)
+        Changer(std::min<int64_t>(std::max<int64_t>(voulu, int64_t(CapaciteBloc) * 2), INT32_MAX));
     Capacite = static_cast<int32_t>(voulu);
 }
 
@@ -88,14 +90,23 @@ float ParseDecimal(const char* t, const char** fin) {
     for (;; ++t) {
         const char c = *t;
         if (c >= '0' && c <= '9') {
-            if (n < 199) tampon[n++] = c; else tropLong = true;
+            if (n < 199)
+                tampon[n++] = c;
+            else
+                tropLong = true;
             chiffre = true;
         } else if (c == '.') {
             if (!chiffre) {
-                if (n < 199) tampon[n++] = '0'; else tropLong = true;
+                if (n < 199)
+                    tampon[n++] = '0';
+                else
+                    tropLong = true;
                 chiffre = true;
             }
-            if (n < 199) tampon[n++] = '.'; else tropLong = true;
+            if (n < 199)
+                tampon[n++] = '.';
+            else
+                tropLong = true;
         } else if (c == '-') {
             negatif = true;
         } else {

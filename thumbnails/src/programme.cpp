@@ -28,9 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: vakorviewer-thumbnailer -s SIZE INPUT OUTPUT.png\n"
-                 "       vakorviewer-thumbnailer --register|--unregister [--user] [--prefix FOLDER]\n");
+    std::fprintf(
+        stderr,
+        "usage: vakorviewer-thumbnailer -s SIZE INPUT OUTPUT.png\n"
+        "       vakorviewer-thumbnailer --register|--unregister [--user] [--prefix FOLDER]\n");
     return 2;
 }
 
@@ -38,7 +39,8 @@ fs::path bibliotheque() { return suite::program_dir() / "libvakorviewer.so"; }
 
 int vignette(int taille, const char* entree, const char* sortie) {
     Ptr<IClassFactory> fabrique;
-    if (FAILED(get_class_object(bibliotheque(), CLSID_VakorViewerExt(), IClassFactory::iid(), fabrique.out()))) {
+    if (FAILED(get_class_object(bibliotheque(), CLSID_VakorViewerExt(), IClassFactory::iid(),
+                                fabrique.out()))) {
         std::fprintf(stderr, "vakorviewer-thumbnailer: cannot load %s\n", bibliotheque().c_str());
         return 1;
     }
@@ -58,19 +60,26 @@ int vignette(int taille, const char* entree, const char* sortie) {
     const bool code = tampon.open(QIODevice::WriteOnly) && image->save(&tampon, "PNG");
     delete image;
     // The output name is written as given, byte for byte.
-    return code && suite::write_file_atomic(fs::path(sortie), std::string_view(png.constData(), png.size())) ? 0 : 1;
+    return code && suite::write_file_atomic(fs::path(sortie),
+                                            std::string_view(png.constData(), png.size()))
+               ? 0
+               : 1;
 }
 
 int enregistrer(bool installer, int argc, char** argv) {
     std::string ligne;
     fs::path prefixe;
     for (int i = 2; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--user") == 0) ligne = "user";
-        else if (std::strcmp(argv[i], "--prefix") == 0 && i + 1 < argc && argv[i + 1][0] != '\0') prefixe = argv[++i];
-        else return usage();
+        if (std::strcmp(argv[i], "--user") == 0)
+            ligne = "user";
+        else if (std::strcmp(argv[i], "--prefix") == 0 && i + 1 < argc && argv[i + 1][0] != '\0')
+            prefixe = argv[++i];
+        else
+            return usage();
     }
     // The prefix comes last: it runs to the end of the line, blanks included.
-    if (!prefixe.empty()) ligne += (ligne.empty() ? "" : " ") + ("prefix=" + fs::absolute(prefixe).string());
+    if (!prefixe.empty())
+        ligne += (ligne.empty() ? "" : " ") + ("prefix=" + fs::absolute(prefixe).string());
     void* module = ::dlopen(bibliotheque().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         std::fprintf(stderr, "vakorviewer-thumbnailer: cannot load %s\n", bibliotheque().c_str());
@@ -80,7 +89,9 @@ int enregistrer(bool installer, int argc, char** argv) {
     auto dll_install = reinterpret_cast<DllInstallFn>(::dlsym(module, "DllInstall"));
     const HRESULT hr = dll_install ? dll_install(installer ? 1 : 0, ligne.c_str()) : E_FAIL;
     ::dlclose(module);
-    if (FAILED(hr)) std::fprintf(stderr, "vakorviewer-thumbnailer: %s failed\n", installer ? "registering" : "unregistering");
+    if (FAILED(hr))
+        std::fprintf(stderr, "vakorviewer-thumbnailer: %s failed\n",
+                     installer ? "registering" : "unregistering");
     return FAILED(hr) ? 1 : 0;
 }
 
@@ -88,7 +99,8 @@ int enregistrer(bool installer, int argc, char** argv) {
 
 int programme(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--register") == 0) return enregistrer(true, argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "--unregister") == 0) return enregistrer(false, argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--unregister") == 0)
+        return enregistrer(false, argc, argv);
     if (argc != 5 || std::strcmp(argv[1], "-s") != 0) return usage();
     int taille = 0;
     const char* fin = argv[2] + std::strlen(argv[2]);

@@ -19,7 +19,9 @@ struct Cadre {
     int offX = 3, offY = 3;
 };
 
-bool Fini(const PointVignette& p) { return std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z); }
+bool Fini(const PointVignette& p) {
+    return std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z);
+}
 
 // Bounds over the points (a point with a coordinate that is no finite number is
 // left out of the picture), the scale and the offsets that centre the narrow axis.
@@ -78,7 +80,6 @@ std::optional<QImage> Image(int W, int H) {
     return image;
 }
 
-
 // Triangles filled by sampling at a third of a pixel, highest level kept; `sommets(t, c)`
 // gives triangle t's corners as x0 y0 z0 x1 y1 z1 x2 y2 z2.
 template <class Sommets>
@@ -102,7 +103,8 @@ void RemplirTriangles(QImage& image, const Cadre& k, int64_t nombre, Sommets som
         sommets(t, c);
         const PointVignette P0{c[0], c[1], c[2]}, P1{c[3], c[4], c[5]}, P2{c[6], c[7], c[8]};
         if (!Fini(P0) || !Fini(P1) || !Fini(P2)) continue;
-        const double x0 = P0.X, y0 = P0.Y, z0 = P0.Z, x1 = P1.X, y1 = P1.Y, z1 = P1.Z, x2 = P2.X, y2 = P2.Y, z2 = P2.Z;
+        const double x0 = P0.X, y0 = P0.Y, z0 = P0.Z, x1 = P1.X, y1 = P1.Y, z1 = P1.Z, x2 = P2.X,
+                     y2 = P2.Y, z2 = P2.Z;
         const double D = (x0 - x2) * (y1 - y2) - (x2 - x1) * (y2 - y0);
         if (D == 0.0 || !std::isfinite(D)) continue;  // a triangle without area covers no sample
         const bool positif = D > 0;
@@ -203,7 +205,7 @@ std::optional<QImage> CVakorViewerExt::DrawTriangles() {
     if (!image) return std::nullopt;
     const Cadre k = Cadrer(PointsVignette, W, H);
     const PointVignette* p = PointsVignette.Points;
-    RemplirTriangles(*image, k, PointsVignette.Nombre / 3, [p](int64_t t, float (&c)[9]) {
+    RemplirTriangles(*image, k, PointsVignette.Nombre / 3, [p](int64_t t, float(&c)[9]) {
         for (int i = 0; i < 3; ++i) {
             c[3 * i] = p[3 * t + i].X;
             c[3 * i + 1] = p[3 * t + i].Y;
@@ -213,8 +215,9 @@ std::optional<QImage> CVakorViewerExt::DrawTriangles() {
     return image;
 }
 
-std::optional<QImage> DessinerTrianglesStl(const char* enregistrements, int64_t taille_enregistrement, int64_t nombre,
-                                           int W, int H, bool& lu) {
+std::optional<QImage> DessinerTrianglesStl(const char* enregistrements,
+                                           int64_t taille_enregistrement, int64_t nombre, int W,
+                                           int H, bool& lu) {
     lu = false;
     // The bounds first, as the reader would see the points: a spent budget here is a failed read.
     Bornes cadre;
@@ -231,7 +234,7 @@ std::optional<QImage> DessinerTrianglesStl(const char* enregistrements, int64_t 
     auto image = Image(W, H);
     if (!image) return std::nullopt;
     const Cadre k = cadre.Cadrer(W, H);
-    RemplirTriangles(*image, k, nombre, [&](int64_t t, float (&c)[9]) {
+    RemplirTriangles(*image, k, nombre, [&](int64_t t, float(&c)[9]) {
         std::memcpy(c, enregistrements + t * taille_enregistrement + 12, 36);
     });
     return image;

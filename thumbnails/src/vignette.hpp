@@ -31,7 +31,9 @@ public:
 
     // Throws std::bad_alloc when the list cannot grow (32-bit counts or memory).
     void Ajouter(const PointVignette& p);
-    void Ajouter(float x, float y, float z, bool premier) { Ajouter(PointVignette{x, y, z, premier ? 1u : 0u, 1, 1}); }
+    void Ajouter(float x, float y, float z, bool premier) {
+        Ajouter(PointVignette{x, y, z, premier ? 1u : 0u, 1, 1});
+    }
     void Reserver(int32_t n);
     void Vider();
 
@@ -77,7 +79,9 @@ std::optional<float> DecoderNombre(const char* texte);
 inline constexpr int64_t kBudgetMs = 2000;
 int64_t Tick();  // milliseconds of a monotonic clock
 extern std::atomic<int64_t> DebutExtraction;
-inline bool BudgetEpuise() { return Tick() - DebutExtraction.load(std::memory_order_relaxed) > kBudgetMs; }
+inline bool BudgetEpuise() {
+    return Tick() - DebutExtraction.load(std::memory_order_relaxed) > kBudgetMs;
+}
 
 // ---------------------------------------------------------------- binary STL drawn in place
 
@@ -88,8 +92,9 @@ bool ContientVertex(const char* d, int64_t taille);
 // vertices) drawn into a W x H picture as DrawTriangles draws the same triangles from the
 // point list. `lu` is false when the budget ran out before the bounds were known (a
 // failed read: no picture).
-std::optional<QImage> DessinerTrianglesStl(const char* enregistrements, int64_t taille_enregistrement, int64_t nombre,
-                                           int W, int H, bool& lu);
+std::optional<QImage> DessinerTrianglesStl(const char* enregistrements,
+                                           int64_t taille_enregistrement, int64_t nombre, int W,
+                                           int H, bool& lu);
 
 // ---------------------------------------------------------------- the object
 

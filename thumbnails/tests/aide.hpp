@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 inline fs::path Dossier() {
     static const fs::path d = [] {
-        fs::path p = fs::temp_directory_path() / ("vakorviewer_tests_" + std::to_string(::getpid()));
+        fs::path p =
+            fs::temp_directory_path() / ("vakorviewer_tests_" + std::to_string(::getpid()));
         fs::create_directories(p);
         return p;
     }();
@@ -28,7 +29,9 @@ inline std::string Ecrire(const std::string& nom, const std::string& octets) {
     return p.string();
 }
 
-inline std::string Fixture(const std::string& nom) { return std::string(SUITE_TESTDATA) + "/" + nom; }
+inline std::string Fixture(const std::string& nom) {
+    return std::string(SUITE_TESTDATA) + "/" + nom;
+}
 
 // The object as the class factory makes it; released at the end of the scope.
 struct Objet {

@@ -32,7 +32,8 @@ std::string Contenu(const fs::path& p) {
 TEST(VakorHostile, EveryReaderSurvivesEveryHostileFile) {
     const auto corpus = Corpus();
     ASSERT_GE(corpus.size(), 30u);
-    const char* extensions[] = {"ilo", "dxf", "cor", "dat", "plt", "stl", "c3d", "upa", "grv", "vc3", "clp", "tur"};
+    const char* extensions[] = {"ilo", "dxf", "cor", "dat", "plt", "stl",
+                                "c3d", "upa", "grv", "vc3", "clp", "tur"};
     for (const fs::path& fichier : corpus) {
         const std::string octets = Contenu(fichier);
         for (const char* ext : extensions) {
@@ -45,7 +46,8 @@ TEST(VakorHostile, EveryReaderSurvivesEveryHostileFile) {
             o->GetLocation(nullptr, 0, nullptr, &s, 32, &drapeaux);
             HBITMAP image = nullptr;
             const HRESULT hr = o->Extract(&image);
-            EXPECT_TRUE(hr == suite::com::S_OK || hr == suite::com::E_FAIL) << fichier << " ." << ext;
+            EXPECT_TRUE(hr == suite::com::S_OK || hr == suite::com::E_FAIL)
+                << fichier << " ." << ext;
             EXPECT_EQ(hr == suite::com::S_OK, image != nullptr) << fichier << " ." << ext;
             if (image) {
                 EXPECT_EQ(image->size(), QSize(64, 48));

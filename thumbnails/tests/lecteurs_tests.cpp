@@ -15,8 +15,8 @@ std::string Brouiller(int32_t v) {
     const int64_t d = int64_t(static_cast<uint32_t>(x) ^ c.mask);
     const int key = 3;
     char champ[16];
-    std::snprintf(champ, sizeof champ, "%d %09lld%c", key, static_cast<long long>(d + key * int64_t(c.multiplier)),
-                  v < 0 ? '-' : ' ');
+    std::snprintf(champ, sizeof champ, "%d %09lld%c", key,
+                  static_cast<long long>(d + key * int64_t(c.multiplier)), v < 0 ? '-' : ' ');
     return champ;
 }
 
@@ -46,17 +46,50 @@ TEST_F(VakorLecteurs, EachFixtureKindReadsItsShape) {
     };
     using O = CVakorViewerExt;
     const Cas cas[] = {
-        {"square.ilo", [](O& o, const std::string& c) { return o.ReadIlo(c); }, 8, {0, 0, 0, false}},
-        {"square.grv", [](O& o, const std::string& c) { return o.ReadGrv(c, false, false); }, 8, {0, 0, 0, false}},
-        {"square.vc3", [](O& o, const std::string& c) { return o.ReadVc3(c); }, 8, {0, 0, 0, false}},
-        {"square.tur", [](O& o, const std::string& c) { return o.ReadTur(c); }, 8, {0.5f, 0.5f, 0, false}},
-        {"square.clp", [](O& o, const std::string& c) { return o.ReadClp(c); }, 8, {0, 0, 0, false}},
-        {"square.plt", [](O& o, const std::string& c) { return o.ReadPlt(c); }, 5, {0, 0, 0, false}},
-        {"naca.cor", [](O& o, const std::string& c) { return o.ReadProfile(c); }, 5, {1, 0, 0, false}},
-        {"naca.dat", [](O& o, const std::string& c) { return o.ReadProfile(c); }, 5, {1, 0, 0, false}},
-        {"pyramid.stl", [](O& o, const std::string& c) { return o.ReadStl(c); }, 12, {5, 5, 8, false}},
-        {"pyramid.c3d", [](O& o, const std::string& c) { return o.ReadC3d(c); }, 12, {5, 5, 8, false}},
-        {"pyramid_indexed.c3d", [](O& o, const std::string& c) { return o.ReadC3d(c); }, 12, {5, 5, 8, false}},
+        {"square.ilo",
+         [](O& o, const std::string& c) { return o.ReadIlo(c); },
+         8,
+         {0, 0, 0, false}},
+        {"square.grv",
+         [](O& o, const std::string& c) { return o.ReadGrv(c, false, false); },
+         8,
+         {0, 0, 0, false}},
+        {"square.vc3",
+         [](O& o, const std::string& c) { return o.ReadVc3(c); },
+         8,
+         {0, 0, 0, false}},
+        {"square.tur",
+         [](O& o, const std::string& c) { return o.ReadTur(c); },
+         8,
+         {0.5f, 0.5f, 0, false}},
+        {"square.clp",
+         [](O& o, const std::string& c) { return o.ReadClp(c); },
+         8,
+         {0, 0, 0, false}},
+        {"square.plt",
+         [](O& o, const std::string& c) { return o.ReadPlt(c); },
+         5,
+         {0, 0, 0, false}},
+        {"naca.cor",
+         [](O& o, const std::string& c) { return o.ReadProfile(c); },
+         5,
+         {1, 0, 0, false}},
+        {"naca.dat",
+         [](O& o, const std::string& c) { return o.ReadProfile(c); },
+         5,
+         {1, 0, 0, false}},
+        {"pyramid.stl",
+         [](O& o, const std::string& c) { return o.ReadStl(c); },
+         12,
+         {5, 5, 8, false}},
+        {"pyramid.c3d",
+         [](O& o, const std::string& c) { return o.ReadC3d(c); },
+         12,
+         {5, 5, 8, false}},
+        {"pyramid_indexed.c3d",
+         [](O& o, const std::string& c) { return o.ReadC3d(c); },
+         12,
+         {5, 5, 8, false}},
         {"drawing.dxf", [](O& o, const std::string& c) { return o.ReadDxf(c); }, -1, {}},
     };
     for (const Cas& c : cas) {
@@ -99,7 +132,9 @@ TEST_F(VakorLecteurs, SegmentFormsPlaceTheirFields) {
     EXPECT_FLOAT_EQ(p[1].x, 3);
     EXPECT_FLOAT_EQ(p[1].y, 4);
     // A negative ILO field moves every following field one character on.
-    ASSERT_TRUE(o->ReadIlo(Ecrire("n.ilo", "Partie de GRAVURE\r\nx\r\n 1\r\n-001500,002000,-000100,-000200,11001270500110\r\n")));
+    ASSERT_TRUE(o->ReadIlo(Ecrire(
+        "n.ilo",
+        "Partie de GRAVURE\r\nx\r\n 1\r\n-001500,002000,-000100,-000200,11001270500110\r\n")));
     p = Points(o->PointsVignette);
     ASSERT_EQ(p.size(), 2u);
     EXPECT_FLOAT_EQ(p[0].x, -1.5f);
@@ -114,7 +149,8 @@ TEST_F(VakorLecteurs, SegmentFormsPlaceTheirFields) {
 TEST_F(VakorLecteurs, ScrambledFormsUseTheSuiteDescrambler) {
     auto grv = [](const std::string& ligne3, bool brouille) {
         std::string s = "GRV\n2\n" + ligne3 + "\n4\n5\n6\n1\n";
-        for (int32_t v : {12, -34, 56, 78}) s += (brouille ? Brouiller(v) : std::to_string(v)) + "\n";
+        for (int32_t v : {12, -34, 56, 78})
+            s += (brouille ? Brouiller(v) : std::to_string(v)) + "\n";
         return s + "0\n";
     };
     ASSERT_TRUE(o->ReadGrv(Ecrire("b.grv", grv("v4 brouille", true)), false, false));
@@ -138,7 +174,8 @@ TEST_F(VakorLecteurs, ScrambledFormsUseTheSuiteDescrambler) {
     ASSERT_TRUE(o->ReadClp(Ecrire("v.clp", clp + "0\n")));
     EXPECT_EQ(Points(o->PointsVignette)[1].y, 8);
     // UPA "v4" moves.
-    std::string upa = "[GRV]\nv4\n[Programme X]\n000," + Brouiller(100) + "," + Brouiller(-200) + "," + Brouiller(0) + "\n";
+    std::string upa = "[GRV]\nv4\n[Programme X]\n000," + Brouiller(100) + "," + Brouiller(-200) +
+                      "," + Brouiller(0) + "\n";
     bool texte = false;
     ASSERT_TRUE(o->ReadUpa(Ecrire("v.upa", upa), texte));
     p = Points(o->PointsVignette);
@@ -155,8 +192,10 @@ TEST_F(VakorLecteurs, BinaryGrvReadsItsFourArraysAndOnlyWhatTheFileHolds) {
         const int32_t pas = n + 201;
         std::vector<float> t(static_cast<size_t>(4 * pas), 0.0f);
         for (int i = 0; i < n; ++i)
-            for (int k = 0; k < 4; ++k) t[static_cast<size_t>(k * pas + i)] = static_cast<float>(10 * k + i);
-        for (size_t i = 0; i < t.size() - static_cast<size_t>(4 * pas - (3 * pas + presents)); ++i) Pousser(s, t[i]);
+            for (int k = 0; k < 4; ++k)
+                t[static_cast<size_t>(k * pas + i)] = static_cast<float>(10 * k + i);
+        for (size_t i = 0; i < t.size() - static_cast<size_t>(4 * pas - (3 * pas + presents)); ++i)
+            Pousser(s, t[i]);
         return s;
     };
     ASSERT_TRUE(o->ReadGrv(Ecrire("b1.grv", fichier(2, 2)), false, false));
@@ -243,7 +282,9 @@ TEST_F(VakorLecteurs, PlotAndProfileFiles) {
 }
 
 TEST_F(VakorLecteurs, BinaryUpaSubtractsTheHiddenOffsetsAndRefusesUnknownRecords) {
-    std::string s = "[VAKOR\xA0" "DATA FILE Copyright CorvAne]";
+    std::string s =
+        "[VAKOR\xA0"
+        "DATA FILE Copyright CorvAne]";
     s += std::string{char(5), char(6), char(7), char(5)};
     std::string zone(96, '\0');
     zone[0] = 100, zone[1] = 50, zone[2] = static_cast<char>(200);  // indexes 5, 6, 7
@@ -294,7 +335,9 @@ TEST_F(VakorLecteurs, DxfScalesToMillimetresKeepsLayerColoursAndLeavesTextOut) {
 
     const std::string autre = "0\nLINE\n8\nA\n62\n5\n10\n5\n20\n5\n30\n0\n11\n6\n21\n5\n31\n0\n";
     const std::string texte = "0\nTEXT\n8\nA\n10\n0\n20\n0\n40\n5\n1\nABC\n";
-    const std::string face = "0\n3DFACE\n8\nB\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n1\n23\n1\n33\n0\n";
+    const std::string face =
+        "0\n3DFACE\n8\nB\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n12\n1\n22\n1\n32\n0\n13\n1\n23"
+        "\n1\n33\n0\n";
     ASSERT_TRUE(o->ReadDxf(Ecrire("c.dxf", Dxf("", texte + ligne + autre + face))));
     p = Points(o->PointsVignette);
     ASSERT_EQ(p.size(), 7u);  // two lines, an open triangle run; no text
@@ -310,7 +353,8 @@ TEST_F(VakorLecteurs, DxfScalesToMillimetresKeepsLayerColoursAndLeavesTextOut) {
     EXPECT_EQ(triangle, 3);
 
     // Without $INSUNITS the precision is 1: a circle of radius 2 keeps few points.
-    ASSERT_TRUE(o->ReadDxf(Ecrire("cercle.dxf", Dxf("", "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n2\n"))));
+    ASSERT_TRUE(
+        o->ReadDxf(Ecrire("cercle.dxf", Dxf("", "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n2\n"))));
     EXPECT_LT(o->PointsVignette.Nombre, 40);
     EXPECT_FALSE(o->ReadDxf((Dossier() / "absent.dxf").string()));
 }

@@ -37,8 +37,8 @@ TEST(VakorObjet, ExtractPicksTheReaderByTheLastThreeLetters) {
         const char* nom;
         bool image;
     };
-    for (const Cas& c : {Cas{"a.PLT", true}, Cas{"b.plt", true}, Cas{"c.Plt", true}, Cas{"d.txt", false},
-                         Cas{"sansextension", false}, Cas{"e.dxf", false}}) {
+    for (const Cas& c : {Cas{"a.PLT", true}, Cas{"b.plt", true}, Cas{"c.Plt", true},
+                         Cas{"d.txt", false}, Cas{"sansextension", false}, Cas{"e.dxf", false}}) {
         Objet o;
         HBITMAP image = nullptr;
         const HRESULT hr = Vignette(o, Ecrire(c.nom, plot), 32, &image);
@@ -107,11 +107,12 @@ TEST(VakorObjet, LocationDateStampAndTheOtherPersistMethods) {
     EXPECT_EQ(o->Save(nullptr, false), E_NOTIMPL);
     EXPECT_EQ(o->SaveCompleted(nullptr), E_NOTIMPL);
     EXPECT_EQ(o->GetCurFile(&nom), E_NOTIMPL);
-    EXPECT_EQ(hote.messages(), (std::vector<std::string>{"GetClassID", "IsDirty", "Save", "SaveCompleted", "GetCurFile"}));
+    EXPECT_EQ(hote.messages(), (std::vector<std::string>{"GetClassID", "IsDirty", "Save",
+                                                         "SaveCompleted", "GetCurFile"}));
 
     void* p = nullptr;
-    for (const IID* iid : {&IUnknown::iid(), &IPersist::iid(), &IPersistFile::iid(), &IExtractImage::iid(),
-                           &IExtractImage2::iid()}) {
+    for (const IID* iid : {&IUnknown::iid(), &IPersist::iid(), &IPersistFile::iid(),
+                           &IExtractImage::iid(), &IExtractImage2::iid()}) {
         ASSERT_EQ(o->QueryInterface(*iid, &p), S_OK);
         static_cast<IUnknown*>(p)->Release();
     }
@@ -136,7 +137,8 @@ protected:
         fs::remove_all(dir);
     }
     HRESULT Installer(int oui, const std::string& ligne) {
-        void* h = ::dlopen((std::string(SUITE_BIN_DIR) + "/libvakorviewer.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* h = ::dlopen((std::string(SUITE_BIN_DIR) + "/libvakorviewer.so").c_str(),
+                           RTLD_NOW | RTLD_LOCAL);
         EXPECT_NE(h, nullptr) << ::dlerror();
         if (!h) return E_FAIL;
         auto f = reinterpret_cast<DllInstallFn>(::dlsym(h, "DllInstall"));
@@ -162,9 +164,14 @@ TEST_F(VakorModule, RegistrationWritesTheClassTheTwelveHandlersAndTheFreedesktop
     suite::registry::Store u = suite::registry::Store::open(suite::registry::Root::User);
     const std::string clsid = to_string(CLSID_VakorViewerExt());
     EXPECT_EQ(u.get_string("Software\\Classes\\VakorViewer.VakorViewerExt\\CurVer", ""), kProgId);
-    EXPECT_EQ(u.get_string("Software\\Classes\\CLSID\\" + clsid + "\\InprocServer32", "ThreadingModel"), "Apartment");
-    for (const char* e : {".ilo", ".dxf", ".cor", ".dat", ".plt", ".stl", ".c3d", ".upa", ".grv", ".vc3", ".clp", ".tur"})
-        EXPECT_EQ(u.get_string(std::string("Software\\Classes\\") + e + "\\shellex\\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}", ""),
+    EXPECT_EQ(
+        u.get_string("Software\\Classes\\CLSID\\" + clsid + "\\InprocServer32", "ThreadingModel"),
+        "Apartment");
+    for (const char* e : {".ilo", ".dxf", ".cor", ".dat", ".plt", ".stl", ".c3d", ".upa", ".grv",
+                          ".vc3", ".clp", ".tur"})
+        EXPECT_EQ(u.get_string(std::string("Software\\Classes\\") + e +
+                                   "\\shellex\\{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}",
+                               ""),
                   clsid)
             << e;
     EXPECT_FALSE(fs::exists(suite::registry::root_file(suite::registry::Root::Machine)));
@@ -194,13 +201,13 @@ TEST_F(VakorModule, RegistrationWritesTheClassTheTwelveHandlersAndTheFreedesktop
 TEST_F(VakorModule, ThumbnailerWritesAPngAndLeavesTheOutputAloneOnFailure) {
     const std::string programme = std::string(SUITE_BIN_DIR) + "/vakorviewer-thumbnailer";
     const fs::path png = dir / "sortie.png";
-    auto lancer = [&](const std::string& args) { return std::system((programme + " " + args + " 2>/dev/null").c_str()); };
+    auto lancer = [&](const std::string& args) {
+        return std::system((programme + " " + args + " 2>/dev/null").c_str());
+    };
     ASSERT_EQ(lancer("-s 128 '" + Fixture("drawing.dxf") + "' '" + png.string() + "'"), 0);
     QImage image(QString::fromStdString(png.string()));
     ASSERT_EQ(image.size(), QSize(128, 128));
-    {
-        std::ofstream(png, std::ios::binary) << "ancien";
-    }
+    { std::ofstream(png, std::ios::binary) << "ancien"; }
     EXPECT_NE(lancer("-s 128 '" + Ecrire("vide.stl", "") + "' '" + png.string() + "'"), 0);
     EXPECT_EQ(Lire(png), "ancien");
     EXPECT_EQ(WEXITSTATUS(lancer("-s 0 a b")), 2);
@@ -234,7 +241,9 @@ TEST_F(VakorModule, ThumbnailerTakesNamesAsBytesAndLongPaths) {
     fs::path profond = dir;
     for (int i = 0; i < 6; ++i) profond /= std::string(99, static_cast<char>('a' + i));
     fs::create_directories(profond);
-    const fs::path latin1 = dir / "pi\xE8" "ce.plt";
+    const fs::path latin1 = dir /
+                            "pi\xE8"
+                            "ce.plt";
     fs::copy_file(Fixture("square.plt"), latin1);
     const fs::path long_ = profond / "square.ilo";
     fs::copy_file(Fixture("square.ilo"), long_);
@@ -256,21 +265,28 @@ TEST_F(VakorModule, ThumbnailerTakesNamesAsBytesAndLongPaths) {
 }
 
 TEST_F(VakorModule, RegisteringUnderAPrefixUpdatesTheMimeDatabaseAndUnregisteringLeavesNothing) {
-    const fs::path prefixe = dir / "pr\xE9" "fixe avec blancs";
+    const fs::path prefixe = dir /
+                             "pr\xE9"
+                             "fixe avec blancs";
     fs::create_directories(prefixe);
     ASSERT_EQ(Thumbnailer({"--register", "--user", "--prefix", prefixe.string()}), 0);
     EXPECT_TRUE(fs::exists(prefixe / "thumbnailers" / "vakorviewer.thumbnailer"));
     const std::string paquet = Lire(prefixe / "mime" / "packages" / "vakorviewer.xml");
     // Text kinds stay text files; common extensions are not taken from other programs.
-    EXPECT_NE(paquet.find("<mime-type type=\"application/x-vakor-dat\">\n    <comment>Profil DAT</comment>\n"
-                          "    <sub-class-of type=\"text/plain\"/>\n    <glob pattern=\"*.dat\" weight=\"10\"/>"),
-              std::string::npos);
-    EXPECT_EQ(paquet.find("<mime-type type=\"application/x-vakor-c3d\">\n    <comment>Modèle de découpe 3D C3D</comment>\n"
+    EXPECT_NE(
+        paquet.find(
+            "<mime-type type=\"application/x-vakor-dat\">\n    <comment>Profil DAT</comment>\n"
+            "    <sub-class-of type=\"text/plain\"/>\n    <glob pattern=\"*.dat\" weight=\"10\"/>"),
+        std::string::npos);
+    EXPECT_EQ(paquet.find("<mime-type type=\"application/x-vakor-c3d\">\n    <comment>Modèle de "
+                          "découpe 3D C3D</comment>\n"
                           "    <sub-class-of"),
               std::string::npos);
     if (fs::exists("/usr/bin/update-mime-database")) {
-        EXPECT_NE(Lire(prefixe / "mime" / "subclasses").find("application/x-vakor-cor text/plain"), std::string::npos);
-        EXPECT_NE(Lire(prefixe / "mime" / "globs2").find("10:application/x-vakor-dat:*.dat"), std::string::npos);
+        EXPECT_NE(Lire(prefixe / "mime" / "subclasses").find("application/x-vakor-cor text/plain"),
+                  std::string::npos);
+        EXPECT_NE(Lire(prefixe / "mime" / "globs2").find("10:application/x-vakor-dat:*.dat"),
+                  std::string::npos);
     }
     suite::registry::Store u = suite::registry::Store::open(suite::registry::Root::User);
     EXPECT_TRUE(u.key_exists("Software\\Classes\\CLSID\\" + to_string(CLSID_VakorViewerExt())));
@@ -278,15 +294,18 @@ TEST_F(VakorModule, RegisteringUnderAPrefixUpdatesTheMimeDatabaseAndUnregisterin
     ASSERT_EQ(Thumbnailer({"--unregister", "--user", "--prefix", prefixe.string()}), 0);
     EXPECT_EQ(Contenu(prefixe), std::vector<fs::path>{});
     suite::registry::Store apres = suite::registry::Store::open(suite::registry::Root::User);
-    EXPECT_FALSE(apres.key_exists("Software\\Classes\\CLSID\\" + to_string(CLSID_VakorViewerExt())));
+    EXPECT_FALSE(
+        apres.key_exists("Software\\Classes\\CLSID\\" + to_string(CLSID_VakorViewerExt())));
 }
 
 TEST_F(VakorModule, UnregisteringKeepsOtherPackagesAndTheirDatabase) {
     const fs::path prefixe = dir / "share";
     fs::create_directories(prefixe / "mime" / "packages");
     const std::string autre =
-        "<?xml version=\"1.0\"?>\n<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-        "  <mime-type type=\"application/x-autre\"><glob pattern=\"*.autre\"/></mime-type>\n</mime-info>\n";
+        "<?xml version=\"1.0\"?>\n<mime-info "
+        "xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+        "  <mime-type type=\"application/x-autre\"><glob "
+        "pattern=\"*.autre\"/></mime-type>\n</mime-info>\n";
     std::ofstream(prefixe / "mime" / "packages" / "autre.xml") << autre;
     ASSERT_EQ(Thumbnailer({"--register", "--user", "--prefix", prefixe.string()}), 0);
     ASSERT_EQ(Thumbnailer({"--unregister", "--user", "--prefix", prefixe.string()}), 0);
@@ -295,6 +314,7 @@ TEST_F(VakorModule, UnregisteringKeepsOtherPackagesAndTheirDatabase) {
     if (fs::exists("/usr/bin/update-mime-database")) {
         const std::string globs = Lire(prefixe / "mime" / "globs2");
         EXPECT_NE(globs.find("application/x-autre:*.autre"), std::string::npos);
-        EXPECT_EQ(globs.find("vakor"), std::string::npos) << "the suite's extensions no longer resolve";
+        EXPECT_EQ(globs.find("vakor"), std::string::npos)
+            << "the suite's extensions no longer resolve";
     }
 }

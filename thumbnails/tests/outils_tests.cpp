@@ -8,8 +8,9 @@ TEST(VakorOutils, ParseDecimalReadsTheLenientForms) {
         const char* texte;
         float attendu;
     };
-    for (const Cas& c : {Cas{"   12.5", 12.5f}, Cas{".5", 0.5f}, Cas{"-.5", -0.5f}, Cas{"5-", -5.0f}, Cas{"12,5", 12.0f},
-                         Cas{"\t7", 7.0f}, Cas{"abc", -999.0f}, Cas{"", -999.0f}, Cas{"1e5", 1.0f}}) {
+    for (const Cas& c : {Cas{"   12.5", 12.5f}, Cas{".5", 0.5f}, Cas{"-.5", -0.5f},
+                         Cas{"5-", -5.0f}, Cas{"12,5", 12.0f}, Cas{"\t7", 7.0f},
+                         Cas{"abc", -999.0f}, Cas{"", -999.0f}, Cas{"1e5", 1.0f}}) {
         EXPECT_FLOAT_EQ(ParseDecimal(c.texte), c.attendu) << c.texte;
     }
     // A token beyond the buffer, or beyond the single range, is no number.

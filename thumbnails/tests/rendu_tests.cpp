@@ -89,14 +89,17 @@ TEST_F(VakorRendu, HigherTrianglesHideLowerOnesWhateverTheirOrder) {
     }
     // A model without relief takes the lowest colour.
     o->PointsVignette.Vider();
-    for (float x : {0.f, 10.f, 0.f}) o->PointsVignette.Ajouter(x, x == 0 && o->PointsVignette.Nombre == 2 ? 10.f : 0.f, 5, false);
+    for (float x : {0.f, 10.f, 0.f})
+        o->PointsVignette.Ajouter(x, x == 0 && o->PointsVignette.Nombre == 2 ? 10.f : 0.f, 5,
+                                  false);
     auto plat = o->DrawTriangles();
     ASSERT_TRUE(plat);
     EXPECT_EQ(plat->pixel(20, 80), qRgb(121, 93, 37));
 }
 
 TEST_F(VakorRendu, ASpentBudgetKeepsWhatWasDrawn) {
-    for (int i = 0; i < 100; ++i) o->PointsVignette.Ajouter(static_cast<float>(i), static_cast<float>(i % 2), 0, false);
+    for (int i = 0; i < 100; ++i)
+        o->PointsVignette.Ajouter(static_cast<float>(i), static_cast<float>(i % 2), 0, false);
     DebutExtraction = Tick() - 3 * kBudgetMs;
     auto image = o->DrawPaths(false);
     ASSERT_TRUE(image);
@@ -111,7 +114,8 @@ TEST_F(VakorRendu, BinaryStlDrawnInPlaceIsThePictureOfTheReaderAndRenderer) {
         std::vector<std::array<float, 9>> t;
         for (int i = 0; i < 12; ++i)
             for (int j = 0; j < 9; ++j) {
-                const float x = float(i), y = float(j) * 1.3f, z = std::sin(x * 0.7f) * std::cos(y * 0.4f) * 4;
+                const float x = float(i), y = float(j) * 1.3f,
+                            z = std::sin(x * 0.7f) * std::cos(y * 0.4f) * 4;
                 t.push_back({x, y, z, x + 1.5f, y, z + 1, x, y + 1.7f, z - 1});
             }
         t.push_back({1, 1, NAN, 5, 1, 0, 1, 5, 0});
@@ -126,7 +130,8 @@ TEST_F(VakorRendu, BinaryStlDrawnInPlaceIsThePictureOfTheReaderAndRenderer) {
         return o;
     };
     for (int enregistrement : {50, 52}) {
-        const std::string chemin = Ecrire("en_place" + std::to_string(enregistrement) + ".stl", stl(enregistrement));
+        const std::string chemin =
+            Ecrire("en_place" + std::to_string(enregistrement) + ".stl", stl(enregistrement));
         for (SIZE taille : {SIZE{50, 50}, SIZE{37, 61}}) {
             o->TailleDemandee = taille;
             ASSERT_TRUE(o->ReadStl(chemin));
@@ -145,7 +150,8 @@ TEST_F(VakorRendu, BinaryStlDrawnInPlaceIsThePictureOfTheReaderAndRenderer) {
               CVakorViewerExt::ResultatStl::Echec);
     // A budget spent before the bounds are known is a failed read.
     DebutExtraction = Tick() - 3 * kBudgetMs;
-    EXPECT_EQ(o->DessinerStl(Ecrire("en_place_budget.stl", stl(50)), dib), CVakorViewerExt::ResultatStl::Echec);
+    EXPECT_EQ(o->DessinerStl(Ecrire("en_place_budget.stl", stl(50)), dib),
+              CVakorViewerExt::ResultatStl::Echec);
 }
 
 TEST(VakorStl, TheAsciiFormIsTheWordVertexAnywhereInAnyCase) {
@@ -154,9 +160,16 @@ TEST(VakorStl, TheAsciiFormIsTheWordVertexAnywhereInAnyCase) {
         bool ascii;
     };
     const Cas cas[] = {
-        {"vertex", true},           {"12345VeRtEx", true},       {std::string(13, '\xf6') + "VERTEX", true},
-        {"1234567vertex 1 2", true}, {"vertexe", true},          {"verte", false},
-        {"v e r t e x vvvvVVVV", false}, {std::string(40, 'v') + "ertx", false}, {"", false},
+        {"vertex", true},
+        {"12345VeRtEx", true},
+        {std::string(13, '\xf6') + "VERTEX", true},
+        {"1234567vertex 1 2", true},
+        {"vertexe", true},
+        {"verte", false},
+        {"v e r t e x vvvvVVVV", false},
+        {std::string(40, 'v') + "ertx", false},
+        {"", false},
     };
-    for (const Cas& c : cas) EXPECT_EQ(ContientVertex(c.texte.data(), int64_t(c.texte.size())), c.ascii) << c.texte;
+    for (const Cas& c : cas)
+        EXPECT_EQ(ContientVertex(c.texte.data(), int64_t(c.texte.size())), c.ascii) << c.texte;
 }

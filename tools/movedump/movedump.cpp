@@ -26,9 +26,10 @@ namespace {
 class HoteConsole : public suite::SilentHost {
 public:
     std::optional<std::string> hauteur;
-    suite::MsgAnswer message_box(const std::string& text, suite::MsgButtons, const std::string& title,
-                                 suite::MsgIcon) override {
-        std::fprintf(stderr, "movedump: %s%s%s\n", title.c_str(), title.empty() ? "" : ": ", text.c_str());
+    suite::MsgAnswer message_box(const std::string& text, suite::MsgButtons,
+                                 const std::string& title, suite::MsgIcon) override {
+        std::fprintf(stderr, "movedump: %s%s%s\n", title.c_str(), title.empty() ? "" : ": ",
+                     text.c_str());
         return suite::MsgAnswer::Ok;
     }
     std::optional<std::string> input_box(const std::string&, const std::string&,
@@ -57,8 +58,10 @@ public:
         if (p_ + 256 > o_ + sizeof o_) vider();
     }
     void nombre(float v) {
-        if (v == 0) *p_++ = '0';  // also for -0
-        else p_ = std::to_chars(p_, o_ + sizeof o_, v).ptr;
+        if (v == 0)
+            *p_++ = '0';  // also for -0
+        else
+            p_ = std::to_chars(p_, o_ + sizeof o_, v).ptr;
     }
     void entier(int32_t v) { p_ = std::to_chars(p_, o_ + sizeof o_, v).ptr; }
     void car(char c) { *p_++ = c; }
@@ -81,11 +84,16 @@ int main(int argc, char** argv) {
     std::string fichier;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--program-dir" && i + 1 < argc) suite::set_program_dir(argv[++i]);
-        else if (a == "--stock-height" && i + 1 < argc) hote.hauteur = argv[++i];
-        else if (!a.empty() && a[0] == '-') return usage();
-        else if (fichier.empty()) fichier = a;
-        else return usage();
+        if (a == "--program-dir" && i + 1 < argc)
+            suite::set_program_dir(argv[++i]);
+        else if (a == "--stock-height" && i + 1 < argc)
+            hote.hauteur = argv[++i];
+        else if (!a.empty() && a[0] == '-')
+            return usage();
+        else if (fichier.empty())
+            fichier = a;
+        else
+            return usage();
     }
     if (fichier.empty()) return usage();
     suite::ScopedHost portee(hote);
@@ -103,8 +111,10 @@ int main(int argc, char** argv) {
     }
     if (NB_MVT > 0 && MVT_TYPE.contains(NB_MVT) && MVT_X.contains(NB_MVT)) {
         auto t = std::make_unique<Tampon>();
-        const auto &type = MVT_TYPE.raw(), &aa = MVT_ATTR_A.raw(), &ab = MVT_ATTR_B.raw(), &ac = MVT_ATTR_C.raw();
-        const auto &x = MVT_X.raw(), &y = MVT_Y.raw(), &z = MVT_Z.raw(), &a = MVT_A.raw(), &c = MVT_C.raw();
+        const auto &type = MVT_TYPE.raw(), &aa = MVT_ATTR_A.raw(), &ab = MVT_ATTR_B.raw(),
+                   &ac = MVT_ATTR_C.raw();
+        const auto &x = MVT_X.raw(), &y = MVT_Y.raw(), &z = MVT_Z.raw(), &a = MVT_A.raw(),
+                   &c = MVT_C.raw();
         for (std::size_t i = 1; i <= std::size_t(NB_MVT); ++i) {
             t->place();
             t->entier(type[i]), t->car(' ');
@@ -128,8 +138,10 @@ int main(int argc, char** argv) {
     std::printf("etendue %s %s %s\n", nombre(ETENDUE_X).c_str(), nombre(ETENDUE_Y).c_str(),
                 nombre(ETENDUE_Z).c_str());
     std::printf("decalage %s %s\n", nombre(DEC_X).c_str(), nombre(DEC_Y).c_str());
-    std::printf("titre \"%s\" binaire %d iso %d tour %d cut %d cut3d %d revol %d pla %d axz %d interrompu %d\n",
-                LIGNE_TITRE.c_str(), UPA_BINAIRE, MODE_ISO, MODE_TOUR, MODE_CUT, MODE_CUT3D, MODE_REVOL, MODE_PLA,
-                MODE_AXZ, CHARGEMENT_INTERROMPU);
+    std::printf(
+        "titre \"%s\" binaire %d iso %d tour %d cut %d cut3d %d revol %d pla %d axz %d interrompu "
+        "%d\n",
+        LIGNE_TITRE.c_str(), UPA_BINAIRE, MODE_ISO, MODE_TOUR, MODE_CUT, MODE_CUT3D, MODE_REVOL,
+        MODE_PLA, MODE_AXZ, CHARGEMENT_INTERROMPU);
     return 0;
 }

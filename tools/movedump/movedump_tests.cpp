@@ -36,7 +36,8 @@ TEST(ReadersMovedump, PrintsMovesToolsExtentsAndModes) {
               "mouvements 4 lus 4\n"
               "etendue 12000 3000 0\n"
               "decalage 0 0\n"
-              "titre \"TOUR 2D\" binaire 0 iso 0 tour -1 cut 0 cut3d 0 revol 0 pla 0 axz 0 interrompu 0\n");
+              "titre \"TOUR 2D\" binaire 0 iso 0 tour -1 cut 0 cut3d 0 revol 0 pla 0 axz 0 "
+              "interrompu 0\n");
 }
 
 TEST(ReadersMovedump, FailsWithAMessage) {
@@ -52,8 +53,8 @@ TEST(ReadersMovedump, FailsWithAMessage) {
 TEST(ReadersMovedump, DumpsAGcodeProgram) {
     char modele[] = "/tmp/movedump_iso_XXXXXX";
     ASSERT_NE(mkdtemp(modele), nullptr);
-    Sortie s = lancer(std::string("--program-dir ") + modele + " --stock-height 12 " + READERS_TESTDATA +
-                      "/fraisage.iso");
+    Sortie s = lancer(std::string("--program-dir ") + modele + " --stock-height 12 " +
+                      READERS_TESTDATA + "/fraisage.iso");
     std::remove((std::string(modele)).c_str());
     EXPECT_EQ(s.code, 0) << s.texte;
     EXPECT_EQ(s.texte,
@@ -76,5 +77,6 @@ TEST(ReadersMovedump, DumpsAGcodeProgram) {
               "mouvements 15 lus 15\n"
               "etendue 20.5 10.5 12\n"
               "decalage 0 0\n"
-              "titre \"[ISO G0]\" binaire 0 iso -1 tour 0 cut 0 cut3d 0 revol 0 pla 0 axz 0 interrompu 0\n");
+              "titre \"[ISO G0]\" binaire 0 iso -1 tour 0 cut 0 cut3d 0 revol 0 pla 0 axz 0 "
+              "interrompu 0\n");
 }

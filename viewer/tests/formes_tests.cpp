@@ -47,23 +47,23 @@ bool montre(const Control& c) {
 
 bool porte_une_legende(const Control& c) {
     switch (c.kind()) {
-    case Kind::Label:
-    case Kind::CheckBox:
-    case Kind::OptionButton:
-    case Kind::Frame:
-    case Kind::Panel: return true;
-    case Kind::CommandButton: return static_cast<const CommandButton&>(c).picture().isNull();
-    default: return false;
+        case Kind::Label:
+        case Kind::CheckBox:
+        case Kind::OptionButton:
+        case Kind::Frame:
+        case Kind::Panel: return true;
+        case Kind::CommandButton: return static_cast<const CommandButton&>(c).picture().isNull();
+        default: return false;
     }
 }
 
 bool sans_taille(const Control& c) {
     switch (c.kind()) {
-    case Kind::Timer:
-    case Kind::Menu:
-    case Kind::CommonDialog:
-    case Kind::Line: return true;
-    default: return false;
+        case Kind::Timer:
+        case Kind::Menu:
+        case Kind::CommonDialog:
+        case Kind::Line: return true;
+        default: return false;
     }
 }
 
@@ -80,7 +80,8 @@ struct Regles {
 std::string defauts(const Form& f, const Regles& r) {
     std::ostringstream out;
     PixelRect fen = f.pixel_rect();
-    if (r.legendes && (f.caption().empty() || f.caption() == " ")) out << f.name() << ": no window title\n";
+    if (r.legendes && (f.caption().empty() || f.caption() == " "))
+        out << f.name() << ": no window title\n";
     for (const Control* c : f.controls()) {
         if (sans_taille(*c) || !montre(*c) || r.hors_fenetre(*c)) continue;
         const std::string nom = c->display_name();
@@ -88,15 +89,16 @@ std::string defauts(const Form& f, const Regles& r) {
         if (a.w <= 0 || a.h <= 0)
             out << f.name() << "." << nom << ": " << a.w << "x" << a.h << "\n";
         else if (a.x < 0 || a.y < 0 || a.x + a.w > fen.w || a.y + a.h > fen.h)
-            out << f.name() << "." << nom << ": at " << a.x << "," << a.y << " " << a.w << "x" << a.h
-                << " outside the " << fen.w << "x" << fen.h << " window\n";
+            out << f.name() << "." << nom << ": at " << a.x << "," << a.y << " " << a.w << "x"
+                << a.h << " outside the " << fen.w << "x" << fen.h << " window\n";
         if (!r.legendes) continue;
         if (porte_une_legende(*c) && !r.sans_legende.count(nom) && c->caption().empty())
             out << f.name() << "." << nom << ": no caption\n";
         if (c->kind() == Kind::TabControl) {
             auto& t = static_cast<const TabControl&>(*c);
             for (int k = 0; k < t.tabs(); ++k)
-                if (t.tab_visible(k) && t.tab_caption(k).empty()) out << f.name() << "." << nom << ": tab " << k << " blank\n";
+                if (t.tab_visible(k) && t.tab_caption(k).empty())
+                    out << f.name() << "." << nom << ": tab " << k << " blank\n";
         }
     }
     return out.str();
@@ -107,7 +109,8 @@ using Fenetres = FenetreTest;
 
 // Shows a dialog through its command word, as the user does, and returns its faults as
 // they stand while it is on screen (its activation has run); it is then cancelled.
-std::string defauts_montre(Guichet& guichet, const char* mot, const Regles& r, const std::function<void()>& tic) {
+std::string defauts_montre(Guichet& guichet, const char* mot, const Regles& r,
+                           const std::function<void()>& tic) {
     std::string vus = "not shown";
     guichet.script([&](Form& f) {
         vus = defauts(f, r);
@@ -129,7 +132,9 @@ void verifier(Guichet& modal, const std::function<void()>& tic, bool legendes) {
     config.legendes = legendes;
     // The hidden part of the settings dialog lies right of its client area by design; the
     // colour buttons show a colour.
-    config.hors_fenetre = [](const Control& c) { return dans_la_fenetre(c).x >= 9540 / kTwipsPerPixel; };
+    config.hors_fenetre = [](const Control& c) {
+        return dans_la_fenetre(c).x >= 9540 / kTwipsPerPixel;
+    };
     for (int k = 0; k <= 12; ++k) config.sans_legende.insert("bt_fond(" + std::to_string(k) + ")");
     EXPECT_EQ(defauts_montre(modal, "SET", config, tic), "");
 
@@ -156,21 +161,29 @@ void verifier(Guichet& modal, const std::function<void()>& tic, bool legendes) {
 }
 
 TEST_F(Fenetres, EveryVisibleControlStandsInsideItsWindowWithASize) {
-    demarrer((fs::path(SUITE_TESTDATA) / ".." / ".." / "samples" / "PIECE.UPA").lexically_normal().string());
+    demarrer((fs::path(SUITE_TESTDATA) / ".." / ".." / "samples" / "PIECE.UPA")
+                 .lexically_normal()
+                 .string());
     for (int k = 0; k < 5; ++k) tic();
-    verifier(*guichet_, [this] { tic(); }, false);
+    verifier(
+        *guichet_, [this] { tic(); }, false);
 }
 
 TEST_F(Fenetres, EveryCaptionedControlCarriesItsWords) {
-    demarrer((fs::path(SUITE_TESTDATA) / ".." / ".." / "samples" / "PIECE.UPA").lexically_normal().string());
+    demarrer((fs::path(SUITE_TESTDATA) / ".." / ".." / "samples" / "PIECE.UPA")
+                 .lexically_normal()
+                 .string());
     for (int k = 0; k < 5; ++k) tic();
-    verifier(*guichet_, [this] { tic(); }, true);
+    verifier(
+        *guichet_, [this] { tic(); }, true);
 }
 
 // On a lathe job the tool-gauge grid and its editor are shown: they cover no other
 // control, and the dialog still holds every control inside it.
 TEST_F(Fenetres, LatheGridCoversNoOtherControlOfTheStockDialog) {
-    demarrer((fs::path(SUITE_TESTDATA) / ".." / "readers" / "testdata" / "tour.upa").lexically_normal().string());
+    demarrer((fs::path(SUITE_TESTDATA) / ".." / "readers" / "testdata" / "tour.upa")
+                 .lexically_normal()
+                 .string());
     for (int k = 0; k < 5; ++k) tic();
     std::string vus = "not shown";
     guichet_->script([&](Form& f) {
@@ -183,7 +196,8 @@ TEST_F(Fenetres, LatheGridCoversNoOtherControlOfTheStockDialog) {
             if (!montre(g)) out << nom << " hidden\n";
             for (const Control* c : f.controls()) {
                 if (c == &g || sans_taille(*c) || !montre(*c) || c->kind() == Kind::Frame) continue;
-                if (croise(dans_la_fenetre(g), dans_la_fenetre(*c))) out << nom << " covers " << c->display_name() << "\n";
+                if (croise(dans_la_fenetre(g), dans_la_fenetre(*c)))
+                    out << nom << " covers " << c->display_name() << "\n";
             }
         }
         Regles r;

@@ -18,57 +18,57 @@ namespace {
 // Shared by the plane and space versions: D coordinates per point.
 template <int D>
 double DistanceCarree(const double* a, const double* b) {
-  double s = 0;
-  for (int k = 0; k < D; ++k) s += (a[k] - b[k]) * (a[k] - b[k]);
-  return s;
+    double s = 0;
+    for (int k = 0; k < D; ++k) s += (a[k] - b[k]) * (a[k] - b[k]);
+    return s;
 }
 
 template <int D>
 double DistanceSegment(const double* s0, const double* s1, const double* p) {
-  double v[D], w[D];
-  double c1 = 0;
-  for (int k = 0; k < D; ++k) {
-    v[k] = s1[k] - s0[k];
-    w[k] = p[k] - s0[k];
-    c1 += w[k] * v[k];
-  }
-  if (c1 <= 0) return DistanceCarree<D>(p, s0);
-  double c2 = 0;
-  for (int k = 0; k < D; ++k) c2 += v[k] * v[k];
-  if (c2 <= c1) return DistanceCarree<D>(p, s1);
-  const float ratio = float(c1) / float(c2);
-  double proj[D];
-  for (int k = 0; k < D; ++k) proj[k] = s0[k] + double(ratio) * v[k];
-  return DistanceCarree<D>(p, proj);
+    double v[D], w[D];
+    double c1 = 0;
+    for (int k = 0; k < D; ++k) {
+        v[k] = s1[k] - s0[k];
+        w[k] = p[k] - s0[k];
+        c1 += w[k] * v[k];
+    }
+    if (c1 <= 0) return DistanceCarree<D>(p, s0);
+    double c2 = 0;
+    for (int k = 0; k < D; ++k) c2 += v[k] * v[k];
+    if (c2 <= c1) return DistanceCarree<D>(p, s1);
+    const float ratio = float(c1) / float(c2);
+    double proj[D];
+    for (int k = 0; k < D; ++k) proj[k] = s0[k] + double(ratio) * v[k];
+    return DistanceCarree<D>(p, proj);
 }
 
 template <int D>
 bool CopieSimple(const double* debut, const double* fin, double tolerance) {
-  const int64_t valeurs = fin - debut;
-  return valeurs < 0 || valeurs % D != 0 || valeurs / D < 2 || tolerance == 0;
+    const int64_t valeurs = fin - debut;
+    return valeurs < 0 || valeurs % D != 0 || valeurs / D < 2 || tolerance == 0;
 }
 
 template <int D>
 double* Copier(const double* debut, const double* fin, double* sortie) {
-  for (const double* p = debut; p < fin; ++p) *sortie++ = *p;
-  return sortie;
+    for (const double* p = debut; p < fin; ++p) *sortie++ = *p;
+    return sortie;
 }
 
 template <int D>
 double* Radiale(const double* debut, const double* fin, double* sortie, double tolerance) {
-  if (CopieSimple<D>(debut, fin, tolerance)) return Copier<D>(debut, fin, sortie);
-  const double t2 = tolerance * tolerance;
-  const double* dernier = fin - D;
-  const double* reference = debut;
-  for (int k = 0; k < D; ++k) *sortie++ = debut[k];
-  for (const double* p = debut + D; p < dernier; p += D) {
-    if (DistanceCarree<D>(p, reference) >= t2) {
-      for (int k = 0; k < D; ++k) *sortie++ = p[k];
-      reference = p;
+    if (CopieSimple<D>(debut, fin, tolerance)) return Copier<D>(debut, fin, sortie);
+    const double t2 = tolerance * tolerance;
+    const double* dernier = fin - D;
+    const double* reference = debut;
+    for (int k = 0; k < D; ++k) *sortie++ = debut[k];
+    for (const double* p = debut + D; p < dernier; p += D) {
+        if (DistanceCarree<D>(p, reference) >= t2) {
+            for (int k = 0; k < D; ++k) *sortie++ = p[k];
+            reference = p;
+        }
     }
-  }
-  for (int k = 0; k < D; ++k) *sortie++ = dernier[k];
-  return sortie;
+    for (int k = 0; k < D; ++k) *sortie++ = dernier[k];
+    return sortie;
 }
 
 // Convex hulls of runs of consecutive plane points, kept in a binary tree over the
@@ -77,312 +77,323 @@ double* Radiale(const double* debut, const double* fin, double* sortie, double t
 // ranges one tooth at a time: measuring every point made it quadratic.
 class Enveloppes {
 public:
-  // Ranges up to this many points are scanned: walking the tree would cost more.
-  static constexpr int64_t Balayage = 1024;
+    // Ranges up to this many points are scanned: walking the tree would cost more.
+    static constexpr int64_t Balayage = 1024;
 
-  Enveloppes(const double* points, int64_t n) : P(points) {
-    Noeuds.reserve(size_t(4 * (n / Feuille + 1)));
-    int32_t racine;
-    Construire(0, n, racine);
-  }
-
-  // The farthest point from the chord a-b among a+1 .. b-1, by DistanceSegment, the
-  // later one of equal distances, as a plain scan would find it.
-  std::pair<double, int64_t> PlusLoin(int64_t a, int64_t b) {
-    Requete q{a, b, P + 2 * a, P + 2 * b};
-    const double vx = q.s1[0] - q.s0[0], vy = q.s1[1] - q.s0[1];
-    q.longueur = std::sqrt(vx * vx + vy * vy);
-    if (q.longueur > 0) {
-      q.vx = vx / q.longueur;
-      q.vy = vy / q.longueur;
-      q.angle = std::atan2(q.vy, q.vx);
+    Enveloppes(const double* points, int64_t n) : P(points) {
+        Noeuds.reserve(size_t(4 * (n / Feuille + 1)));
+        int32_t racine;
+        Construire(0, n, racine);
     }
-    Visiter(0, q);
-    return {q.maximum, q.indice};
-  }
+
+    // The farthest point from the chord a-b among a+1 .. b-1, by DistanceSegment, the
+    // later one of equal distances, as a plain scan would find it.
+    std::pair<double, int64_t> PlusLoin(int64_t a, int64_t b) {
+        Requete q{a, b, P + 2 * a, P + 2 * b};
+        const double vx = q.s1[0] - q.s0[0], vy = q.s1[1] - q.s0[1];
+        q.longueur = std::sqrt(vx * vx + vy * vy);
+        if (q.longueur > 0) {
+            q.vx = vx / q.longueur;
+            q.vy = vy / q.longueur;
+            q.angle = std::atan2(q.vy, q.vx);
+        }
+        Visiter(0, q);
+        return {q.maximum, q.indice};
+    }
 
 private:
-  static constexpr int64_t Feuille = 256;
-  // Hulls larger than this and than an eighth of their points are not kept (their
-  // node is searched through its children): memory stays linear on convex input.
-  static constexpr size_t EnveloppeMax = 64;
+    static constexpr int64_t Feuille = 256;
+    // Hulls larger than this and than an eighth of their points are not kept (their
+    // node is searched through its children): memory stays linear on convex input.
+    static constexpr size_t EnveloppeMax = 64;
 
-  struct Noeud {
-    int64_t debut, fin;
-    int32_t gauche = -1, droite = -1;
-    size_t premier = 0, taille = 0;  // hull vertices in Hx, Hy, Angles
-    bool enveloppe = false;
-  };
-  struct Requete {
-    int64_t a, b;
-    const double *s0, *s1;
-    double longueur = 0, vx = 0, vy = 0;
-    double angle = 0;  // of (vx, vy)
-    double maximum = -1;
-    int64_t indice = -1;
-  };
-
-  const double* P;
-  std::vector<Noeud> Noeuds;
-  std::vector<double> Hx, Hy, Angles;
-
-  using Sommets = std::vector<std::pair<double, double>>;
-
-  // Counter-clockwise hull (Andrew's monotone chain) of vertices sorted by x then y;
-  // returns its vertices sorted the same way, for the parent's merge.
-  static Sommets Envelopper(const Sommets& v, Sommets& h) {
-    h.assign(2 * v.size() + 1, {});
-    size_t k = 0;
-    auto tourne = [](const auto& o, const auto& a, const auto& b) {
-      return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
+    struct Noeud {
+        int64_t debut, fin;
+        int32_t gauche = -1, droite = -1;
+        size_t premier = 0, taille = 0;  // hull vertices in Hx, Hy, Angles
+        bool enveloppe = false;
     };
-    for (size_t i = 0; i < v.size(); ++i) {
-      while (k >= 2 && tourne(h[k - 2], h[k - 1], v[i]) <= 0) --k;
-      h[k++] = v[i];
-    }
-    const size_t bas = k;  // the lower chain, in the input's order
-    for (size_t i = v.size() - 1, t = k + 1; i-- > 0;) {
-      while (k >= t && tourne(h[k - 2], h[k - 1], v[i]) <= 0) --k;
-      h[k++] = v[i];
-    }
-    if (v.size() > 1) --k;  // the last vertex repeats the first
-    h.resize(k);
-    // Both chains are runs of the sorted input (the upper one backwards): merged, they
-    // give the hull's vertices sorted without sorting again.
-    Sommets tries(k);
-    std::merge(h.begin(), h.begin() + std::ptrdiff_t(bas), h.rbegin(), h.rend() - std::ptrdiff_t(bas), tries.begin());
-    return tries;
-  }
+    struct Requete {
+        int64_t a, b;
+        const double *s0, *s1;
+        double longueur = 0, vx = 0, vy = 0;
+        double angle = 0;  // of (vx, vy)
+        double maximum = -1;
+        int64_t indice = -1;
+    };
 
-  // Keeps a hull with the unwrapped angle of each of its edges.
-  void Garder(const Sommets& h, Noeud& noeud) {
-    const size_t k = h.size();
-    noeud.premier = Hx.size();
-    noeud.taille = k;
-    double precedent = 0;
-    for (size_t i = 0; i < k; ++i) {
-      Hx.push_back(h[i].first);
-      Hy.push_back(h[i].second);
-      const auto& suivant = h[(i + 1) % k];
-      double angle = std::atan2(suivant.second - h[i].second, suivant.first - h[i].first);
-      while (i > 0 && angle < precedent) angle += 2 * std::numbers::pi;
-      Angles.push_back(angle);
-      precedent = angle;
-    }
-    noeud.enveloppe = true;
-  }
+    const double* P;
+    std::vector<Noeud> Noeuds;
+    std::vector<double> Hx, Hy, Angles;
 
-  // Builds the node of points debut..fin-1 and returns its hull's vertices, sorted.
-  Sommets Construire(int64_t debut, int64_t fin, int32_t& indice) {
-    indice = int32_t(Noeuds.size());
-    Noeuds.push_back(Noeud{debut, fin});
-    Sommets sommets;
-    if (fin - debut <= Feuille) {
-      for (int64_t i = debut; i < fin; ++i) sommets.emplace_back(P[2 * i], P[2 * i + 1]);
-      std::sort(sommets.begin(), sommets.end());
-    } else {
-      const int64_t milieu = debut + (fin - debut) / 2;
-      int32_t g, d;
-      const Sommets a = Construire(debut, milieu, g);
-      const Sommets b = Construire(milieu, fin, d);
-      Noeuds[size_t(indice)].gauche = g;
-      Noeuds[size_t(indice)].droite = d;
-      sommets.resize(a.size() + b.size());
-      std::merge(a.begin(), a.end(), b.begin(), b.end(), sommets.begin());
-    }
-    sommets.erase(std::unique(sommets.begin(), sommets.end()), sommets.end());
-    Sommets h;
-    Sommets tries = Envelopper(sommets, h);
-    if (h.size() <= std::max(EnveloppeMax, size_t(fin - debut) / 8)) Garder(h, Noeuds[size_t(indice)]);
-    return tries;
-  }
+    using Sommets = std::vector<std::pair<double, double>>;
 
-  // Largest p.(ux, uy) over the hull: the vertex whose outgoing edge is the first to turn
-  // past the direction's normal, and its neighbours against rounding of the angles.
-  double Support(const Noeud& n, double ux, double uy, double angle) const {
-    const double* x = Hx.data() + n.premier;
-    const double* y = Hy.data() + n.premier;
-    const double* angles = Angles.data() + n.premier;
-    const size_t k = n.taille;
-    double meilleur = -std::numeric_limits<double>::infinity();
-    if (k <= 3) {
-      for (size_t i = 0; i < k; ++i) meilleur = std::max(meilleur, x[i] * ux + y[i] * uy);
-      return meilleur;
-    }
-    double cible = angle + std::numbers::pi / 2;
-    while (cible < angles[0]) cible += 2 * std::numbers::pi;
-    while (cible >= angles[0] + 2 * std::numbers::pi) cible -= 2 * std::numbers::pi;
-    const size_t i = size_t(std::lower_bound(angles, angles + k, cible) - angles) % k;
-    for (size_t j : {i + k - 1, i, i + 1}) meilleur = std::max(meilleur, x[j % k] * ux + y[j % k] * uy);
-    return meilleur;
-  }
-
-  // An upper bound of DistanceSegment over the node's points: the distance to the line
-  // and the overshoot past the chord's ends, each at its largest, with a margin for the
-  // single-precision projection of DistanceSegment.
-  double Borne(const Noeud& n, const Requete& q) const {
-    if (!n.enveloppe || !(q.longueur > 0)) return std::numeric_limits<double>::infinity();
-    const double nx = -q.vy, ny = q.vx;
-    const double o = q.s0[0] * nx + q.s0[1] * ny, t = q.s0[0] * q.vx + q.s0[1] * q.vy;
-    constexpr double pi = std::numbers::pi;
-    const double ligne =
-        std::max({Support(n, nx, ny, q.angle + pi / 2) - o, Support(n, -nx, -ny, q.angle - pi / 2) + o, 0.0});
-    const double depasse = std::max(
-        {Support(n, q.vx, q.vy, q.angle) - t - q.longueur, Support(n, -q.vx, -q.vy, q.angle + pi) + t, 0.0});
-    const double borne = ligne * ligne + depasse * depasse;
-    return borne * (1 + 1e-9) + 1e-9 * q.longueur * q.longueur;
-  }
-
-  void Visiter(int32_t indice, Requete& q) {
-    const Noeud& n = Noeuds[size_t(indice)];
-    const int64_t debut = std::max(n.debut, q.a + 1), fin = std::min(n.fin, q.b);
-    if (debut >= fin) return;
-    // Later points are measured first: an earlier one replaces them only when farther.
-    if (q.maximum >= 0 && Borne(n, q) <= q.maximum) return;
-    if (n.gauche < 0) {
-      for (int64_t i = fin - 1; i >= debut; --i) {
-        const double d = DistanceSegment<2>(q.s0, q.s1, P + 2 * i);
-        if (d > q.maximum) {
-          q.maximum = d;
-          q.indice = i;
+    // Counter-clockwise hull (Andrew's monotone chain) of vertices sorted by x then y;
+    // returns its vertices sorted the same way, for the parent's merge.
+    static Sommets Envelopper(const Sommets& v, Sommets& h) {
+        h.assign(2 * v.size() + 1, {});
+        size_t k = 0;
+        auto tourne = [](const auto& o, const auto& a, const auto& b) {
+            return (a.first - o.first) * (b.second - o.second) -
+                   (a.second - o.second) * (b.first - o.first);
+        };
+        for (size_t i = 0; i < v.size(); ++i) {
+            while (k >= 2 && tourne(h[k - 2], h[k - 1], v[i]) <= 0) --k;
+            h[k++] = v[i];
         }
-      }
-      return;
+        const size_t bas = k;  // the lower chain, in the input's order
+        for (size_t i = v.size() - 1, t = k + 1; i-- > 0;) {
+            while (k >= t && tourne(h[k - 2], h[k - 1], v[i]) <= 0) --k;
+            h[k++] = v[i];
+        }
+        if (v.size() > 1) --k;  // the last vertex repeats the first
+        h.resize(k);
+        // Both chains are runs of the sorted input (the upper one backwards): merged, they
+        // give the hull's vertices sorted without sorting again.
+        Sommets tries(k);
+        std::merge(h.begin(), h.begin() + std::ptrdiff_t(bas), h.rbegin(),
+                   h.rend() - std::ptrdiff_t(bas), tries.begin());
+        return tries;
     }
-    const int32_t gauche = n.gauche, droite = n.droite;
-    Visiter(droite, q);
-    Visiter(gauche, q);
-  }
+
+    // Keeps a hull with the unwrapped angle of each of its edges.
+    void Garder(const Sommets& h, Noeud& noeud) {
+        const size_t k = h.size();
+        noeud.premier = Hx.size();
+        noeud.taille = k;
+        double precedent = 0;
+        for (size_t i = 0; i < k; ++i) {
+            Hx.push_back(h[i].first);
+            Hy.push_back(h[i].second);
+            const auto& suivant = h[(i + 1) % k];
+            double angle = std::atan2(suivant.second - h[i].second, suivant.first - h[i].first);
+            while (i > 0 && angle < precedent) angle += 2 * std::numbers::pi;
+            Angles.push_back(angle);
+            precedent = angle;
+        }
+        noeud.enveloppe = true;
+    }
+
+    // Builds the node of points debut..fin-1 and returns its hull's vertices, sorted.
+    Sommets Construire(int64_t debut, int64_t fin, int32_t& indice) {
+        indice = int32_t(Noeuds.size());
+        Noeuds.push_back(Noeud{debut, fin});
+        Sommets sommets;
+        if (fin - debut <= Feuille) {
+            for (int64_t i = debut; i < fin; ++i) sommets.emplace_back(P[2 * i], P[2 * i + 1]);
+            std::sort(sommets.begin(), sommets.end());
+        } else {
+            const int64_t milieu = debut + (fin - debut) / 2;
+            int32_t g, d;
+            const Sommets a = Construire(debut, milieu, g);
+            const Sommets b = Construire(milieu, fin, d);
+            Noeuds[size_t(indice)].gauche = g;
+            Noeuds[size_t(indice)].droite = d;
+            sommets.resize(a.size() + b.size());
+            std::merge(a.begin(), a.end(), b.begin(), b.end(), sommets.begin());
+        }
+        sommets.erase(std::unique(sommets.begin(), sommets.end()), sommets.end());
+        Sommets h;
+        Sommets tries = Envelopper(sommets, h);
+        if (h.size() <= std::max(EnveloppeMax, size_t(fin - debut) / 8))
+            Garder(h, Noeuds[size_t(indice)]);
+        return tries;
+    }
+
+    // Largest p.(ux, uy) over the hull: the vertex whose outgoing edge is the first to turn
+    // past the direction's normal, and its neighbours against rounding of the angles.
+    double Support(const Noeud& n, double ux, double uy, double angle) const {
+        const double* x = Hx.data() + n.premier;
+        const double* y = Hy.data() + n.premier;
+        const double* angles = Angles.data() + n.premier;
+        const size_t k = n.taille;
+        double meilleur = -std::numeric_limits<double>::infinity();
+        if (k <= 3) {
+            for (size_t i = 0; i < k; ++i) meilleur = std::max(meilleur, x[i] * ux + y[i] * uy);
+            return meilleur;
+        }
+        double cible = angle + std::numbers::pi / 2;
+        while (cible < angles[0]) cible += 2 * std::numbers::pi;
+        while (cible >= angles[0] + 2 * std::numbers::pi) cible -= 2 * std::numbers::pi;
+        const size_t i = size_t(std::lower_bound(angles, angles + k, cible) - angles) % k;
+        for (size_t j : {i + k - 1, i, i + 1})
+            meilleur = std::max(meilleur, x[j % k] * ux + y[j % k] * uy);
+        return meilleur;
+    }
+
+    // An upper bound of DistanceSegment over the node's points: the distance to the line
+    // and the overshoot past the chord's ends, each at its largest, with a margin for the
+    // single-precision projection of DistanceSegment.
+    double Borne(const Noeud& n, const Requete& q) const {
+        if (!n.enveloppe || !(q.longueur > 0)) return std::numeric_limits<double>::infinity();
+        const double nx = -q.vy, ny = q.vx;
+        const double o = q.s0[0] * nx + q.s0[1] * ny, t = q.s0[0] * q.vx + q.s0[1] * q.vy;
+        constexpr double pi = std::numbers::pi;
+        const double ligne = std::max({Support(n, nx, ny, q.angle + pi / 2) - o,
+                                       Support(n, -nx, -ny, q.angle - pi / 2) + o, 0.0});
+        const double depasse = std::max({Support(n, q.vx, q.vy, q.angle) - t - q.longueur,
+                                         Support(n, -q.vx, -q.vy, q.angle + pi) + t, 0.0});
+        const double borne = ligne * ligne + depasse * depasse;
+        return borne * (1 + 1e-9) + 1e-9 * q.longueur * q.longueur;
+    }
+
+    void Visiter(int32_t indice, Requete& q) {
+        const Noeud& n = Noeuds[size_t(indice)];
+        const int64_t debut = std::max(n.debut, q.a + 1), fin = std::min(n.fin, q.b);
+        if (debut >= fin) return;
+        // Later points are measured first: an earlier one replaces them only when farther.
+        if (q.maximum >= 0 && Borne(n, q) <= q.maximum) return;
+        if (n.gauche < 0) {
+            for (int64_t i = fin - 1; i >= debut; --i) {
+                const double d = DistanceSegment<2>(q.s0, q.s1, P + 2 * i);
+                if (d > q.maximum) {
+                    q.maximum = d;
+                    q.indice = i;
+                }
+            }
+            return;
+        }
+        const int32_t gauche = n.gauche, droite = n.droite;
+        Visiter(droite, q);
+        Visiter(gauche, q);
+    }
 };
 
 // `balayer`: every range is measured point by point, whatever its length.
 template <int D>
-void DouglasPeucker(const double* points, int64_t n, double tolerance, uint8_t* cles, bool balayer = false) {
-  if (n < 1) return;
-  const double t2 = tolerance * tolerance;
-  cles[0] = cles[n - 1] = 1;
-  // Short polylines are scanned: the tree would cost more than it saves.
-  std::optional<Enveloppes> arbre;
-  if constexpr (D == 2)
-    if (!balayer && n >= 4096 && std::all_of(points, points + 2 * n, [](double v) { return std::isfinite(v); }))
-      arbre.emplace(points, n);
-  std::vector<std::pair<int64_t, int64_t>> pile{{0, n - 1}};
-  while (!pile.empty()) {
-    const auto [a, b] = pile.back();
-    pile.pop_back();
-    double maximum = 0;
-    int64_t indice = -1;
-    if (arbre && b - a > Enveloppes::Balayage) {
-      std::tie(maximum, indice) = arbre->PlusLoin(a, b);
-    } else {
-      for (int64_t i = a + 1; i < b; ++i) {
-        const double d = DistanceSegment<D>(points + a * D, points + b * D, points + i * D);
-        if (d >= maximum) {
-          maximum = d;
-          indice = i;
+void DouglasPeucker(const double* points, int64_t n, double tolerance, uint8_t* cles,
+                    bool balayer = false) {
+    if (n < 1) return;
+    const double t2 = tolerance * tolerance;
+    cles[0] = cles[n - 1] = 1;
+    // Short polylines are scanned: the tree would cost more than it saves.
+    std::optional<Enveloppes> arbre;
+    if constexpr (D == 2)
+        if (!balayer && n >= 4096 &&
+            std::all_of(points, points + 2 * n, [](double v) { return std::isfinite(v); }))
+            arbre.emplace(points, n);
+    std::vector<std::pair<int64_t, int64_t>> pile{{0, n - 1}};
+    while (!pile.empty()) {
+        const auto [a, b] = pile.back();
+        pile.pop_back();
+        double maximum = 0;
+        int64_t indice = -1;
+        if (arbre && b - a > Enveloppes::Balayage) {
+            std::tie(maximum, indice) = arbre->PlusLoin(a, b);
+        } else {
+            for (int64_t i = a + 1; i < b; ++i) {
+                const double d = DistanceSegment<D>(points + a * D, points + b * D, points + i * D);
+                if (d >= maximum) {
+                    maximum = d;
+                    indice = i;
+                }
+            }
         }
-      }
+        if (indice > 0 && maximum > t2) {
+            cles[indice] = 1;
+            pile.emplace_back(indice, b);
+            pile.emplace_back(a, indice);
+        }
     }
-    if (indice > 0 && maximum > t2) {
-      cles[indice] = 1;
-      pile.emplace_back(indice, b);
-      pile.emplace_back(a, indice);
-    }
-  }
 }
 
 // The radial pass writes into `sortie` and the kept points are packed there in place (a
 // kept point never moves forward): a dense ring needs no second copy of its points.
 template <int D>
 double* Simplifier(const double* debut, const double* fin, double* sortie, double tolerance) {
-  if (CopieSimple<D>(debut, fin, tolerance)) return Copier<D>(debut, fin, sortie);
-  const int64_t n = (Radiale<D>(debut, fin, sortie, tolerance) - sortie) / D;
-  std::vector<uint8_t> cles(size_t(n), 0);
-  DouglasPeucker<D>(sortie, n, tolerance, cles.data());
-  double* gardes = sortie;
-  for (int64_t i = 0; i < n; ++i)
-    if (cles[size_t(i)])
-      for (int k = 0; k < D; ++k) *gardes++ = sortie[i * D + k];
-  return gardes;
+    if (CopieSimple<D>(debut, fin, tolerance)) return Copier<D>(debut, fin, sortie);
+    const int64_t n = (Radiale<D>(debut, fin, sortie, tolerance) - sortie) / D;
+    std::vector<uint8_t> cles(size_t(n), 0);
+    DouglasPeucker<D>(sortie, n, tolerance, cles.data());
+    double* gardes = sortie;
+    for (int64_t i = 0; i < n; ++i)
+        if (cles[size_t(i)])
+            for (int k = 0; k < D; ++k) *gardes++ = sortie[i * D + k];
+    return gardes;
 }
 
 }  // namespace
 
-double* SimplifierPolyligne(const double* debut, const double* fin, double* sortie, double tolerance) {
-  return Simplifier<2>(debut, fin, sortie, tolerance);
+double* SimplifierPolyligne(const double* debut, const double* fin, double* sortie,
+                            double tolerance) {
+    return Simplifier<2>(debut, fin, sortie, tolerance);
 }
 double* ReductionRadiale(const double* debut, const double* fin, double* sortie, double tolerance) {
-  return Radiale<2>(debut, fin, sortie, tolerance);
+    return Radiale<2>(debut, fin, sortie, tolerance);
 }
 void ApproximationDP(const double* points, int64_t nombreValeurs, double tolerance, uint8_t* cles) {
-  DouglasPeucker<2>(points, nombreValeurs / 2, tolerance, cles);
+    DouglasPeucker<2>(points, nombreValeurs / 2, tolerance, cles);
 }
-void ApproximationDPBalayee(const double* points, int64_t nombreValeurs, double tolerance, uint8_t* cles) {
-  DouglasPeucker<2>(points, nombreValeurs / 2, tolerance, cles, true);
+void ApproximationDPBalayee(const double* points, int64_t nombreValeurs, double tolerance,
+                            uint8_t* cles) {
+    DouglasPeucker<2>(points, nombreValeurs / 2, tolerance, cles, true);
 }
 double DistanceSegmentCarree(const double* s0, const double* s1, const double* p) {
-  return DistanceSegment<2>(s0, s1, p);
+    return DistanceSegment<2>(s0, s1, p);
 }
 
-double* SimplifierPoints3D(const double* debut, const double* fin, double* sortie, double tolerance) {
-  return Simplifier<3>(debut, fin, sortie, tolerance);
+double* SimplifierPoints3D(const double* debut, const double* fin, double* sortie,
+                           double tolerance) {
+    return Simplifier<3>(debut, fin, sortie, tolerance);
 }
-double* ReductionRadiale3D(const double* debut, const double* fin, double* sortie, double tolerance) {
-  return Radiale<3>(debut, fin, sortie, tolerance);
+double* ReductionRadiale3D(const double* debut, const double* fin, double* sortie,
+                           double tolerance) {
+    return Radiale<3>(debut, fin, sortie, tolerance);
 }
-void ApproximationDP3D(const double* points, int64_t nombrePoints, double tolerance, uint8_t* cles) {
-  DouglasPeucker<3>(points, nombrePoints, tolerance, cles);
+void ApproximationDP3D(const double* points, int64_t nombrePoints, double tolerance,
+                       uint8_t* cles) {
+    DouglasPeucker<3>(points, nombrePoints, tolerance, cles);
 }
 double DistanceSegmentCarree3D(const double* s0, const double* s1, const double* p) {
-  return DistanceSegment<3>(s0, s1, p);
+    return DistanceSegment<3>(s0, s1, p);
 }
 
 void SimplifierPolyligne3D(CChemin& chemin, double tolerance) {
-  // Scaled by 10000 so that millimetre data stays far from the rounding of the tests.
-  std::vector<double> entree(size_t(chemin.Nombre) * 3);
-  for (int32_t i = 0; i < chemin.Nombre; ++i) {
-    entree[size_t(i) * 3] = chemin.Points[i].X * 10000;
-    entree[size_t(i) * 3 + 1] = chemin.Points[i].Y * 10000;
-    entree[size_t(i) * 3 + 2] = chemin.Points[i].Z * 10000;
-  }
-  std::vector<double> sortie(entree.size());
-  const double* fin = SimplifierPoints3D(entree.data(), entree.data() + entree.size(), sortie.data(),
-                                         tolerance * 10000);
-  const int64_t n = (fin - sortie.data()) / 3;
-  chemin.Vider();
-  chemin.Reserver(int32_t(n));
-  for (int64_t i = 0; i < n; ++i) {
-    PointChemin p;
-    p.X = sortie[size_t(i) * 3] / 10000;
-    p.Y = sortie[size_t(i) * 3 + 1] / 10000;
-    p.Z = sortie[size_t(i) * 3 + 2] / 10000;
-    p.Premier = i == 0 ? 1 : 0;
-    chemin.Ajouter(p);
-  }
+    // Scaled by 10000 so that millimetre data stays far from the rounding of the tests.
+    std::vector<double> entree(size_t(chemin.Nombre) * 3);
+    for (int32_t i = 0; i < chemin.Nombre; ++i) {
+        entree[size_t(i) * 3] = chemin.Points[i].X * 10000;
+        entree[size_t(i) * 3 + 1] = chemin.Points[i].Y * 10000;
+        entree[size_t(i) * 3 + 2] = chemin.Points[i].Z * 10000;
+    }
+    std::vector<double> sortie(entree.size());
+    const double* fin = SimplifierPoints3D(entree.data(), entree.data() + entree.size(),
+                                           sortie.data(), tolerance * 10000);
+    const int64_t n = (fin - sortie.data()) / 3;
+    chemin.Vider();
+    chemin.Reserver(int32_t(n));
+    for (int64_t i = 0; i < n; ++i) {
+        PointChemin p;
+        p.X = sortie[size_t(i) * 3] / 10000;
+        p.Y = sortie[size_t(i) * 3 + 1] / 10000;
+        p.Z = sortie[size_t(i) * 3 + 2] / 10000;
+        p.Premier = i == 0 ? 1 : 0;
+        chemin.Ajouter(p);
+    }
 }
 
 void SimplifierChemin(CChemin& chemin, double tolerance) {
-  CChemin sortie;
-  CChemin run;
-  int32_t rang = 0, couleur = 0;
-  auto fermer = [&] {
-    if (run.Nombre == 0) return;
-    if (run.Nombre > 2) SimplifierPolyligne3D(run, tolerance);
-    for (int32_t i = 0; i < run.Nombre; ++i) {
-      PointChemin p = run.Points[i];
-      p.Rang = rang;
-      p.Couleur = couleur;
-      sortie.Ajouter(p);
+    CChemin sortie;
+    CChemin run;
+    int32_t rang = 0, couleur = 0;
+    auto fermer = [&] {
+        if (run.Nombre == 0) return;
+        if (run.Nombre > 2) SimplifierPolyligne3D(run, tolerance);
+        for (int32_t i = 0; i < run.Nombre; ++i) {
+            PointChemin p = run.Points[i];
+            p.Rang = rang;
+            p.Couleur = couleur;
+            sortie.Ajouter(p);
+        }
+        run.Nombre = 0;  // keeps the block for the next run
+    };
+    for (int32_t i = 0; i < chemin.Nombre; ++i) {
+        const PointChemin& p = chemin.Points[i];
+        if (p.Premier == 1) fermer();
+        run.Ajouter(p);
+        rang = p.Rang;
+        couleur = p.Couleur;
     }
-    run.Nombre = 0;  // keeps the block for the next run
-  };
-  for (int32_t i = 0; i < chemin.Nombre; ++i) {
-    const PointChemin& p = chemin.Points[i];
-    if (p.Premier == 1) fermer();
-    run.Ajouter(p);
-    rang = p.Rang;
-    couleur = p.Couleur;
-  }
-  fermer();
-  chemin.Copier(sortie);
+    fermer();
+    chemin.Copier(sortie);
 }

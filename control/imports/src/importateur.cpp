@@ -14,126 +14,131 @@
 #endif
 
 int32_t Tronquer(double v) {
-  if (!(v > -2147483648.0 && v < 2147483648.0)) return 0;
-  return static_cast<int32_t>(v);
+    if (!(v > -2147483648.0 && v < 2147483648.0)) return 0;
+    return static_cast<int32_t>(v);
 }
 
 namespace {
 
 std::optional<QImage> ImagePressePapiersQt() {
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return std::nullopt;
-  const QMimeData* m = QGuiApplication::clipboard()->mimeData();
-  if (!m || !m->hasImage()) return std::nullopt;
-  return QGuiApplication::clipboard()->image();
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return std::nullopt;
+    const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+    if (!m || !m->hasImage()) return std::nullopt;
+    return QGuiApplication::clipboard()->image();
 }
 
 }  // namespace
 
 Importateur::Importateur(CChemin& segments, bool& contourExterieur)
-    : PressePapiers(ImagePressePapiersQt), m_Segments(segments), m_ContourExterieur(contourExterieur) {}
+    : PressePapiers(ImagePressePapiersQt),
+      m_Segments(segments),
+      m_ContourExterieur(contourExterieur) {}
 
-void Importateur::Ajouter(double x, double y, double z, uint8_t premier, int32_t rang, int32_t couleur) {
-  if (m_Limite <= 0) return;
-  --m_Limite;
-  PointChemin p;
-  p.X = x;
-  p.Y = y;
-  p.Z = z;
-  p.Premier = premier;
-  p.Rang = rang;
-  p.Couleur = couleur;
-  m_Segments.Ajouter(p);
+void Importateur::Ajouter(double x, double y, double z, uint8_t premier, int32_t rang,
+                          int32_t couleur) {
+    if (m_Limite <= 0) return;
+    --m_Limite;
+    PointChemin p;
+    p.X = x;
+    p.Y = y;
+    p.Z = z;
+    p.Premier = premier;
+    p.Rang = rang;
+    p.Couleur = couleur;
+    m_Segments.Ajouter(p);
 }
 
 void Importateur::AjouterPointContour(uint8_t premier, float x, float y) {
-  if (m_ContourExterieur)
-    Ajouter(x, y, 1, premier, 1, 255);
-  else
-    Ajouter(x, y, 1, premier, 2, 0xFF0000);
+    if (m_ContourExterieur)
+        Ajouter(x, y, 1, premier, 1, 255);
+    else
+        Ajouter(x, y, 1, premier, 2, 0xFF0000);
 }
 
 namespace {
 
 // The point at t of the cubic piece, by de Casteljau's construction in single precision.
-void PointBezier(float t, float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3, float& x,
-                 float& y) {
-  const float u = 1.0f - t;
-  const float ax = u * x0 + t * x1, ay = u * y0 + t * y1;
-  const float bx = u * x1 + t * x2, by = u * y1 + t * y2;
-  const float cx = u * x2 + t * x3, cy = u * y2 + t * y3;
-  const float abx = u * ax + t * bx, aby = u * ay + t * by;
-  const float bcx = u * bx + t * cx, bcy = u * by + t * cy;
-  x = u * abx + t * bcx;
-  y = u * aby + t * bcy;
+void PointBezier(float t, float x0, float y0, float x1, float y1, float x2, float y2, float x3,
+                 float y3, float& x, float& y) {
+    const float u = 1.0f - t;
+    const float ax = u * x0 + t * x1, ay = u * y0 + t * y1;
+    const float bx = u * x1 + t * x2, by = u * y1 + t * y2;
+    const float cx = u * x2 + t * x3, cy = u * y2 + t * y3;
+    const float abx = u * ax + t * bx, aby = u * ay + t * by;
+    const float bcx = u * bx + t * cx, bcy = u * by + t * cy;
+    x = u * abx + t * bcx;
+    y = u * aby + t * bcy;
 }
 
 }  // namespace
 
-float LongueurBezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3) {
-  float somme = 0;
-  float px = 0, py = 0;
-  for (int i = 0; i < 100; ++i) {
-    float x, y;
-    PointBezier(static_cast<float>(i) / 100.0f, x0, y0, x1, y1, x2, y2, x3, y3, x, y);
-    if (i > 0) somme += (x - px) * (x - px) + (y - py) * (y - py);
-    px = x;
-    py = y;
-  }
-  return std::sqrt(somme);
+float LongueurBezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3,
+                     float y3) {
+    float somme = 0;
+    float px = 0, py = 0;
+    for (int i = 0; i < 100; ++i) {
+        float x, y;
+        PointBezier(static_cast<float>(i) / 100.0f, x0, y0, x1, y1, x2, y2, x3, y3, x, y);
+        if (i > 0) somme += (x - px) * (x - px) + (y - py) * (y - py);
+        px = x;
+        py = y;
+    }
+    return std::sqrt(somme);
 }
 
-void Importateur::AjouterCourbeBezier(float x1, float y1, float x2, float y2, float x3, float y3, float pas, float x0,
-                                      float y0) {
-  const float e = LongueurBezier(x0, y0, x1, y1, x2, y2, x3, y3);
-  // A zero or NaN step gives an infinite or undefined count: only the end point is
-  // appended then, and a tiny step is bounded like every other flattening.
-  const float q = e / pas;
-  int32_t n = 0;
-  if (q >= 0.0f && q < 2147483648.0f) n = static_cast<int32_t>(q);
-  if (n > CChemin::EchantillonsBezierMax) n = CChemin::EchantillonsBezierMax;
-  if (n > 1) {
-    for (int32_t i = 1; i < n; ++i) {
-      float x, y;
-      PointBezier(static_cast<float>(i) / static_cast<float>(n), x0, y0, x1, y1, x2, y2, x3, y3, x, y);
-      AjouterPointContour(0, x, y);
+void Importateur::AjouterCourbeBezier(float x1, float y1, float x2, float y2, float x3, float y3,
+                                      float pas, float x0, float y0) {
+    const float e = LongueurBezier(x0, y0, x1, y1, x2, y2, x3, y3);
+    // A zero or NaN step gives an infinite or undefined count: only the end point is
+    // appended then, and a tiny step is bounded like every other flattening.
+    const float q = e / pas;
+    int32_t n = 0;
+    if (q >= 0.0f && q < 2147483648.0f) n = static_cast<int32_t>(q);
+    if (n > CChemin::EchantillonsBezierMax) n = CChemin::EchantillonsBezierMax;
+    if (n > 1) {
+        for (int32_t i = 1; i < n; ++i) {
+            float x, y;
+            PointBezier(static_cast<float>(i) / static_cast<float>(n), x0, y0, x1, y1, x2, y2, x3,
+                        y3, x, y);
+            AjouterPointContour(0, x, y);
+        }
     }
-  }
-  AjouterPointContour(0, x3, y3);
+    AjouterPointContour(0, x3, y3);
 }
 
 void Importateur::Echelonner(float fx, float fy) {
-  for (int32_t i = 0; i < m_Segments.Nombre; ++i) {
-    m_Segments.Points[i].X *= fx;
-    m_Segments.Points[i].Y *= fy;
-  }
+    for (int32_t i = 0; i < m_Segments.Nombre; ++i) {
+        m_Segments.Points[i].X *= fx;
+        m_Segments.Points[i].Y *= fy;
+    }
 }
 
 void Importateur::Espacer(float RF) {
-  const int32_t n = m_Segments.Nombre;
-  if (n == 0) return;
-  CChemin sortie;
-  sortie.Reserver(n);
-  const PointChemin* p = m_Segments.Points;
-  int32_t dernier = -1;
-  for (int32_t i = 0; i < n; ++i) {
-    const PointChemin& suivant = p[i + 1 < n ? i + 1 : 0];
-    bool garder = p[i].Premier == 1 || suivant.Premier == 1 || dernier < 0;
-    if (!garder) {
-      const double dx = p[i].X - p[dernier].X, dy = p[i].Y - p[dernier].Y;
-      garder = static_cast<float>(std::sqrt(dx * dx + dy * dy)) >= RF;
+    const int32_t n = m_Segments.Nombre;
+    if (n == 0) return;
+    CChemin sortie;
+    sortie.Reserver(n);
+    const PointChemin* p = m_Segments.Points;
+    int32_t dernier = -1;
+    for (int32_t i = 0; i < n; ++i) {
+        const PointChemin& suivant = p[i + 1 < n ? i + 1 : 0];
+        bool garder = p[i].Premier == 1 || suivant.Premier == 1 || dernier < 0;
+        if (!garder) {
+            const double dx = p[i].X - p[dernier].X, dy = p[i].Y - p[dernier].Y;
+            garder = static_cast<float>(std::sqrt(dx * dx + dy * dy)) >= RF;
+        }
+        if (garder) {
+            sortie.Ajouter(p[i]);
+            dernier = i;
+        }
     }
-    if (garder) {
-      sortie.Ajouter(p[i]);
-      dernier = i;
-    }
-  }
-  m_Segments.Copier(sortie);
+    m_Segments.Copier(sortie);
 }
 
 void Importateur::Simplifier(double tolerance) {
 #if MERVELT_IMPORTS_GEOMETRIE
-  SimplifierChemin(m_Segments, tolerance);
+    SimplifierChemin(m_Segments, tolerance);
 #else
-  (void)tolerance;  // the geometry library is not part of this build
+    (void)tolerance;  // the geometry library is not part of this build
 #endif
 }

@@ -23,194 +23,198 @@ namespace {
 constexpr qint64 kTailleMax = 64 * 1024 * 1024;
 
 struct Forme {
-  QPainterPath chemin;  // in document pixels
-  int32_t couleur = 0;
-  bool trait = false;   // the colour is the stroke's
+    QPainterPath chemin;  // in document pixels
+    int32_t couleur = 0;
+    bool trait = false;  // the colour is the stroke's
 };
 
 int32_t Compacter(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
 
 // The plain colour of a paint; a gradient gives its first stop.
 bool CouleurDe(const QBrush& b, int32_t& couleur) {
-  if (b.style() == Qt::NoBrush) return false;
-  if (const QGradient* g = b.gradient()) {
-    const QGradientStops arrets = g->stops();
-    couleur = arrets.isEmpty() ? 0 : Compacter(arrets.first().second);
-  } else {
-    couleur = Compacter(b.color());
-  }
-  return true;
+    if (b.style() == Qt::NoBrush) return false;
+    if (const QGradient* g = b.gradient()) {
+        const QGradientStops arrets = g->stops();
+        couleur = arrets.isEmpty() ? 0 : Compacter(arrets.first().second);
+    } else {
+        couleur = Compacter(b.color());
+    }
+    return true;
 }
 
 class MoteurEnregistreur : public QPaintEngine {
 public:
-  MoteurEnregistreur() : QPaintEngine(QPaintEngine::AllFeatures) {}
-  std::vector<Forme> formes;
-  size_t maximum = 1'000'000;
+    MoteurEnregistreur() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    std::vector<Forme> formes;
+    size_t maximum = 1'000'000;
 
-  bool begin(QPaintDevice*) override { return true; }
-  bool end() override { return true; }
-  void updateState(const QPaintEngineState&) override {}
-  Type type() const override { return QPaintEngine::User; }
-  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-  void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
-  void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
-  void drawTextItem(const QPointF&, const QTextItem&) override {}  // text is not geometry here
-  void drawPoints(const QPointF*, int) override {}
-  void drawPoints(const QPoint*, int) override {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    Type type() const override { return QPaintEngine::User; }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
+    }
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem&) override {}  // text is not geometry here
+    void drawPoints(const QPointF*, int) override {}
+    void drawPoints(const QPoint*, int) override {}
 
-  void drawPath(const QPainterPath& p) override { Enregistrer(p); }
-  void drawRects(const QRectF* r, int n) override {
-    for (int i = 0; i < n; ++i) {
-      QPainterPath p;
-      p.addRect(r[i]);
-      Enregistrer(p);
+    void drawPath(const QPainterPath& p) override { Enregistrer(p); }
+    void drawRects(const QRectF* r, int n) override {
+        for (int i = 0; i < n; ++i) {
+            QPainterPath p;
+            p.addRect(r[i]);
+            Enregistrer(p);
+        }
     }
-  }
-  void drawRects(const QRect* r, int n) override {
-    for (int i = 0; i < n; ++i) {
-      QPainterPath p;
-      p.addRect(QRectF(r[i]));
-      Enregistrer(p);
+    void drawRects(const QRect* r, int n) override {
+        for (int i = 0; i < n; ++i) {
+            QPainterPath p;
+            p.addRect(QRectF(r[i]));
+            Enregistrer(p);
+        }
     }
-  }
-  void drawLines(const QLineF* l, int n) override {
-    for (int i = 0; i < n; ++i) {
-      QPainterPath p(l[i].p1());
-      p.lineTo(l[i].p2());
-      Enregistrer(p);
+    void drawLines(const QLineF* l, int n) override {
+        for (int i = 0; i < n; ++i) {
+            QPainterPath p(l[i].p1());
+            p.lineTo(l[i].p2());
+            Enregistrer(p);
+        }
     }
-  }
-  void drawLines(const QLine* l, int n) override {
-    for (int i = 0; i < n; ++i) {
-      QPainterPath p(QPointF(l[i].p1()));
-      p.lineTo(QPointF(l[i].p2()));
-      Enregistrer(p);
+    void drawLines(const QLine* l, int n) override {
+        for (int i = 0; i < n; ++i) {
+            QPainterPath p(QPointF(l[i].p1()));
+            p.lineTo(QPointF(l[i].p2()));
+            Enregistrer(p);
+        }
     }
-  }
-  void drawEllipse(const QRectF& r) override {
-    QPainterPath p;
-    p.addEllipse(r);
-    Enregistrer(p);
-  }
-  void drawEllipse(const QRect& r) override { drawEllipse(QRectF(r)); }
-  void drawPolygon(const QPointF* pts, int n, PolygonDrawMode mode) override {
-    if (n < 1) return;
-    QPainterPath p(pts[0]);
-    for (int i = 1; i < n; ++i) p.lineTo(pts[i]);
-    if (mode != PolylineMode) p.closeSubpath();
-    Enregistrer(p);
-  }
-  void drawPolygon(const QPoint* pts, int n, PolygonDrawMode mode) override {
-    std::vector<QPointF> f(pts, pts + std::max(n, 0));
-    drawPolygon(f.data(), n, mode);
-  }
+    void drawEllipse(const QRectF& r) override {
+        QPainterPath p;
+        p.addEllipse(r);
+        Enregistrer(p);
+    }
+    void drawEllipse(const QRect& r) override { drawEllipse(QRectF(r)); }
+    void drawPolygon(const QPointF* pts, int n, PolygonDrawMode mode) override {
+        if (n < 1) return;
+        QPainterPath p(pts[0]);
+        for (int i = 1; i < n; ++i) p.lineTo(pts[i]);
+        if (mode != PolylineMode) p.closeSubpath();
+        Enregistrer(p);
+    }
+    void drawPolygon(const QPoint* pts, int n, PolygonDrawMode mode) override {
+        std::vector<QPointF> f(pts, pts + std::max(n, 0));
+        drawPolygon(f.data(), n, mode);
+    }
 
 private:
-  void Enregistrer(const QPainterPath& p) {
-    if (formes.size() >= maximum || !painter()) return;
-    Forme f;
-    const QPen stylo = painter()->pen();
-    // The stroke's colour when the shape is stroked, else the fill's.
-    f.trait = stylo.style() != Qt::NoPen && CouleurDe(stylo.brush(), f.couleur);
-    if (!f.trait && !CouleurDe(painter()->brush(), f.couleur)) f.couleur = 0;
-    f.chemin = painter()->combinedTransform().map(p);
-    // A shape is filled, then stroked, as two drawings of the same path: one shape.
-    if (!formes.empty() && formes.back().chemin == f.chemin) {
-      if (f.trait && !formes.back().trait) {
-        formes.back().couleur = f.couleur;
-        formes.back().trait = true;
-      }
-      return;
+    void Enregistrer(const QPainterPath& p) {
+        if (formes.size() >= maximum || !painter()) return;
+        Forme f;
+        const QPen stylo = painter()->pen();
+        // The stroke's colour when the shape is stroked, else the fill's.
+        f.trait = stylo.style() != Qt::NoPen && CouleurDe(stylo.brush(), f.couleur);
+        if (!f.trait && !CouleurDe(painter()->brush(), f.couleur)) f.couleur = 0;
+        f.chemin = painter()->combinedTransform().map(p);
+        // A shape is filled, then stroked, as two drawings of the same path: one shape.
+        if (!formes.empty() && formes.back().chemin == f.chemin) {
+            if (f.trait && !formes.back().trait) {
+                formes.back().couleur = f.couleur;
+                formes.back().trait = true;
+            }
+            return;
+        }
+        formes.push_back(std::move(f));
     }
-    formes.push_back(std::move(f));
-  }
 };
 
 class PeripheriqueEnregistreur : public QPaintDevice {
 public:
-  MoteurEnregistreur moteur;
-  QPaintEngine* paintEngine() const override { return const_cast<MoteurEnregistreur*>(&moteur); }
+    MoteurEnregistreur moteur;
+    QPaintEngine* paintEngine() const override { return const_cast<MoteurEnregistreur*>(&moteur); }
 
 protected:
-  int metric(PaintDeviceMetric m) const override {
-    switch (m) {
-      case PdmWidth:
-      case PdmHeight: return 100000;
-      case PdmWidthMM:
-      case PdmHeightMM: return 26458;
-      case PdmNumColors: return INT_MAX;
-      case PdmDepth: return 32;
-      case PdmDpiX:
-      case PdmDpiY:
-      case PdmPhysicalDpiX:
-      case PdmPhysicalDpiY: return 96;
-      case PdmDevicePixelRatio: return 1;
-      case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+            case PdmWidth:
+            case PdmHeight: return 100000;
+            case PdmWidthMM:
+            case PdmHeightMM: return 26458;
+            case PdmNumColors: return INT_MAX;
+            case PdmDepth: return 32;
+            case PdmDpiX:
+            case PdmDpiY:
+            case PdmPhysicalDpiX:
+            case PdmPhysicalDpiY: return 96;
+            case PdmDevicePixelRatio: return 1;
+            case PdmDevicePixelRatioScaled: return static_cast<int>(devicePixelRatioFScale());
+        }
+        return 0;
     }
-    return 0;
-  }
 };
 
 // A length of the root element in pixels at 96 per inch; false for a missing,
 // relative or unreadable one.
 bool Longueur(QStringView texte, double& px) {
-  QString t = texte.trimmed().toString();
-  if (t.isEmpty() || t.endsWith('%')) return false;
-  double facteur = 1;
-  static const struct {
-    const char* unite;
-    double facteur;
-  } unites[] = {{"px", 1}, {"pt", 96.0 / 72}, {"pc", 16}, {"mm", 96 / 25.4}, {"cm", 96 / 2.54}, {"in", 96}};
-  for (const auto& u : unites) {
-    if (t.endsWith(QLatin1String(u.unite))) {
-      t.chop(2);
-      facteur = u.facteur;
-      break;
+    QString t = texte.trimmed().toString();
+    if (t.isEmpty() || t.endsWith('%')) return false;
+    double facteur = 1;
+    static const struct {
+        const char* unite;
+        double facteur;
+    } unites[] = {{"px", 1},         {"pt", 96.0 / 72}, {"pc", 16},
+                  {"mm", 96 / 25.4}, {"cm", 96 / 2.54}, {"in", 96}};
+    for (const auto& u : unites) {
+        if (t.endsWith(QLatin1String(u.unite))) {
+            t.chop(2);
+            facteur = u.facteur;
+            break;
+        }
     }
-  }
-  bool ok = false;
-  const double v = t.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(v) || v <= 0) return false;
-  px = v * facteur;
-  return std::isfinite(px);
+    bool ok = false;
+    const double v = t.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v <= 0) return false;
+    px = v * facteur;
+    return std::isfinite(px);
 }
 
 // The map from the view box to the document's pixels, as the root element asks it.
 QTransform TransformationRacine(const QByteArray& contenu) {
-  QXmlStreamReader xml(contenu);
-  while (!xml.atEnd() && !xml.isStartElement()) xml.readNext();
-  if (!xml.isStartElement()) return {};
-  const QXmlStreamAttributes a = xml.attributes();
-  const QStringList vb = a.value("viewBox").toString().simplified().replace(',', ' ').split(' ', Qt::SkipEmptyParts);
-  if (vb.size() != 4) return {};
-  double v[4];
-  for (int i = 0; i < 4; ++i) {
-    bool ok = false;
-    v[i] = vb[i].toDouble(&ok);
-    if (!ok || !std::isfinite(v[i])) return {};
-  }
-  if (!(v[2] > 0) || !(v[3] > 0)) return {};
-  double w = v[2], h = v[3];
-  if (!Longueur(a.value("width"), w)) w = v[2];
-  if (!Longueur(a.value("height"), h)) h = v[3];
-  double sx = w / v[2], sy = h / v[3];
-  double tx = 0, ty = 0;
-  const QString par = a.value("preserveAspectRatio").toString().simplified();
-  if (!par.startsWith("none")) {
-    const bool couvrir = par.contains("slice");
-    const double s = couvrir ? std::max(sx, sy) : std::min(sx, sy);
-    double ax = 0.5, ay = 0.5;
-    if (par.contains("xMin")) ax = 0;
-    if (par.contains("xMax")) ax = 1;
-    if (par.contains("YMin")) ay = 0;
-    if (par.contains("YMax")) ay = 1;
-    tx = (w - v[2] * s) * ax;
-    ty = (h - v[3] * s) * ay;
-    sx = sy = s;
-  }
-  if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(tx) || !std::isfinite(ty)) return {};
-  return QTransform(sx, 0, 0, sy, tx - v[0] * sx, ty - v[1] * sy);
+    QXmlStreamReader xml(contenu);
+    while (!xml.atEnd() && !xml.isStartElement()) xml.readNext();
+    if (!xml.isStartElement()) return {};
+    const QXmlStreamAttributes a = xml.attributes();
+    const QStringList vb =
+        a.value("viewBox").toString().simplified().replace(',', ' ').split(' ', Qt::SkipEmptyParts);
+    if (vb.size() != 4) return {};
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        v[i] = vb[i].toDouble(&ok);
+        if (!ok || !std::isfinite(v[i])) return {};
+    }
+    if (!(v[2] > 0) || !(v[3] > 0)) return {};
+    double w = v[2], h = v[3];
+    if (!Longueur(a.value("width"), w)) w = v[2];
+    if (!Longueur(a.value("height"), h)) h = v[3];
+    double sx = w / v[2], sy = h / v[3];
+    double tx = 0, ty = 0;
+    const QString par = a.value("preserveAspectRatio").toString().simplified();
+    if (!par.startsWith("none")) {
+        const bool couvrir = par.contains("slice");
+        const double s = couvrir ? std::max(sx, sy) : std::min(sx, sy);
+        double ax = 0.5, ay = 0.5;
+        if (par.contains("xMin")) ax = 0;
+        if (par.contains("xMax")) ax = 1;
+        if (par.contains("YMin")) ay = 0;
+        if (par.contains("YMax")) ay = 1;
+        tx = (w - v[2] * s) * ax;
+        ty = (h - v[3] * s) * ay;
+        sx = sy = s;
+    }
+    if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(tx) || !std::isfinite(ty))
+        return {};
+    return QTransform(sx, 0, 0, sy, tx - v[0] * sx, ty - v[1] * sy);
 }
 
 // The document without its text elements. Qt's renderer turns text into outline paths
@@ -218,127 +222,131 @@ QTransform TransformationRacine(const QByteArray& contenu) {
 // shapes; a label is no geometry to cut. A document that does not read as XML is left
 // as it is (the renderer refuses it anyway).
 QByteArray SansTexte(const QByteArray& contenu) {
-  if (!contenu.contains("text") && !contenu.contains("Text")) return contenu;
-  QByteArray sortie;
-  QXmlStreamReader lecteur(contenu);
-  QXmlStreamWriter ecrivain(&sortie);
-  while (!lecteur.atEnd()) {
-    lecteur.readNext();
-    if (lecteur.hasError()) return contenu;
-    if (lecteur.isStartElement() && (lecteur.name() == u"text" || lecteur.name() == u"textArea")) {
-      lecteur.skipCurrentElement();
-      continue;
+    if (!contenu.contains("text") && !contenu.contains("Text")) return contenu;
+    QByteArray sortie;
+    QXmlStreamReader lecteur(contenu);
+    QXmlStreamWriter ecrivain(&sortie);
+    while (!lecteur.atEnd()) {
+        lecteur.readNext();
+        if (lecteur.hasError()) return contenu;
+        if (lecteur.isStartElement() &&
+            (lecteur.name() == u"text" || lecteur.name() == u"textArea")) {
+            lecteur.skipCurrentElement();
+            continue;
+        }
+        ecrivain.writeCurrentToken(lecteur);
     }
-    ecrivain.writeCurrentToken(lecteur);
-  }
-  return lecteur.hasError() ? contenu : sortie;
+    return lecteur.hasError() ? contenu : sortie;
 }
 
 }  // namespace
 
-void Importateur::AplatirBezierSvg(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                                   float tolerance, int32_t niveau, int32_t couleur) {
-  if (niveau > 12) return;
-  const float x12 = (x1 + x2) * 0.5f, y12 = (y1 + y2) * 0.5f;
-  const float x23 = (x2 + x3) * 0.5f, y23 = (y2 + y3) * 0.5f;
-  const float x34 = (x3 + x4) * 0.5f, y34 = (y3 + y4) * 0.5f;
-  const float x123 = (x12 + x23) * 0.5f, y123 = (y12 + y23) * 0.5f;
-  const float x234 = (x23 + x34) * 0.5f, y234 = (y23 + y34) * 0.5f;
-  const float xm = (x123 + x234) * 0.5f, ym = (y123 + y234) * 0.5f;
+void Importateur::AplatirBezierSvg(float x1, float y1, float x2, float y2, float x3, float y3,
+                                   float x4, float y4, float tolerance, int32_t niveau,
+                                   int32_t couleur) {
+    if (niveau > 12) return;
+    const float x12 = (x1 + x2) * 0.5f, y12 = (y1 + y2) * 0.5f;
+    const float x23 = (x2 + x3) * 0.5f, y23 = (y2 + y3) * 0.5f;
+    const float x34 = (x3 + x4) * 0.5f, y34 = (y3 + y4) * 0.5f;
+    const float x123 = (x12 + x23) * 0.5f, y123 = (y12 + y23) * 0.5f;
+    const float x234 = (x23 + x34) * 0.5f, y234 = (y23 + y34) * 0.5f;
+    const float xm = (x123 + x234) * 0.5f, ym = (y123 + y234) * 0.5f;
 
-  const float cx = x4 - x1, cy = y4 - y1;
-  const float l2 = cx * cx + cy * cy;
-  float t = (xm - x1) * cx + (ym - y1) * cy;
-  if (l2 != 0) t /= l2;
-  if (t < 0) t = 0;
-  if (t > 1) t = 1;
-  const float px = x1 + t * cx - xm, py = y1 + t * cy - ym;
-  const float d = px * px + py * py;
-  if (d <= tolerance * tolerance) {
-    Ajouter(x4, y4, 0, 0, 1, couleur);
-    return;
-  }
-  AplatirBezierSvg(x1, y1, x12, y12, x123, y123, xm, ym, tolerance, niveau + 1, couleur);
-  AplatirBezierSvg(xm, ym, x234, y234, x34, y34, x4, y4, tolerance, niveau + 1, couleur);
+    const float cx = x4 - x1, cy = y4 - y1;
+    const float l2 = cx * cx + cy * cy;
+    float t = (xm - x1) * cx + (ym - y1) * cy;
+    if (l2 != 0) t /= l2;
+    if (t < 0) t = 0;
+    if (t > 1) t = 1;
+    const float px = x1 + t * cx - xm, py = y1 + t * cy - ym;
+    const float d = px * px + py * py;
+    if (d <= tolerance * tolerance) {
+        Ajouter(x4, y4, 0, 0, 1, couleur);
+        return;
+    }
+    AplatirBezierSvg(x1, y1, x12, y12, x123, y123, xm, ym, tolerance, niveau + 1, couleur);
+    AplatirBezierSvg(xm, ym, x234, y234, x34, y34, x4, y4, tolerance, niveau + 1, couleur);
 }
 
 void Importateur::AjouterCheminSvg(const float* points, int32_t nombre, bool ferme, float tolerance,
                                    int32_t couleur) {
-  if (!points || nombre < 1) return;
-  Ajouter(points[0], points[1], 0, 1, 1, couleur);
-  for (int32_t i = 0; i + 3 < nombre; i += 3) {
-    const float* p = points + 2 * i;
-    AplatirBezierSvg(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], tolerance, 0, couleur);
-  }
-  if (ferme) Ajouter(points[0], points[1], 0, 0, 1, couleur);
+    if (!points || nombre < 1) return;
+    Ajouter(points[0], points[1], 0, 1, 1, couleur);
+    for (int32_t i = 0; i + 3 < nombre; i += 3) {
+        const float* p = points + 2 * i;
+        AplatirBezierSvg(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], tolerance, 0, couleur);
+    }
+    if (ferme) Ajouter(points[0], points[1], 0, 0, 1, couleur);
 }
 
 int32_t Importateur::LireSvg(const std::string& NomFichier, float Precision) {
-  (void)Precision;
-  m_Limite = PointsMax;
-  QFile fichier(QString::fromStdString(NomFichier));
-  if (!fichier.open(QIODevice::ReadOnly) || fichier.size() > kTailleMax) return m_Segments.Nombre;
-  const QByteArray contenu = fichier.readAll();
-  fichier.close();
+    (void)Precision;
+    m_Limite = PointsMax;
+    QFile fichier(QString::fromStdString(NomFichier));
+    if (!fichier.open(QIODevice::ReadOnly) || fichier.size() > kTailleMax) return m_Segments.Nombre;
+    const QByteArray contenu = fichier.readAll();
+    fichier.close();
 
-  suite::forms::ensure_gui();  // text and fonts of a document need a GUI application
-  QSvgRenderer rendu(SansTexte(contenu));
-  if (!rendu.isValid()) return m_Segments.Nombre;
-  PeripheriqueEnregistreur peripherique;
-  {
-    QPainter peintre;
-    if (!peintre.begin(&peripherique)) return m_Segments.Nombre;
-    peintre.setTransform(TransformationRacine(contenu));
-    rendu.render(&peintre, rendu.viewBoxF());
-    peintre.end();
-  }
-
-  std::vector<float> points;
-  auto fini = [](const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); };
-  auto ajouterPoint = [&](const QPointF& p) {
-    points.push_back(static_cast<float>(p.x()));
-    points.push_back(static_cast<float>(p.y()));
-  };
-  auto vider = [&](int32_t couleur) {
-    // Sub-paths arrive already closed by their last piece.
-    if (points.size() >= 8) AjouterCheminSvg(points.data(), static_cast<int32_t>(points.size() / 2), false, 0.01f, couleur);
-    points.clear();
-  };
-  for (const Forme& f : peripherique.moteur.formes) {
-    const QPainterPath& c = f.chemin;
-    QPointF courant;
-    // A piece starts from the current point; one whose coordinates are no numbers is
-    // dropped and the polyline starts again after it.
-    auto piece = [&](std::initializer_list<QPointF> suite) {
-      bool ok = fini(courant);
-      for (const QPointF& q : suite) ok = ok && fini(q);
-      if (!ok) {
-        vider(f.couleur);
-        return;
-      }
-      if (points.empty()) ajouterPoint(courant);
-      for (const QPointF& q : suite) ajouterPoint(q);
-    };
-    for (int i = 0; i < c.elementCount(); ++i) {
-      const QPainterPath::Element e = c.elementAt(i);
-      const QPointF p(e.x, e.y);
-      if (e.isMoveTo()) {
-        vider(f.couleur);
-        if (fini(p)) ajouterPoint(p);
-      } else if (e.isLineTo()) {
-        piece({courant + (p - courant) / 3.0, courant + (p - courant) * (2.0 / 3.0), p});
-      } else if (e.isCurveTo() && i + 2 < c.elementCount()) {
-        const QPointF c2(c.elementAt(i + 1).x, c.elementAt(i + 1).y);
-        const QPointF fin(c.elementAt(i + 2).x, c.elementAt(i + 2).y);
-        piece({p, c2, fin});
-        i += 2;
-        courant = fin;
-        continue;
-      }
-      courant = p;
+    suite::forms::ensure_gui();  // text and fonts of a document need a GUI application
+    QSvgRenderer rendu(SansTexte(contenu));
+    if (!rendu.isValid()) return m_Segments.Nombre;
+    PeripheriqueEnregistreur peripherique;
+    {
+        QPainter peintre;
+        if (!peintre.begin(&peripherique)) return m_Segments.Nombre;
+        peintre.setTransform(TransformationRacine(contenu));
+        rendu.render(&peintre, rendu.viewBoxF());
+        peintre.end();
     }
-    vider(f.couleur);
-  }
-  Simplifier(0.001);
-  return m_Segments.Nombre;
+
+    std::vector<float> points;
+    auto fini = [](const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); };
+    auto ajouterPoint = [&](const QPointF& p) {
+        points.push_back(static_cast<float>(p.x()));
+        points.push_back(static_cast<float>(p.y()));
+    };
+    auto vider = [&](int32_t couleur) {
+        // Sub-paths arrive already closed by their last piece.
+        if (points.size() >= 8)
+            AjouterCheminSvg(points.data(), static_cast<int32_t>(points.size() / 2), false, 0.01f,
+                             couleur);
+        points.clear();
+    };
+    for (const Forme& f : peripherique.moteur.formes) {
+        const QPainterPath& c = f.chemin;
+        QPointF courant;
+        // A piece starts from the current point; one whose coordinates are no numbers is
+        // dropped and the polyline starts again after it.
+        auto piece = [&](std::initializer_list<QPointF> suite) {
+            bool ok = fini(courant);
+            for (const QPointF& q : suite) ok = ok && fini(q);
+            if (!ok) {
+                vider(f.couleur);
+                return;
+            }
+            if (points.empty()) ajouterPoint(courant);
+            for (const QPointF& q : suite) ajouterPoint(q);
+        };
+        for (int i = 0; i < c.elementCount(); ++i) {
+            const QPainterPath::Element e = c.elementAt(i);
+            const QPointF p(e.x, e.y);
+            if (e.isMoveTo()) {
+                vider(f.couleur);
+                if (fini(p)) ajouterPoint(p);
+            } else if (e.isLineTo()) {
+                piece({courant + (p - courant) / 3.0, courant + (p - courant) * (2.0 / 3.0), p});
+            } else if (e.isCurveTo() && i + 2 < c.elementCount()) {
+                const QPointF c2(c.elementAt(i + 1).x, c.elementAt(i + 1).y);
+                const QPointF fin(c.elementAt(i + 2).x, c.elementAt(i + 2).y);
+                piece({p, c2, fin});
+                i += 2;
+                courant = fin;
+                continue;
+            }
+            courant = p;
+        }
+        vider(f.couleur);
+    }
+    Simplifier(0.001);
+    return m_Segments.Nombre;
 }

@@ -26,16 +26,17 @@ extern "C" {
 
 namespace {
 
-constexpr const char* kMemoireInsuffisante = "Mémoire insuffisante, essayez avec une image plus petite";
+constexpr const char* kMemoireInsuffisante =
+    "Mémoire insuffisante, essayez avec une image plus petite";
 
 // The image as 24-bit pixels; a null image when it has none or is too large to trace.
 QImage Pixels24(const QImage& image) {
-  if (image.isNull()) return {};
-  return image.convertToFormat(QImage::Format_RGB888);
+    if (image.isNull()) return {};
+    return image.convertToFormat(QImage::Format_RGB888);
 }
 
 bool TropGrande(const QImage& image) {
-  return static_cast<int64_t>(image.width()) * image.height() > Importateur::PixelsMax;
+    return static_cast<int64_t>(image.width()) * image.height() > Importateur::PixelsMax;
 }
 
 constexpr const char* kTropDetaillee =
@@ -45,347 +46,366 @@ constexpr const char* kTropDetaillee =
 // untraced): the length of all the outlines potrace would follow, and four times at
 // least their count. Stops counting past `limite`.
 int64_t LongueurContours(const potrace_word* carte, int w, int h, int dy, int64_t limite) {
-  constexpr int kBits = static_cast<int>(sizeof(potrace_word) * CHAR_BIT);
-  auto pixel = [&](int x, int y) {
-    if (x < 0 || y < 0 || x >= w || y >= h) return false;
-    return ((carte[static_cast<size_t>(y) * dy + x / kBits] >> (kBits - 1 - x % kBits)) & 1) != 0;
-  };
-  int64_t n = 0;
-  for (int y = 0; y < h && n <= limite; ++y)
-    for (int x = 0; x < w; ++x) {
-      const bool p = pixel(x, y);
-      n += p != pixel(x - 1, y);
-      n += p != pixel(x, y - 1);
-      if (x == w - 1) n += p;
-      if (y == h - 1) n += p;
-    }
-  return n;
+    constexpr int kBits = static_cast<int>(sizeof(potrace_word) * CHAR_BIT);
+    auto pixel = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h) return false;
+        return ((carte[static_cast<size_t>(y) * dy + x / kBits] >> (kBits - 1 - x % kBits)) & 1) !=
+               0;
+    };
+    int64_t n = 0;
+    for (int y = 0; y < h && n <= limite; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool p = pixel(x, y);
+            n += p != pixel(x - 1, y);
+            n += p != pixel(x, y - 1);
+            if (x == w - 1) n += p;
+            if (y == h - 1) n += p;
+        }
+    return n;
 }
 
 // One traced path as potrace gives it.
 struct CheminTrace {
-  int signe = '+';
-  std::vector<int> tags;
-  std::vector<potrace_dpoint_t> points;  // three per segment
+    int signe = '+';
+    std::vector<int> tags;
+    std::vector<potrace_dpoint_t> points;  // three per segment
 };
 
 enum class Issue { Trace, Echec, Annule };
 
 bool EcrireTout(int fd, const void* donnees, size_t taille) {
-  const char* p = static_cast<const char*>(donnees);
-  while (taille > 0) {
-    const ssize_t n = ::write(fd, p, taille);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    taille -= static_cast<size_t>(n);
-  }
-  return true;
+    const char* p = static_cast<const char*>(donnees);
+    while (taille > 0) {
+        const ssize_t n = ::write(fd, p, taille);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        taille -= static_cast<size_t>(n);
+    }
+    return true;
 }
 
 void Progression(double avancement, void* donnees) {
-  const char message = 'P';
-  const int fd = *static_cast<int*>(donnees);
-  EcrireTout(fd, &message, 1);
-  EcrireTout(fd, &avancement, sizeof avancement);
+    const char message = 'P';
+    const int fd = *static_cast<int*>(donnees);
+    EcrireTout(fd, &message, 1);
+    EcrireTout(fd, &avancement, sizeof avancement);
 }
 
 // The child's side: traces, then writes 'R', the path count and each path.
-[[noreturn]] void TracerEnfant(int fd, potrace_param_t* parametres, const potrace_bitmap_t* bitmap) {
-  parametres->progress.callback = Progression;
-  parametres->progress.data = &fd;
-  parametres->progress.epsilon = 0.01;
-  potrace_state_t* etat = potrace_trace(parametres, bitmap);
-  const char message = 'R';
-  EcrireTout(fd, &message, 1);
-  int64_t nombre = -1;
-  if (etat && etat->status == POTRACE_STATUS_OK) {
-    nombre = 0;
-    for (const potrace_path_t* p = etat->plist; p; p = p->next) ++nombre;
-  }
-  EcrireTout(fd, &nombre, sizeof nombre);
-  for (const potrace_path_t* p = nombre > 0 ? etat->plist : nullptr; p; p = p->next) {
-    const int32_t entete[2] = {p->sign, p->curve.n};
-    EcrireTout(fd, entete, sizeof entete);
-    EcrireTout(fd, p->curve.tag, sizeof(int) * static_cast<size_t>(std::max(p->curve.n, 0)));
-    EcrireTout(fd, p->curve.c, sizeof(potrace_dpoint_t) * 3 * static_cast<size_t>(std::max(p->curve.n, 0)));
-  }
-  ::_exit(0);
+[[noreturn]] void TracerEnfant(int fd, potrace_param_t* parametres,
+                               const potrace_bitmap_t* bitmap) {
+    parametres->progress.callback = Progression;
+    parametres->progress.data = &fd;
+    parametres->progress.epsilon = 0.01;
+    potrace_state_t* etat = potrace_trace(parametres, bitmap);
+    const char message = 'R';
+    EcrireTout(fd, &message, 1);
+    int64_t nombre = -1;
+    if (etat && etat->status == POTRACE_STATUS_OK) {
+        nombre = 0;
+        for (const potrace_path_t* p = etat->plist; p; p = p->next) ++nombre;
+    }
+    EcrireTout(fd, &nombre, sizeof nombre);
+    for (const potrace_path_t* p = nombre > 0 ? etat->plist : nullptr; p; p = p->next) {
+        const int32_t entete[2] = {p->sign, p->curve.n};
+        EcrireTout(fd, entete, sizeof entete);
+        EcrireTout(fd, p->curve.tag, sizeof(int) * static_cast<size_t>(std::max(p->curve.n, 0)));
+        EcrireTout(fd, p->curve.c,
+                   sizeof(potrace_dpoint_t) * 3 * static_cast<size_t>(std::max(p->curve.n, 0)));
+    }
+    ::_exit(0);
 }
 
 // Reads the child's paths from what it wrote after 'R'; false when the data is short.
 bool LireChemins(const std::string& d, size_t pos, std::vector<CheminTrace>& chemins) {
-  auto lire = [&](void* v, size_t taille) {
-    if (d.size() - pos < taille) return false;
-    std::memcpy(v, d.data() + pos, taille);
-    pos += taille;
+    auto lire = [&](void* v, size_t taille) {
+        if (d.size() - pos < taille) return false;
+        std::memcpy(v, d.data() + pos, taille);
+        pos += taille;
+        return true;
+    };
+    int64_t nombre = 0;
+    if (!lire(&nombre, sizeof nombre) || nombre < 0) return false;
+    for (int64_t k = 0; k < nombre; ++k) {
+        int32_t entete[2];
+        if (!lire(entete, sizeof entete) || entete[1] < 0) return false;
+        CheminTrace c;
+        c.signe = entete[0];
+        c.tags.resize(static_cast<size_t>(entete[1]));
+        c.points.resize(3 * static_cast<size_t>(entete[1]));
+        if (!lire(c.tags.data(), sizeof(int) * c.tags.size()) ||
+            !lire(c.points.data(), sizeof(potrace_dpoint_t) * c.points.size()))
+            return false;
+        chemins.push_back(std::move(c));
+    }
     return true;
-  };
-  int64_t nombre = 0;
-  if (!lire(&nombre, sizeof nombre) || nombre < 0) return false;
-  for (int64_t k = 0; k < nombre; ++k) {
-    int32_t entete[2];
-    if (!lire(entete, sizeof entete) || entete[1] < 0) return false;
-    CheminTrace c;
-    c.signe = entete[0];
-    c.tags.resize(static_cast<size_t>(entete[1]));
-    c.points.resize(3 * static_cast<size_t>(entete[1]));
-    if (!lire(c.tags.data(), sizeof(int) * c.tags.size()) ||
-        !lire(c.points.data(), sizeof(potrace_dpoint_t) * c.points.size()))
-      return false;
-    chemins.push_back(std::move(c));
-  }
-  return true;
 }
 
 // potrace runs in a child process while a small window shows its progress: the user
 // can stop it at any moment (potrace itself has no way to stop), and whatever it
 // allocated goes with the child.
-Issue TracerEnFond(potrace_param_t* parametres, const potrace_bitmap_t* bitmap, std::vector<CheminTrace>& chemins) {
-  int tube[2];
-  if (::pipe(tube) != 0) return Issue::Echec;
-  const pid_t enfant = ::fork();
-  if (enfant < 0) {
-    ::close(tube[0]);
+Issue TracerEnFond(potrace_param_t* parametres, const potrace_bitmap_t* bitmap,
+                   std::vector<CheminTrace>& chemins) {
+    int tube[2];
+    if (::pipe(tube) != 0) return Issue::Echec;
+    const pid_t enfant = ::fork();
+    if (enfant < 0) {
+        ::close(tube[0]);
+        ::close(tube[1]);
+        return Issue::Echec;
+    }
+    if (enfant == 0) {
+        ::close(tube[0]);
+        TracerEnfant(tube[1], parametres, bitmap);
+    }
     ::close(tube[1]);
-    return Issue::Echec;
-  }
-  if (enfant == 0) {
+
+    using namespace suite::forms;
+    Form fenetre("Vectorisation");
+    fenetre.set_scale_mode(ScaleMode::Pixels);
+    fenetre.set_caption("Vectorisation");
+    fenetre.set_width(330 * kTwipsPerPixel);
+    fenetre.set_height(110 * kTwipsPerPixel);
+    ProgressBar& barre = fenetre.add<ProgressBar>("Avancement");
+    barre.move(10, 10, 300, 22);
+    fenetre.add<CommandButton>("Annuler").move(110, 42, 100, 28);
+    fenetre.button("Annuler").set_caption("Annuler");
+    bool annule = false;
+    fenetre.button("Annuler").on.click = [&] { annule = true; };
+    fenetre.show();
+
+    std::string recu;
+    size_t lu = 0;  // progress messages consumed
+    bool resultat = false, fin = false;
+    while (!fin && !annule) {
+        pollfd attente{tube[0], POLLIN, 0};
+        if (::poll(&attente, 1, 50) > 0) {
+            char tampon[65536];
+            const ssize_t n = ::read(tube[0], tampon, sizeof tampon);
+            if (n > 0)
+                recu.append(tampon, static_cast<size_t>(n));
+            else if (n == 0 || errno != EINTR)
+                fin = true;
+        }
+        while (!resultat && lu < recu.size()) {
+            if (recu[lu] == 'R') {
+                resultat = true;
+                ++lu;
+            } else if (recu.size() - lu >= 1 + sizeof(double)) {
+                double avancement = 0;
+                std::memcpy(&avancement, recu.data() + lu + 1, sizeof avancement);
+                lu += 1 + sizeof(double);
+                if (avancement >= 0 && avancement <= 1)
+                    barre.set_value(static_cast<float>(avancement * 100));
+            } else {
+                break;
+            }
+        }
+        suite::host().pump_events();
+    }
+    if (annule) ::kill(enfant, SIGKILL);
     ::close(tube[0]);
-    TracerEnfant(tube[1], parametres, bitmap);
-  }
-  ::close(tube[1]);
-
-  using namespace suite::forms;
-  Form fenetre("Vectorisation");
-  fenetre.set_scale_mode(ScaleMode::Pixels);
-  fenetre.set_caption("Vectorisation");
-  fenetre.set_width(330 * kTwipsPerPixel);
-  fenetre.set_height(110 * kTwipsPerPixel);
-  ProgressBar& barre = fenetre.add<ProgressBar>("Avancement");
-  barre.move(10, 10, 300, 22);
-  fenetre.add<CommandButton>("Annuler").move(110, 42, 100, 28);
-  fenetre.button("Annuler").set_caption("Annuler");
-  bool annule = false;
-  fenetre.button("Annuler").on.click = [&] { annule = true; };
-  fenetre.show();
-
-  std::string recu;
-  size_t lu = 0;  // progress messages consumed
-  bool resultat = false, fin = false;
-  while (!fin && !annule) {
-    pollfd attente{tube[0], POLLIN, 0};
-    if (::poll(&attente, 1, 50) > 0) {
-      char tampon[65536];
-      const ssize_t n = ::read(tube[0], tampon, sizeof tampon);
-      if (n > 0) recu.append(tampon, static_cast<size_t>(n));
-      else if (n == 0 || errno != EINTR) fin = true;
+    int etat = 0;
+    while (::waitpid(enfant, &etat, 0) < 0 && errno == EINTR) {}
+    fenetre.unload();
+    if (annule) return Issue::Annule;
+    if (!resultat || !WIFEXITED(etat) || WEXITSTATUS(etat) != 0 ||
+        !LireChemins(recu, lu, chemins)) {
+        chemins.clear();
+        return Issue::Echec;
     }
-    while (!resultat && lu < recu.size()) {
-      if (recu[lu] == 'R') {
-        resultat = true;
-        ++lu;
-      } else if (recu.size() - lu >= 1 + sizeof(double)) {
-        double avancement = 0;
-        std::memcpy(&avancement, recu.data() + lu + 1, sizeof avancement);
-        lu += 1 + sizeof(double);
-        if (avancement >= 0 && avancement <= 1) barre.set_value(static_cast<float>(avancement * 100));
-      } else {
-        break;
-      }
-    }
-    suite::host().pump_events();
-  }
-  if (annule) ::kill(enfant, SIGKILL);
-  ::close(tube[0]);
-  int etat = 0;
-  while (::waitpid(enfant, &etat, 0) < 0 && errno == EINTR) {
-  }
-  fenetre.unload();
-  if (annule) return Issue::Annule;
-  if (!resultat || !WIFEXITED(etat) || WEXITSTATUS(etat) != 0 || !LireChemins(recu, lu, chemins)) {
-    chemins.clear();
-    return Issue::Echec;
-  }
-  return Issue::Trace;
+    return Issue::Trace;
 }
 
 }  // namespace
 
 int32_t SelectionPixels::PlusProche(int64_t r, int64_t g, int64_t b) const {
-  int64_t meilleur = 1410065407;
-  int32_t indice = -1;
-  const int32_t n = std::clamp(nombreCouleurs, 0, 16);
-  for (int32_t i = 0; i < n; ++i) {
-    const int64_t dr = r - palette[3 * i], dg = g - palette[3 * i + 1], db = b - palette[3 * i + 2];
-    const int64_t d = dr * dr + dg * dg + db * db;
-    if (d < meilleur) {
-      meilleur = d;
-      indice = i;
+    int64_t meilleur = 1410065407;
+    int32_t indice = -1;
+    const int32_t n = std::clamp(nombreCouleurs, 0, 16);
+    for (int32_t i = 0; i < n; ++i) {
+        const int64_t dr = r - palette[3 * i], dg = g - palette[3 * i + 1],
+                      db = b - palette[3 * i + 2];
+        const int64_t d = dr * dr + dg * dg + db * db;
+        if (d < meilleur) {
+            meilleur = d;
+            indice = i;
+        }
     }
-  }
-  return indice;
+    return indice;
 }
 
 bool SelectionPixels::Selectionne(uint8_t R, uint8_t G, uint8_t B) const {
-  // Factors beyond the sliders' range (a damaged setting) are held to it.
-  auto f = [](int32_t v) { return int64_t(std::clamp(v, 0, 1000)); };
-  int64_t b = B * f(facteurB) / 1000, g = G * f(facteurV) / 1000, r = R * f(facteurR) / 1000;
-  if (gris) r = g = b = (r + g + b) / 3;
-  if (contraste) {
-    const int64_t niveau = ((r + g + b) / 3) * 1000 / 256;
-    return min <= niveau && niveau <= max;
-  }
-  const int32_t i = PlusProche(r, g, b);
-  return i >= 0 && selection[i] == 1;
+    // Factors beyond the sliders' range (a damaged setting) are held to it.
+    auto f = [](int32_t v) { return int64_t(std::clamp(v, 0, 1000)); };
+    int64_t b = B * f(facteurB) / 1000, g = G * f(facteurV) / 1000, r = R * f(facteurR) / 1000;
+    if (gris) r = g = b = (r + g + b) / 3;
+    if (contraste) {
+        const int64_t niveau = ((r + g + b) / 3) * 1000 / 256;
+        return min <= niveau && niveau <= max;
+    }
+    const int32_t i = PlusProche(r, g, b);
+    return i >= 0 && selection[i] == 1;
 }
 
-void Importateur::TracerContours(QImage image, int32_t largeur, int32_t hauteur, const SelectionPixels& selection,
-                                 float RV, float RF) {
-  m_Segments.Vider();
-  m_Limite = PointsMax;
-  if (image.isNull() || image.width() == 0 || image.height() == 0) return;
-  if (TropGrande(image)) {
-    suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
-    return;
-  }
-  const QImage pixels = Pixels24(image);
-  image = QImage();
-  if (pixels.isNull()) {
-    suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
-    return;
-  }
-  const int w = pixels.width(), h = pixels.height();
-  // potrace's words are the machine's own: the leftmost pixel in the most significant bit.
-  constexpr int kBits = static_cast<int>(sizeof(potrace_word) * CHAR_BIT);
-  const int dy = (w + kBits - 1) / kBits;
-  std::unique_ptr<potrace_word[]> carte(new (std::nothrow) potrace_word[static_cast<size_t>(dy) * h]());
-  if (!carte) {
-    suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
-    return;
-  }
-  potrace_bitmap_t bitmap{w, h, dy, carte.get()};
-  potrace_param_t* parametres = potrace_param_default();
-  if (!parametres) return;
-  parametres->turdsize = 2;
-  parametres->turnpolicy = POTRACE_TURNPOLICY_RIGHT;
-  parametres->alphamax = 1.0;
-  parametres->opticurve = 1;
-  parametres->opttolerance = 0.1;
-  parametres->progress.callback = nullptr;
-  parametres->progress.data = nullptr;
-  parametres->progress.min = 0;
-  parametres->progress.max = 1;
-  parametres->progress.epsilon = 0;
-
-  for (int y = 0; y < h; ++y) {
-    const uchar* ligne = pixels.constScanLine(y);
-    potrace_word* rang = carte.get() + static_cast<size_t>(h - 1 - y) * dy;
-    for (int x = 0; x < w; ++x) {
-      if (selection.Selectionne(ligne[3 * x], ligne[3 * x + 1], ligne[3 * x + 2]))
-        rang[x / kBits] |= potrace_word(1) << (kBits - 1 - x % kBits);
+void Importateur::TracerContours(QImage image, int32_t largeur, int32_t hauteur,
+                                 const SelectionPixels& selection, float RV, float RF) {
+    m_Segments.Vider();
+    m_Limite = PointsMax;
+    if (image.isNull() || image.width() == 0 || image.height() == 0) return;
+    if (TropGrande(image)) {
+        suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
+        return;
     }
-  }
+    const QImage pixels = Pixels24(image);
+    image = QImage();
+    if (pixels.isNull()) {
+        suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
+        return;
+    }
+    const int w = pixels.width(), h = pixels.height();
+    // potrace's words are the machine's own: the leftmost pixel in the most significant bit.
+    constexpr int kBits = static_cast<int>(sizeof(potrace_word) * CHAR_BIT);
+    const int dy = (w + kBits - 1) / kBits;
+    std::unique_ptr<potrace_word[]> carte(new (std::nothrow)
+                                              potrace_word[static_cast<size_t>(dy) * h]());
+    if (!carte) {
+        suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
+        return;
+    }
+    potrace_bitmap_t bitmap{w, h, dy, carte.get()};
+    potrace_param_t* parametres = potrace_param_default();
+    if (!parametres) return;
+    parametres->turdsize = 2;
+    parametres->turnpolicy = POTRACE_TURNPOLICY_RIGHT;
+    parametres->alphamax = 1.0;
+    parametres->opticurve = 1;
+    parametres->opttolerance = 0.1;
+    parametres->progress.callback = nullptr;
+    parametres->progress.data = nullptr;
+    parametres->progress.min = 0;
+    parametres->progress.max = 1;
+    parametres->progress.epsilon = 0;
 
-  // potrace's time grows with the length of the outlines, sharply on speckled or
-  // dithered pictures: past this length the picture is refused before any tracing.
-  if (LongueurContours(carte.get(), w, h, dy, ContoursMax) > ContoursMax) {
-    potrace_param_free(parametres);
-    suite::host().message_box(kTropDetaillee, suite::MsgButtons::Ok);
-    return;
-  }
-  std::vector<CheminTrace> chemins;
-  const Issue issue = TracerEnFond(parametres, &bitmap, chemins);
-  if (issue == Issue::Trace) {
-    for (const CheminTrace& p : chemins) {
-      m_ContourExterieur = p.signe == '+';
-      const int n = static_cast<int>(p.tags.size());
-      if (n < 1) continue;
-      const potrace_dpoint_t debut = p.points[3 * static_cast<size_t>(n - 1) + 2];
-      AjouterPointContour(1, static_cast<float>(debut.x), static_cast<float>(debut.y));
-      potrace_dpoint_t precedent = debut;
-      for (int i = 0; i < n; ++i) {
-        const potrace_dpoint_t* s = &p.points[3 * static_cast<size_t>(i)];
-        if (p.tags[static_cast<size_t>(i)] == POTRACE_CORNER) {
-          AjouterPointContour(0, static_cast<float>(s[1].x), static_cast<float>(s[1].y));
-          AjouterPointContour(0, static_cast<float>(s[2].x), static_cast<float>(s[2].y));
-        } else if (p.tags[static_cast<size_t>(i)] == POTRACE_CURVETO) {
-          AjouterCourbeBezier(static_cast<float>(s[0].x), static_cast<float>(s[0].y), static_cast<float>(s[1].x),
-                              static_cast<float>(s[1].y), static_cast<float>(s[2].x), static_cast<float>(s[2].y), RV,
-                              static_cast<float>(precedent.x), static_cast<float>(precedent.y));
+    for (int y = 0; y < h; ++y) {
+        const uchar* ligne = pixels.constScanLine(y);
+        potrace_word* rang = carte.get() + static_cast<size_t>(h - 1 - y) * dy;
+        for (int x = 0; x < w; ++x) {
+            if (selection.Selectionne(ligne[3 * x], ligne[3 * x + 1], ligne[3 * x + 2]))
+                rang[x / kBits] |= potrace_word(1) << (kBits - 1 - x % kBits);
         }
-        precedent = s[2];
-      }
-      AjouterPointContour(0, static_cast<float>(debut.x), static_cast<float>(debut.y));
     }
-  }
-  potrace_param_free(parametres);
-  carte.reset();
 
-  Echelonner(static_cast<float>(largeur) / static_cast<float>(w), static_cast<float>(hauteur) / static_cast<float>(h));
-  Espacer(RF);
+    // potrace's time grows with the length of the outlines, sharply on speckled or
+    // dithered pictures: past this length the picture is refused before any tracing.
+    if (LongueurContours(carte.get(), w, h, dy, ContoursMax) > ContoursMax) {
+        potrace_param_free(parametres);
+        suite::host().message_box(kTropDetaillee, suite::MsgButtons::Ok);
+        return;
+    }
+    std::vector<CheminTrace> chemins;
+    const Issue issue = TracerEnFond(parametres, &bitmap, chemins);
+    if (issue == Issue::Trace) {
+        for (const CheminTrace& p : chemins) {
+            m_ContourExterieur = p.signe == '+';
+            const int n = static_cast<int>(p.tags.size());
+            if (n < 1) continue;
+            const potrace_dpoint_t debut = p.points[3 * static_cast<size_t>(n - 1) + 2];
+            AjouterPointContour(1, static_cast<float>(debut.x), static_cast<float>(debut.y));
+            potrace_dpoint_t precedent = debut;
+            for (int i = 0; i < n; ++i) {
+                const potrace_dpoint_t* s = &p.points[3 * static_cast<size_t>(i)];
+                if (p.tags[static_cast<size_t>(i)] == POTRACE_CORNER) {
+                    AjouterPointContour(0, static_cast<float>(s[1].x), static_cast<float>(s[1].y));
+                    AjouterPointContour(0, static_cast<float>(s[2].x), static_cast<float>(s[2].y));
+                } else if (p.tags[static_cast<size_t>(i)] == POTRACE_CURVETO) {
+                    AjouterCourbeBezier(static_cast<float>(s[0].x), static_cast<float>(s[0].y),
+                                        static_cast<float>(s[1].x), static_cast<float>(s[1].y),
+                                        static_cast<float>(s[2].x), static_cast<float>(s[2].y), RV,
+                                        static_cast<float>(precedent.x),
+                                        static_cast<float>(precedent.y));
+                }
+                precedent = s[2];
+            }
+            AjouterPointContour(0, static_cast<float>(debut.x), static_cast<float>(debut.y));
+        }
+    }
+    potrace_param_free(parametres);
+    carte.reset();
+
+    Echelonner(static_cast<float>(largeur) / static_cast<float>(w),
+               static_cast<float>(hauteur) / static_cast<float>(h));
+    Espacer(RF);
 }
 
 void Amincir(uint8_t* grille, int32_t w, int32_t h) {
-  if (!grille || w < 3 || h < 3) return;
-  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
-  auto cel = [&](int32_t x, int32_t r) -> int { return grille[static_cast<size_t>(x) * h + r]; };
-  // Only cells beside a clear cell can ever be examined: keep those in a list, so that
-  // each pass costs the strokes' edges rather than the whole picture.
-  std::vector<uint8_t> dansListe;
-  std::vector<int64_t> bord, suivant, retirer;
-  try {
-    dansListe.assign(n, 0);
-  } catch (const std::bad_alloc&) {
-    suite::host().message_box("Erreur d'allocation mémoire", suite::MsgButtons::Ok);
-    return;
-  }
-  auto interieur = [&](int32_t x, int32_t r) { return x >= 1 && x <= w - 2 && r >= 1 && r <= h - 2; };
-  auto noter = [&](int32_t x, int32_t r, std::vector<int64_t>& liste) {
-    const size_t k = static_cast<size_t>(x) * h + r;
-    if (!interieur(x, r) || !grille[k] || dansListe[k]) return;
-    if (cel(x - 1, r) && cel(x + 1, r) && cel(x, r - 1) && cel(x, r + 1)) return;
-    dansListe[k] = 1;
-    liste.push_back(static_cast<int64_t>(k));
-  };
-  for (int32_t x = 1; x <= w - 2; ++x)
-    for (int32_t r = 1; r <= h - 2; ++r) noter(x, r, bord);
-
-  static const int kCotes[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
-  bool retire = true;
-  while (retire) {
-    retire = false;
-    for (const auto& cote : kCotes) {
-      retirer.clear();
-      for (int64_t k : bord) {
-        const int32_t x = static_cast<int32_t>(k / h), r = static_cast<int32_t>(k % h);
-        if (!grille[k] || cel(x + cote[0], r + cote[1])) continue;
-        const int p1 = cel(x - 1, r - 1), p2 = cel(x - 1, r), p3 = cel(x - 1, r + 1), p4 = cel(x, r - 1);
-        const int p5 = cel(x, r + 1), p6 = cel(x + 1, r - 1), p7 = cel(x + 1, r), p8 = cel(x + 1, r + 1);
-        if (p1 + p2 + p3 + p4 + p5 + p6 + p7 + p8 < 2) continue;
-        const bool coupe = (p2 && p4 + p5 == 0 && p6 + p7 + p8 >= 1) || (p7 && p4 + p5 == 0 && p1 + p2 + p3 >= 1) ||
-                           (p5 && p2 + p7 == 0 && p1 + p4 + p6 >= 1) || (p4 && p2 + p7 == 0 && p3 + p5 + p8 >= 1) ||
-                           (p6 && p4 + p7 == 0) || (p8 && p5 + p7 == 0) || (p3 && p2 + p5 == 0) ||
-                           (p1 && p2 + p4 == 0);
-        if (!coupe) retirer.push_back(k);
-      }
-      // Every cell of a sub-pass is judged on the grid as it was when the sub-pass began.
-      for (int64_t k : retirer) grille[k] = 0;
-      if (retirer.empty()) continue;
-      retire = true;
-      suivant.clear();
-      for (int64_t k : bord) {
-        dansListe[k] = 0;
-        if (grille[k]) noter(static_cast<int32_t>(k / h), static_cast<int32_t>(k % h), suivant);
-      }
-      for (int64_t k : retirer) {
-        const int32_t x = static_cast<int32_t>(k / h), r = static_cast<int32_t>(k % h);
-        for (int dx = -1; dx <= 1; ++dx)
-          for (int dr = -1; dr <= 1; ++dr) noter(x + dx, r + dr, suivant);
-      }
-      bord.swap(suivant);
+    if (!grille || w < 3 || h < 3) return;
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    auto cel = [&](int32_t x, int32_t r) -> int { return grille[static_cast<size_t>(x) * h + r]; };
+    // Only cells beside a clear cell can ever be examined: keep those in a list, so that
+    // each pass costs the strokes' edges rather than the whole picture.
+    std::vector<uint8_t> dansListe;
+    std::vector<int64_t> bord, suivant, retirer;
+    try {
+        dansListe.assign(n, 0);
+    } catch (const std::bad_alloc&) {
+        suite::host().message_box("Erreur d'allocation mémoire", suite::MsgButtons::Ok);
+        return;
     }
-  }
+    auto interieur = [&](int32_t x, int32_t r) {
+        return x >= 1 && x <= w - 2 && r >= 1 && r <= h - 2;
+    };
+    auto noter = [&](int32_t x, int32_t r, std::vector<int64_t>& liste) {
+        const size_t k = static_cast<size_t>(x) * h + r;
+        if (!interieur(x, r) || !grille[k] || dansListe[k]) return;
+        if (cel(x - 1, r) && cel(x + 1, r) && cel(x, r - 1) && cel(x, r + 1)) return;
+        dansListe[k] = 1;
+        liste.push_back(static_cast<int64_t>(k));
+    };
+    for (int32_t x = 1; x <= w - 2; ++x)
+        for (int32_t r = 1; r <= h - 2; ++r) noter(x, r, bord);
+
+    static const int kCotes[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+    bool retire = true;
+    while (retire) {
+        retire = false;
+        for (const auto& cote : kCotes) {
+            retirer.clear();
+            for (int64_t k : bord) {
+                const int32_t x = static_cast<int32_t>(k / h), r = static_cast<int32_t>(k % h);
+                if (!grille[k] || cel(x + cote[0], r + cote[1])) continue;
+                const int p1 = cel(x - 1, r - 1), p2 = cel(x - 1, r), p3 = cel(x - 1, r + 1),
+                          p4 = cel(x, r - 1);
+                const int p5 = cel(x, r + 1), p6 = cel(x + 1, r - 1), p7 = cel(x + 1, r),
+                          p8 = cel(x + 1, r + 1);
+                if (p1 + p2 + p3 + p4 + p5 + p6 + p7 + p8 < 2) continue;
+                const bool coupe = (p2 && p4 + p5 == 0 && p6 + p7 + p8 >= 1) ||
+                                   (p7 && p4 + p5 == 0 && p1 + p2 + p3 >= 1) ||
+                                   (p5 && p2 + p7 == 0 && p1 + p4 + p6 >= 1) ||
+                                   (p4 && p2 + p7 == 0 && p3 + p5 + p8 >= 1) ||
+                                   (p6 && p4 + p7 == 0) || (p8 && p5 + p7 == 0) ||
+                                   (p3 && p2 + p5 == 0) || (p1 && p2 + p4 == 0);
+                if (!coupe) retirer.push_back(k);
+            }
+            // Every cell of a sub-pass is judged on the grid as it was when the sub-pass began.
+            for (int64_t k : retirer) grille[k] = 0;
+            if (retirer.empty()) continue;
+            retire = true;
+            suivant.clear();
+            for (int64_t k : bord) {
+                dansListe[k] = 0;
+                if (grille[k])
+                    noter(static_cast<int32_t>(k / h), static_cast<int32_t>(k % h), suivant);
+            }
+            for (int64_t k : retirer) {
+                const int32_t x = static_cast<int32_t>(k / h), r = static_cast<int32_t>(k % h);
+                for (int dx = -1; dx <= 1; ++dx)
+                    for (int dr = -1; dr <= 1; ++dr) noter(x + dx, r + dr, suivant);
+            }
+            bord.swap(suivant);
+        }
+    }
 }
 
 namespace {
@@ -394,159 +414,163 @@ namespace {
 // scanning the whole grid each time.
 class CellulesRestantes {
 public:
-  CellulesRestantes(const uint8_t* grille, int32_t w, int32_t h) : g_(grille), w_(w), h_(h), parRang_(h, 0) {
-    for (int32_t x = 0; x < w; ++x)
-      for (int32_t r = 0; r < h; ++r)
-        if (g_[static_cast<size_t>(x) * h + r]) ++parRang_[r], ++total_;
-  }
-  void Retirer(int32_t, int32_t r) { --parRang_[r], --total_; }
-  // The nearest selected cell (squared distance), ties going to the lowest row, then
-  // the lowest column, as a scan of rows from 0 up and columns from 0 right finds it.
-  bool PlusProche(int32_t c0, int32_t r0, int32_t& c, int32_t& r) const {
-    if (total_ <= 0) return false;
-    int64_t meilleur = INT64_MAX;
-    bool trouve = false;
-    auto essayer = [&](int32_t x, int32_t rang) {
-      const int64_t dx = x - c0, dy = rang - r0;
-      const int64_t d = dx * dx + dy * dy;
-      if (!trouve || d < meilleur || (d == meilleur && (rang < r || (rang == r && x < c)))) {
-        meilleur = d;
-        c = x;
-        r = rang;
-        trouve = true;
-      }
-    };
-    for (int32_t ecart = 0;; ++ecart) {
-      const int64_t e2 = static_cast<int64_t>(ecart) * ecart;
-      if (trouve && e2 > meilleur) break;
-      const int32_t bas = r0 - ecart, haut = r0 + ecart;
-      if (bas < 0 && haut >= h_) break;
-      for (int32_t rang : {bas, haut}) {
-        if (rang < 0 || rang >= h_ || parRang_[rang] == 0) continue;
-        // Outward from the column, both sides, while a nearer cell may remain.
-        for (int32_t dx = 0;; ++dx) {
-          if (trouve && e2 + static_cast<int64_t>(dx) * dx > meilleur) break;
-          const int32_t gauche = c0 - dx, droite = c0 + dx;
-          if (gauche < 0 && droite >= w_) break;
-          if (gauche >= 0 && gauche < w_ && g_[static_cast<size_t>(gauche) * h_ + rang]) essayer(gauche, rang);
-          if (droite != gauche && droite >= 0 && droite < w_ && g_[static_cast<size_t>(droite) * h_ + rang])
-            essayer(droite, rang);
-        }
-        if (bas == haut) break;
-      }
+    CellulesRestantes(const uint8_t* grille, int32_t w, int32_t h)
+        : g_(grille), w_(w), h_(h), parRang_(h, 0) {
+        for (int32_t x = 0; x < w; ++x)
+            for (int32_t r = 0; r < h; ++r)
+                if (g_[static_cast<size_t>(x) * h + r]) ++parRang_[r], ++total_;
     }
-    return trouve;
-  }
+    void Retirer(int32_t, int32_t r) { --parRang_[r], --total_; }
+    // The nearest selected cell (squared distance), ties going to the lowest row, then
+    // the lowest column, as a scan of rows from 0 up and columns from 0 right finds it.
+    bool PlusProche(int32_t c0, int32_t r0, int32_t& c, int32_t& r) const {
+        if (total_ <= 0) return false;
+        int64_t meilleur = INT64_MAX;
+        bool trouve = false;
+        auto essayer = [&](int32_t x, int32_t rang) {
+            const int64_t dx = x - c0, dy = rang - r0;
+            const int64_t d = dx * dx + dy * dy;
+            if (!trouve || d < meilleur || (d == meilleur && (rang < r || (rang == r && x < c)))) {
+                meilleur = d;
+                c = x;
+                r = rang;
+                trouve = true;
+            }
+        };
+        for (int32_t ecart = 0;; ++ecart) {
+            const int64_t e2 = static_cast<int64_t>(ecart) * ecart;
+            if (trouve && e2 > meilleur) break;
+            const int32_t bas = r0 - ecart, haut = r0 + ecart;
+            if (bas < 0 && haut >= h_) break;
+            for (int32_t rang : {bas, haut}) {
+                if (rang < 0 || rang >= h_ || parRang_[rang] == 0) continue;
+                // Outward from the column, both sides, while a nearer cell may remain.
+                for (int32_t dx = 0;; ++dx) {
+                    if (trouve && e2 + static_cast<int64_t>(dx) * dx > meilleur) break;
+                    const int32_t gauche = c0 - dx, droite = c0 + dx;
+                    if (gauche < 0 && droite >= w_) break;
+                    if (gauche >= 0 && gauche < w_ && g_[static_cast<size_t>(gauche) * h_ + rang])
+                        essayer(gauche, rang);
+                    if (droite != gauche && droite >= 0 && droite < w_ &&
+                        g_[static_cast<size_t>(droite) * h_ + rang])
+                        essayer(droite, rang);
+                }
+                if (bas == haut) break;
+            }
+        }
+        return trouve;
+    }
 
 private:
-  const uint8_t* g_;
-  int32_t w_, h_;
-  std::vector<int32_t> parRang_;
-  int64_t total_ = 0;
+    const uint8_t* g_;
+    int32_t w_, h_;
+    std::vector<int32_t> parRang_;
+    int64_t total_ = 0;
 };
 
 }  // namespace
 
 void Importateur::TracerFibreNeutre(QImage image, int32_t X, int32_t largeur, int32_t hauteur,
                                     const SelectionPixels& selection, float RF) {
-  (void)X;
-  m_Segments.Vider();
-  m_Limite = PointsMax;
-  if (image.isNull() || image.width() == 0 || image.height() == 0) return;
-  if (TropGrande(image)) {
-    suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
-    return;
-  }
-  const QImage pixels = Pixels24(image);
-  image = QImage();
-  const int32_t w = pixels.width(), h = pixels.height();
-  std::unique_ptr<uint8_t[]> grille(pixels.isNull() ? nullptr
-                                                    : new (std::nothrow) uint8_t[static_cast<size_t>(w) * h]());
-  if (!grille) {
-    suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
-    return;
-  }
-  for (int32_t y = 0; y < h; ++y) {
-    const uchar* ligne = pixels.constScanLine(y);
-    for (int32_t x = 0; x < w; ++x)
-      if (selection.Selectionne(ligne[3 * x], ligne[3 * x + 1], ligne[3 * x + 2]))
-        grille[static_cast<size_t>(x) * h + (h - 1 - y)] = 1;
-  }
-  Amincir(grille.get(), w, h);
-
-  uint8_t* g = grille.get();
-  auto cel = [&](int32_t c, int32_t r) -> uint8_t& { return g[static_cast<size_t>(c) * h + r]; };
-  CellulesRestantes restantes(g, w, h);
-  auto effacer = [&](int32_t c, int32_t r) {
-    if (cel(c, r)) {
-      cel(c, r) = 0;
-      restantes.Retirer(c, r);
+    (void)X;
+    m_Segments.Vider();
+    m_Limite = PointsMax;
+    if (image.isNull() || image.width() == 0 || image.height() == 0) return;
+    if (TropGrande(image)) {
+        suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
+        return;
     }
-  };
-  int32_t c = 0, r = 0;
-  int32_t nc = 0, nr = 0;
-  while (m_Limite > 0 && restantes.PlusProche(c, r, nc, nr)) {
-    c = nc;
-    r = nr;
-    Ajouter(c, r, 0, 1, 0, 255);
-    int32_t dc = 0, dr = 0;
-    for (;;) {
-      effacer(c, r);
-      const int32_t ac = c + dc, ar = r + dr;
-      if ((dc != 0 || dr != 0) && ac >= 0 && ac < w && ar >= 0 && ar < h && cel(ac, ar)) {
-        c = ac;
-        r = ar;
-        Ajouter(c, r, 0, 0, 0, 255);
-        continue;
-      }
-      bool voisin = false;
-      int32_t vc = 0, vr = 0;
-      for (int32_t ddc = -1; ddc <= 1; ++ddc) {
-        for (int32_t ddr = -1; ddr <= 1; ++ddr) {
-          const int32_t xc = c + ddc, xr = r + ddr;
-          if (xc < 0 || xc >= w || xr < 0 || xr >= h || !cel(xc, xr)) continue;
-          voisin = true;
-          vc = ddc;
-          vr = ddr;
-          break;
+    const QImage pixels = Pixels24(image);
+    image = QImage();
+    const int32_t w = pixels.width(), h = pixels.height();
+    std::unique_ptr<uint8_t[]> grille(
+        pixels.isNull() ? nullptr : new (std::nothrow) uint8_t[static_cast<size_t>(w) * h]());
+    if (!grille) {
+        suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
+        return;
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        const uchar* ligne = pixels.constScanLine(y);
+        for (int32_t x = 0; x < w; ++x)
+            if (selection.Selectionne(ligne[3 * x], ligne[3 * x + 1], ligne[3 * x + 2]))
+                grille[static_cast<size_t>(x) * h + (h - 1 - y)] = 1;
+    }
+    Amincir(grille.get(), w, h);
+
+    uint8_t* g = grille.get();
+    auto cel = [&](int32_t c, int32_t r) -> uint8_t& { return g[static_cast<size_t>(c) * h + r]; };
+    CellulesRestantes restantes(g, w, h);
+    auto effacer = [&](int32_t c, int32_t r) {
+        if (cel(c, r)) {
+            cel(c, r) = 0;
+            restantes.Retirer(c, r);
         }
-      }
-      if (!voisin) break;
-      dc = vc;
-      dr = vr;
-      c += dc;
-      r += dr;
-      Ajouter(c, r, 0, 0, 0, 255);
+    };
+    int32_t c = 0, r = 0;
+    int32_t nc = 0, nr = 0;
+    while (m_Limite > 0 && restantes.PlusProche(c, r, nc, nr)) {
+        c = nc;
+        r = nr;
+        Ajouter(c, r, 0, 1, 0, 255);
+        int32_t dc = 0, dr = 0;
+        for (;;) {
+            effacer(c, r);
+            const int32_t ac = c + dc, ar = r + dr;
+            if ((dc != 0 || dr != 0) && ac >= 0 && ac < w && ar >= 0 && ar < h && cel(ac, ar)) {
+                c = ac;
+                r = ar;
+                Ajouter(c, r, 0, 0, 0, 255);
+                continue;
+            }
+            bool voisin = false;
+            int32_t vc = 0, vr = 0;
+            for (int32_t ddc = -1; ddc <= 1; ++ddc) {
+                for (int32_t ddr = -1; ddr <= 1; ++ddr) {
+                    const int32_t xc = c + ddc, xr = r + ddr;
+                    if (xc < 0 || xc >= w || xr < 0 || xr >= h || !cel(xc, xr)) continue;
+                    voisin = true;
+                    vc = ddc;
+                    vr = ddr;
+                    break;
+                }
+            }
+            if (!voisin) break;
+            dc = vc;
+            dr = vr;
+            c += dc;
+            r += dr;
+            Ajouter(c, r, 0, 0, 0, 255);
+        }
     }
-  }
-  grille.reset();
+    grille.reset();
 
-  const float fx = static_cast<float>(largeur) / static_cast<float>(w);
-  const float fy = static_cast<float>(hauteur) / static_cast<float>(h);
-  Echelonner(fx, fy);
-  Espacer(RF);
-  Simplifier(std::min(fx, fy));
+    const float fx = static_cast<float>(largeur) / static_cast<float>(w);
+    const float fy = static_cast<float>(hauteur) / static_cast<float>(h);
+    Echelonner(fx, fy);
+    Espacer(RF);
+    Simplifier(std::min(fx, fy));
 }
 
 int32_t Importateur::VectoriserImage(float RV, float RF, float X) {
-  if (RV < 0.01f || RV > 1.0f || !(RV == RV)) RV = 0.1f;
-  const std::filesystem::path dossier = DossierHote.empty() ? suite::program_dir() : DossierHote;
-  QImage image;
-  const std::filesystem::path chemin = suite::resolve_case_insensitive(dossier / "quelmar_import.bmp");
-  image.load(QString::fromStdString(chemin.string()));
-  if (image.width() == 0) {
-    const std::filesystem::path secours =
-        ImageSecours.empty() ? suite::from_windows("C:\\quelmar_import.bmp") : ImageSecours;
-    image = QImage();
-    image.load(QString::fromStdString(secours.string()));
-  }
-  const int32_t w = image.width(), h = image.height();
-  SelectionPixels s;
-  s.contraste = true;
-  s.gris = false;
-  s.min = 0;
-  s.max = 900;
-  const int32_t largeur = Tronquer(static_cast<float>(w) / (static_cast<float>(h) / X));
-  TracerContours(std::move(image), largeur, Tronquer(X), s, RV, RF);
-  return m_Segments.Nombre;
+    if (RV < 0.01f || RV > 1.0f || !(RV == RV)) RV = 0.1f;
+    const std::filesystem::path dossier = DossierHote.empty() ? suite::program_dir() : DossierHote;
+    QImage image;
+    const std::filesystem::path chemin =
+        suite::resolve_case_insensitive(dossier / "quelmar_import.bmp");
+    image.load(QString::fromStdString(chemin.string()));
+    if (image.width() == 0) {
+        const std::filesystem::path secours =
+            ImageSecours.empty() ? suite::from_windows("C:\\quelmar_import.bmp") : ImageSecours;
+        image = QImage();
+        image.load(QString::fromStdString(secours.string()));
+    }
+    const int32_t w = image.width(), h = image.height();
+    SelectionPixels s;
+    s.contraste = true;
+    s.gris = false;
+    s.min = 0;
+    s.max = 900;
+    const int32_t largeur = Tronquer(static_cast<float>(w) / (static_cast<float>(h) / X));
+    TracerContours(std::move(image), largeur, Tronquer(X), s, RV, RF);
+    return m_Segments.Nombre;
 }

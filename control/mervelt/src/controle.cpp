@@ -16,29 +16,30 @@ bool DansListe(const CChemin& c, int32_t i) { return i >= 0 && i < c.Nombre; }
 // Number of the polyline that starts at i (points from 0 to i whose flag is 1), kept
 // to its low 16 bits as the host reads it.
 int16_t NumeroPolyligne(const CChemin& c, int32_t i) {
-  int32_t n = 0;
-  for (int32_t k = 0; k <= i; ++k)
-    if (c.Points[k].Premier == 1) ++n;
-  return static_cast<int16_t>(static_cast<uint16_t>(n & 0xFFFF));
+    int32_t n = 0;
+    for (int32_t k = 0; k <= i; ++k)
+        if (c.Points[k].Premier == 1) ++n;
+    return static_cast<int16_t>(static_cast<uint16_t>(n & 0xFFFF));
 }
 
 int16_t SiPremier(const CChemin& c, int32_t i) {
-  if (!DansListe(c, i)) return -1;
-  return c.Points[i].Premier == 1 ? NumeroPolyligne(c, i) : 0;
+    if (!DansListe(c, i)) return -1;
+    return c.Points[i].Premier == 1 ? NumeroPolyligne(c, i) : 0;
 }
 
 int16_t Point(const CChemin& c, int32_t i, float& X, float& Y, float& Z, int16_t& Premier) {
-  if (!DansListe(c, i)) return -1;
-  const PointChemin& p = c.Points[i];
-  X = static_cast<float>(p.X);
-  Y = static_cast<float>(p.Y);
-  Z = static_cast<float>(p.Z);
-  Premier = p.Premier == 0 ? 0 : NumeroPolyligne(c, i);
-  return 1;
+    if (!DansListe(c, i)) return -1;
+    const PointChemin& p = c.Points[i];
+    X = static_cast<float>(p.X);
+    Y = static_cast<float>(p.Y);
+    Z = static_cast<float>(p.Z);
+    Premier = p.Premier == 0 ? 0 : NumeroPolyligne(c, i);
+    return 1;
 }
 
-void Ajouter(CChemin& c, float X, float Y, float Z, int16_t Premier, int32_t Rang, int32_t Couleur) {
-  c.Ajouter(NouveauPoint(X, Y, Z, Premier > 0 ? 1 : 0, Rang, Couleur));
+void Ajouter(CChemin& c, float X, float Y, float Z, int16_t Premier, int32_t Rang,
+             int32_t Couleur) {
+    c.Ajouter(NouveauPoint(X, Y, Z, Premier > 0 ? 1 : 0, Rang, Couleur));
 }
 
 constexpr const char* kTropDePolylignes = "Plus de 32767 polylignes : les suivantes sont ignorées.";
@@ -46,238 +47,277 @@ constexpr const char* kTropDePolylignes = "Plus de 32767 polylignes : les suivan
 // Drops everything from the start of the polyline after the `maximum`-th; true when
 // something was dropped.
 bool Couper(CChemin& c, int32_t maximum) {
-  int32_t n = 0;
-  for (int32_t i = 0; i < c.Nombre; ++i)
-    if (c.Points[i].Premier == 1 && ++n > maximum) {
-      c.Nombre = i;
-      return true;
-    }
-  return false;
+    int32_t n = 0;
+    for (int32_t i = 0; i < c.Nombre; ++i)
+        if (c.Points[i].Premier == 1 && ++n > maximum) {
+            c.Nombre = i;
+            return true;
+        }
+    return false;
 }
 
 float Sommet(const CTriangles& t, int32_t i, int32_t sommet, bool y) {
-  if (i < 0 || i >= t.Nombre || static_cast<uint32_t>(sommet) > 2) return -1;
-  const TrianglePlan& tr = t.Triangles[i];
-  const float xs[3] = {tr.X0, tr.X1, tr.X2}, ys[3] = {tr.Y0, tr.Y1, tr.Y2};
-  return y ? ys[sommet] : xs[sommet];
+    if (i < 0 || i >= t.Nombre || static_cast<uint32_t>(sommet) > 2) return -1;
+    const TrianglePlan& tr = t.Triangles[i];
+    const float xs[3] = {tr.X0, tr.X1, tr.X2}, ys[3] = {tr.Y0, tr.Y1, tr.Y2};
+    return y ? ys[sommet] : xs[sommet];
 }
 
 }  // namespace
 
 CMerveltCtrl::CMerveltCtrl() {
-  if (PreparerAffichage) PreparerAffichage();
+    if (PreparerAffichage) PreparerAffichage();
 }
 
 CMerveltCtrl::~CMerveltCtrl() {
-  m_Segments.Vider();
-  m_Interieur.Vider();
-  m_Exterieur.Vider();
-  m_Exclusion.Vider();
-  m_Triangles.Vider();
+    m_Segments.Vider();
+    m_Interieur.Vider();
+    m_Exterieur.Vider();
+    m_Exclusion.Vider();
+    m_Triangles.Vider();
 }
 
 int32_t CMerveltCtrl::LimiterPolylignes() {
-  bool coupe = false;
-  for (CChemin* c : {&m_Segments, &m_Interieur, &m_Exterieur}) coupe = Couper(*c, PolylignesMax) || coupe;
-  if (coupe) suite::host().message_box(kTropDePolylignes, suite::MsgButtons::Ok, {}, suite::MsgIcon::Exclamation);
-  m_PolylignesComptees = NombrePolylignes(m_Segments);
-  m_PointsComptes = m_Segments.Nombre;
-  m_PolyligneRefusee = false;
-  return m_Segments.Nombre;
+    bool coupe = false;
+    for (CChemin* c : {&m_Segments, &m_Interieur, &m_Exterieur})
+        coupe = Couper(*c, PolylignesMax) || coupe;
+    if (coupe)
+        suite::host().message_box(kTropDePolylignes, suite::MsgButtons::Ok, {},
+                                  suite::MsgIcon::Exclamation);
+    m_PolylignesComptees = NombrePolylignes(m_Segments);
+    m_PointsComptes = m_Segments.Nombre;
+    m_PolyligneRefusee = false;
+    return m_Segments.Nombre;
 }
 
 int32_t CMerveltCtrl::PolylignesSegments() {
-  // The count follows the appends; any other change of the list is counted again.
-  if (m_PointsComptes != m_Segments.Nombre) {
-    m_PolylignesComptees = NombrePolylignes(m_Segments);
-    m_PointsComptes = m_Segments.Nombre;
-  }
-  return m_PolylignesComptees;
+    // The count follows the appends; any other change of the list is counted again.
+    if (m_PointsComptes != m_Segments.Nombre) {
+        m_PolylignesComptees = NombrePolylignes(m_Segments);
+        m_PointsComptes = m_Segments.Nombre;
+    }
+    return m_PolylignesComptees;
 }
 
 bool CMerveltCtrl::AjoutPermis(int16_t Premier) {
-  if (Premier <= 0) return !m_PolyligneRefusee;
-  if (PolylignesSegments() < PolylignesMax) {
-    m_PolyligneRefusee = false;
-    return true;
-  }
-  if (!m_PolyligneRefusee)
-    suite::host().message_box(kTropDePolylignes, suite::MsgButtons::Ok, {}, suite::MsgIcon::Exclamation);
-  m_PolyligneRefusee = true;
-  return false;
+    if (Premier <= 0) return !m_PolyligneRefusee;
+    if (PolylignesSegments() < PolylignesMax) {
+        m_PolyligneRefusee = false;
+        return true;
+    }
+    if (!m_PolyligneRefusee)
+        suite::host().message_box(kTropDePolylignes, suite::MsgButtons::Ok, {},
+                                  suite::MsgIcon::Exclamation);
+    m_PolyligneRefusee = true;
+    return false;
 }
 
 // ---------------------------------------------------------------- imports
 
 namespace {
 Importateur Importer(CMerveltCtrl& c) {
-  Importateur imp(c.m_Segments, c.m_ContourExterieur);
-  imp.Reglages = &c.m_Reglages;
-  return imp;
+    Importateur imp(c.m_Segments, c.m_ContourExterieur);
+    imp.Reglages = &c.m_Reglages;
+    return imp;
 }
 }  // namespace
 
 int32_t CMerveltCtrl::LireWmf(const std::string& NomDeFichier, float Precision) {
-  Importer(*this).LireWmf(NomDeFichier, Precision);
-  return LimiterPolylignes();
+    Importer(*this).LireWmf(NomDeFichier, Precision);
+    return LimiterPolylignes();
 }
 int32_t CMerveltCtrl::LireSvg(const std::string& NomFichier, float Precision) {
-  Importer(*this).LireSvg(NomFichier, Precision);
-  return LimiterPolylignes();
+    Importer(*this).LireSvg(NomFichier, Precision);
+    return LimiterPolylignes();
 }
 int32_t CMerveltCtrl::VectoriserImage(float RV, float RF, float X) {
-  Importer(*this).VectoriserImage(RV, RF, X);
-  return LimiterPolylignes();
+    Importer(*this).VectoriserImage(RV, RF, X);
+    return LimiterPolylignes();
 }
 int32_t CMerveltCtrl::VectoriserPressePapiers(float RV, float RF, float X) {
-  Importer(*this).VectoriserPressePapiers(RV, RF, X);
-  return LimiterPolylignes();
+    Importer(*this).VectoriserPressePapiers(RV, RF, X);
+    return LimiterPolylignes();
 }
-int32_t CMerveltCtrl::VectoriserTexte(float Precision, const std::string& Texte, const std::string& Police,
-                                      int32_t Style, float Taille) {
-  Importer(*this).VectoriserTexte(Precision, Texte, Police, Style, Taille);
-  return LimiterPolylignes();
+int32_t CMerveltCtrl::VectoriserTexte(float Precision, const std::string& Texte,
+                                      const std::string& Police, int32_t Style, float Taille) {
+    Importer(*this).VectoriserTexte(Precision, Texte, Police, Style, Taille);
+    return LimiterPolylignes();
 }
 
 // ---------------------------------------------------------------- reading
 
-float CMerveltCtrl::LireX(int32_t i) { return DansListe(m_Segments, i) ? float(m_Segments.Points[i].X) : -1; }
-float CMerveltCtrl::LireY(int32_t i) { return DansListe(m_Segments, i) ? float(m_Segments.Points[i].Y) : -1; }
-float CMerveltCtrl::LireZ(int32_t i) { return DansListe(m_Segments, i) ? float(m_Segments.Points[i].Z) : -1; }
+float CMerveltCtrl::LireX(int32_t i) {
+    return DansListe(m_Segments, i) ? float(m_Segments.Points[i].X) : -1;
+}
+float CMerveltCtrl::LireY(int32_t i) {
+    return DansListe(m_Segments, i) ? float(m_Segments.Points[i].Y) : -1;
+}
+float CMerveltCtrl::LireZ(int32_t i) {
+    return DansListe(m_Segments, i) ? float(m_Segments.Points[i].Z) : -1;
+}
 int16_t CMerveltCtrl::LireSiPremier(int32_t i) { return SiPremier(m_Segments, i); }
 int32_t CMerveltCtrl::LireNombreSegments() { return m_Segments.Nombre; }
-int32_t CMerveltCtrl::LireCalque(int32_t i) { return DansListe(m_Segments, i) ? m_Segments.Points[i].Rang : -1; }
+int32_t CMerveltCtrl::LireCalque(int32_t i) {
+    return DansListe(m_Segments, i) ? m_Segments.Points[i].Rang : -1;
+}
 
-int16_t CMerveltCtrl::LirePoint(int32_t i, float& X, float& Y, float& Z, int16_t& Premier, int32_t& Calque) {
-  if (Point(m_Segments, i, X, Y, Z, Premier) < 0) return -1;
-  Calque = m_Segments.Points[i].Rang;
-  return 1;
+int16_t CMerveltCtrl::LirePoint(int32_t i, float& X, float& Y, float& Z, int16_t& Premier,
+                                int32_t& Calque) {
+    if (Point(m_Segments, i, X, Y, Z, Premier) < 0) return -1;
+    Calque = m_Segments.Points[i].Rang;
+    return 1;
 }
 
 int32_t CMerveltCtrl::LireCouleur(int32_t i, uint16_t& r, uint16_t& g, uint16_t& b) {
-  if (!DansListe(m_Segments, i)) return -1;
-  const auto c = static_cast<uint32_t>(m_Segments.Points[i].Couleur);
-  r = c & 0xFF;
-  g = (c >> 8) & 0xFF;
-  b = (c >> 16) & 0xFF;
-  return 0;
+    if (!DansListe(m_Segments, i)) return -1;
+    const auto c = static_cast<uint32_t>(m_Segments.Points[i].Couleur);
+    r = c & 0xFF;
+    g = (c >> 8) & 0xFF;
+    b = (c >> 16) & 0xFF;
+    return 0;
 }
 
-int32_t CMerveltCtrl::LireRGB(int32_t i) { return DansListe(m_Segments, i) ? m_Segments.Points[i].Couleur : -1; }
+int32_t CMerveltCtrl::LireRGB(int32_t i) {
+    return DansListe(m_Segments, i) ? m_Segments.Points[i].Couleur : -1;
+}
 
 int32_t CMerveltCtrl::LireNombreSegmentsInt() { return m_Interieur.Nombre; }
 int32_t CMerveltCtrl::LireNombreSegmentsExt() { return m_Exterieur.Nombre; }
-float CMerveltCtrl::LireXInt(int32_t i) { return DansListe(m_Interieur, i) ? float(m_Interieur.Points[i].X) : -1; }
-float CMerveltCtrl::LireXExt(int32_t i) { return DansListe(m_Exterieur, i) ? float(m_Exterieur.Points[i].X) : -1; }
-float CMerveltCtrl::LireYInt(int32_t i) { return DansListe(m_Interieur, i) ? float(m_Interieur.Points[i].Y) : -1; }
-float CMerveltCtrl::LireYExt(int32_t i) { return DansListe(m_Exterieur, i) ? float(m_Exterieur.Points[i].Y) : -1; }
+float CMerveltCtrl::LireXInt(int32_t i) {
+    return DansListe(m_Interieur, i) ? float(m_Interieur.Points[i].X) : -1;
+}
+float CMerveltCtrl::LireXExt(int32_t i) {
+    return DansListe(m_Exterieur, i) ? float(m_Exterieur.Points[i].X) : -1;
+}
+float CMerveltCtrl::LireYInt(int32_t i) {
+    return DansListe(m_Interieur, i) ? float(m_Interieur.Points[i].Y) : -1;
+}
+float CMerveltCtrl::LireYExt(int32_t i) {
+    return DansListe(m_Exterieur, i) ? float(m_Exterieur.Points[i].Y) : -1;
+}
 int16_t CMerveltCtrl::LireSiPremierInt(int32_t i) { return SiPremier(m_Interieur, i); }
 int16_t CMerveltCtrl::LireSiPremierExt(int32_t i) { return SiPremier(m_Exterieur, i); }
 
-int16_t CMerveltCtrl::LirePointInterieur(int32_t i, float& X, float& Y, float& Z, int16_t& Premier) {
-  return Point(m_Interieur, i, X, Y, Z, Premier);
+int16_t CMerveltCtrl::LirePointInterieur(int32_t i, float& X, float& Y, float& Z,
+                                         int16_t& Premier) {
+    return Point(m_Interieur, i, X, Y, Z, Premier);
 }
-int16_t CMerveltCtrl::LirePointExterieur(int32_t i, float& X, float& Y, float& Z, int16_t& Premier) {
-  return Point(m_Exterieur, i, X, Y, Z, Premier);
+int16_t CMerveltCtrl::LirePointExterieur(int32_t i, float& X, float& Y, float& Z,
+                                         int16_t& Premier) {
+    return Point(m_Exterieur, i, X, Y, Z, Premier);
 }
 
 // ---------------------------------------------------------------- appending and copying
 
 int32_t CMerveltCtrl::AjouterPoint(float X, float Y, float Z, int16_t Premier) {
-  return AjouterPointColore(X, Y, Z, Premier, 1, 7);
+    return AjouterPointColore(X, Y, Z, Premier, 1, 7);
 }
 
 int32_t CMerveltCtrl::AjouterPointExclusion(float X, float Y, float Z, int16_t Premier) {
-  Ajouter(m_Exclusion, X, Y, Z, Premier, 1, 7);
-  return m_Exclusion.Nombre;
+    Ajouter(m_Exclusion, X, Y, Z, Premier, 1, 7);
+    return m_Exclusion.Nombre;
 }
 
-int32_t CMerveltCtrl::AjouterPointColore(float X, float Y, float Z, int16_t Premier, int16_t Rang, int16_t IdxCol) {
-  if (!AjoutPermis(Premier)) return m_Segments.Nombre;
-  const int32_t polylignes = PolylignesSegments();
-  Ajouter(m_Segments, X, Y, Z, Premier, Rang, IdxCol);
-  m_PolylignesComptees = polylignes + (Premier > 0 ? 1 : 0);
-  m_PointsComptes = m_Segments.Nombre;
-  return m_Segments.Nombre;
+int32_t CMerveltCtrl::AjouterPointColore(float X, float Y, float Z, int16_t Premier, int16_t Rang,
+                                         int16_t IdxCol) {
+    if (!AjoutPermis(Premier)) return m_Segments.Nombre;
+    const int32_t polylignes = PolylignesSegments();
+    Ajouter(m_Segments, X, Y, Z, Premier, Rang, IdxCol);
+    m_PolylignesComptees = polylignes + (Premier > 0 ? 1 : 0);
+    m_PointsComptes = m_Segments.Nombre;
+    return m_Segments.Nombre;
 }
 
 void CMerveltCtrl::Liberer() {
-  m_Segments.Vider();
-  m_Interieur.Vider();
-  m_Exterieur.Vider();
-  m_Exclusion.Vider();
-  LimiterPolylignes();
+    m_Segments.Vider();
+    m_Interieur.Vider();
+    m_Exterieur.Vider();
+    m_Exclusion.Vider();
+    LimiterPolylignes();
 }
 
 void CMerveltCtrl::CopierExterieur() {
-  m_Segments.Copier(m_Exterieur);
-  LimiterPolylignes();
+    m_Segments.Copier(m_Exterieur);
+    LimiterPolylignes();
 }
 void CMerveltCtrl::CopierInterieur() {
-  m_Segments.Copier(m_Interieur);
-  LimiterPolylignes();
+    m_Segments.Copier(m_Interieur);
+    LimiterPolylignes();
 }
 
 // ---------------------------------------------------------------- geometry
 
 namespace {
 GeometrieControle Geometrie(CMerveltCtrl& c) {
-  return GeometrieControle(c.m_Segments, c.m_Interieur, c.m_Exterieur, c.m_Exclusion, c.m_Triangles);
+    return GeometrieControle(c.m_Segments, c.m_Interieur, c.m_Exterieur, c.m_Exclusion,
+                             c.m_Triangles);
 }
 }  // namespace
 
 void CMerveltCtrl::Detourer(float Diametre, float Precision) {
-  Geometrie(*this).Detourer(Diametre, Precision);
-  LimiterPolylignes();
+    Geometrie(*this).Detourer(Diametre, Precision);
+    LimiterPolylignes();
 }
-int32_t CMerveltCtrl::Detourage(float Offset, float Resolution, int16_t TypePassageAngle, float Limite) {
-  const int32_t n = Geometrie(*this).Detourage(Offset, Resolution, TypePassageAngle, Limite);
-  LimiterPolylignes();
-  return n < 0 ? n : m_Interieur.Nombre;
+int32_t CMerveltCtrl::Detourage(float Offset, float Resolution, int16_t TypePassageAngle,
+                                float Limite) {
+    const int32_t n = Geometrie(*this).Detourage(Offset, Resolution, TypePassageAngle, Limite);
+    LimiterPolylignes();
+    return n < 0 ? n : m_Interieur.Nombre;
 }
 namespace {
 // A method that gives the count of the current segments, or -1 when refused.
 int32_t Compte(CMerveltCtrl& c, int32_t n) {
-  const int32_t segments = c.LimiterPolylignes();
-  return n < 0 ? n : segments;
+    const int32_t segments = c.LimiterPolylignes();
+    return n < 0 ? n : segments;
 }
 }  // namespace
-int32_t CMerveltCtrl::Offset(float Longueur, float Resolution, int16_t TypePassageAngle, float Limite) {
-  return Compte(*this, Geometrie(*this).Offset(Longueur, Resolution, TypePassageAngle, Limite));
+int32_t CMerveltCtrl::Offset(float Longueur, float Resolution, int16_t TypePassageAngle,
+                             float Limite) {
+    return Compte(*this, Geometrie(*this).Offset(Longueur, Resolution, TypePassageAngle, Limite));
 }
 int32_t CMerveltCtrl::Union() { return Compte(*this, Geometrie(*this).Union()); }
 int32_t CMerveltCtrl::Difference() { return Compte(*this, Geometrie(*this).Difference()); }
 int32_t CMerveltCtrl::Intersection() { return Compte(*this, Geometrie(*this).Intersection()); }
 int32_t CMerveltCtrl::Xor() { return Compte(*this, Geometrie(*this).Xor()); }
-int32_t CMerveltCtrl::Simplifier(float Precision) { return Compte(*this, Geometrie(*this).Simplifier(Precision)); }
-int32_t CMerveltCtrl::SimplifierInterieur(float Precision) { return Geometrie(*this).SimplifierInterieur(Precision); }
-int32_t CMerveltCtrl::SimplifierExterieur(float Precision) { return Geometrie(*this).SimplifierExterieur(Precision); }
+int32_t CMerveltCtrl::Simplifier(float Precision) {
+    return Compte(*this, Geometrie(*this).Simplifier(Precision));
+}
+int32_t CMerveltCtrl::SimplifierInterieur(float Precision) {
+    return Geometrie(*this).SimplifierInterieur(Precision);
+}
+int32_t CMerveltCtrl::SimplifierExterieur(float Precision) {
+    return Geometrie(*this).SimplifierExterieur(Precision);
+}
 int32_t CMerveltCtrl::Optimisation() { return Compte(*this, Geometrie(*this).Optimisation()); }
 int32_t CMerveltCtrl::Trianguler() { return Geometrie(*this).Trianguler(); }
 void CMerveltCtrl::Mediane(float Precision) {
-  Geometrie(*this).Mediane(Precision);
-  LimiterPolylignes();
+    Geometrie(*this).Mediane(Precision);
+    LimiterPolylignes();
 }
 
-float CMerveltCtrl::LireXTriangle(int32_t i, int32_t sommet) { return Sommet(m_Triangles, i, sommet, false); }
-float CMerveltCtrl::LireYTriangle(int32_t i, int32_t sommet) { return Sommet(m_Triangles, i, sommet, true); }
+float CMerveltCtrl::LireXTriangle(int32_t i, int32_t sommet) {
+    return Sommet(m_Triangles, i, sommet, false);
+}
+float CMerveltCtrl::LireYTriangle(int32_t i, int32_t sommet) {
+    return Sommet(m_Triangles, i, sommet, true);
+}
 
 // ---------------------------------------------------------------- dialogs
 
 int32_t CMerveltCtrl::Engrenage() {
-  m_Segments.Vider();
-  {
-    CDlgEngrenage dlg;
-    if (dlg.DoModal() == CDlgEngrenage::IDOK) m_Segments.Copier(dlg.m_Contour);
-  }  // destroyed here: its settings are saved
-  return LimiterPolylignes();
+    m_Segments.Vider();
+    {
+        CDlgEngrenage dlg;
+        if (dlg.DoModal() == CDlgEngrenage::IDOK) m_Segments.Copier(dlg.m_Contour);
+    }  // destroyed here: its settings are saved
+    return LimiterPolylignes();
 }
 
 int32_t CMerveltCtrl::Cremaillere() {
-  m_Segments.Vider();
-  {
-    CDlgCremaillere dlg;
-    if (dlg.DoModal() == CDlgCremaillere::IDOK) m_Segments.Copier(dlg.m_Contour);
-  }
-  return LimiterPolylignes();
+    m_Segments.Vider();
+    {
+        CDlgCremaillere dlg;
+        if (dlg.DoModal() == CDlgCremaillere::IDOK) m_Segments.Copier(dlg.m_Contour);
+    }
+    return LimiterPolylignes();
 }

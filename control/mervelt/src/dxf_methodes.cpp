@@ -13,14 +13,14 @@
 namespace {
 
 struct Fichier {
-  FILE* f = nullptr;
-  ~Fichier() {
-    if (f) std::fclose(f);
-  }
-  void Fermer() {
-    if (f) std::fclose(f);
-    f = nullptr;
-  }
+    FILE* f = nullptr;
+    ~Fichier() {
+        if (f) std::fclose(f);
+    }
+    void Fermer() {
+        if (f) std::fclose(f);
+        f = nullptr;
+    }
 };
 
 void Message(const char* texte) { suite::host().message_box(texte, suite::MsgButtons::Ok); }
@@ -28,141 +28,143 @@ void Message(const char* texte) { suite::host().message_box(texte, suite::MsgBut
 std::string NomRang(int32_t rang) { return "Rang" + std::to_string(rang); }
 
 void CreerCalqueRang(const std::string& nom, dxfDrawing& dessin, dxfTable& table) {
-  auto* entree = new dxfLayerTable;
-  entree->FixerNom(nom.c_str());
-  entree->FixerCouleur(7);
-  entree->FixerEnregistrement(6, dxfValeur::DeChaine("CONTINUOUS"));
-  entree->FixerEnregistrement(70, dxfValeur::DeEntier16(64));
-  entree->Definition = dessin.AjouterCalque(nom.c_str(), 7);
-  table.Entrees.Ajouter(entree);
+    auto* entree = new dxfLayerTable;
+    entree->FixerNom(nom.c_str());
+    entree->FixerCouleur(7);
+    entree->FixerEnregistrement(6, dxfValeur::DeChaine("CONTINUOUS"));
+    entree->FixerEnregistrement(70, dxfValeur::DeEntier16(64));
+    entree->Definition = dessin.AjouterCalque(nom.c_str(), 7);
+    table.Entrees.Ajouter(entree);
 }
 
 // One LINE with the next handle of the drawing.
-void AjouterLigne(dxfDrawing& dessin, dxfLayerDef* calque, float x0, float y0, float z0, float x1, float y1, float z1,
-                  int16_t couleur) {
-  auto* ligne = new dxfLine;
-  ligne->Debut = dxfXYZ{x0, y0, z0};
-  ligne->Fin = dxfXYZ{x1, y1, z1};
-  ligne->FixerCalque(calque);
-  ligne->Couleur = couleur;
-  char handle[16];
-  std::snprintf(handle, sizeof handle, "%x", static_cast<uint32_t>(++dessin.DernierHandle));
-  ligne->FixerEnregistrement(5, dxfValeur::DeChaine(handle));
-  dessin.AjouterEntite(ligne);
+void AjouterLigne(dxfDrawing& dessin, dxfLayerDef* calque, float x0, float y0, float z0, float x1,
+                  float y1, float z1, int16_t couleur) {
+    auto* ligne = new dxfLine;
+    ligne->Debut = dxfXYZ{x0, y0, z0};
+    ligne->Fin = dxfXYZ{x1, y1, z1};
+    ligne->FixerCalque(calque);
+    ligne->Couleur = couleur;
+    char handle[16];
+    std::snprintf(handle, sizeof handle, "%x", static_cast<uint32_t>(++dessin.DernierHandle));
+    ligne->FixerEnregistrement(5, dxfValeur::DeChaine(handle));
+    dessin.AjouterEntite(ligne);
 }
 
 }  // namespace
 
 int32_t CMerveltCtrl::LireDxf(const std::string& NomFichier, float Precision) {
-  m_Segments.Vider();
-  Fichier fichier;
-  fichier.f = std::fopen(NomFichier.c_str(), "rb");
-  if (!fichier.f) {
-    Message("Erreur d'ouverture fichier");
-    return 0;
-  }
-  auto lecteur = std::make_unique<dxfReader>();
-  if (!lecteur->Attacher(fichier.f)) {
-    Message("Erreur de lecture fichier");
-    return 0;
-  }
-  auto dessin = std::make_unique<dxfDrawing>();
-  if (!dessin->Lire(*lecteur)) {
-    Message("Erreur de lecture dxf");
-    return 0;
-  }
-  fichier.Fermer();
-  const float facteur = FacteurUnites(*dessin);
-  {
-    CConvertisseurDxf convertisseur;
-    convertisseur.CouleurInsert = 7;
-    // The precision stays in millimetres whatever the drawing unit.
-    convertisseur.Precision = Precision / facteur;
-    if (!convertisseur.Convertir(*dessin)) {
-      Message("Erreur pendant la conversion");
-      m_Segments.Vider();
-      return 0;
+    m_Segments.Vider();
+    Fichier fichier;
+    fichier.f = std::fopen(NomFichier.c_str(), "rb");
+    if (!fichier.f) {
+        Message("Erreur d'ouverture fichier");
+        return 0;
     }
-    convertisseur.RemplirChemin(m_Segments);
-  }
-  const double f = facteur;
-  for (int32_t i = 0; i < m_Segments.Nombre; ++i) {
-    m_Segments.Points[i].X *= f;
-    m_Segments.Points[i].Y *= f;
-    m_Segments.Points[i].Z *= f;
-  }
-  dessin.reset();
-  lecteur.reset();
-  SimplifierChemin(m_Segments, 0.001);
-  return LimiterPolylignes();
+    auto lecteur = std::make_unique<dxfReader>();
+    if (!lecteur->Attacher(fichier.f)) {
+        Message("Erreur de lecture fichier");
+        return 0;
+    }
+    auto dessin = std::make_unique<dxfDrawing>();
+    if (!dessin->Lire(*lecteur)) {
+        Message("Erreur de lecture dxf");
+        return 0;
+    }
+    fichier.Fermer();
+    const float facteur = FacteurUnites(*dessin);
+    {
+        CConvertisseurDxf convertisseur;
+        convertisseur.CouleurInsert = 7;
+        // The precision stays in millimetres whatever the drawing unit.
+        convertisseur.Precision = Precision / facteur;
+        if (!convertisseur.Convertir(*dessin)) {
+            Message("Erreur pendant la conversion");
+            m_Segments.Vider();
+            return 0;
+        }
+        convertisseur.RemplirChemin(m_Segments);
+    }
+    const double f = facteur;
+    for (int32_t i = 0; i < m_Segments.Nombre; ++i) {
+        m_Segments.Points[i].X *= f;
+        m_Segments.Points[i].Y *= f;
+        m_Segments.Points[i].Z *= f;
+    }
+    dessin.reset();
+    lecteur.reset();
+    SimplifierChemin(m_Segments, 0.001);
+    return LimiterPolylignes();
 }
 
 int32_t CMerveltCtrl::EcrireDxf(const std::string& NomDeFichier) {
-  Fichier fichier;
-  fichier.f = std::fopen(NomDeFichier.c_str(), "wb");
-  if (!fichier.f) {
-    Message("Erreur d'ouverture fichier");
-    return 0;
-  }
-  dxfDrawing dessin;
-  auto* tables = new dxfTablesSection;
-  dessin.Sections.Ajouter(tables);
-  auto* calques = new dxfTable;
-  calques->FixerNom("LAYER");
-  std::vector<int32_t> rangs;
-  for (int32_t i = 0; i < m_Segments.Nombre; ++i) {
-    const int32_t r = m_Segments.Points[i].Rang;
-    bool vu = false;
-    for (int32_t x : rangs) vu = vu || x == r;
-    if (vu) continue;
-    rangs.push_back(r);
-    CreerCalqueRang(NomRang(r), dessin, *calques);
-  }
-  tables->Tables.Ajouter(calques);
-  dessin.Sections.Ajouter(new dxfEntitiesSection);
-
-  SimplifierChemin(m_Segments, 0.001);
-
-  const CChemin& s = m_Segments;
-  float px = 0, py = 0, pz = 0;
-  for (int32_t i = 0; i < s.Nombre; ++i) {
-    const PointChemin& p = s.Points[i];
-    const float x = float(p.X), y = float(p.Y), z = float(p.Z);
-    dxfLayerDef* calque = dessin.AjouterCalque(NomRang(p.Rang).c_str(), 7);
-    // A list that begins with a continuing point has no line ending there: that point
-    // starts the first polyline.
-    if (p.Premier == 0 && i > 0) {
-      const int16_t couleur = p.Couleur < 256 && p.Couleur >= -32768 ? int16_t(p.Couleur) : int16_t(7);
-      AjouterLigne(dessin, calque, px, py, pz, x, y, z, couleur);
-    } else if (i + 1 < s.Nombre && s.Points[i + 1].Premier == 0 && s.Points[i + 1].X == p.X &&
-               s.Points[i + 1].Y == p.Y && (i + 2 == s.Nombre || s.Points[i + 2].Premier != 0)) {
-      // A vertical plunge is drawn as a cross where it goes down.
-      AjouterLigne(dessin, calque, x - 2, y, z, x + 2, y, z, 256);
-      AjouterLigne(dessin, calque, x, y - 2, z, x, y + 2, z, 256);
-      ++i;
+    Fichier fichier;
+    fichier.f = std::fopen(NomDeFichier.c_str(), "wb");
+    if (!fichier.f) {
+        Message("Erreur d'ouverture fichier");
+        return 0;
     }
-    px = x;
-    py = y;
-    pz = z;
-  }
-
-  // The object model writes bare line feeds; the file's lines end with CR LF.
-  char* tampon = nullptr;
-  size_t taille = 0;
-  FILE* memoire = open_memstream(&tampon, &taille);
-  if (memoire) {
-    dxfWriter ecrivain;
-    ecrivain.Attacher(memoire);
-    dessin.Ecrire(ecrivain);
-    std::fclose(memoire);
-    std::string texte;
-    texte.reserve(taille + taille / 8);
-    for (size_t k = 0; k < taille; ++k) {
-      if (tampon[k] == '\n') texte += '\r';
-      texte += tampon[k];
+    dxfDrawing dessin;
+    auto* tables = new dxfTablesSection;
+    dessin.Sections.Ajouter(tables);
+    auto* calques = new dxfTable;
+    calques->FixerNom("LAYER");
+    std::vector<int32_t> rangs;
+    for (int32_t i = 0; i < m_Segments.Nombre; ++i) {
+        const int32_t r = m_Segments.Points[i].Rang;
+        bool vu = false;
+        for (int32_t x : rangs) vu = vu || x == r;
+        if (vu) continue;
+        rangs.push_back(r);
+        CreerCalqueRang(NomRang(r), dessin, *calques);
     }
-    std::fwrite(texte.data(), 1, texte.size(), fichier.f);
-  }
-  std::free(tampon);
-  return 1;
+    tables->Tables.Ajouter(calques);
+    dessin.Sections.Ajouter(new dxfEntitiesSection);
+
+    SimplifierChemin(m_Segments, 0.001);
+
+    const CChemin& s = m_Segments;
+    float px = 0, py = 0, pz = 0;
+    for (int32_t i = 0; i < s.Nombre; ++i) {
+        const PointChemin& p = s.Points[i];
+        const float x = float(p.X), y = float(p.Y), z = float(p.Z);
+        dxfLayerDef* calque = dessin.AjouterCalque(NomRang(p.Rang).c_str(), 7);
+        // A list that begins with a continuing point has no line ending there: that point
+        // starts the first polyline.
+        if (p.Premier == 0 && i > 0) {
+            const int16_t couleur =
+                p.Couleur < 256 && p.Couleur >= -32768 ? int16_t(p.Couleur) : int16_t(7);
+            AjouterLigne(dessin, calque, px, py, pz, x, y, z, couleur);
+        } else if (i + 1 < s.Nombre && s.Points[i + 1].Premier == 0 && s.Points[i + 1].X == p.X &&
+                   s.Points[i + 1].Y == p.Y &&
+                   (i + 2 == s.Nombre || s.Points[i + 2].Premier != 0)) {
+            // A vertical plunge is drawn as a cross where it goes down.
+            AjouterLigne(dessin, calque, x - 2, y, z, x + 2, y, z, 256);
+            AjouterLigne(dessin, calque, x, y - 2, z, x, y + 2, z, 256);
+            ++i;
+        }
+        px = x;
+        py = y;
+        pz = z;
+    }
+
+    // The object model writes bare line feeds; the file's lines end with CR LF.
+    char* tampon = nullptr;
+    size_t taille = 0;
+    FILE* memoire = open_memstream(&tampon, &taille);
+    if (memoire) {
+        dxfWriter ecrivain;
+        ecrivain.Attacher(memoire);
+        dessin.Ecrire(ecrivain);
+        std::fclose(memoire);
+        std::string texte;
+        texte.reserve(taille + taille / 8);
+        for (size_t k = 0; k < taille; ++k) {
+            if (tampon[k] == '\n') texte += '\r';
+            texte += tampon[k];
+        }
+        std::fwrite(texte.data(), 1, texte.size(), fichier.f);
+    }
+    std::free(tampon);
+    return 1;
 }

@@ -18,13 +18,13 @@ namespace mervelt::dialogue {
 // A fixed dialog window of `largeur` x `hauteur` pixels, no minimise or maximise box,
 // with the preview box "Apercu" at its top left around an area of `apercuLargeur` x
 // `apercuHauteur` pixels.
-std::unique_ptr<suite::forms::Form> Fenetre(const char* nom, const char* titre, int largeur, int hauteur,
-                                            int apercuLargeur, int apercuHauteur);
+std::unique_ptr<suite::forms::Form> Fenetre(const char* nom, const char* titre, int largeur,
+                                            int hauteur, int apercuLargeur, int apercuHauteur);
 
 // One saved setting: its name under the dialogs' key and the member it keeps.
 struct Reglage {
-  const char* nom;
-  std::variant<double*, float*, int32_t*> membre;
+    const char* nom;
+    std::variant<double*, float*, int32_t*> membre;
 };
 
 // The saved values into their members (a member with no saved value keeps its own),
@@ -34,9 +34,9 @@ void EcrireReglages(const std::vector<Reglage>& reglages);
 
 // One field bound to one member.
 struct Liaison {
-  std::string controle;
-  std::variant<double*, float*, int32_t*> membre;
-  bool caseACocher = false;  // a check box holding 0 or 1
+    std::string controle;
+    std::variant<double*, float*, int32_t*> membre;
+    bool caseACocher = false;  // a check box holding 0 or 1
 };
 
 // Members into fields (lire false) or fields into members (lire true). A field that does

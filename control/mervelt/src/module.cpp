@@ -23,62 +23,66 @@ constexpr HRESULT SELFREG_E_CLASS = static_cast<HRESULT>(0x80040201u);
 constexpr uint32_t kMiscStatus = 0x20591;
 
 fs::path Module() {
-  Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(&Module), &info) && info.dli_fname) return fs::absolute(info.dli_fname);
-  return "libmervelt.so";
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&Module), &info) && info.dli_fname)
+        return fs::absolute(info.dli_fname);
+    return "libmervelt.so";
 }
 
 std::string Cle(const std::string& reste) { return std::string(kClassesRoot) + "\\" + reste; }
 
 ClassRegistration ClasseControle() {
-  return {CLSID_Mervelt(), "Mervelt Control", kProgIdControle, "", "Apartment", LIBID_MerveltLib()};
+    return {CLSID_Mervelt(), "Mervelt Control", kProgIdControle, "",
+            "Apartment",     LIBID_MerveltLib()};
 }
-ClassRegistration ClassePage() { return {CLSID_MerveltPropPage(), "Mervelt Property Page", "", "", "Apartment", {}}; }
+ClassRegistration ClassePage() {
+    return {CLSID_MerveltPropPage(), "Mervelt Property Page", "", "", "Apartment", {}};
+}
 
 std::string CleTypeLib() { return Cle("TypeLib\\" + to_string(LIBID_MerveltLib())); }
 
 void EcrireTypeLib(suite::registry::Store& s, const fs::path& module) {
-  const std::string lib = CleTypeLib() + "\\1.0";
-  s.set_string(lib, "", "Module de contrôle ActiveX Mervelt");
-  s.set_string(lib + "\\0\\linux", "", module.string());
-  s.set_string(lib + "\\FLAGS", "", "0");
-  s.set_string(lib + "\\HELPDIR", "", module.parent_path().string());
-  const struct {
-    const IID& iid;
-    const char* nom;
-  } interfaces[] = {{DIID__DMervelt(), "_DMervelt"}, {DIID__DMerveltEvents(), "_DMerveltEvents"}};
-  for (const auto& i : interfaces) {
-    const std::string itf = Cle("Interface\\" + to_string(i.iid));
-    s.set_string(itf, "", i.nom);
-    s.set_string(itf + "\\TypeLib", "", to_string(LIBID_MerveltLib()));
-    s.set_string(itf + "\\TypeLib", "Version", "1.0");
-  }
+    const std::string lib = CleTypeLib() + "\\1.0";
+    s.set_string(lib, "", "Module de contrôle ActiveX Mervelt");
+    s.set_string(lib + "\\0\\linux", "", module.string());
+    s.set_string(lib + "\\FLAGS", "", "0");
+    s.set_string(lib + "\\HELPDIR", "", module.parent_path().string());
+    const struct {
+        const IID& iid;
+        const char* nom;
+    } interfaces[] = {{DIID__DMervelt(), "_DMervelt"}, {DIID__DMerveltEvents(), "_DMerveltEvents"}};
+    for (const auto& i : interfaces) {
+        const std::string itf = Cle("Interface\\" + to_string(i.iid));
+        s.set_string(itf, "", i.nom);
+        s.set_string(itf + "\\TypeLib", "", to_string(LIBID_MerveltLib()));
+        s.set_string(itf + "\\TypeLib", "Version", "1.0");
+    }
 }
 
 void EffacerTypeLib(suite::registry::Store& s) {
-  s.delete_key(CleTypeLib());
-  s.delete_key(Cle("Interface\\" + to_string(DIID__DMervelt())));
-  s.delete_key(Cle("Interface\\" + to_string(DIID__DMerveltEvents())));
+    s.delete_key(CleTypeLib());
+    s.delete_key(Cle("Interface\\" + to_string(DIID__DMervelt())));
+    s.delete_key(Cle("Interface\\" + to_string(DIID__DMerveltEvents())));
 }
 
 void EcrireClasses(suite::registry::Store& s, const fs::path& module) {
-  register_class(s, ClasseControle(), module);
-  const std::string cle = Cle("CLSID\\" + to_string(CLSID_Mervelt()));
-  s.create_key(cle + "\\Control");
-  s.set_string(cle + "\\ToolboxBitmap32", "", module.string() + ", 1");
-  s.set_string(cle + "\\MiscStatus", "", "0");
-  s.set_string(cle + "\\MiscStatus\\1", "", std::to_string(kMiscStatus));
-  s.set_string(cle + "\\Version", "", "1.0");
-  register_class(s, ClassePage(), module);
+    register_class(s, ClasseControle(), module);
+    const std::string cle = Cle("CLSID\\" + to_string(CLSID_Mervelt()));
+    s.create_key(cle + "\\Control");
+    s.set_string(cle + "\\ToolboxBitmap32", "", module.string() + ", 1");
+    s.set_string(cle + "\\MiscStatus", "", "0");
+    s.set_string(cle + "\\MiscStatus\\1", "", std::to_string(kMiscStatus));
+    s.set_string(cle + "\\Version", "", "1.0");
+    register_class(s, ClassePage(), module);
 }
 
 // Dialogs and message boxes of this module appear as windows when the host runs a Qt
 // application; otherwise they stay headless.
 void PreparerAffichage() {
-  static bool fait = false;
-  if (fait || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-  fait = true;
-  suite::qtforms::install();
+    static bool fait = false;
+    if (fait || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    fait = true;
+    suite::qtforms::install();
 }
 
 }  // namespace
@@ -86,44 +90,44 @@ void PreparerAffichage() {
 #define MERVELT_EXPORT extern "C" __attribute__((visibility("default")))
 
 MERVELT_EXPORT HRESULT DllGetClassObject(const CLSID* clsid, const IID* iid, void** out) {
-  if (!clsid || !iid || !out) return E_POINTER;
-  *out = nullptr;
-  CMerveltCtrl::PreparerAffichage = &PreparerAffichage;
-  try {
-    if (*clsid == CLSID_Mervelt()) return class_object<CObjetMervelt>(*iid, out);
-    if (*clsid == CLSID_MerveltPropPage()) return class_object<CPageMervelt>(*iid, out);
-  } catch (...) {
-    return E_OUTOFMEMORY;
-  }
-  return CLASS_E_CLASSNOTAVAILABLE;
+    if (!clsid || !iid || !out) return E_POINTER;
+    *out = nullptr;
+    CMerveltCtrl::PreparerAffichage = &PreparerAffichage;
+    try {
+        if (*clsid == CLSID_Mervelt()) return class_object<CObjetMervelt>(*iid, out);
+        if (*clsid == CLSID_MerveltPropPage()) return class_object<CPageMervelt>(*iid, out);
+    } catch (...) {
+        return E_OUTOFMEMORY;
+    }
+    return CLASS_E_CLASSNOTAVAILABLE;
 }
 
 MERVELT_EXPORT HRESULT DllCanUnloadNow() { return can_unload_now(); }
 
 MERVELT_EXPORT HRESULT DllRegisterServer() {
-  try {
-    const fs::path module = Module();
-    suite::registry::Store s = suite::registry::Store::open(suite::registry::Root::Machine);
-    EcrireTypeLib(s, module);
-    if (!s.save()) return SELFREG_E_TYPELIB;
-    EcrireClasses(s, module);
-    if (!s.save()) return SELFREG_E_CLASS;
-    return S_OK;
-  } catch (...) {
-    return SELFREG_E_CLASS;
-  }
+    try {
+        const fs::path module = Module();
+        suite::registry::Store s = suite::registry::Store::open(suite::registry::Root::Machine);
+        EcrireTypeLib(s, module);
+        if (!s.save()) return SELFREG_E_TYPELIB;
+        EcrireClasses(s, module);
+        if (!s.save()) return SELFREG_E_CLASS;
+        return S_OK;
+    } catch (...) {
+        return SELFREG_E_CLASS;
+    }
 }
 
 MERVELT_EXPORT HRESULT DllUnregisterServer() {
-  try {
-    suite::registry::Store s = suite::registry::Store::open(suite::registry::Root::Machine);
-    EffacerTypeLib(s);
-    if (!s.save()) return SELFREG_E_TYPELIB;
-    unregister_class(s, ClasseControle());
-    unregister_class(s, ClassePage());
-    if (!s.save()) return SELFREG_E_CLASS;
-    return S_OK;
-  } catch (...) {
-    return SELFREG_E_CLASS;
-  }
+    try {
+        suite::registry::Store s = suite::registry::Store::open(suite::registry::Root::Machine);
+        EffacerTypeLib(s);
+        if (!s.save()) return SELFREG_E_TYPELIB;
+        unregister_class(s, ClasseControle());
+        unregister_class(s, ClassePage());
+        if (!s.save()) return SELFREG_E_CLASS;
+        return S_OK;
+    } catch (...) {
+        return SELFREG_E_CLASS;
+    }
 }

@@ -15,31 +15,33 @@
 
 class DossierTemporaire : public ::testing::Test {
 protected:
-  void SetUp() override {
-    static int compteur = 0;
-    dossier = std::filesystem::temp_directory_path() /
-              ("mervelt_" + std::to_string(::getpid()) + "_" + std::to_string(++compteur));
-    std::filesystem::remove_all(dossier);
-    std::filesystem::create_directories(dossier);
-    suite::set_program_dir(dossier);
-    ::setenv("SUITE_PROGRAM_DIR", dossier.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dossier / "cfg").c_str(), 1);
-    precedent = suite::set_host(&hote);
-  }
-  void TearDown() override {
-    suite::set_host(precedent);
-    suite::set_program_dir({});
-    std::filesystem::remove_all(dossier);
-  }
-  static std::string Lire(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  static std::filesystem::path Donnee(const char* nom) { return std::filesystem::path(SUITE_TESTDATA) / nom; }
+    void SetUp() override {
+        static int compteur = 0;
+        dossier = std::filesystem::temp_directory_path() /
+                  ("mervelt_" + std::to_string(::getpid()) + "_" + std::to_string(++compteur));
+        std::filesystem::remove_all(dossier);
+        std::filesystem::create_directories(dossier);
+        suite::set_program_dir(dossier);
+        ::setenv("SUITE_PROGRAM_DIR", dossier.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (dossier / "cfg").c_str(), 1);
+        precedent = suite::set_host(&hote);
+    }
+    void TearDown() override {
+        suite::set_host(precedent);
+        suite::set_program_dir({});
+        std::filesystem::remove_all(dossier);
+    }
+    static std::string Lire(const std::filesystem::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    static std::filesystem::path Donnee(const char* nom) {
+        return std::filesystem::path(SUITE_TESTDATA) / nom;
+    }
 
-  std::filesystem::path dossier;
-  suite::HeadlessHost hote;
-  suite::HostServices* precedent = nullptr;
+    std::filesystem::path dossier;
+    suite::HeadlessHost hote;
+    suite::HostServices* precedent = nullptr;
 };

@@ -14,182 +14,182 @@
 template <typename T>
 class dxfList {
 public:
-  explicit dxfList(int32_t capacite = 4) { Allouer(capacite); }
-  ~dxfList() { delete[] Donnees; }
-  dxfList(const dxfList&) = delete;
-  dxfList& operator=(const dxfList&) = delete;
-  dxfList(dxfList&& autre) noexcept
-      : Donnees(autre.Donnees), Compte(autre.Compte), Capacite(autre.Capacite) {
-    autre.Donnees = nullptr;
-    autre.Compte = 0;
-    autre.Capacite = 0;
-  }
+    explicit dxfList(int32_t capacite = 4) { Allouer(capacite); }
+    ~dxfList() { delete[] Donnees; }
+    dxfList(const dxfList&) = delete;
+    dxfList& operator=(const dxfList&) = delete;
+    dxfList(dxfList&& autre) noexcept
+        : Donnees(autre.Donnees), Compte(autre.Compte), Capacite(autre.Capacite) {
+        autre.Donnees = nullptr;
+        autre.Compte = 0;
+        autre.Capacite = 0;
+    }
 
-  int32_t Nombre() const { return Compte; }
-  int32_t CapaciteActuelle() const { return Capacite; }
-  bool EstVide() const { return Compte == 0; }
+    int32_t Nombre() const { return Compte; }
+    int32_t CapaciteActuelle() const { return Capacite; }
+    bool EstVide() const { return Compte == 0; }
 
-  // Unchecked access: callers index below Nombre().
-  T& operator[](int32_t i) { return Donnees[i]; }
-  const T& operator[](int32_t i) const { return Donnees[i]; }
-  T* begin() { return Donnees; }
-  T* end() { return Donnees + Compte; }
-  const T* begin() const { return Donnees; }
-  const T* end() const { return Donnees + Compte; }
-  T& Dernier() { return Donnees[Compte - 1]; }
+    // Unchecked access: callers index below Nombre().
+    T& operator[](int32_t i) { return Donnees[i]; }
+    const T& operator[](int32_t i) const { return Donnees[i]; }
+    T* begin() { return Donnees; }
+    T* end() { return Donnees + Compte; }
+    const T* begin() const { return Donnees; }
+    const T* end() const { return Donnees + Compte; }
+    T& Dernier() { return Donnees[Compte - 1]; }
 
-  void Ajouter(const T& element) {
-    if (Compte >= Capacite) Agrandir();
-    Donnees[Compte++] = element;
-  }
+    void Ajouter(const T& element) {
+        if (Compte >= Capacite) Agrandir();
+        Donnees[Compte++] = element;
+    }
 
-  // Doubles the capacity.
-  void Agrandir() {
-    if (Capacite > INT32_MAX / 2) throw std::bad_alloc();
-    Changer(Capacite < 1 ? 1 : Capacite * 2);
-  }
+    // Doubles the capacity.
+    void Agrandir() {
+        if (Capacite > INT32_MAX / 2) throw std::bad_alloc();
+        Changer(Capacite < 1 ? 1 : Capacite * 2);
+    }
 
-  // Reference to element `index`, growing the array and the count to reach it.
-  T& Element(int32_t index) {
-    if (index < 0) throw std::out_of_range("dxfList::Element");
-    while (index >= Capacite) Agrandir();
-    if (index >= Compte) Compte = index + 1;
-    return Donnees[index];
-  }
+    // Reference to element `index`, growing the array and the count to reach it.
+    T& Element(int32_t index) {
+        if (index < 0) throw std::out_of_range("dxfList::Element");
+        while (index >= Capacite) Agrandir();
+        if (index >= Compte) Compte = index + 1;
+        return Donnees[index];
+    }
 
-  // Drops the elements and allocates room for n.
-  void Reallouer(int32_t n) {
-    delete[] Donnees;
-    Donnees = nullptr;
-    Allouer(n);
-  }
+    // Drops the elements and allocates room for n.
+    void Reallouer(int32_t n) {
+        delete[] Donnees;
+        Donnees = nullptr;
+        Allouer(n);
+    }
 
-  // Capacity becomes the count (at least 1).
-  void Ajuster() {
-    if (Capacite != (Compte < 1 ? 1 : Compte)) Changer(Compte < 1 ? 1 : Compte);
-  }
+    // Capacity becomes the count (at least 1).
+    void Ajuster() {
+        if (Capacite != (Compte < 1 ? 1 : Compte)) Changer(Compte < 1 ? 1 : Compte);
+    }
 
-  void Vider() { Compte = 0; }
-  void RetirerDernier() {
-    if (Compte > 0) --Compte;
-  }
+    void Vider() { Compte = 0; }
+    void RetirerDernier() {
+        if (Compte > 0) --Compte;
+    }
 
 private:
-  void Allouer(int32_t n) {
-    if (n < 1) n = 1;
-    Donnees = new T[n]();
-    Capacite = n;
-    Compte = 0;
-  }
-  void Changer(int32_t n) {
-    T* nouveau = new T[n]();
-    for (int32_t i = 0; i < Compte && i < n; ++i) nouveau[i] = std::move(Donnees[i]);
-    delete[] Donnees;
-    Donnees = nouveau;
-    Capacite = n;
-    if (Compte > n) Compte = n;
-  }
+    void Allouer(int32_t n) {
+        if (n < 1) n = 1;
+        Donnees = new T[n]();
+        Capacite = n;
+        Compte = 0;
+    }
+    void Changer(int32_t n) {
+        T* nouveau = new T[n]();
+        for (int32_t i = 0; i < Compte && i < n; ++i) nouveau[i] = std::move(Donnees[i]);
+        delete[] Donnees;
+        Donnees = nouveau;
+        Capacite = n;
+        if (Compte > n) Compte = n;
+    }
 
-  T* Donnees = nullptr;
-  int32_t Compte = 0;
-  int32_t Capacite = 0;
+    T* Donnees = nullptr;
+    int32_t Compte = 0;
+    int32_t Capacite = 0;
 };
 
 // Hashed table of names; the keys are pooled (one owned copy per name) so that
 // the model's objects can point at them for the life of the table.
 class dxfNameTable {
 public:
-  explicit dxfNameTable(int32_t seaux);
-  ~dxfNameTable();
-  dxfNameTable(const dxfNameTable&) = delete;
-  dxfNameTable& operator=(const dxfNameTable&) = delete;
+    explicit dxfNameTable(int32_t seaux);
+    ~dxfNameTable();
+    dxfNameTable(const dxfNameTable&) = delete;
+    dxfNameTable& operator=(const dxfNameTable&) = delete;
 
-  // Adds the key or replaces its value; returns whether it was added and the pooled key.
-  std::pair<bool, const char*> Inserer(const char* cle, void* valeur);
-  // Value of the key; false (and null) when absent.
-  bool Chercher(const char* cle, void*& valeur) const;
-  // Pooled key equal to `cle` (and its value), or null when absent.
-  const char* ChercherCle(const char* cle, void*& valeur) const;
-  uint32_t Localiser(const char* cle) const;
-  int32_t NombreSeaux() const { return Seaux; }
+    // Adds the key or replaces its value; returns whether it was added and the pooled key.
+    std::pair<bool, const char*> Inserer(const char* cle, void* valeur);
+    // Value of the key; false (and null) when absent.
+    bool Chercher(const char* cle, void*& valeur) const;
+    // Pooled key equal to `cle` (and its value), or null when absent.
+    const char* ChercherCle(const char* cle, void*& valeur) const;
+    uint32_t Localiser(const char* cle) const;
+    int32_t NombreSeaux() const { return Seaux; }
 
 private:
-  struct Noeud {
-    Noeud* Suivant;
-    char* Cle;
-    void* Valeur;
-  };
-  int32_t Seaux;
-  Noeud** Tetes;
+    struct Noeud {
+        Noeud* Suivant;
+        char* Cle;
+        void* Valeur;
+    };
+    int32_t Seaux;
+    Noeud** Tetes;
 };
 
 struct dxfXYZ {
-  float x = 0, y = 0, z = 0;
-  dxfXYZ() = default;
-  dxfXYZ(float ax, float ay, float az) : x(ax), y(ay), z(az) {}
-  void Normaliser();
-  float Angle(const dxfXYZ& autre) const;
-  bool operator==(const dxfXYZ& p) const { return x == p.x && y == p.y && z == p.z; }
-  bool operator!=(const dxfXYZ& p) const { return !(*this == p); }
-  bool EstAxeZ() const { return x == 0.0f && y == 0.0f && z == 1.0f; }
+    float x = 0, y = 0, z = 0;
+    dxfXYZ() = default;
+    dxfXYZ(float ax, float ay, float az) : x(ax), y(ay), z(az) {}
+    void Normaliser();
+    float Angle(const dxfXYZ& autre) const;
+    bool operator==(const dxfXYZ& p) const { return x == p.x && y == p.y && z == p.z; }
+    bool operator!=(const dxfXYZ& p) const { return !(*this == p); }
+    bool EstAxeZ() const { return x == 0.0f && y == 0.0f && z == 1.0f; }
 };
 
 // Row-major 4x4 transform (m[4*row+column]); points are column vectors.
 struct dxfTransform {
-  float m[16];
-  dxfTransform() { Identite(); }
-  void Identite();
-  void Multiplier(const dxfTransform& autre);  // this = this x other
-  dxfXYZ TransformerPoint(const dxfXYZ& p) const;
-  static dxfTransform Translation(float x, float y, float z);
-  static dxfTransform RotationZ(double radians);
-  static dxfTransform Echelle(float x, float y, float z);
+    float m[16];
+    dxfTransform() { Identite(); }
+    void Identite();
+    void Multiplier(const dxfTransform& autre);  // this = this x other
+    dxfXYZ TransformerPoint(const dxfXYZ& p) const;
+    static dxfTransform Translation(float x, float y, float z);
+    static dxfTransform RotationZ(double radians);
+    static dxfTransform Echelle(float x, float y, float z);
 };
 
 // Arbitrary-axis matrix of an extrusion direction: object to world coordinates.
 dxfTransform CalculerMatriceOcs(const dxfXYZ& normale);
 
 struct dxfBox {
-  dxfXYZ Min{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
-  dxfXYZ Max{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
-  void Ajouter(const dxfXYZ& p);
-  bool EstVide() const { return Min.x > Max.x; }
+    dxfXYZ Min{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
+    dxfXYZ Max{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+    void Ajouter(const dxfXYZ& p);
+    bool EstVide() const { return Min.x > Max.x; }
 };
 
 class dxfPointTree;
 
 struct dxfPointTreeNode {
-  explicit dxfPointTreeNode(dxfPointTree* arbre) : Arbre(arbre) {}
-  ~dxfPointTreeNode();
-  dxfPointTreeNode(const dxfPointTreeNode&) = delete;
-  dxfPointTreeNode& operator=(const dxfPointTreeNode&) = delete;
+    explicit dxfPointTreeNode(dxfPointTree* arbre) : Arbre(arbre) {}
+    ~dxfPointTreeNode();
+    dxfPointTreeNode(const dxfPointTreeNode&) = delete;
+    dxfPointTreeNode& operator=(const dxfPointTreeNode&) = delete;
 
-  dxfPointTreeNode* Gauche = nullptr;
-  dxfPointTreeNode* Droite = nullptr;
-  int32_t Axe = 3;          // 0 x, 1 y, 2 z; 3 in a leaf
-  double Valeur = 0;        // split value
-  bool Insecable = false;   // a leaf whose points cannot be separated (NaN, infinities)
-  dxfList<int32_t> Indices{4};
-  dxfPointTree* Arbre;
+    dxfPointTreeNode* Gauche = nullptr;
+    dxfPointTreeNode* Droite = nullptr;
+    int32_t Axe = 3;         // 0 x, 1 y, 2 z; 3 in a leaf
+    double Valeur = 0;       // split value
+    bool Insecable = false;  // a leaf whose points cannot be separated (NaN, infinities)
+    dxfList<int32_t> Indices{4};
+    dxfPointTree* Arbre;
 };
 
 // Pool of distinct points: equal points (==, component by component) share one index.
 class dxfPointTree {
 public:
-  static constexpr int32_t LimiteFeuille = 64;
-  dxfPointTree();
-  ~dxfPointTree();
-  dxfPointTree(const dxfPointTree&) = delete;
-  dxfPointTree& operator=(const dxfPointTree&) = delete;
+    static constexpr int32_t LimiteFeuille = 64;
+    dxfPointTree();
+    ~dxfPointTree();
+    dxfPointTree(const dxfPointTree&) = delete;
+    dxfPointTree& operator=(const dxfPointTree&) = delete;
 
-  int32_t AjouterPoint(const dxfXYZ& p);
-  int32_t Nombre() const { return Points.Nombre(); }
-  const dxfXYZ& Point(int32_t i) const { return Points[i]; }
+    int32_t AjouterPoint(const dxfXYZ& p);
+    int32_t Nombre() const { return Points.Nombre(); }
+    const dxfXYZ& Point(int32_t i) const { return Points[i]; }
 
-  dxfList<dxfXYZ> Points{4};
-  dxfPointTreeNode* Racine;
+    dxfList<dxfXYZ> Points{4};
+    dxfPointTreeNode* Racine;
 
 private:
-  int32_t Inserer(dxfPointTreeNode* noeud, const dxfXYZ& p);
-  bool Partager(dxfPointTreeNode* feuille);
+    int32_t Inserer(dxfPointTreeNode* noeud, const dxfXYZ& p);
+    bool Partager(dxfPointTreeNode* feuille);
 };

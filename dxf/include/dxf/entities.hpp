@@ -16,452 +16,490 @@ class dxfInsert;
 
 // State of an entity walk.
 struct dxfTraversal {
-  enum : int32_t {
-    SOMMETS = 1,           // deliver the vertices of POLYLINEs
-    DEVELOPPER = 2,        // expand INSERTs into their blocks
-    DANS_INSERT = 0x8000,  // set inside an expanded INSERT
-  };
-  // INSERTs nested deeper than this (a block that inserts itself, directly or
-  // through others) are not expanded further.
-  static constexpr int32_t ProfondeurMax = 32;
-  // Entities that the expansion of INSERTs may deliver in one walk, so that
-  // nested arrays cannot multiply into an endless walk.
-  static constexpr int64_t BudgetParDefaut = 10'000'000;
+    enum : int32_t {
+        SOMMETS = 1,           // deliver the vertices of POLYLINEs
+        DEVELOPPER = 2,        // expand INSERTs into their blocks
+        DANS_INSERT = 0x8000,  // set inside an expanded INSERT
+    };
+    // INSERTs nested deeper than this (a block that inserts itself, directly or
+    // through others) are not expanded further.
+    static constexpr int32_t ProfondeurMax = 32;
+    // Entities that the expansion of INSERTs may deliver in one walk, so that
+    // nested arrays cannot multiply into an endless walk.
+    static constexpr int64_t BudgetParDefaut = 10'000'000;
 
-  dxfTransform Transformation;
-  int32_t Drapeaux = DEVELOPPER;
-  dxfInsert* InsertCourant = nullptr;
-  int32_t Profondeur = 0;      // INSERT nesting of the current state
-  // Packed RGB colour that BYBLOCK entities (colour 0) take: that of the INSERT
-  // placing the block (white at top level).
-  uint32_t CouleurBloc = 0x00FFFFFFu;
-  int64_t* Budget = nullptr;   // shared by all states of one walk; null: no limit
-  bool* LimiteSignalee = nullptr;
+    dxfTransform Transformation;
+    int32_t Drapeaux = DEVELOPPER;
+    dxfInsert* InsertCourant = nullptr;
+    int32_t Profondeur = 0;  // INSERT nesting of the current state
+    // Packed RGB colour that BYBLOCK entities (colour 0) take: that of the INSERT
+    // placing the block (white at top level).
+    uint32_t CouleurBloc = 0x00FFFFFFu;
+    int64_t* Budget = nullptr;  // shared by all states of one walk; null: no limit
+    bool* LimiteSignalee = nullptr;
 };
 
 using dxfRappelEntite = bool (*)(dxfTraversal& parcours, dxfEntity* entite, void* donnees);
 
 class dxfEntity : public dxfRecordHolder {
 public:
-  enum : uint16_t {
-    EN_LECTURE = 0x2,
-    SOMMETS_SUIVENT = 0x4,
-    COULEUR_PROPRE = 0x10,
-    MARQUEURS = 0x20,
-    HANDLE = 0x40,
-    REACTEURS = 0x80,
-    DICTIONNAIRE = 0x100,
-    ESPACE_PAPIER = 0x200,
-    TYPE_LIGNE = 0x400,
-  };
+    enum : uint16_t {
+        EN_LECTURE = 0x2,
+        SOMMETS_SUIVENT = 0x4,
+        COULEUR_PROPRE = 0x10,
+        MARQUEURS = 0x20,
+        HANDLE = 0x40,
+        REACTEURS = 0x80,
+        DICTIONNAIRE = 0x100,
+        ESPACE_PAPIER = 0x200,
+        TYPE_LIGNE = 0x400,
+    };
 
-  dxfEntity();
-  dxfEntity(const dxfEntity& autre) = default;
+    dxfEntity();
+    dxfEntity(const dxfEntity& autre) = default;
 
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_ENTITY || dxfRecordHolder::EstDeType(id); }
-  bool Lire(dxfReader& lecteur) override;
-  bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
-  bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
-  bool DoitEcrireEnregistrement(int32_t code) const override;
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_ENTITY || dxfRecordHolder::EstDeType(id);
+    }
+    bool Lire(dxfReader& lecteur) override;
+    bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
+    bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
+    bool DoitEcrireEnregistrement(int32_t code) const override;
 
-  virtual void FixerCalque(dxfLayerDef* calque);
-  virtual const char* NomEntite() const = 0;
-  virtual dxfEntity* Copier() const = 0;
-  virtual void Afficher() const {}
-  // Geometry as vertex and index lists; the base gives none.
-  virtual bool ExtraireGeometrie(dxfList<dxfXYZ>& sommets, dxfList<int32_t>& indices, dxfXYZ& extrusion,
-                                 float& epaisseur) const;
-  virtual bool Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees);
-  virtual void ResoudreReferences(dxfDrawing&) {}
+    virtual void FixerCalque(dxfLayerDef* calque);
+    virtual const char* NomEntite() const = 0;
+    virtual dxfEntity* Copier() const = 0;
+    virtual void Afficher() const {}
+    // Geometry as vertex and index lists; the base gives none.
+    virtual bool ExtraireGeometrie(dxfList<dxfXYZ>& sommets, dxfList<int32_t>& indices,
+                                   dxfXYZ& extrusion, float& epaisseur) const;
+    virtual bool Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees);
+    virtual void ResoudreReferences(dxfDrawing&) {}
 
-  static dxfEntity* Creer(const char* nom);
-  static bool LireEntites(dxfReader& lecteur, dxfList<dxfEntity*>& liste, const char* nomFin);
-  bool EcrireCommun(dxfWriter& ecrivain) const;
-  uint32_t CouleurRGB() const;
-  // Packed colour (red in the lowest byte) of a colour index 1 to 255.
-  static uint32_t CouleurIndex(int32_t index);
-  const char* NomCalque() const;
+    static dxfEntity* Creer(const char* nom);
+    static bool LireEntites(dxfReader& lecteur, dxfList<dxfEntity*>& liste, const char* nomFin);
+    bool EcrireCommun(dxfWriter& ecrivain) const;
+    uint32_t CouleurRGB() const;
+    // Packed colour (red in the lowest byte) of a colour index 1 to 255.
+    static uint32_t CouleurIndex(int32_t index);
+    const char* NomCalque() const;
 
-  dxfLayerDef* Calque;
-  uint16_t Drapeaux = 0;
-  int16_t Couleur = 256;
-  uint32_t CouleurVraie = 0xFFFFFFFFu;
-  uint8_t Actif = 1;
+    dxfLayerDef* Calque;
+    uint16_t Drapeaux = 0;
+    int16_t Couleur = 256;
+    uint32_t CouleurVraie = 0xFFFFFFFFu;
+    uint8_t Actif = 1;
 
 protected:
-  struct CaptureCalque {
-    std::string Nom;
-    bool Lu = false;
-  };
-  CaptureCalque* NomCalqueLu = nullptr;  // layer name captured while reading
+    struct CaptureCalque {
+        std::string Nom;
+        bool Lu = false;
+    };
+    CaptureCalque* NomCalqueLu = nullptr;  // layer name captured while reading
 };
 
 class dxfExtrusionEntity : public dxfEntity {
 public:
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_EXTRUSION_ENTITY || dxfEntity::EstDeType(id); }
-  bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
-  bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
-  bool EcrireExtrusion(dxfWriter& ecrivain) const;
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_EXTRUSION_ENTITY || dxfEntity::EstDeType(id);
+    }
+    bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
+    bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
+    bool EcrireExtrusion(dxfWriter& ecrivain) const;
 
-  dxfXYZ Extrusion{0, 0, 1};
-  float Epaisseur = 0;
+    dxfXYZ Extrusion{0, 0, 1};
+    float Epaisseur = 0;
 };
 
 class dxfFaceEntity : public dxfEntity {
 public:
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_FACE_ENTITY || dxfEntity::EstDeType(id); }
-  bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
-  bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
-  virtual float LireEpaisseur() const { return 0; }
-  virtual dxfXYZ LireExtrusion() const { return dxfXYZ(0, 0, 1); }
-  virtual bool CoinsPermutes() const { return false; }
-  bool EcrireCoins(dxfWriter& ecrivain) const;
-  void LireSommets(dxfXYZ& p0, dxfXYZ& p1, dxfXYZ& p2, dxfXYZ& p3) const;
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_FACE_ENTITY || dxfEntity::EstDeType(id);
+    }
+    bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
+    bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
+    virtual float LireEpaisseur() const { return 0; }
+    virtual dxfXYZ LireExtrusion() const { return dxfXYZ(0, 0, 1); }
+    virtual bool CoinsPermutes() const { return false; }
+    bool EcrireCoins(dxfWriter& ecrivain) const;
+    void LireSommets(dxfXYZ& p0, dxfXYZ& p1, dxfXYZ& p2, dxfXYZ& p3) const;
 
-  dxfXYZ Coins[4];
+    dxfXYZ Coins[4];
 };
 
 class dxf3DFace : public dxfFaceEntity {
 public:
-  int32_t Type() const override { return dxfTYPE_3DFACE; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_3DFACE || dxfFaceEntity::EstDeType(id); }
-  const char* NomEntite() const override { return "3DFACE"; }
-  dxfEntity* Copier() const override { return new dxf3DFace(*this); }
-  bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
-  bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
-  bool Ecrire(dxfWriter& ecrivain) const override;
+    int32_t Type() const override { return dxfTYPE_3DFACE; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_3DFACE || dxfFaceEntity::EstDeType(id);
+    }
+    const char* NomEntite() const override { return "3DFACE"; }
+    dxfEntity* Copier() const override { return new dxf3DFace(*this); }
+    bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
+    bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
+    bool Ecrire(dxfWriter& ecrivain) const override;
 
-  int16_t DrapeauxAretes = 0;
+    int16_t DrapeauxAretes = 0;
 };
 
 // What SOLID and TRACE share: a face with a thickness and an extrusion direction.
 class dxfFaceEpaisse : public dxfFaceEntity {
 public:
-  bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
-  bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
-  bool Ecrire(dxfWriter& ecrivain) const override;
-  float LireEpaisseur() const override { return Epaisseur; }
-  dxfXYZ LireExtrusion() const override { return Extrusion; }
-  bool CoinsPermutes() const override { return true; }
+    bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
+    bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
+    bool Ecrire(dxfWriter& ecrivain) const override;
+    float LireEpaisseur() const override { return Epaisseur; }
+    dxfXYZ LireExtrusion() const override { return Extrusion; }
+    bool CoinsPermutes() const override { return true; }
 
-  dxfXYZ Extrusion{0, 0, 1};
-  float Epaisseur = 0;
+    dxfXYZ Extrusion{0, 0, 1};
+    float Epaisseur = 0;
 };
 
 class dxfSolid : public dxfFaceEpaisse {
 public:
-  int32_t Type() const override { return dxfTYPE_SOLID; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_SOLID || dxfFaceEntity::EstDeType(id); }
-  const char* NomEntite() const override { return "SOLID"; }
-  dxfEntity* Copier() const override { return new dxfSolid(*this); }
+    int32_t Type() const override { return dxfTYPE_SOLID; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_SOLID || dxfFaceEntity::EstDeType(id);
+    }
+    const char* NomEntite() const override { return "SOLID"; }
+    dxfEntity* Copier() const override { return new dxfSolid(*this); }
 };
 
 class dxfTrace : public dxfFaceEpaisse {
 public:
-  int32_t Type() const override { return dxfTYPE_TRACE; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_TRACE || dxfFaceEntity::EstDeType(id); }
-  const char* NomEntite() const override { return "TRACE"; }
-  dxfEntity* Copier() const override { return new dxfTrace(*this); }
+    int32_t Type() const override { return dxfTYPE_TRACE; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_TRACE || dxfFaceEntity::EstDeType(id);
+    }
+    const char* NomEntite() const override { return "TRACE"; }
+    dxfEntity* Copier() const override { return new dxfTrace(*this); }
 };
 
 class dxfLine : public dxfExtrusionEntity {
 public:
-  int32_t Type() const override { return dxfTYPE_LINE; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_LINE || dxfExtrusionEntity::EstDeType(id); }
-  const char* NomEntite() const override { return "LINE"; }
-  dxfEntity* Copier() const override { return new dxfLine(*this); }
-  bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
-  bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
-  bool Ecrire(dxfWriter& ecrivain) const override;
+    int32_t Type() const override { return dxfTYPE_LINE; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_LINE || dxfExtrusionEntity::EstDeType(id);
+    }
+    const char* NomEntite() const override { return "LINE"; }
+    dxfEntity* Copier() const override { return new dxfLine(*this); }
+    bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
+    bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
+    bool Ecrire(dxfWriter& ecrivain) const override;
 
-  dxfXYZ Debut, Fin;
+    dxfXYZ Debut, Fin;
 };
 
 class dxfPoint : public dxfExtrusionEntity {
 public:
-  int32_t Type() const override { return dxfTYPE_POINT; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_POINT || dxfExtrusionEntity::EstDeType(id); }
-  const char* NomEntite() const override { return "POINT"; }
-  dxfEntity* Copier() const override { return new dxfPoint(*this); }
-  bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
-  bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
-  bool Ecrire(dxfWriter& ecrivain) const override;
+    int32_t Type() const override { return dxfTYPE_POINT; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_POINT || dxfExtrusionEntity::EstDeType(id);
+    }
+    const char* NomEntite() const override { return "POINT"; }
+    dxfEntity* Copier() const override { return new dxfPoint(*this); }
+    bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
+    bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
+    bool Ecrire(dxfWriter& ecrivain) const override;
 
-  dxfXYZ Position;
+    dxfXYZ Position;
 };
 
 class dxfCircle : public dxfExtrusionEntity {
 public:
-  int32_t Type() const override { return dxfTYPE_CIRCLE; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_CIRCLE || dxfExtrusionEntity::EstDeType(id); }
-  const char* NomEntite() const override { return "CIRCLE"; }
-  dxfEntity* Copier() const override { return new dxfCircle(*this); }
-  bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
-  bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
-  bool Ecrire(dxfWriter& ecrivain) const override;
+    int32_t Type() const override { return dxfTYPE_CIRCLE; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_CIRCLE || dxfExtrusionEntity::EstDeType(id);
+    }
+    const char* NomEntite() const override { return "CIRCLE"; }
+    dxfEntity* Copier() const override { return new dxfCircle(*this); }
+    bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
+    bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
+    bool Ecrire(dxfWriter& ecrivain) const override;
 
-  dxfXYZ Centre;
-  float Rayon = 0;
+    dxfXYZ Centre;
+    float Rayon = 0;
 };
 
 class dxfArc : public dxfExtrusionEntity {
 public:
-  int32_t Type() const override { return dxfTYPE_ARC; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_ARC || dxfExtrusionEntity::EstDeType(id); }
-  const char* NomEntite() const override { return "ARC"; }
-  dxfEntity* Copier() const override { return new dxfArc(*this); }
-  bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
-  bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
-  bool Ecrire(dxfWriter& ecrivain) const override;
+    int32_t Type() const override { return dxfTYPE_ARC; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_ARC || dxfExtrusionEntity::EstDeType(id);
+    }
+    const char* NomEntite() const override { return "ARC"; }
+    dxfEntity* Copier() const override { return new dxfArc(*this); }
+    bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
+    bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
+    bool Ecrire(dxfWriter& ecrivain) const override;
 
-  dxfXYZ Centre;
-  float Rayon = 0;
-  float AngleDebut = 0;          // degrees
-  float AngleFin = 6.2831855f;   // degrees
+    dxfXYZ Centre;
+    float Rayon = 0;
+    float AngleDebut = 0;         // degrees
+    float AngleFin = 6.2831855f;  // degrees
 };
 
 class dxfEllipse : public dxfExtrusionEntity {
 public:
-  int32_t Type() const override { return dxfTYPE_ELLIPSE; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_ELLIPSE || dxfExtrusionEntity::EstDeType(id); }
-  const char* NomEntite() const override { return "ELLIPSE"; }
-  dxfEntity* Copier() const override { return new dxfEllipse(*this); }
-  bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
-  bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
-  bool Ecrire(dxfWriter& ecrivain) const override;
+    int32_t Type() const override { return dxfTYPE_ELLIPSE; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_ELLIPSE || dxfExtrusionEntity::EstDeType(id);
+    }
+    const char* NomEntite() const override { return "ELLIPSE"; }
+    dxfEntity* Copier() const override { return new dxfEllipse(*this); }
+    bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
+    bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
+    bool Ecrire(dxfWriter& ecrivain) const override;
 
-  dxfXYZ Centre;
-  dxfXYZ GrandAxe{0, 0, 1};  // end of the major axis, relative to the centre
-  float Rapport = 1;
-  float ParamDebut = 0;          // radians
-  float ParamFin = 6.2831855f;   // radians
+    dxfXYZ Centre;
+    dxfXYZ GrandAxe{0, 0, 1};  // end of the major axis, relative to the centre
+    float Rapport = 1;
+    float ParamDebut = 0;         // radians
+    float ParamFin = 6.2831855f;  // radians
 };
 
 class dxfText : public dxfExtrusionEntity {
 public:
-  int32_t Type() const override { return dxfTYPE_TEXT; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_TEXT || dxfExtrusionEntity::EstDeType(id); }
-  const char* NomEntite() const override { return "TEXT"; }
-  dxfEntity* Copier() const override { return new dxfText(*this); }
-  bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
-  bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
-  bool Ecrire(dxfWriter& ecrivain) const override;
-  const char* Chaine() const { return AChaine ? Texte.c_str() : nullptr; }
-  const char* NomStyle() const { return AStyle ? Style.c_str() : nullptr; }
+    int32_t Type() const override { return dxfTYPE_TEXT; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_TEXT || dxfExtrusionEntity::EstDeType(id);
+    }
+    const char* NomEntite() const override { return "TEXT"; }
+    dxfEntity* Copier() const override { return new dxfText(*this); }
+    bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
+    bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
+    bool Ecrire(dxfWriter& ecrivain) const override;
+    const char* Chaine() const { return AChaine ? Texte.c_str() : nullptr; }
+    const char* NomStyle() const { return AStyle ? Style.c_str() : nullptr; }
 
-  dxfXYZ Point1, Point2;
-  uint8_t SecondPoint = 0;
-  float Hauteur = 0;
-  float Largeur = 0;          // estimated width
-  float Rotation = 0;         // degrees
-  float FacteurLargeur = 0;
-  int16_t JustificationH = 0;
-  int16_t JustificationV = 0;
-  std::string Texte;
-  bool AChaine = false;
-  std::string Style;
-  bool AStyle = false;
+    dxfXYZ Point1, Point2;
+    uint8_t SecondPoint = 0;
+    float Hauteur = 0;
+    float Largeur = 0;   // estimated width
+    float Rotation = 0;  // degrees
+    float FacteurLargeur = 0;
+    int16_t JustificationH = 0;
+    int16_t JustificationV = 0;
+    std::string Texte;
+    bool AChaine = false;
+    std::string Style;
+    bool AStyle = false;
 
 private:
-  void CalculerLargeur();
+    void CalculerLargeur();
 };
 
 // Any entity kind the model does not interpret, kept as raw records.
 class dxfUnknownEntity : public dxfEntity {
 public:
-  explicit dxfUnknownEntity(const char* nom) : Nom(nom ? nom : "") {}
-  int32_t Type() const override { return dxfTYPE_UNKNOWN_ENTITY; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_UNKNOWN_ENTITY || dxfEntity::EstDeType(id); }
-  const char* NomEntite() const override { return Nom.c_str(); }
-  dxfEntity* Copier() const override { return new dxfUnknownEntity(*this); }
-  bool Ecrire(dxfWriter& ecrivain) const override;
+    explicit dxfUnknownEntity(const char* nom) : Nom(nom ? nom : "") {}
+    int32_t Type() const override { return dxfTYPE_UNKNOWN_ENTITY; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_UNKNOWN_ENTITY || dxfEntity::EstDeType(id);
+    }
+    const char* NomEntite() const override { return Nom.c_str(); }
+    dxfEntity* Copier() const override { return new dxfUnknownEntity(*this); }
+    bool Ecrire(dxfWriter& ecrivain) const override;
 
-  std::string Nom;
+    std::string Nom;
 };
 
 class dxfPolyline;
 
 class dxfVertex : public dxfEntity {
 public:
-  int32_t Type() const override { return dxfTYPE_VERTEX; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_VERTEX || dxfEntity::EstDeType(id); }
-  const char* NomEntite() const override { return "VERTEX"; }
-  dxfEntity* Copier() const override { return new dxfVertex(*this); }
-  bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
-  bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
-  bool Ecrire(dxfWriter& ecrivain) const override;
-  int32_t NombreIndices() const;
+    int32_t Type() const override { return dxfTYPE_VERTEX; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_VERTEX || dxfEntity::EstDeType(id);
+    }
+    const char* NomEntite() const override { return "VERTEX"; }
+    dxfEntity* Copier() const override { return new dxfVertex(*this); }
+    bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
+    bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
+    bool Ecrire(dxfWriter& ecrivain) const override;
+    int32_t NombreIndices() const;
 
-  int16_t DrapeauxSommet = 0;
-  int16_t Indices[4] = {0, 0, 0, 0};
-  dxfXYZ Position;
-  dxfPolyline* Polyligne = nullptr;
+    int16_t DrapeauxSommet = 0;
+    int16_t Indices[4] = {0, 0, 0, 0};
+    dxfXYZ Position;
+    dxfPolyline* Polyligne = nullptr;
 };
 
 class dxfPolyline : public dxfExtrusionEntity {
 public:
-  dxfPolyline() = default;
-  dxfPolyline(const dxfPolyline& autre);
-  ~dxfPolyline() override;
+    dxfPolyline() = default;
+    dxfPolyline(const dxfPolyline& autre);
+    ~dxfPolyline() override;
 
-  int32_t Type() const override { return dxfTYPE_POLYLINE; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_POLYLINE || dxfExtrusionEntity::EstDeType(id); }
-  const char* NomEntite() const override { return "POLYLINE"; }
-  dxfEntity* Copier() const override { return new dxfPolyline(*this); }
-  bool Lire(dxfReader& lecteur) override;
-  bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
-  bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
-  bool Ecrire(dxfWriter& ecrivain) const override;
-  void FixerCalque(dxfLayerDef* calque) override;
-  bool Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) override;
+    int32_t Type() const override { return dxfTYPE_POLYLINE; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_POLYLINE || dxfExtrusionEntity::EstDeType(id);
+    }
+    const char* NomEntite() const override { return "POLYLINE"; }
+    dxfEntity* Copier() const override { return new dxfPolyline(*this); }
+    bool Lire(dxfReader& lecteur) override;
+    bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
+    bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
+    bool Ecrire(dxfWriter& ecrivain) const override;
+    void FixerCalque(dxfLayerDef* calque) override;
+    bool Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) override;
 
-  // Coordinate vertex named by index k (0 to 3) of a polyface face record, or
-  // null when that index is 0 or names no vertex (the sign, an invisible edge, is ignored).
-  dxfVertex* SommetFace(const dxfVertex& face, int32_t k) const;
-  // Vertex (m, n) of an M x N polygon mesh, or null outside the mesh or the vertices held.
-  dxfVertex* SommetMaillage(int32_t m, int32_t n) const;
+    // Coordinate vertex named by index k (0 to 3) of a polyface face record, or
+    // null when that index is 0 or names no vertex (the sign, an invisible edge, is ignored).
+    dxfVertex* SommetFace(const dxfVertex& face, int32_t k) const;
+    // Vertex (m, n) of an M x N polygon mesh, or null outside the mesh or the vertices held.
+    dxfVertex* SommetMaillage(int32_t m, int32_t n) const;
 
-  int16_t DrapeauxPolyligne = 0;   // 70
-  int16_t NombreM = 0;             // 71
-  int16_t NombreN = 0;             // 72
-  int16_t DensiteM = 0;            // 73
-  int16_t DensiteN = 0;            // 74
-  int16_t TypeSurface = 0;         // 75
-  dxfXYZ Elevation;                // 10, 20, 30
-  dxfList<dxfVertex*> SommetsCoordonnees{1};
-  dxfList<dxfVertex*> SommetsFaces{1};
-  dxfList<dxfVertex*> PointsCadre{1};
-  dxfEntity* FinSequence = nullptr;
+    int16_t DrapeauxPolyligne = 0;  // 70
+    int16_t NombreM = 0;            // 71
+    int16_t NombreN = 0;            // 72
+    int16_t DensiteM = 0;           // 73
+    int16_t DensiteN = 0;           // 74
+    int16_t TypeSurface = 0;        // 75
+    dxfXYZ Elevation;               // 10, 20, 30
+    dxfList<dxfVertex*> SommetsCoordonnees{1};
+    dxfList<dxfVertex*> SommetsFaces{1};
+    dxfList<dxfVertex*> PointsCadre{1};
+    dxfEntity* FinSequence = nullptr;
 };
 
 class dxfLWPolyline : public dxfExtrusionEntity {
 public:
-  int32_t Type() const override { return dxfTYPE_LWPOLYLINE; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_LWPOLYLINE || dxfExtrusionEntity::EstDeType(id); }
-  const char* NomEntite() const override { return "LWPOLYLINE"; }
-  dxfEntity* Copier() const override { return new dxfLWPolyline(*this); }
-  bool Lire(dxfReader& lecteur) override;
-  bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
-  bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
-  bool Ecrire(dxfWriter& ecrivain) const override;
+    int32_t Type() const override { return dxfTYPE_LWPOLYLINE; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_LWPOLYLINE || dxfExtrusionEntity::EstDeType(id);
+    }
+    const char* NomEntite() const override { return "LWPOLYLINE"; }
+    dxfEntity* Copier() const override { return new dxfLWPolyline(*this); }
+    bool Lire(dxfReader& lecteur) override;
+    bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
+    bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
+    bool Ecrire(dxfWriter& ecrivain) const override;
 
-  // Vertices actually held (x, y, bulge and, when present, widths); after
-  // reading, NombreSommets equals it.
-  int32_t SommetsTenus() const;
-  // Per-vertex widths exist (the constant width was 0 when the vertices came).
-  bool AvecLargeurs() const;
+    // Vertices actually held (x, y, bulge and, when present, widths); after
+    // reading, NombreSommets equals it.
+    int32_t SommetsTenus() const;
+    // Per-vertex widths exist (the constant width was 0 when the vertices came).
+    bool AvecLargeurs() const;
 
-  float LargeurConstante = 0;   // 43
-  float Elevation = 0;          // 38
-  int16_t DrapeauxPolyligne = 0;  // 70
-  int32_t NombreSommets = 0;    // 90
-  std::vector<float> X, Y, LargeursDebut, LargeursFin, Renflements;
+    float LargeurConstante = 0;     // 43
+    float Elevation = 0;            // 38
+    int16_t DrapeauxPolyligne = 0;  // 70
+    int32_t NombreSommets = 0;      // 90
+    std::vector<float> X, Y, LargeursDebut, LargeursFin, Renflements;
 
 private:
-  bool Tableaux = false;  // arrays created (first vertex group met)
-  bool Largeurs = false;  // width arrays exist
-  int32_t IndexCourant = 0;
-  uint8_t GroupesVus = 0;
-  bool TropSignale = false, IllegalSignale = false;
+    bool Tableaux = false;  // arrays created (first vertex group met)
+    bool Largeurs = false;  // width arrays exist
+    int32_t IndexCourant = 0;
+    uint8_t GroupesVus = 0;
+    bool TropSignale = false, IllegalSignale = false;
 };
 
 class dxfSpline : public dxfEntity {
 public:
-  int32_t Type() const override { return dxfTYPE_SPLINE; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_SPLINE || dxfEntity::EstDeType(id); }
-  const char* NomEntite() const override { return "SPLINE"; }
-  dxfEntity* Copier() const override { return new dxfSpline(*this); }
-  bool Lire(dxfReader& lecteur) override;
-  bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
-  bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
-  bool Ecrire(dxfWriter& ecrivain) const override;
-  bool EstRationnelle() const;
+    int32_t Type() const override { return dxfTYPE_SPLINE; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_SPLINE || dxfEntity::EstDeType(id);
+    }
+    const char* NomEntite() const override { return "SPLINE"; }
+    dxfEntity* Copier() const override { return new dxfSpline(*this); }
+    bool Lire(dxfReader& lecteur) override;
+    bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
+    bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
+    bool Ecrire(dxfWriter& ecrivain) const override;
+    bool EstRationnelle() const;
 
-  int16_t DrapeauxSpline = 8;      // 70
-  int16_t Degre = 3;               // 71
-  int16_t NombreNoeuds = 0;        // 72
-  int16_t NombrePointsControle = 0;  // 73
-  int16_t NombrePointsLissage = 0;   // 74
-  float ToleranceNoeuds = 0.0000001f;          // 42
-  float TolerancePointsControle = 0.0000001f;  // 43
-  float ToleranceLissage = 0.0000001f;         // 44
-  // After reading, each count equals the number of values held in its array.
-  std::vector<float> Noeuds;
-  std::vector<float> Poids;
-  std::vector<dxfXYZ> PointsControle;
-  std::vector<dxfXYZ> PointsLissage;
+    int16_t DrapeauxSpline = 8;                  // 70
+    int16_t Degre = 3;                           // 71
+    int16_t NombreNoeuds = 0;                    // 72
+    int16_t NombrePointsControle = 0;            // 73
+    int16_t NombrePointsLissage = 0;             // 74
+    float ToleranceNoeuds = 0.0000001f;          // 42
+    float TolerancePointsControle = 0.0000001f;  // 43
+    float ToleranceLissage = 0.0000001f;         // 44
+    // After reading, each count equals the number of values held in its array.
+    std::vector<float> Noeuds;
+    std::vector<float> Poids;
+    std::vector<dxfXYZ> PointsControle;
+    std::vector<dxfXYZ> PointsLissage;
 
 private:
-  // Reading state: next index of each kind and the room its array was given
-  // at its first value (-1 before).
-  int32_t IndexNoeud = 0, IndexPoids = 0, IndexControle = 0, IndexLissage = 0;
-  int32_t CapNoeuds = -1, CapPoids = -1, CapControle = -1, CapLissage = -1;
+    // Reading state: next index of each kind and the room its array was given
+    // at its first value (-1 before).
+    int32_t IndexNoeud = 0, IndexPoids = 0, IndexControle = 0, IndexLissage = 0;
+    int32_t CapNoeuds = -1, CapPoids = -1, CapControle = -1, CapLissage = -1;
 };
 
 class dxfBlock : public dxfEntity {
 public:
-  dxfBlock() = default;
-  dxfBlock(const dxfBlock& autre);
-  ~dxfBlock() override;
+    dxfBlock() = default;
+    dxfBlock(const dxfBlock& autre);
+    ~dxfBlock() override;
 
-  int32_t Type() const override { return dxfTYPE_BLOCK; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_BLOCK || dxfEntity::EstDeType(id); }
-  const char* NomEntite() const override { return "BLOCK"; }
-  dxfEntity* Copier() const override { return new dxfBlock(*this); }
-  bool Lire(dxfReader& lecteur) override;
-  bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
-  bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
-  bool Ecrire(dxfWriter& ecrivain) const override;
-  bool Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) override;
-  void ResoudreReferences(dxfDrawing& dessin) override;
-  void FixerNom(const char* nom);
+    int32_t Type() const override { return dxfTYPE_BLOCK; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_BLOCK || dxfEntity::EstDeType(id);
+    }
+    const char* NomEntite() const override { return "BLOCK"; }
+    dxfEntity* Copier() const override { return new dxfBlock(*this); }
+    bool Lire(dxfReader& lecteur) override;
+    bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
+    bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
+    bool Ecrire(dxfWriter& ecrivain) const override;
+    bool Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) override;
+    void ResoudreReferences(dxfDrawing& dessin) override;
+    void FixerNom(const char* nom);
 
-  int16_t DrapeauxBloc = 0;
-  const char* Nom = nullptr;  // pooled in the drawing's block table, or owned
-  dxfXYZ PointBase;
-  dxfList<dxfEntity*> Entites{4};
-  dxfEntity* FinBloc = nullptr;
+    int16_t DrapeauxBloc = 0;
+    const char* Nom = nullptr;  // pooled in the drawing's block table, or owned
+    dxfXYZ PointBase;
+    dxfList<dxfEntity*> Entites{4};
+    dxfEntity* FinBloc = nullptr;
 
 private:
-  bool NomPossede = false;
+    bool NomPossede = false;
 };
 
 class dxfInsert : public dxfEntity {
 public:
-  dxfInsert() = default;
-  dxfInsert(const dxfInsert& autre);
-  ~dxfInsert() override;
+    dxfInsert() = default;
+    dxfInsert(const dxfInsert& autre);
+    ~dxfInsert() override;
 
-  int32_t Type() const override { return dxfTYPE_INSERT; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_INSERT || dxfEntity::EstDeType(id); }
-  const char* NomEntite() const override { return "INSERT"; }
-  dxfEntity* Copier() const override { return new dxfInsert(*this); }
-  bool Lire(dxfReader& lecteur) override;
-  bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
-  bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
-  bool Ecrire(dxfWriter& ecrivain) const override;
-  bool Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) override;
-  void ResoudreReferences(dxfDrawing& dessin) override;
-  void Transformation(dxfTransform& m) const;
-  // The placement of the copy in column `colonne`, row `ligne` of the array: the
-  // grid turns with the insert (columns along its rotated X) and is not scaled.
-  void TransformationCopie(dxfTransform& m, int32_t colonne, int32_t ligne) const;
-  void FixerNomBloc(const char* nom);
+    int32_t Type() const override { return dxfTYPE_INSERT; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_INSERT || dxfEntity::EstDeType(id);
+    }
+    const char* NomEntite() const override { return "INSERT"; }
+    dxfEntity* Copier() const override { return new dxfInsert(*this); }
+    bool Lire(dxfReader& lecteur) override;
+    bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
+    bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
+    bool Ecrire(dxfWriter& ecrivain) const override;
+    bool Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) override;
+    void ResoudreReferences(dxfDrawing& dessin) override;
+    void Transformation(dxfTransform& m) const;
+    // The placement of the copy in column `colonne`, row `ligne` of the array: the
+    // grid turns with the insert (columns along its rotated X) and is not scaled.
+    void TransformationCopie(dxfTransform& m, int32_t colonne, int32_t ligne) const;
+    void FixerNomBloc(const char* nom);
 
-  int16_t AttributsSuivent = 0;   // 66
-  const char* NomBloc = nullptr;  // pooled in the drawing's block table, or owned
-  dxfXYZ Point;
-  dxfXYZ Extrusion{0, 0, 1};
-  dxfXYZ Echelle{1, 1, 1};
-  float Rotation = 0;             // degrees
-  int16_t NombreColonnes = 1;
-  int16_t NombreLignes = 1;
-  float EspacementColonnes = 0;
-  float EspacementLignes = 0;
-  dxfList<dxfEntity*> Attributs{1};
-  dxfEntity* FinSequence = nullptr;
-  dxfBlock* Bloc = nullptr;
+    int16_t AttributsSuivent = 0;   // 66
+    const char* NomBloc = nullptr;  // pooled in the drawing's block table, or owned
+    dxfXYZ Point;
+    dxfXYZ Extrusion{0, 0, 1};
+    dxfXYZ Echelle{1, 1, 1};
+    float Rotation = 0;  // degrees
+    int16_t NombreColonnes = 1;
+    int16_t NombreLignes = 1;
+    float EspacementColonnes = 0;
+    float EspacementLignes = 0;
+    dxfList<dxfEntity*> Attributs{1};
+    dxfEntity* FinSequence = nullptr;
+    dxfBlock* Bloc = nullptr;
 
 private:
-  bool NomPossede = false;
+    bool NomPossede = false;
 };

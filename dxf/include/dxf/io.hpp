@@ -15,96 +15,96 @@ enum class dxfTypeBinaire { Chaine, Double, Entier16, Entier32, Entier64, Boolee
 
 class dxfReader {
 public:
-  static constexpr int32_t TailleTampon = 65536;
-  static constexpr int32_t TailleLigne = 4096;   // longest ASCII string kept
-  static constexpr int32_t TailleJeton = 511;    // longest numeric token accepted
-  static constexpr int32_t ProfondeurMax = 64;   // nesting of entity lists while reading
+    static constexpr int32_t TailleTampon = 65536;
+    static constexpr int32_t TailleLigne = 4096;  // longest ASCII string kept
+    static constexpr int32_t TailleJeton = 511;   // longest numeric token accepted
+    static constexpr int32_t ProfondeurMax = 64;  // nesting of entity lists while reading
 
-  dxfReader();
-  ~dxfReader();
-  dxfReader(const dxfReader&) = delete;
-  dxfReader& operator=(const dxfReader&) = delete;
+    dxfReader();
+    ~dxfReader();
+    dxfReader(const dxfReader&) = delete;
+    dxfReader& operator=(const dxfReader&) = delete;
 
-  bool Reinitialiser();
-  bool Attacher(FILE* flux);
-  bool DetecterBinaire();
+    bool Reinitialiser();
+    bool Attacher(FILE* flux);
+    bool DetecterBinaire();
 
-  bool LireCodeGroupe(int32_t& code);
-  void RemettreCodeGroupe(int32_t code);
+    bool LireCodeGroupe(int32_t& code);
+    void RemettreCodeGroupe(int32_t code);
 
-  bool LireEntier8(int8_t& valeur);
-  bool LireEntier16(int16_t& valeur);
-  bool LireEntier32(int32_t& valeur);
-  bool LireReel(float& valeur);
-  bool LireDouble(float& valeur);
-  const char* LireChaine();
-  const char* LireTexte();
+    bool LireEntier8(int8_t& valeur);
+    bool LireEntier16(int16_t& valeur);
+    bool LireEntier32(int32_t& valeur);
+    bool LireReel(float& valeur);
+    bool LireDouble(float& valeur);
+    const char* LireChaine();
+    const char* LireTexte();
 
-  static dxfTypeBinaire TypeBinaire(int32_t code);
+    static dxfTypeBinaire TypeBinaire(int32_t code);
 
-  bool Binaire = false;
-  bool CodesSur16Bits = false;
-  int64_t NumeroLigne = 0;
-  dxfDrawing* Dessin = nullptr;
-  int32_t Profondeur = 0;  // current nesting of entity lists
+    bool Binaire = false;
+    bool CodesSur16Bits = false;
+    int64_t NumeroLigne = 0;
+    dxfDrawing* Dessin = nullptr;
+    int32_t Profondeur = 0;  // current nesting of entity lists
 
 private:
-  bool LireOctet(unsigned char& octet) {
-    if (!Pile.EstVide()) {
-      octet = Pile.Dernier();
-      Pile.RetirerDernier();
-      return true;
+    bool LireOctet(unsigned char& octet) {
+        if (!Pile.EstVide()) {
+            octet = Pile.Dernier();
+            Pile.RetirerDernier();
+            return true;
+        }
+        if (Position >= Remplissage && !Remplir()) return false;
+        octet = Tampon[Position++];
+        if (Binaire) ++NumeroLigne;
+        return true;
     }
-    if (Position >= Remplissage && !Remplir()) return false;
-    octet = Tampon[Position++];
-    if (Binaire) ++NumeroLigne;
-    return true;
-  }
-  void RemettreOctet(unsigned char octet);
-  bool Remplir();
+    void RemettreOctet(unsigned char octet);
+    bool Remplir();
 
-  void SauterBlancs();
-  bool FinDeLigne();
-  bool JetonEntier(int64_t& valeur);
-  bool JetonReel(double& valeur);
-  bool LireEntierAscii(int64_t& valeur);
-  bool LireReelAscii(double& valeur);
-  const char* LireChaineAscii(bool sauterBlancs);
-  const char* LireChaineBinaire();
-  bool LireBinaireNumerique(int64_t* entier, double* reel);
-  bool LireEntier(int64_t& valeur, int64_t min, int64_t max);
-  bool LireReelFlottant(float& valeur);
-  void NoterChaine();
+    void SauterBlancs();
+    bool FinDeLigne();
+    bool JetonEntier(int64_t& valeur);
+    bool JetonReel(double& valeur);
+    bool LireEntierAscii(int64_t& valeur);
+    bool LireReelAscii(double& valeur);
+    const char* LireChaineAscii(bool sauterBlancs);
+    const char* LireChaineBinaire();
+    bool LireBinaireNumerique(int64_t* entier, double* reel);
+    bool LireEntier(int64_t& valeur, int64_t min, int64_t max);
+    bool LireReelFlottant(float& valeur);
+    void NoterChaine();
 
-  FILE* Flux = nullptr;
-  unsigned char* Tampon = nullptr;
-  int32_t Position = 0;
-  int32_t Remplissage = 0;
-  dxfList<unsigned char> Pile{4};
-  int32_t CodeRemis = 0;
-  bool CodeEstRemis = false;
-  int32_t CodeCourant = 0;
-  bool HandleEnAttente = false;
-  std::string Ligne;
+    FILE* Flux = nullptr;
+    unsigned char* Tampon = nullptr;
+    int32_t Position = 0;
+    int32_t Remplissage = 0;
+    dxfList<unsigned char> Pile{4};
+    int32_t CodeRemis = 0;
+    bool CodeEstRemis = false;
+    int32_t CodeCourant = 0;
+    bool HandleEnAttente = false;
+    std::string Ligne;
 };
 
 class dxfWriter {
 public:
-  dxfWriter() = default;
-  void Attacher(FILE* flux) { Flux = flux; }
+    dxfWriter() = default;
+    void Attacher(FILE* flux) { Flux = flux; }
 
-  bool EcrireCodeGroupe(int32_t code);
-  bool EcrireEntier8(int8_t valeur);
-  bool EcrireEntier16(int16_t valeur);
-  bool EcrireEntier32(int32_t valeur);
-  bool EcrireReel(float valeur);
-  bool EcrireChaine(const char* texte);
+    bool EcrireCodeGroupe(int32_t code);
+    bool EcrireEntier8(int8_t valeur);
+    bool EcrireEntier16(int16_t valeur);
+    bool EcrireEntier32(int32_t valeur);
+    bool EcrireReel(float valeur);
+    bool EcrireChaine(const char* texte);
 
-  // Text of a real as written: "%.1f" for whole values below 1000000, else the
-  // shortest text that reads back as the same single-precision value.
-  static std::string TexteReel(float valeur);
+    // Text of a real as written: "%.1f" for whole values below 1000000, else the
+    // shortest text that reads back as the same single-precision value.
+    static std::string TexteReel(float valeur);
 
 private:
-  bool EcrireLigne(const char* texte, size_t longueur);
-  FILE* Flux = nullptr;
+    bool EcrireLigne(const char* texte, size_t longueur);
+    FILE* Flux = nullptr;
 };

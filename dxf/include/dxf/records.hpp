@@ -9,206 +9,246 @@
 
 // Type ids of the model's classes.
 enum : int32_t {
-  dxfTYPE_BASE = 1,
-  dxfTYPE_STRING_RECORD = 3,
-  dxfTYPE_FLOAT_RECORD = 4,
-  dxfTYPE_DOUBLE_RECORD = 5,
-  dxfTYPE_INT8_RECORD = 6,
-  dxfTYPE_INT16_RECORD = 7,
-  dxfTYPE_INT32_RECORD = 8,
-  dxfTYPE_HEX_RECORD = 9,
-  dxfTYPE_RECORD_HOLDER = 10,
-  dxfTYPE_ENTITY = 15,
-  dxfTYPE_UNKNOWN_ENTITY = 16,
-  dxfTYPE_POLYLINE = 17,
-  dxfTYPE_VERTEX = 18,
-  dxfTYPE_FACE_ENTITY = 19,
-  dxfTYPE_EXTRUSION_ENTITY = 20,
-  dxfTYPE_3DFACE = 21,
-  dxfTYPE_SOLID = 22,
-  dxfTYPE_TRACE = 23,
-  dxfTYPE_LINE = 24,
-  dxfTYPE_TEXT = 25,
-  dxfTYPE_POINT = 26,
-  dxfTYPE_BLOCK = 27,
-  dxfTYPE_INSERT = 28,
-  dxfTYPE_CIRCLE = 29,
-  dxfTYPE_ARC = 30,
-  dxfTYPE_LWPOLYLINE = 31,
-  dxfTYPE_ELLIPSE = 32,
-  dxfTYPE_SPLINE = 33,
-  dxfTYPE_SECTION = 34,
-  dxfTYPE_UNKNOWN_SECTION = 35,
-  dxfTYPE_ENTITIES_SECTION = 36,
-  dxfTYPE_BLOCKS_SECTION = 37,
-  dxfTYPE_TABLES_SECTION = 38,
-  dxfTYPE_HEADER_SECTION = 39,
-  dxfTYPE_TABLE = 42,
-  dxfTYPE_TABLE_ENTRY = 43,
-  dxfTYPE_UNKNOWN_TABLE = 44,
-  dxfTYPE_LAYER_TABLE = 46,
+    dxfTYPE_BASE = 1,
+    dxfTYPE_STRING_RECORD = 3,
+    dxfTYPE_FLOAT_RECORD = 4,
+    dxfTYPE_DOUBLE_RECORD = 5,
+    dxfTYPE_INT8_RECORD = 6,
+    dxfTYPE_INT16_RECORD = 7,
+    dxfTYPE_INT32_RECORD = 8,
+    dxfTYPE_HEX_RECORD = 9,
+    dxfTYPE_RECORD_HOLDER = 10,
+    dxfTYPE_ENTITY = 15,
+    dxfTYPE_UNKNOWN_ENTITY = 16,
+    dxfTYPE_POLYLINE = 17,
+    dxfTYPE_VERTEX = 18,
+    dxfTYPE_FACE_ENTITY = 19,
+    dxfTYPE_EXTRUSION_ENTITY = 20,
+    dxfTYPE_3DFACE = 21,
+    dxfTYPE_SOLID = 22,
+    dxfTYPE_TRACE = 23,
+    dxfTYPE_LINE = 24,
+    dxfTYPE_TEXT = 25,
+    dxfTYPE_POINT = 26,
+    dxfTYPE_BLOCK = 27,
+    dxfTYPE_INSERT = 28,
+    dxfTYPE_CIRCLE = 29,
+    dxfTYPE_ARC = 30,
+    dxfTYPE_LWPOLYLINE = 31,
+    dxfTYPE_ELLIPSE = 32,
+    dxfTYPE_SPLINE = 33,
+    dxfTYPE_SECTION = 34,
+    dxfTYPE_UNKNOWN_SECTION = 35,
+    dxfTYPE_ENTITIES_SECTION = 36,
+    dxfTYPE_BLOCKS_SECTION = 37,
+    dxfTYPE_TABLES_SECTION = 38,
+    dxfTYPE_HEADER_SECTION = 39,
+    dxfTYPE_TABLE = 42,
+    dxfTYPE_TABLE_ENTRY = 43,
+    dxfTYPE_UNKNOWN_TABLE = 44,
+    dxfTYPE_LAYER_TABLE = 46,
 };
 
 class dxfBase {
 public:
-  virtual ~dxfBase() = default;
-  virtual int32_t Type() const { return dxfTYPE_BASE; }
-  virtual bool EstDeType(int32_t id) const { return id == dxfTYPE_BASE; }
+    virtual ~dxfBase() = default;
+    virtual int32_t Type() const { return dxfTYPE_BASE; }
+    virtual bool EstDeType(int32_t id) const { return id == dxfTYPE_BASE; }
 };
 
 // Value slot carried into and out of records: its kind follows the group code.
 union dxfValeur {
-  float Reel;
-  int8_t Entier8;
-  int16_t Entier16;
-  int32_t Entier32;
-  const char* Chaine;
+    float Reel;
+    int8_t Entier8;
+    int16_t Entier16;
+    int32_t Entier32;
+    const char* Chaine;
 
-  static dxfValeur DeReel(float v) { dxfValeur r; r.Chaine = nullptr; r.Reel = v; return r; }
-  static dxfValeur DeEntier8(int8_t v) { dxfValeur r; r.Chaine = nullptr; r.Entier8 = v; return r; }
-  static dxfValeur DeEntier16(int16_t v) { dxfValeur r; r.Chaine = nullptr; r.Entier16 = v; return r; }
-  static dxfValeur DeEntier32(int32_t v) { dxfValeur r; r.Chaine = nullptr; r.Entier32 = v; return r; }
-  static dxfValeur DeChaine(const char* v) { dxfValeur r; r.Chaine = v; return r; }
+    static dxfValeur DeReel(float v) {
+        dxfValeur r;
+        r.Chaine = nullptr;
+        r.Reel = v;
+        return r;
+    }
+    static dxfValeur DeEntier8(int8_t v) {
+        dxfValeur r;
+        r.Chaine = nullptr;
+        r.Entier8 = v;
+        return r;
+    }
+    static dxfValeur DeEntier16(int16_t v) {
+        dxfValeur r;
+        r.Chaine = nullptr;
+        r.Entier16 = v;
+        return r;
+    }
+    static dxfValeur DeEntier32(int32_t v) {
+        dxfValeur r;
+        r.Chaine = nullptr;
+        r.Entier32 = v;
+        return r;
+    }
+    static dxfValeur DeChaine(const char* v) {
+        dxfValeur r;
+        r.Chaine = v;
+        return r;
+    }
 };
 
 class dxfRecord : public dxfBase {
 public:
-  explicit dxfRecord(int32_t code) : CodeGroupe(code) {}
-  virtual void FixerValeur(const dxfValeur& valeur) = 0;
-  virtual void LireValeur(dxfValeur& valeur) const = 0;
-  virtual dxfRecord* Copier() const = 0;
-  virtual bool EstFinSection() const { return false; }
-  virtual bool EstFinFichier() const { return false; }
-  virtual bool Lire(dxfReader& lecteur) = 0;
-  virtual bool Ecrire(dxfWriter& ecrivain) const = 0;
-  virtual void Afficher() const;
+    explicit dxfRecord(int32_t code) : CodeGroupe(code) {}
+    virtual void FixerValeur(const dxfValeur& valeur) = 0;
+    virtual void LireValeur(dxfValeur& valeur) const = 0;
+    virtual dxfRecord* Copier() const = 0;
+    virtual bool EstFinSection() const { return false; }
+    virtual bool EstFinFichier() const { return false; }
+    virtual bool Lire(dxfReader& lecteur) = 0;
+    virtual bool Ecrire(dxfWriter& ecrivain) const = 0;
+    virtual void Afficher() const;
 
-  // Type id of the record class that holds the values of a group code.
-  static int32_t GenreDe(int32_t code);
-  static dxfRecord* Creer(int32_t code);
-  static dxfRecord* CreerAvecValeur(int32_t code, const dxfValeur& valeur);
-  static dxfRecord* LireComplet(dxfReader& lecteur);
-  static bool LireDonnee(dxfReader& lecteur, int32_t code, dxfValeur& valeur);
+    // Type id of the record class that holds the values of a group code.
+    static int32_t GenreDe(int32_t code);
+    static dxfRecord* Creer(int32_t code);
+    static dxfRecord* CreerAvecValeur(int32_t code, const dxfValeur& valeur);
+    static dxfRecord* LireComplet(dxfReader& lecteur);
+    static bool LireDonnee(dxfReader& lecteur, int32_t code, dxfValeur& valeur);
 
-  int32_t CodeGroupe;
+    int32_t CodeGroupe;
 };
 
 class dxfStringRecord : public dxfRecord {
 public:
-  explicit dxfStringRecord(int32_t code) : dxfRecord(code) {}
-  int32_t Type() const override { return dxfTYPE_STRING_RECORD; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_STRING_RECORD || id == dxfTYPE_BASE; }
-  void FixerValeur(const dxfValeur& valeur) override;
-  void LireValeur(dxfValeur& valeur) const override;
-  dxfRecord* Copier() const override { return new dxfStringRecord(*this); }
-  bool EstFinSection() const override;
-  bool EstFinFichier() const override;
-  bool Lire(dxfReader& lecteur) override;
-  bool Ecrire(dxfWriter& ecrivain) const override;
-  const char* Texte() const { return Defini ? Valeur.c_str() : nullptr; }
+    explicit dxfStringRecord(int32_t code) : dxfRecord(code) {}
+    int32_t Type() const override { return dxfTYPE_STRING_RECORD; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_STRING_RECORD || id == dxfTYPE_BASE;
+    }
+    void FixerValeur(const dxfValeur& valeur) override;
+    void LireValeur(dxfValeur& valeur) const override;
+    dxfRecord* Copier() const override { return new dxfStringRecord(*this); }
+    bool EstFinSection() const override;
+    bool EstFinFichier() const override;
+    bool Lire(dxfReader& lecteur) override;
+    bool Ecrire(dxfWriter& ecrivain) const override;
+    const char* Texte() const { return Defini ? Valeur.c_str() : nullptr; }
 
 protected:
-  std::string Valeur;
-  bool Defini = false;
+    std::string Valeur;
+    bool Defini = false;
 };
 
 class dxfHexRecord : public dxfStringRecord {
 public:
-  explicit dxfHexRecord(int32_t code) : dxfStringRecord(code) {}
-  int32_t Type() const override { return dxfTYPE_HEX_RECORD; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_HEX_RECORD || id == dxfTYPE_BASE; }
-  dxfRecord* Copier() const override { return new dxfHexRecord(*this); }
+    explicit dxfHexRecord(int32_t code) : dxfStringRecord(code) {}
+    int32_t Type() const override { return dxfTYPE_HEX_RECORD; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_HEX_RECORD || id == dxfTYPE_BASE;
+    }
+    dxfRecord* Copier() const override { return new dxfHexRecord(*this); }
 };
 
 class dxfFloatRecord : public dxfRecord {
 public:
-  explicit dxfFloatRecord(int32_t code) : dxfRecord(code) {}
-  int32_t Type() const override { return dxfTYPE_FLOAT_RECORD; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_FLOAT_RECORD || id == dxfTYPE_BASE; }
-  void FixerValeur(const dxfValeur& v) override { Valeur = v.Reel; }
-  void LireValeur(dxfValeur& v) const override { v = dxfValeur::DeReel(Valeur); }
-  dxfRecord* Copier() const override { return new dxfFloatRecord(*this); }
-  bool Lire(dxfReader& lecteur) override { return lecteur.LireReel(Valeur); }
-  bool Ecrire(dxfWriter& ecrivain) const override;
-  float Valeur = 0;
+    explicit dxfFloatRecord(int32_t code) : dxfRecord(code) {}
+    int32_t Type() const override { return dxfTYPE_FLOAT_RECORD; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_FLOAT_RECORD || id == dxfTYPE_BASE;
+    }
+    void FixerValeur(const dxfValeur& v) override { Valeur = v.Reel; }
+    void LireValeur(dxfValeur& v) const override { v = dxfValeur::DeReel(Valeur); }
+    dxfRecord* Copier() const override { return new dxfFloatRecord(*this); }
+    bool Lire(dxfReader& lecteur) override { return lecteur.LireReel(Valeur); }
+    bool Ecrire(dxfWriter& ecrivain) const override;
+    float Valeur = 0;
 };
 
 class dxfDoubleRecord : public dxfRecord {
 public:
-  explicit dxfDoubleRecord(int32_t code) : dxfRecord(code) {}
-  int32_t Type() const override { return dxfTYPE_DOUBLE_RECORD; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_DOUBLE_RECORD || id == dxfTYPE_BASE; }
-  void FixerValeur(const dxfValeur& v) override { Valeur = v.Reel; }
-  void LireValeur(dxfValeur& v) const override { v = dxfValeur::DeReel(Valeur); }
-  dxfRecord* Copier() const override { return new dxfDoubleRecord(*this); }
-  bool Lire(dxfReader& lecteur) override { return lecteur.LireDouble(Valeur); }
-  bool Ecrire(dxfWriter& ecrivain) const override;
-  float Valeur = 0;
+    explicit dxfDoubleRecord(int32_t code) : dxfRecord(code) {}
+    int32_t Type() const override { return dxfTYPE_DOUBLE_RECORD; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_DOUBLE_RECORD || id == dxfTYPE_BASE;
+    }
+    void FixerValeur(const dxfValeur& v) override { Valeur = v.Reel; }
+    void LireValeur(dxfValeur& v) const override { v = dxfValeur::DeReel(Valeur); }
+    dxfRecord* Copier() const override { return new dxfDoubleRecord(*this); }
+    bool Lire(dxfReader& lecteur) override { return lecteur.LireDouble(Valeur); }
+    bool Ecrire(dxfWriter& ecrivain) const override;
+    float Valeur = 0;
 };
 
 class dxfInt8Record : public dxfRecord {
 public:
-  explicit dxfInt8Record(int32_t code) : dxfRecord(code) {}
-  int32_t Type() const override { return dxfTYPE_INT8_RECORD; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_INT8_RECORD || id == dxfTYPE_BASE; }
-  void FixerValeur(const dxfValeur& v) override { Valeur = v.Entier8; }
-  void LireValeur(dxfValeur& v) const override { v = dxfValeur::DeEntier8(Valeur); }
-  dxfRecord* Copier() const override { return new dxfInt8Record(*this); }
-  bool Lire(dxfReader& lecteur) override { return lecteur.LireEntier8(Valeur); }
-  bool Ecrire(dxfWriter& ecrivain) const override;
-  int8_t Valeur = 0;
+    explicit dxfInt8Record(int32_t code) : dxfRecord(code) {}
+    int32_t Type() const override { return dxfTYPE_INT8_RECORD; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_INT8_RECORD || id == dxfTYPE_BASE;
+    }
+    void FixerValeur(const dxfValeur& v) override { Valeur = v.Entier8; }
+    void LireValeur(dxfValeur& v) const override { v = dxfValeur::DeEntier8(Valeur); }
+    dxfRecord* Copier() const override { return new dxfInt8Record(*this); }
+    bool Lire(dxfReader& lecteur) override { return lecteur.LireEntier8(Valeur); }
+    bool Ecrire(dxfWriter& ecrivain) const override;
+    int8_t Valeur = 0;
 };
 
 class dxfInt16Record : public dxfRecord {
 public:
-  explicit dxfInt16Record(int32_t code) : dxfRecord(code) {}
-  int32_t Type() const override { return dxfTYPE_INT16_RECORD; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_INT16_RECORD || id == dxfTYPE_BASE; }
-  void FixerValeur(const dxfValeur& v) override { Valeur = v.Entier16; }
-  void LireValeur(dxfValeur& v) const override { v = dxfValeur::DeEntier16(Valeur); }
-  dxfRecord* Copier() const override { return new dxfInt16Record(*this); }
-  bool Lire(dxfReader& lecteur) override { return lecteur.LireEntier16(Valeur); }
-  bool Ecrire(dxfWriter& ecrivain) const override;
-  int16_t Valeur = 0;
+    explicit dxfInt16Record(int32_t code) : dxfRecord(code) {}
+    int32_t Type() const override { return dxfTYPE_INT16_RECORD; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_INT16_RECORD || id == dxfTYPE_BASE;
+    }
+    void FixerValeur(const dxfValeur& v) override { Valeur = v.Entier16; }
+    void LireValeur(dxfValeur& v) const override { v = dxfValeur::DeEntier16(Valeur); }
+    dxfRecord* Copier() const override { return new dxfInt16Record(*this); }
+    bool Lire(dxfReader& lecteur) override { return lecteur.LireEntier16(Valeur); }
+    bool Ecrire(dxfWriter& ecrivain) const override;
+    int16_t Valeur = 0;
 };
 
 class dxfInt32Record : public dxfRecord {
 public:
-  explicit dxfInt32Record(int32_t code) : dxfRecord(code) {}
-  int32_t Type() const override { return dxfTYPE_INT32_RECORD; }
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_INT32_RECORD || id == dxfTYPE_BASE; }
-  void FixerValeur(const dxfValeur& v) override { Valeur = v.Entier32; }
-  void LireValeur(dxfValeur& v) const override { v = dxfValeur::DeEntier32(Valeur); }
-  dxfRecord* Copier() const override { return new dxfInt32Record(*this); }
-  bool Lire(dxfReader& lecteur) override { return lecteur.LireEntier32(Valeur); }
-  bool Ecrire(dxfWriter& ecrivain) const override;
-  int32_t Valeur = 0;
+    explicit dxfInt32Record(int32_t code) : dxfRecord(code) {}
+    int32_t Type() const override { return dxfTYPE_INT32_RECORD; }
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_INT32_RECORD || id == dxfTYPE_BASE;
+    }
+    void FixerValeur(const dxfValeur& v) override { Valeur = v.Entier32; }
+    void LireValeur(dxfValeur& v) const override { v = dxfValeur::DeEntier32(Valeur); }
+    dxfRecord* Copier() const override { return new dxfInt32Record(*this); }
+    bool Lire(dxfReader& lecteur) override { return lecteur.LireEntier32(Valeur); }
+    bool Ecrire(dxfWriter& ecrivain) const override;
+    int32_t Valeur = 0;
 };
 
 // An object read from group/value pairs: known pairs go into fields, the
 // others are kept as records in file order and written back unchanged.
 class dxfRecordHolder : public dxfBase {
 public:
-  dxfRecordHolder() = default;
-  dxfRecordHolder(const dxfRecordHolder& autre);
-  dxfRecordHolder& operator=(const dxfRecordHolder&) = delete;
-  ~dxfRecordHolder() override;
+    dxfRecordHolder() = default;
+    dxfRecordHolder(const dxfRecordHolder& autre);
+    dxfRecordHolder& operator=(const dxfRecordHolder&) = delete;
+    ~dxfRecordHolder() override;
 
-  int32_t Type() const override = 0;
-  bool EstDeType(int32_t id) const override { return id == dxfTYPE_RECORD_HOLDER || dxfBase::EstDeType(id); }
-  virtual bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const;
-  virtual bool Lire(dxfReader& lecteur);
-  virtual bool Ecrire(dxfWriter& ecrivain) const;
-  virtual int32_t CompterEnregistrements() const { return NombreEnregistrements; }
-  virtual bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur);
-  virtual bool DoitEcrireEnregistrement(int32_t code) const;
+    int32_t Type() const override = 0;
+    bool EstDeType(int32_t id) const override {
+        return id == dxfTYPE_RECORD_HOLDER || dxfBase::EstDeType(id);
+    }
+    virtual bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const;
+    virtual bool Lire(dxfReader& lecteur);
+    virtual bool Ecrire(dxfWriter& ecrivain) const;
+    virtual int32_t CompterEnregistrements() const { return NombreEnregistrements; }
+    virtual bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur);
+    virtual bool DoitEcrireEnregistrement(int32_t code) const;
 
-  dxfRecord* ChercherEnregistrement(int32_t code) const;
-  void FixerEnregistrement(int32_t code, const dxfValeur& valeur);
+    dxfRecord* ChercherEnregistrement(int32_t code) const;
+    void FixerEnregistrement(int32_t code, const dxfValeur& valeur);
 
-  dxfRecord** Enregistrements = nullptr;
-  int32_t NombreEnregistrements = 0;
+    dxfRecord** Enregistrements = nullptr;
+    int32_t NombreEnregistrements = 0;
 
 protected:
-  void ViderEnregistrements();
+    void ViderEnregistrements();
 };

@@ -14,328 +14,332 @@
 #include <suite/textfile.hpp>
 
 void CheminGraphique::Vider() {
-  Points.clear();
-  Types.clear();
-  DernierStatut = Ok;
+    Points.clear();
+    Types.clear();
+    DernierStatut = Ok;
 }
 
 void CheminGraphique::DebuterFigure(float x, float y) {
-  Points.push_back({x, y});
-  Types.push_back(DEBUT);
+    Points.push_back({x, y});
+    Types.push_back(DEBUT);
 }
 
 void CheminGraphique::AjouterLigne(float x, float y) {
-  Points.push_back({x, y});
-  Types.push_back(LIGNE);
+    Points.push_back({x, y});
+    Types.push_back(LIGNE);
 }
 
 void CheminGraphique::AjouterBezier(float x1, float y1, float x2, float y2, float x3, float y3) {
-  Points.push_back({x1, y1});
-  Types.push_back(BEZIER);
-  Points.push_back({x2, y2});
-  Types.push_back(BEZIER);
-  Points.push_back({x3, y3});
-  Types.push_back(BEZIER);
+    Points.push_back({x1, y1});
+    Types.push_back(BEZIER);
+    Points.push_back({x2, y2});
+    Types.push_back(BEZIER);
+    Points.push_back({x3, y3});
+    Types.push_back(BEZIER);
 }
 
 void CheminGraphique::FermerFigure() {
-  if (!Types.empty() && Types.back() != DEBUT) Types.back() |= FERMETURE;
+    if (!Types.empty() && Types.back() != DEBUT) Types.back() |= FERMETURE;
 }
 
 int32_t CheminGraphique::NombrePoints() const {
-  if (Points.size() != Types.size()) DernierStatut = ParametreInvalide;
-  const size_t n = std::min(Points.size(), Types.size());
-  return n > static_cast<size_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(n);
+    if (Points.size() != Types.size()) DernierStatut = ParametreInvalide;
+    const size_t n = std::min(Points.size(), Types.size());
+    return n > static_cast<size_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(n);
 }
 
 void CheminGraphique::Transformer(float a, float b, float c, float d, float e, float f) {
-  for (Sommet& p : Points) {
-    const float x = p.X, y = p.Y;
-    p.X = a * x + c * y + e;
-    p.Y = b * x + d * y + f;
-  }
+    for (Sommet& p : Points) {
+        const float x = p.X, y = p.Y;
+        p.X = a * x + c * y + e;
+        p.Y = b * x + d * y + f;
+    }
 }
 
 void CheminGraphique::Tourner(float degres) {
-  const double r = static_cast<double>(degres) * 3.141592653589793 / 180.0;
-  const float co = static_cast<float>(std::cos(r)), si = static_cast<float>(std::sin(r));
-  Transformer(co, si, -si, co, 0, 0);
+    const double r = static_cast<double>(degres) * 3.141592653589793 / 180.0;
+    const float co = static_cast<float>(std::cos(r)), si = static_cast<float>(std::sin(r));
+    Transformer(co, si, -si, co, 0, 0);
 }
 
 namespace {
 
 // Extremes of one coordinate of a cubic piece, added to [mini, maxi].
 void EtendreCubique(double p0, double p1, double p2, double p3, double& mini, double& maxi) {
-  auto inclure = [&](double t) {
-    if (!(t > 0.0 && t < 1.0)) return;
-    const double u = 1.0 - t;
-    const double v = u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
-    mini = std::min(mini, v);
-    maxi = std::max(maxi, v);
-  };
-  // Derivative / 3: a t^2 + b t + c.
-  const double a = -p0 + 3 * p1 - 3 * p2 + p3;
-  const double b = 2 * (p0 - 2 * p1 + p2);
-  const double c = p1 - p0;
-  if (std::fabs(a) < 1e-12) {
-    if (std::fabs(b) > 1e-12) inclure(-c / b);
-    return;
-  }
-  const double delta = b * b - 4 * a * c;
-  if (delta < 0) return;
-  const double r = std::sqrt(delta);
-  inclure((-b + r) / (2 * a));
-  inclure((-b - r) / (2 * a));
+    auto inclure = [&](double t) {
+        if (!(t > 0.0 && t < 1.0)) return;
+        const double u = 1.0 - t;
+        const double v = u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
+        mini = std::min(mini, v);
+        maxi = std::max(maxi, v);
+    };
+    // Derivative / 3: a t^2 + b t + c.
+    const double a = -p0 + 3 * p1 - 3 * p2 + p3;
+    const double b = 2 * (p0 - 2 * p1 + p2);
+    const double c = p1 - p0;
+    if (std::fabs(a) < 1e-12) {
+        if (std::fabs(b) > 1e-12) inclure(-c / b);
+        return;
+    }
+    const double delta = b * b - 4 * a * c;
+    if (delta < 0) return;
+    const double r = std::sqrt(delta);
+    inclure((-b + r) / (2 * a));
+    inclure((-b - r) / (2 * a));
 }
 
 }  // namespace
 
 bool CheminGraphique::Bornes(float& x, float& y, float& largeur, float& hauteur) const {
-  const int32_t n = NombrePoints();
-  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-  auto point = [&](const Sommet& p) {
-    minX = std::min(minX, static_cast<double>(p.X));
-    maxX = std::max(maxX, static_cast<double>(p.X));
-    minY = std::min(minY, static_cast<double>(p.Y));
-    maxY = std::max(maxY, static_cast<double>(p.Y));
-  };
-  for (int32_t i = 0; i < n; ++i) {
-    const uint8_t type = Types[i] & 0x07;
-    if (type == BEZIER && i > 0 && i + 2 < n) {
-      const Sommet& p0 = Points[i - 1];
-      const Sommet &p1 = Points[i], &p2 = Points[i + 1], &p3 = Points[i + 2];
-      EtendreCubique(p0.X, p1.X, p2.X, p3.X, minX, maxX);
-      EtendreCubique(p0.Y, p1.Y, p2.Y, p3.Y, minY, maxY);
-      point(p3);
-      i += 2;
-    } else {
-      point(Points[i]);
+    const int32_t n = NombrePoints();
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    auto point = [&](const Sommet& p) {
+        minX = std::min(minX, static_cast<double>(p.X));
+        maxX = std::max(maxX, static_cast<double>(p.X));
+        minY = std::min(minY, static_cast<double>(p.Y));
+        maxY = std::max(maxY, static_cast<double>(p.Y));
+    };
+    for (int32_t i = 0; i < n; ++i) {
+        const uint8_t type = Types[i] & 0x07;
+        if (type == BEZIER && i > 0 && i + 2 < n) {
+            const Sommet& p0 = Points[i - 1];
+            const Sommet &p1 = Points[i], &p2 = Points[i + 1], &p3 = Points[i + 2];
+            EtendreCubique(p0.X, p1.X, p2.X, p3.X, minX, maxX);
+            EtendreCubique(p0.Y, p1.Y, p2.Y, p3.Y, minY, maxY);
+            point(p3);
+            i += 2;
+        } else {
+            point(Points[i]);
+        }
     }
-  }
-  if (minX > maxX) {
-    x = y = largeur = hauteur = 0;
-    return false;
-  }
-  x = static_cast<float>(minX);
-  y = static_cast<float>(minY);
-  largeur = static_cast<float>(maxX - minX);
-  hauteur = static_cast<float>(maxY - minY);
-  return true;
+    if (minX > maxX) {
+        x = y = largeur = hauteur = 0;
+        return false;
+    }
+    x = static_cast<float>(minX);
+    y = static_cast<float>(minY);
+    largeur = static_cast<float>(maxX - minX);
+    hauteur = static_cast<float>(maxY - minY);
+    return true;
 }
 
 std::u32string PointsCodeTexte(std::string_view texte) {
-  std::u32string resultat;
-  auto utf8 = [&](std::string_view s) -> bool {
-    resultat.clear();
-    size_t i = 0;
-    while (i < s.size()) {
-      const unsigned char c = static_cast<unsigned char>(s[i]);
-      int longueur;
-      char32_t cp;
-      if (c < 0x80) {
-        longueur = 1;
-        cp = c;
-      } else if ((c & 0xE0) == 0xC0) {
-        longueur = 2;
-        cp = c & 0x1F;
-      } else if ((c & 0xF0) == 0xE0) {
-        longueur = 3;
-        cp = c & 0x0F;
-      } else if ((c & 0xF8) == 0xF0) {
-        longueur = 4;
-        cp = c & 0x07;
-      } else {
-        return false;
-      }
-      if (i + longueur > s.size()) return false;
-      for (int k = 1; k < longueur; ++k) {
-        const unsigned char d = static_cast<unsigned char>(s[i + k]);
-        if ((d & 0xC0) != 0x80) return false;
-        cp = (cp << 6) | (d & 0x3F);
-      }
-      static const char32_t minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-      if (cp < minimum[longueur] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-      resultat.push_back(cp);
-      i += longueur;
-    }
-    return true;
-  };
-  if (!utf8(texte)) utf8(suite::cp1252_to_utf8(texte));
-  return resultat;
+    std::u32string resultat;
+    auto utf8 = [&](std::string_view s) -> bool {
+        resultat.clear();
+        size_t i = 0;
+        while (i < s.size()) {
+            const unsigned char c = static_cast<unsigned char>(s[i]);
+            int longueur;
+            char32_t cp;
+            if (c < 0x80) {
+                longueur = 1;
+                cp = c;
+            } else if ((c & 0xE0) == 0xC0) {
+                longueur = 2;
+                cp = c & 0x1F;
+            } else if ((c & 0xF0) == 0xE0) {
+                longueur = 3;
+                cp = c & 0x0F;
+            } else if ((c & 0xF8) == 0xF0) {
+                longueur = 4;
+                cp = c & 0x07;
+            } else {
+                return false;
+            }
+            if (i + longueur > s.size()) return false;
+            for (int k = 1; k < longueur; ++k) {
+                const unsigned char d = static_cast<unsigned char>(s[i + k]);
+                if ((d & 0xC0) != 0x80) return false;
+                cp = (cp << 6) | (d & 0x3F);
+            }
+            static const char32_t minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+            if (cp < minimum[longueur] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+                return false;
+            resultat.push_back(cp);
+            i += longueur;
+        }
+        return true;
+    };
+    if (!utf8(texte)) utf8(suite::cp1252_to_utf8(texte));
+    return resultat;
 }
 
 namespace {
 
 struct Police {
-  FT_Face Face = nullptr;
-  double Ascendante = 0;  // font units, top of the line box to the baseline
+    FT_Face Face = nullptr;
+    double Ascendante = 0;  // font units, top of the line box to the baseline
 };
 
 // Process-wide font cache: FreeType library and one face per family name.
 class Polices {
 public:
-  static Polices& Instance() {
-    static Polices instance;
-    return instance;
-  }
-  std::mutex Verrou;
-
-  const Police* Charger(const std::string& famille) {
-    auto it = Cache.find(famille);
-    if (it != Cache.end()) return it->second.Face ? &it->second : nullptr;
-    Police& police = Cache[famille];
-    if (!Bibliotheque) return nullptr;
-    const std::string fichier = FichierPolice(famille.c_str());
-    if (fichier.empty()) return nullptr;
-    FT_Face face = nullptr;
-    if (FT_New_Face(Bibliotheque, fichier.c_str(), 0, &face) != 0) return nullptr;
-    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
-      FT_Done_Face(face);
-      return nullptr;
+    static Polices& Instance() {
+        static Polices instance;
+        return instance;
     }
-    police.Face = face;
-    police.Ascendante = face->ascender;
-    return &police;
-  }
+    std::mutex Verrou;
+
+    const Police* Charger(const std::string& famille) {
+        auto it = Cache.find(famille);
+        if (it != Cache.end()) return it->second.Face ? &it->second : nullptr;
+        Police& police = Cache[famille];
+        if (!Bibliotheque) return nullptr;
+        const std::string fichier = FichierPolice(famille.c_str());
+        if (fichier.empty()) return nullptr;
+        FT_Face face = nullptr;
+        if (FT_New_Face(Bibliotheque, fichier.c_str(), 0, &face) != 0) return nullptr;
+        if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+            FT_Done_Face(face);
+            return nullptr;
+        }
+        police.Face = face;
+        police.Ascendante = face->ascender;
+        return &police;
+    }
 
 private:
-  Polices() {
-    if (FT_Init_FreeType(&Bibliotheque) != 0) Bibliotheque = nullptr;
-  }
-  ~Polices() {
-    for (auto& [nom, police] : Cache)
-      if (police.Face) FT_Done_Face(police.Face);
-    if (Bibliotheque) FT_Done_FreeType(Bibliotheque);
-  }
-  FT_Library Bibliotheque = nullptr;
-  std::map<std::string, Police> Cache;
+    Polices() {
+        if (FT_Init_FreeType(&Bibliotheque) != 0) Bibliotheque = nullptr;
+    }
+    ~Polices() {
+        for (auto& [nom, police] : Cache)
+            if (police.Face) FT_Done_Face(police.Face);
+        if (Bibliotheque) FT_Done_FreeType(Bibliotheque);
+    }
+    FT_Library Bibliotheque = nullptr;
+    std::map<std::string, Police> Cache;
 };
 
 // Receives FreeType's outline walk and writes figures into the path, with
 // quadratic pieces raised to cubic ones.
 struct Decomposition {
-  CheminGraphique* Chemin;
-  double Echelle, OrigineX, OrigineY;  // path = (origin.x + s fx, origin.y - s fy)
-  double CourantX = 0, CourantY = 0;   // font units
-  double DebutX = 0, DebutY = 0;
-  bool Ouverte = false;
+    CheminGraphique* Chemin;
+    double Echelle, OrigineX, OrigineY;  // path = (origin.x + s fx, origin.y - s fy)
+    double CourantX = 0, CourantY = 0;   // font units
+    double DebutX = 0, DebutY = 0;
+    bool Ouverte = false;
 
-  float X(double fx) const { return static_cast<float>(OrigineX + Echelle * fx); }
-  float Y(double fy) const { return static_cast<float>(OrigineY - Echelle * fy); }
-  void Fermer() {
-    if (!Ouverte) return;
-    // A last line back onto the start is the figure's own closing edge.
-    if (Chemin->Types.size() >= 2 && (Chemin->Types.back() & 0x07) == CheminGraphique::LIGNE &&
-        Chemin->Points.back().X == X(DebutX) && Chemin->Points.back().Y == Y(DebutY)) {
-      Chemin->Points.pop_back();
-      Chemin->Types.pop_back();
+    float X(double fx) const { return static_cast<float>(OrigineX + Echelle * fx); }
+    float Y(double fy) const { return static_cast<float>(OrigineY - Echelle * fy); }
+    void Fermer() {
+        if (!Ouverte) return;
+        // A last line back onto the start is the figure's own closing edge.
+        if (Chemin->Types.size() >= 2 && (Chemin->Types.back() & 0x07) == CheminGraphique::LIGNE &&
+            Chemin->Points.back().X == X(DebutX) && Chemin->Points.back().Y == Y(DebutY)) {
+            Chemin->Points.pop_back();
+            Chemin->Types.pop_back();
+        }
+        Chemin->FermerFigure();
+        Ouverte = false;
     }
-    Chemin->FermerFigure();
-    Ouverte = false;
-  }
 };
 
 int DeplacerVers(const FT_Vector* p, void* u) {
-  auto* d = static_cast<Decomposition*>(u);
-  d->Fermer();
-  d->Chemin->DebuterFigure(d->X(p->x), d->Y(p->y));
-  d->CourantX = d->DebutX = p->x;
-  d->CourantY = d->DebutY = p->y;
-  d->Ouverte = true;
-  return 0;
+    auto* d = static_cast<Decomposition*>(u);
+    d->Fermer();
+    d->Chemin->DebuterFigure(d->X(p->x), d->Y(p->y));
+    d->CourantX = d->DebutX = p->x;
+    d->CourantY = d->DebutY = p->y;
+    d->Ouverte = true;
+    return 0;
 }
 
 int LigneVers(const FT_Vector* p, void* u) {
-  auto* d = static_cast<Decomposition*>(u);
-  d->Chemin->AjouterLigne(d->X(p->x), d->Y(p->y));
-  d->CourantX = p->x;
-  d->CourantY = p->y;
-  return 0;
+    auto* d = static_cast<Decomposition*>(u);
+    d->Chemin->AjouterLigne(d->X(p->x), d->Y(p->y));
+    d->CourantX = p->x;
+    d->CourantY = p->y;
+    return 0;
 }
 
 int ConiqueVers(const FT_Vector* c, const FT_Vector* p, void* u) {
-  auto* d = static_cast<Decomposition*>(u);
-  const double c1x = d->CourantX + 2.0 / 3.0 * (c->x - d->CourantX);
-  const double c1y = d->CourantY + 2.0 / 3.0 * (c->y - d->CourantY);
-  const double c2x = p->x + 2.0 / 3.0 * (c->x - p->x);
-  const double c2y = p->y + 2.0 / 3.0 * (c->y - p->y);
-  d->Chemin->AjouterBezier(d->X(c1x), d->Y(c1y), d->X(c2x), d->Y(c2y), d->X(p->x), d->Y(p->y));
-  d->CourantX = p->x;
-  d->CourantY = p->y;
-  return 0;
+    auto* d = static_cast<Decomposition*>(u);
+    const double c1x = d->CourantX + 2.0 / 3.0 * (c->x - d->CourantX);
+    const double c1y = d->CourantY + 2.0 / 3.0 * (c->y - d->CourantY);
+    const double c2x = p->x + 2.0 / 3.0 * (c->x - p->x);
+    const double c2y = p->y + 2.0 / 3.0 * (c->y - p->y);
+    d->Chemin->AjouterBezier(d->X(c1x), d->Y(c1y), d->X(c2x), d->Y(c2y), d->X(p->x), d->Y(p->y));
+    d->CourantX = p->x;
+    d->CourantY = p->y;
+    return 0;
 }
 
 int CubiqueVers(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* p, void* u) {
-  auto* d = static_cast<Decomposition*>(u);
-  d->Chemin->AjouterBezier(d->X(c1->x), d->Y(c1->y), d->X(c2->x), d->Y(c2->y), d->X(p->x), d->Y(p->y));
-  d->CourantX = p->x;
-  d->CourantY = p->y;
-  return 0;
+    auto* d = static_cast<Decomposition*>(u);
+    d->Chemin->AjouterBezier(d->X(c1->x), d->Y(c1->y), d->X(c2->x), d->Y(c2->y), d->X(p->x),
+                             d->Y(p->y));
+    d->CourantX = p->x;
+    d->CourantY = p->y;
+    return 0;
 }
 
 }  // namespace
 
 std::string FichierPolice(const char* famille) {
-  static std::mutex verrou;
-  std::lock_guard<std::mutex> garde(verrou);
-  static const bool initialise = [] {
-    if (!FcInit()) return false;
-    std::atexit(FcFini);  // give fontconfig's configuration back when the process ends
-    return true;
-  }();
-  if (!initialise) return {};
-  FcPattern* motif = FcPatternCreate();
-  if (!motif) return {};
-  FcPatternAddString(motif, FC_FAMILY, reinterpret_cast<const FcChar8*>(famille ? famille : ""));
-  FcPatternAddInteger(motif, FC_WEIGHT, FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(motif, FC_SLANT, FC_SLANT_ROMAN);
-  FcPatternAddBool(motif, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, motif, FcMatchPattern);
-  FcDefaultSubstitute(motif);
-  FcResult resultat;
-  FcPattern* trouve = FcFontMatch(nullptr, motif, &resultat);
-  std::string fichier;
-  if (trouve) {
-    FcChar8* chemin = nullptr;
-    if (FcPatternGetString(trouve, FC_FILE, 0, &chemin) == FcResultMatch && chemin)
-      fichier = reinterpret_cast<const char*>(chemin);
-    FcPatternDestroy(trouve);
-  }
-  FcPatternDestroy(motif);
-  return fichier;
+    static std::mutex verrou;
+    std::lock_guard<std::mutex> garde(verrou);
+    static const bool initialise = [] {
+        if (!FcInit()) return false;
+        std::atexit(FcFini);  // give fontconfig's configuration back when the process ends
+        return true;
+    }();
+    if (!initialise) return {};
+    FcPattern* motif = FcPatternCreate();
+    if (!motif) return {};
+    FcPatternAddString(motif, FC_FAMILY, reinterpret_cast<const FcChar8*>(famille ? famille : ""));
+    FcPatternAddInteger(motif, FC_WEIGHT, FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(motif, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddBool(motif, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, motif, FcMatchPattern);
+    FcDefaultSubstitute(motif);
+    FcResult resultat;
+    FcPattern* trouve = FcFontMatch(nullptr, motif, &resultat);
+    std::string fichier;
+    if (trouve) {
+        FcChar8* chemin = nullptr;
+        if (FcPatternGetString(trouve, FC_FILE, 0, &chemin) == FcResultMatch && chemin)
+            fichier = reinterpret_cast<const char*>(chemin);
+        FcPatternDestroy(trouve);
+    }
+    FcPatternDestroy(motif);
+    return fichier;
 }
 
-bool CheminGraphique::AjouterChaine(std::u32string_view texte, const char* famille, float tailleEm, float x,
-                                    float y, double* avance) {
-  Polices& polices = Polices::Instance();
-  std::lock_guard<std::mutex> garde(polices.Verrou);
-  const Police* police = polices.Charger(famille ? famille : "");
-  if (!police) {
-    DernierStatut = PoliceIntrouvable;
-    return false;
-  }
-  FT_Face face = police->Face;
-  Decomposition d;
-  d.Chemin = this;
-  d.Echelle = static_cast<double>(tailleEm) / face->units_per_EM;
-  d.OrigineY = y + d.Echelle * police->Ascendante;
-  double plume = x;  // pen position along the baseline
-  FT_Outline_Funcs fonctions{};
-  fonctions.move_to = DeplacerVers;
-  fonctions.line_to = LigneVers;
-  fonctions.conic_to = ConiqueVers;
-  fonctions.cubic_to = CubiqueVers;
-  for (char32_t c : texte) {
-    const FT_UInt glyphe = FT_Get_Char_Index(face, c);
-    if (FT_Load_Glyph(face, glyphe, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) continue;
-    if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
-      d.OrigineX = plume;
-      d.Ouverte = false;
-      FT_Outline_Decompose(&face->glyph->outline, &fonctions, &d);
-      d.Fermer();
+bool CheminGraphique::AjouterChaine(std::u32string_view texte, const char* famille, float tailleEm,
+                                    float x, float y, double* avance) {
+    Polices& polices = Polices::Instance();
+    std::lock_guard<std::mutex> garde(polices.Verrou);
+    const Police* police = polices.Charger(famille ? famille : "");
+    if (!police) {
+        DernierStatut = PoliceIntrouvable;
+        return false;
     }
-    plume += d.Echelle * static_cast<double>(face->glyph->advance.x);
-  }
-  if (avance) *avance = plume;
-  return true;
+    FT_Face face = police->Face;
+    Decomposition d;
+    d.Chemin = this;
+    d.Echelle = static_cast<double>(tailleEm) / face->units_per_EM;
+    d.OrigineY = y + d.Echelle * police->Ascendante;
+    double plume = x;  // pen position along the baseline
+    FT_Outline_Funcs fonctions{};
+    fonctions.move_to = DeplacerVers;
+    fonctions.line_to = LigneVers;
+    fonctions.conic_to = ConiqueVers;
+    fonctions.cubic_to = CubiqueVers;
+    for (char32_t c : texte) {
+        const FT_UInt glyphe = FT_Get_Char_Index(face, c);
+        if (FT_Load_Glyph(face, glyphe,
+                          FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+            continue;
+        if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+            d.OrigineX = plume;
+            d.Ouverte = false;
+            FT_Outline_Decompose(&face->glyph->outline, &fonctions, &d);
+            d.Fermer();
+        }
+        plume += d.Echelle * static_cast<double>(face->glyph->advance.x);
+    }
+    if (avance) *avance = plume;
+    return true;
 }

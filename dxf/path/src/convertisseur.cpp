@@ -17,134 +17,141 @@ using namespace dxfpath_outils;
 namespace {
 
 inline uint32_t Bits(float f) {
-  f += 0.0f;  // -0 and +0 are the same coordinate
-  uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
+    f += 0.0f;  // -0 and +0 are the same coordinate
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
 }
 
 inline uint64_t Melanger(uint64_t z) {
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
 }
 
 // Whole-number coordinates have zero low bits: every bit of the key is mixed.
 inline uint64_t Empreinte(const dxfXYZ& p) {
-  return Melanger((static_cast<uint64_t>(Bits(p.x)) | static_cast<uint64_t>(Bits(p.y)) << 32) ^ Melanger(Bits(p.z)));
+    return Melanger((static_cast<uint64_t>(Bits(p.x)) | static_cast<uint64_t>(Bits(p.y)) << 32) ^
+                    Melanger(Bits(p.z)));
 }
 
 }  // namespace
 
 void PoolSommets::Agrandir() {
-  const size_t taille = Cases.empty() ? 64 : Cases.size() * 2;
-  Cases.assign(taille, -1);
-  const size_t masque = taille - 1;
-  for (size_t i = 0; i < Points.size(); ++i) {
-    const dxfXYZ& p = Points[i];
-    if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) continue;
-    size_t k = Empreinte(p) & masque;
-    while (Cases[k] >= 0) k = (k + 1) & masque;
-    Cases[k] = static_cast<int32_t>(i);
-  }
+    const size_t taille = Cases.empty() ? 64 : Cases.size() * 2;
+    Cases.assign(taille, -1);
+    const size_t masque = taille - 1;
+    for (size_t i = 0; i < Points.size(); ++i) {
+        const dxfXYZ& p = Points[i];
+        if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) continue;
+        size_t k = Empreinte(p) & masque;
+        while (Cases[k] >= 0) k = (k + 1) & masque;
+        Cases[k] = static_cast<int32_t>(i);
+    }
 }
 
 int32_t PoolSommets::Ajouter(const dxfXYZ& p) {
-  if (Points.size() >= static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
-  // A NaN coordinate equals nothing, not even itself: such a point is always new.
-  if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) {
+    if (Points.size() >= static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
+    // A NaN coordinate equals nothing, not even itself: such a point is always new.
+    if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) {
+        Points.push_back(p);
+        return static_cast<int32_t>(Points.size() - 1);
+    }
+    // Runs chain their segments: the start of a segment is most often the point just pooled.
+    if (!Points.empty() && Points[static_cast<size_t>(Dernier)] == p) return Dernier;
+    if ((Points.size() + 1) * 2 > Cases.size()) Agrandir();
+    const size_t masque = Cases.size() - 1;
+    size_t k = Empreinte(p) & masque;
+    while (Cases[k] >= 0) {
+        if (Points[static_cast<size_t>(Cases[k])] == p) return Dernier = Cases[k];
+        k = (k + 1) & masque;
+    }
     Points.push_back(p);
-    return static_cast<int32_t>(Points.size() - 1);
-  }
-  // Runs chain their segments: the start of a segment is most often the point just pooled.
-  if (!Points.empty() && Points[static_cast<size_t>(Dernier)] == p) return Dernier;
-  if ((Points.size() + 1) * 2 > Cases.size()) Agrandir();
-  const size_t masque = Cases.size() - 1;
-  size_t k = Empreinte(p) & masque;
-  while (Cases[k] >= 0) {
-    if (Points[static_cast<size_t>(Cases[k])] == p) return Dernier = Cases[k];
-    k = (k + 1) & masque;
-  }
-  Points.push_back(p);
-  Cases[k] = static_cast<int32_t>(Points.size() - 1);
-  return Dernier = Cases[k];
+    Cases[k] = static_cast<int32_t>(Points.size() - 1);
+    return Dernier = Cases[k];
 }
 
 // ---------------------------------------------------------------- line runs
 
 SuiteSommets::~SuiteSommets() {
-  for (const Bloc& b : Blocs) std::free(b.Points);
+    for (const Bloc& b : Blocs) std::free(b.Points);
 }
 
 void SuiteSommets::NouveauBloc() {
-  if (N >= static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
-  // Blocks double from 4096 points to 6 MB; those are laid on 2 MB pages where
-  // the system allows: touching new memory page by page cost more than the
-  // conversion itself on drawings of tens of millions of points.
-  constexpr size_t grandePage = size_t{2} << 20;
-  const size_t nombre = Blocs.empty() ? 4096 : std::min<size_t>(Blocs.back().Nombre * 2, size_t{1} << 19);
-  const size_t octets = 3 * sizeof(float) * nombre;
-  const bool grand = octets % grandePage == 0;
-  void* p = grand ? std::aligned_alloc(grandePage, octets) : std::malloc(octets);
-  if (!p) throw std::bad_alloc();
-  if (grand) madvise(p, octets, MADV_HUGEPAGE);
-  try {
-    Blocs.push_back(Bloc{static_cast<float*>(p), nombre});
-  } catch (...) {
-    std::free(p);
-    throw;
-  }
-  Ecriture = static_cast<float*>(p);
-  Libre = nombre;
+    if (N >= static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
+    // Blocks double from 4096 points to 6 MB; those are laid on 2 MB pages where
+    // the system allows: touching new memory page by page cost more than the
+    // conversion itself on drawings of tens of millions of points.
+    constexpr size_t grandePage = size_t{2} << 20;
+    const size_t nombre =
+        Blocs.empty() ? 4096 : std::min<size_t>(Blocs.back().Nombre * 2, size_t{1} << 19);
+    const size_t octets = 3 * sizeof(float) * nombre;
+    const bool grand = octets % grandePage == 0;
+    void* p = grand ? std::aligned_alloc(grandePage, octets) : std::malloc(octets);
+    if (!p) throw std::bad_alloc();
+    if (grand) madvise(p, octets, MADV_HUGEPAGE);
+    try {
+        Blocs.push_back(Bloc{static_cast<float*>(p), nombre});
+    } catch (...) {
+        std::free(p);
+        throw;
+    }
+    Ecriture = static_cast<float*>(p);
+    Libre = nombre;
 }
 
 // ---------------------------------------------------------------- collector
 
 namespace {
-inline dxfXYZ Appliquer(const dxfTransform* t, const dxfXYZ& p) { return t ? t->TransformerPoint(p) : p; }
+inline dxfXYZ Appliquer(const dxfTransform* t, const dxfXYZ& p) {
+    return t ? t->TransformerPoint(p) : p;
+}
 }  // namespace
 
-void CCollecteurCalque::AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_t couleur, const dxfTransform* t) {
-  const dxfXYZ q1 = Appliquer(t, p1);
-  // The segment continues the run when it starts exactly where the run ends
-  // (== : -0 meets +0, a NaN meets nothing).
-  if (SommetsLignes.Nombre() == 0 || !(SommetsLignes.Dernier() == q1)) SommetsLignes.Ajouter(q1, true, couleur);
-  const dxfXYZ q2 = Appliquer(t, p2);
-  // A segment of no length adds its end again, as the run's last point.
-  const dxfXYZ dernier = SommetsLignes.Dernier();
-  SommetsLignes.Ajouter(q2 == dernier ? dernier : q2, false, couleur);
+void CCollecteurCalque::AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_t couleur,
+                                     const dxfTransform* t) {
+    const dxfXYZ q1 = Appliquer(t, p1);
+    // The segment continues the run when it starts exactly where the run ends
+    // (== : -0 meets +0, a NaN meets nothing).
+    if (SommetsLignes.Nombre() == 0 || !(SommetsLignes.Dernier() == q1))
+        SommetsLignes.Ajouter(q1, true, couleur);
+    const dxfXYZ q2 = Appliquer(t, p2);
+    // A segment of no length adds its end again, as the run's last point.
+    const dxfXYZ dernier = SommetsLignes.Dernier();
+    SommetsLignes.Ajouter(q2 == dernier ? dernier : q2, false, couleur);
 }
 
 void CCollecteurCalque::AjouterMarque(const dxfXYZ& p, uint32_t couleur, const dxfTransform* t) {
-  Marques.push_back(Appliquer(t, p));
-  CouleursMarques.push_back(couleur);
+    Marques.push_back(Appliquer(t, p));
+    CouleursMarques.push_back(couleur);
 }
 
-void CCollecteurCalque::AjouterTriangle(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c, uint32_t couleur,
-                                        const dxfTransform* t) {
-  const int32_t ia = SommetsFaces.Ajouter(Appliquer(t, a));
-  const int32_t ib = SommetsFaces.Ajouter(Appliquer(t, b));
-  const int32_t ic = SommetsFaces.Ajouter(Appliquer(t, c));
-  for (int32_t i : {ia, ib, ic, ia, -1}) {
-    IndicesFaces.push_back(i);
-    CouleursFaces.push_back(couleur);
-  }
+void CCollecteurCalque::AjouterTriangle(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c,
+                                        uint32_t couleur, const dxfTransform* t) {
+    const int32_t ia = SommetsFaces.Ajouter(Appliquer(t, a));
+    const int32_t ib = SommetsFaces.Ajouter(Appliquer(t, b));
+    const int32_t ic = SommetsFaces.Ajouter(Appliquer(t, c));
+    for (int32_t i : {ia, ib, ic, ia, -1}) {
+        IndicesFaces.push_back(i);
+        CouleursFaces.push_back(couleur);
+    }
 }
 
-void CCollecteurCalque::AjouterQuadrilatere(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c, const dxfXYZ& d,
-                                            uint32_t couleur, const dxfTransform* t) {
-  const int32_t ia = SommetsFaces.Ajouter(Appliquer(t, a));
-  const int32_t ib = SommetsFaces.Ajouter(Appliquer(t, b));
-  const int32_t ic = SommetsFaces.Ajouter(Appliquer(t, c));
-  const int32_t id = SommetsFaces.Ajouter(Appliquer(t, d));
-  for (int32_t i : {ia, ib, ic, id, ia, -1}) {
-    IndicesFaces.push_back(i);
-    CouleursFaces.push_back(couleur);
-  }
+void CCollecteurCalque::AjouterQuadrilatere(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c,
+                                            const dxfXYZ& d, uint32_t couleur,
+                                            const dxfTransform* t) {
+    const int32_t ia = SommetsFaces.Ajouter(Appliquer(t, a));
+    const int32_t ib = SommetsFaces.Ajouter(Appliquer(t, b));
+    const int32_t ic = SommetsFaces.Ajouter(Appliquer(t, c));
+    const int32_t id = SommetsFaces.Ajouter(Appliquer(t, d));
+    for (int32_t i : {ia, ib, ic, id, ia, -1}) {
+        IndicesFaces.push_back(i);
+        CouleursFaces.push_back(couleur);
+    }
 }
 
 void CCollecteurCalque::RemplirChemin(CChemin& chemin, int32_t rang) const {
-  Parcourir(rang, [&chemin](const PointChemin& p) { chemin.Ajouter(p); });
+    Parcourir(rang, [&chemin](const PointChemin& p) { chemin.Ajouter(p); });
 }
 
 // ---------------------------------------------------------------- converter
@@ -152,241 +159,270 @@ void CCollecteurCalque::RemplirChemin(CChemin& chemin, int32_t rang) const {
 CConvertisseurDxf::~CConvertisseurDxf() { LibererCollecteurs(); }
 
 void CConvertisseurDxf::LibererCollecteurs() {
-  for (CCollecteurCalque*& c : Collecteurs) {
-    delete c;
-    c = nullptr;
-  }
+    for (CCollecteurCalque*& c : Collecteurs) {
+        delete c;
+        c = nullptr;
+    }
 }
 
 namespace {
 bool Rappel(dxfTraversal& parcours, dxfEntity* entite, void* donnees) {
-  return static_cast<CConvertisseurDxf*>(donnees)->ConvertirEntite(entite, parcours);
+    return static_cast<CConvertisseurDxf*>(donnees)->ConvertirEntite(entite, parcours);
 }
 }  // namespace
 
 bool CConvertisseurDxf::Convertir(dxfDrawing& dessin) {
-  LibererCollecteurs();
-  EnAttente = PolyligneEnAttente{};
-  PointsBlocs = 0;
-  const bool ok = dessin.ParcourirEntites(Rappel, this);
-  TerminerPolyligneSansSommets();
-  return ok;
+    LibererCollecteurs();
+    EnAttente = PolyligneEnAttente{};
+    PointsBlocs = 0;
+    const bool ok = dessin.ParcourirEntites(Rappel, this);
+    TerminerPolyligneSansSommets();
+    return ok;
 }
 
 bool CConvertisseurDxf::RemplirChemin(CChemin& chemin) {
-  for (int32_t k = 1; k <= NombreCalques; ++k) {
-    CCollecteurCalque*& c = Collecteurs[k - 1];
-    if (!c) continue;
-    c->RemplirChemin(chemin, k);
-    delete c;
-    c = nullptr;
-  }
-  return true;
+    for (int32_t k = 1; k <= NombreCalques; ++k) {
+        CCollecteurCalque*& c = Collecteurs[k - 1];
+        if (!c) continue;
+        c->RemplirChemin(chemin, k);
+        delete c;
+        c = nullptr;
+    }
+    return true;
 }
 
 int32_t CConvertisseurDxf::CouleurEntite(const dxfEntity* entite) const {
-  if (entite->Couleur == 256) return entite->Calque ? entite->Calque->Couleur : 7;
-  return entite->Couleur;
+    if (entite->Couleur == 256) return entite->Calque ? entite->Calque->Couleur : 7;
+    return entite->Couleur;
 }
 
 CCollecteurCalque* CConvertisseurDxf::CollecteurPour(const dxfEntity* entite) {
-  if (PolyligneCourante && entite->Type() == dxfTYPE_VERTEX && !(entite->Drapeaux & dxfEntity::COULEUR_PROPRE))
-    entite = PolyligneCourante;
-  int32_t n = entite->Calque ? entite->Calque->Numero : 0;
-  if (n < 1) n = 1;
-  // Layers beyond the 255 slots share the last one rather than being lost.
-  if (n > NombreCalques) n = NombreCalques;
-  int32_t c = CouleurEntite(entite);
-  if (c == 0) c = CouleurInsert;
-  c = std::abs(c);
-  if (c < 1 || c > 255) {
-    std::fprintf(stderr, "Illegal color number %d. Changed to 7 (white)\n", c);
-    c = 7;
-  }
-  CCollecteurCalque*& slot = Collecteurs[n - 1];
-  if (!slot) slot = new CCollecteurCalque(c);
-  return slot;
+    if (PolyligneCourante && entite->Type() == dxfTYPE_VERTEX &&
+        !(entite->Drapeaux & dxfEntity::COULEUR_PROPRE))
+        entite = PolyligneCourante;
+    int32_t n = entite->Calque ? entite->Calque->Numero : 0;
+    if (n < 1) n = 1;
+    // Layers beyond the 255 slots share the last one rather than being lost.
+    if (n > NombreCalques) n = NombreCalques;
+    int32_t c = CouleurEntite(entite);
+    if (c == 0) c = CouleurInsert;
+    c = std::abs(c);
+    if (c < 1 || c > 255) {
+        std::fprintf(stderr, "Illegal color number %d. Changed to 7 (white)\n", c);
+        c = 7;
+    }
+    CCollecteurCalque*& slot = Collecteurs[n - 1];
+    if (!slot) slot = new CCollecteurCalque(c);
+    return slot;
 }
 
 bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcours) {
-  if (!entite) return true;
-  const int32_t type = entite->Type();
-  if (EnAttente.Polyligne) {
-    if (type == dxfTYPE_VERTEX) {
-      if (entite->Actif) EnAttente.Sommets.push_back(static_cast<const dxfVertex*>(entite));
-      return true;
+    if (!entite) return true;
+    const int32_t type = entite->Type();
+    if (EnAttente.Polyligne) {
+        if (type == dxfTYPE_VERTEX) {
+            if (entite->Actif) EnAttente.Sommets.push_back(static_cast<const dxfVertex*>(entite));
+            return true;
+        }
+        TerminerPolyligneSansSommets();
     }
-    TerminerPolyligneSansSommets();
-  }
-  if (!entite->Actif) return true;
-  if (type == dxfTYPE_POLYLINE) PolyligneCourante = static_cast<const dxfPolyline*>(entite);
-  CouleurInsert = parcours.InsertCourant ? CouleurEntite(parcours.InsertCourant) : 7;
-  CouleurBloc = parcours.CouleurBloc;
-  CCollecteurCalque* collecteur = CollecteurPour(entite);
-  const dxfTransform& t = parcours.Transformation;
-  auto points = [collecteur] {
-    return static_cast<int64_t>(collecteur->SommetsLignes.Entrees() + collecteur->IndicesFaces.size() +
-                                2 * collecteur->Marques.size());
-  };
-  const int64_t avant = points();
-  switch (type) {
-    case dxfTYPE_POINT: ConvertirPoint(*static_cast<const dxfPoint*>(entite), t, *collecteur); break;
-    case dxfTYPE_LINE: ConvertirLigne(*static_cast<const dxfLine*>(entite), t, *collecteur); break;
-    case dxfTYPE_3DFACE: Convertir3DFace(*static_cast<const dxf3DFace*>(entite), t, *collecteur); break;
-    case dxfTYPE_SOLID:
-    case dxfTYPE_TRACE: ConvertirSolide(*static_cast<const dxfFaceEntity*>(entite), t, *collecteur); break;
-    case dxfTYPE_CIRCLE: ConvertirCercle(*static_cast<const dxfCircle*>(entite), t, *collecteur); break;
-    case dxfTYPE_ARC: ConvertirArc(*static_cast<const dxfArc*>(entite), t, *collecteur); break;
-    case dxfTYPE_ELLIPSE: ConvertirEllipse(*static_cast<const dxfEllipse*>(entite), t, *collecteur); break;
-    case dxfTYPE_POLYLINE: {
-      const auto* p = static_cast<const dxfPolyline*>(entite);
-      if (p->SommetsCoordonnees.Nombre() == 0 && p->SommetsFaces.Nombre() == 0 && p->PointsCadre.Nombre() == 0) {
-        EnAttente.Polyligne = p;
-        EnAttente.Transformation = t;
-        EnAttente.CouleurInsert = CouleurInsert;
-        EnAttente.CouleurBloc = CouleurBloc;
-        EnAttente.Sommets.clear();
-      } else {
-        ConvertirPolyligne(*p, t, *collecteur);
-      }
-      break;
+    if (!entite->Actif) return true;
+    if (type == dxfTYPE_POLYLINE) PolyligneCourante = static_cast<const dxfPolyline*>(entite);
+    CouleurInsert = parcours.InsertCourant ? CouleurEntite(parcours.InsertCourant) : 7;
+    CouleurBloc = parcours.CouleurBloc;
+    CCollecteurCalque* collecteur = CollecteurPour(entite);
+    const dxfTransform& t = parcours.Transformation;
+    auto points = [collecteur] {
+        return static_cast<int64_t>(collecteur->SommetsLignes.Entrees() +
+                                    collecteur->IndicesFaces.size() +
+                                    2 * collecteur->Marques.size());
+    };
+    const int64_t avant = points();
+    switch (type) {
+        case dxfTYPE_POINT:
+            ConvertirPoint(*static_cast<const dxfPoint*>(entite), t, *collecteur);
+            break;
+        case dxfTYPE_LINE:
+            ConvertirLigne(*static_cast<const dxfLine*>(entite), t, *collecteur);
+            break;
+        case dxfTYPE_3DFACE:
+            Convertir3DFace(*static_cast<const dxf3DFace*>(entite), t, *collecteur);
+            break;
+        case dxfTYPE_SOLID:
+        case dxfTYPE_TRACE:
+            ConvertirSolide(*static_cast<const dxfFaceEntity*>(entite), t, *collecteur);
+            break;
+        case dxfTYPE_CIRCLE:
+            ConvertirCercle(*static_cast<const dxfCircle*>(entite), t, *collecteur);
+            break;
+        case dxfTYPE_ARC: ConvertirArc(*static_cast<const dxfArc*>(entite), t, *collecteur); break;
+        case dxfTYPE_ELLIPSE:
+            ConvertirEllipse(*static_cast<const dxfEllipse*>(entite), t, *collecteur);
+            break;
+        case dxfTYPE_POLYLINE: {
+            const auto* p = static_cast<const dxfPolyline*>(entite);
+            if (p->SommetsCoordonnees.Nombre() == 0 && p->SommetsFaces.Nombre() == 0 &&
+                p->PointsCadre.Nombre() == 0) {
+                EnAttente.Polyligne = p;
+                EnAttente.Transformation = t;
+                EnAttente.CouleurInsert = CouleurInsert;
+                EnAttente.CouleurBloc = CouleurBloc;
+                EnAttente.Sommets.clear();
+            } else {
+                ConvertirPolyligne(*p, t, *collecteur);
+            }
+            break;
+        }
+        case dxfTYPE_LWPOLYLINE:
+            ConvertirPolyligneLegere(*static_cast<const dxfLWPolyline*>(entite), t, *collecteur);
+            break;
+        case dxfTYPE_SPLINE:
+            ConvertirSpline(*static_cast<const dxfSpline*>(entite), t, *collecteur);
+            break;
+        case dxfTYPE_TEXT:
+            ConvertirTexte(*static_cast<const dxfText*>(entite), t, *collecteur);
+            break;
+        default: break;
     }
-    case dxfTYPE_LWPOLYLINE:
-      ConvertirPolyligneLegere(*static_cast<const dxfLWPolyline*>(entite), t, *collecteur);
-      break;
-    case dxfTYPE_SPLINE: ConvertirSpline(*static_cast<const dxfSpline*>(entite), t, *collecteur); break;
-    case dxfTYPE_TEXT: ConvertirTexte(*static_cast<const dxfText*>(entite), t, *collecteur); break;
-    default: break;
-  }
-  if (parcours.Drapeaux & dxfTraversal::DANS_INSERT) {
-    PointsBlocs += points() - avant;
-    if (PointsBlocs > LimitePointsBlocs && parcours.Budget && *parcours.Budget > 0) {
-      // Spending the walk's entity budget stops the expansion; top-level entities still come.
-      *parcours.Budget = 0;
-      if (!parcours.LimiteSignalee || !*parcours.LimiteSignalee)
-        std::fprintf(stderr, "Too many points from block insertions (%lld): the rest is not expanded\n",
-                     static_cast<long long>(PointsBlocs));
-      if (parcours.LimiteSignalee) *parcours.LimiteSignalee = true;
+    if (parcours.Drapeaux & dxfTraversal::DANS_INSERT) {
+        PointsBlocs += points() - avant;
+        if (PointsBlocs > LimitePointsBlocs && parcours.Budget && *parcours.Budget > 0) {
+            // Spending the walk's entity budget stops the expansion; top-level entities still come.
+            *parcours.Budget = 0;
+            if (!parcours.LimiteSignalee || !*parcours.LimiteSignalee)
+                std::fprintf(
+                    stderr,
+                    "Too many points from block insertions (%lld): the rest is not expanded\n",
+                    static_cast<long long>(PointsBlocs));
+            if (parcours.LimiteSignalee) *parcours.LimiteSignalee = true;
+        }
     }
-  }
-  return true;
+    return true;
 }
 
 int32_t CConvertisseurDxf::SegmentsParTour(float rayon) const {
-  if (!(Precision > 0.0f)) return 90;  // no usable precision: the floor of the rule
-  const float q = 6.2831855f * rayon / Precision;
-  if (!(q > 90.0f)) return 90;
-  if (q >= static_cast<float>(SegmentsParTourMax)) return SegmentsParTourMax;
-  return static_cast<int32_t>(q);
+    if (!(Precision > 0.0f)) return 90;  // no usable precision: the floor of the rule
+    const float q = 6.2831855f * rayon / Precision;
+    if (!(q > 90.0f)) return 90;
+    if (q >= static_cast<float>(SegmentsParTourMax)) return SegmentsParTourMax;
+    return static_cast<int32_t>(q);
 }
 
 // ---------------------------------------------------------------- simple entities
 
-void CConvertisseurDxf::ConvertirPoint(const dxfPoint& e, const dxfTransform& t, CCollecteurCalque& c) {
-  dxfXYZ p = e.Position;
-  LireElevation(e, p.z);
-  const uint32_t couleur = CouleurRGB(e);
-  if (e.Epaisseur == 0.0f)
-    c.AjouterMarque(p, couleur, &t);
-  else
-    c.AjouterLigne(p, Plus(p, Fois(e.Extrusion, e.Epaisseur)), couleur, &t);
+void CConvertisseurDxf::ConvertirPoint(const dxfPoint& e, const dxfTransform& t,
+                                       CCollecteurCalque& c) {
+    dxfXYZ p = e.Position;
+    LireElevation(e, p.z);
+    const uint32_t couleur = CouleurRGB(e);
+    if (e.Epaisseur == 0.0f)
+        c.AjouterMarque(p, couleur, &t);
+    else
+        c.AjouterLigne(p, Plus(p, Fois(e.Extrusion, e.Epaisseur)), couleur, &t);
 }
 
-void CConvertisseurDxf::ConvertirLigne(const dxfLine& e, const dxfTransform& t, CCollecteurCalque& c) {
-  dxfXYZ p1 = e.Debut, p2 = e.Fin;
-  float z;
-  if (LireElevation(e, z)) p1.z = p2.z = z;
-  const uint32_t couleur = CouleurRGB(e);
-  if (e.Epaisseur == 0.0f) {
-    c.AjouterLigne(p1, p2, couleur, &t);
-  } else {
-    const dxfXYZ d = Fois(e.Extrusion, e.Epaisseur);
-    c.AjouterQuadrilatere(p1, p2, Plus(p2, d), Plus(p1, d), couleur, &t);
-  }
-}
-
-void CConvertisseurDxf::Convertir3DFace(const dxf3DFace& e, const dxfTransform& t, CCollecteurCalque& c) {
-  const dxfXYZ* k = e.Coins;
-  if (k[2] == k[3])
-    c.AjouterTriangle(k[0], k[1], k[2], CouleurRGB(e), &t);
-  else
-    c.AjouterQuadrilatere(k[0], k[1], k[2], k[3], CouleurRGB(e), &t);
-}
-
-void CConvertisseurDxf::ConvertirSolide(const dxfFaceEntity& e, const dxfTransform& t, CCollecteurCalque& c) {
-  dxfXYZ coins[4];
-  e.LireSommets(coins[0], coins[1], coins[2], coins[3]);
-  float z;
-  if (LireElevation(e, z))
-    for (dxfXYZ& k : coins) k.z = z;
-  const dxfTransform m = AvecOcs(t, e.LireExtrusion());
-  const float ep = e.LireEpaisseur();
-  const dxfXYZ d(0, 0, ep);
-  dxfXYZ u[4];
-  int k = 0;
-  for (const dxfXYZ& p : coins) {
-    bool vu = false;
-    for (int i = 0; i < k; ++i) vu = vu || u[i] == p;
-    if (!vu) u[k++] = p;
-  }
-  const uint32_t couleur = CouleurRGB(e);
-  auto cote = [&](const dxfXYZ& a, const dxfXYZ& b) { c.AjouterQuadrilatere(a, b, Plus(b, d), Plus(a, d), couleur, &m); };
-  switch (k) {
-    case 1:
-      if (ep == 0.0f)
-        c.AjouterMarque(u[0], couleur, &m);
-      else
-        c.AjouterLigne(u[0], Plus(u[0], d), couleur, &m);
-      break;
-    case 2:
-      if (ep == 0.0f)
-        c.AjouterLigne(u[0], u[1], couleur, &m);
-      else
-        cote(u[0], u[1]);
-      break;
-    case 3:
-      c.AjouterTriangle(u[0], u[1], u[2], couleur, &m);
-      if (ep != 0.0f) {
-        c.AjouterTriangle(Plus(u[0], d), Plus(u[1], d), Plus(u[2], d), couleur, &m);
-        cote(u[0], u[1]);
-        cote(u[1], u[2]);
-        cote(u[2], u[0]);
-      }
-      break;
-    case 4:
-      c.AjouterQuadrilatere(u[0], u[1], u[3], u[2], couleur, &m);
-      if (ep != 0.0f) {
-        c.AjouterQuadrilatere(Plus(u[0], d), Plus(u[1], d), Plus(u[3], d), Plus(u[2], d), couleur, &m);
-        cote(u[0], u[1]);
-        cote(u[1], u[3]);
-        cote(u[3], u[2]);
-        cote(u[2], u[0]);
-      }
-      break;
-    default: break;
-  }
-}
-
-void CConvertisseurDxf::ConvertirCercle(const dxfCircle& e, const dxfTransform& t, CCollecteurCalque& c) {
-  dxfXYZ centre = e.Centre;
-  LireElevation(e, centre.z);
-  const dxfTransform m = AvecOcs(t, e.Extrusion);
-  const float r = e.Rayon;
-  Trait trait(c, CouleurRGB(e), &m, e.Epaisseur);
-  const int32_t n = SegmentsParTour(r);
-  const dxfXYZ premier(centre.x + r, centre.y, centre.z);
-  dxfXYZ dernier = premier;
-  const float pas = 6.2831855f / static_cast<float>(n);
-  float a = 0;
-  for (int32_t i = 1; i < n; ++i) {
-    a += pas;
-    const dxfXYZ p(centre.x + r * std::cos(a), centre.y + r * std::sin(a), centre.z);
-    if (Distance2(p, dernier) > Precision) {
-      trait.Segment(dernier, p);
-      dernier = p;
+void CConvertisseurDxf::ConvertirLigne(const dxfLine& e, const dxfTransform& t,
+                                       CCollecteurCalque& c) {
+    dxfXYZ p1 = e.Debut, p2 = e.Fin;
+    float z;
+    if (LireElevation(e, z)) p1.z = p2.z = z;
+    const uint32_t couleur = CouleurRGB(e);
+    if (e.Epaisseur == 0.0f) {
+        c.AjouterLigne(p1, p2, couleur, &t);
+    } else {
+        const dxfXYZ d = Fois(e.Extrusion, e.Epaisseur);
+        c.AjouterQuadrilatere(p1, p2, Plus(p2, d), Plus(p1, d), couleur, &t);
     }
-  }
-  trait.Segment(dernier, premier);
+}
+
+void CConvertisseurDxf::Convertir3DFace(const dxf3DFace& e, const dxfTransform& t,
+                                        CCollecteurCalque& c) {
+    const dxfXYZ* k = e.Coins;
+    if (k[2] == k[3])
+        c.AjouterTriangle(k[0], k[1], k[2], CouleurRGB(e), &t);
+    else
+        c.AjouterQuadrilatere(k[0], k[1], k[2], k[3], CouleurRGB(e), &t);
+}
+
+void CConvertisseurDxf::ConvertirSolide(const dxfFaceEntity& e, const dxfTransform& t,
+                                        CCollecteurCalque& c) {
+    dxfXYZ coins[4];
+    e.LireSommets(coins[0], coins[1], coins[2], coins[3]);
+    float z;
+    if (LireElevation(e, z))
+        for (dxfXYZ& k : coins) k.z = z;
+    const dxfTransform m = AvecOcs(t, e.LireExtrusion());
+    const float ep = e.LireEpaisseur();
+    const dxfXYZ d(0, 0, ep);
+    dxfXYZ u[4];
+    int k = 0;
+    for (const dxfXYZ& p : coins) {
+        bool vu = false;
+        for (int i = 0; i < k; ++i) vu = vu || u[i] == p;
+        if (!vu) u[k++] = p;
+    }
+    const uint32_t couleur = CouleurRGB(e);
+    auto cote = [&](const dxfXYZ& a, const dxfXYZ& b) {
+        c.AjouterQuadrilatere(a, b, Plus(b, d), Plus(a, d), couleur, &m);
+    };
+    switch (k) {
+        case 1:
+            if (ep == 0.0f)
+                c.AjouterMarque(u[0], couleur, &m);
+            else
+                c.AjouterLigne(u[0], Plus(u[0], d), couleur, &m);
+            break;
+        case 2:
+            if (ep == 0.0f)
+                c.AjouterLigne(u[0], u[1], couleur, &m);
+            else
+                cote(u[0], u[1]);
+            break;
+        case 3:
+            c.AjouterTriangle(u[0], u[1], u[2], couleur, &m);
+            if (ep != 0.0f) {
+                c.AjouterTriangle(Plus(u[0], d), Plus(u[1], d), Plus(u[2], d), couleur, &m);
+                cote(u[0], u[1]);
+                cote(u[1], u[2]);
+                cote(u[2], u[0]);
+            }
+            break;
+        case 4:
+            c.AjouterQuadrilatere(u[0], u[1], u[3], u[2], couleur, &m);
+            if (ep != 0.0f) {
+                c.AjouterQuadrilatere(Plus(u[0], d), Plus(u[1], d), Plus(u[3], d), Plus(u[2], d),
+                                      couleur, &m);
+                cote(u[0], u[1]);
+                cote(u[1], u[3]);
+                cote(u[3], u[2]);
+                cote(u[2], u[0]);
+            }
+            break;
+        default: break;
+    }
+}
+
+void CConvertisseurDxf::ConvertirCercle(const dxfCircle& e, const dxfTransform& t,
+                                        CCollecteurCalque& c) {
+    dxfXYZ centre = e.Centre;
+    LireElevation(e, centre.z);
+    const dxfTransform m = AvecOcs(t, e.Extrusion);
+    const float r = e.Rayon;
+    Trait trait(c, CouleurRGB(e), &m, e.Epaisseur);
+    const int32_t n = SegmentsParTour(r);
+    const dxfXYZ premier(centre.x + r, centre.y, centre.z);
+    dxfXYZ dernier = premier;
+    const float pas = 6.2831855f / static_cast<float>(n);
+    float a = 0;
+    for (int32_t i = 1; i < n; ++i) {
+        a += pas;
+        const dxfXYZ p(centre.x + r * std::cos(a), centre.y + r * std::sin(a), centre.z);
+        if (Distance2(p, dernier) > Precision) {
+            trait.Segment(dernier, p);
+            dernier = p;
+        }
+    }
+    trait.Segment(dernier, premier);
 }
 
 namespace {
@@ -394,131 +430,135 @@ namespace {
 // End angle brought past the start (or onto it, when `egal` is false) as by
 // adding whole turns, without looping forever on huge or absorbed values.
 double AmenerApres(double debut, double fin, double tour, bool egal) {
-  auto avant = [&](double f) { return egal ? f <= debut : f < debut; };
-  if (!avant(fin)) return fin;
-  if (debut - fin < tour * 1e6) {
-    for (int i = 0; i < 1000002 && avant(fin); ++i) fin += tour;
-  } else {
-    fin += tour * std::ceil((debut - fin) / tour);
-  }
-  if (avant(fin)) fin = egal ? debut + tour : debut;
-  return fin;
+    auto avant = [&](double f) { return egal ? f <= debut : f < debut; };
+    if (!avant(fin)) return fin;
+    if (debut - fin < tour * 1e6) {
+        for (int i = 0; i < 1000002 && avant(fin); ++i) fin += tour;
+    } else {
+        fin += tour * std::ceil((debut - fin) / tour);
+    }
+    if (avant(fin)) fin = egal ? debut + tour : debut;
+    return fin;
 }
 
 }  // namespace
 
-void CConvertisseurDxf::Arc(const dxfXYZ& centre, float rayon, double debut, double fin, const dxfXYZ& extrusion,
-                            float epaisseur, uint32_t couleur, const dxfTransform& t, CCollecteurCalque& collecteur) {
-  if (!std::isfinite(debut) || !std::isfinite(fin)) return;
-  constexpr double pi = 3.141592653589793;
-  fin = AmenerApres(debut, fin, 360.0, false);
-  double w = (fin - debut) * pi / 180.0;
-  // A zero sweep is a full turn; so is a sweep beyond a full turn (it would only retrace it).
-  if (w == 0.0 || w > 2 * pi) {
-    fin = debut + 360.0;
-    w = 2 * pi;
-  }
-  const dxfTransform m = AvecOcs(t, extrusion);
-  Trait trait(collecteur, couleur, &m, epaisseur);
-  const int32_t n = SegmentsParTour(rayon);
-  const double fois = 2 * pi / w;
-  const int32_t segments = fois >= n ? 1 : std::min(n, n / static_cast<int32_t>(fois) + 1);
-  const double pas = w / segments;
-  auto point = [&](double a) {
-    return dxfXYZ(static_cast<float>(centre.x + rayon * std::cos(a)), static_cast<float>(centre.y + rayon * std::sin(a)),
-                  centre.z);
-  };
-  double a = debut * pi / 180.0;
-  dxfXYZ dernier = point(a);
-  for (int32_t i = 1; i < segments; ++i) {
-    a += pas;
-    const dxfXYZ p = point(a);
-    if (Distance2(p, dernier) > Precision) {
-      trait.Segment(dernier, p);
-      dernier = p;
+void CConvertisseurDxf::Arc(const dxfXYZ& centre, float rayon, double debut, double fin,
+                            const dxfXYZ& extrusion, float epaisseur, uint32_t couleur,
+                            const dxfTransform& t, CCollecteurCalque& collecteur) {
+    if (!std::isfinite(debut) || !std::isfinite(fin)) return;
+    constexpr double pi = 3.141592653589793;
+    fin = AmenerApres(debut, fin, 360.0, false);
+    double w = (fin - debut) * pi / 180.0;
+    // A zero sweep is a full turn; so is a sweep beyond a full turn (it would only retrace it).
+    if (w == 0.0 || w > 2 * pi) {
+        fin = debut + 360.0;
+        w = 2 * pi;
     }
-  }
-  trait.Segment(dernier, point(fin * pi / 180.0));
+    const dxfTransform m = AvecOcs(t, extrusion);
+    Trait trait(collecteur, couleur, &m, epaisseur);
+    const int32_t n = SegmentsParTour(rayon);
+    const double fois = 2 * pi / w;
+    const int32_t segments = fois >= n ? 1 : std::min(n, n / static_cast<int32_t>(fois) + 1);
+    const double pas = w / segments;
+    auto point = [&](double a) {
+        return dxfXYZ(static_cast<float>(centre.x + rayon * std::cos(a)),
+                      static_cast<float>(centre.y + rayon * std::sin(a)), centre.z);
+    };
+    double a = debut * pi / 180.0;
+    dxfXYZ dernier = point(a);
+    for (int32_t i = 1; i < segments; ++i) {
+        a += pas;
+        const dxfXYZ p = point(a);
+        if (Distance2(p, dernier) > Precision) {
+            trait.Segment(dernier, p);
+            dernier = p;
+        }
+    }
+    trait.Segment(dernier, point(fin * pi / 180.0));
 }
 
 void CConvertisseurDxf::ConvertirArc(const dxfArc& e, const dxfTransform& t, CCollecteurCalque& c) {
-  dxfXYZ centre = e.Centre;
-  LireElevation(e, centre.z);
-  Arc(centre, e.Rayon, e.AngleDebut, e.AngleFin, e.Extrusion, e.Epaisseur, CouleurRGB(e), t, c);
+    dxfXYZ centre = e.Centre;
+    LireElevation(e, centre.z);
+    Arc(centre, e.Rayon, e.AngleDebut, e.AngleFin, e.Extrusion, e.Epaisseur, CouleurRGB(e), t, c);
 }
 
-void CConvertisseurDxf::ConvertirEllipse(const dxfEllipse& e, const dxfTransform& t, CCollecteurCalque& c) {
-  dxfXYZ centre = e.Centre;
-  LireElevation(e, centre.z);
-  const dxfXYZ& M = e.GrandAxe;
-  const float a = std::sqrt(M.x * M.x + M.y * M.y + M.z * M.z);
-  if (!(a > 0.0f) || !std::isfinite(a)) return;  // no axis, no ellipse
-  const dxfXYZ u(M.x / a, M.y / a, M.z / a);
-  // The minor axis turns from the major one about the extrusion direction, so
-  // that a reversed extrusion mirrors the ellipse as its coordinate system asks.
-  dxfXYZ normale = e.Extrusion;
-  normale.Normaliser();
-  dxfXYZ v = Vectoriel(normale, u);
-  if (v.x == 0.0f && v.y == 0.0f && v.z == 0.0f) v = Vectoriel(dxfXYZ(0, 0, 1), u);
-  v.Normaliser();
-  const float b = e.Rapport * a;
-  constexpr double deuxPi = 2 * 3.141592653589793;
-  double s = e.ParamDebut, f = e.ParamFin;
-  if (!std::isfinite(s) || !std::isfinite(f)) return;
-  f = AmenerApres(s, f, deuxPi, true);
-  if (f - s > 2 * deuxPi) f = s + deuxPi;  // more than two turns only retraces the curve
-  const int32_t n = SegmentsParTour(std::max(a, b));
-  const double pas = deuxPi / n;
-  auto point = [&](double p) {
-    const double co = std::cos(p), si = std::sin(p);
-    return dxfXYZ(static_cast<float>(centre.x + co * a * u.x + si * b * v.x),
-                  static_cast<float>(centre.y + co * a * u.y + si * b * v.y),
-                  static_cast<float>(centre.z + co * a * u.z + si * b * v.z));
-  };
-  Trait trait(c, CouleurRGB(e), &t, 0.0f);
-  trait.Decalage = Fois(e.Extrusion, e.Epaisseur);
-  trait.Epais = e.Epaisseur != 0.0f;
-  dxfXYZ dernier = point(s);
-  // The sweep is at most two turns: 2n + 2 samples bound the walk even where
-  // huge parameters would absorb the step.
-  double p = s + pas;
-  for (int32_t i = 0; p < f && i < 2 * n + 2; ++i, p += pas) {
-    const dxfXYZ q = point(p);
-    if (Distance2(q, dernier) > Precision) {
-      trait.Segment(dernier, q);
-      dernier = q;
+void CConvertisseurDxf::ConvertirEllipse(const dxfEllipse& e, const dxfTransform& t,
+                                         CCollecteurCalque& c) {
+    dxfXYZ centre = e.Centre;
+    LireElevation(e, centre.z);
+    const dxfXYZ& M = e.GrandAxe;
+    const float a = std::sqrt(M.x * M.x + M.y * M.y + M.z * M.z);
+    if (!(a > 0.0f) || !std::isfinite(a)) return;  // no axis, no ellipse
+    const dxfXYZ u(M.x / a, M.y / a, M.z / a);
+    // The minor axis turns from the major one about the extrusion direction, so
+    // that a reversed extrusion mirrors the ellipse as its coordinate system asks.
+    dxfXYZ normale = e.Extrusion;
+    normale.Normaliser();
+    dxfXYZ v = Vectoriel(normale, u);
+    if (v.x == 0.0f && v.y == 0.0f && v.z == 0.0f) v = Vectoriel(dxfXYZ(0, 0, 1), u);
+    v.Normaliser();
+    const float b = e.Rapport * a;
+    constexpr double deuxPi = 2 * 3.141592653589793;
+    double s = e.ParamDebut, f = e.ParamFin;
+    if (!std::isfinite(s) || !std::isfinite(f)) return;
+    f = AmenerApres(s, f, deuxPi, true);
+    if (f - s > 2 * deuxPi) f = s + deuxPi;  // more than two turns only retraces the curve
+    const int32_t n = SegmentsParTour(std::max(a, b));
+    const double pas = deuxPi / n;
+    auto point = [&](double p) {
+        const double co = std::cos(p), si = std::sin(p);
+        return dxfXYZ(static_cast<float>(centre.x + co * a * u.x + si * b * v.x),
+                      static_cast<float>(centre.y + co * a * u.y + si * b * v.y),
+                      static_cast<float>(centre.z + co * a * u.z + si * b * v.z));
+    };
+    Trait trait(c, CouleurRGB(e), &t, 0.0f);
+    trait.Decalage = Fois(e.Extrusion, e.Epaisseur);
+    trait.Epais = e.Epaisseur != 0.0f;
+    dxfXYZ dernier = point(s);
+    // The sweep is at most two turns: 2n + 2 samples bound the walk even where
+    // huge parameters would absorb the step.
+    double p = s + pas;
+    for (int32_t i = 0; p < f && i < 2 * n + 2; ++i, p += pas) {
+        const dxfXYZ q = point(p);
+        if (Distance2(q, dernier) > Precision) {
+            trait.Segment(dernier, q);
+            dernier = q;
+        }
     }
-  }
-  trait.Segment(dernier, point(f));
+    trait.Segment(dernier, point(f));
 }
 
 // ---------------------------------------------------------------- units
 
 float FacteurUnites(const dxfDrawing& dessin) {
-  const dxfSection* s = dessin.ChercherSection("HEADER");
-  if (!s || s->Type() != dxfTYPE_HEADER_SECTION) return 1.0f;
-  int32_t code = 0;
-  dxfValeur valeur = dxfValeur::DeEntier32(0);
-  if (static_cast<const dxfHeaderSection*>(s)->LireVariable("$INSUNITS", &code, &valeur, 1) != 1) return 1.0f;
-  int32_t unite;
-  if ((code >= 60 && code <= 79) || (code >= 170 && code <= 178) || (code >= 1060 && code <= 1070))
-    unite = valeur.Entier16;
-  else if ((code >= 90 && code <= 99) || code == 1071)
-    unite = valeur.Entier32;
-  else if ((code >= 270 && code <= 275) || (code >= 280 && code <= 289))
-    unite = valeur.Entier8;
-  else
-    return 1.0f;
-  switch (unite) {
-    case 1: return 25.4f;
-    case 2: return 304.8f;
-    case 3: return 1609344.0f;
-    case 5: return 10.0f;
-    case 6: return 1000.0f;
-    case 7: return 1000000.0f;
-    case 14: return 100.0f;
-    case 15: return 10000.0f;
-    case 16: return 100000.0f;
-    default: return 1.0f;
-  }
+    const dxfSection* s = dessin.ChercherSection("HEADER");
+    if (!s || s->Type() != dxfTYPE_HEADER_SECTION) return 1.0f;
+    int32_t code = 0;
+    dxfValeur valeur = dxfValeur::DeEntier32(0);
+    if (static_cast<const dxfHeaderSection*>(s)->LireVariable("$INSUNITS", &code, &valeur, 1) != 1)
+        return 1.0f;
+    int32_t unite;
+    if ((code >= 60 && code <= 79) || (code >= 170 && code <= 178) ||
+        (code >= 1060 && code <= 1070))
+        unite = valeur.Entier16;
+    else if ((code >= 90 && code <= 99) || code == 1071)
+        unite = valeur.Entier32;
+    else if ((code >= 270 && code <= 275) || (code >= 280 && code <= 289))
+        unite = valeur.Entier8;
+    else
+        return 1.0f;
+    switch (unite) {
+        case 1: return 25.4f;
+        case 2: return 304.8f;
+        case 3: return 1609344.0f;
+        case 5: return 10.0f;
+        case 6: return 1000.0f;
+        case 7: return 1000000.0f;
+        case 14: return 100.0f;
+        case 15: return 10000.0f;
+        case 16: return 100000.0f;
+        default: return 1.0f;
+    }
 }

@@ -8,50 +8,59 @@
 
 namespace dxfpath_outils {
 
-inline dxfXYZ Plus(const dxfXYZ& a, const dxfXYZ& b) { return dxfXYZ(a.x + b.x, a.y + b.y, a.z + b.z); }
-inline dxfXYZ Moins(const dxfXYZ& a, const dxfXYZ& b) { return dxfXYZ(a.x - b.x, a.y - b.y, a.z - b.z); }
+inline dxfXYZ Plus(const dxfXYZ& a, const dxfXYZ& b) {
+    return dxfXYZ(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+inline dxfXYZ Moins(const dxfXYZ& a, const dxfXYZ& b) {
+    return dxfXYZ(a.x - b.x, a.y - b.y, a.z - b.z);
+}
 inline dxfXYZ Fois(const dxfXYZ& a, float k) { return dxfXYZ(a.x * k, a.y * k, a.z * k); }
 inline float Distance2(const dxfXYZ& a, const dxfXYZ& b) {
-  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-  return dx * dx + dy * dy + dz * dz;
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return dx * dx + dy * dy + dz * dz;
 }
 inline dxfXYZ Vectoriel(const dxfXYZ& a, const dxfXYZ& b) {
-  return dxfXYZ(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    return dxfXYZ(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
 // Walk transform followed by the object coordinate system of an extrusion direction.
 inline dxfTransform AvecOcs(const dxfTransform& t, const dxfXYZ& extrusion) {
-  dxfTransform m = t;
-  if (!extrusion.EstAxeZ()) m.Multiplier(CalculerMatriceOcs(extrusion));
-  return m;
+    dxfTransform m = t;
+    if (!extrusion.EstAxeZ()) m.Multiplier(CalculerMatriceOcs(extrusion));
+    return m;
 }
 
 // Group-38 elevation stored among the entity's records.
 inline bool LireElevation(const dxfEntity& e, float& z) {
-  const dxfRecord* r = e.ChercherEnregistrement(38);
-  if (!r || (r->Type() != dxfTYPE_DOUBLE_RECORD && r->Type() != dxfTYPE_FLOAT_RECORD)) return false;
-  dxfValeur v = dxfValeur::DeReel(0);
-  r->LireValeur(v);
-  z = v.Reel;
-  return true;
+    const dxfRecord* r = e.ChercherEnregistrement(38);
+    if (!r || (r->Type() != dxfTYPE_DOUBLE_RECORD && r->Type() != dxfTYPE_FLOAT_RECORD))
+        return false;
+    dxfValeur v = dxfValeur::DeReel(0);
+    r->LireValeur(v);
+    z = v.Reel;
+    return true;
 }
 
 // Writes the chords of a curve: lines, or with a thickness quadrilaterals
 // (p, q, q + offset, p + offset).
 struct Trait {
-  Trait(CCollecteurCalque& c, uint32_t couleur, const dxfTransform* t, float epaisseur)
-      : Collecteur(c), Couleur(couleur), T(t), Decalage(0, 0, epaisseur), Epais(epaisseur != 0.0f) {}
-  void Segment(const dxfXYZ& p, const dxfXYZ& q) {
-    if (Epais)
-      Collecteur.AjouterQuadrilatere(p, q, Plus(q, Decalage), Plus(p, Decalage), Couleur, T);
-    else
-      Collecteur.AjouterLigne(p, q, Couleur, T);
-  }
-  CCollecteurCalque& Collecteur;
-  uint32_t Couleur;
-  const dxfTransform* T;
-  dxfXYZ Decalage;
-  bool Epais;
+    Trait(CCollecteurCalque& c, uint32_t couleur, const dxfTransform* t, float epaisseur)
+        : Collecteur(c),
+          Couleur(couleur),
+          T(t),
+          Decalage(0, 0, epaisseur),
+          Epais(epaisseur != 0.0f) {}
+    void Segment(const dxfXYZ& p, const dxfXYZ& q) {
+        if (Epais)
+            Collecteur.AjouterQuadrilatere(p, q, Plus(q, Decalage), Plus(p, Decalage), Couleur, T);
+        else
+            Collecteur.AjouterLigne(p, q, Couleur, T);
+    }
+    CCollecteurCalque& Collecteur;
+    uint32_t Couleur;
+    const dxfTransform* T;
+    dxfXYZ Decalage;
+    bool Epais;
 };
 
 }  // namespace dxfpath_outils

@@ -12,361 +12,376 @@ using namespace dxfpath_outils;
 
 // ---------------------------------------------------------------- wide segments
 
-dxfXYZ IntersecterDroites(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c, const dxfXYZ& d, bool& trouve) {
-  const float D = (b.y - a.y) * (c.x - d.x) - (c.y - d.y) * (b.x - a.x);
-  if (D == 0.0f) {
-    trouve = false;
-    return b;
-  }
-  const float u = ((a.x - c.x) * (c.y - d.y) - (a.y - c.y) * (c.x - d.x)) / D;
-  trouve = true;
-  return dxfXYZ(a.x + u * (b.x - a.x), a.y + u * (b.y - a.y), a.z);
+dxfXYZ IntersecterDroites(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c, const dxfXYZ& d,
+                          bool& trouve) {
+    const float D = (b.y - a.y) * (c.x - d.x) - (c.y - d.y) * (b.x - a.x);
+    if (D == 0.0f) {
+        trouve = false;
+        return b;
+    }
+    const float u = ((a.x - c.x) * (c.y - d.y) - (a.y - c.y) * (c.x - d.x)) / D;
+    trouve = true;
+    return dxfXYZ(a.x + u * (b.x - a.x), a.y + u * (b.y - a.y), a.z);
 }
 
 namespace {
 dxfXYZ Intersection(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c, const dxfXYZ& d) {
-  bool trouve;
-  return IntersecterDroites(a, b, c, d, trouve);
+    bool trouve;
+    return IntersecterDroites(a, b, c, d, trouve);
 }
 }  // namespace
 
-void SegmentLarge::Initialiser(const dxfXYZ& debut, const dxfXYZ& fin, float largeurDebut, float largeurFin,
-                               float epaisseur) {
-  Etat = 0;
-  Debut = debut;
-  Fin = fin;
-  LargeurDebut = largeurDebut;
-  LargeurFin = largeurFin;
-  Epaisseur = epaisseur;
-  Decalage = dxfXYZ(0, 0, epaisseur);
-  Direction = Moins(fin, debut);
-  Direction.Normaliser();
-  Cote = dxfXYZ(-Direction.y, Direction.x, 0);
-  Cote.Normaliser();
+void SegmentLarge::Initialiser(const dxfXYZ& debut, const dxfXYZ& fin, float largeurDebut,
+                               float largeurFin, float epaisseur) {
+    Etat = 0;
+    Debut = debut;
+    Fin = fin;
+    LargeurDebut = largeurDebut;
+    LargeurFin = largeurFin;
+    Epaisseur = epaisseur;
+    Decalage = dxfXYZ(0, 0, epaisseur);
+    Direction = Moins(fin, debut);
+    Direction.Normaliser();
+    Cote = dxfXYZ(-Direction.y, Direction.x, 0);
+    Cote.Normaliser();
 }
 
 void SegmentLarge::CalculerCoins() {
-  if (Etat & COINS) return;
-  Etat |= COINS;
-  // The DXF width is the full width of the ribbon: each edge lies half of it
-  // away from the centre line.
-  const dxfXYZ d = Fois(Cote, LargeurDebut * 0.5f);
-  const dxfXYZ f = Fois(Cote, LargeurFin * 0.5f);
-  GaucheDebut = Plus(Debut, d);
-  GaucheFin = Plus(Fin, f);
-  DroiteDebut = Moins(Debut, d);
-  DroiteFin = Moins(Fin, f);
+    if (Etat & COINS) return;
+    Etat |= COINS;
+    // The DXF width is the full width of the ribbon: each edge lies half of it
+    // away from the centre line.
+    const dxfXYZ d = Fois(Cote, LargeurDebut * 0.5f);
+    const dxfXYZ f = Fois(Cote, LargeurFin * 0.5f);
+    GaucheDebut = Plus(Debut, d);
+    GaucheFin = Plus(Fin, f);
+    DroiteDebut = Moins(Debut, d);
+    DroiteFin = Moins(Fin, f);
 }
 
 void SegmentLarge::Raccorder(SegmentLarge& suivant) {
-  if (Etat & RACCORDE) return;
-  CalculerCoins();
-  suivant.CalculerCoins();
-  Etat |= RACCORDE;
-  const float angle = Direction.Angle(suivant.Direction) * (180.0f / 3.14159265f);
-  if (LargeurFin == suivant.LargeurDebut || angle > 28.0f) {
-    GaucheFinRaccord = GaucheDebutSuivant = Intersection(GaucheDebut, GaucheFin, suivant.GaucheDebut, suivant.GaucheFin);
-    DroiteFinRaccord = DroiteDebutSuivant = Intersection(DroiteDebut, DroiteFin, suivant.DroiteDebut, suivant.DroiteFin);
-  } else {
-    const dxfXYZ& joint = Fin;
-    const dxfXYZ m = Plus(Plus(joint, Cote), suivant.Cote);
-    GaucheFinRaccord = Intersection(GaucheDebut, GaucheFin, joint, m);
-    GaucheDebutSuivant = Intersection(suivant.GaucheDebut, suivant.GaucheFin, joint, m);
-    DroiteFinRaccord = Intersection(DroiteDebut, DroiteFin, joint, m);
-    DroiteDebutSuivant = Intersection(suivant.DroiteDebut, suivant.DroiteFin, joint, m);
-  }
+    if (Etat & RACCORDE) return;
+    CalculerCoins();
+    suivant.CalculerCoins();
+    Etat |= RACCORDE;
+    const float angle = Direction.Angle(suivant.Direction) * (180.0f / 3.14159265f);
+    if (LargeurFin == suivant.LargeurDebut || angle > 28.0f) {
+        GaucheFinRaccord = GaucheDebutSuivant =
+            Intersection(GaucheDebut, GaucheFin, suivant.GaucheDebut, suivant.GaucheFin);
+        DroiteFinRaccord = DroiteDebutSuivant =
+            Intersection(DroiteDebut, DroiteFin, suivant.DroiteDebut, suivant.DroiteFin);
+    } else {
+        const dxfXYZ& joint = Fin;
+        const dxfXYZ m = Plus(Plus(joint, Cote), suivant.Cote);
+        GaucheFinRaccord = Intersection(GaucheDebut, GaucheFin, joint, m);
+        GaucheDebutSuivant = Intersection(suivant.GaucheDebut, suivant.GaucheFin, joint, m);
+        DroiteFinRaccord = Intersection(DroiteDebut, DroiteFin, joint, m);
+        DroiteDebutSuivant = Intersection(suivant.DroiteDebut, suivant.DroiteFin, joint, m);
+    }
 }
 
-void SegmentLarge::Emettre(SegmentLarge* precedent, SegmentLarge* suivant, CCollecteurCalque& collecteur,
-                           uint32_t couleur, const dxfTransform* t) {
-  const dxfXYZ& T = Decalage;
-  if (LargeurDebut > 0.0f || LargeurFin > 0.0f) {
-    CalculerCoins();
-    dxfXYZ L0 = GaucheDebut, R0 = DroiteDebut, L1 = GaucheFin, R1 = DroiteFin;
-    if (precedent) {
-      precedent->Raccorder(*this);
-      L0 = precedent->GaucheDebutSuivant;
-      R0 = precedent->DroiteDebutSuivant;
+void SegmentLarge::Emettre(SegmentLarge* precedent, SegmentLarge* suivant,
+                           CCollecteurCalque& collecteur, uint32_t couleur, const dxfTransform* t) {
+    const dxfXYZ& T = Decalage;
+    if (LargeurDebut > 0.0f || LargeurFin > 0.0f) {
+        CalculerCoins();
+        dxfXYZ L0 = GaucheDebut, R0 = DroiteDebut, L1 = GaucheFin, R1 = DroiteFin;
+        if (precedent) {
+            precedent->Raccorder(*this);
+            L0 = precedent->GaucheDebutSuivant;
+            R0 = precedent->DroiteDebutSuivant;
+        }
+        if (suivant) {
+            Raccorder(*suivant);
+            L1 = GaucheFinRaccord;
+            R1 = DroiteFinRaccord;
+        }
+        collecteur.AjouterQuadrilatere(L0, L1, R1, R0, couleur, t);
+        if (Epaisseur != 0.0f) {
+            collecteur.AjouterQuadrilatere(Plus(L0, T), Plus(L1, T), Plus(R1, T), Plus(R0, T),
+                                           couleur, t);
+            collecteur.AjouterQuadrilatere(L0, L1, Plus(L1, T), Plus(L0, T), couleur, t);
+            if (!suivant)
+                collecteur.AjouterQuadrilatere(L1, R1, Plus(R1, T), Plus(L1, T), couleur, t);
+            collecteur.AjouterQuadrilatere(R1, R0, Plus(R0, T), Plus(R1, T), couleur, t);
+            if (!precedent)
+                collecteur.AjouterQuadrilatere(R0, L0, Plus(L0, T), Plus(R0, T), couleur, t);
+        }
+    } else if (Epaisseur == 0.0f) {
+        collecteur.AjouterLigne(Debut, Fin, couleur, t);
+    } else {
+        collecteur.AjouterQuadrilatere(Debut, Fin, Plus(Fin, T), Plus(Debut, T), couleur, t);
     }
-    if (suivant) {
-      Raccorder(*suivant);
-      L1 = GaucheFinRaccord;
-      R1 = DroiteFinRaccord;
-    }
-    collecteur.AjouterQuadrilatere(L0, L1, R1, R0, couleur, t);
-    if (Epaisseur != 0.0f) {
-      collecteur.AjouterQuadrilatere(Plus(L0, T), Plus(L1, T), Plus(R1, T), Plus(R0, T), couleur, t);
-      collecteur.AjouterQuadrilatere(L0, L1, Plus(L1, T), Plus(L0, T), couleur, t);
-      if (!suivant) collecteur.AjouterQuadrilatere(L1, R1, Plus(R1, T), Plus(L1, T), couleur, t);
-      collecteur.AjouterQuadrilatere(R1, R0, Plus(R0, T), Plus(R1, T), couleur, t);
-      if (!precedent) collecteur.AjouterQuadrilatere(R0, L0, Plus(L0, T), Plus(R0, T), couleur, t);
-    }
-  } else if (Epaisseur == 0.0f) {
-    collecteur.AjouterLigne(Debut, Fin, couleur, t);
-  } else {
-    collecteur.AjouterQuadrilatere(Debut, Fin, Plus(Fin, T), Plus(Debut, T), couleur, t);
-  }
 }
 
 // ---------------------------------------------------------------- POLYLINE
 
 struct CConvertisseurDxf::VuePolyligne {
-  const dxfPolyline* P = nullptr;
-  std::vector<const dxfVertex*> Coordonnees;
-  std::vector<const dxfVertex*> Faces;
+    const dxfPolyline* P = nullptr;
+    std::vector<const dxfVertex*> Coordonnees;
+    std::vector<const dxfVertex*> Faces;
 };
 
 namespace {
 
 bool LireReel(const dxfEntity& e, int32_t code, float& v) {
-  dxfValeur x = dxfValeur::DeReel(0);
-  if (!e.LireEnregistrement(code, x, 0)) return false;
-  v = x.Reel;
-  return true;
+    dxfValeur x = dxfValeur::DeReel(0);
+    if (!e.LireEnregistrement(code, x, 0)) return false;
+    v = x.Reel;
+    return true;
 }
 
 }  // namespace
 
 void CConvertisseurDxf::ConvertirPolyligne(const dxfPolyline& polyligne, const dxfTransform& t,
                                            CCollecteurCalque& collecteur) {
-  VuePolyligne vue;
-  vue.P = &polyligne;
-  for (const dxfVertex* v : polyligne.SommetsCoordonnees) vue.Coordonnees.push_back(v);
-  for (const dxfVertex* v : polyligne.SommetsFaces) vue.Faces.push_back(v);
-  ConvertirVue(vue, t, collecteur);
+    VuePolyligne vue;
+    vue.P = &polyligne;
+    for (const dxfVertex* v : polyligne.SommetsCoordonnees) vue.Coordonnees.push_back(v);
+    for (const dxfVertex* v : polyligne.SommetsFaces) vue.Faces.push_back(v);
+    ConvertirVue(vue, t, collecteur);
 }
 
 void CConvertisseurDxf::TerminerPolyligneSansSommets() {
-  if (!EnAttente.Polyligne) return;
-  VuePolyligne vue;
-  vue.P = EnAttente.Polyligne;
-  for (const dxfVertex* v : EnAttente.Sommets) {
-    if (v->DrapeauxSommet & 16) continue;  // spline-frame control points are not drawn
-    if (v->NombreIndices() > 0)
-      vue.Faces.push_back(v);
+    if (!EnAttente.Polyligne) return;
+    VuePolyligne vue;
+    vue.P = EnAttente.Polyligne;
+    for (const dxfVertex* v : EnAttente.Sommets) {
+        if (v->DrapeauxSommet & 16) continue;  // spline-frame control points are not drawn
+        if (v->NombreIndices() > 0)
+            vue.Faces.push_back(v);
+        else
+            vue.Coordonnees.push_back(v);
+    }
+    const dxfTransform t = EnAttente.Transformation;
+    const int32_t couleurInsert = CouleurInsert;
+    const uint32_t couleurBloc = CouleurBloc;
+    const dxfPolyline* courante = PolyligneCourante;
+    CouleurInsert = EnAttente.CouleurInsert;
+    CouleurBloc = EnAttente.CouleurBloc;
+    PolyligneCourante = EnAttente.Polyligne;
+    EnAttente = PolyligneEnAttente{};
+    if (!vue.Coordonnees.empty() || !vue.Faces.empty())
+        ConvertirVue(vue, t, *CollecteurPour(vue.P));
+    CouleurInsert = couleurInsert;
+    CouleurBloc = couleurBloc;
+    PolyligneCourante = courante;
+}
+
+void CConvertisseurDxf::ConvertirVue(const VuePolyligne& vue, const dxfTransform& t,
+                                     CCollecteurCalque& collecteur) {
+    const int16_t drapeaux = vue.P->DrapeauxPolyligne;
+    if (drapeaux & 16)
+        MaillagePolygones(vue, t, collecteur);
+    else if (drapeaux & 64)
+        MaillagePolyfaces(vue, t);
+    else if (drapeaux & 8)
+        Polyligne3D(vue, t);
     else
-      vue.Coordonnees.push_back(v);
-  }
-  const dxfTransform t = EnAttente.Transformation;
-  const int32_t couleurInsert = CouleurInsert;
-  const uint32_t couleurBloc = CouleurBloc;
-  const dxfPolyline* courante = PolyligneCourante;
-  CouleurInsert = EnAttente.CouleurInsert;
-  CouleurBloc = EnAttente.CouleurBloc;
-  PolyligneCourante = EnAttente.Polyligne;
-  EnAttente = PolyligneEnAttente{};
-  if (!vue.Coordonnees.empty() || !vue.Faces.empty()) ConvertirVue(vue, t, *CollecteurPour(vue.P));
-  CouleurInsert = couleurInsert;
-  CouleurBloc = couleurBloc;
-  PolyligneCourante = courante;
+        Polyligne2D(vue, t);
 }
 
-void CConvertisseurDxf::ConvertirVue(const VuePolyligne& vue, const dxfTransform& t, CCollecteurCalque& collecteur) {
-  const int16_t drapeaux = vue.P->DrapeauxPolyligne;
-  if (drapeaux & 16)
-    MaillagePolygones(vue, t, collecteur);
-  else if (drapeaux & 64)
-    MaillagePolyfaces(vue, t);
-  else if (drapeaux & 8)
-    Polyligne3D(vue, t);
-  else
-    Polyligne2D(vue, t);
-}
-
-void CConvertisseurDxf::Renflement(const dxfXYZ& f, const dxfXYZ& g, float renflement, const dxfXYZ& extrusion,
-                                   uint32_t couleur, const dxfTransform& t, CCollecteurCalque& collecteur) {
-  const dxfXYZ d = Moins(g, f);
-  const float c = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-  if (!(c > 0.0f) || !std::isfinite(renflement)) return;  // no chord, no arc
-  const dxfXYZ u = Fois(d, 1.0f / c);
-  const float theta = 4.0f * std::atan(renflement);
-  const float r = c / (2.0f * std::sin(theta / 2.0f));
-  const float s = c * renflement / 2.0f;
-  dxfXYZ n = renflement > 0 ? dxfXYZ(u.y, -u.x, 0) : dxfXYZ(-u.y, u.x, 0);
-  n.Normaliser();
-  const float o = renflement > 0 ? r - s : s - r;
-  const dxfXYZ centre = Moins(Plus(f, Fois(u, c / 2.0f)), Fois(n, o));
-  auto angle = [&](const dxfXYZ& p) {
-    dxfXYZ w = Moins(p, centre);
-    w.Normaliser();
-    double a = dxfXYZ(1, 0, 0).Angle(w);
-    if (w.y < 0) a = 2 * 3.141592653589793 - a;
-    return a * 180.0 / 3.141592653589793;
-  };
-  const double a1 = angle(f), a2 = angle(g);
-  if (renflement > 0)
-    Arc(centre, std::fabs(r), a1, a2, extrusion, 0.0f, couleur, t, collecteur);
-  else
-    Arc(centre, std::fabs(r), a2, a1, extrusion, 0.0f, couleur, t, collecteur);
+void CConvertisseurDxf::Renflement(const dxfXYZ& f, const dxfXYZ& g, float renflement,
+                                   const dxfXYZ& extrusion, uint32_t couleur, const dxfTransform& t,
+                                   CCollecteurCalque& collecteur) {
+    const dxfXYZ d = Moins(g, f);
+    const float c = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (!(c > 0.0f) || !std::isfinite(renflement)) return;  // no chord, no arc
+    const dxfXYZ u = Fois(d, 1.0f / c);
+    const float theta = 4.0f * std::atan(renflement);
+    const float r = c / (2.0f * std::sin(theta / 2.0f));
+    const float s = c * renflement / 2.0f;
+    dxfXYZ n = renflement > 0 ? dxfXYZ(u.y, -u.x, 0) : dxfXYZ(-u.y, u.x, 0);
+    n.Normaliser();
+    const float o = renflement > 0 ? r - s : s - r;
+    const dxfXYZ centre = Moins(Plus(f, Fois(u, c / 2.0f)), Fois(n, o));
+    auto angle = [&](const dxfXYZ& p) {
+        dxfXYZ w = Moins(p, centre);
+        w.Normaliser();
+        double a = dxfXYZ(1, 0, 0).Angle(w);
+        if (w.y < 0) a = 2 * 3.141592653589793 - a;
+        return a * 180.0 / 3.141592653589793;
+    };
+    const double a1 = angle(f), a2 = angle(g);
+    if (renflement > 0)
+        Arc(centre, std::fabs(r), a1, a2, extrusion, 0.0f, couleur, t, collecteur);
+    else
+        Arc(centre, std::fabs(r), a2, a1, extrusion, 0.0f, couleur, t, collecteur);
 }
 
 void CConvertisseurDxf::Polyligne2D(const VuePolyligne& vue, const dxfTransform& t) {
-  const auto& V = vue.Coordonnees;
-  const int32_t nv = static_cast<int32_t>(V.size());
-  if (nv == 0) return;
-  const dxfPolyline& P = *vue.P;
-  const bool ferme = (P.DrapeauxPolyligne & 1) && nv > 2;
-  const int32_t segments = ferme ? nv : nv - 1;
-  if (segments < 1) return;
-  const float elevation = P.Elevation.z;
-  const dxfTransform m = AvecOcs(t, P.Extrusion);
-  const uint32_t couleur = CouleurRGB(P);
-  float largeurDebutP = 0, largeurFinP = 0;
-  LireReel(P, 40, largeurDebutP);
-  LireReel(P, 41, largeurFinP);
-  auto segment = [&](int32_t i) {
-    const dxfVertex& f = *V[i % nv];
-    const dxfVertex& g = *V[(i + 1) % nv];
-    float l0 = largeurDebutP, l1 = largeurFinP;
-    LireReel(f, 40, l0);
-    LireReel(f, 41, l1);
-    SegmentLarge s;
-    s.Initialiser(dxfXYZ(f.Position.x, f.Position.y, elevation), dxfXYZ(g.Position.x, g.Position.y, elevation), l0, l1,
-                  P.Epaisseur);
-    return s;
-  };
-  SegmentLarge precedent, courant = segment(0), suivant;
-  if (ferme) precedent = segment(nv - 1);
-  for (int32_t i = 0; i < segments; ++i) {
-    suivant = segment(i + 1);
-    const dxfVertex& f = *V[i];
-    float renflement = 0;
-    LireReel(f, 42, renflement);
-    CCollecteurCalque& collecteur = *CollecteurPour(&f);
-    if (renflement != 0.0f) {
-      dxfXYZ a = f.Position, b = V[(i + 1) % nv]->Position;
-      // Bulges are kept on an elevated polyline, drawn at its elevation.
-      if (elevation != 0.0f) a.z = b.z = elevation;
-      Renflement(a, b, renflement, P.Extrusion, CouleurRGB(f), t, collecteur);
-    } else {
-      // A closed polyline also joins its last segment to its first.
-      courant.Emettre(i > 0 || ferme ? &precedent : nullptr, i < segments - 1 || ferme ? &suivant : nullptr,
-                      collecteur, couleur, &m);
+    const auto& V = vue.Coordonnees;
+    const int32_t nv = static_cast<int32_t>(V.size());
+    if (nv == 0) return;
+    const dxfPolyline& P = *vue.P;
+    const bool ferme = (P.DrapeauxPolyligne & 1) && nv > 2;
+    const int32_t segments = ferme ? nv : nv - 1;
+    if (segments < 1) return;
+    const float elevation = P.Elevation.z;
+    const dxfTransform m = AvecOcs(t, P.Extrusion);
+    const uint32_t couleur = CouleurRGB(P);
+    float largeurDebutP = 0, largeurFinP = 0;
+    LireReel(P, 40, largeurDebutP);
+    LireReel(P, 41, largeurFinP);
+    auto segment = [&](int32_t i) {
+        const dxfVertex& f = *V[i % nv];
+        const dxfVertex& g = *V[(i + 1) % nv];
+        float l0 = largeurDebutP, l1 = largeurFinP;
+        LireReel(f, 40, l0);
+        LireReel(f, 41, l1);
+        SegmentLarge s;
+        s.Initialiser(dxfXYZ(f.Position.x, f.Position.y, elevation),
+                      dxfXYZ(g.Position.x, g.Position.y, elevation), l0, l1, P.Epaisseur);
+        return s;
+    };
+    SegmentLarge precedent, courant = segment(0), suivant;
+    if (ferme) precedent = segment(nv - 1);
+    for (int32_t i = 0; i < segments; ++i) {
+        suivant = segment(i + 1);
+        const dxfVertex& f = *V[i];
+        float renflement = 0;
+        LireReel(f, 42, renflement);
+        CCollecteurCalque& collecteur = *CollecteurPour(&f);
+        if (renflement != 0.0f) {
+            dxfXYZ a = f.Position, b = V[(i + 1) % nv]->Position;
+            // Bulges are kept on an elevated polyline, drawn at its elevation.
+            if (elevation != 0.0f) a.z = b.z = elevation;
+            Renflement(a, b, renflement, P.Extrusion, CouleurRGB(f), t, collecteur);
+        } else {
+            // A closed polyline also joins its last segment to its first.
+            courant.Emettre(i > 0 || ferme ? &precedent : nullptr,
+                            i < segments - 1 || ferme ? &suivant : nullptr, collecteur, couleur,
+                            &m);
+        }
+        precedent = courant;
+        courant = suivant;
     }
-    precedent = courant;
-    courant = suivant;
-  }
 }
 
 void CConvertisseurDxf::Polyligne3D(const VuePolyligne& vue, const dxfTransform& t) {
-  const auto& V = vue.Coordonnees;
-  const int32_t nv = static_cast<int32_t>(V.size());
-  const uint32_t couleur = CouleurRGB(*vue.P);
-  for (int32_t i = 0; i + 1 < nv; ++i) CollecteurPour(V[i])->AjouterLigne(V[i]->Position, V[i + 1]->Position, couleur, &t);
-  if ((vue.P->DrapeauxPolyligne & 1) && nv > 1)
-    CollecteurPour(V[nv - 1])->AjouterLigne(V[nv - 1]->Position, V[0]->Position, couleur, &t);
+    const auto& V = vue.Coordonnees;
+    const int32_t nv = static_cast<int32_t>(V.size());
+    const uint32_t couleur = CouleurRGB(*vue.P);
+    for (int32_t i = 0; i + 1 < nv; ++i)
+        CollecteurPour(V[i])->AjouterLigne(V[i]->Position, V[i + 1]->Position, couleur, &t);
+    if ((vue.P->DrapeauxPolyligne & 1) && nv > 1)
+        CollecteurPour(V[nv - 1])->AjouterLigne(V[nv - 1]->Position, V[0]->Position, couleur, &t);
 }
 
 void CConvertisseurDxf::MaillagePolygones(const VuePolyligne& vue, const dxfTransform& t,
                                           CCollecteurCalque& collecteur) {
-  const dxfPolyline& P = *vue.P;
-  const auto& V = vue.Coordonnees;
-  const int64_t nv = static_cast<int64_t>(V.size());
-  int64_t M = P.NombreM, N = P.NombreN, Ms = 0, Ns = 0;
-  if (P.TypeSurface != 0 && P.DensiteM != 0 && P.DensiteN != 0) {
-    Ms = P.DensiteM;
-    Ns = P.DensiteN;
-  }
-  int64_t S = Ms * Ns, m;
-  if (M * N + S == nv) {
-    m = M;
-  } else if ((M - 1) * N + S == nv) {
-    m = M - 1;
-  } else if (M * N == nv) {
-    m = M;
-    S = Ms = Ns = 0;
-  } else if (S == nv) {
-    m = N = 0;
-  } else {
-    std::fprintf(stderr, "Error: Unable to find polymesh dimensions.\n");
-    return;
-  }
-  const bool fermeM = P.DrapeauxPolyligne & 1, fermeN = P.DrapeauxPolyligne & 32;
-  const uint32_t couleur = CouleurRGB(P);
-  auto grille = [&](int64_t base, int64_t lignes, int64_t colonnes) {
-    const int64_t rangs = fermeM ? lignes : lignes - 1;
-    const int64_t cols = fermeN ? colonnes : colonnes - 1;
-    for (int64_t i = 0; i < rangs; ++i) {
-      const int64_t i2 = i + 1 == lignes ? 0 : i + 1;
-      for (int64_t j = 0; j < cols; ++j) {
-        const int64_t j2 = j + 1 == colonnes ? 0 : j + 1;
-        const int64_t k[4] = {base + i * colonnes + j, base + i * colonnes + j2, base + i2 * colonnes + j2,
-                              base + i2 * colonnes + j};
-        bool dedans = true;
-        for (int64_t x : k) dedans = dedans && x >= 0 && x < nv;
-        if (!dedans) continue;  // negative sizes from a damaged file
-        collecteur.AjouterQuadrilatere(V[k[0]]->Position, V[k[1]]->Position, V[k[2]]->Position, V[k[3]]->Position,
-                                       couleur, &t);
-      }
+    const dxfPolyline& P = *vue.P;
+    const auto& V = vue.Coordonnees;
+    const int64_t nv = static_cast<int64_t>(V.size());
+    int64_t M = P.NombreM, N = P.NombreN, Ms = 0, Ns = 0;
+    if (P.TypeSurface != 0 && P.DensiteM != 0 && P.DensiteN != 0) {
+        Ms = P.DensiteM;
+        Ns = P.DensiteN;
     }
-  };
-  grille(S, m, N);
-  grille(0, Ms, Ns);
+    int64_t S = Ms * Ns, m;
+    if (M * N + S == nv) {
+        m = M;
+    } else if ((M - 1) * N + S == nv) {
+        m = M - 1;
+    } else if (M * N == nv) {
+        m = M;
+        S = Ms = Ns = 0;
+    } else if (S == nv) {
+        m = N = 0;
+    } else {
+        std::fprintf(stderr, "Error: Unable to find polymesh dimensions.\n");
+        return;
+    }
+    const bool fermeM = P.DrapeauxPolyligne & 1, fermeN = P.DrapeauxPolyligne & 32;
+    const uint32_t couleur = CouleurRGB(P);
+    auto grille = [&](int64_t base, int64_t lignes, int64_t colonnes) {
+        const int64_t rangs = fermeM ? lignes : lignes - 1;
+        const int64_t cols = fermeN ? colonnes : colonnes - 1;
+        for (int64_t i = 0; i < rangs; ++i) {
+            const int64_t i2 = i + 1 == lignes ? 0 : i + 1;
+            for (int64_t j = 0; j < cols; ++j) {
+                const int64_t j2 = j + 1 == colonnes ? 0 : j + 1;
+                const int64_t k[4] = {base + i * colonnes + j, base + i * colonnes + j2,
+                                      base + i2 * colonnes + j2, base + i2 * colonnes + j};
+                bool dedans = true;
+                for (int64_t x : k) dedans = dedans && x >= 0 && x < nv;
+                if (!dedans) continue;  // negative sizes from a damaged file
+                collecteur.AjouterQuadrilatere(V[k[0]]->Position, V[k[1]]->Position,
+                                               V[k[2]]->Position, V[k[3]]->Position, couleur, &t);
+            }
+        }
+    };
+    grille(S, m, N);
+    grille(0, Ms, Ns);
 }
 
 void CConvertisseurDxf::MaillagePolyfaces(const VuePolyligne& vue, const dxfTransform& t) {
-  const auto& V = vue.Coordonnees;
-  const uint32_t couleur = CouleurRGB(*vue.P);
-  for (const dxfVertex* face : vue.Faces) {
-    CCollecteurCalque& collecteur = *CollecteurPour(face);
-    const int32_t n = face->NombreIndices();
-    dxfXYZ coins[4];
-    bool valide = true;
-    for (int32_t k = 0; k < n; ++k) {
-      const int32_t i = std::abs(static_cast<int32_t>(face->Indices[k]));
-      if (i < 1 || i > static_cast<int32_t>(V.size())) {
-        valide = false;  // a corner naming no vertex: the face is dropped
-        break;
-      }
-      coins[k] = V[i - 1]->Position;
+    const auto& V = vue.Coordonnees;
+    const uint32_t couleur = CouleurRGB(*vue.P);
+    for (const dxfVertex* face : vue.Faces) {
+        CCollecteurCalque& collecteur = *CollecteurPour(face);
+        const int32_t n = face->NombreIndices();
+        dxfXYZ coins[4];
+        bool valide = true;
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t i = std::abs(static_cast<int32_t>(face->Indices[k]));
+            if (i < 1 || i > static_cast<int32_t>(V.size())) {
+                valide = false;  // a corner naming no vertex: the face is dropped
+                break;
+            }
+            coins[k] = V[i - 1]->Position;
+        }
+        if (!valide) continue;
+        if (n == 4)
+            collecteur.AjouterQuadrilatere(coins[0], coins[1], coins[2], coins[3], couleur, &t);
+        else if (n == 3)
+            collecteur.AjouterTriangle(coins[0], coins[1], coins[2], couleur, &t);
+        else if (n == 2)
+            collecteur.AjouterLigne(coins[0], coins[1], couleur, &t);  // a face reduced to an edge
     }
-    if (!valide) continue;
-    if (n == 4)
-      collecteur.AjouterQuadrilatere(coins[0], coins[1], coins[2], coins[3], couleur, &t);
-    else if (n == 3)
-      collecteur.AjouterTriangle(coins[0], coins[1], coins[2], couleur, &t);
-    else if (n == 2)
-      collecteur.AjouterLigne(coins[0], coins[1], couleur, &t);  // a face reduced to an edge
-  }
 }
 
 // ---------------------------------------------------------------- LWPOLYLINE
 
 void CConvertisseurDxf::ConvertirPolyligneLegere(const dxfLWPolyline& e, const dxfTransform& t,
                                                  CCollecteurCalque& collecteur) {
-  const int32_t m = std::min(e.NombreSommets, e.SommetsTenus());
-  if (m < 1) return;
-  const bool ferme = e.DrapeauxPolyligne & 1;
-  const int32_t segments = ferme ? m : m - 1;
-  if (segments < 1) return;
-  const float elevation = e.Elevation;
-  const dxfTransform mt = AvecOcs(t, e.Extrusion);
-  const uint32_t couleur = CouleurRGB(e);
-  auto valeur = [](const std::vector<float>& v, int32_t k, float defaut) {
-    return k >= 0 && static_cast<size_t>(k) < v.size() ? v[static_cast<size_t>(k)] : defaut;
-  };
-  auto sommet = [&](int32_t k) { return dxfXYZ(e.X[static_cast<size_t>(k)], e.Y[static_cast<size_t>(k)], elevation); };
-  auto segment = [&](int32_t k) {
-    k %= m;
-    const float l0 = e.AvecLargeurs() ? valeur(e.LargeursDebut, k, 0) : e.LargeurConstante;
-    const float l1 = e.AvecLargeurs() ? valeur(e.LargeursFin, k, 0) : e.LargeurConstante;
-    SegmentLarge s;
-    s.Initialiser(sommet(k), sommet((k + 1) % m), l0, l1, e.Epaisseur);
-    return s;
-  };
-  SegmentLarge precedent, courant = segment(0), suivant;
-  if (ferme) precedent = segment(m - 1);
-  for (int32_t k = 0; k < segments; ++k) {
-    suivant = segment(k + 1);
-    const float renflement = valeur(e.Renflements, k, 0);
-    if (renflement != 0.0f) {
-      // Bulges are kept whatever the elevation, and drawn at it.
-      Renflement(sommet(k), sommet((k + 1) % m), renflement, e.Extrusion, couleur, t, collecteur);
-    } else {
-      courant.Emettre(k > 0 || ferme ? &precedent : nullptr, k < segments - 1 || ferme ? &suivant : nullptr,
-                      collecteur, couleur, &mt);
+    const int32_t m = std::min(e.NombreSommets, e.SommetsTenus());
+    if (m < 1) return;
+    const bool ferme = e.DrapeauxPolyligne & 1;
+    const int32_t segments = ferme ? m : m - 1;
+    if (segments < 1) return;
+    const float elevation = e.Elevation;
+    const dxfTransform mt = AvecOcs(t, e.Extrusion);
+    const uint32_t couleur = CouleurRGB(e);
+    auto valeur = [](const std::vector<float>& v, int32_t k, float defaut) {
+        return k >= 0 && static_cast<size_t>(k) < v.size() ? v[static_cast<size_t>(k)] : defaut;
+    };
+    auto sommet = [&](int32_t k) {
+        return dxfXYZ(e.X[static_cast<size_t>(k)], e.Y[static_cast<size_t>(k)], elevation);
+    };
+    auto segment = [&](int32_t k) {
+        k %= m;
+        const float l0 = e.AvecLargeurs() ? valeur(e.LargeursDebut, k, 0) : e.LargeurConstante;
+        const float l1 = e.AvecLargeurs() ? valeur(e.LargeursFin, k, 0) : e.LargeurConstante;
+        SegmentLarge s;
+        s.Initialiser(sommet(k), sommet((k + 1) % m), l0, l1, e.Epaisseur);
+        return s;
+    };
+    SegmentLarge precedent, courant = segment(0), suivant;
+    if (ferme) precedent = segment(m - 1);
+    for (int32_t k = 0; k < segments; ++k) {
+        suivant = segment(k + 1);
+        const float renflement = valeur(e.Renflements, k, 0);
+        if (renflement != 0.0f) {
+            // Bulges are kept whatever the elevation, and drawn at it.
+            Renflement(sommet(k), sommet((k + 1) % m), renflement, e.Extrusion, couleur, t,
+                       collecteur);
+        } else {
+            courant.Emettre(k > 0 || ferme ? &precedent : nullptr,
+                            k < segments - 1 || ferme ? &suivant : nullptr, collecteur, couleur,
+                            &mt);
+        }
+        precedent = courant;
+        courant = suivant;
     }
-    precedent = courant;
-    courant = suivant;
-  }
 }

@@ -14,14 +14,16 @@ namespace suite::com {
 
 std::string to_string(const GUID& g) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
-                  g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1,
+                  g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4],
+                  g.Data4[5], g.Data4[6], g.Data4[7]);
     return buf;
 }
 
 std::optional<GUID> parse_guid(std::string_view t) {
     if (t.size() == 38 && t.front() == '{' && t.back() == '}') t = t.substr(1, 36);
-    if (t.size() != 36 || t[8] != '-' || t[13] != '-' || t[18] != '-' || t[23] != '-') return std::nullopt;
+    if (t.size() != 36 || t[8] != '-' || t[13] != '-' || t[18] != '-' || t[23] != '-')
+        return std::nullopt;
     uint8_t bytes[16];
     int n = 0;
     for (size_t i = 0; i < t.size(); ++i) {
@@ -37,7 +39,8 @@ std::optional<GUID> parse_guid(std::string_view t) {
         ++i;
     }
     GUID g;
-    g.Data1 = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+    g.Data1 =
+        uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
     g.Data2 = static_cast<uint16_t>(bytes[4] << 8 | bytes[5]);
     g.Data3 = static_cast<uint16_t>(bytes[6] << 8 | bytes[7]);
     for (int i = 0; i < 8; ++i) g.Data4[i] = bytes[8 + i];
@@ -74,10 +77,13 @@ HRESULT can_unload_now() { return g_locks == 0 ? S_OK : S_FALSE; }
 // ---------------------------------------------------------------- registration
 
 namespace {
-std::string classes(std::string_view rest) { return std::string(kClassesRoot) + "\\" + std::string(rest); }
+std::string classes(std::string_view rest) {
+    return std::string(kClassesRoot) + "\\" + std::string(rest);
+}
 }  // namespace
 
-void register_class(registry::Store& s, const ClassRegistration& c, const std::filesystem::path& module) {
+void register_class(registry::Store& s, const ClassRegistration& c,
+                    const std::filesystem::path& module) {
     const std::string id = to_string(c.clsid);
     if (!c.progid.empty()) {
         s.set_string(classes(c.progid), "", c.description);
@@ -151,7 +157,8 @@ std::optional<std::filesystem::path> server_path(const CLSID& clsid) {
     return std::filesystem::path(*p);
 }
 
-HRESULT get_class_object(const std::filesystem::path& library, const CLSID& clsid, const IID& iid, void** out) {
+HRESULT get_class_object(const std::filesystem::path& library, const CLSID& clsid, const IID& iid,
+                         void** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
     std::lock_guard lock(g_mutex);

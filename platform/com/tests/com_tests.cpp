@@ -15,8 +15,9 @@ TEST(ComGuid, TextRoundTripsAndMalformedTextIsRefused) {
     const GUID g = guid("{bb2e617c-0920-11d1-9a0b-00c04fc2d6c1}");
     EXPECT_EQ(to_string(g), "{BB2E617C-0920-11D1-9A0B-00C04FC2D6C1}");
     EXPECT_EQ(parse_guid("BB2E617C-0920-11D1-9A0B-00C04FC2D6C1"), g);
-    for (const char* bad : {"", "{BB2E617C-0920-11D1-9A0B-00C04FC2D6C}", "{BB2E617C-0920-11D1-9A0B-00C04FC2D6CG}",
-                            "{BB2E617C+0920-11D1-9A0B-00C04FC2D6C1}", "BB2E617C-0920-11D1-9A0B-00C04FC2D6C1}"})
+    for (const char* bad :
+         {"", "{BB2E617C-0920-11D1-9A0B-00C04FC2D6C}", "{BB2E617C-0920-11D1-9A0B-00C04FC2D6CG}",
+          "{BB2E617C+0920-11D1-9A0B-00C04FC2D6C1}", "BB2E617C-0920-11D1-9A0B-00C04FC2D6C1}"})
         EXPECT_FALSE(parse_guid(bad)) << bad;
 }
 
@@ -28,7 +29,8 @@ public:
 
 protected:
     void* find_interface(const IID& iid) override {
-        return iid == IUnknown::iid() || iid == ICounter::iid() ? static_cast<ICounter*>(this) : nullptr;
+        return iid == IUnknown::iid() || iid == ICounter::iid() ? static_cast<ICounter*>(this)
+                                                                : nullptr;
     }
 };
 
@@ -51,7 +53,8 @@ protected:
         ASSERT_NE(h, nullptr) << ::dlerror();
         auto fn = reinterpret_cast<DllInstallFn>(::dlsym(h, "DllInstall"));
         ASSERT_NE(fn, nullptr);
-        EXPECT_EQ(fn(on ? 1 : 0, suite::registry::root_file(suite::registry::Root::User).c_str()), S_OK);
+        EXPECT_EQ(fn(on ? 1 : 0, suite::registry::root_file(suite::registry::Root::User).c_str()),
+                  S_OK);
         ::dlclose(h);
     }
     fs::path dir;
@@ -88,15 +91,19 @@ TEST_F(ComActivation, RegisteredServerIsCreatedByProgIdAndUnloadedWhenUnused) {
         EXPECT_EQ(c->Increment(), 2);
         EXPECT_EQ(free_unused_libraries(), 0);  // an object is alive
         Ptr<IClassFactory> f;
-        ASSERT_EQ(get_class_object(*server_path(CLSID_Counter()), CLSID_Counter(), IClassFactory::iid(), f.out()), S_OK);
-        EXPECT_EQ(f->CreateInstance(reinterpret_cast<IUnknown*>(c.get()), ICounter::iid(), none.out()),
-                  CLASS_E_NOAGGREGATION);
+        ASSERT_EQ(get_class_object(*server_path(CLSID_Counter()), CLSID_Counter(),
+                                   IClassFactory::iid(), f.out()),
+                  S_OK);
+        EXPECT_EQ(
+            f->CreateInstance(reinterpret_cast<IUnknown*>(c.get()), ICounter::iid(), none.out()),
+            CLASS_E_NOAGGREGATION);
         ASSERT_EQ(f->LockServer(true), S_OK);
         f.reset();
         c.reset();
         EXPECT_EQ(free_unused_libraries(), 0);  // the lock holds it
         Ptr<IClassFactory> again;
-        ASSERT_EQ(get_class_object(*server_path(CLSID_Counter()), CLSID_Counter(), IClassFactory::iid(), again.out()),
+        ASSERT_EQ(get_class_object(*server_path(CLSID_Counter()), CLSID_Counter(),
+                                   IClassFactory::iid(), again.out()),
                   S_OK);
         again->LockServer(false);
     }
@@ -108,7 +115,9 @@ TEST_F(ComActivation, RegisteredServerIsCreatedByProgIdAndUnloadedWhenUnused) {
 
 TEST_F(ComActivation, ClassRegistrationRewritesTheClassKeyAndRemovesWhatItWrote) {
     suite::registry::Store s(dir / "r.ini");
-    ClassRegistration c{CLSID_Counter(), "Counter Class", "T.C.1", "T.C", "Apartment", guid("{00000000-0000-0000-0000-000000000001}")};
+    ClassRegistration c{CLSID_Counter(), "Counter Class",
+                        "T.C.1",         "T.C",
+                        "Apartment",     guid("{00000000-0000-0000-0000-000000000001}")};
     const std::string key = "Software\\Classes\\CLSID\\" + to_string(c.clsid);
     s.set_string(key + "\\Stale", "", "old");
     register_class(s, c, "/x/lib.so");

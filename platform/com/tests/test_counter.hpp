@@ -4,7 +4,8 @@
 
 struct ICounter : suite::com::IUnknown {
     static const suite::com::IID& iid() {
-        static const suite::com::IID id = suite::com::guid("{5B0F4C2E-8D71-4A3B-9E65-2C7D1A0B3F94}");
+        static const suite::com::IID id =
+            suite::com::guid("{5B0F4C2E-8D71-4A3B-9E65-2C7D1A0B3F94}");
         return id;
     }
     virtual int32_t Increment() = 0;

@@ -20,12 +20,14 @@ private:
 };
 
 ClassRegistration registration() {
-    return {CLSID_Counter(), "Counter Class", "ComTest.Counter.1", "ComTest.Counter", "Apartment", std::nullopt};
+    return {CLSID_Counter(),   "Counter Class", "ComTest.Counter.1",
+            "ComTest.Counter", "Apartment",     std::nullopt};
 }
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(const CLSID* clsid, const IID* iid,
+extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(const CLSID* clsid,
+                                                                            const IID* iid,
                                                                             void** out) {
     if (!clsid || !iid || !out) return E_POINTER;
     *out = nullptr;
@@ -33,9 +35,12 @@ extern "C" __attribute__((visibility("default"))) HRESULT DllGetClassObject(cons
     return class_object<Counter>(*iid, out);
 }
 
-extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() { return can_unload_now(); }
+extern "C" __attribute__((visibility("default"))) HRESULT DllCanUnloadNow() {
+    return can_unload_now();
+}
 
-extern "C" __attribute__((visibility("default"))) HRESULT DllInstall(int install, const char* where) {
+extern "C" __attribute__((visibility("default"))) HRESULT DllInstall(int install,
+                                                                     const char* where) {
     suite::registry::Store s(where ? where : "");
     if (install)
         register_class(s, registration(), COM_TEST_SERVER_PATH);

@@ -23,7 +23,8 @@ struct Serveur::Impl {
     void nouvelle_connexion() {
         while (QLocalSocket* s = serveur.nextPendingConnection()) {
             auto tampon = std::make_shared<QByteArray>();
-            QObject::connect(s, &QLocalSocket::readyRead, s, [this, s, tampon] { lire(s, *tampon); });
+            QObject::connect(s, &QLocalSocket::readyRead, s,
+                             [this, s, tampon] { lire(s, *tampon); });
             QObject::connect(s, &QLocalSocket::disconnected, s, [this, s, tampon] {
                 lire(s, *tampon);
                 // A last word without its line feed still counts.

@@ -28,15 +28,16 @@ std::string nom_test() {
 }
 
 // Pokes from another thread (the client blocks) while this thread runs the server's loop.
-std::vector<bool> poker(const std::string& nom, const std::vector<std::string>& mots, std::vector<std::string>& recus,
-                        std::size_t attendus) {
+std::vector<bool> poker(const std::string& nom, const std::vector<std::string>& mots,
+                        std::vector<std::string>& recus, std::size_t attendus) {
     std::vector<bool> ok(mots.size());
     std::thread t([&] {
         for (std::size_t i = 0; i < mots.size(); ++i) ok[i] = poke(nom, mots[i]);
     });
     QElapsedTimer chrono;
     chrono.start();
-    while (recus.size() < attendus && chrono.elapsed() < 5000) app().processEvents(QEventLoop::AllEvents, 20);
+    while (recus.size() < attendus && chrono.elapsed() < 5000)
+        app().processEvents(QEventLoop::AllEvents, 20);
     t.join();
     app().processEvents();
     return ok;

@@ -43,7 +43,8 @@ DispatchScope::~DispatchScope() {
 }
 
 void form_loaded(Form& f) {
-    if (std::find(st().loaded.begin(), st().loaded.end(), &f) == st().loaded.end()) st().loaded.push_back(&f);
+    if (std::find(st().loaded.begin(), st().loaded.end(), &f) == st().loaded.end())
+        st().loaded.push_back(&f);
     for (Control* c : f.controls())
         if (c->kind() == Kind::Timer) timer_changed(static_cast<Timer&>(*c));
 }
@@ -202,7 +203,8 @@ void advance_time(int64_t ms) {
 
 void ensure_gui() {
     if (QCoreApplication::instance()) return;
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
+        !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
     static char name[] = "suite";

@@ -38,7 +38,11 @@ int ControlArray::ubound() const {
 // --- Control -------------------------------------------------------------------------------
 
 Control::Control(Form& form, Kind kind, std::string name, int index, Control* container)
-    : form_(&form), kind_(kind), name_(std::move(name)), index_(index < 0 ? -1 : index), container_(container) {}
+    : form_(&form),
+      kind_(kind),
+      name_(std::move(name)),
+      index_(index < 0 ? -1 : index),
+      container_(container) {}
 
 Control::~Control() = default;
 
@@ -92,7 +96,8 @@ double Control::y_from_pixels(int py) const {
     return py * kTwipsPerPixel / geometry_twips_y();
 }
 
-void Control::rescale(double fx, double fy, double old_ox, double old_oy, double new_ox, double new_oy) {
+void Control::rescale(double fx, double fy, double old_ox, double old_oy, double new_ox,
+                      double new_oy) {
     left_ = (left_ - old_ox) * fx + new_ox;
     top_ = (top_ - old_oy) * fy + new_oy;
     width_ *= fx;
@@ -208,7 +213,8 @@ void Control::set_font_italic(bool b) {
 void Control::set_focus() {
     if (!can_focus()) throw StepError(display_name() + " cannot take the focus");
     for (const Control* c = this; c && c->kind_ != Kind::Form; c = c->container_)
-        if (!c->visible_ || !c->enabled_) throw StepError(display_name() + " cannot take the focus now");
+        if (!c->visible_ || !c->enabled_)
+            throw StepError(display_name() + " cannot take the focus now");
     set_focus_impl(false);
 }
 
@@ -258,8 +264,9 @@ void Control::raise(Handler Events::*h, std::function<void(int)> ArrayEvents::*a
         if (auto g = array_->on.*ah) g(index_);
 }
 
-void Control::raise_key(KeyHandler Events::*h, std::function<void(int, int16_t&, int16_t)> ArrayEvents::*ah,
-                        int16_t& code, int16_t shift) {
+void Control::raise_key(KeyHandler Events::*h,
+                        std::function<void(int, int16_t&, int16_t)> ArrayEvents::*ah, int16_t& code,
+                        int16_t shift) {
     detail::DispatchScope scope;
     if (auto f = on.*h) {
         f(code, shift);
@@ -280,8 +287,8 @@ void Control::raise_key_press(int16_t& ascii) {
 }
 
 void Control::raise_mouse(MouseHandler Events::*h,
-                          std::function<void(int, int16_t, int16_t, float, float)> ArrayEvents::*ah, int16_t b,
-                          int16_t s, float x, float y) {
+                          std::function<void(int, int16_t, int16_t, float, float)> ArrayEvents::*ah,
+                          int16_t b, int16_t s, float x, float y) {
     detail::DispatchScope scope;
     if (auto f = on.*h) {
         f(b, s, x, y);

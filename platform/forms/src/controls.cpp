@@ -30,7 +30,8 @@ std::size_t utf8_offset(const std::string& s, int chars) {
 
 // --- Label ---------------------------------------------------------------------------------
 
-Label::Label(Form& f, std::string n, int i, Control* c) : Control(f, Kind::Label, std::move(n), i, c) {}
+Label::Label(Form& f, std::string n, int i, Control* c)
+    : Control(f, Kind::Label, std::move(n), i, c) {}
 
 void Label::set_caption(const std::string& s) {
     if (s == caption_) return;
@@ -41,7 +42,8 @@ void Label::set_caption(const std::string& s) {
 
 // --- TextBox -------------------------------------------------------------------------------
 
-TextBox::TextBox(Form& f, std::string n, int i, Control* c) : Control(f, Kind::TextBox, std::move(n), i, c) {
+TextBox::TextBox(Form& f, std::string n, int i, Control* c)
+    : Control(f, Kind::TextBox, std::move(n), i, c) {
     back_ = syscolor::Window;
     fore_ = syscolor::WindowText;
 }
@@ -71,12 +73,14 @@ void TextBox::set_sel_length(int n) {
 }
 
 std::string TextBox::sel_text() const {
-    std::size_t a = utf8_offset(text_, sel_start_), b = utf8_offset(text_, sel_start_ + sel_length_);
+    std::size_t a = utf8_offset(text_, sel_start_),
+                b = utf8_offset(text_, sel_start_ + sel_length_);
     return text_.substr(a, b - a);
 }
 
 void TextBox::set_sel_text(const std::string& s) {
-    std::size_t a = utf8_offset(text_, sel_start_), b = utf8_offset(text_, sel_start_ + sel_length_);
+    std::size_t a = utf8_offset(text_, sel_start_),
+                b = utf8_offset(text_, sel_start_ + sel_length_);
     std::string t = text_.substr(0, a) + s + text_.substr(b);
     int caret = sel_start_ + utf8_length(s);
     set_text(t);
@@ -99,7 +103,8 @@ void CommandButton::set_value(bool v) {
     value_ = v;
     if (v && group != 0) {
         for (Control* o : form_->controls()) {
-            if (o == this || o->kind() != Kind::CommandButton || o->container() != container_ || o->page() != page_)
+            if (o == this || o->kind() != Kind::CommandButton || o->container() != container_ ||
+                o->page() != page_)
                 continue;
             auto* b = static_cast<CommandButton*>(o);
             if (b->toggle_ && b->group == group && b->value_) {
@@ -127,7 +132,8 @@ void CommandButton::user_click() {
 
 // --- CheckBox ------------------------------------------------------------------------------
 
-CheckBox::CheckBox(Form& f, std::string n, int i, Control* c) : Control(f, Kind::CheckBox, std::move(n), i, c) {}
+CheckBox::CheckBox(Form& f, std::string n, int i, Control* c)
+    : Control(f, Kind::CheckBox, std::move(n), i, c) {}
 
 void CheckBox::set_value(int v) {
     if (style_ == Style::ThreeD)
@@ -166,7 +172,8 @@ void OptionButton::set_value(bool v) {
     if (v == value_) return;
     if (v) {
         for (Control* o : form_->controls()) {
-            if (o == this || o->kind() != Kind::OptionButton || o->container() != container_ || o->page() != page_)
+            if (o == this || o->kind() != Kind::OptionButton || o->container() != container_ ||
+                o->page() != page_)
                 continue;
             auto* b = static_cast<OptionButton*>(o);
             if (b->value_) {
@@ -182,10 +189,13 @@ void OptionButton::set_value(bool v) {
 
 // --- containers and simple kinds -----------------------------------------------------------
 
-Frame::Frame(Form& f, std::string n, int i, Control* c) : Control(f, Kind::Frame, std::move(n), i, c) {}
-Panel::Panel(Form& f, std::string n, int i, Control* c) : Control(f, Kind::Panel, std::move(n), i, c) {}
+Frame::Frame(Form& f, std::string n, int i, Control* c)
+    : Control(f, Kind::Frame, std::move(n), i, c) {}
+Panel::Panel(Form& f, std::string n, int i, Control* c)
+    : Control(f, Kind::Panel, std::move(n), i, c) {}
 
-Image::Image(Form& f, std::string n, int i, Control* c) : Control(f, Kind::Image, std::move(n), i, c) {}
+Image::Image(Form& f, std::string n, int i, Control* c)
+    : Control(f, Kind::Image, std::move(n), i, c) {}
 
 void Image::load_picture(const std::filesystem::path& p) {
     if (p.empty()) {
@@ -193,15 +203,18 @@ void Image::load_picture(const std::filesystem::path& p) {
         return;
     }
     QImage img;
-    if (!img.load(QString::fromStdString(p.string()))) throw StepError("cannot read picture " + p.string());
+    if (!img.load(QString::fromStdString(p.string())))
+        throw StepError("cannot read picture " + p.string());
     set_picture(img);
 }
 
-Shape::Shape(Form& f, std::string n, int i, Control* c) : Control(f, Kind::Shape, std::move(n), i, c) {
+Shape::Shape(Form& f, std::string n, int i, Control* c)
+    : Control(f, Kind::Shape, std::move(n), i, c) {
     back_ = rgb(255, 255, 255);
 }
 
-LineControl::LineControl(Form& f, std::string n, int i, Control* c) : Control(f, Kind::Line, std::move(n), i, c) {}
+LineControl::LineControl(Form& f, std::string n, int i, Control* c)
+    : Control(f, Kind::Line, std::move(n), i, c) {}
 
 void LineControl::set_points(double x1, double y1, double x2, double y2) {
     if (x1 == x1_ && y1 == y1_ && x2 == x2_ && y2 == y2_) return;
@@ -223,18 +236,21 @@ PixelRect LineControl::pixel_rect() const {
     return r;
 }
 
-void LineControl::rescale(double fx, double fy, double old_ox, double old_oy, double new_ox, double new_oy) {
+void LineControl::rescale(double fx, double fy, double old_ox, double old_oy, double new_ox,
+                          double new_oy) {
     x1_ = (x1_ - old_ox) * fx + new_ox;
     x2_ = (x2_ - old_ox) * fx + new_ox;
     y1_ = (y1_ - old_oy) * fy + new_oy;
     y2_ = (y2_ - old_oy) * fy + new_oy;
-    set_geometry_raw(std::min(x1_, x2_), std::min(y1_, y2_), std::fabs(x2_ - x1_), std::fabs(y2_ - y1_));
+    set_geometry_raw(std::min(x1_, x2_), std::min(y1_, y2_), std::fabs(x2_ - x1_),
+                     std::fabs(y2_ - y1_));
     notify(Prop::Geometry);
 }
 
 // --- Timer ---------------------------------------------------------------------------------
 
-Timer::Timer(Form& f, std::string n, int i, Control* c) : Control(f, Kind::Timer, std::move(n), i, c) {
+Timer::Timer(Form& f, std::string n, int i, Control* c)
+    : Control(f, Kind::Timer, std::move(n), i, c) {
     detail::timer_added(*this);
 }
 
@@ -252,7 +268,8 @@ void Timer::tick() { raise(&Events::timer, &ArrayEvents::timer); }
 
 // --- Slider and progress bar -----------------------------------------------------------------
 
-Slider::Slider(Form& f, std::string n, int i, Control* c) : Control(f, Kind::Slider, std::move(n), i, c) {}
+Slider::Slider(Form& f, std::string n, int i, Control* c)
+    : Control(f, Kind::Slider, std::move(n), i, c) {}
 
 void Slider::set_min(int32_t v) {
     min_ = v;
@@ -266,8 +283,8 @@ void Slider::set_max(int32_t v) {
 }
 void Slider::set_value(int32_t v) {
     if (v < std::min(min_, max_) || v > std::max(min_, max_))
-        throw StepError("slider value " + std::to_string(v) + " outside " + std::to_string(min_) + ".." +
-                        std::to_string(max_));
+        throw StepError("slider value " + std::to_string(v) + " outside " + std::to_string(min_) +
+                        ".." + std::to_string(max_));
     if (v == value_) return;
     value_ = v;
     notify(Prop::Value);
@@ -340,7 +357,8 @@ void TabControl::set_tab_visible(int t, bool v) {
 }
 
 void TabControl::remove_tab(int t) {
-    if (t < 0 || t >= tabs() || tabs() == 1) throw StepError("cannot remove tab " + std::to_string(t));
+    if (t < 0 || t >= tabs() || tabs() == 1)
+        throw StepError("cannot remove tab " + std::to_string(t));
     captions_.erase(captions_.begin() + t);
     visible_.erase(visible_.begin() + t);
     for (Control* c : form_->controls()) {
@@ -372,7 +390,8 @@ TabControl::Page TabControl::page(int k) {
 
 // --- Menu ------------------------------------------------------------------------------------
 
-Menu::Menu(Form& f, std::string n, int i, Control* c) : Control(f, Kind::Menu, std::move(n), i, c) {}
+Menu::Menu(Form& f, std::string n, int i, Control* c)
+    : Control(f, Kind::Menu, std::move(n), i, c) {}
 
 void Menu::set_checked(bool c) {
     if (c == checked_) return;

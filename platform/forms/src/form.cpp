@@ -33,13 +33,15 @@ void Form::register_control(std::unique_ptr<Control> c, Control* container, int 
     std::string key = lower_name(c->name());
     if (c->name().empty()) throw StepError("a control needs a name");
     if (c->index() < 0) {
-        if (by_name_.count(key) || arrays_.count(key)) throw StepError("control " + c->name() + " exists already");
+        if (by_name_.count(key) || arrays_.count(key))
+            throw StepError("control " + c->name() + " exists already");
         by_name_[key] = c.get();
     } else {
         if (by_name_.count(key)) throw StepError("control " + c->name() + " exists already");
         auto& arr = arrays_[key];
         if (!arr) arr = std::make_unique<ControlArray>(c->name());
-        if (arr->contains(c->index())) throw StepError("control " + c->display_name() + " exists already");
+        if (arr->contains(c->index()))
+            throw StepError("control " + c->display_name() + " exists already");
         arr->elements_[c->index()] = c.get();
         c->array_ = arr.get();
     }
@@ -64,8 +66,10 @@ Control* Form::find(const std::string& name, int index) const {
 
 Control& Form::control(const std::string& name, int index) const {
     if (Control* c = find(name, index)) return *c;
-    if (index < 0 && arrays_.count(lower_name(name))) throw StepError(name + " is a control array: give an index");
-    throw StepError("no control " + name + (index >= 0 ? "(" + std::to_string(index) + ")" : "") + " on " + name_);
+    if (index < 0 && arrays_.count(lower_name(name)))
+        throw StepError(name + " is a control array: give an index");
+    throw StepError("no control " + name + (index >= 0 ? "(" + std::to_string(index) + ")" : "") +
+                    " on " + name_);
 }
 
 ControlArray& Form::array(const std::string& name) const {
@@ -79,7 +83,8 @@ bool Form::has_array(const std::string& name) const { return arrays_.count(lower
 void Form::remove(const std::string& name, int index) { remove_impl(&control(name, index)); }
 
 void Form::move_into(Control& c, Control& container, int page) {
-    if (&c.form() != this || &container.form() != this) throw StepError("a control moves only within its form");
+    if (&c.form() != this || &container.form() != this)
+        throw StepError("a control moves only within its form");
     for (const Control* k = &container; k; k = k->container())
         if (k == &c) throw StepError(c.display_name() + " cannot go inside itself");
     if (!container.is_container()) throw StepError(container.display_name() + " holds no controls");
@@ -114,7 +119,8 @@ void Form::remove_impl(Control* c) {
         c->array_ = nullptr;  // the array keeps its handlers even when empty
     }
     order_.erase(std::remove(order_.begin(), order_.end(), c), order_.end());
-    auto it = std::find_if(owned_.begin(), owned_.end(), [c](const auto& p) { return p.get() == c; });
+    auto it =
+        std::find_if(owned_.begin(), owned_.end(), [c](const auto& p) { return p.get() == c; });
     if (it != owned_.end()) {
         std::unique_ptr<Control> p = std::move(*it);
         owned_.erase(it);
@@ -125,11 +131,13 @@ void Form::remove_impl(Control* c) {
 // --- the window ------------------------------------------------------------------------------
 
 PixelRect Form::pixel_rect() const {
-    return PixelRect{int(std::lround(left_ / kTwipsPerPixel)), int(std::lround(top_ / kTwipsPerPixel)),
-                     int(std::lround(width_ / kTwipsPerPixel)), int(std::lround(height_ / kTwipsPerPixel))};
+    return PixelRect{
+        int(std::lround(left_ / kTwipsPerPixel)), int(std::lround(top_ / kTwipsPerPixel)),
+        int(std::lround(width_ / kTwipsPerPixel)), int(std::lround(height_ / kTwipsPerPixel))};
 }
 
-void Form::rescale_all(const Control* owner, double old_tx, double old_ty, double old_ox, double old_oy) {
+void Form::rescale_all(const Control* owner, double old_tx, double old_ty, double old_ox,
+                       double old_oy) {
     double ntx = owner->scale_twips_x(), nty = owner->scale_twips_y();
     if (ntx == 0 || nty == 0 || old_tx == 0 || old_ty == 0) return;
     for (Control* c : order_) {
@@ -267,7 +275,8 @@ KeyDownResult Form::key_down(int16_t code, int16_t shift) {
             auto* m = static_cast<Menu*>(c);
             if (m->shortcut_key != code || m->shortcut_shift != shift) continue;
             bool usable = true;
-            for (const Control* p = m; p && p->kind() == Kind::Menu; p = p->container()) usable = usable && p->enabled();
+            for (const Control* p = m; p && p->kind() == Kind::Menu; p = p->container())
+                usable = usable && p->enabled();
             if (!usable) continue;
             m->user_click();
             return KeyDownResult{0, false};
@@ -276,9 +285,11 @@ KeyDownResult Form::key_down(int16_t code, int16_t shift) {
     Control* target = key_target();
     bool was_visible = visible_, was_loaded = loaded_;
     if (key_preview || !target) raise_key(&Events::key_down, &ArrayEvents::key_down, code, shift);
-    if (code != 0 && target && target != this) target->raise_key(&Events::key_down, &ArrayEvents::key_down, code, shift);
+    if (code != 0 && target && target != this)
+        target->raise_key(&Events::key_down, &ArrayEvents::key_down, code, shift);
     res.key_code = code;
-    res.deliver_press = !(was_loaded && !loaded_) && !(was_visible && !visible_) && active_ == target;
+    res.deliver_press =
+        !(was_loaded && !loaded_) && !(was_visible && !visible_) && active_ == target;
     return res;
 }
 
@@ -294,7 +305,8 @@ void Form::key_up(int16_t code, int16_t shift) {
     detail::DispatchScope scope;
     Control* target = key_target();
     if (key_preview || !target) raise_key(&Events::key_up, &ArrayEvents::key_up, code, shift);
-    if (code != 0 && target && target != this) target->raise_key(&Events::key_up, &ArrayEvents::key_up, code, shift);
+    if (code != 0 && target && target != this)
+        target->raise_key(&Events::key_up, &ArrayEvents::key_up, code, shift);
 }
 
 namespace {
@@ -304,7 +316,8 @@ void default_key_action(Control* target, int16_t code, int16_t ascii) {
     if (auto* t = dynamic_cast<TextBox*>(target)) {
         if (t->locked()) return;
         if (ascii >= 32 || (ascii == 13 && t->multi_line())) {
-            std::string ch = ascii == 13 ? std::string("\r\n") : cp1252_to_utf8(std::string(1, char(ascii)));
+            std::string ch =
+                ascii == 13 ? std::string("\r\n") : cp1252_to_utf8(std::string(1, char(ascii)));
             t->set_sel_text(ch);
         } else if (ascii == 8) {
             if (t->sel_length() == 0 && t->sel_start() > 0) {
@@ -334,7 +347,8 @@ void default_key_action(Control* target, int16_t code, int16_t ascii) {
         return;
     }
     if (auto* l = dynamic_cast<ListControl*>(target); l && ascii == 0) {
-        if (code == key::Down && l->list_index() + 1 < l->list_count()) l->set_list_index(l->list_index() + 1);
+        if (code == key::Down && l->list_index() + 1 < l->list_count())
+            l->set_list_index(l->list_index() + 1);
         if (code == key::Up && l->list_index() > 0) l->set_list_index(l->list_index() - 1);
     }
 }

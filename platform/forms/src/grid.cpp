@@ -4,7 +4,8 @@
 
 namespace suite::forms {
 
-FlexGrid::FlexGrid(Form& f, std::string n, int i, Control* c) : Control(f, Kind::FlexGrid, std::move(n), i, c) {
+FlexGrid::FlexGrid(Form& f, std::string n, int i, Control* c)
+    : Control(f, Kind::FlexGrid, std::move(n), i, c) {
     back_ = syscolor::Window;
     fore_ = syscolor::WindowText;
     resize_cells();
@@ -40,7 +41,8 @@ void FlexGrid::set_cols(int n) {
     cols_ = n;
     cells_.assign(std::size_t(rows_) * std::size_t(n), {});
     for (int r = 0; r < rows_; ++r)
-        for (int c = 0; c < std::min(n, oc); ++c) cells_[std::size_t(r * n + c)] = old[std::size_t(r * oc + c)];
+        for (int c = 0; c < std::min(n, oc); ++c)
+            cells_[std::size_t(r * n + c)] = old[std::size_t(r * oc + c)];
     col_width_.resize(std::size_t(n), -1);
     col_align_.resize(std::size_t(n), 9);
     fixed_align_.resize(std::size_t(n), 9);
@@ -51,7 +53,8 @@ void FlexGrid::set_cols(int n) {
 
 void FlexGrid::check(int r, int c) const {
     if (r < 0 || r >= rows_ || c < 0 || c >= cols_)
-        throw StepError("cell (" + std::to_string(r) + ", " + std::to_string(c) + ") outside " + display_name());
+        throw StepError("cell (" + std::to_string(r) + ", " + std::to_string(c) + ") outside " +
+                        display_name());
 }
 
 const std::string& FlexGrid::cell(int r, int c) const {

@@ -16,7 +16,8 @@ void ListControl::check_index(int i) const {
 }
 
 void ListControl::add_item(const std::string& s, int index) {
-    if (index < -1 || index > list_count()) throw StepError("AddItem index " + std::to_string(index));
+    if (index < -1 || index > list_count())
+        throw StepError("AddItem index " + std::to_string(index));
     std::size_t at = index < 0 ? items_.size() : std::size_t(index);
     items_.insert(items_.begin() + long(at), s);
     data_.insert(data_.begin() + long(at), 0);
@@ -77,13 +78,15 @@ void ListControl::set_list_index(int i) {
 
 // --- ComboBox --------------------------------------------------------------------------------
 
-ComboBox::ComboBox(Form& f, std::string n, int i, Control* c) : ListControl(f, Kind::ComboBox, std::move(n), i, c) {
+ComboBox::ComboBox(Form& f, std::string n, int i, Control* c)
+    : ListControl(f, Kind::ComboBox, std::move(n), i, c) {
     back_ = syscolor::Window;
     fore_ = syscolor::WindowText;
 }
 
 std::string ComboBox::text() const {
-    if (style_ == Style::DropDownList) return list_index_ >= 0 ? items_[std::size_t(list_index_)] : std::string();
+    if (style_ == Style::DropDownList)
+        return list_index_ >= 0 ? items_[std::size_t(list_index_)] : std::string();
     return edit_text_;
 }
 
@@ -94,7 +97,8 @@ void ComboBox::index_changed() {
 void ComboBox::set_text(const std::string& s) {
     if (style_ == Style::DropDownList) {
         auto it = std::find(items_.begin(), items_.end(), s);
-        if (it == items_.end()) throw StepError("\"" + s + "\" is not an entry of " + display_name());
+        if (it == items_.end())
+            throw StepError("\"" + s + "\" is not an entry of " + display_name());
         set_list_index(int(it - items_.begin()));
         return;
     }
@@ -106,7 +110,8 @@ void ComboBox::set_text(const std::string& s) {
 
 // --- ListBox ---------------------------------------------------------------------------------
 
-ListBox::ListBox(Form& f, std::string n, int i, Control* c) : ListControl(f, Kind::ListBox, std::move(n), i, c) {
+ListBox::ListBox(Form& f, std::string n, int i, Control* c)
+    : ListControl(f, Kind::ListBox, std::move(n), i, c) {
     back_ = syscolor::Window;
     fore_ = syscolor::WindowText;
 }
@@ -150,7 +155,8 @@ void ListBox::set_list_index(int i) {
 
 // --- FileListBox -----------------------------------------------------------------------------
 
-FileListBox::FileListBox(Form& f, std::string n, int i, Control* c) : ListBox(f, std::move(n), i, c) {
+FileListBox::FileListBox(Form& f, std::string n, int i, Control* c)
+    : ListBox(f, std::move(n), i, c) {
     kind_ = Kind::FileListBox;
 }
 
@@ -175,7 +181,8 @@ void FileListBox::refresh() {
     }
     std::error_code ec;
     if (!path_.empty()) {
-        for (std::filesystem::directory_iterator it(path_, ec), end; !ec && it != end; it.increment(ec)) {
+        for (std::filesystem::directory_iterator it(path_, ec), end; !ec && it != end;
+             it.increment(ec)) {
             if (!it->is_regular_file(ec)) continue;
             std::string name = it->path().filename().string();
             for (const auto& p : patterns)
@@ -186,9 +193,11 @@ void FileListBox::refresh() {
         }
     }
     std::sort(names.begin(), names.end(), [](const std::string& x, const std::string& y) {
-        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
-            return std::tolower(static_cast<unsigned char>(p)) < std::tolower(static_cast<unsigned char>(q));
-        });
+        return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(),
+                                            [](char p, char q) {
+                                                return std::tolower(static_cast<unsigned char>(p)) <
+                                                       std::tolower(static_cast<unsigned char>(q));
+                                            });
     });
     int keep = list_index_;
     items_ = names;

@@ -29,7 +29,8 @@ QFont qfont(const Font& f) {
 }
 }  // namespace
 
-PictureBox::PictureBox(Form& f, std::string n, int i, Control* c) : Control(f, Kind::PictureBox, std::move(n), i, c) {
+PictureBox::PictureBox(Form& f, std::string n, int i, Control* c)
+    : Control(f, Kind::PictureBox, std::move(n), i, c) {
     fore_ = 0;
     reset_fixed_scale();
     fit_image();
@@ -185,9 +186,12 @@ void PictureBox::line(double x1, double y1, double x2, double y2, std::optional<
     notify(Prop::Picture);
 }
 
-void PictureBox::line_to(double x2, double y2, std::optional<Color> color) { line(current_x, current_y, x2, y2, color); }
+void PictureBox::line_to(double x2, double y2, std::optional<Color> color) {
+    line(current_x, current_y, x2, y2, color);
+}
 
-void PictureBox::box(double x1, double y1, double x2, double y2, std::optional<Color> color, bool filled) {
+void PictureBox::box(double x1, double y1, double x2, double y2, std::optional<Color> color,
+                     bool filled) {
     current_x = x2, current_y = y2;
     if (image_.isNull()) return;
     QPoint a(int(std::lround(to_px_x(x1))), int(std::lround(to_px_y(y1))));
@@ -233,12 +237,13 @@ int64_t PictureBox::point(double x, double y) const {
     double fx = to_px_x(x), fy = to_px_y(y);
     if (!std::isfinite(fx) || !std::isfinite(fy)) return -1;
     long px = std::lround(fx), py = std::lround(fy);
-    if (image_.isNull() || px < 0 || py < 0 || px >= image_.width() || py >= image_.height()) return -1;
+    if (image_.isNull() || px < 0 || py < 0 || px >= image_.width() || py >= image_.height())
+        return -1;
     return from_qrgb(image_.pixel(int(px), int(py)));
 }
 
-void PictureBox::circle(double x, double y, double radius, std::optional<Color> color, std::optional<double> start,
-                        std::optional<double> end, double aspect) {
+void PictureBox::circle(double x, double y, double radius, std::optional<Color> color,
+                        std::optional<double> start, std::optional<double> end, double aspect) {
     current_x = x, current_y = y;
     if (image_.isNull()) return;
     double r = std::fabs(radius * scale_twips_x() / kTwipsPerPixel);
@@ -255,11 +260,13 @@ void PictureBox::circle(double x, double y, double radius, std::optional<Color> 
     if (!start && !end) {
         p.drawEllipse(c, rx, ry);
     } else {
-        double a0 = std::fabs(start.value_or(0)), a1 = std::fabs(end.value_or(2 * std::numbers::pi));
+        double a0 = std::fabs(start.value_or(0)),
+               a1 = std::fabs(end.value_or(2 * std::numbers::pi));
         double span = a1 - a0;
         if (span <= 0) span += 2 * std::numbers::pi;
         QRectF box(c.x() - rx, c.y() - ry, 2 * rx, 2 * ry);
-        int s16 = int(std::lround(a0 * 180 / std::numbers::pi * 16)), n16 = int(std::lround(span * 180 / std::numbers::pi * 16));
+        int s16 = int(std::lround(a0 * 180 / std::numbers::pi * 16)),
+            n16 = int(std::lround(span * 180 / std::numbers::pi * 16));
         if (start.value_or(0) < 0 || end.value_or(0) < 0)
             p.drawPie(box, s16, n16);
         else
@@ -332,7 +339,8 @@ void PictureBox::load_picture(const std::filesystem::path& p) {
         return;
     }
     QImage img;
-    if (!img.load(QString::fromStdString(p.string()))) throw StepError("cannot read picture " + p.string());
+    if (!img.load(QString::fromStdString(p.string())))
+        throw StepError("cannot read picture " + p.string());
     set_picture(img);
 }
 

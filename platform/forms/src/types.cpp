@@ -7,10 +7,10 @@ namespace suite::forms {
 
 Color qb_color(int index) {
     static constexpr std::array<Color, 16> table = {
-        rgb(0, 0, 0),       rgb(0, 0, 128),     rgb(0, 128, 0),     rgb(0, 128, 128),
-        rgb(128, 0, 0),     rgb(128, 0, 128),   rgb(128, 128, 0),   rgb(192, 192, 192),
-        rgb(128, 128, 128), rgb(0, 0, 255),     rgb(0, 255, 0),     rgb(0, 255, 255),
-        rgb(255, 0, 0),     rgb(255, 0, 255),   rgb(255, 255, 0),   rgb(255, 255, 255)};
+        rgb(0, 0, 0),       rgb(0, 0, 128),   rgb(0, 128, 0),   rgb(0, 128, 128),
+        rgb(128, 0, 0),     rgb(128, 0, 128), rgb(128, 128, 0), rgb(192, 192, 192),
+        rgb(128, 128, 128), rgb(0, 0, 255),   rgb(0, 255, 0),   rgb(0, 255, 255),
+        rgb(255, 0, 0),     rgb(255, 0, 255), rgb(255, 255, 0), rgb(255, 255, 255)};
     if (index < 0 || index > 15) throw StepError("QBColor " + std::to_string(index));
     return table[std::size_t(index)];
 }
@@ -18,13 +18,15 @@ Color qb_color(int index) {
 Color resolve_color(Color c) {
     if (!(c & 0x80000000u)) return c & 0x00FFFFFFu;
     switch (c & 0xFF) {
-        case 5: return rgb(255, 255, 255);    // window background
-        case 8: case 18: case 7: return 0;    // window text, button text, menu text
-        case 15: return rgb(240, 240, 240);   // button face
-        case 16: return rgb(160, 160, 160);   // button shadow
-        case 20: return rgb(255, 255, 255);   // highlight
-        case 13: return rgb(0, 120, 215);     // selection
-        case 14: return rgb(255, 255, 255);   // selected text
+        case 5: return rgb(255, 255, 255);  // window background
+        case 8:
+        case 18:
+        case 7: return 0;                    // window text, button text, menu text
+        case 15: return rgb(240, 240, 240);  // button face
+        case 16: return rgb(160, 160, 160);  // button shadow
+        case 20: return rgb(255, 255, 255);  // highlight
+        case 13: return rgb(0, 120, 215);    // selection
+        case 14: return rgb(255, 255, 255);  // selected text
         default: return rgb(240, 240, 240);
     }
 }

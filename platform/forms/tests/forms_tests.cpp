@@ -76,7 +76,9 @@ TEST(FormsEvents, CodeAndUserChangesRaiseOneEventOnlyOnChange) {
         {"list index", [](Form& f) { f.list("lst").set_list_index(0); }, {"lst:click"}},
         {"slider", [](Form& f) { f.slider("sld").set_value(40); }, {"sld:change"}},
         {"slider same", [](Form& f) { f.slider("sld").set_value(0); }, {}},
-        {"slider drag", [](Form& f) { f.slider("sld").user_scroll(7); }, {"sld:change", "sld:scroll"}},
+        {"slider drag",
+         [](Form& f) { f.slider("sld").user_scroll(7); },
+         {"sld:change", "sld:scroll"}},
         {"option", [](Form& f) { f.option("opt", 1).set_value(true); }, {"opt(1):click"}},
         {"option false", [](Form& f) { f.option("opt", 1).set_value(false); }, {}},
         {"toggle", [](Form& f) { f.button("tog").set_value(true); }, {"tog:click"}},
@@ -128,7 +130,8 @@ TEST(FormsEvents, HandlersRunReentrantlyAndTerminateOnIdenticalWrites) {
 TEST(FormsEvents, OptionGroupsClearSiblingsSilentlyAndAllowNone) {
     Fixture fx;
     Form& f = fx.f;
-    EXPECT_FALSE(f.option("opt", 0).value() || f.option("opt", 1).value() || f.option("opt", 2).value());
+    EXPECT_FALSE(f.option("opt", 0).value() || f.option("opt", 1).value() ||
+                 f.option("opt", 2).value());
     f.option("opt", 0).set_value(true);
     f.option("inner", 1).set_value(true);  // another container: its own group
     fx.take();
@@ -189,7 +192,7 @@ TEST(FormsArrays, SparseArraysAndMissingElementsAreSkippableErrors) {
     EXPECT_EQ(arr.ubound(), 5);
     EXPECT_EQ(arr.count(), 3u);
     EXPECT_THROW(f.button("trf", 0), suite::StepError);
-    EXPECT_THROW(f.button("trf"), suite::StepError);  // an array needs an index
+    EXPECT_THROW(f.button("trf"), suite::StepError);   // an array needs an index
     EXPECT_THROW(f.text("trf", 3), suite::StepError);  // wrong kind
     EXPECT_THROW(f.add<Label>("trf", 4), suite::StepError);
     EXPECT_THROW(f.add<Label>("trf"), suite::StepError);
@@ -236,10 +239,25 @@ TEST(FormsKeys, KeyRoutingWithKeyPreview) {
         std::string text_after;
     };
     std::vector<Case> cases = {
-        {"preview", true, -1, -1, {"F:down 65", "txt:down 65", "F:press 97", "txt:press 97", "F:up 65", "txt:up 65"}, "a"},
+        {"preview",
+         true,
+         -1,
+         -1,
+         {"F:down 65", "txt:down 65", "F:press 97", "txt:press 97", "F:up 65", "txt:up 65"},
+         "a"},
         {"no preview", false, -1, -1, {"txt:down 65", "txt:press 97", "txt:up 65"}, "a"},
-        {"form swallows down", true, 0, -1, {"F:down 65", "F:press 97", "txt:press 97", "F:up 65", "txt:up 65"}, "a"},
-        {"control swallows char", true, -1, 0, {"F:down 65", "txt:down 65", "F:press 97", "txt:press 97", "F:up 65", "txt:up 65"}, ""},
+        {"form swallows down",
+         true,
+         0,
+         -1,
+         {"F:down 65", "F:press 97", "txt:press 97", "F:up 65", "txt:up 65"},
+         "a"},
+        {"control swallows char",
+         true,
+         -1,
+         0,
+         {"F:down 65", "txt:down 65", "F:press 97", "txt:press 97", "F:up 65", "txt:up 65"},
+         ""},
     };
     for (const auto& c : cases) {
         Form f("F");
@@ -253,7 +271,9 @@ TEST(FormsKeys, KeyRoutingWithKeyPreview) {
         };
         f.on.key_press = [&](int16_t& a) { log.push_back("F:press " + std::to_string(a)); };
         f.on.key_up = [&](int16_t& k, int16_t) { log.push_back("F:up " + std::to_string(k)); };
-        t.on.key_down = [&](int16_t& k, int16_t) { log.push_back("txt:down " + std::to_string(k)); };
+        t.on.key_down = [&](int16_t& k, int16_t) {
+            log.push_back("txt:down " + std::to_string(k));
+        };
         t.on.key_press = [&](int16_t& a) {
             log.push_back("txt:press " + std::to_string(a));
             if (c.ctl_press_sets >= 0) a = c.ctl_press_sets;
@@ -393,7 +413,8 @@ TEST(FormsLifeCycle, LoadShowModalActivateAndUnloadToDesignState) {
     host.scripts.push_back([](Form& f) { EXPECT_FALSE(f.user_close()); });
     dlg->show_modal();
     EXPECT_TRUE(dlg.loaded());
-    EXPECT_EQ(log, (V{"main:deactivate", "dlg:activate", "dlg:query 0", "dlg:deactivate", "main:activate"}));
+    EXPECT_EQ(log, (V{"main:deactivate", "dlg:activate", "dlg:query 0", "dlg:deactivate",
+                      "main:activate"}));
     // A script that leaves the form open: the host hides it and says so.
     dlg->show_modal();
     EXPECT_EQ(host.log.back(), "left open: dlg");
@@ -510,7 +531,8 @@ TEST(FormsDialogs, CommonDialogsAskTheServiceAndCancelAsAnError) {
     suite::HeadlessHost h;
     suite::ScopedHost scoped(h);
     h.answers.push_back(suite::MsgAnswer::Cancel);
-    EXPECT_EQ(suite::host().message_box("Fichier introuvable", suite::MsgButtons::OkCancel), suite::MsgAnswer::Cancel);
+    EXPECT_EQ(suite::host().message_box("Fichier introuvable", suite::MsgButtons::OkCancel),
+              suite::MsgAnswer::Cancel);
 }
 
 TEST(FormsValues, FontsAndColoursReadBackAsSet) {

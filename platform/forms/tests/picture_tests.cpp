@@ -44,7 +44,8 @@ TEST(PictureBox, PointsLinesBoxesAndCirclesInPixels) {
     p.fill_style = 1;
     p.circle(50, 50, 20, 0);
     EXPECT_EQ(p.point(70, 50), kBlack);
-    EXPECT_EQ(p.point(50, 50), 0x0000FF) << "an outline only: the red line through the centre shows";
+    EXPECT_EQ(p.point(50, 50), 0x0000FF)
+        << "an outline only: the red line through the centre shows";
     p.cls();
     EXPECT_EQ(p.point(60, 50), kWhite);
     p.set_back_color(rgb(0, 0, 128));
@@ -79,7 +80,8 @@ TEST(PictureBox, PrintedTextAndSavedPicturesRoundTrip) {
     for (int x = 0; x < 60; ++x)
         for (int y = 0; y < 40; ++y) dark += p.point(x, y) != kWhite;
     EXPECT_GT(dark, 20);
-    auto file = std::filesystem::temp_directory_path() / ("forms_pic_" + std::to_string(::getpid()) + ".bmp");
+    auto file = std::filesystem::temp_directory_path() /
+                ("forms_pic_" + std::to_string(::getpid()) + ".bmp");
     ASSERT_TRUE(p.save_image(file));
     Form g("G");
     g.set_scale_mode(ScaleMode::Pixels);

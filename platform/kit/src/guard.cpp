@@ -26,11 +26,14 @@ std::string base_name(const char* path) {
 }
 
 void record(const std::source_location& where, std::string what) {
-    FailedStep f{base_name(where.file_name()), where.line(), where.function_name(), std::move(what)};
+    FailedStep f{base_name(where.file_name()), where.line(), where.function_name(),
+                 std::move(what)};
     if (tracing()) std::fprintf(stderr, "failed step: %s\n", f.text().c_str());
     g_last_error = f.what;
-    if (g_failed.size() < kMaxKept) g_failed.push_back(std::move(f));
-    else ++g_dropped;
+    if (g_failed.size() < kMaxKept)
+        g_failed.push_back(std::move(f));
+    else
+        ++g_dropped;
 }
 }  // namespace
 
@@ -45,13 +48,11 @@ bool step(const std::function<void()>& f, std::source_location where) noexcept {
     } catch (const std::exception& e) {
         try {
             record(where, e.what());
-        } catch (...) {
-        }
+        } catch (...) {}
     } catch (...) {
         try {
             record(where, "unknown failure");
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     return false;
 }

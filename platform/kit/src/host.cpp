@@ -2,7 +2,8 @@
 
 namespace suite {
 
-MsgAnswer HeadlessHost::message_box(const std::string& text, MsgButtons buttons, const std::string&, MsgIcon) {
+MsgAnswer HeadlessHost::message_box(const std::string& text, MsgButtons buttons, const std::string&,
+                                    MsgIcon) {
     log.push_back("msgbox: " + text);
     if (!answers.empty()) {
         MsgAnswer a = answers.front();

@@ -23,13 +23,15 @@ double round_half_even(double v) {
 
 int16_t to_int16(double v) {
     double r = round_half_even(v);
-    if (!(r >= -32768.0 && r <= 32767.0)) throw OverflowError("overflow: value does not fit in 16 bits");
+    if (!(r >= -32768.0 && r <= 32767.0))
+        throw OverflowError("overflow: value does not fit in 16 bits");
     return static_cast<int16_t>(r);
 }
 
 int32_t to_int32(double v) {
     double r = round_half_even(v);
-    if (!(r >= -2147483648.0 && r <= 2147483647.0)) throw OverflowError("overflow: value does not fit in 32 bits");
+    if (!(r >= -2147483648.0 && r <= 2147483647.0))
+        throw OverflowError("overflow: value does not fit in 32 bits");
     return static_cast<int32_t>(r);
 }
 
@@ -57,8 +59,9 @@ double val(std::string_view text) {
                 char c = text[i];
                 if (c == ' ' || c == '\t' || c == '\n') continue;
                 int d = (c >= '0' && c <= '9') ? c - '0'
-                        : (base == 16 && (c | 0x20) >= 'a' && (c | 0x20) <= 'f') ? (c | 0x20) - 'a' + 10
-                                                                               : 99;
+                        : (base == 16 && (c | 0x20) >= 'a' && (c | 0x20) <= 'f')
+                            ? (c | 0x20) - 'a' + 10
+                            : 99;
                 if (d >= base) break;
                 any = true;
                 acc = acc * base + d;
@@ -151,7 +154,8 @@ namespace {
 // v = 0.d1d2d3... x 10^exp10 with d1 != 0 (digits without trailing zeros).
 void significant_digits(double v, int sig, std::string& digits, int& exp10) {
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, sig - 1);
+    auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, sig - 1);
     // buf: d.ddddde[+-]xx
     digits.clear();
     const char* p = buf;
@@ -212,8 +216,10 @@ std::string format_mask(double v, std::string_view mask) {
         if (c == '0') ++min_int;
     int req = 0, opt = 0;
     for (char c : fp) {
-        if (c == '0') ++req;
-        else if (c == '#') ++opt;
+        if (c == '0')
+            ++req;
+        else if (c == '#')
+            ++opt;
     }
     int decimals = req + opt;
 
@@ -249,10 +255,13 @@ std::string format_mask(double v, std::string_view mask) {
     std::size_t nz = ipart.find_first_not_of('0');
     ipart = nz == std::string::npos ? "" : ipart.substr(nz);
     if (int(ipart.size()) < min_int) ipart.insert(0, std::size_t(min_int) - ipart.size(), '0');
-    bool zero = ipart.find_first_not_of('0') == std::string::npos && fpart.find_first_not_of('0') == std::string::npos;
+    bool zero = ipart.find_first_not_of('0') == std::string::npos &&
+                fpart.find_first_not_of('0') == std::string::npos;
     std::string out = ipart;
-    if (dot != std::string_view::npos && (!fpart.empty())) out += decimal_separator() + fpart;
-    else if (dot != std::string_view::npos && req == 0 && opt > 0) out += decimal_separator();
+    if (dot != std::string_view::npos && (!fpart.empty()))
+        out += decimal_separator() + fpart;
+    else if (dot != std::string_view::npos && req == 0 && opt > 0)
+        out += decimal_separator();
     if (v < 0 && !zero) out.insert(0, "-");
     return out;
 }

@@ -24,7 +24,8 @@ fs::path default_program_dir() {
 
 bool iequal(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 }  // namespace
@@ -90,6 +91,8 @@ fs::path suite_path(const fs::path& base, std::string_view windows_relative) {
     return resolve_case_insensitive(base / from_windows(windows_relative).relative_path());
 }
 
-fs::path suite_path(std::string_view windows_relative) { return suite_path(program_dir(), windows_relative); }
+fs::path suite_path(std::string_view windows_relative) {
+    return suite_path(program_dir(), windows_relative);
+}
 
 }  // namespace suite

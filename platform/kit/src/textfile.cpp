@@ -12,10 +12,10 @@ namespace suite {
 
 namespace {
 // Windows-1252 bytes 0x80..0x9F; the unassigned ones keep their C1 code point.
-constexpr char32_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char32_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void put_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -47,9 +47,12 @@ std::string cp1252_to_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
     for (unsigned char b : bytes) {
-        if (b < 0x80) out += char(b);
-        else if (b < 0xA0) put_utf8(out, kHigh[b - 0x80]);
-        else put_utf8(out, b);
+        if (b < 0x80)
+            out += char(b);
+        else if (b < 0xA0)
+            put_utf8(out, kHigh[b - 0x80]);
+        else
+            put_utf8(out, b);
     }
     return out;
 }
@@ -70,8 +73,10 @@ std::string utf8_to_cp1252(std::string_view text) {
         bool ok = len > 0 && i + std::size_t(len) <= n;
         for (int k = 1; ok && k < len; ++k) {
             unsigned char cb = static_cast<unsigned char>(text[i + std::size_t(k)]);
-            if ((cb & 0xC0) != 0x80) ok = false;
-            else c = (c << 6) | (cb & 0x3F);
+            if ((cb & 0xC0) != 0x80)
+                ok = false;
+            else
+                c = (c << 6) | (cb & 0x3F);
         }
         if (!ok) {  // not UTF-8: keep the byte as it came
             out += char(b);
@@ -179,7 +184,8 @@ bool write_file_atomic(const std::filesystem::path& link, std::string_view bytes
     // New files get the usual permissions rather than mkstemp's private ones.
     struct stat st;
     if (ok) {
-        if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+        if (::stat(path.c_str(), &st) == 0)
+            ::fchmod(fd, st.st_mode & 07777);
         else {
             mode_t um = ::umask(0);
             ::umask(um);

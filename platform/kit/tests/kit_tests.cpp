@@ -26,8 +26,10 @@ struct LocaleEnv {
         reset_locale_cache();
     }
     ~LocaleEnv() {
-        if (had_) setenv("LC_ALL", saved_.c_str(), 1);
-        else unsetenv("LC_ALL");
+        if (had_)
+            setenv("LC_ALL", saved_.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
         reset_locale_cache();
     }
     std::string saved_;
@@ -35,7 +37,8 @@ struct LocaleEnv {
 };
 
 fs::path temp_dir(const char* name) {
-    fs::path d = fs::temp_directory_path() / (std::string("kit_") + name + "_" + std::to_string(getpid()));
+    fs::path d =
+        fs::temp_directory_path() / (std::string("kit_") + name + "_" + std::to_string(getpid()));
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
@@ -43,8 +46,12 @@ fs::path temp_dir(const char* name) {
 }  // namespace
 
 TEST(Rounding, HalfToEvenAndOverflow) {
-    struct Case { double in; int32_t out; };
-    for (auto c : {Case{2.5, 2}, {3.5, 4}, {-2.5, -2}, {0.5, 0}, {1.5, 2}, {-0.4, 0}, {32767.4, 32767}})
+    struct Case {
+        double in;
+        int32_t out;
+    };
+    for (auto c :
+         {Case{2.5, 2}, {3.5, 4}, {-2.5, -2}, {0.5, 0}, {1.5, 2}, {-0.4, 0}, {32767.4, 32767}})
         EXPECT_EQ(to_int16(c.in), c.out) << c.in;
     EXPECT_THROW(to_int16(40000), OverflowError);
     EXPECT_THROW(to_int16(32767.5), OverflowError);  // rounds to 32768
@@ -56,10 +63,26 @@ TEST(Rounding, HalfToEvenAndOverflow) {
 }
 
 TEST(Val, ClassicParse) {
-    struct Case { const char* in; double out; };
-    for (auto c : {Case{"12.5", 12.5}, {"12,5", 12}, {" 1 2 ", 12}, {"-3", -3}, {"+4", 4}, {"", 0}, {"abc", 0},
-                   {"1e3", 1000}, {"1.5D2", 150}, {"2E", 2}, {".5", 0.5}, {"&HFF", 255}, {"&HFFFF", -1},
-                   {"&O17", 15}, {"7x", 7}, {"-", 0}})
+    struct Case {
+        const char* in;
+        double out;
+    };
+    for (auto c : {Case{"12.5", 12.5},
+                   {"12,5", 12},
+                   {" 1 2 ", 12},
+                   {"-3", -3},
+                   {"+4", 4},
+                   {"", 0},
+                   {"abc", 0},
+                   {"1e3", 1000},
+                   {"1.5D2", 150},
+                   {"2E", 2},
+                   {".5", 0.5},
+                   {"&HFF", 255},
+                   {"&HFFFF", -1},
+                   {"&O17", 15},
+                   {"7x", 7},
+                   {"-", 0}})
         EXPECT_DOUBLE_EQ(val(c.in), c.out) << c.in;
 }
 
@@ -67,8 +90,15 @@ TEST(Val, ClassicParse) {
 // numbers read and written by the kit must not follow its decimal comma.
 TEST(Val, SameUnderAFrenchProcessLocale) {
     SUITE_USE_LOCALE_OR_SKIP("fr_FR.UTF-8");
-    struct Case { const char* in; double out; };
-    for (auto c : {Case{"62.5", 62.5}, {"0.02", 0.02}, {"2500.7", 2500.7}, {"-0.45", -0.45}, {"1.5D2", 150},
+    struct Case {
+        const char* in;
+        double out;
+    };
+    for (auto c : {Case{"62.5", 62.5},
+                   {"0.02", 0.02},
+                   {"2500.7", 2500.7},
+                   {"-0.45", -0.45},
+                   {"1.5D2", 150},
                    {"12,5", 12}})
         EXPECT_DOUBLE_EQ(val(c.in), c.out) << c.in;
     char* end = nullptr;
@@ -86,9 +116,19 @@ TEST(Val, SameUnderAFrenchProcessLocale) {
 
 TEST(NumberText, SignificantDigitsNoExponent) {
     set_decimal_separator_override(".");
-    struct Case { double in; int sig; const char* out; };
-    for (auto c : {Case{2.5, 7, "2.5"}, {-40, 7, "-40"}, {0, 7, "0"}, {0.1f, 7, "0.1"}, {1e7, 7, "10000000"},
-                   {1.5e-5, 7, "0.000015"}, {123456789, 7, "123456800"}, {9999999.5, 7, "10000000"},
+    struct Case {
+        double in;
+        int sig;
+        const char* out;
+    };
+    for (auto c : {Case{2.5, 7, "2.5"},
+                   {-40, 7, "-40"},
+                   {0, 7, "0"},
+                   {0.1f, 7, "0.1"},
+                   {1e7, 7, "10000000"},
+                   {1.5e-5, 7, "0.000015"},
+                   {123456789, 7, "123456800"},
+                   {9999999.5, 7, "10000000"},
                    {1.0 / 3, 15, "0.333333333333333"}})
         EXPECT_EQ(number_text(c.in, c.sig), c.out) << c.in;
     EXPECT_EQ(print_single(2.5f), " 2.5 ");
@@ -116,13 +156,30 @@ TEST(NumberText, UserLocaleSeparator) {
 
 TEST(FormatMask, Masks) {
     set_decimal_separator_override(".");
-    struct Case { double in; const char* mask; const char* out; };
-    for (auto c : {Case{2.5, "0", "3"}, {2.4, "0", "2"}, {-2.5, "0", "-3"}, {1.25, "0.0", "1.3"}, {2, "0.00", "2.00"},
-                   {2, "0.0#", "2.0"}, {2.345, "0.0#", "2.35"}, {0.5, "0.0###", "0.5"}, {0.12345, "0.0###", "0.1235"},
-                   {12.34, "###0.0", "12.3"}, {0.04, "###0.0", "0.0"}, {-0.001, "0.00", "0.00"},
-                   {9.999, "0.00", "10.00"}, {2.675, "0.00", "2.68"},
+    struct Case {
+        double in;
+        const char* mask;
+        const char* out;
+    };
+    for (auto c : {Case{2.5, "0", "3"},
+                   {2.4, "0", "2"},
+                   {-2.5, "0", "-3"},
+                   {1.25, "0.0", "1.3"},
+                   {2, "0.00", "2.00"},
+                   {2, "0.0#", "2.0"},
+                   {2.345, "0.0#", "2.35"},
+                   {0.5, "0.0###", "0.5"},
+                   {0.12345, "0.0###", "0.1235"},
+                   {12.34, "###0.0", "12.3"},
+                   {0.04, "###0.0", "0.0"},
+                   {-0.001, "0.00", "0.00"},
+                   {9.999, "0.00", "10.00"},
+                   {2.675, "0.00", "2.68"},
                    // No mask at all is the general format, never an empty text.
-                   {0, "", "0"}, {10, "", "10"}, {1024.5, "", "1024.5"}, {-0.25, "", "-0.25"}})
+                   {0, "", "0"},
+                   {10, "", "10"},
+                   {1024.5, "", "1024.5"},
+                   {-0.25, "", "-0.25"}})
         EXPECT_EQ(format_mask(c.in, c.mask), c.out) << c.in << " " << c.mask;
     set_decimal_separator_override("");
 }
@@ -179,7 +236,9 @@ TEST(Guard, FailedStepsAreRecordedAndTracedOnRequest) {
 TEST(Text, Cp1252RoundTripIsByteExact) {
     std::string utf8 = "Pièce brute";
     std::string cp = utf8_to_cp1252(utf8);
-    EXPECT_EQ(cp, "Pi\xE8" "ce brute");
+    EXPECT_EQ(cp,
+              "Pi\xE8"
+              "ce brute");
     EXPECT_EQ(cp1252_to_utf8(cp), utf8);
     std::string all;
     for (int b = 0; b < 256; ++b) all += char(b);
@@ -190,7 +249,9 @@ TEST(Text, Cp1252RoundTripIsByteExact) {
 
 TEST(Text, LineEnds) {
     // CR LF, lone CR and lone LF all end lines; a BOM is dropped; no empty last line.
-    auto lines = split_lines("\xEF\xBB\xBF" "a\r\nb\rc\nd\r\n\r\ne");
+    auto lines = split_lines(
+        "\xEF\xBB\xBF"
+        "a\r\nb\rc\nd\r\n\r\ne");
     EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "c", "d", "", "e"}));
     EXPECT_EQ(split_lines("x\r\n"), (std::vector<std::string>{"x"}));
     EXPECT_TRUE(split_lines("").empty());
@@ -205,9 +266,12 @@ TEST(Text, AtomicReplaceKeepsOldFileOnFailure) {
     EXPECT_FALSE(write_file_atomic(f, "new contents that do not fit\r\n"));
     simulate_write_failure_after(-1);
     EXPECT_EQ(read_file(f).value(), "old contents\r\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()), 1);  // no temp left
+    EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()),
+              1);  // no temp left
     ASSERT_TRUE(write_text_lines(f, {"Pièce", "2"}));
-    EXPECT_EQ(read_file(f).value(), "Pi\xE8" "ce\r\n2\r\n");
+    EXPECT_EQ(read_file(f).value(),
+              "Pi\xE8"
+              "ce\r\n2\r\n");
     EXPECT_EQ(read_text_lines(f).value(), (std::vector<std::string>{"Pièce", "2"}));
     EXPECT_FALSE(write_file_atomic(d / "missing" / "x", "y"));
     EXPECT_FALSE(read_file(d / "missing").has_value());
@@ -230,7 +294,8 @@ TEST(Text, AtomicReplaceWritesThroughSymbolicLinks) {
     ASSERT_TRUE(write_file_atomic(d / "DANGLING.SET", "made"));
     EXPECT_TRUE(fs::is_symlink(d / "DANGLING.SET"));
     EXPECT_EQ(read_file(d / "shared" / "NEW.SET").value(), "made");
-    EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()), 4);  // no temp left
+    EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()),
+              4);  // no temp left
     fs::remove_all(d);
 }
 

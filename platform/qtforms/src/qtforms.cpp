@@ -154,7 +154,9 @@ protected:
 // controls on it keep the control's coordinates.
 class TabWidget : public QWidget {
 public:
-    explicit TabWidget(QWidget* parent) : QWidget(parent), bar(new QTabBar(this)) { bar->setDrawBase(true); }
+    explicit TabWidget(QWidget* parent) : QWidget(parent), bar(new QTabBar(this)) {
+        bar->setDrawBase(true);
+    }
     QTabBar* bar;
     // The bar's height comes from its tabs, which arrive after the control is placed and
     // may be removed later: it is laid out again whenever they change.
@@ -185,9 +187,10 @@ protected:
 QString colour_face_sheet(const CommandButton& b) {
     if (b.back_color() & 0x80000000u) return {};
     auto css = [](Color c) { return to_qcolor(c).name(QColor::HexRgb); };
-    return QString("QPushButton { background-color: %1; color: %2; border: 1px solid #808080; }"
-                   "QPushButton:pressed, QPushButton:checked { border: 2px inset #808080; }"
-                   "QPushButton:disabled { color: #808080; }")
+    return QString(
+               "QPushButton { background-color: %1; color: %2; border: 1px solid #808080; }"
+               "QPushButton:pressed, QPushButton:checked { border: 2px inset #808080; }"
+               "QPushButton:disabled { color: #808080; }")
         .arg(css(b.back_color()), css(b.fore_color()));
 }
 
@@ -248,7 +251,8 @@ QWidget* QtFormView::client_of(Control& c) {
     Control* k = c.container();
     QWidget* w = k ? widget(*k) : nullptr;
     if (!w) return window_;
-    if (k->kind() == Kind::TabControl && c.page() != -1) return static_cast<TabWidget*>(w)->page(std::max(0, c.page()));
+    if (k->kind() == Kind::TabControl && c.page() != -1)
+        return static_cast<TabWidget*>(w)->page(std::max(0, c.page()));
     return w;
 }
 
@@ -263,7 +267,8 @@ void QtFormView::control_added(Control& c) {
             if (t.multi_line()) {
                 auto* e = new QPlainTextEdit(parent);
                 QObject::connect(e, &QPlainTextEdit::textChanged, e, [cp, e] {
-                    if (!g_syncing) static_cast<TextBox*>(cp)->set_text(e->toPlainText().toStdString());
+                    if (!g_syncing)
+                        static_cast<TextBox*>(cp)->set_text(e->toPlainText().toStdString());
                 });
                 w = e;
             } else {
@@ -271,13 +276,15 @@ void QtFormView::control_added(Control& c) {
                 QObject::connect(e, &QLineEdit::textEdited, e, [cp, e](const QString& s) {
                     if (g_syncing) return;
                     auto* t = static_cast<TextBox*>(cp);
-                    t->set_selection_from_view(e->cursorPosition(), 0);  // the caret stays where typing left it
+                    t->set_selection_from_view(e->cursorPosition(),
+                                               0);  // the caret stays where typing left it
                     t->set_text(s.toStdString());
                 });
                 QObject::connect(e, &QLineEdit::cursorPositionChanged, e, [cp, e](int, int) {
                     if (g_syncing) return;
                     int s = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
-                    static_cast<TextBox*>(cp)->set_selection_from_view(s, int(e->selectedText().size()));
+                    static_cast<TextBox*>(cp)->set_selection_from_view(
+                        s, int(e->selectedText().size()));
                 });
                 w = e;
             }
@@ -324,7 +331,8 @@ void QtFormView::control_added(Control& c) {
             });
             QObject::connect(b, &QComboBox::editTextChanged, b, [cp](const QString& s) {
                 auto* m = static_cast<ComboBox*>(cp);
-                if (!g_syncing && m->style() != ComboBox::Style::DropDownList) m->set_text(s.toStdString());
+                if (!g_syncing && m->style() != ComboBox::Style::DropDownList)
+                    m->set_text(s.toStdString());
             });
             w = b;
             break;
@@ -334,16 +342,19 @@ void QtFormView::control_added(Control& c) {
             auto* l = new QListWidget(parent);
             QObject::connect(l, &QListWidget::currentRowChanged, l, [cp](int r) {
                 auto* m = static_cast<ListBox*>(cp);
-                if (!g_syncing && m->multi_select == 0 && m->style == 0 && r < m->list_count()) m->set_list_index(r);
+                if (!g_syncing && m->multi_select == 0 && m->style == 0 && r < m->list_count())
+                    m->set_list_index(r);
             });
             QObject::connect(l, &QListWidget::itemChanged, l, [cp, l](QListWidgetItem* it) {
                 auto* m = static_cast<ListBox*>(cp);
-                if (!g_syncing && m->style == 1) m->set_selected(l->row(it), it->checkState() == Qt::Checked);
+                if (!g_syncing && m->style == 1)
+                    m->set_selected(l->row(it), it->checkState() == Qt::Checked);
             });
             QObject::connect(l, &QListWidget::itemSelectionChanged, l, [cp, l] {
                 auto* m = static_cast<ListBox*>(cp);
                 if (g_syncing || m->multi_select == 0 || m->style == 1) return;
-                for (int r = 0; r < l->count() && r < m->list_count(); ++r) m->set_selected(r, l->item(r)->isSelected());
+                for (int r = 0; r < l->count() && r < m->list_count(); ++r)
+                    m->set_selected(r, l->item(r)->isSelected());
             });
             w = l;
             break;
@@ -509,7 +520,9 @@ void QtFormView::sync(Control& c, Prop) {
             auto& m = static_cast<CheckBox&>(c);
             auto* b = static_cast<QCheckBox*>(w);
             b->setText(qs(m.caption()));
-            b->setCheckState(m.value() == 2 ? Qt::PartiallyChecked : m.checked() ? Qt::Checked : Qt::Unchecked);
+            b->setCheckState(m.value() == 2 ? Qt::PartiallyChecked
+                             : m.checked()  ? Qt::Checked
+                                            : Qt::Unchecked);
             b->setTristate(false);
             break;
         }
@@ -532,18 +545,20 @@ void QtFormView::sync(Control& c, Prop) {
                 b->addItems(items);
             }
             b->setCurrentIndex(m.list_index());
-            if (b->isEditable() && b->currentText().toStdString() != m.text()) b->setEditText(qs(m.text()));
+            if (b->isEditable() && b->currentText().toStdString() != m.text())
+                b->setEditText(qs(m.text()));
             break;
         }
         case Kind::ListBox:
         case Kind::FileListBox: {
             auto& m = static_cast<ListBox&>(c);
             auto* l = static_cast<QListWidget*>(w);
-            l->setSelectionMode(m.multi_select == 0 ? QAbstractItemView::SingleSelection
+            l->setSelectionMode(m.multi_select == 0   ? QAbstractItemView::SingleSelection
                                 : m.multi_select == 1 ? QAbstractItemView::MultiSelection
                                                       : QAbstractItemView::ExtendedSelection);
             bool same = l->count() == m.list_count();
-            for (int i = 0; same && i < l->count(); ++i) same = l->item(i)->text().toStdString() == m.items()[std::size_t(i)];
+            for (int i = 0; same && i < l->count(); ++i)
+                same = l->item(i)->text().toStdString() == m.items()[std::size_t(i)];
             if (!same) {
                 l->clear();
                 for (const auto& s2 : m.items()) l->addItem(qs(s2));
@@ -604,16 +619,21 @@ void QtFormView::sync(Control& c, Prop) {
             t->setRowCount(m.rows());
             t->setColumnCount(m.cols());
             for (int col = 0; col < m.cols(); ++col)
-                if (m.col_width(col) >= 0) t->setColumnWidth(col, int(std::lround(m.col_width(col) / kTwipsPerPixel)));
+                if (m.col_width(col) >= 0)
+                    t->setColumnWidth(col, int(std::lround(m.col_width(col) / kTwipsPerPixel)));
             for (int row = 0; row < m.rows(); ++row) {
-                if (m.row_height(row) >= 0) t->setRowHeight(row, int(std::lround(m.row_height(row) / kTwipsPerPixel)));
+                if (m.row_height(row) >= 0)
+                    t->setRowHeight(row, int(std::lround(m.row_height(row) / kTwipsPerPixel)));
                 for (int col = 0; col < m.cols(); ++col) {
                     QTableWidgetItem* it = t->item(row, col);
                     if (!it) t->setItem(row, col, it = new QTableWidgetItem);
                     it->setText(qs(m.text_matrix(row, col)));
                     bool fixed = row < m.fixed_rows || col < m.fixed_cols;
                     int a = fixed ? m.fixed_alignment(col) : m.col_alignment(col);
-                    Qt::Alignment h = a == 9 ? Qt::AlignLeft : (a / 3 == 0 ? Qt::AlignLeft : a / 3 == 1 ? Qt::AlignHCenter : Qt::AlignRight);
+                    Qt::Alignment h = a == 9 ? Qt::AlignLeft
+                                             : (a / 3 == 0   ? Qt::AlignLeft
+                                                : a / 3 == 1 ? Qt::AlignHCenter
+                                                             : Qt::AlignRight);
                     it->setTextAlignment(h | Qt::AlignVCenter);
                     if (fixed) it->setBackground(QColor(212, 208, 200));
                 }
@@ -701,7 +721,8 @@ bool QtViewer::eventFilter(QObject* o, QEvent* e) {
             auto* fw = dynamic_cast<FormWindow*>(o);
             Form* cur = active_form();
             bool blocked = cur && fw && cur != fw->form_ && cur->is_modal() && cur->visible();
-            if (fw && fw->form_ && !blocked && fw->form_->loaded() && fw->form_->visible()) activate(*fw->form_);
+            if (fw && fw->form_ && !blocked && fw->form_->loaded() && fw->form_->visible())
+                activate(*fw->form_);
             return false;
         }
         case QEvent::FocusIn: {
@@ -715,8 +736,8 @@ bool QtViewer::eventFilter(QObject* o, QEvent* e) {
             // Only the first receiver: an ignored key travels on to the parents.
             if (!o->isWidgetType() || resending_) return false;
             auto* k = static_cast<QKeyEvent*>(e);
-            if (e == last_key_ && k->timestamp() == last_stamp_ && last_receiver_ && o != last_receiver_ &&
-                static_cast<QWidget*>(o)->isAncestorOf(last_receiver_))
+            if (e == last_key_ && k->timestamp() == last_stamp_ && last_receiver_ &&
+                o != last_receiver_ && static_cast<QWidget*>(o)->isAncestorOf(last_receiver_))
                 return false;
             Control* c = control_of(o);
             if (!c) return false;
@@ -751,7 +772,8 @@ bool QtViewer::eventFilter(QObject* o, QEvent* e) {
             if (!alive || a == 0) return true;
             if (a != ascii) {  // the handler changed the character: type that one instead
                 std::string ch = cp1252_to_utf8(std::string(1, char(a)));
-                QKeyEvent other(QEvent::KeyPress, k->key(), k->modifiers(), QString::fromStdString(ch));
+                QKeyEvent other(QEvent::KeyPress, k->key(), k->modifiers(),
+                                QString::fromStdString(ch));
                 resending_ = true;
                 QCoreApplication::sendEvent(o, &other);
                 resending_ = false;
@@ -771,8 +793,9 @@ bool QtViewer::eventFilter(QObject* o, QEvent* e) {
             QPoint p = m->position().toPoint();
             float x = float(c->x_from_pixels(p.x())), y = float(c->y_from_pixels(p.y()));
             int16_t shift = shift_of(m->modifiers());
-            bool plain = c->kind() == Kind::Label || c->kind() == Kind::PictureBox || c->kind() == Kind::Image ||
-                         c->kind() == Kind::Panel || c->kind() == Kind::Frame || c->kind() == Kind::Form;
+            bool plain = c->kind() == Kind::Label || c->kind() == Kind::PictureBox ||
+                         c->kind() == Kind::Image || c->kind() == Kind::Panel ||
+                         c->kind() == Kind::Frame || c->kind() == Kind::Form;
             QPointer<QObject> alive(o);
             if (e->type() == QEvent::MouseButtonPress) {
                 c->user_mouse_down(button_of(m->button()), shift, x, y);
@@ -828,7 +851,8 @@ QWidget* window_of(const Form& f) {
 }
 
 int16_t shift_of(Qt::KeyboardModifiers m) {
-    return int16_t((m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0));
+    return int16_t((m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
+                   (m & Qt::AltModifier ? 4 : 0));
 }
 
 int16_t button_of(Qt::MouseButton b) {
@@ -836,7 +860,8 @@ int16_t button_of(Qt::MouseButton b) {
 }
 
 int16_t buttons_of(Qt::MouseButtons b) {
-    return int16_t((b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0));
+    return int16_t((b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) |
+                   (b & Qt::MiddleButton ? 4 : 0));
 }
 
 int16_t key_code_of(const QKeyEvent& e) {

@@ -24,7 +24,8 @@ QString title_or_app(const std::string& t) {
 }
 }  // namespace
 
-MsgAnswer QtHost::message_box(const std::string& text, MsgButtons buttons, const std::string& title, MsgIcon icon) {
+MsgAnswer QtHost::message_box(const std::string& text, MsgButtons buttons, const std::string& title,
+                              MsgIcon icon) {
     QMessageBox box(parent_window());
     box.setText(QString::fromStdString(text));
     box.setWindowTitle(title_or_app(title));
@@ -39,15 +40,22 @@ MsgAnswer QtHost::message_box(const std::string& text, MsgButtons buttons, const
     std::vector<std::pair<B, MsgAnswer>> map;
     switch (buttons) {
         case MsgButtons::Ok: map = {{B::Ok, MsgAnswer::Ok}}; break;
-        case MsgButtons::OkCancel: map = {{B::Ok, MsgAnswer::Ok}, {B::Cancel, MsgAnswer::Cancel}}; break;
+        case MsgButtons::OkCancel:
+            map = {{B::Ok, MsgAnswer::Ok}, {B::Cancel, MsgAnswer::Cancel}};
+            break;
         case MsgButtons::AbortRetryIgnore:
-            map = {{B::Abort, MsgAnswer::Abort}, {B::Retry, MsgAnswer::Retry}, {B::Ignore, MsgAnswer::Ignore}};
+            map = {{B::Abort, MsgAnswer::Abort},
+                   {B::Retry, MsgAnswer::Retry},
+                   {B::Ignore, MsgAnswer::Ignore}};
             break;
         case MsgButtons::YesNoCancel:
-            map = {{B::Yes, MsgAnswer::Yes}, {B::No, MsgAnswer::No}, {B::Cancel, MsgAnswer::Cancel}};
+            map = {
+                {B::Yes, MsgAnswer::Yes}, {B::No, MsgAnswer::No}, {B::Cancel, MsgAnswer::Cancel}};
             break;
         case MsgButtons::YesNo: map = {{B::Yes, MsgAnswer::Yes}, {B::No, MsgAnswer::No}}; break;
-        case MsgButtons::RetryCancel: map = {{B::Retry, MsgAnswer::Retry}, {B::Cancel, MsgAnswer::Cancel}}; break;
+        case MsgButtons::RetryCancel:
+            map = {{B::Retry, MsgAnswer::Retry}, {B::Cancel, MsgAnswer::Cancel}};
+            break;
     }
     QMessageBox::StandardButtons all;
     for (auto& [b, a] : map) all |= b;
@@ -65,8 +73,9 @@ MsgAnswer QtHost::message_box(const std::string& text, MsgButtons buttons, const
 std::optional<std::string> QtHost::input_box(const std::string& prompt, const std::string& title,
                                              const std::string& default_text) {
     bool ok = false;
-    QString s = QInputDialog::getText(parent_window(), title_or_app(title), QString::fromStdString(prompt),
-                                      QLineEdit::Normal, QString::fromStdString(default_text), &ok);
+    QString s =
+        QInputDialog::getText(parent_window(), title_or_app(title), QString::fromStdString(prompt),
+                              QLineEdit::Normal, QString::fromStdString(default_text), &ok);
     if (!ok) return std::nullopt;
     return s.toStdString();
 }
@@ -115,7 +124,8 @@ QStringList name_filters(const std::string& filter) {
 }
 
 std::optional<FileDialogAnswer> QtDialogs::file_dialog(const FileDialogRequest& r) {
-    QFileDialog d(parent_window(), QString::fromStdString(r.title), QString::fromStdString(r.init_dir));
+    QFileDialog d(parent_window(), QString::fromStdString(r.title),
+                  QString::fromStdString(r.init_dir));
     d.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     QStringList filters = name_filters(r.filter);

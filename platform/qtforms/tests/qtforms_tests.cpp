@@ -292,7 +292,9 @@ TEST_F(Qt, PicturePixelsDrawnInTheModelShowOnScreen) {
 
 TEST_F(Qt, ColourButtonShowsItsColourExactly) {
     Form f("config");
-    struct Case { int r, g, b; };
+    struct Case {
+        int r, g, b;
+    };
     const Case cases[] = {{255, 0, 0}, {0, 0, 255}, {0, 0, 0}, {255, 255, 255}, {12, 200, 99}};
     int i = 0;
     for (Case c : cases) {
@@ -307,7 +309,8 @@ TEST_F(Qt, ColourButtonShowsItsColourExactly) {
     i = 0;
     for (Case c : cases) {
         QImage shot = qf::widget_of(f.button("bt_fond", i))->grab().toImage();
-        EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(c.r, c.g, c.b)) << "button " << i;
+        EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() / 2), QColor(c.r, c.g, c.b))
+            << "button " << i;
         ++i;
     }
     // A colour set later shows at once; a button on the system face keeps the style's look.
@@ -333,7 +336,8 @@ TEST_F(Qt, ControlsMovedOntoATabPageShowWithTheirPage) {
     auto& b = cadre.add<CommandButton>("SELAX", 0);
     b.move(120, 300, 1200, 375);
     f.show();
-    EXPECT_EQ(qf::widget_of(champ)->parentWidget()->parentWidget(), qf::widget_of(t)) << "on the tab's page";
+    EXPECT_EQ(qf::widget_of(champ)->parentWidget()->parentWidget(), qf::widget_of(t))
+        << "on the tab's page";
     EXPECT_TRUE(qf::widget_of(champ)->isVisible());
     f.move_into(cadre, t, 1);  // with its button, while the window is up
     cadre.move(300, 600, 2000, 1500);
@@ -348,7 +352,8 @@ TEST_F(Qt, ControlsMovedOntoATabPageShowWithTheirPage) {
     EXPECT_FALSE(qf::widget_of(champ)->isVisible());
     PixelRect r = b.pixel_rect();
     EXPECT_EQ(wb->geometry(), QRect(r.x, r.y, r.w, r.h));
-    EXPECT_THROW(f.move_into(t, cadre, -1), suite::StepError) << "a container cannot go inside what it holds";
+    EXPECT_THROW(f.move_into(t, cadre, -1), suite::StepError)
+        << "a container cannot go inside what it holds";
     EXPECT_THROW(f.move_into(cadre, b, -1), suite::StepError);
     f.unload();
 }

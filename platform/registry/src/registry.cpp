@@ -71,7 +71,8 @@ std::string normalise_key(std::string_view key) {
 std::filesystem::path root_file(Root root) {
     if (root == Root::Machine) return program_dir() / "registry.ini";
     std::filesystem::path base;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x && std::filesystem::path(x).is_absolute())
+    if (const char* x = std::getenv("XDG_CONFIG_HOME");
+        x && *x && std::filesystem::path(x).is_absolute())
         base = x;
     else if (const char* h = std::getenv("HOME"); h && *h)
         base = std::filesystem::path(h) / ".config";
@@ -92,7 +93,8 @@ void Store::load(const std::string& bytes) {
         if (i >= line.size() || line[i] == ';' || line[i] == '#') continue;
         if (line[i] == '[') {
             const size_t end = line.rfind(']');
-            current = end != std::string::npos && end > i ? &make(line.substr(i + 1, end - i - 1)) : nullptr;
+            current = end != std::string::npos && end > i ? &make(line.substr(i + 1, end - i - 1))
+                                                          : nullptr;
             continue;
         }
         if (!current) continue;  // values before any key belong nowhere

@@ -15,8 +15,9 @@ namespace {
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("registry_test_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("registry_test_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -31,17 +32,21 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheFileWithCaseIgnoredAndTextEscaped)
     {
         Store s(file);
         s.set_string("Software\\Classes\\CLSID\\{1}", "", "Bibliothèque \"de\" types\\1.0\nsuite");
-        s.set_string("Software\\Classes\\CLSID\\{1}\\InprocServer32", "ThreadingModel", "Apartment");
+        s.set_string("Software\\Classes\\CLSID\\{1}\\InprocServer32", "ThreadingModel",
+                     "Apartment");
         s.set_dword("Software\\Mervelt\\Settings", "Seuil", 0xFFFFFFFFu);
         ASSERT_TRUE(s.save());
     }
     Store r(file);
-    EXPECT_EQ(r.get_string("software\\classes\\clsid\\{1}", ""), "Bibliothèque \"de\" types\\1.0\nsuite");
-    EXPECT_EQ(r.get_string("SOFTWARE\\Classes\\CLSID\\{1}\\InprocServer32", "threadingmodel"), "Apartment");
+    EXPECT_EQ(r.get_string("software\\classes\\clsid\\{1}", ""),
+              "Bibliothèque \"de\" types\\1.0\nsuite");
+    EXPECT_EQ(r.get_string("SOFTWARE\\Classes\\CLSID\\{1}\\InprocServer32", "threadingmodel"),
+              "Apartment");
     EXPECT_EQ(r.get_dword("Software\\Mervelt\\Settings", "Seuil"), 0xFFFFFFFFu);
     EXPECT_FALSE(r.get_string("Software\\Mervelt\\Settings", "Seuil"));  // a number is not a text
     EXPECT_TRUE(r.key_exists("Software\\Classes"));                      // parents exist
-    EXPECT_EQ(r.subkeys("Software\\Classes\\CLSID\\{1}"), std::vector<std::string>{"InprocServer32"});
+    EXPECT_EQ(r.subkeys("Software\\Classes\\CLSID\\{1}"),
+              std::vector<std::string>{"InprocServer32"});
 }
 
 TEST_F(RegistryTest, DeleteKeyTakesItsSubkeysButNotItsNeighbours) {
@@ -62,9 +67,10 @@ TEST_F(RegistryTest, DeleteKeyTakesItsSubkeysButNotItsNeighbours) {
 
 TEST_F(RegistryTest, DamagedFileLinesAreSkippedAndAMissingFileIsEmpty) {
     const fs::path file = dir / "bad.ini";
-    ASSERT_TRUE(suite::write_file_atomic(file,
-                                          "\"orphan\"=\"x\"\n[K]\n\"ok\"=\"1\"\n\"open=\"2\n\"n\"=dword:zz\n"
-                                          "\"big\"=dword:1ffffffff\n@=\"d\"\n[\n[K2"));
+    ASSERT_TRUE(
+        suite::write_file_atomic(file,
+                                 "\"orphan\"=\"x\"\n[K]\n\"ok\"=\"1\"\n\"open=\"2\n\"n\"=dword:zz\n"
+                                 "\"big\"=dword:1ffffffff\n@=\"d\"\n[\n[K2"));
     Store s(file);
     EXPECT_EQ(s.get_string("K", "ok"), "1");
     EXPECT_EQ(s.get_string("K", ""), "d");

@@ -31,7 +31,8 @@ std::vector<ProcessInfo> list_processes() {
     std::error_code ec;
     for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
         const std::string id = it->path().filename().string();
-        if (id.empty() || !std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isdigit(c); }))
+        if (id.empty() ||
+            !std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isdigit(c); }))
             continue;
         ProcessInfo info;
         try {
@@ -46,7 +47,8 @@ std::vector<ProcessInfo> list_processes() {
         std::string arg0;
         if (std::getline(cmd, arg0, '\0') && !arg0.empty()) {
             std::string_view b = base_name(arg0);
-            if (b.size() > info.name.size() && lower(b).rfind(lower(info.name), 0) == 0) info.name = std::string(b);
+            if (b.size() > info.name.size() && lower(b).rfind(lower(info.name), 0) == 0)
+                info.name = std::string(b);
         }
         if (!info.name.empty()) out.push_back(std::move(info));
     }

@@ -48,7 +48,8 @@ UpaCode read_upa_code(const std::filesystem::path& file) {
     if (!lines) return code;
     for (const std::string& raw : *lines) {
         std::string_view line = raw;
-        if (auto c = line.find_first_of(";#"); c != std::string_view::npos) line = line.substr(0, c);
+        if (auto c = line.find_first_of(";#"); c != std::string_view::npos)
+            line = line.substr(0, c);
         auto eq = line.find('=');
         if (eq == std::string_view::npos) continue;
         std::string key(trim(line.substr(0, eq)));
@@ -81,7 +82,8 @@ int32_t decode_upa_number(std::string_view field, const UpaCode& code) {
     if (digits.empty()) throw StepError("scrambled field without magnitude");
     int64_t magnitude = 0;
     for (char c : digits) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) throw StepError("scrambled magnitude is not a number");
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            throw StepError("scrambled magnitude is not a number");
         magnitude = magnitude * 10 + (c - '0');
     }
     const int64_t d = magnitude - key * int64_t(code.multiplier);

@@ -17,16 +17,28 @@ namespace fs = std::filesystem;
 using namespace suite;
 
 TEST(Processes, NameMatchesIgnoringCaseAndWindowsSuffix) {
-    struct Case { const char* name; bool match; };
-    for (auto c : {Case{"tornik.exe", true}, {"TORNIK.EXE", true}, {"tornik", true}, {"Tornik", true},
-                   {"C:\\Suite\\tornik.exe", true}, {"/opt/suite/tornik", true}, {"tornik2.exe", false},
-                   {"xtornik.exe", false}, {"tornik.ex", false}, {"", false}, {".exe", false}})
+    struct Case {
+        const char* name;
+        bool match;
+    };
+    for (auto c : {Case{"tornik.exe", true},
+                   {"TORNIK.EXE", true},
+                   {"tornik", true},
+                   {"Tornik", true},
+                   {"C:\\Suite\\tornik.exe", true},
+                   {"/opt/suite/tornik", true},
+                   {"tornik2.exe", false},
+                   {"xtornik.exe", false},
+                   {"tornik.ex", false},
+                   {"", false},
+                   {".exe", false}})
         EXPECT_EQ(process_name_matches(c.name, "tornik.exe"), c.match) << c.name;
 }
 
 TEST(Processes, FindsItselfAndFailsQuietlyOnAMissingProcess) {
     auto self = list_processes();
-    auto me = std::find_if(self.begin(), self.end(), [](const ProcessInfo& p) { return p.pid == getpid(); });
+    auto me = std::find_if(self.begin(), self.end(),
+                           [](const ProcessInfo& p) { return p.pid == getpid(); });
     ASSERT_NE(me, self.end());
     auto pids = find_processes(me->name);
     EXPECT_NE(std::find(pids.begin(), pids.end(), getpid()), pids.end());

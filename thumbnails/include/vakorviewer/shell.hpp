@@ -49,8 +49,8 @@ protected:
 
 struct IExtractImage : suite::com::IUnknown {
     static const IID& iid();
-    virtual HRESULT GetLocation(char16_t* path, uint32_t path_length, uint32_t* priority, const SIZE* size,
-                                uint32_t colour_depth, uint32_t* flags) = 0;
+    virtual HRESULT GetLocation(char16_t* path, uint32_t path_length, uint32_t* priority,
+                                const SIZE* size, uint32_t colour_depth, uint32_t* flags) = 0;
     virtual HRESULT Extract(HBITMAP* bitmap) = 0;
 
 protected:

@@ -31,9 +31,14 @@ void CALCUL_FACTEURS_AXES() {
         r = val_fraction(texte("lptav", "mmpas")) * FACTEUR_UNITE;
         FACTEUR_REF = r;
     });
-    struct Axe { float* facteur; int boite; };
+    struct Axe {
+        float* facteur;
+        int boite;
+    };
     for (Axe a : {Axe{&FACTEUR_Y, 11}, {&FACTEUR_Z, 12}, {&FACTEUR_A, 3}, {&FACTEUR_C, 8}})
-        suite::step([&] { *a.facteur = DIVISER(r, val_fraction(interface_param(a.boite)) * FACTEUR_UNITE); });
+        suite::step([&] {
+            *a.facteur = DIVISER(r, val_fraction(interface_param(a.boite)) * FACTEUR_UNITE);
+        });
 }
 
 double PAS_VERS_MM_X(double v) { return v * FACTEUR_REF; }
@@ -43,8 +48,12 @@ double PAS_VERS_MM_A(double v) { return v * DIVISER(FACTEUR_REF, FACTEUR_A); }
 double PAS_VERS_MM_C(double v) { return v * DIVISER(FACTEUR_REF, FACTEUR_C); }
 
 int32_t MM_VERS_PAS_X(double mm) { return suite::to_int32(DIVISER(mm, FACTEUR_REF)); }
-int32_t MM_VERS_PAS_Y(double mm) { return suite::to_int32(DIVISER(mm, DIVISER(FACTEUR_REF, FACTEUR_Y))); }
-int32_t MM_VERS_PAS_Z(double mm) { return suite::to_int32(DIVISER(mm, DIVISER(FACTEUR_REF, FACTEUR_Z))); }
+int32_t MM_VERS_PAS_Y(double mm) {
+    return suite::to_int32(DIVISER(mm, DIVISER(FACTEUR_REF, FACTEUR_Y)));
+}
+int32_t MM_VERS_PAS_Z(double mm) {
+    return suite::to_int32(DIVISER(mm, DIVISER(FACTEUR_REF, FACTEUR_Z)));
+}
 
 double PAS_VERS_DEG_A(double v) {
     if (!A_ROTATIF) return PAS_VERS_MM_A(v);
@@ -74,10 +83,14 @@ void BORNER_VITESSE_LPT() {
 }
 
 void REGLE_P27() {
-    suite::step([] { CONFIG_P27 = suite::to_single(NUM(controles::config_param(27)) * FACTEUR_UNITE); });
+    suite::step(
+        [] { CONFIG_P27 = suite::to_single(NUM(controles::config_param(27)) * FACTEUR_UNITE); });
     if (!(CONFIG_P27 >= 0.2f)) CONFIG_P27 = 0.2f;
     if (CONFIG_P27 > 1.0f) CONFIG_P27 = 1.0f;
-    suite::step([] { controles::source().set_texte("config", "param", 27, suite::format_mask(CONFIG_P27, "0.0#")); });
+    suite::step([] {
+        controles::source().set_texte("config", "param", 27,
+                                      suite::format_mask(CONFIG_P27, "0.0#"));
+    });
 }
 
 }  // namespace ombrix

@@ -47,13 +47,19 @@ void AFFICHER_BRUT(bool recopier) {
     if (INDEX_WEBCAM != 0) return;
     if (recopier) {
         suite::step([] { montrer("BRUT", 3, format_cote(BRUT_P3)); });
-        suite::step([] { montrer("BRUT", 4, suite::number_text(NUM(format_cote(BRUT_P4)) * SENS_Y)); });
+        suite::step(
+            [] { montrer("BRUT", 4, suite::number_text(NUM(format_cote(BRUT_P4)) * SENS_Y)); });
         suite::step([] { montrer("BRUT", 10, format_cote(BRUT_P10)); });
         suite::step([] { montrer("BRUT", 9, format_cote(BRUT_P9)); });
     }
     appliquer_brut();
-    struct Boite { int index; bool axe_y; bool oriente; };
-    for (Boite b : {Boite{3, false, false}, {4, true, true}, {10, false, false}, {9, true, false}}) {
+    struct Boite {
+        int index;
+        bool axe_y;
+        bool oriente;
+    };
+    for (Boite b :
+         {Boite{3, false, false}, {4, true, true}, {10, false, false}, {9, true, false}}) {
         suite::step([&] {
             double v = NUM(brut_param(b.index));
             if (b.oriente) v *= SENS_Y;
@@ -117,7 +123,8 @@ void CALCUL_Z_DEGAGEMENT() {
         if (Z_DEGAGEMENT > LIMITE_Z_PLUS) Z_DEGAGEMENT = LIMITE_Z_PLUS;
         if (Z_DEGAGEMENT + a > h) h = Z_DEGAGEMENT + a;
         if (h > LIMITE_Z_PLUS) h = LIMITE_Z_PLUS;
-        if (PALPEUR_FIXE != 0 && HAUTEUR_PALPEUR + CONFIG_P16 + a > h) h = HAUTEUR_PALPEUR + CONFIG_P16 + a;
+        if (PALPEUR_FIXE != 0 && HAUTEUR_PALPEUR + CONFIG_P16 + a > h)
+            h = HAUTEUR_PALPEUR + CONFIG_P16 + a;
     }
     if (!MODE_TOUR) suite::step([&] { montrer("config", 62, format_decimales(h / f)); });
     suite::step([] {
@@ -148,8 +155,10 @@ void LIRE_DUPLICATION() {
     DUP_DX = DUP_DY = 0;
     if (!controles::config_opt(2)) return;
     // Counts are 16-bit: a count beyond that fails its step and one copy remains.
-    suite::step([] { DUP_NX = std::max<int16_t>(1, suite::to_int16(std::floor(NUM(config_param(0))))); });
-    suite::step([] { DUP_NY = std::max<int16_t>(1, suite::to_int16(std::floor(NUM(config_param(1))))); });
+    suite::step(
+        [] { DUP_NX = std::max<int16_t>(1, suite::to_int16(std::floor(NUM(config_param(0))))); });
+    suite::step(
+        [] { DUP_NY = std::max<int16_t>(1, suite::to_int16(std::floor(NUM(config_param(1))))); });
     suite::step([] { DUP_DX = lu(NUM(config_param(2))); });
     suite::step([] { DUP_DY = lu(NUM(config_param(3))); });
 }

@@ -56,8 +56,7 @@ std::string TXT(double n) {
             g_tampon = buf;
             g_tampon_utf8 = suite::cp1252_to_utf8(g_tampon);
         }
-    } catch (const suite::OverflowError&) {
-    }
+    } catch (const suite::OverflowError&) {}
     return trim_blanks(g_tampon_utf8);
 }
 

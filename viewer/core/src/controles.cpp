@@ -23,7 +23,8 @@ double Memoire::valeur(std::string_view form, std::string_view ctrl, int index) 
     return it == impl_->valeurs.end() ? 0.0 : it->second;
 }
 
-void Memoire::set_texte(std::string_view form, std::string_view ctrl, int index, const std::string& v) {
+void Memoire::set_texte(std::string_view form, std::string_view ctrl, int index,
+                        const std::string& v) {
     impl_->textes[{std::string(form), std::string(ctrl), index}] = v;
 }
 

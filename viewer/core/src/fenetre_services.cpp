@@ -18,7 +18,9 @@ std::string minuscules(std::string s) {
     return s;
 }
 
-void montrer_jauge(double p) { etat_pres.ggv_width = static_cast<float>(p / 1000.0 * kLargeurJauge); }
+void montrer_jauge(double p) {
+    etat_pres.ggv_width = static_cast<float>(p / 1000.0 * kLargeurJauge);
+}
 }  // namespace
 
 void DISPOSER_PRES() {
@@ -78,7 +80,8 @@ void MAJ_RECENTS(const std::string& chemin) {
     int k = 1;
     for (int i = 1; i <= 6; ++i)
         if (minuscules(t[i]) != cle) src.set_texte("PRES", "mnuselect", k++, t[i]);
-    for (int i = 1; i <= 6; ++i) etat_pres.mnuselect_visible[i] = !src.texte("PRES", "mnuselect", i).empty();
+    for (int i = 1; i <= 6; ++i)
+        etat_pres.mnuselect_visible[i] = !src.texte("PRES", "mnuselect", i).empty();
 }
 
 void RAZ_TOUCHES(int16_t code, int16_t maj) {
@@ -88,13 +91,10 @@ void RAZ_TOUCHES(int16_t code, int16_t maj) {
 
 std::string AIDE_MACROS(std::string& texte) {
     const std::string& s = SAUT_LIGNE;
-    texte = "MACROS disponibles...:" + s + s +
-            "BON BOFF P1ON P1OFF P2ON P2OFF MOTON MOTOFF" + s +
-            "T(s) O(n) STOP PAUSE MEM/GOMEM(1 à 9)" + s +
-            "000 SETX0 SETY0 SETZ0 SETA0 SETC0" + s + s +
-            "OP ZOP OPRG PCO AOP COP YOP XOP PDD ZMAX ZD" + s +
-            "PALP OM OMX OMY OMZ OMA OMC" + s +
-            "+XB -XB +YB -YB +ZB -ZB +ZMAR -ZMAR" + s + s +
+    texte = "MACROS disponibles...:" + s + s + "BON BOFF P1ON P1OFF P2ON P2OFF MOTON MOTOFF" + s +
+            "T(s) O(n) STOP PAUSE MEM/GOMEM(1 à 9)" + s + "000 SETX0 SETY0 SETZ0 SETA0 SETC0" + s +
+            s + "OP ZOP OPRG PCO AOP COP YOP XOP PDD ZMAX ZD" + s + "PALP OM OMX OMY OMZ OMA OMC" +
+            s + "+XB -XB +YB -YB +ZB -ZB +ZMAR -ZMAR" + s + s +
             "(ex: T5=tempo 5s, O3=chtg outil n°3)" + s;
     return texte;
 }
@@ -106,7 +106,8 @@ double SAISIE_VALEUR(const std::string&, const std::string& b, const std::string
 }
 
 void REDIM_MVT() {
-    for (auto* a : {&MVT_TYPE, &MVT_ATTR_A, &MVT_ATTR_B, &MVT_ATTR_C}) a->redim_preserve(NB_MVT_MAX);
+    for (auto* a : {&MVT_TYPE, &MVT_ATTR_A, &MVT_ATTR_B, &MVT_ATTR_C})
+        a->redim_preserve(NB_MVT_MAX);
     for (auto* a : {&MVT_X, &MVT_Y, &MVT_Z, &MVT_A, &MVT_C}) a->redim_preserve(NB_MVT_MAX);
 }
 

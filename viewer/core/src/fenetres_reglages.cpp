@@ -39,7 +39,8 @@ void groupe(Form& f, const std::string& nom, int de, int a, int choisi) {
     if (choisi >= 0) f.option(nom, choisi).set_value(true);
 }
 
-ComboBox& liste(Form& f, const std::string& nom, std::initializer_list<const char*> entrees, int choisie = -1) {
+ComboBox& liste(Form& f, const std::string& nom, std::initializer_list<const char*> entrees,
+                int choisie = -1) {
     auto& l = f.add<ComboBox>(nom);
     for (const char* e : entrees) l.add_item(e);
     if (choisie >= 0) l.set_list_index(choisie);
@@ -56,16 +57,25 @@ void font(Control& c, const char* nom, float taille) {
 // --- The settings dialog ------------------------------------------------------------------
 
 const char* const kParamConfig[98] = {
-    "2",     "1",     "100",   "100",  "600",  "333",  "200",   "5",     "-50",  "3000",  // 0..9
-    "300",   "00.00", "00.00", "00.00", "5",   "1.00", "3",     "30000", "0",    "0.01",  // 10..19
-    "1200",  "1.00",  "600",   "0",    "30",   "00.00", "50",   "0.3",   "10",   "1",     // 20..29
-    "1",     "1",     "1",     "1",    "1",    "1",    "1",     "1",     "1",    "1",     // 30..39
-    "1",     "10",    "rpm",   "",     "1",    "60",   "0",     "00.00", "00.00", "0.00", // 40..49
-    "0.00",  "50",    "1024",  "100",  "1",    "1.00", nullptr, nullptr, "",     "",      // 50..59
-    "",      "2",     "20",    "45",   "60",   "16",   "60",    "0",     "3",    "",      // 60..69
-    "",      "",      "",      "0",    "0",    "2",    "",      "",      "",     nullptr, // 70..79
-    "1",     "",      "0",     "",     "",     "",     "50",    "-50",   "50",   "-50",   // 80..89
-    "",      "10",    "0",     "0",    "0",    "0",    "0",     "3",                      // 90..97
+    "2",     "1",     "100",   "100",   "600", "333",   "200",   "5",
+    "-50",   "3000",  // 0..9
+    "300",   "00.00", "00.00", "00.00", "5",   "1.00",  "3",     "30000",
+    "0",     "0.01",  // 10..19
+    "1200",  "1.00",  "600",   "0",     "30",  "00.00", "50",    "0.3",
+    "10",    "1",  // 20..29
+    "1",     "1",     "1",     "1",     "1",   "1",     "1",     "1",
+    "1",     "1",  // 30..39
+    "1",     "10",    "rpm",   "",      "1",   "60",    "0",     "00.00",
+    "00.00", "0.00",  // 40..49
+    "0.00",  "50",    "1024",  "100",   "1",   "1.00",  nullptr, nullptr,
+    "",      "",  // 50..59
+    "",      "2",     "20",    "45",    "60",  "16",    "60",    "0",
+    "3",     "",  // 60..69
+    "",      "",      "",      "0",     "0",   "2",     "",      "",
+    "",      nullptr,  // 70..79
+    "1",     "",      "0",     "",      "",    "",      "50",    "-50",
+    "50",    "-50",                                                    // 80..89
+    "",      "10",    "0",     "0",     "0",   "0",     "0",     "3",  // 90..97
 };
 
 std::unique_ptr<Form> faire_config() {
@@ -82,10 +92,12 @@ std::unique_ptr<Form> faire_config() {
     }
     for (int k = 0; k <= 97; ++k)
         if (kParamConfig[k]) f->add<TextBox>("param", k).set_text(kParamConfig[k]);
-    for (const char* n : {"OPT_Z", "OPT_HD", "OPT_SD", "OPT_COUPE_Y", "OPT_COUPE_X", "OPT_TRANS", "limiteur_0",
-                          "Opt_INV_xyz", "INV_OMA", "INV_OMC", "OPT_NUM", "OPT_MOD180"})
+    for (const char* n :
+         {"OPT_Z", "OPT_HD", "OPT_SD", "OPT_COUPE_Y", "OPT_COUPE_X", "OPT_TRANS", "limiteur_0",
+          "Opt_INV_xyz", "INV_OMA", "INV_OMC", "OPT_NUM", "OPT_MOD180"})
         case3d(*f, n);
-    for (const char* n : {"opt_axe", "OPT_AFTER", "opt_edit", "DMT", "opt_reo"}) case3d(*f, n, -1, true);
+    for (const char* n : {"opt_axe", "OPT_AFTER", "opt_edit", "DMT", "opt_reo"})
+        case3d(*f, n, -1, true);
     groupe(*f, "opt_OM", 0, 1, 1);
     groupe(*f, "opt_fin", 0, 7, 1);
     groupe(*f, "affrel", 2, 4, 4);
@@ -99,8 +111,10 @@ std::unique_ptr<Form> faire_config() {
     groupe(*f, "OPT_PLAC", 0, 2, -1);
     auto& visuel = f->add<Frame>("Frame12");
     // The view buttons carry short words of ours: a blank button says nothing.
-    const std::pair<const char*, const char*> vues[] = {
-        {"BT_v3D", "Vue 3D"}, {"SSiso", "3D simple"}, {"bt_bout_2d", "Vue 2D"}, {"bt3diso", "2D iso"}};
+    const std::pair<const char*, const char*> vues[] = {{"BT_v3D", "Vue 3D"},
+                                                        {"SSiso", "3D simple"},
+                                                        {"bt_bout_2d", "Vue 2D"},
+                                                        {"bt3diso", "2D iso"}};
     for (auto [n, legende] : vues) {
         auto& b = visuel.add<CommandButton>(n);
         b.set_toggle(true);
@@ -110,14 +124,18 @@ std::unique_ptr<Form> faire_config() {
     auto& plateau = f->add<CommandButton>("SSom");
     plateau.set_toggle(true);
     plateau.set_caption("Plateau");
-    liste(*f, "L_OPT28", {"pas de chargeur (none)", "chargeur râtelier frontal", "chargeur râtelier vertical",
-                          "chargeur rotatif (°)", "KDR318 ZIMPA"});
-    liste(*f, "L_mode", {"Position (mm / A° )", "Position (mm / C° )", "Impulsions (salve)", "Rotation externe",
-                         "Binaire 2 BIT", "Binaire 3 BIT", "Binaire 4 BIT", "OUT 1 2 3...N"});
-    liste(*f, "L_VAL", {"NON", "BUT C  (AUX)", "ATU", "Palpeur", "BUT X", "BUT Y", "BUT Z", "BUT A", "ERR"});
+    liste(*f, "L_OPT28",
+          {"pas de chargeur (none)", "chargeur râtelier frontal", "chargeur râtelier vertical",
+           "chargeur rotatif (°)", "KDR318 ZIMPA"});
+    liste(*f, "L_mode",
+          {"Position (mm / A° )", "Position (mm / C° )", "Impulsions (salve)", "Rotation externe",
+           "Binaire 2 BIT", "Binaire 3 BIT", "Binaire 4 BIT", "OUT 1 2 3...N"});
+    liste(*f, "L_VAL",
+          {"NON", "BUT C  (AUX)", "ATU", "Palpeur", "BUT X", "BUT Y", "BUT Z", "BUT A", "ERR"});
     liste(*f, "list_p", {"", "", "", "Palper avant CHAQUE objet", "A chaque changement d'outil"});
     liste(*f, "list_pm", {"(palpeur mobile)", "(palpeur fixe)"});
-    liste(*f, "OPT_62", {"Driver interne", "Driver interne NO CB", "Driver externe", "Driver externe NO CB"});
+    liste(*f, "OPT_62",
+          {"Driver interne", "Driver interne NO CB", "Driver externe", "Driver externe NO CB"});
     liste(*f, "CAM_FREQ", {"0.10 s", "0.20 s", "0.30 s"}, 2);
     liste(*f, "list_CAM", {"0.5 s", "1.0 s", "1.5 s"});
     liste(*f, "LST_NB", {"2", "4", "8"}, 0);
@@ -125,17 +143,20 @@ std::unique_ptr<Form> faire_config() {
     // The counter format keeps its text, whatever the file holds. Until a file gives one
     // it shows "0.00", the format the lengths use before the settings are read.
     auto& format =
-        liste(*f, "param4", {"0.0", "0.00", "0.000", "000.0", "000.00", "000.000", "0.0#", "0.0##", "0.00#"});
+        liste(*f, "param4",
+              {"0.0", "0.00", "0.000", "000.0", "000.00", "000.000", "0.0#", "0.0##", "0.00#"});
     format.set_style(ComboBox::Style::DropDownCombo);
     format.set_text("0.00");
-    liste(*f, "ARR_PLAN", {"Plat", "Dégradé linéaire", "Dégradé bombé", "Dégradé + reflet", "Ondulé (vagues)"});
+    liste(*f, "ARR_PLAN",
+          {"Plat", "Dégradé linéaire", "Dégradé bombé", "Dégradé + reflet", "Ondulé (vagues)"});
     for (int k = 0; k <= 12; ++k) f->add<CommandButton>("bt_fond", k);
     font(f->add<CommandButton>("BTFT"), "Courier New", 12);
     font(f->add<CommandButton>("BTFT2"), "Courier New", 12);
     f->add<CommandButton>("POLIC");
     const char* polices[] = {"Arial", "Courier New", "Times New Roman", "MS Serif", "Arial Black"};
     for (int k = 0; k <= 4; ++k) font(f->add<CommandButton>("bt_pol", k), polices[k], 12);
-    for (int k = 10; k <= 15; ++k) font(f->add<CommandButton>("bt_pol", k), polices[(k - 10) % 5], 12);
+    for (int k = 10; k <= 15; ++k)
+        font(f->add<CommandButton>("bt_pol", k), polices[(k - 10) % 5], 12);
     auto& r = f->add<Slider>("param81");
     r.set_min(0), r.set_max(10);
     auto& d = f->add<Slider>("param82");
@@ -176,7 +197,9 @@ std::unique_ptr<Form> faire_config() {
         F.slider("param81").set_enabled(true);
         F.slider("param82").set_visible(F.combo("ARR_PLAN").list_index() != 0);
     };
-    F.combo("liste_WEBCAM").on.click = [&F] { INDEX_WEBCAM = int16_t(F.combo("liste_WEBCAM").list_index()); };
+    F.combo("liste_WEBCAM").on.click = [&F] {
+        INDEX_WEBCAM = int16_t(F.combo("liste_WEBCAM").list_index());
+    };
     F.button("quitter").on.click = [&F] {
         RETOUR_DIALOGUE = "ok";
         F.hide();
@@ -188,9 +211,10 @@ std::unique_ptr<Form> faire_config() {
 
 // --- The stock dialog ---------------------------------------------------------------------
 
-const char* const kParamBrut[35] = {"40", "80", "2", "0", "0", "0", "8", "0.2", "0", "0", "0", "0",
-                                    "4",  "0",  "0", "0", "0", "0", "0", "0",   "0", "4", "4", "4",
-                                    "4",  "0",  "0", "0", "0.2", "0", "0", "0", "0.2", "0", "0"};
+const char* const kParamBrut[35] = {"40", "80",  "2", "0", "0", "0",   "8", "0.2", "0",
+                                    "0",  "0",   "0", "4", "0", "0",   "0", "0",   "0",
+                                    "0",  "0",   "0", "4", "4", "4",   "4", "0",   "0",
+                                    "0",  "0.2", "0", "0", "0", "0.2", "0", "0"};
 
 std::unique_ptr<Form> faire_brut() {
     auto f = std::make_unique<Form>("BRUT");
@@ -201,11 +225,13 @@ std::unique_ptr<Form> faire_brut() {
     auto& cadre = f->add<Frame>("cadre_etau");
     cadre.add<OptionButton>("opt_etau", 0).set_value(true);
     cadre.add<OptionButton>("opt_etau", 1);
-    for (const char* n : {"OPT_REVOL", "OPT_BERCEAU", "OPT_CONSIGNE", "OPT_SAVE_AUTO", "OPT_AUTO_Z", "OPT_X", "OPT_Y"})
+    for (const char* n : {"OPT_REVOL", "OPT_BERCEAU", "OPT_CONSIGNE", "OPT_SAVE_AUTO", "OPT_AUTO_Z",
+                          "OPT_X", "OPT_Y"})
         case3d(*f, n);
-    liste(*f, "TYP_C", {"CN = XYZ(AC) / XY / X1Y1X2Y2", "1 : B(>C), axe A", "2 : B(>C),axe C(>A)",
-                        "3 : 2ber  A / B(>C)", "4 : TWIST B(>A) / C", "5 : pièce A, axe C", "6 : TWIST A / C",
-                        "7 : butée C"});
+    liste(*f, "TYP_C",
+          {"CN = XYZ(AC) / XY / X1Y1X2Y2", "1 : B(>C), axe A", "2 : B(>C),axe C(>A)",
+           "3 : 2ber  A / B(>C)", "4 : TWIST B(>A) / C", "5 : pièce A, axe C", "6 : TWIST A / C",
+           "7 : butée C"});
     f->add<CommandButton>("quitter").set_caption("&Poursuivre");
     f->add<CommandButton>("annuler").set_caption("&Annuler");
     Form& F = *f;
@@ -234,14 +260,16 @@ std::unique_ptr<Form> faire_lptav() {
     liste(*f, "LST_A", {"", "", "", ""}, 0);
     liste(*f, "LST_C", {"", "", "", ""}, 0);
     liste(*f, "TYP_C", {"0", "1", "2", "3", "4", "5", "6", "7"}, 0);
-    for (const char* n : {"OPT_2Z", "OPT_IL", "OPT_PALIER", "OPT_OUT_LASER", "OPT_COUPLER", "OPT_G_PARAB", "opt_ON",
-                          "opt_alim", "opt_master", "opt_accz", "OPT_SIMUL"})
+    for (const char* n :
+         {"OPT_2Z", "OPT_IL", "OPT_PALIER", "OPT_OUT_LASER", "OPT_COUPLER", "OPT_G_PARAB", "opt_ON",
+          "opt_alim", "opt_master", "opt_accz", "OPT_SIMUL"})
         case3d(*f, n);
     for (int k = 0; k <= 1; ++k) case3d(*f, "opt_bp1", k);
     auto& s = f->add<Slider>("SLIDEM");
     s.set_min(0), s.set_max(100);
-    for (const char* n : {"SEUIL_G", "GAIN_G", "FCT_ACC", "T_FILTRE", "persoalim", "personoalim", "persoTXT1",
-                          "persoTXT2", "persoTXT3", "persoTXT4", "persoTXT5", "persoTXT6", "persoTXT7"})
+    for (const char* n :
+         {"SEUIL_G", "GAIN_G", "FCT_ACC", "T_FILTRE", "persoalim", "personoalim", "persoTXT1",
+          "persoTXT2", "persoTXT3", "persoTXT4", "persoTXT5", "persoTXT6", "persoTXT7"})
         f->add<TextBox>(n);
     for (int k = 0; k <= 1; ++k) f->add<TextBox>("OUT_LASER", k);
     // Pin lists: the first entry means no pin.
@@ -287,7 +315,8 @@ std::unique_ptr<Form> faire_lptav() {
         F.text("param", 14).set_enabled(on);
     };
     F.slider("SLIDEM").on.change = [&F] {
-        if (Control* l = F.find("etic_SLIDEM")) l->set_caption(std::to_string(F.slider("SLIDEM").value()) + " %");
+        if (Control* l = F.find("etic_SLIDEM"))
+            l->set_caption(std::to_string(F.slider("SLIDEM").value()) + " %");
     };
     F.button("annuler").on.click = [&F] { F.hide(); };
     completer_lptav_098_310(F);
@@ -316,16 +345,16 @@ ChampsFormes g_champs;
 
 double nombre_de(Control& c, Prop p) {
     switch (p) {
-    case Prop::PoliceTaille: return c.font().size;
-    case Prop::PoliceGras: return c.font().bold ? -1 : 0;
-    case Prop::CouleurTexte: return int32_t(c.fore_color());
-    case Prop::Gauche: return c.left();
-    case Prop::Haut: return c.top();
-    case Prop::Largeur: return c.width();
-    case Prop::Hauteur: return c.height();
-    case Prop::EchelleHaut: return dynamic_cast<PictureBox&>(c).scale_top();
-    case Prop::EchelleHauteur: return dynamic_cast<PictureBox&>(c).scale_height();
-    default: break;
+        case Prop::PoliceTaille: return c.font().size;
+        case Prop::PoliceGras: return c.font().bold ? -1 : 0;
+        case Prop::CouleurTexte: return int32_t(c.fore_color());
+        case Prop::Gauche: return c.left();
+        case Prop::Haut: return c.top();
+        case Prop::Largeur: return c.width();
+        case Prop::Hauteur: return c.height();
+        case Prop::EchelleHaut: return dynamic_cast<PictureBox&>(c).scale_top();
+        case Prop::EchelleHauteur: return dynamic_cast<PictureBox&>(c).scale_height();
+        default: break;
     }
     if (auto* b = dynamic_cast<CheckBox*>(&c)) return b->value();  // -1/0, or 0/1/2 for a plain box
     if (auto* b = dynamic_cast<OptionButton*>(&c)) return b->value() ? -1 : 0;
@@ -344,19 +373,19 @@ double nombre_de(Control& c, Prop p) {
 
 void poser_nombre(Control& c, Prop p, double v) {
     switch (p) {
-    case Prop::PoliceTaille:
-        if (!(v > 0) || v > 2048) throw suite::StepError("font size");
-        c.set_font_size(float(v));
-        return;
-    case Prop::PoliceGras: c.set_font_bold(v != 0); return;
-    case Prop::CouleurTexte: c.set_fore_color(suite::forms::Color(int32_t(v))); return;
-    case Prop::Gauche: c.set_left(v); return;
-    case Prop::Haut: c.set_top(v); return;
-    case Prop::Largeur: c.set_width(v); return;
-    case Prop::Hauteur: c.set_height(v); return;
-    case Prop::EchelleHaut: dynamic_cast<PictureBox&>(c).set_scale_top(v); return;
-    case Prop::EchelleHauteur: dynamic_cast<PictureBox&>(c).set_scale_height(v); return;
-    default: break;
+        case Prop::PoliceTaille:
+            if (!(v > 0) || v > 2048) throw suite::StepError("font size");
+            c.set_font_size(float(v));
+            return;
+        case Prop::PoliceGras: c.set_font_bold(v != 0); return;
+        case Prop::CouleurTexte: c.set_fore_color(suite::forms::Color(int32_t(v))); return;
+        case Prop::Gauche: c.set_left(v); return;
+        case Prop::Haut: c.set_top(v); return;
+        case Prop::Largeur: c.set_width(v); return;
+        case Prop::Hauteur: c.set_height(v); return;
+        case Prop::EchelleHaut: dynamic_cast<PictureBox&>(c).set_scale_top(v); return;
+        case Prop::EchelleHauteur: dynamic_cast<PictureBox&>(c).set_scale_height(v); return;
+        default: break;
     }
     if (auto* b = dynamic_cast<CheckBox*>(&c)) return b->set_value(suite::to_int16(v));
     if (auto* b = dynamic_cast<OptionButton*>(&c)) return b->set_value(v != 0);
@@ -366,8 +395,10 @@ void poser_nombre(Control& c, Prop p, double v) {
     if (auto* b = dynamic_cast<CommandButton*>(&c)) {
         if (b->toggle()) return b->set_value(v != 0);
         auto col = suite::forms::Color(uint32_t(suite::to_int32(v)));
-        if (b->index() == 2) b->set_fore_color(col);
-        else b->set_back_color(col);
+        if (b->index() == 2)
+            b->set_fore_color(col);
+        else
+            b->set_back_color(col);
         return;
     }
     throw suite::StepError(c.display_name() + " holds no number");
@@ -381,7 +412,9 @@ Control& controle(const Champ& c) {
 
 }  // namespace
 
-void set_fabrique_pres(std::function<std::unique_ptr<Form>()> fabrique) { g_fabrique_pres = std::move(fabrique); }
+void set_fabrique_pres(std::function<std::unique_ptr<Form>()> fabrique) {
+    g_fabrique_pres = std::move(fabrique);
+}
 
 Form& Config() { return obtenir(g_config, faire_config); }
 Form& Brut() { return obtenir(g_brut, faire_brut); }

@@ -49,7 +49,8 @@ void completer_lptav_098_310(Form& F) {
     {
         ComboBox& a = F.combo("LST_A");
         a.clear();
-        for (const char* e : {"A (°)", "A (mm)", "B (°)", "B (mm)", "C (°)", "C (mm)"}) a.add_item(e);
+        for (const char* e : {"A (°)", "A (mm)", "B (°)", "B (mm)", "C (°)", "C (mm)"})
+            a.add_item(e);
         a.set_list_index(0);
     }
     A_ROTATIF = -1;  // entry 0, "A (°)", is a rotary axis

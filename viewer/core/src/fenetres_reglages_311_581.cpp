@@ -42,8 +42,10 @@ void completer_brut(Form& f) {
 }  // namespace
 
 void completer_fenetre_311_581(Form& f) {
-    if (f.name() == "lptav") completer_lptav(f);
-    else if (f.name() == "BRUT") completer_brut(f);
+    if (f.name() == "lptav")
+        completer_lptav(f);
+    else if (f.name() == "BRUT")
+        completer_brut(f);
 }
 
 }  // namespace ombrix::fenetres

@@ -22,7 +22,8 @@ std::string retirer_mot(std::string_view file, std::string_view mot) {
             reste.append(file.substr(debut));
             break;
         }
-        if (file.substr(debut, fin - debut) != mot) reste.append(file.substr(debut, fin - debut + 1));
+        if (file.substr(debut, fin - debut) != mot)
+            reste.append(file.substr(debut, fin - debut + 1));
         debut = fin + 1;
     }
     return reste;

@@ -11,12 +11,21 @@ namespace ombrix {
 void REGLER_UNITE_VITESSE() {
     bool pouces = false;
     const std::string& u = UNITE_AVANCE;
-    if (u == "mm/s") FACTEUR_VITESSE = 60.0f;
-    else if (u == "Hz") FACTEUR_VITESSE = FACTEUR_REF * 60.0f;
-    else if (u == "mm/min") FACTEUR_VITESSE = 1.0f;
-    else if (u == "m/min") FACTEUR_VITESSE = 1000.0f;
-    else if (u == "in/min") { FACTEUR_VITESSE = 25.4f; pouces = true; }
-    else if (u == "in/s") { FACTEUR_VITESSE = 1524.0f; pouces = true; }
+    if (u == "mm/s")
+        FACTEUR_VITESSE = 60.0f;
+    else if (u == "Hz")
+        FACTEUR_VITESSE = FACTEUR_REF * 60.0f;
+    else if (u == "mm/min")
+        FACTEUR_VITESSE = 1.0f;
+    else if (u == "m/min")
+        FACTEUR_VITESSE = 1000.0f;
+    else if (u == "in/min") {
+        FACTEUR_VITESSE = 25.4f;
+        pouces = true;
+    } else if (u == "in/s") {
+        FACTEUR_VITESSE = 1524.0f;
+        pouces = true;
+    }
     FACTEUR_UNITE = pouces ? 25.4f : 1.0f;
     UNITE_LONGUEUR = pouces ? "inch" : "mm";
 }
@@ -31,7 +40,8 @@ std::string FORMAT_VITESSE(double v) {
     const std::string& u = UNITE_AVANCE;
     bool grand = v > 300;
     if (u == "mm/s") return suite::format_mask(v / 60, grand ? "###0.0" : "###0.00");
-    if (u == "Hz") return suite::format_mask(DIVISER(v, FACTEUR_REF * 60.0f), grand ? "###0" : "###0.0");
+    if (u == "Hz")
+        return suite::format_mask(DIVISER(v, FACTEUR_REF * 60.0f), grand ? "###0" : "###0.0");
     if (u == "mm/min") return suite::format_mask(v, grand ? "###0" : "###0.0");
     if (u == "m/min") return suite::format_mask(v / 1000, grand ? "###0.000" : "###0.0000");
     if (u == "in/min") return suite::format_mask(v / 25.4, grand ? "###0.00" : "###0.000");
@@ -54,13 +64,20 @@ double FORMAT_DECIMALES(double valeur) {
     if (a == 0) return 0;
     if (texte_avec_separateur(a)) {
         const char* masque = nullptr;
-        if (a <= 0.001) masque = "0.0#####";
-        else if (a <= 0.01) masque = "0.0####";
-        else if (a <= 0.1) masque = "0.0###";
-        else if (a <= 1) masque = "0.0##";
-        else if (a <= 10) masque = "0.0#";
-        else if (a <= 100) masque = "0.0";
-        else if (a <= 1000) masque = "0";
+        if (a <= 0.001)
+            masque = "0.0#####";
+        else if (a <= 0.01)
+            masque = "0.0####";
+        else if (a <= 0.1)
+            masque = "0.0###";
+        else if (a <= 1)
+            masque = "0.0##";
+        else if (a <= 10)
+            masque = "0.0#";
+        else if (a <= 100)
+            masque = "0.0";
+        else if (a <= 1000)
+            masque = "0";
         if (masque) a = NUM(suite::format_mask(a, masque));
     }
     return valeur < 0 ? -a : a;
@@ -88,7 +105,8 @@ std::string PREMIER_MOT(std::string_view texte) {
     // Lower case, Latin letters with accents included (UTF-8 "À".."Þ").
     for (std::size_t i = 0; i < mot.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(mot[i]);
-        if (c >= 'A' && c <= 'Z') mot[i] = static_cast<char>(c + 32);
+        if (c >= 'A' && c <= 'Z')
+            mot[i] = static_cast<char>(c + 32);
         else if (c == 0xC3 && i + 1 < mot.size()) {
             unsigned char d = static_cast<unsigned char>(mot[i + 1]);
             if (d >= 0x80 && d <= 0x9E && d != 0x97) mot[i + 1] = static_cast<char>(d + 0x20);

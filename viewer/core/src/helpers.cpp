@@ -57,15 +57,16 @@ bool EXISTE(const std::string& path) {
         for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
             // Windows matches names without regard to case.
             std::string cand = it->path().filename().string();
-            if (fnmatch(name.c_str(), cand.c_str(), FNM_CASEFOLD) == 0 && is_normal_file(it->path()))
+            if (fnmatch(name.c_str(), cand.c_str(), FNM_CASEFOLD) == 0 &&
+                is_normal_file(it->path()))
                 return true;
         }
-    } catch (...) {
-    }
+    } catch (...) {}
     return false;
 }
 
-std::string REMPLACER(std::string_view text, std::string_view search, std::string_view replacement) {
+std::string REMPLACER(std::string_view text, std::string_view search,
+                      std::string_view replacement) {
     std::string result;
     if (search.empty()) return result;
     std::size_t i = 0;
@@ -108,8 +109,7 @@ float ANGLE_PT(float x1, float y1, float x2, float y2) {
     if (g_compas) {
         try {
             compas = g_compas();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     return ANGLE_PT(x1, y1, x2, y2, compas);
 }
@@ -118,7 +118,8 @@ std::string CROCHETS(std::string_view text) { return "[" + std::string(text) + "
 
 void COPIER_FICHIER(const std::string& source, const std::string& destination) {
     auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(s.begin(), s.end(), s.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         return s;
     };
     if (lower(source) == lower(destination) || !EXISTE(source)) return;

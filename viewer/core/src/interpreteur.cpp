@@ -48,8 +48,10 @@ Sauvegarde sauvegarder() {
 }
 
 void restaurer(const Sauvegarde& s) {
-    if (s.ecrite) LIRE_REGLAGES(chemin_sauvegarde(), false);
-    else if (!s.image.empty()) lire_reglages_image(s.image);
+    if (s.ecrite)
+        LIRE_REGLAGES(chemin_sauvegarde(), false);
+    else if (!s.image.empty())
+        lire_reglages_image(s.image);
 }
 
 // Words that a drain took off the queue while a dialog was open go back on it, in their
@@ -195,9 +197,11 @@ void REMPLIR_CONFIG() {
         {51, [] { return cote(LIMITE_Z_PLUS); }},
     };
     for (const Boite& b : boites)
-        suite::step([&] { champs().ecrire_texte(ctl("config", "param", b.k, Prop::Texte), b.texte()); });
+        suite::step(
+            [&] { champs().ecrire_texte(ctl("config", "param", b.k, Prop::Texte), b.texte()); });
     for (int k = 0; k <= 4; ++k)
-        suite::step([&] { champs().ecrire_nombre(ctl("config", "XYZA", k), ORDRE_AXES == k ? -1 : 0); });
+        suite::step(
+            [&] { champs().ecrire_nombre(ctl("config", "XYZA", k), ORDRE_AXES == k ? -1 : 0); });
     suite::step(CONTROLE_FERMETURE);
 }
 
@@ -213,9 +217,9 @@ void valeurs_machine_de_conception() {
     VALEUR_333 = course(5) == 333.0f ? 300.0f : course(5);
     COURSE_Y = course(6);
     COURSE_Z = course(8);
-    const std::pair<int, int32_t*> vitesses[] = {{10, &CONFIG_P10}, {9, &CONFIG_P9},         {45, &CONFIG_P45},
-                                                 {24, &CONFIG_P24}, {4, &CONFIG_P4},         {20, &VITESSE_OM},
-                                                 {22, &VITESSE_MAXI_ZPLUS}};
+    const std::pair<int, int32_t*> vitesses[] = {
+        {10, &CONFIG_P10}, {9, &CONFIG_P9},   {45, &CONFIG_P45},        {24, &CONFIG_P24},
+        {4, &CONFIG_P4},   {20, &VITESSE_OM}, {22, &VITESSE_MAXI_ZPLUS}};
     for (auto [k, v] : vitesses) *v = suite::to_int32(nombre(k) * FACTEUR_VITESSE);
 }
 

@@ -55,8 +55,8 @@ void CALCUL_DECALAGE_ORIGINE() {
     }
 }
 
-void MAJ_LIMITES_MVT(int32_t& type, double& x, double& y, double& z, double& a, float& px, float& py,
-                     float& pz, float& pa) {
+void MAJ_LIMITES_MVT(int32_t& type, double& x, double& y, double& z, double& a, float& px,
+                     float& py, float& pz, float& pa) {
     if (type != 0 || !MODE_POLAIRE) return;
     const bool compas = controles::config_opt(51);
     const float x0 = px, y0 = py;

@@ -13,7 +13,8 @@ std::string Champs::texte(std::string_view form, std::string_view ctrl, int inde
 double Champs::valeur(std::string_view form, std::string_view ctrl, int index) {
     return lire_nombre(ctl(std::string(form), std::string(ctrl), index, Prop::Valeur));
 }
-void Champs::set_texte(std::string_view form, std::string_view ctrl, int index, const std::string& v) {
+void Champs::set_texte(std::string_view form, std::string_view ctrl, int index,
+                       const std::string& v) {
     ecrire_texte(ctl(std::string(form), std::string(ctrl), index, Prop::Texte), v);
 }
 void Champs::set_valeur(std::string_view form, std::string_view ctrl, int index, double v) {
@@ -46,12 +47,14 @@ void ChampsMemoire::ecrire_texte(const Champ& c, const std::string& v) {
     impl_->textes[Impl::key(c)] = v;
 }
 void ChampsMemoire::ecrire_nombre(const Champ& c, double v) {
-    if (c.prop == Prop::PoliceTaille && !(v > 0)) throw suite::StepError("font size " + std::to_string(v));
+    if (c.prop == Prop::PoliceTaille && !(v > 0))
+        throw suite::StepError("font size " + std::to_string(v));
     if (c.prop == Prop::Valeur) return controles::memoire().set_valeur(c.form, c.ctrl, c.index, v);
     impl_->nombres[Impl::key(c)] = v;
 }
 void ChampsMemoire::cliquer(std::string_view form, std::string_view ctrl, int index) {
-    clics.push_back(std::string(form) + "." + std::string(ctrl) + "(" + std::to_string(index) + ")");
+    clics.push_back(std::string(form) + "." + std::string(ctrl) + "(" + std::to_string(index) +
+                    ")");
 }
 void ChampsMemoire::vider() {
     controles::memoire().vider();

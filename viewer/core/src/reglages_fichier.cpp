@@ -67,17 +67,25 @@ void poser_nombre(const Cible& c, double v, Sorte s) {
     if (s == Sorte::Single) v = suite::to_single(v);
     if (s == Sorte::Long) v = suite::to_int32(v);
     if (s == Sorte::Integer) v = suite::to_int16(v);
-    if (auto p = std::get_if<float*>(&c)) **p = suite::to_single(v);
-    else if (auto p = std::get_if<int32_t*>(&c)) **p = suite::to_int32(v);
-    else if (auto p = std::get_if<int16_t*>(&c)) **p = suite::to_int16(v);
-    else if (auto p = std::get_if<std::string*>(&c)) **p = suite::number_text(v);
-    else if (auto p = std::get_if<Champ>(&c)) champs().ecrire_nombre(*p, v);
+    if (auto p = std::get_if<float*>(&c))
+        **p = suite::to_single(v);
+    else if (auto p = std::get_if<int32_t*>(&c))
+        **p = suite::to_int32(v);
+    else if (auto p = std::get_if<int16_t*>(&c))
+        **p = suite::to_int16(v);
+    else if (auto p = std::get_if<std::string*>(&c))
+        **p = suite::number_text(v);
+    else if (auto p = std::get_if<Champ>(&c))
+        champs().ecrire_nombre(*p, v);
 }
 
 void poser_texte(const Cible& c, const std::string& s) {
-    if (auto p = std::get_if<std::string*>(&c)) **p = s;
-    else if (auto p = std::get_if<Champ>(&c)) champs().ecrire_texte(*p, s);
-    else throw suite::StepError("not a text field");
+    if (auto p = std::get_if<std::string*>(&c))
+        **p = s;
+    else if (auto p = std::get_if<Champ>(&c))
+        champs().ecrire_texte(*p, s);
+    else
+        throw suite::StepError("not a text field");
 }
 
 // A text holds no line end: one would move every later line of the file.
@@ -89,15 +97,15 @@ std::string sur_une_ligne(std::string s) {
 
 std::string ecrire_ligne(const Ligne& l) {
     switch (l.ecrit) {
-    case Ecrit::Vide: return {};
-    case Ecrit::Litteral: return l.litteral;
-    case Ecrit::Texte: return sur_une_ligne(lire_cible_texte(l.cible));
-    case Ecrit::Booleen: return BOOL_TEXTE(lire_cible_nombre(l.cible) != 0);
-    case Ecrit::Single: return ecrire_single(float(lire_cible_nombre(l.cible)));
-    case Ecrit::Long: return suite::print_number(std::trunc(lire_cible_nombre(l.cible)));
-    case Ecrit::Integer: return suite::print_number(std::trunc(lire_cible_nombre(l.cible)));
-    case Ecrit::Brut: return sur_une_ligne(texte_brut(l.numero));
-    case Ecrit::Hook: return l.ecrire ? sur_une_ligne(l.ecrire()) : std::string();
+        case Ecrit::Vide: return {};
+        case Ecrit::Litteral: return l.litteral;
+        case Ecrit::Texte: return sur_une_ligne(lire_cible_texte(l.cible));
+        case Ecrit::Booleen: return BOOL_TEXTE(lire_cible_nombre(l.cible) != 0);
+        case Ecrit::Single: return ecrire_single(float(lire_cible_nombre(l.cible)));
+        case Ecrit::Long: return suite::print_number(std::trunc(lire_cible_nombre(l.cible)));
+        case Ecrit::Integer: return suite::print_number(std::trunc(lire_cible_nombre(l.cible)));
+        case Ecrit::Brut: return sur_une_ligne(texte_brut(l.numero));
+        case Ecrit::Hook: return l.ecrire ? sur_une_ligne(l.ecrire()) : std::string();
     }
     return {};
 }
@@ -105,19 +113,19 @@ std::string ecrire_ligne(const Ligne& l) {
 void appliquer(const Ligne& l, const std::string& s) {
     suite::step([&] {
         switch (l.lu) {
-        case Lu::Ignore: break;
-        case Lu::Texte: poser_texte(l.cible, s); break;
-        case Lu::Booleen: poser_nombre(l.cible, lire_booleen(s), Sorte::Integer); break;
-        case Lu::NumSingle: poser_nombre(l.cible, NUM(s), Sorte::Single); break;
-        case Lu::NumLong: poser_nombre(l.cible, NUM(s), Sorte::Long); break;
-        case Lu::NumInteger: poser_nombre(l.cible, NUM(s), Sorte::Integer); break;
-        case Lu::ValSingle: poser_nombre(l.cible, suite::val(s), Sorte::Single); break;
-        case Lu::ValLong: poser_nombre(l.cible, suite::val(s), Sorte::Long); break;
-        case Lu::ValInteger: poser_nombre(l.cible, suite::val(s), Sorte::Integer); break;
-        case Lu::Brut: texte_brut(l.numero) = s; break;
-        case Lu::Hook:
-            if (l.lire) l.lire(s);
-            break;
+            case Lu::Ignore: break;
+            case Lu::Texte: poser_texte(l.cible, s); break;
+            case Lu::Booleen: poser_nombre(l.cible, lire_booleen(s), Sorte::Integer); break;
+            case Lu::NumSingle: poser_nombre(l.cible, NUM(s), Sorte::Single); break;
+            case Lu::NumLong: poser_nombre(l.cible, NUM(s), Sorte::Long); break;
+            case Lu::NumInteger: poser_nombre(l.cible, NUM(s), Sorte::Integer); break;
+            case Lu::ValSingle: poser_nombre(l.cible, suite::val(s), Sorte::Single); break;
+            case Lu::ValLong: poser_nombre(l.cible, suite::val(s), Sorte::Long); break;
+            case Lu::ValInteger: poser_nombre(l.cible, suite::val(s), Sorte::Integer); break;
+            case Lu::Brut: texte_brut(l.numero) = s; break;
+            case Lu::Hook:
+                if (l.lire) l.lire(s);
+                break;
         }
     });
     if (l.apres) suite::step([&] { l.apres(s); });
@@ -146,8 +154,10 @@ std::optional<std::vector<std::string>> lignes_fichier(const std::string& chemin
     if (!octets) return std::nullopt;
     std::string_view b(*octets);
     std::string texte;
-    if (b.substr(0, 3) == "\xEF\xBB\xBF" && utf8_valide(b.substr(3))) texte = std::string(b.substr(3));
-    else texte = suite::cp1252_to_utf8(b);
+    if (b.substr(0, 3) == "\xEF\xBB\xBF" && utf8_valide(b.substr(3)))
+        texte = std::string(b.substr(3));
+    else
+        texte = suite::cp1252_to_utf8(b);
     return suite::split_lines(texte);
 }
 
@@ -162,7 +172,8 @@ struct Lecteur {
 
 // Lines 2 to `derniere` in the file's order, with the layout's zones. `prendre` receives
 // each line and the text to apply (the line read, or what the line holder gives it).
-void parcourir(Lecteur& f, int derniere, const std::function<void(const Ligne&, const std::string&)>& prendre,
+void parcourir(Lecteur& f, int derniere,
+               const std::function<void(const Ligne&, const std::string&)>& prendre,
                bool effets_manquants) {
     bool ancien = FORMAT_REGLAGES == 0;
     int sauter_jusqua = 0;
@@ -201,8 +212,10 @@ void parcourir(Lecteur& f, int derniere, const std::function<void(const Ligne&, 
         } else {
             // Only the end of the file starts a line's own work, not an empty line.
             if (!t && l.si_manquante && effets_manquants) suite::step(l.si_manquante);
-            if (defaut || par_defaut || porte_transmise) prendre(l, porte);
-            else if (l.sans_texte && effets_manquants) suite::step(l.sans_texte);
+            if (defaut || par_defaut || porte_transmise)
+                prendre(l, porte);
+            else if (l.sans_texte && effets_manquants)
+                suite::step(l.sans_texte);
         }
         if (l.texte_apres) {
             porte = *l.texte_apres;
@@ -250,14 +263,20 @@ void deriver(int16_t niveau_avant) {
         if (!(VITESSE_CONSIGNE > VITESSE_LIMITE)) VITESSE_CONSIGNE = VITESSE_MAXI;
     });
     suite::step(REGLE_P27);
-    suite::step([&] { CONFIG_P41 = suite::to_int32(NUM(c.lire_texte(cfg("param", 41, Prop::Texte))) * FACTEUR_UNITE); });
     suite::step([&] {
-        CONFIG_P16 = suite::to_single(NUM(c.lire_texte(cfg("param", 16, Prop::Texte))) * FACTEUR_UNITE);
+        CONFIG_P41 =
+            suite::to_int32(NUM(c.lire_texte(cfg("param", 41, Prop::Texte))) * FACTEUR_UNITE);
+    });
+    suite::step([&] {
+        CONFIG_P16 =
+            suite::to_single(NUM(c.lire_texte(cfg("param", 16, Prop::Texte))) * FACTEUR_UNITE);
         if (CONFIG_P16 < 1) CONFIG_P16 = 1;
     });
     suite::step([] { VITESSE_COURANTE = suite::to_int32(VITESSE_CONSIGNE); });
-    suite::step([&] { CONFIG_P17 = suite::to_int32(NUM(c.lire_texte(cfg("param", 17, Prop::Texte)))); });
-    suite::step([&] { CONFIG_P18 = suite::to_int32(NUM(c.lire_texte(cfg("param", 18, Prop::Texte)))); });
+    suite::step(
+        [&] { CONFIG_P17 = suite::to_int32(NUM(c.lire_texte(cfg("param", 17, Prop::Texte)))); });
+    suite::step(
+        [&] { CONFIG_P18 = suite::to_int32(NUM(c.lire_texte(cfg("param", 18, Prop::Texte)))); });
     suite::step([] {
         if (VITESSE_BROCHE < CONFIG_P18) VITESSE_BROCHE = CONFIG_P18;
     });
@@ -267,7 +286,8 @@ void deriver(int16_t niveau_avant) {
     suite::step([&] { COMPTEURS_ACTIFS = c.lire_nombre(cfg("OPT", 6)) != 0 ? -1 : 0; });
     suite::step([] { PAS_A_PAS = std::clamp(PAS_A_PAS, 0.001f, 1.0f); });
     suite::step([] {
-        if (VITESSE_MAXI_ZPLUS < VITESSE_LIMITE) VITESSE_MAXI_ZPLUS = suite::to_int32(VITESSE_LIMITE);
+        if (VITESSE_MAXI_ZPLUS < VITESSE_LIMITE)
+            VITESSE_MAXI_ZPLUS = suite::to_int32(VITESSE_LIMITE);
     });
     // Lines 116 and 110 are the boxes' texts: a value brought into its bounds is shown,
     // and so written, as the bound, like every other clamped line.
@@ -275,7 +295,8 @@ void deriver(int16_t niveau_avant) {
     suite::step([&] { borner_boite(c, 23, PRE_AVANCE_LENTE, 0.0f, 20.0f); });
     suite::step([] {
         if (VITESSE_PENETRATION > VITESSE_MAXI_Z) VITESSE_PENETRATION = VITESSE_MAXI_Z;
-        if (VITESSE_PENETRATION < VITESSE_LIMITE) VITESSE_PENETRATION = suite::to_int32(VITESSE_LIMITE);
+        if (VITESSE_PENETRATION < VITESSE_LIMITE)
+            VITESSE_PENETRATION = suite::to_int32(VITESSE_LIMITE);
     });
     suite::step([&] { FORMAT_COMPTEURS = c.lire_texte(cfg("param4", -1, Prop::Texte)); });
     LECTURE_REGLAGES_EN_COURS = false;
@@ -305,9 +326,10 @@ void deriver(int16_t niveau_avant) {
         }
     }
     if (police_rejetee_ref() || design_par_defaut_ref()) {
-        const int32_t couleurs[] = {rgb(0, 0, 0), rgb(0, 255, 0), rgb(0, 0, 0), rgb(198, 203, 218),
+        const int32_t couleurs[] = {rgb(0, 0, 0), rgb(0, 255, 0), rgb(0, 0, 0),  rgb(198, 203, 218),
                                     rgb(0, 0, 0), rgb(0, 0, 0),   rgb(0, 255, 0)};
-        for (int i = 0; i < 7; ++i) suite::step([&] { c.ecrire_nombre(cfg("bt_fond", i), couleurs[i]); });
+        for (int i = 0; i < 7; ++i)
+            suite::step([&] { c.ecrire_nombre(cfg("bt_fond", i), couleurs[i]); });
         suite::step([] { COULEUR_FACADE = rgb(225, 251, 255); });
         for (int k : {65, 91, 92}) suite::step([&] { c.ecrire_nombre(cfg("OPT", k), 0); });
         suite::step([&] { c.ecrire_nombre(cfg("param81"), 6); });
@@ -325,7 +347,8 @@ void deriver(int16_t niveau_avant) {
             c.ecrire_nombre(cfg("bt_bout_2d"), -1);
         bool plan = bas("bt_bout_2d"), iso = bas("bt3diso");
         bool simi1 = plan && MODE_CUT3D == 0 && MODE_TOUR == 0 && MODE_CUT == 0;
-        if (autour().vues_visibles) autour().vues_visibles(plan || iso, simi1, bas("BT_v3D") || bas("SSiso"));
+        if (autour().vues_visibles)
+            autour().vues_visibles(plan || iso, simi1, bas("BT_v3D") || bas("SSiso"));
     });
 }
 
@@ -344,7 +367,8 @@ void lire_lignes(const std::vector<std::string>& lignes, bool entete_seule, int1
     suite::step([] { suite::host().set_window_enabled(false); });
     police_rejetee_ref() = false;
     design_par_defaut_ref() = false;
-    parcourir(f, kDerniereLigne, [](const Ligne& l, const std::string& s) { appliquer(l, s); }, true);
+    parcourir(
+        f, kDerniereLigne, [](const Ligne& l, const std::string& s) { appliquer(l, s); }, true);
 }
 
 }  // namespace
@@ -370,8 +394,8 @@ void LIRE_REGLAGES(const std::string& chemin, bool ENTETE_SEULE) {
         }
     } else {
         suite::step([&] {
-            suite::host().message_box("Fichier de réglages introuvable : " + majuscules(chemin) + SAUT_LIGNE +
-                                          "Les valeurs par défaut sont utilisées.",
+            suite::host().message_box("Fichier de réglages introuvable : " + majuscules(chemin) +
+                                          SAUT_LIGNE + "Les valeurs par défaut sont utilisées.",
                                       suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Exclamation);
         });
         if (!ENTETE_SEULE) suite::step(valeurs_machine_de_conception);
@@ -430,17 +454,19 @@ void LIRE_REGLAGES_CHOISIS(const std::string& chemin) {
         [&](const Ligne& l, const std::string& s) {
             suite::step([&] {
                 switch (l.numero) {
-                case 30:
-                    etat = suite::to_int16(suite::val(s));
-                    if (etat == 1) etat = 2;  // never reopen minimised
-                    lu = true;
-                    break;
-                case 132: largeur = suite::to_int32(suite::val(s)); break;
-                case 133: haut = suite::to_int32(suite::val(s)); break;
-                case 134: gauche = suite::to_int32(suite::val(s)); break;
-                case 138: hauteur = suite::to_int32(suite::val(s)); break;
-                case 529: champs().ecrire_nombre(cfg("OPT", 93), suite::val(s) != 0 ? -1 : 0); break;
-                default: break;
+                    case 30:
+                        etat = suite::to_int16(suite::val(s));
+                        if (etat == 1) etat = 2;  // never reopen minimised
+                        lu = true;
+                        break;
+                    case 132: largeur = suite::to_int32(suite::val(s)); break;
+                    case 133: haut = suite::to_int32(suite::val(s)); break;
+                    case 134: gauche = suite::to_int32(suite::val(s)); break;
+                    case 138: hauteur = suite::to_int32(suite::val(s)); break;
+                    case 529:
+                        champs().ecrire_nombre(cfg("OPT", 93), suite::val(s) != 0 ? -1 : 0);
+                        break;
+                    default: break;
                 }
             });
         },

@@ -13,7 +13,9 @@ namespace ombrix::reglages {
 
 namespace {
 
-Champ config(const char* ctrl, int i = -1, Prop p = Prop::Valeur) { return ctl("config", ctrl, i, p); }
+Champ config(const char* ctrl, int i = -1, Prop p = Prop::Valeur) {
+    return ctl("config", ctrl, i, p);
+}
 Champ config_t(const char* ctrl, int i = -1) { return ctl("config", ctrl, i, Prop::Texte); }
 
 // A text box whose line is read with NUM and put back through a display form.
@@ -137,7 +139,8 @@ void lignes_001_097(std::vector<Ligne>& t) {
         Ligne l = nombre_ctl(29, config("BTFT", -1, Prop::PoliceGras), Lu::Hook);
         l.ecrit = Ecrit::Booleen;
         l.lire = [](const std::string& s) {
-            champs().ecrire_nombre(config("BTFT", -1, Prop::PoliceGras), suite::val(s) != 0 ? -1 : 0);
+            champs().ecrire_nombre(config("BTFT", -1, Prop::PoliceGras),
+                                   suite::val(s) != 0 ? -1 : 0);
         };
         t.push_back(l);
     }
@@ -209,8 +212,9 @@ void lignes_001_097(std::vector<Ligne>& t) {
     t.push_back(long_num(76, &CONFIG_P4));
     t.push_back(index_liste(77, config("L_OPT28"), false));
     t.push_back(avec_defaut(booleen(78, config("OPT", 10)), "1"));
-    t.push_back(avec_defaut(
-        texte_reformate(79, config_t("param", 15), [](double v) { return suite::format_mask(v, "0.0"); }), "1"));
+    t.push_back(avec_defaut(texte_reformate(79, config_t("param", 15),
+                                            [](double v) { return suite::format_mask(v, "0.0"); }),
+                            "1"));
     t.push_back(avec_defaut(simple_num(80, &BRUT_P14), std::function<std::string()>([] {
                                 return suite::number_text(float(VALEUR_333 / 2), 7);
                             })));
@@ -229,7 +233,8 @@ void lignes_001_097(std::vector<Ligne>& t) {
     t.push_back(booleen(91, config("opt_OM", 0)));
     t.push_back(booleen(92, config("OPT", 1)));
     t.push_back(booleen(93, config("opt_edit")));
-    t.push_back(texte_reformate(94, config_t("echeliso"), [](double v) { return suite::format_mask(v, "0.0###"); }));
+    t.push_back(texte_reformate(94, config_t("echeliso"),
+                                [](double v) { return suite::format_mask(v, "0.0###"); }));
     t.push_back(texte_reformate(95, config_t("reso"), nombre_brut));
     t.push_back(booleen(96, config("DMT")));
     t.push_back(booleen(97, config("opt_reo")));

@@ -23,10 +23,14 @@ std::string majuscules_ansi(const std::string& s) {
     std::string b = suite::utf8_to_cp1252(s);
     for (char& ch : b) {
         unsigned char c = static_cast<unsigned char>(ch);
-        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
-        else if (c >= 0xE0 && c <= 0xFE && c != 0xF7) c = static_cast<unsigned char>(c - 32);
-        else if (c == 0x9A || c == 0x9C || c == 0x9E) c = static_cast<unsigned char>(c - 16);
-        else if (c == 0xFF) c = 0x9F;
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<unsigned char>(c - 32);
+        else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+            c = static_cast<unsigned char>(c - 32);
+        else if (c == 0x9A || c == 0x9C || c == 0x9E)
+            c = static_cast<unsigned char>(c - 16);
+        else if (c == 0xFF)
+            c = 0x9F;
         ch = static_cast<char>(c);
     }
     return suite::cp1252_to_utf8(b);
@@ -100,7 +104,9 @@ void lignes_098_196(std::vector<Ligne>& t) {
     t.push_back(booleen(117, config("OPT", 15)));
     {
         Ligne l = long_val(118, &COULEUR_FOND_VUES);
-        l.apres = [](const std::string&) { champs().ecrire_nombre(config("bt_fond", 4), COULEUR_FOND_VUES); };
+        l.apres = [](const std::string&) {
+            champs().ecrire_nombre(config("bt_fond", 4), COULEUR_FOND_VUES);
+        };
         t.push_back(l);
     }
     // The spindle range's derived values start again here; the end of the read takes them
@@ -167,7 +173,9 @@ void lignes_098_196(std::vector<Ligne>& t) {
     {
         Ligne l = texte(142, config_t("param", 43));
         l.lu = Lu::Hook;
-        l.lire = [](const std::string& s) { champs().ecrire_texte(config_t("param", 43), majuscules_ansi(s)); };
+        l.lire = [](const std::string& s) {
+            champs().ecrire_texte(config_t("param", 43), majuscules_ansi(s));
+        };
         t.push_back(l);
     }
     t.push_back(booleen(143, config("limiteur_0")));
@@ -222,7 +230,8 @@ void lignes_098_196(std::vector<Ligne>& t) {
     {
         Ligne l = long_val(188, &VITESSE_COM);
         l.apres = [](const std::string&) {
-            if (VITESSE_COM != 19200 && VITESSE_COM != 38400 && VITESSE_COM != 0) VITESSE_COM = 38400;
+            if (VITESSE_COM != 19200 && VITESSE_COM != 38400 && VITESSE_COM != 0)
+                VITESSE_COM = 38400;
         };
         t.push_back(l);
     }

@@ -67,7 +67,8 @@ void lignes_197_310(std::vector<Ligne>& t) {
         p.push_back(toujours(l, [] {
             attente_248().clear();
             suite::step([] {
-                FACTEUR_REF = suite::to_single(val_fraction(champs().lire_texte(lpt_t("mmpas"))) * FACTEUR_UNITE);
+                FACTEUR_REF = suite::to_single(val_fraction(champs().lire_texte(lpt_t("mmpas"))) *
+                                               FACTEUR_UNITE);
                 if (FACTEUR_REF == 0) FACTEUR_REF = 1;
             });
         }));
@@ -121,7 +122,9 @@ void lignes_197_310(std::vector<Ligne>& t) {
         // The box shows the plain value; line 269 then gives the speed its own value.
         Ligne l = texte(268, lpt_t("param", 5));
         l.lu = Lu::Hook;
-        l.lire = [](const std::string& s) { champs().ecrire_texte(lpt_t("param", 5), suite::number_text(suite::val(s))); };
+        l.lire = [](const std::string& s) {
+            champs().ecrire_texte(lpt_t("param", 5), suite::number_text(suite::val(s)));
+        };
         l.apres = [](const std::string& s) { VITESSE_MAXI_A = lire_val_long(s); };
         p.push_back(l);
     }
@@ -174,7 +177,9 @@ void lignes_197_310(std::vector<Ligne>& t) {
     {
         Ligne l = texte(300, config_t("param", 53));
         l.lu = Lu::Hook;
-        l.lire = [](const std::string& s) { champs().ecrire_texte(config_t("param", 53), suite::number_text(suite::val(s))); };
+        l.lire = [](const std::string& s) {
+            champs().ecrire_texte(config_t("param", 53), suite::number_text(suite::val(s)));
+        };
         p.push_back(l);
     }
     p.push_back(puis(texte_format_compteurs(301, config_t("param", 54)), "-1"));

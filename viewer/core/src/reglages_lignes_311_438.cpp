@@ -33,7 +33,9 @@ Ligne drapeau(int n, Champ c, bool arrondi) {
 Ligne drapeau_ou(int n, Champ c) {
     Ligne l = booleen(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](const std::string& s) { champs().ecrire_nombre(c, suite::to_int32(convertir(s)) != 0 ? -1 : 0); };
+    l.lire = [c](const std::string& s) {
+        champs().ecrire_nombre(c, suite::to_int32(convertir(s)) != 0 ? -1 : 0);
+    };
     return l;
 }
 
@@ -46,7 +48,9 @@ Ligne liste_val(int n, Champ c) {
 Ligne liste_ou(int n, Champ c) {
     Ligne l = liste_val(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](const std::string& s) { champs().ecrire_nombre(c, suite::to_int16(convertir(s))); };
+    l.lire = [c](const std::string& s) {
+        champs().ecrire_nombre(c, suite::to_int16(convertir(s)));
+    };
     return l;
 }
 
@@ -60,7 +64,9 @@ Ligne texte_num(int n, Champ c) {
 Ligne texte_val(int n, Champ c) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](const std::string& s) { champs().ecrire_texte(c, suite::number_text(suite::val(s))); };
+    l.lire = [c](const std::string& s) {
+        champs().ecrire_texte(c, suite::number_text(suite::val(s)));
+    };
     return l;
 }
 
@@ -151,7 +157,8 @@ Ligne police_serigraphie() {
     Ligne l = texte(342, c);
     l.lu = Lu::Hook;
     l.lire = [c](const std::string& s) {
-        if (s.empty() || !suite::step([&] { champs().ecrire_texte(c, s); })) champs().ecrire_texte(c, "Arial");
+        if (s.empty() || !suite::step([&] { champs().ecrire_texte(c, s); }))
+            champs().ecrire_texte(c, "Arial");
     };
     return avec_defaut(l, "Arial");
 }

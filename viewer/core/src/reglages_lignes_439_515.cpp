@@ -28,7 +28,8 @@ void vitesses_par_defaut() {
         int nax = 3;
         suite::step([&] { nax = int(c.lire_nombre(lpt("l_nax"))); });
         for (int i = 1; i <= 5; ++i)
-            if (i <= nax && VITESSE_AXE[std::size_t(i)] < VITESSE_INTERFACE) VITESSE_INTERFACE = VITESSE_AXE[std::size_t(i)];
+            if (i <= nax && VITESSE_AXE[std::size_t(i)] < VITESSE_INTERFACE)
+                VITESSE_INTERFACE = VITESSE_AXE[std::size_t(i)];
     });
     // The ramp picture spans 1.2 times the maximum speed, 0 at its bottom edge.
     suite::step([&] {
@@ -79,7 +80,9 @@ Ligne police_taille(int n, const char* b, const char* d) {
     l.ecrit = Ecrit::Single;
     return avec_defaut(l, d);
 }
-Ligne police_gras(int n, const char* b, const char* d) { return opt(n, cfg(b, -1, Prop::PoliceGras), d); }
+Ligne police_gras(int n, const char* b, const char* d) {
+    return opt(n, cfg(b, -1, Prop::PoliceGras), d);
+}
 Ligne police_nom(int n, const char* b, const char* d) {
     return avec_defaut(texte(n, cfg(b, -1, Prop::PoliceNom)), d);
 }
@@ -95,7 +98,8 @@ void lignes_439_515(std::vector<Ligne>& t) {
     t.push_back(drapeau(444, brut("OPT_CONSIGNE"), false));  // no default: line 443's text
     t.push_back(opt(445, cfg("OPT", 72), "0"));
     t.push_back(avec_defaut(texte(446, lpt_t("OUT_LASER", 1)), "0"));
-    for (int i = 0; i <= 6; ++i) t.push_back(avec_defaut(texte(447 + i, cfg_t("MACRO_RUN", i)), ""));
+    for (int i = 0; i <= 6; ++i)
+        t.push_back(avec_defaut(texte(447 + i, cfg_t("MACRO_RUN", i)), ""));
     t.push_back(drapeau(454, lpt("opt_bp1", 1)));  // no default: line 453's text
     t.push_back(ignoree(455));
     t.push_back(num(456, cfg_t("param", 73), "0"));

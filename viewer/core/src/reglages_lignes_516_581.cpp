@@ -53,7 +53,8 @@ void lignes_516_581(std::vector<Ligne>& t) {
     t.push_back(couleur_bouton(522, 6, "16777215"));
     // Where the file dialogs open: the option selected last in file order stays.
     const int rep[] = {3, 0, 1, 2, 4};
-    for (int k = 0; k < 5; ++k) t.push_back(opt(523 + k, cfg("SS_REP", rep[k]), k == 0 ? "-1" : "0"));
+    for (int k = 0; k < 5; ++k)
+        t.push_back(opt(523 + k, cfg("SS_REP", rep[k]), k == 0 ? "-1" : "0"));
     t.push_back(avec_defaut(texte(528, cfg_t("REP_PERSO")), ""));
     for (int k = 93; k <= 96; ++k) t.push_back(opt(529 + (k - 93), cfg("OPT", k), "0"));
     for (int i = 1; i <= 6; ++i) {
@@ -64,7 +65,8 @@ void lignes_516_581(std::vector<Ligne>& t) {
     t.push_back(opt(546, cfg("OPT", 62), "-1"));
     const char* acc[] = {"SEUIL_G", "GAIN_G", "FCT_ACC", "T_FILTRE"};
     const char* acc_d[] = {"0.1", "9", "1", "0.5"};
-    for (int k = 0; k < 4; ++k) t.push_back(avec_defaut(texte_num(547 + k, lpt_t(acc[k])), acc_d[k]));
+    for (int k = 0; k < 4; ++k)
+        t.push_back(avec_defaut(texte_num(547 + k, lpt_t(acc[k])), acc_d[k]));
     t.push_back(opt(551, lpt("OPT_G_PARAB"), "0"));
     for (int k = 0; k <= 2; ++k) t.push_back(opt(552 + k, cfg("SS_CUT", k), k == 0 ? "-1" : "0"));
     const int decal[] = {82, 92, 93, 94, 95, 96, 97};

@@ -60,14 +60,18 @@ int32_t lire_ou(const std::string& s) {
 Ligne texte_masque(int n, Champ c, std::string masque) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c, masque](const std::string& s) { champs().ecrire_texte(c, suite::format_mask(NUM(s), masque)); };
+    l.lire = [c, masque](const std::string& s) {
+        champs().ecrire_texte(c, suite::format_mask(NUM(s), masque));
+    };
     return l;
 }
 
 Ligne texte_format_compteurs(int n, Champ c) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](const std::string& s) { champs().ecrire_texte(c, suite::format_mask(NUM(s), FORMAT_COMPTEURS)); };
+    l.lire = [c](const std::string& s) {
+        champs().ecrire_texte(c, suite::format_mask(NUM(s), FORMAT_COMPTEURS));
+    };
     return l;
 }
 
@@ -81,7 +85,9 @@ Ligne case_ou(int n, Champ c) {
 Ligne case_valeur(int n, Champ c) {
     Ligne l = booleen(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](const std::string& s) { champs().ecrire_nombre(c, lire_val_long(s) != 0 ? -1 : 0); };
+    l.lire = [c](const std::string& s) {
+        champs().ecrire_nombre(c, lire_val_long(s) != 0 ? -1 : 0);
+    };
     return l;
 }
 

@@ -106,8 +106,8 @@ static std::vector<Ligne> construire() {
     int attendu = kPremiereLigne;
     for (const Ligne& l : t) {
         if (l.numero != attendu)
-            throw std::logic_error("settings line table: line " + std::to_string(attendu) + " expected, " +
-                                   std::to_string(l.numero) + " found");
+            throw std::logic_error("settings line table: line " + std::to_string(attendu) +
+                                   " expected, " + std::to_string(l.numero) + " found");
         ++attendu;
     }
     if (attendu != kDerniereLigne + 1) throw std::logic_error("settings line table is incomplete");

@@ -25,7 +25,8 @@ std::string date_fichier_texte(const fs::path& p) {
     std::error_code ec;
     auto t = fs::last_write_time(p, ec);
     if (ec) return {};
-    auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(t));
+    auto sys = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        std::chrono::file_clock::to_sys(t));
     std::time_t tt = std::chrono::system_clock::to_time_t(sys);
     std::tm local{};
     if (!localtime_r(&tt, &local)) return {};
@@ -114,7 +115,8 @@ void INIT_DIR(std::string& dossier, std::string& dossier_initial_dialogue) {
         if (coche("config", "SS_REP", 0)) dossier_initial_dialogue = suite::program_dir().string();
     });
     suite::step([&] {
-        if (coche("config", "SS_REP", 2)) dossier_initial_dialogue = controles::texte("config", "REP_PERSO");
+        if (coche("config", "SS_REP", 2))
+            dossier_initial_dialogue = controles::texte("config", "REP_PERSO");
     });
 }
 

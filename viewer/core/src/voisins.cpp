@@ -40,8 +40,12 @@ void rendre_focus() {
 void appliquer_brut() { lie(g_voisins.appliquer_brut, "appliquer_brut")(); }
 void regler_unite_vitesse() { lie(g_voisins.regler_unite_vitesse, "regler_unite_vitesse")(); }
 std::string format_cote(double mm) { return lie(g_voisins.format_cote, "format_cote")(mm); }
-std::string format_decimales(double v) { return lie(g_voisins.format_decimales, "format_decimales")(v); }
-float val_fraction(const std::string& text) { return lie(g_voisins.val_fraction, "val_fraction")(text); }
+std::string format_decimales(double v) {
+    return lie(g_voisins.format_decimales, "format_decimales")(v);
+}
+float val_fraction(const std::string& text) {
+    return lie(g_voisins.val_fraction, "val_fraction")(text);
+}
 void fin_immediate() { lie(g_voisins.fin_immediate, "fin_immediate")(); }
 
 void lier_formats() {

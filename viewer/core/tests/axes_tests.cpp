@@ -40,14 +40,18 @@ TEST_F(Axes, PulseMillimetreConversions) {
     texte("lptav", "mmpas", -1, "");
     CALCUL_FACTEURS_AXES();
     EXPECT_EQ(FACTEUR_REF, 0.f);
-    for (auto f : {PAS_VERS_MM_X, PAS_VERS_MM_Y, PAS_VERS_MM_Z, PAS_VERS_MM_A, PAS_VERS_MM_C}) EXPECT_EQ(f(1234), 0);
+    for (auto f : {PAS_VERS_MM_X, PAS_VERS_MM_Y, PAS_VERS_MM_Z, PAS_VERS_MM_A, PAS_VERS_MM_C})
+        EXPECT_EQ(f(1234), 0);
     EXPECT_EQ(MM_VERS_PAS_X(5), 99999);
     EXPECT_EQ(MM_VERS_PAS_X(-5), -99999);
 }
 
 TEST_F(Axes, WholePulsesRoundHalfToEvenAndReportOverflow) {
     FACTEUR_REF = 1;
-    struct Case { double mm; int32_t pas; };
+    struct Case {
+        double mm;
+        int32_t pas;
+    };
     for (auto c : {Case{2.5, 2}, {3.5, 4}, {-2.5, -2}, {0.49, 0}, {1e6, 1000000}})
         EXPECT_EQ(MM_VERS_PAS_X(c.mm), c.pas) << c.mm;
     FACTEUR_REF = 1e-6f;
@@ -72,11 +76,19 @@ TEST_F(Axes, RotaryAxesInDegrees) {
 
 TEST_F(Axes, SpeedBounds) {
     echecs_attendus_ = {"axes.cpp: overflow: value does not fit in 32 bits"};
-    struct Case { int32_t courante; float limite, maxi; int16_t inactif; int32_t attendu; };
-    for (auto c : {Case{5, 10, 37000, 0, 10}, {40000, 10, 37000, 0, 37000}, {500, 10, 37000, 0, 500},
-                   {5, 10, 37000, -1, 5}, {40000, 10, 37000, -1, 40000},
-                   {50, 100, 80, 0, 80},           // the maximum is applied last and wins
-                   {5, 10.5f, 37000, 0, 10}}) {    // rounded half to even
+    struct Case {
+        int32_t courante;
+        float limite, maxi;
+        int16_t inactif;
+        int32_t attendu;
+    };
+    for (auto c : {Case{5, 10, 37000, 0, 10},
+                   {40000, 10, 37000, 0, 37000},
+                   {500, 10, 37000, 0, 500},
+                   {5, 10, 37000, -1, 5},
+                   {40000, 10, 37000, -1, 40000},
+                   {50, 100, 80, 0, 80},         // the maximum is applied last and wins
+                   {5, 10.5f, 37000, 0, 10}}) {  // rounded half to even
         VITESSE_COURANTE = c.courante;
         VITESSE_LIMITE = c.limite;
         VITESSE_MAXI = c.maxi;
@@ -84,7 +96,11 @@ TEST_F(Axes, SpeedBounds) {
         BORNER_VITESSE();
         EXPECT_EQ(VITESSE_COURANTE, c.attendu) << c.courante;
     }
-    struct Lpt { int32_t interface; float limite; int32_t attendu; };
+    struct Lpt {
+        int32_t interface;
+        float limite;
+        int32_t attendu;
+    };
     for (auto c : {Lpt{1, 0, 2}, {5, 10, 10}, {-7, 0, 2}, {90000, 10, 90000}}) {
         VITESSE_INTERFACE = c.interface;
         VITESSE_LIMITE = c.limite;
@@ -101,9 +117,18 @@ TEST_F(Axes, SpeedBounds) {
 }
 
 TEST_F(Axes, SettingP27IsBoundedAndShown) {
-    struct Case { const char* box; float unite; float setting; const char* shown; };
-    for (auto c : {Case{"0.1", 1, 0.2f, "0.2"}, {"5", 1, 1.0f, "1.0"}, {"0.555", 1, 0.555f, "0.56"},
-                   {"", 1, 0.2f, "0.2"}, {"abc", 1, 0.2f, "0.2"}, {"0.01", 25.4f, 0.254f, "0.25"}}) {
+    struct Case {
+        const char* box;
+        float unite;
+        float setting;
+        const char* shown;
+    };
+    for (auto c : {Case{"0.1", 1, 0.2f, "0.2"},
+                   {"5", 1, 1.0f, "1.0"},
+                   {"0.555", 1, 0.555f, "0.56"},
+                   {"", 1, 0.2f, "0.2"},
+                   {"abc", 1, 0.2f, "0.2"},
+                   {"0.01", 25.4f, 0.254f, "0.25"}}) {
         texte("config", "param", 27, c.box);
         FACTEUR_UNITE = c.unite;
         REGLE_P27();

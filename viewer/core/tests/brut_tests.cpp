@@ -48,14 +48,22 @@ TEST_F(Brut, RaiseHeightPerOriginAndProbe) {
     Z_PIECE = 10;
     ETENDUE_Z = 20;
     HAUTEUR_PALPEUR = 0;
-    struct Case { int32_t machine; int16_t fixe; float palpeur; float p24; const char* z7; const char* shown; float z; };
-    for (auto c : {Case{0, 0, 0, 100, "4", "34", 4},      // clearance over the part
-                   {0, 0, 50, 100, "4", "51", 4},         // mobile probe above it
-                   {0, 1, 10, 100, "4", "45", 4},         // fixed probe: the clearance is added
-                   {0, 1, 10, 41, "4", "40", 4},          // below the top of the Z travel
-                   {0, 0, 0, 100, "2000", "99", 1000},    // clearance within the Z travel
+    struct Case {
+        int32_t machine;
+        int16_t fixe;
+        float palpeur;
+        float p24;
+        const char* z7;
+        const char* shown;
+        float z;
+    };
+    for (auto c : {Case{0, 0, 0, 100, "4", "34", 4},    // clearance over the part
+                   {0, 0, 50, 100, "4", "51", 4},       // mobile probe above it
+                   {0, 1, 10, 100, "4", "45", 4},       // fixed probe: the clearance is added
+                   {0, 1, 10, 41, "4", "40", 4},        // below the top of the Z travel
+                   {0, 0, 0, 100, "2000", "99", 1000},  // clearance within the Z travel
                    {-1, 0, 0, 100, "60", "61", 60},
-                   {-1, 0, 0, 100, "2000", "1000", 1000}, // floating origin: the + limit
+                   {-1, 0, 0, 100, "2000", "1000", 1000},  // floating origin: the + limit
                    {-1, 1, 10, 100, "0", "12", 0}}) {
         MODE_MACHINE = c.machine;
         PALPEUR_FIXE = c.fixe;

@@ -28,12 +28,14 @@ std::set<int> numeros_lus(const std::string& s) {
     };
     std::set<int> r;
     for (const std::regex& re : formes)
-        for (auto it = std::sregex_iterator(s.begin(), s.end(), re); it != std::sregex_iterator(); ++it)
+        for (auto it = std::sregex_iterator(s.begin(), s.end(), re); it != std::sregex_iterator();
+             ++it)
             for (std::size_t g = 1; g < it->size(); ++g)
                 if ((*it)[g].matched) r.insert(std::stoi((*it)[g].str()));
     // Tables of page captions: `pages[] = {3073, 2624, ...}`.
     static const std::regex table(R"(pages\[\] = \{([\d, ]+)\})");
-    for (auto it = std::sregex_iterator(s.begin(), s.end(), table); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), table); it != std::sregex_iterator();
+         ++it) {
         std::istringstream l((*it)[1].str());
         for (std::string n; std::getline(l, n, ',');) r.insert(std::stoi(n));
     }
@@ -52,7 +54,8 @@ std::map<int, std::set<std::string>> numeros_du_viewer() {
             std::ifstream in(e.path());
             std::stringstream ss;
             ss << in.rdbuf();
-            for (int n : numeros_lus(ss.str())) r[n].insert(fs::relative(e.path(), viewer).string());
+            for (int n : numeros_lus(ss.str()))
+                r[n].insert(fs::relative(e.path(), viewer).string());
         }
     }
     return r;
@@ -70,7 +73,8 @@ TEST(Catalogue, EveryFormOfReadingIsFound) {
         const int pages[] = {3073, 2624, 2170};
         std::string t = TXT(n);  // a variable: not a record number
     )code";
-    EXPECT_EQ(numeros_lus(code), (std::set<int>{347, 3348, 2690, 3116, 2746, 3416, 2338, 3073, 2624, 2170}));
+    EXPECT_EQ(numeros_lus(code),
+              (std::set<int>{347, 3348, 2690, 3116, 2746, 3416, 2338, 3073, 2624, 2170}));
 }
 
 TEST(Catalogue, EveryRecordTheViewerReadsHoldsAText) {

@@ -46,7 +46,8 @@ protected:
     std::vector<std::string> echecs_attendus_;
 
     static std::filesystem::path dossier_temp(const std::string& nom) {
-        auto d = std::filesystem::temp_directory_path() / ("core_" + nom + "_" + std::to_string(getpid()));
+        auto d = std::filesystem::temp_directory_path() /
+                 ("core_" + nom + "_" + std::to_string(getpid()));
         std::filesystem::remove_all(d);
         std::filesystem::create_directories(d);
         return d;

@@ -9,11 +9,15 @@ using namespace ombrix;
 class FenetreServices : public CoreTest {};
 
 TEST_F(FenetreServices, ProgressGauge) {
-    struct Step { int32_t n, total; float largeur; };
+    struct Step {
+        int32_t n, total;
+        float largeur;
+    };
     etat_pres.ggv_width = -1;
     JAUGE_PROGRES(0, 10);
     EXPECT_EQ(etat_pres.ggv_width, -1.f);  // the first count 0 changes nothing
-    for (auto s : {Step{5, 10, 1230}, {0, 10, 2.46f}, {20, 10, 2460}, {3, 0, 2460}, {1, 1000000, 2.46f}}) {
+    for (auto s :
+         {Step{5, 10, 1230}, {0, 10, 2.46f}, {20, 10, 2460}, {3, 0, 2460}, {1, 1000000, 2.46f}}) {
         JAUGE_PROGRES(s.n, s.total);
         EXPECT_FLOAT_EQ(etat_pres.ggv_width, s.largeur) << s.n << "/" << s.total;
     }
@@ -52,10 +56,12 @@ TEST_F(FenetreServices, RecentFiles) {
     remplir({a, b, "...", "...", "...", "...", "..."});
     MAJ_RECENTS(B);
     EXPECT_EQ(entrees(), (std::vector<std::string>{B, a, "", "", "", "", "..."}));
-    EXPECT_EQ(etat_pres.mnuselect_visible, (std::array<bool, 7>{true, true, false, false, false, false, true}));
+    EXPECT_EQ(etat_pres.mnuselect_visible,
+              (std::array<bool, 7>{true, true, false, false, false, false, true}));
 
     std::vector<std::string> plein;
-    for (char c = 'a'; c <= 'g'; ++c) plein.push_back((dir / (std::string(1, c) + ".upa")).string());
+    for (char c = 'a'; c <= 'g'; ++c)
+        plein.push_back((dir / (std::string(1, c) + ".upa")).string());
     remplir(plein);
     const std::string x = fichier("x.upa");
     MAJ_RECENTS(x);
@@ -112,10 +118,12 @@ TEST_F(FenetreServices, MacroHelpText) {
     std::string t = "old";
     std::string r = AIDE_MACROS(t);
     const std::string s = "\n\r";
-    EXPECT_EQ(t, "MACROS disponibles...:" + s + s + "BON BOFF P1ON P1OFF P2ON P2OFF MOTON MOTOFF" + s +
-                     "T(s) O(n) STOP PAUSE MEM/GOMEM(1 à 9)" + s + "000 SETX0 SETY0 SETZ0 SETA0 SETC0" + s + s +
-                     "OP ZOP OPRG PCO AOP COP YOP XOP PDD ZMAX ZD" + s + "PALP OM OMX OMY OMZ OMA OMC" + s +
-                     "+XB -XB +YB -YB +ZB -ZB +ZMAR -ZMAR" + s + s + "(ex: T5=tempo 5s, O3=chtg outil n°3)" + s);
+    EXPECT_EQ(t, "MACROS disponibles...:" + s + s + "BON BOFF P1ON P1OFF P2ON P2OFF MOTON MOTOFF" +
+                     s + "T(s) O(n) STOP PAUSE MEM/GOMEM(1 à 9)" + s +
+                     "000 SETX0 SETY0 SETZ0 SETA0 SETC0" + s + s +
+                     "OP ZOP OPRG PCO AOP COP YOP XOP PDD ZMAX ZD" + s +
+                     "PALP OM OMX OMY OMZ OMA OMC" + s + "+XB -XB +YB -YB +ZB -ZB +ZMAR -ZMAR" + s +
+                     s + "(ex: T5=tempo 5s, O3=chtg outil n°3)" + s);
     EXPECT_EQ(r, t);
 }
 

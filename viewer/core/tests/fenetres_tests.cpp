@@ -28,8 +28,9 @@ namespace {
 class Fenetres : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("fenetres_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("fenetres_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "PILOTES" / "SET");
         fs::create_directories(dir_ / "SYSTEM");
@@ -52,7 +53,9 @@ protected:
         suite::set_program_dir({});
         fs::remove_all(dir_);
     }
-    std::string fichier(const char* n = "PARLO.SET") { return (dir_ / "PILOTES" / "SET" / n).string(); }
+    std::string fichier(const char* n = "PARLO.SET") {
+        return (dir_ / "PILOTES" / "SET" / n).string();
+    }
     void lire_avec(std::map<int, std::string> lignes) {
         auto img = image_reglages();
         for (auto& [n, t] : lignes) img[std::size_t(n - 1)] = t;
@@ -105,7 +108,8 @@ TEST_P(FenetresGolden, GoldenFileRoundTripsThroughTheControls) {
     EXPECT_TRUE(host_.messages().empty());
     EXPECT_EQ(Config().button("BTFT").font().size, 12.5f);
     EXPECT_TRUE(Config().button("BTFT").font().bold);
-    EXPECT_EQ(Config().button("BTFT").font().name, "Times New Roman") << "bt_pol(2) chosen by line 28";
+    EXPECT_EQ(Config().button("BTFT").font().name, "Times New Roman")
+        << "bt_pol(2) chosen by line 28";
     EXPECT_EQ(Config().combo("L_OPT28").list_index(), 4);
     EXPECT_TRUE(Brut().option("opt_etau", 1).value());
     EXPECT_FALSE(Brut().option("opt_etau", 0).value());
@@ -119,25 +123,16 @@ TEST_P(FenetresGolden, GoldenFileRoundTripsThroughTheControls) {
 // writes the golden bytes again.
 TEST_P(FenetresGolden, HandEditedValuesKeepWhatTheControlsAccept) {
     demarrer();
-    auto lignes = suite::split_lines(suite::cp1252_to_utf8(suite::read_file(golden()).value_or("")));
+    auto lignes =
+        suite::split_lines(suite::cp1252_to_utf8(suite::read_file(golden()).value_or("")));
     ASSERT_EQ(lignes.size(), 581u);
     const std::map<int, std::string> edits = {
-        {77, " 9 "},       // list indexes beyond their lists
-        {186, " 7 "},
-        {198, " 99 "},
-        {267, " 9 "},
-        {332, " 40 "},
-        {379, " 9 "},
-        {114, " 40000 "},  // 16-bit fields
-        {347, " 40000 "},
-        {464, " 40000 "},
-        {510, " 40000 "},
-        {512, " 99999 "},
-        {486, " 11 "},     // sliders beyond their ranges
-        {487, "-20 "},
-        {488, " 9 "},
-        {425, " 99 "},
-        {513, "-4 "},      // a font size
+        {77, " 9 "},  // list indexes beyond their lists
+        {186, " 7 "},     {198, " 99 "},    {267, " 9 "},     {332, " 40 "},
+        {379, " 9 "},     {114, " 40000 "},  // 16-bit fields
+        {347, " 40000 "}, {464, " 40000 "}, {510, " 40000 "}, {512, " 99999 "},
+        {486, " 11 "},  // sliders beyond their ranges
+        {487, "-20 "},    {488, " 9 "},     {425, " 99 "},    {513, "-4 "},  // a font size
     };
     for (const auto& [n, t] : edits) lignes[std::size_t(n - 1)] = t;
     ASSERT_TRUE(suite::write_text_lines(fichier("MAIN.SET"), lignes));
@@ -215,7 +210,8 @@ TEST_F(Fenetres, DialogWordsShowTheModelsModally) {
     });
     EXECUTER_COMMANDE("LPT", reponse, garder);
     EXPECT_EQ(controles::interface_param(11), "0.01");
-    EXPECT_EQ(modal_.log, (std::vector<std::string>{"modal: config", "modal: config", "modal: BRUT", "modal: lptav"}));
+    EXPECT_EQ(modal_.log, (std::vector<std::string>{"modal: config", "modal: config", "modal: BRUT",
+                                                    "modal: lptav"}));
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ protected:
     int focus = 0;
     void SetUp() override {
         CoreTest::SetUp();
-        voisins().executer_commande = [this](const std::string& mot, std::string& reponse, bool& garder) {
+        voisins().executer_commande = [this](const std::string& mot, std::string& reponse,
+                                             bool& garder) {
             mots.push_back(mot);
             if (mot == "SET" || mot == "LPT") garder = true;
             if (mot == "SET" && changer_mode) reponse = "SET+:";
@@ -36,14 +37,17 @@ TEST_F(FileCommandes, QueuingAppendsWordAndColonOnly) {
 }
 
 TEST_F(FileCommandes, DrainRunsEachWordOnceInFirstOrder) {
-    struct Case { const char* file; V attendus; };
-    for (const auto& c : {Case{"DESS3D:RELOAD:DESS3D:", {"DESS3D", "RELOAD"}},
-                          Case{"DESS3D:GRAF", {"DESS3D", "GRAF"}},  // last word without its colon
-                          Case{"000:OM000:DESS3D:", {"000", "OM000", "DESS3D"}},
-                          Case{"OM000:000:OM000:", {"OM000", "000"}},
-                          Case{":DESS3D::RELOAD:", {"DESS3D", "RELOAD"}},  // empty entries run nothing
-                          Case{"dess3D:DESS3D:", {"dess3D", "DESS3D"}},
-                          Case{"", {}}}) {
+    struct Case {
+        const char* file;
+        V attendus;
+    };
+    for (const auto& c :
+         {Case{"DESS3D:RELOAD:DESS3D:", {"DESS3D", "RELOAD"}},
+          Case{"DESS3D:GRAF", {"DESS3D", "GRAF"}},  // last word without its colon
+          Case{"000:OM000:DESS3D:", {"000", "OM000", "DESS3D"}},
+          Case{"OM000:000:OM000:", {"OM000", "000"}},
+          Case{":DESS3D::RELOAD:", {"DESS3D", "RELOAD"}},  // empty entries run nothing
+          Case{"dess3D:DESS3D:", {"dess3D", "DESS3D"}}, Case{"", {}}}) {
         mots.clear();
         FILE_COMMANDES = c.file;
         VIDER_FILE_COMMANDES();
@@ -103,7 +107,12 @@ TEST_F(FileCommandes, NestedDrainWhileADialogIsOpen) {
 }
 
 TEST_F(FileCommandes, WholeEntriesOnly) {
-    struct Case { const char* file; const char* mot; const char* reste; bool contient; };
+    struct Case {
+        const char* file;
+        const char* mot;
+        const char* reste;
+        bool contient;
+    };
     for (auto c : {Case{"000:OM000:DESS3D:", "000", "OM000:DESS3D:", true},
                    {"OM000:DESS3D:", "000", "OM000:DESS3D:", false},
                    {"A:B:A:C", "A", "B:C", true},

@@ -15,7 +15,8 @@ using namespace ombrix;
 
 namespace {
 fs::path temp_dir(const char* name) {
-    fs::path d = fs::temp_directory_path() / (std::string("core_") + name + "_" + std::to_string(getpid()));
+    fs::path d =
+        fs::temp_directory_path() / (std::string("core_") + name + "_" + std::to_string(getpid()));
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
@@ -23,10 +24,28 @@ fs::path temp_dir(const char* name) {
 }  // namespace
 
 TEST(Num, AnyCharacterIsTheDecimalSeparator) {
-    struct Case { const char* in; double out; };
-    for (auto c : {Case{"12,5", 12.5}, {"12.5", 12.5}, {"-3", -3}, {"", 0}, {"-", 0}, {"  7  ", 7}, {"abc", 0},
-                   {"+5", 0.5}, {"1 000", 1}, {"12.5.7", 12.5}, {"1-2", 1}, {"--1", 0}, {"1.", 1}, {".5", 0.5},
-                   {"1e3", 1.3}, {"1.5E3", 1.5e30}, {"0,25", 0.25}, {"-0.5", -0.5}})
+    struct Case {
+        const char* in;
+        double out;
+    };
+    for (auto c : {Case{"12,5", 12.5},
+                   {"12.5", 12.5},
+                   {"-3", -3},
+                   {"", 0},
+                   {"-", 0},
+                   {"  7  ", 7},
+                   {"abc", 0},
+                   {"+5", 0.5},
+                   {"1 000", 1},
+                   {"12.5.7", 12.5},
+                   {"1-2", 1},
+                   {"--1", 0},
+                   {"1.", 1},
+                   {".5", 0.5},
+                   {"1e3", 1.3},
+                   {"1.5E3", 1.5e30},
+                   {"0,25", 0.25},
+                   {"-0.5", -0.5}})
         EXPECT_DOUBLE_EQ(NUM(c.in), c.out) << '"' << c.in << '"';
 }
 
@@ -100,7 +119,8 @@ TEST(Files, ExistsAndCopy) {
     EXPECT_TRUE(fs::exists(d / "copy.upa"));
     COPIER_FICHIER((d / "absent.upa").string(), (d / "none.upa").string());  // silently nothing
     EXPECT_FALSE(fs::exists(d / "none.upa"));
-    EXPECT_THROW(COPIER_FICHIER((d / "job.upa").string(), (d / "no" / "such" / "x.upa").string()), std::exception);
+    EXPECT_THROW(COPIER_FICHIER((d / "job.upa").string(), (d / "no" / "such" / "x.upa").string()),
+                 std::exception);
     fs::remove_all(d);
 }
 
@@ -108,7 +128,9 @@ TEST(Catalogue, RecordsAndFailedReads) {
     fs::path d = temp_dir("txt");
     std::string bytes(3 * 80, ' ');
     bytes.replace(0, 3, "FRN");
-    bytes.replace(80 * 1, 8, "  Pi\xE8" "ce  ");
+    bytes.replace(80 * 1, 8,
+                  "  Pi\xE8"
+                  "ce  ");
     std::string rec3 = "Texte trois";
     bytes.replace(80 * 2, rec3.size(), rec3);
     ASSERT_TRUE(suite::write_file_atomic(d / "textes.frn", bytes));
@@ -117,8 +139,8 @@ TEST(Catalogue, RecordsAndFailedReads) {
     ASSERT_TRUE(ouvrir_catalogue(d / "textes.frn"));
     EXPECT_EQ(TXT(1), "FRN");
     EXPECT_EQ(TXT(2), "Pièce");
-    EXPECT_EQ(TXT(2.5), "Pièce");    // rounds half to even
-    EXPECT_EQ(TXT(3.5), "");         // record 4 is beyond the end
+    EXPECT_EQ(TXT(2.5), "Pièce");  // rounds half to even
+    EXPECT_EQ(TXT(3.5), "");       // record 4 is beyond the end
     EXPECT_EQ(TXT(3), "Texte trois");
     EXPECT_EQ(TXT(0), "Texte trois");  // a failed read keeps the previous text
     EXPECT_EQ(TXT(-4), "Texte trois");

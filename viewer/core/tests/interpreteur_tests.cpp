@@ -27,8 +27,9 @@ namespace {
 class Interpreteur : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("interp_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("interp_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "PILOTES" / "SET");
         fs::create_directories(dir_ / "SYSTEM");
@@ -104,16 +105,17 @@ TEST_P(InterpreteurDialogue, BackupBeforeTheDialogThenKeepOrRestore) {
     EXPECT_EQ(REP_DEFAUT[0], k.garde ? "pendant" : "avant");
 }
 
-INSTANTIATE_TEST_SUITE_P(Mots, InterpreteurDialogue,
-                         ::testing::Values(Cas{"SET", "config", "ok", true}, Cas{"SET", "config", "OK", false},
-                                           Cas{"SET", "config", "", false}, Cas{"SET", "config", "ok+", false},
-                                           Cas{"LPT", "lptav", "ok", true}, Cas{"LPT", "lptav", "annuler", false},
-                                           Cas{"JAUGE", "BRUT", "ok", true}, Cas{"JAUGE", "BRUT", "ok+", true},
-                                           Cas{"JAUGE", "BRUT", "Ok", false}),
-                         [](const auto& i) {
-                             std::string n = std::string(i.param.mot) + "_" + std::to_string(i.index);
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Mots, InterpreteurDialogue,
+    ::testing::Values(Cas{"SET", "config", "ok", true}, Cas{"SET", "config", "OK", false},
+                      Cas{"SET", "config", "", false}, Cas{"SET", "config", "ok+", false},
+                      Cas{"LPT", "lptav", "ok", true}, Cas{"LPT", "lptav", "annuler", false},
+                      Cas{"JAUGE", "BRUT", "ok", true}, Cas{"JAUGE", "BRUT", "ok+", true},
+                      Cas{"JAUGE", "BRUT", "Ok", false}),
+    [](const auto& i) {
+        std::string n = std::string(i.param.mot) + "_" + std::to_string(i.index);
+        return n;
+    });
 
 TEST_F(Interpreteur, JaugeOkPlusReloadsTheWorkFile) {
     dialogue_ = [](const std::string&) { RETOUR_DIALOGUE = "ok+"; };
@@ -222,7 +224,8 @@ TEST_F(Interpreteur, OtherWordsAndFillingTheSettingsDialog) {
     REMPLIR_CONFIG();
     EXPECT_EQ(champs().lire_texte(ctl("config", "param", 12, Prop::Texte)), "-2.50");
     EXPECT_EQ(champs().lire_texte(ctl("config", "param", 9, Prop::Texte)), "v3000");
-    for (int k = 0; k <= 4; ++k) EXPECT_EQ(champs().lire_nombre(ctl("config", "XYZA", k)), k == 3 ? -1 : 0);
+    for (int k = 0; k <= 4; ++k)
+        EXPECT_EQ(champs().lire_nombre(ctl("config", "XYZA", k)), k == 3 ? -1 : 0);
 }
 
 }  // namespace

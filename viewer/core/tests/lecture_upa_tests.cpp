@@ -20,8 +20,12 @@ suite::LineReader corps(const std::string& compte, int lignes) {
 }  // namespace
 
 TEST_F(LectureUpa, RecordSkipsCountTheirLines) {
-    struct Case { const char* compte; int sautees; };
-    for (auto c : {Case{"250", 202}, {"100", 202}, {"0", 2}, {"2.5", 6}, {"3.5", 10}, {"-4", 2}, {"x", 2}}) {
+    struct Case {
+        const char* compte;
+        int sautees;
+    };
+    for (auto c :
+         {Case{"250", 202}, {"100", 202}, {"0", 2}, {"2.5", 6}, {"3.5", 10}, {"-4", 2}, {"x", 2}}) {
         auto f = corps(c.compte, 300);
         SAUTER_BLOCS_UPA(f);
         std::string suivante;
@@ -95,7 +99,11 @@ TEST_F(LectureUpa, OriginShiftWithTheRotateToggle) {
 }
 
 TEST_F(LectureUpa, PolarMoves) {
-    struct Move { int32_t type; double x, y, z, a; float px, py, pz, pa; };
+    struct Move {
+        int32_t type;
+        double x, y, z, a;
+        float px, py, pz, pa;
+    };
     auto run = [](Move m) {
         MAJ_LIMITES_MVT(m.type, m.x, m.y, m.z, m.a, m.px, m.py, m.pz, m.pa);
         return m;

@@ -14,7 +14,9 @@ namespace plage_098_310 {
 
 using Table = std::map<int, std::string>;
 
-inline std::string nom_table(bool fr) { return fr ? "reglages_098_310_fr.txt" : "reglages_098_310_C.txt"; }
+inline std::string nom_table(bool fr) {
+    return fr ? "reglages_098_310_fr.txt" : "reglages_098_310_C.txt";
+}
 
 // "line<TAB>text" rows; lines starting with "#" are comments.
 inline Table lire_table(const std::string& nom) {
@@ -36,7 +38,8 @@ inline Table table_locale() { return lire_table(nom_table(suite::decimal_separat
 // lines 132 to 134 and 138. Gives them the table's values, as the windows would.
 inline void comme_les_fenetres(const Table& t) {
     using namespace ombrix::reglages;
-    const std::pair<int, const char*> boites[] = {{238, "persoTXT1"}, {239, "persoTXT2"}, {278, "persoTXT5"}};
+    const std::pair<int, const char*> boites[] = {
+        {238, "persoTXT1"}, {239, "persoTXT2"}, {278, "persoTXT5"}};
     for (const auto& [n, nom] : boites)
         if (t.count(n)) champs().ecrire_texte(ctl("lptav", nom, -1, Prop::Texte), t.at(n));
     const std::pair<int, Prop> place[] = {

@@ -37,8 +37,9 @@ constexpr int32_t rvb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 class Lignes311 : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("l311_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("l311_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "PILOTES" / "SET");
         fs::create_directories(dir_ / "SYSTEM");
@@ -64,7 +65,9 @@ protected:
         suite::set_program_dir({});
         fs::remove_all(dir_);
     }
-    std::string fichier(const char* n = "PARLO.SET") { return (dir_ / "PILOTES" / "SET" / n).string(); }
+    std::string fichier(const char* n = "PARLO.SET") {
+        return (dir_ / "PILOTES" / "SET" / n).string();
+    }
 
     // The record's image with the table of lines 311 to 581, then `lignes` over it, cut
     // after line `fin` (0: not cut).
@@ -79,10 +82,14 @@ protected:
         ASSERT_TRUE(suite::write_text_lines(fichier(), img));
         LIRE_REGLAGES(fichier(), false);
     }
-    void lire_avec(const std::map<int, std::string>& lignes, int fin = 0) { lire(image(lignes, fin)); }
+    void lire_avec(const std::map<int, std::string>& lignes, int fin = 0) {
+        lire(image(lignes, fin));
+    }
 
     static double v(const char* f, const char* c, int i = -1) { return controles::valeur(f, c, i); }
-    static std::string t(const char* f, const char* c, int i = -1) { return controles::texte(f, c, i); }
+    static std::string t(const char* f, const char* c, int i = -1) {
+        return controles::texte(f, c, i);
+    }
 
     fs::path dir_;
     suite::HeadlessHost host_;
@@ -188,7 +195,8 @@ TEST_P(Lignes311Coupe, DefaultsAndResets) {
         // A default belongs to its own line: after line 316's, lines 317 and 318 keep theirs.
         EXPECT_FLOAT_EQ(VUE_PAN_Z, 12.5f);
         EXPECT_EQ(CODE_VUE, 2);
-        EXPECT_EQ(t("config", "param", 62), "0") << "line 339's default, shown again by the clearance step";
+        EXPECT_EQ(t("config", "param", 62), "0")
+            << "line 339's default, shown again by the clearance step";
         // Lines 340 to 367 are not read at all.
         EXPECT_TRUE(Config().button("POLIC").font().bold);
         EXPECT_EQ(Config().button("POLIC").font().name, "Times New Roman");
@@ -211,8 +219,10 @@ TEST_P(Lignes311Coupe, DefaultsAndResets) {
     }
     // The speed defaults after 466.
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(CURSEUR_VITESSE_AXE[std::size_t(i)], k.vitesses ? 475 : (i < 5 ? 450 - i : 425)) << i;
-        EXPECT_EQ(VITESSE_AXE[std::size_t(i)], k.vitesses ? 150 : (i < 5 ? 1000 + 100 * i : 1500)) << i;
+        EXPECT_EQ(CURSEUR_VITESSE_AXE[std::size_t(i)], k.vitesses ? 475 : (i < 5 ? 450 - i : 425))
+            << i;
+        EXPECT_EQ(VITESSE_AXE[std::size_t(i)], k.vitesses ? 150 : (i < 5 ? 1000 + 100 * i : 1500))
+            << i;
     }
     if (k.vitesses) {
         EXPECT_FLOAT_EQ(float(Lptav().picture("ima2").scale_top()), 3600);
@@ -238,7 +248,8 @@ TEST_P(Lignes311Coupe, DefaultsAndResets) {
     }
     // Lines 516 to 581 take their defaults in every case.
     EXPECT_EQ(int32_t(Config().button("bt_fond", 5).back_color()), 0);
-    EXPECT_EQ(int32_t(Config().button("bt_fond", 6).back_color()), k.design ? rvb(0, 255, 0) : 16777215);
+    EXPECT_EQ(int32_t(Config().button("bt_fond", 6).back_color()),
+              k.design ? rvb(0, 255, 0) : 16777215);
     EXPECT_TRUE(Config().option("SS_REP", 3).value());
     EXPECT_FALSE(Config().option("SS_REP", 2).value());
     EXPECT_EQ(t("config", "REP_PERSO"), "");
@@ -261,14 +272,16 @@ TEST_P(Lignes311Coupe, DefaultsAndResets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fins, Lignes311Coupe,
-                         ::testing::Values(Coupe{301, true, true}, Coupe{367, true, true}, Coupe{465, true, true},
-                                           Coupe{482, false, true}, Coupe{515, false, false}),
+                         ::testing::Values(Coupe{301, true, true}, Coupe{367, true, true},
+                                           Coupe{465, true, true}, Coupe{482, false, true},
+                                           Coupe{515, false, false}),
                          [](const auto& i) { return "after_" + std::to_string(i.param.fin); });
 
 TEST_F(Lignes311, EmptyLinesAreNotTheEndOfTheFile) {
     lire_avec({});
     COULEUR_FACADE = rvb(1, 2, 3);
-    lire_avec({{466, ""}, {483, ""}, {476, ""}, {477, ""}, {512, ""}, {441, ""}, {547, ""}, {342, ""}});
+    lire_avec(
+        {{466, ""}, {483, ""}, {476, ""}, {477, ""}, {512, ""}, {441, ""}, {547, ""}, {342, ""}});
     EXPECT_EQ(CURSEUR_VITESSE_AXE[0], 450) << "an empty 466 starts nothing";
     EXPECT_EQ(COULEUR_FACADE, rvb(220, 230, 230)) << "an empty 483 takes its default";
     EXPECT_EQ(NIVEAU_THEME, 7);
@@ -288,29 +301,29 @@ TEST_F(Lignes311, EmptyLinesAreNotTheEndOfTheFile) {
 TEST_F(Lignes311, OutOfRangeValuesKeepWhatTheControlsAccept) {
     lire_avec({});
     lire_avec({
-        {332, " 40 "},      // list index beyond the pin list
-        {379, " 9 "},       // beyond L_VAL
-        {414, "-7 "},       // before the start of OPT_62
-        {463, "abc"},       // not a number: the list stays
-        {347, " 40000 "},   // a 16-bit field
-        {464, " 40000 "},   // 16-bit, then clamped as a step of its own
+        {332, " 40 "},     // list index beyond the pin list
+        {379, " 9 "},      // beyond L_VAL
+        {414, "-7 "},      // before the start of OPT_62
+        {463, "abc"},      // not a number: the list stays
+        {347, " 40000 "},  // a 16-bit field
+        {464, " 40000 "},  // 16-bit, then clamped as a step of its own
         {510, " 40000 "},
         {512, " 99999 "},
         {490, " 1e999 "},
-        {486, " 11 "},      // sliders beyond their range
+        {486, " 11 "},  // sliders beyond their range
         {487, "-20 "},
         {488, " 9 "},
         {425, " 99 "},
-        {461, " 3 "},       // a check box has three states
-        {513, "-4 "},       // a font size of its own
-        {521, "rouge"},     // a colour the button cannot take
-        {567, " 40 "},      // a palette index without a colour
+        {461, " 3 "},    // a check box has three states
+        {513, "-4 "},    // a font size of its own
+        {521, "rouge"},  // a colour the button cannot take
+        {567, " 40 "},   // a palette index without a colour
         {568, " 99999999999 "},
         {533, " 1" + std::string(45, '0') + " "},  // beyond a Single
         {315, " 9999999999 "},
-        {343, "x"},         // Or conversion: not a number leaves the list
+        {343, "x"},  // Or conversion: not a number leaves the list
         {399, "x"},
-        {330, "x"},         // a Boolean that is no number clears
+        {330, "x"},  // a Boolean that is no number clears
     });
     EXPECT_EQ(Lptav().combo("in_pin", 13).list_index(), 3);
     EXPECT_EQ(Config().combo("L_VAL").list_index(), 2);
@@ -346,7 +359,11 @@ TEST_F(Lignes311, PackedKinematicsAndViewMode) {
     struct Cas {
         const char* ligne;
         bool o41, o42, o43, o40;
-    } cas[] = {{" 30 ", 1, 1, 1, 1}, {" 0 ", 0, 0, 0, 0}, {" 31 ", 1, 1, 1, 1}, {" 32 ", 0, 0, 0, 0}, {" 18 ", 1, 0, 0, 1}};
+    } cas[] = {{" 30 ", 1, 1, 1, 1},
+               {" 0 ", 0, 0, 0, 0},
+               {" 31 ", 1, 1, 1, 1},
+               {" 32 ", 0, 0, 0, 0},
+               {" 18 ", 1, 0, 0, 1}};
     for (const Cas& k : cas) {
         lire_avec({{315, k.ligne}});
         EXPECT_EQ(Config().check("OPT", 41).checked(), k.o41) << k.ligne;
@@ -361,7 +378,8 @@ TEST_F(Lignes311, PackedKinematicsAndViewMode) {
         const char* ligne;
     } vues[] = {{"BT_v3D", "-2"}, {"SSiso", "-1"}, {"bt_bout_2d", "2"}, {"bt3diso", "0"}};
     for (const Vue& k : vues) {
-        for (const char* b : {"BT_v3D", "SSiso", "bt_bout_2d", "bt3diso"}) Config().button(b).set_value(false);
+        for (const char* b : {"BT_v3D", "SSiso", "bt_bout_2d", "bt3diso"})
+            Config().button(b).set_value(false);
         Config().button(k.bouton).set_value(true);
         EXPECT_EQ(image_reglages()[317], k.ligne) << k.bouton;
     }
@@ -417,9 +435,10 @@ TEST_F(Lignes311, ClampsAndFoldsOfSingleLines) {
         int16_t* champ;
         int16_t attendu;
     } cas[] = {
-        {464, " 20 ", &TAUX_POURCENT, 50}, {464, " 200 ", &TAUX_POURCENT, 150},
-        {490, " 25 ", &NIVEAU_THEME, 1},    {490, " 12 ", &NIVEAU_THEME, 0},  {490, "-5 ", &NIVEAU_THEME, 0},
-        {512, " 3 ", &CHOIX_POLICE_2, 10},  {512, " 20 ", &CHOIX_POLICE_2, 15},
+        {464, " 20 ", &TAUX_POURCENT, 50},  {464, " 200 ", &TAUX_POURCENT, 150},
+        {490, " 25 ", &NIVEAU_THEME, 1},    {490, " 12 ", &NIVEAU_THEME, 0},
+        {490, "-5 ", &NIVEAU_THEME, 0},     {512, " 3 ", &CHOIX_POLICE_2, 10},
+        {512, " 20 ", &CHOIX_POLICE_2, 15},
     };
     for (const Cas& k : cas) {
         lire_avec({{k.ligne, k.texte}});

@@ -35,8 +35,9 @@ std::string lire_octets(const fs::path& p) { return suite::read_file(p).value_or
 class Lignes98a310 : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("reglages98_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("reglages98_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "PILOTES" / "SET");
         fs::create_directories(dir_ / "SYSTEM");
@@ -63,19 +64,26 @@ protected:
         // A counter font size the file can hold (0 would reset the appearance).
         champs().ecrire_nombre(ctl("config", "BTFT", -1, Prop::PoliceTaille), 12);
     }
-    std::string fichier(const char* nom = "PARLO.SET") { return (dir_ / "PILOTES" / "SET" / nom).string(); }
+    std::string fichier(const char* nom = "PARLO.SET") {
+        return (dir_ / "PILOTES" / "SET" / nom).string();
+    }
 
     std::string txt(const char* f, const char* ctrl, int i = -1) {
         return champs().lire_texte(ctl(f, ctrl, i, Prop::Texte));
     }
-    double val(const char* f, const char* ctrl, int i = -1) { return champs().lire_nombre(ctl(f, ctrl, i)); }
-    void set_val(const char* f, const char* ctrl, int i, double v) { champs().ecrire_nombre(ctl(f, ctrl, i), v); }
+    double val(const char* f, const char* ctrl, int i = -1) {
+        return champs().lire_nombre(ctl(f, ctrl, i));
+    }
+    void set_val(const char* f, const char* ctrl, int i, double v) {
+        champs().ecrire_nombre(ctl(f, ctrl, i), v);
+    }
 
     // The range's table in a whole file, with some lines replaced, then read in full.
     void lire(const std::map<int, std::string>& changes = {}, std::size_t couper = 0) {
         lire_avec_table(plage_098_310::table_locale(), changes, couper);
     }
-    void lire_avec_table(const Table& table, const std::map<int, std::string>& changes = {}, std::size_t couper = 0) {
+    void lire_avec_table(const Table& table, const std::map<int, std::string>& changes = {},
+                         std::size_t couper = 0) {
         if (COURSE_Z == 0) COURSE_Z = 120;  // the probe approach of line 116 stays within it
         plage_098_310::comme_les_fenetres(table);
         auto img = plage_098_310::image_avec(table);
@@ -109,7 +117,8 @@ TEST_P(Lignes98a310Locale, TableReadAndWrittenBackUnchanged) {
         // The French table is the C one read and written on a French system.
         lire_avec_table(plage_098_310::lire_table(plage_098_310::nom_table(false)));
         std::ofstream f(std::string(SUITE_TESTDATA) + "/" + nom, std::ios::binary);
-        f << "# Settings file lines 98 to 310 as written under fr_FR.UTF-8: line<TAB>text (UTF-8).\n";
+        f << "# Settings file lines 98 to 310 as written under fr_FR.UTF-8: line<TAB>text "
+             "(UTF-8).\n";
         auto img = image_reglages();
         for (int n = 98; n <= 310; ++n) f << n << '\t' << img[std::size_t(n - 1)] << '\n';
         remettre_a_zero();
@@ -299,9 +308,15 @@ TEST_F(Lignes98a310, LinesWithRulesOfTheirOwn) {
         {{{128, "-4 "}}, [] { EXPECT_EQ(OUTIL_COURANT, 0); }, "negative tool"},
         {{{131, " 0 "}}, [this] { EXPECT_EQ(val("config", "OPT_Z"), 1); }, "Z box"},
         {{{185, "-3 "}}, [this] { EXPECT_EQ(val("config", "list_pm"), 0); }, "probe list negative"},
-        {{{112, "rouge"}}, [this] { EXPECT_EQ(val("config", "bt_fond", 2), 0); }, "lettering colour word"},
-        {{{112, "-2147483633 "}}, [this] { EXPECT_EQ(val("config", "bt_fond", 2), 0); }, "system colour"},
-        {{{118, " 255 "}}, [this] { EXPECT_EQ(val("config", "bt_fond", 4), 255); }, "background colour"},
+        {{{112, "rouge"}},
+         [this] { EXPECT_EQ(val("config", "bt_fond", 2), 0); },
+         "lettering colour word"},
+        {{{112, "-2147483633 "}},
+         [this] { EXPECT_EQ(val("config", "bt_fond", 2), 0); },
+         "system colour"},
+        {{{118, " 255 "}},
+         [this] { EXPECT_EQ(val("config", "bt_fond", 4), 255); },
+         "background colour"},
         {{{120, "maxi"}, {121, " 2500.5 "}},
          [this] {
              EXPECT_EQ(txt("config", "param", 17), "24000") << "a word leaves the box";
@@ -311,9 +326,15 @@ TEST_F(Lignes98a310, LinesWithRulesOfTheirOwn) {
          },
          "spindle range"},
         {{{288, " 10 "}}, [] { EXPECT_EQ(VITESSE_BROCHE, 1000); }, "spindle raised to the minimum"},
-        {{{142, "m03 é œ"}}, [this] { EXPECT_EQ(txt("config", "param", 43), "M03 É Œ"); }, "upper case"},
-        {{{108, "C:\\ISO\\piece.iso"}}, [] { EXPECT_EQ(fichier_iso(), "C:\\ISO\\piece.iso"); }, "G-code file"},
-        {{{189, " 1 "}}, [this] { EXPECT_EQ(val("config", "OPT", 16), -1); }, "line 189 plain value"},
+        {{{142, "m03 é œ"}},
+         [this] { EXPECT_EQ(txt("config", "param", 43), "M03 É Œ"); },
+         "upper case"},
+        {{{108, "C:\\ISO\\piece.iso"}},
+         [] { EXPECT_EQ(fichier_iso(), "C:\\ISO\\piece.iso"); },
+         "G-code file"},
+        {{{189, " 1 "}},
+         [this] { EXPECT_EQ(val("config", "OPT", 16), -1); },
+         "line 189 plain value"},
         {{{189, "oui"}}, [this] { EXPECT_EQ(val("config", "OPT", 16), 0); }, "line 189 word"},
         {{{198, "-1 "}, {200, "deux"}},
          [this] {
@@ -334,7 +355,9 @@ TEST_F(Lignes98a310, LinesWithRulesOfTheirOwn) {
              EXPECT_EQ(ligne_ecrite(278), "Personnel") << "the box's text is written back";
          },
          "custom texts kept"},
-        {{{299, " 1024 "}}, [this] { EXPECT_EQ(txt("config", "param", 52), "1024.00"); }, "encoder format"},
+        {{{299, " 1024 "}},
+         [this] { EXPECT_EQ(txt("config", "param", 52), "1024.00"); },
+         "encoder format"},
     };
     for (const Cas& k : cas) {
         SCOPED_TRACE(k.nom);
@@ -374,12 +397,12 @@ TEST_F(Lignes98a310, HandEditedValuesKeepWhatTheControlsAccept) {
     using namespace fenetres;
     ASSERT_EQ(Lptav().combo("in_pin", 0).list_index(), 3);
     const int16_t placement = PLACEMENT, outil = OUTIL_INDEX;
-    lire({{198, " 99 "},        // beyond the pin list
-          {200, " 40000 "},     // beyond a 16-bit index
-          {114, " 40000 "},     // 16-bit field
+    lire({{198, " 99 "},     // beyond the pin list
+          {200, " 40000 "},  // beyond a 16-bit index
+          {114, " 40000 "},  // 16-bit field
           {167, " 40000 "},
-          {186, " 7 "},         // beyond the camera list
-          {267, " 9 "},         // beyond the A-axis list
+          {186, " 7 "},  // beyond the camera list
+          {267, " 9 "},  // beyond the A-axis list
           {271, "-5 "},
           {243, " 1e9 "},
           {185, " 5 "},
@@ -418,7 +441,8 @@ TEST_F(Lignes98a310, ControlModelsCarryTheRangeAndItsHandlers) {
     EXPECT_EQ(Config().button("bt_fond", 2).fore_color(), suite::forms::Color(uint32_t(16711680)));
     // Written back through the controls, the range is its table again.
     auto img = image_reglages();
-    for (const auto& [n, t] : plage_098_310::table_locale()) EXPECT_EQ(img[std::size_t(n - 1)], t) << "line " << n;
+    for (const auto& [n, t] : plage_098_310::table_locale())
+        EXPECT_EQ(img[std::size_t(n - 1)], t) << "line " << n;
 }
 
 }  // namespace

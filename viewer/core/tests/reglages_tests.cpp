@@ -38,8 +38,9 @@ void ecrire_octets(const fs::path& p, const std::string& b) {
 class Reglages : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("reglages_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("reglages_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "PILOTES" / "SET");
         fs::create_directories(dir_ / "SYSTEM");
@@ -62,10 +63,14 @@ protected:
         suite::set_program_dir({});
         fs::remove_all(dir_);
     }
-    std::string fichier(const char* nom = "PARLO.SET") { return (dir_ / "PILOTES" / "SET" / nom).string(); }
+    std::string fichier(const char* nom = "PARLO.SET") {
+        return (dir_ / "PILOTES" / "SET" / nom).string();
+    }
 
     Champs& c() { return champs(); }
-    std::string txt(const char* f, const char* ctrl, int i = -1) { return c().lire_texte(ctl(f, ctrl, i, Prop::Texte)); }
+    std::string txt(const char* f, const char* ctrl, int i = -1) {
+        return c().lire_texte(ctl(f, ctrl, i, Prop::Texte));
+    }
     double val(const char* f, const char* ctrl, int i = -1, Prop p = Prop::Valeur) {
         return c().lire_nombre(ctl(f, ctrl, i, p));
     }
@@ -177,8 +182,8 @@ protected:
     struct Hote : suite::HeadlessHost {
         std::vector<std::string> titres;
         std::vector<suite::MsgIcon> icones;
-        suite::MsgAnswer message_box(const std::string& t, suite::MsgButtons b, const std::string& titre,
-                                     suite::MsgIcon i) override {
+        suite::MsgAnswer message_box(const std::string& t, suite::MsgButtons b,
+                                     const std::string& titre, suite::MsgIcon i) override {
             titres.push_back(titre);
             icones.push_back(i);
             return HeadlessHost::message_box(t, b, titre, i);
@@ -211,7 +216,8 @@ TEST_P(ReglagesGolden, WritesTheGoldenFileAndReadsItBackByteForByte) {
     EXPECT_EQ(lignes.size(), 581u);
     EXPECT_EQ(std::count(ecrit.begin(), ecrit.end(), '\n'), 581);
     EXPECT_EQ(std::count(ecrit.begin(), ecrit.end(), '\r'), 581);
-    EXPECT_NE(ecrit.find("383 Fraiseuse atelier \xE9\r\n"), std::string::npos) << "Windows-1252 header";
+    EXPECT_NE(ecrit.find("383 Fraiseuse atelier \xE9\r\n"), std::string::npos)
+        << "Windows-1252 header";
 
     // A fresh record reading the file writes the same bytes again.
     reset_etat_core();
@@ -228,8 +234,11 @@ TEST_P(ReglagesGolden, WritesTheGoldenFileAndReadsItBackByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, ReglagesGolden,
-                         ::testing::Values(CasLocale{"C", "parlo_C.set"}, CasLocale{"fr_FR.UTF-8", "parlo_fr.set"}),
-                         [](const auto& i) { return std::string(i.param.locale).substr(0, 1) == "C" ? "C" : "fr"; });
+                         ::testing::Values(CasLocale{"C", "parlo_C.set"},
+                                           CasLocale{"fr_FR.UTF-8", "parlo_fr.set"}),
+                         [](const auto& i) {
+                             return std::string(i.param.locale).substr(0, 1) == "C" ? "C" : "fr";
+                         });
 
 // A file written on a French system, started and closed in a French program (whose
 // process locale QApplication has made French) or in one under C: every decimal line keeps
@@ -239,9 +248,14 @@ class ReglagesDecimales : public Reglages, public ::testing::WithParamInterface<
 TEST_P(ReglagesDecimales, StartAndCloseKeepTheDecimals) {
     SUITE_USE_LOCALE_OR_SKIP(GetParam());
     auto lignes = suite::split_lines(lire_octets(fs::path(SUITE_TESTDATA) / "parlo_fr.set"));
-    struct Cas { int ligne; const char* fr; const char* c; };
-    const Cas cas[] = {{18, " 62,5 ", " 62.5 "}, {32, " 12,5 ", " 12.5 "}, {43, " 800,5 ", " 800.5 "},
-                       {55, " 1,5 ", " 1.5 "},   {68, " 0,45 ", " 0.45 "},  {95, "0,25", "0.25"}};
+    struct Cas {
+        int ligne;
+        const char* fr;
+        const char* c;
+    };
+    const Cas cas[] = {{18, " 62,5 ", " 62.5 "},   {32, " 12,5 ", " 12.5 "},
+                       {43, " 800,5 ", " 800.5 "}, {55, " 1,5 ", " 1.5 "},
+                       {68, " 0,45 ", " 0.45 "},   {95, "0,25", "0.25"}};
     for (const Cas& k : cas) lignes[std::size_t(k.ligne - 1)] = k.fr;
     ecrire_octets(fichier(), suite::join_crlf(lignes));
     LIRE_REGLAGES(fichier(), true);
@@ -250,10 +264,12 @@ TEST_P(ReglagesDecimales, StartAndCloseKeepTheDecimals) {
     ASSERT_TRUE(ECRIRE_REGLAGES(fichier()));
     const auto ecrit = suite::split_lines(lire_octets(fichier()));
     const bool fr = std::string(GetParam()) != "C";
-    for (const Cas& k : cas) EXPECT_EQ(ecrit[std::size_t(k.ligne - 1)], fr ? k.fr : k.c) << "line " << k.ligne;
+    for (const Cas& k : cas)
+        EXPECT_EQ(ecrit[std::size_t(k.ligne - 1)], fr ? k.fr : k.c) << "line " << k.ligne;
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, ReglagesDecimales, ::testing::ValuesIn(suite::testing::test_locales()),
+INSTANTIATE_TEST_SUITE_P(Locales, ReglagesDecimales,
+                         ::testing::ValuesIn(suite::testing::test_locales()),
                          [](const auto& i) { return suite::testing::locale_label(i.param); });
 
 TEST_F(Reglages, NumberFormsFollowTheLocale) {
@@ -289,7 +305,8 @@ TEST_F(Reglages, FrenchFileReadUnderCKeepsItsDecimals) {
     auto img = image_reglages();
     for (const Ligne& l : table()) {
         if (l.ecrit == Ecrit::Single || l.ecrit == Ecrit::Long || l.ecrit == Ecrit::Integer) {
-            EXPECT_EQ(img[std::size_t(l.numero - 1)], suite::utf8_to_cp1252(c_golden[std::size_t(l.numero - 1)]))
+            EXPECT_EQ(img[std::size_t(l.numero - 1)],
+                      suite::utf8_to_cp1252(c_golden[std::size_t(l.numero - 1)]))
                 << "line " << l.numero;
         }
     }
@@ -304,8 +321,8 @@ TEST_F(Reglages, HeaderRules) {
         const char* entete;
     } cas[] = {
         {"383 Atelier", -1, " Atelier"},
-        {"383", -1, "ANCIEN"},     // exactly "383": the header keeps its value
-        {"3830", -1, "0"},          // version 383, header "0"
+        {"383", -1, "ANCIEN"},  // exactly "383": the header keeps its value
+        {"3830", -1, "0"},      // version 383, header "0"
         {"38", 0, "ANCIEN"},
         {"212Vieux", 0, "Vieux"},
     };
@@ -372,8 +389,8 @@ TEST_F(Reglages, FileCutAfterLine71TakesTheDefaults) {
     EXPECT_EQ(val("config", "opt_fin", 7), 0);
     EXPECT_EQ(val("config", "OPT", 10), -1);
     EXPECT_EQ(txt("config", "param", 15), "1,0");
-    EXPECT_FLOAT_EQ(BRUT_P14, 300);   // VALEUR_333 / 2
-    EXPECT_FLOAT_EQ(BRUT_P13, 390);   // COURSE_Y - 10
+    EXPECT_FLOAT_EQ(BRUT_P14, 300);  // VALEUR_333 / 2
+    EXPECT_FLOAT_EQ(BRUT_P13, 390);  // COURSE_Y - 10
     EXPECT_EQ(txt("config", "param", 7), " 5 mm ") << "lines before the cut are read";
 }
 
@@ -435,7 +452,8 @@ TEST_F(Reglages, ByteOrderMarkAndLineFeedsLoseNothing) {
 
 TEST_F(Reglages, GarbageDoesNotCrash) {
     std::string g = "383\r\n";
-    for (int i = 0; i < 700; ++i) g += (i % 3 ? "\xFF\xFE 1e999 &H " : "-99999999999999999999") + std::string("\r\n");
+    for (int i = 0; i < 700; ++i)
+        g += (i % 3 ? "\xFF\xFE 1e999 &H " : "-99999999999999999999") + std::string("\r\n");
     ecrire_octets(fichier(), g);
     LIRE_REGLAGES(fichier(), false);
     ecrire_octets(fichier(), "");
@@ -472,8 +490,9 @@ TEST_F(Reglages, LinesWithRulesOfTheirOwn) {
     champs_memoire().clics.clear();
     lire({{28, " 7 "}, {31, " 0 "}, {62, "-3 "}});
     EXPECT_EQ(POLICE_1_CHOISIE, 4);
-    EXPECT_NE(std::find(champs_memoire().clics.begin(), champs_memoire().clics.end(), "config.bt_pol(4)"),
-              champs_memoire().clics.end());
+    EXPECT_NE(
+        std::find(champs_memoire().clics.begin(), champs_memoire().clics.end(), "config.bt_pol(4)"),
+        champs_memoire().clics.end());
     EXPECT_EQ(VITESSE_MAXI, 60);
     EXPECT_EQ(val("config", "list_p"), 0);
     // Axis ratio as a fraction: the box keeps the text, the factor follows.

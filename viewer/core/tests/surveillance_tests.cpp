@@ -35,7 +35,9 @@ protected:
         fs::remove_all(dir);
         CoreTest::TearDown();
     }
-    void ecrire(const char* nom, const std::string& contenu) { std::ofstream(dir / nom, std::ios::binary) << contenu; }
+    void ecrire(const char* nom, const std::string& contenu) {
+        std::ofstream(dir / nom, std::ios::binary) << contenu;
+    }
     // Rewrites the work file with its date `secondes` after the first one.
     void reecrire(int secondes, const std::string& contenu = "new job\n") {
         ecrire("PARLO.UPA", contenu);
@@ -45,7 +47,9 @@ protected:
     void ouvrir() { DATE_UPA = date_fichier_texte(dir / "PARLO.UPA"); }
     int reloads() const {
         int n = 0;
-        for (std::size_t p = 0; (p = FILE_COMMANDES.find("RELOAD:", p)) != std::string::npos; p += 7) ++n;
+        for (std::size_t p = 0; (p = FILE_COMMANDES.find("RELOAD:", p)) != std::string::npos;
+             p += 7)
+            ++n;
         return n;
     }
 };
@@ -138,11 +142,15 @@ TEST_F(Surveillance, FeedRateUnitFromTheFourthLine) {
     fs::path win = dir / "WINDOWS";
     fs::create_directories(win);
     setenv("SUITE_WINDOWS_DIR", win.c_str(), 1);
-    struct Case { std::vector<std::string> lignes; const char* unite; };
-    for (const auto& c : {Case{{"[x]", "a", "b", "mm/s"}, "mm/s"}, Case{{"[x]", "a", "b", "mm/min"}, "mm/min"},
-                          Case{{"[x]", "a", "b", "MM/S"}, "mm/min"}, Case{{"[x]", "a", "b", "mm/s "}, "mm/min"},
-                          Case{{"[x]", "mm/s"}, "mm/s"}, Case{{"a", "b", "c", "mm/min", "mm/s"}, "mm/min"},
-                          Case{{}, "mm/min"}}) {
+    struct Case {
+        std::vector<std::string> lignes;
+        const char* unite;
+    };
+    for (const auto& c :
+         {Case{{"[x]", "a", "b", "mm/s"}, "mm/s"}, Case{{"[x]", "a", "b", "mm/min"}, "mm/min"},
+          Case{{"[x]", "a", "b", "MM/S"}, "mm/min"}, Case{{"[x]", "a", "b", "mm/s "}, "mm/min"},
+          Case{{"[x]", "mm/s"}, "mm/s"}, Case{{"a", "b", "c", "mm/min", "mm/s"}, "mm/min"},
+          Case{{}, "mm/min"}}) {
         suite::write_text_lines(win / "TELVEX.INI", c.lignes);
         UNITE_AVANCE = "x";
         LIRE_INI_UNITE();
@@ -176,7 +184,8 @@ TEST_F(Surveillance, ClosingGuard) {
     EXPECT_EQ(fins, 1);
     ASSERT_EQ(host.messages().size(), 1u);
     EXPECT_EQ(host.messages()[0],
-              "Milvan doit fermer pour préserver sa config...\n\rOuvrez Milvan à nouveau pour retrouver votre travail.");
+              "Milvan doit fermer pour préserver sa config...\n\rOuvrez Milvan à nouveau pour "
+              "retrouver votre travail.");
 }
 
 TEST_F(Surveillance, ClosingGuardEndsAtOnceWithoutClosingHandlers) {
@@ -193,11 +202,17 @@ TEST_F(Surveillance, ClosingGuardEndsAtOnceWithoutClosingHandlers) {
 }
 
 TEST_F(Surveillance, InitialFolderOfTheOpenDialog) {
-    struct Case { int option; const char* dossier; std::string attendu_dialogue; std::string attendu_dossier; };
+    struct Case {
+        int option;
+        const char* dossier;
+        std::string attendu_dialogue;
+        std::string attendu_dossier;
+    };
     const std::string prog = dir.string();
-    for (const auto& c : {Case{3, "", prog, prog}, Case{3, "/data/jobs", "/data/jobs", "/data/jobs"},
-                          Case{0, "/data/jobs", prog, "/data/jobs"}, Case{2, "", "/perso", prog},
-                          Case{1, "/data/jobs", "kept", "/data/jobs"}, Case{4, "", "kept", prog}}) {
+    for (const auto& c :
+         {Case{3, "", prog, prog}, Case{3, "/data/jobs", "/data/jobs", "/data/jobs"},
+          Case{0, "/data/jobs", prog, "/data/jobs"}, Case{2, "", "/perso", prog},
+          Case{1, "/data/jobs", "kept", "/data/jobs"}, Case{4, "", "kept", prog}}) {
         controles::memoire().vider();
         valeur("config", "SS_REP", c.option, -1);
         texte("config", "REP_PERSO", -1, "/perso");
@@ -218,7 +233,11 @@ struct CountingHost : suite::HeadlessHost {
 TEST_F(Surveillance, YieldStopsDuringADrag) {
     CountingHost host;
     suite::ScopedHost scoped(host);
-    struct Case { int32_t souris; int16_t inactif; int pumps; };
+    struct Case {
+        int32_t souris;
+        int16_t inactif;
+        int pumps;
+    };
     for (auto c : {Case{0, 0, 1}, {-1, 0, 0}, {-1, -1, 1}, {0, -1, 1}}) {
         host.pumps = 0;
         DRAPEAU_SOURIS = c.souris;

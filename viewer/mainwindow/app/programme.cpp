@@ -103,7 +103,8 @@ struct Programme::Impl {
     QObject vie;  // what is posted to the event loop goes with the program
 };
 
-Programme::Programme(const std::string& ligne, OptionsProgramme options) : impl_(std::make_unique<Impl>()) {
+Programme::Programme(const std::string& ligne, OptionsProgramme options)
+    : impl_(std::make_unique<Impl>()) {
     Impl& m = *impl_;
     suite::qtforms::install();
     m.surface_externe = options.surface;
@@ -130,7 +131,8 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options) : impl_
     p.ecran_twips = [] {
         QScreen* s = QGuiApplication::primaryScreen();
         if (!s) return std::pair<double, double>{0, 0};
-        return std::pair<double, double>{s->geometry().width() * 15.0, s->geometry().height() * 15.0};
+        return std::pair<double, double>{s->geometry().width() * 15.0,
+                                         s->geometry().height() * 15.0};
     };
 
     // The readers' hooks: progress, status and the redraw they ask for at the start of
@@ -139,8 +141,10 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options) : impl_
     m.portee = std::make_unique<suite::ScopedHost>(m.hote);
     m.hote.on_timer_enabled = [](bool on) { REGLER_TIMER(on); };
     m.hote.on_progress = [](int v, int mx) {
-        if (mx > 0) JAUGE_PROGRES(v, mx);
-        else RAZ_JAUGE();
+        if (mx > 0)
+            JAUGE_PROGRES(v, mx);
+        else
+            RAZ_JAUGE();
     };
     m.hote.on_status = [](const std::string& t) { AFF_STATUT(t); };
     m.hote.on_redraw = [] {
@@ -157,7 +161,8 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options) : impl_
     m.lien.recu = [](const std::string& mot) {
         suite::step([&] { PRES().text("liaison").set_text(mot); });
     };
-    m.lien.ecouter(options.nom_lien.empty() ? suite::ddelink::nom_lien("OMBRIX", "DDE") : options.nom_lien);
+    m.lien.ecouter(options.nom_lien.empty() ? suite::ddelink::nom_lien("OMBRIX", "DDE")
+                                            : options.nom_lien);
 
     suite::forms::Form& f = PRES();
     f.show();
@@ -173,7 +178,9 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options) : impl_
                 surface_vue_prete(*c);
             };
             c->sur_peindre = [] { suite::step(RENDU_3D); };
-            c->sur_depot = [](const std::vector<std::string>& fichiers) { vue_OLEDragDrop(fichiers); };
+            c->sur_depot = [](const std::vector<std::string>& fichiers) {
+                vue_OLEDragDrop(fichiers);
+            };
             c->setGeometry(v->rect());
             c->show();
             auto* suivi = new Suivi(c);
@@ -228,7 +235,8 @@ std::string ligne_de_commande(int argc, char** argv) {
     // The start-up changes to the program folder: a path given relative to the folder
     // the program was started from is made whole first.
     std::error_code ec;
-    if (!l.empty() && l.front() != '"' && std::filesystem::path(l).is_relative() && std::filesystem::exists(l, ec))
+    if (!l.empty() && l.front() != '"' && std::filesystem::path(l).is_relative() &&
+        std::filesystem::exists(l, ec))
         l = std::filesystem::absolute(l, ec).string();
     return l;
 }
@@ -236,7 +244,8 @@ std::string ligne_de_commande(int argc, char** argv) {
 int lancer_ombrix(int argc, char** argv) {
     // The renderer calls OpenGL 1.1 directly: on X the canvas's context must be a GLX one,
     // which those calls reach; under Qt's EGL integration they draw nothing.
-    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "xcb_glx");
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "xcb_glx");
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     int r = 0;

@@ -38,19 +38,24 @@ void bticono_Click(int index) {
 
 void AGIR_BT(int16_t code) {
     switch (code) {
-    case 0:
-        if (controles::coche("config", "Opt_INV_xyz")) pas([] { ENVOYER_COMMANDE("GOTOM"); });
-        else ENVOYER_PALPER();
-        break;
-    case 1:
-        if (MODE_MACHINE || !config_opt(14) || ETAT_INTERFACE == 0) pas([] { ENVOYER_COMMANDE("GOTOP"); });
-        break;
-    case 2:
-        if (MODE_MACHINE) ENVOYER_000();
-        else pas([] { ENVOYER_COMMANDE("NEWOP"); });
-        break;
-    case 3: BT_CONFIGURER(); break;
-    default: break;
+        case 0:
+            if (controles::coche("config", "Opt_INV_xyz"))
+                pas([] { ENVOYER_COMMANDE("GOTOM"); });
+            else
+                ENVOYER_PALPER();
+            break;
+        case 1:
+            if (MODE_MACHINE || !config_opt(14) || ETAT_INTERFACE == 0)
+                pas([] { ENVOYER_COMMANDE("GOTOP"); });
+            break;
+        case 2:
+            if (MODE_MACHINE)
+                ENVOYER_000();
+            else
+                pas([] { ENVOYER_COMMANDE("NEWOP"); });
+            break;
+        case 3: BT_CONFIGURER(); break;
+        default: break;
     }
     pas(RENDRE_FOCUS);
 }
@@ -65,10 +70,18 @@ void bout_OM_Click(bool value) {
     pas([] { controles::source().set_valeur("config", "opt_OM", MODE_MACHINE ? 1 : 0, -1); });
 }
 
-void BT_CONFIGURER() { pas([] { ENVOYER_COMMANDE("SET"); }); }
-void ENVOYER_DESS3D() { pas([] { ENVOYER_COMMANDE("DESS3D"); }); }
-void ENVOYER_PALPER() { pas([] { ENVOYER_COMMANDE("PALPER"); }); }
-void ENVOYER_000() { pas([] { ENVOYER_COMMANDE("000"); }); }
+void BT_CONFIGURER() {
+    pas([] { ENVOYER_COMMANDE("SET"); });
+}
+void ENVOYER_DESS3D() {
+    pas([] { ENVOYER_COMMANDE("DESS3D"); });
+}
+void ENVOYER_PALPER() {
+    pas([] { ENVOYER_COMMANDE("PALPER"); });
+}
+void ENVOYER_000() {
+    pas([] { ENVOYER_COMMANDE("000"); });
+}
 
 void BASCULER_INDICATEUR() {
     // Only the switch on is settled; an indicator already on stays as it is.

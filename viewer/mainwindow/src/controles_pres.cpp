@@ -99,17 +99,28 @@ std::unique_ptr<Form> faire_pres() {
         bool visible;
     };
     const Entree entrees[] = {
-        {"mnu_chemin", -1, "Redessiner", false},     {"mnu_2D", -1, "2D", false},
-        {"mnu_2D_ISO", -1, "2D ISO", false},         {"mnu_sep", 0, "-", false},
-        {"mnu_redess_3d", -1, "Redessiner", false},  {"mnu_choix_vue", 0, "Coupe (face)", true},
-        {"mnu_choix_vue", 1, "de derrière", false},  {"mnu_choix_vue", 2, "de gauche", false},
-        {"mnu_choix_vue", 3, "Coupe (coté droit)", false}, {"mnu_choix_vue", 4, "Dessus", true},
-        {"mnu_choix_vue", 5, "de dessous", false},   {"mnu_choix_vue", 6, "ISO  <-->  3D", true},
-        {"mnu_choix_vue", 7, "Plein <--> Filaire", true}, {"mnu_choix_vue", 8, "Rendu", false},
-        {"mnu_sep", 1, "-", true},                   {"mnu_centrer", -1, "Centrer", true},
-        {"mnu_vue_brut", -1, "Zoom BRUT", true},     {"mnu_choix_vue_pan", -1, "Panoramique initial", true},
-        {"mnu_sep", 2, "-", true},                   {"mnu_ouvrir", -1, "Ouvrir", true},
-        {"mnu_sep", 3, "-", true},                   {"mnu_recent", -1, "Récent", true},
+        {"mnu_chemin", -1, "Redessiner", false},
+        {"mnu_2D", -1, "2D", false},
+        {"mnu_2D_ISO", -1, "2D ISO", false},
+        {"mnu_sep", 0, "-", false},
+        {"mnu_redess_3d", -1, "Redessiner", false},
+        {"mnu_choix_vue", 0, "Coupe (face)", true},
+        {"mnu_choix_vue", 1, "de derrière", false},
+        {"mnu_choix_vue", 2, "de gauche", false},
+        {"mnu_choix_vue", 3, "Coupe (coté droit)", false},
+        {"mnu_choix_vue", 4, "Dessus", true},
+        {"mnu_choix_vue", 5, "de dessous", false},
+        {"mnu_choix_vue", 6, "ISO  <-->  3D", true},
+        {"mnu_choix_vue", 7, "Plein <--> Filaire", true},
+        {"mnu_choix_vue", 8, "Rendu", false},
+        {"mnu_sep", 1, "-", true},
+        {"mnu_centrer", -1, "Centrer", true},
+        {"mnu_vue_brut", -1, "Zoom BRUT", true},
+        {"mnu_choix_vue_pan", -1, "Panoramique initial", true},
+        {"mnu_sep", 2, "-", true},
+        {"mnu_ouvrir", -1, "Ouvrir", true},
+        {"mnu_sep", 3, "-", true},
+        {"mnu_recent", -1, "Récent", true},
     };
     for (const Entree& e : entrees) {
         auto& it = m.add<Menu>(e.nom, e.index);
@@ -122,8 +133,10 @@ std::unique_ptr<Form> faire_pres() {
     auto& recents = f.menu("mnu_recent");
     for (int k = 0; k <= 6; ++k) {
         auto& r = recents.add<Menu>("mnuselect", k);
-        if (k == 0) r.set_caption("---");
-        else r.set_visible(false);
+        if (k == 0)
+            r.set_caption("---");
+        else
+            r.set_visible(false);
     }
 
     // --- handlers ---------------------------------------------------------------------
@@ -145,7 +158,9 @@ std::unique_ptr<Form> faire_pres() {
     f.array("bticono").on.click = [](int k) {
         if (!clic_silencieux()) bticono_Click(k);
     };
-    f.array("bticono").on.mouse_move = [](int, int16_t, int16_t, float, float) { suite::step(ACTIVER_TIMER); };
+    f.array("bticono").on.mouse_move = [](int, int16_t, int16_t, float, float) {
+        suite::step(ACTIVER_TIMER);
+    };
     ouvrir.on.mouse_move = [](int16_t, int16_t, float, float) { suite::step(ACTIVER_TIMER); };
     ouvrir.on.mouse_down = [](int16_t, int16_t, float, float) { mnu_ouvrir_Click(); };
     om.on.click = [&om] {
@@ -157,12 +172,20 @@ std::unique_ptr<Form> faire_pres() {
     vue.on.mouse_up = [](int16_t b, int16_t s, float x, float y) { vue_MouseUp(b, s, x, y); };
     vue.on.click = [] { vue_Click(); };
     vue.on.paint = [] { vue_Paint(); };
-    vue.on.files_dropped = [](const std::vector<std::string>& fichiers) { vue_OLEDragDrop(fichiers); };
+    vue.on.files_dropped = [](const std::vector<std::string>& fichiers) {
+        vue_OLEDragDrop(fichiers);
+    };
 
     auto& simi = f.array("simi");
-    simi.on.mouse_down = [](int k, int16_t b, int16_t s, float x, float y) { simi_MouseDown(k, b, s, x, y); };
-    simi.on.mouse_move = [](int k, int16_t b, int16_t s, float x, float y) { simi_MouseMove(k, b, s, x, y); };
-    simi.on.mouse_up = [](int k, int16_t b, int16_t s, float x, float y) { simi_MouseUp(k, b, s, x, y); };
+    simi.on.mouse_down = [](int k, int16_t b, int16_t s, float x, float y) {
+        simi_MouseDown(k, b, s, x, y);
+    };
+    simi.on.mouse_move = [](int k, int16_t b, int16_t s, float x, float y) {
+        simi_MouseMove(k, b, s, x, y);
+    };
+    simi.on.mouse_up = [](int k, int16_t b, int16_t s, float x, float y) {
+        simi_MouseUp(k, b, s, x, y);
+    };
     simi.on.click = [](int k) { simi_Click(k); };
 
     m.on.click = [] { mnu3d_Click(); };

@@ -121,21 +121,27 @@ void DESS_4D(int16_t simulation) {
                                        COULEUR_BRUT_2D + 100, -1, 0.2f);
                     } else if (MODE_CUT3D) {
                         DESSINER_DECOR(dx, dy, 0, ETENDUE_X, ETENDUE_Y, 0.1f, "", 2, -1, 0.2f);
-                        DESSINER_DECOR(dx, dy, -ETENDUE_Z + 0.1f, ETENDUE_X, ETENDUE_Y, 0.1f, "", 2, -1, 0.2f);
-                        DESSINER_DECOR(dx, dy, 0, ETENDUE_X, ETENDUE_Y, ETENDUE_Z - COTE_ENTETE_2, c, 10, -1, 0.2f);
+                        DESSINER_DECOR(dx, dy, -ETENDUE_Z + 0.1f, ETENDUE_X, ETENDUE_Y, 0.1f, "", 2,
+                                       -1, 0.2f);
+                        DESSINER_DECOR(dx, dy, 0, ETENDUE_X, ETENDUE_Y, ETENDUE_Z - COTE_ENTETE_2,
+                                       c, 10, -1, 0.2f);
                     } else {
                         if (plan && MODE_CUT)
-                            suite::step([] { rendu::simi(0).box(0, 0, ETENDUE_X, ETENDUE_Y, qb_color(0)); });
+                            suite::step([] {
+                                rendu::simi(0).box(0, 0, ETENDUE_X, ETENDUE_Y, qb_color(0));
+                            });
                         if (config_opt(51)) {
-                            DESSINER_DECOR(dx, dy, 0, ETENDUE_X, ETENDUE_Y, ETENDUE_Z, c, 10, -1, 0.2f);
+                            DESSINER_DECOR(dx, dy, 0, ETENDUE_X, ETENDUE_Y, ETENDUE_Z, c, 10, -1,
+                                           0.2f);
                             suite::step([] {
                                 auto& s = rendu::simi(0);
                                 s.circle(ETENDUE_X / 2, ETENDUE_X / 2, ETENDUE_X / 2, qb_color(0));
                                 s.circle(ETENDUE_X / 2, ETENDUE_X / 2, COTE_ENTETE_1, qb_color(0));
                             });
                         } else {
-                            DESSINER_DECOR(dx, dy + YDECA_VALEUR * float(MODE_MACHINE + 1), 0, ETENDUE_X, ETENDUE_Y,
-                                           ETENDUE_Z - 0.1f, "", COULEUR_BRUT_2D + 100, -1, 0.2f);
+                            DESSINER_DECOR(dx, dy + YDECA_VALEUR * float(MODE_MACHINE + 1), 0,
+                                           ETENDUE_X, ETENDUE_Y, ETENDUE_Z - 0.1f, "",
+                                           COULEUR_BRUT_2D + 100, -1, 0.2f);
                         }
                     }
                 });
@@ -143,8 +149,10 @@ void DESS_4D(int16_t simulation) {
         }
     }
 
-    if (bouton_config("bt_bout_2d") || bouton_config("bt3diso")) pas(Filaires);
-    else if (MODE_3D) pas(fin_liste);
+    if (bouton_config("bt_bout_2d") || bouton_config("bt3diso"))
+        pas(Filaires);
+    else if (MODE_3D)
+        pas(fin_liste);
 
     if (MODE_3D) {
         if (!DRAPEAU_SOURIS) {
@@ -208,8 +216,8 @@ struct Point5 {
 // One segment of the wireframe, with the decimation while a button is held and the
 // plunge crosses of the 3D view.
 struct Traceur {
-    int32_t n = 0;       // decimation counter
-    float r = 0;         // arm of the plunge crosses
+    int32_t n = 0;  // decimation counter
+    float r = 0;    // arm of the plunge crosses
     void segment(int32_t i, const Point5& p, const Point5& q) {
         if (NB_MVT > 4000 && DRAPEAU_SOURIS && (p.z < 0 || q.z < 0)) {
             const int32_t d = NB_MVT / 4000;
@@ -228,7 +236,8 @@ struct Traceur {
                 });
             }
         } else {
-            TRAIT_TRAJECTOIRE(i, p.x, p.y, p.z + 0.02f, q.x, q.y, q.z + 0.02f, 0, COULEUR_FILAIRE_2D);
+            TRAIT_TRAJECTOIRE(i, p.x, p.y, p.z + 0.02f, q.x, q.y, q.z + 0.02f, 0,
+                              COULEUR_FILAIRE_2D);
             if (p.x == q.x && p.y == q.y && q.z < p.z && q.z < 0) {
                 const float z = q.z + 0.1f;
                 TRAIT_TRAJECTOIRE(i, p.x - r, p.y, z, p.x + r, q.y, z, 0, COULEUR_PLONGEE);
@@ -239,7 +248,9 @@ struct Traceur {
     }
 };
 
-bool est_outil(int32_t t) { return t == 1 || t == 2 || t == 3 || t == 10 || t == 11 || (t >= 18 && t <= 24) || t == 35; }
+bool est_outil(int32_t t) {
+    return t == 1 || t == 2 || t == 3 || t == 10 || t == 11 || (t >= 18 && t <= 24) || t == 35;
+}
 
 }  // namespace
 
@@ -256,8 +267,10 @@ void TRACER_FILAIRE() {
     Traceur t;
 
     Point5 cur;
-    if (MODE_MACHINE) cur = {DECALAGE_OM_X, DECALAGE_OM_Y, 0, 0, 0};
-    else cur = {DEC_X, DEC_Y, Z_DEGAGEMENT, 0, 0};
+    if (MODE_MACHINE)
+        cur = {DECALAGE_OM_X, DECALAGE_OM_Y, 0, 0, 0};
+    else
+        cur = {DEC_X, DEC_Y, Z_DEGAGEMENT, 0, 0};
     if (MODE_CUT3D) {
         cur.z = cur.x;
         cur.a = cur.y;
@@ -291,7 +304,8 @@ void TRACER_FILAIRE() {
         cur = q;
     }
 
-    const int32_t pas_jauge = nb > 10000 ? std::max<int32_t>(1, suite::to_int32(double(nb) / 100)) : 0;
+    const int32_t pas_jauge =
+        nb > 10000 ? std::max<int32_t>(1, suite::to_int32(double(nb) / 100)) : 0;
     for (int32_t i = 1; i <= nb; ++i) {
         if (pas_jauge && i % pas_jauge == 0 && !DRAPEAU_SOURIS) {
             pas([&] { JAUGE_PROGRES(i, nb); });
@@ -309,7 +323,8 @@ void TRACER_FILAIRE() {
                 AVANCE_TRAIT = float(MVT_ATTR_A(i));
                 float dz = MVT_Z(i);
                 if (float(i) == MVT_DEC_Z) dz += DEC_Z;
-                Point5 q{cur.x + MVT_X(i), cur.y + MVT_Y(i), cur.z + dz, cur.a + MVT_A(i), cur.c + MVT_C(i)};
+                Point5 q{cur.x + MVT_X(i), cur.y + MVT_Y(i), cur.z + dz, cur.a + MVT_A(i),
+                         cur.c + MVT_C(i)};
                 t.segment(i, cur, q);
                 cur = q;
                 return;
@@ -327,7 +342,8 @@ void TRACER_FILAIRE() {
                 });
             }
             if (!outil_tour && !est_outil(type)) return;
-            const bool change = UPA_BINAIRE || type != type_outil || MVT_ATTR_A(i) != attr_a || MVT_ATTR_B(i) != attr_b;
+            const bool change = UPA_BINAIRE || type != type_outil || MVT_ATTR_A(i) != attr_a ||
+                                MVT_ATTR_B(i) != attr_b;
             if (!change) return;
             ++changements;
             type_outil = type;
@@ -336,7 +352,8 @@ void TRACER_FILAIRE() {
             suite::step([&] { CODE_OUTIL(type); });
             DIAMETRE_OUTIL_TRAIT = MODE_ISO ? 0.f : float(MVT_ATTR_A(i)) / 100;
             t.r = DIAMETRE_OUTIL_TRAIT / 2;
-            if (changements == 1) DIAM_OUTIL = DIAM_OUTIL_2 = type == 35 ? 0.f : float(MVT_ATTR_A(i)) / 100;
+            if (changements == 1)
+                DIAM_OUTIL = DIAM_OUTIL_2 = type == 35 ? 0.f : float(MVT_ATTR_A(i)) / 100;
             if (MODE_ISO) {
                 DIAM_OUTIL = DIAM_OUTIL_2 = 1.0f;
                 LETTRE_OUTIL = "g";

@@ -38,22 +38,24 @@ void mnu3d_Click() { INHIBER_TIMER(); }
 void mnu_choix_vue_Click(int index) {
     pas([&] {
         switch (index) {
-        case 0: VUE_ELEVATION = 0, VUE_AZIMUT = float(PI_VB / 2); break;
-        case 1: VUE_ELEVATION = 0, VUE_AZIMUT = float(-PI_VB / 2); break;
-        case 2: VUE_ELEVATION = 0, VUE_AZIMUT = 0; break;
-        case 3: VUE_ELEVATION = 0, VUE_AZIMUT = 3.1415927f; break;
-        case 4: VUE_ELEVATION = float(-PI_VB / 2 + 0.001), VUE_AZIMUT = float(PI_VB / 2); break;
-        case 5: VUE_ELEVATION = float(PI_VB / 2 - 0.001), VUE_AZIMUT = float(PI_VB / 2); break;
-        case 6: basculer(40); break;
-        case 7:
-            basculer(39);
-            MODE_VUE = controles::config_opt(39) ? -1 : 0;
-            break;
-        default: break;
+            case 0: VUE_ELEVATION = 0, VUE_AZIMUT = float(PI_VB / 2); break;
+            case 1: VUE_ELEVATION = 0, VUE_AZIMUT = float(-PI_VB / 2); break;
+            case 2: VUE_ELEVATION = 0, VUE_AZIMUT = 0; break;
+            case 3: VUE_ELEVATION = 0, VUE_AZIMUT = 3.1415927f; break;
+            case 4: VUE_ELEVATION = float(-PI_VB / 2 + 0.001), VUE_AZIMUT = float(PI_VB / 2); break;
+            case 5: VUE_ELEVATION = float(PI_VB / 2 - 0.001), VUE_AZIMUT = float(PI_VB / 2); break;
+            case 6: basculer(40); break;
+            case 7:
+                basculer(39);
+                MODE_VUE = controles::config_opt(39) ? -1 : 0;
+                break;
+            default: break;
         }
     });
-    if (index == 6) pas([] { RECADRER(true); });
-    else pas(RENDU_3D);
+    if (index == 6)
+        pas([] { RECADRER(true); });
+    else
+        pas(RENDU_3D);
 }
 
 void mnu_centrer_Click() {
@@ -76,8 +78,12 @@ void mnu_redess_3d_Click() {
     ENVOYER_DESS3D();
 }
 
-void mnu_2D_Click() { pas([] { controles::source().set_valeur("config", "bt_bout_2d", -1, -1); }); }
-void mnu_2D_ISO_Click() { pas([] { controles::source().set_valeur("config", "bt3diso", -1, -1); }); }
+void mnu_2D_Click() {
+    pas([] { controles::source().set_valeur("config", "bt_bout_2d", -1, -1); });
+}
+void mnu_2D_ISO_Click() {
+    pas([] { controles::source().set_valeur("config", "bt3diso", -1, -1); });
+}
 void mnu_ouvrir_Click() { OUVERTURE_UPA(); }
 
 }  // namespace ombrix

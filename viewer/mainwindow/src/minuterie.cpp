@@ -30,7 +30,9 @@ bool g_touche_en_cours = false;
 bool g_traitement_en_cours = false;
 void pas(const std::function<void()>& f) { suite::step(f); }
 
-bool touche_differable(int16_t k) { return (k >= 97 && k <= 100) || (k >= 102 && k <= 105) || (k >= 33 && k <= 40); }
+bool touche_differable(int16_t k) {
+    return (k >= 97 && k <= 100) || (k >= 102 && k <= 105) || (k >= 33 && k <= 40);
+}
 }  // namespace
 
 void tim_Timer() {
@@ -138,8 +140,10 @@ void KEY_DW(int16_t& key_code, int16_t shift) {
     }
     if (shift != 0 && key_code == 70) pas([&] { ENVOYER_COMMANDE(shift == 2 ? "OM000" : "OMSB"); });
     if (shift == 4) {
-        if (key_code == 50) pas([] { controles::source().set_valeur("config", "bt_bout_2d", -1, -1); });
-        if (key_code == 51) pas([] { controles::source().set_valeur("config", "bt3diso", -1, -1); });
+        if (key_code == 50)
+            pas([] { controles::source().set_valeur("config", "bt_bout_2d", -1, -1); });
+        if (key_code == 51)
+            pas([] { controles::source().set_valeur("config", "bt3diso", -1, -1); });
         if (key_code == 52) MODE_3D = -1;
     }
     if (key_code == 18) key_code = 0;
@@ -203,8 +207,10 @@ void liaison_Change() {
     std::string mot;
     pas([&] { mot = PRES().text("liaison").text(); });
     if (mot.empty()) return;
-    if (mot == "dess3D") ENVOYER_DESS3D();
-    else if (mot == "centrage") pas(CADRER_CAMERA);
+    if (mot == "dess3D")
+        ENVOYER_DESS3D();
+    else if (mot == "centrage")
+        pas(CADRER_CAMERA);
     pas([] { PRES().text("liaison").set_text(""); });
 }
 

@@ -82,10 +82,12 @@ void vue_MouseMove(int16_t button, int16_t shift, float x, float y) {
         if (button == 1) {
             const bool vertical = std::fabs(APPUI_X - x) < std::fabs(APPUI_Y - y);
             const bool horizontal = std::fabs(APPUI_Y - y) < std::fabs(APPUI_X - x);
-            if (shift == 0 || (shift == 1 && vertical)) VUE_ELEVATION = float(VUE_ELEVATION + dy * PI_VB / 360);
+            if (shift == 0 || (shift == 1 && vertical))
+                VUE_ELEVATION = float(VUE_ELEVATION + dy * PI_VB / 360);
             if (VUE_ELEVATION >= PI_VB / 2 - 0.001) VUE_ELEVATION = float(PI_VB / 2 - 0.001);
             if (VUE_ELEVATION <= -PI_VB / 2 + 0.001) VUE_ELEVATION = float(-PI_VB / 2 + 0.001);
-            if (shift == 0 || (shift == 1 && horizontal)) VUE_AZIMUT = float(VUE_AZIMUT + dx * PI_VB / 360);
+            if (shift == 0 || (shift == 1 && horizontal))
+                VUE_AZIMUT = float(VUE_AZIMUT + dx * PI_VB / 360);
         } else if (button == 2) {
             VUE_DISTANCE = VUE_DISTANCE + dy * VUE_PAS_ZOOM;
             if (VUE_DISTANCE < -40000 && config_opt(40)) VUE_DISTANCE = -40000;
@@ -198,8 +200,10 @@ void simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y) 
             }
         }
     }
-    if (MODE_SOURIS == 1) MVT_DEBUT = trouve;
-    else MVT_FIN = trouve;
+    if (MODE_SOURIS == 1)
+        MVT_DEBUT = trouve;
+    else
+        MVT_FIN = trouve;
     ENVOYER_DESS3D();
 }
 
@@ -211,11 +215,14 @@ void simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) 
         SOURIS_Y = y;
     }
     const bool deplacement_origine = plan_2d() && !config_opt(56) && shift == 0 && !MODE_CUT3D;
-    bool b = index == 1 || (button == 0 && !DRAPEAU_SOURIS && MODE_SOURIS == 0 && !deplacement_origine);
+    bool b =
+        index == 1 || (button == 0 && !DRAPEAU_SOURIS && MODE_SOURIS == 0 && !deplacement_origine);
     pas([&] {
         MousePointer p = MousePointer::Arrow;
-        if (index == 0 && (shift == 1 || MODE_SOURIS == 11)) p = MousePointer::Arrow;  // the up arrow
-        else if (index == 0 && !b && !config_opt(56)) p = MousePointer::Cross;
+        if (index == 0 && (shift == 1 || MODE_SOURIS == 11))
+            p = MousePointer::Arrow;  // the up arrow
+        else if (index == 0 && !b && !config_opt(56))
+            p = MousePointer::Cross;
         PRES().set_mouse_pointer(p);
     });
     VUE_SURVOLEE = int16_t(index);
@@ -235,7 +242,8 @@ void simi_MouseUp(int index, int16_t button, int16_t, float x, float y) {
     DRAPEAU_SOURIS = 0;
     double t = 0;
     pas([&] { t = rendu::simi(0).scale_width() / 300; });
-    if (std::floor(x) == APPUI_X && std::floor(y) == APPUI_Y && button == 2 && (index == 1 || MODE_2D_ISO)) {
+    if (std::floor(x) == APPUI_X && std::floor(y) == APPUI_Y && button == 2 &&
+        (index == 1 || MODE_2D_ISO)) {
         pas([&] {
             auto& s = rendu::simi(index);
             montrer_menu_contextuel(float(s.left() + (x - s.scale_left()) * s.scale_twips_x()),
@@ -273,8 +281,8 @@ void Zoom_M(int16_t button, float& x, float& y, int index) {
     PictureBox& v = rendu::simi(index);
     const double sw = v.scale_width(), sh = v.scale_height();
     if (std::fabs(x - SOURIS_X) < sw / 40 || std::fabs(y - SOURIS_Y) < std::fabs(sh) / 40) {
-        const double courses =
-            double(VALEUR_333) + COURSE_Y + COURSE_Z + LIMITE_X_MOINS + LIMITE_Y_MOINS + LIMITE_Z_PLUS;
+        const double courses = double(VALEUR_333) + COURSE_Y + COURSE_Z + LIMITE_X_MOINS +
+                               LIMITE_Y_MOINS + LIMITE_Z_PLUS;
         bool change = false;
         if (button == 2 && 5 * courses > sw) {
             v.set_scale_width(2 * sw);
@@ -314,12 +322,14 @@ void Zoom_M(int16_t button, float& x, float& y, int index) {
 
 float Xpixel(float x) {
     auto& s = rendu::simi(0);
-    return std::floor(double(DIVISER(LARGEUR_VUE_2D_PX, s.scale_width())) * (x - s.scale_left()) + 0.001);
+    return std::floor(double(DIVISER(LARGEUR_VUE_2D_PX, s.scale_width())) * (x - s.scale_left()) +
+                      0.001);
 }
 
 float Ypixel(float y) {
     auto& s = rendu::simi(0);
-    return std::floor(double(DIVISER(HAUTEUR_VUE_2D_PX, s.scale_height())) * (y - s.scale_top()) + 0.001);
+    return std::floor(double(DIVISER(HAUTEUR_VUE_2D_PX, s.scale_height())) * (y - s.scale_top()) +
+                      0.001);
 }
 
 // --- The splitter between the 2D views (the window's own mouse events, in twips) ----------
@@ -340,7 +350,9 @@ void Form_MouseDown(int16_t, int16_t, float x, float y) {
 
 void Form_MouseMove(int16_t, int16_t, float x, float y) {
     SOURIS_SUR_VUE = 0;
-    pas([&] { PRES().set_mouse_pointer(sur_separateur(x, y) ? MousePointer::Cross : MousePointer::Arrow); });
+    pas([&] {
+        PRES().set_mouse_pointer(sur_separateur(x, y) ? MousePointer::Cross : MousePointer::Arrow);
+    });
     pas(ACTIVER_TIMER);
     if (!SEPARATEUR_SAISI) return;
     pas([&] {

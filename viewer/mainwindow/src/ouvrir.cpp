@@ -39,7 +39,9 @@ std::string majuscules(std::string s) {
     for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
-std::string fin(const std::string& s, std::size_t n) { return s.size() >= n ? s.substr(s.size() - n) : s; }
+std::string fin(const std::string& s, std::size_t n) {
+    return s.size() >= n ? s.substr(s.size() - n) : s;
+}
 std::string travail() { return chemin_fichier_travail(); }
 
 void pointeur(MousePointer p) {
@@ -168,8 +170,9 @@ void KD3(int16_t key_ascii) {
         // Relative to the current folder, the program folder since start-up.
         if (!EXISTE(TEXTE_RAPIDE)) {
             pas([] {
-                suite::host().message_box("Fichier introuvable : " + std::string(" ") + TEXTE_RAPIDE + " !",
-                                          suite::MsgButtons::Ok, {}, suite::MsgIcon::Exclamation);
+                suite::host().message_box(
+                    "Fichier introuvable : " + std::string(" ") + TEXTE_RAPIDE + " !",
+                    suite::MsgButtons::Ok, {}, suite::MsgIcon::Exclamation);
             });
         } else {
             pas(ENREGISTRER_SI_PERMIS);
@@ -223,7 +226,10 @@ void RELOAD_UPA(bool forcer) {
         pas(TITRE_FENETRE);
         pas(RENDRE_FOCUS);
     } else {
-        pas([] { suite::host().message_box("ERR reload !" + SAUT_LIGNE + FICHIER_TRAVAIL, suite::MsgButtons::Ok); });
+        pas([] {
+            suite::host().message_box("ERR reload !" + SAUT_LIGNE + FICHIER_TRAVAIL,
+                                      suite::MsgButtons::Ok);
+        });
     }
 }
 

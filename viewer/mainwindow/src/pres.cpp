@@ -120,8 +120,10 @@ void lier_autour() {
     v.rendre_focus = [] { pas([] { PRES().set_focus(); }); };
     v.fin_immediate = [] {
         PlateformePres& p = plateforme_pres();
-        if (p.fin_immediate) p.fin_immediate();
-        else if (p.fin_programme) p.fin_programme();
+        if (p.fin_immediate)
+            p.fin_immediate();
+        else if (p.fin_programme)
+            p.fin_programme();
     };
 }
 
@@ -183,9 +185,13 @@ void Form_Load() {
     pas([&] { f.button("bticono", 2).set_tool_tip("Centrer la vue"); });
     pas([&] { f.button("bticono", 3).set_tool_tip("Préférences d'affichage"); });
     pas([&] { f.button("bticono", 0).set_tool_tip("Vue avec brut complet"); });
-    pas([&] { f.button("bticono", 1).set_tool_tip("Vue des pièces détourées (élimination du brut externe)"); });
     pas([&] {
-        f.button("bticono", 4).set_tool_tip("Vue des pièces détourées (élimination des chutes externes et internes)");
+        f.button("bticono", 1)
+            .set_tool_tip("Vue des pièces détourées (élimination du brut externe)");
+    });
+    pas([&] {
+        f.button("bticono", 4)
+            .set_tool_tip("Vue des pièces détourées (élimination des chutes externes et internes)");
     });
     pas([] {
         NB_MVT_MAX = 1001;
@@ -199,9 +205,12 @@ void Form_Load() {
     VUE_AZIMUT = float(PI_VB / 2);
     pas([&] { f.picture("GGV").set_width(0); });
     pas([] {
-        suite::gl::Surface* s = plateforme_pres().surface_vue ? plateforme_pres().surface_vue() : nullptr;
-        if (s) INIT_OPENGL(*s);
-        else g_gl_differe = true;
+        suite::gl::Surface* s =
+            plateforme_pres().surface_vue ? plateforme_pres().surface_vue() : nullptr;
+        if (s)
+            INIT_OPENGL(*s);
+        else
+            g_gl_differe = true;
     });
     pas(VALEURS_DEFAUT);
     pas(INIT_CHEMINS);
@@ -319,7 +328,9 @@ std::string minuscules(std::string s) {
     return s;
 }
 std::string marqueur_xx() { return (suite::program_dir() / "x.x").string(); }
-std::string fin(const std::string& s, std::size_t n) { return s.size() >= n ? s.substr(s.size() - n) : s; }
+std::string fin(const std::string& s, std::size_t n) {
+    return s.size() >= n ? s.substr(s.size() - n) : s;
+}
 }  // namespace
 
 void INIT_1() {
@@ -346,7 +357,8 @@ void INIT_1() {
     } else if (ext4 == ".upa" || ext5 == ".upa_") {
         // The sibling ".upa" file; only the extension changes, since the folders of a
         // path keep their case on this system (the name is matched without regard to case).
-        if (ext5 == ".upa_") cmd = suite::resolve_case_insensitive(cmd.substr(0, cmd.size() - 5) + ".upa").string();
+        if (ext5 == ".upa_")
+            cmd = suite::resolve_case_insensitive(cmd.substr(0, cmd.size() - 5) + ".upa").string();
         FICHIER_TRAVAIL = cmd;
         pas([&] { copier_vers_fichier_travail(cmd); });
         pas([] { OUVRIR_USINAGE(-1, -1, -1); });

@@ -231,7 +231,8 @@ TEST_F(Conduite, PokedWordsReachTheLinkBox) {
         std::thread t([&] { EXPECT_TRUE(suite::ddelink::poke(nom_lien_, mot)); });
         QElapsedTimer c;
         c.start();
-        while (recus < attendus && c.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (recus < attendus && c.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         t.join();
         QCoreApplication::processEvents();
     };

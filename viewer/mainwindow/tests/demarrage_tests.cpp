@@ -34,7 +34,8 @@ TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
     EXPECT_EQ(NB_MVT, 0);
     // The settings store says the file is missing and that defaults are used.
     ASSERT_FALSE(guichet_->messages.empty());
-    EXPECT_NE(guichet_->messages[0].find("introuvable"), std::string::npos) << guichet_->messages[0];
+    EXPECT_NE(guichet_->messages[0].find("introuvable"), std::string::npos)
+        << guichet_->messages[0];
     EXPECT_NE(guichet_->messages[0].find("PILOTES/SET/PARLO.SET"), std::string::npos);
     // The status line lies clear of the OM button.
     const auto& om = PRES().control("bout_OM");
@@ -71,13 +72,13 @@ TEST_F(Demarrage, FirstStartConfirmedStoresSaneMachineValues) {
     ASSERT_TRUE(lignes.has_value());
     ASSERT_EQ(lignes->size(), 581u);
     auto ligne = [&](int n) { return NUM((*lignes)[size_t(n - 1)]); };
-    EXPECT_EQ(ligne(43), 300);   // X travel: the design 333 would end the program
-    EXPECT_EQ(ligne(44), 200);   // Y travel
-    EXPECT_EQ(ligne(45), 50);    // Z travel
-    EXPECT_EQ(ligne(46), 300);   // slow manual feed
-    EXPECT_GT(ligne(47), 300);   // fast manual feed, within the machine's maximum
-    EXPECT_EQ(ligne(50), 60);    // slow contact feed
-    EXPECT_EQ(ligne(136), 1200); // homing speed
+    EXPECT_EQ(ligne(43), 300);    // X travel: the design 333 would end the program
+    EXPECT_EQ(ligne(44), 200);    // Y travel
+    EXPECT_EQ(ligne(45), 50);     // Z travel
+    EXPECT_EQ(ligne(46), 300);    // slow manual feed
+    EXPECT_GT(ligne(47), 300);    // fast manual feed, within the machine's maximum
+    EXPECT_EQ(ligne(50), 60);     // slow contact feed
+    EXPECT_EQ(ligne(136), 1200);  // homing speed
     EXPECT_EQ(ligne(578), -1);
     EXPECT_EQ(ligne(581), -1);
 }
@@ -199,7 +200,8 @@ TEST_F(Demarrage, DropCopiesToTheWorkFileAndTheWatchReloads) {
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     NB_MVT = 3;  // shows that the watch reads it again
     // The copy has a new date: the watch queues "RELOAD", the same tick runs it.
-    fs::last_write_time(chemin_fichier_travail(), fs::file_time_type::clock::now() + std::chrono::seconds(5));
+    fs::last_write_time(chemin_fichier_travail(),
+                        fs::file_time_type::clock::now() + std::chrono::seconds(5));
     tic();
     EXPECT_EQ(NB_MVT, lus);
     vue_OLEDragDrop({(dossier_ / "note.txt").string()});

@@ -53,10 +53,11 @@ Guichet::Guichet() { timer_ = startTimer(5); }
 Guichet::~Guichet() { killTimer(timer_); }
 
 void Guichet::script(std::function<void(suite::forms::Form&)> s) {
-    suite::qtforms::qt_modal_host().scripts.push_back([this, s = std::move(s)](suite::forms::Form& f) {
-        modal.push_back("modal: " + f.name());
-        s(f);
-    });
+    suite::qtforms::qt_modal_host().scripts.push_back(
+        [this, s = std::move(s)](suite::forms::Form& f) {
+            modal.push_back("modal: " + f.name());
+            s(f);
+        });
 }
 
 void Guichet::timerEvent(QTimerEvent*) {
@@ -81,8 +82,10 @@ void Guichet::timerEvent(QTimerEvent*) {
                                                    : B::Ok;
             if (QAbstractButton* k = b->button(sb)) choix = k;
         }
-        if (choix) choix->click();
-        else b->reject();
+        if (choix)
+            choix->click();
+        else
+            b->reject();
         return;
     }
     if (auto* d = qobject_cast<QInputDialog*>(w)) {
@@ -129,7 +132,8 @@ void FenetreTest::SetUp() {
     fs::remove_all(dossier_);
     fs::create_directories(dossier_ / "SYSTEM");
     fs::create_directories(dossier_ / "PILOTES" / "SET");
-    fs::copy_file(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn", dossier_ / "SYSTEM" / "textes.frn");
+    fs::copy_file(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn",
+                  dossier_ / "SYSTEM" / "textes.frn");
     suite::set_program_dir(dossier_);
     ::setenv("SUITE_WINDOWS_DIR", dossier_.c_str(), 1);
     remettre_a_zero();
@@ -176,10 +180,14 @@ void FenetreTest::laisser_passer() {
     QCoreApplication::processEvents();
 }
 
-std::string FenetreTest::donnee(const std::string& nom) { return (fs::path(SUITE_TESTDATA) / nom).string(); }
+std::string FenetreTest::donnee(const std::string& nom) {
+    return (fs::path(SUITE_TESTDATA) / nom).string();
+}
 
 std::string FenetreTest::echantillon() {
-    return (fs::path(SUITE_TESTDATA) / ".." / ".." / ".." / "samples" / "PIECE.UPA").lexically_normal().string();
+    return (fs::path(SUITE_TESTDATA) / ".." / ".." / ".." / "samples" / "PIECE.UPA")
+        .lexically_normal()
+        .string();
 }
 
 }  // namespace ombrix::test

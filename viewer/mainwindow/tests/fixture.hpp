@@ -29,11 +29,11 @@ class Guichet : public QObject {
 public:
     Guichet();
     ~Guichet() override;
-    std::deque<suite::MsgAnswer> answers;            // next message-box answers (else the default button)
-    std::deque<std::optional<std::string>> inputs;   // next input-box answers (else cancelled)
-    std::deque<std::string> files;                   // next file-dialog choices (else cancelled)
-    std::vector<std::string> messages;               // the message-box texts shown
-    std::vector<std::string> modal;                  // "modal: NAME" for each form shown modally
+    std::deque<suite::MsgAnswer> answers;  // next message-box answers (else the default button)
+    std::deque<std::optional<std::string>> inputs;  // next input-box answers (else cancelled)
+    std::deque<std::string> files;                  // next file-dialog choices (else cancelled)
+    std::vector<std::string> messages;              // the message-box texts shown
+    std::vector<std::string> modal;                 // "modal: NAME" for each form shown modally
     // Each modal form shown runs the next script once it is up (else it stays up).
     void script(std::function<void(suite::forms::Form&)> s);
 

@@ -46,7 +46,8 @@ TEST_F(Programme_, TheViewWaitsForItsContextThenDrawsTheJob) {
     EXPECT_EQ(DESSIN_EN_COURS, 0);
     glGetIntegerv(GL_LIST_INDEX, &liste);
     EXPECT_EQ(liste, 0) << "no display list is left open";
-    EXPECT_GT(points_dessines(*gl_), 320 * 240 / 20) << "the stock and the paths cover part of the view";
+    EXPECT_GT(points_dessines(*gl_), 320 * 240 / 20)
+        << "the stock and the paths cover part of the view";
 }
 
 TEST_F(Programme_, DialogsLoadOnceTheCatalogueIsOpen) {
@@ -71,8 +72,8 @@ TEST_F(Programme_, TheWheelReachesTheViewOnceAndStillTurnsLists) {
     VUE_DISTANCE = -100;
     const int avant = liste.verticalScrollBar()->value();
     const QPointF p(20, 20);
-    QWheelEvent e(p, liste.viewport()->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                  Qt::NoScrollPhase, false);
+    QWheelEvent e(p, liste.viewport()->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(liste.viewport(), &e);
     EXPECT_GT(liste.verticalScrollBar()->value(), avant) << "the list keeps its wheel";
     EXPECT_NEAR(VUE_DISTANCE, -110, 0.01) << "one turn, one step of the view";
@@ -80,8 +81,8 @@ TEST_F(Programme_, TheWheelReachesTheViewOnceAndStillTurnsLists) {
     // At the end of the list the turn travels on to its parents: still one step.
     liste.verticalScrollBar()->setValue(liste.verticalScrollBar()->maximum());
     VUE_DISTANCE = -100;
-    QWheelEvent fin(p, liste.viewport()->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                    Qt::NoScrollPhase, false);
+    QWheelEvent fin(p, liste.viewport()->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(liste.viewport(), &fin);
     EXPECT_NEAR(VUE_DISTANCE, -110, 0.01);
 }

@@ -24,7 +24,9 @@ int entree(const char* liste) {
 bool a_lineaire() { return entree("LST_A") % 2 == 1; }
 bool c_lineaire() { return entree("LST_C") == 3; }
 
-void couleur(const char* n, int i, uint32_t c) { pas([&] { F().control(n, i).set_fore_color(c); }); }
+void couleur(const char* n, int i, uint32_t c) {
+    pas([&] { F().control(n, i).set_fore_color(c); });
+}
 
 }  // namespace
 
@@ -33,8 +35,10 @@ void COULEURS_LST_A_C() {
     int a = entree("LST_A");
     if (a >= 0 && a <= 5) {
         bool rot = a % 2 == 0;
-        if (rot) pas([&] { f.control("eticHA").set_visible(NB_AXES >= 4); });
-        else pas([&] { f.control("eticHA").set_visible(false); });
+        if (rot)
+            pas([&] { f.control("eticHA").set_visible(NB_AXES >= 4); });
+        else
+            pas([&] { f.control("eticHA").set_visible(false); });
         uint32_t c = rot ? couleurs_lpt::Rotatif : couleurs_lpt::Lineaire;
         for (const char* n : {"LST_A", "eticHA", "Etiquette2"}) couleur(n, -1, c);
         couleur("param", 5, c);
@@ -44,8 +48,10 @@ void COULEURS_LST_A_C() {
     }
     int k = entree("LST_C");
     bool lin = k == 3;
-    if (lin) pas([&] { f.control("eticHc").set_visible(false); });
-    else pas([&] { f.control("eticHc").set_visible(NB_AXES >= 5); });
+    if (lin)
+        pas([&] { f.control("eticHc").set_visible(false); });
+    else
+        pas([&] { f.control("eticHc").set_visible(NB_AXES >= 5); });
     uint32_t c = lin ? couleurs_lpt::Lineaire : couleurs_lpt::Rotatif;
     for (const char* n : {"LST_C", "TYP_C", "eticHc", "Label3"}) couleur(n, -1, c);
     couleur("param", 8, c);
@@ -99,12 +105,12 @@ void reaction_param(int i) {
         double s = NUM(t);
         double fv = FACTEUR_VITESSE;
         switch (i) {
-        case 2: VITESSE_X = suite::to_int32(s * fv); break;
-        case 1: VITESSE_Y = suite::to_int32(s * fv); break;
-        case 0: VITESSE_Z = suite::to_int32(s * fv); break;
-        case 5: VITESSE_A = suite::to_int32(A_ROTATIF != 0 ? s : s * fv); break;
-        case 10: VITESSE_C = suite::to_int32(C_ROTATIF != 0 ? s : s * fv); break;
-        default: break;
+            case 2: VITESSE_X = suite::to_int32(s * fv); break;
+            case 1: VITESSE_Y = suite::to_int32(s * fv); break;
+            case 0: VITESSE_Z = suite::to_int32(s * fv); break;
+            case 5: VITESSE_A = suite::to_int32(A_ROTATIF != 0 ? s : s * fv); break;
+            case 10: VITESSE_C = suite::to_int32(C_ROTATIF != 0 ? s : s * fv); break;
+            default: break;
         }
     });
     pas([] {
@@ -153,10 +159,12 @@ void vitesses_maxi() {
     poser(1, [&] { return FORMAT_VITESSE(DIVISER(float(v), FACTEUR_Y)); });
     poser(0, [&] { return FORMAT_VITESSE(DIVISER(float(v), FACTEUR_Z)); });
     poser(5, [&] {
-        return a_lineaire() ? FORMAT_VITESSE(DIVISER(float(v), FACTEUR_A)) : suite::number_text(suite::to_int32(q.Fr));
+        return a_lineaire() ? FORMAT_VITESSE(DIVISER(float(v), FACTEUR_A))
+                            : suite::number_text(suite::to_int32(q.Fr));
     });
     poser(10, [&] {
-        return c_lineaire() ? FORMAT_VITESSE(DIVISER(float(v), FACTEUR_C)) : suite::number_text(suite::to_int32(q.Fr));
+        return c_lineaire() ? FORMAT_VITESSE(DIVISER(float(v), FACTEUR_C))
+                            : suite::number_text(suite::to_int32(q.Fr));
     });
 }
 
@@ -182,7 +190,8 @@ void installer_axes(Form& f) {
     };
     f.text("mmpas").on.change = [&f] {
         pas([&] {
-            float r = suite::to_single(double(VAL_FRACTION(f.text("mmpas").text())) * FACTEUR_UNITE);
+            float r =
+                suite::to_single(double(VAL_FRACTION(f.text("mmpas").text())) * FACTEUR_UNITE);
             if (r <= 0) r = 0.001f;
             if (r > 1) r = 1.0f;
             FACTEUR_REF = r;
@@ -196,7 +205,9 @@ void installer_axes(Form& f) {
     };
     auto tout_choisir = [](TextBox& t) { t.select_all(); };
     f.text("mmpas").on.got_focus = [&f, tout_choisir] { tout_choisir(f.text("mmpas")); };
-    f.array("param").on.got_focus = [&f, tout_choisir](int i) { pas([&] { tout_choisir(f.text("param", i)); }); };
+    f.array("param").on.got_focus = [&f, tout_choisir](int i) {
+        pas([&] { tout_choisir(f.text("param", i)); });
+    };
 }
 
 }  // namespace lpt

@@ -14,8 +14,8 @@ namespace ombrix {
 namespace {
 
 // Pin-signal entries: the short list is entries 0 to 10.
-constexpr std::array<const char*, 15> kSignaux = {"---",   "DIR x", "PUL X", "DIR y",  "PUL Y",
-                                                  "DIR z", "PUL Z", "DIR a", "PUL A",  "DIR c",
+constexpr std::array<const char*, 15> kSignaux = {"---",   "DIR x",  "PUL X",  "DIR y",  "PUL Y",
+                                                  "DIR z", "PUL Z",  "DIR a",  "PUL A",  "DIR c",
                                                   "PUL C", "OUT7 0", "OUT8 1", "OUT9 2", "OUT10 3"};
 
 bool ligne_de_broche(int i) { return (i >= 0 && i <= 5) || (i >= 13 && i <= 18); }
@@ -56,8 +56,10 @@ void REMPLIR_LISTES_BROCHES() {
             auto& l = f.combo("in_pin", i);
             l.add_item(TXT(1802));
             for (int n = 1; n <= 10; ++n) {
-                if (master && n >= 8) l.add_item(std::string("OUT") + char(n + 57));
-                else l.add_item("OUT" + std::to_string(n));
+                if (master && n >= 8)
+                    l.add_item(std::string("OUT") + char(n + 57));
+                else
+                    l.add_item("OUT" + std::to_string(n));
             }
         });
     for (int i = 0; i <= 7; ++i)
@@ -69,8 +71,10 @@ void REMPLIR_LISTES_BROCHES() {
         });
     pas([&] { f.combo("in_pin", 12).add_item("---"); });
     // Putting the selections back raises the lists' reactions where they change.
-    for (int i = 0; i <= 7; ++i) pas([&] { f.combo("out_pin", i).set_list_index(out_avant[std::size_t(i)]); });
-    for (int i = 0; i <= 19; ++i) pas([&] { f.combo("in_pin", i).set_list_index(in_avant[std::size_t(i)]); });
+    for (int i = 0; i <= 7; ++i)
+        pas([&] { f.combo("out_pin", i).set_list_index(out_avant[std::size_t(i)]); });
+    for (int i = 0; i <= 19; ++i)
+        pas([&] { f.combo("in_pin", i).set_list_index(in_avant[std::size_t(i)]); });
     pas(RAFRAICHIR_LPT);
 }
 
@@ -95,18 +99,18 @@ void clic_broche(Form& f, int i) {
     bool oui = k > 0;
     pas([&] {
         switch (i) {
-        case 6:
-            MASQUE_SORTIE_M03 = oui ? masque(k) : 0;
-            f.control("persoTXT3").set_enabled(oui);
-            break;
-        case 7: f.control("persoTXT1").set_enabled(oui); break;
-        case 8: MASQUE_SORTIE_M04 = oui ? masque(k) : 0; break;
-        case 11: f.control("persoTXT2").set_enabled(oui); break;
-        case 12:
-            f.control("personoalim").set_enabled(oui);
-            f.control("persoalim").set_enabled(oui);
-            break;
-        default: break;
+            case 6:
+                MASQUE_SORTIE_M03 = oui ? masque(k) : 0;
+                f.control("persoTXT3").set_enabled(oui);
+                break;
+            case 7: f.control("persoTXT1").set_enabled(oui); break;
+            case 8: MASQUE_SORTIE_M04 = oui ? masque(k) : 0; break;
+            case 11: f.control("persoTXT2").set_enabled(oui); break;
+            case 12:
+                f.control("personoalim").set_enabled(oui);
+                f.control("persoalim").set_enabled(oui);
+                break;
+            default: break;
         }
     });
     pas(RAFRAICHIR_LPT);

@@ -34,13 +34,33 @@ void completer_controles(Form& f) {
     const char* pages[] = {"Axes XYZA", "Sorties", "Entrées", "Rampes", "Autres"};
     for (int p = 0; p < 5; ++p) tab.set_tab_caption(p, pages[p]);
 
-    const char* in_etic[23] = {"PIN2", "PIN3", "PIN4", "PIN5", "PIN6", "PIN7", "M03", "BP perso 1",
-                               "M04", "M06", "M07", "BP perso 2", "Alimentation", "Forme des signaux",
-                               "s /", "s", "OUT perso 3 sans bouton", "PIN8", "PIN9", "Pin 16", "Pin 14",
-                               "Pin 1", "Pin 17"};
+    const char* in_etic[23] = {"PIN2",
+                               "PIN3",
+                               "PIN4",
+                               "PIN5",
+                               "PIN6",
+                               "PIN7",
+                               "M03",
+                               "BP perso 1",
+                               "M04",
+                               "M06",
+                               "M07",
+                               "BP perso 2",
+                               "Alimentation",
+                               "Forme des signaux",
+                               "s /",
+                               "s",
+                               "OUT perso 3 sans bouton",
+                               "PIN8",
+                               "PIN9",
+                               "Pin 16",
+                               "Pin 14",
+                               "Pin 1",
+                               "Pin 17"};
     for (int i = 0; i <= 22; ++i) legende(assurer<Label>(f, "in_etic", i), in_etic[i]);
-    const char* out_etic[13] = {"X", "Y", "Z", "Capot ouvert", "Palpeur outil", "Arrêt CYCLE", "A",
-                                "C", "veille", "Résolution", "Vitesse", "résolution", ""};
+    const char* out_etic[13] = {"X",           "Y",          "Z", "Capot ouvert", "Palpeur outil",
+                                "Arrêt CYCLE", "A",          "C", "veille",       "Résolution",
+                                "Vitesse",     "résolution", ""};
     for (int i = 0; i <= 12; ++i) legende(assurer<Label>(f, "out_etic", i), out_etic[i]);
     assurer<Label>(f, "out_etic", 17);
     for (int i = 0; i <= 18; ++i) assurer<Label>(f, "etic", i);
@@ -49,16 +69,32 @@ void completer_controles(Form& f) {
     legende(f.label("etic", 6), "Passer en µVecteurs si longueur supérieure à :");
     legende(f.label("etic", 7), "(libre)");
     legende(f.label("etic", 18), "Temporisation magasin");
-    struct Nom { const char* n; const char* c; };
-    for (Nom l : {Nom{"Label1", "Dernière entrée activée"}, {"Label2", "Butées"}, {"Label3", "C"},
-                  {"Label4", "Seuil G (m.s²)"}, {"Label5", "Gain G (m.s²/s)"}, {"Label6", "Facteur G/Gdyn"},
-                  {"Label7", "Réduction de l'ondulation (s)"}, {"Etiquette2", "A"}, {"Etiquette3", "X"},
-                  {"Etiquette4", "Y"}, {"Etiquette5", "Z"}, {"eticHA", "Hz"}, {"eticHc", "Hz"}, {"e_IN", "---"}})
+    struct Nom {
+        const char* n;
+        const char* c;
+    };
+    for (Nom l : {Nom{"Label1", "Dernière entrée activée"},
+                  {"Label2", "Butées"},
+                  {"Label3", "C"},
+                  {"Label4", "Seuil G (m.s²)"},
+                  {"Label5", "Gain G (m.s²/s)"},
+                  {"Label6", "Facteur G/Gdyn"},
+                  {"Label7", "Réduction de l'ondulation (s)"},
+                  {"Etiquette2", "A"},
+                  {"Etiquette3", "X"},
+                  {"Etiquette4", "Y"},
+                  {"Etiquette5", "Z"},
+                  {"eticHA", "Hz"},
+                  {"eticHc", "Hz"},
+                  {"e_IN", "---"}})
         legende(assurer<Label>(f, l.n), l.c);
     for (int i = 2; i <= 4; ++i) legende(assurer<Panel>(f, "freq", i), "0 Hz");
     assurer<Panel>(f, "LPTN");
-    for (Nom b : {Nom{"LPT", "&Calibrer le port LPT"}, {"bt_in_auto", "Auto."}, {"bt_init_in", "INIT"},
-                  {"aucune", "Aucune"}, {"autoSET", "Auto SET"}})
+    for (Nom b : {Nom{"LPT", "&Calibrer le port LPT"},
+                  {"bt_in_auto", "Auto."},
+                  {"bt_init_in", "INIT"},
+                  {"aucune", "Aucune"},
+                  {"autoSET", "Auto SET"}})
         legende(assurer<CommandButton>(f, b.n), b.c);
     legende(assurer<CommandButton>(f, "cop", 0), "Copie X-->YZA");
     legende(assurer<CommandButton>(f, "cop", 2), "V maxi XYZA");
@@ -69,17 +105,22 @@ void completer_controles(Form& f) {
     const char* axes[] = {"XYZAC", "X", "Y", "Z", "A", "C"};
     for (int k = 0; k <= 5; ++k) legende(f.button("SELAX", k), axes[k]);
     auto& ima = f.picture("ima2");
-    if (ima.width() <= 0 || ima.height() <= 0) ima.move(ima.left(), ima.top(), 3600, 3000);  // 240 x 200 pixels
+    if (ima.width() <= 0 || ima.height() <= 0)
+        ima.move(ima.left(), ima.top(), 3600, 3000);  // 240 x 200 pixels
     legende(assurer<Label>(f, "euz", -1, &ima), "XYZA");
     assurer<LineControl>(f, "VMAXI", -1, &ima);
 
     // Check boxes and their captions.
-    for (Nom c : {Nom{"OPT_2Z", "5 ème axe = Z2 cutter (mm)"}, {"OPT_SIMUL", "Simulateur"},
+    for (Nom c : {Nom{"OPT_2Z", "5 ème axe = Z2 cutter (mm)"},
+                  {"OPT_SIMUL", "Simulateur"},
                   {"OPT_IL", "Exécuter les lignes X/Y en µVecteurs"},
                   {"OPT_PALIER", "Palier µVecteurs fin (Kestrin+ZAR V3.2g et sup.)"},
-                  {"OPT_OUT_LASER", "Rediriger sur OUT(s)"}, {"OPT_COUPLER", "Coupler XY"},
-                  {"OPT_G_PARAB", "Activer l' accélération parabolique"}, {"opt_alim", "-------"},
-                  {"opt_master", "OUT A B C actives"}, {"opt_accz", "Plateau mobile sur axe C"}})
+                  {"OPT_OUT_LASER", "Rediriger sur OUT(s)"},
+                  {"OPT_COUPLER", "Coupler XY"},
+                  {"OPT_G_PARAB", "Activer l' accélération parabolique"},
+                  {"opt_alim", "-------"},
+                  {"opt_master", "OUT A B C actives"},
+                  {"opt_accz", "Plateau mobile sur axe C"}})
         legende(f.control(c.n), c.c);
     legende(f.control("opt_bp1", 0), "Usinage");
     legende(f.control("opt_bp1", 1), "Palpage");
@@ -91,14 +132,17 @@ void completer_controles(Form& f) {
     acce.set_min(1), acce.set_max(500);
     auto& vite = f.slider("vite");
     vite.set_min(0), vite.set_max(500), vite.orientation = 1;
-    for (Slider* s : {&acce, &vite}) s->small_change = 1, s->large_change = 5, s->tick_frequency = 25;
+    for (Slider* s : {&acce, &vite})
+        s->small_change = 1, s->large_change = 5, s->tick_frequency = 25;
     auto& sl = f.slider("SLIDEM");
     sl.orientation = 1, sl.small_change = sl.large_change = sl.tick_frequency = 1;
 }
 
 // Design texts of the fields (the settings file replaces them at start-up).
 void valeurs_de_conception(Form& f) {
-    auto texte = [&](const char* n, int i, const char* v) { pas([&] { f.text(n, i).set_text(v); }); };
+    auto texte = [&](const char* n, int i, const char* v) {
+        pas([&] { f.text(n, i).set_text(v); });
+    };
     texte("mmpas", -1, "0.01");
     for (int i : {11, 12}) texte("param", i, "0.01");
     for (int i : {0, 1, 2}) texte("param", i, "2000");
@@ -111,13 +155,15 @@ void valeurs_de_conception(Form& f) {
     texte("GAIN_G", -1, "4");
     texte("FCT_ACC", -1, "1");
     texte("T_FILTRE", -1, "1");
-    for (const char* n : {"persoTXT1", "persoTXT2", "persoTXT3", "persoTXT5"}) texte(n, -1, "Personnel");
+    for (const char* n : {"persoTXT1", "persoTXT2", "persoTXT3", "persoTXT5"})
+        texte(n, -1, "Personnel");
     for (const char* n : {"persoTXT4", "persoTXT6", "persoTXT7"}) texte(n, -1, "ERR");
     texte("personoalim", -1, "1");
     texte("persoalim", -1, "1");
 }
 
-void remplir(Form& f, const char* nom, int index, const std::vector<std::string>& entrees, int choisie) {
+void remplir(Form& f, const char* nom, int index, const std::vector<std::string>& entrees,
+             int choisie) {
     pas([&] {
         auto& l = f.get<ListControl>(nom, index);
         l.clear();
@@ -139,7 +185,9 @@ void chargement(Form& f) {
     FACTEUR_ACCELERATION = 600;
     const int pages[] = {3073, 2624, 2170, 2787, 220};
     for (int p = 0; p < 5; ++p) pas([&] { f.tab("Tab1").set_tab_caption(p, TXT(pages[p])); });
-    auto txt = [&](const char* n, int i, int numero) { pas([&] { f.control(n, i).set_caption(TXT(numero)); }); };
+    auto txt = [&](const char* n, int i, int numero) {
+        pas([&] { f.control(n, i).set_caption(TXT(numero)); });
+    };
     txt("out_etic", 10, 2746);
     txt("LPT", -1, 2788);
     txt("out_etic", 9, 2716);
@@ -164,7 +212,8 @@ void chargement(Form& f) {
     txt("etic", 17, 3370);
     txt("quitter", -1, 1706);
     txt("LPTN", -1, 1892);
-    for (int i = 0; i <= 5; ++i) pas([&] { f.control("in_etic", i).set_caption("PIN" + std::to_string(i + 2)); });
+    for (int i = 0; i <= 5; ++i)
+        pas([&] { f.control("in_etic", i).set_caption("PIN" + std::to_string(i + 2)); });
     pas([&] { f.control("in_etic", 17).set_caption("PIN8"); });
     pas([&] { f.control("in_etic", 18).set_caption("PIN9"); });
     txt("in_etic", 6, 1981);
@@ -181,20 +230,24 @@ void chargement(Form& f) {
     const std::string asservir = "Asservir dans la matière (Z<0)";
     remplir(f, "lst_opt_bp2", -1, {"---", TXT(2970), TXT(3231), asservir}, -1);
     remplir(f, "lst_opt_bp3", -1, {TXT(2970), TXT(3231), asservir}, -1);
-    remplir(f, "lst_veille", -1, {"100%", "50%", "XYZA (72RB)", "RN4/RN5", "---", TXT(215), "DESABLED"}, 0);
+    remplir(f, "lst_veille", -1,
+            {"100%", "50%", "XYZA (72RB)", "RN4/RN5", "---", TXT(215), "DESABLED"}, 0);
     remplir(f, "LST_A", -1, {"A (°)", "A (mm)", "B (°)", "B (mm)", "C (°)", "C (mm)"}, 0);
     std::vector<std::string> nax;
     for (int n = 2; n <= 5; ++n) nax.push_back(std::to_string(n) + " " + TXT(3073));
     remplir(f, "l_nax", -1, nax, 0);
     remplir(f, "LST_C", -1, {"A°", "B°", "C°", "Z2 mm"}, 0);
     remplir(f, "TYP_C", -1,
-            {"CN = XYZ(AC) / XY / X1Y1X2Y2", "1 : XYZAB broche B(>C), axe A", "2 : XYZBC broche B(>C), axe C(>A)",
-             "3 : XYZAB 2 berceaux A / B(>C)", "4 : XYZBC TWIST broche B(>A) / C", "5 : XYZAC pièce A, axe C",
+            {"CN = XYZ(AC) / XY / X1Y1X2Y2", "1 : XYZAB broche B(>C), axe A",
+             "2 : XYZBC broche B(>C), axe C(>A)", "3 : XYZAB 2 berceaux A / B(>C)",
+             "4 : XYZBC TWIST broche B(>A) / C", "5 : XYZAC pièce A, axe C",
              "6 : XYZAC TWIST broche A / C", "7 : butée C escamotable"},
             0);
     std::vector<std::string> profils = {TXT(1112), "72RB RN4", "Pendro4X", "Yarrel4X"};
-    for (int n = 1; n <= 28; ++n) profils.push_back((n < 10 ? "Ulvard P0" : "Ulvard P") + std::to_string(n));
-    for (const char* k : {"315", "425", "525", "72RB", "72RN", "RN5", "Pendro5X", "Fenwald5X", "535"})
+    for (int n = 1; n <= 28; ++n)
+        profils.push_back((n < 10 ? "Ulvard P0" : "Ulvard P") + std::to_string(n));
+    for (const char* k :
+         {"315", "425", "525", "72RB", "72RN", "RN5", "Pendro5X", "Fenwald5X", "535"})
         profils.push_back(std::string("Kestrin5 ") + k);
     remplir(f, "listf", -1, profils, 0);
     remplir(f, "forme", -1, {TXT(2277), TXT(2276), TXT(2017)}, -1);
@@ -204,8 +257,8 @@ void chargement(Form& f) {
 void rebatir_ports(Form& f) {
     auto& p = f.combo("pport");
     p.clear();
-    for (const std::string& e : {TXT(1807), std::string("---"), std::string("---"), std::string("---"),
-                                 std::string("Port COM rs232 / USB")})
+    for (const std::string& e : {TXT(1807), std::string("---"), std::string("---"),
+                                 std::string("---"), std::string("Port COM rs232 / USB")})
         p.add_item(e);
     // The list takes the low 16 bits of the stored entry.
     p.set_list_index(int16_t(uint16_t(uint32_t(PORT_INTERFACE) & 0xFFFFu)));
@@ -230,20 +283,26 @@ void activation() {
     pas([&] { f.text("param", 2).set_text(FORMAT_VITESSE(VITESSE_X)); });
     pas([&] { f.text("param", 1).set_text(FORMAT_VITESSE(VITESSE_Y)); });
     pas([&] { f.text("param", 0).set_text(FORMAT_VITESSE(VITESSE_Z)); });
-    pas([&] { f.text("param", 24).set_text(suite::single_text(float(NUM(double(TEMPO_MAGASIN))))); });
+    pas([&] {
+        f.text("param", 24).set_text(suite::single_text(float(NUM(double(TEMPO_MAGASIN)))));
+    });
     pas([&] { f.text("param", 9).set_text(FORMAT_COTE(LPT_P9)); });
     pas([&] {
         bool lineaire = f.combo("LST_A").list_index() % 2 == 1;
-        f.text("param", 5).set_text(lineaire ? FORMAT_VITESSE(VITESSE_A) : suite::number_text(VITESSE_A));
+        f.text("param", 5)
+            .set_text(lineaire ? FORMAT_VITESSE(VITESSE_A) : suite::number_text(VITESSE_A));
     });
     pas([&] { f.control("out_etic", 10).set_caption(TXT(2745) + " " + UNITE_AVANCE + ")"); });
     pas([&] {
         int chargeur = int(controles::valeur("config", "L_OPT28"));
         int mode = int(controles::valeur("config", "L_mode"));
         std::string c;
-        if (chargeur == 4 || mode == 0 || mode == 1) c = TXT(2992);
-        else if (mode == 2 || mode == 3) c = "OUT Impulsions";
-        else c = "(non utilisable)";
+        if (chargeur == 4 || mode == 0 || mode == 1)
+            c = TXT(2992);
+        else if (mode == 2 || mode == 3)
+            c = "OUT Impulsions";
+        else
+            c = "(non utilisable)";
         f.control("in_etic", 8).set_caption(c);
     });
     pas(RAFRAICHIR_LPT);

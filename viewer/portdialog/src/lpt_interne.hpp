@@ -37,9 +37,9 @@ void pas(Fn&& fn, std::source_location ou = std::source_location::current()) {
 // The reaction of a control's event, as the model holds it now (to chain a new one).
 inline Handler avant(Handler& h) { return h; }
 
-void installer_broches(Form& f);   // outputs page and the pin lists
-void installer_entrees(Form& f);   // inputs page
-void installer_profils(Form& f);   // profiles, port list, port calibration
+void installer_broches(Form& f);  // outputs page and the pin lists
+void installer_entrees(Form& f);  // inputs page
+void installer_profils(Form& f);  // profiles, port list, port calibration
 void installer_rafraichir(Form& f);
 void installer_axes(Form& f);
 void installer_rampes(Form& f);

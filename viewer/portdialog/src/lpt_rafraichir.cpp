@@ -17,9 +17,15 @@ using namespace lpt;
 
 void RAFRAICHIR_LPT() {
     Form& f = F();
-    auto visible = [&](const char* n, int i, bool v) { pas([&] { f.control(n, i).set_visible(v); }); };
-    auto actif = [&](const char* n, int i, bool v) { pas([&] { f.control(n, i).set_enabled(v); }); };
-    auto gras = [&](const char* n, int i, bool v) { pas([&] { f.control(n, i).set_font_bold(v); }); };
+    auto visible = [&](const char* n, int i, bool v) {
+        pas([&] { f.control(n, i).set_visible(v); });
+    };
+    auto actif = [&](const char* n, int i, bool v) {
+        pas([&] { f.control(n, i).set_enabled(v); });
+    };
+    auto gras = [&](const char* n, int i, bool v) {
+        pas([&] { f.control(n, i).set_font_bold(v); });
+    };
     auto pin = [&](int i) {
         bool a = false;
         pas([&] { a = assignee(f, "in_pin", i); });
@@ -29,7 +35,8 @@ void RAFRAICHIR_LPT() {
     // 1. Parabolic acceleration fields.
     bool parab = false;
     pas([&] { parab = f.check("OPT_G_PARAB").checked(); });
-    for (const char* n : {"Label4", "Label5", "Label6", "Label7", "SEUIL_G", "GAIN_G", "FCT_ACC", "T_FILTRE"})
+    for (const char* n :
+         {"Label4", "Label5", "Label6", "Label7", "SEUIL_G", "GAIN_G", "FCT_ACC", "T_FILTRE"})
         actif(n, -1, parab);
     // 2.
     actif("listf", -1, true);
@@ -139,8 +146,8 @@ namespace lpt {
 void calibration_port() {
     Form& f = F();
     if (VITESSE_MAXI == 0) {
-        suite::host().message_box(TXT(2188) + SAUT_LIGNE + "V maxi = 0 !", suite::MsgButtons::Ok, "VAKOR",
-                                  suite::MsgIcon::Critical);
+        suite::host().message_box(TXT(2188) + SAUT_LIGNE + "V maxi = 0 !", suite::MsgButtons::Ok,
+                                  "VAKOR", suite::MsgIcon::Critical);
         return;
     }
     pas(ENREGISTRER_SI_PERMIS);
@@ -172,7 +179,8 @@ void installer_rafraichir(Form& f) {
         if (p == 1) {
             bool on = false;
             pas([&] { on = f.check("opt_alim").checked(); });
-            for (const char* n : {"persoalim", "personoalim"}) pas([&] { f.control(n).set_enabled(on); });
+            for (const char* n : {"persoalim", "personoalim"})
+                pas([&] { f.control(n).set_enabled(on); });
             for (int i : {14, 15}) pas([&] { f.control("in_etic", i).set_enabled(on); });
         }
     };

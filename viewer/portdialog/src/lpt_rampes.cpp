@@ -78,7 +78,8 @@ void vitesse(Form& f) {
         if (!bas(f, 0)) {
             VITESSE_INTERFACE = suite::to_int32(VITESSE_MAXI);
             for (int j = 1; j <= 5 && j <= NB_AXES; ++j)
-                if (VITESSE_RAMPE[std::size_t(j)] < VITESSE_INTERFACE) VITESSE_INTERFACE = VITESSE_RAMPE[std::size_t(j)];
+                if (VITESSE_RAMPE[std::size_t(j)] < VITESSE_INTERFACE)
+                    VITESSE_INTERFACE = VITESSE_RAMPE[std::size_t(j)];
         } else {
             VITESSE_INTERFACE = VITESSE_RAMPE[0];
         }
@@ -126,11 +127,11 @@ void installer_rampes(Form& f) {
             auto& a = f.slider("acce");
             auto& v = f.slider("vite");
             switch (i) {
-            case 0: a.set_value(a.value() - 1); break;
-            case 1: a.set_value(a.value() + 1); break;
-            case 2: v.set_value(v.value() + 1); break;
-            case 3: v.set_value(v.value() - 1); break;
-            default: break;
+                case 0: a.set_value(a.value() - 1); break;
+                case 1: a.set_value(a.value() + 1); break;
+                case 2: v.set_value(v.value() + 1); break;
+                case 3: v.set_value(v.value() - 1); break;
+                default: break;
             }
         });
     };

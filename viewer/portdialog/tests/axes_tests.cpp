@@ -73,8 +73,16 @@ TEST_F(PortDialog, AllSpeedsZeroGiveTheFloorOf60) {
 }
 
 TEST_F(PortDialog, ResolutionOfXIsBounded) {
-    struct Cas { const char* texte; float unite; float attendu; };
-    for (Cas c : {Cas{"0", 1, 0.001f}, {"1/100", 1, 0.01f}, {"5", 1, 1.0f}, {"-2", 1, 0.001f}, {"0.02", 25.4f, 0.508f},
+    struct Cas {
+        const char* texte;
+        float unite;
+        float attendu;
+    };
+    for (Cas c : {Cas{"0", 1, 0.001f},
+                  {"1/100", 1, 0.01f},
+                  {"5", 1, 1.0f},
+                  {"-2", 1, 0.001f},
+                  {"0.02", 25.4f, 0.508f},
                   {"abc", 1, 0.001f}}) {
         FACTEUR_UNITE = c.unite;
         L().text("mmpas").set_text("0.5");

@@ -5,9 +5,20 @@
 using namespace lpt_test;
 
 TEST_F(PortDialog, PinListsHaveTheirEntries) {
-    struct Cas { const char* nom; int index; int entrees; };
-    for (Cas c : {Cas{"in_pin", 0, 15}, {"in_pin", 14, 15}, {"in_pin", 15, 11}, {"in_pin", 18, 11}, {"in_pin", 6, 11},
-                  {"in_pin", 19, 11}, {"in_pin", 12, 12}, {"out_pin", 0, 12}, {"out_pin", 7, 12}})
+    struct Cas {
+        const char* nom;
+        int index;
+        int entrees;
+    };
+    for (Cas c : {Cas{"in_pin", 0, 15},
+                  {"in_pin", 14, 15},
+                  {"in_pin", 15, 11},
+                  {"in_pin", 18, 11},
+                  {"in_pin", 6, 11},
+                  {"in_pin", 19, 11},
+                  {"in_pin", 12, 12},
+                  {"out_pin", 0, 12},
+                  {"out_pin", 7, 12}})
         EXPECT_EQ(liste(c.nom, c.index).list_count(), c.entrees) << c.nom << "(" << c.index << ")";
     EXPECT_EQ(liste("in_pin", 0).list(10), "PUL C");
     EXPECT_EQ(liste("in_pin", 0).list(14), "OUT10 3");
@@ -35,14 +46,19 @@ TEST_F(PortDialog, OutputNamesFollowTheMasterBoxAtFilling) {
 }
 
 TEST_F(PortDialog, FunctionRowsSetMasksAndEnableTheirFields) {
-    struct Cas { int entree; int32_t masque; bool actif; };
+    struct Cas {
+        int entree;
+        int32_t masque;
+        bool actif;
+    };
     for (Cas c : {Cas{3, 4, true}, {1, 1, true}, {10, 512, true}, {0, 0, false}}) {
         liste("in_pin", 6).set_list_index(c.entree);
         liste("in_pin", 8).set_list_index(c.entree);
         EXPECT_EQ(MASQUE_SORTIE_M03, c.masque) << c.entree;
         EXPECT_EQ(MASQUE_SORTIE_M04, c.masque) << c.entree;
         EXPECT_EQ(L().control("persoTXT3").enabled(), c.actif);
-        EXPECT_EQ(L().control("in_etic", 6).font().bold, c.actif) << "emphasis follows the assignment";
+        EXPECT_EQ(L().control("in_etic", 6).font().bold, c.actif)
+            << "emphasis follows the assignment";
     }
     for (int i : {7, 11}) {
         const char* champ = i == 7 ? "persoTXT1" : "persoTXT2";
@@ -73,7 +89,8 @@ TEST_F(PortDialog, ResetClearsEveryPinRowOnly) {
     for (int i : {0, 5, 13, 18}) liste("in_pin", i).set_list_index(4);
     liste("in_pin", 6).set_list_index(2);
     L().button("OUTGEN", 3).user_click();
-    for (int i : {0, 1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) EXPECT_EQ(liste("in_pin", i).list_index(), 0) << i;
+    for (int i : {0, 1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18})
+        EXPECT_EQ(liste("in_pin", i).list_index(), 0) << i;
     EXPECT_EQ(liste("in_pin", 6).list_index(), 2);
     EXPECT_EQ(MASQUE_SORTIE_M03, 2);
     L().button("OUTGEN", 0).user_click();  // out of use: nothing happens
@@ -84,12 +101,14 @@ TEST_F(PortDialog, PowerDelaysFollowTheLaterOfTheTwoClicks) {
     liste("in_pin", 12).set_list_index(3);
     L().check("opt_alim").set_checked(true);
     L().check("opt_alim").set_checked(false);
-    EXPECT_FALSE(L().control("persoalim").enabled()) << "unchecked wins although row 12 is assigned";
+    EXPECT_FALSE(L().control("persoalim").enabled())
+        << "unchecked wins although row 12 is assigned";
     EXPECT_FALSE(L().control("in_etic", 15).enabled());
     liste("in_pin", 12).set_list_index(4);
     EXPECT_TRUE(L().control("persoalim").enabled()) << "a later row click enables them again";
     L().tab("Tab1").set_tab(1);
-    EXPECT_FALSE(L().control("persoalim").enabled()) << "selecting the outputs page applies the box";
+    EXPECT_FALSE(L().control("persoalim").enabled())
+        << "selecting the outputs page applies the box";
     EXPECT_FALSE(L().control("in_etic", 14).enabled());
 }
 

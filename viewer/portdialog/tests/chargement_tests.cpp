@@ -30,8 +30,14 @@ TEST_F(PortDialog, ActivationShowsTheStoredValues) {
     VITESSE_A = 1500;
     liste("LST_A").set_list_index(0);
     REDESSIN_DEMANDE = -1;
-    struct Cas { int chargeur, mode; const char* legende; };
-    for (Cas c : {Cas{4, 5, "M04 outil"}, {0, 1, "M04 outil"}, {0, 3, "OUT Impulsions"}, {0, 6, "(non utilisable)"}}) {
+    struct Cas {
+        int chargeur, mode;
+        const char* legende;
+    };
+    for (Cas c : {Cas{4, 5, "M04 outil"},
+                  {0, 1, "M04 outil"},
+                  {0, 3, "OUT Impulsions"},
+                  {0, 6, "(non utilisable)"}}) {
         fenetres::Config().combo("L_OPT28").set_list_index(c.chargeur);
         fenetres::Config().combo("L_mode").set_list_index(c.mode);
         L().show();
@@ -162,15 +168,23 @@ TEST_F(PortDialog, SettingsRoundTripThroughTheDialog) {
     // The first read settles values that the file keeps in another form; from then on
     // a read gives back what was written.
     lire_reglages_image(image_reglages());
-    EXPECT_EQ(POSITION_VITESSE[3], 130) << "selecting the saved axis again overwrites no other ramp";
+    EXPECT_EQ(POSITION_VITESSE[3], 130)
+        << "selecting the saved axis again overwrites no other ramp";
     EXPECT_EQ(VITESSE_RAMPE[3], 13);
     EXPECT_EQ(POSITION_ACCELERATION[3], 8);
     auto avant = image_reglages();
     lire_reglages_image(avant);
     auto apres = image_reglages();
     // The lines that hold the interface group.
-    for (auto [de, a] : {std::pair{140, 140}, {197, 296}, {332, 374}, {400, 401}, {429, 438}, {446, 488}, {547, 551}})
-        for (int n = de; n <= a; ++n) EXPECT_EQ(apres[std::size_t(n - 1)], avant[std::size_t(n - 1)]) << "line " << n;
+    for (auto [de, a] : {std::pair{140, 140},
+                         {197, 296},
+                         {332, 374},
+                         {400, 401},
+                         {429, 438},
+                         {446, 488},
+                         {547, 551}})
+        for (int n = de; n <= a; ++n)
+            EXPECT_EQ(apres[std::size_t(n - 1)], avant[std::size_t(n - 1)]) << "line " << n;
     EXPECT_EQ(liste("in_pin", 15).list_index(), 10);
     EXPECT_EQ(liste("listf").list_index(), 33);
     EXPECT_EQ(MASQUE_SORTIE_M03, 8);

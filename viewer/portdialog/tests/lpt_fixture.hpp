@@ -38,10 +38,15 @@ using namespace ombrix;
 using namespace suite::forms;
 
 // Catalogue texts the tests recognise.
-inline const std::map<int, std::string> kTextes = {
-    {1802, "(aucune)"}, {1807, "Simulateur (démo)"}, {2051, "Interface LPT"}, {3274, "actif"},
-    {2188, "Calibrage impossible"}, {3073, "axes"}, {2992, "M04 outil"}, {2745, "Vitesse ("},
-    {1112, "Aucun profil"}};
+inline const std::map<int, std::string> kTextes = {{1802, "(aucune)"},
+                                                   {1807, "Simulateur (démo)"},
+                                                   {2051, "Interface LPT"},
+                                                   {3274, "actif"},
+                                                   {2188, "Calibrage impossible"},
+                                                   {3073, "axes"},
+                                                   {2992, "M04 outil"},
+                                                   {2745, "Vitesse ("},
+                                                   {1112, "Aucun profil"}};
 
 // The failed step of selecting a ramp axis while its acceleration position is still 0,
 // below the slider's range: the slider stays where it is.
@@ -50,8 +55,9 @@ inline const std::string kAccelerationHorsPlage = "lpt_rampes.cpp: slider value 
 class PortDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("portdialog_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("portdialog_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "PILOTES" / "SET");
         fs::create_directories(dir_ / "SYSTEM");
@@ -104,7 +110,9 @@ protected:
     static ComboBox& liste(const char* n, int i = -1) { return L().combo(n, i); }
     static std::string fichier_reglages() { return chemin_reglages(); }
     // "Enregistrer les PILOTES PRM uniquement sur demande": OK and the calibration save nothing.
-    static void config_opt_sur_demande(bool oui = true) { fenetres::Config().check("OPT", 34).set_checked(oui); }
+    static void config_opt_sur_demande(bool oui = true) {
+        fenetres::Config().check("OPT", 34).set_checked(oui);
+    }
 
     // The steps a test expects to fail, as "file: what" (usually none).
     std::vector<std::string> echecs_attendus_;

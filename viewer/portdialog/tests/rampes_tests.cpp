@@ -16,8 +16,16 @@ void axes_bas(std::initializer_list<int> bas) {
 
 TEST_F(PortDialog, SpeedSliderFillsTheRampsOfDownAxes) {
     echecs_attendus_.assign(5, kAccelerationHorsPlage);
-    struct Cas { float vmaxi; int position; int32_t vitesse; int32_t interface; };
-    for (Cas c : {Cas{3000, 500, 3, 10}, {60, 500, 0, 10}, {3000, 0, 3000, 3000}, {3000, 250, 1500, 1500},
+    struct Cas {
+        float vmaxi;
+        int position;
+        int32_t vitesse;
+        int32_t interface;
+    };
+    for (Cas c : {Cas{3000, 500, 3, 10},
+                  {60, 500, 0, 10},
+                  {3000, 0, 3000, 3000},
+                  {3000, 250, 1500, 1500},
                   {3001, 499, 6, 10}}) {
         VITESSE_MAXI = c.vmaxi;
         axes_bas({0});

@@ -39,8 +39,8 @@ void raz_etat_gcode() {
 
 namespace {
 
-constexpr int kErreurDebordement = 6;    // a number too large for its type
-constexpr int kErreurFichier = 53;       // the file cannot be read
+constexpr int kErreurDebordement = 6;  // a number too large for its type
+constexpr int kErreurFichier = 53;     // the file cannot be read
 constexpr int kErreurAutre = 5;
 
 // The whole file, read once into memory that nothing fills beforehand.
@@ -74,7 +74,7 @@ private:
 
 // One conversion's bookkeeping shared by all its levels.
 struct Conversion {
-    std::string chemin;                          // the file whose text is held
+    std::string chemin;                           // the file whose text is held
     std::shared_ptr<const TexteFichier> contenu;  // read once, walked by every level
     int profondeur = 0;
     bool erreur_signalee = false;  // only the first failure is shown
@@ -82,10 +82,10 @@ struct Conversion {
     bool abandon = false;          // every level stops (nesting limit)
     // Stock extents follow every level's records, subprograms included.
     float suivi_x = 0, suivi_y = 0, max_x = 0, max_y = 0;
-    bool z_note = false;  // MVT_DEC_Z already set in this program
-    int plan = 0;                  // arcs in XY (G17), XZ (G18) or YZ (G19)
-    bool centre_relatif = false;   // G91.1: arc centres are offsets from the start
-    bool rayon_signale = false;    // one warning for radii too small
+    bool z_note = false;          // MVT_DEC_Z already set in this program
+    int plan = 0;                 // arcs in XY (G17), XZ (G18) or YZ (G19)
+    bool centre_relatif = false;  // G91.1: arc centres are offsets from the start
+    bool rayon_signale = false;   // one warning for radii too small
 };
 Conversion g_conv;
 
@@ -119,9 +119,12 @@ public:
         std::size_t fin = pos_;
         while (fin < t_.size() && t_[fin] != '\n' && t_[fin] != '\r') ++fin;
         std::string_view l = t_.substr(pos_, fin - pos_);
-        if (fin == t_.size()) pos_ = fin;
-        else if (t_[fin] == '\r' && fin + 1 < t_.size() && t_[fin + 1] == '\n') pos_ = fin + 2;
-        else pos_ = fin + 1;
+        if (fin == t_.size())
+            pos_ = fin;
+        else if (t_[fin] == '\r' && fin + 1 < t_.size() && t_[fin + 1] == '\n')
+            pos_ = fin + 2;
+        else
+            pos_ = fin + 1;
         return l;
     }
 
@@ -148,8 +151,8 @@ struct Niveau {
     int32_t broche = 0;
     int32_t programme = 0;
     int32_t bloc = 0;
-    double registre = 0;       // last S, T, dwell or M value
-    int32_t attente_b = 0;     // second attribute of the next record
+    double registre = 0;    // last S, T, dwell or M value
+    int32_t attente_b = 0;  // second attribute of the next record
     bool fin_sous_programme = false;
     int erreur = 0;
     bool coordonnees_machine = false;  // a G52 line shifted the position
@@ -187,8 +190,8 @@ void ecrire(Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_
         NB_MVT -= 1;
         g_conv.abandon = true;
         g_conv.interrompue = true;
-        signaler("Programme ISO trop long : lecture arrêtée à " + std::to_string(NB_MVT) + " mouvements, ligne " +
-                 std::to_string(n.numero_ligne) + " :\n" + FICHIER_ISO);
+        signaler("Programme ISO trop long : lecture arrêtée à " + std::to_string(NB_MVT) +
+                 " mouvements, ligne " + std::to_string(n.numero_ligne) + " :\n" + FICHIER_ISO);
         return;
     }
     if (type == 0) {
@@ -232,7 +235,9 @@ struct Plan {
 };
 constexpr Plan kPlans[3] = {{0, 1, 2, 'I', 'J'}, {2, 0, 1, 'K', 'I'}, {1, 2, 0, 'J', 'K'}};
 
-float mot_centre(const Mots& m, char lettre) { return lettre == 'I' ? m.I : lettre == 'J' ? m.J : m.K; }
+float mot_centre(const Mots& m, char lettre) {
+    return lettre == 'I' ? m.I : lettre == 'J' ? m.J : m.K;
+}
 
 void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
     if (c.a('G', 0)) n.rapide = true, ISO_LINEAIRE = -1, ISO_HORAIRE = 0, ISO_ANTIHORAIRE = 0;
@@ -246,8 +251,8 @@ void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
     const bool deux = (i && j) || (j && k) || (k && i);
     const bool un_centre = c.lettre(plan.centre_u) || c.lettre(plan.centre_v);
     // An arc given by its radius alone: the same lines as a straight move qualify.
-    const bool rayon = n.r_ligne && !c.a('G', 59) && !c.a('G', 45) && !c.contient("XOFF") && !c.contient("DEC") &&
-                       !c.contient("BRUT");
+    const bool rayon = n.r_ligne && !c.a('G', 59) && !c.a('G', 45) && !c.contient("XOFF") &&
+                       !c.contient("DEC") && !c.contient("BRUT");
     if (!deux && !un_centre && !rayon) return;
 
     n.rapide = false;
@@ -258,8 +263,10 @@ void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
     float fin[3];
     for (int a = 0; a < 3; ++a) {
         const bool ecrit = c.lettre(lettres[a]);
-        if (ISO_ABSOLU != 0) fin[a] = ecrit ? mem[a] : *pos[a];
-        else fin[a] = *pos[a] + (ecrit ? mem[a] : 0.0f);
+        if (ISO_ABSOLU != 0)
+            fin[a] = ecrit ? mem[a] : *pos[a];
+        else
+            fin[a] = *pos[a] + (ecrit ? mem[a] : 0.0f);
         fini(fin[a]);
     }
     // Centre: absolute coordinates under G90 (a word left out keeps its last value),
@@ -313,15 +320,18 @@ void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
         corde(du, dv, k);
     }
     if (!g_conv.abandon)
-        corde(float(double(arc.ex) - (double(arc.px) + su)), float(double(arc.ey) - (double(arc.py) + sv)),
-              total - 1);
+        corde(float(double(arc.ex) - (double(arc.px) + su)),
+              float(double(arc.ey) - (double(arc.py) + sv)), total - 1);
     for (int a = 0; a < 3; ++a) *pos[a] = fin[a];
 }
 
 void ligne_droite(Niveau& n, const Codes& c) {
     if (ISO_LINEAIRE == 0) return;
-    if (c.a('G', 59) || c.a('G', 45) || c.contient("XOFF") || c.contient("DEC") || c.contient("BRUT")) return;
-    if (!c.lettre('X') && !c.lettre('Y') && !c.lettre('Z') && !c.lettre('A') && !c.lettre('C') && !c.lettre('B'))
+    if (c.a('G', 59) || c.a('G', 45) || c.contient("XOFF") || c.contient("DEC") ||
+        c.contient("BRUT"))
+        return;
+    if (!c.lettre('X') && !c.lettre('Y') && !c.lettre('Z') && !c.lettre('A') && !c.lettre('C') &&
+        !c.lettre('B'))
         return;
     float d[3] = {0, 0, 0};
     const char axes[3] = {'X', 'Y', 'Z'};
@@ -358,7 +368,8 @@ void debut_de_ligne(Niveau& n, const Codes& c) {
 void lire_mots(Niveau& n, const Codes& c) {
     Mots& m = n.mots;
     // Most words are not in a line: its letters say so before any search.
-    auto mot = [&](std::string_view nom, float& place, std::initializer_list<std::string_view> sauf = {}) {
+    auto mot = [&](std::string_view nom, float& place,
+                   std::initializer_list<std::string_view> sauf = {}) {
         if (!c.lettre(nom[0]) || (nom.size() > 1 && !c.contient(nom))) return false;
         for (std::string_view s : sauf)
             if (c.contient(s)) return false;
@@ -405,12 +416,14 @@ void lire_mots(Niveau& n, const Codes& c) {
         if (mot("ZBRUT", hauteur) && hauteur >= 0) ETENDUE_Z = hauteur;
     }
     if (c.lettre('D')) {
-        if (c.contient("XDEC")) etape(n, [&] {
+        if (c.contient("XDEC"))
+            etape(n, [&] {
                 lire_mot_iso(c, "XDEC", DEC_X);
                 g_conv.suivi_x = DEC_X;
                 *n.x = 0;
             });
-        if (c.contient("YDEC")) etape(n, [&] {
+        if (c.contient("YDEC"))
+            etape(n, [&] {
                 lire_mot_iso(c, "YDEC", DEC_Y);
                 g_conv.suivi_y = DEC_Y;
                 *n.y = 0;
@@ -419,8 +432,8 @@ void lire_mots(Niveau& n, const Codes& c) {
     }
 }
 
-void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32_t programme, int32_t& debut,
-                 int32_t& fin);
+void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32_t programme,
+                 int32_t& debut, int32_t& fin);
 
 void appel_sous_programme(Niveau& n, std::string_view l, const Codes& c) {
     int32_t programme = n.programme;
@@ -430,7 +443,8 @@ void appel_sous_programme(Niveau& n, std::string_view l, const Codes& c) {
         *n.fin = 0;
     });
     if (c.lettre('H')) etape(n, [&] { lire_mot_iso(c, "H", programme); });
-    if (c.lettre('S')) etape(n, [&] {
+    if (c.lettre('S'))
+        etape(n, [&] {
             lire_mot_iso(c, "S", repetitions);
             n.dernier_s = repetitions;
         });
@@ -451,7 +465,8 @@ void appel_sous_programme(Niveau& n, std::string_view l, const Codes& c) {
             g_conv.abandon = true;
             g_conv.interrompue = true;
             signaler("Sous-programmes imbriqués sur plus de " + std::to_string(kIsoProfondeurMax) +
-                     " niveaux : lecture arrêtée ligne " + std::to_string(n.numero_ligne) + "\n" + std::string(l));
+                     " niveaux : lecture arrêtée ligne " + std::to_string(n.numero_ligne) + "\n" +
+                     std::string(l));
             break;
         }
         lire_niveau(false, false, *n.x, *n.y, *n.z, programme, *n.debut, *n.fin);
@@ -463,9 +478,11 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
 
     if (c.a('G', 77)) appel_sous_programme(n, l, c);
 
-    if (!n.principal && (c.contient("XOFF") || (*n.fin != 0 && n.bloc >= *n.fin))) n.fin_sous_programme = true;
+    if (!n.principal && (c.contient("XOFF") || (*n.fin != 0 && n.bloc >= *n.fin)))
+        n.fin_sous_programme = true;
 
-    if (c.a('G', 41) || c.a('G', 42)) etape(n, [&] { ecrire(n, c.a('G', 42) ? 142 : 141, 0, 0, 0, 0, 0); });
+    if (c.a('G', 41) || c.a('G', 42))
+        etape(n, [&] { ecrire(n, c.a('G', 42) ? 142 : 141, 0, 0, 0, 0, 0); });
 
     if (c.a('G', 90)) ISO_ABSOLU = -1;
     if (c.a('G', 91)) ISO_ABSOLU = 0;
@@ -477,16 +494,19 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
     if (c.a('G', 18)) g_conv.plan = 1;
     if (c.a('G', 19)) g_conv.plan = 2;
 
-    if (c.lettre('F') && !c.a('G', 4) && !c.contient("XOFF")) etape(n, [&] { lire_mot_iso(c, "F", n.avance); });
+    if (c.lettre('F') && !c.a('G', 4) && !c.contient("XOFF"))
+        etape(n, [&] { lire_mot_iso(c, "F", n.avance); });
 
-    if (c.lettre('S') && !c.contient("RESOL") && !c.a('M', 104) && !c.a('M', 140)) etape(n, [&] {
+    if (c.lettre('S') && !c.contient("RESOL") && !c.a('M', 104) && !c.a('M', 140))
+        etape(n, [&] {
             float s = float(n.registre);
             if (lire_mot_iso(c, "S", s)) n.registre = s;
             if (n.registre > 37000) n.registre = 37000;
             ecrire(n, 39, 0, 0, 0, entier(n.registre), 0);
         });
 
-    if (c.lettre('T') && !c.contient("BRUT")) etape(n, [&] {
+    if (c.lettre('T') && !c.contient("BRUT"))
+        etape(n, [&] {
             float t = float(n.registre);
             if (lire_mot_iso(c, "T", t)) n.registre = t;
             const int32_t outil = entier(n.registre);
@@ -497,11 +517,13 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
         });
 
     // M codes, in the order of the code table.
-    if (c.a('M', 3) || c.a('M', 4)) etape(n, [&] {
+    if (c.a('M', 3) || c.a('M', 4))
+        etape(n, [&] {
             n.broche = 1;
             ecrire_code_m(n, 3, n.attente_b);
         });
-    if (c.a('M', 5)) etape(n, [&] {
+    if (c.a('M', 5))
+        etape(n, [&] {
             n.broche = 0;
             ecrire_code_m(n, 5, n.attente_b);
         });
@@ -512,17 +534,22 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
         etape(n, [&] { ecrire_code_m(n, 7, n.attente_b); });
     } else if (c.a('M', 1) || c.a('M', 104) || c.a('M', 140)) {
         etape(n, [&] {
-            if (c.a('M', 140)) ecrire_code_m(n, 140, n.dernier_s);
-            else if (c.a('M', 104)) ecrire_code_m(n, 104, n.dernier_s);
-            else ecrire_code_m(n, 1, n.attente_b);
+            if (c.a('M', 140))
+                ecrire_code_m(n, 140, n.dernier_s);
+            else if (c.a('M', 104))
+                ecrire_code_m(n, 104, n.dernier_s);
+            else
+                ecrire_code_m(n, 1, n.attente_b);
         });
     }
-    if (n.principal && (c.a('M', 2) || c.a('M', 30))) etape(n, [&] {
+    if (n.principal && (c.a('M', 2) || c.a('M', 30)))
+        etape(n, [&] {
             ecrire_code_m(n, 2, n.attente_b);
             ISO_FIN = -1;
         });
 
-    if (c.a('G', 4)) etape(n, [&] {
+    if (c.a('G', 4))
+        etape(n, [&] {
             if (c.lettre('F')) {
                 float f = float(n.registre);
                 if (lire_mot_iso(c, "F", f)) n.registre = f;
@@ -534,14 +561,16 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
 
     etape(n, [&] { modes_et_arc(n, l, c); });
 
-    if (c.a('G', 52)) etape(n, [&] {
+    if (c.a('G', 52))
+        etape(n, [&] {
             n.coordonnees_machine = true;
             *n.x += DEC_X + ISO_G59_X;
             *n.y += DEC_Y + ISO_G59_Y;
             *n.z += ISO_G59_Z;
         });
 
-    if (c.a('G', 59)) etape(n, [&] {
+    if (c.a('G', 59))
+        etape(n, [&] {
             float* decalage[3] = {&ISO_G59_X, &ISO_G59_Y, &ISO_G59_Z};
             float* pos[3] = {n.x, n.y, n.z};
             const float mem[3] = {n.mots.X, n.mots.Y, n.mots.Z};
@@ -576,8 +605,8 @@ void etendues_du_brut() {
     ETENDUE_Y = float(my + marge);
 }
 
-void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32_t programme, int32_t& debut,
-                 int32_t& fin) {
+void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32_t programme,
+                 int32_t& debut, int32_t& fin) {
     Niveau n;
     n.principal = principal;
     n.x = &x, n.y = &y, n.z = &z;
@@ -633,7 +662,8 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
         etape(n, [&] { debut_de_ligne(n, codes); });
 
         std::size_t p = ligne.find('%');
-        if (p != std::string::npos) etape(n, [&] {
+        if (p != std::string::npos)
+            etape(n, [&] {
                 // A new program has no block yet: the caller's last N (often on the
                 // G77 line itself) must not decide the called program's range.
                 n.bloc = 0;
@@ -642,8 +672,8 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
         p = codes.premiere('N');
         if (p != std::string::npos) etape(n, [&] { n.bloc = nombre_apres_iso(ligne, p + 1); });
 
-        const bool dans_plage =
-            principal || (n.programme == programme && (debut == 0 || (n.bloc >= debut && n.bloc <= fin)));
+        const bool dans_plage = principal || (n.programme == programme &&
+                                              (debut == 0 || (n.bloc >= debut && n.bloc <= fin)));
         if (dans_plage && !ligne.empty() && ligne[0] != '(' && ligne[0] != '*' && ligne[0] != '\'')
             interpreter(n, ligne, codes);
 
@@ -656,9 +686,10 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
         // The rest of the program is not read: say where, and mark the load as cut short.
         g_conv.interrompue = true;
         std::string cause = n.erreur == kErreurDebordement ? "nombre trop grand"
-                            : n.erreur == kErreurFichier    ? "fichier illisible"
-                                                            : "erreur";
-        std::string ou = n.numero_ligne > 0 ? " ligne " + std::to_string(n.numero_ligne) : std::string();
+                            : n.erreur == kErreurFichier   ? "fichier illisible"
+                                                           : "erreur";
+        std::string ou =
+            n.numero_ligne > 0 ? " ligne " + std::to_string(n.numero_ligne) : std::string();
         signaler("Programme ISO lu en partie (" + cause + ")" + ou + " :\n" + FICHIER_ISO +
                  (n.texte_erreur.empty() ? std::string() : "\n" + n.texte_erreur));
     }
@@ -667,8 +698,8 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
 
 }  // namespace
 
-void LIRE_BLOC_ISO(bool jauge, bool principal, float& x, float& y, float& z, int32_t programme, int32_t& debut,
-                   int32_t& fin) {
+void LIRE_BLOC_ISO(bool jauge, bool principal, float& x, float& y, float& z, int32_t programme,
+                   int32_t& debut, int32_t& fin) {
     lire_niveau(jauge, principal, x, y, z, programme, debut, fin);
 }
 
@@ -732,8 +763,8 @@ void LIRE_ISO() {
         // A negative height is refused like 0, and the question is asked again (a few
         // times: a host that answers the same forever must not hold the program).
         for (int essai = 0; essai < 5; ++essai) {
-            auto reponse =
-                suite::host().input_box("Hauteur du brut ?", "Pièce brute", format_hauteur_iso(ETENDUE_Z));
+            auto reponse = suite::host().input_box("Hauteur du brut ?", "Pièce brute",
+                                                   format_hauteur_iso(ETENDUE_Z));
             if (!reponse) return;
             const double h = NUM(*reponse);
             if (h < 0) continue;

@@ -44,7 +44,8 @@ CoupeArc preparer_arc_iso(const ArcIso& arc) {
     int64_t n = 0;
     if (delta != 0) {
         const double q = (a1 - a0) / delta;
-        if (std::isfinite(q) && q >= 1) n = int64_t(std::min(std::floor(q), double(ISO_MAX_CORDES_ARC)));
+        if (std::isfinite(q) && q >= 1)
+            n = int64_t(std::min(std::floor(q), double(ISO_MAX_CORDES_ARC)));
         if (n >= ISO_MAX_CORDES_ARC) {
             delta = (a1 - a0) / ISO_MAX_CORDES_ARC;
             n = ISO_MAX_CORDES_ARC - 1;
@@ -66,7 +67,8 @@ float couper_arc_iso(const ArcIso& arc, const std::function<void(float, float)>&
         somme_y += dy;
         corde(dx, dy);
     }
-    corde(float(double(arc.ex) - (double(arc.px) + somme_x)), float(double(arc.ey) - (double(arc.py) + somme_y)));
+    corde(float(double(arc.ex) - (double(arc.px) + somme_x)),
+          float(double(arc.ey) - (double(arc.py) + somme_y)));
     return c.rayon;
 }
 

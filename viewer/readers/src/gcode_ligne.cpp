@@ -36,7 +36,8 @@ double valeur_apres(std::string_view ligne, std::size_t pos) {
         if (moins) ++k;
         std::size_t chiffres = 0, decimales = 0;
         uint64_t m = 0;
-        while (k < ligne.size() && chiffre(ligne[k])) m = m * 10 + uint64_t(ligne[k++] - '0'), ++chiffres;
+        while (k < ligne.size() && chiffre(ligne[k]))
+            m = m * 10 + uint64_t(ligne[k++] - '0'), ++chiffres;
         if (k < ligne.size() && ligne[k] == '.') {
             ++k;
             while (k < ligne.size() && chiffre(ligne[k]))
@@ -44,7 +45,8 @@ double valeur_apres(std::string_view ligne, std::size_t pos) {
         }
         std::size_t fin = k;  // blanks may close the run before the next word
         while (fin < ligne.size() && ligne[fin] == ' ') ++fin;
-        if ((fin == ligne.size() || !caractere_nombre(ligne[fin])) && chiffres > 0 && chiffres <= 15)
+        if ((fin == ligne.size() || !caractere_nombre(ligne[fin])) && chiffres > 0 &&
+            chiffres <= 15)
             return division_exacte(m, decimales, moins);
     }
     std::size_t fin = pos;
@@ -60,7 +62,8 @@ double valeur_apres(std::string_view ligne, std::size_t pos) {
     while (k < b && chiffre(ligne[k])) m = m * 10 + uint64_t(ligne[k++] - '0'), ++chiffres;
     if (k < b && ligne[k] == '.') {
         ++k;
-        while (k < b && chiffre(ligne[k])) m = m * 10 + uint64_t(ligne[k++] - '0'), ++chiffres, ++decimales;
+        while (k < b && chiffre(ligne[k]))
+            m = m * 10 + uint64_t(ligne[k++] - '0'), ++chiffres, ++decimales;
     }
     if (k == b && chiffres > 0 && chiffres <= 15) return division_exacte(m, decimales, moins);
     if (k == b && chiffres > 0) {
@@ -80,7 +83,8 @@ float simple_fini(double v) {
 
 // Position just after the word, or npos. `codes`, when given, knows where each letter
 // of the line first occurs.
-std::size_t chercher_mot(std::string_view ligne, std::string_view mot_brut, const CodesIso* codes = nullptr) {
+std::size_t chercher_mot(std::string_view ligne, std::string_view mot_brut,
+                         const CodesIso* codes = nullptr) {
     char tampon[16];
     if (mot_brut.empty() || mot_brut.size() > sizeof tampon) return std::string_view::npos;
     for (std::size_t k = 0; k < mot_brut.size(); ++k) tampon[k] = majuscule(mot_brut[k]);
@@ -184,7 +188,9 @@ std::size_t position_code_iso(std::string_view ligne, char lettre, int numero) {
     return CodesIso(ligne).position(lettre, numero);
 }
 
-bool code_iso(std::string_view ligne, char lettre, int numero) { return CodesIso(ligne).a(lettre, numero); }
+bool code_iso(std::string_view ligne, char lettre, int numero) {
+    return CodesIso(ligne).a(lettre, numero);
+}
 
 std::string texte_variable_iso(float v) {
     char buf[64];
@@ -192,8 +198,10 @@ std::string texte_variable_iso(float v) {
     if (res.ec != std::errc()) return "0";
     std::string s(buf, res.ptr);
     // The program's own form drops the zero before the point: "0.5" -> ".5".
-    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
-    else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
+    if (s.rfind("0.", 0) == 0)
+        s.erase(0, 1);
+    else if (s.rfind("-0.", 0) == 0)
+        s.erase(1, 1);
     return s;
 }
 
@@ -202,13 +210,14 @@ void remplacer_variables(std::string& ligne, const std::array<float, 6>& variabl
     for (int k = 0; k < 6; ++k) {
         if (variables[k] == 0) continue;
         const char nom[3] = {'L', char('0' + k), 0};
-        if (ligne.find(nom) != std::string::npos) ligne = REMPLACER(ligne, nom, texte_variable_iso(variables[k]));
+        if (ligne.find(nom) != std::string::npos)
+            ligne = REMPLACER(ligne, nom, texte_variable_iso(variables[k]));
     }
 }
 }  // namespace
 
-void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::array<float, 6>& variables,
-                        std::string& ligne) {
+void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
+                        const std::array<float, 6>& variables, std::string& ligne) {
     // Upper case, a tab is a blank; block-number zeros go before the blanks are
     // trimmed at both ends.
     std::size_t a = 0, b = brute.size();
@@ -254,9 +263,12 @@ void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::a
     if (p != std::string::npos) {
         const std::size_t q = ligne.find(')');
         // Everything before "(" and after ")"; with no ")" the comment runs to the end.
-        if (q == std::string::npos) ligne.resize(p);
-        else if (q > p) ligne.erase(p, q + 1 - p);
-        else ligne = ligne.substr(0, p) + ligne.substr(q + 1);
+        if (q == std::string::npos)
+            ligne.resize(p);
+        else if (q > p)
+            ligne.erase(p, q + 1 - p);
+        else
+            ligne = ligne.substr(0, p) + ligne.substr(q + 1);
     }
 
     for (char c : ligne)
@@ -267,7 +279,8 @@ void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::a
     remplacer_variables(ligne, variables);
 }
 
-std::string preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::array<float, 6>& variables) {
+std::string preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
+                               const std::array<float, 6>& variables) {
     std::string ligne;
     preparer_ligne_iso(brute, nettoyer_bloc, variables, ligne);
     return ligne;

@@ -12,8 +12,9 @@
 
 namespace ombrix {
 
-bool ajouter_mouvement_iso(int32_t index, int32_t type, float dx, float dy, float dz, int32_t attr_a,
-                           int32_t attr_b, int32_t bloc, float px, float py, float pz) {
+bool ajouter_mouvement_iso(int32_t index, int32_t type, float dx, float dy, float dz,
+                           int32_t attr_a, int32_t attr_b, int32_t bloc, float px, float py,
+                           float pz) {
     bool continuer = true;
     float da = 0, v4 = 0;
     AJOUTER_MVT(index, continuer, type, dx, dy, dz, da, 0, attr_a, attr_b, bloc, px, py, pz, v4);
@@ -46,7 +47,9 @@ void effacer_drapeau_clavier_iso() { DRAPEAU_CLAVIER = 0; }
 
 void supprimer_fichier_travail_iso() { SUPPRIMER_FICHIER(chemin_fichier_travail()); }
 
-std::string format_hauteur_iso(float hauteur) { return suite::number_text(FORMAT_DECIMALES(double(hauteur))); }
+std::string format_hauteur_iso(float hauteur) {
+    return suite::number_text(FORMAT_DECIMALES(double(hauteur)));
+}
 
 void appliquer_brut_iso() { APPLIQUER_BRUT(); }
 

@@ -203,8 +203,10 @@ void LIRE_UPA_BINAIRE(int16_t) {
                     type = 0;
                     float dx = f.simple() - h[0], dy = f.simple() - h[1];
                     float dz = f.simple() - h[2], da = f.simple() - h[3];
-                    if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz) || !std::isfinite(da)) {
-                        detail::lecture_partielle("nombre trop grand à l'octet " + std::to_string(debut_enreg));
+                    if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz) ||
+                        !std::isfinite(da)) {
+                        detail::lecture_partielle("nombre trop grand à l'octet " +
+                                                  std::to_string(debut_enreg));
                         trop_grand = true;
                         break;
                     }

@@ -56,7 +56,8 @@ std::string FichierTexte::ligne() {
     return l;
 }
 
-void FichierTexte::sauter_lignes(int au_plus, const std::function<void(suite::LineReader&)>& sauter) {
+void FichierTexte::sauter_lignes(int au_plus,
+                                 const std::function<void(suite::LineReader&)>& sauter) {
     // The window of the next lines, line ends included.
     std::vector<std::size_t> debuts;
     std::size_t p = pos_;
@@ -93,7 +94,8 @@ std::string FichierTexte::champ() {
         brut = octets_.substr(pos_ + 1, fin - pos_ - 1);
         pos_ = fin < octets_.size() ? fin + 1 : fin;
         // Whatever follows the closing quote up to the separator is dropped.
-        while (pos_ < octets_.size() && octets_[pos_] != ',' && octets_[pos_] != '\r' && octets_[pos_] != '\n')
+        while (pos_ < octets_.size() && octets_[pos_] != ',' && octets_[pos_] != '\r' &&
+               octets_[pos_] != '\n')
             ++pos_;
     } else {
         std::size_t fin = octets_.find_first_of(",\r\n", pos_);
@@ -115,7 +117,9 @@ int64_t FichierTexte::numero_ligne(std::size_t pos) const {
     int64_t n = 1;
     const std::size_t fin = std::min(pos, octets_.size());
     for (std::size_t i = 0; i < fin; ++i)
-        if (octets_[i] == '\n' || (octets_[i] == '\r' && (i + 1 >= octets_.size() || octets_[i + 1] != '\n'))) ++n;
+        if (octets_[i] == '\n' ||
+            (octets_[i] == '\r' && (i + 1 >= octets_.size() || octets_[i + 1] != '\n')))
+            ++n;
     return n;
 }
 
@@ -126,11 +130,13 @@ bool g_partielle = false;
 void lecture_partielle(const std::string& cause) {
     if (g_partielle) return;
     g_partielle = true;
-    suite::host().message_box("Fichier lu en partie (" + cause + ") :\n" + FICHIER_TRAVAIL, suite::MsgButtons::Ok);
+    suite::host().message_box("Fichier lu en partie (" + cause + ") :\n" + FICHIER_TRAVAIL,
+                              suite::MsgButtons::Ok);
 }
 
 void liste_pleine() {
-    lecture_partielle("trop de mouvements : lecture arrêtée à " + std::to_string(NB_MVT) + " mouvements");
+    lecture_partielle("trop de mouvements : lecture arrêtée à " + std::to_string(NB_MVT) +
+                      " mouvements");
 }
 
 std::string trim(std::string_view s) {
@@ -249,7 +255,8 @@ void fin_de_lecture() {
 }
 
 void message_echec_depart() {
-    suite::host().message_box(TXT(758), suite::MsgButtons::Ok, TXT(604), suite::MsgIcon::Exclamation);
+    suite::host().message_box(TXT(758), suite::MsgButtons::Ok, TXT(604),
+                              suite::MsgIcon::Exclamation);
 }
 
 }  // namespace ombrix::detail

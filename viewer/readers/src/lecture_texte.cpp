@@ -24,9 +24,9 @@
 
 namespace ombrix {
 
+using detail::entier_de;
 using detail::FichierTexte;
 using detail::long_de;
-using detail::entier_de;
 using detail::trim;
 
 namespace {
@@ -34,7 +34,8 @@ namespace {
 using Vitesses = std::array<int32_t, 10>;  // header feeds 1 to 9
 
 // The program-name line; sets the caption.
-void lire_nom_programme(FichierTexte& f, const std::string& chemin, std::string& ligne, bool suivante) {
+void lire_nom_programme(FichierTexte& f, const std::string& chemin, std::string& ligne,
+                        bool suivante) {
     ligne = f.ligne();
     if (ligne.empty()) ligne = "USINAGE";
     FICHIER_TRAVAIL = chemin_fichier_travail();
@@ -152,21 +153,22 @@ struct Lecture {
                 e.y = -e.y;
             }
             profondeur += e.z;
-            if (profondeur < Z_MINI_PROGRAMME && std::fabs(profondeur) < ETENDUE_Z) Z_MINI_PROGRAMME = profondeur;
+            if (profondeur < Z_MINI_PROGRAMME && std::fabs(profondeur) < ETENDUE_Z)
+                Z_MINI_PROGRAMME = profondeur;
         }
         if (e.f > 37000) e.f = 37000;
         if (!cutter && !MODE_REVOL) {
             if (e.code == 40 && e.z == -Z_DEGAGEMENT && HAUTEUR_APPROCHE > 0) {
                 stocker_mvt(continuer, 0, e.x, e.y, e.z + HAUTEUR_APPROCHE, e.a, 0, e.f, 1, 0, pos);
-                stocker_mvt(continuer, 0, e.x, e.y, -HAUTEUR_APPROCHE, e.a, 0, long_de(AVANCE_APPROCHE, 0), 1, 0,
-                            pos);
+                stocker_mvt(continuer, 0, e.x, e.y, -HAUTEUR_APPROCHE, e.a, 0,
+                            long_de(AVANCE_APPROCHE, 0), 1, 0, pos);
             } else {
                 stocker_mvt(continuer, e.code, e.x, e.y, e.z, e.a, 0, e.f, e.n, 0, pos);
             }
         } else if (!cutter) {
             // The Y displacement turns the rotary axis over the circumference ETENDUE_Y.
-            stocker_mvt(continuer, e.code, e.x, 0, e.z, DIVISER(double(e.y) * 360, ETENDUE_Y), 0, e.f, e.n, 0,
-                        pos);
+            stocker_mvt(continuer, e.code, e.x, 0, e.z, DIVISER(double(e.y) * 360, ETENDUE_Y), 0,
+                        e.f, e.n, 0, pos);
         } else {
             stocker_mvt(continuer, e.code, e.x, e.y, e.z, e.a, 0, e.f, e.n, 0, pos);
         }
@@ -175,7 +177,8 @@ struct Lecture {
 
 // A coordinate field in mm. One that does not fit a Single sets `trop_grand` and
 // gives 0: the caller stops the read there.
-float nombre_champ(FichierTexte& f, bool brouille, float ancien, int64_t& octets, bool& trop_grand) {
+float nombre_champ(FichierTexte& f, bool brouille, float ancien, int64_t& octets,
+                   bool& trop_grand) {
     std::string c = f.champ();
     octets += int64_t(c.size()) + 1;
     double v = 0;
@@ -212,9 +215,9 @@ void LIRE_CLES_ENTETE(std::string& titre) {
             float valeur = static_cast<float>(NUM(REMPLACER(texte, cle, "")));
             std::string_view k(cle);
             if (k == "SYM") {
-                BRUT_P4 = static_cast<float>(((COURSE_Y_PLUS + COURSE_Y_MOINS) / 2 - ETENDUE_Y / 2 * SENS_OM_Y) *
-                                                 SENS_OM_Y +
-                                             NUM(controles::config_param(67)));
+                BRUT_P4 = static_cast<float>(
+                    ((COURSE_Y_PLUS + COURSE_Y_MOINS) / 2 - ETENDUE_Y / 2 * SENS_OM_Y) * SENS_OM_Y +
+                    NUM(controles::config_param(67)));
                 ORIGINE_Y = BRUT_P4;
                 controles::source().set_texte("BRUT", "param", 4, FORMAT_COTE_V(ORIGINE_Y));
             } else if (k == "ZMAR") {
@@ -372,7 +375,8 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
                     e.a = nombre_champ(f, brouille, e.a, octets, trop_grand);
                     if (e.code == 0) e.a *= ECHELLE_A;
                     if (!MOUVEMENT_XY_VU && (e.x != 0 || e.y != 0)) MOUVEMENT_XY_VU = -1;
-                    if (A_CAPTURE == 0 && e.a != 0 && !MOUVEMENT_XY_VU && TYPE_PREMIER_OUTIL == 23) {
+                    if (A_CAPTURE == 0 && e.a != 0 && !MOUVEMENT_XY_VU &&
+                        TYPE_PREMIER_OUTIL == 23) {
                         A_CAPTURE = e.a;
                         e.a = 0;
                     }
@@ -393,14 +397,17 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
                     e.x = 0;
                 }
                 if (e.f > 37000) e.f = 37000;
-                if (e.f >= -9 && e.f <= -1) e.f = v[std::size_t(-e.f)];
-                else if (e.f < 1 && e.code == 0) e.f = v[3];
+                if (e.f >= -9 && e.f <= -1)
+                    e.f = v[std::size_t(-e.f)];
+                else if (e.f < 1 && e.code == 0)
+                    e.f = v[3];
                 std::string cn = f.champ();
                 octets += int64_t(cn.size()) + 2;
                 e.n = long_de(NUM(cn), e.n);
                 if (def_tour && ligne_tour > 0) {
                     OUTIL_TOUR_CYCLE(ligne_tour) = entier_de(e.n, 0);
-                    OUTIL_DEMI_ANGLE(ligne_tour) = (e.n == 1 || e.n == 2 || e.n == 7 || e.n == 8) ? 2.0f : 1.0f;
+                    OUTIL_DEMI_ANGLE(ligne_tour) =
+                        (e.n == 1 || e.n == 2 || e.n == 7 || e.n == 8) ? 2.0f : 1.0f;
                 }
                 if (changement) {
                     suite::step([&] {
@@ -442,8 +449,9 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
                 }
                 if (valide && e.code == 0 && e.z > 0 && grv && z_plus) e.f = VITESSE_Z_PLUS;
                 if (valide && OPTION_GRAVURE == 3 && !MODE_CUT && !MODE_TOUR &&
-                    ((e.code == 0 && attente.code == 41) || (e.code == 40 && attente.code == 0)) && e.x == 0 &&
-                    e.y == 0 && attente.x == 0 && attente.y == 0 && e.z != 0 && attente.z != 0) {
+                    ((e.code == 0 && attente.code == 41) || (e.code == 40 && attente.code == 0)) &&
+                    e.x == 0 && e.y == 0 && attente.x == 0 && attente.y == 0 && e.z != 0 &&
+                    attente.z != 0) {
                     attente.code = 0;
                     attente.f = 6000;
                     attente.z += e.z;

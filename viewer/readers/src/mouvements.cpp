@@ -23,14 +23,14 @@ namespace ombrix {
 namespace {
 bool stockable(int32_t index) {
     // The nine arrays always share their bounds; checking one checks all.
-    return index >= 0 && MVT_X.contains(index) && MVT_TYPE.contains(index) && MVT_ATTR_C.contains(index) &&
-           MVT_C.contains(index);
+    return index >= 0 && MVT_X.contains(index) && MVT_TYPE.contains(index) &&
+           MVT_ATTR_C.contains(index) && MVT_C.contains(index);
 }
 }  // namespace
 
-void AJOUTER_MVT(int32_t index, bool& continuer, int32_t& type, float& dX, float& dY, float& dZ, float& dA,
-                 float dC, int32_t attrA, int32_t attrB, int32_t attrC, float& posX, float& posY, float& valeur3,
-                 float& valeur4) {
+void AJOUTER_MVT(int32_t index, bool& continuer, int32_t& type, float& dX, float& dY, float& dZ,
+                 float& dA, float dC, int32_t attrA, int32_t attrB, int32_t attrC, float& posX,
+                 float& posY, float& valeur3, float& valeur4) {
     if (index >= NB_MVT_MAX && continuer) {
         if (NB_MVT_MAX + kMvtPas <= kMvtPlafond) {
             NB_MVT_MAX += kMvtPas;
@@ -66,14 +66,15 @@ void AJOUTER_MVT(int32_t index, bool& continuer, int32_t& type, float& dX, float
     });
 }
 
-bool stocker_mvt(bool& continuer, int32_t type, float dX, float dY, float dZ, float dA, float dC, int32_t attrA,
-                 int32_t attrB, int32_t attrC, PositionCourante& pos) {
+bool stocker_mvt(bool& continuer, int32_t type, float dX, float dY, float dZ, float dA, float dC,
+                 int32_t attrA, int32_t attrB, int32_t attrC, PositionCourante& pos) {
     // Once the list is full, further moves are neither stored nor counted, so that
     // NB_MVT never points past what the arrays hold.
     if (!continuer) return false;
     ++NB_MVT;
     ++NB_MVT_LU;
-    AJOUTER_MVT(NB_MVT, continuer, type, dX, dY, dZ, dA, dC, attrA, attrB, attrC, pos.x, pos.y, pos.v3, pos.v4);
+    AJOUTER_MVT(NB_MVT, continuer, type, dX, dY, dZ, dA, dC, attrA, attrB, attrC, pos.x, pos.y,
+                pos.v3, pos.v4);
     if (!continuer) {
         --NB_MVT;
         --NB_MVT_LU;
@@ -144,8 +145,10 @@ void grandes_pages(const V& v) {
 void reserver_mouvements(int64_t nombre) {
     const auto n = std::size_t(std::clamp<int64_t>(nombre, kMvtPas, kMvtPlafond) + 1);
     suite::step([n] {
-        for (auto* a : {&MVT_TYPE, &MVT_ATTR_A, &MVT_ATTR_B, &MVT_ATTR_C}) a->raw().reserve(n), grandes_pages(a->raw());
-        for (auto* a : {&MVT_X, &MVT_Y, &MVT_Z, &MVT_A, &MVT_C}) a->raw().reserve(n), grandes_pages(a->raw());
+        for (auto* a : {&MVT_TYPE, &MVT_ATTR_A, &MVT_ATTR_B, &MVT_ATTR_C})
+            a->raw().reserve(n), grandes_pages(a->raw());
+        for (auto* a : {&MVT_X, &MVT_Y, &MVT_Z, &MVT_A, &MVT_C})
+            a->raw().reserve(n), grandes_pages(a->raw());
     });
 }
 
@@ -184,18 +187,21 @@ int16_t nouvelle_ligne_outil() {
     return n;
 }
 
-void AJOUTER_OUTIL(int16_t& code, int32_t& taille, int32_t& angle, int32_t /*indexMouvement*/, bool forcer) {
+void AJOUTER_OUTIL(int16_t& code, int32_t& taille, int32_t& angle, int32_t /*indexMouvement*/,
+                   bool forcer) {
     if (code == -1) {
         g_precedent = {};
         return;
     }
-    const bool change = taille != g_precedent.taille || code != g_precedent.code || angle != g_precedent.angle;
+    const bool change =
+        taille != g_precedent.taille || code != g_precedent.code || angle != g_precedent.angle;
     const bool suite77 = code == 77 && g_precedent.code == 77;
     bool ajouter;
     if (!forcer && !MODE_TOUR)
         ajouter = change && (MODE_ISO || (!LETTRE_OUTIL.empty() && NB_OUTILS < 9));
     else
-        ajouter = (forcer || change || suite77) && NB_OUTILS < 9 && (!LETTRE_OUTIL.empty() || suite77);
+        ajouter =
+            (forcer || change || suite77) && NB_OUTILS < 9 && (!LETTRE_OUTIL.empty() || suite77);
 
     if (ajouter) {
         const int16_t n = nouvelle_ligne_outil();
@@ -216,7 +222,8 @@ void AJOUTER_OUTIL(int16_t& code, int32_t& taille, int32_t& angle, int32_t /*ind
                 suite::step([&] {
                     if (mot == "pointe") {
                         OUTIL_DIAMETRE(n) = 3.0f;
-                        OUTIL_DEMI_ANGLE(n) = static_cast<float>(DIAM_OUTIL_TABLE(taille) * PI_VB / 180 / 2);
+                        OUTIL_DEMI_ANGLE(n) =
+                            static_cast<float>(DIAM_OUTIL_TABLE(taille) * PI_VB / 180 / 2);
                     } else {
                         OUTIL_DIAMETRE(n) = DIAM_OUTIL_TABLE(taille);
                         OUTIL_DEMI_ANGLE(n) = 0;
@@ -241,8 +248,14 @@ void AJOUTER_OUTIL(int16_t& code, int32_t& taille, int32_t& angle, int32_t /*ind
 void CODE_OUTIL(int32_t code) {
     switch (code) {
         case 10: LETTRE_OUTIL = "m"; break;
-        case 11: LETTRE_OUTIL = "b"; DRAPEAU_BOULE_GRAVURE = -1; break;
-        case 18: LETTRE_OUTIL = "g"; DRAPEAU_BOULE_GRAVURE = -1; break;
+        case 11:
+            LETTRE_OUTIL = "b";
+            DRAPEAU_BOULE_GRAVURE = -1;
+            break;
+        case 18:
+            LETTRE_OUTIL = "g";
+            DRAPEAU_BOULE_GRAVURE = -1;
+            break;
         case 19: LETTRE_OUTIL = "d"; break;
         case 20: LETTRE_OUTIL = "i"; break;
         case 21: LETTRE_OUTIL = "f"; break;

@@ -33,7 +33,9 @@ void LIRE_OUTIL_MAGASIN() {
     if (!EXISTE(chemin)) return;
     auto lignes = suite::read_text_lines(chemin);
     if (!lignes) return;
-    auto ligne = [&](std::size_t k) { return k <= lignes->size() ? (*lignes)[k - 1] : std::string(); };
+    auto ligne = [&](std::size_t k) {
+        return k <= lignes->size() ? (*lignes)[k - 1] : std::string();
+    };
     float diametre = static_cast<float>(NUM(ligne(2)));
     int16_t forme = detail::entier_de(suite::val(ligne(3)), 0);
     float angle = static_cast<float>(NUM(ligne(8)));
@@ -68,7 +70,8 @@ void APPLIQUER_BRUT() {
     SENS_OM_X = (om(0) || om(3)) ? 1 : -1;
     SENS_OM_Y = (om(0) || om(1)) ? 1 : -1;
     controles::source().set_texte("BRUT", "param", 24, FORMAT_COTE(Z_COURSE));
-    controles::source().set_texte("BRUT", "param", 23, FORMAT_COTE(double(Z_COURSE) - ETENDUE_Z - Z_PIECE));
+    controles::source().set_texte("BRUT", "param", 23,
+                                  FORMAT_COTE(double(Z_COURSE) - ETENDUE_Z - Z_PIECE));
     DECALAGE_Z_APPLIQUE = DECALAGE_Z_ACTIF ? DECALAGE_Z_REGLE : 0;
     // The start-up probe height holds only until the stock is known.
     HAUTEUR_PALPEUR = 0;
@@ -112,7 +115,8 @@ void VUE_TOUR(bool appliquer) {
 void ECRIRE_PILOTE_PRM() {
     suite::step([] {
         if (controles::coche("BRUT", "OPT_SAVE_AUTO") && !controles::config_opt(34)) {
-            const std::string chemin = suite::suite_path("PILOTES\\" + NOM_PILOTE + ".PRM").string();
+            const std::string chemin =
+                suite::suite_path("PILOTES\\" + NOM_PILOTE + ".PRM").string();
             if (EXISTE(chemin)) ECRIRE_REGLAGES(chemin);
         }
     });
@@ -121,7 +125,8 @@ void ECRIRE_PILOTE_PRM() {
 
 void MAJ_INDICATEUR() { INDIC_INACTIF = ETAT_INTERFACE == 0 ? -1 : 0; }
 
-std::string LIRE_LIGNE_OU_DEFAUT(const std::function<bool(std::string&)>& lire_ligne, const std::string& defaut) {
+std::string LIRE_LIGNE_OU_DEFAUT(const std::function<bool(std::string&)>& lire_ligne,
+                                 const std::string& defaut) {
     std::string l;
     bool ok = false;
     suite::step([&] { ok = lire_ligne(l); });
@@ -130,12 +135,25 @@ std::string LIRE_LIGNE_OU_DEFAUT(const std::function<bool(std::string&)>& lire_l
 
 void CONV_AVANCE(std::array<int32_t, 6>& drapeaux, double& facteur) {
     const std::string& u = UNITE_AVANCE;
-    if (u == "mm/min") { facteur = 1; drapeaux[0] = -1; }
-    else if (u == "mm/s") { facteur = 1.0 / 60; drapeaux[1] = -1; }
-    else if (u == "m/min") { facteur = 1.0 / 1000; drapeaux[2] = -1; }
-    else if (u == "Hz") { facteur = DIVISER(1, 60 * double(FACTEUR_REF)); drapeaux[3] = -1; }
-    else if (u == "in/min") { facteur = 1 / 25.4; drapeaux[4] = -1; }
-    else if (u == "in/s") { facteur = 1 / (25.4 * 60); drapeaux[5] = -1; }
+    if (u == "mm/min") {
+        facteur = 1;
+        drapeaux[0] = -1;
+    } else if (u == "mm/s") {
+        facteur = 1.0 / 60;
+        drapeaux[1] = -1;
+    } else if (u == "m/min") {
+        facteur = 1.0 / 1000;
+        drapeaux[2] = -1;
+    } else if (u == "Hz") {
+        facteur = DIVISER(1, 60 * double(FACTEUR_REF));
+        drapeaux[3] = -1;
+    } else if (u == "in/min") {
+        facteur = 1 / 25.4;
+        drapeaux[4] = -1;
+    } else if (u == "in/s") {
+        facteur = 1 / (25.4 * 60);
+        drapeaux[5] = -1;
+    }
 }
 
 }  // namespace ombrix

@@ -29,8 +29,8 @@ struct Mvt {
 };
 
 inline std::ostream& operator<<(std::ostream& o, const Mvt& m) {
-    return o << "{" << m.type << ", " << m.x << ", " << m.y << ", " << m.z << ", " << m.a << ", " << m.fa << ", "
-             << m.fb << "}";
+    return o << "{" << m.type << ", " << m.x << ", " << m.y << ", " << m.z << ", " << m.a << ", "
+             << m.fa << ", " << m.fb << "}";
 }
 
 class LecteursTest : public ::testing::Test {
@@ -58,7 +58,9 @@ protected:
         std::error_code ec;
         fs::remove_all(dossier_, ec);
     }
-    static std::string donnee(const std::string& nom) { return (fs::path(SUITE_TESTDATA) / nom).string(); }
+    static std::string donnee(const std::string& nom) {
+        return (fs::path(SUITE_TESTDATA) / nom).string();
+    }
     void lire(const std::string& chemin, bool hauteur = true) {
         ombrix::FICHIER_TRAVAIL = chemin;
         ombrix::OUVRIR_USINAGE(-1, hauteur ? -1 : 0, -1);
@@ -72,8 +74,8 @@ protected:
         for (std::size_t k = 0; k < attendus.size(); ++k) {
             const Mvt m = mvt(int32_t(k + 1));
             const Mvt& e = attendus[k];
-            EXPECT_TRUE(m.type == e.type && m.x == e.x && m.y == e.y && m.z == e.z && m.a == e.a && m.fa == e.fa &&
-                        m.fb == e.fb)
+            EXPECT_TRUE(m.type == e.type && m.x == e.x && m.y == e.y && m.z == e.z && m.a == e.a &&
+                        m.fa == e.fa && m.fb == e.fb)
                 << "move " << k + 1 << ": " << m << " expected " << e;
             EXPECT_EQ(ombrix::MVT_C(int32_t(k + 1)), 0.f);
             EXPECT_EQ(ombrix::MVT_ATTR_C(int32_t(k + 1)), 0);

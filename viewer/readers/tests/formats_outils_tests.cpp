@@ -23,10 +23,19 @@ protected:
 };
 
 TEST_F(ReadersFormats, UnitSelection) {
-    struct Cas { const char* unite; float vitesse; float unite_l; const char* mot; };
+    struct Cas {
+        const char* unite;
+        float vitesse;
+        float unite_l;
+        const char* mot;
+    };
     FACTEUR_REF = 0.01f;
-    for (const Cas& c : {Cas{"mm/s", 60, 1, "mm"}, {"Hz", 0.01f * 60, 1, "mm"}, {"mm/min", 1, 1, "mm"},
-                         {"m/min", 1000, 1, "mm"}, {"in/min", 25.4f, 25.4f, "inch"}, {"in/s", 1524, 25.4f, "inch"}}) {
+    for (const Cas& c : {Cas{"mm/s", 60, 1, "mm"},
+                         {"Hz", 0.01f * 60, 1, "mm"},
+                         {"mm/min", 1, 1, "mm"},
+                         {"m/min", 1000, 1, "mm"},
+                         {"in/min", 25.4f, 25.4f, "inch"},
+                         {"in/s", 1524, 25.4f, "inch"}}) {
         UNITE_AVANCE = c.unite;
         REGLER_UNITE_VITESSE();
         EXPECT_FLOAT_EQ(FACTEUR_VITESSE, c.vitesse) << c.unite;
@@ -42,9 +51,17 @@ TEST_F(ReadersFormats, UnitSelection) {
 }
 
 TEST_F(ReadersFormats, FeedTexts) {
-    struct Cas { const char* unite; double v; const char* texte; };
-    for (const Cas& c : {Cas{"mm/min", 300, "300.0"}, {"mm/min", 301, "301"}, {"mm/s", 300, "5.00"},
-                         {"mm/s", 600, "10.0"}, {"m/min", 1500, "1.500"}, {"in/min", 254, "10.000"},
+    struct Cas {
+        const char* unite;
+        double v;
+        const char* texte;
+    };
+    for (const Cas& c : {Cas{"mm/min", 300, "300.0"},
+                         {"mm/min", 301, "301"},
+                         {"mm/s", 300, "5.00"},
+                         {"mm/s", 600, "10.0"},
+                         {"m/min", 1500, "1.500"},
+                         {"in/min", 254, "10.000"},
                          {"in/s", 1524, "1.000"}}) {
         UNITE_AVANCE = c.unite;
         EXPECT_EQ(FORMAT_VITESSE(c.v), c.texte) << c.unite << " " << c.v;
@@ -55,9 +72,19 @@ TEST_F(ReadersFormats, FeedTexts) {
 }
 
 TEST_F(ReadersFormats, AdaptiveRounding) {
-    struct Cas { double v; double r; };
-    for (const Cas& c : {Cas{0.56789, 0.568}, {-12.3456, -12.3}, {3, 3}, {2500.125, 2500.125}, {0, 0},
-                         {0.0012345, 0.00123}, {0.00012345, 0.000123}, {123.6, 124}, {1000.4, 1000.4}}) {
+    struct Cas {
+        double v;
+        double r;
+    };
+    for (const Cas& c : {Cas{0.56789, 0.568},
+                         {-12.3456, -12.3},
+                         {3, 3},
+                         {2500.125, 2500.125},
+                         {0, 0},
+                         {0.0012345, 0.00123},
+                         {0.00012345, 0.000123},
+                         {123.6, 124},
+                         {1000.4, 1000.4}}) {
         EXPECT_DOUBLE_EQ(FORMAT_DECIMALES(c.v), c.r) << c.v;
     }
     EXPECT_EQ(FORMAT_DECIMALES(std::string_view("")), "---");
@@ -80,8 +107,10 @@ using ReadersOutils = LecteursTest;
 TEST_F(ReadersOutils, MagazineToolFiles) {
     fs::create_directories(dossier_ / "MAGASIN_USER");
     auto ecrire = [&](const char* nom, const char* diam, const char* forme, const char* angle) {
-        std::ofstream(dossier_ / "MAGASIN_USER" / nom) << "x\r\n" << diam << "\r\n" << forme
-                                                       << "\r\n0\r\n\r\n\r\n\r\n" << angle << "\r\n";
+        std::ofstream(dossier_ / "MAGASIN_USER" / nom) << "x\r\n"
+                                                       << diam << "\r\n"
+                                                       << forme << "\r\n0\r\n\r\n\r\n\r\n"
+                                                       << angle << "\r\n";
     };
     ecrire("outil05.SET", "6,35", "7", "90");
     ecrire("outil123.SET", "3", "1", "0");

@@ -35,7 +35,9 @@ struct Code {
     int32_t type, a, b;
     bool operator==(const Code&) const = default;
 };
-std::ostream& operator<<(std::ostream& o, const Code& c) { return o << "{" << c.type << "," << c.a << "," << c.b << "}"; }
+std::ostream& operator<<(std::ostream& o, const Code& c) {
+    return o << "{" << c.type << "," << c.a << "," << c.b << "}";
+}
 
 class Gcode : public ::testing::Test {
 protected:
@@ -60,7 +62,8 @@ protected:
         LIRE_ISO();
         std::vector<Rec> r;
         for (int32_t i = 1; i <= std::min(NB_MVT, NB_MVT_MAX); ++i)
-            r.push_back({MVT_TYPE(i), MVT_X(i), MVT_Y(i), MVT_Z(i), MVT_ATTR_A(i), MVT_ATTR_B(i), MVT_ATTR_C(i)});
+            r.push_back({MVT_TYPE(i), MVT_X(i), MVT_Y(i), MVT_Z(i), MVT_ATTR_A(i), MVT_ATTR_B(i),
+                         MVT_ATTR_C(i)});
         return r;
     }
     std::vector<Code> codes(const std::string& programme) {
@@ -89,7 +92,10 @@ protected:
 }  // namespace
 
 TEST_F(Gcode, RecordSequencesOfWordsAndCodes) {
-    struct Cas { const char* programme; std::vector<Code> attendu; };
+    struct Cas {
+        const char* programme;
+        std::vector<Code> attendu;
+    };
     const std::vector<Cas> cas = {
         {"G04 F2.5\nG1 X1\n", {{30, 250, 0}, {0, 10, 0}}},  // the dwell's F is not a feed
         {"G4 F1\n", {{30, 100, 0}}},
@@ -104,10 +110,14 @@ TEST_F(Gcode, RecordSequencesOfWordsAndCodes) {
         {"M30\n", {{37, 2, 0}}},  // M30 is not M3
         {"M02\nG1 X1\n", {{37, 2, 0}}},
         {"M0\nM00\nM01\n", {{37, 0, 0}, {37, 0, 0}, {37, 1, 0}}},
-        {"M8\nM07\nM106\nM9\nM107\nM8 M9\n", {{37, 7, 0}, {37, 7, 0}, {37, 7, 0}, {37, 9, 0}, {37, 9, 0}, {37, 9, 0}}},
-        {"G41 X1\nG42\nG41 G42\nG40\n", {{141, 0, 0}, {0, 37000, 0}, {142, 0, 0}, {142, 0, 0}, {140, 0, 0}}},
-        {"G42 G1 X5 F200\nG49 F300 X6\n", {{142, 0, 0}, {0, 200, 0}, {0, 300, 0}}},  // G4x keep the feed
-        {"T3\nG4\n", {{38, 3, 0}, {35, 3, 0}, {30, 600, 0}}},  // a dwell without F uses the value register
+        {"M8\nM07\nM106\nM9\nM107\nM8 M9\n",
+         {{37, 7, 0}, {37, 7, 0}, {37, 7, 0}, {37, 9, 0}, {37, 9, 0}, {37, 9, 0}}},
+        {"G41 X1\nG42\nG41 G42\nG40\n",
+         {{141, 0, 0}, {0, 37000, 0}, {142, 0, 0}, {142, 0, 0}, {140, 0, 0}}},
+        {"G42 G1 X5 F200\nG49 F300 X6\n",
+         {{142, 0, 0}, {0, 200, 0}, {0, 300, 0}}},  // G4x keep the feed
+        {"T3\nG4\n",
+         {{38, 3, 0}, {35, 3, 0}, {30, 600, 0}}},  // a dwell without F uses the value register
         {"G1 X1 F99999\n", {{0, 37000, 0}}},
         {"G0 X1\nG1 X2\nX3\n", {{0, 37000, 0}, {0, 10, 0}, {0, 10, 0}}},
     };
@@ -148,7 +158,9 @@ TEST_F(Gcode, CamProgramGivesTheMovesAMachinistExpects) {
     ASSERT_GE(r.size(), 6u);
     std::vector<Code> debut;
     for (int i = 0; i < 6; ++i) debut.push_back({r[i].type, r[i].a, r[i].b});
-    EXPECT_EQ(debut, (std::vector<Code>{{140, 0, 0}, {38, 1, 0}, {35, 1, 0}, {39, 12000, 0}, {37, 3, 0}, {0, 37000, 1}}));
+    EXPECT_EQ(debut,
+              (std::vector<Code>{
+                  {140, 0, 0}, {38, 1, 0}, {35, 1, 0}, {39, 12000, 0}, {37, 3, 0}, {0, 37000, 1}}));
     EXPECT_EQ(r[0].c, 10);
     EXPECT_NE(r[1].c, 10);
     EXPECT_EQ((std::vector<Code>{{r.back().type, r.back().a, 0}}), (std::vector<Code>{{37, 2, 0}}));
@@ -197,7 +209,9 @@ TEST_F(Gcode, CamProgramGivesTheMovesAMachinistExpects) {
 }
 
 TEST_F(Gcode, PreparationVariablesAndBlockNumbers) {
-    auto r = convertir("*N20 G1 X5\nG1 X1 (FINISH) Y2\nL1=2.5\nG1 XL1\nL1=4\nG1 XL1 ; remark\nG1 XL1\nEX5 X7\nEX9\n");
+    auto r = convertir(
+        "*N20 G1 X5\nG1 X1 (FINISH) Y2\nL1=2.5\nG1 XL1\nL1=4\nG1 XL1 ; remark\nG1 XL1\nEX5 "
+        "X7\nEX9\n");
     auto m = mouvements(r);
     ASSERT_EQ(m.size(), 5u);
     EXPECT_EQ(m[0].c, 20);  // the starred line was not executed, but its number was noted
@@ -211,9 +225,16 @@ TEST_F(Gcode, PreparationVariablesAndBlockNumbers) {
 
 TEST_F(Gcode, SubprogramRanges) {
     const std::string sous = "M30\n%2\nN10 G91 X1\nN20 X1\nN30 X1\nXOFF\nN40 X1\n";
-    struct Cas { const char* appel; size_t mouvements; };
-    for (auto c : {Cas{"G77 H2 N10 N20", 2}, {"G77 H2 N20 N10", 2}, {"G77 H2 N30", 3}, {"G77 H2 S3", 9},
-                   {"G77 H7", 0}, {"G77 H2 N50 N60", 0}}) {
+    struct Cas {
+        const char* appel;
+        size_t mouvements;
+    };
+    for (auto c : {Cas{"G77 H2 N10 N20", 2},
+                   {"G77 H2 N20 N10", 2},
+                   {"G77 H2 N30", 3},
+                   {"G77 H2 S3", 9},
+                   {"G77 H7", 0},
+                   {"G77 H2 N50 N60", 0}}) {
         auto r = convertir(std::string("%1\nG90 G1\n") + c.appel + "\nG90\n" + sous);
         EXPECT_EQ(mouvements(r).size(), c.mouvements) << c.appel;
         EXPECT_EQ(CHARGEMENT_INTERROMPU, 0) << c.appel;
@@ -276,9 +297,13 @@ TEST_F(Gcode, EmptyProgramAndStockHeight) {
     EXPECT_TRUE(convertir("").empty());
     EXPECT_FLOAT_EQ(ETENDUE_X, 13);
     EXPECT_FLOAT_EQ(ETENDUE_Y, 13);
-    EXPECT_NE(std::find(hote.log.begin(), hote.log.end(), "input: Hauteur du brut ?"), hote.log.end());
+    EXPECT_NE(std::find(hote.log.begin(), hote.log.end(), "input: Hauteur du brut ?"),
+              hote.log.end());
 
-    struct Cas { std::optional<std::string> reponse; float hauteur; };
+    struct Cas {
+        std::optional<std::string> reponse;
+        float hauteur;
+    };
     for (auto c : {Cas{"0", 20}, {"12,5", 12.5f}, {std::nullopt, 20}, {"", 20}, {"abc", 20}}) {
         ETENDUE_Z = 20;
         hote.inputs.push_back(c.reponse);
@@ -357,16 +382,19 @@ TEST_F(Gcode, EscapeStopsEveryLevelAndTheStockIsStillAsked) {
     EXPECT_EQ(NB_MVT, 1);  // the subprogram level stopped, then its caller
     EXPECT_EQ(CHARGEMENT_INTERROMPU, -1);
     EXPECT_EQ(ARRET_DEMANDE, 0);
-    EXPECT_NE(std::find(echap.log.begin(), echap.log.end(), "input: Hauteur du brut ?"), echap.log.end());
+    EXPECT_NE(std::find(echap.log.begin(), echap.log.end(), "input: Hauteur du brut ?"),
+              echap.log.end());
 }
 
 TEST_F(Gcode, HostileLinesNeverCrash) {
     const std::string gros(38, '9');
     for (std::string ligne :
-         {std::string("G77 H"), std::string("G77 S-5 H0"), "N" + gros, "%" + gros, "X" + gros + gros,
-          "G91 G1 X" + gros + "\nX" + gros + "\nG2 X1 Y1 I" + gros + " J1", std::string("G3 X0 Y0 I0 J0"),
-          std::string("G2 X1 Y1 I1 J1 R-5"), "G4 F" + gros, "T" + gros, std::string("G2 I1 J2\nG3 K1 I1"),
-          std::string("\xff\xfe\x00G1\x01X1\r\r\n\n", 12), std::string("((((((((((("), std::string(")))(((")}) {
+         {std::string("G77 H"), std::string("G77 S-5 H0"), "N" + gros, "%" + gros,
+          "X" + gros + gros, "G91 G1 X" + gros + "\nX" + gros + "\nG2 X1 Y1 I" + gros + " J1",
+          std::string("G3 X0 Y0 I0 J0"), std::string("G2 X1 Y1 I1 J1 R-5"), "G4 F" + gros,
+          "T" + gros, std::string("G2 I1 J2\nG3 K1 I1"),
+          std::string("\xff\xfe\x00G1\x01X1\r\r\n\n", 12), std::string("((((((((((("),
+          std::string(")))(((")}) {
         hote.log.clear();
         convertir(ligne + "\nG1 X1\n");
         EXPECT_TRUE(hote.window_enabled) << ligne;
@@ -435,23 +463,33 @@ TEST_F(Gcode, PositionsAfterEachLineOfCamPrograms) {
     const std::string gros(39, '0');
     const std::vector<CasPositions> cas = {
         {"a header G91.1 keeps the program absolute",
-         "N1 G90 G94 G91.1 G40 G49 G17\nN2 G1 X10 Y5 F500\nN3 X20\n", {{2, 10, 5, 0}, {3, 20, 5, 0}}},
+         "N1 G90 G94 G91.1 G40 G49 G17\nN2 G1 X10 Y5 F500\nN3 X20\n",
+         {{2, 10, 5, 0}, {3, 20, 5, 0}}},
         {"G90.1 is not G90", "N1 G91\nN2 G90.1 G1 X10\nN3 X20\n", {{2, 10, 0, 0}, {3, 30, 0, 0}}},
         {"G43.1, G61.1, G59.1 are not G43, G61, G59",
-         "N1 G1 X10\nN2 G43.1 Z5 H1\nN3 G61.1 Y2\nN4 G59.1 X4\n", {{2, 10, 0, 5}, {3, 10, 2, 5}, {4, 4, 2, 5}}},
+         "N1 G1 X10\nN2 G43.1 Z5 H1\nN3 G61.1 Y2\nN4 G59.1 X4\n",
+         {{2, 10, 0, 5}, {3, 10, 2, 5}, {4, 4, 2, 5}}},
         {"helix: Z spread over the arc, later absolute Z right",
-         "N1 G90 G1 X10 Y0 F100\nN2 Z-1\nN3 G3 X10 Y0 Z-3 I0 J0\nN4 G1 Z5\n", {{3, 10, 0, -3}, {4, 10, 0, 5}}},
-        {"G91 arc: Y not written moves by 0", "N1 G91\nN2 G1 X5 Y3\nN3 G2 X10 I5 J0\n", {{3, 15, 3, 0}}},
+         "N1 G90 G1 X10 Y0 F100\nN2 Z-1\nN3 G3 X10 Y0 Z-3 I0 J0\nN4 G1 Z5\n",
+         {{3, 10, 0, -3}, {4, 10, 0, 5}}},
+        {"G91 arc: Y not written moves by 0",
+         "N1 G91\nN2 G1 X5 Y3\nN3 G2 X10 I5 J0\n",
+         {{3, 15, 3, 0}}},
         {"G91 arc: Z not written moves by 0",
-         "N1 G91\nN2 G1 Z-2\nN3 G2 X10 Y0 I5 J0\nN4 G90\nN5 G1 Z0\n", {{3, 10, 0, -2}, {5, 10, 0, 0}}},
+         "N1 G91\nN2 G1 Z-2\nN3 G2 X10 Y0 I5 J0\nN4 G90\nN5 G1 Z0\n",
+         {{3, 10, 0, -2}, {5, 10, 0, 0}}},
         {"G90 arc after G91 lines: axes not written stay",
-         "N1 G91 G1 X5 Y7\nN2 G90 G2 X15 I10 J7\n", {{2, 15, 7, 0}}},
-        {"R arc under G91 keeps the position", "N1 G91 G1 X5 Y5\nN2 G2 X10 Y0 R5\nN3 G1 X1\n",
+         "N1 G91 G1 X5 Y7\nN2 G90 G2 X15 I10 J7\n",
+         {{2, 15, 7, 0}}},
+        {"R arc under G91 keeps the position",
+         "N1 G91 G1 X5 Y5\nN2 G2 X10 Y0 R5\nN3 G1 X1\n",
          {{2, 15, 5, 0}, {3, 16, 5, 0}}},
         {"R arc under G90", "N1 G90 G3 X10 Y10 R10\nN2 G1 Y20\n", {{1, 10, 10, 0}, {2, 10, 20, 0}}},
-        {"G18 arc ends on its X and Z", "N1 G90 G18\nN2 G2 X10 Z4 I5 K2\nN3 G1 Y1\n",
+        {"G18 arc ends on its X and Z",
+         "N1 G90 G18\nN2 G2 X10 Z4 I5 K2\nN3 G1 Y1\n",
          {{2, 10, 0, 4}, {3, 10, 1, 4}}},
-        {"G19 arc ends on its Y and Z", "N1 G19 G90\nN2 G3 Y10 Z0 J5 K0\nN3 G17 G1 X1\n",
+        {"G19 arc ends on its Y and Z",
+         "N1 G19 G90\nN2 G3 Y10 Z0 J5 K0\nN3 G17 G1 X1\n",
          {{2, 0, 10, 0}, {3, 1, 10, 0}}},
         {"tabs are blanks", "N1\tG1\tX\t5\nN2 G1\tY\t2.5\tZ-1\n", {{1, 5, 0, 0}, {2, 5, 2.5, -1}}},
     };
@@ -469,16 +507,18 @@ TEST_F(Gcode, PositionsAfterEachLineOfCamPrograms) {
 
 TEST_F(Gcode, ArcChordsLieOnTheirCircleInTheirPlane) {
     const std::vector<CasArc> cas = {
-        {"helix about (0,0)", "N1 G90 G1 X10 Y0\nN2 Z-1\nN3 G3 X10 Y0 Z-3 I0 J0\n", 3, 0, 1, 0, 0, 10, -1, -3},
-        {"R from an earlier line is not this arc's", "N1 G90 G2 X20 Y0 R10\nN2 G1 X30\nN3 G3 X40 Y0 I35 J0\n", 3, 0,
-         1, 35, 0, 5, 0, 0},
+        {"helix about (0,0)", "N1 G90 G1 X10 Y0\nN2 Z-1\nN3 G3 X10 Y0 Z-3 I0 J0\n", 3, 0, 1, 0, 0,
+         10, -1, -3},
+        {"R from an earlier line is not this arc's",
+         "N1 G90 G2 X20 Y0 R10\nN2 G1 X30\nN3 G3 X40 Y0 I35 J0\n", 3, 0, 1, 35, 0, 5, 0, 0},
         {"R > 0: the shorter arc", "N1 G90 G2 X10 Y0 R10\n", 1, 0, 1, 5, -8.660254, 10, 0, 0},
         {"R < 0: the longer arc", "N1 G90 G2 X10 Y0 R-10\n", 1, 0, 1, 5, 8.660254, 10, 0, 0},
-        {"G18: in XZ, stale J ignored", "N1 G90 J500\nN2 G18 G2 X10 Z0 I5 K0\n", 2, 0, 2, 5, 0, 5, 0, 0},
+        {"G18: in XZ, stale J ignored", "N1 G90 J500\nN2 G18 G2 X10 Z0 I5 K0\n", 2, 0, 2, 5, 0, 5,
+         0, 0},
         {"G18 helix climbs along Y", "N1 G90 G18 G3 X10 Y6 Z0 I5 K0\n", 1, 0, 2, 5, 0, 5, 0, 6},
         {"G19: in YZ", "N1 G90 G19 G3 Y10 Z0 J5 K0\n", 1, 1, 2, 5, 0, 5, 0, 0},
-        {"J left out under G90 keeps its last value", "N1 G90 G2 X10 Y0 I5 J0\nN2 G2 X0 Y0 I5\n", 2, 0, 1, 5, 0, 5, 0,
-         0},
+        {"J left out under G90 keeps its last value", "N1 G90 G2 X10 Y0 I5 J0\nN2 G2 X0 Y0 I5\n", 2,
+         0, 1, 5, 0, 5, 0, 0},
         {"I left out under G91.1 is an offset of 0",
          "N1 G90 G91.1 G3 X0 Y10 I0 J5\nN2 G3 X0 Y0 J-5\n", 2, 0, 1, 0, 5, 5, 0, 0},
         {"J left out under G91 is an offset of 0", "N1 G91 G2 X10 I5\n", 1, 0, 1, 5, 0, 5, 0, 0},
@@ -491,7 +531,8 @@ TEST_F(Gcode, ArcChordsLieOnTheirCircleInTheirPlane) {
         double avant = c.w0;
         for (std::size_t k = 0; k < p.size(); ++k) {
             const double q[3] = {p[k].x, p[k].y, p[k].z};
-            EXPECT_NEAR(std::hypot(q[c.u] - c.cu, q[c.v] - c.cv), c.r, 2e-3) << c.quoi << ", chord " << k;
+            EXPECT_NEAR(std::hypot(q[c.u] - c.cu, q[c.v] - c.cv), c.r, 2e-3)
+                << c.quoi << ", chord " << k;
             // The third axis moves in even steps (none for a flat arc).
             const double attendu = c.w0 + (c.w1 - c.w0) * double(k + 1) / double(p.size());
             EXPECT_NEAR(q[w], attendu, 1e-3) << c.quoi << ", chord " << k;
@@ -504,7 +545,8 @@ TEST_F(Gcode, ArcChordsLieOnTheirCircleInTheirPlane) {
     const auto longue = points(convertir("G90 G2 X10 Y0 R-10\n"), 0).size();
     EXPECT_NEAR(double(longue) / double(court), 5.0, 0.1);
     double zmin = 0;
-    for (const Point& q : trajet(convertir("G90 G18 G2 X10 Z0 I5 K0\n"))) zmin = std::min(zmin, q.z);
+    for (const Point& q : trajet(convertir("G90 G18 G2 X10 Z0 I5 K0\n")))
+        zmin = std::min(zmin, q.z);
     EXPECT_NEAR(zmin, -5, 0.01);
     EXPECT_TRUE(hote.messages().empty());
 }
@@ -521,12 +563,14 @@ TEST_F(Gcode, RadiusTooSmallIsAHalfCircleAndSaidOnce) {
 TEST_F(Gcode, NumbersBeyondSinglePrecisionAreReportedNeverStored) {
     const std::string gros = "3" + std::string(38, '0');  // 3e38: fits, twice does not
     for (const std::string& programme :
-         {"N1 G1 X1\nN2 G1 X3" + std::string(47, '0') + "\nN3 G1 X3\n", "N1 G1 X1\nN2 G1 X-" + gros + "\nN3 X" + gros + "\n",
+         {"N1 G1 X1\nN2 G1 X3" + std::string(47, '0') + "\nN3 G1 X3\n",
+          "N1 G1 X1\nN2 G1 X-" + gros + "\nN3 X" + gros + "\n",
           "N1 G1 X1\nN2 G91 G1 Y" + gros + "\nN3 Y" + gros + "\nN4 G90 G1 Y0\n"}) {
         hote.log.clear();
         auto r = convertir(programme);
         for (const Rec& m : r) {
-            EXPECT_TRUE(std::isfinite(m.x) && std::isfinite(m.y) && std::isfinite(m.z)) << programme;
+            EXPECT_TRUE(std::isfinite(m.x) && std::isfinite(m.y) && std::isfinite(m.z))
+                << programme;
         }
         for (const Point& p : trajet(r)) EXPECT_TRUE(std::isfinite(p.x + p.y + p.z)) << programme;
         EXPECT_EQ(CHARGEMENT_INTERROMPU, -1) << programme;
@@ -536,11 +580,15 @@ TEST_F(Gcode, NumbersBeyondSinglePrecisionAreReportedNeverStored) {
 }
 
 TEST_F(Gcode, AFullMoveListStopsTheConversionAndSaysSo) {
-    struct Cas { const char* quoi; std::string programme; };
+    struct Cas {
+        const char* quoi;
+        std::string programme;
+    };
     std::string cercles = "G90 G1 X100000 Y0\n";
     for (int k = 0; k < 60; ++k) cercles += "G2 X100000 Y0 I0 J0\n";
     cercles += "T7\nG1 X0\n";
-    for (const Cas& c : {Cas{"subprogram repeated 2,000,000,000 times", "%1\nG77 H2 S2000000000\nT7\nM30\n%2\nG91 G1 X1\nX-1\nXOFF\n"},
+    for (const Cas& c : {Cas{"subprogram repeated 2,000,000,000 times",
+                             "%1\nG77 H2 S2000000000\nT7\nM30\n%2\nG91 G1 X1\nX-1\nXOFF\n"},
                          Cas{"full circles of radius 100,000", cercles}}) {
         hote.log.clear();
         convertir(c.programme);
@@ -567,7 +615,8 @@ TEST_F(Gcode, NegativeStockHeightIsRefusedAndAskedAgain) {
 
 TEST_F(Gcode, HelixAndXzArcOfTheSampleProgram) {
     std::ifstream f(fs::path(SUITE_TESTDATA) / "helice_g18.iso", std::ios::binary);
-    const std::string programme((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string programme((std::istreambuf_iterator<char>(f)),
+                                std::istreambuf_iterator<char>());
     ASSERT_FALSE(programme.empty());
     auto r = convertir(programme);
     auto apres = apres_chaque_ligne(r);
@@ -577,7 +626,8 @@ TEST_F(Gcode, HelixAndXzArcOfTheSampleProgram) {
         EXPECT_NEAR(apres[80][a], arc[a], 1e-3);
         EXPECT_NEAR(apres[100][a], fin[a], 1e-3);
     }
-    for (const Point& p : points(r, 60)) EXPECT_NEAR(std::hypot(p.x - 25, p.y - 20), 15, 2e-3);  // G91.1: I offset
+    for (const Point& p : points(r, 60))
+        EXPECT_NEAR(std::hypot(p.x - 25, p.y - 20), 15, 2e-3);  // G91.1: I offset
     double zmin = 0;
     for (const Point& p : points(r, 80)) {
         EXPECT_NEAR(std::hypot(p.x - 75, p.z + 6), 15, 2e-3);

@@ -20,16 +20,20 @@ const std::array<float, 6> kAucune{};
 }
 
 TEST(GcodeLigne, Preparation) {
-    struct Cas { const char* brute; const char* prete; };
-    for (auto c : {Cas{"  g1 x10 y5  ", "G1 X10 Y5"},
-                   {"G1 X10 (FINISH) Y5", "G1 X10  Y5"},
-                   {"G1 X10 (FINISH", "G1 X10 "},
-                   {"(ONLY A COMMENT)", ""},
-                   {"G1 (A) X1 (B) Y2", "G1  X1 (B) Y2"},
-                   {"X1) Y2 (Z3", "X1) Y2  Y2 (Z3"},  // ")" before "(": what follows that ")" is kept
-                   {"G1 X10 ; remark", ""},
-                   {"G1 X10 'remark", ""},
-                   {"", ""}})
+    struct Cas {
+        const char* brute;
+        const char* prete;
+    };
+    for (auto c :
+         {Cas{"  g1 x10 y5  ", "G1 X10 Y5"},
+          {"G1 X10 (FINISH) Y5", "G1 X10  Y5"},
+          {"G1 X10 (FINISH", "G1 X10 "},
+          {"(ONLY A COMMENT)", ""},
+          {"G1 (A) X1 (B) Y2", "G1  X1 (B) Y2"},
+          {"X1) Y2 (Z3", "X1) Y2  Y2 (Z3"},  // ")" before "(": what follows that ")" is kept
+          {"G1 X10 ; remark", ""},
+          {"G1 X10 'remark", ""},
+          {"", ""}})
         EXPECT_EQ(preparer_ligne_iso(c.brute, false, kAucune), c.prete) << '"' << c.brute << '"';
 }
 
@@ -58,22 +62,42 @@ TEST(GcodeLigne, VariableTextReadsBackToTheSameSingle) {
 }
 
 TEST(GcodeLigne, BlockNumberZeros) {
-    struct Cas { const char* in; const char* out; };
-    for (auto c : {Cas{"N0010 G1", "N10 G1"}, {"N010 G1", "N010 G1"}, {"0012", "12"}, {"G1 X0", "G1 X0"},
-                   {"N000", "N000"}, {"N00", "N00"}, {"", ""}, {"X1 N0007", "X1 N7"}})
+    struct Cas {
+        const char* in;
+        const char* out;
+    };
+    for (auto c : {Cas{"N0010 G1", "N10 G1"},
+                   {"N010 G1", "N010 G1"},
+                   {"0012", "12"},
+                   {"G1 X0", "G1 X0"},
+                   {"N000", "N000"},
+                   {"N00", "N00"},
+                   {"", ""},
+                   {"X1 N0007", "X1 N7"}})
         EXPECT_EQ(NETTOYER_NUMERO_BLOC(c.in), c.out) << c.in;
     // The main level cleans block numbers once one has been read.
     EXPECT_EQ(preparer_ligne_iso("n0020 g1", true, kAucune), "N20 G1");
     EXPECT_EQ(preparer_ligne_iso("n0020 g1", false, kAucune), "N0020 G1");
     // Zeros go before the blanks at the ends are trimmed: the blank after "N00" ends the run.
-    struct Bloc { const char* brute; const char* prete; };
-    for (auto c : {Bloc{"  n0020\tg1\t", "N20 G1"}, {"n00 ", "N"}, {"n00", "N00"}, {"00 g1", "G1"},
+    struct Bloc {
+        const char* brute;
+        const char* prete;
+    };
+    for (auto c : {Bloc{"  n0020\tg1\t", "N20 G1"},
+                   {"n00 ", "N"},
+                   {"n00", "N00"},
+                   {"00 g1", "G1"},
                    {"\tn0020 (c) g1", "N20  G1"}})
         EXPECT_EQ(preparer_ligne_iso(c.brute, true, kAucune), c.prete) << '"' << c.brute << '"';
 }
 
 TEST(GcodeLigne, WordReading) {
-    struct Cas { const char* ligne; const char* mot; bool trouve; float valeur; };
+    struct Cas {
+        const char* ligne;
+        const char* mot;
+        bool trouve;
+        float valeur;
+    };
     for (auto c : {Cas{"X-12.5 Y3", "X", true, -12.5f},
                    {"X-12.5 Y3", "y", true, 3},
                    {"X 10 5", "X", true, 10.5f},
@@ -112,25 +136,40 @@ TEST(GcodeLigne, NumbersTooLargeForTheirPlaceAreErrors) {
 }
 
 TEST(GcodeLigne, CodesAreWholeWords) {
-    struct Cas { const char* ligne; char lettre; int numero; bool vu; };
-    for (auto c : {Cas{"G2 X1", 'G', 2, true}, {"G02 X1", 'G', 2, true}, {"G002X1", 'G', 2, true},
-                   {"X1 G2", 'G', 2, true}, {"G21", 'G', 2, false}, {"G20", 'G', 2, false},
-                   {"G28", 'G', 2, false}, {"G17", 'G', 1, false}, {"G01", 'G', 0, false},
-                   {"G00", 'G', 0, true}, {"G0", 'G', 0, true}, {"G40", 'G', 4, false},
-                   {"G04 F1", 'G', 4, true}, {"G4F1", 'G', 4, true}, {"G49", 'G', 4, false},
-                   {"M30", 'M', 3, false}, {"M30", 'M', 30, true}, {"M104 S210", 'M', 1, false},
-                   {"M104 S210", 'M', 104, true}, {"M01", 'M', 1, true}, {"G21 G1", 'G', 1, true},
-                   {"G", 'G', 0, false}, {"G1.5", 'G', 1, false}, {"G91.1", 'G', 91, false},
-                   {"G90 G91.1", 'G', 90, true}, {"G43.1 Z5", 'G', 43, false}, {"G1.0 X1", 'G', 1, true},
-                   {"G1. X1", 'G', 1, true}})
-        EXPECT_EQ(code_iso(c.ligne, c.lettre, c.numero), c.vu) << c.ligne << " " << c.lettre << c.numero;
+    struct Cas {
+        const char* ligne;
+        char lettre;
+        int numero;
+        bool vu;
+    };
+    for (auto c :
+         {Cas{"G2 X1", 'G', 2, true},    {"G02 X1", 'G', 2, true},     {"G002X1", 'G', 2, true},
+          {"X1 G2", 'G', 2, true},       {"G21", 'G', 2, false},       {"G20", 'G', 2, false},
+          {"G28", 'G', 2, false},        {"G17", 'G', 1, false},       {"G01", 'G', 0, false},
+          {"G00", 'G', 0, true},         {"G0", 'G', 0, true},         {"G40", 'G', 4, false},
+          {"G04 F1", 'G', 4, true},      {"G4F1", 'G', 4, true},       {"G49", 'G', 4, false},
+          {"M30", 'M', 3, false},        {"M30", 'M', 30, true},       {"M104 S210", 'M', 1, false},
+          {"M104 S210", 'M', 104, true}, {"M01", 'M', 1, true},        {"G21 G1", 'G', 1, true},
+          {"G", 'G', 0, false},          {"G1.5", 'G', 1, false},      {"G91.1", 'G', 91, false},
+          {"G90 G91.1", 'G', 90, true},  {"G43.1 Z5", 'G', 43, false}, {"G1.0 X1", 'G', 1, true},
+          {"G1. X1", 'G', 1, true}})
+        EXPECT_EQ(code_iso(c.ligne, c.lettre, c.numero), c.vu)
+            << c.ligne << " " << c.lettre << c.numero;
 }
 
 namespace {
 struct Cordes {
     std::vector<std::pair<float, float>> d;
-    float fin_x(float x0) const { double s = x0; for (auto& p : d) s += p.first; return float(s); }
-    float fin_y(float y0) const { double s = y0; for (auto& p : d) s += p.second; return float(s); }
+    float fin_x(float x0) const {
+        double s = x0;
+        for (auto& p : d) s += p.first;
+        return float(s);
+    }
+    float fin_y(float y0) const {
+        double s = y0;
+        for (auto& p : d) s += p.second;
+        return float(s);
+    }
 };
 Cordes couper(ArcIso a, float* rayon = nullptr) {
     Cordes c;
@@ -211,10 +250,29 @@ TEST(GcodeArc, DegenerateArcs) {
 TEST(GcodeLigne, WordValuesAreTheNumbersTheTextReaderGives) {
     // The plain forms are read without the general reader; every value must be the
     // same, bit for bit, as NUM gives.
-    std::vector<std::string> textes = {"0",      "-0",       "7",          "-12.5",     "0.1",      ".25",
-                                       "-.75",   "12.",      "007.500",    "123456789012345", "1234567890123456",
-                                       "0.3",    "2.675",    "99999.999",  "-0.000001", "3.4028235", "1 2",
-                                       "1,5",    "--2",      "-",          ".",         "1.2.3",    "5-"};
+    std::vector<std::string> textes = {"0",
+                                       "-0",
+                                       "7",
+                                       "-12.5",
+                                       "0.1",
+                                       ".25",
+                                       "-.75",
+                                       "12.",
+                                       "007.500",
+                                       "123456789012345",
+                                       "1234567890123456",
+                                       "0.3",
+                                       "2.675",
+                                       "99999.999",
+                                       "-0.000001",
+                                       "3.4028235",
+                                       "1 2",
+                                       "1,5",
+                                       "--2",
+                                       "-",
+                                       ".",
+                                       "1.2.3",
+                                       "5-"};
     std::mt19937 alea(42);
     std::uniform_int_distribution<int> chiffres(0, 9), longueur(1, 9), point(0, 9);
     for (int k = 0; k < 2000; ++k) {
@@ -230,6 +288,7 @@ TEST(GcodeLigne, WordValuesAreTheNumbersTheTextReaderGives) {
         float v = 99;
         ASSERT_TRUE(LIRE_MOT_ISO("X" + t + " Y1", "X", v)) << t;
         const float attendu = float(NUM(t));
-        EXPECT_EQ(std::memcmp(&v, &attendu, sizeof v), 0) << t << ": " << v << " instead of " << attendu;
+        EXPECT_EQ(std::memcmp(&v, &attendu, sizeof v), 0)
+            << t << ": " << v << " instead of " << attendu;
     }
 }

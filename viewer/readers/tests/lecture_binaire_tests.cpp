@@ -47,13 +47,13 @@ TEST_F(ReadersLectureBinaire, EveryRecordKind) {
     EXPECT_FLOAT_EQ(DECALAGE_OM_Y, 7);
     attendre({
         {21, 0, 0, 0, 0, 600, 90},
-        {0, 10, 0, -2, 0, 600, 90},          // feed: the tool's diameter value came later
+        {0, 10, 0, -2, 0, 600, 90},  // feed: the tool's diameter value came later
         {0, 0, 5, 0, 1, 37000, 90},
-        {95, 0, 0, 0, 0, 0, 18000},          // spindle
+        {95, 0, 0, 0, 0, 0, 18000},  // spindle
         {77, 0, 0, 0, 0, 0, 5},
         {0, 1, 1, 1, 0, 37000, 5},
-        {18, 0, 0, 0, 0, 20, 60},            // code 18 always stores 20
-        {0, 0, 0, 0, 0, 0, 0},               // the closing move
+        {18, 0, 0, 0, 0, 20, 60},  // code 18 always stores 20
+        {0, 0, 0, 0, 0, 0, 0},     // the closing move
     });
     EXPECT_EQ(VITESSE_BROCHE, 200);  // |e| x 100 once the record is done
     // Rows only for the tool definitions: the feed after a definition adds none.
@@ -67,9 +67,13 @@ TEST_F(ReadersLectureBinaire, EveryRecordKind) {
 
 TEST_F(ReadersLectureBinaire, MagicForms) {
     const std::string a0 = std::string("[VAKOR") + '\xA0' + "DATA FILE Copyright ";
-    struct Cas { std::string magie; bool binaire; };
-    for (const Cas& c : {Cas{binaire::kMagie, true}, Cas{a0 + "CorvANE]", true}, Cas{a0 + "CorvAne]", true},
-                         Cas{"[VAKOR DATA FILE Copyright CorvAne]", false}, Cas{"[VAKOR DATA", false}}) {
+    struct Cas {
+        std::string magie;
+        bool binaire;
+    };
+    for (const Cas& c :
+         {Cas{binaire::kMagie, true}, Cas{a0 + "CorvANE]", true}, Cas{a0 + "CorvAne]", true},
+          Cas{"[VAKOR DATA FILE Copyright CorvAne]", false}, Cas{"[VAKOR DATA", false}}) {
         EXPECT_EQ(est_magie_donnees(c.magie), c.binaire) << c.magie;
         binaire::Ecrivain w;
         w.entete(c.magie, 1, 100, 50, 20, p_, hb_);
@@ -128,7 +132,8 @@ TEST_F(ReadersLectureBinaire, TruncatedFilesDoNotCrash) {
     w.outil(21, 6, 90);
     w.mouvement(1, 2, 3, 0, h_);
     w.mouvement(4, 5, 6, 0, h_);
-    for (std::size_t n : {std::size_t(35), std::size_t(100), std::size_t(581), w.o.size() - 7, w.o.size() - 1}) {
+    for (std::size_t n :
+         {std::size_t(35), std::size_t(100), std::size_t(581), w.o.size() - 7, w.o.size() - 1}) {
         SCOPED_TRACE(n);
         lire(ecrire(w.o.substr(0, n)).string());
         EXPECT_LE(NB_MVT, NB_MVT_MAX);
@@ -146,7 +151,8 @@ TEST_F(ReadersLectureBinaire, TruncatedFilesDoNotCrash) {
 }
 
 static bool operator==(const Mvt& a, const Mvt& b) {
-    return a.type == b.type && a.x == b.x && a.y == b.y && a.z == b.z && a.a == b.a && a.fa == b.fa && a.fb == b.fb;
+    return a.type == b.type && a.x == b.x && a.y == b.y && a.z == b.z && a.a == b.a &&
+           a.fa == b.fa && a.fb == b.fb;
 }
 
 namespace {
@@ -160,9 +166,11 @@ struct Lu {
 Lu ce_qui_est_lu() {
     Lu l;
     for (int32_t i = 1; i <= NB_MVT; ++i)
-        l.mouvements.push_back({MVT_TYPE(i), MVT_X(i), MVT_Y(i), MVT_Z(i), MVT_A(i), MVT_ATTR_A(i), MVT_ATTR_B(i)});
+        l.mouvements.push_back(
+            {MVT_TYPE(i), MVT_X(i), MVT_Y(i), MVT_Z(i), MVT_A(i), MVT_ATTR_A(i), MVT_ATTR_B(i)});
     for (int16_t t = 1; t <= NB_OUTILS; ++t)
-        l.outils.emplace_back(OUTIL_LETTRE(t), OUTIL_DIAMETRE(t), OUTIL_DEMI_ANGLE(t), OUTIL_NUM(t));
+        l.outils.emplace_back(OUTIL_LETTRE(t), OUTIL_DIAMETRE(t), OUTIL_DEMI_ANGLE(t),
+                              OUTIL_NUM(t));
     l.ex = ETENDUE_X, l.ey = ETENDUE_Y, l.ez = ETENDUE_Z;
     return l;
 }
@@ -201,11 +209,11 @@ TEST_F(ReadersLectureBinaire, FileCutAnywhereGivesItsWholeRecordsOnly) {
         ETENDUE_X = ETENDUE_Y = ETENDUE_Z = 7;
         lire(ecrire(w.o.substr(0, coupe), "coupe.upa").string());
         const Lu lu = ce_qui_est_lu();
-        EXPECT_TRUE(lu == attendu) << "cut at byte " << coupe << " of " << w.o.size() << ": " << lu.mouvements.size()
-                                   << " moves, " << lu.outils.size() << " tools, extents " << lu.ex << " " << lu.ey
-                                   << " " << lu.ez << "; expected " << attendu.mouvements.size() << ", "
-                                   << attendu.outils.size() << ", " << attendu.ex << " " << attendu.ey << " "
-                                   << attendu.ez;
+        EXPECT_TRUE(lu == attendu)
+            << "cut at byte " << coupe << " of " << w.o.size() << ": " << lu.mouvements.size()
+            << " moves, " << lu.outils.size() << " tools, extents " << lu.ex << " " << lu.ey << " "
+            << lu.ez << "; expected " << attendu.mouvements.size() << ", " << attendu.outils.size()
+            << ", " << attendu.ex << " " << attendu.ey << " " << attendu.ez;
         ++comparees;
     }
     EXPECT_EQ(comparees, int(w.o.size()) - 34);
@@ -222,7 +230,8 @@ TEST_F(ReadersLectureBinaire, MovesThatAreNotNumbersStopTheReadAndAreNotStored) 
     attendre({{0, 1, 2, 3, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}});
     EXPECT_EQ(CHARGEMENT_INTERROMPU, -1);
     ASSERT_EQ(hote_.messages().size(), 1u);
-    EXPECT_NE(hote_.messages()[0].find("octet " + std::to_string(debut)), std::string::npos) << hote_.messages()[0];
+    EXPECT_NE(hote_.messages()[0].find("octet " + std::to_string(debut)), std::string::npos)
+        << hote_.messages()[0];
 }
 
 TEST_F(ReadersLectureBinaire, NegativeStockHeightKeepsTheLastOne) {
@@ -237,7 +246,8 @@ TEST_F(ReadersLectureBinaire, FullMoveListIsSaidAndMarksTheLoadInterrupted) {
     binaire::Ecrivain w;
     w.entete(binaire::kMagie, 1, 100, 50, 20, p_, hb_);
     w.o.reserve(w.o.size() + 18 * 1000001);
-    for (int i = 0; i < 1000001; ++i) w.mouvement(0, 0, 0.5f, 0, h_);  // never folded: they move in Z
+    for (int i = 0; i < 1000001; ++i)
+        w.mouvement(0, 0, 0.5f, 0, h_);  // never folded: they move in Z
     lire(ecrire(w.o).string());
     EXPECT_EQ(NB_MVT, 999999);
     EXPECT_EQ(CHARGEMENT_INTERROMPU, -1);

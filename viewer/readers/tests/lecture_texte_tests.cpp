@@ -25,22 +25,22 @@ TEST_F(ReadersLectureTexte, PlainFileRecordByRecord) {
     EXPECT_EQ(LIBELLE_MODE, "C-XY");
     EXPECT_EQ(MODE_REVOL, 0);
     EXPECT_EQ(NB_OPERATIONS, 1);
-    EXPECT_FLOAT_EQ(MARTYR_Z, 5);        // operation title ZMAR 5:ZDEG10
+    EXPECT_FLOAT_EQ(MARTYR_Z, 5);  // operation title ZMAR 5:ZDEG10
     EXPECT_FLOAT_EQ(Z_DEGAGEMENT, 10);
     // The caption keeps the path when the name line is "xo,yo,zo".
     EXPECT_EQ(hote_.caption, "Parlo  - " + donnee("plain.upa"));
     attendre({
-        {21, 0, 0, 0, 0, 600, 90},           // tool definition, 6 mm at 90 degrees
-        {88, 0, 0, 0, 0, 1, 0},              // first operation
-        {0, 0, 0, 10, 0, 37000, -1},         // 40: rise to the clearance height
+        {21, 0, 0, 0, 0, 600, 90},    // tool definition, 6 mm at 90 degrees
+        {88, 0, 0, 0, 0, 1, 0},       // first operation
+        {0, 0, 0, 10, 0, 37000, -1},  // 40: rise to the clearance height
         {0, 10, 0, 0, 0, 1200, 7},
-        {0, 0, 0, -2, 0, 1500, 0},           // feed -1: header feed 1
-        {0, 25, -12.5f, 3, 0, 800, 0},       // "000": scrambled fields
-        {77, 0, 0, 0, 0, 0, 5},              // tool change to tool 5 (CI and DB skipped)
-        {0, 0, 0, -10, 0, 37000, -1},        // 41: descent (the null move before is dropped)
-        {0, 5, 0, 0, 0, 37000, 0},           // 40 then 41 cancel; feed 0 takes header feed 3
-        {0, 0, 2, 0, 0, 37000, 0},           // 37 F3 then 37 F5 cancel; feed capped
-        {0, 0, 0, 0, 0, 0, 0},               // the closing move
+        {0, 0, 0, -2, 0, 1500, 0},      // feed -1: header feed 1
+        {0, 25, -12.5f, 3, 0, 800, 0},  // "000": scrambled fields
+        {77, 0, 0, 0, 0, 0, 5},         // tool change to tool 5 (CI and DB skipped)
+        {0, 0, 0, -10, 0, 37000, -1},   // 41: descent (the null move before is dropped)
+        {0, 5, 0, 0, 0, 37000, 0},      // 40 then 41 cancel; feed 0 takes header feed 3
+        {0, 0, 2, 0, 0, 37000, 0},      // 37 F3 then 37 F5 cancel; feed capped
+        {0, 0, 0, 0, 0, 0, 0},          // the closing move
     });
     EXPECT_EQ(NB_MVT_LU, 11);
     ASSERT_EQ(NB_OUTILS, 1);
@@ -66,7 +66,8 @@ TEST_F(ReadersLectureTexte, ScrambledFieldsFollowTheCodeInUse) {
             m = int64_t(int32_t(uint32_t(m))) + int64_t(k) * c.multiplier;
             if (m >= 0 && m <= 999999999) {
                 char buf[16];
-                std::snprintf(buf, sizeof buf, "%dx%09lld%c", k, static_cast<long long>(m), v < 0 ? '-' : '+');
+                std::snprintf(buf, sizeof buf, "%dx%09lld%c", k, static_cast<long long>(m),
+                              v < 0 ? '-' : '+');
                 return std::string(buf);
             }
         }
@@ -74,7 +75,8 @@ TEST_F(ReadersLectureTexte, ScrambledFieldsFollowTheCodeInUse) {
     };
     auto lignes = *suite::read_text_lines(donnee("plain.upa"));
     for (auto& l : lignes)
-        if (l.rfind("000,", 0) == 0) l = "000," + brouiller(-70000) + "," + brouiller(1234) + "," + brouiller(0) + ",800,0";
+        if (l.rfind("000,", 0) == 0)
+            l = "000," + brouiller(-70000) + "," + brouiller(1234) + "," + brouiller(0) + ",800,0";
     const fs::path f = dossier_ / "brouille.upa";
     ASSERT_TRUE(suite::write_text_lines(f, lignes));
     lire(f.string());
@@ -91,10 +93,10 @@ TEST_F(ReadersLectureTexte, CutterFileReadsAAndKeepsRapidMovesAsRead) {
     EXPECT_FLOAT_EQ(A_CAPTURE, 4.5f);  // A before any XY move, with a cutter blade (code 23)
     attendre({
         {23, 0, 0, 0, 0, 1000, 0},
-        {0, 1, 0, 0, 2, 500, 0},      // (the move whose A went to the capture is null: not
-                                      // stored); the 41 after this one is dropped
+        {0, 1, 0, 0, 2, 500, 0},  // (the move whose A went to the capture is null: not
+                                  // stored); the 41 after this one is dropped
         {0, 1, 0, 0, 0, 500, 0},
-        {0, 0, 0, 1, 0, 500, 0},      // 40 as read; the record after a 40 is dropped
+        {0, 0, 0, 1, 0, 500, 0},  // 40 as read; the record after a 40 is dropped
         {0, 0, 0, 0, 0, 0, 0},
     });
     EXPECT_EQ(OUTIL_LETTRE(1), "c");
@@ -105,7 +107,7 @@ TEST_F(ReadersLectureTexte, LatheTitleReadsTheLatheHeaderAndToolDefinitions) {
     lire(donnee("tour.upa"));
     EXPECT_EQ(MODE_TOUR, -1);
     EXPECT_EQ(NOM_PROGRAMME, "TOUR.upa");  // no second extension
-    EXPECT_FLOAT_EQ(ETENDUE_X, 12000);  // the line after a name ending in ".upa"
+    EXPECT_FLOAT_EQ(ETENDUE_X, 12000);     // the line after a name ending in ".upa"
     EXPECT_FLOAT_EQ(ETENDUE_Y, 3000);
     EXPECT_EQ(SENS_TOUR, -1);
     EXPECT_EQ(SENS_Y, -1);
@@ -217,8 +219,9 @@ TEST_F(ReadersLectureTexte, OperationTitleKeys) {
         float martyr, zdeg, zdeca, ydeca;
         int16_t zaxea;
     };
-    for (const Cas& c : {Cas{"ZMAR5:ZDEG10", 5, 10, 0, 0, 0}, Cas{"ZDECA2 : YDECA3", 0, 10, 2, 3, 0},
-                         Cas{"ZAXEA:ZMAR1,5", 1.5f, 10, 0, 0, -1}, Cas{"AUTRE:ZMAR5", 0, 10, 0, 0, 0}}) {
+    for (const Cas& c :
+         {Cas{"ZMAR5:ZDEG10", 5, 10, 0, 0, 0}, Cas{"ZDECA2 : YDECA3", 0, 10, 2, 3, 0},
+          Cas{"ZAXEA:ZMAR1,5", 1.5f, 10, 0, 0, -1}, Cas{"AUTRE:ZMAR5", 0, 10, 0, 0, 0}}) {
         SCOPED_TRACE(c.titre);
         reset_etat_lecteurs();
         MARTYR_Z = 0;
@@ -262,7 +265,8 @@ TEST_F(ReadersLectureTexte, NumberBeyondSinglePrecisionStopsTheReadAndSaysWhere)
     attendre({{0, 1, 0, 0, 0, 1000, 0}, {0, 0, 2, 0, 0, 1000, 0}, {0, 0, 0, 0, 0, 0, 0}});
     EXPECT_EQ(CHARGEMENT_INTERROMPU, -1);
     ASSERT_EQ(hote_.messages().size(), 1u);
-    EXPECT_NE(hote_.messages()[0].find("nombre trop grand ligne " + std::to_string(premiere + 2)), std::string::npos)
+    EXPECT_NE(hote_.messages()[0].find("nombre trop grand ligne " + std::to_string(premiere + 2)),
+              std::string::npos)
         << hote_.messages()[0];
 }
 

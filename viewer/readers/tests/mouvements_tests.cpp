@@ -51,7 +51,7 @@ TEST_F(ReadersMouvements, FullListStopsStoringAndCounting) {
     NB_MVT_LU = NB_MVT;
     bool continuer = true;
     PositionCourante pos;
-    EXPECT_TRUE(stocker(continuer, 5, 1, 1, pos));  // index 999,999: the last that fits
+    EXPECT_TRUE(stocker(continuer, 5, 1, 1, pos));   // index 999,999: the last that fits
     EXPECT_FALSE(stocker(continuer, 5, 1, 1, pos));  // index 1,000,000: full
     EXPECT_FALSE(continuer);
     EXPECT_FALSE(stocker(continuer, 5, 1, 1, pos));
@@ -95,10 +95,23 @@ TEST_F(ReadersMouvements, ThinningFoldsFlatPairsAtTheThreshold) {
 }
 
 TEST_F(ReadersMouvements, ToolCodesGiveShapeLetters) {
-    struct Cas { int32_t code; const char* lettre; bool boule; };
-    for (const Cas& c : {Cas{10, "m", false}, {11, "b", true}, {18, "g", true}, {19, "d", false},
-                         {20, "i", false}, {21, "f", false}, {22, "j", false}, {23, "c", false},
-                         {24, "l", false}, {26, "p", false}, {25, "", false}, {77, "", false}}) {
+    struct Cas {
+        int32_t code;
+        const char* lettre;
+        bool boule;
+    };
+    for (const Cas& c : {Cas{10, "m", false},
+                         {11, "b", true},
+                         {18, "g", true},
+                         {19, "d", false},
+                         {20, "i", false},
+                         {21, "f", false},
+                         {22, "j", false},
+                         {23, "c", false},
+                         {24, "l", false},
+                         {26, "p", false},
+                         {25, "", false},
+                         {77, "", false}}) {
         LETTRE_OUTIL.clear();
         DRAPEAU_BOULE_GRAVURE = 0;
         CODE_OUTIL(c.code);

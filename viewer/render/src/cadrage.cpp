@@ -98,14 +98,13 @@ void CADRER_CAMERA() {
     RENDRE_FOCUS();
 }
 
-void DECALAGE_ETAU() {
-    DECALAGE_Y_ETAU = controles::coche("BRUT", "opt_etau", 0) ? 0 : ETENDUE_Y;
-}
+void DECALAGE_ETAU() { DECALAGE_Y_ETAU = controles::coche("BRUT", "opt_etau", 0) ? 0 : ETENDUE_Y; }
 
 void CALCUL_CENTRAGE(bool vue_machine) {
     suite::step(DECALAGE_ETAU);
     double zs = Z_DEGAGEMENT;
-    if (config_opt(19) && !UPA_BINAIRE && !MODE_CUT3D && !MODE_TOUR) zs = double(DEGAGEMENT_Z_PLUS) + Z_DEGAGEMENT;
+    if (config_opt(19) && !UPA_BINAIRE && !MODE_CUT3D && !MODE_TOUR)
+        zs = double(DEGAGEMENT_Z_PLUS) + Z_DEGAGEMENT;
     zs = std::min(zs, 20.0);
     suite::step(LIRE_DUPLICATION);
     const double ex = ETENDUE_X, ey = ETENDUE_Y, ez = ETENDUE_Z;
@@ -124,15 +123,20 @@ void CALCUL_CENTRAGE(bool vue_machine) {
         ymin = -ey / 2;
         ymax = ey / 2;
         if (!MODE_MACHINE) {
-            if (SENS_TOUR == -1) ymin = std::min(ymin, double(-ORIGINE_Y));
-            else ymax = std::max(ymax, double(-ORIGINE_Y));
+            if (SENS_TOUR == -1)
+                ymin = std::min(ymin, double(-ORIGINE_Y));
+            else
+                ymax = std::max(ymax, double(-ORIGINE_Y));
         }
     } else {
         ymax = DUP_NY * ey;
     }
-    if (!MODE_TOUR) xmax = DUP_NX * ex;
-    else if (!MODE_MACHINE) xmax = -ORIGINE_X;
-    else xmax = std::max(BRUT_P14, ETENDUE_X);
+    if (!MODE_TOUR)
+        xmax = DUP_NX * ex;
+    else if (!MODE_MACHINE)
+        xmax = -ORIGINE_X;
+    else
+        xmax = std::max(BRUT_P14, ETENDUE_X);
 
     if (MODE_2D_ISO) {
         if (MODE_CUT3D) {
@@ -196,8 +200,10 @@ void CALCUL_CENTRAGE(bool vue_machine) {
         suite::step([&] {
             auto& p = rendu::simi(0);
             const double h = p.scale_height();
-            if (MODE_CUT3D) p.set_scale_top((ey + 0.35 * ez) - h / 2 - (ey + 0.35 * ez) / 2);
-            else p.set_scale_top(0.35 * DUP_NY * ey - h / 2 - (ez + 0.35 * ey) / 2);
+            if (MODE_CUT3D)
+                p.set_scale_top((ey + 0.35 * ez) - h / 2 - (ey + 0.35 * ez) / 2);
+            else
+                p.set_scale_top(0.35 * DUP_NY * ey - h / 2 - (ez + 0.35 * ey) / 2);
         });
     }
     suite::step([&] {

@@ -96,7 +96,8 @@ void ETAT_GL() {
         if (forme) {
             glMatrixMode(GL_PROJECTION);
             glLoadIdentity();
-            glOrtho(-1000 * sc, 1000 * sc, -1000 * a * sc, 1000 * a * sc, 100000 * sc, -100000 * sc);
+            glOrtho(-1000 * sc, 1000 * sc, -1000 * a * sc, 1000 * a * sc, 100000 * sc,
+                    -100000 * sc);
             gluLookAt(ex, ey, ez, VUE_PAN_X, VUE_PAN_Y, VUE_PAN_Z, 0, 0, -1);
             glMatrixMode(GL_MODELVIEW);
             glLoadIdentity();
@@ -111,8 +112,10 @@ DecalageTable decalage_table() {
     if (MODE_AXZ) return t;
     suite::step([&] {
         if (config_opt(41) || config_opt(43)) {
-            if (!config_opt(42) || config_opt(43)) t.p = suite::to_int16(-x);
-            else t.q = suite::to_int16(-y);
+            if (!config_opt(42) || config_opt(43))
+                t.p = suite::to_int16(-x);
+            else
+                t.q = suite::to_int16(-y);
         }
     });
     suite::step([&] {

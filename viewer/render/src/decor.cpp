@@ -27,15 +27,16 @@ suite::forms::Color remplissage(int32_t couleur) {
     if (couleur >= 100 && couleur <= 115) {
         int16_t r, g, b;
         RVB_DECOMPOSER(COULEUR_INDICE(couleur - 100), r, g, b);
-        return rgb(int(std::nearbyint(r / 8.0)), int(std::nearbyint(g / 8.0)), int(std::nearbyint(b / 8.0)));
+        return rgb(int(std::nearbyint(r / 8.0)), int(std::nearbyint(g / 8.0)),
+                   int(std::nearbyint(b / 8.0)));
     }
     return rgb(127, 127, 127);
 }
 
 }  // namespace
 
-void DESSINER_DECOR(float x, float y, float z, float sx, float sy, float profondeur, const std::string& libelle,
-                    int32_t couleur, int16_t plein, float alpha) {
+void DESSINER_DECOR(float x, float y, float z, float sx, float sy, float profondeur,
+                    const std::string& libelle, int32_t couleur, int16_t plein, float alpha) {
     suite::step([&] { COULEUR_TRAIT(couleur < 100 ? couleur : couleur - 100); });
     const float x2 = x + sx, y2 = y + sy, zb = z - profondeur;
     const int16_t plan = bouton("bt_bout_2d"), oblique = bouton("bt3diso");

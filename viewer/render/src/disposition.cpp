@@ -36,8 +36,8 @@ double largeur_ecran_twips() {
 void DIMENSIONNER_PRES() {
     Form& f = rendu::pres();
     suite::step([&] {
-        if (f.window_state() == 0 && !config_opt(93) && f.width() >= largeur_ecran_twips() && f.top() <= 0 &&
-            f.left() <= 0) {
+        if (f.window_state() == 0 && !config_opt(93) && f.width() >= largeur_ecran_twips() &&
+            f.top() <= 0 && f.left() <= 0) {
             f.move(200, 200, 11910, 9030);
         }
     });
@@ -51,7 +51,9 @@ void DIMENSIONNER_PRES() {
         auto& p = f.control("PAN_GG");
         l.set_left(p.left() - std::round(l.width() / kTwipsPx) * kTwipsPx - kMargePx * kTwipsPx);
     });
-    suite::step([&] { rendu::vue().move(0, kBarrePx * kTwipsPx, lc * kTwipsPx, (hc - kBarrePx) * kTwipsPx); });
+    suite::step([&] {
+        rendu::vue().move(0, kBarrePx * kTwipsPx, lc * kTwipsPx, (hc - kBarrePx) * kTwipsPx);
+    });
 
     double H = double(ETENDUE_Z) + Z_DEGAGEMENT, L = ETENDUE_Y;
     auto machine = [&] {
@@ -114,8 +116,9 @@ void APPLIQUER_POLICE(Form& fenetre) {
     for (Control* c : fenetre.controls()) {
         suite::step([&] {
             const Kind k = c->kind();
-            bool qualifie = k == Kind::Label || k == Kind::Panel ||
-                            (k == Kind::CommandButton && c->caption() != "+" && c->caption() != "-");
+            bool qualifie =
+                k == Kind::Label || k == Kind::Panel ||
+                (k == Kind::CommandButton && c->caption() != "+" && c->caption() != "-");
             if (qualifie && c->tag() != "1" && c->tag() != "20") appliquer(*c);
         });
     }

@@ -67,7 +67,8 @@ private:
                 for (int64_t t = std::max<int64_t>(j_ - 2, 1); t <= g_.ny - 1 && !continuer; ++t) {
                     for (int64_t k = 1; k <= g_.nx - 1; ++k) {
                         if (!intact(k, t)) continue;
-                        if (!(a_zr(k + 1, t) || a_zr(k - 1, t) || a_zr(k, t + 1) || a_zr(k, t - 1))) continue;
+                        if (!(a_zr(k + 1, t) || a_zr(k - 1, t) || a_zr(k, t + 1) || a_zr(k, t - 1)))
+                            continue;
                         progres(t);
                         continuer = true;
                         di_ = 1;
@@ -129,6 +130,8 @@ private:
 
 }  // namespace
 
-void EVIDAGE(GrilleSimulation& g, float zr, const OptionsSimulation& o) { Evidage(g, zr, o).executer(); }
+void EVIDAGE(GrilleSimulation& g, float zr, const OptionsSimulation& o) {
+    Evidage(g, zr, o).executer();
+}
 
 }  // namespace ombrix

@@ -45,7 +45,8 @@ std::optional<std::vector<Glyph>> read_jhf(const fs::path& path) {
         int count = 0;
         std::string head = line.substr(5, 3);
         head.erase(0, head.find_first_not_of(' '));
-        if (std::from_chars(head.data(), head.data() + head.size(), count).ec != std::errc() || count < 1)
+        if (std::from_chars(head.data(), head.data() + head.size(), count).ec != std::errc() ||
+            count < 1)
             return std::nullopt;
         std::string pairs = line.substr(8);
         // A long glyph may go on over the next lines.
@@ -91,18 +92,22 @@ enum class Accent { Grave, Acute, Circumflex, Tilde, Diaeresis, Ring, Cedilla, C
 Glyph accent(Accent a, double cx, double top) {
     const double t = top - 5;  // the accent's own top, 2 units clear of the letter
     switch (a) {
-    case Accent::Grave: return {{{cx - 2, t}, {cx + 1, t + 3}}};
-    case Accent::Acute: return {{{cx + 2, t}, {cx - 1, t + 3}}};
-    case Accent::Circumflex: return {{{cx - 3, t + 3}, {cx, t}, {cx + 3, t + 3}}};
-    case Accent::Caron: return {{{cx - 3, t}, {cx, t + 3}, {cx + 3, t}}};
-    case Accent::Tilde: return {{{cx - 4, t + 3}, {cx - 2, t + 1}, {cx + 2, t + 3}, {cx + 4, t + 1}}};
-    case Accent::Diaeresis:
-        return {{{cx - 3, t + 1}, {cx - 3, t + 2.5}}, {{cx + 3, t + 1}, {cx + 3, t + 2.5}}};
-    case Accent::Ring:
-        return {{{cx, t}, {cx + 1.5, t + 1.5}, {cx, t + 3}, {cx - 1.5, t + 1.5}, {cx, t}}};
-    case Accent::Cedilla:
-        return {{{cx, kBaseline}, {cx, kBaseline + 2}, {cx + 2, kBaseline + 3}, {cx, kBaseline + 4.5},
-                 {cx - 2, kBaseline + 4}}};
+        case Accent::Grave: return {{{cx - 2, t}, {cx + 1, t + 3}}};
+        case Accent::Acute: return {{{cx + 2, t}, {cx - 1, t + 3}}};
+        case Accent::Circumflex: return {{{cx - 3, t + 3}, {cx, t}, {cx + 3, t + 3}}};
+        case Accent::Caron: return {{{cx - 3, t}, {cx, t + 3}, {cx + 3, t}}};
+        case Accent::Tilde:
+            return {{{cx - 4, t + 3}, {cx - 2, t + 1}, {cx + 2, t + 3}, {cx + 4, t + 1}}};
+        case Accent::Diaeresis:
+            return {{{cx - 3, t + 1}, {cx - 3, t + 2.5}}, {{cx + 3, t + 1}, {cx + 3, t + 2.5}}};
+        case Accent::Ring:
+            return {{{cx, t}, {cx + 1.5, t + 1.5}, {cx, t + 3}, {cx - 1.5, t + 1.5}, {cx, t}}};
+        case Accent::Cedilla:
+            return {{{cx, kBaseline},
+                     {cx, kBaseline + 2},
+                     {cx + 2, kBaseline + 3},
+                     {cx, kBaseline + 4.5},
+                     {cx - 2, kBaseline + 4}}};
     }
     return {};
 }
@@ -151,7 +156,8 @@ Glyph compose(const Glyph& base, char letter, Accent a) {
     const bool lower = letter >= 'a' && letter <= 'z';
     for (const Stroke& s : base) {
         // An accented i loses its dot: the accent takes its place.
-        bool dot = letter == 'i' && std::all_of(s.begin(), s.end(), [](Point p) { return p.y < kXTop - 1; });
+        bool dot = letter == 'i' &&
+                   std::all_of(s.begin(), s.end(), [](Point p) { return p.y < kXTop - 1; });
         if (!dot) g.push_back(s);
     }
     const double cx = (min_x(g) + max_x(g)) / 2;
@@ -177,7 +183,8 @@ bool write_glyph(const fs::path& dir, unsigned code, const Glyph& g) {
     std::ostringstream out;
     out << "code " << code << "\r\n" << segments.size() << "\r\n";
     for (const auto& s : segments)
-        out << number(s[0]) << ',' << number(s[1]) << ',' << number(s[2]) << ',' << number(s[3]) << "\r\n";
+        out << number(s[0]) << ',' << number(s[1]) << ',' << number(s[2]) << ',' << number(s[3])
+            << "\r\n";
     char name[16];
     std::snprintf(name, sizeof name, "ISO.%03u", code);
     const fs::path target = dir / name, partial = dir / (std::string(name) + ".tmp");
@@ -200,7 +207,8 @@ int main(int argc, char** argv) {
     }
     auto glyphs = read_jhf(argv[1]);
     if (!glyphs || glyphs->size() < 95) {
-        std::cerr << "mkpolices: " << argv[1] << " is not a Hershey face of the printable ASCII codes\n";
+        std::cerr << "mkpolices: " << argv[1]
+                  << " is not a Hershey face of the printable ASCII codes\n";
         return 1;
     }
     const fs::path dir = argv[2];
@@ -208,7 +216,8 @@ int main(int argc, char** argv) {
     fs::create_directories(dir, ec);
     std::map<unsigned, Glyph> out;
     for (unsigned code = 33; code <= 126; ++code) out[code] = (*glyphs)[code - 32];
-    for (const Composed& c : accented_letters()) out[c.code] = compose(out[unsigned(c.base)], c.base, c.accent);
+    for (const Composed& c : accented_letters())
+        out[c.code] = compose(out[unsigned(c.base)], c.base, c.accent);
     for (const auto& [code, g] : out)
         if (!write_glyph(dir, code, g)) {
             std::cerr << "mkpolices: cannot write into " << dir << "\n";

@@ -31,8 +31,10 @@ void COULEUR_GL_INDICE(int32_t indice, float alpha) {
 
 void COULEUR_TRAIT(int32_t& indice) {
     if (MODE_2D) {
-        suite::step([&] { rendu::simi(0).set_fore_color(suite::forms::Color(COULEUR_INDICE(indice))); });
-        suite::step([&] { rendu::simi(1).set_fore_color(suite::forms::Color(COULEUR_INDICE(indice))); });
+        suite::step(
+            [&] { rendu::simi(0).set_fore_color(suite::forms::Color(COULEUR_INDICE(indice))); });
+        suite::step(
+            [&] { rendu::simi(1).set_fore_color(suite::forms::Color(COULEUR_INDICE(indice))); });
     } else {
         COULEUR_GL_INDICE(indice, 1.0f);
     }
@@ -56,9 +58,13 @@ void COULEUR_GL_NUANCEE(float f, int16_t indice, int16_t drapeau, float alpha) {
     gl_couleur(COULEUR_INDICE(int32_t(indice)), f, alpha);
 }
 
-void COULEUR_GL_BRUT(float f, float alpha) { gl_couleur(COULEUR_INDICE(COULEUR_SURFACE_BRUTE), f, alpha); }
+void COULEUR_GL_BRUT(float f, float alpha) {
+    gl_couleur(COULEUR_INDICE(COULEUR_SURFACE_BRUTE), f, alpha);
+}
 
-void COULEUR_GL_USINE(float f, float alpha) { gl_couleur(COULEUR_INDICE(COULEUR_SURFACE_USINEE), f, alpha); }
+void COULEUR_GL_USINE(float f, float alpha) {
+    gl_couleur(COULEUR_INDICE(COULEUR_SURFACE_USINEE), f, alpha);
+}
 
 // A depth of 0 gives no factor: DIVISER makes every depth but 0 "very deep", which the
 // shading clamps back to the full colour.

@@ -35,11 +35,15 @@ public:
         while (pos_ < texte_.size() && (texte_[pos_] == ' ' || texte_[pos_] == '\t')) ++pos_;
         if (pos_ >= texte_.size()) return echec();
         size_t fin = pos_;
-        while (fin < texte_.size() && texte_[fin] != ',' && texte_[fin] != '\n' && texte_[fin] != '\r') ++fin;
+        while (fin < texte_.size() && texte_[fin] != ',' && texte_[fin] != '\n' &&
+               texte_[fin] != '\r')
+            ++fin;
         std::string champ = texte_.substr(pos_, fin - pos_);
         pos_ = fin;
-        if (pos_ < texte_.size() && texte_[pos_] == ',') ++pos_;
-        else skip_eol();
+        if (pos_ < texte_.size() && texte_[pos_] == ',')
+            ++pos_;
+        else
+            skip_eol();
         while (!champ.empty() && (champ.back() == ' ' || champ.back() == '\t')) champ.pop_back();
         if (champ.empty()) return echec();
         char* fin_lu = nullptr;
@@ -103,7 +107,8 @@ void ECRIRE_TEXTE_3D(float x, float y, float z, const std::string& texte, bool d
     ANCRE_ECRITURE = {x, y, z};
 }
 
-void TRACER_TEXTE(float x, float y, float z, const std::string& texte, float hauteur_texte, bool drapeau) {
+void TRACER_TEXTE(float x, float y, float z, const std::string& texte, float hauteur_texte,
+                  bool drapeau) {
     if (DRAPEAU_SOURIS != 0) return;
     const double b = double(hauteur_texte) * 0.8;
     const double echelle = (b / 5) / 100;

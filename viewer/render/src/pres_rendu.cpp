@@ -33,9 +33,12 @@ std::unique_ptr<Form> faire_doublure() {
     auto& l = f->add<TextBox>("liaison");
     l.on.change = [&l] {
         const std::string mot = l.text();
-        if (mot == "dess3D") ENVOYER_COMMANDE("DESS3D");
-        else if (mot == "centrage") CADRER_CAMERA();
-        else return;
+        if (mot == "dess3D")
+            ENVOYER_COMMANDE("DESS3D");
+        else if (mot == "centrage")
+            CADRER_CAMERA();
+        else
+            return;
         l.set_text("");
     };
     return f;

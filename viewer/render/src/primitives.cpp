@@ -32,7 +32,8 @@ Point2 oblique(float x, float y, float z) {
 }
 
 // A band of colour `c` under the line, `elargir` pixels wider than the pen w.
-void bande(PictureBox& p, int16_t w, int16_t elargir, double x1, double y1, double x2, double y2, Color c) {
+void bande(PictureBox& p, int16_t w, int16_t elargir, double x1, double y1, double x2, double y2,
+           Color c) {
     p.draw_width = int16_t(w + elargir);
     p.line(x1, y1, x2, y2, c);
     p.draw_width = w;
@@ -126,8 +127,8 @@ void TRAIT_2D(float x1, float y1, float z1, float x2, float y2, float z2, int32_
     });
 }
 
-void TRAIT_TRAJECTOIRE(int32_t i, float x1, float y1, float z1, float x2, float y2, float z2, float niveau,
-                       int32_t& couleur) {
+void TRAIT_TRAJECTOIRE(int32_t i, float x1, float y1, float z1, float x2, float y2, float z2,
+                       float niveau, int32_t& couleur) {
     const float ez = ETENDUE_Z;
     TRAIT_ALERTE = 0;
     if (z1 < -ez && z2 < -ez) {
@@ -166,7 +167,8 @@ void TRAIT_TRAJECTOIRE(int32_t i, float x1, float y1, float z1, float x2, float 
             f = double(DIVISER(z2, ez)) * 0.7 + 1.0;
             f = std::clamp(f, double(0.3f), 1.0);
         } else {
-            double a = std::fabs(double(ANGLE(std::fabs(x2 - x1) + std::fabs(y2 - y1), std::fabs(z2 - z1))));
+            double a = std::fabs(
+                double(ANGLE(std::fabs(x2 - x1) + std::fabs(y2 - y1), std::fabs(z2 - z1))));
             f = (PI_RENDU / 2 - a) / (PI_RENDU / 2) * 0.7 + 0.3;
         }
         double v = 255 * f, hv = v / 2;
@@ -195,7 +197,8 @@ void TRAIT_TRAJECTOIRE(int32_t i, float x1, float y1, float z1, float x2, float 
         suite::step([&] { rendu::simi(0).set_fore_color(c); });
         suite::step([&] { rendu::simi(1).set_fore_color(c); });
     }
-    const bool plongee = x1 == x2 && y1 == y2 && ((z1 < 0 && z2 < 0 && z1 != z2) || (z1 > 0 && z2 < 0));
+    const bool plongee =
+        x1 == x2 && y1 == y2 && ((z1 < 0 && z2 < 0 && z1 != z2) || (z1 > 0 && z2 < 0));
     if (plongee) {
         COULEUR_TRAIT(9);
         TRAIT_3D(x1, y1, 0, x2, y2, z2, 0);
@@ -210,7 +213,8 @@ void TRAIT_TRAJECTOIRE(int32_t i, float x1, float y1, float z1, float x2, float 
 
 void NORMALE_3D(float, float, float, float, float, float, float, float, float) {}
 
-void TRIANGLE_3D(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3, float z3) {
+void TRIANGLE_3D(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3,
+                 float z3) {
     NORMALE_3D(x1, y1, z1, x2, y2, z2, x3, y3, z3);
     glBegin(GL_TRIANGLES);
     glVertex3f(x1, y1, z1);
@@ -219,8 +223,8 @@ void TRIANGLE_3D(float x1, float y1, float z1, float x2, float y2, float z2, flo
     glEnd();
 }
 
-void POLYGONE_3D(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3, float z3,
-                 float x4, float y4, float z4) {
+void POLYGONE_3D(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3,
+                 float z3, float x4, float y4, float z4) {
     glBegin(GL_POLYGON);
     glVertex3f(x1, y1, z1);
     glVertex3f(x2, y2, z2);
@@ -229,13 +233,14 @@ void POLYGONE_3D(float x1, float y1, float z1, float x2, float y2, float z2, flo
     glEnd();
 }
 
-void QUADRILATERE_3D(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3, float z3,
-                     float x4, float y4, float z4) {
+void QUADRILATERE_3D(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3,
+                     float z3, float x4, float y4, float z4) {
     NORMALE_3D(x1, y1, z1, x2, y2, z2, x3, y3, z3);
     POLYGONE_3D(x1, y1, z1, x2, y2, z2, x3, y3, z3, x4, y4, z4);
 }
 
-void PAVE_3D(float x, float y, float z, float sx, float sy, float sz, int32_t couleur, float alpha) {
+void PAVE_3D(float x, float y, float z, float sx, float sy, float sz, int32_t couleur,
+             float alpha) {
     if (couleur != -1) COULEUR_GL_INDICE(couleur, alpha);
     const float x2 = x + sx, y2 = y + sy, z2 = z + sz;
     if (sz == 0) return;

@@ -39,17 +39,25 @@ public:
     static constexpr int kCote = 8;
 
     explicit CarteTuiles(const GrilleSimulation& g)
-        : g_(g), ix_(1.0 / g.cx), iy_(1.0 / g.cy), tx_((g.nx + kCote) / kCote), ty_((g.ny + kCote) / kCote),
-          haut_(size_t(tx_) * size_t(ty_), 0.0f), sale_(size_t(tx_) * size_t(ty_), 0) {}
+        : g_(g),
+          ix_(1.0 / g.cx),
+          iy_(1.0 / g.cy),
+          tx_((g.nx + kCote) / kCote),
+          ty_((g.ny + kCote) / kCote),
+          haut_(size_t(tx_) * size_t(ty_), 0.0f),
+          sale_(size_t(tx_) * size_t(ty_), 0) {}
 
-    void abaisse(int64_t i, int64_t j) { sale_[size_t(i / kCote) * size_t(ty_) + size_t(j / kCote)] = 1; }
+    void abaisse(int64_t i, int64_t j) {
+        sale_[size_t(i / kCote) * size_t(ty_) + size_t(j / kCote)] = 1;
+    }
 
     // True when no node whose point can fall inside [x0, x1] x [y0, y1] is above h. The
     // node range is widened by one on each side for the rounding of the points.
     bool sous(double x0, double y0, double x1, double y1, float h) {
         double i0 = std::floor(x0 * ix_) - 1, i1 = std::floor(x1 * ix_) + 1;
         double j0 = std::floor(y0 * iy_) - 1, j1 = std::floor(y1 * iy_) + 1;
-        if (!(std::fabs(i0) < 1e9 && std::fabs(i1) < 1e9 && std::fabs(j0) < 1e9 && std::fabs(j1) < 1e9))
+        if (!(std::fabs(i0) < 1e9 && std::fabs(i1) < 1e9 && std::fabs(j0) < 1e9 &&
+              std::fabs(j1) < 1e9))
             return false;
         i0 = std::max(i0, 0.0), j0 = std::max(j0, 0.0);
         i1 = std::min(i1, double(g_.nx)), j1 = std::min(j1, double(g_.ny));
@@ -103,7 +111,8 @@ public:
         A_ = float(double(b) * PI_RENDU / 180 / 2);
         if (A_ < 7.5 * PI_RENDU / 180) A_ = float(7.5 * PI_RENDU / 180);
         R_ = D_ / 2;
-        if (t == 21 && std::bit_cast<uint32_t>(dx) == 0x39D1B717u && std::bit_cast<uint32_t>(dy) == 0x3951B717u) {
+        if (t == 21 && std::bit_cast<uint32_t>(dx) == 0x39D1B717u &&
+            std::bit_cast<uint32_t>(dy) == 0x3951B717u) {
             RAYON_PROFIL = 10 * dz;
             R_ = RAYON_PROFIL;
         } else {
@@ -126,7 +135,8 @@ public:
         const double L = std::sqrt(double(ex) * ex + double(ey) * ey);
         plongee_ = x1 == x0 && y1 == y0;
         if (L > 0)
-            direction_ = int16_t(proche(std::fabs(double(ANGLE(std::fabs(ex), std::fabs(ey)))) * 180 / kPiExact));
+            direction_ = int16_t(
+                proche(std::fabs(double(ANGLE(std::fabs(ex), std::fabs(ey)))) * 180 / kPiExact));
         const float dz_suivant = (k + 1 <= NB_MVT && MVT_Z.contains(k + 1)) ? MVT_Z(k + 1) : 0.0f;
         if (plongee_) {
             if (dz_suivant >= 0 && z1 < z0) empreinte(x0, y0, z1);
@@ -142,12 +152,14 @@ public:
         if (std::fabs(ex) > std::fabs(ey)) {
             const float pas = std::copysign(0.4f * g_.cx, ex);
             parcourir(x0, x1, pas, -marge, ETENDUE_X + marge, [&](float t) {
-                flanc(t, float(y0 + double(t - x0) * ey / ex), float(z0 + double(t - x0) * (z1 - z0) / ex));
+                flanc(t, float(y0 + double(t - x0) * ey / ex),
+                      float(z0 + double(t - x0) * (z1 - z0) / ex));
             });
         } else {
             const float pas = std::copysign(0.4f * g_.cy, ey);
             parcourir(y0, y1, pas, -marge, ETENDUE_Y + marge, [&](float t) {
-                flanc(float(x0 + double(t - y0) * ex / ey), t, float(z0 + double(t - y0) * (z1 - z0) / ey));
+                flanc(float(x0 + double(t - y0) * ex / ey), t,
+                      float(z0 + double(t - y0) * (z1 - z0) / ey));
             });
         }
         if (dz_suivant > 0) empreinte(x1, y1, z1);
@@ -173,7 +185,9 @@ private:
     // The stock's own size: no stamp further than that from the stock is drawn, and no
     // ring wider than that is walked (only a tool wider than the stock could reach past
     // it, and a hostile radius must not make a stamp endless).
-    float taille() const { return float(std::hypot(double(ETENDUE_X), double(ETENDUE_Y))) + ez_ + 2 * g_.cx; }
+    float taille() const {
+        return float(std::hypot(double(ETENDUE_X), double(ETENDUE_Y))) + ez_ + 2 * g_.cx;
+    }
     bool hors_portee(float xc, float yc) const {
         if (MODE_REVOL) return false;
         const double dx = std::max({0.0, -double(xc), double(xc) - ETENDUE_X});
@@ -197,7 +211,8 @@ private:
     Forme forme() const { return boule() ? Forme::boule : en_v() ? Forme::v : Forme::plate; }
 
     float profil(Forme f, float r, float z) const {
-        if (f == Forme::boule) return float(z + R_ - std::sqrt(std::max(0.0, double(R_) * R_ - double(r) * r)));
+        if (f == Forme::boule)
+            return float(z + R_ - std::sqrt(std::max(0.0, double(R_) * R_ - double(r) * r)));
         if (f == Forme::v) return r <= D_ / 2 ? z : float(z + (r - D_ / 2) / std::tan(double(A_)));
         return z;
     }
@@ -227,9 +242,12 @@ private:
         const bool s = sautable();
         const bool pc = s && centre_sous(xc, yc, zc);
         auto cote = [&](double signe, float ra, float rb) {
-            const double xa = xc - signe * (double(sy_) * ra / sl_), xb = xc - signe * (double(sy_) * rb / sl_);
-            const double ya = yc + signe * (double(sx_) * ra / sl_), yb = yc + signe * (double(sx_) * rb / sl_);
-            return tuiles_.sous(std::min(xa, xb), std::min(ya, yb), std::max(xa, xb), std::max(ya, yb), zc);
+            const double xa = xc - signe * (double(sy_) * ra / sl_),
+                         xb = xc - signe * (double(sy_) * rb / sl_);
+            const double ya = yc + signe * (double(sx_) * ra / sl_),
+                         yb = yc + signe * (double(sx_) * rb / sl_);
+            return tuiles_.sous(std::min(xa, xb), std::min(ya, yb), std::max(xa, xb),
+                                std::max(ya, yb), zc);
         };
         const bool gauche = s && cote(1, r0, fin), droite = s && cote(-1, r0, fin);
         float r = r0;
@@ -255,7 +273,8 @@ private:
     }
 
     void empreinte(float xc, float yc, float zc) {
-        if (!(std::fabs(xc - xf_) > 0.4 * g_.cx || std::fabs(yc - yf_) >= 0.4 * g_.cy || plongee_)) return;
+        if (!(std::fabs(xc - xf_) > 0.4 * g_.cx || std::fabs(yc - yf_) >= 0.4 * g_.cy || plongee_))
+            return;
         rayon(zc);
         const float fin = hors_portee(xc, yc) ? 0.0f : rayon_utile(xc, yc);
         const Forme f = forme();
@@ -263,14 +282,16 @@ private:
         // The profile is nowhere below the tip: a disc whose nodes are all at or below the
         // tip is passed over whole, else ring by ring, else a few points of a ring at a time.
         const bool tout = sautable() && anneau(0, v).r <= fin && centre_sous(xc, yc, zc) &&
-                          tuiles_.sous(double(xc) - fin, double(yc) - fin, double(xc) + fin, double(yc) + fin, zc);
+                          tuiles_.sous(double(xc) - fin, double(yc) - fin, double(xc) + fin,
+                                       double(yc) + fin, zc);
         for (size_t k = 0;; ++k) {
             const Anneau& a = anneau(k, v);
             if (!(a.r <= fin)) break;
             if (tout) continue;
             const float h = profil(f, a.r, zc);
             if (sautable() && centre_sous(xc, yc, zc) &&
-                tuiles_.sous(double(xc) - a.r, double(yc) - a.r, double(xc) + a.r, double(yc) + a.r, h)) {
+                tuiles_.sous(double(xc) - a.r, double(yc) - a.r, double(xc) + a.r, double(yc) + a.r,
+                             h)) {
                 en_attente(xc, yc);
                 continue;
             }
@@ -358,7 +379,8 @@ private:
         while (liste.size() <= k) {
             Anneau a;
             a.r = liste.empty() ? g_.cx / 2 : liste.back().r + pas;
-            if (a.r == (liste.empty() ? -1.0f : liste.back().r)) a.r = std::numeric_limits<float>::infinity();
+            if (a.r == (liste.empty() ? -1.0f : liste.back().r))
+                a.r = std::numeric_limits<float>::infinity();
             const float s = v ? g_.cx / a.r : float(0.9 * g_.cx / a.r);
             if (std::isfinite(a.r))
                 for (float th = 0; th <= 6.2831855f; th += s) {
@@ -367,8 +389,10 @@ private:
                 }
             for (size_t m = 0; m < a.dx.size(); m += Anneau::kArc) {
                 const size_t m1 = std::min(a.dx.size(), m + Anneau::kArc);
-                const auto [x0, x1] = std::minmax_element(a.dx.begin() + long(m), a.dx.begin() + long(m1));
-                const auto [y0, y1] = std::minmax_element(a.dy.begin() + long(m), a.dy.begin() + long(m1));
+                const auto [x0, x1] =
+                    std::minmax_element(a.dx.begin() + long(m), a.dx.begin() + long(m1));
+                const auto [y0, y1] =
+                    std::minmax_element(a.dy.begin() + long(m), a.dy.begin() + long(m1));
                 a.arcs.push_back({*x0, *y0, *x1, *y1});
             }
             liste.push_back(std::move(a));

@@ -29,8 +29,9 @@ int16_t proche16(double v) { return suite::to_int16(v); }
 
 }  // namespace
 
-void SURFACE_3D(int32_t& compteur, float x0, float y0, float x1, float y1, float h00, float h11, float h10,
-                float h01, float alpha, int16_t d00, int16_t d11, int16_t d10, int16_t d01) {
+void SURFACE_3D(int32_t& compteur, float x0, float y0, float x1, float y1, float h00, float h11,
+                float h10, float h01, float alpha, int16_t d00, int16_t d11, int16_t d10,
+                int16_t d01) {
     float y00 = y0, y11 = y1, y10 = y0, y01 = y1;
     if (MODE_REVOL) {
         auto enrouler = [](float y, float& u, float& h) {
@@ -82,8 +83,8 @@ void SURFACE_3D(int32_t& compteur, float x0, float y0, float x1, float y1, float
     TRIANGLE_3D(x0, y00, h00, x0, y01, h01, x1, y11, h11);
 }
 
-void PAROIS_3D(int32_t& compteur, float xa, float ya, float xb, float yb, float z1, float z2, float z3, float z4,
-               float alpha, int16_t drapeau, int16_t indice) {
+void PAROIS_3D(int32_t& compteur, float xa, float ya, float xb, float yb, float z1, float z2,
+               float z3, float z4, float alpha, int16_t drapeau, int16_t indice) {
     compteur += 1;
     if (compteur >= kPlafondParois) return;
     const bool uni = z1 == z2 && z3 == z4 && z1 == 0;
@@ -132,8 +133,8 @@ int32_t MAILLER_SIMULATION(GrilleSimulation& g, const OptionsSimulation& o) {
                             h01 = g.H(i0, j0 + s);
                 if (!(h00 <= ouvert && h11 <= ouvert && h10 <= ouvert && h01 <= ouvert)) {
                     SURFACE_3D(compteur, float(i0) * g.cx, float(j0) * g.cy, float(i0 + s) * g.cx,
-                               float(j0 + s) * g.cy, h00, h11, h10, h01, alpha, g.D(i0, j0), g.D(i0 + s, j0 + s),
-                               g.D(i0 + s, j0), g.D(i0, j0 + s));
+                               float(j0 + s) * g.cy, h00, h11, h10, h01, alpha, g.D(i0, j0),
+                               g.D(i0 + s, j0 + s), g.D(i0 + s, j0), g.D(i0, j0 + s));
                 }
                 for (int32_t i = i0 + 1; i <= i0 + s - 1; ++i)
                     for (int32_t j = j0 + 1; j <= j0 + s - 1; ++j) g.C(i, j) = -1;
@@ -145,18 +146,20 @@ int32_t MAILLER_SIMULATION(GrilleSimulation& g, const OptionsSimulation& o) {
         for (int32_t i = 0; i < g.nx; ++i) {
             const float x0 = float(i) * g.cx, x1 = float(i + 1) * g.cx;
             PAROIS_3D(compteur, x1, 0, x0, 0, -ez, g.H(i, 0), -ez, g.H(i + 1, 0), alpha, -1, 0);
-            PAROIS_3D(compteur, x1, yn, x0, yn, -ez, g.H(i, g.ny), -ez, g.H(i + 1, g.ny), alpha, -1, 0);
+            PAROIS_3D(compteur, x1, yn, x0, yn, -ez, g.H(i, g.ny), -ez, g.H(i + 1, g.ny), alpha, -1,
+                      0);
         }
         for (int32_t j = 0; j < g.ny; ++j) {
             const float y0 = float(j) * g.cy, y1 = float(j + 1) * g.cy;
             PAROIS_3D(compteur, 0, y1, 0, y0, -ez, g.H(0, j), g.H(0, j + 1), -ez, alpha, -1, 0);
-            PAROIS_3D(compteur, xn, y1, xn, y0, -ez, g.H(g.nx, j), g.H(g.nx, j + 1), -ez, alpha, -1, 0);
+            PAROIS_3D(compteur, xn, y1, xn, y0, -ez, g.H(g.nx, j), g.H(g.nx, j + 1), -ez, alpha, -1,
+                      0);
         }
     }
     suite::step([&] {
         const std::string taille = suite::format_mask(NUM(FORMAT_COTE(g.cx)), "0.0#");
-        rendu::pres().control("Label1").set_caption("Mem " + std::to_string(compteur / 1000) + "ko  Rés=" +
-                                                    taille);
+        rendu::pres().control("Label1").set_caption("Mem " + std::to_string(compteur / 1000) +
+                                                    "ko  Rés=" + taille);
     });
     suite::step([] { rendu::pres().control("PAN_GG").set_visible(false); });
     suite::step([] { rendu::pres().control("Label1").set_visible(false); });

@@ -25,9 +25,16 @@ TEST_F(RenderPalette, NearestIndexUsesTheUnreplacedConsoleColours) {
     struct Cas {
         int r, g, b, attendu;
     };
-    for (Cas c : {Cas{0, 128, 0, 2}, {128, 128, 128, 8}, {127, 127, 127, 8}, {255, 127, 0, 16}, {0, 0, 64, 31},
-                  {0, 0, 0, 0}, {255, 255, 255, 15}, {196, 0, 196, 29}}) {
-        EXPECT_EQ(INDICE_COULEUR(int32_t(rgb(c.r, c.g, c.b))), c.attendu) << c.r << "," << c.g << "," << c.b;
+    for (Cas c : {Cas{0, 128, 0, 2},
+                  {128, 128, 128, 8},
+                  {127, 127, 127, 8},
+                  {255, 127, 0, 16},
+                  {0, 0, 64, 31},
+                  {0, 0, 0, 0},
+                  {255, 255, 255, 15},
+                  {196, 0, 196, 29}}) {
+        EXPECT_EQ(INDICE_COULEUR(int32_t(rgb(c.r, c.g, c.b))), c.attendu)
+            << c.r << "," << c.g << "," << c.b;
     }
 }
 

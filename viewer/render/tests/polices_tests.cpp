@@ -103,9 +103,10 @@ TEST_F(Polices, AccentedLettersAreTheBaseLetterWithItsAccent) {
         char base;
         bool dessous;  // the cedilla hangs below the letter
     };
-    const Cas cas[] = {{0xE9, 'e', false}, {0xE8, 'e', false}, {0xEA, 'e', false}, {0xEB, 'e', false},
-                       {0xE0, 'a', false}, {0xE7, 'c', true},  {0xF4, 'o', false}, {0xF9, 'u', false},
-                       {0xC9, 'E', false}, {0xC0, 'A', false}, {0xC7, 'C', true},  {0xD1, 'N', false},
+    const Cas cas[] = {{0xE9, 'e', false}, {0xE8, 'e', false}, {0xEA, 'e', false},
+                       {0xEB, 'e', false}, {0xE0, 'a', false}, {0xE7, 'c', true},
+                       {0xF4, 'o', false}, {0xF9, 'u', false}, {0xC9, 'E', false},
+                       {0xC0, 'A', false}, {0xC7, 'C', true},  {0xD1, 'N', false},
                        {0x8A, 'S', false}, {0xFF, 'y', false}};
     for (const Cas& c : cas) {
         auto accentue = lire(c.code);
@@ -122,7 +123,9 @@ TEST_F(Polices, AccentedLettersAreTheBaseLetterWithItsAccent) {
     ASSERT_TRUE(i && i_aigu);
     const long haut_fut = 9 * 500 / 21;  // the x-height
     auto points_au_dessus = [&](const std::vector<Segment>& g) {
-        return std::count_if(g.begin(), g.end(), [&](const Segment& s) { return std::min(s[1], s[3]) > haut_fut + 20; });
+        return std::count_if(g.begin(), g.end(), [&](const Segment& s) {
+            return std::min(s[1], s[3]) > haut_fut + 20;
+        });
     };
     EXPECT_GT(points_au_dessus(*i), 0);
     EXPECT_EQ(points_au_dessus(*i_aigu), 1);  // the acute's one stroke
@@ -139,6 +142,7 @@ TEST_F(Polices, LabelsAreDrawnWithTheGeneratedFont) {
     TRACER_TEXTE(10, 10, 0, "É", 3, true);
     bool accent = false;
     for (double x = 10; x < 13 && !accent; x += 0.05)
-        for (double y = 12.6; y < 13.4 && !accent; y += 0.05) accent = p0.point(x, y) == rgb(255, 255, 255);
+        for (double y = 12.6; y < 13.4 && !accent; y += 0.05)
+            accent = p0.point(x, y) == rgb(255, 255, 255);
     EXPECT_TRUE(accent);
 }

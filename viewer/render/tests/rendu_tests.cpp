@@ -40,7 +40,9 @@ protected:
         VUE_ELEVATION = float(-PI_RENDU / 2 + 1e-4), VUE_AZIMUT = float(PI_RENDU / 2);
         VUE_PAN_X = 50, VUE_PAN_Y = 50, VUE_PAN_Z = 0;
     }
-    void set(const char* ctrl, int i, double v) { controles::memoire().set_valeur("config", ctrl, i, v); }
+    void set(const char* ctrl, int i, double v) {
+        controles::memoire().set_valeur("config", ctrl, i, v);
+    }
 };
 
 // 2D segments are drawn into a picture box whose scale is 1 mm per pixel, Y up.
@@ -145,7 +147,7 @@ TEST_F(RenderFrame, ListsAreRecordedOnlyInThe3DMode) {
     glEndList();
     RENDU_3D();
     EXPECT_EQ(gl->pixel(16, 16) & 0xFF00, 0xFF00);  // green, lit the same everywhere
-    MODE_3D = 0;  // a 2D rebuild: the list switch records nothing
+    MODE_3D = 0;                                    // a 2D rebuild: the list switch records nothing
     glNewList(GL_BASE_LISTES + 0, GL_COMPILE);
     CHANGER_LISTE(35);
     glEndList();
@@ -345,7 +347,10 @@ TEST_F(RenderFrame, BlocksFillTheirFacesAndCaptionThemselves) {
         int32_t couleur;
         int64_t fond;
     };
-    for (Cas c : {Cas{110, rgb(0, 32, 0)}, {10, rgb(20, 40, 20)}, {107, rgb(24, 24, 24)}, {106, rgb(32, 16, 0)},
+    for (Cas c : {Cas{110, rgb(0, 32, 0)},
+                  {10, rgb(20, 40, 20)},
+                  {107, rgb(24, 24, 24)},
+                  {106, rgb(32, 16, 0)},
                   {128, rgb(127, 127, 127)}}) {
         p0.cls();
         DESSINER_DECOR(10, 10, 0, 50, 30, 20, "", c.couleur, -1, 1);

@@ -47,9 +47,12 @@ TEST_F(RenderSimulation, GridResolutionFollowsStockSizeAndOptions) {
         int32_t nx, ny;
     };
     mvt(0, 1, 0, 0);  // a job with moves: no coarse grid
-    for (Cas c : {Cas{200, 100, false, false, 1351, 675}, {200, 100, true, false, 2702, 1351},
-                  {80, 50, false, false, 800, 500}, {80, 50, true, false, 1600, 1000},
-                  {1000, 600, false, false, 2517, 1510}, {3000, 2000, false, false, 2419, 1615},
+    for (Cas c : {Cas{200, 100, false, false, 1351, 675},
+                  {200, 100, true, false, 2702, 1351},
+                  {80, 50, false, false, 800, 500},
+                  {80, 50, true, false, 1600, 1000},
+                  {1000, 600, false, false, 2517, 1510},
+                  {3000, 2000, false, false, 2419, 1615},
                   {200, 100, false, true, 450, 225}}) {
         ETENDUE_X = c.ex, ETENDUE_Y = c.ey;
         controles::memoire().set_valeur("config", "OPT_HD", -1, c.hd ? -1 : 0);
@@ -77,11 +80,11 @@ TEST_F(RenderSimulation, FlatToolCutLowersAStraightSlot) {
     mvt(0, 0, 0, 1);
     GrilleSimulation g = simuler();
     EXPECT_EQ(g.nx, 200);
-    EXPECT_NEAR(hauteur(g, 10, 5), -1.05f, 1e-6);   // slot floor, 0.05 below the tip
-    EXPECT_NEAR(hauteur(g, 10, 5.8), -1.05f, 1e-6);  // inside the 1 mm radius
-    EXPECT_EQ(hauteur(g, 10, 6.3), 0.0f);             // beyond it
-    EXPECT_EQ(hauteur(g, 17, 5), 0.0f);               // past the end
-    EXPECT_NEAR(hauteur(g, 15.5, 5), -1.05f, 1e-6);  // the end footprint, the tool rising
+    EXPECT_NEAR(hauteur(g, 10, 5), -1.05f, 1e-6);              // slot floor, 0.05 below the tip
+    EXPECT_NEAR(hauteur(g, 10, 5.8), -1.05f, 1e-6);            // inside the 1 mm radius
+    EXPECT_EQ(hauteur(g, 10, 6.3), 0.0f);                      // beyond it
+    EXPECT_EQ(hauteur(g, 17, 5), 0.0f);                        // past the end
+    EXPECT_NEAR(hauteur(g, 15.5, 5), -1.05f, 1e-6);            // the end footprint, the tool rising
     EXPECT_EQ(g.D(int64_t(10 / g.cx), int64_t(5 / g.cy)), 0);  // cut along X
     EXPECT_FLOAT_EQ(PROFONDEUR_MAXI, 1.05f);
 }
@@ -109,7 +112,8 @@ TEST_F(RenderSimulation, BallAndVToolProfiles) {
     // The node from 1.0 to 1.1 mm off the axis, lowest at the ring of radius 1.01:
     // -2 + (1.01 - 0.25) / tan 30 deg.
     EXPECT_NEAR(hauteur(g, 11.05, 5), -2 + 0.76 / std::tan(M_PI / 6) - 0.05, 0.01);
-    EXPECT_EQ(hauteur(g, 10 + 0.25 + 2 * std::tan(M_PI / 6) + 0.2, 5), 0.0f);  // beyond the working radius
+    EXPECT_EQ(hauteur(g, 10 + 0.25 + 2 * std::tan(M_PI / 6) + 0.2, 5),
+              0.0f);  // beyond the working radius
 }
 
 TEST_F(RenderSimulation, TwoStepPlungeStampsOnlyAtTheBottom) {
@@ -131,8 +135,8 @@ TEST_F(RenderSimulation, PassingOverPointsGivesTheSameGridAsVisitingThemAll) {
         float dx, dy, dz;
         int32_t a, b;
     };
-    for (Outil o : {Outil{10, 0, 0, 0, 300, 0}, Outil{11, 0, 0, 0, 250, 0}, Outil{18, 0, 0, 0, 40, 60},
-                    Outil{21, 0.0004f, 0.0002f, 0.2f, 100, 0}}) {
+    for (Outil o : {Outil{10, 0, 0, 0, 300, 0}, Outil{11, 0, 0, 0, 250, 0},
+                    Outil{18, 0, 0, 0, 40, 60}, Outil{21, 0.0004f, 0.0002f, 0.2f, 100, 0}}) {
         vider_mouvements();
         DEC_X = 1, DEC_Y = 1;
         mvt(o.type, o.dx, o.dy, o.dz, o.a, o.b);
@@ -145,11 +149,16 @@ TEST_F(RenderSimulation, PassingOverPointsGivesTheSameGridAsVisitingThemAll) {
         for (int k = 0; k < 400; ++k) {
             const int genre = k % 5;
             float nx = x, ny = y, nz = z;
-            if (genre == 0) nz = hasard(-2.5f, 0.5f);                  // plunge or rise
-            else if (genre == 1) nx = hasard(-2, 22), ny = hasard(-2, 12);  // a long diagonal
-            else if (genre == 2) nx = x + hasard(-0.3f, 0.3f);           // short chained moves
-            else if (genre == 3) nx = hasard(0, 20), nz = hasard(-2, 0);   // a ramp along X
-            else ny = hasard(0, 10);                                      // along Y
+            if (genre == 0)
+                nz = hasard(-2.5f, 0.5f);  // plunge or rise
+            else if (genre == 1)
+                nx = hasard(-2, 22), ny = hasard(-2, 12);  // a long diagonal
+            else if (genre == 2)
+                nx = x + hasard(-0.3f, 0.3f);  // short chained moves
+            else if (genre == 3)
+                nx = hasard(0, 20), nz = hasard(-2, 0);  // a ramp along X
+            else
+                ny = hasard(0, 10);  // along Y
             mvt(0, nx - x, ny - y, nz - z);
             x = nx, y = ny, z = nz;
         }
@@ -166,7 +175,8 @@ TEST_F(RenderSimulation, PassingOverPointsGivesTheSameGridAsVisitingThemAll) {
         EXPECT_EQ(rapide.direction, complet.direction) << "tool type " << o.type;
         EXPECT_EQ(p_rapide, PROFONDEUR_MAXI) << "tool type " << o.type;
         // Not a vacuous comparison: the job cuts a good part of the stock.
-        EXPECT_GT(std::count_if(complet.h.begin(), complet.h.end(), [](float v) { return v < 0; }), 5000);
+        EXPECT_GT(std::count_if(complet.h.begin(), complet.h.end(), [](float v) { return v < 0; }),
+                  5000);
     }
 }
 
@@ -205,10 +215,10 @@ TEST_F(RenderSimulation, CutOutViewRemovesScrapAroundAPartCutThrough) {
     o.detoure = true;
     GrilleSimulation g = simuler(o);
     const float plancher = -ETENDUE_Z - 0.05f;
-    EXPECT_FLOAT_EQ(hauteur(g, 1, 1), plancher);     // scrap outside: below the bottom, open
+    EXPECT_FLOAT_EQ(hauteur(g, 1, 1), plancher);  // scrap outside: below the bottom, open
     EXPECT_FLOAT_EQ(hauteur(g, 18, 9), plancher);
-    EXPECT_EQ(hauteur(g, 10, 5), 0.0f);               // the part stays
-    EXPECT_FLOAT_EQ(hauteur(g, 5, 5), plancher);      // its outline, cut through
+    EXPECT_EQ(hauteur(g, 10, 5), 0.0f);           // the part stays
+    EXPECT_FLOAT_EQ(hauteur(g, 5, 5), plancher);  // its outline, cut through
 
     // A half section along X: the removed scrap of the left half is cut to the bottom.
     o.coupe_x = true;
@@ -267,7 +277,7 @@ TEST_F(RenderSimulation, MeshOfAnUntouchedStockAndItsReport) {
     PAS_GRILLE_X = 0.1f;
     glNewList(GL_BASE_LISTES + 35, GL_COMPILE);
     OptionsSimulation o;
-    o.detoure = true;  // no walls: only the surface squares are counted
+    o.detoure = true;                        // no walls: only the surface squares are counted
     EXPECT_EQ(MAILLER_SIMULATION(g, o), 4);  // two 1024-cell squares, two triangles each
     glEndList();
     EXPECT_EQ(rendu::pres().control("Label1").caption(), "Mem 0ko  Rés=0.1");

@@ -19,20 +19,21 @@ extern bool g_pressage_polices;
 
 namespace {
 
-void etape(const std::function<void()>& f, std::source_location ou = std::source_location::current()) {
+void etape(const std::function<void()>& f,
+           std::source_location ou = std::source_location::current()) {
     suite::step(f, ou);
 }
 
 // The element colour that button n (7 to 12) shows, as a palette index.
 int32_t& indice_element(int n) {
     switch (n) {
-    case 7: return COULEUR_FILAIRE_2D;
-    case 8: return COULEUR_BRUT_2D;
-    case 9: return COULEUR_FILAIRE_3D;
-    case 10: return COULEUR_MARTYR;
-    case 11: return COULEUR_SURFACE_USINEE;
-    case 12: return COULEUR_SURFACE_BRUTE;
-    default: throw suite::StepError("no element colour for button " + std::to_string(n));
+        case 7: return COULEUR_FILAIRE_2D;
+        case 8: return COULEUR_BRUT_2D;
+        case 9: return COULEUR_FILAIRE_3D;
+        case 10: return COULEUR_MARTYR;
+        case 11: return COULEUR_SURFACE_USINEE;
+        case 12: return COULEUR_SURFACE_BRUTE;
+        default: throw suite::StepError("no element colour for button " + std::to_string(n));
     }
 }
 
@@ -43,8 +44,10 @@ Color couleur_de(int n) {
 
 void poser_couleur(int n, Color c) {
     auto& b = F().button("bt_fond", n);
-    if (n == 2) b.set_fore_color(c);
-    else b.set_back_color(c);
+    if (n == 2)
+        b.set_fore_color(c);
+    else
+        b.set_back_color(c);
 }
 
 // The counter colour presets: large-counter background and digits.
@@ -52,11 +55,11 @@ struct Preset {
     int fond[3], chiffres[3];
 };
 constexpr Preset kPresets[15] = {
-    {{1, 208, 162}, {9, 49, 12}},     {{200, 200, 200}, {0, 0, 0}},   {{11, 11, 62}, {194, 235, 255}},
-    {{192, 244, 147}, {47, 59, 7}},   {{210, 210, 220}, {0, 0, 0}},   {{0, 0, 32}, {0, 255, 255}},
-    {{0, 0, 0}, {255, 255, 255}},     {{32, 19, 8}, {245, 225, 132}}, {{0, 0, 0}, {248, 116, 98}},
-    {{1, 147, 208}, {0, 0, 0}},       {{255, 255, 255}, {0, 0, 0}},   {{245, 225, 132}, {32, 19, 8}},
-    {{0, 0, 0}, {95, 254, 32}},       {{0, 0, 0}, {40, 225, 255}},    {{0, 0, 0}, {250, 252, 63}}};
+    {{1, 208, 162}, {9, 49, 12}},   {{200, 200, 200}, {0, 0, 0}},   {{11, 11, 62}, {194, 235, 255}},
+    {{192, 244, 147}, {47, 59, 7}}, {{210, 210, 220}, {0, 0, 0}},   {{0, 0, 32}, {0, 255, 255}},
+    {{0, 0, 0}, {255, 255, 255}},   {{32, 19, 8}, {245, 225, 132}}, {{0, 0, 0}, {248, 116, 98}},
+    {{1, 147, 208}, {0, 0, 0}},     {{255, 255, 255}, {0, 0, 0}},   {{245, 225, 132}, {32, 19, 8}},
+    {{0, 0, 0}, {95, 254, 32}},     {{0, 0, 0}, {40, 225, 255}},    {{0, 0, 0}, {250, 252, 63}}};
 
 int32_t couleur_preset(const int c[3]) {
     int16_t r = int16_t(c[0]), g = int16_t(c[1]), b = int16_t(c[2]);
@@ -116,17 +119,18 @@ void clic_btfont(int i) {
     etape([&] {
         auto plus = [&](const char* b) { f.button(b).set_font_size(f.button(b).font().size + 1); };
         auto moins = [&](const char* b) {
-            if (f.button(b).font().size > 10) f.button(b).set_font_size(f.button(b).font().size - 1);
+            if (f.button(b).font().size > 10)
+                f.button(b).set_font_size(f.button(b).font().size - 1);
         };
         auto gras = [&](const char* b) { f.button(b).set_font_bold(!f.button(b).font().bold); };
         switch (i) {
-        case 1: plus("BTFT2"); break;
-        case 2: moins("BTFT2"); break;
-        case 8: plus("BTFT"); break;
-        case 9: moins("BTFT"); break;
-        case 10: gras("BTFT"); break;
-        case 11: gras("BTFT2"); break;
-        default: break;
+            case 1: plus("BTFT2"); break;
+            case 2: moins("BTFT2"); break;
+            case 8: plus("BTFT"); break;
+            case 9: moins("BTFT"); break;
+            case 10: gras("BTFT"); break;
+            case 11: gras("BTFT2"); break;
+            default: break;
         }
     });
     etape(RAFRAICHIR_CONFIG);
@@ -148,7 +152,9 @@ void EDITER_COULEUR(int n) {
     if (n >= 7 && n <= 12) {
         etape([&] { indice_element(n) = INDICE_COULEUR(COULEUR_EDITEE); });
         for (int k = 7; k <= 12; ++k)
-            etape([&] { poser_couleur(k, Color(uint32_t(COULEUR_INDICE(int32_t(indice_element(k)))))); });
+            etape([&] {
+                poser_couleur(k, Color(uint32_t(COULEUR_INDICE(int32_t(indice_element(k))))));
+            });
     }
     RETOUR_PALETTE = 0;
 }
@@ -212,18 +218,24 @@ void installer_couleurs_polices(Form& f) {
     f.button("POLIC").on.click = [] { clic_polic(); };
     f.button("MATRIX").on.mouse_down = [](int16_t, int16_t, float, float) {
         etape([] {
-            if (voisinage().load_images) voisinage().load_images();
-            else if (autour().load_images) autour().load_images();
+            if (voisinage().load_images)
+                voisinage().load_images();
+            else if (autour().load_images)
+                autour().load_images();
         });
     };
     f.control("SSPanel").on.click = [] { CLIC_BTFT("BTFT"); };
     f.control("SSPanel1").on.click = [] { CLIC_BTFT("BTFT2"); };
     f.control("Picture7").on.click = [] { EDITER_COULEUR(3); };
     f.array("Label3").on.click = [](int k) {
-        if (k == 62) CLIC_BTFT("BTFT");
-        else if (k == 61) CLIC_BTFT("BTFT2");
-        else if (k == 72) EDITER_COULEUR(2);
-        else if (k == 74) EDITER_COULEUR(3);
+        if (k == 62)
+            CLIC_BTFT("BTFT");
+        else if (k == 61)
+            CLIC_BTFT("BTFT2");
+        else if (k == 72)
+            EDITER_COULEUR(2);
+        else if (k == 74)
+            EDITER_COULEUR(3);
     };
 }
 

@@ -54,8 +54,9 @@ void controle_course_z(Form& f) {
     if (!(parabolique ? P <= D + H : P <= D)) return;
     const int32_t n = parabolique ? entier(D + H) + 5 : entier(D) + 15;
     f.text("param", 51).set_text(std::to_string(n));
-    suite::host().message_box("Course Z+ trop faible en mode OP pour le dégagement prévu !" + SAUT_LIGNE + SAUT_LIGNE +
-                                  "Ajustement de la course à " + format_decimales(nombre(51)) + " mm.",
+    suite::host().message_box("Course Z+ trop faible en mode OP pour le dégagement prévu !" +
+                                  SAUT_LIGNE + SAUT_LIGNE + "Ajustement de la course à " +
+                                  format_decimales(nombre(51)) + " mm.",
                               suite::MsgButtons::Ok, "Course Z+ et Z dégagement");
 }
 
@@ -75,10 +76,12 @@ void SET_COURSES_LIMITES() {
     if (!coche("OPT", 76) && !coche("OPT", 75)) f.check("OPT", 75).set_checked(true);
     // 5. A magazine side that fits the changer.
     if (TYPE_CHARGEUR == 1 || TYPE_CHARGEUR == 2 || TYPE_CHARGEUR == 4) {
-        if (!choisi("pos_mag", 0) && !choisi("pos_mag", 1) && !choisi("pos_mag", 2) && !choisi("pos_mag", 3))
+        if (!choisi("pos_mag", 0) && !choisi("pos_mag", 1) && !choisi("pos_mag", 2) &&
+            !choisi("pos_mag", 3))
             choisir("pos_mag", 0);
     } else if (TYPE_CHARGEUR == 3) {
-        if (!choisi("pos_mag", 4) && !choisi("pos_mag", 5) && !choisi("pos_mag", 6) && !choisi("pos_mag", 7))
+        if (!choisi("pos_mag", 4) && !choisi("pos_mag", 5) && !choisi("pos_mag", 6) &&
+            !choisi("pos_mag", 7))
             choisir("pos_mag", 4);
     }
     // 6 to 10.
@@ -89,7 +92,8 @@ void SET_COURSES_LIMITES() {
     if (choisi("opt_fin", 1) && L) choisir("opt_fin", 3);
     if (coche("Opt_INV_xyz")) f.check("OPT", 5).set_checked(false);
     // 11. The display lists are rebuilt when a colour or the kinematics changed.
-    if (!LISTES_3D_A_REFAIRE) LISTES_3D_A_REFAIRE = empreinte_actuelle() != EMPREINTE_AFFICHAGE ? -1 : 0;
+    if (!LISTES_3D_A_REFAIRE)
+        LISTES_3D_A_REFAIRE = empreinte_actuelle() != EMPREINTE_AFFICHAGE ? -1 : 0;
     // 12.1 and 12.2. Lengths, in millimetres.
     f.text("param", 59).set_text(majuscules(texte("param", 59)));
     PCO_X = longueur(13);
@@ -151,14 +155,16 @@ void SET_COURSES_LIMITES() {
     }
     if (C) COURSE_Z_PLUS = 0;
     // 12.8. The plunge feed within its range.
-    if (VITESSE_PENETRATION > VITESSE_PENETRATION_MAXI) VITESSE_PENETRATION = VITESSE_PENETRATION_MAXI;
+    if (VITESSE_PENETRATION > VITESSE_PENETRATION_MAXI)
+        VITESSE_PENETRATION = VITESSE_PENETRATION_MAXI;
     if (VITESSE_PENETRATION < VITESSE_LIMITE) VITESSE_PENETRATION = plancher();
     // 13.
     BORNER_VITESSE();
     appliquer_brut();
     // 14. A very low clearance is worth a word.
     if (Z_DEGAGEMENT <= 1.2f && !L && !C)
-        suite::host().message_box("Z DEG très faible !!! (" + suite::format_mask(Z_DEGAGEMENT, "0.0") + "mm)");
+        suite::host().message_box("Z DEG très faible !!! (" +
+                                  suite::format_mask(Z_DEGAGEMENT, "0.0") + "mm)");
     // 15.
     RETOUR_DIALOGUE = "ok";
     f.set_mouse_pointer(MousePointer::Arrow);

@@ -28,7 +28,8 @@ using namespace suite::forms;
 
 namespace {
 
-void etape(const std::function<void()>& f, std::source_location ou = std::source_location::current()) {
+void etape(const std::function<void()>& f,
+           std::source_location ou = std::source_location::current()) {
     suite::step(f, ou);
 }
 int16_t vb(bool b) { return b ? -1 : 0; }
@@ -143,8 +144,10 @@ void clic_opt(int i) {
         } else {
             fermer_fichier_debug();
             etape([] {
-                if (voisinage().montrer_texte) voisinage().montrer_texte(chemin_fichier_debug());
-                else montrer_texte_defaut(chemin_fichier_debug());
+                if (voisinage().montrer_texte)
+                    voisinage().montrer_texte(chemin_fichier_debug());
+                else
+                    montrer_texte_defaut(chemin_fichier_debug());
             });
         }
     }
@@ -165,8 +168,10 @@ void clic_opt(int i) {
     etape([] { activer("OPT", 74, coche("OPT", 6)); });
     if (i == 91 && !DEMARRAGE)
         etape([] {
-            if (voisinage().load_images) voisinage().load_images();
-            else if (autour().load_images) autour().load_images();
+            if (voisinage().load_images)
+                voisinage().load_images();
+            else if (autour().load_images)
+                autour().load_images();
         });
     (void)f;
 }
@@ -236,7 +241,9 @@ void installer_options(Form& f) {
     };
     f.button("BT_v3D").on.click = [&f] { vue_3d(f.button("BT_v3D").value()); };
     auto deja = std::make_shared<bool>(false);
-    f.button("SSiso").on.click = [&f, deja] { vue_3d_sans_simulation(f.button("SSiso").value(), *deja); };
+    f.button("SSiso").on.click = [&f, deja] {
+        vue_3d_sans_simulation(f.button("SSiso").value(), *deja);
+    };
     f.button("C3D").on.click = [] {
         etape(CENTRAGE);
         etape(CADRER_CAMERA);
@@ -282,7 +289,9 @@ void installer_options(Form& f) {
     f.combo("L_OPT28").on.got_focus = [] {
         for (int k = 0; k <= 7; ++k) etape([&] { F().option("pos_mag", k).set_value(false); });
     };
-    f.combo("L_mode").on.click = [&f] { MODE_SORTIES_CHARGEUR = int16_t(f.combo("L_mode").list_index()); };
+    f.combo("L_mode").on.click = [&f] {
+        MODE_SORTIES_CHARGEUR = int16_t(f.combo("L_mode").list_index());
+    };
     f.combo("list_pm").on.click = [&f] {
         // The settings record keeps the chosen index: 0, the mobile probe, or the fixed one.
         PALPEUR_FIXE = int16_t(f.combo("list_pm").list_index());

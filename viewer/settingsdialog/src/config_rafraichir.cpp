@@ -28,7 +28,8 @@ struct Essais {
     }
 };
 
-void etape(const std::function<void()>& f, std::source_location ou = std::source_location::current()) {
+void etape(const std::function<void()>& f,
+           std::source_location ou = std::source_location::current()) {
     suite::step(f, ou);
 }
 
@@ -59,16 +60,24 @@ void RAFRAICHIR_CONFIG() {
         }
     }
     // 2. Font tool tips, copied to the two labels.
-    essai([&] { f.button("BTFT").set_tool_tip("Police GRANDS compteurs : " + f.button("BTFT").font().name); });
-    essai([&] { f.button("BTFT2").set_tool_tip("Police petits compteurs : " + f.button("BTFT2").font().name); });
+    essai([&] {
+        f.button("BTFT").set_tool_tip("Police GRANDS compteurs : " + f.button("BTFT").font().name);
+    });
+    essai([&] {
+        f.button("BTFT2").set_tool_tip("Police petits compteurs : " +
+                                       f.button("BTFT2").font().name);
+    });
     essai([&] { f.control("Label3", 62).set_tool_tip(f.button("BTFT").tool_tip()); });
     essai([&] { f.control("Label3", 61).set_tool_tip(f.button("BTFT2").tool_tip()); });
     // 3. Probing options.
     essai([&] { f.control("Label3", 56).set_enabled(choisi("opt_OM", 0)); });
-    for (auto [nom, i] : {std::pair{"Label3", 65}, {"Label3", 66}, {"param", 84}, {"param", 83}, {"param", 90}})
+    for (auto [nom, i] :
+         {std::pair{"Label3", 65}, {"Label3", 66}, {"param", 84}, {"param", 83}, {"param", 90}})
         essai([&] { f.control(nom, i).set_enabled(coche("OPT", 84)); });
     // 4. Axis names, first part.
-    essai([&] { f.control("OPT", 14).set_caption(" " + NOM_AXE_X + " " + NOM_AXE_Y + " " + NOM_AXE_Z); });
+    essai([&] {
+        f.control("OPT", 14).set_caption(" " + NOM_AXE_X + " " + NOM_AXE_Y + " " + NOM_AXE_Z);
+    });
     essai([&] { f.control("OPT", 86).set_caption(" " + NOM_AXE_A + SUFFIXE_AXE_A); });
     essai([&] { f.control("OPT", 87).set_caption(" " + NOM_AXE_C + SUFFIXE_AXE_C); });
     for (int k : {1, 12, 28, 37}) essai([&] { f.control("Label3", k).set_caption(NOM_AXE_X); });
@@ -87,7 +96,9 @@ void RAFRAICHIR_CONFIG() {
         l.set_font_name(p.name);
         l.set_font_bold(p.bold);
     });
-    etape([&] { f.button("POLIC").set_caption("Police sérigraphie\n" + f.button("POLIC").font().name); });
+    etape([&] {
+        f.button("POLIC").set_caption("Police sérigraphie\n" + f.button("POLIC").font().name);
+    });
     for (auto [k, bouton] : {std::pair{62, "BTFT"}, {61, "BTFT2"}})
         etape([&] {
             const Font& p = f.button(bouton).font();
@@ -102,7 +113,8 @@ void RAFRAICHIR_CONFIG() {
         f.control("Label3", 39).set_caption(TXT(3307) + (x ? " X" : " Y"));
     });
     // 8. Z clearance caption.
-    legende("Label3", 5, L ? std::string("[Dégagement] [Hauteur MANDRIN]") : TXT(3094) + "  ZSECUR");
+    legende("Label3", 5,
+            L ? std::string("[Dégagement] [Hauteur MANDRIN]") : TXT(3094) + "  ZSECUR");
     // 9. The changer panel.
     montrer("Picture1", !L && !C && T > 0);
     // 10 to 12. Axis names, second part.
@@ -124,8 +136,14 @@ void RAFRAICHIR_CONFIG() {
         if (M && choisi("opt_fin", 0)) choisir("opt_fin", 6);
     });
     for (int k : {71, 72, 70}) activer("param", k, !M);
-    for (auto [nom, i] : {std::pair{"Frame8", -1}, {"OPT", 13}, {"OPT", 80}, {"OPT_AFTER", -1}, {"OPT", 79},
-                          {"OPT", 1}, {"opt_axe", -1}, {"XYZA", 2}})
+    for (auto [nom, i] : {std::pair{"Frame8", -1},
+                          {"OPT", 13},
+                          {"OPT", 80},
+                          {"OPT_AFTER", -1},
+                          {"OPT", 79},
+                          {"OPT", 1},
+                          {"opt_axe", -1},
+                          {"XYZA", 2}})
         activer(nom, i, !M);
     activer("OPT", 59, !M && NB_AXES >= 4);
     activer("INV_OMA", !M && NB_AXES >= 4);
@@ -133,7 +151,8 @@ void RAFRAICHIR_CONFIG() {
     etape([&] { f.control("Opt_INV_xyz").set_enabled(!M && !choisi("XYZA", 2)); });
     for (int k : {0, 1, 3, 4}) activer("XYZA", k, !M && !L);
     etape([&] { f.control("opt_fin", 0).set_enabled(coche("OPT", 11) && !M); });
-    for (int k = 1; k <= 6; ++k) etape([&] { f.control("opt_fin", k).set_enabled(coche("OPT", 11)); });
+    for (int k = 1; k <= 6; ++k)
+        etape([&] { f.control("opt_fin", k).set_enabled(coche("OPT", 11)); });
     // 15. The magazine value needs tool changes.
     etape([&] { f.control("param", 25).set_enabled(!coche("OPT", 17)); });
     // 16. Z+ limit box.
@@ -217,15 +236,18 @@ void RAFRAICHIR_CONFIG() {
     activer("param", 62, true);
     // 27. The clearance height, from the stored values.
     etape([&] {
-        float h = M ? COURSE_Z_MOINS - 5.0f - Z_PIECE - ETENDUE_Z : BRUT_P24 - MARGE_Z - Z_PIECE - ETENDUE_Z - 1.0f;
+        float h = M ? COURSE_Z_MOINS - 5.0f - Z_PIECE - ETENDUE_Z
+                    : BRUT_P24 - MARGE_Z - Z_PIECE - ETENDUE_Z - 1.0f;
         f.control("OPT", 5).set_caption(TXT(3095) + " (" + FORMAT_COTE(h) + ")");
     });
     // 28. Rows for milling jobs only.
     const std::pair<const char*, int> fraisage[] = {
-        {"opt_fin", 2}, {"param", 22}, {"param", 14}, {"OPT", 8},    {"OPT", 30},    {"OPT", 5},     {"OPT", 19},
-        {"Label3", 4},  {"Label3", 2}, {"Label3", 25}, {"param", 28}, {"Label3", 10}, {"param", 4},   {"param", 11},
-        {"param", 8},   {"param", 51}, {"OPT", 20},   {"param", 41}, {"Label3", 31}, {"param", 34},  {"Label3", 34},
-        {"param", 37},  {"Label3", 35}, {"param", 38}, {"Label3", 43}, {"param", 53}, {"param", 54}};
+        {"opt_fin", 2}, {"param", 22},  {"param", 14},  {"OPT", 8},     {"OPT", 30},
+        {"OPT", 5},     {"OPT", 19},    {"Label3", 4},  {"Label3", 2},  {"Label3", 25},
+        {"param", 28},  {"Label3", 10}, {"param", 4},   {"param", 11},  {"param", 8},
+        {"param", 51},  {"OPT", 20},    {"param", 41},  {"Label3", 31}, {"param", 34},
+        {"Label3", 34}, {"param", 37},  {"Label3", 35}, {"param", 38},  {"Label3", 43},
+        {"param", 53},  {"param", 54}};
     for (auto [n, i] : fraisage) montrer(n, i, !L && !C);
     for (auto [n, i] : {std::pair{"Label3", 5}, {"param", 7}, {"param", 62}}) montrer(n, i, !C);
     // 29. Machine layouts: the crossed tables exclude the two gantries.

@@ -16,11 +16,14 @@ using namespace suite::forms;
 
 namespace {
 
-void etape(const std::function<void()>& f, std::source_location ou = std::source_location::current()) {
+void etape(const std::function<void()>& f,
+           std::source_location ou = std::source_location::current()) {
     suite::step(f, ou);
 }
 
-bool redessine(int i) { return (i >= 0 && i <= 3) || (i >= 5 && i <= 8) || (i >= 29 && i <= 37) || i == 62; }
+bool redessine(int i) {
+    return (i >= 0 && i <= 3) || (i >= 5 && i <= 8) || (i >= 29 && i <= 37) || i == 62;
+}
 
 void changement(int i) {
     FACTEUR_TEINTE = 0.8f;
@@ -46,8 +49,10 @@ void remplir_pas(bool comptes) {
     Form& f = F();
     float m = 0;
     etape([&] { m = suite::to_single(NUM(texte("param", 46))); });
-    etape([&] { f.text("param", 2).set_text(suite::format_mask(double(ETENDUE_X + m), "0.0###")); });
-    etape([&] { f.text("param", 3).set_text(suite::format_mask(double(ETENDUE_Y + m), "0.0###")); });
+    etape(
+        [&] { f.text("param", 2).set_text(suite::format_mask(double(ETENDUE_X + m), "0.0###")); });
+    etape(
+        [&] { f.text("param", 3).set_text(suite::format_mask(double(ETENDUE_Y + m), "0.0###")); });
     if (!comptes) return;
     etape([&] {
         double n = std::floor(DIVISER(double(VALEUR_333) - ORIGINE_X, double(ETENDUE_X + m)));

@@ -56,8 +56,10 @@ TEST_F(Couleurs, ElementColoursSnapToThePalette) {
     int32_t indice = INDICE_COULEUR(int32_t(rvb(250, 3, 2)));
     EXPECT_EQ(COULEUR_FILAIRE_3D, indice);
     EXPECT_EQ(C().button("bt_fond", 9).back_color(), Color(uint32_t(COULEUR_INDICE(indice))));
-    EXPECT_NE(C().button("bt_fond", 9).back_color(), rvb(250, 3, 2)) << "the palette colour, not the pick";
-    EXPECT_EQ(C().button("bt_fond", 8).back_color(), Color(uint32_t(COULEUR_INDICE(12)))) << "the others repainted";
+    EXPECT_NE(C().button("bt_fond", 9).back_color(), rvb(250, 3, 2))
+        << "the palette colour, not the pick";
+    EXPECT_EQ(C().button("bt_fond", 8).back_color(), Color(uint32_t(COULEUR_INDICE(12))))
+        << "the others repainted";
 }
 
 TEST_F(Couleurs, LetteringColourIsTheTextColour) {

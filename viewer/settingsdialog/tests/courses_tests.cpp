@@ -35,7 +35,7 @@ TEST_F(Courses, ZTravelRaisedForTheFloatingOriginClearance) {
         const char *d, *course, *attendu;
     };
     const Cas cas[] = {
-        {false, "5", "5", "20"},  {false, "5", "6", "6"},    {true, "5", "8", "15"},
+        {false, "5", "5", "20"},   {false, "5", "6", "6"},      {true, "5", "8", "15"},
         {false, "5.7", "5", "20"}, {false, "-2.5", "-3", "12"},
     };
     for (const Cas& k : cas) {
@@ -50,8 +50,10 @@ TEST_F(Courses, ZTravelRaisedForTheFloatingOriginClearance) {
             EXPECT_TRUE(m.empty());
         } else {
             ASSERT_FALSE(m.empty());
-            EXPECT_EQ(m[0], "Course Z+ trop faible en mode OP pour le dégagement prévu !\n\r\n\rAjustement de la course à " +
-                                std::string(k.attendu) + " mm.");
+            EXPECT_EQ(m[0],
+                      "Course Z+ trop faible en mode OP pour le dégagement prévu "
+                      "!\n\r\n\rAjustement de la course à " +
+                          std::string(k.attendu) + " mm.");
         }
     }
     EXPECT_EQ(RETOUR_DIALOGUE, "ok");
@@ -138,7 +140,7 @@ TEST_F(Courses, FeedsInMmPerMinuteAndTheirBounds) {
     boite(10, "0.1");      // 6 below the floor
     boite(24, "15");       // 900 above 600
     boite(22, "0");
-    boite(45, "0.0833");   // 5 below the floor: 30, not 10
+    boite(45, "0.0833");  // 5 below the floor: 30, not 10
     boite(18, "2000");
     VITESSE_BROCHE = 100;
     VITESSE_PENETRATION = 99999;

@@ -53,7 +53,8 @@ TEST_F(ConfigTest, WindowShowsOnlyTheDisplayPreferences) {
         if (c->container() != &C() || c->kind() == Kind::CommonDialog || !c->visible()) continue;
         if (c->left() < 9540 && c->left() + c->width() > 0) dedans.insert(c->display_name());
     }
-    EXPECT_EQ(dedans, (std::set<std::string>{"Frame4", "Frame2", "Frame14", "Frame12", "quitter", "annuler"}));
+    EXPECT_EQ(dedans, (std::set<std::string>{"Frame4", "Frame2", "Frame14", "Frame12", "quitter",
+                                             "annuler"}));
     EXPECT_EQ(C().check("OPT", 93).container()->name(), "Frame4");
     EXPECT_EQ(C().button("bt_fond", 7).container()->name(), "Frame14");
     EXPECT_EQ(C().check("OPT_Z").container()->name(), "Frame12");
@@ -75,15 +76,16 @@ TEST_F(ConfigTest, ActivationPaintsColoursAndTakesTheFingerprint) {
     EXPECT_EQ(COULEUR_FILAIRE_2D, 14);
     EXPECT_EQ(C().button("bt_fond", 7).back_color(), Color(uint32_t(COULEUR_INDICE(14))));
     EXPECT_EQ(C().button("bt_fond", 8).back_color(), Color(uint32_t(COULEUR_INDICE(10))));
-    EXPECT_TRUE(C().option("affrel", 4).value()) << "no tool change at the origin with a floating origin";
+    EXPECT_TRUE(C().option("affrel", 4).value())
+        << "no tool change at the origin with a floating origin";
     EXPECT_TRUE(C().option("pos_mag", 2).value());
     EXPECT_EQ(DEMANDE_REDESSIN, 0);
     EXPECT_EQ(C().label("eticu").caption(), "mm/s");
     EXPECT_EQ(C().check("OPT", 8).caption(), "V maxi en Z+");
     EXPECT_EQ(C().check("INV_OMA").caption(), "inv. ");
     // Fingerprint taken before the wireframe colour was corrected, a ticked box counting -1.
-    EXPECT_EQ(EMPREINTE_AFFICHAGE, float(COULEUR_SURFACE_USINEE + COULEUR_MARTYR + COULEUR_FILAIRE_3D + 10 +
-                                         COULEUR_SURFACE_BRUTE + 0 - 1));
+    EXPECT_EQ(EMPREINTE_AFFICHAGE, float(COULEUR_SURFACE_USINEE + COULEUR_MARTYR +
+                                         COULEUR_FILAIRE_3D + 10 + COULEUR_SURFACE_BRUTE + 0 - 1));
 }
 
 TEST_F(ConfigTest, WireframeColoursThatStay) {
@@ -192,7 +194,8 @@ TEST_F(ConfigTest, CancelAfterAFirstStartGivesTheRecordBackByteForByte) {
     modal_.scripts.push_back([](Form& f) { f.button("annuler").user_click(); });
     executer_set();
     const std::vector<std::string> apres = image_reglages();
-    for (std::size_t i = 0; i < avant.size(); ++i) EXPECT_EQ(apres[i], avant[i]) << "line " << i + 1;
+    for (std::size_t i = 0; i < avant.size(); ++i)
+        EXPECT_EQ(apres[i], avant[i]) << "line " << i + 1;
 }
 
 // Lines 110 and 116 are the boxes' texts: the bounds that the read puts on the values
@@ -227,7 +230,9 @@ TEST_F(ConfigTest, ATravelOf333EndsTheProgramBeforeTheDialogShows) {
     executer_set();
     EXPECT_EQ(fin, 2) << "when filled, and again after Poursuivre";
     ASSERT_FALSE(host_.messages().empty());
-    EXPECT_EQ(host_.messages()[0], "Milvan doit fermer pour préserver sa config...\n\rOuvrez Milvan à nouveau pour retrouver votre travail.");
+    EXPECT_EQ(host_.messages()[0],
+              "Milvan doit fermer pour préserver sa config...\n\rOuvrez Milvan à nouveau pour "
+              "retrouver votre travail.");
 }
 
 TEST_F(ConfigTest, KeysF1EnterAndEscape) {

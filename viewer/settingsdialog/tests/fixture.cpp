@@ -49,8 +49,8 @@ void remettre() {
 
 void ConfigTest::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("setdlg_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+    dir_ = fs::temp_directory_path() / ("setdlg_" + std::to_string(::getpid()) + "_" +
+                                        info->test_suite_name() + "_" + info->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "PILOTES" / "SET");
     fs::create_directories(dir_ / "SYSTEM");
@@ -82,6 +82,8 @@ void ConfigTest::TearDown() {
 
 suite::forms::Form& ConfigTest::C() { return fenetres::Config(); }
 
-std::string ConfigTest::fichier_reglages() const { return (dir_ / "PILOTES" / "SET" / "PARLO.SET").string(); }
+std::string ConfigTest::fichier_reglages() const {
+    return (dir_ / "PILOTES" / "SET" / "PARLO.SET").string();
+}
 
 }  // namespace ombrix::test

@@ -259,7 +259,10 @@ TEST_F(Options, ToolChangePositionAndMacroHelp) {
     auto m = host_.messages();
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0], m[1]);
-    EXPECT_EQ(m[0].rfind("MACROS disponibles...:\n\r\n\rBON BOFF P1ON P1OFF P2ON P2OFF MOTON MOTOFF\n\r", 0), 0u);
+    EXPECT_EQ(
+        m[0].rfind("MACROS disponibles...:\n\r\n\rBON BOFF P1ON P1OFF P2ON P2OFF MOTON MOTOFF\n\r",
+                   0),
+        0u);
     EXPECT_NE(m[0].find("(ex: T5=tempo 5s, O3=chtg outil n°3)"), std::string::npos);
 }
 

@@ -16,7 +16,6 @@ namespace {
 bool actif(const char* n, int i = -1) { return ombrix::fenetres::Config().control(n, i).enabled(); }
 bool vu(const char* n, int i = -1) { return ombrix::fenetres::Config().control(n, i).visible(); }
 
-
 TEST_F(ConfigTest, PresetFontButtonsArePressedWhenTheyMatch) {
     C().button("BTFT").set_font_name("Arial");
     C().button("BTFT2").set_font_name("Nothing Like It");
@@ -34,7 +33,8 @@ TEST_F(ConfigTest, PresetFontButtonsArePressedWhenTheyMatch) {
     RAFRAICHIR_CONFIG();
     EXPECT_TRUE(C().button("bt_pol", 10).value());
     EXPECT_TRUE(C().button("bt_pol", 15).value());
-    EXPECT_EQ(C().button("POLIC").caption(), "Police sérigraphie\n" + C().button("POLIC").font().name);
+    EXPECT_EQ(C().button("POLIC").caption(),
+              "Police sérigraphie\n" + C().button("POLIC").font().name);
 }
 
 TEST_F(ConfigTest, FloatingOriginMovesTheEndOfJobAndGreysHoming) {
@@ -92,8 +92,9 @@ TEST_F(ConfigTest, ChangerTypeDecidesTheMacroAndClearanceRows) {
         bool lathe, macro_actif, rangee;
     };
     const Cas cas[] = {
-        {4, "X+20", false, false, true}, {2, "X+20", false, true, false}, {2, "", false, true, true},
-        {2, "", true, true, false},      {4, "", true, false, false},
+        {4, "X+20", false, false, true}, {2, "X+20", false, true, false},
+        {2, "", false, true, true},      {2, "", true, true, false},
+        {4, "", true, false, false},
     };
     for (const Cas& k : cas) {
         TYPE_CHARGEUR = int16_t(k.t);
@@ -102,7 +103,8 @@ TEST_F(ConfigTest, ChangerTypeDecidesTheMacroAndClearanceRows) {
         RAFRAICHIR_CONFIG();
         EXPECT_EQ(actif("param", 59), k.macro_actif) << k.t << k.macro;
         for (auto [n, i] : {std::pair{"Label3", 39}, {"param", 48}, {"Label3", 38}, {"param", 47}})
-            EXPECT_EQ(vu(n, i), k.rangee) << n << i << " type " << k.t << " macro '" << k.macro << "'";
+            EXPECT_EQ(vu(n, i), k.rangee)
+                << n << i << " type " << k.t << " macro '" << k.macro << "'";
     }
 }
 

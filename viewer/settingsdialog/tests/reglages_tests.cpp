@@ -21,7 +21,8 @@ class Golden : public ConfigTest, public ::testing::WithParamInterface<const cha
 protected:
     std::string golden() const {
         const bool c = std::string(GetParam()) == "C";
-        return (fs::path(SUITE_TESTDATA).parent_path().parent_path() / "core" / "testdata" / (c ? "parlo_C.set" : "parlo_fr.set"))
+        return (fs::path(SUITE_TESTDATA).parent_path().parent_path() / "core" / "testdata" /
+                (c ? "parlo_C.set" : "parlo_fr.set"))
             .string();
     }
 };

@@ -94,8 +94,8 @@ TEST_F(ConfigTest, DuplicationTotal) {
     struct Cas {
         const char *x, *y, *libelle;
     };
-    for (Cas k : {Cas{"2", "3", " 6 exemplaires"}, Cas{"1", "1", " 1 exemplaire"}, Cas{"", "3", " 0 exemplaires"},
-                  Cas{"2,5", "2", " 4 exemplaires"}}) {
+    for (Cas k : {Cas{"2", "3", " 6 exemplaires"}, Cas{"1", "1", " 1 exemplaire"},
+                  Cas{"", "3", " 0 exemplaires"}, Cas{"2,5", "2", " 4 exemplaires"}}) {
         boite(0, k.x);
         boite(1, k.y);
         EXPECT_EQ(C().label("totalex").caption(), k.libelle) << k.x << " x " << k.y;

@@ -41,7 +41,8 @@ struct Boite {
 };
 // Each value is read as its box is filled: a box's Change may move the values after it.
 void boites(Form& f, std::initializer_list<Boite> liste) {
-    for (const Boite& b : liste) boite(f, b.k, b.sens_y ? suite::to_single(double(SENS_Y) * *b.mm) : *b.mm);
+    for (const Boite& b : liste)
+        boite(f, b.k, b.sens_y ? suite::to_single(double(SENS_Y) * *b.mm) : *b.mm);
 }
 
 }  // namespace
@@ -85,15 +86,44 @@ void ENEB() {
     montrer(f, "bticono", 5, L);
 
     // 8: every value box from its value, in this order.
-    boites(f, {{1, &ETENDUE_X}, {0, &ETENDUE_Y}, {2, &ETENDUE_Z}, {3, &BRUT_P3}, {4, &BRUT_P4, true}, {6, &MARTYR_Z},
-               {29, &BRUT_P29}, {18, &BRUT_P18}, {10, &BRUT_P10}, {9, &BRUT_P9}});
-    pas([&] { f.text("param", 21).set_text(FORMAT_COTE(f.option("opt_etau", 0).value() ? MARTYR_Z : ETAU_Z)); });
-    boites(f, {{22, &ETENDUE_Z}, {7, &BRUT_P7}, {12, &BRUT_P12}, {8, &BRUT_P8}, {5, &BRUT_P5}, {24, &BRUT_P24},
-               {28, &BRUT_P28}, {32, &BRUT_P32}, {14, &BRUT_P14}, {13, &BRUT_P13, true}, {11, &DEC_OP_X},
-               {15, &DEC_OP_Y}, {16, &HAUTEUR_AXE_A}, {17, &BRUT_P17}, {19, &BRUT_P19}});
+    boites(f, {{1, &ETENDUE_X},
+               {0, &ETENDUE_Y},
+               {2, &ETENDUE_Z},
+               {3, &BRUT_P3},
+               {4, &BRUT_P4, true},
+               {6, &MARTYR_Z},
+               {29, &BRUT_P29},
+               {18, &BRUT_P18},
+               {10, &BRUT_P10},
+               {9, &BRUT_P9}});
+    pas([&] {
+        f.text("param", 21)
+            .set_text(FORMAT_COTE(f.option("opt_etau", 0).value() ? MARTYR_Z : ETAU_Z));
+    });
+    boites(f, {{22, &ETENDUE_Z},
+               {7, &BRUT_P7},
+               {12, &BRUT_P12},
+               {8, &BRUT_P8},
+               {5, &BRUT_P5},
+               {24, &BRUT_P24},
+               {28, &BRUT_P28},
+               {32, &BRUT_P32},
+               {14, &BRUT_P14},
+               {13, &BRUT_P13, true},
+               {11, &DEC_OP_X},
+               {15, &DEC_OP_Y},
+               {16, &HAUTEUR_AXE_A},
+               {17, &BRUT_P17},
+               {19, &BRUT_P19}});
     pas([&] { f.check("OPT_BERCEAU").set_checked(BERCEAU_ACTIF != 0); });
-    boites(f, {{25, &OFFSET_CAMERA_X}, {20, &OFFSET_CAMERA_Y}, {27, &OFFSET_CUTTER_X}, {26, &OFFSET_CUTTER_Y},
-               {30, &BRUT_P30}, {31, &BRUT_P31}, {34, &BRUT_P34}, {33, &BRUT_P33}});
+    boites(f, {{25, &OFFSET_CAMERA_X},
+               {20, &OFFSET_CAMERA_Y},
+               {27, &OFFSET_CUTTER_X},
+               {26, &OFFSET_CUTTER_Y},
+               {30, &BRUT_P30},
+               {31, &BRUT_P31},
+               {34, &BRUT_P34},
+               {33, &BRUT_P33}});
     pas([&] { f.label("zjauge").set_caption(FORMAT_COTE(BRUT_P24)); });
 
     // 9: of BOLD only the font weights last; step 13 decides the enabled states again.
@@ -101,10 +131,17 @@ void ENEB() {
 
     // 10: visibility.
     const bool ni_tour_ni_cut = !L && !C;
-    for (auto [nom, i] : {std::pair{"Label3", 0}, {"Label3", 3}, {"Label3", 4}, {"Label3", 5}, {"Label3", 6},
-                          {"Label3", 7}, {"etic", 3}, {"ima_opom", -1}})
+    for (auto [nom, i] : {std::pair{"Label3", 0},
+                          {"Label3", 3},
+                          {"Label3", 4},
+                          {"Label3", 5},
+                          {"Label3", 6},
+                          {"Label3", 7},
+                          {"etic", 3},
+                          {"ima_opom", -1}})
         montrer(f, nom, i, ni_tour_ni_cut);
-    for (int k : {2, 6, 9, 10, 11, 12, 15, 20, 25, 26, 27, 30, 31, 33, 34}) montrer(f, "param", k, ni_tour_ni_cut);
+    for (int k : {2, 6, 9, 10, 11, 12, 15, 20, 25, 26, 27, 30, 31, 33, 34})
+        montrer(f, "param", k, ni_tour_ni_cut);
     montrer(f, "zjauge", -1, ni_tour_ni_cut && !M);
     montrer(f, "Label3", 1, !L && !M);
     montrer(f, "Label3", 2, !C);
@@ -139,12 +176,19 @@ void ENEB() {
     activer(f, "param", 3, !M);
     bool p3 = !M;
     pas([&] { p3 = f.text("param", 3).enabled(); });
-    for (auto [nom, i] : {std::pair{"param", 4}, {"param", 29}, {"param", 18}, {"Label3", 2}, {"Label3", 9},
+    for (auto [nom, i] : {std::pair{"param", 4},
+                          {"param", 29},
+                          {"param", 18},
+                          {"Label3", 2},
+                          {"Label3", 9},
                           {"vc", -1}})
         activer(f, nom, i, p3);
-    for (auto [nom, i] : {std::pair{"param", 9}, {"param", 10}, {"Label3", 3}}) activer(f, nom, i, p3 && !L);
-    for (auto [nom, i] : {std::pair{"opt_etau", 1}, {"param", 12}, {"Label3", 7}}) activer(f, nom, i, !L);
-    for (auto [nom, i] : {std::pair{"param", 5}, {"param", 8}, {"Label3", 1}}) activer(f, nom, i, true);
+    for (auto [nom, i] : {std::pair{"param", 9}, {"param", 10}, {"Label3", 3}})
+        activer(f, nom, i, p3 && !L);
+    for (auto [nom, i] : {std::pair{"opt_etau", 1}, {"param", 12}, {"Label3", 7}})
+        activer(f, nom, i, !L);
+    for (auto [nom, i] : {std::pair{"param", 5}, {"param", 8}, {"Label3", 1}})
+        activer(f, nom, i, true);
     activer(f, "param", 7, false);
     activer(f, "trf", 3, false);
 

@@ -56,7 +56,8 @@ void deplacer(int16_t& code) {
 
 void tt_touche(int16_t& code, int16_t) {
     fenetres_actives(false);
-    if (code == key::Return || code == key::Down || code == key::Up || code == key::Left || code == key::Right) {
+    if (code == key::Return || code == key::Down || code == key::Up || code == key::Left ||
+        code == key::Right) {
         if (MODE_TOUR) pas([&] { deplacer(code); });
         pas([] { tt().select_all(); });
     }

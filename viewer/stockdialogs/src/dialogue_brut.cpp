@@ -35,7 +35,9 @@ Form& brut() {
 bool brut_installe() { return g_brut != nullptr; }
 EtatBrut& etat() { return g_etat; }
 
-float valeur_boite(int k) { return suite::to_single(NUM(brut().text("param", k).text()) * FACTEUR_UNITE); }
+float valeur_boite(int k) {
+    return suite::to_single(NUM(brut().text("param", k).text()) * FACTEUR_UNITE);
+}
 
 // DEMARRAGE is true from the main window's loading to the end of its start-up steps,
 // which is when the window becomes ready.
@@ -49,9 +51,14 @@ constexpr Color kRouge = rgb(255, 0, 0), kJaune = rgb(255, 255, 0), kBlanc = rgb
                 kVert = rgb(0, 128, 0), kNoir = rgb(0, 0, 0);
 // The grid's centred alignment (centre of the cell, both ways).
 constexpr int16_t kCentre = 4;
-const char* const kTypesCinematique[8] = {"CN = XYZ(AC) / XY / X1Y1X2Y2", "1 : B(>C), axe A",  "2 : B(>C),axe C(>A)",
-                                          "3 : 2ber  A / B(>C)",          "4 : TWIST B(>A) / C", "5 : pièce A, axe C",
-                                          "6 : TWIST A / C",              "7 : butée C"};
+const char* const kTypesCinematique[8] = {"CN = XYZ(AC) / XY / X1Y1X2Y2",
+                                          "1 : B(>C), axe A",
+                                          "2 : B(>C),axe C(>A)",
+                                          "3 : 2ber  A / B(>C)",
+                                          "4 : TWIST B(>A) / C",
+                                          "5 : pièce A, axe C",
+                                          "6 : TWIST A / C",
+                                          "7 : butée C"};
 
 template <class T>
 T& ajouter(Form& f, const std::string& nom, int i, double l, double t, double w, double h) {
@@ -67,7 +74,13 @@ void ajouter_controles(Form& f) {
     f.set_width(640 * kTwipsPerPixel);
     f.set_height(472 * kTwipsPerPixel);
     f.border_style = 3;
-    struct Rangee { int label; const char* legende; double top; int x; int y; };
+    struct Rangee {
+        int label;
+        const char* legende;
+        double top;
+        int x;
+        int y;
+    };
     const Rangee rangees[] = {
         {2, "Décalage des origines Machine/Pièce  (OM/OP)", 40, 3, 4},
         {9, "Jauge OM/OP AXE A :", 64, 29, 18},
@@ -101,7 +114,8 @@ void ajouter_controles(Form& f) {
     ajouter<Label>(f, "etic", 1, 342, 20, 70, 17).set_caption("Y");
     ajouter<Label>(f, "etic", 3, 418, 20, 70, 17).set_caption("Z");
     ajouter<Label>(f, "etic", 4, 474, 240, 50, 17).set_caption("focale");
-    ajouter<Label>(f, "vc", -1, 8, 4, 400, 17).set_caption("Valeur courante : X=10.00 Y=10.00 Z=10.00");
+    ajouter<Label>(f, "vc", -1, 8, 4, 400, 17)
+        .set_caption("Valeur courante : X=10.00 Y=10.00 Z=10.00");
     ajouter<Label>(f, "zjauge", -1, 606, 136, 40, 17).set_caption("0.00");
     ajouter<Label>(f, "PARAM0", -1, 8, 305, 250, 17);
     auto& danger_deg = ajouter<Image>(f, "DANGER_DEG", -1, 262, 302, 20, 20);
@@ -110,7 +124,8 @@ void ajouter_controles(Form& f) {
     danger_omop.set_visible(false);
     ajouter<PictureBox>(f, "ima_opom", -1, 418, 280, 120, 80);
     ajouter<PictureBox>(f, "Picture2", -1, 0, 0, 1, 1).set_visible(false);
-    for (int k = 3; k <= 5; ++k) ajouter<CommandButton>(f, "trf", k, 600, 64 + 24 * k, 30, 20).set_caption("= Z");
+    for (int k = 3; k <= 5; ++k)
+        ajouter<CommandButton>(f, "trf", k, 600, 64 + 24 * k, 30, 20).set_caption("= Z");
     ajouter<CommandButton>(f, "bticono", 5, 600, 4, 32, 32);
     auto& grille = ajouter<FlexGrid>(f, "GRILL", -1, 8, 116, 340, 240);
     grille.set_rows(17);
@@ -126,10 +141,12 @@ void ajouter_controles(Form& f) {
     f.control("cadre_etau").move(8, 326, 400, 50);
     f.option("opt_etau", 0).move(4, 4, 300, 20);
     f.option("opt_etau", 1).move(4, 26, 300, 20);
-    for (auto [nom, legende] : {std::pair{"OPT_REVOL", "Brut cylindre"}, {"OPT_BERCEAU", "Berceau D"},
+    for (auto [nom, legende] : {std::pair{"OPT_REVOL", "Brut cylindre"},
+                                {"OPT_BERCEAU", "Berceau D"},
                                 {"OPT_CONSIGNE", "Consigne des DEC OP"},
                                 {"OPT_SAVE_AUTO", "Enregistrer automatiquement le pilote CN"},
-                                {"OPT_AUTO_Z", "Transférer Zmax --> Zcourse après palpage"}, {"OPT_X", "X"},
+                                {"OPT_AUTO_Z", "Transférer Zmax --> Zcourse après palpage"},
+                                {"OPT_X", "X"},
                                 {"OPT_Y", "Y"}})
         f.check(nom).set_caption(legende);
     // Below the origin picture, clear of it; the buttons under everything else.
@@ -280,7 +297,10 @@ void VALIDER_BRUT() {
     });
     pas([&] { MODE_REVOL = vrai(f.check("OPT_REVOL").checked()); });
     pas([] { HAUTEUR_AXE_A = valeur_boite(16); });
-    pas([&] { BERCEAU_ACTIF = int16_t(vrai(f.check("OPT_BERCEAU").checked() && TYPE_AXE_C > 0 && !MODE_REVOL)); });
+    pas([&] {
+        BERCEAU_ACTIF =
+            int16_t(vrai(f.check("OPT_BERCEAU").checked() && TYPE_AXE_C > 0 && !MODE_REVOL));
+    });
     pas([] { BRUT_P17 = valeur_boite(17); });
     pas([] { BRUT_P19 = valeur_boite(19); });
     pas([] { ETENDUE_X = valeur_boite(1); });
@@ -344,7 +364,8 @@ void lier_dialogue_brut() {
 
 void reset_etat_dialogue_brut() {
     MODE_PLAT = 0;
-    for (std::string* t : {&NOM_AXE_X, &NOM_AXE_Y, &NOM_AXE_Z, &NOM_AXE_A, &NOM_AXE_C, &SUFFIXE_AXE_A, &SUFFIXE_AXE_C})
+    for (std::string* t : {&NOM_AXE_X, &NOM_AXE_Y, &NOM_AXE_Z, &NOM_AXE_A, &NOM_AXE_C,
+                           &SUFFIXE_AXE_A, &SUFFIXE_AXE_C})
         t->clear();
 }
 

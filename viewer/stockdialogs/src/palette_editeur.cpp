@@ -33,38 +33,46 @@ void pas(F&& f) {
 // The 32 colours of the palette layout, drawn by the window itself.
 std::array<int32_t, 32> couleurs_palette() {
     static const int16_t rvb[32][3] = {
-        {0, 0, 0},       {0, 0, 128},     {0, 128, 0},     {0, 128, 128},   {128, 0, 0},     {128, 0, 128},
-        {128, 128, 0},   {192, 192, 192}, {128, 128, 128}, {0, 0, 255},     {0, 255, 0},     {0, 255, 255},
-        {255, 0, 0},     {255, 0, 255},   {255, 255, 0},   {255, 255, 255}, {255, 127, 0},   {255, 0, 127},
-        {127, 255, 0},   {0, 255, 127},   {127, 0, 255},   {0, 127, 255},   {255, 127, 127}, {127, 255, 127},
-        {127, 127, 255}, {0, 127, 127},   {127, 0, 127},   {127, 127, 0},   {196, 196, 0},   {196, 0, 196},
+        {0, 0, 0},       {0, 0, 128},   {0, 128, 0},     {0, 128, 128},   {128, 0, 0},
+        {128, 0, 128},   {128, 128, 0}, {192, 192, 192}, {128, 128, 128}, {0, 0, 255},
+        {0, 255, 0},     {0, 255, 255}, {255, 0, 0},     {255, 0, 255},   {255, 255, 0},
+        {255, 255, 255}, {255, 127, 0}, {255, 0, 127},   {127, 255, 0},   {0, 255, 127},
+        {127, 0, 255},   {0, 127, 255}, {255, 127, 127}, {127, 255, 127}, {127, 127, 255},
+        {0, 127, 127},   {127, 0, 127}, {127, 127, 0},   {196, 196, 0},   {196, 0, 196},
         {0, 196, 196},   {0, 0, 64}};
     std::array<int32_t, 32> c{};
-    for (int i = 0; i < 32; ++i) c[std::size_t(i)] = RVB_BORNE(int16_t(rvb[i][0]), int16_t(rvb[i][1]), int16_t(rvb[i][2]));
+    for (int i = 0; i < 32; ++i)
+        c[std::size_t(i)] = RVB_BORNE(int16_t(rvb[i][0]), int16_t(rvb[i][1]), int16_t(rvb[i][2]));
     return c;
 }
 
 // First pixel row of each of the 16 cells of the two strips (the last runs to the bottom).
-constexpr int kDebutBande[17] = {0, 31, 62, 94, 125, 157, 188, 220, 251, 282, 314, 345, 377, 408, 440, 472, 512};
+constexpr int kDebutBande[17] = {0,   31,  62,  94,  125, 157, 188, 220, 251,
+                                 282, 314, 345, 377, 408, 440, 472, 512};
 
 // The colour chart: 32 x 32 cells of hue by lightness, a strip of pure colours and a
 // strip of greys.
 QImage faire_carte() {
-    static const int hi[32] = {8,   19,  32,  46,  62,  75,  92,  109, 123, 142, 157, 174, 191, 208, 221, 241,
-                               254, 255, 254, 253, 252, 250, 248, 247, 245, 244, 243, 244, 243, 244, 246, 249};
-    static const int lo[32] = {4,  6,  8,  10, 11,  11,  10,  9,   8,   6,   5,   4,   2,   1,   1,   0,
-                               1,  13, 32, 46, 63,  81,  98,  113, 132, 147, 162, 179, 192, 208, 221, 235};
+    static const int hi[32] = {8,   19,  32,  46,  62,  75,  92,  109, 123, 142, 157,
+                               174, 191, 208, 221, 241, 254, 255, 254, 253, 252, 250,
+                               248, 247, 245, 244, 243, 244, 243, 244, 246, 249};
+    static const int lo[32] = {4,  6,   8,   10,  11,  11,  10,  9,   8,   6,  5,
+                               4,  2,   1,   1,   0,   1,   13,  32,  46,  63, 81,
+                               98, 113, 132, 147, 162, 179, 192, 208, 221, 235};
     static const int part[32][3] = {
-        {253, 29, 0},  {253, 76, 0},   {253, 119, 0}, {253, 167, 0}, {253, 208, 0}, {250, 253, 0},  {208, 253, 0},
-        {161, 253, 0}, {119, 253, 0},  {72, 253, 0},  {29, 253, 0},  {0, 253, 18},  {0, 253, 59},   {0, 253, 107},
-        {0, 253, 148}, {0, 253, 196},  {0, 253, 237}, {0, 220, 253}, {0, 179, 253}, {0, 130, 253},  {0, 89, 253},
-        {0, 41, 253},  {0, 0, 253},    {47, 0, 253},  {89, 0, 253},  {136, 0, 253}, {178, 0, 253},  {226, 0, 253},
-        {253, 0, 237}, {253, 0, 190},  {253, 0, 148}, {253, 0, 101}};
-    static const int pures[16][3] = {{255, 0, 0},     {255, 0, 255},   {255, 255, 0},   {0, 255, 0},
-                                     {0, 0, 255},     {0, 255, 255},   {255, 127, 0},   {255, 0, 127},
-                                     {127, 255, 0},   {0, 255, 127},   {127, 0, 255},   {0, 127, 255},
-                                     {255, 127, 127}, {127, 255, 127}, {127, 127, 255}, {255, 255, 255}};
-    static const int gris[16] = {240, 231, 215, 198, 182, 166, 150, 134, 118, 102, 86, 70, 54, 38, 22, 0};
+        {253, 29, 0},  {253, 76, 0},  {253, 119, 0}, {253, 167, 0}, {253, 208, 0}, {250, 253, 0},
+        {208, 253, 0}, {161, 253, 0}, {119, 253, 0}, {72, 253, 0},  {29, 253, 0},  {0, 253, 18},
+        {0, 253, 59},  {0, 253, 107}, {0, 253, 148}, {0, 253, 196}, {0, 253, 237}, {0, 220, 253},
+        {0, 179, 253}, {0, 130, 253}, {0, 89, 253},  {0, 41, 253},  {0, 0, 253},   {47, 0, 253},
+        {89, 0, 253},  {136, 0, 253}, {178, 0, 253}, {226, 0, 253}, {253, 0, 237}, {253, 0, 190},
+        {253, 0, 148}, {253, 0, 101}};
+    static const int pures[16][3] = {
+        {255, 0, 0},     {255, 0, 255},   {255, 255, 0},   {0, 255, 0},
+        {0, 0, 255},     {0, 255, 255},   {255, 127, 0},   {255, 0, 127},
+        {127, 255, 0},   {0, 255, 127},   {127, 0, 255},   {0, 127, 255},
+        {255, 127, 127}, {127, 255, 127}, {127, 127, 255}, {255, 255, 255}};
+    static const int gris[16] = {240, 231, 215, 198, 182, 166, 150, 134,
+                                 118, 102, 86,  70,  54,  38,  22,  0};
     QImage img(kLargeurCarte, kHauteurCarte, QImage::Format_RGB32);
     for (int c = 0; c < 32; ++c)
         for (int r = 0; r < 32; ++r) {
@@ -76,7 +84,8 @@ QImage faire_carte() {
         }
     for (int r = 0; r < 16; ++r)
         for (int y = kDebutBande[r]; y < kDebutBande[r + 1]; ++y) {
-            for (int x = 512; x < 542; ++x) img.setPixel(x, y, qRgb(pures[r][0], pures[r][1], pures[r][2]));
+            for (int x = 512; x < 542; ++x)
+                img.setPixel(x, y, qRgb(pures[r][0], pures[r][1], pures[r][2]));
             for (int x = 542; x < 572; ++x) img.setPixel(x, y, qRgb(gris[r], gris[r], gris[r]));
         }
     return img;
@@ -100,9 +109,9 @@ struct Echantillon {
     bool remplace_fond, remplace_texte;
 };
 const Echantillon* echantillon() {
-    static const Echantillon table[7] = {{0, 1, true, false}, {0, 1, false, true}, {3, 2, false, true},
-                                         {3, 2, true, false}, {4, 4, true, true},  {5, 6, true, false},
-                                         {5, 6, false, true}};
+    static const Echantillon table[7] = {
+        {0, 1, true, false}, {0, 1, false, true}, {3, 2, false, true}, {3, 2, true, false},
+        {4, 4, true, true},  {5, 6, true, false}, {5, 6, false, true}};
     const std::string& tag = palet().tag();
     if (tag.size() != 1 || tag[0] < '0' || tag[0] > '6') return nullptr;
     return &table[tag[0] - '0'];
@@ -142,7 +151,8 @@ void disposition_palette() {
         for (int col = 0; col <= 7; ++col)
             for (int row = 0; row <= 3; ++row) {
                 int i = 4 * col + row;
-                d.box(col * cw, row * ch, (col + 1) * cw, (row + 1) * ch, Color(couleurs[std::size_t(i)]), true);
+                d.box(col * cw, row * ch, (col + 1) * cw, (row + 1) * ch,
+                      Color(couleurs[std::size_t(i)]), true);
             }
         d.refresh();
     });
@@ -188,7 +198,8 @@ void disposition_carte() {
                     placer_tem(16 * c - 1, 16 * rg - 1, 18, 18);
                 }
                 for (int32_t regle : reglages)
-                    if (int32_t(v) == regle) contour(d, 16 * c, 16 * rg, 16 * c + 16, 16 * rg + 16, gris);
+                    if (int32_t(v) == regle)
+                        contour(d, 16 * c, 16 * rg, 16 * c + 16, 16 * rg + 16, gris);
             });
         }
     for (int rg = 0; rg <= 15; ++rg) {
@@ -198,7 +209,8 @@ void disposition_carte() {
                 int64_t v = d.point(x + 15, y0 + 10);
                 if (v < 0) return;
                 if (int32_t(v) == COULEUR_EDITEE) placer_tem(x, y0, 30, 31.25);
-                Color inverse = rgb(255 - red_of(Color(v)), 255 - green_of(Color(v)), 255 - blue_of(Color(v)));
+                Color inverse =
+                    rgb(255 - red_of(Color(v)), 255 - green_of(Color(v)), 255 - blue_of(Color(v)));
                 for (int32_t regle : reglages)
                     if (int32_t(v) == regle) contour(d, x, y0, x + 30, y1, inverse);
             });
@@ -216,16 +228,20 @@ void activer() {
     });
     int k = 0;
     pas([&] { k = suite::to_int16(suite::val(palet().tag())); });
-    if (k >= 7 && k <= 12) disposition_palette();
-    else disposition_carte();
+    if (k >= 7 && k <= 12)
+        disposition_palette();
+    else
+        disposition_carte();
 }
 
 void pointer(int16_t bouton, float x, float y) {
     int64_t v = fond().point(x, y);
     if (v < 0) return;
     COULEUR_EDITEE = int32_t(v);
-    if (bouton == button::Left) fermer();
-    else pas(palet_ops::SET_SL);
+    if (bouton == button::Left)
+        fermer();
+    else
+        pas(palet_ops::SET_SL);
 }
 
 void survoler(float x, float y) {
@@ -277,8 +293,8 @@ std::unique_ptr<Form> faire_palet() {
     d.on.mouse_move = [](int16_t, int16_t, float x, float y) { survoler(x, y); };
     F.array("SL").on.change = [&F](int) {
         pas([&] {
-            F.picture("TEM_RVB").set_back_color(rgb(F.slider("SL", 0).value(), F.slider("SL", 1).value(),
-                                                    F.slider("SL", 2).value()));
+            F.picture("TEM_RVB").set_back_color(rgb(
+                F.slider("SL", 0).value(), F.slider("SL", 1).value(), F.slider("SL", 2).value()));
         });
     };
     F.array("SL").on.mouse_move = [](int, int16_t, int16_t, float, float) { palet_ops::PERSO(); };

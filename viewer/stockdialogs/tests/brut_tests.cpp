@@ -114,7 +114,11 @@ TEST_F(DialogueBrut, CancelRestoresTheSettingsAndTheCloseBoxValidates) {
 }
 
 TEST_F(DialogueBrut, CradleIsKeptOnlyWithAKinematicsTypeAndWithoutCylinder) {
-    struct Cas { int type; bool cylindre; int16_t attendu; };
+    struct Cas {
+        int type;
+        bool cylindre;
+        int16_t attendu;
+    };
     for (Cas c : {Cas{0, false, 0}, Cas{3, true, 0}, Cas{3, false, -1}}) {
         fenetres::Lptav().combo("TYP_C").set_list_index(c.type);
         jauge([&](Form& f) {
@@ -156,7 +160,10 @@ TEST_F(DialogueBrut, TimerWarnsWhenTheClearanceDoesNotFit) {
     EXPECT_FALSE(danger.visible());
 
     // The origin check on param(23), in millimetres whatever the display unit.
-    struct Cas { float z; bool alerte; };
+    struct Cas {
+        float z;
+        bool alerte;
+    };
     for (Cas c : {Cas{9, false}, Cas{9.5f, true}}) {
         p(23).set_text("10");
         Z_DEGAGEMENT = c.z;
@@ -191,8 +198,11 @@ struct Machine {
 };
 
 TEST_F(DialogueBrut, LayoutFollowsTheJobAndTheOrigin) {
-    for (Machine c : {Machine{"plain", 0, 0, 0, 0, 0}, {"lathe OM", 1, 0, 0, 0, 0}, {"lathe OP", 1, 0, 1, 0, 0},
-                     {"plain OP", 0, 0, 1, 0, 0}, {"cutter", 0, 1, 0, 0, 0}}) {
+    for (Machine c : {Machine{"plain", 0, 0, 0, 0, 0},
+                      {"lathe OM", 1, 0, 0, 0, 0},
+                      {"lathe OP", 1, 0, 1, 0, 0},
+                      {"plain OP", 0, 0, 1, 0, 0},
+                      {"cutter", 0, 1, 0, 0, 0}}) {
         SCOPED_TRACE(c.nom);
         MODE_TOUR = c.L ? -1 : 0, MODE_CUT3D = c.C ? -1 : 0, MODE_MACHINE = c.M ? -1 : 0;
         ENEB();
@@ -235,7 +245,11 @@ TEST_F(DialogueBrut, LayoutFollowsTheJobAndTheOrigin) {
 }
 
 TEST_F(DialogueBrut, ItalicsAndColoursOfTheOriginBoxes) {
-    struct Cas { const char* nom; bool R, P; bool i3, i4, i29, i18, l2, l9; };
+    struct Cas {
+        const char* nom;
+        bool R, P;
+        bool i3, i4, i29, i18, l2, l9;
+    };
     for (Cas c : {Cas{"plain", 0, 0, 0, 0, 1, 1, 0, 1}, Cas{"rotary", 1, 0, 1, 1, 0, 0, 1, 0},
                   Cas{"flat", 0, 1, 0, 1, 1, 0, 0, 0}}) {
         SCOPED_TRACE(c.nom);
@@ -278,7 +292,8 @@ TEST_F(DialogueBrut, LayoutDetails) {
     ENEB();
     EXPECT_FALSE(B().check("OPT_SAVE_AUTO").enabled());
     EXPECT_EQ(B().check("OPT_SAVE_AUTO").value(), 1) << "its tick is not touched";
-    EXPECT_EQ(B().combo("TYP_C").list_index(), 2) << "the kinematics list follows the port dialog's";
+    EXPECT_EQ(B().combo("TYP_C").list_index(), 2)
+        << "the kinematics list follows the port dialog's";
     // A kinematics index the list does not hold: that step alone is skipped.
     fenetres::Lptav().combo("TYP_C").set_list_index(-1);
     B().text("param", 1).set_text("x");
@@ -393,7 +408,8 @@ TEST_F(DialogueBrut, OriginPictureDrawsThePlateOrTheVice) {
     EXPECT_EQ(ima.point(w - 14, h - 25), int64_t(rgb(255, 0, 0))) << "right jaw";
     EXPECT_NE(ima.point(w / 2, h - 15), int64_t(rgb(0, 0, 255)));
     B().option("opt_etau", 0).user_click();
-    EXPECT_EQ(ima.point(w / 2, h - 15), int64_t(rgb(0, 0, 255))) << "the plate in its palette colour";
+    EXPECT_EQ(ima.point(w / 2, h - 15), int64_t(rgb(0, 0, 255)))
+        << "the plate in its palette colour";
 }
 
 }  // namespace

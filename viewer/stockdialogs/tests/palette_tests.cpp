@@ -28,8 +28,10 @@ protected:
     }
     static void couleur_bouton(int n, int32_t c) {
         CommandButton& b = fenetres::Config().button("bt_fond", n);
-        if (n == 2) b.set_fore_color(Color(c));
-        else b.set_back_color(Color(c));
+        if (n == 2)
+            b.set_fore_color(Color(c));
+        else
+            b.set_back_color(Color(c));
     }
     // Opens the editor for button k; `script` runs while it is shown.
     void ouvrir(int16_t k, std::function<void(Form&)> script) {
@@ -47,11 +49,15 @@ protected:
 };
 
 TEST_F(Palette, ChartCellsAndStrips) {
-    struct Cellule { int x, y; int32_t couleur; };
-    const Cellule cellules[] = {
-        {0, 0, rvb(8, 4, 4)},       {16, 0, rvb(254, 30, 1)},   {31, 0, rvb(249, 236, 235)}, {16, 5, rvb(251, 254, 1)},
-        {16, 11, rvb(1, 254, 19)},  {16, 22, rvb(1, 1, 254)},   {8, 22, rvb(8, 8, 123)},     {16, 28, rvb(254, 1, 238)},
-        {16, 31, rvb(254, 1, 102)}, {24, 22, rvb(132, 132, 245)}};
+    struct Cellule {
+        int x, y;
+        int32_t couleur;
+    };
+    const Cellule cellules[] = {{0, 0, rvb(8, 4, 4)},        {16, 0, rvb(254, 30, 1)},
+                                {31, 0, rvb(249, 236, 235)}, {16, 5, rvb(251, 254, 1)},
+                                {16, 11, rvb(1, 254, 19)},   {16, 22, rvb(1, 1, 254)},
+                                {8, 22, rvb(8, 8, 123)},     {16, 28, rvb(254, 1, 238)},
+                                {16, 31, rvb(254, 1, 102)},  {24, 22, rvb(132, 132, 245)}};
     ouvrir(0, [&](Form& f) {
         for (const Cellule& c : cellules)
             EXPECT_EQ(fond(f).point(16 * c.x + 8, 16 * c.y + 8), c.couleur) << c.x << "," << c.y;
@@ -72,7 +78,8 @@ TEST_F(Palette, PaletteLayoutPicksAndCloses) {
         EXPECT_FALSE(f.panel("PAN", 1).visible());
         EXPECT_EQ(fond(f).point(5, 5), rvb(0, 0, 0));
         EXPECT_EQ(fond(f).point(5, 60), rvb(0, 0, 128)) << "index 1 under index 0";
-        EXPECT_EQ(fond(f).point(4 * 53 + 5, 5), rvb(255, 127, 0)) << "index 16 heads the fifth column";
+        EXPECT_EQ(fond(f).point(4 * 53 + 5, 5), rvb(255, 127, 0))
+            << "index 16 heads the fifth column";
         fond(f).user_mouse_down(button::Left, 0, 2 * 53 + 10, 10);
     });
     EXPECT_EQ(COULEUR_EDITEE, rvb(128, 128, 128));
@@ -90,11 +97,14 @@ TEST_F(Palette, SettingsDialogOpensItThroughItsHook) {
 }
 
 TEST_F(Palette, MarkerFindsTheNearestCell) {
-    struct Cas { int32_t couleur; std::array<double, 4> attendu; };
+    struct Cas {
+        int32_t couleur;
+        std::array<double, 4> attendu;
+    };
     const Cas cas[] = {
         {rvb(254, 30, 1), {255, -1, 18, 18}},
-        {rvb(255, 0, 0), {512, 0, 30, 31.25}},         // the strip's exact match wins
-        {rvb(128, 128, 128), {383, 351, 18, 18}},      // grid cell (24, 22), distance 125
+        {rvb(255, 0, 0), {512, 0, 30, 31.25}},     // the strip's exact match wins
+        {rvb(128, 128, 128), {383, 351, 18, 18}},  // grid cell (24, 22), distance 125
     };
     for (const Cas& c : cas) {
         COULEUR_EDITEE = c.couleur;
@@ -139,9 +149,13 @@ TEST_F(Palette, SlidersChangeThePreviewOnly) {
 
 TEST_F(Palette, SampleTakesTheButtonsColoursAndLiveColours) {
     for (int n = 0; n <= 6; ++n) couleur_bouton(n, rvb(10 * n, 0, 0));
-    struct Cas { int16_t k; int32_t fond, texte; bool remplace_fond, remplace_texte; };
-    const Cas cas[] = {{0, 0, 10, true, false},  {1, 0, 10, false, true},  {2, 30, 20, false, true},
-                       {3, 30, 20, true, false}, {4, 40, 40, true, true},   {5, 50, 60, true, false},
+    struct Cas {
+        int16_t k;
+        int32_t fond, texte;
+        bool remplace_fond, remplace_texte;
+    };
+    const Cas cas[] = {{0, 0, 10, true, false},  {1, 0, 10, false, true}, {2, 30, 20, false, true},
+                       {3, 30, 20, true, false}, {4, 40, 40, true, true}, {5, 50, 60, true, false},
                        {6, 50, 60, false, true}};
     for (const Cas& c : cas) {
         ouvrir(c.k, [&](Form& f) {
@@ -179,7 +193,8 @@ TEST_F(Palette, SettingColoursAreOutlined) {
     ouvrir(2, [](Form& f) {
         PictureBox& d = fond(f);
         bool noir = false, gris = false;
-        for (int x = 512; x <= 542; ++x) noir = noir || d.point(x, 469) == rvb(0, 0, 0) || d.point(x, 472) == rvb(0, 0, 0);
+        for (int x = 512; x <= 542; ++x)
+            noir = noir || d.point(x, 469) == rvb(0, 0, 0) || d.point(x, 472) == rvb(0, 0, 0);
         for (int x = 256; x <= 272; ++x) gris = gris || d.point(x, 0) == rvb(128, 128, 128);
         EXPECT_TRUE(noir) << "white gets its complement";
         EXPECT_TRUE(gris);

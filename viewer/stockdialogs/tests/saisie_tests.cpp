@@ -29,7 +29,10 @@ TEST_F(DialogueBrut, MirroredBoxesStoreAsTheyAreTyped) {
 }
 
 TEST_F(DialogueBrut, LeavingABoxRewritesItsNumber) {
-    struct Cas { const char* tape; const char* attendu; };
+    struct Cas {
+        const char* tape;
+        const char* attendu;
+    };
     for (Cas c : {Cas{"", "0"}, {"12,5", "12.5"}, {"1e3", "1.3"}, {"007.50", "7.5"}}) {
         p(12).set_focus();
         EXPECT_TRUE(saisie_en_cours());
@@ -131,9 +134,17 @@ TEST_F(DialogueBrut, GridEditAndNavigation) {
         EXPECT_TRUE(tt.has_focus());
         f.type_text("3.5");
         EXPECT_EQ(g.text_matrix(16, 2), "3.5");
-        struct Pas { int16_t touche; int ligne, colonne; };
-        for (Pas s : {Pas{key::Return, 1, 1}, {key::Return, 1, 2}, {key::Down, 2, 2}, {key::Up, 1, 2},
-                      {key::Up, 16, 2}, {key::Left, 16, 2}, {key::Right, 16, 2}}) {
+        struct Pas {
+            int16_t touche;
+            int ligne, colonne;
+        };
+        for (Pas s : {Pas{key::Return, 1, 1},
+                      {key::Return, 1, 2},
+                      {key::Down, 2, 2},
+                      {key::Up, 1, 2},
+                      {key::Up, 16, 2},
+                      {key::Left, 16, 2},
+                      {key::Right, 16, 2}}) {
             EXPECT_EQ(f.type_key(s.touche), 0);
             EXPECT_EQ(g.row(), s.ligne) << s.touche;
             EXPECT_EQ(g.col(), s.colonne) << s.touche;

@@ -16,7 +16,7 @@ void SubdiviserSegment(CChemin& chemin, double x0, double y0, double x1, double 
 
 // A result that would not fit in memory: the method refuses instead of exhausting it.
 struct TropDePoints : std::length_error {
-  TropDePoints() : std::length_error("too many points") {}
+    TropDePoints() : std::length_error("too many points") {}
 };
 
 namespace mervelt {

@@ -11,26 +11,26 @@ class CChemin;
 
 // The gear dialog's values, after its clamping.
 struct ParametresEngrenage {
-  double Module = 4.0;
-  double AnglePression = 20.0;
-  int32_t NombreDents = 18;
-  int32_t LimiteNombreDents = 0;
-  double DiametreAlesage = 8.0;
-  double DiametreInterieurRayons = 30.0;
-  double DiametreExterieurRayons = 50.0;
-  int32_t NombreRayons = 5;
-  double LargeurClavette = 0;
-  double EpaisseurClavette = 0;
-  double DiametreMoyeu = 0;
-  int32_t ChkAngulaire = 0;
-  double ProportionRayon = 50.0;
-  double DiametrePercageExterieur = 0;
-  double DiametrePercageInterieur = 0;
-  int32_t ChkCliquet = 0;
-  float DiametreInterieurCliquet = 100.0f;
-  float DiametreExterieurCliquet = 120.0f;
-  int32_t NombreCliquets = 8;
-  float AngleRetrait = 0;
+    double Module = 4.0;
+    double AnglePression = 20.0;
+    int32_t NombreDents = 18;
+    int32_t LimiteNombreDents = 0;
+    double DiametreAlesage = 8.0;
+    double DiametreInterieurRayons = 30.0;
+    double DiametreExterieurRayons = 50.0;
+    int32_t NombreRayons = 5;
+    double LargeurClavette = 0;
+    double EpaisseurClavette = 0;
+    double DiametreMoyeu = 0;
+    int32_t ChkAngulaire = 0;
+    double ProportionRayon = 50.0;
+    double DiametrePercageExterieur = 0;
+    double DiametrePercageInterieur = 0;
+    int32_t ChkCliquet = 0;
+    float DiametreInterieurCliquet = 100.0f;
+    float DiametreExterieurCliquet = 120.0f;
+    int32_t NombreCliquets = 8;
+    float AngleRetrait = 0;
 };
 
 // Colour of every generated point.
@@ -58,5 +58,5 @@ void FinirContour(CChemin& contour);
 
 // Ring, bore, hub, spokes and finishing, in the order of a generation. False when the
 // spoke rule stopped it (the outline is then left unfinished).
-bool ConstruireContourEngrenage(const ParametresEngrenage& p, CListeVecteurs& liste, CChemin& contour,
-                                std::optional<double>& largeurRayon);
+bool ConstruireContourEngrenage(const ParametresEngrenage& p, CListeVecteurs& liste,
+                                CChemin& contour, std::optional<double>& largeurRayon);

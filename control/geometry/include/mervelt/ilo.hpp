@@ -17,4 +17,5 @@ enum class ResultatIlo { Ecrit, RienAEcrire, EchecOuverture, EchecEcriture };
 
 // Writes the outline to `fichier`, dated now; nothing when the working list is empty.
 // A failure shows its message through the host and leaves any earlier file whole.
-ResultatIlo ExporterIlo(const std::filesystem::path& fichier, const CChemin& contour, bool listeVide);
+ResultatIlo ExporterIlo(const std::filesystem::path& fichier, const CChemin& contour,
+                        bool listeVide);

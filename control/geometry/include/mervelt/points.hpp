@@ -6,20 +6,21 @@
 
 #include "dxfpath/chemin.hpp"
 
-inline PointChemin NouveauPoint(double x, double y, double z, uint8_t premier, int32_t rang, int32_t couleur) {
-  PointChemin p;
-  p.X = x;
-  p.Y = y;
-  p.Z = z;
-  p.Premier = premier;
-  p.Rang = rang;
-  p.Couleur = couleur;
-  return p;
+inline PointChemin NouveauPoint(double x, double y, double z, uint8_t premier, int32_t rang,
+                                int32_t couleur) {
+    PointChemin p;
+    p.X = x;
+    p.Y = y;
+    p.Z = z;
+    p.Premier = premier;
+    p.Rang = rang;
+    p.Couleur = couleur;
+    return p;
 }
 
 // The polylines of a list: its points that begin one.
 inline int32_t NombrePolylignes(const CChemin& c) {
-  int32_t n = 0;
-  for (int32_t i = 0; i < c.Nombre; ++i) n += c.Points[i].Premier == 1;
-  return n;
+    int32_t n = 0;
+    for (int32_t i = 0; i < c.Nombre; ++i) n += c.Points[i].Premier == 1;
+    return n;
 }

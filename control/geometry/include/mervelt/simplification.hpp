@@ -9,17 +9,21 @@ class CChemin;
 // Plane polylines: interleaved x0, y0, x1, y1, ...; `sortie` holds at least as many
 // values as the input and does not overlap it. Each returns the pointer past the last
 // value kept.
-double* SimplifierPolyligne(const double* debut, const double* fin, double* sortie, double tolerance);
+double* SimplifierPolyligne(const double* debut, const double* fin, double* sortie,
+                            double tolerance);
 double* ReductionRadiale(const double* debut, const double* fin, double* sortie, double tolerance);
 void ApproximationDP(const double* points, int64_t nombreValeurs, double tolerance, uint8_t* cles);
 // The same keys, found by measuring every point of each range (as ApproximationDP does
 // on short polylines): the reference that its faster search on long ones must match.
-void ApproximationDPBalayee(const double* points, int64_t nombreValeurs, double tolerance, uint8_t* cles);
+void ApproximationDPBalayee(const double* points, int64_t nombreValeurs, double tolerance,
+                            uint8_t* cles);
 double DistanceSegmentCarree(const double* s0, const double* s1, const double* p);
 
 // The same with points of three coordinates.
-double* SimplifierPoints3D(const double* debut, const double* fin, double* sortie, double tolerance);
-double* ReductionRadiale3D(const double* debut, const double* fin, double* sortie, double tolerance);
+double* SimplifierPoints3D(const double* debut, const double* fin, double* sortie,
+                           double tolerance);
+double* ReductionRadiale3D(const double* debut, const double* fin, double* sortie,
+                           double tolerance);
 void ApproximationDP3D(const double* points, int64_t nombrePoints, double tolerance, uint8_t* cles);
 double DistanceSegmentCarree3D(const double* s0, const double* s1, const double* p);
 

@@ -7,31 +7,31 @@
 class CListeCourbes;
 
 struct TrianglePlan {
-  float X0, X1, X2;
-  float Y0, Y1, Y2;
+    float X0, X1, X2;
+    float Y0, Y1, Y2;
 };
 static_assert(sizeof(TrianglePlan) == 24);
 
 class CTriangles {
 public:
-  static constexpr int32_t Bloc = 4096;
+    static constexpr int32_t Bloc = 4096;
 
-  CTriangles() = default;
-  virtual ~CTriangles();
-  CTriangles(const CTriangles&) = delete;
-  CTriangles& operator=(const CTriangles&) = delete;
+    CTriangles() = default;
+    virtual ~CTriangles();
+    CTriangles(const CTriangles&) = delete;
+    CTriangles& operator=(const CTriangles&) = delete;
 
-  void Vider();
-  // Makes room for one more triangle.
-  void Agrandir();
-  void Ajouter(const TrianglePlan& t);
+    void Vider();
+    // Makes room for one more triangle.
+    void Agrandir();
+    void Ajouter(const TrianglePlan& t);
 
-  TrianglePlan* Triangles = nullptr;
-  int32_t Nombre = 0;
-  int32_t Capacite = 0;
+    TrianglePlan* Triangles = nullptr;
+    int32_t Nombre = 0;
+    int32_t Capacite = 0;
 
 private:
-  int32_t CapaciteBloc = 0;
+    int32_t CapaciteBloc = 0;
 };
 
 struct SommetPolygone;

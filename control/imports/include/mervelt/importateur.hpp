@@ -19,93 +19,96 @@ class MagasinReglages;
 
 // Length estimate of a cubic piece: the root of the sum of the squared steps between
 // 100 samples (t = 0, 0.01, ..., 0.99), in single precision.
-float LongueurBezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3);
+float LongueurBezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3,
+                     float y3);
 
 // Metafile record callback: `type` is 0x10000 | the record's function, `donnees` its
 // parameter block of `taille` bytes (16-bit little-endian values). Rectangles and
 // polygons go into `chemin`; some drawing records show a message. Always true.
-bool EnumererEnregistrementWmf(uint32_t type, uint32_t drapeaux, uint32_t taille, const uint8_t* donnees,
-                               CheminGraphique& chemin);
+bool EnumererEnregistrementWmf(uint32_t type, uint32_t drapeaux, uint32_t taille,
+                               const uint8_t* donnees, CheminGraphique& chemin);
 
 // Thins the selected cells (1) of a centre-line grid in place; cell (x, r) is at x * h + r.
 void Amincir(uint8_t* grille, int32_t w, int32_t h);
 
 // What the tracing selects of an image (shared by both tracings and the dialog's preview).
 struct SelectionPixels {
-  bool contraste = true;
-  bool gris = false;
-  int32_t min = 0, max = 1000;
-  int32_t nombreCouleurs = 0;      // entries of `palette` used, at most 16
-  uint8_t palette[16 * 3] = {};    // red, green, blue
-  uint8_t selection[16] = {};      // 1: that palette colour is traced
-  int32_t facteurR = 1000, facteurV = 1000, facteurB = 1000;  // thousandths
+    bool contraste = true;
+    bool gris = false;
+    int32_t min = 0, max = 1000;
+    int32_t nombreCouleurs = 0;    // entries of `palette` used, at most 16
+    uint8_t palette[16 * 3] = {};  // red, green, blue
+    uint8_t selection[16] = {};    // 1: that palette colour is traced
+    int32_t facteurR = 1000, facteurV = 1000, facteurB = 1000;  // thousandths
 
-  // Index of the palette colour nearest to (r, g, b): a later colour wins only when
-  // strictly nearer. -1 with no palette.
-  int32_t PlusProche(int64_t r, int64_t g, int64_t b) const;
-  // Whether the pixel (bytes R, G, B) is traced.
-  bool Selectionne(uint8_t R, uint8_t G, uint8_t B) const;
+    // Index of the palette colour nearest to (r, g, b): a later colour wins only when
+    // strictly nearer. -1 with no palette.
+    int32_t PlusProche(int64_t r, int64_t g, int64_t b) const;
+    // Whether the pixel (bytes R, G, B) is traced.
+    bool Selectionne(uint8_t R, uint8_t G, uint8_t B) const;
 };
 
 class Importateur {
 public:
-  // Pictures larger than this many pixels are refused by both tracings as a memory shortage.
-  static constexpr int64_t PixelsMax = 100'000'000;
-  // Outline tracing refuses pictures whose outlines are longer than this many pixel
-  // edges (speckled or dithered pictures), with a message.
-  static constexpr int64_t ContoursMax = 8'000'000;
-  // One import appends at most this many points; the rest of a hostile file is dropped.
-  static constexpr int32_t PointsMax = 20'000'000;
+    // Pictures larger than this many pixels are refused by both tracings as a memory shortage.
+    static constexpr int64_t PixelsMax = 100'000'000;
+    // Outline tracing refuses pictures whose outlines are longer than this many pixel
+    // edges (speckled or dithered pictures), with a message.
+    static constexpr int64_t ContoursMax = 8'000'000;
+    // One import appends at most this many points; the rest of a hostile file is dropped.
+    static constexpr int32_t PointsMax = 20'000'000;
 
-  Importateur(CChemin& segments, bool& contourExterieur);
+    Importateur(CChemin& segments, bool& contourExterieur);
 
-  // Automation methods; each returns the count of the current segments afterwards.
-  int32_t VectoriserTexte(float Precision, const std::string& Texte, const std::string& Police, int32_t Style,
-                          float Taille);
-  int32_t LireWmf(const std::string& NomDeFichier, float Precision);
-  int32_t LireSvg(const std::string& NomFichier, float Precision);
-  int32_t VectoriserImage(float RV, float RF, float X);
-  int32_t VectoriserPressePapiers(float RV, float RF, float X);
+    // Automation methods; each returns the count of the current segments afterwards.
+    int32_t VectoriserTexte(float Precision, const std::string& Texte, const std::string& Police,
+                            int32_t Style, float Taille);
+    int32_t LireWmf(const std::string& NomDeFichier, float Precision);
+    int32_t LireSvg(const std::string& NomFichier, float Precision);
+    int32_t VectoriserImage(float RV, float RF, float X);
+    int32_t VectoriserPressePapiers(float RV, float RF, float X);
 
-  // Point appending shared by the text outlines and the tracing.
-  void AjouterPointContour(uint8_t premier, float x, float y);
-  void AjouterCourbeBezier(float x1, float y1, float x2, float y2, float x3, float y3, float pas, float x0, float y0);
-  // One SVG path: a start point then cubic pieces of three points, as x, y pairs.
-  void AjouterCheminSvg(const float* points, int32_t nombre, bool ferme, float tolerance, int32_t couleur);
-  void AplatirBezierSvg(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                        float tolerance, int32_t niveau, int32_t couleur);
+    // Point appending shared by the text outlines and the tracing.
+    void AjouterPointContour(uint8_t premier, float x, float y);
+    void AjouterCourbeBezier(float x1, float y1, float x2, float y2, float x3, float y3, float pas,
+                             float x0, float y0);
+    // One SVG path: a start point then cubic pieces of three points, as x, y pairs.
+    void AjouterCheminSvg(const float* points, int32_t nombre, bool ferme, float tolerance,
+                          int32_t couleur);
+    void AplatirBezierSvg(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                          float y4, float tolerance, int32_t niveau, int32_t couleur);
 
-  // Tracings; the image is consumed. largeur and hauteur are the result's size in
-  // millimetres; X (centre-line tracing) is unused beyond the call.
-  void TracerContours(QImage image, int32_t largeur, int32_t hauteur, const SelectionPixels& selection, float RV,
-                      float RF);
-  void TracerFibreNeutre(QImage image, int32_t X, int32_t largeur, int32_t hauteur, const SelectionPixels& selection,
-                         float RF);
+    // Tracings; the image is consumed. largeur and hauteur are the result's size in
+    // millimetres; X (centre-line tracing) is unused beyond the call.
+    void TracerContours(QImage image, int32_t largeur, int32_t hauteur,
+                        const SelectionPixels& selection, float RV, float RF);
+    void TracerFibreNeutre(QImage image, int32_t X, int32_t largeur, int32_t hauteur,
+                           const SelectionPixels& selection, float RF);
 
-  // --- what the control's surroundings supply ------------------------------------------
-  // The clipboard's picture (nullopt when it holds none). By default Qt's clipboard when
-  // a GUI application runs.
-  std::function<std::optional<QImage>()> PressePapiers;
-  // Settings store of the vectorisation dialog; null: the process-wide in-memory store.
-  MagasinReglages* Reglages = nullptr;
-  // Folder of the host program, where it leaves "quelmar_import.bmp"; empty: the
-  // program folder.
-  std::filesystem::path DossierHote;
-  // Second place looked at when the host's folder holds no picture.
-  std::filesystem::path ImageSecours;
+    // --- what the control's surroundings supply ------------------------------------------
+    // The clipboard's picture (nullopt when it holds none). By default Qt's clipboard when
+    // a GUI application runs.
+    std::function<std::optional<QImage>()> PressePapiers;
+    // Settings store of the vectorisation dialog; null: the process-wide in-memory store.
+    MagasinReglages* Reglages = nullptr;
+    // Folder of the host program, where it leaves "quelmar_import.bmp"; empty: the
+    // program folder.
+    std::filesystem::path DossierHote;
+    // Second place looked at when the host's folder holds no picture.
+    std::filesystem::path ImageSecours;
 
-  // The tracings' last step: keeps the points at least RF apart, and every polyline's
-  // first and last point.
-  void Espacer(float RF);
+    // The tracings' last step: keeps the points at least RF apart, and every polyline's
+    // first and last point.
+    void Espacer(float RF);
 
 private:
-  void Ajouter(double x, double y, double z, uint8_t premier, int32_t rang, int32_t couleur);
-  void Echelonner(float fx, float fy);
-  void Simplifier(double tolerance);
+    void Ajouter(double x, double y, double z, uint8_t premier, int32_t rang, int32_t couleur);
+    void Echelonner(float fx, float fy);
+    void Simplifier(double tolerance);
 
-  CChemin& m_Segments;
-  bool& m_ContourExterieur;
-  int32_t m_Limite = PointsMax;  // points this import may still append
+    CChemin& m_Segments;
+    bool& m_ContourExterieur;
+    int32_t m_Limite = PointsMax;  // points this import may still append
 };
 
 // Truncates toward zero into 32 bits; NaN and values out of range give 0 (as the

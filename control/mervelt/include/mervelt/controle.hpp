@@ -12,101 +12,103 @@
 
 class CMerveltCtrl {
 public:
-  CMerveltCtrl();
-  virtual ~CMerveltCtrl();
-  CMerveltCtrl(const CMerveltCtrl&) = delete;
-  CMerveltCtrl& operator=(const CMerveltCtrl&) = delete;
+    CMerveltCtrl();
+    virtual ~CMerveltCtrl();
+    CMerveltCtrl(const CMerveltCtrl&) = delete;
+    CMerveltCtrl& operator=(const CMerveltCtrl&) = delete;
 
-  // Imports and exports.
-  int32_t LireDxf(const std::string& NomFichier, float Precision);
-  int32_t EcrireDxf(const std::string& NomDeFichier);
-  int32_t LireWmf(const std::string& NomDeFichier, float Precision);
-  int32_t LireSvg(const std::string& NomFichier, float Precision);
-  int32_t VectoriserImage(float RV, float RF, float X);
-  int32_t VectoriserPressePapiers(float RV, float RF, float X);
-  int32_t VectoriserTexte(float Precision, const std::string& Texte, const std::string& Police, int32_t Style,
-                          float Taille);
+    // Imports and exports.
+    int32_t LireDxf(const std::string& NomFichier, float Precision);
+    int32_t EcrireDxf(const std::string& NomDeFichier);
+    int32_t LireWmf(const std::string& NomDeFichier, float Precision);
+    int32_t LireSvg(const std::string& NomFichier, float Precision);
+    int32_t VectoriserImage(float RV, float RF, float X);
+    int32_t VectoriserPressePapiers(float RV, float RF, float X);
+    int32_t VectoriserTexte(float Precision, const std::string& Texte, const std::string& Police,
+                            int32_t Style, float Taille);
 
-  // Reading the current segments.
-  float LireX(int32_t Indice);
-  float LireY(int32_t Indice);
-  float LireZ(int32_t Indice);
-  int16_t LireSiPremier(int32_t Indice);
-  int32_t LireNombreSegments();
-  int32_t LireCalque(int32_t Indice);
-  int16_t LirePoint(int32_t Indice, float& X, float& Y, float& Z, int16_t& Premier, int32_t& Calque);
-  int32_t LireCouleur(int32_t Indice, uint16_t& r, uint16_t& g, uint16_t& b);
-  int32_t LireRGB(int32_t Indice);
+    // Reading the current segments.
+    float LireX(int32_t Indice);
+    float LireY(int32_t Indice);
+    float LireZ(int32_t Indice);
+    int16_t LireSiPremier(int32_t Indice);
+    int32_t LireNombreSegments();
+    int32_t LireCalque(int32_t Indice);
+    int16_t LirePoint(int32_t Indice, float& X, float& Y, float& Z, int16_t& Premier,
+                      int32_t& Calque);
+    int32_t LireCouleur(int32_t Indice, uint16_t& r, uint16_t& g, uint16_t& b);
+    int32_t LireRGB(int32_t Indice);
 
-  // Reading the inner and outer results.
-  int32_t LireNombreSegmentsInt();
-  int32_t LireNombreSegmentsExt();
-  float LireXInt(int32_t Indice);
-  float LireXExt(int32_t Indice);
-  float LireYInt(int32_t Indice);
-  float LireYExt(int32_t Indice);
-  int16_t LireSiPremierInt(int32_t Indice);
-  int16_t LireSiPremierExt(int32_t Indice);
-  int16_t LirePointInterieur(int32_t Indice, float& X, float& Y, float& Z, int16_t& Premier);
-  int16_t LirePointExterieur(int32_t Indice, float& X, float& Y, float& Z, int16_t& Premier);
+    // Reading the inner and outer results.
+    int32_t LireNombreSegmentsInt();
+    int32_t LireNombreSegmentsExt();
+    float LireXInt(int32_t Indice);
+    float LireXExt(int32_t Indice);
+    float LireYInt(int32_t Indice);
+    float LireYExt(int32_t Indice);
+    int16_t LireSiPremierInt(int32_t Indice);
+    int16_t LireSiPremierExt(int32_t Indice);
+    int16_t LirePointInterieur(int32_t Indice, float& X, float& Y, float& Z, int16_t& Premier);
+    int16_t LirePointExterieur(int32_t Indice, float& X, float& Y, float& Z, int16_t& Premier);
 
-  // Appending and copying.
-  int32_t AjouterPoint(float X, float Y, float Z, int16_t Premier);
-  int32_t AjouterPointExclusion(float X, float Y, float Z, int16_t Premier);
-  int32_t AjouterPointColore(float X, float Y, float Z, int16_t Premier, int16_t Rang, int16_t IdxCol);
-  void Liberer();
-  void CopierExterieur();
-  void CopierInterieur();
+    // Appending and copying.
+    int32_t AjouterPoint(float X, float Y, float Z, int16_t Premier);
+    int32_t AjouterPointExclusion(float X, float Y, float Z, int16_t Premier);
+    int32_t AjouterPointColore(float X, float Y, float Z, int16_t Premier, int16_t Rang,
+                               int16_t IdxCol);
+    void Liberer();
+    void CopierExterieur();
+    void CopierInterieur();
 
-  // Offsets, booleans, simplification.
-  void Detourer(float Diametre, float Precision);
-  int32_t Detourage(float Offset, float Resolution, int16_t TypePassageAngle, float Limite);
-  int32_t Offset(float Longueur, float Resolution, int16_t TypePassageAngle, float Limite);
-  int32_t Union();
-  int32_t Difference();
-  int32_t Intersection();
-  int32_t Xor();
-  int32_t Simplifier(float Precision);
-  int32_t SimplifierInterieur(float Precision);
-  int32_t SimplifierExterieur(float Precision);
-  int32_t Optimisation();
+    // Offsets, booleans, simplification.
+    void Detourer(float Diametre, float Precision);
+    int32_t Detourage(float Offset, float Resolution, int16_t TypePassageAngle, float Limite);
+    int32_t Offset(float Longueur, float Resolution, int16_t TypePassageAngle, float Limite);
+    int32_t Union();
+    int32_t Difference();
+    int32_t Intersection();
+    int32_t Xor();
+    int32_t Simplifier(float Precision);
+    int32_t SimplifierInterieur(float Precision);
+    int32_t SimplifierExterieur(float Precision);
+    int32_t Optimisation();
 
-  // Triangles and centre lines.
-  int32_t Trianguler();
-  float LireXTriangle(int32_t Indice, int32_t sommet);
-  float LireYTriangle(int32_t Indice, int32_t sommet);
-  void Mediane(float Precision);
+    // Triangles and centre lines.
+    int32_t Trianguler();
+    float LireXTriangle(int32_t Indice, int32_t sommet);
+    float LireYTriangle(int32_t Indice, int32_t sommet);
+    void Mediane(float Precision);
 
-  // Generator dialogs.
-  int32_t Engrenage();
-  int32_t Cremaillere();
+    // Generator dialogs.
+    int32_t Engrenage();
+    int32_t Cremaillere();
 
-  // Polylines a list may hold: the host reads their numbers as 16-bit integers.
-  static constexpr int32_t PolylignesMax = 32767;
-  // Cuts the current segments and the inner and outer results after their
-  // PolylignesMax-th polyline, saying so once; returns the count of the current segments.
-  int32_t LimiterPolylignes();
+    // Polylines a list may hold: the host reads their numbers as 16-bit integers.
+    static constexpr int32_t PolylignesMax = 32767;
+    // Cuts the current segments and the inner and outer results after their
+    // PolylignesMax-th polyline, saying so once; returns the count of the current segments.
+    int32_t LimiterPolylignes();
 
-  CTriangles m_Triangles;
-  CChemin m_Segments;
-  CChemin m_Interieur;
-  CChemin m_Exterieur;
-  CChemin m_Exclusion;
-  bool m_ContourExterieur = false;
+    CTriangles m_Triangles;
+    CChemin m_Segments;
+    CChemin m_Interieur;
+    CChemin m_Exterieur;
+    CChemin m_Exclusion;
+    bool m_ContourExterieur = false;
 
-  // Where the dialogs keep their settings: the local machine's key.
-  ReglagesMachine m_Reglages;
+    // Where the dialogs keep their settings: the local machine's key.
+    ReglagesMachine m_Reglages;
 
-  // Set by the module that holds the control: prepares the dialogs and message boxes
-  // of the module for the host's windows (once a control is created).
-  static void (*PreparerAffichage)();
+    // Set by the module that holds the control: prepares the dialogs and message boxes
+    // of the module for the host's windows (once a control is created).
+    static void (*PreparerAffichage)();
 
 private:
-  int32_t PolylignesSegments();
-  bool AjoutPermis(int16_t Premier);
-  // Polylines of the current segments as counted over their first m_PointsComptes points.
-  int32_t m_PolylignesComptees = 0;
-  int32_t m_PointsComptes = 0;
-  // A polyline start that AjouterPoint refused: its following points are refused too.
-  bool m_PolyligneRefusee = false;
+    int32_t PolylignesSegments();
+    bool AjoutPermis(int16_t Premier);
+    // Polylines of the current segments as counted over their first m_PointsComptes points.
+    int32_t m_PolylignesComptees = 0;
+    int32_t m_PointsComptes = 0;
+    // A polyline start that AjouterPoint refused: its following points are refused too.
+    bool m_PolyligneRefusee = false;
 };

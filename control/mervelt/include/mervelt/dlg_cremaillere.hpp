@@ -11,14 +11,14 @@
 
 // The rack dialog's values, after its clamping.
 struct ParametresCremaillere {
-  double Module = 4.0;
-  double AnglePression = 20.0;
-  int32_t CreNombreDents = 18;
-  double CreRetraitGauche = 10.0;
-  double CreRetraitDroite = 10.0;
-  double CreEpaisseur = 20.0;
-  int32_t CreChkAssGauche = 0;
-  int32_t CreChkAssDroite = 0;
+    double Module = 4.0;
+    double AnglePression = 20.0;
+    int32_t CreNombreDents = 18;
+    double CreRetraitGauche = 10.0;
+    double CreRetraitDroite = 10.0;
+    double CreEpaisseur = 20.0;
+    int32_t CreChkAssGauche = 0;
+    int32_t CreChkAssDroite = 0;
 };
 
 // Offset of the fillet centres from the middle of a space: the first multiple of 0.01
@@ -27,39 +27,40 @@ double DecalageConge(double module, double anglePression);
 // The closed outline into the (emptied) working list, as the generation assembles it.
 void CouronneCremaillere(const ParametresCremaillere& p, CListeVecteurs& liste);
 // Working list, outline (one polyline) and finishing: the outline touches both axes.
-void ConstruireContourCremaillere(const ParametresCremaillere& p, CListeVecteurs& liste, CChemin& contour);
+void ConstruireContourCremaillere(const ParametresCremaillere& p, CListeVecteurs& liste,
+                                  CChemin& contour);
 
 class CDlgCremaillere {
 public:
-  static constexpr int IDOK = 1, IDCANCEL = 2;
+    static constexpr int IDOK = 1, IDCANCEL = 2;
 
-  CDlgCremaillere();
-  ~CDlgCremaillere();
-  CDlgCremaillere(const CDlgCremaillere&) = delete;
-  CDlgCremaillere& operator=(const CDlgCremaillere&) = delete;
+    CDlgCremaillere();
+    ~CDlgCremaillere();
+    CDlgCremaillere(const CDlgCremaillere&) = delete;
+    CDlgCremaillere& operator=(const CDlgCremaillere&) = delete;
 
-  int DoModal();
-  void Generer();
-  void FixerEtats();
-  void MettreAJourDonnees(bool lire);
+    int DoModal();
+    void Generer();
+    void FixerEtats();
+    void MettreAJourDonnees(bool lire);
 
-  suite::forms::Form& form() { return *m_Form; }
+    suite::forms::Form& form() { return *m_Form; }
 
-  CChemin m_Contour;
-  CListeVecteurs m_Liste;
-  double Module = 4.0;
-  double AnglePression = 20.0;
-  int32_t CreNombreDents = 18;
-  double CreRetraitGauche = 10.0;
-  double CreRetraitDroite = 10.0;
-  double CreEpaisseur = 20.0;
-  int32_t CreChkAssGauche = 0;
-  int32_t CreChkAssDroite = 0;
+    CChemin m_Contour;
+    CListeVecteurs m_Liste;
+    double Module = 4.0;
+    double AnglePression = 20.0;
+    int32_t CreNombreDents = 18;
+    double CreRetraitGauche = 10.0;
+    double CreRetraitDroite = 10.0;
+    double CreEpaisseur = 20.0;
+    int32_t CreChkAssGauche = 0;
+    int32_t CreChkAssDroite = 0;
 
 private:
-  void Construire();
+    void Construire();
 
-  std::unique_ptr<suite::forms::Form> m_Form;
-  int m_Resultat = IDCANCEL;
-  bool m_Silence = false;
+    std::unique_ptr<suite::forms::Form> m_Form;
+    int m_Resultat = IDCANCEL;
+    bool m_Silence = false;
 };

@@ -18,15 +18,15 @@
 // in which the points come (sorted points made a partition tree deep and slow).
 class PoolSommets {
 public:
-  int32_t Ajouter(const dxfXYZ& p);
-  int32_t Nombre() const { return static_cast<int32_t>(Points.size()); }
-  const dxfXYZ& Point(int32_t i) const { return Points[static_cast<size_t>(i)]; }
+    int32_t Ajouter(const dxfXYZ& p);
+    int32_t Nombre() const { return static_cast<int32_t>(Points.size()); }
+    const dxfXYZ& Point(int32_t i) const { return Points[static_cast<size_t>(i)]; }
 
 private:
-  void Agrandir();
-  std::vector<dxfXYZ> Points;
-  std::vector<int32_t> Cases;  // open addressing: point index or -1
-  int32_t Dernier = 0;         // index last returned for a point of the table
+    void Agrandir();
+    std::vector<dxfXYZ> Points;
+    std::vector<int32_t> Cases;  // open addressing: point index or -1
+    int32_t Dernier = 0;         // index last returned for a point of the table
 };
 
 // Points of line runs in arrival order. A run goes on only from the point just
@@ -36,220 +36,232 @@ private:
 // begin and where the colour changes are kept apart, for they change seldom.
 class SuiteSommets {
 public:
-  SuiteSommets() = default;
-  ~SuiteSommets();
-  SuiteSommets(const SuiteSommets&) = delete;
-  SuiteSommets& operator=(const SuiteSommets&) = delete;
+    SuiteSommets() = default;
+    ~SuiteSommets();
+    SuiteSommets(const SuiteSommets&) = delete;
+    SuiteSommets& operator=(const SuiteSommets&) = delete;
 
-  // Appends a point; `debut` starts a new run.
-  void Ajouter(const dxfXYZ& p, bool debut, uint32_t couleur) {
-    if (Libre == 0) NouveauBloc();
-    Ecriture[0] = p.x;
-    Ecriture[1] = p.y;
-    Ecriture[2] = p.z;
-    Ecriture += 3;
-    --Libre;
-    if (debut || N == 0) Debuts.push_back(static_cast<uint32_t>(N));
-    if (Couleurs.empty() || Couleurs.back().second != couleur) Couleurs.emplace_back(static_cast<uint32_t>(N), couleur);
-    ++N;
-  }
-  size_t Nombre() const { return N; }
-  dxfXYZ Dernier() const { return dxfXYZ(Ecriture[-3], Ecriture[-2], Ecriture[-1]); }
-  // Points and run separators, as a list of runs cut by markers would count them.
-  size_t Entrees() const { return N + (Debuts.empty() ? 0 : Debuts.size() - 1); }
-  // Hands every point to f(point, first of its run, colour), in order.
-  template <class F>
-  void Parcourir(F&& f) const {
-    size_t i = 0, debut = 0, couleur = 0;
-    uint32_t c = 0;
-    for (const Bloc& bloc : Blocs) {
-      const float* k = bloc.Points;
-      for (const size_t fin = std::min(N, i + bloc.Nombre); i < fin; ++i, k += 3) {
-        const bool premier = debut < Debuts.size() && Debuts[debut] == i;
-        if (premier) ++debut;
-        if (couleur < Couleurs.size() && Couleurs[couleur].first == i) c = Couleurs[couleur++].second;
-        f(dxfXYZ(k[0], k[1], k[2]), premier, c);
-      }
+    // Appends a point; `debut` starts a new run.
+    void Ajouter(const dxfXYZ& p, bool debut, uint32_t couleur) {
+        if (Libre == 0) NouveauBloc();
+        Ecriture[0] = p.x;
+        Ecriture[1] = p.y;
+        Ecriture[2] = p.z;
+        Ecriture += 3;
+        --Libre;
+        if (debut || N == 0) Debuts.push_back(static_cast<uint32_t>(N));
+        if (Couleurs.empty() || Couleurs.back().second != couleur)
+            Couleurs.emplace_back(static_cast<uint32_t>(N), couleur);
+        ++N;
     }
-  }
+    size_t Nombre() const { return N; }
+    dxfXYZ Dernier() const { return dxfXYZ(Ecriture[-3], Ecriture[-2], Ecriture[-1]); }
+    // Points and run separators, as a list of runs cut by markers would count them.
+    size_t Entrees() const { return N + (Debuts.empty() ? 0 : Debuts.size() - 1); }
+    // Hands every point to f(point, first of its run, colour), in order.
+    template <class F>
+    void Parcourir(F&& f) const {
+        size_t i = 0, debut = 0, couleur = 0;
+        uint32_t c = 0;
+        for (const Bloc& bloc : Blocs) {
+            const float* k = bloc.Points;
+            for (const size_t fin = std::min(N, i + bloc.Nombre); i < fin; ++i, k += 3) {
+                const bool premier = debut < Debuts.size() && Debuts[debut] == i;
+                if (premier) ++debut;
+                if (couleur < Couleurs.size() && Couleurs[couleur].first == i)
+                    c = Couleurs[couleur++].second;
+                f(dxfXYZ(k[0], k[1], k[2]), premier, c);
+            }
+        }
+    }
 
 private:
-  void NouveauBloc();
-  struct Bloc {
-    float* Points;  // X, Y, Z of each point
-    size_t Nombre;
-  };
-  std::vector<Bloc> Blocs;
-  float* Ecriture = nullptr;  // next point's place in the last block
-  size_t Libre = 0;           // places left in the last block
-  size_t N = 0;
-  std::vector<uint32_t> Debuts;                          // first point of each run
-  std::vector<std::pair<uint32_t, uint32_t>> Couleurs;  // (first point, colour) of each change
+    void NouveauBloc();
+    struct Bloc {
+        float* Points;  // X, Y, Z of each point
+        size_t Nombre;
+    };
+    std::vector<Bloc> Blocs;
+    float* Ecriture = nullptr;  // next point's place in the last block
+    size_t Libre = 0;           // places left in the last block
+    size_t N = 0;
+    std::vector<uint32_t> Debuts;                         // first point of each run
+    std::vector<std::pair<uint32_t, uint32_t>> Couleurs;  // (first point, colour) of each change
 };
 
 // One layer's geometry before output.
 class CCollecteurCalque {
 public:
-  explicit CCollecteurCalque(int32_t couleur) : Couleur(couleur) {}
+    explicit CCollecteurCalque(int32_t couleur) : Couleur(couleur) {}
 
-  void AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_t couleur, const dxfTransform* t);
-  void AjouterMarque(const dxfXYZ& p, uint32_t couleur, const dxfTransform* t);
-  void AjouterTriangle(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c, uint32_t couleur, const dxfTransform* t);
-  void AjouterQuadrilatere(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c, const dxfXYZ& d, uint32_t couleur,
-                           const dxfTransform* t);
-  void RemplirChemin(CChemin& chemin, int32_t rang) const;
-  // The points RemplirChemin appends, in the same order, each handed to `f`.
-  template <class F>
-  void Parcourir(int32_t rang, F&& f) const;
+    void AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_t couleur, const dxfTransform* t);
+    void AjouterMarque(const dxfXYZ& p, uint32_t couleur, const dxfTransform* t);
+    void AjouterTriangle(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c, uint32_t couleur,
+                         const dxfTransform* t);
+    void AjouterQuadrilatere(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c, const dxfXYZ& d,
+                             uint32_t couleur, const dxfTransform* t);
+    void RemplirChemin(CChemin& chemin, int32_t rang) const;
+    // The points RemplirChemin appends, in the same order, each handed to `f`.
+    template <class F>
+    void Parcourir(int32_t rang, F&& f) const;
 
-  int32_t Couleur;
-  PoolSommets SommetsFaces;
-  std::vector<int32_t> IndicesFaces;
-  std::vector<uint32_t> CouleursFaces;
-  SuiteSommets SommetsLignes;
-  std::vector<dxfXYZ> Marques;
-  std::vector<uint32_t> CouleursMarques;
+    int32_t Couleur;
+    PoolSommets SommetsFaces;
+    std::vector<int32_t> IndicesFaces;
+    std::vector<uint32_t> CouleursFaces;
+    SuiteSommets SommetsLignes;
+    std::vector<dxfXYZ> Marques;
+    std::vector<uint32_t> CouleursMarques;
 };
 
 template <class F>
 void CCollecteurCalque::Parcourir(int32_t rang, F&& f) const {
-  if (IndicesFaces.empty() && SommetsLignes.Nombre() == 0 && Marques.empty()) return;
-  auto point = [&](const dxfXYZ& s, bool premier, uint32_t couleur) {
-    PointChemin p;
-    p.X = s.x;
-    p.Y = s.y;
-    p.Z = s.z;
-    p.Premier = premier ? 1 : 0;
-    p.Rang = rang;
-    p.Couleur = static_cast<int32_t>(couleur);
-    f(p);
-  };
-  bool premier = true;
-  for (size_t i = 0; i < IndicesFaces.size(); ++i) {
-    if (IndicesFaces[i] < 0) {
-      premier = true;
-      continue;
+    if (IndicesFaces.empty() && SommetsLignes.Nombre() == 0 && Marques.empty()) return;
+    auto point = [&](const dxfXYZ& s, bool premier, uint32_t couleur) {
+        PointChemin p;
+        p.X = s.x;
+        p.Y = s.y;
+        p.Z = s.z;
+        p.Premier = premier ? 1 : 0;
+        p.Rang = rang;
+        p.Couleur = static_cast<int32_t>(couleur);
+        f(p);
+    };
+    bool premier = true;
+    for (size_t i = 0; i < IndicesFaces.size(); ++i) {
+        if (IndicesFaces[i] < 0) {
+            premier = true;
+            continue;
+        }
+        point(SommetsFaces.Point(IndicesFaces[i]), premier, CouleursFaces[i]);
+        premier = false;
     }
-    point(SommetsFaces.Point(IndicesFaces[i]), premier, CouleursFaces[i]);
-    premier = false;
-  }
-  SommetsLignes.Parcourir(point);
-  for (size_t i = 0; i < Marques.size(); ++i) {
-    PointChemin p;
-    p.X = Marques[i].x;
-    p.Y = Marques[i].y;
-    p.Z = Marques[i].z;
-    p.Premier = 1;
-    p.Rang = rang;
-    p.Couleur = static_cast<int32_t>(CouleursMarques[i]);
-    f(p);
-    p.Z = static_cast<double>(Marques[i].z) - static_cast<double>(0.01f);
-    p.Premier = 0;
-    f(p);
-  }
+    SommetsLignes.Parcourir(point);
+    for (size_t i = 0; i < Marques.size(); ++i) {
+        PointChemin p;
+        p.X = Marques[i].x;
+        p.Y = Marques[i].y;
+        p.Z = Marques[i].z;
+        p.Premier = 1;
+        p.Rang = rang;
+        p.Couleur = static_cast<int32_t>(CouleursMarques[i]);
+        f(p);
+        p.Z = static_cast<double>(Marques[i].z) - static_cast<double>(0.01f);
+        p.Premier = 0;
+        f(p);
+    }
 }
 
 // One straight polyline segment with widths; a wide one is drawn as the outline
 // of a ribbon whose full width is the DXF width.
 struct SegmentLarge {
-  enum : uint8_t { COINS = 1, RACCORDE = 2 };
+    enum : uint8_t { COINS = 1, RACCORDE = 2 };
 
-  void Initialiser(const dxfXYZ& debut, const dxfXYZ& fin, float largeurDebut, float largeurFin, float epaisseur);
-  void CalculerCoins();
-  void Raccorder(SegmentLarge& suivant);
-  void Emettre(SegmentLarge* precedent, SegmentLarge* suivant, CCollecteurCalque& collecteur, uint32_t couleur,
-               const dxfTransform* t);
+    void Initialiser(const dxfXYZ& debut, const dxfXYZ& fin, float largeurDebut, float largeurFin,
+                     float epaisseur);
+    void CalculerCoins();
+    void Raccorder(SegmentLarge& suivant);
+    void Emettre(SegmentLarge* precedent, SegmentLarge* suivant, CCollecteurCalque& collecteur,
+                 uint32_t couleur, const dxfTransform* t);
 
-  dxfXYZ Debut, Fin;
-  float LargeurDebut = 0, LargeurFin = 0;
-  float Epaisseur = 0;
-  dxfXYZ Decalage, Direction, Cote;
-  uint8_t Etat = 0;
-  dxfXYZ GaucheDebut, GaucheFin, DroiteDebut, DroiteFin;
-  dxfXYZ GaucheFinRaccord, DroiteFinRaccord;
-  dxfXYZ GaucheDebutSuivant, DroiteDebutSuivant;
+    dxfXYZ Debut, Fin;
+    float LargeurDebut = 0, LargeurFin = 0;
+    float Epaisseur = 0;
+    dxfXYZ Decalage, Direction, Cote;
+    uint8_t Etat = 0;
+    dxfXYZ GaucheDebut, GaucheFin, DroiteDebut, DroiteFin;
+    dxfXYZ GaucheFinRaccord, DroiteFinRaccord;
+    dxfXYZ GaucheDebutSuivant, DroiteDebutSuivant;
 };
 
 // Intersection in the XY plane of line (a, b) with line (c, d); b and false when parallel.
-dxfXYZ IntersecterDroites(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c, const dxfXYZ& d, bool& trouve);
+dxfXYZ IntersecterDroites(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c, const dxfXYZ& d,
+                          bool& trouve);
 
 class CConvertisseurDxf {
 public:
-  static constexpr int32_t NombreCalques = 255;
-  // Bounds that keep absurd precisions or sizes from stalling the conversion.
-  static constexpr int32_t SegmentsParTourMax = 1000000;
-  static constexpr int32_t EchantillonsSplineMax = 1000000;
-  static constexpr int32_t EchantillonsSansPrecision = 256;
-  static constexpr int32_t DegreSplineMax = 64;
-  // Points that the expansion of INSERTs may produce in one conversion: a small
-  // drawing with large arrays must not fill the memory.
-  static constexpr int64_t PointsBlocsParDefaut = 4'000'000;
+    static constexpr int32_t NombreCalques = 255;
+    // Bounds that keep absurd precisions or sizes from stalling the conversion.
+    static constexpr int32_t SegmentsParTourMax = 1000000;
+    static constexpr int32_t EchantillonsSplineMax = 1000000;
+    static constexpr int32_t EchantillonsSansPrecision = 256;
+    static constexpr int32_t DegreSplineMax = 64;
+    // Points that the expansion of INSERTs may produce in one conversion: a small
+    // drawing with large arrays must not fill the memory.
+    static constexpr int64_t PointsBlocsParDefaut = 4'000'000;
 
-  CConvertisseurDxf() = default;
-  ~CConvertisseurDxf();
-  CConvertisseurDxf(const CConvertisseurDxf&) = delete;
-  CConvertisseurDxf& operator=(const CConvertisseurDxf&) = delete;
+    CConvertisseurDxf() = default;
+    ~CConvertisseurDxf();
+    CConvertisseurDxf(const CConvertisseurDxf&) = delete;
+    CConvertisseurDxf& operator=(const CConvertisseurDxf&) = delete;
 
-  bool Convertir(dxfDrawing& dessin);
-  bool RemplirChemin(CChemin& chemin);
-  bool ConvertirEntite(dxfEntity* entite, dxfTraversal& parcours);
-  CCollecteurCalque* CollecteurPour(const dxfEntity* entite);
-  int32_t CouleurEntite(const dxfEntity* entite) const;
-  // Packed RGB colour of the entity's points: BYBLOCK (colour 0) takes the
-  // colour of the INSERT placing the block.
-  uint32_t CouleurRGB(const dxfEntity& entite) const {
-    return entite.Couleur == 0 && entite.CouleurVraie == 0xFFFFFFFFu ? CouleurBloc : entite.CouleurRGB();
-  }
+    bool Convertir(dxfDrawing& dessin);
+    bool RemplirChemin(CChemin& chemin);
+    bool ConvertirEntite(dxfEntity* entite, dxfTraversal& parcours);
+    CCollecteurCalque* CollecteurPour(const dxfEntity* entite);
+    int32_t CouleurEntite(const dxfEntity* entite) const;
+    // Packed RGB colour of the entity's points: BYBLOCK (colour 0) takes the
+    // colour of the INSERT placing the block.
+    uint32_t CouleurRGB(const dxfEntity& entite) const {
+        return entite.Couleur == 0 && entite.CouleurVraie == 0xFFFFFFFFu ? CouleurBloc
+                                                                         : entite.CouleurRGB();
+    }
 
-  void ConvertirPolyligne(const dxfPolyline& polyligne, const dxfTransform& t, CCollecteurCalque& collecteur);
-  void ConvertirPolyligneLegere(const dxfLWPolyline& polyligne, const dxfTransform& t, CCollecteurCalque& collecteur);
-  void ConvertirSpline(const dxfSpline& spline, const dxfTransform& t, CCollecteurCalque& collecteur);
-  void ConvertirTexte(const dxfText& texte, const dxfTransform& t, CCollecteurCalque& collecteur);
+    void ConvertirPolyligne(const dxfPolyline& polyligne, const dxfTransform& t,
+                            CCollecteurCalque& collecteur);
+    void ConvertirPolyligneLegere(const dxfLWPolyline& polyligne, const dxfTransform& t,
+                                  CCollecteurCalque& collecteur);
+    void ConvertirSpline(const dxfSpline& spline, const dxfTransform& t,
+                         CCollecteurCalque& collecteur);
+    void ConvertirTexte(const dxfText& texte, const dxfTransform& t, CCollecteurCalque& collecteur);
 
-  CCollecteurCalque* Collecteurs[NombreCalques] = {};
-  float Precision = 0;
-  int32_t CouleurInsert = 7;
-  uint32_t CouleurBloc = 0x00FFFFFFu;  // RGB of BYBLOCK entities of the current walk step
-  const dxfPolyline* PolyligneCourante = nullptr;
-  int64_t LimitePointsBlocs = PointsBlocsParDefaut;
-  int64_t PointsBlocs = 0;  // produced so far by entities reached through INSERTs
-  CheminGraphique ContoursTexte;  // glyph outlines of the TEXT being converted
+    CCollecteurCalque* Collecteurs[NombreCalques] = {};
+    float Precision = 0;
+    int32_t CouleurInsert = 7;
+    uint32_t CouleurBloc = 0x00FFFFFFu;  // RGB of BYBLOCK entities of the current walk step
+    const dxfPolyline* PolyligneCourante = nullptr;
+    int64_t LimitePointsBlocs = PointsBlocsParDefaut;
+    int64_t PointsBlocs = 0;        // produced so far by entities reached through INSERTs
+    CheminGraphique ContoursTexte;  // glyph outlines of the TEXT being converted
 
-  // Arc of the ARC rules (angles in degrees, in the object coordinate system of
-  // `extrusion`, under the transform t), shared with bulged polyline segments.
-  void Arc(const dxfXYZ& centre, float rayon, double debut, double fin, const dxfXYZ& extrusion, float epaisseur,
-           uint32_t couleur, const dxfTransform& t, CCollecteurCalque& collecteur);
-  int32_t SegmentsParTour(float rayon) const;
+    // Arc of the ARC rules (angles in degrees, in the object coordinate system of
+    // `extrusion`, under the transform t), shared with bulged polyline segments.
+    void Arc(const dxfXYZ& centre, float rayon, double debut, double fin, const dxfXYZ& extrusion,
+             float epaisseur, uint32_t couleur, const dxfTransform& t,
+             CCollecteurCalque& collecteur);
+    int32_t SegmentsParTour(float rayon) const;
 
 private:
-  struct VuePolyligne;
-  void ConvertirVue(const VuePolyligne& vue, const dxfTransform& t, CCollecteurCalque& collecteur);
-  void Polyligne2D(const VuePolyligne& vue, const dxfTransform& t);
-  void Polyligne3D(const VuePolyligne& vue, const dxfTransform& t);
-  void MaillagePolygones(const VuePolyligne& vue, const dxfTransform& t, CCollecteurCalque& collecteur);
-  void MaillagePolyfaces(const VuePolyligne& vue, const dxfTransform& t);
-  void Renflement(const dxfXYZ& f, const dxfXYZ& g, float renflement, const dxfXYZ& extrusion, uint32_t couleur,
-                  const dxfTransform& t, CCollecteurCalque& collecteur);
-  void ConvertirPoint(const dxfPoint& e, const dxfTransform& t, CCollecteurCalque& c);
-  void ConvertirLigne(const dxfLine& e, const dxfTransform& t, CCollecteurCalque& c);
-  void Convertir3DFace(const dxf3DFace& e, const dxfTransform& t, CCollecteurCalque& c);
-  void ConvertirSolide(const dxfFaceEntity& e, const dxfTransform& t, CCollecteurCalque& c);
-  void ConvertirCercle(const dxfCircle& e, const dxfTransform& t, CCollecteurCalque& c);
-  void ConvertirArc(const dxfArc& e, const dxfTransform& t, CCollecteurCalque& c);
-  void ConvertirEllipse(const dxfEllipse& e, const dxfTransform& t, CCollecteurCalque& c);
-  void TerminerPolyligneSansSommets();
-  void LibererCollecteurs();
+    struct VuePolyligne;
+    void ConvertirVue(const VuePolyligne& vue, const dxfTransform& t,
+                      CCollecteurCalque& collecteur);
+    void Polyligne2D(const VuePolyligne& vue, const dxfTransform& t);
+    void Polyligne3D(const VuePolyligne& vue, const dxfTransform& t);
+    void MaillagePolygones(const VuePolyligne& vue, const dxfTransform& t,
+                           CCollecteurCalque& collecteur);
+    void MaillagePolyfaces(const VuePolyligne& vue, const dxfTransform& t);
+    void Renflement(const dxfXYZ& f, const dxfXYZ& g, float renflement, const dxfXYZ& extrusion,
+                    uint32_t couleur, const dxfTransform& t, CCollecteurCalque& collecteur);
+    void ConvertirPoint(const dxfPoint& e, const dxfTransform& t, CCollecteurCalque& c);
+    void ConvertirLigne(const dxfLine& e, const dxfTransform& t, CCollecteurCalque& c);
+    void Convertir3DFace(const dxf3DFace& e, const dxfTransform& t, CCollecteurCalque& c);
+    void ConvertirSolide(const dxfFaceEntity& e, const dxfTransform& t, CCollecteurCalque& c);
+    void ConvertirCercle(const dxfCircle& e, const dxfTransform& t, CCollecteurCalque& c);
+    void ConvertirArc(const dxfArc& e, const dxfTransform& t, CCollecteurCalque& c);
+    void ConvertirEllipse(const dxfEllipse& e, const dxfTransform& t, CCollecteurCalque& c);
+    void TerminerPolyligneSansSommets();
+    void LibererCollecteurs();
 
-  // A POLYLINE read without group 66 has its VERTEX entities delivered after it
-  // as entities of their own; they are gathered here and the POLYLINE is drawn
-  // with them when the next other entity (or the end of the walk) comes.
-  struct PolyligneEnAttente {
-    const dxfPolyline* Polyligne = nullptr;
-    dxfTransform Transformation;
-    int32_t CouleurInsert = 7;
-    uint32_t CouleurBloc = 0x00FFFFFFu;
-    std::vector<const dxfVertex*> Sommets;
-  } EnAttente;
+    // A POLYLINE read without group 66 has its VERTEX entities delivered after it
+    // as entities of their own; they are gathered here and the POLYLINE is drawn
+    // with them when the next other entity (or the end of the walk) comes.
+    struct PolyligneEnAttente {
+        const dxfPolyline* Polyligne = nullptr;
+        dxfTransform Transformation;
+        int32_t CouleurInsert = 7;
+        uint32_t CouleurBloc = 0x00FFFFFFu;
+        std::vector<const dxfVertex*> Sommets;
+    } EnAttente;
 };
 
 // Millimetres per drawing unit, from the HEADER variable $INSUNITS (1 when absent or unknown).

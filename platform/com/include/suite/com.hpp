@@ -135,7 +135,8 @@ public:
 
 protected:
     void* find_interface(const IID& iid) override {
-        if (iid == IUnknown::iid() || iid == IClassFactory::iid()) return static_cast<IClassFactory*>(this);
+        if (iid == IUnknown::iid() || iid == IClassFactory::iid())
+            return static_cast<IClassFactory*>(this);
         return nullptr;
     }
 };
@@ -158,15 +159,16 @@ inline constexpr std::string_view kClassesRoot = "Software\\Classes";
 
 struct ClassRegistration {
     CLSID clsid;
-    std::string description;        // "VakorViewerExt Class"
-    std::string progid;             // "VakorViewer.VakorViewerExt.1"
+    std::string description;  // "VakorViewerExt Class"
+    std::string progid;       // "VakorViewer.VakorViewerExt.1"
     std::string version_independent_progid;
     std::string threading_model = "Apartment";
     std::optional<GUID> typelib;
 };
 
 // Writes the ProgIDs and the class key (the class key is removed and rewritten).
-void register_class(registry::Store& store, const ClassRegistration& c, const std::filesystem::path& module);
+void register_class(registry::Store& store, const ClassRegistration& c,
+                    const std::filesystem::path& module);
 // Removes what register_class wrote.
 void unregister_class(registry::Store& store, const ClassRegistration& c);
 
@@ -180,7 +182,8 @@ std::optional<CLSID> clsid_from_progid(std::string_view progid);
 std::optional<std::filesystem::path> server_path(const CLSID& clsid);
 
 // Loads a server library (once per path) and asks it for a class object.
-HRESULT get_class_object(const std::filesystem::path& library, const CLSID& clsid, const IID& iid, void** out);
+HRESULT get_class_object(const std::filesystem::path& library, const CLSID& clsid, const IID& iid,
+                         void** out);
 // Class factory of the registered server, then one instance.
 HRESULT create_instance(const CLSID& clsid, const IID& iid, void** out);
 HRESULT create_instance(std::string_view progid, const IID& iid, void** out);

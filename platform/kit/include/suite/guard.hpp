@@ -28,7 +28,8 @@ struct FailedStep {
 // A failure is recorded with the caller's place (the first 1000 of them, until
 // clear_failed_steps) and printed on the standard error stream when the environment
 // variable SUITE_TRACE_STEPS is set (and not "0").
-bool step(const std::function<void()>& f, std::source_location where = std::source_location::current()) noexcept;
+bool step(const std::function<void()>& f,
+          std::source_location where = std::source_location::current()) noexcept;
 const std::string& last_step_error();
 const std::vector<FailedStep>& failed_steps();
 std::size_t failed_steps_dropped();  // failures past the kept ones

@@ -9,7 +9,14 @@
 
 namespace suite {
 
-enum class MsgButtons { Ok = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5 };
+enum class MsgButtons {
+    Ok = 0,
+    OkCancel = 1,
+    AbortRetryIgnore = 2,
+    YesNoCancel = 3,
+    YesNo = 4,
+    RetryCancel = 5
+};
 enum class MsgAnswer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 enum class MsgIcon { None = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
 
@@ -19,11 +26,12 @@ public:
     virtual MsgAnswer message_box(const std::string& text, MsgButtons buttons = MsgButtons::Ok,
                                   const std::string& title = {}, MsgIcon icon = MsgIcon::None) = 0;
     // nullopt when the user cancels.
-    virtual std::optional<std::string> input_box(const std::string& prompt, const std::string& title = {},
+    virtual std::optional<std::string> input_box(const std::string& prompt,
+                                                 const std::string& title = {},
                                                  const std::string& default_text = {}) = 0;
-    virtual void set_busy(bool busy) = 0;              // hourglass pointer
-    virtual void pump_events() = 0;                    // let the window repaint
-    virtual void progress(int value, int maximum) = 0; // maximum 0 hides the gauge
+    virtual void set_busy(bool busy) = 0;               // hourglass pointer
+    virtual void pump_events() = 0;                     // let the window repaint
+    virtual void progress(int value, int maximum) = 0;  // maximum 0 hides the gauge
     virtual void status_text(const std::string& text) = 0;
     virtual void set_caption(const std::string& text) = 0;
     virtual void set_window_enabled(bool enabled) = 0;
@@ -38,7 +46,8 @@ public:
     MsgAnswer message_box(const std::string&, MsgButtons, const std::string&, MsgIcon) override {
         return MsgAnswer::Ok;
     }
-    std::optional<std::string> input_box(const std::string&, const std::string&, const std::string& d) override {
+    std::optional<std::string> input_box(const std::string&, const std::string&,
+                                         const std::string& d) override {
         return d;
     }
     void set_busy(bool) override {}
@@ -69,10 +78,10 @@ public:
     void set_timer_enabled(bool enabled) override;
     void request_redraw() override;
 
-    std::deque<MsgAnswer> answers;                    // next message-box answers
-    std::deque<std::optional<std::string>> inputs;    // next input-box answers
-    std::vector<std::string> log;                     // what was shown or asked
-    std::vector<std::string> messages() const;        // the message-box texts only
+    std::deque<MsgAnswer> answers;                  // next message-box answers
+    std::deque<std::optional<std::string>> inputs;  // next input-box answers
+    std::vector<std::string> log;                   // what was shown or asked
+    std::vector<std::string> messages() const;      // the message-box texts only
     bool busy = false, window_enabled = true, timer_enabled = true;
     std::string caption, status;
     int redraws = 0;

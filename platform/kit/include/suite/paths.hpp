@@ -14,7 +14,8 @@ void set_program_dir(const std::filesystem::path& dir);  // empty: back to the d
 // Each component is matched case-insensitively against what exists, as Windows would,
 // so "parlo.upa" finds "PARLO.UPA"; components that do not exist keep their spelling.
 std::filesystem::path suite_path(std::string_view windows_relative);
-std::filesystem::path suite_path(const std::filesystem::path& base, std::string_view windows_relative);
+std::filesystem::path suite_path(const std::filesystem::path& base,
+                                 std::string_view windows_relative);
 
 // Finds an existing path whose components match `p` case-insensitively; returns `p`
 // itself when nothing matches.

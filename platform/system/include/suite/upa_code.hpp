@@ -33,6 +33,8 @@ void reload_upa_code();
 // The integer a scrambled field holds. A magnitude that is not a number, or a result
 // outside the 32-bit range, throws StepError or OverflowError for the caller to handle.
 int32_t decode_upa_number(std::string_view field, const UpaCode& code);
-inline int32_t decode_upa_number(std::string_view field) { return decode_upa_number(field, upa_code()); }
+inline int32_t decode_upa_number(std::string_view field) {
+    return decode_upa_number(field, upa_code());
+}
 
 }  // namespace suite

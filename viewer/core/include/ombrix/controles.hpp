@@ -17,7 +17,8 @@ public:
     virtual std::string texte(std::string_view form, std::string_view ctrl, int index) = 0;
     // Value of a check box, option button (-1/0), list index, slider, colour.
     virtual double valeur(std::string_view form, std::string_view ctrl, int index) = 0;
-    virtual void set_texte(std::string_view form, std::string_view ctrl, int index, const std::string& v) = 0;
+    virtual void set_texte(std::string_view form, std::string_view ctrl, int index,
+                           const std::string& v) = 0;
     virtual void set_valeur(std::string_view form, std::string_view ctrl, int index, double v) = 0;
 };
 
@@ -27,7 +28,8 @@ public:
     Memoire();
     std::string texte(std::string_view form, std::string_view ctrl, int index) override;
     double valeur(std::string_view form, std::string_view ctrl, int index) override;
-    void set_texte(std::string_view form, std::string_view ctrl, int index, const std::string& v) override;
+    void set_texte(std::string_view form, std::string_view ctrl, int index,
+                   const std::string& v) override;
     void set_valeur(std::string_view form, std::string_view ctrl, int index, double v) override;
     void vider();
 

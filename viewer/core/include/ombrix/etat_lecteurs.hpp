@@ -13,10 +13,10 @@
 namespace ombrix {
 
 // ---- Move list: nine parallel arrays, indexes 0 to NB_MVT_MAX, moves at 1..NB_MVT.
-constexpr int32_t kMvtPas = 2000;            // capacity grows by this step
-constexpr int32_t kMvtPlafond = 1000000;     // the capacity never exceeds this
-constexpr int32_t kMvtSeuilAmincir = 998000; // the UPA readers fold flat moves here
-constexpr int32_t kTypeAmincissement = 8888; // marks a folded move inside one thinning
+constexpr int32_t kMvtPas = 2000;             // capacity grows by this step
+constexpr int32_t kMvtPlafond = 1000000;      // the capacity never exceeds this
+constexpr int32_t kMvtSeuilAmincir = 998000;  // the UPA readers fold flat moves here
+constexpr int32_t kTypeAmincissement = 8888;  // marks a folded move inside one thinning
 
 inline int32_t NB_MVT = 0;
 inline int32_t NB_MVT_LU = 0;

@@ -10,9 +10,9 @@
 namespace ombrix {
 
 // --- The settings file itself ---------------------------------------------------------
-inline std::string ENTETE_REGLAGES;                       // line 1 after "383"
-inline int32_t FORMAT_REGLAGES = 0;                       // line 1 begins with 383
-inline std::optional<bool> LECTURE_REGLAGES_EN_COURS;     // unset before the first full read
+inline std::string ENTETE_REGLAGES;                    // line 1 after "383"
+inline int32_t FORMAT_REGLAGES = 0;                    // line 1 begins with 383
+inline std::optional<bool> LECTURE_REGLAGES_EN_COURS;  // unset before the first full read
 
 // --- Derived after a read -------------------------------------------------------------
 inline int32_t CONFIG_P41 = 0;
@@ -33,29 +33,29 @@ inline int32_t OPTION_EDITEUR_ISO = 0;
 inline int32_t VITESSE_MAXI_X = 0, VITESSE_MAXI_Y = 0, VITESSE_MAXI_Z = 0;
 
 // --- Fields of later lines that the end of a full read bounds ---------------------------
-inline float VITESSE_CONSIGNE = 37000;        // speed set point (line 101 keeps it)
-inline int32_t VITESSE_CONSIGNE_MEMO = 0;     // whole number of line 101
-inline float PRE_AVANCE_LENTE = 0;            // line 110
-inline int32_t NON_UTILISE_7 = 0;             // line 111
-inline int16_t PLACEMENT = 0;                 // line 114: chosen OPT_PLAC
-inline float APPROCHE_PALPEUR = 0;            // line 116
-inline float PAS_A_PAS = 0;                   // line 135
-inline int32_t ETAT_INTERFACE = 0;            // line 140
-inline int32_t VITESSE_MAXI_ZPLUS = 0;        // line 141
-inline int32_t VITESSE_PENETRATION = 0;       // line 169
-inline int32_t COULEUR_FILAIRE_2D = 3;        // line 272 (and 570), a palette index
-inline int32_t VITESSE_BROCHE = 0;            // line 288
-inline int16_t AXE_SELECTIONNE = 0;           // line 347: ramp axis of the port dialog
-inline int32_t COULEUR_FACADE = 0;            // line 483
-inline int16_t NIVEAU_THEME = 5;              // line 490
+inline float VITESSE_CONSIGNE = 37000;     // speed set point (line 101 keeps it)
+inline int32_t VITESSE_CONSIGNE_MEMO = 0;  // whole number of line 101
+inline float PRE_AVANCE_LENTE = 0;         // line 110
+inline int32_t NON_UTILISE_7 = 0;          // line 111
+inline int16_t PLACEMENT = 0;              // line 114: chosen OPT_PLAC
+inline float APPROCHE_PALPEUR = 0;         // line 116
+inline float PAS_A_PAS = 0;                // line 135
+inline int32_t ETAT_INTERFACE = 0;         // line 140
+inline int32_t VITESSE_MAXI_ZPLUS = 0;     // line 141
+inline int32_t VITESSE_PENETRATION = 0;    // line 169
+inline int32_t COULEUR_FILAIRE_2D = 3;     // line 272 (and 570), a palette index
+inline int32_t VITESSE_BROCHE = 0;         // line 288
+inline int16_t AXE_SELECTIONNE = 0;        // line 347: ramp axis of the port dialog
+inline int32_t COULEUR_FACADE = 0;         // line 483
+inline int16_t NIVEAU_THEME = 5;           // line 490
 // Shown in the settings dialog's boxes before it opens.
-inline float VALEUR_SCHEMA_PCO = 0;           // line 119
-inline int32_t ORDRE_AXES = 0;                // line 122: chosen XYZA
-inline int32_t VITESSE_OM = 0;                // line 136
-inline float PCO_DEGAGEMENT_XY = 0;           // line 285
-inline float PCO_DEGAGEMENT_Z = 0;            // line 286
-inline float LIMITE_X_MOINS = 0;              // line 292
-inline float LIMITE_Y_MOINS = 0;              // line 293
+inline float VALEUR_SCHEMA_PCO = 0;  // line 119
+inline int32_t ORDRE_AXES = 0;       // line 122: chosen XYZA
+inline int32_t VITESSE_OM = 0;       // line 136
+inline float PCO_DEGAGEMENT_XY = 0;  // line 285
+inline float PCO_DEGAGEMENT_Z = 0;   // line 286
+inline float LIMITE_X_MOINS = 0;     // line 292
+inline float LIMITE_Y_MOINS = 0;     // line 293
 
 // --- Dialog flags of the command interpreter ------------------------------------------
 inline int16_t DIALOGUE_OUVERT = 0;

@@ -46,10 +46,10 @@ inline int32_t COULEUR_MARTYR = 0;
 inline int32_t COULEUR_SURFACE_USINEE = 11;
 inline int32_t COULEUR_SURFACE_NON_USINEE = 11;
 
-inline int16_t TAUX_POURCENT = 100;            // line 464, 50 to 150
-inline int32_t RESERVE_LONG = 180;             // line 495
-inline int16_t TAILLE_POLICE_SERIGRAPHIE = 10; // line 510
-inline int16_t CHOIX_POLICE_2 = 10;            // line 512: bt_pol(10) to bt_pol(15)
+inline int16_t TAUX_POURCENT = 100;             // line 464, 50 to 150
+inline int32_t RESERVE_LONG = 180;              // line 495
+inline int16_t TAILLE_POLICE_SERIGRAPHIE = 10;  // line 510
+inline int16_t CHOIX_POLICE_2 = 10;             // line 512: bt_pol(10) to bt_pol(15)
 
 // Six marker points of the 2D views (lines 533 to 544), elements 1 to 6.
 inline suite::Array1<float> POINT_REPERE_X{6};

@@ -16,14 +16,14 @@ struct RectTwips {
 };
 
 struct EtatPres {
-    bool tim_enabled = false;         // the 20 ms timer
-    float ggv_width = 0;              // progress gauge, twips
-    RectTwips vue;                    // 3D view
-    RectTwips simi0;                  // first 2D view
+    bool tim_enabled = false;  // the 20 ms timer
+    float ggv_width = 0;       // progress gauge, twips
+    RectTwips vue;             // 3D view
+    RectTwips simi0;           // first 2D view
     std::array<bool, 7> mnuselect_visible{true, false, false, false, false, false, false};
     bool disposer_deja_appele = false;
-    int32_t jauge_dernier = 0;        // last count shown by JAUGE_PROGRES
-    int32_t jauge0_dernier = 0;       // last count shown by JAUGE_PROGRES_0
+    int32_t jauge_dernier = 0;   // last count shown by JAUGE_PROGRES
+    int32_t jauge0_dernier = 0;  // last count shown by JAUGE_PROGRES_0
 };
 
 inline EtatPres etat_pres;

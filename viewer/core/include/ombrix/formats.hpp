@@ -9,9 +9,9 @@
 
 namespace ombrix {
 
-inline float FACTEUR_VITESSE = 1.0f;         // mm/min in one display unit of feed
-inline std::string UNITE_LONGUEUR = "mm";    // "inch" or "mm"
-inline std::string MASQUE_COTE = "0.00";     // display mask of lengths
+inline float FACTEUR_VITESSE = 1.0f;       // mm/min in one display unit of feed
+inline std::string UNITE_LONGUEUR = "mm";  // "inch" or "mm"
+inline std::string MASQUE_COTE = "0.00";   // display mask of lengths
 
 // Chooses the feed factor and the length unit from UNITE_AVANCE; an inch feed unit
 // shows lengths in inches too.

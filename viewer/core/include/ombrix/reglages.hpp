@@ -31,8 +31,8 @@ void lire_reglages_image(const std::vector<std::string>& lignes);
 void lire_ligne_reglages(int numero, const std::string& texte);
 
 // The paths the record uses, under the program folder.
-std::string chemin_reglages();   // PILOTES\SET\PARLO.SET
-std::string chemin_sauvegarde(); // SYSTEM\PARLO.BAK
+std::string chemin_reglages();    // PILOTES\SET\PARLO.SET
+std::string chemin_sauvegarde();  // SYSTEM\PARLO.BAK
 
 // The command interpreter: the six words "DESS3D", "RELOAD", "DUPLIC", "JAUGE", "LPT",
 // "SET"; any other word does nothing.
@@ -51,7 +51,8 @@ struct Autour {
     std::function<std::string(int32_t)> format_vitesse;
     // Main window, renderer and readers.
     std::function<void(bool)> dess_4d, reload_upa, calcul_centrage, vue_tour;
-    std::function<void()> cadrer_camera, redessiner, dimensionner_pres, rendu_3d, demander_dess3d, load_images;
+    std::function<void()> cadrer_camera, redessiner, dimensionner_pres, rendu_3d, demander_dess3d,
+        load_images;
     std::function<void(bool, bool, bool)> ouvrir_usinage;
     // The main window's views after a full read: simi(0), simi(1), vue.
     std::function<void(bool simi0, bool simi1, bool vue)> vues_visibles;

@@ -14,15 +14,19 @@
 namespace ombrix::reglages {
 
 enum class Prop {
-    Valeur,      // check box / option / toggle button: -1/0; list: its index; slider: position;
-                 // colour button: its back colour; PRES: WindowState
-    Texte,       // text box, combo text, label caption
+    Valeur,  // check box / option / toggle button: -1/0; list: its index; slider: position;
+             // colour button: its back colour; PRES: WindowState
+    Texte,   // text box, combo text, label caption
     PoliceTaille,
     PoliceNom,
     PoliceGras,  // -1/0
     CouleurTexte,
-    Gauche, Haut, Largeur, Hauteur,  // twips
-    EchelleHaut, EchelleHauteur,     // a picture box's ScaleTop and ScaleHeight
+    Gauche,
+    Haut,
+    Largeur,
+    Hauteur,  // twips
+    EchelleHaut,
+    EchelleHauteur,  // a picture box's ScaleTop and ScaleHeight
 };
 
 struct Champ {
@@ -48,7 +52,8 @@ public:
     // The outside view (controles.hpp): Text and Value.
     std::string texte(std::string_view form, std::string_view ctrl, int index) override;
     double valeur(std::string_view form, std::string_view ctrl, int index) override;
-    void set_texte(std::string_view form, std::string_view ctrl, int index, const std::string& v) override;
+    void set_texte(std::string_view form, std::string_view ctrl, int index,
+                   const std::string& v) override;
     void set_valeur(std::string_view form, std::string_view ctrl, int index, double v) override;
 };
 

@@ -48,29 +48,29 @@ namespace ombrix::reglages {
 using Cible = std::variant<std::monostate, float*, int32_t*, int16_t*, std::string*, Champ>;
 
 enum class Ecrit {
-    Vide,       // empty line
-    Litteral,   // the fixed text `litteral`
-    Texte,      // a text as it stands
-    Booleen,    // "-1" / "0"
-    Single,     // " 2.5 " (sign position, locale separator, trailing blank), 7 digits
-    Long,       // " 12 "
-    Integer,    // " 12 "
-    Brut,       // the text kept from the last read (line not yet described)
-    Hook,       // `ecrire`
+    Vide,      // empty line
+    Litteral,  // the fixed text `litteral`
+    Texte,     // a text as it stands
+    Booleen,   // "-1" / "0"
+    Single,    // " 2.5 " (sign position, locale separator, trailing blank), 7 digits
+    Long,      // " 12 "
+    Integer,   // " 12 "
+    Brut,      // the text kept from the last read (line not yet described)
+    Hook,      // `ecrire`
 };
 
 enum class Lu {
-    Ignore,       // nothing is taken from the line
-    Texte,        // the text as it stands
-    Booleen,      // Boolean rule: a whole number, non-zero sets, 0 clears; not a number: unchanged
-    NumSingle,    // NUM, as a Single
-    NumLong,      // NUM, rounded half to even
+    Ignore,     // nothing is taken from the line
+    Texte,      // the text as it stands
+    Booleen,    // Boolean rule: a whole number, non-zero sets, 0 clears; not a number: unchanged
+    NumSingle,  // NUM, as a Single
+    NumLong,    // NUM, rounded half to even
     NumInteger,
-    ValSingle,    // plain value ("." only)
-    ValLong,      // plain value, rounded
+    ValSingle,  // plain value ("." only)
+    ValLong,    // plain value, rounded
     ValInteger,
-    Brut,         // kept as text for the writer (line not yet described)
-    Hook,         // `lire`
+    Brut,  // kept as text for the writer (line not yet described)
+    Hook,  // `lire`
 };
 
 struct Ligne {
@@ -79,15 +79,15 @@ struct Ligne {
     Ecrit ecrit = Ecrit::Vide;
     Lu lu = Lu::Ignore;
     std::string litteral;
-    std::function<std::string()> defaut;                 // empty: no default
-    std::function<void(const std::string&)> lire;        // Lu::Hook
-    std::function<std::string()> ecrire;                 // Ecrit::Hook
-    std::function<void(const std::string&)> apres;       // after the line was taken
-    std::function<void()> si_manquante;                  // the file ended before this line
-    std::function<void()> sans_texte;                    // the line got no text at all
-    std::optional<std::string> texte_apres;              // put into the holder after the line
-    std::function<void()> ancien_format;                 // absent from the earlier layout
-    int fin_bloc = 0;                                    // > 0: first line of a conditional block
+    std::function<std::string()> defaut;            // empty: no default
+    std::function<void(const std::string&)> lire;   // Lu::Hook
+    std::function<std::string()> ecrire;            // Ecrit::Hook
+    std::function<void(const std::string&)> apres;  // after the line was taken
+    std::function<void()> si_manquante;             // the file ended before this line
+    std::function<void()> sans_texte;               // the line got no text at all
+    std::optional<std::string> texte_apres;         // put into the holder after the line
+    std::function<void()> ancien_format;            // absent from the earlier layout
+    int fin_bloc = 0;                               // > 0: first line of a conditional block
 };
 
 // A line holder as the file gives it: nullopt when the read failed (end of file).
@@ -107,10 +107,10 @@ Ligne litteral(int n, std::string texte);
 Ligne brute(int n);
 Ligne texte(int n, Cible c);
 Ligne booleen(int n, Cible c);
-Ligne simple_num(int n, float* v);          // Single, read with NUM
-Ligne long_num(int n, int32_t* v);          // Long, read with NUM, rounded
+Ligne simple_num(int n, float* v);  // Single, read with NUM
+Ligne long_num(int n, int32_t* v);  // Long, read with NUM, rounded
 Ligne integer_num(int n, int16_t* v);
-Ligne simple_val(int n, float* v);          // Single, read with the plain value
+Ligne simple_val(int n, float* v);  // Single, read with the plain value
 Ligne long_val(int n, int32_t* v);
 Ligne integer_val(int n, int16_t* v);
 // A control read as text and written as a number (list index, slider, colour): Long form.

@@ -28,9 +28,13 @@ Ligne texte_net(int n, Champ c);
 // A line read and dropped, written empty.
 Ligne ignoree(int n, std::string defaut = {});
 
-inline Champ cfg(const char* ctrl, int i = -1, Prop p = Prop::Valeur) { return ctl("config", ctrl, i, p); }
+inline Champ cfg(const char* ctrl, int i = -1, Prop p = Prop::Valeur) {
+    return ctl("config", ctrl, i, p);
+}
 inline Champ cfg_t(const char* ctrl, int i = -1) { return ctl("config", ctrl, i, Prop::Texte); }
-inline Champ lpt(const char* ctrl, int i = -1, Prop p = Prop::Valeur) { return ctl("lptav", ctrl, i, p); }
+inline Champ lpt(const char* ctrl, int i = -1, Prop p = Prop::Valeur) {
+    return ctl("lptav", ctrl, i, p);
+}
 inline Champ lpt_t(const char* ctrl, int i = -1) { return ctl("lptav", ctrl, i, Prop::Texte); }
 
 // The speed defaults that a file ending before line 466 brings (the port dialog's ramps).

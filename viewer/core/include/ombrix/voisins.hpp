@@ -12,7 +12,8 @@ namespace ombrix {
 
 struct Voisins {
     // The command interpreter: word, reply (in and out), changed flag (in and out).
-    std::function<void(const std::string& mot, std::string& reponse, bool& garder)> executer_commande;
+    std::function<void(const std::string& mot, std::string& reponse, bool& garder)>
+        executer_commande;
     // Saves the settings file unless the user asked to save only on demand.
     std::function<void()> enregistrer_si_permis;
     // Applies the stock values to the origins and the part's Z.

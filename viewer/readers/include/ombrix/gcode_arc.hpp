@@ -13,12 +13,12 @@ constexpr int32_t ISO_MAX_CORDES_ARC = 50000;
 // One arc in its plane: (p, e, c) are (first, second) coordinates of the plane's two
 // axes (X and Y for G17).
 struct ArcIso {
-    float px = 0, py = 0;    // start point (the current position)
-    float ex = 0, ey = 0;    // end point
-    float cx = 0, cy = 0;    // centre, used when rayon is 0
-    float rayon = 0;         // R word of the line; not 0: the centre comes from it, the
-                             // shorter arc when positive, the longer one when negative
-    bool horaire = false;    // G2 (clockwise) or G3
+    float px = 0, py = 0;  // start point (the current position)
+    float ex = 0, ey = 0;  // end point
+    float cx = 0, cy = 0;  // centre, used when rayon is 0
+    float rayon = 0;       // R word of the line; not 0: the centre comes from it, the
+                           // shorter arc when positive, the longer one when negative
+    bool horaire = false;  // G2 (clockwise) or G3
     float resolution = 0.25f;
 };
 

@@ -69,13 +69,17 @@ private:
         std::size_t pos;
     };
     void ajouter(const Code& c) {
-        if (c.decimale == -1 && c.numero >= 0 && c.numero < kCodesVus) (c.lettre == 'G' ? g_ : m_)[std::size_t(c.numero)] = true;
-        if (nb_ < premiers_.size()) premiers_[nb_++] = c;
-        else autres_.push_back(c);
+        if (c.decimale == -1 && c.numero >= 0 && c.numero < kCodesVus)
+            (c.lettre == 'G' ? g_ : m_)[std::size_t(c.numero)] = true;
+        if (nb_ < premiers_.size())
+            premiers_[nb_++] = c;
+        else
+            autres_.push_back(c);
     }
     std::size_t chercher(char lettre, int numero, int decimale) const {
         for (std::size_t k = 0; k < nb_; ++k)
-            if (premiers_[k].lettre == lettre && premiers_[k].numero == numero && premiers_[k].decimale == decimale)
+            if (premiers_[k].lettre == lettre && premiers_[k].numero == numero &&
+                premiers_[k].decimale == decimale)
                 return premiers_[k].pos;
         for (const auto& c : autres_)
             if (c.lettre == lettre && c.numero == numero && c.decimale == decimale) return c.pos;
@@ -107,9 +111,10 @@ std::string texte_variable_iso(float v);
 // parentheses removed, emptied when it holds ";" or "'", variables L0..L5 replaced by
 // their values when not 0. `nettoyer_bloc` strips block-number zeros first (the main
 // level does it once a block number has been read).
-std::string preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::array<float, 6>& variables);
+std::string preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
+                               const std::array<float, 6>& variables);
 // The same into `ligne`, whose memory is used again from line to line.
-void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc, const std::array<float, 6>& variables,
-                        std::string& ligne);
+void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
+                        const std::array<float, 6>& variables, std::string& ligne);
 
 }  // namespace ombrix

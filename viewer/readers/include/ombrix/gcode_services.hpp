@@ -14,8 +14,9 @@ namespace ombrix {
 
 // One record at `index` (NB_MVT, already counted); the running values only matter in
 // the compass mode, which a G-code program never uses. False when the list is full.
-bool ajouter_mouvement_iso(int32_t index, int32_t type, float dx, float dy, float dz, int32_t attr_a,
-                           int32_t attr_b, int32_t bloc, float px, float py, float pz);
+bool ajouter_mouvement_iso(int32_t index, int32_t type, float dx, float dy, float dz,
+                           int32_t attr_a, int32_t attr_b, int32_t bloc, float px, float py,
+                           float pz);
 // A tool given by its number (code 35).
 void ajouter_outil_iso(int32_t numero);
 // Forgets the previous tool, so that a new program's first tool adds a row.

@@ -57,7 +57,8 @@ void VUE_TOUR(bool appliquer);
 void ECRIRE_PILOTE_PRM();
 void MAJ_INDICATEUR();
 // Next line of the settings file being read, or `defaut` when it is empty or missing.
-std::string LIRE_LIGNE_OU_DEFAUT(const std::function<bool(std::string&)>& lire_ligne, const std::string& defaut);
+std::string LIRE_LIGNE_OU_DEFAUT(const std::function<bool(std::string&)>& lire_ligne,
+                                 const std::string& defaut);
 // Factor from mm/min to the display feed unit; sets drapeaux(k) to -1 for the unit.
 void CONV_AVANCE(std::array<int32_t, 6>& drapeaux, double& facteur);
 

@@ -13,9 +13,9 @@ namespace ombrix {
 // `type` becomes 0 too. The running values posX, posY, valeur3, valeur4 go to
 // MAJ_LIMITES_MVT after the move, which may also rewrite type and dX..dA.
 // Never throws.
-void AJOUTER_MVT(int32_t index, bool& continuer, int32_t& type, float& dX, float& dY, float& dZ, float& dA,
-                 float dC, int32_t attrA, int32_t attrB, int32_t attrC, float& posX, float& posY, float& valeur3,
-                 float& valeur4);
+void AJOUTER_MVT(int32_t index, bool& continuer, int32_t& type, float& dX, float& dY, float& dZ,
+                 float& dA, float dC, int32_t attrA, int32_t attrB, int32_t attrC, float& posX,
+                 float& posY, float& valeur3, float& valeur4);
 
 // The four running values the UPA readers hand to AJOUTER_MVT.
 struct PositionCourante {
@@ -26,8 +26,8 @@ struct PositionCourante {
 // appended, and the list is thinned when it reaches 998,000 moves. When the list is
 // full nothing is counted and `continuer` is false from then on. Returns whether the
 // move was stored.
-bool stocker_mvt(bool& continuer, int32_t type, float dX, float dY, float dZ, float dA, float dC, int32_t attrA,
-                 int32_t attrB, int32_t attrC, PositionCourante& pos);
+bool stocker_mvt(bool& continuer, int32_t type, float dX, float dY, float dZ, float dA, float dC,
+                 int32_t attrA, int32_t attrB, int32_t attrC, PositionCourante& pos);
 
 // The thinning step: when NB_MVT is exactly 998,000, folds pairs (1,2), (3,4), ... of
 // flat type-0 moves into their first move and compacts the list. NB_MVT_LU is kept.
@@ -44,7 +44,8 @@ void reserver_mouvements(int64_t nombre);
 // Appends a tool row when the tool changes (see the rules in mouvements.cpp).
 // Code -1 forgets the previous tool. `code`, `taille` and `angle` may be rewritten
 // (engraving option 3 turns the tool into a 2.00 mm engraving tool).
-void AJOUTER_OUTIL(int16_t& code, int32_t& taille, int32_t& angle, int32_t indexMouvement, bool forcer);
+void AJOUTER_OUTIL(int16_t& code, int32_t& taille, int32_t& angle, int32_t indexMouvement,
+                   bool forcer);
 
 // Shape letter of a tool code into LETTRE_OUTIL; ball and engraving codes also set
 // DRAPEAU_BOULE_GRAVURE. Other codes change nothing.

@@ -25,7 +25,8 @@ constexpr float kAzimutDefaut = float(PI_RENDU / 2);
 // ---- OpenGL.
 constexpr int kNbListes = 60;
 inline uint32_t GL_BASE_LISTES = 0;  // first of the 60 reserved list names; 0: none
-inline std::array<float, 4> LUMIERE_AMBIANTE{}, LUMIERE_DIFFUSE{}, LUMIERE_SPECULAIRE{}, LUMIERE_POSITION{};
+inline std::array<float, 4> LUMIERE_AMBIANTE{}, LUMIERE_DIFFUSE{}, LUMIERE_SPECULAIRE{},
+    LUMIERE_POSITION{};
 
 // ---- View modes.
 inline int16_t MODE_3D_FILAIRE = 0;
@@ -38,9 +39,9 @@ inline int16_t TRAIT_ALERTE = 0;     // 0 none, 1 yellow band, 2 grey and yellow
 inline int16_t TRAIT_POINTILLE = 0;  // 2 while a rapid is drawn
 inline int16_t TRAIT_USINAGE = 0;
 inline float DIAMETRE_OUTIL_TRAIT = 0;
-inline float MARGE_TABLE = 0;        // 0.8 once the settings dialog's boxes have changed
-inline float AVANCE_TRAIT = 0;       // feed of the move being drawn
-inline int16_t TYPE_CINEMATIQUE = 0; // 5-axis kinematics of the port dialog, 0 none
+inline float MARGE_TABLE = 0;         // 0.8 once the settings dialog's boxes have changed
+inline float AVANCE_TRAIT = 0;        // feed of the move being drawn
+inline int16_t TYPE_CINEMATIQUE = 0;  // 5-axis kinematics of the port dialog, 0 none
 
 // ---- Element colours (palette indexes) and the background (a whole colour). The
 // settings record holds the element colours; two of them go by other names here.

@@ -11,6 +11,7 @@ namespace ombrix {
 void ECRIRE_TEXTE_3D(float x, float y, float z, const std::string& texte, bool drapeau);
 // The text at (x, y, z) with the given character size; nothing while a mouse button is
 // held on a view.
-void TRACER_TEXTE(float x, float y, float z, const std::string& texte, float hauteur_texte, bool drapeau);
+void TRACER_TEXTE(float x, float y, float z, const std::string& texte, float hauteur_texte,
+                  bool drapeau);
 
 }  // namespace ombrix

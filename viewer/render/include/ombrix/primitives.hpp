@@ -14,19 +14,20 @@ void TRAIT_3D(float x1, float y1, float z1, float x2, float y2, float z2, int16_
 void TRAIT_2D(float x1, float y1, float z1, float x2, float y2, float z2, int32_t couleur);
 // One segment of move i (0: no move); niveau: the Z above which a segment is a move in
 // the air; couleur: palette index of the segment class, handed on by reference.
-void TRAIT_TRAJECTOIRE(int32_t i, float x1, float y1, float z1, float x2, float y2, float z2, float niveau,
-                       int32_t& couleur);
-inline void TRAIT_TRAJECTOIRE(int32_t i, float x1, float y1, float z1, float x2, float y2, float z2, float niveau,
-                              int32_t&& couleur) {
+void TRAIT_TRAJECTOIRE(int32_t i, float x1, float y1, float z1, float x2, float y2, float z2,
+                       float niveau, int32_t& couleur);
+inline void TRAIT_TRAJECTOIRE(int32_t i, float x1, float y1, float z1, float x2, float y2, float z2,
+                              float niveau, int32_t&& couleur) {
     TRAIT_TRAJECTOIRE(i, x1, y1, z1, x2, y2, z2, niveau, couleur);
 }
 
 void NORMALE_3D(float, float, float, float, float, float, float, float, float);
-void TRIANGLE_3D(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3, float z3);
-void POLYGONE_3D(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3, float z3,
-                 float x4, float y4, float z4);
-void QUADRILATERE_3D(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3, float z3,
-                     float x4, float y4, float z4);
+void TRIANGLE_3D(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3,
+                 float z3);
+void POLYGONE_3D(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3,
+                 float z3, float x4, float y4, float z4);
+void QUADRILATERE_3D(float x1, float y1, float z1, float x2, float y2, float z2, float x3, float y3,
+                     float z3, float x4, float y4, float z4);
 // Solid box; colour -1 keeps the current colour. A height of 0 draws nothing.
 void PAVE_3D(float x, float y, float z, float sx, float sy, float sz, int32_t couleur, float alpha);
 // Wire box of twelve TRAIT_3D edges.

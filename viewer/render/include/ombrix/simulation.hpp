@@ -10,9 +10,9 @@
 namespace ombrix {
 
 struct GrilleSimulation {
-    int32_t nx = 0, ny = 0;  // (nx + 1) x (ny + 1) nodes
-    float cx = 0, cy = 0;    // cell size, mm
-    std::vector<float> h;    // 0 untouched, < 0 depth reached
+    int32_t nx = 0, ny = 0;          // (nx + 1) x (ny + 1) nodes
+    float cx = 0, cy = 0;            // cell size, mm
+    std::vector<float> h;            // 0 untouched, < 0 depth reached
     std::vector<int16_t> direction;  // degrees 0..90 of the last lowering cut; -1 none
     std::vector<int16_t> couvert;    // meshing marks
 
@@ -30,8 +30,8 @@ struct GrilleSimulation {
 
 // The options a run reads once at its start.
 struct OptionsSimulation {
-    bool detoure = false;  // a cut-out view is on (tool button 1 or 4)
-    bool chutes_internes = false;  // tool button 4: enclosed offcuts too
+    bool detoure = false;                   // a cut-out view is on (tool button 1 or 4)
+    bool chutes_internes = false;           // tool button 4: enclosed offcuts too
     bool coupe_x = false, coupe_y = false;  // half sections
 };
 OptionsSimulation lire_options_simulation();
@@ -56,10 +56,11 @@ void EVIDAGE(GrilleSimulation& g, float zr, const OptionsSimulation& o);
 // label. Returns the primitive count.
 int32_t MAILLER_SIMULATION(GrilleSimulation& g, const OptionsSimulation& o);
 
-void SURFACE_3D(int32_t& compteur, float x0, float y0, float x1, float y1, float h00, float h11, float h10,
-                float h01, float alpha, int16_t d00, int16_t d11, int16_t d10, int16_t d01);
-void PAROIS_3D(int32_t& compteur, float xa, float ya, float xb, float yb, float z1, float z2, float z3, float z4,
-               float alpha, int16_t drapeau, int16_t indice);
+void SURFACE_3D(int32_t& compteur, float x0, float y0, float x1, float y1, float h00, float h11,
+                float h10, float h01, float alpha, int16_t d00, int16_t d11, int16_t d10,
+                int16_t d01);
+void PAROIS_3D(int32_t& compteur, float xa, float ya, float xb, float yb, float z1, float z2,
+               float z3, float z4, float alpha, int16_t drapeau, int16_t indice);
 
 // The whole run, into the display list being recorded (list 35).
 void SIMULATION_3D(int16_t& haute_resolution);

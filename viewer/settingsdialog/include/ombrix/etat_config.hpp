@@ -19,24 +19,25 @@
 namespace ombrix {
 
 // --- Held by the settings record, named as the dialog names them ----------------------
-inline int16_t& REGLAGES_EN_COURS = DIALOGUE_OUVERT;          // "SET" or "LPT" is showing its dialog
-inline int16_t& REDESSIN_APRES_REGLAGES = REDESSIN_CONFIG;    // redraw the views after "SET"
-inline int32_t& COTE_MAGASIN = POSITION_PCO;                  // chosen pos_mag
-inline int16_t& CHOIX_WEBCAM = INDEX_WEBCAM;                  // chosen liste_WEBCAM entry
-inline int16_t& POLICE_2_CHOISIE = CHOIX_POLICE_2;            // bt_pol(10..15) chosen last
-inline int32_t& COULEUR_FOND_VUE = COULEUR_FOND_VUES;         // bt_fond(4)
-inline int32_t& EDITEUR_ISO = OPTION_EDITEUR_ISO;             // copy of opt_edit
-inline int16_t& LISTES_3D_A_REFAIRE = LISTES_A_REFAIRE;       // the next redraw rebuilds the 3D lists
-inline int16_t& SANS_SIMULATION = MODE_3D_FILAIRE;            // 3D view without the simulation
-inline int16_t& DEGRADE_3D = MODE_3D_DEGRADE;                 // copy of OPT_SD
-inline float& FACTEUR_TEINTE = MARGE_TABLE;                   // shading of path segments
-inline float& DEMANDE_REDESSIN = MARQUE_REDESSIN;             // -1: the main window queues "DESS3D" when activated
-inline int16_t& OPTION_SIMULATION = MARQUAGE_ACTIF;           // copy of OPT(97)
-inline int32_t& MASQUE_M03 = MASQUE_SORTIE_M03;               // pins of the spindle outputs, bit masks
+inline int16_t& REGLAGES_EN_COURS = DIALOGUE_OUVERT;        // "SET" or "LPT" is showing its dialog
+inline int16_t& REDESSIN_APRES_REGLAGES = REDESSIN_CONFIG;  // redraw the views after "SET"
+inline int32_t& COTE_MAGASIN = POSITION_PCO;                // chosen pos_mag
+inline int16_t& CHOIX_WEBCAM = INDEX_WEBCAM;                // chosen liste_WEBCAM entry
+inline int16_t& POLICE_2_CHOISIE = CHOIX_POLICE_2;          // bt_pol(10..15) chosen last
+inline int32_t& COULEUR_FOND_VUE = COULEUR_FOND_VUES;       // bt_fond(4)
+inline int32_t& EDITEUR_ISO = OPTION_EDITEUR_ISO;           // copy of opt_edit
+inline int16_t& LISTES_3D_A_REFAIRE = LISTES_A_REFAIRE;     // the next redraw rebuilds the 3D lists
+inline int16_t& SANS_SIMULATION = MODE_3D_FILAIRE;          // 3D view without the simulation
+inline int16_t& DEGRADE_3D = MODE_3D_DEGRADE;               // copy of OPT_SD
+inline float& FACTEUR_TEINTE = MARGE_TABLE;                 // shading of path segments
+inline float& DEMANDE_REDESSIN =
+    MARQUE_REDESSIN;  // -1: the main window queues "DESS3D" when activated
+inline int16_t& OPTION_SIMULATION = MARQUAGE_ACTIF;  // copy of OPT(97)
+inline int32_t& MASQUE_M03 = MASQUE_SORTIE_M03;      // pins of the spindle outputs, bit masks
 inline int32_t& MASQUE_M04 = MASQUE_SORTIE_M04;
 
 // The working values that confirming the dialog computes from its boxes.
-inline float& PCO_X = POINT_OP_X;                    // tool-change point, mm
+inline float& PCO_X = POINT_OP_X;  // tool-change point, mm
 inline float& PCO_Y = POINT_OP_Y;
 inline float& PCO_Z = POINT_OP_Z;
 inline float& VALEUR_MAGASIN = VALEUR_SCHEMA_PCO;
@@ -48,8 +49,8 @@ inline float& HAUTEUR_FIN_Z = Z_FIN;
 inline float& COURSE_Z_MOINS = COURSE_Z;
 inline float& COURSE_Z_PLUS = LIMITE_Z_PLUS;
 inline int32_t& Z_MANUEL_MAXI = CONFIG_P41;
-inline float& MARGE_Z = CONFIG_P16;                  // Z allowance below the stops, at least 1 mm
-inline int32_t& VITESSE_JOG_RAPIDE = CONFIG_P9;      // feeds, mm/min
+inline float& MARGE_Z = CONFIG_P16;              // Z allowance below the stops, at least 1 mm
+inline int32_t& VITESSE_JOG_RAPIDE = CONFIG_P9;  // feeds, mm/min
 inline int32_t& VITESSE_JOG_LENTE = CONFIG_P10;
 inline int32_t& VITESSE_JOG_TRES_LENTE = CONFIG_P24;
 inline int32_t& VITESSE_MAXI_Z_PLUS = VITESSE_MAXI_ZPLUS;
@@ -62,14 +63,14 @@ inline int32_t& FREQ_BROCHE = VITESSE_BROCHE;
 inline int32_t& VITESSE_PENETRATION_MAXI = VITESSE_MAXI_Z;
 
 // --- The dialog's own values -------------------------------------------------------------
-inline int16_t RETOUR_PALETTE = 0;        // a colour button has the palette editor open
-inline float EMPREINTE_AFFICHAGE = 0;     // colour indexes and kinematics at activation
-inline int32_t COULEUR_EDITEE = 0;        // colour handed to the palette editor and back
-inline int16_t PCO_SUR_OM = -1;           // tool change at the machine origin
-inline int16_t TYPE_CHARGEUR = 0;         // chosen L_OPT28 entry
-inline int16_t MODE_SORTIES_CHARGEUR = 0; // chosen L_mode entry
-inline int16_t VUE_2D_COTE_A_COTE = 0;    // copy of OPT(66)
-inline int16_t FACTEUR_LISSAGE = 0;       // param(61) rounded, 0 to 3
+inline int16_t RETOUR_PALETTE = 0;         // a colour button has the palette editor open
+inline float EMPREINTE_AFFICHAGE = 0;      // colour indexes and kinematics at activation
+inline int32_t COULEUR_EDITEE = 0;         // colour handed to the palette editor and back
+inline int16_t PCO_SUR_OM = -1;            // tool change at the machine origin
+inline int16_t TYPE_CHARGEUR = 0;          // chosen L_OPT28 entry
+inline int16_t MODE_SORTIES_CHARGEUR = 0;  // chosen L_mode entry
+inline int16_t VUE_2D_COTE_A_COTE = 0;     // copy of OPT(66)
+inline int16_t FACTEUR_LISSAGE = 0;        // param(61) rounded, 0 to 3
 
 // Axis names shown in place of X, Y, Z, A and C (the stock dialog shows them too).
 inline std::string NOM_AXE_X, NOM_AXE_Y, NOM_AXE_Z, NOM_AXE_A, NOM_AXE_C;

@@ -35,7 +35,7 @@ public:
 class FormViewer {
 public:
     virtual ~FormViewer() = default;
-    virtual void realise(Form& f) = 0;     // the form is being shown: make its window
+    virtual void realise(Form& f) = 0;  // the form is being shown: make its window
     virtual void form_hidden(Form& f) = 0;
     virtual void timer_changed(Timer& t) = 0;
     virtual void timer_removed(Timer& t) = 0;

@@ -15,33 +15,68 @@ class Form;
 class Control;
 
 enum class Kind {
-    Form, Label, TextBox, CommandButton, CheckBox, OptionButton, ComboBox, ListBox, FileListBox, Frame, Panel,
-    PictureBox, Image, Shape, Line, Timer, Slider, ProgressBar, FlexGrid, TabControl, Menu, CommonDialog
+    Form,
+    Label,
+    TextBox,
+    CommandButton,
+    CheckBox,
+    OptionButton,
+    ComboBox,
+    ListBox,
+    FileListBox,
+    Frame,
+    Panel,
+    PictureBox,
+    Image,
+    Shape,
+    Line,
+    Timer,
+    Slider,
+    ProgressBar,
+    FlexGrid,
+    TabControl,
+    Menu,
+    CommonDialog
 };
 const char* kind_name(Kind k);
 
 // What changed, for the view.
-enum class Prop { Geometry, Visible, Enabled, Caption, Text, Value, List, Font, Colors, Picture, Style, Focus, Other };
+enum class Prop {
+    Geometry,
+    Visible,
+    Enabled,
+    Caption,
+    Text,
+    Value,
+    List,
+    Font,
+    Colors,
+    Picture,
+    Style,
+    Focus,
+    Other
+};
 
 // Event slots. Each kind raises the ones that make sense for it.
 struct Events {
     Handler click, dbl_click, change, got_focus, lost_focus, timer, scroll, paint, resize;
-    Handler load, activate, deactivate;                                    // forms
+    Handler load, activate, deactivate;                                      // forms
     std::function<void(int16_t& cancel, int16_t unload_mode)> query_unload;  // forms
-    std::function<void(int16_t& cancel)> unload;                           // forms
+    std::function<void(int16_t& cancel)> unload;                             // forms
     KeyHandler key_down, key_up;
     KeyPressHandler key_press;
     MouseHandler mouse_down, mouse_move, mouse_up;
-    std::function<void(int item)> item_check;                        // check-box lists
-    Handler row_col_change;                                         // grids
+    std::function<void(int item)> item_check;  // check-box lists
+    Handler row_col_change;                    // grids
     std::function<void(const std::vector<std::string>& files)> files_dropped;
 };
 
 // Array-wide handlers: they receive the element's index and serve every element that has
 // no handler of its own, including elements added later.
 struct ArrayEvents {
-    std::function<void(int)> click, dbl_click, change, got_focus, lost_focus, timer, scroll, paint, resize;
-    std::function<void(int, int16_t& key_code, int16_t shift)> key_down, key_up;
+    std::function<void(int)> click, dbl_click, change, got_focus, lost_focus, timer, scroll, paint,
+        resize;
+    std::function<void(int, int16_t&key_code, int16_t shift)> key_down, key_up;
     std::function<void(int, int16_t& key_ascii)> key_press;
     std::function<void(int, int16_t, int16_t, float, float)> mouse_down, mouse_move, mouse_up;
     std::function<void(int, int item)> item_check;
@@ -174,10 +209,12 @@ public:
     // For the layer and the view.
     void notify(Prop p);
     void raise(Handler Events::*h, std::function<void(int)> ArrayEvents::*ah);
-    void raise_key(KeyHandler Events::*h, std::function<void(int, int16_t&, int16_t)> ArrayEvents::*ah,
-                   int16_t& code, int16_t shift);
+    void raise_key(KeyHandler Events::*h,
+                   std::function<void(int, int16_t&, int16_t)> ArrayEvents::*ah, int16_t& code,
+                   int16_t shift);
     void raise_key_press(int16_t& ascii);
-    void raise_mouse(MouseHandler Events::*h, std::function<void(int, int16_t, int16_t, float, float)> ArrayEvents::*ah,
+    void raise_mouse(MouseHandler Events::*h,
+                     std::function<void(int, int16_t, int16_t, float, float)> ArrayEvents::*ah,
                      int16_t b, int16_t s, float x, float y);
     // Twips per unit of the scale this control's geometry is given in.
     double geometry_twips_x() const;
@@ -185,14 +222,17 @@ public:
     // The nearest container with a scale (the form at the top).
     const Control* scale_owner() const;
     // Converts stored geometry when the container's scale changes.
-    virtual void rescale(double fx, double fy, double old_ox, double old_oy, double new_ox, double new_oy);
+    virtual void rescale(double fx, double fy, double old_ox, double old_oy, double new_ox,
+                         double new_oy);
 
 protected:
     friend class Form;
     friend class TabControl;
     void set_focus_impl(bool from_user);
     virtual void on_geometry_changed() {}
-    void set_geometry_raw(double l, double t, double w, double h) { left_ = l, top_ = t, width_ = w, height_ = h; }
+    void set_geometry_raw(double l, double t, double w, double h) {
+        left_ = l, top_ = t, width_ = w, height_ = h;
+    }
 
     Form* form_;
     Kind kind_;

@@ -16,7 +16,7 @@ public:
     int16_t alignment = 0;                            // 0 left, 1 right, 2 centre
     bool word_wrap = false, auto_size = false;
     int16_t border_style = 0;
-    int16_t back_style = 1;                           // 0 transparent, 1 opaque
+    int16_t back_style = 1;  // 0 transparent, 1 opaque
 };
 
 class TextBox : public Control {
@@ -38,10 +38,12 @@ public:
     bool multi_line() const { return multi_line_; }
     void set_locked(bool l) { locked_ = l, notify(Prop::Style); }
     bool locked() const { return locked_; }
-    int16_t alignment = 0;     // 0 left, 1 right, 2 centre
-    int16_t scroll_bars = 0;   // 0 none, 1 horizontal, 2 vertical, 3 both
-    int32_t max_length = 0;    // 0: no limit
-    void set_selection_from_view(int start, int length) { sel_start_ = start, sel_length_ = length; }
+    int16_t alignment = 0;    // 0 left, 1 right, 2 centre
+    int16_t scroll_bars = 0;  // 0 none, 1 horizontal, 2 vertical, 3 both
+    int32_t max_length = 0;   // 0: no limit
+    void set_selection_from_view(int start, int length) {
+        sel_start_ = start, sel_length_ = length;
+    }
 
 private:
     std::string text_;
@@ -108,7 +110,7 @@ class ListControl : public Control {
 public:
     using Control::Control;
     void add_item(const std::string& s, int index = -1);  // StepError when index > count
-    void remove_item(int index);                           // StepError outside
+    void remove_item(int index);                          // StepError outside
     void clear();
     int list_count() const { return int(items_.size()); }
     const std::string& list(int index) const;  // StepError outside
@@ -151,7 +153,9 @@ private:
 class ListBox : public ListControl {
 public:
     ListBox(Form& f, std::string n, int i, Control* c);
-    std::string text() const { return list_index_ >= 0 ? items_[std::size_t(list_index_)] : std::string(); }
+    std::string text() const {
+        return list_index_ >= 0 ? items_[std::size_t(list_index_)] : std::string();
+    }
     int16_t multi_select = 0;  // 0 none, 1 simple, 2 extended
     int16_t style = 0;         // 1: check boxes; Selected is the ticked state, ItemCheck raised
     int16_t columns = 0;
@@ -170,7 +174,7 @@ public:
     void set_path(const std::string& p);  // refreshes
     const std::string& pattern() const { return pattern_; }
     void set_pattern(const std::string& p);  // refreshes
-    void refresh();                          // re-reads the folder; keeps the list index when it fits
+    void refresh();  // re-reads the folder; keeps the list index when it fits
     std::string file_name() const { return text(); }
 
 private:
@@ -208,7 +212,14 @@ private:
 // Overlays drawn over their container, not part of a picture's image.
 class Shape : public Control {
 public:
-    enum class Type { Rectangle = 0, Square = 1, Oval = 2, Circle = 3, RoundedRectangle = 4, RoundedSquare = 5 };
+    enum class Type {
+        Rectangle = 0,
+        Square = 1,
+        Oval = 2,
+        Circle = 3,
+        RoundedRectangle = 4,
+        RoundedSquare = 5
+    };
     Shape(Form& f, std::string n, int i, Control* c);
     Type shape = Type::Rectangle;
     Color border_color = 0;
@@ -231,7 +242,8 @@ public:
     Color border_color = 0;
     int16_t border_width = 1, border_style = 1;
     void changed() { notify(Prop::Style); }
-    void rescale(double fx, double fy, double old_ox, double old_oy, double new_ox, double new_oy) override;
+    void rescale(double fx, double fy, double old_ox, double old_oy, double new_ox,
+                 double new_oy) override;
 
 private:
     double x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
@@ -244,9 +256,9 @@ public:
     ~Timer() override;
     int32_t interval() const { return interval_; }
     void set_interval(int32_t ms);  // 0 .. 65535, else StepError
-    bool running() const;  // enabled, a non-zero interval, and its form loaded
-    void tick();                     // raises the Timer event
-    int64_t due_in_ms = 0;           // headless clock bookkeeping
+    bool running() const;           // enabled, a non-zero interval, and its form loaded
+    void tick();                    // raises the Timer event
+    int64_t due_in_ms = 0;          // headless clock bookkeeping
 
 private:
     int32_t interval_ = 0;

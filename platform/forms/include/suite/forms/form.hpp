@@ -26,7 +26,9 @@ public:
     // Adds a control; `index` >= 0 makes it an element of the array `name`. Adding a name
     // twice (or an element twice) is a StepError.
     template <class T>
-    T& add(const std::string& name, int index = -1) { return add_in<T>(this, name, index); }
+    T& add(const std::string& name, int index = -1) {
+        return add_in<T>(this, name, index);
+    }
     template <class T>
     T& add_in(Control* container, const std::string& name, int index = -1, int page = -1);
     // Removes a control (an array element included) with its contained controls.
@@ -46,12 +48,16 @@ public:
 
     Label& label(const std::string& n, int i = -1) const { return get<Label>(n, i); }
     TextBox& text(const std::string& n, int i = -1) const { return get<TextBox>(n, i); }
-    CommandButton& button(const std::string& n, int i = -1) const { return get<CommandButton>(n, i); }
+    CommandButton& button(const std::string& n, int i = -1) const {
+        return get<CommandButton>(n, i);
+    }
     CheckBox& check(const std::string& n, int i = -1) const { return get<CheckBox>(n, i); }
     OptionButton& option(const std::string& n, int i = -1) const { return get<OptionButton>(n, i); }
     ComboBox& combo(const std::string& n, int i = -1) const { return get<ComboBox>(n, i); }
     ListBox& list(const std::string& n, int i = -1) const { return get<ListBox>(n, i); }
-    FileListBox& file_list(const std::string& n, int i = -1) const { return get<FileListBox>(n, i); }
+    FileListBox& file_list(const std::string& n, int i = -1) const {
+        return get<FileListBox>(n, i);
+    }
     Frame& frame(const std::string& n, int i = -1) const { return get<Frame>(n, i); }
     Panel& panel(const std::string& n, int i = -1) const { return get<Panel>(n, i); }
     PictureBox& picture(const std::string& n, int i = -1) const { return get<PictureBox>(n, i); }
@@ -73,8 +79,12 @@ public:
     ScaleMode scale_mode() const { return mode_; }
     void set_scale_mode(ScaleMode m);  // controls keep their place; their numbers change
     bool has_scale() const override { return true; }
-    double scale_twips_x() const override { return mode_ == ScaleMode::User ? 1.0 : twips_per_unit(mode_, false); }
-    double scale_twips_y() const override { return mode_ == ScaleMode::User ? 1.0 : twips_per_unit(mode_, true); }
+    double scale_twips_x() const override {
+        return mode_ == ScaleMode::User ? 1.0 : twips_per_unit(mode_, false);
+    }
+    double scale_twips_y() const override {
+        return mode_ == ScaleMode::User ? 1.0 : twips_per_unit(mode_, true);
+    }
     double scale_width() const { return width_ / scale_twips_x(); }
     double scale_height() const { return height_ / scale_twips_y(); }
     void set_left(double v) override;
@@ -84,7 +94,8 @@ public:
     void set_caption(const std::string& s) override;
 
     bool key_preview = false;
-    int16_t border_style = 2;  // 0 none, 1 fixed single, 2 sizable, 3 fixed dialog, 4 fixed tool window
+    int16_t border_style =
+        2;  // 0 none, 1 fixed single, 2 sizable, 3 fixed dialog, 4 fixed tool window
     bool control_box = true, min_button = true, max_button = true, show_in_taskbar = true;
     int16_t start_up_position = 0;
     int16_t window_state() const { return window_state_; }
@@ -147,7 +158,8 @@ private:
     void set_active_control(Control* c) { active_ = c; }
     void remove_impl(Control* c);
     Control* key_target() const;
-    void rescale_all(const Control* owner, double old_tx, double old_ty, double old_ox, double old_oy);
+    void rescale_all(const Control* owner, double old_tx, double old_ty, double old_ox,
+                     double old_oy);
     friend class PictureBox;
 
     std::vector<std::unique_ptr<Control>> owned_;

@@ -36,7 +36,8 @@ public:
 
     // Drawing state.
     int16_t draw_width = 1;
-    int16_t draw_style = 0;  // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 transparent, 6 inside solid
+    int16_t draw_style =
+        0;  // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 transparent, 6 inside solid
     int16_t fill_style = 1;  // 0 solid, 1 transparent
     Color fill_color = 0;
     bool auto_redraw = true, auto_size = false, font_transparent = true;
@@ -48,14 +49,16 @@ public:
     void cls();
     void line(double x1, double y1, double x2, double y2, std::optional<Color> color = {});
     void line_to(double x2, double y2, std::optional<Color> color = {});  // from CurrentX/Y
-    void box(double x1, double y1, double x2, double y2, std::optional<Color> color = {}, bool filled = false);
+    void box(double x1, double y1, double x2, double y2, std::optional<Color> color = {},
+             bool filled = false);
     void pset(double x, double y, std::optional<Color> color = {});
     // The colour of the pixel at (x, y), -1 outside the image.
     int64_t point(double x, double y) const;
     // Circle or arc: radius in horizontal units; angles in radians (counter-clockwise from
     // the right); aspect = height / width.
-    void circle(double x, double y, double radius, std::optional<Color> color = {}, std::optional<double> start = {},
-                std::optional<double> end = {}, double aspect = 1.0);
+    void circle(double x, double y, double radius, std::optional<Color> color = {},
+                std::optional<double> start = {}, std::optional<double> end = {},
+                double aspect = 1.0);
     // Text at CurrentX/CurrentY (top-left); then CurrentX goes back to ScaleLeft and CurrentY
     // down one line, unless `stay` keeps it at the end of the text.
     void print(const std::string& text, bool stay = false);
@@ -66,12 +69,14 @@ public:
     // Picture: the background picture; the image holds it plus the drawing.
     const QImage& picture() const { return picture_; }
     void set_picture(const QImage& img);  // auto_size fits the box to it
-    void load_picture(const std::filesystem::path& p);  // StepError when unreadable; empty path clears
+    void load_picture(
+        const std::filesystem::path& p);  // StepError when unreadable; empty path clears
     const QImage& image() const { return image_; }
     QImage& image_for_drawing() { return image_; }
     // Writes the image (drawing included); format from the extension, "BMP" by default.
     // False when it cannot be written.
-    bool save_image(const std::filesystem::path& p, const char* format = nullptr, int quality = -1) const;
+    bool save_image(const std::filesystem::path& p, const char* format = nullptr,
+                    int quality = -1) const;
     bool save_picture(const std::filesystem::path& p, const char* format = nullptr) const;
 
     // Pixel position of a point of the scale.

@@ -37,18 +37,27 @@ struct Font {
 };
 
 // Units of a container's coordinates.
-enum class ScaleMode { User = 0, Twips = 1, Points = 2, Pixels = 3, Characters = 4, Inches = 5, Millimeters = 6, Centimeters = 7 };
+enum class ScaleMode {
+    User = 0,
+    Twips = 1,
+    Points = 2,
+    Pixels = 3,
+    Characters = 4,
+    Inches = 5,
+    Millimeters = 6,
+    Centimeters = 7
+};
 constexpr double kTwipsPerPixel = 15.0;
 // Twips in one unit of a fixed scale mode (User has none: 0).
 double twips_per_unit(ScaleMode m, bool vertical);
 
 // Key codes and shift masks as the programs compare them.
 namespace key {
-constexpr int16_t Back = 8, Tab = 9, Clear = 12, Return = 13, Shift = 16, Control = 17, Menu = 18, Pause = 19,
-                  Escape = 27, Space = 32, PageUp = 33, PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38,
-                  Right = 39, Down = 40, Insert = 45, Delete = 46, D0 = 48, A = 65, Z = 90, Numpad0 = 96,
-                  Numpad9 = 105, Multiply = 106, Add = 107, Subtract = 109, Decimal = 110, Divide = 111, F1 = 112,
-                  F12 = 123;
+constexpr int16_t Back = 8, Tab = 9, Clear = 12, Return = 13, Shift = 16, Control = 17, Menu = 18,
+                  Pause = 19, Escape = 27, Space = 32, PageUp = 33, PageDown = 34, End = 35,
+                  Home = 36, Left = 37, Up = 38, Right = 39, Down = 40, Insert = 45, Delete = 46,
+                  D0 = 48, A = 65, Z = 90, Numpad0 = 96, Numpad9 = 105, Multiply = 106, Add = 107,
+                  Subtract = 109, Decimal = 110, Divide = 111, F1 = 112, F12 = 123;
 constexpr int16_t F(int n) { return int16_t(F1 + n - 1); }
 }  // namespace key
 namespace mask {

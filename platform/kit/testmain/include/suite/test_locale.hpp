@@ -33,7 +33,7 @@ std::vector<std::string> failed_steps();
 
 // In a test body or SetUp: use_locale, or skip the test with a message when the system
 // lacks the locale.
-#define SUITE_USE_LOCALE_OR_SKIP(name)                                                  \
-    do {                                                                                \
+#define SUITE_USE_LOCALE_OR_SKIP(name)                                                          \
+    do {                                                                                        \
         if (!::suite::testing::use_locale(name)) GTEST_SKIP() << (name) << " is not installed"; \
     } while (0)

@@ -1,0 +1,105 @@
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <suite/host.hpp>
+#include <suite/textfile.hpp>
+
+#include <filesystem>
+
+#include "mervelt/ilo.hpp"
+#include "outils.hpp"
+
+namespace {
+
+std::vector<std::string> Lignes(const std::string& s) {
+    std::vector<std::string> l;
+    size_t debut = 0;
+    for (size_t p; (p = s.find("\r\n", debut)) != std::string::npos; debut = p + 2)
+        l.push_back(s.substr(debut, p - debut));
+    EXPECT_EQ(debut, s.size());  // every line ends with CR LF
+    return l;
+}
+
+std::tm Date() {
+    std::tm t{};
+    t.tm_year = 2024 - 1900;
+    t.tm_mon = 2;
+    t.tm_mday = 5;
+    t.tm_hour = 7;
+    t.tm_min = 8;
+    t.tm_sec = 9;
+    return t;
+}
+
+TEST(Ilo, HeaderAndOneLinePerSegment) {
+    CChemin c;
+    c.Ajouter(Pt(56.7891, 0.0004, 0, 1));
+    c.Ajouter(Pt(1, 2, 5, 0));
+    const auto l = Lignes(TexteIlo(c, Date()));
+    ASSERT_EQ(l.size(), 8u);
+    EXPECT_EQ(l[0], "Partie de GRAVURE");
+    EXPECT_EQ(l[1], "05/03/2024 07:08:09");
+    EXPECT_EQ(l[2], std::string(63, '-'));
+    EXPECT_EQ(l[3],
+              "Format des donn\xE9"
+              "es (segments)");
+    EXPECT_EQ(l[4], "X1,Y1,X2,Y2 (1/100),couleur RGB,profondeur(1/100)");
+    EXPECT_EQ(l[5], l[2]);
+    EXPECT_EQ(l[6], " 1");
+    EXPECT_EQ(l[7],
+              "056789,000000,001000,002000,11001270500110,112060300450600,10000090,1010800100000,1,"
+              "000100");
+}
+
+TEST(Ilo, CountsSegmentsWithinPolylinesOnly) {
+    CChemin c;
+    for (int k = 0; k < 400; ++k) c.Ajouter(Pt(k, 0, 0, k == 0));
+    auto l = Lignes(TexteIlo(c, Date()));
+    EXPECT_EQ(l[6], " 399");
+    EXPECT_EQ(l.size(), 7u + 399);
+    CChemin deux;
+    Polyligne(deux, {{0, 0}, {1, 0}, {2, 0}});
+    Polyligne(deux, {{5, 5}, {6, 5}, {7, 5}});
+    l = Lignes(TexteIlo(deux, Date()));
+    EXPECT_EQ(l[6], " 4");
+    ASSERT_EQ(l.size(), 11u);
+    EXPECT_EQ(l[9].substr(0, 14), "005000,005000,");  // from the second polyline's start
+}
+
+TEST(Ilo, CoordinateFields) {
+    EXPECT_EQ(ChampIlo(56.7891), "056789");
+    EXPECT_EQ(ChampIlo(0.0004), "000000");
+    EXPECT_EQ(ChampIlo(-0.0004), "000000");
+    EXPECT_EQ(ChampIlo(-0.123), "-000123");
+    EXPECT_EQ(ChampIlo(0.0125), "000012");  // halves to even
+    EXPECT_EQ(ChampIlo(1000), "1000000");   // beyond the layout: the digits as they come
+}
+
+TEST(Ilo, ExportWritesNothingForAnEmptyListAndKeepsTheOldFileOnFailure) {
+    suite::HeadlessHost hote;
+    suite::ScopedHost portee(hote);
+    const auto dossier =
+        std::filesystem::temp_directory_path() / ("mervelt_ilo_test_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dossier);
+    std::filesystem::create_directories(dossier);
+    const auto fichier = dossier / "roue.ilo";
+    CChemin c;
+    Polyligne(c, {{0, 0}, {1, 0}});
+    EXPECT_EQ(ExporterIlo(fichier, c, true), ResultatIlo::RienAEcrire);
+    EXPECT_FALSE(std::filesystem::exists(fichier));
+    EXPECT_EQ(ExporterIlo(fichier, c, false), ResultatIlo::Ecrit);
+    const auto ecrit = suite::read_file(fichier);
+    ASSERT_TRUE(ecrit.has_value());
+    EXPECT_NE(ecrit->find(" 1\r\n000000,000000,001000,000000,"), std::string::npos);
+
+    suite::simulate_write_failure_after(10);
+    EXPECT_EQ(ExporterIlo(fichier, c, false), ResultatIlo::EchecOuverture);
+    suite::simulate_write_failure_after(-1);
+    EXPECT_EQ(suite::read_file(fichier), ecrit);
+    EXPECT_EQ(ExporterIlo(dossier / "absent" / "x.ilo", c, false), ResultatIlo::EchecOuverture);
+    ASSERT_EQ(hote.messages().size(), 2u);
+    EXPECT_EQ(hote.messages()[0], "Unable to open file for writing");
+    std::filesystem::remove_all(dossier);
+}
+
+}  // namespace

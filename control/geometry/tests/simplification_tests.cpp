@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "mervelt/geometrie_controle.hpp"
+#include "mervelt/simplification.hpp"
+#include "mervelt/triangulation.hpp"
+#include "outils.hpp"
+
+namespace {
+
+std::vector<double> Plan(std::vector<double> entree, double tolerance) {
+    std::vector<double> sortie(entree.size());
+    const double* fin =
+        SimplifierPolyligne(entree.data(), entree.data() + entree.size(), sortie.data(), tolerance);
+    sortie.resize(size_t(fin - sortie.data()));
+    return sortie;
+}
+
+std::vector<uint8_t> ClesBalayees(const std::vector<double>& p, double tolerance) {
+    std::vector<uint8_t> cles(p.size() / 2, 0);
+    ApproximationDPBalayee(p.data(), int64_t(p.size()), tolerance, cles.data());
+    return cles;
+}
+
+// Long polylines are searched through hulls of point runs; they must keep the keys that
+// measuring every point gives.
+TEST(ApproximationDP, LongPolylinesKeepThePointsOfThePlainSearch) {
+    std::vector<std::vector<double>> lignes(3);
+    // A ring of hooked ratchet teeth (the range splits one tooth at a time), closed on itself.
+    for (int k = 0; k < 300; ++k)
+        for (int i = 0; i < 100; ++i) {
+            const double r = std::cos(i * std::numbers::pi / 200) * 10000 + 50000,
+                         t = (k + i / 100.0) * 2 * std::numbers::pi / 300;
+            lignes[0].insert(lignes[0].end(), {r * std::cos(t), r * std::sin(t)});
+        }
+    lignes[0].insert(lignes[0].end(), {60000, 0});
+    // A circle (every point on the hull) and a zigzag with many equal distances.
+    for (int i = 0; i < 20000; ++i) {
+        const double t = i * 2 * std::numbers::pi / 20000;
+        lignes[1].insert(lignes[1].end(), {50000 * std::cos(t), 50000 * std::sin(t)});
+        lignes[2].insert(lignes[2].end(), {double(i), double((i % 7) * 3 - (i / 100) % 5)});
+    }
+    for (size_t c = 0; c < lignes.size(); ++c) {
+        for (double tolerance : {1.0, 10.0, 2000.0}) {
+            std::vector<uint8_t> cles(lignes[c].size() / 2, 0);
+            ApproximationDP(lignes[c].data(), int64_t(lignes[c].size()), tolerance, cles.data());
+            EXPECT_EQ(cles, ClesBalayees(lignes[c], tolerance))
+                << "polyline " << c << ", tolerance " << tolerance;
+        }
+    }
+}
+
+TEST(SimplifierPolyligne, TableOfCases) {
+    struct Cas {
+        std::vector<double> entree;
+        double tolerance;
+        std::vector<double> attendu;
+    };
+    const Cas cas[] = {
+        {{0, 0, 5, 5}, 100, {0, 0, 5, 5}},                    // two points stay
+        {{0, 0, 1, 0.3, 2, 0}, 0, {0, 0, 1, 0.3, 2, 0}},      // tolerance 0 copies
+        {{0, 0, 1, 0, 2, 0}, 0.5, {0, 0, 2, 0}},              // collinear
+        {{0, 0, 1, 1, 2, 0}, 0.5, {0, 0, 1, 1, 2, 0}},        // 1 from the chord
+        {{0, 0, 1, 1, 2, 0}, 1.5, {0, 0, 2, 0}},              // radial pass drops it
+        {{0, 0, 1, 1, 2, 0, 3}, 0.5, {0, 0, 1, 1, 2, 0, 3}},  // odd count copies
+        {{0, 0, 1, 1, 2, 1, 3, 0}, 0.9, {0, 0, 2, 1, 3, 0}},  // equal distances: the later splits
+    };
+    for (const Cas& c : cas) EXPECT_EQ(Plan(c.entree, c.tolerance), c.attendu);
+}
+
+TEST(SimplifierPolyligne, BoundaryDistancesAtTheTolerance) {
+    // Exactly the tolerance from the chord: dropped by Douglas-Peucker (only more keeps).
+    EXPECT_EQ(Plan({0, 0, 2, 1, 4, 0}, 1), (std::vector<double>{0, 0, 4, 0}));
+    // Exactly the tolerance from the last kept point: kept by the radial pass.
+    std::vector<double> r(6);
+    const std::vector<double> e{0, 0, 1, 0, 1.5, 0};
+    const double* fin = ReductionRadiale(e.data(), e.data() + e.size(), r.data(), 1);
+    EXPECT_EQ(fin - r.data(), 6);
+}
+
+TEST(SimplifierChemin, ZCountsAndEachRunTakesTheRankOfItsLastPoint) {
+    CChemin c;
+    c.Ajouter(Pt(0, 0, 0, 1, 1));
+    c.Ajouter(Pt(1, 0.1, 0, 0, 1));
+    c.Ajouter(Pt(2, 0, 0, 0, 2, 9));
+    c.Ajouter(Pt(0, 0, 0, 1, 1));
+    c.Ajouter(Pt(1, 0, 1, 0, 1));
+    c.Ajouter(Pt(2, 0, 0, 0, 1));
+    c.Ajouter(Pt(7, 7, 0, 1, 3));
+    c.Ajouter(Pt(8, 8, 0, 0, 5));
+    SimplifierChemin(c, 0.5);
+    ASSERT_EQ(c.Nombre, 2 + 3 + 2);
+    EXPECT_EQ(c.Points[0].Premier, 1);
+    EXPECT_DOUBLE_EQ(c.Points[1].X, 2);
+    EXPECT_EQ(c.Points[0].Rang, 2);
+    EXPECT_EQ(c.Points[1].Couleur, 9);
+    EXPECT_DOUBLE_EQ(c.Points[3].Z, 1);  // the lift in Z keeps the middle point
+    EXPECT_EQ(c.Points[5].Rang, 5);      // a run of two: unchanged but for rank and colour
+    EXPECT_EQ(c.Points[5].Premier, 1);
+
+    CChemin d;
+    Polyligne(d, {{0, 0}, {1, 0.1}, {2, 0}});
+    SimplifierChemin(d, 0);
+    EXPECT_EQ(d.Nombre, 3);
+}
+
+struct Optimiser : ::testing::Test {
+    CChemin s, i, e, x;
+    CTriangles t;
+    GeometrieControle g{s, i, e, x, t};
+};
+
+TEST_F(Optimiser, JoinsTouchingPolylinesInPlace) {
+    Polyligne(s, {{0, 0}, {1, 0}});
+    Polyligne(s, {{1.05, 0}, {2, 0}});
+    EXPECT_EQ(g.Optimisation(), 4);
+    EXPECT_EQ(NombrePolylignes(s), 1);
+}
+
+TEST_F(Optimiser, ChainsAReversedPieceAfterTheChain) {
+    Polyligne(s, {{0, 0}, {1, 0}});
+    Polyligne(s, {{2, 0}, {1.05, 0}});
+    g.Optimisation();
+    ASSERT_EQ(s.Nombre, 4);
+    EXPECT_EQ(NombrePolylignes(s), 1);
+    const double xs[] = {0, 1, 1.05, 2};
+    for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(s.Points[k].X, xs[k]);
+}
+
+TEST_F(Optimiser, FarApartPolylinesStayAsTheyAre) {
+    Polyligne(s, {{0, 0}, {1, 0}});
+    Polyligne(s, {{5, 0}, {6, 0}});
+    Polyligne(s, {{10, 0}, {11, 0}});
+    g.Optimisation();
+    ASSERT_EQ(s.Nombre, 6);
+    EXPECT_EQ(NombrePolylignes(s), 3);
+    EXPECT_DOUBLE_EQ(s.Points[2].X, 5);
+}
+
+TEST_F(Optimiser, AttachingBeforeTheChainReversesCoordinatesButNotRanks) {
+    s.Ajouter(Pt(5, 0, 0, 1, 1, 11));
+    s.Ajouter(Pt(6, 0, 0, 0, 2, 12));
+    s.Ajouter(Pt(0, 0, 0, 1, 3, 13));
+    s.Ajouter(Pt(4.95, 0, 0, 0, 4, 14));
+    g.Optimisation();
+    ASSERT_EQ(s.Nombre, 4);
+    const double xs[] = {6, 5, 4.95, 0};
+    const int32_t rangs[] = {1, 2, 4, 3};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_DOUBLE_EQ(s.Points[k].X, xs[k]) << k;
+        EXPECT_EQ(s.Points[k].Rang, rangs[k]) << k;
+        EXPECT_EQ(s.Points[k].Premier, k == 0 ? 1 : 0);
+    }
+}
+
+TEST(Chainer, JoinsBelowATenthOnly) {
+    for (double ecart : {0.05, 0.15}) {
+        CChemin c;
+        Polyligne(c, {{0, 0}, {1, 0}});
+        Polyligne(c, {{1 + ecart, 0}, {2, 0}});
+        Chainer(c);
+        EXPECT_EQ(NombrePolylignes(c), ecart < 0.1 ? 1 : 2) << ecart;
+    }
+}
+
+TEST(Chainer, ManyPiecesChainIntoOneLineInEitherDirection) {
+    // Pieces of a long line given out of order and half of them reversed.
+    CChemin c;
+    const int n = 2000;
+    for (int k = 0; k < n; ++k) {
+        const int j = (k * 7919) % n;
+        if (j % 2)
+            Polyligne(c, {{double(j + 1), 0}, {double(j), 0}});
+        else
+            Polyligne(c, {{double(j), 0}, {double(j + 1), 0}});
+    }
+    Chainer(c);
+    EXPECT_EQ(NombrePolylignes(c), 1);
+    ASSERT_EQ(c.Nombre, 2 * n);
+    for (int32_t i = 1; i < c.Nombre; ++i)
+        EXPECT_LE(std::fabs(c.Points[i].X - c.Points[i - 1].X), 1.0);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// Hostile inputs: none of them may crash, hang or leave a half-made result behind.
+#include <unistd.h>
+#include <QImage>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "outils.hpp"
+
+namespace {
+
+struct ImportsHostileTest : Controle {
+    std::filesystem::path dossier = std::filesystem::temp_directory_path() /
+                                    ("mervelt_imports_hostile_" + std::to_string(::getpid()));
+    ImportsHostileTest() {
+        std::filesystem::create_directories(dossier);
+        imp.DossierHote = dossier;
+        imp.ImageSecours = dossier / "secours.bmp";
+    }
+    ~ImportsHostileTest() override { std::filesystem::remove_all(dossier); }
+    void Ecrire(const std::string& nom, const std::string& octets) {
+        std::ofstream(dossier / nom, std::ios::binary) << octets;
+    }
+};
+
+// A BMP header that announces the given size and holds no pixels.
+std::string EnteteBmp(int32_t w, int32_t h) {
+    std::string s(54, '\0');
+    auto u32 = [&](size_t at, uint32_t v) { std::memcpy(&s[at], &v, 4); };
+    s[0] = 'B';
+    s[1] = 'M';
+    u32(2, 54 + 16);
+    u32(10, 54);
+    u32(14, 40);
+    u32(18, static_cast<uint32_t>(w));
+    u32(22, static_cast<uint32_t>(h));
+    s[26] = 1;
+    s[28] = 24;
+    return s + std::string(16, '\xff');
+}
+
+}  // namespace
+
+TEST_F(ImportsHostileTest, DamagedPicturesTraceNothing) {
+    const std::pair<const char*, std::string> cas[] = {
+        {"enorme", EnteteBmp(200000, 200000)},
+        {"negatif", EnteteBmp(-5, -2147483647)},
+        {"tronque", EnteteBmp(64, 64)},
+        {"vide", ""},
+        {"texte", "pas une image"},
+    };
+    for (const auto& [nom, octets] : cas) {
+        Ecrire("quelmar_import.bmp", octets);
+        imp.AjouterPointContour(1, 1, 1);
+        EXPECT_GE(imp.VectoriserImage(0.1f, 0, 20), 0) << nom;
+        for (int32_t i = 0; i < segments.Nombre; ++i)
+            EXPECT_TRUE(std::isfinite(segments.Points[i].X)) << nom;
+    }
+}
+
+TEST_F(ImportsHostileTest, OddSizesNeverBecomeUndefined) {
+    QImage i(8, 8, QImage::Format_RGB32);
+    i.fill(Qt::black);
+    ASSERT_TRUE(i.save(QString::fromStdString((dossier / "quelmar_import.bmp").string()), "BMP"));
+    for (float x : {0.0f, -1.0f, NAN, INFINITY, 1e30f}) {
+        imp.VectoriserImage(NAN, NAN, x);
+        for (int32_t k = 0; k < segments.Nombre; ++k) {
+            EXPECT_TRUE(std::isfinite(segments.Points[k].X)) << x;
+            EXPECT_TRUE(std::isfinite(segments.Points[k].Y)) << x;
+        }
+    }
+}
+
+TEST_F(ImportsHostileTest, PicturesBeyondTheLimitAreAMemoryShortage) {
+    // Not allocated: a picture whose size alone exceeds what the tracings accept.
+    QImage large(20000, 6000, QImage::Format_Mono);
+    ASSERT_FALSE(large.isNull());
+    imp.TracerContours(large, 10, 10, SelectionPixels{}, 0.1f, 0);
+    imp.TracerFibreNeutre(large, 10, 10, 10, SelectionPixels{}, 0);
+    EXPECT_EQ(segments.Nombre, 0);
+    EXPECT_EQ(hote.messages(), (std::vector<std::string>(
+                                   2, "Mémoire insuffisante, essayez avec une image plus petite")));
+}
+
+TEST_F(ImportsHostileTest, NoiseTracesInBoundedTime) {
+    std::mt19937 alea(7);
+    QImage i(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < i.height(); ++y)
+        for (int x = 0; x < i.width(); ++x)
+            i.setPixel(x, y, (alea() & 1) ? 0xFF000000u : 0xFFFFFFFFu);
+    SelectionPixels s;
+    s.max = 500;
+    imp.TracerFibreNeutre(i, 40, 40, 30, s, 0);
+    EXPECT_GT(segments.Nombre, 0);
+    imp.TracerContours(i, 40, 30, s, 0.1f, 0);
+    EXPECT_GT(segments.Nombre, 0);
+    QImage noir(600, 600, QImage::Format_RGB32);
+    noir.fill(Qt::black);
+    imp.TracerFibreNeutre(noir, 60, 60, 60, s, 0);  // a 600-pixel-thick stroke thins in passes
+    EXPECT_GT(segments.Nombre, 0);
+}
+
+TEST_F(ImportsHostileTest, BrokenSvgFilesKeepTheSegments) {
+    imp.AjouterPointContour(1, 1, 1);
+    Ecrire("vide.svg", "");
+    Ecrire("binaire.svg", std::string("\0\xff\xfe<svg", 8));
+    Ecrire("profond.svg", std::string(20000, '<'));
+    for (const std::string& f :
+         {Donnee("tronque.svg"), Donnee("absent.svg"), (dossier / "vide.svg").string(),
+          (dossier / "binaire.svg").string(), (dossier / "profond.svg").string(),
+          std::string(5000, 'a')})
+        EXPECT_GE(imp.LireSvg(f, 0), 1);
+    EXPECT_EQ(segments.Points[0].X, 1);
+}
+
+TEST_F(ImportsHostileTest, SvgNumbersThatAreNoNumbersAreDropped) {
+    imp.LireSvg(Donnee("nan.svg"), 0);
+    for (int32_t i = 0; i < segments.Nombre; ++i) {
+        EXPECT_TRUE(std::isfinite(segments.Points[i].X));
+        EXPECT_TRUE(std::isfinite(segments.Points[i].Y));
+    }
+}
+
+TEST_F(ImportsHostileTest, TextsWithoutGlyphsOrFontsGiveNothingOrOutlines) {
+    for (const char* t : {"\x01\x02\x03", "\xff\xfe\xc3", "\xf4\x90\x80\x80"}) {
+        imp.VectoriserTexte(0.1f, t, "Arial", 0, 10);
+        for (int32_t i = 0; i < segments.Nombre; ++i)
+            EXPECT_TRUE(std::isfinite(segments.Points[i].Y)) << t;
+    }
+    EXPECT_EQ(imp.VectoriserTexte(0.1f, "A", std::string(3000, 'x'), 0, 10), 0);
+    EXPECT_EQ(imp.VectoriserTexte(0.1f, "A", "Arial", 0, INFINITY), 0);
+    // A zero precision keeps every flattened point but stays bounded.
+    EXPECT_GT(imp.VectoriserTexte(0.0f, "Sos", "Arial", 0, 10), 0);
+}

@@ -1,0 +1,204 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <QImage>
+#include <QPainter>
+
+#include <filesystem>
+
+#include "outils.hpp"
+#include "suite/forms/app.hpp"
+#include "suite/forms/form.hpp"
+
+namespace {
+
+QImage Blanche(int w, int h) {
+    QImage i(w, h, QImage::Format_RGB32);
+    i.fill(Qt::white);
+    return i;
+}
+
+void Remplir(QImage& i, int x, int y, int w, int h, QColor c = Qt::black) {
+    for (int yy = y; yy < y + h; ++yy)
+        for (int xx = x; xx < x + w; ++xx) i.setPixelColor(xx, yy, c);
+}
+
+SelectionPixels Contraste(int min = 0, int max = 900) {
+    SelectionPixels s;
+    s.min = min;
+    s.max = max;
+    return s;
+}
+
+}  // namespace
+
+using ImportsTraceTest = Controle;
+
+TEST_F(ImportsTraceTest, BlackSquareIsOneOuterOutlineNotMirrored) {
+    QImage i = Blanche(20, 20);
+    Remplir(i, 5, 2, 10, 10);  // rows 2..11 from the top: 8..18 from the bottom
+    imp.TracerContours(i, 20, 20, Contraste(), 0.1f, 0);
+    ASSERT_EQ(Polylignes(), 1);
+    EXPECT_NEAR(Min(&PointChemin::X), 5, 1e-6);
+    EXPECT_NEAR(Max(&PointChemin::X), 15, 1e-6);
+    EXPECT_NEAR(Min(&PointChemin::Y), 8, 1e-6);
+    EXPECT_NEAR(Max(&PointChemin::Y), 18, 1e-6);
+    const auto p = Polyligne(0);
+    EXPECT_EQ(p.front().X, p.back().X);
+    EXPECT_EQ(p.front().Y, p.back().Y);
+    for (const PointChemin& q : p) {
+        EXPECT_EQ(q.Rang, 1);
+        EXPECT_EQ(q.Couleur, 255);
+        EXPECT_EQ(q.Z, 1);
+    }
+}
+
+TEST_F(ImportsTraceTest, HoleIsASecondPolylineInTheHoleColour) {
+    QImage i = Blanche(20, 20);
+    Remplir(i, 5, 5, 10, 10);
+    Remplir(i, 8, 8, 4, 4, Qt::white);
+    imp.TracerContours(i, 40, 40, Contraste(), 0.1f, 0);
+    ASSERT_EQ(Polylignes(), 2);
+    EXPECT_EQ(Polyligne(0).front().Rang, 1);
+    const auto trou = Polyligne(1);
+    EXPECT_EQ(trou.front().Rang, 2);
+    EXPECT_EQ(trou.back().Couleur, 0xFF0000);
+    // Scaled to 40 mm for 20 pixels.
+    EXPECT_NEAR(Max(&PointChemin::X), 30, 1e-6);
+}
+
+TEST_F(ImportsTraceTest, SpacingKeepsPolylineEnds) {
+    for (int k = 0; k < 2; ++k) {
+        imp.AjouterPointContour(1, 0, k * 10.0f);
+        imp.AjouterPointContour(0, 0.5f, k * 10.0f);
+        imp.AjouterPointContour(0, 1.0f, k * 10.0f);
+        imp.AjouterPointContour(0, 1.5f, k * 10.0f);
+    }
+    imp.AjouterPointContour(1, 0, 20);
+    imp.AjouterPointContour(0, 0.5f, 20);
+    imp.Espacer(1);
+    const double attendu[] = {0, 1, 1.5, 0, 1, 1.5, 0, 0.5};
+    ASSERT_EQ(segments.Nombre, 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(segments.Points[i].X, attendu[i]) << i;
+    EXPECT_EQ(Polylignes(), 3);
+}
+
+TEST_F(ImportsTraceTest, VectoriserImageUsesTheHostsPictureAndWholeMillimetres) {
+    const std::filesystem::path dossier = std::filesystem::temp_directory_path() /
+                                          ("mervelt_imports_trace_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dossier);
+    QImage i = Blanche(300, 200);
+    Remplir(i, 0, 0, 300, 200, QColor(200, 200, 200));  // level 781: traced
+    ASSERT_TRUE(i.save(QString::fromStdString((dossier / "quelmar_import.bmp").string()), "BMP"));
+    imp.DossierHote = dossier;
+    imp.ImageSecours = dossier / "absent.bmp";
+    EXPECT_GT(imp.VectoriserImage(5, 0, 20.7f), 0);
+    EXPECT_NEAR(Max(&PointChemin::Y), 20, 1e-6);
+    EXPECT_NEAR(Max(&PointChemin::X), 31, 1e-6);
+    // Level 900 is the limit: a lighter grey is not traced.
+    Remplir(i, 0, 0, 300, 200, QColor(240, 240, 240));
+    ASSERT_TRUE(i.save(QString::fromStdString((dossier / "quelmar_import.bmp").string()), "BMP"));
+    EXPECT_EQ(imp.VectoriserImage(0.1f, 0, 20), 0);
+    std::filesystem::remove_all(dossier);
+    EXPECT_EQ(imp.VectoriserImage(0.1f, 0, 20), 0);  // no picture anywhere
+}
+
+TEST_F(ImportsTraceTest, CentreLineOfAThickBarFollowsItsMiddleRow) {
+    QImage i = Blanche(30, 11);
+    Remplir(i, 3, 4, 24, 3);  // rows 4..6 from the top: 4..6 from the bottom too
+    imp.TracerFibreNeutre(i, 30, 30, 11, Contraste(), 0);
+    ASSERT_GE(segments.Nombre, 2);
+    EXPECT_EQ(Polylignes(), 1);
+    for (int32_t k = 0; k < segments.Nombre; ++k) {
+        EXPECT_EQ(segments.Points[k].Y, 5);
+        EXPECT_EQ(segments.Points[k].Z, 0);
+        EXPECT_EQ(segments.Points[k].Rang, 0);
+        EXPECT_EQ(segments.Points[k].Couleur, 255);
+    }
+    EXPECT_LE(Min(&PointChemin::X), 5);
+    EXPECT_GE(Max(&PointChemin::X), 24);
+}
+
+TEST_F(ImportsTraceTest, NothingSelectedOrNoPictureTracesNothing) {
+    imp.AjouterPointContour(1, 1, 1);
+    imp.TracerFibreNeutre(Blanche(10, 10), 10, 10, 10, Contraste(), 0);
+    EXPECT_EQ(segments.Nombre, 0);
+    imp.AjouterPointContour(1, 1, 1);
+    imp.TracerContours(QImage(), 10, 10, Contraste(), 0.1f, 0);
+    EXPECT_EQ(segments.Nombre, 0);
+}
+
+TEST(ImportsThinning, KeepsEndsAndIsolatedCellsAndThinsToOneCell) {
+    // 7 x 7 grid, cell (x, r) at x * 7 + r: a 3-wide vertical stroke and an isolated cell.
+    const int w = 7, h = 7;
+    uint8_t g[w * h] = {};
+    for (int x = 2; x <= 4; ++x)
+        for (int r = 1; r <= 5; ++r) g[x * h + r] = 1;
+    g[6 * h + 0] = 1;  // border cell: never cleared
+    Amincir(g, w, h);
+    int reste = 0;
+    for (int x = 1; x <= 5; ++x)
+        for (int r = 1; r <= 5; ++r) reste += g[x * h + r];
+    EXPECT_GE(reste, 3);
+    EXPECT_LE(reste, 7);
+    EXPECT_EQ(g[6 * h + 0], 1);
+    // No column of the stroke's middle rows keeps more than one cell.
+    for (int r = 2; r <= 4; ++r) EXPECT_LE(g[2 * h + r] + g[3 * h + r] + g[4 * h + r], 1) << r;
+
+    uint8_t seul[9 * 9] = {};
+    seul[4 * 9 + 4] = 1;  // isolated
+    seul[2 * 9 + 2] = 1;  // a line end and its neighbour
+    seul[2 * 9 + 3] = 1;
+    Amincir(seul, 9, 9);
+    EXPECT_EQ(seul[4 * 9 + 4], 1);
+    EXPECT_EQ(seul[2 * 9 + 2] + seul[2 * 9 + 3], 2);
+}
+
+namespace {
+
+QImage Damier(int w, int h) {
+    QImage i = Blanche(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = (y % 2); x < w; x += 2) i.setPixelColor(x, y, Qt::black);
+    return i;
+}
+
+// A host whose user presses "Annuler" in the tracing's progress window at once.
+struct HoteQuiAnnule : suite::HeadlessHost {
+    int fenetres = 0;
+    void pump_events() override {
+        for (suite::forms::Form* f : suite::forms::loaded_forms())
+            if (f->name() == "Vectorisation" && f->visible()) {
+                ++fenetres;
+                f->button("Annuler").user_click();
+            }
+    }
+};
+
+}  // namespace
+
+// A dithered picture keeps potrace busy for minutes: the progress window stops it,
+// and nothing of it is left behind (no points, no process).
+TEST_F(ImportsTraceTest, TracingIsShownAndCanBeStopped) {
+    HoteQuiAnnule annule;
+    suite::ScopedHost portee2(annule);
+    imp.AjouterPointContour(1, 1, 1);
+    imp.TracerContours(Damier(10000, 10), 100, 10, Contraste(), 0.1f, 0);
+    EXPECT_EQ(segments.Nombre, 0);
+    EXPECT_EQ(annule.fenetres, 1);
+    EXPECT_TRUE(annule.messages().empty());
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(ImportsTraceTest, PicturesWithTooLongOutlinesAreRefusedBeforeTracing) {
+    HoteQuiAnnule annule;  // would record a progress window, were one shown
+    suite::ScopedHost portee2(annule);
+    imp.TracerContours(Damier(3000, 2000), 100, 100, Contraste(), 0.1f, 0);
+    EXPECT_EQ(segments.Nombre, 0);
+    EXPECT_EQ(annule.fenetres, 0);
+    ASSERT_EQ(annule.messages().size(), 1u);
+    EXPECT_NE(annule.messages()[0].find("trop détaillée"), std::string::npos);
+}

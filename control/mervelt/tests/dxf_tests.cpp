@@ -1,0 +1,203 @@
+#include <cmath>
+#include <vector>
+
+#include "mervelt/controle.hpp"
+#include "outils.hpp"
+
+namespace {
+
+class Dxf : public DossierTemporaire {
+protected:
+    CMerveltCtrl c;
+    std::string Sortie() { return (dossier / "sortie.dxf").string(); }
+    // The LINE entities of a written file: layer, colour (256 when absent), handle, ends.
+    struct Ligne {
+        std::string calque, handle;
+        int couleur = 256;
+        float x0 = 0, y0 = 0, z0 = 0, x1 = 0, y1 = 0, z1 = 0;
+    };
+    static std::vector<Ligne> Lignes(const std::string& texte) {
+        std::vector<std::string> l;
+        std::string cur;
+        for (char ch : texte) {
+            if (ch == '\n') {
+                if (!cur.empty() && cur.back() == '\r') cur.pop_back();
+                l.push_back(cur);
+                cur.clear();
+            } else {
+                cur += ch;
+            }
+        }
+        std::vector<Ligne> r;
+        for (size_t i = 0; i + 1 < l.size(); i += 2) {
+            const int code = std::stoi(l[i]);
+            const std::string& v = l[i + 1];
+            if (code == 0) {
+                if (v == "LINE") r.emplace_back();
+                continue;
+            }
+            if (r.empty() || (code == 0)) continue;
+            Ligne& e = r.back();
+            switch (code) {
+                case 8: e.calque = v; break;
+                case 5: e.handle = v; break;
+                case 62: e.couleur = std::stoi(v); break;
+                case 10: e.x0 = std::stof(v); break;
+                case 20: e.y0 = std::stof(v); break;
+                case 30: e.z0 = std::stof(v); break;
+                case 11: e.x1 = std::stof(v); break;
+                case 21: e.y1 = std::stof(v); break;
+                case 31: e.z1 = std::stof(v); break;
+            }
+        }
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST_F(Dxf, DrawingUnitsScaleToMillimetres) {
+    const struct {
+        const char* fichier;
+        float longueur;
+    } cas[] = {{"ligne_pouces.dxf", 25.4f}, {"ligne_metres.dxf", 1000}, {"ligne_mm.dxf", 1}};
+    for (const auto& k : cas) {
+        ASSERT_EQ(c.LireDxf(Donnee(k.fichier).string(), 0.1f), 2) << k.fichier;
+        EXPECT_EQ(c.LireX(0), 0) << k.fichier;
+        EXPECT_FLOAT_EQ(c.LireX(1), k.longueur) << k.fichier;
+        EXPECT_EQ(c.LireSiPremier(0), 1);
+    }
+    EXPECT_TRUE(hote.messages().empty());
+}
+
+TEST_F(Dxf, ColoursAndLayersOfADrawingWithoutHeader) {
+    const int32_t n = c.LireDxf(Donnee("sans_entete.dxf").string(), 0.1f);
+    ASSERT_GT(n, 2);
+    // Layers are numbered in the order the drawing names them: the LINE's first.
+    EXPECT_EQ(c.LireCalque(0), 1);
+    EXPECT_EQ(c.LireRGB(0), 255);  // colour 1, red in the lowest byte
+    EXPECT_FLOAT_EQ(c.LireX(0), 2);
+    EXPECT_FLOAT_EQ(c.LireX(1), 12);
+    EXPECT_EQ(c.LireCalque(n - 1), 2);
+    EXPECT_EQ(c.LireSiPremier(2), 2);
+}
+
+TEST_F(Dxf, BinaryDrawingReadsLikeItsAsciiSource) {
+    const int32_t n = c.LireDxf(Donnee("r2000_style.dxf").string(), 0.5f);
+    ASSERT_GT(n, 0);
+    std::vector<float> ascii;
+    for (int32_t i = 0; i < n; ++i) ascii.push_back(c.LireX(i) + 3 * c.LireY(i));
+    ASSERT_EQ(c.LireDxf(Donnee("r2000_binary.dxf").string(), 0.5f), n);
+    for (int32_t i = 0; i < n; ++i) EXPECT_EQ(c.LireX(i) + 3 * c.LireY(i), ascii[size_t(i)]);
+}
+
+TEST_F(Dxf, FailuresAreShownAndLeaveNoPoints) {
+    const struct {
+        std::string fichier;
+        const char* message;
+    } cas[] = {{(dossier / "absent.dxf").string(), "Erreur d'ouverture fichier"},
+               {dossier.string(), "Erreur de lecture dxf"},
+               {Donnee("pas_dxf.txt").string(), "Erreur de lecture dxf"}};
+    for (const auto& k : cas) {
+        c.AjouterPoint(1, 2, 3, 1);
+        hote.log.clear();
+        EXPECT_EQ(c.LireDxf(k.fichier, 0.1f), 0) << k.fichier;
+        EXPECT_EQ(c.LireNombreSegments(), 0);
+        ASSERT_EQ(hote.messages().size(), 1u) << k.fichier;
+        EXPECT_EQ(hote.messages()[0], k.message);
+    }
+    hote.log.clear();
+    c.AjouterPoint(1, 2, 3, 1);
+    EXPECT_EQ(c.EcrireDxf((dossier / "pas" / "de" / "dossier.dxf").string()), 0);
+    ASSERT_EQ(hote.messages().size(), 1u);
+    EXPECT_EQ(hote.messages()[0], "Erreur d'ouverture fichier");
+    EXPECT_EQ(c.LireNombreSegments(), 1);
+}
+
+TEST_F(Dxf, EmptySegmentsWriteTablesAndEmptyEntities) {
+    EXPECT_EQ(c.EcrireDxf(Sortie()), 1);
+    const std::string t = Lire(Sortie());
+    EXPECT_EQ(
+        t,
+        "  0\r\nSECTION\r\n  2\r\nTABLES\r\n  0\r\nTABLE\r\n  2\r\nLAYER\r\n 70\r\n     0\r\n  "
+        "0\r\nENDTAB\r\n"
+        "  0\r\nENDSEC\r\n  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+}
+
+TEST_F(Dxf, LinesLayersHandlesColoursAndPlungeCrosses) {
+    c.AjouterPointColore(0, 0, 0, 1, 3, 255);
+    c.AjouterPointColore(10, 0, 0, 0, 3, 255);
+    c.AjouterPointColore(10, 10, 0, 0, 3, 255);
+    c.AjouterPointColore(20, 0, 0, 1, 1, 7);
+    c.AjouterPointColore(30, 0, 0, 0, 1, 7);
+    c.m_Segments.Points[4].Couleur = 0x00FF00;  // a true colour is written as 7
+    c.AjouterPointColore(5, 5, 0, 1, 3, 7);     // a plunge: cross, no vertical line
+    c.AjouterPointColore(5, 5, -2, 0, 3, 7);
+    c.AjouterPointColore(40, 40, 0, 1, 2, 7);
+    c.AjouterPointColore(50, 40, 0, 0, 2, 7);
+    ASSERT_EQ(c.EcrireDxf(Sortie()), 1);
+    const std::string t = Lire(Sortie());
+    EXPECT_EQ(t.find('\n'), t.find("\r\n") + 1);
+    const size_t r3 = t.find("Rang3"), r1 = t.find("Rang1"), r2 = t.find("Rang2");
+    ASSERT_NE(r3, std::string::npos);
+    EXPECT_LT(r3, r1);
+    EXPECT_LT(r1, r2);
+    EXPECT_NE(t.find("CONTINUOUS"), std::string::npos);
+    EXPECT_LT(t.find("TABLES"), t.find("ENTITIES"));
+    EXPECT_EQ(t.find("HEADER"), std::string::npos);
+
+    const auto l = Lignes(t);
+    ASSERT_EQ(l.size(), 6u);
+    EXPECT_EQ(l[0].handle, "1");
+    EXPECT_EQ(l[1].handle, "2");
+    EXPECT_EQ(l[0].calque, "Rang3");
+    EXPECT_EQ(l[0].couleur, 255);
+    EXPECT_EQ(l[1].couleur, 255);
+    EXPECT_EQ(l[2].couleur, 7);
+    EXPECT_EQ(l[1].x0, 10);
+    EXPECT_EQ(l[1].y1, 10);
+    EXPECT_EQ(l[2].calque, "Rang1");
+    // The cross: two lines of length 4 at the plunge's top, colour by layer.
+    EXPECT_EQ(l[3].x0, 3);
+    EXPECT_EQ(l[3].x1, 7);
+    EXPECT_EQ(l[3].y0, 5);
+    EXPECT_EQ(l[4].y0, 3);
+    EXPECT_EQ(l[4].y1, 7);
+    EXPECT_EQ(l[4].z0, 0);
+    EXPECT_EQ(l[4].couleur, 256);
+    EXPECT_EQ(l[5].handle, "6");
+    EXPECT_EQ(l[5].calque, "Rang2");
+}
+
+TEST_F(Dxf, WrittenFileReadsBackAfterSimplification) {
+    c.AjouterPoint(0, 0, 0, 1);
+    c.AjouterPoint(5, 0, 0, 0);  // collinear: simplified away
+    c.AjouterPoint(10, 0, 0, 0);
+    c.AjouterPoint(10, 10, 0, 0);
+    c.AjouterPoint(0, 0, 0, 0);
+    ASSERT_EQ(c.EcrireDxf(Sortie()), 1);
+    EXPECT_EQ(c.LireNombreSegments(), 4);  // the host sees the simplified list
+    CMerveltCtrl autre;
+    ASSERT_EQ(autre.LireDxf(Sortie(), 0.1f), 4);
+    EXPECT_EQ(autre.LireX(1), 10);
+    EXPECT_EQ(autre.LireY(2), 10);
+    EXPECT_EQ(autre.LireCalque(0), 1);
+}
+
+TEST_F(Dxf, FirstPointThatContinuesStartsThePolyline) {
+    c.AjouterPoint(0, 0, 0, 0);
+    c.AjouterPoint(10, 0, 0, 0);
+    ASSERT_EQ(c.EcrireDxf(Sortie()), 1);
+    const auto l = Lignes(Lire(Sortie()));
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0].x0, 0);
+    EXPECT_EQ(l[0].x1, 10);
+}
+
+TEST_F(Dxf, AbsurdPrecisionsStillConvertInBoundedTime) {
+    for (float p : {0.0f, -1.0f, std::nanf(""), INFINITY, 1e-30f, 1e30f}) {
+        const int32_t n = c.LireDxf(Donnee("sans_entete.dxf").string(), p);
+        EXPECT_GE(n, 2) << p;
+        for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(std::isfinite(c.LireX(i))) << p;
+    }
+}

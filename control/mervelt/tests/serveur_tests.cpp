@@ -1,0 +1,187 @@
+// The server library as a host meets it: registered, created by its ProgID, driven by
+// method names with variant arguments.
+#include <dlfcn.h>
+
+#include <cmath>
+
+#include "mervelt/automation.hpp"
+#include "mervelt/objet.hpp"
+#include "outils.hpp"
+#include "suite/registry.hpp"
+
+using namespace mervelt;
+using namespace suite::com;
+
+namespace {
+
+class Serveur : public DossierTemporaire {
+protected:
+    void SetUp() override {
+        DossierTemporaire::SetUp();
+        bibliotheque = ::dlopen(MERVELT_SERVEUR, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(bibliotheque, nullptr) << ::dlerror();
+        auto enregistrer =
+            reinterpret_cast<DllRegisterServerFn>(::dlsym(bibliotheque, "DllRegisterServer"));
+        ASSERT_NE(enregistrer, nullptr);
+        ASSERT_EQ(enregistrer(), S_OK);
+        ASSERT_EQ(create_instance(kProgIdControle, IDispatch::iid(), objet.out()), S_OK);
+    }
+    void TearDown() override {
+        objet.reset();
+        free_unused_libraries();
+        if (bibliotheque) ::dlclose(bibliotheque);
+        DossierTemporaire::TearDown();
+    }
+    Variant Appel(const char* nom, std::vector<Variant> args = {}) {
+        Variant r;
+        EXPECT_EQ(Appeler(objet.get(), nom, args, &r), S_OK) << nom;
+        return r;
+    }
+
+    void* bibliotheque = nullptr;
+    Ptr<IDispatch> objet;
+};
+
+}  // namespace
+
+TEST_F(Serveur, RegistrationWritesTheClassesOfTheMachine) {
+    suite::registry::Store s(dossier / "registry.ini");
+    const std::string clsid = to_string(CLSID_Mervelt());
+    EXPECT_EQ(s.get_string("Software\\Classes\\MERVELT.MerveltCtrl.1\\CLSID", ""), clsid);
+    const std::string cle = "Software\\Classes\\CLSID\\" + clsid;
+    EXPECT_EQ(s.get_string(cle, ""), "Mervelt Control");
+    EXPECT_EQ(s.get_string(cle + "\\InprocServer32", "ThreadingModel"), "Apartment");
+    EXPECT_EQ(s.get_string(cle + "\\MiscStatus\\1", ""), "132497");
+    EXPECT_EQ(s.get_string(cle + "\\TypeLib", ""), to_string(LIBID_MerveltLib()));
+    EXPECT_EQ(s.get_string("Software\\Classes\\CLSID\\" + to_string(CLSID_MerveltPropPage()), ""),
+              "Mervelt Property Page");
+    EXPECT_TRUE(
+        s.key_exists("Software\\Classes\\TypeLib\\" + to_string(LIBID_MerveltLib()) + "\\1.0"));
+
+    Ptr<IUnknown> page;
+    EXPECT_EQ(create_instance(CLSID_MerveltPropPage(), IUnknown::iid(), page.out()), S_OK);
+    Ptr<IDispatch> rien;
+    EXPECT_EQ(create_instance(CLSID_MerveltPropPage(), IDispatch::iid(), rien.out()),
+              E_NOINTERFACE);
+
+    auto effacer =
+        reinterpret_cast<DllRegisterServerFn>(::dlsym(bibliotheque, "DllUnregisterServer"));
+    ASSERT_EQ(effacer(), S_OK);
+    suite::registry::Store apres(dossier / "registry.ini");
+    EXPECT_FALSE(apres.key_exists(cle));
+    EXPECT_FALSE(apres.key_exists("Software\\Classes\\MERVELT.MerveltCtrl.1"));
+    EXPECT_FALSE(clsid_from_progid(kProgIdControle));
+}
+
+TEST_F(Serveur, MethodsAreFoundByNameInAnyCase) {
+    const auto m = Methodes();
+    EXPECT_EQ(m.size(), 49u);
+    for (const auto& d : m) {
+        int32_t id = 0;
+        EXPECT_EQ(objet->GetIDsOfNames(d.nom, &id), S_OK);
+        EXPECT_EQ(id, d.dispid);
+    }
+    int32_t id = 0;
+    EXPECT_EQ(objet->GetIDsOfNames("lirenombresegments", &id), S_OK);
+    EXPECT_EQ(id, 6);
+    EXPECT_EQ(objet->GetIDsOfNames("Inconnue", &id), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(objet->GetIDsOfNames(nullptr, &id), E_POINTER);
+    EXPECT_EQ(objet->Invoke(8, nullptr, 0, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
+}
+
+TEST_F(Serveur, DxfImportReadsBackPointByPointAndExportRoundTrips) {
+    Variant n =
+        Appel("LireDxf", {Variant::Str(Donnee("ligne_pouces.dxf").string()), Variant::R4(0.1f)});
+    EXPECT_EQ(n.vt, VT::I4);
+    EXPECT_EQ(n.i, 2);
+    Variant x = Appel("LireX", {Variant::I4(1)});
+    EXPECT_EQ(x.vt, VT::R4);
+    EXPECT_FLOAT_EQ(float(x.r), 25.4f);
+    // Out parameters come back in their own kinds, whatever the host passed in.
+    std::vector<Variant> args = {Variant::I2(1), Variant(), Variant::Str("?"),
+                                 Variant::R8(9), Variant(), Variant()};
+    Variant r;
+    ASSERT_EQ(Appeler(objet.get(), "LirePoint", args, &r), S_OK);
+    EXPECT_EQ(r.vt, VT::I2);
+    EXPECT_EQ(r.i, 1);
+    EXPECT_EQ(args[1].vt, VT::R4);
+    EXPECT_FLOAT_EQ(float(args[1].r), 25.4f);
+    EXPECT_EQ(args[4].vt, VT::I2);
+    EXPECT_EQ(args[4].i, 0);
+    EXPECT_EQ(args[5].vt, VT::I4);
+    EXPECT_EQ(args[5].i, 1);
+    std::vector<Variant> couleur = {Variant::I4(0), Variant(), Variant(), Variant()};
+    ASSERT_EQ(Appeler(objet.get(), "LireCouleur", couleur, &r), S_OK);
+    EXPECT_EQ(couleur[1].vt, VT::UI2);
+
+    const std::string sortie = (dossier / "sortie.dxf").string();
+    EXPECT_EQ(Appel("EcrireDxf", {Variant::Str(sortie)}).i, 1);
+    Appel("Liberer");
+    EXPECT_EQ(Appel("LireNombreSegments").i, 0);
+    EXPECT_EQ(Appel("LireDxf", {Variant::Str(sortie), Variant::R4(0.1f)}).i, 2);
+    EXPECT_FLOAT_EQ(float(Appel("LireX", {Variant::I4(1)}).r), 25.4f);
+}
+
+TEST_F(Serveur, HostileArgumentsFailTheCallOrGiveMinusOne) {
+    Variant r;
+    uint32_t erreur = 99;
+    std::vector<Variant> a = {Variant::Str("douze")};
+    int32_t id = 0;
+    ASSERT_EQ(objet->GetIDsOfNames("LireX", &id), S_OK);
+    EXPECT_EQ(objet->Invoke(id, a.data(), 1, &r, &erreur), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(erreur, 0u);
+    std::vector<Variant> rien;
+    EXPECT_EQ(Appeler(objet.get(), "LireX", rien, &r), DISP_E_BADPARAMCOUNT);
+    std::vector<Variant> trop = {Variant::I4(0), Variant::I4(0)};
+    EXPECT_EQ(Appeler(objet.get(), "LireX", trop, &r), DISP_E_BADPARAMCOUNT);
+    EXPECT_EQ(objet->Invoke(id, nullptr, 1, &r, nullptr), E_INVALIDARG);
+    std::vector<Variant> grand = {Variant::R4(0), Variant::R4(0), Variant::R4(0),
+                                  Variant::I4(70000)};
+    EXPECT_EQ(Appeler(objet.get(), "AjouterPoint", grand, &r), DISP_E_OVERFLOW);
+    std::vector<Variant> enorme = {Variant::R8(1e300), Variant::R4(0), Variant::R4(0),
+                                   Variant::I2(1)};
+    EXPECT_EQ(Appeler(objet.get(), "AjouterPoint", enorme, &r), DISP_E_OVERFLOW);
+    std::vector<Variant> fichier = {Variant::I4(3), Variant::R4(0.1f)};
+    EXPECT_EQ(Appeler(objet.get(), "LireDxf", fichier, &r), DISP_E_TYPEMISMATCH);
+
+    // Numeric strings and reals convert; reals round half to even.
+    EXPECT_EQ(Appel("AjouterPoint",
+                    {Variant::Str(" 1.5 "), Variant::I2(2), Variant::Bool(true), Variant::R8(2.5)})
+                  .i,
+              1);
+    EXPECT_FLOAT_EQ(float(Appel("LireX", {Variant::R8(0.4)}).r), 1.5f);
+    EXPECT_FLOAT_EQ(float(Appel("LireZ", {Variant::I4(0)}).r), -1.0f);
+    EXPECT_EQ(Appel("LireSiPremier", {Variant::I4(0)}).i, 1);
+    EXPECT_EQ(Appel("LireX", {Variant::I4(-1)}).r, -1);
+    EXPECT_EQ(Appel("LireXTriangle", {Variant::I4(0), Variant::I4(3)}).r, -1);
+    EXPECT_EQ(
+        Appel("LireDxf", {Variant::Str((dossier / "absent.dxf").string()), Variant::R4(0.1f)}).i,
+        0);
+    EXPECT_EQ(
+        Appel("LireSvg", {Variant::Str((dossier / "absent.svg").string()), Variant::R4(0.1f)}).vt,
+        VT::I4);
+    EXPECT_EQ(Appel("LireWmf", {Variant::Str(""), Variant::R4(NAN)}).vt, VT::I4);
+    // An out-of-range point leaves the out parameters as they were.
+    std::vector<Variant> sorties = {Variant::I4(50), Variant::Str("x"), Variant(),
+                                    Variant(),       Variant(),         Variant()};
+    ASSERT_EQ(Appeler(objet.get(), "LirePoint", sorties, &r), S_OK);
+    EXPECT_EQ(r.i, -1);
+    EXPECT_EQ(sorties[1].vt, VT::BSTR);
+    EXPECT_EQ(sorties[1].s, "x");
+    // With no window to show them on, the dialogs close as cancelled.
+    EXPECT_EQ(Appel("Engrenage").i, 0);
+    EXPECT_EQ(Appel("Cremaillere").i, 0);
+    EXPECT_EQ(Appel("Detourage",
+                    {Variant::R4(NAN), Variant::R4(-1), Variant::I2(99), Variant::R4(INFINITY)})
+                  .vt,
+              VT::I4);
+    EXPECT_EQ(Appel("Mediane", {Variant::R4(0.1f)}).vt, VT::EMPTY);
+}
+
+TEST_F(Serveur, LibraryUnloadsOnlyWhenNoObjectRemains) {
+    auto pret = reinterpret_cast<DllCanUnloadNowFn>(::dlsym(bibliotheque, "DllCanUnloadNow"));
+    ASSERT_NE(pret, nullptr);
+    EXPECT_EQ(pret(), S_FALSE);
+    objet.reset();
+    EXPECT_EQ(pret(), S_OK);
+}

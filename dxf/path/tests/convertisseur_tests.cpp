@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "outils_test.hpp"
+
+using namespace dxfpath_test;
+
+namespace {
+
+std::string Cercle(float r, const std::string& extra = "") {
+    return "0 CIRCLE\n10 3\n20 4\n30 0\n40 " + Nombre(r) + "\n" + extra;
+}
+
+struct CasCercle {
+    float rayon, precision;
+    size_t points;
+};
+
+TEST(ConvertisseurCercle, PointCountsFollowSegmentsPerTurnAndThinning) {
+    const CasCercle cas[] = {
+        {1, 0.1f, 19},     // 90 segments, every fifth kept, plus start and closing point
+        {10, 0.1f, 158},   // 628 segments, every fourth kept
+        {1, 0.001f, 198},  // 6283 segments, every 32nd kept
+        {1, 0.0f, 91},     // no precision: the 90-segment floor, every point kept
+        {1, -1.0f, 91},
+    };
+    for (const CasCercle& k : cas) {
+        const auto p = Convertir(Cercle(k.rayon), k.precision);
+        ASSERT_EQ(p.size(), k.points) << k.rayon << " " << k.precision;
+        EXPECT_EQ(Polylignes(p).size(), 1u);
+        EXPECT_FLOAT_EQ(p.front().X, 3 + k.rayon);
+        EXPECT_FLOAT_EQ(p.front().Y, 4);
+        EXPECT_EQ(p.back().X, p.front().X);
+        EXPECT_EQ(p.back().Y, p.front().Y);
+        for (const Pt& q : p) EXPECT_NEAR(std::hypot(q.X - 3, q.Y - 4), k.rayon, 1e-5);
+    }
+}
+
+TEST(ConvertisseurCercle, AbsurdSegmentCountsAreBounded) {
+    const auto p = Convertir(Cercle(1000), 1e-9f);
+    ASSERT_GT(p.size(), 1000u);
+    EXPECT_LE(p.size(), static_cast<size_t>(CConvertisseurDxf::SegmentsParTourMax) + 1);
+    EXPECT_EQ(p.back().X, p.front().X);
+}
+
+std::string Arc(double debut, double fin, float r = 1) {
+    return "0 ARC\n10 0\n20 0\n40 " + Nombre(r) + "\n50 " + Nombre(debut) + "\n51 " + Nombre(fin) +
+           "\n";
+}
+
+TEST(ConvertisseurArc, SweepsWrapAndEqualAnglesMakeAFullTurn) {
+    {  // 350 to 10 degrees covers 20 degrees: 6 of 90 segments per turn, all kept without precision
+        const auto fin = Convertir(Arc(350, 10), 0.0f);
+        ASSERT_EQ(fin.size(), 7u);
+        EXPECT_NEAR(fin.front().X, std::cos(350 * M_PI / 180), 1e-6);
+        EXPECT_NEAR(fin.front().Y, std::sin(350 * M_PI / 180), 1e-6);
+        EXPECT_NEAR(fin.back().X, std::cos(10 * M_PI / 180), 1e-6);
+        EXPECT_NEAR(fin.back().Y, std::sin(10 * M_PI / 180), 1e-6);
+        for (const Pt& q : fin) EXPECT_GT(q.X, 0.98);
+        // At a coarse precision the chords are thinned away, the end point stays.
+        EXPECT_EQ(Convertir(Arc(350, 10), 0.1f).size(), 2u);
+    }
+    for (double fin : {45.0, 45.0 + 720.0}) {  // equal angles, and a sweep beyond a turn
+        const auto p = Convertir(Arc(45, fin), 0.01f);
+        ASSERT_GT(p.size(), 40u);
+        EXPECT_NEAR(p.front().X, std::cos(M_PI / 4), 1e-6);
+        EXPECT_NEAR(p.back().X, p.front().X, 1e-6);
+        EXPECT_NEAR(p.back().Y, p.front().Y, 1e-6);
+        double minY = 1;
+        for (const Pt& q : p) minY = std::min(minY, q.Y);
+        EXPECT_LT(minY, -0.99);
+    }
+    // Huge or undefined angles neither hang nor fail.
+    EXPECT_LE(Convertir(Arc(1e30, 0), 0.01f).size(), 1000u);
+    CConvertisseurDxf convertisseur;
+    CCollecteurCalque collecteur(7);
+    convertisseur.Arc(dxfXYZ(), 1, NAN, 10, dxfXYZ(0, 0, 1), 0, 0, dxfTransform(), collecteur);
+    convertisseur.Arc(dxfXYZ(), 1, 0, INFINITY, dxfXYZ(0, 0, 1), 0, 0, dxfTransform(), collecteur);
+    EXPECT_EQ(collecteur.SommetsLignes.Nombre(), 0u);
+}
+
+std::string Ellipse(double debut, double fin, const std::string& extrusion) {
+    return "0 ELLIPSE\n10 0\n20 0\n30 0\n11 2\n21 0\n31 0\n40 0.5\n41 " + Nombre(debut) + "\n42 " +
+           Nombre(fin) + "\n" + extrusion;
+}
+
+TEST(ConvertisseurEllipse, PartialEllipsesFollowTheirExtrusionSide) {
+    const auto complete = Convertir(Ellipse(0, 6.2831855, ""), 0.001f);
+    ASSERT_GT(complete.size(), 50u);
+    EXPECT_FLOAT_EQ(complete.front().X, 2);
+    for (const Pt& q : complete) EXPECT_NEAR(q.X * q.X / 4 + q.Y * q.Y, 1.0, 1e-5);
+
+    const auto dessus = Convertir(Ellipse(0, M_PI / 2, ""), 0.001f);
+    ASSERT_GT(dessus.size(), 2u);
+    EXPECT_NEAR(dessus.back().X, 0, 1e-6);
+    EXPECT_NEAR(dessus.back().Y, 1, 1e-6);
+    // A reversed extrusion mirrors the quarter to the other side of the major axis.
+    const auto dessous = Convertir(Ellipse(0, M_PI / 2, "210 0\n220 0\n230 -1\n"), 0.001f);
+    ASSERT_EQ(dessous.size(), dessus.size());
+    for (size_t i = 0; i < dessus.size(); ++i) {
+        EXPECT_NEAR(dessous[i].X, dessus[i].X, 1e-6);
+        EXPECT_NEAR(dessous[i].Y, -dessus[i].Y, 1e-6);
+    }
+    // Start after end wraps by a turn; a zero major axis draws nothing.
+    const auto enroule = Convertir(Ellipse(6, 1, ""), 0.001f);
+    EXPECT_NEAR(enroule.back().X, 2 * std::cos(1.0), 1e-5);
+    EXPECT_TRUE(Convertir("0 ELLIPSE\n11 0\n21 0\n31 0\n", 0.01f).empty());
+    EXPECT_LT(Convertir(Ellipse(0, 1e30, ""), 0.001f).size(), 20000u);
+}
+
+TEST(ConvertisseurLignes, RunsContinueOnlyAtExactlySharedEnds) {
+    const std::string l1 = "0 LINE\n10 0\n20 0\n11 1\n21 0\n";
+    const auto jointes = Convertir(l1 + "0 LINE\n10 1\n20 0\n11 1\n21 1\n", 0.1f);
+    ASSERT_EQ(jointes.size(), 3u);
+    EXPECT_EQ(Polylignes(jointes).size(), 1u);
+    EXPECT_EQ(jointes[0].Rang, 1);
+    EXPECT_EQ(jointes[0].Couleur, 0xFFFFFF);
+    const auto ecartees = Convertir(l1 + "0 LINE\n10 1.000001\n20 0\n11 1\n21 1\n", 0.1f);
+    EXPECT_EQ(Polylignes(ecartees).size(), 2u);
+    // -0 and +0 are the same coordinate.
+    EXPECT_EQ(Polylignes(Convertir(l1 + "0 LINE\n10 1\n20 -0.0\n11 1\n21 1\n", 0.1f)).size(), 1u);
+}
+
+TEST(ConvertisseurEntites, PointsFacesSolidsThicknessAndElevation) {
+    const auto point = Convertir("0 POINT\n10 1\n20 2\n30 3\n", 0.1f);
+    ASSERT_EQ(point.size(), 2u);
+    EXPECT_EQ(point[0].Premier, 1);
+    EXPECT_EQ(point[1].Premier, 0);
+    EXPECT_EQ(point[1].Z, 3.0 - static_cast<double>(0.01f));
+
+    const std::string face = "0 3DFACE\n10 0\n20 0\n11 1\n21 0\n12 1\n22 1\n";
+    EXPECT_EQ(Convertir(face + "13 1\n23 1\n", 0.1f).size(), 4u);
+    EXPECT_EQ(Convertir(face + "13 0\n23 1\n", 0.1f).size(), 5u);
+
+    const auto solide =
+        Convertir("0 SOLID\n10 0\n20 0\n11 1\n21 0\n12 0\n22 1\n13 1\n23 1\n", 0.1f);
+    const std::vector<std::pair<double, double>> attendu = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+    ASSERT_EQ(solide.size(), attendu.size());
+    for (size_t i = 0; i < attendu.size(); ++i) {
+        EXPECT_EQ(solide[i].X, attendu[i].first);
+        EXPECT_EQ(solide[i].Y, attendu[i].second);
+    }
+    // A SOLID of three distinct corners with a thickness: base, top and three sides.
+    EXPECT_EQ(
+        Polylignes(
+            Convertir("0 SOLID\n39 2\n10 0\n20 0\n11 1\n21 0\n12 0\n22 1\n13 0\n23 1\n", 0.1f))
+            .size(),
+        5u);
+
+    const auto epaisse = Convertir("0 LINE\n39 2\n10 0\n20 0\n11 1\n21 0\n", 0.1f);
+    ASSERT_EQ(epaisse.size(), 5u);
+    EXPECT_EQ(epaisse[2].Z, 2);
+    const auto elevee = Convertir("0 LINE\n38 7\n10 0\n20 0\n30 1\n11 1\n21 0\n31 2\n", 0.1f);
+    ASSERT_EQ(elevee.size(), 2u);
+    EXPECT_EQ(elevee[0].Z, 7);
+    EXPECT_EQ(elevee[1].Z, 7);
+}
+
+TEST(ConvertisseurCalques, LayersComeOutInNumberOrderFacesLinesThenMarks) {
+    const std::string tables =
+        "0 TABLE\n2 LAYER\n0 LAYER\n2 A\n62 1\n0 LAYER\n2 B\n62 3\n0 ENDTAB\n";
+    const auto p = Convertir(
+        "0 POINT\n8 B\n10 9\n20 9\n"
+        "0 LINE\n8 B\n10 0\n20 0\n11 1\n21 0\n"
+        "0 3DFACE\n8 B\n10 5\n20 5\n11 6\n21 5\n12 6\n22 6\n13 6\n23 6\n"
+        "0 LINE\n8 A\n62 5\n10 2\n20 2\n11 3\n21 3\n"
+        "0 LINE\n8 A\n420 16711680\n10 4\n20 4\n11 5\n21 5\n",
+        0.1f, "", tables);
+    ASSERT_EQ(p.size(), 4u + 4u + 2u + 2u);
+    // Layer A (number 1): blue by index, then pure red by true colour.
+    EXPECT_EQ(p[0].Rang, 1);
+    EXPECT_EQ(p[0].Couleur, 0xFF0000);  // blue, packed 0x00BBGGRR
+    EXPECT_EQ(p[2].Couleur, 0x0000FF);
+    // Layer B (number 2), colour by layer (green): face, line, mark.
+    EXPECT_EQ(p[4].Rang, 2);
+    EXPECT_EQ(p[4].Couleur, 0x00FF00);
+    EXPECT_EQ(p[4].X, 5);
+    EXPECT_EQ(p[8].X, 0);
+    EXPECT_EQ(p[10].X, 9);
+    EXPECT_EQ(p[11].Premier, 0);
+}
+
+TEST(ConvertisseurCalques, IllegalColourIsReportedAndTakenAsWhite) {
+    testing::internal::CaptureStderr();
+    const auto p = Convertir("0 LINE\n62 300\n10 0\n20 0\n11 1\n21 0\n", 0.1f);
+    const std::string erreurs = testing::internal::GetCapturedStderr();
+    EXPECT_NE(erreurs.find("Illegal color number 300. Changed to 7 (white)\n"), std::string::npos);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].Couleur, 0xFFFFFF);
+}
+
+TEST(ConvertisseurCalques, InvisibleEntitiesAreSkipped) {
+    EXPECT_TRUE(Convertir("0 CIRCLE\n60 1\n40 1\n", 0.1f).empty());
+}
+
+// A block B (a unit LINE on layer L1) inserted twice in a row of 2 columns
+// inside block A; A inserted at (100, 0), turned by 90 degrees, as 2 rows 5
+// apart; a LINE on L2 at top level. Block lines come first (layer number 1).
+TEST(ConvertisseurInserts, NestedArraysArePlacedPointByPoint) {
+    const std::string tables =
+        "0 TABLE\n2 LAYER\n0 LAYER\n2 L1\n62 1\n0 LAYER\n2 L2\n62 2\n0 ENDTAB\n";
+    const std::string blocs =
+        "0 BLOCK\n8 0\n2 B\n70 0\n10 0\n20 0\n30 0\n"
+        "0 LINE\n8 L1\n10 0\n20 0\n11 1\n21 0\n"
+        "0 ENDBLK\n8 0\n"
+        "0 BLOCK\n8 0\n2 A\n70 0\n10 0\n20 0\n30 0\n"
+        "0 INSERT\n8 0\n2 B\n10 0\n20 0\n70 2\n44 10\n"
+        "0 ENDBLK\n8 0\n";
+    const std::string entites =
+        "0 LINE\n8 L2\n10 -1\n20 -1\n11 -2\n21 -2\n"
+        "0 INSERT\n8 0\n2 A\n10 100\n20 0\n50 90\n71 2\n45 5\n";
+    bool lu = false;
+    const auto p = Convertir(entites, 0.1f, blocs, tables, &lu);
+    ASSERT_TRUE(lu);
+    // (x, y) of B at column j, row i -> (100 - y - 5 i, x + 10 j): A's rows turn
+    // with A (along -X once turned by 90 degrees).
+    const double attendu[][4] = {
+        {100, 0, 100, 1}, {100, 10, 100, 11}, {95, 0, 95, 1}, {95, 10, 95, 11}};
+    const auto lignes = Polylignes(p);
+    ASSERT_EQ(lignes.size(), 5u);
+    for (int k = 0; k < 4; ++k) {
+        ASSERT_EQ(lignes[k].size(), 2u);
+        EXPECT_NEAR(lignes[k][0].X, attendu[k][0], 1e-4);
+        EXPECT_NEAR(lignes[k][0].Y, attendu[k][1], 1e-4);
+        EXPECT_NEAR(lignes[k][1].X, attendu[k][2], 1e-4);
+        EXPECT_NEAR(lignes[k][1].Y, attendu[k][3], 1e-4);
+        EXPECT_EQ(lignes[k][0].Rang, 1);
+        EXPECT_EQ(lignes[k][0].Couleur, 0x0000FF);
+    }
+    EXPECT_EQ(lignes[4][0].Rang, 2);
+    EXPECT_EQ(lignes[4][0].X, -1);
+    EXPECT_EQ(lignes[4][1].Y, -2);
+}
+
+// BYBLOCK (colour 0) takes the colour of the INSERT that places the block:
+// red for a red insert, and through a BYBLOCK insert the colour of the one
+// placing it; at top level it stays white. Each entity on a layer of its own.
+TEST(ConvertisseurCouleurs, ByBlockTakesTheColourOfThePlacingInsert) {
+    const std::string blocs =
+        "0 BLOCK\n2 B\n0 LINE\n8 DANS_B\n62 0\n10 0\n20 0\n11 1\n21 0\n0 ENDBLK\n"
+        "0 BLOCK\n2 C\n0 INSERT\n8 DANS_C\n62 0\n2 B\n10 0\n20 5\n0 ENDBLK\n";
+    const std::string entites =
+        "0 INSERT\n8 ROUGE\n62 1\n2 B\n10 0\n20 0\n"
+        "0 INSERT\n8 VERT\n62 3\n2 C\n10 10\n20 0\n"
+        "0 INSERT\n8 VRAI\n420 255\n2 B\n10 20\n20 0\n"
+        "0 LINE\n8 HAUT\n62 0\n10 0\n20 -5\n11 1\n21 -5\n";
+    const auto lignes = Polylignes(Convertir(entites, 0.1f, blocs));
+    struct Attendu {
+        double x, y;
+        int couleur;
+    };
+    const Attendu attendus[] = {
+        {0, 0, 0x0000FF}, {10, 5, 0x00FF00}, {20, 0, 0xFF0000}, {0, -5, 0xFFFFFF}};
+    ASSERT_EQ(lignes.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        ASSERT_EQ(lignes[i].size(), 2u);
+        EXPECT_EQ(lignes[i][0].X, attendus[i].x) << i;
+        EXPECT_EQ(lignes[i][0].Y, attendus[i].y) << i;
+        EXPECT_EQ(lignes[i][0].Couleur, attendus[i].couleur) << i;
+        EXPECT_EQ(lignes[i][1].Couleur, attendus[i].couleur) << i;
+    }
+}
+
+// A few bytes of INSERT array must not make millions of points: the expansion
+// stops once it has produced the allowed points, says so, and what was
+// produced stays, top-level entities included.
+TEST(ConvertisseurInserts, ExpansionStopsAtItsPointBudget) {
+    dxfDrawing dessin;
+    ASSERT_TRUE(LireTexte(Fichier("0 INSERT\n2 B\n70 1000\n71 1000\n44 3\n45 3\n0 LINE\n8 HAUT\n10 "
+                                  "-1\n20 -1\n11 -2\n21 -2\n",
+                                  "0 BLOCK\n2 B\n0 CIRCLE\n10 0\n20 0\n40 1\n0 ENDBLK\n"),
+                          dessin));
+    CConvertisseurDxf convertisseur;
+    convertisseur.Precision = 0.001f;
+    convertisseur.LimitePointsBlocs = 50000;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(convertisseur.Convertir(dessin));
+    const std::string erreurs = testing::internal::GetCapturedStderr();
+    EXPECT_NE(erreurs.find("Too many points from block insertions"), std::string::npos) << erreurs;
+    CChemin chemin;
+    convertisseur.RemplirChemin(chemin);
+    const auto p = Points(chemin);
+    // Each circle is a few hundred points; the budget is passed by one circle at most.
+    EXPECT_GE(p.size(), 45000u);
+    EXPECT_LT(p.size(), 50000u + 10000u);
+    EXPECT_EQ(p.back().X, -2);
+    EXPECT_EQ(p.back().Y, -2);
+}
+
+TEST(ConvertisseurCalques, LayersBeyondTheLastSlotShareIt) {
+    std::string tables = "0 TABLE\n2 LAYER\n";
+    for (int i = 1; i <= 260; ++i) tables += "0 LAYER\n2 C" + std::to_string(i) + "\n62 1\n";
+    tables += "0 ENDTAB\n";
+    const auto p =
+        Convertir("0 LINE\n8 C258\n10 0\n20 0\n11 1\n21 0\n0 LINE\n8 C3\n10 5\n20 5\n11 6\n21 5\n",
+                  0.1f, "", tables);
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[0].Rang, 3);
+    EXPECT_EQ(p[2].Rang, 255);
+}
+
+TEST(PoolSommets, SharesExactlyEqualPointsInArrivalOrder) {
+    PoolSommets pool;
+    EXPECT_EQ(pool.Ajouter(dxfXYZ(0, 0, 0)), 0);
+    EXPECT_EQ(pool.Ajouter(dxfXYZ(-0.0f, 0, -0.0f)), 0);
+    EXPECT_EQ(pool.Ajouter(dxfXYZ(std::nextafter(0.0f, 1.0f), 0, 0)), 1);
+    for (int i = 0; i < 100000; ++i)
+        ASSERT_EQ(pool.Ajouter(dxfXYZ(static_cast<float>(i), 1, 2)), i + 2);
+    for (int i = 0; i < 100000; ++i)
+        ASSERT_EQ(pool.Ajouter(dxfXYZ(static_cast<float>(i), 1, 2)), i + 2);
+    const int32_t nan1 = pool.Ajouter(dxfXYZ(NAN, 0, 0));
+    EXPECT_NE(pool.Ajouter(dxfXYZ(NAN, 0, 0)), nan1);
+}
+
+TEST(FacteurUnites, FollowsInsunits) {
+    const std::pair<int, float> cas[] = {
+        {1, 25.4f}, {4, 1.0f}, {6, 1000.0f}, {14, 100.0f}, {99, 1.0f}};
+    for (const auto& [code, facteur] : cas) {
+        dxfDrawing d;
+        ASSERT_TRUE(LireTexte(Paires("0 SECTION\n2 HEADER\n9 $INSUNITS\n70 " +
+                                     std::to_string(code) + "\n0 ENDSEC\n0 EOF\n"),
+                              d));
+        EXPECT_EQ(FacteurUnites(d), facteur) << code;
+    }
+    dxfDrawing vide;
+    EXPECT_EQ(FacteurUnites(vide), 1.0f);
+}
+
+}  // namespace

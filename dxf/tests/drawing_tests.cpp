@@ -1,0 +1,285 @@
+// Whole drawings: round trips of the fixtures, the binary fixture, handles,
+// comments, reference resolution and the entity walk.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "dxf_test_util.hpp"
+
+using namespace dxftest;
+
+TEST(DxfDrawing, MinimalFileAndMissingEof) {
+    dxfDrawing dessin;
+    ASSERT_TRUE(Lire(Paires("0 SECTION\n2 ENTITIES\n0 ENDSEC\n0 EOF\n"), dessin));
+    ASSERT_NE(Entites(dessin), nullptr);
+    EXPECT_EQ(Entites(dessin)->Entites.Nombre(), 0);
+    dxfDrawing sansFin;
+    EXPECT_FALSE(Lire(Paires("0 SECTION\n2 ENTITIES\n0 ENDSEC\n"), sansFin));
+}
+
+struct CasFichierCao {
+    const char* fichier;
+    float x0, y0, x1, y1;  // the LINE it holds
+};
+
+// Drawings as CAD programs write them: blanks after the markers (and CR LF),
+// a UTF-8 byte-order mark, a binary file that opens with a comment.
+TEST(DxfDrawing, CadProgramsConventionsAreRead) {
+    const CasFichierCao cas[] = {{"marqueurs_blancs.dxf", 0, 0, 10, 0},
+                                 {"bom_utf8.dxf", 1, 2, 3, 4},
+                                 {"binaire_commentaire.dxf", 1, 2, 3, 4}};
+    for (const CasFichierCao& k : cas) {
+        dxfDrawing dessin;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(LireFichier(k.fichier, dessin)) << k.fichier;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << k.fichier;
+        ASSERT_NE(Entites(dessin), nullptr) << k.fichier;
+        ASSERT_GE(Entites(dessin)->Entites.Nombre(), 1) << k.fichier;
+        const auto* ligne = static_cast<const dxfLine*>(Entites(dessin)->Entites[0]);
+        ASSERT_EQ(ligne->Type(), dxfTYPE_LINE) << k.fichier;
+        EXPECT_EQ(ligne->Debut, dxfXYZ(k.x0, k.y0, 0)) << k.fichier;
+        EXPECT_EQ(ligne->Fin, dxfXYZ(k.x1, k.y1, 0)) << k.fichier;
+    }
+    // Blanks ending a text value are the text's own.
+    dxfDrawing dessin;
+    ASSERT_TRUE(LireFichier("marqueurs_blancs.dxf", dessin));
+    ASSERT_EQ(Entites(dessin)->Entites.Nombre(), 2);
+    EXPECT_STREQ(static_cast<const dxfText*>(Entites(dessin)->Entites[1])->Chaine(), "AB  ");
+    dxfDrawing binaire;
+    ASSERT_TRUE(LireFichier("binaire_commentaire.dxf", binaire));
+    ASSERT_EQ(binaire.Commentaires.Nombre(), 1);
+}
+
+struct CasRefus {
+    const char* source;
+    const char* raison;
+};
+
+TEST(DxfDrawing, ARefusedDrawingSaysWhy) {
+    const CasRefus cas[] = {
+        {"0 SECTION\n2 ENTITIES\n0 ENDSEC\n", "line 6: no EOF marker"},
+        {"0 SECTION\n2 ENTITIES\n0 ENDSEC\n0 FIN\n", "line 8: unexpected \"FIN\""},
+        {"8 0\n0 EOF\n", "line 1: group code outside any section \"8\""},
+        {"0 SECTION\n2 ENTITIES\n0 LINE\n10 x\n", "line 7: error in section \"ENTITIES\""},
+    };
+    for (const CasRefus& k : cas) {
+        dxfDrawing dessin;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Lire(Paires(k.source), dessin)) << k.source;
+        const std::string erreurs = testing::internal::GetCapturedStderr();
+        EXPECT_NE(erreurs.find(std::string("Drawing refused at ") + k.raison), std::string::npos)
+            << erreurs;
+    }
+}
+
+class DxfRoundTrip : public testing::TestWithParam<const char*> {};
+
+// Read, write, read again: the second drawing holds the same entities, values,
+// handles and unknown records, and writes the same text.
+TEST_P(DxfRoundTrip, ReadWriteReadGivesTheSameDrawing) {
+    dxfDrawing premier;
+    ASSERT_TRUE(LireFichier(GetParam(), premier));
+    std::string texte1 = Ecrire(premier);
+    dxfDrawing second;
+    ASSERT_TRUE(Lire(texte1, second));
+    EXPECT_EQ(Ecrire(second), texte1);
+    ASSERT_EQ(premier.Sections.Nombre(), second.Sections.Nombre());
+    for (int32_t i = 0; i < premier.Sections.Nombre(); ++i) {
+        EXPECT_STREQ(premier.Sections[i]->NomSection(), second.Sections[i]->NomSection());
+        EXPECT_EQ(premier.Sections[i]->CompterEnregistrements(),
+                  second.Sections[i]->CompterEnregistrements());
+    }
+    EXPECT_EQ(premier.Calques.Nombre(), second.Calques.Nombre());
+    if (auto* a = Entites(premier)) {
+        auto* b = Entites(second);
+        ASSERT_EQ(a->Entites.Nombre(), b->Entites.Nombre());
+        for (int32_t i = 0; i < a->Entites.Nombre(); ++i) {
+            dxfEntity *x = a->Entites[i], *y = b->Entites[i];
+            EXPECT_EQ(x->Type(), y->Type());
+            EXPECT_EQ(x->NombreEnregistrements, y->NombreEnregistrements) << x->NomEntite();
+            EXPECT_EQ(x->CouleurVraie, y->CouleurVraie);
+            EXPECT_STREQ(x->NomCalque(), y->NomCalque());
+            dxfValeur vx, vy;
+            if (x->LireEnregistrement(5, vx, 0)) {
+                ASSERT_TRUE(y->LireEnregistrement(5, vy, 0));
+                EXPECT_STREQ(vx.Chaine, vy.Chaine);
+            }
+            for (int32_t code : {10, 20, 30, 11, 21, 31, 40, 50, 51})
+                if (x->LireEnregistrement(code, vx, 0) &&
+                    dxfRecord::GenreDe(code) == dxfTYPE_DOUBLE_RECORD) {
+                    ASSERT_TRUE(y->LireEnregistrement(code, vy, 0));
+                    EXPECT_EQ(vx.Reel, vy.Reel) << x->NomEntite() << " " << code;
+                }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DxfRoundTrip,
+                         testing::Values("r12_all_entities.dxf", "r2000_style.dxf",
+                                         "inserts_nested.dxf", "r2000_binary.dxf"));
+
+TEST(DxfDrawing, R2000KeepsWhatItDoesNotInterpret) {
+    dxfDrawing dessin;
+    ASSERT_TRUE(LireFichier("r2000_style.dxf", dessin));
+    std::string texte = Ecrire(dessin);
+    for (const char* attendu :
+         {"  2\nCLASSES\n", "  0\nCLASS\n", "  2\nOBJECTS\n", "  0\nDICTIONARY\n", "  0\nAPPID\n",
+          "  0\nHATCH\n", "310\n0102030405FF\n", "  0\nBLOCK_RECORD\n", "1001\nMERVELT\n",
+          "1071\n 70000\n", "420\n16711680\n", "102\n{ACAD_REACTORS\n330\n1F\n330\n30\n102\n}\n",
+          "360\n31\n", "  6\nDASHED\n", "370\n-3\n"})
+        EXPECT_NE(texte.find(attendu), std::string::npos) << attendu;
+    // Reals keep every digit they had in single precision.
+    EXPECT_NE(texte.find(" 10\n1.1234568\n"), std::string::npos);
+    EXPECT_NE(texte.find(" 11\n98.76543\n"), std::string::npos);
+    // The largest handle read is 0x33; the seed follows it.
+    EXPECT_EQ(dessin.DernierHandle, 0x33);
+    EXPECT_NE(texte.find("$HANDSEED\n  5\n34\n"), std::string::npos);
+    auto* entete = static_cast<dxfHeaderSection*>(dessin.ChercherSection("HEADER"));
+    int32_t code;
+    dxfValeur v;
+    ASSERT_EQ(entete->LireVariable("$INSUNITS", &code, &v, 1), 1);
+    EXPECT_EQ(code, 70);
+    EXPECT_EQ(v.Entier16, 1);
+    EXPECT_EQ(entete->LireVariable("$ABSENT", &code, &v, 1), -1);
+}
+
+TEST(DxfDrawing, BinaryFixtureReadsLikeItsAsciiSource) {
+    std::string ascii = LireOctets(CheminDonnees("r2000_style.dxf"));
+    std::string binaire = EnBinaire(ascii);
+    if (std::getenv("DXF_REGENERER"))
+        std::ofstream(CheminDonnees("r2000_binary.dxf"), std::ios::binary) << binaire;
+    EXPECT_EQ(LireOctets(CheminDonnees("r2000_binary.dxf")), binaire);
+    dxfDrawing depuisAscii, depuisBinaire;
+    ASSERT_TRUE(Lire(ascii, depuisAscii));
+    ASSERT_TRUE(LireFichier("r2000_binary.dxf", depuisBinaire));
+    EXPECT_EQ(Ecrire(depuisBinaire), Ecrire(depuisAscii));
+}
+
+TEST(DxfDrawing, BinaryCommentsAreKeptAndWrittenFirst) {
+    dxfDrawing dessin;
+    ASSERT_TRUE(
+        Lire(EnBinaire(Paires("0 SECTION\n2 ENTITIES\n0 ENDSEC\n999 note\n0 EOF\n")), dessin));
+    ASSERT_EQ(dessin.Commentaires.Nombre(), 1);
+    EXPECT_EQ(Ecrire(dessin).rfind("999\nnote\n  0\nSECTION\n", 0), 0u);
+}
+
+TEST(DxfDrawing, LayersAreRegisteredOnce) {
+    dxfDrawing dessin;
+    dxfLayerDef* a = dessin.AjouterCalque("A", 3);
+    EXPECT_EQ(dessin.AjouterCalque("A", 5), a);
+    EXPECT_EQ(a->Couleur, 3);
+    EXPECT_EQ(a->Numero, 1);
+}
+
+namespace {
+struct Livraison {
+    std::string nom;
+    dxfXYZ point;  // (0, 0, 0) mapped by the walk's transform; POINT: its position
+    bool dedans;
+};
+
+bool Noter(dxfTraversal& parcours, dxfEntity* e, void* donnees) {
+    dxfXYZ p = e->Type() == dxfTYPE_POINT ? static_cast<dxfPoint*>(e)->Position : dxfXYZ();
+    static_cast<std::vector<Livraison>*>(donnees)->push_back(
+        {e->NomEntite(), parcours.Transformation.TransformerPoint(p),
+         (parcours.Drapeaux & dxfTraversal::DANS_INSERT) != 0});
+    return true;
+}
+
+std::vector<Livraison> Parcourir(dxfDrawing& dessin) {
+    std::vector<Livraison> liste;
+    EXPECT_TRUE(dessin.ParcourirEntites(Noter, &liste));
+    return liste;
+}
+
+std::vector<dxfXYZ> Points(const std::vector<Livraison>& liste) {
+    std::vector<dxfXYZ> points;
+    for (const Livraison& l : liste)
+        if (l.nom == "POINT") points.push_back(l.point);
+    return points;
+}
+}  // namespace
+
+TEST(DxfWalk, PlacementOfAnInsert) {
+    dxfDrawing dessin;
+    ASSERT_TRUE(Lire(
+        Paires("0 SECTION\n2 BLOCKS\n0 BLOCK\n2 B\n10 1\n20 0\n30 0\n0 POINT\n10 2\n20 0\n30 0\n"
+               "0 ENDBLK\n0 ENDSEC\n0 SECTION\n2 ENTITIES\n0 INSERT\n2 B\n10 10\n20 0\n30 0\n"
+               "41 2\n42 2\n43 1\n50 90\n0 ENDSEC\n0 EOF\n"),
+        dessin));
+    auto points = Points(Parcourir(dessin));
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_NEAR(points[0].x, 10, 1e-5);
+    EXPECT_NEAR(points[0].y, 2, 1e-5);
+}
+
+struct CasReseau {
+    const char* insert;  // groups of the INSERT of block B (a POINT at (1, 0))
+    std::vector<dxfXYZ> copies;
+};
+
+// The array grid turns with the insert (columns along its rotated X, rows along
+// its rotated Y) and its spacings are not scaled.
+TEST(DxfWalk, ArrayCopiesTurnWithTheInsert) {
+    const CasReseau cas[] = {
+        {"10 100\n20 0\n50 90\n70 3\n71 2\n44 5\n45 7\n",
+         {{100, 1, 0}, {100, 6, 0}, {100, 11, 0}, {93, 1, 0}, {93, 6, 0}, {93, 11, 0}}},
+        {"10 0\n20 0\n41 2\n42 2\n70 2\n71 2\n44 5\n45 7\n",
+         {{2, 0, 0}, {7, 0, 0}, {2, 7, 0}, {7, 7, 0}}},
+        {"10 0\n20 0\n50 180\n70 2\n44 5\n", {{-1, 0, 0}, {-6, 0, 0}}},
+    };
+    for (const CasReseau& k : cas) {
+        dxfDrawing dessin;
+        ASSERT_TRUE(Lire(
+            Paires(std::string("0 SECTION\n2 BLOCKS\n0 BLOCK\n2 B\n0 POINT\n10 1\n20 0\n0 ENDBLK\n"
+                               "0 ENDSEC\n0 SECTION\n2 ENTITIES\n0 INSERT\n2 B\n") +
+                   k.insert + "0 ENDSEC\n0 EOF\n"),
+            dessin));
+        const auto points = Points(Parcourir(dessin));
+        ASSERT_EQ(points.size(), k.copies.size()) << k.insert;
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_NEAR(points[i].x, k.copies[i].x, 1e-4) << k.insert << i;
+            EXPECT_NEAR(points[i].y, k.copies[i].y, 1e-4) << k.insert << i;
+        }
+    }
+}
+
+TEST(DxfWalk, NestedAndArrayedInserts) {
+    dxfDrawing dessin;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(LireFichier("inserts_nested.dxf", dessin));
+    // Blocks defined after the INSERTs that use them are found at the end; only
+    // the missing one is reported.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "BLOCK ABSENT not found!\n");
+    auto liste = Parcourir(dessin);
+    auto points = Points(liste);
+    // 3 x 2 array of CARRE (POINT at 2 - 1 = 1 from the base), then DOUBLE
+    // rotated 90 at (0, 50): CARRE at its origin and CARRE scaled 2 at (10, 0).
+    const float attendus[][2] = {{101, 0}, {106, 0}, {111, 0}, {101, 7},
+                                 {106, 7}, {111, 7}, {0, 51},  {0, 62}};
+    ASSERT_EQ(points.size(), 8u);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_NEAR(points[i].x, attendus[i][0], 1e-4) << i;
+        EXPECT_NEAR(points[i].y, attendus[i][1], 1e-4) << i;
+    }
+    int attributs = 0, inserts = 0;
+    for (const Livraison& l : liste) {
+        if (l.nom == "ATTRIB") {
+            ++attributs;
+            EXPECT_TRUE(l.dedans);
+        }
+        if (l.nom == "INSERT") ++inserts;  // the unresolved one only
+    }
+    EXPECT_EQ(attributs, 2);
+    EXPECT_EQ(inserts, 1);
+}
+
+TEST(DxfWalk, ZeroColumnsDeliverNothing) {
+    dxfDrawing dessin;
+    ASSERT_TRUE(Lire(Paires("0 SECTION\n2 BLOCKS\n0 BLOCK\n2 B\n0 POINT\n0 ENDBLK\n0 ENDSEC\n"
+                            "0 SECTION\n2 ENTITIES\n0 INSERT\n2 B\n70 0\n0 ENDSEC\n0 EOF\n"),
+                     dessin));
+    EXPECT_TRUE(Parcourir(dessin).empty());
+}

@@ -1,0 +1,159 @@
+// Files a browser may hand over unasked: none may crash, hang or be followed
+// out of range.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+#include "dxf_test_util.hpp"
+
+using namespace dxftest;
+
+namespace {
+bool Compter(dxfTraversal& parcours, dxfEntity*, void* donnees) {
+    EXPECT_LE(parcours.Profondeur, dxfTraversal::ProfondeurMax);
+    ++*static_cast<int64_t*>(donnees);
+    return true;
+}
+
+int64_t Parcourir(dxfDrawing& dessin) {
+    int64_t n = 0;
+    EXPECT_TRUE(dessin.ParcourirEntites(Compter, &n));
+    return n;
+}
+}  // namespace
+
+// Every prefix of every fixture: the read ends with false, except the whole file.
+TEST(DxfHostile, EveryTruncationEndsWithFalse) {
+    for (const char* nom :
+         {"r12_all_entities.dxf", "r2000_style.dxf", "inserts_nested.dxf", "r2000_binary.dxf"}) {
+        std::string octets = LireOctets(CheminDonnees(nom));
+        testing::internal::CaptureStderr();
+        for (size_t n = 0; n < octets.size(); ++n) {
+            dxfDrawing dessin;
+            bool lu = Lire(octets.substr(0, n), dessin);
+            // Only a cut inside the final line end leaves a whole file.
+            if (lu) {
+                EXPECT_GE(n, octets.rfind("EOF")) << nom << " cut at " << n;
+            }
+            Parcourir(dessin);
+        }
+        testing::internal::GetCapturedStderr();
+    }
+}
+
+TEST(DxfHostile, TruncatedCorpusFiles) {
+    for (const char* nom :
+         {"hostile/truncated_after_code0.dxf", "hostile/truncated_binary_string.dxf"}) {
+        dxfDrawing dessin;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(LireFichier(nom, dessin)) << nom;
+        testing::internal::GetCapturedStderr();
+    }
+}
+
+TEST(DxfHostile, SelfInsertingBlocksAreExpandedToABoundedDepth) {
+    for (const char* nom :
+         {"hostile/self_insert.dxf", "hostile/mutual_insert.dxf", "hostile/array_bomb.dxf"}) {
+        dxfDrawing dessin;
+        ASSERT_TRUE(LireFichier(nom, dessin)) << nom;
+        dessin.LimiteExpansion = 200000;
+        testing::internal::CaptureStderr();
+        int64_t n = Parcourir(dessin);
+        std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_GT(n, 0) << nom;
+        EXPECT_LE(n, 2 * dessin.LimiteExpansion) << nom;
+        EXPECT_FALSE(messages.empty()) << nom;
+    }
+}
+
+TEST(DxfHostile, NonFiniteValuesAreRefused) {
+    for (const char* nom : {"hostile/nan_binary.dxf", "hostile/infinite_coordinate.dxf"}) {
+        dxfDrawing dessin;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(LireFichier(nom, dessin)) << nom;
+        testing::internal::GetCapturedStderr();
+    }
+}
+
+TEST(DxfHostile, CountsAndIndexesAreClampedToWhatIsHeld) {
+    dxfDrawing dessin;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(LireFichier("hostile/huge_counts.dxf", dessin));
+    testing::internal::GetCapturedStderr();
+    auto& liste = Entites(dessin)->Entites;
+    auto* lw = static_cast<dxfLWPolyline*>(liste[0]);
+    EXPECT_EQ(lw->NombreSommets, 2);
+    auto* spline = static_cast<dxfSpline*>(liste[1]);
+    EXPECT_EQ(spline->NombreNoeuds, 2);
+    EXPECT_EQ(spline->NombrePointsControle, 0);
+    EXPECT_EQ(spline->NombrePointsLissage, 1);
+    dxfValeur v;
+    EXPECT_FALSE(spline->LireEnregistrement(40, v, 2));
+    EXPECT_FALSE(spline->LireEnregistrement(40, v, -1));
+
+    auto* maillage = static_cast<dxfPolyline*>(liste[2]);
+    ASSERT_EQ(maillage->SommetsFaces.Nombre(), 1);
+    const dxfVertex& face = *maillage->SommetsFaces[0];
+    EXPECT_EQ(maillage->SommetFace(face, 0), nullptr);  // 1000: no such vertex
+    EXPECT_EQ(maillage->SommetFace(face, 1), nullptr);  // -32768
+    EXPECT_EQ(maillage->SommetFace(face, 3),
+              maillage->SommetsCoordonnees[0]);  // -1: invisible edge to vertex 1
+    EXPECT_EQ(maillage->SommetFace(face, 7), nullptr);
+    auto* grille = static_cast<dxfPolyline*>(liste[3]);
+    EXPECT_NE(grille->SommetMaillage(0, 0), nullptr);
+    EXPECT_EQ(grille->SommetMaillage(29999, 29999), nullptr);
+    EXPECT_EQ(grille->SommetMaillage(-1, 0), nullptr);
+
+    auto* arc = static_cast<dxfArc*>(liste[4]);
+    EXPECT_LE(std::fabs(arc->AngleDebut), 360.0f);
+    EXPECT_LE(std::fabs(arc->AngleFin), 360.0f);
+    EXPECT_LE(std::fabs(static_cast<dxfInsert*>(liste[5])->Rotation), 360.0f);
+
+    // The written file holds what was kept and reads back the same.
+    dxfDrawing relu;
+    std::string texte = Ecrire(dessin);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Lire(texte, relu));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Ecrire(relu), texte);
+}
+
+TEST(DxfHostile, LwPolylineBeyondSixteenBitIndexes) {
+    std::string paires = "0 SECTION\n2 ENTITIES\n0 LWPOLYLINE\n90 40000\n";
+    for (int i = 0; i < 40000; ++i) paires += "10 " + std::to_string(i) + "\n20 1\n";
+    dxfDrawing dessin;
+    ASSERT_TRUE(Lire(Paires(paires + "0 ENDSEC\n0 EOF\n"), dessin));
+    auto* lw = static_cast<dxfLWPolyline*>(Entites(dessin)->Entites[0]);
+    ASSERT_EQ(lw->NombreSommets, 40000);
+    EXPECT_EQ(lw->X[39999], 39999.0f);
+    dxfDrawing relu;
+    ASSERT_TRUE(Lire(Ecrire(dessin), relu));
+    EXPECT_EQ(static_cast<dxfLWPolyline*>(Entites(relu)->Entites[0])->NombreSommets, 40000);
+}
+
+TEST(DxfHostile, DeeplyNestedEntityListsEndWithFalse) {
+    std::string paires = "0 SECTION\n2 ENTITIES\n";
+    for (int i = 0; i < 5000; ++i) paires += "0 INSERT\n2 X\n66 1\n";
+    dxfDrawing dessin;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Lire(Paires(paires), dessin));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("nested too deeply"), std::string::npos);
+}
+
+TEST(DxfHostile, GarbageAndEmptyInput) {
+    const std::string entrees[] = {"",
+                                   "\n\n\n",
+                                   "0\n",
+                                   "0\nSECTION\n2\n",
+                                   std::string(100000, '\0'),
+                                   std::string("AutoCAD Binary DXF\r\n\x1a\0", 22),
+                                   "999\n",
+                                   "  0\r\rSECTION\r"};
+    for (const std::string& e : entrees) {
+        dxfDrawing dessin;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Lire(e, dessin));
+        testing::internal::GetCapturedStderr();
+    }
+}

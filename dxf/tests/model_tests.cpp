@@ -1,0 +1,127 @@
+// Containers, geometry helpers, records and record holders, colours.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "dxf_test_util.hpp"
+
+using namespace dxftest;
+
+TEST(DxfContainers, ListElementGrowsByDoubling) {
+    dxfList<int32_t> liste(4);
+    liste.Element(10) = 5;
+    EXPECT_EQ(liste.CapaciteActuelle(), 16);
+    EXPECT_EQ(liste.Nombre(), 11);
+    EXPECT_EQ(liste[10], 5);
+    liste.Ajuster();
+    EXPECT_EQ(liste.CapaciteActuelle(), 11);
+}
+
+TEST(DxfContainers, NameTablePoolsKeysAndSignExtendsBytes) {
+    dxfNameTable table(101);
+    int a = 1, b = 2;
+    auto r1 = table.Inserer("BLOC", &a);
+    auto r2 = table.Inserer("BLOC", &b);
+    EXPECT_TRUE(r1.first);
+    EXPECT_FALSE(r2.first);
+    EXPECT_EQ(r1.second, r2.second);
+    void* v;
+    ASSERT_TRUE(table.Chercher("BLOC", v));
+    EXPECT_EQ(v, &b);
+    EXPECT_FALSE(table.Chercher("bloc", v));
+    const char cle[] = {static_cast<char>(233), 0};
+    EXPECT_EQ(table.Localiser(cle), static_cast<uint32_t>(-23) % 101u);
+}
+
+TEST(DxfContainers, PointTreeSharesEqualPoints) {
+    dxfPointTree arbre;
+    EXPECT_EQ(arbre.AjouterPoint(dxfXYZ(0.0f, 1, 2)), 0);
+    EXPECT_EQ(arbre.AjouterPoint(dxfXYZ(-0.0f, 1, 2)), 0);
+    EXPECT_EQ(arbre.AjouterPoint(dxfXYZ(std::nextafter(0.0f, 1.0f), 1, 2)), 1);
+    for (int i = 0; i < 65; ++i) EXPECT_EQ(arbre.AjouterPoint(dxfXYZ(0, 1, 2)), 0);
+    EXPECT_EQ(arbre.Racine->Gauche, nullptr);
+
+    dxfPointTree colonne;
+    for (int i = 0; i < 65; ++i)
+        EXPECT_EQ(colonne.AjouterPoint(dxfXYZ(1, 1, static_cast<float>(i))), i);
+    EXPECT_EQ(colonne.Racine->Axe, 2);
+    for (int i = 0; i < 65; ++i)
+        EXPECT_EQ(colonne.AjouterPoint(dxfXYZ(1, 1, static_cast<float>(i))), i);
+}
+
+TEST(DxfContainers, PointTreeEndsOnNaNAndInfinities) {
+    dxfPointTree arbre;
+    const float nan = std::numeric_limits<float>::quiet_NaN(),
+                inf = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 500; ++i) arbre.AjouterPoint(dxfXYZ(nan, nan, nan));
+    for (int i = 0; i < 200; ++i)
+        arbre.AjouterPoint(dxfXYZ(i % 2 ? inf : -inf, 0, static_cast<float>(i)));
+    EXPECT_EQ(arbre.Nombre(), 500 + 200);
+}
+
+TEST(DxfGeometry, ArbitraryAxisAndAngles) {
+    dxfTransform identite = CalculerMatriceOcs(dxfXYZ(0, 0, 1));
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(identite.m[i], (i % 5 == 0) ? 1.0f : 0.0f);
+    dxfTransform miroir = CalculerMatriceOcs(dxfXYZ(0, 0, -1));
+    EXPECT_EQ(miroir.TransformerPoint(dxfXYZ(1, 0, 0)), dxfXYZ(-1, 0, 0));
+    EXPECT_EQ(miroir.TransformerPoint(dxfXYZ(0, 1, 0)), dxfXYZ(0, 1, 0));
+    EXPECT_FLOAT_EQ(dxfXYZ(1, 0, 0).Angle(dxfXYZ(0, 2, 0)), static_cast<float>(M_PI / 2));
+    EXPECT_EQ(dxfXYZ(1, 0, 0).Angle(dxfXYZ(0, 0, 0)), 0.0f);
+}
+
+TEST(DxfRecords, KindsOfGroupCodes) {
+    struct Cas {
+        int32_t code, genre;
+    } cas[] = {{-1, 3},  {0, 3},   {10, 5},  {62, 7},   {90, 8},   {100, 3},  {140, 5}, {170, 7},
+               {210, 5}, {211, 3}, {270, 6}, {280, 6},  {290, 3},  {310, 9},  {330, 9}, {370, 3},
+               {420, 8}, {421, 3}, {999, 3}, {1010, 3}, {1060, 7}, {1071, 8}, {1072, 3}};
+    for (const Cas& c : cas) EXPECT_EQ(dxfRecord::GenreDe(c.code), c.genre) << c.code;
+    dxfRecord* hexa = dxfRecord::Creer(330);
+    EXPECT_TRUE(hexa->EstDeType(9));
+    EXPECT_FALSE(hexa->EstDeType(3));
+    delete hexa;
+}
+
+TEST(DxfRecords, SettingRecordsFromOutside) {
+    dxfLayerTable calque;
+    calque.FixerEnregistrement(70, dxfValeur::DeEntier16(64));
+    calque.FixerEnregistrement(70, dxfValeur::DeEntier16(1));
+    ASSERT_EQ(calque.NombreEnregistrements, 1);
+    dxfValeur v;
+    ASSERT_TRUE(calque.LireEnregistrement(70, v, 0));
+    EXPECT_EQ(v.Entier16, 1);
+    EXPECT_FALSE(calque.LireEnregistrement(70, v, 1));
+
+    dxfLine ligne;
+    testing::internal::CaptureStderr();
+    ligne.FixerEnregistrement(8, dxfValeur::DeChaine("X"));
+    dxfInsert insert;
+    insert.FixerEnregistrement(2, dxfValeur::DeChaine("B"));
+    std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("Cannot set layer name in setRecord()!"), std::string::npos);
+    EXPECT_NE(messages.find("Cannot set block name for INSERT entities using setRecord()"),
+              std::string::npos);
+    EXPECT_STREQ(ligne.NomCalque(), "0");
+    EXPECT_EQ(insert.NomBloc, nullptr);
+}
+
+TEST(DxfColours, IndexTableAndTrueColour) {
+    struct Cas {
+        int32_t index;
+        uint32_t rgb;
+    } cas[] = {{1, 0x0000FF}, {7, 0xFFFFFF},  {8, 0x7F7F7F},   {13, 0x5252A5}, {250, 0x545454},
+               {0, 0xFFFFFF}, {-4, 0xFFFFFF}, {300, 0xFFFFFF}, {5, 0xFF0000}};
+    for (const Cas& c : cas) {
+        dxfLine ligne;
+        ligne.Couleur = static_cast<int16_t>(c.index);
+        EXPECT_EQ(ligne.CouleurRGB(), c.rgb) << c.index;
+    }
+    dxfLine rouge;
+    rouge.CouleurVraie = 16711680;
+    EXPECT_EQ(rouge.CouleurRGB(), 255u);
+    dxfDrawing dessin;
+    dxfLine parCalque;
+    parCalque.FixerCalque(dessin.AjouterCalque("V", 3));
+    EXPECT_EQ(parCalque.CouleurRGB(), 0x00FF00u);
+}
