@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "etat_propre.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
@@ -28,20 +29,8 @@ namespace {
 class Fenetres : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("fenetres_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "PILOTES" / "SET");
-        fs::create_directories(dir_ / "SYSTEM");
-        suite::set_program_dir(dir_);
         suite::testing::use_number_form_of("C");
-        reset_etat_core();
-        reset_etat_reglages();
-        reglages::effacer_textes_bruts();
-        reset_autour();
-        reset_voisins();
-        lier_voisins_lecteurs();
+        test::etat_propre();
         voisins().fin_immediate = [] {};
         lier_reglages();
         charger_fenetres_reglages();
@@ -50,8 +39,6 @@ protected:
     void TearDown() override {
         set_modal_host(prev_);
         liberer_fenetres_reglages();
-        suite::set_program_dir({});
-        fs::remove_all(dir_);
     }
     std::string fichier(const char* n = "PARLO.SET") {
         return (dir_ / "PILOTES" / "SET" / n).string();
@@ -63,7 +50,8 @@ protected:
         LIRE_REGLAGES(fichier(), false);
     }
 
-    fs::path dir_;
+    test::DossierProgramme dossier_;
+    fs::path dir_ = dossier_.chemin();
     suite::HeadlessHost host_;
     suite::ScopedHost scoped_{host_};
     ScriptedModalHost modal_;

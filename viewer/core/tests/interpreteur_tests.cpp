@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "etat_propre.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
@@ -27,22 +28,8 @@ namespace {
 class Interpreteur : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("interp_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "PILOTES" / "SET");
-        fs::create_directories(dir_ / "SYSTEM");
-        suite::set_program_dir(dir_);
         suite::testing::use_number_form_of("C");
-        reset_etat_core();
-        reset_etat_reglages();
-        reset_etat_reglages_098_310();
-        champs_memoire().vider();
-        effacer_textes_bruts();
-        reset_autour();
-        reset_voisins();
-        lier_voisins_lecteurs();
+        test::etat_propre();
         voisins().fin_immediate = [] {};
         lier_reglages();
         autour().montrer_modal = [this](const std::string& f) {
@@ -51,11 +38,7 @@ protected:
         };
         autour().reload_upa = [this](bool) { ++reloads_; };
     }
-    void TearDown() override {
-        suite::simulate_write_failure_after(-1);
-        suite::set_program_dir({});
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { suite::simulate_write_failure_after(-1); }
     double opt(int k) { return champs().lire_nombre(ctl("config", "OPT", k)); }
     void set_opt(int k, double v) { champs().ecrire_nombre(ctl("config", "OPT", k), v); }
     void executer(const std::string& mot) {
@@ -64,7 +47,8 @@ protected:
         EXECUTER_COMMANDE(mot, reponse, garder);
     }
 
-    fs::path dir_;
+    test::DossierProgramme dossier_;
+    fs::path dir_ = dossier_.chemin();
     suite::HeadlessHost host_;
     suite::ScopedHost scoped_{host_};
     std::vector<std::string> montres_;
