@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <map>
 
-#include "etat_propre.hpp"
+#include "reglages_fixture.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
@@ -26,12 +26,10 @@ using namespace suite::forms;
 
 namespace {
 
-class Fenetres : public ::testing::Test {
+class Fenetres : public ReglagesTest<> {
 protected:
     void SetUp() override {
-        suite::testing::use_number_form_of("C");
-        test::etat_propre();
-        voisins().fin_immediate = [] {};
+        ReglagesTest::SetUp();
         lier_reglages();
         charger_fenetres_reglages();
         prev_ = set_modal_host(&modal_);
@@ -39,9 +37,7 @@ protected:
     void TearDown() override {
         set_modal_host(prev_);
         liberer_fenetres_reglages();
-    }
-    std::string fichier(const char* n = "PARLO.SET") {
-        return (dir_ / "PILOTES" / "SET" / n).string();
+        ReglagesTest::TearDown();
     }
     void lire_avec(std::map<int, std::string> lignes) {
         auto img = image_reglages();
@@ -50,10 +46,6 @@ protected:
         LIRE_REGLAGES(fichier(), false);
     }
 
-    test::DossierProgramme dossier_;
-    fs::path dir_ = dossier_.chemin();
-    suite::HeadlessHost host_;
-    suite::ScopedHost scoped_{host_};
     ScriptedModalHost modal_;
     ModalHost* prev_ = nullptr;
 };

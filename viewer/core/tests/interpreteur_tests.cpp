@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "etat_propre.hpp"
+#include "reglages_fixture.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
@@ -25,12 +25,10 @@ using namespace ombrix::reglages;
 
 namespace {
 
-class Interpreteur : public ::testing::Test {
+class Interpreteur : public ReglagesTest<> {
 protected:
     void SetUp() override {
-        suite::testing::use_number_form_of("C");
-        test::etat_propre();
-        voisins().fin_immediate = [] {};
+        ReglagesTest::SetUp();
         lier_reglages();
         autour().montrer_modal = [this](const std::string& f) {
             montres_.push_back(f);
@@ -38,7 +36,10 @@ protected:
         };
         autour().reload_upa = [this](bool) { ++reloads_; };
     }
-    void TearDown() override { suite::simulate_write_failure_after(-1); }
+    void TearDown() override {
+        suite::simulate_write_failure_after(-1);
+        ReglagesTest::TearDown();
+    }
     double opt(int k) { return champs().lire_nombre(ctl("config", "OPT", k)); }
     void set_opt(int k, double v) { champs().ecrire_nombre(ctl("config", "OPT", k), v); }
     void executer(const std::string& mot) {
@@ -47,10 +48,6 @@ protected:
         EXECUTER_COMMANDE(mot, reponse, garder);
     }
 
-    test::DossierProgramme dossier_;
-    fs::path dir_ = dossier_.chemin();
-    suite::HeadlessHost host_;
-    suite::ScopedHost scoped_{host_};
     std::vector<std::string> montres_;
     std::function<void(const std::string&)> dialogue_;
     int reloads_ = 0;

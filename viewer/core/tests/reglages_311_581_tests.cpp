@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "etat_propre.hpp"
+#include "reglages_fixture.hpp"
 #include "lignes_311_581.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/controles.hpp"
@@ -35,12 +35,10 @@ namespace {
 
 constexpr int32_t rvb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 
-class Lignes311 : public ::testing::Test {
+class Lignes311 : public ReglagesTest<> {
 protected:
     void SetUp() override {
-        suite::testing::use_number_form_of("C");
-        test::etat_propre();
-        voisins().fin_immediate = [] {};
+        ReglagesTest::SetUp();
         charger_fenetres_reglages();
         prev_ = set_modal_host(&modal_);
         // A webcam is there, so that the golden record's line 423 reads back the same.
@@ -50,10 +48,7 @@ protected:
     void TearDown() override {
         set_modal_host(prev_);
         liberer_fenetres_reglages();
-        suite::testing::use_number_form_of("C");
-    }
-    std::string fichier(const char* n = "PARLO.SET") {
-        return (dir_ / "PILOTES" / "SET" / n).string();
+        ReglagesTest::TearDown();
     }
 
     // The record's image with the table of lines 311 to 581, then `lignes` over it, cut
@@ -78,10 +73,6 @@ protected:
         return controles::texte(f, c, i);
     }
 
-    test::DossierProgramme dossier_;
-    fs::path dir_ = dossier_.chemin();
-    suite::HeadlessHost host_;
-    suite::ScopedHost scoped_{host_};
     ScriptedModalHost modal_;
     ModalHost* prev_ = nullptr;
 };

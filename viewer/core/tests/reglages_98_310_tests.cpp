@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "etat_propre.hpp"
+#include "reglages_fixture.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_lecteurs.hpp"
@@ -33,27 +33,21 @@ namespace {
 
 std::string lire_octets(const fs::path& p) { return suite::read_file(p).value_or(""); }
 
-class Lignes98a310 : public ::testing::Test {
+class Lignes98a310 : public ReglagesTest<> {
 protected:
     void SetUp() override {
-        suite::testing::use_number_form_of("C");
-        test::etat_propre();
+        ReglagesTest::SetUp();
         remettre_a_zero();
-        voisins().fin_immediate = [] {};
     }
     void TearDown() override {
         fenetres::liberer_fenetres_reglages();
-        suite::testing::use_number_form_of("C");
+        ReglagesTest::TearDown();
     }
     static void remettre_a_zero() {
         test::etat_neuf();
         // A counter font size the file can hold (0 would reset the appearance).
         champs().ecrire_nombre(ctl("config", "BTFT", -1, Prop::PoliceTaille), 12);
     }
-    std::string fichier(const char* nom = "PARLO.SET") {
-        return (dir_ / "PILOTES" / "SET" / nom).string();
-    }
-
     std::string txt(const char* f, const char* ctrl, int i = -1) {
         return champs().lire_texte(ctl(f, ctrl, i, Prop::Texte));
     }
@@ -79,11 +73,6 @@ protected:
         LIRE_REGLAGES(fichier(), false);
     }
     std::string ligne_ecrite(int n) { return image_reglages()[std::size_t(n - 1)]; }
-
-    test::DossierProgramme dossier_;
-    fs::path dir_ = dossier_.chemin();
-    suite::HeadlessHost host_;
-    suite::ScopedHost scoped_{host_};
 };
 
 // ---- The range's table ----------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "etat_propre.hpp"
+#include "reglages_fixture.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_lecteurs.hpp"
@@ -36,20 +36,27 @@ void ecrire_octets(const fs::path& p, const std::string& b) {
     std::ofstream(p, std::ios::binary) << b;
 }
 
-class Reglages : public ::testing::Test {
+// Keeps the titles and icons of the message boxes too.
+struct Hote : suite::HeadlessHost {
+    std::vector<std::string> titres;
+    std::vector<suite::MsgIcon> icones;
+    suite::MsgAnswer message_box(const std::string& t, suite::MsgButtons b,
+                                 const std::string& titre, suite::MsgIcon i) override {
+        titres.push_back(titre);
+        icones.push_back(i);
+        return HeadlessHost::message_box(t, b, titre, i);
+    }
+};
+
+class Reglages : public ReglagesTest<Hote> {
 protected:
     void SetUp() override {
-        suite::testing::use_number_form_of("C");
-        test::etat_propre();
+        ReglagesTest::SetUp();
         plage_098_310::comme_les_fenetres(plage_098_310::table_locale());
-        voisins().fin_immediate = [] {};
     }
     void TearDown() override {
         suite::simulate_write_failure_after(-1);
-        suite::testing::use_number_form_of("C");
-    }
-    std::string fichier(const char* nom = "PARLO.SET") {
-        return (dir_ / "PILOTES" / "SET" / nom).string();
+        ReglagesTest::TearDown();
     }
 
     Champs& c() { return champs(); }
@@ -162,22 +169,6 @@ protected:
         // that is 10.
         lire_ligne_reglages(339, "10");
     }
-
-    // Keeps the titles and icons of the message boxes too.
-    struct Hote : suite::HeadlessHost {
-        std::vector<std::string> titres;
-        std::vector<suite::MsgIcon> icones;
-        suite::MsgAnswer message_box(const std::string& t, suite::MsgButtons b,
-                                     const std::string& titre, suite::MsgIcon i) override {
-            titres.push_back(titre);
-            icones.push_back(i);
-            return HeadlessHost::message_box(t, b, titre, i);
-        }
-    };
-    test::DossierProgramme dossier_;
-    fs::path dir_ = dossier_.chemin();
-    Hote host_;
-    suite::ScopedHost scoped_{host_};
 };
 
 // ---- Golden files ----------------------------------------------------------------------
