@@ -16,7 +16,7 @@ using namespace ombrix;
 
 // A queue of `n` words, a quarter of them repeated, drained through an empty interpreter.
 static void BM_DrainQueue(benchmark::State& state) {
-    reset_etat_core();
+    etat_core = {};
     reset_voisins();
     int64_t runs = 0;
     voisins().executer_commande = [&](const std::string&, std::string&, bool&) { ++runs; };
@@ -34,7 +34,7 @@ BENCHMARK(BM_DrainQueue)->Arg(8)->Arg(64)->Arg(512)->Complexity();
 
 // One watch tick on an unchanged work file.
 static void BM_WatchTick(benchmark::State& state) {
-    reset_etat_core();
+    etat_core = {};
     fs::path dir = fs::temp_directory_path() / ("core_bench_" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "PARLO.UPA") << "job\n";

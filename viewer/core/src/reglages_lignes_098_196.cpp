@@ -74,7 +74,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
         // Written empty: a path that another program puts here becomes the G-code file.
         Ligne l = vide(108);
         l.lu = Lu::Hook;
-        l.lire = [](const std::string& s) { fichier_iso() = s; };
+        l.lire = [](const std::string& s) { FICHIER_ISO = s; };
         t.push_back(l);
     }
     t.push_back(booleen(109, config("opt_fin", 4)));

@@ -1,4 +1,4 @@
-// Row builders shared by the range files of lines 98 to 310, and the state of those lines.
+// Row builders shared by the range files of lines 98 to 310.
 #include "reglages_lignes_aides.hpp"
 
 #include <cctype>
@@ -9,41 +9,6 @@
 #include "ombrix/helpers.hpp"
 #include "suite/guard.hpp"
 #include "suite/numbers.hpp"
-
-namespace ombrix {
-
-std::string& fichier_iso() {
-    static std::string local;
-    return LIEN_FICHIER_ISO ? *LIEN_FICHIER_ISO : local;
-}
-
-void reset_etat_reglages_098_310() {
-    NON_UTILISE_1 = NON_UTILISE_2 = NON_UTILISE_3 = 0;
-    NON_UTILISE_4 = NON_UTILISE_5 = NON_UTILISE_6 = 0;
-    VITESSE_PENETRATION_MEMO = 0;
-    COULEUR_FOND_VUES = 0;
-    POSITION_PCO = 0;
-    VITESSE_MAXI_A = 0;
-    VUE_DISTANCE = 0;
-    VITESSE_COM = 0;
-    OFFSET_CAMERA_X = OFFSET_CAMERA_Y = OFFSET_CUTTER_X = OFFSET_CUTTER_Y = 0;
-    BRUT_P30 = BRUT_P31 = 0;
-    MVT_DEBUT_2 = 0;
-    fichier_iso().clear();
-    TYPE_PORT = 0;
-    ACCELERATION_COURANTE = 0;
-    BRUT_P28 = 0;
-    TEMPO_MAGASIN = 0;
-    INTERFACE_P9 = 0;
-    REGLAGE_287 = 5;
-    REP_DEFAUT = {};
-    NB_AXES = 2;
-    // The readers' fields that these lines hold too.
-    MVT_DEBUT = 0;
-    VUE_ELEVATION = VUE_AZIMUT = 0;
-}
-
-}  // namespace ombrix
 
 namespace ombrix::reglages::aides {
 

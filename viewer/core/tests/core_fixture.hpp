@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "etat_propre.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/voisins.hpp"
-#include "ombrix/lecteurs.hpp"
 #include "suite/numbers.hpp"
 #include "suite/test_locale.hpp"
 
@@ -24,13 +24,7 @@ protected:
         remettre();
     }
     static void remettre() {
-        ombrix::reset_etat_core();
-        ombrix::reset_voisins();
-        ombrix::lier_voisins_lecteurs();
-        ombrix::etat_pres = {};
-        ombrix::RELOAD_EN_ATTENTE = false;
-        ombrix::controles::set_source(nullptr);
-        ombrix::controles::memoire().vider();
+        ombrix::test::etat_propre();
         suite::set_decimal_separator_override(".");
     }
     static void texte(const char* form, const char* ctrl, int index, const std::string& v) {
@@ -45,11 +39,12 @@ protected:
     // The steps a test expects to fail, as "file: what" (usually none).
     std::vector<std::string> echecs_attendus_;
 
-    static std::filesystem::path dossier_temp(const std::string& nom) {
-        auto d = std::filesystem::temp_directory_path() /
-                 ("core_" + nom + "_" + std::to_string(getpid()));
-        std::filesystem::remove_all(d);
-        std::filesystem::create_directories(d);
-        return d;
+    // The test's own program folder, made on first use.
+    const std::filesystem::path& dossier_programme() {
+        if (!dossier_) dossier_.emplace();
+        return dossier_->chemin();
     }
+
+private:
+    std::optional<ombrix::test::DossierProgramme> dossier_;
 };

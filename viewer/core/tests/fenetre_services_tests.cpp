@@ -38,7 +38,7 @@ TEST_F(FenetreServices, ProgressGauge) {
 }
 
 TEST_F(FenetreServices, RecentFiles) {
-    fs::path dir = dossier_temp("recent");
+    const fs::path dir = dossier_programme();
     auto fichier = [&](const char* nom) {
         std::ofstream(dir / nom) << "x";
         return (dir / nom).string();

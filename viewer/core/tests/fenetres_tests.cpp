@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "reglages_fixture.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
@@ -25,24 +26,10 @@ using namespace suite::forms;
 
 namespace {
 
-class Fenetres : public ::testing::Test {
+class Fenetres : public ReglagesTest<> {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("fenetres_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "PILOTES" / "SET");
-        fs::create_directories(dir_ / "SYSTEM");
-        suite::set_program_dir(dir_);
-        suite::testing::use_number_form_of("C");
-        reset_etat_core();
-        reset_etat_reglages();
-        reglages::effacer_textes_bruts();
-        reset_autour();
-        reset_voisins();
-        lier_voisins_lecteurs();
-        voisins().fin_immediate = [] {};
+        ReglagesTest::SetUp();
         lier_reglages();
         charger_fenetres_reglages();
         prev_ = set_modal_host(&modal_);
@@ -50,11 +37,7 @@ protected:
     void TearDown() override {
         set_modal_host(prev_);
         liberer_fenetres_reglages();
-        suite::set_program_dir({});
-        fs::remove_all(dir_);
-    }
-    std::string fichier(const char* n = "PARLO.SET") {
-        return (dir_ / "PILOTES" / "SET" / n).string();
+        ReglagesTest::TearDown();
     }
     void lire_avec(std::map<int, std::string> lignes) {
         auto img = image_reglages();
@@ -63,9 +46,6 @@ protected:
         LIRE_REGLAGES(fichier(), false);
     }
 
-    fs::path dir_;
-    suite::HeadlessHost host_;
-    suite::ScopedHost scoped_{host_};
     ScriptedModalHost modal_;
     ModalHost* prev_ = nullptr;
 };

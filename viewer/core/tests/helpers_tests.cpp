@@ -4,24 +4,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
+#include "etat_propre.hpp"
 #include "ombrix/catalogue.hpp"
 #include "ombrix/helpers.hpp"
 #include "suite/textfile.hpp"
 
 namespace fs = std::filesystem;
 using namespace ombrix;
-
-namespace {
-fs::path temp_dir(const char* name) {
-    fs::path d =
-        fs::temp_directory_path() / (std::string("core_") + name + "_" + std::to_string(getpid()));
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
-}
-}  // namespace
 
 TEST(Num, AnyCharacterIsTheDecimalSeparator) {
     struct Case {
@@ -102,7 +92,8 @@ TEST(Texts, ReplaceBracketsJogKeysNorms) {
 }
 
 TEST(Files, ExistsAndCopy) {
-    fs::path d = temp_dir("existe");
+    const test::DossierProgramme dossier;
+    const fs::path& d = dossier.chemin();
     std::ofstream(d / "job.upa") << "x";
     std::ofstream(d / "NODOT") << "x";
     fs::create_directories(d / "dir.d");
@@ -121,11 +112,11 @@ TEST(Files, ExistsAndCopy) {
     EXPECT_FALSE(fs::exists(d / "none.upa"));
     EXPECT_THROW(COPIER_FICHIER((d / "job.upa").string(), (d / "no" / "such" / "x.upa").string()),
                  std::exception);
-    fs::remove_all(d);
 }
 
 TEST(Catalogue, RecordsAndFailedReads) {
-    fs::path d = temp_dir("txt");
+    const test::DossierProgramme dossier;
+    const fs::path& d = dossier.chemin();
     std::string bytes(3 * 80, ' ');
     bytes.replace(0, 3, "FRN");
     bytes.replace(80 * 1, 8,
@@ -147,7 +138,6 @@ TEST(Catalogue, RecordsAndFailedReads) {
     EXPECT_EQ(TXT(1e20), "Texte trois");
     EXPECT_EQ(tampon_txt().size(), 80u);
     fermer_catalogue();
-    fs::remove_all(d);
 }
 
 TEST(Catalogue, GeneratedFileHoldsTheFixedRecords) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "reglages_fixture.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
@@ -24,26 +25,10 @@ using namespace ombrix::reglages;
 
 namespace {
 
-class Interpreteur : public ::testing::Test {
+class Interpreteur : public ReglagesTest<> {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("interp_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "PILOTES" / "SET");
-        fs::create_directories(dir_ / "SYSTEM");
-        suite::set_program_dir(dir_);
-        suite::testing::use_number_form_of("C");
-        reset_etat_core();
-        reset_etat_reglages();
-        reset_etat_reglages_098_310();
-        champs_memoire().vider();
-        effacer_textes_bruts();
-        reset_autour();
-        reset_voisins();
-        lier_voisins_lecteurs();
-        voisins().fin_immediate = [] {};
+        ReglagesTest::SetUp();
         lier_reglages();
         autour().montrer_modal = [this](const std::string& f) {
             montres_.push_back(f);
@@ -53,8 +38,7 @@ protected:
     }
     void TearDown() override {
         suite::simulate_write_failure_after(-1);
-        suite::set_program_dir({});
-        fs::remove_all(dir_);
+        ReglagesTest::TearDown();
     }
     double opt(int k) { return champs().lire_nombre(ctl("config", "OPT", k)); }
     void set_opt(int k, double v) { champs().ecrire_nombre(ctl("config", "OPT", k), v); }
@@ -64,9 +48,6 @@ protected:
         EXECUTER_COMMANDE(mot, reponse, garder);
     }
 
-    fs::path dir_;
-    suite::HeadlessHost host_;
-    suite::ScopedHost scoped_{host_};
     std::vector<std::string> montres_;
     std::function<void(const std::string&)> dialogue_;
     int reloads_ = 0;

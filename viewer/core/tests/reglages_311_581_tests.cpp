@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "reglages_fixture.hpp"
 #include "lignes_311_581.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/controles.hpp"
@@ -34,24 +35,10 @@ namespace {
 
 constexpr int32_t rvb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 
-class Lignes311 : public ::testing::Test {
+class Lignes311 : public ReglagesTest<> {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("l311_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "PILOTES" / "SET");
-        fs::create_directories(dir_ / "SYSTEM");
-        suite::set_program_dir(dir_);
-        suite::testing::use_number_form_of("C");
-        reset_etat_core();
-        reset_etat_reglages();
-        reglages::effacer_textes_bruts();
-        reset_autour();
-        reset_voisins();
-        lier_voisins_lecteurs();
-        voisins().fin_immediate = [] {};
+        ReglagesTest::SetUp();
         charger_fenetres_reglages();
         prev_ = set_modal_host(&modal_);
         // A webcam is there, so that the golden record's line 423 reads back the same.
@@ -61,12 +48,7 @@ protected:
     void TearDown() override {
         set_modal_host(prev_);
         liberer_fenetres_reglages();
-        suite::testing::use_number_form_of("C");
-        suite::set_program_dir({});
-        fs::remove_all(dir_);
-    }
-    std::string fichier(const char* n = "PARLO.SET") {
-        return (dir_ / "PILOTES" / "SET" / n).string();
+        ReglagesTest::TearDown();
     }
 
     // The record's image with the table of lines 311 to 581, then `lignes` over it, cut
@@ -91,9 +73,6 @@ protected:
         return controles::texte(f, c, i);
     }
 
-    fs::path dir_;
-    suite::HeadlessHost host_;
-    suite::ScopedHost scoped_{host_};
     ScriptedModalHost modal_;
     ModalHost* prev_ = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "reglages_fixture.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_lecteurs.hpp"
@@ -32,42 +33,21 @@ namespace {
 
 std::string lire_octets(const fs::path& p) { return suite::read_file(p).value_or(""); }
 
-class Lignes98a310 : public ::testing::Test {
+class Lignes98a310 : public ReglagesTest<> {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("reglages98_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "PILOTES" / "SET");
-        fs::create_directories(dir_ / "SYSTEM");
-        suite::set_program_dir(dir_);
-        suite::testing::use_number_form_of("C");
+        ReglagesTest::SetUp();
         remettre_a_zero();
-        reset_autour();
-        reset_voisins();
-        lier_voisins_lecteurs();
-        voisins().fin_immediate = [] {};
     }
     void TearDown() override {
         fenetres::liberer_fenetres_reglages();
-        suite::testing::use_number_form_of("C");
-        suite::set_program_dir({});
-        fs::remove_all(dir_);
+        ReglagesTest::TearDown();
     }
     static void remettre_a_zero() {
-        reset_etat_core();
-        reset_etat_reglages();
-        reset_etat_reglages_098_310();
-        champs_memoire().vider();
-        effacer_textes_bruts();
+        test::etat_neuf();
         // A counter font size the file can hold (0 would reset the appearance).
         champs().ecrire_nombre(ctl("config", "BTFT", -1, Prop::PoliceTaille), 12);
     }
-    std::string fichier(const char* nom = "PARLO.SET") {
-        return (dir_ / "PILOTES" / "SET" / nom).string();
-    }
-
     std::string txt(const char* f, const char* ctrl, int i = -1) {
         return champs().lire_texte(ctl(f, ctrl, i, Prop::Texte));
     }
@@ -93,10 +73,6 @@ protected:
         LIRE_REGLAGES(fichier(), false);
     }
     std::string ligne_ecrite(int n) { return image_reglages()[std::size_t(n - 1)]; }
-
-    fs::path dir_;
-    suite::HeadlessHost host_;
-    suite::ScopedHost scoped_{host_};
 };
 
 // ---- The range's table ----------------------------------------------------------------------
@@ -330,7 +306,7 @@ TEST_F(Lignes98a310, LinesWithRulesOfTheirOwn) {
          [this] { EXPECT_EQ(txt("config", "param", 43), "M03 É Œ"); },
          "upper case"},
         {{{108, "C:\\ISO\\piece.iso"}},
-         [] { EXPECT_EQ(fichier_iso(), "C:\\ISO\\piece.iso"); },
+         [] { EXPECT_EQ(FICHIER_ISO, "C:\\ISO\\piece.iso"); },
          "G-code file"},
         {{{189, " 1 "}},
          [this] { EXPECT_EQ(val("config", "OPT", 16), -1); },

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "reglages_fixture.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_lecteurs.hpp"
@@ -35,36 +36,27 @@ void ecrire_octets(const fs::path& p, const std::string& b) {
     std::ofstream(p, std::ios::binary) << b;
 }
 
-class Reglages : public ::testing::Test {
+// Keeps the titles and icons of the message boxes too.
+struct Hote : suite::HeadlessHost {
+    std::vector<std::string> titres;
+    std::vector<suite::MsgIcon> icones;
+    suite::MsgAnswer message_box(const std::string& t, suite::MsgButtons b,
+                                 const std::string& titre, suite::MsgIcon i) override {
+        titres.push_back(titre);
+        icones.push_back(i);
+        return HeadlessHost::message_box(t, b, titre, i);
+    }
+};
+
+class Reglages : public ReglagesTest<Hote> {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("reglages_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "PILOTES" / "SET");
-        fs::create_directories(dir_ / "SYSTEM");
-        suite::set_program_dir(dir_);
-        suite::testing::use_number_form_of("C");
-        reset_etat_core();
-        reset_etat_reglages();
-        reset_etat_reglages_098_310();
-        champs_memoire().vider();
+        ReglagesTest::SetUp();
         plage_098_310::comme_les_fenetres(plage_098_310::table_locale());
-        effacer_textes_bruts();
-        reset_autour();
-        reset_voisins();
-        lier_voisins_lecteurs();
-        voisins().fin_immediate = [] {};
     }
     void TearDown() override {
         suite::simulate_write_failure_after(-1);
-        suite::testing::use_number_form_of("C");
-        suite::set_program_dir({});
-        fs::remove_all(dir_);
-    }
-    std::string fichier(const char* nom = "PARLO.SET") {
-        return (dir_ / "PILOTES" / "SET" / nom).string();
+        ReglagesTest::TearDown();
     }
 
     Champs& c() { return champs(); }
@@ -177,21 +169,6 @@ protected:
         // that is 10.
         lire_ligne_reglages(339, "10");
     }
-
-    // Keeps the titles and icons of the message boxes too.
-    struct Hote : suite::HeadlessHost {
-        std::vector<std::string> titres;
-        std::vector<suite::MsgIcon> icones;
-        suite::MsgAnswer message_box(const std::string& t, suite::MsgButtons b,
-                                     const std::string& titre, suite::MsgIcon i) override {
-            titres.push_back(titre);
-            icones.push_back(i);
-            return HeadlessHost::message_box(t, b, titre, i);
-        }
-    };
-    fs::path dir_;
-    Hote host_;
-    suite::ScopedHost scoped_{host_};
 };
 
 // ---- Golden files ----------------------------------------------------------------------
@@ -220,11 +197,8 @@ TEST_P(ReglagesGolden, WritesTheGoldenFileAndReadsItBackByteForByte) {
         << "Windows-1252 header";
 
     // A fresh record reading the file writes the same bytes again.
-    reset_etat_core();
-    reset_etat_reglages();
-    champs_memoire().vider();
+    test::etat_neuf();
     plage_098_310::comme_les_fenetres(plage_098_310::table_locale());
-    effacer_textes_bruts();
     LIRE_REGLAGES(fichier(), true);
     LIRE_REGLAGES_CHOISIS(fichier());
     LIRE_REGLAGES(fichier(), false);
@@ -377,9 +351,7 @@ TEST_F(Reglages, FileCutAfterLine71TakesTheDefaults) {
     auto img = image_reglages();
     img.resize(71);
     ASSERT_TRUE(suite::write_text_lines(fichier(), img));
-    reset_etat_core();
-    reset_etat_reglages();
-    champs_memoire().vider();
+    test::etat_neuf();
     set_val("config", "opt_fin", 7, -1);
     set_val("config", "OPT", 10, 0);
     LIRE_REGLAGES(fichier(), false);
@@ -427,11 +399,8 @@ TEST_F(Reglages, ByteOrderMarkAndLineFeedsLoseNothing) {
     }
     for (const std::string& contenu : {lf, utf8}) {
         ecrire_octets(fichier(), contenu);
-        reset_etat_core();
-        reset_etat_reglages();
-        champs_memoire().vider();
+        test::etat_neuf();
         plage_098_310::comme_les_fenetres(plage_098_310::table_locale());
-        effacer_textes_bruts();
         LIRE_REGLAGES(fichier(), true);
         LIRE_REGLAGES_CHOISIS(fichier());
         LIRE_REGLAGES(fichier(), false);

@@ -23,16 +23,13 @@ protected:
     fs::file_time_type t0;
     void SetUp() override {
         CoreTest::SetUp();
-        dir = dossier_temp("watch");
-        suite::set_program_dir(dir);
+        dir = dossier_programme();
         DEMARRAGE = 0;
         ecrire("PARLO.UPA", "first job\n");
         t0 = fs::last_write_time(dir / "PARLO.UPA");
     }
     void TearDown() override {
-        suite::set_program_dir({});
         unsetenv("SUITE_WINDOWS_DIR");
-        fs::remove_all(dir);
         CoreTest::TearDown();
     }
     void ecrire(const char* nom, const std::string& contenu) {

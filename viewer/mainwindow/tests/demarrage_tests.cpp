@@ -11,6 +11,7 @@
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetre_services.hpp"
+#include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/etat_rendu.hpp"
@@ -126,6 +127,27 @@ TEST_F(Demarrage, CommandLineRules) {
     EXPECT_GT(NB_MVT, 100);
     EXPECT_FALSE(fs::exists(dossier_ / "x.x"));
     EXPECT_TRUE(RETOUR_DIALOGUE.empty());
+}
+
+TEST_F(Demarrage, GcodeFileOfTheSettingsWithReopeningOpensNothing) {
+    // "Ouvrir le dernier projet au démarrage" saved, then another program names a G-code
+    // file in line 108: the next start records it and opens no job, not even the
+    // command line's.
+    demarrer();
+    fenetres::Config().check("OPT", 9).set_checked(true);
+    fermer();
+    const fs::path set = dossier_ / "PILOTES" / "SET" / "PARLO.SET";
+    auto lignes = suite::read_text_lines(set);
+    ASSERT_TRUE(lignes.has_value());
+    ASSERT_EQ(lignes->size(), 581u);
+    EXPECT_EQ((*lignes)[107], "") << "the writer leaves line 108 empty";
+    (*lignes)[107] = donnee("fraisage.iso");
+    ASSERT_TRUE(suite::write_text_lines(set, *lignes));
+    arreter();
+
+    demarrer(echantillon());
+    EXPECT_EQ(FICHIER_ISO, donnee("fraisage.iso"));
+    EXPECT_EQ(NB_MVT, 0);
 }
 
 TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {

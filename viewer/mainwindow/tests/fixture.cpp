@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "etat_propre.hpp"
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -13,30 +14,10 @@
 #include <QPushButton>
 
 #include "ombrix/catalogue.hpp"
-#include "ombrix/controles.hpp"
-#include "ombrix/etat_core.hpp"
-#include "ombrix/etat_gcode.hpp"
-#include "ombrix/etat_lecteurs.hpp"
-#include "ombrix/etat_reglages.hpp"
-#include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
-#include "ombrix/fenetre_services.hpp"
-#include "suite/paths.hpp"
 #include "suite/qtforms/qtforms.hpp"
 
 namespace ombrix::test {
-
-void remettre_a_zero() {
-    reset_etat_core();
-    reset_etat_reglages();
-    reset_etat_lecteurs();
-    reset_etat_rendu();
-    reset_etat_fenetre();
-    FICHIER_ISO.clear();
-    etat_pres = EtatPres{};
-    controles::set_source(nullptr);
-    controles::memoire().vider();
-}
 
 int64_t points_dessines(const suite::gl::OffscreenContext& g) {
     const int64_t fond = g.pixel(0, 0);
@@ -127,16 +108,9 @@ void FenetreTest::SetUp() {
     }
     ancien_dossier_ = fs::current_path();
     const std::string nom = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dossier_ = fs::temp_directory_path() / ("mainwindow " + std::to_string(getpid()) + "_" + nom);
     nom_lien_ = "mainwindow-" + std::to_string(getpid()) + "-" + nom;
-    fs::remove_all(dossier_);
-    fs::create_directories(dossier_ / "SYSTEM");
-    fs::create_directories(dossier_ / "PILOTES" / "SET");
-    fs::copy_file(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn",
-                  dossier_ / "SYSTEM" / "textes.frn");
-    suite::set_program_dir(dossier_);
     ::setenv("SUITE_WINDOWS_DIR", dossier_.c_str(), 1);
-    remettre_a_zero();
+    etat_propre();
     guichet_ = std::make_unique<Guichet>();
     gl_ = std::make_unique<suite::gl::OffscreenContext>(320, 240);
 }
@@ -147,9 +121,7 @@ void FenetreTest::TearDown() {
     gl_.reset();
     std::error_code ec;
     fs::current_path(ancien_dossier_, ec);
-    suite::set_program_dir({});
     ::unsetenv("SUITE_WINDOWS_DIR");
-    fs::remove_all(dossier_, ec);
 }
 
 void FenetreTest::demarrer(const std::string& ligne) {
@@ -166,7 +138,7 @@ void FenetreTest::demarrer(const std::string& ligne) {
 void FenetreTest::arreter() {
     programme_.reset();
     fermer_catalogue();
-    remettre_a_zero();
+    etat_propre();
     laisser_passer();
 }
 

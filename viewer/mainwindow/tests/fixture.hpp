@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "etat_propre.hpp"
 #include "ombrix/programme.hpp"
 #include "suite/forms.hpp"
 #include "suite/gl/osmesa_context.hpp"
@@ -62,14 +63,15 @@ protected:
     static std::string donnee(const std::string& nom);
     static std::string echantillon();
 
-    fs::path dossier_, ancien_dossier_;
+    DossierProgramme programme_dossier_{DossierProgramme::Catalogue::construit};
+    fs::path dossier_ = programme_dossier_.chemin();
+    fs::path ancien_dossier_;
     std::unique_ptr<Guichet> guichet_;
     std::unique_ptr<suite::gl::OffscreenContext> gl_;
     std::unique_ptr<Programme> programme_;
     std::string nom_lien_;
 };
 
-void remettre_a_zero();
 // The pixels of the view that differ from its corner's, the background.
 int64_t points_dessines(const suite::gl::OffscreenContext& g);
 

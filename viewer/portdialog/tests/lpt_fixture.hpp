@@ -7,9 +7,9 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "etat_propre.hpp"
 #include "ombrix/catalogue.hpp"
 #include "ombrix/dialogue_lpt.hpp"
 #include "ombrix/etat_core.hpp"
@@ -22,12 +22,9 @@
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/reglages.hpp"
-#include "ombrix/lecteurs.hpp"
-#include "ombrix/voisins.hpp"
 #include "suite/forms.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
-#include "suite/paths.hpp"
 #include "suite/test_locale.hpp"
 #include "suite/textfile.hpp"
 
@@ -55,14 +52,7 @@ inline const std::string kAccelerationHorsPlage = "lpt_rampes.cpp: slider value 
 class PortDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("portdialog_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "PILOTES" / "SET");
-        fs::create_directories(dir_ / "SYSTEM");
         ecrire_catalogue(dir_ / "SYSTEM" / "textes.frn");
-        suite::set_program_dir(dir_);
         suite::set_decimal_separator_override(".");
         remettre();
         ouvrir_catalogue(dir_ / "SYSTEM" / "textes.frn");
@@ -79,23 +69,11 @@ protected:
         fenetres::liberer_fenetres_reglages();
         fermer_catalogue();
         remettre();
-        suite::set_program_dir({});
-        fs::remove_all(dir_);
     }
     static void remettre() {
-        reset_etat_core();
-        reset_etat_reglages();
-        reset_etat_reglages_098_310();
-        reset_etat_reglages_311_581();
-        reset_etat_lecteurs();
-        reset_etat_rendu();
-        reset_etat_interface();
-        reset_autour();
-        reset_voisins();
-        lier_voisins_lecteurs();
+        ombrix::test::etat_propre();
         FREQUENCES_VMAXI = {};
         FACTEUR_VITESSE = 1;
-        UNITE_AVANCE = "mm/min";
     }
     static void ecrire_catalogue(const fs::path& p) {
         int dernier = kTextes.rbegin()->first;
@@ -116,7 +94,8 @@ protected:
 
     // The steps a test expects to fail, as "file: what" (usually none).
     std::vector<std::string> echecs_attendus_;
-    fs::path dir_;
+    ombrix::test::DossierProgramme dossier_;
+    fs::path dir_ = dossier_.chemin();
     ScriptedModalHost modal_;
     ModalHost* host_prev_ = nullptr;
     suite::HeadlessHost host_;

@@ -27,16 +27,6 @@
 
 namespace ombrix {
 
-void raz_etat_gcode() {
-    ISO_ABSOLU = -1;
-    ISO_LINEAIRE = 0;
-    ISO_HORAIRE = 0;
-    ISO_ANTIHORAIRE = 0;
-    ISO_FIN = 0;
-    ISO_G59_X = ISO_G59_Y = ISO_G59_Z = 0;
-    ISO_RESOLUTION = 0.25f;
-}
-
 namespace {
 
 constexpr int kErreurDebordement = 6;  // a number too large for its type

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "etat_propre.hpp"
 #include "ombrix/catalogue.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
@@ -18,7 +18,6 @@
 #include "ombrix/surveillance.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/host.hpp"
-#include "suite/paths.hpp"
 
 namespace fs = std::filesystem;
 
@@ -36,28 +35,13 @@ inline std::ostream& operator<<(std::ostream& o, const Mvt& m) {
 class LecteursTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dossier_ = fs::temp_directory_path() /
-                   ("readers_" + std::to_string(getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dossier_);
-        fs::create_directories(dossier_);
-        suite::set_program_dir(dossier_);
         ombrix::ouvrir_catalogue(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn");
-        ombrix::reset_etat_core();
-        ombrix::reset_etat_reglages();
-        ombrix::reset_etat_lecteurs();
-        ombrix::controles::memoire().vider();
-        ombrix::lier_voisins_lecteurs();
+        ombrix::test::etat_propre();
         // Clearance height 10 mm under a 200 mm Z travel.
         ombrix::controles::memoire().set_texte("config", "param", 7, "10");
         ombrix::COURSE_Z = 200;
     }
-    void TearDown() override {
-        ombrix::reset_voisins();
-        suite::set_program_dir({});
-        std::error_code ec;
-        fs::remove_all(dossier_, ec);
-    }
+    void TearDown() override { ombrix::reset_voisins(); }
     static std::string donnee(const std::string& nom) {
         return (fs::path(SUITE_TESTDATA) / nom).string();
     }
@@ -82,7 +66,8 @@ protected:
         }
     }
 
-    fs::path dossier_;
+    ombrix::test::DossierProgramme programme_;
+    fs::path dossier_ = programme_.chemin();
     suite::HeadlessHost hote_;
     suite::ScopedHost portee_{hote_};
 };

@@ -223,7 +223,7 @@ TEST_F(ReadersLectureTexte, OperationTitleKeys) {
          {Cas{"ZMAR5:ZDEG10", 5, 10, 0, 0, 0}, Cas{"ZDECA2 : YDECA3", 0, 10, 2, 3, 0},
           Cas{"ZAXEA:ZMAR1,5", 1.5f, 10, 0, 0, -1}, Cas{"AUTRE:ZMAR5", 0, 10, 0, 0, 0}}) {
         SCOPED_TRACE(c.titre);
-        reset_etat_lecteurs();
+        etat_lecteurs = {};
         MARTYR_Z = 0;
         ZAXEA_ACTIF = 0;
         std::string t = REMPLACER(c.titre, ":", " : ");

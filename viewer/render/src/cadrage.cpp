@@ -17,6 +17,13 @@ namespace ombrix {
 
 using controles::config_opt;
 
+void CAMERA_DEFAUT() {
+    VUE_ELEVATION = kElevationDefaut;
+    VUE_AZIMUT = kAzimutDefaut;
+    VUE_DISTANCE = -150;
+    VUE_PAS_ZOOM = 1.0f;
+}
+
 void DEMANDER_DESS3D() {
     suite::step([] {
         auto& l = rendu::pres().text("liaison");

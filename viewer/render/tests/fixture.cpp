@@ -1,7 +1,7 @@
 #include "fixture.hpp"
 
+#include "etat_propre.hpp"
 #include "ombrix/contexte_gl.hpp"
-#include "ombrix/controles.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "suite/test_locale.hpp"
@@ -9,12 +9,7 @@
 namespace ombrix::test {
 
 void reset_tout() {
-    reset_etat_core();
-    reset_etat_reglages();
-    reset_etat_lecteurs();
-    reset_etat_rendu();
-    controles::set_source(nullptr);
-    controles::memoire().vider();
+    etat_propre();
     rendu::lier_surface(nullptr);
     rendu::reinitialiser_pres();
 }

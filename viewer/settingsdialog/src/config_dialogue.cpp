@@ -690,19 +690,3 @@ void installer_dialogue_config() {
 }
 
 }  // namespace ombrix::config
-
-namespace ombrix {
-
-void reset_etat_config() {
-    RETOUR_PALETTE = 0;
-    EMPREINTE_AFFICHAGE = 0;
-    COULEUR_EDITEE = 0;
-    PCO_SUR_OM = -1;
-    TYPE_CHARGEUR = MODE_SORTIES_CHARGEUR = 0;
-    VUE_2D_COTE_A_COTE = 0;
-    FACTEUR_LISSAGE = 0;
-    NOM_AXE_X = NOM_AXE_Y = NOM_AXE_Z = NOM_AXE_A = NOM_AXE_C = SUFFIXE_AXE_A = SUFFIXE_AXE_C = "";
-    LAME_CUTTER = {};
-}
-
-}  // namespace ombrix

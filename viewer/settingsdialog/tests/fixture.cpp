@@ -1,18 +1,13 @@
 #include "fixture.hpp"
 
-#include <unistd.h>
-
+#include "etat_propre.hpp"
 #include "ombrix/catalogue.hpp"
-#include "ombrix/controles.hpp"
 #include "ombrix/etat_config.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/reglages.hpp"
-#include "ombrix/reglages_lignes.hpp"
-#include "ombrix/lecteurs.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/numbers.hpp"
-#include "suite/paths.hpp"
 #include "suite/test_locale.hpp"
 
 namespace fs = std::filesystem;
@@ -21,40 +16,14 @@ namespace ombrix::test {
 
 namespace {
 void remettre() {
-    reset_etat_core();
-    reset_etat_reglages();
-    reset_etat_reglages_098_310();
-    reset_etat_reglages_311_581();
-    reset_etat_lecteurs();
-    reset_etat_rendu();
-    reset_etat_config();
-    reset_etat_dialogue_brut();
-    reset_etat_interface();
-    COULEUR_EDITEE = 0;
-    MARQUE_REDESSIN = 0;
-    MARQUAGE_ACTIF = 0;
-    MODE_SOURIS = 0;
-    DEBUG_GRAPHIQUE = 0;
-    reglages::effacer_textes_bruts();
-    reset_autour();
-    reset_voisins();
-    lier_voisins_lecteurs();
+    etat_propre();
     config::reset_voisinage();
     config::fermer_fichier_debug();
-    controles::set_source(nullptr);
-    controles::memoire().vider();
     rendu::reinitialiser_pres();
 }
 }  // namespace
 
 void ConfigTest::SetUp() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("setdlg_" + std::to_string(::getpid()) + "_" +
-                                        info->test_suite_name() + "_" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "PILOTES" / "SET");
-    fs::create_directories(dir_ / "SYSTEM");
-    suite::set_program_dir(dir_);
     suite::set_decimal_separator_override(".");
     ouvrir_catalogue(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn");
     remettre();
@@ -75,9 +44,7 @@ void ConfigTest::TearDown() {
     fenetres::liberer_fenetres_reglages();
     remettre();
     fermer_catalogue();
-    suite::set_program_dir({});
     suite::set_decimal_separator_override("");
-    fs::remove_all(dir_);
 }
 
 suite::forms::Form& ConfigTest::C() { return fenetres::Config(); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "etat_propre.hpp"
 #include "ombrix/config_dialogue.hpp"
 #include "suite/forms.hpp"
 #include "suite/host.hpp"
@@ -26,7 +27,8 @@ protected:
 
     // The steps a test expects to fail, as "file: what" (usually none).
     std::vector<std::string> echecs_attendus_;
-    std::filesystem::path dir_;
+    DossierProgramme dossier_;
+    std::filesystem::path dir_ = dossier_.chemin();
     suite::HeadlessHost host_;
     suite::ScopedHost scoped_{host_};
     suite::forms::ScriptedModalHost modal_;

@@ -362,13 +362,6 @@ void lier_dialogue_brut() {
     autour().eneb = ENEB;
 }
 
-void reset_etat_dialogue_brut() {
-    MODE_PLAT = 0;
-    for (std::string* t : {&NOM_AXE_X, &NOM_AXE_Y, &NOM_AXE_Z, &NOM_AXE_A, &NOM_AXE_C,
-                           &SUFFIXE_AXE_A, &SUFFIXE_AXE_C})
-        t->clear();
-}
-
 bool saisie_en_cours() { return g_etat.saisie_en_cours; }
 
 bool axe_z2() {

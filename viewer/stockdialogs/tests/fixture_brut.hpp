@@ -2,11 +2,11 @@
 // own, the text catalogue, the scripted modal host.
 #pragma once
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "etat_propre.hpp"
 #include "ombrix/catalogue.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/dialogue_brut.hpp"
@@ -23,7 +23,6 @@
 #include "suite/forms.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
-#include "suite/paths.hpp"
 
 namespace test_brut {
 
@@ -34,25 +33,10 @@ using namespace suite::forms;
 class DialogueBrut : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("brut_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "PILOTES" / "SET");
-        fs::create_directories(dir_ / "SYSTEM");
-        suite::set_program_dir(dir_);
         setenv("LC_ALL", "C", 1);
         suite::reset_locale_cache();
-        reset_etat_core();
-        reset_etat_reglages();
-        reset_etat_reglages_098_310();
-        reset_etat_reglages_311_581();
-        reset_etat_lecteurs();
-        reset_etat_dialogue_brut();
-        reset_autour();
-        reset_voisins();
+        ombrix::test::etat_propre();
         voisins().fin_immediate = [] {};
-        FACTEUR_UNITE = 1;
         MASQUE_COTE = "0.00";
         DEMARRAGE = 0;
         ouvrir_catalogue(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn");
@@ -67,8 +51,6 @@ protected:
         fenetres::liberer_fenetres_reglages();
         set_modal_host(prev_);
         fermer_catalogue();
-        suite::set_program_dir({});
-        fs::remove_all(dir_);
     }
     Form& B() { return fenetres::Brut(); }
     TextBox& p(int k) { return B().text("param", k); }
@@ -81,7 +63,8 @@ protected:
         EXECUTER_COMMANDE("JAUGE", reponse, garder);
     }
 
-    fs::path dir_;
+    ombrix::test::DossierProgramme dossier_;
+    fs::path dir_ = dossier_.chemin();
     ScriptedModalHost modal_;
     ModalHost* prev_ = nullptr;
     suite::HeadlessHost hote_;

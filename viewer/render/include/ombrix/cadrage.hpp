@@ -5,6 +5,8 @@
 
 namespace ombrix {
 
+// Camera angles, distance and zoom step as the main window's load sets them.
+void CAMERA_DEFAUT();
 // Writes "dess3D" into the main window's link box, which queues "DESS3D".
 void DEMANDER_DESS3D();
 // 3D mode: refits the camera, marks the lists for a rebuild, asks for a redraw and

@@ -30,7 +30,8 @@ void LIRE_OFFSET_CUTTER();
 // defaults described.
 struct Voisinage {
     // Shows the palette editor modally for colour button n; it edits COULEUR_EDITEE.
-    // Unbound: the stock dialogs' palette editor (MONTRER_PALETTE).
+    // The stock dialogs' palette editor binds it (lier_palette_editeur); unbound, the
+    // button opens nothing.
     std::function<void(int16_t n)> editer_palette;
     // Shows a text file to the user (Notepad's stand-in). Unbound: "xdg-open", or the
     // program named by OMBRIX_TEXT_VIEWER, is started on it.

@@ -13,17 +13,27 @@
 
 namespace ombrix {
 
-// Output of the M03 and M04 function rows as a bit mask: 2^(entry - 1), 0 when unassigned.
-inline int32_t MASQUE_SORTIE_M03 = 0;
-inline int32_t MASQUE_SORTIE_M04 = 0;
+struct EtatInterface {
+    // Output of the M03 and M04 function rows as a bit mask: 2^(entry - 1), 0 when unassigned.
+    int32_t MASQUE_SORTIE_M03 = 0;
+    int32_t MASQUE_SORTIE_M04 = 0;
 
-// The fifth axis works as a second Z axis (five axes and "OPT_2Z" checked).
-inline int16_t Z2_ACTIF = 0;
-// Second revolution-mode flag; the dialog's kinematics list clears it.
-inline int16_t REVOL_CINEMATIQUE = 0;
+    // The fifth axis works as a second Z axis (five axes and "OPT_2Z" checked).
+    int16_t Z2_ACTIF = 0;
+    // Second revolution-mode flag; the dialog's kinematics list clears it.
+    int16_t REVOL_CINEMATIQUE = 0;
 
-// 5th-axis speed: Hz when rotary, mm/min when linear; not saved, recomputed from param(10).
-inline int32_t VITESSE_C = 0;
+    // 5th-axis speed: Hz when rotary, mm/min when linear; not saved, recomputed from param(10).
+    int32_t VITESSE_C = 0;
+};
+inline EtatInterface etat_interface;
+
+// The names the code uses, each a reference to its member.
+inline auto& MASQUE_SORTIE_M03 = etat_interface.MASQUE_SORTIE_M03;
+inline auto& MASQUE_SORTIE_M04 = etat_interface.MASQUE_SORTIE_M04;
+inline auto& Z2_ACTIF = etat_interface.Z2_ACTIF;
+inline auto& REVOL_CINEMATIQUE = etat_interface.REVOL_CINEMATIQUE;
+inline auto& VITESSE_C = etat_interface.VITESSE_C;
 
 // The dialog's names for values the settings record holds.
 inline int32_t& VITESSE_X = VITESSE_MAXI_X;
@@ -39,8 +49,5 @@ inline int32_t& PORT_INTERFACE = TYPE_PORT;
 inline float& LPT_P9 = INTERFACE_P9;
 // Set while the interpreter runs "LPT" or "SET"; only the end of "SET" clears it.
 inline int16_t& COMMANDE_REGLAGES_ACTIVE = DIALOGUE_OUVERT;
-
-// Puts the values this header defines back to their start-up values (tests).
-void reset_etat_interface();
 
 }  // namespace ombrix

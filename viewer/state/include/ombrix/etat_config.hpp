@@ -11,12 +11,54 @@
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/etat_reglages_311_581.hpp"
-#include "ombrix/etat_dialogue_brut.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_interface.hpp"
 #include "ombrix/etat_rendu.hpp"
 
 namespace ombrix {
+
+// The chosen cutter blade (SS_CUT) and its offsets and depth, mm, as LIRE_OFFSET_CUTTER
+// reads them from the dialog.
+struct LameCutter {
+    int16_t indice = 0;
+    float x = 0, y = 0, profondeur = 0;
+};
+
+struct EtatConfig {
+    // --- The dialog's own values -------------------------------------------------------------
+    int16_t RETOUR_PALETTE = 0;         // a colour button has the palette editor open
+    float EMPREINTE_AFFICHAGE = 0;      // colour indexes and kinematics at activation
+    int32_t COULEUR_EDITEE = 0;         // colour handed to the palette editor and back
+    int16_t PCO_SUR_OM = -1;            // tool change at the machine origin
+    int16_t TYPE_CHARGEUR = 0;          // chosen L_OPT28 entry
+    int16_t MODE_SORTIES_CHARGEUR = 0;  // chosen L_mode entry
+    int16_t VUE_2D_COTE_A_COTE = 0;     // copy of OPT(66)
+    int16_t FACTEUR_LISSAGE = 0;        // param(61) rounded, 0 to 3
+
+    // Axis names shown in place of X, Y, Z, A and C (the stock dialog shows them too).
+    std::string NOM_AXE_X, NOM_AXE_Y, NOM_AXE_Z, NOM_AXE_A, NOM_AXE_C;
+    std::string SUFFIXE_AXE_A, SUFFIXE_AXE_C;
+    LameCutter LAME_CUTTER;
+};
+inline EtatConfig etat_config;
+
+// The names the code uses, each a reference to its member.
+inline auto& RETOUR_PALETTE = etat_config.RETOUR_PALETTE;
+inline auto& EMPREINTE_AFFICHAGE = etat_config.EMPREINTE_AFFICHAGE;
+inline auto& COULEUR_EDITEE = etat_config.COULEUR_EDITEE;
+inline auto& PCO_SUR_OM = etat_config.PCO_SUR_OM;
+inline auto& TYPE_CHARGEUR = etat_config.TYPE_CHARGEUR;
+inline auto& MODE_SORTIES_CHARGEUR = etat_config.MODE_SORTIES_CHARGEUR;
+inline auto& VUE_2D_COTE_A_COTE = etat_config.VUE_2D_COTE_A_COTE;
+inline auto& FACTEUR_LISSAGE = etat_config.FACTEUR_LISSAGE;
+inline auto& NOM_AXE_X = etat_config.NOM_AXE_X;
+inline auto& NOM_AXE_Y = etat_config.NOM_AXE_Y;
+inline auto& NOM_AXE_Z = etat_config.NOM_AXE_Z;
+inline auto& NOM_AXE_A = etat_config.NOM_AXE_A;
+inline auto& NOM_AXE_C = etat_config.NOM_AXE_C;
+inline auto& SUFFIXE_AXE_A = etat_config.SUFFIXE_AXE_A;
+inline auto& SUFFIXE_AXE_C = etat_config.SUFFIXE_AXE_C;
+inline auto& LAME_CUTTER = etat_config.LAME_CUTTER;
 
 // --- Held by the settings record, named as the dialog names them ----------------------
 inline int16_t& REGLAGES_EN_COURS = DIALOGUE_OUVERT;        // "SET" or "LPT" is showing its dialog
@@ -61,30 +103,5 @@ inline int32_t& FREQ_BROCHE_MINI = CONFIG_P18;
 inline int32_t& FREQ_BROCHE = VITESSE_BROCHE;
 // The plunge feed's ceiling is the Z axis's maximum speed, as the settings reader bounds it.
 inline int32_t& VITESSE_PENETRATION_MAXI = VITESSE_MAXI_Z;
-
-// --- The dialog's own values -------------------------------------------------------------
-inline int16_t RETOUR_PALETTE = 0;         // a colour button has the palette editor open
-inline float EMPREINTE_AFFICHAGE = 0;      // colour indexes and kinematics at activation
-inline int32_t COULEUR_EDITEE = 0;         // colour handed to the palette editor and back
-inline int16_t PCO_SUR_OM = -1;            // tool change at the machine origin
-inline int16_t TYPE_CHARGEUR = 0;          // chosen L_OPT28 entry
-inline int16_t MODE_SORTIES_CHARGEUR = 0;  // chosen L_mode entry
-inline int16_t VUE_2D_COTE_A_COTE = 0;     // copy of OPT(66)
-inline int16_t FACTEUR_LISSAGE = 0;        // param(61) rounded, 0 to 3
-
-// Axis names shown in place of X, Y, Z, A and C (the stock dialog shows them too).
-inline std::string NOM_AXE_X, NOM_AXE_Y, NOM_AXE_Z, NOM_AXE_A, NOM_AXE_C;
-inline std::string SUFFIXE_AXE_A, SUFFIXE_AXE_C;
-
-// The chosen cutter blade (SS_CUT) and its offsets and depth, mm, as LIRE_OFFSET_CUTTER
-// reads them from the dialog.
-struct LameCutter {
-    int16_t indice = 0;
-    float x = 0, y = 0, profondeur = 0;
-};
-inline LameCutter LAME_CUTTER;
-
-// Puts the dialog's own values above back to their start values (tests).
-void reset_etat_config();
 
 }  // namespace ombrix

@@ -5,19 +5,20 @@
 #include <cstdint>
 #include <string>
 
-#include "ombrix/etat_core.hpp"
 #include "ombrix/etat_config.hpp"
 #include "ombrix/etat_reglages_311_581.hpp"
 
 namespace ombrix {
 
+struct EtatDialogueBrut {
+    // The loaded lathe job's header names the flat XY kinematics ("PLA").
+    int32_t MODE_PLAT = 0;
+};
+inline EtatDialogueBrut etat_dialogue_brut;
+
+// The names the code uses, each a reference to its member.
+inline auto& MODE_PLAT = etat_dialogue_brut.MODE_PLAT;
+
 inline int16_t& BERCEAU_ACTIF = BRUT_BERCEAU;  // the cradle in use (0 or -1)
-
-// The loaded lathe job's header names the flat XY kinematics ("PLA").
-inline int32_t MODE_PLAT = 0;
-
-// Puts MODE_PLAT and the axis-name texts back to their start-up values (tests); the
-// cradle is reset with the settings state.
-void reset_etat_dialogue_brut();
 
 }  // namespace ombrix

@@ -1,0 +1,111 @@
+// Shared state of the 3D view, the 2D views and the simulation: camera, display lists,
+// view modes, segment state, element colours, the simulation's few lasting values, the
+// view fitting's own values and the stroke font's anchors.
+// Booleans held in whole numbers are -1 (true) and 0 (false).
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/etat_reglages_311_581.hpp"
+
+namespace ombrix {
+
+constexpr double PI_RENDU = 3.141592654;
+constexpr float kElevationDefaut = float(-PI_RENDU / 4);
+constexpr float kAzimutDefaut = float(PI_RENDU / 2);
+constexpr int kNbListes = 60;
+
+struct EtatRendu {
+    // ---- Camera (VUE_ELEVATION, VUE_AZIMUT, VUE_DISTANCE and the target VUE_PAN_* live with
+    // the readers and the settings record). The main window's load sets the start values.
+    float VUE_PAS_ZOOM = 1.0f;
+
+    // ---- OpenGL.
+    uint32_t GL_BASE_LISTES = 0;  // first of the 60 reserved list names; 0: none
+    std::array<float, 4> LUMIERE_AMBIANTE{}, LUMIERE_DIFFUSE{}, LUMIERE_SPECULAIRE{},
+        LUMIERE_POSITION{};
+
+    // ---- View modes.
+    int16_t MODE_3D_FILAIRE = 0;
+    int16_t MODE_2D = -1;
+    int16_t DESSIN_EN_COURS = 0;
+    int16_t MODE_VUE = 0;  // copy of "Filaire 3D": polygons as outlines
+
+    // ---- Segment state of the drawing primitives.
+    int16_t TRAIT_ALERTE = 0;     // 0 none, 1 yellow band, 2 grey and yellow bands
+    int16_t TRAIT_POINTILLE = 0;  // 2 while a rapid is drawn
+    int16_t TRAIT_USINAGE = 0;
+    float DIAMETRE_OUTIL_TRAIT = 0;
+    float MARGE_TABLE = 0;         // 0.8 once the settings dialog's boxes have changed
+    float AVANCE_TRAIT = 0;        // feed of the move being drawn
+    int16_t TYPE_CINEMATIQUE = 0;  // 5-axis kinematics of the port dialog, 0 none
+
+    // ---- Element colours (palette indexes) and the background (a whole colour). The
+    // settings record holds the element colours; two of them go by other names below.
+    int32_t COULEUR_PLONGEE = 8;
+    int32_t COULEUR_FOND = 0;
+
+    // ---- Simulation values that outlive one run.
+    float PROFONDEUR_MAXI = 0;
+    float PAS_GRILLE_X = 0;
+    float RAYON_PROFIL = 0;
+    int16_t MODE_3D_DEGRADE = 0;
+
+    // ---- View fitting.
+    float COURSE_X_MOINS = 0;  // travel on the - side of X, a magnitude
+    int16_t CADRAGE_BRUT = 0;
+    float DECALAGE_Y_ETAU = 0;
+
+    // ---- Layout.
+    int32_t LARGEUR_VUE_2D_PX = 0, HAUTEUR_VUE_2D_PX = 0;
+
+    // ---- Stroke font.
+    std::array<float, 3> ANCRE_ECRITURE{}, ANCRE_TRACE{};
+    float Z_TEXTE_COURANT = 0;
+};
+inline EtatRendu etat_rendu;
+
+// The names the code uses, each a reference to its member.
+inline auto& VUE_PAS_ZOOM = etat_rendu.VUE_PAS_ZOOM;
+inline auto& GL_BASE_LISTES = etat_rendu.GL_BASE_LISTES;
+inline auto& LUMIERE_AMBIANTE = etat_rendu.LUMIERE_AMBIANTE;
+inline auto& LUMIERE_DIFFUSE = etat_rendu.LUMIERE_DIFFUSE;
+inline auto& LUMIERE_SPECULAIRE = etat_rendu.LUMIERE_SPECULAIRE;
+inline auto& LUMIERE_POSITION = etat_rendu.LUMIERE_POSITION;
+inline auto& MODE_3D_FILAIRE = etat_rendu.MODE_3D_FILAIRE;
+inline auto& MODE_2D = etat_rendu.MODE_2D;
+inline auto& DESSIN_EN_COURS = etat_rendu.DESSIN_EN_COURS;
+inline auto& MODE_VUE = etat_rendu.MODE_VUE;
+inline auto& TRAIT_ALERTE = etat_rendu.TRAIT_ALERTE;
+inline auto& TRAIT_POINTILLE = etat_rendu.TRAIT_POINTILLE;
+inline auto& TRAIT_USINAGE = etat_rendu.TRAIT_USINAGE;
+inline auto& DIAMETRE_OUTIL_TRAIT = etat_rendu.DIAMETRE_OUTIL_TRAIT;
+inline auto& MARGE_TABLE = etat_rendu.MARGE_TABLE;
+inline auto& AVANCE_TRAIT = etat_rendu.AVANCE_TRAIT;
+inline auto& TYPE_CINEMATIQUE = etat_rendu.TYPE_CINEMATIQUE;
+inline auto& COULEUR_PLONGEE = etat_rendu.COULEUR_PLONGEE;
+inline auto& COULEUR_FOND = etat_rendu.COULEUR_FOND;
+inline auto& PROFONDEUR_MAXI = etat_rendu.PROFONDEUR_MAXI;
+inline auto& PAS_GRILLE_X = etat_rendu.PAS_GRILLE_X;
+inline auto& RAYON_PROFIL = etat_rendu.RAYON_PROFIL;
+inline auto& MODE_3D_DEGRADE = etat_rendu.MODE_3D_DEGRADE;
+inline auto& COURSE_X_MOINS = etat_rendu.COURSE_X_MOINS;
+inline auto& CADRAGE_BRUT = etat_rendu.CADRAGE_BRUT;
+inline auto& DECALAGE_Y_ETAU = etat_rendu.DECALAGE_Y_ETAU;
+inline auto& LARGEUR_VUE_2D_PX = etat_rendu.LARGEUR_VUE_2D_PX;
+inline auto& HAUTEUR_VUE_2D_PX = etat_rendu.HAUTEUR_VUE_2D_PX;
+inline auto& ANCRE_ECRITURE = etat_rendu.ANCRE_ECRITURE;
+inline auto& ANCRE_TRACE = etat_rendu.ANCRE_TRACE;
+inline auto& Z_TEXTE_COURANT = etat_rendu.Z_TEXTE_COURANT;
+
+// Element colours the settings record holds, under the renderer's names.
+inline int32_t& COULEUR_SURFACE_BRUTE = COULEUR_SURFACE_NON_USINEE;
+inline int32_t& COULEUR_ELEMENT_10 = COULEUR_MARTYR;
+
+inline float& DEGAGEMENT_Z_PLUS = CONFIG_P14;  // Z+ clearance, bounded by the stock services
+
+}  // namespace ombrix

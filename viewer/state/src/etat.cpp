@@ -1,0 +1,21 @@
+#include "ombrix/etat.hpp"
+
+namespace ombrix {
+
+void raz_etat_gcode() { etat_gcode = {}; }
+
+void reset_etat() {
+    etat_core = {};
+    etat_reglages = {};
+    etat_reglages_098_310 = {};
+    etat_reglages_311_581 = {};
+    etat_lecteurs = {};
+    etat_interface = {};
+    etat_gcode = {};
+    etat_rendu = {};
+    etat_fenetre = {};
+    etat_config = {};
+    etat_dialogue_brut = {};
+}
+
+}  // namespace ombrix

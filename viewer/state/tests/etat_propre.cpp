@@ -1,0 +1,67 @@
+#include "etat_propre.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "ombrix/controles.hpp"
+#include "ombrix/etat.hpp"
+#include "ombrix/fenetre_services.hpp"
+#include "ombrix/file_commandes.hpp"
+#include "ombrix/lecteurs.hpp"
+#include "ombrix/mouvements.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/reglages_champs.hpp"
+#include "ombrix/reglages_lignes.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/paths.hpp"
+
+namespace fs = std::filesystem;
+
+namespace ombrix::test {
+
+void etat_neuf() {
+    reset_etat();
+    controles::set_source(nullptr);
+    controles::memoire().vider();
+    reglages::champs_memoire().vider();
+    reglages::effacer_textes_bruts();
+}
+
+void etat_propre() {
+    etat_neuf();
+    // The tool table's memory of the last tool added.
+    int16_t oublier = -1;
+    int32_t taille = 0, angle = 0;
+    AJOUTER_OUTIL(oublier, taille, angle, 0, false);
+    etat_pres = {};
+    RELOAD_EN_ATTENTE = false;
+    reset_autour();
+    reset_voisins();
+    lier_voisins_lecteurs();
+}
+
+DossierProgramme::DossierProgramme(Catalogue c) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string nom = std::string("ombrix_") + std::to_string(::getpid());
+    if (info) nom += std::string("_") + info->test_suite_name() + "_" + info->name();
+    for (char& ch : nom)
+        if (ch == '/') ch = '_';
+    chemin_ = fs::temp_directory_path() / nom;
+    fs::remove_all(chemin_);
+    fs::create_directories(chemin_ / "SYSTEM");
+    fs::create_directories(chemin_ / "PILOTES" / "SET");
+    if (c == Catalogue::construit)
+        fs::copy_file(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn",
+                      chemin_ / "SYSTEM" / "textes.frn");
+    suite::set_program_dir(chemin_);
+}
+
+DossierProgramme::~DossierProgramme() {
+    suite::set_program_dir({});
+    std::error_code ec;
+    fs::remove_all(chemin_, ec);
+}
+
+}  // namespace ombrix::test
