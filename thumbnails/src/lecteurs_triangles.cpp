@@ -157,17 +157,21 @@ bool Vertex(const char* p) {
 }  // namespace
 
 bool ContientVertex(const char* d, int64_t taille) {
-    // Eight bytes at a time: a byte is 'v' or 'V' when, with the case bit set, it equals 'v';
-    // only the bytes so marked are looked at.
-    constexpr uint64_t kUns = 0x0101010101010101ull, kHauts = 0x8080808080808080ull;
+    // Sixteen places at a time: a place is looked at only when its byte is 'v' and the next
+    // one 'e', in any case; in a binary file that is rare, so the scan runs at memory speed.
+    using Octets = unsigned char __attribute__((vector_size(16)));
     const int64_t fin = taille - 5;  // the last place where six bytes fit, plus one
     int64_t i = 0;
-    for (; i + 8 <= fin; i += 8) {
-        uint64_t x;
-        std::memcpy(&x, d + i, 8);
-        const uint64_t y = (x | (kUns * 0x20)) ^ (kUns * 'v');
-        for (uint64_t m = (y - kUns) & ~y & kHauts; m != 0; m &= m - 1)
-            if (Vertex(d + i + __builtin_ctzll(m) / 8)) return true;
+    for (; i + 16 <= fin; i += 16) {
+        Octets a, b;
+        std::memcpy(&a, d + i, 16);
+        std::memcpy(&b, d + i + 1, 16);
+        const auto m = ((a | 0x20) == 'v') & ((b | 0x20) == 'e');
+        uint64_t moities[2];
+        std::memcpy(moities, &m, 16);
+        if ((moities[0] | moities[1]) == 0) continue;
+        for (int j = 0; j < 16; ++j)
+            if (m[j] && Vertex(d + i + j)) return true;
     }
     for (; i < fin; ++i)
         if (Vertex(d + i)) return true;

@@ -172,4 +172,14 @@ TEST(VakorStl, TheAsciiFormIsTheWordVertexAnywhereInAnyCase) {
     };
     for (const Cas& c : cas)
         EXPECT_EQ(ContientVertex(c.texte.data(), int64_t(c.texte.size())), c.ascii) << c.texte;
+    // In a long binary-looking file the word is found at every place, across the blocks the
+    // scan reads at once, up to the last place it fits; a word cut by the end is not.
+    for (size_t place = 0; place <= 94; ++place) {
+        std::string octets(100, '\0');
+        for (size_t i = 0; i < octets.size(); i += 2) octets[i] = 'v', octets[i + 1] = 'E';
+        EXPECT_FALSE(ContientVertex(octets.data(), 100)) << place;
+        octets.replace(place, 6, "VeRtEx");
+        EXPECT_TRUE(ContientVertex(octets.data(), 100)) << place;
+        EXPECT_EQ(ContientVertex(octets.data(), int64_t(place) + 5), false) << place;
+    }
 }
