@@ -182,9 +182,9 @@ void BM_DessinChemins(benchmark::State& s) {
 }
 
 // A 256-pixel thumbnail of a large terrain as the file manager asks for it, within the
-// real budget: the mean and the slowest run, and the runs that gave no picture. "avant" is the former
-// road (the whole file into one heap block, the point list, then the renderer), kept for
-// ASCII files; "apres" the file mapped and drawn in place.
+// real budget: the mean and the slowest run, and the runs that gave no picture. "avant" is
+// the former road (the whole file into one heap block, the point list, then the renderer),
+// kept for ASCII files; "apres" the file read in slices and drawn as it is read.
 template <bool kAvant>
 void Vignette(benchmark::State& etat, const std::string& (*fichier)()) {
     const std::u16string chemin(fichier().begin(), fichier().end());

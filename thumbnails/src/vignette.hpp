@@ -142,9 +142,9 @@ public:
     bool ReadProfile(const std::string& chemin);
     bool ReadUpa(const std::string& chemin, bool& texte);
 
-    // A binary STL drawn straight from the mapped file, with no point list: the large
-    // models a file manager meets draw within the budget. Lecteur: the file is for
-    // ReadStl and DrawTriangles (ASCII, no triangle, or not mappable).
+    // A binary STL drawn straight from the file, read a slice at a time, with no point
+    // list: the large models a file manager meets draw within the budget. Lecteur: the
+    // file is for ReadStl and DrawTriangles (ASCII, no triangle, or not readable).
     enum class ResultatStl { Lecteur, Echec, Dessin };
     ResultatStl DessinerStl(const std::string& chemin, std::optional<QImage>& dib);
 
