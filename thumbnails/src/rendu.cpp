@@ -138,13 +138,7 @@ public:
             const double D = (x0 - x2) * (y1 - y2) - (x2 - x1) * (y2 - y0);
             if (D == 0.0 || !std::isfinite(D))
                 continue;  // a triangle without area covers no sample
-            // Both factors of each edge term negated with D's sign: the edge values change sign
-            // exactly and their quotients by D keep their values, so one test, e >= 0, serves
-            // both orientations (a NaN passes neither, as w2 then would not).
-            const double signe = D > 0 ? 1.0 : -1.0;
-            const double Dp = D * signe;
-            const double a0 = (x2 - x1) * signe, a1 = (x0 - x2) * signe;
-            const double c0 = (y1 - y2) * signe, c1 = (y2 - y0) * signe;
+            const bool positif = D > 0;
             const double xa = std::min({x0, x1, x2}), xb = std::max({x0, x1, x2});
             const double ya = std::min({y0, y1, y2}), yb = std::max({y0, y1, y2});
             const int64_t nu =
@@ -154,19 +148,25 @@ public:
             for (int64_t iu = 0; iu < nu; ++iu) {
                 if (epuise()) return Epuise(pas);
                 const double x = xa + iu * du;
-                // What depends on the column alone is computed once for it, with the same operations.
+                // What depends on the column alone is computed once for it, with the same
+                // operations.
                 const double fx = (x - minX) * s + offX;
                 if (!(fx >= 0 && fx < W)) continue;
                 const int px = static_cast<int>(fx);
-                const double b0 = (x - x2) * c0, b1 = (x - x2) * c1;
+                const double b0 = (x - x2) * (y1 - y2), b1 = (x - x2) * (y2 - y0);
                 for (int64_t iv = 0; iv < nv; ++iv) {
                     const double y = ya + iv * dv;
-                    const double e0 = (y - y2) * a0 + b0, e1 = (y - y2) * a1 + b1;
-                    if (!((e0 >= 0) & (e1 >= 0))) continue;
-                    const double w0 = e0 / Dp, w1 = e1 / Dp;
+                    // The signs of w0 and w1 are known before dividing: quotients of these
+                    // finite values never underflow to a zero of the other sign.
+                    const double e0 = (y - y2) * (x2 - x1) + b0;
+                    if (!(e0 == 0 || (e0 > 0) == positif)) continue;
+                    const double e1 = (y - y2) * (x0 - x2) + b1;
+                    if (!(e1 == 0 || (e1 > 0) == positif)) continue;
+                    const double w0 = e0 / D, w1 = e1 / D;
                     const double w2 = 1 - w0 - w1;
+                    if (!(w2 >= 0)) continue;
                     const double fy = (y - minY) * s + offY;
-                    if (!((w2 >= 0) & (fy >= 0) & (fy < H))) continue;
+                    if (!(fy >= 0 && fy < H)) continue;
                     const int py = static_cast<int>(fy);
                     // A model without relief is drawn in the lowest colour.
                     int L = 0;
