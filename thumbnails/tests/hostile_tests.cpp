@@ -32,6 +32,16 @@ std::string Contenu(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+// A thumbnail of the file asked for as the shell asks for it.
+HRESULT Demander(const std::string& chemin, const SIZE& taille, HBITMAP* image) {
+    Objet o;
+    const std::u16string c(chemin.begin(), chemin.end());
+    EXPECT_EQ(o->Load(c.c_str(), 0), suite::com::S_OK);
+    uint32_t drapeaux = 0;
+    o->GetLocation(nullptr, 0, nullptr, &taille, 32, &drapeaux);
+    return o->Extract(image);
+}
+
 }  // namespace
 
 TEST(VakorHostile, EveryReaderSurvivesEveryHostileFile) {
@@ -124,14 +134,8 @@ TEST(VakorHostile, ABinaryStlCutShortByAnotherProgramWhileDrawnEndsInAPictureOrA
         }
     });
     for (int i = 0; i < 60; ++i) {
-        Objet o;
-        const std::u16string c(chemin.begin(), chemin.end());
-        o->Load(c.c_str(), 0);
-        uint32_t drapeaux = 0;
-        const SIZE s{64, 64};
-        o->GetLocation(nullptr, 0, nullptr, &s, 32, &drapeaux);
         HBITMAP image = nullptr;
-        const HRESULT hr = o->Extract(&image);
+        const HRESULT hr = Demander(chemin, {64, 64}, &image);
         EXPECT_TRUE(hr == suite::com::S_OK || hr == suite::com::E_FAIL);
         EXPECT_EQ(hr == suite::com::S_OK, image != nullptr);
         delete image;
@@ -140,13 +144,7 @@ TEST(VakorHostile, ABinaryStlCutShortByAnotherProgramWhileDrawnEndsInAPictureOrA
     autre.join();
     // Whole again, the file gives its picture.
     std::ofstream(chemin, std::ios::binary) << octets;
-    Objet o;
-    const std::u16string c(chemin.begin(), chemin.end());
-    o->Load(c.c_str(), 0);
-    uint32_t drapeaux = 0;
-    const SIZE s{64, 64};
-    o->GetLocation(nullptr, 0, nullptr, &s, 32, &drapeaux);
     HBITMAP image = nullptr;
-    EXPECT_EQ(o->Extract(&image), suite::com::S_OK);
+    EXPECT_EQ(Demander(chemin, {64, 64}, &image), suite::com::S_OK);
     delete image;
 }
