@@ -150,7 +150,7 @@ TEST_F(VakorRendu, BinaryStlDrawnFromTheFileIsThePictureOfTheReaderAndRenderer) 
             std::optional<QImage> dib;
             ASSERT_EQ(o->DessinerStl(chemin, dib), CVakorViewerExt::ResultatStl::Dessin);
             ASSERT_TRUE(dib && attendue);
-            EXPECT_GT(NonBlancs(*dib), 300);
+            EXPECT_GT(NonBlancs(*dib), c.nombre > 100 ? 1000 : 300);
             EXPECT_TRUE(*dib == *attendue)
                 << c.enregistrement << " " << c.nombre << " " << taille.cx;
         }
