@@ -182,14 +182,14 @@ void BM_DessinChemins(benchmark::State& s) {
 }
 
 // A 256-pixel thumbnail of a large terrain as the file manager asks for it, within the
-// real budget: the slowest run and the runs that gave no picture. "avant" is the former
-// road (the whole file into one heap block, the point list, then the renderer), kept for
-// ASCII files; "apres" the file mapped and drawn in place.
+// real budget: the mean and the slowest run, and the runs that gave no picture. "avant" is
+// the former road (the whole file into one heap block, the point list, then the renderer),
+// kept for ASCII files; "apres" the file read in slices and drawn as it is read.
 template <bool kAvant>
 void Vignette(benchmark::State& etat, const std::string& (*fichier)()) {
     const std::u16string chemin(fichier().begin(), fichier().end());
-    double pire = 0;
-    int64_t echecs = 0;
+    double pire = 0, total = 0;
+    int64_t echecs = 0, runs = 0;
     for (auto _ : etat) {
         CVakorViewerExt* o = new CVakorViewerExt();
         const auto debut = std::chrono::steady_clock::now();
@@ -206,12 +206,16 @@ void Vignette(benchmark::State& etat, const std::string& (*fichier)()) {
             image = o->Extract(&b) == suite::com::S_OK;
             delete b;
         }
-        pire = std::max(pire, std::chrono::duration<double, std::milli>(
-                                  std::chrono::steady_clock::now() - debut)
-                                  .count());
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut)
+                .count();
+        pire = std::max(pire, ms);
+        total += ms;
+        ++runs;
         echecs += !image;
         o->Release();
     }
+    etat.counters["moyenne_ms"] = runs ? total / double(runs) : 0;
     etat.counters["pire_ms"] = pire;
     etat.counters["sans_image"] = static_cast<double>(echecs);
     etat.counters["pic_Mo"] = PicMemoireMo();
@@ -222,8 +226,8 @@ void BM_Terrain3M_avant(benchmark::State& s) { Vignette<true>(s, Terrain3M); }
 void BM_Terrain3M_apres(benchmark::State& s) { Vignette<false>(s, Terrain3M); }
 
 // The "apres" roads first: the peak memory printed is the process's so far.
-BENCHMARK(BM_Terrain1M_apres)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Terrain3M_apres)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Terrain1M_apres)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Terrain3M_apres)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Terrain1M_avant)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Terrain3M_avant)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StlAscii)->Unit(benchmark::kMillisecond);

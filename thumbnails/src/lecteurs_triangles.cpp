@@ -1,10 +1,10 @@
 // C3D and STL: surfaces as triangles, one point triple per triangle.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -157,17 +157,21 @@ bool Vertex(const char* p) {
 }  // namespace
 
 bool ContientVertex(const char* d, int64_t taille) {
-    // Eight bytes at a time: a byte is 'v' or 'V' when, with the case bit set, it equals 'v';
-    // only the bytes so marked are looked at.
-    constexpr uint64_t kUns = 0x0101010101010101ull, kHauts = 0x8080808080808080ull;
+    // Sixteen places at a time: a place is looked at only when its byte is 'v' and the next
+    // one 'e', in any case; in a binary file that is rare, so the scan runs at memory speed.
+    using Octets = unsigned char __attribute__((vector_size(16)));
     const int64_t fin = taille - 5;  // the last place where six bytes fit, plus one
     int64_t i = 0;
-    for (; i + 8 <= fin; i += 8) {
-        uint64_t x;
-        std::memcpy(&x, d + i, 8);
-        const uint64_t y = (x | (kUns * 0x20)) ^ (kUns * 'v');
-        for (uint64_t m = (y - kUns) & ~y & kHauts; m != 0; m &= m - 1)
-            if (Vertex(d + i + __builtin_ctzll(m) / 8)) return true;
+    for (; i + 16 <= fin; i += 16) {
+        Octets a, b;
+        std::memcpy(&a, d + i, 16);
+        std::memcpy(&b, d + i + 1, 16);
+        const auto m = ((a | 0x20) == 'v') & ((b | 0x20) == 'e');
+        uint64_t moities[2];
+        std::memcpy(moities, &m, 16);
+        if ((moities[0] | moities[1]) == 0) continue;
+        for (int j = 0; j < 16; ++j)
+            if (m[j] && Vertex(d + i + j)) return true;
     }
     for (; i < fin; ++i)
         if (Vertex(d + i)) return true;
@@ -176,30 +180,96 @@ bool ContientVertex(const char* d, int64_t taille) {
 
 namespace {
 
-// A file mapped read-only for one request.
-struct Projection {
-    explicit Projection(const std::string& chemin) {
-        const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return;
+// A binary STL read a slice of records at a time through one buffer, with no mapping: the
+// first touch of a whole file's pages costs more than reading it twice, and a file cut short
+// by another program meanwhile gives a short read, not a fault.
+class TranchesFichier final : public TranchesStl {
+public:
+    explicit TranchesFichier(const std::string& chemin)
+        : fd_(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC)) {
         struct stat etat {};
-        if (::fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode) && etat.st_size > 0 &&
-            etat.st_size <= kTailleMaxFichier) {
-            void* p = ::mmap(nullptr, static_cast<size_t>(etat.st_size), PROT_READ,
-                             MAP_PRIVATE | MAP_POPULATE, fd, 0);
-            if (p != MAP_FAILED) {
-                d = static_cast<const char*>(p);
-                taille = etat.st_size;
+        if (fd_ < 0 || ::fstat(fd_, &etat) != 0 || !S_ISREG(etat.st_mode) || etat.st_size <= 0 ||
+            etat.st_size > kTailleMaxFichier)
+            return;
+        taille_ = etat.st_size;
+        if (taille_ >= 84 && !LireTout(entete_, 84, 0)) taille_ = 0;
+    }
+    ~TranchesFichier() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TranchesFichier(const TranchesFichier&) = delete;
+    TranchesFichier& operator=(const TranchesFichier&) = delete;
+
+    int64_t Taille() const { return taille_; }
+    const char* Entete() const { return entete_; }
+
+    // Records of `pas` bytes from offset 84. While `cherche` is set, each slice is also searched
+    // for the word "vertex" (with the last bytes of the one before, the header first), which
+    // makes the file ASCII: reading then stops.
+    void Preparer(int64_t nombre, int64_t pas, bool cherche) {
+        Nombre = nombre;
+        Pas = pas;
+        Tranche = pas <= kOctetsTranche ? kOctetsTranche / pas : 1;
+        tampon_.resize(static_cast<size_t>(kReport + (pas <= kOctetsTranche ? Tranche * pas : 48)));
+        cherche_ = cherche;
+        std::memcpy(tampon_.data(), entete_ + 84 - kReport, kReport);
+    }
+
+    const char* Lire(int64_t debut, int64_t n) override {
+        char* d = tampon_.data() + kReport;
+        const int64_t position = 84 + debut * Pas;
+        if (Pas > kOctetsTranche) return LireTout(d, 48, position) ? d : nullptr;
+        if (!LireTout(d, n * Pas, position)) return nullptr;
+        if (cherche_) {
+            // The first pass reads the records in order: the bytes kept from the slice before
+            // close a word cut between the two.
+            if (ContientVertex(d - kReport, kReport + n * Pas)) {
+                vertex_ = true;
+                return nullptr;
             }
+            if (debut + n >= Nombre) cherche_ = false;
+            std::memcpy(d - kReport, d + n * Pas - kReport, kReport);
         }
-        ::close(fd);
+        return d;
     }
-    ~Projection() {
-        if (d) ::munmap(const_cast<char*>(d), static_cast<size_t>(taille));
+
+    bool Vertex() const { return vertex_; }
+
+    // The whole file searched for the word, through the same buffer.
+    bool ChercherVertex() {
+        std::vector<char> t(static_cast<size_t>(kReport + kOctetsTranche));
+        std::memcpy(t.data(), entete_ + 84 - kReport, kReport);
+        if (ContientVertex(entete_, 84)) return true;
+        for (int64_t p = 84; p < taille_; p += kOctetsTranche) {
+            const int64_t n = std::min<int64_t>(kOctetsTranche, taille_ - p);
+            if (!LireTout(t.data() + kReport, n, p)) return false;
+            if (ContientVertex(t.data(), kReport + n)) return true;
+            std::memcpy(t.data(), t.data() + n, kReport);
+        }
+        return false;
     }
-    Projection(const Projection&) = delete;
-    Projection& operator=(const Projection&) = delete;
-    const char* d = nullptr;
-    int64_t taille = 0;
+
+private:
+    // Bytes of a slice: small enough to stay in the processor's cache between the read and the use.
+    static constexpr int64_t kOctetsTranche = 128 * 1024;
+    // The word has six letters: five bytes of one slice may begin it.
+    static constexpr int64_t kReport = 5;
+
+    bool LireTout(char* d, int64_t n, int64_t position) {
+        while (n > 0) {
+            const ssize_t r = ::pread(fd_, d, static_cast<size_t>(n), position);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return false;
+            d += r, n -= r, position += r;
+        }
+        return true;
+    }
+
+    int fd_;
+    int64_t taille_ = 0;
+    char entete_[84] = {};
+    std::vector<char> tampon_;
+    bool cherche_ = false, vertex_ = false;
 };
 
 }  // namespace
@@ -207,18 +277,27 @@ struct Projection {
 CVakorViewerExt::ResultatStl CVakorViewerExt::DessinerStl(const std::string& chemin,
                                                           std::optional<QImage>& dib) {
     PointsVignette.Vider();
-    Projection f(chemin);
-    // The same checks as ReadStl, on the file in place.
-    if (!f.d || f.taille <= 83 || ContientVertex(f.d, f.taille)) return ResultatStl::Lecteur;
+    TranchesFichier f(chemin);
+    // The same checks as ReadStl, on the file as it is read.
+    if (f.Taille() <= 83 || ContientVertex(f.Entete(), 84)) return ResultatStl::Lecteur;
     int32_t t;
-    std::memcpy(&t, f.d + 80, 4);
+    std::memcpy(&t, f.Entete() + 80, 4);
     if (t < 1) return ResultatStl::Lecteur;
-    const int64_t reste = f.taille - 84;
-    if (reste % t != 0 || reste / t < 48 || 3 * int64_t(t) > INT32_MAX) return ResultatStl::Echec;
+    const int64_t reste = f.Taille() - 84;
+    if (reste % t != 0 || reste / t < 48 || 3 * int64_t(t) > INT32_MAX)
+        return f.ChercherVertex() ? ResultatStl::Lecteur : ResultatStl::Echec;
+    const int64_t pas = reste / t;
+    // Records too long to be read whole are searched for the word on their own.
+    const bool enTranches = pas <= 128 * 1024;
+    if (!enTranches && f.ChercherVertex()) return ResultatStl::Lecteur;
+    f.Preparer(t, pas, enTranches);
     bool lu = false;
-    dib = DessinerTrianglesStl(f.d + 84, reste / t, t, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy,
-                               lu);
-    return lu ? ResultatStl::Dessin : ResultatStl::Echec;
+    dib = DessinerTrianglesStl(f, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy, lu);
+    if (f.Vertex()) {
+        dib.reset();
+        return ResultatStl::Lecteur;
+    }
+    return lu && dib ? ResultatStl::Dessin : ResultatStl::Echec;
 }
 
 }  // namespace vakor

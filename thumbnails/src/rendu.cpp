@@ -80,74 +80,127 @@ std::optional<QImage> Image(int W, int H) {
     return image;
 }
 
-// Triangles filled by sampling at a third of a pixel, highest level kept; `sommets(t, c)`
-// gives triangle t's corners as x0 y0 z0 x1 y1 z1 x2 y2 z2.
-template <class Sommets>
-void RemplirTriangles(QImage& image, const Cadre& k, int64_t nombre, Sommets sommets) {
-    const int W = image.width(), H = image.height();
-    const double du = std::max(0.001, (double(k.maxX) - k.minX) / W / 3.0);
-    const double dv = std::max(0.001, (double(k.maxY) - k.minY) / H / 3.0);
-    const double dz = double(k.maxZ) - k.minZ;
-    // Samples per triangle side: the bounds hold every triangle, so a side never needs
-    // more than the picture's samples (plus the closing one).
-    const int64_t maxU = 3 * int64_t(W) + 3, maxV = 3 * int64_t(H) + 3;
-    // The clock is read every few hundred steps: its tick is a millisecond anyway.
-    uint32_t pas = 0;
-    auto epuise = [&pas] { return (++pas & 255) == 0 && BudgetEpuise(); };
-    if (BudgetEpuise()) return;
-    uchar* const pixels = image.bits();
-    const qsizetype parLigne = image.bytesPerLine();
-    float c[9];
-    for (int64_t t = 0; t < nombre; ++t) {
-        if (epuise()) break;
-        sommets(t, c);
-        const PointVignette P0{c[0], c[1], c[2]}, P1{c[3], c[4], c[5]}, P2{c[6], c[7], c[8]};
-        if (!Fini(P0) || !Fini(P1) || !Fini(P2)) continue;
-        const double x0 = P0.X, y0 = P0.Y, z0 = P0.Z, x1 = P1.X, y1 = P1.Y, z1 = P1.Z, x2 = P2.X,
-                     y2 = P2.Y, z2 = P2.Z;
-        const double D = (x0 - x2) * (y1 - y2) - (x2 - x1) * (y2 - y0);
-        if (D == 0.0 || !std::isfinite(D)) continue;  // a triangle without area covers no sample
-        const bool positif = D > 0;
-        const double xa = std::min({x0, x1, x2}), xb = std::max({x0, x1, x2});
-        const double ya = std::min({y0, y1, y2}), yb = std::max({y0, y1, y2});
-        const int64_t nu = std::min<int64_t>(static_cast<int64_t>((xb + du - xa) / du) + 1, maxU);
-        const int64_t nv = std::min<int64_t>(static_cast<int64_t>((yb + dv - ya) / dv) + 1, maxV);
-        for (int64_t iu = 0; iu < nu; ++iu) {
-            if (epuise()) return;
-            const double x = xa + iu * du;
-            // What depends on the column alone is computed once for it, with the same operations.
-            const double fx = (x - k.minX) * k.s + k.offX;
-            if (!(fx >= 0 && fx < W)) continue;
-            const int px = static_cast<int>(fx);
-            const double b0 = (x - x2) * (y1 - y2), b1 = (x - x2) * (y2 - y0);
-            for (int64_t iv = 0; iv < nv; ++iv) {
-                const double y = ya + iv * dv;
-                // The signs of w0 and w1 are known before dividing: quotients of these
-                // finite values never underflow to a zero of the other sign.
-                const double e0 = (y - y2) * (x2 - x1) + b0;
-                if (!(e0 == 0 || (e0 > 0) == positif)) continue;
-                const double e1 = (y - y2) * (x0 - x2) + b1;
-                if (!(e1 == 0 || (e1 > 0) == positif)) continue;
-                const double w0 = e0 / D, w1 = e1 / D;
-                const double w2 = 1 - w0 - w1;
-                if (!(w2 >= 0)) continue;
-                const double fy = (y - k.minY) * k.s + k.offY;
-                if (!(fy >= 0 && fy < H)) continue;
-                const int py = static_cast<int>(fy);
-                // A model without relief is drawn in the lowest colour.
-                int L = 0;
-                if (dz > 0) {
-                    const double n = (w1 * z1 + w0 * z0 + w2 * z2 - k.minZ) * 128.0 / dz;
-                    L = std::isfinite(n) ? std::clamp(static_cast<int>(n), 0, 128) : 0;
+// Code built for the baseline instruction set runs at half speed while a routine of a library
+// (Qt's picture fill, for one) has left the upper halves of the wide vector registers in use;
+// clearing them costs nothing.
+void LibererRegistresLarges() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx")) __asm__ volatile("vzeroupper");
+#endif
+}
+
+// Triangles filled by sampling at a third of a pixel, highest level kept. One fill per
+// picture, fed the triangles in one go (the point list) or slice by slice (a binary STL file).
+class Remplissage {
+public:
+    Remplissage(QImage& image, const Cadre& k)
+        : pixels_(image.bits()),
+          parLigne_(image.bytesPerLine()),
+          W_(image.width()),
+          H_(image.height()),
+          du_(std::max(0.001, (double(k.maxX) - k.minX) / W_ / 3.0)),
+          dv_(std::max(0.001, (double(k.maxY) - k.minY) / H_ / 3.0)),
+          dz_(double(k.maxZ) - k.minZ),
+          k_(k) {
+        for (int L = 0; L <= 128; ++L)
+            couleurs_[L] = qRgb(121 + L * 122 / 128, 93 + L * 92 / 128, 37 + L * 38 / 128);
+        epuise_ = BudgetEpuise();
+    }
+
+    // `sommets(t, c)` gives triangle t's corners as x0 y0 z0 x1 y1 z1 x2 y2 z2. False once the
+    // budget is spent: the picture keeps what is drawn.
+    template <class Sommets>
+    bool Triangles(int64_t nombre, Sommets sommets) {
+        if (epuise_) return false;
+        LibererRegistresLarges();
+        // Everything the loops read is a local: the pixel stores could otherwise alias it.
+        uchar* const pixels = pixels_;
+        const qsizetype parLigne = parLigne_;
+        const int W = W_, H = H_;
+        const double du = du_, dv = dv_, dz = dz_;
+        const double minX = k_.minX, minY = k_.minY, minZ = k_.minZ, s = k_.s, offX = k_.offX,
+                     offY = k_.offY;
+        // Samples per triangle side: the bounds hold every triangle, so a side never needs
+        // more than the picture's samples (plus the closing one).
+        const int64_t maxU = 3 * int64_t(W) + 3, maxV = 3 * int64_t(H) + 3;
+        // The clock is read every few hundred steps: its tick is a millisecond anyway.
+        uint32_t pas = pas_;
+        auto epuise = [&pas] { return (++pas & 255) == 0 && BudgetEpuise(); };
+        float c[9];
+        for (int64_t t = 0; t < nombre; ++t) {
+            if (epuise()) return Epuise(pas);
+            sommets(t, c);
+            bool fini = true;
+            for (float v : c) fini &= std::isfinite(v);
+            if (!fini) continue;
+            const double x0 = c[0], y0 = c[1], z0 = c[2], x1 = c[3], y1 = c[4], z1 = c[5],
+                         x2 = c[6], y2 = c[7], z2 = c[8];
+            const double D = (x0 - x2) * (y1 - y2) - (x2 - x1) * (y2 - y0);
+            if (D == 0.0 || !std::isfinite(D))
+                continue;  // a triangle without area covers no sample
+            const bool positif = D > 0;
+            const double xa = std::min({x0, x1, x2}), xb = std::max({x0, x1, x2});
+            const double ya = std::min({y0, y1, y2}), yb = std::max({y0, y1, y2});
+            const int64_t nu =
+                std::min<int64_t>(static_cast<int64_t>((xb + du - xa) / du) + 1, maxU);
+            const int64_t nv =
+                std::min<int64_t>(static_cast<int64_t>((yb + dv - ya) / dv) + 1, maxV);
+            for (int64_t iu = 0; iu < nu; ++iu) {
+                if (epuise()) return Epuise(pas);
+                const double x = xa + iu * du;
+                // What depends on the column alone is computed once for it, with the same
+                // operations.
+                const double fx = (x - minX) * s + offX;
+                if (!(fx >= 0 && fx < W)) continue;
+                const int px = static_cast<int>(fx);
+                const double b0 = (x - x2) * (y1 - y2), b1 = (x - x2) * (y2 - y0);
+                for (int64_t iv = 0; iv < nv; ++iv) {
+                    const double y = ya + iv * dv;
+                    // The signs of w0 and w1 are known before dividing: quotients of these
+                    // finite values never underflow to a zero of the other sign.
+                    const double e0 = (y - y2) * (x2 - x1) + b0;
+                    if (!(e0 == 0 || (e0 > 0) == positif)) continue;
+                    const double e1 = (y - y2) * (x0 - x2) + b1;
+                    if (!(e1 == 0 || (e1 > 0) == positif)) continue;
+                    const double w0 = e0 / D, w1 = e1 / D;
+                    const double w2 = 1 - w0 - w1;
+                    if (!(w2 >= 0)) continue;
+                    const double fy = (y - minY) * s + offY;
+                    if (!(fy >= 0 && fy < H)) continue;
+                    const int py = static_cast<int>(fy);
+                    // A model without relief is drawn in the lowest colour.
+                    int L = 0;
+                    if (dz > 0) {
+                        const double n = (w1 * z1 + w0 * z0 + w2 * z2 - minZ) * 128.0 / dz;
+                        L = std::isfinite(n) ? std::clamp(static_cast<int>(n), 0, 128) : 0;
+                    }
+                    QRgb* ligne = reinterpret_cast<QRgb*>(pixels + (H - 1 - py) * parLigne);
+                    const QRgb ancien = ligne[px];
+                    if (qBlue(ancien) == 255 || (qRed(ancien) - 121) * 128 / 122 < L)
+                        ligne[px] = couleurs_[L];
                 }
-                QRgb* ligne = reinterpret_cast<QRgb*>(pixels + (H - 1 - py) * parLigne);
-                const QRgb ancien = ligne[px];
-                if (qBlue(ancien) == 255 || (qRed(ancien) - 121) * 128 / 122 < L)
-                    ligne[px] = qRgb(121 + L * 122 / 128, 93 + L * 92 / 128, 37 + L * 38 / 128);
             }
         }
+        pas_ = pas;
+        return true;
     }
-}
+
+private:
+    bool Epuise(uint32_t pas) {
+        pas_ = pas;
+        epuise_ = true;
+        return false;
+    }
+
+    uchar* pixels_;
+    qsizetype parLigne_;
+    int W_, H_;
+    double du_, dv_, dz_;
+    Cadre k_;
+    QRgb couleurs_[129];
+    uint32_t pas_ = 0;
+    bool epuise_ = false;
+};
 
 }  // namespace
 
@@ -205,7 +258,7 @@ std::optional<QImage> CVakorViewerExt::DrawTriangles() {
     if (!image) return std::nullopt;
     const Cadre k = Cadrer(PointsVignette, W, H);
     const PointVignette* p = PointsVignette.Points;
-    RemplirTriangles(*image, k, PointsVignette.Nombre / 3, [p](int64_t t, float(&c)[9]) {
+    Remplissage(*image, k).Triangles(PointsVignette.Nombre / 3, [p](int64_t t, float(&c)[9]) {
         for (int i = 0; i < 3; ++i) {
             c[3 * i] = p[3 * t + i].X;
             c[3 * i + 1] = p[3 * t + i].Y;
@@ -215,28 +268,40 @@ std::optional<QImage> CVakorViewerExt::DrawTriangles() {
     return image;
 }
 
-std::optional<QImage> DessinerTrianglesStl(const char* enregistrements,
-                                           int64_t taille_enregistrement, int64_t nombre, int W,
-                                           int H, bool& lu) {
+std::optional<QImage> DessinerTrianglesStl(TranchesStl& tranches, int W, int H, bool& lu) {
     lu = false;
-    // The bounds first, as the reader would see the points: a spent budget here is a failed read.
+    const int64_t nombre = tranches.Nombre, pas = tranches.Pas,
+                  tranche = std::max<int64_t>(1, tranches.Tranche);
+    // The bounds first, as the reader would see the points: a spent budget or a file that
+    // cannot be read here is a failed read.
     Bornes cadre;
-    for (int64_t t = 0; t < nombre; ++t) {
-        if ((t & 255) == 0 && BudgetEpuise()) return std::nullopt;
-        const char* r = enregistrements + t * taille_enregistrement + 12;
-        for (int i = 0; i < 3; ++i) {
-            PointVignette s;
-            std::memcpy(&s.X, r + 12 * i, 12);
-            cadre.Ajouter(s);
+    LibererRegistresLarges();
+    for (int64_t debut = 0; debut < nombre; debut += tranche) {
+        const int64_t n = std::min(tranche, nombre - debut);
+        const char* r = tranches.Lire(debut, n);
+        if (!r) return std::nullopt;
+        for (int64_t t = 0; t < n; ++t) {
+            if (((debut + t) & 255) == 0 && BudgetEpuise()) return std::nullopt;
+            for (int i = 0; i < 3; ++i) {
+                PointVignette s;
+                std::memcpy(&s.X, r + t * pas + 12 + 12 * i, 12);
+                cadre.Ajouter(s);
+            }
         }
     }
     lu = true;
     auto image = Image(W, H);
     if (!image) return std::nullopt;
-    const Cadre k = cadre.Cadrer(W, H);
-    RemplirTriangles(*image, k, nombre, [&](int64_t t, float(&c)[9]) {
-        std::memcpy(c, enregistrements + t * taille_enregistrement + 12, 36);
-    });
+    Remplissage remplissage(*image, cadre.Cadrer(W, H));
+    for (int64_t debut = 0; debut < nombre; debut += tranche) {
+        const int64_t n = std::min(tranche, nombre - debut);
+        const char* r = tranches.Lire(debut, n);
+        // A file cut short since its bounds were taken gives no picture.
+        if (!r) return std::nullopt;
+        if (!remplissage.Triangles(
+                n, [r, pas](int64_t t, float(&c)[9]) { std::memcpy(c, r + t * pas + 12, 36); }))
+            break;
+    }
     return image;
 }
 

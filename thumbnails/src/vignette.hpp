@@ -88,13 +88,22 @@ inline bool BudgetEpuise() {
 // True when the text holds the word "vertex" in any letter case (the ASCII form of STL).
 bool ContientVertex(const char* d, int64_t taille);
 
-// `nombre` binary STL records of `taille_enregistrement` bytes (a normal, then three
-// vertices) drawn into a W x H picture as DrawTriangles draws the same triangles from the
-// point list. `lu` is false when the budget ran out before the bounds were known (a
-// failed read: no picture).
-std::optional<QImage> DessinerTrianglesStl(const char* enregistrements,
-                                           int64_t taille_enregistrement, int64_t nombre, int W,
-                                           int H, bool& lu);
+// Binary STL records read a slice at a time, first for the bounds, then for the fill.
+// `Lire(debut, n)` (n at most `Tranche`) gives the address of record `debut`, the next n - 1
+// following `Pas` bytes apart (a normal, then three vertices), or null when they cannot be read.
+class TranchesStl {
+public:
+    virtual ~TranchesStl() = default;
+    virtual const char* Lire(int64_t debut, int64_t n) = 0;
+    int64_t Nombre = 0;
+    int64_t Pas = 0;
+    int64_t Tranche = 1;
+};
+
+// The triangles of `tranches` drawn into a W x H picture as DrawTriangles draws the same
+// triangles from the point list. `lu` is false when the bounds could not be taken (budget
+// spent or records unreadable: a failed read, no picture).
+std::optional<QImage> DessinerTrianglesStl(TranchesStl& tranches, int W, int H, bool& lu);
 
 // ---------------------------------------------------------------- the object
 
@@ -133,9 +142,9 @@ public:
     bool ReadProfile(const std::string& chemin);
     bool ReadUpa(const std::string& chemin, bool& texte);
 
-    // A binary STL drawn straight from the mapped file, with no point list: the large
-    // models a file manager meets draw within the budget. Lecteur: the file is for
-    // ReadStl and DrawTriangles (ASCII, no triangle, or not mappable).
+    // A binary STL drawn straight from the file, read a slice at a time, with no point
+    // list: the large models a file manager meets draw within the budget. Lecteur: the
+    // file is for ReadStl and DrawTriangles (ASCII, no triangle, or not readable).
     enum class ResultatStl { Lecteur, Echec, Dessin };
     ResultatStl DessinerStl(const std::string& chemin, std::optional<QImage>& dib);
 

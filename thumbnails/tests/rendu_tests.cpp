@@ -106,42 +106,53 @@ TEST_F(VakorRendu, ASpentBudgetKeepsWhatWasDrawn) {
     EXPECT_EQ(NonBlancs(*image), 0);
 }
 
-TEST_F(VakorRendu, BinaryStlDrawnInPlaceIsThePictureOfTheReaderAndRenderer) {
-    // A wavy surface with overlapping sheets, one triangle that is no number, records of 50
-    // and of 52 bytes, and the same bytes as an ASCII file (which keeps the reader's road).
-    auto stl = [](int enregistrement) {
-        std::string o(80, '\0');
-        std::vector<std::array<float, 9>> t;
-        for (int i = 0; i < 12; ++i)
-            for (int j = 0; j < 9; ++j) {
-                const float x = float(i), y = float(j) * 1.3f,
-                            z = std::sin(x * 0.7f) * std::cos(y * 0.4f) * 4;
-                t.push_back({x, y, z, x + 1.5f, y, z + 1, x, y + 1.7f, z - 1});
-            }
-        t.push_back({1, 1, NAN, 5, 1, 0, 1, 5, 0});
-        t.push_back({-3, 2, 9, 20, 4, 9, 5, 19, 9});  // a sheet over the middle
-        const int32_t n = static_cast<int32_t>(t.size());
-        o.append(reinterpret_cast<const char*>(&n), 4);
-        for (const auto& c : t) {
-            o.append(12, '\0');
-            o.append(reinterpret_cast<const char*>(c.data()), 36);
-            o.append(static_cast<size_t>(enregistrement - 48), '\x7f');
+namespace {
+
+// A binary STL of `nombre` triangles taken in turn from a wavy surface with overlapping
+// sheets and one triangle that is no number, in records of `enregistrement` bytes.
+std::string Stl(int enregistrement, int nombre) {
+    std::string o(80, '\0');
+    std::vector<std::array<float, 9>> t;
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 9; ++j) {
+            const float x = float(i), y = float(j) * 1.3f,
+                        z = std::sin(x * 0.7f) * std::cos(y * 0.4f) * 4;
+            t.push_back({x, y, z, x + 1.5f, y, z + 1, x, y + 1.7f, z - 1});
         }
-        return o;
+    t.push_back({1, 1, NAN, 5, 1, 0, 1, 5, 0});
+    t.push_back({-3, 2, 9, 20, 4, 9, 5, 19, 9});  // a sheet over the middle
+    o.append(reinterpret_cast<const char*>(&nombre), 4);
+    for (int i = 0; i < nombre; ++i) {
+        const auto& c = t[size_t(i) % t.size()];
+        o.append(12, '\0');
+        o.append(reinterpret_cast<const char*>(c.data()), 36);
+        o.append(static_cast<size_t>(enregistrement - 48), '\x7f');
+    }
+    return o;
+}
+
+}  // namespace
+
+TEST_F(VakorRendu, BinaryStlDrawnFromTheFileIsThePictureOfTheReaderAndRenderer) {
+    // Records of 50 and 52 bytes, a file read in several slices, and records longer than a slice.
+    struct Cas {
+        int enregistrement, nombre;
     };
-    for (int enregistrement : {50, 52}) {
-        const std::string chemin =
-            Ecrire("en_place" + std::to_string(enregistrement) + ".stl", stl(enregistrement));
+    for (const Cas c : {Cas{50, 110}, Cas{52, 110}, Cas{52, 6000}, Cas{140000, 12}}) {
+        const std::string chemin = Ecrire(
+            "en_place" + std::to_string(c.enregistrement) + "_" + std::to_string(c.nombre) + ".stl",
+            Stl(c.enregistrement, c.nombre));
         for (SIZE taille : {SIZE{50, 50}, SIZE{37, 61}}) {
             o->TailleDemandee = taille;
             ASSERT_TRUE(o->ReadStl(chemin));
-            ASSERT_EQ(o->PointsVignette.Nombre, 3 * (12 * 9 + 2));
+            ASSERT_EQ(o->PointsVignette.Nombre, 3 * c.nombre);
             const auto attendue = o->DrawTriangles();
             std::optional<QImage> dib;
             ASSERT_EQ(o->DessinerStl(chemin, dib), CVakorViewerExt::ResultatStl::Dessin);
             ASSERT_TRUE(dib && attendue);
-            EXPECT_GT(NonBlancs(*dib), 1000);
-            EXPECT_TRUE(*dib == *attendue) << enregistrement << " " << taille.cx;
+            EXPECT_GT(NonBlancs(*dib), c.nombre > 100 ? 1000 : 300);
+            EXPECT_TRUE(*dib == *attendue)
+                << c.enregistrement << " " << c.nombre << " " << taille.cx;
         }
     }
     std::optional<QImage> dib;
@@ -150,8 +161,39 @@ TEST_F(VakorRendu, BinaryStlDrawnInPlaceIsThePictureOfTheReaderAndRenderer) {
               CVakorViewerExt::ResultatStl::Echec);
     // A budget spent before the bounds are known is a failed read.
     DebutExtraction = Tick() - 3 * kBudgetMs;
-    EXPECT_EQ(o->DessinerStl(Ecrire("en_place_budget.stl", stl(50)), dib),
+    EXPECT_EQ(o->DessinerStl(Ecrire("en_place_budget.stl", Stl(50, 110)), dib),
               CVakorViewerExt::ResultatStl::Echec);
+}
+
+TEST_F(VakorRendu, TheWordVertexAnywhereInABinaryStlSendsItToTheAsciiReader) {
+    // The file is searched while its records are read, a slice (128 KB of records) at a time:
+    // the word counts in the header, across the end of the first slice, in the last bytes,
+    // in records longer than a slice and in a file whose size does not fit its count.
+    const std::string grand = Stl(52, 6000), long_ = Stl(140000, 3);
+    const size_t finTranche = 84 + (131072 / 52) * 52;
+    struct Cas {
+        std::string octets;
+        size_t place;
+    };
+    std::vector<Cas> cas = {{grand, 10},
+                            {grand, grand.size() - 6},
+                            {long_, 84 + 140000 + 70000},
+                            {grand + "x", grand.size() - 3}};
+    for (size_t place = finTranche - 7; place <= finTranche + 1; ++place)
+        cas.push_back({grand, place});
+    for (Cas& c : cas) {
+        c.octets.replace(c.place, 6, "VerTex");
+        std::optional<QImage> dib;
+        EXPECT_EQ(o->DessinerStl(Ecrire("mot.stl", c.octets), dib),
+                  CVakorViewerExt::ResultatStl::Lecteur)
+            << c.place;
+        EXPECT_FALSE(dib) << c.place;
+    }
+    // A word cut short at the end of a slice is no word.
+    std::string coupe = grand;
+    coupe.replace(finTranche - 5, 5, "verte");
+    std::optional<QImage> dib;
+    EXPECT_EQ(o->DessinerStl(Ecrire("mot.stl", coupe), dib), CVakorViewerExt::ResultatStl::Dessin);
 }
 
 TEST(VakorStl, TheAsciiFormIsTheWordVertexAnywhereInAnyCase) {
@@ -172,4 +214,14 @@ TEST(VakorStl, TheAsciiFormIsTheWordVertexAnywhereInAnyCase) {
     };
     for (const Cas& c : cas)
         EXPECT_EQ(ContientVertex(c.texte.data(), int64_t(c.texte.size())), c.ascii) << c.texte;
+    // In a long binary-looking file the word is found at every place, across the blocks the
+    // scan reads at once, up to the last place it fits; a word cut by the end is not.
+    for (size_t place = 0; place <= 94; ++place) {
+        std::string octets(100, '\0');
+        for (size_t i = 0; i < octets.size(); i += 2) octets[i] = 'v', octets[i + 1] = 'E';
+        EXPECT_FALSE(ContientVertex(octets.data(), 100)) << place;
+        octets.replace(place, 6, "VeRtEx");
+        EXPECT_TRUE(ContientVertex(octets.data(), 100)) << place;
+        EXPECT_EQ(ContientVertex(octets.data(), int64_t(place) + 5), false) << place;
+    }
 }
