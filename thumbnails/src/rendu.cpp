@@ -83,7 +83,7 @@ std::optional<QImage> Image(int W, int H) {
 // Code built for the baseline instruction set runs at half speed while a routine of a library
 // (Qt's picture fill, for one) has left the upper halves of the wide vector registers in use;
 // clearing them costs nothing.
-void LibererRegistresLarges() {
+void liberer_registres_larges() {
 #if defined(__x86_64__) && defined(__GNUC__)
     if (__builtin_cpu_supports("avx")) __asm__ volatile("vzeroupper");
 #endif
@@ -112,7 +112,7 @@ public:
     template <class Sommets>
     bool Triangles(int64_t nombre, Sommets sommets) {
         if (epuise_) return false;
-        LibererRegistresLarges();
+        liberer_registres_larges();
         // Everything the loops read is a local: the pixel stores could otherwise alias it.
         uchar* const pixels = pixels_;
         const qsizetype parLigne = parLigne_;
@@ -275,7 +275,7 @@ std::optional<QImage> DessinerTrianglesStl(TranchesStl& tranches, int W, int H, 
     // The bounds first, as the reader would see the points: a spent budget or a file that
     // cannot be read here is a failed read.
     Bornes cadre;
-    LibererRegistresLarges();
+    liberer_registres_larges();
     for (int64_t debut = 0; debut < nombre; debut += tranche) {
         const int64_t n = std::min(tranche, nombre - debut);
         const char* r = tranches.Lire(debut, n);
