@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iostream>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "dxfpath/chemin.hpp"
@@ -194,6 +195,56 @@ void BM_CliquetFinitionApres(benchmark::State& state) {
 }
 BENCHMARK(BM_CliquetFinitionApres)
     ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// FNV-1a over each point's coordinates and start flag: the finished outline, bit for bit.
+uint64_t Empreinte(const CChemin& c) {
+    uint64_t h = 14695981039346656037ull;
+    auto melanger = [&h](const void* octets, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            h ^= static_cast<const unsigned char*>(octets)[i];
+            h *= 1099511628211ull;
+        }
+    };
+    for (int32_t i = 0; i < c.Nombre; ++i) {
+        melanger(&c.Points[i].X, sizeof(double));
+        melanger(&c.Points[i].Y, sizeof(double));
+        melanger(&c.Points[i].Premier, 1);
+    }
+    return h;
+}
+
+// A whole ratchet generation as the gear dialog runs it: ring, copy into the outline,
+// bore, spokes and finishing. Its outline must stay the one these digests were taken from.
+void BM_CliquetGeneration(benchmark::State& state) {
+    struct Attendu {
+        int32_t dents;
+        int32_t points;
+        uint64_t empreinte;
+    };
+    constexpr Attendu attendus[] = {
+        {20000, 40213, 0x02df1bf25427c65full},
+        {100000, 200213, 0xd1bcce190f030650ull},
+    };
+    ParametresEngrenage p;
+    p.ChkCliquet = 1;
+    p.NombreCliquets = int32_t(state.range(0));
+    CListeVecteurs liste;
+    CChemin contour;
+    std::optional<double> largeur;
+    for (auto _ : state) ConstruireContourEngrenage(p, liste, contour, largeur);
+    const uint64_t empreinte = Empreinte(contour);
+    for (const Attendu& a : attendus)
+        if (a.dents == p.NombreCliquets && (a.points != contour.Nombre || a.empreinte != empreinte))
+            state.SkipWithError("the generation gave another outline than before");
+    std::cerr << p.NombreCliquets << " teeth: " << contour.Nombre << " points, digest " << std::hex
+              << empreinte << std::dec << "\n";
+    state.counters["points"] = double(contour.Nombre);
+}
+BENCHMARK(BM_CliquetGeneration)
     ->Arg(20000)
     ->Arg(100000)
     ->Iterations(1)
