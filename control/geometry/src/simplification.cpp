@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <tuple>
@@ -110,7 +111,9 @@ private:
     struct Noeud {
         int64_t debut, fin;
         int32_t gauche = -1, droite = -1;
-        size_t premier = 0, taille = 0;  // hull vertices in Hx, Hy, Angles
+        // The hull's k vertices: x[0..k), then their y, then their edges' angles.
+        const double* sommets = nullptr;
+        size_t taille = 0;
         bool enveloppe = false;
     };
     struct Requete {
@@ -124,7 +127,23 @@ private:
 
     const double* P;
     std::vector<Noeud> Noeuds;
-    std::vector<double> Hx, Hy, Angles;
+    // Hulls are laid end to end in large blocks that never move: growing one array
+    // copied every hull kept so far, and touched its pages again, at each doubling.
+    std::vector<std::unique_ptr<double[]>> Blocs;
+    double* Libre = nullptr;
+    size_t Reste = 0;
+
+    double* Place(size_t valeurs) {
+        if (valeurs > Reste) {
+            Reste = std::max<size_t>(size_t(1) << 18, valeurs);
+            Blocs.push_back(std::make_unique_for_overwrite<double[]>(Reste));
+            Libre = Blocs.back().get();
+        }
+        double* place = Libre;
+        Libre += valeurs;
+        Reste -= valeurs;
+        return place;
+    }
 
     using Sommets = std::vector<std::pair<double, double>>;
 
@@ -159,16 +178,19 @@ private:
     // Keeps a hull with the unwrapped angle of each of its edges.
     void Garder(const Sommets& h, Noeud& noeud) {
         const size_t k = h.size();
-        noeud.premier = Hx.size();
+        double* x = Place(3 * k);
+        double* y = x + k;
+        double* angles = y + k;
+        noeud.sommets = x;
         noeud.taille = k;
         double precedent = 0;
         for (size_t i = 0; i < k; ++i) {
-            Hx.push_back(h[i].first);
-            Hy.push_back(h[i].second);
+            x[i] = h[i].first;
+            y[i] = h[i].second;
             const auto& suivant = h[(i + 1) % k];
             double angle = std::atan2(suivant.second - h[i].second, suivant.first - h[i].first);
             while (i > 0 && angle < precedent) angle += 2 * std::numbers::pi;
-            Angles.push_back(angle);
+            angles[i] = angle;
             precedent = angle;
         }
         noeud.enveloppe = true;
@@ -180,6 +202,7 @@ private:
         Noeuds.push_back(Noeud{debut, fin});
         Sommets sommets;
         if (fin - debut <= Feuille) {
+            sommets.reserve(size_t(fin - debut));
             for (int64_t i = debut; i < fin; ++i) sommets.emplace_back(P[2 * i], P[2 * i + 1]);
             std::sort(sommets.begin(), sommets.end());
         } else {
@@ -203,10 +226,10 @@ private:
     // Largest p.(ux, uy) over the hull: the vertex whose outgoing edge is the first to turn
     // past the direction's normal, and its neighbours against rounding of the angles.
     double Support(const Noeud& n, double ux, double uy, double angle) const {
-        const double* x = Hx.data() + n.premier;
-        const double* y = Hy.data() + n.premier;
-        const double* angles = Angles.data() + n.premier;
         const size_t k = n.taille;
+        const double* x = n.sommets;
+        const double* y = x + k;
+        const double* angles = y + k;
         double meilleur = -std::numeric_limits<double>::infinity();
         if (k <= 3) {
             for (size_t i = 0; i < k; ++i) meilleur = std::max(meilleur, x[i] * ux + y[i] * uy);
