@@ -1,6 +1,7 @@
 #include "mervelt/engrenage.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -198,6 +199,8 @@ void CouronneDentee(const ParametresEngrenage& p, CListeVecteurs& liste) {
 }
 
 void CopierListe(const CListeVecteurs& liste, CChemin& contour) {
+    contour.Reserver(
+        int32_t(std::min<int64_t>(int64_t(contour.Nombre) + int64_t(liste.size()), INT32_MAX)));
     bool premier = true;
     for (const CVecteur& v : liste) {
         Ajouter(contour, v.X, v.Y, premier);
@@ -357,30 +360,31 @@ bool Rayons(const ParametresEngrenage& p, double angleClavette, CChemin& contour
 void FinirContour(CChemin& contour) {
     CChemin sortie;
     sortie.Reserver(contour.Nombre);
-    // Sized once for the whole outline and left uninitialised: a dense ring's millions of
-    // points are written once each, not grown, zeroed and copied again.
-    const size_t valeurs = 2 * size_t(std::max(contour.Nombre, 0));
-    const auto entree = std::make_unique_for_overwrite<double[]>(valeurs);
-    const auto simplifies = std::make_unique_for_overwrite<double[]>(valeurs);
+    // Sized once for the whole outline and left uninitialised; each polyline is scaled
+    // into it while its end is looked for and thinned there in place: a dense ring's
+    // millions of points are read once and written once.
+    const auto valeurs =
+        std::make_unique_for_overwrite<double[]>(2 * size_t(std::max(contour.Nombre, 0)));
+    double* e = valeurs.get();
     int32_t debut = 0;
-    for (int32_t i = 1; i <= contour.Nombre; ++i) {
-        if (i < contour.Nombre && contour.Points[i].Premier != 1) continue;
-        const int32_t n = i - debut;
-        if (n > 2) {
-            double* e = entree.get();
-            for (int32_t k = debut; k < i; ++k) {
-                *e++ = contour.Points[k].X * 1000;
-                *e++ = contour.Points[k].Y * 1000;
+    for (int32_t i = 0; i <= contour.Nombre; ++i) {
+        if (i == contour.Nombre || (i > debut && contour.Points[i].Premier == 1)) {
+            if (i - debut > 2) {
+                const double* fin = SimplifierPolyligne(valeurs.get(), e, valeurs.get(), 10);
+                const int64_t kept = (fin - valeurs.get()) / 2;
+                for (int64_t k = 0; k < kept; ++k)
+                    Ajouter(sortie, valeurs[size_t(2 * k)] / 1000,
+                            valeurs[size_t(2 * k + 1)] / 1000, k == 0);
+            } else {
+                for (int32_t k = debut; k < i; ++k) sortie.Ajouter(contour.Points[k]);
             }
-            const double* fin = SimplifierPolyligne(entree.get(), e, simplifies.get(), 10);
-            const int64_t kept = (fin - simplifies.get()) / 2;
-            for (int64_t k = 0; k < kept; ++k)
-                Ajouter(sortie, simplifies[size_t(2 * k)] / 1000,
-                        simplifies[size_t(2 * k + 1)] / 1000, k == 0);
-        } else {
-            for (int32_t k = debut; k < i; ++k) sortie.Ajouter(contour.Points[k]);
+            debut = i;
+            e = valeurs.get();
         }
-        debut = i;
+        if (i < contour.Nombre) {
+            *e++ = contour.Points[i].X * 1000;
+            *e++ = contour.Points[i].Y * 1000;
+        }
     }
     if (sortie.Nombre > 0) {
         double xmin = sortie.Points[0].X, ymin = sortie.Points[0].Y;
@@ -402,10 +406,17 @@ bool ConstruireContourEngrenage(const ParametresEngrenage& p, CListeVecteurs& li
     contour.Vider();
     largeurRayon.reset();
     CouronneDentee(p, liste);
+    // The bore, hub and spokes are drawn aside first, so that the outline is sized once
+    // for all its points: a dense ring is then copied in once, not again at each growth.
+    CChemin interieur;
+    const double angle = AlesageEtClavette(p, interieur);
+    Moyeu(p, interieur);
+    const bool rayons = Rayons(p, angle, interieur, largeurRayon);
+    contour.Reserver(
+        int32_t(std::min<int64_t>(int64_t(liste.size()) + interieur.Nombre, INT32_MAX)));
     CopierListe(liste, contour);
-    const double angle = AlesageEtClavette(p, contour);
-    Moyeu(p, contour);
-    if (!Rayons(p, angle, contour, largeurRayon)) return false;
+    for (int32_t i = 0; i < interieur.Nombre; ++i) contour.Ajouter(interieur.Points[i]);
+    if (!rayons) return false;
     FinirContour(contour);
     return true;
 }

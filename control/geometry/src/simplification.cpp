@@ -60,13 +60,12 @@ double* Radiale(const double* debut, const double* fin, double* sortie, double t
     if (CopieSimple<D>(debut, fin, tolerance)) return Copier<D>(debut, fin, sortie);
     const double t2 = tolerance * tolerance;
     const double* dernier = fin - D;
-    const double* reference = debut;
-    for (int k = 0; k < D; ++k) *sortie++ = debut[k];
+    // The reference is held apart, so that `sortie` may be the input itself.
+    double reference[D];
+    for (int k = 0; k < D; ++k) *sortie++ = reference[k] = debut[k];
     for (const double* p = debut + D; p < dernier; p += D) {
-        if (DistanceCarree<D>(p, reference) >= t2) {
-            for (int k = 0; k < D; ++k) *sortie++ = p[k];
-            reference = p;
-        }
+        if (DistanceCarree<D>(p, reference) >= t2)
+            for (int k = 0; k < D; ++k) *sortie++ = reference[k] = p[k];
     }
     for (int k = 0; k < D; ++k) *sortie++ = dernier[k];
     return sortie;
