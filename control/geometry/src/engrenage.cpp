@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dxfpath/chemin.hpp"
+#include "mervelt/blocs.hpp"
 #include "mervelt/points.hpp"
 #include "mervelt/simplification.hpp"
 
@@ -201,9 +202,15 @@ void CouronneDentee(const ParametresEngrenage& p, CListeVecteurs& liste) {
 void CopierListe(const CListeVecteurs& liste, CChemin& contour) {
     contour.Reserver(
         int32_t(std::min<int64_t>(int64_t(contour.Nombre) + int64_t(liste.size()), INT32_MAX)));
+    conseiller_grandes_pages(contour.Points, size_t(contour.Capacite) * sizeof(PointChemin));
     bool premier = true;
     for (const CVecteur& v : liste) {
-        Ajouter(contour, v.X, v.Y, premier);
+        // Room was made above: a dense ring is written in place, with no call per point.
+        const PointChemin p = NouveauPoint(v.X, v.Y, 0, premier ? 1 : 0, 1, CouleurEngrenage);
+        if (contour.Nombre < contour.Capacite)
+            contour.Points[contour.Nombre++] = p;
+        else
+            contour.Ajouter(p);
         premier = false;
     }
 }
@@ -363,15 +370,15 @@ void FinirContour(CChemin& contour) {
     // Sized once for the whole outline and left uninitialised; each polyline is scaled
     // into it while its end is looked for and thinned there in place: a dense ring's
     // millions of points are read once and written once.
-    const auto valeurs =
-        std::make_unique_for_overwrite<double[]>(2 * size_t(std::max(contour.Nombre, 0)));
-    double* e = valeurs.get();
+    const BlocMemoire bloc(2 * size_t(std::max(contour.Nombre, 0)) * sizeof(double));
+    double* const valeurs = reinterpret_cast<double*>(bloc.Octets());
+    double* e = valeurs;
     int32_t debut = 0;
     for (int32_t i = 0; i <= contour.Nombre; ++i) {
         if (i == contour.Nombre || (i > debut && contour.Points[i].Premier == 1)) {
             if (i - debut > 2) {
-                const double* fin = SimplifierPolyligne(valeurs.get(), e, valeurs.get(), 10);
-                const int64_t kept = (fin - valeurs.get()) / 2;
+                const double* fin = SimplifierPolyligne(valeurs, e, valeurs, 10);
+                const int64_t kept = (fin - valeurs) / 2;
                 for (int64_t k = 0; k < kept; ++k)
                     Ajouter(sortie, valeurs[size_t(2 * k)] / 1000,
                             valeurs[size_t(2 * k + 1)] / 1000, k == 0);
@@ -379,7 +386,7 @@ void FinirContour(CChemin& contour) {
                 for (int32_t k = debut; k < i; ++k) sortie.Ajouter(contour.Points[k]);
             }
             debut = i;
-            e = valeurs.get();
+            e = valeurs;
         }
         if (i < contour.Nombre) {
             *e++ = contour.Points[i].X * 1000;

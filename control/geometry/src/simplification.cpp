@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dxfpath/chemin.hpp"
+#include "mervelt/blocs.hpp"
 
 using std::size_t;
 
@@ -128,15 +129,15 @@ private:
     std::vector<Noeud> Noeuds;
     // Hulls are laid end to end in large blocks that never move: growing one array
     // copied every hull kept so far, and touched its pages again, at each doubling.
-    std::vector<std::unique_ptr<double[]>> Blocs;
+    std::vector<BlocMemoire> Blocs;
     double* Libre = nullptr;
     size_t Reste = 0;
 
     double* Place(size_t valeurs) {
         if (valeurs > Reste) {
-            Reste = std::max<size_t>(size_t(1) << 18, valeurs);
-            Blocs.push_back(std::make_unique_for_overwrite<double[]>(Reste));
-            Libre = Blocs.back().get();
+            Reste = std::max<size_t>(size_t(1) << 19, valeurs);
+            Blocs.emplace_back(Reste * sizeof(double));
+            Libre = reinterpret_cast<double*>(Blocs.back().Octets());
         }
         double* place = Libre;
         Libre += valeurs;

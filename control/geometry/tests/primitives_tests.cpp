@@ -43,8 +43,8 @@ TEST(CListeVecteurs, KeepsItsPointsThroughErasingRefillingCopyingAndMoving) {
     EXPECT_EQ(Points(a), v);
 
     a.clear();
-    remplir(a, 7000, 0.5);  // cut again from the first block, and beyond the old ones
-    EXPECT_EQ(Points(a), attendu(7000, 0.5));
+    remplir(a, 300000, 0.5);  // cut again from the first block, then from new mapped ones
+    EXPECT_EQ(Points(a), attendu(300000, 0.5));
 
     std::optional<CListeVecteurs> source(std::in_place);
     remplir(*source, 300, 1);
@@ -56,11 +56,11 @@ TEST(CListeVecteurs, KeepsItsPointsThroughErasingRefillingCopyingAndMoving) {
     EXPECT_EQ(Points(deplacee), attendu(300, 1));
     copie.swap(a);
     a.push_back(CVecteur(9, 9));
-    EXPECT_EQ(copie.size(), 7000u);
-    EXPECT_EQ(Points(copie).back(), std::make_pair(6999.5, -6999.5));
+    EXPECT_EQ(copie.size(), 300000u);
+    EXPECT_EQ(Points(copie).back(), std::make_pair(299999.5, -299999.5));
     EXPECT_EQ(a.size(), 301u);
     affectee = std::move(copie);
-    EXPECT_EQ(Points(affectee), attendu(7000, 0.5));
+    EXPECT_EQ(Points(affectee), attendu(300000, 0.5));
 }
 
 TEST(CLigne, CrossingsWithACircle) {

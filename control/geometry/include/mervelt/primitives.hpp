@@ -1,12 +1,15 @@
 #pragma once
 // Plane point, segment and circle of the gear and rack generators.
 
+#include <algorithm>
 #include <cstddef>
 #include <list>
 #include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
+
+#include "mervelt/blocs.hpp"
 
 class CVecteur {
 public:
@@ -49,12 +52,12 @@ public:
         }
         if (Reste == 0) {
             if (Suivant == Blocs.size()) {
-                const std::size_t n = Blocs.empty()
-                                          ? NoeudsParBloc
-                                          : std::min(2 * Blocs.back().noeuds, NoeudsParBlocMax);
-                Blocs.push_back({std::make_unique_for_overwrite<std::byte[]>(n * Taille), n});
+                const std::size_t plus = std::max<std::size_t>(1, OctetsParBlocMax / Taille);
+                const std::size_t n =
+                    Blocs.empty() ? NoeudsParBloc : std::min(2 * Blocs.back().noeuds, plus);
+                Blocs.push_back({BlocMemoire(n * Taille), n});
             }
-            Courant = Blocs[Suivant].octets.get();
+            Courant = Blocs[Suivant].octets.Octets();
             Reste = Blocs[Suivant].noeuds;
             ++Suivant;
         }
@@ -74,12 +77,12 @@ public:
     }
 
 private:
-    static constexpr std::size_t NoeudsParBloc = 16, NoeudsParBlocMax = std::size_t(1) << 16;
+    static constexpr std::size_t NoeudsParBloc = 16, OctetsParBlocMax = std::size_t(4) << 20;
     struct Libre {
         Libre* suivant;
     };
     struct Bloc {
-        std::unique_ptr<std::byte[]> octets;
+        BlocMemoire octets;
         std::size_t noeuds;
     };
     std::size_t Taille = 0;
