@@ -181,11 +181,14 @@ void CouronneCliquet(const ParametresEngrenage& p, CListeVecteurs& liste) {
         // The undercut is unclamped: a count that is not a number or would not fit in
         // memory gives no teeth, only the closing point.
         if (Fini({ri, re, s}) && s >= 0 && s * double(N) <= double(PointsAnneauMax)) {
+            // Every tooth has the same radii: worked out once, not once per tooth.
+            std::vector<double> rayons(static_cast<size_t>(s));
+            for (size_t i = 0; i < rayons.size(); ++i)
+                rayons[i] = std::cos(double(i) * Pi / 200) * (re - ri) + ri;
             for (int32_t k = 0; k < N; ++k)
-                for (int64_t i = 0; i < int64_t(s); ++i) {
-                    const double r = std::cos(double(i) * Pi / 200) * (re - ri) + ri;
+                for (size_t i = 0; i < rayons.size(); ++i) {
                     const double theta = pas * double(i) / 100 + k * pas;
-                    liste.push_back(Polaire(r, theta));
+                    liste.push_back(Polaire(rayons[i], theta));
                 }
         }
     }
