@@ -26,21 +26,21 @@ BlocMemoire::BlocMemoire(std::size_t octets) {
     Taille = taille;
 }
 
-BlocMemoire::~BlocMemoire() { Liberer(); }
+BlocMemoire::~BlocMemoire() { liberer(); }
 
 BlocMemoire::BlocMemoire(BlocMemoire&& autre) noexcept
     : Debut(std::exchange(autre.Debut, nullptr)), Taille(std::exchange(autre.Taille, 0)) {}
 
 BlocMemoire& BlocMemoire::operator=(BlocMemoire&& autre) noexcept {
     if (this != &autre) {
-        Liberer();
+        liberer();
         Debut = std::exchange(autre.Debut, nullptr);
         Taille = std::exchange(autre.Taille, 0);
     }
     return *this;
 }
 
-void BlocMemoire::Liberer() noexcept {
+void BlocMemoire::liberer() noexcept {
     if (Taille > 0)
         munmap(Debut, Taille);
     else

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -374,7 +373,7 @@ void FinirContour(CChemin& contour) {
     // into it while its end is looked for and thinned there in place: a dense ring's
     // millions of points are read once and written once.
     const BlocMemoire bloc(2 * size_t(std::max(contour.Nombre, 0)) * sizeof(double));
-    double* const valeurs = reinterpret_cast<double*>(bloc.Octets());
+    double* const valeurs = reinterpret_cast<double*>(bloc.octets());
     double* e = valeurs;
     int32_t debut = 0;
     for (int32_t i = 0; i <= contour.Nombre; ++i) {

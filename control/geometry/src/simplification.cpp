@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <memory>
 #include <numbers>
 #include <optional>
 #include <tuple>
@@ -133,16 +132,16 @@ private:
     double* Libre = nullptr;
     size_t Reste = 0;
 
-    double* Place(size_t valeurs) {
+    double* place(size_t valeurs) {
         if (valeurs > Reste) {
             Reste = std::max<size_t>(size_t(1) << 19, valeurs);
             Blocs.emplace_back(Reste * sizeof(double));
-            Libre = reinterpret_cast<double*>(Blocs.back().Octets());
+            Libre = reinterpret_cast<double*>(Blocs.back().octets());
         }
-        double* place = Libre;
+        double* debut = Libre;
         Libre += valeurs;
         Reste -= valeurs;
-        return place;
+        return debut;
     }
 
     using Sommets = std::vector<std::pair<double, double>>;
@@ -178,7 +177,7 @@ private:
     // Keeps a hull with the unwrapped angle of each of its edges.
     void Garder(const Sommets& h, Noeud& noeud) {
         const size_t k = h.size();
-        double* x = Place(3 * k);
+        double* x = place(3 * k);
         double* y = x + k;
         double* angles = y + k;
         noeud.sommets = x;

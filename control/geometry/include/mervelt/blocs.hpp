@@ -16,10 +16,10 @@ public:
     BlocMemoire(const BlocMemoire&) = delete;
     BlocMemoire& operator=(const BlocMemoire&) = delete;
 
-    std::byte* Octets() const { return Debut; }
+    std::byte* octets() const { return Debut; }
 
 private:
-    void Liberer() noexcept;
+    void liberer() noexcept;
 
     std::byte* Debut = nullptr;
     std::size_t Taille = 0;  // of the mapping; 0 when the block came from the heap

@@ -37,13 +37,13 @@ public:
     ReserveNoeuds& operator=(const ReserveNoeuds&) = delete;
 
     // Whether nodes of `taille` bytes come from here: the first size asked is the one served.
-    bool Sert(std::size_t taille) {
+    bool sert(std::size_t taille) {
         if (Taille == 0) Taille = taille;
         return taille == Taille;
     }
-    bool Fournit(std::size_t taille) const { return taille == Taille; }
+    bool fournit(std::size_t taille) const { return taille == Taille; }
 
-    void* Prendre() {
+    void* prendre() {
         ++Vivants;
         if (Libres) {
             Libre* l = Libres;
@@ -57,7 +57,7 @@ public:
                     Blocs.empty() ? NoeudsParBloc : std::min(2 * Blocs.back().noeuds, plus);
                 Blocs.push_back({BlocMemoire(n * Taille), n});
             }
-            Courant = Blocs[Suivant].octets.Octets();
+            Courant = Blocs[Suivant].memoire.octets();
             Reste = Blocs[Suivant].noeuds;
             ++Suivant;
         }
@@ -66,7 +66,7 @@ public:
         --Reste;
         return p;
     }
-    void Rendre(void* p) {
+    void rendre(void* p) {
         if (--Vivants == 0) {
             Libres = nullptr;
             Reste = 0;
@@ -82,7 +82,7 @@ private:
         Libre* suivant;
     };
     struct Bloc {
-        BlocMemoire octets;
+        BlocMemoire memoire;
         std::size_t noeuds;
     };
     std::size_t Taille = 0;
@@ -112,13 +112,13 @@ public:
     AllocateurNoeuds select_on_container_copy_construction() const { return {}; }
 
     T* allocate(std::size_t n) {
-        if (n == 1 && Groupable && Reserve->Sert(sizeof(T)))
-            return static_cast<T*>(Reserve->Prendre());
+        if (n == 1 && Groupable && Reserve->sert(sizeof(T)))
+            return static_cast<T*>(Reserve->prendre());
         return std::allocator<T>().allocate(n);
     }
     void deallocate(T* p, std::size_t n) {
-        if (n == 1 && Groupable && Reserve->Fournit(sizeof(T)))
-            Reserve->Rendre(p);
+        if (n == 1 && Groupable && Reserve->fournit(sizeof(T)))
+            Reserve->rendre(p);
         else
             std::allocator<T>().deallocate(p, n);
     }
