@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -145,32 +146,34 @@ private:
     }
 
     using Sommets = std::vector<std::pair<double, double>>;
+    Sommets Chaine;  // the hull being made
 
     // Counter-clockwise hull (Andrew's monotone chain) of vertices sorted by x then y;
     // returns its vertices sorted the same way, for the parent's merge.
     static Sommets Envelopper(const Sommets& v, Sommets& h) {
-        h.assign(2 * v.size() + 1, {});
-        size_t k = 0;
+        // Grown from room set aside, not from a zeroed array: every node's hull is made here.
+        h.clear();
+        h.reserve(2 * v.size() + 1);
         auto tourne = [](const auto& o, const auto& a, const auto& b) {
             return (a.first - o.first) * (b.second - o.second) -
                    (a.second - o.second) * (b.first - o.first);
         };
         for (size_t i = 0; i < v.size(); ++i) {
-            while (k >= 2 && tourne(h[k - 2], h[k - 1], v[i]) <= 0) --k;
-            h[k++] = v[i];
+            while (h.size() >= 2 && tourne(h[h.size() - 2], h.back(), v[i]) <= 0) h.pop_back();
+            h.push_back(v[i]);
         }
-        const size_t bas = k;  // the lower chain, in the input's order
-        for (size_t i = v.size() - 1, t = k + 1; i-- > 0;) {
-            while (k >= t && tourne(h[k - 2], h[k - 1], v[i]) <= 0) --k;
-            h[k++] = v[i];
+        const size_t bas = h.size();  // the lower chain, in the input's order
+        for (size_t i = v.size() - 1; i-- > 0;) {
+            while (h.size() > bas && tourne(h[h.size() - 2], h.back(), v[i]) <= 0) h.pop_back();
+            h.push_back(v[i]);
         }
-        if (v.size() > 1) --k;  // the last vertex repeats the first
-        h.resize(k);
+        if (v.size() > 1) h.pop_back();  // the last vertex repeats the first
         // Both chains are runs of the sorted input (the upper one backwards): merged, they
         // give the hull's vertices sorted without sorting again.
-        Sommets tries(k);
+        Sommets tries;
+        tries.reserve(h.size());
         std::merge(h.begin(), h.begin() + std::ptrdiff_t(bas), h.rbegin(),
-                   h.rend() - std::ptrdiff_t(bas), tries.begin());
+                   h.rend() - std::ptrdiff_t(bas), std::back_inserter(tries));
         return tries;
     }
 
@@ -215,10 +218,10 @@ private:
             std::merge(a.begin(), a.end(), b.begin(), b.end(), sommets.begin());
         }
         sommets.erase(std::unique(sommets.begin(), sommets.end()), sommets.end());
-        Sommets h;
-        Sommets tries = Envelopper(sommets, h);
-        if (h.size() <= std::max(EnveloppeMax, size_t(fin - debut) / 8))
-            Garder(h, Noeuds[size_t(indice)]);
+        // The children are built by now: one hull buffer serves every node in turn.
+        Sommets tries = Envelopper(sommets, Chaine);
+        if (Chaine.size() <= std::max(EnveloppeMax, size_t(fin - debut) / 8))
+            Garder(Chaine, Noeuds[size_t(indice)]);
         return tries;
     }
 
