@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iostream>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "dxfpath/chemin.hpp"
@@ -151,6 +152,23 @@ std::vector<double> FinitionBalayee(const CChemin& anneau) {
     return gardes;
 }
 
+// FNV-1a over each point's coordinates and start flag: the finished outline, bit for bit.
+uint64_t Empreinte(const CChemin& c) {
+    uint64_t h = 14695981039346656037ull;
+    auto melanger = [&h](const void* octets, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            h ^= static_cast<const unsigned char*>(octets)[i];
+            h *= 1099511628211ull;
+        }
+    };
+    for (int32_t i = 0; i < c.Nombre; ++i) {
+        melanger(&c.Points[i].X, sizeof(double));
+        melanger(&c.Points[i].Y, sizeof(double));
+        melanger(&c.Points[i].Premier, 1);
+    }
+    return h;
+}
+
 // Finishing of a dense ratchet ring: "avant" is the point-by-point thinning the step
 // used, "apres" the finishing as it runs now; both keep the same points.
 void BM_CliquetFinitionAvant(benchmark::State& state) {
@@ -188,12 +206,49 @@ void BM_CliquetFinitionApres(benchmark::State& state) {
                     contour.Points[k].Y == attendus[2 * k + 1] / 1000 - ymin;
         if (!memes)
             state.SkipWithError("the finishing kept other points than the point-by-point thinning");
+    } else if (state.range(0) == 100000 &&
+               (gardes != 200033 || Empreinte(contour) != 0xbac017570fce073full)) {
+        // Where that thinning would take minutes: the digest of what the finishing kept before.
+        state.SkipWithError("the finishing kept other points than before");
     }
     state.counters["points"] = anneau.Nombre;
     state.counters["gardes"] = double(gardes);
 }
 BENCHMARK(BM_CliquetFinitionApres)
     ->Arg(2000)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// A whole ratchet generation as the gear dialog runs it: ring, copy into the outline,
+// bore, spokes and finishing. Its outline must stay the one these digests were taken from.
+void BM_CliquetGeneration(benchmark::State& state) {
+    struct Attendu {
+        int32_t dents;
+        int32_t points;
+        uint64_t empreinte;
+    };
+    constexpr Attendu attendus[] = {
+        {20000, 40213, 0x02df1bf25427c65full},
+        {100000, 200213, 0xd1bcce190f030650ull},
+    };
+    ParametresEngrenage p;
+    p.ChkCliquet = 1;
+    p.NombreCliquets = int32_t(state.range(0));
+    CListeVecteurs liste;
+    CChemin contour;
+    std::optional<double> largeur;
+    for (auto _ : state) ConstruireContourEngrenage(p, liste, contour, largeur);
+    const uint64_t empreinte = Empreinte(contour);
+    for (const Attendu& a : attendus)
+        if (a.dents == p.NombreCliquets && (a.points != contour.Nombre || a.empreinte != empreinte))
+            state.SkipWithError("the generation gave another outline than before");
+    std::cerr << p.NombreCliquets << " teeth: " << contour.Nombre << " points, digest " << std::hex
+              << empreinte << std::dec << "\n";
+    state.counters["points"] = double(contour.Nombre);
+}
+BENCHMARK(BM_CliquetGeneration)
     ->Arg(20000)
     ->Arg(100000)
     ->Iterations(1)

@@ -1,12 +1,13 @@
 #include "mervelt/engrenage.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
-#include <memory>
 #include <numbers>
 #include <vector>
 
 #include "dxfpath/chemin.hpp"
+#include "mervelt/blocs.hpp"
 #include "mervelt/points.hpp"
 #include "mervelt/simplification.hpp"
 
@@ -179,11 +180,14 @@ void CouronneCliquet(const ParametresEngrenage& p, CListeVecteurs& liste) {
         // The undercut is unclamped: a count that is not a number or would not fit in
         // memory gives no teeth, only the closing point.
         if (Fini({ri, re, s}) && s >= 0 && s * double(N) <= double(PointsAnneauMax)) {
+            // Every tooth has the same radii: worked out once, not once per tooth.
+            std::vector<double> rayons(static_cast<size_t>(s));
+            for (size_t i = 0; i < rayons.size(); ++i)
+                rayons[i] = std::cos(double(i) * Pi / 200) * (re - ri) + ri;
             for (int32_t k = 0; k < N; ++k)
-                for (int64_t i = 0; i < int64_t(s); ++i) {
-                    const double r = std::cos(double(i) * Pi / 200) * (re - ri) + ri;
+                for (size_t i = 0; i < rayons.size(); ++i) {
                     const double theta = pas * double(i) / 100 + k * pas;
-                    liste.push_back(Polaire(r, theta));
+                    liste.push_back(Polaire(rayons[i], theta));
                 }
         }
     }
@@ -198,9 +202,17 @@ void CouronneDentee(const ParametresEngrenage& p, CListeVecteurs& liste) {
 }
 
 void CopierListe(const CListeVecteurs& liste, CChemin& contour) {
+    contour.Reserver(
+        int32_t(std::min<int64_t>(int64_t(contour.Nombre) + int64_t(liste.size()), INT32_MAX)));
+    conseiller_grandes_pages(contour.Points, size_t(contour.Capacite) * sizeof(PointChemin));
     bool premier = true;
     for (const CVecteur& v : liste) {
-        Ajouter(contour, v.X, v.Y, premier);
+        // Room was made above: a dense ring is written in place, with no call per point.
+        const PointChemin p = NouveauPoint(v.X, v.Y, 0, premier ? 1 : 0, 1, CouleurEngrenage);
+        if (contour.Nombre < contour.Capacite)
+            contour.Points[contour.Nombre++] = p;
+        else
+            contour.Ajouter(p);
         premier = false;
     }
 }
@@ -357,30 +369,31 @@ bool Rayons(const ParametresEngrenage& p, double angleClavette, CChemin& contour
 void FinirContour(CChemin& contour) {
     CChemin sortie;
     sortie.Reserver(contour.Nombre);
-    // Sized once for the whole outline and left uninitialised: a dense ring's millions of
-    // points are written once each, not grown, zeroed and copied again.
-    const size_t valeurs = 2 * size_t(std::max(contour.Nombre, 0));
-    const auto entree = std::make_unique_for_overwrite<double[]>(valeurs);
-    const auto simplifies = std::make_unique_for_overwrite<double[]>(valeurs);
+    // Sized once for the whole outline and left uninitialised; each polyline is scaled
+    // into it while its end is looked for and thinned there in place: a dense ring's
+    // millions of points are read once and written once.
+    const BlocMemoire bloc(2 * size_t(std::max(contour.Nombre, 0)) * sizeof(double));
+    double* const valeurs = reinterpret_cast<double*>(bloc.octets());
+    double* e = valeurs;
     int32_t debut = 0;
-    for (int32_t i = 1; i <= contour.Nombre; ++i) {
-        if (i < contour.Nombre && contour.Points[i].Premier != 1) continue;
-        const int32_t n = i - debut;
-        if (n > 2) {
-            double* e = entree.get();
-            for (int32_t k = debut; k < i; ++k) {
-                *e++ = contour.Points[k].X * 1000;
-                *e++ = contour.Points[k].Y * 1000;
+    for (int32_t i = 0; i <= contour.Nombre; ++i) {
+        if (i == contour.Nombre || (i > debut && contour.Points[i].Premier == 1)) {
+            if (i - debut > 2) {
+                const double* fin = SimplifierPolyligne(valeurs, e, valeurs, 10);
+                const int64_t kept = (fin - valeurs) / 2;
+                for (int64_t k = 0; k < kept; ++k)
+                    Ajouter(sortie, valeurs[size_t(2 * k)] / 1000,
+                            valeurs[size_t(2 * k + 1)] / 1000, k == 0);
+            } else {
+                for (int32_t k = debut; k < i; ++k) sortie.Ajouter(contour.Points[k]);
             }
-            const double* fin = SimplifierPolyligne(entree.get(), e, simplifies.get(), 10);
-            const int64_t kept = (fin - simplifies.get()) / 2;
-            for (int64_t k = 0; k < kept; ++k)
-                Ajouter(sortie, simplifies[size_t(2 * k)] / 1000,
-                        simplifies[size_t(2 * k + 1)] / 1000, k == 0);
-        } else {
-            for (int32_t k = debut; k < i; ++k) sortie.Ajouter(contour.Points[k]);
+            debut = i;
+            e = valeurs;
         }
-        debut = i;
+        if (i < contour.Nombre) {
+            *e++ = contour.Points[i].X * 1000;
+            *e++ = contour.Points[i].Y * 1000;
+        }
     }
     if (sortie.Nombre > 0) {
         double xmin = sortie.Points[0].X, ymin = sortie.Points[0].Y;
@@ -402,10 +415,17 @@ bool ConstruireContourEngrenage(const ParametresEngrenage& p, CListeVecteurs& li
     contour.Vider();
     largeurRayon.reset();
     CouronneDentee(p, liste);
+    // The bore, hub and spokes are drawn aside first, so that the outline is sized once
+    // for all its points: a dense ring is then copied in once, not again at each growth.
+    CChemin interieur;
+    const double angle = AlesageEtClavette(p, interieur);
+    Moyeu(p, interieur);
+    const bool rayons = Rayons(p, angle, interieur, largeurRayon);
+    contour.Reserver(
+        int32_t(std::min<int64_t>(int64_t(liste.size()) + interieur.Nombre, INT32_MAX)));
     CopierListe(liste, contour);
-    const double angle = AlesageEtClavette(p, contour);
-    Moyeu(p, contour);
-    if (!Rayons(p, angle, contour, largeurRayon)) return false;
+    for (int32_t i = 0; i < interieur.Nombre; ++i) contour.Ajouter(interieur.Points[i]);
+    if (!rayons) return false;
     FinirContour(contour);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "dxfpath/chemin.hpp"
+#include "mervelt/blocs.hpp"
 
 using std::size_t;
 
@@ -59,13 +61,12 @@ double* Radiale(const double* debut, const double* fin, double* sortie, double t
     if (CopieSimple<D>(debut, fin, tolerance)) return Copier<D>(debut, fin, sortie);
     const double t2 = tolerance * tolerance;
     const double* dernier = fin - D;
-    const double* reference = debut;
-    for (int k = 0; k < D; ++k) *sortie++ = debut[k];
+    // The reference is held apart, so that `sortie` may be the input itself.
+    double reference[D];
+    for (int k = 0; k < D; ++k) *sortie++ = reference[k] = debut[k];
     for (const double* p = debut + D; p < dernier; p += D) {
-        if (DistanceCarree<D>(p, reference) >= t2) {
-            for (int k = 0; k < D; ++k) *sortie++ = p[k];
-            reference = p;
-        }
+        if (DistanceCarree<D>(p, reference) >= t2)
+            for (int k = 0; k < D; ++k) *sortie++ = reference[k] = p[k];
     }
     for (int k = 0; k < D; ++k) *sortie++ = dernier[k];
     return sortie;
@@ -110,7 +111,9 @@ private:
     struct Noeud {
         int64_t debut, fin;
         int32_t gauche = -1, droite = -1;
-        size_t premier = 0, taille = 0;  // hull vertices in Hx, Hy, Angles
+        // The hull's k vertices: x[0..k), then their y, then their edges' angles.
+        const double* sommets = nullptr;
+        size_t taille = 0;
         bool enveloppe = false;
     };
     struct Requete {
@@ -124,51 +127,72 @@ private:
 
     const double* P;
     std::vector<Noeud> Noeuds;
-    std::vector<double> Hx, Hy, Angles;
+    // Hulls are laid end to end in large blocks that never move: growing one array
+    // copied every hull kept so far, and touched its pages again, at each doubling.
+    std::vector<BlocMemoire> Blocs;
+    double* Libre = nullptr;
+    size_t Reste = 0;
+
+    double* place(size_t valeurs) {
+        if (valeurs > Reste) {
+            Reste = std::max<size_t>(size_t(1) << 19, valeurs);
+            Blocs.emplace_back(Reste * sizeof(double));
+            Libre = reinterpret_cast<double*>(Blocs.back().octets());
+        }
+        double* debut = Libre;
+        Libre += valeurs;
+        Reste -= valeurs;
+        return debut;
+    }
 
     using Sommets = std::vector<std::pair<double, double>>;
+    Sommets Chaine;  // the hull being made
 
     // Counter-clockwise hull (Andrew's monotone chain) of vertices sorted by x then y;
     // returns its vertices sorted the same way, for the parent's merge.
     static Sommets Envelopper(const Sommets& v, Sommets& h) {
-        h.assign(2 * v.size() + 1, {});
-        size_t k = 0;
+        // Grown from room set aside, not from a zeroed array: every node's hull is made here.
+        h.clear();
+        h.reserve(2 * v.size() + 1);
         auto tourne = [](const auto& o, const auto& a, const auto& b) {
             return (a.first - o.first) * (b.second - o.second) -
                    (a.second - o.second) * (b.first - o.first);
         };
         for (size_t i = 0; i < v.size(); ++i) {
-            while (k >= 2 && tourne(h[k - 2], h[k - 1], v[i]) <= 0) --k;
-            h[k++] = v[i];
+            while (h.size() >= 2 && tourne(h[h.size() - 2], h.back(), v[i]) <= 0) h.pop_back();
+            h.push_back(v[i]);
         }
-        const size_t bas = k;  // the lower chain, in the input's order
-        for (size_t i = v.size() - 1, t = k + 1; i-- > 0;) {
-            while (k >= t && tourne(h[k - 2], h[k - 1], v[i]) <= 0) --k;
-            h[k++] = v[i];
+        const size_t bas = h.size();  // the lower chain, in the input's order
+        for (size_t i = v.size() - 1; i-- > 0;) {
+            while (h.size() > bas && tourne(h[h.size() - 2], h.back(), v[i]) <= 0) h.pop_back();
+            h.push_back(v[i]);
         }
-        if (v.size() > 1) --k;  // the last vertex repeats the first
-        h.resize(k);
+        if (v.size() > 1) h.pop_back();  // the last vertex repeats the first
         // Both chains are runs of the sorted input (the upper one backwards): merged, they
         // give the hull's vertices sorted without sorting again.
-        Sommets tries(k);
+        Sommets tries;
+        tries.reserve(h.size());
         std::merge(h.begin(), h.begin() + std::ptrdiff_t(bas), h.rbegin(),
-                   h.rend() - std::ptrdiff_t(bas), tries.begin());
+                   h.rend() - std::ptrdiff_t(bas), std::back_inserter(tries));
         return tries;
     }
 
     // Keeps a hull with the unwrapped angle of each of its edges.
     void Garder(const Sommets& h, Noeud& noeud) {
         const size_t k = h.size();
-        noeud.premier = Hx.size();
+        double* x = place(3 * k);
+        double* y = x + k;
+        double* angles = y + k;
+        noeud.sommets = x;
         noeud.taille = k;
         double precedent = 0;
         for (size_t i = 0; i < k; ++i) {
-            Hx.push_back(h[i].first);
-            Hy.push_back(h[i].second);
+            x[i] = h[i].first;
+            y[i] = h[i].second;
             const auto& suivant = h[(i + 1) % k];
             double angle = std::atan2(suivant.second - h[i].second, suivant.first - h[i].first);
             while (i > 0 && angle < precedent) angle += 2 * std::numbers::pi;
-            Angles.push_back(angle);
+            angles[i] = angle;
             precedent = angle;
         }
         noeud.enveloppe = true;
@@ -180,6 +204,7 @@ private:
         Noeuds.push_back(Noeud{debut, fin});
         Sommets sommets;
         if (fin - debut <= Feuille) {
+            sommets.reserve(size_t(fin - debut));
             for (int64_t i = debut; i < fin; ++i) sommets.emplace_back(P[2 * i], P[2 * i + 1]);
             std::sort(sommets.begin(), sommets.end());
         } else {
@@ -193,20 +218,20 @@ private:
             std::merge(a.begin(), a.end(), b.begin(), b.end(), sommets.begin());
         }
         sommets.erase(std::unique(sommets.begin(), sommets.end()), sommets.end());
-        Sommets h;
-        Sommets tries = Envelopper(sommets, h);
-        if (h.size() <= std::max(EnveloppeMax, size_t(fin - debut) / 8))
-            Garder(h, Noeuds[size_t(indice)]);
+        // The children are built by now: one hull buffer serves every node in turn.
+        Sommets tries = Envelopper(sommets, Chaine);
+        if (Chaine.size() <= std::max(EnveloppeMax, size_t(fin - debut) / 8))
+            Garder(Chaine, Noeuds[size_t(indice)]);
         return tries;
     }
 
     // Largest p.(ux, uy) over the hull: the vertex whose outgoing edge is the first to turn
     // past the direction's normal, and its neighbours against rounding of the angles.
     double Support(const Noeud& n, double ux, double uy, double angle) const {
-        const double* x = Hx.data() + n.premier;
-        const double* y = Hy.data() + n.premier;
-        const double* angles = Angles.data() + n.premier;
         const size_t k = n.taille;
+        const double* x = n.sommets;
+        const double* y = x + k;
+        const double* angles = y + k;
         double meilleur = -std::numeric_limits<double>::infinity();
         if (k <= 3) {
             for (size_t i = 0; i < k; ++i) meilleur = std::max(meilleur, x[i] * ux + y[i] * uy);

@@ -39,6 +39,28 @@ TEST(Engrenage, DefaultsGiveRingBoreAndFiveOpeningsTouchingBothAxes) {
     EXPECT_NEAR(rayonMax, 40, 1e-9);
 }
 
+TEST(Engrenage, StoppedBySpokesTheOutlineKeepsRingBoreAndOpeningsSoFarUnfinished) {
+    // Two spokes of 99 %: the first edge meets no circle inside the outer spoke circle.
+    ParametresEngrenage p;
+    p.ChkCliquet = 1;
+    p.NombreRayons = 2;
+    p.ProportionRayon = 99;
+    p.DiametreExterieurRayons = 50.1;
+    CListeVecteurs liste;
+    CChemin contour, attendu;
+    std::optional<double> largeur, l;
+    EXPECT_FALSE(ConstruireContourEngrenage(p, liste, contour, largeur));
+    CopierListe(liste, attendu);
+    EXPECT_FALSE(Rayons(p, AlesageEtClavette(p, attendu), attendu, l));
+    ASSERT_EQ(contour.Nombre, attendu.Nombre);
+    EXPECT_GT(contour.Nombre, 8 * 100 + 1 + 3601);  // ring, bore, part of the first opening
+    for (int32_t i = 0; i < contour.Nombre; ++i) {
+        EXPECT_EQ(contour.Points[i].X, attendu.Points[i].X) << i;
+        EXPECT_EQ(contour.Points[i].Y, attendu.Points[i].Y) << i;
+        EXPECT_EQ(contour.Points[i].Premier, attendu.Points[i].Premier) << i;
+    }
+}
+
 TEST(Engrenage, RatchetWithoutUndercutHasAHundredPointsPerTooth) {
     ParametresEngrenage p;
     p.ChkCliquet = 1;

@@ -19,6 +19,13 @@ std::vector<double> Plan(std::vector<double> entree, double tolerance) {
     return sortie;
 }
 
+// The same thinning done in place, as the gear finishing does it.
+std::vector<double> SurPlace(std::vector<double> v, double tolerance) {
+    v.resize(
+        size_t(SimplifierPolyligne(v.data(), v.data() + v.size(), v.data(), tolerance) - v.data()));
+    return v;
+}
+
 std::vector<uint8_t> ClesBalayees(const std::vector<double>& p, double tolerance) {
     std::vector<uint8_t> cles(p.size() / 2, 0);
     ApproximationDPBalayee(p.data(), int64_t(p.size()), tolerance, cles.data());
@@ -49,6 +56,8 @@ TEST(ApproximationDP, LongPolylinesKeepThePointsOfThePlainSearch) {
             ApproximationDP(lignes[c].data(), int64_t(lignes[c].size()), tolerance, cles.data());
             EXPECT_EQ(cles, ClesBalayees(lignes[c], tolerance))
                 << "polyline " << c << ", tolerance " << tolerance;
+            EXPECT_EQ(SurPlace(lignes[c], tolerance), Plan(lignes[c], tolerance))
+                << "polyline " << c << ", tolerance " << tolerance;
         }
     }
 }
@@ -68,7 +77,10 @@ TEST(SimplifierPolyligne, TableOfCases) {
         {{0, 0, 1, 1, 2, 0, 3}, 0.5, {0, 0, 1, 1, 2, 0, 3}},  // odd count copies
         {{0, 0, 1, 1, 2, 1, 3, 0}, 0.9, {0, 0, 2, 1, 3, 0}},  // equal distances: the later splits
     };
-    for (const Cas& c : cas) EXPECT_EQ(Plan(c.entree, c.tolerance), c.attendu);
+    for (const Cas& c : cas) {
+        EXPECT_EQ(Plan(c.entree, c.tolerance), c.attendu);
+        EXPECT_EQ(SurPlace(c.entree, c.tolerance), c.attendu);
+    }
 }
 
 TEST(SimplifierPolyligne, BoundaryDistancesAtTheTolerance) {

@@ -7,8 +7,8 @@
 class CChemin;
 
 // Plane polylines: interleaved x0, y0, x1, y1, ...; `sortie` holds at least as many
-// values as the input and does not overlap it. Each returns the pointer past the last
-// value kept.
+// values as the input and is either the input itself (thinned in place) or apart from
+// it. Each returns the pointer past the last value kept.
 double* SimplifierPolyligne(const double* debut, const double* fin, double* sortie,
                             double tolerance);
 double* ReductionRadiale(const double* debut, const double* fin, double* sortie, double tolerance);
