@@ -181,6 +181,9 @@ struct PuitsTexte {
     bool ADernier = false;
     float DernierX = 0, DernierY = 0;  // last outline point, enlarged
     dxfXYZ Courant;
+    // Squared distance (enlarged units) from the point kept under which a sample
+    // is surely too close to be kept, rounding included; 0 tests every sample.
+    double ProcheSur2 = 0;
 
     bool Dernier(double& x, double& y) const {
         if (!ADernier) return false;
@@ -192,6 +195,12 @@ struct PuitsTexte {
         ADernier = true;
         DernierX = x;
         DernierY = y;
+        if (!premier) {
+            // Most samples fall near the point kept: no need to scale them back.
+            const double ex = x - 100.0 * static_cast<double>(Courant.x),
+                         ey = y - 100.0 * static_cast<double>(Courant.y);
+            if (ex * ex + ey * ey < ProcheSur2) return;
+        }
         const dxfXYZ p(static_cast<float>(static_cast<double>(x) / 100.0),
                        static_cast<float>(static_cast<double>(y) / 100.0), 0);
         if (premier) {
@@ -208,9 +217,13 @@ struct PuitsTexte {
 // thinning distance `rayon` (enlarged units) of the last point kept, by a
 // margin far above the rounding of the samples. Small text is mostly such
 // pieces, whose samples need not be computed at all.
-bool PieceSansPoint(const PuitsTexte& k, const CheminGraphique::Sommet& p,
+// Also sets the sink's sure-rejection distance for the piece's samples: they lie
+// within the magnitude of its control points, and so does every point kept
+// while the piece is sampled.
+bool PieceSansPoint(PuitsTexte& k, const CheminGraphique::Sommet& p,
                     const CheminGraphique::Sommet& q, const CheminGraphique::Sommet& r,
                     double rayon) {
+    k.ProcheSur2 = 0;
     if (!k.ADernier) return false;
     const double cx = 100.0 * static_cast<double>(k.Courant.x),
                  cy = 100.0 * static_cast<double>(k.Courant.y);
@@ -219,6 +232,7 @@ bool PieceSansPoint(const PuitsTexte& k, const CheminGraphique::Sommet& p,
     for (int i = 0; i < 4; ++i) grandeur = std::max({grandeur, std::abs(xs[i]), std::abs(ys[i])});
     const double limite = rayon - 1e-5 * (grandeur + rayon);
     if (!(limite > 0.0)) return false;  // also a NaN or infinite coordinate
+    k.ProcheSur2 = limite * limite;
     for (int i = 0; i < 4; ++i) {
         const double dx = xs[i] - cx, dy = ys[i] - cy;
         if (!(dx * dx + dy * dy < limite * limite)) return false;
@@ -240,11 +254,9 @@ void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
     g.Echelonner(1, -1);
     float bx, by, bw, bh;
     if (!g.Bornes(bx, by, bw, bh) || !(bh > 0.0f)) return;  // nothing with ink
-    g.Translater(-bx, -by);
     const float h = e.Hauteur;
     const float echelleX = e.FacteurLargeur > 0.0f ? e.FacteurLargeur : 1.0f;
     const float s = 100.0f * h / bh;
-    g.Echelonner(s * echelleX, s);
     // Width of the line as the font sets it: from the ink's start to the pen's
     // end after the last glyph's advance, in drawing units.
     const double W = (avance - bx) * s * echelleX / 100.0;
@@ -268,11 +280,20 @@ void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
         else if (jv == 2)
             dy = -h / 2.0;
     }
+    // Ink to the origin, scale, justification, rotation, alignment point: each
+    // map rounded in turn as the path's own would, in one pass over the points.
+    Affinite etapes[5];
+    int nombre = 0;
+    etapes[nombre++] = Affinite::Translation(-bx, -by);
+    etapes[nombre++] = Affinite::Echelle(s * echelleX, s);
     if (dx != 0 || dy != 0)
-        g.Translater(static_cast<float>(100.0 * dx), static_cast<float>(100.0 * dy));
-    if (e.Rotation != 0.0f) g.Tourner(e.Rotation);
-    g.Translater(100.0f * ancre.x, 100.0f * ancre.y);
-    PuitsTexte puits{c, CouleurRGB(e), &t, Precision, false, 0, 0, dxfXYZ()};
+        etapes[nombre++] =
+            Affinite::Translation(static_cast<float>(100.0 * dx), static_cast<float>(100.0 * dy));
+    if (e.Rotation != 0.0f) etapes[nombre++] = Affinite::Rotation(e.Rotation);
+    etapes[nombre++] = Affinite::Translation(100.0f * ancre.x, 100.0f * ancre.y);
+    for (CheminGraphique::Sommet& p : g.Points)
+        for (int i = 0; i < nombre; ++i) etapes[i].Appliquer(p);
+    PuitsTexte puits{c, CouleurRGB(e), &t, Precision, false, 0, 0, dxfXYZ(), 0};
     // Glyph curves are flattened as arcs are, at the converter's precision (in
     // the enlarged units of the outline).
     if (!(Precision > 0.0f)) {
