@@ -377,21 +377,31 @@ std::string FichierPolice(const char* famille) {
 
 bool CheminGraphique::AjouterChaine(std::u32string_view texte, const char* famille, float tailleEm,
                                     float x, float y, double* avance) {
-    Polices& polices = Polices::Instance();
-    std::lock_guard<std::mutex> garde(polices.Verrou);
-    Police* police = polices.Charger(famille ? famille : "");
-    if (!police) {
-        DernierStatut = PoliceIntrouvable;
-        return false;
+    // The font and its glyphs are looked up under the lock; a glyph once loaded
+    // never changes, so the outlines are laid out after it is released.
+    thread_local std::vector<const GlypheCharge*> glyphes;
+    glyphes.clear();
+    const Police* police;
+    {
+        Polices& polices = Polices::Instance();
+        std::lock_guard<std::mutex> garde(polices.Verrou);
+        Police* chargee = polices.Charger(famille ? famille : "");
+        if (!chargee) {
+            DernierStatut = PoliceIntrouvable;
+            return false;
+        }
+        for (char32_t c : texte)
+            glyphes.push_back(&glyphe_charge(*chargee, FT_Get_Char_Index(chargee->Face, c)));
+        police = chargee;
     }
-    FT_Face face = police->Face;
+    const FT_Face face = police->Face;
     Decomposition d;
     d.Chemin = this;
     d.Echelle = static_cast<double>(tailleEm) / face->units_per_EM;
     d.OrigineY = y + d.Echelle * police->Ascendante;
     double plume = x;  // pen position along the baseline
-    for (char32_t c : texte) {
-        const GlypheCharge& g = glyphe_charge(*police, FT_Get_Char_Index(face, c));
+    for (const GlypheCharge* glyphe : glyphes) {
+        const GlypheCharge& g = *glyphe;
         if (g.Etat != GlypheCharge::Pret) continue;
         if (g.Contour) {
             d.OrigineX = plume;

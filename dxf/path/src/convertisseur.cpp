@@ -175,6 +175,12 @@ bool CConvertisseurDxf::Convertir(dxfDrawing& dessin) {
     LibererCollecteurs();
     EnAttente = PolyligneEnAttente{};
     PointsBlocs = 0;
+    // The texts traced ahead point into this drawing: a later walk must not match them.
+    struct Oubli {
+        CConvertisseurDxf& C;
+        ~Oubli() { C.TextesEnAvance.clear(); }
+    } oubli{*this};
+    preparer_textes(dessin);
     const bool ok = dessin.ParcourirEntites(Rappel, this);
     TerminerPolyligneSansSommets();
     return ok;

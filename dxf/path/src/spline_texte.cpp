@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "convertisseur_outils.hpp"
@@ -172,11 +175,9 @@ void CConvertisseurDxf::ConvertirSpline(const dxfSpline& e, const dxfTransform& 
 namespace {
 
 // Receives the flattened glyph outlines at 100 times the drawing units and
-// writes them, back at drawing scale, thinned by the precision rule.
+// keeps them, back at drawing scale, thinned by the precision rule.
 struct PuitsTexte {
-    CCollecteurCalque& Collecteur;
-    uint32_t Couleur;
-    const dxfTransform* T;
+    TraceTexte& Trace;
     float Precision;
     bool ADernier = false;
     float DernierX = 0, DernierY = 0;  // last outline point, enlarged
@@ -205,9 +206,11 @@ struct PuitsTexte {
                        static_cast<float>(static_cast<double>(y) / 100.0), 0);
         if (premier) {
             Courant = p;
+            Trace.Debuts.push_back(static_cast<uint32_t>(Trace.Points.size()));
+            Trace.Points.push_back({p.x, p.y});
         } else if (Distance2(p, Courant) > Precision) {
-            Collecteur.AjouterLigne(Courant, p, Couleur, T);
             Courant = p;
+            Trace.Points.push_back({p.x, p.y});
         }
     }
 };
@@ -242,12 +245,11 @@ bool PieceSansPoint(PuitsTexte& k, const CheminGraphique::Sommet& p,
 
 }  // namespace
 
-void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
-                                       CCollecteurCalque& c) {
+void tracer_texte(const dxfText& e, float precision, CheminGraphique& g, TraceTexte& trace) {
+    trace.Points.clear();
+    trace.Debuts.clear();
     const char* chaine = e.Chaine();
     if (!chaine || !*chaine) return;
-    // One outline buffer for every text of the conversion: its room is kept.
-    CheminGraphique& g = ContoursTexte;
     g.Vider();
     double avance = 0;
     g.AjouterChaine(PointsCodeTexte(chaine), "Arial", 50.0f, 0, 0, &avance);
@@ -293,15 +295,15 @@ void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
     etapes[nombre++] = Affinite::Translation(100.0f * ancre.x, 100.0f * ancre.y);
     for (CheminGraphique::Sommet& p : g.Points)
         for (int i = 0; i < nombre; ++i) etapes[i].Appliquer(p);
-    PuitsTexte puits{c, CouleurRGB(e), &t, Precision, false, 0, 0, dxfXYZ(), 0};
+    PuitsTexte puits{trace, precision, false, 0, 0, dxfXYZ(), 0};
     // Glyph curves are flattened as arcs are, at the converter's precision (in
     // the enlarged units of the outline).
-    if (!(Precision > 0.0f)) {
+    if (!(precision > 0.0f)) {
         contours::ParcourirFigures(g, puits, CChemin::EchantillonsBezierMax);
         return;
     }
-    const float pas = 100.0f * Precision;
-    const double rayon = 100.0 * std::sqrt(static_cast<double>(Precision));
+    const float pas = 100.0f * precision;
+    const double rayon = 100.0 * std::sqrt(static_cast<double>(precision));
     using S = CheminGraphique::Sommet;
     contours::ParcourirFiguresAvec(
         g, puits, [pas, rayon](PuitsTexte& k, const S& p, const S& q, const S& r) {
@@ -313,4 +315,73 @@ void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
             contours::AplatirBezierPas(k, p.X, p.Y, q.X, q.Y, r.X, r.Y, pas,
                                        CChemin::EchantillonsBezierMax);
         });
+}
+
+void CConvertisseurDxf::preparer_textes(const dxfDrawing& dessin) {
+    TextesEnAvance.clear();
+    TexteSuivant = DebutLot = FinLot = 0;
+    for (const dxfSection* s : dessin.Sections) {
+        if (s->Type() != dxfTYPE_ENTITIES_SECTION) continue;
+        for (const dxfEntity* e : static_cast<const dxfEntitiesSection*>(s)->Entites)
+            if (e && e->Actif && e->Type() == dxfTYPE_TEXT)
+                TextesEnAvance.push_back(static_cast<const dxfText*>(e));
+        break;  // the section the walk goes through
+    }
+}
+
+void CConvertisseurDxf::tracer_lot() {
+    const size_t fils = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    const size_t debut = TexteSuivant;
+    const size_t fin = std::min(TextesEnAvance.size(), debut + fils * TextesParFil);
+    if (Traces.size() < fin - debut) Traces.resize(fin - debut);
+    if (ContoursFils.size() < fils) ContoursFils.resize(fils);
+    DebutLot = debut;
+    FinLot = debut;  // nothing usable until the whole batch is traced
+    // Thread k traces texts k, k + fils, ...: long and short texts spread evenly.
+    const float precision = Precision;
+    auto tracer = [this, debut, fin, fils, precision](size_t k) {
+        for (size_t i = debut + k; i < fin; i += fils)
+            tracer_texte(*TextesEnAvance[i], precision, ContoursFils[k], Traces[i - debut]);
+    };
+    std::vector<std::future<void>> autres;
+    if (fin - debut < 2 * fils) {
+        // A few texts: not worth a thread.
+        for (size_t i = debut; i < fin; ++i)
+            tracer_texte(*TextesEnAvance[i], precision, ContoursFils[0], Traces[i - debut]);
+    } else {
+        for (size_t k = 1; k < fils; ++k) {
+            try {
+                autres.push_back(std::async(std::launch::async, tracer, k));
+            } catch (const std::system_error&) {
+                tracer(k);  // no thread to be had: this share is traced here
+            }
+        }
+        tracer(0);
+    }
+    for (auto& a : autres) a.get();
+    FinLot = fin;
+}
+
+void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
+                                       CCollecteurCalque& c) {
+    const TraceTexte* trace = &TraceSeule;
+    if (TexteSuivant < TextesEnAvance.size() && TextesEnAvance[TexteSuivant] == &e) {
+        if (TexteSuivant >= FinLot) tracer_lot();
+        trace = &Traces[TexteSuivant++ - DebutLot];
+    } else {
+        tracer_texte(e, Precision, ContoursTexte, TraceSeule);
+    }
+    const uint32_t couleur = CouleurRGB(e);
+    dxfXYZ courant;
+    size_t debut = 0;
+    const std::vector<CheminGraphique::Sommet>& points = trace->Points;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const dxfXYZ p(points[i].X, points[i].Y, 0);
+        if (debut < trace->Debuts.size() && trace->Debuts[debut] == i) {
+            ++debut;
+        } else {
+            c.AjouterLigne(courant, p, couleur, &t);
+        }
+        courant = p;
+    }
 }
