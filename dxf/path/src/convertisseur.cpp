@@ -175,10 +175,11 @@ bool CConvertisseurDxf::Convertir(dxfDrawing& dessin) {
     LibererCollecteurs();
     EnAttente = PolyligneEnAttente{};
     PointsBlocs = 0;
-    // The texts traced ahead point into this drawing: a later walk must not match them.
+    // The texts traced ahead point into this drawing: their threads end with the
+    // walk, and a later walk must not match them.
     struct Oubli {
         CConvertisseurDxf& C;
-        ~Oubli() { C.TextesEnAvance.clear(); }
+        ~Oubli() { C.oublier_textes(); }
     } oubli{*this};
     preparer_textes(dessin);
     const bool ok = dessin.ParcourirEntites(Rappel, this);

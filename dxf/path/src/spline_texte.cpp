@@ -318,8 +318,7 @@ void tracer_texte(const dxfText& e, float precision, CheminGraphique& g, TraceTe
 }
 
 void CConvertisseurDxf::preparer_textes(const dxfDrawing& dessin) {
-    TextesEnAvance.clear();
-    TexteSuivant = DebutLot = FinLot = 0;
+    oublier_textes();
     for (const dxfSection* s : dessin.Sections) {
         if (s->Type() != dxfTYPE_ENTITIES_SECTION) continue;
         for (const dxfEntity* e : static_cast<const dxfEntitiesSection*>(s)->Entites)
@@ -329,45 +328,64 @@ void CConvertisseurDxf::preparer_textes(const dxfDrawing& dessin) {
     }
 }
 
-void CConvertisseurDxf::tracer_lot() {
+void CConvertisseurDxf::oublier_textes() {
+    for (LotTextes& lot : Lots) {
+        for (auto& f : lot.Fils)
+            if (f.valid()) f.wait();
+        lot.Fils.clear();
+        lot.Debut = lot.Fin = 0;
+    }
+    LotCourant = 0;
+    TextesEnAvance.clear();
+    TexteSuivant = 0;
+}
+
+void CConvertisseurDxf::lancer_lot(LotTextes& lot, size_t debut) {
     const size_t fils = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-    const size_t debut = TexteSuivant;
     const size_t fin = std::min(TextesEnAvance.size(), debut + fils * TextesParFil);
-    if (Traces.size() < fin - debut) Traces.resize(fin - debut);
+    if (lot.Traces.size() < fin - debut) lot.Traces.resize(fin - debut);
     if (ContoursFils.size() < fils) ContoursFils.resize(fils);
-    DebutLot = debut;
-    FinLot = debut;  // nothing usable until the whole batch is traced
+    lot.Debut = debut;
+    lot.Fin = fin;
     // Thread k traces texts k, k + fils, ...: long and short texts spread evenly.
     const float precision = Precision;
-    auto tracer = [this, debut, fin, fils, precision](size_t k) {
+    TraceTexte* traces = lot.Traces.data();
+    auto tracer = [this, traces, debut, fin, fils, precision](size_t k) {
         for (size_t i = debut + k; i < fin; i += fils)
-            tracer_texte(*TextesEnAvance[i], precision, ContoursFils[k], Traces[i - debut]);
+            tracer_texte(*TextesEnAvance[i], precision, ContoursFils[k], traces[i - debut]);
     };
-    std::vector<std::future<void>> autres;
     if (fin - debut < 2 * fils) {
         // A few texts: not worth a thread.
         for (size_t i = debut; i < fin; ++i)
-            tracer_texte(*TextesEnAvance[i], precision, ContoursFils[0], Traces[i - debut]);
-    } else {
-        for (size_t k = 1; k < fils; ++k) {
-            try {
-                autres.push_back(std::async(std::launch::async, tracer, k));
-            } catch (const std::system_error&) {
-                tracer(k);  // no thread to be had: this share is traced here
-            }
-        }
-        tracer(0);
+            tracer_texte(*TextesEnAvance[i], precision, ContoursFils[0], traces[i - debut]);
+        return;
     }
-    for (auto& a : autres) a.get();
-    FinLot = fin;
+    for (size_t k = 0; k < fils; ++k) {
+        try {
+            lot.Fils.push_back(std::async(std::launch::async, tracer, k));
+        } catch (const std::system_error&) {
+            tracer(k);  // no thread to be had: this share is traced here
+        }
+    }
 }
 
 void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
                                        CCollecteurCalque& c) {
     const TraceTexte* trace = &TraceSeule;
     if (TexteSuivant < TextesEnAvance.size() && TextesEnAvance[TexteSuivant] == &e) {
-        if (TexteSuivant >= FinLot) tracer_lot();
-        trace = &Traces[TexteSuivant++ - DebutLot];
+        LotTextes* lot = &Lots[LotCourant];
+        if (TexteSuivant < lot->Debut || TexteSuivant >= lot->Fin) {
+            LotTextes& suivant = Lots[1 - LotCourant];
+            if (TexteSuivant < suivant.Debut || TexteSuivant >= suivant.Fin)
+                lancer_lot(suivant, TexteSuivant);
+            for (auto& f : suivant.Fils) f.get();
+            suivant.Fils.clear();
+            LotCourant = 1 - LotCourant;
+            lot = &suivant;
+            // The next batch is traced while the walk places this one.
+            if (lot->Fin < TextesEnAvance.size()) lancer_lot(Lots[1 - LotCourant], lot->Fin);
+        }
+        trace = &lot->Traces[TexteSuivant++ - lot->Debut];
     } else {
         tracer_texte(e, Precision, ContoursTexte, TraceSeule);
     }

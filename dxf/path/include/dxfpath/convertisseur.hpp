@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <future>
 #include <utility>
 #include <new>
 #include <vector>
@@ -267,15 +268,22 @@ private:
     void TerminerPolyligneSansSommets();
     void LibererCollecteurs();
     void preparer_textes(const dxfDrawing& dessin);
-    void tracer_lot();
+    void oublier_textes();
 
     // The TEXTs of the ENTITIES section, in the walk's order, are traced ahead
-    // in batches on a few threads: their glyph work is most of a text-heavy
-    // drawing's conversion. The walk then only places the chords.
+    // in batches on a few threads (their glyph work is most of a text-heavy
+    // drawing's conversion), the next batch while the walk places the chords
+    // of the current one.
+    struct LotTextes {
+        size_t Debut = 0, Fin = 0;  // texts [Debut, Fin) of the list
+        std::vector<TraceTexte> Traces;
+        std::vector<std::future<void>> Fils;  // the threads still tracing them
+    };
+    void lancer_lot(LotTextes& lot, size_t debut);
     std::vector<const dxfText*> TextesEnAvance;
-    size_t TexteSuivant = 0;                    // next of them the walk should meet
-    size_t DebutLot = 0, FinLot = 0;            // the batch traced, [DebutLot, FinLot)
-    std::vector<TraceTexte> Traces;             // of the batch
+    size_t TexteSuivant = 0;  // next of them the walk should meet
+    LotTextes Lots[2];
+    int LotCourant = 0;
     std::vector<CheminGraphique> ContoursFils;  // one outline buffer per thread
     TraceTexte TraceSeule;                      // a text met outside the batches
 
