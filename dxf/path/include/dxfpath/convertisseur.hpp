@@ -88,6 +88,8 @@ private:
     size_t N = 0;
     std::vector<uint32_t> Debuts;                         // first point of each run
     std::vector<std::pair<uint32_t, uint32_t>> Couleurs;  // (first point, colour) of each change
+    std::future<void*> Suivant;                           // the next block, laid ahead
+    size_t OctetsSuivant = 0;
 };
 
 // One layer's geometry before output.
