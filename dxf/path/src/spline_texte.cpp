@@ -222,7 +222,7 @@ struct PuitsTexte {
 // pieces, whose samples need not be computed at all.
 // Also sets the sink's sure-rejection distance for the piece's samples: they lie
 // within the magnitude of its control points, and so does every point kept
-// while the piece is sampled.
+// while the piece is sampled (the margin covers their rounding).
 bool PieceSansPoint(PuitsTexte& k, const CheminGraphique::Sommet& p,
                     const CheminGraphique::Sommet& q, const CheminGraphique::Sommet& r,
                     double rayon) {
@@ -310,10 +310,13 @@ void tracer_texte(const dxfText& e, float precision, CheminGraphique& g, TraceTe
             if (PieceSansPoint(k, p, q, r, rayon)) {
                 k.DernierX = r.X;
                 k.DernierY = r.Y;
-                return;
+            } else {
+                contours::AplatirBezierPas(k, p.X, p.Y, q.X, q.Y, r.X, r.Y, pas,
+                                           CChemin::EchantillonsBezierMax);
             }
-            contours::AplatirBezierPas(k, p.X, p.Y, q.X, q.Y, r.X, r.Y, pas,
-                                       CChemin::EchantillonsBezierMax);
+            // The bound holds for this piece's samples only (a line or a new
+            // figure may lie anywhere).
+            k.ProcheSur2 = 0;
         });
 }
 
