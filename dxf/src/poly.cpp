@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "dxf/drawing.hpp"
@@ -262,6 +264,12 @@ bool dxfLWPolyline::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
         Largeurs = (LargeurConstante == 0);
         IndexCourant = 0;
         GroupesVus = 0;
+        // Room for the vertices announced, within reason: five arrays grown vertex
+        // by vertex were most of the allocations of reading small polylines.
+        const size_t annonce = std::min<size_t>(static_cast<size_t>(NombreSommets), 4096);
+        for (std::vector<float>* t : {&X, &Y, &Renflements}) t->reserve(annonce);
+        if (Largeurs)
+            for (std::vector<float>* t : {&LargeursDebut, &LargeursFin}) t->reserve(annonce);
     }
     if ((GroupesVus & membre) && IndexCourant < NombreSommets) {
         ++IndexCourant;
@@ -304,6 +312,10 @@ bool dxfLWPolyline::Lire(dxfReader& lecteur) {
     bool ok = dxfEntity::Lire(lecteur);
     // The count says no more than what is held.
     NombreSommets = SommetsTenus();
+    // A count that promised more than came keeps no room for it.
+    if (X.capacity() > X.size())
+        for (std::vector<float>* t : {&X, &Y, &LargeursDebut, &LargeursFin, &Renflements})
+            t->shrink_to_fit();
     return ok;
 }
 

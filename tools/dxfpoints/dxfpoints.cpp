@@ -22,29 +22,47 @@
 
 namespace {
 
-// Appends the shortest text of a number that reads back exactly.
+// Room for one number's shortest text (a double needs at most 24 characters).
+constexpr size_t NombreMax = 32;
+// Room for one point's line: six numbers, their separators and the line end.
+constexpr size_t LigneMax = 6 * NombreMax + 6;
+
+// Writes the shortest text of a number that reads back exactly.
 template <typename T>
-void Nombre(std::string& sortie, T v) {
-    char tampon[64];
-    const auto r = std::to_chars(tampon, tampon + sizeof tampon, v);
-    sortie.append(tampon, r.ptr);
+char* Nombre(char* s, T v) {
+    return std::to_chars(s, s + NombreMax, v).ptr;
 }
 
 // One point's line: X Y Z Premier Rang Couleur.
-void Ligne(std::string& sortie, const PointChemin& p) {
-    Nombre(sortie, p.X);
-    sortie += ' ';
-    Nombre(sortie, p.Y);
-    sortie += ' ';
-    Nombre(sortie, p.Z);
-    sortie += ' ';
-    Nombre(sortie, static_cast<int32_t>(p.Premier));
-    sortie += ' ';
-    Nombre(sortie, p.Rang);
-    sortie += ' ';
-    Nombre(sortie, p.Couleur);
-    sortie += '\n';
+char* Ligne(char* s, const PointChemin& p) {
+    s = Nombre(s, p.X);
+    *s++ = ' ';
+    s = Nombre(s, p.Y);
+    *s++ = ' ';
+    s = Nombre(s, p.Z);
+    *s++ = ' ';
+    s = Nombre(s, static_cast<int32_t>(p.Premier));
+    *s++ = ' ';
+    s = Nombre(s, p.Rang);
+    *s++ = ' ';
+    s = Nombre(s, p.Couleur);
+    *s++ = '\n';
+    return s;
 }
+
+// A batch of points and the room for their text, used again batch after batch:
+// fresh memory for every batch cost more than writing the numbers.
+struct Lot {
+    std::vector<PointChemin> Points;
+    std::unique_ptr<char[]> Texte;
+    size_t Taille = 0;  // characters written
+
+    void Ecrire() {
+        char* s = Texte.get();
+        for (const PointChemin& p : Points) s = Ligne(s, p);
+        Taille = static_cast<size_t>(s - Texte.get());
+    }
+};
 
 }  // namespace
 
@@ -91,54 +109,65 @@ int main(int argc, char** argv) {
     // without gathering every point first: a drawing may give millions of them.
     // Writing numbers as text is most of the work: batches of points are written
     // by a few threads at once and the texts go out in order.
-    std::string sortie;
     bool ecrit = true;
-    auto vider = [&](const std::string& texte) {
-        ecrit = ecrit && std::fwrite(texte.data(), 1, texte.size(), stdout) == texte.size();
+    auto vider = [&](const char* texte, size_t taille) {
+        ecrit = ecrit && std::fwrite(texte, 1, taille, stdout) == taille;
     };
-    constexpr size_t TailleLot = size_t{1} << 16;
+    constexpr size_t TailleLot = size_t{1} << 14;
     const size_t enVol = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-    std::deque<std::future<std::string>> lots;
-    std::vector<PointChemin> lot;
-    auto envoyer = [&] {
-        if (lot.empty()) return;
-        if (lots.size() >= enVol) {
-            vider(lots.front().get());
-            lots.pop_front();
+    std::vector<std::unique_ptr<Lot>> libres;
+    auto prendre = [&] {
+        if (libres.empty()) {
+            auto l = std::make_unique<Lot>();
+            l->Points.reserve(TailleLot);
+            l->Texte.reset(new char[TailleLot * LigneMax]);
+            return l;
         }
-        auto points = std::make_shared<const std::vector<PointChemin>>(std::move(lot));
-        auto ecrire = [points] {
-            std::string texte;
-            texte.reserve(points->size() * 48);
-            for (const PointChemin& p : *points) Ligne(texte, p);
-            return texte;
-        };
+        auto l = std::move(libres.back());
+        libres.pop_back();
+        return l;
+    };
+    auto rendre = [&](std::unique_ptr<Lot> l) {
+        vider(l->Texte.get(), l->Taille);
+        l->Points.clear();
+        libres.push_back(std::move(l));
+    };
+    std::deque<std::pair<std::future<void>, std::unique_ptr<Lot>>> lots;
+    auto terminer_premier = [&] {
+        lots.front().first.get();
+        rendre(std::move(lots.front().second));
+        lots.pop_front();
+    };
+    std::unique_ptr<Lot> lot = prendre();
+    auto envoyer = [&] {
+        if (lot->Points.empty()) return;
+        if (lots.size() >= enVol) terminer_premier();
+        Lot* l = lot.get();
         try {
-            lots.push_back(std::async(std::launch::async, ecrire));
+            lots.emplace_back(std::async(std::launch::async, [l] { l->Ecrire(); }), std::move(lot));
         } catch (const std::system_error&) {
             // No thread to be had: this batch is written here.
-            for (auto& l : lots) vider(l.get());
-            lots.clear();
-            vider(ecrire());
+            while (!lots.empty()) terminer_premier();
+            lot->Ecrire();
+            rendre(std::move(lot));
         }
-        lot = {};
-        lot.reserve(TailleLot);
+        lot = prendre();
     };
-    lot.reserve(TailleLot);
     for (int32_t k = 1; k <= CConvertisseurDxf::NombreCalques; ++k) {
         CCollecteurCalque*& collecteur = convertisseur.Collecteurs[k - 1];
         if (!collecteur) continue;
         collecteur->Parcourir(k, [&](const PointChemin& p) {
-            lot.push_back(p);
-            if (lot.size() >= TailleLot) envoyer();
+            lot->Points.push_back(p);
+            if (lot->Points.size() >= TailleLot) envoyer();
         });
         envoyer();
         delete collecteur;
         collecteur = nullptr;
     }
-    for (auto& l : lots) vider(l.get());
-    Nombre(sortie, facteur);
-    sortie += '\n';
-    vider(sortie);
+    while (!lots.empty()) terminer_premier();
+    char facteurTexte[NombreMax + 1];
+    char* fin = Nombre(facteurTexte, facteur);
+    *fin++ = '\n';
+    vider(facteurTexte, static_cast<size_t>(fin - facteurTexte));
     return ecrit && std::fflush(stdout) == 0 ? 0 : 1;
 }

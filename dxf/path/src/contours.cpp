@@ -49,17 +49,19 @@ int32_t CheminGraphique::NombrePoints() const {
 }
 
 void CheminGraphique::Transformer(float a, float b, float c, float d, float e, float f) {
-    for (Sommet& p : Points) {
-        const float x = p.X, y = p.Y;
-        p.X = a * x + c * y + e;
-        p.Y = b * x + d * y + f;
-    }
+    const Affinite m{a, b, c, d, e, f};
+    for (Sommet& p : Points) m.Appliquer(p);
+}
+
+Affinite Affinite::Rotation(float degres) {
+    const double r = static_cast<double>(degres) * 3.141592653589793 / 180.0;
+    const float co = static_cast<float>(std::cos(r)), si = static_cast<float>(std::sin(r));
+    return {co, si, -si, co, 0, 0};
 }
 
 void CheminGraphique::Tourner(float degres) {
-    const double r = static_cast<double>(degres) * 3.141592653589793 / 180.0;
-    const float co = static_cast<float>(std::cos(r)), si = static_cast<float>(std::sin(r));
-    Transformer(co, si, -si, co, 0, 0);
+    const Affinite m = Affinite::Rotation(degres);
+    Transformer(m.a, m.b, m.c, m.d, m.e, m.f);
 }
 
 namespace {
@@ -167,9 +169,26 @@ std::u32string PointsCodeTexte(std::string_view texte) {
 
 namespace {
 
+// One step of a glyph's outline walk as FreeType gives it, in font units.
+struct PasContour {
+    enum Genre : uint8_t { Deplacer, Ligne, Conique, Cubique } Quoi;
+    FT_Vector P[3];  // the step's points in FreeType's argument order
+};
+
+// A glyph as loaded once: its outline walk and its advance. Texts repeat the
+// same few characters thousands of times; loading each from the font file again
+// was most of a text's conversion.
+struct GlypheCharge {
+    enum Etat : uint8_t { Inconnu, Refuse, Pret } Etat = Inconnu;
+    bool Contour = false;  // an outline glyph (others only advance the pen)
+    FT_Pos Avance = 0;
+    std::vector<PasContour> Pas;
+};
+
 struct Police {
     FT_Face Face = nullptr;
-    double Ascendante = 0;  // font units, top of the line box to the baseline
+    double Ascendante = 0;              // font units, top of the line box to the baseline
+    std::vector<GlypheCharge> Glyphes;  // by glyph index
 };
 
 // Process-wide font cache: FreeType library and one face per family name.
@@ -181,7 +200,7 @@ public:
     }
     std::mutex Verrou;
 
-    const Police* Charger(const std::string& famille) {
+    Police* Charger(const std::string& famille) {
         auto it = Cache.find(famille);
         if (it != Cache.end()) return it->second.Face ? &it->second : nullptr;
         Police& police = Cache[famille];
@@ -235,6 +254,55 @@ struct Decomposition {
         Ouverte = false;
     }
 };
+
+// Records the outline walk of a glyph being loaded.
+int NoterDeplacer(const FT_Vector* p, void* u) {
+    static_cast<GlypheCharge*>(u)->Pas.push_back({PasContour::Deplacer, {*p, {}, {}}});
+    return 0;
+}
+int NoterLigne(const FT_Vector* p, void* u) {
+    static_cast<GlypheCharge*>(u)->Pas.push_back({PasContour::Ligne, {*p, {}, {}}});
+    return 0;
+}
+int NoterConique(const FT_Vector* c, const FT_Vector* p, void* u) {
+    static_cast<GlypheCharge*>(u)->Pas.push_back({PasContour::Conique, {*c, *p, {}}});
+    return 0;
+}
+int NoterCubique(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* p, void* u) {
+    static_cast<GlypheCharge*>(u)->Pas.push_back({PasContour::Cubique, {*c1, *c2, *p}});
+    return 0;
+}
+
+// The glyph's outline walk and advance, loaded from the font on first use.
+const GlypheCharge& glyphe_charge(Police& police, FT_UInt index) {
+    FT_Face face = police.Face;
+    if (police.Glyphes.empty())
+        police.Glyphes.resize(static_cast<size_t>(std::max<FT_Long>(face->num_glyphs, 1)));
+    static const GlypheCharge refuse = [] {
+        GlypheCharge g;
+        g.Etat = GlypheCharge::Refuse;
+        return g;
+    }();
+    if (index >= police.Glyphes.size()) return refuse;
+    GlypheCharge& g = police.Glyphes[index];
+    if (g.Etat != GlypheCharge::Inconnu) return g;
+    g.Etat = GlypheCharge::Refuse;
+    if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+        return g;
+    g.Etat = GlypheCharge::Pret;
+    g.Avance = face->glyph->advance.x;
+    if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        g.Contour = true;
+        FT_Outline_Funcs fonctions{};
+        fonctions.move_to = NoterDeplacer;
+        fonctions.line_to = NoterLigne;
+        fonctions.conic_to = NoterConique;
+        fonctions.cubic_to = NoterCubique;
+        FT_Outline_Decompose(&face->glyph->outline, &fonctions, &g);
+        g.Pas.shrink_to_fit();
+    }
+    return g;
+}
 
 int DeplacerVers(const FT_Vector* p, void* u) {
     auto* d = static_cast<Decomposition*>(u);
@@ -309,36 +377,48 @@ std::string FichierPolice(const char* famille) {
 
 bool CheminGraphique::AjouterChaine(std::u32string_view texte, const char* famille, float tailleEm,
                                     float x, float y, double* avance) {
-    Polices& polices = Polices::Instance();
-    std::lock_guard<std::mutex> garde(polices.Verrou);
-    const Police* police = polices.Charger(famille ? famille : "");
-    if (!police) {
-        DernierStatut = PoliceIntrouvable;
-        return false;
+    // The font and its glyphs are looked up under the lock; a glyph once loaded
+    // never changes, so the outlines are laid out after it is released.
+    thread_local std::vector<const GlypheCharge*> glyphes;
+    glyphes.clear();
+    const Police* police;
+    {
+        Polices& polices = Polices::Instance();
+        std::lock_guard<std::mutex> garde(polices.Verrou);
+        Police* chargee = polices.Charger(famille ? famille : "");
+        if (!chargee) {
+            DernierStatut = PoliceIntrouvable;
+            return false;
+        }
+        for (char32_t c : texte)
+            glyphes.push_back(&glyphe_charge(*chargee, FT_Get_Char_Index(chargee->Face, c)));
+        police = chargee;
     }
-    FT_Face face = police->Face;
+    const FT_Face face = police->Face;
     Decomposition d;
     d.Chemin = this;
     d.Echelle = static_cast<double>(tailleEm) / face->units_per_EM;
     d.OrigineY = y + d.Echelle * police->Ascendante;
     double plume = x;  // pen position along the baseline
-    FT_Outline_Funcs fonctions{};
-    fonctions.move_to = DeplacerVers;
-    fonctions.line_to = LigneVers;
-    fonctions.conic_to = ConiqueVers;
-    fonctions.cubic_to = CubiqueVers;
-    for (char32_t c : texte) {
-        const FT_UInt glyphe = FT_Get_Char_Index(face, c);
-        if (FT_Load_Glyph(face, glyphe,
-                          FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
-            continue;
-        if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+    for (const GlypheCharge* glyphe : glyphes) {
+        const GlypheCharge& g = *glyphe;
+        if (g.Etat != GlypheCharge::Pret) continue;
+        if (g.Contour) {
             d.OrigineX = plume;
             d.Ouverte = false;
-            FT_Outline_Decompose(&face->glyph->outline, &fonctions, &d);
+            for (const PasContour& pas : g.Pas) {
+                switch (pas.Quoi) {
+                    case PasContour::Deplacer: DeplacerVers(&pas.P[0], &d); break;
+                    case PasContour::Ligne: LigneVers(&pas.P[0], &d); break;
+                    case PasContour::Conique: ConiqueVers(&pas.P[0], &pas.P[1], &d); break;
+                    case PasContour::Cubique:
+                        CubiqueVers(&pas.P[0], &pas.P[1], &pas.P[2], &d);
+                        break;
+                }
+            }
             d.Fermer();
         }
-        plume += d.Echelle * static_cast<double>(face->glyph->advance.x);
+        plume += d.Echelle * static_cast<double>(g.Avance);
     }
     if (avance) *avance = plume;
     return true;

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "convertisseur_outils.hpp"
@@ -172,15 +175,16 @@ void CConvertisseurDxf::ConvertirSpline(const dxfSpline& e, const dxfTransform& 
 namespace {
 
 // Receives the flattened glyph outlines at 100 times the drawing units and
-// writes them, back at drawing scale, thinned by the precision rule.
+// keeps them, back at drawing scale, thinned by the precision rule.
 struct PuitsTexte {
-    CCollecteurCalque& Collecteur;
-    uint32_t Couleur;
-    const dxfTransform* T;
+    TraceTexte& Trace;
     float Precision;
     bool ADernier = false;
     float DernierX = 0, DernierY = 0;  // last outline point, enlarged
     dxfXYZ Courant;
+    // Squared distance (enlarged units) from the point kept under which a sample
+    // is surely too close to be kept, rounding included; 0 tests every sample.
+    double ProcheSur2 = 0;
 
     bool Dernier(double& x, double& y) const {
         if (!ADernier) return false;
@@ -192,13 +196,21 @@ struct PuitsTexte {
         ADernier = true;
         DernierX = x;
         DernierY = y;
+        if (!premier) {
+            // Most samples fall near the point kept: no need to scale them back.
+            const double ex = x - 100.0 * static_cast<double>(Courant.x),
+                         ey = y - 100.0 * static_cast<double>(Courant.y);
+            if (ex * ex + ey * ey < ProcheSur2) return;
+        }
         const dxfXYZ p(static_cast<float>(static_cast<double>(x) / 100.0),
                        static_cast<float>(static_cast<double>(y) / 100.0), 0);
         if (premier) {
             Courant = p;
+            Trace.Debuts.push_back(static_cast<uint32_t>(Trace.Points.size()));
+            Trace.Points.push_back({p.x, p.y});
         } else if (Distance2(p, Courant) > Precision) {
-            Collecteur.AjouterLigne(Courant, p, Couleur, T);
             Courant = p;
+            Trace.Points.push_back({p.x, p.y});
         }
     }
 };
@@ -208,9 +220,13 @@ struct PuitsTexte {
 // thinning distance `rayon` (enlarged units) of the last point kept, by a
 // margin far above the rounding of the samples. Small text is mostly such
 // pieces, whose samples need not be computed at all.
-bool PieceSansPoint(const PuitsTexte& k, const CheminGraphique::Sommet& p,
+// Also sets the sink's sure-rejection distance for the piece's samples: they lie
+// within the magnitude of its control points, and so does every point kept
+// while the piece is sampled (the margin covers their rounding).
+bool PieceSansPoint(PuitsTexte& k, const CheminGraphique::Sommet& p,
                     const CheminGraphique::Sommet& q, const CheminGraphique::Sommet& r,
                     double rayon) {
+    k.ProcheSur2 = 0;
     if (!k.ADernier) return false;
     const double cx = 100.0 * static_cast<double>(k.Courant.x),
                  cy = 100.0 * static_cast<double>(k.Courant.y);
@@ -219,6 +235,7 @@ bool PieceSansPoint(const PuitsTexte& k, const CheminGraphique::Sommet& p,
     for (int i = 0; i < 4; ++i) grandeur = std::max({grandeur, std::abs(xs[i]), std::abs(ys[i])});
     const double limite = rayon - 1e-5 * (grandeur + rayon);
     if (!(limite > 0.0)) return false;  // also a NaN or infinite coordinate
+    k.ProcheSur2 = limite * limite;
     for (int i = 0; i < 4; ++i) {
         const double dx = xs[i] - cx, dy = ys[i] - cy;
         if (!(dx * dx + dy * dy < limite * limite)) return false;
@@ -228,23 +245,20 @@ bool PieceSansPoint(const PuitsTexte& k, const CheminGraphique::Sommet& p,
 
 }  // namespace
 
-void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
-                                       CCollecteurCalque& c) {
+void tracer_texte(const dxfText& e, float precision, CheminGraphique& g, TraceTexte& trace) {
+    trace.Points.clear();
+    trace.Debuts.clear();
     const char* chaine = e.Chaine();
     if (!chaine || !*chaine) return;
-    // One outline buffer for every text of the conversion: its room is kept.
-    CheminGraphique& g = ContoursTexte;
     g.Vider();
     double avance = 0;
     g.AjouterChaine(PointsCodeTexte(chaine), "Arial", 50.0f, 0, 0, &avance);
     g.Echelonner(1, -1);
     float bx, by, bw, bh;
     if (!g.Bornes(bx, by, bw, bh) || !(bh > 0.0f)) return;  // nothing with ink
-    g.Translater(-bx, -by);
     const float h = e.Hauteur;
     const float echelleX = e.FacteurLargeur > 0.0f ? e.FacteurLargeur : 1.0f;
     const float s = 100.0f * h / bh;
-    g.Echelonner(s * echelleX, s);
     // Width of the line as the font sets it: from the ink's start to the pen's
     // end after the last glyph's advance, in drawing units.
     const double W = (avance - bx) * s * echelleX / 100.0;
@@ -268,28 +282,127 @@ void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
         else if (jv == 2)
             dy = -h / 2.0;
     }
+    // Ink to the origin, scale, justification, rotation, alignment point: each
+    // map rounded in turn as the path's own would, in one pass over the points.
+    Affinite etapes[5];
+    int nombre = 0;
+    etapes[nombre++] = Affinite::Translation(-bx, -by);
+    etapes[nombre++] = Affinite::Echelle(s * echelleX, s);
     if (dx != 0 || dy != 0)
-        g.Translater(static_cast<float>(100.0 * dx), static_cast<float>(100.0 * dy));
-    if (e.Rotation != 0.0f) g.Tourner(e.Rotation);
-    g.Translater(100.0f * ancre.x, 100.0f * ancre.y);
-    PuitsTexte puits{c, CouleurRGB(e), &t, Precision, false, 0, 0, dxfXYZ()};
+        etapes[nombre++] =
+            Affinite::Translation(static_cast<float>(100.0 * dx), static_cast<float>(100.0 * dy));
+    if (e.Rotation != 0.0f) etapes[nombre++] = Affinite::Rotation(e.Rotation);
+    etapes[nombre++] = Affinite::Translation(100.0f * ancre.x, 100.0f * ancre.y);
+    for (CheminGraphique::Sommet& p : g.Points)
+        for (int i = 0; i < nombre; ++i) etapes[i].Appliquer(p);
+    PuitsTexte puits{trace, precision, false, 0, 0, dxfXYZ(), 0};
     // Glyph curves are flattened as arcs are, at the converter's precision (in
     // the enlarged units of the outline).
-    if (!(Precision > 0.0f)) {
+    if (!(precision > 0.0f)) {
         contours::ParcourirFigures(g, puits, CChemin::EchantillonsBezierMax);
         return;
     }
-    const float pas = 100.0f * Precision;
-    const double rayon = 100.0 * std::sqrt(static_cast<double>(Precision));
+    const float pas = 100.0f * precision;
+    const double rayon = 100.0 * std::sqrt(static_cast<double>(precision));
     using S = CheminGraphique::Sommet;
     contours::ParcourirFiguresAvec(
         g, puits, [pas, rayon](PuitsTexte& k, const S& p, const S& q, const S& r) {
             if (PieceSansPoint(k, p, q, r, rayon)) {
                 k.DernierX = r.X;
                 k.DernierY = r.Y;
-                return;
+            } else {
+                contours::AplatirBezierPas(k, p.X, p.Y, q.X, q.Y, r.X, r.Y, pas,
+                                           CChemin::EchantillonsBezierMax);
             }
-            contours::AplatirBezierPas(k, p.X, p.Y, q.X, q.Y, r.X, r.Y, pas,
-                                       CChemin::EchantillonsBezierMax);
+            // The bound holds for this piece's samples only (a line or a new
+            // figure may lie anywhere).
+            k.ProcheSur2 = 0;
         });
+}
+
+void CConvertisseurDxf::preparer_textes(const dxfDrawing& dessin) {
+    oublier_textes();
+    for (const dxfSection* s : dessin.Sections) {
+        if (s->Type() != dxfTYPE_ENTITIES_SECTION) continue;
+        for (const dxfEntity* e : static_cast<const dxfEntitiesSection*>(s)->Entites)
+            if (e && e->Actif && e->Type() == dxfTYPE_TEXT)
+                TextesEnAvance.push_back(static_cast<const dxfText*>(e));
+        break;  // the section the walk goes through
+    }
+}
+
+void CConvertisseurDxf::oublier_textes() {
+    for (LotTextes& lot : Lots) {
+        for (auto& f : lot.Fils)
+            if (f.valid()) f.wait();
+        lot.Fils.clear();
+        lot.Debut = lot.Fin = 0;
+    }
+    LotCourant = 0;
+    TextesEnAvance.clear();
+    TexteSuivant = 0;
+}
+
+void CConvertisseurDxf::lancer_lot(LotTextes& lot, size_t debut) {
+    const size_t fils = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    const size_t fin = std::min(TextesEnAvance.size(), debut + fils * TextesParFil);
+    if (lot.Traces.size() < fin - debut) lot.Traces.resize(fin - debut);
+    if (ContoursFils.size() < fils) ContoursFils.resize(fils);
+    lot.Debut = debut;
+    lot.Fin = fin;
+    // Thread k traces texts k, k + fils, ...: long and short texts spread evenly.
+    const float precision = Precision;
+    TraceTexte* traces = lot.Traces.data();
+    auto tracer = [this, traces, debut, fin, fils, precision](size_t k) {
+        for (size_t i = debut + k; i < fin; i += fils)
+            tracer_texte(*TextesEnAvance[i], precision, ContoursFils[k], traces[i - debut]);
+    };
+    if (fin - debut < 2 * fils) {
+        // A few texts: not worth a thread.
+        for (size_t i = debut; i < fin; ++i)
+            tracer_texte(*TextesEnAvance[i], precision, ContoursFils[0], traces[i - debut]);
+        return;
+    }
+    for (size_t k = 0; k < fils; ++k) {
+        try {
+            lot.Fils.push_back(std::async(std::launch::async, tracer, k));
+        } catch (const std::system_error&) {
+            tracer(k);  // no thread to be had: this share is traced here
+        }
+    }
+}
+
+void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
+                                       CCollecteurCalque& c) {
+    const TraceTexte* trace = &TraceSeule;
+    if (TexteSuivant < TextesEnAvance.size() && TextesEnAvance[TexteSuivant] == &e) {
+        LotTextes* lot = &Lots[LotCourant];
+        if (TexteSuivant < lot->Debut || TexteSuivant >= lot->Fin) {
+            LotTextes& suivant = Lots[1 - LotCourant];
+            if (TexteSuivant < suivant.Debut || TexteSuivant >= suivant.Fin)
+                lancer_lot(suivant, TexteSuivant);
+            for (auto& f : suivant.Fils) f.get();
+            suivant.Fils.clear();
+            LotCourant = 1 - LotCourant;
+            lot = &suivant;
+            // The next batch is traced while the walk places this one.
+            if (lot->Fin < TextesEnAvance.size()) lancer_lot(Lots[1 - LotCourant], lot->Fin);
+        }
+        trace = &lot->Traces[TexteSuivant++ - lot->Debut];
+    } else {
+        tracer_texte(e, Precision, ContoursTexte, TraceSeule);
+    }
+    const uint32_t couleur = CouleurRGB(e);
+    dxfXYZ courant;
+    size_t debut = 0;
+    const std::vector<CheminGraphique::Sommet>& points = trace->Points;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const dxfXYZ p(points[i].X, points[i].Y, 0);
+        if (debut < trace->Debuts.size() && trace->Debuts[debut] == i) {
+            ++debut;
+        } else {
+            c.AjouterLigne(courant, p, couleur, &t);
+        }
+        courant = p;
+    }
 }

@@ -409,4 +409,47 @@ TEST(Texte, EmptyTextsAndWindows1252Letters) {
     EXPECT_GT(Polylignes(e).size(), 1u);  // the letter and its accent
 }
 
+// Texts are traced ahead of the walk in batches on several threads: the points
+// must be those of each text converted in turn as the walk meets it, across
+// batch ends, among other entities of the same layer and with a text reached
+// through an INSERT in between.
+TEST(Texte, TextsTracedAheadGiveThePointsOfTheWalkInItsOrder) {
+    const char* chaines[] = {"Ab", "gO 12", "\xE9t\xE9", "I", "W,", "   "};
+    std::string entites;
+    for (int i = 0; i < 2 * 4 * static_cast<int>(CConvertisseurDxf::TextesParFil) + 37; ++i) {
+        entites += "0 TEXT\n8 C" + std::to_string(i % 3) + "\n62 " + std::to_string(1 + i % 7) +
+                   "\n10 " + Nombre(i % 50) + "\n20 " + Nombre(i / 50 * 3.0) + "\n40 " +
+                   Nombre(0.5 + i % 4) + "\n50 " + Nombre(i % 5 * 17.0) + "\n1 " + chaines[i % 6] +
+                   "\n";
+        if (i % 97 == 0) entites += "0 LINE\n8 C0\n10 0\n20 0\n11 " + Nombre(i) + "\n21 1\n";
+        if (i == 1500) entites += "0 INSERT\n8 C1\n2 B\n10 3\n20 4\n50 30\n";
+    }
+    const std::string blocs =
+        "0 BLOCK\n2 B\n10 0\n20 0\n0 TEXT\n8 C1\n10 1\n20 1\n40 2\n1 Bloc\n0 ENDBLK\n";
+    dxfDrawing dessin;
+    ASSERT_TRUE(LireTexte(Fichier(entites, blocs), dessin));
+
+    const auto ensemble = ConvertirDessin(dessin, 0.01f);
+    // The same walk handing each entity to the converter itself: no text is traced ahead.
+    CConvertisseurDxf seul;
+    seul.Precision = 0.01f;
+    dessin.ParcourirEntites(
+        [](dxfTraversal& parcours, dxfEntity* e, void* c) {
+            return static_cast<CConvertisseurDxf*>(c)->ConvertirEntite(e, parcours);
+        },
+        &seul);
+    CChemin chemin;
+    seul.RemplirChemin(chemin);
+    const auto unParUn = Points(chemin);
+
+    ASSERT_GT(unParUn.size(), 100000u);
+    ASSERT_EQ(ensemble.size(), unParUn.size());
+    for (size_t i = 0; i < unParUn.size(); ++i) {
+        const Pt &a = ensemble[i], &b = unParUn[i];
+        ASSERT_TRUE(a.X == b.X && a.Y == b.Y && a.Z == b.Z && a.Premier == b.Premier &&
+                    a.Rang == b.Rang && a.Couleur == b.Couleur)
+            << "point " << i;
+    }
+}
+
 }  // namespace

@@ -62,6 +62,22 @@ public:
     bool Bornes(float& x, float& y, float& largeur, float& hauteur) const;
 };
 
+// One affine map of the path's points (see CheminGraphique::Transformer), so
+// that several can be applied point by point in a single pass.
+struct Affinite {
+    float a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+
+    static Affinite Translation(float dx, float dy) { return {1, 0, 0, 1, dx, dy}; }
+    static Affinite Echelle(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
+    // Counter-clockwise in Y-up axes.
+    static Affinite Rotation(float degres);
+    void Appliquer(CheminGraphique::Sommet& p) const {
+        const float x = p.X, y = p.Y;
+        p.X = a * x + c * y + e;
+        p.Y = b * x + d * y + f;
+    }
+};
+
 // File of the font fontconfig chooses for a family name ("Arial" gives the
 // metric-compatible Liberation Sans); empty when none.
 std::string FichierPolice(const char* famille);

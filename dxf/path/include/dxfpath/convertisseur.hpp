@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <future>
 #include <utility>
 #include <new>
 #include <vector>
@@ -87,6 +88,8 @@ private:
     size_t N = 0;
     std::vector<uint32_t> Debuts;                         // first point of each run
     std::vector<std::pair<uint32_t, uint32_t>> Couleurs;  // (first point, colour) of each change
+    std::future<void*> Suivant;                           // the next block, laid ahead
+    size_t OctetsSuivant = 0;
 };
 
 // One layer's geometry before output.
@@ -178,6 +181,19 @@ struct SegmentLarge {
 dxfXYZ IntersecterDroites(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c, const dxfXYZ& d,
                           bool& trouve);
 
+// The chords of one TEXT in its own coordinates (Z 0), before the walk's
+// transform: its points in order, a chord from each to the next except into
+// the points that start a run.
+struct TraceTexte {
+    std::vector<CheminGraphique::Sommet> Points;
+    std::vector<uint32_t> Debuts;  // indices of the points that start a run, ascending
+};
+
+// Glyph outlines of a TEXT placed as the entity asks, flattened and thinned at
+// the precision. Depends on the text and the precision only.
+void tracer_texte(const dxfText& texte, float precision, CheminGraphique& contours,
+                  TraceTexte& trace);
+
 class CConvertisseurDxf {
 public:
     static constexpr int32_t NombreCalques = 255;
@@ -223,6 +239,8 @@ public:
     int64_t LimitePointsBlocs = PointsBlocsParDefaut;
     int64_t PointsBlocs = 0;        // produced so far by entities reached through INSERTs
     CheminGraphique ContoursTexte;  // glyph outlines of the TEXT being converted
+    // Texts per thread in a batch traced ahead of the walk.
+    static constexpr size_t TextesParFil = 512;
 
     // Arc of the ARC rules (angles in degrees, in the object coordinate system of
     // `extrusion`, under the transform t), shared with bulged polyline segments.
@@ -251,6 +269,25 @@ private:
     void ConvertirEllipse(const dxfEllipse& e, const dxfTransform& t, CCollecteurCalque& c);
     void TerminerPolyligneSansSommets();
     void LibererCollecteurs();
+    void preparer_textes(const dxfDrawing& dessin);
+    void oublier_textes();
+
+    // The TEXTs of the ENTITIES section, in the walk's order, are traced ahead
+    // in batches on a few threads (their glyph work is most of a text-heavy
+    // drawing's conversion), the next batch while the walk places the chords
+    // of the current one.
+    struct LotTextes {
+        size_t Debut = 0, Fin = 0;  // texts [Debut, Fin) of the list
+        std::vector<TraceTexte> Traces;
+        std::vector<std::future<void>> Fils;  // the threads still tracing them
+    };
+    void lancer_lot(LotTextes& lot, size_t debut);
+    std::vector<const dxfText*> TextesEnAvance;
+    size_t TexteSuivant = 0;  // next of them the walk should meet
+    LotTextes Lots[2];
+    int LotCourant = 0;
+    std::vector<CheminGraphique> ContoursFils;  // one outline buffer per thread
+    TraceTexte TraceSeule;                      // a text met outside the batches
 
     // A POLYLINE read without group 66 has its VERTEX entities delivered after it
     // as entities of their own; they are gathered here and the POLYLINE is drawn
