@@ -153,9 +153,14 @@ else:
     print(f"main window '{nom}' {larg}x{haut}")
     if "PIECE" not in nom:
         faute(f"the caption names no job: '{nom}'")
-    # The 3D view fills the window below its tool strip.
-    image = pixels(w, larg, haut)
-    vue = [px for ligne in image[haut // 6: haut - 10] for px in ligne[10: larg - 10]]
+    # The 3D view fills the window below its tool strip. On a loaded machine the first
+    # frame can come late: grab again for a while before calling the view empty.
+    for _ in range(30):
+        image = pixels(w, larg, haut)
+        vue = [px for ligne in image[haut // 6: haut - 10] for px in ligne[10: larg - 10]]
+        if vue and len(set(vue)) > 8:
+            break
+        time.sleep(0.5)
     if not vue:
         faute("no grab of the main window")
     else:
