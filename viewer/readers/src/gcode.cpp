@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -116,8 +117,14 @@ public:
     }
     bool reste() const { return pos_ < t_.size(); }
     std::string_view suivante() {
-        std::size_t fin = pos_;
-        while (fin < t_.size() && t_[fin] != '\n' && t_[fin] != '\r') ++fin;
+        // The end of the line: the first LF, or a CR before it.
+        const char* d = t_.data() + pos_;
+        const std::size_t reste = t_.size() - pos_;
+        const auto* lf = static_cast<const char*>(std::memchr(d, '\n', reste));
+        std::size_t longueur = lf ? std::size_t(lf - d) : reste;
+        if (const auto* cr = static_cast<const char*>(std::memchr(d, '\r', longueur)))
+            longueur = std::size_t(cr - d);
+        const std::size_t fin = pos_ + longueur;
         std::string_view l = t_.substr(pos_, fin - pos_);
         if (fin == t_.size())
             pos_ = fin;
@@ -377,24 +384,32 @@ void lire_mots(Niveau& n, const Codes& c) {
         etape(n, [&] { lu = lire_mot_iso(c, nom, place); });
         return lu;
     };
-    mot("X", m.X, {"XOFF", "XBRUT", "XDEC"});
-    mot("Y", m.Y, {"YBRUT", "YDEC"});
-    mot("Z", m.Z, {"ZBRUT", "ZDEC"});
-    mot("A", m.A, {"ADEC"});
-    mot("C", m.C);
-    mot("B", m.B);
+    // A one-letter word, found where the line's letters say it is.
+    auto lettre = [&](char nom, float& place) {
+        if (!c.lettre(nom)) return false;
+        bool lu = false;
+        etape(n, [&] { lu = lire_mot_iso(c, nom, place); });
+        return lu;
+    };
+    if (c.lettre('X') && !c.contient("XOFF") && !c.contient("XBRUT") && !c.contient("XDEC"))
+        lettre('X', m.X);
+    if (c.lettre('Y') && !c.contient("YBRUT") && !c.contient("YDEC")) lettre('Y', m.Y);
+    if (c.lettre('Z') && !c.contient("ZBRUT") && !c.contient("ZDEC")) lettre('Z', m.Z);
+    if (c.lettre('A') && !c.contient("ADEC")) lettre('A', m.A);
+    lettre('C', m.C);
+    lettre('B', m.B);
     if (c.lettre('L')) {
         static const char* const kVariables[6] = {"L0=", "L1=", "L2=", "L3=", "L4=", "L5="};
         for (int k = 0; k < 6; ++k) mot(kVariables[k], n.variables[k]);
     }
-    mot("I", m.I);
-    mot("J", m.J);
-    mot("K", m.K);
-    mot("P", m.P);
-    mot("Q", m.Q);
+    lettre('I', m.I);
+    lettre('J', m.J);
+    lettre('K', m.K);
+    lettre('P', m.P);
+    lettre('Q', m.Q);
     // R belongs to its own line: an R left from an earlier arc decides nothing.
-    n.r_ligne = mot("R", m.R) && m.R != 0;
-    if (c.lettre('S')) etape(n, [&] { lire_mot_iso(c, "S", n.dernier_s); });
+    n.r_ligne = lettre('R', m.R) && m.R != 0;
+    if (c.lettre('S')) etape(n, [&] { lire_mot_iso(c, 'S', n.dernier_s); });
     if (c.lettre('E')) {
         mot("ER", m.ER);
         mot("EF", m.EF);
@@ -442,10 +457,10 @@ void appel_sous_programme(Niveau& n, std::string_view l, const Codes& c) {
         *n.debut = 0;
         *n.fin = 0;
     });
-    if (c.lettre('H')) etape(n, [&] { lire_mot_iso(c, "H", programme); });
+    if (c.lettre('H')) etape(n, [&] { lire_mot_iso(c, 'H', programme); });
     if (c.lettre('S'))
         etape(n, [&] {
-            lire_mot_iso(c, "S", repetitions);
+            lire_mot_iso(c, 'S', repetitions);
             n.dernier_s = repetitions;
         });
     etape(n, [&] {
@@ -495,12 +510,12 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
     if (c.a('G', 19)) g_conv.plan = 2;
 
     if (c.lettre('F') && !c.a('G', 4) && !c.contient("XOFF"))
-        etape(n, [&] { lire_mot_iso(c, "F", n.avance); });
+        etape(n, [&] { lire_mot_iso(c, 'F', n.avance); });
 
     if (c.lettre('S') && !c.contient("RESOL") && !c.a('M', 104) && !c.a('M', 140))
         etape(n, [&] {
             float s = float(n.registre);
-            if (lire_mot_iso(c, "S", s)) n.registre = s;
+            if (lire_mot_iso(c, 'S', s)) n.registre = s;
             if (n.registre > 37000) n.registre = 37000;
             ecrire(n, 39, 0, 0, 0, entier(n.registre), 0);
         });
@@ -508,7 +523,7 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
     if (c.lettre('T') && !c.contient("BRUT"))
         etape(n, [&] {
             float t = float(n.registre);
-            if (lire_mot_iso(c, "T", t)) n.registre = t;
+            if (lire_mot_iso(c, 'T', t)) n.registre = t;
             const int32_t outil = entier(n.registre);
             ecrire(n, 38, 0, 0, 0, outil, 0);
             ajouter_outil_iso(outil);
@@ -552,7 +567,7 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
         etape(n, [&] {
             if (c.lettre('F')) {
                 float f = float(n.registre);
-                if (lire_mot_iso(c, "F", f)) n.registre = f;
+                if (lire_mot_iso(c, 'F', f)) n.registre = f;
             }
             // In single precision: F0.29 is 29 hundredths, not 28.
             const float centiemes = 100.0f * float(n.registre);

@@ -14,7 +14,22 @@ namespace {
 bool chiffre(char c) { return c >= '0' && c <= '9'; }
 bool caractere_nombre(char c) { return chiffre(c) || c == '-' || c == '.' || c == ',' || c == ' '; }
 
-char majuscule(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+constexpr char majuscule(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+// Each byte of a line as the preparation writes it (upper case, a tab is a blank), and
+// whether it opens a comment or a remark.
+struct TablePreparation {
+    char car[256];
+    unsigned char marque[256];
+};
+constexpr TablePreparation kPreparation = [] {
+    TablePreparation t{};
+    for (int c = 0; c < 256; ++c) {
+        t.car[c] = c == '\t' ? ' ' : majuscule(char(c));
+        t.marque[c] = c == '(' || c == ';' || c == '\'';
+    }
+    return t;
+}();
 
 // The run of number characters starting at `pos`, read with NUM. The plain form that
 // programs write ("-12.5", "3", ".25") is read straight away with the same result.
@@ -131,6 +146,35 @@ bool lire_mot_iso(const CodesIso& codes, std::string_view mot, int32_t& valeur) 
 }
 
 namespace {
+// Position just after a one-letter word (A to Z), or npos: chercher_mot for one letter,
+// with the letter's first place known.
+std::size_t apres_lettre(const CodesIso& codes, char lettre) {
+    const std::string_view l = codes.ligne();
+    std::size_t f = codes.premiere(lettre);
+    if (f == std::string_view::npos) return f;
+    if (f > 0 && l[f - 1] == 'E') {
+        f = f + 2 <= l.size() ? l.find(lettre, f + 2) : std::string_view::npos;
+        if (f == std::string_view::npos) return f;
+    }
+    return f + 1;
+}
+}  // namespace
+
+bool lire_mot_iso(const CodesIso& codes, char lettre, float& valeur) {
+    const std::size_t i = apres_lettre(codes, lettre);
+    if (i == std::string_view::npos) return false;
+    valeur = simple_fini(valeur_apres(codes.ligne(), i));
+    return true;
+}
+
+bool lire_mot_iso(const CodesIso& codes, char lettre, int32_t& valeur) {
+    const std::size_t i = apres_lettre(codes, lettre);
+    if (i == std::string_view::npos) return false;
+    valeur = suite::to_int32(valeur_apres(codes.ligne(), i));
+    return true;
+}
+
+namespace {
 void nettoyer_numero_bloc(std::string& ligne) {
     std::size_t n0 = ligne.find("N0");
     std::size_t p = n0 == std::string::npos ? 0 : n0 + 1;  // first zero to look at
@@ -229,11 +273,13 @@ void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
         // ends, block-number zeros are found the same before or after trimming).
         ligne.resize(b - a);
         char* o = ligne.data();
+        unsigned vues = 0;
         for (std::size_t k = a; k < b; ++k) {
-            const char c = brute[k];
-            if (c == '(' || c == ';' || c == '\'') marques = true;
-            *o++ = c == '\t' ? ' ' : majuscule(c);
+            const auto c = static_cast<unsigned char>(brute[k]);
+            *o++ = kPreparation.car[c];
+            vues |= kPreparation.marque[c];
         }
+        marques = vues != 0;
         if (nettoyer_bloc) {
             // Leading zeros taken off ("00 G1") may leave a blank in front.
             nettoyer_numero_bloc(ligne);

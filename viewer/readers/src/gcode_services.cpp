@@ -15,6 +15,26 @@ namespace ombrix {
 bool ajouter_mouvement_iso(int32_t index, int32_t type, float dx, float dy, float dz,
                            int32_t attr_a, int32_t attr_b, int32_t bloc, float px, float py,
                            float pz) {
+    // The usual record: its room is there, its type is kept as it is and no polar
+    // machine rewrites it, so it goes straight into the nine arrays. Anything else takes
+    // the list's own way (growing it, refusing it when full).
+    const auto i = std::size_t(index);
+    if (index > 0 && index < NB_MVT_MAX && type != 40 && type != 41 &&
+        (type != 0 || !MODE_POLAIRE) && i < MVT_TYPE.raw().size() && i < MVT_ATTR_A.raw().size() &&
+        i < MVT_ATTR_B.raw().size() && i < MVT_ATTR_C.raw().size() && i < MVT_X.raw().size() &&
+        i < MVT_Y.raw().size() && i < MVT_Z.raw().size() && i < MVT_A.raw().size() &&
+        i < MVT_C.raw().size()) {
+        MVT_TYPE.raw()[i] = type;
+        MVT_X.raw()[i] = dx;
+        MVT_Y.raw()[i] = dy;
+        MVT_Z.raw()[i] = dz;
+        MVT_A.raw()[i] = 0;
+        MVT_C.raw()[i] = 0;
+        MVT_ATTR_A.raw()[i] = attr_a;
+        MVT_ATTR_B.raw()[i] = attr_b;
+        MVT_ATTR_C.raw()[i] = bloc;
+        return true;
+    }
     bool continuer = true;
     float da = 0, v4 = 0;
     AJOUTER_MVT(index, continuer, type, dx, dy, dz, da, 0, attr_a, attr_b, bloc, px, py, pz, v4);
