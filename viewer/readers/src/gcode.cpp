@@ -44,39 +44,51 @@ constexpr int kErreurDebordement = 6;  // a number too large for its type
 constexpr int kErreurFichier = 53;     // the file cannot be read
 constexpr int kErreurAutre = 5;
 
-// The whole file, read once into memory that nothing fills beforehand.
-class TexteFichier {
+// The program file, open for the whole conversion: every level reads it from its start
+// by pieces, so that a large program costs no memory beyond a piece a level. What is
+// read stops at the size the file had when it was opened.
+class FichierIso {
 public:
-    static std::shared_ptr<const TexteFichier> lire(const std::filesystem::path& chemin) {
+    static std::shared_ptr<const FichierIso> ouvrir(const std::filesystem::path& chemin) {
         const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return nullptr;
-        std::shared_ptr<TexteFichier> t;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-            t = std::make_shared<TexteFichier>();
-            const auto taille = std::size_t(st.st_size);
-            t->octets_.reset(new char[std::max<std::size_t>(taille, 1)]);
-            while (t->taille_ < taille) {
-                const ssize_t r = ::read(fd, t->octets_.get() + t->taille_, taille - t->taille_);
-                if (r < 0 && errno == EINTR) continue;
-                if (r <= 0) break;
-                t->taille_ += std::size_t(r);
-            }
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return nullptr;
         }
-        ::close(fd);
-        return t;
+        auto f = std::make_shared<FichierIso>();
+        f->fd_ = fd;
+        f->taille_ = std::size_t(st.st_size);
+        return f;
     }
-    std::string_view texte() const { return {octets_.get(), taille_}; }
+    ~FichierIso() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    std::size_t taille() const { return taille_; }
+    // Reads up to `n` bytes at `position` (fewer at the end or on a read error).
+    std::size_t lire(char* o, std::size_t n, std::size_t position) const {
+        if (position >= taille_) return 0;
+        n = std::min(n, taille_ - position);
+        std::size_t lu = 0;
+        while (lu < n) {
+            const ssize_t r = ::pread(fd_, o + lu, n - lu, off_t(position + lu));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            lu += std::size_t(r);
+        }
+        return lu;
+    }
 
 private:
-    std::unique_ptr<char[]> octets_;
+    int fd_ = -1;
     std::size_t taille_ = 0;
 };
 
 // One conversion's bookkeeping shared by all its levels.
 struct Conversion {
-    std::string chemin;                           // the file whose text is held
-    std::shared_ptr<const TexteFichier> contenu;  // read once, walked by every level
+    std::string chemin;                         // the file whose text is held
+    std::shared_ptr<const FichierIso> contenu;  // open once, read by every level
     int profondeur = 0;
     bool erreur_signalee = false;  // only the first failure is shown
     bool interrompue = false;      // a level stopped on an error or the nesting limit
@@ -109,35 +121,72 @@ int numero_erreur(const std::exception_ptr& e) {
     }
 }
 
-// Lines of the file held in memory: CR LF, a lone CR or a lone LF end a line.
+// Lines of the program file, read by pieces into a buffer of their own: CR LF, a lone
+// CR or a lone LF end a line; a UTF-8 mark in front of the file is skipped.
 class Lignes {
 public:
-    explicit Lignes(std::string_view texte) : t_(texte) {
-        if (t_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+    explicit Lignes(const FichierIso* f) : f_(f) {
+        if (!f_) return;
+        while (fin_ < 3 && remplir()) {}
+        if (fin_ >= 3 && std::string_view(t_.get(), 3) == "\xEF\xBB\xBF") pos_ = 3;
     }
-    bool reste() const { return pos_ < t_.size(); }
+    bool reste() { return pos_ < fin_ || remplir(); }
+    // The next line (call after reste() said there is one).
     std::string_view suivante() {
-        // The end of the line: the first LF, or a CR before it.
-        const char* d = t_.data() + pos_;
-        const std::size_t reste = t_.size() - pos_;
-        const auto* lf = static_cast<const char*>(std::memchr(d, '\n', reste));
-        std::size_t longueur = lf ? std::size_t(lf - d) : reste;
-        if (const auto* cr = static_cast<const char*>(std::memchr(d, '\r', longueur)))
-            longueur = std::size_t(cr - d);
-        const std::size_t fin = pos_ + longueur;
-        std::string_view l = t_.substr(pos_, fin - pos_);
-        if (fin == t_.size())
-            pos_ = fin;
-        else if (t_[fin] == '\r' && fin + 1 < t_.size() && t_[fin + 1] == '\n')
-            pos_ = fin + 2;
-        else
-            pos_ = fin + 1;
-        return l;
+        for (;;) {
+            // The end of the line: the first LF, or a CR before it.
+            const char* d = t_.get() + pos_;
+            const std::size_t reste = fin_ - pos_;
+            const auto* lf = static_cast<const char*>(std::memchr(d, '\n', reste));
+            std::size_t longueur = lf ? std::size_t(lf - d) : reste;
+            const auto* cr = static_cast<const char*>(std::memchr(d, '\r', longueur));
+            if (cr) longueur = std::size_t(cr - d);
+            const std::size_t fin = pos_ + longueur;
+            // A line that runs to the end of the buffer, or a CR that may be followed by
+            // a LF not read yet, waits for more of the file.
+            if ((fin == fin_ || (cr && fin + 1 == fin_)) && remplir()) continue;
+            std::string_view l(d, longueur);
+            if (fin == fin_)
+                pos_ = fin;
+            else if (t_[fin] == '\r' && fin + 1 < fin_ && t_[fin + 1] == '\n')
+                pos_ = fin + 2;
+            else
+                pos_ = fin + 1;
+            return l;
+        }
     }
 
 private:
-    std::string_view t_;
-    std::size_t pos_ = 0;
+    // Keeps the unread text at the front of the buffer (doubled when a line fills it)
+    // and reads more behind it; false at the end of the file.
+    bool remplir() {
+        if (!f_ || lu_ >= f_->taille()) return false;
+        if (pos_ > 0) {
+            std::memmove(t_.get(), t_.get() + pos_, fin_ - pos_);
+            fin_ -= pos_;
+            pos_ = 0;
+        }
+        if (fin_ == capacite_) {
+            const std::size_t c = std::max<std::size_t>(capacite_ * 2, kMorceau);
+            std::unique_ptr<char[]> t(new char[c]);
+            if (fin_ > 0) std::memcpy(t.get(), t_.get(), fin_);
+            t_ = std::move(t);
+            capacite_ = c;
+        }
+        const std::size_t n = f_->lire(t_.get() + fin_, capacite_ - fin_, lu_);
+        if (n == 0) {
+            lu_ = f_->taille();  // a read error ends the file there
+            return false;
+        }
+        fin_ += n;
+        lu_ += n;
+        return true;
+    }
+    static constexpr std::size_t kMorceau = 64 * 1024;
+    const FichierIso* f_;
+    std::unique_ptr<char[]> t_;
+    std::size_t capacite_ = 0, pos_ = 0, fin_ = 0;
+    std::size_t lu_ = 0;  // bytes of the file read so far
 };
 
 using Codes = CodesIso;
@@ -646,11 +695,11 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
     NOM_PROGRAMME = FICHIER_ISO;
     titre_fenetre_iso();
 
-    std::shared_ptr<const TexteFichier> contenu;
+    std::shared_ptr<const FichierIso> contenu;
     if (!principal && g_conv.contenu && g_conv.chemin == FICHIER_ISO) {
         contenu = g_conv.contenu;
     } else {
-        contenu = TexteFichier::lire(suite::from_windows(FICHIER_ISO));
+        contenu = FichierIso::ouvrir(suite::from_windows(FICHIER_ISO));
         if (contenu) {
             g_conv.chemin = FICHIER_ISO;
             g_conv.contenu = contenu;
@@ -658,11 +707,11 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
             n.erreur = kErreurFichier;
         }
     }
-    const double taille = contenu ? double(contenu->texte().size()) : 0;
+    const double taille = contenu ? double(contenu->taille()) : 0;
 
     ++g_conv.profondeur;
     std::string ligne;  // the prepared line, its memory used again
-    Lignes lignes(contenu ? contenu->texte() : std::string_view());
+    Lignes lignes(contenu.get());
     while (n.erreur == 0 && ARRET_DEMANDE == 0 && !g_conv.abandon && lignes.reste() &&
            (principal || !n.fin_sous_programme)) {
         std::string_view brute = lignes.suivante();
