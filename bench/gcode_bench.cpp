@@ -124,6 +124,18 @@ void generer_aleatoire(const fs::path& f, long lignes) {
     }
 }
 
+// Processor time (user and system) in seconds: on a loaded machine it moves less than
+// the wall time.
+double temps_processeur(const rusage& u) {
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+double temps_processeur_soi() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return temps_processeur(u);
+}
+
 long pic_memoire_ko() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -132,6 +144,7 @@ long pic_memoire_ko() {
 
 struct Mesure {
     double secondes = 0;
+    double processeur = 0;
     long pic_ko = 0;
     bool ok = false;
 };
@@ -155,6 +168,7 @@ Mesure lancer(const std::string& programme, const fs::path& fichier, const fs::p
     wait4(pid, &statut, 0, &u);
     m.secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     m.pic_ko = u.ru_maxrss;
+    m.processeur = temps_processeur(u);
     m.ok = WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
     return m;
 }
@@ -202,16 +216,21 @@ int main(int argc, char** argv) {
         HoteMuet hote;
         suite::ScopedHost portee(hote);
         ombrix::FICHIER_ISO = f.string();
+        const double p0 = temps_processeur_soi();
         const auto t0 = std::chrono::steady_clock::now();
         ombrix::LIRE_ISO();
         const double s =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double p = temps_processeur_soi() - p0;
         const long pic = pic_memoire_ko();
         const double par_mvt =
             ombrix::NB_MVT > 0 ? (double(pic - avant) * 1024 - octets) / double(ombrix::NB_MVT) : 0;
-        std::printf("G-code converter: %ld lines (%s MB) in %s s: %s M lines/s\n", lignes,
-                    texte(octets / 1e6, 1).c_str(), texte(s, 3).c_str(),
-                    texte(double(lignes) / s / 1e6, 2).c_str());
+        std::printf(
+            "G-code converter: %ld lines (%s MB) in %s s: %s M lines/s (processor %s s: %s M "
+            "lines/s)\n",
+            lignes, texte(octets / 1e6, 1).c_str(), texte(s, 3).c_str(),
+            texte(double(lignes) / s / 1e6, 2).c_str(), texte(p, 3).c_str(),
+            texte(double(lignes) / p / 1e6, 2).c_str());
         std::printf("records %d (stored %d), tools %d\n", ombrix::NB_MVT_LU, ombrix::NB_MVT,
                     int(ombrix::NB_OUTILS));
         std::printf(
@@ -232,12 +251,16 @@ int main(int argc, char** argv) {
         }
         std::sort(m.begin(), m.end(),
                   [](const Mesure& a, const Mesure& b) { return a.secondes < b.secondes; });
+        const double processeur =
+            std::min_element(m.begin(), m.end(), [](const Mesure& a, const Mesure& b) {
+                return a.processeur < b.processeur;
+            })->processeur;
         std::printf(
-            "movedump %s on 200,000 random lines (%s MB): best %s ms, median %s ms, peak memory %s "
-            "MB\n",
+            "movedump %s on 200,000 random lines (%s MB): best %s ms, median %s ms, least "
+            "processor time %s ms, peak memory %s MB\n",
             programme.c_str(), texte(double(fs::file_size(g)) / 1e6, 1).c_str(),
             texte(m.front().secondes * 1000, 1).c_str(),
-            texte(m[m.size() / 2].secondes * 1000, 1).c_str(),
+            texte(m[m.size() / 2].secondes * 1000, 1).c_str(), texte(processeur * 1000, 1).c_str(),
             texte(double(m[m.size() / 2].pic_ko) / 1024, 1).c_str());
     }
     fs::remove_all(dir);

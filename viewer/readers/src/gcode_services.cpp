@@ -1,5 +1,8 @@
 #include "ombrix/gcode_services.hpp"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +14,35 @@
 #include "suite/numbers.hpp"
 
 namespace ombrix {
+
+namespace {
+// The list's reserved memory is taken from the system a page at a time, on the first
+// write, at the cost of a fault each: on a long program thousands of them. Ahead of the
+// moves, the next stretch of each array is made ready in one call instead (it holds
+// nothing more; memory beyond the reservation is never touched).
+constexpr std::size_t kMouvementsPrets = 64 * 1024;
+std::size_t g_prets = 0;  // moves of the current list whose memory is ready
+
+template <class V>
+void memoire_prete(const V& v, std::size_t debut, std::size_t fin) {
+    const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    fin = std::min(fin, v.capacity());
+    const uintptr_t a = reinterpret_cast<uintptr_t>(v.data() + debut) & ~(page - 1);
+    const uintptr_t b = reinterpret_cast<uintptr_t>(v.data() + fin) & ~(page - 1);
+    if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
+}
+
+void preparer_memoire(int32_t index) {
+    const auto i = std::size_t(index);
+    if (i <= std::size_t(kMvtPas)) g_prets = 0;  // a new list
+    if (i + std::size_t(kMvtPas) <= g_prets) return;
+    const std::size_t fin = i + kMouvementsPrets;
+    for (const auto* a : {&MVT_TYPE, &MVT_ATTR_A, &MVT_ATTR_B, &MVT_ATTR_C})
+        memoire_prete(a->raw(), i, fin);
+    for (const auto* a : {&MVT_X, &MVT_Y, &MVT_Z, &MVT_A, &MVT_C}) memoire_prete(a->raw(), i, fin);
+    g_prets = fin;
+}
+}  // namespace
 
 bool ajouter_mouvement_iso(int32_t index, int32_t type, float dx, float dy, float dz,
                            int32_t attr_a, int32_t attr_b, int32_t bloc, float px, float py,
@@ -35,6 +67,7 @@ bool ajouter_mouvement_iso(int32_t index, int32_t type, float dx, float dy, floa
         MVT_ATTR_C.raw()[i] = bloc;
         return true;
     }
+    if (index >= NB_MVT_MAX) preparer_memoire(index);
     bool continuer = true;
     float da = 0, v4 = 0;
     AJOUTER_MVT(index, continuer, type, dx, dy, dz, da, 0, attr_a, attr_b, bloc, px, py, pz, v4);
