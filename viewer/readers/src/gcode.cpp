@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -204,6 +205,8 @@ struct Niveau {
     std::array<float, 6> variables{};
     bool rapide = true;
     float avance = 0;
+    float avance_vue = std::numeric_limits<float>::quiet_NaN();  // the feed avance_entiere is of
+    int32_t avance_entiere = 0;
     int32_t broche = 0;
     int32_t programme = 0;
     int32_t bloc = 0;
@@ -270,15 +273,24 @@ void ecrire_code_m(Niveau& n, int32_t code, int32_t second) {
 // ---- Motions (type-0 records) -------------------------------------------------------
 
 // A displacement that does not fit a Single stops the level like any number too large.
+[[noreturn, gnu::noinline, gnu::cold]] void deborde() {
+    throw suite::OverflowError("overflow: move does not fit in a Single");
+}
 void fini(float v) {
-    if (!std::isfinite(v)) throw suite::OverflowError("overflow: move does not fit in a Single");
+    if (!std::isfinite(v)) [[unlikely]]
+        deborde();
 }
 
 void mouvement(Niveau& n, float dx, float dy, float dz) {
     fini(dx), fini(dy), fini(dz);
     if (n.avance > 37000) n.avance = 37000;
     if (n.avance < 10) n.avance = 10;
-    const int32_t a = n.rapide ? 37000 : entier(n.avance);
+    if (!n.rapide && n.avance != n.avance_vue) {
+        // The feed changes seldom: its whole value is worked out once for it.
+        n.avance_entiere = entier(n.avance);
+        n.avance_vue = n.avance;
+    }
+    const int32_t a = n.rapide ? 37000 : n.avance_entiere;
     ecrire(n, 0, dx, dy, dz, a, n.broche);
     n.attente_b = n.broche;
 }

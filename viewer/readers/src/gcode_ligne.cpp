@@ -251,6 +251,8 @@ std::string texte_variable_iso(float v) {
 
 namespace {
 void remplacer_variables(std::string& ligne, const std::array<float, 6>& variables) {
+    // Most programs set no variable.
+    if (variables == std::array<float, 6>{}) return;
     for (int k = 0; k < 6; ++k) {
         if (variables[k] == 0) continue;
         const char nom[3] = {'L', char('0' + k), 0};
