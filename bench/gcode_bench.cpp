@@ -223,8 +223,11 @@ int main(int argc, char** argv) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double p = temps_processeur_soi() - p0;
         const long pic = pic_memoire_ko();
-        const double par_mvt =
-            ombrix::NB_MVT > 0 ? (double(pic - avant) * 1024 - octets) / double(ombrix::NB_MVT) : 0;
+        // The growth of the peak over the moves, then less the file's size (the target is
+        // at most 40 bytes a move plus the file).
+        const double mvts = ombrix::NB_MVT > 0 ? double(ombrix::NB_MVT) : 1;
+        const double par_mvt = double(pic - avant) * 1024 / mvts;
+        const double au_dela = (double(pic - avant) * 1024 - octets) / mvts;
         std::printf(
             "G-code converter: %ld lines (%s MB) in %s s: %s M lines/s (processor %s s: %s M "
             "lines/s)\n",
@@ -234,9 +237,10 @@ int main(int argc, char** argv) {
         std::printf("records %d (stored %d), tools %d\n", ombrix::NB_MVT_LU, ombrix::NB_MVT,
                     int(ombrix::NB_OUTILS));
         std::printf(
-            "peak memory %s MB (%s MB before converting): %s bytes a stored move beyond the file\n",
+            "peak memory %s MB (%s MB before converting): %s bytes a stored move in all, %s "
+            "beyond the file's size\n",
             texte(double(pic) / 1024, 1).c_str(), texte(double(avant) / 1024, 1).c_str(),
-            texte(par_mvt, 1).c_str());
+            texte(par_mvt, 1).c_str(), texte(au_dela, 1).c_str());
     }
 
     // 2. movedump, whole process, on the 200,000-line random program.
