@@ -88,7 +88,7 @@ private:
 
 // One conversion's bookkeeping shared by all its levels.
 struct Conversion {
-    std::string chemin;                         // the file whose text is held
+    std::string chemin;                         // the file that is open
     std::shared_ptr<const FichierIso> contenu;  // open once, read by every level
     int profondeur = 0;
     bool erreur_signalee = false;  // only the first failure is shown
@@ -205,7 +205,8 @@ struct Niveau {
     std::array<float, 6> variables{};
     bool rapide = true;
     float avance = 0;
-    float avance_vue = std::numeric_limits<float>::quiet_NaN();  // the feed avance_entiere is of
+    // The feed whose whole value avance_entiere holds (none yet).
+    float avance_vue = std::numeric_limits<float>::quiet_NaN();
     int32_t avance_entiere = 0;
     int32_t broche = 0;
     int32_t programme = 0;
