@@ -5,9 +5,11 @@
 //   gcode_bench [LINES] --write-cam PATH  (only writes the CAM-like program)
 //
 // 1. Converts a generated CAM-like program of LINES lines (700,000 by default) in
-//    this process: lines per second, and the peak memory beyond the file per stored move.
+//    this process: lines per second (wall and processor time), and the growth of the
+//    peak memory per stored move, in all and beyond the file's size.
 // 2. Runs movedump (whole process, output discarded) on a generated 200,000-line
-//    program of random G1 moves with one G2 in ten: wall time and peak memory. Each
+//    program of random G1 moves with one G2 in ten: wall time, the least processor
+//    time and peak memory. Each
 //    --movedump PATH is timed in turn on the same file (default: the movedump built
 //    beside this benchmark), so that two builds can be compared in one run.
 #include <sys/resource.h>
