@@ -24,12 +24,16 @@ constexpr std::size_t kMouvementsPrets = 64 * 1024;
 std::size_t g_prets = 0;  // moves of the current list whose memory is ready
 
 template <class V>
-void memoire_prete(const V& v, std::size_t debut, std::size_t fin) {
-    const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
+void memoire_prete([[maybe_unused]] const V& v, [[maybe_unused]] std::size_t debut,
+                   [[maybe_unused]] std::size_t fin) {
+#ifdef MADV_POPULATE_WRITE  // a system without it takes the faults
     fin = std::min(fin, v.capacity());
+    if (debut >= fin) return;
+    const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
     const uintptr_t a = reinterpret_cast<uintptr_t>(v.data() + debut) & ~(page - 1);
     const uintptr_t b = reinterpret_cast<uintptr_t>(v.data() + fin) & ~(page - 1);
     if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
+#endif
 }
 
 void preparer_memoire(int32_t index) {
