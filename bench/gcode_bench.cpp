@@ -5,9 +5,11 @@
 //   gcode_bench [LINES] --write-cam PATH  (only writes the CAM-like program)
 //
 // 1. Converts a generated CAM-like program of LINES lines (700,000 by default) in
-//    this process: lines per second, and the peak memory beyond the file per stored move.
+//    this process: lines per second (wall and processor time), and the growth of the
+//    peak memory per stored move, in all and beyond the file's size.
 // 2. Runs movedump (whole process, output discarded) on a generated 200,000-line
-//    program of random G1 moves with one G2 in ten: wall time and peak memory. Each
+//    program of random G1 moves with one G2 in ten: wall time, the least processor
+//    time and peak memory. Each
 //    --movedump PATH is timed in turn on the same file (default: the movedump built
 //    beside this benchmark), so that two builds can be compared in one run.
 #include <sys/resource.h>
@@ -124,6 +126,18 @@ void generer_aleatoire(const fs::path& f, long lignes) {
     }
 }
 
+// Processor time (user and system) in seconds: on a loaded machine it moves less than
+// the wall time.
+double temps_processeur(const rusage& u) {
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+double temps_processeur_soi() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return temps_processeur(u);
+}
+
 long pic_memoire_ko() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -132,6 +146,7 @@ long pic_memoire_ko() {
 
 struct Mesure {
     double secondes = 0;
+    double processeur = 0;
     long pic_ko = 0;
     bool ok = false;
 };
@@ -155,6 +170,7 @@ Mesure lancer(const std::string& programme, const fs::path& fichier, const fs::p
     wait4(pid, &statut, 0, &u);
     m.secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     m.pic_ko = u.ru_maxrss;
+    m.processeur = temps_processeur(u);
     m.ok = WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
     return m;
 }
@@ -202,22 +218,31 @@ int main(int argc, char** argv) {
         HoteMuet hote;
         suite::ScopedHost portee(hote);
         ombrix::FICHIER_ISO = f.string();
+        const double p0 = temps_processeur_soi();
         const auto t0 = std::chrono::steady_clock::now();
         ombrix::LIRE_ISO();
         const double s =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double p = temps_processeur_soi() - p0;
         const long pic = pic_memoire_ko();
-        const double par_mvt =
-            ombrix::NB_MVT > 0 ? (double(pic - avant) * 1024 - octets) / double(ombrix::NB_MVT) : 0;
-        std::printf("G-code converter: %ld lines (%s MB) in %s s: %s M lines/s\n", lignes,
-                    texte(octets / 1e6, 1).c_str(), texte(s, 3).c_str(),
-                    texte(double(lignes) / s / 1e6, 2).c_str());
+        // The growth of the peak over the moves, then less the file's size (the target is
+        // at most 40 bytes a move plus the file).
+        const double mvts = ombrix::NB_MVT > 0 ? double(ombrix::NB_MVT) : 1;
+        const double par_mvt = double(pic - avant) * 1024 / mvts;
+        const double au_dela = (double(pic - avant) * 1024 - octets) / mvts;
+        std::printf(
+            "G-code converter: %ld lines (%s MB) in %s s: %s M lines/s (processor %s s: %s M "
+            "lines/s)\n",
+            lignes, texte(octets / 1e6, 1).c_str(), texte(s, 3).c_str(),
+            texte(double(lignes) / s / 1e6, 2).c_str(), texte(p, 3).c_str(),
+            texte(double(lignes) / p / 1e6, 2).c_str());
         std::printf("records %d (stored %d), tools %d\n", ombrix::NB_MVT_LU, ombrix::NB_MVT,
                     int(ombrix::NB_OUTILS));
         std::printf(
-            "peak memory %s MB (%s MB before converting): %s bytes a stored move beyond the file\n",
+            "peak memory %s MB (%s MB before converting): %s bytes a stored move in all, %s "
+            "beyond the file's size\n",
             texte(double(pic) / 1024, 1).c_str(), texte(double(avant) / 1024, 1).c_str(),
-            texte(par_mvt, 1).c_str());
+            texte(par_mvt, 1).c_str(), texte(au_dela, 1).c_str());
     }
 
     // 2. movedump, whole process, on the 200,000-line random program.
@@ -232,12 +257,16 @@ int main(int argc, char** argv) {
         }
         std::sort(m.begin(), m.end(),
                   [](const Mesure& a, const Mesure& b) { return a.secondes < b.secondes; });
+        const double processeur =
+            std::min_element(m.begin(), m.end(), [](const Mesure& a, const Mesure& b) {
+                return a.processeur < b.processeur;
+            })->processeur;
         std::printf(
-            "movedump %s on 200,000 random lines (%s MB): best %s ms, median %s ms, peak memory %s "
-            "MB\n",
+            "movedump %s on 200,000 random lines (%s MB): best %s ms, median %s ms, least "
+            "processor time %s ms, peak memory %s MB\n",
             programme.c_str(), texte(double(fs::file_size(g)) / 1e6, 1).c_str(),
             texte(m.front().secondes * 1000, 1).c_str(),
-            texte(m[m.size() / 2].secondes * 1000, 1).c_str(),
+            texte(m[m.size() / 2].secondes * 1000, 1).c_str(), texte(processeur * 1000, 1).c_str(),
             texte(double(m[m.size() / 2].pic_ko) / 1024, 1).c_str());
     }
     fs::remove_all(dir);

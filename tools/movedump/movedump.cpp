@@ -63,7 +63,12 @@ public:
         else
             p_ = std::to_chars(p_, o_ + sizeof o_, v).ptr;
     }
-    void entier(int32_t v) { p_ = std::to_chars(p_, o_ + sizeof o_, v).ptr; }
+    void entier(int32_t v) {
+        if (v >= 0 && v < 10)
+            *p_++ = char('0' + v);  // most attributes and types
+        else
+            p_ = std::to_chars(p_, o_ + sizeof o_, v).ptr;
+    }
     void car(char c) { *p_++ = c; }
 
 private:

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,39 +35,51 @@ constexpr int kErreurDebordement = 6;  // a number too large for its type
 constexpr int kErreurFichier = 53;     // the file cannot be read
 constexpr int kErreurAutre = 5;
 
-// The whole file, read once into memory that nothing fills beforehand.
-class TexteFichier {
+// The program file, open for the whole conversion: every level reads it from its start
+// by pieces, so that a large program costs no memory beyond a piece a level. What is
+// read stops at the size the file had when it was opened.
+class FichierIso {
 public:
-    static std::shared_ptr<const TexteFichier> lire(const std::filesystem::path& chemin) {
+    static std::shared_ptr<const FichierIso> ouvrir(const std::filesystem::path& chemin) {
         const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return nullptr;
-        std::shared_ptr<TexteFichier> t;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-            t = std::make_shared<TexteFichier>();
-            const auto taille = std::size_t(st.st_size);
-            t->octets_.reset(new char[std::max<std::size_t>(taille, 1)]);
-            while (t->taille_ < taille) {
-                const ssize_t r = ::read(fd, t->octets_.get() + t->taille_, taille - t->taille_);
-                if (r < 0 && errno == EINTR) continue;
-                if (r <= 0) break;
-                t->taille_ += std::size_t(r);
-            }
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return nullptr;
         }
-        ::close(fd);
-        return t;
+        auto f = std::make_shared<FichierIso>();
+        f->fd_ = fd;
+        f->taille_ = std::size_t(st.st_size);
+        return f;
     }
-    std::string_view texte() const { return {octets_.get(), taille_}; }
+    ~FichierIso() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    std::size_t taille() const { return taille_; }
+    // Reads up to `n` bytes at `position` (fewer at the end or on a read error).
+    std::size_t lire(char* o, std::size_t n, std::size_t position) const {
+        if (position >= taille_) return 0;
+        n = std::min(n, taille_ - position);
+        std::size_t lu = 0;
+        while (lu < n) {
+            const ssize_t r = ::pread(fd_, o + lu, n - lu, off_t(position + lu));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            lu += std::size_t(r);
+        }
+        return lu;
+    }
 
 private:
-    std::unique_ptr<char[]> octets_;
+    int fd_ = -1;
     std::size_t taille_ = 0;
 };
 
 // One conversion's bookkeeping shared by all its levels.
 struct Conversion {
-    std::string chemin;                           // the file whose text is held
-    std::shared_ptr<const TexteFichier> contenu;  // read once, walked by every level
+    std::string chemin;                         // the file that is open
+    std::shared_ptr<const FichierIso> contenu;  // open once, read by every level
     int profondeur = 0;
     bool erreur_signalee = false;  // only the first failure is shown
     bool interrompue = false;      // a level stopped on an error or the nesting limit
@@ -98,29 +112,72 @@ int numero_erreur(const std::exception_ptr& e) {
     }
 }
 
-// Lines of the file held in memory: CR LF, a lone CR or a lone LF end a line.
+// Lines of the program file, read by pieces into a buffer of their own: CR LF, a lone
+// CR or a lone LF end a line; a UTF-8 mark in front of the file is skipped.
 class Lignes {
 public:
-    explicit Lignes(std::string_view texte) : t_(texte) {
-        if (t_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+    explicit Lignes(const FichierIso* f) : f_(f) {
+        if (!f_) return;
+        while (fin_ < 3 && remplir()) {}
+        if (fin_ >= 3 && std::string_view(t_.get(), 3) == "\xEF\xBB\xBF") pos_ = 3;
     }
-    bool reste() const { return pos_ < t_.size(); }
+    bool reste() { return pos_ < fin_ || remplir(); }
+    // The next line (call after reste() said there is one).
     std::string_view suivante() {
-        std::size_t fin = pos_;
-        while (fin < t_.size() && t_[fin] != '\n' && t_[fin] != '\r') ++fin;
-        std::string_view l = t_.substr(pos_, fin - pos_);
-        if (fin == t_.size())
-            pos_ = fin;
-        else if (t_[fin] == '\r' && fin + 1 < t_.size() && t_[fin + 1] == '\n')
-            pos_ = fin + 2;
-        else
-            pos_ = fin + 1;
-        return l;
+        for (;;) {
+            // The end of the line: the first LF, or a CR before it.
+            const char* d = t_.get() + pos_;
+            const std::size_t reste = fin_ - pos_;
+            const auto* lf = static_cast<const char*>(std::memchr(d, '\n', reste));
+            std::size_t longueur = lf ? std::size_t(lf - d) : reste;
+            const auto* cr = static_cast<const char*>(std::memchr(d, '\r', longueur));
+            if (cr) longueur = std::size_t(cr - d);
+            const std::size_t fin = pos_ + longueur;
+            // A line that runs to the end of the buffer, or a CR that may be followed by
+            // a LF not read yet, waits for more of the file.
+            if ((fin == fin_ || (cr && fin + 1 == fin_)) && remplir()) continue;
+            std::string_view l(d, longueur);
+            if (fin == fin_)
+                pos_ = fin;
+            else if (t_[fin] == '\r' && fin + 1 < fin_ && t_[fin + 1] == '\n')
+                pos_ = fin + 2;
+            else
+                pos_ = fin + 1;
+            return l;
+        }
     }
 
 private:
-    std::string_view t_;
-    std::size_t pos_ = 0;
+    // Keeps the unread text at the front of the buffer (doubled when a line fills it)
+    // and reads more behind it; false at the end of the file.
+    bool remplir() {
+        if (!f_ || lu_ >= f_->taille()) return false;
+        if (pos_ > 0) {
+            std::memmove(t_.get(), t_.get() + pos_, fin_ - pos_);
+            fin_ -= pos_;
+            pos_ = 0;
+        }
+        if (fin_ == capacite_) {
+            const std::size_t c = std::max<std::size_t>(capacite_ * 2, kMorceau);
+            std::unique_ptr<char[]> t(new char[c]);
+            if (fin_ > 0) std::memcpy(t.get(), t_.get(), fin_);
+            t_ = std::move(t);
+            capacite_ = c;
+        }
+        const std::size_t n = f_->lire(t_.get() + fin_, capacite_ - fin_, lu_);
+        if (n == 0) {
+            lu_ = f_->taille();  // a read error ends the file there
+            return false;
+        }
+        fin_ += n;
+        lu_ += n;
+        return true;
+    }
+    static constexpr std::size_t kMorceau = 64 * 1024;
+    const FichierIso* f_;
+    std::unique_ptr<char[]> t_;
+    std::size_t capacite_ = 0, pos_ = 0, fin_ = 0;
+    std::size_t lu_ = 0;  // bytes of the file read so far
 };
 
 using Codes = CodesIso;
@@ -138,6 +195,9 @@ struct Niveau {
     std::array<float, 6> variables{};
     bool rapide = true;
     float avance = 0;
+    // The feed whose whole value avance_entiere holds (none yet).
+    float avance_vue = std::numeric_limits<float>::quiet_NaN();
+    int32_t avance_entiere = 0;
     int32_t broche = 0;
     int32_t programme = 0;
     int32_t bloc = 0;
@@ -204,15 +264,24 @@ void ecrire_code_m(Niveau& n, int32_t code, int32_t second) {
 // ---- Motions (type-0 records) -------------------------------------------------------
 
 // A displacement that does not fit a Single stops the level like any number too large.
+[[noreturn, gnu::noinline, gnu::cold]] void deborde() {
+    throw suite::OverflowError("overflow: move does not fit in a Single");
+}
 void fini(float v) {
-    if (!std::isfinite(v)) throw suite::OverflowError("overflow: move does not fit in a Single");
+    if (!std::isfinite(v)) [[unlikely]]
+        deborde();
 }
 
 void mouvement(Niveau& n, float dx, float dy, float dz) {
     fini(dx), fini(dy), fini(dz);
     if (n.avance > 37000) n.avance = 37000;
     if (n.avance < 10) n.avance = 10;
-    const int32_t a = n.rapide ? 37000 : entier(n.avance);
+    if (!n.rapide && n.avance != n.avance_vue) {
+        // The feed changes seldom: its whole value is worked out once for it.
+        n.avance_entiere = entier(n.avance);
+        n.avance_vue = n.avance;
+    }
+    const int32_t a = n.rapide ? 37000 : n.avance_entiere;
     ecrire(n, 0, dx, dy, dz, a, n.broche);
     n.attente_b = n.broche;
 }
@@ -367,24 +436,32 @@ void lire_mots(Niveau& n, const Codes& c) {
         etape(n, [&] { lu = lire_mot_iso(c, nom, place); });
         return lu;
     };
-    mot("X", m.X, {"XOFF", "XBRUT", "XDEC"});
-    mot("Y", m.Y, {"YBRUT", "YDEC"});
-    mot("Z", m.Z, {"ZBRUT", "ZDEC"});
-    mot("A", m.A, {"ADEC"});
-    mot("C", m.C);
-    mot("B", m.B);
+    // A one-letter word, found where the line's letters say it is.
+    auto lettre = [&](char nom, float& place) {
+        if (!c.lettre(nom)) return false;
+        bool lu = false;
+        etape(n, [&] { lu = lire_mot_iso(c, nom, place); });
+        return lu;
+    };
+    if (c.lettre('X') && !c.contient("XOFF") && !c.contient("XBRUT") && !c.contient("XDEC"))
+        lettre('X', m.X);
+    if (c.lettre('Y') && !c.contient("YBRUT") && !c.contient("YDEC")) lettre('Y', m.Y);
+    if (c.lettre('Z') && !c.contient("ZBRUT") && !c.contient("ZDEC")) lettre('Z', m.Z);
+    if (c.lettre('A') && !c.contient("ADEC")) lettre('A', m.A);
+    lettre('C', m.C);
+    lettre('B', m.B);
     if (c.lettre('L')) {
         static const char* const kVariables[6] = {"L0=", "L1=", "L2=", "L3=", "L4=", "L5="};
         for (int k = 0; k < 6; ++k) mot(kVariables[k], n.variables[k]);
     }
-    mot("I", m.I);
-    mot("J", m.J);
-    mot("K", m.K);
-    mot("P", m.P);
-    mot("Q", m.Q);
+    lettre('I', m.I);
+    lettre('J', m.J);
+    lettre('K', m.K);
+    lettre('P', m.P);
+    lettre('Q', m.Q);
     // R belongs to its own line: an R left from an earlier arc decides nothing.
-    n.r_ligne = mot("R", m.R) && m.R != 0;
-    if (c.lettre('S')) etape(n, [&] { lire_mot_iso(c, "S", n.dernier_s); });
+    n.r_ligne = lettre('R', m.R) && m.R != 0;
+    if (c.lettre('S')) etape(n, [&] { lire_mot_iso(c, 'S', n.dernier_s); });
     if (c.lettre('E')) {
         mot("ER", m.ER);
         mot("EF", m.EF);
@@ -432,10 +509,10 @@ void appel_sous_programme(Niveau& n, std::string_view l, const Codes& c) {
         *n.debut = 0;
         *n.fin = 0;
     });
-    if (c.lettre('H')) etape(n, [&] { lire_mot_iso(c, "H", programme); });
+    if (c.lettre('H')) etape(n, [&] { lire_mot_iso(c, 'H', programme); });
     if (c.lettre('S'))
         etape(n, [&] {
-            lire_mot_iso(c, "S", repetitions);
+            lire_mot_iso(c, 'S', repetitions);
             n.dernier_s = repetitions;
         });
     etape(n, [&] {
@@ -485,12 +562,12 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
     if (c.a('G', 19)) g_conv.plan = 2;
 
     if (c.lettre('F') && !c.a('G', 4) && !c.contient("XOFF"))
-        etape(n, [&] { lire_mot_iso(c, "F", n.avance); });
+        etape(n, [&] { lire_mot_iso(c, 'F', n.avance); });
 
     if (c.lettre('S') && !c.contient("RESOL") && !c.a('M', 104) && !c.a('M', 140))
         etape(n, [&] {
             float s = float(n.registre);
-            if (lire_mot_iso(c, "S", s)) n.registre = s;
+            if (lire_mot_iso(c, 'S', s)) n.registre = s;
             if (n.registre > 37000) n.registre = 37000;
             ecrire(n, 39, 0, 0, 0, entier(n.registre), 0);
         });
@@ -498,7 +575,7 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
     if (c.lettre('T') && !c.contient("BRUT"))
         etape(n, [&] {
             float t = float(n.registre);
-            if (lire_mot_iso(c, "T", t)) n.registre = t;
+            if (lire_mot_iso(c, 'T', t)) n.registre = t;
             const int32_t outil = entier(n.registre);
             ecrire(n, 38, 0, 0, 0, outil, 0);
             ajouter_outil_iso(outil);
@@ -542,7 +619,7 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
         etape(n, [&] {
             if (c.lettre('F')) {
                 float f = float(n.registre);
-                if (lire_mot_iso(c, "F", f)) n.registre = f;
+                if (lire_mot_iso(c, 'F', f)) n.registre = f;
             }
             // In single precision: F0.29 is 29 hundredths, not 28.
             const float centiemes = 100.0f * float(n.registre);
@@ -621,11 +698,11 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
     NOM_PROGRAMME = FICHIER_ISO;
     titre_fenetre_iso();
 
-    std::shared_ptr<const TexteFichier> contenu;
+    std::shared_ptr<const FichierIso> contenu;
     if (!principal && g_conv.contenu && g_conv.chemin == FICHIER_ISO) {
         contenu = g_conv.contenu;
     } else {
-        contenu = TexteFichier::lire(suite::from_windows(FICHIER_ISO));
+        contenu = FichierIso::ouvrir(suite::from_windows(FICHIER_ISO));
         if (contenu) {
             g_conv.chemin = FICHIER_ISO;
             g_conv.contenu = contenu;
@@ -633,11 +710,11 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
             n.erreur = kErreurFichier;
         }
     }
-    const double taille = contenu ? double(contenu->texte().size()) : 0;
+    const double taille = contenu ? double(contenu->taille()) : 0;
 
     ++g_conv.profondeur;
     std::string ligne;  // the prepared line, its memory used again
-    Lignes lignes(contenu ? contenu->texte() : std::string_view());
+    Lignes lignes(contenu.get());
     while (n.erreur == 0 && ARRET_DEMANDE == 0 && !g_conv.abandon && lignes.reste() &&
            (principal || !n.fin_sous_programme)) {
         std::string_view brute = lignes.suivante();

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 #include "ombrix/helpers.hpp"
@@ -14,7 +15,22 @@ namespace {
 bool chiffre(char c) { return c >= '0' && c <= '9'; }
 bool caractere_nombre(char c) { return chiffre(c) || c == '-' || c == '.' || c == ',' || c == ' '; }
 
-char majuscule(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+constexpr char majuscule(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+// Each byte of a line as the preparation writes it (upper case, a tab is a blank), and
+// whether it opens a comment or a remark.
+struct TablePreparation {
+    char car[256];
+    unsigned char marque[256];
+};
+constexpr TablePreparation kPreparation = [] {
+    TablePreparation t{};
+    for (int c = 0; c < 256; ++c) {
+        t.car[c] = c == '\t' ? ' ' : majuscule(char(c));
+        t.marque[c] = c == '(' || c == ';' || c == '\'';
+    }
+    return t;
+}();
 
 // The run of number characters starting at `pos`, read with NUM. The plain form that
 // programs write ("-12.5", "3", ".25") is read straight away with the same result.
@@ -23,7 +39,8 @@ char majuscule(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c
 double division_exacte(uint64_t m, std::size_t decimales, bool moins) {
     static constexpr double kPuissances[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double v = double(m) / kPuissances[decimales];
+    // At most 15 digits: the whole number converts exactly, as a signed one.
+    const double v = double(int64_t(m)) / kPuissances[decimales];
     return moins ? -v : v;
 }
 
@@ -31,22 +48,23 @@ double valeur_apres(std::string_view ligne, std::size_t pos) {
     if (pos >= ligne.size()) return 0;
     {
         // The plain form ended by the next word or the line's end, read in one pass.
-        std::size_t k = pos;
-        const bool moins = ligne[k] == '-';
+        const char* k = ligne.data() + pos;
+        const char* const e = ligne.data() + ligne.size();
+        const bool moins = *k == '-';
         if (moins) ++k;
-        std::size_t chiffres = 0, decimales = 0;
+        const char* const premier = k;
         uint64_t m = 0;
-        while (k < ligne.size() && chiffre(ligne[k]))
-            m = m * 10 + uint64_t(ligne[k++] - '0'), ++chiffres;
-        if (k < ligne.size() && ligne[k] == '.') {
-            ++k;
-            while (k < ligne.size() && chiffre(ligne[k]))
-                m = m * 10 + uint64_t(ligne[k++] - '0'), ++chiffres, ++decimales;
+        while (k < e && chiffre(*k)) m = m * 10 + uint64_t(*k++ - '0');
+        std::size_t chiffres = std::size_t(k - premier), decimales = 0;
+        if (k < e && *k == '.') {
+            const char* const d = ++k;
+            while (k < e && chiffre(*k)) m = m * 10 + uint64_t(*k++ - '0');
+            decimales = std::size_t(k - d);
+            chiffres += decimales;
         }
-        std::size_t fin = k;  // blanks may close the run before the next word
-        while (fin < ligne.size() && ligne[fin] == ' ') ++fin;
-        if ((fin == ligne.size() || !caractere_nombre(ligne[fin])) && chiffres > 0 &&
-            chiffres <= 15)
+        const char* fin = k;  // blanks may close the run before the next word
+        while (fin < e && *fin == ' ') ++fin;
+        if ((fin == e || !caractere_nombre(*fin)) && chiffres > 0 && chiffres <= 15)
             return division_exacte(m, decimales, moins);
     }
     std::size_t fin = pos;
@@ -76,6 +94,8 @@ double valeur_apres(std::string_view ligne, std::size_t pos) {
 
 // A Single from a word: a value that does not fit (or reads as infinite) is an overflow.
 float simple_fini(double v) {
+    // The usual value fits: the same as below, without a call.
+    if (std::fabs(v) <= double(std::numeric_limits<float>::max())) return float(v);
     const float f = suite::to_single(v);
     if (!std::isfinite(f)) throw suite::OverflowError("overflow: value does not fit in a Single");
     return f;
@@ -131,6 +151,35 @@ bool lire_mot_iso(const CodesIso& codes, std::string_view mot, int32_t& valeur) 
 }
 
 namespace {
+// Position just after a one-letter word (A to Z), or npos: chercher_mot for one letter,
+// with the letter's first place known.
+std::size_t apres_lettre(const CodesIso& codes, char lettre) {
+    const std::string_view l = codes.ligne();
+    std::size_t f = codes.premiere(lettre);
+    if (f == std::string_view::npos) return f;
+    if (f > 0 && l[f - 1] == 'E') {
+        f = f + 2 <= l.size() ? l.find(lettre, f + 2) : std::string_view::npos;
+        if (f == std::string_view::npos) return f;
+    }
+    return f + 1;
+}
+}  // namespace
+
+bool lire_mot_iso(const CodesIso& codes, char lettre, float& valeur) {
+    const std::size_t i = apres_lettre(codes, lettre);
+    if (i == std::string_view::npos) return false;
+    valeur = simple_fini(valeur_apres(codes.ligne(), i));
+    return true;
+}
+
+bool lire_mot_iso(const CodesIso& codes, char lettre, int32_t& valeur) {
+    const std::size_t i = apres_lettre(codes, lettre);
+    if (i == std::string_view::npos) return false;
+    valeur = suite::to_int32(valeur_apres(codes.ligne(), i));
+    return true;
+}
+
+namespace {
 void nettoyer_numero_bloc(std::string& ligne) {
     std::size_t n0 = ligne.find("N0");
     std::size_t p = n0 == std::string::npos ? 0 : n0 + 1;  // first zero to look at
@@ -152,13 +201,15 @@ int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos) {
 }
 
 CodesIso::CodesIso(std::string_view l) : l_(l) {
-    for (std::size_t f = 0; f < l.size(); ++f) {
-        const char c = l[f];
-        if (c >= 'A' && c <= 'Z') {
-            const uint32_t bit = 1u << (c - 'A');
-            if (!(lettres_ & bit)) premieres_[std::size_t(c - 'A')] = uint32_t(f);
-            lettres_ |= bit;
-        }
+    const char* const t = l.data();
+    const std::size_t taille = l.size();
+    for (std::size_t f = 0; f < taille; ++f) {
+        const char c = t[f];
+        const unsigned rang = unsigned(static_cast<unsigned char>(c)) - 'A';
+        if (rang >= 26) continue;  // not a letter
+        const uint32_t bit = 1u << rang;
+        if (!(lettres_ & bit)) premieres_[rang] = uint32_t(f);
+        lettres_ |= bit;
         if (c != 'G' && c != 'M') continue;
         std::size_t d = f + 1, e = d;
         while (e < l.size() && l[e] >= '0' && l[e] <= '9') ++e;
@@ -207,6 +258,8 @@ std::string texte_variable_iso(float v) {
 
 namespace {
 void remplacer_variables(std::string& ligne, const std::array<float, 6>& variables) {
+    // Most programs set no variable.
+    if (variables == std::array<float, 6>{}) return;
     for (int k = 0; k < 6; ++k) {
         if (variables[k] == 0) continue;
         const char nom[3] = {'L', char('0' + k), 0};
@@ -229,11 +282,13 @@ void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
         // ends, block-number zeros are found the same before or after trimming).
         ligne.resize(b - a);
         char* o = ligne.data();
+        unsigned vues = 0;
         for (std::size_t k = a; k < b; ++k) {
-            const char c = brute[k];
-            if (c == '(' || c == ';' || c == '\'') marques = true;
-            *o++ = c == '\t' ? ' ' : majuscule(c);
+            const auto c = static_cast<unsigned char>(brute[k]);
+            *o++ = kPreparation.car[c];
+            vues |= kPreparation.marque[c];
         }
+        marques = vues != 0;
         if (nettoyer_bloc) {
             // Leading zeros taken off ("00 G1") may leave a blank in front.
             nettoyer_numero_bloc(ligne);

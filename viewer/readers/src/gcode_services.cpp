@@ -1,5 +1,8 @@
 #include "ombrix/gcode_services.hpp"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,9 +15,63 @@
 
 namespace ombrix {
 
+namespace {
+// The list's reserved memory is taken from the system a page at a time, on the first
+// write, at the cost of a fault each: on a long program thousands of them. Ahead of the
+// moves, the next stretch of each array is made ready in one call instead (it holds
+// nothing more; memory beyond the reservation is never touched).
+constexpr std::size_t kMouvementsPrets = 64 * 1024;
+std::size_t g_prets = 0;  // moves of the current list whose memory is ready
+
+template <class V>
+void memoire_prete([[maybe_unused]] const V& v, [[maybe_unused]] std::size_t debut,
+                   [[maybe_unused]] std::size_t fin) {
+#ifdef MADV_POPULATE_WRITE  // a system without it takes the faults
+    fin = std::min(fin, v.capacity());
+    if (debut >= fin) return;
+    const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t a = reinterpret_cast<uintptr_t>(v.data() + debut) & ~(page - 1);
+    const uintptr_t b = reinterpret_cast<uintptr_t>(v.data() + fin) & ~(page - 1);
+    if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
+#endif
+}
+
+void preparer_memoire(int32_t index) {
+    const auto i = std::size_t(index);
+    if (i <= std::size_t(kMvtPas)) g_prets = 0;  // a new list
+    if (i + std::size_t(kMvtPas) <= g_prets) return;
+    const std::size_t fin = i + kMouvementsPrets;
+    for (const auto* a : {&MVT_TYPE, &MVT_ATTR_A, &MVT_ATTR_B, &MVT_ATTR_C})
+        memoire_prete(a->raw(), i, fin);
+    for (const auto* a : {&MVT_X, &MVT_Y, &MVT_Z, &MVT_A, &MVT_C}) memoire_prete(a->raw(), i, fin);
+    g_prets = fin;
+}
+}  // namespace
+
 bool ajouter_mouvement_iso(int32_t index, int32_t type, float dx, float dy, float dz,
                            int32_t attr_a, int32_t attr_b, int32_t bloc, float px, float py,
                            float pz) {
+    // The usual record: its room is there, its type is kept as it is and no polar
+    // machine rewrites it, so it goes straight into the nine arrays. Anything else takes
+    // the list's own way (growing it, refusing it when full).
+    const auto i = std::size_t(index);
+    if (index > 0 && index < NB_MVT_MAX && type != 40 && type != 41 &&
+        (type != 0 || !MODE_POLAIRE) && i < MVT_TYPE.raw().size() && i < MVT_ATTR_A.raw().size() &&
+        i < MVT_ATTR_B.raw().size() && i < MVT_ATTR_C.raw().size() && i < MVT_X.raw().size() &&
+        i < MVT_Y.raw().size() && i < MVT_Z.raw().size() && i < MVT_A.raw().size() &&
+        i < MVT_C.raw().size()) {
+        MVT_TYPE.raw()[i] = type;
+        MVT_X.raw()[i] = dx;
+        MVT_Y.raw()[i] = dy;
+        MVT_Z.raw()[i] = dz;
+        MVT_A.raw()[i] = 0;
+        MVT_C.raw()[i] = 0;
+        MVT_ATTR_A.raw()[i] = attr_a;
+        MVT_ATTR_B.raw()[i] = attr_b;
+        MVT_ATTR_C.raw()[i] = bloc;
+        return true;
+    }
+    if (index >= NB_MVT_MAX) preparer_memoire(index);
     bool continuer = true;
     float da = 0, v4 = 0;
     AJOUTER_MVT(index, continuer, type, dx, dy, dz, da, 0, attr_a, attr_b, bloc, px, py, pz, v4);

@@ -636,3 +636,30 @@ TEST_F(Gcode, HelixAndXzArcOfTheSampleProgram) {
     }
     EXPECT_NEAR(zmin, -21, 0.01);  // G2 in XZ passes below
 }
+
+// The file is read by pieces of 64 KiB: a line, or the CR LF that ends it, cut by the
+// edge of a piece is still one line, and a line longer than a piece is read whole.
+TEST_F(Gcode, LinesCutByTheEdgeOfAReadingPieceStayWhole) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    for (const char* fin : {"\r\n", "\n", "\r"})
+        for (std::size_t decalage = 0; decalage < 12; ++decalage) {
+            // A comment line fills the piece up to a few bytes before its edge.
+            std::string t = "(" + std::string(kPiece - 8 - decalage, 'A') + ")" + fin;
+            t += std::string("G1 X12.5") + fin + "G1 Y3" + fin + "G1 X1 S99999999999" + fin;
+            hote.log.clear();
+            const auto m = mouvements(convertir(t));
+            ASSERT_EQ(m.size(), 3u) << decalage << " " << int(fin[1]);
+            EXPECT_FLOAT_EQ(m[0].x, 12.5f);
+            EXPECT_FLOAT_EQ(m[1].y, 3);
+            // The failing line is the fourth: no line was split or added.
+            ASSERT_EQ(hote.messages().size(), 1u);
+            EXPECT_NE(hote.messages()[0].find("ligne 4 "), std::string::npos)
+                << hote.messages()[0] << " " << decalage << " " << int(fin[1]);
+        }
+    const std::string longue = "G1 X7 (" + std::string(3 * kPiece, 'B') + ") Y9\n";
+    const auto m = mouvements(convertir(longue + "G1 X8\n"));
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_FLOAT_EQ(m[0].x, 7);
+    EXPECT_FLOAT_EQ(m[0].y, 9);
+    EXPECT_FLOAT_EQ(m[1].x, 1);
+}

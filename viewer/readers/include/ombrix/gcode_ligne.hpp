@@ -21,6 +21,8 @@ bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, int32_t& valeur)
 class CodesIso;
 bool lire_mot_iso(const CodesIso& codes, std::string_view mot, float& valeur);
 bool lire_mot_iso(const CodesIso& codes, std::string_view mot, int32_t& valeur);
+bool lire_mot_iso(const CodesIso& codes, char lettre, float& valeur);
+bool lire_mot_iso(const CodesIso& codes, char lettre, int32_t& valeur);
 
 // Removes leading zeros of a block number when at least two follow "N" ("N0010" ->
 // "N10"); a line without "N0" loses two or more leading zeros.
@@ -88,7 +90,7 @@ private:
     std::string_view l_;
     uint32_t lettres_ = 0;
     std::array<uint32_t, 26> premieres_;
-    std::array<Code, 12> premiers_{};
+    std::array<Code, 12> premiers_;  // the first nb_ are set
     std::size_t nb_ = 0;
     std::vector<Code> autres_;
     // The whole codes below kCodesVus, for the many questions an interpreted line asks.
