@@ -125,9 +125,9 @@ void Cliquet(CChemin& contour, int32_t dents) {
     p.ChkCliquet = 1;
     p.NombreCliquets = dents;
     CListeVecteurs liste;
-    CouronneCliquet(p, liste);
+    couronne_cliquet(p, liste);
     contour.Vider();
-    CopierListe(liste, contour);
+    copier_liste(liste, contour);
 }
 
 // The finishing's thinning as it was: every Douglas-Peucker range measured point by
@@ -142,7 +142,7 @@ std::vector<double> FinitionBalayee(const CChemin& anneau) {
         ReductionRadiale(entree.data(), entree.data() + entree.size(), reduits.data(), 10);
     const int64_t n = (fin - reduits.data()) / 2;
     std::vector<uint8_t> cles(size_t(n), 0);
-    ApproximationDPBalayee(reduits.data(), 2 * n, 10, cles.data());
+    approximation_dp_balayee(reduits.data(), 2 * n, 10, cles.data());
     std::vector<double> gardes;
     for (int64_t i = 0; i < n; ++i)
         if (cles[size_t(i)]) {
@@ -189,7 +189,7 @@ void BM_CliquetFinitionApres(benchmark::State& state) {
     size_t gardes = 0;
     for (auto _ : state) {
         contour.Copier(anneau);
-        FinirContour(contour);
+        finir_contour(contour);
         gardes = size_t(contour.Nombre);
     }
     // The same points as the point-by-point thinning (checked where it runs in seconds).
@@ -239,7 +239,7 @@ void BM_CliquetGeneration(benchmark::State& state) {
     CListeVecteurs liste;
     CChemin contour;
     std::optional<double> largeur;
-    for (auto _ : state) ConstruireContourEngrenage(p, liste, contour, largeur);
+    for (auto _ : state) construire_contour_engrenage(p, liste, contour, largeur);
     const uint64_t empreinte = Empreinte(contour);
     for (const Attendu& a : attendus)
         if (a.dents == p.NombreCliquets && (a.points != contour.Nombre || a.empreinte != empreinte))

@@ -6,7 +6,7 @@
 
 #include "dxf/dxf.hpp"
 
-static bool Compter(dxfTraversal& parcours, dxfEntity* entite, void* donnees) {
+static bool compter(dxfTraversal& parcours, dxfEntity* entite, void* donnees) {
     dxfXYZ p = parcours.Transformation.TransformerPoint(dxfXYZ(1, 2, 3));
     (void)p;
     (void)entite->CouleurRGB();
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lecteur.Attacher(f) && dessin.Lire(lecteur)) {
         uint64_t n = 0;
         dessin.LimiteExpansion = 100000;
-        dessin.ParcourirEntites(Compter, &n);
+        dessin.ParcourirEntites(compter, &n);
         char* texte = nullptr;
         size_t longueur = 0;
         if (FILE* sortie = open_memstream(&texte, &longueur)) {

@@ -5,31 +5,31 @@
 #include "dxf/entities.hpp"
 
 namespace dxfdetail {
-bool EcrireXYZ(dxfWriter& e, int32_t base, const dxfXYZ& p);
-bool PrendreXYZ(int32_t code, int32_t base, const dxfValeur& v, dxfXYZ& p);
-bool DonnerXYZ(int32_t code, int32_t base, const dxfXYZ& p, dxfValeur& v);
-float ReduireDegres(float a);
-bool EcrireReelCode(dxfWriter& e, int32_t code, float v);
-bool EcrireEntier16Code(dxfWriter& e, int32_t code, int16_t v);
-bool EcrireChaineCode(dxfWriter& e, int32_t code, const char* s);
+bool ecrire_xyz(dxfWriter& e, int32_t base, const dxfXYZ& p);
+bool prendre_xyz(int32_t code, int32_t base, const dxfValeur& v, dxfXYZ& p);
+bool donner_xyz(int32_t code, int32_t base, const dxfXYZ& p, dxfValeur& v);
+float reduire_degres(float a);
+bool ecrire_reel_code(dxfWriter& e, int32_t code, float v);
+bool ecrire_entier16_code(dxfWriter& e, int32_t code, int16_t v);
+bool ecrire_chaine_code(dxfWriter& e, int32_t code, const char* s);
 }  // namespace dxfdetail
 using namespace dxfdetail;
 
-static char* CopieChaine(const char* s) {
+static char* copie_chaine(const char* s) {
     size_t n = std::strlen(s);
     char* c = new char[n + 1];
     std::memcpy(c, s, n + 1);
     return c;
 }
 
-static void CopierListe(const dxfList<dxfEntity*>& source, dxfList<dxfEntity*>& cible) {
+static void copier_liste(const dxfList<dxfEntity*>& source, dxfList<dxfEntity*>& cible) {
     cible.Reallouer(source.Nombre());
     for (dxfEntity* e : source) cible.Ajouter(e->Copier());
 }
 
 // Budget of one walk: false (after one message) once the expansion of
 // INSERTs has delivered as many entities as the walk allows.
-static bool Depenser(dxfTraversal& parcours) {
+static bool depenser(dxfTraversal& parcours) {
     if (!parcours.Budget) return true;
     if (*parcours.Budget <= 0) {
         if (parcours.LimiteSignalee && !*parcours.LimiteSignalee) {
@@ -50,8 +50,8 @@ dxfBlock::dxfBlock(const dxfBlock& autre)
       DrapeauxBloc(autre.DrapeauxBloc),
       PointBase(autre.PointBase),
       NomPossede(autre.NomPossede) {
-    Nom = (autre.NomPossede && autre.Nom) ? CopieChaine(autre.Nom) : autre.Nom;
-    CopierListe(autre.Entites, Entites);
+    Nom = (autre.NomPossede && autre.Nom) ? copie_chaine(autre.Nom) : autre.Nom;
+    copier_liste(autre.Entites, Entites);
     FinBloc = autre.FinBloc ? autre.FinBloc->Copier() : nullptr;
 }
 
@@ -63,7 +63,7 @@ dxfBlock::~dxfBlock() {
 
 void dxfBlock::FixerNom(const char* nom) {
     if (NomPossede) delete[] Nom;
-    Nom = nom ? CopieChaine(nom) : nullptr;
+    Nom = nom ? copie_chaine(nom) : nullptr;
     NomPossede = (nom != nullptr);
 }
 
@@ -76,20 +76,20 @@ bool dxfBlock::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
         DrapeauxBloc = v.Entier16;
         return true;
     }
-    return PrendreXYZ(code, 10, v, PointBase) || dxfEntity::TraiterEnregistrement(code, v);
+    return prendre_xyz(code, 10, v, PointBase) || dxfEntity::TraiterEnregistrement(code, v);
 }
 
 bool dxfBlock::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
     if (code == 2) {
         if (!Nom) return false;
-        v = dxfValeur::DeChaine(Nom);
+        v = dxfValeur::de_chaine(Nom);
         return true;
     }
     if (code == 70) {
-        v = dxfValeur::DeEntier16(DrapeauxBloc);
+        v = dxfValeur::de_entier16(DrapeauxBloc);
         return true;
     }
-    return DonnerXYZ(code, 10, PointBase, v) || dxfEntity::LireEnregistrement(code, v, index);
+    return donner_xyz(code, 10, PointBase, v) || dxfEntity::LireEnregistrement(code, v, index);
 }
 
 bool dxfBlock::Lire(dxfReader& lecteur) {
@@ -113,14 +113,14 @@ bool dxfBlock::Lire(dxfReader& lecteur) {
 }
 
 bool dxfBlock::Ecrire(dxfWriter& e) const {
-    if (!EcrireCommun(e) || !EcrireChaineCode(e, 2, Nom ? Nom : "") ||
-        !EcrireEntier16Code(e, 70, DrapeauxBloc) || !EcrireXYZ(e, 10, PointBase) ||
+    if (!EcrireCommun(e) || !ecrire_chaine_code(e, 2, Nom ? Nom : "") ||
+        !ecrire_entier16_code(e, 70, DrapeauxBloc) || !ecrire_xyz(e, 10, PointBase) ||
         !dxfRecordHolder::Ecrire(e))
         return false;
     for (dxfEntity* entite : Entites)
         if (!entite->Ecrire(e)) return false;
     if (FinBloc) return FinBloc->Ecrire(e);
-    return EcrireChaineCode(e, 0, "ENDBLK") && EcrireChaineCode(e, 8, NomCalque());
+    return ecrire_chaine_code(e, 0, "ENDBLK") && ecrire_chaine_code(e, 8, nom_calque());
 }
 
 void dxfBlock::ResoudreReferences(dxfDrawing& dessin) {
@@ -131,7 +131,7 @@ bool dxfBlock::Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* d
     if (!rappel(parcours, this, donnees)) return false;
     bool dedans = (parcours.Drapeaux & dxfTraversal::DANS_INSERT) != 0;
     for (dxfEntity* e : Entites) {
-        if (dedans && !Depenser(parcours)) return true;
+        if (dedans && !depenser(parcours)) return true;
         if (!e->Parcourir(parcours, rappel, donnees)) return false;
     }
     return FinBloc ? rappel(parcours, FinBloc, donnees) : true;
@@ -152,8 +152,8 @@ dxfInsert::dxfInsert(const dxfInsert& autre)
       EspacementLignes(autre.EspacementLignes),
       Bloc(autre.Bloc),
       NomPossede(autre.NomPossede) {
-    NomBloc = (autre.NomPossede && autre.NomBloc) ? CopieChaine(autre.NomBloc) : autre.NomBloc;
-    CopierListe(autre.Attributs, Attributs);
+    NomBloc = (autre.NomPossede && autre.NomBloc) ? copie_chaine(autre.NomBloc) : autre.NomBloc;
+    copier_liste(autre.Attributs, Attributs);
     FinSequence = autre.FinSequence ? autre.FinSequence->Copier() : nullptr;
 }
 
@@ -163,28 +163,28 @@ dxfInsert::~dxfInsert() {
     if (NomPossede) delete[] NomBloc;
 }
 
-void dxfInsert::FixerNomBloc(const char* nom) {
+void dxfInsert::fixer_nom_bloc(const char* nom) {
     if (NomPossede) delete[] NomBloc;
-    NomBloc = nom ? CopieChaine(nom) : nullptr;
+    NomBloc = nom ? copie_chaine(nom) : nullptr;
     NomPossede = (nom != nullptr);
     Bloc = nullptr;
 }
 
 bool dxfInsert::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
     switch (code) {
-        case 2: FixerNomBloc(v.Chaine ? v.Chaine : ""); return true;
+        case 2: fixer_nom_bloc(v.Chaine ? v.Chaine : ""); return true;
         case 41: Echelle.x = v.Reel; return true;
         case 42: Echelle.y = v.Reel; return true;
         case 43: Echelle.z = v.Reel; return true;
         case 44: EspacementColonnes = v.Reel; return true;
         case 45: EspacementLignes = v.Reel; return true;
-        case 50: Rotation = ReduireDegres(v.Reel); return true;
+        case 50: Rotation = reduire_degres(v.Reel); return true;
         case 66: AttributsSuivent = v.Entier16; return true;
         case 70: NombreColonnes = v.Entier16; return true;
         case 71: NombreLignes = v.Entier16; return true;
         default: break;
     }
-    return PrendreXYZ(code, 10, v, Point) || PrendreXYZ(code, 210, v, Extrusion) ||
+    return prendre_xyz(code, 10, v, Point) || prendre_xyz(code, 210, v, Extrusion) ||
            dxfEntity::TraiterEnregistrement(code, v);
 }
 
@@ -192,20 +192,20 @@ bool dxfInsert::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) co
     switch (code) {
         case 2:
             if (!NomBloc) return false;
-            v = dxfValeur::DeChaine(NomBloc);
+            v = dxfValeur::de_chaine(NomBloc);
             return true;
-        case 41: v = dxfValeur::DeReel(Echelle.x); return true;
-        case 42: v = dxfValeur::DeReel(Echelle.y); return true;
-        case 43: v = dxfValeur::DeReel(Echelle.z); return true;
-        case 44: v = dxfValeur::DeReel(EspacementColonnes); return true;
-        case 45: v = dxfValeur::DeReel(EspacementLignes); return true;
-        case 50: v = dxfValeur::DeReel(Rotation); return true;
-        case 66: v = dxfValeur::DeEntier16(AttributsSuivent); return true;
-        case 70: v = dxfValeur::DeEntier16(NombreColonnes); return true;
-        case 71: v = dxfValeur::DeEntier16(NombreLignes); return true;
+        case 41: v = dxfValeur::de_reel(Echelle.x); return true;
+        case 42: v = dxfValeur::de_reel(Echelle.y); return true;
+        case 43: v = dxfValeur::de_reel(Echelle.z); return true;
+        case 44: v = dxfValeur::de_reel(EspacementColonnes); return true;
+        case 45: v = dxfValeur::de_reel(EspacementLignes); return true;
+        case 50: v = dxfValeur::de_reel(Rotation); return true;
+        case 66: v = dxfValeur::de_entier16(AttributsSuivent); return true;
+        case 70: v = dxfValeur::de_entier16(NombreColonnes); return true;
+        case 71: v = dxfValeur::de_entier16(NombreLignes); return true;
         default: break;
     }
-    return DonnerXYZ(code, 10, Point, v) || DonnerXYZ(code, 210, Extrusion, v) ||
+    return donner_xyz(code, 10, Point, v) || donner_xyz(code, 210, Extrusion, v) ||
            dxfEntity::LireEnregistrement(code, v, index);
 }
 
@@ -213,7 +213,7 @@ bool dxfInsert::Lire(dxfReader& lecteur) {
     if (!dxfEntity::Lire(lecteur)) return false;
     if (NomBloc && NomPossede && lecteur.Dessin && lecteur.Dessin->TableBlocs) {
         void* valeur = nullptr;
-        const char* commun = lecteur.Dessin->TableBlocs->ChercherCle(NomBloc, valeur);
+        const char* commun = lecteur.Dessin->TableBlocs->chercher_cle(NomBloc, valeur);
         if (!commun) commun = lecteur.Dessin->TableBlocs->Inserer(NomBloc, nullptr).second;
         delete[] NomBloc;
         NomBloc = commun;
@@ -233,25 +233,26 @@ bool dxfInsert::Lire(dxfReader& lecteur) {
 
 bool dxfInsert::Ecrire(dxfWriter& e) const {
     if (!EcrireCommun(e)) return false;
-    if (AttributsSuivent != 0 && !EcrireEntier16Code(e, 66, 1)) return false;
-    if (!EcrireChaineCode(e, 2, NomBloc ? NomBloc : "") || !EcrireXYZ(e, 10, Point)) return false;
-    if (Echelle != dxfXYZ(1, 1, 1) &&
-        !(EcrireReelCode(e, 41, Echelle.x) && EcrireReelCode(e, 42, Echelle.y) &&
-          EcrireReelCode(e, 43, Echelle.z)))
+    if (AttributsSuivent != 0 && !ecrire_entier16_code(e, 66, 1)) return false;
+    if (!ecrire_chaine_code(e, 2, NomBloc ? NomBloc : "") || !ecrire_xyz(e, 10, Point))
         return false;
-    if (Rotation != 0 && !EcrireReelCode(e, 50, Rotation)) return false;
-    if (NombreColonnes != 1 && !EcrireEntier16Code(e, 70, NombreColonnes)) return false;
-    if (NombreLignes != 1 && !EcrireEntier16Code(e, 71, NombreLignes)) return false;
-    if (EspacementColonnes != 0 && !EcrireReelCode(e, 44, EspacementColonnes)) return false;
-    if (EspacementLignes != 0 && !EcrireReelCode(e, 45, EspacementLignes)) return false;
+    if (Echelle != dxfXYZ(1, 1, 1) &&
+        !(ecrire_reel_code(e, 41, Echelle.x) && ecrire_reel_code(e, 42, Echelle.y) &&
+          ecrire_reel_code(e, 43, Echelle.z)))
+        return false;
+    if (Rotation != 0 && !ecrire_reel_code(e, 50, Rotation)) return false;
+    if (NombreColonnes != 1 && !ecrire_entier16_code(e, 70, NombreColonnes)) return false;
+    if (NombreLignes != 1 && !ecrire_entier16_code(e, 71, NombreLignes)) return false;
+    if (EspacementColonnes != 0 && !ecrire_reel_code(e, 44, EspacementColonnes)) return false;
+    if (EspacementLignes != 0 && !ecrire_reel_code(e, 45, EspacementLignes)) return false;
     if (!dxfRecordHolder::Ecrire(e)) return false;
-    if (!Extrusion.EstAxeZ() && !EcrireXYZ(e, 210, Extrusion)) return false;
+    if (!Extrusion.est_axe_z() && !ecrire_xyz(e, 210, Extrusion)) return false;
     if (AttributsSuivent != 0) {
         // A 66 written without its SEQEND would make the next entities read as attributes.
         for (dxfEntity* a : Attributs)
             if (!a->Ecrire(e)) return false;
         if (FinSequence) return FinSequence->Ecrire(e);
-        return EcrireChaineCode(e, 0, "SEQEND");
+        return ecrire_chaine_code(e, 0, "SEQEND");
     }
     return true;
 }
@@ -264,22 +265,22 @@ void dxfInsert::ResoudreReferences(dxfDrawing& dessin) {
     for (dxfEntity* a : Attributs) a->ResoudreReferences(dessin);
 }
 
-void dxfInsert::Transformation(dxfTransform& m) const { TransformationCopie(m, 0, 0); }
+void dxfInsert::Transformation(dxfTransform& m) const { transformation_copie(m, 0, 0); }
 
-void dxfInsert::TransformationCopie(dxfTransform& m, int32_t colonne, int32_t ligne) const {
+void dxfInsert::transformation_copie(dxfTransform& m, int32_t colonne, int32_t ligne) const {
     if (!Bloc) {
         m.Identite();
         return;
     }
-    if (!Extrusion.EstAxeZ()) m.Multiplier(CalculerMatriceOcs(Extrusion));
-    m.Multiplier(dxfTransform::Translation(Point.x, Point.y, Point.z));
-    m.Multiplier(dxfTransform::RotationZ(Rotation * 3.141592653589793 / 180));
+    if (!Extrusion.est_axe_z()) m.Multiplier(CalculerMatriceOcs(Extrusion));
+    m.Multiplier(dxfTransform::translation(Point.x, Point.y, Point.z));
+    m.Multiplier(dxfTransform::rotation_z(Rotation * 3.141592653589793 / 180));
     if (colonne != 0 || ligne != 0)
-        m.Multiplier(dxfTransform::Translation(static_cast<float>(colonne) * EspacementColonnes,
+        m.Multiplier(dxfTransform::translation(static_cast<float>(colonne) * EspacementColonnes,
                                                static_cast<float>(ligne) * EspacementLignes, 0));
     m.Multiplier(dxfTransform::Echelle(Echelle.x, Echelle.y, Echelle.z));
     m.Multiplier(
-        dxfTransform::Translation(-Bloc->PointBase.x, -Bloc->PointBase.y, -Bloc->PointBase.z));
+        dxfTransform::translation(-Bloc->PointBase.x, -Bloc->PointBase.y, -Bloc->PointBase.z));
 }
 
 bool dxfInsert::Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) {
@@ -300,9 +301,9 @@ bool dxfInsert::Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* 
             if (Couleur != 0 || CouleurVraie != 0xFFFFFFFFu) local.CouleurBloc = CouleurRGB();
             for (int32_t i = 0; i < NombreLignes; ++i) {
                 for (int32_t j = 0; j < NombreColonnes; ++j) {
-                    if (!Depenser(local)) goto attributs;
+                    if (!depenser(local)) goto attributs;
                     local.Transformation = parcours.Transformation;
-                    TransformationCopie(local.Transformation, j, i);
+                    transformation_copie(local.Transformation, j, i);
                     if (!Bloc->Parcourir(local, rappel, donnees)) return false;
                 }
             }

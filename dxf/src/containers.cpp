@@ -60,7 +60,7 @@ bool dxfNameTable::Chercher(const char* cle, void*& valeur) const {
     return false;
 }
 
-const char* dxfNameTable::ChercherCle(const char* cle, void*& valeur) const {
+const char* dxfNameTable::chercher_cle(const char* cle, void*& valeur) const {
     for (Noeud* n = Tetes[Localiser(cle)]; n; n = n->Suivant) {
         if (std::strcmp(n->Cle, cle) == 0) {
             valeur = n->Valeur;
@@ -115,7 +115,7 @@ dxfXYZ dxfTransform::TransformerPoint(const dxfXYZ& p) const {
                   (m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]) / w);
 }
 
-dxfTransform dxfTransform::Translation(float x, float y, float z) {
+dxfTransform dxfTransform::translation(float x, float y, float z) {
     dxfTransform t;
     t.m[3] = x;
     t.m[7] = y;
@@ -123,7 +123,7 @@ dxfTransform dxfTransform::Translation(float x, float y, float z) {
     return t;
 }
 
-dxfTransform dxfTransform::RotationZ(double radians) {
+dxfTransform dxfTransform::rotation_z(double radians) {
     dxfTransform t;
     float c = static_cast<float>(std::cos(radians)), s = static_cast<float>(std::sin(radians));
     t.m[0] = c;
@@ -184,14 +184,14 @@ dxfPointTree::~dxfPointTree() { delete Racine; }
 
 int32_t dxfPointTree::AjouterPoint(const dxfXYZ& p) { return Inserer(Racine, p); }
 
-static float Coordonnee(const dxfXYZ& p, int32_t axe) {
+static float coordonnee(const dxfXYZ& p, int32_t axe) {
     return axe == 0 ? p.x : (axe == 1 ? p.y : p.z);
 }
 
 int32_t dxfPointTree::Inserer(dxfPointTreeNode* noeud, const dxfXYZ& p) {
     for (;;) {
         if (noeud->Gauche) {
-            noeud = (noeud->Valeur > Coordonnee(p, noeud->Axe)) ? noeud->Gauche : noeud->Droite;
+            noeud = (noeud->Valeur > coordonnee(p, noeud->Axe)) ? noeud->Gauche : noeud->Droite;
             continue;
         }
         if (noeud->Indices.Nombre() >= LimiteFeuille && !noeud->Insecable && Partager(noeud))
@@ -212,10 +212,10 @@ bool dxfPointTree::Partager(dxfPointTreeNode* feuille) {
           dz = boite.Max.z - boite.Min.z;
     int32_t axe = (dx > dy && dx > dz) ? 0 : ((dx <= dy && dy > dz) ? 1 : 2);
     double milieu =
-        (static_cast<double>(Coordonnee(boite.Min, axe)) + Coordonnee(boite.Max, axe)) * 0.5;
+        (static_cast<double>(coordonnee(boite.Min, axe)) + coordonnee(boite.Max, axe)) * 0.5;
     int32_t aGauche = 0;
     for (int32_t i : feuille->Indices)
-        if (milieu > Coordonnee(Points[i], axe)) ++aGauche;
+        if (milieu > coordonnee(Points[i], axe)) ++aGauche;
     // Points that one split cannot separate (NaN or infinite coordinates) stay
     // in this leaf for good, so that adding them never loops.
     if (aGauche == 0 || aGauche == feuille->Indices.Nombre()) {
@@ -227,7 +227,7 @@ bool dxfPointTree::Partager(dxfPointTreeNode* feuille) {
     feuille->Axe = axe;
     feuille->Valeur = milieu;
     for (int32_t i : feuille->Indices)
-        (milieu > Coordonnee(Points[i], axe) ? feuille->Gauche : feuille->Droite)
+        (milieu > coordonnee(Points[i], axe) ? feuille->Gauche : feuille->Droite)
             ->Indices.Ajouter(i);
     feuille->Indices.Reallouer(1);
     return true;

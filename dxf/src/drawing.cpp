@@ -81,7 +81,7 @@ void dxfDrawing::NoterHandle(const char* texte) {
 }
 
 // Why a drawing is refused, with the line (or byte, in a binary file) where it happened.
-static bool Refuser(const dxfReader& lecteur, const char* raison, const char* detail = nullptr) {
+static bool refuser(const dxfReader& lecteur, const char* raison, const char* detail = nullptr) {
     std::fprintf(stderr, "Drawing refused at %s %lld: %s%s%s%s\n",
                  lecteur.Binaire ? "byte" : "line", static_cast<long long>(lecteur.NumeroLigne),
                  raison, detail ? " \"" : "", detail ? detail : "", detail ? "\"" : "");
@@ -95,31 +95,31 @@ bool dxfDrawing::Lire(dxfReader& lecteur) {
         for (;;) {
             int32_t code;
             if (!lecteur.LireCodeGroupe(code))
-                return Refuser(lecteur, "no EOF marker (truncated file or bad group code)");
+                return refuser(lecteur, "no EOF marker (truncated file or bad group code)");
             if (code != 0 && code != 999) {
                 char texte[16];
                 std::snprintf(texte, sizeof texte, "%d", code);
-                return Refuser(lecteur, "group code outside any section", texte);
+                return refuser(lecteur, "group code outside any section", texte);
             }
             const char* s = lecteur.LireChaine();
-            if (!s) return Refuser(lecteur, "the file ends inside a group");
+            if (!s) return refuser(lecteur, "the file ends inside a group");
             if (code == 999) {
                 Commentaires.Ajouter(static_cast<dxfStringRecord*>(
-                    dxfRecord::CreerAvecValeur(999, dxfValeur::DeChaine(s))));
+                    dxfRecord::CreerAvecValeur(999, dxfValeur::de_chaine(s))));
                 continue;
             }
             if (!std::strcmp(s, "SECTION")) {
                 if (!lecteur.LireCodeGroupe(code) || code != 2)
-                    return Refuser(lecteur, "SECTION without its name");
+                    return refuser(lecteur, "SECTION without its name");
                 const char* lu = lecteur.LireChaine();
-                if (!lu) return Refuser(lecteur, "SECTION without its name");
+                if (!lu) return refuser(lecteur, "SECTION without its name");
                 std::string nom = lu;
                 while (!nom.empty() && (nom.back() == ' ' || nom.back() == '\t')) nom.pop_back();
                 dxfSection* section = dxfSection::Creer(nom.c_str());
                 // Kept even when its reading fails: blocks it registered stay owned.
                 Sections.Ajouter(section);
                 if (!section->Lire(lecteur))
-                    return Refuser(lecteur, "error in section", nom.c_str());
+                    return refuser(lecteur, "error in section", nom.c_str());
                 continue;
             }
             if (!std::strcmp(s, "EOF")) {
@@ -131,7 +131,7 @@ bool dxfDrawing::Lire(dxfReader& lecteur) {
                         static_cast<dxfEntitiesSection*>(section)->ResoudreReferences(*this);
                 return true;
             }
-            return Refuser(lecteur, "unexpected", s);
+            return refuser(lecteur, "unexpected", s);
         }
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "Out of memory while reading the drawing\n");
@@ -147,7 +147,7 @@ bool dxfDrawing::Ecrire(dxfWriter& e) {
             if (entete->LireVariable("$HANDSEED", &code, &valeur, 1) == 1) {
                 char texte[16];
                 std::snprintf(texte, sizeof texte, "%x", static_cast<uint32_t>(DernierHandle) + 1u);
-                entete->FixerVariable("$HANDSEED", code, dxfValeur::DeChaine(texte));
+                entete->FixerVariable("$HANDSEED", code, dxfValeur::de_chaine(texte));
             }
         }
     }

@@ -9,12 +9,12 @@
 
 namespace dxfdetail {
 
-bool EcrireXYZ(dxfWriter& e, int32_t base, const dxfXYZ& p) {
+bool ecrire_xyz(dxfWriter& e, int32_t base, const dxfXYZ& p) {
     return e.EcrireCodeGroupe(base) && e.EcrireReel(p.x) && e.EcrireCodeGroupe(base + 10) &&
            e.EcrireReel(p.y) && e.EcrireCodeGroupe(base + 20) && e.EcrireReel(p.z);
 }
 
-bool PrendreXYZ(int32_t code, int32_t base, const dxfValeur& v, dxfXYZ& p) {
+bool prendre_xyz(int32_t code, int32_t base, const dxfValeur& v, dxfXYZ& p) {
     if (code == base)
         p.x = v.Reel;
     else if (code == base + 10)
@@ -26,13 +26,13 @@ bool PrendreXYZ(int32_t code, int32_t base, const dxfValeur& v, dxfXYZ& p) {
     return true;
 }
 
-bool DonnerXYZ(int32_t code, int32_t base, const dxfXYZ& p, dxfValeur& v) {
+bool donner_xyz(int32_t code, int32_t base, const dxfXYZ& p, dxfValeur& v) {
     if (code == base)
-        v = dxfValeur::DeReel(p.x);
+        v = dxfValeur::de_reel(p.x);
     else if (code == base + 10)
-        v = dxfValeur::DeReel(p.y);
+        v = dxfValeur::de_reel(p.y);
     else if (code == base + 20)
-        v = dxfValeur::DeReel(p.z);
+        v = dxfValeur::de_reel(p.z);
     else
         return false;
     return true;
@@ -40,19 +40,19 @@ bool DonnerXYZ(int32_t code, int32_t base, const dxfXYZ& p, dxfValeur& v) {
 
 // Angles far beyond a turn carry no more meaning than their remainder, and
 // would make every later "add a turn until ordered" loop endless.
-float ReduireDegres(float a) { return std::fabs(a) > 3600.0f ? std::fmod(a, 360.0f) : a; }
-float ReduireRadians(float a) {
+float reduire_degres(float a) { return std::fabs(a) > 3600.0f ? std::fmod(a, 360.0f) : a; }
+float reduire_radians(float a) {
     const float tour = 6.2831855f;
     return std::fabs(a) > 10 * tour ? std::fmod(a, tour) : a;
 }
 
-bool EcrireReelCode(dxfWriter& e, int32_t code, float v) {
+bool ecrire_reel_code(dxfWriter& e, int32_t code, float v) {
     return e.EcrireCodeGroupe(code) && e.EcrireReel(v);
 }
-bool EcrireEntier16Code(dxfWriter& e, int32_t code, int16_t v) {
+bool ecrire_entier16_code(dxfWriter& e, int32_t code, int16_t v) {
     return e.EcrireCodeGroupe(code) && e.EcrireEntier16(v);
 }
-bool EcrireChaineCode(dxfWriter& e, int32_t code, const char* s) {
+bool ecrire_chaine_code(dxfWriter& e, int32_t code, const char* s) {
     return e.EcrireCodeGroupe(code) && e.EcrireChaine(s);
 }
 
@@ -150,15 +150,15 @@ bool dxfEntity::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
     }
 }
 
-const char* dxfEntity::NomCalque() const { return (Calque && Calque->Nom) ? Calque->Nom : "0"; }
+const char* dxfEntity::nom_calque() const { return (Calque && Calque->Nom) ? Calque->Nom : "0"; }
 
 bool dxfEntity::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
     if (code == 8) {
-        v = dxfValeur::DeChaine(NomCalque());
+        v = dxfValeur::de_chaine(nom_calque());
         return true;
     }
     if (code == 62) {
-        v = dxfValeur::DeEntier16(Couleur);
+        v = dxfValeur::de_entier16(Couleur);
         return true;
     }
     return dxfRecordHolder::LireEnregistrement(code, v, index);
@@ -181,7 +181,7 @@ bool dxfEntity::Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* 
 }
 
 bool dxfEntity::EcrireCommun(dxfWriter& e) const {
-    if (!EcrireChaineCode(e, 0, NomEntite())) return false;
+    if (!ecrire_chaine_code(e, 0, NomEntite())) return false;
     auto ecrireTous = [&](int32_t code) {
         for (int32_t i = 0; i < NombreEnregistrements; ++i)
             if (Enregistrements[i]->CodeGroupe == code && !Enregistrements[i]->Ecrire(e))
@@ -193,20 +193,20 @@ bool dxfEntity::EcrireCommun(dxfWriter& e) const {
             if (!r->Ecrire(e)) return false;
     // Every reactor and dictionary pointer is written back, not only the first.
     if (Drapeaux & REACTEURS)
-        if (!EcrireChaineCode(e, 102, "{ACAD_REACTORS") || !ecrireTous(330) ||
-            !EcrireChaineCode(e, 102, "}"))
+        if (!ecrire_chaine_code(e, 102, "{ACAD_REACTORS") || !ecrireTous(330) ||
+            !ecrire_chaine_code(e, 102, "}"))
             return false;
     if (Drapeaux & DICTIONNAIRE)
-        if (!EcrireChaineCode(e, 102, "{ACAD_XDICTIONARY") || !ecrireTous(360) ||
-            !EcrireChaineCode(e, 102, "}"))
+        if (!ecrire_chaine_code(e, 102, "{ACAD_XDICTIONARY") || !ecrireTous(360) ||
+            !ecrire_chaine_code(e, 102, "}"))
             return false;
-    if ((Drapeaux & MARQUEURS) && !EcrireChaineCode(e, 100, "AcDbEntity")) return false;
-    if ((Drapeaux & ESPACE_PAPIER) && !EcrireEntier16Code(e, 67, 1)) return false;
-    if (!EcrireChaineCode(e, 8, NomCalque())) return false;
+    if ((Drapeaux & MARQUEURS) && !ecrire_chaine_code(e, 100, "AcDbEntity")) return false;
+    if ((Drapeaux & ESPACE_PAPIER) && !ecrire_entier16_code(e, 67, 1)) return false;
+    if (!ecrire_chaine_code(e, 8, nom_calque())) return false;
     if (Drapeaux & TYPE_LIGNE)
         if (dxfRecord* r = ChercherEnregistrement(6))
             if (!r->Ecrire(e)) return false;
-    if (Couleur != 256 && !EcrireEntier16Code(e, 62, Couleur)) return false;
+    if (Couleur != 256 && !ecrire_entier16_code(e, 62, Couleur)) return false;
     if (CouleurVraie != 0xFFFFFFFFu &&
         !(e.EcrireCodeGroupe(420) && e.EcrireEntier32(static_cast<int32_t>(CouleurVraie))))
         return false;
@@ -215,7 +215,7 @@ bool dxfEntity::EcrireCommun(dxfWriter& e) const {
 }
 
 namespace {
-void CouleurTable(int32_t c, float rgb[3]) {
+void couleur_table(int32_t c, float rgb[3]) {
     static const float premieres[10][3] = {
         {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},          {0, 1, 1},
         {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0.5f, 0.5f, 0.5f}, {0.75f, 0.75f, 0.75f}};
@@ -268,10 +268,10 @@ void CouleurTable(int32_t c, float rgb[3]) {
 }
 }  // namespace
 
-uint32_t dxfEntity::CouleurIndex(int32_t c) {
+uint32_t dxfEntity::couleur_index(int32_t c) {
     if (c < 1 || c > 255) c = 7;
     float rgb[3];
-    CouleurTable(c, rgb);
+    couleur_table(c, rgb);
     uint32_t r = static_cast<uint32_t>(static_cast<int32_t>(rgb[0] * 255.0f));
     uint32_t g = static_cast<uint32_t>(static_cast<int32_t>(rgb[1] * 255.0f));
     uint32_t b = static_cast<uint32_t>(static_cast<int32_t>(rgb[2] * 255.0f));
@@ -286,7 +286,7 @@ uint32_t dxfEntity::CouleurRGB() const {
     }
     int32_t c = Couleur;
     if (c == 256) c = Calque ? Calque->Couleur : 7;
-    return CouleurIndex(c);
+    return couleur_index(c);
 }
 
 bool dxfEntity::LireEntites(dxfReader& lecteur, dxfList<dxfEntity*>& liste, const char* nomFin) {
@@ -343,26 +343,26 @@ bool dxfExtrusionEntity::TraiterEnregistrement(int32_t code, const dxfValeur& v)
 
 bool dxfExtrusionEntity::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
     switch (code) {
-        case 39: v = dxfValeur::DeReel(Epaisseur); return true;
-        case 210: v = dxfValeur::DeReel(Extrusion.x); return true;
-        case 220: v = dxfValeur::DeReel(Extrusion.y); return true;
-        case 230: v = dxfValeur::DeReel(Extrusion.z); return true;
+        case 39: v = dxfValeur::de_reel(Epaisseur); return true;
+        case 210: v = dxfValeur::de_reel(Extrusion.x); return true;
+        case 220: v = dxfValeur::de_reel(Extrusion.y); return true;
+        case 230: v = dxfValeur::de_reel(Extrusion.z); return true;
         default: return dxfEntity::LireEnregistrement(code, v, index);
     }
 }
 
 bool dxfExtrusionEntity::EcrireExtrusion(dxfWriter& e) const {
-    if (Epaisseur != 0 && !EcrireReelCode(e, 39, Epaisseur)) return false;
-    if (!Extrusion.EstAxeZ() && !EcrireXYZ(e, 210, Extrusion)) return false;
+    if (Epaisseur != 0 && !ecrire_reel_code(e, 39, Epaisseur)) return false;
+    if (!Extrusion.est_axe_z() && !ecrire_xyz(e, 210, Extrusion)) return false;
     return true;
 }
 
-static bool CodeCoin(int32_t code) {
+static bool code_coin(int32_t code) {
     return (code >= 10 && code <= 13) || (code >= 20 && code <= 23) || (code >= 30 && code <= 33);
 }
 
 bool dxfFaceEntity::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
-    if (CodeCoin(code)) {
+    if (code_coin(code)) {
         dxfXYZ& p = Coins[code % 10];
         (code < 20 ? p.x : (code < 30 ? p.y : p.z)) = v.Reel;
         return true;
@@ -371,9 +371,9 @@ bool dxfFaceEntity::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
 }
 
 bool dxfFaceEntity::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
-    if (CodeCoin(code)) {
+    if (code_coin(code)) {
         const dxfXYZ& p = Coins[code % 10];
-        v = dxfValeur::DeReel(code < 20 ? p.x : (code < 30 ? p.y : p.z));
+        v = dxfValeur::de_reel(code < 20 ? p.x : (code < 30 ? p.y : p.z));
         return true;
     }
     return dxfEntity::LireEnregistrement(code, v, index);
@@ -381,7 +381,7 @@ bool dxfFaceEntity::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index
 
 bool dxfFaceEntity::EcrireCoins(dxfWriter& e) const {
     for (int i = 0; i < 4; ++i)
-        if (!EcrireXYZ(e, 10 + i, Coins[i])) return false;
+        if (!ecrire_xyz(e, 10 + i, Coins[i])) return false;
     return true;
 }
 

@@ -46,8 +46,8 @@ bool dxfReader::Remplir() {
     return true;
 }
 
-void dxfReader::RemettreOctet(unsigned char octet) {
-    if (Pile.EstVide() && Position > 0)
+void dxfReader::remettre_octet(unsigned char octet) {
+    if (Pile.est_vide() && Position > 0)
         --Position;
     else
         Pile.Ajouter(octet);
@@ -57,7 +57,7 @@ bool dxfReader::DetecterBinaire() {
     static const char signature[] = "AutoCAD Binary DXF";
     for (int i = 0; i < 18; ++i) {
         unsigned char c;
-        if (!LireOctet(c) || c != static_cast<unsigned char>(signature[i])) {
+        if (!lire_octet(c) || c != static_cast<unsigned char>(signature[i])) {
             Position = 0;
             Pile.Vider();
             NumeroLigne = 0;
@@ -69,21 +69,21 @@ bool dxfReader::DetecterBinaire() {
     }
     unsigned char c;
     for (int i = 0; i < 4; ++i)
-        if (!LireOctet(c)) break;
+        if (!lire_octet(c)) break;
     NumeroLigne = 22;
     unsigned char a, b;
-    if (LireOctet(a)) {
-        if (LireOctet(b)) {
+    if (lire_octet(a)) {
+        if (lire_octet(b)) {
             // 2-byte codes: the first code is 0 (00 00) or a comment, 999 (E7 03).
             CodesSur16Bits = (b == 0) || (a == 0xE7 && b == 0x03);
-            RemettreOctet(b);
+            remettre_octet(b);
         }
-        RemettreOctet(a);
+        remettre_octet(a);
     }
     return true;
 }
 
-dxfTypeBinaire dxfReader::TypeBinaire(int32_t code) {
+dxfTypeBinaire dxfReader::type_binaire(int32_t code) {
     using T = dxfTypeBinaire;
     if (code >= 10 && code <= 59) return T::Double;
     if (code >= 60 && code <= 79) return T::Entier16;
@@ -113,27 +113,28 @@ bool dxfReader::LireCodeGroupe(int32_t& code) {
         code = CodeRemis;
     } else if (Binaire) {
         unsigned char a, b;
-        if (!LireOctet(a)) return false;
+        if (!lire_octet(a)) return false;
         int32_t valeur = a;
         if (CodesSur16Bits) {
-            if (!LireOctet(b)) return false;
+            if (!lire_octet(b)) return false;
             valeur = a | (b << 8);
         }
         if (valeur == 255) {
-            if (!LireOctet(a) || !LireOctet(b)) return false;
+            if (!lire_octet(a) || !lire_octet(b)) return false;
             valeur = static_cast<int16_t>(static_cast<uint16_t>(a | (b << 8)));
         }
         code = valeur;
     } else {
         for (;;) {
             int64_t valeur;
-            if (!LireEntierAscii(valeur) || valeur < INT32_MIN || valeur > INT32_MAX) return false;
+            if (!lire_entier_ascii(valeur) || valeur < INT32_MIN || valeur > INT32_MAX)
+                return false;
             if (valeur != 999) {
                 code = static_cast<int32_t>(valeur);
                 break;
             }
             // Comments are dropped wherever they stand in ASCII files.
-            if (!LireChaineAscii(false)) return false;
+            if (!lire_chaine_ascii(false)) return false;
         }
     }
     CodeCourant = code;
@@ -146,11 +147,11 @@ void dxfReader::RemettreCodeGroupe(int32_t code) {
     CodeEstRemis = true;
 }
 
-void dxfReader::SauterBlancs() {
+void dxfReader::sauter_blancs() {
     unsigned char c;
-    while (LireOctet(c)) {
+    while (lire_octet(c)) {
         if (c != ' ' && c != '\t' && c != '\v' && c != '\f') {
-            RemettreOctet(c);
+            remettre_octet(c);
             return;
         }
     }
@@ -159,33 +160,33 @@ void dxfReader::SauterBlancs() {
 bool dxfReader::FinDeLigne() {
     unsigned char c;
     for (;;) {
-        if (!LireOctet(c)) return true;  // last line without a line end
+        if (!lire_octet(c)) return true;  // last line without a line end
         if (c == '\n' || c == '\r') break;
     }
     if (c == '\r') {
-        while (LireOctet(c) && c == '\r') {}
-        if (c != '\r' && c != '\n') RemettreOctet(c);
+        while (lire_octet(c) && c == '\r') {}
+        if (c != '\r' && c != '\n') remettre_octet(c);
         // when the input ended on CRs, nothing is put back
     }
     ++NumeroLigne;
     return true;
 }
 
-static bool EstChiffreHexa(unsigned char c) {
+static bool est_chiffre_hexa(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-bool dxfReader::JetonEntier(int64_t& valeur) {
-    SauterBlancs();
+bool dxfReader::jeton_entier(int64_t& valeur) {
+    sauter_blancs();
     unsigned char c;
     bool negatif = false;
-    if (!LireOctet(c)) return false;
+    if (!lire_octet(c)) return false;
     if (c == '-' || c == '+') {
         negatif = (c == '-');
-        if (!LireOctet(c)) return false;
+        if (!lire_octet(c)) return false;
     }
     if (c < '0' || c > '9') {
-        RemettreOctet(c);
+        remettre_octet(c);
         return false;
     }
     int base = 10;
@@ -194,11 +195,11 @@ bool dxfReader::JetonEntier(int64_t& valeur) {
     bool depasse = false;
     if (c == '0') {
         unsigned char x;
-        if (LireOctet(x)) {
+        if (lire_octet(x)) {
             if (x == 'x') {
                 base = 16;
             } else {
-                RemettreOctet(x);
+                remettre_octet(x);
                 chiffres = 1;
             }
         }
@@ -208,14 +209,14 @@ bool dxfReader::JetonEntier(int64_t& valeur) {
         chiffres = 1;
     }
     // Leading zeros are decimal: a 0 prefix does not make the number octal.
-    while (LireOctet(c)) {
+    while (lire_octet(c)) {
         int d;
         if (c >= '0' && c <= '9')
             d = c - '0';
-        else if (base == 16 && EstChiffreHexa(c))
+        else if (base == 16 && est_chiffre_hexa(c))
             d = (c | 0x20) - 'a' + 10;
         else {
-            RemettreOctet(c);
+            remettre_octet(c);
             break;
         }
         if (++chiffres > TailleJeton) return false;
@@ -229,13 +230,13 @@ bool dxfReader::JetonEntier(int64_t& valeur) {
     return true;
 }
 
-bool dxfReader::LireEntierAscii(int64_t& valeur) {
-    if (!JetonEntier(valeur)) return false;
+bool dxfReader::lire_entier_ascii(int64_t& valeur) {
+    if (!jeton_entier(valeur)) return false;
     return FinDeLigne();
 }
 
-bool dxfReader::JetonReel(double& valeur) {
-    SauterBlancs();
+bool dxfReader::jeton_reel(double& valeur) {
+    sauter_blancs();
     char jeton[TailleJeton + 2];
     int32_t n = 0;
     unsigned char c;
@@ -244,43 +245,43 @@ bool dxfReader::JetonReel(double& valeur) {
         jeton[n++] = static_cast<char>(ch);
         return true;
     };
-    bool avoir = LireOctet(c);
+    bool avoir = lire_octet(c);
     if (avoir && (c == '-' || c == '+')) {
         if (c == '-' && !garder(c)) return false;
-        avoir = LireOctet(c);
+        avoir = lire_octet(c);
     }
     int32_t entiers = 0, decimales = 0;
     while (avoir && c >= '0' && c <= '9') {
         if (!garder(c)) return false;
         ++entiers;
-        avoir = LireOctet(c);
+        avoir = lire_octet(c);
     }
     if (avoir && c == '.') {
         if (!garder(c)) return false;
-        avoir = LireOctet(c);
+        avoir = lire_octet(c);
         while (avoir && c >= '0' && c <= '9') {
             if (!garder(c)) return false;
             ++decimales;
-            avoir = LireOctet(c);
+            avoir = lire_octet(c);
         }
     }
     if (entiers == 0 && decimales == 0) return false;
     if (avoir && (c == 'e' || c == 'E')) {
         if (!garder('e')) return false;
-        avoir = LireOctet(c);
+        avoir = lire_octet(c);
         if (avoir && (c == '-' || c == '+')) {
             if (!garder(c)) return false;
-            avoir = LireOctet(c);
+            avoir = lire_octet(c);
         }
         int32_t exposant = 0;
         while (avoir && c >= '0' && c <= '9') {
             if (!garder(c)) return false;
             ++exposant;
-            avoir = LireOctet(c);
+            avoir = lire_octet(c);
         }
         if (exposant == 0) return false;
     }
-    if (avoir) RemettreOctet(c);
+    if (avoir) remettre_octet(c);
     jeton[n] = 0;
     const char* debut = jeton;
     auto r = std::from_chars(debut, jeton + n, valeur);
@@ -327,12 +328,12 @@ bool dxfReader::JetonReel(double& valeur) {
     return true;
 }
 
-bool dxfReader::LireReelAscii(double& valeur) {
-    if (!JetonReel(valeur)) return false;
+bool dxfReader::lire_reel_ascii(double& valeur) {
+    if (!jeton_reel(valeur)) return false;
     return FinDeLigne();
 }
 
-void dxfReader::NoterChaine() {
+void dxfReader::noter_chaine() {
     // Group 0 names the structure (SECTION, ENDSEC, EOF, entity names): some CAD
     // programs write it with trailing blanks, which are no part of the name.
     if (CodeCourant == 0)
@@ -343,27 +344,27 @@ void dxfReader::NoterChaine() {
     }
 }
 
-const char* dxfReader::LireChaineAscii(bool sauterBlancs) {
+const char* dxfReader::lire_chaine_ascii(bool sauterBlancs) {
     bool lu = false;
     unsigned char c;
     if (sauterBlancs) {
-        while (LireOctet(c)) {
+        while (lire_octet(c)) {
             lu = true;
             if (c != ' ' && c != '\t' && c != '\v' && c != '\f') {
-                RemettreOctet(c);
+                remettre_octet(c);
                 break;
             }
         }
     }
     Ligne.clear();
     for (;;) {
-        if (!LireOctet(c)) {
+        if (!lire_octet(c)) {
             if (!lu) return nullptr;  // end of input: no value
             break;
         }
         lu = true;
         if (c == '\n' || c == '\r') {
-            RemettreOctet(c);
+            remettre_octet(c);
             break;
         }
         if (c == 0) break;
@@ -376,23 +377,23 @@ const char* dxfReader::LireChaineAscii(bool sauterBlancs) {
 
 static const char HEXA[] = "0123456789ABCDEF";
 
-const char* dxfReader::LireChaineBinaire() {
+const char* dxfReader::lire_chaine_binaire() {
     Ligne.clear();
     unsigned char c;
-    switch (TypeBinaire(CodeCourant)) {
+    switch (type_binaire(CodeCourant)) {
         case dxfTypeBinaire::Chaine:
             // A binary string is read whole, whatever its length.
             for (;;) {
-                if (!LireOctet(c)) return nullptr;
+                if (!lire_octet(c)) return nullptr;
                 if (c == 0) break;
                 Ligne.push_back(static_cast<char>(c));
             }
             break;
         case dxfTypeBinaire::Octets: {
             unsigned char longueur;
-            if (!LireOctet(longueur)) return nullptr;
+            if (!lire_octet(longueur)) return nullptr;
             for (int i = 0; i < longueur; ++i) {
-                if (!LireOctet(c)) return nullptr;
+                if (!lire_octet(c)) return nullptr;
                 Ligne.push_back(HEXA[c >> 4]);
                 Ligne.push_back(HEXA[c & 15]);
             }
@@ -401,8 +402,8 @@ const char* dxfReader::LireChaineBinaire() {
         default: {
             int64_t entier = 0;
             double reel = 0;
-            bool estReel = TypeBinaire(CodeCourant) == dxfTypeBinaire::Double;
-            if (!LireBinaireNumerique(&entier, &reel)) return nullptr;
+            bool estReel = type_binaire(CodeCourant) == dxfTypeBinaire::Double;
+            if (!lire_binaire_numerique(&entier, &reel)) return nullptr;
             char texte[64];
             auto r = estReel ? std::to_chars(texte, texte + sizeof texte, reel)
                              : std::to_chars(texte, texte + sizeof texte, entier);
@@ -414,30 +415,30 @@ const char* dxfReader::LireChaineBinaire() {
 }
 
 const char* dxfReader::LireChaine() {
-    const char* s = Binaire ? LireChaineBinaire() : LireChaineAscii(true);
+    const char* s = Binaire ? lire_chaine_binaire() : lire_chaine_ascii(true);
     if (!s) return nullptr;
-    NoterChaine();
+    noter_chaine();
     return Ligne.c_str();
 }
 
 const char* dxfReader::LireTexte() {
-    const char* s = Binaire ? LireChaineBinaire() : LireChaineAscii(false);
+    const char* s = Binaire ? lire_chaine_binaire() : lire_chaine_ascii(false);
     if (!s) return nullptr;
-    NoterChaine();
+    noter_chaine();
     return Ligne.c_str();
 }
 
 // Reads a binary value of the current group code's type as a number; strings
 // are parsed as ASCII numbers. `reel` receives doubles (and integers, widened).
-bool dxfReader::LireBinaireNumerique(int64_t* entier, double* reel) {
+bool dxfReader::lire_binaire_numerique(int64_t* entier, double* reel) {
     unsigned char o[8];
     auto lire = [&](int n) {
         for (int i = 0; i < n; ++i)
-            if (!LireOctet(o[i])) return false;
+            if (!lire_octet(o[i])) return false;
         return true;
     };
     uint64_t brut = 0;
-    switch (TypeBinaire(CodeCourant)) {
+    switch (type_binaire(CodeCourant)) {
         case dxfTypeBinaire::Booleen:
             if (!lire(1)) return false;
             if (entier) *entier = o[0];
@@ -472,7 +473,7 @@ bool dxfReader::LireBinaireNumerique(int64_t* entier, double* reel) {
         case dxfTypeBinaire::Octets: return false;
         case dxfTypeBinaire::Chaine:
         default: {
-            const char* s = LireChaineBinaire();
+            const char* s = lire_chaine_binaire();
             if (!s) return false;
             const char* fin = s + std::strlen(s);
             while (*s == ' ' || *s == '\t') ++s;
@@ -493,8 +494,8 @@ bool dxfReader::LireBinaireNumerique(int64_t* entier, double* reel) {
 
 bool dxfReader::LireEntier(int64_t& valeur, int64_t min, int64_t max) {
     if (Binaire) {
-        if (!LireBinaireNumerique(&valeur, nullptr)) return false;
-    } else if (!LireEntierAscii(valeur)) {
+        if (!lire_binaire_numerique(&valeur, nullptr)) return false;
+    } else if (!lire_entier_ascii(valeur)) {
         return false;
     }
     return valeur >= min && valeur <= max;
@@ -522,12 +523,12 @@ bool dxfReader::LireEntier32(int32_t& valeur) {
     return true;
 }
 
-bool dxfReader::LireReelFlottant(float& valeur) {
+bool dxfReader::lire_reel_flottant(float& valeur) {
     double d;
     if (Binaire) {
         int64_t entier;
-        if (!LireBinaireNumerique(&entier, &d)) return false;
-    } else if (!LireReelAscii(d)) {
+        if (!lire_binaire_numerique(&entier, &d)) return false;
+    } else if (!lire_reel_ascii(d)) {
         return false;
     }
     // NaN and infinities are refused; finite values beyond single precision are clamped.
@@ -538,9 +539,9 @@ bool dxfReader::LireReelFlottant(float& valeur) {
     return true;
 }
 
-bool dxfReader::LireReel(float& valeur) { return LireReelFlottant(valeur); }
+bool dxfReader::LireReel(float& valeur) { return lire_reel_flottant(valeur); }
 
-bool dxfReader::LireDouble(float& valeur) { return LireReelFlottant(valeur); }
+bool dxfReader::LireDouble(float& valeur) { return lire_reel_flottant(valeur); }
 
 // ---------------------------------------------------------------- writer
 
@@ -566,7 +567,7 @@ bool dxfWriter::EcrireEntier32(int32_t valeur) {
     return EcrireLigne(texte, static_cast<size_t>(n));
 }
 
-std::string dxfWriter::TexteReel(float valeur) {
+std::string dxfWriter::texte_reel(float valeur) {
     // Never write a value that cannot be read back.
     if (std::isnan(valeur)) valeur = 0;
     if (std::isinf(valeur)) valeur = valeur > 0 ? FLT_MAX : -FLT_MAX;
@@ -581,7 +582,7 @@ std::string dxfWriter::TexteReel(float valeur) {
 }
 
 bool dxfWriter::EcrireReel(float valeur) {
-    std::string t = TexteReel(valeur);
+    std::string t = texte_reel(valeur);
     return EcrireLigne(t.data(), t.size());
 }
 

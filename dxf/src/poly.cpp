@@ -8,16 +8,16 @@
 #include "dxf/entities.hpp"
 
 namespace dxfdetail {
-bool EcrireXYZ(dxfWriter& e, int32_t base, const dxfXYZ& p);
-bool PrendreXYZ(int32_t code, int32_t base, const dxfValeur& v, dxfXYZ& p);
-bool DonnerXYZ(int32_t code, int32_t base, const dxfXYZ& p, dxfValeur& v);
-bool EcrireReelCode(dxfWriter& e, int32_t code, float v);
-bool EcrireEntier16Code(dxfWriter& e, int32_t code, int16_t v);
-bool EcrireChaineCode(dxfWriter& e, int32_t code, const char* s);
+bool ecrire_xyz(dxfWriter& e, int32_t base, const dxfXYZ& p);
+bool prendre_xyz(int32_t code, int32_t base, const dxfValeur& v, dxfXYZ& p);
+bool donner_xyz(int32_t code, int32_t base, const dxfXYZ& p, dxfValeur& v);
+bool ecrire_reel_code(dxfWriter& e, int32_t code, float v);
+bool ecrire_entier16_code(dxfWriter& e, int32_t code, int16_t v);
+bool ecrire_chaine_code(dxfWriter& e, int32_t code, const char* s);
 }  // namespace dxfdetail
 using namespace dxfdetail;
 
-static int16_t Borne16(int32_t n) {
+static int16_t borne16(int32_t n) {
     return static_cast<int16_t>(n > 32767 ? 32767 : (n < 0 ? 0 : n));
 }
 
@@ -32,19 +32,19 @@ bool dxfVertex::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
         Indices[code - 71] = v.Entier16;
         return true;
     }
-    return PrendreXYZ(code, 10, v, Position) || dxfEntity::TraiterEnregistrement(code, v);
+    return prendre_xyz(code, 10, v, Position) || dxfEntity::TraiterEnregistrement(code, v);
 }
 
 bool dxfVertex::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
     if (code == 70) {
-        v = dxfValeur::DeEntier16(DrapeauxSommet);
+        v = dxfValeur::de_entier16(DrapeauxSommet);
         return true;
     }
     if (code >= 71 && code <= 74) {
-        v = dxfValeur::DeEntier16(Indices[code - 71]);
+        v = dxfValeur::de_entier16(Indices[code - 71]);
         return true;
     }
-    return DonnerXYZ(code, 10, Position, v) || dxfEntity::LireEnregistrement(code, v, index);
+    return donner_xyz(code, 10, Position, v) || dxfEntity::LireEnregistrement(code, v, index);
 }
 
 int32_t dxfVertex::NombreIndices() const {
@@ -55,18 +55,18 @@ int32_t dxfVertex::NombreIndices() const {
 }
 
 bool dxfVertex::Ecrire(dxfWriter& e) const {
-    if (!EcrireCommun(e) || !EcrireEntier16Code(e, 70, DrapeauxSommet) ||
-        !EcrireXYZ(e, 10, Position))
+    if (!EcrireCommun(e) || !ecrire_entier16_code(e, 70, DrapeauxSommet) ||
+        !ecrire_xyz(e, 10, Position))
         return false;
     for (int32_t i = 0; i < NombreIndices(); ++i)
-        if (!EcrireEntier16Code(e, 71 + i, Indices[i])) return false;
+        if (!ecrire_entier16_code(e, 71 + i, Indices[i])) return false;
     return dxfRecordHolder::Ecrire(e);
 }
 
 // ---------------------------------------------------------------- POLYLINE
 
-static void CopierSommets(const dxfList<dxfVertex*>& source, dxfList<dxfVertex*>& cible,
-                          dxfPolyline* p) {
+static void copier_sommets(const dxfList<dxfVertex*>& source, dxfList<dxfVertex*>& cible,
+                           dxfPolyline* p) {
     cible.Reallouer(source.Nombre());
     for (dxfVertex* s : source) {
         auto* v = static_cast<dxfVertex*>(s->Copier());
@@ -84,9 +84,9 @@ dxfPolyline::dxfPolyline(const dxfPolyline& autre)
       DensiteN(autre.DensiteN),
       TypeSurface(autre.TypeSurface),
       Elevation(autre.Elevation) {
-    CopierSommets(autre.SommetsCoordonnees, SommetsCoordonnees, this);
-    CopierSommets(autre.SommetsFaces, SommetsFaces, this);
-    CopierSommets(autre.PointsCadre, PointsCadre, this);
+    copier_sommets(autre.SommetsCoordonnees, SommetsCoordonnees, this);
+    copier_sommets(autre.SommetsFaces, SommetsFaces, this);
+    copier_sommets(autre.PointsCadre, PointsCadre, this);
     FinSequence = autre.FinSequence ? autre.FinSequence->Copier() : nullptr;
 }
 
@@ -108,24 +108,25 @@ bool dxfPolyline::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
         case 66: Drapeaux |= SOMMETS_SUIVENT; return true;
         default: break;
     }
-    return PrendreXYZ(code, 10, v, Elevation) || dxfExtrusionEntity::TraiterEnregistrement(code, v);
+    return prendre_xyz(code, 10, v, Elevation) ||
+           dxfExtrusionEntity::TraiterEnregistrement(code, v);
 }
 
 bool dxfPolyline::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
     switch (code) {
-        case 70: v = dxfValeur::DeEntier16(DrapeauxPolyligne); return true;
-        case 71: v = dxfValeur::DeEntier16(NombreM); return true;
-        case 72: v = dxfValeur::DeEntier16(NombreN); return true;
-        case 73: v = dxfValeur::DeEntier16(DensiteM); return true;
-        case 74: v = dxfValeur::DeEntier16(DensiteN); return true;
-        case 75: v = dxfValeur::DeEntier16(TypeSurface); return true;
+        case 70: v = dxfValeur::de_entier16(DrapeauxPolyligne); return true;
+        case 71: v = dxfValeur::de_entier16(NombreM); return true;
+        case 72: v = dxfValeur::de_entier16(NombreN); return true;
+        case 73: v = dxfValeur::de_entier16(DensiteM); return true;
+        case 74: v = dxfValeur::de_entier16(DensiteN); return true;
+        case 75: v = dxfValeur::de_entier16(TypeSurface); return true;
         case 66:
-            v = dxfValeur::DeEntier16(
+            v = dxfValeur::de_entier16(
                 SommetsCoordonnees.Nombre() > 0 || SommetsFaces.Nombre() > 0 ? 1 : 0);
             return true;
         default: break;
     }
-    return DonnerXYZ(code, 10, Elevation, v) ||
+    return donner_xyz(code, 10, Elevation, v) ||
            dxfExtrusionEntity::LireEnregistrement(code, v, index);
 }
 
@@ -183,24 +184,24 @@ bool dxfPolyline::Lire(dxfReader& lecteur) {
 bool dxfPolyline::Ecrire(dxfWriter& e) const {
     // 66 always goes with the SEQEND that ends every written polyline, so the
     // file reads back as one entity.
-    if (!EcrireCommun(e) || !EcrireEntier16Code(e, 66, 1) || !EcrireXYZ(e, 10, Elevation) ||
-        !EcrireEntier16Code(e, 70, DrapeauxPolyligne) || !EcrireExtrusion(e))
+    if (!EcrireCommun(e) || !ecrire_entier16_code(e, 66, 1) || !ecrire_xyz(e, 10, Elevation) ||
+        !ecrire_entier16_code(e, 70, DrapeauxPolyligne) || !EcrireExtrusion(e))
         return false;
     if (DrapeauxPolyligne & 64) {
-        if (!EcrireEntier16Code(e, 71, Borne16(SommetsCoordonnees.Nombre())) ||
-            !EcrireEntier16Code(e, 72, Borne16(SommetsFaces.Nombre())))
+        if (!ecrire_entier16_code(e, 71, borne16(SommetsCoordonnees.Nombre())) ||
+            !ecrire_entier16_code(e, 72, borne16(SommetsFaces.Nombre())))
             return false;
     } else {
         const int16_t valeurs[5] = {NombreM, NombreN, DensiteM, DensiteN, TypeSurface};
         for (int i = 0; i < 5; ++i)
-            if (valeurs[i] != 0 && !EcrireEntier16Code(e, 71 + i, valeurs[i])) return false;
+            if (valeurs[i] != 0 && !ecrire_entier16_code(e, 71 + i, valeurs[i])) return false;
     }
     if (!dxfRecordHolder::Ecrire(e)) return false;
     for (const dxfList<dxfVertex*>* liste : {&PointsCadre, &SommetsCoordonnees, &SommetsFaces})
         for (dxfVertex* v : *liste)
             if (!v->Ecrire(e)) return false;
     if (FinSequence) return FinSequence->Ecrire(e);
-    return EcrireChaineCode(e, 0, "SEQEND") && EcrireChaineCode(e, 8, NomCalque());
+    return ecrire_chaine_code(e, 0, "SEQEND") && ecrire_chaine_code(e, 8, nom_calque());
 }
 
 void dxfPolyline::FixerCalque(dxfLayerDef* calque) {
@@ -218,7 +219,7 @@ bool dxfPolyline::Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void
     return true;
 }
 
-dxfVertex* dxfPolyline::SommetFace(const dxfVertex& face, int32_t k) const {
+dxfVertex* dxfPolyline::sommet_face(const dxfVertex& face, int32_t k) const {
     if (k < 0 || k > 3) return nullptr;
     int32_t index = face.Indices[k];
     if (index < 0) index = -index;
@@ -226,7 +227,7 @@ dxfVertex* dxfPolyline::SommetFace(const dxfVertex& face, int32_t k) const {
     return SommetsCoordonnees[index - 1];
 }
 
-dxfVertex* dxfPolyline::SommetMaillage(int32_t m, int32_t n) const {
+dxfVertex* dxfPolyline::sommet_maillage(int32_t m, int32_t n) const {
     if (m < 0 || n < 0 || m >= NombreM || n >= NombreN) return nullptr;
     int64_t index = static_cast<int64_t>(m) * NombreN + n;
     if (index >= SommetsCoordonnees.Nombre()) return nullptr;
@@ -235,9 +236,9 @@ dxfVertex* dxfPolyline::SommetMaillage(int32_t m, int32_t n) const {
 
 // ---------------------------------------------------------------- LWPOLYLINE
 
-int32_t dxfLWPolyline::SommetsTenus() const { return static_cast<int32_t>(X.size()); }
+int32_t dxfLWPolyline::sommets_tenus() const { return static_cast<int32_t>(X.size()); }
 
-bool dxfLWPolyline::AvecLargeurs() const {
+bool dxfLWPolyline::avec_largeurs() const {
     return LargeursDebut.size() == X.size() && LargeursFin.size() == X.size() && !X.empty();
 }
 
@@ -311,7 +312,7 @@ bool dxfLWPolyline::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
 bool dxfLWPolyline::Lire(dxfReader& lecteur) {
     bool ok = dxfEntity::Lire(lecteur);
     // The count says no more than what is held.
-    NombreSommets = SommetsTenus();
+    NombreSommets = sommets_tenus();
     // A count that promised more than came keeps no room for it.
     if (X.capacity() > X.size())
         for (std::vector<float>* t : {&X, &Y, &LargeursDebut, &LargeursFin, &Renflements})
@@ -322,10 +323,10 @@ bool dxfLWPolyline::Lire(dxfReader& lecteur) {
 bool dxfLWPolyline::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
     const std::vector<float>* tableau = nullptr;
     switch (code) {
-        case 38: v = dxfValeur::DeReel(Elevation); return true;
-        case 43: v = dxfValeur::DeReel(LargeurConstante); return true;
-        case 70: v = dxfValeur::DeEntier16(DrapeauxPolyligne); return true;
-        case 90: v = dxfValeur::DeEntier32(NombreSommets); return true;
+        case 38: v = dxfValeur::de_reel(Elevation); return true;
+        case 43: v = dxfValeur::de_reel(LargeurConstante); return true;
+        case 70: v = dxfValeur::de_entier16(DrapeauxPolyligne); return true;
+        case 90: v = dxfValeur::de_entier32(NombreSommets); return true;
         case 10: tableau = &X; break;
         case 20: tableau = &Y; break;
         case 40: tableau = &LargeursDebut; break;
@@ -335,30 +336,30 @@ bool dxfLWPolyline::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index
     }
     if (index < 0 || index >= NombreSommets || static_cast<size_t>(index) >= tableau->size())
         return false;
-    v = dxfValeur::DeReel((*tableau)[index]);
+    v = dxfValeur::de_reel((*tableau)[index]);
     return true;
 }
 
 bool dxfLWPolyline::Ecrire(dxfWriter& e) const {
-    int32_t n = SommetsTenus();
+    int32_t n = sommets_tenus();
     // The count is a 32-bit value: written as such, it is not cut to 16 bits.
     if (!EcrireCommun(e) || !e.EcrireCodeGroupe(90) || !e.EcrireEntier32(n)) return false;
-    if (DrapeauxPolyligne != 0 && !EcrireEntier16Code(e, 70, DrapeauxPolyligne)) return false;
-    if (Elevation != 0 && !EcrireReelCode(e, 38, Elevation)) return false;
-    if (LargeurConstante != 0 && !EcrireReelCode(e, 43, LargeurConstante)) return false;
+    if (DrapeauxPolyligne != 0 && !ecrire_entier16_code(e, 70, DrapeauxPolyligne)) return false;
+    if (Elevation != 0 && !ecrire_reel_code(e, 38, Elevation)) return false;
+    if (LargeurConstante != 0 && !ecrire_reel_code(e, 43, LargeurConstante)) return false;
     if (!EcrireExtrusion(e) || !dxfRecordHolder::Ecrire(e)) return false;
-    bool largeurs = AvecLargeurs();
+    bool largeurs = avec_largeurs();
     auto valeur = [](const std::vector<float>& t, int32_t i) {
         return static_cast<size_t>(i) < t.size() ? t[i] : 0.0f;
     };
     for (int32_t i = 0; i < n; ++i) {
-        if (!EcrireReelCode(e, 10, X[i]) || !EcrireReelCode(e, 20, valeur(Y, i))) return false;
+        if (!ecrire_reel_code(e, 10, X[i]) || !ecrire_reel_code(e, 20, valeur(Y, i))) return false;
         if (largeurs) {
-            if (LargeursDebut[i] != 0 && !EcrireReelCode(e, 40, LargeursDebut[i])) return false;
-            if (LargeursFin[i] != 0 && !EcrireReelCode(e, 41, LargeursFin[i])) return false;
+            if (LargeursDebut[i] != 0 && !ecrire_reel_code(e, 40, LargeursDebut[i])) return false;
+            if (LargeursFin[i] != 0 && !ecrire_reel_code(e, 41, LargeursFin[i])) return false;
         }
         float b = valeur(Renflements, i);
-        if (b != 0 && !EcrireReelCode(e, 42, b)) return false;
+        if (b != 0 && !ecrire_reel_code(e, 42, b)) return false;
     }
     return true;
 }
@@ -440,25 +441,25 @@ bool dxfSpline::Lire(dxfReader& lecteur) {
 
 bool dxfSpline::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
     switch (code) {
-        case 70: v = dxfValeur::DeEntier16(DrapeauxSpline); return true;
-        case 71: v = dxfValeur::DeEntier16(Degre); return true;
-        case 72: v = dxfValeur::DeEntier16(NombreNoeuds); return true;
-        case 73: v = dxfValeur::DeEntier16(NombrePointsControle); return true;
-        case 74: v = dxfValeur::DeEntier16(NombrePointsLissage); return true;
-        case 42: v = dxfValeur::DeReel(ToleranceNoeuds); return true;
-        case 43: v = dxfValeur::DeReel(TolerancePointsControle); return true;
-        case 44: v = dxfValeur::DeReel(ToleranceLissage); return true;
+        case 70: v = dxfValeur::de_entier16(DrapeauxSpline); return true;
+        case 71: v = dxfValeur::de_entier16(Degre); return true;
+        case 72: v = dxfValeur::de_entier16(NombreNoeuds); return true;
+        case 73: v = dxfValeur::de_entier16(NombrePointsControle); return true;
+        case 74: v = dxfValeur::de_entier16(NombrePointsLissage); return true;
+        case 42: v = dxfValeur::de_reel(ToleranceNoeuds); return true;
+        case 43: v = dxfValeur::de_reel(TolerancePointsControle); return true;
+        case 44: v = dxfValeur::de_reel(ToleranceLissage); return true;
         case 40:
             if (index < 0 || static_cast<size_t>(index) >= Noeuds.size()) return false;
-            v = dxfValeur::DeReel(Noeuds[index]);
+            v = dxfValeur::de_reel(Noeuds[index]);
             return true;
         case 41:
             if (Poids.empty() || PointsControle.empty()) {
-                v = dxfValeur::DeReel(1.0f);
+                v = dxfValeur::de_reel(1.0f);
                 return true;
             }
             if (index < 0 || static_cast<size_t>(index) >= Poids.size()) return false;
-            v = dxfValeur::DeReel(Poids[index]);
+            v = dxfValeur::de_reel(Poids[index]);
             return true;
         case 10:
         case 20:
@@ -469,7 +470,7 @@ bool dxfSpline::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) co
             const std::vector<dxfXYZ>& points = (code % 10 == 0) ? PointsControle : PointsLissage;
             if (index < 0 || static_cast<size_t>(index) >= points.size()) return false;
             const dxfXYZ& p = points[index];
-            v = dxfValeur::DeReel(code / 10 == 1 ? p.x : (code / 10 == 2 ? p.y : p.z));
+            v = dxfValeur::de_reel(code / 10 == 1 ? p.x : (code / 10 == 2 ? p.y : p.z));
             return true;
         }
         default: return dxfEntity::LireEnregistrement(code, v, index);
@@ -487,21 +488,22 @@ bool dxfSpline::EstRationnelle() const {
 
 bool dxfSpline::Ecrire(dxfWriter& e) const {
     if (!EcrireCommun(e) || !dxfRecordHolder::Ecrire(e)) return false;
-    if (!EcrireEntier16Code(e, 70, DrapeauxSpline) || !EcrireEntier16Code(e, 71, Degre) ||
-        !EcrireEntier16Code(e, 72, NombreNoeuds) ||
-        !EcrireEntier16Code(e, 73, NombrePointsControle) ||
-        !EcrireEntier16Code(e, 74, NombrePointsLissage) ||
-        !EcrireReelCode(e, 42, ToleranceNoeuds) || !EcrireReelCode(e, 43, TolerancePointsControle))
+    if (!ecrire_entier16_code(e, 70, DrapeauxSpline) || !ecrire_entier16_code(e, 71, Degre) ||
+        !ecrire_entier16_code(e, 72, NombreNoeuds) ||
+        !ecrire_entier16_code(e, 73, NombrePointsControle) ||
+        !ecrire_entier16_code(e, 74, NombrePointsLissage) ||
+        !ecrire_reel_code(e, 42, ToleranceNoeuds) ||
+        !ecrire_reel_code(e, 43, TolerancePointsControle))
         return false;
-    if (NombrePointsLissage != 0 && !EcrireReelCode(e, 44, ToleranceLissage)) return false;
+    if (NombrePointsLissage != 0 && !ecrire_reel_code(e, 44, ToleranceLissage)) return false;
     for (float k : Noeuds)
-        if (!EcrireReelCode(e, 40, k)) return false;
+        if (!ecrire_reel_code(e, 40, k)) return false;
     if (EstRationnelle())
         for (float w : Poids)
-            if (!EcrireReelCode(e, 41, w)) return false;
+            if (!ecrire_reel_code(e, 41, w)) return false;
     for (const dxfXYZ& p : PointsControle)
-        if (!EcrireXYZ(e, 10, p)) return false;
+        if (!ecrire_xyz(e, 10, p)) return false;
     for (const dxfXYZ& p : PointsLissage)
-        if (!EcrireXYZ(e, 11, p)) return false;
+        if (!ecrire_xyz(e, 11, p)) return false;
     return true;
 }

@@ -83,32 +83,32 @@ bool dxfRecord::LireDonnee(dxfReader& lecteur, int32_t code, dxfValeur& valeur) 
         case dxfTYPE_FLOAT_RECORD: {
             float f;
             if (!lecteur.LireDouble(f)) return false;
-            valeur = dxfValeur::DeReel(f);
+            valeur = dxfValeur::de_reel(f);
             return true;
         }
         case dxfTYPE_INT8_RECORD: {
             int8_t v;
             if (!lecteur.LireEntier8(v)) return false;
-            valeur = dxfValeur::DeEntier8(v);
+            valeur = dxfValeur::de_entier8(v);
             return true;
         }
         case dxfTYPE_INT16_RECORD: {
             int16_t v;
             if (!lecteur.LireEntier16(v)) return false;
-            valeur = dxfValeur::DeEntier16(v);
+            valeur = dxfValeur::de_entier16(v);
             return true;
         }
         case dxfTYPE_INT32_RECORD: {
             int32_t v;
             if (!lecteur.LireEntier32(v)) return false;
-            valeur = dxfValeur::DeEntier32(v);
+            valeur = dxfValeur::de_entier32(v);
             return true;
         }
         default: {
             // Group 1 keeps its leading blanks.
             const char* s = (code == 1) ? lecteur.LireTexte() : lecteur.LireChaine();
             if (!s) return false;
-            valeur = dxfValeur::DeChaine(s);
+            valeur = dxfValeur::de_chaine(s);
             return true;
         }
     }
@@ -124,7 +124,9 @@ void dxfStringRecord::FixerValeur(const dxfValeur& valeur) {
     }
 }
 
-void dxfStringRecord::LireValeur(dxfValeur& valeur) const { valeur = dxfValeur::DeChaine(Texte()); }
+void dxfStringRecord::LireValeur(dxfValeur& valeur) const {
+    valeur = dxfValeur::de_chaine(Texte());
+}
 
 bool dxfStringRecord::EstFinSection() const {
     return CodeGroupe == 0 && Defini && Valeur == "ENDSEC";
@@ -171,9 +173,9 @@ dxfRecordHolder::dxfRecordHolder(const dxfRecordHolder& autre) : dxfBase(autre) 
     }
 }
 
-dxfRecordHolder::~dxfRecordHolder() { ViderEnregistrements(); }
+dxfRecordHolder::~dxfRecordHolder() { vider_enregistrements(); }
 
-void dxfRecordHolder::ViderEnregistrements() {
+void dxfRecordHolder::vider_enregistrements() {
     for (int32_t i = 0; i < NombreEnregistrements; ++i) delete Enregistrements[i];
     delete[] Enregistrements;
     Enregistrements = nullptr;

@@ -6,13 +6,13 @@
 #include "dxf/sections.hpp"
 
 template <typename T>
-static void CopierObjets(const dxfList<T*>& source, dxfList<T*>& cible) {
+static void copier_objets(const dxfList<T*>& source, dxfList<T*>& cible) {
     cible.Reallouer(source.Nombre());
     for (T* o : source) cible.Ajouter(static_cast<T*>(o->Copier()));
 }
 
 template <typename T>
-static void Detruire(dxfList<T*>& liste) {
+static void detruire(dxfList<T*>& liste) {
     for (T* o : liste) delete o;
     liste.Vider();
 }
@@ -25,7 +25,7 @@ dxfSection* dxfSection::Creer(const char* nom) {
     return new dxfUnknownSection(nom);
 }
 
-static bool EcrireFin(dxfWriter& e) { return e.EcrireCodeGroupe(0) && e.EcrireChaine("ENDSEC"); }
+static bool ecrire_fin(dxfWriter& e) { return e.EcrireCodeGroupe(0) && e.EcrireChaine("ENDSEC"); }
 
 // The messages a section prints when its objects cannot be read.
 struct MessagesLecture {
@@ -39,8 +39,8 @@ struct MessagesLecture {
 // object is listed before it is read: others (the drawing's block table) may already
 // point at it.
 template <typename T, typename FCreer, typename FNom>
-static bool LireObjets(dxfReader& lecteur, dxfList<T*>& liste, const MessagesLecture& m,
-                       FCreer Creer, FNom NomObjet) {
+static bool lire_objets(dxfReader& lecteur, dxfList<T*>& liste, const MessagesLecture& m,
+                        FCreer Creer, FNom NomObjet) {
     bool ok = false;
     for (;;) {
         int32_t code = 0;
@@ -78,10 +78,10 @@ static bool LireObjets(dxfReader& lecteur, dxfList<T*>& liste, const MessagesLec
 // ---------------------------------------------------------------- HEADER
 
 dxfHeaderSection::dxfHeaderSection(const dxfHeaderSection& autre) : dxfSection(autre) {
-    CopierObjets(autre.Enregistrements, Enregistrements);
+    copier_objets(autre.Enregistrements, Enregistrements);
 }
 
-dxfHeaderSection::~dxfHeaderSection() { Detruire(Enregistrements); }
+dxfHeaderSection::~dxfHeaderSection() { detruire(Enregistrements); }
 
 bool dxfHeaderSection::Lire(dxfReader& lecteur) {
     // Group 5 here is the value of $HANDSEED, not the handle of an object: it
@@ -94,7 +94,7 @@ bool dxfHeaderSection::Lire(dxfReader& lecteur) {
 }
 
 bool dxfHeaderSection::LireEnregistrements(dxfReader& lecteur) {
-    Detruire(Enregistrements);
+    detruire(Enregistrements);
     Enregistrements.Reallouer(512);
     bool ok = false;
     for (;;) {
@@ -115,12 +115,12 @@ bool dxfHeaderSection::Ecrire(dxfWriter& e) const {
     if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine("HEADER")) return false;
     for (dxfRecord* r : Enregistrements)
         if (!r->Ecrire(e)) return false;
-    return EcrireFin(e);
+    return ecrire_fin(e);
 }
 
 int32_t dxfHeaderSection::CompterEnregistrements() const { return Enregistrements.Nombre() + 2; }
 
-static bool EstVariable(const dxfRecord* r, const char* nom) {
+static bool est_variable(const dxfRecord* r, const char* nom) {
     if (r->CodeGroupe != 9) return false;
     dxfValeur v;
     r->LireValeur(v);
@@ -129,7 +129,7 @@ static bool EstVariable(const dxfRecord* r, const char* nom) {
 
 int32_t dxfHeaderSection::ChercherVariable(const char* nom) const {
     for (int32_t i = 0; i < Enregistrements.Nombre(); ++i)
-        if (EstVariable(Enregistrements[i], nom)) return i;
+        if (est_variable(Enregistrements[i], nom)) return i;
     return -1;
 }
 
@@ -152,7 +152,7 @@ int32_t dxfHeaderSection::FixerVariable(const char* nom, int32_t code, const dxf
     int32_t i = ChercherVariable(nom);
     if (i < 0) {
         i = Enregistrements.Nombre();
-        Enregistrements.Ajouter(dxfRecord::CreerAvecValeur(9, dxfValeur::DeChaine(nom)));
+        Enregistrements.Ajouter(dxfRecord::CreerAvecValeur(9, dxfValeur::de_chaine(nom)));
         Enregistrements.Ajouter(dxfRecord::Creer(code));
     }
     for (++i; i < Enregistrements.Nombre(); ++i) {
@@ -169,15 +169,15 @@ int32_t dxfHeaderSection::FixerVariable(const char* nom, int32_t code, const dxf
 // ---------------------------------------------------------------- TABLES
 
 dxfTablesSection::dxfTablesSection(const dxfTablesSection& autre) : dxfSection(autre) {
-    CopierObjets(autre.Tables, Tables);
+    copier_objets(autre.Tables, Tables);
 }
 
-dxfTablesSection::~dxfTablesSection() { Detruire(Tables); }
+dxfTablesSection::~dxfTablesSection() { detruire(Tables); }
 
 bool dxfTablesSection::Lire(dxfReader& lecteur) {
     static const MessagesLecture m{"Error reading groupcode: %d\n", "unexpected string.\n",
                                    "error reading table: %s.\n"};
-    return LireObjets(
+    return lire_objets(
         lecteur, Tables, m,
         [](const char* nom) { return std::strcmp(nom, "TABLE") ? nullptr : new dxfTable; },
         [](const dxfTable& t, const std::string&) { return t.ANom ? t.Nom : std::string(); });
@@ -187,7 +187,7 @@ bool dxfTablesSection::Ecrire(dxfWriter& e) const {
     if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine("TABLES")) return false;
     for (dxfTable* t : Tables)
         if (!t->Ecrire(e)) return false;
-    return EcrireFin(e);
+    return ecrire_fin(e);
 }
 
 int32_t dxfTablesSection::CompterEnregistrements() const {
@@ -202,15 +202,15 @@ int32_t dxfTablesSection::CompterEnregistrements() const {
 // ---------------------------------------------------------------- BLOCKS
 
 dxfBlocksSection::dxfBlocksSection(const dxfBlocksSection& autre) : dxfSection(autre) {
-    CopierObjets(autre.Blocs, Blocs);
+    copier_objets(autre.Blocs, Blocs);
 }
 
-dxfBlocksSection::~dxfBlocksSection() { Detruire(Blocs); }
+dxfBlocksSection::~dxfBlocksSection() { detruire(Blocs); }
 
 bool dxfBlocksSection::Lire(dxfReader& lecteur) {
     static const MessagesLecture m{"Error reading groupcode: %d\n", "Unexpected string.\n",
                                    "error reading block: %s.\n"};
-    return LireObjets(
+    return lire_objets(
         lecteur, Blocs, m,
         [](const char* nom) { return std::strcmp(nom, "BLOCK") ? nullptr : new dxfBlock; },
         [](const dxfBlock& b, const std::string&) { return std::string(b.Nom ? b.Nom : ""); });
@@ -220,7 +220,7 @@ bool dxfBlocksSection::Ecrire(dxfWriter& e) const {
     if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine("BLOCKS")) return false;
     for (dxfBlock* b : Blocs)
         if (!b->Ecrire(e)) return false;
-    return EcrireFin(e);
+    return ecrire_fin(e);
 }
 
 int32_t dxfBlocksSection::CompterEnregistrements() const {
@@ -236,17 +236,17 @@ void dxfBlocksSection::ResoudreReferences(dxfDrawing& dessin) {
 // ---------------------------------------------------------------- ENTITIES
 
 dxfEntitiesSection::dxfEntitiesSection(const dxfEntitiesSection& autre) : dxfSection(autre) {
-    CopierObjets(autre.Entites, Entites);
+    copier_objets(autre.Entites, Entites);
 }
 
-dxfEntitiesSection::~dxfEntitiesSection() { Detruire(Entites); }
+dxfEntitiesSection::~dxfEntitiesSection() { detruire(Entites); }
 
 bool dxfEntitiesSection::Lire(dxfReader& lecteur) {
     static const MessagesLecture m{"Error reading groupcode: %d.\n", "Error creating entity: %s.\n",
                                    "Error reading entity: %s.\n"};
-    Detruire(Entites);
+    detruire(Entites);
     Entites.Reallouer(1024);
-    return LireObjets(
+    return lire_objets(
         lecteur, Entites, m, [](const char* nom) { return dxfEntity::Creer(nom); },
         [](const dxfEntity&, const std::string& nom) { return nom; });
 }
@@ -255,7 +255,7 @@ bool dxfEntitiesSection::Ecrire(dxfWriter& e) const {
     if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine("ENTITIES")) return false;
     for (dxfEntity* entite : Entites)
         if (!entite->Ecrire(e)) return false;
-    return EcrireFin(e);
+    return ecrire_fin(e);
 }
 
 int32_t dxfEntitiesSection::CompterEnregistrements() const {
@@ -272,10 +272,10 @@ void dxfEntitiesSection::ResoudreReferences(dxfDrawing& dessin) {
 
 dxfUnknownSection::dxfUnknownSection(const dxfUnknownSection& autre)
     : dxfSection(autre), Nom(autre.Nom) {
-    CopierObjets(autre.Enregistrements, Enregistrements);
+    copier_objets(autre.Enregistrements, Enregistrements);
 }
 
-dxfUnknownSection::~dxfUnknownSection() { Detruire(Enregistrements); }
+dxfUnknownSection::~dxfUnknownSection() { detruire(Enregistrements); }
 
 bool dxfUnknownSection::Lire(dxfReader& lecteur) {
     for (;;) {

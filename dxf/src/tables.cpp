@@ -94,7 +94,7 @@ bool dxfTable::Lire(dxfReader& lecteur) {
         }
     }
     // The announced count only sizes the first allocation, and only so far.
-    if (NombreMaxEntrees > 0 && Entrees.EstVide())
+    if (NombreMaxEntrees > 0 && Entrees.est_vide())
         Entrees.Reallouer(NombreMaxEntrees < ReserveMax ? NombreMaxEntrees : ReserveMax);
     for (;;) {
         const char* s = lecteur.LireChaine();

@@ -33,7 +33,7 @@ TEST(DxfDrawing, CadProgramsConventionsAreRead) {
     for (const CasFichierCao& k : cas) {
         dxfDrawing dessin;
         testing::internal::CaptureStderr();
-        ASSERT_TRUE(LireFichier(k.fichier, dessin)) << k.fichier;
+        ASSERT_TRUE(lire_fichier(k.fichier, dessin)) << k.fichier;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << k.fichier;
         ASSERT_NE(Entites(dessin), nullptr) << k.fichier;
         ASSERT_GE(Entites(dessin)->Entites.Nombre(), 1) << k.fichier;
@@ -44,11 +44,11 @@ TEST(DxfDrawing, CadProgramsConventionsAreRead) {
     }
     // Blanks ending a text value are the text's own.
     dxfDrawing dessin;
-    ASSERT_TRUE(LireFichier("marqueurs_blancs.dxf", dessin));
+    ASSERT_TRUE(lire_fichier("marqueurs_blancs.dxf", dessin));
     ASSERT_EQ(Entites(dessin)->Entites.Nombre(), 2);
     EXPECT_STREQ(static_cast<const dxfText*>(Entites(dessin)->Entites[1])->Chaine(), "AB  ");
     dxfDrawing binaire;
-    ASSERT_TRUE(LireFichier("binaire_commentaire.dxf", binaire));
+    ASSERT_TRUE(lire_fichier("binaire_commentaire.dxf", binaire));
     ASSERT_EQ(binaire.Commentaires.Nombre(), 1);
 }
 
@@ -80,7 +80,7 @@ class DxfRoundTrip : public testing::TestWithParam<const char*> {};
 // handles and unknown records, and writes the same text.
 TEST_P(DxfRoundTrip, ReadWriteReadGivesTheSameDrawing) {
     dxfDrawing premier;
-    ASSERT_TRUE(LireFichier(GetParam(), premier));
+    ASSERT_TRUE(lire_fichier(GetParam(), premier));
     std::string texte1 = Ecrire(premier);
     dxfDrawing second;
     ASSERT_TRUE(Lire(texte1, second));
@@ -100,7 +100,7 @@ TEST_P(DxfRoundTrip, ReadWriteReadGivesTheSameDrawing) {
             EXPECT_EQ(x->Type(), y->Type());
             EXPECT_EQ(x->NombreEnregistrements, y->NombreEnregistrements) << x->NomEntite();
             EXPECT_EQ(x->CouleurVraie, y->CouleurVraie);
-            EXPECT_STREQ(x->NomCalque(), y->NomCalque());
+            EXPECT_STREQ(x->nom_calque(), y->nom_calque());
             dxfValeur vx, vy;
             if (x->LireEnregistrement(5, vx, 0)) {
                 ASSERT_TRUE(y->LireEnregistrement(5, vy, 0));
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DxfRoundTrip,
 
 TEST(DxfDrawing, R2000KeepsWhatItDoesNotInterpret) {
     dxfDrawing dessin;
-    ASSERT_TRUE(LireFichier("r2000_style.dxf", dessin));
+    ASSERT_TRUE(lire_fichier("r2000_style.dxf", dessin));
     std::string texte = Ecrire(dessin);
     for (const char* attendu :
          {"  2\nCLASSES\n", "  0\nCLASS\n", "  2\nOBJECTS\n", "  0\nDICTIONARY\n", "  0\nAPPID\n",
@@ -146,21 +146,21 @@ TEST(DxfDrawing, R2000KeepsWhatItDoesNotInterpret) {
 }
 
 TEST(DxfDrawing, BinaryFixtureReadsLikeItsAsciiSource) {
-    std::string ascii = LireOctets(CheminDonnees("r2000_style.dxf"));
-    std::string binaire = EnBinaire(ascii);
+    std::string ascii = LireOctets(chemin_donnees("r2000_style.dxf"));
+    std::string binaire = en_binaire(ascii);
     if (std::getenv("DXF_REGENERER"))
-        std::ofstream(CheminDonnees("r2000_binary.dxf"), std::ios::binary) << binaire;
-    EXPECT_EQ(LireOctets(CheminDonnees("r2000_binary.dxf")), binaire);
+        std::ofstream(chemin_donnees("r2000_binary.dxf"), std::ios::binary) << binaire;
+    EXPECT_EQ(LireOctets(chemin_donnees("r2000_binary.dxf")), binaire);
     dxfDrawing depuisAscii, depuisBinaire;
     ASSERT_TRUE(Lire(ascii, depuisAscii));
-    ASSERT_TRUE(LireFichier("r2000_binary.dxf", depuisBinaire));
+    ASSERT_TRUE(lire_fichier("r2000_binary.dxf", depuisBinaire));
     EXPECT_EQ(Ecrire(depuisBinaire), Ecrire(depuisAscii));
 }
 
 TEST(DxfDrawing, BinaryCommentsAreKeptAndWrittenFirst) {
     dxfDrawing dessin;
     ASSERT_TRUE(
-        Lire(EnBinaire(Paires("0 SECTION\n2 ENTITIES\n0 ENDSEC\n999 note\n0 EOF\n")), dessin));
+        Lire(en_binaire(Paires("0 SECTION\n2 ENTITIES\n0 ENDSEC\n999 note\n0 EOF\n")), dessin));
     ASSERT_EQ(dessin.Commentaires.Nombre(), 1);
     EXPECT_EQ(Ecrire(dessin).rfind("999\nnote\n  0\nSECTION\n", 0), 0u);
 }
@@ -249,7 +249,7 @@ TEST(DxfWalk, ArrayCopiesTurnWithTheInsert) {
 TEST(DxfWalk, NestedAndArrayedInserts) {
     dxfDrawing dessin;
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(LireFichier("inserts_nested.dxf", dessin));
+    ASSERT_TRUE(lire_fichier("inserts_nested.dxf", dessin));
     // Blocks defined after the INSERTs that use them are found at the end; only
     // the missing one is reported.
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "BLOCK ABSENT not found!\n");

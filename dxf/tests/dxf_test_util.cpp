@@ -10,7 +10,7 @@
 
 namespace dxftest {
 
-std::string CheminDonnees(const std::string& nom) {
+std::string chemin_donnees(const std::string& nom) {
     return std::string(SUITE_TESTDATA) + "/" + nom;
 }
 
@@ -46,8 +46,8 @@ bool Lire(const std::string& octets, dxfDrawing& dessin) {
     return ok;
 }
 
-bool LireFichier(const std::string& nom, dxfDrawing& dessin) {
-    FILE* f = std::fopen(CheminDonnees(nom).c_str(), "rb");
+bool lire_fichier(const std::string& nom, dxfDrawing& dessin) {
+    FILE* f = std::fopen(chemin_donnees(nom).c_str(), "rb");
     if (!f) return false;
     dxfReader lecteur;
     bool ok = lecteur.Attacher(f) && dessin.Lire(lecteur);
@@ -73,7 +73,7 @@ namespace {
 enum class Genre { Texte, Reel, E16, E32, E64, Bool, Octets };
 
 // The value types of binary DXF, as the format documents them.
-Genre GenreBinaire(int c) {
+Genre genre_binaire(int c) {
     if ((c >= 10 && c <= 59) || (c >= 110 && c <= 149) || (c >= 210 && c <= 239) ||
         (c >= 460 && c <= 469) || (c >= 1010 && c <= 1059))
         return Genre::Reel;
@@ -88,12 +88,12 @@ Genre GenreBinaire(int c) {
     return Genre::Texte;
 }
 
-void PetitBoutiste(std::string& out, uint64_t v, int octets) {
+void petit_boutiste(std::string& out, uint64_t v, int octets) {
     for (int i = 0; i < octets; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 }  // namespace
 
-std::string EnBinaire(const std::string& ascii) {
+std::string en_binaire(const std::string& ascii) {
     std::string out("AutoCAD Binary DXF\r\n\x1a", 21);
     out += '\0';
     std::istringstream in(ascii);
@@ -105,11 +105,11 @@ std::string EnBinaire(const std::string& ascii) {
         sansFin(code);
         sansFin(valeur);
         int c = std::stoi(code);
-        PetitBoutiste(out, static_cast<uint16_t>(c), 2);
+        petit_boutiste(out, static_cast<uint16_t>(c), 2);
         std::string v = valeur;
         size_t debut = v.find_first_not_of(' ');
         std::string nombre = debut == std::string::npos ? "0" : v.substr(debut);
-        switch (GenreBinaire(c)) {
+        switch (genre_binaire(c)) {
             case Genre::Texte:
                 out += valeur;
                 out += '\0';
@@ -120,15 +120,17 @@ std::string EnBinaire(const std::string& ascii) {
                                 nombre.data() + nombre.size(), d);
                 uint64_t bits;
                 std::memcpy(&bits, &d, 8);
-                PetitBoutiste(out, bits, 8);
+                petit_boutiste(out, bits, 8);
                 break;
             }
-            case Genre::E16: PetitBoutiste(out, static_cast<uint16_t>(std::stol(nombre)), 2); break;
+            case Genre::E16:
+                petit_boutiste(out, static_cast<uint16_t>(std::stol(nombre)), 2);
+                break;
             case Genre::E32:
-                PetitBoutiste(out, static_cast<uint32_t>(std::stoll(nombre)), 4);
+                petit_boutiste(out, static_cast<uint32_t>(std::stoll(nombre)), 4);
                 break;
             case Genre::E64:
-                PetitBoutiste(out, static_cast<uint64_t>(std::stoll(nombre)), 8);
+                petit_boutiste(out, static_cast<uint64_t>(std::stoll(nombre)), 8);
                 break;
             case Genre::Bool: out += static_cast<char>(std::stoi(nombre)); break;
             case Genre::Octets:
@@ -145,7 +147,7 @@ dxfEntitiesSection* Entites(dxfDrawing& dessin) {
     return static_cast<dxfEntitiesSection*>(dessin.ChercherSection("ENTITIES"));
 }
 
-int CompterType(dxfDrawing& dessin, int32_t type) {
+int compter_type(dxfDrawing& dessin, int32_t type) {
     int n = 0;
     if (auto* s = Entites(dessin))
         for (dxfEntity* e : s->Entites)

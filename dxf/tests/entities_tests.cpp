@@ -7,21 +7,21 @@ using namespace dxftest;
 
 namespace {
 template <typename T>
-T* Nieme(dxfDrawing& dessin, int32_t type, int n = 0) {
+T* nieme(dxfDrawing& dessin, int32_t type, int n = 0) {
     for (dxfEntity* e : Entites(dessin)->Entites)
         if (e->Type() == type && n-- == 0) return static_cast<T*>(e);
     return nullptr;
 }
 
 // An ENTITIES section holding the given pairs.
-std::string Document(const std::string& paires) {
+std::string document(const std::string& paires) {
     return Paires("0 SECTION\n2 ENTITIES\n" + paires + "\n0 ENDSEC\n0 EOF\n");
 }
 }  // namespace
 
 class DxfR12 : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(LireFichier("r12_all_entities.dxf", dessin)); }
+    void SetUp() override { ASSERT_TRUE(lire_fichier("r12_all_entities.dxf", dessin)); }
     dxfDrawing dessin;
 };
 
@@ -47,51 +47,51 @@ TEST_F(DxfR12, LayersFromTablesAndFromEntities) {
     EXPECT_STREQ(dessin.Calques[2]->Nom, "COTES");
     EXPECT_EQ(dessin.Calques[2]->Couleur, 7);
     EXPECT_STREQ(dessin.Calques[3]->Nom, "NOUVEAU");
-    auto* ligne = Nieme<dxfLine>(dessin, dxfTYPE_LINE);
+    auto* ligne = nieme<dxfLine>(dessin, dxfTYPE_LINE);
     EXPECT_EQ(ligne->Calque, dessin.Calques[1]);
     EXPECT_EQ(ligne->Fin, dxfXYZ(100.5f, 50.25f, 0));
     EXPECT_EQ(ligne->CouleurRGB(), 0x0000FFu);
 }
 
 TEST_F(DxfR12, SimpleEntityFields) {
-    auto* cercle = Nieme<dxfCircle>(dessin, dxfTYPE_CIRCLE);
+    auto* cercle = nieme<dxfCircle>(dessin, dxfTYPE_CIRCLE);
     EXPECT_EQ(cercle->Rayon, 2.5f);
     EXPECT_EQ(cercle->Epaisseur, 1.5f);
-    auto* arc = Nieme<dxfArc>(dessin, dxfTYPE_ARC);
+    auto* arc = nieme<dxfArc>(dessin, dxfTYPE_ARC);
     EXPECT_EQ(arc->AngleDebut, 350.0f);
     EXPECT_EQ(arc->Extrusion, dxfXYZ(0, 0, -1));
-    auto* texte = Nieme<dxfText>(dessin, dxfTYPE_TEXT);
+    auto* texte = nieme<dxfText>(dessin, dxfTYPE_TEXT);
     EXPECT_STREQ(texte->Chaine(), "  Bonjour");  // group 1 keeps its leading blanks
-    EXPECT_STREQ(texte->NomStyle(), "STANDARD");
+    EXPECT_STREQ(texte->nom_style(), "STANDARD");
     EXPECT_TRUE(texte->SecondPoint);
     EXPECT_FLOAT_EQ(texte->Largeur, 2.5f * 0.82f * 9);
-    auto* face = Nieme<dxf3DFace>(dessin, dxfTYPE_3DFACE);
+    auto* face = nieme<dxf3DFace>(dessin, dxfTYPE_3DFACE);
     EXPECT_EQ(face->Actif, 1);  // group 60 is kept as a record on a face
     EXPECT_NE(face->ChercherEnregistrement(60), nullptr);
     EXPECT_EQ(face->DrapeauxAretes, 4);
-    auto* trace = Nieme<dxfTrace>(dessin, dxfTYPE_TRACE);
+    auto* trace = nieme<dxfTrace>(dessin, dxfTYPE_TRACE);
     EXPECT_EQ(trace->LireEpaisseur(), 0.5f);
     EXPECT_TRUE(trace->CoinsPermutes());
 }
 
 TEST_F(DxfR12, PolylinesAndSplines) {
-    auto* simple = Nieme<dxfPolyline>(dessin, dxfTYPE_POLYLINE, 0);
+    auto* simple = nieme<dxfPolyline>(dessin, dxfTYPE_POLYLINE, 0);
     ASSERT_EQ(simple->SommetsCoordonnees.Nombre(), 3);
     dxfValeur v;
     ASSERT_TRUE(simple->SommetsCoordonnees[0]->LireEnregistrement(42, v, 0));
     EXPECT_EQ(v.Reel, 0.5f);
     EXPECT_EQ(simple->SommetsCoordonnees[1]->Polyligne, simple);
 
-    auto* maillage = Nieme<dxfPolyline>(dessin, dxfTYPE_POLYLINE, 1);
+    auto* maillage = nieme<dxfPolyline>(dessin, dxfTYPE_POLYLINE, 1);
     ASSERT_EQ(maillage->SommetsCoordonnees.Nombre(), 4);
     ASSERT_EQ(maillage->SommetsFaces.Nombre(), 2);
     const dxfVertex& face = *maillage->SommetsFaces[1];
     EXPECT_EQ(face.NombreIndices(), 3);
-    EXPECT_EQ(maillage->SommetFace(face, 1),
+    EXPECT_EQ(maillage->sommet_face(face, 1),
               maillage->SommetsCoordonnees[2]);  // -3: invisible edge
-    EXPECT_EQ(maillage->SommetFace(face, 3), nullptr);
+    EXPECT_EQ(maillage->sommet_face(face, 3), nullptr);
 
-    auto* lw = Nieme<dxfLWPolyline>(dessin, dxfTYPE_LWPOLYLINE);
+    auto* lw = nieme<dxfLWPolyline>(dessin, dxfTYPE_LWPOLYLINE);
     ASSERT_EQ(lw->NombreSommets, 3);
     EXPECT_EQ(lw->Renflements[0], 1.0f);
     EXPECT_EQ(lw->LargeursDebut[1], 0.5f);
@@ -100,7 +100,7 @@ TEST_F(DxfR12, PolylinesAndSplines) {
     EXPECT_EQ(v.Reel, 0.25f);
     EXPECT_FALSE(lw->LireEnregistrement(10, v, 3));
 
-    auto* spline = Nieme<dxfSpline>(dessin, dxfTYPE_SPLINE);
+    auto* spline = nieme<dxfSpline>(dessin, dxfTYPE_SPLINE);
     EXPECT_EQ(spline->Noeuds.size(), 8u);
     EXPECT_EQ(spline->PointsControle.size(), 4u);
     EXPECT_FALSE(spline->EstRationnelle());
@@ -109,7 +109,7 @@ TEST_F(DxfR12, PolylinesAndSplines) {
 }
 
 TEST_F(DxfR12, InsertWithAttributes) {
-    auto* insert = Nieme<dxfInsert>(dessin, dxfTYPE_INSERT);
+    auto* insert = nieme<dxfInsert>(dessin, dxfTYPE_INSERT);
     ASSERT_NE(insert->Bloc, nullptr);
     EXPECT_STREQ(insert->Bloc->Nom, "PORTE");
     ASSERT_EQ(insert->Attributs.Nombre(), 1);
@@ -120,7 +120,7 @@ TEST_F(DxfR12, InsertWithAttributes) {
 TEST(DxfEntities, CommonGroupsAndHeadOrder) {
     dxfDrawing dessin;
     ASSERT_TRUE(Lire(
-        Document(
+        document(
             "0 LINE\n5 2F\n100 AcDbEntity\n67 0\n8 A\n62 3\n100 AcDbLine\n10 1\n20 2\n11 3\n21 4\n"
             "1001 APPLI\n0 CIRCLE\n60 1\n40 2\n0 ARC\n10 0\n20 0\n40 1\n50 0\n51 90\n"),
         dessin));
@@ -144,7 +144,7 @@ TEST(DxfEntities, ValueErrorsFailTheRead) {
     for (const char* paires : {"0 LINE\n62 70000\n", "0 LINE\n280 200\n", "0 LINE\n10 abc\n"}) {
         dxfDrawing dessin;
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(Lire(Document(paires), dessin)) << paires;
+        EXPECT_FALSE(Lire(document(paires), dessin)) << paires;
         EXPECT_NE(
             testing::internal::GetCapturedStderr().find("Unable to read record data for groupcode"),
             std::string::npos);
@@ -164,23 +164,23 @@ TEST(DxfEntities, LwPolylineMessagesDropGroups) {
     for (const Cas& c : cas) {
         dxfDrawing dessin;
         testing::internal::CaptureStderr();
-        ASSERT_TRUE(Lire(Document(std::string("0 LWPOLYLINE\n") + c.paires), dessin));
+        ASSERT_TRUE(Lire(document(std::string("0 LWPOLYLINE\n") + c.paires), dessin));
         EXPECT_NE(testing::internal::GetCapturedStderr().find(c.message), std::string::npos)
             << c.message;
-        EXPECT_EQ(Nieme<dxfLWPolyline>(dessin, dxfTYPE_LWPOLYLINE)->SommetsTenus(), c.tenus);
+        EXPECT_EQ(nieme<dxfLWPolyline>(dessin, dxfTYPE_LWPOLYLINE)->sommets_tenus(), c.tenus);
     }
 }
 
 TEST(DxfEntities, SplineWeightsAndLateCounts) {
     dxfDrawing dessin;
-    ASSERT_TRUE(Lire(Document("0 SPLINE\n73 4\n10 0\n20 0\n30 0\n10 1\n20 0\n30 0\n10 2\n20 0\n30 "
+    ASSERT_TRUE(Lire(document("0 SPLINE\n73 4\n10 0\n20 0\n30 0\n10 1\n20 0\n30 0\n10 2\n20 0\n30 "
                               "0\n10 3\n20 0\n30 0\n"
                               "41 1\n41 2\n41 1\n41 1\n"
                               "0 SPLINE\n40 0\n40 1\n72 2\n"),
                      dessin));
-    auto* rationnelle = Nieme<dxfSpline>(dessin, dxfTYPE_SPLINE, 0);
+    auto* rationnelle = nieme<dxfSpline>(dessin, dxfTYPE_SPLINE, 0);
     EXPECT_TRUE(rationnelle->EstRationnelle());
-    auto* tardive = Nieme<dxfSpline>(dessin, dxfTYPE_SPLINE, 1);
+    auto* tardive = nieme<dxfSpline>(dessin, dxfTYPE_SPLINE, 1);
     EXPECT_TRUE(tardive->Noeuds.empty());
     EXPECT_EQ(tardive->NombreNoeuds, 0);
     std::string texte = Ecrire(dessin);
@@ -192,7 +192,7 @@ TEST(DxfEntities, SplineWeightsAndLateCounts) {
 
 TEST(DxfEntities, PolylineWithoutVerticesReadsBackAsOneEntity) {
     dxfDrawing dessin;
-    ASSERT_TRUE(Lire(Document("0 POLYLINE\n8 P\n70 1\n0 LINE\n"), dessin));
+    ASSERT_TRUE(Lire(document("0 POLYLINE\n8 P\n70 1\n0 LINE\n"), dessin));
     ASSERT_EQ(Entites(dessin)->Entites.Nombre(), 2);
     dxfDrawing relu;
     ASSERT_TRUE(Lire(Ecrire(dessin), relu));
@@ -203,6 +203,6 @@ TEST(DxfEntities, PolylineWithoutVerticesReadsBackAsOneEntity) {
 TEST(DxfEntities, PolylineFollowedByOtherEntityFailsSilently) {
     dxfDrawing dessin;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(Lire(Document("0 POLYLINE\n66 1\n0 ATTRIB\n0 SEQEND\n"), dessin));
+    EXPECT_FALSE(Lire(document("0 POLYLINE\n66 1\n0 ATTRIB\n0 SEQEND\n"), dessin));
     EXPECT_EQ(testing::internal::GetCapturedStderr().find("vertex"), std::string::npos);
 }

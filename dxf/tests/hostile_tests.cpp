@@ -10,7 +10,7 @@
 using namespace dxftest;
 
 namespace {
-bool Compter(dxfTraversal& parcours, dxfEntity*, void* donnees) {
+bool compter(dxfTraversal& parcours, dxfEntity*, void* donnees) {
     EXPECT_LE(parcours.Profondeur, dxfTraversal::ProfondeurMax);
     ++*static_cast<int64_t*>(donnees);
     return true;
@@ -18,7 +18,7 @@ bool Compter(dxfTraversal& parcours, dxfEntity*, void* donnees) {
 
 int64_t Parcourir(dxfDrawing& dessin) {
     int64_t n = 0;
-    EXPECT_TRUE(dessin.ParcourirEntites(Compter, &n));
+    EXPECT_TRUE(dessin.ParcourirEntites(compter, &n));
     return n;
 }
 }  // namespace
@@ -27,7 +27,7 @@ int64_t Parcourir(dxfDrawing& dessin) {
 TEST(DxfHostile, EveryTruncationEndsWithFalse) {
     for (const char* nom :
          {"r12_all_entities.dxf", "r2000_style.dxf", "inserts_nested.dxf", "r2000_binary.dxf"}) {
-        std::string octets = LireOctets(CheminDonnees(nom));
+        std::string octets = LireOctets(chemin_donnees(nom));
         testing::internal::CaptureStderr();
         for (size_t n = 0; n < octets.size(); ++n) {
             dxfDrawing dessin;
@@ -47,7 +47,7 @@ TEST(DxfHostile, TruncatedCorpusFiles) {
          {"hostile/truncated_after_code0.dxf", "hostile/truncated_binary_string.dxf"}) {
         dxfDrawing dessin;
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(LireFichier(nom, dessin)) << nom;
+        EXPECT_FALSE(lire_fichier(nom, dessin)) << nom;
         testing::internal::GetCapturedStderr();
     }
 }
@@ -56,7 +56,7 @@ TEST(DxfHostile, SelfInsertingBlocksAreExpandedToABoundedDepth) {
     for (const char* nom :
          {"hostile/self_insert.dxf", "hostile/mutual_insert.dxf", "hostile/array_bomb.dxf"}) {
         dxfDrawing dessin;
-        ASSERT_TRUE(LireFichier(nom, dessin)) << nom;
+        ASSERT_TRUE(lire_fichier(nom, dessin)) << nom;
         dessin.LimiteExpansion = 200000;
         testing::internal::CaptureStderr();
         int64_t n = Parcourir(dessin);
@@ -71,7 +71,7 @@ TEST(DxfHostile, NonFiniteValuesAreRefused) {
     for (const char* nom : {"hostile/nan_binary.dxf", "hostile/infinite_coordinate.dxf"}) {
         dxfDrawing dessin;
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(LireFichier(nom, dessin)) << nom;
+        EXPECT_FALSE(lire_fichier(nom, dessin)) << nom;
         testing::internal::GetCapturedStderr();
     }
 }
@@ -79,7 +79,7 @@ TEST(DxfHostile, NonFiniteValuesAreRefused) {
 TEST(DxfHostile, CountsAndIndexesAreClampedToWhatIsHeld) {
     dxfDrawing dessin;
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(LireFichier("hostile/huge_counts.dxf", dessin));
+    ASSERT_TRUE(lire_fichier("hostile/huge_counts.dxf", dessin));
     testing::internal::GetCapturedStderr();
     auto& liste = Entites(dessin)->Entites;
     auto* lw = static_cast<dxfLWPolyline*>(liste[0]);
@@ -95,15 +95,15 @@ TEST(DxfHostile, CountsAndIndexesAreClampedToWhatIsHeld) {
     auto* maillage = static_cast<dxfPolyline*>(liste[2]);
     ASSERT_EQ(maillage->SommetsFaces.Nombre(), 1);
     const dxfVertex& face = *maillage->SommetsFaces[0];
-    EXPECT_EQ(maillage->SommetFace(face, 0), nullptr);  // 1000: no such vertex
-    EXPECT_EQ(maillage->SommetFace(face, 1), nullptr);  // -32768
-    EXPECT_EQ(maillage->SommetFace(face, 3),
+    EXPECT_EQ(maillage->sommet_face(face, 0), nullptr);  // 1000: no such vertex
+    EXPECT_EQ(maillage->sommet_face(face, 1), nullptr);  // -32768
+    EXPECT_EQ(maillage->sommet_face(face, 3),
               maillage->SommetsCoordonnees[0]);  // -1: invisible edge to vertex 1
-    EXPECT_EQ(maillage->SommetFace(face, 7), nullptr);
+    EXPECT_EQ(maillage->sommet_face(face, 7), nullptr);
     auto* grille = static_cast<dxfPolyline*>(liste[3]);
-    EXPECT_NE(grille->SommetMaillage(0, 0), nullptr);
-    EXPECT_EQ(grille->SommetMaillage(29999, 29999), nullptr);
-    EXPECT_EQ(grille->SommetMaillage(-1, 0), nullptr);
+    EXPECT_NE(grille->sommet_maillage(0, 0), nullptr);
+    EXPECT_EQ(grille->sommet_maillage(29999, 29999), nullptr);
+    EXPECT_EQ(grille->sommet_maillage(-1, 0), nullptr);
 
     auto* arc = static_cast<dxfArc*>(liste[4]);
     EXPECT_LE(std::fabs(arc->AngleDebut), 360.0f);

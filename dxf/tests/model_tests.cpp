@@ -11,11 +11,11 @@ using namespace dxftest;
 TEST(DxfContainers, ListElementGrowsByDoubling) {
     dxfList<int32_t> liste(4);
     liste.Element(10) = 5;
-    EXPECT_EQ(liste.CapaciteActuelle(), 16);
+    EXPECT_EQ(liste.capacite_actuelle(), 16);
     EXPECT_EQ(liste.Nombre(), 11);
     EXPECT_EQ(liste[10], 5);
     liste.Ajuster();
-    EXPECT_EQ(liste.CapaciteActuelle(), 11);
+    EXPECT_EQ(liste.capacite_actuelle(), 11);
 }
 
 TEST(DxfContainers, NameTablePoolsKeysAndSignExtendsBytes) {
@@ -85,8 +85,8 @@ TEST(DxfRecords, KindsOfGroupCodes) {
 
 TEST(DxfRecords, SettingRecordsFromOutside) {
     dxfLayerTable calque;
-    calque.FixerEnregistrement(70, dxfValeur::DeEntier16(64));
-    calque.FixerEnregistrement(70, dxfValeur::DeEntier16(1));
+    calque.FixerEnregistrement(70, dxfValeur::de_entier16(64));
+    calque.FixerEnregistrement(70, dxfValeur::de_entier16(1));
     ASSERT_EQ(calque.NombreEnregistrements, 1);
     dxfValeur v;
     ASSERT_TRUE(calque.LireEnregistrement(70, v, 0));
@@ -95,14 +95,14 @@ TEST(DxfRecords, SettingRecordsFromOutside) {
 
     dxfLine ligne;
     testing::internal::CaptureStderr();
-    ligne.FixerEnregistrement(8, dxfValeur::DeChaine("X"));
+    ligne.FixerEnregistrement(8, dxfValeur::de_chaine("X"));
     dxfInsert insert;
-    insert.FixerEnregistrement(2, dxfValeur::DeChaine("B"));
+    insert.FixerEnregistrement(2, dxfValeur::de_chaine("B"));
     std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_NE(messages.find("Cannot set layer name in setRecord()!"), std::string::npos);
     EXPECT_NE(messages.find("Cannot set block name for INSERT entities using setRecord()"),
               std::string::npos);
-    EXPECT_STREQ(ligne.NomCalque(), "0");
+    EXPECT_STREQ(ligne.nom_calque(), "0");
     EXPECT_EQ(insert.NomBloc, nullptr);
 }
 

@@ -146,7 +146,7 @@ TEST(DxfReader, BinaryValuesFollowTheirGroupCodeTypes) {
         "0 ENDSEC\n0 SECTION\n2 OBJECTS\n290 0\n310 ABCD\n1004 01\n1040 2.5\n5 " +
         longue + "\n0 ENDSEC\n0 EOF\n");
     dxfDrawing dessin;
-    ASSERT_TRUE(Lire(EnBinaire(ascii), dessin));
+    ASSERT_TRUE(Lire(en_binaire(ascii), dessin));
     dxfEntity* ligne = Entites(dessin)->Entites[0];
     ASSERT_EQ(ligne->Type(), dxfTYPE_LINE);
     EXPECT_EQ(static_cast<dxfLine*>(ligne)->Fin.y, 4.0f);
@@ -197,7 +197,7 @@ TEST(DxfWriter, RealsAreShortestExactText) {
                {98.76543f, "98.76543"},
                {0.1f, "0.1"},
                {999999, "999999.0"}};
-    for (const Cas& c : cas) EXPECT_EQ(dxfWriter::TexteReel(c.valeur), c.texte);
+    for (const Cas& c : cas) EXPECT_EQ(dxfWriter::texte_reel(c.valeur), c.texte);
     // Any value reads back as itself.
     std::mt19937 alea(7);
     std::uniform_int_distribution<uint32_t> bits;
@@ -206,10 +206,10 @@ TEST(DxfWriter, RealsAreShortestExactText) {
         float f;
         std::memcpy(&f, &b, 4);
         if (!std::isfinite(f)) continue;
-        Flux flux(dxfWriter::TexteReel(f) + "\n");
+        Flux flux(dxfWriter::texte_reel(f) + "\n");
         float relu;
-        ASSERT_TRUE(flux.lecteur.LireReel(relu)) << dxfWriter::TexteReel(f);
-        ASSERT_EQ(std::memcmp(&relu, &f, 4), 0) << dxfWriter::TexteReel(f);
+        ASSERT_TRUE(flux.lecteur.LireReel(relu)) << dxfWriter::texte_reel(f);
+        ASSERT_EQ(std::memcmp(&relu, &f, 4), 0) << dxfWriter::texte_reel(f);
     }
 }
 
@@ -238,8 +238,8 @@ TEST(DxfWriter, NumbersKeepTheirPointInAFrenchLocale) {
     float x = 0, y = 0;
     EXPECT_TRUE(flux.lecteur.LireCodeGroupe(code) && flux.lecteur.LireReel(x));
     EXPECT_TRUE(flux.lecteur.LireCodeGroupe(code) && flux.lecteur.LireReel(y));
-    const std::string texte = dxfWriter::TexteReel(0.5f) + " " + dxfWriter::TexteReel(12) + " " +
-                              dxfWriter::TexteReel(98.76543f);
+    const std::string texte = dxfWriter::texte_reel(0.5f) + " " + dxfWriter::texte_reel(12) + " " +
+                              dxfWriter::texte_reel(98.76543f);
     std::setlocale(LC_ALL, avant.c_str());
     EXPECT_EQ(x, 1.5f);
     EXPECT_EQ(y, -22.5f);

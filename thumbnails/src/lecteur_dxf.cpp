@@ -98,7 +98,7 @@ bool CVakorViewerExt::ReadDxf(const std::string& chemin) {
     const bool lu = dessin->Lire(lecteur);
     std::fclose(f);
     if (!lu) return false;
-    const float facteur = FacteurUnites(*dessin);
+    const float facteur = facteur_unites(*dessin);
     convertisseur->Precision = 1.0f / facteur;
     if (!convertisseur->Convertir(*dessin)) return false;
     convertisseur->RemplirChemin(PointsVignette);

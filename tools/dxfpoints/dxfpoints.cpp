@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Erreur de lecture dxf\n");
         return 1;
     }
-    const float facteur = FacteurUnites(dessin);
+    const float facteur = facteur_unites(dessin);
     CConvertisseurDxf convertisseur;
     convertisseur.Precision = static_cast<float>(precision) / facteur;
     if (!convertisseur.Convertir(dessin)) {

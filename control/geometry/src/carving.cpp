@@ -24,7 +24,7 @@ constexpr int EchantillonsMax = 10000;
 
 // Inserts between the two ends of a parabolic edge (equidistant from point `f` and
 // the line through segment a-b) the points needed to keep within `deviation` of it.
-void Discretiser(const Echantillon& f, const Echantillon& a, const Echantillon& b, double deviation,
+void discretiser(const Echantillon& f, const Echantillon& a, const Echantillon& b, double deviation,
                  std::vector<Echantillon>& echantillons) {
     if (echantillons.size() != 2) return;
     const double lx = b.x - a.x, ly = b.y - a.y;
@@ -95,7 +95,7 @@ public:
         std::vector<int64_t> compte(size_t(bandes_) + 1, 0);
         int64_t total = 0;
         for (int32_t i = 0, j = n - 1; i < n; j = i++) {
-            const auto [b0, b1] = Bandes(c.Points[i].Y, c.Points[j].Y);
+            const auto [b0, b1] = bandes(c.Points[i].Y, c.Points[j].Y);
             total += b1 - b0 + 1;
             if (total > 16 * int64_t(n) + 4096) return;  // long sides everywhere: scan instead
             for (int64_t b = b0; b <= b1; ++b) ++compte[size_t(b) + 1];
@@ -104,14 +104,14 @@ public:
         debut_ = compte;
         cotes_.resize(size_t(total));
         for (int32_t i = 0, j = n - 1; i < n; j = i++) {
-            const auto [b0, b1] = Bandes(c.Points[i].Y, c.Points[j].Y);
+            const auto [b0, b1] = bandes(c.Points[i].Y, c.Points[j].Y);
             for (int64_t b = b0; b <= b1; ++b) cotes_[size_t(compte[size_t(b)]++)] = i;
         }
         pret_ = true;
     }
 
     bool Contient(double x, double y) const {
-        if (!pret_) return c_.ContientSelonBoite(x, y);
+        if (!pret_) return c_.contient_selon_boite(x, y);
         if (x <= c_.XMin || x >= c_.XMax || y >= c_.YMax || y <= c_.YMin) return false;
         const int64_t b = Bande(y);
         bool dedans = false;
@@ -134,7 +134,7 @@ private:
             return 0;  // below, or not a number: the first band (which holds such sides too)
         return b >= double(bandes_ - 1) ? bandes_ - 1 : int64_t(b);
     }
-    std::pair<int64_t, int64_t> Bandes(double y0, double y1) const {
+    std::pair<int64_t, int64_t> bandes(double y0, double y1) const {
         if (!std::isfinite(y0) || !std::isfinite(y1)) return {0, bandes_ - 1};
         int64_t a = Bande(std::min(y0, y1)), b = Bande(std::max(y0, y1));
         return {a, b};
@@ -148,7 +148,7 @@ private:
     std::vector<int32_t> cotes_;
 };
 
-int32_t CourbeDe(const CListeCourbes& liste, size_t indice) {
+int32_t courbe_de(const CListeCourbes& liste, size_t indice) {
     for (int32_t k = 0; k < liste.Nombre; ++k)
         if (int64_t(indice) >= liste.Courbes[k].PremierSegment &&
             int64_t(indice) < liste.Courbes[k].FinSegments)
@@ -240,8 +240,8 @@ bool CCarving::Calculer(CListeCourbes& liste, int32_t indice, CChemin& sortie) {
         return v->x() < xmin || v->x() > xmax || v->y() < ymin || v->y() > ymax;
     };
     auto consecutifs = [&](size_t i, size_t j, int32_t& courbe) {
-        courbe = CourbeDe(L, i);
-        if (courbe < 0 || courbe != CourbeDe(L, j)) return false;
+        courbe = courbe_de(L, i);
+        if (courbe < 0 || courbe != courbe_de(L, j)) return false;
         const int64_t premier = L.Courbes[courbe].PremierSegment,
                       dernier = L.Courbes[courbe].FinSegments - 1;
         const int64_t a = int64_t(i), b = int64_t(j);
@@ -290,16 +290,16 @@ bool CCarving::Calculer(CListeCourbes& liste, int32_t indice, CChemin& sortie) {
             const auto* cellulePoint = e.cell()->contains_point() ? e.cell() : e.twin()->cell();
             const auto* celluleSegment = cellulePoint == e.cell() ? e.twin()->cell() : e.cell();
             const SegmentCarving& s = Segments[celluleSegment->source_index()];
-            Discretiser(extremite(cellulePoint), {s.X0, s.Y0}, {s.X1, s.Y1}, 0.001 * (XMax - XMin),
+            discretiser(extremite(cellulePoint), {s.X0, s.Y0}, {s.X1, s.Y1}, 0.001 * (XMax - XMin),
                         echantillons);
         }
         const size_t i = e.cell()->source_index(), j = e.twin()->cell()->source_index();
-        const int32_t ci = CourbeDe(L, i);
+        const int32_t ci = courbe_de(L, i);
         std::vector<Echantillon> milieux;
         for (size_t n = 1; n < echantillons.size(); ++n)
             milieux.push_back({(echantillons[n - 1].x + echantillons[n].x) / (2 * Echelle),
                                (echantillons[n - 1].y + echantillons[n].y) / (2 * Echelle)});
-        if (ci >= 0 && ci == CourbeDe(L, j)) {
+        if (ci >= 0 && ci == courbe_de(L, j)) {
             const CCourbe& c = *L.Courbes[ci].Courbe;
             const int32_t profondeur = L.Profondeur(c);
             if (profondeur > 0 && profondeur % 2 == 1 &&

@@ -18,7 +18,7 @@ constexpr double Cellule =
     0.25;  // wider than the threshold: neighbouring cells hold every near end
 
 // 3D distance as the chaining compares it: square and root rounded to single precision.
-float Distance(const PointChemin& a, const PointChemin& b) {
+float distance(const PointChemin& a, const PointChemin& b) {
     const double dx = a.X - b.X, dy = a.Y - b.Y, dz = a.Z - b.Z;
     const float d2 = float(dx * dx + dy * dy + dz * dz);
     return std::sqrt(d2);
@@ -71,8 +71,8 @@ struct Coordonnees {
 // Builds the chains of the pieces [debuts[k], fins[k]] of `source` into `sortie`.
 // A chain's coordinates may be reversed while it grows; the ranks and colours stay
 // with the positions they were written at.
-void ChainerMorceaux(const CChemin& source, const std::vector<int32_t>& debuts,
-                     const std::vector<int32_t>& fins, CChemin& sortie) {
+void chainer_morceaux(const CChemin& source, const std::vector<int32_t>& debuts,
+                      const std::vector<int32_t>& fins, CChemin& sortie) {
     const int32_t m = int32_t(debuts.size());
     std::vector<uint8_t> utilise(size_t(m), 0);
     Grille grille;
@@ -118,8 +118,8 @@ void ChainerMorceaux(const CChemin& source, const std::vector<int32_t>& debuts,
             for (int32_t j : candidats) {
                 const PointChemin& d = source.Points[debuts[size_t(j)]];
                 const PointChemin& f = source.Points[fins[size_t(j)]];
-                const float essais[4] = {Distance(cs, d), Distance(cs, f), Distance(ce, d),
-                                         Distance(ce, f)};
+                const float essais[4] = {distance(cs, d), distance(cs, f), distance(ce, d),
+                                         distance(ce, f)};
                 for (int t = 0; t < 4; ++t)
                     if (essais[t] < Seuil && essais[t] < meilleur) {
                         meilleur = essais[t];
@@ -159,7 +159,7 @@ void ChainerMorceaux(const CChemin& source, const std::vector<int32_t>& debuts,
 }
 
 // Pieces: runs that start at a point whose Premier is 1; leading points form a run.
-void Decouper(const CChemin& chemin, std::vector<int32_t>& debuts, std::vector<int32_t>& fins) {
+void decouper(const CChemin& chemin, std::vector<int32_t>& debuts, std::vector<int32_t>& fins) {
     for (int32_t i = 0; i < chemin.Nombre; ++i)
         if (i == 0 || chemin.Points[i].Premier == 1) debuts.push_back(i);
     for (size_t k = 0; k < debuts.size(); ++k)
@@ -171,7 +171,7 @@ void Decouper(const CChemin& chemin, std::vector<int32_t>& debuts, std::vector<i
 void OptimiserChemin(CChemin& chemin) {
     for (int32_t i = 0; i + 1 < chemin.Nombre; ++i) {
         PointChemin& suivant = chemin.Points[i + 1];
-        if (suivant.Premier == 1 && Distance(chemin.Points[i], suivant) < Seuil)
+        if (suivant.Premier == 1 && distance(chemin.Points[i], suivant) < Seuil)
             suivant.Premier = 0;
     }
     Chainer(chemin);
@@ -179,9 +179,9 @@ void OptimiserChemin(CChemin& chemin) {
 
 void Chainer(CChemin& chemin) {
     std::vector<int32_t> debuts, fins;
-    Decouper(chemin, debuts, fins);
+    decouper(chemin, debuts, fins);
     if (debuts.size() < 2) return;
     CChemin sortie;
-    ChainerMorceaux(chemin, debuts, fins, sortie);
+    chainer_morceaux(chemin, debuts, fins, sortie);
     chemin.Copier(sortie);
 }

@@ -57,7 +57,7 @@ void CCourbe::CalculerBoite() {
     }
 }
 
-bool CCourbe::ContientSelonBoite(double x, double y) const {
+bool CCourbe::contient_selon_boite(double x, double y) const {
     if (Nombre < 2) return false;
     if (x <= XMin || x >= XMax || y >= YMax || y <= YMin) return false;
     bool dedans = false;
@@ -74,10 +74,10 @@ bool CCourbe::ContientSelonBoite(double x, double y) const {
 
 bool CCourbe::Contient(double x, double y) {
     CalculerBoite();
-    return ContientSelonBoite(x, y);
+    return contient_selon_boite(x, y);
 }
 
-bool CCourbe::ContientCourbeSelonBoites(const CCourbe& autre) const {
+bool CCourbe::contient_courbe_selon_boites(const CCourbe& autre) const {
     if (autre.Nombre == 0) return true;
     // Every vertex must lie strictly inside this box, the extreme ones included: a box
     // that does not nest strictly answers at once, as the vertex walk would.
@@ -85,14 +85,14 @@ bool CCourbe::ContientCourbeSelonBoites(const CCourbe& autre) const {
     if (!(autre.XMin > XMin && autre.XMax < XMax && autre.YMin > YMin && autre.YMax < YMax))
         return false;
     for (int32_t i = 0; i < autre.Nombre; ++i)
-        if (!ContientSelonBoite(autre.Points[i].X, autre.Points[i].Y)) return false;
+        if (!contient_selon_boite(autre.Points[i].X, autre.Points[i].Y)) return false;
     return true;
 }
 
 bool CCourbe::ContientCourbe(CCourbe& autre) {
     CalculerBoite();
     autre.CalculerBoite();
-    return ContientCourbeSelonBoites(autre);
+    return contient_courbe_selon_boites(autre);
 }
 
 bool CCourbe::EstPositive() const {
@@ -187,8 +187,8 @@ void CListeCourbes::CalculerImbrication() {
         for (int32_t j = 0; j < Nombre; ++j) {
             CCourbe* c = Courbes[j].Courbe;
             if (c == courbe) continue;
-            if (!c->ContientCourbeSelonBoites(*courbe)) continue;
-            if (parent == nullptr || parent->ContientCourbeSelonBoites(*c)) parent = c;
+            if (!c->contient_courbe_selon_boites(*courbe)) continue;
+            if (parent == nullptr || parent->contient_courbe_selon_boites(*c)) parent = c;
         }
         courbe->Parent = parent;
         if (parent) parent->Enfants.push_back(courbe);

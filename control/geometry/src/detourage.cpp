@@ -30,10 +30,10 @@ constexpr double LimiteDelta = 1e12;
 struct Refus {};
 
 PointChemin Point(double x, double y, uint8_t premier) {
-    return NouveauPoint(x, y, 0, premier, 1, 255);
+    return nouveau_point(x, y, 0, premier, 1, 255);
 }
 
-bool ADebut(const CChemin& c) {
+bool a_debut(const CChemin& c) {
     for (int32_t i = 0; i < c.Nombre; ++i)
         if (c.Points[i].Premier == 1) return true;
     return false;
@@ -41,7 +41,7 @@ bool ADebut(const CChemin& c) {
 
 // Each polyline as a path of its own; points ahead of the first start form one too.
 template <class F>
-void ParcourirPolylignes(const CChemin& c, F&& f) {
+void parcourir_polylignes(const CChemin& c, F&& f) {
     int32_t debut = 0;
     for (int32_t i = 1; i <= c.Nombre; ++i)
         if (i == c.Nombre || c.Points[i].Premier == 1) {
@@ -74,7 +74,7 @@ void Orienter(CChemin& c, bool positif) {
     if (CheminEstPositif(c) != positif) InverserChemin(c);
 }
 
-// Whether each polyline (in the order of ParcourirPolylignes) bounds material: an outer
+// Whether each polyline (in the order of parcourir_polylignes) bounds material: an outer
 // boundary or an island at even nesting depth, a hole at odd depth.
 std::vector<bool> Matiere(const CChemin& c) {
     CListeCourbes liste;
@@ -101,7 +101,7 @@ Paths Region(const Paths& segments, const Paths& exclusions) {
     return solution;
 }
 
-ClipperLib::JoinType TypeJointure(int16_t type) {
+ClipperLib::JoinType type_jointure(int16_t type) {
     if (type == 0) return ClipperLib::jtMiter;
     if (type == 1) return ClipperLib::jtRound;
     return ClipperLib::jtSquare;
@@ -128,8 +128,8 @@ void Ecrire(const Paths& solution, double pas, CChemin& cible) {
 }
 
 // A single contour starts again at its point nearest to (x, y).
-void Recommencer(CChemin& cible, double x, double y) {
-    if (NombrePolylignes(cible) != 1 || cible.Nombre == 0) return;
+void recommencer(CChemin& cible, double x, double y) {
+    if (nombre_polylignes(cible) != 1 || cible.Nombre == 0) return;
     float meilleur = 100000000.0f;
     int32_t k = 0;
     for (int32_t i = 0; i < cible.Nombre; ++i) {
@@ -168,14 +168,14 @@ bool Contours(const CChemin& segments, const CChemin& exclusion, bool simplifier
         const std::vector<bool> matiere = Matiere(segments);
         CChemin copie;
         size_t k = 0;
-        ParcourirPolylignes(segments, [&](int32_t a, int32_t b) {
+        parcourir_polylignes(segments, [&](int32_t a, int32_t b) {
             Copier(segments, a, b, copie);
             Orienter(copie, k < matiere.size() ? matiere[k] : true);
             ++k;
             if (simplifier) SimplifierPolyligne3D(copie, 0.01);
             chemins.push_back(Convertir(copie));
         });
-        ParcourirPolylignes(exclusion, [&](int32_t a, int32_t b) {
+        parcourir_polylignes(exclusion, [&](int32_t a, int32_t b) {
             Copier(exclusion, a, b, copie);
             Orienter(copie, false);
             exclusions.push_back(Convertir(copie));
@@ -188,12 +188,12 @@ bool Contours(const CChemin& segments, const CChemin& exclusion, bool simplifier
 
 // The region's outlines offset by `delta` millimetres into `cible`; false when the
 // library or the point limit refuses it (`cible` may then hold part of it).
-bool Decaler(Paths chemins, const Paths& exclusions, float delta, int16_t typePassageAngle,
+bool decaler(Paths chemins, const Paths& exclusions, float delta, int16_t typePassageAngle,
              float limite, float resolution, CChemin& cible) {
     try {
         chemins = Region(chemins, exclusions);
         ClipperLib::ClipperOffset decalage(limite, 10);
-        decalage.AddPaths(chemins, TypeJointure(typePassageAngle), ClipperLib::etClosedPolygon);
+        decalage.AddPaths(chemins, type_jointure(typePassageAngle), ClipperLib::etClosedPolygon);
         Paths solution;
         decalage.Execute(solution, double(delta) * 1000);
         Ecrire(solution, resolution, cible);
@@ -264,16 +264,16 @@ int32_t GeometrieControle::Detourage(float Offset, float Resolution, int16_t Typ
     if (!(std::fabs(double(Offset)) * 1000 <= LimiteDelta) || !std::isfinite(Resolution)) return -1;
     SimplifierChemin(m_Segments, 0.01);
     SimplifierChemin(m_Exclusion, 0.01);
-    if (m_Segments.Nombre == 0 || !ADebut(m_Segments)) return -1;
+    if (m_Segments.Nombre == 0 || !a_debut(m_Segments)) return -1;
 
     Paths chemins, exclusions;
     if (!Contours(m_Segments, m_Exclusion, false, chemins, exclusions)) return -1;
     CChemin& cible = Offset < 0 ? m_Interieur : m_Exterieur;
-    if (!Decaler(chemins, exclusions, Offset, TypePassageAngle, Limite, Resolution, cible)) {
+    if (!decaler(chemins, exclusions, Offset, TypePassageAngle, Limite, Resolution, cible)) {
         cible.Vider();
         return -1;
     }
-    Recommencer(cible, m_Segments.Points[0].X, m_Segments.Points[0].Y);
+    recommencer(cible, m_Segments.Points[0].X, m_Segments.Points[0].Y);
     return m_Interieur.Nombre;
 }
 
@@ -285,7 +285,7 @@ int32_t GeometrieControle::Offset(float Longueur, float Resolution, int16_t Type
                                   float Limite) {
     m_Interieur.Vider();
     m_Exterieur.Vider();
-    if (m_Segments.Nombre == 0 || !(Resolution >= 0) || !ADebut(m_Segments)) return -1;
+    if (m_Segments.Nombre == 0 || !(Resolution >= 0) || !a_debut(m_Segments)) return -1;
     if (!(std::fabs(double(Longueur)) * 1000 <= LimiteDelta) || !std::isfinite(Resolution))
         return -1;
 
@@ -293,7 +293,7 @@ int32_t GeometrieControle::Offset(float Longueur, float Resolution, int16_t Type
     if (!Contours(m_Segments, m_Exclusion, true, chemins, exclusions)) return -1;
     // The result is built aside: a refusal leaves the current segments as they were.
     CChemin resultat;
-    if (!Decaler(chemins, exclusions, Longueur, TypePassageAngle, Limite, Resolution, resultat))
+    if (!decaler(chemins, exclusions, Longueur, TypePassageAngle, Limite, Resolution, resultat))
         return -1;
     m_Segments.Copier(resultat);
     return m_Segments.Nombre;
@@ -303,11 +303,11 @@ int32_t GeometrieControle::OperationBooleenne(int type) {
     m_Interieur.Vider();
     m_Exterieur.Vider();
     if (type < ClipperLib::ctIntersection || type > ClipperLib::ctXor) return -1;
-    if (m_Segments.Nombre == 0 || !ADebut(m_Segments)) return -1;
+    if (m_Segments.Nombre == 0 || !a_debut(m_Segments)) return -1;
     Paths chemins;
     try {
         CChemin copie;
-        ParcourirPolylignes(m_Segments, [&](int32_t a, int32_t b) {
+        parcourir_polylignes(m_Segments, [&](int32_t a, int32_t b) {
             Copier(m_Segments, a, b, copie);
             chemins.push_back(Convertir(copie));
         });

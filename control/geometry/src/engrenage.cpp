@@ -26,7 +26,7 @@ bool Fini(std::initializer_list<double> valeurs) {
 }
 
 void Ajouter(CChemin& contour, double x, double y, bool premier) {
-    contour.Ajouter(NouveauPoint(x, y, 0, premier ? 1 : 0, 1, CouleurEngrenage));
+    contour.Ajouter(nouveau_point(x, y, 0, premier ? 1 : 0, 1, CouleurEngrenage));
 }
 
 CVecteur Polaire(double rayon, double degres) {
@@ -42,17 +42,17 @@ void Cercle(CChemin& contour, double cx, double cy, double r) {
     }
 }
 
-double Distance(const CVecteur& a, const CVecteur& b) {
+double distance(const CVecteur& a, const CVecteur& b) {
     return std::sqrt((a.X - b.X) * (a.X - b.X) + (a.Y - b.Y) * (a.Y - b.Y));
 }
 
-CVecteur Tourner(const CVecteur& v, double degres) {
+CVecteur tourner(const CVecteur& v, double degres) {
     const double c = std::cos(Radians(degres)), s = std::sin(Radians(degres));
     return CVecteur(v.X * c - v.Y * s, v.X * s + v.Y * c);
 }
 
 // First crossing of the segment a->b with the circle of radius r about the origin.
-bool Croisement(const CVecteur& a, const CVecteur& b, double r, CVecteur& sortie) {
+bool croisement(const CVecteur& a, const CVecteur& b, double r, CVecteur& sortie) {
     CCercle cercle;
     cercle.Rayon = r;
     CListeVecteurs l;
@@ -63,7 +63,7 @@ bool Croisement(const CVecteur& a, const CVecteur& b, double r, CVecteur& sortie
 }
 
 // Quarter turn clockwise about `centre`, radius c, from direction `depart`, in nf points.
-void Conge(CListeVecteurs& liste, const CVecteur& centre, double c, const CVecteur& depart,
+void conge(CListeVecteurs& liste, const CVecteur& centre, double c, const CVecteur& depart,
            int64_t nf) {
     const double a0 = std::atan2(depart.Y, depart.X);
     for (int64_t i = 0; i < nf; ++i) {
@@ -74,7 +74,7 @@ void Conge(CListeVecteurs& liste, const CVecteur& centre, double c, const CVecte
 
 }  // namespace
 
-void CouronneDeveloppante(const ParametresEngrenage& p, CListeVecteurs& liste) {
+void couronne_developpante(const ParametresEngrenage& p, CListeVecteurs& liste) {
     liste.clear();
     const double m = p.Module, z = p.NombreDents;
     const double d = z * m, ds = (z - 2.5) * m + 0.6 * m;
@@ -101,10 +101,10 @@ void CouronneDeveloppante(const ParametresEngrenage& p, CListeVecteurs& liste) {
         }
         bool dernier = false;
         if (rho >= rs) {
-            if (rs >= rhoP) Croisement(P, F, rs, P);
-            if (rhoP <= rp && rp <= rho) Croisement(P, F, rp, primitif);
+            if (rs >= rhoP) croisement(P, F, rs, P);
+            if (rhoP <= rp && rp <= rho) croisement(P, F, rp, primitif);
             if (rho >= ra) {
-                Croisement(P, F, ra, F);
+                croisement(P, F, ra, F);
                 dernier = true;
             }
             flanc.push_back(P);
@@ -120,7 +120,7 @@ void CouronneDeveloppante(const ParametresEngrenage& p, CListeVecteurs& liste) {
     const double rotation = 2 * primitif.Angle() + 180 / z;
     std::vector<CVecteur> dent = flanc;
     for (auto it = flanc.rbegin(); it != flanc.rend(); ++it)
-        dent.push_back(Tourner(CVecteur(it->X, -it->Y), rotation));
+        dent.push_back(tourner(CVecteur(it->X, -it->Y), rotation));
     if (dent.empty()) return;
 
     // 4. to 6. The teeth joined by root fillets; a sector closes on the root circle.
@@ -129,20 +129,20 @@ void CouronneDeveloppante(const ParametresEngrenage& p, CListeVecteurs& liste) {
     const int32_t L = p.LimiteNombreDents == 0 ? p.NombreDents : p.LimiteNombreDents;
     const int64_t nf = 10 * std::max<int64_t>(6, int64_t(std::floor(std::sqrt(rs) * Pi / 2)));
     for (int32_t k = 0; k < p.NombreDents; ++k) {
-        for (CVecteur& v : dent) v = Tourner(v, 360 / z);
+        for (CVecteur& v : dent) v = tourner(v, 360 / z);
         if (k > L) continue;
         const CVecteur P0 = dent.front();
-        const double longueur = Distance(P0, E);
+        const double longueur = distance(P0, E);
         const CVecteur u = longueur > 0 ? CVecteur((P0.X - E.X) / longueur, (P0.Y - E.Y) / longueur)
                                         : CVecteur(1, 0);
         const CVecteur A(E.X + c * u.X, E.Y + c * u.Y), B(P0.X - c * u.X, P0.Y - c * u.Y);
         const CVecteur N(u.Y, -u.X);
         const CVecteur D(B.X - c * N.X, B.Y - c * N.Y);
         const bool conge1 = k >= 1 || L == p.NombreDents;
-        if (conge1) Conge(liste, A, c, CVecteur(E.X - A.X, E.Y - A.Y), nf);
+        if (conge1) conge(liste, A, c, CVecteur(E.X - A.X, E.Y - A.Y), nf);
         if (k < L) {
             if (conge1) liste.push_back(D);
-            Conge(liste, B, c, CVecteur(D.X - B.X, D.Y - B.Y), nf);
+            conge(liste, B, c, CVecteur(D.X - B.X, D.Y - B.Y), nf);
             for (const CVecteur& v : dent) liste.push_back(v);
             E = dent.back();
         }
@@ -168,7 +168,7 @@ void CouronneDeveloppante(const ParametresEngrenage& p, CListeVecteurs& liste) {
     }
 }
 
-void CouronneCliquet(const ParametresEngrenage& p, CListeVecteurs& liste) {
+void couronne_cliquet(const ParametresEngrenage& p, CListeVecteurs& liste) {
     liste.clear();
     const double ri = double(p.DiametreInterieurCliquet) / 2,
                  re = double(p.DiametreExterieurCliquet) / 2;
@@ -194,21 +194,21 @@ void CouronneCliquet(const ParametresEngrenage& p, CListeVecteurs& liste) {
     liste.emplace_back(re, 0);
 }
 
-void CouronneDentee(const ParametresEngrenage& p, CListeVecteurs& liste) {
+void couronne_dentee(const ParametresEngrenage& p, CListeVecteurs& liste) {
     if (p.ChkCliquet)
-        CouronneCliquet(p, liste);
+        couronne_cliquet(p, liste);
     else
-        CouronneDeveloppante(p, liste);
+        couronne_developpante(p, liste);
 }
 
-void CopierListe(const CListeVecteurs& liste, CChemin& contour) {
+void copier_liste(const CListeVecteurs& liste, CChemin& contour) {
     contour.Reserver(
         int32_t(std::min<int64_t>(int64_t(contour.Nombre) + int64_t(liste.size()), INT32_MAX)));
     conseiller_grandes_pages(contour.Points, size_t(contour.Capacite) * sizeof(PointChemin));
     bool premier = true;
     for (const CVecteur& v : liste) {
         // Room was made above: a dense ring is written in place, with no call per point.
-        const PointChemin p = NouveauPoint(v.X, v.Y, 0, premier ? 1 : 0, 1, CouleurEngrenage);
+        const PointChemin p = nouveau_point(v.X, v.Y, 0, premier ? 1 : 0, 1, CouleurEngrenage);
         if (contour.Nombre < contour.Capacite)
             contour.Points[contour.Nombre++] = p;
         else
@@ -217,7 +217,7 @@ void CopierListe(const CListeVecteurs& liste, CChemin& contour) {
     }
 }
 
-double AlesageEtClavette(const ParametresEngrenage& p, CChemin& contour) {
+double alesage_et_clavette(const ParametresEngrenage& p, CChemin& contour) {
     const double D = p.DiametreAlesage;
     if (!(D > 0) || !std::isfinite(D)) return 0;
     const double r = D / 2, w = p.LargeurClavette, t = p.EpaisseurClavette;
@@ -227,13 +227,13 @@ double AlesageEtClavette(const ParametresEngrenage& p, CChemin& contour) {
     if (w > 0 && w < Pi * D && t > 0 && std::isfinite(t)) {
         const CVecteur K(r, 0);
         a = w * 360 / (Pi * D);
-        while (a <= 360 && Distance(Polaire(r, a), K) <= w) a += 0.1;
+        while (a <= 360 && distance(Polaire(r, a), K) <= w) a += 0.1;
         if (a > 360) a = 0;
-        while (a >= 0 && !(Distance(Polaire(r, a), K) < w)) a -= 0.01;
+        while (a >= 0 && !(distance(Polaire(r, a), K) < w)) a -= 0.01;
         if (a < 0) a = 0;
         if (a > 0) {
             const CVecteur Q = Polaire(r, a);
-            const double l = Distance(Q, K);
+            const double l = distance(Q, K);
             const CVecteur v((Q.X - K.X) / l, (Q.Y - K.Y) / l), n(v.Y, -v.X);
             Ajouter(contour, K.X, K.Y, true);
             Ajouter(contour, K.X + t * n.X, K.Y + t * n.Y, false);
@@ -305,7 +305,7 @@ bool Rayons(const ParametresEngrenage& p, double angleClavette, CChemin& contour
             }
             Ajouter(contour, premier.X, premier.Y, false);
             if (k == 0) premierOuverture0Fin = interieurFin;
-            if (k == 1) largeurRayon = Distance(premier, premierOuverture0Fin);
+            if (k == 1) largeurRayon = distance(premier, premierOuverture0Fin);
             continue;
         }
         const CVecteur Q1 = Polaire(ro, debut), Q2 = Polaire(ro, debut - w), Q3 = Polaire(ro, fin),
@@ -316,7 +316,7 @@ bool Rayons(const ParametresEngrenage& p, double angleClavette, CChemin& contour
         const bool radial = w == 0;
         const CVecteur n1 = radial ? Q1 : CVecteur(d1.Y, -d1.X),
                        n2 = radial ? Q3 : CVecteur(d2.Y, -d2.X);
-        if (k == 0) largeurRayon = Distance(Q1, Q2);
+        if (k == 0) largeurRayon = distance(Q1, Q2);
         Ajouter(contour, Q1.X, Q1.Y, true);
         for (double a = debut + 0.1; a < fin; a += 0.1) {
             const CVecteur q = Polaire(ro, a);
@@ -335,7 +335,7 @@ bool Rayons(const ParametresEngrenage& p, double angleClavette, CChemin& contour
                 if (!l.empty()) {
                     I = l.front();
                     for (const CVecteur& v : l)
-                        if (Distance(v, q) < Distance(I, q)) I = v;
+                        if (distance(v, q) < distance(I, q)) I = v;
                     return true;
                 }
                 rho += 0.1;
@@ -366,7 +366,7 @@ bool Rayons(const ParametresEngrenage& p, double angleClavette, CChemin& contour
     return true;
 }
 
-void FinirContour(CChemin& contour) {
+void finir_contour(CChemin& contour) {
     CChemin sortie;
     sortie.Reserver(contour.Nombre);
     // Sized once for the whole outline and left uninitialised; each polyline is scaled
@@ -409,23 +409,23 @@ void FinirContour(CChemin& contour) {
     contour.Copier(sortie);
 }
 
-bool ConstruireContourEngrenage(const ParametresEngrenage& p, CListeVecteurs& liste,
-                                CChemin& contour, std::optional<double>& largeurRayon) {
+bool construire_contour_engrenage(const ParametresEngrenage& p, CListeVecteurs& liste,
+                                  CChemin& contour, std::optional<double>& largeurRayon) {
     liste.clear();
     contour.Vider();
     largeurRayon.reset();
-    CouronneDentee(p, liste);
+    couronne_dentee(p, liste);
     // The bore, hub and spokes are drawn aside first, so that the outline is sized once
     // for all its points: a dense ring is then copied in once, not again at each growth.
     CChemin interieur;
-    const double angle = AlesageEtClavette(p, interieur);
+    const double angle = alesage_et_clavette(p, interieur);
     Moyeu(p, interieur);
     const bool rayons = Rayons(p, angle, interieur, largeurRayon);
     contour.Reserver(
         int32_t(std::min<int64_t>(int64_t(liste.size()) + interieur.Nombre, INT32_MAX)));
-    CopierListe(liste, contour);
+    copier_liste(liste, contour);
     for (int32_t i = 0; i < interieur.Nombre; ++i) contour.Ajouter(interieur.Points[i]);
     if (!rayons) return false;
-    FinirContour(contour);
+    finir_contour(contour);
     return true;
 }

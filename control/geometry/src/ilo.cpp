@@ -16,7 +16,7 @@ const char* const Tirets = "----------------------------------------------------
 
 }  // namespace
 
-std::string ChampIlo(double millimetres) {
+std::string champ_ilo(double millimetres) {
     // Rounded half to even, as the number formatting always did; the sign goes in
     // front of the zero padding so that readers find each field where they expect it.
     const double v = std::nearbyint(millimetres * 1000);
@@ -28,7 +28,7 @@ std::string ChampIlo(double millimetres) {
     return v < 0 ? "-" + chiffres : chiffres;
 }
 
-std::string TexteIlo(const CChemin& contour, const std::tm& date) {
+std::string texte_ilo(const CChemin& contour, const std::tm& date) {
     std::string s;
     auto ligne = [&](const std::string& l) {
         s += l;
@@ -51,7 +51,8 @@ std::string TexteIlo(const CChemin& contour, const std::tm& date) {
     for (int32_t i = 0; i < contour.Nombre; ++i) {
         const PointChemin& p = contour.Points[i];
         if (p.Premier != 1) {
-            ligne(ChampIlo(px) + "," + ChampIlo(py) + "," + ChampIlo(p.X) + "," + ChampIlo(p.Y) +
+            ligne(champ_ilo(px) + "," + champ_ilo(py) + "," + champ_ilo(p.X) + "," +
+                  champ_ilo(p.Y) +
                   ",11001270500110,112060300450600,10000090,1010800100000,1,000100");
         }
         px = p.X;
@@ -60,8 +61,8 @@ std::string TexteIlo(const CChemin& contour, const std::tm& date) {
     return s;
 }
 
-ResultatIlo ExporterIlo(const std::filesystem::path& fichier, const CChemin& contour,
-                        bool listeVide) {
+ResultatIlo exporter_ilo(const std::filesystem::path& fichier, const CChemin& contour,
+                         bool listeVide) {
     if (listeVide) return ResultatIlo::RienAEcrire;
     for (int32_t i = 0; i < contour.Nombre; ++i)
         if (!std::isfinite(contour.Points[i].X) || !std::isfinite(contour.Points[i].Y) ||
@@ -73,7 +74,7 @@ ResultatIlo ExporterIlo(const std::filesystem::path& fichier, const CChemin& con
     const std::time_t maintenant = std::time(nullptr);
     std::tm date{};
     localtime_r(&maintenant, &date);
-    const std::string texte = TexteIlo(contour, date);
+    const std::string texte = texte_ilo(contour, date);
     // Written beside the target and renamed over it: a failed write never leaves a
     // truncated file in place of the user's.
     if (!suite::write_file_atomic(fichier, texte)) {

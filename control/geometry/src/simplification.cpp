@@ -19,14 +19,14 @@ namespace {
 
 // Shared by the plane and space versions: D coordinates per point.
 template <int D>
-double DistanceCarree(const double* a, const double* b) {
+double distance_carree(const double* a, const double* b) {
     double s = 0;
     for (int k = 0; k < D; ++k) s += (a[k] - b[k]) * (a[k] - b[k]);
     return s;
 }
 
 template <int D>
-double DistanceSegment(const double* s0, const double* s1, const double* p) {
+double distance_segment(const double* s0, const double* s1, const double* p) {
     double v[D], w[D];
     double c1 = 0;
     for (int k = 0; k < D; ++k) {
@@ -34,18 +34,18 @@ double DistanceSegment(const double* s0, const double* s1, const double* p) {
         w[k] = p[k] - s0[k];
         c1 += w[k] * v[k];
     }
-    if (c1 <= 0) return DistanceCarree<D>(p, s0);
+    if (c1 <= 0) return distance_carree<D>(p, s0);
     double c2 = 0;
     for (int k = 0; k < D; ++k) c2 += v[k] * v[k];
-    if (c2 <= c1) return DistanceCarree<D>(p, s1);
+    if (c2 <= c1) return distance_carree<D>(p, s1);
     const float ratio = float(c1) / float(c2);
     double proj[D];
     for (int k = 0; k < D; ++k) proj[k] = s0[k] + double(ratio) * v[k];
-    return DistanceCarree<D>(p, proj);
+    return distance_carree<D>(p, proj);
 }
 
 template <int D>
-bool CopieSimple(const double* debut, const double* fin, double tolerance) {
+bool copie_simple(const double* debut, const double* fin, double tolerance) {
     const int64_t valeurs = fin - debut;
     return valeurs < 0 || valeurs % D != 0 || valeurs / D < 2 || tolerance == 0;
 }
@@ -57,15 +57,15 @@ double* Copier(const double* debut, const double* fin, double* sortie) {
 }
 
 template <int D>
-double* Radiale(const double* debut, const double* fin, double* sortie, double tolerance) {
-    if (CopieSimple<D>(debut, fin, tolerance)) return Copier<D>(debut, fin, sortie);
+double* radiale(const double* debut, const double* fin, double* sortie, double tolerance) {
+    if (copie_simple<D>(debut, fin, tolerance)) return Copier<D>(debut, fin, sortie);
     const double t2 = tolerance * tolerance;
     const double* dernier = fin - D;
     // The reference is held apart, so that `sortie` may be the input itself.
     double reference[D];
     for (int k = 0; k < D; ++k) *sortie++ = reference[k] = debut[k];
     for (const double* p = debut + D; p < dernier; p += D) {
-        if (DistanceCarree<D>(p, reference) >= t2)
+        if (distance_carree<D>(p, reference) >= t2)
             for (int k = 0; k < D; ++k) *sortie++ = reference[k] = p[k];
     }
     for (int k = 0; k < D; ++k) *sortie++ = dernier[k];
@@ -87,9 +87,9 @@ public:
         Construire(0, n, racine);
     }
 
-    // The farthest point from the chord a-b among a+1 .. b-1, by DistanceSegment, the
+    // The farthest point from the chord a-b among a+1 .. b-1, by distance_segment, the
     // later one of equal distances, as a plain scan would find it.
-    std::pair<double, int64_t> PlusLoin(int64_t a, int64_t b) {
+    std::pair<double, int64_t> plus_loin(int64_t a, int64_t b) {
         Requete q{a, b, P + 2 * a, P + 2 * b};
         const double vx = q.s1[0] - q.s0[0], vy = q.s1[1] - q.s0[1];
         q.longueur = std::sqrt(vx * vx + vy * vy);
@@ -98,7 +98,7 @@ public:
             q.vy = vy / q.longueur;
             q.angle = std::atan2(q.vy, q.vx);
         }
-        Visiter(0, q);
+        visiter(0, q);
         return {q.maximum, q.indice};
     }
 
@@ -150,7 +150,7 @@ private:
 
     // Counter-clockwise hull (Andrew's monotone chain) of vertices sorted by x then y;
     // returns its vertices sorted the same way, for the parent's merge.
-    static Sommets Envelopper(const Sommets& v, Sommets& h) {
+    static Sommets envelopper(const Sommets& v, Sommets& h) {
         // Grown from room set aside, not from a zeroed array: every node's hull is made here.
         h.clear();
         h.reserve(2 * v.size() + 1);
@@ -219,7 +219,7 @@ private:
         }
         sommets.erase(std::unique(sommets.begin(), sommets.end()), sommets.end());
         // The children are built by now: one hull buffer serves every node in turn.
-        Sommets tries = Envelopper(sommets, Chaine);
+        Sommets tries = envelopper(sommets, Chaine);
         if (Chaine.size() <= std::max(EnveloppeMax, size_t(fin - debut) / 8))
             Garder(Chaine, Noeuds[size_t(indice)]);
         return tries;
@@ -227,7 +227,7 @@ private:
 
     // Largest p.(ux, uy) over the hull: the vertex whose outgoing edge is the first to turn
     // past the direction's normal, and its neighbours against rounding of the angles.
-    double Support(const Noeud& n, double ux, double uy, double angle) const {
+    double support(const Noeud& n, double ux, double uy, double angle) const {
         const size_t k = n.taille;
         const double* x = n.sommets;
         const double* y = x + k;
@@ -246,23 +246,23 @@ private:
         return meilleur;
     }
 
-    // An upper bound of DistanceSegment over the node's points: the distance to the line
+    // An upper bound of distance_segment over the node's points: the distance to the line
     // and the overshoot past the chord's ends, each at its largest, with a margin for the
-    // single-precision projection of DistanceSegment.
+    // single-precision projection of distance_segment.
     double Borne(const Noeud& n, const Requete& q) const {
         if (!n.enveloppe || !(q.longueur > 0)) return std::numeric_limits<double>::infinity();
         const double nx = -q.vy, ny = q.vx;
         const double o = q.s0[0] * nx + q.s0[1] * ny, t = q.s0[0] * q.vx + q.s0[1] * q.vy;
         constexpr double pi = std::numbers::pi;
-        const double ligne = std::max({Support(n, nx, ny, q.angle + pi / 2) - o,
-                                       Support(n, -nx, -ny, q.angle - pi / 2) + o, 0.0});
-        const double depasse = std::max({Support(n, q.vx, q.vy, q.angle) - t - q.longueur,
-                                         Support(n, -q.vx, -q.vy, q.angle + pi) + t, 0.0});
+        const double ligne = std::max({support(n, nx, ny, q.angle + pi / 2) - o,
+                                       support(n, -nx, -ny, q.angle - pi / 2) + o, 0.0});
+        const double depasse = std::max({support(n, q.vx, q.vy, q.angle) - t - q.longueur,
+                                         support(n, -q.vx, -q.vy, q.angle + pi) + t, 0.0});
         const double borne = ligne * ligne + depasse * depasse;
         return borne * (1 + 1e-9) + 1e-9 * q.longueur * q.longueur;
     }
 
-    void Visiter(int32_t indice, Requete& q) {
+    void visiter(int32_t indice, Requete& q) {
         const Noeud& n = Noeuds[size_t(indice)];
         const int64_t debut = std::max(n.debut, q.a + 1), fin = std::min(n.fin, q.b);
         if (debut >= fin) return;
@@ -270,7 +270,7 @@ private:
         if (q.maximum >= 0 && Borne(n, q) <= q.maximum) return;
         if (n.gauche < 0) {
             for (int64_t i = fin - 1; i >= debut; --i) {
-                const double d = DistanceSegment<2>(q.s0, q.s1, P + 2 * i);
+                const double d = distance_segment<2>(q.s0, q.s1, P + 2 * i);
                 if (d > q.maximum) {
                     q.maximum = d;
                     q.indice = i;
@@ -279,15 +279,15 @@ private:
             return;
         }
         const int32_t gauche = n.gauche, droite = n.droite;
-        Visiter(droite, q);
-        Visiter(gauche, q);
+        visiter(droite, q);
+        visiter(gauche, q);
     }
 };
 
 // `balayer`: every range is measured point by point, whatever its length.
 template <int D>
-void DouglasPeucker(const double* points, int64_t n, double tolerance, uint8_t* cles,
-                    bool balayer = false) {
+void douglas_peucker(const double* points, int64_t n, double tolerance, uint8_t* cles,
+                     bool balayer = false) {
     if (n < 1) return;
     const double t2 = tolerance * tolerance;
     cles[0] = cles[n - 1] = 1;
@@ -304,10 +304,11 @@ void DouglasPeucker(const double* points, int64_t n, double tolerance, uint8_t* 
         double maximum = 0;
         int64_t indice = -1;
         if (arbre && b - a > Enveloppes::Balayage) {
-            std::tie(maximum, indice) = arbre->PlusLoin(a, b);
+            std::tie(maximum, indice) = arbre->plus_loin(a, b);
         } else {
             for (int64_t i = a + 1; i < b; ++i) {
-                const double d = DistanceSegment<D>(points + a * D, points + b * D, points + i * D);
+                const double d =
+                    distance_segment<D>(points + a * D, points + b * D, points + i * D);
                 if (d >= maximum) {
                     maximum = d;
                     indice = i;
@@ -326,10 +327,10 @@ void DouglasPeucker(const double* points, int64_t n, double tolerance, uint8_t* 
 // kept point never moves forward): a dense ring needs no second copy of its points.
 template <int D>
 double* Simplifier(const double* debut, const double* fin, double* sortie, double tolerance) {
-    if (CopieSimple<D>(debut, fin, tolerance)) return Copier<D>(debut, fin, sortie);
-    const int64_t n = (Radiale<D>(debut, fin, sortie, tolerance) - sortie) / D;
+    if (copie_simple<D>(debut, fin, tolerance)) return Copier<D>(debut, fin, sortie);
+    const int64_t n = (radiale<D>(debut, fin, sortie, tolerance) - sortie) / D;
     std::vector<uint8_t> cles(size_t(n), 0);
-    DouglasPeucker<D>(sortie, n, tolerance, cles.data());
+    douglas_peucker<D>(sortie, n, tolerance, cles.data());
     double* gardes = sortie;
     for (int64_t i = 0; i < n; ++i)
         if (cles[size_t(i)])
@@ -344,17 +345,17 @@ double* SimplifierPolyligne(const double* debut, const double* fin, double* sort
     return Simplifier<2>(debut, fin, sortie, tolerance);
 }
 double* ReductionRadiale(const double* debut, const double* fin, double* sortie, double tolerance) {
-    return Radiale<2>(debut, fin, sortie, tolerance);
+    return radiale<2>(debut, fin, sortie, tolerance);
 }
 void ApproximationDP(const double* points, int64_t nombreValeurs, double tolerance, uint8_t* cles) {
-    DouglasPeucker<2>(points, nombreValeurs / 2, tolerance, cles);
+    douglas_peucker<2>(points, nombreValeurs / 2, tolerance, cles);
 }
-void ApproximationDPBalayee(const double* points, int64_t nombreValeurs, double tolerance,
-                            uint8_t* cles) {
-    DouglasPeucker<2>(points, nombreValeurs / 2, tolerance, cles, true);
+void approximation_dp_balayee(const double* points, int64_t nombreValeurs, double tolerance,
+                              uint8_t* cles) {
+    douglas_peucker<2>(points, nombreValeurs / 2, tolerance, cles, true);
 }
 double DistanceSegmentCarree(const double* s0, const double* s1, const double* p) {
-    return DistanceSegment<2>(s0, s1, p);
+    return distance_segment<2>(s0, s1, p);
 }
 
 double* SimplifierPoints3D(const double* debut, const double* fin, double* sortie,
@@ -363,14 +364,14 @@ double* SimplifierPoints3D(const double* debut, const double* fin, double* sorti
 }
 double* ReductionRadiale3D(const double* debut, const double* fin, double* sortie,
                            double tolerance) {
-    return Radiale<3>(debut, fin, sortie, tolerance);
+    return radiale<3>(debut, fin, sortie, tolerance);
 }
 void ApproximationDP3D(const double* points, int64_t nombrePoints, double tolerance,
                        uint8_t* cles) {
-    DouglasPeucker<3>(points, nombrePoints, tolerance, cles);
+    douglas_peucker<3>(points, nombrePoints, tolerance, cles);
 }
 double DistanceSegmentCarree3D(const double* s0, const double* s1, const double* p) {
-    return DistanceSegment<3>(s0, s1, p);
+    return distance_segment<3>(s0, s1, p);
 }
 
 void SimplifierPolyligne3D(CChemin& chemin, double tolerance) {

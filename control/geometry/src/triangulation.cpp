@@ -87,7 +87,7 @@ public:
             return;
         }
         while (true) {
-            racine_ = Splay(arete->Cle, racine_);
+            racine_ = splay(arete->Cle, racine_);
             const double cle = racine_->arete->Cle;
             if (cle > arete->Cle) {
                 n->gauche = racine_->gauche;
@@ -113,15 +113,15 @@ public:
 
     void Supprimer(AretePolygone* arete) {
         if (!racine_) return;
-        racine_ = Splay(arete->Cle, racine_);
+        racine_ = splay(arete->Cle, racine_);
         if (racine_->arete == arete) {
-            Enlever();
+            enlever();
             return;
         }
         // Another edge with the same key, or a key that moved: the edge is found by
         // walking, so that it never stays in the status after its lower end.
         std::vector<AretePolygone*> ordre;
-        EnOrdre(ordre);
+        en_ordre(ordre);
         auto it = std::find(ordre.begin(), ordre.end(), arete);
         if (it == ordre.end()) return;
         ordre.erase(it);
@@ -131,7 +131,7 @@ public:
 
     AretePolygone* ChercherAGauche(double x) {
         if (!racine_) return nullptr;
-        racine_ = Splay(x, racine_);
+        racine_ = splay(x, racine_);
         if (x > racine_->arete->Cle) return racine_->arete;
         Noeud* n = racine_->gauche;
         if (!n) return nullptr;
@@ -172,7 +172,7 @@ private:
         Noeud* droite;
     };
 
-    static Noeud* Splay(double cle, Noeud* t) {
+    static Noeud* splay(double cle, Noeud* t) {
         Noeud N{nullptr, nullptr, nullptr};
         Noeud* l = &N;
         Noeud* r = &N;
@@ -212,19 +212,19 @@ private:
         return t;
     }
 
-    void Enlever() {
+    void enlever() {
         Noeud* ancien = racine_;
         if (!ancien->gauche) {
             racine_ = ancien->droite;
         } else {
-            Noeud* x = Splay(ancien->arete->Cle, ancien->gauche);
+            Noeud* x = splay(ancien->arete->Cle, ancien->gauche);
             x->droite = ancien->droite;
             racine_ = x;
         }
         delete ancien;
     }
 
-    void EnOrdre(std::vector<AretePolygone*>& ordre) const {
+    void en_ordre(std::vector<AretePolygone*>& ordre) const {
         std::vector<Noeud*> pile;
         Noeud* n = racine_;
         while (n || !pile.empty()) {
@@ -266,7 +266,7 @@ public:
     std::vector<std::array<uint32_t, 3>> Triangles;
 
     // Vertices of one contour (already free of repeated points).
-    void AjouterContour(const std::vector<std::pair<double, double>>& points) {
+    void ajouter_contour(const std::vector<std::pair<double, double>>& points) {
         if (points.empty()) return;
         const uint32_t premier = uint32_t(Sommets.size());
         for (const auto& [x, y] : points) {
@@ -350,23 +350,23 @@ private:
         AretesDepart[j].insert(d.Id);
     }
 
-    void DiagonaleFusion(uint32_t v, uint32_t h) {
+    void diagonale_fusion(uint32_t v, uint32_t h) {
         if (h != 0 && h < Sommets.size() && Sommets[h].Genre == MERGE) AjouterDiagonale(v, h);
     }
 
-    void InsererArete(uint32_t i, double y) {
+    void inserer_arete(uint32_t i, double y) {
         AretePolygone& e = Aretes[i];
         e.Cle = Cle(e, Sommets, y);
         Statut.Inserer(&e);
     }
 
-    void SupprimerArete(uint32_t i, double y) {
+    void supprimer_arete(uint32_t i, double y) {
         AretePolygone& e = Aretes[i];
         e.Cle = Cle(e, Sommets, y);
         Statut.Supprimer(&e);
     }
 
-    AretePolygone& AGauche(double x) {
+    AretePolygone& a_gauche(double x) {
         AretePolygone* f = Statut.ChercherAGauche(x);
         if (!f) throw Echec{};  // nothing to the left: the polygon is not simple
         return *f;
@@ -388,37 +388,37 @@ private:
                 switch (v.Genre) {
                     case START:
                         Aretes[id].Aide = id;
-                        InsererArete(id, y);
+                        inserer_arete(id, y);
                         break;
                     case END:
-                        DiagonaleFusion(id, Aretes[prec].Aide);
-                        SupprimerArete(prec, y);
+                        diagonale_fusion(id, Aretes[prec].Aide);
+                        supprimer_arete(prec, y);
                         break;
                     case SPLIT: {
-                        AretePolygone& f = AGauche(v.X);
+                        AretePolygone& f = a_gauche(v.X);
                         AjouterDiagonale(id, f.Aide);
                         f.Aide = id;
                         Aretes[id].Aide = id;
-                        InsererArete(id, y);
+                        inserer_arete(id, y);
                         break;
                     }
                     case MERGE: {
-                        DiagonaleFusion(id, Aretes[prec].Aide);
-                        SupprimerArete(prec, y);
-                        AretePolygone& f = AGauche(v.X);
-                        DiagonaleFusion(id, f.Aide);
+                        diagonale_fusion(id, Aretes[prec].Aide);
+                        supprimer_arete(prec, y);
+                        AretePolygone& f = a_gauche(v.X);
+                        diagonale_fusion(id, f.Aide);
                         f.Aide = id;
                         break;
                     }
                     case REGULAR_DOWN:
-                        DiagonaleFusion(id, Aretes[prec].Aide);
-                        SupprimerArete(prec, y);
+                        diagonale_fusion(id, Aretes[prec].Aide);
+                        supprimer_arete(prec, y);
                         Aretes[id].Aide = id;
-                        InsererArete(id, y);
+                        inserer_arete(id, y);
                         break;
                     case REGULAR_UP: {
-                        AretePolygone& f = AGauche(v.X);
-                        DiagonaleFusion(id, f.Aide);
+                        AretePolygone& f = a_gauche(v.X);
+                        diagonale_fusion(id, f.Aide);
                         f.Aide = id;
                         break;
                     }
@@ -627,7 +627,7 @@ void TriangulerCourbes(CListeCourbes& liste, CTriangles& triangles) {
                 }
                 points.emplace_back(p.X, p.Y);
             }
-            polygone.AjouterContour(points);
+            polygone.ajouter_contour(points);
         };
         contour(*courbe, false);
         for (CCourbe* enfant : courbe->Enfants) contour(*enfant, true);

@@ -52,7 +52,7 @@ TEST_F(Mediane, SquareRingRunsMidwayAndNeverInsideTheHole) {
         const double dehors = std::min({p.X, p.Y, 10 - p.X, 10 - p.Y});
         EXPECT_GT(dehors, 1.5 - 1e-6) << k;
     }
-    EXPECT_EQ(NombrePolylignes(i), 1);  // joined around the hole's corners
+    EXPECT_EQ(nombre_polylignes(i), 1);  // joined around the hole's corners
 }
 
 TEST_F(Mediane, NestedRingsGiveTheOuterRegionAndTheIslandTheirLines) {

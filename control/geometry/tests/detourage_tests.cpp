@@ -18,7 +18,7 @@ struct Listes : ::testing::Test {
     GeometrieControle g{s, i, e, x, t};
 };
 
-bool SurCarre(const PointChemin& p, double a, double b) {
+bool sur_carre(const PointChemin& p, double a, double b) {
     const double eps = 1e-9;
     const bool dedans = p.X >= a - eps && p.X <= b + eps && p.Y >= a - eps && p.Y <= b + eps;
     const bool bord = std::fabs(p.X - a) < eps || std::fabs(p.X - b) < eps ||
@@ -32,12 +32,12 @@ TEST_F(Listes, InwardOffsetOfAClockwiseSquareStartsNearTheInputStart) {
     EXPECT_EQ(n, i.Nombre);
     EXPECT_EQ(e.Nombre, 0);
     ASSERT_GE(n, 29);
-    EXPECT_EQ(NombrePolylignes(i), 1);
+    EXPECT_EQ(nombre_polylignes(i), 1);
     EXPECT_DOUBLE_EQ(i.Points[0].X, 1);
     EXPECT_DOUBLE_EQ(i.Points[0].Y, 1);
     int pointsSurCote = 0;
     for (int32_t k = 0; k < i.Nombre; ++k) {
-        EXPECT_TRUE(SurCarre(i.Points[k], 1, 9)) << k;
+        EXPECT_TRUE(sur_carre(i.Points[k], 1, 9)) << k;
         EXPECT_EQ(i.Points[k].Rang, 1);
         EXPECT_EQ(i.Points[k].Couleur, 255);
         if (k > 0) {
@@ -85,10 +85,10 @@ TEST_F(Listes, ExclusionBecomesAHoleOfTheInwardOffset) {
     Carre(s, 0, 0, 20, 20);
     Carre(x, 8, 8, 12, 12);
     g.Detourage(-1, 1, 0, 2);
-    EXPECT_EQ(NombrePolylignes(i), 2);
+    EXPECT_EQ(nombre_polylignes(i), 2);
     bool autourDuTrou = false;
     for (int32_t k = 0; k < i.Nombre; ++k)
-        if (SurCarre(i.Points[k], 7, 13)) autourDuTrou = true;
+        if (sur_carre(i.Points[k], 7, 13)) autourDuTrou = true;
     EXPECT_TRUE(autourDuTrou);
 }
 
@@ -186,7 +186,7 @@ TEST_F(Listes, HolesStayHolesInOffsetAndDetourage) {
 TEST_F(Listes, OffsetWithoutResolutionWritesOnlyTheClipperVertices) {
     Carre(s, 0, 0, 10, 10);
     EXPECT_EQ(g.Offset(-1, 0, 0, 2), 5);  // four corners and the closing point
-    EXPECT_EQ(NombrePolylignes(s), 1);
+    EXPECT_EQ(nombre_polylignes(s), 1);
 }
 
 TEST_F(Listes, BooleanOperations) {
@@ -208,7 +208,7 @@ TEST_F(Listes, BooleanOperations) {
         e.Ajouter(Pt(0, 0, 0, 1));
         const int32_t n = (g.*c.operation)();
         EXPECT_EQ(n, s.Nombre);
-        EXPECT_EQ(NombrePolylignes(s), c.anneaux);
+        EXPECT_EQ(nombre_polylignes(s), c.anneaux);
         EXPECT_EQ(e.Nombre, 0);
     }
 }

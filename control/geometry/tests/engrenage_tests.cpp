@@ -20,8 +20,8 @@ TEST(Engrenage, DefaultsGiveRingBoreAndFiveOpeningsTouchingBothAxes) {
     CListeVecteurs liste;
     CChemin contour;
     std::optional<double> largeur;
-    ASSERT_TRUE(ConstruireContourEngrenage(p, liste, contour, largeur));
-    EXPECT_EQ(NombrePolylignes(contour), 1 + 1 + 5);
+    ASSERT_TRUE(construire_contour_engrenage(p, liste, contour, largeur));
+    EXPECT_EQ(nombre_polylignes(contour), 1 + 1 + 5);
     double xmin, ymin;
     Boite(contour, xmin, ymin);
     EXPECT_EQ(xmin, 0);
@@ -49,9 +49,9 @@ TEST(Engrenage, StoppedBySpokesTheOutlineKeepsRingBoreAndOpeningsSoFarUnfinished
     CListeVecteurs liste;
     CChemin contour, attendu;
     std::optional<double> largeur, l;
-    EXPECT_FALSE(ConstruireContourEngrenage(p, liste, contour, largeur));
-    CopierListe(liste, attendu);
-    EXPECT_FALSE(Rayons(p, AlesageEtClavette(p, attendu), attendu, l));
+    EXPECT_FALSE(construire_contour_engrenage(p, liste, contour, largeur));
+    copier_liste(liste, attendu);
+    EXPECT_FALSE(Rayons(p, alesage_et_clavette(p, attendu), attendu, l));
     ASSERT_EQ(contour.Nombre, attendu.Nombre);
     EXPECT_GT(contour.Nombre, 8 * 100 + 1 + 3601);  // ring, bore, part of the first opening
     for (int32_t i = 0; i < contour.Nombre; ++i) {
@@ -65,27 +65,27 @@ TEST(Engrenage, RatchetWithoutUndercutHasAHundredPointsPerTooth) {
     ParametresEngrenage p;
     p.ChkCliquet = 1;
     CListeVecteurs liste;
-    CouronneDentee(p, liste);
+    couronne_dentee(p, liste);
     EXPECT_EQ(liste.size(), 8u * 100 + 1);
     EXPECT_DOUBLE_EQ(liste.back().X, 60);
     p.NombreCliquets = 0;
-    CouronneDentee(p, liste);
+    couronne_dentee(p, liste);
     EXPECT_EQ(liste.size(), 1u);
 }
 
 TEST(Engrenage, SectorOfOneToothClosesOnTheRootCircle) {
     ParametresEngrenage p;
     CListeVecteurs entier, secteur;
-    CouronneDeveloppante(p, entier);
+    couronne_developpante(p, entier);
     p.LimiteNombreDents = 1;
-    CouronneDeveloppante(p, secteur);
+    couronne_developpante(p, secteur);
     ASSERT_FALSE(secteur.empty());
     EXPECT_LT(secteur.size(), entier.size() / 4);
     const double racine = (18 - 1.9) * 4 / 2 - 0.3 * 4;
     EXPECT_NEAR(std::hypot(secteur.back().X, secteur.back().Y), racine, 1e-9);
     p.LimiteNombreDents = 18;
     CListeVecteurs tout;
-    CouronneDeveloppante(p, tout);
+    couronne_developpante(p, tout);
     EXPECT_EQ(tout.size(), entier.size());
 }
 
@@ -94,10 +94,10 @@ TEST(Engrenage, KeywayTurnsTheSpokes) {
     p.LargeurClavette = 3;
     p.EpaisseurClavette = 2;
     CChemin alesage;
-    const double angle = AlesageEtClavette(p, alesage);
+    const double angle = alesage_et_clavette(p, alesage);
     EXPECT_GT(angle, 0);
     EXPECT_LT(angle, 30);
-    EXPECT_EQ(NombrePolylignes(alesage), 1);
+    EXPECT_EQ(nombre_polylignes(alesage), 1);
     EXPECT_DOUBLE_EQ(alesage.Points[0].X, 4);  // the keyway starts at (r, 0)
     EXPECT_NEAR(std::hypot(alesage.Points[1].X, alesage.Points[1].Y), std::hypot(4 + 2, 0), 0.5);
 
@@ -126,16 +126,16 @@ TEST(Engrenage, RadialOpeningsAndHoles) {
     CChemin c;
     std::optional<double> largeur;
     EXPECT_TRUE(Rayons(p, 0, c, largeur));
-    EXPECT_EQ(NombrePolylignes(c), 5);
+    EXPECT_EQ(nombre_polylignes(c), 5);
     ASSERT_TRUE(largeur.has_value());
     // Each opening closes on its first point.
-    EXPECT_DOUBLE_EQ(c.Points[0].X, c.Points[NombrePolylignes(c) > 1 ? 0 : 0].X);
+    EXPECT_DOUBLE_EQ(c.Points[0].X, c.Points[nombre_polylignes(c) > 1 ? 0 : 0].X);
     p.DiametrePercageExterieur = 4;
     p.DiametrePercageInterieur = 2;
     CChemin trous;
     largeur.reset();
     EXPECT_TRUE(Rayons(p, 0, trous, largeur));
-    EXPECT_EQ(NombrePolylignes(trous), 10);
+    EXPECT_EQ(nombre_polylignes(trous), 10);
     EXPECT_FALSE(largeur.has_value());
 }
 
@@ -154,9 +154,9 @@ TEST(Engrenage, FinishingSimplifiesEachPolylineAndShifts) {
     CChemin c;
     Polyligne(c, {{-5, -3}, {-4, -3}, {-3, -3}, {-3, 0}});
     Polyligne(c, {{1, 1}, {2, 2}});
-    FinirContour(c);
+    finir_contour(c);
     ASSERT_EQ(c.Nombre, 3 + 2);
-    EXPECT_EQ(NombrePolylignes(c), 2);
+    EXPECT_EQ(nombre_polylignes(c), 2);
     EXPECT_DOUBLE_EQ(c.Points[0].X, 0);
     EXPECT_DOUBLE_EQ(c.Points[0].Y, 0);
     EXPECT_DOUBLE_EQ(c.Points[1].X, 2);

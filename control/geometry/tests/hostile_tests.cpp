@@ -26,7 +26,7 @@ struct Hostile : ::testing::Test {
     suite::ScopedHost portee{hote};
 
     // Runs every geometry method on a copy of the current segments.
-    void ToutEssayer() {
+    void tout_essayer() {
         CChemin original;
         original.Copier(s);
         auto remettre = [&] { s.Copier(original); };
@@ -57,7 +57,7 @@ struct Hostile : ::testing::Test {
 };
 
 TEST_F(Hostile, EmptyLists) {
-    ToutEssayer();
+    tout_essayer();
     EXPECT_EQ(g.Trianguler(), 0);
     EXPECT_EQ(g.Simplifier(1), 0);
     EXPECT_EQ(g.Optimisation(), 0);
@@ -72,7 +72,7 @@ TEST_F(Hostile, PointsThatAreNotNumbersOrInfinite) {
         s.Vider();
         Polyligne(s, {{0, 0}, {10, 0}, {v, 5}, {10, 10}, {0, 10}}, true);
         Carre(s, 20, 20, 30, 30);
-        ToutEssayer();
+        tout_essayer();
         s.Vider();
         Polyligne(s, {{0, 0}, {10, 0}, {v, 5}, {10, 10}, {0, 10}}, true);
         EXPECT_EQ(g.Union(), -1);  // no integer can stand for such a point
@@ -92,10 +92,10 @@ TEST_F(Hostile, HugeCoordinatesAndResultsAreRefused) {
     EXPECT_EQ(g.Offset(1e30f, 1, 1, 2), -1);
     EXPECT_EQ(s.Nombre, 5);  // a refused offset leaves the segments alone
     EXPECT_EQ(g.Detourage(std::numeric_limits<float>::infinity(), 1, 1, 2), -1);
-    ToutEssayer();
+    tout_essayer();
     s.Vider();
     Carre(s, -1e12, -1e12, 1e12, 1e12);
-    ToutEssayer();
+    tout_essayer();
 }
 
 TEST_F(Hostile, SelfIntersectionsOverlapsAndRepeatedPoints) {
@@ -113,7 +113,7 @@ TEST_F(Hostile, SelfIntersectionsOverlapsAndRepeatedPoints) {
         Polyligne(s, f, true);
         Carre(s, 2, 2, 4, 4);  // a hole across the self-crossing
         Carre(s, 2, 2, 4, 4);  // and its twin
-        ToutEssayer();
+        tout_essayer();
     }
 }
 
@@ -215,7 +215,7 @@ TEST(HostileEngrenage, ValuesTheDialogNeverLetsThrough) {
         CListeVecteurs liste;
         CChemin contour;
         std::optional<double> largeur;
-        ConstruireContourEngrenage(p, liste, contour, largeur);
+        construire_contour_engrenage(p, liste, contour, largeur);
         EXPECT_LT(contour.Nombre, 20000000) << c.nom;
     }
 }

@@ -35,7 +35,7 @@ TEST(Ilo, HeaderAndOneLinePerSegment) {
     CChemin c;
     c.Ajouter(Pt(56.7891, 0.0004, 0, 1));
     c.Ajouter(Pt(1, 2, 5, 0));
-    const auto l = Lignes(TexteIlo(c, Date()));
+    const auto l = Lignes(texte_ilo(c, Date()));
     ASSERT_EQ(l.size(), 8u);
     EXPECT_EQ(l[0], "Partie de GRAVURE");
     EXPECT_EQ(l[1], "05/03/2024 07:08:09");
@@ -54,25 +54,25 @@ TEST(Ilo, HeaderAndOneLinePerSegment) {
 TEST(Ilo, CountsSegmentsWithinPolylinesOnly) {
     CChemin c;
     for (int k = 0; k < 400; ++k) c.Ajouter(Pt(k, 0, 0, k == 0));
-    auto l = Lignes(TexteIlo(c, Date()));
+    auto l = Lignes(texte_ilo(c, Date()));
     EXPECT_EQ(l[6], " 399");
     EXPECT_EQ(l.size(), 7u + 399);
     CChemin deux;
     Polyligne(deux, {{0, 0}, {1, 0}, {2, 0}});
     Polyligne(deux, {{5, 5}, {6, 5}, {7, 5}});
-    l = Lignes(TexteIlo(deux, Date()));
+    l = Lignes(texte_ilo(deux, Date()));
     EXPECT_EQ(l[6], " 4");
     ASSERT_EQ(l.size(), 11u);
     EXPECT_EQ(l[9].substr(0, 14), "005000,005000,");  // from the second polyline's start
 }
 
 TEST(Ilo, CoordinateFields) {
-    EXPECT_EQ(ChampIlo(56.7891), "056789");
-    EXPECT_EQ(ChampIlo(0.0004), "000000");
-    EXPECT_EQ(ChampIlo(-0.0004), "000000");
-    EXPECT_EQ(ChampIlo(-0.123), "-000123");
-    EXPECT_EQ(ChampIlo(0.0125), "000012");  // halves to even
-    EXPECT_EQ(ChampIlo(1000), "1000000");   // beyond the layout: the digits as they come
+    EXPECT_EQ(champ_ilo(56.7891), "056789");
+    EXPECT_EQ(champ_ilo(0.0004), "000000");
+    EXPECT_EQ(champ_ilo(-0.0004), "000000");
+    EXPECT_EQ(champ_ilo(-0.123), "-000123");
+    EXPECT_EQ(champ_ilo(0.0125), "000012");  // halves to even
+    EXPECT_EQ(champ_ilo(1000), "1000000");   // beyond the layout: the digits as they come
 }
 
 TEST(Ilo, ExportWritesNothingForAnEmptyListAndKeepsTheOldFileOnFailure) {
@@ -85,18 +85,18 @@ TEST(Ilo, ExportWritesNothingForAnEmptyListAndKeepsTheOldFileOnFailure) {
     const auto fichier = dossier / "roue.ilo";
     CChemin c;
     Polyligne(c, {{0, 0}, {1, 0}});
-    EXPECT_EQ(ExporterIlo(fichier, c, true), ResultatIlo::RienAEcrire);
+    EXPECT_EQ(exporter_ilo(fichier, c, true), ResultatIlo::RienAEcrire);
     EXPECT_FALSE(std::filesystem::exists(fichier));
-    EXPECT_EQ(ExporterIlo(fichier, c, false), ResultatIlo::Ecrit);
+    EXPECT_EQ(exporter_ilo(fichier, c, false), ResultatIlo::Ecrit);
     const auto ecrit = suite::read_file(fichier);
     ASSERT_TRUE(ecrit.has_value());
     EXPECT_NE(ecrit->find(" 1\r\n000000,000000,001000,000000,"), std::string::npos);
 
     suite::simulate_write_failure_after(10);
-    EXPECT_EQ(ExporterIlo(fichier, c, false), ResultatIlo::EchecOuverture);
+    EXPECT_EQ(exporter_ilo(fichier, c, false), ResultatIlo::EchecOuverture);
     suite::simulate_write_failure_after(-1);
     EXPECT_EQ(suite::read_file(fichier), ecrit);
-    EXPECT_EQ(ExporterIlo(dossier / "absent" / "x.ilo", c, false), ResultatIlo::EchecOuverture);
+    EXPECT_EQ(exporter_ilo(dossier / "absent" / "x.ilo", c, false), ResultatIlo::EchecOuverture);
     ASSERT_EQ(hote.messages().size(), 2u);
     EXPECT_EQ(hote.messages()[0], "Unable to open file for writing");
     std::filesystem::remove_all(dossier);

@@ -9,7 +9,7 @@
 
 inline PointChemin Pt(double x, double y, double z = 0, uint8_t premier = 0, int32_t rang = 1,
                       int32_t couleur = 7) {
-    return NouveauPoint(x, y, z, premier, rang, couleur);
+    return nouveau_point(x, y, z, premier, rang, couleur);
 }
 
 // Appends one polyline; `fermer` repeats its first point at the end.

@@ -26,9 +26,9 @@ std::vector<double> SurPlace(std::vector<double> v, double tolerance) {
     return v;
 }
 
-std::vector<uint8_t> ClesBalayees(const std::vector<double>& p, double tolerance) {
+std::vector<uint8_t> cles_balayees(const std::vector<double>& p, double tolerance) {
     std::vector<uint8_t> cles(p.size() / 2, 0);
-    ApproximationDPBalayee(p.data(), int64_t(p.size()), tolerance, cles.data());
+    approximation_dp_balayee(p.data(), int64_t(p.size()), tolerance, cles.data());
     return cles;
 }
 
@@ -54,7 +54,7 @@ TEST(ApproximationDP, LongPolylinesKeepThePointsOfThePlainSearch) {
         for (double tolerance : {1.0, 10.0, 2000.0}) {
             std::vector<uint8_t> cles(lignes[c].size() / 2, 0);
             ApproximationDP(lignes[c].data(), int64_t(lignes[c].size()), tolerance, cles.data());
-            EXPECT_EQ(cles, ClesBalayees(lignes[c], tolerance))
+            EXPECT_EQ(cles, cles_balayees(lignes[c], tolerance))
                 << "polyline " << c << ", tolerance " << tolerance;
             EXPECT_EQ(SurPlace(lignes[c], tolerance), Plan(lignes[c], tolerance))
                 << "polyline " << c << ", tolerance " << tolerance;
@@ -129,7 +129,7 @@ TEST_F(Optimiser, JoinsTouchingPolylinesInPlace) {
     Polyligne(s, {{0, 0}, {1, 0}});
     Polyligne(s, {{1.05, 0}, {2, 0}});
     EXPECT_EQ(g.Optimisation(), 4);
-    EXPECT_EQ(NombrePolylignes(s), 1);
+    EXPECT_EQ(nombre_polylignes(s), 1);
 }
 
 TEST_F(Optimiser, ChainsAReversedPieceAfterTheChain) {
@@ -137,7 +137,7 @@ TEST_F(Optimiser, ChainsAReversedPieceAfterTheChain) {
     Polyligne(s, {{2, 0}, {1.05, 0}});
     g.Optimisation();
     ASSERT_EQ(s.Nombre, 4);
-    EXPECT_EQ(NombrePolylignes(s), 1);
+    EXPECT_EQ(nombre_polylignes(s), 1);
     const double xs[] = {0, 1, 1.05, 2};
     for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(s.Points[k].X, xs[k]);
 }
@@ -148,7 +148,7 @@ TEST_F(Optimiser, FarApartPolylinesStayAsTheyAre) {
     Polyligne(s, {{10, 0}, {11, 0}});
     g.Optimisation();
     ASSERT_EQ(s.Nombre, 6);
-    EXPECT_EQ(NombrePolylignes(s), 3);
+    EXPECT_EQ(nombre_polylignes(s), 3);
     EXPECT_DOUBLE_EQ(s.Points[2].X, 5);
 }
 
@@ -174,7 +174,7 @@ TEST(Chainer, JoinsBelowATenthOnly) {
         Polyligne(c, {{0, 0}, {1, 0}});
         Polyligne(c, {{1 + ecart, 0}, {2, 0}});
         Chainer(c);
-        EXPECT_EQ(NombrePolylignes(c), ecart < 0.1 ? 1 : 2) << ecart;
+        EXPECT_EQ(nombre_polylignes(c), ecart < 0.1 ? 1 : 2) << ecart;
     }
 }
 
@@ -190,7 +190,7 @@ TEST(Chainer, ManyPiecesChainIntoOneLineInEitherDirection) {
             Polyligne(c, {{double(j), 0}, {double(j + 1), 0}});
     }
     Chainer(c);
-    EXPECT_EQ(NombrePolylignes(c), 1);
+    EXPECT_EQ(nombre_polylignes(c), 1);
     ASSERT_EQ(c.Nombre, 2 * n);
     for (int32_t i = 1; i < c.Nombre; ++i)
         EXPECT_LE(std::fabs(c.Points[i].X - c.Points[i - 1].X), 1.0);

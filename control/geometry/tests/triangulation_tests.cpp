@@ -18,7 +18,7 @@ struct Triangulation : ::testing::Test {
     suite::HeadlessHost hote;
     suite::ScopedHost portee{hote};
 
-    double Aire() const {
+    double aire() const {
         double a = 0;
         for (int32_t k = 0; k < t.Nombre; ++k) {
             const TrianglePlan& p = t.Triangles[k];
@@ -53,7 +53,7 @@ TEST_F(Triangulation, SquareWithHoleCoversOnlyTheRing) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(g.Trianguler(), 8);
     testing::internal::GetCapturedStdout();
-    EXPECT_NEAR(Aire(), 100 - 16, 1e-4);
+    EXPECT_NEAR(aire(), 100 - 16, 1e-4);
     for (int32_t k = 0; k < t.Nombre; ++k) {
         const TrianglePlan& p = t.Triangles[k];
         const float cx = (p.X0 + p.X1 + p.X2) / 3, cy = (p.Y0 + p.Y1 + p.Y2) / 3;
@@ -71,7 +71,7 @@ TEST_F(Triangulation, DisjointSquaresInListOrderAndAnIslandOfItsOwn) {
     testing::internal::GetCapturedStdout();
     // Outer 900 - hole 400 + island 100; the small square touches the outer square's
     // box, so it lies inside nothing and is triangulated on its own.
-    EXPECT_NEAR(Aire(), 900 - 400 + 100 + 1, 1e-3);
+    EXPECT_NEAR(aire(), 900 - 400 + 100 + 1, 1e-3);
     s.Vider();
     Carre(s, 0, 0, 1, 1);
     Carre(s, 5, 0, 6, 1);
@@ -88,7 +88,7 @@ TEST_F(Triangulation, ConcaveOutlineWithSplitAndMergeVerticesIsCovered) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(g.Trianguler(), 8);
     testing::internal::GetCapturedStdout();
-    EXPECT_NEAR(Aire(), 30 - 2 - 2, 1e-4);
+    EXPECT_NEAR(aire(), 30 - 2 - 2, 1e-4);
     EXPECT_TRUE(hote.messages().empty());
 }
 

@@ -45,13 +45,13 @@ std::string Nombre(float v) {
 
 }  // namespace
 
-void CCouleur::Definir(uint32_t couleur) {
+void CCouleur::definir(uint32_t couleur) {
     m_Couleur = couleur & 0xFFFFFF;
     if (Controle) Controle->set_back_color(m_Couleur);
 }
 
 template <class F>
-void CDlgVectoriser::SansEvenements(F f) {
+void CDlgVectoriser::sans_evenements(F f) {
     const bool avant = m_Silence;
     m_Silence = true;
     suite::step(f);
@@ -60,7 +60,7 @@ void CDlgVectoriser::SansEvenements(F f) {
 
 CDlgVectoriser::CDlgVectoriser(MagasinReglages* reglages,
                                std::function<std::optional<QImage>()> pressePapiers)
-    : m_Reglages(reglages ? reglages : &ReglagesParDefaut()),
+    : m_Reglages(reglages ? reglages : &reglages_par_defaut()),
       m_PressePapiers(std::move(pressePapiers)) {
     if (m_Reglages->OuvrirCle(kCleReglages, false)) {
         int32_t* membres[] = {&m_Niveau,
@@ -168,7 +168,7 @@ void CDlgVectoriser::Construire() {
         l.border_style = 1;
         l.back_style = 1;
         m_Couleurs[i].Controle = &l;
-        m_Couleurs[i].Definir(255);
+        m_Couleurs[i].definir(255);
         f.add<CheckBox>("Selection", i).move(x0 + col * 80 + 32, 331 + rang * 30, 40, 20);
     }
     f.add<CommandButton>("Vectoriser").move(640, 455, 110, 30);  // 1, the default button
@@ -182,29 +182,29 @@ void CDlgVectoriser::Construire() {
         OnOuvrir();
     };
     f.on.load = [this] {
-        SansEvenements([&] { MettreAJourDonnees(false); });
+        sans_evenements([&] { mettre_a_jour_donnees(false); });
         MettreAJourCouleurs();
     };
     f.button("Ouvrir").on.click = [this] { OnOuvrir(); };
     f.button("Vectoriser").on.click = [this] {
-        MettreAJourDonnees(true);
+        mettre_a_jour_donnees(true);
         m_Resultat = IDOK;
         m_Form->hide();
     };
     f.text("X").on.lost_focus = [this] {
-        MettreAJourDonnees(true);
+        mettre_a_jour_donnees(true);
         if (m_ConserverProportions == 1 && !m_Image.isNull() && m_Image.height() > 0) {
             m_Y =
                 static_cast<float>(m_Image.height()) / (static_cast<float>(m_Image.width()) / m_X);
-            SansEvenements([&] { MettreAJourDonnees(false); });
+            sans_evenements([&] { mettre_a_jour_donnees(false); });
         }
     };
     f.text("Y").on.lost_focus = [this] {
-        MettreAJourDonnees(true);
+        mettre_a_jour_donnees(true);
         if (m_ConserverProportions == 1 && !m_Image.isNull() && m_Image.width() > 0) {
             m_X =
                 static_cast<float>(m_Image.width()) / (static_cast<float>(m_Image.height()) / m_Y);
-            SansEvenements([&] { MettreAJourDonnees(false); });
+            sans_evenements([&] { mettre_a_jour_donnees(false); });
         }
     };
     f.array("Selection").on.click = [this](int) {
@@ -212,34 +212,34 @@ void CDlgVectoriser::Construire() {
         for (int i = 0; i < 16; ++i)
             m_Selection[i] = m_Form->check("Selection", i).value() == 1 ? 1 : 0;
         RendreApercu();
-        Peindre();
+        peindre();
     };
     f.check("ChoixTraitement").on.click = [this] {
         if (m_Silence) return;
-        MettreAJourDonnees(true);
+        mettre_a_jour_donnees(true);
         MettreAJourCouleurs();
         RendreApercu();
-        Peindre();
+        peindre();
     };
     f.check("NiveauxGris").on.click = [this] {
         if (m_Silence) return;
-        MettreAJourDonnees(true);
+        mettre_a_jour_donnees(true);
         Quantifier();
         RendreApercu();
-        Peindre();
+        peindre();
     };
     f.check("Coller").on.click = [this] {
         if (m_Silence) return;
-        MettreAJourDonnees(true);
+        mettre_a_jour_donnees(true);
         m_Form->button("Ouvrir").set_enabled(m_Coller == 0);
         OnOuvrir();
     };
     for (const char* n : {"Niveau", "NiveauMax", "Rouge", "Vert", "Bleu"}) {
         f.slider(n).on.change = [this] {
             if (m_Silence) return;
-            MettreAJourDonnees(true);
+            mettre_a_jour_donnees(true);
             RendreApercu();
-            Peindre();
+            peindre();
         };
     }
     f.button("NiveauMoins").on.click = [this] { Pas(false, -1); };
@@ -248,7 +248,7 @@ void CDlgVectoriser::Construire() {
     f.button("NiveauMaxPlus").on.click = [this] { Pas(true, +1); };
 }
 
-void CDlgVectoriser::MettreAJourDonnees(bool lire) {
+void CDlgVectoriser::mettre_a_jour_donnees(bool lire) {
     Form& f = *m_Form;
     if (lire) {
         suite::step([&] {
@@ -273,7 +273,7 @@ void CDlgVectoriser::MettreAJourDonnees(bool lire) {
         m_Bleu = f.slider("Bleu").value();
         return;
     }
-    SansEvenements([&] {
+    sans_evenements([&] {
         f.text("X").set_text(Nombre(m_X));
         f.text("Y").set_text(Nombre(m_Y));
         f.check("ConserverProportions").set_value(Case(m_ConserverProportions));
@@ -290,7 +290,7 @@ void CDlgVectoriser::MettreAJourDonnees(bool lire) {
     });
 }
 
-int CDlgVectoriser::DoModal() {
+int CDlgVectoriser::do_modal() {
     m_Resultat = IDCANCEL;
     m_Form->show_modal();
     return m_Resultat;
@@ -325,10 +325,10 @@ void CDlgVectoriser::OnOuvrir() {
         if (w > kApercuMax) {
             m_LargeurApercu = kApercuMax;
             m_HauteurApercu =
-                Tronquer(static_cast<float>(h) / (static_cast<float>(w) / kApercuMax));
+                tronquer(static_cast<float>(h) / (static_cast<float>(w) / kApercuMax));
         }
         if (m_HauteurApercu > kApercuMax) {
-            m_LargeurApercu = Tronquer(static_cast<float>(m_LargeurApercu) /
+            m_LargeurApercu = tronquer(static_cast<float>(m_LargeurApercu) /
                                        (static_cast<float>(m_HauteurApercu) / kApercuMax));
             m_HauteurApercu = kApercuMax;
         }
@@ -338,8 +338,8 @@ void CDlgVectoriser::OnOuvrir() {
         Quantifier();
         RendreApercu();
     }
-    MettreAJourDonnees(false);
-    Peindre();
+    mettre_a_jour_donnees(false);
+    peindre();
 }
 
 void CDlgVectoriser::Quantifier() {
@@ -371,11 +371,11 @@ void CDlgVectoriser::Quantifier() {
 void CDlgVectoriser::MettreAJourCouleurs() {
     Form& f = *m_Form;
     const int32_t c = m_ChoixTraitement ? 0 : m_NombreCouleurs;
-    SansEvenements([&] {
+    sans_evenements([&] {
         for (int i = 0; i < 16; ++i) {
             const bool visible = i < c;
             if (visible)
-                m_Couleurs[i].Definir(m_Palette[3 * i] | (m_Palette[3 * i + 1] << 8) |
+                m_Couleurs[i].definir(m_Palette[3 * i] | (m_Palette[3 * i + 1] << 8) |
                                       (m_Palette[3 * i + 2] << 16));
             f.label("Couleur", i).set_visible(visible);
             f.check("Selection", i).set_visible(visible);
@@ -386,7 +386,7 @@ void CDlgVectoriser::MettreAJourCouleurs() {
         for (const char* n : {"NiveauMoins", "NiveauPlus", "NiveauMaxMoins", "NiveauMaxPlus"})
             f.button(n).set_enabled(contraste);
     });
-    Peindre();
+    peindre();
 }
 
 void CDlgVectoriser::RendreApercu() {
@@ -413,12 +413,12 @@ void CDlgVectoriser::RendreApercu() {
             const uchar R = l[3 * x], G = l[3 * x + 1], B = l[3 * x + 2];
             uchar r = 0, g = 0, b = 0;
             if (s.contraste) {
-                r = g = b = s.Selectionne(R, G, B) ? 0 : 255;
+                r = g = b = s.selectionne(R, G, B) ? 0 : 255;
             } else {
                 int32_t cb = B * f(m_Bleu) / 1000, cg = G * f(m_Vert) / 1000,
                         cr = R * f(m_Rouge) / 1000;
                 if (s.gris) cr = cg = cb = (cr + cg + cb) / 3;
-                const int32_t i = s.PlusProche(cr, cg, cb);
+                const int32_t i = s.plus_proche(cr, cg, cb);
                 if (i >= 0 && m_Selection[i]) {
                     r = 255;
                 } else if (i >= 0) {
@@ -435,7 +435,7 @@ void CDlgVectoriser::RendreApercu() {
     m_Apercu = apercu;
 }
 
-void CDlgVectoriser::Peindre() {
+void CDlgVectoriser::peindre() {
     suite::step([&] {
         QImage zone(kCadreCote, kCadreCote, QImage::Format_RGB32);
         zone.fill(QColor(240, 240, 240));
@@ -457,7 +457,7 @@ void CDlgVectoriser::Peindre() {
 }
 
 void CDlgVectoriser::Pas(bool maximum, int sens) {
-    MettreAJourDonnees(true);
+    mettre_a_jour_donnees(true);
     int32_t& v = maximum ? m_NiveauMax : m_Niveau;
     if (sens < 0) {
         const int32_t bas = v / 100 * 100;
@@ -466,6 +466,6 @@ void CDlgVectoriser::Pas(bool maximum, int sens) {
         v = std::min((v / 100 + 1) * 100, 1000);
     }
     RendreApercu();
-    Peindre();
-    MettreAJourDonnees(false);
+    peindre();
+    mettre_a_jour_donnees(false);
 }

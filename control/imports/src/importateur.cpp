@@ -13,14 +13,14 @@
 #include "mervelt/simplification.hpp"
 #endif
 
-int32_t Tronquer(double v) {
+int32_t tronquer(double v) {
     if (!(v > -2147483648.0 && v < 2147483648.0)) return 0;
     return static_cast<int32_t>(v);
 }
 
 namespace {
 
-std::optional<QImage> ImagePressePapiersQt() {
+std::optional<QImage> image_presse_papiers_qt() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return std::nullopt;
     const QMimeData* m = QGuiApplication::clipboard()->mimeData();
     if (!m || !m->hasImage()) return std::nullopt;
@@ -30,7 +30,7 @@ std::optional<QImage> ImagePressePapiersQt() {
 }  // namespace
 
 Importateur::Importateur(CChemin& segments, bool& contourExterieur)
-    : PressePapiers(ImagePressePapiersQt),
+    : PressePapiers(image_presse_papiers_qt),
       m_Segments(segments),
       m_ContourExterieur(contourExterieur) {}
 
@@ -58,8 +58,8 @@ void Importateur::AjouterPointContour(uint8_t premier, float x, float y) {
 namespace {
 
 // The point at t of the cubic piece, by de Casteljau's construction in single precision.
-void PointBezier(float t, float x0, float y0, float x1, float y1, float x2, float y2, float x3,
-                 float y3, float& x, float& y) {
+void point_bezier(float t, float x0, float y0, float x1, float y1, float x2, float y2, float x3,
+                  float y3, float& x, float& y) {
     const float u = 1.0f - t;
     const float ax = u * x0 + t * x1, ay = u * y0 + t * y1;
     const float bx = u * x1 + t * x2, by = u * y1 + t * y2;
@@ -78,7 +78,7 @@ float LongueurBezier(float x0, float y0, float x1, float y1, float x2, float y2,
     float px = 0, py = 0;
     for (int i = 0; i < 100; ++i) {
         float x, y;
-        PointBezier(static_cast<float>(i) / 100.0f, x0, y0, x1, y1, x2, y2, x3, y3, x, y);
+        point_bezier(static_cast<float>(i) / 100.0f, x0, y0, x1, y1, x2, y2, x3, y3, x, y);
         if (i > 0) somme += (x - px) * (x - px) + (y - py) * (y - py);
         px = x;
         py = y;
@@ -98,22 +98,22 @@ void Importateur::AjouterCourbeBezier(float x1, float y1, float x2, float y2, fl
     if (n > 1) {
         for (int32_t i = 1; i < n; ++i) {
             float x, y;
-            PointBezier(static_cast<float>(i) / static_cast<float>(n), x0, y0, x1, y1, x2, y2, x3,
-                        y3, x, y);
+            point_bezier(static_cast<float>(i) / static_cast<float>(n), x0, y0, x1, y1, x2, y2, x3,
+                         y3, x, y);
             AjouterPointContour(0, x, y);
         }
     }
     AjouterPointContour(0, x3, y3);
 }
 
-void Importateur::Echelonner(float fx, float fy) {
+void Importateur::echelonner(float fx, float fy) {
     for (int32_t i = 0; i < m_Segments.Nombre; ++i) {
         m_Segments.Points[i].X *= fx;
         m_Segments.Points[i].Y *= fy;
     }
 }
 
-void Importateur::Espacer(float RF) {
+void Importateur::espacer(float RF) {
     const int32_t n = m_Segments.Nombre;
     if (n == 0) return;
     CChemin sortie;

@@ -22,7 +22,7 @@ bool MagasinReglagesMemoire::EcrireEntier(const std::string& nom, int32_t valeur
     return true;
 }
 
-MagasinReglages& ReglagesParDefaut() {
+MagasinReglages& reglages_par_defaut() {
     static MagasinReglagesMemoire magasin;
     return magasin;
 }

@@ -28,16 +28,16 @@ struct Forme {
     bool trait = false;  // the colour is the stroke's
 };
 
-int32_t Compacter(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+int32_t compacter(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
 
 // The plain colour of a paint; a gradient gives its first stop.
 bool CouleurDe(const QBrush& b, int32_t& couleur) {
     if (b.style() == Qt::NoBrush) return false;
     if (const QGradient* g = b.gradient()) {
         const QGradientStops arrets = g->stops();
-        couleur = arrets.isEmpty() ? 0 : Compacter(arrets.first().second);
+        couleur = arrets.isEmpty() ? 0 : compacter(arrets.first().second);
     } else {
-        couleur = Compacter(b.color());
+        couleur = compacter(b.color());
     }
     return true;
 }
@@ -179,7 +179,7 @@ bool Longueur(QStringView texte, double& px) {
 }
 
 // The map from the view box to the document's pixels, as the root element asks it.
-QTransform TransformationRacine(const QByteArray& contenu) {
+QTransform transformation_racine(const QByteArray& contenu) {
     QXmlStreamReader xml(contenu);
     while (!xml.atEnd() && !xml.isStartElement()) xml.readNext();
     if (!xml.isStartElement()) return {};
@@ -294,7 +294,7 @@ int32_t Importateur::LireSvg(const std::string& NomFichier, float Precision) {
     {
         QPainter peintre;
         if (!peintre.begin(&peripherique)) return m_Segments.Nombre;
-        peintre.setTransform(TransformationRacine(contenu));
+        peintre.setTransform(transformation_racine(contenu));
         rendu.render(&peintre, rendu.viewBoxF());
         peintre.end();
     }

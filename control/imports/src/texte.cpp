@@ -14,7 +14,7 @@
 
 namespace {
 
-bool MemeNom(const std::string& a, const char* b) {
+bool meme_nom(const std::string& a, const char* b) {
     size_t i = 0;
     for (; i < a.size() && b[i]; ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) !=
@@ -26,11 +26,11 @@ bool MemeNom(const std::string& a, const char* b) {
 // Whether `famille` names a font of the system (or one that the font configuration
 // treats as the same, such as Arial met by Liberation Sans): an unknown family must
 // give no outline rather than the configuration's last-resort font.
-bool PoliceConnue(const std::string& famille) {
+bool police_connue(const std::string& famille) {
     if (famille.empty()) return false;
-    const std::string fichier = FichierPolice(famille.c_str());
+    const std::string fichier = fichier_police(famille.c_str());
     if (fichier.empty()) return false;
-    if (fichier != FichierPolice("\x01\x02 famille absente")) return true;
+    if (fichier != fichier_police("\x01\x02 famille absente")) return true;
     // The fallback font itself is known by its own names.
     int nombre = 0;
     FcPattern* motif =
@@ -39,7 +39,7 @@ bool PoliceConnue(const std::string& famille) {
     bool connue = false;
     FcChar8* nom = nullptr;
     for (int k = 0; !connue && FcPatternGetString(motif, FC_FAMILY, k, &nom) == FcResultMatch; ++k)
-        connue = nom && MemeNom(famille, reinterpret_cast<const char*>(nom));
+        connue = nom && meme_nom(famille, reinterpret_cast<const char*>(nom));
     FcPatternDestroy(motif);
     return connue;
 }
@@ -56,7 +56,7 @@ struct FaceStylee {
     FcMatrix matrice{1, 0, 0, 1};
 };
 
-FaceStylee ChoisirFace(const std::string& famille, int32_t style) {
+FaceStylee choisir_face(const std::string& famille, int32_t style) {
     FaceStylee face;
     FcPattern* motif = FcPatternCreate();
     if (!motif) return face;
@@ -92,7 +92,7 @@ struct Decomposition {
     float X(double fx) const { return static_cast<float>(OrigineX + Echelle * fx); }
     float Y(double fy) const { return static_cast<float>(OrigineY - Echelle * fy); }
     void Fermer() {
-        if (Ouverte) Chemin->FermerFigure();
+        if (Ouverte) Chemin->fermer_figure();
         Ouverte = false;
     }
     void Aller(double x, double y) {
@@ -101,21 +101,21 @@ struct Decomposition {
     }
 };
 
-int DeplacerVers(const FT_Vector* p, void* u) {
+int deplacer_vers(const FT_Vector* p, void* u) {
     auto* d = static_cast<Decomposition*>(u);
     d->Fermer();
-    d->Chemin->DebuterFigure(d->X(p->x), d->Y(p->y));
+    d->Chemin->debuter_figure(d->X(p->x), d->Y(p->y));
     d->Aller(p->x, p->y);
     d->Ouverte = true;
     return 0;
 }
-int LigneVers(const FT_Vector* p, void* u) {
+int ligne_vers(const FT_Vector* p, void* u) {
     auto* d = static_cast<Decomposition*>(u);
     d->Chemin->AjouterLigne(d->X(p->x), d->Y(p->y));
     d->Aller(p->x, p->y);
     return 0;
 }
-int ConiqueVers(const FT_Vector* c, const FT_Vector* p, void* u) {
+int conique_vers(const FT_Vector* c, const FT_Vector* p, void* u) {
     auto* d = static_cast<Decomposition*>(u);
     const double c1x = d->CourantX + 2.0 / 3.0 * (c->x - d->CourantX),
                  c1y = d->CourantY + 2.0 / 3.0 * (c->y - d->CourantY);
@@ -124,7 +124,7 @@ int ConiqueVers(const FT_Vector* c, const FT_Vector* p, void* u) {
     d->Aller(p->x, p->y);
     return 0;
 }
-int CubiqueVers(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* p, void* u) {
+int cubique_vers(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* p, void* u) {
     auto* d = static_cast<Decomposition*>(u);
     d->Chemin->AjouterBezier(d->X(c1->x), d->Y(c1->y), d->X(c2->x), d->Y(c2->y), d->X(p->x),
                              d->Y(p->y));
@@ -136,18 +136,18 @@ int CubiqueVers(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* p, vo
 void Barre(Decomposition& d, double longueur, double bas, double haut) {
     if (!(haut > bas) || !(longueur > 0)) return;
     CheminGraphique& c = *d.Chemin;
-    c.DebuterFigure(static_cast<float>(d.OrigineX), d.Y(bas));
+    c.debuter_figure(static_cast<float>(d.OrigineX), d.Y(bas));
     c.AjouterLigne(static_cast<float>(d.OrigineX + longueur), d.Y(bas));
     c.AjouterLigne(static_cast<float>(d.OrigineX + longueur), d.Y(haut));
     c.AjouterLigne(static_cast<float>(d.OrigineX), d.Y(haut));
-    c.FermerFigure();
+    c.fermer_figure();
 }
 
 // The text in the face of its style, laid out as the regular outline is (em size
 // `taille`, the top of the line box at 0, Y down), with the font's own underline and
 // strikeout bars. False when no face could be loaded.
-bool AjouterChaineStylee(CheminGraphique& chemin, std::u32string_view texte,
-                         const std::string& famille, int32_t style, float taille) {
+bool ajouter_chaine_stylee(CheminGraphique& chemin, std::u32string_view texte,
+                           const std::string& famille, int32_t style, float taille) {
     static std::mutex verrou;  // one FreeType library for the process, used by one call at a time
     std::lock_guard<std::mutex> garde(verrou);
     static FT_Library bibliotheque = [] {
@@ -155,7 +155,7 @@ bool AjouterChaineStylee(CheminGraphique& chemin, std::u32string_view texte,
         return FT_Init_FreeType(&b) == 0 ? b : nullptr;
     }();
     if (!bibliotheque) return false;
-    const FaceStylee choix = ChoisirFace(famille, style);
+    const FaceStylee choix = choisir_face(famille, style);
     FT_Face face = nullptr;
     if (choix.fichier.empty() ||
         FT_New_Face(bibliotheque, choix.fichier.c_str(), choix.index, &face) != 0)
@@ -167,10 +167,10 @@ bool AjouterChaineStylee(CheminGraphique& chemin, std::u32string_view texte,
     Decomposition d{&chemin, double(taille) / face->units_per_EM, 0, 0};
     d.OrigineY = d.Echelle * face->ascender;
     FT_Outline_Funcs fonctions{};
-    fonctions.move_to = DeplacerVers;
-    fonctions.line_to = LigneVers;
-    fonctions.conic_to = ConiqueVers;
-    fonctions.cubic_to = CubiqueVers;
+    fonctions.move_to = deplacer_vers;
+    fonctions.line_to = ligne_vers;
+    fonctions.conic_to = conique_vers;
+    fonctions.cubic_to = cubique_vers;
     FT_Matrix inclinaison{FT_Fixed(choix.matrice.xx * 65536), FT_Fixed(choix.matrice.xy * 65536),
                           FT_Fixed(choix.matrice.yx * 65536), FT_Fixed(choix.matrice.yy * 65536)};
     const bool incliner = inclinaison.xx != 65536 || inclinaison.xy != 0 || inclinaison.yx != 0 ||
@@ -217,16 +217,16 @@ int32_t Importateur::VectoriserTexte(float Precision, const std::string& Texte,
     m_Segments.Vider();
     m_ContourExterieur = true;
     // No size, or no number at all, lays out nothing.
-    if (!(h > 0) || !std::isfinite(h) || Texte.empty() || !PoliceConnue(Police))
+    if (!(h > 0) || !std::isfinite(h) || Texte.empty() || !police_connue(Police))
         return m_Segments.Nombre;
 
     CheminGraphique chemin;
     const bool style = (Style & (kGras | kItalique | kSouligne | kBarre)) != 0;
-    if (style ? !AjouterChaineStylee(chemin, PointsCodeTexte(Texte), Police, Style, h)
-              : !chemin.AjouterChaine(PointsCodeTexte(Texte), Police.c_str(), h, 0, 0))
+    if (style ? !ajouter_chaine_stylee(chemin, points_code_texte(Texte), Police, Style, h)
+              : !chemin.ajouter_chaine(points_code_texte(Texte), Police.c_str(), h, 0, 0))
         return m_Segments.Nombre;
 
-    const int32_t n = chemin.NombrePoints();
+    const int32_t n = chemin.nombre_points();
     bool ouverte = false;
     CheminGraphique::Sommet premier, courant;
     for (int32_t i = 0; i < n; ++i) {

@@ -30,12 +30,12 @@ constexpr const char* kMemoireInsuffisante =
     "Mémoire insuffisante, essayez avec une image plus petite";
 
 // The image as 24-bit pixels; a null image when it has none or is too large to trace.
-QImage Pixels24(const QImage& image) {
+QImage pixels24(const QImage& image) {
     if (image.isNull()) return {};
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
-bool TropGrande(const QImage& image) {
+bool trop_grande(const QImage& image) {
     return static_cast<int64_t>(image.width()) * image.height() > Importateur::PixelsMax;
 }
 
@@ -45,7 +45,7 @@ constexpr const char* kTropDetaillee =
 // Pixel edges between a traced and an untraced pixel (the picture's border counts as
 // untraced): the length of all the outlines potrace would follow, and four times at
 // least their count. Stops counting past `limite`.
-int64_t LongueurContours(const potrace_word* carte, int w, int h, int dy, int64_t limite) {
+int64_t longueur_contours(const potrace_word* carte, int w, int h, int dy, int64_t limite) {
     constexpr int kBits = static_cast<int>(sizeof(potrace_word) * CHAR_BIT);
     auto pixel = [&](int x, int y) {
         if (x < 0 || y < 0 || x >= w || y >= h) return false;
@@ -73,7 +73,7 @@ struct CheminTrace {
 
 enum class Issue { Trace, Echec, Annule };
 
-bool EcrireTout(int fd, const void* donnees, size_t taille) {
+bool ecrire_tout(int fd, const void* donnees, size_t taille) {
     const char* p = static_cast<const char*>(donnees);
     while (taille > 0) {
         const ssize_t n = ::write(fd, p, taille);
@@ -88,37 +88,37 @@ bool EcrireTout(int fd, const void* donnees, size_t taille) {
 void Progression(double avancement, void* donnees) {
     const char message = 'P';
     const int fd = *static_cast<int*>(donnees);
-    EcrireTout(fd, &message, 1);
-    EcrireTout(fd, &avancement, sizeof avancement);
+    ecrire_tout(fd, &message, 1);
+    ecrire_tout(fd, &avancement, sizeof avancement);
 }
 
 // The child's side: traces, then writes 'R', the path count and each path.
-[[noreturn]] void TracerEnfant(int fd, potrace_param_t* parametres,
-                               const potrace_bitmap_t* bitmap) {
+[[noreturn]] void tracer_enfant(int fd, potrace_param_t* parametres,
+                                const potrace_bitmap_t* bitmap) {
     parametres->progress.callback = Progression;
     parametres->progress.data = &fd;
     parametres->progress.epsilon = 0.01;
     potrace_state_t* etat = potrace_trace(parametres, bitmap);
     const char message = 'R';
-    EcrireTout(fd, &message, 1);
+    ecrire_tout(fd, &message, 1);
     int64_t nombre = -1;
     if (etat && etat->status == POTRACE_STATUS_OK) {
         nombre = 0;
         for (const potrace_path_t* p = etat->plist; p; p = p->next) ++nombre;
     }
-    EcrireTout(fd, &nombre, sizeof nombre);
+    ecrire_tout(fd, &nombre, sizeof nombre);
     for (const potrace_path_t* p = nombre > 0 ? etat->plist : nullptr; p; p = p->next) {
         const int32_t entete[2] = {p->sign, p->curve.n};
-        EcrireTout(fd, entete, sizeof entete);
-        EcrireTout(fd, p->curve.tag, sizeof(int) * static_cast<size_t>(std::max(p->curve.n, 0)));
-        EcrireTout(fd, p->curve.c,
-                   sizeof(potrace_dpoint_t) * 3 * static_cast<size_t>(std::max(p->curve.n, 0)));
+        ecrire_tout(fd, entete, sizeof entete);
+        ecrire_tout(fd, p->curve.tag, sizeof(int) * static_cast<size_t>(std::max(p->curve.n, 0)));
+        ecrire_tout(fd, p->curve.c,
+                    sizeof(potrace_dpoint_t) * 3 * static_cast<size_t>(std::max(p->curve.n, 0)));
     }
     ::_exit(0);
 }
 
 // Reads the child's paths from what it wrote after 'R'; false when the data is short.
-bool LireChemins(const std::string& d, size_t pos, std::vector<CheminTrace>& chemins) {
+bool lire_chemins(const std::string& d, size_t pos, std::vector<CheminTrace>& chemins) {
     auto lire = [&](void* v, size_t taille) {
         if (d.size() - pos < taille) return false;
         std::memcpy(v, d.data() + pos, taille);
@@ -145,8 +145,8 @@ bool LireChemins(const std::string& d, size_t pos, std::vector<CheminTrace>& che
 // potrace runs in a child process while a small window shows its progress: the user
 // can stop it at any moment (potrace itself has no way to stop), and whatever it
 // allocated goes with the child.
-Issue TracerEnFond(potrace_param_t* parametres, const potrace_bitmap_t* bitmap,
-                   std::vector<CheminTrace>& chemins) {
+Issue tracer_en_fond(potrace_param_t* parametres, const potrace_bitmap_t* bitmap,
+                     std::vector<CheminTrace>& chemins) {
     int tube[2];
     if (::pipe(tube) != 0) return Issue::Echec;
     const pid_t enfant = ::fork();
@@ -157,7 +157,7 @@ Issue TracerEnFond(potrace_param_t* parametres, const potrace_bitmap_t* bitmap,
     }
     if (enfant == 0) {
         ::close(tube[0]);
-        TracerEnfant(tube[1], parametres, bitmap);
+        tracer_enfant(tube[1], parametres, bitmap);
     }
     ::close(tube[1]);
 
@@ -211,7 +211,7 @@ Issue TracerEnFond(potrace_param_t* parametres, const potrace_bitmap_t* bitmap,
     fenetre.unload();
     if (annule) return Issue::Annule;
     if (!resultat || !WIFEXITED(etat) || WEXITSTATUS(etat) != 0 ||
-        !LireChemins(recu, lu, chemins)) {
+        !lire_chemins(recu, lu, chemins)) {
         chemins.clear();
         return Issue::Echec;
     }
@@ -220,7 +220,7 @@ Issue TracerEnFond(potrace_param_t* parametres, const potrace_bitmap_t* bitmap,
 
 }  // namespace
 
-int32_t SelectionPixels::PlusProche(int64_t r, int64_t g, int64_t b) const {
+int32_t SelectionPixels::plus_proche(int64_t r, int64_t g, int64_t b) const {
     int64_t meilleur = 1410065407;
     int32_t indice = -1;
     const int32_t n = std::clamp(nombreCouleurs, 0, 16);
@@ -236,7 +236,7 @@ int32_t SelectionPixels::PlusProche(int64_t r, int64_t g, int64_t b) const {
     return indice;
 }
 
-bool SelectionPixels::Selectionne(uint8_t R, uint8_t G, uint8_t B) const {
+bool SelectionPixels::selectionne(uint8_t R, uint8_t G, uint8_t B) const {
     // Factors beyond the sliders' range (a damaged setting) are held to it.
     auto f = [](int32_t v) { return int64_t(std::clamp(v, 0, 1000)); };
     int64_t b = B * f(facteurB) / 1000, g = G * f(facteurV) / 1000, r = R * f(facteurR) / 1000;
@@ -245,7 +245,7 @@ bool SelectionPixels::Selectionne(uint8_t R, uint8_t G, uint8_t B) const {
         const int64_t niveau = ((r + g + b) / 3) * 1000 / 256;
         return min <= niveau && niveau <= max;
     }
-    const int32_t i = PlusProche(r, g, b);
+    const int32_t i = plus_proche(r, g, b);
     return i >= 0 && selection[i] == 1;
 }
 
@@ -254,11 +254,11 @@ void Importateur::TracerContours(QImage image, int32_t largeur, int32_t hauteur,
     m_Segments.Vider();
     m_Limite = PointsMax;
     if (image.isNull() || image.width() == 0 || image.height() == 0) return;
-    if (TropGrande(image)) {
+    if (trop_grande(image)) {
         suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
         return;
     }
-    const QImage pixels = Pixels24(image);
+    const QImage pixels = pixels24(image);
     image = QImage();
     if (pixels.isNull()) {
         suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
@@ -292,20 +292,20 @@ void Importateur::TracerContours(QImage image, int32_t largeur, int32_t hauteur,
         const uchar* ligne = pixels.constScanLine(y);
         potrace_word* rang = carte.get() + static_cast<size_t>(h - 1 - y) * dy;
         for (int x = 0; x < w; ++x) {
-            if (selection.Selectionne(ligne[3 * x], ligne[3 * x + 1], ligne[3 * x + 2]))
+            if (selection.selectionne(ligne[3 * x], ligne[3 * x + 1], ligne[3 * x + 2]))
                 rang[x / kBits] |= potrace_word(1) << (kBits - 1 - x % kBits);
         }
     }
 
     // potrace's time grows with the length of the outlines, sharply on speckled or
     // dithered pictures: past this length the picture is refused before any tracing.
-    if (LongueurContours(carte.get(), w, h, dy, ContoursMax) > ContoursMax) {
+    if (longueur_contours(carte.get(), w, h, dy, ContoursMax) > ContoursMax) {
         potrace_param_free(parametres);
         suite::host().message_box(kTropDetaillee, suite::MsgButtons::Ok);
         return;
     }
     std::vector<CheminTrace> chemins;
-    const Issue issue = TracerEnFond(parametres, &bitmap, chemins);
+    const Issue issue = tracer_en_fond(parametres, &bitmap, chemins);
     if (issue == Issue::Trace) {
         for (const CheminTrace& p : chemins) {
             m_ContourExterieur = p.signe == '+';
@@ -334,9 +334,9 @@ void Importateur::TracerContours(QImage image, int32_t largeur, int32_t hauteur,
     potrace_param_free(parametres);
     carte.reset();
 
-    Echelonner(static_cast<float>(largeur) / static_cast<float>(w),
+    echelonner(static_cast<float>(largeur) / static_cast<float>(w),
                static_cast<float>(hauteur) / static_cast<float>(h));
-    Espacer(RF);
+    espacer(RF);
 }
 
 void Amincir(uint8_t* grille, int32_t w, int32_t h) {
@@ -423,7 +423,7 @@ public:
     void Retirer(int32_t, int32_t r) { --parRang_[r], --total_; }
     // The nearest selected cell (squared distance), ties going to the lowest row, then
     // the lowest column, as a scan of rows from 0 up and columns from 0 right finds it.
-    bool PlusProche(int32_t c0, int32_t r0, int32_t& c, int32_t& r) const {
+    bool plus_proche(int32_t c0, int32_t r0, int32_t& c, int32_t& r) const {
         if (total_ <= 0) return false;
         int64_t meilleur = INT64_MAX;
         bool trouve = false;
@@ -476,11 +476,11 @@ void Importateur::TracerFibreNeutre(QImage image, int32_t X, int32_t largeur, in
     m_Segments.Vider();
     m_Limite = PointsMax;
     if (image.isNull() || image.width() == 0 || image.height() == 0) return;
-    if (TropGrande(image)) {
+    if (trop_grande(image)) {
         suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
         return;
     }
-    const QImage pixels = Pixels24(image);
+    const QImage pixels = pixels24(image);
     image = QImage();
     const int32_t w = pixels.width(), h = pixels.height();
     std::unique_ptr<uint8_t[]> grille(
@@ -492,7 +492,7 @@ void Importateur::TracerFibreNeutre(QImage image, int32_t X, int32_t largeur, in
     for (int32_t y = 0; y < h; ++y) {
         const uchar* ligne = pixels.constScanLine(y);
         for (int32_t x = 0; x < w; ++x)
-            if (selection.Selectionne(ligne[3 * x], ligne[3 * x + 1], ligne[3 * x + 2]))
+            if (selection.selectionne(ligne[3 * x], ligne[3 * x + 1], ligne[3 * x + 2]))
                 grille[static_cast<size_t>(x) * h + (h - 1 - y)] = 1;
     }
     Amincir(grille.get(), w, h);
@@ -508,7 +508,7 @@ void Importateur::TracerFibreNeutre(QImage image, int32_t X, int32_t largeur, in
     };
     int32_t c = 0, r = 0;
     int32_t nc = 0, nr = 0;
-    while (m_Limite > 0 && restantes.PlusProche(c, r, nc, nr)) {
+    while (m_Limite > 0 && restantes.plus_proche(c, r, nc, nr)) {
         c = nc;
         r = nr;
         Ajouter(c, r, 0, 1, 0, 255);
@@ -546,8 +546,8 @@ void Importateur::TracerFibreNeutre(QImage image, int32_t X, int32_t largeur, in
 
     const float fx = static_cast<float>(largeur) / static_cast<float>(w);
     const float fy = static_cast<float>(hauteur) / static_cast<float>(h);
-    Echelonner(fx, fy);
-    Espacer(RF);
+    echelonner(fx, fy);
+    espacer(RF);
     Simplifier(std::min(fx, fy));
 }
 
@@ -570,7 +570,7 @@ int32_t Importateur::VectoriserImage(float RV, float RF, float X) {
     s.gris = false;
     s.min = 0;
     s.max = 900;
-    const int32_t largeur = Tronquer(static_cast<float>(w) / (static_cast<float>(h) / X));
-    TracerContours(std::move(image), largeur, Tronquer(X), s, RV, RF);
+    const int32_t largeur = tronquer(static_cast<float>(w) / (static_cast<float>(h) / X));
+    TracerContours(std::move(image), largeur, tronquer(X), s, RV, RF);
     return m_Segments.Nombre;
 }

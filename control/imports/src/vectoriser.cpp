@@ -9,7 +9,7 @@ int32_t Importateur::VectoriserPressePapiers(float RV, float RF, float X) {
     CDlgVectoriser dlg(Reglages, PressePapiers);
     dlg.m_XInitial = X;
     dlg.m_Coller = 1;
-    if (dlg.DoModal() != CDlgVectoriser::IDOK) return m_Segments.Nombre;
+    if (dlg.do_modal() != CDlgVectoriser::IDOK) return m_Segments.Nombre;
 
     QImage image;
     if (dlg.m_Coller) {
@@ -31,7 +31,7 @@ int32_t Importateur::VectoriserPressePapiers(float RV, float RF, float X) {
     s.facteurR = dlg.m_Rouge;
     s.facteurV = dlg.m_Vert;
     s.facteurB = dlg.m_Bleu;
-    const int32_t largeur = Tronquer(dlg.m_X), hauteur = Tronquer(dlg.m_Y);
+    const int32_t largeur = tronquer(dlg.m_X), hauteur = tronquer(dlg.m_Y);
     if (dlg.m_Traits)
         TracerFibreNeutre(std::move(image), largeur, largeur, hauteur, s, RF);
     else

@@ -50,11 +50,11 @@ bool EnumererEnregistrementWmf(uint32_t type, uint32_t drapeaux, uint32_t taille
             if (taille >= 8) {
                 const float l = static_cast<float>(gauche), t = static_cast<float>(haut);
                 const float r = static_cast<float>(droite), b = static_cast<float>(bas);
-                chemin.DebuterFigure(l, t);
+                chemin.debuter_figure(l, t);
                 chemin.AjouterLigne(r, t);
                 chemin.AjouterLigne(r, b);
                 chemin.AjouterLigne(l, b);
-                chemin.FermerFigure();
+                chemin.fermer_figure();
             }
             char texte[96];
             std::snprintf(texte, sizeof texte, "Rectangle : %d %d %d %d %d",
@@ -70,11 +70,11 @@ bool EnumererEnregistrementWmf(uint32_t type, uint32_t drapeaux, uint32_t taille
                     const float x = Valeur(donnees, taille, 1 + 2 * k),
                                 y = Valeur(donnees, taille, 2 + 2 * k);
                     if (k == 0)
-                        chemin.DebuterFigure(x, y);
+                        chemin.debuter_figure(x, y);
                     else
                         chemin.AjouterLigne(x, y);
                 }
-                chemin.FermerFigure();
+                chemin.fermer_figure();
             }
             break;
         }

@@ -26,7 +26,7 @@ struct ImportsHostileTest : Controle {
 };
 
 // A BMP header that announces the given size and holds no pixels.
-std::string EnteteBmp(int32_t w, int32_t h) {
+std::string entete_bmp(int32_t w, int32_t h) {
     std::string s(54, '\0');
     auto u32 = [&](size_t at, uint32_t v) { std::memcpy(&s[at], &v, 4); };
     s[0] = 'B';
@@ -45,9 +45,9 @@ std::string EnteteBmp(int32_t w, int32_t h) {
 
 TEST_F(ImportsHostileTest, DamagedPicturesTraceNothing) {
     const std::pair<const char*, std::string> cas[] = {
-        {"enorme", EnteteBmp(200000, 200000)},
-        {"negatif", EnteteBmp(-5, -2147483647)},
-        {"tronque", EnteteBmp(64, 64)},
+        {"enorme", entete_bmp(200000, 200000)},
+        {"negatif", entete_bmp(-5, -2147483647)},
+        {"tronque", entete_bmp(64, 64)},
         {"vide", ""},
         {"texte", "pas une image"},
     };

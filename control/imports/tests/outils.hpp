@@ -18,7 +18,7 @@ struct Controle : ::testing::Test {
     suite::ScopedHost portee{hote};
 
     static std::string Donnee(const char* nom) { return std::string(SUITE_TESTDATA) + "/" + nom; }
-    int Polylignes() const { return NombrePolylignes(segments); }
+    int Polylignes() const { return nombre_polylignes(segments); }
     // Points of the k-th polyline (0-based).
     std::vector<PointChemin> Polyligne(int k) const {
         std::vector<PointChemin> p;

@@ -40,8 +40,8 @@ TEST(ImportsQuantificateur, ManyColoursAreReducedToSixteenAtMost) {
                 p.insert(p.end(), {uint8_t(b), uint8_t(g), uint8_t(r)});
     CQuantificateurOctree q;
     const auto& palette = q.Quantifier(p.data(), static_cast<int64_t>(p.size()));
-    EXPECT_GE(q.NombreCouleurs(), 2);
-    EXPECT_LE(q.NombreCouleurs(), 16);
+    EXPECT_GE(q.nombre_couleurs(), 2);
+    EXPECT_LE(q.nombre_couleurs(), 16);
     EXPECT_EQ(palette.size() % 3, 0u);
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-QImage Blanche(int w, int h) {
+QImage blanche(int w, int h) {
     QImage i(w, h, QImage::Format_RGB32);
     i.fill(Qt::white);
     return i;
@@ -36,7 +36,7 @@ SelectionPixels Contraste(int min = 0, int max = 900) {
 using ImportsTraceTest = Controle;
 
 TEST_F(ImportsTraceTest, BlackSquareIsOneOuterOutlineNotMirrored) {
-    QImage i = Blanche(20, 20);
+    QImage i = blanche(20, 20);
     Remplir(i, 5, 2, 10, 10);  // rows 2..11 from the top: 8..18 from the bottom
     imp.TracerContours(i, 20, 20, Contraste(), 0.1f, 0);
     ASSERT_EQ(Polylignes(), 1);
@@ -55,7 +55,7 @@ TEST_F(ImportsTraceTest, BlackSquareIsOneOuterOutlineNotMirrored) {
 }
 
 TEST_F(ImportsTraceTest, HoleIsASecondPolylineInTheHoleColour) {
-    QImage i = Blanche(20, 20);
+    QImage i = blanche(20, 20);
     Remplir(i, 5, 5, 10, 10);
     Remplir(i, 8, 8, 4, 4, Qt::white);
     imp.TracerContours(i, 40, 40, Contraste(), 0.1f, 0);
@@ -77,7 +77,7 @@ TEST_F(ImportsTraceTest, SpacingKeepsPolylineEnds) {
     }
     imp.AjouterPointContour(1, 0, 20);
     imp.AjouterPointContour(0, 0.5f, 20);
-    imp.Espacer(1);
+    imp.espacer(1);
     const double attendu[] = {0, 1, 1.5, 0, 1, 1.5, 0, 0.5};
     ASSERT_EQ(segments.Nombre, 8);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(segments.Points[i].X, attendu[i]) << i;
@@ -88,7 +88,7 @@ TEST_F(ImportsTraceTest, VectoriserImageUsesTheHostsPictureAndWholeMillimetres) 
     const std::filesystem::path dossier = std::filesystem::temp_directory_path() /
                                           ("mervelt_imports_trace_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dossier);
-    QImage i = Blanche(300, 200);
+    QImage i = blanche(300, 200);
     Remplir(i, 0, 0, 300, 200, QColor(200, 200, 200));  // level 781: traced
     ASSERT_TRUE(i.save(QString::fromStdString((dossier / "quelmar_import.bmp").string()), "BMP"));
     imp.DossierHote = dossier;
@@ -105,7 +105,7 @@ TEST_F(ImportsTraceTest, VectoriserImageUsesTheHostsPictureAndWholeMillimetres) 
 }
 
 TEST_F(ImportsTraceTest, CentreLineOfAThickBarFollowsItsMiddleRow) {
-    QImage i = Blanche(30, 11);
+    QImage i = blanche(30, 11);
     Remplir(i, 3, 4, 24, 3);  // rows 4..6 from the top: 4..6 from the bottom too
     imp.TracerFibreNeutre(i, 30, 30, 11, Contraste(), 0);
     ASSERT_GE(segments.Nombre, 2);
@@ -122,7 +122,7 @@ TEST_F(ImportsTraceTest, CentreLineOfAThickBarFollowsItsMiddleRow) {
 
 TEST_F(ImportsTraceTest, NothingSelectedOrNoPictureTracesNothing) {
     imp.AjouterPointContour(1, 1, 1);
-    imp.TracerFibreNeutre(Blanche(10, 10), 10, 10, 10, Contraste(), 0);
+    imp.TracerFibreNeutre(blanche(10, 10), 10, 10, 10, Contraste(), 0);
     EXPECT_EQ(segments.Nombre, 0);
     imp.AjouterPointContour(1, 1, 1);
     imp.TracerContours(QImage(), 10, 10, Contraste(), 0.1f, 0);
@@ -157,8 +157,8 @@ TEST(ImportsThinning, KeepsEndsAndIsolatedCellsAndThinsToOneCell) {
 
 namespace {
 
-QImage Damier(int w, int h) {
-    QImage i = Blanche(w, h);
+QImage damier(int w, int h) {
+    QImage i = blanche(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = (y % 2); x < w; x += 2) i.setPixelColor(x, y, Qt::black);
     return i;
@@ -184,7 +184,7 @@ TEST_F(ImportsTraceTest, TracingIsShownAndCanBeStopped) {
     HoteQuiAnnule annule;
     suite::ScopedHost portee2(annule);
     imp.AjouterPointContour(1, 1, 1);
-    imp.TracerContours(Damier(10000, 10), 100, 10, Contraste(), 0.1f, 0);
+    imp.TracerContours(damier(10000, 10), 100, 10, Contraste(), 0.1f, 0);
     EXPECT_EQ(segments.Nombre, 0);
     EXPECT_EQ(annule.fenetres, 1);
     EXPECT_TRUE(annule.messages().empty());
@@ -196,7 +196,7 @@ TEST_F(ImportsTraceTest, TracingIsShownAndCanBeStopped) {
 TEST_F(ImportsTraceTest, PicturesWithTooLongOutlinesAreRefusedBeforeTracing) {
     HoteQuiAnnule annule;  // would record a progress window, were one shown
     suite::ScopedHost portee2(annule);
-    imp.TracerContours(Damier(3000, 2000), 100, 100, Contraste(), 0.1f, 0);
+    imp.TracerContours(damier(3000, 2000), 100, 100, Contraste(), 0.1f, 0);
     EXPECT_EQ(segments.Nombre, 0);
     EXPECT_EQ(annule.fenetres, 0);
     ASSERT_EQ(annule.messages().size(), 1u);

@@ -11,35 +11,35 @@ void (*CMerveltCtrl::PreparerAffichage)() = nullptr;
 
 namespace {
 
-bool DansListe(const CChemin& c, int32_t i) { return i >= 0 && i < c.Nombre; }
+bool dans_liste(const CChemin& c, int32_t i) { return i >= 0 && i < c.Nombre; }
 
 // Number of the polyline that starts at i (points from 0 to i whose flag is 1), kept
 // to its low 16 bits as the host reads it.
-int16_t NumeroPolyligne(const CChemin& c, int32_t i) {
+int16_t numero_polyligne(const CChemin& c, int32_t i) {
     int32_t n = 0;
     for (int32_t k = 0; k <= i; ++k)
         if (c.Points[k].Premier == 1) ++n;
     return static_cast<int16_t>(static_cast<uint16_t>(n & 0xFFFF));
 }
 
-int16_t SiPremier(const CChemin& c, int32_t i) {
-    if (!DansListe(c, i)) return -1;
-    return c.Points[i].Premier == 1 ? NumeroPolyligne(c, i) : 0;
+int16_t si_premier(const CChemin& c, int32_t i) {
+    if (!dans_liste(c, i)) return -1;
+    return c.Points[i].Premier == 1 ? numero_polyligne(c, i) : 0;
 }
 
 int16_t Point(const CChemin& c, int32_t i, float& X, float& Y, float& Z, int16_t& Premier) {
-    if (!DansListe(c, i)) return -1;
+    if (!dans_liste(c, i)) return -1;
     const PointChemin& p = c.Points[i];
     X = static_cast<float>(p.X);
     Y = static_cast<float>(p.Y);
     Z = static_cast<float>(p.Z);
-    Premier = p.Premier == 0 ? 0 : NumeroPolyligne(c, i);
+    Premier = p.Premier == 0 ? 0 : numero_polyligne(c, i);
     return 1;
 }
 
 void Ajouter(CChemin& c, float X, float Y, float Z, int16_t Premier, int32_t Rang,
              int32_t Couleur) {
-    c.Ajouter(NouveauPoint(X, Y, Z, Premier > 0 ? 1 : 0, Rang, Couleur));
+    c.Ajouter(nouveau_point(X, Y, Z, Premier > 0 ? 1 : 0, Rang, Couleur));
 }
 
 constexpr const char* kTropDePolylignes = "Plus de 32767 polylignes : les suivantes sont ignorées.";
@@ -77,31 +77,31 @@ CMerveltCtrl::~CMerveltCtrl() {
     m_Triangles.Vider();
 }
 
-int32_t CMerveltCtrl::LimiterPolylignes() {
+int32_t CMerveltCtrl::limiter_polylignes() {
     bool coupe = false;
     for (CChemin* c : {&m_Segments, &m_Interieur, &m_Exterieur})
         coupe = Couper(*c, PolylignesMax) || coupe;
     if (coupe)
         suite::host().message_box(kTropDePolylignes, suite::MsgButtons::Ok, {},
                                   suite::MsgIcon::Exclamation);
-    m_PolylignesComptees = NombrePolylignes(m_Segments);
+    m_PolylignesComptees = nombre_polylignes(m_Segments);
     m_PointsComptes = m_Segments.Nombre;
     m_PolyligneRefusee = false;
     return m_Segments.Nombre;
 }
 
-int32_t CMerveltCtrl::PolylignesSegments() {
+int32_t CMerveltCtrl::polylignes_segments() {
     // The count follows the appends; any other change of the list is counted again.
     if (m_PointsComptes != m_Segments.Nombre) {
-        m_PolylignesComptees = NombrePolylignes(m_Segments);
+        m_PolylignesComptees = nombre_polylignes(m_Segments);
         m_PointsComptes = m_Segments.Nombre;
     }
     return m_PolylignesComptees;
 }
 
-bool CMerveltCtrl::AjoutPermis(int16_t Premier) {
+bool CMerveltCtrl::ajout_permis(int16_t Premier) {
     if (Premier <= 0) return !m_PolyligneRefusee;
-    if (PolylignesSegments() < PolylignesMax) {
+    if (polylignes_segments() < PolylignesMax) {
         m_PolyligneRefusee = false;
         return true;
     }
@@ -115,7 +115,7 @@ bool CMerveltCtrl::AjoutPermis(int16_t Premier) {
 // ---------------------------------------------------------------- imports
 
 namespace {
-Importateur Importer(CMerveltCtrl& c) {
+Importateur importer(CMerveltCtrl& c) {
     Importateur imp(c.m_Segments, c.m_ContourExterieur);
     imp.Reglages = &c.m_Reglages;
     return imp;
@@ -123,42 +123,42 @@ Importateur Importer(CMerveltCtrl& c) {
 }  // namespace
 
 int32_t CMerveltCtrl::LireWmf(const std::string& NomDeFichier, float Precision) {
-    Importer(*this).LireWmf(NomDeFichier, Precision);
-    return LimiterPolylignes();
+    importer(*this).LireWmf(NomDeFichier, Precision);
+    return limiter_polylignes();
 }
 int32_t CMerveltCtrl::LireSvg(const std::string& NomFichier, float Precision) {
-    Importer(*this).LireSvg(NomFichier, Precision);
-    return LimiterPolylignes();
+    importer(*this).LireSvg(NomFichier, Precision);
+    return limiter_polylignes();
 }
 int32_t CMerveltCtrl::VectoriserImage(float RV, float RF, float X) {
-    Importer(*this).VectoriserImage(RV, RF, X);
-    return LimiterPolylignes();
+    importer(*this).VectoriserImage(RV, RF, X);
+    return limiter_polylignes();
 }
 int32_t CMerveltCtrl::VectoriserPressePapiers(float RV, float RF, float X) {
-    Importer(*this).VectoriserPressePapiers(RV, RF, X);
-    return LimiterPolylignes();
+    importer(*this).VectoriserPressePapiers(RV, RF, X);
+    return limiter_polylignes();
 }
 int32_t CMerveltCtrl::VectoriserTexte(float Precision, const std::string& Texte,
                                       const std::string& Police, int32_t Style, float Taille) {
-    Importer(*this).VectoriserTexte(Precision, Texte, Police, Style, Taille);
-    return LimiterPolylignes();
+    importer(*this).VectoriserTexte(Precision, Texte, Police, Style, Taille);
+    return limiter_polylignes();
 }
 
 // ---------------------------------------------------------------- reading
 
 float CMerveltCtrl::LireX(int32_t i) {
-    return DansListe(m_Segments, i) ? float(m_Segments.Points[i].X) : -1;
+    return dans_liste(m_Segments, i) ? float(m_Segments.Points[i].X) : -1;
 }
 float CMerveltCtrl::LireY(int32_t i) {
-    return DansListe(m_Segments, i) ? float(m_Segments.Points[i].Y) : -1;
+    return dans_liste(m_Segments, i) ? float(m_Segments.Points[i].Y) : -1;
 }
 float CMerveltCtrl::LireZ(int32_t i) {
-    return DansListe(m_Segments, i) ? float(m_Segments.Points[i].Z) : -1;
+    return dans_liste(m_Segments, i) ? float(m_Segments.Points[i].Z) : -1;
 }
-int16_t CMerveltCtrl::LireSiPremier(int32_t i) { return SiPremier(m_Segments, i); }
+int16_t CMerveltCtrl::LireSiPremier(int32_t i) { return si_premier(m_Segments, i); }
 int32_t CMerveltCtrl::LireNombreSegments() { return m_Segments.Nombre; }
 int32_t CMerveltCtrl::LireCalque(int32_t i) {
-    return DansListe(m_Segments, i) ? m_Segments.Points[i].Rang : -1;
+    return dans_liste(m_Segments, i) ? m_Segments.Points[i].Rang : -1;
 }
 
 int16_t CMerveltCtrl::LirePoint(int32_t i, float& X, float& Y, float& Z, int16_t& Premier,
@@ -169,7 +169,7 @@ int16_t CMerveltCtrl::LirePoint(int32_t i, float& X, float& Y, float& Z, int16_t
 }
 
 int32_t CMerveltCtrl::LireCouleur(int32_t i, uint16_t& r, uint16_t& g, uint16_t& b) {
-    if (!DansListe(m_Segments, i)) return -1;
+    if (!dans_liste(m_Segments, i)) return -1;
     const auto c = static_cast<uint32_t>(m_Segments.Points[i].Couleur);
     r = c & 0xFF;
     g = (c >> 8) & 0xFF;
@@ -178,25 +178,25 @@ int32_t CMerveltCtrl::LireCouleur(int32_t i, uint16_t& r, uint16_t& g, uint16_t&
 }
 
 int32_t CMerveltCtrl::LireRGB(int32_t i) {
-    return DansListe(m_Segments, i) ? m_Segments.Points[i].Couleur : -1;
+    return dans_liste(m_Segments, i) ? m_Segments.Points[i].Couleur : -1;
 }
 
 int32_t CMerveltCtrl::LireNombreSegmentsInt() { return m_Interieur.Nombre; }
 int32_t CMerveltCtrl::LireNombreSegmentsExt() { return m_Exterieur.Nombre; }
 float CMerveltCtrl::LireXInt(int32_t i) {
-    return DansListe(m_Interieur, i) ? float(m_Interieur.Points[i].X) : -1;
+    return dans_liste(m_Interieur, i) ? float(m_Interieur.Points[i].X) : -1;
 }
 float CMerveltCtrl::LireXExt(int32_t i) {
-    return DansListe(m_Exterieur, i) ? float(m_Exterieur.Points[i].X) : -1;
+    return dans_liste(m_Exterieur, i) ? float(m_Exterieur.Points[i].X) : -1;
 }
 float CMerveltCtrl::LireYInt(int32_t i) {
-    return DansListe(m_Interieur, i) ? float(m_Interieur.Points[i].Y) : -1;
+    return dans_liste(m_Interieur, i) ? float(m_Interieur.Points[i].Y) : -1;
 }
 float CMerveltCtrl::LireYExt(int32_t i) {
-    return DansListe(m_Exterieur, i) ? float(m_Exterieur.Points[i].Y) : -1;
+    return dans_liste(m_Exterieur, i) ? float(m_Exterieur.Points[i].Y) : -1;
 }
-int16_t CMerveltCtrl::LireSiPremierInt(int32_t i) { return SiPremier(m_Interieur, i); }
-int16_t CMerveltCtrl::LireSiPremierExt(int32_t i) { return SiPremier(m_Exterieur, i); }
+int16_t CMerveltCtrl::LireSiPremierInt(int32_t i) { return si_premier(m_Interieur, i); }
+int16_t CMerveltCtrl::LireSiPremierExt(int32_t i) { return si_premier(m_Exterieur, i); }
 
 int16_t CMerveltCtrl::LirePointInterieur(int32_t i, float& X, float& Y, float& Z,
                                          int16_t& Premier) {
@@ -220,8 +220,8 @@ int32_t CMerveltCtrl::AjouterPointExclusion(float X, float Y, float Z, int16_t P
 
 int32_t CMerveltCtrl::AjouterPointColore(float X, float Y, float Z, int16_t Premier, int16_t Rang,
                                          int16_t IdxCol) {
-    if (!AjoutPermis(Premier)) return m_Segments.Nombre;
-    const int32_t polylignes = PolylignesSegments();
+    if (!ajout_permis(Premier)) return m_Segments.Nombre;
+    const int32_t polylignes = polylignes_segments();
     Ajouter(m_Segments, X, Y, Z, Premier, Rang, IdxCol);
     m_PolylignesComptees = polylignes + (Premier > 0 ? 1 : 0);
     m_PointsComptes = m_Segments.Nombre;
@@ -233,16 +233,16 @@ void CMerveltCtrl::Liberer() {
     m_Interieur.Vider();
     m_Exterieur.Vider();
     m_Exclusion.Vider();
-    LimiterPolylignes();
+    limiter_polylignes();
 }
 
 void CMerveltCtrl::CopierExterieur() {
     m_Segments.Copier(m_Exterieur);
-    LimiterPolylignes();
+    limiter_polylignes();
 }
 void CMerveltCtrl::CopierInterieur() {
     m_Segments.Copier(m_Interieur);
-    LimiterPolylignes();
+    limiter_polylignes();
 }
 
 // ---------------------------------------------------------------- geometry
@@ -256,18 +256,18 @@ GeometrieControle Geometrie(CMerveltCtrl& c) {
 
 void CMerveltCtrl::Detourer(float Diametre, float Precision) {
     Geometrie(*this).Detourer(Diametre, Precision);
-    LimiterPolylignes();
+    limiter_polylignes();
 }
 int32_t CMerveltCtrl::Detourage(float Offset, float Resolution, int16_t TypePassageAngle,
                                 float Limite) {
     const int32_t n = Geometrie(*this).Detourage(Offset, Resolution, TypePassageAngle, Limite);
-    LimiterPolylignes();
+    limiter_polylignes();
     return n < 0 ? n : m_Interieur.Nombre;
 }
 namespace {
 // A method that gives the count of the current segments, or -1 when refused.
 int32_t Compte(CMerveltCtrl& c, int32_t n) {
-    const int32_t segments = c.LimiterPolylignes();
+    const int32_t segments = c.limiter_polylignes();
     return n < 0 ? n : segments;
 }
 }  // namespace
@@ -292,7 +292,7 @@ int32_t CMerveltCtrl::Optimisation() { return Compte(*this, Geometrie(*this).Opt
 int32_t CMerveltCtrl::Trianguler() { return Geometrie(*this).Trianguler(); }
 void CMerveltCtrl::Mediane(float Precision) {
     Geometrie(*this).Mediane(Precision);
-    LimiterPolylignes();
+    limiter_polylignes();
 }
 
 float CMerveltCtrl::LireXTriangle(int32_t i, int32_t sommet) {
@@ -308,16 +308,16 @@ int32_t CMerveltCtrl::Engrenage() {
     m_Segments.Vider();
     {
         CDlgEngrenage dlg;
-        if (dlg.DoModal() == CDlgEngrenage::IDOK) m_Segments.Copier(dlg.m_Contour);
+        if (dlg.do_modal() == CDlgEngrenage::IDOK) m_Segments.Copier(dlg.m_Contour);
     }  // destroyed here: its settings are saved
-    return LimiterPolylignes();
+    return limiter_polylignes();
 }
 
 int32_t CMerveltCtrl::Cremaillere() {
     m_Segments.Vider();
     {
         CDlgCremaillere dlg;
-        if (dlg.DoModal() == CDlgCremaillere::IDOK) m_Segments.Copier(dlg.m_Contour);
+        if (dlg.do_modal() == CDlgCremaillere::IDOK) m_Segments.Copier(dlg.m_Contour);
     }
-    return LimiterPolylignes();
+    return limiter_polylignes();
 }

@@ -335,7 +335,7 @@ const Methode* Chercher(int32_t dispid) {
     return nullptr;
 }
 
-bool EgalSansCasse(const char* a, const char* b) {
+bool egal_sans_casse(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
         if (std::tolower(static_cast<unsigned char>(*a)) !=
             std::tolower(static_cast<unsigned char>(*b)))
@@ -344,7 +344,7 @@ bool EgalSansCasse(const char* a, const char* b) {
 }
 
 // A number written in a string: blanks around it, a point as decimal separator.
-bool NombreDeTexte(const std::string& texte, double& v) {
+bool nombre_de_texte(const std::string& texte, double& v) {
     const auto d = texte.find_first_not_of(" \t");
     if (d == std::string::npos) return false;
     const auto f = texte.find_last_not_of(" \t");
@@ -375,7 +375,7 @@ HRESULT Convertir(const Variant& a, K k, Valeur& v) {
         case VT::R4:
         case VT::R8: x = a.r; break;
         case VT::BSTR:
-            if (!NombreDeTexte(a.s, x)) return DISP_E_TYPEMISMATCH;
+            if (!nombre_de_texte(a.s, x)) return DISP_E_TYPEMISMATCH;
             break;
         default: return DISP_E_TYPEMISMATCH;
     }
@@ -408,13 +408,13 @@ Variant Sortie(const Valeur& v, K k) {
         case K::I2: return Variant::I2(v.i2());
         case K::UI2: return Variant::UI2(static_cast<uint16_t>(v.i));
         case K::I4: return Variant::I4(v.i4());
-        default: return Variant::Str(v.s);
+        default: return Variant::str(v.s);
     }
 }
 
 }  // namespace
 
-std::vector<DescriptionMethode> Methodes() {
+std::vector<DescriptionMethode> methodes() {
     std::vector<DescriptionMethode> r;
     for (const Methode& m : Table()) r.push_back({m.nom, m.dispid});
     return r;
@@ -423,7 +423,7 @@ std::vector<DescriptionMethode> Methodes() {
 HRESULT CObjetMervelt::GetIDsOfNames(const char* nom, int32_t* dispid) {
     if (!nom || !dispid) return E_POINTER;
     for (const Methode& m : Table())
-        if (EgalSansCasse(m.nom, nom)) {
+        if (egal_sans_casse(m.nom, nom)) {
             *dispid = m.dispid;
             return S_OK;
         }

@@ -28,7 +28,7 @@ void Arc(CListeVecteurs& l, double cx, double cy, double r, double debut, double
 
 }  // namespace
 
-double DecalageConge(double m, double alpha) {
+double decalage_conge(double m, double alpha) {
     const double a = Radians(alpha);
     const double rho = 0.38 * m, yc = -0.87 * m;
     // Distance to the reference flank: the line through the origin along (sin a, -cos a).
@@ -40,12 +40,12 @@ double DecalageConge(double m, double alpha) {
     return 0;
 }
 
-void CouronneCremaillere(const ParametresCremaillere& p, CListeVecteurs& l) {
+void couronne_cremaillere(const ParametresCremaillere& p, CListeVecteurs& l) {
     l.clear();
     const double m = p.Module, alpha = p.AnglePression, a = Radians(alpha);
     const double pas = Pi * m, h = Pi * m / 2, tl = h - 2 * m * std::tan(a);
     const double rho = 0.38 * m, yc = -0.87 * m, pied = -1.25 * m;
-    const double s = DecalageConge(m, alpha);
+    const double s = decalage_conge(m, alpha);
     const double gL = p.CreRetraitGauche, gR = p.CreRetraitDroite;
 
     if (!p.CreChkAssGauche) {
@@ -84,12 +84,12 @@ void CouronneCremaillere(const ParametresCremaillere& p, CListeVecteurs& l) {
     }
 }
 
-void ConstruireContourCremaillere(const ParametresCremaillere& p, CListeVecteurs& liste,
-                                  CChemin& contour) {
+void construire_contour_cremaillere(const ParametresCremaillere& p, CListeVecteurs& liste,
+                                    CChemin& contour) {
     contour.Vider();
-    CouronneCremaillere(p, liste);
-    CopierListe(liste, contour);
-    FinirContour(contour);
+    couronne_cremaillere(p, liste);
+    copier_liste(liste, contour);
+    finir_contour(contour);
 }
 
 // ---------------------------------------------------------------- the dialog
@@ -123,11 +123,11 @@ std::vector<Liaison> Liaisons(CDlgCremaillere& d) {
 }  // namespace
 
 CDlgCremaillere::CDlgCremaillere() {
-    LireReglages(Reglages(*this));
+    lire_reglages(Reglages(*this));
     Construire();
 }
 
-CDlgCremaillere::~CDlgCremaillere() { EcrireReglages(Reglages(*this)); }
+CDlgCremaillere::~CDlgCremaillere() { ecrire_reglages(Reglages(*this)); }
 
 void CDlgCremaillere::Construire() {
     m_Form = Fenetre("Cremaillere", "Crémaillère", 744, 338, kApercuLargeur, kApercuHauteur);
@@ -164,9 +164,9 @@ void CDlgCremaillere::Construire() {
     f.add<CommandButton>("Annuler").move(330, 160, 90, 28);  // 2
     f.button("Annuler").set_caption("Annuler");
 
-    f.button("Appliquer").on.click = [this] { Generer(); };
+    f.button("Appliquer").on.click = [this] { generer(); };
     f.button("Ok").on.click = [this] {
-        Generer();
+        generer();
         m_Resultat = IDOK;
         m_Form->hide();
     };
@@ -177,30 +177,30 @@ void CDlgCremaillere::Construire() {
     for (const char* c : {"CreChkAssGauche", "CreChkAssDroite"}) {
         f.check(c).on.click = [this] {
             if (m_Silence) return;
-            MettreAJourDonnees(true);
-            FixerEtats();
+            mettre_a_jour_donnees(true);
+            fixer_etats();
         };
     }
 }
 
-void CDlgCremaillere::MettreAJourDonnees(bool lire) {
+void CDlgCremaillere::mettre_a_jour_donnees(bool lire) {
     m_Silence = true;  // showing the members is not the user's click
-    Echanger(*m_Form, Liaisons(*this), lire);
+    echanger(*m_Form, Liaisons(*this), lire);
     m_Silence = false;
 }
 
-void CDlgCremaillere::FixerEtats() {
+void CDlgCremaillere::fixer_etats() {
     m_Form->control("CreRetraitGauche").set_enabled(CreChkAssGauche == 0);
     m_Form->control("CreRetraitDroite").set_enabled(CreChkAssDroite == 0);
 }
 
-void CDlgCremaillere::Generer() {
-    MettreAJourDonnees(true);
-    Module = Borner(Module, 0.5, 100.0);
-    AnglePression = Borner(AnglePression, 0.0, 35.0);
-    CreNombreDents = BornerEntier(CreNombreDents, 1, 500);
-    CreRetraitGauche = Borner(CreRetraitGauche, 0.0, 500.0);
-    CreRetraitDroite = Borner(CreRetraitDroite, 0.0, 500.0);
+void CDlgCremaillere::generer() {
+    mettre_a_jour_donnees(true);
+    Module = borner(Module, 0.5, 100.0);
+    AnglePression = borner(AnglePression, 0.0, 35.0);
+    CreNombreDents = borner_entier(CreNombreDents, 1, 500);
+    CreRetraitGauche = borner(CreRetraitGauche, 0.0, 500.0);
+    CreRetraitDroite = borner(CreRetraitDroite, 0.0, 500.0);
     // The thickness has no range, but a saved value that is not a number would make an
     // outline of no numbers: the default takes its place.
     if (!std::isfinite(CreEpaisseur)) CreEpaisseur = 20.0;
@@ -213,18 +213,18 @@ void CDlgCremaillere::Generer() {
     p.CreEpaisseur = CreEpaisseur;
     p.CreChkAssGauche = CreChkAssGauche;
     p.CreChkAssDroite = CreChkAssDroite;
-    ConstruireContourCremaillere(p, m_Liste, m_Contour);
-    MettreAJourDonnees(false);
+    construire_contour_cremaillere(p, m_Liste, m_Contour);
+    mettre_a_jour_donnees(false);
     suite::step(
         [&] { Apercu(m_Form->picture("Apercu"), m_Contour, kApercuLargeur, kApercuHauteur); });
 }
 
-int CDlgCremaillere::DoModal() {
+int CDlgCremaillere::do_modal() {
     m_Resultat = IDCANCEL;
     suite::step([&] {
-        MettreAJourDonnees(false);
-        FixerEtats();
-        Generer();
+        mettre_a_jour_donnees(false);
+        fixer_etats();
+        generer();
         m_Form->control("Module").set_focus();
     });
     m_Form->show_modal();

@@ -79,11 +79,11 @@ std::vector<Liaison> Liaisons(CDlgEngrenage& d) {
 }  // namespace
 
 CDlgEngrenage::CDlgEngrenage() {
-    LireReglages(Reglages(*this));
+    lire_reglages(Reglages(*this));
     Construire();
 }
 
-CDlgEngrenage::~CDlgEngrenage() { EcrireReglages(Reglages(*this)); }
+CDlgEngrenage::~CDlgEngrenage() { ecrire_reglages(Reglages(*this)); }
 
 void CDlgEngrenage::Construire() {
     m_Form = Fenetre("Engrenage", "Engrenage", 843, 611, kApercu, kApercu);
@@ -162,11 +162,11 @@ void CDlgEngrenage::Construire() {
     f.add<CommandButton>("Annuler").move(330, 460, 90, 28);  // 2
     f.button("Annuler").set_caption("Annuler");
 
-    f.button("Appliquer").on.click = [this] { Generer(); };
-    f.button("Ilo").on.click = [this] { ExporterIlo(); };
+    f.button("Appliquer").on.click = [this] { generer(); };
+    f.button("Ilo").on.click = [this] { exporter_ilo(); };
     f.button("Ok").on.click = [this] {
         // An outline that the spoke rule left unfinished is not handed to the host.
-        if (!Generer()) {
+        if (!generer()) {
             suite::host().message_box(kRayonsImpossibles, suite::MsgButtons::Ok, {},
                                       suite::MsgIcon::Exclamation);
             return;
@@ -180,16 +180,16 @@ void CDlgEngrenage::Construire() {
     };
     f.check("ChkCliquet").on.click = [this] {
         if (m_Silence) return;
-        MettreAJourDonnees(true);
-        FixerEtats();
-        Generer();
+        mettre_a_jour_donnees(true);
+        fixer_etats();
+        generer();
     };
 }
 
-void CDlgEngrenage::MettreAJourDonnees(bool lire) {
+void CDlgEngrenage::mettre_a_jour_donnees(bool lire) {
     Form& f = *m_Form;
     m_Silence = true;  // showing the members is not the user's click
-    Echanger(f, Liaisons(*this), lire);
+    echanger(f, Liaisons(*this), lire);
     m_Silence = false;
     if (lire) return;
     f.label("InfoDiametreExterieur").set_caption(m_DiametreExterieur);
@@ -199,7 +199,7 @@ void CDlgEngrenage::MettreAJourDonnees(bool lire) {
     f.label("InfoEntreAxes").set_caption(m_EntreAxes);
 }
 
-void CDlgEngrenage::FixerEtats() {
+void CDlgEngrenage::fixer_etats() {
     const bool cliquet = ChkCliquet != 0;
     for (const char* n :
          {"DiametreInterieurCliquet", "DiametreExterieurCliquet", "NombreCliquets", "AngleRetrait"})
@@ -209,24 +209,24 @@ void CDlgEngrenage::FixerEtats() {
         m_Form->control(n).set_enabled(!cliquet);
 }
 
-void CDlgEngrenage::Clamper() {
-    Module = Borner(Module, 0.5, 100.0);
-    AnglePression = Borner(AnglePression, 0.0, 35.0);
-    NombreDents = BornerEntier(NombreDents, 3, 500);
-    NombreDentsPignon = BornerEntier(NombreDentsPignon, 3, 500);
-    LimiteNombreDents = BornerEntier(LimiteNombreDents, 0, NombreDents);
-    NombreRayons = BornerEntier(NombreRayons, 0, 12);
-    ProportionRayon = Borner(ProportionRayon, 0.0, 99.0);
+void CDlgEngrenage::clamper() {
+    Module = borner(Module, 0.5, 100.0);
+    AnglePression = borner(AnglePression, 0.0, 35.0);
+    NombreDents = borner_entier(NombreDents, 3, 500);
+    NombreDentsPignon = borner_entier(NombreDentsPignon, 3, 500);
+    LimiteNombreDents = borner_entier(LimiteNombreDents, 0, NombreDents);
+    NombreRayons = borner_entier(NombreRayons, 0, 12);
+    ProportionRayon = borner(ProportionRayon, 0.0, 99.0);
     const double m = Module, z = NombreDents;
     const double d = z * m, ds = (z - 2.5) * m + 0.6 * m;
-    DiametreAlesage = Borner(DiametreAlesage, 0, d / 2);
-    LargeurClavette = Borner(LargeurClavette, 0.0, 10.0);
-    EpaisseurClavette = Borner(EpaisseurClavette, 0.0, 10.0);
-    DiametreMoyeu = Borner(DiametreMoyeu, 0, 2 * ds);
-    DiametreInterieurRayons = Borner(DiametreInterieurRayons, 0.0, 1e300);
-    DiametreExterieurRayons = Borner(DiametreExterieurRayons, 0.0, 1e300);
-    DiametrePercageInterieur = Borner(DiametrePercageInterieur, 0, ds);
-    DiametrePercageExterieur = Borner(DiametrePercageExterieur, 0, ds);
+    DiametreAlesage = borner(DiametreAlesage, 0, d / 2);
+    LargeurClavette = borner(LargeurClavette, 0.0, 10.0);
+    EpaisseurClavette = borner(EpaisseurClavette, 0.0, 10.0);
+    DiametreMoyeu = borner(DiametreMoyeu, 0, 2 * ds);
+    DiametreInterieurRayons = borner(DiametreInterieurRayons, 0.0, 1e300);
+    DiametreExterieurRayons = borner(DiametreExterieurRayons, 0.0, 1e300);
+    DiametrePercageInterieur = borner(DiametrePercageInterieur, 0, ds);
+    DiametrePercageExterieur = borner(DiametrePercageExterieur, 0, ds);
     // Ratchet teeth narrower on the tip circle than the finishing's 0.01 mm tolerance
     // cannot be drawn, and an undercut of more than one tooth pitch would cross the next
     // tooth; both also bound the ring's points, so a large count cannot stall the dialog.
@@ -235,16 +235,16 @@ void CDlgEngrenage::Clamper() {
     const double dessinables =
         std::isnan(diametre) ? 0 : std::floor(std::numbers::pi * diametre / 0.01);
     NombreCliquets =
-        BornerEntier(NombreCliquets, 0, int32_t(std::min<double>(kCliquetsMax, dessinables)));
+        borner_entier(NombreCliquets, 0, int32_t(std::min<double>(kCliquetsMax, dessinables)));
     if (NombreCliquets > 0) {
         const double pas = 360.0 / NombreCliquets;
-        AngleRetrait = float(Borner(AngleRetrait, -pas, pas));
+        AngleRetrait = float(borner(AngleRetrait, -pas, pas));
     }
 }
 
-bool CDlgEngrenage::Generer() {
-    MettreAJourDonnees(true);
-    Clamper();
+bool CDlgEngrenage::generer() {
+    mettre_a_jour_donnees(true);
+    clamper();
     m_Liste.clear();
     m_Contour.Vider();
     const double m = Module, z = NombreDents;
@@ -254,10 +254,10 @@ bool CDlgEngrenage::Generer() {
         m_DiametrePied.clear();
         m_EntreAxes.clear();
     } else {
-        m_DiametreExterieur = TexteMm((z + 2) * m);
-        m_DiametrePrimitif = TexteMm(z * m);
-        m_DiametrePied = TexteMm((z - 2.5) * m);
-        m_EntreAxes = TexteMm((NombreDentsPignon * m + z * m) / 2);
+        m_DiametreExterieur = texte_mm((z + 2) * m);
+        m_DiametrePrimitif = texte_mm(z * m);
+        m_DiametrePied = texte_mm((z - 2.5) * m);
+        m_EntreAxes = texte_mm((NombreDentsPignon * m + z * m) / 2);
     }
     m_LargeurRayon.clear();
 
@@ -285,14 +285,14 @@ bool CDlgEngrenage::Generer() {
     std::optional<double> largeur;
     // A spoke rule that stops the generation leaves the outline unfinished and the
     // fields and preview as they were.
-    if (!ConstruireContourEngrenage(p, m_Liste, m_Contour, largeur)) return false;
-    if (largeur) m_LargeurRayon = TexteMm(*largeur);
-    MettreAJourDonnees(false);
+    if (!construire_contour_engrenage(p, m_Liste, m_Contour, largeur)) return false;
+    if (largeur) m_LargeurRayon = texte_mm(*largeur);
+    mettre_a_jour_donnees(false);
     suite::step([&] { Apercu(m_Form->picture("Apercu"), m_Contour, kApercu, kApercu); });
     return true;
 }
 
-void CDlgEngrenage::ExporterIlo() {
+void CDlgEngrenage::exporter_ilo() {
     FileDialogRequest r;
     r.save = true;
     r.default_ext = "ilo";
@@ -302,15 +302,15 @@ void CDlgEngrenage::ExporterIlo() {
     if (!choix || choix->file_name.empty()) return;
     std::filesystem::path fichier = choix->file_name;
     if (!fichier.has_extension()) fichier += ".ilo";
-    ::ExporterIlo(fichier, m_Contour, m_Liste.empty());
+    ::exporter_ilo(fichier, m_Contour, m_Liste.empty());
 }
 
-int CDlgEngrenage::DoModal() {
+int CDlgEngrenage::do_modal() {
     m_Resultat = IDCANCEL;
     suite::step([&] {
-        MettreAJourDonnees(false);
-        FixerEtats();
-        Generer();
+        mettre_a_jour_donnees(false);
+        fixer_etats();
+        generer();
         m_Form->control("ChkCliquet").set_focus();
     });
     m_Form->show_modal();

@@ -25,14 +25,14 @@ struct Fichier {
 
 void Message(const char* texte) { suite::host().message_box(texte, suite::MsgButtons::Ok); }
 
-std::string NomRang(int32_t rang) { return "Rang" + std::to_string(rang); }
+std::string nom_rang(int32_t rang) { return "Rang" + std::to_string(rang); }
 
 void CreerCalqueRang(const std::string& nom, dxfDrawing& dessin, dxfTable& table) {
     auto* entree = new dxfLayerTable;
     entree->FixerNom(nom.c_str());
     entree->FixerCouleur(7);
-    entree->FixerEnregistrement(6, dxfValeur::DeChaine("CONTINUOUS"));
-    entree->FixerEnregistrement(70, dxfValeur::DeEntier16(64));
+    entree->FixerEnregistrement(6, dxfValeur::de_chaine("CONTINUOUS"));
+    entree->FixerEnregistrement(70, dxfValeur::de_entier16(64));
     entree->Definition = dessin.AjouterCalque(nom.c_str(), 7);
     table.Entrees.Ajouter(entree);
 }
@@ -47,7 +47,7 @@ void AjouterLigne(dxfDrawing& dessin, dxfLayerDef* calque, float x0, float y0, f
     ligne->Couleur = couleur;
     char handle[16];
     std::snprintf(handle, sizeof handle, "%x", static_cast<uint32_t>(++dessin.DernierHandle));
-    ligne->FixerEnregistrement(5, dxfValeur::DeChaine(handle));
+    ligne->FixerEnregistrement(5, dxfValeur::de_chaine(handle));
     dessin.AjouterEntite(ligne);
 }
 
@@ -72,7 +72,7 @@ int32_t CMerveltCtrl::LireDxf(const std::string& NomFichier, float Precision) {
         return 0;
     }
     fichier.Fermer();
-    const float facteur = FacteurUnites(*dessin);
+    const float facteur = facteur_unites(*dessin);
     {
         CConvertisseurDxf convertisseur;
         convertisseur.CouleurInsert = 7;
@@ -94,7 +94,7 @@ int32_t CMerveltCtrl::LireDxf(const std::string& NomFichier, float Precision) {
     dessin.reset();
     lecteur.reset();
     SimplifierChemin(m_Segments, 0.001);
-    return LimiterPolylignes();
+    return limiter_polylignes();
 }
 
 int32_t CMerveltCtrl::EcrireDxf(const std::string& NomDeFichier) {
@@ -116,7 +116,7 @@ int32_t CMerveltCtrl::EcrireDxf(const std::string& NomDeFichier) {
         for (int32_t x : rangs) vu = vu || x == r;
         if (vu) continue;
         rangs.push_back(r);
-        CreerCalqueRang(NomRang(r), dessin, *calques);
+        CreerCalqueRang(nom_rang(r), dessin, *calques);
     }
     tables->Tables.Ajouter(calques);
     dessin.Sections.Ajouter(new dxfEntitiesSection);
@@ -128,7 +128,7 @@ int32_t CMerveltCtrl::EcrireDxf(const std::string& NomDeFichier) {
     for (int32_t i = 0; i < s.Nombre; ++i) {
         const PointChemin& p = s.Points[i];
         const float x = float(p.X), y = float(p.Y), z = float(p.Z);
-        dxfLayerDef* calque = dessin.AjouterCalque(NomRang(p.Rang).c_str(), 7);
+        dxfLayerDef* calque = dessin.AjouterCalque(nom_rang(p.Rang).c_str(), 7);
         // A list that begins with a continuing point has no line ending there: that point
         // starts the first polyline.
         if (p.Premier == 0 && i > 0) {

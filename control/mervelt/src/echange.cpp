@@ -16,7 +16,7 @@ using namespace suite::forms;
 
 namespace {
 
-std::string Rogner(const std::string& t) {
+std::string rogner(const std::string& t) {
     const auto debut = t.find_first_not_of(" \t");
     if (debut == std::string::npos) return {};
     const auto fin = t.find_last_not_of(" \t");
@@ -43,7 +43,7 @@ std::unique_ptr<Form> Fenetre(const char* nom, const char* titre, int largeur, i
     return f;
 }
 
-void LireReglages(const std::vector<Reglage>& reglages) {
+void lire_reglages(const std::vector<Reglage>& reglages) {
     CRegistre r;
     r.m_Racine = RacineRegistre::HKEY_LOCAL_MACHINE;
     if (!r.OuvrirCle(kCleReglages, false)) return;
@@ -59,7 +59,7 @@ void LireReglages(const std::vector<Reglage>& reglages) {
     }
 }
 
-void EcrireReglages(const std::vector<Reglage>& reglages) {
+void ecrire_reglages(const std::vector<Reglage>& reglages) {
     CRegistre r;
     r.m_Racine = RacineRegistre::HKEY_LOCAL_MACHINE;
     if (!r.OuvrirCle(kCleReglages, true)) return;
@@ -74,7 +74,7 @@ void EcrireReglages(const std::vector<Reglage>& reglages) {
 }
 
 bool LireReel(const std::string& texte, double& valeur) {
-    std::string t = Rogner(texte);
+    std::string t = rogner(texte);
     if (!t.empty() && t[0] == '+') t.erase(0, 1);
     if (t.empty()) return false;
     double v = 0;
@@ -86,7 +86,7 @@ bool LireReel(const std::string& texte, double& valeur) {
 }
 
 bool LireEntier(const std::string& texte, int32_t& valeur) {
-    std::string t = Rogner(texte);
+    std::string t = rogner(texte);
     if (!t.empty() && t[0] == '+') t.erase(0, 1);
     if (t.empty()) return false;
     int32_t v = 0;
@@ -96,7 +96,7 @@ bool LireEntier(const std::string& texte, int32_t& valeur) {
     return true;
 }
 
-std::string TexteReel(double v, int chiffres) {
+std::string texte_reel(double v, int chiffres) {
     // The fields read "." only, whatever the desktop's locale.
     char tampon[64];
     return std::string(
@@ -104,16 +104,16 @@ std::string TexteReel(double v, int chiffres) {
         std::to_chars(tampon, tampon + sizeof tampon, v, std::chars_format::general, chiffres).ptr);
 }
 
-double Borner(double v, double bas, double haut) {
+double borner(double v, double bas, double haut) {
     if (!(v >= bas)) return bas;
     return v > haut ? haut : v;
 }
 
-int32_t BornerEntier(int32_t v, int32_t bas, int32_t haut) {
+int32_t borner_entier(int32_t v, int32_t bas, int32_t haut) {
     return v < bas ? bas : (v > haut ? haut : v);
 }
 
-std::string TexteMm(double v) {
+std::string texte_mm(double v) {
     char tampon[400];
     return std::string(
                tampon,
@@ -121,7 +121,7 @@ std::string TexteMm(double v) {
            " mm";
 }
 
-void Echanger(Form& f, const std::vector<Liaison>& liaisons, bool lire) {
+void echanger(Form& f, const std::vector<Liaison>& liaisons, bool lire) {
     bool signale = false;
     for (const Liaison& l : liaisons) {
         suite::step([&] {
@@ -137,9 +137,9 @@ void Echanger(Form& f, const std::vector<Liaison>& liaisons, bool lire) {
             TextBox& t = f.text(l.controle);
             if (!lire) {
                 if (auto* d = std::get_if<double*>(&l.membre))
-                    t.set_text(TexteReel(**d, 15));
+                    t.set_text(texte_reel(**d, 15));
                 else if (auto* s = std::get_if<float*>(&l.membre))
-                    t.set_text(TexteReel(**s, 6));
+                    t.set_text(texte_reel(**s, 6));
                 else
                     t.set_text(std::to_string(*std::get<int32_t*>(l.membre)));
                 return;

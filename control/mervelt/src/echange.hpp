@@ -29,8 +29,8 @@ struct Reglage {
 
 // The saved values into their members (a member with no saved value keeps its own),
 // and the members back into the key, in the list's order; the local machine's key.
-void LireReglages(const std::vector<Reglage>& reglages);
-void EcrireReglages(const std::vector<Reglage>& reglages);
+void lire_reglages(const std::vector<Reglage>& reglages);
+void ecrire_reglages(const std::vector<Reglage>& reglages);
 
 // One field bound to one member.
 struct Liaison {
@@ -41,21 +41,21 @@ struct Liaison {
 
 // Members into fields (lire false) or fields into members (lire true). A field that does
 // not hold a number is reported once per exchange and its member keeps its value.
-void Echanger(suite::forms::Form& f, const std::vector<Liaison>& liaisons, bool lire);
+void echanger(suite::forms::Form& f, const std::vector<Liaison>& liaisons, bool lire);
 
 // The number in a field: blanks around it allowed, a point as decimal separator, the
 // whole text used; false for anything else (no infinity, no NaN).
 bool LireReel(const std::string& texte, double& valeur);
 bool LireEntier(const std::string& texte, int32_t& valeur);
 // A number as a field shows it: 15 significant digits for doubles, 6 for singles.
-std::string TexteReel(double v, int chiffres);
+std::string texte_reel(double v, int chiffres);
 
 // Below the range gives the low bound (NaN too), above it the high bound.
-double Borner(double v, double bas, double haut);
-int32_t BornerEntier(int32_t v, int32_t bas, int32_t haut);
+double borner(double v, double bas, double haut);
+int32_t borner_entier(int32_t v, int32_t bas, int32_t haut);
 
 // "%.2f mm".
-std::string TexteMm(double v);
+std::string texte_mm(double v);
 
 // Draws the outline into the preview box: the sunken frame around the area at (10, 10)
 // of `largeur` x `hauteur` pixels, then the polylines scaled into it.

@@ -31,18 +31,18 @@ fs::path Module() {
 
 std::string Cle(const std::string& reste) { return std::string(kClassesRoot) + "\\" + reste; }
 
-ClassRegistration ClasseControle() {
+ClassRegistration classe_controle() {
     return {CLSID_Mervelt(), "Mervelt Control", kProgIdControle, "",
             "Apartment",     LIBID_MerveltLib()};
 }
-ClassRegistration ClassePage() {
+ClassRegistration classe_page() {
     return {CLSID_MerveltPropPage(), "Mervelt Property Page", "", "", "Apartment", {}};
 }
 
-std::string CleTypeLib() { return Cle("TypeLib\\" + to_string(LIBID_MerveltLib())); }
+std::string cle_type_lib() { return Cle("TypeLib\\" + to_string(LIBID_MerveltLib())); }
 
-void EcrireTypeLib(suite::registry::Store& s, const fs::path& module) {
-    const std::string lib = CleTypeLib() + "\\1.0";
+void ecrire_type_lib(suite::registry::Store& s, const fs::path& module) {
+    const std::string lib = cle_type_lib() + "\\1.0";
     s.set_string(lib, "", "Module de contrôle ActiveX Mervelt");
     s.set_string(lib + "\\0\\linux", "", module.string());
     s.set_string(lib + "\\FLAGS", "", "0");
@@ -59,21 +59,21 @@ void EcrireTypeLib(suite::registry::Store& s, const fs::path& module) {
     }
 }
 
-void EffacerTypeLib(suite::registry::Store& s) {
-    s.delete_key(CleTypeLib());
+void effacer_type_lib(suite::registry::Store& s) {
+    s.delete_key(cle_type_lib());
     s.delete_key(Cle("Interface\\" + to_string(DIID__DMervelt())));
     s.delete_key(Cle("Interface\\" + to_string(DIID__DMerveltEvents())));
 }
 
-void EcrireClasses(suite::registry::Store& s, const fs::path& module) {
-    register_class(s, ClasseControle(), module);
+void ecrire_classes(suite::registry::Store& s, const fs::path& module) {
+    register_class(s, classe_controle(), module);
     const std::string cle = Cle("CLSID\\" + to_string(CLSID_Mervelt()));
     s.create_key(cle + "\\Control");
     s.set_string(cle + "\\ToolboxBitmap32", "", module.string() + ", 1");
     s.set_string(cle + "\\MiscStatus", "", "0");
     s.set_string(cle + "\\MiscStatus\\1", "", std::to_string(kMiscStatus));
     s.set_string(cle + "\\Version", "", "1.0");
-    register_class(s, ClassePage(), module);
+    register_class(s, classe_page(), module);
 }
 
 // Dialogs and message boxes of this module appear as windows when the host runs a Qt
@@ -108,9 +108,9 @@ MERVELT_EXPORT HRESULT DllRegisterServer() {
     try {
         const fs::path module = Module();
         suite::registry::Store s = suite::registry::Store::open(suite::registry::Root::Machine);
-        EcrireTypeLib(s, module);
+        ecrire_type_lib(s, module);
         if (!s.save()) return SELFREG_E_TYPELIB;
-        EcrireClasses(s, module);
+        ecrire_classes(s, module);
         if (!s.save()) return SELFREG_E_CLASS;
         return S_OK;
     } catch (...) {
@@ -121,10 +121,10 @@ MERVELT_EXPORT HRESULT DllRegisterServer() {
 MERVELT_EXPORT HRESULT DllUnregisterServer() {
     try {
         suite::registry::Store s = suite::registry::Store::open(suite::registry::Root::Machine);
-        EffacerTypeLib(s);
+        effacer_type_lib(s);
         if (!s.save()) return SELFREG_E_TYPELIB;
-        unregister_class(s, ClasseControle());
-        unregister_class(s, ClassePage());
+        unregister_class(s, classe_controle());
+        unregister_class(s, classe_page());
         if (!s.save()) return SELFREG_E_CLASS;
         return S_OK;
     } catch (...) {

@@ -17,7 +17,7 @@ Root Racine(RacineRegistre r) {
 }
 
 // Binary values are kept as text the way registry exports write them: "hex:01,0a,ff".
-std::string EnTexte(const void* donnees, size_t taille) {
+std::string en_texte(const void* donnees, size_t taille) {
     static const char chiffres[] = "0123456789abcdef";
     std::string t = "hex:";
     const auto* o = static_cast<const uint8_t*>(donnees);
@@ -105,7 +105,7 @@ bool CRegistre::Lire(const std::string& nom, void* tampon, size_t taille) {
 bool CRegistre::Ecrire(const std::string& nom, const void* donnees, size_t taille) {
     Store store = Store::open(Racine(m_Racine));
     if (!m_Chemin.empty() && !store.key_exists(m_Chemin)) return false;
-    store.set_string(m_Chemin, nom, EnTexte(donnees, taille));
+    store.set_string(m_Chemin, nom, en_texte(donnees, taille));
     if (!store.save()) {
         m_DerniereErreur = ERROR_ACCESS_DENIED;
         return false;

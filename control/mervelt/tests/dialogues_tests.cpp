@@ -27,7 +27,7 @@ protected:
         set_dialogs(dialoguesPrecedents);
         DossierTemporaire::TearDown();
     }
-    void Repondre(std::function<void(Form&)> f) { modal.scripts.push_back(std::move(f)); }
+    void repondre(std::function<void(Form&)> f) { modal.scripts.push_back(std::move(f)); }
 
     ScriptedModalHost modal;
     ModalHost* modalPrecedent = nullptr;
@@ -39,7 +39,7 @@ protected:
 struct Boite {
     double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
 };
-Boite BoiteDe(const CChemin& ch) {
+Boite boite_de(const CChemin& ch) {
     Boite b;
     for (int32_t i = 0; i < ch.Nombre; ++i) {
         b.xmin = std::min(b.xmin, ch.Points[i].X);
@@ -54,7 +54,7 @@ Boite BoiteDe(const CChemin& ch) {
 
 TEST_F(Dialogues, GearDefaultsGiveRingBoreAndFiveOpeningsOnOk) {
     std::string exterieur, primitif, pied, entreAxes;
-    Repondre([&](Form& f) {
+    repondre([&](Form& f) {
         exterieur = f.label("InfoDiametreExterieur").caption();
         primitif = f.label("InfoDiametrePrimitif").caption();
         pied = f.label("InfoDiametrePied").caption();
@@ -71,8 +71,8 @@ TEST_F(Dialogues, GearDefaultsGiveRingBoreAndFiveOpeningsOnOk) {
     EXPECT_EQ(entreAxes, "42.00 mm");  // the mating gear's teeth are clamped to 3
     ASSERT_GT(n, 0);
     ASSERT_EQ(n, c.LireNombreSegments());
-    EXPECT_EQ(NombrePolylignes(c.m_Segments), 7);  // ring, bore, five openings
-    const Boite b = BoiteDe(c.m_Segments);
+    EXPECT_EQ(nombre_polylignes(c.m_Segments), 7);  // ring, bore, five openings
+    const Boite b = boite_de(c.m_Segments);
     EXPECT_EQ(b.xmin, 0);
     EXPECT_EQ(b.ymin, 0);
     EXPECT_NEAR(b.xmax, 80, 0.5);
@@ -88,7 +88,7 @@ TEST_F(Dialogues, GearDefaultsGiveRingBoreAndFiveOpeningsOnOk) {
 
 TEST_F(Dialogues, CancelledGearEmptiesTheImportAndStillSavesTheFields) {
     c.AjouterPoint(1, 1, 0, 1);
-    Repondre([](Form& f) {
+    repondre([](Form& f) {
         f.text("NombreDents").set_text("30");
         f.button("Appliquer").user_click();
         f.button("Annuler").user_click();
@@ -103,7 +103,7 @@ TEST_F(Dialogues, CancelledGearEmptiesTheImportAndStillSavesTheFields) {
 
 TEST_F(Dialogues, GearFieldsAreClampedAndRatchetEmptiesTheInformation) {
     CDlgEngrenage d;
-    Repondre([&](Form& f) {
+    repondre([&](Form& f) {
         f.text("Module").set_text("1000");
         f.text("NombreDents").set_text("2");
         f.text("DiametreAlesage").set_text("-4");
@@ -120,9 +120,9 @@ TEST_F(Dialogues, GearFieldsAreClampedAndRatchetEmptiesTheInformation) {
         EXPECT_FALSE(f.control("Module").enabled());
         f.button("Ok").user_click();
     });
-    ASSERT_EQ(d.DoModal(), CDlgEngrenage::IDOK);
+    ASSERT_EQ(d.do_modal(), CDlgEngrenage::IDOK);
     EXPECT_EQ(d.ChkCliquet, 1);
-    const Boite b = BoiteDe(d.m_Contour);
+    const Boite b = boite_de(d.m_Contour);
     EXPECT_EQ(b.xmin, 0);
     EXPECT_EQ(b.ymin, 0);
     EXPECT_NEAR(b.xmax, 120, 0.5);  // the ratchet's tip diameter
@@ -130,13 +130,13 @@ TEST_F(Dialogues, GearFieldsAreClampedAndRatchetEmptiesTheInformation) {
 
 TEST_F(Dialogues, UnparsableFieldIsReportedOnceAndKeepsItsValue) {
     CDlgEngrenage d;
-    Repondre([](Form& f) {
+    repondre([](Form& f) {
         f.text("Module").set_text("abc");
         f.text("NombreDents").set_text("1e999");
         f.text("AnglePression").set_text(" 15 ");
         f.button("Ok").user_click();
     });
-    ASSERT_EQ(d.DoModal(), CDlgEngrenage::IDOK);
+    ASSERT_EQ(d.do_modal(), CDlgEngrenage::IDOK);
     EXPECT_EQ(d.Module, 4.0);
     EXPECT_EQ(d.NombreDents, 18);
     EXPECT_EQ(d.AnglePression, 15.0);
@@ -155,13 +155,13 @@ TEST_F(Dialogues, HostileSavedSettingsAreClamped) {
         w.EcrireReel("CreEpaisseur", INFINITY);
         w.EcrireEntier("CreNombreDents", -7);
     }
-    Repondre([](Form& f) { f.button("Ok").user_click(); });
+    repondre([](Form& f) { f.button("Ok").user_click(); });
     EXPECT_GT(c.Engrenage(), 0);
     CDlgEngrenage relu;
     EXPECT_EQ(relu.Module, 0.5);
     EXPECT_EQ(relu.NombreDents, 500);
     EXPECT_EQ(relu.ProportionRayon, 0);
-    Repondre([](Form& f) { f.button("Ok").user_click(); });
+    repondre([](Form& f) { f.button("Ok").user_click(); });
     EXPECT_GT(c.Cremaillere(), 0);
     for (int32_t i = 0; i < c.LireNombreSegments(); ++i) ASSERT_TRUE(std::isfinite(c.LireY(i)));
 }
@@ -170,14 +170,14 @@ TEST_F(Dialogues, HiddenIloButtonWritesTheOutlineAndReadsBack) {
     CDlgEngrenage d;
     const auto fichier = dossier / "roue";
     fichier.string();
-    Repondre([&](Form& f) {
+    repondre([&](Form& f) {
         fichiers.files.push_back(std::nullopt);  // cancelled: nothing written
         f.button("Ilo").user_click();
         fichiers.files.push_back(FileDialogAnswer{fichier.string(), 1});
         f.button("Ilo").user_click();
         f.button("Annuler").user_click();
     });
-    d.DoModal();
+    d.do_modal();
     ASSERT_EQ(fichiers.file_requests.size(), 2u);
     EXPECT_EQ(fichiers.file_requests[0].default_ext, "ilo");
     EXPECT_TRUE(fichiers.file_requests[0].save);
@@ -185,7 +185,7 @@ TEST_F(Dialogues, HiddenIloButtonWritesTheOutlineAndReadsBack) {
     ASSERT_FALSE(t.empty());
     EXPECT_EQ(t.rfind("Partie de GRAVURE\r\n", 0), 0u);
     // The count line: every point but the polyline starts.
-    const int32_t segments = d.m_Contour.Nombre - NombrePolylignes(d.m_Contour);
+    const int32_t segments = d.m_Contour.Nombre - nombre_polylignes(d.m_Contour);
     EXPECT_NE(t.find("\r\n " + std::to_string(segments) + "\r\n"), std::string::npos);
     size_t lignes = 0;
     for (size_t p = t.find("11001270500110"); p != std::string::npos;
@@ -202,13 +202,13 @@ TEST_F(Dialogues, HiddenIloButtonWritesTheOutlineAndReadsBack) {
 }
 
 TEST_F(Dialogues, RackDefaultsSpanTheirLengthAndHeight) {
-    Repondre([](Form& f) {
+    repondre([](Form& f) {
         EXPECT_TRUE(f.control("CreRetraitGauche").enabled());
         f.button("Ok").user_click();
     });
     ASSERT_GT(c.Cremaillere(), 0);
-    EXPECT_EQ(NombrePolylignes(c.m_Segments), 1);
-    const Boite b = BoiteDe(c.m_Segments);
+    EXPECT_EQ(nombre_polylignes(c.m_Segments), 1);
+    const Boite b = boite_de(c.m_Segments);
     EXPECT_EQ(b.xmin, 0);
     EXPECT_EQ(b.ymin, 0);
     EXPECT_NEAR(b.xmax, 20 + 74 * std::numbers::pi, 0.02);
@@ -220,7 +220,7 @@ TEST_F(Dialogues, RackDefaultsSpanTheirLengthAndHeight) {
 
 TEST_F(Dialogues, RackJoiningCutsSpanWholePitchesWithVerticalEnds) {
     for (int dents : {18, 1}) {
-        Repondre([dents](Form& f) {
+        repondre([dents](Form& f) {
             f.check("CreChkAssGauche").set_value(1);
             f.check("CreChkAssDroite").set_value(1);
             EXPECT_FALSE(f.control("CreRetraitGauche").enabled());
@@ -229,7 +229,7 @@ TEST_F(Dialogues, RackJoiningCutsSpanWholePitchesWithVerticalEnds) {
             f.button("Ok").user_click();
         });
         ASSERT_GT(c.Cremaillere(), 0);
-        const Boite b = BoiteDe(c.m_Segments);
+        const Boite b = boite_de(c.m_Segments);
         EXPECT_NEAR(b.xmax, dents * 4 * std::numbers::pi, 1e-6) << dents;
         // The left end: a vertical line at X 0 from the root line down to the body's bottom.
         bool bas = false, pied = false;
@@ -250,7 +250,7 @@ TEST(Cremaillere, FilletOffsetIsTheFirstStepThatReachesTheFlank) {
     };
     for (const Cas& c :
          {Cas{1, 0, 0.41}, Cas{4, 0, 1.63}, Cas{10, 0, 4.06}, Cas{4, 20, 0.26}, Cas{2.5, 35, 0}})
-        EXPECT_NEAR(DecalageConge(c.module, c.angle), c.decalage, 1e-12)
+        EXPECT_NEAR(decalage_conge(c.module, c.angle), c.decalage, 1e-12)
             << c.module << " " << c.angle;
 }
 
@@ -266,37 +266,37 @@ TEST_F(Dialogues, RatchetCountsAreClampedToWhatTheRingCanDraw) {
         w.EcrireReel("DiametreExterieurCliquet", 2);
         w.EcrireEntier("NombreRayons", 0);
     }
-    Repondre([](Form& f) { f.button("Ok").user_click(); });
+    repondre([](Form& f) { f.button("Ok").user_click(); });
     const int32_t n = c.Engrenage();
     CDlgEngrenage relu;  // what was saved is clamped too, so the next opening is as quick
     EXPECT_EQ(relu.NombreCliquets, 628);                // teeth 0.01 mm wide on the 2 mm tip circle
     EXPECT_NEAR(relu.AngleRetrait, 360.0 / 628, 1e-6);  // one tooth pitch, as the field shows it
     ASSERT_GT(n, 0);
-    EXPECT_EQ(NombrePolylignes(c.m_Segments), 2);      // ring and bore
-    EXPECT_NEAR(BoiteDe(c.m_Segments).xmax, 8, 1e-6);  // the bore, wider than the ring
+    EXPECT_EQ(nombre_polylignes(c.m_Segments), 2);      // ring and bore
+    EXPECT_NEAR(boite_de(c.m_Segments).xmax, 8, 1e-6);  // the bore, wider than the ring
 }
 
 TEST_F(Dialogues, SpokesOfNoWidthGiveSectorOpeningsWithoutNaN) {
-    Repondre([](Form& f) {
+    repondre([](Form& f) {
         f.text("ProportionRayon").set_text("0");
         f.button("Ok").user_click();
     });
     const int32_t n = c.Engrenage();
     ASSERT_GT(n, 0);
-    EXPECT_EQ(NombrePolylignes(c.m_Segments), 7);  // ring, bore, five openings
+    EXPECT_EQ(nombre_polylignes(c.m_Segments), 7);  // ring, bore, five openings
     for (int32_t i = 0; i < n; ++i) {
         ASSERT_TRUE(std::isfinite(c.LireX(i))) << i;
         ASSERT_TRUE(std::isfinite(c.LireY(i))) << i;
     }
     // Each opening spans its whole spoke pitch: from the inner to the outer spoke circle.
-    const Boite b = BoiteDe(c.m_Segments);
+    const Boite b = boite_de(c.m_Segments);
     EXPECT_EQ(b.xmin, 0);
     EXPECT_EQ(b.ymin, 0);
 }
 
 TEST_F(Dialogues, OkRefusesAnOutlineThatTheSpokeRuleLeftUnfinished) {
     bool resteOuvert = false;
-    Repondre([&](Form& f) {
+    repondre([&](Form& f) {
         // Two spokes of 99 %: their edges meet no circle inside the outer spoke circle.
         f.text("NombreRayons").set_text("2");
         f.text("ProportionRayon").set_text("99");
@@ -311,8 +311,8 @@ TEST_F(Dialogues, OkRefusesAnOutlineThatTheSpokeRuleLeftUnfinished) {
     ASSERT_EQ(hote.messages().size(), 1u);
     EXPECT_NE(hote.messages()[0].find("rayons"), std::string::npos);
     ASSERT_GT(n, 0);
-    EXPECT_EQ(NombrePolylignes(c.m_Segments), 4);  // ring, bore, two openings
-    const Boite b = BoiteDe(c.m_Segments);
+    EXPECT_EQ(nombre_polylignes(c.m_Segments), 4);  // ring, bore, two openings
+    const Boite b = boite_de(c.m_Segments);
     EXPECT_EQ(b.xmin, 0);  // finished: shifted to touch both axes
     EXPECT_EQ(b.ymin, 0);
 }
@@ -323,7 +323,7 @@ TEST_F(Dialogues, DecimalFieldsKeepTheirPointUnderAFrenchDesktop) {
     const std::string avant = std::setlocale(LC_ALL, nullptr);
     if (!std::setlocale(LC_ALL, "fr_FR.UTF-8")) GTEST_SKIP() << "no French locale here";
     std::string module, exterieur;
-    Repondre([&](Form& f) {
+    repondre([&](Form& f) {
         f.text("Module").set_text("2.5");
         f.button("Appliquer").user_click();
         module = f.text("Module").text();

@@ -74,7 +74,7 @@ TEST_F(Serveur, RegistrationWritesTheClassesOfTheMachine) {
 }
 
 TEST_F(Serveur, MethodsAreFoundByNameInAnyCase) {
-    const auto m = Methodes();
+    const auto m = methodes();
     EXPECT_EQ(m.size(), 49u);
     for (const auto& d : m) {
         int32_t id = 0;
@@ -91,14 +91,14 @@ TEST_F(Serveur, MethodsAreFoundByNameInAnyCase) {
 
 TEST_F(Serveur, DxfImportReadsBackPointByPointAndExportRoundTrips) {
     Variant n =
-        Appel("LireDxf", {Variant::Str(Donnee("ligne_pouces.dxf").string()), Variant::R4(0.1f)});
+        Appel("LireDxf", {Variant::str(Donnee("ligne_pouces.dxf").string()), Variant::R4(0.1f)});
     EXPECT_EQ(n.vt, VT::I4);
     EXPECT_EQ(n.i, 2);
     Variant x = Appel("LireX", {Variant::I4(1)});
     EXPECT_EQ(x.vt, VT::R4);
     EXPECT_FLOAT_EQ(float(x.r), 25.4f);
     // Out parameters come back in their own kinds, whatever the host passed in.
-    std::vector<Variant> args = {Variant::I2(1), Variant(), Variant::Str("?"),
+    std::vector<Variant> args = {Variant::I2(1), Variant(), Variant::str("?"),
                                  Variant::R8(9), Variant(), Variant()};
     Variant r;
     ASSERT_EQ(Appeler(objet.get(), "LirePoint", args, &r), S_OK);
@@ -115,17 +115,17 @@ TEST_F(Serveur, DxfImportReadsBackPointByPointAndExportRoundTrips) {
     EXPECT_EQ(couleur[1].vt, VT::UI2);
 
     const std::string sortie = (dossier / "sortie.dxf").string();
-    EXPECT_EQ(Appel("EcrireDxf", {Variant::Str(sortie)}).i, 1);
+    EXPECT_EQ(Appel("EcrireDxf", {Variant::str(sortie)}).i, 1);
     Appel("Liberer");
     EXPECT_EQ(Appel("LireNombreSegments").i, 0);
-    EXPECT_EQ(Appel("LireDxf", {Variant::Str(sortie), Variant::R4(0.1f)}).i, 2);
+    EXPECT_EQ(Appel("LireDxf", {Variant::str(sortie), Variant::R4(0.1f)}).i, 2);
     EXPECT_FLOAT_EQ(float(Appel("LireX", {Variant::I4(1)}).r), 25.4f);
 }
 
 TEST_F(Serveur, HostileArgumentsFailTheCallOrGiveMinusOne) {
     Variant r;
     uint32_t erreur = 99;
-    std::vector<Variant> a = {Variant::Str("douze")};
+    std::vector<Variant> a = {Variant::str("douze")};
     int32_t id = 0;
     ASSERT_EQ(objet->GetIDsOfNames("LireX", &id), S_OK);
     EXPECT_EQ(objet->Invoke(id, a.data(), 1, &r, &erreur), DISP_E_TYPEMISMATCH);
@@ -146,7 +146,7 @@ TEST_F(Serveur, HostileArgumentsFailTheCallOrGiveMinusOne) {
 
     // Numeric strings and reals convert; reals round half to even.
     EXPECT_EQ(Appel("AjouterPoint",
-                    {Variant::Str(" 1.5 "), Variant::I2(2), Variant::Bool(true), Variant::R8(2.5)})
+                    {Variant::str(" 1.5 "), Variant::I2(2), Variant::Bool(true), Variant::R8(2.5)})
                   .i,
               1);
     EXPECT_FLOAT_EQ(float(Appel("LireX", {Variant::R8(0.4)}).r), 1.5f);
@@ -155,14 +155,14 @@ TEST_F(Serveur, HostileArgumentsFailTheCallOrGiveMinusOne) {
     EXPECT_EQ(Appel("LireX", {Variant::I4(-1)}).r, -1);
     EXPECT_EQ(Appel("LireXTriangle", {Variant::I4(0), Variant::I4(3)}).r, -1);
     EXPECT_EQ(
-        Appel("LireDxf", {Variant::Str((dossier / "absent.dxf").string()), Variant::R4(0.1f)}).i,
+        Appel("LireDxf", {Variant::str((dossier / "absent.dxf").string()), Variant::R4(0.1f)}).i,
         0);
     EXPECT_EQ(
-        Appel("LireSvg", {Variant::Str((dossier / "absent.svg").string()), Variant::R4(0.1f)}).vt,
+        Appel("LireSvg", {Variant::str((dossier / "absent.svg").string()), Variant::R4(0.1f)}).vt,
         VT::I4);
-    EXPECT_EQ(Appel("LireWmf", {Variant::Str(""), Variant::R4(NAN)}).vt, VT::I4);
+    EXPECT_EQ(Appel("LireWmf", {Variant::str(""), Variant::R4(NAN)}).vt, VT::I4);
     // An out-of-range point leaves the out parameters as they were.
-    std::vector<Variant> sorties = {Variant::I4(50), Variant::Str("x"), Variant(),
+    std::vector<Variant> sorties = {Variant::I4(50), Variant::str("x"), Variant(),
                                     Variant(),       Variant(),         Variant()};
     ASSERT_EQ(Appeler(objet.get(), "LirePoint", sorties, &r), S_OK);
     EXPECT_EQ(r.i, -1);

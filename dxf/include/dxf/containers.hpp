@@ -26,8 +26,8 @@ public:
     }
 
     int32_t Nombre() const { return Compte; }
-    int32_t CapaciteActuelle() const { return Capacite; }
-    bool EstVide() const { return Compte == 0; }
+    int32_t capacite_actuelle() const { return Capacite; }
+    bool est_vide() const { return Compte == 0; }
 
     // Unchecked access: callers index below Nombre().
     T& operator[](int32_t i) { return Donnees[i]; }
@@ -70,7 +70,7 @@ public:
     }
 
     void Vider() { Compte = 0; }
-    void RetirerDernier() {
+    void retirer_dernier() {
         if (Compte > 0) --Compte;
     }
 
@@ -109,9 +109,9 @@ public:
     // Value of the key; false (and null) when absent.
     bool Chercher(const char* cle, void*& valeur) const;
     // Pooled key equal to `cle` (and its value), or null when absent.
-    const char* ChercherCle(const char* cle, void*& valeur) const;
+    const char* chercher_cle(const char* cle, void*& valeur) const;
     uint32_t Localiser(const char* cle) const;
-    int32_t NombreSeaux() const { return Seaux; }
+    int32_t nombre_seaux() const { return Seaux; }
 
 private:
     struct Noeud {
@@ -131,7 +131,7 @@ struct dxfXYZ {
     float Angle(const dxfXYZ& autre) const;
     bool operator==(const dxfXYZ& p) const { return x == p.x && y == p.y && z == p.z; }
     bool operator!=(const dxfXYZ& p) const { return !(*this == p); }
-    bool EstAxeZ() const { return x == 0.0f && y == 0.0f && z == 1.0f; }
+    bool est_axe_z() const { return x == 0.0f && y == 0.0f && z == 1.0f; }
 };
 
 // Row-major 4x4 transform (m[4*row+column]); points are column vectors.
@@ -141,8 +141,8 @@ struct dxfTransform {
     void Identite();
     void Multiplier(const dxfTransform& autre);  // this = this x other
     dxfXYZ TransformerPoint(const dxfXYZ& p) const;
-    static dxfTransform Translation(float x, float y, float z);
-    static dxfTransform RotationZ(double radians);
+    static dxfTransform translation(float x, float y, float z);
+    static dxfTransform rotation_z(double radians);
     static dxfTransform Echelle(float x, float y, float z);
 };
 
@@ -153,7 +153,7 @@ struct dxfBox {
     dxfXYZ Min{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
     dxfXYZ Max{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
     void Ajouter(const dxfXYZ& p);
-    bool EstVide() const { return Min.x > Max.x; }
+    bool est_vide() const { return Min.x > Max.x; }
 };
 
 class dxfPointTree;

@@ -81,8 +81,8 @@ public:
     bool EcrireCommun(dxfWriter& ecrivain) const;
     uint32_t CouleurRGB() const;
     // Packed colour (red in the lowest byte) of a colour index 1 to 255.
-    static uint32_t CouleurIndex(int32_t index);
-    const char* NomCalque() const;
+    static uint32_t couleur_index(int32_t index);
+    const char* nom_calque() const;
 
     dxfLayerDef* Calque;
     uint16_t Drapeaux = 0;
@@ -271,7 +271,7 @@ public:
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
     const char* Chaine() const { return AChaine ? Texte.c_str() : nullptr; }
-    const char* NomStyle() const { return AStyle ? Style.c_str() : nullptr; }
+    const char* nom_style() const { return AStyle ? Style.c_str() : nullptr; }
 
     dxfXYZ Point1, Point2;
     uint8_t SecondPoint = 0;
@@ -287,7 +287,7 @@ public:
     bool AStyle = false;
 
 private:
-    void CalculerLargeur();
+    void calculer_largeur();
 };
 
 // Any entity kind the model does not interpret, kept as raw records.
@@ -347,9 +347,9 @@ public:
 
     // Coordinate vertex named by index k (0 to 3) of a polyface face record, or
     // null when that index is 0 or names no vertex (the sign, an invisible edge, is ignored).
-    dxfVertex* SommetFace(const dxfVertex& face, int32_t k) const;
+    dxfVertex* sommet_face(const dxfVertex& face, int32_t k) const;
     // Vertex (m, n) of an M x N polygon mesh, or null outside the mesh or the vertices held.
-    dxfVertex* SommetMaillage(int32_t m, int32_t n) const;
+    dxfVertex* sommet_maillage(int32_t m, int32_t n) const;
 
     int16_t DrapeauxPolyligne = 0;  // 70
     int16_t NombreM = 0;            // 71
@@ -379,9 +379,9 @@ public:
 
     // Vertices actually held (x, y, bulge and, when present, widths); after
     // reading, NombreSommets equals it.
-    int32_t SommetsTenus() const;
+    int32_t sommets_tenus() const;
     // Per-vertex widths exist (the constant width was 0 when the vertices came).
-    bool AvecLargeurs() const;
+    bool avec_largeurs() const;
 
     float LargeurConstante = 0;     // 43
     float Elevation = 0;            // 38
@@ -483,8 +483,8 @@ public:
     void Transformation(dxfTransform& m) const;
     // The placement of the copy in column `colonne`, row `ligne` of the array: the
     // grid turns with the insert (columns along its rotated X) and is not scaled.
-    void TransformationCopie(dxfTransform& m, int32_t colonne, int32_t ligne) const;
-    void FixerNomBloc(const char* nom);
+    void transformation_copie(dxfTransform& m, int32_t colonne, int32_t ligne) const;
+    void fixer_nom_bloc(const char* nom);
 
     int16_t AttributsSuivent = 0;   // 66
     const char* NomBloc = nullptr;  // pooled in the drawing's block table, or owned

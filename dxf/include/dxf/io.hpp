@@ -40,7 +40,7 @@ public:
     const char* LireChaine();
     const char* LireTexte();
 
-    static dxfTypeBinaire TypeBinaire(int32_t code);
+    static dxfTypeBinaire type_binaire(int32_t code);
 
     bool Binaire = false;
     bool CodesSur16Bits = false;
@@ -49,10 +49,10 @@ public:
     int32_t Profondeur = 0;  // current nesting of entity lists
 
 private:
-    bool LireOctet(unsigned char& octet) {
-        if (!Pile.EstVide()) {
+    bool lire_octet(unsigned char& octet) {
+        if (!Pile.est_vide()) {
             octet = Pile.Dernier();
-            Pile.RetirerDernier();
+            Pile.retirer_dernier();
             return true;
         }
         if (Position >= Remplissage && !Remplir()) return false;
@@ -60,21 +60,21 @@ private:
         if (Binaire) ++NumeroLigne;
         return true;
     }
-    void RemettreOctet(unsigned char octet);
+    void remettre_octet(unsigned char octet);
     bool Remplir();
 
-    void SauterBlancs();
+    void sauter_blancs();
     bool FinDeLigne();
-    bool JetonEntier(int64_t& valeur);
-    bool JetonReel(double& valeur);
-    bool LireEntierAscii(int64_t& valeur);
-    bool LireReelAscii(double& valeur);
-    const char* LireChaineAscii(bool sauterBlancs);
-    const char* LireChaineBinaire();
-    bool LireBinaireNumerique(int64_t* entier, double* reel);
+    bool jeton_entier(int64_t& valeur);
+    bool jeton_reel(double& valeur);
+    bool lire_entier_ascii(int64_t& valeur);
+    bool lire_reel_ascii(double& valeur);
+    const char* lire_chaine_ascii(bool sauterBlancs);
+    const char* lire_chaine_binaire();
+    bool lire_binaire_numerique(int64_t* entier, double* reel);
     bool LireEntier(int64_t& valeur, int64_t min, int64_t max);
-    bool LireReelFlottant(float& valeur);
-    void NoterChaine();
+    bool lire_reel_flottant(float& valeur);
+    void noter_chaine();
 
     FILE* Flux = nullptr;
     unsigned char* Tampon = nullptr;
@@ -102,7 +102,7 @@ public:
 
     // Text of a real as written: "%.1f" for whole values below 1000000, else the
     // shortest text that reads back as the same single-precision value.
-    static std::string TexteReel(float valeur);
+    static std::string texte_reel(float valeur);
 
 private:
     bool EcrireLigne(const char* texte, size_t longueur);

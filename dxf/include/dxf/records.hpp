@@ -64,31 +64,31 @@ union dxfValeur {
     int32_t Entier32;
     const char* Chaine;
 
-    static dxfValeur DeReel(float v) {
+    static dxfValeur de_reel(float v) {
         dxfValeur r;
         r.Chaine = nullptr;
         r.Reel = v;
         return r;
     }
-    static dxfValeur DeEntier8(int8_t v) {
+    static dxfValeur de_entier8(int8_t v) {
         dxfValeur r;
         r.Chaine = nullptr;
         r.Entier8 = v;
         return r;
     }
-    static dxfValeur DeEntier16(int16_t v) {
+    static dxfValeur de_entier16(int16_t v) {
         dxfValeur r;
         r.Chaine = nullptr;
         r.Entier16 = v;
         return r;
     }
-    static dxfValeur DeEntier32(int32_t v) {
+    static dxfValeur de_entier32(int32_t v) {
         dxfValeur r;
         r.Chaine = nullptr;
         r.Entier32 = v;
         return r;
     }
-    static dxfValeur DeChaine(const char* v) {
+    static dxfValeur de_chaine(const char* v) {
         dxfValeur r;
         r.Chaine = v;
         return r;
@@ -156,7 +156,7 @@ public:
         return id == dxfTYPE_FLOAT_RECORD || id == dxfTYPE_BASE;
     }
     void FixerValeur(const dxfValeur& v) override { Valeur = v.Reel; }
-    void LireValeur(dxfValeur& v) const override { v = dxfValeur::DeReel(Valeur); }
+    void LireValeur(dxfValeur& v) const override { v = dxfValeur::de_reel(Valeur); }
     dxfRecord* Copier() const override { return new dxfFloatRecord(*this); }
     bool Lire(dxfReader& lecteur) override { return lecteur.LireReel(Valeur); }
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -171,7 +171,7 @@ public:
         return id == dxfTYPE_DOUBLE_RECORD || id == dxfTYPE_BASE;
     }
     void FixerValeur(const dxfValeur& v) override { Valeur = v.Reel; }
-    void LireValeur(dxfValeur& v) const override { v = dxfValeur::DeReel(Valeur); }
+    void LireValeur(dxfValeur& v) const override { v = dxfValeur::de_reel(Valeur); }
     dxfRecord* Copier() const override { return new dxfDoubleRecord(*this); }
     bool Lire(dxfReader& lecteur) override { return lecteur.LireDouble(Valeur); }
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -186,7 +186,7 @@ public:
         return id == dxfTYPE_INT8_RECORD || id == dxfTYPE_BASE;
     }
     void FixerValeur(const dxfValeur& v) override { Valeur = v.Entier8; }
-    void LireValeur(dxfValeur& v) const override { v = dxfValeur::DeEntier8(Valeur); }
+    void LireValeur(dxfValeur& v) const override { v = dxfValeur::de_entier8(Valeur); }
     dxfRecord* Copier() const override { return new dxfInt8Record(*this); }
     bool Lire(dxfReader& lecteur) override { return lecteur.LireEntier8(Valeur); }
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -201,7 +201,7 @@ public:
         return id == dxfTYPE_INT16_RECORD || id == dxfTYPE_BASE;
     }
     void FixerValeur(const dxfValeur& v) override { Valeur = v.Entier16; }
-    void LireValeur(dxfValeur& v) const override { v = dxfValeur::DeEntier16(Valeur); }
+    void LireValeur(dxfValeur& v) const override { v = dxfValeur::de_entier16(Valeur); }
     dxfRecord* Copier() const override { return new dxfInt16Record(*this); }
     bool Lire(dxfReader& lecteur) override { return lecteur.LireEntier16(Valeur); }
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -216,7 +216,7 @@ public:
         return id == dxfTYPE_INT32_RECORD || id == dxfTYPE_BASE;
     }
     void FixerValeur(const dxfValeur& v) override { Valeur = v.Entier32; }
-    void LireValeur(dxfValeur& v) const override { v = dxfValeur::DeEntier32(Valeur); }
+    void LireValeur(dxfValeur& v) const override { v = dxfValeur::de_entier32(Valeur); }
     dxfRecord* Copier() const override { return new dxfInt32Record(*this); }
     bool Lire(dxfReader& lecteur) override { return lecteur.LireEntier32(Valeur); }
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -250,5 +250,5 @@ public:
     int32_t NombreEnregistrements = 0;
 
 protected:
-    void ViderEnregistrements();
+    void vider_enregistrements();
 };

@@ -33,7 +33,7 @@ public:
     void FixerNom(const char* nom);
     void FixerCouleur(int16_t couleur);
     void Inscrire(dxfDrawing& dessin);
-    const char* NomCalque() const { return ANom ? Nom.c_str() : nullptr; }
+    const char* nom_calque() const { return ANom ? Nom.c_str() : nullptr; }
 
     int16_t Couleur = 0;
     std::string Nom;
@@ -73,7 +73,7 @@ public:
     bool Lire(dxfReader& lecteur);
     bool Ecrire(dxfWriter& ecrivain) const;
     void FixerNom(const char* nom);
-    const char* NomTableau() const { return ANom ? Nom.c_str() : nullptr; }
+    const char* nom_tableau() const { return ANom ? Nom.c_str() : nullptr; }
 
     int16_t NombreMaxEntrees = 0;
     std::string Nom;

@@ -91,12 +91,12 @@ struct PuitsChemin {
 
 void CChemin::AjouterBezier(double x1, double y1, double x2, double y2, double x3, double y3) {
     PuitsChemin puits{*this};
-    contours::AplatirBezier(puits, static_cast<float>(x1), static_cast<float>(y1),
-                            static_cast<float>(x2), static_cast<float>(y2), static_cast<float>(x3),
-                            static_cast<float>(y3), EchantillonsBezierMax);
+    contours::aplatir_bezier(puits, static_cast<float>(x1), static_cast<float>(y1),
+                             static_cast<float>(x2), static_cast<float>(y2), static_cast<float>(x3),
+                             static_cast<float>(y3), EchantillonsBezierMax);
 }
 
 void CChemin::AjouterGraphicsPath(const CheminGraphique& chemin) {
     PuitsChemin puits{*this};
-    contours::ParcourirFigures(chemin, puits, EchantillonsBezierMax);
+    contours::parcourir_figures(chemin, puits, EchantillonsBezierMax);
 }

@@ -19,7 +19,7 @@ void CheminGraphique::Vider() {
     DernierStatut = Ok;
 }
 
-void CheminGraphique::DebuterFigure(float x, float y) {
+void CheminGraphique::debuter_figure(float x, float y) {
     Points.push_back({x, y});
     Types.push_back(DEBUT);
 }
@@ -38,11 +38,11 @@ void CheminGraphique::AjouterBezier(float x1, float y1, float x2, float y2, floa
     Types.push_back(BEZIER);
 }
 
-void CheminGraphique::FermerFigure() {
+void CheminGraphique::fermer_figure() {
     if (!Types.empty() && Types.back() != DEBUT) Types.back() |= FERMETURE;
 }
 
-int32_t CheminGraphique::NombrePoints() const {
+int32_t CheminGraphique::nombre_points() const {
     if (Points.size() != Types.size()) DernierStatut = ParametreInvalide;
     const size_t n = std::min(Points.size(), Types.size());
     return n > static_cast<size_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(n);
@@ -59,7 +59,7 @@ Affinite Affinite::Rotation(float degres) {
     return {co, si, -si, co, 0, 0};
 }
 
-void CheminGraphique::Tourner(float degres) {
+void CheminGraphique::tourner(float degres) {
     const Affinite m = Affinite::Rotation(degres);
     Transformer(m.a, m.b, m.c, m.d, m.e, m.f);
 }
@@ -67,7 +67,7 @@ void CheminGraphique::Tourner(float degres) {
 namespace {
 
 // Extremes of one coordinate of a cubic piece, added to [mini, maxi].
-void EtendreCubique(double p0, double p1, double p2, double p3, double& mini, double& maxi) {
+void etendre_cubique(double p0, double p1, double p2, double p3, double& mini, double& maxi) {
     auto inclure = [&](double t) {
         if (!(t > 0.0 && t < 1.0)) return;
         const double u = 1.0 - t;
@@ -93,7 +93,7 @@ void EtendreCubique(double p0, double p1, double p2, double p3, double& mini, do
 }  // namespace
 
 bool CheminGraphique::Bornes(float& x, float& y, float& largeur, float& hauteur) const {
-    const int32_t n = NombrePoints();
+    const int32_t n = nombre_points();
     double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
     auto point = [&](const Sommet& p) {
         minX = std::min(minX, static_cast<double>(p.X));
@@ -106,8 +106,8 @@ bool CheminGraphique::Bornes(float& x, float& y, float& largeur, float& hauteur)
         if (type == BEZIER && i > 0 && i + 2 < n) {
             const Sommet& p0 = Points[i - 1];
             const Sommet &p1 = Points[i], &p2 = Points[i + 1], &p3 = Points[i + 2];
-            EtendreCubique(p0.X, p1.X, p2.X, p3.X, minX, maxX);
-            EtendreCubique(p0.Y, p1.Y, p2.Y, p3.Y, minY, maxY);
+            etendre_cubique(p0.X, p1.X, p2.X, p3.X, minX, maxX);
+            etendre_cubique(p0.Y, p1.Y, p2.Y, p3.Y, minY, maxY);
             point(p3);
             i += 2;
         } else {
@@ -125,7 +125,7 @@ bool CheminGraphique::Bornes(float& x, float& y, float& largeur, float& hauteur)
     return true;
 }
 
-std::u32string PointsCodeTexte(std::string_view texte) {
+std::u32string points_code_texte(std::string_view texte) {
     std::u32string resultat;
     auto utf8 = [&](std::string_view s) -> bool {
         resultat.clear();
@@ -205,7 +205,7 @@ public:
         if (it != Cache.end()) return it->second.Face ? &it->second : nullptr;
         Police& police = Cache[famille];
         if (!Bibliotheque) return nullptr;
-        const std::string fichier = FichierPolice(famille.c_str());
+        const std::string fichier = fichier_police(famille.c_str());
         if (fichier.empty()) return nullptr;
         FT_Face face = nullptr;
         if (FT_New_Face(Bibliotheque, fichier.c_str(), 0, &face) != 0) return nullptr;
@@ -250,7 +250,7 @@ struct Decomposition {
             Chemin->Points.pop_back();
             Chemin->Types.pop_back();
         }
-        Chemin->FermerFigure();
+        Chemin->fermer_figure();
         Ouverte = false;
     }
 };
@@ -304,17 +304,17 @@ const GlypheCharge& glyphe_charge(Police& police, FT_UInt index) {
     return g;
 }
 
-int DeplacerVers(const FT_Vector* p, void* u) {
+int deplacer_vers(const FT_Vector* p, void* u) {
     auto* d = static_cast<Decomposition*>(u);
     d->Fermer();
-    d->Chemin->DebuterFigure(d->X(p->x), d->Y(p->y));
+    d->Chemin->debuter_figure(d->X(p->x), d->Y(p->y));
     d->CourantX = d->DebutX = p->x;
     d->CourantY = d->DebutY = p->y;
     d->Ouverte = true;
     return 0;
 }
 
-int LigneVers(const FT_Vector* p, void* u) {
+int ligne_vers(const FT_Vector* p, void* u) {
     auto* d = static_cast<Decomposition*>(u);
     d->Chemin->AjouterLigne(d->X(p->x), d->Y(p->y));
     d->CourantX = p->x;
@@ -322,7 +322,7 @@ int LigneVers(const FT_Vector* p, void* u) {
     return 0;
 }
 
-int ConiqueVers(const FT_Vector* c, const FT_Vector* p, void* u) {
+int conique_vers(const FT_Vector* c, const FT_Vector* p, void* u) {
     auto* d = static_cast<Decomposition*>(u);
     const double c1x = d->CourantX + 2.0 / 3.0 * (c->x - d->CourantX);
     const double c1y = d->CourantY + 2.0 / 3.0 * (c->y - d->CourantY);
@@ -334,7 +334,7 @@ int ConiqueVers(const FT_Vector* c, const FT_Vector* p, void* u) {
     return 0;
 }
 
-int CubiqueVers(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* p, void* u) {
+int cubique_vers(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* p, void* u) {
     auto* d = static_cast<Decomposition*>(u);
     d->Chemin->AjouterBezier(d->X(c1->x), d->Y(c1->y), d->X(c2->x), d->Y(c2->y), d->X(p->x),
                              d->Y(p->y));
@@ -345,7 +345,7 @@ int CubiqueVers(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* p, vo
 
 }  // namespace
 
-std::string FichierPolice(const char* famille) {
+std::string fichier_police(const char* famille) {
     static std::mutex verrou;
     std::lock_guard<std::mutex> garde(verrou);
     static const bool initialise = [] {
@@ -375,8 +375,8 @@ std::string FichierPolice(const char* famille) {
     return fichier;
 }
 
-bool CheminGraphique::AjouterChaine(std::u32string_view texte, const char* famille, float tailleEm,
-                                    float x, float y, double* avance) {
+bool CheminGraphique::ajouter_chaine(std::u32string_view texte, const char* famille, float tailleEm,
+                                     float x, float y, double* avance) {
     // The font and its glyphs are looked up under the lock; a glyph once loaded
     // never changes, so the outlines are laid out after it is released.
     thread_local std::vector<const GlypheCharge*> glyphes;
@@ -408,11 +408,11 @@ bool CheminGraphique::AjouterChaine(std::u32string_view texte, const char* famil
             d.Ouverte = false;
             for (const PasContour& pas : g.Pas) {
                 switch (pas.Quoi) {
-                    case PasContour::Deplacer: DeplacerVers(&pas.P[0], &d); break;
-                    case PasContour::Ligne: LigneVers(&pas.P[0], &d); break;
-                    case PasContour::Conique: ConiqueVers(&pas.P[0], &pas.P[1], &d); break;
+                    case PasContour::Deplacer: deplacer_vers(&pas.P[0], &d); break;
+                    case PasContour::Ligne: ligne_vers(&pas.P[0], &d); break;
+                    case PasContour::Conique: conique_vers(&pas.P[0], &pas.P[1], &d); break;
                     case PasContour::Cubique:
-                        CubiqueVers(&pas.P[0], &pas.P[1], &pas.P[2], &d);
+                        cubique_vers(&pas.P[0], &pas.P[1], &pas.P[2], &d);
                         break;
                 }
             }

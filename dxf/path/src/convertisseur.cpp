@@ -97,7 +97,7 @@ SuiteSommets::~SuiteSommets() {
     if (Suivant.valid()) std::free(Suivant.get());
 }
 
-void SuiteSommets::NouveauBloc() {
+void SuiteSommets::nouveau_bloc() {
     if (N >= static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
     // Blocks double from 4096 points to 6 MB; those are laid on 2 MB pages where
     // the system allows: touching new memory page by page cost more than the
@@ -190,9 +190,9 @@ void CCollecteurCalque::RemplirChemin(CChemin& chemin, int32_t rang) const {
 
 // ---------------------------------------------------------------- converter
 
-CConvertisseurDxf::~CConvertisseurDxf() { LibererCollecteurs(); }
+CConvertisseurDxf::~CConvertisseurDxf() { liberer_collecteurs(); }
 
-void CConvertisseurDxf::LibererCollecteurs() {
+void CConvertisseurDxf::liberer_collecteurs() {
     for (CCollecteurCalque*& c : Collecteurs) {
         delete c;
         c = nullptr;
@@ -206,7 +206,7 @@ bool Rappel(dxfTraversal& parcours, dxfEntity* entite, void* donnees) {
 }  // namespace
 
 bool CConvertisseurDxf::Convertir(dxfDrawing& dessin) {
-    LibererCollecteurs();
+    liberer_collecteurs();
     EnAttente = PolyligneEnAttente{};
     PointsBlocs = 0;
     // The texts traced ahead point into this drawing: their threads end with the
@@ -217,7 +217,7 @@ bool CConvertisseurDxf::Convertir(dxfDrawing& dessin) {
     } oubli{*this};
     preparer_textes(dessin);
     const bool ok = dessin.ParcourirEntites(Rappel, this);
-    TerminerPolyligneSansSommets();
+    terminer_polyligne_sans_sommets();
     return ok;
 }
 
@@ -265,7 +265,7 @@ bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcour
             if (entite->Actif) EnAttente.Sommets.push_back(static_cast<const dxfVertex*>(entite));
             return true;
         }
-        TerminerPolyligneSansSommets();
+        terminer_polyligne_sans_sommets();
     }
     if (!entite->Actif) return true;
     if (type == dxfTYPE_POLYLINE) PolyligneCourante = static_cast<const dxfPolyline*>(entite);
@@ -281,24 +281,24 @@ bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcour
     const int64_t avant = points();
     switch (type) {
         case dxfTYPE_POINT:
-            ConvertirPoint(*static_cast<const dxfPoint*>(entite), t, *collecteur);
+            convertir_point(*static_cast<const dxfPoint*>(entite), t, *collecteur);
             break;
         case dxfTYPE_LINE:
-            ConvertirLigne(*static_cast<const dxfLine*>(entite), t, *collecteur);
+            convertir_ligne(*static_cast<const dxfLine*>(entite), t, *collecteur);
             break;
         case dxfTYPE_3DFACE:
-            Convertir3DFace(*static_cast<const dxf3DFace*>(entite), t, *collecteur);
+            convertir_3d_face(*static_cast<const dxf3DFace*>(entite), t, *collecteur);
             break;
         case dxfTYPE_SOLID:
         case dxfTYPE_TRACE:
-            ConvertirSolide(*static_cast<const dxfFaceEntity*>(entite), t, *collecteur);
+            convertir_solide(*static_cast<const dxfFaceEntity*>(entite), t, *collecteur);
             break;
         case dxfTYPE_CIRCLE:
-            ConvertirCercle(*static_cast<const dxfCircle*>(entite), t, *collecteur);
+            convertir_cercle(*static_cast<const dxfCircle*>(entite), t, *collecteur);
             break;
-        case dxfTYPE_ARC: ConvertirArc(*static_cast<const dxfArc*>(entite), t, *collecteur); break;
+        case dxfTYPE_ARC: convertir_arc(*static_cast<const dxfArc*>(entite), t, *collecteur); break;
         case dxfTYPE_ELLIPSE:
-            ConvertirEllipse(*static_cast<const dxfEllipse*>(entite), t, *collecteur);
+            convertir_ellipse(*static_cast<const dxfEllipse*>(entite), t, *collecteur);
             break;
         case dxfTYPE_POLYLINE: {
             const auto* p = static_cast<const dxfPolyline*>(entite);
@@ -341,7 +341,7 @@ bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcour
     return true;
 }
 
-int32_t CConvertisseurDxf::SegmentsParTour(float rayon) const {
+int32_t CConvertisseurDxf::segments_par_tour(float rayon) const {
     if (!(Precision > 0.0f)) return 90;  // no usable precision: the floor of the rule
     const float q = 6.2831855f * rayon / Precision;
     if (!(q > 90.0f)) return 90;
@@ -351,10 +351,10 @@ int32_t CConvertisseurDxf::SegmentsParTour(float rayon) const {
 
 // ---------------------------------------------------------------- simple entities
 
-void CConvertisseurDxf::ConvertirPoint(const dxfPoint& e, const dxfTransform& t,
-                                       CCollecteurCalque& c) {
+void CConvertisseurDxf::convertir_point(const dxfPoint& e, const dxfTransform& t,
+                                        CCollecteurCalque& c) {
     dxfXYZ p = e.Position;
-    LireElevation(e, p.z);
+    lire_elevation(e, p.z);
     const uint32_t couleur = CouleurRGB(e);
     if (e.Epaisseur == 0.0f)
         c.AjouterMarque(p, couleur, &t);
@@ -362,11 +362,11 @@ void CConvertisseurDxf::ConvertirPoint(const dxfPoint& e, const dxfTransform& t,
         c.AjouterLigne(p, Plus(p, Fois(e.Extrusion, e.Epaisseur)), couleur, &t);
 }
 
-void CConvertisseurDxf::ConvertirLigne(const dxfLine& e, const dxfTransform& t,
-                                       CCollecteurCalque& c) {
+void CConvertisseurDxf::convertir_ligne(const dxfLine& e, const dxfTransform& t,
+                                        CCollecteurCalque& c) {
     dxfXYZ p1 = e.Debut, p2 = e.Fin;
     float z;
-    if (LireElevation(e, z)) p1.z = p2.z = z;
+    if (lire_elevation(e, z)) p1.z = p2.z = z;
     const uint32_t couleur = CouleurRGB(e);
     if (e.Epaisseur == 0.0f) {
         c.AjouterLigne(p1, p2, couleur, &t);
@@ -376,8 +376,8 @@ void CConvertisseurDxf::ConvertirLigne(const dxfLine& e, const dxfTransform& t,
     }
 }
 
-void CConvertisseurDxf::Convertir3DFace(const dxf3DFace& e, const dxfTransform& t,
-                                        CCollecteurCalque& c) {
+void CConvertisseurDxf::convertir_3d_face(const dxf3DFace& e, const dxfTransform& t,
+                                          CCollecteurCalque& c) {
     const dxfXYZ* k = e.Coins;
     if (k[2] == k[3])
         c.AjouterTriangle(k[0], k[1], k[2], CouleurRGB(e), &t);
@@ -385,14 +385,14 @@ void CConvertisseurDxf::Convertir3DFace(const dxf3DFace& e, const dxfTransform& 
         c.AjouterQuadrilatere(k[0], k[1], k[2], k[3], CouleurRGB(e), &t);
 }
 
-void CConvertisseurDxf::ConvertirSolide(const dxfFaceEntity& e, const dxfTransform& t,
-                                        CCollecteurCalque& c) {
+void CConvertisseurDxf::convertir_solide(const dxfFaceEntity& e, const dxfTransform& t,
+                                         CCollecteurCalque& c) {
     dxfXYZ coins[4];
     e.LireSommets(coins[0], coins[1], coins[2], coins[3]);
     float z;
-    if (LireElevation(e, z))
+    if (lire_elevation(e, z))
         for (dxfXYZ& k : coins) k.z = z;
-    const dxfTransform m = AvecOcs(t, e.LireExtrusion());
+    const dxfTransform m = avec_ocs(t, e.LireExtrusion());
     const float ep = e.LireEpaisseur();
     const dxfXYZ d(0, 0, ep);
     dxfXYZ u[4];
@@ -443,14 +443,14 @@ void CConvertisseurDxf::ConvertirSolide(const dxfFaceEntity& e, const dxfTransfo
     }
 }
 
-void CConvertisseurDxf::ConvertirCercle(const dxfCircle& e, const dxfTransform& t,
-                                        CCollecteurCalque& c) {
+void CConvertisseurDxf::convertir_cercle(const dxfCircle& e, const dxfTransform& t,
+                                         CCollecteurCalque& c) {
     dxfXYZ centre = e.Centre;
-    LireElevation(e, centre.z);
-    const dxfTransform m = AvecOcs(t, e.Extrusion);
+    lire_elevation(e, centre.z);
+    const dxfTransform m = avec_ocs(t, e.Extrusion);
     const float r = e.Rayon;
     Trait trait(c, CouleurRGB(e), &m, e.Epaisseur);
-    const int32_t n = SegmentsParTour(r);
+    const int32_t n = segments_par_tour(r);
     const dxfXYZ premier(centre.x + r, centre.y, centre.z);
     dxfXYZ dernier = premier;
     const float pas = 6.2831855f / static_cast<float>(n);
@@ -458,7 +458,7 @@ void CConvertisseurDxf::ConvertirCercle(const dxfCircle& e, const dxfTransform& 
     for (int32_t i = 1; i < n; ++i) {
         a += pas;
         const dxfXYZ p(centre.x + r * std::cos(a), centre.y + r * std::sin(a), centre.z);
-        if (Distance2(p, dernier) > Precision) {
+        if (distance2(p, dernier) > Precision) {
             trait.Segment(dernier, p);
             dernier = p;
         }
@@ -470,7 +470,7 @@ namespace {
 
 // End angle brought past the start (or onto it, when `egal` is false) as by
 // adding whole turns, without looping forever on huge or absorbed values.
-double AmenerApres(double debut, double fin, double tour, bool egal) {
+double amener_apres(double debut, double fin, double tour, bool egal) {
     auto avant = [&](double f) { return egal ? f <= debut : f < debut; };
     if (!avant(fin)) return fin;
     if (debut - fin < tour * 1e6) {
@@ -489,16 +489,16 @@ void CConvertisseurDxf::Arc(const dxfXYZ& centre, float rayon, double debut, dou
                             const dxfTransform& t, CCollecteurCalque& collecteur) {
     if (!std::isfinite(debut) || !std::isfinite(fin)) return;
     constexpr double pi = 3.141592653589793;
-    fin = AmenerApres(debut, fin, 360.0, false);
+    fin = amener_apres(debut, fin, 360.0, false);
     double w = (fin - debut) * pi / 180.0;
     // A zero sweep is a full turn; so is a sweep beyond a full turn (it would only retrace it).
     if (w == 0.0 || w > 2 * pi) {
         fin = debut + 360.0;
         w = 2 * pi;
     }
-    const dxfTransform m = AvecOcs(t, extrusion);
+    const dxfTransform m = avec_ocs(t, extrusion);
     Trait trait(collecteur, couleur, &m, epaisseur);
-    const int32_t n = SegmentsParTour(rayon);
+    const int32_t n = segments_par_tour(rayon);
     const double fois = 2 * pi / w;
     const int32_t segments = fois >= n ? 1 : std::min(n, n / static_cast<int32_t>(fois) + 1);
     const double pas = w / segments;
@@ -511,7 +511,7 @@ void CConvertisseurDxf::Arc(const dxfXYZ& centre, float rayon, double debut, dou
     for (int32_t i = 1; i < segments; ++i) {
         a += pas;
         const dxfXYZ p = point(a);
-        if (Distance2(p, dernier) > Precision) {
+        if (distance2(p, dernier) > Precision) {
             trait.Segment(dernier, p);
             dernier = p;
         }
@@ -519,16 +519,17 @@ void CConvertisseurDxf::Arc(const dxfXYZ& centre, float rayon, double debut, dou
     trait.Segment(dernier, point(fin * pi / 180.0));
 }
 
-void CConvertisseurDxf::ConvertirArc(const dxfArc& e, const dxfTransform& t, CCollecteurCalque& c) {
+void CConvertisseurDxf::convertir_arc(const dxfArc& e, const dxfTransform& t,
+                                      CCollecteurCalque& c) {
     dxfXYZ centre = e.Centre;
-    LireElevation(e, centre.z);
+    lire_elevation(e, centre.z);
     Arc(centre, e.Rayon, e.AngleDebut, e.AngleFin, e.Extrusion, e.Epaisseur, CouleurRGB(e), t, c);
 }
 
-void CConvertisseurDxf::ConvertirEllipse(const dxfEllipse& e, const dxfTransform& t,
-                                         CCollecteurCalque& c) {
+void CConvertisseurDxf::convertir_ellipse(const dxfEllipse& e, const dxfTransform& t,
+                                          CCollecteurCalque& c) {
     dxfXYZ centre = e.Centre;
-    LireElevation(e, centre.z);
+    lire_elevation(e, centre.z);
     const dxfXYZ& M = e.GrandAxe;
     const float a = std::sqrt(M.x * M.x + M.y * M.y + M.z * M.z);
     if (!(a > 0.0f) || !std::isfinite(a)) return;  // no axis, no ellipse
@@ -537,16 +538,16 @@ void CConvertisseurDxf::ConvertirEllipse(const dxfEllipse& e, const dxfTransform
     // that a reversed extrusion mirrors the ellipse as its coordinate system asks.
     dxfXYZ normale = e.Extrusion;
     normale.Normaliser();
-    dxfXYZ v = Vectoriel(normale, u);
-    if (v.x == 0.0f && v.y == 0.0f && v.z == 0.0f) v = Vectoriel(dxfXYZ(0, 0, 1), u);
+    dxfXYZ v = vectoriel(normale, u);
+    if (v.x == 0.0f && v.y == 0.0f && v.z == 0.0f) v = vectoriel(dxfXYZ(0, 0, 1), u);
     v.Normaliser();
     const float b = e.Rapport * a;
     constexpr double deuxPi = 2 * 3.141592653589793;
     double s = e.ParamDebut, f = e.ParamFin;
     if (!std::isfinite(s) || !std::isfinite(f)) return;
-    f = AmenerApres(s, f, deuxPi, true);
+    f = amener_apres(s, f, deuxPi, true);
     if (f - s > 2 * deuxPi) f = s + deuxPi;  // more than two turns only retraces the curve
-    const int32_t n = SegmentsParTour(std::max(a, b));
+    const int32_t n = segments_par_tour(std::max(a, b));
     const double pas = deuxPi / n;
     auto point = [&](double p) {
         const double co = std::cos(p), si = std::sin(p);
@@ -563,7 +564,7 @@ void CConvertisseurDxf::ConvertirEllipse(const dxfEllipse& e, const dxfTransform
     double p = s + pas;
     for (int32_t i = 0; p < f && i < 2 * n + 2; ++i, p += pas) {
         const dxfXYZ q = point(p);
-        if (Distance2(q, dernier) > Precision) {
+        if (distance2(q, dernier) > Precision) {
             trait.Segment(dernier, q);
             dernier = q;
         }
@@ -573,11 +574,11 @@ void CConvertisseurDxf::ConvertirEllipse(const dxfEllipse& e, const dxfTransform
 
 // ---------------------------------------------------------------- units
 
-float FacteurUnites(const dxfDrawing& dessin) {
+float facteur_unites(const dxfDrawing& dessin) {
     const dxfSection* s = dessin.ChercherSection("HEADER");
     if (!s || s->Type() != dxfTYPE_HEADER_SECTION) return 1.0f;
     int32_t code = 0;
-    dxfValeur valeur = dxfValeur::DeEntier32(0);
+    dxfValeur valeur = dxfValeur::de_entier32(0);
     if (static_cast<const dxfHeaderSection*>(s)->LireVariable("$INSUNITS", &code, &valeur, 1) != 1)
         return 1.0f;
     int32_t unite;

@@ -15,27 +15,27 @@ inline dxfXYZ Moins(const dxfXYZ& a, const dxfXYZ& b) {
     return dxfXYZ(a.x - b.x, a.y - b.y, a.z - b.z);
 }
 inline dxfXYZ Fois(const dxfXYZ& a, float k) { return dxfXYZ(a.x * k, a.y * k, a.z * k); }
-inline float Distance2(const dxfXYZ& a, const dxfXYZ& b) {
+inline float distance2(const dxfXYZ& a, const dxfXYZ& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz;
 }
-inline dxfXYZ Vectoriel(const dxfXYZ& a, const dxfXYZ& b) {
+inline dxfXYZ vectoriel(const dxfXYZ& a, const dxfXYZ& b) {
     return dxfXYZ(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
 // Walk transform followed by the object coordinate system of an extrusion direction.
-inline dxfTransform AvecOcs(const dxfTransform& t, const dxfXYZ& extrusion) {
+inline dxfTransform avec_ocs(const dxfTransform& t, const dxfXYZ& extrusion) {
     dxfTransform m = t;
-    if (!extrusion.EstAxeZ()) m.Multiplier(CalculerMatriceOcs(extrusion));
+    if (!extrusion.est_axe_z()) m.Multiplier(CalculerMatriceOcs(extrusion));
     return m;
 }
 
 // Group-38 elevation stored among the entity's records.
-inline bool LireElevation(const dxfEntity& e, float& z) {
+inline bool lire_elevation(const dxfEntity& e, float& z) {
     const dxfRecord* r = e.ChercherEnregistrement(38);
     if (!r || (r->Type() != dxfTYPE_DOUBLE_RECORD && r->Type() != dxfTYPE_FLOAT_RECORD))
         return false;
-    dxfValeur v = dxfValeur::DeReel(0);
+    dxfValeur v = dxfValeur::de_reel(0);
     r->LireValeur(v);
     z = v.Reel;
     return true;

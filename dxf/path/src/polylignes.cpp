@@ -125,7 +125,7 @@ struct CConvertisseurDxf::VuePolyligne {
 namespace {
 
 bool LireReel(const dxfEntity& e, int32_t code, float& v) {
-    dxfValeur x = dxfValeur::DeReel(0);
+    dxfValeur x = dxfValeur::de_reel(0);
     if (!e.LireEnregistrement(code, x, 0)) return false;
     v = x.Reel;
     return true;
@@ -139,10 +139,10 @@ void CConvertisseurDxf::ConvertirPolyligne(const dxfPolyline& polyligne, const d
     vue.P = &polyligne;
     for (const dxfVertex* v : polyligne.SommetsCoordonnees) vue.Coordonnees.push_back(v);
     for (const dxfVertex* v : polyligne.SommetsFaces) vue.Faces.push_back(v);
-    ConvertirVue(vue, t, collecteur);
+    convertir_vue(vue, t, collecteur);
 }
 
-void CConvertisseurDxf::TerminerPolyligneSansSommets() {
+void CConvertisseurDxf::terminer_polyligne_sans_sommets() {
     if (!EnAttente.Polyligne) return;
     VuePolyligne vue;
     vue.P = EnAttente.Polyligne;
@@ -162,23 +162,23 @@ void CConvertisseurDxf::TerminerPolyligneSansSommets() {
     PolyligneCourante = EnAttente.Polyligne;
     EnAttente = PolyligneEnAttente{};
     if (!vue.Coordonnees.empty() || !vue.Faces.empty())
-        ConvertirVue(vue, t, *CollecteurPour(vue.P));
+        convertir_vue(vue, t, *CollecteurPour(vue.P));
     CouleurInsert = couleurInsert;
     CouleurBloc = couleurBloc;
     PolyligneCourante = courante;
 }
 
-void CConvertisseurDxf::ConvertirVue(const VuePolyligne& vue, const dxfTransform& t,
-                                     CCollecteurCalque& collecteur) {
+void CConvertisseurDxf::convertir_vue(const VuePolyligne& vue, const dxfTransform& t,
+                                      CCollecteurCalque& collecteur) {
     const int16_t drapeaux = vue.P->DrapeauxPolyligne;
     if (drapeaux & 16)
-        MaillagePolygones(vue, t, collecteur);
+        maillage_polygones(vue, t, collecteur);
     else if (drapeaux & 64)
-        MaillagePolyfaces(vue, t);
+        maillage_polyfaces(vue, t);
     else if (drapeaux & 8)
-        Polyligne3D(vue, t);
+        polyligne_3d(vue, t);
     else
-        Polyligne2D(vue, t);
+        polyligne_2d(vue, t);
 }
 
 void CConvertisseurDxf::Renflement(const dxfXYZ& f, const dxfXYZ& g, float renflement,
@@ -209,7 +209,7 @@ void CConvertisseurDxf::Renflement(const dxfXYZ& f, const dxfXYZ& g, float renfl
         Arc(centre, std::fabs(r), a2, a1, extrusion, 0.0f, couleur, t, collecteur);
 }
 
-void CConvertisseurDxf::Polyligne2D(const VuePolyligne& vue, const dxfTransform& t) {
+void CConvertisseurDxf::polyligne_2d(const VuePolyligne& vue, const dxfTransform& t) {
     const auto& V = vue.Coordonnees;
     const int32_t nv = static_cast<int32_t>(V.size());
     if (nv == 0) return;
@@ -218,7 +218,7 @@ void CConvertisseurDxf::Polyligne2D(const VuePolyligne& vue, const dxfTransform&
     const int32_t segments = ferme ? nv : nv - 1;
     if (segments < 1) return;
     const float elevation = P.Elevation.z;
-    const dxfTransform m = AvecOcs(t, P.Extrusion);
+    const dxfTransform m = avec_ocs(t, P.Extrusion);
     const uint32_t couleur = CouleurRGB(P);
     float largeurDebutP = 0, largeurFinP = 0;
     LireReel(P, 40, largeurDebutP);
@@ -258,7 +258,7 @@ void CConvertisseurDxf::Polyligne2D(const VuePolyligne& vue, const dxfTransform&
     }
 }
 
-void CConvertisseurDxf::Polyligne3D(const VuePolyligne& vue, const dxfTransform& t) {
+void CConvertisseurDxf::polyligne_3d(const VuePolyligne& vue, const dxfTransform& t) {
     const auto& V = vue.Coordonnees;
     const int32_t nv = static_cast<int32_t>(V.size());
     const uint32_t couleur = CouleurRGB(*vue.P);
@@ -268,8 +268,8 @@ void CConvertisseurDxf::Polyligne3D(const VuePolyligne& vue, const dxfTransform&
         CollecteurPour(V[nv - 1])->AjouterLigne(V[nv - 1]->Position, V[0]->Position, couleur, &t);
 }
 
-void CConvertisseurDxf::MaillagePolygones(const VuePolyligne& vue, const dxfTransform& t,
-                                          CCollecteurCalque& collecteur) {
+void CConvertisseurDxf::maillage_polygones(const VuePolyligne& vue, const dxfTransform& t,
+                                           CCollecteurCalque& collecteur) {
     const dxfPolyline& P = *vue.P;
     const auto& V = vue.Coordonnees;
     const int64_t nv = static_cast<int64_t>(V.size());
@@ -315,7 +315,7 @@ void CConvertisseurDxf::MaillagePolygones(const VuePolyligne& vue, const dxfTran
     grille(0, Ms, Ns);
 }
 
-void CConvertisseurDxf::MaillagePolyfaces(const VuePolyligne& vue, const dxfTransform& t) {
+void CConvertisseurDxf::maillage_polyfaces(const VuePolyligne& vue, const dxfTransform& t) {
     const auto& V = vue.Coordonnees;
     const uint32_t couleur = CouleurRGB(*vue.P);
     for (const dxfVertex* face : vue.Faces) {
@@ -345,13 +345,13 @@ void CConvertisseurDxf::MaillagePolyfaces(const VuePolyligne& vue, const dxfTran
 
 void CConvertisseurDxf::ConvertirPolyligneLegere(const dxfLWPolyline& e, const dxfTransform& t,
                                                  CCollecteurCalque& collecteur) {
-    const int32_t m = std::min(e.NombreSommets, e.SommetsTenus());
+    const int32_t m = std::min(e.NombreSommets, e.sommets_tenus());
     if (m < 1) return;
     const bool ferme = e.DrapeauxPolyligne & 1;
     const int32_t segments = ferme ? m : m - 1;
     if (segments < 1) return;
     const float elevation = e.Elevation;
-    const dxfTransform mt = AvecOcs(t, e.Extrusion);
+    const dxfTransform mt = avec_ocs(t, e.Extrusion);
     const uint32_t couleur = CouleurRGB(e);
     auto valeur = [](const std::vector<float>& v, int32_t k, float defaut) {
         return k >= 0 && static_cast<size_t>(k) < v.size() ? v[static_cast<size_t>(k)] : defaut;
@@ -361,8 +361,8 @@ void CConvertisseurDxf::ConvertirPolyligneLegere(const dxfLWPolyline& e, const d
     };
     auto segment = [&](int32_t k) {
         k %= m;
-        const float l0 = e.AvecLargeurs() ? valeur(e.LargeursDebut, k, 0) : e.LargeurConstante;
-        const float l1 = e.AvecLargeurs() ? valeur(e.LargeursFin, k, 0) : e.LargeurConstante;
+        const float l0 = e.avec_largeurs() ? valeur(e.LargeursDebut, k, 0) : e.LargeurConstante;
+        const float l1 = e.avec_largeurs() ? valeur(e.LargeursFin, k, 0) : e.LargeurConstante;
         SegmentLarge s;
         s.Initialiser(sommet(k), sommet((k + 1) % m), l0, l1, e.Epaisseur);
         return s;

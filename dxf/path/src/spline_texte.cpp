@@ -32,7 +32,7 @@ public:
         N.resize(static_cast<size_t>(imax) + 2);
     }
 
-    bool Evaluer(double u, dxfXYZ& resultat) {
+    bool evaluer(double u, dxfXYZ& resultat) {
         int32_t lo, hi;
         if (tries) {
             // Ki <= u <= Ki+1  <=>  b - 1 <= i < a.
@@ -100,7 +100,7 @@ void CConvertisseurDxf::ConvertirSpline(const dxfSpline& e, const dxfTransform& 
     const uint32_t couleur = CouleurRGB(e);
     const float pasMin = Precision / 3.0f;
     auto loin = [&](const dxfXYZ& a, const dxfXYZ& b) {
-        return std::sqrt(Distance2(a, b)) > pasMin;
+        return std::sqrt(distance2(a, b)) > pasMin;
     };
 
     const std::vector<dxfXYZ>& P = e.PointsControle;
@@ -118,7 +118,7 @@ void CConvertisseurDxf::ConvertirSpline(const dxfSpline& e, const dxfTransform& 
                 W[i] = e.Poids[i];
         double L = 0;
         for (int32_t i = 0; i + 1 < n; ++i)
-            L += std::sqrt(static_cast<double>(Distance2(P[i], P[i + 1])));
+            L += std::sqrt(static_cast<double>(distance2(P[i], P[i + 1])));
         int32_t N = EchantillonsSansPrecision;
         if (Precision > 0.0f) {
             const double q = 2.0 * L / Precision;
@@ -148,7 +148,7 @@ void CConvertisseurDxf::ConvertirSpline(const dxfSpline& e, const dxfTransform& 
                 if (u == uPrecedent) {
                     point = precedent;
                 } else {
-                    if (!evaluateur.Evaluer(u, point)) continue;
+                    if (!evaluateur.evaluer(u, point)) continue;
                     uPrecedent = u;
                     precedent = point;
                 }
@@ -208,7 +208,7 @@ struct PuitsTexte {
             Courant = p;
             Trace.Debuts.push_back(static_cast<uint32_t>(Trace.Points.size()));
             Trace.Points.push_back({p.x, p.y});
-        } else if (Distance2(p, Courant) > Precision) {
+        } else if (distance2(p, Courant) > Precision) {
             Courant = p;
             Trace.Points.push_back({p.x, p.y});
         }
@@ -223,9 +223,9 @@ struct PuitsTexte {
 // Also sets the sink's sure-rejection distance for the piece's samples: they lie
 // within the magnitude of its control points, and so does every point kept
 // while the piece is sampled (the margin covers their rounding).
-bool PieceSansPoint(PuitsTexte& k, const CheminGraphique::Sommet& p,
-                    const CheminGraphique::Sommet& q, const CheminGraphique::Sommet& r,
-                    double rayon) {
+bool piece_sans_point(PuitsTexte& k, const CheminGraphique::Sommet& p,
+                      const CheminGraphique::Sommet& q, const CheminGraphique::Sommet& r,
+                      double rayon) {
     k.ProcheSur2 = 0;
     if (!k.ADernier) return false;
     const double cx = 100.0 * static_cast<double>(k.Courant.x),
@@ -252,8 +252,8 @@ void tracer_texte(const dxfText& e, float precision, CheminGraphique& g, TraceTe
     if (!chaine || !*chaine) return;
     g.Vider();
     double avance = 0;
-    g.AjouterChaine(PointsCodeTexte(chaine), "Arial", 50.0f, 0, 0, &avance);
-    g.Echelonner(1, -1);
+    g.ajouter_chaine(points_code_texte(chaine), "Arial", 50.0f, 0, 0, &avance);
+    g.echelonner(1, -1);
     float bx, by, bw, bh;
     if (!g.Bornes(bx, by, bw, bh) || !(bh > 0.0f)) return;  // nothing with ink
     const float h = e.Hauteur;
@@ -286,33 +286,33 @@ void tracer_texte(const dxfText& e, float precision, CheminGraphique& g, TraceTe
     // map rounded in turn as the path's own would, in one pass over the points.
     Affinite etapes[5];
     int nombre = 0;
-    etapes[nombre++] = Affinite::Translation(-bx, -by);
+    etapes[nombre++] = Affinite::translation(-bx, -by);
     etapes[nombre++] = Affinite::Echelle(s * echelleX, s);
     if (dx != 0 || dy != 0)
         etapes[nombre++] =
-            Affinite::Translation(static_cast<float>(100.0 * dx), static_cast<float>(100.0 * dy));
+            Affinite::translation(static_cast<float>(100.0 * dx), static_cast<float>(100.0 * dy));
     if (e.Rotation != 0.0f) etapes[nombre++] = Affinite::Rotation(e.Rotation);
-    etapes[nombre++] = Affinite::Translation(100.0f * ancre.x, 100.0f * ancre.y);
+    etapes[nombre++] = Affinite::translation(100.0f * ancre.x, 100.0f * ancre.y);
     for (CheminGraphique::Sommet& p : g.Points)
         for (int i = 0; i < nombre; ++i) etapes[i].Appliquer(p);
     PuitsTexte puits{trace, precision, false, 0, 0, dxfXYZ(), 0};
     // Glyph curves are flattened as arcs are, at the converter's precision (in
     // the enlarged units of the outline).
     if (!(precision > 0.0f)) {
-        contours::ParcourirFigures(g, puits, CChemin::EchantillonsBezierMax);
+        contours::parcourir_figures(g, puits, CChemin::EchantillonsBezierMax);
         return;
     }
     const float pas = 100.0f * precision;
     const double rayon = 100.0 * std::sqrt(static_cast<double>(precision));
     using S = CheminGraphique::Sommet;
-    contours::ParcourirFiguresAvec(
+    contours::parcourir_figures_avec(
         g, puits, [pas, rayon](PuitsTexte& k, const S& p, const S& q, const S& r) {
-            if (PieceSansPoint(k, p, q, r, rayon)) {
+            if (piece_sans_point(k, p, q, r, rayon)) {
                 k.DernierX = r.X;
                 k.DernierY = r.Y;
             } else {
-                contours::AplatirBezierPas(k, p.X, p.Y, q.X, q.Y, r.X, r.Y, pas,
-                                           CChemin::EchantillonsBezierMax);
+                contours::aplatir_bezier_pas(k, p.X, p.Y, q.X, q.Y, r.X, r.Y, pas,
+                                             CChemin::EchantillonsBezierMax);
             }
             // The bound holds for this piece's samples only (a line or a new
             // figure may lie anywhere).

@@ -156,7 +156,7 @@ TEST(CChemin, OutlineFiguresBecomeClosedPolylines) {
     using V = std::vector<std::tuple<double, double, int>>;
     {
         CheminGraphique g;
-        g.DebuterFigure(0, 0);
+        g.debuter_figure(0, 0);
         g.AjouterLigne(1, 0);
         g.AjouterLigne(1, 1);
         CChemin c;
@@ -167,27 +167,27 @@ TEST(CChemin, OutlineFiguresBecomeClosedPolylines) {
     }
     {  // the first figure is not closed: it is closed just before the second starts
         CheminGraphique g;
-        g.DebuterFigure(0, 0);
+        g.debuter_figure(0, 0);
         g.AjouterLigne(2, 0);
-        g.DebuterFigure(5, 5);
+        g.debuter_figure(5, 5);
         g.AjouterLigne(6, 5);
-        g.FermerFigure();
+        g.fermer_figure();
         CChemin c;
         c.AjouterGraphicsPath(g);
         EXPECT_EQ(Lire(c), (V{{0, 0, 1}, {2, 0, 0}, {0, 0, 0}, {5, 5, 1}, {6, 5, 0}, {5, 5, 0}}));
     }
     {  // a single start point: no closing point
         CheminGraphique g;
-        g.DebuterFigure(3, 4);
+        g.debuter_figure(3, 4);
         CChemin c;
         c.AjouterGraphicsPath(g);
         EXPECT_EQ(Lire(c), (V{{3, 4, 1}}));
     }
     {  // a closed Bezier figure, then marker and dash bits that must be ignored
         CheminGraphique g;
-        g.DebuterFigure(0, 0);
+        g.debuter_figure(0, 0);
         g.AjouterBezier(0, 0.1f, 0.2f, 0.1f, 0.2f, 0);
-        g.FermerFigure();
+        g.fermer_figure();
         g.Types[0] |= CheminGraphique::MARQUEUR;
         CChemin c;
         c.AjouterGraphicsPath(g);
@@ -197,7 +197,7 @@ TEST(CChemin, OutlineFiguresBecomeClosedPolylines) {
     }
     {  // a truncated Bezier piece and unknown types are skipped without reading past the end
         CheminGraphique g;
-        g.DebuterFigure(0, 0);
+        g.debuter_figure(0, 0);
         g.Points.push_back({9, 9});
         g.Types.push_back(0x05);
         g.AjouterLigne(1, 0);

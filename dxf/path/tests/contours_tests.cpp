@@ -6,12 +6,12 @@
 namespace {
 
 TEST(Contours, ArialIsMetByLiberationSans) {
-    EXPECT_NE(FichierPolice("Arial").find("LiberationSans-Regular"), std::string::npos);
+    EXPECT_NE(fichier_police("Arial").find("LiberationSans-Regular"), std::string::npos);
 }
 
 TEST(Contours, CapitalIIsOneClosedRectangleAtTheFontsCapHeight) {
     CheminGraphique g;
-    ASSERT_TRUE(g.AjouterChaine(U"I", "Arial", 50, 0, 0));
+    ASSERT_TRUE(g.ajouter_chaine(U"I", "Arial", 50, 0, 0));
     ASSERT_FALSE(g.Points.empty());
     int figures = 0;
     for (uint8_t t : g.Types) figures += (t == CheminGraphique::DEBUT);
@@ -33,8 +33,8 @@ TEST(Contours, CapitalIIsOneClosedRectangleAtTheFontsCapHeight) {
 
 TEST(Contours, GlyphsAdvanceAlongTheLineAndCurvesAreCubic) {
     CheminGraphique un, deux;
-    ASSERT_TRUE(un.AjouterChaine(U"O", "Arial", 50, 0, 0));
-    ASSERT_TRUE(deux.AjouterChaine(U"OO", "Arial", 50, 0, 0));
+    ASSERT_TRUE(un.ajouter_chaine(U"O", "Arial", 50, 0, 0));
+    ASSERT_TRUE(deux.ajouter_chaine(U"OO", "Arial", 50, 0, 0));
     EXPECT_EQ(deux.Points.size(), 2 * un.Points.size());
     int bezier = 0;
     for (uint8_t t : un.Types) bezier += ((t & 7) == CheminGraphique::BEZIER);
@@ -49,7 +49,7 @@ TEST(Contours, GlyphsAdvanceAlongTheLineAndCurvesAreCubic) {
 
 TEST(Contours, BoundsFollowTheCurveNotItsControlPoints) {
     CheminGraphique g;
-    g.DebuterFigure(0, 0);
+    g.debuter_figure(0, 0);
     g.AjouterBezier(0, 4, 4, 4, 4, 0);
     float x, y, l, h;
     ASSERT_TRUE(g.Bornes(x, y, l, h));
@@ -61,29 +61,29 @@ TEST(Contours, BoundsFollowTheCurveNotItsControlPoints) {
 
 TEST(Contours, TransformsRotateCounterClockwise) {
     CheminGraphique g;
-    g.DebuterFigure(1, 0);
-    g.Tourner(90);
+    g.debuter_figure(1, 0);
+    g.tourner(90);
     EXPECT_NEAR(g.Points[0].X, 0, 1e-6);
     EXPECT_NEAR(g.Points[0].Y, 1, 1e-6);
-    g.Echelonner(2, -1);
-    g.Translater(1, 1);
+    g.echelonner(2, -1);
+    g.translater(1, 1);
     EXPECT_NEAR(g.Points[0].X, 1, 1e-6);
     EXPECT_NEAR(g.Points[0].Y, 0, 1e-6);
 }
 
 TEST(Contours, TextsAreTakenAsUtf8OrWindows1252) {
-    EXPECT_EQ(PointsCodeTexte("caf\xC3\xA9"), U"caf\u00E9");
-    EXPECT_EQ(PointsCodeTexte("caf\xE9"), U"caf\u00E9");
-    EXPECT_EQ(PointsCodeTexte("\x80"), U"\u20AC");
-    EXPECT_EQ(PointsCodeTexte(""), U"");
+    EXPECT_EQ(points_code_texte("caf\xC3\xA9"), U"caf\u00E9");
+    EXPECT_EQ(points_code_texte("caf\xE9"), U"caf\u00E9");
+    EXPECT_EQ(points_code_texte("\x80"), U"\u20AC");
+    EXPECT_EQ(points_code_texte(""), U"");
 }
 
 TEST(Contours, UnknownCharactersAndAMissingFamilyDoNotFail) {
     CheminGraphique g;
-    EXPECT_TRUE(g.AjouterChaine(U"\U0010FFFD", "Arial", 50, 0, 0));
+    EXPECT_TRUE(g.ajouter_chaine(U"\U0010FFFD", "Arial", 50, 0, 0));
     CheminGraphique h;
     // fontconfig always substitutes some family; an empty name is still answered.
-    EXPECT_TRUE(h.AjouterChaine(U"A", "", 50, 0, 0));
+    EXPECT_TRUE(h.ajouter_chaine(U"A", "", 50, 0, 0));
     EXPECT_FALSE(h.Points.empty());
 }
 

@@ -322,10 +322,10 @@ TEST(FacteurUnites, FollowsInsunits) {
         ASSERT_TRUE(LireTexte(Paires("0 SECTION\n2 HEADER\n9 $INSUNITS\n70 " +
                                      std::to_string(code) + "\n0 ENDSEC\n0 EOF\n"),
                               d));
-        EXPECT_EQ(FacteurUnites(d), facteur) << code;
+        EXPECT_EQ(facteur_unites(d), facteur) << code;
     }
     dxfDrawing vide;
-    EXPECT_EQ(FacteurUnites(vide), 1.0f);
+    EXPECT_EQ(facteur_unites(vide), 1.0f);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ inline std::vector<Pt> Points(const CChemin& c) {
 }
 
 // Converts a drawing read.
-inline std::vector<Pt> ConvertirDessin(dxfDrawing& dessin, float precision) {
+inline std::vector<Pt> convertir_dessin(dxfDrawing& dessin, float precision) {
     CConvertisseurDxf convertisseur;
     convertisseur.Precision = precision;
     convertisseur.Convertir(dessin);
@@ -86,18 +86,18 @@ inline std::vector<Pt> Convertir(const std::string& entites, float precision,
     dxfDrawing dessin;
     const bool ok = LireTexte(Fichier(entites, blocs, tables), dessin);
     if (lu) *lu = ok;
-    return ConvertirDessin(dessin, precision);
+    return convertir_dessin(dessin, precision);
 }
 
 // Converts a drawing of the fixtures folder (nothing when it cannot be read).
-inline std::vector<Pt> ConvertirFichier(const std::string& nom, float precision) {
+inline std::vector<Pt> convertir_fichier(const std::string& nom, float precision) {
     dxfDrawing dessin;
     FILE* f = std::fopen((std::string(SUITE_TESTDATA) + "/" + nom).c_str(), "rb");
     if (!f) return {};
     dxfReader lecteur;
     const bool ok = lecteur.Attacher(f) && dessin.Lire(lecteur);
     std::fclose(f);
-    return ok ? ConvertirDessin(dessin, precision) : std::vector<Pt>{};
+    return ok ? convertir_dessin(dessin, precision) : std::vector<Pt>{};
 }
 
 // Polylines of a point list (runs starting at Premier = 1).

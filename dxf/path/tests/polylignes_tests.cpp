@@ -118,14 +118,14 @@ TEST(Polyligne2D, AVertexListWithoutGroup66IsStillDrawn) {
     EXPECT_TRUE(Proche(r[1][0], 5, 5));
 }
 
-std::string CarreRenfle(const std::string& extra) {
+std::string carre_renfle(const std::string& extra) {
     return "0 LWPOLYLINE\n90 4\n70 1\n" + extra +
            "10 0\n20 0\n42 1\n10 1\n20 0\n42 1\n10 1\n20 1\n42 1\n10 0\n20 1\n42 1\n";
 }
 
 TEST(PolyligneLegere, BulgedSquareGivesFourHalfCirclesAtItsElevation) {
     for (double z : {0.0, 5.0}) {
-        const auto p = Convertir(CarreRenfle(z != 0 ? "38 5\n" : ""), 0.001f);
+        const auto p = Convertir(carre_renfle(z != 0 ? "38 5\n" : ""), 0.001f);
         ASSERT_GT(p.size(), 40u);
         double minX = 9, maxX = -9, minY = 9, maxY = -9;
         const double centres[][2] = {{0.5, 0}, {1, 0.5}, {0.5, 1}, {0, 0.5}};

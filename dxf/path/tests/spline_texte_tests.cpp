@@ -254,7 +254,7 @@ TEST(Spline, LongSplinesAndAbsurdPrecisionsStayBounded) {
 
 // ------------------------------------------------------------------ TEXT
 
-Boite Encre(const std::vector<Pt>& p) {
+Boite encre(const std::vector<Pt>& p) {
     Boite b;
     for (const Pt& q : p) {
         b.minX = std::min(b.minX, q.X), b.maxX = std::max(b.maxX, q.X);
@@ -270,7 +270,7 @@ std::string Texte(const std::string& chaine, const std::string& extra) {
 TEST(Texte, CapitalIStandsOnItsPointAtItsHeight) {
     const auto p = Convertir(Texte("I", ""), 0.001f);
     ASSERT_GE(p.size(), 5u);
-    const Boite b = Encre(p);
+    const Boite b = encre(p);
     EXPECT_NEAR(b.minY, 5, 1e-4);
     EXPECT_NEAR(b.maxY, 15, 1e-4);
     EXPECT_NEAR(b.minX, 5, 1e-4);
@@ -284,7 +284,7 @@ struct CasJustification {
 };
 
 // Ink box of points turned back by `rotation` about (cx, cy): the text's own axes.
-Boite EncreDansLeTexte(const std::vector<Pt>& p, double cx, double cy, float rotation) {
+Boite encre_dans_le_texte(const std::vector<Pt>& p, double cx, double cy, float rotation) {
     const double r = -rotation * 3.141592653589793 / 180, co = std::cos(r), si = std::sin(r);
     std::vector<Pt> q = p;
     for (Pt& k : q) {
@@ -292,7 +292,7 @@ Boite EncreDansLeTexte(const std::vector<Pt>& p, double cx, double cy, float rot
         k.X = cx + co * x - si * y;
         k.Y = cy + si * x + co * y;
     }
-    return Encre(q);
+    return encre(q);
 }
 
 // The box of "HELLO" (height 10) against its second point (20, 5): it starts
@@ -308,7 +308,7 @@ TEST(Texte, JustifiedBoxSitsAtItsAlignmentPointWhateverTheRotation) {
         const std::string groupes = "11 20\n21 5\n50 " + std::to_string(k.rotation) + "\n72 " +
                                     std::to_string(k.h) + "\n73 " + std::to_string(k.v) + "\n";
         const Boite b =
-            EncreDansLeTexte(Convertir(Texte("HELLO", groupes), 0.001f), 20, 5, k.rotation);
+            encre_dans_le_texte(Convertir(Texte("HELLO", groupes), 0.001f), 20, 5, k.rotation);
         const std::string nom =
             std::to_string(k.h) + " " + std::to_string(k.v) + " " + std::to_string(k.rotation);
         EXPECT_NEAR(b.minY, 5 + k.basY, 1e-3) << nom;
@@ -323,7 +323,7 @@ TEST(Texte, JustifiedBoxSitsAtItsAlignmentPointWhateverTheRotation) {
         }
     }
     // Justified without a second point: placed from the first.
-    const Boite droite = Encre(Convertir(Texte("HELLO", "72 2\n"), 0.001f));
+    const Boite droite = encre(Convertir(Texte("HELLO", "72 2\n"), 0.001f));
     EXPECT_LE(droite.maxX, 5 + 1e-3);
     EXPECT_GT(droite.maxX, 5 - 1.5);
 }
@@ -331,13 +331,13 @@ TEST(Texte, JustifiedBoxSitsAtItsAlignmentPointWhateverTheRotation) {
 // The drawing of the report: HELLO, height 10, right-justified at (100, 0),
 // upright and turned by 90 degrees.
 TEST(Texte, RightJustifiedHelloEndsAtItsPoint) {
-    const auto p = ConvertirFichier("texte_hello.dxf", 0.01f);
+    const auto p = convertir_fichier("texte_hello.dxf", 0.01f);
     const auto lignes = Polylignes(p);
     std::vector<Pt> droit, tourne;
     for (const Pt& q : p) (q.Rang == 1 ? droit : tourne).push_back(q);
     ASSERT_FALSE(droit.empty());
     ASSERT_FALSE(tourne.empty());
-    const Boite a = Encre(droit), b = Encre(tourne);
+    const Boite a = encre(droit), b = encre(tourne);
     EXPECT_NEAR(a.minY, 0, 1e-3);
     EXPECT_NEAR(a.maxY, 10, 1e-3);
     EXPECT_LE(a.maxX, 100);
@@ -382,13 +382,13 @@ TEST(Texte, GlyphCurvesFollowThePrecision) {
 }
 
 TEST(Texte, RotationScaleAndThinning) {
-    const Boite tourne = Encre(Convertir("0 TEXT\n10 0\n20 0\n40 10\n50 90\n1 I\n", 0.001f));
+    const Boite tourne = encre(Convertir("0 TEXT\n10 0\n20 0\n40 10\n50 90\n1 I\n", 0.001f));
     EXPECT_NEAR(tourne.minX, -10, 1e-3);
     EXPECT_NEAR(tourne.maxX, 0, 1e-3);
     EXPECT_GT(tourne.minY, -1e-3);
 
-    const Boite simple = Encre(Convertir(Texte("H", ""), 0.001f));
-    const Boite large = Encre(Convertir(Texte("H", "41 2\n"), 0.001f));
+    const Boite simple = encre(Convertir(Texte("H", ""), 0.001f));
+    const Boite large = encre(Convertir(Texte("H", "41 2\n"), 0.001f));
     EXPECT_NEAR(large.maxX - large.minX, 2 * (simple.maxX - simple.minX), 1e-3);
 
     const auto fin = Convertir(Texte("O", ""), 0.0001f);
@@ -429,7 +429,7 @@ TEST(Texte, TextsTracedAheadGiveThePointsOfTheWalkInItsOrder) {
     dxfDrawing dessin;
     ASSERT_TRUE(LireTexte(Fichier(entites, blocs), dessin));
 
-    const auto ensemble = ConvertirDessin(dessin, 0.01f);
+    const auto ensemble = convertir_dessin(dessin, 0.01f);
     // The same walk handing each entity to the converter itself: no text is traced ahead.
     CConvertisseurDxf seul;
     seul.Precision = 0.01f;

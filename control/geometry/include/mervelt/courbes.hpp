@@ -32,9 +32,9 @@ public:
     void FixerParite(uint8_t valeur);
 
     // Crossing-parity test against the box as it stands (no recomputation).
-    bool ContientSelonBoite(double x, double y) const;
+    bool contient_selon_boite(double x, double y) const;
     // Every vertex of `autre` inside, with both boxes taken as they stand.
-    bool ContientCourbeSelonBoites(const CCourbe& autre) const;
+    bool contient_courbe_selon_boites(const CCourbe& autre) const;
 
     PointCourbe* Points = nullptr;
     int32_t Nombre = 0;

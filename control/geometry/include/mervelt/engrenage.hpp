@@ -37,15 +37,15 @@ struct ParametresEngrenage {
 constexpr int32_t CouleurEngrenage = 0x00FF0000;
 
 // Tooth rings, into the (emptied) working list.
-void CouronneDeveloppante(const ParametresEngrenage& p, CListeVecteurs& liste);
-void CouronneCliquet(const ParametresEngrenage& p, CListeVecteurs& liste);
+void couronne_developpante(const ParametresEngrenage& p, CListeVecteurs& liste);
+void couronne_cliquet(const ParametresEngrenage& p, CListeVecteurs& liste);
 // The ratchet ring when ChkCliquet is set, the involute ring otherwise.
-void CouronneDentee(const ParametresEngrenage& p, CListeVecteurs& liste);
+void couronne_dentee(const ParametresEngrenage& p, CListeVecteurs& liste);
 
 // Appends the working list to the outline as one polyline.
-void CopierListe(const CListeVecteurs& liste, CChemin& contour);
+void copier_liste(const CListeVecteurs& liste, CChemin& contour);
 // Bore circle and keyway; returns the keyway's polar angle in degrees (0 without one).
-double AlesageEtClavette(const ParametresEngrenage& p, CChemin& contour);
+double alesage_et_clavette(const ParametresEngrenage& p, CChemin& contour);
 void Moyeu(const ParametresEngrenage& p, CChemin& contour);
 // Spoke openings or holes, turned by the keyway angle. False when an edge of a
 // parallel-sided spoke meets no circle up to the outer spoke circle: generation stops.
@@ -54,9 +54,9 @@ bool Rayons(const ParametresEngrenage& p, double angleClavette, CChemin& contour
             std::optional<double>& largeurRayon);
 
 // Simplifies each polyline (0.01 mm) and shifts the outline to touch both axes.
-void FinirContour(CChemin& contour);
+void finir_contour(CChemin& contour);
 
 // Ring, bore, hub, spokes and finishing, in the order of a generation. False when the
 // spoke rule stopped it (the outline is then left unfinished).
-bool ConstruireContourEngrenage(const ParametresEngrenage& p, CListeVecteurs& liste,
-                                CChemin& contour, std::optional<double>& largeurRayon);
+bool construire_contour_engrenage(const ParametresEngrenage& p, CListeVecteurs& liste,
+                                  CChemin& contour, std::optional<double>& largeurRayon);

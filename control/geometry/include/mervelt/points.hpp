@@ -6,8 +6,8 @@
 
 #include "dxfpath/chemin.hpp"
 
-inline PointChemin NouveauPoint(double x, double y, double z, uint8_t premier, int32_t rang,
-                                int32_t couleur) {
+inline PointChemin nouveau_point(double x, double y, double z, uint8_t premier, int32_t rang,
+                                 int32_t couleur) {
     PointChemin p;
     p.X = x;
     p.Y = y;
@@ -19,7 +19,7 @@ inline PointChemin NouveauPoint(double x, double y, double z, uint8_t premier, i
 }
 
 // The polylines of a list: its points that begin one.
-inline int32_t NombrePolylignes(const CChemin& c) {
+inline int32_t nombre_polylignes(const CChemin& c) {
     int32_t n = 0;
     for (int32_t i = 0; i < c.Nombre; ++i) n += c.Points[i].Premier == 1;
     return n;

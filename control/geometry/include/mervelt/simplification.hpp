@@ -15,8 +15,8 @@ double* ReductionRadiale(const double* debut, const double* fin, double* sortie,
 void ApproximationDP(const double* points, int64_t nombreValeurs, double tolerance, uint8_t* cles);
 // The same keys, found by measuring every point of each range (as ApproximationDP does
 // on short polylines): the reference that its faster search on long ones must match.
-void ApproximationDPBalayee(const double* points, int64_t nombreValeurs, double tolerance,
-                            uint8_t* cles);
+void approximation_dp_balayee(const double* points, int64_t nombreValeurs, double tolerance,
+                              uint8_t* cles);
 double DistanceSegmentCarree(const double* s0, const double* s1, const double* p);
 
 // The same with points of three coordinates.

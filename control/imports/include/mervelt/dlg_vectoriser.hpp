@@ -21,7 +21,7 @@ class MagasinReglages;
 struct CCouleur {
     suite::forms::Label* Controle = nullptr;
     uint32_t m_Couleur = 255;
-    void Definir(uint32_t couleur);
+    void definir(uint32_t couleur);
 };
 
 class CDlgVectoriser {
@@ -41,18 +41,18 @@ public:
 
     // Shows the dialog modally (through the forms layer's modal host); IDOK when it was
     // closed with "Vectoriser", IDCANCEL otherwise.
-    int DoModal();
+    int do_modal();
 
     void OnOuvrir();
     void RendreApercu();
     void Quantifier();
     void MettreAJourCouleurs();
     // Data exchange: true reads the controls into the members, false shows the members.
-    void MettreAJourDonnees(bool lire);
+    void mettre_a_jour_donnees(bool lire);
     // Step buttons: -1 or +1 on m_Niveau (maximum false) or m_NiveauMax (maximum true).
     void Pas(bool maximum, int sens);
     // Composes the preview area (the picture and its sunken frame) into the preview box.
-    void Peindre();
+    void peindre();
 
     suite::forms::Form& form() { return *m_Form; }
 
@@ -80,7 +80,7 @@ public:
 private:
     void Construire();
     template <class F>
-    void SansEvenements(F f);
+    void sans_evenements(F f);
 
     MagasinReglages* m_Reglages;
     std::function<std::optional<QImage>()> m_PressePapiers;

@@ -43,9 +43,9 @@ struct SelectionPixels {
 
     // Index of the palette colour nearest to (r, g, b): a later colour wins only when
     // strictly nearer. -1 with no palette.
-    int32_t PlusProche(int64_t r, int64_t g, int64_t b) const;
+    int32_t plus_proche(int64_t r, int64_t g, int64_t b) const;
     // Whether the pixel (bytes R, G, B) is traced.
-    bool Selectionne(uint8_t R, uint8_t G, uint8_t B) const;
+    bool selectionne(uint8_t R, uint8_t G, uint8_t B) const;
 };
 
 class Importateur {
@@ -99,11 +99,11 @@ public:
 
     // The tracings' last step: keeps the points at least RF apart, and every polyline's
     // first and last point.
-    void Espacer(float RF);
+    void espacer(float RF);
 
 private:
     void Ajouter(double x, double y, double z, uint8_t premier, int32_t rang, int32_t couleur);
-    void Echelonner(float fx, float fy);
+    void echelonner(float fx, float fy);
     void Simplifier(double tolerance);
 
     CChemin& m_Segments;
@@ -113,4 +113,4 @@ private:
 
 // Truncates toward zero into 32 bits; NaN and values out of range give 0 (as the
 // tracing sizes must never become undefined).
-int32_t Tronquer(double v);
+int32_t tronquer(double v);

@@ -23,7 +23,7 @@ public:
     // `pixels` holds `taille` bytes, three per pixel in the order blue, green, red. The
     // result is the palette: three bytes red, green, blue per colour.
     const std::vector<uint8_t>& Quantifier(const uint8_t* pixels, int64_t taille);
-    int32_t NombreCouleurs() const { return static_cast<int32_t>(Palette.size() / 3); }
+    int32_t nombre_couleurs() const { return static_cast<int32_t>(Palette.size() / 3); }
 
     void AjouterCouleur(uint8_t R, uint8_t G, uint8_t B);
     void Reduire(int32_t noeud, int64_t seuil);

@@ -31,7 +31,7 @@ private:
 };
 
 // The store the dialogs use when none is given: lives as long as the process.
-MagasinReglages& ReglagesParDefaut();
+MagasinReglages& reglages_par_defaut();
 
 // The dialogs' key.
 inline constexpr const char* kCleReglages = "Software\\Mervelt\\Settings";

@@ -59,7 +59,7 @@ struct Variant {
     static Variant Bool(bool v) { return Entier(VT::BOOL, v ? -1 : 0); }
     static Variant R4(float v) { return Reel(VT::R4, v); }
     static Variant R8(double v) { return Reel(VT::R8, v); }
-    static Variant Str(std::string v) {
+    static Variant str(std::string v) {
         Variant x;
         x.vt = VT::BSTR;
         x.s = std::move(v);

@@ -87,7 +87,7 @@ public:
     static constexpr int32_t PolylignesMax = 32767;
     // Cuts the current segments and the inner and outer results after their
     // PolylignesMax-th polyline, saying so once; returns the count of the current segments.
-    int32_t LimiterPolylignes();
+    int32_t limiter_polylignes();
 
     CTriangles m_Triangles;
     CChemin m_Segments;
@@ -104,8 +104,8 @@ public:
     static void (*PreparerAffichage)();
 
 private:
-    int32_t PolylignesSegments();
-    bool AjoutPermis(int16_t Premier);
+    int32_t polylignes_segments();
+    bool ajout_permis(int16_t Premier);
     // Polylines of the current segments as counted over their first m_PointsComptes points.
     int32_t m_PolylignesComptees = 0;
     int32_t m_PointsComptes = 0;

@@ -23,12 +23,12 @@ struct ParametresCremaillere {
 
 // Offset of the fillet centres from the middle of a space: the first multiple of 0.01
 // that brings the fillet within reach of the flank.
-double DecalageConge(double module, double anglePression);
+double decalage_conge(double module, double anglePression);
 // The closed outline into the (emptied) working list, as the generation assembles it.
-void CouronneCremaillere(const ParametresCremaillere& p, CListeVecteurs& liste);
+void couronne_cremaillere(const ParametresCremaillere& p, CListeVecteurs& liste);
 // Working list, outline (one polyline) and finishing: the outline touches both axes.
-void ConstruireContourCremaillere(const ParametresCremaillere& p, CListeVecteurs& liste,
-                                  CChemin& contour);
+void construire_contour_cremaillere(const ParametresCremaillere& p, CListeVecteurs& liste,
+                                    CChemin& contour);
 
 class CDlgCremaillere {
 public:
@@ -39,10 +39,10 @@ public:
     CDlgCremaillere(const CDlgCremaillere&) = delete;
     CDlgCremaillere& operator=(const CDlgCremaillere&) = delete;
 
-    int DoModal();
-    void Generer();
-    void FixerEtats();
-    void MettreAJourDonnees(bool lire);
+    int do_modal();
+    void generer();
+    void fixer_etats();
+    void mettre_a_jour_donnees(bool lire);
 
     suite::forms::Form& form() { return *m_Form; }
 

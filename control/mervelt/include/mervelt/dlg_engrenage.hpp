@@ -25,16 +25,16 @@ public:
 
     // Shows the fields, generates once, then runs the dialog through the forms layer's
     // modal host; IDOK when "Ok" closed it.
-    int DoModal();
+    int do_modal();
 
     // "Appliquer": fields in, clamping, outline, fields out, preview.
     // False when the spoke rule stopped the generation (the outline is then unfinished).
-    bool Generer();
-    void FixerEtats();
+    bool generer();
+    void fixer_etats();
     // The hidden "Ilo" button: asks for a file and writes the outline as an ILO file.
-    void ExporterIlo();
+    void exporter_ilo();
     // Data exchange: true reads the fields into the members, false shows the members.
-    void MettreAJourDonnees(bool lire);
+    void mettre_a_jour_donnees(bool lire);
 
     suite::forms::Form& form() { return *m_Form; }
 
@@ -69,7 +69,7 @@ public:
 
 private:
     void Construire();
-    void Clamper();
+    void clamper();
 
     std::unique_ptr<suite::forms::Form> m_Form;
     int m_Resultat = IDCANCEL;

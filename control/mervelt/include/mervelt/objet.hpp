@@ -16,7 +16,7 @@ struct DescriptionMethode {
     int32_t dispid;
 };
 // The 49 methods of the dispatch interface, in DISPID order.
-std::vector<DescriptionMethode> Methodes();
+std::vector<DescriptionMethode> methodes();
 
 class CObjetMervelt final : public suite::com::Object<IDispatch> {
 public:

@@ -34,29 +34,29 @@ public:
     mutable int32_t DernierStatut = Ok;
 
     void Vider();
-    void DebuterFigure(float x, float y);
+    void debuter_figure(float x, float y);
     void AjouterLigne(float x, float y);
     void AjouterBezier(float x1, float y1, float x2, float y2, float x3, float y3);
-    void FermerFigure();
+    void fermer_figure();
 
     // Point count and point/type reads as the walk uses them; a path whose two
     // lists disagree reports ParametreInvalide and gives the common part.
-    int32_t NombrePoints() const;
+    int32_t nombre_points() const;
 
     // Glyph outlines of `texte` (Unicode code points) in the font family
     // `famille`, regular style, `tailleEm` units per em, the top-left corner of
     // the line box at (x, y), Y pointing down. False (and DernierStatut set) when
     // no font could be loaded. `avance`, when given, receives the pen position
     // after the last glyph (the end of the line box along X).
-    bool AjouterChaine(std::u32string_view texte, const char* famille, float tailleEm, float x,
-                       float y, double* avance = nullptr);
+    bool ajouter_chaine(std::u32string_view texte, const char* famille, float tailleEm, float x,
+                        float y, double* avance = nullptr);
 
     // Affine map of every point: x' = a x + c y + e, y' = b x + d y + f (single precision).
     void Transformer(float a, float b, float c, float d, float e, float f);
-    void Translater(float dx, float dy) { Transformer(1, 0, 0, 1, dx, dy); }
-    void Echelonner(float sx, float sy) { Transformer(sx, 0, 0, sy, 0, 0); }
+    void translater(float dx, float dy) { Transformer(1, 0, 0, 1, dx, dy); }
+    void echelonner(float sx, float sy) { Transformer(sx, 0, 0, sy, 0, 0); }
     // Counter-clockwise in Y-up axes.
-    void Tourner(float degres);
+    void tourner(float degres);
 
     // Bounds of the outline itself (curve extremes, not control points); false when empty.
     bool Bornes(float& x, float& y, float& largeur, float& hauteur) const;
@@ -67,7 +67,7 @@ public:
 struct Affinite {
     float a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
 
-    static Affinite Translation(float dx, float dy) { return {1, 0, 0, 1, dx, dy}; }
+    static Affinite translation(float dx, float dy) { return {1, 0, 0, 1, dx, dy}; }
     static Affinite Echelle(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
     // Counter-clockwise in Y-up axes.
     static Affinite Rotation(float degres);
@@ -80,11 +80,11 @@ struct Affinite {
 
 // File of the font fontconfig chooses for a family name ("Arial" gives the
 // metric-compatible Liberation Sans); empty when none.
-std::string FichierPolice(const char* famille);
+std::string fichier_police(const char* famille);
 
 // Unicode code points of a text held as UTF-8, or as Windows-1252 bytes when it
 // is not valid UTF-8 (DXF strings arrive in either form).
-std::u32string PointsCodeTexte(std::string_view texte);
+std::u32string points_code_texte(std::string_view texte);
 
 namespace contours {
 
@@ -93,8 +93,8 @@ namespace contours {
 // being the end point itself. The sink gives Dernier(x, y) -> bool and takes
 // Ajouter(x, y, premier).
 template <class Puits>
-void AplatirBezier(Puits& puits, float x1, float y1, float x2, float y2, float x3, float y3,
-                   int32_t maximum) {
+void aplatir_bezier(Puits& puits, float x1, float y1, float x2, float y2, float x3, float y3,
+                    int32_t maximum) {
     double dx0, dy0;
     if (!puits.Dernier(dx0, dy0)) return;  // nothing to start from
     const float x0 = static_cast<float>(dx0), y0 = static_cast<float>(dy0);
@@ -116,7 +116,7 @@ void AplatirBezier(Puits& puits, float x1, float y1, float x2, float y2, float x
 
 // Turn between two directions, in radians (0 to pi), to within 0.004: enough to
 // count chords per turn, and cheaper than atan2 for millions of glyph pieces.
-inline double AngleEntre(double ux, double uy, double vx, double vy) {
+inline double angle_entre(double ux, double uy, double vx, double vy) {
     const double c = std::fabs(ux * vy - uy * vx), d = ux * vx + uy * vy, ad = std::fabs(d);
     const double grand = std::max(c, ad);
     if (!(grand > 0.0)) return 0.0;
@@ -131,8 +131,8 @@ inline double AngleEntre(double ux, double uy, double vx, double vy) {
 // polygon, and at least 90 per turn of the polygon's direction; at most
 // `maximum` chords.
 template <class Puits>
-void AplatirBezierPas(Puits& puits, float x1, float y1, float x2, float y2, float x3, float y3,
-                      float pas, int32_t maximum) {
+void aplatir_bezier_pas(Puits& puits, float x1, float y1, float x2, float y2, float x3, float y3,
+                        float pas, int32_t maximum) {
     double dx0, dy0;
     if (!puits.Dernier(dx0, dy0)) return;
     const float x0 = static_cast<float>(dx0), y0 = static_cast<float>(dy0);
@@ -144,7 +144,7 @@ void AplatirBezierPas(Puits& puits, float x1, float y1, float x2, float y2, floa
     // A piece turns by at most two half turns: the 90 per turn matter below 90 chords.
     if (n < 90.0) {
         auto angle = [](double ux, double uy, double vx, double vy) {
-            return (ux == 0 && uy == 0) || (vx == 0 && vy == 0) ? 0.0 : AngleEntre(ux, uy, vx, vy);
+            return (ux == 0 && uy == 0) || (vx == 0 && vy == 0) ? 0.0 : angle_entre(ux, uy, vx, vy);
         };
         n = std::max(n, 90.0 * (angle(ax, ay, bx, by) + angle(bx, by, cx, cy)) / 6.283185307179586);
     }
@@ -162,8 +162,8 @@ void AplatirBezierPas(Puits& puits, float x1, float y1, float x2, float y2, floa
 // to its first point. Each cubic piece is handed to `aplatir` (sink, the piece's
 // three points).
 template <class Puits, class Aplatir>
-void ParcourirFiguresAvec(const CheminGraphique& chemin, Puits& puits, Aplatir&& aplatir) {
-    const int32_t n = chemin.NombrePoints();
+void parcourir_figures_avec(const CheminGraphique& chemin, Puits& puits, Aplatir&& aplatir) {
+    const int32_t n = chemin.nombre_points();
     if (n < 1) return;
     bool ouverte = false;
     CheminGraphique::Sommet premier;
@@ -211,12 +211,12 @@ void ParcourirFiguresAvec(const CheminGraphique& chemin, Puits& puits, Aplatir&&
 
 // The walk with the path buffer's flattening (ten samples per unit of chord).
 template <class Puits>
-void ParcourirFigures(const CheminGraphique& chemin, Puits& puits, int32_t maximumBezier) {
+void parcourir_figures(const CheminGraphique& chemin, Puits& puits, int32_t maximumBezier) {
     using S = CheminGraphique::Sommet;
-    ParcourirFiguresAvec(chemin, puits,
-                         [maximumBezier](Puits& k, const S& p, const S& q, const S& r) {
-                             AplatirBezier(k, p.X, p.Y, q.X, q.Y, r.X, r.Y, maximumBezier);
-                         });
+    parcourir_figures_avec(chemin, puits,
+                           [maximumBezier](Puits& k, const S& p, const S& q, const S& r) {
+                               aplatir_bezier(k, p.X, p.Y, q.X, q.Y, r.X, r.Y, maximumBezier);
+                           });
 }
 
 }  // namespace contours

@@ -44,7 +44,7 @@ public:
 
     // Appends a point; `debut` starts a new run.
     void Ajouter(const dxfXYZ& p, bool debut, uint32_t couleur) {
-        if (Libre == 0) NouveauBloc();
+        if (Libre == 0) nouveau_bloc();
         Ecriture[0] = p.x;
         Ecriture[1] = p.y;
         Ecriture[2] = p.z;
@@ -77,7 +77,7 @@ public:
     }
 
 private:
-    void NouveauBloc();
+    void nouveau_bloc();
     struct Bloc {
         float* Points;  // X, Y, Z of each point
         size_t Nombre;
@@ -247,28 +247,28 @@ public:
     void Arc(const dxfXYZ& centre, float rayon, double debut, double fin, const dxfXYZ& extrusion,
              float epaisseur, uint32_t couleur, const dxfTransform& t,
              CCollecteurCalque& collecteur);
-    int32_t SegmentsParTour(float rayon) const;
+    int32_t segments_par_tour(float rayon) const;
 
 private:
     struct VuePolyligne;
-    void ConvertirVue(const VuePolyligne& vue, const dxfTransform& t,
-                      CCollecteurCalque& collecteur);
-    void Polyligne2D(const VuePolyligne& vue, const dxfTransform& t);
-    void Polyligne3D(const VuePolyligne& vue, const dxfTransform& t);
-    void MaillagePolygones(const VuePolyligne& vue, const dxfTransform& t,
-                           CCollecteurCalque& collecteur);
-    void MaillagePolyfaces(const VuePolyligne& vue, const dxfTransform& t);
+    void convertir_vue(const VuePolyligne& vue, const dxfTransform& t,
+                       CCollecteurCalque& collecteur);
+    void polyligne_2d(const VuePolyligne& vue, const dxfTransform& t);
+    void polyligne_3d(const VuePolyligne& vue, const dxfTransform& t);
+    void maillage_polygones(const VuePolyligne& vue, const dxfTransform& t,
+                            CCollecteurCalque& collecteur);
+    void maillage_polyfaces(const VuePolyligne& vue, const dxfTransform& t);
     void Renflement(const dxfXYZ& f, const dxfXYZ& g, float renflement, const dxfXYZ& extrusion,
                     uint32_t couleur, const dxfTransform& t, CCollecteurCalque& collecteur);
-    void ConvertirPoint(const dxfPoint& e, const dxfTransform& t, CCollecteurCalque& c);
-    void ConvertirLigne(const dxfLine& e, const dxfTransform& t, CCollecteurCalque& c);
-    void Convertir3DFace(const dxf3DFace& e, const dxfTransform& t, CCollecteurCalque& c);
-    void ConvertirSolide(const dxfFaceEntity& e, const dxfTransform& t, CCollecteurCalque& c);
-    void ConvertirCercle(const dxfCircle& e, const dxfTransform& t, CCollecteurCalque& c);
-    void ConvertirArc(const dxfArc& e, const dxfTransform& t, CCollecteurCalque& c);
-    void ConvertirEllipse(const dxfEllipse& e, const dxfTransform& t, CCollecteurCalque& c);
-    void TerminerPolyligneSansSommets();
-    void LibererCollecteurs();
+    void convertir_point(const dxfPoint& e, const dxfTransform& t, CCollecteurCalque& c);
+    void convertir_ligne(const dxfLine& e, const dxfTransform& t, CCollecteurCalque& c);
+    void convertir_3d_face(const dxf3DFace& e, const dxfTransform& t, CCollecteurCalque& c);
+    void convertir_solide(const dxfFaceEntity& e, const dxfTransform& t, CCollecteurCalque& c);
+    void convertir_cercle(const dxfCircle& e, const dxfTransform& t, CCollecteurCalque& c);
+    void convertir_arc(const dxfArc& e, const dxfTransform& t, CCollecteurCalque& c);
+    void convertir_ellipse(const dxfEllipse& e, const dxfTransform& t, CCollecteurCalque& c);
+    void terminer_polyligne_sans_sommets();
+    void liberer_collecteurs();
     void preparer_textes(const dxfDrawing& dessin);
     void oublier_textes();
 
@@ -302,4 +302,4 @@ private:
 };
 
 // Millimetres per drawing unit, from the HEADER variable $INSUNITS (1 when absent or unknown).
-float FacteurUnites(const dxfDrawing& dessin);
+float facteur_unites(const dxfDrawing& dessin);
