@@ -45,7 +45,7 @@ public:
 private:
     static bool Rappel(dxfTraversal& parcours, dxfEntity* entite, void* donnees) {
         // A few bytes of INSERT arrays or nested blocks can unfold into millions of entities.
-        if (BudgetEpuise()) return false;
+        if (budget_epuise()) return false;
         auto* self = static_cast<CConvertisseurVignette*>(donnees);
         if (entite && entite->Type() == dxfTYPE_TEXT) {
             // No TEXT conversion here: the entity only ends a pending POLYLINE.

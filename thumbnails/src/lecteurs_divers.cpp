@@ -9,8 +9,8 @@ namespace vakor {
 
 namespace {
 
-bool Separateur(char c) { return c == ' ' || c == '\t' || c == ','; }
-bool DebutNombre(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+bool separateur(char c) { return c == ' ' || c == '\t' || c == ','; }
+bool debut_nombre(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
 
 }  // namespace
 
@@ -37,10 +37,10 @@ bool CVakorViewerExt::ReadPlt(const std::string& chemin) {
         p += 2;
         for (;;) {
             float x, y;
-            if (!LireReelC(p, fin, x)) break;
-            while (p < fin && !Separateur(*p)) ++p;
-            while (p < fin && Separateur(*p)) ++p;
-            if (!LireReelC(p, fin, y)) break;
+            if (!lire_reel_c(p, fin, x)) break;
+            while (p < fin && !separateur(*p)) ++p;
+            while (p < fin && separateur(*p)) ++p;
+            if (!lire_reel_c(p, fin, y)) break;
             PointsVignette.Ajouter(x * 0.1f, y * 0.1f, 0, leve);
             while (p < fin && ((*p >= '0' && *p <= '9') || *p == '-')) ++p;
             while (p < fin && (*p == ' ' || *p == '\t')) ++p;
@@ -60,12 +60,12 @@ bool CVakorViewerExt::ReadProfile(const std::string& chemin) {
     bool coupe = true;  // the first kept point starts a polyline
     while (p < fin) {
         while (p < fin && static_cast<unsigned char>(*p) <= ' ') ++p;
-        while (p < fin && static_cast<unsigned char>(*p) >= ' ' && !DebutNombre(*p)) ++p;
-        if (p < fin && DebutNombre(*p)) {
+        while (p < fin && static_cast<unsigned char>(*p) >= ' ' && !debut_nombre(*p)) ++p;
+        if (p < fin && debut_nombre(*p)) {
             const float x = ParseDecimal(p);
             while (p < fin && static_cast<unsigned char>(*p) >= ' ' && *p != ' ' && *p != '\t') ++p;
             while (p < fin && (*p == ' ' || *p == '\t')) ++p;
-            if (p < fin && DebutNombre(*p)) {
+            if (p < fin && debut_nombre(*p)) {
                 const float y = ParseDecimal(p);
                 if (x >= -1 && x <= 1 && y >= -1 && y <= 1) {
                     PointsVignette.Ajouter(x, y, 0, coupe);
@@ -143,7 +143,7 @@ bool CVakorViewerExt::ReadUpa(const std::string& chemin, bool& texte) {
     Lignes lignes(d, fin);
     bool v4 = false, entete = true;
     for (int64_t k = 1;; ++k) {
-        const char* l = lignes.Aller(k);
+        const char* l = lignes.aller(k);
         if (!l) break;
         const void* lf = std::memchr(l, '\n', static_cast<size_t>(fin - l));
         const char* finLigne = lf ? static_cast<const char*>(lf) : fin;
@@ -157,7 +157,7 @@ bool CVakorViewerExt::ReadUpa(const std::string& chemin, bool& texte) {
         float dx, dy, dz;
         if (v4) {
             if (!CommencePar(l, finLigne, "000,") || finLigne - l < 31) continue;
-            auto a = DecoderNombre(l + 4), b = DecoderNombre(l + 17), c = DecoderNombre(l + 30);
+            auto a = decoder_nombre(l + 4), b = decoder_nombre(l + 17), c = decoder_nombre(l + 30);
             if (!a || !b || !c) continue;  // a damaged field drops its move only
             dx = *a, dy = *b, dz = *c;
         } else {
@@ -166,7 +166,7 @@ bool CVakorViewerExt::ReadUpa(const std::string& chemin, bool& texte) {
             int64_t v[4];
             int n = 0;
             for (; n < 4; ++n) {
-                v[n] = ParseEntier(q, &q);
+                v[n] = parse_entier(q, &q);
                 if (n < 3) {
                     if (*q != ',') break;
                     ++q;

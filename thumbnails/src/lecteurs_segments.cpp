@@ -14,27 +14,27 @@ void Segment(CCheminVignette& c, float x1, float y1, float x2, float y2) {
     c.Ajouter(x2, y2, 0, false);
 }
 
-void VirgulesEnPoints(Fichier& f) {
+void virgules_en_points(Fichier& f) {
     std::replace(f.donnees(), f.donnees() + f.f->Taille, ',', '.');
 }
 
 // Text forms: a count line, then records of `parEnregistrement` lines whose first
 // four lines hold the values named by `ordre` (0 X1, 1 Y1, 2 X2, 3 Y2).
-void LireEnregistrements(CCheminVignette& c, const Fichier& f, bool brouille, int64_t ligneCompte,
-                         int64_t parEnregistrement, const int (&ordre)[4]) {
+void lire_enregistrements(CCheminVignette& c, const Fichier& f, bool brouille, int64_t ligneCompte,
+                          int64_t parEnregistrement, const int (&ordre)[4]) {
     Lignes lignes(f.debut(), f.fin());
-    const char* p = lignes.Aller(ligneCompte);
+    const char* p = lignes.aller(ligneCompte);
     if (!p) return;
-    int64_t compte = ParseEntier(p);
+    int64_t compte = parse_entier(p);
     // A count beyond the lines present ends with the last complete record.
     for (int64_t base = ligneCompte + 1; compte > 0; --compte, base += parEnregistrement) {
         float v[4];
         bool valide = true;
         for (int j = 0; j < 4; ++j) {
-            const char* l = lignes.Aller(base + j);
+            const char* l = lignes.aller(base + j);
             if (!l) return;
             if (brouille) {
-                auto n = DecoderNombre(l);
+                auto n = decoder_nombre(l);
                 valide = valide && n.has_value();
                 v[ordre[j]] = n.value_or(0.0f);
             } else {
@@ -49,7 +49,7 @@ void LireEnregistrements(CCheminVignette& c, const Fichier& f, bool brouille, in
 constexpr int kOrdreXY[4] = {0, 1, 2, 3};
 constexpr int kOrdreVc3[4] = {1, 3, 0, 2};  // Y1, Y2, X1, X2
 
-float Lire32(const char* p) {
+float lire32(const char* p) {
     float v;
     std::memcpy(&v, p, 4);
     return v;
@@ -72,18 +72,18 @@ bool CVakorViewerExt::ReadGrv(const std::string& chemin, bool brouille, bool ent
             const int64_t o = 18 + 4 * i;
             if (o + 3 * pas + 4 > taille) break;
             const char* d = f.debut();
-            Segment(PointsVignette, Lire32(d + o), Lire32(d + o + pas), Lire32(d + o + 2 * pas),
-                    Lire32(d + o + 3 * pas));
+            Segment(PointsVignette, lire32(d + o), lire32(d + o + pas), lire32(d + o + 2 * pas),
+                    lire32(d + o + 3 * pas));
         }
         return true;
     }
-    VirgulesEnPoints(f);
+    virgules_en_points(f);
     if (!brouille) {
         Lignes l(f.debut(), f.fin());
-        const char* l3 = l.Aller(3);
+        const char* l3 = l.aller(3);
         brouille = l3 && CommencePar(l3, f.fin(), "v4");
     }
-    LireEnregistrements(PointsVignette, f, brouille, enteteCourt ? 2 : 7, 5, kOrdreXY);
+    lire_enregistrements(PointsVignette, f, brouille, enteteCourt ? 2 : 7, 5, kOrdreXY);
     return true;
 }
 
@@ -96,9 +96,9 @@ bool CVakorViewerExt::ReadIlo(const std::string& chemin) {
     const char* fin = f.fin();
     Lignes lignes(f.debut(), fin);
     int64_t k = 1, compte = -1;
-    for (const char* p; (p = lignes.Aller(k)) != nullptr; ++k) {
+    for (const char* p; (p = lignes.aller(k)) != nullptr; ++k) {
         if (compte < 0) {
-            if (*p == ' ') compte = std::max<int64_t>(ParseEntier(p + 1), 0);
+            if (*p == ' ') compte = std::max<int64_t>(parse_entier(p + 1), 0);
             continue;
         }
         if (compte == 0) break;
@@ -109,8 +109,8 @@ bool CVakorViewerExt::ReadIlo(const std::string& chemin) {
         const char* y1 = x1 + 7 + (*x1 == '-');
         const char* x2 = y1 + 7 + (*y1 == '-');
         const char* y2 = x2 + 7 + (*x2 == '-');
-        Segment(PointsVignette, ParseEntier(x1) / 1000.0f, ParseEntier(y1) / 1000.0f,
-                ParseEntier(x2) / 1000.0f, ParseEntier(y2) / 1000.0f);
+        Segment(PointsVignette, parse_entier(x1) / 1000.0f, parse_entier(y1) / 1000.0f,
+                parse_entier(x2) / 1000.0f, parse_entier(y2) / 1000.0f);
         --compte;
     }
     return true;
@@ -125,7 +125,7 @@ bool CVakorViewerExt::ReadClp(const std::string& chemin) {
     const char* p = f.debut();
     const char* fin = f.fin();
     while (p < fin && static_cast<unsigned char>(*p) <= ' ') ++p;
-    int64_t compte = ParseEntier(p, &p);
+    int64_t compte = parse_entier(p, &p);
     auto virgule = [&](const char* q) -> const char* {
         const void* v = std::memchr(q, ',', static_cast<size_t>(fin - q));
         return v ? static_cast<const char*>(v) + 1 : nullptr;
@@ -135,12 +135,12 @@ bool CVakorViewerExt::ReadClp(const std::string& chemin) {
         if (!lf) break;
         p = static_cast<const char*>(lf) + 1;
         int64_t v[4];
-        v[0] = ParseEntier(p, &p);
+        v[0] = parse_entier(p, &p);
         int j = 1;
         for (; j < 4; ++j) {
             const char* q = virgule(p);
             if (!q) break;
-            v[j] = ParseEntier(q, &p);
+            v[j] = parse_entier(q, &p);
         }
         if (j < 4) break;
         Segment(PointsVignette, v[0] / 100.0f, v[1] / 100.0f, v[2] / 100.0f, v[3] / 100.0f);
@@ -153,8 +153,8 @@ bool CVakorViewerExt::ReadTur(const std::string& chemin) {
     PointsVignette.Vider();
     Fichier f(chemin);
     if (!f.f) return false;
-    VirgulesEnPoints(f);
-    LireEnregistrements(PointsVignette, f, false, 2, 10, kOrdreXY);
+    virgules_en_points(f);
+    lire_enregistrements(PointsVignette, f, false, 2, 10, kOrdreXY);
     return true;
 }
 
@@ -162,8 +162,8 @@ bool CVakorViewerExt::ReadVc3(const std::string& chemin) {
     PointsVignette.Vider();
     Fichier f(chemin);
     if (!f.f) return false;
-    VirgulesEnPoints(f);
-    LireEnregistrements(PointsVignette, f, false, 7, 7, kOrdreVc3);
+    virgules_en_points(f);
+    lire_enregistrements(PointsVignette, f, false, 7, 7, kOrdreVc3);
     return true;
 }
 

@@ -67,7 +67,7 @@ bool CVakorViewerExt::ReadC3d(const std::string& chemin) {
         if (taille != h + 12 * c) return false;
         PointsVignette.Reserver(static_cast<int32_t>(c));
         for (int64_t i = 0; i < c; ++i) {
-            if (BudgetEpuise()) return false;
+            if (budget_epuise()) return false;
             PointsVignette.Ajouter(Sommet(d + h + 12 * i));
         }
         return true;
@@ -77,14 +77,14 @@ bool CVakorViewerExt::ReadC3d(const std::string& chemin) {
     std::vector<PointVignette> sommets;
     sommets.reserve(static_cast<size_t>(nv));
     for (int64_t i = 0; i < nv; ++i) {
-        if (BudgetEpuise()) return false;
+        if (budget_epuise()) return false;
         sommets.push_back(Sommet(d + h + 12 * i));
     }
     if (3 * nt > INT32_MAX) return false;
     PointsVignette.Reserver(static_cast<int32_t>(3 * nt));
     const char* indices = d + h + 12 * nv;
     for (int64_t t = 0; t < nt; ++t) {
-        if (BudgetEpuise()) return false;
+        if (budget_epuise()) return false;
         const uint32_t a = U32(indices + 12 * t), b = U32(indices + 12 * t + 4),
                        c = U32(indices + 12 * t + 8);
         // A triangle naming a vertex that does not exist is left out.
@@ -102,7 +102,7 @@ bool CVakorViewerExt::ReadStl(const std::string& chemin) {
     if (!f.f) return false;
     const int64_t taille = f.f->Taille;
     char* d = f.donnees();
-    const bool ascii = taille <= 83 || ContientVertex(d, taille);
+    const bool ascii = taille <= 83 || contient_vertex(d, taille);
     if (!ascii) {
         int32_t t;
         std::memcpy(&t, d + 80, 4);
@@ -115,7 +115,7 @@ bool CVakorViewerExt::ReadStl(const std::string& chemin) {
         if (3 * int64_t(t) > INT32_MAX) return false;
         PointsVignette.Reserver(3 * t);
         for (int64_t i = 0; i < t; ++i) {
-            if (BudgetEpuise()) return false;
+            if (budget_epuise()) return false;
             const char* r = d + 84 + i * enregistrement + 12;
             for (int k = 0; k < 3; ++k) PointsVignette.Ajouter(Sommet(r + 12 * k));
         }
@@ -129,7 +129,7 @@ bool CVakorViewerExt::ReadStl(const std::string& chemin) {
     const char* p = d;
     int64_t compteur = 0;
     while (p + 7 <= fin) {
-        if ((++compteur & 4095) == 0 && BudgetEpuise()) return false;
+        if ((++compteur & 4095) == 0 && budget_epuise()) return false;
         if (strncasecmp(p, "vertex ", 7) != 0) {
             ++p;
             continue;
@@ -137,7 +137,7 @@ bool CVakorViewerExt::ReadStl(const std::string& chemin) {
         p += 7;
         float v[3];
         for (float& x : v)
-            if (!LireReelC(p, fin, x)) return true;
+            if (!lire_reel_c(p, fin, x)) return true;
         PointVignette s;
         s.X = v[0];
         s.Y = v[1];
@@ -156,7 +156,7 @@ bool Vertex(const char* p) {
 }
 }  // namespace
 
-bool ContientVertex(const char* d, int64_t taille) {
+bool contient_vertex(const char* d, int64_t taille) {
     // Sixteen places at a time: a place is looked at only when its byte is 'v' and the next
     // one 'e', in any case; in a binary file that is rare, so the scan runs at memory speed.
     using Octets = unsigned char __attribute__((vector_size(16)));
@@ -192,7 +192,7 @@ public:
             etat.st_size > kTailleMaxFichier)
             return;
         taille_ = etat.st_size;
-        if (taille_ >= 84 && !LireTout(entete_, 84, 0)) taille_ = 0;
+        if (taille_ >= 84 && !lire_tout(entete_, 84, 0)) taille_ = 0;
     }
     ~TranchesFichier() override {
         if (fd_ >= 0) ::close(fd_);
@@ -206,7 +206,7 @@ public:
     // Records of `pas` bytes from offset 84. While `cherche` is set, each slice is also searched
     // for the word "vertex" (with the last bytes of the one before, the header first), which
     // makes the file ASCII: reading then stops.
-    void Preparer(int64_t nombre, int64_t pas, bool cherche) {
+    void preparer(int64_t nombre, int64_t pas, bool cherche) {
         Nombre = nombre;
         Pas = pas;
         Tranche = pas <= kOctetsTranche ? kOctetsTranche / pas : 1;
@@ -218,12 +218,12 @@ public:
     const char* Lire(int64_t debut, int64_t n) override {
         char* d = tampon_.data() + kReport;
         const int64_t position = 84 + debut * Pas;
-        if (Pas > kOctetsTranche) return LireTout(d, 48, position) ? d : nullptr;
-        if (!LireTout(d, n * Pas, position)) return nullptr;
+        if (Pas > kOctetsTranche) return lire_tout(d, 48, position) ? d : nullptr;
+        if (!lire_tout(d, n * Pas, position)) return nullptr;
         if (cherche_) {
             // The first pass reads the records in order: the bytes kept from the slice before
             // close a word cut between the two.
-            if (ContientVertex(d - kReport, kReport + n * Pas)) {
+            if (contient_vertex(d - kReport, kReport + n * Pas)) {
                 vertex_ = true;
                 return nullptr;
             }
@@ -236,14 +236,14 @@ public:
     bool Vertex() const { return vertex_; }
 
     // The whole file searched for the word, through the same buffer.
-    bool ChercherVertex() {
+    bool chercher_vertex() {
         std::vector<char> t(static_cast<size_t>(kReport + kOctetsTranche));
         std::memcpy(t.data(), entete_ + 84 - kReport, kReport);
-        if (ContientVertex(entete_, 84)) return true;
+        if (contient_vertex(entete_, 84)) return true;
         for (int64_t p = 84; p < taille_; p += kOctetsTranche) {
             const int64_t n = std::min<int64_t>(kOctetsTranche, taille_ - p);
-            if (!LireTout(t.data() + kReport, n, p)) return false;
-            if (ContientVertex(t.data(), kReport + n)) return true;
+            if (!lire_tout(t.data() + kReport, n, p)) return false;
+            if (contient_vertex(t.data(), kReport + n)) return true;
             std::memcpy(t.data(), t.data() + n, kReport);
         }
         return false;
@@ -255,7 +255,7 @@ private:
     // The word has six letters: five bytes of one slice may begin it.
     static constexpr int64_t kReport = 5;
 
-    bool LireTout(char* d, int64_t n, int64_t position) {
+    bool lire_tout(char* d, int64_t n, int64_t position) {
         while (n > 0) {
             const ssize_t r = ::pread(fd_, d, static_cast<size_t>(n), position);
             if (r < 0 && errno == EINTR) continue;
@@ -274,25 +274,25 @@ private:
 
 }  // namespace
 
-CVakorViewerExt::ResultatStl CVakorViewerExt::DessinerStl(const std::string& chemin,
-                                                          std::optional<QImage>& dib) {
+CVakorViewerExt::ResultatStl CVakorViewerExt::dessiner_stl(const std::string& chemin,
+                                                           std::optional<QImage>& dib) {
     PointsVignette.Vider();
     TranchesFichier f(chemin);
     // The same checks as ReadStl, on the file as it is read.
-    if (f.Taille() <= 83 || ContientVertex(f.Entete(), 84)) return ResultatStl::Lecteur;
+    if (f.Taille() <= 83 || contient_vertex(f.Entete(), 84)) return ResultatStl::Lecteur;
     int32_t t;
     std::memcpy(&t, f.Entete() + 80, 4);
     if (t < 1) return ResultatStl::Lecteur;
     const int64_t reste = f.Taille() - 84;
     if (reste % t != 0 || reste / t < 48 || 3 * int64_t(t) > INT32_MAX)
-        return f.ChercherVertex() ? ResultatStl::Lecteur : ResultatStl::Echec;
+        return f.chercher_vertex() ? ResultatStl::Lecteur : ResultatStl::Echec;
     const int64_t pas = reste / t;
     // Records too long to be read whole are searched for the word on their own.
     const bool enTranches = pas <= 128 * 1024;
-    if (!enTranches && f.ChercherVertex()) return ResultatStl::Lecteur;
-    f.Preparer(t, pas, enTranches);
+    if (!enTranches && f.chercher_vertex()) return ResultatStl::Lecteur;
+    f.preparer(t, pas, enTranches);
     bool lu = false;
-    dib = DessinerTrianglesStl(f, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy, lu);
+    dib = dessiner_triangles_stl(f, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy, lu);
     if (f.Vertex()) {
         dib.reset();
         return ResultatStl::Lecteur;

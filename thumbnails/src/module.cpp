@@ -27,7 +27,7 @@ namespace {
 
 const std::string kHandler = "{BB2E617C-0920-11d1-9A0B-00C04FC2D6C1}";
 
-ClassRegistration Classe() {
+ClassRegistration classe() {
     return {
         CLSID_VakorViewerExt(), "VakorViewerExt Class", kProgId, kProgIdIndependant, "Apartment",
         LIBID_VakorViewerLib()};
@@ -45,7 +45,7 @@ std::string Cle(std::string_view reste) {
 }
 
 void Ecrire(suite::registry::Store& s, const fs::path& module) {
-    register_class(s, Classe(), module);
+    register_class(s, classe(), module);
     const std::string clsid = to_string(CLSID_VakorViewerExt());
     for (const TypeFichier& t : kTypes)
         s.set_string(Cle(std::string(".") + t.extension + "\\shellex\\" + kHandler), "", clsid);
@@ -66,7 +66,7 @@ void Ecrire(suite::registry::Store& s, const fs::path& module) {
 }
 
 void Effacer(suite::registry::Store& s, const fs::path& module) {
-    unregister_class(s, Classe());
+    unregister_class(s, classe());
     // The extension keys belong to everyone: only the handler goes, and an emptied shellex.
     for (const TypeFichier& t : kTypes) {
         const std::string shellex = Cle(std::string(".") + t.extension + "\\shellex");
@@ -79,7 +79,7 @@ void Effacer(suite::registry::Store& s, const fs::path& module) {
     s.delete_key(Cle("Interface\\" + to_string(IID_IVakorViewerExt())));
 }
 
-std::string EchapperXml(std::string_view t) {
+std::string echapper_xml(std::string_view t) {
     std::string r;
     for (char c : t) {
         if (c == '&')
@@ -97,7 +97,7 @@ std::string EchapperXml(std::string_view t) {
 }
 
 // A path in a desktop-entry Exec line: quoted, with its reserved characters escaped.
-std::string ArgumentExec(const std::string& t) {
+std::string argument_exec(const std::string& t) {
     std::string r = "\"";
     for (char c : t) {
         if (c == '"' || c == '`' || c == '$' || c == '\\') r += "\\\\";
@@ -108,7 +108,7 @@ std::string ArgumentExec(const std::string& t) {
 }
 
 // File managers read the compiled database, not the packages: rebuild it where the tool exists.
-void MettreAJourMime(const fs::path& donnees) {
+void mettre_a_jour_mime(const fs::path& donnees) {
     const std::string dossier = (donnees / "mime").string();
     char nom[] = "update-mime-database";
     char* argv[] = {nom, const_cast<char*>(dossier.c_str()), nullptr};
@@ -125,19 +125,19 @@ void MettreAJourMime(const fs::path& donnees) {
 
 }  // namespace
 
-std::string EntreeThumbnailer(const fs::path& programme) {
+std::string entree_thumbnailer(const fs::path& programme) {
     std::string types;
     for (const TypeFichier& t : kTypes) types += std::string(t.mime) + ";";
     return "[Thumbnailer Entry]\nTryExec=" + programme.string() +
-           "\nExec=" + ArgumentExec(programme.string()) + " -s %s %i %o\nMimeType=" + types + "\n";
+           "\nExec=" + argument_exec(programme.string()) + " -s %s %i %o\nMimeType=" + types + "\n";
 }
 
-std::string PaquetMime() {
+std::string paquet_mime() {
     std::ostringstream o;
     o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       << "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
     for (const TypeFichier& t : kTypes) {
-        o << "  <mime-type type=\"" << t.mime << "\">\n    <comment>" << EchapperXml(t.description)
+        o << "  <mime-type type=\"" << t.mime << "\">\n    <comment>" << echapper_xml(t.description)
           << "</comment>\n";
         if (t.texte) o << "    <sub-class-of type=\"text/plain\"/>\n";
         o << "    <glob pattern=\"*." << t.extension << "\"";
@@ -148,7 +148,7 @@ std::string PaquetMime() {
     return o.str();
 }
 
-fs::path DossierDonneesParDefaut(bool utilisateur) {
+fs::path dossier_donnees_par_defaut(bool utilisateur) {
     if (!utilisateur) return "/usr/local/share";
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x && fs::path(x).is_absolute())
         return x;
@@ -174,7 +174,7 @@ HRESULT Enregistrer(bool installer, bool utilisateur, const fs::path& donnees) {
             // resolving the suite's extensions.
             if (avait) fs::remove_all(donnees / "mime", ec);
         } else if (avait) {
-            MettreAJourMime(donnees);
+            mettre_a_jour_mime(donnees);
         }
         return s.save() ? S_OK : E_FAIL;
     }
@@ -184,9 +184,9 @@ HRESULT Enregistrer(bool installer, bool utilisateur, const fs::path& donnees) {
     fs::create_directories(entree.parent_path(), ec);
     fs::create_directories(mime.parent_path(), ec);
     const fs::path programme = module.parent_path() / "vakorviewer-thumbnailer";
-    if (!suite::write_file_atomic(entree, EntreeThumbnailer(programme))) return E_FAIL;
-    if (!suite::write_file_atomic(mime, PaquetMime())) return E_FAIL;
-    MettreAJourMime(donnees);
+    if (!suite::write_file_atomic(entree, entree_thumbnailer(programme))) return E_FAIL;
+    if (!suite::write_file_atomic(mime, paquet_mime())) return E_FAIL;
+    mettre_a_jour_mime(donnees);
     return S_OK;
 }
 
@@ -212,11 +212,11 @@ VAKOR_EXPORT HRESULT DllGetClassObject(const CLSID* clsid, const IID* iid, void*
 VAKOR_EXPORT HRESULT DllCanUnloadNow() { return can_unload_now(); }
 
 VAKOR_EXPORT HRESULT DllRegisterServer() {
-    return Enregistrer(true, false, DossierDonneesParDefaut(false));
+    return Enregistrer(true, false, dossier_donnees_par_defaut(false));
 }
 
 VAKOR_EXPORT HRESULT DllUnregisterServer() {
-    return Enregistrer(false, false, DossierDonneesParDefaut(false));
+    return Enregistrer(false, false, dossier_donnees_par_defaut(false));
 }
 
 // The command line: "user" (any case) registers for the current user; "prefix=FOLDER"
@@ -246,7 +246,7 @@ VAKOR_EXPORT HRESULT DllInstall(int installer, const char* ligne) {
             i = fin;
         }
     }
-    if (donnees.empty()) donnees = DossierDonneesParDefaut(utilisateur);
+    if (donnees.empty()) donnees = dossier_donnees_par_defaut(utilisateur);
     try {
         if (!installer) return Enregistrer(false, utilisateur, donnees);
         const HRESULT hr = Enregistrer(true, utilisateur, donnees);

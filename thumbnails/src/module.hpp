@@ -31,9 +31,9 @@ inline constexpr TypeFichier kTypes[] = {
     {"tur", "application/x-vakor-tur", "Fichier TUR", true, 50},
 };
 
-std::string EntreeThumbnailer(const std::filesystem::path& programme);
-std::string PaquetMime();
-std::filesystem::path DossierDonneesParDefaut(bool utilisateur);
+std::string entree_thumbnailer(const std::filesystem::path& programme);
+std::string paquet_mime();
+std::filesystem::path dossier_donnees_par_defaut(bool utilisateur);
 // Registers (or removes) the component and writes (or removes) the freedesktop files under `donnees`,
 // then brings the MIME database there up to date.
 HRESULT Enregistrer(bool installer, bool utilisateur, const std::filesystem::path& donnees);

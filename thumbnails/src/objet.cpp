@@ -33,17 +33,17 @@ std::string CVakorViewerExt::Chemin() const {
 // ---------------------------------------------------------------- IPersistFile
 
 namespace {
-HRESULT NonFait(const char* nom) {
+HRESULT non_fait(const char* nom) {
     suite::host().message_box(nom, suite::MsgButtons::Ok, "");
     return E_NOTIMPL;
 }
 }  // namespace
 
-HRESULT CVakorViewerExt::GetClassID(CLSID*) { return NonFait("GetClassID"); }
-HRESULT CVakorViewerExt::IsDirty() { return NonFait("IsDirty"); }
-HRESULT CVakorViewerExt::Save(const char16_t*, bool) { return NonFait("Save"); }
-HRESULT CVakorViewerExt::SaveCompleted(const char16_t*) { return NonFait("SaveCompleted"); }
-HRESULT CVakorViewerExt::GetCurFile(char16_t**) { return NonFait("GetCurFile"); }
+HRESULT CVakorViewerExt::GetClassID(CLSID*) { return non_fait("GetClassID"); }
+HRESULT CVakorViewerExt::IsDirty() { return non_fait("IsDirty"); }
+HRESULT CVakorViewerExt::Save(const char16_t*, bool) { return non_fait("Save"); }
+HRESULT CVakorViewerExt::SaveCompleted(const char16_t*) { return non_fait("SaveCompleted"); }
+HRESULT CVakorViewerExt::GetCurFile(char16_t**) { return non_fait("GetCurFile"); }
 
 HRESULT CVakorViewerExt::Load(const char16_t* nom, uint32_t) {
     if (!nom) return E_POINTER;
@@ -79,7 +79,7 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
         bool lu = false, triangles = false, plat = false;
         std::optional<QImage> dib;
         if (fin == "STL") {
-            switch (DessinerStl(chemin, dib)) {
+            switch (dessiner_stl(chemin, dib)) {
                 case ResultatStl::Echec: return E_FAIL;
                 case ResultatStl::Dessin: lu = true; break;
                 case ResultatStl::Lecteur:

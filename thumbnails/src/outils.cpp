@@ -122,7 +122,7 @@ float ParseDecimal(const char* t, const char** fin) {
     return negatif ? -v : v;
 }
 
-std::optional<float> DecoderNombre(const char* t) {
+std::optional<float> decoder_nombre(const char* t) {
     while (*t == ' ') ++t;
     size_t n = 0;
     while (n < 12 && t[n] != '\0' && t[n] != '\r' && t[n] != '\n') ++n;

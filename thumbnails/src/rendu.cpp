@@ -33,10 +33,10 @@ struct Bornes {
         k.minY = std::min(k.minY, p.Y), k.maxY = std::max(k.maxY, p.Y);
         k.minZ = std::min(k.minZ, p.Z), k.maxZ = std::max(k.maxZ, p.Z);
     }
-    Cadre Cadrer(int W, int H) const;
+    Cadre cadrer(int W, int H) const;
 };
 
-Cadre Bornes::Cadrer(int W, int H) const {
+Cadre Bornes::cadrer(int W, int H) const {
     Cadre r = k;
     const float sx = static_cast<float>(W - 6) / (r.maxX - r.minX);
     const float sy = static_cast<float>(H - 6) / (r.maxY - r.minY);
@@ -59,10 +59,10 @@ Cadre Bornes::Cadrer(int W, int H) const {
     return r;
 }
 
-Cadre Cadrer(const CCheminVignette& c, int W, int H) {
+Cadre cadrer(const CCheminVignette& c, int W, int H) {
     Bornes cadre;
     for (int32_t i = 0; i < c.Nombre; ++i) cadre.Ajouter(c.Points[i]);
-    return cadre.Cadrer(W, H);
+    return cadre.cadrer(W, H);
 }
 
 // Device coordinates stay in a range the integer conversion and the painter hold.
@@ -104,7 +104,7 @@ public:
           k_(k) {
         for (int L = 0; L <= 128; ++L)
             couleurs_[L] = qRgb(121 + L * 122 / 128, 93 + L * 92 / 128, 37 + L * 38 / 128);
-        epuise_ = BudgetEpuise();
+        epuise_ = budget_epuise();
     }
 
     // `sommets(t, c)` gives triangle t's corners as x0 y0 z0 x1 y1 z1 x2 y2 z2. False once the
@@ -125,7 +125,7 @@ public:
         const int64_t maxU = 3 * int64_t(W) + 3, maxV = 3 * int64_t(H) + 3;
         // The clock is read every few hundred steps: its tick is a millisecond anyway.
         uint32_t pas = pas_;
-        auto epuise = [&pas] { return (++pas & 255) == 0 && BudgetEpuise(); };
+        auto epuise = [&pas] { return (++pas & 255) == 0 && budget_epuise(); };
         float c[9];
         for (int64_t t = 0; t < nombre; ++t) {
             if (epuise()) return Epuise(pas);
@@ -208,7 +208,7 @@ std::optional<QImage> CVakorViewerExt::DrawPaths(bool plat) {
     const int W = 2 * TailleDemandee.cx, H = 2 * TailleDemandee.cy;
     auto image = Image(W, H);
     if (!image) return std::nullopt;
-    const Cadre k = Cadrer(PointsVignette, W, H);
+    const Cadre k = cadrer(PointsVignette, W, H);
     QPainter peintre(&*image);
     peintre.setRenderHint(QPainter::Antialiasing, false);
     QPen stylo(QColor(0, 0, 0));
@@ -218,7 +218,7 @@ std::optional<QImage> CVakorViewerExt::DrawPaths(bool plat) {
     QPoint courant;
     bool leve = true;
     for (int32_t i = 0; i < PointsVignette.Nombre; ++i) {
-        if (BudgetEpuise()) break;  // what is drawn so far is kept
+        if (budget_epuise()) break;  // what is drawn so far is kept
         const PointVignette& p = PointsVignette.Points[i];
         int x, y;
         if (!Fini(p) || !Entier((double(p.X) - k.minX) * k.s + k.offX, x) ||
@@ -256,7 +256,7 @@ std::optional<QImage> CVakorViewerExt::DrawTriangles() {
     const int W = 2 * TailleDemandee.cx, H = 2 * TailleDemandee.cy;
     auto image = Image(W, H);
     if (!image) return std::nullopt;
-    const Cadre k = Cadrer(PointsVignette, W, H);
+    const Cadre k = cadrer(PointsVignette, W, H);
     const PointVignette* p = PointsVignette.Points;
     Remplissage(*image, k).Triangles(PointsVignette.Nombre / 3, [p](int64_t t, float(&c)[9]) {
         for (int i = 0; i < 3; ++i) {
@@ -268,7 +268,7 @@ std::optional<QImage> CVakorViewerExt::DrawTriangles() {
     return image;
 }
 
-std::optional<QImage> DessinerTrianglesStl(TranchesStl& tranches, int W, int H, bool& lu) {
+std::optional<QImage> dessiner_triangles_stl(TranchesStl& tranches, int W, int H, bool& lu) {
     lu = false;
     const int64_t nombre = tranches.Nombre, pas = tranches.Pas,
                   tranche = std::max<int64_t>(1, tranches.Tranche);
@@ -281,7 +281,7 @@ std::optional<QImage> DessinerTrianglesStl(TranchesStl& tranches, int W, int H, 
         const char* r = tranches.Lire(debut, n);
         if (!r) return std::nullopt;
         for (int64_t t = 0; t < n; ++t) {
-            if (((debut + t) & 255) == 0 && BudgetEpuise()) return std::nullopt;
+            if (((debut + t) & 255) == 0 && budget_epuise()) return std::nullopt;
             for (int i = 0; i < 3; ++i) {
                 PointVignette s;
                 std::memcpy(&s.X, r + t * pas + 12 + 12 * i, 12);
@@ -292,7 +292,7 @@ std::optional<QImage> DessinerTrianglesStl(TranchesStl& tranches, int W, int H, 
     lu = true;
     auto image = Image(W, H);
     if (!image) return std::nullopt;
-    Remplissage remplissage(*image, cadre.Cadrer(W, H));
+    Remplissage remplissage(*image, cadre.cadrer(W, H));
     for (int64_t debut = 0; debut < nombre; debut += tranche) {
         const int64_t n = std::min(tranche, nombre - debut);
         const char* r = tranches.Lire(debut, n);

@@ -15,7 +15,7 @@ class Lignes {
 public:
     Lignes(const char* debut, const char* fin) : fin_(fin), courant_(debut) {}
     // Start of line k (k never decreasing between calls), or null past the last line.
-    const char* Aller(int64_t k) {
+    const char* aller(int64_t k) {
         while (courant_ && numero_ < k) {
             const void* lf = std::memchr(courant_, '\n', static_cast<size_t>(fin_ - courant_));
             courant_ = lf ? static_cast<const char*>(lf) + 1 : nullptr;
@@ -32,7 +32,7 @@ private:
 
 // A decimal integer (blanks and tabs skipped, optional sign); saturates instead of
 // overflowing. `fin` receives the end of the token.
-inline int64_t ParseEntier(const char* p, const char** fin = nullptr) {
+inline int64_t parse_entier(const char* p, const char** fin = nullptr) {
     while (*p == ' ' || *p == '\t') ++p;
     bool negatif = false;
     if (*p == '-' || *p == '+') negatif = *p++ == '-';
@@ -66,7 +66,7 @@ namespace vakor {
 
 // A number as the C library reads one, whatever the process's locale: white space
 // skipped, an optional sign, decimal or exponent form. False when no number starts there.
-inline bool LireReelC(const char*& p, const char* fin, float& v) {
+inline bool lire_reel_c(const char*& p, const char* fin, float& v) {
     while (p < fin && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
     const char* q = p;
     if (q < fin && *q == '+') ++q;

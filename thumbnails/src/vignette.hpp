@@ -72,21 +72,21 @@ float ParseDecimal(const char* texte, const char** fin = nullptr);
 
 // The suite's scrambled 12-character field at `texte` (leading blanks skipped, the
 // field ends at a line end); nullopt when it does not decode.
-std::optional<float> DecoderNombre(const char* texte);
+std::optional<float> decoder_nombre(const char* texte);
 
 // ---------------------------------------------------------------- time budget
 
 inline constexpr int64_t kBudgetMs = 2000;
 int64_t Tick();  // milliseconds of a monotonic clock
 extern std::atomic<int64_t> DebutExtraction;
-inline bool BudgetEpuise() {
+inline bool budget_epuise() {
     return Tick() - DebutExtraction.load(std::memory_order_relaxed) > kBudgetMs;
 }
 
 // ---------------------------------------------------------------- binary STL drawn in place
 
 // True when the text holds the word "vertex" in any letter case (the ASCII form of STL).
-bool ContientVertex(const char* d, int64_t taille);
+bool contient_vertex(const char* d, int64_t taille);
 
 // Binary STL records read a slice at a time, first for the bounds, then for the fill.
 // `Lire(debut, n)` (n at most `Tranche`) gives the address of record `debut`, the next n - 1
@@ -103,7 +103,7 @@ public:
 // The triangles of `tranches` drawn into a W x H picture as DrawTriangles draws the same
 // triangles from the point list. `lu` is false when the bounds could not be taken (budget
 // spent or records unreadable: a failed read, no picture).
-std::optional<QImage> DessinerTrianglesStl(TranchesStl& tranches, int W, int H, bool& lu);
+std::optional<QImage> dessiner_triangles_stl(TranchesStl& tranches, int W, int H, bool& lu);
 
 // ---------------------------------------------------------------- the object
 
@@ -146,7 +146,7 @@ public:
     // list: the large models a file manager meets draw within the budget. Lecteur: the
     // file is for ReadStl and DrawTriangles (ASCII, no triangle, or not readable).
     enum class ResultatStl { Lecteur, Echec, Dessin };
-    ResultatStl DessinerStl(const std::string& chemin, std::optional<QImage>& dib);
+    ResultatStl dessiner_stl(const std::string& chemin, std::optional<QImage>& dib);
 
     // Renderers: a picture of twice TailleDemandee, or nothing.
     std::optional<QImage> DrawPaths(bool plat);

@@ -29,7 +29,7 @@ inline std::string Ecrire(const std::string& nom, const std::string& octets) {
     return p.string();
 }
 
-inline std::string Fixture(const std::string& nom) {
+inline std::string fixture(const std::string& nom) {
     return std::string(SUITE_TESTDATA) + "/" + nom;
 }
 

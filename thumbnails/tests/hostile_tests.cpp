@@ -33,7 +33,7 @@ std::string Contenu(const fs::path& p) {
 }
 
 // A thumbnail of the file asked for as the shell asks for it.
-HRESULT Demander(const std::string& chemin, const SIZE& taille, HBITMAP* image) {
+HRESULT demander(const std::string& chemin, const SIZE& taille, HBITMAP* image) {
     Objet o;
     const std::u16string c(chemin.begin(), chemin.end());
     EXPECT_EQ(o->Load(c.c_str(), 0), suite::com::S_OK);
@@ -135,7 +135,7 @@ TEST(VakorHostile, ABinaryStlCutShortByAnotherProgramWhileDrawnEndsInAPictureOrA
     });
     for (int i = 0; i < 60; ++i) {
         HBITMAP image = nullptr;
-        const HRESULT hr = Demander(chemin, {64, 64}, &image);
+        const HRESULT hr = demander(chemin, {64, 64}, &image);
         EXPECT_TRUE(hr == suite::com::S_OK || hr == suite::com::E_FAIL);
         EXPECT_EQ(hr == suite::com::S_OK, image != nullptr);
         delete image;
@@ -145,6 +145,6 @@ TEST(VakorHostile, ABinaryStlCutShortByAnotherProgramWhileDrawnEndsInAPictureOrA
     // Whole again, the file gives its picture.
     std::ofstream(chemin, std::ios::binary) << octets;
     HBITMAP image = nullptr;
-    EXPECT_EQ(Demander(chemin, {64, 64}, &image), suite::com::S_OK);
+    EXPECT_EQ(demander(chemin, {64, 64}, &image), suite::com::S_OK);
     delete image;
 }

@@ -21,7 +21,7 @@ std::string Brouiller(int32_t v) {
 }
 
 template <class T>
-void Pousser(std::string& s, T v) {
+void pousser(std::string& s, T v) {
     s.append(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
@@ -93,7 +93,7 @@ TEST_F(VakorLecteurs, EachFixtureKindReadsItsShape) {
         {"drawing.dxf", [](O& o, const std::string& c) { return o.ReadDxf(c); }, -1, {}},
     };
     for (const Cas& c : cas) {
-        ASSERT_TRUE(c.lire(*o.o, Fixture(c.nom))) << c.nom;
+        ASSERT_TRUE(c.lire(*o.o, fixture(c.nom))) << c.nom;
         if (c.points < 0) continue;
         const auto p = Points(o->PointsVignette);
         ASSERT_EQ(static_cast<int32_t>(p.size()), c.points) << c.nom;
@@ -103,7 +103,7 @@ TEST_F(VakorLecteurs, EachFixtureKindReadsItsShape) {
         EXPECT_EQ(p.back().premier, c.dernier.premier) << c.nom;
     }
     bool texte = false;
-    ASSERT_TRUE(o->ReadUpa(Fixture("job.upa"), texte));
+    ASSERT_TRUE(o->ReadUpa(fixture("job.upa"), texte));
     EXPECT_TRUE(texte);
     const auto u = Points(o->PointsVignette);
     ASSERT_EQ(u.size(), 7u);  // the origin and six moves
@@ -187,7 +187,7 @@ TEST_F(VakorLecteurs, ScrambledFormsUseTheSuiteDescrambler) {
 TEST_F(VakorLecteurs, BinaryGrvReadsItsFourArraysAndOnlyWhatTheFileHolds) {
     auto fichier = [](int32_t n, int32_t presents) {
         std::string s = "xxxxv5.1yy";
-        Pousser(s, n);
+        pousser(s, n);
         s += "zzzz";
         const int32_t pas = n + 201;
         std::vector<float> t(static_cast<size_t>(4 * pas), 0.0f);
@@ -195,7 +195,7 @@ TEST_F(VakorLecteurs, BinaryGrvReadsItsFourArraysAndOnlyWhatTheFileHolds) {
             for (int k = 0; k < 4; ++k)
                 t[static_cast<size_t>(k * pas + i)] = static_cast<float>(10 * k + i);
         for (size_t i = 0; i < t.size() - static_cast<size_t>(4 * pas - (3 * pas + presents)); ++i)
-            Pousser(s, t[i]);
+            pousser(s, t[i]);
         return s;
     };
     ASSERT_TRUE(o->ReadGrv(Ecrire("b1.grv", fichier(2, 2)), false, false));
@@ -213,8 +213,8 @@ TEST_F(VakorLecteurs, BinaryGrvReadsItsFourArraysAndOnlyWhatTheFileHolds) {
 TEST_F(VakorLecteurs, TriangleFilesCheckVersionSizeAndCount) {
     const std::string base = std::string("Voduv3I V2.3 ") + std::string(1962 - 13 - 4, '\0');
     std::string v23 = base;
-    Pousser(v23, uint32_t(3));
-    for (float f : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 2.f}) Pousser(v23, f);
+    pousser(v23, uint32_t(3));
+    for (float f : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 2.f}) pousser(v23, f);
     ASSERT_TRUE(o->ReadC3d(Ecrire("v23.c3d", v23)));  // the V2.2 header length
     EXPECT_EQ(o->PointsVignette.Nombre, 3);
     std::string v34 = v23;
@@ -223,16 +223,16 @@ TEST_F(VakorLecteurs, TriangleFilesCheckVersionSizeAndCount) {
     EXPECT_FALSE(o->ReadC3d(Ecrire("court.c3d", v23 + "x")));
     // An indexed triangle naming a missing vertex is left out.
     std::string idx = std::string("Voduv3I V2.8 ") + std::string(2019 - 13 - 8, '\0');
-    Pousser(idx, uint32_t(3));
-    Pousser(idx, uint32_t(2));
-    for (float f : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 2.f}) Pousser(idx, f);
-    for (uint32_t i : {0u, 1u, 2u, 0u, 1u, 3u}) Pousser(idx, i);
+    pousser(idx, uint32_t(3));
+    pousser(idx, uint32_t(2));
+    for (float f : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 2.f}) pousser(idx, f);
+    for (uint32_t i : {0u, 1u, 2u, 0u, 1u, 3u}) pousser(idx, i);
     ASSERT_TRUE(o->ReadC3d(Ecrire("idx.c3d", idx)));
     EXPECT_EQ(o->PointsVignette.Nombre, 3);
 
     auto stl = [](int32_t n, int taille, int triangles) {
         std::string s(80, 'h');
-        Pousser(s, n);
+        pousser(s, n);
         for (int t = 0; t < triangles; ++t) {
             std::string r(static_cast<size_t>(taille), '\0');
             const float v[12] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, static_cast<float>(t)};
@@ -291,12 +291,12 @@ TEST_F(VakorLecteurs, BinaryUpaSubtractsTheHiddenOffsetsAndRefusesUnknownRecords
     s += zone;
     s += std::string(581 - s.size(), '\0');
     std::string outil;
-    Pousser(outil, int16_t(3));
-    Pousser(outil, uint16_t(2));
+    pousser(outil, int16_t(3));
+    pousser(outil, uint16_t(2));
     outil += "ab";
     std::string mvt;
-    Pousser(mvt, int16_t(5));
-    for (float f : {11.f, 2.5f, 0.f, 0.f}) Pousser(mvt, f);
+    pousser(mvt, int16_t(5));
+    for (float f : {11.f, 2.5f, 0.f, 0.f}) pousser(mvt, f);
     bool texte = true;
     ASSERT_TRUE(o->ReadUpa(Ecrire("b.upa", s + outil + mvt + mvt), texte));
     EXPECT_FALSE(texte);
@@ -306,7 +306,7 @@ TEST_F(VakorLecteurs, BinaryUpaSubtractsTheHiddenOffsetsAndRefusesUnknownRecords
     EXPECT_FLOAT_EQ(p[2].y, 4);
     EXPECT_FLOAT_EQ(p[2].z, -4);
     std::string inconnu;
-    Pousser(inconnu, int16_t(9));
+    pousser(inconnu, int16_t(9));
     EXPECT_FALSE(o->ReadUpa(Ecrire("c.upa", s + mvt + inconnu + "xx"), texte));
     EXPECT_FALSE(o->ReadUpa(Ecrire("d.upa", s + mvt.substr(0, 10)), texte));
     // The same magic with a plain blank and the maker in that case is text.
@@ -361,7 +361,7 @@ TEST_F(VakorLecteurs, DxfScalesToMillimetresKeepsLayerColoursAndLeavesTextOut) {
 
 TEST_F(VakorLecteurs, BinaryDxfIsReadAsWellAsAscii) {
     std::string s("AutoCAD Binary DXF\r\n\x1a\0", 22);
-    auto code = [&](int16_t c) { Pousser(s, c); };
+    auto code = [&](int16_t c) { pousser(s, c); };
     auto chaine = [&](int16_t c, const char* t) {
         code(c);
         s += t;
@@ -369,7 +369,7 @@ TEST_F(VakorLecteurs, BinaryDxfIsReadAsWellAsAscii) {
     };
     auto reel = [&](int16_t c, double v) {
         code(c);
-        Pousser(s, v);
+        pousser(s, v);
     };
     chaine(0, "SECTION");
     chaine(2, "ENTITIES");

@@ -52,11 +52,11 @@ TEST(VakorObjet, ExtractPicksTheReaderByTheLastThreeLetters) {
     // Names ending in c3D or VC3 go to those readers, others to the profile reader.
     Objet o;
     HBITMAP image = nullptr;
-    EXPECT_EQ(Vignette(o, Fixture("pyramid.c3d"), 64, &image), S_OK);
+    EXPECT_EQ(Vignette(o, fixture("pyramid.c3d"), 64, &image), S_OK);
     ASSERT_NE(image, nullptr);
     EXPECT_NE(image->pixel(32, 32), qRgb(255, 255, 255));
     delete image;
-    std::ifstream src(Fixture("pyramid.c3d"), std::ios::binary);
+    std::ifstream src(fixture("pyramid.c3d"), std::ios::binary);
     std::stringstream b;
     b << src.rdbuf();
     EXPECT_EQ(Vignette(o, Ecrire("p.c3D", b.str()), 64, &image), S_OK);
@@ -71,7 +71,7 @@ TEST(VakorObjet, FailuresGiveNoBitmap) {
     EXPECT_EQ(Vignette(o, Ecrire("vide.stl", ""), 32, &image), E_FAIL);
     EXPECT_EQ(image, nullptr);
     EXPECT_EQ(Vignette(o, (Dossier() / "absent.ilo").string(), 32, &image), E_FAIL);
-    EXPECT_EQ(Vignette(o, Fixture("square.ilo"), CVakorViewerExt::kTailleMax + 1, &image), E_FAIL);
+    EXPECT_EQ(Vignette(o, fixture("square.ilo"), CVakorViewerExt::kTailleMax + 1, &image), E_FAIL);
     EXPECT_EQ(image, nullptr);
 }
 
@@ -88,7 +88,7 @@ TEST(VakorObjet, LocationDateStampAndTheOtherPersistMethods) {
     ASSERT_EQ(o->Load(absent.c_str(), 0), S_OK);
     FILETIME date;
     EXPECT_EQ(o->GetDateStamp(&date), E_FAIL);
-    const std::u16string present = U16(Fixture("square.ilo"));
+    const std::u16string present = U16(fixture("square.ilo"));
     ASSERT_EQ(o->Load(present.c_str(), 0), S_OK);
     ASSERT_EQ(o->GetDateStamp(&date), S_OK);
     EXPECT_GT(date.dwHighDateTime, 0x01D00000u);  // after 2014
@@ -96,7 +96,7 @@ TEST(VakorObjet, LocationDateStampAndTheOtherPersistMethods) {
     // A path longer than Linux allows is refused; the previous one stays.
     const std::u16string long_(CVakorViewerExt::kLongueurChemin, u'a');
     EXPECT_EQ(o->Load(long_.c_str(), 0), E_INVALIDARG);
-    EXPECT_EQ(o->Chemin(), Fixture("square.ilo"));
+    EXPECT_EQ(o->Chemin(), fixture("square.ilo"));
 
     suite::HeadlessHost hote;
     suite::ScopedHost portee(hote);
@@ -204,7 +204,7 @@ TEST_F(VakorModule, ThumbnailerWritesAPngAndLeavesTheOutputAloneOnFailure) {
     auto lancer = [&](const std::string& args) {
         return std::system((programme + " " + args + " 2>/dev/null").c_str());
     };
-    ASSERT_EQ(lancer("-s 128 '" + Fixture("drawing.dxf") + "' '" + png.string() + "'"), 0);
+    ASSERT_EQ(lancer("-s 128 '" + fixture("drawing.dxf") + "' '" + png.string() + "'"), 0);
     QImage image(QString::fromStdString(png.string()));
     ASSERT_EQ(image.size(), QSize(128, 128));
     { std::ofstream(png, std::ios::binary) << "ancien"; }
@@ -217,7 +217,7 @@ TEST_F(VakorModule, ThumbnailerWritesAPngAndLeavesTheOutputAloneOnFailure) {
 namespace {
 
 // The thumbnailer as it runs, its program folder the build's.
-int Thumbnailer(std::vector<std::string> arguments) {
+int thumbnailer(std::vector<std::string> arguments) {
     suite::set_program_dir(SUITE_BIN_DIR);
     arguments.insert(arguments.begin(), "vakorviewer-thumbnailer");
     std::vector<char*> argv;
@@ -244,13 +244,13 @@ TEST_F(VakorModule, ThumbnailerTakesNamesAsBytesAndLongPaths) {
     const fs::path latin1 = dir /
                             "pi\xE8"
                             "ce.plt";
-    fs::copy_file(Fixture("square.plt"), latin1);
+    fs::copy_file(fixture("square.plt"), latin1);
     const fs::path long_ = profond / "square.ilo";
-    fs::copy_file(Fixture("square.ilo"), long_);
+    fs::copy_file(fixture("square.ilo"), long_);
     ASSERT_GT(long_.string().size(), 600u);
     for (const fs::path& entree : {latin1, long_}) {
         const fs::path sortie = entree.parent_path() / "vignette \xE9t\xE9.png";
-        ASSERT_EQ(Thumbnailer({"-s", "64", entree.string(), sortie.string()}), 0) << entree;
+        ASSERT_EQ(thumbnailer({"-s", "64", entree.string(), sortie.string()}), 0) << entree;
         ASSERT_TRUE(fs::exists(sortie)) << "written under its own bytes";
         QImage image;
         ASSERT_TRUE(image.loadFromData(QByteArray::fromStdString(Lire(sortie)), "PNG"));
@@ -260,8 +260,8 @@ TEST_F(VakorModule, ThumbnailerTakesNamesAsBytesAndLongPaths) {
             for (int x = 0; x < 64; ++x) sombres += qGray(image.pixel(x, y)) < 128;
         EXPECT_GT(sombres, 20) << entree;
     }
-    EXPECT_EQ(Thumbnailer({"-s", "12x", "a", "b"}), 2);
-    EXPECT_EQ(Thumbnailer({"--register", "--bogus"}), 2);
+    EXPECT_EQ(thumbnailer({"-s", "12x", "a", "b"}), 2);
+    EXPECT_EQ(thumbnailer({"--register", "--bogus"}), 2);
 }
 
 TEST_F(VakorModule, RegisteringUnderAPrefixUpdatesTheMimeDatabaseAndUnregisteringLeavesNothing) {
@@ -269,7 +269,7 @@ TEST_F(VakorModule, RegisteringUnderAPrefixUpdatesTheMimeDatabaseAndUnregisterin
                              "pr\xE9"
                              "fixe avec blancs";
     fs::create_directories(prefixe);
-    ASSERT_EQ(Thumbnailer({"--register", "--user", "--prefix", prefixe.string()}), 0);
+    ASSERT_EQ(thumbnailer({"--register", "--user", "--prefix", prefixe.string()}), 0);
     EXPECT_TRUE(fs::exists(prefixe / "thumbnailers" / "vakorviewer.thumbnailer"));
     const std::string paquet = Lire(prefixe / "mime" / "packages" / "vakorviewer.xml");
     // Text kinds stay text files; common extensions are not taken from other programs.
@@ -291,7 +291,7 @@ TEST_F(VakorModule, RegisteringUnderAPrefixUpdatesTheMimeDatabaseAndUnregisterin
     suite::registry::Store u = suite::registry::Store::open(suite::registry::Root::User);
     EXPECT_TRUE(u.key_exists("Software\\Classes\\CLSID\\" + to_string(CLSID_VakorViewerExt())));
 
-    ASSERT_EQ(Thumbnailer({"--unregister", "--user", "--prefix", prefixe.string()}), 0);
+    ASSERT_EQ(thumbnailer({"--unregister", "--user", "--prefix", prefixe.string()}), 0);
     EXPECT_EQ(Contenu(prefixe), std::vector<fs::path>{});
     suite::registry::Store apres = suite::registry::Store::open(suite::registry::Root::User);
     EXPECT_FALSE(
@@ -307,8 +307,8 @@ TEST_F(VakorModule, UnregisteringKeepsOtherPackagesAndTheirDatabase) {
         "  <mime-type type=\"application/x-autre\"><glob "
         "pattern=\"*.autre\"/></mime-type>\n</mime-info>\n";
     std::ofstream(prefixe / "mime" / "packages" / "autre.xml") << autre;
-    ASSERT_EQ(Thumbnailer({"--register", "--user", "--prefix", prefixe.string()}), 0);
-    ASSERT_EQ(Thumbnailer({"--unregister", "--user", "--prefix", prefixe.string()}), 0);
+    ASSERT_EQ(thumbnailer({"--register", "--user", "--prefix", prefixe.string()}), 0);
+    ASSERT_EQ(thumbnailer({"--unregister", "--user", "--prefix", prefixe.string()}), 0);
     EXPECT_EQ(Lire(prefixe / "mime" / "packages" / "autre.xml"), autre);
     EXPECT_FALSE(fs::exists(prefixe / "mime" / "packages" / "vakorviewer.xml"));
     if (fs::exists("/usr/bin/update-mime-database")) {

@@ -19,7 +19,7 @@ protected:
 
 bool Blanc(QRgb c) { return c == qRgb(255, 255, 255); }
 
-int NonBlancs(const QImage& i) {
+int non_blancs(const QImage& i) {
     int n = 0;
     for (int y = 0; y < i.height(); ++y)
         for (int x = 0; x < i.width(); ++x) n += !Blanc(i.pixel(x, y));
@@ -62,10 +62,10 @@ TEST_F(VakorRendu, PathsShadeByHeightAndFlatModeSkipsMovesAtZero) {
 TEST_F(VakorRendu, EmptyListsStayWhiteAndUnusableSizesGiveNoPicture) {
     auto image = o->DrawPaths(false);
     ASSERT_TRUE(image);
-    EXPECT_EQ(NonBlancs(*image), 0);
+    EXPECT_EQ(non_blancs(*image), 0);
     auto t = o->DrawTriangles();
     ASSERT_TRUE(t);
-    EXPECT_EQ(NonBlancs(*t), 0);
+    EXPECT_EQ(non_blancs(*t), 0);
     o->TailleDemandee = {0, 10};
     EXPECT_FALSE(o->DrawPaths(false));
     EXPECT_FALSE(o->DrawTriangles());
@@ -103,7 +103,7 @@ TEST_F(VakorRendu, ASpentBudgetKeepsWhatWasDrawn) {
     DebutExtraction = Tick() - 3 * kBudgetMs;
     auto image = o->DrawPaths(false);
     ASSERT_TRUE(image);
-    EXPECT_EQ(NonBlancs(*image), 0);
+    EXPECT_EQ(non_blancs(*image), 0);
 }
 
 namespace {
@@ -148,20 +148,20 @@ TEST_F(VakorRendu, BinaryStlDrawnFromTheFileIsThePictureOfTheReaderAndRenderer) 
             ASSERT_EQ(o->PointsVignette.Nombre, 3 * c.nombre);
             const auto attendue = o->DrawTriangles();
             std::optional<QImage> dib;
-            ASSERT_EQ(o->DessinerStl(chemin, dib), CVakorViewerExt::ResultatStl::Dessin);
+            ASSERT_EQ(o->dessiner_stl(chemin, dib), CVakorViewerExt::ResultatStl::Dessin);
             ASSERT_TRUE(dib && attendue);
-            EXPECT_GT(NonBlancs(*dib), c.nombre > 100 ? 1000 : 300);
+            EXPECT_GT(non_blancs(*dib), c.nombre > 100 ? 1000 : 300);
             EXPECT_TRUE(*dib == *attendue)
                 << c.enregistrement << " " << c.nombre << " " << taille.cx;
         }
     }
     std::optional<QImage> dib;
-    EXPECT_EQ(o->DessinerStl(Fixture("pyramid.stl"), dib), CVakorViewerExt::ResultatStl::Lecteur);
-    EXPECT_EQ(o->DessinerStl(std::string(SUITE_TESTDATA) + "/hostile/stl_tiny_records.stl", dib),
+    EXPECT_EQ(o->dessiner_stl(fixture("pyramid.stl"), dib), CVakorViewerExt::ResultatStl::Lecteur);
+    EXPECT_EQ(o->dessiner_stl(std::string(SUITE_TESTDATA) + "/hostile/stl_tiny_records.stl", dib),
               CVakorViewerExt::ResultatStl::Echec);
     // A budget spent before the bounds are known is a failed read.
     DebutExtraction = Tick() - 3 * kBudgetMs;
-    EXPECT_EQ(o->DessinerStl(Ecrire("en_place_budget.stl", Stl(50, 110)), dib),
+    EXPECT_EQ(o->dessiner_stl(Ecrire("en_place_budget.stl", Stl(50, 110)), dib),
               CVakorViewerExt::ResultatStl::Echec);
 }
 
@@ -184,7 +184,7 @@ TEST_F(VakorRendu, TheWordVertexAnywhereInABinaryStlSendsItToTheAsciiReader) {
     for (Cas& c : cas) {
         c.octets.replace(c.place, 6, "VerTex");
         std::optional<QImage> dib;
-        EXPECT_EQ(o->DessinerStl(Ecrire("mot.stl", c.octets), dib),
+        EXPECT_EQ(o->dessiner_stl(Ecrire("mot.stl", c.octets), dib),
                   CVakorViewerExt::ResultatStl::Lecteur)
             << c.place;
         EXPECT_FALSE(dib) << c.place;
@@ -193,7 +193,7 @@ TEST_F(VakorRendu, TheWordVertexAnywhereInABinaryStlSendsItToTheAsciiReader) {
     std::string coupe = grand;
     coupe.replace(finTranche - 5, 5, "verte");
     std::optional<QImage> dib;
-    EXPECT_EQ(o->DessinerStl(Ecrire("mot.stl", coupe), dib), CVakorViewerExt::ResultatStl::Dessin);
+    EXPECT_EQ(o->dessiner_stl(Ecrire("mot.stl", coupe), dib), CVakorViewerExt::ResultatStl::Dessin);
 }
 
 TEST(VakorStl, TheAsciiFormIsTheWordVertexAnywhereInAnyCase) {
@@ -213,15 +213,15 @@ TEST(VakorStl, TheAsciiFormIsTheWordVertexAnywhereInAnyCase) {
         {"", false},
     };
     for (const Cas& c : cas)
-        EXPECT_EQ(ContientVertex(c.texte.data(), int64_t(c.texte.size())), c.ascii) << c.texte;
+        EXPECT_EQ(contient_vertex(c.texte.data(), int64_t(c.texte.size())), c.ascii) << c.texte;
     // In a long binary-looking file the word is found at every place, across the blocks the
     // scan reads at once, up to the last place it fits; a word cut by the end is not.
     for (size_t place = 0; place <= 94; ++place) {
         std::string octets(100, '\0');
         for (size_t i = 0; i < octets.size(); i += 2) octets[i] = 'v', octets[i + 1] = 'E';
-        EXPECT_FALSE(ContientVertex(octets.data(), 100)) << place;
+        EXPECT_FALSE(contient_vertex(octets.data(), 100)) << place;
         octets.replace(place, 6, "VeRtEx");
-        EXPECT_TRUE(ContientVertex(octets.data(), 100)) << place;
-        EXPECT_EQ(ContientVertex(octets.data(), int64_t(place) + 5), false) << place;
+        EXPECT_TRUE(contient_vertex(octets.data(), 100)) << place;
+        EXPECT_EQ(contient_vertex(octets.data(), int64_t(place) + 5), false) << place;
     }
 }
