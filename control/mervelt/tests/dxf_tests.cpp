@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "mervelt/controle.hpp"
+#include "suite/numbers.hpp"
 #include "outils.hpp"
 
 namespace {
@@ -42,12 +43,12 @@ protected:
                 case 8: e.calque = v; break;
                 case 5: e.handle = v; break;
                 case 62: e.couleur = std::stoi(v); break;
-                case 10: e.x0 = std::stof(v); break;
-                case 20: e.y0 = std::stof(v); break;
-                case 30: e.z0 = std::stof(v); break;
-                case 11: e.x1 = std::stof(v); break;
-                case 21: e.y1 = std::stof(v); break;
-                case 31: e.z1 = std::stof(v); break;
+                case 10: e.x0 = float(suite::c_strtod(v.c_str(), nullptr)); break;
+                case 20: e.y0 = float(suite::c_strtod(v.c_str(), nullptr)); break;
+                case 30: e.z0 = float(suite::c_strtod(v.c_str(), nullptr)); break;
+                case 11: e.x1 = float(suite::c_strtod(v.c_str(), nullptr)); break;
+                case 21: e.y1 = float(suite::c_strtod(v.c_str(), nullptr)); break;
+                case 31: e.z1 = float(suite::c_strtod(v.c_str(), nullptr)); break;
             }
         }
         return r;

@@ -45,7 +45,9 @@ inline void comme_les_fenetres(const Table& t) {
     const std::pair<int, Prop> place[] = {
         {132, Prop::Largeur}, {133, Prop::Haut}, {134, Prop::Gauche}, {138, Prop::Hauteur}};
     for (const auto& [n, p] : place)
-        if (t.count(n)) champs().ecrire_nombre(ctl("PRES", "", -1, p), std::stod(t.at(n)));
+        if (t.count(n))
+            champs().ecrire_nombre(ctl("PRES", "", -1, p),
+                                   suite::c_strtod(t.at(n).c_str(), nullptr));
 }
 
 // The record's image (UTF-8) with the table's lines in place. Line 570 holds the field of
