@@ -354,6 +354,7 @@ double nombre_de(Control& c, Prop p) {
         case Prop::Hauteur: return c.height();
         case Prop::EchelleHaut: return dynamic_cast<PictureBox&>(c).scale_top();
         case Prop::EchelleHauteur: return dynamic_cast<PictureBox&>(c).scale_height();
+        case Prop::ModeEchelle: return int(dynamic_cast<Form&>(c).scale_mode());
         default: break;
     }
     if (auto* b = dynamic_cast<CheckBox*>(&c)) return b->value();  // -1/0, or 0/1/2 for a plain box
@@ -385,6 +386,14 @@ void poser_nombre(Control& c, Prop p, double v) {
         case Prop::Hauteur: c.set_height(v); return;
         case Prop::EchelleHaut: dynamic_cast<PictureBox&>(c).set_scale_top(v); return;
         case Prop::EchelleHauteur: dynamic_cast<PictureBox&>(c).set_scale_height(v); return;
+        case Prop::ModeEchelle: {
+            const int16_t m = suite::to_int16(v);
+            if (m < int(suite::forms::ScaleMode::User) ||
+                m > int(suite::forms::ScaleMode::Centimeters))
+                throw suite::StepError("scale mode " + std::to_string(m));
+            dynamic_cast<Form&>(c).set_scale_mode(suite::forms::ScaleMode(m));
+            return;
+        }
         default: break;
     }
     if (auto* b = dynamic_cast<CheckBox*>(&c)) return b->set_value(suite::to_int16(v));

@@ -137,7 +137,7 @@ void GERER_BRUT() {
     BRUT_EN_COURS = -1;
     float dec_x = DEC_X, dec_y = DEC_Y, z_deg = Z_DEGAGEMENT;
     // The stock dialog measures in pixels, as the main window's layout does.
-    suite::step([] { champs().ecrire_nombre(ctl("BRUT", "", -1, Prop::Valeur), 3); });
+    suite::step([] { champs().ecrire_nombre(ctl("BRUT", "", -1, Prop::ModeEchelle), 3); });
     Sauvegarde s = sauvegarder();
     RETOUR_DIALOGUE.clear();
     appeler(autour().eneb);

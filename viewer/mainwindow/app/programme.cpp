@@ -128,6 +128,12 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
         std::fflush(nullptr);
         std::_Exit(0);
     };
+    // A modal dialog keeps the keyboard while it is up.
+    p.activer = [] {
+        if (QApplication::activeModalWidget()) return;
+        if (QWidget* w = suite::qtforms::window_of(PRES()); w && !w->isActiveWindow())
+            w->activateWindow();
+    };
     p.ecran_twips = [] {
         QScreen* s = QGuiApplication::primaryScreen();
         if (!s) return std::pair<double, double>{0, 0};

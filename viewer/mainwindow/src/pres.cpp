@@ -117,7 +117,14 @@ void lier_autour() {
     };
     Voisins& v = voisins();
     v.varip_ena = VARIP_ENA;
-    v.rendre_focus = [] { pas([] { PRES().set_focus(); }); };
+    // No focus to give back to a window that is not up yet (the load) or minimised.
+    v.rendre_focus = [] {
+        pas([] {
+            Form& p = PRES();
+            if (p.visible() && p.window_state() != 1 && plateforme_pres().activer)
+                plateforme_pres().activer();
+        });
+    };
     v.fin_immediate = [] {
         PlateformePres& p = plateforme_pres();
         if (p.fin_immediate)

@@ -1,4 +1,5 @@
 #include "fixture.hpp"
+#include "suite/test_locale.hpp"
 
 #include <unistd.h>
 
@@ -117,6 +118,7 @@ void FenetreTest::SetUp() {
 
 void FenetreTest::TearDown() {
     arreter();
+    EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
     guichet_.reset();
     gl_.reset();
     std::error_code ec;

@@ -70,6 +70,8 @@ protected:
     std::unique_ptr<suite::gl::OffscreenContext> gl_;
     std::unique_ptr<Programme> programme_;
     std::string nom_lien_;
+    // The steps a test expects to fail, as "file: what" (usually none); checked at the end.
+    std::vector<std::string> echecs_attendus_;
 };
 
 // The pixels of the view that differ from its corner's, the background.

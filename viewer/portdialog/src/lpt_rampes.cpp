@@ -28,8 +28,13 @@ void clic_axe(Form& f, int i) {
     AXE_SELECTIONNE = int16_t(i);
     if (i < 0 || i > 5) return;
     if (bas(f, i)) {
-        pas([&] { f.slider("vite").set_value(POSITION_VITESSE.at(std::size_t(i))); });
-        pas([&] { f.slider("acce").set_value(POSITION_ACCELERATION.at(std::size_t(i))); });
+        // A ramp not set yet (0 on a first start) leaves the slider where it is, as the
+        // slider would refuse it anyway.
+        const auto montrer = [&](const char* nom, int32_t v) {
+            if (v != 0) pas([&] { f.slider(nom).set_value(v); });
+        };
+        montrer("vite", POSITION_VITESSE.at(std::size_t(i)));
+        montrer("acce", POSITION_ACCELERATION.at(std::size_t(i)));
     }
     auto poser = [&](int k, uint32_t couleur, bool vif) {
         pas([&] {

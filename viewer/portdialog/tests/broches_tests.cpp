@@ -113,7 +113,6 @@ TEST_F(PortDialog, PowerDelaysFollowTheLaterOfTheTwoClicks) {
 }
 
 TEST_F(PortDialog, InversionBoxesAreStoredAsTheyAre) {
-    echecs_attendus_.assign(2, kAccelerationHorsPlage);
     L().check("in_inv", 1).set_value(-1);
     L().check("in_inv", 9).set_value(-1);
     L().check("out_inv", 4).set_value(-1);

@@ -112,7 +112,6 @@ TEST_F(PortDialog, CancelEscapeAndCloseBoxOnlyHide) {
 }
 
 TEST_F(PortDialog, LptCommandRestoresOnCancelAndCapsTheSpeed) {
-    echecs_attendus_.assign(2, kAccelerationHorsPlage);
     config_opt_sur_demande();
     liste("l_nax").set_list_index(1);
     L().text("param", 2).set_text("3000");

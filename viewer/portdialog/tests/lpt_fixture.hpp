@@ -45,10 +45,6 @@ inline const std::map<int, std::string> kTextes = {{1802, "(aucune)"},
                                                    {2745, "Vitesse ("},
                                                    {1112, "Aucun profil"}};
 
-// The failed step of selecting a ramp axis while its acceleration position is still 0,
-// below the slider's range: the slider stays where it is.
-inline const std::string kAccelerationHorsPlage = "lpt_rampes.cpp: slider value 0 outside 1..500";
-
 class PortDialog : public ::testing::Test {
 protected:
     void SetUp() override {

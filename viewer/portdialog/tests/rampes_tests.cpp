@@ -15,7 +15,6 @@ void axes_bas(std::initializer_list<int> bas) {
 }  // namespace
 
 TEST_F(PortDialog, SpeedSliderFillsTheRampsOfDownAxes) {
-    echecs_attendus_.assign(5, kAccelerationHorsPlage);
     struct Cas {
         float vmaxi;
         int position;
@@ -43,7 +42,6 @@ TEST_F(PortDialog, SpeedSliderFillsTheRampsOfDownAxes) {
 }
 
 TEST_F(PortDialog, InterfaceSpeedIsTheSlowestConfiguredAxis) {
-    echecs_attendus_.assign(3, kAccelerationHorsPlage);
     VITESSE_MAXI = 5000;
     liste("l_nax").set_list_index(0);
     VITESSE_MAXI = 5000;
@@ -59,7 +57,6 @@ TEST_F(PortDialog, InterfaceSpeedIsTheSlowestConfiguredAxis) {
 }
 
 TEST_F(PortDialog, AccelerationSliderAndCoupling) {
-    echecs_attendus_ = {kAccelerationHorsPlage};
     axes_bas({1});
     L().check("OPT_COUPLER").set_checked(true);
     L().slider("acce").set_value(7);
@@ -87,7 +84,7 @@ TEST_F(PortDialog, AccelerationSliderAndCoupling) {
 }
 
 TEST_F(PortDialog, StepButtonsStopAtTheSliderEnds) {
-    echecs_attendus_ = {kAccelerationHorsPlage, "lpt_rampes.cpp: slider value 501 outside 1..500",
+    echecs_attendus_ = {"lpt_rampes.cpp: slider value 501 outside 1..500",
                         "lpt_rampes.cpp: slider value -1 outside 0..500"};
     axes_bas({0});
     L().slider("acce").set_value(500);
@@ -104,7 +101,6 @@ TEST_F(PortDialog, StepButtonsStopAtTheSliderEnds) {
 }
 
 TEST_F(PortDialog, RatioSliderAndPreset) {
-    echecs_attendus_ = {kAccelerationHorsPlage};
     L().slider("SLIDEM").set_value(8);
     EXPECT_EQ(L().label("etic", 3).caption(), "20 %");
     axes_bas({0});

@@ -27,6 +27,7 @@ enum class Prop {
     Hauteur,  // twips
     EchelleHaut,
     EchelleHauteur,  // a picture box's ScaleTop and ScaleHeight
+    ModeEchelle,     // a form's ScaleMode (1 twips, 3 pixels)
 };
 
 struct Champ {

@@ -26,6 +26,9 @@ struct PlateformePres {
     std::function<void()> fin_immediate;
     // The screen's size in twips; {0, 0} when unknown.
     std::function<std::pair<double, double>()> ecran_twips;
+    // Makes the main window the active window again (the keyboard goes back to it).
+    // Unbound: nothing to activate (no window system).
+    std::function<void()> activer;
 };
 PlateformePres& plateforme_pres();
 
