@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "suite/guard.hpp"
+#include "suite/numbers.hpp"
 
 namespace ombrix::reglages {
 
@@ -48,7 +49,7 @@ void ChampsMemoire::ecrire_texte(const Champ& c, const std::string& v) {
 }
 void ChampsMemoire::ecrire_nombre(const Champ& c, double v) {
     if (c.prop == Prop::PoliceTaille && !(v > 0))
-        throw suite::StepError("font size " + std::to_string(v));
+        throw suite::StepError("font size " + suite::number_text(v));
     if (c.prop == Prop::Valeur) return controles::memoire().set_valeur(c.form, c.ctrl, c.index, v);
     impl_->nombres[Impl::key(c)] = v;
 }
