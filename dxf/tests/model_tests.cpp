@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "dxf_test_util.hpp"
 
@@ -58,6 +61,46 @@ TEST(DxfContainers, PointTreeEndsOnNaNAndInfinities) {
     for (int i = 0; i < 200; ++i)
         arbre.AjouterPoint(dxfXYZ(i % 2 ? inf : -inf, 0, static_cast<float>(i)));
     EXPECT_EQ(arbre.Nombre(), 500 + 200);
+}
+
+// Entities of several kinds and sizes made and deleted by two threads at once,
+// over several blocks of entity memory: none may share another's memory, and
+// memory given back must serve again.
+TEST(DxfEntityMemory, EntitiesOfTwoThreadsNeverOverlap) {
+    auto remplir = [](int graine, bool* ok) {
+        for (int tour = 0; tour < 3; ++tour) {
+            std::vector<std::unique_ptr<dxfEntity>> entites;
+            for (int i = 0; i < 40000; ++i) {
+                const float v = static_cast<float>(graine * 1000000 + i);
+                if (i % 3 == 0) {
+                    auto* t = new dxfText;
+                    t->Point1.x = v;
+                    entites.emplace_back(t);
+                } else {
+                    auto* l = new dxfLine;
+                    l->Debut.x = v;
+                    l->Fin.y = v;
+                    entites.emplace_back(l);
+                }
+            }
+            // Every other entity goes, and as many come back.
+            for (size_t i = 0; i < entites.size(); i += 2) entites[i].reset(new dxfLine);
+            for (size_t i = 1; i < entites.size(); i += 2) {
+                const float v = static_cast<float>(graine * 1000000 + static_cast<int>(i));
+                const dxfEntity* e = entites[i].get();
+                const bool bon = i % 3 == 0 ? static_cast<const dxfText*>(e)->Point1.x == v
+                                            : static_cast<const dxfLine*>(e)->Debut.x == v &&
+                                                  static_cast<const dxfLine*>(e)->Fin.y == v;
+                if (!bon) *ok = false;
+            }
+        }
+    };
+    bool ok1 = true, ok2 = true;
+    std::thread a(remplir, 1, &ok1), b(remplir, 2, &ok2);
+    a.join();
+    b.join();
+    EXPECT_TRUE(ok1);
+    EXPECT_TRUE(ok2);
 }
 
 TEST(DxfGeometry, ArbitraryAxisAndAngles) {

@@ -2,6 +2,7 @@
 // Entities: the common base, the simple entities, polylines and splines,
 // blocks and inserts, and the state of the entity walk.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,6 +58,12 @@ public:
 
     dxfEntity();
     dxfEntity(const dxfEntity& autre) = default;
+
+    // Entities are carved from blocks of 2 MB on large pages: a drawing holds
+    // hundreds of thousands of them, and taking each one's memory from the
+    // system a small page at a time cost more than reading them.
+    static void* operator new(std::size_t taille);
+    static void operator delete(void* p, std::size_t taille) noexcept;
 
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_ENTITY || dxfRecordHolder::EstDeType(id);
