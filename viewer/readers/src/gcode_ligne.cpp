@@ -1,9 +1,15 @@
 #include "ombrix/gcode_ligne.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "ombrix/helpers.hpp"
 #include "suite/numbers.hpp"
@@ -200,38 +206,62 @@ int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos) {
     return suite::to_int32(valeur_apres(ligne, pos));
 }
 
+namespace {
+// Which of the `n` bytes at `p` (16 at most) are capital letters, one bit each: most
+// bytes of a line are digits and blanks, and only its letters need a look.
+uint32_t masque_lettres(const char* p, std::size_t n) {
+#ifdef __SSE2__
+    alignas(16) char bloc[16] = {};
+    if (n < 16) p = static_cast<const char*>(std::memcpy(bloc, p, n));  // zeros are no letters
+    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed comparisons: bytes from 0x80 up are negative, so no letter either.
+    const __m128i lettre = _mm_and_si128(_mm_cmpgt_epi8(o, _mm_set1_epi8('A' - 1)),
+                                         _mm_cmplt_epi8(o, _mm_set1_epi8('Z' + 1)));
+    return uint32_t(_mm_movemask_epi8(lettre));
+#else
+    uint32_t m = 0;
+    for (std::size_t k = 0; k < n; ++k)
+        if (p[k] >= 'A' && p[k] <= 'Z') m |= 1u << k;
+    return m;
+#endif
+}
+}  // namespace
+
 CodesIso::CodesIso(std::string_view l) : l_(l) {
     const char* const t = l.data();
     const std::size_t taille = l.size();
-    for (std::size_t f = 0; f < taille; ++f) {
-        const char c = t[f];
-        const unsigned rang = unsigned(static_cast<unsigned char>(c)) - 'A';
-        if (rang >= 26) continue;  // not a letter
-        const uint32_t bit = 1u << rang;
-        if (!(lettres_ & bit)) premieres_[rang] = uint32_t(f);
-        lettres_ |= bit;
-        if (c != 'G' && c != 'M') continue;
-        std::size_t d = f + 1, e = d;
-        while (e < l.size() && l[e] >= '0' && l[e] <= '9') ++e;
-        if (e == d) continue;
-        while (d + 1 < e && l[d] == '0') ++d;
-        int n = -1;
-        if (e - d <= 6) {
-            n = 0;
-            for (std::size_t k = d; k < e; ++k) n = n * 10 + (l[k] - '0');
-        }
-        int decimale = -1;  // none
-        if (e + 1 < l.size() && l[e] == '.' && l[e + 1] >= '0' && l[e + 1] <= '9') {
-            std::size_t g = e + 1;
-            int v = 0;
-            bool nul = true;
-            for (; g < l.size() && l[g] >= '0' && l[g] <= '9'; ++g) {
-                if (l[g] != '0') nul = false;
-                if (v < 100000) v = v * 10 + (l[g] - '0');
+    for (std::size_t bloc = 0; bloc < taille; bloc += 16) {
+        for (uint32_t lettres = masque_lettres(t + bloc, std::min<std::size_t>(16, taille - bloc));
+             lettres != 0; lettres &= lettres - 1) {
+            const std::size_t f = bloc + std::size_t(std::countr_zero(lettres));
+            const char c = t[f];
+            const unsigned rang = unsigned(static_cast<unsigned char>(c)) - 'A';
+            const uint32_t bit = 1u << rang;
+            if (!(lettres_ & bit)) premieres_[rang] = uint32_t(f);
+            lettres_ |= bit;
+            if (c != 'G' && c != 'M') continue;
+            std::size_t d = f + 1, e = d;
+            while (e < l.size() && l[e] >= '0' && l[e] <= '9') ++e;
+            if (e == d) continue;
+            while (d + 1 < e && l[d] == '0') ++d;
+            int n = -1;
+            if (e - d <= 6) {
+                n = 0;
+                for (std::size_t k = d; k < e; ++k) n = n * 10 + (l[k] - '0');
             }
-            if (!nul) decimale = v;  // "G1.0" is G1
+            int decimale = -1;  // none
+            if (e + 1 < l.size() && l[e] == '.' && l[e + 1] >= '0' && l[e + 1] <= '9') {
+                std::size_t g = e + 1;
+                int v = 0;
+                bool nul = true;
+                for (; g < l.size() && l[g] >= '0' && l[g] <= '9'; ++g) {
+                    if (l[g] != '0') nul = false;
+                    if (v < 100000) v = v * 10 + (l[g] - '0');
+                }
+                if (!nul) decimale = v;  // "G1.0" is G1
+            }
+            ajouter({c, n, decimale, f});
         }
-        ajouter({c, n, decimale, f});
     }
 }
 
