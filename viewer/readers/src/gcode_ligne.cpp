@@ -287,6 +287,49 @@ std::string texte_variable_iso(float v) {
 }
 
 namespace {
+// Copies `n` bytes upper-cased, a tab as a blank; true when one of them opens a comment
+// or a remark. Sixteen bytes at a time, as the byte table would give them.
+bool copier_majuscules(const char* p, std::size_t n, char* o) {
+    unsigned vues = 0;
+    std::size_t k = 0;
+#ifdef __SSE2__
+    const auto traduire = [&vues](__m128i x) {
+        // Signed comparisons: bytes from 0x80 up are negative, so never lower case.
+        const __m128i minuscule = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('a' - 1)),
+                                                _mm_cmplt_epi8(x, _mm_set1_epi8('z' + 1)));
+        x = _mm_sub_epi8(x, _mm_and_si128(minuscule, _mm_set1_epi8('a' - 'A')));
+        const __m128i tab = _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'));
+        x = _mm_or_si128(_mm_andnot_si128(tab, x), _mm_and_si128(tab, _mm_set1_epi8(' ')));
+        const __m128i marque = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('(')),
+                                                         _mm_cmpeq_epi8(x, _mm_set1_epi8(';'))),
+                                            _mm_cmpeq_epi8(x, _mm_set1_epi8('\'')));
+        vues |= unsigned(_mm_movemask_epi8(marque));
+        return x;
+    };
+    for (; k + 16 <= n; k += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k),
+                         traduire(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k))));
+    if (k < n) {
+        // The end of the line through a block of its own: nothing is read or written
+        // beyond it (the zeros that fill the block are no marks).
+        alignas(16) char bloc[16] = {};
+        std::memcpy(bloc, p + k, n - k);
+        _mm_store_si128(reinterpret_cast<__m128i*>(bloc),
+                        traduire(_mm_load_si128(reinterpret_cast<const __m128i*>(bloc))));
+        std::memcpy(o + k, bloc, n - k);
+        k = n;
+    }
+#endif
+    for (; k < n; ++k) {
+        const auto c = static_cast<unsigned char>(p[k]);
+        o[k] = kPreparation.car[c];
+        vues |= kPreparation.marque[c];
+    }
+    return vues != 0;
+}
+}  // namespace
+
+namespace {
 void remplacer_variables(std::string& ligne, const std::array<float, 6>& variables) {
     // Most programs set no variable.
     if (variables == std::array<float, 6>{}) return;
@@ -311,14 +354,7 @@ void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
         // The usual line: trimmed and upper-cased in one copy (with no blanks at its
         // ends, block-number zeros are found the same before or after trimming).
         ligne.resize(b - a);
-        char* o = ligne.data();
-        unsigned vues = 0;
-        for (std::size_t k = a; k < b; ++k) {
-            const auto c = static_cast<unsigned char>(brute[k]);
-            *o++ = kPreparation.car[c];
-            vues |= kPreparation.marque[c];
-        }
-        marques = vues != 0;
+        marques = copier_majuscules(brute.data() + a, b - a, ligne.data());
         if (nettoyer_bloc) {
             // Leading zeros taken off ("00 G1") may leave a blank in front.
             nettoyer_numero_bloc(ligne);

@@ -33,6 +33,13 @@ TEST(GcodeLigne, Preparation) {
           {"X1) Y2 (Z3", "X1) Y2  Y2 (Z3"},  // ")" before "(": what follows that ")" is kept
           {"G1 X10 ; remark", ""},
           {"G1 X10 'remark", ""},
+          // Long lines, whose bytes are prepared by stretches: marks, tabs and lower case
+          // on either side of the 16th byte; bytes beside a-z and above 0x7F kept as they are.
+          {"g1 x10.000 y20.0\tz-1.5 f800 s12000 m3", "G1 X10.000 Y20.0 Z-1.5 F800 S12000 M3"},
+          {"g1 x10.000 y20.00(cut) z1", "G1 X10.000 Y20.00 Z1"},
+          {"g1 x10.000 y20.0 z1 x2 y3 z4 ;", ""},
+          {"g1 x10.000 y20.'0", ""},
+          {"`az{@AZ[\xE9\xC9\x80\xFFg0 x1 y2 z3\tabc", "`AZ{@AZ[\xE9\xC9\x80\xFFG0 X1 Y2 Z3 ABC"},
           {"", ""}})
         EXPECT_EQ(preparer_ligne_iso(c.brute, false, kAucune), c.prete) << '"' << c.brute << '"';
 }
