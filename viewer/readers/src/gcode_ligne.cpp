@@ -3,7 +3,6 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -207,12 +206,10 @@ int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos) {
 }
 
 namespace {
-// Which of the `n` bytes at `p` (16 at most) are capital letters, one bit each: most
-// bytes of a line are digits and blanks, and only its letters need a look.
-uint32_t masque_lettres(const char* p, std::size_t n) {
+// Which of the 16 bytes at `p` are capital letters, one bit each: most bytes of a line
+// are digits and blanks, and only its letters need a look.
+uint32_t masque_lettres(const char* p) {
 #ifdef __SSE2__
-    alignas(16) char bloc[16] = {};
-    if (n < 16) p = static_cast<const char*>(std::memcpy(bloc, p, n));  // zeros are no letters
     const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     // Signed comparisons: bytes from 0x80 up are negative, so no letter either.
     const __m128i lettre = _mm_and_si128(_mm_cmpgt_epi8(o, _mm_set1_epi8('A' - 1)),
@@ -220,7 +217,7 @@ uint32_t masque_lettres(const char* p, std::size_t n) {
     return uint32_t(_mm_movemask_epi8(lettre));
 #else
     uint32_t m = 0;
-    for (std::size_t k = 0; k < n; ++k)
+    for (std::size_t k = 0; k < 16; ++k)
         if (p[k] >= 'A' && p[k] <= 'Z') m |= 1u << k;
     return m;
 #endif
@@ -231,8 +228,18 @@ CodesIso::CodesIso(std::string_view l) : l_(l) {
     const char* const t = l.data();
     const std::size_t taille = l.size();
     for (std::size_t bloc = 0; bloc < taille; bloc += 16) {
-        for (uint32_t lettres = masque_lettres(t + bloc, std::min<std::size_t>(16, taille - bloc));
-             lettres != 0; lettres &= lettres - 1) {
+        uint32_t lettres;
+        if (bloc + 16 <= taille) {
+            lettres = masque_lettres(t + bloc);
+        } else if (taille >= 16) {
+            // The last bytes: the 16 that end the line, less those already seen.
+            lettres = masque_lettres(t + taille - 16) >> (bloc + 16 - taille);
+        } else {
+            lettres = 0;
+            for (std::size_t k = 0; k < taille; ++k)
+                if (t[k] >= 'A' && t[k] <= 'Z') lettres |= 1u << k;
+        }
+        for (; lettres != 0; lettres &= lettres - 1) {
             const std::size_t f = bloc + std::size_t(std::countr_zero(lettres));
             const char c = t[f];
             const unsigned rang = unsigned(static_cast<unsigned char>(c)) - 'A';
@@ -309,14 +316,10 @@ bool copier_majuscules(const char* p, std::size_t n, char* o) {
     for (; k + 16 <= n; k += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k),
                          traduire(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k))));
-    if (k < n) {
-        // The end of the line through a block of its own: nothing is read or written
-        // beyond it (the zeros that fill the block are no marks).
-        alignas(16) char bloc[16] = {};
-        std::memcpy(bloc, p + k, n - k);
-        _mm_store_si128(reinterpret_cast<__m128i*>(bloc),
-                        traduire(_mm_load_si128(reinterpret_cast<const __m128i*>(bloc))));
-        std::memcpy(o + k, bloc, n - k);
+    if (k < n && n >= 16) {
+        // The last bytes: the 16 that end the line, some of them written again the same.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + n - 16),
+                         traduire(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16))));
         k = n;
     }
 #endif
