@@ -5,11 +5,18 @@
 //
 // --program-dir   the program folder (catalogue, work file); default: the tool's own
 // --stock-height  the answer given when the reader asks for the stock height
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "ombrix/catalogue.hpp"
 #include "ombrix/etat_core.hpp"
@@ -45,36 +52,92 @@ std::string nombre(float v) {
     return std::string(buf, r.ptr);
 }
 
-// The move list is long: its lines are built in one buffer and written in large pieces.
+// The lines of a stretch of the move list, built in a buffer of its own.
 class Tampon {
 public:
-    ~Tampon() { vider(); }
+    static constexpr std::size_t kLigneMax = 256;  // nine numbers and their blanks
+    explicit Tampon(std::size_t lignes) : o_(new char[lignes * kLigneMax]), p_(o_.get()) {}
     void vider() {
-        std::fwrite(o_, 1, std::size_t(p_ - o_), stdout);
-        p_ = o_;
-    }
-    // Room for one more line of the list.
-    void place() {
-        if (p_ + 256 > o_ + sizeof o_) vider();
+        std::fwrite(o_.get(), 1, std::size_t(p_ - o_.get()), stdout);
+        p_ = o_.get();
     }
     void nombre(float v) {
         if (v == 0)
             *p_++ = '0';  // also for -0
         else
-            p_ = std::to_chars(p_, o_ + sizeof o_, v).ptr;
+            p_ = std::to_chars(p_, p_ + 32, v).ptr;
     }
     void entier(int32_t v) {
         if (v >= 0 && v < 10)
             *p_++ = char('0' + v);  // most attributes and types
         else
-            p_ = std::to_chars(p_, o_ + sizeof o_, v).ptr;
+            p_ = std::to_chars(p_, p_ + 16, v).ptr;
     }
     void car(char c) { *p_++ = c; }
 
 private:
-    char o_[1 << 16];
-    char* p_ = o_;
+    std::unique_ptr<char[]> o_;
+    char* p_;
 };
+
+// Moves debut..fin (inclusive) as text into `t`, one line each.
+void ecrire_mouvements(Tampon& t, std::size_t debut, std::size_t fin) {
+    using namespace ombrix;
+    const auto &type = MVT_TYPE.raw(), &aa = MVT_ATTR_A.raw(), &ab = MVT_ATTR_B.raw(),
+               &ac = MVT_ATTR_C.raw();
+    const auto &x = MVT_X.raw(), &y = MVT_Y.raw(), &z = MVT_Z.raw(), &a = MVT_A.raw(),
+               &c = MVT_C.raw();
+    for (std::size_t i = debut; i <= fin; ++i) {
+        t.entier(type[i]), t.car(' ');
+        t.nombre(x[i]), t.car(' ');
+        t.nombre(y[i]), t.car(' ');
+        t.nombre(z[i]), t.car(' ');
+        t.nombre(a[i]), t.car(' ');
+        t.nombre(c[i]), t.car(' ');
+        t.entier(aa[i]), t.car(' ');
+        t.entier(ab[i]), t.car(' ');
+        t.entier(ac[i]), t.car('\n');
+    }
+}
+
+// The move list is long and writing numbers as text is most of the work: stretches
+// are written by a few threads at once and go out in order.
+void ecrire_liste(std::size_t nombre) {
+    constexpr std::size_t kLot = std::size_t{1} << 14;
+    const std::size_t en_vol = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::vector<std::unique_ptr<Tampon>> libres;
+    std::deque<std::pair<std::future<void>, std::unique_ptr<Tampon>>> lots;
+    auto terminer_premier = [&] {
+        lots.front().first.get();
+        lots.front().second->vider();
+        libres.push_back(std::move(lots.front().second));
+        lots.pop_front();
+    };
+    for (std::size_t debut = 1; debut <= nombre; debut += kLot) {
+        const std::size_t fin = std::min(nombre, debut + kLot - 1);
+        if (lots.size() >= en_vol) terminer_premier();
+        std::unique_ptr<Tampon> t;
+        if (libres.empty()) {
+            t = std::make_unique<Tampon>(kLot);
+        } else {
+            t = std::move(libres.back());
+            libres.pop_back();
+        }
+        Tampon* l = t.get();
+        try {
+            lots.emplace_back(std::async(std::launch::async,
+                                         [l, debut, fin] { ecrire_mouvements(*l, debut, fin); }),
+                              std::move(t));
+        } catch (const std::system_error&) {
+            // No thread to be had: this stretch is written here.
+            while (!lots.empty()) terminer_premier();
+            ecrire_mouvements(*t, debut, fin);
+            t->vider();
+            libres.push_back(std::move(t));
+        }
+    }
+    while (!lots.empty()) terminer_premier();
+}
 
 int usage() {
     std::fprintf(stderr, "usage: movedump [--program-dir DIR] [--stock-height H] FILE\n");
@@ -114,25 +177,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "movedump: no reader for %s\n", fichier.c_str());
         return 1;
     }
-    if (NB_MVT > 0 && MVT_TYPE.contains(NB_MVT) && MVT_X.contains(NB_MVT)) {
-        auto t = std::make_unique<Tampon>();
-        const auto &type = MVT_TYPE.raw(), &aa = MVT_ATTR_A.raw(), &ab = MVT_ATTR_B.raw(),
-                   &ac = MVT_ATTR_C.raw();
-        const auto &x = MVT_X.raw(), &y = MVT_Y.raw(), &z = MVT_Z.raw(), &a = MVT_A.raw(),
-                   &c = MVT_C.raw();
-        for (std::size_t i = 1; i <= std::size_t(NB_MVT); ++i) {
-            t->place();
-            t->entier(type[i]), t->car(' ');
-            t->nombre(x[i]), t->car(' ');
-            t->nombre(y[i]), t->car(' ');
-            t->nombre(z[i]), t->car(' ');
-            t->nombre(a[i]), t->car(' ');
-            t->nombre(c[i]), t->car(' ');
-            t->entier(aa[i]), t->car(' ');
-            t->entier(ab[i]), t->car(' ');
-            t->entier(ac[i]), t->car('\n');
-        }
-    }
+    if (NB_MVT > 0 && MVT_TYPE.contains(NB_MVT) && MVT_X.contains(NB_MVT) &&
+        MVT_Y.contains(NB_MVT) && MVT_Z.contains(NB_MVT) && MVT_A.contains(NB_MVT) &&
+        MVT_C.contains(NB_MVT) && MVT_ATTR_A.contains(NB_MVT) && MVT_ATTR_B.contains(NB_MVT) &&
+        MVT_ATTR_C.contains(NB_MVT))
+        ecrire_liste(std::size_t(NB_MVT));
     for (int16_t t = 1; t <= NB_OUTILS; ++t) {
         std::printf("outil %d \"%s\" %s %s %d %s %s %d %d\n", t, OUTIL_LETTRE(t).c_str(),
                     nombre(OUTIL_DIAMETRE(t)).c_str(), nombre(OUTIL_DEMI_ANGLE(t)).c_str(),

@@ -80,3 +80,26 @@ TEST(ReadersMovedump, DumpsAGcodeProgram) {
               "titre \"[ISO G0]\" binaire 0 iso -1 tour 0 cut 0 cut3d 0 revol 0 pla 0 axz 0 "
               "interrompu 0\n");
 }
+
+// A list long enough to be written in several stretches comes out whole and in order.
+TEST(ReadersMovedump, LongListInOrder) {
+    char modele[] = "/tmp/movedump_long_XXXXXX";
+    ASSERT_NE(mkdtemp(modele), nullptr);
+    const std::string dossier = modele, programme = dossier + "/long.iso";
+    constexpr int kLignes = 70000;
+    std::string texte = "G91\n", attendu;
+    for (int k = 1; k <= kLignes; ++k) {
+        texte += "G1 X" + std::to_string(k) + "\n";
+        attendu += "0 " + std::to_string(k) + " 0 0 0 0 10 0 0\n";
+    }
+    FILE* f = std::fopen(programme.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(texte.data(), 1, texte.size(), f);
+    std::fclose(f);
+    Sortie s = lancer("--program-dir " + dossier + " --stock-height 12 " + programme);
+    std::system(("rm -rf " + dossier).c_str());
+    EXPECT_EQ(s.code, 0);
+    ASSERT_GE(s.texte.size(), attendu.size());
+    EXPECT_EQ(s.texte.substr(0, attendu.size()), attendu);
+    EXPECT_NE(s.texte.find("mouvements 70000 lus 70000\n", attendu.size()), std::string::npos);
+}

@@ -1,9 +1,14 @@
 #include "ombrix/gcode_ligne.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <system_error>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "ombrix/helpers.hpp"
 #include "suite/numbers.hpp"
@@ -200,38 +205,70 @@ int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos) {
     return suite::to_int32(valeur_apres(ligne, pos));
 }
 
+namespace {
+// Which of the 16 bytes at `p` are capital letters, one bit each: most bytes of a line
+// are digits and blanks, and only its letters need a look.
+uint32_t masque_lettres(const char* p) {
+#ifdef __SSE2__
+    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Signed comparisons: bytes from 0x80 up are negative, so no letter either.
+    const __m128i lettre = _mm_and_si128(_mm_cmpgt_epi8(o, _mm_set1_epi8('A' - 1)),
+                                         _mm_cmplt_epi8(o, _mm_set1_epi8('Z' + 1)));
+    return uint32_t(_mm_movemask_epi8(lettre));
+#else
+    uint32_t m = 0;
+    for (std::size_t k = 0; k < 16; ++k)
+        if (p[k] >= 'A' && p[k] <= 'Z') m |= 1u << k;
+    return m;
+#endif
+}
+}  // namespace
+
 CodesIso::CodesIso(std::string_view l) : l_(l) {
     const char* const t = l.data();
     const std::size_t taille = l.size();
-    for (std::size_t f = 0; f < taille; ++f) {
-        const char c = t[f];
-        const unsigned rang = unsigned(static_cast<unsigned char>(c)) - 'A';
-        if (rang >= 26) continue;  // not a letter
-        const uint32_t bit = 1u << rang;
-        if (!(lettres_ & bit)) premieres_[rang] = uint32_t(f);
-        lettres_ |= bit;
-        if (c != 'G' && c != 'M') continue;
-        std::size_t d = f + 1, e = d;
-        while (e < l.size() && l[e] >= '0' && l[e] <= '9') ++e;
-        if (e == d) continue;
-        while (d + 1 < e && l[d] == '0') ++d;
-        int n = -1;
-        if (e - d <= 6) {
-            n = 0;
-            for (std::size_t k = d; k < e; ++k) n = n * 10 + (l[k] - '0');
+    for (std::size_t bloc = 0; bloc < taille; bloc += 16) {
+        uint32_t lettres;
+        if (bloc + 16 <= taille) {
+            lettres = masque_lettres(t + bloc);
+        } else if (taille >= 16) {
+            // The last bytes: the 16 that end the line, less those already seen.
+            lettres = masque_lettres(t + taille - 16) >> (bloc + 16 - taille);
+        } else {
+            lettres = 0;
+            for (std::size_t k = 0; k < taille; ++k)
+                if (t[k] >= 'A' && t[k] <= 'Z') lettres |= 1u << k;
         }
-        int decimale = -1;  // none
-        if (e + 1 < l.size() && l[e] == '.' && l[e + 1] >= '0' && l[e + 1] <= '9') {
-            std::size_t g = e + 1;
-            int v = 0;
-            bool nul = true;
-            for (; g < l.size() && l[g] >= '0' && l[g] <= '9'; ++g) {
-                if (l[g] != '0') nul = false;
-                if (v < 100000) v = v * 10 + (l[g] - '0');
+        for (; lettres != 0; lettres &= lettres - 1) {
+            const std::size_t f = bloc + std::size_t(std::countr_zero(lettres));
+            const char c = t[f];
+            const unsigned rang = unsigned(static_cast<unsigned char>(c)) - 'A';
+            const uint32_t bit = 1u << rang;
+            if (!(lettres_ & bit)) premieres_[rang] = uint32_t(f);
+            lettres_ |= bit;
+            if (c != 'G' && c != 'M') continue;
+            std::size_t d = f + 1, e = d;
+            while (e < l.size() && l[e] >= '0' && l[e] <= '9') ++e;
+            if (e == d) continue;
+            while (d + 1 < e && l[d] == '0') ++d;
+            int n = -1;
+            if (e - d <= 6) {
+                n = 0;
+                for (std::size_t k = d; k < e; ++k) n = n * 10 + (l[k] - '0');
             }
-            if (!nul) decimale = v;  // "G1.0" is G1
+            int decimale = -1;  // none
+            if (e + 1 < l.size() && l[e] == '.' && l[e + 1] >= '0' && l[e + 1] <= '9') {
+                std::size_t g = e + 1;
+                int v = 0;
+                bool nul = true;
+                for (; g < l.size() && l[g] >= '0' && l[g] <= '9'; ++g) {
+                    if (l[g] != '0') nul = false;
+                    if (v < 100000) v = v * 10 + (l[g] - '0');
+                }
+                if (!nul) decimale = v;  // "G1.0" is G1
+            }
+            ajouter({c, n, decimale, f});
         }
-        ajouter({c, n, decimale, f});
     }
 }
 
@@ -255,6 +292,45 @@ std::string texte_variable_iso(float v) {
         s.erase(1, 1);
     return s;
 }
+
+namespace {
+// Copies `n` bytes upper-cased, a tab as a blank; true when one of them opens a comment
+// or a remark. Sixteen bytes at a time, as the byte table would give them.
+bool copier_majuscules(const char* p, std::size_t n, char* o) {
+    unsigned vues = 0;
+    std::size_t k = 0;
+#ifdef __SSE2__
+    const auto traduire = [&vues](__m128i x) {
+        // Signed comparisons: bytes from 0x80 up are negative, so never lower case.
+        const __m128i minuscule = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('a' - 1)),
+                                                _mm_cmplt_epi8(x, _mm_set1_epi8('z' + 1)));
+        x = _mm_sub_epi8(x, _mm_and_si128(minuscule, _mm_set1_epi8('a' - 'A')));
+        const __m128i tab = _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'));
+        x = _mm_or_si128(_mm_andnot_si128(tab, x), _mm_and_si128(tab, _mm_set1_epi8(' ')));
+        const __m128i marque = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('(')),
+                                                         _mm_cmpeq_epi8(x, _mm_set1_epi8(';'))),
+                                            _mm_cmpeq_epi8(x, _mm_set1_epi8('\'')));
+        vues |= unsigned(_mm_movemask_epi8(marque));
+        return x;
+    };
+    for (; k + 16 <= n; k += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k),
+                         traduire(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k))));
+    if (k < n && n >= 16) {
+        // The last bytes: the 16 that end the line, some of them written again the same.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + n - 16),
+                         traduire(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16))));
+        k = n;
+    }
+#endif
+    for (; k < n; ++k) {
+        const auto c = static_cast<unsigned char>(p[k]);
+        o[k] = kPreparation.car[c];
+        vues |= kPreparation.marque[c];
+    }
+    return vues != 0;
+}
+}  // namespace
 
 namespace {
 void remplacer_variables(std::string& ligne, const std::array<float, 6>& variables) {
@@ -281,14 +357,7 @@ void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
         // The usual line: trimmed and upper-cased in one copy (with no blanks at its
         // ends, block-number zeros are found the same before or after trimming).
         ligne.resize(b - a);
-        char* o = ligne.data();
-        unsigned vues = 0;
-        for (std::size_t k = a; k < b; ++k) {
-            const auto c = static_cast<unsigned char>(brute[k]);
-            *o++ = kPreparation.car[c];
-            vues |= kPreparation.marque[c];
-        }
-        marques = vues != 0;
+        marques = copier_majuscules(brute.data() + a, b - a, ligne.data());
         if (nettoyer_bloc) {
             // Leading zeros taken off ("00 G1") may leave a blank in front.
             nettoyer_numero_bloc(ligne);

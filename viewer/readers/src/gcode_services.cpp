@@ -48,34 +48,47 @@ void preparer_memoire(int32_t index) {
 }
 }  // namespace
 
-bool ajouter_mouvement_iso(int32_t index, int32_t type, float dx, float dy, float dz,
-                           int32_t attr_a, int32_t attr_b, int32_t bloc, float px, float py,
-                           float pz) {
-    // The usual record: its room is there, its type is kept as it is and no polar
-    // machine rewrites it, so it goes straight into the nine arrays. Anything else takes
-    // the list's own way (growing it, refusing it when full).
-    const auto i = std::size_t(index);
-    if (index > 0 && index < NB_MVT_MAX && type != 40 && type != 41 &&
-        (type != 0 || !MODE_POLAIRE) && i < MVT_TYPE.raw().size() && i < MVT_ATTR_A.raw().size() &&
-        i < MVT_ATTR_B.raw().size() && i < MVT_ATTR_C.raw().size() && i < MVT_X.raw().size() &&
-        i < MVT_Y.raw().size() && i < MVT_Z.raw().size() && i < MVT_A.raw().size() &&
-        i < MVT_C.raw().size()) {
-        MVT_TYPE.raw()[i] = type;
-        MVT_X.raw()[i] = dx;
-        MVT_Y.raw()[i] = dy;
-        MVT_Z.raw()[i] = dz;
-        MVT_A.raw()[i] = 0;
-        MVT_C.raw()[i] = 0;
-        MVT_ATTR_A.raw()[i] = attr_a;
-        MVT_ATTR_B.raw()[i] = attr_b;
-        MVT_ATTR_C.raw()[i] = bloc;
-        return true;
-    }
+namespace {
+// Any record the usual way can not take: the list's own way (growing it, refusing it
+// when full). Kept out of line so that the usual record costs no more than its stores.
+[[gnu::noinline]] bool ajouter_autrement(int32_t index, int32_t type, float dx, float dy, float dz,
+                                         int32_t attr_a, int32_t attr_b, int32_t bloc, float px,
+                                         float py, float pz) {
     if (index >= NB_MVT_MAX) preparer_memoire(index);
     bool continuer = true;
     float da = 0, v4 = 0;
     AJOUTER_MVT(index, continuer, type, dx, dy, dz, da, 0, attr_a, attr_b, bloc, px, py, pz, v4);
     return continuer;
+}
+}  // namespace
+
+bool ajouter_mouvement_iso(int32_t index, int32_t type, float dx, float dy, float dz,
+                           int32_t attr_a, int32_t attr_b, int32_t bloc, float px, float py,
+                           float pz) {
+    // The usual record: its room is there, its type is kept as it is and no polar
+    // machine rewrites it, so it goes straight into the nine arrays.
+    if (index > 0 && index < NB_MVT_MAX && type != 40 && type != 41 &&
+        (type != 0 || !MODE_POLAIRE)) {
+        const auto i = std::size_t(index);
+        auto &t = MVT_TYPE.raw(), &aa = MVT_ATTR_A.raw(), &ab = MVT_ATTR_B.raw(),
+             &ac = MVT_ATTR_C.raw();
+        auto &x = MVT_X.raw(), &y = MVT_Y.raw(), &z = MVT_Z.raw(), &a = MVT_A.raw(),
+             &c = MVT_C.raw();
+        if (i < t.size() && i < aa.size() && i < ab.size() && i < ac.size() && i < x.size() &&
+            i < y.size() && i < z.size() && i < a.size() && i < c.size()) {
+            t[i] = type;
+            x[i] = dx;
+            y[i] = dy;
+            z[i] = dz;
+            a[i] = 0;
+            c[i] = 0;
+            aa[i] = attr_a;
+            ab[i] = attr_b;
+            ac[i] = bloc;
+            return true;
+        }
+    }
+    return ajouter_autrement(index, type, dx, dy, dz, attr_a, attr_b, bloc, px, py, pz);
 }
 
 void ajouter_outil_iso(int32_t numero) {

@@ -33,6 +33,13 @@ TEST(GcodeLigne, Preparation) {
           {"X1) Y2 (Z3", "X1) Y2  Y2 (Z3"},  // ")" before "(": what follows that ")" is kept
           {"G1 X10 ; remark", ""},
           {"G1 X10 'remark", ""},
+          // Long lines, whose bytes are prepared by stretches: marks, tabs and lower case
+          // on either side of the 16th byte; bytes beside a-z and above 0x7F kept as they are.
+          {"g1 x10.000 y20.0\tz-1.5 f800 s12000 m3", "G1 X10.000 Y20.0 Z-1.5 F800 S12000 M3"},
+          {"g1 x10.000 y20.00(cut) z1", "G1 X10.000 Y20.00 Z1"},
+          {"g1 x10.000 y20.0 z1 x2 y3 z4 ;", ""},
+          {"g1 x10.000 y20.'0", ""},
+          {"`az{@AZ[\xE9\xC9\x80\xFFg0 x1 y2 z3\tabc", "`AZ{@AZ[\xE9\xC9\x80\xFFG0 X1 Y2 Z3 ABC"},
           {"", ""}})
         EXPECT_EQ(preparer_ligne_iso(c.brute, false, kAucune), c.prete) << '"' << c.brute << '"';
 }
@@ -155,6 +162,35 @@ TEST(GcodeLigne, CodesAreWholeWords) {
           {"G1. X1", 'G', 1, true}})
         EXPECT_EQ(code_iso(c.ligne, c.lettre, c.numero), c.vu)
             << c.ligne << " " << c.lettre << c.numero;
+}
+
+// Letters and codes anywhere in a long line: at the ends of 16-byte stretches, beside
+// bytes just outside A-Z and bytes above 0x7F (accented letters are no words).
+TEST(GcodeLigne, LettersOfALongLine) {
+    const std::string lignes[] = {
+        "N1234567890123 G2 X1@Y[Z\xC1\xE9\xDA`{ G91.1 I5 J6 K7 A8 B9 C0 D1 E2 F3 H4 L5 M6 O7 P8 Q9 "
+        "R1 S2 T3 U4 V5 W6",
+        "X123456789012345Y123456789012345G03",
+        "@@@@@@@@@@@@@@@AZ",
+        "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFFG1\xC7M30",
+    };
+    for (const std::string& l : lignes) {
+        const CodesIso c(l);
+        for (char k = 'A'; k <= 'Z'; ++k) {
+            EXPECT_EQ(c.lettre(k), l.find(k) != std::string::npos) << l << " " << k;
+            EXPECT_EQ(c.premiere(k), l.find(k)) << l << " " << k;
+        }
+    }
+    const CodesIso c0(lignes[0]);
+    EXPECT_TRUE(c0.a('G', 2));
+    EXPECT_TRUE(c0.a_decimale('G', 91, 1));
+    EXPECT_FALSE(c0.a('G', 91));
+    EXPECT_TRUE(c0.a('M', 6));
+    EXPECT_TRUE(CodesIso(lignes[1]).a('G', 3));
+    const CodesIso c3(lignes[3]);
+    EXPECT_TRUE(c3.a('G', 1));
+    EXPECT_TRUE(c3.a('M', 30));
+    EXPECT_EQ(c3.position('G', 1), 15u);
 }
 
 namespace {
