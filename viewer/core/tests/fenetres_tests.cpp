@@ -102,6 +102,23 @@ TEST_P(FenetresGolden, GoldenFileRoundTripsThroughTheControls) {
 // read goes through, every refused value keeps what the golden file gave, so the record
 // writes the golden bytes again.
 TEST_P(FenetresGolden, HandEditedValuesKeepWhatTheControlsAccept) {
+    // The edited lines the controls refuse.
+    echecs_attendus_ = {"reglages_fichier.cpp: list index 9 outside L_OPT28 (5 entries)",
+                        "reglages_fichier.cpp: overflow: value does not fit in 16 bits",
+                        "reglages_fichier.cpp: list index 7 outside list_CAM (3 entries)",
+                        "reglages_fichier.cpp: list index 99 outside in_pin(0) (18 entries)",
+                        "reglages_fichier.cpp: list index 9 outside LST_A (6 entries)",
+                        "reglages_fichier.cpp: list index 40 outside in_pin(13) (18 entries)",
+                        "reglages_fichier.cpp: overflow: value does not fit in 16 bits",
+                        "reglages_fichier.cpp: list index 9 outside L_VAL (9 entries)",
+                        "reglages_fichier.cpp: slider value 99 outside 0..10",
+                        "reglages_fichier.cpp: overflow: value does not fit in 16 bits",
+                        "reglages_fichier.cpp: slider value 11 outside 0..10",
+                        "reglages_fichier.cpp: slider value -20 outside -10..10",
+                        "reglages_fichier.cpp: slider value 9 outside 0..8",
+                        "reglages_fichier.cpp: overflow: value does not fit in 16 bits",
+                        "reglages_fichier.cpp: overflow: value does not fit in 16 bits",
+                        "reglages_fichier.cpp: font size"};
     demarrer();
     auto lignes =
         suite::split_lines(suite::cp1252_to_utf8(suite::read_file(golden()).value_or("")));
@@ -130,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, FenetresGolden, ::testing::Values("C", "fr_FR.
                          [](const auto& i) { return std::string(i.param) == "C" ? "C" : "fr"; });
 
 TEST_F(Fenetres, ControlsRejectWhatTheyCannotHoldAndGroupsKeepOneChoice) {
+    echecs_attendus_ = {"reglages_fichier.cpp: list index 9 outside L_OPT28 (5 entries)",
+                        "reglages_fichier.cpp: font size"};
     Config().combo("L_OPT28").set_list_index(1);
     Config().slider("param81").set_value(3);
     lire_avec({{77, " 9 "}, {83, "-1"}, {84, "-1"}, {91, "-1"}, {10, "0"}});

@@ -64,6 +64,9 @@ class InterpreteurDialogue : public Interpreteur, public ::testing::WithParamInt
 
 TEST_P(InterpreteurDialogue, BackupBeforeTheDialogThenKeepOrRestore) {
     const Cas& k = GetParam();
+    // A restore reads back the plain store's image: its font size and empty number boxes.
+    if (!k.garde)
+        echecs_attendus_ = en_series({{1, kTailleNulle}, {2, kNombreVide}, {1, kTailleNulle}});
     set_opt(2, 0);
     COURSE_Y = 100;
     REP_DEFAUT[0] = "avant";
@@ -127,6 +130,8 @@ TEST_F(Interpreteur, SetLeavesSetPlusWhenTheMachineModeChanged) {
 
 // A backup that cannot be written is never replaced by an older one left on disk.
 TEST_F(Interpreteur, FailedBackupRestoresFromTheRecordNotFromAnOldFile) {
+    // The restore reads back the plain store's image: its font size and empty number boxes.
+    echecs_attendus_ = en_series({{1, kTailleNulle}, {2, kNombreVide}, {1, kTailleNulle}});
     COURSE_Y = 900;
     ASSERT_TRUE(ECRIRE_REGLAGES(chemin_sauvegarde()));  // an old backup
     COURSE_Y = 100;
@@ -143,6 +148,8 @@ TEST_F(Interpreteur, FailedBackupRestoresFromTheRecordNotFromAnOldFile) {
 // While a dialog is open, a second drain run by the timer leaves the words for later: a
 // "RELOAD" would otherwise save the dialog's unconfirmed edits.
 TEST_F(Interpreteur, QueueWaitsForTheDialog) {
+    // The restore reads back the plain store's image: its font size and empty number boxes.
+    echecs_attendus_ = en_series({{1, kTailleNulle}, {2, kNombreVide}, {1, kTailleNulle}});
     std::vector<std::string> ordre;
     autour().reload_upa = [&](bool) {
         ordre.push_back("RELOAD");

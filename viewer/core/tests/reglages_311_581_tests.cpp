@@ -122,6 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Locales, Lignes311Locale, ::testing::Values("C", "fr_FR
 // ---- Cut files -------------------------------------------------------------------------
 
 TEST_F(Lignes311, FileEndingBeforeLine340KeepsTheBlockAndDefaultsTheRest) {
+    // Line 427's default is index 4, beyond the three loop counts of LST_NB: the list keeps
+    // its choice.
+    echecs_attendus_ = {"reglages_fichier.cpp: list index 4 outside LST_NB (3 entries)"};
     lire_avec({});
     // The file's axis speeds (lines 72 to 74 and 245 to 247) give the maximum of 3000.
     VITESSE_MAXI = 3000;
@@ -151,6 +154,10 @@ class Lignes311Coupe : public Lignes311, public ::testing::WithParamInterface<Co
 
 TEST_P(Lignes311Coupe, DefaultsAndResets) {
     const Coupe k = GetParam();
+    // A file ending before line 427: its default is index 4, beyond the three loop counts of
+    // LST_NB, and the list keeps its choice.
+    if (k.fin < 427)
+        echecs_attendus_ = {"reglages_fichier.cpp: list index 4 outside LST_NB (3 entries)"};
     lire_avec({});
     VITESSE_MAXI = 3000;
     VITESSE_MAXI_X = VITESSE_MAXI_Y = VITESSE_MAXI_Z = 3000;
@@ -278,6 +285,29 @@ TEST_F(Lignes311, EmptyLinesAreNotTheEndOfTheFile) {
 // ---- Hand-edited values ------------------------------------------------------------------
 
 TEST_F(Lignes311, OutOfRangeValuesKeepWhatTheControlsAccept) {
+    // The edited lines the controls refuse.
+    echecs_attendus_ = {"reglages_fichier.cpp: overflow: value does not fit in 32 bits",
+                        "reglages_fichier.cpp: list index 40 outside in_pin(13) (18 entries)",
+                        "reglages_fichier.cpp: not a number: x",
+                        "reglages_fichier.cpp: overflow: value does not fit in 16 bits",
+                        "reglages_fichier.cpp: list index 9 outside L_VAL (9 entries)",
+                        "reglages_fichier.cpp: not a number: x",
+                        "reglages_fichier.cpp: list index -7 outside OPT_62 (4 entries)",
+                        "reglages_fichier.cpp: slider value 99 outside 0..10",
+                        "reglages_fichier.cpp: check box value 3 for OPT_SAVE_AUTO",
+                        "reglages_fichier.cpp: not a number: abc",
+                        "reglages_fichier.cpp: overflow: value does not fit in 16 bits",
+                        "reglages_fichier.cpp: slider value 11 outside 0..10",
+                        "reglages_fichier.cpp: slider value -20 outside -10..10",
+                        "reglages_fichier.cpp: slider value 9 outside 0..8",
+                        "reglages_fichier.cpp: overflow: value does not fit in 32 bits",
+                        "reglages_fichier.cpp: overflow: value does not fit in 16 bits",
+                        "reglages_fichier.cpp: overflow: value does not fit in 16 bits",
+                        "reglages_fichier.cpp: font size",
+                        "reglages_fichier.cpp: not a number: rouge",
+                        "reglages_fichier.cpp: overflow: value does not fit in a Single",
+                        "reglages_fichier.cpp: palette index 40",
+                        "reglages_fichier.cpp: overflow: value does not fit in 32 bits"};
     lire_avec({});
     lire_avec({
         {332, " 40 "},     // list index beyond the pin list

@@ -88,6 +88,8 @@ class Lignes98a310Locale : public Lignes98a310, public ::testing::WithParamInter
 // file written again are the same bytes.
 TEST_P(Lignes98a310Locale, TableReadAndWrittenBackUnchanged) {
     SUITE_USE_LOCALE_OR_SKIP(GetParam().locale);
+    // Each read of the plain store's image: the font size it never got.
+    echecs_attendus_.assign(2, kTailleNulle);
     const std::string nom = plage_098_310::nom_table(GetParam().fr);
     if (GetParam().fr && std::getenv("OMBRIX_UPDATE_GOLDEN")) {
         // The French table is the C one read and written on a French system.
@@ -145,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, Lignes98a310Locale,
 // A file written on a French system reads on another one with every number intact.
 TEST_F(Lignes98a310, FrenchTableReadUnderC) {
     SUITE_USE_LOCALE_OR_SKIP("fr_FR.UTF-8");
+    // Each read of the plain store's image: the font size it never got.
+    echecs_attendus_.assign(2, kTailleNulle);
     lire();
     SUITE_USE_LOCALE_OR_SKIP("C");
     const std::string fr = lire_octets(fichier());
@@ -167,6 +171,8 @@ TEST_F(Lignes98a310, FrenchTableReadUnderC) {
 // ---- The earlier layout ---------------------------------------------------------------------
 
 TEST_F(Lignes98a310, EarlierLayoutIsReadInStepAndGivesTheFixedValues) {
+    // Each read of the plain store's image: the font size it never got.
+    echecs_attendus_.assign(2, kTailleNulle);
     // The current file, then the same one without line 2 and lines 191 to 196.
     lire();
     auto courant = image_reglages();
@@ -223,6 +229,8 @@ TEST_F(Lignes98a310, FileCutAfterLine301TakesTheHolderTexts) {
 }
 
 TEST_F(Lignes98a310, FileCutEarlierKeepsWhatItHasNoTextFor) {
+    // The empty holder's number boxes refused on lines 274 to 299.
+    echecs_attendus_.assign(12, kNombreVide);
     // Cut after 273: the reader's empty holder reaches lines 274 to 299.
     champs().ecrire_texte(ctl("lptav", "persoTXT3", -1, Prop::Texte), "garde");
     champs().ecrire_texte(ctl("config", "param", 63, Prop::Texte), "90");
@@ -255,6 +263,18 @@ TEST_F(Lignes98a310, FileCutEarlierKeepsWhatItHasNoTextFor) {
 // ---- Lines with rules of their own ----------------------------------------------------------
 
 TEST_F(Lignes98a310, LinesWithRulesOfTheirOwn) {
+    // The refused values of the cases, between the reads of the plain store's font size.
+    echecs_attendus_ = en_series({{8, kTailleNulle},
+                                  {1, "reglages_fichier.cpp: palette index 35"},
+                                  {2, kTailleNulle},
+                                  {1, "reglages_fichier.cpp: palette index -5"},
+                                  {11, kTailleNulle},
+                                  {1, "reglages_fichier.cpp: not a number: maxi"},
+                                  {6, kTailleNulle},
+                                  {1, "reglages_fichier.cpp: not a number: deux"},
+                                  {1, kTailleNulle},
+                                  {1, "reglages_fichier.cpp: not a number: oui"},
+                                  {3, kTailleNulle}});
     struct Cas {
         std::map<int, std::string> lignes;
         std::function<void()> verifier;
@@ -347,6 +367,8 @@ TEST_F(Lignes98a310, LinesWithRulesOfTheirOwn) {
 }
 
 TEST_F(Lignes98a310, SetPointMemosAndSavingOnRequest) {
+    // Each read of the plain store's image: the font size it never got.
+    echecs_attendus_.assign(2, kTailleNulle);
     lire();
     VITESSE_CONSIGNE = 1234.5f;
     VITESSE_PENETRATION = 444;
@@ -368,6 +390,17 @@ TEST_F(Lignes98a310, SetPointMemosAndSavingOnRequest) {
 // ---- Hand-edited values and the control models ------------------------------------------------
 
 TEST_F(Lignes98a310, HandEditedValuesKeepWhatTheControlsAccept) {
+    // The edited lines the controls refuse.
+    echecs_attendus_ = {"reglages_fichier.cpp: overflow: value does not fit in 16 bits",
+                        "reglages_fichier.cpp: overflow: value does not fit in 16 bits",
+                        "reglages_fichier.cpp: list index 5 outside list_pm (2 entries)",
+                        "reglages_fichier.cpp: list index 7 outside list_CAM (3 entries)",
+                        "reglages_fichier.cpp: list index 99 outside in_pin(0) (18 entries)",
+                        "reglages_fichier.cpp: overflow: value does not fit in 16 bits",
+                        "reglages_fichier.cpp: not a number:  1e9 ",
+                        "reglages_fichier.cpp: list index 9 outside LST_A (6 entries)",
+                        "reglages_fichier.cpp: list index -5 outside l525(1) (4 entries)",
+                        "reglages_fichier.cpp: overflow: value does not fit in 32 bits"};
     fenetres::charger_fenetres_reglages();
     lire();
     using namespace fenetres;

@@ -5,12 +5,28 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "etat_propre.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/host.hpp"
 #include "suite/test_locale.hpp"
+
+// What the plain store, which stands in for windows it has no design of, makes a read fail:
+// a font size it never got (0) and a number box it holds empty, both written into the
+// record's image and refused when read back.
+inline const std::string kTailleNulle = "reglages_fichier.cpp: font size 0";
+inline const std::string kNombreVide = "reglages_fichier.cpp: not a number: ";
+
+// Failed steps in order, given as runs of the same one: {count, "file: what"}.
+inline std::vector<std::string> en_series(std::initializer_list<std::pair<int, std::string>> s) {
+    std::vector<std::string> v;
+    for (const auto& [n, quoi] : s) v.insert(v.end(), std::size_t(n), quoi);
+    return v;
+}
 
 template <class Hote = suite::HeadlessHost>
 class ReglagesTest : public ::testing::Test {
@@ -20,11 +36,16 @@ protected:
         ombrix::test::etat_propre();
         ombrix::voisins().fin_immediate = [] {};
     }
-    void TearDown() override { suite::testing::use_number_form_of("C"); }
+    void TearDown() override {
+        EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
+        suite::testing::use_number_form_of("C");
+    }
     std::string fichier(const char* nom = "PARLO.SET") const {
         return (dir_ / "PILOTES" / "SET" / nom).string();
     }
 
+    // The steps a test expects to fail, as "file: what" (usually none).
+    std::vector<std::string> echecs_attendus_;
     ombrix::test::DossierProgramme dossier_;
     std::filesystem::path dir_ = dossier_.chemin();
     Hote host_;

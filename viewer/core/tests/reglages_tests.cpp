@@ -182,6 +182,8 @@ class ReglagesGolden : public Reglages, public ::testing::WithParamInterface<Cas
 
 TEST_P(ReglagesGolden, WritesTheGoldenFileAndReadsItBackByteForByte) {
     SUITE_USE_LOCALE_OR_SKIP(GetParam().locale);
+    // The record filled before its lines 311 to 581 are: the plain store's font size refused.
+    echecs_attendus_ = {kTailleNulle};
     remplir();
     ASSERT_TRUE(ECRIRE_REGLAGES(fichier()));
     const std::string ecrit = lire_octets(fichier());
@@ -248,6 +250,8 @@ INSTANTIATE_TEST_SUITE_P(Locales, ReglagesDecimales,
 
 TEST_F(Reglages, NumberFormsFollowTheLocale) {
     SUITE_USE_LOCALE_OR_SKIP("fr_FR.UTF-8");
+    // The record filled before its lines 311 to 581 are: the plain store's font size refused.
+    echecs_attendus_ = {kTailleNulle};
     remplir();
     auto img = image_reglages();
     EXPECT_EQ(img[18 - 1], " 62,5 ");  // BRUT_P24
@@ -311,6 +315,8 @@ TEST_F(Reglages, HeaderRules) {
 }
 
 TEST_F(Reglages, EarlierLayoutHasNoLineTwo) {
+    // The image the test starts from holds the plain store's empty number boxes.
+    echecs_attendus_.assign(6, kNombreVide);
     set_txt("config", "param", 0, "9");
     ecrire_octets(fichier(), "212\r\n4\r\n250\r\n-1\r\n");
     LIRE_REGLAGES(fichier(), false);
@@ -347,6 +353,9 @@ TEST_F(Reglages, MissingFileWarnsAndKeepsTheDefaults) {
 
 TEST_F(Reglages, FileCutAfterLine71TakesTheDefaults) {
     SUITE_USE_LOCALE_OR_SKIP("fr_FR.UTF-8");
+    // The record filled before its lines 311 to 581 are: the plain store's font size refused.
+    // Then the cut file's defaults meet the store's empty number boxes.
+    echecs_attendus_ = en_series({{1, kTailleNulle}, {6, kNombreVide}});
     remplir();
     auto img = image_reglages();
     img.resize(71);
@@ -367,6 +376,9 @@ TEST_F(Reglages, FileCutAfterLine71TakesTheDefaults) {
 }
 
 TEST_F(Reglages, FilesCutLaterKeepWhatFollows) {
+    // The record filled before its lines 311 to 581 are: the plain store's font size refused.
+    // Then the cut file's defaults meet the store's empty number boxes.
+    echecs_attendus_ = en_series({{1, kTailleNulle}, {6, kNombreVide}});
     remplir();
     auto complet = image_reglages();
     for (std::size_t coupe : {97u, 339u}) {
@@ -390,6 +402,8 @@ TEST_F(Reglages, FilesCutLaterKeepWhatFollows) {
 
 TEST_F(Reglages, ByteOrderMarkAndLineFeedsLoseNothing) {
     SUITE_USE_LOCALE_OR_SKIP("fr_FR.UTF-8");
+    // The record filled before its lines 311 to 581 are: the plain store's font size refused.
+    echecs_attendus_ = {kTailleNulle};
     remplir();
     auto img = image_reglages();
     std::string lf, utf8 = "\xEF\xBB\xBF";
@@ -430,11 +444,29 @@ TEST_F(Reglages, GarbageDoesNotCrash) {
     ecrire_octets(fichier(), "\r\n\r\n\n");
     LIRE_REGLAGES(fichier(), false);
     EXPECT_EQ(image_reglages().size(), 581u);
+    // The garbage is refused line by line by the settings readers, and nothing else fails.
+    echecs_attendus_ = suite::testing::failed_steps();
+    for (const std::string& e : echecs_attendus_) EXPECT_EQ(e.rfind("reglages_", 0), 0u) << e;
 }
 
 // ---- Lines with rules of their own --------------------------------------------------------
 
 TEST_F(Reglages, LinesWithRulesOfTheirOwn) {
+    // Each read of the plain store's image, and the two words a Boolean line refuses.
+    echecs_attendus_ = en_series({{2, kNombreVide},
+                                  {1, kTailleNulle},
+                                  {2, kNombreVide},
+                                  {1, kTailleNulle},
+                                  {1, R"(reglages_fichier.cpp: not a Boolean: oui)"},
+                                  {2, kNombreVide},
+                                  {1, kTailleNulle},
+                                  {1, R"(reglages_fichier.cpp: not a Boolean: oui)"},
+                                  {2, kNombreVide},
+                                  {1, kTailleNulle},
+                                  {2, kNombreVide},
+                                  {1, kTailleNulle},
+                                  {2, kNombreVide},
+                                  {1, kTailleNulle}});
     auto lire = [&](std::map<int, std::string> lignes) {
         auto img = image_reglages();
         for (auto& [n, t] : lignes) img[std::size_t(n - 1)] = t;
@@ -473,6 +505,9 @@ TEST_F(Reglages, LinesWithRulesOfTheirOwn) {
 }
 
 TEST_F(Reglages, RejectedCounterFontSizeResetsTheAppearance) {
+    // The rejected size of line 17 itself, then the store's empty number boxes.
+    echecs_attendus_ =
+        en_series({{1, kTailleNulle}, {2, kNombreVide}, {1, kTailleNulle}, {2, kNombreVide}});
     for (const char* ligne17 : {" 0 ", ""}) {
         set_val("config", "BTFT", -1, 10, Prop::PoliceTaille);
         set_val("config", "BTFT2", -1, 9, Prop::PoliceTaille);
@@ -502,6 +537,8 @@ TEST_F(Reglages, RejectedCounterFontSizeResetsTheAppearance) {
 // ---- Writing ---------------------------------------------------------------------------
 
 TEST_F(Reglages, FailedWriteKeepsTheOldFile) {
+    // The record filled before its lines 311 to 581 are: the plain store's font size refused.
+    echecs_attendus_ = {kTailleNulle};
     remplir();
     ASSERT_TRUE(ECRIRE_REGLAGES(fichier()));
     const std::string avant = lire_octets(fichier());

@@ -18,6 +18,7 @@
 #include "ombrix/surveillance.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/host.hpp"
+#include "suite/test_locale.hpp"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +42,10 @@ protected:
         ombrix::controles::memoire().set_texte("config", "param", 7, "10");
         ombrix::COURSE_Z = 200;
     }
-    void TearDown() override { ombrix::reset_voisins(); }
+    void TearDown() override {
+        EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
+        ombrix::reset_voisins();
+    }
     static std::string donnee(const std::string& nom) {
         return (fs::path(SUITE_TESTDATA) / nom).string();
     }
@@ -66,6 +70,8 @@ protected:
         }
     }
 
+    // The steps a test expects to fail, as "file: what" (usually none).
+    std::vector<std::string> echecs_attendus_;
     ombrix::test::DossierProgramme programme_;
     fs::path dossier_ = programme_.chemin();
     suite::HeadlessHost hote_;

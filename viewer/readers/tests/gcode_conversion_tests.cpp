@@ -18,6 +18,7 @@
 #include "ombrix/mouvements.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
+#include "suite/test_locale.hpp"
 
 namespace fs = std::filesystem;
 using namespace ombrix;
@@ -50,9 +51,12 @@ protected:
         ETENDUE_Z = 20;
     }
     void TearDown() override {
+        EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
         suite::set_program_dir({});
         fs::remove_all(dir_);
     }
+    // The steps a test expects to fail, as "file: what" (usually none).
+    std::vector<std::string> echecs_attendus_;
 
     std::vector<Rec> convertir(const std::string& programme) {
         fs::path f = dir_ / "prog.iso";

@@ -171,6 +171,7 @@ TEST_F(ReadersMouvements, ToolByNumberIsBoundChecked) {
     EXPECT_FLOAT_EQ(OUTIL_DIAMETRE(1), 3);
     EXPECT_FLOAT_EQ(OUTIL_DEMI_ANGLE(1), float(60 * PI_VB / 180 / 2));
     // A number outside the description tables: letter "f", nothing read out of bounds.
+    echecs_attendus_.assign(2, "mouvements.cpp: index 123456 outside 0..999");
     code = 35;
     taille = 123456;
     AJOUTER_OUTIL(code, taille, angle, 0, false);

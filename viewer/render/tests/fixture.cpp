@@ -21,6 +21,7 @@ void RenduTest::SetUp() {
 }
 
 void RenduTest::TearDown() {
+    EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
     LIBERER_OPENGL();
     gl.reset();
     reset_tout();

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "suite/forms.hpp"
 #include "suite/gl/osmesa_context.hpp"
@@ -30,6 +32,8 @@ protected:
     template <class F>
     void enregistrer(int n, F dessin);
     std::unique_ptr<suite::gl::OffscreenContext> gl;
+    // The steps a test expects to fail, as "file: what" (usually none).
+    std::vector<std::string> echecs_attendus_;
 };
 
 }  // namespace ombrix::test

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "etat_propre.hpp"
 #include "ombrix/catalogue.hpp"
@@ -23,6 +25,7 @@
 #include "suite/forms.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
+#include "suite/test_locale.hpp"
 
 namespace test_brut {
 
@@ -47,6 +50,7 @@ protected:
         hote_prec_ = suite::set_host(&hote_);
     }
     void TearDown() override {
+        EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
         suite::set_host(hote_prec_);
         fenetres::liberer_fenetres_reglages();
         set_modal_host(prev_);
@@ -63,6 +67,8 @@ protected:
         EXECUTER_COMMANDE("JAUGE", reponse, garder);
     }
 
+    // The steps a test expects to fail, as "file: what" (usually none).
+    std::vector<std::string> echecs_attendus_;
     ombrix::test::DossierProgramme dossier_;
     fs::path dir_ = dossier_.chemin();
     ScriptedModalHost modal_;

@@ -2,10 +2,14 @@
 // picks with either button, the sliders and the preview, the sample's colours.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ombrix/config_dialogue.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/palette_editeur.hpp"
 #include "suite/forms.hpp"
+#include "suite/test_locale.hpp"
 
 namespace {
 
@@ -22,6 +26,7 @@ protected:
         COULEUR_EDITEE = 0;
     }
     void TearDown() override {
+        EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
         fenetres::liberer_fenetres_reglages();
         config::reset_voisinage();
         set_modal_host(prev_);
@@ -46,6 +51,8 @@ protected:
     }
     ScriptedModalHost modal_;
     ModalHost* prev_ = nullptr;
+    // The steps a test expects to fail, as "file: what" (usually none).
+    std::vector<std::string> echecs_attendus_;
 };
 
 TEST_F(Palette, ChartCellsAndStrips) {
