@@ -228,7 +228,7 @@ public:
                 return nullptr;
             }
             if (debut + n >= Nombre) cherche_ = false;
-            std::memcpy(d - kReport, d + n * Pas - kReport, kReport);
+            std::memmove(d - kReport, d + n * Pas - kReport, kReport);
         }
         return d;
     }
@@ -244,7 +244,8 @@ public:
             const int64_t n = std::min<int64_t>(kOctetsTranche, taille_ - p);
             if (!lire_tout(t.data() + kReport, n, p)) return false;
             if (contient_vertex(t.data(), kReport + n)) return true;
-            std::memcpy(t.data(), t.data() + n, kReport);
+            std::memmove(t.data(), t.data() + n,
+                         kReport);  // a last slice can be shorter than the carry
         }
         return false;
     }
