@@ -368,6 +368,18 @@ bool dxfLWPolyline::Ecrire(dxfWriter& e) const {
 
 bool dxfSpline::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
     auto compte = [](int16_t n) { return n > 0 ? static_cast<int32_t>(n) : 0; };
+    // A knot or weight is kept while the count announced before the first one allows.
+    auto ajouter_borne = [&](std::vector<float>& valeurs, int32_t& cap, int32_t& index,
+                             int16_t annonce) {
+        if (cap < 0) {
+            if (compte(annonce) == 0) return;
+            cap = compte(annonce);
+        }
+        if (index < cap) {
+            valeurs.push_back(v.Reel);
+            ++index;
+        }
+    };
     switch (code) {
         case 70: DrapeauxSpline = v.Entier16; return true;
         case 71: Degre = v.Entier16; return true;
@@ -377,26 +389,8 @@ bool dxfSpline::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
         case 42: ToleranceNoeuds = v.Reel; return true;
         case 43: TolerancePointsControle = v.Reel; return true;
         case 44: ToleranceLissage = v.Reel; return true;
-        case 40:
-            if (CapNoeuds < 0) {
-                if (compte(NombreNoeuds) == 0) return true;
-                CapNoeuds = compte(NombreNoeuds);
-            }
-            if (IndexNoeud < CapNoeuds) {
-                Noeuds.push_back(v.Reel);
-                ++IndexNoeud;
-            }
-            return true;
-        case 41:
-            if (CapPoids < 0) {
-                if (compte(NombrePointsControle) == 0) return true;
-                CapPoids = compte(NombrePointsControle);
-            }
-            if (IndexPoids < CapPoids) {
-                Poids.push_back(v.Reel);
-                ++IndexPoids;
-            }
-            return true;
+        case 40: ajouter_borne(Noeuds, CapNoeuds, IndexNoeud, NombreNoeuds); return true;
+        case 41: ajouter_borne(Poids, CapPoids, IndexPoids, NombrePointsControle); return true;
         case 10:
         case 20:
         case 30:
