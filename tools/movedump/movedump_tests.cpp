@@ -10,8 +10,9 @@ struct Sortie {
     int code;
     std::string texte;
 };
-Sortie lancer(const std::string& args) {
-    std::string cmd = std::string(SUITE_BIN_DIR) + "/movedump " + args + " 2>&1";
+// `sortie` redirects stdout once stderr is in the captured text.
+Sortie lancer(const std::string& args, const std::string& sortie = "") {
+    std::string cmd = std::string(SUITE_BIN_DIR) + "/movedump " + args + " 2>&1 " + sortie;
     FILE* p = popen(cmd.c_str(), "r");
     Sortie s{-1, {}};
     if (!p) return s;
@@ -102,4 +103,48 @@ TEST(ReadersMovedump, LongListInOrder) {
     ASSERT_GE(s.texte.size(), attendu.size());
     EXPECT_EQ(s.texte.substr(0, attendu.size()), attendu);
     EXPECT_NE(s.texte.find("mouvements 70000 lus 70000\n", attendu.size()), std::string::npos);
+}
+
+// Columns that change at every pace, across stretches: each line shows its own values,
+// whatever the line before it held (0 and -0 both read "0", texts of different lengths).
+TEST(ReadersMovedump, ColumnsChangingAtAnyPace) {
+    char modele[] = "/tmp/movedump_cols_XXXXXX";
+    ASSERT_NE(mkdtemp(modele), nullptr);
+    const std::string dossier = modele, programme = dossier + "/cols.iso";
+    constexpr int kLignes = 9000;
+    const char* y[] = {"0", "0.5", "1"};     // every 7 lines
+    const char* z_lu[] = {"-0", "-1", "0"};  // every 1000 lines
+    const char* z_ecrit[] = {"0", "-1", "0"};
+    const char* f[] = {"100", "12000"};  // every 1500 lines
+    std::string texte = "G91\n", attendu;
+    for (int k = 1; k <= kLignes; ++k) {
+        const int iy = (k / 7) % 3, iz = (k / 1000) % 3, iff = (k / 1500) % 2;
+        texte += "G1 X" + std::to_string(k) + " Y" + y[iy] + " Z" + z_lu[iz] + " F" + f[iff] + "\n";
+        attendu += "0 " + std::to_string(k) + " " + y[iy] + " " + z_ecrit[iz] + " 0 0 " + f[iff] +
+                   " 0 0\n";
+    }
+    FILE* fp = std::fopen(programme.c_str(), "wb");
+    ASSERT_NE(fp, nullptr);
+    std::fwrite(texte.data(), 1, texte.size(), fp);
+    std::fclose(fp);
+    Sortie s = lancer("--program-dir " + dossier + " --stock-height 12 " + programme);
+    std::system(("rm -rf " + dossier).c_str());
+    EXPECT_EQ(s.code, 0);
+    ASSERT_GE(s.texte.size(), attendu.size());
+    EXPECT_EQ(s.texte.substr(0, attendu.size()), attendu);
+}
+
+// Output that cannot be written is a failure, with a message, never a success.
+TEST(ReadersMovedump, FailsWhenTheOutputCannotBeWritten) {
+    for (const char* fixture : {"/tour.upa", "/fraisage.iso"}) {
+        char modele[] = "/tmp/movedump_full_XXXXXX";
+        ASSERT_NE(mkdtemp(modele), nullptr);
+        Sortie s = lancer(std::string("--program-dir ") + modele + " --stock-height 12 " +
+                              READERS_TESTDATA + fixture,
+                          ">/dev/full");
+        std::system((std::string("rm -rf ") + modele).c_str());
+        EXPECT_EQ(s.code, 1) << fixture;
+        EXPECT_NE(s.texte.find("movedump: cannot write the move list"), std::string::npos)
+            << fixture << ": " << s.texte;
+    }
 }
