@@ -57,32 +57,26 @@ std::string nombre(float v) {
 }
 
 // The lines of a stretch of the move list, built in a buffer of its own.
-class Tampon {
-public:
+struct Tampon {
     // Nine numbers and their blanks: four whole numbers of at most 11 characters and five
     // floats of at most 15 ("-1.17549435e-38"). A column's text is copied 16 bytes at a
     // time, hence the slack at the end.
     static constexpr std::size_t kLigneMax = 4 * 11 + 5 * 15 + 9;
-    explicit Tampon(std::size_t lignes) : o_(new char[lignes * kLigneMax + 16]), fin(o_.get()) {}
-    char* debut() { return o_.get(); }
+
+    char* debut = nullptr;
+    char* fin = nullptr;  // end of the text written so far
+
     // Writes the buffer out whole on stdout; false if it could not be.
     bool vider() {
-        const char* d = o_.get();
+        const char* d = debut;
         while (d < fin) {
             const ssize_t n = ::write(STDOUT_FILENO, d, std::size_t(fin - d));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return false;
             d += n;
         }
-        fin = o_.get();
         return true;
     }
-
-private:
-    std::unique_ptr<char[]> o_;
-
-public:
-    char* fin;  // end of the text written so far
 };
 
 // Most columns repeat from move to move: a value with the same bits as the column's last
@@ -126,7 +120,7 @@ void ecrire_mouvements(Tampon& t, std::size_t debut, std::size_t fin) {
     const auto &x = MVT_X.raw(), &y = MVT_Y.raw(), &z = MVT_Z.raw(), &a = MVT_A.raw(),
                &c = MVT_C.raw();
     Colonne col[9];
-    char* p = t.debut();
+    char* p = t.debut;
     for (std::size_t i = debut; i <= fin; ++i) {
         entier(p, type[i], col[0]), *p++ = ' ';
         nombre(p, x[i], col[1]), *p++ = ' ';
@@ -142,60 +136,49 @@ void ecrire_mouvements(Tampon& t, std::size_t debut, std::size_t fin) {
 }
 
 // The move list is long and writing numbers as text is most of the work: stretches are
-// written by several threads at once, the main one included, and go out in order. The
-// threads are started before the job is read, so that they are ready when the list is.
+// written by several threads at once, the main one included, and go out in order.
 class Ecriture {
 public:
-    explicit Ecriture(unsigned fils) {
-        for (unsigned k = 0; k < fils; ++k) {
+    explicit Ecriture(std::size_t nombre)
+        : nombre_(nombre),
+          lots_((nombre + kLot - 1) / kLot),
+          // One block for all the buffers: the memory is given back in one piece.
+          memoire_(new char[std::min(lots_, kAnneau) * kTaille]) {
+        for (std::size_t k = 0; k < std::min(lots_, kAnneau); ++k)
+            anneau_[k].debut = memoire_.get() + k * kTaille;
+    }
+
+    // Moves 1..nombre onto stdout, on up to `fils` threads in all; false if the output
+    // failed.
+    bool ecrire(unsigned fils) {
+        std::fflush(stdout);
+        std::vector<std::thread> aides;
+        for (std::size_t k = 1; k < std::min<std::size_t>(lots_, fils); ++k) {
             try {
-                fils_.emplace_back([this] { travailler(); });
+                aides.emplace_back([this] { travailler(); });
             } catch (const std::system_error&) {
                 break;  // fewer threads: the others share the work
             }
         }
-    }
-    ~Ecriture() { terminer(); }
-
-    // Moves 1..nombre onto stdout; false if the output failed.
-    bool ecrire(std::size_t nombre) {
-        std::fflush(stdout);
-        {
-            std::lock_guard l(m_);
-            nombre_ = nombre;
-            lots_ = (nombre + kLot - 1) / kLot;
-            donne_ = true;
-        }
-        cv_.notify_all();
         travailler();
-        terminer();
+        for (std::thread& f : aides) f.join();
         return !echec_;
     }
 
 private:
     static constexpr std::size_t kLot = 2048;   // moves a stretch: its text stays in cache
     static constexpr std::size_t kAnneau = 32;  // stretches held at once
-
-    void terminer() {
-        {
-            std::lock_guard l(m_);
-            donne_ = true;
-        }
-        cv_.notify_all();
-        for (std::thread& f : fils_) f.join();
-        fils_.clear();
-    }
+    static constexpr std::size_t kTaille = kLot * Tampon::kLigneMax + 16;
 
     // Takes the next stretch whose buffer is free and writes it as text; whoever finds
     // the stretch next in order ready sends it out, with those that follow it.
     void travailler() {
         std::unique_lock l(m_);
-        cv_.wait(l, [this] { return donne_; });
         while (suivant_ < lots_) {
             if (!ecrivain_ && pret_[suivant_ % kAnneau]) {
                 ecrivain_ = true;
                 while (suivant_ < lots_ && pret_[suivant_ % kAnneau]) {
-                    Tampon& t = *anneau_[suivant_ % kAnneau];
+                    Tampon& t = anneau_[suivant_ % kAnneau];
                     l.unlock();
                     const bool ok = t.vider();
                     l.lock();
@@ -209,9 +192,8 @@ private:
                 const std::size_t s = prochain_++;
                 l.unlock();
                 // The buffer is this thread's until it is marked ready.
-                std::unique_ptr<Tampon>& t = anneau_[s % kAnneau];
-                if (!t) t = std::make_unique<Tampon>(kLot);  // a short list needs few
-                ecrire_mouvements(*t, s * kLot + 1, std::min(nombre_, (s + 1) * kLot));
+                ecrire_mouvements(anneau_[s % kAnneau], s * kLot + 1,
+                                  std::min(nombre_, (s + 1) * kLot));
                 l.lock();
                 pret_[s % kAnneau] = true;
             } else {
@@ -222,11 +204,12 @@ private:
 
     std::mutex m_;
     std::condition_variable cv_;
-    std::vector<std::thread> fils_;
-    std::unique_ptr<Tampon> anneau_[kAnneau];
+    const std::size_t nombre_;
+    std::size_t lots_, prochain_ = 0, suivant_ = 0;
+    std::unique_ptr<char[]> memoire_;
+    Tampon anneau_[kAnneau];
     bool pret_[kAnneau] = {};
-    bool donne_ = false, ecrivain_ = false, echec_ = false;
-    std::size_t nombre_ = 0, lots_ = 0, prochain_ = 0, suivant_ = 0;
+    bool ecrivain_ = false, echec_ = false;
 };
 
 // A list cut short must not pass for a whole one.
@@ -261,7 +244,6 @@ int main(int argc, char** argv) {
     }
     if (fichier.empty()) return usage();
     suite::ScopedHost portee(hote);
-    Ecriture ecriture(std::clamp(std::thread::hardware_concurrency(), 2u, 8u) - 1);
     ouvrir_catalogue();
     DEMARRAGE = 0;
     lier_voisins_lecteurs();
@@ -277,7 +259,8 @@ int main(int argc, char** argv) {
     if (NB_MVT > 0 && MVT_TYPE.contains(NB_MVT) && MVT_X.contains(NB_MVT) &&
         MVT_Y.contains(NB_MVT) && MVT_Z.contains(NB_MVT) && MVT_A.contains(NB_MVT) &&
         MVT_C.contains(NB_MVT) && MVT_ATTR_A.contains(NB_MVT) && MVT_ATTR_B.contains(NB_MVT) &&
-        MVT_ATTR_C.contains(NB_MVT) && !ecriture.ecrire(std::size_t(NB_MVT)))
+        MVT_ATTR_C.contains(NB_MVT) &&
+        !Ecriture(std::size_t(NB_MVT)).ecrire(std::min(std::thread::hardware_concurrency(), 8u)))
         return echec_sortie();
     for (int16_t t = 1; t <= NB_OUTILS; ++t) {
         std::printf("outil %d \"%s\" %s %s %d %s %s %d %d\n", t, OUTIL_LETTRE(t).c_str(),
