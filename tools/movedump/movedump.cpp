@@ -212,9 +212,9 @@ private:
     bool ecrivain_ = false, echec_ = false;
 };
 
-// A list cut short must not pass for a whole one.
+// A dump cut short must not pass for a whole one.
 int echec_sortie() {
-    std::fprintf(stderr, "movedump: cannot write the move list\n");
+    std::fprintf(stderr, "movedump: cannot write the output\n");
     return 1;
 }
 

@@ -144,7 +144,7 @@ TEST(ReadersMovedump, FailsWhenTheOutputCannotBeWritten) {
                           ">/dev/full");
         std::system((std::string("rm -rf ") + modele).c_str());
         EXPECT_EQ(s.code, 1) << fixture;
-        EXPECT_NE(s.texte.find("movedump: cannot write the move list"), std::string::npos)
+        EXPECT_NE(s.texte.find("movedump: cannot write the output"), std::string::npos)
             << fixture << ": " << s.texte;
     }
 }
