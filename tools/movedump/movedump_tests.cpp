@@ -23,6 +23,21 @@ Sortie lancer(const std::string& args, const std::string& sortie = "") {
     s.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return s;
 }
+
+// Runs movedump on a G-code program written from `texte` in a program folder of its own.
+Sortie lancer_programme(const std::string& texte) {
+    char modele[] = "/tmp/movedump_prog_XXXXXX";
+    if (!mkdtemp(modele)) return {-1, "no folder"};
+    const std::string dossier = modele, programme = dossier + "/programme.iso";
+    Sortie s{-1, "cannot write the program"};
+    if (FILE* f = std::fopen(programme.c_str(), "wb")) {
+        std::fwrite(texte.data(), 1, texte.size(), f);
+        std::fclose(f);
+        s = lancer("--program-dir " + dossier + " --stock-height 12 " + programme);
+    }
+    std::system(("rm -rf " + dossier).c_str());
+    return s;
+}
 }  // namespace
 
 TEST(ReadersMovedump, PrintsMovesToolsExtentsAndModes) {
@@ -84,21 +99,13 @@ TEST(ReadersMovedump, DumpsAGcodeProgram) {
 
 // A list long enough to be written in several stretches comes out whole and in order.
 TEST(ReadersMovedump, LongListInOrder) {
-    char modele[] = "/tmp/movedump_long_XXXXXX";
-    ASSERT_NE(mkdtemp(modele), nullptr);
-    const std::string dossier = modele, programme = dossier + "/long.iso";
     constexpr int kLignes = 70000;
     std::string texte = "G91\n", attendu;
     for (int k = 1; k <= kLignes; ++k) {
         texte += "G1 X" + std::to_string(k) + "\n";
         attendu += "0 " + std::to_string(k) + " 0 0 0 0 10 0 0\n";
     }
-    FILE* f = std::fopen(programme.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(texte.data(), 1, texte.size(), f);
-    std::fclose(f);
-    Sortie s = lancer("--program-dir " + dossier + " --stock-height 12 " + programme);
-    std::system(("rm -rf " + dossier).c_str());
+    Sortie s = lancer_programme(texte);
     EXPECT_EQ(s.code, 0);
     ASSERT_GE(s.texte.size(), attendu.size());
     EXPECT_EQ(s.texte.substr(0, attendu.size()), attendu);
@@ -108,9 +115,6 @@ TEST(ReadersMovedump, LongListInOrder) {
 // Columns that change at every pace, across stretches: each line shows its own values,
 // whatever the line before it held (0 and -0 both read "0", texts of different lengths).
 TEST(ReadersMovedump, ColumnsChangingAtAnyPace) {
-    char modele[] = "/tmp/movedump_cols_XXXXXX";
-    ASSERT_NE(mkdtemp(modele), nullptr);
-    const std::string dossier = modele, programme = dossier + "/cols.iso";
     constexpr int kLignes = 9000;
     const char* y[] = {"0", "0.5", "1"};     // every 7 lines
     const char* z_lu[] = {"-0", "-1", "0"};  // every 1000 lines
@@ -123,13 +127,8 @@ TEST(ReadersMovedump, ColumnsChangingAtAnyPace) {
         attendu += "0 " + std::to_string(k) + " " + y[iy] + " " + z_ecrit[iz] + " 0 0 " + f[iff] +
                    " 0 0\n";
     }
-    FILE* fp = std::fopen(programme.c_str(), "wb");
-    ASSERT_NE(fp, nullptr);
-    std::fwrite(texte.data(), 1, texte.size(), fp);
-    std::fclose(fp);
-    Sortie s = lancer("--program-dir " + dossier + " --stock-height 12 " + programme);
-    std::system(("rm -rf " + dossier).c_str());
-    EXPECT_EQ(s.code, 0);
+    Sortie s = lancer_programme(texte);
+    EXPECT_EQ(s.code, 0) << s.texte.substr(0, 200);
     ASSERT_GE(s.texte.size(), attendu.size());
     EXPECT_EQ(s.texte.substr(0, attendu.size()), attendu);
 }
