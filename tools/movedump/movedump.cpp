@@ -5,17 +5,21 @@
 //
 // --program-dir   the program folder (catalogue, work file); default: the tool's own
 // --stock-height  the answer given when the reader asks for the stock height
+#include <unistd.h>
+
 #include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <charconv>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
-#include <deque>
-#include <filesystem>
-#include <future>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "ombrix/catalogue.hpp"
@@ -53,32 +57,60 @@ std::string nombre(float v) {
 }
 
 // The lines of a stretch of the move list, built in a buffer of its own.
-class Tampon {
-public:
-    static constexpr std::size_t kLigneMax = 256;  // nine numbers and their blanks
-    explicit Tampon(std::size_t lignes) : o_(new char[lignes * kLigneMax]), p_(o_.get()) {}
-    void vider() {
-        std::fwrite(o_.get(), 1, std::size_t(p_ - o_.get()), stdout);
-        p_ = o_.get();
-    }
-    void nombre(float v) {
-        if (v == 0)
-            *p_++ = '0';  // also for -0
-        else
-            p_ = std::to_chars(p_, p_ + 32, v).ptr;
-    }
-    void entier(int32_t v) {
-        if (v >= 0 && v < 10)
-            *p_++ = char('0' + v);  // most attributes and types
-        else
-            p_ = std::to_chars(p_, p_ + 16, v).ptr;
-    }
-    void car(char c) { *p_++ = c; }
+struct Tampon {
+    // Nine numbers and their blanks: four whole numbers of at most 11 characters and five
+    // floats of at most 15 ("-1.17549435e-38"). A column's text is copied 16 bytes at a
+    // time, hence the slack at the end.
+    static constexpr std::size_t kLigneMax = 4 * 11 + 5 * 15 + 9;
 
-private:
-    std::unique_ptr<char[]> o_;
-    char* p_;
+    char* debut = nullptr;
+    char* fin = nullptr;  // end of the text written so far
+
+    // Writes the buffer out whole on stdout; false if it could not be.
+    bool vider() {
+        const char* d = debut;
+        while (d < fin) {
+            const ssize_t n = ::write(STDOUT_FILENO, d, std::size_t(fin - d));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            d += n;
+        }
+        return true;
+    }
 };
+
+// Most columns repeat from move to move: a value with the same bits as the column's last
+// one (so 0 and -0 or two NaNs are never confused) copies the text written for it, at
+// least one line back in the same buffer.
+struct Colonne {
+    uint32_t bits = 0;
+    const char* texte = nullptr;
+    std::size_t n = 0;
+};
+
+inline bool repeter(char*& p, uint32_t bits, const Colonne& c) {
+    if (!c.texte || c.bits != bits) return false;
+    std::memcpy(p, c.texte, 16);  // a line is longer than 16 and the buffer has slack
+    p += c.n;
+    return true;
+}
+
+inline void nombre(char*& p, float v, Colonne& c) {
+    const uint32_t bits = std::bit_cast<uint32_t>(v);
+    if (repeter(p, bits, c)) return;
+    char* f = v == 0 ? p + 1 : std::to_chars(p, p + 16, v).ptr;
+    if (v == 0) *p = '0';  // also for -0
+    c = {bits, p, std::size_t(f - p)};
+    p = f;
+}
+
+inline void entier(char*& p, int32_t v, Colonne& c) {
+    const uint32_t bits = uint32_t(v);
+    if (repeter(p, bits, c)) return;
+    char* f = v >= 0 && v < 10 ? (*p = char('0' + v), p + 1) : std::to_chars(p, p + 16, v).ptr;
+    c = {bits, p, std::size_t(f - p)};
+    p = f;
+}
 
 // Moves debut..fin (inclusive) as text into `t`, one line each.
 void ecrire_mouvements(Tampon& t, std::size_t debut, std::size_t fin) {
@@ -87,56 +119,103 @@ void ecrire_mouvements(Tampon& t, std::size_t debut, std::size_t fin) {
                &ac = MVT_ATTR_C.raw();
     const auto &x = MVT_X.raw(), &y = MVT_Y.raw(), &z = MVT_Z.raw(), &a = MVT_A.raw(),
                &c = MVT_C.raw();
+    Colonne col[9];
+    char* p = t.debut;
     for (std::size_t i = debut; i <= fin; ++i) {
-        t.entier(type[i]), t.car(' ');
-        t.nombre(x[i]), t.car(' ');
-        t.nombre(y[i]), t.car(' ');
-        t.nombre(z[i]), t.car(' ');
-        t.nombre(a[i]), t.car(' ');
-        t.nombre(c[i]), t.car(' ');
-        t.entier(aa[i]), t.car(' ');
-        t.entier(ab[i]), t.car(' ');
-        t.entier(ac[i]), t.car('\n');
+        entier(p, type[i], col[0]), *p++ = ' ';
+        nombre(p, x[i], col[1]), *p++ = ' ';
+        nombre(p, y[i], col[2]), *p++ = ' ';
+        nombre(p, z[i], col[3]), *p++ = ' ';
+        nombre(p, a[i], col[4]), *p++ = ' ';
+        nombre(p, c[i], col[5]), *p++ = ' ';
+        entier(p, aa[i], col[6]), *p++ = ' ';
+        entier(p, ab[i], col[7]), *p++ = ' ';
+        entier(p, ac[i], col[8]), *p++ = '\n';
     }
+    t.fin = p;
 }
 
-// The move list is long and writing numbers as text is most of the work: stretches
-// are written by a few threads at once and go out in order.
-void ecrire_liste(std::size_t nombre) {
-    constexpr std::size_t kLot = std::size_t{1} << 14;
-    const std::size_t en_vol = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
-    std::vector<std::unique_ptr<Tampon>> libres;
-    std::deque<std::pair<std::future<void>, std::unique_ptr<Tampon>>> lots;
-    auto terminer_premier = [&] {
-        lots.front().first.get();
-        lots.front().second->vider();
-        libres.push_back(std::move(lots.front().second));
-        lots.pop_front();
-    };
-    for (std::size_t debut = 1; debut <= nombre; debut += kLot) {
-        const std::size_t fin = std::min(nombre, debut + kLot - 1);
-        if (lots.size() >= en_vol) terminer_premier();
-        std::unique_ptr<Tampon> t;
-        if (libres.empty()) {
-            t = std::make_unique<Tampon>(kLot);
-        } else {
-            t = std::move(libres.back());
-            libres.pop_back();
+// The move list is long and writing numbers as text is most of the work: stretches are
+// written by several threads at once, the main one included, and go out in order.
+class Ecriture {
+public:
+    explicit Ecriture(std::size_t nombre)
+        : nombre_(nombre),
+          lots_((nombre + kLot - 1) / kLot),
+          // One block for all the buffers: the memory is given back in one piece.
+          memoire_(new char[std::min(lots_, kAnneau) * kTaille]) {
+        for (std::size_t k = 0; k < std::min(lots_, kAnneau); ++k)
+            anneau_[k].debut = memoire_.get() + k * kTaille;
+    }
+
+    // Moves 1..nombre onto stdout, on up to `fils` threads in all; false if the output
+    // failed.
+    bool ecrire(unsigned fils) {
+        std::fflush(stdout);
+        std::vector<std::thread> aides;
+        for (std::size_t k = 1; k < std::min<std::size_t>(lots_, fils); ++k) {
+            try {
+                aides.emplace_back([this] { travailler(); });
+            } catch (const std::system_error&) {
+                break;  // fewer threads: the others share the work
+            }
         }
-        Tampon* l = t.get();
-        try {
-            lots.emplace_back(std::async(std::launch::async,
-                                         [l, debut, fin] { ecrire_mouvements(*l, debut, fin); }),
-                              std::move(t));
-        } catch (const std::system_error&) {
-            // No thread to be had: this stretch is written here.
-            while (!lots.empty()) terminer_premier();
-            ecrire_mouvements(*t, debut, fin);
-            t->vider();
-            libres.push_back(std::move(t));
+        travailler();
+        for (std::thread& f : aides) f.join();
+        return !echec_;
+    }
+
+private:
+    static constexpr std::size_t kLot = 2048;   // moves a stretch: its text stays in cache
+    static constexpr std::size_t kAnneau = 32;  // stretches held at once
+    static constexpr std::size_t kTaille = kLot * Tampon::kLigneMax + 16;
+
+    // Takes the next stretch whose buffer is free and writes it as text; whoever finds
+    // the stretch next in order ready sends it out, with those that follow it.
+    void travailler() {
+        std::unique_lock l(m_);
+        while (suivant_ < lots_) {
+            if (!ecrivain_ && pret_[suivant_ % kAnneau]) {
+                ecrivain_ = true;
+                while (suivant_ < lots_ && pret_[suivant_ % kAnneau]) {
+                    Tampon& t = anneau_[suivant_ % kAnneau];
+                    l.unlock();
+                    const bool ok = t.vider();
+                    l.lock();
+                    pret_[suivant_ % kAnneau] = false;
+                    ++suivant_;
+                    if (!ok) echec_ = true, lots_ = suivant_;  // nothing more can go out
+                    cv_.notify_all();
+                }
+                ecrivain_ = false;
+            } else if (prochain_ < lots_ && prochain_ < suivant_ + kAnneau) {
+                const std::size_t s = prochain_++;
+                l.unlock();
+                // The buffer is this thread's until it is marked ready.
+                ecrire_mouvements(anneau_[s % kAnneau], s * kLot + 1,
+                                  std::min(nombre_, (s + 1) * kLot));
+                l.lock();
+                pret_[s % kAnneau] = true;
+            } else {
+                cv_.wait(l);
+            }
         }
     }
-    while (!lots.empty()) terminer_premier();
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    const std::size_t nombre_;
+    std::size_t lots_, prochain_ = 0, suivant_ = 0;
+    std::unique_ptr<char[]> memoire_;
+    Tampon anneau_[kAnneau];
+    bool pret_[kAnneau] = {};
+    bool ecrivain_ = false, echec_ = false;
+};
+
+// A dump cut short must not pass for a whole one.
+int echec_sortie() {
+    std::fprintf(stderr, "movedump: cannot write the output\n");
+    return 1;
 }
 
 int usage() {
@@ -180,8 +259,9 @@ int main(int argc, char** argv) {
     if (NB_MVT > 0 && MVT_TYPE.contains(NB_MVT) && MVT_X.contains(NB_MVT) &&
         MVT_Y.contains(NB_MVT) && MVT_Z.contains(NB_MVT) && MVT_A.contains(NB_MVT) &&
         MVT_C.contains(NB_MVT) && MVT_ATTR_A.contains(NB_MVT) && MVT_ATTR_B.contains(NB_MVT) &&
-        MVT_ATTR_C.contains(NB_MVT))
-        ecrire_liste(std::size_t(NB_MVT));
+        MVT_ATTR_C.contains(NB_MVT) &&
+        !Ecriture(std::size_t(NB_MVT)).ecrire(std::min(std::thread::hardware_concurrency(), 8u)))
+        return echec_sortie();
     for (int16_t t = 1; t <= NB_OUTILS; ++t) {
         std::printf("outil %d \"%s\" %s %s %d %s %s %d %d\n", t, OUTIL_LETTRE(t).c_str(),
                     nombre(OUTIL_DIAMETRE(t)).c_str(), nombre(OUTIL_DEMI_ANGLE(t)).c_str(),
@@ -197,5 +277,6 @@ int main(int argc, char** argv) {
         "%d\n",
         LIGNE_TITRE.c_str(), UPA_BINAIRE, MODE_ISO, MODE_TOUR, MODE_CUT, MODE_CUT3D, MODE_REVOL,
         MODE_PLA, MODE_AXZ, CHARGEMENT_INTERROMPU);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) return echec_sortie();
     return 0;
 }

@@ -10,8 +10,9 @@ struct Sortie {
     int code;
     std::string texte;
 };
-Sortie lancer(const std::string& args) {
-    std::string cmd = std::string(SUITE_BIN_DIR) + "/movedump " + args + " 2>&1";
+// `sortie` redirects stdout once stderr is in the captured text.
+Sortie lancer(const std::string& args, const std::string& sortie = "") {
+    std::string cmd = std::string(SUITE_BIN_DIR) + "/movedump " + args + " 2>&1 " + sortie;
     FILE* p = popen(cmd.c_str(), "r");
     Sortie s{-1, {}};
     if (!p) return s;
@@ -20,6 +21,21 @@ Sortie lancer(const std::string& args) {
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) s.texte.append(buf, n);
     int st = pclose(p);
     s.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return s;
+}
+
+// Runs movedump on a G-code program written from `texte` in a program folder of its own.
+Sortie lancer_programme(const std::string& texte) {
+    char modele[] = "/tmp/movedump_prog_XXXXXX";
+    if (!mkdtemp(modele)) return {-1, "no folder"};
+    const std::string dossier = modele, programme = dossier + "/programme.iso";
+    Sortie s{-1, "cannot write the program"};
+    if (FILE* f = std::fopen(programme.c_str(), "wb")) {
+        std::fwrite(texte.data(), 1, texte.size(), f);
+        std::fclose(f);
+        s = lancer("--program-dir " + dossier + " --stock-height 12 " + programme);
+    }
+    std::system(("rm -rf " + dossier).c_str());
     return s;
 }
 }  // namespace
@@ -83,23 +99,51 @@ TEST(ReadersMovedump, DumpsAGcodeProgram) {
 
 // A list long enough to be written in several stretches comes out whole and in order.
 TEST(ReadersMovedump, LongListInOrder) {
-    char modele[] = "/tmp/movedump_long_XXXXXX";
-    ASSERT_NE(mkdtemp(modele), nullptr);
-    const std::string dossier = modele, programme = dossier + "/long.iso";
     constexpr int kLignes = 70000;
     std::string texte = "G91\n", attendu;
     for (int k = 1; k <= kLignes; ++k) {
         texte += "G1 X" + std::to_string(k) + "\n";
         attendu += "0 " + std::to_string(k) + " 0 0 0 0 10 0 0\n";
     }
-    FILE* f = std::fopen(programme.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(texte.data(), 1, texte.size(), f);
-    std::fclose(f);
-    Sortie s = lancer("--program-dir " + dossier + " --stock-height 12 " + programme);
-    std::system(("rm -rf " + dossier).c_str());
+    Sortie s = lancer_programme(texte);
     EXPECT_EQ(s.code, 0);
     ASSERT_GE(s.texte.size(), attendu.size());
     EXPECT_EQ(s.texte.substr(0, attendu.size()), attendu);
     EXPECT_NE(s.texte.find("mouvements 70000 lus 70000\n", attendu.size()), std::string::npos);
+}
+
+// Columns that change at every pace, across stretches: each line shows its own values,
+// whatever the line before it held (0 and -0 both read "0", texts of different lengths).
+TEST(ReadersMovedump, ColumnsChangingAtAnyPace) {
+    constexpr int kLignes = 9000;
+    const char* y[] = {"0", "0.5", "1"};     // every 7 lines
+    const char* z_lu[] = {"-0", "-1", "0"};  // every 1000 lines
+    const char* z_ecrit[] = {"0", "-1", "0"};
+    const char* f[] = {"100", "12000"};  // every 1500 lines
+    std::string texte = "G91\n", attendu;
+    for (int k = 1; k <= kLignes; ++k) {
+        const int iy = (k / 7) % 3, iz = (k / 1000) % 3, iff = (k / 1500) % 2;
+        texte += "G1 X" + std::to_string(k) + " Y" + y[iy] + " Z" + z_lu[iz] + " F" + f[iff] + "\n";
+        attendu += "0 " + std::to_string(k) + " " + y[iy] + " " + z_ecrit[iz] + " 0 0 " + f[iff] +
+                   " 0 0\n";
+    }
+    Sortie s = lancer_programme(texte);
+    EXPECT_EQ(s.code, 0) << s.texte.substr(0, 200);
+    ASSERT_GE(s.texte.size(), attendu.size());
+    EXPECT_EQ(s.texte.substr(0, attendu.size()), attendu);
+}
+
+// Output that cannot be written is a failure, with a message, never a success.
+TEST(ReadersMovedump, FailsWhenTheOutputCannotBeWritten) {
+    for (const char* fixture : {"/tour.upa", "/fraisage.iso"}) {
+        char modele[] = "/tmp/movedump_full_XXXXXX";
+        ASSERT_NE(mkdtemp(modele), nullptr);
+        Sortie s = lancer(std::string("--program-dir ") + modele + " --stock-height 12 " +
+                              READERS_TESTDATA + fixture,
+                          ">/dev/full");
+        std::system((std::string("rm -rf ") + modele).c_str());
+        EXPECT_EQ(s.code, 1) << fixture;
+        EXPECT_NE(s.texte.find("movedump: cannot write the output"), std::string::npos)
+            << fixture << ": " << s.texte;
+    }
 }
