@@ -13,6 +13,7 @@
 #include <charconv>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -278,5 +279,8 @@ int main(int argc, char** argv) {
         LIGNE_TITRE.c_str(), UPA_BINAIRE, MODE_ISO, MODE_TOUR, MODE_CUT, MODE_CUT3D, MODE_REVOL,
         MODE_PLA, MODE_AXZ, CHARGEMENT_INTERROMPU);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return echec_sortie();
-    return 0;
+    // Everything is out: the list's memory goes back with the process, in one piece,
+    // rather than array by array through the destructors.
+    std::fflush(stderr);
+    std::_Exit(0);
 }
