@@ -386,21 +386,45 @@ void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
         if (ISO_FIN != 0 || g_conv.abandon) return 0;
         const PlaceIso p = place_iso(NB_MVT + 1);
         const int64_t m = std::min(p.nombre, coupe.cordes - k);
-        for (int64_t j = 0; j < m; ++j) {
+        if (m <= 0) return 0;
+        // The running values are kept here while the arrays are written (a store to them
+        // could otherwise be one of these values), and given back before any failure.
+        const int32_t premier = NB_MVT;
+        float suivi_x = g_conv.suivi_x, suivi_y = g_conv.suivi_y;
+        float max_x = g_conv.max_x, max_y = g_conv.max_y;
+        const int32_t broche = n.broche, bloc = n.bloc;
+        int32_t a = -1;  // the feed attribute, once the first chord is known to be stored
+        int64_t j = 0;
+        auto rendre = [&] {
+            NB_MVT = premier + int32_t(j);
+            g_conv.suivi_x = suivi_x, g_conv.suivi_y = suivi_y;
+            g_conv.max_x = max_x, g_conv.max_y = max_y;
+            if (j > 0) n.attente_b = broche;
+        };
+        for (; j < m; ++j) {
             float du, dv, d[3];
             cordes.corde(k + j, du, dv);
             su += du;
             sv += dv;
             deplacement(du, dv, k + j, d);
-            fini(d[0]), fini(d[1]), fini(d[2]);
-            const int32_t a = std::min(attribut_avance(n), 37000);
-            NB_MVT += 1;
+            if (!std::isfinite(d[0]) || !std::isfinite(d[1]) || !std::isfinite(d[2])) [[unlikely]] {
+                rendre();
+                deborde();
+            }
+            if (a < 0) a = std::min(attribut_avance(n), 37000);
             p.type[j] = 0;
             p.x[j] = d[0], p.y[j] = d[1], p.z[j] = d[2], p.a[j] = 0, p.c[j] = 0;
-            p.attr_a[j] = a, p.attr_b[j] = n.broche, p.attr_c[j] = n.bloc;
-            suivre(0, d[0], d[1], d[2]);
-            n.attente_b = n.broche;
+            p.attr_a[j] = a, p.attr_b[j] = broche, p.attr_c[j] = bloc;
+            suivi_x += d[0];
+            suivi_y += d[1];
+            max_x = std::max(max_x, suivi_x);
+            max_y = std::max(max_y, suivi_y);
+            if (d[2] != 0 && !g_conv.z_note) [[unlikely]] {
+                g_conv.z_note = true;
+                MVT_DEC_Z = premier + int32_t(j) + 1;
+            }
         }
+        rendre();
         return m;
     };
     for (int64_t k = 0; k < coupe.cordes && !g_conv.abandon; ++k) {
