@@ -5,10 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
-#include <thread>
-#include <utility>
-#include <vector>
 
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/formats.hpp"
@@ -23,98 +19,32 @@ namespace {
 // The list's reserved memory is taken from the system a page at a time, on the first
 // write, at the cost of a fault each: on a long program thousands of them. Ahead of the
 // moves, the next stretch of each array is made ready in one call instead (it holds
-// nothing more; memory beyond the reservation is never touched). The system clears
-// those pages: a helper thread asks for the stretch after the one in use, so that the
-// clearing is not done on the converting thread.
-constexpr std::size_t kMouvementsPrets = 32 * 1024;
-std::size_t g_prets = 0;     // moves of the current list whose memory is ready
-std::size_t g_demandes = 0;  // moves of the current list whose memory is asked for
+// nothing more; memory beyond the reservation is never touched).
+constexpr std::size_t kMouvementsPrets = 64 * 1024;
+std::size_t g_prets = 0;  // moves of the current list whose memory is ready
 
-// Page ranges to make ready, done in order by one thread that lives while there is work.
-class Preparateur {
-public:
-    void demander(uintptr_t debut, uintptr_t fin) {
-        std::unique_lock verrou(m_);
-        plages_.emplace_back(debut, fin);
-        if (actif_) return;
-        if (t_.joinable()) t_.join();
-        try {
-            t_ = std::thread([this] { travailler(); });
-            actif_ = true;
-        } catch (...) {  // no thread to be had: the pages are made ready here
-            auto plages = std::move(plages_);
-            plages_.clear();
-            verrou.unlock();
-            for (auto [a, b] : plages) preparer(a, b);
-        }
-    }
-    // Waits until every asked range is ready.
-    void finir() {
-        if (t_.joinable()) t_.join();
-    }
-    ~Preparateur() { finir(); }
-    static void preparer([[maybe_unused]] uintptr_t a, [[maybe_unused]] uintptr_t b) {
-#ifdef MADV_POPULATE_WRITE  // a system without it takes the faults
-        // The range may have been given back meanwhile (the array moved): the call then
-        // fails or makes ready pages nobody reads, and changes no content either way.
-        ::madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
-#endif
-    }
-
-private:
-    void travailler() {
-        std::unique_lock verrou(m_);
-        while (!plages_.empty()) {
-            const auto [a, b] = plages_.front();
-            plages_.erase(plages_.begin());
-            verrou.unlock();
-            preparer(a, b);
-            verrou.lock();
-        }
-        actif_ = false;
-    }
-    std::mutex m_;
-    std::vector<std::pair<uintptr_t, uintptr_t>> plages_;
-    bool actif_ = false;
-    std::thread t_;
-};
-Preparateur g_preparateur;
-
-// The whole pages of moves [debut, fin) of `v` (within its capacity), or an empty range.
 template <class V>
-std::pair<uintptr_t, uintptr_t> pages(const V& v, std::size_t debut, std::size_t fin) {
+void memoire_prete([[maybe_unused]] const V& v, [[maybe_unused]] std::size_t debut,
+                   [[maybe_unused]] std::size_t fin) {
+#ifdef MADV_POPULATE_WRITE  // a system without it takes the faults
     fin = std::min(fin, v.capacity());
-    if (debut >= fin) return {0, 0};
+    if (debut >= fin) return;
     const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
     const uintptr_t a = reinterpret_cast<uintptr_t>(v.data() + debut) & ~(page - 1);
     const uintptr_t b = reinterpret_cast<uintptr_t>(v.data() + fin) & ~(page - 1);
-    return b > a ? std::pair{a, b} : std::pair<uintptr_t, uintptr_t>{0, 0};
-}
-
-template <class F>
-void pour_les_neuf(F&& f) {
-    for (const auto* a : {&MVT_TYPE, &MVT_ATTR_A, &MVT_ATTR_B, &MVT_ATTR_C}) f(a->raw());
-    for (const auto* a : {&MVT_X, &MVT_Y, &MVT_Z, &MVT_A, &MVT_C}) f(a->raw());
+    if (b > a) ::madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
+#endif
 }
 
 void preparer_memoire(int32_t index) {
     const auto i = std::size_t(index);
-    if (i <= std::size_t(kMvtPas)) g_prets = g_demandes = 0;  // a new list
+    if (i <= std::size_t(kMvtPas)) g_prets = 0;  // a new list
     if (i + std::size_t(kMvtPas) <= g_prets) return;
-    if (g_demandes <= i) {
-        // The first stretch, or the helper fell behind: this one is made ready here.
-        pour_les_neuf([&](const auto& v) {
-            const auto [a, b] = pages(v, i, i + kMouvementsPrets);
-            if (b > a) Preparateur::preparer(a, b);
-        });
-        g_demandes = i + kMouvementsPrets;
-    }
-    g_prets = g_demandes;
-    pour_les_neuf([&](const auto& v) {
-        const auto [a, b] = pages(v, g_demandes, g_demandes + kMouvementsPrets);
-        if (b > a) g_preparateur.demander(a, b);
-    });
-    g_demandes += kMouvementsPrets;
+    const std::size_t fin = i + kMouvementsPrets;
+    for (const auto* a : {&MVT_TYPE, &MVT_ATTR_A, &MVT_ATTR_B, &MVT_ATTR_C})
+        memoire_prete(a->raw(), i, fin);
+    for (const auto* a : {&MVT_X, &MVT_Y, &MVT_Z, &MVT_A, &MVT_C}) memoire_prete(a->raw(), i, fin);
+    g_prets = fin;
 }
 }  // namespace
 
