@@ -10,8 +10,9 @@
 // 2. Runs movedump (whole process, output discarded) on a generated 200,000-line
 //    program of random G1 moves with one G2 in ten: wall time, the least processor
 //    time and peak memory. Each
-//    --movedump PATH is timed in turn on the same file (default: the movedump built
-//    beside this benchmark), so that two builds can be compared in one run.
+//    --movedump PATH is timed on the same file (default: the movedump built beside
+//    this benchmark), the builds taking turns run by run, so that two builds can be
+//    compared in one run.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -248,9 +249,14 @@ int main(int argc, char** argv) {
     // 2. movedump, whole process, on the 200,000-line random program.
     fs::path g = dir / "aleatoire.iso";
     generer_aleatoire(g, 200000);
-    for (const std::string& programme : movedumps) {
-        std::vector<Mesure> m;
-        for (int k = 0; k < 7; ++k) m.push_back(lancer(programme, g, dir));
+    // The builds take turns, so that a busy moment of the machine weighs on each alike.
+    std::vector<std::vector<Mesure>> mesures(movedumps.size());
+    for (int k = 0; k < 7; ++k)
+        for (std::size_t b = 0; b < movedumps.size(); ++b)
+            mesures[b].push_back(lancer(movedumps[b], g, dir));
+    for (std::size_t b = 0; b < movedumps.size(); ++b) {
+        const std::string& programme = movedumps[b];
+        std::vector<Mesure>& m = mesures[b];
         if (!std::all_of(m.begin(), m.end(), [](const Mesure& x) { return x.ok; })) {
             std::printf("movedump %s: failed\n", programme.c_str());
             continue;

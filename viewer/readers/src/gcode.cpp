@@ -228,6 +228,20 @@ int32_t entier(double v) { return suite::to_int32(v); }
 
 // ---- Record writer ------------------------------------------------------------------
 
+// What each stored record adds to the stock extents and the first height change.
+void suivre(int32_t type, float dx, float dy, float dz) {
+    if (type == 0) {
+        g_conv.suivi_x += dx;
+        g_conv.suivi_y += dy;
+    }
+    g_conv.max_x = std::max(g_conv.max_x, g_conv.suivi_x);
+    g_conv.max_y = std::max(g_conv.max_y, g_conv.suivi_y);
+    if (dz != 0 && !g_conv.z_note) {
+        g_conv.z_note = true;
+        MVT_DEC_Z = NB_MVT;
+    }
+}
+
 void ecrire(Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_a, int32_t attr_b) {
     n.attente_b = 0;
     if (ISO_FIN != 0 || g_conv.abandon) return;
@@ -244,16 +258,7 @@ void ecrire(Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_
                  " mouvements, ligne " + std::to_string(n.numero_ligne) + " :\n" + FICHIER_ISO);
         return;
     }
-    if (type == 0) {
-        g_conv.suivi_x += dx;
-        g_conv.suivi_y += dy;
-    }
-    g_conv.max_x = std::max(g_conv.max_x, g_conv.suivi_x);
-    g_conv.max_y = std::max(g_conv.max_y, g_conv.suivi_y);
-    if (dz != 0 && !g_conv.z_note) {
-        g_conv.z_note = true;
-        MVT_DEC_Z = NB_MVT;
-    }
+    suivre(type, dx, dy, dz);
 }
 
 void ecrire_code_m(Niveau& n, int32_t code, int32_t second) {
@@ -272,8 +277,9 @@ void fini(float v) {
         deborde();
 }
 
-void mouvement(Niveau& n, float dx, float dy, float dz) {
-    fini(dx), fini(dy), fini(dz);
+// The first attribute of a motion: 37000 for a rapid, else the feed (kept within 10 to
+// 37000) as a whole number.
+int32_t attribut_avance(Niveau& n) {
     if (n.avance > 37000) n.avance = 37000;
     if (n.avance < 10) n.avance = 10;
     if (!n.rapide && n.avance != n.avance_vue) {
@@ -281,8 +287,12 @@ void mouvement(Niveau& n, float dx, float dy, float dz) {
         n.avance_entiere = entier(n.avance);
         n.avance_vue = n.avance;
     }
-    const int32_t a = n.rapide ? 37000 : n.avance_entiere;
-    ecrire(n, 0, dx, dy, dz, a, n.broche);
+    return n.rapide ? 37000 : n.avance_entiere;
+}
+
+void mouvement(Niveau& n, float dx, float dy, float dz) {
+    fini(dx), fini(dy), fini(dz);
+    ecrire(n, 0, dx, dy, dz, attribut_avance(n), n.broche);
     n.attente_b = n.broche;
 }
 
@@ -359,28 +369,81 @@ void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
     const double pas_w = double(fin[plan.w]) - depart_w;
     const int64_t total = coupe.cordes + 1;
     double su = 0, sv = 0, sw = 0;
-    auto corde = [&](float du, float dv, int64_t k) {
+    // Chord k's displacement along X, Y and Z.
+    auto deplacement = [&](float du, float dv, int64_t k, float(&d)[3]) {
         float dw = 0;
         if (pas_w != 0) {
             const double cible = k + 1 == total ? pas_w : pas_w * double(k + 1) / double(total);
             dw = float(cible - sw);
             sw += dw;
         }
-        float d[3];
         d[plan.u] = du, d[plan.v] = dv, d[plan.w] = dw;
-        mouvement(n, d[0], d[1], d[2]);
     };
     SuiteCordesIso cordes(coupe);
+    // Chords k.. stored straight where the list has room, as mouvement() stores them one
+    // by one; returns how many.
+    auto cordes_directes = [&](int64_t k) -> int64_t {
+        if (ISO_FIN != 0 || g_conv.abandon) return 0;
+        const PlaceIso p = place_iso(NB_MVT + 1);
+        const int64_t m = std::min(p.nombre, coupe.cordes - k);
+        if (m <= 0) return 0;
+        // The running values are kept here while the arrays are written (a store to them
+        // could otherwise be one of these values), and given back before any failure.
+        const int32_t premier = NB_MVT;
+        float suivi_x = g_conv.suivi_x, suivi_y = g_conv.suivi_y;
+        float max_x = g_conv.max_x, max_y = g_conv.max_y;
+        const int32_t broche = n.broche, bloc = n.bloc;
+        int32_t a = -1;  // the feed attribute, once the first chord is known to be stored
+        int64_t j = 0;
+        auto rendre = [&] {
+            NB_MVT = premier + int32_t(j);
+            g_conv.suivi_x = suivi_x, g_conv.suivi_y = suivi_y;
+            g_conv.max_x = max_x, g_conv.max_y = max_y;
+            if (j > 0) n.attente_b = broche;
+        };
+        for (; j < m; ++j) {
+            float du, dv, d[3];
+            cordes.corde(k + j, du, dv);
+            su += du;
+            sv += dv;
+            deplacement(du, dv, k + j, d);
+            if (!std::isfinite(d[0]) || !std::isfinite(d[1]) || !std::isfinite(d[2])) [[unlikely]] {
+                rendre();
+                deborde();
+            }
+            if (a < 0) a = std::min(attribut_avance(n), 37000);
+            p.type[j] = 0;
+            p.x[j] = d[0], p.y[j] = d[1], p.z[j] = d[2], p.a[j] = 0, p.c[j] = 0;
+            p.attr_a[j] = a, p.attr_b[j] = broche, p.attr_c[j] = bloc;
+            suivi_x += d[0];
+            suivi_y += d[1];
+            max_x = std::max(max_x, suivi_x);
+            max_y = std::max(max_y, suivi_y);
+            if (d[2] != 0 && !g_conv.z_note) [[unlikely]] {
+                g_conv.z_note = true;
+                MVT_DEC_Z = premier + int32_t(j) + 1;
+            }
+        }
+        rendre();
+        return m;
+    };
     for (int64_t k = 0; k < coupe.cordes && !g_conv.abandon; ++k) {
-        float du, dv;
+        k += cordes_directes(k);
+        if (k >= coupe.cordes) break;
+        // No room left: this chord takes the way that grows the list.
+        float du, dv, d[3];
         cordes.corde(k, du, dv);
         su += du;
         sv += dv;
-        corde(du, dv, k);
+        deplacement(du, dv, k, d);
+        mouvement(n, d[0], d[1], d[2]);
     }
-    if (!g_conv.abandon)
-        corde(float(double(arc.ex) - (double(arc.px) + su)),
-              float(double(arc.ey) - (double(arc.py) + sv)), total - 1);
+    if (!g_conv.abandon) {
+        float d[3];
+        deplacement(float(double(arc.ex) - (double(arc.px) + su)),
+                    float(double(arc.ey) - (double(arc.py) + sv)), total - 1, d);
+        mouvement(n, d[0], d[1], d[2]);
+    }
     for (int a = 0; a < 3; ++a) *pos[a] = fin[a];
 }
 

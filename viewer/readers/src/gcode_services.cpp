@@ -91,6 +91,24 @@ bool ajouter_mouvement_iso(int32_t index, int32_t type, float dx, float dy, floa
     return ajouter_autrement(index, type, dx, dy, dz, attr_a, attr_b, bloc, px, py, pz);
 }
 
+PlaceIso place_iso(int32_t premier) {
+    PlaceIso p;
+    if (premier <= 0 || premier >= NB_MVT_MAX || MODE_POLAIRE) return p;
+    const auto i = std::size_t(premier);
+    auto &t = MVT_TYPE.raw(), &aa = MVT_ATTR_A.raw(), &ab = MVT_ATTR_B.raw(),
+         &ac = MVT_ATTR_C.raw();
+    auto &x = MVT_X.raw(), &y = MVT_Y.raw(), &z = MVT_Z.raw(), &a = MVT_A.raw(), &c = MVT_C.raw();
+    const std::size_t fin = std::min({std::size_t(NB_MVT_MAX), t.size(), aa.size(), ab.size(),
+                                      ac.size(), x.size(), y.size(), z.size(), a.size(), c.size()});
+    if (fin <= i) return p;
+    p.type = t.data() + i, p.attr_a = aa.data() + i, p.attr_b = ab.data() + i;
+    p.attr_c = ac.data() + i;
+    p.x = x.data() + i, p.y = y.data() + i, p.z = z.data() + i, p.a = a.data() + i;
+    p.c = c.data() + i;
+    p.nombre = int64_t(fin - i);
+    return p;
+}
+
 void ajouter_outil_iso(int32_t numero) {
     int16_t code = 35;
     int32_t taille = numero, angle = 0;

@@ -14,6 +14,7 @@
 
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/gcode.hpp"
+#include "ombrix/gcode_arc.hpp"
 #include "ombrix/gcode_services.hpp"
 #include "ombrix/mouvements.hpp"
 #include "suite/host.hpp"
@@ -553,6 +554,70 @@ TEST_F(Gcode, ArcChordsLieOnTheirCircleInTheirPlane) {
         zmin = std::min(zmin, q.z);
     EXPECT_NEAR(zmin, -5, 0.01);
     EXPECT_TRUE(hote.messages().empty());
+}
+
+TEST_F(Gcode, LongArcsAcrossTheListsGrowthAreTheirChordsOneByOne) {
+    struct Cas {
+        const char* quoi;
+        std::string programme;
+        ArcIso arc;  // the arc of line 2, from its start
+        int u, v;    // its plane's axes
+    };
+    auto arc = [](float px, float py, float ex, float ey, float cx, float cy, bool horaire) {
+        ArcIso a;
+        a.px = px, a.py = py, a.ex = ex, a.ey = ey, a.cx = cx, a.cy = cy, a.horaire = horaire;
+        return a;
+    };
+    // Radius 1000: about 6,300 chords a turn, so the list grows by several steps inside
+    // one arc, and again where the first lines have already filled part of a step.
+    std::string avant;
+    for (int k = 0; k < 1500; ++k) avant += "G1 X1000 Y0 Z0\nG1 X999 Y0 Z0\n";
+    const std::vector<Cas> cas = {
+        {"helix in XY", "N1 G90 G1 X1000 Y0 F750 S1000 M3\nN2 G3 X1000 Y0 Z-4 I0 J0\nN3 G1 X0\n",
+         arc(1000, 0, 1000, 0, 0, 0, false), 0, 1},
+        {"G19 arc after 3,000 moves",
+         avant + "N1 G90 G1 X0 Y1000 Z0 F750 S1000 M3\nN2 G19 G2 Y-1000 Z0 J0 K0\nN3 G17 G1 X0\n",
+         arc(1000, 0, -1000, 0, 0, 0, true), 1, 2},
+    };
+    for (const Cas& c : cas) {
+        convertir(avant + avant + avant);  // a longer list before: its moves must not show
+        auto r = convertir(c.programme);
+        ArcIso a = c.arc;
+        a.resolution = ISO_RESOLUTION;
+        const CoupeArc coupe = preparer_arc_iso(a);
+        ASSERT_GT(coupe.cordes, 3 * kMvtPas) << c.quoi;
+        std::vector<Rec> m;
+        for (const Rec& x : r)
+            if (x.type == 0 && x.c == 2) m.push_back(x);
+        ASSERT_EQ(m.size(), std::size_t(coupe.cordes + 1)) << c.quoi;
+        double w = 0;
+        for (int64_t k = 0; k < coupe.cordes; ++k) {
+            float du, dv;
+            corde_arc_iso(coupe, k, du, dv);
+            const Rec& x = m[std::size_t(k)];
+            const float d[3] = {x.x, x.y, x.z};
+            ASSERT_EQ(d[c.u], du) << c.quoi << ", chord " << k;
+            ASSERT_EQ(d[c.v], dv) << c.quoi << ", chord " << k;
+            ASSERT_EQ(x.a, 750) << c.quoi << ", chord " << k;
+            ASSERT_EQ(x.b, 1) << c.quoi << ", chord " << k;
+            w += d[3 - c.u - c.v];
+        }
+        if (c.u == 0) {
+            EXPECT_NEAR(w, -4.0 * double(coupe.cordes) / double(coupe.cordes + 1), 1e-3);
+        }
+        // The capacity stepped by 2000 just past the last move, zeros beyond it.
+        EXPECT_EQ(NB_MVT_MAX % kMvtPas, 0) << c.quoi;
+        EXPECT_GT(NB_MVT_MAX, NB_MVT) << c.quoi;
+        EXPECT_LE(NB_MVT_MAX, NB_MVT + kMvtPas) << c.quoi;
+        EXPECT_EQ(MVT_X.ubound(), NB_MVT_MAX) << c.quoi;
+        EXPECT_EQ(MVT_ATTR_C.ubound(), NB_MVT_MAX) << c.quoi;
+        for (int32_t i = NB_MVT + 1; i <= NB_MVT_MAX; ++i) {
+            ASSERT_EQ(MVT_TYPE(i), 0) << c.quoi << ", " << i;
+            ASSERT_EQ(MVT_X(i), 0) << c.quoi << ", " << i;
+            ASSERT_EQ(MVT_ATTR_A(i), 0) << c.quoi << ", " << i;
+        }
+        EXPECT_EQ(CHARGEMENT_INTERROMPU, 0) << c.quoi;
+    }
 }
 
 TEST_F(Gcode, RadiusTooSmallIsAHalfCircleAndSaidOnce) {
