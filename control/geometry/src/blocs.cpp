@@ -3,28 +3,20 @@
 #include <sys/mman.h>
 
 #include <cstdint>
-#include <new>
 #include <utility>
+
+#include "suite/large_pages.hpp"
 
 namespace {
 
-// Below this a block is an ordinary allocation: huge pages are 2 MiB.
-constexpr std::size_t GrandePage = std::size_t(2) << 20;
+// Huge pages are 2 MiB.
+constexpr std::size_t GrandePage = suite::kLargePageBytes;
 
 }  // namespace
 
-BlocMemoire::BlocMemoire(std::size_t octets) {
-    if (octets < GrandePage) {
-        Debut = new std::byte[octets];
-        return;
-    }
-    const std::size_t taille = (octets + GrandePage - 1) / GrandePage * GrandePage;
-    void* p = mmap(nullptr, taille, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    conseiller_grandes_pages(p, taille);
-    Debut = static_cast<std::byte*>(p);
-    Taille = taille;
-}
+// Aligned on a huge page, so that the system can back all of it with huge pages.
+BlocMemoire::BlocMemoire(std::size_t octets)
+    : Debut(static_cast<std::byte*>(suite::large_pages_allocate(octets))), Taille(octets) {}
 
 BlocMemoire::~BlocMemoire() { liberer(); }
 
@@ -41,10 +33,7 @@ BlocMemoire& BlocMemoire::operator=(BlocMemoire&& autre) noexcept {
 }
 
 void BlocMemoire::liberer() noexcept {
-    if (Taille > 0)
-        munmap(Debut, Taille);
-    else
-        delete[] Debut;
+    suite::large_pages_free(Debut, Taille);
     Debut = nullptr;
     Taille = 0;
 }

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "suite/guard.hpp"
 #include "suite/host.hpp"
+#include "suite/large_pages.hpp"
 #include "suite/numbers.hpp"
 #include "suite/paths.hpp"
 #include "suite/test_locale.hpp"
@@ -325,4 +327,33 @@ TEST(Host, HeadlessRecordsAndAnswers) {
     host().set_busy(true);
     EXPECT_EQ(h.messages(), (std::vector<std::string>{"Continuer ?", "Fin"}));
     EXPECT_TRUE(h.busy);
+}
+
+// A long array on huge pages behaves as any vector: it grows keeping its contents, a
+// large block starts on a huge-page boundary (outside the sanitizer) and both sizes of
+// block are given back.
+TEST(LargePages, ArrayGrowsKeepingItsContents) {
+    Array1<float, LargePageAllocator<float>> a(0, 0);
+    for (int32_t n : {10, 1'000'000, 3'000'000}) {
+        const int32_t avant = a.ubound();
+        a.redim_preserve(n);
+        for (int32_t i = avant + 1; i <= n; ++i) {
+            ASSERT_EQ(a(i), 0.0f) << i;
+            a(i) = float(i);
+        }
+    }
+    for (int32_t i : {0, 10, 11, 999'999, 1'000'000, 3'000'000}) EXPECT_EQ(a(i), float(i));
+    a.redim_preserve(5);
+    EXPECT_EQ(a(5), 5.0f);
+    EXPECT_THROW(a(6), StepError);
+
+#if !defined(__SANITIZE_ADDRESS__)
+    void* p = large_pages_allocate(3 * kLargePageBytes + 1);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % kLargePageBytes, 0u);
+    static_cast<char*>(p)[3 * kLargePageBytes] = 1;  // the last byte asked for
+    large_pages_free(p, 3 * kLargePageBytes + 1);
+#endif
+    void* q = large_pages_allocate(100);
+    large_pages_free(q, 100);
+    large_pages_free(nullptr, 0);
 }

@@ -1,7 +1,5 @@
 #include "ombrix/mouvements.hpp"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -131,24 +129,11 @@ void vider_mouvements() {
     NB_MVT = 0;
 }
 
-namespace {
-// A long list is filled from start to end: large pages spare a fault every 4 KB.
-template <class V>
-void grandes_pages(const V& v) {
-    constexpr uintptr_t kGrande = uintptr_t(2) << 20;
-    const auto debut = (reinterpret_cast<uintptr_t>(v.data()) + kGrande - 1) & ~(kGrande - 1);
-    const auto fin = reinterpret_cast<uintptr_t>(v.data() + v.capacity()) & ~(kGrande - 1);
-    if (fin > debut) ::madvise(reinterpret_cast<void*>(debut), fin - debut, MADV_HUGEPAGE);
-}
-}  // namespace
-
 void reserver_mouvements(int64_t nombre) {
     const auto n = std::size_t(std::clamp<int64_t>(nombre, kMvtPas, kMvtPlafond) + 1);
     suite::step([n] {
-        for (auto* a : {&MVT_TYPE, &MVT_ATTR_A, &MVT_ATTR_B, &MVT_ATTR_C})
-            a->raw().reserve(n), grandes_pages(a->raw());
-        for (auto* a : {&MVT_X, &MVT_Y, &MVT_Z, &MVT_A, &MVT_C})
-            a->raw().reserve(n), grandes_pages(a->raw());
+        for (auto* a : {&MVT_TYPE, &MVT_ATTR_A, &MVT_ATTR_B, &MVT_ATTR_C}) a->raw().reserve(n);
+        for (auto* a : {&MVT_X, &MVT_Y, &MVT_Z, &MVT_A, &MVT_C}) a->raw().reserve(n);
     });
 }
 

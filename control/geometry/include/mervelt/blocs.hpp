@@ -22,7 +22,7 @@ private:
     void liberer() noexcept;
 
     std::byte* Debut = nullptr;
-    std::size_t Taille = 0;  // of the mapping; 0 when the block came from the heap
+    std::size_t Taille = 0;
 };
 
 // Asks that the whole pages inside [debut, debut + octets) be backed by huge pages where

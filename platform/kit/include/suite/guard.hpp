@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <source_location>
 #include <stdexcept>
 #include <string>
@@ -37,7 +38,7 @@ void clear_failed_steps();
 
 // An array the programs index from a lower bound (1 by default); access out of the
 // bounds throws StepError instead of touching memory it does not own.
-template <class T>
+template <class T, class Alloc = std::allocator<T>>
 class Array1 {
 public:
     explicit Array1(int32_t upper = 0, int32_t lower = 1) { redim(upper, lower); }
@@ -57,8 +58,8 @@ public:
     int32_t ubound() const { return lower_ + int32_t(data_.size()) - 1; }
     std::size_t size() const { return data_.size(); }
     bool contains(int64_t i) const { return i >= lower_ && i <= ubound(); }
-    std::vector<T>& raw() { return data_; }
-    const std::vector<T>& raw() const { return data_; }
+    std::vector<T, Alloc>& raw() { return data_; }
+    const std::vector<T, Alloc>& raw() const { return data_; }
 
 private:
     std::size_t check(int64_t i) const {
@@ -67,7 +68,7 @@ private:
                             ".." + std::to_string(ubound()));
         return std::size_t(i - lower_);
     }
-    std::vector<T> data_;
+    std::vector<T, Alloc> data_;
     int32_t lower_ = 1;
 };
 

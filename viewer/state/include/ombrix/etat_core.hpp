@@ -7,8 +7,13 @@
 #include <string>
 
 #include "suite/guard.hpp"
+#include "suite/large_pages.hpp"
 
 namespace ombrix {
+
+// The move list: long arrays filled from start to end, on huge pages.
+template <class T>
+using TableauMouvements = suite::Array1<T, suite::LargePageAllocator<T>>;
 
 struct EtatCore {
     // --- Axis factors and unit conversions ---------------------------------------------
@@ -92,8 +97,8 @@ struct EtatCore {
 
     // --- Move arrays (index 0 unused) ---------------------------------------------------
     int32_t NB_MVT_MAX = 2000;
-    suite::Array1<int32_t> MVT_TYPE{0, 0}, MVT_ATTR_A{0, 0}, MVT_ATTR_B{0, 0}, MVT_ATTR_C{0, 0};
-    suite::Array1<float> MVT_X{0, 0}, MVT_Y{0, 0}, MVT_Z{0, 0}, MVT_A{0, 0}, MVT_C{0, 0};
+    TableauMouvements<int32_t> MVT_TYPE{0, 0}, MVT_ATTR_A{0, 0}, MVT_ATTR_B{0, 0}, MVT_ATTR_C{0, 0};
+    TableauMouvements<float> MVT_X{0, 0}, MVT_Y{0, 0}, MVT_Z{0, 0}, MVT_A{0, 0}, MVT_C{0, 0};
 
     // --- Command queue and dialogs ------------------------------------------------------
     std::string FILE_COMMANDES;   // words, each followed by ":"
