@@ -8,10 +8,12 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace dxfpoints {
 
-// Room a number's text may take (a double needs at most 24 characters).
+// Room a number's text may take (a double needs at most 24 characters); the
+// writer may use all of it.
 constexpr int ReelMax = 32;
 
 namespace detail {
@@ -42,27 +44,26 @@ inline int chiffres(uint64_t v) {
     return n;
 }
 
-// The n digits of v (n up to 18), written backwards from `fin`, two at a time,
-// its last eight and the others as two independent chains.
-inline void ecrire_chiffres(char* fin, uint64_t v, int n) {
+// The 18 digits of v (below 10^18), leading zeros included, at t: six
+// independent chains of two-digit steps.
+inline void dix_huit_chiffres(char* t, uint64_t v) {
     static constexpr char Paires[] =
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    auto paires = [](char* f, uint64_t w, int k) {
-        for (; k >= 2; k -= 2, w /= 100) {
-            const char* p = Paires + 2 * (w % 100);
-            *--f = p[1];
-            *--f = p[0];
-        }
-        if (k) *--f = static_cast<char>('0' + w % 10);
+    const uint64_t haut = v / 100000000u;
+    const uint32_t parties[3] = {static_cast<uint32_t>(haut / 100000000u),
+                                 static_cast<uint32_t>(haut % 100000000u),
+                                 static_cast<uint32_t>(v % 100000000u)};
+    auto quatre = [](char* f, uint32_t w) {
+        std::memcpy(f, Paires + 2 * (w / 100), 2);
+        std::memcpy(f + 2, Paires + 2 * (w % 100), 2);
     };
-    if (n > 8) {
-        const uint32_t bas = static_cast<uint32_t>(v % 100000000u);
-        paires(fin - 8, v / 100000000u, n - 8);
-        paires(fin, bas, 8);
-    } else {
-        paires(fin, v, n);
+    // The first part is below 100.
+    std::memcpy(t, Paires + 2 * parties[0], 2);
+    for (int i = 1; i < 3; ++i) {
+        quatre(t + 2 + 8 * (i - 1), parties[i] / 10000);
+        quatre(t + 6 + 8 * (i - 1), parties[i] % 10000);
     }
 }
 
@@ -88,7 +89,9 @@ inline char* ecrire_reel(char* s, double v) {
         for (uint64_t r = n; r % 10 == 0; r /= 10) ++zeros;
         const int significatifs = longueur - zeros;
         if (longueur > significatifs + (significatifs > 1 ? 1 : 0) + 4) return lent();
-        detail::ecrire_chiffres(d + longueur, n, longueur);
+        char t[32];
+        detail::dix_huit_chiffres(t, n);
+        std::memcpy(d, t + 18 - longueur, 8);  // at most eight digits below 2^24
         return d + longueur;
     }
     static constexpr double Puissances[8] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
@@ -131,9 +134,15 @@ inline char* ecrire_reel(char* s, double v) {
     while (n < 18 && c >= Dix[n]) ++n;
     const int entiers = n + j + e10 - 16;  // digits before the point
     if (entiers < 1 || entiers >= n) return lent();
-    detail::ecrire_chiffres(d + n + 1, c, n);
-    for (int i = 0; i < entiers; ++i) d[i] = d[i + 1];
+    // Fixed-size copies (the text stays within ReelMax): at most eight digits
+    // before the point (a is below 2^24) and seventeen after it.
+    char t[48];
+    detail::dix_huit_chiffres(t, c);
+    const char* premier = t + 18 - n;
+    std::memcpy(d, premier, 8);
     d[entiers] = '.';
+    std::memcpy(d + entiers + 1, premier + entiers, 16);
+    if (n - entiers > 16) d[entiers + 17] = premier[entiers + 16];
     return d + n + 1;
 }
 
