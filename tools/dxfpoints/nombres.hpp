@@ -69,9 +69,10 @@ inline void dix_huit_chiffres(char* t, uint64_t v) {
 
 }  // namespace detail
 
+// Writes v at s, within ReelMax characters; returns the end of its text.
 inline char* ecrire_reel(char* s, double v) {
     const auto lent = [&] { return std::to_chars(s, s + ReelMax, v).ptr; };
-    double a = v < 0 ? -v : v;
+    const double a = v < 0 ? -v : v;
     if (!(a >= 1.0 && a < 16777216.0)) return lent();
     const float f = static_cast<float>(a);
     if (static_cast<double>(f) != a) return lent();
