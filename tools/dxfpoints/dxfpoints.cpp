@@ -6,48 +6,38 @@
 // line of its own. Numbers are the shortest text that reads back exactly.
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "dxf/dxf.hpp"
 #include "dxfpath/convertisseur.hpp"
+#include "nombres.hpp"
 
 namespace {
 
-// Room for one number's shortest text (a double needs at most 24 characters).
-constexpr size_t NombreMax = 32;
+// Room for one number's shortest text.
+constexpr size_t NombreMax = dxfpoints::ReelMax;
 // Room for one point's line: six numbers, their separators and the line end.
 constexpr size_t LigneMax = 6 * NombreMax + 6;
 
 // Writes the shortest text of a number that reads back exactly.
 template <typename T>
 char* Nombre(char* s, T v) {
-    return std::to_chars(s, s + NombreMax, v).ptr;
-}
-
-// One point's line: X Y Z Premier Rang Couleur.
-char* Ligne(char* s, const PointChemin& p) {
-    s = Nombre(s, p.X);
-    *s++ = ' ';
-    s = Nombre(s, p.Y);
-    *s++ = ' ';
-    s = Nombre(s, p.Z);
-    *s++ = ' ';
-    s = Nombre(s, static_cast<int32_t>(p.Premier));
-    *s++ = ' ';
-    s = Nombre(s, p.Rang);
-    *s++ = ' ';
-    s = Nombre(s, p.Couleur);
-    *s++ = '\n';
-    return s;
+    if constexpr (std::is_same_v<T, double>)
+        return dxfpoints::ecrire_reel(s, v);
+    else
+        return std::to_chars(s, s + NombreMax, v).ptr;
 }
 
 // A batch of points and the room for their text, used again batch after batch:
@@ -56,12 +46,121 @@ struct Lot {
     std::vector<PointChemin> Points;
     std::unique_ptr<char[]> Texte;
     size_t Taille = 0;  // characters written
+    enum : uint8_t { EnAttente, Pris, Ecrit } Etat = EnAttente;
 
+    // Each point's line: X Y Z Premier Rang Couleur. Neighbouring points often
+    // share a number (Z, the run flag, layer and colour nearly always): a field
+    // equal to the previous point's, bit for bit, takes its text again.
     void Ecrire() {
         char* s = Texte.get();
-        for (const PointChemin& p : Points) s = Ligne(s, p);
+        const char* champs[5] = {};  // X, Y, Z, the rest and the end of the previous line
+        for (size_t i = 0; i < Points.size(); ++i) {
+            const PointChemin& p = Points[i];
+            const PointChemin* q = i > 0 ? &Points[i - 1] : nullptr;
+            const char* debuts[4];
+            auto champ = [&](int k, bool pareil, auto&& ecrire) {
+                debuts[k] = s;
+                if (pareil) {
+                    const size_t n = static_cast<size_t>(champs[k + 1] - champs[k]);
+                    std::memcpy(s, champs[k], n);
+                    s += n;
+                } else {
+                    s = ecrire(s);
+                }
+            };
+            auto reel = [](double v) {
+                return [v](char* e) {
+                    e = Nombre(e, v);
+                    *e++ = ' ';
+                    return e;
+                };
+            };
+            auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+            champ(0, q && bits(q->X) == bits(p.X), reel(p.X));
+            champ(1, q && bits(q->Y) == bits(p.Y), reel(p.Y));
+            champ(2, q && bits(q->Z) == bits(p.Z), reel(p.Z));
+            champ(3, q && q->Premier == p.Premier && q->Rang == p.Rang && q->Couleur == p.Couleur,
+                  [&p](char* e) {
+                      e = Nombre(e, static_cast<int32_t>(p.Premier));
+                      *e++ = ' ';
+                      e = Nombre(e, p.Rang);
+                      *e++ = ' ';
+                      e = Nombre(e, p.Couleur);
+                      *e++ = '\n';
+                      return e;
+                  });
+            std::copy(debuts, debuts + 4, champs);
+            champs[4] = s;
+        }
         Taille = static_cast<size_t>(s - Texte.get());
     }
+};
+
+// A few threads that write the batches handed to them, oldest first, for as
+// long as the program prints.
+class Ecrivains {
+public:
+    explicit Ecrivains(size_t nombre) {
+        for (size_t i = 0; i < nombre; ++i) {
+            try {
+                Fils.emplace_back([this] { travailler(); });
+            } catch (const std::system_error&) {
+                break;  // fewer threads: the main thread writes what they do not
+            }
+        }
+    }
+    ~Ecrivains() {
+        {
+            std::lock_guard<std::mutex> garde(Verrou);
+            Arret = true;
+        }
+        Signal.notify_all();
+        for (std::thread& f : Fils) f.join();
+    }
+    size_t NombreFils() const { return Fils.size(); }
+    void Confier(Lot& lot) {
+        {
+            std::lock_guard<std::mutex> garde(Verrou);
+            lot.Etat = Lot::EnAttente;
+            File.push_back(&lot);
+        }
+        Signal.notify_one();
+    }
+    // Returns when the batch is written: by the calling thread when no thread
+    // has taken it yet.
+    void Terminer(Lot& lot) {
+        std::unique_lock<std::mutex> garde(Verrou);
+        if (lot.Etat == Lot::EnAttente) {
+            File.erase(std::find(File.begin(), File.end(), &lot));
+            lot.Etat = Lot::Pris;
+            garde.unlock();
+            lot.Ecrire();
+            return;
+        }
+        Fait.wait(garde, [&] { return lot.Etat == Lot::Ecrit; });
+    }
+
+private:
+    void travailler() {
+        std::unique_lock<std::mutex> garde(Verrou);
+        for (;;) {
+            Signal.wait(garde, [&] { return Arret || !File.empty(); });
+            if (File.empty()) return;
+            Lot* lot = File.front();
+            File.pop_front();
+            lot->Etat = Lot::Pris;
+            garde.unlock();
+            lot->Ecrire();
+            garde.lock();
+            lot->Etat = Lot::Ecrit;
+            Fait.notify_all();
+        }
+    }
+    std::mutex Verrou;
+    std::condition_variable Signal, Fait;
+    std::deque<Lot*> File;  // batches no thread has taken yet
+    bool Arret = false;
+    std::vector<std::thread> Fils;
 };
 
 }  // namespace
@@ -114,7 +213,9 @@ int main(int argc, char** argv) {
         ecrit = ecrit && std::fwrite(texte, 1, taille, stdout) == taille;
     };
     constexpr size_t TailleLot = size_t{1} << 14;
-    const size_t enVol = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    Ecrivains ecrivains(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4));
+    // Batches in flight: enough to keep every thread busy while the oldest is printed.
+    const size_t enVol = 2 * ecrivains.NombreFils() + 1;
     std::vector<std::unique_ptr<Lot>> libres;
     auto prendre = [&] {
         if (libres.empty()) {
@@ -127,30 +228,22 @@ int main(int argc, char** argv) {
         libres.pop_back();
         return l;
     };
-    auto rendre = [&](std::unique_ptr<Lot> l) {
+    std::deque<std::unique_ptr<Lot>> lots;
+    auto terminer_premier = [&] {
+        std::unique_ptr<Lot> l = std::move(lots.front());
+        lots.pop_front();
+        ecrivains.Terminer(*l);
         vider(l->Texte.get(), l->Taille);
         l->Points.clear();
         libres.push_back(std::move(l));
     };
-    std::deque<std::pair<std::future<void>, std::unique_ptr<Lot>>> lots;
-    auto terminer_premier = [&] {
-        lots.front().first.get();
-        rendre(std::move(lots.front().second));
-        lots.pop_front();
-    };
     std::unique_ptr<Lot> lot = prendre();
     auto envoyer = [&] {
         if (lot->Points.empty()) return;
+        // The oldest batch is printed (and written here if no thread has taken it).
         if (lots.size() >= enVol) terminer_premier();
-        Lot* l = lot.get();
-        try {
-            lots.emplace_back(std::async(std::launch::async, [l] { l->Ecrire(); }), std::move(lot));
-        } catch (const std::system_error&) {
-            // No thread to be had: this batch is written here.
-            while (!lots.empty()) terminer_premier();
-            lot->Ecrire();
-            rendre(std::move(lot));
-        }
+        ecrivains.Confier(*lot);
+        lots.push_back(std::move(lot));
         lot = prendre();
     };
     for (int32_t k = 1; k <= CConvertisseurDxf::NombreCalques; ++k) {

@@ -185,7 +185,10 @@ struct PuitsTexte {
     // Squared distance (enlarged units) from the point kept under which a sample
     // is surely too close to be kept, rounding included; 0 tests every sample.
     double ProcheSur2 = 0;
+    double Proche = 0;        // its square root
+    double EcartDernier = 0;  // how much nearer than that the last sample was, when dropped so
 
+    double Ecart() const { return EcartDernier; }
     bool Dernier(double& x, double& y) const {
         if (!ADernier) return false;
         x = DernierX;
@@ -196,12 +199,9 @@ struct PuitsTexte {
         ADernier = true;
         DernierX = x;
         DernierY = y;
-        if (!premier) {
-            // Most samples fall near the point kept: no need to scale them back.
-            const double ex = x - 100.0 * static_cast<double>(Courant.x),
-                         ey = y - 100.0 * static_cast<double>(Courant.y);
-            if (ex * ex + ey * ey < ProcheSur2) return;
-        }
+        EcartDernier = 0;
+        // Most samples fall near the point kept: no need to scale them back.
+        if (!premier && pres(x, y)) return;
         const dxfXYZ p(static_cast<float>(static_cast<double>(x) / 100.0),
                        static_cast<float>(static_cast<double>(y) / 100.0), 0);
         if (premier) {
@@ -211,7 +211,19 @@ struct PuitsTexte {
         } else if (distance2(p, Courant) > Precision) {
             Courant = p;
             Trace.Points.push_back({p.x, p.y});
+            pres(x, y);  // the next samples are measured from this one
         }
+    }
+    // True when the sample (x, y) is surely too close to the point kept; sets
+    // EcartDernier.
+    bool pres(float x, float y) {
+        EcartDernier = 0;
+        const double ex = x - 100.0 * static_cast<double>(Courant.x),
+                     ey = y - 100.0 * static_cast<double>(Courant.y);
+        const double e2 = ex * ex + ey * ey;
+        if (!(e2 < ProcheSur2)) return false;
+        EcartDernier = Proche * (1.0 - 1e-9) - std::sqrt(e2);
+        return true;
     }
 };
 
@@ -226,16 +238,17 @@ struct PuitsTexte {
 bool piece_sans_point(PuitsTexte& k, const CheminGraphique::Sommet& p,
                       const CheminGraphique::Sommet& q, const CheminGraphique::Sommet& r,
                       double rayon) {
-    k.ProcheSur2 = 0;
+    k.ProcheSur2 = k.Proche = 0;
     if (!k.ADernier) return false;
     const double cx = 100.0 * static_cast<double>(k.Courant.x),
                  cy = 100.0 * static_cast<double>(k.Courant.y);
     const double xs[4] = {k.DernierX, p.X, q.X, r.X}, ys[4] = {k.DernierY, p.Y, q.Y, r.Y};
     double grandeur = std::max(std::abs(cx), std::abs(cy));
     for (int i = 0; i < 4; ++i) grandeur = std::max({grandeur, std::abs(xs[i]), std::abs(ys[i])});
-    const double limite = rayon - 1e-5 * (grandeur + rayon);
+    const double limite = rayon - 2e-6 * (grandeur + rayon);
     if (!(limite > 0.0)) return false;  // also a NaN or infinite coordinate
     k.ProcheSur2 = limite * limite;
+    k.Proche = limite;
     for (int i = 0; i < 4; ++i) {
         const double dx = xs[i] - cx, dy = ys[i] - cy;
         if (!(dx * dx + dy * dy < limite * limite)) return false;
@@ -295,7 +308,7 @@ void tracer_texte(const dxfText& e, float precision, CheminGraphique& g, TraceTe
     etapes[nombre++] = Affinite::translation(100.0f * ancre.x, 100.0f * ancre.y);
     for (CheminGraphique::Sommet& p : g.Points)
         for (int i = 0; i < nombre; ++i) etapes[i].Appliquer(p);
-    PuitsTexte puits{trace, precision, false, 0, 0, dxfXYZ(), 0};
+    PuitsTexte puits{trace, precision, false, 0, 0, dxfXYZ()};
     // Glyph curves are flattened as arcs are, at the converter's precision (in
     // the enlarged units of the outline).
     if (!(precision > 0.0f)) {
@@ -316,7 +329,7 @@ void tracer_texte(const dxfText& e, float precision, CheminGraphique& g, TraceTe
             }
             // The bound holds for this piece's samples only (a line or a new
             // figure may lie anywhere).
-            k.ProcheSur2 = 0;
+            k.ProcheSur2 = k.Proche = 0;
         });
 }
 

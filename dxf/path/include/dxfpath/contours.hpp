@@ -130,6 +130,11 @@ inline double angle_entre(double ux, double uy, double vx, double vy) {
 // of a converter precision `pas`: chords at most `pas` long along the control
 // polygon, and at least 90 per turn of the polygon's direction; at most
 // `maximum` chords.
+// A sink that drops samples near its last kept point may tell, by Ecart(), how
+// far from the sample just given the curve may go with every sample surely
+// dropped (0: no such promise); the samples that the curve's speed cannot carry
+// that far are then not computed. They would give nothing: the points given are
+// the same.
 template <class Puits>
 void aplatir_bezier_pas(Puits& puits, float x1, float y1, float x2, float y2, float x3, float y3,
                         float pas, int32_t maximum) {
@@ -150,10 +155,29 @@ void aplatir_bezier_pas(Puits& puits, float x1, float y1, float x2, float y2, fl
     }
     n = std::ceil(std::min(n, static_cast<double>(maximum)));
     const int32_t segments = n < 1.0 ? 1 : static_cast<int32_t>(n);
+    // |B'(t)| is at most three times the longest control leg; the samples' own
+    // rounding (t included) stays below a millionth of the piece's largest
+    // coordinate.
+    double pasT = 0, parPasT = 0, arrondi = 0, fin = segments;
+    if constexpr (requires { puits.Ecart(); }) {
+        const double vitesse =
+            3.0 * std::sqrt(std::max({ax * ax + ay * ay, bx * bx + by * by, cx * cx + cy * cy}));
+        arrondi = 2e-6 * std::max({std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1),
+                                   std::fabs(x2), std::fabs(y2), std::fabs(x3), std::fabs(y3)}) +
+                  1e-6 * vitesse;
+        pasT = vitesse / segments;  // the curve's greatest move from one sample to the next
+        parPasT = pasT > 0.0 ? (1.0 - 1e-9) / pasT : 0.0;
+        if (!(pasT > 0.0)) pasT = HUGE_VAL;
+    }
     for (int32_t i = 1; i < segments; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(segments), u = 1.0f - t;
         const float a = u * u * u, b = 3.0f * u * u * t, c = 3.0f * u * t * t, d = t * t * t;
         puits.Ajouter(a * x0 + b * x1 + c * x2 + d * x3, a * y0 + b * y1 + c * y2 + d * y3, false);
+        if constexpr (requires { puits.Ecart(); }) {
+            // Samples i + 1 ... i + k lie within k * pasT of this one.
+            const double libre = puits.Ecart() - arrondi;
+            if (libre > pasT) i += static_cast<int32_t>(std::min(libre * parPasT, fin));
+        }
     }
     puits.Ajouter(x3, y3, false);
 }
