@@ -1,4 +1,3 @@
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 
 #include "dxf/drawing.hpp"
 #include "dxf/entities.hpp"
+#include "suite/large_pages.hpp"
 
 // ---------------------------------------------------------------- helpers shared by the entity files
 
@@ -77,7 +77,7 @@ namespace {
 // Blocks of 2 MB aligned on 2 MB, so that an entity finds its block from its
 // address. Each block counts its live entities and goes back to the system
 // when the last one is deleted; the block being carved starts over instead.
-constexpr size_t TailleBloc = size_t{2} << 20;
+constexpr size_t TailleBloc = suite::kLargePageBytes;
 constexpr size_t DebutBloc = 64;  // the count, then the entities
 constexpr size_t TailleEntiteMax = 4096;
 
@@ -91,17 +91,7 @@ ReserveEntites reserve_entites;
 size_t& vivants(char* bloc) { return *reinterpret_cast<size_t*>(bloc); }
 
 char* nouveau_bloc_entites() {
-    // Twice the size mapped, the aligned half kept.
-    void* p =
-        mmap(nullptr, 2 * TailleBloc, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    const uintptr_t debut = reinterpret_cast<uintptr_t>(p);
-    const uintptr_t aligne = (debut + TailleBloc - 1) & ~(TailleBloc - 1);
-    if (aligne > debut) munmap(p, aligne - debut);
-    if (aligne + TailleBloc < debut + 2 * TailleBloc)
-        munmap(reinterpret_cast<void*>(aligne + TailleBloc), debut + TailleBloc - aligne);
-    char* bloc = reinterpret_cast<char*>(aligne);
-    madvise(bloc, TailleBloc, MADV_HUGEPAGE);
+    char* bloc = static_cast<char*>(suite::large_pages_allocate(TailleBloc));
     vivants(bloc) = 0;
     return bloc;
 }
@@ -124,7 +114,7 @@ void* dxfEntity::operator new(std::size_t taille) {
     if (!r.Bloc || r.Position + place > TailleBloc) {
         char* bloc = nouveau_bloc_entites();
         // A full block whose entities are all gone already would never be freed.
-        if (r.Bloc && vivants(r.Bloc) == 0) munmap(r.Bloc, TailleBloc);
+        if (r.Bloc && vivants(r.Bloc) == 0) suite::large_pages_free(r.Bloc, TailleBloc);
         r.Bloc = bloc;
         r.Position = DebutBloc;
     }
@@ -147,7 +137,7 @@ void dxfEntity::operator delete(void* p, std::size_t taille) noexcept {
     if (bloc == r.Bloc)
         r.Position = DebutBloc;
     else
-        munmap(bloc, TailleBloc);
+        suite::large_pages_free(bloc, TailleBloc);
 }
 
 dxfEntity* dxfEntity::Creer(const char* nom) {
