@@ -100,8 +100,9 @@ public:
     bool EcrireReel(float valeur);
     bool EcrireChaine(const char* texte);
 
-    // Text of a real as written: "%.1f" for whole values below 1000000, else the
-    // shortest text that reads back as the same single-precision value.
+    // Text of a real as written, always with a point: one decimal ("12.0") for whole
+    // values below 1000000, else the shortest text that reads back as the same
+    // single-precision value.
     static std::string texte_reel(float valeur);
 
 private:
