@@ -115,6 +115,7 @@ void Ruvo::ASK_RETR(const std::string& nom) {
 
 void Ruvo::debut_transfert(const std::string& nom, bool envoi) {
     ++transfert_no_;
+    RECU = 0;  // the count shown is this transfer's, not the last listing's
     transfert_actif_ = true;
     commande_data_ = false;
     fin_data_ = 0;
@@ -425,6 +426,8 @@ void Ruvo::traiter_ligne(const std::string& ligne) {
 
 void Ruvo::passif(const std::string& ligne) {
     int port = port_passif(ligne);
+    // Being aborted: the answer to a PASV sent before ABOR opens nothing.
+    if (abandon_) return;
     if (port < 0 || !Winsock1 || !transfert_actif_ || CMD_DATA.empty()) return;
     // The data connection goes to the control connection's peer, never to the address
     // the reply names.
@@ -461,7 +464,7 @@ QTcpSocket* Ruvo::nouveau_data(bool envoi) {
 
 void Ruvo::data_connecte() {
     RECU = 0;
-    if (CMD_DATA.empty()) return;
+    if (CMD_DATA.empty() || abandon_) return;
     commande_data_ = true;
     fin_data_ = 0;
     SEND_FTP(CMD_DATA);

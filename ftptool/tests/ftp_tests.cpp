@@ -589,6 +589,39 @@ TEST_F(Ftp, EscapeEndsASlowDownloadAndTheConnectionStaysUsable) {
     EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
 }
 
+// Escape at once after the click, before the data connection is open: the server's answer
+// to that PASV, read during the abort, opens no connection and sends no RETR; nothing is
+// told, nothing replaced, and the connection carries the next report.
+TEST_F(Ftp, EscapeBeforeTheDataConnectionAsksForNothingMore) {
+    Installation::ecrire(client() / "prog.exe", programme(2000000));
+    Installation::ecrire(inst.lieux.programme / "prog.exe", "ancien programme");
+    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT", "trace a");
+    Ruvo& v = demarrer(1, "lent");
+    Form& f = v.form();
+    f.list("LST_DW").set_list_index(0);
+    const auto n = v.commandes.size();
+    f.button("BT_DW").user_click();
+    EXPECT_EQ(v.RECU, 0);
+    f.type_key(key::Escape, 0, 27);
+    laisser(500);
+    const auto depuis = commandes_depuis(n);
+    EXPECT_TRUE(contient(depuis, "ABOR")) << ::testing::PrintToString(depuis);
+    EXPECT_FALSE(contient(depuis, "RETR prog.exe")) << ::testing::PrintToString(depuis);
+    EXPECT_TRUE(v.CONNECTE);
+    EXPECT_FALSE(v.TRANSFERT_EN_COURS);
+    EXPECT_EQ(*suite::read_file(inst.lieux.programme / "prog.exe"), "ancien programme");
+    EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
+
+    f.tab("TABS").set_tab(0);
+    f.file_list("File_UP").set_selected(0, true);
+    f.file_list("File_UP").set_list_index(0);
+    f.button("BT_UP").user_click();
+    EXPECT_TRUE(attendre([&] {
+        return fs::exists(client() / "DEBUG_V10_a.TXT") && v.CONNECTE && !v.TRANSFERT_EN_COURS;
+    }));
+    EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
+}
+
 // An upload is done when the server says so: a server killed during STOR leaves the report
 // on this PC, and the user is told.
 TEST_F(Ftp, UploadToADyingServerIsToldAndTheReportStays) {
