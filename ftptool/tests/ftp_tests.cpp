@@ -554,15 +554,37 @@ TEST_F(Ftp, RefusedOrSilentLoginStaysDisconnected) {
     }
 }
 
+// A slow download of prog.exe ready to start, with a report waiting beside it.
+class FtpEchap : public Ftp {
+protected:
+    Ruvo& telechargement_lent() {
+        Installation::ecrire(client() / "prog.exe", programme(2000000));
+        Installation::ecrire(inst.lieux.programme / "prog.exe", "ancien programme");
+        Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT", "trace a");
+        Ruvo& v = demarrer(1, "lent");
+        v.form().list("LST_DW").set_list_index(0);
+        return v;
+    }
+    // After the abort the connection carries the next report, and nothing was told.
+    void rapport_suivant(Ruvo& v) {
+        Form& f = v.form();
+        f.tab("TABS").set_tab(0);
+        f.file_list("File_UP").set_selected(0, true);
+        f.file_list("File_UP").set_list_index(0);
+        f.button("BT_UP").user_click();
+        EXPECT_TRUE(attendre([&] {
+            return fs::exists(client() / "DEBUG_V10_a.TXT") && v.CONNECTE && !v.TRANSFERT_EN_COURS;
+        }));
+        EXPECT_EQ(*suite::read_file(client() / "DEBUG_V10_a.TXT"), "trace a");
+        EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
+    }
+};
+
 // Escape in a slow download: the server's 426 and 226 end the transfer, nothing is saved,
 // and the connection carries the next report.
-TEST_F(Ftp, EscapeEndsASlowDownloadAndTheConnectionStaysUsable) {
-    Installation::ecrire(client() / "prog.exe", programme(2000000));
-    Installation::ecrire(inst.lieux.programme / "prog.exe", "ancien programme");
-    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT", "trace a");
-    Ruvo& v = demarrer(1, "lent");
+TEST_F(FtpEchap, EscapeEndsASlowDownloadAndTheConnectionStaysUsable) {
+    Ruvo& v = telechargement_lent();
     Form& f = v.form();
-    f.list("LST_DW").set_list_index(0);
     f.button("BT_DW").user_click();
     ASSERT_TRUE(attendre([&] { return v.RECU > 0; }));
     const auto avant = noms(inst.lieux.programme);
@@ -578,27 +600,15 @@ TEST_F(Ftp, EscapeEndsASlowDownloadAndTheConnectionStaysUsable) {
     EXPECT_EQ(noms(inst.lieux.programme), avant);
     EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
 
-    f.tab("TABS").set_tab(0);
-    f.file_list("File_UP").set_selected(0, true);
-    f.file_list("File_UP").set_list_index(0);
-    f.button("BT_UP").user_click();
-    EXPECT_TRUE(attendre([&] {
-        return fs::exists(client() / "DEBUG_V10_a.TXT") && v.CONNECTE && !v.TRANSFERT_EN_COURS;
-    }));
-    EXPECT_EQ(*suite::read_file(client() / "DEBUG_V10_a.TXT"), "trace a");
-    EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
+    rapport_suivant(v);
 }
 
 // Escape at once after the click, before the data connection is open: the server's answer
 // to that PASV, read during the abort, opens no connection and sends no RETR; nothing is
 // told, nothing replaced, and the connection carries the next report.
-TEST_F(Ftp, EscapeBeforeTheDataConnectionAsksForNothingMore) {
-    Installation::ecrire(client() / "prog.exe", programme(2000000));
-    Installation::ecrire(inst.lieux.programme / "prog.exe", "ancien programme");
-    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT", "trace a");
-    Ruvo& v = demarrer(1, "lent");
+TEST_F(FtpEchap, EscapeBeforeTheDataConnectionAsksForNothingMore) {
+    Ruvo& v = telechargement_lent();
     Form& f = v.form();
-    f.list("LST_DW").set_list_index(0);
     const auto n = v.commandes.size();
     f.button("BT_DW").user_click();
     EXPECT_EQ(v.RECU, 0);
@@ -612,14 +622,7 @@ TEST_F(Ftp, EscapeBeforeTheDataConnectionAsksForNothingMore) {
     EXPECT_EQ(*suite::read_file(inst.lieux.programme / "prog.exe"), "ancien programme");
     EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
 
-    f.tab("TABS").set_tab(0);
-    f.file_list("File_UP").set_selected(0, true);
-    f.file_list("File_UP").set_list_index(0);
-    f.button("BT_UP").user_click();
-    EXPECT_TRUE(attendre([&] {
-        return fs::exists(client() / "DEBUG_V10_a.TXT") && v.CONNECTE && !v.TRANSFERT_EN_COURS;
-    }));
-    EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
+    rapport_suivant(v);
 }
 
 // An upload is done when the server says so: a server killed during STOR leaves the report
