@@ -113,104 +113,174 @@ inline void entier(char*& p, int32_t v, Colonne& c) {
     p = f;
 }
 
-// Moves debut..fin (inclusive) as text into `t`, one line each.
-void ecrire_mouvements(Tampon& t, std::size_t debut, std::size_t fin) {
+// Where the nine arrays of the move list are.
+struct Colonnes {
+    const int32_t *type, *aa, *ab, *ac;
+    const float *x, *y, *z, *a, *c;
+};
+
+Colonnes colonnes() {
     using namespace ombrix;
-    const auto &type = MVT_TYPE.raw(), &aa = MVT_ATTR_A.raw(), &ab = MVT_ATTR_B.raw(),
-               &ac = MVT_ATTR_C.raw();
-    const auto &x = MVT_X.raw(), &y = MVT_Y.raw(), &z = MVT_Z.raw(), &a = MVT_A.raw(),
-               &c = MVT_C.raw();
+    return {MVT_TYPE.raw().data(),   MVT_ATTR_A.raw().data(), MVT_ATTR_B.raw().data(),
+            MVT_ATTR_C.raw().data(), MVT_X.raw().data(),      MVT_Y.raw().data(),
+            MVT_Z.raw().data(),      MVT_A.raw().data(),      MVT_C.raw().data()};
+}
+
+// Moves debut..fin (inclusive) as text into `t`, one line each.
+void ecrire_mouvements(Tampon& t, const Colonnes& m, std::size_t debut, std::size_t fin) {
     Colonne col[9];
     char* p = t.debut;
     for (std::size_t i = debut; i <= fin; ++i) {
-        entier(p, type[i], col[0]), *p++ = ' ';
-        nombre(p, x[i], col[1]), *p++ = ' ';
-        nombre(p, y[i], col[2]), *p++ = ' ';
-        nombre(p, z[i], col[3]), *p++ = ' ';
-        nombre(p, a[i], col[4]), *p++ = ' ';
-        nombre(p, c[i], col[5]), *p++ = ' ';
-        entier(p, aa[i], col[6]), *p++ = ' ';
-        entier(p, ab[i], col[7]), *p++ = ' ';
-        entier(p, ac[i], col[8]), *p++ = '\n';
+        entier(p, m.type[i], col[0]), *p++ = ' ';
+        nombre(p, m.x[i], col[1]), *p++ = ' ';
+        nombre(p, m.y[i], col[2]), *p++ = ' ';
+        nombre(p, m.z[i], col[3]), *p++ = ' ';
+        nombre(p, m.a[i], col[4]), *p++ = ' ';
+        nombre(p, m.c[i], col[5]), *p++ = ' ';
+        entier(p, m.aa[i], col[6]), *p++ = ' ';
+        entier(p, m.ab[i], col[7]), *p++ = ' ';
+        entier(p, m.ac[i], col[8]), *p++ = '\n';
     }
     t.fin = p;
 }
 
 // The move list is long and writing numbers as text is most of the work: stretches are
-// written by several threads at once, the main one included, and go out in order.
+// written by several threads at once and go out in order. A G-code program's moves are
+// written while it is still being read, as the converter says they are final; the main
+// thread, which reads, joins in once the list is whole.
 class Ecriture {
 public:
-    explicit Ecriture(std::size_t nombre)
-        : nombre_(nombre),
-          lots_((nombre + kLot - 1) / kLot),
-          // One block for all the buffers: the memory is given back in one piece.
-          memoire_(new char[std::min(lots_, kAnneau) * kTaille]) {
-        for (std::size_t k = 0; k < std::min(lots_, kAnneau); ++k)
-            anneau_[k].debut = memoire_.get() + k * kTaille;
+    // Up to `fils` threads in all, the main one included; a few start now, to keep up
+    // with the reading (more would slow the reading down more than they help).
+    explicit Ecriture(unsigned fils)
+        : aides_max_(std::max(fils, 1u) - 1), memoire_(new char[kAnneau * kTaille]) {
+        for (std::size_t k = 0; k < kAnneau; ++k) anneau_[k].debut = memoire_.get() + k * kTaille;
+        aider(std::min(aides_max_, kAidesLecture));
+    }
+    Ecriture(const Ecriture&) = delete;
+    Ecriture& operator=(const Ecriture&) = delete;
+    ~Ecriture() { finir(0); }
+
+    // From the reading thread: moves 1..n are final, in arrays that stay where they are.
+    void publier(std::size_t n) {
+        if (n < vu_ + kLot) return;  // a whole stretch more, or not worth waking anyone
+        const std::size_t lots = n / kLot - vu_ / kLot;  // stretches made whole
+        vu_ = n;
+        {
+            std::lock_guard l(m_);
+            publie_ = n;
+            colonnes_ = colonnes();
+        }
+        // One thread a stretch: the others stay asleep.
+        for (std::size_t k = 0; k < lots; ++k) cv_.notify_one();
     }
 
-    // Moves 1..nombre onto stdout, on up to `fils` threads in all; false if the output
-    // failed.
-    bool ecrire(unsigned fils) {
-        std::fflush(stdout);
-        std::vector<std::thread> aides;
-        for (std::size_t k = 1; k < std::min<std::size_t>(lots_, fils); ++k) {
-            try {
-                aides.emplace_back([this] { travailler(); });
-            } catch (const std::system_error&) {
-                break;  // fewer threads: the others share the work
-            }
+    // From the reading thread: the arrays are about to move (true), or have (false).
+    void geler(bool gel) {
+        std::unique_lock l(m_);
+        gel_ = gel;
+        if (gel)
+            cv_.wait(l, [this] { return actifs_ == 0; });
+        else
+            colonnes_ = colonnes(), cv_.notify_all();
+    }
+
+    // The list is whole with `total` moves: writes what is left, the calling thread
+    // helping; false if the output failed.
+    bool finir(std::size_t total) {
+        bool reste_beaucoup;
+        {
+            std::lock_guard l(m_);
+            if (fini_) return !echec_;
+            fini_ = true;
+            gel_ = false;
+            total_ = std::max(total, publie_);
+            lots_ = (total_ + kLot - 1) / kLot;
+            colonnes_ = colonnes();
+            reste_beaucoup = lots_ > prochain_ + kAidesLecture;
+            cv_.notify_all();
         }
+        // What is left (the whole list when nothing was told during the reading) is
+        // shared by all the threads.
+        if (reste_beaucoup) aider(aides_max_);
         travailler();
-        for (std::thread& f : aides) f.join();
+        for (std::thread& f : aides_) f.join();
+        aides_.clear();
         return !echec_;
     }
 
 private:
+    static constexpr unsigned kAidesLecture = 3;
     static constexpr std::size_t kLot = 2048;   // moves a stretch: its text stays in cache
     static constexpr std::size_t kAnneau = 32;  // stretches held at once
     static constexpr std::size_t kTaille = kLot * Tampon::kLigneMax + 16;
 
-    // Takes the next stretch whose buffer is free and writes it as text; whoever finds
+    // Up to `n` helping threads in all.
+    void aider(unsigned n) {
+        while (aides_.size() < n) {
+            try {
+                aides_.emplace_back([this] { travailler(); });
+            } catch (const std::system_error&) {
+                return;  // fewer threads: the others share the work
+            }
+        }
+    }
+
+    // Stretch s can be written: its moves are final and its buffer is free.
+    bool disponible(std::size_t s) const {
+        if (gel_ || s >= suivant_ + kAnneau) return false;
+        return fini_ ? s < lots_ : (s + 1) * kLot <= publie_;
+    }
+
+    // Takes the next stretch that can be written and writes it as text; whoever finds
     // the stretch next in order ready sends it out, with those that follow it.
     void travailler() {
         std::unique_lock l(m_);
-        while (suivant_ < lots_) {
+        while (!echec_ && !(fini_ && suivant_ >= lots_)) {
             if (!ecrivain_ && pret_[suivant_ % kAnneau]) {
                 ecrivain_ = true;
-                while (suivant_ < lots_ && pret_[suivant_ % kAnneau]) {
+                while (!echec_ && pret_[suivant_ % kAnneau]) {
                     Tampon& t = anneau_[suivant_ % kAnneau];
                     l.unlock();
                     const bool ok = t.vider();
                     l.lock();
                     pret_[suivant_ % kAnneau] = false;
                     ++suivant_;
-                    if (!ok) echec_ = true, lots_ = suivant_;  // nothing more can go out
+                    if (!ok) echec_ = true;  // nothing more can go out
                     cv_.notify_all();
                 }
                 ecrivain_ = false;
-            } else if (prochain_ < lots_ && prochain_ < suivant_ + kAnneau) {
+            } else if (disponible(prochain_)) {
                 const std::size_t s = prochain_++;
+                const Colonnes m = colonnes_;
+                const std::size_t fin = fini_ ? std::min(total_, (s + 1) * kLot) : (s + 1) * kLot;
+                ++actifs_;
                 l.unlock();
                 // The buffer is this thread's until it is marked ready.
-                ecrire_mouvements(anneau_[s % kAnneau], s * kLot + 1,
-                                  std::min(nombre_, (s + 1) * kLot));
+                ecrire_mouvements(anneau_[s % kAnneau], m, s * kLot + 1, fin);
                 l.lock();
+                --actifs_;
                 pret_[s % kAnneau] = true;
+                if (gel_) cv_.notify_all();  // the reading thread waits for the arrays
             } else {
                 cv_.wait(l);
             }
         }
+        cv_.notify_all();
     }
 
+    const unsigned aides_max_;
     std::mutex m_;
     std::condition_variable cv_;
-    const std::size_t nombre_;
-    std::size_t lots_, prochain_ = 0, suivant_ = 0;
+    std::size_t vu_ = 0;  // the reading thread's own copy of publie_
+    std::size_t publie_ = 0, total_ = 0, lots_ = 0, prochain_ = 0, suivant_ = 0;
+    std::size_t actifs_ = 0;  // threads reading the arrays
+    Colonnes colonnes_{};
     std::unique_ptr<char[]> memoire_;
     Tampon anneau_[kAnneau];
     bool pret_[kAnneau] = {};
-    bool ecrivain_ = false, echec_ = false;
+    bool ecrivain_ = false, echec_ = false, fini_ = false, gel_ = false;
+    std::vector<std::thread> aides_;
 };
 
 // A dump cut short must not pass for a whole one.
@@ -253,16 +323,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "movedump: cannot read %s\n", fichier.c_str());
         return 1;
     }
-    if (!ouvrir_programme(fichier)) {
+    std::fflush(stdout);
+    Ecriture ecriture(std::min(std::thread::hardware_concurrency(), 8u));
+    suivi_mouvements_iso.finis = [&](int32_t n) { ecriture.publier(std::size_t(std::max(n, 0))); };
+    suivi_mouvements_iso.deplacement = [&](bool d) { ecriture.geler(d); };
+    const bool lu = ouvrir_programme(fichier);
+    suivi_mouvements_iso = {};
+    const bool entier = NB_MVT > 0 && MVT_TYPE.contains(NB_MVT) && MVT_X.contains(NB_MVT) &&
+                        MVT_Y.contains(NB_MVT) && MVT_Z.contains(NB_MVT) &&
+                        MVT_A.contains(NB_MVT) && MVT_C.contains(NB_MVT) &&
+                        MVT_ATTR_A.contains(NB_MVT) && MVT_ATTR_B.contains(NB_MVT) &&
+                        MVT_ATTR_C.contains(NB_MVT);
+    if (!ecriture.finir(entier ? std::size_t(NB_MVT) : 0)) return echec_sortie();
+    if (!lu) {
         std::fprintf(stderr, "movedump: no reader for %s\n", fichier.c_str());
         return 1;
     }
-    if (NB_MVT > 0 && MVT_TYPE.contains(NB_MVT) && MVT_X.contains(NB_MVT) &&
-        MVT_Y.contains(NB_MVT) && MVT_Z.contains(NB_MVT) && MVT_A.contains(NB_MVT) &&
-        MVT_C.contains(NB_MVT) && MVT_ATTR_A.contains(NB_MVT) && MVT_ATTR_B.contains(NB_MVT) &&
-        MVT_ATTR_C.contains(NB_MVT) &&
-        !Ecriture(std::size_t(NB_MVT)).ecrire(std::min(std::thread::hardware_concurrency(), 8u)))
-        return echec_sortie();
     for (int16_t t = 1; t <= NB_OUTILS; ++t) {
         std::printf("outil %d \"%s\" %s %s %d %s %s %d %d\n", t, OUTIL_LETTRE(t).c_str(),
                     nombre(OUTIL_DIAMETRE(t)).c_str(), nombre(OUTIL_DEMI_ANGLE(t)).c_str(),

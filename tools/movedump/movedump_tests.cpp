@@ -133,6 +133,31 @@ TEST(ReadersMovedump, ColumnsChangingAtAnyPace) {
     EXPECT_EQ(s.texte.substr(0, attendu.size()), attendu);
 }
 
+// Moves are written while the program is read; the list outgrowing its reservation then
+// moves its arrays (several times here, while stretches are being written), and what
+// comes out is the same as when nothing was being written.
+TEST(ReadersMovedump, ListMovingWhileWritten) {
+    const std::string cercle = "G2 X0 Y0 I100 J0\n";  // some 2,500 chords
+    const Sortie seul = lancer_programme("G91\n" + cercle);
+    ASSERT_EQ(seul.code, 0) << seul.texte.substr(0, 200);
+    const std::size_t fin_seul = seul.texte.find("mouvements ");
+    ASSERT_NE(fin_seul, std::string::npos);
+    const int cordes = std::atoi(seul.texte.c_str() + fin_seul + 11);
+    ASSERT_GT(cordes, 2000);
+
+    // A file of about 120 kB: room for some 30,000 moves, then 100 circles.
+    constexpr int kLignes = 20000, kCercles = 100;
+    std::string texte = "G91\n", attendu;
+    for (int k = 0; k < kLignes; ++k) texte += "G1 X0\n", attendu += "0 0 0 0 0 0 10 0 0\n";
+    for (int k = 0; k < kCercles; ++k) texte += cercle, attendu += seul.texte.substr(0, fin_seul);
+    const std::string n = std::to_string(kLignes + kCercles * cordes);
+    attendu += "mouvements " + n + " lus " + n + "\n";
+    const Sortie s = lancer_programme(texte);
+    EXPECT_EQ(s.code, 0);
+    ASSERT_GE(s.texte.size(), attendu.size());
+    EXPECT_TRUE(s.texte.compare(0, attendu.size(), attendu) == 0);
+}
+
 // Output that cannot be written is a failure, with a message, never a success.
 TEST(ReadersMovedump, FailsWhenTheOutputCannotBeWritten) {
     for (const char* fixture : {"/tour.upa", "/fraisage.iso"}) {

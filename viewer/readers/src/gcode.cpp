@@ -784,6 +784,7 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
         ++n.numero_ligne;
         n.octets += double(brute.size()) + 2;
         passer_evenements_iso();
+        if (suivi_mouvements_iso.finis) suivi_mouvements_iso.finis(NB_MVT);
         if (jauge && NB_MVT % 100 == 0) jauge_progres_iso(n.octets, taille);
         if (ARRET_DEMANDE != 0) break;
 
