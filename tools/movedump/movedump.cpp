@@ -150,12 +150,10 @@ void ecrire_mouvements(Tampon& t, const Colonnes& m, std::size_t debut, std::siz
 // thread, which reads, joins in once the list is whole.
 class Ecriture {
 public:
-    // Up to `fils` threads in all, the main one included; a few start now, to keep up
-    // with the reading (more would slow the reading down more than they help).
+    // Up to `fils` threads in all, the main one included.
     explicit Ecriture(unsigned fils)
         : aides_max_(std::max(fils, 1u) - 1), memoire_(new char[kAnneau * kTaille]) {
         for (std::size_t k = 0; k < kAnneau; ++k) anneau_[k].debut = memoire_.get() + k * kTaille;
-        aider(std::min(aides_max_, kAidesLecture));
     }
     Ecriture(const Ecriture&) = delete;
     Ecriture& operator=(const Ecriture&) = delete;
@@ -171,7 +169,9 @@ public:
             publie_ = n;
             colonnes_ = colonnes();
         }
-        // One thread a stretch: the others stay asleep.
+        // A few threads start with the first stretch, to keep up with the reading (more
+        // would slow the reading down more than they help); one is woken a stretch.
+        aider(std::min(aides_max_, kAidesLecture));
         for (std::size_t k = 0; k < lots; ++k) cv_.notify_one();
     }
 
@@ -327,6 +327,7 @@ int main(int argc, char** argv) {
     Ecriture ecriture(std::min(std::thread::hardware_concurrency(), 8u));
     suivi_mouvements_iso.finis = [&](int32_t n) { ecriture.publier(std::size_t(std::max(n, 0))); };
     suivi_mouvements_iso.deplacement = [&](bool d) { ecriture.geler(d); };
+    suivi_mouvements_iso.arcs_a_part = true;
     const bool lu = ouvrir_programme(fichier);
     suivi_mouvements_iso = {};
     const bool entier = NB_MVT > 0 && MVT_TYPE.contains(NB_MVT) && MVT_X.contains(NB_MVT) &&

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -17,6 +18,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "ombrix/gcode_arc.hpp"
@@ -76,6 +79,9 @@ private:
     std::size_t taille_ = 0;
 };
 
+// Final records are told when there are this many more, not at every line.
+constexpr int32_t kSignalPas = 1024;
+
 // One conversion's bookkeeping shared by all its levels.
 struct Conversion {
     std::string chemin;                         // the file that is open
@@ -84,14 +90,21 @@ struct Conversion {
     bool erreur_signalee = false;  // only the first failure is shown
     bool interrompue = false;      // a level stopped on an error or the nesting limit
     bool abandon = false;          // every level stops (nesting limit)
-    // Stock extents follow every level's records, subprograms included.
-    float suivi_x = 0, suivi_y = 0, max_x = 0, max_y = 0;
-    bool z_note = false;          // MVT_DEC_Z already set in this program
-    int plan = 0;                 // arcs in XY (G17), XZ (G18) or YZ (G19)
-    bool centre_relatif = false;  // G91.1: arc centres are offsets from the start
-    bool rayon_signale = false;   // one warning for radii too small
+    int32_t signales = 0;          // the list's count when final records were last told
+    int plan = 0;                  // arcs in XY (G17), XZ (G18) or YZ (G19)
+    bool centre_relatif = false;   // G91.1: arc centres are offsets from the start
+    bool rayon_signale = false;    // one warning for radii too small
 };
 Conversion g_conv;
+
+// Stock extents follow every level's records, subprograms included. On a line of its
+// own: the thread that cuts arcs keeps it while the reading thread goes on.
+struct alignas(64) Suivi {
+    float suivi_x = 0, suivi_y = 0, max_x = 0, max_y = 0;
+    bool z_note = false;  // MVT_DEC_Z already set in this program
+    int32_t suivis = 0;   // records 1..suivis are in the extents
+};
+Suivi g_suivi;
 
 void signaler(const std::string& texte) {
     if (g_conv.erreur_signalee) return;
@@ -228,19 +241,280 @@ int32_t entier(double v) { return suite::to_int32(v); }
 
 // ---- Record writer ------------------------------------------------------------------
 
-// What each stored record adds to the stock extents and the first height change.
-void suivre(int32_t type, float dx, float dy, float dz) {
-    if (type == 0) {
-        g_conv.suivi_x += dx;
-        g_conv.suivi_y += dy;
+// What records debut..fin (of types t and displacements x, y, z) add to the stock
+// extents and the first height change, in their order.
+void suivre_plage(const int32_t* t, const float* x, const float* y, const float* z,
+                  std::size_t debut, std::size_t fin) {
+    float suivi_x = g_suivi.suivi_x, suivi_y = g_suivi.suivi_y;
+    float max_x = g_suivi.max_x, max_y = g_suivi.max_y;
+    for (std::size_t i = debut; i <= fin; ++i) {
+        if (t[i] == 0) {
+            suivi_x += x[i];
+            suivi_y += y[i];
+        }
+        max_x = std::max(max_x, suivi_x);
+        max_y = std::max(max_y, suivi_y);
+        if (z[i] != 0 && !g_suivi.z_note) [[unlikely]] {
+            g_suivi.z_note = true;
+            MVT_DEC_Z = int32_t(i);
+        }
     }
-    g_conv.max_x = std::max(g_conv.max_x, g_conv.suivi_x);
-    g_conv.max_y = std::max(g_conv.max_y, g_conv.suivi_y);
-    if (dz != 0 && !g_conv.z_note) {
-        g_conv.z_note = true;
-        MVT_DEC_Z = NB_MVT;
-    }
+    g_suivi.suivi_x = suivi_x, g_suivi.suivi_y = suivi_y;
+    g_suivi.max_x = max_x, g_suivi.max_y = max_y;
 }
+
+// Follows the stored records after those already followed, up to `fin`, read back from
+// the list.
+void suivre_jusqu_a(int32_t fin) {
+    if (fin <= g_suivi.suivis) return;
+    const auto& t = MVT_TYPE.raw();
+    const auto &x = MVT_X.raw(), &y = MVT_Y.raw(), &z = MVT_Z.raw();
+    const std::size_t taille = std::min({t.size(), x.size(), y.size(), z.size()});
+    const auto debut = std::size_t(g_suivi.suivis) + 1;
+    const std::size_t dernier = std::min(std::size_t(fin), taille - 1);
+    if (taille > 0 && debut <= dernier)
+        suivre_plage(t.data(), x.data(), y.data(), z.data(), debut, dernier);
+    g_suivi.suivis = fin;
+}
+
+// ---- Arcs cut on a thread of their own ------------------------------------------------
+
+// The arc plane selected by G17, G18 or G19: its two axes (u, v) with their centre
+// words, and the third axis w along which a helix climbs. Axes: 0 X, 1 Y, 2 Z.
+struct Plan {
+    int u, v, w;
+    char centre_u, centre_v;
+};
+constexpr Plan kPlans[3] = {{0, 1, 2, 'I', 'J'}, {2, 0, 1, 'K', 'I'}, {1, 2, 0, 'J', 'K'}};
+
+// An arc to cut: its chords, from (px, py) to (ex, ey) in its plane, with the step of a
+// helix along the third axis.
+struct ArcACouper {
+    CoupeArc coupe;
+    Plan plan;
+    double pas_w;
+    float px, py, ex, ey;
+};
+
+// The chords of an arc along X, Y and Z, taken in order, the closing chord last; a
+// helix spreads its step over all of them.
+class CordesArc {
+public:
+    explicit CordesArc(const ArcACouper& a) : a_(a), suite_(a.coupe) {}
+    // Chord k (0 <= k < cordes), after chord k - 1.
+    void corde(int64_t k, float (&d)[3]) {
+        float du, dv;
+        suite_.corde(k, du, dv);
+        su_ += du;
+        sv_ += dv;
+        placer(du, dv, k, d);
+    }
+    // The closing chord, to the end point.
+    void fermeture(float (&d)[3]) {
+        placer(float(double(a_.ex) - (double(a_.px) + su_)),
+               float(double(a_.ey) - (double(a_.py) + sv_)), a_.coupe.cordes, d);
+    }
+
+private:
+    void placer(float du, float dv, int64_t k, float (&d)[3]) {
+        float dw = 0;
+        if (a_.pas_w != 0) {
+            const int64_t total = a_.coupe.cordes + 1;
+            const double cible =
+                k + 1 == total ? a_.pas_w : a_.pas_w * double(k + 1) / double(total);
+            dw = float(cible - sw_);
+            sw_ += dw;
+        }
+        d[a_.plan.u] = du, d[a_.plan.v] = dv, d[a_.plan.w] = dw;
+    }
+    const ArcACouper& a_;
+    SuiteCordesIso suite_;
+    double su_ = 0, sv_ = 0, sw_ = 0;
+};
+
+// Where one chord goes, as mouvement() stores a straight move.
+void placer_corde(const PlaceIso& p, int64_t j, const float (&d)[3], int32_t attr_a, int32_t broche,
+                  int32_t bloc) {
+    p.type[j] = 0;
+    p.x[j] = d[0], p.y[j] = d[1], p.z[j] = d[2], p.a[j] = 0, p.c[j] = 0;
+    p.attr_a[j] = attr_a, p.attr_b[j] = broche, p.attr_c[j] = bloc;
+}
+
+// Arcs whose places in the list are taken, cut on another thread while the next lines
+// are read. That thread also follows, in the extents, the records before each arc and
+// those of the arc: the extents take the records in their order.
+class ArcsAPart {
+public:
+    struct alignas(64) Travail {
+        ArcACouper arc;
+        PlaceIso place;   // its chords and the closing chord
+        int32_t premier;  // the list's count before them
+        int32_t attr_a, broche, bloc;
+        // The list's types and displacements, for the records before the arc that are
+        // not followed yet.
+        const int32_t* t;
+        const float *x, *y, *z;
+    };
+
+    ArcsAPart() = default;
+    ArcsAPart(const ArcsAPart&) = delete;
+    ArcsAPart& operator=(const ArcsAPart&) = delete;
+    ~ArcsAPart() {
+        if (!fil_.joinable()) return;
+        arret_.store(true);
+        reveiller();
+        fil_.join();
+    }
+
+    // The thread starts with the first arc (a program without arcs needs none); false
+    // if it cannot.
+    bool pret() {
+        if (fil_.joinable()) return true;
+        if (refuse_) return false;
+        try {
+            fil_ = std::thread([this] { travailler(); });
+        } catch (const std::system_error&) {
+            refuse_ = true;
+        }
+        return !refuse_;
+    }
+
+    // Takes the arc's place at the end of the queue. Only the queue's count is shared
+    // at once, with no fence: the other thread catches up in its own time.
+
+    void confier(const Travail& t) {
+        // What the other thread writes is read only when needed: each read of it costs.
+        const uint64_t c = confies_.load(std::memory_order_relaxed);
+        if (c - faits_vus_ == kFile) {
+            faits_vus_ = faits_.load(std::memory_order_acquire);
+            if (c - faits_vus_ == kFile) {
+                reveiller();
+                while (c - faits_.load(std::memory_order_acquire) == kFile) pause();
+                faits_vus_ = faits_.load(std::memory_order_acquire);
+            }
+        }
+        file_[c % kFile] = t;
+        confies_.store(c + 1, std::memory_order_release);
+        // A sleeping thread is woken for a batch of arcs, not for each: waking costs.
+        if (c + 1 - faits_vus_ >= kLot && dort_.load(std::memory_order_relaxed)) {
+            faits_vus_ = faits_.load(std::memory_order_acquire);
+            if (c + 1 - faits_vus_ >= kLot) reveiller();
+        }
+    }
+    // The records up to this one are in the list for good (`nombre`: the list's count).
+    int32_t finis(int32_t nombre) {
+        faits_vus_ = faits_.load(std::memory_order_acquire);
+        return faits_vus_ == confies_.load(std::memory_order_relaxed)
+                   ? nombre
+                   : file_[faits_vus_ % kFile].premier;
+    }
+    void attendre() {
+        const uint64_t c = confies_.load(std::memory_order_relaxed);
+        if (faits_.load(std::memory_order_acquire) == c) return;
+        reveiller();
+        while (faits_.load(std::memory_order_acquire) != c) pause();
+    }
+
+private:
+    static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    // Wakes the other thread if it sleeps or is about to: the count it sleeps on changes
+    // (after everything this thread wrote), so it cannot miss it.
+    void reveiller() {
+        reveil_.fetch_add(1);
+        reveil_.notify_one();
+    }
+
+    // Cuts the arcs given, and sleeps when there are none: a busy thread would slow the
+    // reading one down where they share a core.
+    void travailler() {
+        uint64_t k = 0;
+        for (;;) {
+            for (int tour = 0; tour < 64 && k == confies_.load(std::memory_order_acquire); ++tour)
+                pause();
+            if (k == confies_.load(std::memory_order_acquire)) {
+                if (arret_.load()) return;
+                const uint32_t r = reveil_.load();
+                dort_.store(true, std::memory_order_relaxed);
+                if (k == confies_.load() && !arret_.load()) reveil_.wait(r);
+                dort_.store(false, std::memory_order_relaxed);
+                continue;
+            }
+            couper(file_[k % kFile]);
+            faits_.store(++k, std::memory_order_release);
+        }
+    }
+
+    // Follows the records before the arc, cuts it and follows its own: the extents
+    // are this thread's while it has arcs to cut.
+    static void couper(const Travail& t) {
+        const auto premier = std::size_t(t.premier);
+        if (g_suivi.suivis < t.premier)
+            suivre_plage(t.t, t.x, t.y, t.z, std::size_t(g_suivi.suivis) + 1, premier);
+        CordesArc cordes(t.arc);
+        const int64_t n = t.arc.coupe.cordes;
+        for (int64_t j = 0; j <= n; ++j) {
+            float d[3];
+            if (j < n)
+                cordes.corde(j, d);
+            else
+                cordes.fermeture(d);
+            placer_corde(t.place, j, d, t.attr_a, t.broche, t.bloc);
+        }
+        const std::size_t dernier = premier + std::size_t(n) + 1;
+        suivre_plage(t.t, t.x, t.y, t.z, premier + 1, dernier);
+        g_suivi.suivis = int32_t(dernier);
+    }
+
+    static constexpr std::size_t kFile = 256;
+    static constexpr std::size_t kLot = 64;  // arcs that wake the cutting thread
+    std::array<Travail, kFile> file_{};
+    alignas(64) std::atomic<uint64_t> confies_{0};  // written by the reading thread
+    uint64_t faits_vus_ = 0;                        // its last reading of faits_
+    alignas(64) std::atomic<uint64_t> faits_{0};    // by the cutting one
+    alignas(64) std::atomic<bool> arret_{false}, dort_{false};
+    std::atomic<uint32_t> reveil_{0};
+    std::thread fil_;
+    bool refuse_ = false;  // no thread could be started
+};
+ArcsAPart* g_arcs = nullptr;  // while a conversion cuts its arcs apart
+
+// Follows the stored records as they come, unless arcs are cut apart: the thread that
+// cuts them follows the records before each, and the rest are followed at the end.
+void suivre_finis() {
+    if (!g_arcs) suivre_jusqu_a(NB_MVT);
+}
+
+// The records up to this one are in the list for good.
+int32_t mouvements_finis() { return g_arcs ? g_arcs->finis(NB_MVT) : NB_MVT; }
+
+// Follows every record, once the arcs being cut are.
+void suivre_tout() {
+    if (g_arcs) g_arcs->attendre();
+    suivre_jusqu_a(NB_MVT);
+}
+
+// Growing the list past its capacity moves its arrays: the arcs being cut go in first,
+// and whoever reads the list meanwhile is told.
+class DeplacementListe {
+public:
+    explicit DeplacementListe(int32_t index) : actif_(liste_deplacee_iso(index)) {
+        if (!actif_) return;
+        if (g_arcs) g_arcs->attendre();
+        if (suivi_mouvements_iso.deplacement) suivi_mouvements_iso.deplacement(true);
+    }
+    ~DeplacementListe() {
+        if (actif_ && suivi_mouvements_iso.deplacement) suivi_mouvements_iso.deplacement(false);
+    }
+    DeplacementListe(const DeplacementListe&) = delete;
+    DeplacementListe& operator=(const DeplacementListe&) = delete;
+
+private:
+    bool actif_;
+};
 
 void ecrire(Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_a, int32_t attr_b) {
     n.attente_b = 0;
@@ -249,7 +523,12 @@ void ecrire(Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_
     if (attr_a > 37000) attr_a = 37000;
     float px = 0, py = 0, pz = 0;
     if (ISO_ABSOLU == 0) px = *n.x, py = *n.y, pz = *n.z;
-    if (!ajouter_mouvement_iso(NB_MVT, type, dx, dy, dz, attr_a, attr_b, n.bloc, px, py, pz)) {
+    bool range;
+    {
+        const DeplacementListe deplacement(NB_MVT);
+        range = ajouter_mouvement_iso(NB_MVT, type, dx, dy, dz, attr_a, attr_b, n.bloc, px, py, pz);
+    }
+    if (!range) {
         // The list is full: what follows could never be shown, so the conversion stops.
         NB_MVT -= 1;
         g_conv.abandon = true;
@@ -258,7 +537,6 @@ void ecrire(Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_
                  " mouvements, ligne " + std::to_string(n.numero_ligne) + " :\n" + FICHIER_ISO);
         return;
     }
-    suivre(type, dx, dy, dz);
 }
 
 void ecrire_code_m(Niveau& n, int32_t code, int32_t second) {
@@ -296,16 +574,27 @@ void mouvement(Niveau& n, float dx, float dy, float dz) {
     n.attente_b = n.broche;
 }
 
-// The arc plane selected by G17, G18 or G19: its two axes (u, v) with their centre
-// words, and the third axis w along which a helix climbs. Axes: 0 X, 1 Y, 2 Z.
-struct Plan {
-    int u, v, w;
-    char centre_u, centre_v;
-};
-constexpr Plan kPlans[3] = {{0, 1, 2, 'I', 'J'}, {2, 0, 1, 'K', 'I'}, {1, 2, 0, 'J', 'K'}};
-
 float mot_centre(const Mots& m, char lettre) {
     return lettre == 'I' ? m.I : lettre == 'J' ? m.J : m.K;
+}
+
+// Gives the arc to the thread that cuts arcs, its records' places taken at once, where
+// that ends as cutting it here would: the list has room for all of them and no value
+// can overflow. False where it must be cut here.
+bool a_part(Niveau& n, const ArcACouper& a) {
+    if (ISO_FIN != 0 || g_conv.abandon) return false;
+    // Far below what a Single holds, chords, sums and steps stay finite.
+    constexpr double kBorne = 1e30;
+    for (double v : {a.coupe.r, double(a.px), double(a.py), double(a.ex), double(a.ey), a.pas_w})
+        if (!(std::fabs(v) < kBorne)) return false;
+    const PlaceIso p = place_iso(NB_MVT + 1);
+    if (p.nombre < a.coupe.cordes + 1 || !g_arcs->pret()) return false;
+    const int32_t attr = std::min(attribut_avance(n), 37000);
+    g_arcs->confier({a, p, NB_MVT, attr, n.broche, n.bloc, MVT_TYPE.raw().data(),
+                     MVT_X.raw().data(), MVT_Y.raw().data(), MVT_Z.raw().data()});
+    NB_MVT += int32_t(a.coupe.cordes + 1);
+    n.attente_b = n.broche;
+    return true;
 }
 
 void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
@@ -364,22 +653,13 @@ void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
         n.mots.R = coupe.rayon;
     }
 
-    // The chords, the closing chord last; a helix spreads its step over all of them.
-    const double depart_w = *pos[plan.w];
-    const double pas_w = double(fin[plan.w]) - depart_w;
-    const int64_t total = coupe.cordes + 1;
-    double su = 0, sv = 0, sw = 0;
-    // Chord k's displacement along X, Y and Z.
-    auto deplacement = [&](float du, float dv, int64_t k, float(&d)[3]) {
-        float dw = 0;
-        if (pas_w != 0) {
-            const double cible = k + 1 == total ? pas_w : pas_w * double(k + 1) / double(total);
-            dw = float(cible - sw);
-            sw += dw;
-        }
-        d[plan.u] = du, d[plan.v] = dv, d[plan.w] = dw;
-    };
-    SuiteCordesIso cordes(coupe);
+    const ArcACouper a{coupe,  plan,  double(fin[plan.w]) - double(*pos[plan.w]), arc.px, arc.py,
+                       arc.ex, arc.ey};
+    if (g_arcs && a_part(n, a)) {
+        for (int k = 0; k < 3; ++k) *pos[k] = fin[k];
+        return;
+    }
+    CordesArc cordes(a);
     // Chords k.. stored straight where the list has room, as mouvement() stores them one
     // by one; returns how many.
     auto cordes_directes = [&](int64_t k) -> int64_t {
@@ -387,42 +667,23 @@ void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
         const PlaceIso p = place_iso(NB_MVT + 1);
         const int64_t m = std::min(p.nombre, coupe.cordes - k);
         if (m <= 0) return 0;
-        // The running values are kept here while the arrays are written (a store to them
-        // could otherwise be one of these values), and given back before any failure.
         const int32_t premier = NB_MVT;
-        float suivi_x = g_conv.suivi_x, suivi_y = g_conv.suivi_y;
-        float max_x = g_conv.max_x, max_y = g_conv.max_y;
         const int32_t broche = n.broche, bloc = n.bloc;
-        int32_t a = -1;  // the feed attribute, once the first chord is known to be stored
+        int32_t attr = -1;  // the feed attribute, once the first chord is known to be stored
         int64_t j = 0;
         auto rendre = [&] {
             NB_MVT = premier + int32_t(j);
-            g_conv.suivi_x = suivi_x, g_conv.suivi_y = suivi_y;
-            g_conv.max_x = max_x, g_conv.max_y = max_y;
             if (j > 0) n.attente_b = broche;
         };
         for (; j < m; ++j) {
-            float du, dv, d[3];
-            cordes.corde(k + j, du, dv);
-            su += du;
-            sv += dv;
-            deplacement(du, dv, k + j, d);
+            float d[3];
+            cordes.corde(k + j, d);
             if (!std::isfinite(d[0]) || !std::isfinite(d[1]) || !std::isfinite(d[2])) [[unlikely]] {
                 rendre();
                 deborde();
             }
-            if (a < 0) a = std::min(attribut_avance(n), 37000);
-            p.type[j] = 0;
-            p.x[j] = d[0], p.y[j] = d[1], p.z[j] = d[2], p.a[j] = 0, p.c[j] = 0;
-            p.attr_a[j] = a, p.attr_b[j] = broche, p.attr_c[j] = bloc;
-            suivi_x += d[0];
-            suivi_y += d[1];
-            max_x = std::max(max_x, suivi_x);
-            max_y = std::max(max_y, suivi_y);
-            if (d[2] != 0 && !g_conv.z_note) [[unlikely]] {
-                g_conv.z_note = true;
-                MVT_DEC_Z = premier + int32_t(j) + 1;
-            }
+            if (attr < 0) attr = std::min(attribut_avance(n), 37000);
+            placer_corde(p, j, d, attr, broche, bloc);
         }
         rendre();
         return m;
@@ -431,20 +692,16 @@ void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
         k += cordes_directes(k);
         if (k >= coupe.cordes) break;
         // No room left: this chord takes the way that grows the list.
-        float du, dv, d[3];
-        cordes.corde(k, du, dv);
-        su += du;
-        sv += dv;
-        deplacement(du, dv, k, d);
+        float d[3];
+        cordes.corde(k, d);
         mouvement(n, d[0], d[1], d[2]);
     }
     if (!g_conv.abandon) {
         float d[3];
-        deplacement(float(double(arc.ex) - (double(arc.px) + su)),
-                    float(double(arc.ey) - (double(arc.py) + sv)), total - 1, d);
+        cordes.fermeture(d);
         mouvement(n, d[0], d[1], d[2]);
     }
-    for (int a = 0; a < 3; ++a) *pos[a] = fin[a];
+    for (int k = 0; k < 3; ++k) *pos[k] = fin[k];
 }
 
 void ligne_droite(Niveau& n, const Codes& c) {
@@ -549,13 +806,15 @@ void lire_mots(Niveau& n, const Codes& c) {
         if (c.contient("XDEC"))
             etape(n, [&] {
                 lire_mot_iso(c, "XDEC", DEC_X);
-                g_conv.suivi_x = DEC_X;
+                suivre_tout();
+                g_suivi.suivi_x = DEC_X;
                 *n.x = 0;
             });
         if (c.contient("YDEC"))
             etape(n, [&] {
                 lire_mot_iso(c, "YDEC", DEC_Y);
-                g_conv.suivi_y = DEC_Y;
+                suivre_tout();
+                g_suivi.suivi_y = DEC_Y;
                 *n.y = 0;
             });
         mot("ZDEC", DEC_Z);
@@ -726,7 +985,8 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
 // ---- Reading level -----------------------------------------------------------------
 
 void etendues_du_brut() {
-    const double mx = g_conv.max_x, my = g_conv.max_y;
+    suivre_tout();
+    const double mx = g_suivi.max_x, my = g_suivi.max_y;
     const double m = mx > my ? mx : my;
     double marge = m > 100 ? std::nearbyint(0.1 * m) : 10;
     marge = std::nearbyint(marge + DIAM_OUTIL);
@@ -748,10 +1008,11 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
         NB_OUTILS = 0;
         LETTRE_OUTIL.clear();
         DEC_Z = 0;
-        g_conv.suivi_x = DEC_X;
-        g_conv.suivi_y = DEC_Y;
-        g_conv.max_x = g_conv.max_y = 0;
-        g_conv.z_note = false;
+        g_suivi.suivi_x = DEC_X;
+        g_suivi.suivi_y = DEC_Y;
+        g_suivi.max_x = g_suivi.max_y = 0;
+        g_suivi.z_note = false;
+        g_suivi.suivis = NB_MVT;
         g_conv.profondeur = 0;
         g_conv.abandon = false;
     }
@@ -784,7 +1045,11 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
         ++n.numero_ligne;
         n.octets += double(brute.size()) + 2;
         passer_evenements_iso();
-        if (suivi_mouvements_iso.finis) suivi_mouvements_iso.finis(NB_MVT);
+        suivre_finis();
+        if (suivi_mouvements_iso.finis && NB_MVT >= g_conv.signales + kSignalPas) {
+            g_conv.signales = NB_MVT;
+            suivi_mouvements_iso.finis(mouvements_finis());
+        }
         if (jauge && NB_MVT % 100 == 0) jauge_progres_iso(n.octets, taille);
         if (ARRET_DEMANDE != 0) break;
 
@@ -836,6 +1101,7 @@ void LIRE_BLOC_ISO(bool jauge, bool principal, float& x, float& y, float& z, int
 
 void LIRE_ISO() {
     g_conv = Conversion{};
+    g_suivi = Suivi{};
     // Each step on its own; the first failure is shown, the next step runs.
     auto pas = [](auto&& f) {
         try {
@@ -885,6 +1151,15 @@ void LIRE_ISO() {
     });
 
     pas([&] {
+        std::unique_ptr<ArcsAPart> arcs;
+        if (suivi_mouvements_iso.arcs_a_part) arcs = std::make_unique<ArcsAPart>();
+        struct Portee {
+            explicit Portee(ArcsAPart* a) { g_arcs = a; }
+            ~Portee() {
+                if (g_arcs) g_arcs->attendre();
+                g_arcs = nullptr;
+            }
+        } portee(arcs.get());
         float x = 0, y = 0, z = 0;
         int32_t debut = 0, fin = 0;
         LIRE_BLOC_ISO(jauge, true, x, y, z, 0, debut, fin);

@@ -55,24 +55,6 @@ namespace {
                                          int32_t attr_a, int32_t attr_b, int32_t bloc, float px,
                                          float py, float pz) {
     if (index >= NB_MVT_MAX) preparer_memoire(index);
-    // Growing past an array's capacity moves it: whoever reads the list meanwhile is told.
-    bool deplace = false;
-    if (index >= NB_MVT_MAX && suivi_mouvements_iso.deplacement) {
-        const auto taille = std::size_t(NB_MVT_MAX) + std::size_t(kMvtPas) + 1;
-        for (const auto* a : {&MVT_TYPE, &MVT_ATTR_A, &MVT_ATTR_B, &MVT_ATTR_C})
-            deplace = deplace || a->raw().capacity() < taille;
-        for (const auto* a : {&MVT_X, &MVT_Y, &MVT_Z, &MVT_A, &MVT_C})
-            deplace = deplace || a->raw().capacity() < taille;
-    }
-    struct Deplacement {
-        bool actif;
-        explicit Deplacement(bool a) : actif(a) {
-            if (actif) suivi_mouvements_iso.deplacement(true);
-        }
-        ~Deplacement() {
-            if (actif) suivi_mouvements_iso.deplacement(false);
-        }
-    } pendant(deplace);
     bool continuer = true;
     float da = 0, v4 = 0;
     AJOUTER_MVT(index, continuer, type, dx, dy, dz, da, 0, attr_a, attr_b, bloc, px, py, pz, v4);
@@ -107,6 +89,16 @@ bool ajouter_mouvement_iso(int32_t index, int32_t type, float dx, float dy, floa
         }
     }
     return ajouter_autrement(index, type, dx, dy, dz, attr_a, attr_b, bloc, px, py, pz);
+}
+
+bool liste_deplacee_iso(int32_t index) {
+    if (index < NB_MVT_MAX) return false;
+    const auto taille = std::size_t(NB_MVT_MAX) + std::size_t(kMvtPas) + 1;
+    for (const auto* a : {&MVT_TYPE, &MVT_ATTR_A, &MVT_ATTR_B, &MVT_ATTR_C})
+        if (a->raw().capacity() < taille) return true;
+    for (const auto* a : {&MVT_X, &MVT_Y, &MVT_Z, &MVT_A, &MVT_C})
+        if (a->raw().capacity() < taille) return true;
+    return false;
 }
 
 PlaceIso place_iso(int32_t premier) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -731,4 +732,88 @@ TEST_F(Gcode, LinesCutByTheEdgeOfAReadingPieceStayWhole) {
     EXPECT_FLOAT_EQ(m[0].x, 7);
     EXPECT_FLOAT_EQ(m[0].y, 9);
     EXPECT_FLOAT_EQ(m[1].x, 1);
+}
+
+// Arcs cut on a thread of their own while the next lines are read give the list, the
+// extents, the first height change and the messages that cutting them in line gives.
+TEST_F(Gcode, ArcsCutApartGiveTheSameConversion) {
+    struct Etat {
+        std::vector<std::array<uint32_t, 9>> liste;  // bits, so 0 and -0 differ
+        int32_t nombre, lus;
+        float dec_z;
+        int32_t interrompu;
+        float etendue_x, etendue_y;
+        std::vector<std::string> messages;
+        bool operator==(const Etat&) const = default;
+    };
+    auto etat = [&](const std::string& programme, bool a_part) {
+        suivi_mouvements_iso.arcs_a_part = a_part;
+        hote.log.clear();
+        convertir(programme);
+        suivi_mouvements_iso.arcs_a_part = false;
+        Etat e{{},        NB_MVT,    NB_MVT_LU,      MVT_DEC_Z, CHARGEMENT_INTERROMPU,
+               ETENDUE_X, ETENDUE_Y, hote.messages()};
+        auto b = [](float v) { return std::bit_cast<uint32_t>(v); };
+        for (int32_t i = 1; i <= std::min(NB_MVT, NB_MVT_MAX); ++i)
+            e.liste.push_back({uint32_t(MVT_TYPE(i)), b(MVT_X(i)), b(MVT_Y(i)), b(MVT_Z(i)),
+                               b(MVT_A(i)), b(MVT_C(i)), uint32_t(MVT_ATTR_A(i)),
+                               uint32_t(MVT_ATTR_B(i)), uint32_t(MVT_ATTR_C(i))});
+        return e;
+    };
+    // Arcs in every plane, by centre and by radius, helices, both modes, feeds and
+    // spindle words between them; the numbers come from a fixed sequence.
+    std::string melange = "G21 G17 G90 G1 F500\nM3 S12000\n";
+    uint32_t graine = 12345;
+    auto hasard = [&](int n) { return int((graine = graine * 1103515245u + 12345u) >> 8) % n; };
+    auto cote = [&](int n) {
+        return std::to_string(hasard(2 * n) - n) + "." + std::to_string(hasard(1000));
+    };
+    for (int k = 0; k < 3000; ++k) {
+        const int sorte = hasard(12);
+        std::string l = "N" + std::to_string(k * 10) + " ";
+        if (sorte < 4)
+            l += "G1 X" + cote(100) + " Y" + cote(100);
+        else if (sorte < 6)
+            l += std::string(sorte == 4 ? "G2" : "G3") + " X" + cote(100) + " Y" + cote(100) +
+                 " I" + cote(100) + " J" + cote(100) + (hasard(3) == 0 ? " Z" + cote(5) : "");
+        else if (sorte == 6)
+            l += "G3 X" + cote(50) + " Y" + cote(50) + " R" + (hasard(2) ? "-" : "") + "40";
+        else if (sorte == 7)
+            l += std::string(hasard(2) ? "G18 G2" : "G19 G3") + " X" + cote(60) + " Y" + cote(60) +
+                 " Z" + cote(60) + " I" + cote(60) + " J" + cote(60) + " K" + cote(60) + "\nG17";
+        else if (sorte == 8)
+            l += hasard(2) ? "G91" : "G90";
+        else if (sorte == 9)
+            l += "F" + std::to_string(100 + hasard(3000));
+        else if (sorte == 10)
+            l += hasard(2) ? "G91.1" : "G90.1";
+        else
+            l += "G1 Z" + cote(3);
+        melange += l + "\n";
+    }
+    std::string croissance = "G91\n", plein = "G91\n";
+    for (int k = 0; k < 30; ++k) croissance += "G1 X1\nG2 X0 Y0 I100 J0\n";  // past the room
+    for (int k = 0; k < 420; ++k) plein += "G2 X0 Y0 I100 J0\n";             // past 999,999 moves
+    const std::vector<std::pair<const char*, std::string>> cas = {
+        {"mixed program", melange},
+        {"the list grows past its room between and inside arcs", croissance},
+        {"the list fills up", plein},
+        {"first height change inside a helix", "G1 X1\nG2 X10 Y0 I5 J0 Z-1\nG1 Z-3\n"},
+        {"first height change after arcs", "G2 X10 Y0 I5 J0\nG3 X0 Y0 I-5 J0\nG1 Z-2\n"},
+        {"extents started again between arcs",
+         "G2 X50 Y0 I25 J0\nXDEC12 YDEC-4\nG3 X0 Y0 I-25 J0\nXDEC0\nG2 X20 Y0 I10 J0\n"},
+        {"arcs in a repeated subprogram",
+         "%1\nG1 X5\nG77 H2 S3\nG1 Y2\nM30\n%2\nG91 G2 X10 Y0 I5 J0\nG1 Y1\nG3 X-10 Y0 I-5 "
+         "J0 Z1\nXOFF\n"},
+        {"an arc whose chords overflow",
+         "G2 X0 Y0 I300000000000000000000000000000000000000 J0\nG1 X1\n"},
+        {"an arc far beyond the stored range", "G1 X1e30\nG2 X0 Y0 I5 J0\nG1 Y1\n"},
+    };
+    for (const auto& [quoi, programme] : cas) {
+        const Etat en_ligne = etat(programme, false);
+        const Etat a_part = etat(programme, true);
+        EXPECT_GT(en_ligne.nombre, 0) << quoi;
+        EXPECT_TRUE(en_ligne == a_part) << quoi << ": " << en_ligne.nombre << " records, "
+                                        << a_part.nombre << " when cut apart";
+    }
 }

@@ -30,6 +30,9 @@ struct SuiviMouvementsIso {
     // Before the move list's arrays move in memory (true) and once they have (false);
     // nothing may read them in between.
     std::function<void(bool)> deplacement;
+    // Arcs cut on a thread of their own while the next lines are read. Only for a caller
+    // that shows nothing meanwhile: an arc's records are counted before they are stored.
+    bool arcs_a_part = false;
 };
 inline SuiviMouvementsIso suivi_mouvements_iso;
 

@@ -27,6 +27,9 @@ struct PlaceIso {
     int64_t nombre = 0;
 };
 PlaceIso place_iso(int32_t premier);
+// Whether storing record `index` grows the list past its capacity, which moves its
+// arrays in memory.
+bool liste_deplacee_iso(int32_t index);
 // A tool given by its number (code 35).
 void ajouter_outil_iso(int32_t numero);
 // Forgets the previous tool, so that a new program's first tool adds a row.
