@@ -1057,7 +1057,7 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
         const Codes codes(ligne);
         etape(n, [&] { debut_de_ligne(n, codes); });
 
-        std::size_t p = ligne.find('%');
+        std::size_t p = codes.pourcent();
         if (p != std::string::npos)
             etape(n, [&] {
                 // A new program has no block yet: the caller's last N (often on the

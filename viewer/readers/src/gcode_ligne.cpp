@@ -206,19 +206,23 @@ int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos) {
 }
 
 namespace {
-// Which of the 16 bytes at `p` are capital letters, one bit each: most bytes of a line
-// are digits and blanks, and only its letters need a look.
-uint32_t masque_lettres(const char* p) {
+// Which of the 16 bytes at `p` are capital letters, and which are "%", one bit each:
+// most bytes of a line are digits and blanks, and only its letters need a look.
+uint32_t masque_lettres(const char* p, uint32_t& pourcents) {
 #ifdef __SSE2__
     const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     // Signed comparisons: bytes from 0x80 up are negative, so no letter either.
     const __m128i lettre = _mm_and_si128(_mm_cmpgt_epi8(o, _mm_set1_epi8('A' - 1)),
                                          _mm_cmplt_epi8(o, _mm_set1_epi8('Z' + 1)));
+    pourcents = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(o, _mm_set1_epi8('%'))));
     return uint32_t(_mm_movemask_epi8(lettre));
 #else
     uint32_t m = 0;
-    for (std::size_t k = 0; k < 16; ++k)
+    pourcents = 0;
+    for (std::size_t k = 0; k < 16; ++k) {
         if (p[k] >= 'A' && p[k] <= 'Z') m |= 1u << k;
+        if (p[k] == '%') pourcents |= 1u << k;
+    }
     return m;
 #endif
 }
@@ -228,17 +232,19 @@ CodesIso::CodesIso(std::string_view l) : l_(l) {
     const char* const t = l.data();
     const std::size_t taille = l.size();
     for (std::size_t bloc = 0; bloc < taille; bloc += 16) {
-        uint32_t lettres;
+        uint32_t lettres = 0, pourcents = 0;
         if (bloc + 16 <= taille) {
-            lettres = masque_lettres(t + bloc);
-        } else if (taille >= 16) {
-            // The last bytes: the 16 that end the line, less those already seen.
-            lettres = masque_lettres(t + taille - 16) >> (bloc + 16 - taille);
+            lettres = masque_lettres(t + bloc, pourcents);
         } else {
-            lettres = 0;
-            for (std::size_t k = 0; k < taille; ++k)
-                if (t[k] >= 'A' && t[k] <= 'Z') lettres |= 1u << k;
+            // The last bytes one by one: the line was just written, and a 16-byte read
+            // across what two writes left waits for both to reach the cache.
+            for (std::size_t k = bloc; k < taille; ++k) {
+                if (t[k] >= 'A' && t[k] <= 'Z') lettres |= 1u << (k - bloc);
+                if (t[k] == '%') pourcents |= 1u << (k - bloc);
+            }
         }
+        if (pourcents != 0 && pourcent_ == std::string_view::npos)
+            pourcent_ = bloc + std::size_t(std::countr_zero(pourcents));
         for (; lettres != 0; lettres &= lettres - 1) {
             const std::size_t f = bloc + std::size_t(std::countr_zero(lettres));
             const char c = t[f];
@@ -313,15 +319,11 @@ bool copier_majuscules(const char* p, std::size_t n, char* o) {
         vues |= unsigned(_mm_movemask_epi8(marque));
         return x;
     };
+    // The last bytes go one by one below: a 16-byte write over bytes already written
+    // would make the next 16-byte read of the line wait.
     for (; k + 16 <= n; k += 16)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k),
                          traduire(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k))));
-    if (k < n && n >= 16) {
-        // The last bytes: the 16 that end the line, some of them written again the same.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + n - 16),
-                         traduire(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16))));
-        k = n;
-    }
 #endif
     for (; k < n; ++k) {
         const auto c = static_cast<unsigned char>(p[k]);

@@ -55,6 +55,8 @@ public:
     std::size_t premiere(char c) const {
         return lettre(c) ? std::size_t(premieres_[std::size_t(c - 'A')]) : std::string_view::npos;
     }
+    // Where the first "%" (a program's start) is, or npos.
+    std::size_t pourcent() const { return pourcent_; }
     std::string_view ligne() const { return l_; }
     // The text is in the line; its letters are checked first.
     bool contient(std::string_view t) const {
@@ -90,6 +92,7 @@ private:
     std::string_view l_;
     uint32_t lettres_ = 0;
     std::array<uint32_t, 26> premieres_;
+    std::size_t pourcent_ = std::string_view::npos;
     std::array<Code, 12> premiers_;  // the first nb_ are set
     std::size_t nb_ = 0;
     std::vector<Code> autres_;
