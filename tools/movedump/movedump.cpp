@@ -5,6 +5,7 @@
 //
 // --program-dir   the program folder (catalogue, work file); default: the tool's own
 // --stock-height  the answer given when the reader asks for the stock height
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -209,8 +211,10 @@ public:
         return !echec_;
     }
 
-private:
+    // Threads writing while the program is read.
     static constexpr unsigned kAidesLecture = 3;
+
+private:
     static constexpr std::size_t kLot = 2048;   // moves a stretch: its text stays in cache
     static constexpr std::size_t kAnneau = 32;  // stretches held at once
     static constexpr std::size_t kTaille = kLot * Tampon::kLigneMax + 16;
@@ -283,6 +287,24 @@ private:
     std::vector<std::thread> aides_;
 };
 
+// Threads of the whole system ready to run now besides this one (0 when it cannot be
+// told): the fourth field of /proc/loadavg counts them, this one included.
+unsigned autres_prets() {
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char t[128];
+    const ssize_t n = ::read(fd, t, sizeof t);
+    ::close(fd);
+    if (n <= 0) return 0;
+    const std::string_view v(t, std::size_t(n));
+    std::size_t p = 0;
+    for (int champ = 0; champ < 3 && p != std::string_view::npos; ++champ) p = v.find(' ', p + 1);
+    if (p == std::string_view::npos) return 0;
+    unsigned prets = 0;
+    std::from_chars(v.data() + p + 1, v.data() + v.size(), prets);
+    return prets > 0 ? prets - 1 : 0;
+}
+
 // A dump cut short must not pass for a whole one.
 int echec_sortie() {
     std::fprintf(stderr, "movedump: cannot write the output\n");
@@ -324,10 +346,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fflush(stdout);
-    Ecriture ecriture(std::min(std::thread::hardware_concurrency(), 8u));
+    const unsigned coeurs = std::thread::hardware_concurrency();
+    Ecriture ecriture(std::min(coeurs, 8u));
     suivi_mouvements_iso.finis = [&](int32_t n) { ecriture.publier(std::size_t(std::max(n, 0))); };
     suivi_mouvements_iso.deplacement = [&](bool d) { ecriture.geler(d); };
-    suivi_mouvements_iso.arcs_a_part = true;
+    // Arcs are cut apart only where the reading thread, the arcs' one and the writing
+    // ones can each have a core: on a busy machine they would slow the reading down.
+    suivi_mouvements_iso.arcs_a_part = autres_prets() + 2 + Ecriture::kAidesLecture <= coeurs;
     const bool lu = ouvrir_programme(fichier);
     suivi_mouvements_iso = {};
     const bool entier = NB_MVT > 0 && MVT_TYPE.contains(NB_MVT) && MVT_X.contains(NB_MVT) &&
