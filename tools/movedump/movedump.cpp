@@ -163,18 +163,19 @@ public:
 
     // From the reading thread: moves 1..n are final, in arrays that stay where they are.
     void publier(std::size_t n) {
-        if (n < vu_ + kLot) return;  // a whole stretch more, or not worth waking anyone
-        const std::size_t lots = n / kLot - vu_ / kLot;  // stretches made whole
+        // The reading thread must not wait: it tells in batches of stretches, wakes the
+        // writing threads once a batch, and tells later when they hold the lock.
+        if (n < vu_ + kLotsPublies * kLot) return;
+        std::unique_lock l(m_, std::try_to_lock);
+        if (!l.owns_lock()) return;
         vu_ = n;
-        {
-            std::lock_guard l(m_);
-            publie_ = n;
-            colonnes_ = colonnes();
-        }
-        // A few threads start with the first stretch, to keep up with the reading (more
-        // would slow the reading down more than they help); one is woken a stretch.
+        publie_ = n;
+        colonnes_ = colonnes();
+        l.unlock();
+        // A few threads start with the first batch, to keep up with the reading (more
+        // would slow the reading down more than they help).
         aider(std::min(aides_max_, kAidesLecture));
-        for (std::size_t k = 0; k < lots; ++k) cv_.notify_one();
+        cv_.notify_all();
     }
 
     // From the reading thread: the arrays are about to move (true), or have (false).
@@ -215,8 +216,9 @@ public:
     static constexpr unsigned kAidesLecture = 3;
 
 private:
-    static constexpr std::size_t kLot = 2048;   // moves a stretch: its text stays in cache
-    static constexpr std::size_t kAnneau = 32;  // stretches held at once
+    static constexpr std::size_t kLot = 2048;       // moves a stretch: its text stays in cache
+    static constexpr std::size_t kLotsPublies = 8;  // stretches told at once
+    static constexpr std::size_t kAnneau = 32;      // stretches held at once
     static constexpr std::size_t kTaille = kLot * Tampon::kLigneMax + 16;
 
     // Up to `n` helping threads in all.

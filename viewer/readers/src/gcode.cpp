@@ -469,8 +469,8 @@ private:
         g_suivi.suivis = int32_t(dernier);
     }
 
-    static constexpr std::size_t kFile = 256;
-    static constexpr std::size_t kLot = 64;  // arcs that wake the cutting thread
+    static constexpr std::size_t kFile = 1024;
+    static constexpr std::size_t kLot = 256;  // arcs that wake the cutting thread
     std::array<Travail, kFile> file_{};
     alignas(64) std::atomic<uint64_t> confies_{0};  // written by the reading thread
     uint64_t faits_vus_ = 0;                        // its last reading of faits_
