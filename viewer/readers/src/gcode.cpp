@@ -350,10 +350,6 @@ public:
         PlaceIso place;   // its chords and the closing chord
         int32_t premier;  // the list's count before them
         int32_t attr_a, broche, bloc;
-        // The list's types and displacements, for the records before the arc that are
-        // not followed yet.
-        const int32_t* t;
-        const float *x, *y, *z;
     };
 
     ArcsAPart() = default;
@@ -381,7 +377,6 @@ public:
 
     // Takes the arc's place at the end of the queue. Only the queue's count is shared
     // at once, with no fence: the other thread catches up in its own time.
-
     void confier(const Travail& t) {
         // What the other thread writes is read only when needed: each read of it costs.
         const uint64_t c = confies_.load(std::memory_order_relaxed);
@@ -452,8 +447,13 @@ private:
     // are this thread's while it has arcs to cut.
     static void couper(const Travail& t) {
         const auto premier = std::size_t(t.premier);
+        // The list's types and displacements from its start: the arc's records begin
+        // just after `premier`.
+        const PlaceIso& p = t.place;
+        const int32_t* type = p.type - (premier + 1);
+        const float *x = p.x - (premier + 1), *y = p.y - (premier + 1), *z = p.z - (premier + 1);
         if (g_suivi.suivis < t.premier)
-            suivre_plage(t.t, t.x, t.y, t.z, std::size_t(g_suivi.suivis) + 1, premier);
+            suivre_plage(type, x, y, z, std::size_t(g_suivi.suivis) + 1, premier);
         CordesArc cordes(t.arc);
         const int64_t n = t.arc.coupe.cordes;
         for (int64_t j = 0; j <= n; ++j) {
@@ -465,7 +465,7 @@ private:
             placer_corde(t.place, j, d, t.attr_a, t.broche, t.bloc);
         }
         const std::size_t dernier = premier + std::size_t(n) + 1;
-        suivre_plage(t.t, t.x, t.y, t.z, premier + 1, dernier);
+        suivre_plage(type, x, y, z, premier + 1, dernier);
         g_suivi.suivis = int32_t(dernier);
     }
 
@@ -590,8 +590,7 @@ bool a_part(Niveau& n, const ArcACouper& a) {
     const PlaceIso p = place_iso(NB_MVT + 1);
     if (p.nombre < a.coupe.cordes + 1 || !g_arcs->pret()) return false;
     const int32_t attr = std::min(attribut_avance(n), 37000);
-    g_arcs->confier({a, p, NB_MVT, attr, n.broche, n.bloc, MVT_TYPE.raw().data(),
-                     MVT_X.raw().data(), MVT_Y.raw().data(), MVT_Z.raw().data()});
+    g_arcs->confier({a, p, NB_MVT, attr, n.broche, n.bloc});
     NB_MVT += int32_t(a.coupe.cordes + 1);
     n.attente_b = n.broche;
     return true;
