@@ -8,7 +8,7 @@ ROOT=$PWD
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git locales
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-svg-dev libqt6opengl6-dev qt6-qpa-plugins
+  qt6-base-dev qt6-svg-dev libqt6opengl6-dev qt6-qpa-plugins qt6-translations-l10n
   libgl-dev libglu1-mesa-dev libosmesa6-dev
   libpolyclipping-dev libpotrace-dev libboost-dev
   libqrencode-dev zbar-tools libzip-dev

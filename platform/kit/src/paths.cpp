@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -93,6 +94,52 @@ fs::path suite_path(const fs::path& base, std::string_view windows_relative) {
 
 fs::path suite_path(std::string_view windows_relative) {
     return suite_path(program_dir(), windows_relative);
+}
+
+namespace {
+bool writable_folder(const fs::path& dir) {
+    return ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+fs::path user_data_home() {
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return fs::path(x);
+    if (const char* h = std::getenv("HOME"); h && *h) return fs::path(h) / ".local" / "share";
+    return fs::temp_directory_path();
+}
+}  // namespace
+
+fs::path data_dir() {
+    const fs::path prog = program_dir();
+    if (writable_folder(prog)) return prog;
+    fs::path dir = user_data_home() / "cnc-suite";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return dir;
+}
+
+fs::path user_path(std::string_view windows_relative) {
+    const fs::path prog = program_dir();
+    const fs::path dir = data_dir();
+    fs::path target = suite_path(dir, windows_relative);
+    if (dir == prog) return target;
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    if (!fs::exists(target, ec)) {
+        const fs::path installed = suite_path(prog, windows_relative);
+        if (fs::is_regular_file(installed, ec)) {
+            // Seeded under a temporary name, then renamed: a half copy is never taken
+            // for the user's file.
+            fs::path tmp = target;
+            tmp += ".seed." + std::to_string(::getpid());
+            if (fs::copy_file(installed, tmp, fs::copy_options::overwrite_existing, ec)) {
+                fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write,
+                                fs::perm_options::add, ec);
+                fs::rename(tmp, target, ec);
+            }
+            if (ec) fs::remove(tmp, ec);
+        }
+    }
+    return target;
 }
 
 }  // namespace suite

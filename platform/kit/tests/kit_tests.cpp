@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
@@ -312,6 +313,58 @@ TEST(Paths, WindowsNamesUnderProgramFolder) {
     EXPECT_EQ(suite_path("pilotes\\set\\new.txt"), d / "PILOTES" / "SET" / "new.txt");
     EXPECT_EQ(suite_path("\\SYSTEM\\textes.frn"), d / "SYSTEM" / "textes.frn");
     set_program_dir({});
+    fs::remove_all(d);
+}
+
+// An installed program folder that the user cannot write: what the suite writes goes to the
+// user's data folder, seeded once from the installed copy; a writable folder is used as is.
+// Root writes anywhere, so the read-only case runs in a child that drops to "nobody".
+TEST(Paths, UserFilesLeaveAReadOnlyProgramFolder) {
+    fs::path d = temp_dir("userpath");
+    fs::path prog = d / "prog", home = d / "home";
+    fs::create_directories(prog / "PILOTES" / "SET");
+    fs::create_directories(home);
+    std::ofstream(prog / "PILOTES" / "SET" / "PARLO.SET") << "installed";
+
+    set_program_dir(prog);
+    EXPECT_EQ(data_dir(), prog);
+    EXPECT_EQ(user_path("PILOTES\\SET\\PARLO.SET"), prog / "PILOTES" / "SET" / "PARLO.SET");
+    set_program_dir({});
+
+    fs::permissions(d, fs::perms::all);
+    fs::permissions(home, fs::perms::all);
+    fs::permissions(prog, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(prog / "PILOTES", fs::perms::all);
+    fs::permissions(prog / "PILOTES" / "SET", fs::perms::all);
+    fs::permissions(prog / "PILOTES" / "SET" / "PARLO.SET", fs::perms::all);
+    const bool root = geteuid() == 0;
+    if (!root) fs::permissions(prog, fs::perms::owner_read | fs::perms::owner_exec);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int bad = 0;
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        set_program_dir(prog);
+        const fs::path mine = home / "cnc-suite" / "PILOTES" / "SET" / "PARLO.SET";
+        if (data_dir() != home / "cnc-suite") bad |= 1;
+        if (user_path("PILOTES\\SET\\PARLO.SET") != mine) bad |= 2;
+        if (read_file(mine).value_or("") != "installed") bad |= 4;
+        // Seeded once: the user's own changes are not overwritten by the installed copy.
+        std::ofstream(mine) << "mine";
+        if (read_file(user_path("PILOTES\\SET\\PARLO.SET")).value_or("") != "mine") bad |= 8;
+        // A file with no installed copy: its folder is made, nothing else.
+        const fs::path ok = user_path("QR-CODE.OK");
+        if (ok != home / "cnc-suite" / "QR-CODE.OK" || fs::exists(ok)) bad |= 16;
+        _exit(bad);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_file(prog / "PILOTES" / "SET" / "PARLO.SET").value(), "installed");
+    fs::permissions(prog, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(d);
 }
 

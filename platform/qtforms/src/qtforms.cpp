@@ -5,6 +5,8 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -19,6 +21,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
@@ -997,8 +1000,24 @@ void QtModalHost::popup_menu(Form& f, Menu& m, float x, float y) {
 
 // --- install -----------------------------------------------------------------------------------
 
+bool install_qt_translations() {
+    static QTranslator* translator = nullptr;
+    if (translator || !QCoreApplication::instance()) return translator != nullptr;
+    if (QLocale::system().language() != QLocale::French) return false;
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QLocale::system(), "qtbase", "_",
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    translator = t;
+    return true;
+}
+
 void install() {
     if (g_viewer) return;
+    install_qt_translations();
     g_viewer = new QtViewer;
     g_modal = &qt_modal_host();
     g_dialogs = new QtDialogs;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -403,4 +404,19 @@ TEST_F(Qt, TabStripShowsEveryTabAndAClickSwitchesThePage) {
     QTest::mouseClick(bar, ::Qt::LeftButton, {}, bar->tabRect(0).center());
     EXPECT_EQ(t.tab(), 0);
     f.unload();
+}
+
+// Qt's own buttons and messages follow the user's language: French under a French locale
+// (the suite's users'), Qt's English otherwise.
+TEST_F(Qt, QtsOwnTextsFollowAFrenchLocale) {
+    const bool french = QLocale::system().language() == QLocale::French;
+    EXPECT_EQ(qf::install_qt_translations(), french);
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    const QString host = QCoreApplication::translate("QAbstractSocket", "Host not found");
+    if (french) {
+        EXPECT_EQ(cancel.toStdString(), "Annuler");
+        EXPECT_NE(host.toStdString(), "Host not found");
+    } else {
+        EXPECT_EQ(cancel.toStdString(), "Cancel");
+    }
 }

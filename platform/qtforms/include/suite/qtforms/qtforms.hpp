@@ -20,6 +20,10 @@ namespace suite::qtforms {
 void install();
 void uninstall();
 
+// Qt's own texts (file dialogs, standard buttons, socket errors) in French when the user's
+// locale is French; install() calls it. True when the translation is in place.
+bool install_qt_translations();
+
 // The widget showing a control, the window of a form; nullptr when not realised.
 QWidget* widget_of(const forms::Control& c);
 QWidget* window_of(const forms::Form& f);
