@@ -104,6 +104,41 @@ cmd_test_french() {
   QT_QPA_PLATFORM=offscreen LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8 ctest --output-on-failure -j"${JOBS:-$(nproc)}"
 }
 
+# ./do fuzz TARGET SECONDS: builds the fuzz targets with clang's libFuzzer under the address
+# and undefined-behaviour sanitizers in build-fuzz/, then fuzzes TARGET for SECONDS from its
+# seed corpus (copied, so the tree's test data stay as they are). Findings land in
+# build-fuzz/findings/TARGET.
+FUZZ_PACKAGES=(clang libclang-rt-dev)
+cmd_fuzz() {
+  local target=${1:-} seconds=${2:-60}
+  if [ -z "$target" ]; then echo "usage: ./do fuzz TARGET SECONDS" >&2; exit 2; fi
+  deps_if_missing
+  local p missing=()
+  for p in "${FUZZ_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    local sudo=""; [ "$(id -u)" = 0 ] || sudo="sudo"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+  local dir=$ROOT/build-fuzz gen=()
+  command -v ninja >/dev/null && gen=(-G Ninja)
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$dir" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DSUITE_FUZZ=ON -DSUITE_SANITIZE=ON
+  fi
+  cmake --build "$dir" -j"${JOBS:-$(nproc)}" --target "$target"
+  local seeds work=$dir/findings/$target
+  seeds=$(sed -n "s|^$target=||p" "$dir/fuzz/corpus.txt" | tr '|' ' ')
+  mkdir -p "$work/corpus" "$work/crashes"
+  local s
+  for s in $seeds; do
+    if [ -d "$s" ]; then find "$s" -type f -size -1024k -exec cp -n {} "$work/corpus/" \; ; else cp -n "$s" "$work/corpus/"; fi
+  done
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} "$dir/fuzz/$target" -max_total_time="$seconds" \
+    -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$work/crashes/" "$work/corpus"
+}
+
 cmd_run() {
   if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
     echo "No display here, and the program opens a window; to look at it under Xvfb: xvfb-run -a -s '-screen 0 1280x1024x24' sh -c './do run & sleep 15; import -window root shot.png; kill \$!' (import comes with imagemagick)" >&2
@@ -130,5 +165,6 @@ case "${1:-}" in
     shift
     if [ "${1:-}" = "--french" ]; then cmd_test_french; else cmd_test "$@"; fi ;;
   run) cmd_run ;;
-  *) echo "usage: ./do deps|build|test [--sanitize|--french]|run" >&2; exit 2 ;;
+  fuzz) shift; cmd_fuzz "$@" ;;
+  *) echo "usage: ./do deps|build|test [--sanitize|--french]|run|fuzz TARGET SECONDS" >&2; exit 2 ;;
 esac

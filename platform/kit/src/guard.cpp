@@ -25,7 +25,7 @@ std::string base_name(const char* path) {
     return std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
 }
 
-void record(const std::source_location& where, std::string what) {
+void record(const suite::source_location& where, std::string what) {
     FailedStep f{base_name(where.file_name()), where.line(), where.function_name(),
                  std::move(what)};
     if (tracing()) std::fprintf(stderr, "failed step: %s\n", f.text().c_str());
@@ -41,7 +41,7 @@ std::string FailedStep::text() const {
     return file + ":" + std::to_string(line) + " (" + function + "): " + what;
 }
 
-bool step(const std::function<void()>& f, std::source_location where) noexcept {
+bool step(const std::function<void()>& f, suite::source_location where) noexcept {
     try {
         f();
         return true;

@@ -30,7 +30,7 @@ inline bool assignee(Form& f, const std::string& nom, int index = -1) {
 
 // Each statement of a reaction runs on its own: a failing one is skipped.
 template <class Fn>
-void pas(Fn&& fn, std::source_location ou = std::source_location::current()) {
+void pas(Fn&& fn, suite::source_location ou = suite::source_location::current()) {
     suite::step(std::forward<Fn>(fn), ou);
 }
 

@@ -20,7 +20,7 @@ extern bool g_pressage_polices;
 namespace {
 
 void etape(const std::function<void()>& f,
-           std::source_location ou = std::source_location::current()) {
+           suite::source_location ou = suite::source_location::current()) {
     suite::step(f, ou);
 }
 

@@ -426,7 +426,7 @@ void legendes_de_conception(Form& f) {
 // --- Load -------------------------------------------------------------------------------------
 
 void etape(const std::function<void()>& s,
-           std::source_location ou = std::source_location::current()) {
+           suite::source_location ou = suite::source_location::current()) {
     suite::step(s, ou);
 }
 

@@ -29,7 +29,7 @@ using namespace suite::forms;
 namespace {
 
 void etape(const std::function<void()>& f,
-           std::source_location ou = std::source_location::current()) {
+           suite::source_location ou = suite::source_location::current()) {
     suite::step(f, ou);
 }
 int16_t vb(bool b) { return b ? -1 : 0; }

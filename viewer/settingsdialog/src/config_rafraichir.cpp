@@ -29,7 +29,7 @@ struct Essais {
 };
 
 void etape(const std::function<void()>& f,
-           std::source_location ou = std::source_location::current()) {
+           suite::source_location ou = suite::source_location::current()) {
     suite::step(f, ou);
 }
 

@@ -4,12 +4,41 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <vector>
+#if __has_include(<source_location>)
+#include <source_location>
+#endif
 
 namespace suite {
+
+// The caller's place. clang 14 over libstdc++ 12 (the fuzzing build) has no
+// suite::source_location; its builtins give the same answers.
+#if defined(__cpp_lib_source_location)
+using source_location = std::source_location;
+#else
+struct source_location {
+    static constexpr source_location current(const char* file = __builtin_FILE(),
+                                             const char* function = __builtin_FUNCTION(),
+                                             unsigned line = __builtin_LINE()) noexcept {
+        source_location l;
+        l.file_ = file;
+        l.function_ = function;
+        l.line_ = line;
+        return l;
+    }
+    constexpr const char* file_name() const noexcept { return file_; }
+    constexpr const char* function_name() const noexcept { return function_; }
+    constexpr unsigned line() const noexcept { return line_; }
+    constexpr unsigned column() const noexcept { return 0; }
+
+private:
+    const char* file_ = "";
+    const char* function_ = "";
+    unsigned line_ = 0;
+};
+#endif
 
 // A failed step: an index out of range, a missing control, a rejected value.
 struct StepError : std::runtime_error {
@@ -30,7 +59,7 @@ struct FailedStep {
 // clear_failed_steps) and printed on the standard error stream when the environment
 // variable SUITE_TRACE_STEPS is set (and not "0").
 bool step(const std::function<void()>& f,
-          std::source_location where = std::source_location::current()) noexcept;
+          source_location where = source_location::current()) noexcept;
 const std::string& last_step_error();
 const std::vector<FailedStep>& failed_steps();
 std::size_t failed_steps_dropped();  // failures past the kept ones
