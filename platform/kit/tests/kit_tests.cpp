@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdlib>
@@ -299,6 +300,27 @@ TEST(Text, AtomicReplaceWritesThroughSymbolicLinks) {
     EXPECT_EQ(read_file(d / "shared" / "NEW.SET").value(), "made");
     EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()),
               4);  // no temp left
+    fs::remove_all(d);
+}
+
+// Outside input that is not a regular file ends at once as a failed read: a FIFO with no
+// writer would block the open, /dev/zero never ends, a folder has no bytes.
+TEST(Text, OnlyRegularFilesAreRead) {
+    fs::path d = temp_dir("regular");
+    const fs::path fifo = d / "pipe.dxf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::ofstream(d / "plain.txt") << "abc";
+    for (const fs::path& p : {fifo, fs::path("/dev/zero"), d, d / "missing"}) {
+        SCOPED_TRACE(p.string());
+        EXPECT_FALSE(read_file(p).has_value());
+        EXPECT_EQ(open_regular(p), -1);
+        EXPECT_EQ(fopen_regular(p), nullptr);
+    }
+    EXPECT_EQ(read_file(d / "plain.txt").value(), "abc");
+    std::FILE* f = fopen_regular(d / "plain.txt");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fgetc(f), 'a');
+    std::fclose(f);
     fs::remove_all(d);
 }
 

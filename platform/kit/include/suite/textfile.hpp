@@ -1,5 +1,6 @@
 // Text files of the suite: Windows-1252 on disk, UTF-8 inside; lines end with CR LF.
 #pragma once
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,7 +34,15 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Whole-file reads and writes. read_file gives nullopt when the file cannot be read.
+// Outside input is read only from regular files: a FIFO would block, a device such as
+// /dev/zero never ends. Opened with O_NONBLOCK (a FIFO cannot block the open), checked with
+// fstat on what was opened, then set back to blocking. -1 for anything else (errno set).
+int open_regular(const std::filesystem::path& path);
+// The same as a binary stdio stream; nullptr for anything else.
+std::FILE* fopen_regular(const std::filesystem::path& path);
+
+// Whole-file reads and writes. read_file gives nullopt when the file cannot be read (or is
+// not a regular file).
 std::optional<std::string> read_file(const std::filesystem::path& path);
 // Writes through a temporary file beside the target, flushed and renamed over it, so
 // that a failed or interrupted write leaves the old file whole. A symbolic link is
