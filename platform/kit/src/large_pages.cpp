@@ -1,7 +1,6 @@
 #include "suite/large_pages.hpp"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 
@@ -54,16 +53,6 @@ void advise_large_pages(void* p, std::size_t bytes) noexcept {
     const std::uintptr_t end = round_down(a + bytes, kLargePageBytes);
     // Only a hint: where the system has no huge pages the memory stays in small ones.
     if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-}
-
-void prefault([[maybe_unused]] void* p, [[maybe_unused]] std::size_t bytes) noexcept {
-#ifdef MADV_POPULATE_WRITE  // a system without it takes the faults
-    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    const auto a = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t first = round_up(a, page);
-    const std::uintptr_t end = round_down(a + bytes, page);
-    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#endif
 }
 
 }  // namespace suite

@@ -437,9 +437,9 @@ TEST(LargePages, ArrayGrowsKeepingItsContents) {
 }
 
 // Arena blocks double up to the largest size, never move while later ones come, and a
-// rewind hands the same blocks out again in their order; making pages ready (also a
+// rewind hands the same blocks out again in their order; a huge-page hint (also on a
 // range that starts and ends inside pages) keeps what they hold.
-TEST(LargePages, ArenaBlocksStayPutAndPrefaultKeepsTheirContents) {
+TEST(LargePages, ArenaBlocksStayPutAndKeepTheirContents) {
     BlockArena arena(1000, 3 * kLargePageBytes);
     std::vector<std::pair<std::byte*, std::size_t>> vus;
     for (int k = 0; k < 16; ++k) {
@@ -457,7 +457,6 @@ TEST(LargePages, ArenaBlocksStayPutAndPrefaultKeepsTheirContents) {
     }
     EXPECT_EQ(arena.blocks(), 16u);
     const LargeBlock& grand = arena.block(15);
-    prefault(grand.data() + 1, grand.size() - 2);
     advise_large_pages(grand.data() + 3, grand.size() - 7);
     EXPECT_EQ(int(grand.data()[0]), 16);
     EXPECT_EQ(int(grand.data()[grand.size() - 1]), 16);

@@ -1,6 +1,6 @@
 // The suite's one memory helper for large arrays and blocks filled from start to end:
-// huge pages where the system offers them, whole ranges made ready for writing in one
-// call, and blocks that grow without ever moving what they hold.
+// huge pages where the system offers them, and blocks that grow without ever moving
+// what they hold.
 //
 // A 4 KB page costs a fault on its first write; a huge page spares 511 of them, but only
 // where it lies whole, aligned, inside the mapping.
@@ -24,11 +24,6 @@ void large_pages_free(void* p, std::size_t bytes) noexcept;
 // Asks that the whole huge pages inside [p, p + bytes) be backed by huge pages where the
 // system can; nothing else changes.
 void advise_large_pages(void* p, std::size_t bytes) noexcept;
-
-// Takes the whole pages inside [p, p + bytes) from the system at once, as the first
-// write to each would, keeping what they hold. Only a saving: where the system cannot,
-// the pages are taken when first written.
-void prefault(void* p, std::size_t bytes) noexcept;
 
 template <class T>
 struct LargePageAllocator {
