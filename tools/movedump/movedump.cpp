@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "ombrix/catalogue.hpp"
 #include "ombrix/etat_core.hpp"
@@ -27,6 +28,7 @@
 #include "ombrix/mouvements.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
+#include "ecriture_ordonnee.hpp"
 
 namespace {
 
@@ -53,28 +55,22 @@ std::string nombre(float v) {
     return std::string(buf, r.ptr);
 }
 
-// The lines of a stretch of the move list, built in a buffer of its own.
-struct Tampon {
-    // Nine numbers and their blanks: four whole numbers of at most 11 characters and five
-    // floats of at most 15 ("-1.17549435e-38"). A column's text is copied 16 bytes at a
-    // time, hence the slack at the end.
-    static constexpr std::size_t kLigneMax = 4 * 11 + 5 * 15 + 9;
+// A line of the list: nine numbers and their blanks, four whole numbers of at most 11
+// characters and five floats of at most 15 ("-1.17549435e-38"). A column's text is copied
+// 16 bytes at a time, hence some slack after a stretch's last line.
+constexpr std::size_t kLigneMax = 4 * 11 + 5 * 15 + 9;
 
-    char* debut = nullptr;
-    char* fin = nullptr;  // end of the text written so far
-
-    // Writes the buffer out whole on stdout; false if it could not be.
-    bool vider() {
-        const char* d = debut;
-        while (d < fin) {
-            const ssize_t n = ::write(STDOUT_FILENO, d, std::size_t(fin - d));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            d += n;
-        }
-        return true;
+// Writes `n` bytes out whole on stdout; false if they could not be.
+bool ecrire_tout(const char* d, std::size_t n) {
+    while (n > 0) {
+        const ssize_t k = ::write(STDOUT_FILENO, d, n);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        d += k;
+        n -= std::size_t(k);
     }
-};
+    return true;
+}
 
 // Most columns repeat from move to move: a value with the same bits as the column's last
 // one (so 0 and -0 or two NaNs are never confused) copies the text written for it, at
@@ -122,10 +118,10 @@ Colonnes colonnes() {
             MVT_Z.raw().data(),      MVT_A.raw().data(),      MVT_C.raw().data()};
 }
 
-// Moves debut..fin (inclusive) as text into `t`, one line each.
-void ecrire_mouvements(Tampon& t, const Colonnes& m, std::size_t debut, std::size_t fin) {
+// Moves debut..fin (inclusive) as text at `t`, one line each; returns the text's length.
+std::size_t ecrire_mouvements(char* t, const Colonnes& m, std::size_t debut, std::size_t fin) {
     Colonne col[9];
-    char* p = t.debut;
+    char* p = t;
     for (std::size_t i = debut; i <= fin; ++i) {
         entier(p, m.type[i], col[0]), *p++ = ' ';
         nombre(p, m.x[i], col[1]), *p++ = ' ';
@@ -137,21 +133,24 @@ void ecrire_mouvements(Tampon& t, const Colonnes& m, std::size_t debut, std::siz
         entier(p, m.ab[i], col[7]), *p++ = ' ';
         entier(p, m.ac[i], col[8]), *p++ = '\n';
     }
-    t.fin = p;
+    return std::size_t(p - t);
 }
 
-// Moves 1..total as text on stdout, a stretch at a time through one buffer; false if
-// the output failed.
+// Moves 1..total as text on stdout, written by stretches on the threads the process may
+// use, in order; false if the output failed.
 bool ecrire_liste(std::size_t total) {
     constexpr std::size_t kLot = 2048;  // moves a stretch: its text stays in cache
-    const std::unique_ptr<char[]> memoire(new char[kLot * Tampon::kLigneMax + 16]);
-    Tampon t{memoire.get(), memoire.get()};
+    using Stretch = std::pair<std::size_t, std::size_t>;
     const Colonnes m = colonnes();
+    outils::EcritureOrdonnee<Stretch> ecriture(
+        outils::fils_ecriture(), kLot * kLigneMax + 16,
+        [m](const Stretch& s, char* t) { return ecrire_mouvements(t, m, s.first, s.second); },
+        ecrire_tout);
     for (std::size_t debut = 1; debut <= total; debut += kLot) {
-        ecrire_mouvements(t, m, debut, std::min(total, debut + kLot - 1));
-        if (!t.vider()) return false;
+        ecriture.entree() = {debut, std::min(total, debut + kLot - 1)};
+        ecriture.confier();
     }
-    return true;
+    return ecriture.finir();
 }
 
 // A dump cut short must not pass for a whole one.
