@@ -217,5 +217,11 @@ int main(int argc, char** argv) {
         LIGNE_TITRE.c_str(), UPA_BINAIRE, MODE_ISO, MODE_TOUR, MODE_CUT, MODE_CUT3D, MODE_REVOL,
         MODE_PLA, MODE_AXZ, CHARGEMENT_INTERROMPU);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return echec_sortie();
+    // What was read is out, but it is not the whole job (a full list, a bad number, an
+    // Escape): not a success either.
+    if (CHARGEMENT_INTERROMPU != 0) {
+        std::fprintf(stderr, "movedump: %s was read only in part\n", fichier.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -158,6 +158,21 @@ TEST(ReadersMovedump, ListMovingWhileWritten) {
     EXPECT_TRUE(s.texte.compare(0, attendu.size(), attendu) == 0);
 }
 
+// A read cut short (the list full, a number too large) prints what was read, then fails.
+TEST(ReadersMovedump, InterruptedReadsFailAfterTheirDump) {
+    std::string plein = "G91\n";
+    for (int k = 0; k < 400; ++k) plein += "G2 X0 Y0 I100 J0\n";  // past 999,999 moves
+    for (const auto& [programme, mouvements] :
+         {std::pair<std::string, std::string>{plein, "mouvements 999999 lus 999999\n"},
+          {"G1 X1\nG1 X2 S99999999999\nG1 X3\n", "mouvements 3 lus 3\n"}}) {
+        const Sortie s = lancer_programme(programme);
+        EXPECT_EQ(s.code, 1) << mouvements;
+        EXPECT_NE(s.texte.find(mouvements), std::string::npos) << mouvements;
+        EXPECT_NE(s.texte.find("interrompu -1\n"), std::string::npos) << mouvements;
+        EXPECT_NE(s.texte.find("was read only in part"), std::string::npos) << mouvements;
+    }
+}
+
 // Output that cannot be written is a failure, with a message, never a success.
 TEST(ReadersMovedump, FailsWhenTheOutputCannotBeWritten) {
     for (const char* fixture : {"/tour.upa", "/fraisage.iso"}) {
