@@ -85,7 +85,9 @@ struct Conversion {
     bool interrompue = false;      // a level stopped on an error or the nesting limit
     bool abandon = false;          // every level stops (nesting limit)
     int plan = 0;                  // arcs in XY (G17), XZ (G18) or YZ (G19)
-    bool centre_relatif = false;   // G91.1: arc centres are offsets from the start
+    // Arc centres: as the positions (G90 or G91) until a G90.1 (absolute) or a G91.1
+    // (offsets from the start) says otherwise.
+    enum class Centres { CommeLesPositions, Absolus, Relatifs } centres = Centres::CommeLesPositions;
     bool rayon_signale = false;    // one warning for radii too small
 };
 Conversion g_conv;
@@ -398,9 +400,13 @@ void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
             fin[a] = *pos[a] + (ecrit ? mem[a] : 0.0f);
         fini(fin[a]);
     }
-    // Centre: absolute coordinates under G90 (a word left out keeps its last value),
-    // offsets from the start under G91 or G91.1 (a word left out is 0).
-    const bool centre_absolu = ISO_ABSOLU != 0 && !g_conv.centre_relatif;
+    // Centre: absolute coordinates under G90.1, or under G90 without G91.1 (a word left
+    // out keeps its last value); offsets from the start under G91.1, or under G91 without
+    // G90.1 (a word left out is 0).
+    using Centres = Conversion::Centres;
+    const bool centre_absolu =
+        g_conv.centres == Centres::Absolus ||
+        (g_conv.centres == Centres::CommeLesPositions && ISO_ABSOLU != 0);
     auto centre = [&](char lettre, int axe) {
         if (centre_absolu) return mot_centre(n.mots, lettre);
         return *pos[axe] + (c.lettre(lettre) ? mot_centre(n.mots, lettre) : 0.0f);
@@ -609,9 +615,10 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
 
     if (c.a('G', 90)) ISO_ABSOLU = -1;
     if (c.a('G', 91)) ISO_ABSOLU = 0;
-    // Arc centres as offsets from the start (G91.1) or in the program's mode (G90.1).
-    if (c.a_decimale('G', 90, 1)) g_conv.centre_relatif = false;
-    if (c.a_decimale('G', 91, 1)) g_conv.centre_relatif = true;
+    // Arc centres absolute (G90.1) or offsets from the start (G91.1), whatever G90 or G91
+    // says of the positions.
+    if (c.a_decimale('G', 90, 1)) g_conv.centres = Conversion::Centres::Absolus;
+    if (c.a_decimale('G', 91, 1)) g_conv.centres = Conversion::Centres::Relatifs;
     // The arc plane.
     if (c.a('G', 17)) g_conv.plan = 0;
     if (c.a('G', 18)) g_conv.plan = 1;

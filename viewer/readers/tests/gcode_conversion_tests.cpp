@@ -528,6 +528,10 @@ TEST_F(Gcode, ArcChordsLieOnTheirCircleInTheirPlane) {
         {"I left out under G91.1 is an offset of 0",
          "N1 G90 G91.1 G3 X0 Y10 I0 J5\nN2 G3 X0 Y0 J-5\n", 2, 0, 1, 0, 5, 5, 0, 0},
         {"J left out under G91 is an offset of 0", "N1 G91 G2 X10 I5\n", 1, 0, 1, 5, 0, 5, 0, 0},
+        {"G90.1 keeps centres absolute under G91",
+         "N1 G90.1\nN2 G0 X10 Y0\nN3 G91\nN4 G3 X-10 Y10 I0 J0\n", 4, 0, 1, 0, 0, 10, 0, 0},
+        {"G91.1 then G90.1: absolute again under G91",
+         "N1 G91.1 G91\nN2 G0 X10\nN3 G90.1 G3 X-10 Y10 I0 J0\n", 3, 0, 1, 0, 0, 10, 0, 0},
     };
     for (const CasArc& c : cas) {
         auto r = convertir(c.programme);
