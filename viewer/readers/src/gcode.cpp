@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -564,6 +565,59 @@ void lire_mots(Niveau& n, const Codes& c) {
 void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32_t programme,
                  int32_t& debut, int32_t& fin);
 
+// Everything a pass of a subprogram may change, bit for bit, and so everything the next
+// pass starts from (a level's own memory starts afresh at every pass): the position, the
+// range, the list's and the tool table's counts, the converter's modes and offsets, the
+// extents and their bookkeeping, and what was said or stopped.
+struct EtatPasse {
+    std::array<uint32_t, 37> valeurs;
+    std::string lettre_outil;
+    bool operator==(const EtatPasse&) const = default;
+};
+
+EtatPasse etat_passe(const Niveau& n) {
+    auto b = [](float v) { return std::bit_cast<uint32_t>(v); };
+    auto e = [](auto v) { return uint32_t(v); };
+    return {{b(*n.x),
+             b(*n.y),
+             b(*n.z),
+             e(*n.debut),
+             e(*n.fin),
+             e(NB_MVT),
+             e(NB_OUTILS),
+             e(ISO_ABSOLU),
+             e(ISO_LINEAIRE),
+             e(ISO_HORAIRE),
+             e(ISO_ANTIHORAIRE),
+             e(ISO_FIN),
+             b(ISO_G59_X),
+             b(ISO_G59_Y),
+             b(ISO_G59_Z),
+             b(ISO_RESOLUTION),
+             b(DEC_X),
+             b(DEC_Y),
+             b(DEC_Z),
+             b(ETENDUE_X),
+             b(ETENDUE_Y),
+             b(ETENDUE_Z),
+             e(MVT_DEC_Z),
+             e(MODE_ISO),
+             e(ARRET_DEMANDE),
+             e(g_conv.centres),
+             e(g_conv.plan),
+             e(g_conv.interrompue),
+             e(g_conv.abandon),
+             e(g_conv.erreur_signalee),
+             e(g_conv.rayon_signale),
+             e(g_conv.profondeur),
+             b(g_suivi.suivi_x),
+             b(g_suivi.suivi_y),
+             b(g_suivi.max_x),
+             b(g_suivi.max_y),
+             e(g_suivi.z_note)},
+            LETTRE_OUTIL};
+}
+
 void appel_sous_programme(Niveau& n, std::string_view l, const Codes& c) {
     int32_t programme = n.programme;
     int32_t repetitions = 1;
@@ -598,7 +652,12 @@ void appel_sous_programme(Niveau& n, std::string_view l, const Codes& c) {
                      std::string(l));
             break;
         }
+        const EtatPasse avant = etat_passe(n);
         lire_niveau(false, false, *n.x, *n.y, *n.z, programme, *n.debut, *n.fin);
+        // A pass that changed nothing (no record, no mode, no position; a program that is
+        // not in the file among them) would be followed by passes that change nothing
+        // either: a count of two thousand million of them would take hours.
+        if (etat_passe(n) == avant) break;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -244,6 +245,39 @@ TEST_F(Gcode, SubprogramRanges) {
         auto r = convertir(std::string("%1\nG90 G1\n") + c.appel + "\nG90\n" + sous);
         EXPECT_EQ(mouvements(r).size(), c.mouvements) << c.appel;
         EXPECT_EQ(CHARGEMENT_INTERROMPU, 0) << c.appel;
+    }
+}
+
+// A repeat count of two thousand million is done in two passes when a pass adds no
+// record and changes nothing (the called program missing, or writing no move); the
+// program ends as it ends with two passes.
+TEST_F(Gcode, RepeatsThatChangeNothingEndAfterTheSecondPass) {
+    // The moves, and what else the program leaves (the G77 line's S word, a spindle
+    // speed as well, differs).
+    auto etat = [&](const std::string& programme) {
+        std::vector<std::array<float, 6>> liste;
+        for (const Rec& r : mouvements(convertir(programme)))
+            liste.push_back({r.x, r.y, r.z, float(r.a), float(r.b), float(r.c)});
+        return std::tuple(liste, NB_MVT, NB_OUTILS, ETENDUE_X, ETENDUE_Y, MVT_DEC_Z, ISO_ABSOLU,
+                          CHARGEMENT_INTERROMPU);
+    };
+    struct Cas {
+        const char *quoi, *appelant, *appele;
+    };
+    for (const Cas& c :
+         {Cas{"a missing program", "%1\nG1 X5\nN7 G77 H2 S@\nG1 Y2\nM30\n", ""},
+          Cas{"a program without moves", "%1\nG1 X5\nN7 G77 H2 S@\nG1 Y2\nM30\n",
+              "%2\nG90 F100 G17\nXOFF\n"},
+          Cas{"a program that changes a mode the first time",
+              "%1\nG1 X5\nN7 G77 H2 S@\nG1 Y2\nM30\n", "%2\nG91\nXOFF\n"},
+          Cas{"a missing program called over and over by another",
+              "%1\nT3\nG1 X1\nG77 H2 S@\nM30\n", "%2\nF200\nG77 H3\nXOFF\n"}}) {
+        auto programme = [&](const char* fois) {
+            std::string t = std::string(c.appelant) + c.appele;
+            for (std::size_t p; (p = t.find('@')) != std::string::npos;) t.replace(p, 1, fois);
+            return t;
+        };
+        EXPECT_TRUE(etat(programme("2")) == etat(programme("2000000000"))) << c.quoi;
     }
 }
 
