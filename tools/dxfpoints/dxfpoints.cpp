@@ -17,7 +17,6 @@
 
 #include "dxf/dxf.hpp"
 #include "dxfpath/convertisseur.hpp"
-#include "ecriture_ordonnee.hpp"
 #include "nombres.hpp"
 
 namespace {
@@ -126,37 +125,32 @@ int main(int argc, char** argv) {
     }
     // Each layer is printed and freed in turn, in the order RemplirChemin gives,
     // without gathering every point first: a drawing may give millions of them.
-    // Writing numbers as text is most of the work: batches of points are written on
-    // the threads the process may use and go out in order. A batch's room is used again
-    // batch after batch: fresh memory for every batch cost more than writing the numbers.
+    // Points go out by batches, whose room is used again batch after batch: fresh
+    // memory for every batch cost more than writing the numbers.
     bool ecrit = true;
     auto vider = [&](const char* texte, size_t taille) {
         ecrit = ecrit && std::fwrite(texte, 1, taille, stdout) == taille;
-        return ecrit;
     };
     constexpr size_t TailleLot = size_t{1} << 14;
-    outils::EcritureOrdonnee<std::vector<PointChemin>> ecriture(
-        outils::fils_ecriture(), TailleLot * LigneMax, ecrire_lot, vider);
-    std::vector<PointChemin>* lot = &ecriture.entree();
-    lot->clear();
+    std::vector<PointChemin> lot;
+    lot.reserve(TailleLot);
+    const std::unique_ptr<char[]> texteLot(new char[TailleLot * LigneMax]);
     auto envoyer = [&] {
-        if (lot->empty()) return;
-        ecriture.confier();
-        lot = &ecriture.entree();
-        lot->clear();
+        if (lot.empty()) return;
+        vider(texteLot.get(), ecrire_lot(lot, texteLot.get()));
+        lot.clear();
     };
     for (int32_t k = 1; k <= CConvertisseurDxf::NombreCalques; ++k) {
         CCollecteurCalque*& collecteur = convertisseur.Collecteurs[k - 1];
         if (!collecteur) continue;
         collecteur->Parcourir(k, [&](const PointChemin& p) {
-            lot->push_back(p);
-            if (lot->size() >= TailleLot) envoyer();
+            lot.push_back(p);
+            if (lot.size() >= TailleLot) envoyer();
         });
         envoyer();
         delete collecteur;
         collecteur = nullptr;
     }
-    if (!ecriture.finir()) ecrit = false;
     char facteurTexte[NombreMax + 1];
     char* fin = Nombre(facteurTexte, facteur);
     *fin++ = '\n';

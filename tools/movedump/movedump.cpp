@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "ombrix/catalogue.hpp"
 #include "ombrix/etat_core.hpp"
@@ -28,7 +27,6 @@
 #include "ombrix/mouvements.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
-#include "ecriture_ordonnee.hpp"
 
 namespace {
 
@@ -136,21 +134,18 @@ std::size_t ecrire_mouvements(char* t, const Colonnes& m, std::size_t debut, std
     return std::size_t(p - t);
 }
 
-// Moves 1..total as text on stdout, written by stretches on the threads the process may
-// use, in order; false if the output failed.
+// Moves 1..total as text on stdout, a stretch at a time through one buffer; false if
+// the output failed.
 bool ecrire_liste(std::size_t total) {
     constexpr std::size_t kLot = 2048;  // moves a stretch: its text stays in cache
-    using Stretch = std::pair<std::size_t, std::size_t>;
+    const std::unique_ptr<char[]> tampon(new char[kLot * kLigneMax + 16]);
     const Colonnes m = colonnes();
-    outils::EcritureOrdonnee<Stretch> ecriture(
-        outils::fils_ecriture(), kLot * kLigneMax + 16,
-        [m](const Stretch& s, char* t) { return ecrire_mouvements(t, m, s.first, s.second); },
-        ecrire_tout);
     for (std::size_t debut = 1; debut <= total; debut += kLot) {
-        ecriture.entree() = {debut, std::min(total, debut + kLot - 1)};
-        ecriture.confier();
+        const std::size_t n =
+            ecrire_mouvements(tampon.get(), m, debut, std::min(total, debut + kLot - 1));
+        if (!ecrire_tout(tampon.get(), n)) return false;
     }
-    return ecriture.finir();
+    return true;
 }
 
 // A dump cut short must not pass for a whole one.
