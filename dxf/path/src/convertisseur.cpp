@@ -73,7 +73,7 @@ int32_t PoolSommets::Ajouter(const dxfXYZ& p) {
 
 void SuiteSommets::nouveau_bloc() {
     if (N >= static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
-    const suite::LargeBlock& bloc = Blocs.next();
+    const std::span<std::byte> bloc = Blocs.next();
     Ecriture = reinterpret_cast<float*>(bloc.data());
     Libre = bloc.size() / OctetsPoint;
 }

@@ -15,7 +15,9 @@ constexpr bool kMapped = true;
 
 bool mapped(std::size_t bytes) { return kMapped && bytes >= kLargePageBytes; }
 
-std::uintptr_t round_up(std::uintptr_t v, std::uintptr_t step) { return (v + step - 1) & ~(step - 1); }
+std::uintptr_t round_up(std::uintptr_t v, std::uintptr_t step) {
+    return (v + step - 1) & ~(step - 1);
+}
 std::uintptr_t round_down(std::uintptr_t v, std::uintptr_t step) { return v & ~(step - 1); }
 }  // namespace
 

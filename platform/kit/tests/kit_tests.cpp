@@ -443,7 +443,7 @@ TEST(LargePages, ArenaBlocksStayPutAndKeepTheirContents) {
     BlockArena arena(1000, 3 * kLargePageBytes);
     std::vector<std::pair<std::byte*, std::size_t>> vus;
     for (int k = 0; k < 16; ++k) {
-        const LargeBlock& b = arena.next();
+        const std::span<std::byte> b = arena.next();
         vus.emplace_back(b.data(), b.size());
         std::memset(b.data(), k + 1, b.size());
     }
@@ -456,7 +456,7 @@ TEST(LargePages, ArenaBlocksStayPutAndKeepTheirContents) {
             ASSERT_EQ(int(d[i]), k + 1) << k << " " << i;
     }
     EXPECT_EQ(arena.blocks(), 16u);
-    const LargeBlock& grand = arena.block(15);
+    const std::span<std::byte> grand = arena.block(15);
     advise_large_pages(grand.data() + 3, grand.size() - 7);
     EXPECT_EQ(int(grand.data()[0]), 16);
     EXPECT_EQ(int(grand.data()[grand.size() - 1]), 16);

@@ -77,6 +77,10 @@ private:
     std::size_t taille_ = 0;
 };
 
+// Arc centres: as the positions (G90 or G91) until a G90.1 (absolute) or a G91.1
+// (offsets from the start) says otherwise.
+enum class Centres { CommeLesPositions, Absolus, Relatifs };
+
 // One conversion's bookkeeping shared by all its levels.
 struct Conversion {
     std::string chemin;                         // the file that is open
@@ -86,10 +90,8 @@ struct Conversion {
     bool interrompue = false;      // a level stopped on an error or the nesting limit
     bool abandon = false;          // every level stops (nesting limit)
     int plan = 0;                  // arcs in XY (G17), XZ (G18) or YZ (G19)
-    // Arc centres: as the positions (G90 or G91) until a G90.1 (absolute) or a G91.1
-    // (offsets from the start) says otherwise.
-    enum class Centres { CommeLesPositions, Absolus, Relatifs } centres = Centres::CommeLesPositions;
-    bool rayon_signale = false;    // one warning for radii too small
+    Centres centres = Centres::CommeLesPositions;
+    bool rayon_signale = false;  // one warning for radii too small
 };
 Conversion g_conv;
 
@@ -404,10 +406,8 @@ void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
     // Centre: absolute coordinates under G90.1, or under G90 without G91.1 (a word left
     // out keeps its last value); offsets from the start under G91.1, or under G91 without
     // G90.1 (a word left out is 0).
-    using Centres = Conversion::Centres;
-    const bool centre_absolu =
-        g_conv.centres == Centres::Absolus ||
-        (g_conv.centres == Centres::CommeLesPositions && ISO_ABSOLU != 0);
+    const bool centre_absolu = g_conv.centres == Centres::Absolus ||
+                               (g_conv.centres == Centres::CommeLesPositions && ISO_ABSOLU != 0);
     auto centre = [&](char lettre, int axe) {
         if (centre_absolu) return mot_centre(n.mots, lettre);
         return *pos[axe] + (c.lettre(lettre) ? mot_centre(n.mots, lettre) : 0.0f);
@@ -676,8 +676,8 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
     if (c.a('G', 91)) ISO_ABSOLU = 0;
     // Arc centres absolute (G90.1) or offsets from the start (G91.1), whatever G90 or G91
     // says of the positions.
-    if (c.a_decimale('G', 90, 1)) g_conv.centres = Conversion::Centres::Absolus;
-    if (c.a_decimale('G', 91, 1)) g_conv.centres = Conversion::Centres::Relatifs;
+    if (c.a_decimale('G', 90, 1)) g_conv.centres = Centres::Absolus;
+    if (c.a_decimale('G', 91, 1)) g_conv.centres = Centres::Relatifs;
     // The arc plane.
     if (c.a('G', 17)) g_conv.plan = 0;
     if (c.a('G', 18)) g_conv.plan = 1;

@@ -264,14 +264,13 @@ TEST_F(Gcode, RepeatsThatChangeNothingEndAfterTheSecondPass) {
     struct Cas {
         const char *quoi, *appelant, *appele;
     };
-    for (const Cas& c :
-         {Cas{"a missing program", "%1\nG1 X5\nN7 G77 H2 S@\nG1 Y2\nM30\n", ""},
-          Cas{"a program without moves", "%1\nG1 X5\nN7 G77 H2 S@\nG1 Y2\nM30\n",
-              "%2\nG90 F100 G17\nXOFF\n"},
-          Cas{"a program that changes a mode the first time",
-              "%1\nG1 X5\nN7 G77 H2 S@\nG1 Y2\nM30\n", "%2\nG91\nXOFF\n"},
-          Cas{"a missing program called over and over by another",
-              "%1\nT3\nG1 X1\nG77 H2 S@\nM30\n", "%2\nF200\nG77 H3\nXOFF\n"}}) {
+    for (const Cas& c : {Cas{"a missing program", "%1\nG1 X5\nN7 G77 H2 S@\nG1 Y2\nM30\n", ""},
+                         Cas{"a program without moves", "%1\nG1 X5\nN7 G77 H2 S@\nG1 Y2\nM30\n",
+                             "%2\nG90 F100 G17\nXOFF\n"},
+                         Cas{"a program that changes a mode the first time",
+                             "%1\nG1 X5\nN7 G77 H2 S@\nG1 Y2\nM30\n", "%2\nG91\nXOFF\n"},
+                         Cas{"a missing program called over and over by another",
+                             "%1\nT3\nG1 X1\nG77 H2 S@\nM30\n", "%2\nF200\nG77 H3\nXOFF\n"}}) {
         auto programme = [&](const char* fois) {
             std::string t = std::string(c.appelant) + c.appele;
             for (std::size_t p; (p = t.find('@')) != std::string::npos;) t.replace(p, 1, fois);

@@ -56,7 +56,7 @@ public:
             return l;
         }
         if (Reste == 0) {
-            const suite::LargeBlock& bloc = Blocs->next();
+            const std::span<std::byte> bloc = Blocs->next();
             Courant = bloc.data();
             Reste = bloc.size() / Taille;
         }

@@ -64,7 +64,7 @@ public:
         size_t i = 0, debut = 0, couleur = 0;
         uint32_t c = 0;
         for (size_t b = 0; b < Blocs.blocks(); ++b) {
-            const suite::LargeBlock& bloc = Blocs.block(b);
+            const std::span<std::byte> bloc = Blocs.block(b);
             const float* k = reinterpret_cast<const float*>(bloc.data());
             const size_t nombre = bloc.size() / OctetsPoint;
             for (const size_t fin = std::min(N, i + nombre); i < fin; ++i, k += 3) {

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <new>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -78,23 +79,23 @@ public:
     BlockArena(std::size_t first, std::size_t largest)
         : first_(first), largest_(largest < first ? first : largest) {}
 
-    // The next block: [data(), data() + size()) is the caller's until the next rewind().
-    // Throws std::bad_alloc.
-    const LargeBlock& next() {
+    // The next block, the caller's until the next rewind(). Throws std::bad_alloc.
+    std::span<std::byte> next() {
         if (next_ == blocks_.size()) {
             const std::size_t bytes =
-                blocks_.empty() ? first_
-                                : (blocks_.back().size() > largest_ / 2 ? largest_
-                                                                        : 2 * blocks_.back().size());
-            blocks_.reserve(blocks_.size() + 1);
+                blocks_.empty()
+                    ? first_
+                    : (blocks_.back().size() > largest_ / 2 ? largest_ : 2 * blocks_.back().size());
             blocks_.emplace_back(bytes);
         }
-        return blocks_[next_++];
+        return block(next_++);
     }
     void rewind() { next_ = 0; }
     // The blocks handed out so far, in their order.
     std::size_t blocks() const { return next_; }
-    const LargeBlock& block(std::size_t i) const { return blocks_[i]; }
+    std::span<std::byte> block(std::size_t i) const {
+        return {blocks_[i].data(), blocks_[i].size()};
+    }
 
 private:
     std::size_t first_, largest_;

@@ -32,9 +32,8 @@ void limites_polaires_mvt(int32_t& type, float& dX, float& dY, float& dZ, float&
 // MAJ_LIMITES_MVT after the move, which may also rewrite type and dX..dA.
 // Never throws.
 inline void AJOUTER_MVT(int32_t index, bool& continuer, int32_t& type, float& dX, float& dY,
-                        float& dZ, float& dA, float dC, int32_t attrA, int32_t attrB,
-                        int32_t attrC, float& posX, float& posY, float& valeur3,
-                        float& valeur4) {
+                        float& dZ, float& dA, float dC, int32_t attrA, int32_t attrB, int32_t attrC,
+                        float& posX, float& posY, float& valeur3, float& valeur4) {
     if (index >= NB_MVT_MAX && continuer) [[unlikely]]
         detail::agrandir_mvt(continuer);
     if (index <= kMvtPlafond && continuer) {
