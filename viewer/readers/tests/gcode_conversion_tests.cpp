@@ -248,10 +248,10 @@ TEST_F(Gcode, SubprogramRanges) {
     }
 }
 
-// A repeat count of two thousand million is done in two passes when a pass adds no
-// record and changes nothing (the called program missing, or writing no move); the
-// program ends as it ends with two passes.
-TEST_F(Gcode, RepeatsThatChangeNothingEndAfterTheSecondPass) {
+// A repeat count of two thousand million stops at the first pass that adds no record and
+// changes nothing (the called program missing, or writing no move, or having changed a
+// mode on the pass before); the program ends as it ends with two passes.
+TEST_F(Gcode, RepeatsStopAtThePassThatChangesNothing) {
     // The moves, and what else the program leaves (the G77 line's S word, a spindle
     // speed as well, differs).
     auto etat = [&](const std::string& programme) {
