@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "ombrix/catalogue.hpp"
 #include "ombrix/etat_core.hpp"
@@ -27,6 +28,7 @@
 #include "ombrix/mouvements.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
+#include "ecriture_ordonnee.hpp"
 
 namespace {
 
@@ -134,18 +136,22 @@ std::size_t ecrire_mouvements(char* t, const Colonnes& m, std::size_t debut, std
     return std::size_t(p - t);
 }
 
-// Moves 1..total as text on stdout, a stretch at a time through one buffer; false if
-// the output failed.
+// Moves 1..total as text on stdout; false if the output failed. Writing numbers as text is
+// a large part of the work: stretches are written on the threads the process may use, and
+// go out in order.
 bool ecrire_liste(std::size_t total) {
     constexpr std::size_t kLot = 2048;  // moves a stretch: its text stays in cache
-    const std::unique_ptr<char[]> tampon(new char[kLot * kLigneMax + 16]);
+    using Stretch = std::pair<std::size_t, std::size_t>;
     const Colonnes m = colonnes();
+    outils::EcritureOrdonnee<Stretch> ecriture(
+        outils::fils_ecriture(), kLot * kLigneMax + 16,
+        [m](const Stretch& s, char* t) { return ecrire_mouvements(t, m, s.first, s.second); },
+        ecrire_tout);
     for (std::size_t debut = 1; debut <= total; debut += kLot) {
-        const std::size_t n =
-            ecrire_mouvements(tampon.get(), m, debut, std::min(total, debut + kLot - 1));
-        if (!ecrire_tout(tampon.get(), n)) return false;
+        ecriture.entree() = {debut, std::min(total, debut + kLot - 1)};
+        ecriture.confier();
     }
-    return true;
+    return ecriture.finir();
 }
 
 // A dump cut short must not pass for a whole one.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sched.h>
 #include <sys/wait.h>
 
 namespace {
@@ -38,6 +39,30 @@ Sortie lancer_programme(const std::string& texte) {
     std::system(("rm -rf " + dossier).c_str());
     return s;
 }
+
+// While it lives, this process (and so the movedump it starts) may use one CPU only.
+class UnSeulProcesseur {
+public:
+    UnSeulProcesseur() {
+        if (sched_getaffinity(0, sizeof avant_, &avant_) != 0) return;
+        cpu_set_t un;
+        CPU_ZERO(&un);
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &avant_)) {
+                CPU_SET(c, &un);
+                break;
+            }
+        pose_ = sched_setaffinity(0, sizeof un, &un) == 0;
+    }
+    ~UnSeulProcesseur() {
+        if (pose_) sched_setaffinity(0, sizeof avant_, &avant_);
+    }
+    bool pose() const { return pose_; }
+
+private:
+    cpu_set_t avant_{};
+    bool pose_ = false;
+};
 }  // namespace
 
 TEST(ReadersMovedump, PrintsMovesToolsExtentsAndModes) {
@@ -97,7 +122,8 @@ TEST(ReadersMovedump, DumpsAGcodeProgram) {
               "interrompu 0\n");
 }
 
-// A list long enough to be written in several stretches comes out whole and in order.
+// A list long enough to be written in several stretches comes out whole and in order, the
+// same on one CPU (one thread) as on all of them.
 TEST(ReadersMovedump, LongListInOrder) {
     constexpr int kLignes = 70000;
     std::string texte = "G91\n", attendu;
@@ -110,6 +136,9 @@ TEST(ReadersMovedump, LongListInOrder) {
     ASSERT_GE(s.texte.size(), attendu.size());
     EXPECT_EQ(s.texte.substr(0, attendu.size()), attendu);
     EXPECT_NE(s.texte.find("mouvements 70000 lus 70000\n", attendu.size()), std::string::npos);
+    const UnSeulProcesseur un;
+    ASSERT_TRUE(un.pose());
+    EXPECT_TRUE(lancer_programme(texte).texte == s.texte);
 }
 
 // Columns that change at every pace, across stretches: each line shows its own values,
