@@ -33,7 +33,7 @@ int programme(int argc, char** argv, const std::function<void(Mosaik&)>& pret) {
     struct Desinstaller {
         ~Desinstaller() { suite::qtforms::uninstall(); }
     } desinstaller;
-    Mosaik m(suite::program_dir(), bureau_qt());
+    Mosaik m(bureau_qt());
 
     if (lot) return m.lot(texte) ? 0 : 1;
 
