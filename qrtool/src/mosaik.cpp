@@ -42,6 +42,17 @@ constexpr Bouton kBoutons[] = {
     {4, 3570, "Transformer le texte en image QR-code"},
 };
 
+// The program's own parts (encoder library, decoder) in F, or beside the program when F is
+// a program folder chosen elsewhere (SUITE_PROGRAM_DIR) that holds only the suite's data.
+fs::path piece(const fs::path& dossier, const fs::path& relatif) {
+    std::error_code ec;
+    if (fs::exists(dossier / relatif, ec)) return dossier / relatif;
+    const fs::path programme = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && fs::exists(programme.parent_path() / relatif, ec))
+        return programme.parent_path() / relatif;
+    return dossier / relatif;
+}
+
 bool finit_par(const std::string& s, const char* ext) {
     std::string low = s;
     std::transform(low.begin(), low.end(), low.begin(),
@@ -52,7 +63,7 @@ bool finit_par(const std::string& s, const char* ext) {
 }  // namespace
 
 Mosaik::Mosaik(Bureau bureau) : dossier_(suite::program_dir()), bureau_(std::move(bureau)) {
-    decodeur = dossier_ / "ZBAR" / "zbarimg";
+    decodeur = piece(dossier_, fs::path("ZBAR") / "zbarimg");
     construire();
 }
 
@@ -152,7 +163,7 @@ Mosaik::Codage Mosaik::CREER_QR() {
     suite::step([&] {
         if (!encodeur_) {
             if (!bibliotheque_)
-                bibliotheque_ = dlopen((dossier_ / kBibliothequeEncodeur).c_str(), RTLD_NOW);
+                bibliotheque_ = dlopen(piece(dossier_, kBibliothequeEncodeur).c_str(), RTLD_NOW);
             if (bibliotheque_)
                 encodeur_ = reinterpret_cast<Encodeur>(dlsym(bibliotheque_, "QR_ENCODE_BMP"));
         }

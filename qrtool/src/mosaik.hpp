@@ -38,7 +38,8 @@ int programme(int argc, char** argv, const std::function<void(Mosaik&)>& pret = 
 class Mosaik {
 public:
     // The program folder F (suite::program_dir()) holds the encoder library and the
-    // decoder; the files Mosaik writes go to the user's place (suite::user_path()).
+    // decoder (else they are taken beside the program); the files Mosaik writes go to the
+    // user's place (suite::user_path()).
     explicit Mosaik(Bureau bureau);
     ~Mosaik();
 
@@ -70,7 +71,7 @@ public:
     bool lot(const std::string& texte);
 
     const std::filesystem::path& dossier() const { return dossier_; }
-    // Decoder program; by default F/ZBAR/zbarimg.
+    // Decoder program; by default ZBAR/zbarimg in F.
     std::filesystem::path decodeur;
 
 private:

@@ -139,6 +139,16 @@ TEST(MosaikProgramme, BatchModeEndsWithACodeThatReadsBackOrWithNothing) {
     }
 }
 
+TEST(MosaikProgramme, AProgramFolderOfDataOnlyTakesTheEncoderAndDecoderBesideTheProgram) {
+    const fs::path dir = fs::temp_directory_path() / ("mosaik_donnees_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const Fin fin = lancer(dir, {"Atelier 3"});
+    EXPECT_EQ(fin.statut, 0) << fin.erreurs;
+    EXPECT_EQ(relire(dir / "QR-CODE.BMP"), "Atelier 3");
+    EXPECT_TRUE(fs::exists(dir / "QR-CODE.OK"));
+    fs::remove_all(dir);
+}
+
 TEST(MosaikProgramme, ClosingTheWindowEndsTheProgram) {
     DossierProgramme d;
     suite::set_program_dir(d.dir);
