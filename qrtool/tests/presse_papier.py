@@ -28,10 +28,9 @@ def faute(texte):
     fautes.append(texte)
 
 
-for outil in ("xclip",):
-    if not shutil.which(outil):
-        print(f"{outil} is missing: ./do deps installs it")
-        sys.exit(1)
+if not shutil.which("xclip"):
+    print("xclip is missing: ./do deps installs it")
+    sys.exit(1)
 
 
 def gardiens(texte):
