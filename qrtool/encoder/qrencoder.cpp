@@ -64,7 +64,8 @@ constexpr QRencodeMode kMode[kModes] = {QR_MODE_NUM, QR_MODE_AN, QR_MODE_8};
 
 bool dans_mode(int m, unsigned char c) {
     if (m == 0) return c >= '0' && c <= '9';
-    if (m == 1) return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+    if (m == 1)
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
                (c && std::strchr(" $%*+-./:", c));
     return true;
 }
@@ -160,7 +161,8 @@ extern "C" __attribute__((visibility("default"))) int QR_ENCODE_BMP(const char* 
     for (QRecLevel niveau : {QR_ECLEVEL_M, QR_ECLEVEL_L}) {
         for (int groupe : {0, 1}) {
             QRcode* c = coder(t, marque_utf8, groupe, niveau);
-            if (c && c->width <= largeur_max && (!code || c->width < code->width)) std::swap(c, code);
+            if (c && c->width <= largeur_max && (!code || c->width < code->width))
+                std::swap(c, code);
             QRcode_free(c);
         }
         if (code) break;

@@ -94,7 +94,8 @@ std::vector<std::string> symboles_xml(const std::string& xml, const std::string&
         if (fin == std::string::npos) break;
         std::string donnees = xml.substr(pos, fin - pos);
         if (base64) {
-            const QByteArray b = QByteArray::fromBase64(QByteArray::fromStdString(donnees).trimmed());
+            const QByteArray b =
+                QByteArray::fromBase64(QByteArray::fromStdString(donnees).trimmed());
             donnees = b.toStdString();
         }
         symboles.push_back(std::move(donnees));
@@ -167,15 +168,17 @@ void decouper(const Carte& c, QRect zone, std::size_t max, std::vector<QRect>& p
             int j = i;
             while (j <= fin && claire(j)) ++j;
             if (j - i >= kBande) {
-                morceaux.push_back(en_lignes ? QRect(encadre.left(), morceau, encadre.width(), i - morceau)
-                                             : QRect(morceau, encadre.top(), i - morceau, encadre.height()));
+                morceaux.push_back(
+                    en_lignes ? QRect(encadre.left(), morceau, encadre.width(), i - morceau)
+                              : QRect(morceau, encadre.top(), i - morceau, encadre.height()));
                 morceau = j;
             }
             i = j;
         }
         if (morceaux.empty()) continue;
-        morceaux.push_back(en_lignes ? QRect(encadre.left(), morceau, encadre.width(), fin + 1 - morceau)
-                                     : QRect(morceau, encadre.top(), fin + 1 - morceau, encadre.height()));
+        morceaux.push_back(
+            en_lignes ? QRect(encadre.left(), morceau, encadre.width(), fin + 1 - morceau)
+                      : QRect(morceau, encadre.top(), fin + 1 - morceau, encadre.height()));
         for (const QRect& m : morceaux) decouper(c, m, max, parts);
         return;
     }
@@ -228,7 +231,8 @@ Lecture LIRE_CODES(const std::string& decodeur, const std::string& image) {
     if (!lus || lus->empty()) return l;
     std::vector<Symbole> symboles;
     if (lus->size() == 1) {
-        if (const auto octets = lire_octets(decodeur, image)) symboles.push_back({lus->front(), *octets});
+        if (const auto octets = lire_octets(decodeur, image))
+            symboles.push_back({lus->front(), *octets});
     } else {
         symboles = un_par_un(decodeur, image, lus->size());
     }

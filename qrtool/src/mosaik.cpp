@@ -169,11 +169,13 @@ Mosaik::Codage Mosaik::CREER_QR() {
         }
         if (!encodeur_ || !bmp.open()) throw suite::StepError("no encoder");
         bmp.close();
-        const int n = encodeur_(CHEMIN().text().c_str(), QFile::encodeName(bmp.fileName()).constData());
+        const int n =
+            encodeur_(CHEMIN().text().c_str(), QFile::encodeName(bmp.fileName()).constData());
         r = n == 1 ? Codage::Fait : n < 0 ? Codage::TropLong : Codage::Echec;
     });
     if (r == Codage::Fait) {
-        suite::step([&] { IMA_QR().load_picture(QFile::encodeName(bmp.fileName()).toStdString()); });
+        suite::step(
+            [&] { IMA_QR().load_picture(QFile::encodeName(bmp.fileName()).toStdString()); });
     }
     return r;
 }

@@ -108,7 +108,8 @@ bool PressePapierDetache::servir(const QImage& image) {
     QBuffer tampon(&png);
     if (!tampon.open(QIODevice::WriteOnly) || !image.save(&tampon, "PNG")) return false;
     for (qsizetype fait = 0; fait < png.size();) {
-        const ssize_t n = send(fd_, png.constData() + fait, std::size_t(png.size() - fait), MSG_NOSIGNAL);
+        const ssize_t n =
+            send(fd_, png.constData() + fait, std::size_t(png.size() - fait), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         fait += n;

@@ -115,7 +115,11 @@ TEST(MosaikProgramme, BatchModeEndsWithACodeThatReadsBackOrWithNothing) {
         {{longue(600)}, longue(600)},
         {{chiffres}, chiffres},
         // A caller's code page: the bytes as given.
-        {{"C:\\Pi\xe8" "ces\\caf\xe9.dxf", "\x80"}, "C:\\Pi\xe8" "ces\\caf\xe9.dxf \x80"},
+        {{"C:\\Pi\xe8"
+          "ces\\caf\xe9.dxf",
+          "\x80"},
+         "C:\\Pi\xe8"
+         "ces\\caf\xe9.dxf \x80"},
         // Fits a symbol whose modules would be under 2 pixels: refused, not cut.
         {{std::string(1000, 'z')}, "", "Texte trop long pour le QR-code (1000 octets)"},
     };
@@ -127,7 +131,8 @@ TEST(MosaikProgramme, BatchModeEndsWithACodeThatReadsBackOrWithNothing) {
         const Fin fin = lancer(d.dir, c.arguments);
         if (c.texte.empty()) {
             EXPECT_EQ(fin.statut, 1) << nom;
-            EXPECT_NE(fin.erreurs.find("mosaik: " + c.raison), std::string::npos) << nom << fin.erreurs;
+            EXPECT_NE(fin.erreurs.find("mosaik: " + c.raison), std::string::npos)
+                << nom << fin.erreurs;
             EXPECT_FALSE(fs::exists(d.dir / "QR-CODE.BMP")) << nom;
             EXPECT_FALSE(fs::exists(d.dir / "QR-CODE.OK")) << nom;
         } else {

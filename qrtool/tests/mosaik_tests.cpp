@@ -118,7 +118,8 @@ TEST_F(MosaikTest, MakeThenDecodeGivesTheSameText) {
     std::string chiffres, references;
     while (chiffres.size() < 1000) chiffres += std::to_string(chiffres.size() * 7919 % 10007);
     chiffres.resize(1000);
-    while (references.size() < 900) references += "REF-" + std::to_string(references.size()) + " $A/B:";
+    while (references.size() < 900)
+        references += "REF-" + std::to_string(references.size()) + " $A/B:";
     references.resize(900);
     // Digits and capitals fit in their own modes; a text mixing them with accents too.
     for (const std::string& texte :
@@ -158,9 +159,10 @@ TEST_F(MosaikTest, BatchWritesPictureThenMarkerAndNothingOnFailure) {
         EXPECT_EQ(suite::read_file(d.dir / "QR-CODE.OK").value(), "\r\n");
         EXPECT_FALSE(fs::exists(d.dir / "QR-CODE_TMP.bmp"));
         ASSERT_TRUE(presse.image.has_value());
-        EXPECT_EQ(LIRE_CODES((d.dir / "ZBAR" / "zbarimg").string(), (d.dir / "QR-CODE.BMP").string())
-                      .texte(),
-                  "\"C:\\Pièces\\a b.dxf\"");
+        EXPECT_EQ(
+            LIRE_CODES((d.dir / "ZBAR" / "zbarimg").string(), (d.dir / "QR-CODE.BMP").string())
+                .texte(),
+            "\"C:\\Pièces\\a b.dxf\"");
     }
     {
         Mosaik m(presse.bureau());

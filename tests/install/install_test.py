@@ -7,8 +7,8 @@ Installs the build into a fresh prefix (`cmake --install BUILD_DIR --prefix PREF
 prefix's name holding characters a desktop entry must escape), then runs each case below
 as a user who cannot write the program folder: as root, the user nobody (uid 65534, through
 setpriv); otherwise the current user, the installed tree made read-only. The user's HOME,
-XDG_DATA_HOME, TMPDIR and XDG_RUNTIME_DIR are folders of their own. Prints what each case saw; exit 0 when
-every case holds.
+XDG_DATA_HOME, TMPDIR and XDG_RUNTIME_DIR are folders of their own. Prints what each case
+saw; exit 0 when every case holds.
 
 A case is a function taking the Installation and returning its faults; add one with @cas.
 """
@@ -45,9 +45,9 @@ class Installation:
         self.sortie_install = ""
 
     def env(self, **autres):
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SUITE_PROGRAM_DIR",
-                            "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR")}
+        retires = ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SUITE_PROGRAM_DIR",
+                   "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR")
+        env = {k: v for k, v in os.environ.items() if k not in retires}
         env.update(HOME=self.home, XDG_DATA_HOME=self.xdg_data, TMPDIR=self.tmp,
                    XDG_RUNTIME_DIR=self.run)
         if ROOT:
@@ -137,8 +137,9 @@ def mosaik_lot(inst):
     if not os.path.isfile(bmp):
         fautes.append("no QR-CODE.BMP in the user's folder")
     else:
-        lu = subprocess.run([os.path.join(inst.programmes, "ZBAR", "zbarimg"), "-D", "--nodbus",
-                             "-q", "--raw", "-Sbinary", bmp], capture_output=True, timeout=60).stdout
+        zbar = os.path.join(inst.programmes, "ZBAR", "zbarimg")
+        lu = subprocess.run([zbar, "-D", "--nodbus", "-q", "--raw", "-Sbinary", bmp],
+                            capture_output=True, timeout=60).stdout
         print(f"  QR-CODE.BMP reads {lu.decode(errors='replace')!r}")
         if lu != texte.encode():
             fautes.append("QR-CODE.BMP does not read back as the text")
