@@ -1,26 +1,54 @@
 // DXF benchmark.
 //   bench_dxf_read [MB] [DXFPOINTS...]
 // 1. Runs dxfpoints (this build's, then each other one given, for instance a
-//    build of an earlier version) at precision 0.1 on a generated drawing of
-//    about 50 MB (a grid of LINEs, LWPOLYLINEs, ARCs and TEXTs, 500,000
-//    entities) and on a large-text drawing (20 lines of 36 characters at
-//    height 500), output discarded, and prints for each run its time, its peak
-//    memory and the points it gave.
-// 2. Reads the 50 MB drawing in this process and prints the reading speed in MB
-//    per second and the peak memory.
+//    build of an earlier version) at precision 0.1 on three generated drawings,
+//    output discarded, and prints for each run its time, its peak memory and the
+//    points it gave: a large-text drawing (20 lines of 36 characters at height
+//    500), a 2.6 MB drawing as a CAD program saves it (most of its bytes binary
+//    chunks in the OBJECTS section; best of 5 runs) and a drawing of about 50 MB
+//    (a grid of LINEs, LWPOLYLINEs, ARCs and TEXTs, 500,000 entities).
+// 2. Reads the CAD drawing (best and median of 20 reads) and the 50 MB drawing in
+//    this process and prints the time, the reading speed in MB per second, the
+//    allocations (calls of operator new) of one read and the peak memory.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "dxf/dxf.hpp"
+
+// Every allocation of this process goes through these: a read's allocations are counted.
+static unsigned long long g_allocations = 0;
+
+static void* allouer(std::size_t n) {
+    ++g_allocations;
+    return std::malloc(n ? n : 1);
+}
+void* operator new(std::size_t n) {
+    if (void* p = allouer(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    if (void* p = allouer(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allouer(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allouer(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -85,6 +113,343 @@ std::string Grille(size_t cible) {
         Ligne(dxf, 30, "0.0");
         Ligne(dxf, 40, "1.5");
         Ligne(dxf, 1, "Case " + std::to_string(i));
+    }
+    Ligne(dxf, 0, "ENDSEC");
+    Ligne(dxf, 0, "EOF");
+    return dxf;
+}
+
+// A drawing as a CAD program saves it, about 2.6 MB: a full HEADER, CLASSES, TABLES
+// with subclass markers and owner handles, a few blocks, a few hundred entities, and
+// an OBJECTS section that holds most of the bytes: about 8,000 binary chunks (groups
+// 310 and 311, 127 bytes each written as 254 hex digits) in the objects that keep
+// binary data, between dictionaries and layouts.
+std::string DessinCao() {
+    std::string dxf;
+    dxf.reserve(2800000);
+    unsigned handle = 0x20;
+    auto h = [&]() {
+        char t[16];
+        const auto r = std::to_chars(t, t + sizeof t, handle++, 16);
+        std::string s(t, r.ptr);
+        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    };
+    // Pseudo-random hex digits, the same on every run.
+    uint32_t graine = 12345;
+    auto hexa = [&](int octets) {
+        static const char chiffres[] = "0123456789ABCDEF";
+        std::string s;
+        s.reserve(static_cast<size_t>(octets) * 2);
+        for (int i = 0; i < octets; ++i) {
+            graine = graine * 1664525u + 1013904223u;
+            const unsigned o = graine >> 24;
+            s += chiffres[o >> 4];
+            s += chiffres[o & 15];
+        }
+        return s;
+    };
+
+    Ligne(dxf, 0, "SECTION");
+    Ligne(dxf, 2, "HEADER");
+    Ligne(dxf, 9, "$ACADVER");
+    Ligne(dxf, 1, "AC1015");
+    Ligne(dxf, 9, "$ACADMAINTVER");
+    Ligne(dxf, 70, "20");
+    Ligne(dxf, 9, "$DWGCODEPAGE");
+    Ligne(dxf, 3, "ANSI_1252");
+    for (int i = 0; i < 60; ++i) {
+        Ligne(dxf, 9, "$VAR" + std::to_string(i) + "COORD");
+        Ligne(dxf, 10, Nombre(i * 1.5));
+        Ligne(dxf, 20, Nombre(i * 2.25));
+        Ligne(dxf, 30, "0.0");
+        Ligne(dxf, 9, "$VAR" + std::to_string(i) + "FLAG");
+        Ligne(dxf, 70, std::to_string(i % 4));
+        Ligne(dxf, 9, "$VAR" + std::to_string(i) + "REAL");
+        Ligne(dxf, 40, Nombre(i / 8.0));
+        Ligne(dxf, 9, "$VAR" + std::to_string(i) + "NAME");
+        Ligne(dxf, 7, "Standard");
+    }
+    Ligne(dxf, 9, "$DIMBLK");
+    Ligne(dxf, 1, "");
+    Ligne(dxf, 9, "$HANDSEED");
+    Ligne(dxf, 5, "FFFF");
+    Ligne(dxf, 0, "ENDSEC");
+
+    Ligne(dxf, 0, "SECTION");
+    Ligne(dxf, 2, "CLASSES");
+    for (int i = 0; i < 25; ++i) {
+        Ligne(dxf, 0, "CLASS");
+        Ligne(dxf, 1, "ACDBCLASS" + std::to_string(i));
+        Ligne(dxf, 2, "AcDbClass" + std::to_string(i));
+        Ligne(dxf, 3, "ObjectDBX Classes");
+        Ligne(dxf, 90, std::to_string(i * 1024));
+        Ligne(dxf, 280, "0");
+        Ligne(dxf, 281, i % 2 ? "1" : "0");
+    }
+    Ligne(dxf, 0, "ENDSEC");
+
+    Ligne(dxf, 0, "SECTION");
+    Ligne(dxf, 2, "TABLES");
+    auto table = [&](const char* nom, int n, auto&& entree) {
+        const std::string tableHandle = h();
+        Ligne(dxf, 0, "TABLE");
+        Ligne(dxf, 2, nom);
+        Ligne(dxf, 5, tableHandle);
+        Ligne(dxf, 330, "0");
+        Ligne(dxf, 100, "AcDbSymbolTable");
+        Ligne(dxf, 70, std::to_string(n));
+        for (int i = 0; i < n; ++i) {
+            Ligne(dxf, 0, nom);
+            Ligne(dxf, 5, h());
+            Ligne(dxf, 330, tableHandle);
+            Ligne(dxf, 100, "AcDbSymbolTableRecord");
+            entree(i);
+        }
+        Ligne(dxf, 0, "ENDTAB");
+    };
+    table("VPORT", 1, [&](int) {
+        Ligne(dxf, 100, "AcDbViewportTableRecord");
+        Ligne(dxf, 2, "*Active");
+        Ligne(dxf, 70, "0");
+        for (int code : {10, 20, 11, 21, 12, 22, 13, 23, 14, 24, 15, 25, 16, 26, 36, 17, 27, 37})
+            Ligne(dxf, code, Nombre(code / 3.0));
+        Ligne(dxf, 40, "297.0");
+        Ligne(dxf, 41, "1.92798353909465");
+    });
+    table("LTYPE", 4, [&](int i) {
+        Ligne(dxf, 100, "AcDbLinetypeTableRecord");
+        Ligne(dxf, 2, i == 0 ? "ByBlock" : i == 1 ? "ByLayer" : i == 2 ? "Continuous" : "DASHED");
+        Ligne(dxf, 70, "0");
+        Ligne(dxf, 3, i == 3 ? "Dashed __ __ __" : "");
+        Ligne(dxf, 72, "65");
+        Ligne(dxf, 73, i == 3 ? "2" : "0");
+        Ligne(dxf, 40, i == 3 ? "0.75" : "0.0");
+        if (i == 3) {
+            Ligne(dxf, 49, "0.5");
+            Ligne(dxf, 74, "0");
+            Ligne(dxf, 49, "-0.25");
+            Ligne(dxf, 74, "0");
+        }
+    });
+    table("LAYER", 20, [&](int i) {
+        Ligne(dxf, 100, "AcDbLayerTableRecord");
+        Ligne(dxf, 2, i == 0 ? std::string("0") : "CALQUE_" + std::to_string(i));
+        Ligne(dxf, 70, "0");
+        Ligne(dxf, 62, std::to_string(1 + i % 7));
+        Ligne(dxf, 6, "Continuous");
+        Ligne(dxf, 370, "-3");
+        Ligne(dxf, 390, "F");
+    });
+    table("STYLE", 2, [&](int i) {
+        Ligne(dxf, 100, "AcDbTextStyleTableRecord");
+        Ligne(dxf, 2, i ? "Annotative" : "Standard");
+        Ligne(dxf, 70, "0");
+        Ligne(dxf, 40, "0.0");
+        Ligne(dxf, 41, "1.0");
+        Ligne(dxf, 50, "0.0");
+        Ligne(dxf, 71, "0");
+        Ligne(dxf, 42, "2.5");
+        Ligne(dxf, 3, "arial.ttf");
+        Ligne(dxf, 4, "");
+    });
+    table("APPID", 3, [&](int i) {
+        Ligne(dxf, 100, "AcDbRegAppTableRecord");
+        Ligne(dxf, 2, i == 0 ? "ACAD" : i == 1 ? "ACAD_PSEXT" : "AcAecLayerStandard");
+        Ligne(dxf, 70, "0");
+    });
+    table("BLOCK_RECORD", 6, [&](int i) {
+        Ligne(dxf, 100, "AcDbBlockTableRecord");
+        Ligne(dxf, 2, i == 0 ? std::string("*Model_Space")
+                             : i == 1 ? std::string("*Paper_Space") : "PIECE_" + std::to_string(i));
+        Ligne(dxf, 340, "0");
+        Ligne(dxf, 70, "0");
+        Ligne(dxf, 280, "1");
+        Ligne(dxf, 281, "0");
+    });
+    Ligne(dxf, 0, "ENDSEC");
+
+    Ligne(dxf, 0, "SECTION");
+    Ligne(dxf, 2, "BLOCKS");
+    for (int b = 0; b < 6; ++b) {
+        const std::string nom = b == 0 ? std::string("*Model_Space")
+                                       : b == 1 ? std::string("*Paper_Space")
+                                                : "PIECE_" + std::to_string(b);
+        Ligne(dxf, 0, "BLOCK");
+        Ligne(dxf, 5, h());
+        Ligne(dxf, 330, "1F");
+        Ligne(dxf, 100, "AcDbEntity");
+        Ligne(dxf, 8, "0");
+        Ligne(dxf, 100, "AcDbBlockBegin");
+        Ligne(dxf, 2, nom);
+        Ligne(dxf, 70, "0");
+        Ligne(dxf, 10, "0.0");
+        Ligne(dxf, 20, "0.0");
+        Ligne(dxf, 30, "0.0");
+        Ligne(dxf, 3, nom);
+        Ligne(dxf, 1, "");
+        for (int i = 0; b >= 2 && i < 4; ++i) {
+            Ligne(dxf, 0, "LINE");
+            Ligne(dxf, 5, h());
+            Ligne(dxf, 330, "1F");
+            Ligne(dxf, 100, "AcDbEntity");
+            Ligne(dxf, 8, "0");
+            Ligne(dxf, 100, "AcDbLine");
+            Ligne(dxf, 10, Nombre(i * 5));
+            Ligne(dxf, 20, "0.0");
+            Ligne(dxf, 30, "0.0");
+            Ligne(dxf, 11, Nombre(i * 5 + 5));
+            Ligne(dxf, 21, "5.0");
+            Ligne(dxf, 31, "0.0");
+        }
+        Ligne(dxf, 0, "ENDBLK");
+        Ligne(dxf, 5, h());
+        Ligne(dxf, 330, "1F");
+        Ligne(dxf, 100, "AcDbEntity");
+        Ligne(dxf, 8, "0");
+        Ligne(dxf, 100, "AcDbBlockEnd");
+    }
+    Ligne(dxf, 0, "ENDSEC");
+
+    Ligne(dxf, 0, "SECTION");
+    Ligne(dxf, 2, "ENTITIES");
+    auto tete = [&](const char* nom, const char* sousClasse, int i) {
+        Ligne(dxf, 0, nom);
+        Ligne(dxf, 5, h());
+        Ligne(dxf, 330, "1F");
+        Ligne(dxf, 100, "AcDbEntity");
+        Ligne(dxf, 8, "CALQUE_" + std::to_string(1 + i % 19));
+        if (i % 5 == 0) Ligne(dxf, 62, std::to_string(i % 255 + 1));
+        Ligne(dxf, 100, sousClasse);
+    };
+    for (int i = 0; i < 400; ++i) {
+        const double x = (i % 20) * 25.0, y = (i / 20) * 25.0;
+        switch (i % 5) {
+            case 0:
+                tete("LINE", "AcDbLine", i);
+                Ligne(dxf, 10, Nombre(x));
+                Ligne(dxf, 20, Nombre(y));
+                Ligne(dxf, 30, "0.0");
+                Ligne(dxf, 11, Nombre(x + 20));
+                Ligne(dxf, 21, Nombre(y + 10));
+                Ligne(dxf, 31, "0.0");
+                break;
+            case 1:
+                tete("CIRCLE", "AcDbCircle", i);
+                Ligne(dxf, 10, Nombre(x + 10));
+                Ligne(dxf, 20, Nombre(y + 10));
+                Ligne(dxf, 30, "0.0");
+                Ligne(dxf, 40, "7.5");
+                break;
+            case 2:
+                tete("ARC", "AcDbCircle", i);
+                Ligne(dxf, 10, Nombre(x + 10));
+                Ligne(dxf, 20, Nombre(y + 10));
+                Ligne(dxf, 30, "0.0");
+                Ligne(dxf, 40, "5.0");
+                Ligne(dxf, 100, "AcDbArc");
+                Ligne(dxf, 50, "15.0");
+                Ligne(dxf, 51, "245.0");
+                break;
+            case 3:
+                tete("LWPOLYLINE", "AcDbPolyline", i);
+                Ligne(dxf, 90, "6");
+                Ligne(dxf, 70, "1");
+                Ligne(dxf, 43, "0.0");
+                for (int k = 0; k < 6; ++k) {
+                    Ligne(dxf, 10, Nombre(x + (k % 3) * 8));
+                    Ligne(dxf, 20, Nombre(y + (k / 3) * 12));
+                    if (k == 2) Ligne(dxf, 42, "0.4142");
+                }
+                break;
+            default:
+                if (i % 10 == 4) {
+                    tete("INSERT", "AcDbBlockReference", i);
+                    Ligne(dxf, 2, "PIECE_" + std::to_string(2 + i % 4));
+                    Ligne(dxf, 10, Nombre(x));
+                    Ligne(dxf, 20, Nombre(y));
+                    Ligne(dxf, 30, "0.0");
+                    Ligne(dxf, 50, "30.0");
+                } else {
+                    tete("TEXT", "AcDbText", i);
+                    Ligne(dxf, 10, Nombre(x));
+                    Ligne(dxf, 20, Nombre(y));
+                    Ligne(dxf, 30, "0.0");
+                    Ligne(dxf, 40, "2.5");
+                    Ligne(dxf, 1, "Repere " + std::to_string(i));
+                    Ligne(dxf, 100, "AcDbText");
+                }
+                break;
+        }
+    }
+    Ligne(dxf, 0, "ENDSEC");
+
+    Ligne(dxf, 0, "SECTION");
+    Ligne(dxf, 2, "OBJECTS");
+    Ligne(dxf, 0, "DICTIONARY");
+    Ligne(dxf, 5, "C");
+    Ligne(dxf, 330, "0");
+    Ligne(dxf, 100, "AcDbDictionary");
+    Ligne(dxf, 281, "1");
+    for (const char* entree : {"ACAD_GROUP", "ACAD_LAYOUT", "ACAD_MLINESTYLE", "ACAD_PLOTSETTINGS",
+                               "ACAD_PLOTSTYLENAME", "AcDbVariableDictionary"}) {
+        Ligne(dxf, 3, entree);
+        Ligne(dxf, 350, h());
+    }
+    for (int l = 0; l < 2; ++l) {
+        Ligne(dxf, 0, "LAYOUT");
+        Ligne(dxf, 5, h());
+        Ligne(dxf, 102, "{ACAD_REACTORS");
+        Ligne(dxf, 330, "1A");
+        Ligne(dxf, 102, "}");
+        Ligne(dxf, 330, "1A");
+        Ligne(dxf, 100, "AcDbPlotSettings");
+        Ligne(dxf, 1, "");
+        Ligne(dxf, 2, "none_device");
+        Ligne(dxf, 4, "ISO_A4_(210.00_x_297.00_MM)");
+        for (int code = 40; code <= 49; ++code) Ligne(dxf, code, Nombre(code * 0.5));
+        Ligne(dxf, 70, "688");
+        Ligne(dxf, 72, "1");
+        Ligne(dxf, 100, "AcDbLayout");
+        Ligne(dxf, 1, l ? "Presentation1" : "Model");
+        Ligne(dxf, 71, std::to_string(l));
+    }
+    // Many small objects: extension records of the entities, with their reactors.
+    for (int o = 0; o < 2300; ++o) {
+        Ligne(dxf, 0, "XRECORD");
+        Ligne(dxf, 5, h());
+        Ligne(dxf, 102, "{ACAD_REACTORS");
+        Ligne(dxf, 330, "C");
+        Ligne(dxf, 102, "}");
+        Ligne(dxf, 330, "C");
+        Ligne(dxf, 100, "AcDbXrecord");
+        Ligne(dxf, 280, "1");
+        Ligne(dxf, 1, "PARAMETRES_USINAGE_" + std::to_string(o));
+        Ligne(dxf, 70, std::to_string(o % 100));
+        Ligne(dxf, 40, Nombre(o * 0.125));
+        Ligne(dxf, 40, Nombre(o * 0.5));
+        Ligne(dxf, 10, Nombre(o * 1.25));
+        Ligne(dxf, 20, Nombre(o * 2.5));
+        Ligne(dxf, 30, "0.0");
+        Ligne(dxf, 90, std::to_string(o * 7));
+    }
+    // Objects that carry binary data: a first chunk in 311, the others in 310.
+    int morceaux = 0;
+    for (int o = 0; morceaux < 8000; ++o) {
+        Ligne(dxf, 0, "ACDSRECORD");
+        Ligne(dxf, 5, h());
+        Ligne(dxf, 330, "C");
+        Ligne(dxf, 100, "AcDbIdSet");
+        Ligne(dxf, 90, std::to_string(o));
+        Ligne(dxf, 2, "AcDbDs::TreatedAsObjectData");
+        Ligne(dxf, 280, "1");
+        Ligne(dxf, 291, "1");
+        Ligne(dxf, 2, "ASM_Data");
+        Ligne(dxf, 280, "15");
+        const int n = 40 + o % 30;
+        Ligne(dxf, 94, std::to_string(n * 127));
+        for (int k = 0; k < n && morceaux < 8000; ++k, ++morceaux)
+            Ligne(dxf, k == 0 ? 311 : 310, hexa(127));
     }
     Ligne(dxf, 0, "ENDSEC");
     Ligne(dxf, 0, "EOF");
@@ -164,30 +529,56 @@ Mesure Lancer(const std::string& programme, const std::string& fichier) {
     return m;
 }
 
-// Reading the generated drawing in this process: seconds, MB per second, peak memory.
-bool Lire(std::string dxf) {
-    FILE* f = fmemopen(dxf.data(), dxf.size(), "rb");
-    auto debut = std::chrono::steady_clock::now();
-    bool ok;
+struct Lecture {
+    bool ok = false;
+    double secondes = 0;
+    unsigned long long allocations = 0;
     int entites = 0;
+};
+
+// One read of a drawing held in memory, the drawing destroyed after it.
+Lecture LireUneFois(std::string& dxf) {
+    Lecture l;
+    FILE* f = fmemopen(dxf.data(), dxf.size(), "rb");
+    if (!f) return l;
+    const unsigned long long avant = g_allocations;
+    const auto debut = std::chrono::steady_clock::now();
     {
         dxfReader lecteur;
         dxfDrawing dessin;
-        ok = lecteur.Attacher(f) && dessin.Lire(lecteur);
+        l.ok = lecteur.Attacher(f) && dessin.Lire(lecteur);
         auto* section = static_cast<dxfEntitiesSection*>(dessin.ChercherSection("ENTITIES"));
-        entites = section ? section->Entites.Nombre() : 0;
+        l.entites = section ? section->Entites.Nombre() : 0;
+        l.allocations = g_allocations - avant;
     }
-    auto fin = std::chrono::steady_clock::now();
+    l.secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
     std::fclose(f);
-    double secondes = std::chrono::duration<double>(fin - debut).count();
+    return l;
+}
+
+// Reading a drawing in this process, `fois` times: the first read's time, the best and
+// median times, MB per second at the best time, allocations of one read, peak memory.
+bool Lire(const char* nom, std::string dxf, int fois) {
+    std::vector<Lecture> lectures;
+    for (int i = 0; i < fois; ++i) lectures.push_back(LireUneFois(dxf));
+    const double premiere = lectures.front().secondes;  // in a process that has read nothing yet
+    std::sort(lectures.begin(), lectures.end(),
+              [](const Lecture& a, const Lecture& b) { return a.secondes < b.secondes; });
+    const Lecture& meilleure = lectures.front();
+    const Lecture& mediane = lectures[lectures.size() / 2];
+    const bool ok = std::all_of(lectures.begin(), lectures.end(), [](auto& l) { return l.ok; });
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    double mo = dxf.size() / 1e6;
+    const double mo = dxf.size() / 1e6;
     std::printf(
-        "read %s: %s MB, %d entities in %s s: %s MB/s; peak memory %s MB (text held in memory "
-        "included)\n",
-        ok ? "ok" : "FAILED", Fixe(mo, 1).c_str(), entites, Fixe(secondes, 3).c_str(),
-        Fixe(mo / secondes, 1).c_str(), Fixe(usage.ru_maxrss / 1024.0, 1).c_str());
+        "read %s %s: %s MB, %d entities, first %s s, best of %d %s s (median %s s): %s MB/s; "
+        "%llu allocations a read; peak memory %s MB (text held in memory included)\n",
+        nom, ok ? "ok" : "FAILED", Fixe(mo, 2).c_str(), meilleure.entites,
+        Fixe(premiere, 4).c_str(), fois, Fixe(meilleure.secondes, 4).c_str(),
+        Fixe(mediane.secondes, 4).c_str(),
+        Fixe(mo / meilleure.secondes, 1).c_str(), meilleure.allocations,
+        Fixe(usage.ru_maxrss / 1024.0, 1).c_str());
+    std::fflush(stdout);
     return ok;
 }
 
@@ -202,28 +593,43 @@ int main(int argc, char** argv) {
     // dxfpoints first, while this process is small (a child's peak memory counts
     // what it shares with its parent until it starts the program).
     const std::string dossier = "/tmp/bench_dxf_" + std::to_string(getpid());
-    const std::string grille = dossier + "_grille.dxf", texte = dossier + "_texte.dxf";
-    if (!Ecrire(grille, Grille(cible)) || !Ecrire(texte, GrandTexte())) {
+    const std::string grille = dossier + "_grille.dxf", texte = dossier + "_texte.dxf",
+                      cao = dossier + "_cao.dxf";
+    if (!Ecrire(grille, Grille(cible)) || !Ecrire(texte, GrandTexte()) ||
+        !Ecrire(cao, DessinCao())) {
         std::printf("cannot write the drawings in /tmp\n");
         return 1;
     }
     std::vector<std::string> programmes{std::string(SUITE_BIN_DIR) + "/dxfpoints"};
     for (int i = 2; i < argc; ++i) programmes.push_back(argv[i]);
+    struct Cas {
+        const char* nom;
+        std::string fichier;
+        int fois;
+    };
+    const Cas cas[] = {{"large text (20 x 36 at h 500)", texte, 1},
+                       {"2.6 MB CAD drawing, best of 5", cao, 5},
+                       {"50 MB drawing", grille, 1}};
     bool tous = true;
-    for (const std::string& p : programmes) {
-        for (const auto& [nom, fichier] :
-             {std::pair<const char*, std::string>{"large text (20 x 36 at h 500)", texte},
-              {"50 MB drawing", grille}}) {
-            const Mesure m = Lancer(p, fichier);
+    for (const Cas& c : cas) {
+        for (const std::string& p : programmes) {
+            Mesure m;
+            for (int i = 0; i < c.fois; ++i) {
+                const Mesure essai = Lancer(p, c.fichier);
+                if (i == 0 || !essai.ok || essai.secondes < m.secondes) m = essai;
+                if (!essai.ok) break;
+            }
             tous = tous && m.ok;
             std::printf(
                 "dxfpoints %s, precision 0.1: %s in %s s, peak memory %s MB, %lld points  [%s]\n",
-                nom, m.ok ? "ok" : "FAILED", Fixe(m.secondes, 3).c_str(),
+                c.nom, m.ok ? "ok" : "FAILED", Fixe(m.secondes, 3).c_str(),
                 Fixe(m.memoireMo, 1).c_str(), m.points, p.c_str());
             std::fflush(stdout);
         }
     }
     std::remove(grille.c_str());
     std::remove(texte.c_str());
-    return Lire(Grille(cible)) && tous ? 0 : 1;
+    std::remove(cao.c_str());
+    const bool lus = Lire("CAD drawing", DessinCao(), 20) && Lire("grid", Grille(cible), 1);
+    return lus && tous ? 0 : 1;
 }
