@@ -2,8 +2,14 @@
 // out of range.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "dxf_test_util.hpp"
 
@@ -22,6 +28,40 @@ int64_t Parcourir(dxfDrawing& dessin) {
     return n;
 }
 }  // namespace
+
+// Only regular files are read: a FIFO without a writer and a device that never ends fail
+// at once, opened by the reader or handed to it already open.
+TEST(DxfHostile, OnlyRegularFilesAreRead) {
+    char modele[] = "/tmp/dxf_tests_XXXXXX";
+    ASSERT_NE(mkdtemp(modele), nullptr);
+    struct Nettoyage {
+        std::string dossier;
+        ~Nettoyage() { std::filesystem::remove_all(dossier); }
+    } nettoyage{modele};
+    const std::string tube = nettoyage.dossier + "/tube.dxf";
+    ASSERT_EQ(mkfifo(tube.c_str(), 0600), 0);
+
+    for (const std::string& chemin :
+         {tube, std::string("/dev/zero"), nettoyage.dossier, nettoyage.dossier + "/absent.dxf"}) {
+        dxfReader lecteur;
+        EXPECT_FALSE(lecteur.Ouvrir(chemin)) << chemin;
+        dxfDrawing dessin;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(dessin.Lire(lecteur)) << chemin;
+        testing::internal::GetCapturedStderr();
+    }
+    const int fdTube = open(tube.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fdTube, 0);
+    for (FILE* f : {fdopen(fdTube, "rb"), std::fopen("/dev/zero", "rb")}) {
+        ASSERT_NE(f, nullptr);
+        dxfReader lecteur;
+        EXPECT_FALSE(lecteur.Attacher(f));
+        std::fclose(f);
+    }
+    dxfReader lecteur;
+    dxfDrawing dessin;
+    EXPECT_TRUE(lecteur.Ouvrir(chemin_donnees("r12_all_entities.dxf")) && dessin.Lire(lecteur));
+}
 
 // Every prefix of every fixture: the read ends with false, except the whole file.
 TEST(DxfHostile, EveryTruncationEndsWithFalse) {
