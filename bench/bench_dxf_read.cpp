@@ -22,8 +22,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dxf/dxf.hpp"
@@ -119,11 +121,17 @@ std::string Grille(size_t cible) {
     return dxf;
 }
 
+// Groups in a row: (code, value) pairs.
+using Groupes = std::initializer_list<std::pair<int, std::string>>;
+void Lignes(std::string& s, Groupes groupes) {
+    for (const auto& [code, valeur] : groupes) Ligne(s, code, valeur);
+}
+
 // A drawing as a CAD program saves it, about 2.6 MB: a full HEADER, CLASSES, TABLES
 // with subclass markers and owner handles, a few blocks, a few hundred entities, and
-// an OBJECTS section that holds most of the bytes: about 8,000 binary chunks (groups
-// 310 and 311, 127 bytes each written as 254 hex digits) in the objects that keep
-// binary data, between dictionaries and layouts.
+// an OBJECTS section that holds most of the bytes: many small records and about 8,000
+// binary chunks (groups 310 and 311, 127 bytes each written as 254 hex digits) in the
+// objects that keep binary data.
 std::string DessinCao() {
     std::string dxf;
     dxf.reserve(2800000);
@@ -140,319 +148,141 @@ std::string DessinCao() {
     auto hexa = [&](int octets) {
         static const char chiffres[] = "0123456789ABCDEF";
         std::string s;
-        s.reserve(static_cast<size_t>(octets) * 2);
         for (int i = 0; i < octets; ++i) {
             graine = graine * 1664525u + 1013904223u;
-            const unsigned o = graine >> 24;
-            s += chiffres[o >> 4];
-            s += chiffres[o & 15];
+            s += chiffres[graine >> 28];
+            s += chiffres[(graine >> 24) & 15];
         }
         return s;
     };
+    auto n = [](int i) { return std::to_string(i); };
 
-    Ligne(dxf, 0, "SECTION");
-    Ligne(dxf, 2, "HEADER");
-    Ligne(dxf, 9, "$ACADVER");
-    Ligne(dxf, 1, "AC1015");
-    Ligne(dxf, 9, "$ACADMAINTVER");
-    Ligne(dxf, 70, "20");
-    Ligne(dxf, 9, "$DWGCODEPAGE");
-    Ligne(dxf, 3, "ANSI_1252");
+    Lignes(dxf, {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"},
+                 {9, "$DWGCODEPAGE"}, {3, "ANSI_1252"}, {9, "$DIMBLK"}, {1, ""}});
     for (int i = 0; i < 60; ++i) {
-        Ligne(dxf, 9, "$VAR" + std::to_string(i) + "COORD");
-        Ligne(dxf, 10, Nombre(i * 1.5));
-        Ligne(dxf, 20, Nombre(i * 2.25));
-        Ligne(dxf, 30, "0.0");
-        Ligne(dxf, 9, "$VAR" + std::to_string(i) + "FLAG");
-        Ligne(dxf, 70, std::to_string(i % 4));
-        Ligne(dxf, 9, "$VAR" + std::to_string(i) + "REAL");
-        Ligne(dxf, 40, Nombre(i / 8.0));
-        Ligne(dxf, 9, "$VAR" + std::to_string(i) + "NAME");
-        Ligne(dxf, 7, "Standard");
+        const std::string v = "$VAR" + n(i);
+        Lignes(dxf, {{9, v + "COORD"}, {10, Nombre(i * 1.5)}, {20, Nombre(i * 2.25)}, {30, "0.0"},
+                     {9, v + "FLAG"}, {70, n(i % 4)}, {9, v + "REAL"}, {40, Nombre(i / 8.0)},
+                     {9, v + "NAME"}, {7, "Standard"}});
     }
-    Ligne(dxf, 9, "$DIMBLK");
-    Ligne(dxf, 1, "");
-    Ligne(dxf, 9, "$HANDSEED");
-    Ligne(dxf, 5, "FFFF");
-    Ligne(dxf, 0, "ENDSEC");
+    Lignes(dxf, {{9, "$HANDSEED"}, {5, "FFFF"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "CLASSES"}});
+    for (int i = 0; i < 25; ++i)
+        Lignes(dxf, {{0, "CLASS"}, {1, "ACDBCLASS" + n(i)}, {2, "AcDbClass" + n(i)},
+                     {3, "ObjectDBX Classes"}, {90, n(i * 1024)}, {280, "0"}, {281, n(i % 2)}});
+    Lignes(dxf, {{0, "ENDSEC"}, {0, "SECTION"}, {2, "TABLES"}});
 
-    Ligne(dxf, 0, "SECTION");
-    Ligne(dxf, 2, "CLASSES");
-    for (int i = 0; i < 25; ++i) {
-        Ligne(dxf, 0, "CLASS");
-        Ligne(dxf, 1, "ACDBCLASS" + std::to_string(i));
-        Ligne(dxf, 2, "AcDbClass" + std::to_string(i));
-        Ligne(dxf, 3, "ObjectDBX Classes");
-        Ligne(dxf, 90, std::to_string(i * 1024));
-        Ligne(dxf, 280, "0");
-        Ligne(dxf, 281, i % 2 ? "1" : "0");
-    }
-    Ligne(dxf, 0, "ENDSEC");
-
-    Ligne(dxf, 0, "SECTION");
-    Ligne(dxf, 2, "TABLES");
-    auto table = [&](const char* nom, int n, auto&& entree) {
+    // A table of `noms.size()` entries of the given subclass.
+    auto table = [&](const char* type, const char* sousClasse, const std::vector<std::string>& noms,
+                     Groupes suite) {
         const std::string tableHandle = h();
-        Ligne(dxf, 0, "TABLE");
-        Ligne(dxf, 2, nom);
-        Ligne(dxf, 5, tableHandle);
-        Ligne(dxf, 330, "0");
-        Ligne(dxf, 100, "AcDbSymbolTable");
-        Ligne(dxf, 70, std::to_string(n));
-        for (int i = 0; i < n; ++i) {
-            Ligne(dxf, 0, nom);
-            Ligne(dxf, 5, h());
-            Ligne(dxf, 330, tableHandle);
-            Ligne(dxf, 100, "AcDbSymbolTableRecord");
-            entree(i);
+        Lignes(dxf, {{0, "TABLE"}, {2, type}, {5, tableHandle}, {330, "0"},
+                     {100, "AcDbSymbolTable"}, {70, n(static_cast<int>(noms.size()))}});
+        for (const std::string& nom : noms) {
+            Lignes(dxf, {{0, type}, {5, h()}, {330, tableHandle}, {100, "AcDbSymbolTableRecord"},
+                         {100, sousClasse}, {2, nom}, {70, "0"}});
+            Lignes(dxf, suite);
         }
         Ligne(dxf, 0, "ENDTAB");
     };
-    table("VPORT", 1, [&](int) {
-        Ligne(dxf, 100, "AcDbViewportTableRecord");
-        Ligne(dxf, 2, "*Active");
-        Ligne(dxf, 70, "0");
-        for (int code : {10, 20, 11, 21, 12, 22, 13, 23, 14, 24, 15, 25, 16, 26, 36, 17, 27, 37})
-            Ligne(dxf, code, Nombre(code / 3.0));
-        Ligne(dxf, 40, "297.0");
-        Ligne(dxf, 41, "1.92798353909465");
-    });
-    table("LTYPE", 4, [&](int i) {
-        Ligne(dxf, 100, "AcDbLinetypeTableRecord");
-        Ligne(dxf, 2, i == 0 ? "ByBlock" : i == 1 ? "ByLayer" : i == 2 ? "Continuous" : "DASHED");
-        Ligne(dxf, 70, "0");
-        Ligne(dxf, 3, i == 3 ? "Dashed __ __ __" : "");
-        Ligne(dxf, 72, "65");
-        Ligne(dxf, 73, i == 3 ? "2" : "0");
-        Ligne(dxf, 40, i == 3 ? "0.75" : "0.0");
-        if (i == 3) {
-            Ligne(dxf, 49, "0.5");
-            Ligne(dxf, 74, "0");
-            Ligne(dxf, 49, "-0.25");
-            Ligne(dxf, 74, "0");
-        }
-    });
-    table("LAYER", 20, [&](int i) {
-        Ligne(dxf, 100, "AcDbLayerTableRecord");
-        Ligne(dxf, 2, i == 0 ? std::string("0") : "CALQUE_" + std::to_string(i));
-        Ligne(dxf, 70, "0");
-        Ligne(dxf, 62, std::to_string(1 + i % 7));
-        Ligne(dxf, 6, "Continuous");
-        Ligne(dxf, 370, "-3");
-        Ligne(dxf, 390, "F");
-    });
-    table("STYLE", 2, [&](int i) {
-        Ligne(dxf, 100, "AcDbTextStyleTableRecord");
-        Ligne(dxf, 2, i ? "Annotative" : "Standard");
-        Ligne(dxf, 70, "0");
-        Ligne(dxf, 40, "0.0");
-        Ligne(dxf, 41, "1.0");
-        Ligne(dxf, 50, "0.0");
-        Ligne(dxf, 71, "0");
-        Ligne(dxf, 42, "2.5");
-        Ligne(dxf, 3, "arial.ttf");
-        Ligne(dxf, 4, "");
-    });
-    table("APPID", 3, [&](int i) {
-        Ligne(dxf, 100, "AcDbRegAppTableRecord");
-        Ligne(dxf, 2, i == 0 ? "ACAD" : i == 1 ? "ACAD_PSEXT" : "AcAecLayerStandard");
-        Ligne(dxf, 70, "0");
-    });
-    table("BLOCK_RECORD", 6, [&](int i) {
-        Ligne(dxf, 100, "AcDbBlockTableRecord");
-        Ligne(dxf, 2, i == 0 ? std::string("*Model_Space")
-                             : i == 1 ? std::string("*Paper_Space") : "PIECE_" + std::to_string(i));
-        Ligne(dxf, 340, "0");
-        Ligne(dxf, 70, "0");
-        Ligne(dxf, 280, "1");
-        Ligne(dxf, 281, "0");
-    });
-    Ligne(dxf, 0, "ENDSEC");
+    table("VPORT", "AcDbViewportTableRecord", {"*Active"},
+          {{10, "0.0"}, {20, "0.0"}, {11, "1.0"}, {21, "1.0"}, {12, "148.5"}, {22, "105.0"},
+           {40, "297.0"}, {41, "1.92798353909465"}});
+    table("LTYPE", "AcDbLinetypeTableRecord", {"ByBlock", "ByLayer", "Continuous", "DASHED"},
+          {{3, ""}, {72, "65"}, {73, "0"}, {40, "0.0"}});
+    std::vector<std::string> calques{"0"};
+    for (int i = 1; i < 20; ++i) calques.push_back("CALQUE_" + n(i));
+    table("LAYER", "AcDbLayerTableRecord", calques,
+          {{62, "7"}, {6, "Continuous"}, {370, "-3"}, {390, "F"}});
+    table("STYLE", "AcDbTextStyleTableRecord", {"Standard", "Annotative"},
+          {{40, "0.0"}, {41, "1.0"}, {50, "0.0"}, {71, "0"}, {42, "2.5"}, {3, "arial.ttf"}, {4, ""}});
+    table("APPID", "AcDbRegAppTableRecord", {"ACAD", "ACAD_PSEXT", "AcAecLayerStandard"}, {});
+    std::vector<std::string> blocs{"*Model_Space", "*Paper_Space"};
+    for (int b = 2; b < 6; ++b) blocs.push_back("PIECE_" + n(b));
+    table("BLOCK_RECORD", "AcDbBlockTableRecord", blocs, {{340, "0"}, {280, "1"}, {281, "0"}});
+    Lignes(dxf, {{0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}});
 
-    Ligne(dxf, 0, "SECTION");
-    Ligne(dxf, 2, "BLOCKS");
-    for (int b = 0; b < 6; ++b) {
-        const std::string nom = b == 0 ? std::string("*Model_Space")
-                                       : b == 1 ? std::string("*Paper_Space")
-                                                : "PIECE_" + std::to_string(b);
-        Ligne(dxf, 0, "BLOCK");
-        Ligne(dxf, 5, h());
-        Ligne(dxf, 330, "1F");
-        Ligne(dxf, 100, "AcDbEntity");
-        Ligne(dxf, 8, "0");
-        Ligne(dxf, 100, "AcDbBlockBegin");
-        Ligne(dxf, 2, nom);
-        Ligne(dxf, 70, "0");
-        Ligne(dxf, 10, "0.0");
-        Ligne(dxf, 20, "0.0");
-        Ligne(dxf, 30, "0.0");
-        Ligne(dxf, 3, nom);
-        Ligne(dxf, 1, "");
-        for (int i = 0; b >= 2 && i < 4; ++i) {
-            Ligne(dxf, 0, "LINE");
-            Ligne(dxf, 5, h());
-            Ligne(dxf, 330, "1F");
-            Ligne(dxf, 100, "AcDbEntity");
-            Ligne(dxf, 8, "0");
-            Ligne(dxf, 100, "AcDbLine");
-            Ligne(dxf, 10, Nombre(i * 5));
-            Ligne(dxf, 20, "0.0");
-            Ligne(dxf, 30, "0.0");
-            Ligne(dxf, 11, Nombre(i * 5 + 5));
-            Ligne(dxf, 21, "5.0");
-            Ligne(dxf, 31, "0.0");
-        }
-        Ligne(dxf, 0, "ENDBLK");
-        Ligne(dxf, 5, h());
-        Ligne(dxf, 330, "1F");
-        Ligne(dxf, 100, "AcDbEntity");
-        Ligne(dxf, 8, "0");
-        Ligne(dxf, 100, "AcDbBlockEnd");
-    }
-    Ligne(dxf, 0, "ENDSEC");
-
-    Ligne(dxf, 0, "SECTION");
-    Ligne(dxf, 2, "ENTITIES");
-    auto tete = [&](const char* nom, const char* sousClasse, int i) {
-        Ligne(dxf, 0, nom);
-        Ligne(dxf, 5, h());
-        Ligne(dxf, 330, "1F");
-        Ligne(dxf, 100, "AcDbEntity");
-        Ligne(dxf, 8, "CALQUE_" + std::to_string(1 + i % 19));
-        if (i % 5 == 0) Ligne(dxf, 62, std::to_string(i % 255 + 1));
+    // An entity's head: handle, owner, layer, sometimes a colour, subclass.
+    auto tete = [&](const char* nom, const char* sousClasse, const std::string& calque, int i) {
+        Lignes(dxf, {{0, nom}, {5, h()}, {330, "1F"}, {100, "AcDbEntity"}, {8, calque}});
+        if (i % 5 == 0) Ligne(dxf, 62, n(i % 255 + 1));
         Ligne(dxf, 100, sousClasse);
     };
+    for (const std::string& nom : blocs) {
+        tete("BLOCK", "AcDbBlockBegin", "0", 1);
+        Lignes(dxf, {{2, nom}, {70, "0"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {3, nom}, {1, ""}});
+        for (int i = 0; nom[0] != '*' && i < 4; ++i) {
+            tete("LINE", "AcDbLine", "0", 1);
+            Lignes(dxf, {{10, Nombre(i * 5)}, {20, "0.0"}, {30, "0.0"}, {11, Nombre(i * 5 + 5)},
+                         {21, "5.0"}, {31, "0.0"}});
+        }
+        tete("ENDBLK", "AcDbBlockEnd", "0", 1);
+    }
+    Lignes(dxf, {{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
     for (int i = 0; i < 400; ++i) {
         const double x = (i % 20) * 25.0, y = (i / 20) * 25.0;
+        const std::string calque = calques[1 + i % 19];
         switch (i % 5) {
             case 0:
-                tete("LINE", "AcDbLine", i);
-                Ligne(dxf, 10, Nombre(x));
-                Ligne(dxf, 20, Nombre(y));
-                Ligne(dxf, 30, "0.0");
-                Ligne(dxf, 11, Nombre(x + 20));
-                Ligne(dxf, 21, Nombre(y + 10));
-                Ligne(dxf, 31, "0.0");
+                tete("LINE", "AcDbLine", calque, i);
+                Lignes(dxf, {{10, Nombre(x)}, {20, Nombre(y)}, {30, "0.0"}, {11, Nombre(x + 20)},
+                             {21, Nombre(y + 10)}, {31, "0.0"}});
                 break;
             case 1:
-                tete("CIRCLE", "AcDbCircle", i);
-                Ligne(dxf, 10, Nombre(x + 10));
-                Ligne(dxf, 20, Nombre(y + 10));
-                Ligne(dxf, 30, "0.0");
-                Ligne(dxf, 40, "7.5");
-                break;
             case 2:
-                tete("ARC", "AcDbCircle", i);
-                Ligne(dxf, 10, Nombre(x + 10));
-                Ligne(dxf, 20, Nombre(y + 10));
-                Ligne(dxf, 30, "0.0");
-                Ligne(dxf, 40, "5.0");
-                Ligne(dxf, 100, "AcDbArc");
-                Ligne(dxf, 50, "15.0");
-                Ligne(dxf, 51, "245.0");
+                tete(i % 5 == 1 ? "CIRCLE" : "ARC", "AcDbCircle", calque, i);
+                Lignes(dxf, {{10, Nombre(x + 10)}, {20, Nombre(y + 10)}, {30, "0.0"}, {40, "7.5"}});
+                if (i % 5 == 2) Lignes(dxf, {{100, "AcDbArc"}, {50, "15.0"}, {51, "245.0"}});
                 break;
             case 3:
-                tete("LWPOLYLINE", "AcDbPolyline", i);
-                Ligne(dxf, 90, "6");
-                Ligne(dxf, 70, "1");
-                Ligne(dxf, 43, "0.0");
+                tete("LWPOLYLINE", "AcDbPolyline", calque, i);
+                Lignes(dxf, {{90, "6"}, {70, "1"}, {43, "0.0"}});
                 for (int k = 0; k < 6; ++k) {
-                    Ligne(dxf, 10, Nombre(x + (k % 3) * 8));
-                    Ligne(dxf, 20, Nombre(y + (k / 3) * 12));
+                    Lignes(dxf, {{10, Nombre(x + (k % 3) * 8)}, {20, Nombre(y + (k / 3) * 12)}});
                     if (k == 2) Ligne(dxf, 42, "0.4142");
                 }
                 break;
             default:
                 if (i % 10 == 4) {
-                    tete("INSERT", "AcDbBlockReference", i);
-                    Ligne(dxf, 2, "PIECE_" + std::to_string(2 + i % 4));
-                    Ligne(dxf, 10, Nombre(x));
-                    Ligne(dxf, 20, Nombre(y));
-                    Ligne(dxf, 30, "0.0");
-                    Ligne(dxf, 50, "30.0");
+                    tete("INSERT", "AcDbBlockReference", calque, i);
+                    Lignes(dxf, {{2, blocs[2 + i % 4]}, {10, Nombre(x)}, {20, Nombre(y)},
+                                 {30, "0.0"}, {50, "30.0"}});
                 } else {
-                    tete("TEXT", "AcDbText", i);
-                    Ligne(dxf, 10, Nombre(x));
-                    Ligne(dxf, 20, Nombre(y));
-                    Ligne(dxf, 30, "0.0");
-                    Ligne(dxf, 40, "2.5");
-                    Ligne(dxf, 1, "Repere " + std::to_string(i));
-                    Ligne(dxf, 100, "AcDbText");
+                    tete("TEXT", "AcDbText", calque, i);
+                    Lignes(dxf, {{10, Nombre(x)}, {20, Nombre(y)}, {30, "0.0"}, {40, "2.5"},
+                                 {1, "Repere " + n(i)}, {100, "AcDbText"}});
                 }
                 break;
         }
     }
-    Ligne(dxf, 0, "ENDSEC");
-
-    Ligne(dxf, 0, "SECTION");
-    Ligne(dxf, 2, "OBJECTS");
-    Ligne(dxf, 0, "DICTIONARY");
-    Ligne(dxf, 5, "C");
-    Ligne(dxf, 330, "0");
-    Ligne(dxf, 100, "AcDbDictionary");
-    Ligne(dxf, 281, "1");
+    Lignes(dxf, {{0, "ENDSEC"}, {0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"},
+                 {330, "0"}, {100, "AcDbDictionary"}, {281, "1"}});
     for (const char* entree : {"ACAD_GROUP", "ACAD_LAYOUT", "ACAD_MLINESTYLE", "ACAD_PLOTSETTINGS",
-                               "ACAD_PLOTSTYLENAME", "AcDbVariableDictionary"}) {
-        Ligne(dxf, 3, entree);
-        Ligne(dxf, 350, h());
-    }
-    for (int l = 0; l < 2; ++l) {
-        Ligne(dxf, 0, "LAYOUT");
-        Ligne(dxf, 5, h());
-        Ligne(dxf, 102, "{ACAD_REACTORS");
-        Ligne(dxf, 330, "1A");
-        Ligne(dxf, 102, "}");
-        Ligne(dxf, 330, "1A");
-        Ligne(dxf, 100, "AcDbPlotSettings");
-        Ligne(dxf, 1, "");
-        Ligne(dxf, 2, "none_device");
-        Ligne(dxf, 4, "ISO_A4_(210.00_x_297.00_MM)");
+                               "ACAD_PLOTSTYLENAME", "AcDbVariableDictionary"})
+        Lignes(dxf, {{3, entree}, {350, h()}});
+    for (const char* presentation : {"Model", "Presentation1"}) {
+        Lignes(dxf, {{0, "LAYOUT"}, {5, h()}, {102, "{ACAD_REACTORS"}, {330, "1A"}, {102, "}"},
+                     {330, "1A"}, {100, "AcDbPlotSettings"}, {1, ""}, {2, "none_device"},
+                     {4, "ISO_A4_(210.00_x_297.00_MM)"}});
         for (int code = 40; code <= 49; ++code) Ligne(dxf, code, Nombre(code * 0.5));
-        Ligne(dxf, 70, "688");
-        Ligne(dxf, 72, "1");
-        Ligne(dxf, 100, "AcDbLayout");
-        Ligne(dxf, 1, l ? "Presentation1" : "Model");
-        Ligne(dxf, 71, std::to_string(l));
+        Lignes(dxf, {{70, "688"}, {72, "1"}, {100, "AcDbLayout"}, {1, presentation}});
     }
     // Many small objects: extension records of the entities, with their reactors.
-    for (int o = 0; o < 2300; ++o) {
-        Ligne(dxf, 0, "XRECORD");
-        Ligne(dxf, 5, h());
-        Ligne(dxf, 102, "{ACAD_REACTORS");
-        Ligne(dxf, 330, "C");
-        Ligne(dxf, 102, "}");
-        Ligne(dxf, 330, "C");
-        Ligne(dxf, 100, "AcDbXrecord");
-        Ligne(dxf, 280, "1");
-        Ligne(dxf, 1, "PARAMETRES_USINAGE_" + std::to_string(o));
-        Ligne(dxf, 70, std::to_string(o % 100));
-        Ligne(dxf, 40, Nombre(o * 0.125));
-        Ligne(dxf, 40, Nombre(o * 0.5));
-        Ligne(dxf, 10, Nombre(o * 1.25));
-        Ligne(dxf, 20, Nombre(o * 2.5));
-        Ligne(dxf, 30, "0.0");
-        Ligne(dxf, 90, std::to_string(o * 7));
-    }
+    for (int o = 0; o < 2300; ++o)
+        Lignes(dxf, {{0, "XRECORD"}, {5, h()}, {102, "{ACAD_REACTORS"}, {330, "C"}, {102, "}"},
+                     {330, "C"}, {100, "AcDbXrecord"}, {280, "1"}, {1, "PARAMETRES_USINAGE_" + n(o)},
+                     {70, n(o % 100)}, {40, Nombre(o * 0.125)}, {40, Nombre(o * 0.5)},
+                     {10, Nombre(o * 1.25)}, {20, Nombre(o * 2.5)}, {30, "0.0"}, {90, n(o * 7)}});
     // Objects that carry binary data: a first chunk in 311, the others in 310.
     int morceaux = 0;
     for (int o = 0; morceaux < 8000; ++o) {
-        Ligne(dxf, 0, "ACDSRECORD");
-        Ligne(dxf, 5, h());
-        Ligne(dxf, 330, "C");
-        Ligne(dxf, 100, "AcDbIdSet");
-        Ligne(dxf, 90, std::to_string(o));
-        Ligne(dxf, 2, "AcDbDs::TreatedAsObjectData");
-        Ligne(dxf, 280, "1");
-        Ligne(dxf, 291, "1");
-        Ligne(dxf, 2, "ASM_Data");
-        Ligne(dxf, 280, "15");
-        const int n = 40 + o % 30;
-        Ligne(dxf, 94, std::to_string(n * 127));
-        for (int k = 0; k < n && morceaux < 8000; ++k, ++morceaux)
+        const int chunks = 40 + o % 30;
+        Lignes(dxf, {{0, "ACDSRECORD"}, {5, h()}, {330, "C"}, {100, "AcDbIdSet"}, {90, n(o)},
+                     {2, "AcDbDs::TreatedAsObjectData"}, {280, "1"}, {291, "1"}, {2, "ASM_Data"},
+                     {280, "15"}, {94, n(chunks * 127)}});
+        for (int k = 0; k < chunks && morceaux < 8000; ++k, ++morceaux)
             Ligne(dxf, k == 0 ? 311 : 310, hexa(127));
     }
-    Ligne(dxf, 0, "ENDSEC");
-    Ligne(dxf, 0, "EOF");
+    Lignes(dxf, {{0, "ENDSEC"}, {0, "EOF"}});
     return dxf;
 }
 

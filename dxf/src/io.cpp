@@ -209,19 +209,27 @@ bool dxfReader::FinDeLigne() {
         // CR LF, and CR CR LF as some programs write it, end one line. Without a LF
         // after them each CR ends a line of its own: a file with CR line ends keeps
         // its empty lines (an empty value).
+        unsigned char suivant;
         if (CrSeuls) {
-            // Inside a run of CRs already seen to end without a LF: one byte ahead is
-            // enough (a long run is not scanned again at each of its lines).
-            bool lu = lire_octet(c);
-            if (lu) remettre_octet(c);
-            CrSeuls = lu && c == '\r';
+            // Inside a run of CRs already seen not to end in CR CR LF: one byte ahead is
+            // enough (the run is not scanned again at each of its lines).
+            const bool lu = voir_octet(suivant);
+            CrSeuls = lu && suivant == '\r';
+            if (lu && suivant == '\n') prendre_octet();
         } else {
-            int64_t suivants = 0;
+            // The CRs ahead are looked at up to a few (so that a hostile run of them
+            // costs neither time nor memory), then put back unless a LF follows them.
+            constexpr int32_t CrMax = 64;
+            int32_t suivants = 0;
             bool lu;
-            while ((lu = lire_octet(c)) && c == '\r') ++suivants;
-            if (!lu || c != '\n') {
-                if (lu) remettre_octet(c);
-                for (int64_t i = 0; i < suivants; ++i) remettre_octet('\r');
+            while ((lu = voir_octet(suivant)) && suivant == '\r' && suivants < CrMax) {
+                prendre_octet();
+                ++suivants;
+            }
+            if (lu && suivant == '\n') {
+                prendre_octet();
+            } else {
+                for (int32_t i = 0; i < suivants; ++i) remettre_octet('\r');
                 CrSeuls = suivants > 0;
             }
         }

@@ -105,6 +105,14 @@ TEST(DxfDrawing, EveryKindOfLineEndReadsAlike) {
         ASSERT_TRUE(Lire(octets, dessin)) << testing::PrintToString(fin);
         EXPECT_EQ(Ecrire(dessin), attendu) << testing::PrintToString(fin);
     }
+    // A whole drawing saved with CR line ends, an empty $DIMBLK in its header.
+    std::string jumeau = LireOctets(chemin_donnees("fins_cr.dxf"));
+    for (char& c : jumeau)
+        if (c == '\r') c = '\n';
+    dxfDrawing cr, depuisLf;
+    ASSERT_TRUE(lire_fichier("fins_cr.dxf", cr));
+    ASSERT_TRUE(Lire(jumeau, depuisLf));
+    EXPECT_EQ(Ecrire(cr), Ecrire(depuisLf));
 }
 
 // Sections the model does not parse are written back as read, group by group, each
