@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include <sys/stat.h>
-
 #include "dxf/drawing.hpp"
 #include "suite/textfile.hpp"
 
@@ -43,11 +41,6 @@ bool dxfReader::Reinitialiser() {
 
 bool dxfReader::Attacher(FILE* flux) {
     if (!Reinitialiser()) return false;
-    if (flux) {
-        const int fd = fileno(flux);
-        struct stat etat;
-        if (fd >= 0 && (fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode))) return false;
-    }
     Flux = flux;
     Binaire = DetecterBinaire();
     return true;

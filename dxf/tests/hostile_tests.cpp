@@ -2,9 +2,7 @@
 // out of range.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cfloat>
 #include <cmath>
@@ -29,8 +27,8 @@ int64_t Parcourir(dxfDrawing& dessin) {
 }
 }  // namespace
 
-// Only regular files are read: a FIFO without a writer and a device that never ends fail
-// at once, opened by the reader or handed to it already open.
+// Only regular files are opened: a FIFO without a writer and a device that never ends
+// fail at once, and the reader then has nothing to read.
 TEST(DxfHostile, OnlyRegularFilesAreRead) {
     char modele[] = "/tmp/dxf_tests_XXXXXX";
     ASSERT_NE(mkdtemp(modele), nullptr);
@@ -49,14 +47,6 @@ TEST(DxfHostile, OnlyRegularFilesAreRead) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(dessin.Lire(lecteur)) << chemin;
         testing::internal::GetCapturedStderr();
-    }
-    const int fdTube = open(tube.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(fdTube, 0);
-    for (FILE* f : {fdopen(fdTube, "rb"), std::fopen("/dev/zero", "rb")}) {
-        ASSERT_NE(f, nullptr);
-        dxfReader lecteur;
-        EXPECT_FALSE(lecteur.Attacher(f));
-        std::fclose(f);
     }
     dxfReader lecteur;
     dxfDrawing dessin;

@@ -27,11 +27,10 @@ public:
     dxfReader& operator=(const dxfReader&) = delete;
 
     bool Reinitialiser();
-    // Refuses a stream on anything but a regular file (a device such as /dev/zero
-    // never ends); a stream without a descriptor (in memory) is taken as it is.
     bool Attacher(FILE* flux);
-    // Opens a file and attaches it; the reader closes it. Only a regular file is opened:
-    // a FIFO cannot block the opening, a device is refused.
+    // Opens a file and attaches it; the reader closes it. Only a regular file is opened
+    // (a FIFO cannot block the opening, a device that never ends is refused): the way
+    // to read a file named from outside.
     bool Ouvrir(const std::string& chemin);
     bool DetecterBinaire();
 
