@@ -159,10 +159,10 @@ TEST_F(Ftp, CustomerLogsInAndListsOwnFolder) {
     fs::last_write_time(client() / "update_vieux.txt", vieux);  // listed with its year: no time
     Ruvo& v = demarrer();
     Form& f = v.form();
-    const std::vector<std::string> debut(v.commandes.begin(), v.commandes.begin() + 8);
-    EXPECT_EQ(debut,
-              (std::vector<std::string>{"User kretmol-vasenil", "Pass ********", "Type L 8", "PWD",
-                                        "CWD CLIENTS", "CWD ATELIER", "PASV", "LIST -a"}));
+    const std::vector<std::string> debut(v.commandes.begin(), v.commandes.begin() + 10);
+    EXPECT_EQ(debut, (std::vector<std::string>{"User kretmol-vasenil", "Pass ********", "FEAT",
+                                               "OPTS UTF8 ON", "Type L 8", "PWD", "CWD CLIENTS",
+                                               "CWD ATELIER", "PASV", "LIST -a"}));
     ASSERT_EQ(f.list("LST_DW").items(), (std::vector<std::string>{"prog.exe", "update_2024.txt"}));
     EXPECT_EQ(f.list("LST_DW").item_data(0), 5);  // 5000 bytes: 5 KiB
     EXPECT_EQ(f.list("LST_DW").list_index(), 0);  // brought up by the listing

@@ -9,6 +9,7 @@ FAULT injects what real connections do:
   mort_retr the server dies after sending 64 KiB of a download
   mort_stor the server dies when the first bytes of an upload reach it
   lent      downloads trickle at 64 KiB/s
+  bloque    a download stops after 64 KiB, the server still connected and answering
   muet      the server accepts connections and never says a word
 """
 import logging
@@ -18,7 +19,7 @@ import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.log import config_logging
 from pyftpdlib.servers import FTPServer
 
@@ -75,6 +76,19 @@ class Fs(AbstractedFS):
         return f
 
 
+class DtpBloque(DTPHandler):
+    """Stops sending after 64 KiB and keeps the data connection open."""
+
+    envoyes = 0
+
+    def send(self, data):
+        n = super().send(data[: max(0, COUPURE - self.envoyes)])
+        self.envoyes += n
+        if self.envoyes >= COUPURE:
+            self.del_channel()
+        return n
+
+
 class Handler(FTPHandler):
     banner = "Bienvenue\nServeur de test"
     auth_failed_timeout = 0.1
@@ -112,6 +126,9 @@ def main():
         dtp.read_limit = 0
         dtp.write_limit = 64 * 1024
         handler.dtp_handler = dtp
+    if FAULT == "bloque":
+        handler.dtp_handler = DtpBloque
+        handler.use_sendfile = False
     server = FTPServer(("127.0.0.1", 0), handler)
     print(server.socket.getsockname()[1], flush=True)
     server.serve_forever()
