@@ -494,6 +494,8 @@ void Ruvo::echec_connexion() {
     const std::string raison =
         ligne_reponse_.empty() ? std::string("pas de réponse du serveur") : ligne_reponse_;
     en_connexion_ = false;
+    // Told here once: the server's closing the connection after its refusal is not.
+    if (Winsock1) Winsock1->disconnect();
     RUVO_OFF();
     SABLIER_OFF();
     suite::host().message_box("Connexion impossible (" + raison + ").", suite::MsgButtons::Ok,

@@ -3,8 +3,16 @@
 
 #include <zip.h>
 
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <iostream>
 #include <csignal>
 #include <cstdio>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
 #include "archive.hpp"
@@ -102,7 +110,12 @@ protected:
         serveur = std::make_unique<ServeurFtp>(serveur_racine, panne);
         EXPECT_GT(serveur->port(), 0);
         inst.serveur("127.0.0.1", serveur->port());
+        return ouvrir();
+    }
+    // The window, on the server the installation names.
+    Ruvo& ouvrir() {
         r = std::make_unique<Ruvo>(inst.lieux);
+        r->delai_inactivite_ms = inactivite_ms;
         r->maintenant = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 31)); };
         r->processus_actif = [this](const std::string& n) { return n == processus; };
         r->ouvrir_journal = [this](const fs::path& p) { journaux_ouverts.push_back(p); };
@@ -142,6 +155,7 @@ protected:
     std::unique_ptr<Ruvo> r;
     std::string processus;
     std::vector<fs::path> journaux_ouverts;
+    int inactivite_ms = 30000;
 };
 
 bool contient(const std::vector<std::string>& v, const std::string& s) {
@@ -437,14 +451,16 @@ std::vector<std::string> noms(const fs::path& dossier) {
 }
 }  // namespace
 
-// A download cut by the server (426 after 64 KiB, or the server dying) never replaces the
-// file on this PC, and the window says so; after a 426 the connection is still usable.
+// A download cut by the server (426 after 64 KiB, the server dying, or the server going
+// silent after 64 KiB with every connection open) never replaces the file on this PC, and
+// the window says so; after a 426 or a stall the connection is still usable.
 TEST_F(Ftp, InterruptedDownloadKeepsTheOldFile) {
-    for (const std::string panne : {"coupure", "mort_retr"}) {
+    for (const std::string panne : {"coupure", "mort_retr", "bloque"}) {
         SCOPED_TRACE(panne);
         TearDown();
         SetUp();
         host.log.clear();
+        inactivite_ms = 1500;  // the product waits 30 s
         Installation::ecrire(client() / "prog.exe", programme(200008));
         Installation::ecrire(client() / "JOURNAL.TXT", "journal du serveur");
         Installation::ecrire(inst.lieux.programme / "prog.exe", "ancien programme");
@@ -464,12 +480,15 @@ TEST_F(Ftp, InterruptedDownloadKeepsTheOldFile) {
         EXPECT_NE(host.messages()[0].find("Téléchargement de prog.exe interrompu"),
                   std::string::npos)
             << host.messages()[0];
+        if (panne == "bloque")
+            EXPECT_NE(host.messages()[0].find("aucune donnée depuis 1 s"), std::string::npos)
+                << host.messages()[0];
         // A program file is only saved: the server's journal is neither deleted nor replaced.
         EXPECT_FALSE(contient(commandes_depuis(n), "DELE JOURNAL.TXT"));
         EXPECT_EQ(*suite::read_file(client() / "JOURNAL.TXT"), "journal du serveur");
         EXPECT_FALSE(f.timer("Timer2").enabled());
         EXPECT_FALSE(host.busy);
-        if (panne == "coupure") {
+        if (panne != "mort_retr") {
             EXPECT_TRUE(v.CONNECTE);
             EXPECT_EQ(f.label("Lbl_CXT").caption(), "Connecté");
             EXPECT_EQ(f.button("BT_CONNECT").caption(), "Déconnection");
@@ -775,4 +794,347 @@ TEST_F(Ftp, FailingOrBombUpdateChangesNothing) {
         EXPECT_EQ(host.messages()[1], "Problème rencontré...");
         EXPECT_TRUE(repos());
     }
+}
+
+// --- against vsftpd, as customers run it -----------------------------------------------------------
+
+namespace {
+// A free port of the loopback address, as the system hands it out.
+int port_libre() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    int port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+        port = ntohs(a.sin_port);
+    close(s);
+    return port;
+}
+
+int connecter(int port) {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(port));
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return s;
+    close(s);
+    return -1;
+}
+
+struct OptionsVsftpd {
+    bool prison = true;        // the account shut in its root (chroot), Debian's default off
+    int delai_login = 0;       // seconds before the 230
+    bool noms_groupes = false; // listings name owner and group ("ftp ftp") rather than numbers
+    std::string en_plus;       // more lines of configuration
+    bool racine_ouverte = false;  // the sessions may write the served root itself
+};
+
+// Debian's vsftpd on a free loopback port with a configuration of its own (never the
+// system service), serving `racine` to anonymous logins. Without root it runs as the
+// user who starts it, which cannot shut the account in its root: `pourquoi_pas` then says
+// why it is not started.
+class ServeurVsftpd {
+public:
+    ServeurVsftpd(const fs::path& racine, const fs::path& travail, const OptionsVsftpd& o) {
+        const char* programme = "/usr/sbin/vsftpd";
+        const bool root = geteuid() == 0;
+        if (!fs::exists(programme))
+            pourquoi_pas = "vsftpd is not installed (./do deps installs it)";
+        else if (o.prison && !root)
+            pourquoi_pas = "vsftpd shuts an account in its root (chroot) only when started by root";
+        else if (o.prison && !getpwnam("ftp"))
+            pourquoi_pas = "no 'ftp' system user for vsftpd's anonymous sessions";
+        if (!pourquoi_pas.empty()) return;
+        // Sessions run as 'ftp' when jailed: the served tree must be theirs to write.
+        for (const auto& e : fs::recursive_directory_iterator(racine))
+            fs::permissions(e.path(), e.is_directory() ? fs::perms::all : fs::perms(0666));
+        fs::permissions(racine, o.racine_ouverte ? fs::perms::all : fs::perms(0755));
+        fs::create_directories(travail / "vide");
+        fs::permissions(travail / "vide", fs::perms(0755));
+        port_ = port_libre();
+        const fs::path conf = travail / "vsftpd.conf";
+        std::ofstream(conf) << "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\n"
+                            << "listen_port=" << port_ << "\nbackground=NO\n"
+                            << "anonymous_enable=YES\nlocal_enable=NO\nno_anon_password=NO\n"
+                            << "anon_root=" << racine.string() << "\n"
+                            << "write_enable=YES\nanon_upload_enable=YES\n"
+                            << "anon_mkdir_write_enable=YES\nanon_other_write_enable=YES\n"
+                            << "anon_umask=022\nanon_world_readable_only=NO\n"
+                            << "seccomp_sandbox=NO\nutf8_filesystem=YES\nxferlog_enable=NO\n"
+                            << "connect_from_port_20=NO\n"
+                            << "secure_chroot_dir=" << (travail / "vide").string() << "\n"
+                            << "hide_ids=" << (o.noms_groupes ? "YES" : "NO") << "\n"
+                            << "delay_successful_login=" << o.delai_login << "\n"
+                            << (o.prison ? "allow_writeable_chroot=YES\n"
+                                         : "run_as_launching_user=YES\n")
+                            << o.en_plus;
+        journal_ = travail / "vsftpd.log";
+        pid_ = fork();
+        if (pid_ == 0) {
+            setpgid(0, 0);
+            const int fd = open(journal_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(fd, 1);
+            dup2(fd, 2);
+            execl(programme, programme, conf.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 100; ++i) {
+            const int c = connecter(port_);
+            if (c >= 0) {
+                close(c);
+                return;
+            }
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                break;
+            }
+            usleep(50000);
+        }
+        pourquoi_pas = "vsftpd did not start: " + suite::read_file(journal_).value_or("");
+    }
+    ~ServeurVsftpd() {
+        if (pid_ <= 0) return;
+        kill(-pid_, SIGTERM);
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    int port() const { return port_; }
+    std::string pourquoi_pas;
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+    fs::path journal_;
+};
+
+class Vsftpd : public Ftp {
+protected:
+    void TearDown() override {
+        Ftp::TearDown();
+        vsftpd.reset();
+    }
+    // Starts vsftpd; false (and the reason in `pourquoi_pas`) when it cannot run here.
+    bool servir(const OptionsVsftpd& o) {
+        vsftpd = std::make_unique<ServeurVsftpd>(serveur_racine, inst.racine, o);
+        pourquoi_pas = vsftpd->pourquoi_pas;
+        if (!pourquoi_pas.empty()) return false;
+        Installation::ecrire(inst.lieux.programme / "RUVO_FTP.SET",
+                             "host=127.0.0.1\r\nport=" + std::to_string(vsftpd->port()) +
+                                 "\r\nuser=anonymous\r\npassword=ruvo@atelier\r\n");
+        return true;
+    }
+    Ruvo& demarrer_ici(int listings) {
+        ouvrir();
+        EXPECT_TRUE(attendre([&] { return r->listings_finis >= listings && r->CONNECTE; }, 20000))
+            << ::testing::PrintToString(r->commandes) << ::testing::PrintToString(host.messages());
+        EXPECT_TRUE(repos());
+        return *r;
+    }
+    std::unique_ptr<ServeurVsftpd> vsftpd;
+    std::string pourquoi_pas;
+};
+}  // namespace
+
+// The customer's and the staff's flows on vsftpd, whether it shuts the account in its root
+// or not: sizes read from its listing, UTF-8 names both ways, uploads put in place whole,
+// the update fetched from the bank and installed, the staff's bank, tickets and customers.
+TEST_F(Vsftpd, CustomerAndStaffFlowsJailedOrNot) {
+    int joues = 0;
+    for (const bool prison : {true, false}) {
+        SCOPED_TRACE(prison ? "jailed" : "not jailed");
+        TearDown();
+        // A fresh installation and server tree for each server.
+        for (const fs::path& d : {inst.lieux.programme, inst.lieux.bureau, inst.lieux.windows,
+                                  serveur_racine}) {
+            fs::remove_all(d);
+            fs::create_directories(d);
+        }
+        SetUp();
+        host.log.clear();
+        const std::string gros = programme(300000);
+        const std::string accent = "outil à jour v2.exe";
+        Installation::ecrire(client() / "prog.exe", gros);
+        Installation::ecrire(client() / accent, "nouvel outil");
+        Installation::ecrire(client() / "update_2024.txt", "update_2024.zip\r\n");
+        zip_de(banque() / "update_2024.zip", {{"OMBRIX.EXE", "nouveau"}});
+        fs::create_directories(client("GARAGE"));
+        const std::string rapport = "DEBUG_V10_été ☺.TXT";
+        Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / rapport, "trace d'été");
+        if (!servir({prison, 0, !prison, ""})) {
+            std::cout << "[ SKIPPED  ] " << pourquoi_pas << "\n";
+            continue;
+        }
+        ++joues;
+
+        // The customer.
+        Ruvo& v = demarrer_ici(1);
+        Form& f = v.form();
+        ASSERT_EQ(f.list("LST_DW").items(),
+                  (std::vector<std::string>{accent, "prog.exe", "update_2024.txt"}));
+        EXPECT_EQ(f.list("LST_DW").item_data(1), 293);  // 300000 bytes, not the group's digits
+        for (const std::string& nom : {std::string("prog.exe"), accent}) {
+            f.list("LST_DW").set_list_index(nom == accent ? 0 : 1);
+            f.button("BT_DW").user_click();
+            ASSERT_TRUE(attendre([&] { return fs::exists(inst.lieux.programme / nom); }))
+                << nom << ::testing::PrintToString(host.messages());
+            EXPECT_TRUE(repos());
+        }
+        EXPECT_EQ(*suite::read_file(inst.lieux.programme / "prog.exe"), gros);
+        EXPECT_EQ(*suite::read_file(inst.lieux.programme / accent), "nouvel outil");
+        f.tab("TABS").set_tab(0);
+        f.file_list("File_UP").set_selected(0, true);
+        f.file_list("File_UP").set_list_index(0);
+        f.button("BT_UP").user_click();
+        ASSERT_TRUE(attendre([&] { return fs::exists(client() / rapport) && v.CONNECTE; }));
+        EXPECT_TRUE(repos());
+        EXPECT_EQ(*suite::read_file(client() / rapport), "trace d'été");
+        f.tab("TABS").set_tab(1);
+        f.list("LST_DW").set_list_index(2);
+        f.button("BT_DW").user_click();
+        ASSERT_TRUE(attendre([&] { return f.timer("Timer2").enabled(); }))
+            << ::testing::PrintToString(host.messages());
+        EXPECT_EQ(*suite::read_file(inst.lieux.programme / "OMBRIX.EXE"), "nouveau");
+        f.timer("Timer2").tick();
+        ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }));
+        EXPECT_EQ(host.messages(), (std::vector<std::string>{"UpDate ZivivirAre installé..."}));
+        EXPECT_TRUE(attendre([&] { return fs::exists(client() / "JOURNAL.TXT"); }));
+        EXPECT_TRUE(repos());
+        // Nothing was left under a temporary name.
+        for (const fs::path& d : {client(), banque()})
+            for (const auto& e : fs::directory_iterator(d))
+                EXPECT_FALSE(e.path().filename().string().starts_with(".ruvo"))
+                    << e.path().filename();
+        r->form().unload();
+        r.reset();
+
+        // The staff: customers, bank and tickets, another customer, a ticket published.
+        inst.expert();
+        Installation::ecrire(inst.lieux.programme / "RUVO_USER_EXPERT.TXT", "ATELIER\r\n");
+        Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET", "0\r\n0\r\n3\r\n");
+        Ruvo& s = demarrer_ici(3);
+        Form& g = s.form();
+        ASSERT_TRUE(attendre([&] { return !s.CHOIX_CLIENT && s.CONNECTE; }));
+        laisser(300);
+        EXPECT_EQ(g.list("LST_USERS").items(),
+                  (std::vector<std::string>{" ATELIER", " GARAGE", " _UPDATE_BANK"}));
+        EXPECT_EQ(g.list("LST_BANK_FTP").items(), (std::vector<std::string>{"update_2024.zip"}));
+        EXPECT_TRUE(fs::exists(s.REP_BANQUE / "update_2024.TXT"));
+        EXPECT_TRUE(contient(g.list("LST_DW2").items(), "JOURNAL.TXT"));
+        g.list("LST_USERS").set_list_index(1);
+        ASSERT_TRUE(attendre([&] {
+            return g.label("NOM_USER").caption() == "GARAGE" && !s.CHOIX_CLIENT && s.CONNECTE;
+        }));
+        EXPECT_TRUE(repos());
+        EXPECT_EQ(g.list("LST_DW2").list_count(), 0);
+        g.list("LST_BANK_FTP").set_list_index(0);
+        s.depot_LST_USERS(g.list("LST_BANK_FTP"));
+        EXPECT_TRUE(attendre([&] { return fs::exists(client("GARAGE") / "update_2024.TXT"); }));
+        EXPECT_TRUE(repos());
+        EXPECT_TRUE(host.messages().size() == 1u) << ::testing::PrintToString(host.messages());
+    }
+    if (joues == 0) GTEST_SKIP() << pourquoi_pas;
+}
+
+// A server that keeps the login waiting 6 s is waited for, the window running meanwhile.
+TEST_F(Vsftpd, SlowLoginIsWaitedFor) {
+    Installation::ecrire(client() / "prog.exe", "p");
+    if (!servir({false, 6, false, ""})) GTEST_SKIP() << pourquoi_pas;
+    bool tic = false, connecte_alors = true;
+    QTimer::singleShot(2000, [&] {
+        tic = true;
+        connecte_alors = r && r->CONNECTE;
+    });
+    Ruvo& v = demarrer_ici(1);
+    EXPECT_TRUE(tic);
+    EXPECT_FALSE(connecte_alors);
+    EXPECT_TRUE(v.CONNECTE);
+    EXPECT_EQ(v.form().list("LST_DW").items(), (std::vector<std::string>{"prog.exe"}));
+    EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
+}
+
+// Staff mode on a server with no update bank: the refused folder change stops the step
+// with a message; the folder the tool is in is not listed as the bank, no ticket is
+// written, and the customers stay reachable.
+TEST_F(Vsftpd, RefusedFolderStopsTheStaffStep) {
+    fs::remove_all(banque());
+    fs::create_directories(client("GARAGE"));
+    Installation::ecrire(client("GARAGE") / "JOURNAL.TXT", "j");
+    inst.expert();
+    Installation::ecrire(inst.lieux.programme / "RUVO_USER_EXPERT.TXT", "ATELIER\r\n");
+    Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET", "0\r\n0\r\n3\r\n");
+    if (!servir({false, 0, false, ""})) GTEST_SKIP() << pourquoi_pas;
+    Ruvo& v = ouvrir();
+    Form& f = v.form();
+    ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }, 20000));
+    EXPECT_TRUE(repos());
+    ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
+    EXPECT_NE(host.messages()[0].find("CLIENTS/_UPDATE_BANK"), std::string::npos)
+        << host.messages()[0];
+    const auto cwd = std::find(v.commandes.begin(), v.commandes.end(), "CWD _UPDATE_BANK");
+    ASSERT_NE(cwd, v.commandes.end());
+    EXPECT_EQ(std::count(cwd, v.commandes.end(), "LIST -a"), 0);
+    EXPECT_EQ(f.list("LST_BANK_FTP").list_count(), 0);
+    EXPECT_TRUE(fs::is_empty(v.REP_BANQUE));
+    EXPECT_FALSE(v.LISTES_DEMARRAGE);
+    f.list("LST_USERS").set_list_index(1);
+    ASSERT_EQ(f.list("LST_USERS").text(), " GARAGE");
+    EXPECT_TRUE(attendre([&] { return contient(f.list("LST_DW2").items(), "JOURNAL.TXT"); }));
+    EXPECT_TRUE(repos());
+}
+
+// The server's own refusals are shown in its words, not as a lost connection.
+TEST_F(Vsftpd, ServerRefusalsAreShownInItsOwnWords) {
+    struct Cas {
+        OptionsVsftpd options;
+        bool occuper;  // a first session takes the only place
+        std::string dit;
+    };
+    const Cas cas[] = {
+        {{false, 0, false, "max_clients=1\n"}, true, "421 There are too many connected users"},
+        // Jailed in a root the session may write: vsftpd refuses the anonymous login with a
+        // 500 OOPS.
+        {{true, 0, false, ""}, false, "500 OOPS"},
+    };
+    int joues = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.dit);
+        TearDown();
+        SetUp();
+        host.log.clear();
+        OptionsVsftpd o = c.options;
+        o.racine_ouverte = o.prison;
+        if (!servir(o)) {
+            std::cout << "[ SKIPPED  ] " << pourquoi_pas << "\n";
+            continue;
+        }
+        ++joues;
+        // The first session, once the server has greeted it (the start-up probe's session may
+        // still hold the place for a moment).
+        int premier = -1;
+        for (int essai = 0; c.occuper && essai < 20; ++essai) {
+            premier = connecter(vsftpd->port());
+            char accueil[64] = {};
+            if (premier >= 0 && read(premier, accueil, 3) == 3 && std::string(accueil, 3) == "220")
+                break;
+            if (premier >= 0) close(premier);
+            premier = -1;
+            laisser(100);
+        }
+        if (c.occuper) ASSERT_GE(premier, 0);
+        Ruvo& v = ouvrir();
+        ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }))
+            << ::testing::PrintToString(v.commandes) << v.form().button("BT_CONNECT").caption();
+        laisser(200);
+        ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
+        EXPECT_NE(host.messages()[0].find("Connexion impossible (" + c.dit), std::string::npos)
+            << host.messages()[0];
+        EXPECT_FALSE(v.CONNECTE);
+        EXPECT_EQ(v.form().button("BT_CONNECT").caption(), "Connection");
+        if (premier >= 0) close(premier);
+    }
+    if (joues == 0) GTEST_SKIP() << pourquoi_pas;
 }
