@@ -796,6 +796,104 @@ TEST_F(Ftp, FailingOrBombUpdateChangesNothing) {
     }
 }
 
+// Installed by root and run by a user who cannot write the program folder: the account
+// comes from the user's own copy of the installed template (readable by that user alone),
+// everything the tool writes goes to the user's data folder, and an update that would have
+// to be copied into the program folder is refused with a message before anything is sent.
+// When the template cannot be read the window says so and contacts nothing. Root writes
+// anywhere: the user's side runs in a child that drops to "nobody".
+TEST_F(Ftp, InstalledProgramFolderReadOnlyForTheUser) {
+    const bool root = geteuid() == 0;
+    for (const bool lisible : {true, false}) {
+        SCOPED_TRACE(lisible ? "readable template" : "unreadable template");
+        TearDown();
+        for (const fs::path& d : {inst.lieux.programme, inst.lieux.bureau, serveur_racine}) {
+            fs::remove_all(d);
+            fs::create_directories(d);
+        }
+        SetUp();
+        fs::create_directories(client());
+        Installation::ecrire(client() / "prog.exe", programme(5000));
+        Installation::ecrire(client() / "update_2024.txt", "update_2024.zip\r\n");
+        Installation::ecrire(client() / "JOURNAL.TXT", "journal du serveur");
+        serveur = std::make_unique<ServeurFtp>(serveur_racine);
+        ASSERT_GT(serveur->port(), 0);
+        inst.serveur("127.0.0.1", serveur->port());
+        const fs::path prog = inst.lieux.programme, home = inst.racine / "home";
+        const fs::path compte = prog / "RUVO_FTP.SET";
+        fs::remove_all(home);
+        fs::create_directories(home);
+        fs::permissions(home, fs::perms::all);
+        fs::permissions(inst.lieux.bureau, fs::perms::all);
+        fs::permissions(compte, lisible ? fs::perms(0644) : fs::perms::none);
+        fs::permissions(prog, root ? fs::perms(0755) : fs::perms(0555));
+        const auto avant = noms(prog);
+        const fs::path sortie = home / "sortie.txt";
+        const pid_t enfant = fork();
+        ASSERT_GE(enfant, 0);
+        if (enfant == 0) {
+            if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+            setenv("XDG_DATA_HOME", home.c_str(), 1);
+            setenv("HOME", home.c_str(), 1);
+            host.log.clear();
+            Ruvo v(inst.lieux);
+            v.processus_actif = [](const std::string&) { return false; };
+            v.form().load();
+            if (lisible) {
+                attendre([&] { return v.listings_finis >= 1 && v.CONNECTE; });
+                Form& f = v.form();
+                f.list("LST_DW").set_list_index(0);
+                f.button("BT_DW").user_click();
+                attendre([&] { return fs::exists(home / "cnc-suite" / "prog.exe") && v.CONNECTE; });
+                f.list("LST_DW").set_list_index(1);
+                f.button("BT_DW").user_click();
+                laisser(300);
+            } else {
+                attendre([&] { return !host.messages().empty(); }, 3000);
+            }
+            v.form().unload();
+            std::ofstream o(sortie);
+            for (const std::string& m : host.messages()) o << "message " << m << "\n";
+            for (const std::string& c : v.commandes) o << "commande " << c << "\n";
+            o.flush();
+            _exit(0);
+        }
+        int etat = 0;
+        waitpid(enfant, &etat, 0);
+        fs::permissions(prog, fs::perms::owner_all, fs::perm_options::add);
+        ASSERT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0) << etat;
+        const auto lignes = suite::split_lines(suite::read_file(sortie).value_or(""));
+        std::vector<std::string> messages, commandes;
+        for (const std::string& l : lignes) {
+            if (l.starts_with("message ")) messages.push_back(l.substr(8));
+            if (l.starts_with("commande ")) commandes.push_back(l.substr(9));
+        }
+        const fs::path mien = home / "cnc-suite";
+        EXPECT_EQ(noms(prog), avant);  // nothing written into the program folder
+        if (lisible) {
+            ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+            EXPECT_NE(messages[0].find("Mise à jour impossible : le dossier du programme " +
+                                       prog.string() + " n'est pas modifiable"),
+                      std::string::npos)
+                << messages[0];
+            EXPECT_TRUE(contient(commandes, "RETR prog.exe"));
+            EXPECT_FALSE(contient(commandes, "DELE JOURNAL.TXT"));
+            EXPECT_FALSE(contient(commandes, "SIZE update_2024.zip"));
+            EXPECT_EQ(*suite::read_file(mien / "prog.exe"), programme(5000));
+            EXPECT_EQ(fs::status(mien / "RUVO_FTP.SET").permissions() & fs::perms::all,
+                      fs::perms(0600));
+            EXPECT_TRUE(fs::exists(mien / "RUVO_USER.TXT"));
+            EXPECT_TRUE(fs::exists(mien / "RUVO_USER.SET"));
+            EXPECT_EQ(*suite::read_file(client() / "JOURNAL.TXT"), "journal du serveur");
+        } else {
+            EXPECT_EQ(messages, (std::vector<std::string>{
+                                    "Fichier de compte illisible : " + compte.string() +
+                                    " (lecture refusée à cet utilisateur)."}));
+            EXPECT_TRUE(commandes.empty()) << ::testing::PrintToString(commandes);
+        }
+    }
+}
+
 // --- against vsftpd, as customers run it -----------------------------------------------------------
 
 namespace {
