@@ -693,41 +693,48 @@ void Ruvo::data_connecte() {
 void Ruvo::data_arrivee() {
     if (!Winsock2) return;
     const int numero = transfert_no_;
-    bool arrive = false;
-    while (Winsock2 && Winsock2->bytesAvailable() > 0) {
-        const QByteArray d = Winsock2->read(kMorceau);
-        if (d.isEmpty()) break;
-        arrive = true;
-        const int64_t avant = cible_dw_ ? recu_dw_ : int64_t(BUF_DW.size());
-        if (cible_dw_) {
-            if (cible_dw_->write(d) != d.size()) {
-                echec_transfert("écriture impossible : " + cible_dw_->errorString().toStdString());
-                return;
+    // Read to the end, also what came while the progress was shown: the socket raises no
+    // new signal for bytes it took in meanwhile, and a full buffer takes in no more.
+    for (bool encore = true; encore;) {
+        bool arrive = false;
+        while (Winsock2 && Winsock2->bytesAvailable() > 0) {
+            const QByteArray d = Winsock2->read(kMorceau);
+            if (d.isEmpty()) break;
+            arrive = true;
+            const int64_t avant = cible_dw_ ? recu_dw_ : int64_t(BUF_DW.size());
+            if (cible_dw_) {
+                if (cible_dw_->write(d) != d.size()) {
+                    echec_transfert("écriture impossible : " +
+                                    cible_dw_->errorString().toStdString());
+                    return;
+                }
+                recu_dw_ += d.size();
+            } else {
+                BUF_DW.append(d.constData(), std::size_t(d.size()));
             }
-            recu_dw_ += d.size();
-        } else {
-            BUF_DW.append(d.constData(), std::size_t(d.size()));
+            if (avant + d.size() <= 9999) ADD_DBG(true, depuis_serveur(d.toStdString()));
+            if (numero != transfert_no_) return;
         }
-        if (avant + d.size() <= 9999) ADD_DBG(true, depuis_serveur(d.toStdString()));
-        if (numero != transfert_no_) return;
-    }
-    if (!arrive) {
-        pomper();
-        return;
-    }
-    veille();
-    const int64_t total_recu = cible_dw_ ? recu_dw_ : int64_t(BUF_DW.size());
-    RECU = int32_t(std::min<int64_t>(total_recu, 2147483647));
-    const int64_t maintenant_ms = horloge_ms();
-    if (TRANSFERT_EN_COURS && maintenant_ms - dernier_affichage_ms_ >= kAffichageMs &&
-        SIZE_SEL() > 0) {
-        dernier_affichage_ms_ = maintenant_ms;
-        double total = ZIP_BANQUE.empty() ? double(SIZE_SEL()) + 1000 : double(TAILLE) + 1000;
-        suite::step([&] {
-            form_->progress("BAR_UP_DOWN").set_value(float(std::clamp(RECU / total, 0.0, 1.0)));
-        });
-        pomper();
-        SET_LBL("Charger", form_->label("Lbl_DW"), RECU, true);
+        if (!arrive) {
+            pomper();
+            return;
+        }
+        veille();
+        const int64_t total_recu = cible_dw_ ? recu_dw_ : int64_t(BUF_DW.size());
+        RECU = int32_t(std::min<int64_t>(total_recu, 2147483647));
+        const int64_t maintenant_ms = horloge_ms();
+        encore = false;
+        if (TRANSFERT_EN_COURS && maintenant_ms - dernier_affichage_ms_ >= kAffichageMs &&
+            SIZE_SEL() > 0) {
+            dernier_affichage_ms_ = maintenant_ms;
+            double total = ZIP_BANQUE.empty() ? double(SIZE_SEL()) + 1000 : double(TAILLE) + 1000;
+            suite::step([&] {
+                form_->progress("BAR_UP_DOWN").set_value(float(std::clamp(RECU / total, 0.0, 1.0)));
+            });
+            pomper();
+            SET_LBL("Charger", form_->label("Lbl_DW"), RECU, true);
+            encore = numero == transfert_no_ && Winsock2 && Winsock2->bytesAvailable() > 0;
+        }
     }
 }
 

@@ -1057,6 +1057,9 @@ TEST_F(Vsftpd, CustomerAndStaffFlowsJailedOrNot) {
         const std::string accent = "outil à jour v2.exe";
         Installation::ecrire(client() / "prog.exe", gros);
         Installation::ecrire(client() / accent, "nouvel outil");
+        // Larger than the socket's read buffer: it must keep flowing while progress shows.
+        const std::string tres_gros = programme(8 << 20);
+        Installation::ecrire(client() / "gros.exe", tres_gros);
         Installation::ecrire(client() / "update_2024.txt", "update_2024.zip\r\n");
         zip_de(banque() / "update_2024.zip", {{"OMBRIX.EXE", "nouveau"}});
         fs::create_directories(client("GARAGE"));
@@ -1072,10 +1075,11 @@ TEST_F(Vsftpd, CustomerAndStaffFlowsJailedOrNot) {
         Ruvo& v = demarrer_ici(1);
         Form& f = v.form();
         ASSERT_EQ(f.list("LST_DW").items(),
-                  (std::vector<std::string>{accent, "prog.exe", "update_2024.txt"}));
-        EXPECT_EQ(f.list("LST_DW").item_data(1), 293);  // 300000 bytes, not the group's digits
-        for (const std::string& nom : {std::string("prog.exe"), accent}) {
-            f.list("LST_DW").set_list_index(nom == accent ? 0 : 1);
+                  (std::vector<std::string>{"gros.exe", accent, "prog.exe", "update_2024.txt"}));
+        EXPECT_EQ(f.list("LST_DW").item_data(2), 293);  // 300000 bytes, not the group's digits
+        for (int k : {2, 0, 1}) {
+            const std::string nom = f.list("LST_DW").list(k);
+            f.list("LST_DW").set_list_index(k);
             f.button("BT_DW").user_click();
             ASSERT_TRUE(attendre([&] { return fs::exists(inst.lieux.programme / nom); }))
                 << nom << ::testing::PrintToString(host.messages());
@@ -1083,6 +1087,7 @@ TEST_F(Vsftpd, CustomerAndStaffFlowsJailedOrNot) {
         }
         EXPECT_EQ(*suite::read_file(inst.lieux.programme / "prog.exe"), gros);
         EXPECT_EQ(*suite::read_file(inst.lieux.programme / accent), "nouvel outil");
+        EXPECT_TRUE(*suite::read_file(inst.lieux.programme / "gros.exe") == tres_gros);
         f.tab("TABS").set_tab(0);
         f.file_list("File_UP").set_selected(0, true);
         f.file_list("File_UP").set_list_index(0);
@@ -1091,7 +1096,7 @@ TEST_F(Vsftpd, CustomerAndStaffFlowsJailedOrNot) {
         EXPECT_TRUE(repos());
         EXPECT_EQ(*suite::read_file(client() / rapport), "trace d'été");
         f.tab("TABS").set_tab(1);
-        f.list("LST_DW").set_list_index(2);
+        f.list("LST_DW").set_list_index(3);
         f.button("BT_DW").user_click();
         ASSERT_TRUE(attendre([&] { return f.timer("Timer2").enabled(); }))
             << ::testing::PrintToString(host.messages());
