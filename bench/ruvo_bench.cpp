@@ -6,13 +6,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,37 +17,16 @@
 #include <functional>
 #include <string>
 
+#include "commun.hpp"
 #include "ruvo.hpp"
 #include "suite/forms/app.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
+#include "vsftpd.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
-int port_libre() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-bool attendre(const std::function<bool()>& c, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!c()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
-}
-
 double secondes(const std::function<void()>& f) {
     const auto a = std::chrono::steady_clock::now();
     f();
@@ -76,40 +49,25 @@ void fichier(const fs::path& p, long mio) {
 
 int main(int argc, char** argv) {
     const long mio = argc > 1 ? std::atol(argv[1]) : 200;
-    const char* vsftpd = "/usr/sbin/vsftpd";
-    if (!fs::exists(vsftpd)) {
-        std::printf("vsftpd is not installed (./do deps installs it)\n");
-        return 1;
-    }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     suite::forms::ensure_gui();
     const fs::path racine = fs::temp_directory_path() / ("bench_ruvo_" + std::to_string(getpid()));
     const fs::path srv = racine / "srv", dossier = srv / "CLIENTS" / "BANC";
     for (const fs::path& d : {dossier, racine / "prog", racine / "Bureau" / "RAPPORT DIAG",
-                              racine / "curl", racine / "vide"})
+                              racine / "curl"})
         fs::create_directories(d);
     fichier(dossier / "gros.exe", mio);
     fichier(racine / "Bureau" / "RAPPORT DIAG" / "gros.zip", mio);
 
-    const int port = port_libre();
-    std::ofstream(racine / "vsftpd.conf")
-        << "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=" << port
-        << "\nbackground=NO\nanonymous_enable=YES\nlocal_enable=NO\nno_anon_password=NO\n"
-        << "anon_root=" << srv.string() << "\nwrite_enable=YES\nanon_upload_enable=YES\n"
-        << "anon_other_write_enable=YES\nanon_world_readable_only=NO\nseccomp_sandbox=NO\n"
-        << "xferlog_enable=NO\nrun_as_launching_user=YES\nsecure_chroot_dir="
-        << (racine / "vide").string() << "\n";
-    const pid_t serveur = fork();
-    if (serveur == 0) {
-        setpgid(0, 0);
-        const int nul = open("/dev/null", O_WRONLY);
-        dup2(nul, 1);
-        dup2(nul, 2);
-        execl(vsftpd, vsftpd, (racine / "vsftpd.conf").c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    // Not jailed: it runs as whoever starts the benchmark.
+    ServeurVsftpd vsftpd(srv, racine, OptionsVsftpd{false, 0, false, "", false});
+    if (!vsftpd.pourquoi_pas.empty()) {
+        std::printf("%s\n", vsftpd.pourquoi_pas.c_str());
+        fs::remove_all(racine);
+        return 1;
     }
-    QThread::msleep(300);
+    const int port = vsftpd.port();
     const std::string url = "ftp://127.0.0.1:" + std::to_string(port) + "/CLIENTS/BANC/";
 
     const double curl_dw = secondes([&] {
@@ -179,9 +137,6 @@ int main(int argc, char** argv) {
         }
         r.form().unload();
     }
-    kill(-serveur, SIGTERM);
-    kill(serveur, SIGTERM);
-    waitpid(serveur, nullptr, 0);
     fs::remove_all(racine);
     return code;
 }

@@ -1010,7 +1010,6 @@ void Ruvo::abor() {
         *s = nullptr;
     }
     if (!connexion_ouverte()) return;
-    const int numero = transfert_no_;
     abandon_ = true;
     abandon_fini_ = false;
     SEND_FTP("ABOR");
@@ -1025,7 +1024,6 @@ void Ruvo::abor() {
         QThread::msleep(1);
     }
     abandon_ = false;
-    (void)numero;
 }
 
 void Ruvo::abandon() {
