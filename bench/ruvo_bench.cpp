@@ -102,27 +102,28 @@ int main(int argc, char** argv) {
             code = 1;
         } else {
             auto& f = r.form();
+            // From the click to the listing that follows the file put in place.
+            auto cliquer = [&](const char* bouton) {
+                const int listes = r.listings_finis;
+                return secondes([&] {
+                    f.button(bouton).user_click();
+                    attendre([&] { return r.listings_finis > listes && r.CONNECTE; }, 120000);
+                });
+            };
+            auto entier = [&](const fs::path& p) {
+                return fs::exists(p) && fs::file_size(p) == uintmax_t(mio) << 20;
+            };
             const long avant_dw = pic_ko();
             f.list("LST_DW").set_list_index(0);
-            const int listes = r.listings_finis;
-            const double ruvo_dw = secondes([&] {
-                f.button("BT_DW").user_click();
-                attendre([&] { return r.listings_finis > listes && r.CONNECTE; }, 120000);
-            });
+            const double ruvo_dw = cliquer("BT_DW");
             const long apres_dw = pic_ko();
-            const bool dw_ok = fs::exists(racine / "prog" / "gros.exe") &&
-                               fs::file_size(racine / "prog" / "gros.exe") == uintmax_t(mio) << 20;
+            const bool dw_ok = entier(racine / "prog" / "gros.exe");
             f.tab("TABS").set_tab(0);
             f.file_list("File_UP").set_selected(0, true);
             f.file_list("File_UP").set_list_index(0);
-            const int listes2 = r.listings_finis;
-            const double ruvo_up = secondes([&] {
-                f.button("BT_UP").user_click();
-                attendre([&] { return r.listings_finis > listes2 && r.CONNECTE; }, 120000);
-            });
+            const double ruvo_up = cliquer("BT_UP");
             const long apres_up = pic_ko();
-            const bool up_ok = fs::exists(dossier / "gros.zip") &&
-                               fs::file_size(dossier / "gros.zip") == uintmax_t(mio) << 20;
+            const bool up_ok = entier(dossier / "gros.zip");
             std::printf("file: %ld MiB, vsftpd on 127.0.0.1\n", mio);
             std::printf("download: ruvo %.2f s, curl %.2f s, ratio %.2f%s\n", ruvo_dw, curl_dw,
                         ruvo_dw / curl_dw, dw_ok ? "" : " (FAILED)");
