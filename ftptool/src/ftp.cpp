@@ -58,8 +58,9 @@ std::string chemin_pwd(const std::string& ligne) {
 bool succes(int code) { return code >= 200 && code < 300; }
 
 // The name an upload travels under until the server has it whole: no listing of the tool
-// shows it (no program or update name, no three-letter extension).
-std::string nom_temporaire(const std::string& nom) { return ".ruvo-" + nom + ".part"; }
+// shows it (no program or update name, no three-letter extension), and it does not begin
+// with a dot, which some servers refuse.
+std::string nom_temporaire(const std::string& nom) { return "ruvo-envoi-" + nom + ".part"; }
 }  // namespace
 
 std::string Ruvo::vers_serveur(const std::string& utf8) const {

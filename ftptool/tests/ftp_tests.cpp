@@ -646,29 +646,41 @@ TEST_F(FtpEchap, EscapeBeforeTheDataConnectionAsksForNothingMore) {
     rapport_suivant(v);
 }
 
-// An upload is done when the server says so: a server killed during STOR leaves the report
-// on this PC, and the user is told.
-TEST_F(Ftp, UploadToADyingServerIsToldAndTheReportStays) {
-    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT",
-                         std::string(5000, 'a'));
-    Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET", "0\r\n0\r\n1\r\n");
-    Ruvo& v = demarrer(1, "mort_stor");
-    Form& f = v.form();
-    f.file_list("File_UP").set_selected(0, true);
-    f.file_list("File_UP").set_list_index(0);
-    f.button("BT_UP").user_click();
-    ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }));
-    ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
-    EXPECT_NE(host.messages()[0].find("Envoi de DEBUG_V10_a.TXT interrompu"), std::string::npos)
-        << host.messages()[0];
-    EXPECT_FALSE(v.CONNECTE);
-    EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
-    EXPECT_FALSE(host.busy);
-    EXPECT_FALSE(v.TRANSFERT_EN_COURS);
-    EXPECT_EQ(fs::file_size(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT"), 5000u);
-    EXPECT_TRUE(f.file_list("File_UP").selected(0));
-    EXPECT_TRUE(!fs::exists(client() / "DEBUG_V10_a.TXT") ||
-                fs::file_size(client() / "DEBUG_V10_a.TXT") == 0);
+// An upload is done when the server says so: a server killed during STOR, or one whose disk
+// fills up, leaves the report on this PC and the user is told; nothing lands under the
+// report's name, and a server still there deletes what it had received.
+TEST_F(Ftp, FailedUploadIsToldAndLeavesNothingOnTheServer) {
+    for (const std::string panne : {"mort_stor", "disque_plein"}) {
+        SCOPED_TRACE(panne);
+        TearDown();
+        SetUp();
+        host.log.clear();
+        Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT",
+                             std::string(300000, 'a'));
+        Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET", "0\r\n0\r\n1\r\n");
+        Ruvo& v = demarrer(1, panne);
+        Form& f = v.form();
+        f.file_list("File_UP").set_selected(0, true);
+        f.file_list("File_UP").set_list_index(0);
+        f.button("BT_UP").user_click();
+        ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }));
+        laisser(300);
+        ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
+        EXPECT_NE(host.messages()[0].find("Envoi de DEBUG_V10_a.TXT interrompu"),
+                  std::string::npos)
+            << host.messages()[0];
+        EXPECT_FALSE(host.busy);
+        EXPECT_FALSE(v.TRANSFERT_EN_COURS);
+        EXPECT_EQ(fs::file_size(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT"), 300000u);
+        EXPECT_TRUE(f.file_list("File_UP").selected(0));
+        EXPECT_FALSE(fs::exists(client() / "DEBUG_V10_a.TXT"));
+        if (panne == "mort_stor") {
+            EXPECT_FALSE(v.CONNECTE);
+            EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
+        } else {
+            EXPECT_TRUE(fs::is_empty(client())) << ::testing::PrintToString(noms(client()));
+        }
+    }
 }
 
 // On the staff page a customer's ticket only downloads: its archive is unpacked into
@@ -999,7 +1011,7 @@ TEST_F(Vsftpd, CustomerAndStaffFlowsJailedOrNot) {
         // Nothing was left under a temporary name.
         for (const fs::path& d : {client(), banque()})
             for (const auto& e : fs::directory_iterator(d))
-                EXPECT_FALSE(e.path().filename().string().starts_with(".ruvo"))
+                EXPECT_FALSE(e.path().filename().string().starts_with("ruvo-envoi-"))
                     << e.path().filename();
         r->form().unload();
         r.reset();

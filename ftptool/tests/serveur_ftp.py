@@ -8,6 +8,7 @@ FAULT injects what real connections do:
   coupure   a download stops after 64 KiB with a 426 reply
   mort_retr the server dies after sending 64 KiB of a download
   mort_stor the server dies when the first bytes of an upload reach it
+  disque_plein an upload fails after 64 KiB as on a full disk, the server still running
   lent      downloads trickle at 64 KiB/s
   bloque    a download stops after 64 KiB, the server still connected and answering
   muet      the server accepts connections and never says a word
@@ -59,7 +60,12 @@ class Fichier:
         return d
 
     def write(self, d):
-        os._exit(1)
+        if FAULT == "mort_stor":
+            os._exit(1)
+        if self.lus + len(d) > COUPURE:
+            raise OSError(28, "No space left on device")
+        self.lus += len(d)
+        return self.f.write(d)
 
 
 class Fs(AbstractedFS):
@@ -71,7 +77,9 @@ class Fs(AbstractedFS):
 
     def open(self, filename, mode):
         f = super().open(filename, mode)
-        if (FAULT in ("coupure", "mort_retr") and "r" in mode) or (FAULT == "mort_stor" and "w" in mode):
+        if (FAULT in ("coupure", "mort_retr") and "r" in mode) or (
+            FAULT in ("mort_stor", "disque_plein") and "w" in mode
+        ):
             return Fichier(f)
         return f
 
