@@ -94,7 +94,7 @@ int32_t CMerveltCtrl::LireDxf(const std::string& NomFichier, float Precision) {
     dessin.reset();
     lecteur.reset();
     SimplifierChemin(m_Segments, 0.001);
-    return limiter_polylignes();
+    return m_Segments.Nombre;
 }
 
 int32_t CMerveltCtrl::EcrireDxf(const std::string& NomDeFichier) {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <fstream>
 #include <vector>
 
 #include "mervelt/controle.hpp"
@@ -201,4 +202,32 @@ TEST_F(Dxf, AbsurdPrecisionsStillConvertInBoundedTime) {
         EXPECT_GE(n, 2) << p;
         for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(std::isfinite(c.LireX(i))) << p;
     }
+}
+
+// More polylines than a 16-bit number counts: every one is read and written back.
+TEST_F(Dxf, FortyThousandLinesSurviveReadingAndWriting) {
+    const int lignes = 40000;
+    const auto entree = dossier / "lignes.dxf";
+    {
+        std::ofstream f(entree, std::ios::binary);
+        f << "0\nSECTION\n2\nENTITIES\n";
+        for (int k = 0; k < lignes; ++k)
+            f << "0\nLINE\n8\n0\n10\n" << k % 200 << "\n20\n" << k / 200 << "\n30\n0\n11\n"
+              << k % 200 << ".5\n21\n" << k / 200 << "\n31\n0\n";
+        f << "0\nENDSEC\n0\nEOF\n";
+    }
+    ASSERT_EQ(c.LireDxf(entree.string(), 0.1f), 2 * lignes);
+    int32_t dernier = c.LireNombreSegments() - 1;
+    while (dernier > 0 && c.LireSiPremier(dernier) == 0) --dernier;
+    EXPECT_EQ(dernier, 2 * (lignes - 1));
+    EXPECT_EQ(c.LireSiPremier(dernier), int16_t(lignes - 65536));
+    EXPECT_FLOAT_EQ(c.LireX(dernier + 1), 199.5f);
+    EXPECT_FLOAT_EQ(c.LireY(dernier + 1), 199);
+
+    ASSERT_EQ(c.EcrireDxf(Sortie()), 1);
+    const std::vector<Ligne> ecrites = Lignes(Lire(Sortie()));
+    ASSERT_EQ(ecrites.size(), size_t(lignes));
+    EXPECT_FLOAT_EQ(ecrites.back().x1, 199.5f);
+    EXPECT_FLOAT_EQ(ecrites.back().y1, 199);
+    EXPECT_TRUE(hote.messages().empty());
 }
