@@ -1,5 +1,8 @@
 #include "mervelt/controle.hpp"
 
+#include <cmath>
+#include <initializer_list>
+
 #include "mervelt/dlg_cremaillere.hpp"
 #include "mervelt/dlg_engrenage.hpp"
 #include "mervelt/geometrie_controle.hpp"
@@ -41,6 +44,16 @@ void Ajouter(CChemin& c, float X, float Y, float Z, int16_t Premier, int32_t Ran
     c.Ajouter(nouveau_point(X, Y, Z, Premier > 0 ? 1 : 0, Rang, Couleur));
 }
 
+// A real argument that a method works with must be a number of finite size: a NaN or an
+// infinity would reduce or scatter the points, so the method refuses it with -1 and
+// changes nothing.
+constexpr int32_t kRefus = -1;
+bool finis(std::initializer_list<float> reels) {
+    for (float r : reels)
+        if (!std::isfinite(r)) return false;
+    return true;
+}
+
 float Sommet(const CTriangles& t, int32_t i, int32_t sommet, bool y) {
     if (i < 0 || i >= t.Nombre || static_cast<uint32_t>(sommet) > 2) return -1;
     const TrianglePlan& tr = t.Triangles[i];
@@ -78,14 +91,19 @@ int32_t CMerveltCtrl::LireWmf(const std::string& NomDeFichier, float Precision) 
 int32_t CMerveltCtrl::LireSvg(const std::string& NomFichier, float Precision) {
     return importer(*this).LireSvg(NomFichier, Precision);
 }
+// RV keeps its own rule (out of range, NaN included, gives 0.1); the spacing and the size
+// must be numbers.
 int32_t CMerveltCtrl::VectoriserImage(float RV, float RF, float X) {
+    if (!finis({RF, X})) return kRefus;
     return importer(*this).VectoriserImage(RV, RF, X);
 }
 int32_t CMerveltCtrl::VectoriserPressePapiers(float RV, float RF, float X) {
+    if (!finis({RF, X})) return kRefus;
     return importer(*this).VectoriserPressePapiers(RV, RF, X);
 }
 int32_t CMerveltCtrl::VectoriserTexte(float Precision, const std::string& Texte,
                                       const std::string& Police, int32_t Style, float Taille) {
+    if (!finis({Precision, Taille})) return kRefus;
     return importer(*this).VectoriserTexte(Precision, Texte, Police, Style, Taille);
 }
 
@@ -159,12 +177,14 @@ int32_t CMerveltCtrl::AjouterPoint(float X, float Y, float Z, int16_t Premier) {
 }
 
 int32_t CMerveltCtrl::AjouterPointExclusion(float X, float Y, float Z, int16_t Premier) {
+    if (!finis({X, Y, Z})) return kRefus;
     Ajouter(m_Exclusion, X, Y, Z, Premier, 1, 7);
     return m_Exclusion.Nombre;
 }
 
 int32_t CMerveltCtrl::AjouterPointColore(float X, float Y, float Z, int16_t Premier, int16_t Rang,
                                          int16_t IdxCol) {
+    if (!finis({X, Y, Z})) return kRefus;
     Ajouter(m_Segments, X, Y, Z, Premier, Rang, IdxCol);
     return m_Segments.Nombre;
 }
@@ -208,17 +228,25 @@ int32_t CMerveltCtrl::Difference() { return Geometrie(*this).Difference(); }
 int32_t CMerveltCtrl::Intersection() { return Geometrie(*this).Intersection(); }
 int32_t CMerveltCtrl::Xor() { return Geometrie(*this).Xor(); }
 int32_t CMerveltCtrl::Simplifier(float Precision) {
+    if (!finis({Precision})) return kRefus;
     return Geometrie(*this).Simplifier(Precision);
 }
 int32_t CMerveltCtrl::SimplifierInterieur(float Precision) {
+    if (!finis({Precision})) return kRefus;
     return Geometrie(*this).SimplifierInterieur(Precision);
 }
 int32_t CMerveltCtrl::SimplifierExterieur(float Precision) {
+    if (!finis({Precision})) return kRefus;
     return Geometrie(*this).SimplifierExterieur(Precision);
 }
 int32_t CMerveltCtrl::Optimisation() { return Geometrie(*this).Optimisation(); }
 int32_t CMerveltCtrl::Trianguler() { return Geometrie(*this).Trianguler(); }
 void CMerveltCtrl::Mediane(float Precision) {
+    if (!finis({Precision})) {  // refused as the offsets are: both result lists empty
+        m_Interieur.Vider();
+        m_Exterieur.Vider();
+        return;
+    }
     Geometrie(*this).Mediane(Precision);
 }
 

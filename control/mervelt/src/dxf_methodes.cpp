@@ -1,4 +1,5 @@
 // Exchange of the current segments with DXF files.
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -54,6 +55,8 @@ void AjouterLigne(dxfDrawing& dessin, dxfLayerDef* calque, float x0, float y0, f
 }  // namespace
 
 int32_t CMerveltCtrl::LireDxf(const std::string& NomFichier, float Precision) {
+    // A precision that is no number would drop every point of the curves: refused.
+    if (!std::isfinite(Precision)) return -1;
     m_Segments.Vider();
     Fichier fichier;
     fichier.f = std::fopen(NomFichier.c_str(), "rb");

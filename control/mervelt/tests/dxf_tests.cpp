@@ -196,8 +196,9 @@ TEST_F(Dxf, FirstPointThatContinuesStartsThePolyline) {
     EXPECT_EQ(l[0].x1, 10);
 }
 
+// (NaN and infinities are refused, with the other methods' reals.)
 TEST_F(Dxf, AbsurdPrecisionsStillConvertInBoundedTime) {
-    for (float p : {0.0f, -1.0f, std::nanf(""), INFINITY, 1e-30f, 1e30f}) {
+    for (float p : {0.0f, -1.0f, 1e-30f, 1e30f}) {
         const int32_t n = c.LireDxf(Donnee("sans_entete.dxf").string(), p);
         EXPECT_GE(n, 2) << p;
         for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(std::isfinite(c.LireX(i))) << p;
