@@ -312,7 +312,7 @@ void CDlgVectoriser::OnOuvrir() {
         if (choix && !choix->file_name.empty()) {
             m_CheminImage = choix->file_name;
             // An unreadable file leaves an image without pixels.
-            m_Image = QImage(QString::fromStdString(m_CheminImage));
+            m_Image = lire_image(m_CheminImage);
             m_Apercu = m_Image;
         }
     }

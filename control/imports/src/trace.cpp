@@ -29,15 +29,31 @@ namespace {
 constexpr const char* kMemoireInsuffisante =
     "Mémoire insuffisante, essayez avec une image plus petite";
 
+constexpr const char* kTailleNulle =
+    "À cette taille l'image se réduit à rien : choisissez une taille plus grande.";
+
 // The image as 24-bit pixels; a null image when it has none or is too large to trace.
 QImage pixels24(const QImage& image) {
     if (image.isNull()) return {};
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
-bool trop_grande(const QImage& image) {
-    return static_cast<int64_t>(image.width()) * image.height() > Importateur::PixelsMax;
+}  // namespace
+
+bool Importateur::taille_tracable(int64_t w, int64_t h, int32_t largeur, int32_t hauteur) {
+    if (w * h > PixelsMax) {
+        suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
+        return false;
+    }
+    // A result of no width or no height would put every point on one line.
+    if (largeur == 0 || hauteur == 0) {
+        suite::host().message_box(kTailleNulle, suite::MsgButtons::Ok);
+        return false;
+    }
+    return true;
 }
+
+namespace {
 
 constexpr const char* kTropDetaillee =
     "Image trop détaillée pour être vectorisée : réduisez sa taille ou ses détails.";
@@ -254,10 +270,7 @@ void Importateur::TracerContours(QImage image, int32_t largeur, int32_t hauteur,
     m_Segments.Vider();
     m_Limite = PointsMax;
     if (image.isNull() || image.width() == 0 || image.height() == 0) return;
-    if (trop_grande(image)) {
-        suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
-        return;
-    }
+    if (!taille_tracable(image.width(), image.height(), largeur, hauteur)) return;
     const QImage pixels = pixels24(image);
     image = QImage();
     if (pixels.isNull()) {
@@ -476,10 +489,7 @@ void Importateur::TracerFibreNeutre(QImage image, int32_t X, int32_t largeur, in
     m_Segments.Vider();
     m_Limite = PointsMax;
     if (image.isNull() || image.width() == 0 || image.height() == 0) return;
-    if (trop_grande(image)) {
-        suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
-        return;
-    }
+    if (!taille_tracable(image.width(), image.height(), largeur, hauteur)) return;
     const QImage pixels = pixels24(image);
     image = QImage();
     const int32_t w = pixels.width(), h = pixels.height();
@@ -554,15 +564,25 @@ void Importateur::TracerFibreNeutre(QImage image, int32_t X, int32_t largeur, in
 int32_t Importateur::VectoriserImage(float RV, float RF, float X) {
     if (RV < 0.01f || RV > 1.0f || !(RV == RV)) RV = 0.1f;
     const std::filesystem::path dossier = DossierHote.empty() ? suite::program_dir() : DossierHote;
+    const std::filesystem::path chemins[] = {
+        suite::resolve_case_insensitive(dossier / "quelmar_import.bmp"),
+        ImageSecours.empty() ? suite::from_windows("C:\\quelmar_import.bmp") : ImageSecours};
+    // X millimetres high, proportionally wide, in whole millimetres.
+    auto largeur_de = [&](int64_t w, int64_t h) {
+        return tronquer(static_cast<float>(w) / (static_cast<float>(h) / X));
+    };
     QImage image;
-    const std::filesystem::path chemin =
-        suite::resolve_case_insensitive(dossier / "quelmar_import.bmp");
-    image.load(QString::fromStdString(chemin.string()));
-    if (image.width() == 0) {
-        const std::filesystem::path secours =
-            ImageSecours.empty() ? suite::from_windows("C:\\quelmar_import.bmp") : ImageSecours;
-        image = QImage();
-        image.load(QString::fromStdString(secours.string()));
+    for (const std::filesystem::path& chemin : chemins) {
+        // What the header announces is checked before the pixels are decoded.
+        const QSize taille = taille_image(chemin.string());
+        if (!taille.isEmpty() && !taille_tracable(taille.width(), taille.height(),
+                                                  largeur_de(taille.width(), taille.height()),
+                                                  tronquer(X))) {
+            m_Segments.Vider();
+            return m_Segments.Nombre;
+        }
+        image = lire_image(chemin.string());
+        if (image.width() != 0) break;
     }
     const int32_t w = image.width(), h = image.height();
     SelectionPixels s;
@@ -570,7 +590,6 @@ int32_t Importateur::VectoriserImage(float RV, float RF, float X) {
     s.gris = false;
     s.min = 0;
     s.max = 900;
-    const int32_t largeur = tronquer(static_cast<float>(w) / (static_cast<float>(h) / X));
-    TracerContours(std::move(image), largeur, tronquer(X), s, RV, RF);
+    TracerContours(std::move(image), largeur_de(w, h), tronquer(X), s, RV, RF);
     return m_Segments.Nombre;
 }

@@ -134,3 +134,29 @@ TEST_F(ImportsHostileTest, TextsWithoutGlyphsOrFontsGiveNothingOrOutlines) {
     // A zero precision keeps every flattened point but stays bounded.
     EXPECT_GT(imp.VectoriserTexte(0.0f, "Sos", "Arial", 0, 10), 0);
 }
+
+// A picture whose traced size rounds to no width or no height would put every point on one
+// line: refused with a message, from the header alone when it tells the size (the pixels
+// of this 12 x 2,490,377 picture are not even in the file).
+TEST_F(ImportsHostileTest, PicturesThatScaleToNothingAreRefused) {
+    const std::string nulle =
+        "À cette taille l'image se réduit à rien : choisissez une taille plus grande.";
+    Ecrire("quelmar_import.bmp", entete_bmp(12, 2490377));
+    imp.AjouterPointContour(1, 1, 1);
+    EXPECT_EQ(imp.VectoriserImage(0.1f, 0, 20), 0);
+    EXPECT_EQ(segments.Nombre, 0);
+    ASSERT_EQ(hote.messages().size(), 1u);
+    EXPECT_EQ(hote.messages()[0], nulle);
+
+    QImage carre(20, 20, QImage::Format_RGB32);
+    carre.fill(Qt::black);
+    ASSERT_TRUE(
+        carre.save(QString::fromStdString((dossier / "quelmar_import.bmp").string()), "BMP"));
+    EXPECT_EQ(imp.VectoriserImage(0.1f, 0, 0.5f), 0);  // half a millimetre high: nothing
+    EXPECT_GT(imp.VectoriserImage(0.1f, 0, 1), 0);
+    // The same rule for a size chosen in the vectorisation dialog, for both tracings.
+    imp.TracerContours(carre, 0, 10, SelectionPixels{}, 0.1f, 0);
+    imp.TracerFibreNeutre(carre, 10, 10, 0, SelectionPixels{}, 0);
+    EXPECT_EQ(segments.Nombre, 0);
+    EXPECT_EQ(hote.messages(), std::vector<std::string>(4, nulle));
+}

@@ -10,6 +10,7 @@
 #include "mervelt/controle.hpp"
 #include "mervelt/simplification.hpp"
 #include "suite/host.hpp"
+#include "suite/textfile.hpp"
 
 namespace {
 
@@ -59,7 +60,8 @@ int32_t CMerveltCtrl::LireDxf(const std::string& NomFichier, float Precision) {
     if (!std::isfinite(Precision)) return -1;
     m_Segments.Vider();
     Fichier fichier;
-    fichier.f = std::fopen(NomFichier.c_str(), "rb");
+    // Only a regular file: a FIFO would block the read, a device would never end.
+    fichier.f = suite::fopen_regular(NomFichier);
     if (!fichier.f) {
         Message("Erreur d'ouverture fichier");
         return 0;

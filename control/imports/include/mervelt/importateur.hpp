@@ -102,6 +102,9 @@ public:
     void espacer(float RF);
 
 private:
+    // False, with the message that says why, for a picture of w x h pixels that the
+    // tracings refuse: more pixels than PixelsMax, or a result of no width or no height.
+    static bool taille_tracable(int64_t w, int64_t h, int32_t largeur, int32_t hauteur);
     void Ajouter(double x, double y, double z, uint8_t premier, int32_t rang, int32_t couleur);
     void echelonner(float fx, float fy);
     void Simplifier(double tolerance);
@@ -110,6 +113,16 @@ private:
     bool& m_ContourExterieur;
     int32_t m_Limite = PointsMax;  // points this import may still append
 };
+
+// Outside files are read only when they are regular files: a FIFO would block the read and
+// a device such as /dev/zero never ends. The file's bytes, at most `maximum` of them;
+// nullopt for anything else (missing, not a regular file, larger, unreadable).
+std::optional<QByteArray> lire_fichier(const std::string& nom, qint64 maximum);
+// A picture file decoded; a null image when it cannot be read as one.
+QImage lire_image(const std::string& nom);
+// The size a picture file announces, read from its header alone; an empty size when it
+// cannot tell.
+QSize taille_image(const std::string& nom);
 
 // Truncates toward zero into 32 bits; NaN and values out of range give 0 (as the
 // tracing sizes must never become undefined).
