@@ -98,7 +98,7 @@ TEST_F(Dxf, FailuresAreShownAndLeaveNoPoints) {
         std::string fichier;
         const char* message;
     } cas[] = {{(dossier / "absent.dxf").string(), "Erreur d'ouverture fichier"},
-               {dossier.string(), "Erreur de lecture dxf"},
+               {dossier.string(), "Erreur d'ouverture fichier"},  // a folder is no file
                {Donnee("pas_dxf.txt").string(), "Erreur de lecture dxf"}};
     for (const auto& k : cas) {
         c.AjouterPoint(1, 2, 3, 1);
