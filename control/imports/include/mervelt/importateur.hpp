@@ -55,6 +55,10 @@ public:
     // Outline tracing refuses pictures whose outlines are longer than this many pixel
     // edges (speckled or dithered pictures), with a message.
     static constexpr int64_t ContoursMax = 8'000'000;
+    // ... and pictures whose outlines would cost potrace more than this many steps (corners
+    // met along straight stretches, see trace.cpp): about half a minute of tracing, where
+    // long diagonal edges over a 4000 x 4000 logo cost a few seconds.
+    static constexpr int64_t TravailMax = 3'000'000'000;
     // One import appends at most this many points; the rest of a hostile file is dropped.
     static constexpr int32_t PointsMax = 20'000'000;
 
