@@ -59,7 +59,8 @@ namespace {
 // The content decides the format; the suffix serves formats without a signature of their
 // own, as it does for a picture opened by name.
 template <typename Lire>
-auto avec_lecteur(const std::string& nom, Lire lire) -> decltype(lire(std::declval<QImageReader&>())) {
+auto avec_lecteur(const std::string& nom, Lire lire)
+    -> decltype(lire(std::declval<QImageReader&>())) {
     QFile fichier;
     if (!ouvrir_regulier(nom, fichier)) return {};
     {

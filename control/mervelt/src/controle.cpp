@@ -196,12 +196,8 @@ void CMerveltCtrl::Liberer() {
     m_Exclusion.Vider();
 }
 
-void CMerveltCtrl::CopierExterieur() {
-    m_Segments.Copier(m_Exterieur);
-}
-void CMerveltCtrl::CopierInterieur() {
-    m_Segments.Copier(m_Interieur);
-}
+void CMerveltCtrl::CopierExterieur() { m_Segments.Copier(m_Exterieur); }
+void CMerveltCtrl::CopierInterieur() { m_Segments.Copier(m_Interieur); }
 
 // ---------------------------------------------------------------- geometry
 

@@ -213,8 +213,11 @@ TEST_F(Dxf, FortyThousandLinesSurviveReadingAndWriting) {
         std::ofstream f(entree, std::ios::binary);
         f << "0\nSECTION\n2\nENTITIES\n";
         for (int k = 0; k < lignes; ++k)
-            f << "0\nLINE\n8\n0\n10\n" << k % 200 << "\n20\n" << k / 200 << "\n30\n0\n11\n"
-              << k % 200 << ".5\n21\n" << k / 200 << "\n31\n0\n";
+            f << "0\nLINE\n8\n0\n10\n"
+              << k % 200 << "\n20\n"
+              << k / 200 << "\n30\n0\n11\n"
+              << k % 200 << ".5\n21\n"
+              << k / 200 << "\n31\n0\n";
         f << "0\nENDSEC\n0\nEOF\n";
     }
     ASSERT_EQ(c.LireDxf(entree.string(), 0.1f), 2 * lignes);

@@ -96,5 +96,4 @@ public:
     // Set by the module that holds the control: prepares the dialogs and message boxes
     // of the module for the host's windows (once a control is created).
     static void (*PreparerAffichage)();
-
 };
