@@ -283,8 +283,11 @@ int32_t Importateur::LireSvg(const std::string& NomFichier, float Precision) {
     m_Limite = PointsMax;
     const std::optional<QByteArray> lu = lire_fichier(NomFichier, kTailleMax);
     if (!lu) return m_Segments.Nombre;
-    const QByteArray& contenu = *lu;
+    return LireSvgDonnees(*lu);
+}
 
+int32_t Importateur::LireSvgDonnees(const QByteArray& contenu) {
+    m_Limite = PointsMax;
     suite::forms::ensure_gui();  // text and fonts of a document need a GUI application
     QSvgRenderer rendu(SansTexte(contenu));
     if (!rendu.isValid()) return m_Segments.Nombre;

@@ -69,6 +69,8 @@ public:
                             int32_t Style, float Taille);
     int32_t LireWmf(const std::string& NomDeFichier, float Precision);
     int32_t LireSvg(const std::string& NomFichier, float Precision);
+    // The same on a document's bytes, already read.
+    int32_t LireSvgDonnees(const QByteArray& contenu);
     int32_t VectoriserImage(float RV, float RF, float X);
     int32_t VectoriserPressePapiers(float RV, float RF, float X);
 
