@@ -1,9 +1,13 @@
+#include <sys/stat.h>
+
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "mervelt/controle.hpp"
 #include "suite/numbers.hpp"
+#include "suite/textfile.hpp"
 #include "outils.hpp"
 
 namespace {
@@ -234,4 +238,33 @@ TEST_F(Dxf, FortyThousandLinesSurviveReadingAndWriting) {
     EXPECT_FLOAT_EQ(ecrites.back().x1, 199.5f);
     EXPECT_FLOAT_EQ(ecrites.back().y1, 199);
     EXPECT_TRUE(hote.messages().empty());
+}
+
+// A write that fails halfway (a full disk) leaves the old file whole, the segments as they
+// were, and says so; a FIFO or a device is not replaced (a FIFO would block the writer).
+TEST_F(Dxf, AFailedWriteKeepsTheOldFileAndIsReported) {
+    const auto ancien = dossier / "ancien.dxf";
+    std::ofstream(ancien, std::ios::binary) << "ancien";
+    const auto tube = dossier / "tube.dxf";
+    ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);
+    for (int k = 0; k < 100; ++k) {
+        c.AjouterPoint(float(k), 0, 0, k == 0);
+        c.AjouterPoint(float(k) + 0.5f, 0, 0, 0);  // collinear: the simplification drops it
+    }
+    suite::simulate_write_failure_after(100);
+    const int32_t ecrit = c.EcrireDxf(ancien.string());
+    suite::simulate_write_failure_after(-1);
+    EXPECT_EQ(ecrit, 0);
+    EXPECT_EQ(Lire(ancien), "ancien");
+    EXPECT_EQ(c.LireNombreSegments(), 200);
+    EXPECT_EQ(c.EcrireDxf(tube.string()), 0);
+    EXPECT_EQ(c.EcrireDxf("/dev/null"), 0);
+    EXPECT_EQ(hote.messages(), std::vector<std::string>(3, "Erreur d'ouverture fichier"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dossier),
+                            std::filesystem::directory_iterator()),
+              2);  // no temporary file left
+
+    EXPECT_EQ(c.EcrireDxf(ancien.string()), 1);
+    EXPECT_EQ(Lignes(Lire(ancien)).size(), 1u);
+    EXPECT_EQ(c.LireNombreSegments(), 2);  // the host sees the simplified list
 }
