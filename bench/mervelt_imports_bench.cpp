@@ -30,20 +30,6 @@ QImage Dessin(int cote) {
     return i;
 }
 
-void Contours(benchmark::State& etat) {
-    const QImage image = Dessin(static_cast<int>(etat.range(0)));
-    CChemin segments;
-    bool exterieur = false;
-    Importateur imp(segments, exterieur);
-    SelectionPixels s;
-    s.max = 500;
-    for (auto _ : etat) {
-        imp.TracerContours(image, 100, 100, s, 0.1f, 0.05f);
-        benchmark::DoNotOptimize(segments.Nombre);
-    }
-    etat.counters["points"] = segments.Nombre;
-}
-
 // Diagonal stripes over the whole picture: long straight edges that are staircases, the
 // most that an ordinary logo asks of potrace.
 QImage Rayures(int cote) {
@@ -66,8 +52,9 @@ QImage Damier(int largeur) {
     return i;
 }
 
+// Outline tracing of a picture of the given size; "refus" counts the refusals.
 template <QImage (*Image)(int)>
-void ContoursDe(benchmark::State& etat) {
+void Contours(benchmark::State& etat) {
     const QImage image = Image(static_cast<int>(etat.range(0)));
     CChemin segments;
     bool exterieur = false;
@@ -112,8 +99,17 @@ void Quantifier(benchmark::State& etat) {
 
 }  // namespace
 
-BENCHMARK(Contours)->Arg(500)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ContoursDe<Rayures>)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ContoursDe<Damier>)->Arg(25000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Contours<Dessin>)
+    ->Name("Contours")
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Contours<Rayures>)
+    ->Name("ContoursRayures")
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Contours<Damier>)->Name("ContoursDamier")->Arg(25000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FibreNeutre)->Arg(500)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Quantifier)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
