@@ -113,13 +113,14 @@ int64_t travail_contours(const potrace_word* carte, int w, int h, int dy, int64_
         // The next set pixel, from where the last search stopped.
         bool trouve = false;
         for (int x0 = x - x % kBits; y >= 0 && !trouve; x0 = 0) {
-            for (int xx = x0; xx < w; xx += kBits)
-                if (mot(xx, y)) {
-                    while (!pixel(xx, y)) ++xx;
-                    x = xx;
-                    trouve = true;
-                    break;
-                }
+            for (int xx = x0; xx < w && !trouve; xx += kBits) {
+                if (!mot(xx, y)) continue;
+                for (int k = xx; k < std::min(xx + kBits, w) && !trouve; ++k)
+                    if (pixel(k, y)) {
+                        x = k;
+                        trouve = true;
+                    }
+            }
             if (!trouve) --y;
         }
         if (!trouve) break;
