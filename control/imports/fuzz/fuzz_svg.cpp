@@ -6,11 +6,14 @@
 #include <cstdlib>
 
 #include <QByteArray>
+#include <QtGlobal>
 
 #include "mervelt/importateur.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The parser's warnings about broken documents would be most of the run's time.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     return 0;
 }
 
