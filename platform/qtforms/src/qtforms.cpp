@@ -471,9 +471,12 @@ void QtFormView::sync(Control& c, Prop) {
     w->setFont(to_qfont(c.font()));
     QPalette pal = w->palette();
     QColor fore = to_qcolor(c.fore_color()), back = to_qcolor(c.back_color());
-    pal.setColor(QPalette::WindowText, fore);
-    pal.setColor(QPalette::Text, fore);
-    pal.setColor(QPalette::ButtonText, fore);
+    // A disabled control keeps the style's greyed text, so that it looks disabled.
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(g, QPalette::WindowText, fore);
+        pal.setColor(g, QPalette::Text, fore);
+        pal.setColor(g, QPalette::ButtonText, fore);
+    }
     pal.setColor(QPalette::Window, back);
     pal.setColor(QPalette::Base, back);
     pal.setColor(QPalette::Button, back);
