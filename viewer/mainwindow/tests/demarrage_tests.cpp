@@ -84,6 +84,33 @@ TEST_F(Demarrage, FirstStartConfirmedStoresSaneMachineValues) {
     EXPECT_EQ(ligne(581), -1);
 }
 
+TEST_F(Demarrage, FirstStartDialogsCancelledLeaveTheSettingsAsTheyWere) {
+    // No settings file: what is in effect before each dialog is what a save writes after
+    // "Annuler", byte for byte; the first "Poursuivre" finds the defaults consistent.
+    demarrer(echantillon());
+    const fs::path avant = dossier_ / "avant.set", apres = dossier_ / "apres.set";
+    for (const char* mot : {"SET", "JAUGE", "LPT"}) {
+        SCOPED_TRACE(mot);
+        ASSERT_TRUE(ECRIRE_REGLAGES(avant.string()));
+        guichet_->script([](suite::forms::Form& f) { f.hide(); });
+        ENVOYER_COMMANDE(mot);
+        tic();
+        ASSERT_TRUE(ECRIRE_REGLAGES(apres.string()));
+        auto a = suite::read_text_lines(avant), b = suite::read_text_lines(apres);
+        ASSERT_TRUE(a && b);
+        for (size_t n = 0; n < a->size() && n < b->size(); ++n)
+            EXPECT_EQ((*a)[n], (*b)[n]) << "line " << n + 1;
+        EXPECT_EQ(suite::read_file(avant), suite::read_file(apres));
+    }
+    guichet_->messages.clear();
+    guichet_->script([](suite::forms::Form& f) { f.button("quitter").user_click(); });
+    ENVOYER_COMMANDE("SET");
+    tic();
+    ASSERT_FALSE(guichet_->modal.empty());
+    EXPECT_EQ(guichet_->modal.back(), "modal: config");
+    for (const std::string& m : guichet_->messages) ADD_FAILURE() << m;
+}
+
 TEST_F(Demarrage, QuotedUpaOnTheCommandLineIsCopiedAndRead) {
     const fs::path src = dossier_ / "avec blancs" / "PIECE.UPA";
     fs::create_directories(src.parent_path());
