@@ -519,6 +519,8 @@ void QtFormView::sync(Control& c, Prop) {
             l->setAlignment(align(m.alignment) | Qt::AlignTop);
             l->setAutoFillBackground(m.back_style == 1);
             l->setFrameStyle(m.border_style ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
+            // A slanted first letter leans out of the label's left edge: room for it.
+            l->setIndent(m.font().italic && m.alignment == 0 ? 2 : -1);
             break;
         }
         case Kind::TextBox: {
@@ -1047,6 +1049,9 @@ bool install_qt_translations() {
 void install() {
     if (g_viewer) return;
     install_qt_translations();
+    // The forms' design font: without it here the system's fallback is much wider, and
+    // captions laid out for it lose their last letters. Its metrics are Arial's.
+    QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
     g_viewer = new QtViewer;
     g_modal = &qt_modal_host();
     g_dialogs = new QtDialogs;
