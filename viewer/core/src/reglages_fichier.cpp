@@ -407,11 +407,6 @@ void LIRE_REGLAGES(const std::string& chemin, bool ENTETE_SEULE) {
         }
     }
     deriver(niveau_avant);
-    // With no file, the record holds the values its windows and globals start with, which
-    // no read has brought into the forms a read gives them (a box's number format, a
-    // clamp, a colour): read the record's own image once, so that what is in effect is
-    // what a later save and read give back, and a cancelled dialog restores it unchanged.
-    if (!ENTETE_SEULE && !EXISTE(chemin)) suite::step([] { lire_reglages_image(image_reglages()); });
 }
 
 void lire_reglages_image(const std::vector<std::string>& lignes) {

@@ -353,7 +353,17 @@ void INIT_1() {
     pas([] { CENTRER_SUR_PRES(fenetres::Brut()); });
     pas([] { CENTRER_SUR_PRES(fenetres::Lptav()); });
     pas([] { CENTRER_SUR_PRES(fenetres::Config()); });
+    const bool premier_demarrage = !EXISTE(chemin_reglages_pres());
     pas([] { LIRE_REGLAGES(chemin_reglages_pres(), false); });
+    // A first start has no file: the record holds the values its windows and globals start
+    // with, which no read has brought into the forms a read gives them (a box's number
+    // format, a clamp, a colour). It reads its own image once, so that what is in effect
+    // is what a save and a read give back, and a cancelled dialog restores it unchanged.
+    if (premier_demarrage)
+        pas([] {
+            lire_reglages_image(image_reglages());
+            FORMAT_REGLAGES = 0;
+        });
     LIGNE_TITRE = "[GRV]";
     pas([] { rendu::simi(1).set_visible(true); });
     pas([] { rendu::simi(0).set_visible(true); });

@@ -235,16 +235,17 @@ def dossier_programme(racine, nom):
 
 
 # --- what the pictures show -----------------------------------------------------------------------
-def zone_dessinee(image, x0, y0, x1, y1):
-    """(count, left, top, right, bottom, mean x) of the pixels in the box that differ from its
-    most common colour (the background)."""
+def zone_dessinee(image, x0, y0, x1, y1, fond_au_coin=False):
+    """(count, left, top, right, bottom, mean x) of the pixels in the box that differ from the
+    background: its most common colour, or the colour of its top-left corner (a plan view,
+    whose stock can cover more than its background)."""
     comptes = {}
     for y in range(y0, y1):
         for px in image[y][x0:x1]:
             comptes[px] = comptes.get(px, 0) + 1
     if not comptes:
         return (0, 0, 0, 0, 0, 0)
-    fond = max(comptes.items(), key=lambda kv: kv[1])[0]
+    fond = image[y0][x0] if fond_au_coin else max(comptes.items(), key=lambda kv: kv[1])[0]
     n, g, h, d, b, sx = 0, x1, y1, x0, y0, 0
     for y in range(y0, y1):
         ligne = image[y]
@@ -256,15 +257,16 @@ def zone_dessinee(image, x0, y0, x1, y1):
     return (n, g, h, d, b, sx / n if n else 0)
 
 
-def vue_stable(w, larg, haut, zone, essais=20):
+def vue_stable(w, larg, haut, zone, essais=20, fond_au_coin=False):
     """Grabs until two grabs in a row agree (a frame drawn after an event can come late)."""
     avant = None
+    image = []
     for _ in range(essais):
         time.sleep(0.4)
         image = pixels(w, larg, haut)
         if not image:
             continue
-        z = zone_dessinee(image, *zone)
+        z = zone_dessinee(image, *zone, fond_au_coin)
         if z == avant:
             return z, image
         avant = z
@@ -392,17 +394,21 @@ try:
         if apres == avant:
             faute("the view still shows the job from before the drop")
 
-        # Alt+2: the plan views; the wheel over the plan view: away from the user zooms out.
+        # Alt+2: the plan views (the lower one, simi(0), is the view from above); the wheel
+        # over it, on the middle of the part: away from the user zooms out.
         touche(w, "alt+2")
-        time.sleep(1.5)
-        bas = (10, 50 + (haut - 60) // 2 + 10, larg - 10, haut - 10)  # simi(0), the plan view
-        avant, _ = vue_stable(w, larg, haut, bas)
-        molette(ox + larg // 2, oy + (bas[1] + bas[3]) // 2, 4, 1, 1.0)
-        reduit, _ = vue_stable(w, larg, haut, bas)
-        molette(ox + larg // 2, oy + (bas[1] + bas[3]) // 2, 5, 2, 1.0)
-        agrandi, _ = vue_stable(w, larg, haut, bas)
-        print(f"2D wheel: drawn {avant[0]} -> up {reduit[0]} -> down twice {agrandi[0]}")
-        if not (reduit[0] < avant[0] < agrandi[0]):
+        reveiller(cx, cy)
+        bas = (10, 50 + (haut - 50) // 4, larg - 10, haut - 20)
+        avant, _ = vue_stable(w, larg, haut, bas, 30, fond_au_coin=True)
+        largeur = lambda z: z[3] - z[1]
+        mx, my = ox + (avant[1] + avant[3]) // 2, oy + (avant[2] + avant[4]) // 2
+        molette(mx, my, 4, 1, 1.0)
+        reduit, _ = vue_stable(w, larg, haut, bas, fond_au_coin=True)
+        molette(mx, my, 5, 2, 1.0)
+        agrandi, _ = vue_stable(w, larg, haut, bas, fond_au_coin=True)
+        print(f"2D wheel: part {largeur(avant)} px wide -> up {largeur(reduit)} -> down twice "
+              f"{largeur(agrandi)}")
+        if not (largeur(reduit) < 0.75 * largeur(avant) and largeur(agrandi) > 1.3 * largeur(reduit)):
             faute("the wheel over the plan view does not zoom out (up) and in (down)")
 
         # F7: the settings dialog; Escape closes it.
@@ -469,10 +475,10 @@ try:
         if not d:
             faute("the context menu opened no stock dialog")
         else:
-            # The stock length box (first box of the row "BRUT (L x l x H)"), then OK.
-            cliquer_dans(d, 300, 142)
+            # The vice width ("Largeur de l'étau", a setting of the file), then OK.
+            cliquer_dans(d, 300, 119)
             xdo("key", "ctrl+a")
-            xdo("type", "150")
+            xdo("type", "37")
             time.sleep(0.3)
             cliquer_dans(d, 263, 452)
             lanc.attendre_fermeture(d[0])
@@ -481,8 +487,8 @@ try:
             print(f"stock dialog confirmed: PARLO.SET {'changed' if apres != avant else 'unchanged'}")
             if apres == avant:
                 faute("'Poursuivre' in the stock dialog did not save the settings")
-            elif not [l for l in set(apres.split(b"\r\n")) - set(avant.split(b"\r\n")) if b"150" in l]:
-                faute("the stock length typed is not in the saved settings")
+            elif not [l for l in set(apres.split(b"\r\n")) - set(avant.split(b"\r\n")) if b"37" in l]:
+                faute("the vice width typed is not in the saved settings")
         lanc.fermer()
 
     # ---- 3. settings the user protected or cannot write ---------------------------------------
