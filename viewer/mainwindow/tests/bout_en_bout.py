@@ -404,9 +404,9 @@ try:
         mx, my = ox + (avant[1] + avant[3]) // 2, oy + (avant[2] + avant[4]) // 2
         molette(mx, my, 4, 1, 1.0)
         reduit, _ = vue_stable(w, larg, haut, bas, fond_au_coin=True)
-        molette(mx, my, 5, 2, 1.0)
+        molette(mx, my, 5, 1, 1.0)
         agrandi, _ = vue_stable(w, larg, haut, bas, fond_au_coin=True)
-        print(f"2D wheel: part {largeur(avant)} px wide -> up {largeur(reduit)} -> down twice "
+        print(f"2D wheel: part {largeur(avant)} px wide -> up {largeur(reduit)} -> down "
               f"{largeur(agrandi)}")
         if not (largeur(reduit) < 0.75 * largeur(avant) and largeur(agrandi) > 1.3 * largeur(reduit)):
             faute("the wheel over the plan view does not zoom out (up) and in (down)")
@@ -421,6 +421,25 @@ try:
             touche(dialogue[0], "Escape")
             if not lanc.attendre_fermeture(dialogue[0]):
                 faute("Escape left the settings dialog open")
+
+        # "Inverser le zoom roulette" ticked in the settings dialog: the same turns zoom the
+        # other way.
+        touche(w, "F7")
+        dialogue = lanc.dialogue()
+        if dialogue:
+            cliquer_dans(dialogue, 26, 89)
+            time.sleep(0.3)
+            cliquer_dans(dialogue, 261, 349)
+            lanc.attendre_fermeture(dialogue[0])
+            debut, _ = vue_stable(w, larg, haut, bas, fond_au_coin=True)
+            molette(mx, my, 5, 1, 1.0)
+            reduit, _ = vue_stable(w, larg, haut, bas, fond_au_coin=True)
+            molette(mx, my, 4, 1, 1.0)
+            agrandi, _ = vue_stable(w, larg, haut, bas, fond_au_coin=True)
+            print(f"inverted 2D wheel: part {largeur(debut)} px wide -> down {largeur(reduit)} -> up "
+                  f"{largeur(agrandi)}")
+            if not (largeur(reduit) < 0.75 * largeur(debut) and largeur(agrandi) > 1.3 * largeur(reduit)):
+                faute("\"Inverser le zoom roulette\" does not invert the wheel")
         lanc.fermer()
         chemin = os.path.join(prog, REGLAGES)
         if not os.path.exists(chemin):

@@ -2,6 +2,7 @@
 // loaded once the catalogue is open, the wheel shared with the widgets, the closing guard.
 #include <QApplication>
 #include <QListWidget>
+#include <QLocale>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <signal.h>
@@ -73,6 +74,15 @@ TEST_F(Programme_, TheViewWaitsForItsContextThenDrawsTheJob) {
     EXPECT_EQ(liste, 0) << "no display list is left open";
     EXPECT_GT(points_dessines(*gl_), 320 * 240 / 20)
         << "the stock and the paths cover part of the view";
+}
+
+// Qt's own texts (its dialogs' buttons, its line edits' menu) are French under a French
+// locale once the program runs.
+TEST_F(Programme_, QtsOwnTextsFollowTheLocale) {
+    demarrer();
+    const bool french = QLocale::system().language() == QLocale::French;
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(),
+              french ? "Annuler" : "Cancel");
 }
 
 TEST_F(Programme_, DialogsLoadOnceTheCatalogueIsOpen) {
