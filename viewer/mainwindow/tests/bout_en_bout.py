@@ -61,7 +61,7 @@ x11.XFlush.argtypes = [ctypes.c_void_p]
 x11.XGetImage.restype = ctypes.c_void_p
 x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                           ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-x11.XDestroyImage = None
+x11.XDestroyImage.argtypes = [ctypes.c_void_p]
 x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
 GESTIONNAIRE = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
 x11.XSetErrorHandler(ctypes.cast(GESTIONNAIRE, ctypes.c_void_p))
@@ -104,11 +104,13 @@ def pixels(w, larg, haut):
         return []
     im = ctypes.cast(p, ctypes.POINTER(XImage)).contents
     brut = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+    hauteur, largeur, ligne_octets = im.height, im.width, im.bytes_per_line
+    x11.XDestroyImage(p)
     lignes = []
-    for y in range(im.height):
-        base = y * im.bytes_per_line
+    for y in range(hauteur):
+        base = y * ligne_octets
         lignes.append([(brut[base + 4 * x + 2], brut[base + 4 * x + 1], brut[base + 4 * x])
-                       for x in range(im.width)])
+                       for x in range(largeur)])
     return lignes
 
 
