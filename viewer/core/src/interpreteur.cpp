@@ -6,6 +6,7 @@
 
 #include "ombrix/brut.hpp"
 #include "ombrix/etat_core.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/formats.hpp"
@@ -251,6 +252,10 @@ void EXECUTER_COMMANDE(const std::string& mot, std::string& reponse, bool& garde
     } else if (mot == "SET") {
         commande_set(reponse, garder);
     }
+    // The main window counts as active again after a word, a dialog's included: the
+    // window system need not give it the activation back when the dialog closes, and the
+    // wheel acts only on an active window.
+    FENETRE_ACTIVE = -1;
 }
 
 namespace {

@@ -400,11 +400,7 @@ void LIRE_REGLAGES(const std::string& chemin, bool ENTETE_SEULE) {
                                           SAUT_LIGNE + "Les valeurs par défaut sont utilisées.",
                                       suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Exclamation);
         });
-        if (!ENTETE_SEULE) {
-            suite::step(valeurs_machine_de_conception);
-            // The appearance of a file that ends early: the documented colours and theme.
-            design_par_defaut_ref() = true;
-        }
+        if (!ENTETE_SEULE) suite::step(valeurs_machine_de_conception);
     }
     deriver(niveau_avant);
 }
