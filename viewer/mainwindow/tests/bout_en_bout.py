@@ -440,7 +440,9 @@ try:
             agrandi, _ = vue_stable(w, larg, haut, bas, fond_au_coin=True)
             print(f"inverted 2D wheel: part {largeur(debut)} px wide -> down {largeur(reduit)} -> up "
                   f"{largeur(agrandi)}")
-            if not (largeur(reduit) < 0.75 * largeur(debut) and largeur(agrandi) > 1.3 * largeur(reduit)):
+            # Closing the dialog fits the views again: the part may fill the view before.
+            plus_petit = largeur(debut) <= 0 or largeur(reduit) < 0.75 * largeur(debut)
+            if not (largeur(reduit) > 0 and plus_petit and largeur(agrandi) > 1.3 * largeur(reduit)):
                 faute("\"Inverser le zoom roulette\" does not invert the wheel")
         lanc.fermer()
         chemin = os.path.join(prog, REGLAGES)

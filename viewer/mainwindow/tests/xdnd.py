@@ -11,6 +11,7 @@ report that it took the data (None when it never said).
 """
 import ctypes
 import ctypes.util
+import os
 import time
 import urllib.parse
 
@@ -62,7 +63,7 @@ class XEvent(ctypes.Union):
 
 
 def _uri(chemin):
-    return "file://" + urllib.parse.quote(chemin)
+    return "file://" + urllib.parse.quote(os.path.abspath(chemin))
 
 
 def deposer(cible, x, y, chemins, delai=10.0):
