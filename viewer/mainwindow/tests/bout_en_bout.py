@@ -195,6 +195,7 @@ class Lancement:
             autres = [f for f in fenetres(self.p.pid)
                       if f[0] != self.principale[0] and f[1] and f[1] != "VAKOR"]
             if autres:
+                time.sleep(1)  # laid out and painted before the pointer acts on it
                 return autres[0]
             time.sleep(0.3)
         return None
@@ -428,11 +429,15 @@ try:
         # other way.
         touche(w, "F7")
         dialogue = lanc.dialogue()
-        if dialogue:
+        if not dialogue:
+            faute("F7 opened no settings dialog the second time")
+        else:
             cliquer_dans(dialogue, 26, 89)
-            time.sleep(0.3)
+            time.sleep(0.5)
             cliquer_dans(dialogue, 261, 349)
-            lanc.attendre_fermeture(dialogue[0])
+            if not lanc.attendre_fermeture(dialogue[0]):
+                faute("\"Poursuivre\" left the settings dialog open")
+                touche(dialogue[0], "Escape")
             debut, _ = vue_stable(w, larg, haut, bas, fond_au_coin=True)
             molette(mx, my, 5, 1, 1.0)
             reduit, _ = vue_stable(w, larg, haut, bas, fond_au_coin=True)
