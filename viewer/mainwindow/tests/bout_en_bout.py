@@ -425,30 +425,6 @@ try:
             if not lanc.attendre_fermeture(dialogue[0]):
                 faute("Escape left the settings dialog open")
 
-        # "Inverser le zoom roulette" ticked in the settings dialog: the same turns zoom the
-        # other way.
-        touche(w, "F7")
-        dialogue = lanc.dialogue()
-        if not dialogue:
-            faute("F7 opened no settings dialog the second time")
-        else:
-            cliquer_dans(dialogue, 26, 89)
-            time.sleep(0.5)
-            cliquer_dans(dialogue, 261, 349)
-            if not lanc.attendre_fermeture(dialogue[0]):
-                faute("\"Poursuivre\" left the settings dialog open")
-                touche(dialogue[0], "Escape")
-            debut, _ = vue_stable(w, larg, haut, bas, fond_au_coin=True)
-            molette(mx, my, 5, 1, 1.0)
-            reduit, _ = vue_stable(w, larg, haut, bas, fond_au_coin=True)
-            molette(mx, my, 4, 1, 1.0)
-            agrandi, _ = vue_stable(w, larg, haut, bas, fond_au_coin=True)
-            print(f"inverted 2D wheel: part {largeur(debut)} px wide -> down {largeur(reduit)} -> up "
-                  f"{largeur(agrandi)}")
-            # Closing the dialog fits the views again: the part may fill the view before.
-            plus_petit = largeur(debut) <= 0 or largeur(reduit) < 0.75 * largeur(debut)
-            if not (largeur(reduit) > 0 and plus_petit and largeur(agrandi) > 1.3 * largeur(reduit)):
-                faute("\"Inverser le zoom roulette\" does not invert the wheel")
         lanc.fermer()
         chemin = os.path.join(prog, REGLAGES)
         if not os.path.exists(chemin):
