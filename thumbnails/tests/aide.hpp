@@ -13,14 +13,27 @@ namespace vakor_test {
 
 namespace fs = std::filesystem;
 
-inline fs::path Dossier() {
-    static const fs::path d = [] {
-        fs::path p =
-            fs::temp_directory_path() / ("vakorviewer_tests_" + std::to_string(::getpid()));
-        fs::create_directories(p);
-        return p;
-    }();
-    return d;
+// The test program's own temporary folder, removed when the program ends, whether its
+// tests passed or failed.
+class DossierEssai {
+public:
+    DossierEssai()
+        : chemin(fs::temp_directory_path() /
+                 ("vakorviewer_tests_" + std::to_string(::getpid()))) {
+        fs::create_directories(chemin);
+    }
+    ~DossierEssai() {
+        std::error_code ec;
+        fs::remove_all(chemin, ec);
+    }
+    DossierEssai(const DossierEssai&) = delete;
+    DossierEssai& operator=(const DossierEssai&) = delete;
+    const fs::path chemin;
+};
+
+inline const fs::path& Dossier() {
+    static const DossierEssai d;
+    return d.chemin;
 }
 
 inline std::string Ecrire(const std::string& nom, const std::string& octets) {
