@@ -3,11 +3,14 @@
 // marks) are those of the path converter, which does the work for each entity; the
 // thumbnail's own walk leaves TEXT out, and its output keeps face runs open and
 // gives every point its layer collector's colour.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "dxf/dxf.hpp"
 #include "dxfpath/convertisseur.hpp"
+#include "texte.hpp"
 #include "vignette.hpp"
 
 namespace vakor {
@@ -82,13 +85,36 @@ private:
     CConvertisseurDxf Moteur;
 };
 
+// The DXF reader takes a stream: this one reads the file's mapping and ends in an error once
+// the budget is spent, which ends the reading of the drawing with it.
+struct Flux {
+    Fichier& f;
+    const char* p;
+    bool epuise = false;
+
+    static ssize_t lire(void* cookie, char* tampon, size_t taille) {
+        auto* x = static_cast<Flux*>(cookie);
+        if (!x->f.suivre(x->p)) {
+            x->epuise = true;
+            return -1;
+        }
+        const size_t n = std::min(taille, static_cast<size_t>(x->f.fin() - x->p));
+        std::memcpy(tampon, x->p, n);
+        x->p += n;
+        return static_cast<ssize_t>(n);
+    }
+};
+
 }  // namespace
 
 bool CVakorViewerExt::ReadDxf(const std::string& chemin) {
     PointsVignette.Vider();
     auto convertisseur = std::make_unique<CConvertisseurVignette>();
     auto dessin = std::make_unique<dxfDrawing>();
-    FILE* f = std::fopen(chemin.c_str(), "rb");
+    Fichier fichier(chemin);
+    if (!fichier.f) return false;
+    Flux flux{fichier, fichier.debut()};
+    FILE* f = ::fopencookie(&flux, "rb", cookie_io_functions_t{Flux::lire, nullptr, nullptr, nullptr});
     if (!f) return false;
     dxfReader lecteur;
     if (!lecteur.Attacher(f)) {
@@ -97,7 +123,8 @@ bool CVakorViewerExt::ReadDxf(const std::string& chemin) {
     }
     const bool lu = dessin->Lire(lecteur);
     std::fclose(f);
-    if (!lu) return false;
+    // A drawing read only in part (budget spent, file shortened meanwhile) is no drawing.
+    if (!lu || flux.epuise || !fichier.intact()) return false;
     const float facteur = facteur_unites(*dessin);
     convertisseur->Precision = 1.0f / facteur;
     if (!convertisseur->Convertir(*dessin)) return false;
@@ -108,6 +135,10 @@ bool CVakorViewerExt::ReadDxf(const std::string& chemin) {
         p.Y *= facteur;
         p.Z *= facteur;
     }
+    Etendue& e = PointsVignette.EtendueEcartes;
+    if (PointsVignette.Ecartes > 0)
+        e.minX *= facteur, e.maxX *= facteur, e.minY *= facteur, e.maxY *= facteur,
+            e.minZ *= facteur, e.maxZ *= facteur;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "suite/textfile.hpp"
 #include "texte.hpp"
 #include "vignette.hpp"
 
@@ -48,61 +49,87 @@ PointVignette Sommet(const char* p) {
     return s;
 }
 
-}  // namespace
+// The header of a C3D file: its version, its form and its counts, checked against the size
+// before anything else is read.
+struct EnteteC3d {
+    int64_t entete;
+    bool indexee;
+    int64_t sommets;  // indexed form: vertices
+    int64_t nombre;   // points (triangle list) or triangles (indexed)
+};
 
-bool CVakorViewerExt::ReadC3d(const std::string& chemin) {
-    PointsVignette.Vider();
-    Fichier f(chemin);
-    if (!f.f) return false;
-    const int64_t taille = f.f->Taille;
-    const char* d = f.debut();
-    if (taille < 13 || std::memcmp(d, "Voduv3I ", 8) != 0) return false;
+std::optional<EnteteC3d> entete_c3d(const char* d, int64_t taille) {
+    if (taille < 13 || std::memcmp(d, "Voduv3I ", 8) != 0) return std::nullopt;
     const VersionC3d* v = nullptr;
     for (const VersionC3d& x : kVersions)
         if (std::memcmp(d + 8, x.nom, 5) == 0) v = &x;
-    if (!v || taille < v->entete) return false;
+    if (!v || taille < v->entete) return std::nullopt;
     const int64_t h = v->entete;
     if (!v->indexee) {
         const int64_t c = U32(d + h - 4);
-        if (taille != h + 12 * c) return false;
-        PointsVignette.Reserver(static_cast<int32_t>(c));
-        for (int64_t i = 0; i < c; ++i) {
-            if (budget_epuise()) return false;
-            PointsVignette.Ajouter(Sommet(d + h + 12 * i));
+        if (taille != h + 12 * c) return std::nullopt;
+        return EnteteC3d{h, false, 0, c};
+    }
+    const int64_t nv = U32(d + h - 8), nt = U32(d + h - 4);
+    if (taille != h + 12 * (nv + nt)) return std::nullopt;
+    return EnteteC3d{h, true, nv, nt};
+}
+
+bool lire_c3d(CCheminVignette& points, Fichier& f) {
+    const auto e = entete_c3d(f.debut(), f.taille());
+    if (!e) return false;
+    const char* d = f.debut() + e->entete;
+    if (!e->indexee) {
+        points.Reserver(static_cast<int32_t>(std::min<int64_t>(e->nombre, INT32_MAX)));
+        for (int64_t i = 0; i < e->nombre; ++i) {
+            if (!f.suivre(d + 12 * i)) return false;
+            points.Ajouter(Sommet(d + 12 * i));
         }
         return true;
     }
-    const int64_t nv = U32(d + h - 8), nt = U32(d + h - 4);
-    if (taille != h + 12 * (nv + nt)) return false;
-    std::vector<PointVignette> sommets;
-    sommets.reserve(static_cast<size_t>(nv));
-    for (int64_t i = 0; i < nv; ++i) {
-        if (budget_epuise()) return false;
-        sommets.push_back(Sommet(d + h + 12 * i));
-    }
+    const int64_t nv = e->sommets, nt = e->nombre;
     if (3 * nt > INT32_MAX) return false;
-    PointsVignette.Reserver(static_cast<int32_t>(3 * nt));
-    const char* indices = d + h + 12 * nv;
+    points.Reserver(static_cast<int32_t>(3 * nt));
+    const char* indices = d + 12 * nv;
     for (int64_t t = 0; t < nt; ++t) {
-        if (budget_epuise()) return false;
+        // The vertices are read where they lie: the clock is read as the indices go by.
+        if (!f.suivre(indices + 12 * t)) return false;
         const uint32_t a = U32(indices + 12 * t), b = U32(indices + 12 * t + 4),
                        c = U32(indices + 12 * t + 8);
         // A triangle naming a vertex that does not exist is left out.
         if (a >= nv || b >= nv || c >= nv) continue;
-        PointsVignette.Ajouter(sommets[a]);
-        PointsVignette.Ajouter(sommets[b]);
-        PointsVignette.Ajouter(sommets[c]);
+        points.Ajouter(Sommet(d + 12 * int64_t(a)));
+        points.Ajouter(Sommet(d + 12 * int64_t(b)));
+        points.Ajouter(Sommet(d + 12 * int64_t(c)));
     }
     return true;
 }
 
-bool CVakorViewerExt::ReadStl(const std::string& chemin) {
-    PointsVignette.Vider();
-    Fichier f(chemin);
-    if (!f.f) return false;
-    const int64_t taille = f.f->Taille;
-    char* d = f.donnees();
-    const bool ascii = taille <= 83 || contient_vertex(d, taille);
+// Blanks of the ASCII form: every byte up to the blank.
+const char* apres_blancs(Fichier& f, const char* p, const char* fin) {
+    while (p < fin && static_cast<unsigned char>(*p) <= ' ' && f.suivre(p)) ++p;
+    return p;
+}
+
+// The next place of "vertex" in [p, fin), looked for a slice at a time; null when there is
+// none, or when the budget is spent (`f.suivre` tells).
+const char* vertex_suivant(Fichier& f, const char* p, const char* fin) {
+    constexpr int64_t kTranche = 1 << 20;
+    while (fin - p >= 6) {
+        if (!f.suivre(p)) return nullptr;
+        const int64_t n = std::min<int64_t>(kTranche, fin - p);
+        if (const char* v = chercher_vertex(p, n)) return v;
+        if (n == fin - p) break;
+        p += n - 5;  // a word cut by the end of the slice is found in the next one
+    }
+    return nullptr;
+}
+
+bool lire_stl(CCheminVignette& points, Fichier& f) {
+    const int64_t taille = f.taille();
+    const char* d = f.debut();
+    const bool ascii = taille <= 83 || vertex_suivant(f, d, d + taille) != nullptr;
+    if (!f.suivre(d)) return false;
     if (!ascii) {
         int32_t t;
         std::memcpy(&t, d + 80, 4);
@@ -113,39 +140,59 @@ bool CVakorViewerExt::ReadStl(const std::string& chemin) {
         // A record too short for a normal and three vertices would be read across its neighbours.
         if (enregistrement < 48) return false;
         if (3 * int64_t(t) > INT32_MAX) return false;
-        PointsVignette.Reserver(3 * t);
+        points.Reserver(3 * t);
         for (int64_t i = 0; i < t; ++i) {
-            if (budget_epuise()) return false;
             const char* r = d + 84 + i * enregistrement + 12;
-            for (int k = 0; k < 3; ++k) PointsVignette.Ajouter(Sommet(r + 12 * k));
+            if (!f.suivre(r)) return false;
+            for (int k = 0; k < 3; ++k) points.Ajouter(Sommet(r + 12 * k));
         }
         return true;
     }
-    // The text ends at its last byte; control characters are blanks.
-    const int64_t n = taille - 1;
-    for (int64_t i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(d[i]) < ' ') d[i] = ' ';
-    const char* fin = d + n;
+    // The text ends before its last byte. Every byte below the blank counts as a blank; a
+    // vertex is the word, a blank, then three numbers as the C library reads them.
+    const char* fin = d + taille - 1;
     const char* p = d;
-    int64_t compteur = 0;
-    while (p + 7 <= fin) {
-        if ((++compteur & 4095) == 0 && budget_epuise()) return false;
-        if (strncasecmp(p, "vertex ", 7) != 0) {
-            ++p;
+    while (fin - p >= 7) {
+        const char* v = vertex_suivant(f, p, fin);
+        if (!v) break;
+        if (fin - v < 7 || static_cast<unsigned char>(v[6]) > ' ') {
+            p = v + 1;
             continue;
         }
-        p += 7;
-        float v[3];
-        for (float& x : v)
-            if (!lire_reel_c(p, fin, x)) return true;
+        p = v + 6;
+        float c[3];
+        for (float& x : c) {
+            p = apres_blancs(f, p, fin);
+            const char* q = p;
+            if (!lire_reel_c(q, fin, x) || q == p) return f.suivre(p);
+            p = q;
+        }
         PointVignette s;
-        s.X = v[0];
-        s.Y = v[1];
-        s.Z = v[2];
+        s.X = c[0];
+        s.Y = c[1];
+        s.Z = c[2];
         s.Premier = 0;
-        PointsVignette.Ajouter(s);
+        points.Ajouter(s);
     }
-    return true;
+    return f.suivre(p);
+}
+
+}  // namespace
+
+bool CVakorViewerExt::ReadC3d(const std::string& chemin) {
+    PointsVignette.Vider();
+    Fichier f(chemin);
+    if (f.f && lire_c3d(PointsVignette, f) && f.intact()) return true;
+    PointsVignette.Vider();
+    return false;
+}
+
+bool CVakorViewerExt::ReadStl(const std::string& chemin) {
+    PointsVignette.Vider();
+    Fichier f(chemin);
+    if (f.f && lire_stl(PointsVignette, f) && f.intact()) return true;
+    PointsVignette.Vider();
+    return false;
 }
 
 namespace {
@@ -156,7 +203,7 @@ bool Vertex(const char* p) {
 }
 }  // namespace
 
-bool contient_vertex(const char* d, int64_t taille) {
+const char* chercher_vertex(const char* d, int64_t taille) {
     // Sixteen places at a time: a place is looked at only when its byte is 'v' and the next
     // one 'e', in any case; in a binary file that is rare, so the scan runs at memory speed.
     using Octets = unsigned char __attribute__((vector_size(16)));
@@ -171,28 +218,31 @@ bool contient_vertex(const char* d, int64_t taille) {
         std::memcpy(moities, &m, 16);
         if ((moities[0] | moities[1]) == 0) continue;
         for (int j = 0; j < 16; ++j)
-            if (m[j] && Vertex(d + i + j)) return true;
+            if (m[j] && Vertex(d + i + j)) return d + i + j;
     }
     for (; i < fin; ++i)
-        if (Vertex(d + i)) return true;
-    return false;
+        if (Vertex(d + i)) return d + i;
+    return nullptr;
 }
+
+bool contient_vertex(const char* d, int64_t taille) { return chercher_vertex(d, taille) != nullptr; }
 
 namespace {
 
-// A binary STL read a slice of records at a time through one buffer, with no mapping: the
-// first touch of a whole file's pages costs more than reading it twice, and a file cut short
-// by another program meanwhile gives a short read, not a fault.
-class TranchesFichier final : public TranchesStl {
+// A binary STL read a slice of records at a time through one buffer: the first touch of a
+// whole file's pages costs more than reading it twice, and a file cut short by another
+// program meanwhile gives a short read, not a fault.
+class TranchesFichier final : public SourceTriangles {
 public:
-    explicit TranchesFichier(const std::string& chemin)
-        : fd_(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC)) {
+    // Only a regular file: a FIFO would block, a device would never end.
+    explicit TranchesFichier(const std::string& chemin) : fd_(suite::open_regular(chemin)) {
         struct stat etat {};
-        if (fd_ < 0 || ::fstat(fd_, &etat) != 0 || !S_ISREG(etat.st_mode) || etat.st_size <= 0 ||
+        if (fd_ < 0 || ::fstat(fd_, &etat) != 0 || etat.st_size <= 0 ||
             etat.st_size > kTailleMaxFichier)
             return;
         taille_ = etat.st_size;
         if (taille_ >= 84 && !lire_tout(entete_, 84, 0)) taille_ = 0;
+        Decalage = 12;  // after the normal
     }
     ~TranchesFichier() override {
         if (fd_ >= 0) ::close(fd_);
@@ -235,19 +285,30 @@ public:
 
     bool Vertex() const { return vertex_; }
 
-    // The whole file searched for the word, through the same buffer.
-    bool chercher_vertex() {
+    // The whole file searched for the word, through the same buffer, within the budget.
+    enum class Mot { Present, Absent, Inconnu };
+    Mot chercher_mot() {
+        if (contient_vertex(entete_, 84)) return Mot::Present;
         std::vector<char> t(static_cast<size_t>(kReport + kOctetsTranche));
         std::memcpy(t.data(), entete_ + 84 - kReport, kReport);
-        if (contient_vertex(entete_, 84)) return true;
-        for (int64_t p = 84; p < taille_; p += kOctetsTranche) {
+        for (int64_t p = 84; p < taille_;) {
+            if (budget_epuise()) return Mot::Inconnu;
+            // A hole of a sparse file holds zeros, and no word: reading goes on after it.
+            const off_t donnees = ::lseek(fd_, p, SEEK_DATA);
+            if (donnees < 0 && errno == ENXIO) return Mot::Absent;
+            if (donnees > p) {
+                p = donnees;
+                std::memset(t.data(), 0, kReport);
+                continue;
+            }
             const int64_t n = std::min<int64_t>(kOctetsTranche, taille_ - p);
-            if (!lire_tout(t.data() + kReport, n, p)) return false;
-            if (contient_vertex(t.data(), kReport + n)) return true;
+            if (!lire_tout(t.data() + kReport, n, p)) return Mot::Inconnu;
+            if (contient_vertex(t.data(), kReport + n)) return Mot::Present;
             std::memmove(t.data(), t.data() + n,
                          kReport);  // a last slice can be shorter than the carry
+            p += n;
         }
-        return false;
+        return Mot::Absent;
     }
 
 private:
@@ -273,6 +334,54 @@ private:
     bool cherche_ = false, vertex_ = false;
 };
 
+// A C3D file's points (triangle list) or indices (indexed form) read from its mapping.
+class TranchesC3d final : public SourceTriangles {
+public:
+    TranchesC3d(Fichier& f, const EnteteC3d& e) : f_(f) {
+        const char* d = f.debut() + e.entete;
+        if (e.indexee) {
+            sommets_ = d;
+            nombreSommets_ = e.sommets;
+            premier_ = d + 12 * e.sommets;
+            Nombre = e.nombre;
+            Pas = 12;
+        } else {
+            premier_ = d;
+            Nombre = e.nombre / 3;
+            Pas = 36;
+            // The points after the last whole triangle count in the extent.
+            Reste = d + 36 * Nombre;
+            NombreReste = e.nombre % 3;
+        }
+        Tranche = (128 * 1024) / Pas;
+    }
+
+    const char* Lire(int64_t debut, int64_t n) override {
+        const char* r = premier_ + debut * Pas;
+        // The vertices of the indexed form are read anywhere: only the list form gives back
+        // what it has passed.
+        if (!sommets_) f_.laisser(r + n * Pas);
+        return r;
+    }
+
+    bool Sommets(const char* r, float (&c)[9]) const override {
+        if (!sommets_) return SourceTriangles::Sommets(r, c);
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t i = U32(r + 4 * k);
+            // A triangle naming a vertex that does not exist is left out.
+            if (i >= nombreSommets_) return false;
+            std::memcpy(c + 3 * k, sommets_ + 12 * int64_t(i), 12);
+        }
+        return true;
+    }
+
+private:
+    Fichier& f_;
+    const char* premier_ = nullptr;
+    const char* sommets_ = nullptr;
+    int64_t nombreSommets_ = 0;
+};
+
 }  // namespace
 
 CVakorViewerExt::ResultatStl CVakorViewerExt::dessiner_stl(const std::string& chemin,
@@ -280,25 +389,53 @@ CVakorViewerExt::ResultatStl CVakorViewerExt::dessiner_stl(const std::string& ch
     PointsVignette.Vider();
     TranchesFichier f(chemin);
     // The same checks as ReadStl, on the file as it is read.
+    if (f.Taille() <= 0) return ResultatStl::Echec;
     if (f.Taille() <= 83 || contient_vertex(f.Entete(), 84)) return ResultatStl::Lecteur;
     int32_t t;
     std::memcpy(&t, f.Entete() + 80, 4);
-    if (t < 1) return ResultatStl::Lecteur;
+    auto selon_mot = [&](ResultatStl sinon) {
+        switch (f.chercher_mot()) {
+            case TranchesFichier::Mot::Present: return ResultatStl::Lecteur;
+            case TranchesFichier::Mot::Absent: return sinon;
+            case TranchesFichier::Mot::Inconnu: break;
+        }
+        return ResultatStl::Echec;
+    };
+    // No triangle counted: an empty model, unless the word makes the file ASCII.
+    if (t < 1) return selon_mot(ResultatStl::Vide);
     const int64_t reste = f.Taille() - 84;
     if (reste % t != 0 || reste / t < 48 || 3 * int64_t(t) > INT32_MAX)
-        return f.chercher_vertex() ? ResultatStl::Lecteur : ResultatStl::Echec;
+        return selon_mot(ResultatStl::Echec);
     const int64_t pas = reste / t;
     // Records too long to be read whole are searched for the word on their own.
     const bool enTranches = pas <= 128 * 1024;
-    if (!enTranches && f.chercher_vertex()) return ResultatStl::Lecteur;
+    if (!enTranches) {
+        const ResultatStl r = selon_mot(ResultatStl::Dessin);
+        if (r != ResultatStl::Dessin) return r;
+    }
     f.preparer(t, pas, enTranches);
     bool lu = false;
-    dib = dessiner_triangles_stl(f, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy, lu);
+    dib = dessiner_triangles(f, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy, lu);
     if (f.Vertex()) {
         dib.reset();
         return ResultatStl::Lecteur;
     }
     return lu && dib ? ResultatStl::Dessin : ResultatStl::Echec;
+}
+
+bool CVakorViewerExt::dessiner_c3d(const std::string& chemin, std::optional<QImage>& dib) {
+    PointsVignette.Vider();
+    dib.reset();
+    Fichier f(chemin);
+    if (!f.f) return false;
+    const auto e = entete_c3d(f.debut(), f.taille());
+    if (!e || (e->indexee && 3 * e->nombre > INT32_MAX)) return false;
+    TranchesC3d source(f, *e);
+    bool lu = false;
+    dib = dessiner_triangles(source, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy, lu);
+    // What was drawn from the zeros of a file shortened meanwhile is no picture of it.
+    if (!f.intact()) dib.reset();
+    return lu && f.intact();
 }
 
 }  // namespace vakor

@@ -3,10 +3,10 @@
 #include <QString>
 #include <cctype>
 #include <sys/stat.h>
-
-#include <fstream>
+#include <unistd.h>
 
 #include "suite/host.hpp"
+#include "suite/textfile.hpp"
 #include "vakorviewer/chemin.hpp"
 #include "vignette.hpp"
 
@@ -78,10 +78,13 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
         for (char& c : fin) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         bool lu = false, triangles = false, plat = false;
         std::optional<QImage> dib;
+        // However large the file, the thumbnail keeps a bounded number of points.
+        PointsVignette.Limite = kPointsMax;
         if (fin == "STL") {
             switch (dessiner_stl(chemin, dib)) {
                 case ResultatStl::Echec: return E_FAIL;
                 case ResultatStl::Dessin: lu = true; break;
+                case ResultatStl::Vide: return E_FAIL;  // nothing to draw
                 case ResultatStl::Lecteur:
                     lu = ReadStl(chemin);
                     triangles = true;
@@ -100,8 +103,8 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
         else if (fin == "VC3")
             lu = ReadVc3(chemin);
         else if (fin == "C3D") {
-            lu = ReadC3d(chemin);
-            triangles = true;
+            lu = dessiner_c3d(chemin, dib);
+            if (lu && !dib) return E_FAIL;
         } else if (fin == "CLP")
             lu = ReadClp(chemin);
         else if (fin == "TUR")
@@ -134,11 +137,13 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
 
 HRESULT CVakorViewerExt::GetDateStamp(FILETIME* date) {
     if (!date) return E_POINTER;
-    const std::string chemin = Chemin();
-    std::ifstream f(chemin, std::ios::binary);
-    if (!f) return E_FAIL;
+    // Only a regular file: a FIFO would block the open.
+    const int fd = suite::open_regular(Chemin());
+    if (fd < 0) return E_FAIL;
     struct stat etat {};
-    if (::stat(chemin.c_str(), &etat) != 0) return E_FAIL;
+    const bool lu = ::fstat(fd, &etat) == 0;
+    ::close(fd);
+    if (!lu) return E_FAIL;
     // Intervals of 100 ns since 1601-01-01, as the shell counts them.
     const int64_t unix100 = int64_t(etat.st_mtim.tv_sec) * 10000000 + etat.st_mtim.tv_nsec / 100;
     const uint64_t v = static_cast<uint64_t>(unix100 + INT64_C(116444736000000000));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,6 +36,22 @@ inline const fs::path& Dossier() {
     static const DossierEssai d;
     return d.chemin;
 }
+
+// A clock that moves on by `pas` milliseconds at each reading, from 0, for the life of the
+// object: the budget runs out after a known number of readings.
+class HorlogeEssai {
+public:
+    explicit HorlogeEssai(int64_t pas = 1) {
+        t = 0;
+        pas_ = pas;
+        vakor::DebutExtraction = 0;
+        vakor::remplacer_horloge([] { return t.fetch_add(pas_); });
+    }
+    ~HorlogeEssai() { vakor::remplacer_horloge(nullptr); }
+    HorlogeEssai(const HorlogeEssai&) = delete;
+    HorlogeEssai& operator=(const HorlogeEssai&) = delete;
+    static inline std::atomic<int64_t> t{0}, pas_{1};
+};
 
 inline std::string Ecrire(const std::string& nom, const std::string& octets) {
     const fs::path p = Dossier() / nom;

@@ -97,13 +97,49 @@ TEST_F(VakorRendu, HigherTrianglesHideLowerOnesWhateverTheirOrder) {
     EXPECT_EQ(plat->pixel(20, 80), qRgb(121, 93, 37));
 }
 
+// Columns of the picture holding a pixel that is not white.
+std::vector<bool> colonnes_dessinees(const QImage& i) {
+    std::vector<bool> r(static_cast<size_t>(i.width()), false);
+    for (int y = 0; y < i.height(); ++y)
+        for (int x = 0; x < i.width(); ++x)
+            if (!Blanc(i.pixel(x, y))) r[static_cast<size_t>(x)] = true;
+    return r;
+}
+
 TEST_F(VakorRendu, ASpentBudgetKeepsWhatWasDrawn) {
-    for (int i = 0; i < 100; ++i)
+    // A zigzag of 10000 points along X, and thin strips of triangles stacked along Y: the clock
+    // moves on by a millisecond at each reading, so the budget runs out part way.
+    for (int i = 0; i < 10000; ++i)
         o->PointsVignette.Ajouter(static_cast<float>(i), static_cast<float>(i % 2), 0, false);
+    CCheminVignette bandes;
+    for (int i = 0; i < 20000; ++i) {
+        bandes.Ajouter(0, float(i), 0, false);
+        bandes.Ajouter(20000, float(i), 0, false);
+        bandes.Ajouter(0, float(i) + 1, 1, false);
+    }
+    {
+        HorlogeEssai horloge;
+        auto image = o->DrawPaths(false);
+        ASSERT_TRUE(image);
+        const auto c = colonnes_dessinees(*image);
+        EXPECT_TRUE(c[5]);
+        EXPECT_FALSE(c[80]) << "the points after the budget are not drawn";
+    }
+    {
+        HorlogeEssai horloge;
+        std::swap(o->PointsVignette.Points, bandes.Points);
+        std::swap(o->PointsVignette.Nombre, bandes.Nombre);
+        std::swap(o->PointsVignette.Capacite, bandes.Capacite);
+        auto image = o->DrawTriangles();
+        ASSERT_TRUE(image);
+        EXPECT_FALSE(Blanc(image->pixel(50, 95))) << "the first strips, at the bottom";
+        EXPECT_TRUE(Blanc(image->pixel(50, 5))) << "the last strips are not drawn";
+    }
+    // Spent before the first point: a blank picture (which the object then refuses).
     DebutExtraction = Tick() - 3 * kBudgetMs;
-    auto image = o->DrawPaths(false);
-    ASSERT_TRUE(image);
-    EXPECT_EQ(non_blancs(*image), 0);
+    auto blanche = o->DrawTriangles();
+    ASSERT_TRUE(blanche);
+    EXPECT_EQ(non_blancs(*blanche), 0);
 }
 
 namespace {
