@@ -66,6 +66,18 @@ HRESULT CVakorViewerExt::GetLocation(char16_t*, uint32_t, uint32_t*, const SIZE*
     return (*drapeaux & IEIFLAG_ASYNC) ? E_PENDING : S_OK;
 }
 
+namespace {
+// Nothing drawn: every pixel still white (the renderers never draw in white).
+bool vierge(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* ligne = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((ligne[x] & 0xFFFFFFu) != 0xFFFFFFu) return false;
+    }
+    return true;
+}
+}  // namespace
+
 HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
     if (!bitmap) return E_POINTER;
     *bitmap = nullptr;
@@ -113,7 +125,9 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
             lu = ReadProfile(chemin);
         if (!lu) return E_FAIL;
         if (!dib) dib = triangles ? DrawTriangles() : DrawPaths(plat);
-        if (!dib) return E_FAIL;
+        // A picture where nothing was drawn (an empty model, or the budget spent before the
+        // first point) is no thumbnail: a file manager would keep it as the file's picture.
+        if (!dib || vierge(*dib)) return E_FAIL;
         // The picture at twice the size shrinks smoothly onto a white bitmap of the size asked.
         auto* resultat = new QImage(w, h, QImage::Format_RGB32);
         if (resultat->isNull()) {

@@ -202,6 +202,33 @@ TEST(VakorEntrees, EveryReaderGivesUpOnceTheBudgetIsSpent) {
     EXPECT_FALSE(dib);
 }
 
+TEST(VakorEntrees, APictureWhereNothingWasDrawnIsNoThumbnail) {
+    // Empty models, and a budget spent between reading and drawing: no bitmap, so that a file
+    // manager keeps no blank picture as the file's thumbnail.
+    std::string stl(80, 'h');
+    pousser(stl, int32_t(0));
+    std::string c3d = "Voduv3I V1.0 " + std::string(417 - 13 - 4, '\0');
+    pousser(c3d, uint32_t(0));
+    for (const auto& [nom, octets] : {std::pair<std::string, std::string>{"vide.tur", "TOUR\n0\n"},
+                                      {"vide.stl", stl},
+                                      {"vide.c3d", c3d}}) {
+        HBITMAP image = reinterpret_cast<HBITMAP>(&stl);
+        EXPECT_EQ(demander(Ecrire(nom, octets), &image), suite::com::E_FAIL) << nom;
+        EXPECT_EQ(image, nullptr) << nom;
+    }
+    // The reader of a small plot reads the clock once, then the renderer once per point: with a
+    // clock that moves on by 1500 ms at each reading, the budget is spent when drawing begins;
+    // by 1000 ms, the first point is drawn before it runs out, and that picture stays.
+    const std::string plot = Ecrire("carre.plt", Lire(fixture("square.plt")));
+    for (const auto& [pas, image_attendue] : {std::pair{1500, false}, std::pair{1000, true}}) {
+        HorlogeEssai horloge(pas);
+        HBITMAP image = nullptr;
+        EXPECT_EQ(demander(plot, &image) == suite::com::S_OK, image_attendue) << pas;
+        EXPECT_EQ(image != nullptr, image_attendue) << pas;
+        delete image;
+    }
+}
+
 TEST(VakorEntrees, TheKeptPointsAreBoundedAndTheRestStillFramesThePicture) {
     Objet o;
     DebutExtraction = Tick();
