@@ -13,7 +13,7 @@ PACKAGES=(
   libpolyclipping-dev libpotrace-dev libboost-dev
   libqrencode-dev zbar-tools libzip-dev
   libfreetype-dev libfontconfig-dev fonts-liberation libuemf-dev
-  python3 python3-pyftpdlib xvfb xdotool hershey-fonts-data
+  python3 python3-pyftpdlib xvfb xdotool hershey-fonts-data desktop-file-utils
 )
 
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}

@@ -96,15 +96,39 @@ std::string echapper_xml(std::string_view t) {
     return r;
 }
 
-// A path in a desktop-entry Exec line: quoted, with its reserved characters escaped.
-std::string argument_exec(const std::string& t) {
+// A desktop-entry value: a backslash and the line ends written as escapes, and a leading
+// blank as \s, which readers would otherwise drop.
+std::string valeur_entree(std::string_view t) {
+    std::string r;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '\\')
+            r += "\\\\";
+        else if (c == '\n')
+            r += "\\n";
+        else if (c == '\t')
+            r += "\\t";
+        else if (c == '\r')
+            r += "\\r";
+        else if (c == ' ' && i == 0)
+            r += "\\s";
+        else
+            r += c;
+    }
+    return r;
+}
+
+// A program's path as the first argument of an Exec line: quoted, with the characters that
+// quoting reserves (", `, $ and \) escaped inside the quotes and % doubled; the whole is then
+// a value like any other.
+std::string argument_exec(std::string_view t) {
     std::string r = "\"";
     for (char c : t) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') r += "\\\\";
+        if (c == '"' || c == '`' || c == '$' || c == '\\') r += '\\';
         if (c == '%') r += '%';
         r += c;
     }
-    return r + "\"";
+    return valeur_entree(r + "\"");
 }
 
 // File managers read the compiled database, not the packages: rebuild it where the tool exists.
@@ -128,8 +152,9 @@ void mettre_a_jour_mime(const fs::path& donnees) {
 std::string entree_thumbnailer(const fs::path& programme) {
     std::string types;
     for (const TypeFichier& t : kTypes) types += std::string(t.mime) + ";";
-    return "[Thumbnailer Entry]\nTryExec=" + programme.string() +
-           "\nExec=" + argument_exec(programme.string()) + " -s %s %i %o\nMimeType=" + types + "\n";
+    return "[Thumbnailer Entry]\nTryExec=" + valeur_entree(programme.string()) +
+           "\nExec=" + argument_exec(programme.string()) + " -s %s %i %o\nMimeType=" + types +
+           "\n";
 }
 
 std::string paquet_mime() {
