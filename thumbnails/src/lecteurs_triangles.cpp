@@ -229,20 +229,22 @@ bool contient_vertex(const char* d, int64_t taille) { return chercher_vertex(d, 
 
 namespace {
 
-// A binary STL read a slice of records at a time through one buffer: the first touch of a
-// whole file's pages costs more than reading it twice, and a file cut short by another
-// program meanwhile gives a short read, not a fault.
+// Triangle records (binary STL, C3D in its list form) read a slice at a time through one
+// buffer, with no mapping: on a virtual machine the first touch of a mapped page costs several
+// times more than reading it, and a file cut short by another program meanwhile gives a short
+// read, not a fault.
 class TranchesFichier final : public SourceTriangles {
 public:
-    // Only a regular file: a FIFO would block, a device would never end.
-    explicit TranchesFichier(const std::string& chemin) : fd_(suite::open_regular(chemin)) {
+    // Only a regular file: a FIFO would block, a device would never end. The header is read
+    // at once, `octetsEntete` bytes at most.
+    TranchesFichier(const std::string& chemin, int64_t octetsEntete)
+        : fd_(suite::open_regular(chemin)), entete_(static_cast<size_t>(octetsEntete), '\0') {
         struct stat etat {};
         if (fd_ < 0 || ::fstat(fd_, &etat) != 0 || etat.st_size <= 0 ||
             etat.st_size > kTailleMaxFichier)
             return;
         taille_ = etat.st_size;
-        if (taille_ >= 84 && !lire_tout(entete_, 84, 0)) taille_ = 0;
-        Decalage = 12;  // after the normal
+        if (!lire_tout(entete_.data(), std::min(taille_, octetsEntete), 0)) taille_ = 0;
     }
     ~TranchesFichier() override {
         if (fd_ >= 0) ::close(fd_);
@@ -251,23 +253,24 @@ public:
     TranchesFichier& operator=(const TranchesFichier&) = delete;
 
     int64_t Taille() const { return taille_; }
-    const char* Entete() const { return entete_; }
+    const char* Entete() const { return entete_.data(); }
 
-    // Records of `pas` bytes from offset 84. While `cherche` is set, each slice is also searched
-    // for the word "vertex" (with the last bytes of the one before, the header first), which
-    // makes the file ASCII: reading then stops.
-    void preparer(int64_t nombre, int64_t pas, bool cherche) {
+    // Records of `pas` bytes from offset `base` (at least 5). While `cherche` is set, each slice
+    // is also searched for the word "vertex" (with the last bytes of the one before, the header
+    // first), which makes the file ASCII: reading then stops.
+    void preparer(int64_t nombre, int64_t pas, bool cherche, int64_t base) {
         Nombre = nombre;
         Pas = pas;
         Tranche = pas <= kOctetsTranche ? kOctetsTranche / pas : 1;
         tampon_.resize(static_cast<size_t>(kReport + (pas <= kOctetsTranche ? Tranche * pas : 48)));
         cherche_ = cherche;
-        std::memcpy(tampon_.data(), entete_ + 84 - kReport, kReport);
+        base_ = base;
+        std::memcpy(tampon_.data(), entete_.data() + base - kReport, kReport);
     }
 
     const char* Lire(int64_t debut, int64_t n) override {
         char* d = tampon_.data() + kReport;
-        const int64_t position = 84 + debut * Pas;
+        const int64_t position = base_ + debut * Pas;
         if (Pas > kOctetsTranche) return lire_tout(d, 48, position) ? d : nullptr;
         if (!lire_tout(d, n * Pas, position)) return nullptr;
         if (cherche_) {
@@ -288,9 +291,9 @@ public:
     // The whole file searched for the word, through the same buffer, within the budget.
     enum class Mot { Present, Absent, Inconnu };
     Mot chercher_mot() {
-        if (contient_vertex(entete_, 84)) return Mot::Present;
+        if (contient_vertex(entete_.data(), 84)) return Mot::Present;
         std::vector<char> t(static_cast<size_t>(kReport + kOctetsTranche));
-        std::memcpy(t.data(), entete_ + 84 - kReport, kReport);
+        std::memcpy(t.data(), entete_.data() + 84 - kReport, kReport);
         for (int64_t p = 84; p < taille_;) {
             if (budget_epuise()) return Mot::Inconnu;
             // A hole of a sparse file holds zeros, and no word: reading goes on after it.
@@ -311,12 +314,6 @@ public:
         return Mot::Absent;
     }
 
-private:
-    // Bytes of a slice: small enough to stay in the processor's cache between the read and the use.
-    static constexpr int64_t kOctetsTranche = 128 * 1024;
-    // The word has six letters: five bytes of one slice may begin it.
-    static constexpr int64_t kReport = 5;
-
     bool lire_tout(char* d, int64_t n, int64_t position) {
         while (n > 0) {
             const ssize_t r = ::pread(fd_, d, static_cast<size_t>(n), position);
@@ -327,45 +324,34 @@ private:
         return true;
     }
 
+private:
+    // Bytes of a slice: small enough to stay in the processor's cache between the read and the use.
+    static constexpr int64_t kOctetsTranche = 128 * 1024;
+    // The word has six letters: five bytes of one slice may begin it.
+    static constexpr int64_t kReport = 5;
+
     int fd_;
-    int64_t taille_ = 0;
-    char entete_[84] = {};
+    int64_t taille_ = 0, base_ = 84;
+    std::vector<char> entete_;
     std::vector<char> tampon_;
     bool cherche_ = false, vertex_ = false;
 };
 
-// A C3D file's points (triangle list) or indices (indexed form) read from its mapping.
-class TranchesC3d final : public SourceTriangles {
+// The indices of an indexed C3D file read from its mapping: its vertices are read anywhere.
+class IndicesC3d final : public SourceTriangles {
 public:
-    TranchesC3d(Fichier& f, const EnteteC3d& e) : f_(f) {
-        const char* d = f.debut() + e.entete;
-        if (e.indexee) {
-            sommets_ = d;
-            nombreSommets_ = e.sommets;
-            premier_ = d + 12 * e.sommets;
-            Nombre = e.nombre;
-            Pas = 12;
-        } else {
-            premier_ = d;
-            Nombre = e.nombre / 3;
-            Pas = 36;
-            // The points after the last whole triangle count in the extent.
-            Reste = d + 36 * Nombre;
-            NombreReste = e.nombre % 3;
-        }
+    IndicesC3d(Fichier& f, const EnteteC3d& e) {
+        sommets_ = f.debut() + e.entete;
+        nombreSommets_ = e.sommets;
+        premier_ = sommets_ + 12 * e.sommets;
+        Nombre = e.nombre;
+        Pas = 12;
         Tranche = (128 * 1024) / Pas;
     }
 
-    const char* Lire(int64_t debut, int64_t n) override {
-        const char* r = premier_ + debut * Pas;
-        // The vertices of the indexed form are read anywhere: only the list form gives back
-        // what it has passed.
-        if (!sommets_) f_.laisser(r + n * Pas);
-        return r;
-    }
+    const char* Lire(int64_t debut, int64_t) override { return premier_ + debut * Pas; }
 
     bool Sommets(const char* r, float (&c)[9]) const override {
-        if (!sommets_) return SourceTriangles::Sommets(r, c);
         for (int k = 0; k < 3; ++k) {
             const uint32_t i = U32(r + 4 * k);
             // A triangle naming a vertex that does not exist is left out.
@@ -376,7 +362,6 @@ public:
     }
 
 private:
-    Fichier& f_;
     const char* premier_ = nullptr;
     const char* sommets_ = nullptr;
     int64_t nombreSommets_ = 0;
@@ -387,7 +372,8 @@ private:
 CVakorViewerExt::ResultatStl CVakorViewerExt::dessiner_stl(const std::string& chemin,
                                                            std::optional<QImage>& dib) {
     PointsVignette.Vider();
-    TranchesFichier f(chemin);
+    TranchesFichier f(chemin, 84);
+    f.Decalage = 12;  // after the normal
     // The same checks as ReadStl, on the file as it is read.
     if (f.Taille() <= 0) return ResultatStl::Echec;
     if (f.Taille() <= 83 || contient_vertex(f.Entete(), 84)) return ResultatStl::Lecteur;
@@ -413,7 +399,7 @@ CVakorViewerExt::ResultatStl CVakorViewerExt::dessiner_stl(const std::string& ch
         const ResultatStl r = selon_mot(ResultatStl::Dessin);
         if (r != ResultatStl::Dessin) return r;
     }
-    f.preparer(t, pas, enTranches);
+    f.preparer(t, pas, enTranches, 84);
     bool lu = false;
     dib = dessiner_triangles(f, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy, lu);
     if (f.Vertex()) {
@@ -426,13 +412,32 @@ CVakorViewerExt::ResultatStl CVakorViewerExt::dessiner_stl(const std::string& ch
 bool CVakorViewerExt::dessiner_c3d(const std::string& chemin, std::optional<QImage>& dib) {
     PointsVignette.Vider();
     dib.reset();
+    const int W = 2 * TailleDemandee.cx, H = 2 * TailleDemandee.cy;
+    {
+        // The list form: its points in slices, as binary STL records.
+        TranchesFichier f(chemin, kVersions[std::size(kVersions) - 1].entete);
+        if (f.Taille() <= 0) return false;
+        const auto e = entete_c3d(f.Entete(), f.Taille());
+        if (!e) return false;
+        if (!e->indexee) {
+            f.preparer(e->nombre / 3, 36, false, e->entete);
+            // The points after the last whole triangle count in the extent.
+            char reste[24];
+            f.NombreReste = e->nombre % 3;
+            f.Reste = reste;
+            if (!f.lire_tout(reste, 12 * f.NombreReste, e->entete + 36 * f.Nombre)) return false;
+            bool lu = false;
+            dib = dessiner_triangles(f, W, H, lu);
+            return lu;
+        }
+    }
     Fichier f(chemin);
     if (!f.f) return false;
     const auto e = entete_c3d(f.debut(), f.taille());
-    if (!e || (e->indexee && 3 * e->nombre > INT32_MAX)) return false;
-    TranchesC3d source(f, *e);
+    if (!e || !e->indexee || 3 * e->nombre > INT32_MAX) return false;
+    IndicesC3d source(f, *e);
     bool lu = false;
-    dib = dessiner_triangles(source, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy, lu);
+    dib = dessiner_triangles(source, W, H, lu);
     // What was drawn from the zeros of a file shortened meanwhile is no picture of it.
     if (!f.intact()) dib.reset();
     return lu && f.intact();

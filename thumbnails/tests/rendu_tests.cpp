@@ -261,3 +261,45 @@ TEST(VakorStl, TheAsciiFormIsTheWordVertexAnywhereInAnyCase) {
         EXPECT_EQ(contient_vertex(octets.data(), int64_t(place) + 5), false) << place;
     }
 }
+
+TEST_F(VakorRendu, C3dDrawnFromTheFileIsThePictureOfTheReaderAndRenderer) {
+    // Both forms, with a wavy surface, a point after the last whole triangle (list form) and a
+    // triangle naming a vertex that does not exist (indexed form).
+    auto z = [](int i, int j) { return std::sin(float(i) * 0.7f) * std::cos(float(j) * 0.4f) * 4; };
+    std::string liste = "Voduv3I V1.3 " + std::string(542 - 13 - 4, '\0');
+    std::string indexee = "Voduv3I V3.2 " + std::string(2239 - 13 - 8, '\0');
+    std::vector<float> points, sommets;
+    std::vector<uint32_t> indices;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 20; ++j) {
+            sommets.insert(sommets.end(), {float(i), float(j) * 1.3f, z(i, j)});
+            if (i == 0 || j == 0) continue;
+            const uint32_t a = uint32_t(i * 20 + j), b = a - 1, c = a - 20;
+            indices.insert(indices.end(), {a, b, c});
+            for (uint32_t k : {a, b, c})
+                points.insert(points.end(), {sommets[3 * k], sommets[3 * k + 1], sommets[3 * k + 2]});
+        }
+    points.insert(points.end(), {-5, 40, 9});  // alone: in the extent, never drawn
+    indices.insert(indices.end(), {0, 1, 100000});
+    auto u32 = [](std::string& s, uint32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); };
+    u32(liste, uint32_t(points.size() / 3));
+    liste.append(reinterpret_cast<const char*>(points.data()), points.size() * 4);
+    u32(indexee, uint32_t(sommets.size() / 3));
+    u32(indexee, uint32_t(indices.size() / 3));
+    indexee.append(reinterpret_cast<const char*>(sommets.data()), sommets.size() * 4);
+    indexee.append(reinterpret_cast<const char*>(indices.data()), indices.size() * 4);
+    for (const auto& [nom, octets] : {std::pair<std::string, std::string>{"liste.c3d", liste},
+                                      {"indexee.c3d", indexee}}) {
+        const std::string chemin = Ecrire(nom, octets);
+        for (SIZE taille : {SIZE{50, 50}, SIZE{37, 61}}) {
+            o->TailleDemandee = taille;
+            ASSERT_TRUE(o->ReadC3d(chemin)) << nom;
+            const auto attendue = o->DrawTriangles();
+            std::optional<QImage> dib;
+            ASSERT_TRUE(o->dessiner_c3d(chemin, dib)) << nom;
+            ASSERT_TRUE(dib && attendue);
+            EXPECT_GT(non_blancs(*dib), 1000) << nom;
+            EXPECT_TRUE(*dib == *attendue) << nom << " " << taille.cx;
+        }
+    }
+}
