@@ -108,8 +108,11 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
             lu = ReadDxf(chemin);
         else if (fin == "PLT")
             lu = ReadPlt(chemin);
-        else if (fin == "UPA")
+        else if (fin == "UPA") {
             lu = ReadUpa(chemin, plat);
+            // Only the starting point, which the reader puts first: no move of the file to draw.
+            if (lu && PointsVignette.Nombre <= 1) return E_FAIL;
+        }
         else if (fin == "GRV")
             lu = ReadGrv(chemin, false, false);
         else if (fin == "VC3")
