@@ -195,14 +195,9 @@ bool lire_upa(CCheminVignette& points, Fichier& f, bool& texte) {
 }  // namespace
 
 bool CVakorViewerExt::ReadUpa(const std::string& chemin, bool& texte) {
-    PointsVignette.Vider();
     texte = false;
-    Fichier f(chemin);
-    if (!f.f) return false;
-    const bool lu = lire_upa(PointsVignette, f, texte);
-    if (lu && f.intact()) return true;
-    PointsVignette.Vider();
-    return false;
+    return lire_fichier(PointsVignette, chemin,
+                        [&](Fichier& f) { return lire_upa(PointsVignette, f, texte); });
 }
 
 }  // namespace vakor

@@ -161,13 +161,9 @@ namespace {
 // TUR and VC3: plain text records, decimal commas taken as points.
 bool lire_texte(CCheminVignette& c, const std::string& chemin, int64_t ligneCompte,
                 int64_t parEnregistrement, const int (&ordre)[4]) {
-    c.Vider();
-    Fichier f(chemin);
-    if (!f.f || !f.texte()) return false;
-    if (lire_enregistrements(c, f, false, ligneCompte, parEnregistrement, ordre) && f.intact())
-        return true;
-    c.Vider();
-    return false;
+    return lire_fichier(c, chemin, [&](Fichier& f) {
+        return f.texte() && lire_enregistrements(c, f, false, ligneCompte, parEnregistrement, ordre);
+    });
 }
 
 }  // namespace

@@ -180,19 +180,11 @@ bool lire_stl(CCheminVignette& points, Fichier& f) {
 }  // namespace
 
 bool CVakorViewerExt::ReadC3d(const std::string& chemin) {
-    PointsVignette.Vider();
-    Fichier f(chemin);
-    if (f.f && lire_c3d(PointsVignette, f) && f.intact()) return true;
-    PointsVignette.Vider();
-    return false;
+    return lire_fichier(PointsVignette, chemin, [&](Fichier& f) { return lire_c3d(PointsVignette, f); });
 }
 
 bool CVakorViewerExt::ReadStl(const std::string& chemin) {
-    PointsVignette.Vider();
-    Fichier f(chemin);
-    if (f.f && lire_stl(PointsVignette, f) && f.intact()) return true;
-    PointsVignette.Vider();
-    return false;
+    return lire_fichier(PointsVignette, chemin, [&](Fichier& f) { return lire_stl(PointsVignette, f); });
 }
 
 namespace {

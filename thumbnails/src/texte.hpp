@@ -60,6 +60,17 @@ private:
     bool epuise_ = false;
 };
 
+// The file at `chemin` mapped and read by `lire(f)` into `points`: false, with no point, when
+// it cannot be mapped, the reading fails, or another program shortened the file meanwhile.
+template <class Lire>
+bool lire_fichier(CCheminVignette& points, const std::string& chemin, Lire lire) {
+    points.Vider();
+    Fichier f(chemin);
+    if (f.f && lire(f) && f.intact()) return true;
+    points.Vider();
+    return false;
+}
+
 // Walks the lines of a text forward: line 1 starts the text, line k follows the
 // (k - 1)-th line feed.
 class Lignes {

@@ -46,6 +46,33 @@ HRESULT demander(const std::string& chemin, HBITMAP* image) {
     return o->Extract(image);
 }
 
+// Every reader, on a fixture of its kind; `texte` for the kinds that are text.
+struct Lecteur {
+    const char* fixture;
+    bool (*lire)(CVakorViewerExt&, const std::string&);
+    bool texte;
+};
+using O = CVakorViewerExt;
+const Lecteur kLecteurs[] = {
+    {"square.ilo", [](O& o, const std::string& c) { return o.ReadIlo(c); }, true},
+    {"square.grv", [](O& o, const std::string& c) { return o.ReadGrv(c, false, false); }, true},
+    {"square.vc3", [](O& o, const std::string& c) { return o.ReadVc3(c); }, true},
+    {"square.tur", [](O& o, const std::string& c) { return o.ReadTur(c); }, true},
+    {"square.clp", [](O& o, const std::string& c) { return o.ReadClp(c); }, true},
+    {"square.plt", [](O& o, const std::string& c) { return o.ReadPlt(c); }, true},
+    {"naca.dat", [](O& o, const std::string& c) { return o.ReadProfile(c); }, true},
+    {"job.upa",
+     [](O& o, const std::string& c) {
+         bool texte;
+         return o.ReadUpa(c, texte);
+     },
+     true},
+    {"pyramid.stl", [](O& o, const std::string& c) { return o.ReadStl(c); }, false},
+    {"pyramid.c3d", [](O& o, const std::string& c) { return o.ReadC3d(c); }, false},
+    {"pyramid_indexed.c3d", [](O& o, const std::string& c) { return o.ReadC3d(c); }, false},
+    {"drawing.dxf", [](O& o, const std::string& c) { return o.ReadDxf(c); }, false},
+};
+
 template <class T>
 void pousser(std::string& s, T v) {
     s.append(reinterpret_cast<const char*>(&v), sizeof v);
@@ -127,27 +154,9 @@ TEST(VakorEntrees, HugeFilesWithTheHeaderOfTheirKindEndInAnAnswer) {
 }
 
 TEST(VakorEntrees, TextKindsWithAZeroByteAmongTheirFirstBytesAreNoText) {
-    struct Cas {
-        const char* fixture;
-        bool (*lire)(CVakorViewerExt&, const std::string&);
-    };
-    using O = CVakorViewerExt;
-    const Cas cas[] = {
-        {"square.ilo", [](O& o, const std::string& c) { return o.ReadIlo(c); }},
-        {"square.grv", [](O& o, const std::string& c) { return o.ReadGrv(c, false, false); }},
-        {"square.vc3", [](O& o, const std::string& c) { return o.ReadVc3(c); }},
-        {"square.tur", [](O& o, const std::string& c) { return o.ReadTur(c); }},
-        {"square.clp", [](O& o, const std::string& c) { return o.ReadClp(c); }},
-        {"square.plt", [](O& o, const std::string& c) { return o.ReadPlt(c); }},
-        {"naca.cor", [](O& o, const std::string& c) { return o.ReadProfile(c); }},
-        {"job.upa",
-         [](O& o, const std::string& c) {
-             bool texte;
-             return o.ReadUpa(c, texte);
-         }},
-    };
     Objet o;
-    for (const Cas& c : cas) {
+    for (const Lecteur& c : kLecteurs) {
+        if (!c.texte) continue;
         const std::string texte = Lire(fixture(c.fixture));
         std::string coupe = texte;
         coupe[3] = '\0';
@@ -163,31 +172,8 @@ TEST(VakorEntrees, TextKindsWithAZeroByteAmongTheirFirstBytesAreNoText) {
 }
 
 TEST(VakorEntrees, EveryReaderGivesUpOnceTheBudgetIsSpent) {
-    struct Cas {
-        const char* fixture;
-        bool (*lire)(CVakorViewerExt&, const std::string&);
-    };
-    using O = CVakorViewerExt;
-    const Cas cas[] = {
-        {"square.ilo", [](O& o, const std::string& c) { return o.ReadIlo(c); }},
-        {"square.grv", [](O& o, const std::string& c) { return o.ReadGrv(c, false, false); }},
-        {"square.vc3", [](O& o, const std::string& c) { return o.ReadVc3(c); }},
-        {"square.tur", [](O& o, const std::string& c) { return o.ReadTur(c); }},
-        {"square.clp", [](O& o, const std::string& c) { return o.ReadClp(c); }},
-        {"square.plt", [](O& o, const std::string& c) { return o.ReadPlt(c); }},
-        {"naca.dat", [](O& o, const std::string& c) { return o.ReadProfile(c); }},
-        {"pyramid.stl", [](O& o, const std::string& c) { return o.ReadStl(c); }},
-        {"pyramid.c3d", [](O& o, const std::string& c) { return o.ReadC3d(c); }},
-        {"pyramid_indexed.c3d", [](O& o, const std::string& c) { return o.ReadC3d(c); }},
-        {"drawing.dxf", [](O& o, const std::string& c) { return o.ReadDxf(c); }},
-        {"job.upa",
-         [](O& o, const std::string& c) {
-             bool texte;
-             return o.ReadUpa(c, texte);
-         }},
-    };
     Objet o;
-    for (const Cas& c : cas) {
+    for (const Lecteur& c : kLecteurs) {
         DebutExtraction = Tick() - 3 * kBudgetMs;
         EXPECT_FALSE(c.lire(*o.o, fixture(c.fixture))) << c.fixture;
         EXPECT_EQ(o->PointsVignette.Nombre, 0) << c.fixture;
