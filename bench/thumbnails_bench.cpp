@@ -300,9 +300,10 @@ BENCHMARK(BM_Dxf250_demande)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    for (const char* kind : {"ilo", "dxf", "cor", "dat", "plt", "stl", "c3d", "upa", "grv", "vc3",
-                             "clp", "tur"})
-        benchmark::RegisterBenchmark((std::string("BM_Creux1Go/") + kind).c_str(), BM_Creux1Go, kind)
+    for (const char* kind :
+         {"ilo", "dxf", "cor", "dat", "plt", "stl", "c3d", "upa", "grv", "vc3", "clp", "tur"})
+        benchmark::RegisterBenchmark((std::string("BM_Creux1Go/") + kind).c_str(), BM_Creux1Go,
+                                     kind)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
     // The files are written before any measure.

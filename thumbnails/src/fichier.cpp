@@ -116,8 +116,8 @@ FichierCharge* LoadFile(const std::string& chemin) {
     const size_t couvert = (taille + g_page - 1) & ~(g_page - 1);
     // The file, then a page of zeros: the text always ends with a zero byte.
     const size_t longueur = couvert + g_page;
-    void* base = ::mmap(nullptr, longueur, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                        -1, 0);
+    void* base =
+        ::mmap(nullptr, longueur, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (base == MAP_FAILED) {
         ::close(fd);
         return nullptr;

@@ -114,7 +114,8 @@ bool CVakorViewerExt::ReadDxf(const std::string& chemin) {
     Fichier fichier(chemin);
     if (!fichier.f) return false;
     Flux flux{fichier, fichier.debut()};
-    FILE* f = ::fopencookie(&flux, "rb", cookie_io_functions_t{Flux::lire, nullptr, nullptr, nullptr});
+    FILE* f =
+        ::fopencookie(&flux, "rb", cookie_io_functions_t{Flux::lire, nullptr, nullptr, nullptr});
     if (!f) return false;
     dxfReader lecteur;
     if (!lecteur.Attacher(f)) {

@@ -162,7 +162,8 @@ namespace {
 bool lire_texte(CCheminVignette& c, const std::string& chemin, int64_t ligneCompte,
                 int64_t parEnregistrement, const int (&ordre)[4]) {
     return lire_fichier(c, chemin, [&](Fichier& f) {
-        return f.texte() && lire_enregistrements(c, f, false, ligneCompte, parEnregistrement, ordre);
+        return f.texte() &&
+               lire_enregistrements(c, f, false, ligneCompte, parEnregistrement, ordre);
     });
 }
 

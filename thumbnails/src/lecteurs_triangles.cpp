@@ -180,11 +180,13 @@ bool lire_stl(CCheminVignette& points, Fichier& f) {
 }  // namespace
 
 bool CVakorViewerExt::ReadC3d(const std::string& chemin) {
-    return lire_fichier(PointsVignette, chemin, [&](Fichier& f) { return lire_c3d(PointsVignette, f); });
+    return lire_fichier(PointsVignette, chemin,
+                        [&](Fichier& f) { return lire_c3d(PointsVignette, f); });
 }
 
 bool CVakorViewerExt::ReadStl(const std::string& chemin) {
-    return lire_fichier(PointsVignette, chemin, [&](Fichier& f) { return lire_stl(PointsVignette, f); });
+    return lire_fichier(PointsVignette, chemin,
+                        [&](Fichier& f) { return lire_stl(PointsVignette, f); });
 }
 
 namespace {
@@ -217,7 +219,9 @@ const char* chercher_vertex(const char* d, int64_t taille) {
     return nullptr;
 }
 
-bool contient_vertex(const char* d, int64_t taille) { return chercher_vertex(d, taille) != nullptr; }
+bool contient_vertex(const char* d, int64_t taille) {
+    return chercher_vertex(d, taille) != nullptr;
+}
 
 namespace {
 

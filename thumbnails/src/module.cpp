@@ -140,8 +140,7 @@ std::string entree_thumbnailer(const fs::path& programme) {
     std::string types;
     for (const TypeFichier& t : kTypes) types += std::string(t.mime) + ";";
     return "[Thumbnailer Entry]\nTryExec=" + valeur_entree(programme.string()) +
-           "\nExec=" + argument_exec(programme.string()) + " -s %s %i %o\nMimeType=" + types +
-           "\n";
+           "\nExec=" + argument_exec(programme.string()) + " -s %s %i %o\nMimeType=" + types + "\n";
 }
 
 std::string paquet_mime() {

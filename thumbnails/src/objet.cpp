@@ -112,8 +112,7 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
             lu = ReadUpa(chemin, plat);
             // Only the starting point, which the reader puts first: no move of the file to draw.
             if (lu && PointsVignette.Nombre <= 1) return E_FAIL;
-        }
-        else if (fin == "GRV")
+        } else if (fin == "GRV")
             lu = ReadGrv(chemin, false, false);
         else if (fin == "VC3")
             lu = ReadVc3(chemin);

@@ -272,7 +272,8 @@ std::optional<QImage> dessiner_triangles(SourceTriangles& source, int W, int H, 
             if (((debut + t) & 255) == 0 && budget_epuise()) return std::nullopt;
             float c[9];
             if (!source.Sommets(r + t * pas, c)) continue;
-            for (int i = 0; i < 3; ++i) etendue.Ajouter(PointVignette{c[3 * i], c[3 * i + 1], c[3 * i + 2]});
+            for (int i = 0; i < 3; ++i)
+                etendue.Ajouter(PointVignette{c[3 * i], c[3 * i + 1], c[3 * i + 2]});
         }
     }
     for (int64_t i = 0; i < source.NombreReste; ++i) {

@@ -42,8 +42,8 @@ public:
     // A text kind: a zero byte among the first bytes means the file is no text (and its text,
     // which ends at that byte, is empty or cut).
     bool texte() const {
-        return std::memchr(f->Donnees, '\0', static_cast<size_t>(std::min<int64_t>(f->Taille, 4096))) ==
-               nullptr;
+        return std::memchr(f->Donnees, '\0',
+                           static_cast<size_t>(std::min<int64_t>(f->Taille, 4096))) == nullptr;
     }
 
     FichierCharge* f;

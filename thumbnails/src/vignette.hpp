@@ -88,7 +88,7 @@ struct FichierCharge {
     int64_t Reste = 0;
     void* Base = nullptr;  // the mapping: the file, then a page of zeros
     size_t Longueur = 0;
-    int Zone = -1;            // answers for the pages of a file shortened meanwhile
+    int Zone = -1;           // answers for the pages of a file shortened meanwhile
     char* Libere = nullptr;  // the pages before it were given back
 };
 

@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 class DossierEssai {
 public:
     DossierEssai()
-        : chemin(fs::temp_directory_path() /
-                 ("vakorviewer_tests_" + std::to_string(::getpid()))) {
+        : chemin(fs::temp_directory_path() / ("vakorviewer_tests_" + std::to_string(::getpid()))) {
         fs::create_directories(chemin);
     }
     ~DossierEssai() {

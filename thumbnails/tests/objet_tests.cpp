@@ -427,6 +427,6 @@ TEST_F(VakorModule, AProgramFolderWithBlanksQuotesAndBackslashesGivesAValidEntry
     ASSERT_EQ(executer(arguments), 0);
     EXPECT_EQ(QImage(QString::fromStdString(png.string())).size(), QSize(48, 48));
 
-    EXPECT_EQ(executer({programme.string(), "--unregister", "--user", "--prefix", prefixe.string()}),
-              0);
+    EXPECT_EQ(
+        executer({programme.string(), "--unregister", "--user", "--prefix", prefixe.string()}), 0);
 }

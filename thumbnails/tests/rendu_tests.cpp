@@ -277,7 +277,8 @@ TEST_F(VakorRendu, C3dDrawnFromTheFileIsThePictureOfTheReaderAndRenderer) {
             const uint32_t a = uint32_t(i * 20 + j), b = a - 1, c = a - 20;
             indices.insert(indices.end(), {a, b, c});
             for (uint32_t k : {a, b, c})
-                points.insert(points.end(), {sommets[3 * k], sommets[3 * k + 1], sommets[3 * k + 2]});
+                points.insert(points.end(),
+                              {sommets[3 * k], sommets[3 * k + 1], sommets[3 * k + 2]});
         }
     points.insert(points.end(), {-5, 40, 9});  // alone: in the extent, never drawn
     indices.insert(indices.end(), {0, 1, 100000});
@@ -288,8 +289,8 @@ TEST_F(VakorRendu, C3dDrawnFromTheFileIsThePictureOfTheReaderAndRenderer) {
     u32(indexee, uint32_t(indices.size() / 3));
     indexee.append(reinterpret_cast<const char*>(sommets.data()), sommets.size() * 4);
     indexee.append(reinterpret_cast<const char*>(indices.data()), indices.size() * 4);
-    for (const auto& [nom, octets] : {std::pair<std::string, std::string>{"liste.c3d", liste},
-                                      {"indexee.c3d", indexee}}) {
+    for (const auto& [nom, octets] :
+         {std::pair<std::string, std::string>{"liste.c3d", liste}, {"indexee.c3d", indexee}}) {
         const std::string chemin = Ecrire(nom, octets);
         for (SIZE taille : {SIZE{50, 50}, SIZE{37, 61}}) {
             o->TailleDemandee = taille;
