@@ -14,8 +14,9 @@ using namespace vakor;
 
 namespace {
 
-// Each reader gets a short budget of its own, so that the budget's ends are met as well.
-void debut() { DebutExtraction = Tick() - (kBudgetMs - 250); }
+// Each reader gets a short budget of its own (50 ms), so that the budget's ends are met as
+// well and drawings that unfold without end do not hold the fuzzer up.
+void debut() { DebutExtraction = Tick() - (kBudgetMs - 50); }
 
 template <class F>
 void essayer(F f) {
@@ -66,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         debut();
         std::optional<QImage> dib;
         (void)o->dessiner_stl(chemin, dib);
+        debut();
+        (void)o->dessiner_stl_ascii(chemin, dib);
         debut();
         (void)o->dessiner_c3d(chemin, dib);
     });

@@ -125,11 +125,52 @@ const char* vertex_suivant(Fichier& f, const char* p, const char* fin) {
     return nullptr;
 }
 
+// The vertices of the ASCII form, one after the other. The text ends before the file's last
+// byte. Every byte below the blank counts as a blank; a vertex is the word, a blank, then three
+// numbers as the C library reads them; a number that cannot be read ends the text.
+class SommetsAscii {
+public:
+    explicit SommetsAscii(Fichier& f) : f_(f), fin_(f.debut() + f.taille() - 1) {}
+    void recommencer() {
+        f_.reprendre();
+        p_ = f_.debut();
+    }
+    // The next vertex; false at the end (or once the budget is spent: `f.epuise()` tells).
+    bool suivant(float (&v)[3]) {
+        while (fin_ - p_ >= 7) {
+            const char* w = vertex_suivant(f_, p_, fin_);
+            if (!w) break;
+            if (fin_ - w < 7 || static_cast<unsigned char>(w[6]) > ' ') {
+                p_ = w + 1;
+                continue;
+            }
+            p_ = w + 6;
+            for (float& x : v) {
+                p_ = apres_blancs(f_, p_, fin_);
+                const char* q = p_;
+                if (!lire_reel_c(q, fin_, x) || q == p_) {
+                    p_ = fin_;
+                    return false;
+                }
+                p_ = q;
+            }
+            return true;
+        }
+        p_ = fin_;
+        return false;
+    }
+
+private:
+    Fichier& f_;
+    const char* const fin_;
+    const char* p_ = f_.debut();
+};
+
 bool lire_stl(CCheminVignette& points, Fichier& f) {
     const int64_t taille = f.taille();
     const char* d = f.debut();
     const bool ascii = taille <= 83 || vertex_suivant(f, d, d + taille) != nullptr;
-    if (!f.suivre(d)) return false;
+    if (f.epuise()) return false;
     if (!ascii) {
         int32_t t;
         std::memcpy(&t, d + 80, 4);
@@ -148,34 +189,52 @@ bool lire_stl(CCheminVignette& points, Fichier& f) {
         }
         return true;
     }
-    // The text ends before its last byte. Every byte below the blank counts as a blank; a
-    // vertex is the word, a blank, then three numbers as the C library reads them.
-    const char* fin = d + taille - 1;
-    const char* p = d;
-    while (fin - p >= 7) {
-        const char* v = vertex_suivant(f, p, fin);
-        if (!v) break;
-        if (fin - v < 7 || static_cast<unsigned char>(v[6]) > ' ') {
-            p = v + 1;
-            continue;
-        }
-        p = v + 6;
-        float c[3];
-        for (float& x : c) {
-            p = apres_blancs(f, p, fin);
-            const char* q = p;
-            if (!lire_reel_c(q, fin, x) || q == p) return f.suivre(p);
-            p = q;
-        }
-        PointVignette s;
-        s.X = c[0];
-        s.Y = c[1];
-        s.Z = c[2];
-        s.Premier = 0;
-        points.Ajouter(s);
-    }
-    return f.suivre(p);
+    SommetsAscii sommets(f);
+    for (float v[3]; sommets.suivant(v);) points.Ajouter(PointVignette{v[0], v[1], v[2], 0});
+    return !f.epuise();
 }
+
+// The triangles of an ASCII STL, read again for each pass.
+class TrianglesAscii final : public SourceTriangles {
+public:
+    explicit TrianglesAscii(Fichier& f) : f_(f), sommets_(f) {
+        Pas = 36;
+        Tranche = 4096;
+        tampon_.resize(static_cast<size_t>(9 * Tranche));
+    }
+
+    int64_t Lire(int64_t debut, int64_t n, const char*& r) override {
+        if (debut == 0) {
+            sommets_.recommencer();
+            NombreReste = 0;
+        }
+        n = std::min(n, Tranche);
+        int64_t k = 0;
+        for (; k < n; ++k) {
+            float* t = tampon_.data() + 9 * k;
+            int m = 0;
+            while (m < 3 && sommets_.suivant(*reinterpret_cast<float(*)[3]>(t + 3 * m))) ++m;
+            if (m < 3) {
+                // Vertices after the last whole triangle: part of the extent only.
+                if (m > 0) {
+                    std::memcpy(reste_, t, static_cast<size_t>(12 * m));
+                    Reste = reinterpret_cast<const char*>(reste_);
+                    NombreReste = m;
+                }
+                break;
+            }
+        }
+        if (f_.epuise()) return -1;
+        r = reinterpret_cast<const char*>(tampon_.data());
+        return k;
+    }
+
+private:
+    Fichier& f_;
+    SommetsAscii sommets_;
+    std::vector<float> tampon_;
+    float reste_[6] = {};
+};
 
 }  // namespace
 
@@ -264,22 +323,25 @@ public:
         std::memcpy(tampon_.data(), entete_.data() + base - kReport, kReport);
     }
 
-    const char* Lire(int64_t debut, int64_t n) override {
+    int64_t Lire(int64_t debut, int64_t n, const char*& r) override {
+        n = std::min(n, Nombre - debut);
+        if (n <= 0) return 0;
         char* d = tampon_.data() + kReport;
+        r = d;
         const int64_t position = base_ + debut * Pas;
-        if (Pas > kOctetsTranche) return lire_tout(d, 48, position) ? d : nullptr;
-        if (!lire_tout(d, n * Pas, position)) return nullptr;
+        if (Pas > kOctetsTranche) return lire_tout(d, 48, position) ? 1 : -1;
+        if (!lire_tout(d, n * Pas, position)) return -1;
         if (cherche_) {
             // The first pass reads the records in order: the bytes kept from the slice before
             // close a word cut between the two.
             if (contient_vertex(d - kReport, kReport + n * Pas)) {
                 vertex_ = true;
-                return nullptr;
+                return -1;
             }
             if (debut + n >= Nombre) cherche_ = false;
             std::memmove(d - kReport, d + n * Pas - kReport, kReport);
         }
-        return d;
+        return n;
     }
 
     bool Vertex() const { return vertex_; }
@@ -345,7 +407,10 @@ public:
         Tranche = (128 * 1024) / Pas;
     }
 
-    const char* Lire(int64_t debut, int64_t) override { return premier_ + debut * Pas; }
+    int64_t Lire(int64_t debut, int64_t n, const char*& r) override {
+        r = premier_ + debut * Pas;
+        return std::max<int64_t>(0, std::min(n, Nombre - debut));
+    }
 
     bool Sommets(const char* r, float (&c)[9]) const override {
         for (int k = 0; k < 3; ++k) {
@@ -403,6 +468,19 @@ CVakorViewerExt::ResultatStl CVakorViewerExt::dessiner_stl(const std::string& ch
         return ResultatStl::Lecteur;
     }
     return lu && dib ? ResultatStl::Dessin : ResultatStl::Echec;
+}
+
+bool CVakorViewerExt::dessiner_stl_ascii(const std::string& chemin, std::optional<QImage>& dib) {
+    PointsVignette.Vider();
+    dib.reset();
+    Fichier f(chemin);
+    if (!f.f) return false;
+    TrianglesAscii source(f);
+    bool lu = false;
+    dib = dessiner_triangles(source, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy, lu);
+    // What was drawn from the zeros of a file shortened meanwhile is no picture of it.
+    if (!f.intact()) dib.reset();
+    return lu && f.intact();
 }
 
 bool CVakorViewerExt::dessiner_c3d(const std::string& chemin, std::optional<QImage>& dib) {

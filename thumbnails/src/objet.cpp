@@ -88,7 +88,7 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
         const std::string chemin = Chemin();
         std::string fin = chemin.size() >= 3 ? chemin.substr(chemin.size() - 3) : chemin;
         for (char& c : fin) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        bool lu = false, triangles = false, plat = false;
+        bool lu = false, plat = false;
         std::optional<QImage> dib;
         // However large the file, the thumbnail keeps a bounded number of points.
         PointsVignette.Limite = kPointsMax;
@@ -98,8 +98,8 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
                 case ResultatStl::Dessin: lu = true; break;
                 case ResultatStl::Vide: return E_FAIL;  // nothing to draw
                 case ResultatStl::Lecteur:
-                    lu = ReadStl(chemin);
-                    triangles = true;
+                    lu = dessiner_stl_ascii(chemin, dib);
+                    if (lu && !dib) return E_FAIL;
                     break;
             }
         } else if (fin == "ILO")
@@ -126,7 +126,7 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
         else
             lu = ReadProfile(chemin);
         if (!lu) return E_FAIL;
-        if (!dib) dib = triangles ? DrawTriangles() : DrawPaths(plat);
+        if (!dib) dib = DrawPaths(plat);
         // A picture where nothing was drawn (an empty model, or the budget spent before the
         // first point) is no thumbnail: a file manager would keep it as the file's picture.
         if (!dib || vierge(*dib)) return E_FAIL;

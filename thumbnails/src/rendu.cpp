@@ -258,16 +258,16 @@ std::optional<QImage> CVakorViewerExt::DrawTriangles() {
 
 std::optional<QImage> dessiner_triangles(SourceTriangles& source, int W, int H, bool& lu) {
     lu = false;
-    const int64_t nombre = source.Nombre, pas = source.Pas,
-                  tranche = std::max<int64_t>(1, source.Tranche);
+    const int64_t pas = source.Pas, tranche = std::max<int64_t>(1, source.Tranche);
     // The bounds first, as the reader would see the points: a spent budget or a file that
     // cannot be read here is a failed read.
     Etendue etendue;
     liberer_registres_larges();
-    for (int64_t debut = 0; debut < nombre; debut += tranche) {
-        const int64_t n = std::min(tranche, nombre - debut);
-        const char* r = source.Lire(debut, n);
-        if (!r) return std::nullopt;
+    for (int64_t debut = 0;;) {
+        const char* r = nullptr;
+        const int64_t n = source.Lire(debut, tranche, r);
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
         for (int64_t t = 0; t < n; ++t) {
             if (((debut + t) & 255) == 0 && budget_epuise()) return std::nullopt;
             float c[9];
@@ -275,6 +275,7 @@ std::optional<QImage> dessiner_triangles(SourceTriangles& source, int W, int H, 
             for (int i = 0; i < 3; ++i)
                 etendue.Ajouter(PointVignette{c[3 * i], c[3 * i + 1], c[3 * i + 2]});
         }
+        debut += n;
     }
     for (int64_t i = 0; i < source.NombreReste; ++i) {
         PointVignette s;
@@ -285,16 +286,18 @@ std::optional<QImage> dessiner_triangles(SourceTriangles& source, int W, int H, 
     auto image = Image(W, H);
     if (!image) return std::nullopt;
     Remplissage remplissage(*image, cadrer(etendue, W, H));
-    for (int64_t debut = 0; debut < nombre; debut += tranche) {
-        const int64_t n = std::min(tranche, nombre - debut);
-        const char* r = source.Lire(debut, n);
+    for (int64_t debut = 0;;) {
+        const char* r = nullptr;
+        const int64_t n = source.Lire(debut, tranche, r);
         // A file cut short since its bounds were taken gives no picture.
-        if (!r) return std::nullopt;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
         if (!remplissage.Triangles(n, [&source, r, pas](int64_t t, float(&c)[9]) {
                 // A triangle without corners is left out, as one that is no number is.
                 if (!source.Sommets(r + t * pas, c)) c[0] = NAN;
             }))
             break;
+        debut += n;
     }
     return image;
 }

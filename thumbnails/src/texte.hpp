@@ -34,6 +34,16 @@ public:
         return avancer(p);
     }
 
+    // The reading starts again from the first byte: what it had kept is given back first.
+    void reprendre() {
+        liberer_avant(f, fin());
+        f->Libere = f->Donnees;
+        prochain_ = f->Donnees;
+    }
+
+    // The budget was found spent.
+    bool epuise() const { return epuise_; }
+
     // Gives back the pages well behind `p`, with no look at the clock.
     void laisser(const char* p) {
         if (p - f->Libere >= (int64_t(16) << 20)) liberer_avant(f, p - (1 << 20));

@@ -133,24 +133,26 @@ bool contient_vertex(const char* d, int64_t taille);
 // The first place of that word in [d, d + taille), or null.
 const char* chercher_vertex(const char* d, int64_t taille);
 
-// Triangle records of a file (binary STL, C3D) read a slice at a time, first for the bounds,
-// then for the fill, with no point list. `Lire(debut, n)` (n at most `Tranche`) gives the
-// address of record `debut`, the next n - 1 following `Pas` bytes apart, or null when they
-// cannot be read. `Sommets` gives a triangle's corners (x0 y0 z0 x1 ... z2) from its record;
-// false when it has none (it is then left out).
+// Triangles of a file (binary STL, C3D, ASCII STL) read a slice at a time, first for the
+// bounds, then for the fill, with no point list. `Lire(debut, n, r)` reads up to n triangles
+// from triangle `debut` on (0 starts a pass again; each call goes on where the last ended):
+// it gives their count, their records at `r`, `Pas` bytes apart, 0 at the end, and -1 when
+// they cannot be read. `Sommets` gives a triangle's corners (x0 y0 z0 x1 ... z2) from its
+// record; false when it has none (it is then left out).
 class SourceTriangles {
 public:
     virtual ~SourceTriangles() = default;
-    virtual const char* Lire(int64_t debut, int64_t n) = 0;
+    virtual int64_t Lire(int64_t debut, int64_t n, const char*& r) = 0;
     virtual bool Sommets(const char* r, float (&c)[9]) const {
         std::memcpy(c, r + Decalage, 36);
         return true;
     }
-    int64_t Nombre = 0;
+    int64_t Nombre = 0;  // when known beforehand
     int64_t Pas = 0;
     int64_t Decalage = 0;  // the first corner's place in a record
     int64_t Tranche = 1;
-    // Points read after the last whole triangle: part of the extent, never drawn.
+    // Points read after the last whole triangle (known once a pass has ended): part of the
+    // extent, never drawn.
     const char* Reste = nullptr;
     int64_t NombreReste = 0;
 };
@@ -203,8 +205,10 @@ public:
     // model with no triangle (a white picture); Echec: a failed read or no picture.
     enum class ResultatStl { Lecteur, Vide, Echec, Dessin };
     ResultatStl dessiner_stl(const std::string& chemin, std::optional<QImage>& dib);
-    // A C3D file drawn straight from the file in the same way; false when the file is no
-    // C3D file of the table, or the budget ran out before the bounds were known.
+    // An ASCII STL (dessiner_stl gave Lecteur) and a C3D file drawn straight from the file in
+    // the same way, read twice; false when the file is not of the kind (no C3D version of the
+    // table), or the budget ran out before the bounds were known.
+    bool dessiner_stl_ascii(const std::string& chemin, std::optional<QImage>& dib);
     bool dessiner_c3d(const std::string& chemin, std::optional<QImage>& dib);
 
     // Renderers: a picture of twice TailleDemandee, or nothing.

@@ -304,3 +304,42 @@ TEST_F(VakorRendu, C3dDrawnFromTheFileIsThePictureOfTheReaderAndRenderer) {
         }
     }
 }
+
+TEST_F(VakorRendu, AsciiStlDrawnFromTheFileIsThePictureOfTheReaderAndRenderer) {
+    // Several slices of triangles, words in any case, tabs and other controls as blanks, and
+    // two vertices after the last whole triangle; then the same cut by a number that cannot be
+    // read, which ends the text.
+    std::string texte = "solid essai\n";
+    for (int i = 0; i < 90; ++i)
+        for (int j = 0; j < 50; ++j) {
+            const float z = std::sin(float(i) * 0.3f) * std::cos(float(j) * 0.2f) * 4;
+            const std::string x = std::to_string(i), y = std::to_string(j), zz = std::to_string(z);
+            texte +=
+                (i + j) % 2 ? " facet normal 0 0 1\n  outer loop\n" : "FACET\r\nOUTER LOOP\r\n";
+            texte += "   vertex " + x + " " + y + " " + zz + "\n";
+            texte += "   VERTEX\t" + std::to_string(i + 1) + "\x01" + y + " " + zz + "\n";
+            texte +=
+                "   Vertex " + x + " " + std::to_string(j + 1) + " " + std::to_string(z + 1) + "\n";
+            texte += "  endloop\n endfacet\n";
+        }
+    texte += "vertex -5 70 9\nvertex -6 70 9\nendsolid\n";
+    std::string coupe = texte;
+    coupe.insert(coupe.find("vertex 45 "), "vertex 1 x 2\n");
+    for (const auto& [nom, octets] :
+         {std::pair<std::string, std::string>{"texte.stl", texte}, {"coupe.stl", coupe}}) {
+        const std::string chemin = Ecrire(nom, octets);
+        std::optional<QImage> dib;
+        ASSERT_EQ(o->dessiner_stl(chemin, dib), CVakorViewerExt::ResultatStl::Lecteur);
+        ASSERT_TRUE(o->ReadStl(chemin)) << nom;
+        EXPECT_EQ(o->PointsVignette.Nombre, nom == "texte.stl" ? 3 * 4500 + 2 : 3 * 2250) << nom;
+        const auto attendue = o->DrawTriangles();
+        ASSERT_TRUE(o->dessiner_stl_ascii(chemin, dib)) << nom;
+        ASSERT_TRUE(dib && attendue);
+        EXPECT_GT(non_blancs(*dib), 1000) << nom;
+        EXPECT_TRUE(*dib == *attendue) << nom;
+    }
+    // A budget spent before the bounds are known is a failed read.
+    DebutExtraction = Tick() - 3 * kBudgetMs;
+    std::optional<QImage> dib;
+    EXPECT_FALSE(o->dessiner_stl_ascii(Ecrire("texte.stl", texte), dib));
+}
