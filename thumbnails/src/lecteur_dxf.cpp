@@ -3,14 +3,16 @@
 // marks) are those of the path converter, which does the work for each entity; the
 // thumbnail's own walk leaves TEXT out, and its output keeps face runs open and
 // gives every point its layer collector's colour.
-#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "dxf/dxf.hpp"
+#include "suite/textfile.hpp"
 #include "dxfpath/convertisseur.hpp"
-#include "texte.hpp"
 #include "vignette.hpp"
 
 namespace vakor {
@@ -85,24 +87,41 @@ private:
     CConvertisseurDxf Moteur;
 };
 
-// The DXF reader takes a stream: this one reads the file's mapping and ends in an error once
-// the budget is spent, which ends the reading of the drawing with it.
+// The DXF reader takes a stream: this one reads the file (plain reads: they cost less than first
+// touches of mapped pages) and ends in an error once the budget is spent, which ends the
+// reading of the drawing with it. It ends as soon as the pace of the reading shows that the
+// rest cannot be read in time either: the drawing's objects would only fill memory until then,
+// and take time to free.
 struct Flux {
-    Fichier& f;
-    const char* p;
-    bool epuise = false;
+    int fd;
+    int64_t taille, lus = 0;
+    bool epuise = false, court = false;
 
-    static ssize_t lire(void* cookie, char* tampon, size_t taille) {
+    bool a_temps() const {
+        if (budget_epuise()) return false;
+        const int64_t ecoule = Tick() - DebutExtraction.load(std::memory_order_relaxed);
+        // Half as long again as the budget, at the pace of the first tenth of a second on.
+        return ecoule < 100 || lus <= 0 ||
+               ecoule + (taille - lus) * ecoule / lus <= kBudgetMs * 3 / 2;
+    }
+
+    static ssize_t lire(void* cookie, char* tampon, size_t n) {
         auto* x = static_cast<Flux*>(cookie);
-        if (!x->f.suivre(x->p)) {
+        if (!x->a_temps()) {
             x->epuise = true;
             return -1;
         }
-        const size_t n = std::min(taille, static_cast<size_t>(x->f.fin() - x->p));
-        std::memcpy(tampon, x->p, n);
-        x->p += n;
-        return static_cast<ssize_t>(n);
+        for (;;) {
+            const ssize_t r = ::read(x->fd, tampon, n);
+            if (r < 0 && errno == EINTR) continue;
+            if (r > 0) x->lus += r;
+            // A file shortened by another program meanwhile ends before its size.
+            if (r == 0 && x->lus < x->taille) x->court = true;
+            return r;
+        }
     }
+
+    static int fermer(void* cookie) { return ::close(static_cast<Flux*>(cookie)->fd); }
 };
 
 }  // namespace
@@ -111,12 +130,21 @@ bool CVakorViewerExt::ReadDxf(const std::string& chemin) {
     PointsVignette.Vider();
     auto convertisseur = std::make_unique<CConvertisseurVignette>();
     auto dessin = std::make_unique<dxfDrawing>();
-    Fichier fichier(chemin);
-    if (!fichier.f) return false;
-    Flux flux{fichier, fichier.debut()};
-    FILE* f =
-        ::fopencookie(&flux, "rb", cookie_io_functions_t{Flux::lire, nullptr, nullptr, nullptr});
-    if (!f) return false;
+    // Only a regular file: a FIFO would block, a device would never end.
+    Flux flux{suite::open_regular(chemin), 0};
+    struct stat etat {};
+    if (flux.fd < 0) return false;
+    if (::fstat(flux.fd, &etat) != 0 || etat.st_size <= 0) {
+        ::close(flux.fd);
+        return false;
+    }
+    flux.taille = etat.st_size;
+    FILE* f = ::fopencookie(&flux, "rb",
+                            cookie_io_functions_t{Flux::lire, nullptr, nullptr, Flux::fermer});
+    if (!f) {
+        ::close(flux.fd);
+        return false;
+    }
     dxfReader lecteur;
     if (!lecteur.Attacher(f)) {
         std::fclose(f);
@@ -125,7 +153,7 @@ bool CVakorViewerExt::ReadDxf(const std::string& chemin) {
     const bool lu = dessin->Lire(lecteur);
     std::fclose(f);
     // A drawing read only in part (budget spent, file shortened meanwhile) is no drawing.
-    if (!lu || flux.epuise || !fichier.intact()) return false;
+    if (!lu || flux.epuise || flux.court) return false;
     const float facteur = facteur_unites(*dessin);
     convertisseur->Precision = 1.0f / facteur;
     if (!convertisseur->Convertir(*dessin)) return false;

@@ -320,3 +320,26 @@ TEST(VakorEntrees, FilesCutShortByAnotherProgramWhileReadEndInAPictureOrAFailure
         delete image;
     }
 }
+
+TEST(VakorEntrees, ADrawingThatCannotBeReadInTimeIsGivenUpAtOnce) {
+    // Comments, then one line: read at the pace the clock gives (a millisecond at each of its
+    // readings), 20 MB cannot be read within the budget, and reading ends after the first tenth
+    // of a second instead of running the budget out; 200 KB are read whole.
+    auto dessin = [](size_t octets) {
+        std::string s;
+        const std::string commentaire = "999\n" + std::string(95, 'c') + "\n";
+        while (s.size() < octets) s += commentaire;
+        return s +
+               "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nE"
+               "OF\n";
+    };
+    Objet o;
+    {
+        HorlogeEssai horloge;
+        EXPECT_FALSE(o->ReadDxf(Ecrire("grand.dxf", dessin(20 << 20))));
+        EXPECT_LT(HorlogeEssai::t, 500);
+    }
+    HorlogeEssai horloge;
+    EXPECT_TRUE(o->ReadDxf(Ecrire("petit.dxf", dessin(200 << 10))));
+    EXPECT_EQ(o->PointsVignette.Nombre, 2);
+}
