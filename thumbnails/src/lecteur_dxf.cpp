@@ -100,9 +100,9 @@ struct Flux {
     bool a_temps() const {
         if (budget_epuise()) return false;
         const int64_t ecoule = Tick() - DebutExtraction.load(std::memory_order_relaxed);
-        // Half as long again as the budget, at the pace of the first tenth of a second on.
-        return ecoule < 100 || lus <= 0 ||
-               ecoule + (taille - lus) * ecoule / lus <= kBudgetMs * 3 / 2;
+        // At the pace so far, from the first tenth of a second on: it only slows down as the
+        // drawing grows, so a file that does not fit now never will.
+        return ecoule < 100 || lus <= 0 || ecoule + (taille - lus) * ecoule / lus <= kBudgetMs;
     }
 
     static ssize_t lire(void* cookie, char* tampon, size_t n) {
