@@ -96,10 +96,12 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
             switch (dessiner_stl(chemin, dib)) {
                 case ResultatStl::Echec: return E_FAIL;
                 case ResultatStl::Dessin: lu = true; break;
-                case ResultatStl::Vide: return E_FAIL;  // nothing to draw
+                case ResultatStl::Vide:  // a model with no triangle: a white picture
+                    PointsVignette.Vider();
+                    lu = true;
+                    break;
                 case ResultatStl::Lecteur:
                     lu = dessiner_stl_ascii(chemin, dib);
-                    if (lu && !dib) return E_FAIL;
                     break;
             }
         } else if (fin == "ILO")
@@ -110,15 +112,12 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
             lu = ReadPlt(chemin);
         else if (fin == "UPA") {
             lu = ReadUpa(chemin, plat);
-            // Only the starting point, which the reader puts first: no move of the file to draw.
-            if (lu && PointsVignette.Nombre <= 1) return E_FAIL;
         } else if (fin == "GRV")
             lu = ReadGrv(chemin, false, false);
         else if (fin == "VC3")
             lu = ReadVc3(chemin);
         else if (fin == "C3D") {
             lu = dessiner_c3d(chemin, dib);
-            if (lu && !dib) return E_FAIL;
         } else if (fin == "CLP")
             lu = ReadClp(chemin);
         else if (fin == "TUR")
@@ -126,10 +125,12 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
         else
             lu = ReadProfile(chemin);
         if (!lu) return E_FAIL;
+        // A model drawn straight from its file leaves no point here: when it drew nothing
+        // (no triangle), the empty list gives the white picture of an empty model.
         if (!dib) dib = DrawPaths(plat);
-        // A picture where nothing was drawn (an empty model, or the budget spent before the
-        // first point) is no thumbnail: a file manager would keep it as the file's picture.
-        if (!dib || vierge(*dib)) return E_FAIL;
+        // The budget spent before anything was drawn is no picture of the file: a file
+        // manager would keep that blank as its thumbnail. An empty model stays white.
+        if (!dib || (vierge(*dib) && budget_epuise())) return E_FAIL;
         // The picture at twice the size shrinks smoothly onto a white bitmap of the size asked.
         auto* resultat = new QImage(w, h, QImage::Format_RGB32);
         if (resultat->isNull()) {

@@ -82,8 +82,8 @@ void pousser(std::string& s, T v) {
 
 TEST(VakorEntrees, PipesDevicesAndHugeEmptyFilesOfEveryKindEndInAFailedRead) {
     // A FIFO nobody writes to would block the open for ever, /dev/zero never ends, a 1 GB file
-    // of zeros is no file of any kind (a binary model of no triangle, for STL): each ends at
-    // once, with no thumbnail written.
+    // of zeros is no file of any kind: each ends at once, with no thumbnail written. (For STL
+    // such a file is a binary model of no triangle, whose thumbnail is white.)
     const fs::path dossier = Dossier() / "entrees";
     fs::create_directories(dossier);
     const fs::path sortie = dossier / "sortie.png";
@@ -96,8 +96,10 @@ TEST(VakorEntrees, PipesDevicesAndHugeEmptyFilesOfEveryKindEndInAFailedRead) {
         { std::ofstream(creux, std::ios::binary); }
         fs::resize_file(creux, uint64_t(1) << 30);
         for (const fs::path& entree : {fifo, zero, creux}) {
-            EXPECT_EQ(vignette(entree, sortie), 1) << entree;
-            EXPECT_FALSE(fs::exists(sortie)) << entree;
+            const bool modele_vide = entree == creux && std::string(kind) == "stl";
+            EXPECT_EQ(vignette(entree, sortie), modele_vide ? 0 : 1) << entree;
+            EXPECT_EQ(fs::exists(sortie), modele_vide) << entree;
+            fs::remove(sortie);
         }
         fs::remove(fifo);
         fs::remove(zero);
@@ -119,7 +121,9 @@ TEST(VakorEntrees, PipesDevicesAndHugeEmptyFilesOfEveryKindEndInAFailedRead) {
 TEST(VakorEntrees, HugeFilesWithTheHeaderOfTheirKindEndInAnAnswer) {
     // A 1 GB file with a sound header and zeros after it: the triangles are all flat, the
     // machining records unknown, the drawing ends in the middle of a group. Nothing of the file
-    // is read before the header is checked, and nothing drawn makes no thumbnail.
+    // is read before the header is checked. The models of flat triangles may end as the white
+    // picture of a model with nothing to show, or, where the budget ran out first, as no
+    // thumbnail; the others give none.
     const fs::path dossier = Dossier() / "entetes";
     fs::create_directories(dossier);
     const int64_t go = int64_t(1) << 30, triangles = (go - 84) / 50, points = (go - 417) / 12;
@@ -135,20 +139,30 @@ TEST(VakorEntrees, HugeFilesWithTheHeaderOfTheirKindEndInAnAnswer) {
         const char* kind;
         std::string entete;
         int64_t taille;
+        bool blanc_permis;
     };
     const Cas cas[] = {
-        {"stl", stl, 84 + 50 * triangles},
-        {"c3d", c3d, 417 + 12 * points},
-        {"upa", upa, go},
-        {"dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n", go},
+        {"stl", stl, 84 + 50 * triangles, true},
+        {"c3d", c3d, 417 + 12 * points, true},
+        {"upa", upa, go, false},
+        {"dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n", go, false},
     };
     for (const Cas& c : cas) {
         const fs::path p = dossier / (std::string("grand.") + c.kind);
         { std::ofstream(p, std::ios::binary) << c.entete; }
         fs::resize_file(p, static_cast<uint64_t>(c.taille));
         HBITMAP image = nullptr;
-        EXPECT_EQ(demander(p.string(), &image), suite::com::E_FAIL) << c.kind;
-        EXPECT_EQ(image, nullptr) << c.kind;
+        const HRESULT r = demander(p.string(), &image);
+        if (r == suite::com::S_OK && c.blanc_permis) {
+            ASSERT_NE(image, nullptr) << c.kind;
+            for (int y = 0; y < image->height(); ++y)
+                for (int x = 0; x < image->width(); ++x)
+                    ASSERT_EQ(image->pixel(x, y) & 0xFFFFFFu, 0xFFFFFFu) << c.kind;
+            delete image;
+        } else {
+            EXPECT_EQ(r, suite::com::E_FAIL) << c.kind;
+            EXPECT_EQ(image, nullptr) << c.kind;
+        }
         fs::remove(p);
     }
 }
@@ -189,19 +203,31 @@ TEST(VakorEntrees, EveryReaderGivesUpOnceTheBudgetIsSpent) {
 }
 
 TEST(VakorEntrees, APictureWhereNothingWasDrawnIsNoThumbnail) {
-    // Empty models, and a budget spent between reading and drawing: no bitmap, so that a file
-    // manager keeps no blank picture as the file's thumbnail.
+    // Empty models are pictures of what the file holds: a white thumbnail (and a machining
+    // file with no move, its starting point). Only a budget spent before anything was drawn
+    // gives no bitmap, so that a file manager keeps no blank picture of a file it could not read.
     std::string stl(80, 'h');
     pousser(stl, int32_t(0));
     std::string c3d = "Voduv3I V1.0 " + std::string(417 - 13 - 4, '\0');
     pousser(c3d, uint32_t(0));
-    for (const auto& [nom, octets] : {std::pair<std::string, std::string>{"vide.tur", "TOUR\n0\n"},
-                                      {"vide.stl", stl},
-                                      {"vide.c3d", c3d},
-                                      {"vide.upa", "[GRV]\nv3\n[Programme X]\n10,0,0,0,300,0\n"}}) {
-        HBITMAP image = reinterpret_cast<HBITMAP>(&stl);
-        EXPECT_EQ(demander(Ecrire(nom, octets), &image), suite::com::E_FAIL) << nom;
-        EXPECT_EQ(image, nullptr) << nom;
+    for (const auto& [nom, octets] :
+         {std::pair<std::string, std::string>{"vide.tur", "TOUR\n0\n"},
+          {"vide.stl", stl},
+          {"vide.c3d", c3d},
+          {"vide.upa", "[GRV]\nv3\n[Programme X]\n10,0,0,0,300,0\n"}}) {
+        HBITMAP image = nullptr;
+        EXPECT_EQ(demander(Ecrire(nom, octets), &image), suite::com::S_OK) << nom;
+        ASSERT_NE(image, nullptr) << nom;
+        int blancs = 0;
+        for (int y = 0; y < image->height(); ++y)
+            for (int x = 0; x < image->width(); ++x)
+                blancs += (image->pixel(x, y) & 0xFFFFFFu) == 0xFFFFFFu;
+        const int tous = image->width() * image->height();
+        if (nom == "vide.upa")
+            EXPECT_LT(blancs, tous) << nom;  // the starting point
+        else
+            EXPECT_EQ(blancs, tous) << nom;
+        delete image;
     }
     // The reader of a small plot reads the clock once, then the renderer once per point: with a
     // clock that moves on by 1500 ms at each reading, the budget is spent when drawing begins;
