@@ -11,9 +11,9 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev libqt6opengl6-dev qt6-qpa-plugins qt6-translations-l10n
   libgl-dev libglu1-mesa-dev libosmesa6-dev
   libpolyclipping-dev libpotrace-dev libboost-dev
-  libqrencode-dev zbar-tools libzip-dev
+  libqrencode-dev zbar-tools libzip-dev qrencode xclip desktop-file-utils
   libfreetype-dev libfontconfig-dev fonts-liberation libuemf-dev
-  python3 python3-pyftpdlib xvfb xdotool hershey-fonts-data
+  python3 python3-pyftpdlib vsftpd xvfb xdotool hershey-fonts-data
 )
 
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
@@ -167,16 +167,7 @@ cmd_run() {
   fi
   deps_if_missing
   cmd_build
-  local bin="$BUILD_DIR/bin"
-  if [ -x "$bin/ombrix" ]; then
-    exec "$bin/ombrix" "$ROOT/samples/PIECE.UPA"
-  elif [ -x "$bin/mosaik" ]; then
-    echo "Ombrix's window is not built yet: opening Mosaik, the most complete program so far."
-    exec "$bin/mosaik"
-  else
-    echo "No program with a window is built yet: running the test suite instead."
-    cmd_test
-  fi
+  exec "$BUILD_DIR/bin/ombrix" "$ROOT/samples/PIECE.UPA"
 }
 
 case "${1:-}" in

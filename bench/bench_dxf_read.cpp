@@ -1,26 +1,56 @@
 // DXF benchmark.
 //   bench_dxf_read [MB] [DXFPOINTS...]
 // 1. Runs dxfpoints (this build's, then each other one given, for instance a
-//    build of an earlier version) at precision 0.1 on a generated drawing of
-//    about 50 MB (a grid of LINEs, LWPOLYLINEs, ARCs and TEXTs, 500,000
-//    entities) and on a large-text drawing (20 lines of 36 characters at
-//    height 500), output discarded, and prints for each run its time, its peak
-//    memory and the points it gave.
-// 2. Reads the 50 MB drawing in this process and prints the reading speed in MB
-//    per second and the peak memory.
+//    build of an earlier version) at precision 0.1 on three generated drawings,
+//    output discarded, and prints for each run its time, its peak memory and the
+//    points it gave: a large-text drawing (20 lines of 36 characters at height
+//    500), a 2.6 MB drawing as a CAD program saves it (most of its bytes binary
+//    chunks in the OBJECTS section; best of 5 runs) and a drawing of about 50 MB
+//    (a grid of LINEs, LWPOLYLINEs, ARCs and TEXTs, 500,000 entities).
+// 2. Reads the CAD drawing (best and median of 20 reads) and the 50 MB drawing in
+//    this process and prints the time, the reading speed in MB per second, the
+//    allocations (calls of operator new) of one read and the peak memory.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dxf/dxf.hpp"
+
+// Every allocation of this process goes through these: a read's allocations are counted.
+static unsigned long long g_allocations = 0;
+
+static void* allouer(std::size_t n) {
+    ++g_allocations;
+    return std::malloc(n ? n : 1);
+}
+void* operator new(std::size_t n) {
+    if (void* p = allouer(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    if (void* p = allouer(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allouer(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allouer(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -88,6 +118,171 @@ std::string Grille(size_t cible) {
     }
     Ligne(dxf, 0, "ENDSEC");
     Ligne(dxf, 0, "EOF");
+    return dxf;
+}
+
+// Groups in a row: (code, value) pairs.
+using Groupes = std::initializer_list<std::pair<int, std::string>>;
+void Lignes(std::string& s, Groupes groupes) {
+    for (const auto& [code, valeur] : groupes) Ligne(s, code, valeur);
+}
+
+// A drawing as a CAD program saves it, about 2.6 MB: a full HEADER, CLASSES, TABLES
+// with subclass markers and owner handles, a few blocks, a few hundred entities, and
+// an OBJECTS section that holds most of the bytes: many small records and about 8,000
+// binary chunks (groups 310 and 311, 127 bytes each written as 254 hex digits) in the
+// objects that keep binary data.
+std::string DessinCao() {
+    std::string dxf;
+    dxf.reserve(2800000);
+    unsigned handle = 0x20;
+    auto h = [&]() {
+        char t[16];
+        const auto r = std::to_chars(t, t + sizeof t, handle++, 16);
+        std::string s(t, r.ptr);
+        for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    };
+    // Pseudo-random hex digits, the same on every run.
+    uint32_t graine = 12345;
+    auto hexa = [&](int octets) {
+        static const char chiffres[] = "0123456789ABCDEF";
+        std::string s;
+        for (int i = 0; i < octets; ++i) {
+            graine = graine * 1664525u + 1013904223u;
+            s += chiffres[graine >> 28];
+            s += chiffres[(graine >> 24) & 15];
+        }
+        return s;
+    };
+    auto n = [](int i) { return std::to_string(i); };
+
+    Lignes(dxf, {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"},
+                 {9, "$DWGCODEPAGE"}, {3, "ANSI_1252"}, {9, "$DIMBLK"}, {1, ""}});
+    for (int i = 0; i < 60; ++i) {
+        const std::string v = "$VAR" + n(i);
+        Lignes(dxf, {{9, v + "COORD"}, {10, Nombre(i * 1.5)}, {20, Nombre(i * 2.25)}, {30, "0.0"},
+                     {9, v + "FLAG"}, {70, n(i % 4)}, {9, v + "REAL"}, {40, Nombre(i / 8.0)},
+                     {9, v + "NAME"}, {7, "Standard"}});
+    }
+    Lignes(dxf, {{9, "$HANDSEED"}, {5, "FFFF"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "CLASSES"}});
+    for (int i = 0; i < 25; ++i)
+        Lignes(dxf, {{0, "CLASS"}, {1, "ACDBCLASS" + n(i)}, {2, "AcDbClass" + n(i)},
+                     {3, "ObjectDBX Classes"}, {90, n(i * 1024)}, {280, "0"}, {281, n(i % 2)}});
+    Lignes(dxf, {{0, "ENDSEC"}, {0, "SECTION"}, {2, "TABLES"}});
+
+    // A table of `noms.size()` entries of the given subclass.
+    auto table = [&](const char* type, const char* sousClasse, const std::vector<std::string>& noms,
+                     Groupes suite) {
+        const std::string tableHandle = h();
+        Lignes(dxf, {{0, "TABLE"}, {2, type}, {5, tableHandle}, {330, "0"},
+                     {100, "AcDbSymbolTable"}, {70, n(static_cast<int>(noms.size()))}});
+        for (const std::string& nom : noms) {
+            Lignes(dxf, {{0, type}, {5, h()}, {330, tableHandle}, {100, "AcDbSymbolTableRecord"},
+                         {100, sousClasse}, {2, nom}, {70, "0"}});
+            Lignes(dxf, suite);
+        }
+        Ligne(dxf, 0, "ENDTAB");
+    };
+    table("VPORT", "AcDbViewportTableRecord", {"*Active"},
+          {{10, "0.0"}, {20, "0.0"}, {11, "1.0"}, {21, "1.0"}, {12, "148.5"}, {22, "105.0"},
+           {40, "297.0"}, {41, "1.92798353909465"}});
+    table("LTYPE", "AcDbLinetypeTableRecord", {"ByBlock", "ByLayer", "Continuous", "DASHED"},
+          {{3, ""}, {72, "65"}, {73, "0"}, {40, "0.0"}});
+    std::vector<std::string> calques{"0"};
+    for (int i = 1; i < 20; ++i) calques.push_back("CALQUE_" + n(i));
+    table("LAYER", "AcDbLayerTableRecord", calques,
+          {{62, "7"}, {6, "Continuous"}, {370, "-3"}, {390, "F"}});
+    table("STYLE", "AcDbTextStyleTableRecord", {"Standard", "Annotative"},
+          {{40, "0.0"}, {41, "1.0"}, {50, "0.0"}, {71, "0"}, {42, "2.5"}, {3, "arial.ttf"}, {4, ""}});
+    table("APPID", "AcDbRegAppTableRecord", {"ACAD", "ACAD_PSEXT", "AcAecLayerStandard"}, {});
+    std::vector<std::string> blocs{"*Model_Space", "*Paper_Space"};
+    for (int b = 2; b < 6; ++b) blocs.push_back("PIECE_" + n(b));
+    table("BLOCK_RECORD", "AcDbBlockTableRecord", blocs, {{340, "0"}, {280, "1"}, {281, "0"}});
+    Lignes(dxf, {{0, "ENDSEC"}, {0, "SECTION"}, {2, "BLOCKS"}});
+
+    // An entity's head: handle, owner, layer, sometimes a colour, subclass.
+    auto tete = [&](const char* nom, const char* sousClasse, const std::string& calque, int i) {
+        Lignes(dxf, {{0, nom}, {5, h()}, {330, "1F"}, {100, "AcDbEntity"}, {8, calque}});
+        if (i % 5 == 0) Ligne(dxf, 62, n(i % 255 + 1));
+        Ligne(dxf, 100, sousClasse);
+    };
+    for (const std::string& nom : blocs) {
+        tete("BLOCK", "AcDbBlockBegin", "0", 1);
+        Lignes(dxf, {{2, nom}, {70, "0"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {3, nom}, {1, ""}});
+        for (int i = 0; nom[0] != '*' && i < 4; ++i) {
+            tete("LINE", "AcDbLine", "0", 1);
+            Lignes(dxf, {{10, Nombre(i * 5)}, {20, "0.0"}, {30, "0.0"}, {11, Nombre(i * 5 + 5)},
+                         {21, "5.0"}, {31, "0.0"}});
+        }
+        tete("ENDBLK", "AcDbBlockEnd", "0", 1);
+    }
+    Lignes(dxf, {{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"}});
+    for (int i = 0; i < 400; ++i) {
+        const double x = (i % 20) * 25.0, y = (i / 20) * 25.0;
+        const std::string calque = calques[1 + i % 19];
+        switch (i % 5) {
+            case 0:
+                tete("LINE", "AcDbLine", calque, i);
+                Lignes(dxf, {{10, Nombre(x)}, {20, Nombre(y)}, {30, "0.0"}, {11, Nombre(x + 20)},
+                             {21, Nombre(y + 10)}, {31, "0.0"}});
+                break;
+            case 1:
+            case 2:
+                tete(i % 5 == 1 ? "CIRCLE" : "ARC", "AcDbCircle", calque, i);
+                Lignes(dxf, {{10, Nombre(x + 10)}, {20, Nombre(y + 10)}, {30, "0.0"}, {40, "7.5"}});
+                if (i % 5 == 2) Lignes(dxf, {{100, "AcDbArc"}, {50, "15.0"}, {51, "245.0"}});
+                break;
+            case 3:
+                tete("LWPOLYLINE", "AcDbPolyline", calque, i);
+                Lignes(dxf, {{90, "6"}, {70, "1"}, {43, "0.0"}});
+                for (int k = 0; k < 6; ++k) {
+                    Lignes(dxf, {{10, Nombre(x + (k % 3) * 8)}, {20, Nombre(y + (k / 3) * 12)}});
+                    if (k == 2) Ligne(dxf, 42, "0.4142");
+                }
+                break;
+            default:
+                if (i % 10 == 4) {
+                    tete("INSERT", "AcDbBlockReference", calque, i);
+                    Lignes(dxf, {{2, blocs[2 + i % 4]}, {10, Nombre(x)}, {20, Nombre(y)},
+                                 {30, "0.0"}, {50, "30.0"}});
+                } else {
+                    tete("TEXT", "AcDbText", calque, i);
+                    Lignes(dxf, {{10, Nombre(x)}, {20, Nombre(y)}, {30, "0.0"}, {40, "2.5"},
+                                 {1, "Repere " + n(i)}, {100, "AcDbText"}});
+                }
+                break;
+        }
+    }
+    Lignes(dxf, {{0, "ENDSEC"}, {0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"},
+                 {330, "0"}, {100, "AcDbDictionary"}, {281, "1"}});
+    for (const char* entree : {"ACAD_GROUP", "ACAD_LAYOUT", "ACAD_MLINESTYLE", "ACAD_PLOTSETTINGS",
+                               "ACAD_PLOTSTYLENAME", "AcDbVariableDictionary"})
+        Lignes(dxf, {{3, entree}, {350, h()}});
+    for (const char* presentation : {"Model", "Presentation1"}) {
+        Lignes(dxf, {{0, "LAYOUT"}, {5, h()}, {102, "{ACAD_REACTORS"}, {330, "1A"}, {102, "}"},
+                     {330, "1A"}, {100, "AcDbPlotSettings"}, {1, ""}, {2, "none_device"},
+                     {4, "ISO_A4_(210.00_x_297.00_MM)"}});
+        for (int code = 40; code <= 49; ++code) Ligne(dxf, code, Nombre(code * 0.5));
+        Lignes(dxf, {{70, "688"}, {72, "1"}, {100, "AcDbLayout"}, {1, presentation}});
+    }
+    // Many small objects: extension records of the entities, with their reactors.
+    for (int o = 0; o < 2300; ++o)
+        Lignes(dxf, {{0, "XRECORD"}, {5, h()}, {102, "{ACAD_REACTORS"}, {330, "C"}, {102, "}"},
+                     {330, "C"}, {100, "AcDbXrecord"}, {280, "1"}, {1, "PARAMETRES_USINAGE_" + n(o)},
+                     {70, n(o % 100)}, {40, Nombre(o * 0.125)}, {40, Nombre(o * 0.5)},
+                     {10, Nombre(o * 1.25)}, {20, Nombre(o * 2.5)}, {30, "0.0"}, {90, n(o * 7)}});
+    // Objects that carry binary data: a first chunk in 311, the others in 310.
+    int morceaux = 0;
+    for (int o = 0; morceaux < 8000; ++o) {
+        const int chunks = 40 + o % 30;
+        Lignes(dxf, {{0, "ACDSRECORD"}, {5, h()}, {330, "C"}, {100, "AcDbIdSet"}, {90, n(o)},
+                     {2, "AcDbDs::TreatedAsObjectData"}, {280, "1"}, {291, "1"}, {2, "ASM_Data"},
+                     {280, "15"}, {94, n(chunks * 127)}});
+        for (int k = 0; k < chunks && morceaux < 8000; ++k, ++morceaux)
+            Ligne(dxf, k == 0 ? 311 : 310, hexa(127));
+    }
+    Lignes(dxf, {{0, "ENDSEC"}, {0, "EOF"}});
     return dxf;
 }
 
@@ -164,30 +359,56 @@ Mesure Lancer(const std::string& programme, const std::string& fichier) {
     return m;
 }
 
-// Reading the generated drawing in this process: seconds, MB per second, peak memory.
-bool Lire(std::string dxf) {
-    FILE* f = fmemopen(dxf.data(), dxf.size(), "rb");
-    auto debut = std::chrono::steady_clock::now();
-    bool ok;
+struct Lecture {
+    bool ok = false;
+    double secondes = 0;
+    unsigned long long allocations = 0;
     int entites = 0;
+};
+
+// One read of a drawing held in memory, the drawing destroyed after it.
+Lecture LireUneFois(std::string& dxf) {
+    Lecture l;
+    FILE* f = fmemopen(dxf.data(), dxf.size(), "rb");
+    if (!f) return l;
+    const unsigned long long avant = g_allocations;
+    const auto debut = std::chrono::steady_clock::now();
     {
         dxfReader lecteur;
         dxfDrawing dessin;
-        ok = lecteur.Attacher(f) && dessin.Lire(lecteur);
+        l.ok = lecteur.Attacher(f) && dessin.Lire(lecteur);
         auto* section = static_cast<dxfEntitiesSection*>(dessin.ChercherSection("ENTITIES"));
-        entites = section ? section->Entites.Nombre() : 0;
+        l.entites = section ? section->Entites.Nombre() : 0;
+        l.allocations = g_allocations - avant;
     }
-    auto fin = std::chrono::steady_clock::now();
+    l.secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
     std::fclose(f);
-    double secondes = std::chrono::duration<double>(fin - debut).count();
+    return l;
+}
+
+// Reading a drawing in this process, `fois` times: the first read's time, the best and
+// median times, MB per second at the best time, allocations of one read, peak memory.
+bool Lire(const char* nom, std::string dxf, int fois) {
+    std::vector<Lecture> lectures;
+    for (int i = 0; i < fois; ++i) lectures.push_back(LireUneFois(dxf));
+    const double premiere = lectures.front().secondes;  // in a process that has read nothing yet
+    std::sort(lectures.begin(), lectures.end(),
+              [](const Lecture& a, const Lecture& b) { return a.secondes < b.secondes; });
+    const Lecture& meilleure = lectures.front();
+    const Lecture& mediane = lectures[lectures.size() / 2];
+    const bool ok = std::all_of(lectures.begin(), lectures.end(), [](auto& l) { return l.ok; });
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    double mo = dxf.size() / 1e6;
+    const double mo = dxf.size() / 1e6;
     std::printf(
-        "read %s: %s MB, %d entities in %s s: %s MB/s; peak memory %s MB (text held in memory "
-        "included)\n",
-        ok ? "ok" : "FAILED", Fixe(mo, 1).c_str(), entites, Fixe(secondes, 3).c_str(),
-        Fixe(mo / secondes, 1).c_str(), Fixe(usage.ru_maxrss / 1024.0, 1).c_str());
+        "read %s %s: %s MB, %d entities, first %s s, best of %d %s s (median %s s): %s MB/s; "
+        "%llu allocations a read; peak memory %s MB (text held in memory included)\n",
+        nom, ok ? "ok" : "FAILED", Fixe(mo, 2).c_str(), meilleure.entites,
+        Fixe(premiere, 4).c_str(), fois, Fixe(meilleure.secondes, 4).c_str(),
+        Fixe(mediane.secondes, 4).c_str(),
+        Fixe(mo / meilleure.secondes, 1).c_str(), meilleure.allocations,
+        Fixe(usage.ru_maxrss / 1024.0, 1).c_str());
+    std::fflush(stdout);
     return ok;
 }
 
@@ -202,28 +423,43 @@ int main(int argc, char** argv) {
     // dxfpoints first, while this process is small (a child's peak memory counts
     // what it shares with its parent until it starts the program).
     const std::string dossier = "/tmp/bench_dxf_" + std::to_string(getpid());
-    const std::string grille = dossier + "_grille.dxf", texte = dossier + "_texte.dxf";
-    if (!Ecrire(grille, Grille(cible)) || !Ecrire(texte, GrandTexte())) {
+    const std::string grille = dossier + "_grille.dxf", texte = dossier + "_texte.dxf",
+                      cao = dossier + "_cao.dxf";
+    if (!Ecrire(grille, Grille(cible)) || !Ecrire(texte, GrandTexte()) ||
+        !Ecrire(cao, DessinCao())) {
         std::printf("cannot write the drawings in /tmp\n");
         return 1;
     }
     std::vector<std::string> programmes{std::string(SUITE_BIN_DIR) + "/dxfpoints"};
     for (int i = 2; i < argc; ++i) programmes.push_back(argv[i]);
+    struct Cas {
+        const char* nom;
+        std::string fichier;
+        int fois;
+    };
+    const Cas cas[] = {{"large text (20 x 36 at h 500)", texte, 1},
+                       {"2.6 MB CAD drawing, best of 5", cao, 5},
+                       {"50 MB drawing", grille, 1}};
     bool tous = true;
-    for (const std::string& p : programmes) {
-        for (const auto& [nom, fichier] :
-             {std::pair<const char*, std::string>{"large text (20 x 36 at h 500)", texte},
-              {"50 MB drawing", grille}}) {
-            const Mesure m = Lancer(p, fichier);
+    for (const Cas& c : cas) {
+        for (const std::string& p : programmes) {
+            Mesure m;
+            for (int i = 0; i < c.fois; ++i) {
+                const Mesure essai = Lancer(p, c.fichier);
+                if (i == 0 || !essai.ok || essai.secondes < m.secondes) m = essai;
+                if (!essai.ok) break;
+            }
             tous = tous && m.ok;
             std::printf(
                 "dxfpoints %s, precision 0.1: %s in %s s, peak memory %s MB, %lld points  [%s]\n",
-                nom, m.ok ? "ok" : "FAILED", Fixe(m.secondes, 3).c_str(),
+                c.nom, m.ok ? "ok" : "FAILED", Fixe(m.secondes, 3).c_str(),
                 Fixe(m.memoireMo, 1).c_str(), m.points, p.c_str());
             std::fflush(stdout);
         }
     }
     std::remove(grille.c_str());
     std::remove(texte.c_str());
-    return Lire(Grille(cible)) && tous ? 0 : 1;
+    std::remove(cao.c_str());
+    const bool lus = Lire("CAD drawing", DessinCao(), 20) && Lire("grid", Grille(cible), 1);
+    return lus && tous ? 0 : 1;
 }

@@ -11,8 +11,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 
+#include "vakorviewer/chemin.hpp"
 #include "vignette.hpp"
 
 namespace {
@@ -23,6 +25,22 @@ double PicMemoireMo() {
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
     return static_cast<double>(r.ru_maxrss) / 1024.0;
+}
+
+// The peak resident memory since the last RemettrePic (Linux keeps it as VmHWM).
+void RemettrePic() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double PicDepuisMo() {
+    std::ifstream f("/proc/self/status");
+    std::string ligne;
+    while (std::getline(f, ligne))
+        if (ligne.rfind("VmHWM:", 0) == 0) {
+            double ko = 0;
+            const char* p = ligne.c_str() + 6;
+            while (*p == ' ' || *p == '\t') ++p;
+            std::from_chars(p, ligne.c_str() + ligne.size(), ko);
+            return ko / 1024.0;
+        }
+    return 0;
 }
 
 std::string Chemin(const char* nom) {
@@ -43,33 +61,41 @@ void Surface(int n, void (*triangle)(FILE*, const float*, void*), FILE* f, void*
         }
 }
 
-const std::string& StlAscii() {
-    static const std::string c = [] {
-        const std::string p = Chemin("ascii.stl");
-        FILE* f = std::fopen(p.c_str(), "wb");
-        std::fputs("solid bench\n", f);
-        Surface(
-            300,
-            [](FILE* f, const float* t, void*) {
-                std::fputs(" facet normal 0 0 1\n  outer loop\n", f);
-                for (int k = 0; k < 3; ++k) {
-                    // Numbers written the same whatever the locale.
-                    char ligne[96] = "   vertex";
-                    char* p = ligne + 9;
-                    for (int c = 0; c < 3; ++c) {
-                        *p++ = ' ';
-                        p = std::to_chars(p, ligne + sizeof ligne - 2, t[3 * k + c]).ptr;
-                    }
-                    *p++ = '\n';
-                    std::fwrite(ligne, 1, static_cast<size_t>(p - ligne), f);
+// An ASCII surface of 2 x n x n triangles, numbers written the same whatever the locale.
+std::string SurfaceAscii(const char* nom, int n) {
+    const std::string p = Chemin(nom);
+    FILE* f = std::fopen(p.c_str(), "wb");
+    std::fputs("solid bench\n", f);
+    Surface(
+        n,
+        [](FILE* f, const float* t, void*) {
+            std::fputs(" facet normal 0 0 1\n  outer loop\n", f);
+            for (int k = 0; k < 3; ++k) {
+                char ligne[96] = "   vertex";
+                char* p = ligne + 9;
+                for (int c = 0; c < 3; ++c) {
+                    *p++ = ' ';
+                    p = std::to_chars(p, ligne + sizeof ligne - 2, t[3 * k + c]).ptr;
                 }
-                std::fputs("  endloop\n endfacet\n", f);
-            },
-            f, nullptr);
-        std::fputs("endsolid bench\n", f);
-        std::fclose(f);
-        return p;
-    }();
+                *p++ = '\n';
+                std::fwrite(ligne, 1, static_cast<size_t>(p - ligne), f);
+            }
+            std::fputs("  endloop\n endfacet\n", f);
+        },
+        f, nullptr);
+    std::fputs("endsolid bench\n", f);
+    std::fclose(f);
+    return p;
+}
+
+const std::string& StlAscii() {
+    static const std::string c = SurfaceAscii("ascii.stl", 300);
+    return c;
+}
+
+// 1,000,000 triangles as text, about 120 MB.
+const std::string& StlAscii1M() {
+    static const std::string c = SurfaceAscii("ascii1M.stl", 707);
     return c;
 }
 
@@ -181,51 +207,82 @@ void BM_DessinChemins(benchmark::State& s) {
     });
 }
 
-// A 256-pixel thumbnail of a large terrain as the file manager asks for it, within the
-// real budget: the mean and the slowest run, and the runs that gave no picture. "avant" is
-// the former road (the whole file into one heap block, the point list, then the renderer),
-// kept for ASCII files; "apres" the file read in slices and drawn as it is read.
-template <bool kAvant>
-void Vignette(benchmark::State& etat, const std::string& (*fichier)()) {
-    const std::u16string chemin(fichier().begin(), fichier().end());
-    double pire = 0, total = 0;
-    int64_t echecs = 0, runs = 0;
+// A 256-pixel thumbnail as the file manager asks for it, within the real budget: the mean and
+// the slowest answer, the answers with no picture, and the peak memory of one request.
+// `avant` is the former road for a binary STL (the whole file into one heap block, the point
+// list, then the renderer); otherwise the request goes through the object as the shell makes it.
+void Demandes(benchmark::State& etat, const std::string& chemin, bool avant = false) {
+    const std::u16string c = vakor::chemin_utf16(chemin);
+    double pire = 0, total = 0, pic = 0;
+    int64_t sans = 0, runs = 0;
     for (auto _ : etat) {
+        RemettrePic();
         CVakorViewerExt* o = new CVakorViewerExt();
         const auto debut = std::chrono::steady_clock::now();
-        o->Load(chemin.c_str(), 0);
+        o->Load(c.c_str(), 0);
         uint32_t drapeaux = 0;
         const vakor::SIZE taille{256, 256};
         o->GetLocation(nullptr, 0, nullptr, &taille, 32, &drapeaux);
-        bool image = false;
-        if (kAvant) {
+        if (avant) {
             vakor::DebutExtraction = vakor::Tick();
-            image = o->ReadStl(fichier()) && o->DrawTriangles().has_value();
+            sans += !(o->ReadStl(chemin) && o->DrawTriangles().has_value());
         } else {
             vakor::HBITMAP b = nullptr;
-            image = o->Extract(&b) == suite::com::S_OK;
+            sans += o->Extract(&b) != suite::com::S_OK;
             delete b;
         }
+        o->Release();
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut)
                 .count();
-        pire = std::max(pire, ms);
-        total += ms;
-        ++runs;
-        echecs += !image;
-        o->Release();
+        pire = std::max(pire, ms), total += ms, ++runs;
+        pic = std::max(pic, PicDepuisMo());
     }
     etat.counters["moyenne_ms"] = runs ? total / double(runs) : 0;
     etat.counters["pire_ms"] = pire;
-    etat.counters["sans_image"] = static_cast<double>(echecs);
-    etat.counters["pic_Mo"] = PicMemoireMo();
+    etat.counters["sans_image"] = static_cast<double>(sans);
+    etat.counters["pic_Mo"] = pic;
 }
-void BM_Terrain1M_avant(benchmark::State& s) { Vignette<true>(s, Terrain1M); }
-void BM_Terrain1M_apres(benchmark::State& s) { Vignette<false>(s, Terrain1M); }
-void BM_Terrain3M_avant(benchmark::State& s) { Vignette<true>(s, Terrain3M); }
-void BM_Terrain3M_apres(benchmark::State& s) { Vignette<false>(s, Terrain3M); }
+void BM_Terrain1M_avant(benchmark::State& s) { Demandes(s, Terrain1M(), true); }
+void BM_Terrain1M_apres(benchmark::State& s) { Demandes(s, Terrain1M()); }
+void BM_Terrain3M_avant(benchmark::State& s) { Demandes(s, Terrain3M(), true); }
+void BM_Terrain3M_apres(benchmark::State& s) { Demandes(s, Terrain3M()); }
 
-// The "apres" roads first: the peak memory printed is the process's so far.
+// A 1 GB file of zeros (a sparse file) under each thumbnail kind's name, and large files of
+// real content.
+std::string Creux(const char* kind) {
+    const std::string p = Chemin((std::string("creux.") + kind).c_str());
+    if (FILE* f = std::fopen(p.c_str(), "wb")) std::fclose(f);
+    if (::truncate(p.c_str(), int64_t(1) << 30) != 0) std::perror(p.c_str());
+    return p;
+}
+void BM_Creux1Go(benchmark::State& s, const char* kind) {
+    const std::string p = Creux(kind);
+    Demandes(s, p);
+    std::remove(p.c_str());
+}
+
+// About 250 MB of LINE entities on 20 layers.
+const std::string& Dxf250() {
+    static const std::string c = [] {
+        const std::string p = Chemin("grand.dxf");
+        FILE* f = std::fopen(p.c_str(), "wb");
+        std::fputs("0\nSECTION\n2\nENTITIES\n", f);
+        for (int64_t i = 0, ecrits = 0; ecrits < (int64_t(250) << 20); ++i)
+            ecrits += std::fprintf(
+                f, "0\nLINE\n8\nL%d\n10\n%d.5\n20\n%d.25\n30\n0.0\n11\n%d.5\n21\n%d.75\n31\n0.0\n",
+                int(i % 20), int(i % 300), int(i / 300 % 300), int(i % 300 + 1),
+                int(i / 300 % 300 + 1));
+        std::fputs("0\nENDSEC\n0\nEOF\n", f);
+        std::fclose(f);
+        return p;
+    }();
+    return c;
+}
+
+void BM_StlAscii1M_demande(benchmark::State& s) { Demandes(s, StlAscii1M()); }
+void BM_Dxf250_demande(benchmark::State& s) { Demandes(s, Dxf250()); }
+
 BENCHMARK(BM_Terrain1M_apres)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Terrain3M_apres)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Terrain1M_avant)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -236,17 +293,25 @@ BENCHMARK(BM_GrvTexte)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dxf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DessinTriangles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DessinChemins)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StlAscii1M_demande)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Dxf250_demande)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    for (const char* kind :
+         {"ilo", "dxf", "cor", "dat", "plt", "stl", "c3d", "upa", "grv", "vc3", "clp", "tur"})
+        benchmark::RegisterBenchmark((std::string("BM_Creux1Go/") + kind).c_str(), BM_Creux1Go,
+                                     kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
     // The files are written before any measure.
-    StlAscii(), StlBinaire(), Grv(), Dxf(), Terrain1M(), Terrain3M();
+    StlAscii(), StlBinaire(), Grv(), Dxf(), Terrain1M(), Terrain3M(), StlAscii1M(), Dxf250();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const char* n : {"ascii.stl", "terrain700.stl", "segments.grv", "arcs.dxf",
-                          "terrain707.stl", "terrain1225.stl"})
+                          "terrain707.stl", "terrain1225.stl", "ascii1M.stl", "grand.dxf"})
         std::remove(Chemin(n).c_str());
     return 0;
 }

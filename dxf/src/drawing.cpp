@@ -83,7 +83,7 @@ void dxfDrawing::NoterHandle(const char* texte) {
 // Why a drawing is refused, with the line (or byte, in a binary file) where it happened.
 static bool refuser(const dxfReader& lecteur, const char* raison, const char* detail = nullptr) {
     std::fprintf(stderr, "Drawing refused at %s %lld: %s%s%s%s\n",
-                 lecteur.Binaire ? "byte" : "line", static_cast<long long>(lecteur.NumeroLigne),
+                 lecteur.Binaire ? "byte" : "line", static_cast<long long>(lecteur.LigneErreur()),
                  raison, detail ? " \"" : "", detail ? detail : "", detail ? "\"" : "");
     return false;
 }

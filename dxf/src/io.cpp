@@ -6,14 +6,20 @@
 #include <cstring>
 
 #include "dxf/drawing.hpp"
+#include "suite/textfile.hpp"
 
 // ---------------------------------------------------------------- reader
 
 dxfReader::dxfReader() { Reinitialiser(); }
 
-dxfReader::~dxfReader() { delete[] Tampon; }
+dxfReader::~dxfReader() {
+    if (FluxPropre) std::fclose(FluxPropre);
+    delete[] Tampon;
+}
 
 bool dxfReader::Reinitialiser() {
+    if (FluxPropre) std::fclose(FluxPropre);
+    FluxPropre = nullptr;
     Flux = nullptr;
     Binaire = false;
     CodesSur16Bits = false;
@@ -26,6 +32,9 @@ bool dxfReader::Reinitialiser() {
     NumeroLigne = 0;
     HandleEnAttente = false;
     Profondeur = 0;
+    LigneLue = 0;
+    DernierOctet = 0;
+    CrSeuls = false;
     if (!Tampon) Tampon = new (std::nothrow) unsigned char[TailleTampon];
     return Tampon != nullptr;
 }
@@ -37,10 +46,25 @@ bool dxfReader::Attacher(FILE* flux) {
     return true;
 }
 
+bool dxfReader::Ouvrir(const std::string& chemin) {
+    FILE* f = suite::fopen_regular(chemin);
+    if (!f) {
+        Reinitialiser();
+        return false;
+    }
+    if (!Attacher(f)) {
+        std::fclose(f);
+        return false;
+    }
+    FluxPropre = f;
+    return true;
+}
+
 bool dxfReader::Remplir() {
     if (!Flux) return false;
     size_t n = std::fread(Tampon, 1, TailleTampon, Flux);
     if (n == 0) return false;
+    DernierOctet = Tampon[n - 1];
     Position = 0;
     Remplissage = static_cast<int32_t>(n);
     return true;
@@ -127,6 +151,7 @@ bool dxfReader::LireCodeGroupe(int32_t& code) {
     } else {
         for (;;) {
             int64_t valeur;
+            debut_lecture();
             if (!lire_entier_ascii(valeur) || valeur < INT32_MIN || valeur > INT32_MAX)
                 return false;
             if (valeur != 999) {
@@ -142,19 +167,29 @@ bool dxfReader::LireCodeGroupe(int32_t& code) {
     return true;
 }
 
+int64_t dxfReader::LigneErreur() const { return Binaire ? NumeroLigne : LigneLue; }
+
+void dxfReader::debut_lecture_en_fin() {
+    if (!Remplir()) {
+        // Nothing left: a read that fails here fails at the end of the file's last line.
+        const bool finie = DernierOctet == '\n' || DernierOctet == '\r';
+        LigneLue = finie ? NumeroLigne : NumeroLigne + 1;
+        if (LigneLue < 1) LigneLue = 1;
+        return;
+    }
+    LigneLue = NumeroLigne + 1;
+}
+
 void dxfReader::RemettreCodeGroupe(int32_t code) {
     CodeRemis = code;
     CodeEstRemis = true;
 }
 
+static bool est_blanc(unsigned char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
 void dxfReader::sauter_blancs() {
     unsigned char c;
-    while (lire_octet(c)) {
-        if (c != ' ' && c != '\t' && c != '\v' && c != '\f') {
-            remettre_octet(c);
-            return;
-        }
-    }
+    while (voir_octet(c) && est_blanc(c)) prendre_octet();
 }
 
 bool dxfReader::FinDeLigne() {
@@ -164,9 +199,33 @@ bool dxfReader::FinDeLigne() {
         if (c == '\n' || c == '\r') break;
     }
     if (c == '\r') {
-        while (lire_octet(c) && c == '\r') {}
-        if (c != '\r' && c != '\n') remettre_octet(c);
-        // when the input ended on CRs, nothing is put back
+        // CR LF, and CR CR LF as some programs write it, end one line. Without a LF
+        // after them each CR ends a line of its own: a file with CR line ends keeps
+        // its empty lines (an empty value).
+        unsigned char suivant;
+        if (CrSeuls) {
+            // Inside a run of CRs already seen not to end in CR CR LF: one byte ahead is
+            // enough (the run is not scanned again at each of its lines).
+            const bool lu = voir_octet(suivant);
+            CrSeuls = lu && suivant == '\r';
+            if (lu && suivant == '\n') prendre_octet();
+        } else {
+            // The CRs ahead are looked at up to a few (so that a hostile run of them
+            // costs neither time nor memory), then put back unless a LF follows them.
+            constexpr int32_t CrMax = 64;
+            int32_t suivants = 0;
+            bool lu;
+            while ((lu = voir_octet(suivant)) && suivant == '\r' && suivants < CrMax) {
+                prendre_octet();
+                ++suivants;
+            }
+            if (lu && suivant == '\n') {
+                prendre_octet();
+            } else {
+                for (int32_t i = 0; i < suivants; ++i) remettre_octet('\r');
+                CrSeuls = suivants > 0;
+            }
+        }
     }
     ++NumeroLigne;
     return true;
@@ -180,45 +239,38 @@ bool dxfReader::jeton_entier(int64_t& valeur) {
     sauter_blancs();
     unsigned char c;
     bool negatif = false;
-    if (!lire_octet(c)) return false;
+    if (!voir_octet(c)) return false;
     if (c == '-' || c == '+') {
         negatif = (c == '-');
-        if (!lire_octet(c)) return false;
+        prendre_octet();
+        if (!voir_octet(c)) return false;
     }
-    if (c < '0' || c > '9') {
-        remettre_octet(c);
-        return false;
-    }
+    if (c < '0' || c > '9') return false;
+    prendre_octet();
     int base = 10;
     uint64_t v = 0;
-    int32_t chiffres = 0;
-    bool depasse = false;
+    int32_t chiffres = 1;
     if (c == '0') {
         unsigned char x;
-        if (lire_octet(x)) {
-            if (x == 'x') {
-                base = 16;
-            } else {
-                remettre_octet(x);
-                chiffres = 1;
-            }
+        if (voir_octet(x) && x == 'x') {
+            prendre_octet();
+            base = 16;
+            chiffres = 0;
         }
-        if (base == 10) chiffres = 1;
     } else {
         v = c - '0';
-        chiffres = 1;
     }
     // Leading zeros are decimal: a 0 prefix does not make the number octal.
-    while (lire_octet(c)) {
+    bool depasse = false;
+    while (voir_octet(c)) {
         int d;
         if (c >= '0' && c <= '9')
             d = c - '0';
         else if (base == 16 && est_chiffre_hexa(c))
             d = (c | 0x20) - 'a' + 10;
-        else {
-            remettre_octet(c);
+        else
             break;
-        }
+        prendre_octet();
         if (++chiffres > TailleJeton) return false;
         if (v > (UINT64_C(1) << 40))
             depasse = true;
@@ -245,45 +297,57 @@ bool dxfReader::jeton_reel(double& valeur) {
         jeton[n++] = static_cast<char>(ch);
         return true;
     };
-    bool avoir = lire_octet(c);
+    // Takes the byte seen and looks at the next one.
+    auto suivant = [&]() {
+        prendre_octet();
+        return voir_octet(c);
+    };
+    bool avoir = voir_octet(c);
     if (avoir && (c == '-' || c == '+')) {
         if (c == '-' && !garder(c)) return false;
-        avoir = lire_octet(c);
+        avoir = suivant();
     }
     int32_t entiers = 0, decimales = 0;
     while (avoir && c >= '0' && c <= '9') {
         if (!garder(c)) return false;
         ++entiers;
-        avoir = lire_octet(c);
+        avoir = suivant();
     }
     if (avoir && c == '.') {
         if (!garder(c)) return false;
-        avoir = lire_octet(c);
+        avoir = suivant();
         while (avoir && c >= '0' && c <= '9') {
             if (!garder(c)) return false;
             ++decimales;
-            avoir = lire_octet(c);
+            avoir = suivant();
         }
     }
     if (entiers == 0 && decimales == 0) return false;
     if (avoir && (c == 'e' || c == 'E')) {
         if (!garder('e')) return false;
-        avoir = lire_octet(c);
+        avoir = suivant();
         if (avoir && (c == '-' || c == '+')) {
             if (!garder(c)) return false;
-            avoir = lire_octet(c);
+            avoir = suivant();
         }
         int32_t exposant = 0;
         while (avoir && c >= '0' && c <= '9') {
             if (!garder(c)) return false;
             ++exposant;
-            avoir = lire_octet(c);
+            avoir = suivant();
         }
         if (exposant == 0) return false;
     }
-    if (avoir) remettre_octet(c);
     jeton[n] = 0;
     const char* debut = jeton;
+    // Single precision is the destination: parsed as a float, one rounding only. Only
+    // a value beyond a float's range goes through a double (clamped or refused later).
+    float f;
+    auto rf = std::from_chars(debut, jeton + n, f);
+    if (rf.ec == std::errc()) {
+        valeur = f;
+        return true;
+    }
     auto r = std::from_chars(debut, jeton + n, valeur);
     if (r.ec == std::errc::result_out_of_range) {
         // Beyond a double: the decimal magnitude tells an overflow (refused later)
@@ -318,14 +382,7 @@ bool dxfReader::jeton_reel(double& valeur) {
         if (jeton[0] == '-') valeur = -valeur;
         return true;
     }
-    if (r.ec != std::errc()) return false;
-    // Reparse as single precision when that is the destination: one rounding only.
-    if (std::fabs(valeur) <= FLT_MAX) {
-        float f;
-        auto rf = std::from_chars(debut, jeton + n, f);
-        if (rf.ec == std::errc()) valeur = f;
-    }
-    return true;
+    return r.ec == std::errc();
 }
 
 bool dxfReader::lire_reel_ascii(double& valeur) {
@@ -348,16 +405,35 @@ const char* dxfReader::lire_chaine_ascii(bool sauterBlancs) {
     bool lu = false;
     unsigned char c;
     if (sauterBlancs) {
-        while (lire_octet(c)) {
+        while (voir_octet(c)) {
             lu = true;
-            if (c != ' ' && c != '\t' && c != '\v' && c != '\f') {
-                remettre_octet(c);
-                break;
-            }
+            if (!est_blanc(c)) break;
+            prendre_octet();
         }
     }
     Ligne.clear();
     for (;;) {
+        // While nothing is put back, the text is taken from the buffer a run at a time.
+        if (Pile.est_vide() && Position < Remplissage) {
+            const unsigned char* debut = Tampon + Position;
+            const size_t place = static_cast<size_t>(TailleLigne) - Ligne.size();
+            const size_t dispo = static_cast<size_t>(Remplissage - Position);
+            const unsigned char* fin = debut + (dispo < place ? dispo : place);
+            // The text ends at a LF, a CR or a NUL, whichever comes first.
+            const unsigned char* p = fin;
+            for (const int arret : {'\n', '\r', '\0'})
+                if (const void* q = std::memchr(debut, arret, static_cast<size_t>(p - debut)))
+                    p = static_cast<const unsigned char*>(q);
+            Ligne.append(reinterpret_cast<const char*>(debut), static_cast<size_t>(p - debut));
+            Position += static_cast<int32_t>(p - debut);
+            lu = true;
+            if (p < fin) {
+                if (*p == 0) ++Position;  // a NUL ends the text; a line end is read below
+                break;
+            }
+            if (static_cast<int32_t>(Ligne.size()) >= TailleLigne) break;
+            continue;
+        }
         if (!lire_octet(c)) {
             if (!lu) return nullptr;  // end of input: no value
             break;
@@ -415,6 +491,7 @@ const char* dxfReader::lire_chaine_binaire() {
 }
 
 const char* dxfReader::LireChaine() {
+    if (!Binaire) debut_lecture();
     const char* s = Binaire ? lire_chaine_binaire() : lire_chaine_ascii(true);
     if (!s) return nullptr;
     noter_chaine();
@@ -422,6 +499,7 @@ const char* dxfReader::LireChaine() {
 }
 
 const char* dxfReader::LireTexte() {
+    if (!Binaire) debut_lecture();
     const char* s = Binaire ? lire_chaine_binaire() : lire_chaine_ascii(false);
     if (!s) return nullptr;
     noter_chaine();
@@ -495,8 +573,9 @@ bool dxfReader::lire_binaire_numerique(int64_t* entier, double* reel) {
 bool dxfReader::LireEntier(int64_t& valeur, int64_t min, int64_t max) {
     if (Binaire) {
         if (!lire_binaire_numerique(&valeur, nullptr)) return false;
-    } else if (!lire_entier_ascii(valeur)) {
-        return false;
+    } else {
+        debut_lecture();
+        if (!lire_entier_ascii(valeur)) return false;
     }
     return valeur >= min && valeur <= max;
 }
@@ -528,8 +607,9 @@ bool dxfReader::lire_reel_flottant(float& valeur) {
     if (Binaire) {
         int64_t entier;
         if (!lire_binaire_numerique(&entier, &d)) return false;
-    } else if (!lire_reel_ascii(d)) {
-        return false;
+    } else {
+        debut_lecture();
+        if (!lire_reel_ascii(d)) return false;
     }
     // NaN and infinities are refused; finite values beyond single precision are clamped.
     if (!std::isfinite(d)) return false;

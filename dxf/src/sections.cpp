@@ -1,5 +1,7 @@
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "dxf/drawing.hpp"
@@ -272,30 +274,144 @@ void dxfEntitiesSection::ResoudreReferences(dxfDrawing& dessin) {
 
 dxfUnknownSection::dxfUnknownSection(const dxfUnknownSection& autre)
     : dxfSection(autre), Nom(autre.Nom) {
-    copier_objets(autre.Enregistrements, Enregistrements);
+    for (int32_t i = 0; i < autre.NombreGroupes; ++i) {
+        Groupe g = autre.groupe(i);
+        if (g.Texte) g.Texte = garder_texte(g.Texte);
+        nouveau_groupe() = g;
+    }
 }
 
-dxfUnknownSection::~dxfUnknownSection() { detruire(Enregistrements); }
+void dxfUnknownSection::vider() {
+    BlocsGroupes.clear();
+    NombreGroupes = 0;
+    BlocsTextes.clear();
+    Libre = nullptr;
+    Reste = 0;
+}
+
+dxfUnknownSection::Groupe& dxfUnknownSection::nouveau_groupe() {
+    if (NombreGroupes == INT32_MAX) throw std::bad_alloc();
+    if (NombreGroupes % GroupesParBloc == 0)
+        BlocsGroupes.push_back(std::make_unique_for_overwrite<Groupe[]>(GroupesParBloc));
+    const int32_t i = NombreGroupes++;
+    return BlocsGroupes[i / GroupesParBloc][i % GroupesParBloc];
+}
+
+// A copy of a text, zero-terminated, in the blocks (a text longer than a block gets
+// a block of its own).
+const char* dxfUnknownSection::garder_texte(std::string_view texte) {
+    const size_t besoin = texte.size() + 1;
+    if (besoin > Reste) {
+        const size_t taille = besoin > TailleBlocTextes ? besoin : TailleBlocTextes;
+        BlocsTextes.push_back(std::make_unique_for_overwrite<char[]>(taille));
+        Libre = BlocsTextes.back().get();
+        Reste = taille;
+    }
+    char* copie = Libre;
+    std::memcpy(copie, texte.data(), texte.size());
+    copie[texte.size()] = '\0';
+    Libre += besoin;
+    Reste -= besoin;
+    return copie;
+}
+
+// Reads the value of a group into the section. Strings are read as the records of
+// other sections would read them (blanks before the text skipped, group 1 included).
+bool dxfUnknownSection::ajouter(dxfReader& lecteur, int32_t code) {
+    Groupe g{code, 0, nullptr};
+    switch (dxfRecord::GenreDe(code)) {
+        case dxfTYPE_DOUBLE_RECORD:
+        case dxfTYPE_FLOAT_RECORD: {
+            float f;
+            if (!lecteur.LireDouble(f)) return false;
+            std::memcpy(&g.Nombre, &f, sizeof f);
+            break;
+        }
+        case dxfTYPE_INT8_RECORD: {
+            int8_t v;
+            if (!lecteur.LireEntier8(v)) return false;
+            g.Nombre = static_cast<uint32_t>(static_cast<int32_t>(v));
+            break;
+        }
+        case dxfTYPE_INT16_RECORD: {
+            int16_t v;
+            if (!lecteur.LireEntier16(v)) return false;
+            g.Nombre = static_cast<uint32_t>(static_cast<int32_t>(v));
+            break;
+        }
+        case dxfTYPE_INT32_RECORD: {
+            int32_t v;
+            if (!lecteur.LireEntier32(v)) return false;
+            g.Nombre = static_cast<uint32_t>(v);
+            break;
+        }
+        default:
+            if (!lecteur.LireChaine()) return false;
+            g.Texte = garder_texte(lecteur.DerniereChaine());
+            break;
+    }
+    nouveau_groupe() = g;
+    return true;
+}
 
 bool dxfUnknownSection::Lire(dxfReader& lecteur) {
+    vider();
+    bool ok = false;
     for (;;) {
-        dxfRecord* r = dxfRecord::LireComplet(lecteur);
-        if (!r) {
+        int32_t code;
+        // A value that cannot be read fails the section: the rest would be out of step.
+        if (!lecteur.LireCodeGroupe(code) || !ajouter(lecteur, code)) {
             std::fprintf(stderr, "could not create/read record (dxfUnknownSection)line: %lld\n",
-                         static_cast<long long>(lecteur.NumeroLigne));
-            Enregistrements.Ajuster();
-            return false;
+                         static_cast<long long>(lecteur.LigneErreur()));
+            break;
         }
-        Enregistrements.Ajouter(r);
-        if (r->EstFinSection()) break;
+        if (code == 0 && !std::strcmp(groupe(NombreGroupes - 1).Texte, "ENDSEC")) {
+            ok = true;
+            break;
+        }
     }
-    Enregistrements.Ajuster();
-    return true;
+    return ok;
+}
+
+void dxfUnknownSection::LireValeur(int32_t index, dxfValeur& valeur) const {
+    const Groupe& g = groupe(index);
+    switch (dxfRecord::GenreDe(g.Code)) {
+        case dxfTYPE_DOUBLE_RECORD:
+        case dxfTYPE_FLOAT_RECORD: {
+            float f;
+            std::memcpy(&f, &g.Nombre, sizeof f);
+            valeur = dxfValeur::de_reel(f);
+            break;
+        }
+        case dxfTYPE_INT8_RECORD:
+            valeur = dxfValeur::de_entier8(static_cast<int8_t>(g.Nombre));
+            break;
+        case dxfTYPE_INT16_RECORD:
+            valeur = dxfValeur::de_entier16(static_cast<int16_t>(g.Nombre));
+            break;
+        case dxfTYPE_INT32_RECORD:
+            valeur = dxfValeur::de_entier32(static_cast<int32_t>(g.Nombre));
+            break;
+        default: valeur = dxfValeur::de_chaine(g.Texte); break;
+    }
 }
 
 bool dxfUnknownSection::Ecrire(dxfWriter& e) const {
     if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine(Nom.c_str())) return false;
-    for (dxfRecord* r : Enregistrements)
-        if (!r->Ecrire(e)) return false;
+    for (int32_t i = 0; i < CompterEnregistrements(); ++i) {
+        const int32_t code = groupe(i).Code;
+        dxfValeur v;
+        LireValeur(i, v);
+        bool ecrit = e.EcrireCodeGroupe(code);
+        switch (dxfRecord::GenreDe(code)) {
+            case dxfTYPE_DOUBLE_RECORD:
+            case dxfTYPE_FLOAT_RECORD: ecrit = ecrit && e.EcrireReel(v.Reel); break;
+            case dxfTYPE_INT8_RECORD: ecrit = ecrit && e.EcrireEntier8(v.Entier8); break;
+            case dxfTYPE_INT16_RECORD: ecrit = ecrit && e.EcrireEntier16(v.Entier16); break;
+            case dxfTYPE_INT32_RECORD: ecrit = ecrit && e.EcrireEntier32(v.Entier32); break;
+            default: ecrit = ecrit && e.EcrireChaine(v.Chaine); break;
+        }
+        if (!ecrit) return false;
+    }
     return true;
 }

@@ -53,25 +53,85 @@ TEST(DxfDrawing, CadProgramsConventionsAreRead) {
 }
 
 struct CasRefus {
-    const char* source;
+    std::string octets;
     const char* raison;
 };
 
-TEST(DxfDrawing, ARefusedDrawingSaysWhy) {
+// The line given is the one, counted from 1, that holds the text at fault (or the
+// last line when the file ends too soon), whatever the line ends.
+TEST(DxfDrawing, ARefusedDrawingSaysWhereAndWhy) {
+    const std::string ligneX = Paires("0 SECTION\n2 ENTITIES\n0 LINE\n10 x\n");
+    std::string ligneXCr = ligneX;
+    for (char& c : ligneXCr)
+        if (c == '\n') c = '\r';
     const CasRefus cas[] = {
-        {"0 SECTION\n2 ENTITIES\n0 ENDSEC\n", "line 6: no EOF marker"},
-        {"0 SECTION\n2 ENTITIES\n0 ENDSEC\n0 FIN\n", "line 8: unexpected \"FIN\""},
-        {"8 0\n0 EOF\n", "line 1: group code outside any section \"8\""},
-        {"0 SECTION\n2 ENTITIES\n0 LINE\n10 x\n", "line 7: error in section \"ENTITIES\""},
+        {Paires("0 SECTION\n2 ENTITIES\n0 ENDSEC\n"), "line 6: no EOF marker"},
+        {"  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC", "line 6: no EOF marker"},
+        {"garbage\n  0\nEOF\n", "line 1: no EOF marker"},
+        {Paires("0 SECTION\n2 ENTITIES\n0 ENDSEC\n0 FIN\n"), "line 8: unexpected \"FIN\""},
+        {Paires("8 0\n0 EOF\n"), "line 1: group code outside any section \"8\""},
+        {ligneX, "line 8: error in section \"ENTITIES\""},
+        {ligneXCr, "line 8: error in section \"ENTITIES\""},
+        {Paires("0 SECTION\n2 ENTITIES\n0 LINE\n62 70000\n0 ENDSEC\n0 EOF\n"),
+         "line 8: error in section \"ENTITIES\""},
+        {Paires("0 SECTION\n2 OBJECTS\n0 DICTIONARY\n70 x\n0 ENDSEC\n0 EOF\n"),
+         "line 8: error in section \"OBJECTS\""},
     };
     for (const CasRefus& k : cas) {
         dxfDrawing dessin;
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(Lire(Paires(k.source), dessin)) << k.source;
+        EXPECT_FALSE(Lire(k.octets, dessin)) << k.octets;
         const std::string erreurs = testing::internal::GetCapturedStderr();
         EXPECT_NE(erreurs.find(std::string("Drawing refused at ") + k.raison), std::string::npos)
-            << erreurs;
+            << k.raison << " / " << erreurs;
     }
+}
+
+// LF, CR LF, CR alone (old drawings converted) and the doubled CR of some programs:
+// the same drawing whatever its line ends. An empty value stays an empty line.
+TEST(DxfDrawing, EveryKindOfLineEndReadsAlike) {
+    const std::string lf = Paires(
+        "0 SECTION\n2 HEADER\n9 $DIMBLK\n1 \n9 $DIMASZ\n40 0.18\n0 ENDSEC\n"
+        "0 SECTION\n2 ENTITIES\n0 TEXT\n8 0\n10 1\n20 2\n40 2.5\n1 \n0 LINE\n10 0\n20 0\n"
+        "11 5\n21 5\n0 ENDSEC\n0 SECTION\n2 OBJECTS\n0 XRECORD\n1 \n3 \n0 ENDSEC\n0 EOF\n");
+    dxfDrawing reference;
+    ASSERT_TRUE(Lire(lf, reference));
+    const std::string attendu = Ecrire(reference);
+    ASSERT_NE(attendu.find("$DIMBLK\n  1\n\n"), std::string::npos);
+    for (const char* fin : {"\r\n", "\r", "\r\r\n"}) {
+        std::string octets;
+        for (char c : lf) octets += c == '\n' ? std::string(fin) : std::string(1, c);
+        dxfDrawing dessin;
+        ASSERT_TRUE(Lire(octets, dessin)) << testing::PrintToString(fin);
+        EXPECT_EQ(Ecrire(dessin), attendu) << testing::PrintToString(fin);
+    }
+    // A whole drawing saved with CR line ends, an empty $DIMBLK in its header.
+    std::string jumeau = LireOctets(chemin_donnees("fins_cr.dxf"));
+    for (char& c : jumeau)
+        if (c == '\r') c = '\n';
+    dxfDrawing cr, depuisLf;
+    ASSERT_TRUE(lire_fichier("fins_cr.dxf", cr));
+    ASSERT_TRUE(Lire(jumeau, depuisLf));
+    EXPECT_EQ(Ecrire(cr), Ecrire(depuisLf));
+}
+
+// Sections the model does not parse are written back as read, group by group, each
+// value in the form of its group code's kind.
+TEST(DxfDrawing, UnknownSectionsAreWrittenBackAsRead) {
+    const std::string source =
+        "  0\nSECTION\n  2\nOBJECTS\n  0\nXRECORD\n  1\n  deux blancs\n  3\nfin  \n"
+        "  3\n\n 40\n1\n 70\n   7\n 90\n-5\n280\n  3\n310\n00FFab\n1071\n4294967295\n"
+        "1000\n" + std::string(5000, 'h') + "\n  0\nENDSEC\n  0\nEOF\n";
+    const std::string attendu =
+        "  0\nSECTION\n  2\nOBJECTS\n  0\nXRECORD\n  1\ndeux blancs\n  3\nfin  \n"
+        "  3\n\n 40\n1.0\n 70\n     7\n 90\n    -5\n280\n     3\n310\n00FFab\n1071\n    -1\n"
+        "1000\n" + std::string(4096, 'h') + "\n  0\nENDSEC\n  0\nEOF\n";
+    dxfDrawing dessin;
+    ASSERT_TRUE(Lire(source, dessin));
+    EXPECT_EQ(Ecrire(dessin), attendu);
+    auto* objets = static_cast<dxfUnknownSection*>(dessin.ChercherSection("OBJECTS"));
+    ASSERT_NE(objets, nullptr);
+    EXPECT_EQ(objets->CompterEnregistrements(), 12);  // the closing ENDSEC included
 }
 
 class DxfRoundTrip : public testing::TestWithParam<const char*> {};

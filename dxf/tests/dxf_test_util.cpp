@@ -47,12 +47,8 @@ bool Lire(const std::string& octets, dxfDrawing& dessin) {
 }
 
 bool lire_fichier(const std::string& nom, dxfDrawing& dessin) {
-    FILE* f = std::fopen(chemin_donnees(nom).c_str(), "rb");
-    if (!f) return false;
     dxfReader lecteur;
-    bool ok = lecteur.Attacher(f) && dessin.Lire(lecteur);
-    std::fclose(f);
-    return ok;
+    return lecteur.Ouvrir(chemin_donnees(nom)) && dessin.Lire(lecteur);
 }
 
 std::string Ecrire(dxfDrawing& dessin) {

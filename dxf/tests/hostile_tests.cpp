@@ -2,8 +2,12 @@
 // out of range.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include "dxf_test_util.hpp"
 
@@ -22,6 +26,32 @@ int64_t Parcourir(dxfDrawing& dessin) {
     return n;
 }
 }  // namespace
+
+// Only regular files are opened: a FIFO without a writer and a device that never ends
+// fail at once, and the reader then has nothing to read.
+TEST(DxfHostile, OnlyRegularFilesAreRead) {
+    char modele[] = "/tmp/dxf_tests_XXXXXX";
+    ASSERT_NE(mkdtemp(modele), nullptr);
+    struct Nettoyage {
+        std::string dossier;
+        ~Nettoyage() { std::filesystem::remove_all(dossier); }
+    } nettoyage{modele};
+    const std::string tube = nettoyage.dossier + "/tube.dxf";
+    ASSERT_EQ(mkfifo(tube.c_str(), 0600), 0);
+
+    for (const std::string& chemin :
+         {tube, std::string("/dev/zero"), nettoyage.dossier, nettoyage.dossier + "/absent.dxf"}) {
+        dxfReader lecteur;
+        EXPECT_FALSE(lecteur.Ouvrir(chemin)) << chemin;
+        dxfDrawing dessin;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(dessin.Lire(lecteur)) << chemin;
+        testing::internal::GetCapturedStderr();
+    }
+    dxfReader lecteur;
+    dxfDrawing dessin;
+    EXPECT_TRUE(lecteur.Ouvrir(chemin_donnees("r12_all_entities.dxf")) && dessin.Lire(lecteur));
+}
 
 // Every prefix of every fixture: the read ends with false, except the whole file.
 TEST(DxfHostile, EveryTruncationEndsWithFalse) {
@@ -149,7 +179,9 @@ TEST(DxfHostile, GarbageAndEmptyInput) {
                                    std::string(100000, '\0'),
                                    std::string("AutoCAD Binary DXF\r\n\x1a\0", 22),
                                    "999\n",
-                                   "  0\r\rSECTION\r"};
+                                   "  0\r\rSECTION\r",
+                                   "  0\nSECTION\n  2\nOBJECTS\n  1\n" + std::string(1000000, '\r') +
+                                       "\n  0\nENDSEC\n  0\nEOF\n"};
     for (const std::string& e : entrees) {
         dxfDrawing dessin;
         testing::internal::CaptureStderr();

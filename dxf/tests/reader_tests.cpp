@@ -86,14 +86,16 @@ TEST(DxfReader, RealTokens) {
 }
 
 TEST(DxfReader, StringsBlanksAndLineEnds) {
-    Flux flux("  deux\r\n  deux\r\r\nlf\ncr\rfin");
+    Flux flux("  deux\r\n  deux\r\r\nlf\ncr\r\rvide\r\r\r\nfin");
     EXPECT_STREQ(flux.lecteur.LireChaine(), "deux");
     EXPECT_STREQ(flux.lecteur.LireTexte(), "  deux");
     EXPECT_STREQ(flux.lecteur.LireChaine(), "lf");
     EXPECT_STREQ(flux.lecteur.LireChaine(), "cr");
+    EXPECT_STREQ(flux.lecteur.LireChaine(), "");  // CR CR without a LF: two line ends
+    EXPECT_STREQ(flux.lecteur.LireChaine(), "vide");
     EXPECT_STREQ(flux.lecteur.LireChaine(), "fin");  // last line without a line end
     EXPECT_EQ(flux.lecteur.LireChaine(), nullptr);
-    EXPECT_EQ(flux.lecteur.NumeroLigne, 4);  // line ends consumed
+    EXPECT_EQ(flux.lecteur.NumeroLigne, 6);  // line ends consumed
 }
 
 TEST(DxfReader, LongAsciiStringIsCutAndStaysInStep) {
@@ -180,9 +182,10 @@ TEST(DxfReader, BinaryValuesFollowTheirGroupCodeTypes) {
     EXPECT_EQ(texte(1071), "100000");
     auto* objets = static_cast<dxfUnknownSection*>(dessin.ChercherSection("OBJECTS"));
     ASSERT_NE(objets, nullptr);
-    ASSERT_EQ(objets->Enregistrements.Nombre(), 6);
+    ASSERT_EQ(objets->CompterEnregistrements(), 6);
     dxfValeur v;
-    objets->Enregistrements[4]->LireValeur(v);
+    EXPECT_EQ(objets->CodeGroupe(4), 5);
+    objets->LireValeur(4, v);
     EXPECT_EQ(std::string(v.Chaine), longue);  // a binary string is read whole
 }
 

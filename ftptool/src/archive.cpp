@@ -44,6 +44,22 @@ void ArchiveWriter::add(const std::string& chemin_ou_motif, const fs::path& base
     for (const fs::path& f : trouves) fichiers_.push_back({f, entree(f)});
 }
 
+void ArchiveWriter::add_programmes(const fs::path& dossier) {
+    std::vector<fs::path> trouves;
+    std::error_code ec;
+    for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        const std::string nom = it->path().filename().string();
+        const fs::perms droits = it->status(ec).permissions();
+        const bool executable = (droits & (fs::perms::owner_exec | fs::perms::group_exec |
+                                           fs::perms::others_exec)) != fs::perms::none;
+        const bool bibliotheque = finit_par(nom, ".so") || nom.find(".so.") != std::string::npos;
+        if (finit_par(nom, ".exe") || executable || bibliotheque) trouves.push_back(it->path());
+    }
+    std::sort(trouves.begin(), trouves.end());
+    for (const fs::path& f : trouves) fichiers_.push_back({f, f.filename().string()});
+}
+
 int ArchiveWriter::write() {
     erreur_.clear();
     int code = 0;

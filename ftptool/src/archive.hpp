@@ -19,6 +19,10 @@ public:
     // their path relative to `base` (or their bare name when `base` is empty). A pattern
     // that matches nothing adds nothing.
     void add(const std::string& chemin_ou_motif, const std::filesystem::path& base = {});
+    // Adds the programs and shared libraries of a folder (not its sub-folders): files named
+    // "*.exe", files that may be executed, and "*.so" / "*.so.N" libraries. An entry added
+    // again under the same name replaces the earlier one.
+    void add_programmes(const std::filesystem::path& dossier);
     // Writes the archive: 0 on success, else a non-zero code and error().
     int write();
     const std::string& error() const { return erreur_; }

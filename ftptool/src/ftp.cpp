@@ -1,15 +1,22 @@
 // The FTP client: one control connection, passive data connections for listings,
 // downloads and uploads, and the chain of follow-ups that the end of a transfer sets off.
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
+#include <QSaveFile>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <unistd.h>
 
 #include "ruvo.hpp"
 #include "suite/guard.hpp"
 #include "suite/host.hpp"
+#include "suite/paths.hpp"
 #include "suite/textfile.hpp"
 
 using namespace suite::forms;
@@ -17,11 +24,52 @@ using namespace suite::forms;
 namespace ruvo {
 
 namespace {
-// What the server receives: commands are plain bytes of the suite's code page.
-QByteArray octets(const std::string& utf8) {
-    return QByteArray::fromStdString(suite::utf8_to_cp1252(utf8));
+// Bytes moved through a fixed buffer: what a transfer holds in memory does not grow with
+// the file.
+constexpr qint64 kMorceau = 256 * 1024;
+constexpr qint64 kEnAttenteMax = 1024 * 1024;
+// The progress shown at most this often: redrawing for every piece would cost more than
+// the transfer itself.
+constexpr int64_t kAffichageMs = 100;
+
+int64_t horloge_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+// The folder of a PWD reply: 257 "/a ""quoted"" folder" is the current directory.
+std::string chemin_pwd(const std::string& ligne) {
+    std::size_t a = ligne.find('"');
+    if (a == std::string::npos) return {};
+    std::string r;
+    for (std::size_t i = a + 1; i < ligne.size(); ++i) {
+        if (ligne[i] != '"') {
+            r += ligne[i];
+        } else if (i + 1 < ligne.size() && ligne[i + 1] == '"') {
+            r += '"';
+            ++i;
+        } else {
+            return r;
+        }
+    }
+    return {};
+}
+
+bool succes(int code) { return code >= 200 && code < 300; }
+
+// The name an upload travels under until the server has it whole: no listing of the tool
+// shows it (no program or update name, no three-letter extension), and it does not begin
+// with a dot, which some servers refuse.
+std::string nom_temporaire(const std::string& nom) { return "ruvo-envoi-" + nom + ".part"; }
 }  // namespace
+
+std::string Ruvo::vers_serveur(const std::string& utf8) const {
+    return utf8_ ? utf8 : suite::utf8_to_cp1252(utf8);
+}
+
+std::string Ruvo::depuis_serveur(const std::string& octets) const {
+    return utf8_ ? texte_serveur(octets) : suite::cp1252_to_utf8(octets);
+}
 
 // --- commands ----------------------------------------------------------------------------------------
 
@@ -34,7 +82,7 @@ void Ruvo::SEND_FTP(const std::string& commande) {
     const std::string visible = mot_de_passe ? "Pass ********" : commande;
     commandes.push_back(visible);
     if (Winsock1 && Winsock1->state() == QAbstractSocket::ConnectedState) {
-        Winsock1->write(octets(commande + "\r\n"));
+        Winsock1->write(QByteArray::fromStdString(vers_serveur(commande + "\r\n")));
         Winsock1->flush();
     }
     pomper();
@@ -43,28 +91,75 @@ void Ruvo::SEND_FTP(const std::string& commande) {
 
 void Ruvo::WAIT_REPLY() {
     // Waits for the reply to the last command: one already here counts, and a reply cut
-    // in pieces counts once its last line has come.
-    for (int tour = 0; tour < 5001 && !reponse_complete_; ++tour) {
+    // in pieces counts once its last line has come. A busy server may take as long as FTP
+    // clients wait; the window keeps running meanwhile, and a lost connection ends the wait.
+    ++attentes_;
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
         if (Winsock1 && Winsock1->bytesAvailable() > 0) lire_controle();
-        if (reponse_complete_) break;
+        if (reponse_complete_ || !connexion_ouverte() || t.elapsed() >= delai_reponse_ms) break;
         pomper();
         if (reponse_complete_) break;
         QThread::msleep(1);
     }
+    --attentes_;
 }
 
-void Ruvo::CWD(const std::string& dossier) {
-    for (const std::string& c :
-         {std::string("CDUP"), std::string("CDUP"), std::string("CWD CLIENTS"), "CWD " + dossier}) {
+bool Ruvo::aller(const std::vector<std::string>& commandes, const std::string& dossier) {
+    dossier_ok_ = false;
+    for (const std::string& c : commandes) {
         SEND_FTP(c);
         WAIT_REPLY();
+        if (!connexion_ouverte()) return false;  // the connection's end was told
+        if (!succes(code_reponse_)) {
+            dossier_refuse(dossier, ligne_reponse_);
+            return false;
+        }
     }
+    dossier_ok_ = true;
+    return true;
+}
+
+void Ruvo::dossier_refuse(const std::string& dossier, const std::string& reponse) {
+    dossier_ok_ = false;
+    SABLIER_OFF();
+    suite::host().message_box("Dossier " + dossier + " inaccessible sur le serveur (" +
+                                  (reponse.empty() ? "pas de réponse du serveur" : reponse) +
+                                  ") : rien n'y est lu ni envoyé.",
+                              suite::MsgButtons::Ok, kTitreMessages, suite::MsgIcon::Exclamation);
+}
+
+bool Ruvo::CWD(const std::string& dossier) {
+    // Back to the account's root by its own name: two CDUPs overshoot it from CLIENTS on
+    // a server that does not jail the account. Without a PWD answer, the CDUPs.
+    std::vector<std::string> commandes;
+    if (racine_.empty()) {
+        for (int k = 0; k < 2; ++k) {
+            SEND_FTP("CDUP");
+            WAIT_REPLY();
+        }
+    } else {
+        commandes.push_back("CWD " + racine_);
+    }
+    commandes.push_back("CWD CLIENTS");
+    commandes.push_back("CWD " + dossier);
+    const bool ok = aller(commandes, "CLIENTS/" + dossier);
     MODE_LISTE = ModeListe::Utilisateur;
+    return ok;
+}
+
+bool Ruvo::dossier_sur() {
+    // After a refused change of folder the tool is not where its lists say: it goes back
+    // to the customer's folder before it lists, fetches or sends anything.
+    if (dossier_ok_) return true;
+    return CWD(form_->label("NOM_USER").caption());
 }
 
 void Ruvo::ASK_LIST() {
     if (!ZIP_BANQUE.empty()) return;
     if (!connexion_ouverte()) return remettre_au_repos(false);  // nothing would ever answer
+    if (!dossier_sur()) return remettre_au_repos(true);
     T_OFF();
     SABLIER_ON();
     BUF_DW.clear();
@@ -75,11 +170,15 @@ void Ruvo::ASK_LIST() {
 
 void Ruvo::ASK_STOR(const std::string& nom) {
     // Nothing to send: no command, and the tool back to idle rather than busy for ever.
-    if (BUF_UP.empty()) return remettre_au_repos(connexion_ouverte());
+    if (!source_up_ || taille_up_ <= 0) return remettre_au_repos(connexion_ouverte());
     if (!connexion_ouverte()) return remettre_au_repos(false);  // nothing would ever answer
+    if (!dossier_sur()) return remettre_au_repos(true);
     T_OFF();
     debut_transfert(nom, true);
-    CMD_DATA = "STOR " + nom;
+    // Sent under another name, renamed once the server has it whole: an interrupted
+    // upload never leaves a cut file under the real name.
+    nom_temporaire_ = nom_temporaire(nom);
+    CMD_DATA = "STOR " + nom_temporaire_;
     RAFRAICHIR_APRES_ENVOI = true;
     SEND_FTP("PASV");
 }
@@ -95,20 +194,46 @@ void Ruvo::ASK_RETR(const std::string& nom) {
         FICHIER_DW = ZIP_BANQUE;
         debut_transfert(ZIP_BANQUE, false);
         const int numero = transfert_no_;
-        CWD("_UPDATE_BANK");
+        if (!CWD("_UPDATE_BANK")) {
+            compte_ = true;  // no data connection was asked for
+            if (numero == transfert_no_) echec_transfert("", false);
+            return;
+        }
         MODE_LISTE = ModeListe::Banque;
         SEND_FTP("SIZE " + ZIP_BANQUE);
         WAIT_REPLY();
+        if (numero != transfert_no_) return;
         // No size (no such archive in the bank, no answer): nothing will follow.
-        if (numero == transfert_no_ && !taille_recue_) {
-            compte_ = true;  // no data connection was asked for
+        if (code_reponse_ != 213) {
+            compte_ = true;
             echec_transfert(ligne_reponse_.empty() ? "pas de réponse du serveur" : ligne_reponse_);
+            return;
         }
+        TAILLE = int32_t(std::clamp<int64_t>(taille_213_, 0, 2147483647));
+        taille_attendue_ = taille_213_;
+        CMD_DATA = "RETR " + ZIP_BANQUE;
+        SEND_FTP("PASV");
         return;
     }
+    if (!dossier_sur()) return remettre_au_repos(true);
     debut_transfert(nom, false);
-    auto t = tailles_.find(nom);
-    taille_attendue_ = t == tailles_.end() ? -1 : t->second;
+    const int numero = transfert_no_;
+    // The server's own count of the file's bytes is what the download must match; the
+    // listing's size only where the server gives none.
+    SEND_FTP("SIZE " + nom);
+    WAIT_REPLY();
+    if (numero != transfert_no_) return;
+    if (!connexion_ouverte()) {
+        compte_ = true;
+        if (transfert_actif_) echec_transfert("pas de réponse du serveur");
+        return;
+    }
+    if (code_reponse_ == 213) {
+        taille_attendue_ = taille_213_;
+    } else {
+        auto t = tailles_.find(nom);
+        taille_attendue_ = t == tailles_.end() ? -1 : t->second;
+    }
     CMD_DATA = "RETR " + nom;
     SEND_FTP("PASV");
 }
@@ -126,6 +251,17 @@ void Ruvo::debut_transfert(const std::string& nom, bool envoi) {
     taille_recue_ = false;
     taille_attendue_ = -1;
     envoi_termine_ = false;
+    recu_dw_ = 0;
+    envoye_ = 0;
+    nom_temporaire_.clear();
+    cible_dw_.reset();
+    dernier_affichage_ms_ = -1000;
+    // Also a server that never opens the data connection, or never answers PASV.
+    veille();
+}
+
+void Ruvo::veille() {
+    if (veille_) veille_->start(std::max(1, delai_inactivite_ms));
 }
 
 bool Ruvo::connexion_ouverte() const {
@@ -140,8 +276,10 @@ void Ruvo::fin_compte() {
 
 bool Ruvo::attendre_fin_data(int numero) {
     // The server closes the data connection before it replies: the end reply may still be
-    // on its way. Bounded like the other waits, a little longer for a busy server.
-    for (int tour = 0; tour < 10001; ++tour) {
+    // on its way. Bounded like the other waits.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < delai_reponse_ms) {
         if (numero != transfert_no_) return false;  // ended meanwhile
         if (fin_data_ != 0) return fin_data_ >= 200 && fin_data_ < 300;
         if (!connexion_ouverte()) return false;
@@ -156,6 +294,7 @@ bool Ruvo::attendre_fin_data(int numero) {
 }
 
 void Ruvo::remettre_au_repos(bool relie) {
+    if (veille_) veille_->stop();
     CMD_DATA.clear();
     TRANSFERT_EN_COURS = false;
     transfert_actif_ = false;
@@ -177,9 +316,10 @@ void Ruvo::remettre_au_repos(bool relie) {
     ENAB(relie && connexion_ouverte());
 }
 
-bool Ruvo::echec_transfert(const std::string& raison) {
+bool Ruvo::echec_transfert(const std::string& raison, bool dire) {
     ++transfert_no_;
     fin_compte();
+    if (veille_) veille_->stop();
     // A connection already lost is closed here, so that its error is not told again.
     if (Winsock1 && !connexion_ouverte()) RUVO_OFF();
     for (QTcpSocket** s : {&Winsock2, &Winsock3}) {
@@ -189,12 +329,26 @@ bool Ruvo::echec_transfert(const std::string& raison) {
         (*s)->deleteLater();
         *s = nullptr;
     }
+    // Nothing of the transfer is kept: the partial download goes, and so does the
+    // upload's temporary file on the server when the server still listens.
+    if (cible_dw_) {
+        cible_dw_->cancelWriting();
+        cible_dw_.reset();
+    }
+    source_up_.reset();
+    taille_up_ = 0;
+    const std::string temporaire = nom_temporaire_;
+    nom_temporaire_.clear();
+    if (!temporaire.empty() && connexion_ouverte()) {
+        SEND_FTP("DELE " + temporaire);
+        WAIT_REPLY();
+    }
     const std::string nom = transfert_nom_;
     const bool envoi = transfert_envoi_;
     const bool installation = MESSAGE_INSTALLATION;
     MESSAGE_INSTALLATION = false;
     remettre_au_repos(connexion_ouverte());
-    if (nom.empty()) return false;  // a listing: the lists keep what they showed
+    if (nom.empty() || !dire) return false;  // a listing: the lists keep what they showed
     if (envoi)
         suite::host().message_box("Envoi de " + nom + " interrompu (" + raison +
                                       ") : le fichier reste sur ce PC, à envoyer de nouveau.",
@@ -211,13 +365,18 @@ bool Ruvo::echec_transfert(const std::string& raison) {
 }
 
 void Ruvo::LOAD_DATA(const fs::path& chemin) {
-    auto o = suite::read_file(chemin);
-    BUF_UP = o ? *o : std::string();
-}
-
-void Ruvo::SAVE_DATA(const fs::path& chemin) {
-    // The new bytes replace the file in one move: a failed write keeps the old file.
-    suite::write_file_atomic(chemin, BUF_DW);
+    source_up_.reset();
+    taille_up_ = 0;
+    if (chemin.empty()) return;
+    const int fd = suite::open_regular(chemin);
+    if (fd < 0) return;
+    auto f = std::make_unique<QFile>();
+    if (!f->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
+    taille_up_ = f->size();
+    source_up_ = std::move(f);
 }
 
 void Ruvo::RUVO_OFF() {
@@ -249,8 +408,8 @@ void Ruvo::T_ON() {
 }
 
 void Ruvo::keep_alive() {
-    // Not while a data command waits for its end reply: a NOOP's reply would take its place.
-    if (CONNECTE && !commande_data_) SEND_FTP("NOOP");
+    // Not while a command waits for its reply: a NOOP's reply would take its place.
+    if (CONNECTE && !commande_data_ && attentes_ == 0) SEND_FTP("NOOP");
 }
 
 void Ruvo::ADD_DBG(bool recu, const std::string& texte) {
@@ -274,6 +433,11 @@ void Ruvo::clic_connect() {
         RUVO_OFF();
         return;
     }
+    // Without a readable account nothing is contacted: the window says why.
+    if (!lire_compte()) return;
+    HOTE_FTP = serveur.hote;
+    refus_serveur_.clear();
+    en_connexion_ = true;
     REPONSE.clear();
     reste_.clear();
     reponse_complete_ = false;
@@ -299,23 +463,40 @@ void Ruvo::clic_connect() {
 }
 
 void Ruvo::erreur_controle() {
-    QString texte = Winsock1 ? Winsock1->errorString() : QString();
+    // A server that says why it closes (421 too many users, 500 OOPS) is quoted in its own
+    // words; the socket's text only tells that the connection went.
+    std::string raison = Winsock1 ? Winsock1->errorString().toStdString() : std::string();
+    if (Winsock1) {
+        std::string reste = reste_ + Winsock1->readAll().toStdString();
+        for (std::size_t lf; (lf = reste.find('\n')) != std::string::npos; reste.erase(0, lf + 1)) {
+            const std::string ligne = trim(depuis_serveur(reste.substr(0, lf)));
+            const int code = int(nombre_tolerant(ligne.substr(0, std::min<std::size_t>(3, ligne.size()))));
+            if (code >= 400 && (ligne.size() < 4 || ligne[3] != '-')) refus_serveur_ = ligne;
+        }
+    }
+    if (!refus_serveur_.empty()) raison = refus_serveur_;
     // A transfer cut with the connection is told once, as that transfer's failure (which
     // may be found while RUVO_OFF lets events run); the socket's later signals go.
     const bool transfert = transfert_actif_ && !transfert_nom_.empty();
+    const bool connexion = en_connexion_;
+    en_connexion_ = false;
     if (Winsock1) Winsock1->disconnect();
     RUVO_OFF();
+    SABLIER_OFF();
     if (transfert) {
-        if (transfert_actif_) echec_transfert(texte.toStdString());
+        if (transfert_actif_) echec_transfert(raison);
         return;
     }
-    suite::host().message_box(texte.toStdString(), suite::MsgButtons::Ok, kTitreMessages,
-                              suite::MsgIcon::Exclamation);
+    suite::host().message_box(connexion ? "Connexion impossible (" + raison + ")." : raison,
+                              suite::MsgButtons::Ok, kTitreMessages, suite::MsgIcon::Exclamation);
 }
 
 void Ruvo::echec_connexion() {
     const std::string raison =
         ligne_reponse_.empty() ? std::string("pas de réponse du serveur") : ligne_reponse_;
+    en_connexion_ = false;
+    // Told here once: the server's closing the connection after its refusal is not.
+    if (Winsock1) Winsock1->disconnect();
     RUVO_OFF();
     SABLIER_OFF();
     suite::host().message_box("Connexion impossible (" + raison + ").", suite::MsgButtons::Ok,
@@ -337,24 +518,46 @@ void Ruvo::connecte() {
     }
     if (!Winsock1) return SABLIER_OFF();
     if (code_reponse_ != 230 && code_reponse_ != 202) return echec_connexion();
-    for (const char* c : {"Type L 8", "PWD"}) {
-        SEND_FTP(c);
-        WAIT_REPLY();
-    }
+    // UTF-8 names where the server offers them; otherwise names are Windows-1252 bytes.
+    utf8_ = false;
+    SEND_FTP("FEAT");
+    WAIT_REPLY();
     if (!Winsock1) return SABLIER_OFF();
+    bool offre_utf8 = false;
+    for (std::size_t a = 0, b; a < REPONSE.size(); a = b + 1) {
+        b = REPONSE.find('\n', a);
+        if (b == std::string::npos) b = REPONSE.size();
+        std::string l = REPONSE.substr(a, b - a);
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        if (minuscules(trim(l)) == "utf8") offre_utf8 = true;
+    }
+    if (offre_utf8 && succes(code_reponse_)) {
+        SEND_FTP("OPTS UTF8 ON");
+        WAIT_REPLY();
+        if (!Winsock1) return SABLIER_OFF();
+        utf8_ = true;
+    }
+    SEND_FTP("Type L 8");
+    WAIT_REPLY();
+    SEND_FTP("PWD");
+    WAIT_REPLY();
+    if (!Winsock1) return SABLIER_OFF();
+    racine_ = code_reponse_ == 257 ? chemin_pwd(ligne_reponse_) : std::string();
+    en_connexion_ = false;
+    bool ok = false;
     if (EXPERT) {
         suite::step([&] { form_->list("LST_USERS").clear(); });
         MODE_LISTE = ModeListe::Clients;
-        SEND_FTP("CWD CLIENTS");
-        WAIT_REPLY();
+        ok = aller({"CWD CLIENTS"}, "CLIENTS");
+        // Nothing to list: the customer folders' clicks are not held back for ever.
+        if (!ok) LISTES_DEMARRAGE = false;
     } else {
-        SEND_FTP("CWD CLIENTS");
-        WAIT_REPLY();
-        SEND_FTP("CWD " + form_->label("NOM_USER").caption());
-        WAIT_REPLY();
+        const std::string nom = form_->label("NOM_USER").caption();
+        ok = aller({"CWD CLIENTS", "CWD " + nom}, "CLIENTS/" + nom);
         MODE_LISTE = ModeListe::Utilisateur;
     }
-    ASK_LIST();
+    if (!Winsock1) return SABLIER_OFF();
+    if (ok) ASK_LIST();
     ENAB(true);
 }
 
@@ -364,16 +567,15 @@ void Ruvo::lire_controle() {
     // Replies that come while a handler below lets events run raise no new signal: they
     // are read here before returning.
     while (Winsock1 == s && s->bytesAvailable() > 0) {
-        QByteArray d = s->readAll();
-        std::string texte = suite::cp1252_to_utf8(d.toStdString());
-        REPONSE += texte;
-        // A line cut between two arrivals waits for its end; each line is taken off
-        // before it is handled, so a handler that lets events run never sees it twice.
-        reste_ += texte;
+        // A line cut between two arrivals waits for its end (a UTF-8 name may be cut in the
+        // middle of a character); each line is taken off before it is handled, so a handler
+        // that lets events run never sees it twice.
+        reste_ += s->readAll().toStdString();
         std::size_t lf;
         while ((lf = reste_.find('\n')) != std::string::npos) {
-            std::string ligne = reste_.substr(0, lf);
+            std::string ligne = depuis_serveur(reste_.substr(0, lf));
             reste_.erase(0, lf + 1);
+            REPONSE += ligne + "\n";
             if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
             traiter_ligne(ligne);
             if (Winsock1 != s) return;  // disconnected meanwhile
@@ -391,6 +593,7 @@ void Ruvo::traiter_ligne(const std::string& ligne) {
         code_reponse_ = code;
         ligne_reponse_ = trim(ligne);
     }
+    if (code >= 400) refus_serveur_ = trim(ligne);
     if (abandon_ && (code == 426 || code == 225 || code == 226)) {
         // The server's answers to ABOR: the transfer is over, the connection stays.
         if (code != 426) abandon_fini_ = true;
@@ -412,15 +615,14 @@ void Ruvo::traiter_ligne(const std::string& ligne) {
         if (RAFRAICHIR_APRES_ENVOI) ASK_LIST();
         RAFRAICHIR_APRES_ENVOI = false;
     } else if (code >= 400 && code <= 452) {
-        suite::step([&] { form_->button("BT_CONNECT").user_click(); });
+        // During the login its own checks tell the refusal.
+        if (!en_connexion_) suite::step([&] { form_->button("BT_CONNECT").user_click(); });
     } else if (code == 213) {
+        // The size of the file asked for: its download must bring exactly that.
         std::string t = trim(ligne);
         const double taille = nombre_tolerant(t.size() > 4 ? t.substr(4) : "");
-        TAILLE = int32_t(std::clamp(taille, 0.0, 2147483647.0));
-        taille_attendue_ = int64_t(std::clamp(taille, 0.0, 9e15));
+        taille_213_ = int64_t(std::clamp(taille, 0.0, 9e15));
         taille_recue_ = true;
-        CMD_DATA = "RETR " + ZIP_BANQUE;
-        SEND_FTP("PASV");
     }
 }
 
@@ -446,6 +648,9 @@ QTcpSocket* Ruvo::nouveau_data(bool envoi) {
     }
     slot = new QTcpSocket();
     QTcpSocket* s = slot;
+    // Bounded, so that a disk slower than the network holds the server back rather than
+    // filling the memory.
+    s->setReadBufferSize(kEnAttenteMax);
     if (envoi) {
         envoi_termine_ = false;
         QObject::connect(s, &QTcpSocket::connected, s, [this] { envoi_connecte(); });
@@ -464,32 +669,74 @@ QTcpSocket* Ruvo::nouveau_data(bool envoi) {
 
 void Ruvo::data_connecte() {
     RECU = 0;
+    recu_dw_ = 0;
     if (CMD_DATA.empty() || abandon_) return;
+    if (commence_par(CMD_DATA, "RETR")) {
+        // The download goes to a temporary file beside its target as it comes, and takes
+        // the target's name only once it is whole.
+        const fs::path dossier = !dossier_dw_.empty() ? dossier_dw_
+                                 : ONGLET == 2        ? suite::data_dir()
+                                                      : BUREAU();
+        std::error_code ec;
+        fs::create_directories(dossier, ec);
+        cible_dw_ = std::make_unique<QSaveFile>(QString::fromStdString((dossier / FICHIER_DW).string()));
+        if (!nom_sur(FICHIER_DW) || !cible_dw_->open(QIODevice::WriteOnly)) {
+            echec_transfert("écriture impossible dans " + dossier.string());
+            return;
+        }
+    }
     commande_data_ = true;
     fin_data_ = 0;
     SEND_FTP(CMD_DATA);
+    veille();
 }
 
 void Ruvo::data_arrivee() {
     if (!Winsock2) return;
-    QByteArray d = Winsock2->readAll();
-    const qint64 n = d.size();
-    if (n <= 0) {
-        pomper();
-        return;
+    const int numero = transfert_no_;
+    // Read to the end, also what came while the progress was shown: the socket raises no
+    // new signal for bytes it took in meanwhile, and a full buffer takes in no more.
+    for (bool encore = true; encore;) {
+        bool arrive = false;
+        while (Winsock2 && Winsock2->bytesAvailable() > 0) {
+            const QByteArray d = Winsock2->read(kMorceau);
+            if (d.isEmpty()) break;
+            arrive = true;
+            const int64_t avant = cible_dw_ ? recu_dw_ : int64_t(BUF_DW.size());
+            if (cible_dw_) {
+                if (cible_dw_->write(d) != d.size()) {
+                    echec_transfert("écriture impossible : " +
+                                    cible_dw_->errorString().toStdString());
+                    return;
+                }
+                recu_dw_ += d.size();
+            } else {
+                BUF_DW.append(d.constData(), std::size_t(d.size()));
+            }
+            if (avant + d.size() <= 9999) ADD_DBG(true, depuis_serveur(d.toStdString()));
+            if (numero != transfert_no_) return;
+        }
+        if (!arrive) {
+            pomper();
+            return;
+        }
+        veille();
+        const int64_t total_recu = cible_dw_ ? recu_dw_ : int64_t(BUF_DW.size());
+        RECU = int32_t(std::min<int64_t>(total_recu, 2147483647));
+        const int64_t maintenant_ms = horloge_ms();
+        encore = false;
+        if (TRANSFERT_EN_COURS && maintenant_ms - dernier_affichage_ms_ >= kAffichageMs &&
+            SIZE_SEL() > 0) {
+            dernier_affichage_ms_ = maintenant_ms;
+            double total = ZIP_BANQUE.empty() ? double(SIZE_SEL()) + 1000 : double(TAILLE) + 1000;
+            suite::step([&] {
+                form_->progress("BAR_UP_DOWN").set_value(float(std::clamp(RECU / total, 0.0, 1.0)));
+            });
+            pomper();
+            SET_LBL("Charger", form_->label("Lbl_DW"), RECU, true);
+            encore = numero == transfert_no_ && Winsock2 && Winsock2->bytesAvailable() > 0;
+        }
     }
-    BUF_DW.append(d.constData(), std::size_t(n));
-    RECU = int32_t(std::min<std::size_t>(BUF_DW.size(), 2147483647u));
-    if (TRANSFERT_EN_COURS && SIZE_SEL() > 0) {
-        double total = ZIP_BANQUE.empty() ? double(SIZE_SEL()) + 1000 : double(TAILLE) + 1000;
-        suite::step([&] {
-            form_->progress("BAR_UP_DOWN").set_value(float(std::clamp(RECU / total, 0.0, 1.0)));
-        });
-        pomper();
-        SET_LBL("Charger", form_->label("Lbl_DW"), RECU, true);
-    }
-    if (RECU <= 9999)
-        ADD_DBG(true, suite::cp1252_to_utf8(std::string(d.constData(), std::size_t(n))));
 }
 
 void Ruvo::data_fermee() {
@@ -502,6 +749,7 @@ void Ruvo::data_fermee() {
         Winsock2 = nullptr;
     }
     fin_compte();
+    if (veille_) veille_->stop();  // the end reply's wait has its own bound
     // A closed data connection is no proof: only the server's end reply is, and for a
     // download the size it announced.
     if (!attendre_fin_data(transfert_no_)) {
@@ -516,7 +764,11 @@ void Ruvo::data_fermee() {
     suite::step([&] { form_->progress("BAR_UP_DOWN").set_value(0); });
     TRANSFERT_EN_COURS = false;
     if (commence_par(CMD_DATA, "RETR")) {
-        const int64_t recu = int64_t(BUF_DW.size());
+        const int64_t recu = recu_dw_;
+        if (!cible_dw_) {
+            echec_transfert("écriture impossible");
+            return;
+        }
         if (taille_attendue_ >= 0 && recu != taille_attendue_) {
             echec_transfert(std::to_string(recu) + " octets reçus sur " +
                             std::to_string(taille_attendue_));
@@ -525,16 +777,19 @@ void Ruvo::data_fermee() {
         if (recu == 0) {
             // Nothing came: nothing is saved or installed, but the tool must not stay
             // busy in the bank folder with every later listing held back.
+            cible_dw_->cancelWriting();
+            cible_dw_.reset();
             remettre_au_repos(connexion_ouverte());
             return;
         }
-        const fs::path dossier = !dossier_dw_.empty() ? dossier_dw_
-                                 : ONGLET == 2        ? REP_APPLI
-                                                      : BUREAU();
-        if (!nom_sur(FICHIER_DW) || !suite::write_file_atomic(dossier / FICHIER_DW, BUF_DW)) {
-            echec_transfert("écriture impossible dans " + dossier.string());
+        // Flushed to the disk and renamed over the target in one move.
+        if (!cible_dw_->commit()) {
+            const std::string e = cible_dw_->errorString().toStdString();
+            cible_dw_.reset();
+            echec_transfert("écriture impossible : " + e);
             return;
         }
+        cible_dw_.reset();
         transfert_actif_ = false;
         BUF_DW.clear();
         ENAB(true);
@@ -543,8 +798,14 @@ void Ruvo::data_fermee() {
         RECU = 0;
         if (!ZIP_BANQUE.empty()) {
             ZIP_BANQUE.clear();
-            CWD(form_->label("NOM_USER").caption());
+            const bool retour = CWD(form_->label("NOM_USER").caption());
             MODE_LISTE = ModeListe::Utilisateur;
+            if (!retour) {
+                // Saved, but not installed: the step ends where the server refused.
+                installer_ = false;
+                remettre_au_repos(connexion_ouverte());
+                return;
+            }
         }
         // Only the customer's own update installs; the staff's page only downloads.
         INSTALLER_APRES_LISTE = installer_;
@@ -562,7 +823,7 @@ void Ruvo::fin_de_liste() {
     suite::step([&] { f.list("LST_DW2").clear(); });
     if (MODE_LISTE == ModeListe::Banque) suite::step([&] { f.list("LST_BANK_FTP").clear(); });
     if (RECU > 0 || !BUF_DW.empty()) {
-        Listing l = analyser_liste(BUF_DW, MODE_LISTE, EXPERT);
+        Listing l = analyser_liste(BUF_DW, MODE_LISTE, EXPERT, utf8_);
         // The exact sizes of the shown folder's files, which their downloads must match
         // (an archive of the bank is measured by SIZE).
         if (MODE_LISTE == ModeListe::Utilisateur) tailles_.clear();
@@ -595,19 +856,23 @@ void Ruvo::fin_de_liste() {
             if (b.list_count() > 0) b.set_list_index(b.list_count() - 1);
         });
         Init_REP_UpDate_FTP();
-        CWD(f.label("NOM_USER").caption());
+        const bool ok = CWD(f.label("NOM_USER").caption());
         MODE_LISTE = ModeListe::Utilisateur;
-        // The customer's folder is being listed already: selecting the customer must not
-        // start a second change of folder and listing in the middle of this one.
-        CHOIX_CLIENT = true;
-        ASK_LIST();
+        if (ok) {
+            // The customer's folder is being listed already: selecting the customer must
+            // not start a second change of folder and listing in the middle of this one.
+            CHOIX_CLIENT = true;
+            ASK_LIST();
+        }
         MAJ_USER();
         LISTES_DEMARRAGE = false;
     }
     if (MODE_LISTE == ModeListe::Clients) {
-        CWD("_UPDATE_BANK");
-        MODE_LISTE = ModeListe::Banque;
-        ASK_LIST();
+        // A bank the server refuses is not listed: its tickets would come from elsewhere.
+        if (CWD("_UPDATE_BANK")) {
+            MODE_LISTE = ModeListe::Banque;
+            ASK_LIST();
+        }
         LISTES_DEMARRAGE = false;
     }
     if (MESSAGE_INSTALLATION) {
@@ -652,26 +917,35 @@ void Ruvo::envoi_connecte() {
     SEND_FTP(CMD_DATA);
     WAIT_REPLY();
     if (!Winsock3) return;
-    if (BUF_UP.empty()) {
-        envoi_progres();
-        return;
-    }
-    Winsock3->write(BUF_UP.data(), qint64(BUF_UP.size()));
-    pomper();
+    envoi_progres();
 }
 
 void Ruvo::envoi_progres() {
     if (!Winsock3 || envoi_termine_) return;
+    veille();
+    // The file goes from the disk as the server takes it: at most a few pieces wait in
+    // the socket, whatever the file's size.
+    while (source_up_ && !source_up_->atEnd() && Winsock3->bytesToWrite() < kEnAttenteMax) {
+        const QByteArray d = source_up_->read(kMorceau);
+        if (d.isEmpty()) break;
+        Winsock3->write(d);
+        envoye_ += d.size();
+    }
+    const bool lu = !source_up_ || source_up_->atEnd();
     const qint64 reste = Winsock3->bytesToWrite();
-    const double total = double(BUF_UP.size());
-    suite::step([&] {
-        form_->progress("BAR_UP_DOWN")
-            .set_value(float(std::clamp((total - reste) / (total + 1), 0.0, 1.0)));
-    });
-    pomper();
-    SET_LBL("Envoyer", form_->label("Lbl_DW"),
-            int32_t(std::min<double>(total - reste, 2147483647.0)), true);
-    if (reste > 0 || !Winsock3) return;
+    const double total = double(std::max<int64_t>(taille_up_, envoye_));
+    const double parti = double(envoye_ - reste);
+    const int64_t maintenant_ms = horloge_ms();
+    if (maintenant_ms - dernier_affichage_ms_ >= kAffichageMs || (lu && reste == 0)) {
+        dernier_affichage_ms_ = maintenant_ms;
+        suite::step([&] {
+            form_->progress("BAR_UP_DOWN").set_value(float(std::clamp(parti / (total + 1), 0.0, 1.0)));
+        });
+        pomper();
+        SET_LBL("Envoyer", form_->label("Lbl_DW"), int32_t(std::min<double>(parti, 2147483647.0)),
+                true);
+    }
+    if (!lu || reste > 0 || !Winsock3 || envoi_termine_) return;
     // Every byte is with the system, not yet with the server: closing the data connection
     // tells the server the file is whole, and its 226 says it has it.
     envoi_termine_ = true;
@@ -684,7 +958,39 @@ void Ruvo::envoi_progres() {
     if (fin_data_ >= 200 && fin_data_ < 300) fin_envoi();
 }
 
+bool Ruvo::renommer_envoi() {
+    const std::string temporaire = nom_temporaire_;
+    if (temporaire.empty()) return true;
+    const int numero = transfert_no_;
+    // The server's count first, where it gives one: a short file is not put in place.
+    SEND_FTP("SIZE " + temporaire);
+    WAIT_REPLY();
+    if (numero != transfert_no_) return false;
+    if (code_reponse_ == 213 && taille_213_ != envoye_) {
+        echec_transfert(std::to_string(taille_213_) + " octets reçus par le serveur sur " +
+                        std::to_string(envoye_));
+        return false;
+    }
+    SEND_FTP("RNFR " + temporaire);
+    WAIT_REPLY();
+    if (numero != transfert_no_) return false;
+    if (code_reponse_ == 350) {
+        SEND_FTP("RNTO " + transfert_nom_);
+        WAIT_REPLY();
+        if (numero != transfert_no_) return false;
+    }
+    if (!succes(code_reponse_)) {
+        echec_transfert(ligne_reponse_.empty() ? "pas de réponse du serveur" : ligne_reponse_);
+        return false;
+    }
+    nom_temporaire_.clear();
+    return true;
+}
+
 void Ruvo::fin_envoi() {
+    if (veille_) veille_->stop();
+    if (!renommer_envoi()) return;  // told; the temporary file is gone
+    source_up_.reset();
     fin_compte();
     transfert_actif_ = false;
     envoi_termine_ = false;
@@ -695,7 +1001,8 @@ void Ruvo::fin_envoi() {
     TRANSFERT_EN_COURS = false;
 }
 
-void Ruvo::abandon() {
+void Ruvo::abor() {
+    if (veille_) veille_->stop();
     for (QTcpSocket** s : {&Winsock2, &Winsock3}) {
         if (!*s) continue;
         (*s)->disconnect();
@@ -703,22 +1010,41 @@ void Ruvo::abandon() {
         (*s)->deleteLater();
         *s = nullptr;
     }
-    // What was on its way is dropped: nothing saved, nothing installed.
-    ++transfert_no_;
-    if (transfert_actif_) fin_compte();
+    if (!connexion_ouverte()) return;
     abandon_ = true;
     abandon_fini_ = false;
     SEND_FTP("ABOR");
     // The server answers 426 for the cut transfer, then 226 (or 225 when none ran):
     // those replies are read here, so that the next command gets its own.
-    for (int tour = 0; tour < 5001 && !abandon_fini_ && connexion_ouverte(); ++tour) {
+    QElapsedTimer t;
+    t.start();
+    while (!abandon_fini_ && connexion_ouverte() && t.elapsed() < std::min(5000, delai_reponse_ms)) {
         if (Winsock1->bytesAvailable() > 0) lire_controle();
         if (abandon_fini_) break;
         pomper();
         QThread::msleep(1);
     }
     abandon_ = false;
-    remettre_au_repos(connexion_ouverte());
+}
+
+void Ruvo::abandon() {
+    // What was on its way is dropped: nothing saved, nothing installed, an upload's
+    // temporary file deleted.
+    abor();
+    if (transfert_actif_)
+        echec_transfert("", false);
+    else
+        remettre_au_repos(connexion_ouverte());
+}
+
+void Ruvo::inactivite() {
+    if (!transfert_actif_) return;
+    const std::string raison =
+        "aucune donnée depuis " + std::to_string(std::max(1, delai_inactivite_ms / 1000)) + " s";
+    // The server is told to drop the transfer, so that its late answers are not taken for
+    // the next command's; then the failure is told as the other interruptions are.
+    abor();
+    if (transfert_actif_) echec_transfert(raison);
 }
 
 }  // namespace ruvo

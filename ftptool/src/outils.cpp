@@ -1,5 +1,6 @@
 #include "outils.hpp"
 
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 
 #include "suite/numbers.hpp"
 #include "suite/textfile.hpp"
@@ -164,6 +166,24 @@ std::string mid(const std::string& s, long debut, long n = -1) {
 
 char quatrieme_avant_fin(const std::string& s) { return s.size() >= 4 ? s[s.size() - 4] : '\0'; }
 
+// The size is the field before the date (month, day, time), whatever the widths of the
+// owner and group columns: servers pad them differently.
+std::string champ_avant_date(const std::string& ligne, std::size_t deux_points) {
+    long p = long(deux_points);
+    auto passer = [&](bool blancs) {
+        while (p >= 0 && (ligne[std::size_t(p)] == ' ') == blancs) --p;
+    };
+    passer(false);  // the time
+    for (int champ = 0; champ < 2; ++champ) {  // the day, then the month
+        passer(true);
+        passer(false);
+    }
+    passer(true);
+    const long fin = p;
+    passer(false);
+    return fin < 0 ? std::string() : ligne.substr(std::size_t(p + 1), std::size_t(fin - p));
+}
+
 // A bank entry older than six months shows its year where the time would be: no colon
 // to count from. Its name follows the eighth column and its size is the fifth.
 bool par_champs(const std::string& ligne, Entree& e) {
@@ -184,9 +204,9 @@ bool par_champs(const std::string& ligne, Entree& e) {
 }
 }  // namespace
 
-Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert) {
+Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert, bool utf8) {
     Listing r;
-    std::string texte = suite::cp1252_to_utf8(octets);
+    std::string texte = utf8 ? texte_serveur(octets) : suite::cp1252_to_utf8(octets);
     std::size_t a = 0;
     while (a <= texte.size()) {
         std::size_t b = texte.find_first_of("\r\n", a);
@@ -211,7 +231,7 @@ Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert) {
         Entree e;
         if (k > 0) {
             e.nom = mid(ligne, k + 4);
-            const double taille = nombre_tolerant(mid(ligne, k - 23, 15));
+            const double taille = nombre_tolerant(champ_avant_date(ligne, std::size_t(k - 1)));
             e.octets = int64_t(std::clamp(taille, 0.0, 9e15));
             e.code = code_taille(taille);
         } else if (!par_champs(ligne, e)) {
@@ -227,6 +247,13 @@ Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert) {
         if (garder) r.fichiers.push_back(e);
     }
     return r;
+}
+
+std::string texte_serveur(std::string_view octets) {
+    const QByteArray b(octets.data(), qsizetype(octets.size()));
+    // Bytes that are not UTF-8 come from a server that said UTF-8 but kept an older name.
+    if (QString::fromUtf8(b).toUtf8() != b) return suite::cp1252_to_utf8(octets);
+    return std::string(octets);
 }
 
 int port_passif(std::string_view reponse) {
@@ -262,10 +289,21 @@ std::string texte_trace(const std::string& texte, bool recu, const std::string& 
 
 // --- server settings --------------------------------------------------------------------------------
 
-Serveur lire_serveur(const fs::path& fichier) {
+Serveur lire_serveur(const fs::path& fichier, std::string* erreur) {
     Serveur s;
     auto lignes = suite::read_text_lines(fichier);
-    if (!lignes) return s;
+    if (!lignes) {
+        if (erreur) {
+            std::error_code ec;
+            if (!fs::exists(fichier, ec))
+                *erreur = "fichier absent";
+            else if (::access(fichier.c_str(), R_OK) != 0)
+                *erreur = "lecture refusée à cet utilisateur";
+            else
+                *erreur = "ce n'est pas un fichier lisible";
+        }
+        return s;
+    }
     for (const std::string& brute : *lignes) {
         std::string l = trim(brute);
         if (l.empty() || l[0] == ';' || l[0] == '#') continue;
@@ -285,6 +323,7 @@ Serveur lire_serveur(const fs::path& fichier) {
         else if (cle == "owner_id")
             s.id_proprietaire = valeur;
     }
+    if (erreur && s.hote.empty()) *erreur = "aucun serveur indiqué (host=)";
     return s;
 }
 

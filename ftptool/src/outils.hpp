@@ -56,7 +56,10 @@ struct Listing {
 };
 // Parses a Unix long listing as RUVO_ reads it; names that could leave a folder are
 // refused.
-Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert);
+Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert, bool utf8 = false);
+// The server's bytes as text once it has said it speaks UTF-8: UTF-8 as they are, bytes
+// that are not UTF-8 as Windows-1252.
+std::string texte_serveur(std::string_view octets);
 
 // --- passive replies ------------------------------------------------------------------------------
 // The data port of a "Passive Mode" reply: the last two numbers after commas; -1 when the
@@ -68,9 +71,10 @@ int port_passif(std::string_view reponse);
 std::string texte_trace(const std::string& texte, bool recu, const std::string& id_proprietaire);
 
 // --- the vendor's server --------------------------------------------------------------------------
-// Read from RUVO_FTP.SET in the program folder: "key=value" lines (host, port, user,
+// Read from the user's RUVO_FTP.SET: "key=value" lines (host, port, user,
 // password, owner_id); ";" or "#" starts a comment. A missing file or key leaves the
-// value empty (port 21), so that nothing is connected to by accident.
+// value empty (port 21), so that nothing is connected to by accident. When the file cannot
+// be read, or names no host, `erreur` (when given) says why, in the user's words.
 struct Serveur {
     std::string hote;
     uint16_t port = 21;
@@ -78,7 +82,7 @@ struct Serveur {
     std::string mot_de_passe;  // never traced nor shown
     std::string id_proprietaire;
 };
-Serveur lire_serveur(const fs::path& fichier);
+Serveur lire_serveur(const fs::path& fichier, std::string* erreur = nullptr);
 constexpr const char* kFichierServeur = "RUVO_FTP.SET";
 
 // --- local files ------------------------------------------------------------------------------------

@@ -3,12 +3,16 @@
 #include "ruvo.hpp"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "suite/guard.hpp"
 #include "suite/host.hpp"
@@ -39,7 +43,7 @@ Lieux lieux_systeme() {
     Lieux l;
     l.programme = suite::program_dir();
     QString bureau = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    l.bureau = bureau.isEmpty() ? l.programme : fs::path(bureau.toStdString());
+    l.bureau = bureau.isEmpty() ? suite::data_dir() : fs::path(bureau.toStdString());
     const char* win = std::getenv("SUITE_WINDOWS_DIR");
     l.windows = win && *win ? fs::path(win) : l.programme;
     const char* u = std::getenv("USERNAME");
@@ -51,10 +55,14 @@ Lieux lieux_systeme() {
 Ruvo::Ruvo(Lieux lieux) : lieux_(std::move(lieux)) {
     processus_actif = [](const std::string& nom) { return !suite::find_processes(nom).empty(); };
     ouvrir_journal = [](const fs::path& p) { ouvrir_texte(p); };
+    veille_ = new QTimer();
+    veille_->setSingleShot(true);
+    QObject::connect(veille_, &QTimer::timeout, veille_, [this] { inactivite(); });
     construire();
 }
 
 Ruvo::~Ruvo() {
+    delete veille_;
     for (QTcpSocket* s : {Winsock1, Winsock2, Winsock3}) {
         if (!s) continue;
         s->disconnect();
@@ -77,6 +85,8 @@ void Ruvo::construire() {
 
     PictureBox& logo = f.add<PictureBox>("Picture1");
     logo.move(8, 8, 150, 100);
+    // The cross spans the logo: its lines are in the logo's pixels.
+    logo.set_scale_mode(ScaleMode::Pixels);
     for (int k = 1; k <= 2; ++k) {
         LineControl& l = logo.add<LineControl>(k == 1 ? "Line1" : "Line2");
         l.border_color = kRouge;
@@ -238,7 +248,14 @@ void Ruvo::construire() {
         ListBox& l = form_->list("LST_USERS");
         std::string nom = trim(l.list_index() >= 0 ? l.list(l.list_index()) : "");
         suite::step([&] { form_->label("NOM_USER").set_caption(nom); });
-        CWD(nom);
+        if (!CWD(nom)) {
+            // The lists would show another customer's files.
+            CHOIX_CLIENT = false;
+            suite::step([&] { form_->list("LST_DW").clear(); });
+            suite::step([&] { form_->list("LST_DW2").clear(); });
+            ENAB(true);
+            return;
+        }
         ASK_LIST();
     };
     bank_ftp.on.click = [this] {
@@ -264,7 +281,7 @@ void Ruvo::construire() {
         if (suite::host().message_box("Delete FTP " + item + " ?", suite::MsgButtons::YesNo,
                                       kTitreMessages) != suite::MsgAnswer::Yes)
             return;
-        CWD("_UPDATE_BANK");
+        if (!CWD("_UPDATE_BANK")) return;
         SEND_FTP("DELE " + item);
         WAIT_REPLY();
         suite::step([&] {
@@ -445,7 +462,6 @@ void Ruvo::charger() {
     if (!DIR_EXIST(dossier_rapports())) fs::create_directories(dossier_rapports(), ec);
     if (!DIR_EXIST(REP_BANQUE)) fs::create_directories(REP_BANQUE, ec);
     suite::step([&] { f.file_list("Files_BANK_PC").set_path(REP_BANQUE.string()); });
-    serveur = lire_serveur(suite::suite_path(REP_APPLI, kFichierServeur));
     FICHIER_UTILISATEUR = EXPERT ? "RUVO_USER_EXPERT.TXT" : "RUVO_USER.TXT";
 
     if (EXPERT) {
@@ -460,9 +476,11 @@ void Ruvo::charger() {
     }
 
     ONGLET = 2;
-    FICHIER_REGLAGES = EXISTE(suite::suite_path(REP_APPLI, "PILOTES\\SET\\VAKOR.SET"))
-                           ? suite::suite_path(REP_APPLI, "PILOTES\\SET\\RUVO_USER.SET")
-                           : suite::suite_path(REP_APPLI, "RUVO_USER.SET");
+    // The suite's settings may already live in the user's data folder.
+    const bool suite_reglages = EXISTE(suite::suite_path(REP_APPLI, "PILOTES\\SET\\VAKOR.SET")) ||
+                                EXISTE(suite::suite_path(suite::data_dir(), "PILOTES\\SET\\VAKOR.SET"));
+    FICHIER_REGLAGES = suite::user_path(suite_reglages ? "PILOTES\\SET\\RUVO_USER.SET"
+                                                       : "RUVO_USER.SET");
     if (EXISTE(FICHIER_REGLAGES)) {
         auto lignes = suite::read_text_lines(FICHIER_REGLAGES);
         if (lignes) {
@@ -482,7 +500,7 @@ void Ruvo::charger() {
     suite::step([&] { f.tab("TABS").set_tab(ONGLET - 1); });
     ENAB(false);
 
-    const fs::path fichier_user = suite::suite_path(REP_APPLI, FICHIER_UTILISATEUR);
+    const fs::path fichier_user = suite::user_path(FICHIER_UTILISATEUR);
     std::string nom;
     if (auto lignes = suite::read_text_lines(fichier_user)) {
         if (!lignes->empty()) nom = lignes->front();
@@ -502,11 +520,37 @@ void Ruvo::charger() {
 void Ruvo::quitter() {
     Form& f = *form_;
     if (EXPERT)
-        suite::write_text_lines(suite::suite_path(REP_APPLI, FICHIER_UTILISATEUR),
+        suite::write_text_lines(suite::user_path(FICHIER_UTILISATEUR),
                                 {f.label("NOM_USER").caption()});
     auto nombre = [](double v) { return std::to_string(int64_t(std::nearbyint(v))); };
     suite::write_text_lines(FICHIER_REGLAGES,
                             {nombre(f.top()), nombre(f.left()), std::to_string(ONGLET)});
+}
+
+bool Ruvo::lire_compte() {
+    // The user's own copy, seeded from the installed one; it holds the password, so it is
+    // kept readable by its owner alone.
+    fichier_compte_ = suite::user_path(kFichierServeur);
+    const fs::path installe = suite::suite_path(REP_APPLI, kFichierServeur);
+    std::error_code ec;
+    const bool a_soi = suite::data_dir() != suite::program_dir();
+    if (a_soi && fs::is_regular_file(fichier_compte_, ec))
+        fs::permissions(fichier_compte_, fs::perms::owner_read | fs::perms::owner_write,
+                        fs::perm_options::replace, ec);
+    std::string erreur;
+    fs::path lu = fichier_compte_;
+    // No copy of one's own because the installed file could not be read: that one is named.
+    if (a_soi && !fs::exists(fichier_compte_, ec) && fs::exists(installe, ec)) lu = installe;
+    serveur = lire_serveur(lu, &erreur);
+    if (erreur.empty()) return true;
+    ENAB(false);
+    suite::host().message_box("Fichier de compte illisible : " + lu.string() + " (" + erreur + ").",
+                              suite::MsgButtons::Ok, kTitreMessages, suite::MsgIcon::Exclamation);
+    return false;
+}
+
+bool Ruvo::installation_possible() const {
+    return ::access(REP_APPLI.c_str(), W_OK | X_OK) == 0;
 }
 
 void Ruvo::clic_onglet() {

@@ -14,7 +14,10 @@
 #include "outils.hpp"
 #include "suite/forms/form.hpp"
 
+class QFile;
+class QSaveFile;
 class QTcpSocket;
+class QTimer;
 
 namespace ruvo {
 
@@ -65,12 +68,14 @@ public:
     // --- FTP client ----------------------------------------------------------------------
     void SEND_FTP(const std::string& commande);
     void WAIT_REPLY();
-    void CWD(const std::string& dossier);
+    // False when the server refused one of the changes: the user was told, and nothing is
+    // to be listed, fetched or sent until a change of folder succeeds.
+    bool CWD(const std::string& dossier);
     void ASK_LIST();
     void ASK_STOR(const std::string& nom);
     void ASK_RETR(const std::string& nom);
+    // Opens the file to upload: it is sent from the disk as the server takes it.
     void LOAD_DATA(const fs::path& chemin);
-    void SAVE_DATA(const fs::path& chemin);
     void RUVO_OFF();
     void T_OFF();
     void T_ON();
@@ -119,9 +124,8 @@ public:
     // --- the connection's state ----------------------------------------------------------------
     Serveur serveur;
     std::string HOTE_FTP, REPONSE, CMD_DATA;
-    std::string BUF_DW;
+    std::string BUF_DW;  // a listing's bytes; a download goes to its file as it comes
     int32_t RECU = 0;
-    std::string BUF_UP;
     int32_t TAILLE = 0;
     std::string FICHIER_UP, FICHIER_DW, ZIP_BANQUE;
     ModeListe MODE_LISTE = ModeListe::Utilisateur;
@@ -134,6 +138,10 @@ public:
     std::function<bool(const std::string&)> processus_actif;  // default: the /proc lookup
     std::function<void(const fs::path&)> ouvrir_journal;      // default: the text viewer
     std::function<void(int ms)> pause = [](int) {};  // BART_VALUE's and ZIP_ALL_EXE's waits
+    // How long a reply may take (login, commands, a transfer's end), and how long a
+    // transfer may go without moving a byte before it counts as failed.
+    int delai_reponse_ms = 30000;
+    int delai_inactivite_ms = 30000;
     // Commands sent on the control connection, in order, the password masked.
     std::vector<std::string> commandes;
     // Listings finished so far, and data transfers of any kind ended (tests wait on them).
@@ -166,9 +174,23 @@ private:
     // Waits, letting events run, for the data command's end reply: true for a 2xx.
     bool attendre_fin_data(int numero);
     void fin_envoi();
+    // After the server's 226: the upload's temporary name becomes the real one.
+    bool renommer_envoi();
+    // Closes the data connections and sends ABOR, reading the server's answers to it.
+    void abor();
+    void inactivite();
+    void veille();  // a byte moved: the inactivity count starts again
+    // Where the server stands: the account's root, the customer folders under it.
+    bool aller(const std::vector<std::string>& commandes, const std::string& dossier);
+    void dossier_refuse(const std::string& dossier, const std::string& reponse);
+    bool dossier_sur();
+    std::string vers_serveur(const std::string& utf8) const;
+    std::string depuis_serveur(const std::string& octets) const;
+    bool lire_compte();
+    bool installation_possible() const;
     // Ends the running data command as failed: nothing saved, the user told. Returns
     // whether the user was told.
-    bool echec_transfert(const std::string& raison);
+    bool echec_transfert(const std::string& raison, bool dire = true);
     void fin_compte();
     void remettre_au_repos(bool relie);
     void resultat_installation();
@@ -206,6 +228,23 @@ private:
     std::map<std::string, int64_t> tailles_;  // exact sizes of the last listing
     // ABOR sent: its replies (426, 225, 226) end the transfer, not the connection.
     bool abandon_ = false, abandon_fini_ = false;
+    // The upload's source, read as the server takes it, and the name it travels under.
+    std::unique_ptr<QFile> source_up_;
+    int64_t taille_up_ = 0, envoye_ = 0;
+    std::string nom_temporaire_;
+    // The download's file, in its target folder under a temporary name until it is whole.
+    std::unique_ptr<QSaveFile> cible_dw_;
+    int64_t recu_dw_ = 0;
+    QTimer* veille_ = nullptr;
+    int64_t dernier_affichage_ms_ = -1000;
+    int attentes_ = 0;            // replies being waited for: no keep-alive meanwhile
+    bool utf8_ = false;           // the server takes and gives UTF-8 names
+    std::string racine_;          // the account's root, as PWD gave it
+    bool dossier_ok_ = true;      // the last change of folder reached its folder
+    bool en_connexion_ = false;   // from the connect button to the end of the login
+    std::string refus_serveur_;   // the server's last refusal (4xx, 5xx), its own words
+    int64_t taille_213_ = -1;     // the last SIZE answer
+    fs::path fichier_compte_;
     std::string drag_icon_;
     suite::forms::Control* glisse_ = nullptr;
 };

@@ -45,10 +45,7 @@ void Ruvo::envoyer_selection() {
     ENAB(false);
     SABLIER_ON();
     // A name that could not travel as one server name is not sent.
-    if (nom_sur(FICHIER_UP))
-        LOAD_DATA(fs::path(l.path()) / FICHIER_UP);
-    else
-        BUF_UP.clear();
+    LOAD_DATA(nom_sur(FICHIER_UP) ? fs::path(l.path()) / FICHIER_UP : fs::path());
     // Set before the request: on a fast link the upload may end while it is being made.
     TRANSFERT_EN_COURS = true;
     ASK_STOR(FICHIER_UP);
@@ -81,15 +78,23 @@ void Ruvo::ZIP_ALL_EXE() {
     ArchiveWriter w;
     w.set_path(BUREAU() / "RAPPORT DIAG" / nom);
     w.set_option(0);
-    w.add("*.exe", REP_APPLI);
+    // The installation's programs and libraries (no ".exe" ending here), then its settings
+    // and tool stores; where the user has copies of their own, those are the ones packed.
+    const fs::path donnees = suite::data_dir();
+    const bool copies = donnees != REP_APPLI;
+    w.add_programmes(REP_APPLI);
     BART_VALUE(60);
     w.add("SYSTEM\\MACRO_BMP\\*.*", REP_APPLI);
     BART_VALUE(70);
-    w.add("PILOTES\\*.*", REP_APPLI);
-    w.add("PILOTES\\SET\\*.*", REP_APPLI);
+    for (const char* motif : {"PILOTES\\*.*", "PILOTES\\SET\\*.*"}) {
+        w.add(motif, REP_APPLI);
+        if (copies) w.add(motif, donnees);
+    }
     BART_VALUE(80);
-    w.add("MAGASIN\\*.*", REP_APPLI);
-    w.add("MAGASIN_USER\\*.*", REP_APPLI);
+    for (const char* motif : {"MAGASIN\\*.*", "MAGASIN_USER\\*.*"}) {
+        w.add(motif, REP_APPLI);
+        if (copies) w.add(motif, donnees);
+    }
     BART_VALUE(90);
     if (w.write() != 0) message(w.error());
     rafraichir_fichiers();
@@ -165,7 +170,7 @@ bool Ruvo::PROCESS_ON(const std::string& nom) {
 void Ruvo::WRITE_JOURNAL() {
     const std::string barre(54, '=');
     auto reglage = [&](const char* nom) {
-        return premiere_ligne(suite::suite_path(REP_APPLI, nom));
+        return premiere_ligne(suite::user_path(nom));
     };
     std::vector<std::string> lignes = {
         barre,
@@ -179,7 +184,7 @@ void Ruvo::WRITE_JOURNAL() {
         "MILVAN : " + reglage("PILOTES\\SET\\VERSION.SET"),
         "FOLDER : " + REP_APPLI.string() + "/",
     };
-    const fs::path journal = REP_APPLI / "JOURNAL.TXT";
+    const fs::path journal = suite::user_path("JOURNAL.TXT");
     KILLER(journal);
     suite::write_text_lines(journal, lignes);
 }
@@ -189,14 +194,16 @@ void Ruvo::UN_ZIP_UpDate() {
     if (FICHIER_DW.find("JOURNAL.TXT") != std::string::npos) {
         // Only a look at the journal: no install, so no install result to report.
         MESSAGE_INSTALLATION = false;
-        suite::step([&] { ouvrir_journal(REP_APPLI / "JOURNAL.TXT"); });
+        suite::step([&] { ouvrir_journal(suite::user_path("JOURNAL.TXT")); });
         ZIP_UPDATE.clear();
         return;
     }
     const bool ok = suite::step([&] {
         WRITE_JOURNAL();
         ArchiveReader r;
-        r.set_path(nom_sur(ZIP_UPDATE) ? REP_APPLI / ZIP_UPDATE : REP_APPLI / "?");
+        // The archive came into the user's data folder, which is the program folder itself
+        // whenever the install may run at all.
+        r.set_path(suite::data_dir() / (nom_sur(ZIP_UPDATE) ? ZIP_UPDATE : "?"));
         r.set_destination(REP_APPLI);
         r.set_option(0);
         if (r.extract() != 0) {
@@ -231,6 +238,7 @@ void Ruvo::supprimer_sur_serveur(const std::string& liste, int16_t& index) {
     if (suite::host().message_box("Delete FTP " + item + " ?", suite::MsgButtons::YesNo,
                                   kTitreMessages) != suite::MsgAnswer::Yes)
         return;
+    if (!dossier_sur()) return;
     SEND_FTP("DELE " + item);
     WAIT_REPLY();
     ASK_LIST();
@@ -265,6 +273,15 @@ void Ruvo::telecharger() {
                 message(texte);
                 return;
             }
+        // Installing copies into the program folder: a user who cannot write it is told
+        // before anything is fetched or deleted on the server.
+        if (mise_a_jour && !installation_possible()) {
+            message("Mise à jour impossible : le dossier du programme " + REP_APPLI.string() +
+                        " n'est pas modifiable par cet utilisateur. Lancez RUVO_ depuis le compte "
+                        "qui a installé la suite pour installer cette mise à jour.",
+                    suite::MsgIcon::Exclamation);
+            return;
+        }
         if (mise_a_jour) {
             SEND_FTP("DELE JOURNAL.TXT");
             WAIT_REPLY();
@@ -274,7 +291,7 @@ void Ruvo::telecharger() {
     // download may end while the request is still being made. The file goes where the
     // page shown now says, whatever page is shown when it arrives.
     installer_ = onglet_update && (mise_a_jour || journal);
-    dossier_dw_ = onglet_update ? REP_APPLI : BUREAU();
+    dossier_dw_ = onglet_update ? suite::data_dir() : BUREAU();
     INSTALLER_APRES_LISTE = false;
     DEPLIER_DIAG_APRES_LISTE = !onglet_update;
     ENAB(false);
@@ -284,7 +301,7 @@ void Ruvo::telecharger() {
 
 void Ruvo::envoi_journal() {
     suite::step([&] { form_->timer("Timer2").set_enabled(false); });
-    LOAD_DATA(REP_APPLI / "JOURNAL.TXT");
+    LOAD_DATA(suite::user_path("JOURNAL.TXT"));
     ASK_STOR("JOURNAL.TXT");
 }
 
@@ -326,16 +343,13 @@ void Ruvo::depot_LST_BANK_FTP(Control& source) {
     if (source.kind() == Kind::ListBox) return;
     ENAB(false);
     SABLIER_ON();
-    CWD("_UPDATE_BANK");
+    if (!CWD("_UPDATE_BANK")) return remettre_au_repos(true);
     MODE_LISTE = ModeListe::Banque;
     FileListBox& pc = form_->file_list("Files_BANK_PC");
     FICHIER_UP = pc.text();
     TAILLE = taille_de(REP_BANQUE / FICHIER_UP);
     SET_LBL("Envoyer", form_->label("Lbl_DW"), TAILLE, false);
-    if (nom_sur(FICHIER_UP))
-        LOAD_DATA(REP_BANQUE / FICHIER_UP);
-    else
-        BUF_UP.clear();
+    LOAD_DATA(nom_sur(FICHIER_UP) ? REP_BANQUE / FICHIER_UP : fs::path());
     ASK_STOR(FICHIER_UP);
 }
 
@@ -353,7 +367,7 @@ void Ruvo::depot_LST_USERS(Control& source) {
     }
     ENAB(false);
     SABLIER_ON();
-    CWD(form_->label("NOM_USER").caption());
+    if (!CWD(form_->label("NOM_USER").caption())) return remettre_au_repos(true);
     MODE_LISTE = ModeListe::Utilisateur;
     FICHIER_UP = ticket;
     TAILLE = taille_de(chemin);

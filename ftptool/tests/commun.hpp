@@ -13,6 +13,7 @@
 
 #include "ruvo.hpp"
 #include "suite/forms/app.hpp"
+#include "suite/paths.hpp"
 
 namespace fs = std::filesystem;
 
@@ -31,10 +32,15 @@ struct Installation {
         lieux.utilisateur = "atelier";
         lieux.ecran_largeur = 1280 * 15;
         lieux.ecran_hauteur = 1024 * 15;
+        // The suite's own helpers decide where it writes: from this program folder.
+        suite::set_program_dir(lieux.programme);
         // Nothing listens there: the start's connection fails at once.
         serveur("127.0.0.1", 1);
     }
-    ~Installation() { fs::remove_all(racine); }
+    ~Installation() {
+        suite::set_program_dir({});
+        fs::remove_all(racine);
+    }
     void serveur(const std::string& hote, int port) {
         ecrire(lieux.programme / "RUVO_FTP.SET",
                "host=" + hote + "\r\nport=" + std::to_string(port) +

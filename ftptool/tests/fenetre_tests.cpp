@@ -54,6 +54,12 @@ TEST_F(Fenetre, CustomerStartWithNoLocalFiles) {
     // Not connected: the cross shows and the lists are locked; the failure was told.
     EXPECT_FALSE(v.CONNECTE);
     EXPECT_TRUE(f.line("Line1").visible());
+    // The cross spans the logo, corner to corner.
+    const PixelRect logo = f.control("Picture1").pixel_rect();
+    for (const char* l : {"Line1", "Line2"}) {
+        EXPECT_EQ(f.line(l).pixel_rect().w, logo.w) << l;
+        EXPECT_EQ(f.line(l).pixel_rect().h, logo.h) << l;
+    }
     EXPECT_FALSE(f.list("LST_DW").enabled());
     EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
     EXPECT_EQ(host.messages().size(), 1u);
@@ -110,6 +116,31 @@ TEST_F(Fenetre, SettingsLiveBesideTheSuiteSettingsWhenThereAreAny) {
     EXPECT_EQ(*suite::read_file(inst.lieux.programme / "RUVO_USER_EXPERT.TXT"), "GARAGE\r\n");
     EXPECT_EQ(*suite::read_file(inst.lieux.programme / "PILOTES" / "SET" / "RUVO_USER.SET"),
               "0\r\n0\r\n1\r\n");
+}
+
+// An account file that names no server, or is missing, is told as such: nothing is
+// contacted and no socket error stands in for the reason.
+TEST_F(Fenetre, AccountFileThatCannotServeIsTold) {
+    const fs::path compte = inst.lieux.programme / "RUVO_FTP.SET";
+    struct Cas {
+        std::string contenu;  // empty: no file
+        std::string raison;
+    };
+    for (const Cas& c : {Cas{"", "fichier absent"},
+                         Cas{"; rien\r\nuser=kretmol-vasenil\r\n", "aucun serveur indiqué (host=)"}}) {
+        SCOPED_TRACE(c.raison);
+        host.log.clear();
+        fs::remove(compte);
+        if (!c.contenu.empty()) Installation::ecrire(compte, c.contenu);
+        Ruvo& v = demarrer();
+        EXPECT_EQ(host.messages(), (std::vector<std::string>{"Fichier de compte illisible : " +
+                                                             compte.string() + " (" + c.raison +
+                                                             ")."}));
+        EXPECT_TRUE(v.commandes.empty());
+        EXPECT_EQ(v.form().button("BT_CONNECT").caption(), "Connection");
+        EXPECT_EQ(v.form().label("Lbl_CXT").caption(), "Non connecté !");
+        r.reset();
+    }
 }
 
 TEST_F(Fenetre, FoldKeyHidesTheStaffPanelAndDisconnects) {
@@ -174,6 +205,13 @@ TEST_F(Fenetre, DeletingAReportKeepsThePosition) {
 
 TEST_F(Fenetre, WholeInstallationArchive) {
     Installation::ecrire(inst.lieux.programme / "OMBRIX.EXE", "MZ");
+    // Installed programs and libraries as they are on Linux: no ".exe" ending.
+    for (const char* n : {"ombrix", "ruvo", "libmervelt.so", "libsuite.so.1"}) {
+        Installation::ecrire(inst.lieux.programme / n, "ELF");
+        fs::permissions(inst.lieux.programme / n, fs::perms(0755));
+    }
+    fs::permissions(inst.lieux.programme / "libsuite.so.1", fs::perms(0644));
+    Installation::ecrire(inst.lieux.programme / "notes.txt", "pas un programme");
     Installation::ecrire(inst.lieux.programme / "PILOTES" / "SET" / "DRIVER.SET", "V10");
     Installation::ecrire(inst.lieux.programme / "MAGASIN" / "T1.SET", "t");
     Ruvo& v = demarrer();
@@ -187,7 +225,10 @@ TEST_F(Fenetre, WholeInstallationArchive) {
     r.set_destination(inst.racine / "x");
     ASSERT_EQ(r.extract(), 0);
     EXPECT_TRUE(fs::exists(inst.racine / "x" / "PILOTES" / "SET" / "DRIVER.SET"));
-    EXPECT_TRUE(fs::exists(inst.racine / "x" / "OMBRIX.EXE"));
+    for (const char* n : {"OMBRIX.EXE", "ombrix", "ruvo", "libmervelt.so", "libsuite.so.1"})
+        EXPECT_TRUE(fs::exists(inst.racine / "x" / n)) << n;
+    EXPECT_FALSE(fs::exists(inst.racine / "x" / "notes.txt"));
+    EXPECT_FALSE(fs::exists(inst.racine / "x" / "RUVO_FTP.SET"));  // the account stays here
     EXPECT_EQ(v.form().progress("BAR_UP_DOWN").max(), 1);
     // The archive shows in the report list.
     const auto& items = v.form().file_list("File_UP").items();

@@ -3,12 +3,21 @@
 
 #include <zip.h>
 
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <iostream>
 #include <csignal>
 #include <cstdio>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
 #include "archive.hpp"
 #include "commun.hpp"
+#include "vsftpd.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
 #include "suite/textfile.hpp"
@@ -102,7 +111,12 @@ protected:
         serveur = std::make_unique<ServeurFtp>(serveur_racine, panne);
         EXPECT_GT(serveur->port(), 0);
         inst.serveur("127.0.0.1", serveur->port());
+        return ouvrir();
+    }
+    // The window, on the server the installation names.
+    Ruvo& ouvrir() {
         r = std::make_unique<Ruvo>(inst.lieux);
+        r->delai_inactivite_ms = inactivite_ms;
         r->maintenant = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 31)); };
         r->processus_actif = [this](const std::string& n) { return n == processus; };
         r->ouvrir_journal = [this](const fs::path& p) { journaux_ouverts.push_back(p); };
@@ -142,6 +156,7 @@ protected:
     std::unique_ptr<Ruvo> r;
     std::string processus;
     std::vector<fs::path> journaux_ouverts;
+    int inactivite_ms = 30000;
 };
 
 bool contient(const std::vector<std::string>& v, const std::string& s) {
@@ -159,10 +174,10 @@ TEST_F(Ftp, CustomerLogsInAndListsOwnFolder) {
     fs::last_write_time(client() / "update_vieux.txt", vieux);  // listed with its year: no time
     Ruvo& v = demarrer();
     Form& f = v.form();
-    const std::vector<std::string> debut(v.commandes.begin(), v.commandes.begin() + 8);
-    EXPECT_EQ(debut,
-              (std::vector<std::string>{"User kretmol-vasenil", "Pass ********", "Type L 8", "PWD",
-                                        "CWD CLIENTS", "CWD ATELIER", "PASV", "LIST -a"}));
+    const std::vector<std::string> debut(v.commandes.begin(), v.commandes.begin() + 10);
+    EXPECT_EQ(debut, (std::vector<std::string>{"User kretmol-vasenil", "Pass ********", "FEAT",
+                                               "OPTS UTF8 ON", "Type L 8", "PWD", "CWD CLIENTS",
+                                               "CWD ATELIER", "PASV", "LIST -a"}));
     ASSERT_EQ(f.list("LST_DW").items(), (std::vector<std::string>{"prog.exe", "update_2024.txt"}));
     EXPECT_EQ(f.list("LST_DW").item_data(0), 5);  // 5000 bytes: 5 KiB
     EXPECT_EQ(f.list("LST_DW").list_index(), 0);  // brought up by the listing
@@ -437,14 +452,16 @@ std::vector<std::string> noms(const fs::path& dossier) {
 }
 }  // namespace
 
-// A download cut by the server (426 after 64 KiB, or the server dying) never replaces the
-// file on this PC, and the window says so; after a 426 the connection is still usable.
+// A download cut by the server (426 after 64 KiB, the server dying, or the server going
+// silent after 64 KiB with every connection open) never replaces the file on this PC, and
+// the window says so; after a 426 or a stall the connection is still usable.
 TEST_F(Ftp, InterruptedDownloadKeepsTheOldFile) {
-    for (const std::string panne : {"coupure", "mort_retr"}) {
+    for (const std::string panne : {"coupure", "mort_retr", "bloque"}) {
         SCOPED_TRACE(panne);
         TearDown();
         SetUp();
         host.log.clear();
+        inactivite_ms = 1500;  // the product waits 30 s
         Installation::ecrire(client() / "prog.exe", programme(200008));
         Installation::ecrire(client() / "JOURNAL.TXT", "journal du serveur");
         Installation::ecrire(inst.lieux.programme / "prog.exe", "ancien programme");
@@ -464,12 +481,15 @@ TEST_F(Ftp, InterruptedDownloadKeepsTheOldFile) {
         EXPECT_NE(host.messages()[0].find("Téléchargement de prog.exe interrompu"),
                   std::string::npos)
             << host.messages()[0];
+        if (panne == "bloque")
+            EXPECT_NE(host.messages()[0].find("aucune donnée depuis 1 s"), std::string::npos)
+                << host.messages()[0];
         // A program file is only saved: the server's journal is neither deleted nor replaced.
         EXPECT_FALSE(contient(commandes_depuis(n), "DELE JOURNAL.TXT"));
         EXPECT_EQ(*suite::read_file(client() / "JOURNAL.TXT"), "journal du serveur");
         EXPECT_FALSE(f.timer("Timer2").enabled());
         EXPECT_FALSE(host.busy);
-        if (panne == "coupure") {
+        if (panne != "mort_retr") {
             EXPECT_TRUE(v.CONNECTE);
             EXPECT_EQ(f.label("Lbl_CXT").caption(), "Connecté");
             EXPECT_EQ(f.button("BT_CONNECT").caption(), "Déconnection");
@@ -531,6 +551,7 @@ TEST_F(Ftp, RefusedOrSilentLoginStaysDisconnected) {
                              "host=127.0.0.1\r\nport=" + std::to_string(serveur->port()) +
                                  "\r\nuser=kretmol-vasenil\r\npassword=" + c.mot_de_passe + "\r\n");
         r = std::make_unique<Ruvo>(inst.lieux);
+        r->delai_reponse_ms = 3000;  // the product waits 30 s for a silent server
         Form& f = r->form();
         f.load();
         ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }, 15000));
@@ -625,29 +646,41 @@ TEST_F(FtpEchap, EscapeBeforeTheDataConnectionAsksForNothingMore) {
     rapport_suivant(v);
 }
 
-// An upload is done when the server says so: a server killed during STOR leaves the report
-// on this PC, and the user is told.
-TEST_F(Ftp, UploadToADyingServerIsToldAndTheReportStays) {
-    Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT",
-                         std::string(5000, 'a'));
-    Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET", "0\r\n0\r\n1\r\n");
-    Ruvo& v = demarrer(1, "mort_stor");
-    Form& f = v.form();
-    f.file_list("File_UP").set_selected(0, true);
-    f.file_list("File_UP").set_list_index(0);
-    f.button("BT_UP").user_click();
-    ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }));
-    ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
-    EXPECT_NE(host.messages()[0].find("Envoi de DEBUG_V10_a.TXT interrompu"), std::string::npos)
-        << host.messages()[0];
-    EXPECT_FALSE(v.CONNECTE);
-    EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
-    EXPECT_FALSE(host.busy);
-    EXPECT_FALSE(v.TRANSFERT_EN_COURS);
-    EXPECT_EQ(fs::file_size(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT"), 5000u);
-    EXPECT_TRUE(f.file_list("File_UP").selected(0));
-    EXPECT_TRUE(!fs::exists(client() / "DEBUG_V10_a.TXT") ||
-                fs::file_size(client() / "DEBUG_V10_a.TXT") == 0);
+// An upload is done when the server says so: a server killed during STOR, or one whose disk
+// fills up, leaves the report on this PC and the user is told; nothing lands under the
+// report's name, and a server still there deletes what it had received.
+TEST_F(Ftp, FailedUploadIsToldAndLeavesNothingOnTheServer) {
+    for (const std::string panne : {"mort_stor", "disque_plein"}) {
+        SCOPED_TRACE(panne);
+        TearDown();
+        SetUp();
+        host.log.clear();
+        Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT",
+                             std::string(300000, 'a'));
+        Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET", "0\r\n0\r\n1\r\n");
+        Ruvo& v = demarrer(1, panne);
+        Form& f = v.form();
+        f.file_list("File_UP").set_selected(0, true);
+        f.file_list("File_UP").set_list_index(0);
+        f.button("BT_UP").user_click();
+        ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }));
+        laisser(300);
+        ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
+        EXPECT_NE(host.messages()[0].find("Envoi de DEBUG_V10_a.TXT interrompu"),
+                  std::string::npos)
+            << host.messages()[0];
+        EXPECT_FALSE(host.busy);
+        EXPECT_FALSE(v.TRANSFERT_EN_COURS);
+        EXPECT_EQ(fs::file_size(inst.lieux.bureau / "RAPPORT DIAG" / "DEBUG_V10_a.TXT"), 300000u);
+        EXPECT_TRUE(f.file_list("File_UP").selected(0));
+        EXPECT_FALSE(fs::exists(client() / "DEBUG_V10_a.TXT"));
+        if (panne == "mort_stor") {
+            EXPECT_FALSE(v.CONNECTE);
+            EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
+        } else {
+            EXPECT_TRUE(fs::is_empty(client())) << ::testing::PrintToString(noms(client()));
+        }
+    }
 }
 
 // On the staff page a customer's ticket only downloads: its archive is unpacked into
@@ -775,4 +808,338 @@ TEST_F(Ftp, FailingOrBombUpdateChangesNothing) {
         EXPECT_EQ(host.messages()[1], "Problème rencontré...");
         EXPECT_TRUE(repos());
     }
+}
+
+// Installed by root and run by a user who cannot write the program folder: the account
+// comes from the user's own copy of the installed template (readable by that user alone),
+// everything the tool writes goes to the user's data folder, and an update that would have
+// to be copied into the program folder is refused with a message before anything is sent.
+// When the template cannot be read the window says so and contacts nothing. Root writes
+// anywhere: the user's side runs in a child that drops to "nobody".
+TEST_F(Ftp, InstalledProgramFolderReadOnlyForTheUser) {
+    const bool root = geteuid() == 0;
+    for (const bool lisible : {true, false}) {
+        SCOPED_TRACE(lisible ? "readable template" : "unreadable template");
+        TearDown();
+        for (const fs::path& d : {inst.lieux.programme, inst.lieux.bureau, serveur_racine}) {
+            fs::remove_all(d);
+            fs::create_directories(d);
+        }
+        SetUp();
+        fs::create_directories(client());
+        Installation::ecrire(client() / "prog.exe", programme(5000));
+        Installation::ecrire(client() / "update_2024.txt", "update_2024.zip\r\n");
+        Installation::ecrire(client() / "JOURNAL.TXT", "journal du serveur");
+        serveur = std::make_unique<ServeurFtp>(serveur_racine);
+        ASSERT_GT(serveur->port(), 0);
+        inst.serveur("127.0.0.1", serveur->port());
+        const fs::path prog = inst.lieux.programme, home = inst.racine / "home";
+        const fs::path compte = prog / "RUVO_FTP.SET";
+        fs::remove_all(home);
+        fs::create_directories(home);
+        fs::permissions(home, fs::perms::all);
+        fs::permissions(inst.lieux.bureau, fs::perms::all);
+        fs::permissions(compte, lisible ? fs::perms(0644) : fs::perms::none);
+        fs::permissions(prog, root ? fs::perms(0755) : fs::perms(0555));
+        const auto avant = noms(prog);
+        const fs::path sortie = home / "sortie.txt";
+        const pid_t enfant = fork();
+        ASSERT_GE(enfant, 0);
+        if (enfant == 0) {
+            if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+            setenv("XDG_DATA_HOME", home.c_str(), 1);
+            setenv("HOME", home.c_str(), 1);
+            host.log.clear();
+            Ruvo v(inst.lieux);
+            v.processus_actif = [](const std::string&) { return false; };
+            v.form().load();
+            if (lisible) {
+                attendre([&] { return v.listings_finis >= 1 && v.CONNECTE; });
+                Form& f = v.form();
+                f.list("LST_DW").set_list_index(0);
+                f.button("BT_DW").user_click();
+                attendre([&] { return fs::exists(home / "cnc-suite" / "prog.exe") && v.CONNECTE; });
+                f.list("LST_DW").set_list_index(1);
+                f.button("BT_DW").user_click();
+                laisser(300);
+            } else {
+                attendre([&] { return !host.messages().empty(); }, 3000);
+            }
+            v.form().unload();
+            std::ofstream o(sortie);
+            for (const std::string& m : host.messages()) o << "message " << m << "\n";
+            for (const std::string& c : v.commandes) o << "commande " << c << "\n";
+            o.flush();
+            _exit(0);
+        }
+        int etat = 0;
+        waitpid(enfant, &etat, 0);
+        fs::permissions(prog, fs::perms::owner_all, fs::perm_options::add);
+        ASSERT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0) << etat;
+        const auto lignes = suite::split_lines(suite::read_file(sortie).value_or(""));
+        std::vector<std::string> messages, commandes;
+        for (const std::string& l : lignes) {
+            if (l.starts_with("message ")) messages.push_back(l.substr(8));
+            if (l.starts_with("commande ")) commandes.push_back(l.substr(9));
+        }
+        const fs::path mien = home / "cnc-suite";
+        EXPECT_EQ(noms(prog), avant);  // nothing written into the program folder
+        if (lisible) {
+            ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+            EXPECT_NE(messages[0].find("Mise à jour impossible : le dossier du programme " +
+                                       prog.string() + " n'est pas modifiable"),
+                      std::string::npos)
+                << messages[0];
+            EXPECT_TRUE(contient(commandes, "RETR prog.exe"));
+            EXPECT_FALSE(contient(commandes, "DELE JOURNAL.TXT"));
+            EXPECT_FALSE(contient(commandes, "SIZE update_2024.zip"));
+            EXPECT_EQ(*suite::read_file(mien / "prog.exe"), programme(5000));
+            EXPECT_EQ(fs::status(mien / "RUVO_FTP.SET").permissions() & fs::perms::all,
+                      fs::perms(0600));
+            EXPECT_TRUE(fs::exists(mien / "RUVO_USER.TXT"));
+            EXPECT_TRUE(fs::exists(mien / "RUVO_USER.SET"));
+            EXPECT_EQ(*suite::read_file(client() / "JOURNAL.TXT"), "journal du serveur");
+        } else {
+            EXPECT_EQ(messages, (std::vector<std::string>{
+                                    "Fichier de compte illisible : " + compte.string() +
+                                    " (lecture refusée à cet utilisateur)."}));
+            EXPECT_TRUE(commandes.empty()) << ::testing::PrintToString(commandes);
+        }
+    }
+}
+
+// --- against vsftpd, as customers run it -----------------------------------------------------------
+
+namespace {
+class Vsftpd : public Ftp {
+protected:
+    void TearDown() override {
+        Ftp::TearDown();
+        vsftpd.reset();
+    }
+    // Starts vsftpd; false (and the reason in `pourquoi_pas`) when it cannot run here.
+    bool servir(const OptionsVsftpd& o) {
+        vsftpd = std::make_unique<ServeurVsftpd>(serveur_racine, inst.racine, o);
+        pourquoi_pas = vsftpd->pourquoi_pas;
+        if (!pourquoi_pas.empty()) return false;
+        Installation::ecrire(inst.lieux.programme / "RUVO_FTP.SET",
+                             "host=127.0.0.1\r\nport=" + std::to_string(vsftpd->port()) +
+                                 "\r\nuser=anonymous\r\npassword=ruvo@atelier\r\n");
+        return true;
+    }
+    Ruvo& demarrer_ici(int listings) {
+        ouvrir();
+        EXPECT_TRUE(attendre([&] { return r->listings_finis >= listings && r->CONNECTE; }, 20000))
+            << ::testing::PrintToString(r->commandes) << ::testing::PrintToString(host.messages());
+        EXPECT_TRUE(repos());
+        return *r;
+    }
+    std::unique_ptr<ServeurVsftpd> vsftpd;
+    std::string pourquoi_pas;
+};
+}  // namespace
+
+// The customer's and the staff's flows on vsftpd, whether it shuts the account in its root
+// or not: sizes read from its listing, UTF-8 names both ways, uploads put in place whole,
+// the update fetched from the bank and installed, the staff's bank, tickets and customers.
+TEST_F(Vsftpd, CustomerAndStaffFlowsJailedOrNot) {
+    int joues = 0;
+    for (const bool prison : {true, false}) {
+        SCOPED_TRACE(prison ? "jailed" : "not jailed");
+        TearDown();
+        // A fresh installation and server tree for each server.
+        for (const fs::path& d : {inst.lieux.programme, inst.lieux.bureau, inst.lieux.windows,
+                                  serveur_racine}) {
+            fs::remove_all(d);
+            fs::create_directories(d);
+        }
+        SetUp();
+        host.log.clear();
+        const std::string gros = programme(300000);
+        const std::string accent = "outil à jour v2.exe";
+        Installation::ecrire(client() / "prog.exe", gros);
+        Installation::ecrire(client() / accent, "nouvel outil");
+        // Larger than the socket's read buffer: it must keep flowing while progress shows.
+        const std::string tres_gros = programme(8 << 20);
+        Installation::ecrire(client() / "gros.exe", tres_gros);
+        Installation::ecrire(client() / "update_2024.txt", "update_2024.zip\r\n");
+        zip_de(banque() / "update_2024.zip", {{"OMBRIX.EXE", "nouveau"}});
+        fs::create_directories(client("GARAGE"));
+        const std::string rapport = "DEBUG_V10_été ☺.TXT";
+        Installation::ecrire(inst.lieux.bureau / "RAPPORT DIAG" / rapport, "trace d'été");
+        if (!servir({prison, 0, !prison, ""})) {
+            std::cout << "[ SKIPPED  ] " << pourquoi_pas << "\n";
+            continue;
+        }
+        ++joues;
+
+        // The customer.
+        Ruvo& v = demarrer_ici(1);
+        Form& f = v.form();
+        ASSERT_EQ(f.list("LST_DW").items(),
+                  (std::vector<std::string>{"gros.exe", accent, "prog.exe", "update_2024.txt"}));
+        EXPECT_EQ(f.list("LST_DW").item_data(2), 293);  // 300000 bytes, not the group's digits
+        for (int k : {2, 0, 1}) {
+            const std::string nom = f.list("LST_DW").list(k);
+            f.list("LST_DW").set_list_index(k);
+            f.button("BT_DW").user_click();
+            ASSERT_TRUE(attendre([&] { return fs::exists(inst.lieux.programme / nom); }))
+                << nom << ::testing::PrintToString(host.messages());
+            EXPECT_TRUE(repos());
+        }
+        EXPECT_EQ(*suite::read_file(inst.lieux.programme / "prog.exe"), gros);
+        EXPECT_EQ(*suite::read_file(inst.lieux.programme / accent), "nouvel outil");
+        EXPECT_TRUE(*suite::read_file(inst.lieux.programme / "gros.exe") == tres_gros);
+        f.tab("TABS").set_tab(0);
+        f.file_list("File_UP").set_selected(0, true);
+        f.file_list("File_UP").set_list_index(0);
+        f.button("BT_UP").user_click();
+        ASSERT_TRUE(attendre([&] { return fs::exists(client() / rapport) && v.CONNECTE; }));
+        EXPECT_TRUE(repos());
+        EXPECT_EQ(*suite::read_file(client() / rapport), "trace d'été");
+        f.tab("TABS").set_tab(1);
+        f.list("LST_DW").set_list_index(3);
+        f.button("BT_DW").user_click();
+        ASSERT_TRUE(attendre([&] { return f.timer("Timer2").enabled(); }))
+            << ::testing::PrintToString(host.messages());
+        EXPECT_EQ(*suite::read_file(inst.lieux.programme / "OMBRIX.EXE"), "nouveau");
+        f.timer("Timer2").tick();
+        ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }));
+        EXPECT_EQ(host.messages(), (std::vector<std::string>{"UpDate ZivivirAre installé..."}));
+        EXPECT_TRUE(attendre([&] { return fs::exists(client() / "JOURNAL.TXT"); }));
+        EXPECT_TRUE(repos());
+        // Nothing was left under a temporary name.
+        for (const fs::path& d : {client(), banque()})
+            for (const auto& e : fs::directory_iterator(d))
+                EXPECT_FALSE(e.path().filename().string().starts_with("ruvo-envoi-"))
+                    << e.path().filename();
+        r->form().unload();
+        r.reset();
+
+        // The staff: customers, bank and tickets, another customer, a ticket published.
+        inst.expert();
+        Installation::ecrire(inst.lieux.programme / "RUVO_USER_EXPERT.TXT", "ATELIER\r\n");
+        Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET", "0\r\n0\r\n3\r\n");
+        Ruvo& s = demarrer_ici(3);
+        Form& g = s.form();
+        ASSERT_TRUE(attendre([&] { return !s.CHOIX_CLIENT && s.CONNECTE; }));
+        laisser(300);
+        EXPECT_EQ(g.list("LST_USERS").items(),
+                  (std::vector<std::string>{" ATELIER", " GARAGE", " _UPDATE_BANK"}));
+        EXPECT_EQ(g.list("LST_BANK_FTP").items(), (std::vector<std::string>{"update_2024.zip"}));
+        EXPECT_TRUE(fs::exists(s.REP_BANQUE / "update_2024.TXT"));
+        EXPECT_TRUE(contient(g.list("LST_DW2").items(), "JOURNAL.TXT"));
+        g.list("LST_USERS").set_list_index(1);
+        ASSERT_TRUE(attendre([&] {
+            return g.label("NOM_USER").caption() == "GARAGE" && !s.CHOIX_CLIENT && s.CONNECTE;
+        }));
+        EXPECT_TRUE(repos());
+        EXPECT_EQ(g.list("LST_DW2").list_count(), 0);
+        g.list("LST_BANK_FTP").set_list_index(0);
+        s.depot_LST_USERS(g.list("LST_BANK_FTP"));
+        EXPECT_TRUE(attendre([&] { return fs::exists(client("GARAGE") / "update_2024.TXT"); }));
+        EXPECT_TRUE(repos());
+        EXPECT_TRUE(host.messages().size() == 1u) << ::testing::PrintToString(host.messages());
+    }
+    if (joues == 0) GTEST_SKIP() << pourquoi_pas;
+}
+
+// A server that keeps the login waiting 6 s is waited for, the window running meanwhile.
+TEST_F(Vsftpd, SlowLoginIsWaitedFor) {
+    Installation::ecrire(client() / "prog.exe", "p");
+    if (!servir({false, 6, false, ""})) GTEST_SKIP() << pourquoi_pas;
+    bool tic = false, connecte_alors = true;
+    QTimer::singleShot(2000, [&] {
+        tic = true;
+        connecte_alors = r && r->CONNECTE;
+    });
+    Ruvo& v = demarrer_ici(1);
+    EXPECT_TRUE(tic);
+    EXPECT_FALSE(connecte_alors);
+    EXPECT_TRUE(v.CONNECTE);
+    EXPECT_EQ(v.form().list("LST_DW").items(), (std::vector<std::string>{"prog.exe"}));
+    EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
+}
+
+// Staff mode on a server with no update bank: the refused folder change stops the step
+// with a message; the folder the tool is in is not listed as the bank, no ticket is
+// written, and the customers stay reachable.
+TEST_F(Vsftpd, RefusedFolderStopsTheStaffStep) {
+    fs::remove_all(banque());
+    fs::create_directories(client("GARAGE"));
+    Installation::ecrire(client("GARAGE") / "JOURNAL.TXT", "j");
+    inst.expert();
+    Installation::ecrire(inst.lieux.programme / "RUVO_USER_EXPERT.TXT", "ATELIER\r\n");
+    Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET", "0\r\n0\r\n3\r\n");
+    if (!servir({false, 0, false, ""})) GTEST_SKIP() << pourquoi_pas;
+    Ruvo& v = ouvrir();
+    Form& f = v.form();
+    ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }, 20000));
+    EXPECT_TRUE(repos());
+    ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
+    EXPECT_NE(host.messages()[0].find("CLIENTS/_UPDATE_BANK"), std::string::npos)
+        << host.messages()[0];
+    const auto cwd = std::find(v.commandes.begin(), v.commandes.end(), "CWD _UPDATE_BANK");
+    ASSERT_NE(cwd, v.commandes.end());
+    EXPECT_EQ(std::count(cwd, v.commandes.end(), "LIST -a"), 0);
+    EXPECT_EQ(f.list("LST_BANK_FTP").list_count(), 0);
+    EXPECT_TRUE(fs::is_empty(v.REP_BANQUE));
+    EXPECT_FALSE(v.LISTES_DEMARRAGE);
+    f.list("LST_USERS").set_list_index(1);
+    ASSERT_EQ(f.list("LST_USERS").text(), " GARAGE");
+    EXPECT_TRUE(attendre([&] { return contient(f.list("LST_DW2").items(), "JOURNAL.TXT"); }));
+    EXPECT_TRUE(repos());
+}
+
+// The server's own refusals are shown in its words, not as a lost connection.
+TEST_F(Vsftpd, ServerRefusalsAreShownInItsOwnWords) {
+    struct Cas {
+        OptionsVsftpd options;
+        bool occuper;  // a first session takes the only place
+        std::string dit;
+    };
+    const Cas cas[] = {
+        {{false, 0, false, "max_clients=1\n"}, true, "421 There are too many connected users"},
+        // Jailed in a root the session may write: vsftpd refuses the anonymous login with a
+        // 500 OOPS.
+        {{true, 0, false, ""}, false, "500 OOPS"},
+    };
+    int joues = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.dit);
+        TearDown();
+        SetUp();
+        host.log.clear();
+        OptionsVsftpd o = c.options;
+        o.racine_ouverte = o.prison;
+        if (!servir(o)) {
+            std::cout << "[ SKIPPED  ] " << pourquoi_pas << "\n";
+            continue;
+        }
+        ++joues;
+        // The first session, once the server has greeted it (the start-up probe's session may
+        // still hold the place for a moment).
+        int premier = -1;
+        for (int essai = 0; c.occuper && essai < 20; ++essai) {
+            premier = connecter(vsftpd->port());
+            char accueil[64] = {};
+            if (premier >= 0 && read(premier, accueil, 3) == 3 && std::string(accueil, 3) == "220")
+                break;
+            if (premier >= 0) close(premier);
+            premier = -1;
+            laisser(100);
+        }
+        if (c.occuper) ASSERT_GE(premier, 0);
+        Ruvo& v = ouvrir();
+        ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }))
+            << ::testing::PrintToString(v.commandes) << v.form().button("BT_CONNECT").caption();
+        laisser(200);
+        ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
+        EXPECT_NE(host.messages()[0].find("Connexion impossible (" + c.dit), std::string::npos)
+            << host.messages()[0];
+        EXPECT_FALSE(v.CONNECTE);
+        EXPECT_EQ(v.form().button("BT_CONNECT").caption(), "Connection");
+        if (premier >= 0) close(premier);
+    }
+    if (joues == 0) GTEST_SKIP() << pourquoi_pas;
 }

@@ -157,6 +157,37 @@ TEST(RuvoOutils, ListingParserByMode) {
     EXPECT_EQ(b.banque[4].code, 2);
 }
 
+// The size is the field before the date, whatever the widths of the owner and group columns
+// of each server's listing; UTF-8 names stay as they are once the server speaks UTF-8.
+TEST(RuvoOutils, ListingSizeWhateverTheColumns) {
+    const char* lignes[] = {
+        "-rw-r--r--    1 0        0          300000 Dec 13 22:50 prog.exe",       // numeric group
+        "-rw-r--r--    1 ftp      ftp        300000 Dec 13 22:50 prog.exe",       // named group
+        "-rw-r--r--    1 1000       1000           300000 Dec 13 22:50 prog.exe",  // wider
+        "-rw-r--r--   1 1004     ftp        300000 Dec 13 22:50 prog.exe",        // short group
+        "-rw-r--r-- 1 u g 300000 Dec  3 09:05 prog.exe",                           // no padding
+        "-rw-r--r--    1 utilisateur-tres-long groupe-tres-long 300000 Dec 13 22:50 prog.exe",
+    };
+    for (const char* l : lignes) {
+        Listing c = analyser_liste(l, ModeListe::Utilisateur, false);
+        ASSERT_EQ(c.fichiers.size(), 1u) << l;
+        EXPECT_EQ(c.fichiers[0].nom, "prog.exe") << l;
+        EXPECT_EQ(c.fichiers[0].octets, 300000) << l;
+        EXPECT_EQ(c.fichiers[0].code, 293) << l;
+    }
+    const std::string utf8 = "-rw-r--r--    1 0        0              12 Dec 13 22:50 outil à jour v2.exe";
+    EXPECT_EQ(analyser_liste(utf8, ModeListe::Utilisateur, false, true).fichiers.at(0).nom,
+              "outil à jour v2.exe");
+    // Without UTF-8 the bytes are Windows-1252, as before.
+    EXPECT_EQ(analyser_liste(utf8, ModeListe::Utilisateur, false, false).fichiers.at(0).nom,
+              "outil \xC3\x83\xC2\xA0 jour v2.exe");
+    // A server that said UTF-8 but lists a Windows-1252 name: read as Windows-1252.
+    EXPECT_EQ(analyser_liste("-rw-r--r--    1 0        0              12 Dec 13 22:50 \xe9t\xe9.exe",
+                             ModeListe::Utilisateur, false, true)
+                  .fichiers.size(),
+              1u);
+}
+
 TEST(RuvoOutils, ListingRefusesNamesThatLeaveTheFolder) {
     const std::string listing =
         "-rw-r--r--   1 1004     ftp          2048 Mar 05 14:07 update..\\..\\x.zip\r\n"

@@ -8,7 +8,9 @@ FAULT injects what real connections do:
   coupure   a download stops after 64 KiB with a 426 reply
   mort_retr the server dies after sending 64 KiB of a download
   mort_stor the server dies when the first bytes of an upload reach it
+  disque_plein an upload fails after 64 KiB as on a full disk, the server still running
   lent      downloads trickle at 64 KiB/s
+  bloque    a download stops after 64 KiB, the server still connected and answering
   muet      the server accepts connections and never says a word
 """
 import logging
@@ -18,7 +20,7 @@ import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.log import config_logging
 from pyftpdlib.servers import FTPServer
 
@@ -58,7 +60,12 @@ class Fichier:
         return d
 
     def write(self, d):
-        os._exit(1)
+        if FAULT == "mort_stor":
+            os._exit(1)
+        if self.lus + len(d) > COUPURE:
+            raise OSError(28, "No space left on device")
+        self.lus += len(d)
+        return self.f.write(d)
 
 
 class Fs(AbstractedFS):
@@ -70,9 +77,24 @@ class Fs(AbstractedFS):
 
     def open(self, filename, mode):
         f = super().open(filename, mode)
-        if (FAULT in ("coupure", "mort_retr") and "r" in mode) or (FAULT == "mort_stor" and "w" in mode):
+        if (FAULT in ("coupure", "mort_retr") and "r" in mode) or (
+            FAULT in ("mort_stor", "disque_plein") and "w" in mode
+        ):
             return Fichier(f)
         return f
+
+
+class DtpBloque(DTPHandler):
+    """Stops sending after 64 KiB and keeps the data connection open."""
+
+    envoyes = 0
+
+    def send(self, data):
+        n = super().send(data[: max(0, COUPURE - self.envoyes)])
+        self.envoyes += n
+        if self.envoyes >= COUPURE:
+            self.del_channel()
+        return n
 
 
 class Handler(FTPHandler):
@@ -112,6 +134,9 @@ def main():
         dtp.read_limit = 0
         dtp.write_limit = 64 * 1024
         handler.dtp_handler = dtp
+    if FAULT == "bloque":
+        handler.dtp_handler = DtpBloque
+        handler.use_sendfile = False
     server = FTPServer(("127.0.0.1", 0), handler)
     print(server.socket.getsockname()[1], flush=True)
     server.serve_forever()

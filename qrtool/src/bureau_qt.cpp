@@ -1,5 +1,6 @@
 // The desktop services of Mosaik on Qt: clipboard and printer.
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -26,11 +27,10 @@ Bureau bureau_qt() {
     };
     b.imprimer = [](const QImage& img) {
         QPrinter printer(QPrinter::HighResolution);
-        // With no printer installed, the page goes to a PDF file in the program folder.
+        // With no printer installed, the page goes to a PDF file in the user's folder.
         if (QPrinterInfo::defaultPrinter().isNull()) {
             printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(
-                QString::fromStdString((suite::program_dir() / "QR-CODE.pdf").string()));
+            printer.setOutputFileName(QFile::decodeName(suite::user_path("QR-CODE.pdf").c_str()));
         }
         QPainter p;
         if (!p.begin(&printer)) return false;

@@ -1,6 +1,9 @@
 #include "mosaik.hpp"
 
+#include <QBuffer>
+#include <QDir>
 #include <QImage>
+#include <QTemporaryFile>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include "decodeur.hpp"
 #include "suite/guard.hpp"
 #include "suite/host.hpp"
+#include "suite/paths.hpp"
 #include "suite/textfile.hpp"
 
 namespace fs = std::filesystem;
@@ -38,6 +42,17 @@ constexpr Bouton kBoutons[] = {
     {4, 3570, "Transformer le texte en image QR-code"},
 };
 
+// The program's own parts (encoder library, decoder) in F, or beside the program when F is
+// a program folder chosen elsewhere (SUITE_PROGRAM_DIR) that holds only the suite's data.
+fs::path piece(const fs::path& dossier, const fs::path& relatif) {
+    std::error_code ec;
+    if (fs::exists(dossier / relatif, ec)) return dossier / relatif;
+    const fs::path programme = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && fs::exists(programme.parent_path() / relatif, ec))
+        return programme.parent_path() / relatif;
+    return dossier / relatif;
+}
+
 bool finit_par(const std::string& s, const char* ext) {
     std::string low = s;
     std::transform(low.begin(), low.end(), low.begin(),
@@ -47,9 +62,8 @@ bool finit_par(const std::string& s, const char* ext) {
 }
 }  // namespace
 
-Mosaik::Mosaik(fs::path dossier, Bureau bureau)
-    : dossier_(std::move(dossier)), bureau_(std::move(bureau)) {
-    decodeur = dossier_ / "ZBAR" / "zbarimg";
+Mosaik::Mosaik(Bureau bureau) : dossier_(suite::program_dir()), bureau_(std::move(bureau)) {
+    decodeur = piece(dossier_, fs::path("ZBAR") / "zbarimg");
     construire();
 }
 
@@ -142,29 +156,28 @@ void Mosaik::EFFACER() {
     vider_images();
 }
 
-bool Mosaik::CREER_QR() {
-    const fs::path tmp = f("QR-CODE_TMP.bmp");
-    bool ok = false;
+Mosaik::Codage Mosaik::CREER_QR() {
+    Codage r = Codage::Echec;
+    // The encoder's picture goes to a private file of this run, gone with it.
+    QTemporaryFile bmp(QDir::tempPath() + "/mosaik-XXXXXX.bmp");
     suite::step([&] {
         if (!encodeur_) {
             if (!bibliotheque_)
-                bibliotheque_ = dlopen((dossier_ / kBibliothequeEncodeur).c_str(), RTLD_NOW);
+                bibliotheque_ = dlopen(piece(dossier_, kBibliothequeEncodeur).c_str(), RTLD_NOW);
             if (bibliotheque_)
                 encodeur_ = reinterpret_cast<Encodeur>(dlsym(bibliotheque_, "QR_ENCODE_BMP"));
         }
-        // A picture left from an earlier text must never pass for this one.
-        std::error_code ec;
-        fs::remove(tmp, ec);
-        if (encodeur_) {
-            encodeur_(CHEMIN().text().c_str(), tmp.c_str());
-        }
+        if (!encodeur_ || !bmp.open()) throw suite::StepError("no encoder");
+        bmp.close();
+        const int n =
+            encodeur_(CHEMIN().text().c_str(), QFile::encodeName(bmp.fileName()).constData());
+        r = n == 1 ? Codage::Fait : n < 0 ? Codage::TropLong : Codage::Echec;
     });
-    suite::step([&] {
-        IMA_QR().load_picture(tmp);
-        ok = true;
-    });
-    if (!ok) vider_images();
-    return ok;
+    if (r == Codage::Fait) {
+        suite::step(
+            [&] { IMA_QR().load_picture(QFile::encodeName(bmp.fileName()).toStdString()); });
+    }
+    return r;
 }
 
 bool Mosaik::DESS_QR() {
@@ -178,8 +191,8 @@ bool Mosaik::DESS_QR() {
         QRsav().set_height(kCote);
         QRsav().draw_width = 1;
     });
-    bool ok = CREER_QR();
-    if (ok) {
+    const Codage r = CREER_QR();
+    if (r == Codage::Fait) {
         suite::step([&] {
             PictureBox& ima = IMA_QR();
             PictureBox& sav = QRsav();
@@ -187,21 +200,25 @@ bool Mosaik::DESS_QR() {
                 for (int y = 0; y < kCote; ++y)
                     if (ima.point(x, y) == int64_t(kNoir)) sav.pset(x, y, kNoir);
         });
+    } else {
+        // A code left from an earlier text must never pass for this one.
+        vider_images();
     }
     suite::step([&] { IMA_QR().set_visible(true); });
     suite::step([&] { form_->set_mouse_pointer(MousePointer::Default); });
-    if (!ok) signaler("Le QR-code n'a pas pu être créé.", suite::MsgIcon::Exclamation);
-    return ok;
+    if (r == Codage::TropLong)
+        signaler("Texte trop long pour le QR-code (" + std::to_string(CHEMIN().text().size()) +
+                     " octets)",
+                 suite::MsgIcon::Exclamation);
+    else if (r == Codage::Echec)
+        signaler("Le QR-code n'a pas pu être créé.", suite::MsgIcon::Exclamation);
+    return r == Codage::Fait;
 }
 
 void Mosaik::LIRE_QR(const std::string& chemin) {
-    // The path goes to the decoder as one argument, whatever it holds.
-    Sortie s = EXECUTER_DOS(decodeur.string(), {"-D", "--raw", "--nodbus", chemin});
-    if (!s.erreur.empty()) signaler(s.erreur, suite::MsgIcon::None);
-    std::string texte = texte_decode(s.texte);
-    // Each symbol ends with a line end: keep those between symbols, not the last one.
-    if (!texte.empty() && texte.back() == '\n') texte.pop_back();
-    suite::step([&] { CHEMIN().set_text(texte); });
+    const Lecture l = LIRE_CODES(decodeur.string(), chemin);
+    if (!l.erreur.empty()) signaler(l.erreur, suite::MsgIcon::None);
+    suite::step([&] { CHEMIN().set_text(l.texte()); });
 }
 
 bool Mosaik::EXISTE(const std::string& chemin) const {
@@ -239,7 +256,8 @@ void Mosaik::commande(int index) {
                 suite::step([&] { IMA_QR().load_picture(chemin); });
                 LIRE_QR(chemin);
                 if (!CHEMIN().text().empty()) {
-                    DESS_QR();
+                    // The picture read is this text's code even when no new one fits.
+                    if (!DESS_QR()) suite::step([&] { IMA_QR().load_picture(chemin); });
                 } else {
                     EFFACER();
                     suite::step([&] { CHEMIN().set_text(kPasDeCode); });
@@ -273,15 +291,18 @@ void Mosaik::commande(int index) {
                 if (bureau_.image_presse_papier) img = bureau_.image_presse_papier();
             });
             if (!img || img->isNull()) return;
-            const fs::path colle = f("MOSAIK.bmp");
+            // The pasted picture goes to the decoder through a private file of this run.
+            QTemporaryFile colle(QDir::tempPath() + "/mosaik-XXXXXX.bmp");
             suite::step([&] {
                 IMA_QR().auto_size = true;
                 IMA_QR().set_picture(QImage());
                 IMA_QR().set_picture(*img);
                 IMA_QR().refresh();
-                img->save(QString::fromStdString(colle.string()), "BMP");
+                if (!colle.open() || !img->save(&colle, "BMP") || !colle.flush())
+                    throw suite::StepError("pasted picture not written");
+                colle.close();
             });
-            LIRE_QR(colle.string());
+            LIRE_QR(QFile::encodeName(colle.fileName()).toStdString());
             if (CHEMIN().text().empty()) suite::step([&] { CHEMIN().set_text(kPasDeCode); });
             suite::step([&] {
                 IMA_QR().auto_size = false;
@@ -304,25 +325,27 @@ void Mosaik::commande(int index) {
 
 bool Mosaik::lot(const std::string& texte) {
     en_lot_ = true;
-    KILLER(f("QR-CODE.BMP").string());
-    KILLER(f("QR-CODE.OK").string());
-    KILLER(f("QR-CODE_TMP.bmp").string());
+    const fs::path bmp = suite::user_path("QR-CODE.BMP");
+    const fs::path marque = suite::user_path("QR-CODE.OK");
+    KILLER(bmp.string());
+    KILLER(marque.string());
     suite::step([&] { CHEMIN().set_text(texte); });
-    bool ok = DESS_QR() && CREER_QR();
-    const fs::path bmp = f("QR-CODE.BMP");
+    bool ok = DESS_QR() && CREER_QR() == Codage::Fait;
     if (ok) {
-        ok = QRsav().image().save(QString::fromStdString(bmp.string()), "BMP");
+        QByteArray octets;
+        QBuffer tampon(&octets);
+        ok = tampon.open(QIODevice::WriteOnly) && QRsav().image().save(&tampon, "BMP") &&
+             suite::write_file_atomic(bmp, std::string_view(octets.constData(), octets.size()));
         if (!ok) signaler("QR-CODE.BMP n'a pas pu être écrit.", suite::MsgIcon::Exclamation);
     }
     if (ok) {
-        // The caller trusts the marker: it only comes with a picture that reads back as the text.
-        Sortie s = EXECUTER_DOS(decodeur.string(), {"-D", "--raw", "--nodbus", bmp.string()});
-        std::string relu = texte_decode(s.texte);
-        if (!relu.empty() && relu.back() == '\n') relu.pop_back();
-        ok = s.erreur.empty() && relu == texte;
+        // The caller trusts the marker: it only comes with a picture whose code holds the
+        // very bytes it was given.
+        const Lecture l = LIRE_CODES(decodeur.string(), bmp.string());
+        ok = l.erreur.empty() && l.octets.size() == 1 && l.octets[0] == texte;
         if (!ok)
             signaler("Le QR-code ne se relit pas" +
-                         (s.erreur.empty() ? std::string(".") : " : " + s.erreur),
+                         (l.erreur.empty() ? std::string(".") : " : " + l.erreur),
                      suite::MsgIcon::Exclamation);
     }
     if (ok) {
@@ -330,12 +353,10 @@ bool Mosaik::lot(const std::string& texte) {
             if (bureau_.copier_image) bureau_.copier_image(QRsav().image());
         });
         // The marker is written last, and only after a complete picture.
-        ok = suite::write_file_atomic(f("QR-CODE.OK"), "\r\n");
+        ok = suite::write_file_atomic(marque, "\r\n");
         if (!ok) signaler("QR-CODE.OK n'a pas pu être écrit.", suite::MsgIcon::Exclamation);
     }
     if (!ok) KILLER(bmp.string());
-    KILLER(f("QR-CODE_TMP.bmp").string());
-    KILLER(f("MOSAIK.bmp").string());
     return ok;
 }
 

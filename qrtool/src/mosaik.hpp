@@ -37,8 +37,10 @@ int programme(int argc, char** argv, const std::function<void(Mosaik&)>& pret = 
 
 class Mosaik {
 public:
-    // `dossier` is the program folder F: encoder library, decoder and hand-over files.
-    Mosaik(std::filesystem::path dossier, Bureau bureau);
+    // The program folder F (suite::program_dir()) holds the encoder library and the
+    // decoder (else they are taken beside the program); the files Mosaik writes go to the
+    // user's place (suite::user_path()).
+    explicit Mosaik(Bureau bureau);
     ~Mosaik();
 
     suite::forms::Form& form() { return *form_; }
@@ -46,9 +48,14 @@ public:
     suite::forms::PictureBox& IMA_QR();
     suite::forms::PictureBox& QRsav();
 
+    // What the encoder made of a text.
+    enum class Codage { Fait, TropLong, Echec };
+
     void EFFACER();
-    // Encodes CHEMIN's text into IMA_QR; false (and both pictures cleared) on failure.
-    bool CREER_QR();
+    // Encodes CHEMIN's text into IMA_QR (left as it was when no code was made).
+    Codage CREER_QR();
+    // Makes the code picture into QRsav; false (both pictures cleared, the reason told)
+    // when no code was made.
     bool DESS_QR();
     void LIRE_QR(const std::string& chemin);
     bool EXISTE(const std::string& chemin) const;
@@ -57,14 +64,14 @@ public:
     // The seven commands, by the member index of `action`.
     void commande(int index);
 
-    // Batch mode: encodes `texte`, leaves the picture in the clipboard and in QR-CODE.BMP,
-    // then writes QR-CODE.OK. Returns false (and writes neither) when no picture was made
-    // or when the picture does not read back as `texte`. Shows no window: failures go to
-    // the standard error stream.
+    // Batch mode: encodes `texte` (bytes as given), leaves the picture in the clipboard and
+    // in QR-CODE.BMP, then writes QR-CODE.OK. Returns false (and writes neither) when no
+    // picture was made or when the picture does not read back as `texte`. Shows no window:
+    // failures go to the standard error stream.
     bool lot(const std::string& texte);
 
     const std::filesystem::path& dossier() const { return dossier_; }
-    // Decoder program; by default F/ZBAR/zbarimg.
+    // Decoder program; by default ZBAR/zbarimg in F.
     std::filesystem::path decodeur;
 
 private:
@@ -72,7 +79,6 @@ private:
     void vider_images();
     // A message box, or in batch mode a line on the standard error stream.
     void signaler(const std::string& texte, suite::MsgIcon icone);
-    std::filesystem::path f(const char* nom) const { return dossier_ / nom; }
 
     std::filesystem::path dossier_;
     Bureau bureau_;

@@ -3,10 +3,13 @@
 #include <QMetaObject>
 #include <QStyle>
 
+#include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "mosaik.hpp"
+#include "presse_papier.hpp"
 #include "suite/paths.hpp"
 #include "suite/qtforms/qtforms.hpp"
 
@@ -21,10 +24,13 @@ int programme(int argc, char** argv, const std::function<void(Mosaik&)>& pret) {
         texte += argv[i];
     }
     const bool lot = argc > 1;
-    // Batch mode never shows a window: it must also run where there is no display.
-    if (lot && !qEnvironmentVariableIsSet("DISPLAY") &&
-        !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+    std::unique_ptr<PressePapierDetache> presse;
+    if (lot) {
+        // The clipboard's keeper is forked while this process has a single thread.
+        presse = PressePapierDetache::preparer();
+        // Batch mode never shows a window: it runs where there is no display as well.
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     static char nom[] = "mosaik";
     int qt_argc = 1;
     char* qt_argv[] = {argc > 0 && argv[0] ? argv[0] : nom, nullptr};
@@ -33,7 +39,14 @@ int programme(int argc, char** argv, const std::function<void(Mosaik&)>& pret) {
     struct Desinstaller {
         ~Desinstaller() { suite::qtforms::uninstall(); }
     } desinstaller;
-    Mosaik m(suite::program_dir(), bureau_qt());
+    Bureau bureau = bureau_qt();
+    if (lot) {
+        bureau.copier_image = [&presse](const QImage& image) {
+            if (presse && !presse->servir(image))
+                std::cerr << "mosaik: l'image n'a pas pu être laissée dans le presse-papier.\n";
+        };
+    }
+    Mosaik m(std::move(bureau));
 
     if (lot) return m.lot(texte) ? 0 : 1;
 

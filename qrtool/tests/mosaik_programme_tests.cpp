@@ -80,12 +80,11 @@ Fin lancer(const fs::path& dossier, const std::vector<std::string>& arguments) {
     return fin;
 }
 
+// The bytes the code of a picture holds.
 std::string relire(const fs::path& image) {
-    mosaik::Sortie s = mosaik::EXECUTER_DOS((fs::path(SUITE_BIN_DIR) / "ZBAR" / "zbarimg").string(),
-                                            {"-D", "--raw", "--nodbus", image.string()});
-    std::string t = mosaik::texte_decode(s.texte);
-    if (!t.empty() && t.back() == '\n') t.pop_back();
-    return t;
+    const mosaik::Lecture l =
+        mosaik::LIRE_CODES((fs::path(SUITE_BIN_DIR) / "ZBAR" / "zbarimg").string(), image.string());
+    return l.octets.size() == 1 ? l.octets[0] : "(" + l.texte() + ")";
 }
 
 std::string longue(size_t n) {
@@ -101,18 +100,28 @@ TEST(MosaikProgramme, BatchModeEndsWithACodeThatReadsBackOrWithNothing) {
     DossierProgramme d;
     struct Cas {
         std::vector<std::string> arguments;
-        std::string texte;  // empty: no code can be made
+        std::string texte;        // empty: no code can be made
+        std::string raison = {};  // then what standard error says
     };
+    std::string chiffres;
+    for (int i = 0; i < 100; ++i) chiffres += "0123456789";
     const Cas cas[] = {
-        {{""}, ""},
-        {{std::string(2400, 'a')}, ""},
+        {{""}, "", "Le QR-code n'a pas pu être créé."},
+        {{std::string(2400, 'a')}, "", "Texte trop long pour le QR-code (2400 octets)"},
         {{"-reverse"}, "-reverse"},
         {{"-style", "fusion", "text"}, "-style fusion text"},
         {{"-platform", "xcb", "hello"}, "-platform xcb hello"},
         {{"\"C:\\Pièces\\a b.dxf\""}, "\"C:\\Pièces\\a b.dxf\""},
         {{longue(600)}, longue(600)},
+        {{chiffres}, chiffres},
+        // A caller's code page: the bytes as given.
+        {{"C:\\Pi\xe8"
+          "ces\\caf\xe9.dxf",
+          "\x80"},
+         "C:\\Pi\xe8"
+         "ces\\caf\xe9.dxf \x80"},
         // Fits a symbol whose modules would be under 2 pixels: refused, not cut.
-        {{std::string(1000, 'z')}, ""},
+        {{std::string(1000, 'z')}, "", "Texte trop long pour le QR-code (1000 octets)"},
     };
     for (const Cas& c : cas) {
         const std::string nom = c.arguments[0].substr(0, 20);
@@ -122,7 +131,8 @@ TEST(MosaikProgramme, BatchModeEndsWithACodeThatReadsBackOrWithNothing) {
         const Fin fin = lancer(d.dir, c.arguments);
         if (c.texte.empty()) {
             EXPECT_EQ(fin.statut, 1) << nom;
-            EXPECT_NE(fin.erreurs.find("mosaik: "), std::string::npos) << nom;
+            EXPECT_NE(fin.erreurs.find("mosaik: " + c.raison), std::string::npos)
+                << nom << fin.erreurs;
             EXPECT_FALSE(fs::exists(d.dir / "QR-CODE.BMP")) << nom;
             EXPECT_FALSE(fs::exists(d.dir / "QR-CODE.OK")) << nom;
         } else {
@@ -132,6 +142,16 @@ TEST(MosaikProgramme, BatchModeEndsWithACodeThatReadsBackOrWithNothing) {
         }
         EXPECT_FALSE(fs::exists(d.dir / "QR-CODE_TMP.bmp")) << nom;
     }
+}
+
+TEST(MosaikProgramme, AProgramFolderOfDataOnlyTakesTheEncoderAndDecoderBesideTheProgram) {
+    const fs::path dir = fs::temp_directory_path() / ("mosaik_donnees_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const Fin fin = lancer(dir, {"Atelier 3"});
+    EXPECT_EQ(fin.statut, 0) << fin.erreurs;
+    EXPECT_EQ(relire(dir / "QR-CODE.BMP"), "Atelier 3");
+    EXPECT_TRUE(fs::exists(dir / "QR-CODE.OK"));
+    fs::remove_all(dir);
 }
 
 TEST(MosaikProgramme, ClosingTheWindowEndsTheProgram) {

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -10,13 +11,15 @@
 #include "mosaik.hpp"
 #include "suite/forms/app.hpp"
 #include "suite/host.hpp"
+#include "suite/paths.hpp"
 #include "suite/textfile.hpp"
 
 namespace fs = std::filesystem;
 using namespace mosaik;
 
 namespace {
-// A program folder holding the encoder library and the decoder link, as the build lays it.
+// A program folder holding the encoder library and the decoder link, as the build lays it;
+// the program's folder while it lives.
 struct Dossier {
     Dossier() {
         dir = fs::temp_directory_path() /
@@ -26,8 +29,12 @@ struct Dossier {
         fs::copy_file(fs::path(SUITE_BIN_DIR) / kBibliothequeEncodeur, dir / kBibliothequeEncodeur);
         fs::create_symlink(fs::read_symlink(fs::path(SUITE_BIN_DIR) / "ZBAR" / "zbarimg"),
                            dir / "ZBAR" / "zbarimg");
+        suite::set_program_dir(dir);
     }
-    ~Dossier() { fs::remove_all(dir); }
+    ~Dossier() {
+        suite::set_program_dir({});
+        fs::remove_all(dir);
+    }
     fs::path dir;
     static inline int n = 0;
 };
@@ -66,6 +73,35 @@ protected:
     Presse presse;
 };
 
+// Codes made by another maker (the qrencode tool, bytes as given, no charset mark), side
+// by side in one picture saved as a bitmap at `image`.
+void codes_d_ailleurs(const fs::path& image, const std::vector<std::string>& textes) {
+    std::vector<QImage> codes;
+    int largeur = 0, hauteur = 0;
+    for (std::size_t i = 0; i < textes.size(); ++i) {
+        const fs::path texte = image.parent_path() / ("texte" + std::to_string(i));
+        const fs::path png = image.parent_path() / ("code" + std::to_string(i) + ".png");
+        ASSERT_TRUE(suite::write_file_atomic(texte, textes[i]));
+        const Sortie s =
+            EXECUTER_DOS("qrencode", {"-8", "-s", "3", "-r", texte.string(), "-o", png.string()});
+        ASSERT_EQ(s.erreur, "") << "qrencode (./do deps installs it)";
+        codes.emplace_back(QString::fromStdString(png.string()));
+        ASSERT_FALSE(codes.back().isNull());
+        largeur += codes.back().width();
+        hauteur = std::max(hauteur, codes.back().height());
+    }
+    QImage bande(largeur, hauteur, QImage::Format_RGB32);
+    bande.fill(Qt::white);
+    QPainter p(&bande);
+    int x = 0;
+    for (const QImage& c : codes) {
+        p.drawImage(x, 0, c);
+        x += c.width();
+    }
+    p.end();
+    ASSERT_TRUE(bande.save(QString::fromStdString(image.string()), "BMP"));
+}
+
 int pixels_noirs(const QImage& img) {
     int n = 0;
     for (int y = 0; y < img.height(); ++y)
@@ -77,11 +113,20 @@ int pixels_noirs(const QImage& img) {
 
 TEST_F(MosaikTest, MakeThenDecodeGivesTheSameText) {
     Dossier d;
-    Mosaik m(d.dir, presse.bureau());
+    Mosaik m(presse.bureau());
     m.form().load();
-    for (std::string texte :
-         {"Bonjour", "Pièce brute à côté, 12,5 € œ", "/home/op/Pièces/plaque 12.dxf"}) {
-        EXPECT_EQ(aller_retour(m, texte), texte);
+    std::string chiffres, references;
+    while (chiffres.size() < 1000) chiffres += std::to_string(chiffres.size() * 7919 % 10007);
+    chiffres.resize(1000);
+    while (references.size() < 900)
+        references += "REF-" + std::to_string(references.size()) + " $A/B:";
+    references.resize(900);
+    // Digits and capitals fit in their own modes; a text mixing them with accents too.
+    for (const std::string& texte :
+         {std::string("Bonjour"), std::string("Pièce brute à côté, 12,5 € œ"),
+          std::string("/home/op/Pièces/plaque 12.dxf"), chiffres, references,
+          "Pièce n° " + chiffres.substr(0, 600) + " côté " + references.substr(0, 200)}) {
+        EXPECT_EQ(aller_retour(m, texte), texte) << texte.substr(0, 20);
     }
     EXPECT_EQ(m.QRsav().image().width(), 200);
     EXPECT_GT(pixels_noirs(m.QRsav().image()), 100);
@@ -90,35 +135,37 @@ TEST_F(MosaikTest, MakeThenDecodeGivesTheSameText) {
 
 TEST_F(MosaikTest, EncoderFailureClearsThePicture) {
     Dossier d;
-    Mosaik m(d.dir, presse.bureau());
+    Mosaik m(presse.bureau());
     m.form().load();
     m.CHEMIN().set_text("premier");
     ASSERT_TRUE(m.DESS_QR());
     ASSERT_GT(pixels_noirs(m.QRsav().image()), 0);
-    // Too long for any QR code: the encoder fails and the old code must not stay.
+    // Too long for the picture: the old code must not stay, and the user is told why.
     m.CHEMIN().set_text(std::string(8000, 'x'));
     EXPECT_FALSE(m.DESS_QR());
     EXPECT_EQ(pixels_noirs(m.QRsav().image()), 0);
     EXPECT_EQ(pixels_noirs(m.IMA_QR().image()), 0);
-    EXPECT_EQ(host.messages().size(), 1u);
+    EXPECT_EQ(host.messages(),
+              std::vector<std::string>{"Texte trop long pour le QR-code (8000 octets)"});
 }
 
 TEST_F(MosaikTest, BatchWritesPictureThenMarkerAndNothingOnFailure) {
     Dossier d;
     std::ofstream(d.dir / "QR-CODE.OK") << "stale\n";
     {
-        Mosaik m(d.dir, presse.bureau());
+        Mosaik m(presse.bureau());
         EXPECT_TRUE(m.lot("\"C:\\Pièces\\a b.dxf\""));
         EXPECT_TRUE(fs::exists(d.dir / "QR-CODE.BMP"));
         EXPECT_EQ(suite::read_file(d.dir / "QR-CODE.OK").value(), "\r\n");
         EXPECT_FALSE(fs::exists(d.dir / "QR-CODE_TMP.bmp"));
         ASSERT_TRUE(presse.image.has_value());
-        Sortie s = EXECUTER_DOS((d.dir / "ZBAR" / "zbarimg").string(),
-                                {"-D", "--raw", "--nodbus", (d.dir / "QR-CODE.BMP").string()});
-        EXPECT_EQ(texte_decode(s.texte), "\"C:\\Pièces\\a b.dxf\"\n");
+        EXPECT_EQ(
+            LIRE_CODES((d.dir / "ZBAR" / "zbarimg").string(), (d.dir / "QR-CODE.BMP").string())
+                .texte(),
+            "\"C:\\Pièces\\a b.dxf\"");
     }
     {
-        Mosaik m(d.dir, presse.bureau());
+        Mosaik m(presse.bureau());
         EXPECT_FALSE(m.lot(std::string(8000, 'y')));
         EXPECT_FALSE(fs::exists(d.dir / "QR-CODE.BMP"));
         EXPECT_FALSE(fs::exists(d.dir / "QR-CODE.OK"));
@@ -127,7 +174,7 @@ TEST_F(MosaikTest, BatchWritesPictureThenMarkerAndNothingOnFailure) {
 
 TEST_F(MosaikTest, OpenDecodesPicturesAndEncodesOtherPaths) {
     Dossier d;
-    Mosaik m(d.dir, presse.bureau());
+    Mosaik m(presse.bureau());
     m.form().load();
     // A picture with a code, its extension in capitals: decoded, then encoded again.
     m.CHEMIN().set_text("code; \"cité\"");
@@ -159,7 +206,7 @@ TEST_F(MosaikTest, OpenDecodesPicturesAndEncodesOtherPaths) {
 
 TEST_F(MosaikTest, CopyPasteSaveClearAndPrint) {
     Dossier d;
-    Mosaik m(d.dir, presse.bureau());
+    Mosaik m(presse.bureau());
     m.form().load();
     m.CHEMIN().set_text("coller");
     m.commande(4);
@@ -182,4 +229,49 @@ TEST_F(MosaikTest, CopyPasteSaveClearAndPrint) {
     EXPECT_EQ(QImage(QString::fromStdString(jpg.string())).width(), 200);
     m.commande(0);  // print
     EXPECT_EQ(presse.impressions, 1);
+}
+
+TEST_F(MosaikTest, ReadsCodesOfOtherMakersAsTheyWereMeant) {
+    Dossier d;
+    const std::string zbar = (d.dir / "ZBAR" / "zbarimg").string();
+    struct Cas {
+        std::vector<std::string> codes;
+        std::vector<std::string> lus;  // in reading order
+    };
+    const Cas cas[] = {
+        {{"Müller"}, {"Müller"}},
+        {{"café"}, {"café"}},
+        // Bytes of another charset are the decoder's reading.
+        {{"caf\xe9 cr\xe8me"}, {"café crème"}},
+        // Each symbol on its own, line ends of its own kept.
+        {{"Straße 5", "caf\xe9", "東京\nligne 2"}, {"Straße 5", "café", "東京\nligne 2"}},
+        {{"Zoë", "Anaïs"}, {"Zoë", "Anaïs"}},
+    };
+    for (const Cas& c : cas) {
+        const fs::path image = d.dir / "codes.bmp";
+        codes_d_ailleurs(image, c.codes);
+        const Lecture l = LIRE_CODES(zbar, image.string());
+        EXPECT_EQ(l.erreur, "");
+        EXPECT_EQ(l.textes, c.lus) << c.codes[0];
+    }
+
+    // Opened by the user: the text as meant, encoded again.
+    Mosaik m(presse.bureau());
+    m.form().load();
+    const fs::path muller = d.dir / "Müller.bmp";
+    codes_d_ailleurs(muller, {"Müller, café"});
+    dialogs.files.push_back(suite::forms::FileDialogAnswer{muller.string(), 1});
+    m.commande(1);
+    EXPECT_EQ(m.CHEMIN().text(), "Müller, café");
+    EXPECT_GT(pixels_noirs(m.QRsav().image()), 100);
+    // A code too large to be made again here keeps its picture and shows its text.
+    const std::string long_texte = std::string(1200, 'x');
+    const fs::path grand = d.dir / "grand.bmp";
+    codes_d_ailleurs(grand, {long_texte});
+    dialogs.files.push_back(suite::forms::FileDialogAnswer{grand.string(), 1});
+    m.commande(1);
+    EXPECT_EQ(m.CHEMIN().text(), long_texte);
+    EXPECT_EQ(m.IMA_QR().picture().size(), QImage(QString::fromStdString(grand.string())).size());
+    EXPECT_EQ(host.messages(),
+              std::vector<std::string>{"Texte trop long pour le QR-code (1200 octets)"});
 }

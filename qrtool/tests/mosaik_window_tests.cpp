@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "mosaik.hpp"
+#include "suite/paths.hpp"
 #include "suite/qtforms/qtforms.hpp"
 
 namespace fs = std::filesystem;
@@ -24,8 +25,9 @@ TEST(MosaikWindow, ButtonsAtTheirPlacesMakeThenSave) {
     fs::create_directories(dir);
     fs::copy_file(fs::path(SUITE_BIN_DIR) / mosaik::kBibliothequeEncodeur,
                   dir / mosaik::kBibliothequeEncodeur, fs::copy_options::overwrite_existing);
+    suite::set_program_dir(dir);
     {
-        mosaik::Mosaik m(dir, mosaik::bureau_qt());
+        mosaik::Mosaik m(mosaik::bureau_qt());
         m.form().show();
         QWidget* win = suite::qtforms::window_of(m.form());
         ASSERT_NE(win, nullptr);
@@ -66,5 +68,6 @@ TEST(MosaikWindow, ButtonsAtTheirPlacesMakeThenSave) {
         m.form().unload();
     }
     suite::qtforms::uninstall();
+    suite::set_program_dir({});
     fs::remove_all(dir);
 }

@@ -3,10 +3,15 @@
 // marks) are those of the path converter, which does the work for each entity; the
 // thumbnail's own walk leaves TEXT out, and its output keeps face runs open and
 // gives every point its layer collector's colour.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
 #include "dxf/dxf.hpp"
+#include "suite/textfile.hpp"
 #include "dxfpath/convertisseur.hpp"
 #include "vignette.hpp"
 
@@ -82,14 +87,64 @@ private:
     CConvertisseurDxf Moteur;
 };
 
+// The DXF reader takes a stream: this one reads the file (plain reads: they cost less than first
+// touches of mapped pages) and ends in an error once the budget is spent, which ends the
+// reading of the drawing with it. It ends as soon as the pace of the reading shows that the
+// rest cannot be read in time either: the drawing's objects would only fill memory until then,
+// and take time to free.
+struct Flux {
+    int fd;
+    int64_t taille, lus = 0;
+    bool epuise = false, court = false;
+
+    bool a_temps() const {
+        if (budget_epuise()) return false;
+        const int64_t ecoule = Tick() - DebutExtraction.load(std::memory_order_relaxed);
+        // At the pace so far, from the first tenth of a second on: it only slows down as the
+        // drawing grows, so a file that does not fit now never will.
+        return ecoule < 100 || lus <= 0 || ecoule + (taille - lus) * ecoule / lus <= kBudgetMs;
+    }
+
+    static ssize_t lire(void* cookie, char* tampon, size_t n) {
+        auto* x = static_cast<Flux*>(cookie);
+        if (!x->a_temps()) {
+            x->epuise = true;
+            return -1;
+        }
+        for (;;) {
+            const ssize_t r = ::read(x->fd, tampon, n);
+            if (r < 0 && errno == EINTR) continue;
+            if (r > 0) x->lus += r;
+            // A file shortened by another program meanwhile ends before its size.
+            if (r == 0 && x->lus < x->taille) x->court = true;
+            return r;
+        }
+    }
+
+    static int fermer(void* cookie) { return ::close(static_cast<Flux*>(cookie)->fd); }
+};
+
 }  // namespace
 
 bool CVakorViewerExt::ReadDxf(const std::string& chemin) {
     PointsVignette.Vider();
     auto convertisseur = std::make_unique<CConvertisseurVignette>();
     auto dessin = std::make_unique<dxfDrawing>();
-    FILE* f = std::fopen(chemin.c_str(), "rb");
-    if (!f) return false;
+    // Only a regular file: a FIFO would block, a device would never end.
+    Flux flux{suite::open_regular(chemin), 0};
+    struct stat etat {};
+    if (flux.fd < 0) return false;
+    if (::fstat(flux.fd, &etat) != 0 || etat.st_size <= 0) {
+        ::close(flux.fd);
+        return false;
+    }
+    flux.taille = etat.st_size;
+    FILE* f = ::fopencookie(&flux, "rb",
+                            cookie_io_functions_t{Flux::lire, nullptr, nullptr, Flux::fermer});
+    if (!f) {
+        ::close(flux.fd);
+        return false;
+    }
     dxfReader lecteur;
     if (!lecteur.Attacher(f)) {
         std::fclose(f);
@@ -97,7 +152,8 @@ bool CVakorViewerExt::ReadDxf(const std::string& chemin) {
     }
     const bool lu = dessin->Lire(lecteur);
     std::fclose(f);
-    if (!lu) return false;
+    // A drawing read only in part (budget spent, file shortened meanwhile) is no drawing.
+    if (!lu || flux.epuise || flux.court) return false;
     const float facteur = facteur_unites(*dessin);
     convertisseur->Precision = 1.0f / facteur;
     if (!convertisseur->Convertir(*dessin)) return false;
@@ -108,6 +164,10 @@ bool CVakorViewerExt::ReadDxf(const std::string& chemin) {
         p.Y *= facteur;
         p.Z *= facteur;
     }
+    Etendue& e = PointsVignette.EtendueEcartes;
+    if (PointsVignette.Ecartes > 0)
+        e.minX *= facteur, e.maxX *= facteur, e.minY *= facteur, e.maxY *= facteur,
+            e.minZ *= facteur, e.maxZ *= facteur;
     return true;
 }
 

@@ -17,13 +17,13 @@ bool debut_nombre(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-
 bool CVakorViewerExt::ReadPlt(const std::string& chemin) {
     PointsVignette.Vider();
     Fichier f(chemin);
-    if (!f.f) return false;
+    if (!f.f || !f.texte()) return false;
     const char* p = f.debut();
     const char* fin = f.fin();
-    while (p < fin) {
+    while (p < fin && f.suivre(p)) {
         if (*p == '"') {
-            const void* q = std::memchr(p + 1, '"', static_cast<size_t>(fin - p - 1));
-            p = q ? static_cast<const char*>(q) + 1 : fin;
+            const char* q = chercher(f, p + 1, fin, '"');
+            p = q ? q + 1 : fin;
             continue;
         }
         const char c0 = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
@@ -35,36 +35,42 @@ bool CVakorViewerExt::ReadPlt(const std::string& chemin) {
         }
         const bool leve = c1 == 'U';
         p += 2;
-        for (;;) {
+        while (f.suivre(p)) {
             float x, y;
             if (!lire_reel_c(p, fin, x)) break;
-            while (p < fin && !separateur(*p)) ++p;
-            while (p < fin && separateur(*p)) ++p;
+            while (p < fin && !separateur(*p) && f.suivre(p)) ++p;
+            while (p < fin && separateur(*p) && f.suivre(p)) ++p;
             if (!lire_reel_c(p, fin, y)) break;
             PointsVignette.Ajouter(x * 0.1f, y * 0.1f, 0, leve);
-            while (p < fin && ((*p >= '0' && *p <= '9') || *p == '-')) ++p;
-            while (p < fin && (*p == ' ' || *p == '\t')) ++p;
+            while (p < fin && ((*p >= '0' && *p <= '9') || *p == '-') && f.suivre(p)) ++p;
+            while (p < fin && (*p == ' ' || *p == '\t') && f.suivre(p)) ++p;
             if (p >= fin || *p != ',') break;
             ++p;
         }
     }
-    return PointsVignette.Nombre > 0;
+    if (f.suivre(p) && f.intact()) return PointsVignette.Nombre > 0;
+    PointsVignette.Vider();
+    return false;
 }
 
 bool CVakorViewerExt::ReadProfile(const std::string& chemin) {
     PointsVignette.Vider();
     Fichier f(chemin);
-    if (!f.f) return false;
+    if (!f.f || !f.texte()) return false;
     const char* p = f.debut();
     const char* fin = f.fin();
     bool coupe = true;  // the first kept point starts a polyline
-    while (p < fin) {
-        while (p < fin && static_cast<unsigned char>(*p) <= ' ') ++p;
-        while (p < fin && static_cast<unsigned char>(*p) >= ' ' && !debut_nombre(*p)) ++p;
+    // Every scan below moves on by one character at a time and reports to the budget.
+    auto avancer = [&](auto garder) {
+        while (p < fin && garder(static_cast<unsigned char>(*p)) && f.suivre(p)) ++p;
+    };
+    while (p < fin && f.suivre(p)) {
+        avancer([](unsigned char c) { return c <= ' '; });
+        avancer([](unsigned char c) { return c >= ' ' && !debut_nombre(char(c)); });
         if (p < fin && debut_nombre(*p)) {
             const float x = ParseDecimal(p);
-            while (p < fin && static_cast<unsigned char>(*p) >= ' ' && *p != ' ' && *p != '\t') ++p;
-            while (p < fin && (*p == ' ' || *p == '\t')) ++p;
+            avancer([](unsigned char c) { return c >= ' ' && c != ' ' && c != '\t'; });
+            avancer([](unsigned char c) { return c == ' ' || c == '\t'; });
             if (p < fin && debut_nombre(*p)) {
                 const float y = ParseDecimal(p);
                 if (x >= -1 && x <= 1 && y >= -1 && y <= 1) {
@@ -75,9 +81,11 @@ bool CVakorViewerExt::ReadProfile(const std::string& chemin) {
                 }
             }
         }
-        while (p < fin && static_cast<unsigned char>(*p) >= ' ') ++p;  // the rest of the line
+        avancer([](unsigned char c) { return c >= ' '; });  // the rest of the line
     }
-    return PointsVignette.Nombre > 0;
+    if (f.suivre(p) && f.intact()) return PointsVignette.Nombre > 0;
+    PointsVignette.Vider();
+    return false;
 }
 
 namespace {
@@ -97,28 +105,24 @@ float F32(const char* p) {
     return v;
 }
 
-}  // namespace
-
-bool CVakorViewerExt::ReadUpa(const std::string& chemin, bool& texte) {
-    PointsVignette.Vider();
-    texte = false;
-    Fichier f(chemin);
-    if (!f.f) return false;
+// Both forms; false on a record the reader does not know, or once the budget is spent.
+bool lire_upa(CCheminVignette& points, Fichier& f, bool& texte) {
     const char* d = f.debut();
     const char* fin = f.fin();
-    const int64_t taille = f.f->Taille;
-    PointsVignette.Ajouter(0, 0, 0, true);
+    const int64_t taille = f.taille();
     float x = 0, y = 0, z = 0;
     const bool binaire =
         taille >= 581 && (std::memcmp(d, kMagie1, 35) == 0 || std::memcmp(d, kMagie2, 35) == 0 ||
                           std::memcmp(d, kMagie3, 35) == 0);
     if (binaire) {
+        points.Ajouter(0, 0, 0, true);
         float h[3];
         for (int k = 0; k < 3; ++k)
             h[k] =
                 static_cast<unsigned char>(d[34 + static_cast<unsigned char>(d[35 + k])]) / 100.0f;
         int64_t p = 581;
         while (taille - p >= 2) {
+            if (!f.suivre(d + p)) return false;
             int16_t genre;
             std::memcpy(&genre, d + p, 2);
             if (genre == 5) {
@@ -126,7 +130,7 @@ bool CVakorViewerExt::ReadUpa(const std::string& chemin, bool& texte) {
                 x += F32(d + p + 2) - h[0];
                 y += F32(d + p + 6) - h[1];
                 z += F32(d + p + 10) - h[2];
-                PointsVignette.Ajouter(x, y, z, false);
+                points.Ajouter(x, y, z, false);
                 p += 18;
             } else if ((genre >= 1 && genre <= 4) || genre == 6) {
                 if (taille - p < 4) break;  // a record cut short ends the file
@@ -140,13 +144,16 @@ bool CVakorViewerExt::ReadUpa(const std::string& chemin, bool& texte) {
         return true;
     }
     texte = true;
-    Lignes lignes(d, fin);
+    if (!f.texte()) return false;
+    points.Ajouter(0, 0, 0, true);
+    Lignes lignes(f);
     bool v4 = false, entete = true;
     for (int64_t k = 1;; ++k) {
         const char* l = lignes.aller(k);
         if (!l) break;
-        const void* lf = std::memchr(l, '\n', static_cast<size_t>(fin - l));
-        const char* finLigne = lf ? static_cast<const char*>(lf) : fin;
+        // A line's end: looked for no further than a move line needs.
+        const void* lf = std::memchr(l, '\n', static_cast<size_t>(std::min<int64_t>(fin - l, 64)));
+        const char* finLigne = lf ? static_cast<const char*>(lf) : std::min(fin, l + 64);
         if (entete) {
             if (CommencePar(l, finLigne, "[Programme "))
                 entete = false;
@@ -180,9 +187,17 @@ bool CVakorViewerExt::ReadUpa(const std::string& chemin, bool& texte) {
         x += dx / 100.0f;
         y += dy / 100.0f;
         z += dz / 100.0f;
-        PointsVignette.Ajouter(x, y, z, false);
+        points.Ajouter(x, y, z, false);
     }
-    return true;
+    return !lignes.epuise();
+}
+
+}  // namespace
+
+bool CVakorViewerExt::ReadUpa(const std::string& chemin, bool& texte) {
+    texte = false;
+    return lire_fichier(PointsVignette, chemin,
+                        [&](Fichier& f) { return lire_upa(PointsVignette, f, texte); });
 }
 
 }  // namespace vakor

@@ -14,17 +14,14 @@ void Segment(CCheminVignette& c, float x1, float y1, float x2, float y2) {
     c.Ajouter(x2, y2, 0, false);
 }
 
-void virgules_en_points(Fichier& f) {
-    std::replace(f.donnees(), f.donnees() + f.f->Taille, ',', '.');
-}
-
 // Text forms: a count line, then records of `parEnregistrement` lines whose first
-// four lines hold the values named by `ordre` (0 X1, 1 Y1, 2 X2, 3 Y2).
-void lire_enregistrements(CCheminVignette& c, const Fichier& f, bool brouille, int64_t ligneCompte,
+// four lines hold the values named by `ordre` (0 X1, 1 Y1, 2 X2, 3 Y2). Decimal commas are
+// points. False when the budget ran out.
+bool lire_enregistrements(CCheminVignette& c, Fichier& f, bool brouille, int64_t ligneCompte,
                           int64_t parEnregistrement, const int (&ordre)[4]) {
-    Lignes lignes(f.debut(), f.fin());
+    Lignes lignes(f);
     const char* p = lignes.aller(ligneCompte);
-    if (!p) return;
+    if (!p) return !lignes.epuise();
     int64_t compte = parse_entier(p);
     // A count beyond the lines present ends with the last complete record.
     for (int64_t base = ligneCompte + 1; compte > 0; --compte, base += parEnregistrement) {
@@ -32,18 +29,19 @@ void lire_enregistrements(CCheminVignette& c, const Fichier& f, bool brouille, i
         bool valide = true;
         for (int j = 0; j < 4; ++j) {
             const char* l = lignes.aller(base + j);
-            if (!l) return;
+            if (!l) return !lignes.epuise();
             if (brouille) {
                 auto n = decoder_nombre(l);
                 valide = valide && n.has_value();
                 v[ordre[j]] = n.value_or(0.0f);
             } else {
-                v[ordre[j]] = ParseDecimal(l);
+                v[ordre[j]] = ParseDecimal(l, true);
             }
         }
         // A scrambled field that does not decode drops its segment only.
         if (valide) Segment(c, v[0], v[1], v[2], v[3]);
     }
+    return true;
 }
 
 constexpr int kOrdreXY[4] = {0, 1, 2, 3};
@@ -61,40 +59,45 @@ bool CVakorViewerExt::ReadGrv(const std::string& chemin, bool brouille, bool ent
     PointsVignette.Vider();
     Fichier f(chemin);
     if (!f.f) return false;
-    const int64_t taille = f.f->Taille;
+    const int64_t taille = f.taille();
+    bool lu = true;
     if (taille >= 8 && std::memcmp(f.debut() + 4, "v5.1", 4) == 0) {
-        if (taille < 14) return true;
+        if (taille < 14) return f.intact();
         int32_t n;
         std::memcpy(&n, f.debut() + 10, 4);
         const int64_t pas = 4 * (int64_t(n) + 201);
+        const char* d = f.debut();
         // Only segments whose four values lie inside the file are drawn.
-        for (int64_t i = 0; i < n; ++i) {
+        for (int64_t i = 0; i < n && lu; ++i) {
             const int64_t o = 18 + 4 * i;
             if (o + 3 * pas + 4 > taille) break;
-            const char* d = f.debut();
+            lu = f.suivre(d + o);
             Segment(PointsVignette, lire32(d + o), lire32(d + o + pas), lire32(d + o + 2 * pas),
                     lire32(d + o + 3 * pas));
         }
-        return true;
+    } else {
+        if (!f.texte()) return false;
+        if (!brouille) {
+            Lignes l(f);
+            const char* l3 = l.aller(3);
+            brouille = l3 && CommencePar(l3, f.fin(), "v4");
+        }
+        lu = lire_enregistrements(PointsVignette, f, brouille, enteteCourt ? 2 : 7, 5, kOrdreXY);
     }
-    virgules_en_points(f);
-    if (!brouille) {
-        Lignes l(f.debut(), f.fin());
-        const char* l3 = l.aller(3);
-        brouille = l3 && CommencePar(l3, f.fin(), "v4");
-    }
-    lire_enregistrements(PointsVignette, f, brouille, enteteCourt ? 2 : 7, 5, kOrdreXY);
-    return true;
+    if (lu && f.intact()) return true;
+    PointsVignette.Vider();
+    return false;
 }
 
 bool CVakorViewerExt::ReadIlo(const std::string& chemin) {
     PointsVignette.Vider();
     Fichier f(chemin);
     if (!f.f) return false;
-    if (f.f->Taille >= 20 && f.debut()[18] == 'v' && f.debut()[19] == '4')
+    if (f.taille() >= 20 && f.debut()[18] == 'v' && f.debut()[19] == '4')
         return ReadGrv(chemin, true, false);
+    if (!f.texte()) return false;
     const char* fin = f.fin();
-    Lignes lignes(f.debut(), fin);
+    Lignes lignes(f);
     int64_t k = 1, compte = -1;
     for (const char* p; (p = lignes.aller(k)) != nullptr; ++k) {
         if (compte < 0) {
@@ -113,58 +116,65 @@ bool CVakorViewerExt::ReadIlo(const std::string& chemin) {
                 parse_entier(x2) / 1000.0f, parse_entier(y2) / 1000.0f);
         --compte;
     }
-    return true;
+    if (!lignes.epuise() && f.intact()) return true;
+    PointsVignette.Vider();
+    return false;
 }
 
 bool CVakorViewerExt::ReadClp(const std::string& chemin) {
     PointsVignette.Vider();
     Fichier f(chemin);
     if (!f.f) return false;
-    if (f.f->Taille >= 5 && f.debut()[3] == 'v' && f.debut()[4] == '4')
+    if (f.taille() >= 5 && f.debut()[3] == 'v' && f.debut()[4] == '4')
         return ReadGrv(chemin, true, true);
+    if (!f.texte()) return false;
     const char* p = f.debut();
     const char* fin = f.fin();
-    while (p < fin && static_cast<unsigned char>(*p) <= ' ') ++p;
+    while (p < fin && static_cast<unsigned char>(*p) <= ' ' && f.suivre(p)) ++p;
     int64_t compte = parse_entier(p, &p);
-    auto virgule = [&](const char* q) -> const char* {
-        const void* v = std::memchr(q, ',', static_cast<size_t>(fin - q));
-        return v ? static_cast<const char*>(v) + 1 : nullptr;
-    };
+    bool lu = true;
     while (compte > 0) {
-        const void* lf = std::memchr(p, '\n', static_cast<size_t>(fin - p));
+        const char* lf = chercher(f, p, fin, '\n');
         if (!lf) break;
-        p = static_cast<const char*>(lf) + 1;
+        p = lf + 1;
         int64_t v[4];
         v[0] = parse_entier(p, &p);
         int j = 1;
         for (; j < 4; ++j) {
-            const char* q = virgule(p);
+            // The search for the comma crosses line ends.
+            const char* q = chercher(f, p, fin, ',');
             if (!q) break;
-            v[j] = parse_entier(q, &p);
+            v[j] = parse_entier(q + 1, &p);
         }
         if (j < 4) break;
         Segment(PointsVignette, v[0] / 100.0f, v[1] / 100.0f, v[2] / 100.0f, v[3] / 100.0f);
         --compte;
     }
-    return true;
+    lu = f.suivre(p);
+    if (lu && f.intact()) return true;
+    PointsVignette.Vider();
+    return false;
 }
 
+namespace {
+
+// TUR and VC3: plain text records, decimal commas taken as points.
+bool lire_texte(CCheminVignette& c, const std::string& chemin, int64_t ligneCompte,
+                int64_t parEnregistrement, const int (&ordre)[4]) {
+    return lire_fichier(c, chemin, [&](Fichier& f) {
+        return f.texte() &&
+               lire_enregistrements(c, f, false, ligneCompte, parEnregistrement, ordre);
+    });
+}
+
+}  // namespace
+
 bool CVakorViewerExt::ReadTur(const std::string& chemin) {
-    PointsVignette.Vider();
-    Fichier f(chemin);
-    if (!f.f) return false;
-    virgules_en_points(f);
-    lire_enregistrements(PointsVignette, f, false, 2, 10, kOrdreXY);
-    return true;
+    return lire_texte(PointsVignette, chemin, 2, 10, kOrdreXY);
 }
 
 bool CVakorViewerExt::ReadVc3(const std::string& chemin) {
-    PointsVignette.Vider();
-    Fichier f(chemin);
-    if (!f.f) return false;
-    virgules_en_points(f);
-    lire_enregistrements(PointsVignette, f, false, 7, 7, kOrdreVc3);
-    return true;
+    return lire_texte(PointsVignette, chemin, 7, 7, kOrdreVc3);
 }
 
 }  // namespace vakor

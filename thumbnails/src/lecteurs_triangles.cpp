@@ -11,6 +11,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "suite/textfile.hpp"
 #include "texte.hpp"
 #include "vignette.hpp"
 
@@ -48,61 +49,128 @@ PointVignette Sommet(const char* p) {
     return s;
 }
 
-}  // namespace
+// The header of a C3D file: its version, its form and its counts, checked against the size
+// before anything else is read.
+struct EnteteC3d {
+    int64_t entete;
+    bool indexee;
+    int64_t sommets;  // indexed form: vertices
+    int64_t nombre;   // points (triangle list) or triangles (indexed)
+};
 
-bool CVakorViewerExt::ReadC3d(const std::string& chemin) {
-    PointsVignette.Vider();
-    Fichier f(chemin);
-    if (!f.f) return false;
-    const int64_t taille = f.f->Taille;
-    const char* d = f.debut();
-    if (taille < 13 || std::memcmp(d, "Voduv3I ", 8) != 0) return false;
+std::optional<EnteteC3d> entete_c3d(const char* d, int64_t taille) {
+    if (taille < 13 || std::memcmp(d, "Voduv3I ", 8) != 0) return std::nullopt;
     const VersionC3d* v = nullptr;
     for (const VersionC3d& x : kVersions)
         if (std::memcmp(d + 8, x.nom, 5) == 0) v = &x;
-    if (!v || taille < v->entete) return false;
+    if (!v || taille < v->entete) return std::nullopt;
     const int64_t h = v->entete;
     if (!v->indexee) {
         const int64_t c = U32(d + h - 4);
-        if (taille != h + 12 * c) return false;
-        PointsVignette.Reserver(static_cast<int32_t>(c));
-        for (int64_t i = 0; i < c; ++i) {
-            if (budget_epuise()) return false;
-            PointsVignette.Ajouter(Sommet(d + h + 12 * i));
+        if (taille != h + 12 * c) return std::nullopt;
+        return EnteteC3d{h, false, 0, c};
+    }
+    const int64_t nv = U32(d + h - 8), nt = U32(d + h - 4);
+    if (taille != h + 12 * (nv + nt)) return std::nullopt;
+    return EnteteC3d{h, true, nv, nt};
+}
+
+bool lire_c3d(CCheminVignette& points, Fichier& f) {
+    const auto e = entete_c3d(f.debut(), f.taille());
+    if (!e) return false;
+    const char* d = f.debut() + e->entete;
+    if (!e->indexee) {
+        points.Reserver(static_cast<int32_t>(std::min<int64_t>(e->nombre, INT32_MAX)));
+        for (int64_t i = 0; i < e->nombre; ++i) {
+            if (!f.suivre(d + 12 * i)) return false;
+            points.Ajouter(Sommet(d + 12 * i));
         }
         return true;
     }
-    const int64_t nv = U32(d + h - 8), nt = U32(d + h - 4);
-    if (taille != h + 12 * (nv + nt)) return false;
-    std::vector<PointVignette> sommets;
-    sommets.reserve(static_cast<size_t>(nv));
-    for (int64_t i = 0; i < nv; ++i) {
-        if (budget_epuise()) return false;
-        sommets.push_back(Sommet(d + h + 12 * i));
-    }
+    const int64_t nv = e->sommets, nt = e->nombre;
     if (3 * nt > INT32_MAX) return false;
-    PointsVignette.Reserver(static_cast<int32_t>(3 * nt));
-    const char* indices = d + h + 12 * nv;
+    points.Reserver(static_cast<int32_t>(3 * nt));
+    const char* indices = d + 12 * nv;
     for (int64_t t = 0; t < nt; ++t) {
-        if (budget_epuise()) return false;
+        // The vertices are read where they lie: the clock is read as the indices go by.
+        if (!f.suivre(indices + 12 * t)) return false;
         const uint32_t a = U32(indices + 12 * t), b = U32(indices + 12 * t + 4),
                        c = U32(indices + 12 * t + 8);
         // A triangle naming a vertex that does not exist is left out.
         if (a >= nv || b >= nv || c >= nv) continue;
-        PointsVignette.Ajouter(sommets[a]);
-        PointsVignette.Ajouter(sommets[b]);
-        PointsVignette.Ajouter(sommets[c]);
+        points.Ajouter(Sommet(d + 12 * int64_t(a)));
+        points.Ajouter(Sommet(d + 12 * int64_t(b)));
+        points.Ajouter(Sommet(d + 12 * int64_t(c)));
     }
     return true;
 }
 
-bool CVakorViewerExt::ReadStl(const std::string& chemin) {
-    PointsVignette.Vider();
-    Fichier f(chemin);
-    if (!f.f) return false;
-    const int64_t taille = f.f->Taille;
-    char* d = f.donnees();
-    const bool ascii = taille <= 83 || contient_vertex(d, taille);
+// Blanks of the ASCII form: every byte up to the blank.
+const char* apres_blancs(Fichier& f, const char* p, const char* fin) {
+    while (p < fin && static_cast<unsigned char>(*p) <= ' ' && f.suivre(p)) ++p;
+    return p;
+}
+
+// The next place of "vertex" in [p, fin), looked for a slice at a time; null when there is
+// none, or when the budget is spent (`f.suivre` tells).
+const char* vertex_suivant(Fichier& f, const char* p, const char* fin) {
+    constexpr int64_t kTranche = 1 << 20;
+    while (fin - p >= 6) {
+        if (!f.suivre(p)) return nullptr;
+        const int64_t n = std::min<int64_t>(kTranche, fin - p);
+        if (const char* v = chercher_vertex(p, n)) return v;
+        if (n == fin - p) break;
+        p += n - 5;  // a word cut by the end of the slice is found in the next one
+    }
+    return nullptr;
+}
+
+// The vertices of the ASCII form, one after the other. The text ends before the file's last
+// byte. Every byte below the blank counts as a blank; a vertex is the word, a blank, then three
+// numbers as the C library reads them; a number that cannot be read ends the text.
+class SommetsAscii {
+public:
+    explicit SommetsAscii(Fichier& f) : f_(f), fin_(f.debut() + f.taille() - 1) {}
+    void recommencer() {
+        f_.reprendre();
+        p_ = f_.debut();
+    }
+    // The next vertex; false at the end (or once the budget is spent: `f.epuise()` tells).
+    bool suivant(float (&v)[3]) {
+        while (fin_ - p_ >= 7) {
+            const char* w = vertex_suivant(f_, p_, fin_);
+            if (!w) break;
+            if (fin_ - w < 7 || static_cast<unsigned char>(w[6]) > ' ') {
+                p_ = w + 1;
+                continue;
+            }
+            p_ = w + 6;
+            for (float& x : v) {
+                p_ = apres_blancs(f_, p_, fin_);
+                const char* q = p_;
+                if (!lire_reel_c(q, fin_, x) || q == p_) {
+                    p_ = fin_;
+                    return false;
+                }
+                p_ = q;
+            }
+            return true;
+        }
+        p_ = fin_;
+        return false;
+    }
+
+private:
+    Fichier& f_;
+    const char* const fin_;
+    const char* p_ = f_.debut();
+};
+
+bool lire_stl(CCheminVignette& points, Fichier& f) {
+    const int64_t taille = f.taille();
+    const char* d = f.debut();
+    const bool ascii = taille <= 83 || vertex_suivant(f, d, d + taille) != nullptr;
+    if (f.epuise()) return false;
     if (!ascii) {
         int32_t t;
         std::memcpy(&t, d + 80, 4);
@@ -113,39 +181,71 @@ bool CVakorViewerExt::ReadStl(const std::string& chemin) {
         // A record too short for a normal and three vertices would be read across its neighbours.
         if (enregistrement < 48) return false;
         if (3 * int64_t(t) > INT32_MAX) return false;
-        PointsVignette.Reserver(3 * t);
+        points.Reserver(3 * t);
         for (int64_t i = 0; i < t; ++i) {
-            if (budget_epuise()) return false;
             const char* r = d + 84 + i * enregistrement + 12;
-            for (int k = 0; k < 3; ++k) PointsVignette.Ajouter(Sommet(r + 12 * k));
+            if (!f.suivre(r)) return false;
+            for (int k = 0; k < 3; ++k) points.Ajouter(Sommet(r + 12 * k));
         }
         return true;
     }
-    // The text ends at its last byte; control characters are blanks.
-    const int64_t n = taille - 1;
-    for (int64_t i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(d[i]) < ' ') d[i] = ' ';
-    const char* fin = d + n;
-    const char* p = d;
-    int64_t compteur = 0;
-    while (p + 7 <= fin) {
-        if ((++compteur & 4095) == 0 && budget_epuise()) return false;
-        if (strncasecmp(p, "vertex ", 7) != 0) {
-            ++p;
-            continue;
-        }
-        p += 7;
-        float v[3];
-        for (float& x : v)
-            if (!lire_reel_c(p, fin, x)) return true;
-        PointVignette s;
-        s.X = v[0];
-        s.Y = v[1];
-        s.Z = v[2];
-        s.Premier = 0;
-        PointsVignette.Ajouter(s);
+    SommetsAscii sommets(f);
+    for (float v[3]; sommets.suivant(v);) points.Ajouter(PointVignette{v[0], v[1], v[2], 0});
+    return !f.epuise();
+}
+
+// The triangles of an ASCII STL, read again for each pass.
+class TrianglesAscii final : public SourceTriangles {
+public:
+    explicit TrianglesAscii(Fichier& f) : f_(f), sommets_(f) {
+        Pas = 36;
+        Tranche = 4096;
+        tampon_.resize(static_cast<size_t>(9 * Tranche));
     }
-    return true;
+
+    int64_t Lire(int64_t debut, int64_t n, const char*& r) override {
+        if (debut == 0) {
+            sommets_.recommencer();
+            NombreReste = 0;
+        }
+        n = std::min(n, Tranche);
+        int64_t k = 0;
+        for (; k < n; ++k) {
+            float* t = tampon_.data() + 9 * k;
+            int m = 0;
+            while (m < 3 && sommets_.suivant(*reinterpret_cast<float(*)[3]>(t + 3 * m))) ++m;
+            if (m < 3) {
+                // Vertices after the last whole triangle: part of the extent only.
+                if (m > 0) {
+                    std::memcpy(reste_, t, static_cast<size_t>(12 * m));
+                    Reste = reinterpret_cast<const char*>(reste_);
+                    NombreReste = m;
+                }
+                break;
+            }
+        }
+        if (f_.epuise()) return -1;
+        r = reinterpret_cast<const char*>(tampon_.data());
+        return k;
+    }
+
+private:
+    Fichier& f_;
+    SommetsAscii sommets_;
+    std::vector<float> tampon_;
+    float reste_[6] = {};
+};
+
+}  // namespace
+
+bool CVakorViewerExt::ReadC3d(const std::string& chemin) {
+    return lire_fichier(PointsVignette, chemin,
+                        [&](Fichier& f) { return lire_c3d(PointsVignette, f); });
+}
+
+bool CVakorViewerExt::ReadStl(const std::string& chemin) {
+    return lire_fichier(PointsVignette, chemin,
+                        [&](Fichier& f) { return lire_stl(PointsVignette, f); });
 }
 
 namespace {
@@ -156,7 +256,7 @@ bool Vertex(const char* p) {
 }
 }  // namespace
 
-bool contient_vertex(const char* d, int64_t taille) {
+const char* chercher_vertex(const char* d, int64_t taille) {
     // Sixteen places at a time: a place is looked at only when its byte is 'v' and the next
     // one 'e', in any case; in a binary file that is rare, so the scan runs at memory speed.
     using Octets = unsigned char __attribute__((vector_size(16)));
@@ -171,28 +271,35 @@ bool contient_vertex(const char* d, int64_t taille) {
         std::memcpy(moities, &m, 16);
         if ((moities[0] | moities[1]) == 0) continue;
         for (int j = 0; j < 16; ++j)
-            if (m[j] && Vertex(d + i + j)) return true;
+            if (m[j] && Vertex(d + i + j)) return d + i + j;
     }
     for (; i < fin; ++i)
-        if (Vertex(d + i)) return true;
-    return false;
+        if (Vertex(d + i)) return d + i;
+    return nullptr;
+}
+
+bool contient_vertex(const char* d, int64_t taille) {
+    return chercher_vertex(d, taille) != nullptr;
 }
 
 namespace {
 
-// A binary STL read a slice of records at a time through one buffer, with no mapping: the
-// first touch of a whole file's pages costs more than reading it twice, and a file cut short
-// by another program meanwhile gives a short read, not a fault.
-class TranchesFichier final : public TranchesStl {
+// Triangle records (binary STL, C3D in its list form) read a slice at a time through one
+// buffer, with no mapping: on a virtual machine the first touch of a mapped page costs several
+// times more than reading it, and a file cut short by another program meanwhile gives a short
+// read, not a fault.
+class TranchesFichier final : public SourceTriangles {
 public:
-    explicit TranchesFichier(const std::string& chemin)
-        : fd_(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC)) {
+    // Only a regular file: a FIFO would block, a device would never end. The header is read
+    // at once, `octetsEntete` bytes at most.
+    TranchesFichier(const std::string& chemin, int64_t octetsEntete)
+        : fd_(suite::open_regular(chemin)), entete_(static_cast<size_t>(octetsEntete), '\0') {
         struct stat etat {};
-        if (fd_ < 0 || ::fstat(fd_, &etat) != 0 || !S_ISREG(etat.st_mode) || etat.st_size <= 0 ||
+        if (fd_ < 0 || ::fstat(fd_, &etat) != 0 || etat.st_size <= 0 ||
             etat.st_size > kTailleMaxFichier)
             return;
         taille_ = etat.st_size;
-        if (taille_ >= 84 && !lire_tout(entete_, 84, 0)) taille_ = 0;
+        if (!lire_tout(entete_.data(), std::min(taille_, octetsEntete), 0)) taille_ = 0;
     }
     ~TranchesFichier() override {
         if (fd_ >= 0) ::close(fd_);
@@ -201,60 +308,69 @@ public:
     TranchesFichier& operator=(const TranchesFichier&) = delete;
 
     int64_t Taille() const { return taille_; }
-    const char* Entete() const { return entete_; }
+    const char* Entete() const { return entete_.data(); }
 
-    // Records of `pas` bytes from offset 84. While `cherche` is set, each slice is also searched
-    // for the word "vertex" (with the last bytes of the one before, the header first), which
-    // makes the file ASCII: reading then stops.
-    void preparer(int64_t nombre, int64_t pas, bool cherche) {
+    // Records of `pas` bytes from offset `base` (at least 5). While `cherche` is set, each slice
+    // is also searched for the word "vertex" (with the last bytes of the one before, the header
+    // first), which makes the file ASCII: reading then stops.
+    void preparer(int64_t nombre, int64_t pas, bool cherche, int64_t base) {
         Nombre = nombre;
         Pas = pas;
         Tranche = pas <= kOctetsTranche ? kOctetsTranche / pas : 1;
         tampon_.resize(static_cast<size_t>(kReport + (pas <= kOctetsTranche ? Tranche * pas : 48)));
         cherche_ = cherche;
-        std::memcpy(tampon_.data(), entete_ + 84 - kReport, kReport);
+        base_ = base;
+        std::memcpy(tampon_.data(), entete_.data() + base - kReport, kReport);
     }
 
-    const char* Lire(int64_t debut, int64_t n) override {
+    int64_t Lire(int64_t debut, int64_t n, const char*& r) override {
+        n = std::min(n, Nombre - debut);
+        if (n <= 0) return 0;
         char* d = tampon_.data() + kReport;
-        const int64_t position = 84 + debut * Pas;
-        if (Pas > kOctetsTranche) return lire_tout(d, 48, position) ? d : nullptr;
-        if (!lire_tout(d, n * Pas, position)) return nullptr;
+        r = d;
+        const int64_t position = base_ + debut * Pas;
+        if (Pas > kOctetsTranche) return lire_tout(d, 48, position) ? 1 : -1;
+        if (!lire_tout(d, n * Pas, position)) return -1;
         if (cherche_) {
             // The first pass reads the records in order: the bytes kept from the slice before
             // close a word cut between the two.
             if (contient_vertex(d - kReport, kReport + n * Pas)) {
                 vertex_ = true;
-                return nullptr;
+                return -1;
             }
             if (debut + n >= Nombre) cherche_ = false;
             std::memmove(d - kReport, d + n * Pas - kReport, kReport);
         }
-        return d;
+        return n;
     }
 
     bool Vertex() const { return vertex_; }
 
-    // The whole file searched for the word, through the same buffer.
-    bool chercher_vertex() {
+    // The whole file searched for the word, through the same buffer, within the budget.
+    enum class Mot { Present, Absent, Inconnu };
+    Mot chercher_mot() {
+        if (contient_vertex(entete_.data(), 84)) return Mot::Present;
         std::vector<char> t(static_cast<size_t>(kReport + kOctetsTranche));
-        std::memcpy(t.data(), entete_ + 84 - kReport, kReport);
-        if (contient_vertex(entete_, 84)) return true;
-        for (int64_t p = 84; p < taille_; p += kOctetsTranche) {
+        std::memcpy(t.data(), entete_.data() + 84 - kReport, kReport);
+        for (int64_t p = 84; p < taille_;) {
+            if (budget_epuise()) return Mot::Inconnu;
+            // A hole of a sparse file holds zeros, and no word: reading goes on after it.
+            const off_t donnees = ::lseek(fd_, p, SEEK_DATA);
+            if (donnees < 0 && errno == ENXIO) return Mot::Absent;
+            if (donnees > p) {
+                p = donnees;
+                std::memset(t.data(), 0, kReport);
+                continue;
+            }
             const int64_t n = std::min<int64_t>(kOctetsTranche, taille_ - p);
-            if (!lire_tout(t.data() + kReport, n, p)) return false;
-            if (contient_vertex(t.data(), kReport + n)) return true;
+            if (!lire_tout(t.data() + kReport, n, p)) return Mot::Inconnu;
+            if (contient_vertex(t.data(), kReport + n)) return Mot::Present;
             std::memmove(t.data(), t.data() + n,
                          kReport);  // a last slice can be shorter than the carry
+            p += n;
         }
-        return false;
+        return Mot::Absent;
     }
-
-private:
-    // Bytes of a slice: small enough to stay in the processor's cache between the read and the use.
-    static constexpr int64_t kOctetsTranche = 128 * 1024;
-    // The word has six letters: five bytes of one slice may begin it.
-    static constexpr int64_t kReport = 5;
 
     bool lire_tout(char* d, int64_t n, int64_t position) {
         while (n > 0) {
@@ -266,11 +382,50 @@ private:
         return true;
     }
 
+private:
+    // Bytes of a slice: small enough to stay in the processor's cache between the read and the use.
+    static constexpr int64_t kOctetsTranche = 128 * 1024;
+    // The word has six letters: five bytes of one slice may begin it.
+    static constexpr int64_t kReport = 5;
+
     int fd_;
-    int64_t taille_ = 0;
-    char entete_[84] = {};
+    int64_t taille_ = 0, base_ = 84;
+    std::vector<char> entete_;
     std::vector<char> tampon_;
     bool cherche_ = false, vertex_ = false;
+};
+
+// The indices of an indexed C3D file read from its mapping: its vertices are read anywhere.
+class IndicesC3d final : public SourceTriangles {
+public:
+    IndicesC3d(Fichier& f, const EnteteC3d& e) {
+        sommets_ = f.debut() + e.entete;
+        nombreSommets_ = e.sommets;
+        premier_ = sommets_ + 12 * e.sommets;
+        Nombre = e.nombre;
+        Pas = 12;
+        Tranche = (128 * 1024) / Pas;
+    }
+
+    int64_t Lire(int64_t debut, int64_t n, const char*& r) override {
+        r = premier_ + debut * Pas;
+        return std::max<int64_t>(0, std::min(n, Nombre - debut));
+    }
+
+    bool Sommets(const char* r, float (&c)[9]) const override {
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t i = U32(r + 4 * k);
+            // A triangle naming a vertex that does not exist is left out.
+            if (i >= nombreSommets_) return false;
+            std::memcpy(c + 3 * k, sommets_ + 12 * int64_t(i), 12);
+        }
+        return true;
+    }
+
+private:
+    const char* premier_ = nullptr;
+    const char* sommets_ = nullptr;
+    int64_t nombreSommets_ = 0;
 };
 
 }  // namespace
@@ -278,27 +433,88 @@ private:
 CVakorViewerExt::ResultatStl CVakorViewerExt::dessiner_stl(const std::string& chemin,
                                                            std::optional<QImage>& dib) {
     PointsVignette.Vider();
-    TranchesFichier f(chemin);
+    TranchesFichier f(chemin, 84);
+    f.Decalage = 12;  // after the normal
     // The same checks as ReadStl, on the file as it is read.
+    if (f.Taille() <= 0) return ResultatStl::Echec;
     if (f.Taille() <= 83 || contient_vertex(f.Entete(), 84)) return ResultatStl::Lecteur;
     int32_t t;
     std::memcpy(&t, f.Entete() + 80, 4);
-    if (t < 1) return ResultatStl::Lecteur;
+    auto selon_mot = [&](ResultatStl sinon) {
+        switch (f.chercher_mot()) {
+            case TranchesFichier::Mot::Present: return ResultatStl::Lecteur;
+            case TranchesFichier::Mot::Absent: return sinon;
+            case TranchesFichier::Mot::Inconnu: break;
+        }
+        return ResultatStl::Echec;
+    };
+    // No triangle counted: an empty model, unless the word makes the file ASCII.
+    if (t < 1) return selon_mot(ResultatStl::Vide);
     const int64_t reste = f.Taille() - 84;
     if (reste % t != 0 || reste / t < 48 || 3 * int64_t(t) > INT32_MAX)
-        return f.chercher_vertex() ? ResultatStl::Lecteur : ResultatStl::Echec;
+        return selon_mot(ResultatStl::Echec);
     const int64_t pas = reste / t;
     // Records too long to be read whole are searched for the word on their own.
     const bool enTranches = pas <= 128 * 1024;
-    if (!enTranches && f.chercher_vertex()) return ResultatStl::Lecteur;
-    f.preparer(t, pas, enTranches);
+    if (!enTranches) {
+        const ResultatStl r = selon_mot(ResultatStl::Dessin);
+        if (r != ResultatStl::Dessin) return r;
+    }
+    f.preparer(t, pas, enTranches, 84);
     bool lu = false;
-    dib = dessiner_triangles_stl(f, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy, lu);
+    dib = dessiner_triangles(f, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy, lu);
     if (f.Vertex()) {
         dib.reset();
         return ResultatStl::Lecteur;
     }
     return lu && dib ? ResultatStl::Dessin : ResultatStl::Echec;
+}
+
+bool CVakorViewerExt::dessiner_stl_ascii(const std::string& chemin, std::optional<QImage>& dib) {
+    PointsVignette.Vider();
+    dib.reset();
+    Fichier f(chemin);
+    if (!f.f) return false;
+    TrianglesAscii source(f);
+    bool lu = false;
+    dib = dessiner_triangles(source, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy, lu);
+    // What was drawn from the zeros of a file shortened meanwhile is no picture of it.
+    if (!f.intact()) dib.reset();
+    return lu && f.intact();
+}
+
+bool CVakorViewerExt::dessiner_c3d(const std::string& chemin, std::optional<QImage>& dib) {
+    PointsVignette.Vider();
+    dib.reset();
+    const int W = 2 * TailleDemandee.cx, H = 2 * TailleDemandee.cy;
+    {
+        // The list form: its points in slices, as binary STL records.
+        TranchesFichier f(chemin, kVersions[std::size(kVersions) - 1].entete);
+        if (f.Taille() <= 0) return false;
+        const auto e = entete_c3d(f.Entete(), f.Taille());
+        if (!e) return false;
+        if (!e->indexee) {
+            f.preparer(e->nombre / 3, 36, false, e->entete);
+            // The points after the last whole triangle count in the extent.
+            char reste[24];
+            f.NombreReste = e->nombre % 3;
+            f.Reste = reste;
+            if (!f.lire_tout(reste, 12 * f.NombreReste, e->entete + 36 * f.Nombre)) return false;
+            bool lu = false;
+            dib = dessiner_triangles(f, W, H, lu);
+            return lu;
+        }
+    }
+    Fichier f(chemin);
+    if (!f.f) return false;
+    const auto e = entete_c3d(f.debut(), f.taille());
+    if (!e || !e->indexee || 3 * e->nombre > INT32_MAX) return false;
+    IndicesC3d source(f, *e);
+    bool lu = false;
+    dib = dessiner_triangles(source, W, H, lu);
+    // What was drawn from the zeros of a file shortened meanwhile is no picture of it.
+    if (!f.intact()) dib.reset();
+    return lu && f.intact();
 }
 
 }  // namespace vakor

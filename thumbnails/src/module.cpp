@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -79,32 +80,42 @@ void Effacer(suite::registry::Store& s, const fs::path& module) {
     s.delete_key(Cle("Interface\\" + to_string(IID_IVakorViewerExt())));
 }
 
-std::string echapper_xml(std::string_view t) {
+// `t` with each character that `echappes` lists written as its escape.
+std::string echapper(std::string_view t,
+                     std::initializer_list<std::pair<char, std::string_view>> echappes) {
     std::string r;
     for (char c : t) {
-        if (c == '&')
-            r += "&amp;";
-        else if (c == '<')
-            r += "&lt;";
-        else if (c == '>')
-            r += "&gt;";
-        else if (c == '"')
-            r += "&quot;";
+        const auto e = std::find_if(echappes.begin(), echappes.end(),
+                                    [c](const auto& x) { return x.first == c; });
+        if (e != echappes.end())
+            r += e->second;
         else
             r += c;
     }
     return r;
 }
 
-// A path in a desktop-entry Exec line: quoted, with its reserved characters escaped.
-std::string argument_exec(const std::string& t) {
-    std::string r = "\"";
-    for (char c : t) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') r += "\\\\";
-        if (c == '%') r += '%';
-        r += c;
-    }
-    return r + "\"";
+std::string echapper_xml(std::string_view t) {
+    return echapper(t, {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}});
+}
+
+// A desktop-entry value: a backslash and the line ends written as escapes, and a leading
+// blank as \s, which readers would otherwise drop.
+std::string valeur_entree(std::string_view t) {
+    const bool blanc = !t.empty() && t.front() == ' ';
+    return (blanc ? "\\s" : "") +
+           echapper(t.substr(blanc ? 1 : 0),
+                    {{'\\', "\\\\"}, {'\n', "\\n"}, {'\t', "\\t"}, {'\r', "\\r"}});
+}
+
+// A program's path as the first argument of an Exec line: quoted, with the characters that
+// quoting reserves (", `, $ and \) escaped inside the quotes and % doubled; the whole is then
+// a value like any other.
+std::string argument_exec(std::string_view t) {
+    return valeur_entree(
+        "\"" +
+        echapper(t, {{'"', "\\\""}, {'`', "\\`"}, {'$', "\\$"}, {'\\', "\\\\"}, {'%', "%%"}}) +
+        "\"");
 }
 
 // File managers read the compiled database, not the packages: rebuild it where the tool exists.
@@ -128,7 +139,7 @@ void mettre_a_jour_mime(const fs::path& donnees) {
 std::string entree_thumbnailer(const fs::path& programme) {
     std::string types;
     for (const TypeFichier& t : kTypes) types += std::string(t.mime) + ";";
-    return "[Thumbnailer Entry]\nTryExec=" + programme.string() +
+    return "[Thumbnailer Entry]\nTryExec=" + valeur_entree(programme.string()) +
            "\nExec=" + argument_exec(programme.string()) + " -s %s %i %o\nMimeType=" + types + "\n";
 }
 

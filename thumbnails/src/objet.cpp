@@ -3,10 +3,10 @@
 #include <QString>
 #include <cctype>
 #include <sys/stat.h>
-
-#include <fstream>
+#include <unistd.h>
 
 #include "suite/host.hpp"
+#include "suite/textfile.hpp"
 #include "vakorviewer/chemin.hpp"
 #include "vignette.hpp"
 
@@ -66,6 +66,18 @@ HRESULT CVakorViewerExt::GetLocation(char16_t*, uint32_t, uint32_t*, const SIZE*
     return (*drapeaux & IEIFLAG_ASYNC) ? E_PENDING : S_OK;
 }
 
+namespace {
+// Nothing drawn: every pixel still white (the renderers never draw in white).
+bool vierge(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* ligne = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((ligne[x] & 0xFFFFFFu) != 0xFFFFFFu) return false;
+    }
+    return true;
+}
+}  // namespace
+
 HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
     if (!bitmap) return E_POINTER;
     *bitmap = nullptr;
@@ -76,15 +88,20 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
         const std::string chemin = Chemin();
         std::string fin = chemin.size() >= 3 ? chemin.substr(chemin.size() - 3) : chemin;
         for (char& c : fin) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        bool lu = false, triangles = false, plat = false;
+        bool lu = false, plat = false;
         std::optional<QImage> dib;
+        // However large the file, the thumbnail keeps a bounded number of points.
+        PointsVignette.Limite = kPointsMax;
         if (fin == "STL") {
             switch (dessiner_stl(chemin, dib)) {
                 case ResultatStl::Echec: return E_FAIL;
                 case ResultatStl::Dessin: lu = true; break;
+                case ResultatStl::Vide:  // a model with no triangle: a white picture
+                    PointsVignette.Vider();
+                    lu = true;
+                    break;
                 case ResultatStl::Lecteur:
-                    lu = ReadStl(chemin);
-                    triangles = true;
+                    lu = dessiner_stl_ascii(chemin, dib);
                     break;
             }
         } else if (fin == "ILO")
@@ -93,15 +110,14 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
             lu = ReadDxf(chemin);
         else if (fin == "PLT")
             lu = ReadPlt(chemin);
-        else if (fin == "UPA")
+        else if (fin == "UPA") {
             lu = ReadUpa(chemin, plat);
-        else if (fin == "GRV")
+        } else if (fin == "GRV")
             lu = ReadGrv(chemin, false, false);
         else if (fin == "VC3")
             lu = ReadVc3(chemin);
         else if (fin == "C3D") {
-            lu = ReadC3d(chemin);
-            triangles = true;
+            lu = dessiner_c3d(chemin, dib);
         } else if (fin == "CLP")
             lu = ReadClp(chemin);
         else if (fin == "TUR")
@@ -109,8 +125,12 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
         else
             lu = ReadProfile(chemin);
         if (!lu) return E_FAIL;
-        if (!dib) dib = triangles ? DrawTriangles() : DrawPaths(plat);
-        if (!dib) return E_FAIL;
+        // A model drawn straight from its file leaves no point here: when it drew nothing
+        // (no triangle), the empty list gives the white picture of an empty model.
+        if (!dib) dib = DrawPaths(plat);
+        // The budget spent before anything was drawn is no picture of the file: a file
+        // manager would keep that blank as its thumbnail. An empty model stays white.
+        if (!dib || (vierge(*dib) && budget_epuise())) return E_FAIL;
         // The picture at twice the size shrinks smoothly onto a white bitmap of the size asked.
         auto* resultat = new QImage(w, h, QImage::Format_RGB32);
         if (resultat->isNull()) {
@@ -134,11 +154,13 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
 
 HRESULT CVakorViewerExt::GetDateStamp(FILETIME* date) {
     if (!date) return E_POINTER;
-    const std::string chemin = Chemin();
-    std::ifstream f(chemin, std::ios::binary);
-    if (!f) return E_FAIL;
+    // Only a regular file: a FIFO would block the open.
+    const int fd = suite::open_regular(Chemin());
+    if (fd < 0) return E_FAIL;
     struct stat etat {};
-    if (::stat(chemin.c_str(), &etat) != 0) return E_FAIL;
+    const bool lu = ::fstat(fd, &etat) == 0;
+    ::close(fd);
+    if (!lu) return E_FAIL;
     // Intervals of 100 ns since 1601-01-01, as the shell counts them.
     const int64_t unix100 = int64_t(etat.st_mtim.tv_sec) * 10000000 + etat.st_mtim.tv_nsec / 100;
     const uint64_t v = static_cast<uint64_t>(unix100 + INT64_C(116444736000000000));

@@ -1,7 +1,7 @@
-// Point list, whole-file reads, the lenient decimal parse, the descrambler and the clock.
+// Point list, the lenient decimal parse, the descrambler and the clock.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -19,6 +19,8 @@ void CCheminVignette::Vider() {
     std::free(Points);
     Points = nullptr;
     Nombre = Capacite = CapaciteBloc = 0;
+    Ecartes = 0;
+    EtendueEcartes = Etendue{};
 }
 
 void CCheminVignette::Changer(int64_t reel) {
@@ -30,92 +32,62 @@ void CCheminVignette::Changer(int64_t reel) {
     CapaciteBloc = static_cast<int32_t>(reel);
 }
 
-void CCheminVignette::Agrandir() {
+bool CCheminVignette::Agrandir(const PointVignette& p) {
+    if (Nombre >= Limite) {
+        ++Ecartes;
+        EtendueEcartes.Ajouter(p);
+        return false;
+    }
+    if (Nombre < Capacite) return true;
     const int64_t voulu = int64_t(Capacite) + Bloc;
     if (voulu > INT32_MAX) throw std::bad_alloc();
-    if (voulu > CapaciteBloc)
-        Changer(std::min<int64_t>(std::max<int64_t>(voulu, int64_t(CapaciteBloc) * 2), INT32_MAX));
+    if (voulu > CapaciteBloc) {
+        // Never far beyond the limit: the block would stay mostly empty.
+        int64_t reel = std::max<int64_t>(voulu, int64_t(CapaciteBloc) * 2);
+        reel = std::min<int64_t>(reel, std::max<int64_t>(voulu, Limite));
+        Changer(std::min<int64_t>(reel, INT32_MAX));
+    }
     Capacite = static_cast<int32_t>(voulu);
-}
-
-void CCheminVignette::Ajouter(const PointVignette& p) {
-    if (Nombre >= Capacite) Agrandir();
-    Points[Nombre++] = p;
+    return true;
 }
 
 void CCheminVignette::Reserver(int32_t n) {
+    n = std::min(n, Limite);
     if (n <= Capacite) return;
     if (n > CapaciteBloc) Changer(n);
     Capacite = n;
 }
 
-// ---------------------------------------------------------------- whole-file reads
-
-FichierCharge* LoadFile(const std::string& chemin) {
-    FILE* f = std::fopen(chemin.c_str(), "rb");
-    if (!f) return nullptr;
-    FichierCharge* r = nullptr;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long taille = std::ftell(f);
-        if (taille > 0 && taille <= kTailleMaxFichier && std::fseek(f, 0, SEEK_SET) == 0) {
-            void* bloc = std::malloc(sizeof(FichierCharge) + static_cast<size_t>(taille) + 1);
-            if (bloc) {
-                r = static_cast<FichierCharge*>(bloc);
-                r->Donnees = static_cast<char*>(bloc) + sizeof(FichierCharge);
-                // A file that shrank while being read keeps only what was read.
-                const size_t lu = std::fread(r->Donnees, 1, static_cast<size_t>(taille), f);
-                r->Donnees[lu] = '\0';
-                r->Curseur = r->Donnees;
-                r->Taille = r->Reste = static_cast<int64_t>(lu);
-                if (lu == 0) {
-                    std::free(bloc);
-                    r = nullptr;
-                }
-            }
-        }
-    }
-    std::fclose(f);
-    return r;
-}
-
-void FreeFile(FichierCharge* f) { std::free(f); }
-
 // ---------------------------------------------------------------- numbers
 
-float ParseDecimal(const char* t, const char** fin) {
-    while (*t == ' ' || *t == '\t') ++t;
+float ParseDecimal(const char* t, bool virgule) {
+    // A token runs at most this far: past it, it is no number (and a run of blanks or signs
+    // through a whole file costs no more than this).
+    const char* const limite = t + kLongueurJeton;
+    while ((*t == ' ' || *t == '\t') && t < limite) ++t;
     char tampon[200];
     int n = 0;
-    bool negatif = false, chiffre = false, tropLong = false;
+    bool negatif = false, chiffre = false;
     for (;; ++t) {
+        if (t >= limite) return -999.0f;
         const char c = *t;
         if (c >= '0' && c <= '9') {
-            if (n < 199)
-                tampon[n++] = c;
-            else
-                tropLong = true;
+            if (n >= 199) return -999.0f;  // beyond the buffer, digits would be lost
+            tampon[n++] = c;
             chiffre = true;
-        } else if (c == '.') {
+        } else if (c == '.' || (virgule && c == ',')) {
+            if (n + (chiffre ? 1 : 2) > 199) return -999.0f;
             if (!chiffre) {
-                if (n < 199)
-                    tampon[n++] = '0';
-                else
-                    tropLong = true;
+                tampon[n++] = '0';
                 chiffre = true;
             }
-            if (n < 199)
-                tampon[n++] = '.';
-            else
-                tropLong = true;
+            tampon[n++] = '.';
         } else if (c == '-') {
             negatif = true;
         } else {
             break;
         }
     }
-    if (fin) *fin = t;
-    // A token longer than the buffer would lose digits: it is no number.
-    if (tropLong) return -999.0f;
     float v = 0;
     const auto r = std::from_chars(tampon, tampon + n, v);
     if (r.ec != std::errc()) return -999.0f;
@@ -123,7 +95,10 @@ float ParseDecimal(const char* t, const char** fin) {
 }
 
 std::optional<float> decoder_nombre(const char* t) {
-    while (*t == ' ') ++t;
+    const char* const limite = t + kLongueurJeton;
+    while (*t == ' ') {
+        if (++t >= limite) return std::nullopt;
+    }
     size_t n = 0;
     while (n < 12 && t[n] != '\0' && t[n] != '\r' && t[n] != '\n') ++n;
     try {
@@ -137,9 +112,16 @@ std::optional<float> decoder_nombre(const char* t) {
 
 std::atomic<int64_t> DebutExtraction{0};
 
+namespace {
+std::atomic<int64_t (*)()> g_horloge{nullptr};
+}
+
 int64_t Tick() {
+    if (auto horloge = g_horloge.load(std::memory_order_relaxed)) return horloge();
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+void remplacer_horloge(int64_t (*horloge)()) { g_horloge.store(horloge); }
 
 }  // namespace vakor

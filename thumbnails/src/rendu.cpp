@@ -12,9 +12,7 @@ namespace vakor {
 
 namespace {
 
-struct Cadre {
-    float minX = 1e8f, minY = 1e8f, minZ = 1e8f;
-    float maxX = -1e8f, maxY = -1e8f, maxZ = -1e8f;
+struct Cadre : Etendue {
     float s = 0;
     int offX = 3, offY = 3;
 };
@@ -23,21 +21,10 @@ bool Fini(const PointVignette& p) {
     return std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z);
 }
 
-// Bounds over the points (a point with a coordinate that is no finite number is
-// left out of the picture), the scale and the offsets that centre the narrow axis.
-struct Bornes {
-    Cadre k;
-    void Ajouter(const PointVignette& p) {
-        if (!Fini(p)) return;
-        k.minX = std::min(k.minX, p.X), k.maxX = std::max(k.maxX, p.X);
-        k.minY = std::min(k.minY, p.Y), k.maxY = std::max(k.maxY, p.Y);
-        k.minZ = std::min(k.minZ, p.Z), k.maxZ = std::max(k.maxZ, p.Z);
-    }
-    Cadre cadrer(int W, int H) const;
-};
-
-Cadre Bornes::cadrer(int W, int H) const {
-    Cadre r = k;
+// The scale and the offsets that centre the narrow axis, from the extent of the points.
+Cadre cadrer(const Etendue& e, int W, int H) {
+    Cadre r;
+    static_cast<Etendue&>(r) = e;
     const float sx = static_cast<float>(W - 6) / (r.maxX - r.minX);
     const float sy = static_cast<float>(H - 6) / (r.maxY - r.minY);
     const bool parX = sx < sy;
@@ -59,10 +46,11 @@ Cadre Bornes::cadrer(int W, int H) const {
     return r;
 }
 
+// The extent of the list, with the points it did not keep.
 Cadre cadrer(const CCheminVignette& c, int W, int H) {
-    Bornes cadre;
-    for (int32_t i = 0; i < c.Nombre; ++i) cadre.Ajouter(c.Points[i]);
-    return cadre.cadrer(W, H);
+    Etendue e = c.EtendueEcartes;
+    for (int32_t i = 0; i < c.Nombre; ++i) e.Ajouter(c.Points[i]);
+    return cadrer(e, W, H);
 }
 
 // Device coordinates stay in a range the integer conversion and the painter hold.
@@ -268,39 +256,48 @@ std::optional<QImage> CVakorViewerExt::DrawTriangles() {
     return image;
 }
 
-std::optional<QImage> dessiner_triangles_stl(TranchesStl& tranches, int W, int H, bool& lu) {
+std::optional<QImage> dessiner_triangles(SourceTriangles& source, int W, int H, bool& lu) {
     lu = false;
-    const int64_t nombre = tranches.Nombre, pas = tranches.Pas,
-                  tranche = std::max<int64_t>(1, tranches.Tranche);
+    const int64_t pas = source.Pas, tranche = std::max<int64_t>(1, source.Tranche);
     // The bounds first, as the reader would see the points: a spent budget or a file that
     // cannot be read here is a failed read.
-    Bornes cadre;
+    Etendue etendue;
     liberer_registres_larges();
-    for (int64_t debut = 0; debut < nombre; debut += tranche) {
-        const int64_t n = std::min(tranche, nombre - debut);
-        const char* r = tranches.Lire(debut, n);
-        if (!r) return std::nullopt;
+    for (int64_t debut = 0;;) {
+        const char* r = nullptr;
+        const int64_t n = source.Lire(debut, tranche, r);
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
         for (int64_t t = 0; t < n; ++t) {
             if (((debut + t) & 255) == 0 && budget_epuise()) return std::nullopt;
-            for (int i = 0; i < 3; ++i) {
-                PointVignette s;
-                std::memcpy(&s.X, r + t * pas + 12 + 12 * i, 12);
-                cadre.Ajouter(s);
-            }
+            float c[9];
+            if (!source.Sommets(r + t * pas, c)) continue;
+            for (int i = 0; i < 3; ++i)
+                etendue.Ajouter(PointVignette{c[3 * i], c[3 * i + 1], c[3 * i + 2]});
         }
+        debut += n;
+    }
+    for (int64_t i = 0; i < source.NombreReste; ++i) {
+        PointVignette s;
+        std::memcpy(&s.X, source.Reste + 12 * i, 12);
+        etendue.Ajouter(s);
     }
     lu = true;
     auto image = Image(W, H);
     if (!image) return std::nullopt;
-    Remplissage remplissage(*image, cadre.cadrer(W, H));
-    for (int64_t debut = 0; debut < nombre; debut += tranche) {
-        const int64_t n = std::min(tranche, nombre - debut);
-        const char* r = tranches.Lire(debut, n);
+    Remplissage remplissage(*image, cadrer(etendue, W, H));
+    for (int64_t debut = 0;;) {
+        const char* r = nullptr;
+        const int64_t n = source.Lire(debut, tranche, r);
         // A file cut short since its bounds were taken gives no picture.
-        if (!r) return std::nullopt;
-        if (!remplissage.Triangles(
-                n, [r, pas](int64_t t, float(&c)[9]) { std::memcpy(c, r + t * pas + 12, 36); }))
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        if (!remplissage.Triangles(n, [&source, r, pas](int64_t t, float(&c)[9]) {
+                // A triangle without corners is left out, as one that is no number is.
+                if (!source.Sommets(r + t * pas, c)) c[0] = NAN;
+            }))
             break;
+        debut += n;
     }
     return image;
 }

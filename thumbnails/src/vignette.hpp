@@ -2,8 +2,11 @@
 // budget shared by every object of the process.
 #pragma once
 #include <QImage>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -20,6 +23,18 @@ struct PointVignette {
     int32_t Couleur = 1;
 };
 
+// The extent of points; a point with a coordinate that is no finite number is left out.
+struct Etendue {
+    float minX = 1e8f, minY = 1e8f, minZ = 1e8f;
+    float maxX = -1e8f, maxY = -1e8f, maxZ = -1e8f;
+    void Ajouter(const PointVignette& p) {
+        if (!(std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z))) return;
+        minX = std::min(minX, p.X), maxX = std::max(maxX, p.X);
+        minY = std::min(minY, p.Y), maxY = std::max(maxY, p.Y);
+        minZ = std::min(minZ, p.Z), maxZ = std::max(maxZ, p.Z);
+    }
+};
+
 class CCheminVignette {
 public:
     static constexpr int32_t Bloc = 4096;
@@ -30,7 +45,10 @@ public:
     CCheminVignette& operator=(const CCheminVignette&) = delete;
 
     // Throws std::bad_alloc when the list cannot grow (32-bit counts or memory).
-    void Ajouter(const PointVignette& p);
+    void Ajouter(const PointVignette& p) {
+        if ((Nombre >= Capacite || Nombre >= Limite) && !Agrandir(p)) return;
+        Points[Nombre++] = p;
+    }
     void Ajouter(float x, float y, float z, bool premier) {
         Ajouter(PointVignette{x, y, z, premier ? 1u : 0u, 1, 1});
     }
@@ -41,34 +59,56 @@ public:
     int32_t Nombre = 0;
     int32_t Capacite = 0;
 
+    // Points beyond `Limite` are not kept, only their extent: the picture, framed on the
+    // whole model, shows the part kept, and memory stays bounded whatever the file holds.
+    int32_t Limite = INT32_MAX;
+    int64_t Ecartes = 0;
+    Etendue EtendueEcartes;
+
 private:
-    void Agrandir();
+    bool Agrandir(const PointVignette& p);
     void Changer(int64_t reel);
     // Capacite moves by blocks of 4096 as it always did; the block underneath grows
     // geometrically so that appending millions of points stays linear.
     int32_t CapaciteBloc = 0;
 };
 
-// ---------------------------------------------------------------- whole-file reads
+// The points a thumbnail keeps: a multiple of 3 (whole triangles), and about what the path
+// renderer draws within the budget.
+inline constexpr int32_t kPointsMax = 3 << 21;
 
-// A whole file in one heap block, followed by a terminating zero byte.
+// ---------------------------------------------------------------- whole files
+
+// A whole file seen through a read-only mapping, followed by zero bytes: `Donnees[Taille]`
+// is 0. Nothing is read until a reader looks at it.
 struct FichierCharge {
     char* Donnees = nullptr;
     char* Curseur = nullptr;
     int64_t Taille = 0;
     int64_t Reste = 0;
+    void* Base = nullptr;  // the mapping: the file, then a page of zeros
+    size_t Longueur = 0;
+    int Zone = -1;           // answers for the pages of a file shortened meanwhile
+    char* Libere = nullptr;  // the pages before it were given back
 };
 
 // Files beyond this size are refused: counts and offsets of the formats are 32-bit.
 inline constexpr int64_t kTailleMaxFichier = INT32_MAX - 1;
 
-// Null when the file cannot be opened, is empty, too large or cannot be read.
+// Null when the file is no regular file, cannot be opened, is empty or too large.
 FichierCharge* LoadFile(const std::string& chemin);
 void FreeFile(FichierCharge* f);
+// False once another program has shortened the file under the mapping: what was gone reads
+// as zeros, and a read that met them is a failed read.
+bool fichier_intact(const FichierCharge* f);
+// Gives back the memory of the pages before `p` (a reader that has moved on).
+void liberer_avant(FichierCharge* f, const char* p);
 
-// The lenient decimal parse of the text readers; `fin` (optional) receives the end
-// of the token.
-float ParseDecimal(const char* texte, const char** fin = nullptr);
+// The longest token the text readers take: a number, or the blanks before it.
+inline constexpr int64_t kLongueurJeton = 4096;
+
+// The lenient decimal parse of the text readers; `virgule`: a comma is a decimal point.
+float ParseDecimal(const char* texte, bool virgule = false);
 
 // The suite's scrambled 12-character field at `texte` (leading blanks skipped, the
 // field ends at a line end); nullopt when it does not decode.
@@ -78,32 +118,49 @@ std::optional<float> decoder_nombre(const char* texte);
 
 inline constexpr int64_t kBudgetMs = 2000;
 int64_t Tick();  // milliseconds of a monotonic clock
+// Tests put a clock of their own in its place (null: the monotonic clock again), so that
+// the budget runs out at a known point of the work.
+void remplacer_horloge(int64_t (*horloge)());
 extern std::atomic<int64_t> DebutExtraction;
 inline bool budget_epuise() {
     return Tick() - DebutExtraction.load(std::memory_order_relaxed) > kBudgetMs;
 }
 
-// ---------------------------------------------------------------- binary STL drawn in place
+// ---------------------------------------------------------------- triangles drawn in place
 
 // True when the text holds the word "vertex" in any letter case (the ASCII form of STL).
 bool contient_vertex(const char* d, int64_t taille);
+// The first place of that word in [d, d + taille), or null.
+const char* chercher_vertex(const char* d, int64_t taille);
 
-// Binary STL records read a slice at a time, first for the bounds, then for the fill.
-// `Lire(debut, n)` (n at most `Tranche`) gives the address of record `debut`, the next n - 1
-// following `Pas` bytes apart (a normal, then three vertices), or null when they cannot be read.
-class TranchesStl {
+// Triangles of a file (binary STL, C3D, ASCII STL) read a slice at a time, first for the
+// bounds, then for the fill, with no point list. `Lire(debut, n, r)` reads up to n triangles
+// from triangle `debut` on (0 starts a pass again; each call goes on where the last ended):
+// it gives their count, their records at `r`, `Pas` bytes apart, 0 at the end, and -1 when
+// they cannot be read. `Sommets` gives a triangle's corners (x0 y0 z0 x1 ... z2) from its
+// record; false when it has none (it is then left out).
+class SourceTriangles {
 public:
-    virtual ~TranchesStl() = default;
-    virtual const char* Lire(int64_t debut, int64_t n) = 0;
-    int64_t Nombre = 0;
+    virtual ~SourceTriangles() = default;
+    virtual int64_t Lire(int64_t debut, int64_t n, const char*& r) = 0;
+    virtual bool Sommets(const char* r, float (&c)[9]) const {
+        std::memcpy(c, r + Decalage, 36);
+        return true;
+    }
+    int64_t Nombre = 0;  // when known beforehand
     int64_t Pas = 0;
+    int64_t Decalage = 0;  // the first corner's place in a record
     int64_t Tranche = 1;
+    // Points read after the last whole triangle (known once a pass has ended): part of the
+    // extent, never drawn.
+    const char* Reste = nullptr;
+    int64_t NombreReste = 0;
 };
 
-// The triangles of `tranches` drawn into a W x H picture as DrawTriangles draws the same
+// The triangles of `source` drawn into a W x H picture as DrawTriangles draws the same
 // triangles from the point list. `lu` is false when the bounds could not be taken (budget
 // spent or records unreadable: a failed read, no picture).
-std::optional<QImage> dessiner_triangles_stl(TranchesStl& tranches, int W, int H, bool& lu);
+std::optional<QImage> dessiner_triangles(SourceTriangles& source, int W, int H, bool& lu);
 
 // ---------------------------------------------------------------- the object
 
@@ -144,9 +201,15 @@ public:
 
     // A binary STL drawn straight from the file, read a slice at a time, with no point
     // list: the large models a file manager meets draw within the budget. Lecteur: the
-    // file is for ReadStl and DrawTriangles (ASCII, no triangle, or not readable).
-    enum class ResultatStl { Lecteur, Echec, Dessin };
+    // file is for ReadStl and DrawTriangles (ASCII, or too short to tell); Vide: a binary
+    // model with no triangle (a white picture); Echec: a failed read or no picture.
+    enum class ResultatStl { Lecteur, Vide, Echec, Dessin };
     ResultatStl dessiner_stl(const std::string& chemin, std::optional<QImage>& dib);
+    // An ASCII STL (dessiner_stl gave Lecteur) and a C3D file drawn straight from the file in
+    // the same way, read twice; false when the file is not of the kind (no C3D version of the
+    // table), or the budget ran out before the bounds were known.
+    bool dessiner_stl_ascii(const std::string& chemin, std::optional<QImage>& dib);
+    bool dessiner_c3d(const std::string& chemin, std::optional<QImage>& dib);
 
     // Renderers: a picture of twice TailleDemandee, or nothing.
     std::optional<QImage> DrawPaths(bool plat);

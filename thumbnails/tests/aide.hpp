@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,15 +14,43 @@ namespace vakor_test {
 
 namespace fs = std::filesystem;
 
-inline fs::path Dossier() {
-    static const fs::path d = [] {
-        fs::path p =
-            fs::temp_directory_path() / ("vakorviewer_tests_" + std::to_string(::getpid()));
-        fs::create_directories(p);
-        return p;
-    }();
-    return d;
+// The test program's own temporary folder, removed when the program ends, whether its
+// tests passed or failed.
+class DossierEssai {
+public:
+    DossierEssai()
+        : chemin(fs::temp_directory_path() / ("vakorviewer_tests_" + std::to_string(::getpid()))) {
+        fs::create_directories(chemin);
+    }
+    ~DossierEssai() {
+        std::error_code ec;
+        fs::remove_all(chemin, ec);
+    }
+    DossierEssai(const DossierEssai&) = delete;
+    DossierEssai& operator=(const DossierEssai&) = delete;
+    const fs::path chemin;
+};
+
+inline const fs::path& Dossier() {
+    static const DossierEssai d;
+    return d.chemin;
 }
+
+// A clock that moves on by `pas` milliseconds at each reading, from 0, for the life of the
+// object: the budget runs out after a known number of readings.
+class HorlogeEssai {
+public:
+    explicit HorlogeEssai(int64_t pas = 1) {
+        t = 0;
+        pas_ = pas;
+        vakor::DebutExtraction = 0;
+        vakor::remplacer_horloge([] { return t.fetch_add(pas_); });
+    }
+    ~HorlogeEssai() { vakor::remplacer_horloge(nullptr); }
+    HorlogeEssai(const HorlogeEssai&) = delete;
+    HorlogeEssai& operator=(const HorlogeEssai&) = delete;
+    static inline std::atomic<int64_t> t{0}, pas_{1};
+};
 
 inline std::string Ecrire(const std::string& nom, const std::string& octets) {
     const fs::path p = Dossier() / nom;

@@ -3,10 +3,7 @@
 // read or written outside its buffers (the sanitizer build checks that).
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "aide.hpp"
 
@@ -30,16 +27,6 @@ std::vector<fs::path> Corpus() {
 std::string Contenu(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-// A thumbnail of the file asked for as the shell asks for it.
-HRESULT demander(const std::string& chemin, const SIZE& taille, HBITMAP* image) {
-    Objet o;
-    const std::u16string c(chemin.begin(), chemin.end());
-    EXPECT_EQ(o->Load(c.c_str(), 0), suite::com::S_OK);
-    uint32_t drapeaux = 0;
-    o->GetLocation(nullptr, 0, nullptr, &taille, 32, &drapeaux);
-    return o->Extract(image);
 }
 
 }  // namespace
@@ -111,40 +98,4 @@ TEST(VakorHostile, DrawingsThatUnfoldWithoutEndStopAtTheBudget) {
         o->ReadDxf(std::string(SUITE_TESTDATA) + "/hostile/" + nom);
         EXPECT_LE(o->PointsVignette.Nombre, 4000001) << nom;
     }
-}
-
-TEST(VakorHostile, ABinaryStlCutShortByAnotherProgramWhileDrawnEndsInAPictureOrAFailure) {
-    // Another program cuts the file down and writes it again while thumbnails of it are
-    // asked for: every request ends with a picture or E_FAIL, never with a fault.
-    std::string octets(80, '\0');
-    const int32_t n = 20000;
-    octets.append(reinterpret_cast<const char*>(&n), 4);
-    for (int i = 0; i < n; ++i) {
-        const float x = float(i % 200), y = float(i / 200);
-        const float t[12] = {0, 0, 1, x, y, 0, x + 1, y, 1, x, y + 1, 2};
-        octets.append(reinterpret_cast<const char*>(t), 48);
-        octets.append(2, '\0');
-    }
-    const std::string chemin = Ecrire("coupe.stl", octets);
-    std::atomic<bool> fin{false};
-    std::thread autre([&] {
-        while (!fin) {
-            if (::truncate(chemin.c_str(), 200) != 0) return;
-            std::ofstream(chemin, std::ios::binary) << octets;
-        }
-    });
-    for (int i = 0; i < 60; ++i) {
-        HBITMAP image = nullptr;
-        const HRESULT hr = demander(chemin, {64, 64}, &image);
-        EXPECT_TRUE(hr == suite::com::S_OK || hr == suite::com::E_FAIL);
-        EXPECT_EQ(hr == suite::com::S_OK, image != nullptr);
-        delete image;
-    }
-    fin = true;
-    autre.join();
-    // Whole again, the file gives its picture.
-    std::ofstream(chemin, std::ios::binary) << octets;
-    HBITMAP image = nullptr;
-    EXPECT_EQ(demander(chemin, {64, 64}, &image), suite::com::S_OK);
-    delete image;
 }

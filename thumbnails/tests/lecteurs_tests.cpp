@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "aide.hpp"
@@ -309,9 +310,11 @@ TEST_F(VakorLecteurs, BinaryUpaSubtractsTheHiddenOffsetsAndRefusesUnknownRecords
     pousser(inconnu, int16_t(9));
     EXPECT_FALSE(o->ReadUpa(Ecrire("c.upa", s + mvt + inconnu + "xx"), texte));
     EXPECT_FALSE(o->ReadUpa(Ecrire("d.upa", s + mvt.substr(0, 10)), texte));
-    // The same magic with a plain blank and the maker in that case is text.
+    // The same magic with a plain blank and the maker in that case is text (here with no
+    // zero byte, which would make it no text at all).
     std::string t = s;
     t[6] = ' ';
+    std::replace(t.begin(), t.end(), '\0', '-');
     ASSERT_TRUE(o->ReadUpa(Ecrire("e.upa", t), texte));
     EXPECT_TRUE(texte);
 }

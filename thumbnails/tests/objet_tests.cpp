@@ -1,7 +1,10 @@
 #include <dlfcn.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "aide.hpp"
@@ -317,4 +320,113 @@ TEST_F(VakorModule, UnregisteringKeepsOtherPackagesAndTheirDatabase) {
         EXPECT_EQ(globs.find("vakor"), std::string::npos)
             << "the suite's extensions no longer resolve";
     }
+}
+
+namespace {
+
+// A program run with its arguments as given, no shell between; its exit status.
+int executer(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int statut = 0;
+    if (::waitpid(pid, &statut, 0) != pid) return -1;
+    return WIFEXITED(statut) ? WEXITSTATUS(statut) : -1;
+}
+
+// The value of `cle` in a desktop entry, its escapes undone.
+std::string valeur(const std::string& entree, const std::string& cle) {
+    const size_t debut = entree.find("\n" + cle + "=");
+    if (debut == std::string::npos) return {};
+    const size_t d = debut + cle.size() + 2;
+    const std::string brut = entree.substr(d, entree.find('\n', d) - d);
+    std::string r;
+    for (size_t i = 0; i < brut.size(); ++i) {
+        if (brut[i] != '\\' || i + 1 == brut.size()) {
+            r += brut[i];
+            continue;
+        }
+        const char c = brut[++i];
+        r += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+    }
+    return r;
+}
+
+// An Exec value split into arguments as a file manager splits it: blanks apart, double quotes
+// around an argument with \" \` \$ \\ inside, %% for % (in quotes too), and the thumbnailer's
+// field codes.
+std::vector<std::string> arguments_exec(const std::string& exec,
+                                        const std::map<char, std::string>& codes) {
+    std::vector<std::string> r;
+    std::string a;
+    bool dans = false, guillemets = false;
+    for (size_t i = 0; i < exec.size(); ++i) {
+        const char c = exec[i];
+        if (guillemets) {
+            if (c == '\\' && i + 1 < exec.size())
+                a += exec[++i];
+            else if (c == '%' && i + 1 < exec.size() && exec[i + 1] == '%')
+                a += exec[++i];
+            else if (c == '"')
+                guillemets = false;
+            else
+                a += c;
+        } else if (c == '"') {
+            guillemets = dans = true;
+        } else if (c == ' ') {
+            if (dans) r.push_back(a);
+            a.clear();
+            dans = false;
+        } else if (c == '%' && i + 1 < exec.size()) {
+            const char code = exec[++i];
+            a += code == '%' ? std::string("%") : codes.at(code);
+            dans = true;
+        } else {
+            a += c;
+            dans = true;
+        }
+    }
+    if (dans) r.push_back(a);
+    return r;
+}
+
+}  // namespace
+
+TEST_F(VakorModule, AProgramFolderWithBlanksQuotesAndBackslashesGivesAValidEntryThatRuns) {
+    const fs::path programmes = dir / "pro\\g ra\"m $HOME %s `x` 'q'";
+    fs::create_directories(programmes);
+    for (const char* nom : {"vakorviewer-thumbnailer", "libvakorviewer.so"})
+        fs::copy_file(fs::path(SUITE_BIN_DIR) / nom, programmes / nom);
+    const fs::path programme = programmes / "vakorviewer-thumbnailer";
+    const fs::path prefixe = dir / "share";
+    ASSERT_EQ(executer({programme.string(), "--register", "--user", "--prefix", prefixe.string()}),
+              0);
+    const std::string entree = Lire(prefixe / "thumbnailers" / "vakorviewer.thumbnailer");
+
+    // The entry checked by the desktop-entry validator, as an application entry with the same
+    // keys (the validator knows no thumbnailer group nor its field codes).
+    ASSERT_TRUE(fs::exists("/usr/bin/desktop-file-validate"));
+    std::string application = entree;
+    application.replace(0, application.find('\n'),
+                        "[Desktop Entry]\nType=Application\nName=VakorViewer");
+    application.replace(application.find(" -s %s %i %o"), 12, " %f");
+    const fs::path desktop = dir / "vakorviewer.desktop";
+    std::ofstream(desktop, std::ios::binary) << application;
+    EXPECT_EQ(executer({"/usr/bin/desktop-file-validate", desktop.string()}), 0) << entree;
+
+    // Read back as a file manager reads it, the entry names the program and runs it.
+    EXPECT_EQ(valeur(entree, "TryExec"), programme.string());
+    const fs::path png = dir / "vignette.png";
+    const auto arguments = arguments_exec(
+        valeur(entree, "Exec"),
+        {{'s', "48"}, {'i', fixture("square.plt")}, {'o', png.string()}, {'u', "file:///"}});
+    ASSERT_EQ(arguments.size(), 5u) << valeur(entree, "Exec");
+    EXPECT_EQ(arguments[0], programme.string());
+    ASSERT_EQ(executer(arguments), 0);
+    EXPECT_EQ(QImage(QString::fromStdString(png.string())).size(), QSize(48, 48));
+
+    EXPECT_EQ(
+        executer({programme.string(), "--unregister", "--user", "--prefix", prefixe.string()}), 0);
 }

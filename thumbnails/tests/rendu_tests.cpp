@@ -97,13 +97,49 @@ TEST_F(VakorRendu, HigherTrianglesHideLowerOnesWhateverTheirOrder) {
     EXPECT_EQ(plat->pixel(20, 80), qRgb(121, 93, 37));
 }
 
+// Columns of the picture holding a pixel that is not white.
+std::vector<bool> colonnes_dessinees(const QImage& i) {
+    std::vector<bool> r(static_cast<size_t>(i.width()), false);
+    for (int y = 0; y < i.height(); ++y)
+        for (int x = 0; x < i.width(); ++x)
+            if (!Blanc(i.pixel(x, y))) r[static_cast<size_t>(x)] = true;
+    return r;
+}
+
 TEST_F(VakorRendu, ASpentBudgetKeepsWhatWasDrawn) {
-    for (int i = 0; i < 100; ++i)
+    // A zigzag of 10000 points along X, and thin strips of triangles stacked along Y: the clock
+    // moves on by a millisecond at each reading, so the budget runs out part way.
+    for (int i = 0; i < 10000; ++i)
         o->PointsVignette.Ajouter(static_cast<float>(i), static_cast<float>(i % 2), 0, false);
+    CCheminVignette bandes;
+    for (int i = 0; i < 20000; ++i) {
+        bandes.Ajouter(0, float(i), 0, false);
+        bandes.Ajouter(20000, float(i), 0, false);
+        bandes.Ajouter(0, float(i) + 1, 1, false);
+    }
+    {
+        HorlogeEssai horloge;
+        auto image = o->DrawPaths(false);
+        ASSERT_TRUE(image);
+        const auto c = colonnes_dessinees(*image);
+        EXPECT_TRUE(c[5]);
+        EXPECT_FALSE(c[80]) << "the points after the budget are not drawn";
+    }
+    {
+        HorlogeEssai horloge;
+        std::swap(o->PointsVignette.Points, bandes.Points);
+        std::swap(o->PointsVignette.Nombre, bandes.Nombre);
+        std::swap(o->PointsVignette.Capacite, bandes.Capacite);
+        auto image = o->DrawTriangles();
+        ASSERT_TRUE(image);
+        EXPECT_FALSE(Blanc(image->pixel(50, 95))) << "the first strips, at the bottom";
+        EXPECT_TRUE(Blanc(image->pixel(50, 5))) << "the last strips are not drawn";
+    }
+    // Spent before the first point: a blank picture (which the object then refuses).
     DebutExtraction = Tick() - 3 * kBudgetMs;
-    auto image = o->DrawPaths(false);
-    ASSERT_TRUE(image);
-    EXPECT_EQ(non_blancs(*image), 0);
+    auto blanche = o->DrawTriangles();
+    ASSERT_TRUE(blanche);
+    EXPECT_EQ(non_blancs(*blanche), 0);
 }
 
 namespace {
@@ -224,4 +260,86 @@ TEST(VakorStl, TheAsciiFormIsTheWordVertexAnywhereInAnyCase) {
         EXPECT_TRUE(contient_vertex(octets.data(), 100)) << place;
         EXPECT_EQ(contient_vertex(octets.data(), int64_t(place) + 5), false) << place;
     }
+}
+
+TEST_F(VakorRendu, C3dDrawnFromTheFileIsThePictureOfTheReaderAndRenderer) {
+    // Both forms, with a wavy surface, a point after the last whole triangle (list form) and a
+    // triangle naming a vertex that does not exist (indexed form).
+    auto z = [](int i, int j) { return std::sin(float(i) * 0.7f) * std::cos(float(j) * 0.4f) * 4; };
+    std::string liste = "Voduv3I V1.3 " + std::string(542 - 13 - 4, '\0');
+    std::string indexee = "Voduv3I V3.2 " + std::string(2239 - 13 - 8, '\0');
+    std::vector<float> points, sommets;
+    std::vector<uint32_t> indices;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 20; ++j) {
+            sommets.insert(sommets.end(), {float(i), float(j) * 1.3f, z(i, j)});
+            if (i == 0 || j == 0) continue;
+            const uint32_t a = uint32_t(i * 20 + j), b = a - 1, c = a - 20;
+            indices.insert(indices.end(), {a, b, c});
+            for (uint32_t k : {a, b, c})
+                points.insert(points.end(),
+                              {sommets[3 * k], sommets[3 * k + 1], sommets[3 * k + 2]});
+        }
+    points.insert(points.end(), {-5, 40, 9});  // alone: in the extent, never drawn
+    indices.insert(indices.end(), {0, 1, 100000});
+    auto u32 = [](std::string& s, uint32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); };
+    u32(liste, uint32_t(points.size() / 3));
+    liste.append(reinterpret_cast<const char*>(points.data()), points.size() * 4);
+    u32(indexee, uint32_t(sommets.size() / 3));
+    u32(indexee, uint32_t(indices.size() / 3));
+    indexee.append(reinterpret_cast<const char*>(sommets.data()), sommets.size() * 4);
+    indexee.append(reinterpret_cast<const char*>(indices.data()), indices.size() * 4);
+    for (const auto& [nom, octets] :
+         {std::pair<std::string, std::string>{"liste.c3d", liste}, {"indexee.c3d", indexee}}) {
+        const std::string chemin = Ecrire(nom, octets);
+        for (SIZE taille : {SIZE{50, 50}, SIZE{37, 61}}) {
+            o->TailleDemandee = taille;
+            ASSERT_TRUE(o->ReadC3d(chemin)) << nom;
+            const auto attendue = o->DrawTriangles();
+            std::optional<QImage> dib;
+            ASSERT_TRUE(o->dessiner_c3d(chemin, dib)) << nom;
+            ASSERT_TRUE(dib && attendue);
+            EXPECT_GT(non_blancs(*dib), 1000) << nom;
+            EXPECT_TRUE(*dib == *attendue) << nom << " " << taille.cx;
+        }
+    }
+}
+
+TEST_F(VakorRendu, AsciiStlDrawnFromTheFileIsThePictureOfTheReaderAndRenderer) {
+    // Several slices of triangles, words in any case, tabs and other controls as blanks, and
+    // two vertices after the last whole triangle; then the same cut by a number that cannot be
+    // read, which ends the text.
+    std::string texte = "solid essai\n";
+    for (int i = 0; i < 90; ++i)
+        for (int j = 0; j < 50; ++j) {
+            const float z = std::sin(float(i) * 0.3f) * std::cos(float(j) * 0.2f) * 4;
+            const std::string x = std::to_string(i), y = std::to_string(j), zz = std::to_string(z);
+            texte +=
+                (i + j) % 2 ? " facet normal 0 0 1\n  outer loop\n" : "FACET\r\nOUTER LOOP\r\n";
+            texte += "   vertex " + x + " " + y + " " + zz + "\n";
+            texte += "   VERTEX\t" + std::to_string(i + 1) + "\x01" + y + " " + zz + "\n";
+            texte +=
+                "   Vertex " + x + " " + std::to_string(j + 1) + " " + std::to_string(z + 1) + "\n";
+            texte += "  endloop\n endfacet\n";
+        }
+    texte += "vertex -5 70 9\nvertex -6 70 9\nendsolid\n";
+    std::string coupe = texte;
+    coupe.insert(coupe.find("vertex 45 "), "vertex 1 x 2\n");
+    for (const auto& [nom, octets] :
+         {std::pair<std::string, std::string>{"texte.stl", texte}, {"coupe.stl", coupe}}) {
+        const std::string chemin = Ecrire(nom, octets);
+        std::optional<QImage> dib;
+        ASSERT_EQ(o->dessiner_stl(chemin, dib), CVakorViewerExt::ResultatStl::Lecteur);
+        ASSERT_TRUE(o->ReadStl(chemin)) << nom;
+        EXPECT_EQ(o->PointsVignette.Nombre, nom == "texte.stl" ? 3 * 4500 + 2 : 3 * 2250) << nom;
+        const auto attendue = o->DrawTriangles();
+        ASSERT_TRUE(o->dessiner_stl_ascii(chemin, dib)) << nom;
+        ASSERT_TRUE(dib && attendue);
+        EXPECT_GT(non_blancs(*dib), 1000) << nom;
+        EXPECT_TRUE(*dib == *attendue) << nom;
+    }
+    // A budget spent before the bounds are known is a failed read.
+    DebutExtraction = Tick() - 3 * kBudgetMs;
+    std::optional<QImage> dib;
+    EXPECT_FALSE(o->dessiner_stl_ascii(Ecrire("texte.stl", texte), dib));
 }

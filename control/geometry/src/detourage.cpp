@@ -261,7 +261,9 @@ int32_t GeometrieControle::Detourage(float Offset, float Resolution, int16_t Typ
     if (m_Segments.Nombre == 0) return -1;
     // Written so that values that are not numbers are refused too.
     if (!(std::fabs(Offset) >= 0.01f) || !(Resolution >= 0.01f)) return -1;
-    if (!(std::fabs(double(Offset)) * 1000 <= LimiteDelta) || !std::isfinite(Resolution)) return -1;
+    if (!(std::fabs(double(Offset)) * 1000 <= LimiteDelta) || !std::isfinite(Resolution) ||
+        !std::isfinite(Limite))
+        return -1;
     SimplifierChemin(m_Segments, 0.01);
     SimplifierChemin(m_Exclusion, 0.01);
     if (m_Segments.Nombre == 0 || !a_debut(m_Segments)) return -1;
@@ -286,7 +288,8 @@ int32_t GeometrieControle::Offset(float Longueur, float Resolution, int16_t Type
     m_Interieur.Vider();
     m_Exterieur.Vider();
     if (m_Segments.Nombre == 0 || !(Resolution >= 0) || !a_debut(m_Segments)) return -1;
-    if (!(std::fabs(double(Longueur)) * 1000 <= LimiteDelta) || !std::isfinite(Resolution))
+    if (!(std::fabs(double(Longueur)) * 1000 <= LimiteDelta) || !std::isfinite(Resolution) ||
+        !std::isfinite(Limite))
         return -1;
 
     Paths chemins, exclusions;

@@ -108,7 +108,8 @@ void CDlgVectoriser::Construire() {
     f.set_scale_mode(ScaleMode::Pixels);
 
     f.add<CommandButton>("Ouvrir").move(8, 8, 64, 32);  // 201
-    f.add<CheckBox>("Coller").move(80, 14, 90, 20);     // 207
+    f.button("Ouvrir").set_caption("Ouvrir");
+    f.add<CheckBox>("Coller").move(80, 14, 90, 20);  // 207
     f.check("Coller").set_caption("Coller");
     f.add<Label>("Dimensions").move(180, 16, 220, 20);  // 1023
     f.label("Dimensions").set_caption("Dimensions");
@@ -159,6 +160,7 @@ void CDlgVectoriser::Construire() {
         Slider& s = f.add<Slider>(n);
         s.move(x0, y, 320, 26);
         s.set_max(1000);
+        s.tick_frequency = 100;  // a tick for each of the 1000 steps would merge into a bar
         y += 28;
     }
     for (int i = 0; i < 16; ++i) {  // swatches 211..241, boxes 212..242
@@ -312,7 +314,7 @@ void CDlgVectoriser::OnOuvrir() {
         if (choix && !choix->file_name.empty()) {
             m_CheminImage = choix->file_name;
             // An unreadable file leaves an image without pixels.
-            m_Image = QImage(QString::fromStdString(m_CheminImage));
+            m_Image = lire_image(m_CheminImage);
             m_Apercu = m_Image;
         }
     }

@@ -1,13 +1,19 @@
 #include "mervelt/importateur.hpp"
 
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMimeData>
+
+#include <unistd.h>
 
 #include <cmath>
 #include <limits>
 
 #include "dxfpath/contours.hpp"
+#include "suite/textfile.hpp"
 
 #if MERVELT_IMPORTS_GEOMETRIE
 #include "mervelt/simplification.hpp"
@@ -20,6 +26,18 @@ int32_t tronquer(double v) {
 
 namespace {
 
+// The file opened for reading when it is a regular file; false otherwise.
+bool ouvrir_regulier(const std::string& nom, QFile& fichier) {
+    if (nom.empty()) return false;
+    const int fd = suite::open_regular(nom);
+    if (fd < 0) return false;
+    if (!fichier.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 std::optional<QImage> image_presse_papiers_qt() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return std::nullopt;
     const QMimeData* m = QGuiApplication::clipboard()->mimeData();
@@ -28,6 +46,45 @@ std::optional<QImage> image_presse_papiers_qt() {
 }
 
 }  // namespace
+
+std::optional<QByteArray> lire_fichier(const std::string& nom, qint64 maximum) {
+    QFile fichier;
+    if (!ouvrir_regulier(nom, fichier) || fichier.size() > maximum) return std::nullopt;
+    QByteArray octets = fichier.read(maximum);
+    if (fichier.error() != QFileDevice::NoError) return std::nullopt;
+    return octets;
+}
+
+namespace {
+// The content decides the format; the suffix serves formats without a signature of their
+// own, as it does for a picture opened by name.
+template <typename Lire>
+auto avec_lecteur(const std::string& nom, Lire lire)
+    -> decltype(lire(std::declval<QImageReader&>())) {
+    QFile fichier;
+    if (!ouvrir_regulier(nom, fichier)) return {};
+    {
+        QImageReader lecteur(&fichier);
+        lecteur.setDecideFormatFromContent(true);
+        if (lecteur.canRead()) return lire(lecteur);
+    }
+    if (!fichier.seek(0)) return {};
+    QImageReader lecteur(&fichier,
+                         QFileInfo(QString::fromStdString(nom)).suffix().toLower().toLatin1());
+    return lire(lecteur);
+}
+}  // namespace
+
+QImage lire_image(const std::string& nom) {
+    return avec_lecteur(nom, [](QImageReader& l) { return l.read(); });
+}
+
+QSize taille_image(const std::string& nom) {
+    return avec_lecteur(nom, [](QImageReader& l) {
+        const QSize taille = l.size();
+        return taille.isValid() ? taille : QSize();
+    });
+}
 
 Importateur::Importateur(CChemin& segments, bool& contourExterieur)
     : PressePapiers(image_presse_papiers_qt),

@@ -1,7 +1,6 @@
 // SVG files: Qt's SVG renderer draws the document into a recording paint device, whose
 // engine receives every shape as a path with its pen and brush; each sub-path becomes a
 // start point followed by cubic pieces, flattened as the control always did.
-#include <QFile>
 #include <QLinearGradient>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -282,11 +281,13 @@ void Importateur::AjouterCheminSvg(const float* points, int32_t nombre, bool fer
 int32_t Importateur::LireSvg(const std::string& NomFichier, float Precision) {
     (void)Precision;
     m_Limite = PointsMax;
-    QFile fichier(QString::fromStdString(NomFichier));
-    if (!fichier.open(QIODevice::ReadOnly) || fichier.size() > kTailleMax) return m_Segments.Nombre;
-    const QByteArray contenu = fichier.readAll();
-    fichier.close();
+    const std::optional<QByteArray> lu = lire_fichier(NomFichier, kTailleMax);
+    if (!lu) return m_Segments.Nombre;
+    return LireSvgDonnees(*lu);
+}
 
+int32_t Importateur::LireSvgDonnees(const QByteArray& contenu) {
+    m_Limite = PointsMax;
     suite::forms::ensure_gui();  // text and fonts of a document need a GUI application
     QSvgRenderer rendu(SansTexte(contenu));
     if (!rendu.isValid()) return m_Segments.Nombre;

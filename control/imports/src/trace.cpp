@@ -29,15 +29,31 @@ namespace {
 constexpr const char* kMemoireInsuffisante =
     "Mémoire insuffisante, essayez avec une image plus petite";
 
+constexpr const char* kTailleNulle =
+    "À cette taille l'image se réduit à rien : choisissez une taille plus grande.";
+
 // The image as 24-bit pixels; a null image when it has none or is too large to trace.
 QImage pixels24(const QImage& image) {
     if (image.isNull()) return {};
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
-bool trop_grande(const QImage& image) {
-    return static_cast<int64_t>(image.width()) * image.height() > Importateur::PixelsMax;
+}  // namespace
+
+bool Importateur::taille_tracable(int64_t w, int64_t h, int32_t largeur, int32_t hauteur) {
+    if (w * h > PixelsMax) {
+        suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
+        return false;
+    }
+    // A result of no width or no height would put every point on one line.
+    if (largeur == 0 || hauteur == 0) {
+        suite::host().message_box(kTailleNulle, suite::MsgButtons::Ok);
+        return false;
+    }
+    return true;
 }
+
+namespace {
 
 constexpr const char* kTropDetaillee =
     "Image trop détaillée pour être vectorisée : réduisez sa taille ou ses détails.";
@@ -62,6 +78,140 @@ int64_t longueur_contours(const potrace_word* carte, int w, int h, int dy, int64
             if (y == h - 1) n += p;
         }
     return n;
+}
+
+// The work potrace will do on the outlines of a bitmap, measured before it runs. Its time
+// on a path grows with the corners it meets within the straight stretch that starts at
+// each point: a staircase, or the one-pixel wiggle of a checkerboard's rows, is one long
+// "straight" line made of corners and costs the square of its length, where a curve or a
+// right-angled outline costs little. The paths are found as potrace finds them (from the
+// top row down, the inside of each path inverted once it is found, ambiguous turns to the
+// right, specks of two pixels or less left out), and each point's straight stretch is
+// bounded from above: it ends where all four directions have occurred, or where a run of
+// two steps along one axis meets a run of three along the other (no line passes within
+// half a pixel of both). The result is the corners counted so, plus one per point; the
+// count stops past `limite`.
+int64_t travail_contours(const potrace_word* carte, int w, int h, int dy, int64_t limite) {
+    constexpr int kBits = static_cast<int>(sizeof(potrace_word) * CHAR_BIT);
+    std::vector<potrace_word> b(carte, carte + static_cast<size_t>(dy) * h);
+    auto mot = [&](int x, int y) -> potrace_word& {
+        return b[static_cast<size_t>(y) * dy + x / kBits];
+    };
+    auto pixel = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h) return false;
+        return ((mot(x, y) >> (kBits - 1 - x % kBits)) & 1) != 0;
+    };
+    struct Sommet {
+        int x, y;
+    };
+    std::vector<Sommet> pt;
+    std::vector<uint8_t> d;      // direction of step s, from pt[s] to pt[s + 1], twice round
+    std::vector<int64_t> coins;  // corners at the vertices before s
+    int64_t total = 0;
+    int x = 0, y = h - 1;
+    for (;;) {
+        // The next set pixel, from where the last search stopped.
+        bool trouve = false;
+        for (int x0 = x - x % kBits; y >= 0 && !trouve; x0 = 0) {
+            for (int xx = x0; xx < w && !trouve; xx += kBits) {
+                if (!mot(xx, y)) continue;
+                for (int k = xx; k < std::min(xx + kBits, w) && !trouve; ++k)
+                    if (pixel(k, y)) {
+                        x = k;
+                        trouve = true;
+                    }
+            }
+            if (!trouve) --y;
+        }
+        if (!trouve) break;
+
+        // Its outline, from the pixel's top left corner going down.
+        pt.clear();
+        int px = x, py = y + 1, dx = 0, dyr = -1;
+        int64_t aire = 0;
+        do {
+            pt.push_back({px, py});
+            px += dx;
+            py += dyr;
+            aire += static_cast<int64_t>(px) * dyr;
+            if (px == x && py == y + 1) break;
+            const bool c = pixel(px + (dx + dyr - 1) / 2, py + (dyr - dx - 1) / 2);
+            const bool e = pixel(px + (dx - dyr - 1) / 2, py + (dyr + dx - 1) / 2);
+            const int t = dx;
+            if (c) {  // a right turn, the ambiguous ones included
+                dx = dyr;
+                dyr = -t;
+            } else if (!e) {  // a left turn
+                dx = -dyr;
+                dyr = t;
+            }
+        } while (true);
+
+        // The inside inverted, so that what it holds is found as paths of its own.
+        const int xa = pt[0].x - pt[0].x % kBits;
+        int y1 = pt.back().y;
+        for (const Sommet& p : pt) {
+            if (p.y == y1) continue;
+            const int ligne = std::min(p.y, y1), xhaut = p.x - p.x % kBits, xbas = p.x % kBits;
+            for (int i = std::min(xhaut, xa); i < std::max(xhaut, xa); i += kBits)
+                mot(i, ligne) ^= ~potrace_word(0);
+            if (xbas) mot(xhaut, ligne) ^= ~potrace_word(0) << (kBits - xbas);
+            y1 = p.y;
+        }
+        if (std::llabs(aire) <= 2) continue;  // a speck potrace leaves out
+
+        const int64_t n = static_cast<int64_t>(pt.size());
+        d.resize(static_cast<size_t>(2 * n));
+        coins.assign(static_cast<size_t>(2 * n + 1), 0);
+        for (int64_t s = 0; s < 2 * n; ++s) {
+            const Sommet& a = pt[static_cast<size_t>(s % n)];
+            const Sommet& z = pt[static_cast<size_t>((s + 1) % n)];
+            d[static_cast<size_t>(s)] =
+                static_cast<uint8_t>((3 + 3 * (z.x - a.x) + (z.y - a.y)) / 2);
+            coins[static_cast<size_t>(s + 1)] =
+                coins[static_cast<size_t>(s)] +
+                (s > 0 && d[static_cast<size_t>(s)] != d[static_cast<size_t>(s - 1)]);
+        }
+        auto D = [&](int64_t s) { return d[static_cast<size_t>(s)]; };
+        // Direction 0 and 3 move along x, 1 and 2 along y.
+        auto selon_x = [&](int64_t s) { return D(s) == 0 || D(s) == 3; };
+        auto deux = [&](int64_t s) { return s + 1 < 2 * n && D(s) == D(s + 1); };
+        auto trois = [&](int64_t s) {
+            return s + 2 < 2 * n && D(s) == D(s + 1) && D(s) == D(s + 2);
+        };
+        int compte[4] = {0, 0, 0, 0};
+        int directions = 0;
+        int64_t x2 = 0, x3 = 0, y2 = 0, y3 = 0;  // runs of 2 and 3 steps inside the stretch
+        auto runs = [&](int64_t s, int64_t debut, int signe) {
+            if (s - 1 >= debut && deux(s - 1)) (selon_x(s - 1) ? x2 : y2) += signe;
+            if (s - 2 >= debut && trois(s - 2)) (selon_x(s - 2) ? x3 : y3) += signe;
+        };
+        int64_t j = 0;
+        for (int64_t i = 0; i < n; ++i) {
+            if (j < i) j = i;
+            while (j - i < n) {
+                const int dj = D(j);
+                if (compte[dj]++ == 0) ++directions;
+                runs(j, i, +1);
+                if (directions < 4 && !((x2 && y3) || (x3 && y2))) {
+                    ++j;
+                    continue;
+                }
+                runs(j, i, -1);
+                if (--compte[dj] == 0) --directions;
+                break;
+            }
+            total += 1 + coins[static_cast<size_t>(std::max(j, i + 1))] -
+                     coins[static_cast<size_t>(i + 1)];
+            if (total > limite) return total;
+            if (j > i) {
+                if (--compte[D(i)] == 0) --directions;
+                if (i + 1 < j && deux(i)) (selon_x(i) ? x2 : y2) -= 1;
+                if (i + 2 < j && trois(i)) (selon_x(i) ? x3 : y3) -= 1;
+            }
+        }
+    }
+    return total;
 }
 
 // One traced path as potrace gives it.
@@ -254,10 +404,7 @@ void Importateur::TracerContours(QImage image, int32_t largeur, int32_t hauteur,
     m_Segments.Vider();
     m_Limite = PointsMax;
     if (image.isNull() || image.width() == 0 || image.height() == 0) return;
-    if (trop_grande(image)) {
-        suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
-        return;
-    }
+    if (!taille_tracable(image.width(), image.height(), largeur, hauteur)) return;
     const QImage pixels = pixels24(image);
     image = QImage();
     if (pixels.isNull()) {
@@ -299,7 +446,8 @@ void Importateur::TracerContours(QImage image, int32_t largeur, int32_t hauteur,
 
     // potrace's time grows with the length of the outlines, sharply on speckled or
     // dithered pictures: past this length the picture is refused before any tracing.
-    if (longueur_contours(carte.get(), w, h, dy, ContoursMax) > ContoursMax) {
+    if (longueur_contours(carte.get(), w, h, dy, ContoursMax) > ContoursMax ||
+        travail_contours(carte.get(), w, h, dy, TravailMax) > TravailMax) {
         potrace_param_free(parametres);
         suite::host().message_box(kTropDetaillee, suite::MsgButtons::Ok);
         return;
@@ -476,10 +624,7 @@ void Importateur::TracerFibreNeutre(QImage image, int32_t X, int32_t largeur, in
     m_Segments.Vider();
     m_Limite = PointsMax;
     if (image.isNull() || image.width() == 0 || image.height() == 0) return;
-    if (trop_grande(image)) {
-        suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
-        return;
-    }
+    if (!taille_tracable(image.width(), image.height(), largeur, hauteur)) return;
     const QImage pixels = pixels24(image);
     image = QImage();
     const int32_t w = pixels.width(), h = pixels.height();
@@ -554,15 +699,25 @@ void Importateur::TracerFibreNeutre(QImage image, int32_t X, int32_t largeur, in
 int32_t Importateur::VectoriserImage(float RV, float RF, float X) {
     if (RV < 0.01f || RV > 1.0f || !(RV == RV)) RV = 0.1f;
     const std::filesystem::path dossier = DossierHote.empty() ? suite::program_dir() : DossierHote;
+    const std::filesystem::path chemins[] = {
+        suite::resolve_case_insensitive(dossier / "quelmar_import.bmp"),
+        ImageSecours.empty() ? suite::from_windows("C:\\quelmar_import.bmp") : ImageSecours};
+    // X millimetres high, proportionally wide, in whole millimetres.
+    auto largeur_de = [&](int64_t w, int64_t h) {
+        return tronquer(static_cast<float>(w) / (static_cast<float>(h) / X));
+    };
     QImage image;
-    const std::filesystem::path chemin =
-        suite::resolve_case_insensitive(dossier / "quelmar_import.bmp");
-    image.load(QString::fromStdString(chemin.string()));
-    if (image.width() == 0) {
-        const std::filesystem::path secours =
-            ImageSecours.empty() ? suite::from_windows("C:\\quelmar_import.bmp") : ImageSecours;
-        image = QImage();
-        image.load(QString::fromStdString(secours.string()));
+    for (const std::filesystem::path& chemin : chemins) {
+        // What the header announces is checked before the pixels are decoded.
+        const QSize taille = taille_image(chemin.string());
+        if (!taille.isEmpty() &&
+            !taille_tracable(taille.width(), taille.height(),
+                             largeur_de(taille.width(), taille.height()), tronquer(X))) {
+            m_Segments.Vider();
+            return m_Segments.Nombre;
+        }
+        image = lire_image(chemin.string());
+        if (image.width() != 0) break;
     }
     const int32_t w = image.width(), h = image.height();
     SelectionPixels s;
@@ -570,7 +725,6 @@ int32_t Importateur::VectoriserImage(float RV, float RF, float X) {
     s.gris = false;
     s.min = 0;
     s.max = 900;
-    const int32_t largeur = tronquer(static_cast<float>(w) / (static_cast<float>(h) / X));
-    TracerContours(std::move(image), largeur, tronquer(X), s, RV, RF);
+    TracerContours(std::move(image), largeur_de(w, h), tronquer(X), s, RV, RF);
     return m_Segments.Nombre;
 }

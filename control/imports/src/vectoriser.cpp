@@ -18,7 +18,7 @@ int32_t Importateur::VectoriserPressePapiers(float RV, float RF, float X) {
         if (PressePapiers) suite::step([&] { pris = PressePapiers(); });
         if (pris) image = *pris;
     } else {
-        image = QImage(QString::fromStdString(dlg.m_CheminImage));
+        image = lire_image(dlg.m_CheminImage);
     }
     SelectionPixels s;
     s.contraste = dlg.m_ChoixTraitement != 0;

@@ -1,8 +1,6 @@
 // Windows metafiles: their rectangles and polygons become closed polylines.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <suite/host.hpp>
@@ -28,7 +26,7 @@ void Message(const char* format, uint32_t taille) {
 }
 
 // Files larger than this are not metafiles anyone draws by hand; reading stops there.
-constexpr std::streamsize kTailleMax = 256 * 1024 * 1024;
+constexpr qint64 kTailleMax = 256 * 1024 * 1024;
 
 }  // namespace
 
@@ -86,17 +84,9 @@ bool EnumererEnregistrementWmf(uint32_t type, uint32_t drapeaux, uint32_t taille
 int32_t Importateur::LireWmf(const std::string& NomDeFichier, float Precision) {
     (void)Precision;
     m_Limite = PointsMax;
-    std::vector<char> contenu;
-    {
-        std::ifstream f(NomDeFichier, std::ios::binary);
-        if (!f) return m_Segments.Nombre;
-        f.seekg(0, std::ios::end);
-        const std::streamoff taille = f.tellg();
-        if (taille <= 0 || taille > kTailleMax) return m_Segments.Nombre;
-        f.seekg(0);
-        contenu.resize(static_cast<size_t>(taille));
-        if (!f.read(contenu.data(), taille)) return m_Segments.Nombre;
-    }
+    const std::optional<QByteArray> lu = lire_fichier(NomDeFichier, kTailleMax);
+    if (!lu || lu->isEmpty()) return m_Segments.Nombre;
+    std::vector<char> contenu(lu->begin(), lu->end());
     const size_t lus = contenu.size();
     // The header reader wants room for a whole placeable header and header after the
     // start even in the smallest files: zeros past the end give it that, while the

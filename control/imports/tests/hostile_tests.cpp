@@ -1,6 +1,7 @@
 // Hostile inputs: none of them may crash, hang or leave a half-made result behind.
 #include <unistd.h>
 #include <QImage>
+#include <QPainter>
 
 #include <cstring>
 #include <filesystem>
@@ -133,4 +134,69 @@ TEST_F(ImportsHostileTest, TextsWithoutGlyphsOrFontsGiveNothingOrOutlines) {
     EXPECT_EQ(imp.VectoriserTexte(0.1f, "A", "Arial", 0, INFINITY), 0);
     // A zero precision keeps every flattened point but stays bounded.
     EXPECT_GT(imp.VectoriserTexte(0.0f, "Sos", "Arial", 0, 10), 0);
+}
+
+// A picture whose traced size rounds to no width or no height would put every point on one
+// line: refused with a message, from the header alone when it tells the size (the pixels
+// of this 12 x 2,490,377 picture are not even in the file).
+TEST_F(ImportsHostileTest, PicturesThatScaleToNothingAreRefused) {
+    const std::string nulle =
+        "À cette taille l'image se réduit à rien : choisissez une taille plus grande.";
+    Ecrire("quelmar_import.bmp", entete_bmp(12, 2490377));
+    imp.AjouterPointContour(1, 1, 1);
+    EXPECT_EQ(imp.VectoriserImage(0.1f, 0, 20), 0);
+    EXPECT_EQ(segments.Nombre, 0);
+    ASSERT_EQ(hote.messages().size(), 1u);
+    EXPECT_EQ(hote.messages()[0], nulle);
+
+    QImage carre(20, 20, QImage::Format_RGB32);
+    carre.fill(Qt::black);
+    ASSERT_TRUE(
+        carre.save(QString::fromStdString((dossier / "quelmar_import.bmp").string()), "BMP"));
+    EXPECT_EQ(imp.VectoriserImage(0.1f, 0, 0.5f), 0);  // half a millimetre high: nothing
+    EXPECT_GT(imp.VectoriserImage(0.1f, 0, 1), 0);
+    // The same rule for a size chosen in the vectorisation dialog, for both tracings.
+    imp.TracerContours(carre, 0, 10, SelectionPixels{}, 0.1f, 0);
+    imp.TracerFibreNeutre(carre, 10, 10, 0, SelectionPixels{}, 0);
+    EXPECT_EQ(segments.Nombre, 0);
+    EXPECT_EQ(hote.messages(), std::vector<std::string>(4, nulle));
+}
+
+// A 25,000 x 10 checkerboard, a few hundred bytes on disk, would keep potrace busy for
+// minutes: the one-pixel wiggle along each row is one "straight" line made of corners. It
+// is refused before tracing, as too detailed; pictures of the same sizes whose outlines
+// are long straight or diagonal edges are traced.
+TEST_F(ImportsHostileTest, CheckerboardsThatWouldTraceForMinutesAreRefused) {
+    const std::string detaillee =
+        "Image trop détaillée pour être vectorisée : réduisez sa taille ou ses détails.";
+    QImage damier(25000, 10, QImage::Format_Mono);
+    damier.setColor(0, 0xFFFFFFFFu);
+    damier.setColor(1, 0xFF000000u);
+    for (int y = 0; y < damier.height(); ++y)
+        for (int x = 0; x < damier.width(); ++x) damier.setPixel(x, y, (x + y) & 1);
+    const auto fichier = dossier / "quelmar_import.bmp";
+    ASSERT_TRUE(damier.save(QString::fromStdString(fichier.string()), "PNG"));
+    EXPECT_LT(std::filesystem::file_size(fichier), 1000u);
+    EXPECT_EQ(imp.VectoriserImage(0.1f, 0.1f, 20), 0);
+    EXPECT_EQ(hote.messages(), std::vector<std::string>{detaillee});
+
+    QImage bande(25000, 10, QImage::Format_RGB32);  // a bar across, with a staircase end
+    bande.fill(Qt::white);
+    for (int y = 2; y < 8; ++y)
+        for (int x = 10 + y; x < 24990 - 3 * y; ++x) bande.setPixel(x, y, 0xFF000000u);
+    QImage rayures(1500, 1500, QImage::Format_RGB32);  // a logo of diagonal stripes
+    rayures.fill(Qt::white);
+    {
+        QPainter p(&rayures);
+        p.translate(750, 750);
+        p.rotate(27);
+        for (int k = -15; k < 15; ++k) p.fillRect(-1200, k * 50, 2400, 20, Qt::black);
+    }
+    SelectionPixels noir;
+    noir.max = 500;
+    imp.TracerContours(bande, 100, 100, noir, 0.1f, 0);
+    EXPECT_EQ(Polylignes(), 1);
+    imp.TracerContours(rayures, 100, 100, noir, 0.1f, 0);
+    EXPECT_EQ(Polylignes(), 30);
+    EXPECT_EQ(hote.messages().size(), 1u);
 }

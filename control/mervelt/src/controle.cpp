@@ -1,11 +1,13 @@
 #include "mervelt/controle.hpp"
 
+#include <cmath>
+#include <initializer_list>
+
 #include "mervelt/dlg_cremaillere.hpp"
 #include "mervelt/dlg_engrenage.hpp"
 #include "mervelt/geometrie_controle.hpp"
 #include "mervelt/importateur.hpp"
 #include "mervelt/points.hpp"
-#include "suite/host.hpp"
 
 void (*CMerveltCtrl::PreparerAffichage)() = nullptr;
 
@@ -42,18 +44,14 @@ void Ajouter(CChemin& c, float X, float Y, float Z, int16_t Premier, int32_t Ran
     c.Ajouter(nouveau_point(X, Y, Z, Premier > 0 ? 1 : 0, Rang, Couleur));
 }
 
-constexpr const char* kTropDePolylignes = "Plus de 32767 polylignes : les suivantes sont ignorées.";
-
-// Drops everything from the start of the polyline after the `maximum`-th; true when
-// something was dropped.
-bool Couper(CChemin& c, int32_t maximum) {
-    int32_t n = 0;
-    for (int32_t i = 0; i < c.Nombre; ++i)
-        if (c.Points[i].Premier == 1 && ++n > maximum) {
-            c.Nombre = i;
-            return true;
-        }
-    return false;
+// A real argument that a method works with must be a number of finite size: a NaN or an
+// infinity would reduce or scatter the points, so the method refuses it with -1 and
+// changes nothing.
+constexpr int32_t kRefus = -1;
+bool finis(std::initializer_list<float> reels) {
+    for (float r : reels)
+        if (!std::isfinite(r)) return false;
+    return true;
 }
 
 float Sommet(const CTriangles& t, int32_t i, int32_t sommet, bool y) {
@@ -77,41 +75,6 @@ CMerveltCtrl::~CMerveltCtrl() {
     m_Triangles.Vider();
 }
 
-int32_t CMerveltCtrl::limiter_polylignes() {
-    bool coupe = false;
-    for (CChemin* c : {&m_Segments, &m_Interieur, &m_Exterieur})
-        coupe = Couper(*c, PolylignesMax) || coupe;
-    if (coupe)
-        suite::host().message_box(kTropDePolylignes, suite::MsgButtons::Ok, {},
-                                  suite::MsgIcon::Exclamation);
-    m_PolylignesComptees = nombre_polylignes(m_Segments);
-    m_PointsComptes = m_Segments.Nombre;
-    m_PolyligneRefusee = false;
-    return m_Segments.Nombre;
-}
-
-int32_t CMerveltCtrl::polylignes_segments() {
-    // The count follows the appends; any other change of the list is counted again.
-    if (m_PointsComptes != m_Segments.Nombre) {
-        m_PolylignesComptees = nombre_polylignes(m_Segments);
-        m_PointsComptes = m_Segments.Nombre;
-    }
-    return m_PolylignesComptees;
-}
-
-bool CMerveltCtrl::ajout_permis(int16_t Premier) {
-    if (Premier <= 0) return !m_PolyligneRefusee;
-    if (polylignes_segments() < PolylignesMax) {
-        m_PolyligneRefusee = false;
-        return true;
-    }
-    if (!m_PolyligneRefusee)
-        suite::host().message_box(kTropDePolylignes, suite::MsgButtons::Ok, {},
-                                  suite::MsgIcon::Exclamation);
-    m_PolyligneRefusee = true;
-    return false;
-}
-
 // ---------------------------------------------------------------- imports
 
 namespace {
@@ -123,25 +86,25 @@ Importateur importer(CMerveltCtrl& c) {
 }  // namespace
 
 int32_t CMerveltCtrl::LireWmf(const std::string& NomDeFichier, float Precision) {
-    importer(*this).LireWmf(NomDeFichier, Precision);
-    return limiter_polylignes();
+    return importer(*this).LireWmf(NomDeFichier, Precision);
 }
 int32_t CMerveltCtrl::LireSvg(const std::string& NomFichier, float Precision) {
-    importer(*this).LireSvg(NomFichier, Precision);
-    return limiter_polylignes();
+    return importer(*this).LireSvg(NomFichier, Precision);
 }
+// RV keeps its own rule (out of range, NaN included, gives 0.1); the spacing and the size
+// must be numbers.
 int32_t CMerveltCtrl::VectoriserImage(float RV, float RF, float X) {
-    importer(*this).VectoriserImage(RV, RF, X);
-    return limiter_polylignes();
+    if (!finis({RF, X})) return kRefus;
+    return importer(*this).VectoriserImage(RV, RF, X);
 }
 int32_t CMerveltCtrl::VectoriserPressePapiers(float RV, float RF, float X) {
-    importer(*this).VectoriserPressePapiers(RV, RF, X);
-    return limiter_polylignes();
+    if (!finis({RF, X})) return kRefus;
+    return importer(*this).VectoriserPressePapiers(RV, RF, X);
 }
 int32_t CMerveltCtrl::VectoriserTexte(float Precision, const std::string& Texte,
                                       const std::string& Police, int32_t Style, float Taille) {
-    importer(*this).VectoriserTexte(Precision, Texte, Police, Style, Taille);
-    return limiter_polylignes();
+    if (!finis({Precision, Taille})) return kRefus;
+    return importer(*this).VectoriserTexte(Precision, Texte, Police, Style, Taille);
 }
 
 // ---------------------------------------------------------------- reading
@@ -214,17 +177,15 @@ int32_t CMerveltCtrl::AjouterPoint(float X, float Y, float Z, int16_t Premier) {
 }
 
 int32_t CMerveltCtrl::AjouterPointExclusion(float X, float Y, float Z, int16_t Premier) {
+    if (!finis({X, Y, Z})) return kRefus;
     Ajouter(m_Exclusion, X, Y, Z, Premier, 1, 7);
     return m_Exclusion.Nombre;
 }
 
 int32_t CMerveltCtrl::AjouterPointColore(float X, float Y, float Z, int16_t Premier, int16_t Rang,
                                          int16_t IdxCol) {
-    if (!ajout_permis(Premier)) return m_Segments.Nombre;
-    const int32_t polylignes = polylignes_segments();
+    if (!finis({X, Y, Z})) return kRefus;
     Ajouter(m_Segments, X, Y, Z, Premier, Rang, IdxCol);
-    m_PolylignesComptees = polylignes + (Premier > 0 ? 1 : 0);
-    m_PointsComptes = m_Segments.Nombre;
     return m_Segments.Nombre;
 }
 
@@ -233,17 +194,10 @@ void CMerveltCtrl::Liberer() {
     m_Interieur.Vider();
     m_Exterieur.Vider();
     m_Exclusion.Vider();
-    limiter_polylignes();
 }
 
-void CMerveltCtrl::CopierExterieur() {
-    m_Segments.Copier(m_Exterieur);
-    limiter_polylignes();
-}
-void CMerveltCtrl::CopierInterieur() {
-    m_Segments.Copier(m_Interieur);
-    limiter_polylignes();
-}
+void CMerveltCtrl::CopierExterieur() { m_Segments.Copier(m_Exterieur); }
+void CMerveltCtrl::CopierInterieur() { m_Segments.Copier(m_Interieur); }
 
 // ---------------------------------------------------------------- geometry
 
@@ -256,43 +210,40 @@ GeometrieControle Geometrie(CMerveltCtrl& c) {
 
 void CMerveltCtrl::Detourer(float Diametre, float Precision) {
     Geometrie(*this).Detourer(Diametre, Precision);
-    limiter_polylignes();
 }
 int32_t CMerveltCtrl::Detourage(float Offset, float Resolution, int16_t TypePassageAngle,
                                 float Limite) {
-    const int32_t n = Geometrie(*this).Detourage(Offset, Resolution, TypePassageAngle, Limite);
-    limiter_polylignes();
-    return n < 0 ? n : m_Interieur.Nombre;
+    return Geometrie(*this).Detourage(Offset, Resolution, TypePassageAngle, Limite);
 }
-namespace {
-// A method that gives the count of the current segments, or -1 when refused.
-int32_t Compte(CMerveltCtrl& c, int32_t n) {
-    const int32_t segments = c.limiter_polylignes();
-    return n < 0 ? n : segments;
-}
-}  // namespace
 int32_t CMerveltCtrl::Offset(float Longueur, float Resolution, int16_t TypePassageAngle,
                              float Limite) {
-    return Compte(*this, Geometrie(*this).Offset(Longueur, Resolution, TypePassageAngle, Limite));
+    return Geometrie(*this).Offset(Longueur, Resolution, TypePassageAngle, Limite);
 }
-int32_t CMerveltCtrl::Union() { return Compte(*this, Geometrie(*this).Union()); }
-int32_t CMerveltCtrl::Difference() { return Compte(*this, Geometrie(*this).Difference()); }
-int32_t CMerveltCtrl::Intersection() { return Compte(*this, Geometrie(*this).Intersection()); }
-int32_t CMerveltCtrl::Xor() { return Compte(*this, Geometrie(*this).Xor()); }
+int32_t CMerveltCtrl::Union() { return Geometrie(*this).Union(); }
+int32_t CMerveltCtrl::Difference() { return Geometrie(*this).Difference(); }
+int32_t CMerveltCtrl::Intersection() { return Geometrie(*this).Intersection(); }
+int32_t CMerveltCtrl::Xor() { return Geometrie(*this).Xor(); }
 int32_t CMerveltCtrl::Simplifier(float Precision) {
-    return Compte(*this, Geometrie(*this).Simplifier(Precision));
+    if (!finis({Precision})) return kRefus;
+    return Geometrie(*this).Simplifier(Precision);
 }
 int32_t CMerveltCtrl::SimplifierInterieur(float Precision) {
+    if (!finis({Precision})) return kRefus;
     return Geometrie(*this).SimplifierInterieur(Precision);
 }
 int32_t CMerveltCtrl::SimplifierExterieur(float Precision) {
+    if (!finis({Precision})) return kRefus;
     return Geometrie(*this).SimplifierExterieur(Precision);
 }
-int32_t CMerveltCtrl::Optimisation() { return Compte(*this, Geometrie(*this).Optimisation()); }
+int32_t CMerveltCtrl::Optimisation() { return Geometrie(*this).Optimisation(); }
 int32_t CMerveltCtrl::Trianguler() { return Geometrie(*this).Trianguler(); }
 void CMerveltCtrl::Mediane(float Precision) {
+    if (!finis({Precision})) {  // refused as the offsets are: both result lists empty
+        m_Interieur.Vider();
+        m_Exterieur.Vider();
+        return;
+    }
     Geometrie(*this).Mediane(Precision);
-    limiter_polylignes();
 }
 
 float CMerveltCtrl::LireXTriangle(int32_t i, int32_t sommet) {
@@ -310,7 +261,7 @@ int32_t CMerveltCtrl::Engrenage() {
         CDlgEngrenage dlg;
         if (dlg.do_modal() == CDlgEngrenage::IDOK) m_Segments.Copier(dlg.m_Contour);
     }  // destroyed here: its settings are saved
-    return limiter_polylignes();
+    return m_Segments.Nombre;
 }
 
 int32_t CMerveltCtrl::Cremaillere() {
@@ -319,5 +270,5 @@ int32_t CMerveltCtrl::Cremaillere() {
         CDlgCremaillere dlg;
         if (dlg.do_modal() == CDlgCremaillere::IDOK) m_Segments.Copier(dlg.m_Contour);
     }
-    return limiter_polylignes();
+    return m_Segments.Nombre;
 }

@@ -118,8 +118,11 @@ void CDlgEngrenage::Construire() {
     champ(engrenage, "NombreDents", "Nombre de dents", 10, 160);                   // 1002
     engrenage.add<Label>("LegendeLimite").move(255, 163, 45, 18);
     f.label("LegendeLimite").set_caption("Limité à ");
-    engrenage.add<TextBox>("LimiteNombreDents").move(300, 160, 70, 22);                     // 1020
-    champ(engrenage, "NombreDentsPignon", "Nombre de dents du second engrenage", 10, 184);  // 1003
+    engrenage.add<TextBox>("LimiteNombreDents").move(300, 160, 70, 22);  // 1020
+    // The longest caption: its field goes to the right-hand column.
+    engrenage.add<Label>("LegendeNombreDentsPignon").move(10, 187, 285, 18);
+    f.label("LegendeNombreDentsPignon").set_caption("Nombre de dents du second engrenage");
+    engrenage.add<TextBox>("NombreDentsPignon").move(300, 184, 70, 22);  // 1003
 
     Frame& moyeu = f.add<Frame>("GroupeMoyeu");
     moyeu.set_caption("Moyeu et alésage");

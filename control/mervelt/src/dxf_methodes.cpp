@@ -1,5 +1,7 @@
 // Exchange of the current segments with DXF files.
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "mervelt/controle.hpp"
 #include "mervelt/simplification.hpp"
 #include "suite/host.hpp"
+#include "suite/textfile.hpp"
 
 namespace {
 
@@ -54,9 +57,12 @@ void AjouterLigne(dxfDrawing& dessin, dxfLayerDef* calque, float x0, float y0, f
 }  // namespace
 
 int32_t CMerveltCtrl::LireDxf(const std::string& NomFichier, float Precision) {
+    // A precision that is no number would drop every point of the curves: refused.
+    if (!std::isfinite(Precision)) return -1;
     m_Segments.Vider();
     Fichier fichier;
-    fichier.f = std::fopen(NomFichier.c_str(), "rb");
+    // Only a regular file: a FIFO would block the read, a device would never end.
+    fichier.f = suite::fopen_regular(NomFichier);
     if (!fichier.f) {
         Message("Erreur d'ouverture fichier");
         return 0;
@@ -94,13 +100,17 @@ int32_t CMerveltCtrl::LireDxf(const std::string& NomFichier, float Precision) {
     dessin.reset();
     lecteur.reset();
     SimplifierChemin(m_Segments, 0.001);
-    return limiter_polylignes();
+    return m_Segments.Nombre;
 }
 
 int32_t CMerveltCtrl::EcrireDxf(const std::string& NomDeFichier) {
-    Fichier fichier;
-    fichier.f = std::fopen(NomDeFichier.c_str(), "wb");
-    if (!fichier.f) {
+    // The file is replaced only whole: the drawing is written aside and renamed over it.
+    // Only a regular file (or a new one) is replaced: a FIFO would block, a device is no
+    // drawing's place.
+    std::error_code erreur;
+    const std::filesystem::file_status etat = std::filesystem::status(NomDeFichier, erreur);
+    if (NomDeFichier.empty() ||
+        (std::filesystem::exists(etat) && !std::filesystem::is_regular_file(etat))) {
         Message("Erreur d'ouverture fichier");
         return 0;
     }
@@ -121,9 +131,12 @@ int32_t CMerveltCtrl::EcrireDxf(const std::string& NomDeFichier) {
     tables->Tables.Ajouter(calques);
     dessin.Sections.Ajouter(new dxfEntitiesSection);
 
-    SimplifierChemin(m_Segments, 0.001);
+    // Simplified aside: the host sees the simplified list once the file is written.
+    CChemin simplifie;
+    simplifie.Copier(m_Segments);
+    SimplifierChemin(simplifie, 0.001);
 
-    const CChemin& s = m_Segments;
+    const CChemin& s = simplifie;
     float px = 0, py = 0, pz = 0;
     for (int32_t i = 0; i < s.Nombre; ++i) {
         const PointChemin& p = s.Points[i];
@@ -151,20 +164,24 @@ int32_t CMerveltCtrl::EcrireDxf(const std::string& NomDeFichier) {
     // The object model writes bare line feeds; the file's lines end with CR LF.
     char* tampon = nullptr;
     size_t taille = 0;
+    std::string texte;
     FILE* memoire = open_memstream(&tampon, &taille);
     if (memoire) {
         dxfWriter ecrivain;
         ecrivain.Attacher(memoire);
         dessin.Ecrire(ecrivain);
         std::fclose(memoire);
-        std::string texte;
         texte.reserve(taille + taille / 8);
         for (size_t k = 0; k < taille; ++k) {
             if (tampon[k] == '\n') texte += '\r';
             texte += tampon[k];
         }
-        std::fwrite(texte.data(), 1, texte.size(), fichier.f);
     }
     std::free(tampon);
+    if (!memoire || !suite::write_file_atomic(NomDeFichier, texte)) {
+        Message("Erreur d'ouverture fichier");
+        return 0;
+    }
+    m_Segments.Copier(simplifie);
     return 1;
 }

@@ -136,37 +136,29 @@ TEST_F(Controle, MedialAxisOfNestedRingsGoesIntoTheInnerList) {
     EXPECT_TRUE(dansAnneau);
 }
 
-// The host numbers polylines in 16 bits: past 32,767 they would wrap to negative
-// numbers, then -1 ("out of range"), then 0 (merged with the one before).
-TEST_F(Controle, PolylinesStopAtTheSixteenBitLimitWithOneMessage) {
-    for (int k = 0; k < CMerveltCtrl::PolylignesMax + 2; ++k) {
-        c.AjouterPoint(float(k), 0, 0, 1);
-        c.AjouterPoint(float(k), 1, 0, 0);
+// The lists hold every polyline; only the number the reading methods give is kept to its
+// low 16 bits, so polyline 32,768 reads as -32768 and polyline 65,537 as 1.
+TEST_F(Controle, PolylinesPastSixteenBitsAreKeptAndNumberedInLowBits) {
+    const int32_t polylignes = 65537;
+    for (int32_t k = 0; k < polylignes; ++k) {
+        ASSERT_EQ(c.AjouterPoint(float(k), 0, 0, 1), 2 * k + 1);
+        ASSERT_EQ(c.AjouterPoint(float(k), 1, 0, 0), 2 * k + 2);
     }
-    const int32_t n = c.LireNombreSegments();
-    EXPECT_EQ(n, 2 * CMerveltCtrl::PolylignesMax);
-    EXPECT_EQ(c.LireSiPremier(n - 2), CMerveltCtrl::PolylignesMax);
-    EXPECT_EQ(c.LireX(n - 1),
-              float(CMerveltCtrl::PolylignesMax - 1));  // the refused ones left no point
-    ASSERT_EQ(hote.messages().size(), 1u);
-    EXPECT_NE(hote.messages()[0].find("32767"), std::string::npos);
-
-    // An import cut at the limit says so too, and keeps the polylines before it whole.
-    c.Liberer();
-    const auto svg = dossier / "points.svg";
-    {
-        std::ofstream f(svg);
-        f << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">\n";
-        for (int k = 0; k < CMerveltCtrl::PolylignesMax + 10; ++k)
-            f << "<path d=\"M " << k % 1000 << ' ' << k / 1000
-              << " h 0.5 v 0.5 z\" stroke=\"red\"/>\n";
-        f << "</svg>\n";
+    ASSERT_EQ(c.LireNombreSegments(), 2 * polylignes);
+    float x, y, z;
+    int16_t premier;
+    int32_t calque;
+    const struct {
+        int32_t polyligne;  // 1-based
+        int16_t numero;
+    } cas[] = {{32767, 32767}, {32768, -32768}, {40000, -25536}, {65536, 0}, {65537, 1}};
+    for (const auto& k : cas) {
+        const int32_t i = 2 * (k.polyligne - 1);
+        EXPECT_EQ(c.LireSiPremier(i), k.numero) << k.polyligne;
+        EXPECT_EQ(c.LirePoint(i, x, y, z, premier, calque), 1);
+        EXPECT_EQ(premier, k.numero) << k.polyligne;
+        EXPECT_EQ(x, float(k.polyligne - 1));
+        EXPECT_EQ(c.LireSiPremier(i + 1), 0);
     }
-    const int32_t lus = c.LireSvg(svg.string(), 0);
-    EXPECT_EQ(lus, c.LireNombreSegments());
-    int32_t dernier = lus - 1;
-    while (dernier > 0 && c.LireSiPremier(dernier) == 0) --dernier;
-    EXPECT_EQ(c.LireSiPremier(dernier), CMerveltCtrl::PolylignesMax);
-    EXPECT_EQ(lus - dernier, 4);  // the last triangle is whole: three corners and the closing point
-    EXPECT_EQ(hote.messages().size(), 2u);
+    EXPECT_TRUE(hote.messages().empty());  // nothing to tell a host: nothing was dropped
 }

@@ -1,4 +1,9 @@
+#include <sys/stat.h>
+
+#include <QImage>
+
 #include <clocale>
+#include <filesystem>
 #include <cmath>
 #include <numbers>
 
@@ -337,4 +342,55 @@ TEST_F(Dialogues, DecimalFieldsKeepTheirPointUnderAFrenchDesktop) {
     EXPECT_TRUE(hote.messages().empty());
     CDlgEngrenage relu;
     EXPECT_EQ(relu.Module, 2.5);
+}
+
+// Every import of an outside file, given a FIFO (no writer: opening it would block) and
+// /dev/zero (a read that never ends), fails at once as a failed read; the same imports
+// read a regular file of the same name.
+TEST_F(Dialogues, EveryImportRefusesAFifoAndADeviceAtOnce) {
+    const auto tube = dossier / "tube";
+    ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);
+    const auto image = dossier / "carre.png";
+    {
+        QImage carre(20, 20, QImage::Format_RGB32);
+        carre.fill(Qt::white);
+        for (int y = 5; y < 15; ++y)
+            for (int x = 5; x < 15; ++x) carre.setPixel(x, y, 0xFF000000u);
+        ASSERT_TRUE(carre.save(QString::fromStdString(image.string())));
+    }
+    const auto hote_image = dossier / "quelmar_import.bmp";  // where the host leaves its picture
+    // The picture chosen in the vectorisation dialog: "Coller" unticked asks for a file.
+    auto choisir = [&](const std::filesystem::path& nom) {
+        repondre([this, nom](Form& f) {
+            fichiers.files.push_back(FileDialogAnswer{nom.string(), 1});
+            f.check("Coller").user_click();
+            f.button("Vectoriser").user_click();
+        });
+    };
+    for (const std::filesystem::path& nom : {tube, std::filesystem::path("/dev/zero")}) {
+        const std::string n = nom.string();
+        c.Liberer();
+        c.AjouterPoint(1, 2, 0, 1);  // what the appending imports keep
+        EXPECT_EQ(c.LireSvg(n, 0.1f), 1) << n;
+        EXPECT_EQ(c.LireWmf(n, 0.1f), 1) << n;
+        const size_t messages = hote.messages().size();
+        EXPECT_EQ(c.LireDxf(n, 0.1f), 0) << n;
+        ASSERT_EQ(hote.messages().size(), messages + 1) << n;
+        EXPECT_EQ(hote.messages().back(), "Erreur d'ouverture fichier");
+
+        std::filesystem::remove(hote_image);
+        std::filesystem::create_symlink(nom, hote_image);
+        c.AjouterPoint(1, 2, 0, 1);
+        EXPECT_EQ(c.VectoriserImage(0.1f, 0.1f, 20), 0) << n;
+        choisir(nom);
+        c.AjouterPoint(1, 2, 0, 1);
+        EXPECT_EQ(c.VectoriserPressePapiers(0.1f, 0.1f, 20), 0) << n;
+    }
+    EXPECT_EQ(hote.messages().size(), 2u);  // the two DXF opening errors only
+
+    std::filesystem::remove(hote_image);
+    std::filesystem::copy_file(image, hote_image);
+    EXPECT_GT(c.VectoriserImage(0.1f, 0.1f, 20), 0);
+    choisir(image);
+    EXPECT_GT(c.VectoriserPressePapiers(0.1f, 0.1f, 20), 0);
 }

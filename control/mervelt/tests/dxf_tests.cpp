@@ -1,8 +1,13 @@
+#include <sys/stat.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "mervelt/controle.hpp"
 #include "suite/numbers.hpp"
+#include "suite/textfile.hpp"
 #include "outils.hpp"
 
 namespace {
@@ -97,7 +102,7 @@ TEST_F(Dxf, FailuresAreShownAndLeaveNoPoints) {
         std::string fichier;
         const char* message;
     } cas[] = {{(dossier / "absent.dxf").string(), "Erreur d'ouverture fichier"},
-               {dossier.string(), "Erreur de lecture dxf"},
+               {dossier.string(), "Erreur d'ouverture fichier"},  // a folder is no file
                {Donnee("pas_dxf.txt").string(), "Erreur de lecture dxf"}};
     for (const auto& k : cas) {
         c.AjouterPoint(1, 2, 3, 1);
@@ -195,10 +200,71 @@ TEST_F(Dxf, FirstPointThatContinuesStartsThePolyline) {
     EXPECT_EQ(l[0].x1, 10);
 }
 
+// (NaN and infinities are refused, with the other methods' reals.)
 TEST_F(Dxf, AbsurdPrecisionsStillConvertInBoundedTime) {
-    for (float p : {0.0f, -1.0f, std::nanf(""), INFINITY, 1e-30f, 1e30f}) {
+    for (float p : {0.0f, -1.0f, 1e-30f, 1e30f}) {
         const int32_t n = c.LireDxf(Donnee("sans_entete.dxf").string(), p);
         EXPECT_GE(n, 2) << p;
         for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(std::isfinite(c.LireX(i))) << p;
     }
+}
+
+// More polylines than a 16-bit number counts: every one is read and written back.
+TEST_F(Dxf, FortyThousandLinesSurviveReadingAndWriting) {
+    const int lignes = 40000;
+    const auto entree = dossier / "lignes.dxf";
+    {
+        std::ofstream f(entree, std::ios::binary);
+        f << "0\nSECTION\n2\nENTITIES\n";
+        for (int k = 0; k < lignes; ++k)
+            f << "0\nLINE\n8\n0\n10\n"
+              << k % 200 << "\n20\n"
+              << k / 200 << "\n30\n0\n11\n"
+              << k % 200 << ".5\n21\n"
+              << k / 200 << "\n31\n0\n";
+        f << "0\nENDSEC\n0\nEOF\n";
+    }
+    ASSERT_EQ(c.LireDxf(entree.string(), 0.1f), 2 * lignes);
+    int32_t dernier = c.LireNombreSegments() - 1;
+    while (dernier > 0 && c.LireSiPremier(dernier) == 0) --dernier;
+    EXPECT_EQ(dernier, 2 * (lignes - 1));
+    EXPECT_EQ(c.LireSiPremier(dernier), int16_t(lignes - 65536));
+    EXPECT_FLOAT_EQ(c.LireX(dernier + 1), 199.5f);
+    EXPECT_FLOAT_EQ(c.LireY(dernier + 1), 199);
+
+    ASSERT_EQ(c.EcrireDxf(Sortie()), 1);
+    const std::vector<Ligne> ecrites = Lignes(Lire(Sortie()));
+    ASSERT_EQ(ecrites.size(), size_t(lignes));
+    EXPECT_FLOAT_EQ(ecrites.back().x1, 199.5f);
+    EXPECT_FLOAT_EQ(ecrites.back().y1, 199);
+    EXPECT_TRUE(hote.messages().empty());
+}
+
+// A write that fails halfway (a full disk) leaves the old file whole, the segments as they
+// were, and says so; a FIFO or a device is not replaced (a FIFO would block the writer).
+TEST_F(Dxf, AFailedWriteKeepsTheOldFileAndIsReported) {
+    const auto ancien = dossier / "ancien.dxf";
+    std::ofstream(ancien, std::ios::binary) << "ancien";
+    const auto tube = dossier / "tube.dxf";
+    ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);
+    for (int k = 0; k < 100; ++k) {
+        c.AjouterPoint(float(k), 0, 0, k == 0);
+        c.AjouterPoint(float(k) + 0.5f, 0, 0, 0);  // collinear: the simplification drops it
+    }
+    suite::simulate_write_failure_after(100);
+    const int32_t ecrit = c.EcrireDxf(ancien.string());
+    suite::simulate_write_failure_after(-1);
+    EXPECT_EQ(ecrit, 0);
+    EXPECT_EQ(Lire(ancien), "ancien");
+    EXPECT_EQ(c.LireNombreSegments(), 200);
+    EXPECT_EQ(c.EcrireDxf(tube.string()), 0);
+    EXPECT_EQ(c.EcrireDxf("/dev/null"), 0);
+    EXPECT_EQ(hote.messages(), std::vector<std::string>(3, "Erreur d'ouverture fichier"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dossier),
+                            std::filesystem::directory_iterator()),
+              2);  // no temporary file left
+
+    EXPECT_EQ(c.EcrireDxf(ancien.string()), 1);
+    EXPECT_EQ(Lignes(Lire(ancien)).size(), 1u);
+    EXPECT_EQ(c.LireNombreSegments(), 2);  // the host sees the simplified list
 }

@@ -24,6 +24,8 @@ protected:
         suite::set_program_dir(dossier);
         ::setenv("SUITE_PROGRAM_DIR", dossier.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (dossier / "cfg").c_str(), 1);
+        // Where the suite writes when the program folder is not writable.
+        ::setenv("XDG_DATA_HOME", (dossier / "donnees").c_str(), 1);
         precedent = suite::set_host(&hote);
     }
     void TearDown() override {

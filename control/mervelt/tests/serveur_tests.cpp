@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "mervelt/automation.hpp"
 #include "mervelt/objet.hpp"
@@ -176,6 +177,94 @@ TEST_F(Serveur, HostileArgumentsFailTheCallOrGiveMinusOne) {
                   .vt,
               VT::I4);
     EXPECT_EQ(Appel("Mediane", {Variant::R4(0.1f)}).vt, VT::EMPTY);
+}
+
+// Every real argument of every method, set to NaN or an infinity in turn: a method that
+// works with it refuses the call with -1 (the void ones leave their result lists empty)
+// and changes nothing; the two imports whose precision is unused read as usual.
+TEST_F(Serveur, NanAndInfinityInAnyRealArgumentAreRefused) {
+    const auto svg = dossier / "carre.svg";
+    std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\">"
+                          "<rect x=\"2\" y=\"2\" width=\"5\" height=\"5\" stroke=\"red\"/></svg>";
+    const Variant R = Variant::R4(0.5f);
+    enum class Attendu { Refus, ListesVides, Lu };
+    const struct {
+        const char* methode;
+        std::vector<Variant> args;
+        std::vector<int> reels;  // positions of the real arguments
+        Attendu attendu;
+        float decalage = 0;  // a cut-out first fills the inner (< 0) or outer (> 0) list
+    } cas[] = {
+        {"LireDxf", {Variant::str(Donnee("ligne_mm.dxf").string()), R}, {1}, Attendu::Refus},
+        {"VectoriserImage", {R, R, Variant::R4(20)}, {1, 2}, Attendu::Refus},
+        {"VectoriserPressePapiers", {R, R, Variant::R4(20)}, {1, 2}, Attendu::Refus},
+        {"VectoriserTexte",
+         {R, Variant::str("A"), Variant::str("Arial"), Variant::I4(0), Variant::R4(10)},
+         {0, 4},
+         Attendu::Refus},
+        {"AjouterPoint", {R, R, R, Variant::I2(1)}, {0, 1, 2}, Attendu::Refus},
+        {"AjouterPointExclusion", {R, R, R, Variant::I2(1)}, {0, 1, 2}, Attendu::Refus},
+        {"AjouterPointColore",
+         {R, R, R, Variant::I2(1), Variant::I2(1), Variant::I2(7)},
+         {0, 1, 2},
+         Attendu::Refus},
+        {"Detourage",
+         {Variant::R4(-1), R, Variant::I2(0), Variant::R4(2)},
+         {0, 1, 3},
+         Attendu::Refus},
+        {"Offset", {Variant::R4(1), R, Variant::I2(0), Variant::R4(2)}, {0, 1, 3}, Attendu::Refus},
+        {"Simplifier", {R}, {0}, Attendu::Refus},
+        {"SimplifierInterieur", {R}, {0}, Attendu::Refus, -1},
+        {"SimplifierExterieur", {R}, {0}, Attendu::Refus, 1},
+        {"Detourer", {Variant::R4(2), R}, {0, 1}, Attendu::ListesVides, -1},
+        {"Mediane", {R}, {0}, Attendu::ListesVides, -1},
+        {"LireSvg", {Variant::str(svg.string()), R}, {1}, Attendu::Lu},
+        {"LireWmf", {Variant::str(Donnee("absent.wmf").string()), R}, {1}, Attendu::Lu},
+    };
+    for (const auto& k : cas) {
+        for (int position : k.reels) {
+            for (float mauvais : {NAN, INFINITY, -INFINITY}) {
+                const std::string nom = std::string(k.methode) + " argument " +
+                                        std::to_string(position) + " " + std::to_string(mauvais);
+                Appel("Liberer");
+                const float carre[5][2] = {{0, 0}, {10, 0}, {10, 4}, {0, 4}, {0, 0}};
+                for (int p = 0; p < 5; ++p)
+                    Appel("AjouterPoint", {Variant::R4(carre[p][0]), Variant::R4(carre[p][1]),
+                                           Variant::R4(0), Variant::I2(p == 0)});
+                if (k.decalage != 0)
+                    Appel("Detourage",
+                          {Variant::R4(k.decalage), R, Variant::I2(0), Variant::R4(2)});
+                const int64_t segments = Appel("LireNombreSegments").i;
+                const int64_t interieur = Appel("LireNombreSegmentsInt").i;
+                const int64_t exterieur = Appel("LireNombreSegmentsExt").i;
+                ASSERT_EQ(segments, 5) << nom;
+                ASSERT_EQ(interieur + exterieur > 0, k.decalage != 0) << nom;
+                std::vector<Variant> args = k.args;
+                args[size_t(position)] = Variant::R4(mauvais);
+                const Variant r = Appel(k.methode, args);
+                switch (k.attendu) {
+                    case Attendu::Refus:
+                        EXPECT_EQ(r.i, -1) << nom;
+                        EXPECT_EQ(Appel("LireNombreSegments").i, segments) << nom;
+                        EXPECT_EQ(Appel("LireNombreSegmentsInt").i, interieur) << nom;
+                        EXPECT_EQ(Appel("LireNombreSegmentsExt").i, exterieur) << nom;
+                        break;
+                    case Attendu::ListesVides:
+                        EXPECT_EQ(r.vt, VT::EMPTY) << nom;
+                        EXPECT_EQ(Appel("LireNombreSegmentsInt").i, 0) << nom;
+                        EXPECT_EQ(Appel("LireNombreSegmentsExt").i, 0) << nom;
+                        EXPECT_EQ(Appel("LireNombreSegments").i, segments) << nom;
+                        break;
+                    case Attendu::Lu: EXPECT_GE(r.i, segments) << nom; break;
+                }
+                EXPECT_FLOAT_EQ(float(Appel("LireX", {Variant::I4(1)}).r), 10) << nom;
+            }
+        }
+    }
+    // The same calls with numbers do fill what they were refused to.
+    Appel("Mediane", {R});
+    EXPECT_GT(Appel("LireNombreSegmentsInt").i, 0);
+    EXPECT_GT(Appel("LireSvg", {Variant::str(svg.string()), Variant::R4(NAN)}).i, 5);
 }
 
 TEST_F(Serveur, LibraryUnloadsOnlyWhenNoObjectRemains) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "dxf/containers.hpp"
 
@@ -27,6 +28,10 @@ public:
 
     bool Reinitialiser();
     bool Attacher(FILE* flux);
+    // Opens a file and attaches it; the reader closes it. Only a regular file is opened
+    // (a FIFO cannot block the opening, a device that never ends is refused): the way
+    // to read a file named from outside.
+    bool Ouvrir(const std::string& chemin);
     bool DetecterBinaire();
 
     bool LireCodeGroupe(int32_t& code);
@@ -39,6 +44,12 @@ public:
     bool LireDouble(float& valeur);
     const char* LireChaine();
     const char* LireTexte();
+    // The string last read (LireChaine, LireTexte), with its length.
+    std::string_view DerniereChaine() const { return Ligne; }
+    // Where a read failed, for messages: ASCII, the line (counted from 1) on which the
+    // last read began, or the last line when it found the end of the input; binary, the
+    // number of bytes read.
+    int64_t LigneErreur() const;
 
     static dxfTypeBinaire type_binaire(int32_t code);
 
@@ -49,6 +60,32 @@ public:
     int32_t Profondeur = 0;  // current nesting of entity lists
 
 private:
+    // Start of an ASCII read: notes the line where its text is.
+    void debut_lecture() {
+        if (Pile.est_vide() && Position >= Remplissage)
+            debut_lecture_en_fin();
+        else
+            LigneLue = NumeroLigne + 1;
+    }
+    void debut_lecture_en_fin();
+    // The next byte, not taken (false at end of input); prendre_octet takes it.
+    bool voir_octet(unsigned char& octet) {
+        if (!Pile.est_vide()) {
+            octet = Pile.Dernier();
+            return true;
+        }
+        if (Position >= Remplissage && !Remplir()) return false;
+        octet = Tampon[Position];
+        return true;
+    }
+    void prendre_octet() {
+        if (!Pile.est_vide()) {
+            Pile.retirer_dernier();
+            return;
+        }
+        ++Position;
+        if (Binaire) ++NumeroLigne;
+    }
     bool lire_octet(unsigned char& octet) {
         if (!Pile.est_vide()) {
             octet = Pile.Dernier();
@@ -77,6 +114,7 @@ private:
     void noter_chaine();
 
     FILE* Flux = nullptr;
+    FILE* FluxPropre = nullptr;  // opened by Ouvrir, closed by the reader
     unsigned char* Tampon = nullptr;
     int32_t Position = 0;
     int32_t Remplissage = 0;
@@ -86,6 +124,9 @@ private:
     int32_t CodeCourant = 0;
     bool HandleEnAttente = false;
     std::string Ligne;
+    int64_t LigneLue = 0;            // ASCII: line of the last read begun
+    unsigned char DernierOctet = 0;  // the stream's last byte read into the buffer
+    bool CrSeuls = false;            // the CRs ahead are line ends of their own
 };
 
 class dxfWriter {

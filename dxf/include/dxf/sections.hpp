@@ -2,7 +2,10 @@
 // Sections of a drawing, tables and table entries.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "dxf/entities.hpp"
 #include "dxf/records.hpp"
@@ -177,11 +180,15 @@ public:
     dxfList<dxfEntity*> Entites{4};
 };
 
+// A section the model does not parse (CLASSES, OBJECTS...), kept as read to be
+// written back unchanged. Such sections hold most of the bytes of a drawing saved by
+// a CAD program (binary data in hex chunks): their groups and texts go into a few
+// blocks of 64 KiB, not into a heap record and a heap string each.
 class dxfUnknownSection : public dxfSection {
 public:
     explicit dxfUnknownSection(const char* nom) : Nom(nom ? nom : "") {}
     dxfUnknownSection(const dxfUnknownSection& autre);
-    ~dxfUnknownSection() override;
+    dxfUnknownSection& operator=(const dxfUnknownSection&) = delete;
     int32_t Type() const override { return dxfTYPE_UNKNOWN_SECTION; }
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_UNKNOWN_SECTION || dxfSection::EstDeType(id);
@@ -190,8 +197,36 @@ public:
     dxfSection* Copier() const override { return new dxfUnknownSection(*this); }
     bool Lire(dxfReader& lecteur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
-    int32_t CompterEnregistrements() const override { return Enregistrements.Nombre(); }
+    // The groups read, the closing "0 / ENDSEC" included.
+    int32_t CompterEnregistrements() const override { return NombreGroupes; }
+
+    int32_t CodeGroupe(int32_t index) const { return groupe(index).Code; }
+    // The value of group `index` (below CompterEnregistrements()), of its code's kind;
+    // a text lives as long as the section.
+    void LireValeur(int32_t index, dxfValeur& valeur) const;
 
     std::string Nom;
-    dxfList<dxfRecord*> Enregistrements{4};
+
+private:
+    struct Groupe {
+        int32_t Code;
+        uint32_t Nombre;    // a number's bits (float, int8, int16, int32)
+        const char* Texte;  // a text, in one of the blocks
+    };
+    static constexpr int32_t GroupesParBloc = 4096;
+    static constexpr size_t TailleBlocTextes = 65536;
+
+    const Groupe& groupe(int32_t i) const {
+        return BlocsGroupes[i / GroupesParBloc][i % GroupesParBloc];
+    }
+    Groupe& nouveau_groupe();
+    const char* garder_texte(std::string_view texte);
+    bool ajouter(dxfReader& lecteur, int32_t code);
+    void vider();
+
+    std::vector<std::unique_ptr<Groupe[]>> BlocsGroupes;
+    int32_t NombreGroupes = 0;
+    std::vector<std::unique_ptr<char[]>> BlocsTextes;
+    char* Libre = nullptr;  // room left in the last block of texts
+    size_t Reste = 0;
 };

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -9,6 +11,7 @@
 #include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -22,6 +25,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QTranslator>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
@@ -59,6 +63,14 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // --- widgets of our own ------------------------------------------------------------------------
 
+std::vector<std::string> local_files(const QMimeData* m) {
+    std::vector<std::string> out;
+    if (!m || !m->hasUrls()) return out;
+    for (const QUrl& u : m->urls())
+        if (u.isLocalFile()) out.push_back(u.toLocalFile().toStdString());
+    return out;
+}
+
 class FormWindow : public QWidget {
 public:
     explicit FormWindow(Form& f) : QWidget(nullptr, Qt::Dialog), form_(&f) {
@@ -87,10 +99,24 @@ protected:
 
 class PicWidget : public QWidget {
 public:
-    PicWidget(PictureBox& p, QWidget* parent) : QWidget(parent), pic_(&p) {}
+    PicWidget(PictureBox& p, QWidget* parent) : QWidget(parent), pic_(&p) { setAcceptDrops(true); }
     PictureBox* pic_;
 
 protected:
+    // Files dropped on a picture box reach its handler; one without a handler refuses them.
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (pic_->on.files_dropped && !local_files(e->mimeData()).empty())
+            e->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override {
+        if (pic_->on.files_dropped) e->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* e) override {
+        std::vector<std::string> files = local_files(e->mimeData());
+        if (!pic_->on.files_dropped || files.empty()) return;
+        e->acceptProposedAction();
+        pic_->user_drop_files(files);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.drawImage(0, 0, pic_->image());
@@ -409,6 +435,9 @@ void QtFormView::control_added(Control& c) {
         case Kind::CommonDialog: return;
     }
     w->setProperty(kCtl, QVariant::fromValue(quintptr(&c)));
+    // A control's mouse and wheel events are its own: one it leaves does not travel on to
+    // its container or the form, which would take it for a move over their background.
+    w->setAttribute(Qt::WA_NoMousePropagation);
     if (!c.can_focus()) w->setFocusPolicy(Qt::NoFocus);
     widgets_[&c] = w;
     sync(c, Prop::Other);
@@ -471,9 +500,12 @@ void QtFormView::sync(Control& c, Prop) {
     w->setFont(to_qfont(c.font()));
     QPalette pal = w->palette();
     QColor fore = to_qcolor(c.fore_color()), back = to_qcolor(c.back_color());
-    pal.setColor(QPalette::WindowText, fore);
-    pal.setColor(QPalette::Text, fore);
-    pal.setColor(QPalette::ButtonText, fore);
+    // A disabled control keeps the style's greyed text, so that it looks disabled.
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(g, QPalette::WindowText, fore);
+        pal.setColor(g, QPalette::Text, fore);
+        pal.setColor(g, QPalette::ButtonText, fore);
+    }
     pal.setColor(QPalette::Window, back);
     pal.setColor(QPalette::Base, back);
     pal.setColor(QPalette::Button, back);
@@ -490,6 +522,8 @@ void QtFormView::sync(Control& c, Prop) {
             l->setAlignment(align(m.alignment) | Qt::AlignTop);
             l->setAutoFillBackground(m.back_style == 1);
             l->setFrameStyle(m.border_style ? QFrame::Panel | QFrame::Sunken : QFrame::NoFrame);
+            // A slanted first letter leans out of the label's left edge: room for it.
+            l->setIndent(m.font().italic && m.alignment == 0 ? 2 : -1);
             break;
         }
         case Kind::TextBox: {
@@ -1018,6 +1052,9 @@ bool install_qt_translations() {
 void install() {
     if (g_viewer) return;
     install_qt_translations();
+    // The forms' design font: without it here the system's fallback is much wider, and
+    // captions laid out for it lose their last letters. Its metrics are Arial's.
+    QFont::insertSubstitution("MS Sans Serif", "Liberation Sans");
     g_viewer = new QtViewer;
     g_modal = &qt_modal_host();
     g_dialogs = new QtDialogs;

@@ -69,7 +69,9 @@ std::string normalise_key(std::string_view key) {
 }
 
 std::filesystem::path root_file(Root root) {
-    if (root == Root::Machine) return program_dir() / "registry.ini";
+    // The machine's file is written too (registration, dialog settings): beside the program
+    // when the program folder is writable, else in the user's data folder, seeded from it.
+    if (root == Root::Machine) return user_path("registry.ini");
     std::filesystem::path base;
     if (const char* x = std::getenv("XDG_CONFIG_HOME");
         x && *x && std::filesystem::path(x).is_absolute())

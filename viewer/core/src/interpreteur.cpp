@@ -6,6 +6,7 @@
 
 #include "ombrix/brut.hpp"
 #include "ombrix/etat_core.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/formats.hpp"
@@ -43,7 +44,7 @@ struct Sauvegarde {
 Sauvegarde sauvegarder() {
     Sauvegarde s;
     suite::step([&] { s.image = image_reglages(); });
-    suite::step([&] { s.ecrite = suite::write_text_lines(chemin_sauvegarde(), s.image); });
+    suite::step([&] { s.ecrite = ecrire_lignes_reglages(chemin_sauvegarde(), s.image); });
     return s;
 }
 
@@ -221,6 +222,15 @@ void valeurs_machine_de_conception() {
         {10, &CONFIG_P10}, {9, &CONFIG_P9},   {45, &CONFIG_P45},        {24, &CONFIG_P24},
         {4, &CONFIG_P4},   {20, &VITESSE_OM}, {22, &VITESSE_MAXI_ZPLUS}};
     for (auto [k, v] : vitesses) *v = suite::to_int32(nombre(k) * FACTEUR_VITESSE);
+    // The Z "+" travel holds the planned clearance (box 7, with the parabolic height of
+    // box 14 when that option is on), as the settings dialog's check asks of a floating
+    // origin: the first start takes the travel that check would set, with no message.
+    const double d = nombre(7), h = nombre(14);
+    const bool parabolique = controles::config_opt(19);
+    const double z = double(LIMITE_Z_PLUS) / FACTEUR_UNITE;
+    if (parabolique ? z <= d + h : z <= d)
+        LIMITE_Z_PLUS = suite::to_single(
+            (parabolique ? std::floor(d + h) + 5 : std::floor(d) + 15) * FACTEUR_UNITE);
 }
 
 void EXECUTER_COMMANDE(const std::string& mot, std::string& reponse, bool& garder) {
@@ -242,6 +252,10 @@ void EXECUTER_COMMANDE(const std::string& mot, std::string& reponse, bool& garde
     } else if (mot == "SET") {
         commande_set(reponse, garder);
     }
+    // The main window counts as active again after a word, a dialog's included: the
+    // window system need not give it the activation back when the dialog closes, and the
+    // wheel acts only on an active window.
+    FENETRE_ACTIVE = -1;
 }
 
 namespace {

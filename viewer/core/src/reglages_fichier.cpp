@@ -1,7 +1,13 @@
 // Reading and writing the settings file, the backup and the start-up window placement.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 
 #include "ombrix/axes.hpp"
 #include "ombrix/brut.hpp"
@@ -21,6 +27,7 @@
 namespace ombrix {
 
 using namespace reglages;
+namespace fs = std::filesystem;
 
 namespace reglages {
 bool& police_rejetee_ref() {
@@ -39,8 +46,8 @@ void reset_autour() { autour() = Autour{}; }
 
 std::string BOOL_TEXTE(bool b) { return b ? "-1" : "0"; }
 
-std::string chemin_reglages() { return suite::suite_path("PILOTES\\SET\\PARLO.SET").string(); }
-std::string chemin_sauvegarde() { return suite::suite_path("SYSTEM\\PARLO.BAK").string(); }
+std::string chemin_reglages() { return suite::user_path("PILOTES\\SET\\PARLO.SET").string(); }
+std::string chemin_sauvegarde() { return suite::user_path("SYSTEM\\PARLO.BAK").string(); }
 
 namespace {
 
@@ -224,11 +231,6 @@ void parcourir(Lecteur& f, int derniere,
     }
 }
 
-std::string majuscules(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 constexpr int32_t rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 
 void MAJ_INDICATEUR_local() { INDIC_INACTIF = ETAT_INTERFACE == 0 ? -1 : 0; }
@@ -394,7 +396,7 @@ void LIRE_REGLAGES(const std::string& chemin, bool ENTETE_SEULE) {
         }
     } else {
         suite::step([&] {
-            suite::host().message_box("Fichier de réglages introuvable : " + majuscules(chemin) +
+            suite::host().message_box("Fichier de réglages introuvable : " + chemin +
                                           SAUT_LIGNE + "Les valeurs par défaut sont utilisées.",
                                       suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Exclamation);
         });
@@ -430,14 +432,70 @@ std::vector<std::string> image_reglages() {
     return lignes;
 }
 
-bool ECRIRE_REGLAGES(const std::string& chemin) {
+namespace {
+
+std::string protection(const std::string& chemin) {
+    struct stat st;
+    if (::stat(chemin.c_str(), &st) != 0) return {};
+    // The mode is the user's own protection: a file marked read-only is not replaced,
+    // even by a user whom the system would let replace it.
+    if ((st.st_mode & 0222) == 0 || ::access(chemin.c_str(), W_OK) != 0)
+        return "le fichier est protégé en écriture.";
+    return {};
+}
+
+std::string raison_echec(const std::string& chemin, int erreur) {
+    std::string dossier = fs::path(chemin).parent_path().string();
+    if (dossier.empty()) dossier = ".";
+    if (erreur == ENOSPC || erreur == EDQUOT) return "le disque est plein.";
+    if (erreur == EROFS || erreur == EACCES || erreur == EPERM ||
+        ::access(dossier.c_str(), W_OK | X_OK) != 0)
+        return "le dossier " + dossier + " n'accepte pas d'écriture.";
+    if (erreur == ENOENT) return "le dossier " + dossier + " n'existe pas.";
+    return "l'écriture a échoué (" + std::string(std::strerror(erreur)) + ").";
+}
+
+bool g_averti = false;
+
+}  // namespace
+
+bool ecrire_lignes_reglages(const std::string& chemin, const std::vector<std::string>& lignes,
+                            std::string* raison) {
+    std::string pourquoi = protection(chemin);
     bool ok = false;
-    suite::step([&] { ok = suite::write_text_lines(chemin, image_reglages()); });
+    if (pourquoi.empty()) {
+        errno = 0;
+        ok = suite::write_text_lines(chemin, lignes);
+        if (!ok) pourquoi = raison_echec(chemin, errno);
+    }
+    if (raison) *raison = pourquoi;
     return ok;
 }
 
+bool ECRIRE_REGLAGES(const std::string& chemin, std::string* raison) {
+    bool ok = false;
+    suite::step([&] { ok = ecrire_lignes_reglages(chemin, image_reglages(), raison); });
+    return ok;
+}
+
+void enregistrer_reglages() {
+    const std::string chemin = chemin_reglages();
+    std::string raison;
+    if (ECRIRE_REGLAGES(chemin, &raison)) {
+        g_averti = false;
+        return;
+    }
+    if (g_averti) return;
+    g_averti = true;
+    suite::step([&] {
+        suite::host().message_box("Les réglages n'ont pas été enregistrés dans " + chemin + " :" +
+                                      SAUT_LIGNE + raison,
+                                  suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Exclamation);
+    });
+}
+
 void ENREGISTRER_SI_PERMIS() {
-    if (!controles::config_opt(34)) ECRIRE_REGLAGES(chemin_reglages());
+    if (!controles::config_opt(34)) enregistrer_reglages();
 }
 
 void LIRE_REGLAGES_CHOISIS(const std::string& chemin) {

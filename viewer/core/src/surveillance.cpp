@@ -35,7 +35,7 @@ std::string date_fichier_texte(const fs::path& p) {
     return buf;
 }
 
-fs::path fichier_travail() { return suite::suite_path("parlo.upa"); }
+fs::path fichier_travail() { return suite::user_path("PARLO.UPA"); }
 fs::path fichier_marqueur_duvrel() { return suite::suite_path("DUVREL.SET"); }
 
 bool SURVEILLER_UPA() {

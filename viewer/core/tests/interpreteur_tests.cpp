@@ -8,6 +8,7 @@
 #include "reglages_fixture.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/etat_core.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/reglages.hpp"
@@ -199,7 +200,9 @@ TEST_F(Interpreteur, OtherWordsAndFillingTheSettingsDialog) {
     executer("DESS3D");
     executer("DUPLIC");
     executer("dess3d");
+    FENETRE_ACTIVE = 0;  // a dialog took the activation, nothing gave it back
     executer("INCONNU");
+    EXPECT_EQ(FENETRE_ACTIVE, -1) << "the wheel acts again after a word";
     EXPECT_EQ(dess, 1);
     EXPECT_EQ(cadre, 1);
     EXPECT_TRUE(montres_.empty());

@@ -552,6 +552,45 @@ TEST_F(Reglages, FailedWriteKeepsTheOldFile) {
     EXPECT_TRUE(host_.messages().empty());
 }
 
+// A settings file the user cannot write stays byte for byte, and the user is told why,
+// once for a run of failed saves; a save that works again ends the run.
+TEST_F(Reglages, UnwritableSettingsStayAndTheUserIsToldOnce) {
+    echecs_attendus_ = {kTailleNulle};
+    remplir();
+    const std::string chemin = chemin_reglages();
+    ASSERT_TRUE(ECRIRE_REGLAGES(chemin));
+    const std::string avant = lire_octets(chemin);
+    VITESSE_MAXI_X = 1;
+    struct Cas {
+        const char* quoi;
+        std::function<void()> poser, retirer;
+        const char* raison;
+    };
+    const Cas cas[] = {
+        // The mode is the user's protection, even for a user who could replace the file.
+        {"mode 0444", [&] { fs::permissions(chemin, fs::perms(0444)); },
+         [&] { fs::permissions(chemin, fs::perms(0644)); }, "protégé en écriture"},
+        {"full disk", [] { suite::simulate_write_failure_after(100); },
+         [] { suite::simulate_write_failure_after(-1); }, "l'écriture a échoué"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        host_.log.clear();
+        c.poser();
+        enregistrer_reglages();
+        ENREGISTRER_SI_PERMIS();
+        c.retirer();
+        EXPECT_EQ(lire_octets(chemin), avant);
+        ASSERT_EQ(host_.messages().size(), 1u);
+        EXPECT_NE(host_.messages()[0].find("n'ont pas été enregistrés"), std::string::npos);
+        EXPECT_NE(host_.messages()[0].find(c.raison), std::string::npos) << host_.messages()[0];
+        // Writable again: saved, and the next failure is told again.
+        enregistrer_reglages();
+        EXPECT_NE(lire_octets(chemin), avant);
+        std::ofstream(chemin, std::ios::binary | std::ios::trunc) << avant;
+    }
+}
+
 TEST_F(Reglages, TextsNeverBreakTheLayout) {
     set_txt("config", "param", 7, "a\r\nb");
     set_txt("config", "param", 7, std::string("a\r\nb\nc"));

@@ -1,10 +1,6 @@
 #include "canevas.hpp"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QSurfaceFormat>
-#include <QUrl>
 
 namespace ombrix::app {
 
@@ -19,9 +15,9 @@ Canevas::Canevas(QWidget* parent) : QOpenGLWidget(parent) {
     setFormat(f);
     // Frames drawn outside paintGL stay in the buffer until the next one.
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
-    // The mouse goes to the picture box below, which the window's handlers watch.
+    // The mouse and dropped files go to the picture box below, whose handlers the window
+    // set (a widget transparent for the mouse is never a drop target).
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAcceptDrops(true);
 }
 
 bool Canevas::make_current() {
@@ -58,18 +54,6 @@ void Canevas::paintGL() {
     dans_paint_ = true;
     if (sur_peindre) sur_peindre();
     dans_paint_ = false;
-}
-
-void Canevas::dragEnterEvent(QDragEnterEvent* e) {
-    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
-}
-
-void Canevas::dropEvent(QDropEvent* e) {
-    std::vector<std::string> fichiers;
-    for (const QUrl& u : e->mimeData()->urls())
-        if (u.isLocalFile()) fichiers.push_back(u.toLocalFile().toStdString());
-    if (sur_depot) sur_depot(fichiers);
-    e->acceptProposedAction();
 }
 
 }  // namespace ombrix::app

@@ -3,8 +3,6 @@
 #pragma once
 #include <QOpenGLWidget>
 #include <functional>
-#include <string>
-#include <vector>
 
 #include "suite/gl/surface.hpp"
 
@@ -23,13 +21,10 @@ public:
     bool en_peinture() const { return dans_paint_; }
     // The context is ready (INIT_OPENGL runs then); a frame is wanted (exposure, resize).
     std::function<void()> sur_pret, sur_peindre;
-    std::function<void(const std::vector<std::string>&)> sur_depot;
 
 protected:
     void initializeGL() override;
     void paintGL() override;
-    void dragEnterEvent(class QDragEnterEvent* e) override;
-    void dropEvent(class QDropEvent* e) override;
 
 private:
     bool pret_ = false, dans_paint_ = false, image_a_jour_ = false;

@@ -184,9 +184,6 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
                 surface_vue_prete(*c);
             };
             c->sur_peindre = [] { suite::step(RENDU_3D); };
-            c->sur_depot = [](const std::vector<std::string>& fichiers) {
-                vue_OLEDragDrop(fichiers);
-            };
             c->setGeometry(v->rect());
             c->show();
             auto* suivi = new Suivi(c);

@@ -121,6 +121,9 @@ std::unique_ptr<Form> faire_pres() {
         {"mnu_ouvrir", -1, "Ouvrir", true},
         {"mnu_sep", 3, "-", true},
         {"mnu_recent", -1, "Récent", true},
+        {"mnu_sep", 4, "-", true},
+        {"mnu_brut", -1, "Brut et bridage...", true},
+        {"mnu_interface", -1, "Interface...", true},
     };
     for (const Entree& e : entrees) {
         auto& it = m.add<Menu>(e.nom, e.index);
@@ -198,6 +201,8 @@ std::unique_ptr<Form> faire_pres() {
     f.menu("mnu_2D").on.click = [] { mnu_2D_Click(); };
     f.menu("mnu_2D_ISO").on.click = [] { mnu_2D_ISO_Click(); };
     ouvrir_menu.on.click = [] { mnu_ouvrir_Click(); };
+    f.menu("mnu_brut").on.click = [] { mnu_brut_Click(); };
+    f.menu("mnu_interface").on.click = [] { mnu_interface_Click(); };
     f.array("mnuselect").on.click = [](int k) { mnuselect_Click(k); };
     return p;
 }

@@ -91,6 +91,7 @@ void DESS_4D(int16_t simulation) {
         REDESSIN_DEMANDE = 0;
         pas([] { nouvelle_liste(0); });
     } else {
+        pas([] { FOND_VUES_2D(-1); });
         for (int k : {0, 1}) {
             pas([k] {
                 auto& s = rendu::simi(k);

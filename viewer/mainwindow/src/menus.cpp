@@ -7,6 +7,7 @@
 #include "ombrix/etat_lecteurs.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
+#include "ombrix/file_commandes.hpp"
 #include "ombrix/helpers.hpp"
 #include "suite/guard.hpp"
 
@@ -85,5 +86,14 @@ void mnu_2D_ISO_Click() {
     pas([] { controles::source().set_valeur("config", "bt3diso", -1, -1); });
 }
 void mnu_ouvrir_Click() { OUVERTURE_UPA(); }
+
+// The stock and the port dialogs, like the settings dialog, open from the queue at the
+// next tick, between a backup of the settings and their restore when not confirmed.
+void mnu_brut_Click() {
+    pas([] { ENVOYER_COMMANDE("JAUGE"); });
+}
+void mnu_interface_Click() {
+    pas([] { ENVOYER_COMMANDE("LPT"); });
+}
 
 }  // namespace ombrix

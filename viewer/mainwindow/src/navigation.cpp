@@ -56,6 +56,7 @@ void WheelRotate(int32_t rotation) {
 
 void vue_MouseDown(int16_t button, int16_t, float x, float y) {
     BOUTON_SOURIS = button;
+    SOURIS_DEPLACEE = 0;
     FENETRE_ACTIVE = -1;
     SOURIS_X = APPUI_X = x;
     SOURIS_Y = APPUI_Y = y;
@@ -66,6 +67,7 @@ void vue_MouseMove(int16_t button, int16_t shift, float x, float y) {
     pas(ACTIVER_TIMER);
     VUE_SURVOLEE = 2;
     SOURIS_SUR_VUE = -1;
+    if (button != 0 && (x != APPUI_X || y != APPUI_Y)) SOURIS_DEPLACEE = -1;
     const float d = VUE_DISTANCE;
     float k;
     if (config_opt(40)) {
@@ -121,8 +123,9 @@ void vue_MouseUp(int16_t button, int16_t, float x, float y) {
             montrer_menu_contextuel(float(v.left() + x * 15), float(v.top() + y * 15));
         });
     }
-    // A middle click centres (the window system reports no click for that button).
-    if (button == 4) vue_Click();
+    // A middle click centres (the window system reports no click for that button); a
+    // middle drag was a pan and stays.
+    if (button == 4 && !SOURIS_DEPLACEE) vue_Click();
 }
 
 void vue_Click() {
@@ -135,6 +138,7 @@ void vue_Paint() { pas(RENDU_3D); }
 
 void simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y) {
     BOUTON_SOURIS = button;
+    SOURIS_DEPLACEE = 0;
     APPUI_X = std::floor(x);
     APPUI_Y = std::floor(y);
     FENETRE_ACTIVE = -1;
@@ -210,6 +214,7 @@ void simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y) 
 void simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) {
     pas(ACTIVER_TIMER);
     SOURIS_SUR_VUE = -1;
+    if (button != 0 && (std::floor(x) != APPUI_X || std::floor(y) != APPUI_Y)) SOURIS_DEPLACEE = -1;
     if (!DRAPEAU_SOURIS) {
         SOURIS_X = x;
         SOURIS_Y = y;
@@ -266,6 +271,8 @@ void simi_MouseUp(int index, int16_t button, int16_t, float x, float y) {
         if (loin) pas([&] { Zoom_M(button, x, y, index); });
     }
     MODE_SOURIS = 0;
+    // A middle click centres, as on the 3D view.
+    if (button == 4 && !SOURIS_DEPLACEE) simi_Click(index);
 }
 
 void simi_Click(int) {

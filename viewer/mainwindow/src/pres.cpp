@@ -25,6 +25,7 @@
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/gcode.hpp"
+#include "ombrix/gcode_services.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/pres_rendu.hpp"
@@ -159,6 +160,8 @@ void preparer_ombrix(const std::string& ligne) {
     PRES();
     lier_voisins_lecteurs();
     brancher_lecteur_iso();
+    // The G-code reader names the program it starts to read in the caption.
+    titre_fenetre_iso_crochet = TITRE_FENETRE;
     rendu::lier_pres(&PRES());
     lier_autour();
 }
@@ -176,6 +179,7 @@ void liberer_ombrix() {
     fenetres::set_fabrique_pres(nullptr);
     reset_autour();
     reset_voisins();
+    titre_fenetre_iso_crochet = nullptr;
     g_activation_en_cours = false;
     g_gl_differe = false;
 }
@@ -334,7 +338,9 @@ std::string minuscules(std::string s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
-std::string marqueur_xx() { return (suite::program_dir() / "x.x").string(); }
+// The marker is left where the suite writes; it is not seeded from an installed copy,
+// which, deleted here each time, would come back at every start.
+std::string marqueur_xx() { return (suite::data_dir() / "x.x").string(); }
 std::string fin(const std::string& s, std::size_t n) {
     return s.size() >= n ? s.substr(s.size() - n) : s;
 }
@@ -347,7 +353,17 @@ void INIT_1() {
     pas([] { CENTRER_SUR_PRES(fenetres::Brut()); });
     pas([] { CENTRER_SUR_PRES(fenetres::Lptav()); });
     pas([] { CENTRER_SUR_PRES(fenetres::Config()); });
+    const bool premier_demarrage = !EXISTE(chemin_reglages_pres());
     pas([] { LIRE_REGLAGES(chemin_reglages_pres(), false); });
+    // A first start has no file: the record holds the values its windows and globals start
+    // with, which no read has brought into the forms a read gives them (a box's number
+    // format, a clamp, a colour). It reads its own image once, so that what is in effect
+    // is what a save and a read give back, and a cancelled dialog restores it unchanged.
+    if (premier_demarrage)
+        pas([] {
+            lire_reglages_image(image_reglages());
+            FORMAT_REGLAGES = 0;
+        });
     LIGNE_TITRE = "[GRV]";
     pas([] { rendu::simi(1).set_visible(true); });
     pas([] { rendu::simi(0).set_visible(true); });
@@ -459,7 +475,7 @@ void Form_QueryUnload(int16_t& cancel, int16_t) {
     pas([&] { f.set_mouse_pointer(MousePointer::Hourglass); });
     pas([] { suite::host().set_busy(true); });
     pas(PASSER_EVENEMENTS);
-    pas([] { ECRIRE_REGLAGES(chemin_reglages_pres()); });
+    pas(enregistrer_reglages);
     pas(ECRIRE_PILOTE_PRM);
     HOOK_ROULETTE = 0;
     pas(LIBERER_OPENGL);

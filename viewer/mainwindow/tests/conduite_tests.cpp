@@ -147,6 +147,15 @@ TEST_F(Conduite, WheelAndMouseMoveTheCamera) {
     EXPECT_NEAR(VUE_DISTANCE, -0.236, 0.001);
     WheelRotate(120);
     EXPECT_NEAR(VUE_DISTANCE, -0.236, 0.001);
+    // "Inverser le zoom roulette": the same turns go the other way.
+    controles::source().set_valeur("config", "OPT", 47, -1);
+    VUE_DISTANCE = -150;
+    WheelRotate(120);
+    EXPECT_NEAR(VUE_DISTANCE, -165, 0.01);
+    WheelRotate(-120);
+    EXPECT_NEAR(VUE_DISTANCE, -150, 0.01);
+    controles::source().set_valeur("config", "OPT", 47, 0);
+    VUE_DISTANCE = -0.236f;
     // A rebuild in progress (no_dess on) drops the wheel.
     nd.set_enabled(true);
     WheelRotate(120);

@@ -18,6 +18,7 @@
 #include "suite/textfile.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
+#include "ombrix/pres_rendu.hpp"
 
 namespace ombrix::test {
 namespace {
@@ -82,6 +83,55 @@ TEST_F(Demarrage, FirstStartConfirmedStoresSaneMachineValues) {
     EXPECT_EQ(ligne(136), 1200);  // homing speed
     EXPECT_EQ(ligne(578), -1);
     EXPECT_EQ(ligne(581), -1);
+}
+
+TEST_F(Demarrage, FirstStartDialogsCancelledLeaveTheSettingsAsTheyWere) {
+    // No settings file: what is in effect before each dialog is what a save writes after
+    // "Annuler", byte for byte; the first "Poursuivre" finds the defaults consistent.
+    demarrer(echantillon());
+    const fs::path avant = dossier_ / "avant.set", apres = dossier_ / "apres.set";
+    for (const char* mot : {"SET", "JAUGE", "LPT"}) {
+        SCOPED_TRACE(mot);
+        ASSERT_TRUE(ECRIRE_REGLAGES(avant.string()));
+        guichet_->script([](suite::forms::Form& f) { f.hide(); });
+        ENVOYER_COMMANDE(mot);
+        tic();
+        ASSERT_TRUE(ECRIRE_REGLAGES(apres.string()));
+        auto a = suite::read_text_lines(avant), b = suite::read_text_lines(apres);
+        ASSERT_TRUE(a && b);
+        for (size_t n = 0; n < a->size() && n < b->size(); ++n)
+            EXPECT_EQ((*a)[n], (*b)[n]) << "line " << n + 1;
+        EXPECT_EQ(suite::read_file(avant), suite::read_file(apres));
+    }
+    guichet_->messages.clear();
+    guichet_->script([](suite::forms::Form& f) { f.button("quitter").user_click(); });
+    ENVOYER_COMMANDE("SET");
+    tic();
+    ASSERT_FALSE(guichet_->modal.empty());
+    EXPECT_EQ(guichet_->modal.back(), "modal: config");
+    for (const std::string& m : guichet_->messages) ADD_FAILURE() << m;
+}
+
+// "Arrière-plan 2D/3D": the 2D views take the colour when the settings dialog closes, and
+// again after a restart, from the one field the file keeps it in.
+TEST_F(Demarrage, BackgroundColourReachesTheTwoDimensionalViews) {
+    demarrer(echantillon());
+    const suite::forms::Color bleu = 0x00804020;
+    guichet_->script([bleu](suite::forms::Form& f) {
+        f.button("bt_fond", 4).set_back_color(bleu);
+        COULEUR_FOND_VUES = int32_t(bleu);
+        f.button("quitter").user_click();
+    });
+    ENVOYER_COMMANDE("SET");
+    tic();
+    EXPECT_EQ(rendu::simi(0).back_color(), bleu);
+    EXPECT_EQ(rendu::simi(1).back_color(), bleu);
+    fermer();
+    arreter();
+    COULEUR_FOND_VUES = 0;
+    demarrer(echantillon());
+    EXPECT_EQ(rendu::simi(0).back_color(), bleu);
+    EXPECT_EQ(rendu::simi(1).back_color(), bleu);
 }
 
 TEST_F(Demarrage, QuotedUpaOnTheCommandLineIsCopiedAndRead) {
@@ -172,6 +222,8 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
     EXPECT_EQ(FICHIER_ISO, donnee("fraisage.iso"));
     EXPECT_GT(NB_MVT, 0);
     EXPECT_NE(FILE_COMMANDES.find("DESS3D:"), std::string::npos);
+    // The caption names the program now, not the UPA job before it.
+    EXPECT_EQ(PRES().caption(), "Parlo  - " + donnee("fraisage.iso"));
 
     // A missing file: message 2210 with the path, nothing read; a cancel changes nothing.
     const int32_t avant = NB_MVT;

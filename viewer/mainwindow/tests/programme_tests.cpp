@@ -2,8 +2,14 @@
 // loaded once the catalogue is open, the wheel shared with the widgets, the closing guard.
 #include <QApplication>
 #include <QListWidget>
+#include <QLocale>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 
 #include "fixture.hpp"
 #include "ombrix/catalogue.hpp"
@@ -21,6 +27,26 @@ namespace ombrix::test {
 namespace {
 
 using Programme_ = FenetreTest;
+
+// A death test's child ends where it stands: the program folder and the command link it
+// made for itself (named after its own process) stay behind. They are cleared here; those
+// of a process still running (another run of the suite) are left alone.
+void effacer_restes_des_enfants(const std::string& test) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+        const std::string nom = e.path().filename().string();
+        for (const std::string prefixe : {"ombrix_", "mainwindow-"}) {
+            if (nom.rfind(prefixe, 0) != 0 || nom.size() < test.size() ||
+                nom.compare(nom.size() - test.size(), test.size(), test) != 0)
+                continue;
+            const pid_t pid = pid_t(std::atol(nom.c_str() + prefixe.size()));
+            if (pid <= 0 || pid == getpid() || (::kill(pid, 0) != 0 && errno == EPERM)) continue;
+            if (::kill(pid, 0) == 0) continue;
+            std::error_code ec2;
+            fs::remove_all(e.path(), ec2);
+        }
+    }
+}
 
 TEST_F(Programme_, TheViewWaitsForItsContextThenDrawsTheJob) {
     OptionsProgramme o;
@@ -48,6 +74,15 @@ TEST_F(Programme_, TheViewWaitsForItsContextThenDrawsTheJob) {
     EXPECT_EQ(liste, 0) << "no display list is left open";
     EXPECT_GT(points_dessines(*gl_), 320 * 240 / 20)
         << "the stock and the paths cover part of the view";
+}
+
+// Qt's own texts (its dialogs' buttons, its line edits' menu) are French under a French
+// locale once the program runs.
+TEST_F(Programme_, QtsOwnTextsFollowTheLocale) {
+    demarrer();
+    const bool french = QLocale::system().language() == QLocale::French;
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(),
+              french ? "Annuler" : "Cancel");
 }
 
 TEST_F(Programme_, DialogsLoadOnceTheCatalogueIsOpen) {
@@ -110,6 +145,7 @@ TEST_F(Programme_, TheClosingGuardEndsTheProgramWithNothingSaved) {
             std::_Exit(3);
         },
         ::testing::ExitedWithCode(0), "");
+    effacer_restes_des_enfants("TheClosingGuardEndsTheProgramWithNothingSaved");
     EXPECT_EQ(suite::read_text_lines(set), avant);
     EXPECT_EQ(fs::last_write_time(set), date);
 }

@@ -223,6 +223,8 @@ void CALCUL_CENTRAGE(bool vue_machine) {
         p1.set_scale_height(h);
         p1.set_scale_top(zs + (-h - (ez + zs)) / 2);
     });
+    // The views are cleared in the settings' background colour ("Arrière-plan 2D/3D").
+    suite::step([] { FOND_VUES_2D(-1); });
     suite::step([] { rendu::simi(0).cls(); });
     suite::step([] { rendu::simi(1).cls(); });
 }

@@ -12,6 +12,7 @@
 #include "ombrix/controles.hpp"
 #include "ombrix/decor.hpp"
 #include "ombrix/disposition.hpp"
+#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/palette_rendu.hpp"
 #include "ombrix/police.hpp"
@@ -422,7 +423,7 @@ TEST_F(RenderFrame, LayoutSharesTheViewBetweenThe2DViews) {
     NOM_PROGRAMME = "PIECE";
     TITRE_FENETRE();
     EXPECT_EQ(f.caption(), "Parlo  - PIECE");
-    COULEUR_FOND = int32_t(rgb(1, 2, 3));
+    COULEUR_FOND_VUES = int32_t(rgb(1, 2, 3));
     FOND_VUES_2D(0);
     EXPECT_NE(s0.back_color(), rgb(1, 2, 3));
     FOND_VUES_2D(-1);

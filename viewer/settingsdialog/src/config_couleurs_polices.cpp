@@ -148,7 +148,7 @@ void EDITER_COULEUR(int n) {
         if (voisinage().editer_palette) voisinage().editer_palette(int16_t(n));
     });
     etape([&] { poser_couleur(n, Color(uint32_t(COULEUR_EDITEE))); });
-    etape([] { COULEUR_FOND_VUE = int32_t(couleur_de(4)); });
+    etape([] { COULEUR_FOND_VUES = int32_t(couleur_de(4)); });
     if (n >= 7 && n <= 12) {
         etape([&] { indice_element(n) = INDICE_COULEUR(COULEUR_EDITEE); });
         for (int k = 7; k <= 12; ++k)

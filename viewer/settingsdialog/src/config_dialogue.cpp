@@ -591,7 +591,7 @@ float empreinte() {
 
 void activer_dialogue(Form& f) {
     if (RETOUR_PALETTE) return;
-    etape([&] { f.button("bt_fond", 4).set_back_color(Color(uint32_t(COULEUR_FOND_VUE))); });
+    etape([&] { f.button("bt_fond", 4).set_back_color(Color(uint32_t(COULEUR_FOND_VUES))); });
     etape([&] { f.button("bt_fond", 3).set_back_color(Color(uint32_t(COULEUR_FACADE))); });
     etape([&] { f.control("INV_OMC").set_caption("inv. " + NOM_AXE_C + SUFFIXE_AXE_C); });
     etape([&] { f.control("INV_OMA").set_caption("inv. " + NOM_AXE_A + SUFFIXE_AXE_A); });

@@ -224,7 +224,7 @@ void clic_chargeur() {
 
 }  // namespace
 
-std::string chemin_fichier_debug() { return (suite::program_dir() / "DEBUG.TXT").string(); }
+std::string chemin_fichier_debug() { return suite::user_path("DEBUG.TXT").string(); }
 
 void fermer_fichier_debug() {
     if (g_debug) std::fclose(g_debug);

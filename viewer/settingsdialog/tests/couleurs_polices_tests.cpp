@@ -41,7 +41,7 @@ TEST_F(Couleurs, BackgroundButtonNeedsNoRedrawOthersDo) {
     editeur(0x00FF00);
     C().button("bt_fond", 4).user_click();
     EXPECT_EQ(REDESSIN_APRES_REGLAGES, 0);
-    EXPECT_EQ(COULEUR_FOND_VUE, 0x00FF00);
+    EXPECT_EQ(COULEUR_FOND_VUES, 0x00FF00);
     C().button("bt_fond", 0).user_click();
     EXPECT_EQ(REDESSIN_APRES_REGLAGES, -1);
     EXPECT_EQ(C().button("bt_fond", 0).back_color(), 0x00FF00u);

@@ -62,7 +62,7 @@ TEST_F(ConfigTest, WindowShowsOnlyTheDisplayPreferences) {
 }
 
 TEST_F(ConfigTest, ActivationPaintsColoursAndTakesTheFingerprint) {
-    COULEUR_FOND_VUE = 0x123456;
+    COULEUR_FOND_VUES = 0x123456;
     COULEUR_FILAIRE_2D = 0;  // not one of the 2D wireframe colours: becomes 14
     COULEUR_BRUT_2D = 10;
     MODE_MACHINE = -1;
@@ -121,7 +121,7 @@ TEST_F(ConfigTest, ReturningFromThePaletteEditorDoesNotActivateAgain) {
     };
     C().button("bt_fond", 4).user_click();
     EXPECT_EQ(C().button("bt_fond", 4).back_color(), 0x0000FFu);
-    EXPECT_EQ(COULEUR_FOND_VUE, 0x0000FF);
+    EXPECT_EQ(COULEUR_FOND_VUES, 0x0000FF);
     EXPECT_EQ(EMPREINTE_AFFICHAGE, empreinte);
     EXPECT_EQ(RETOUR_PALETTE, 0);
 }

@@ -33,6 +33,8 @@ void AFFICHER_MARTYR() {
     Form& f = brut();
     pas([&] { f.label("etic", 4).set_visible(axe_z2()); });
     pas([&] { f.text("param", 21).set_back_color(sur_martyr() ? kBrunMartyr : kRougeEtau); });
+    // Dark text on the dark brown (or the red) cannot be read.
+    pas([&] { f.text("param", 21).set_fore_color(rgb(255, 255, 255)); });
     // The box's change handling stores the height back at the display's precision.
     pas([&] { f.text("param", 21).set_text(FORMAT_COTE(Z_PIECE)); });
     pas([&] {

@@ -18,7 +18,8 @@ using namespace brut_detail;
 
 namespace {
 
-constexpr Color kGrisClair = rgb(192, 192, 192), kJaune = rgb(255, 255, 0);
+constexpr Color kGrisClair = rgb(192, 192, 192), kJaune = rgb(255, 255, 0),
+                kFondSombre = rgb(48, 48, 48);
 
 void montrer(Form& f, const char* nom, int i, bool v) {
     pas([&] { f.control(nom, i).set_visible(v); });
@@ -165,10 +166,13 @@ void ENEB() {
     italique(f, "Label3", 9, !R && !P);
     italique(f, "param", 29, !R && !L);
     italique(f, "param", 18, !R && !L && !P);
+    // Light text on a dark box: yellow or light grey on the white of an ordinary box
+    // cannot be read.
     for (int k : {29, 3, 18, 4}) {
         pas([&] {
             TextBox& b = f.text("param", k);
             b.set_fore_color(b.font().italic ? kGrisClair : kJaune);
+            b.set_back_color(kFondSombre);
         });
     }
 

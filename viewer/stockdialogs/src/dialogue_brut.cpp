@@ -109,11 +109,11 @@ void ajouter_controles(Form& f) {
     f.text("param", 19).move(530, 232, 70, 20);
     f.text("param", 7).move(418, 157, 50, 20);
     f.text("param", 28).move(530, 256, 70, 20);
-    f.text("param", 32).move(474, 256, 50, 20);
+    f.text("param", 32).move(474, 253, 50, 20);
     ajouter<Label>(f, "etic", 0, 266, 20, 70, 17).set_caption("X");
     ajouter<Label>(f, "etic", 1, 342, 20, 70, 17).set_caption("Y");
     ajouter<Label>(f, "etic", 3, 418, 20, 70, 17).set_caption("Z");
-    ajouter<Label>(f, "etic", 4, 474, 240, 50, 17).set_caption("focale");
+    ajouter<Label>(f, "etic", 4, 474, 236, 50, 17).set_caption("focale");
     ajouter<Label>(f, "vc", -1, 8, 4, 400, 17)
         .set_caption("Valeur courante : X=10.00 Y=10.00 Z=10.00");
     ajouter<Label>(f, "zjauge", -1, 606, 136, 40, 17).set_caption("0.00");
@@ -133,7 +133,8 @@ void ajouter_controles(Form& f) {
     grille.set_visible(false);
     ajouter<TextBox>(f, "TT", -1, 356, 116, 100, 20);
     ajouter<LineControl>(f, "Ligne1", -1, 0, 0, 0, 0).set_points(8, 30, 630, 30);
-    ajouter<LineControl>(f, "Ligne2", -1, 0, 0, 0, 0).set_points(8, 270, 630, 270);
+    // Between the laser row's boxes (253 to 273) and the clearance row's (from 276).
+    ajouter<LineControl>(f, "Ligne2", -1, 0, 0, 0, 0).set_points(8, 275, 630, 275);
     ajouter<LineControl>(f, "Ligne3", -1, 0, 0, 0, 0).set_points(8, 296, 630, 296);
     auto& tim = ajouter<Timer>(f, "tim", -1, 0, 0, 0, 0);
     tim.set_interval(300);

@@ -55,6 +55,10 @@ public:
     // Outline tracing refuses pictures whose outlines are longer than this many pixel
     // edges (speckled or dithered pictures), with a message.
     static constexpr int64_t ContoursMax = 8'000'000;
+    // ... and pictures whose outlines would cost potrace more than this many steps (corners
+    // met along straight stretches, see trace.cpp): about half a minute of tracing, where
+    // long diagonal edges over a 4000 x 4000 logo cost a few seconds.
+    static constexpr int64_t TravailMax = 3'000'000'000;
     // One import appends at most this many points; the rest of a hostile file is dropped.
     static constexpr int32_t PointsMax = 20'000'000;
 
@@ -65,6 +69,8 @@ public:
                             int32_t Style, float Taille);
     int32_t LireWmf(const std::string& NomDeFichier, float Precision);
     int32_t LireSvg(const std::string& NomFichier, float Precision);
+    // The same on a document's bytes, already read.
+    int32_t LireSvgDonnees(const QByteArray& contenu);
     int32_t VectoriserImage(float RV, float RF, float X);
     int32_t VectoriserPressePapiers(float RV, float RF, float X);
 
@@ -102,6 +108,9 @@ public:
     void espacer(float RF);
 
 private:
+    // False, with the message that says why, for a picture of w x h pixels that the
+    // tracings refuse: more pixels than PixelsMax, or a result of no width or no height.
+    static bool taille_tracable(int64_t w, int64_t h, int32_t largeur, int32_t hauteur);
     void Ajouter(double x, double y, double z, uint8_t premier, int32_t rang, int32_t couleur);
     void echelonner(float fx, float fy);
     void Simplifier(double tolerance);
@@ -110,6 +119,16 @@ private:
     bool& m_ContourExterieur;
     int32_t m_Limite = PointsMax;  // points this import may still append
 };
+
+// Outside files are read only when they are regular files: a FIFO would block the read and
+// a device such as /dev/zero never ends. The file's bytes, at most `maximum` of them;
+// nullopt for anything else (missing, not a regular file, larger, unreadable).
+std::optional<QByteArray> lire_fichier(const std::string& nom, qint64 maximum);
+// A picture file decoded; a null image when it cannot be read as one.
+QImage lire_image(const std::string& nom);
+// The size a picture file announces, read from its header alone; an empty size when it
+// cannot tell.
+QSize taille_image(const std::string& nom);
 
 // Truncates toward zero into 32 bits; NaN and values out of range give 0 (as the
 // tracing sizes must never become undefined).

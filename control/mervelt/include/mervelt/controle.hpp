@@ -83,12 +83,6 @@ public:
     int32_t Engrenage();
     int32_t Cremaillere();
 
-    // Polylines a list may hold: the host reads their numbers as 16-bit integers.
-    static constexpr int32_t PolylignesMax = 32767;
-    // Cuts the current segments and the inner and outer results after their
-    // PolylignesMax-th polyline, saying so once; returns the count of the current segments.
-    int32_t limiter_polylignes();
-
     CTriangles m_Triangles;
     CChemin m_Segments;
     CChemin m_Interieur;
@@ -102,13 +96,4 @@ public:
     // Set by the module that holds the control: prepares the dialogs and message boxes
     // of the module for the host's windows (once a control is created).
     static void (*PreparerAffichage)();
-
-private:
-    int32_t polylignes_segments();
-    bool ajout_permis(int16_t Premier);
-    // Polylines of the current segments as counted over their first m_PointsComptes points.
-    int32_t m_PolylignesComptees = 0;
-    int32_t m_PointsComptes = 0;
-    // A polyline start that AjouterPoint refused: its following points are refused too.
-    bool m_PolyligneRefusee = false;
 };

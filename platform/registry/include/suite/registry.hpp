@@ -3,8 +3,9 @@
 // and 32-bit values; the unnamed value ("") is the key's default value. A store is
 // one INI file: a "[key path]" section per key, one value per line, written as
 //   @="default value"   "Name"="text"   "Count"=dword:0000002a
-// Two roots exist: the machine's, beside the program, and the user's, under
-// $XDG_CONFIG_HOME. Changes stay in memory until save().
+// Two roots exist: the machine's, beside the program (in the user's data folder when the
+// program folder is read-only), and the user's, under $XDG_CONFIG_HOME. Changes stay in
+// memory until save().
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -18,8 +19,10 @@ namespace suite::registry {
 
 enum class Root { Machine, User };
 
-// machine: <program folder>/registry.ini; user: $XDG_CONFIG_HOME/cncsuite/registry.ini
-// ($HOME/.config when XDG_CONFIG_HOME is unset or not absolute).
+// machine: suite::user_path("registry.ini"), <program folder>/registry.ini when the program
+// folder is writable, else the user's data folder's copy, seeded from the installed one;
+// user: $XDG_CONFIG_HOME/cncsuite/registry.ini ($HOME/.config when XDG_CONFIG_HOME is unset
+// or not absolute).
 std::filesystem::path root_file(Root root);
 
 struct Value {

@@ -14,10 +14,18 @@ namespace ombrix {
 // Reads the file at `chemin` into the record; with `ENTETE_SEULE` only line 1.
 void LIRE_REGLAGES(const std::string& chemin, bool ENTETE_SEULE);
 // Writes the record to `chemin` through an atomic replace: a failed write leaves the
-// file that was there. Returns false when nothing was written.
-bool ECRIRE_REGLAGES(const std::string& chemin);
+// file that was there. A file whose mode forbids writing is the user's protection and is
+// left as it is, even for a user who could replace it. Returns false when nothing was
+// written; `raison` (when given) then says why, in French.
+bool ECRIRE_REGLAGES(const std::string& chemin, std::string* raison = nullptr);
+// Lines written as ECRIRE_REGLAGES writes them, with the same protection.
+bool ecrire_lignes_reglages(const std::string& chemin, const std::vector<std::string>& lignes,
+                            std::string* raison = nullptr);
 // Saves the settings file unless Config.OPT(34) asks for saving on request only.
 void ENREGISTRER_SI_PERMIS();
+// Writes the settings file; when it cannot be written the user is told why, once until a
+// save succeeds again.
+void enregistrer_reglages();
 // Start-up: the main window's saved state and place, applied when Config.OPT(93) is set.
 void LIRE_REGLAGES_CHOISIS(const std::string& chemin);
 std::string BOOL_TEXTE(bool b);
@@ -30,7 +38,8 @@ void lire_reglages_image(const std::vector<std::string>& lignes);
 // (tests and tools fill a record from a table of lines this way).
 void lire_ligne_reglages(int numero, const std::string& texte);
 
-// The paths the record uses, under the program folder.
+// The files the record writes, in the folder where the suite writes (suite::user_path:
+// the program folder when the user can write it, else the user's data folder).
 std::string chemin_reglages();    // PILOTES\SET\PARLO.SET
 std::string chemin_sauvegarde();  // SYSTEM\PARLO.BAK
 

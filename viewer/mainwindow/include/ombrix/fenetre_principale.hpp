@@ -139,6 +139,9 @@ void mnu_redess_3d_Click();
 void mnu_2D_Click();
 void mnu_2D_ISO_Click();
 void mnu_ouvrir_Click();
+// "Brut et bridage..." and "Interface...": queue "JAUGE" and "LPT".
+void mnu_brut_Click();
+void mnu_interface_Click();
 // Shows the context menu at (x, y) of the form's scale.
 void montrer_menu_contextuel(float x, float y);
 

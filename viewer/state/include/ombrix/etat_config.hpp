@@ -66,7 +66,6 @@ inline int16_t& REDESSIN_APRES_REGLAGES = REDESSIN_CONFIG;  // redraw the views 
 inline int32_t& COTE_MAGASIN = POSITION_PCO;                // chosen pos_mag
 inline int16_t& CHOIX_WEBCAM = INDEX_WEBCAM;                // chosen liste_WEBCAM entry
 inline int16_t& POLICE_2_CHOISIE = CHOIX_POLICE_2;          // bt_pol(10..15) chosen last
-inline int32_t& COULEUR_FOND_VUE = COULEUR_FOND_VUES;       // bt_fond(4)
 inline int32_t& EDITEUR_ISO = OPTION_EDITEUR_ISO;           // copy of opt_edit
 inline int16_t& LISTES_3D_A_REFAIRE = LISTES_A_REFAIRE;     // the next redraw rebuilds the 3D lists
 inline int16_t& SANS_SIMULATION = MODE_3D_FILAIRE;          // 3D view without the simulation

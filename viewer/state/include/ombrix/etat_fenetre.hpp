@@ -33,6 +33,7 @@ struct EtatFenetre {
     float SOURIS_X = 0, SOURIS_Y = 0;  // last pointer position (or a drag's anchor)
     float APPUI_X = 0, APPUI_Y = 0;    // position of the last press
     int16_t BOUTON_SOURIS = 0;
+    int16_t SOURIS_DEPLACEE = 0;  // the pointer moved with a button held since the last press
     int16_t SOURIS_SUR_VUE = 0;
     int16_t VUE_SURVOLEE = 0;  // 0, 1: simi(0), simi(1); 2: vue
     int16_t ROULETTE_OCCUPEE = 0;
@@ -72,6 +73,7 @@ inline auto& SOURIS_Y = etat_fenetre.SOURIS_Y;
 inline auto& APPUI_X = etat_fenetre.APPUI_X;
 inline auto& APPUI_Y = etat_fenetre.APPUI_Y;
 inline auto& BOUTON_SOURIS = etat_fenetre.BOUTON_SOURIS;
+inline auto& SOURIS_DEPLACEE = etat_fenetre.SOURIS_DEPLACEE;
 inline auto& SOURIS_SUR_VUE = etat_fenetre.SOURIS_SUR_VUE;
 inline auto& VUE_SURVOLEE = etat_fenetre.VUE_SURVOLEE;
 inline auto& ROULETTE_OCCUPEE = etat_fenetre.ROULETTE_OCCUPEE;

@@ -44,10 +44,9 @@ struct EtatRendu {
     float AVANCE_TRAIT = 0;        // feed of the move being drawn
     int16_t TYPE_CINEMATIQUE = 0;  // 5-axis kinematics of the port dialog, 0 none
 
-    // ---- Element colours (palette indexes) and the background (a whole colour). The
-    // settings record holds the element colours; two of them go by other names below.
+    // ---- Element colours (palette indexes). The settings record holds the element
+    // colours and the views' background (COULEUR_FOND_VUES, a whole colour).
     int32_t COULEUR_PLONGEE = 8;
-    int32_t COULEUR_FOND = 0;
 
     // ---- Simulation values that outlive one run.
     float PROFONDEUR_MAXI = 0;
@@ -88,7 +87,6 @@ inline auto& MARGE_TABLE = etat_rendu.MARGE_TABLE;
 inline auto& AVANCE_TRAIT = etat_rendu.AVANCE_TRAIT;
 inline auto& TYPE_CINEMATIQUE = etat_rendu.TYPE_CINEMATIQUE;
 inline auto& COULEUR_PLONGEE = etat_rendu.COULEUR_PLONGEE;
-inline auto& COULEUR_FOND = etat_rendu.COULEUR_FOND;
 inline auto& PROFONDEUR_MAXI = etat_rendu.PROFONDEUR_MAXI;
 inline auto& PAS_GRILLE_X = etat_rendu.PAS_GRILLE_X;
 inline auto& RAYON_PROFIL = etat_rendu.RAYON_PROFIL;

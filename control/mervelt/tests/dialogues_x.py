@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Mervelt's gear and vectorisation dialogs as a user meets them, under an X server of their
+own (run through xvfb-run), shown by the small host that loads the server library.
+
+    dialogues_x.py HOTE LOCALE
+
+Gear dialog: the fields that the ratchet choice disables show greyed text, the others
+dark text; a click on "A cliquet" swaps them; a click on "Ok" hands the ratchet outline to
+the host. Vectorisation dialog: the "Ouvrir" button shows its caption; a click on
+"Vectoriser" closes it. Prints what it saw; exit 0 when all holds.
+"""
+import ctypes
+import ctypes.util
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+hote, langue = sys.argv[1], sys.argv[2]
+fautes = []
+
+
+def faute(texte):
+    print("FAUTE:", texte)
+    fautes.append(texte)
+
+
+if not shutil.which("xdotool"):
+    print("xdotool is missing: ./do deps installs it")
+    sys.exit(1)
+
+x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XGetImage.restype = ctypes.c_void_p
+x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+ecran = x11.XOpenDisplay(None)
+if not ecran:
+    print("no X display: run under xvfb-run")
+    sys.exit(1)
+
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+def xdo(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.strip()
+
+
+def le_plus_sombre(w, x, y, larg, haut):
+    """The darkest grey level inside a rectangle of the window (a 24-bit screen)."""
+    p = x11.XGetImage(ecran, w, x, y, larg, haut, 0xFFFFFFFF, 2)  # ZPixmap
+    if not p:
+        return None
+    im = ctypes.cast(p, ctypes.POINTER(XImage)).contents
+    brut = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+    return min((brut[l * im.bytes_per_line + 4 * c] + brut[l * im.bytes_per_line + 4 * c + 1] +
+                brut[l * im.bytes_per_line + 4 * c + 2]) // 3
+               for l in range(im.height) for c in range(im.width))
+
+
+def texte(w, rect):
+    """'sombre' for dark text, 'grise' for greyed text, 'vide' for no text at all. The rectangle
+    is a field's or a button's; its frame is left out."""
+    x, y, larg, haut = rect
+    n = le_plus_sombre(w, x + 4, y + 4, larg - 8, haut - 8)
+    if n is None:
+        return "?"
+    return "sombre" if n < 90 else "grise" if n < 225 else "vide"
+
+
+def clic(w, x, y):
+    xdo("mousemove", "--window", str(w), str(x), str(y))
+    xdo("click", "1")
+
+
+def lancer(*args):
+    dossier = tempfile.mkdtemp(prefix="mervelt-x-")
+    env = dict(os.environ, SUITE_PROGRAM_DIR=dossier, LC_ALL=langue, LANG=langue)
+    env.pop("QT_QPA_PLATFORM", None)
+    p = subprocess.Popen([hote, *args], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                         text=True)
+    return p, dossier
+
+
+def fenetre(p, nom):
+    for _ in range(60):
+        time.sleep(0.5)
+        for w in xdo("search", "--onlyvisible", "--pid", str(p.pid), "--name", "").split():
+            if xdo("getwindowname", w) == nom:
+                time.sleep(1)  # its first painting
+                return int(w)
+    return None
+
+
+def fin(p, dossier, methode):
+    try:
+        sortie, _ = p.communicate(timeout=30)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        sortie, _ = p.communicate()
+        faute(f"{methode}: the dialog did not close")
+    shutil.rmtree(dossier, ignore_errors=True)
+    print(sortie.strip())
+    for ligne in sortie.splitlines():
+        if ligne.startswith(methode + " = "):
+            return int(float(ligne.split("=")[1]))
+    faute(f"{methode}: no result")
+    return None
+
+
+# --- the gear dialog: places of its controls in the window, in pixels --------------------------
+CLIQUET = (466, 34)                # the "A cliquet" box, in the group at (450, 6)
+MODULE = (615, 118, 90, 22)        # a field of the involute gear
+CLIQUETS = (615, 70, 90, 22)       # "Nombre de cliquets", a field of the ratchet
+OK = (275, 474)
+
+p, dossier = lancer("Engrenage")
+w = fenetre(p, "Engrenage")
+if not w:
+    faute("the gear dialog never showed")
+    p.kill()
+else:
+    vu = (texte(w, MODULE), texte(w, CLIQUETS))
+    print(f"{langue}: gear dialog: Module {vu[0]}, Nombre de cliquets {vu[1]}")
+    if vu != ("sombre", "grise"):
+        faute(f"before the ratchet: Module and Nombre de cliquets show {vu}")
+    clic(w, *CLIQUET)
+    time.sleep(1)
+    vu = (texte(w, MODULE), texte(w, CLIQUETS))
+    print(f"{langue}: after 'A cliquet': Module {vu[0]}, Nombre de cliquets {vu[1]}")
+    if vu != ("grise", "sombre"):
+        faute(f"after 'A cliquet': Module and Nombre de cliquets show {vu}")
+    clic(w, *OK)
+n = fin(p, dossier, "Engrenage")
+if n is not None and n <= 0:
+    faute(f"Ok handed no outline to the host ({n} points)")
+
+# --- the vectorisation dialog -------------------------------------------------------------------
+OUVRIR = (8, 8, 64, 32)
+VECTORISER = (695, 470)
+
+p, dossier = lancer("VectoriserPressePapiers", "0.1", "0.1", "100")
+w = fenetre(p, "Vectorisation")
+if not w:
+    faute("the vectorisation dialog never showed")
+    p.kill()
+else:
+    vu = texte(w, OUVRIR)
+    print(f"{langue}: vectorisation dialog: the 'Ouvrir' button shows {vu} text")
+    if vu != "sombre":
+        faute(f"the 'Ouvrir' button shows {vu} text")
+    clic(w, *VECTORISER)
+n = fin(p, dossier, "VectoriserPressePapiers")
+if n is not None and n != 0:
+    faute(f"an empty clipboard traced {n} points")
+
+if fautes:
+    print(f"{len(fautes)} failed")
+    sys.exit(1)
+print("passed")

@@ -1,0 +1,127 @@
+#include "presse_papier.hpp"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+namespace mosaik {
+
+namespace {
+
+// The child: detached from the caller (its own session, no standard streams, no other
+// inherited descriptor), it waits for the picture, takes the clipboard, says so, and
+// serves the clipboard until another program takes it.
+int servir_presse_papier(int fd) {
+    setsid();
+    if (chdir("/") != 0) return 1;
+    int s = fcntl(fd, F_DUPFD, 3);
+    const int nul = open("/dev/null", O_RDWR);
+    for (int i = 0; i < 3; ++i) dup2(nul, i);
+    if (s != 3) {
+        dup2(s, 3);
+        s = 3;
+    }
+    close_range(4, ~0U, 0);
+
+    QByteArray octets;
+    char tampon[65536];
+    for (;;) {
+        const ssize_t n = recv(s, tampon, sizeof tampon, 0);
+        if (n > 0) {
+            octets.append(tampon, n);
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    const QImage image = QImage::fromData(octets, "PNG");
+    if (image.isNull()) return 0;  // the batch made no picture
+
+    // A display that cannot be reached ends the child, not with an abort.
+    qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
+    static char nom[] = "mosaik";
+    int argc = 1;
+    char* argv[] = {nom, nullptr};
+    QGuiApplication app(argc, argv);
+    if (QGuiApplication::platformName() != "xcb") return 1;
+    QClipboard* presse = QGuiApplication::clipboard();
+    presse->clear();
+    presse->setImage(image);
+    if (!presse->ownsClipboard()) return 1;
+    const char fait = 1;
+    if (send(s, &fait, 1, MSG_NOSIGNAL) != 1) return 1;
+    close(s);
+    QObject::connect(presse, &QClipboard::changed, [presse](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard && !presse->ownsClipboard()) QCoreApplication::quit();
+    });
+    return app.exec();
+}
+
+}  // namespace
+
+std::unique_ptr<PressePapierDetache> PressePapierDetache::preparer() {
+    // An X display, Qt not told to draw elsewhere (off screen, in tests).
+    const QByteArray plateforme = qgetenv("QT_QPA_PLATFORM");
+    if (qgetenv("DISPLAY").isEmpty() || !(plateforme.isEmpty() || plateforme.startsWith("xcb")))
+        return nullptr;
+    int paire[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paire) != 0) return nullptr;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(paire[0]);
+        close(paire[1]);
+        return nullptr;
+    }
+    if (pid == 0) {
+        close(paire[0]);
+        std::exit(servir_presse_papier(paire[1]));
+    }
+    close(paire[1]);
+    return std::unique_ptr<PressePapierDetache>(new PressePapierDetache(pid, paire[0]));
+}
+
+PressePapierDetache::PressePapierDetache(pid_t enfant, int fd) : enfant_(enfant), fd_(fd) {}
+
+PressePapierDetache::~PressePapierDetache() {
+    close(fd_);
+    if (!servi_) {
+        // It has nothing to serve: it ends, and is not left behind.
+        kill(enfant_, SIGKILL);
+        while (waitpid(enfant_, nullptr, 0) < 0 && errno == EINTR) {}
+    }
+}
+
+bool PressePapierDetache::servir(const QImage& image) {
+    if (servi_) return false;
+    QByteArray png;
+    QBuffer tampon(&png);
+    if (!tampon.open(QIODevice::WriteOnly) || !image.save(&tampon, "PNG")) return false;
+    for (qsizetype fait = 0; fait < png.size();) {
+        const ssize_t n =
+            send(fd_, png.constData() + fait, std::size_t(png.size() - fait), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        fait += n;
+    }
+    shutdown(fd_, SHUT_WR);
+    // The child says when it owns the clipboard; one that cannot reach the display ends.
+    pollfd p{fd_, POLLIN, 0};
+    int r;
+    while ((r = poll(&p, 1, 15000)) < 0 && errno == EINTR) {}
+    char fait = 0;
+    servi_ = r == 1 && recv(fd_, &fait, 1, 0) == 1 && fait == 1;
+    return servi_;
+}
+
+}  // namespace mosaik

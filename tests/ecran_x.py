@@ -1,0 +1,177 @@
+"""An X server of a test's own, and what a user and a window manager do to windows on it.
+
+    with EcranX() as x:
+        x.nom                  ":N", for the DISPLAY of the programs started on it
+        x.fenetres(pid)        [(window, name)] of the visible, named windows of process pid
+        x.touche(w, "Return")  a key to window w, focused first
+        x.fermer(w)            WM_DELETE_WINDOW, what a window manager sends when the user
+                               closes a window
+        x.texte(w)             the text of a message box, selected with the mouse
+
+    attendre(condition, delai)  polls until condition() is true or delai seconds have passed
+    arreter(processus)          stops a process and waits for it
+
+Xvfb picks its display number itself (-displayfd), so tests that run at once never share
+one, and says when it is ready to take clients. Keys and clicks go through xdotool, the
+selection through xclip.
+"""
+import ctypes
+import ctypes.util
+import os
+import select
+import subprocess
+import time
+
+
+def attendre(condition, delai, pas=0.3):
+    """condition()'s first true value, polled every `pas` seconds for at most `delai`;
+    None when it never came."""
+    fin = time.monotonic() + delai
+    while True:
+        v = condition()
+        if v or time.monotonic() >= fin:
+            return v or None
+        time.sleep(pas)
+
+
+def arreter(p):
+    """Stops a process started by a test and waits for it: asked first, killed if it lingers."""
+    if p.poll() is None:
+        p.terminate()
+        try:
+            p.wait(20)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+
+
+_x11 = None
+# Errors (a window gone meanwhile) are the tests' business, not a reason to end the process.
+_SANS_ERREUR = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
+
+
+def _xlib():
+    global _x11
+    if _x11 is None:
+        x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        x.XInternAtom.restype = ctypes.c_ulong
+        x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                 ctypes.c_void_p]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+        x.XSetErrorHandler(ctypes.cast(_SANS_ERREUR, ctypes.c_void_p))
+        _x11 = x
+    return _x11
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("l", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
+
+
+class EcranX:
+    def __init__(self, taille="1280x1024x24"):
+        self.taille = taille
+        self.nom = None
+        self.serveur = None
+        self.ecran = None
+
+    def __enter__(self):
+        lire, ecrire = os.pipe()
+        try:
+            self.serveur = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(ecrire), "-screen", "0", self.taille, "-nolisten", "tcp",
+                 "-noreset"], pass_fds=(ecrire,), stdin=subprocess.DEVNULL,
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(ecrire)
+            ecrire = None
+            lu = b""
+            fin = time.monotonic() + 60
+            while not lu.endswith(b"\n") and time.monotonic() < fin:
+                if select.select([lire], [], [], 1)[0]:
+                    morceau = os.read(lire, 32)
+                    if not morceau:
+                        break
+                    lu += morceau
+        finally:
+            if ecrire is not None:
+                os.close(ecrire)
+            os.close(lire)
+        if not lu.strip().isdigit():
+            self.__exit__(None, None, None)
+            raise RuntimeError("Xvfb did not start (is xvfb installed? ./do deps installs it)")
+        self.nom = ":" + lu.decode().strip()
+        self.ecran = _xlib().XOpenDisplay(self.nom.encode())
+        return self
+
+    def __exit__(self, *_):
+        if self.ecran:
+            _xlib().XCloseDisplay(self.ecran)
+            self.ecran = None
+        if self.serveur:
+            arreter(self.serveur)
+        return False
+
+    def env(self):
+        env = {k: v for k, v in os.environ.items() if k != "XAUTHORITY"}
+        env["DISPLAY"] = self.nom
+        return env
+
+    def xdo(self, *args):
+        r = subprocess.run(["xdotool", *args], env=self.env(), capture_output=True, text=True,
+                           timeout=60)
+        return r.stdout.strip()
+
+    def fenetres(self, pid):
+        vues = []
+        for w in self.xdo("search", "--onlyvisible", "--pid", str(pid), "--name", "").split():
+            nom = self.xdo("getwindowname", w)
+            if nom:
+                vues.append((int(w), nom))
+        return vues
+
+    def touche(self, w, k):
+        self.xdo("windowfocus", "--sync", str(w))
+        self.xdo("key", "--clearmodifiers", k)
+
+    def fermer(self, w):
+        x = _xlib()
+        e = _ClientMessage()
+        e.type = 33  # ClientMessage
+        e.window = w
+        e.message_type = x.XInternAtom(self.ecran, b"WM_PROTOCOLS", 0)
+        e.format = 32
+        e.l[0] = x.XInternAtom(self.ecran, b"WM_DELETE_WINDOW", 0)
+        x.XSendEvent(self.ecran, w, 0, 0, ctypes.byref(e))
+        x.XSync(self.ecran, 0)
+
+    def texte(self, w):
+        """A message box's text as the user selects it: a triple click on its first line
+        selects the paragraph, which X holds as the PRIMARY selection. On a machine so loaded
+        that the clicks come apart only a word is selected: the clicks are tried again."""
+        geo = self.xdo("getwindowgeometry", str(w))
+        taille = geo.split("Geometry:")[-1].strip() if "Geometry:" in geo else "0x0"
+        largeur = int(taille.split("x")[0])
+
+        def primaire():
+            r = subprocess.run(["xclip", "-o", "-selection", "primary"], env=self.env(),
+                               capture_output=True, timeout=30)
+            return r.stdout.decode(errors="replace") if r.returncode == 0 else ""
+
+        meilleur = ""
+        for _ in range(3):
+            # The text begins beside the icon, a line's height below the top.
+            self.xdo("mousemove", "--window", str(w), str(largeur // 2), "20")
+            self.xdo("click", "--repeat", "3", "--delay", "80", "1")
+            lu = attendre(primaire, 10) or ""
+            if len(lu) > len(meilleur):
+                meilleur = lu
+            if " " in meilleur.strip():
+                break
+        return meilleur
