@@ -29,6 +29,11 @@ SANITIZED_TESTS=(
   dxf_tests dxfpath_tests dxfpoints_tests mervelt_imports_tests vakorviewer_tests ruvo_tests
 )
 
+# What the thread-sanitized build covers (a build of its own: the thread and the address
+# sanitizers cannot share one): the tools' writing on several threads, and the tool that
+# uses it.
+THREAD_SANITIZED_TESTS=(outils_commun_tests readers_movedump_tests)
+
 missing_packages() {
   local p
   for p in "${PACKAGES[@]}"; do
@@ -61,10 +66,18 @@ deps_if_missing() {
 }
 
 cmd_build() {
-  local type=RelWithDebInfo extra=()
+  local type=RelWithDebInfo extra=() targets=()
   if [ "${1:-}" = "--sanitize" ]; then
     BUILD_DIR=$ROOT/build-sanitize
     extra=(-DSUITE_SANITIZE=ON)
+    # Only the test programs that read outside input, and what they link.
+    targets=("${SANITIZED_TESTS[@]}")
+  elif [ "${1:-}" = "--sanitize-thread" ]; then
+    BUILD_DIR=$ROOT/build-tsan
+    local f="-fsanitize=thread -fno-omit-frame-pointer -O1 -g1"
+    extra=(-DCMAKE_C_FLAGS="$f" -DCMAKE_CXX_FLAGS="$f" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+           -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread)
+    targets=("${THREAD_SANITIZED_TESTS[@]}")
   fi
   local gen=()
   command -v ninja >/dev/null && gen=(-G Ninja)
@@ -73,9 +86,8 @@ cmd_build() {
   if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
     cmake -S "$ROOT" -B "$BUILD_DIR" "${gen[@]}" -DCMAKE_BUILD_TYPE=$type "${extra[@]}"
   fi
-  if [ "${1:-}" = "--sanitize" ]; then
-    # Only the test programs that read outside input, and what they link.
-    cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" --target "${SANITIZED_TESTS[@]}"
+  if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" --target "${targets[@]}"
   else
     cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}"
   fi
@@ -84,15 +96,24 @@ cmd_build() {
 cmd_test() {
   deps_if_missing
   cmd_build "$@"
-  cd "$BUILD_DIR"
-  local only=()
+  ( cd "$BUILD_DIR"
+    local only=()
+    if [ "${1:-}" = "--sanitize" ]; then
+      only=(-L "^($(IFS='|'; echo "${SANITIZED_TESTS[*]}"))\$")
+    fi
+    # Qt and fontconfig keep caches for the life of the process: leak reports there are noise.
+    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} \
+      UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
+      ctest --output-on-failure -j"${JOBS:-$(nproc)}" "${only[@]}" )
   if [ "${1:-}" = "--sanitize" ]; then
-    only=(-L "^($(IFS='|'; echo "${SANITIZED_TESTS[*]}"))\$")
+    # Then the code that runs on several threads, under the thread sanitizer: a race it
+    # sees fails the test (a tool's report lands in the output the test compares).
+    cmd_build --sanitize-thread
+    cd "$BUILD_DIR"
+    QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} \
+      ctest --output-on-failure -j"${JOBS:-$(nproc)}" \
+      -L "^($(IFS='|'; echo "${THREAD_SANITIZED_TESTS[*]}"))\$"
   fi
-  # Qt and fontconfig keep caches for the life of the process: leak reports there are noise.
-  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} \
-    UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
-    ctest --output-on-failure -j"${JOBS:-$(nproc)}" "${only[@]}"
 }
 
 # The tests of the plain build again, under the French locale (the suite's users' own):
@@ -157,5 +178,5 @@ case "${1:-}" in
     if [ "${1:-}" = "--french" ]; then cmd_test_french; else cmd_test "$@"; fi ;;
   run) cmd_run ;;
   fuzz) shift; cmd_fuzz "$@" ;;
-  *) echo "usage: ./do deps|build|test [--sanitize|--french]|run|fuzz TARGET SECONDS" >&2; exit 2 ;;
+  *) echo "usage: ./do deps|build [--sanitize|--sanitize-thread]|test [--sanitize|--french]|run|fuzz TARGET SECONDS" >&2; exit 2 ;;
 esac

@@ -1,6 +1,6 @@
 // G-code conversion speed and memory.
 //
-//   gcode_bench [LINES] [--movedump PATH]...
+//   gcode_bench [LINES] [[--cpus LIST] --movedump PATH]...
 //   gcode_bench --write-random PATH     (only writes the 200,000-line program)
 //   gcode_bench [LINES] --write-cam PATH  (only writes the CAM-like program)
 //
@@ -9,13 +9,15 @@
 //    peak memory per stored move, in all and beyond the file's size.
 // 2. Runs movedump (whole process, output discarded) on a generated 200,000-line
 //    program of random G1 moves with one G2 in ten: wall time, the least processor
-//    time and peak memory. Each
-//    --movedump PATH is timed on the same file (default: the movedump built beside
-//    this benchmark), the builds taking turns run by run, so that two builds can be
-//    compared in one run.
+//    time and peak memory. Each --movedump PATH is timed on the same file, on the CPUs
+//    of the --cpus LIST before it ("2", "2-5", "0,3"; "all": those of this benchmark),
+//    the runs taking turns, so that builds, or one build on one CPU and on all of them,
+//    are compared in one run. Default: the movedump built beside this benchmark on CPU 2
+//    (or the first one this benchmark may use) and on all CPUs.
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -152,12 +154,43 @@ struct Mesure {
     bool ok = false;
 };
 
+// One movedump to time, and the CPUs it runs on ("all": this benchmark's).
+struct Essai {
+    std::string programme, cpus = "all";
+};
+
+// The CPUs of a list such as "2", "2-5" or "0,3"; false if it is not one.
+bool lire_cpus(const std::string& liste, cpu_set_t& cpus) {
+    CPU_ZERO(&cpus);
+    const char* p = liste.data();
+    const char* const fin = p + liste.size();
+    while (p < fin) {
+        int a = 0, b = 0;
+        auto r = std::from_chars(p, fin, a);
+        if (r.ec != std::errc() || a < 0 || a >= CPU_SETSIZE) return false;
+        b = a;
+        p = r.ptr;
+        if (p < fin && *p == '-') {
+            r = std::from_chars(p + 1, fin, b);
+            if (r.ec != std::errc() || b < a || b >= CPU_SETSIZE) return false;
+            p = r.ptr;
+        }
+        for (int c = a; c <= b; ++c) CPU_SET(c, &cpus);
+        if (p < fin && *p++ != ',') return false;
+    }
+    return CPU_COUNT(&cpus) > 0;
+}
+
 // One run of movedump with its output thrown away.
-Mesure lancer(const std::string& programme, const fs::path& fichier, const fs::path& dossier) {
+Mesure lancer(const Essai& essai, const fs::path& fichier, const fs::path& dossier) {
     Mesure m;
+    const std::string& programme = essai.programme;
+    cpu_set_t cpus;
+    if (essai.cpus != "all" && !lire_cpus(essai.cpus, cpus)) return m;
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
+        if (essai.cpus != "all" && sched_setaffinity(0, sizeof cpus, &cpus) != 0) _exit(126);
         int nul = open("/dev/null", O_WRONLY);
         dup2(nul, 1);
         dup2(nul, 2);
@@ -186,11 +219,14 @@ std::string texte(double v, int decimales) {
 
 int main(int argc, char** argv) {
     long lignes = 700000;  // about 950,000 records: the whole program fits in the move list
-    std::vector<std::string> movedumps;
+    std::vector<Essai> movedumps;
+    std::string cpus = "all";
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--movedump" && i + 1 < argc)
-            movedumps.push_back(argv[++i]);
+            movedumps.push_back({argv[++i], cpus});
+        else if (a == "--cpus" && i + 1 < argc)
+            cpus = argv[++i];
         else if (a == "--write-random" && i + 1 < argc) {
             generer_aleatoire(argv[++i], 200000);
             return 0;
@@ -203,7 +239,15 @@ int main(int argc, char** argv) {
     if (movedumps.empty()) {
         std::error_code ec;
         fs::path soi = fs::read_symlink("/proc/self/exe", ec);
-        movedumps.push_back((soi.parent_path().parent_path() / "bin" / "movedump").string());
+        const std::string ici = (soi.parent_path().parent_path() / "bin" / "movedump").string();
+        cpu_set_t permis;
+        CPU_ZERO(&permis);
+        sched_getaffinity(0, sizeof permis, &permis);
+        int un = 2;
+        if (!CPU_ISSET(un, &permis))
+            for (un = 0; un + 1 < CPU_SETSIZE && !CPU_ISSET(un, &permis);) ++un;
+        movedumps.push_back({ici, std::to_string(un)});
+        movedumps.push_back({ici, "all"});
     }
 
     fs::path dir = fs::temp_directory_path() / ("gcode_bench_" + std::to_string(getpid()));
@@ -251,14 +295,15 @@ int main(int argc, char** argv) {
     generer_aleatoire(g, 200000);
     // The builds take turns, so that a busy moment of the machine weighs on each alike.
     std::vector<std::vector<Mesure>> mesures(movedumps.size());
-    for (int k = 0; k < 7; ++k)
+    for (int k = 0; k < 11; ++k)
         for (std::size_t b = 0; b < movedumps.size(); ++b)
             mesures[b].push_back(lancer(movedumps[b], g, dir));
     for (std::size_t b = 0; b < movedumps.size(); ++b) {
-        const std::string& programme = movedumps[b];
+        const std::string& programme = movedumps[b].programme;
+        const std::string& sur = movedumps[b].cpus;
         std::vector<Mesure>& m = mesures[b];
         if (!std::all_of(m.begin(), m.end(), [](const Mesure& x) { return x.ok; })) {
-            std::printf("movedump %s: failed\n", programme.c_str());
+            std::printf("movedump %s on CPUs %s: failed\n", programme.c_str(), sur.c_str());
             continue;
         }
         std::sort(m.begin(), m.end(),
@@ -268,9 +313,9 @@ int main(int argc, char** argv) {
                 return a.processeur < b.processeur;
             })->processeur;
         std::printf(
-            "movedump %s on 200,000 random lines (%s MB): best %s ms, median %s ms, least "
-            "processor time %s ms, peak memory %s MB\n",
-            programme.c_str(), texte(double(fs::file_size(g)) / 1e6, 1).c_str(),
+            "movedump %s on CPUs %s, 200,000 random lines (%s MB): best %s ms, median %s ms, "
+            "least processor time %s ms, peak memory %s MB\n",
+            programme.c_str(), sur.c_str(), texte(double(fs::file_size(g)) / 1e6, 1).c_str(),
             texte(m.front().secondes * 1000, 1).c_str(),
             texte(m[m.size() / 2].secondes * 1000, 1).c_str(), texte(processeur * 1000, 1).c_str(),
             texte(double(m[m.size() / 2].pic_ko) / 1024, 1).c_str());

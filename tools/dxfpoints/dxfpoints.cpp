@@ -8,15 +8,10 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -40,128 +35,52 @@ char* Nombre(char* s, T v) {
         return std::to_chars(s, s + NombreMax, v).ptr;
 }
 
-// A batch of points and the room for their text, used again batch after batch:
-// fresh memory for every batch cost more than writing the numbers.
-struct Lot {
-    std::vector<PointChemin> Points;
-    std::unique_ptr<char[]> Texte;
-    size_t Taille = 0;  // characters written
-    enum : uint8_t { EnAttente, Pris, Ecrit } Etat = EnAttente;
-
-    // Each point's line: X Y Z Premier Rang Couleur. Neighbouring points often
-    // share a number (Z, the run flag, layer and colour nearly always): a field
-    // equal to the previous point's, bit for bit, takes its text again.
-    void Ecrire() {
-        char* s = Texte.get();
-        const char* champs[5] = {};  // X, Y, Z, the rest and the end of the previous line
-        for (size_t i = 0; i < Points.size(); ++i) {
-            const PointChemin& p = Points[i];
-            const PointChemin* q = i > 0 ? &Points[i - 1] : nullptr;
-            const char* debuts[4];
-            auto champ = [&](int k, bool pareil, auto&& ecrire) {
-                debuts[k] = s;
-                if (pareil) {
-                    const size_t n = static_cast<size_t>(champs[k + 1] - champs[k]);
-                    std::memcpy(s, champs[k], n);
-                    s += n;
-                } else {
-                    s = ecrire(s);
-                }
-            };
-            auto reel = [](double v) {
-                return [v](char* e) {
-                    e = Nombre(e, v);
-                    *e++ = ' ';
-                    return e;
-                };
-            };
-            auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
-            champ(0, q && bits(q->X) == bits(p.X), reel(p.X));
-            champ(1, q && bits(q->Y) == bits(p.Y), reel(p.Y));
-            champ(2, q && bits(q->Z) == bits(p.Z), reel(p.Z));
-            champ(3, q && q->Premier == p.Premier && q->Rang == p.Rang && q->Couleur == p.Couleur,
-                  [&p](char* e) {
-                      e = Nombre(e, static_cast<int32_t>(p.Premier));
-                      *e++ = ' ';
-                      e = Nombre(e, p.Rang);
-                      *e++ = ' ';
-                      e = Nombre(e, p.Couleur);
-                      *e++ = '\n';
-                      return e;
-                  });
-            std::copy(debuts, debuts + 4, champs);
-            champs[4] = s;
-        }
-        Taille = static_cast<size_t>(s - Texte.get());
-    }
-};
-
-// A few threads that write the batches handed to them, oldest first, for as
-// long as the program prints.
-class Ecrivains {
-public:
-    explicit Ecrivains(size_t nombre) {
-        for (size_t i = 0; i < nombre; ++i) {
-            try {
-                Fils.emplace_back([this] { travailler(); });
-            } catch (const std::system_error&) {
-                break;  // fewer threads: the main thread writes what they do not
+// A batch of points as text: X Y Z Premier Rang Couleur a line. Neighbouring points
+// often share a number (Z, the run flag, layer and colour nearly always): a field equal
+// to the previous point's, bit for bit, takes its text again. Returns the text's length.
+size_t ecrire_lot(const std::vector<PointChemin>& Points, char* Texte) {
+    char* s = Texte;
+    const char* champs[5] = {};  // X, Y, Z, the rest and the end of the previous line
+    for (size_t i = 0; i < Points.size(); ++i) {
+        const PointChemin& p = Points[i];
+        const PointChemin* q = i > 0 ? &Points[i - 1] : nullptr;
+        const char* debuts[4];
+        auto champ = [&](int k, bool pareil, auto&& ecrire) {
+            debuts[k] = s;
+            if (pareil) {
+                const size_t n = static_cast<size_t>(champs[k + 1] - champs[k]);
+                std::memcpy(s, champs[k], n);
+                s += n;
+            } else {
+                s = ecrire(s);
             }
-        }
+        };
+        auto reel = [](double v) {
+            return [v](char* e) {
+                e = Nombre(e, v);
+                *e++ = ' ';
+                return e;
+            };
+        };
+        auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+        champ(0, q && bits(q->X) == bits(p.X), reel(p.X));
+        champ(1, q && bits(q->Y) == bits(p.Y), reel(p.Y));
+        champ(2, q && bits(q->Z) == bits(p.Z), reel(p.Z));
+        champ(3, q && q->Premier == p.Premier && q->Rang == p.Rang && q->Couleur == p.Couleur,
+              [&p](char* e) {
+                  e = Nombre(e, static_cast<int32_t>(p.Premier));
+                  *e++ = ' ';
+                  e = Nombre(e, p.Rang);
+                  *e++ = ' ';
+                  e = Nombre(e, p.Couleur);
+                  *e++ = '\n';
+                  return e;
+              });
+        std::copy(debuts, debuts + 4, champs);
+        champs[4] = s;
     }
-    ~Ecrivains() {
-        {
-            std::lock_guard<std::mutex> garde(Verrou);
-            Arret = true;
-        }
-        Signal.notify_all();
-        for (std::thread& f : Fils) f.join();
-    }
-    size_t NombreFils() const { return Fils.size(); }
-    void Confier(Lot& lot) {
-        {
-            std::lock_guard<std::mutex> garde(Verrou);
-            lot.Etat = Lot::EnAttente;
-            File.push_back(&lot);
-        }
-        Signal.notify_one();
-    }
-    // Returns when the batch is written: by the calling thread when no thread
-    // has taken it yet.
-    void Terminer(Lot& lot) {
-        std::unique_lock<std::mutex> garde(Verrou);
-        if (lot.Etat == Lot::EnAttente) {
-            File.erase(std::find(File.begin(), File.end(), &lot));
-            lot.Etat = Lot::Pris;
-            garde.unlock();
-            lot.Ecrire();
-            return;
-        }
-        Fait.wait(garde, [&] { return lot.Etat == Lot::Ecrit; });
-    }
-
-private:
-    void travailler() {
-        std::unique_lock<std::mutex> garde(Verrou);
-        for (;;) {
-            Signal.wait(garde, [&] { return Arret || !File.empty(); });
-            if (File.empty()) return;
-            Lot* lot = File.front();
-            File.pop_front();
-            lot->Etat = Lot::Pris;
-            garde.unlock();
-            lot->Ecrire();
-            garde.lock();
-            lot->Etat = Lot::Ecrit;
-            Fait.notify_all();
-        }
-    }
-    std::mutex Verrou;
-    std::condition_variable Signal, Fait;
-    std::deque<Lot*> File;  // batches no thread has taken yet
-    bool Arret = false;
-    std::vector<std::thread> Fils;
-};
+    return static_cast<size_t>(s - Texte);
+}
 
 }  // namespace
 
@@ -206,58 +125,32 @@ int main(int argc, char** argv) {
     }
     // Each layer is printed and freed in turn, in the order RemplirChemin gives,
     // without gathering every point first: a drawing may give millions of them.
-    // Writing numbers as text is most of the work: batches of points are written
-    // by a few threads at once and the texts go out in order.
+    // Points go out by batches, whose room is used again batch after batch: fresh
+    // memory for every batch cost more than writing the numbers.
     bool ecrit = true;
     auto vider = [&](const char* texte, size_t taille) {
         ecrit = ecrit && std::fwrite(texte, 1, taille, stdout) == taille;
     };
     constexpr size_t TailleLot = size_t{1} << 14;
-    Ecrivains ecrivains(std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4));
-    // Batches in flight: enough to keep every thread busy while the oldest is printed.
-    const size_t enVol = 2 * ecrivains.NombreFils() + 1;
-    std::vector<std::unique_ptr<Lot>> libres;
-    auto prendre = [&] {
-        if (libres.empty()) {
-            auto l = std::make_unique<Lot>();
-            l->Points.reserve(TailleLot);
-            l->Texte.reset(new char[TailleLot * LigneMax]);
-            return l;
-        }
-        auto l = std::move(libres.back());
-        libres.pop_back();
-        return l;
-    };
-    std::deque<std::unique_ptr<Lot>> lots;
-    auto terminer_premier = [&] {
-        std::unique_ptr<Lot> l = std::move(lots.front());
-        lots.pop_front();
-        ecrivains.Terminer(*l);
-        vider(l->Texte.get(), l->Taille);
-        l->Points.clear();
-        libres.push_back(std::move(l));
-    };
-    std::unique_ptr<Lot> lot = prendre();
+    std::vector<PointChemin> lot;
+    lot.reserve(TailleLot);
+    const std::unique_ptr<char[]> texteLot(new char[TailleLot * LigneMax]);
     auto envoyer = [&] {
-        if (lot->Points.empty()) return;
-        // The oldest batch is printed (and written here if no thread has taken it).
-        if (lots.size() >= enVol) terminer_premier();
-        ecrivains.Confier(*lot);
-        lots.push_back(std::move(lot));
-        lot = prendre();
+        if (lot.empty()) return;
+        vider(texteLot.get(), ecrire_lot(lot, texteLot.get()));
+        lot.clear();
     };
     for (int32_t k = 1; k <= CConvertisseurDxf::NombreCalques; ++k) {
         CCollecteurCalque*& collecteur = convertisseur.Collecteurs[k - 1];
         if (!collecteur) continue;
         collecteur->Parcourir(k, [&](const PointChemin& p) {
-            lot->Points.push_back(p);
-            if (lot->Points.size() >= TailleLot) envoyer();
+            lot.push_back(p);
+            if (lot.size() >= TailleLot) envoyer();
         });
         envoyer();
         delete collecteur;
         collecteur = nullptr;
     }
-    while (!lots.empty()) terminer_premier();
     char facteurTexte[NombreMax + 1];
     char* fin = Nombre(facteurTexte, facteur);
     *fin++ = '\n';

@@ -5,25 +5,19 @@
 //
 // --program-dir   the program folder (catalogue, work file); default: the tool's own
 // --stock-height  the answer given when the reader asks for the stock height
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <charconv>
-#include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
-#include <string_view>
-#include <system_error>
-#include <thread>
-#include <vector>
+#include <utility>
 
 #include "ombrix/catalogue.hpp"
 #include "ombrix/etat_core.hpp"
@@ -31,8 +25,10 @@
 #include "ombrix/gcode.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
+#include "ombrix/mouvements.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
+#include "ecriture_ordonnee.hpp"
 
 namespace {
 
@@ -59,28 +55,22 @@ std::string nombre(float v) {
     return std::string(buf, r.ptr);
 }
 
-// The lines of a stretch of the move list, built in a buffer of its own.
-struct Tampon {
-    // Nine numbers and their blanks: four whole numbers of at most 11 characters and five
-    // floats of at most 15 ("-1.17549435e-38"). A column's text is copied 16 bytes at a
-    // time, hence the slack at the end.
-    static constexpr std::size_t kLigneMax = 4 * 11 + 5 * 15 + 9;
+// A line of the list: nine numbers and their blanks, four whole numbers of at most 11
+// characters and five floats of at most 15 ("-1.17549435e-38"). A column's text is copied
+// 16 bytes at a time, hence some slack after a stretch's last line.
+constexpr std::size_t kLigneMax = 4 * 11 + 5 * 15 + 9;
 
-    char* debut = nullptr;
-    char* fin = nullptr;  // end of the text written so far
-
-    // Writes the buffer out whole on stdout; false if it could not be.
-    bool vider() {
-        const char* d = debut;
-        while (d < fin) {
-            const ssize_t n = ::write(STDOUT_FILENO, d, std::size_t(fin - d));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            d += n;
-        }
-        return true;
+// Writes `n` bytes out whole on stdout; false if they could not be.
+bool ecrire_tout(const char* d, std::size_t n) {
+    while (n > 0) {
+        const ssize_t k = ::write(STDOUT_FILENO, d, n);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        d += k;
+        n -= std::size_t(k);
     }
-};
+    return true;
+}
 
 // Most columns repeat from move to move: a value with the same bits as the column's last
 // one (so 0 and -0 or two NaNs are never confused) copies the text written for it, at
@@ -128,10 +118,10 @@ Colonnes colonnes() {
             MVT_Z.raw().data(),      MVT_A.raw().data(),      MVT_C.raw().data()};
 }
 
-// Moves debut..fin (inclusive) as text into `t`, one line each.
-void ecrire_mouvements(Tampon& t, const Colonnes& m, std::size_t debut, std::size_t fin) {
+// Moves debut..fin (inclusive) as text at `t`, one line each; returns the text's length.
+std::size_t ecrire_mouvements(char* t, const Colonnes& m, std::size_t debut, std::size_t fin) {
     Colonne col[9];
-    char* p = t.debut;
+    char* p = t;
     for (std::size_t i = debut; i <= fin; ++i) {
         entier(p, m.type[i], col[0]), *p++ = ' ';
         nombre(p, m.x[i], col[1]), *p++ = ' ';
@@ -143,168 +133,25 @@ void ecrire_mouvements(Tampon& t, const Colonnes& m, std::size_t debut, std::siz
         entier(p, m.ab[i], col[7]), *p++ = ' ';
         entier(p, m.ac[i], col[8]), *p++ = '\n';
     }
-    t.fin = p;
+    return std::size_t(p - t);
 }
 
-// The move list is long and writing numbers as text is most of the work: stretches are
-// written by several threads at once and go out in order. A G-code program's moves are
-// written while it is still being read, as the converter says they are final; the main
-// thread, which reads, joins in once the list is whole.
-class Ecriture {
-public:
-    // Up to `fils` threads in all, the main one included.
-    explicit Ecriture(unsigned fils)
-        : aides_max_(std::max(fils, 1u) - 1), memoire_(new char[kAnneau * kTaille]) {
-        for (std::size_t k = 0; k < kAnneau; ++k) anneau_[k].debut = memoire_.get() + k * kTaille;
+// Moves 1..total as text on stdout; false if the output failed. Writing numbers as text is
+// a large part of the work: stretches are written on the threads the process may use, and
+// go out in order.
+bool ecrire_liste(std::size_t total) {
+    constexpr std::size_t kLot = 2048;  // moves a stretch: its text stays in cache
+    using Stretch = std::pair<std::size_t, std::size_t>;
+    const Colonnes m = colonnes();
+    outils::EcritureOrdonnee<Stretch> ecriture(
+        outils::fils_ecriture(), kLot * kLigneMax + 16,
+        [m](const Stretch& s, char* t) { return ecrire_mouvements(t, m, s.first, s.second); },
+        ecrire_tout);
+    for (std::size_t debut = 1; debut <= total; debut += kLot) {
+        ecriture.entree() = {debut, std::min(total, debut + kLot - 1)};
+        ecriture.confier();
     }
-    Ecriture(const Ecriture&) = delete;
-    Ecriture& operator=(const Ecriture&) = delete;
-    ~Ecriture() { finir(0); }
-
-    // From the reading thread: moves 1..n are final, in arrays that stay where they are.
-    void publier(std::size_t n) {
-        // The reading thread must not wait: it tells in batches of stretches, wakes the
-        // writing threads once a batch, and tells later when they hold the lock.
-        if (n < vu_ + kLotsPublies * kLot) return;
-        std::unique_lock l(m_, std::try_to_lock);
-        if (!l.owns_lock()) return;
-        vu_ = n;
-        publie_ = n;
-        colonnes_ = colonnes();
-        l.unlock();
-        // A few threads start with the first batch, to keep up with the reading (more
-        // would slow the reading down more than they help).
-        aider(std::min(aides_max_, kAidesLecture));
-        cv_.notify_all();
-    }
-
-    // From the reading thread: the arrays are about to move (true), or have (false).
-    void geler(bool gel) {
-        std::unique_lock l(m_);
-        gel_ = gel;
-        if (gel)
-            cv_.wait(l, [this] { return actifs_ == 0; });
-        else
-            colonnes_ = colonnes(), cv_.notify_all();
-    }
-
-    // The list is whole with `total` moves: writes what is left, the calling thread
-    // helping; false if the output failed.
-    bool finir(std::size_t total) {
-        bool reste_beaucoup;
-        {
-            std::lock_guard l(m_);
-            if (fini_) return !echec_;
-            fini_ = true;
-            gel_ = false;
-            total_ = std::max(total, publie_);
-            lots_ = (total_ + kLot - 1) / kLot;
-            colonnes_ = colonnes();
-            reste_beaucoup = lots_ > prochain_ + kAidesLecture;
-            cv_.notify_all();
-        }
-        // What is left (the whole list when nothing was told during the reading) is
-        // shared by all the threads.
-        if (reste_beaucoup) aider(aides_max_);
-        travailler();
-        for (std::thread& f : aides_) f.join();
-        aides_.clear();
-        return !echec_;
-    }
-
-    // Threads writing while the program is read.
-    static constexpr unsigned kAidesLecture = 3;
-
-private:
-    static constexpr std::size_t kLot = 2048;       // moves a stretch: its text stays in cache
-    static constexpr std::size_t kLotsPublies = 8;  // stretches told at once
-    static constexpr std::size_t kAnneau = 32;      // stretches held at once
-    static constexpr std::size_t kTaille = kLot * Tampon::kLigneMax + 16;
-
-    // Up to `n` helping threads in all.
-    void aider(unsigned n) {
-        while (aides_.size() < n) {
-            try {
-                aides_.emplace_back([this] { travailler(); });
-            } catch (const std::system_error&) {
-                return;  // fewer threads: the others share the work
-            }
-        }
-    }
-
-    // Stretch s can be written: its moves are final and its buffer is free.
-    bool disponible(std::size_t s) const {
-        if (gel_ || s >= suivant_ + kAnneau) return false;
-        return fini_ ? s < lots_ : (s + 1) * kLot <= publie_;
-    }
-
-    // Takes the next stretch that can be written and writes it as text; whoever finds
-    // the stretch next in order ready sends it out, with those that follow it.
-    void travailler() {
-        std::unique_lock l(m_);
-        while (!echec_ && !(fini_ && suivant_ >= lots_)) {
-            if (!ecrivain_ && pret_[suivant_ % kAnneau]) {
-                ecrivain_ = true;
-                while (!echec_ && pret_[suivant_ % kAnneau]) {
-                    Tampon& t = anneau_[suivant_ % kAnneau];
-                    l.unlock();
-                    const bool ok = t.vider();
-                    l.lock();
-                    pret_[suivant_ % kAnneau] = false;
-                    ++suivant_;
-                    if (!ok) echec_ = true;  // nothing more can go out
-                    cv_.notify_all();
-                }
-                ecrivain_ = false;
-            } else if (disponible(prochain_)) {
-                const std::size_t s = prochain_++;
-                const Colonnes m = colonnes_;
-                const std::size_t fin = fini_ ? std::min(total_, (s + 1) * kLot) : (s + 1) * kLot;
-                ++actifs_;
-                l.unlock();
-                // The buffer is this thread's until it is marked ready.
-                ecrire_mouvements(anneau_[s % kAnneau], m, s * kLot + 1, fin);
-                l.lock();
-                --actifs_;
-                pret_[s % kAnneau] = true;
-                if (gel_) cv_.notify_all();  // the reading thread waits for the arrays
-            } else {
-                cv_.wait(l);
-            }
-        }
-        cv_.notify_all();
-    }
-
-    const unsigned aides_max_;
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::size_t vu_ = 0;  // the reading thread's own copy of publie_
-    std::size_t publie_ = 0, total_ = 0, lots_ = 0, prochain_ = 0, suivant_ = 0;
-    std::size_t actifs_ = 0;  // threads reading the arrays
-    Colonnes colonnes_{};
-    std::unique_ptr<char[]> memoire_;
-    Tampon anneau_[kAnneau];
-    bool pret_[kAnneau] = {};
-    bool ecrivain_ = false, echec_ = false, fini_ = false, gel_ = false;
-    std::vector<std::thread> aides_;
-};
-
-// Threads of the whole system ready to run now besides this one (0 when it cannot be
-// told): the fourth field of /proc/loadavg counts them, this one included.
-unsigned autres_prets() {
-    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    char t[128];
-    const ssize_t n = ::read(fd, t, sizeof t);
-    ::close(fd);
-    if (n <= 0) return 0;
-    const std::string_view v(t, std::size_t(n));
-    std::size_t p = 0;
-    for (int champ = 0; champ < 3 && p != std::string_view::npos; ++champ) p = v.find(' ', p + 1);
-    if (p == std::string_view::npos) return 0;
-    unsigned prets = 0;
-    std::from_chars(v.data() + p + 1, v.data() + v.size(), prets);
-    return prets > 0 ? prets - 1 : 0;
+    return ecriture.finir();
 }
 
 // A dump cut short must not pass for a whole one.
@@ -347,22 +194,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "movedump: cannot read %s\n", fichier.c_str());
         return 1;
     }
-    std::fflush(stdout);
-    const unsigned coeurs = std::thread::hardware_concurrency();
-    Ecriture ecriture(std::min(coeurs, 8u));
-    suivi_mouvements_iso.finis = [&](int32_t n) { ecriture.publier(std::size_t(std::max(n, 0))); };
-    suivi_mouvements_iso.deplacement = [&](bool d) { ecriture.geler(d); };
-    // Arcs are cut apart only where the reading thread, the arcs' one and the writing
-    // ones can each have a core: on a busy machine they would slow the reading down.
-    suivi_mouvements_iso.arcs_a_part = autres_prets() + 2 + Ecriture::kAidesLecture <= coeurs;
     const bool lu = ouvrir_programme(fichier);
-    suivi_mouvements_iso = {};
-    const bool entier = NB_MVT > 0 && MVT_TYPE.contains(NB_MVT) && MVT_X.contains(NB_MVT) &&
-                        MVT_Y.contains(NB_MVT) && MVT_Z.contains(NB_MVT) &&
-                        MVT_A.contains(NB_MVT) && MVT_C.contains(NB_MVT) &&
-                        MVT_ATTR_A.contains(NB_MVT) && MVT_ATTR_B.contains(NB_MVT) &&
-                        MVT_ATTR_C.contains(NB_MVT);
-    if (!ecriture.finir(entier ? std::size_t(NB_MVT) : 0)) return echec_sortie();
+    const bool entier = NB_MVT > 0 && detail::mvt_stockable(NB_MVT);
+    std::fflush(stdout);
+    if (!ecrire_liste(entier ? std::size_t(NB_MVT) : 0)) return echec_sortie();
     if (!lu) {
         std::fprintf(stderr, "movedump: no reader for %s\n", fichier.c_str());
         return 1;
@@ -383,8 +218,11 @@ int main(int argc, char** argv) {
         LIGNE_TITRE.c_str(), UPA_BINAIRE, MODE_ISO, MODE_TOUR, MODE_CUT, MODE_CUT3D, MODE_REVOL,
         MODE_PLA, MODE_AXZ, CHARGEMENT_INTERROMPU);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return echec_sortie();
-    // Everything is out: the list's memory goes back with the process, in one piece,
-    // rather than array by array through the destructors.
-    std::fflush(stderr);
-    std::_Exit(0);
+    // What was read is out, but it is not the whole job (a full list, a bad number, an
+    // Escape): not a success either.
+    if (CHARGEMENT_INTERROMPU != 0) {
+        std::fprintf(stderr, "movedump: %s was read only in part\n", fichier.c_str());
+        return 1;
+    }
+    return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sched.h>
 #include <sys/wait.h>
 
 namespace {
@@ -38,6 +39,30 @@ Sortie lancer_programme(const std::string& texte) {
     std::system(("rm -rf " + dossier).c_str());
     return s;
 }
+
+// While it lives, this process (and so the movedump it starts) may use one CPU only.
+class UnSeulProcesseur {
+public:
+    UnSeulProcesseur() {
+        if (sched_getaffinity(0, sizeof avant_, &avant_) != 0) return;
+        cpu_set_t un;
+        CPU_ZERO(&un);
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &avant_)) {
+                CPU_SET(c, &un);
+                break;
+            }
+        pose_ = sched_setaffinity(0, sizeof un, &un) == 0;
+    }
+    ~UnSeulProcesseur() {
+        if (pose_) sched_setaffinity(0, sizeof avant_, &avant_);
+    }
+    bool pose() const { return pose_; }
+
+private:
+    cpu_set_t avant_{};
+    bool pose_ = false;
+};
 }  // namespace
 
 TEST(ReadersMovedump, PrintsMovesToolsExtentsAndModes) {
@@ -97,7 +122,8 @@ TEST(ReadersMovedump, DumpsAGcodeProgram) {
               "interrompu 0\n");
 }
 
-// A list long enough to be written in several stretches comes out whole and in order.
+// A list long enough to be written in several stretches comes out whole and in order, the
+// same on one CPU (one thread) as on all of them.
 TEST(ReadersMovedump, LongListInOrder) {
     constexpr int kLignes = 70000;
     std::string texte = "G91\n", attendu;
@@ -110,6 +136,9 @@ TEST(ReadersMovedump, LongListInOrder) {
     ASSERT_GE(s.texte.size(), attendu.size());
     EXPECT_EQ(s.texte.substr(0, attendu.size()), attendu);
     EXPECT_NE(s.texte.find("mouvements 70000 lus 70000\n", attendu.size()), std::string::npos);
+    const UnSeulProcesseur un;
+    ASSERT_TRUE(un.pose());
+    EXPECT_TRUE(lancer_programme(texte).texte == s.texte);
 }
 
 // Columns that change at every pace, across stretches: each line shows its own values,
@@ -156,6 +185,21 @@ TEST(ReadersMovedump, ListMovingWhileWritten) {
     EXPECT_EQ(s.code, 0);
     ASSERT_GE(s.texte.size(), attendu.size());
     EXPECT_TRUE(s.texte.compare(0, attendu.size(), attendu) == 0);
+}
+
+// A read cut short (the list full, a number too large) prints what was read, then fails.
+TEST(ReadersMovedump, InterruptedReadsFailAfterTheirDump) {
+    std::string plein = "G91\n";
+    for (int k = 0; k < 400; ++k) plein += "G2 X0 Y0 I100 J0\n";  // past 999,999 moves
+    for (const auto& [programme, mouvements] :
+         {std::pair<std::string, std::string>{plein, "mouvements 999999 lus 999999\n"},
+          {"G1 X1\nG1 X2 S99999999999\nG1 X3\n", "mouvements 3 lus 3\n"}}) {
+        const Sortie s = lancer_programme(programme);
+        EXPECT_EQ(s.code, 1) << mouvements;
+        EXPECT_NE(s.texte.find(mouvements), std::string::npos) << mouvements;
+        EXPECT_NE(s.texte.find("interrompu -1\n"), std::string::npos) << mouvements;
+        EXPECT_NE(s.texte.find("was read only in part"), std::string::npos) << mouvements;
+    }
 }
 
 // Output that cannot be written is a failure, with a message, never a success.

@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/mman.h>
-
 #include "convertisseur_outils.hpp"
 
 using namespace dxfpath_outils;
@@ -73,65 +71,11 @@ int32_t PoolSommets::Ajouter(const dxfXYZ& p) {
 
 // ---------------------------------------------------------------- line runs
 
-namespace {
-
-constexpr size_t GrandePage = size_t{2} << 20;
-
-// A block of `octets` bytes, on 2 MB pages when its size allows; with `poser`,
-// every page is touched, so that the thread that fills it later takes no fault.
-// Null when the memory cannot be had.
-void* allouer_bloc(size_t octets, bool poser) {
-    const bool grand = octets % GrandePage == 0;
-    void* p = grand ? std::aligned_alloc(GrandePage, octets) : std::malloc(octets);
-    if (!p) return nullptr;
-    if (grand) madvise(p, octets, MADV_HUGEPAGE);
-    if (poser)
-        for (size_t i = 0; i < octets; i += 4096) static_cast<volatile char*>(p)[i] = 0;
-    return p;
-}
-
-}  // namespace
-
-SuiteSommets::~SuiteSommets() {
-    for (const Bloc& b : Blocs) std::free(b.Points);
-    if (Suivant.valid()) std::free(Suivant.get());
-}
-
 void SuiteSommets::nouveau_bloc() {
     if (N >= static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
-    // Blocks double from 4096 points to 6 MB; those are laid on 2 MB pages where
-    // the system allows: touching new memory page by page cost more than the
-    // conversion itself on drawings of tens of millions of points.
-    constexpr size_t plafond = size_t{1} << 19;
-    const size_t nombre = Blocs.empty() ? 4096 : std::min(Blocs.back().Nombre * 2, plafond);
-    const size_t octets = 3 * sizeof(float) * nombre;
-    void* p = Suivant.valid() ? Suivant.get() : nullptr;
-    if (p && OctetsSuivant != octets) {
-        std::free(p);
-        p = nullptr;
-    }
-    if (!p) p = allouer_bloc(octets, false);
-    if (!p) throw std::bad_alloc();
-    try {
-        Blocs.push_back(Bloc{static_cast<float*>(p), nombre});
-    } catch (...) {
-        std::free(p);
-        throw;
-    }
-    Ecriture = static_cast<float*>(p);
-    Libre = nombre;
-    // A run that fills 6 MB blocks goes on for long: the next one is laid by
-    // another thread meanwhile (the kernel clearing its pages was half of the
-    // conversion's own time).
-    const size_t octetsSuivant = 3 * sizeof(float) * std::min(nombre * 2, plafond);
-    if (octetsSuivant % GrandePage == 0) {
-        try {
-            Suivant = std::async(std::launch::async, allouer_bloc, octetsSuivant, true);
-            OctetsSuivant = octetsSuivant;
-        } catch (...) {
-            // No thread to be had: the next block is laid when it is needed.
-        }
-    }
+    const std::span<std::byte> bloc = Blocs.next();
+    Ecriture = reinterpret_cast<float*>(bloc.data());
+    Libre = bloc.size() / OctetsPoint;
 }
 
 // ---------------------------------------------------------------- collector
@@ -209,13 +153,6 @@ bool CConvertisseurDxf::Convertir(dxfDrawing& dessin) {
     liberer_collecteurs();
     EnAttente = PolyligneEnAttente{};
     PointsBlocs = 0;
-    // The texts traced ahead point into this drawing: their threads end with the
-    // walk, and a later walk must not match them.
-    struct Oubli {
-        CConvertisseurDxf& C;
-        ~Oubli() { C.oublier_textes(); }
-    } oubli{*this};
-    preparer_textes(dessin);
     const bool ok = dessin.ParcourirEntites(Rappel, this);
     terminer_polyligne_sans_sommets();
     return ok;

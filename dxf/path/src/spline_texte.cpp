@@ -3,9 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "convertisseur_outils.hpp"
@@ -333,78 +330,10 @@ void tracer_texte(const dxfText& e, float precision, CheminGraphique& g, TraceTe
         });
 }
 
-void CConvertisseurDxf::preparer_textes(const dxfDrawing& dessin) {
-    oublier_textes();
-    for (const dxfSection* s : dessin.Sections) {
-        if (s->Type() != dxfTYPE_ENTITIES_SECTION) continue;
-        for (const dxfEntity* e : static_cast<const dxfEntitiesSection*>(s)->Entites)
-            if (e && e->Actif && e->Type() == dxfTYPE_TEXT)
-                TextesEnAvance.push_back(static_cast<const dxfText*>(e));
-        break;  // the section the walk goes through
-    }
-}
-
-void CConvertisseurDxf::oublier_textes() {
-    for (LotTextes& lot : Lots) {
-        for (auto& f : lot.Fils)
-            if (f.valid()) f.wait();
-        lot.Fils.clear();
-        lot.Debut = lot.Fin = 0;
-    }
-    LotCourant = 0;
-    TextesEnAvance.clear();
-    TexteSuivant = 0;
-}
-
-void CConvertisseurDxf::lancer_lot(LotTextes& lot, size_t debut) {
-    const size_t fils = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
-    const size_t fin = std::min(TextesEnAvance.size(), debut + fils * TextesParFil);
-    if (lot.Traces.size() < fin - debut) lot.Traces.resize(fin - debut);
-    if (ContoursFils.size() < fils) ContoursFils.resize(fils);
-    lot.Debut = debut;
-    lot.Fin = fin;
-    // Thread k traces texts k, k + fils, ...: long and short texts spread evenly.
-    const float precision = Precision;
-    TraceTexte* traces = lot.Traces.data();
-    auto tracer = [this, traces, debut, fin, fils, precision](size_t k) {
-        for (size_t i = debut + k; i < fin; i += fils)
-            tracer_texte(*TextesEnAvance[i], precision, ContoursFils[k], traces[i - debut]);
-    };
-    if (fin - debut < 2 * fils) {
-        // A few texts: not worth a thread.
-        for (size_t i = debut; i < fin; ++i)
-            tracer_texte(*TextesEnAvance[i], precision, ContoursFils[0], traces[i - debut]);
-        return;
-    }
-    for (size_t k = 0; k < fils; ++k) {
-        try {
-            lot.Fils.push_back(std::async(std::launch::async, tracer, k));
-        } catch (const std::system_error&) {
-            tracer(k);  // no thread to be had: this share is traced here
-        }
-    }
-}
-
 void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
                                        CCollecteurCalque& c) {
-    const TraceTexte* trace = &TraceSeule;
-    if (TexteSuivant < TextesEnAvance.size() && TextesEnAvance[TexteSuivant] == &e) {
-        LotTextes* lot = &Lots[LotCourant];
-        if (TexteSuivant < lot->Debut || TexteSuivant >= lot->Fin) {
-            LotTextes& suivant = Lots[1 - LotCourant];
-            if (TexteSuivant < suivant.Debut || TexteSuivant >= suivant.Fin)
-                lancer_lot(suivant, TexteSuivant);
-            for (auto& f : suivant.Fils) f.get();
-            suivant.Fils.clear();
-            LotCourant = 1 - LotCourant;
-            lot = &suivant;
-            // The next batch is traced while the walk places this one.
-            if (lot->Fin < TextesEnAvance.size()) lancer_lot(Lots[1 - LotCourant], lot->Fin);
-        }
-        trace = &lot->Traces[TexteSuivant++ - lot->Debut];
-    } else {
-        tracer_texte(e, Precision, ContoursTexte, TraceSeule);
-    }
+    tracer_texte(e, Precision, ContoursTexte, TraceCourante);
+    const TraceTexte* trace = &TraceCourante;
     const uint32_t couleur = CouleurRGB(e);
     dxfXYZ courant;
     size_t debut = 0;

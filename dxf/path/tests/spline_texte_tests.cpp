@@ -409,14 +409,13 @@ TEST(Texte, EmptyTextsAndWindows1252Letters) {
     EXPECT_GT(Polylignes(e).size(), 1u);  // the letter and its accent
 }
 
-// Texts are traced ahead of the walk in batches on several threads: the points
-// must be those of each text converted in turn as the walk meets it, across
-// batch ends, among other entities of the same layer and with a text reached
-// through an INSERT in between.
-TEST(Texte, TextsTracedAheadGiveThePointsOfTheWalkInItsOrder) {
+// A whole drawing's texts give the points of each text converted in turn as the
+// walk meets it, among other entities of the same layer and with a text reached
+// through an INSERT in between (the glyph buffers are used again from text to text).
+TEST(Texte, TextsGiveThePointsOfTheWalkInItsOrder) {
     const char* chaines[] = {"Ab", "gO 12", "\xE9t\xE9", "I", "W,", "   "};
     std::string entites;
-    for (int i = 0; i < 2 * 4 * static_cast<int>(CConvertisseurDxf::TextesParFil) + 37; ++i) {
+    for (int i = 0; i < 4133; ++i) {
         entites += "0 TEXT\n8 C" + std::to_string(i % 3) + "\n62 " + std::to_string(1 + i % 7) +
                    "\n10 " + Nombre(i % 50) + "\n20 " + Nombre(i / 50 * 3.0) + "\n40 " +
                    Nombre(0.5 + i % 4) + "\n50 " + Nombre(i % 5 * 17.0) + "\n1 " + chaines[i % 6] +
@@ -430,7 +429,7 @@ TEST(Texte, TextsTracedAheadGiveThePointsOfTheWalkInItsOrder) {
     ASSERT_TRUE(LireTexte(Fichier(entites, blocs), dessin));
 
     const auto ensemble = convertir_dessin(dessin, 0.01f);
-    // The same walk handing each entity to the converter itself: no text is traced ahead.
+    // The same walk handing each entity to the converter itself.
     CConvertisseurDxf seul;
     seul.Precision = 0.01f;
     dessin.ParcourirEntites(

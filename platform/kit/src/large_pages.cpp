@@ -15,28 +15,28 @@ constexpr bool kMapped = true;
 
 bool mapped(std::size_t bytes) { return kMapped && bytes >= kLargePageBytes; }
 
-std::size_t rounded(std::size_t bytes) {
-    return (bytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
+std::uintptr_t round_up(std::uintptr_t v, std::uintptr_t step) {
+    return (v + step - 1) & ~(step - 1);
 }
+std::uintptr_t round_down(std::uintptr_t v, std::uintptr_t step) { return v & ~(step - 1); }
 }  // namespace
 
 void* large_pages_allocate(std::size_t bytes) {
     if (!mapped(bytes)) return ::operator new(bytes);
-    const std::size_t size = rounded(bytes);
-    if (size < bytes) throw std::bad_alloc();
+    const std::size_t size = round_up(bytes, kLargePageBytes);
+    if (size < bytes || size + kLargePageBytes < size) throw std::bad_alloc();
     // One huge page more than needed is mapped, and what lies outside the aligned
     // stretch is given back at once.
     void* p = ::mmap(nullptr, size + kLargePageBytes, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
     const auto start = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t aligned = (start + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
+    const std::uintptr_t aligned = round_up(start, kLargePageBytes);
     if (aligned > start) ::munmap(p, aligned - start);
     const std::uintptr_t end = start + size + kLargePageBytes;
     if (end > aligned + size)
         ::munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
-    // Only a hint: where the system has no huge pages the memory stays in small ones.
-    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    advise_large_pages(reinterpret_cast<void*>(aligned), size);
     return reinterpret_cast<void*>(aligned);
 }
 
@@ -46,7 +46,15 @@ void large_pages_free(void* p, std::size_t bytes) noexcept {
         ::operator delete(p);
         return;
     }
-    ::munmap(p, rounded(bytes));
+    ::munmap(p, round_up(bytes, kLargePageBytes));
+}
+
+void advise_large_pages(void* p, std::size_t bytes) noexcept {
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t first = round_up(a, kLargePageBytes);
+    const std::uintptr_t end = round_down(a + bytes, kLargePageBytes);
+    // Only a hint: where the system has no huge pages the memory stays in small ones.
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 }  // namespace suite

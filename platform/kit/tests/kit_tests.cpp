@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -7,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "suite/guard.hpp"
 #include "suite/host.hpp"
@@ -431,4 +434,33 @@ TEST(LargePages, ArrayGrowsKeepingItsContents) {
     void* q = large_pages_allocate(100);
     large_pages_free(q, 100);
     large_pages_free(nullptr, 0);
+}
+
+// Arena blocks double up to the largest size, never move while later ones come, and a
+// rewind hands the same blocks out again in their order; a huge-page hint (also on a
+// range that starts and ends inside pages) keeps what they hold.
+TEST(LargePages, ArenaBlocksStayPutAndKeepTheirContents) {
+    BlockArena arena(1000, 3 * kLargePageBytes);
+    std::vector<std::pair<std::byte*, std::size_t>> vus;
+    for (int k = 0; k < 16; ++k) {
+        const std::span<std::byte> b = arena.next();
+        vus.emplace_back(b.data(), b.size());
+        std::memset(b.data(), k + 1, b.size());
+    }
+    std::size_t attendu = 1000;
+    for (int k = 0; k < 16; ++k) {
+        EXPECT_EQ(vus[k].second, attendu) << k;
+        attendu = std::min<std::size_t>(2 * attendu, 3 * kLargePageBytes);
+        const std::byte* d = vus[k].first;
+        for (std::size_t i : {std::size_t(0), vus[k].second / 2, vus[k].second - 1})
+            ASSERT_EQ(int(d[i]), k + 1) << k << " " << i;
+    }
+    EXPECT_EQ(arena.blocks(), 16u);
+    const std::span<std::byte> grand = arena.block(15);
+    advise_large_pages(grand.data() + 3, grand.size() - 7);
+    EXPECT_EQ(int(grand.data()[0]), 16);
+    EXPECT_EQ(int(grand.data()[grand.size() - 1]), 16);
+    arena.rewind();
+    EXPECT_EQ(arena.blocks(), 0u);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(arena.next().data(), vus[k].first);
 }

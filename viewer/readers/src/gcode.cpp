@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -18,8 +18,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "ombrix/gcode_arc.hpp"
@@ -79,8 +77,9 @@ private:
     std::size_t taille_ = 0;
 };
 
-// Final records are told when there are this many more, not at every line.
-constexpr int32_t kSignalPas = 1024;
+// Arc centres: as the positions (G90 or G91) until a G90.1 (absolute) or a G91.1
+// (offsets from the start) says otherwise.
+enum class Centres { CommeLesPositions, Absolus, Relatifs };
 
 // One conversion's bookkeeping shared by all its levels.
 struct Conversion {
@@ -90,19 +89,16 @@ struct Conversion {
     bool erreur_signalee = false;  // only the first failure is shown
     bool interrompue = false;      // a level stopped on an error or the nesting limit
     bool abandon = false;          // every level stops (nesting limit)
-    int32_t signales = 0;          // the list's count when final records were last told
     int plan = 0;                  // arcs in XY (G17), XZ (G18) or YZ (G19)
-    bool centre_relatif = false;   // G91.1: arc centres are offsets from the start
-    bool rayon_signale = false;    // one warning for radii too small
+    Centres centres = Centres::CommeLesPositions;
+    bool rayon_signale = false;  // one warning for radii too small
 };
 Conversion g_conv;
 
-// Stock extents follow every level's records, subprograms included. On a line of its
-// own: the thread that cuts arcs keeps it while the reading thread goes on.
-struct alignas(64) Suivi {
+// Stock extents follow every level's records, subprograms included.
+struct Suivi {
     float suivi_x = 0, suivi_y = 0, max_x = 0, max_y = 0;
     bool z_note = false;  // MVT_DEC_Z already set in this program
-    int32_t suivis = 0;   // records 1..suivis are in the extents
 };
 Suivi g_suivi;
 
@@ -241,43 +237,54 @@ int32_t entier(double v) { return suite::to_int32(v); }
 
 // ---- Record writer ------------------------------------------------------------------
 
-// What records debut..fin (of types t and displacements x, y, z) add to the stock
-// extents and the first height change, in their order.
-void suivre_plage(const int32_t* t, const float* x, const float* y, const float* z,
-                  std::size_t debut, std::size_t fin) {
-    float suivi_x = g_suivi.suivi_x, suivi_y = g_suivi.suivi_y;
-    float max_x = g_suivi.max_x, max_y = g_suivi.max_y;
-    for (std::size_t i = debut; i <= fin; ++i) {
-        if (t[i] == 0) {
-            suivi_x += x[i];
-            suivi_y += y[i];
-        }
-        max_x = std::max(max_x, suivi_x);
-        max_y = std::max(max_y, suivi_y);
-        if (z[i] != 0 && !g_suivi.z_note) [[unlikely]] {
-            g_suivi.z_note = true;
-            MVT_DEC_Z = int32_t(i);
-        }
+// A record stored at `index` counts in the stock extents and may be the first height change.
+void suivre(int32_t index, int32_t type, float dx, float dy, float dz) {
+    if (type == 0) {
+        g_suivi.suivi_x += dx;
+        g_suivi.suivi_y += dy;
     }
-    g_suivi.suivi_x = suivi_x, g_suivi.suivi_y = suivi_y;
-    g_suivi.max_x = max_x, g_suivi.max_y = max_y;
+    g_suivi.max_x = std::max(g_suivi.max_x, g_suivi.suivi_x);
+    g_suivi.max_y = std::max(g_suivi.max_y, g_suivi.suivi_y);
+    if (dz != 0 && !g_suivi.z_note) [[unlikely]] {
+        g_suivi.z_note = true;
+        MVT_DEC_Z = index;
+    }
 }
 
-// Follows the stored records after those already followed, up to `fin`, read back from
-// the list.
-void suivre_jusqu_a(int32_t fin) {
-    if (fin <= g_suivi.suivis) return;
-    const auto& t = MVT_TYPE.raw();
-    const auto &x = MVT_X.raw(), &y = MVT_Y.raw(), &z = MVT_Z.raw();
-    const std::size_t taille = std::min({t.size(), x.size(), y.size(), z.size()});
-    const auto debut = std::size_t(g_suivi.suivis) + 1;
-    const std::size_t dernier = std::min(std::size_t(fin), taille - 1);
-    if (taille > 0 && debut <= dernier)
-        suivre_plage(t.data(), x.data(), y.data(), z.data(), debut, dernier);
-    g_suivi.suivis = fin;
+// The list is full: what follows could never be shown, so the conversion stops.
+[[gnu::noinline, gnu::cold]] void liste_pleine(const Niveau& n) {
+    g_conv.abandon = true;
+    g_conv.interrompue = true;
+    signaler("Programme ISO trop long : lecture arrêtée à " + std::to_string(NB_MVT) +
+             " mouvements, ligne " + std::to_string(n.numero_ligne) + " :\n" + FICHIER_ISO);
 }
 
-// ---- Arcs cut on a thread of their own ------------------------------------------------
+void ecrire(Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_a, int32_t attr_b) {
+    n.attente_b = 0;
+    if (ISO_FIN != 0 || g_conv.abandon) return;
+    NB_MVT += 1;
+    if (attr_a > 37000) attr_a = 37000;
+    // The running values only matter on a polar machine, which a G-code program never is.
+    float px = 0, py = 0, pz = 0, v4 = 0;
+    if (ISO_ABSOLU == 0) px = *n.x, py = *n.y, pz = *n.z;
+    bool continuer = true;
+    int32_t t = type;
+    float x = dx, y = dy, z = dz, a = 0;
+    AJOUTER_MVT(NB_MVT, continuer, t, x, y, z, a, 0, attr_a, attr_b, n.bloc, px, py, pz, v4);
+    if (!continuer) {
+        NB_MVT -= 1;
+        liste_pleine(n);
+        return;
+    }
+    suivre(NB_MVT, type, dx, dy, dz);
+}
+
+void ecrire_code_m(Niveau& n, int32_t code, int32_t second) {
+    n.registre = code;
+    ecrire(n, 37, 0, 0, 0, entier(n.registre), second);
+}
+
+// ---- Arcs ---------------------------------------------------------------------------
 
 // The arc plane selected by G17, G18 or G19: its two axes (u, v) with their centre
 // words, and the third axis w along which a helix climbs. Axes: 0 X, 1 Y, 2 Z.
@@ -332,218 +339,6 @@ private:
     double su_ = 0, sv_ = 0, sw_ = 0;
 };
 
-// Where one chord goes, as mouvement() stores a straight move.
-void placer_corde(const PlaceIso& p, int64_t j, const float (&d)[3], int32_t attr_a, int32_t broche,
-                  int32_t bloc) {
-    p.type[j] = 0;
-    p.x[j] = d[0], p.y[j] = d[1], p.z[j] = d[2], p.a[j] = 0, p.c[j] = 0;
-    p.attr_a[j] = attr_a, p.attr_b[j] = broche, p.attr_c[j] = bloc;
-}
-
-// Arcs whose places in the list are taken, cut on another thread while the next lines
-// are read. That thread also follows, in the extents, the records before each arc and
-// those of the arc: the extents take the records in their order.
-class ArcsAPart {
-public:
-    struct alignas(64) Travail {
-        ArcACouper arc;
-        PlaceIso place;   // its chords and the closing chord
-        int32_t premier;  // the list's count before them
-        int32_t attr_a, broche, bloc;
-    };
-
-    ArcsAPart() = default;
-    ArcsAPart(const ArcsAPart&) = delete;
-    ArcsAPart& operator=(const ArcsAPart&) = delete;
-    ~ArcsAPart() {
-        if (!fil_.joinable()) return;
-        arret_.store(true);
-        reveiller();
-        fil_.join();
-    }
-
-    // The thread starts with the first arc (a program without arcs needs none); false
-    // if it cannot.
-    bool pret() {
-        if (fil_.joinable()) return true;
-        if (refuse_) return false;
-        try {
-            fil_ = std::thread([this] { travailler(); });
-        } catch (const std::system_error&) {
-            refuse_ = true;
-        }
-        return !refuse_;
-    }
-
-    // Takes the arc's place at the end of the queue. Only the queue's count is shared
-    // at once, with no fence: the other thread catches up in its own time.
-    void confier(const Travail& t) {
-        // What the other thread writes is read only when needed: each read of it costs.
-        const uint64_t c = confies_.load(std::memory_order_relaxed);
-        if (c - faits_vus_ == kFile) {
-            faits_vus_ = faits_.load(std::memory_order_acquire);
-            if (c - faits_vus_ == kFile) {
-                reveiller();
-                while (c - faits_.load(std::memory_order_acquire) == kFile) pause();
-                faits_vus_ = faits_.load(std::memory_order_acquire);
-            }
-        }
-        file_[c % kFile] = t;
-        confies_.store(c + 1, std::memory_order_release);
-        // A sleeping thread is woken for a batch of arcs, not for each: waking costs.
-        if (c + 1 - faits_vus_ >= kLot && dort_.load(std::memory_order_relaxed)) {
-            faits_vus_ = faits_.load(std::memory_order_acquire);
-            if (c + 1 - faits_vus_ >= kLot) reveiller();
-        }
-    }
-    // The records up to this one are in the list for good (`nombre`: the list's count).
-    int32_t finis(int32_t nombre) {
-        faits_vus_ = faits_.load(std::memory_order_acquire);
-        return faits_vus_ == confies_.load(std::memory_order_relaxed)
-                   ? nombre
-                   : file_[faits_vus_ % kFile].premier;
-    }
-    void attendre() {
-        const uint64_t c = confies_.load(std::memory_order_relaxed);
-        if (faits_.load(std::memory_order_acquire) == c) return;
-        reveiller();
-        while (faits_.load(std::memory_order_acquire) != c) pause();
-    }
-
-private:
-    static void pause() {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
-    // Wakes the other thread if it sleeps or is about to: the count it sleeps on changes
-    // (after everything this thread wrote), so it cannot miss it.
-    void reveiller() {
-        reveil_.fetch_add(1);
-        reveil_.notify_one();
-    }
-
-    // Cuts the arcs given, and sleeps when there are none: a busy thread would slow the
-    // reading one down where they share a core.
-    void travailler() {
-        uint64_t k = 0;
-        for (;;) {
-            for (int tour = 0; tour < 64 && k == confies_.load(std::memory_order_acquire); ++tour)
-                pause();
-            if (k == confies_.load(std::memory_order_acquire)) {
-                if (arret_.load()) return;
-                const uint32_t r = reveil_.load();
-                dort_.store(true, std::memory_order_relaxed);
-                if (k == confies_.load() && !arret_.load()) reveil_.wait(r);
-                dort_.store(false, std::memory_order_relaxed);
-                continue;
-            }
-            couper(file_[k % kFile]);
-            faits_.store(++k, std::memory_order_release);
-        }
-    }
-
-    // Follows the records before the arc, cuts it and follows its own: the extents
-    // are this thread's while it has arcs to cut.
-    static void couper(const Travail& t) {
-        const auto premier = std::size_t(t.premier);
-        // The list's types and displacements from its start: the arc's records begin
-        // just after `premier`.
-        const PlaceIso& p = t.place;
-        const int32_t* type = p.type - (premier + 1);
-        const float *x = p.x - (premier + 1), *y = p.y - (premier + 1), *z = p.z - (premier + 1);
-        if (g_suivi.suivis < t.premier)
-            suivre_plage(type, x, y, z, std::size_t(g_suivi.suivis) + 1, premier);
-        CordesArc cordes(t.arc);
-        const int64_t n = t.arc.coupe.cordes;
-        for (int64_t j = 0; j <= n; ++j) {
-            float d[3];
-            if (j < n)
-                cordes.corde(j, d);
-            else
-                cordes.fermeture(d);
-            placer_corde(t.place, j, d, t.attr_a, t.broche, t.bloc);
-        }
-        const std::size_t dernier = premier + std::size_t(n) + 1;
-        suivre_plage(type, x, y, z, premier + 1, dernier);
-        g_suivi.suivis = int32_t(dernier);
-    }
-
-    static constexpr std::size_t kFile = 1024;
-    static constexpr std::size_t kLot = 256;  // arcs that wake the cutting thread
-    std::array<Travail, kFile> file_{};
-    alignas(64) std::atomic<uint64_t> confies_{0};  // written by the reading thread
-    uint64_t faits_vus_ = 0;                        // its last reading of faits_
-    alignas(64) std::atomic<uint64_t> faits_{0};    // by the cutting one
-    alignas(64) std::atomic<bool> arret_{false}, dort_{false};
-    std::atomic<uint32_t> reveil_{0};
-    std::thread fil_;
-    bool refuse_ = false;  // no thread could be started
-};
-ArcsAPart* g_arcs = nullptr;  // while a conversion cuts its arcs apart
-
-// Follows the stored records as they come, unless arcs are cut apart: the thread that
-// cuts them follows the records before each, and the rest are followed at the end.
-void suivre_finis() {
-    if (!g_arcs) suivre_jusqu_a(NB_MVT);
-}
-
-// The records up to this one are in the list for good.
-int32_t mouvements_finis() { return g_arcs ? g_arcs->finis(NB_MVT) : NB_MVT; }
-
-// Follows every record, once the arcs being cut are.
-void suivre_tout() {
-    if (g_arcs) g_arcs->attendre();
-    suivre_jusqu_a(NB_MVT);
-}
-
-// Growing the list past its capacity moves its arrays: the arcs being cut go in first,
-// and whoever reads the list meanwhile is told.
-class DeplacementListe {
-public:
-    explicit DeplacementListe(int32_t index) : actif_(liste_deplacee_iso(index)) {
-        if (!actif_) return;
-        if (g_arcs) g_arcs->attendre();
-        if (suivi_mouvements_iso.deplacement) suivi_mouvements_iso.deplacement(true);
-    }
-    ~DeplacementListe() {
-        if (actif_ && suivi_mouvements_iso.deplacement) suivi_mouvements_iso.deplacement(false);
-    }
-    DeplacementListe(const DeplacementListe&) = delete;
-    DeplacementListe& operator=(const DeplacementListe&) = delete;
-
-private:
-    bool actif_;
-};
-
-void ecrire(Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_a, int32_t attr_b) {
-    n.attente_b = 0;
-    if (ISO_FIN != 0 || g_conv.abandon) return;
-    NB_MVT += 1;
-    if (attr_a > 37000) attr_a = 37000;
-    float px = 0, py = 0, pz = 0;
-    if (ISO_ABSOLU == 0) px = *n.x, py = *n.y, pz = *n.z;
-    bool range;
-    {
-        const DeplacementListe deplacement(NB_MVT);
-        range = ajouter_mouvement_iso(NB_MVT, type, dx, dy, dz, attr_a, attr_b, n.bloc, px, py, pz);
-    }
-    if (!range) {
-        // The list is full: what follows could never be shown, so the conversion stops.
-        NB_MVT -= 1;
-        g_conv.abandon = true;
-        g_conv.interrompue = true;
-        signaler("Programme ISO trop long : lecture arrêtée à " + std::to_string(NB_MVT) +
-                 " mouvements, ligne " + std::to_string(n.numero_ligne) + " :\n" + FICHIER_ISO);
-        return;
-    }
-}
-
-void ecrire_code_m(Niveau& n, int32_t code, int32_t second) {
-    n.registre = code;
-    ecrire(n, 37, 0, 0, 0, entier(n.registre), second);
-}
-
 // ---- Motions (type-0 records) -------------------------------------------------------
 
 // A displacement that does not fit a Single stops the level like any number too large.
@@ -578,24 +373,6 @@ float mot_centre(const Mots& m, char lettre) {
     return lettre == 'I' ? m.I : lettre == 'J' ? m.J : m.K;
 }
 
-// Gives the arc to the thread that cuts arcs, its records' places taken at once, where
-// that ends as cutting it here would: the list has room for all of them and no value
-// can overflow. False where it must be cut here.
-bool a_part(Niveau& n, const ArcACouper& a) {
-    if (ISO_FIN != 0 || g_conv.abandon) return false;
-    // Far below what a Single holds, chords, sums and steps stay finite.
-    constexpr double kBorne = 1e30;
-    for (double v : {a.coupe.r, double(a.px), double(a.py), double(a.ex), double(a.ey), a.pas_w})
-        if (!(std::fabs(v) < kBorne)) return false;
-    const PlaceIso p = place_iso(NB_MVT + 1);
-    if (p.nombre < a.coupe.cordes + 1 || !g_arcs->pret()) return false;
-    const int32_t attr = std::min(attribut_avance(n), 37000);
-    g_arcs->confier({a, p, NB_MVT, attr, n.broche, n.bloc});
-    NB_MVT += int32_t(a.coupe.cordes + 1);
-    n.attente_b = n.broche;
-    return true;
-}
-
 void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
     if (c.a('G', 0)) n.rapide = true, ISO_LINEAIRE = -1, ISO_HORAIRE = 0, ISO_ANTIHORAIRE = 0;
     if (c.a('G', 1)) n.rapide = false, ISO_LINEAIRE = -1, ISO_HORAIRE = 0, ISO_ANTIHORAIRE = 0;
@@ -626,9 +403,11 @@ void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
             fin[a] = *pos[a] + (ecrit ? mem[a] : 0.0f);
         fini(fin[a]);
     }
-    // Centre: absolute coordinates under G90 (a word left out keeps its last value),
-    // offsets from the start under G91 or G91.1 (a word left out is 0).
-    const bool centre_absolu = ISO_ABSOLU != 0 && !g_conv.centre_relatif;
+    // Centre: absolute coordinates under G90.1, or under G90 without G91.1 (a word left
+    // out keeps its last value); offsets from the start under G91.1, or under G91 without
+    // G90.1 (a word left out is 0).
+    const bool centre_absolu = g_conv.centres == Centres::Absolus ||
+                               (g_conv.centres == Centres::CommeLesPositions && ISO_ABSOLU != 0);
     auto centre = [&](char lettre, int axe) {
         if (centre_absolu) return mot_centre(n.mots, lettre);
         return *pos[axe] + (c.lettre(lettre) ? mot_centre(n.mots, lettre) : 0.0f);
@@ -654,43 +433,8 @@ void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
 
     const ArcACouper a{coupe,  plan,  double(fin[plan.w]) - double(*pos[plan.w]), arc.px, arc.py,
                        arc.ex, arc.ey};
-    if (g_arcs && a_part(n, a)) {
-        for (int k = 0; k < 3; ++k) *pos[k] = fin[k];
-        return;
-    }
     CordesArc cordes(a);
-    // Chords k.. stored straight where the list has room, as mouvement() stores them one
-    // by one; returns how many.
-    auto cordes_directes = [&](int64_t k) -> int64_t {
-        if (ISO_FIN != 0 || g_conv.abandon) return 0;
-        const PlaceIso p = place_iso(NB_MVT + 1);
-        const int64_t m = std::min(p.nombre, coupe.cordes - k);
-        if (m <= 0) return 0;
-        const int32_t premier = NB_MVT;
-        const int32_t broche = n.broche, bloc = n.bloc;
-        int32_t attr = -1;  // the feed attribute, once the first chord is known to be stored
-        int64_t j = 0;
-        auto rendre = [&] {
-            NB_MVT = premier + int32_t(j);
-            if (j > 0) n.attente_b = broche;
-        };
-        for (; j < m; ++j) {
-            float d[3];
-            cordes.corde(k + j, d);
-            if (!std::isfinite(d[0]) || !std::isfinite(d[1]) || !std::isfinite(d[2])) [[unlikely]] {
-                rendre();
-                deborde();
-            }
-            if (attr < 0) attr = std::min(attribut_avance(n), 37000);
-            placer_corde(p, j, d, attr, broche, bloc);
-        }
-        rendre();
-        return m;
-    };
     for (int64_t k = 0; k < coupe.cordes && !g_conv.abandon; ++k) {
-        k += cordes_directes(k);
-        if (k >= coupe.cordes) break;
-        // No room left: this chord takes the way that grows the list.
         float d[3];
         cordes.corde(k, d);
         mouvement(n, d[0], d[1], d[2]);
@@ -805,14 +549,12 @@ void lire_mots(Niveau& n, const Codes& c) {
         if (c.contient("XDEC"))
             etape(n, [&] {
                 lire_mot_iso(c, "XDEC", DEC_X);
-                suivre_tout();
                 g_suivi.suivi_x = DEC_X;
                 *n.x = 0;
             });
         if (c.contient("YDEC"))
             etape(n, [&] {
                 lire_mot_iso(c, "YDEC", DEC_Y);
-                suivre_tout();
                 g_suivi.suivi_y = DEC_Y;
                 *n.y = 0;
             });
@@ -822,6 +564,59 @@ void lire_mots(Niveau& n, const Codes& c) {
 
 void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32_t programme,
                  int32_t& debut, int32_t& fin);
+
+// Everything a pass of a subprogram may change, bit for bit, and so everything the next
+// pass starts from (a level's own memory starts afresh at every pass): the position, the
+// range, the list's and the tool table's counts, the converter's modes and offsets, the
+// extents and their bookkeeping, and what was said or stopped.
+struct EtatPasse {
+    std::array<uint32_t, 37> valeurs;
+    std::string lettre_outil;
+    bool operator==(const EtatPasse&) const = default;
+};
+
+EtatPasse etat_passe(const Niveau& n) {
+    auto b = [](float v) { return std::bit_cast<uint32_t>(v); };
+    auto e = [](auto v) { return uint32_t(v); };
+    return {{b(*n.x),
+             b(*n.y),
+             b(*n.z),
+             e(*n.debut),
+             e(*n.fin),
+             e(NB_MVT),
+             e(NB_OUTILS),
+             e(ISO_ABSOLU),
+             e(ISO_LINEAIRE),
+             e(ISO_HORAIRE),
+             e(ISO_ANTIHORAIRE),
+             e(ISO_FIN),
+             b(ISO_G59_X),
+             b(ISO_G59_Y),
+             b(ISO_G59_Z),
+             b(ISO_RESOLUTION),
+             b(DEC_X),
+             b(DEC_Y),
+             b(DEC_Z),
+             b(ETENDUE_X),
+             b(ETENDUE_Y),
+             b(ETENDUE_Z),
+             e(MVT_DEC_Z),
+             e(MODE_ISO),
+             e(ARRET_DEMANDE),
+             e(g_conv.centres),
+             e(g_conv.plan),
+             e(g_conv.interrompue),
+             e(g_conv.abandon),
+             e(g_conv.erreur_signalee),
+             e(g_conv.rayon_signale),
+             e(g_conv.profondeur),
+             b(g_suivi.suivi_x),
+             b(g_suivi.suivi_y),
+             b(g_suivi.max_x),
+             b(g_suivi.max_y),
+             e(g_suivi.z_note)},
+            LETTRE_OUTIL};
+}
 
 void appel_sous_programme(Niveau& n, std::string_view l, const Codes& c) {
     int32_t programme = n.programme;
@@ -857,7 +652,12 @@ void appel_sous_programme(Niveau& n, std::string_view l, const Codes& c) {
                      std::string(l));
             break;
         }
+        const EtatPasse avant = etat_passe(n);
         lire_niveau(false, false, *n.x, *n.y, *n.z, programme, *n.debut, *n.fin);
+        // A pass that changed nothing (no record, no mode, no position; a program that is
+        // not in the file among them) would be followed by passes that change nothing
+        // either: a count of two thousand million of them would take hours.
+        if (etat_passe(n) == avant) break;
     }
 }
 
@@ -874,9 +674,10 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
 
     if (c.a('G', 90)) ISO_ABSOLU = -1;
     if (c.a('G', 91)) ISO_ABSOLU = 0;
-    // Arc centres as offsets from the start (G91.1) or in the program's mode (G90.1).
-    if (c.a_decimale('G', 90, 1)) g_conv.centre_relatif = false;
-    if (c.a_decimale('G', 91, 1)) g_conv.centre_relatif = true;
+    // Arc centres absolute (G90.1) or offsets from the start (G91.1), whatever G90 or G91
+    // says of the positions.
+    if (c.a_decimale('G', 90, 1)) g_conv.centres = Centres::Absolus;
+    if (c.a_decimale('G', 91, 1)) g_conv.centres = Centres::Relatifs;
     // The arc plane.
     if (c.a('G', 17)) g_conv.plan = 0;
     if (c.a('G', 18)) g_conv.plan = 1;
@@ -984,7 +785,6 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
 // ---- Reading level -----------------------------------------------------------------
 
 void etendues_du_brut() {
-    suivre_tout();
     const double mx = g_suivi.max_x, my = g_suivi.max_y;
     const double m = mx > my ? mx : my;
     double marge = m > 100 ? std::nearbyint(0.1 * m) : 10;
@@ -1011,7 +811,6 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
         g_suivi.suivi_y = DEC_Y;
         g_suivi.max_x = g_suivi.max_y = 0;
         g_suivi.z_note = false;
-        g_suivi.suivis = NB_MVT;
         g_conv.profondeur = 0;
         g_conv.abandon = false;
     }
@@ -1044,11 +843,6 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
         ++n.numero_ligne;
         n.octets += double(brute.size()) + 2;
         passer_evenements_iso();
-        suivre_finis();
-        if (suivi_mouvements_iso.finis && NB_MVT >= g_conv.signales + kSignalPas) {
-            g_conv.signales = NB_MVT;
-            suivi_mouvements_iso.finis(mouvements_finis());
-        }
         if (jauge && NB_MVT % 100 == 0) jauge_progres_iso(n.octets, taille);
         if (ARRET_DEMANDE != 0) break;
 
@@ -1150,15 +944,6 @@ void LIRE_ISO() {
     });
 
     pas([&] {
-        std::unique_ptr<ArcsAPart> arcs;
-        if (suivi_mouvements_iso.arcs_a_part) arcs = std::make_unique<ArcsAPart>();
-        struct Portee {
-            explicit Portee(ArcsAPart* a) { g_arcs = a; }
-            ~Portee() {
-                if (g_arcs) g_arcs->attendre();
-                g_arcs = nullptr;
-            }
-        } portee(arcs.get());
         float x = 0, y = 0, z = 0;
         int32_t debut = 0, fin = 0;
         LIRE_BLOC_ISO(jauge, true, x, y, z, 0, debut, fin);

@@ -1,14 +1,9 @@
 #include "ombrix/gcode_ligne.hpp"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <system_error>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "ombrix/helpers.hpp"
 #include "suite/numbers.hpp"
@@ -205,76 +200,40 @@ int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos) {
     return suite::to_int32(valeur_apres(ligne, pos));
 }
 
-namespace {
-// Which of the 16 bytes at `p` are capital letters, and which are "%", one bit each:
-// most bytes of a line are digits and blanks, and only its letters need a look.
-uint32_t masque_lettres(const char* p, uint32_t& pourcents) {
-#ifdef __SSE2__
-    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // Signed comparisons: bytes from 0x80 up are negative, so no letter either.
-    const __m128i lettre = _mm_and_si128(_mm_cmpgt_epi8(o, _mm_set1_epi8('A' - 1)),
-                                         _mm_cmplt_epi8(o, _mm_set1_epi8('Z' + 1)));
-    pourcents = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(o, _mm_set1_epi8('%'))));
-    return uint32_t(_mm_movemask_epi8(lettre));
-#else
-    uint32_t m = 0;
-    pourcents = 0;
-    for (std::size_t k = 0; k < 16; ++k) {
-        if (p[k] >= 'A' && p[k] <= 'Z') m |= 1u << k;
-        if (p[k] == '%') pourcents |= 1u << k;
-    }
-    return m;
-#endif
-}
-}  // namespace
-
 CodesIso::CodesIso(std::string_view l) : l_(l) {
     const char* const t = l.data();
     const std::size_t taille = l.size();
-    for (std::size_t bloc = 0; bloc < taille; bloc += 16) {
-        uint32_t lettres = 0, pourcents = 0;
-        if (bloc + 16 <= taille) {
-            lettres = masque_lettres(t + bloc, pourcents);
-        } else {
-            // The last bytes one by one: the line was just written, and a 16-byte read
-            // across what two writes left waits for both to reach the cache.
-            for (std::size_t k = bloc; k < taille; ++k) {
-                if (t[k] >= 'A' && t[k] <= 'Z') lettres |= 1u << (k - bloc);
-                if (t[k] == '%') pourcents |= 1u << (k - bloc);
-            }
+    for (std::size_t f = 0; f < taille; ++f) {
+        const char c = t[f];
+        if (c == '%' && pourcent_ == std::string_view::npos) pourcent_ = f;
+        // Most bytes of a line are digits and blanks: only its letters need a look.
+        if (c < 'A' || c > 'Z') continue;
+        const unsigned rang = unsigned(c - 'A');
+        const uint32_t bit = 1u << rang;
+        if (!(lettres_ & bit)) premieres_[rang] = uint32_t(f);
+        lettres_ |= bit;
+        if (c != 'G' && c != 'M') continue;
+        std::size_t d = f + 1, e = d;
+        while (e < l.size() && l[e] >= '0' && l[e] <= '9') ++e;
+        if (e == d) continue;
+        while (d + 1 < e && l[d] == '0') ++d;
+        int n = -1;
+        if (e - d <= 6) {
+            n = 0;
+            for (std::size_t k = d; k < e; ++k) n = n * 10 + (l[k] - '0');
         }
-        if (pourcents != 0 && pourcent_ == std::string_view::npos)
-            pourcent_ = bloc + std::size_t(std::countr_zero(pourcents));
-        for (; lettres != 0; lettres &= lettres - 1) {
-            const std::size_t f = bloc + std::size_t(std::countr_zero(lettres));
-            const char c = t[f];
-            const unsigned rang = unsigned(static_cast<unsigned char>(c)) - 'A';
-            const uint32_t bit = 1u << rang;
-            if (!(lettres_ & bit)) premieres_[rang] = uint32_t(f);
-            lettres_ |= bit;
-            if (c != 'G' && c != 'M') continue;
-            std::size_t d = f + 1, e = d;
-            while (e < l.size() && l[e] >= '0' && l[e] <= '9') ++e;
-            if (e == d) continue;
-            while (d + 1 < e && l[d] == '0') ++d;
-            int n = -1;
-            if (e - d <= 6) {
-                n = 0;
-                for (std::size_t k = d; k < e; ++k) n = n * 10 + (l[k] - '0');
+        int decimale = -1;  // none
+        if (e + 1 < l.size() && l[e] == '.' && l[e + 1] >= '0' && l[e + 1] <= '9') {
+            std::size_t g = e + 1;
+            int v = 0;
+            bool nul = true;
+            for (; g < l.size() && l[g] >= '0' && l[g] <= '9'; ++g) {
+                if (l[g] != '0') nul = false;
+                if (v < 100000) v = v * 10 + (l[g] - '0');
             }
-            int decimale = -1;  // none
-            if (e + 1 < l.size() && l[e] == '.' && l[e + 1] >= '0' && l[e + 1] <= '9') {
-                std::size_t g = e + 1;
-                int v = 0;
-                bool nul = true;
-                for (; g < l.size() && l[g] >= '0' && l[g] <= '9'; ++g) {
-                    if (l[g] != '0') nul = false;
-                    if (v < 100000) v = v * 10 + (l[g] - '0');
-                }
-                if (!nul) decimale = v;  // "G1.0" is G1
-            }
-            ajouter({c, n, decimale, f});
+            if (!nul) decimale = v;  // "G1.0" is G1
         }
+        ajouter({c, n, decimale, f});
     }
 }
 
@@ -301,31 +260,10 @@ std::string texte_variable_iso(float v) {
 
 namespace {
 // Copies `n` bytes upper-cased, a tab as a blank; true when one of them opens a comment
-// or a remark. Sixteen bytes at a time, as the byte table would give them.
+// or a remark.
 bool copier_majuscules(const char* p, std::size_t n, char* o) {
     unsigned vues = 0;
-    std::size_t k = 0;
-#ifdef __SSE2__
-    const auto traduire = [&vues](__m128i x) {
-        // Signed comparisons: bytes from 0x80 up are negative, so never lower case.
-        const __m128i minuscule = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('a' - 1)),
-                                                _mm_cmplt_epi8(x, _mm_set1_epi8('z' + 1)));
-        x = _mm_sub_epi8(x, _mm_and_si128(minuscule, _mm_set1_epi8('a' - 'A')));
-        const __m128i tab = _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'));
-        x = _mm_or_si128(_mm_andnot_si128(tab, x), _mm_and_si128(tab, _mm_set1_epi8(' ')));
-        const __m128i marque = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('(')),
-                                                         _mm_cmpeq_epi8(x, _mm_set1_epi8(';'))),
-                                            _mm_cmpeq_epi8(x, _mm_set1_epi8('\'')));
-        vues |= unsigned(_mm_movemask_epi8(marque));
-        return x;
-    };
-    // The last bytes go one by one below: a 16-byte write over bytes already written
-    // would make the next 16-byte read of the line wait.
-    for (; k + 16 <= n; k += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k),
-                         traduire(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k))));
-#endif
-    for (; k < n; ++k) {
+    for (std::size_t k = 0; k < n; ++k) {
         const auto c = static_cast<unsigned char>(p[k]);
         o[k] = kPreparation.car[c];
         vues |= kPreparation.marque[c];

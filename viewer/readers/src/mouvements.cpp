@@ -18,42 +18,19 @@
 
 namespace ombrix {
 
-namespace {
-bool stockable(int32_t index) {
-    // The nine arrays always share their bounds; checking one checks all.
-    return index >= 0 && MVT_X.contains(index) && MVT_TYPE.contains(index) &&
-           MVT_ATTR_C.contains(index) && MVT_C.contains(index);
-}
-}  // namespace
+namespace detail {
 
-void AJOUTER_MVT(int32_t index, bool& continuer, int32_t& type, float& dX, float& dY, float& dZ,
-                 float& dA, float dC, int32_t attrA, int32_t attrB, int32_t attrC, float& posX,
-                 float& posY, float& valeur3, float& valeur4) {
-    if (index >= NB_MVT_MAX && continuer) {
-        if (NB_MVT_MAX + kMvtPas <= kMvtPlafond) {
-            NB_MVT_MAX += kMvtPas;
-            suite::step([] { REDIM_MVT(); });
-        } else {
-            continuer = false;
-        }
+void agrandir_mvt(bool& continuer) {
+    if (NB_MVT_MAX + kMvtPas <= kMvtPlafond) {
+        NB_MVT_MAX += kMvtPas;
+        suite::step([] { REDIM_MVT(); });
+    } else {
+        continuer = false;
     }
-    if (index <= kMvtPlafond && continuer) {
-        if (type == 40 || type == 41) type = 0;
-        if (stockable(index)) {
-            auto i = std::size_t(index);
-            MVT_TYPE.raw()[i] = type;
-            MVT_X.raw()[i] = dX;
-            MVT_Y.raw()[i] = dY;
-            MVT_Z.raw()[i] = dZ;
-            MVT_A.raw()[i] = dA;
-            MVT_C.raw()[i] = dC;
-            MVT_ATTR_A.raw()[i] = attrA;
-            MVT_ATTR_B.raw()[i] = attrB;
-            MVT_ATTR_C.raw()[i] = attrC;
-        }
-    }
-    // MAJ_LIMITES_MVT changes nothing but the straight moves of a polar machine.
-    if (type != 0 || !MODE_POLAIRE) return;
+}
+
+void limites_polaires_mvt(int32_t& type, float& dX, float& dY, float& dZ, float& dA, float& posX,
+                          float& posY, float& valeur3, float& valeur4) {
     suite::step([&] {
         double x = dX, y = dY, z = dZ, a = dA;
         MAJ_LIMITES_MVT(type, x, y, z, a, posX, posY, valeur3, valeur4);
@@ -63,6 +40,8 @@ void AJOUTER_MVT(int32_t index, bool& continuer, int32_t& type, float& dX, float
         dA = static_cast<float>(a);
     });
 }
+
+}  // namespace detail
 
 bool stocker_mvt(bool& continuer, int32_t type, float dX, float dY, float dZ, float dA, float dC,
                  int32_t attrA, int32_t attrB, int32_t attrC, PositionCourante& pos) {
@@ -84,7 +63,7 @@ bool stocker_mvt(bool& continuer, int32_t type, float dX, float dY, float dZ, fl
 
 void amincir_mouvements() {
     if (NB_MVT != kMvtSeuilAmincir) return;
-    if (!stockable(NB_MVT)) return;
+    if (!detail::mvt_stockable(NB_MVT)) return;
     auto& t = MVT_TYPE.raw();
     auto& x = MVT_X.raw();
     auto& y = MVT_Y.raw();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -244,6 +245,38 @@ TEST_F(Gcode, SubprogramRanges) {
         auto r = convertir(std::string("%1\nG90 G1\n") + c.appel + "\nG90\n" + sous);
         EXPECT_EQ(mouvements(r).size(), c.mouvements) << c.appel;
         EXPECT_EQ(CHARGEMENT_INTERROMPU, 0) << c.appel;
+    }
+}
+
+// A repeat count of two thousand million stops at the first pass that adds no record and
+// changes nothing (the called program missing, or writing no move, or having changed a
+// mode on the pass before); the program ends as it ends with two passes.
+TEST_F(Gcode, RepeatsStopAtThePassThatChangesNothing) {
+    // The moves, and what else the program leaves (the G77 line's S word, a spindle
+    // speed as well, differs).
+    auto etat = [&](const std::string& programme) {
+        std::vector<std::array<float, 6>> liste;
+        for (const Rec& r : mouvements(convertir(programme)))
+            liste.push_back({r.x, r.y, r.z, float(r.a), float(r.b), float(r.c)});
+        return std::tuple(liste, NB_MVT, NB_OUTILS, ETENDUE_X, ETENDUE_Y, MVT_DEC_Z, ISO_ABSOLU,
+                          CHARGEMENT_INTERROMPU);
+    };
+    struct Cas {
+        const char *quoi, *appelant, *appele;
+    };
+    for (const Cas& c : {Cas{"a missing program", "%1\nG1 X5\nN7 G77 H2 S@\nG1 Y2\nM30\n", ""},
+                         Cas{"a program without moves", "%1\nG1 X5\nN7 G77 H2 S@\nG1 Y2\nM30\n",
+                             "%2\nG90 F100 G17\nXOFF\n"},
+                         Cas{"a program that changes a mode the first time",
+                             "%1\nG1 X5\nN7 G77 H2 S@\nG1 Y2\nM30\n", "%2\nG91\nXOFF\n"},
+                         Cas{"a missing program called over and over by another",
+                             "%1\nT3\nG1 X1\nG77 H2 S@\nM30\n", "%2\nF200\nG77 H3\nXOFF\n"}}) {
+        auto programme = [&](const char* fois) {
+            std::string t = std::string(c.appelant) + c.appele;
+            for (std::size_t p; (p = t.find('@')) != std::string::npos;) t.replace(p, 1, fois);
+            return t;
+        };
+        EXPECT_TRUE(etat(programme("2")) == etat(programme("2000000000"))) << c.quoi;
     }
 }
 
@@ -528,6 +561,10 @@ TEST_F(Gcode, ArcChordsLieOnTheirCircleInTheirPlane) {
         {"I left out under G91.1 is an offset of 0",
          "N1 G90 G91.1 G3 X0 Y10 I0 J5\nN2 G3 X0 Y0 J-5\n", 2, 0, 1, 0, 5, 5, 0, 0},
         {"J left out under G91 is an offset of 0", "N1 G91 G2 X10 I5\n", 1, 0, 1, 5, 0, 5, 0, 0},
+        {"G90.1 keeps centres absolute under G91",
+         "N1 G90.1\nN2 G0 X10 Y0\nN3 G91\nN4 G3 X-10 Y10 I0 J0\n", 4, 0, 1, 0, 0, 10, 0, 0},
+        {"G91.1 then G90.1: absolute again under G91",
+         "N1 G91.1 G91\nN2 G0 X10\nN3 G90.1 G3 X-10 Y10 I0 J0\n", 3, 0, 1, 0, 0, 10, 0, 0},
     };
     for (const CasArc& c : cas) {
         auto r = convertir(c.programme);
@@ -734,32 +771,10 @@ TEST_F(Gcode, LinesCutByTheEdgeOfAReadingPieceStayWhole) {
     EXPECT_FLOAT_EQ(m[1].x, 1);
 }
 
-// Arcs cut on a thread of their own while the next lines are read give the list, the
-// extents, the first height change and the messages that cutting them in line gives.
-TEST_F(Gcode, ArcsCutApartGiveTheSameConversion) {
-    struct Etat {
-        std::vector<std::array<uint32_t, 9>> liste;  // bits, so 0 and -0 differ
-        int32_t nombre, lus;
-        float dec_z;
-        int32_t interrompu;
-        float etendue_x, etendue_y;
-        std::vector<std::string> messages;
-        bool operator==(const Etat&) const = default;
-    };
-    auto etat = [&](const std::string& programme, bool a_part) {
-        suivi_mouvements_iso.arcs_a_part = a_part;
-        hote.log.clear();
-        convertir(programme);
-        suivi_mouvements_iso.arcs_a_part = false;
-        Etat e{{},        NB_MVT,    NB_MVT_LU,      MVT_DEC_Z, CHARGEMENT_INTERROMPU,
-               ETENDUE_X, ETENDUE_Y, hote.messages()};
-        auto b = [](float v) { return std::bit_cast<uint32_t>(v); };
-        for (int32_t i = 1; i <= std::min(NB_MVT, NB_MVT_MAX); ++i)
-            e.liste.push_back({uint32_t(MVT_TYPE(i)), b(MVT_X(i)), b(MVT_Y(i)), b(MVT_Z(i)),
-                               b(MVT_A(i)), b(MVT_C(i)), uint32_t(MVT_ATTR_A(i)),
-                               uint32_t(MVT_ATTR_B(i)), uint32_t(MVT_ATTR_C(i))});
-        return e;
-    };
+// The stock extents and the first height change follow the records as they are stored,
+// one by one, whatever wrote them (straight moves, chords, closing chords, helices,
+// subprograms), up to a full list: worked out again here from the list itself.
+TEST_F(Gcode, ExtentsAndFirstHeightChangeFollowTheStoredRecords) {
     // Arcs in every plane, by centre and by radius, helices, both modes, feeds and
     // spindle words between them; the numbers come from a fixed sequence.
     std::string melange = "G21 G17 G90 G1 F500\nM3 S12000\n";
@@ -800,8 +815,6 @@ TEST_F(Gcode, ArcsCutApartGiveTheSameConversion) {
         {"the list fills up", plein},
         {"first height change inside a helix", "G1 X1\nG2 X10 Y0 I5 J0 Z-1\nG1 Z-3\n"},
         {"first height change after arcs", "G2 X10 Y0 I5 J0\nG3 X0 Y0 I-5 J0\nG1 Z-2\n"},
-        {"extents started again between arcs",
-         "G2 X50 Y0 I25 J0\nXDEC12 YDEC-4\nG3 X0 Y0 I-25 J0\nXDEC0\nG2 X20 Y0 I10 J0\n"},
         {"arcs in a repeated subprogram",
          "%1\nG1 X5\nG77 H2 S3\nG1 Y2\nM30\n%2\nG91 G2 X10 Y0 I5 J0\nG1 Y1\nG3 X-10 Y0 I-5 "
          "J0 Z1\nXOFF\n"},
@@ -810,10 +823,19 @@ TEST_F(Gcode, ArcsCutApartGiveTheSameConversion) {
         {"an arc far beyond the stored range", "G1 X1e30\nG2 X0 Y0 I5 J0\nG1 Y1\n"},
     };
     for (const auto& [quoi, programme] : cas) {
-        const Etat en_ligne = etat(programme, false);
-        const Etat a_part = etat(programme, true);
-        EXPECT_GT(en_ligne.nombre, 0) << quoi;
-        EXPECT_TRUE(en_ligne == a_part) << quoi << ": " << en_ligne.nombre << " records, "
-                                        << a_part.nombre << " when cut apart";
+        convertir(programme);
+        ASSERT_GT(NB_MVT, 0) << quoi;
+        float x = 0, y = 0, max_x = 0, max_y = 0;
+        int32_t premier_z = 0;
+        for (int32_t i = 1; i <= NB_MVT; ++i) {
+            if (MVT_TYPE(i) == 0) x += MVT_X(i), y += MVT_Y(i);
+            max_x = std::max(max_x, x), max_y = std::max(max_y, y);
+            if (MVT_Z(i) != 0 && premier_z == 0) premier_z = i;
+        }
+        const double m = std::max(max_x, max_y);
+        const double marge = std::nearbyint(m > 100 ? std::nearbyint(0.1 * m) : 10.0);
+        EXPECT_EQ(MVT_DEC_Z, premier_z) << quoi;
+        EXPECT_EQ(ETENDUE_X, float(max_x + marge)) << quoi;
+        EXPECT_EQ(ETENDUE_Y, float(max_y + marge)) << quoi;
     }
 }

@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -38,7 +39,11 @@ public:
 
     // Whether nodes of `taille` bytes come from here: the first size asked is the one served.
     bool sert(std::size_t taille) {
-        if (Taille == 0) Taille = taille;
+        if (Taille == 0) {
+            Taille = taille;
+            const std::size_t plus = std::max<std::size_t>(1, OctetsParBlocMax / Taille);
+            Blocs.emplace(NoeudsParBloc * Taille, plus * Taille);
+        }
         return taille == Taille;
     }
     bool fournit(std::size_t taille) const { return taille == Taille; }
@@ -51,15 +56,9 @@ public:
             return l;
         }
         if (Reste == 0) {
-            if (Suivant == Blocs.size()) {
-                const std::size_t plus = std::max<std::size_t>(1, OctetsParBlocMax / Taille);
-                const std::size_t n =
-                    Blocs.empty() ? NoeudsParBloc : std::min(2 * Blocs.back().noeuds, plus);
-                Blocs.push_back({BlocMemoire(n * Taille), n});
-            }
-            Courant = Blocs[Suivant].memoire.octets();
-            Reste = Blocs[Suivant].noeuds;
-            ++Suivant;
+            const std::span<std::byte> bloc = Blocs->next();
+            Courant = bloc.data();
+            Reste = bloc.size() / Taille;
         }
         void* p = Courant;
         Courant += Taille;
@@ -70,7 +69,7 @@ public:
         if (--Vivants == 0) {
             Libres = nullptr;
             Reste = 0;
-            Suivant = 0;
+            Blocs->rewind();
             return;
         }
         Libres = new (p) Libre{Libres};
@@ -81,13 +80,8 @@ private:
     struct Libre {
         Libre* suivant;
     };
-    struct Bloc {
-        BlocMemoire memoire;
-        std::size_t noeuds;
-    };
     std::size_t Taille = 0;
-    std::vector<Bloc> Blocs;
-    std::size_t Suivant = 0;  // the next block to cut from
+    std::optional<suite::BlockArena> Blocs;  // once the size is known
     std::byte* Courant = nullptr;
     std::size_t Reste = 0, Vivants = 0;
     Libre* Libres = nullptr;

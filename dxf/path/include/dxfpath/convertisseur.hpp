@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <algorithm>
-#include <future>
 #include <utility>
 #include <new>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "dxf/dxf.hpp"
 #include "dxfpath/chemin.hpp"
 #include "dxfpath/contours.hpp"
+#include "suite/large_pages.hpp"
 
 // Pool of distinct vertices: a vertex equal in X, Y and Z (==) to one already
 // pooled gets that one's index. Indices follow the order of first arrival. An
@@ -38,7 +38,6 @@ private:
 class SuiteSommets {
 public:
     SuiteSommets() = default;
-    ~SuiteSommets();
     SuiteSommets(const SuiteSommets&) = delete;
     SuiteSommets& operator=(const SuiteSommets&) = delete;
 
@@ -64,9 +63,11 @@ public:
     void Parcourir(F&& f) const {
         size_t i = 0, debut = 0, couleur = 0;
         uint32_t c = 0;
-        for (const Bloc& bloc : Blocs) {
-            const float* k = bloc.Points;
-            for (const size_t fin = std::min(N, i + bloc.Nombre); i < fin; ++i, k += 3) {
+        for (size_t b = 0; b < Blocs.blocks(); ++b) {
+            const std::span<std::byte> bloc = Blocs.block(b);
+            const float* k = reinterpret_cast<const float*>(bloc.data());
+            const size_t nombre = bloc.size() / OctetsPoint;
+            for (const size_t fin = std::min(N, i + nombre); i < fin; ++i, k += 3) {
                 const bool premier = debut < Debuts.size() && Debuts[debut] == i;
                 if (premier) ++debut;
                 if (couleur < Couleurs.size() && Couleurs[couleur].first == i)
@@ -78,18 +79,16 @@ public:
 
 private:
     void nouveau_bloc();
-    struct Bloc {
-        float* Points;  // X, Y, Z of each point
-        size_t Nombre;
-    };
-    std::vector<Bloc> Blocs;
+    static constexpr size_t OctetsPoint = 3 * sizeof(float);
+    // Blocks double from 4096 points to 6 MB, those on huge pages where the system
+    // allows: touching new memory page by page cost more than the conversion itself on
+    // drawings of tens of millions of points.
+    suite::BlockArena Blocs{4096 * OctetsPoint, (size_t{1} << 19) * OctetsPoint};
     float* Ecriture = nullptr;  // next point's place in the last block
     size_t Libre = 0;           // places left in the last block
     size_t N = 0;
     std::vector<uint32_t> Debuts;                         // first point of each run
     std::vector<std::pair<uint32_t, uint32_t>> Couleurs;  // (first point, colour) of each change
-    std::future<void*> Suivant;                           // the next block, laid ahead
-    size_t OctetsSuivant = 0;
 };
 
 // One layer's geometry before output.
@@ -239,8 +238,7 @@ public:
     int64_t LimitePointsBlocs = PointsBlocsParDefaut;
     int64_t PointsBlocs = 0;        // produced so far by entities reached through INSERTs
     CheminGraphique ContoursTexte;  // glyph outlines of the TEXT being converted
-    // Texts per thread in a batch traced ahead of the walk.
-    static constexpr size_t TextesParFil = 512;
+    TraceTexte TraceCourante;       // and its points (their room kept from text to text)
 
     // Arc of the ARC rules (angles in degrees, in the object coordinate system of
     // `extrusion`, under the transform t), shared with bulged polyline segments.
@@ -269,25 +267,6 @@ private:
     void convertir_ellipse(const dxfEllipse& e, const dxfTransform& t, CCollecteurCalque& c);
     void terminer_polyligne_sans_sommets();
     void liberer_collecteurs();
-    void preparer_textes(const dxfDrawing& dessin);
-    void oublier_textes();
-
-    // The TEXTs of the ENTITIES section, in the walk's order, are traced ahead
-    // in batches on a few threads (their glyph work is most of a text-heavy
-    // drawing's conversion), the next batch while the walk places the chords
-    // of the current one.
-    struct LotTextes {
-        size_t Debut = 0, Fin = 0;  // texts [Debut, Fin) of the list
-        std::vector<TraceTexte> Traces;
-        std::vector<std::future<void>> Fils;  // the threads still tracing them
-    };
-    void lancer_lot(LotTextes& lot, size_t debut);
-    std::vector<const dxfText*> TextesEnAvance;
-    size_t TexteSuivant = 0;  // next of them the walk should meet
-    LotTextes Lots[2];
-    int LotCourant = 0;
-    std::vector<CheminGraphique> ContoursFils;  // one outline buffer per thread
-    TraceTexte TraceSeule;                      // a text met outside the batches
 
     // A POLYLINE read without group 66 has its VERTEX entities delivered after it
     // as entities of their own; they are gathered here and the POLYLINE is drawn

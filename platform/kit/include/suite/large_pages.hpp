@@ -1,20 +1,30 @@
-// Memory for large arrays filled from start to end, on huge pages where the system
-// offers them: a 4 KB page costs a fault on its first write, a huge page spares 511 of
-// them, but only where it lies whole, aligned, inside the mapping.
+// The suite's one memory helper for large arrays and blocks filled from start to end:
+// huge pages where the system offers them, and blocks that grow without ever moving
+// what they hold.
+//
+// A 4 KB page costs a fault on its first write; a huge page spares 511 of them, but only
+// where it lies whole, aligned, inside the mapping.
 #pragma once
 #include <cstddef>
 #include <new>
+#include <span>
+#include <utility>
+#include <vector>
 
 namespace suite {
 
 // Below this, memory comes from the usual allocator.
 inline constexpr std::size_t kLargePageBytes = std::size_t(2) << 20;
 
-// `bytes` of zeroed memory starting on a huge-page boundary, or the usual allocation for
-// small sizes (and always under the address sanitizer, which watches those). Throws
-// std::bad_alloc. Give it back with large_pages_free and the same size.
+// `bytes` of memory starting on a huge-page boundary, or the usual allocation for small
+// sizes (and always under the address sanitizer, which watches those); not cleared.
+// Throws std::bad_alloc. Give it back with large_pages_free and the same size.
 void* large_pages_allocate(std::size_t bytes);
 void large_pages_free(void* p, std::size_t bytes) noexcept;
+
+// Asks that the whole huge pages inside [p, p + bytes) be backed by huge pages where the
+// system can; nothing else changes.
+void advise_large_pages(void* p, std::size_t bytes) noexcept;
 
 template <class T>
 struct LargePageAllocator {
@@ -31,6 +41,66 @@ struct LargePageAllocator {
     bool operator==(const LargePageAllocator<U>&) const noexcept {
         return true;
     }
+};
+
+// One block from large_pages_allocate, given back when the block goes.
+class LargeBlock {
+public:
+    LargeBlock() = default;
+    explicit LargeBlock(std::size_t bytes)
+        : data_(static_cast<std::byte*>(large_pages_allocate(bytes))), size_(bytes) {}
+    ~LargeBlock() { large_pages_free(data_, size_); }
+    LargeBlock(LargeBlock&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    LargeBlock& operator=(LargeBlock&& other) noexcept {
+        if (this != &other) {
+            large_pages_free(data_, size_);
+            data_ = std::exchange(other.data_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+        }
+        return *this;
+    }
+    LargeBlock(const LargeBlock&) = delete;
+    LargeBlock& operator=(const LargeBlock&) = delete;
+
+    std::byte* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    std::byte* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+// Blocks handed out one after the other, each twice the size of the one before, from
+// `first` bytes up to `largest`; a block never moves while the arena lives. rewind()
+// hands out the same blocks again from the first (what they held is left there).
+class BlockArena {
+public:
+    BlockArena(std::size_t first, std::size_t largest)
+        : first_(first), largest_(largest < first ? first : largest) {}
+
+    // The next block, the caller's until the next rewind(). Throws std::bad_alloc.
+    std::span<std::byte> next() {
+        if (next_ == blocks_.size()) {
+            const std::size_t bytes =
+                blocks_.empty()
+                    ? first_
+                    : (blocks_.back().size() > largest_ / 2 ? largest_ : 2 * blocks_.back().size());
+            blocks_.emplace_back(bytes);
+        }
+        return block(next_++);
+    }
+    void rewind() { next_ = 0; }
+    // The blocks handed out so far, in their order.
+    std::size_t blocks() const { return next_; }
+    std::span<std::byte> block(std::size_t i) const {
+        return {blocks_[i].data(), blocks_[i].size()};
+    }
+
+private:
+    std::size_t first_, largest_;
+    std::vector<LargeBlock> blocks_;
+    std::size_t next_ = 0;  // the next block to hand out
 };
 
 }  // namespace suite

@@ -1,7 +1,6 @@
 // The G-code (ISO) converter: turns a program into the move list and the tool table.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "ombrix/etat_gcode.hpp"
 #include "ombrix/gcode_ligne.hpp"
@@ -21,19 +20,5 @@ void LIRE_BLOC_ISO(bool jauge, bool principal, float& x, float& y, float& z, int
 // Makes the opening of a job (ouvrir_programme) read every file that is not a UPA
 // file with this converter; the program binds it at start-up.
 void brancher_lecteur_iso();
-
-// Lets a caller use the move list while a program is still being converted (nothing
-// is told while they are unset).
-struct SuiviMouvementsIso {
-    // Between two lines: moves 1..n will not change any more.
-    std::function<void(int32_t n)> finis;
-    // Before the move list's arrays move in memory (true) and once they have (false);
-    // nothing may read them in between.
-    std::function<void(bool)> deplacement;
-    // Arcs cut on a thread of their own while the next lines are read. Only for a caller
-    // that shows nothing meanwhile: an arc's records are counted before they are stored.
-    bool arcs_a_part = false;
-};
-inline SuiviMouvementsIso suivi_mouvements_iso;
 
 }  // namespace ombrix

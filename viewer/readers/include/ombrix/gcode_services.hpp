@@ -12,24 +12,6 @@
 
 namespace ombrix {
 
-// One record at `index` (NB_MVT, already counted); the running values only matter in
-// the compass mode, which a G-code program never uses. False when the list is full.
-bool ajouter_mouvement_iso(int32_t index, int32_t type, float dx, float dy, float dz,
-                           int32_t attr_a, int32_t attr_b, int32_t bloc, float px, float py,
-                           float pz);
-// Room for straight moves (type 0) stored one after the other from index `premier` on,
-// as ajouter_mouvement_iso stores them: the nine arrays at that index and how many
-// records fit before the list has to grow (0 where that way does not apply). Valid
-// until the list changes.
-struct PlaceIso {
-    int32_t *type = nullptr, *attr_a = nullptr, *attr_b = nullptr, *attr_c = nullptr;
-    float *x = nullptr, *y = nullptr, *z = nullptr, *a = nullptr, *c = nullptr;
-    int64_t nombre = 0;
-};
-PlaceIso place_iso(int32_t premier);
-// Whether storing record `index` grows the list past its capacity, which moves its
-// arrays in memory.
-bool liste_deplacee_iso(int32_t index);
 // A tool given by its number (code 35).
 void ajouter_outil_iso(int32_t numero);
 // Forgets the previous tool, so that a new program's first tool adds a row.

@@ -1,21 +1,60 @@
 // The move list and the tool table that every reader fills (UPA text and binary
 // forms, G-code) and every view reads. The data live in ombrix/etat_lecteurs.hpp.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
+#include "ombrix/etat_core.hpp"
 #include "ombrix/etat_lecteurs.hpp"
 
 namespace ombrix {
 
-// Appends one move at `index` (the caller has just incremented NB_MVT and passes it).
+namespace detail {
+// Whether the nine arrays all hold index `i` (a growth that failed half-way may leave
+// some of them shorter than the others).
+inline bool mvt_stockable(int32_t index) {
+    const auto i = std::size_t(index);
+    return index >= 0 && i < MVT_TYPE.size() && i < MVT_ATTR_A.size() && i < MVT_ATTR_B.size() &&
+           i < MVT_ATTR_C.size() && i < MVT_X.size() && i < MVT_Y.size() && i < MVT_Z.size() &&
+           i < MVT_A.size() && i < MVT_C.size();
+}
+// The parts of AJOUTER_MVT that a usual move does not take, out of line.
+void agrandir_mvt(bool& continuer);
+void limites_polaires_mvt(int32_t& type, float& dX, float& dY, float& dZ, float& dA, float& posX,
+                          float& posY, float& valeur3, float& valeur4);
+}  // namespace detail
+
+// Appends one move at `index` (the caller has just incremented NB_MVT and passes it):
+// the only routine that stores a move, whatever reader or arc it comes from.
 // Grows the capacity by 2000 up to 1,000,000; when the list cannot grow it stores
 // nothing and clears `continuer`. Types 40 and 41 are stored as 0, and the caller's
 // `type` becomes 0 too. The running values posX, posY, valeur3, valeur4 go to
 // MAJ_LIMITES_MVT after the move, which may also rewrite type and dX..dA.
 // Never throws.
-void AJOUTER_MVT(int32_t index, bool& continuer, int32_t& type, float& dX, float& dY, float& dZ,
-                 float& dA, float dC, int32_t attrA, int32_t attrB, int32_t attrC, float& posX,
-                 float& posY, float& valeur3, float& valeur4);
+inline void AJOUTER_MVT(int32_t index, bool& continuer, int32_t& type, float& dX, float& dY,
+                        float& dZ, float& dA, float dC, int32_t attrA, int32_t attrB, int32_t attrC,
+                        float& posX, float& posY, float& valeur3, float& valeur4) {
+    if (index >= NB_MVT_MAX && continuer) [[unlikely]]
+        detail::agrandir_mvt(continuer);
+    if (index <= kMvtPlafond && continuer) {
+        if (type == 40 || type == 41) type = 0;
+        if (detail::mvt_stockable(index)) [[likely]] {
+            const auto i = std::size_t(index);
+            MVT_TYPE.raw()[i] = type;
+            MVT_X.raw()[i] = dX;
+            MVT_Y.raw()[i] = dY;
+            MVT_Z.raw()[i] = dZ;
+            MVT_A.raw()[i] = dA;
+            MVT_C.raw()[i] = dC;
+            MVT_ATTR_A.raw()[i] = attrA;
+            MVT_ATTR_B.raw()[i] = attrB;
+            MVT_ATTR_C.raw()[i] = attrC;
+        }
+    }
+    // MAJ_LIMITES_MVT changes nothing but the straight moves of a polar machine.
+    if (type == 0 && MODE_POLAIRE) [[unlikely]]
+        detail::limites_polaires_mvt(type, dX, dY, dZ, dA, posX, posY, valeur3, valeur4);
+}
 
 // The four running values the UPA readers hand to AJOUTER_MVT.
 struct PositionCourante {

@@ -1,0 +1,46 @@
+// Converts arbitrary bytes as a G-code program, as Ombrix opens one: the file is read
+// from a program folder of its own, the stock question answered with its default.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "ombrix/gcode.hpp"
+#include "ombrix/lecteurs.hpp"
+#include "suite/host.hpp"
+#include "suite/paths.hpp"
+
+namespace {
+
+struct Dossier {
+    std::filesystem::path chemin;
+    Dossier() {
+        char modele[] = "/tmp/fuzz_gcode_XXXXXX";
+        if (::mkdtemp(modele)) chemin = modele;
+        suite::set_program_dir(chemin);
+    }
+    ~Dossier() {
+        std::error_code ec;
+        std::filesystem::remove_all(chemin, ec);
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Dossier dossier;
+    static suite::SilentHost hote;
+    if (dossier.chemin.empty()) return 0;
+    const std::string fichier = (dossier.chemin / "programme.iso").string();
+    FILE* f = std::fopen(fichier.c_str(), "wb");
+    if (!f) return 0;
+    const bool ecrit = std::fwrite(data, 1, size, f) == size;
+    if (std::fclose(f) != 0 || !ecrit) return 0;
+    suite::ScopedHost portee(hote);
+    ombrix::FICHIER_ISO = fichier;
+    ombrix::LIRE_ISO();
+    return 0;
+}
