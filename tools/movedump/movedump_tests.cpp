@@ -4,16 +4,21 @@
 #include <cstdlib>
 #include <string>
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 struct Sortie {
     int code;
     std::string texte;
 };
-// `sortie` redirects stdout once stderr is in the captured text.
-Sortie lancer(const std::string& args, const std::string& sortie = "") {
-    std::string cmd = std::string(SUITE_BIN_DIR) + "/movedump " + args + " 2>&1 " + sortie;
+// `sortie` redirects stdout once stderr is in the captured text; `avant` comes before the
+// command (a time limit).
+Sortie lancer(const std::string& args, const std::string& sortie = "",
+              const std::string& avant = "") {
+    std::string cmd =
+        avant + std::string(SUITE_BIN_DIR) + "/movedump " + args + " 2>&1 " + sortie;
     FILE* p = popen(cmd.c_str(), "r");
     Sortie s{-1, {}};
     if (!p) return s;
@@ -38,6 +43,11 @@ Sortie lancer_programme(const std::string& texte) {
     }
     std::system(("rm -rf " + dossier).c_str());
     return s;
+}
+
+// movedump on `fichier` from `dossier`, ended after 20 s (exit code 124) if it hangs.
+Sortie lancer_limite(const std::string& dossier, const std::string& fichier) {
+    return lancer("--program-dir " + dossier + " " + fichier, "", "timeout 20 ");
 }
 
 // While it lives, this process (and so the movedump it starts) may use one CPU only.
@@ -89,6 +99,29 @@ TEST(ReadersMovedump, FailsWithAMessage) {
     Sortie v = lancer(std::string(READERS_TESTDATA) + "/vide.upa");
     EXPECT_EQ(v.code, 0);
     EXPECT_NE(v.texte.find("mouvements 2 lus 2"), std::string::npos);
+}
+
+// A FIFO nobody writes and a device that never ends are refused at once, as a job or as a
+// G-code program (a hang shows as the time limit's exit code).
+TEST(ReadersMovedump, RefusesWhatIsNotARegularFile) {
+    char modele[] = "/tmp/movedump_fifo_XXXXXX";
+    ASSERT_TRUE(mkdtemp(modele));
+    const std::string dossier = modele;
+    for (const std::string nom : {"job.upa", "prog.nc"}) {
+        const std::string fifo = dossier + "/" + nom;
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        Sortie s = lancer_limite(dossier, fifo);
+        EXPECT_NE(s.code, 0) << nom;
+        EXPECT_NE(s.code, 124) << nom << " hung";
+    }
+    for (const std::string lien : {"zero.upa", "zero.nc"}) {
+        const std::string chemin = dossier + "/" + lien;
+        ASSERT_EQ(symlink("/dev/zero", chemin.c_str()), 0);
+        Sortie s = lancer_limite(dossier, chemin);
+        EXPECT_NE(s.code, 0) << lien;
+        EXPECT_NE(s.code, 124) << lien << " ran away";
+    }
+    std::system(("rm -rf " + dossier).c_str());
 }
 
 TEST(ReadersMovedump, DumpsAGcodeProgram) {

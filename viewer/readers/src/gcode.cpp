@@ -42,10 +42,11 @@ constexpr int kErreurAutre = 5;
 class FichierIso {
 public:
     static std::shared_ptr<const FichierIso> ouvrir(const std::filesystem::path& chemin) {
-        const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+        // Regular files only: a FIFO would block the open, a device never ends.
+        const int fd = suite::open_regular(chemin);
         if (fd < 0) return nullptr;
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (::fstat(fd, &st) != 0) {
             ::close(fd);
             return nullptr;
         }

@@ -1,6 +1,6 @@
 // Opening a machining job: form detection, per-file reset, what depends on the job.
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <string>
 
 #include "lecture_commune.hpp"
@@ -17,6 +17,7 @@
 #include "suite/guard.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
+#include "suite/textfile.hpp"
 
 namespace fs = std::filesystem;
 
@@ -99,10 +100,11 @@ void OUVRIR_USINAGE(int16_t, int16_t lireHauteur, int16_t) {
         PLAGE_AFFICHAGE(0) = 0;
         PLAGE_AFFICHAGE(1) = 1000;
         std::string debut;
-        {
-            std::ifstream in(FICHIER_TRAVAIL, std::ios::binary);
+        // Regular files only: a FIFO would block the open.
+        if (std::FILE* in = suite::fopen_regular(FICHIER_TRAVAIL)) {
             char buf[35];
-            if (in && in.read(buf, sizeof buf)) debut.assign(buf, sizeof buf);
+            if (std::fread(buf, 1, sizeof buf, in) == sizeof buf) debut.assign(buf, sizeof buf);
+            std::fclose(in);
         }
         OPTION_GRAVURE = 0;
         ZAXEA_ACTIF = 0;
