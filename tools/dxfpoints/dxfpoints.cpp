@@ -98,20 +98,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dxfpoints: bad precision: %s\n", argv[2]);
         return 2;
     }
-    FILE* f = std::fopen(argv[1], "rb");
-    if (!f) {
-        std::fprintf(stderr, "Erreur d'ouverture fichier\n");
-        return 1;
-    }
+    // The reader opens regular files only: a FIFO or a device is refused at once.
     dxfReader lecteur;
-    if (!lecteur.Attacher(f)) {
-        std::fclose(f);
-        std::fprintf(stderr, "Erreur de lecture fichier\n");
+    if (!lecteur.Ouvrir(argv[1])) {
+        std::fprintf(stderr, "Erreur d'ouverture fichier\n");
         return 1;
     }
     dxfDrawing dessin;
     const bool lu = dessin.Lire(lecteur);
-    std::fclose(f);
     if (!lu) {
         std::fprintf(stderr, "Erreur de lecture dxf\n");
         return 1;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -99,6 +102,19 @@ TEST(DxfPoints, UnreadableFilesExitNonZeroWithTheReadersMessage) {
     const Resultat absent = Lancer(std::string(SUITE_TESTDATA) + "/absent.dxf 0.1");
     EXPECT_EQ(absent.code, 1);
     EXPECT_NE(absent.sortie.find("Erreur d'ouverture fichier"), std::string::npos);
+
+    // Neither a FIFO nobody writes nor a device that never ends is read.
+    char dossier[] = "/tmp/dxfpoints_fifo_XXXXXX";
+    ASSERT_TRUE(mkdtemp(dossier));
+    const std::string fifo = std::string(dossier) + "/dessin.dxf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& chemin : {fifo, std::string("/dev/zero")}) {
+        const Resultat r = Lancer(chemin + " 0.1");
+        EXPECT_EQ(r.code, 1) << chemin;
+        EXPECT_NE(r.sortie.find("Erreur d'ouverture fichier"), std::string::npos) << chemin;
+    }
+    unlink(fifo.c_str());
+    rmdir(dossier);
 
     EXPECT_EQ(Lancer(std::string(SUITE_TESTDATA) + "/pieces.dxf x").code, 2);
     EXPECT_EQ(Lancer("").code, 2);
