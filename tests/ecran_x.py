@@ -64,8 +64,46 @@ def _xlib():
         x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x.XSetErrorHandler.argtypes = [ctypes.c_void_p]
         x.XSetErrorHandler(ctypes.cast(_SANS_ERREUR, ctypes.c_void_p))
+        x.XGetImage.restype = ctypes.c_void_p
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XDestroyImage.argtypes = [ctypes.c_void_p]
         _x11 = x
     return _x11
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int)]
+
+
+_ecran_courant = None
+
+
+def pixels(w, x, y, larg, haut):
+    """The pixels of a rectangle of window w on $DISPLAY (a 24-bit screen, 32 bits a pixel) as
+    rows of (r, g, b); [] when the window cannot be read."""
+    global _ecran_courant
+    x11 = _xlib()
+    if _ecran_courant is None:
+        _ecran_courant = x11.XOpenDisplay(None)
+        if not _ecran_courant:
+            _ecran_courant = None
+            return []
+    p = x11.XGetImage(_ecran_courant, w, x, y, larg, haut, 0xFFFFFFFF, 2)  # ZPixmap
+    if not p:
+        return []
+    im = ctypes.cast(p, ctypes.POINTER(_XImage)).contents
+    brut = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+    hauteur, largeur, ligne_octets = im.height, im.width, im.bytes_per_line
+    x11.XDestroyImage(p)
+    return [[(brut[b + 4 * c + 2], brut[b + 4 * c + 1], brut[b + 4 * c])
+             for c in range(largeur)]
+            for b in (l * ligne_octets for l in range(hauteur))]
 
 
 class _ClientMessage(ctypes.Structure):

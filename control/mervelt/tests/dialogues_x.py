@@ -9,14 +9,17 @@ dark text; a click on "A cliquet" swaps them; a click on "Ok" hands the ratchet 
 the host. Vectorisation dialog: the "Ouvrir" button shows its caption; a click on
 "Vectoriser" closes it. Prints what it saw; exit 0 when all holds.
 """
-import ctypes
-import ctypes.util
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+
+# The suite's X helpers live at the top of the tree.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "tests"))
+import ecran_x  # noqa: E402
 
 hote, langue = sys.argv[1], sys.argv[2]
 fautes = []
@@ -31,40 +34,17 @@ if not shutil.which("xdotool"):
     print("xdotool is missing: ./do deps installs it")
     sys.exit(1)
 
-x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XGetImage.restype = ctypes.c_void_p
-x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-ecran = x11.XOpenDisplay(None)
-if not ecran:
-    print("no X display: run under xvfb-run")
-    sys.exit(1)
-
-
-class XImage(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
-                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
-                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
-                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
-
 
 def xdo(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.strip()
 
 
 def le_plus_sombre(w, x, y, larg, haut):
-    """The darkest grey level inside a rectangle of the window (a 24-bit screen)."""
-    p = x11.XGetImage(ecran, w, x, y, larg, haut, 0xFFFFFFFF, 2)  # ZPixmap
-    if not p:
+    """The darkest grey level inside a rectangle of the window."""
+    image = ecran_x.pixels(w, x, y, larg, haut)
+    if not image:
         return None
-    im = ctypes.cast(p, ctypes.POINTER(XImage)).contents
-    brut = ctypes.string_at(im.data, im.bytes_per_line * im.height)
-    return min((brut[l * im.bytes_per_line + 4 * c] + brut[l * im.bytes_per_line + 4 * c + 1] +
-                brut[l * im.bytes_per_line + 4 * c + 2]) // 3
-               for l in range(im.height) for c in range(im.width))
+    return min((r + g + b) // 3 for ligne in image for (r, g, b) in ligne)
 
 
 def texte(w, rect):

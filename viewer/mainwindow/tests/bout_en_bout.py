@@ -35,6 +35,11 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xdnd  # noqa: E402
 
+# The suite's X helpers live at the top of the tree.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "tests"))
+import ecran_x  # noqa: E402
+
 ombrix, echantillon, autre_upa, langue = sys.argv[1:5]
 fautes = []
 REGLAGES = os.path.join("PILOTES", "SET", "PARLO.SET")
@@ -58,10 +63,6 @@ x11.XInternAtom.restype = ctypes.c_ulong
 x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
 x11.XFlush.argtypes = [ctypes.c_void_p]
-x11.XGetImage.restype = ctypes.c_void_p
-x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-x11.XDestroyImage.argtypes = [ctypes.c_void_p]
 x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
 GESTIONNAIRE = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
 x11.XSetErrorHandler(ctypes.cast(GESTIONNAIRE, ctypes.c_void_p))
@@ -69,14 +70,6 @@ ecran = x11.XOpenDisplay(None)
 if not ecran:
     print("no X display: run under xvfb-run")
     sys.exit(1)
-
-
-class XImage(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
-                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
-                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
-                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
 
 
 class ClientMessage(ctypes.Structure):
@@ -98,20 +91,8 @@ def fermer_fenetre(w):
 
 
 def pixels(w, larg, haut):
-    """The window's pixels as (r, g, b) rows (a 24-bit screen, 32 bits a pixel)."""
-    p = x11.XGetImage(ecran, w, 0, 0, larg, haut, 0xFFFFFFFF, 2)  # ZPixmap
-    if not p:
-        return []
-    im = ctypes.cast(p, ctypes.POINTER(XImage)).contents
-    brut = ctypes.string_at(im.data, im.bytes_per_line * im.height)
-    hauteur, largeur, ligne_octets = im.height, im.width, im.bytes_per_line
-    x11.XDestroyImage(p)
-    lignes = []
-    for y in range(hauteur):
-        base = y * ligne_octets
-        lignes.append([(brut[base + 4 * x + 2], brut[base + 4 * x + 1], brut[base + 4 * x])
-                       for x in range(largeur)])
-    return lignes
+    """The window's pixels as (r, g, b) rows."""
+    return ecran_x.pixels(w, 0, 0, larg, haut)
 
 
 def xdo(*args):
