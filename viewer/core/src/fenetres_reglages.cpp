@@ -308,7 +308,7 @@ std::unique_ptr<Form> faire_lptav() {
     f->add<CommandButton>("quitter").set_caption("&Poursuivre");
     f->add<CommandButton>("annuler").set_caption("&Annuler");
     Form& F = *f;
-    F.array("SELAX").on.click = [](int k) { AXE_SELECTIONNE = int16_t(k); };
+    F.array("SELAX").on.click = [](int k) { AXE_CHOISI = int16_t(k); };
     F.check("OPT_IL").on.click = [&F] {
         bool on = F.check("OPT_IL").checked();
         F.text("param", 13).set_enabled(on);

@@ -253,7 +253,7 @@ void deriver(int16_t niveau_avant) {
     });
     suite::step(LIRE_INI_UNITE);
     suite::step([&] {
-        int16_t k = AXE_SELECTIONNE;
+        int16_t k = AXE_CHOISI;
         suite::step([&] { c.cliquer("lptav", "SELAX", (k + 1) % 6); });
         c.cliquer("lptav", "SELAX", k);
     });

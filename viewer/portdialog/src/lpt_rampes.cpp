@@ -25,7 +25,7 @@ bool bas(Form& f, int k) {
 }
 
 void clic_axe(Form& f, int i) {
-    AXE_SELECTIONNE = int16_t(i);
+    AXE_CHOISI = int16_t(i);
     if (i < 0 || i > 5) return;
     if (bas(f, i)) {
         // A ramp not set yet (0 on a first start) leaves the slider where it is, as the
@@ -109,7 +109,7 @@ void acceleration(Form& f) {
             if (coupler && k == 2) poser(1);
         });
     }
-    ACCELERATION_INTERFACE = float(a) * 600.0f;
+    ACCELERATION_COURANTE = float(a) * 600.0f;
 }
 
 void copier_rampe(int de, int vers) {
@@ -159,7 +159,7 @@ void installer_rampes(Form& f) {
     };
     f.check("OPT_COUPLER").on.click = [&f] {
         if (!f.check("OPT_COUPLER").checked()) return;
-        if (AXE_SELECTIONNE == 2) copier_rampe(2, 1);
+        if (AXE_CHOISI == 2) copier_rampe(2, 1);
         copier_rampe(1, 2);
     };
     f.check("OPT_G_PARAB").on.click = [] { pas(RAFRAICHIR_LPT); };

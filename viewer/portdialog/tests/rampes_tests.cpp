@@ -63,7 +63,7 @@ TEST_F(PortDialog, AccelerationSliderAndCoupling) {
     EXPECT_EQ(ACCELERATION_RAMPE[1], 4200);
     EXPECT_EQ(ACCELERATION_RAMPE[2], 4200) << "coupled Y";
     EXPECT_EQ(POSITION_ACCELERATION[2], 7);
-    EXPECT_FLOAT_EQ(ACCELERATION_INTERFACE, 4200);
+    EXPECT_FLOAT_EQ(ACCELERATION_COURANTE, 4200);
     VITESSE_MAXI = 1000;
     L().slider("vite").set_value(100);
     EXPECT_EQ(VITESSE_RAMPE[2], 800);
@@ -72,11 +72,11 @@ TEST_F(PortDialog, AccelerationSliderAndCoupling) {
     L().check("OPT_COUPLER").set_checked(false);
     VITESSE_RAMPE[2] = 5;
     POSITION_VITESSE[2] = 7;
-    AXE_SELECTIONNE = 2;
+    AXE_CHOISI = 2;
     L().check("OPT_COUPLER").set_checked(true);
     EXPECT_EQ(VITESSE_RAMPE[1], 5) << "the selected Y wins";
     EXPECT_EQ(POSITION_VITESSE[1], 7);
-    AXE_SELECTIONNE = 1;
+    AXE_CHOISI = 1;
     VITESSE_RAMPE[1] = 9;
     L().check("OPT_COUPLER").set_checked(false);
     L().check("OPT_COUPLER").set_checked(true);
@@ -118,7 +118,7 @@ TEST_F(PortDialog, SelectingARampAxisLoadsItsPositions) {
     VITESSE_MAXI = 500;
     axes_bas({});
     L().button("SELAX", 3).user_click();
-    EXPECT_EQ(AXE_SELECTIONNE, 3);
+    EXPECT_EQ(AXE_CHOISI, 3);
     EXPECT_EQ(L().slider("vite").value(), 40);
     EXPECT_EQ(L().slider("acce").value(), 4);
     EXPECT_EQ(L().button("SELAX", 0).fore_color(), couleurs_lpt::Gris);
@@ -142,7 +142,7 @@ TEST_F(PortDialog, RampPictureSpansOneAndAHalfTimesTheMaximumByPixels) {
     auto& p = L().picture("ima2");
     p.move(0, 0, 15 * 120, 15 * 240);  // 120 x 240 pixels
     VITESSE_MAXI = 3000;
-    AXE_SELECTIONNE = 2;
+    AXE_CHOISI = 2;
     VITESSE_RAMPE[2] = 5000;
     ECHELLE_RAMPE();
     EXPECT_NEAR(p.to_px_y(0), 240, 1e-6) << "speed 0 on the bottom edge";

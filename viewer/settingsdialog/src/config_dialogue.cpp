@@ -585,7 +585,7 @@ float empreinte() {
         return r;
     };
     return float(COULEUR_SURFACE_USINEE + COULEUR_MARTYR + COULEUR_FILAIRE_3D + COULEUR_BRUT_2D +
-                 COULEUR_SURFACE_BRUTE + COULEUR_FILAIRE_2D) +
+                 COULEUR_SURFACE_NON_USINEE + COULEUR_FILAIRE_2D) +
            v(41) + v(42) + v(43);
 }
 
@@ -603,9 +603,9 @@ void activer_dialogue(Form& f) {
     etape([&] { f.control("eticu").set_caption(UNITE_AVANCE); });
     etape(RAFRAICHIR_CONFIG);
     for (int k = 0; k <= 7; ++k) etape([&] { f.option("pos_mag", k).set_value(false); });
-    etape([&] { f.option("pos_mag", COTE_MAGASIN).set_value(true); });
+    etape([&] { f.option("pos_mag", POSITION_PCO).set_value(true); });
     etape(PASSER_EVENEMENTS);
-    DEMANDE_REDESSIN = 0;
+    MARQUE_REDESSIN = 0;
     switch (COULEUR_FILAIRE_2D) {
         case 3:
         case 9:
@@ -618,7 +618,7 @@ void activer_dialogue(Form& f) {
     }
     const int32_t* indices[] = {&COULEUR_FILAIRE_2D,     &COULEUR_BRUT_2D,
                                 &COULEUR_FILAIRE_3D,     &COULEUR_MARTYR,
-                                &COULEUR_SURFACE_USINEE, &COULEUR_SURFACE_BRUTE};
+                                &COULEUR_SURFACE_USINEE, &COULEUR_SURFACE_NON_USINEE};
     for (int k = 7; k <= 12; ++k)
         etape([&] {
             f.button("bt_fond", k)

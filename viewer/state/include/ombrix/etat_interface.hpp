@@ -36,18 +36,9 @@ inline auto& REVOL_CINEMATIQUE = etat_interface.REVOL_CINEMATIQUE;
 inline auto& VITESSE_C = etat_interface.VITESSE_C;
 
 // The dialog's names for values the settings record holds.
-inline int32_t& VITESSE_X = VITESSE_MAXI_X;
-inline int32_t& VITESSE_Y = VITESSE_MAXI_Y;
-inline int32_t& VITESSE_Z = VITESSE_MAXI_Z;
-inline int32_t& VITESSE_A = VITESSE_MAXI_A;
 inline std::array<int32_t, 6>& VITESSE_RAMPE = VITESSE_AXE;
 inline std::array<int32_t, 6>& POSITION_VITESSE = CURSEUR_VITESSE_AXE;
 inline std::array<int32_t, 6>& ACCELERATION_RAMPE = ACCEL_AXE;
 inline std::array<int32_t, 6>& POSITION_ACCELERATION = CURSEUR_ACCEL_AXE;
-inline float& ACCELERATION_INTERFACE = ACCELERATION_COURANTE;
-inline int32_t& PORT_INTERFACE = TYPE_PORT;
-inline float& LPT_P9 = INTERFACE_P9;
-// Set while the interpreter runs "LPT" or "SET"; only the end of "SET" clears it.
-inline int16_t& COMMANDE_REGLAGES_ACTIVE = DIALOGUE_OUVERT;
 
 }  // namespace ombrix
