@@ -32,6 +32,8 @@ protected:
         ReglagesTest::SetUp();
         lier_reglages();
         charger_fenetres_reglages();
+        static DialoguesFormes dialogues;
+        lier(dialogues);
         prev_ = set_modal_host(&modal_);
     }
     void TearDown() override {

@@ -269,7 +269,7 @@ void ok(Form& f) {
     pas(CALCUL_FACTEURS_AXES);
     pas([&] { TEMPO_MAGASIN = suite::to_single(NUM(f.text("param", 24).text())); });
     pas([&] { INTERFACE_P9 = suite::to_single(double(FACTEUR_UNITE) * NUM(f.text("param", 9).text())); });
-    pas(appliquer_brut);
+    pas([] { etape_brut().appliquer_brut(); });
     RETOUR_DIALOGUE = "ok";
     f.hide();
 }

@@ -9,6 +9,7 @@
 #include "ombrix/palette.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/reglages.hpp"
+#include "ombrix/voisins.hpp"
 #include "suite/numbers.hpp"
 
 namespace ombrix::config {
@@ -144,8 +145,7 @@ void EDITER_COULEUR(int n) {
     RETOUR_PALETTE = -1;
     // The editor takes the button's index as its tag, "0" to "12".
     etape([&] {
-        // The stock dialogs' palette editor binds this hook (lier_palette_editeur).
-        if (voisinage().editer_palette) voisinage().editer_palette(int16_t(n));
+        voisinage().editer_palette(int16_t(n));
     });
     etape([&] { poser_couleur(n, Color(uint32_t(COULEUR_EDITEE))); });
     etape([] { COULEUR_FOND_VUES = int32_t(couleur_de(4)); });
@@ -218,10 +218,7 @@ void installer_couleurs_polices(Form& f) {
     f.button("POLIC").on.click = [] { clic_polic(); };
     f.button("MATRIX").on.mouse_down = [](int16_t, int16_t, float, float) {
         etape([] {
-            if (voisinage().load_images)
-                voisinage().load_images();
-            else if (autour().load_images)
-                autour().load_images();
+            fenetre().load_images();
         });
     };
     f.control("SSPanel").on.click = [] { CLIC_BTFT("BTFT"); };

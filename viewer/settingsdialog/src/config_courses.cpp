@@ -160,7 +160,7 @@ void SET_COURSES_LIMITES() {
     if (VITESSE_PENETRATION < VITESSE_LIMITE) VITESSE_PENETRATION = plancher();
     // 13.
     BORNER_VITESSE();
-    appliquer_brut();
+    etape_brut().appliquer_brut();
     // 14. A very low clearance is worth a word.
     if (Z_DEGAGEMENT <= 1.2f && !L && !C)
         suite::host().message_box("Z DEG très faible !!! (" +

@@ -21,10 +21,13 @@ using namespace suite::forms;
 
 namespace {
 
-Voisinage& voisins_config() {
-    static Voisinage v;
-    return v;
-}
+class VoisinageSeul : public Voisinage {
+public:
+    void editer_palette(int16_t) override {}
+    void montrer_texte(const std::string& chemin) override { montrer_texte_defaut(chemin); }
+};
+VoisinageSeul g_seul;
+Voisinage* g_voisinage = &g_seul;
 
 // Text n of the catalogue followed by a fixed suffix.
 std::string txt(int n, const char* suite_texte = "") { return TXT(n) + suite_texte; }
@@ -653,10 +656,11 @@ std::string texte(const char* nom, int i) {
 }
 void choisir(const char* nom, int i) { F().option(nom, i).set_value(true); }
 
-Voisinage& voisinage() { return voisins_config(); }
-void reset_voisinage() { voisins_config() = {}; }
+Voisinage& voisinage() { return *g_voisinage; }
+void reset_voisinage() { g_voisinage = &g_seul; }
 
-void installer_dialogue_config() {
+void installer_dialogue_config(Voisinage& v) {
+    g_voisinage = &v;
     Form& f = fenetres::Config();
     // The tab control is ours: a form that has it is installed already.
     if (f.find("Tab1")) return;

@@ -26,6 +26,23 @@ namespace ombrix::config {
 
 using namespace suite::forms;
 
+// Starts the text viewer on a file, detached: the grandchild runs it, the child ends at
+// once and is reaped here, so no zombie is left behind.
+void montrer_texte_defaut(const std::string& chemin) {
+    const char* prog = std::getenv("OMBRIX_TEXT_VIEWER");
+    std::string programme = prog && *prog ? prog : "xdg-open";
+    pid_t enfant = fork();
+    if (enfant < 0) return;
+    if (enfant == 0) {
+        pid_t p = 0;
+        char* argv[] = {programme.data(), const_cast<char*>(chemin.c_str()), nullptr};
+        posix_spawnp(&p, programme.c_str(), nullptr, nullptr, argv, environ);
+        _exit(0);
+    }
+    int etat = 0;
+    waitpid(enfant, &etat, 0);
+}
+
 namespace {
 
 void etape(const std::function<void()>& f,
@@ -43,22 +60,6 @@ void ouvrir_debug() {
     g_debug = std::fopen(chemin_fichier_debug().c_str(), "wb");
 }
 
-// Starts the text viewer on a file, detached: the grandchild runs it, the child ends at
-// once and is reaped here, so no zombie is left behind.
-void montrer_texte_defaut(const std::string& chemin) {
-    const char* prog = std::getenv("OMBRIX_TEXT_VIEWER");
-    std::string programme = prog && *prog ? prog : "xdg-open";
-    pid_t enfant = fork();
-    if (enfant < 0) return;
-    if (enfant == 0) {
-        pid_t p = 0;
-        char* argv[] = {programme.data(), const_cast<char*>(chemin.c_str()), nullptr};
-        posix_spawnp(&p, programme.c_str(), nullptr, nullptr, argv, environ);
-        _exit(0);
-    }
-    int etat = 0;
-    waitpid(enfant, &etat, 0);
-}
 
 // --- View buttons ---------------------------------------------------------------------------
 
@@ -144,17 +145,14 @@ void clic_opt(int i) {
         } else {
             fermer_fichier_debug();
             etape([] {
-                if (voisinage().montrer_texte)
-                    voisinage().montrer_texte(chemin_fichier_debug());
-                else
-                    montrer_texte_defaut(chemin_fichier_debug());
+                voisinage().montrer_texte(chemin_fichier_debug());
             });
         }
     }
     etape(RAFRAICHIR_CONFIG);
     if ((i == 1 || i == 2 || i == 4) && DIALOGUE_OUVERT) MARQUE_REDESSIN = -1;
     if (i == 44 || i == 60) REDESSIN_CONFIG = -1;
-    if (i == 65 && !DEMARRAGE) etape(varip_ena);
+    if (i == 65 && !DEMARRAGE) etape([] { fenetre().varip_ena(); });
     if (i == 66) VUE_2D_COTE_A_COTE = vb(v);
     if (i == 8)
         etape([&] {
@@ -168,10 +166,7 @@ void clic_opt(int i) {
     etape([] { activer("OPT", 74, coche("OPT", 6)); });
     if (i == 91 && !DEMARRAGE)
         etape([] {
-            if (voisinage().load_images)
-                voisinage().load_images();
-            else if (autour().load_images)
-                autour().load_images();
+            fenetre().load_images();
         });
     (void)f;
 }

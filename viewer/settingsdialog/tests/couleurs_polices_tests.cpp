@@ -28,7 +28,7 @@ class Couleurs : public ConfigTest {
 protected:
     // The palette editor answers `couleur` for every button it is opened on.
     void editeur(int32_t couleur) {
-        config::voisinage().editer_palette = [this, couleur](int16_t n) {
+        voisinage_.sur_editer_palette = [this, couleur](int16_t n) {
             ouvertures.push_back(n);
             EXPECT_EQ(RETOUR_PALETTE, -1);
             COULEUR_EDITEE = couleur;
@@ -201,7 +201,7 @@ TEST_F(Fontes, LetteringFontSizeHeldBetween8And16) {
 
 TEST_F(Fontes, MatrixAsksTheMainWindowForItsImages) {
     int n = 0;
-    config::voisinage().load_images = [&] { ++n; };
+    ombrix::test::voisins_factices().sur_load_images = [&] { ++n; };
     C().button("MATRIX").user_mouse_down(1, 0, 0, 0);
     EXPECT_EQ(n, 1);
 }

@@ -163,7 +163,7 @@ TEST_F(Courses, LowClearanceWarning) {
     };
     for (Cas k : {Cas{1.2f, true}, Cas{1.25f, false}}) {
         host_.log.clear();
-        voisins().appliquer_brut = [&] { Z_DEGAGEMENT = k.z; };
+        ombrix::test::voisins_factices().sur_appliquer_brut = [&] { Z_DEGAGEMENT = k.z; };
         SET_COURSES_LIMITES();
         auto m = host_.messages();
         EXPECT_EQ(!m.empty(), k.message) << k.z;

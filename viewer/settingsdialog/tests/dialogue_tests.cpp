@@ -113,7 +113,7 @@ TEST_F(ConfigTest, MagazineSideOutsideItsRangeLeavesNoneSelected) {
 TEST_F(ConfigTest, ReturningFromThePaletteEditorDoesNotActivateAgain) {
     C().show();
     const float empreinte = EMPREINTE_AFFICHAGE;
-    config::voisinage().editer_palette = [](int16_t) {
+    voisinage_.sur_editer_palette = [](int16_t) {
         COULEUR_EDITEE = 0x0000FF;
         // The editor closes: the dialog becomes the active form again.
         activate(fenetres::Pres());
@@ -221,7 +221,7 @@ TEST_F(ConfigTest, ClampedApproachLinesAreWrittenClamped) {
 
 TEST_F(ConfigTest, ATravelOf333EndsTheProgramBeforeTheDialogShows) {
     int fin = 0;
-    voisins().fin_immediate = [&] { ++fin; };
+    ombrix::test::voisins_factices().sur_fin_immediate = [&] { ++fin; };
     VALEUR_333 = 333;
     modal_.scripts.push_back([](Form& f) {
         f.text("param", 5).set_text("333");

@@ -146,8 +146,8 @@ TEST_F(Options, RedrawRequestsOnlyWhileTheSettingsAreOpen) {
 
 TEST_F(Options, MainWindowCallsWaitForTheEndOfStartUp) {
     int varip = 0, images = 0;
-    voisins().varip_ena = [&] { ++varip; };
-    config::voisinage().load_images = [&] { ++images; };
+    ombrix::test::voisins_factices().sur_varip_ena = [&] { ++varip; };
+    ombrix::test::voisins_factices().sur_load_images = [&] { ++images; };
     DEMARRAGE = -1;
     C().check("OPT", 65).set_checked(true);
     C().check("OPT", 91).set_checked(true);
@@ -161,7 +161,7 @@ TEST_F(Options, MainWindowCallsWaitForTheEndOfStartUp) {
 
 TEST_F(Options, DebugTraceFile) {
     std::vector<std::string> montres;
-    config::voisinage().montrer_texte = [&](const std::string& p) { montres.push_back(p); };
+    voisinage_.sur_montrer_texte = [&](const std::string& p) { montres.push_back(p); };
     const std::string chemin = config::chemin_fichier_debug();
     ASSERT_TRUE(suite::write_text_lines(chemin, {"ancien"}));
     C().check("OPT", 83).set_checked(true);

@@ -358,10 +358,9 @@ void installer_dialogue_brut(Form& f) {
     installer_grille(f);
 }
 
-void lier_dialogue_brut() {
-    installer_dialogue_brut(fenetres::Brut());
-    autour().eneb = ENEB;
-}
+void lier_dialogue_brut() { installer_dialogue_brut(fenetres::Brut()); }
+
+void DialoguesAvecBrut::eneb() { ENEB(); }
 
 bool saisie_en_cours() { return g_etat.saisie_en_cours; }
 
