@@ -98,7 +98,7 @@ TEST_F(RenderFrame, OrthographicScaleFollowsTheDistance) {
 
 TEST_F(RenderFrame, TableShiftFollowsTheMachineKind) {
     MODE_MACHINE = -1;
-    DECALAGE_OM_X = 10.5f, DECALAGE_OM_Y = -7;
+    DEC_OP_X = 10.5f, DEC_OP_Y = -7;
     EXPECT_EQ(decalage_table().p, 0);
     set("OPT", 42, -1);  // a gantry on Y alone shifts nothing
     EXPECT_EQ(decalage_table().p + decalage_table().q, 0);
@@ -108,9 +108,9 @@ TEST_F(RenderFrame, TableShiftFollowsTheMachineKind) {
     set("OPT", 43, -1);  // cross tables: both, halves to even
     EXPECT_EQ(decalage_table().p, -10);
     EXPECT_EQ(decalage_table().q, 7);
-    MODE_AXZ = -1;
+    MODE_POLAIRE = -1;
     EXPECT_EQ(decalage_table().p, 0);
-    MODE_AXZ = 0, MODE_MACHINE = 0;
+    MODE_POLAIRE = 0, MODE_MACHINE = 0;
     EXPECT_EQ(decalage_table().q, 0);
 }
 
