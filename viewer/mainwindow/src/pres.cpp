@@ -386,7 +386,7 @@ void INIT_1() {
     } else {
         pas([] { VUE_TOUR(true); });
         ETENDUE_X = VALEUR_333 / 2;
-        ETENDUE_Y = COURSE_Y_PLUS / 2;
+        ETENDUE_Y = COURSE_Y / 2;
         ETENDUE_Z = 20;
     }
 

@@ -129,7 +129,7 @@ void ECHELLE_RAMPE() {
         p.set_scale_height(-1.2 * VITESSE_MAXI);
     });
     pas([] {
-        auto& v = VITESSE_RAMPE.at(std::size_t(AXE_CHOISI));
+        auto& v = VITESSE_AXE.at(std::size_t(AXE_CHOISI));
         if (VITESSE_MAXI < float(v)) v = suite::to_int32(VITESSE_MAXI);
     });
 }

@@ -160,17 +160,17 @@ TEST_F(PortDialog, SettingsRoundTripThroughTheDialog) {
     liste("in_pin", 15).set_list_index(10);
     liste("out_pin", 7).set_list_index(11);
     liste("listf").set_list_index(33);
-    POSITION_VITESSE = {100, 110, 120, 130, 140, 150};
-    VITESSE_RAMPE = {10, 11, 12, 13, 14, 15};
-    POSITION_ACCELERATION = {5, 6, 7, 8, 9, 10};
+    CURSEUR_VITESSE_AXE = {100, 110, 120, 130, 140, 150};
+    VITESSE_AXE = {10, 11, 12, 13, 14, 15};
+    CURSEUR_ACCEL_AXE = {5, 6, 7, 8, 9, 10};
     AXE_CHOISI = 2;
     // The first read settles values that the file keeps in another form; from then on
     // a read gives back what was written.
     lire_reglages_image(image_reglages());
-    EXPECT_EQ(POSITION_VITESSE[3], 130)
+    EXPECT_EQ(CURSEUR_VITESSE_AXE[3], 130)
         << "selecting the saved axis again overwrites no other ramp";
-    EXPECT_EQ(VITESSE_RAMPE[3], 13);
-    EXPECT_EQ(POSITION_ACCELERATION[3], 8);
+    EXPECT_EQ(VITESSE_AXE[3], 13);
+    EXPECT_EQ(CURSEUR_ACCEL_AXE[3], 8);
     auto avant = image_reglages();
     lire_reglages_image(avant);
     auto apres = image_reglages();
