@@ -90,7 +90,6 @@ struct EtatLecteurs {
     std::string RAPPORT_NUMERATEUR, RAPPORT_DENOMINATEUR;
     int16_t RAPPORT_PUISSANCE = 0;
     // Not held elsewhere yet.
-    float COURSE_Y_MOINS = 0;
     float DECALAGE_Z_REGLE = 0, DECALAGE_Z_APPLIQUE = 0;
     int16_t ORIGINE_MARTYR_ALT = 0;
     int32_t DECALAGE_Z_ACTIF = 0;
@@ -161,7 +160,6 @@ inline auto& NOM_PILOTE = etat_lecteurs.NOM_PILOTE;
 inline auto& RAPPORT_NUMERATEUR = etat_lecteurs.RAPPORT_NUMERATEUR;
 inline auto& RAPPORT_DENOMINATEUR = etat_lecteurs.RAPPORT_DENOMINATEUR;
 inline auto& RAPPORT_PUISSANCE = etat_lecteurs.RAPPORT_PUISSANCE;
-inline auto& COURSE_Y_MOINS = etat_lecteurs.COURSE_Y_MOINS;
 inline auto& DECALAGE_Z_REGLE = etat_lecteurs.DECALAGE_Z_REGLE;
 inline auto& DECALAGE_Z_APPLIQUE = etat_lecteurs.DECALAGE_Z_APPLIQUE;
 inline auto& ORIGINE_MARTYR_ALT = etat_lecteurs.ORIGINE_MARTYR_ALT;
