@@ -92,8 +92,7 @@ void SET_COURSES_LIMITES() {
     if (choisi("opt_fin", 1) && L) choisir("opt_fin", 3);
     if (coche("Opt_INV_xyz")) f.check("OPT", 5).set_checked(false);
     // 11. The display lists are rebuilt when a colour or the kinematics changed.
-    if (!LISTES_A_REFAIRE)
-        LISTES_A_REFAIRE = empreinte_actuelle() != EMPREINTE_AFFICHAGE ? -1 : 0;
+    if (!LISTES_A_REFAIRE) LISTES_A_REFAIRE = empreinte_actuelle() != EMPREINTE_AFFICHAGE ? -1 : 0;
     // 12.1 and 12.2. Lengths, in millimetres.
     f.text("param", 59).set_text(majuscules(texte("param", 59)));
     POINT_OP_X = longueur(13);
@@ -155,8 +154,7 @@ void SET_COURSES_LIMITES() {
     }
     if (C) LIMITE_Z_PLUS = 0;
     // 12.8. The plunge feed within its range.
-    if (VITESSE_PENETRATION > VITESSE_MAXI_Z)
-        VITESSE_PENETRATION = VITESSE_MAXI_Z;
+    if (VITESSE_PENETRATION > VITESSE_MAXI_Z) VITESSE_PENETRATION = VITESSE_MAXI_Z;
     if (VITESSE_PENETRATION < VITESSE_LIMITE) VITESSE_PENETRATION = plancher();
     // 13.
     BORNER_VITESSE();

@@ -60,7 +60,6 @@ void ouvrir_debug() {
     g_debug = std::fopen(chemin_fichier_debug().c_str(), "wb");
 }
 
-
 // --- View buttons ---------------------------------------------------------------------------
 
 void menu_panoramique(bool oui) {
@@ -144,9 +143,7 @@ void clic_opt(int i) {
             etape(ouvrir_debug);
         } else {
             fermer_fichier_debug();
-            etape([] {
-                voisinage().montrer_texte(chemin_fichier_debug());
-            });
+            etape([] { voisinage().montrer_texte(chemin_fichier_debug()); });
         }
     }
     etape(RAFRAICHIR_CONFIG);
@@ -164,10 +161,7 @@ void clic_opt(int i) {
     etape([] { activer("param", 14, coche("OPT", 19)); });
     etape([] { activer("param", 44, coche("OPT", 33)); });
     etape([] { activer("OPT", 74, coche("OPT", 6)); });
-    if (i == 91 && !DEMARRAGE)
-        etape([] {
-            fenetre().load_images();
-        });
+    if (i == 91 && !DEMARRAGE) etape([] { fenetre().load_images(); });
     (void)f;
 }
 
