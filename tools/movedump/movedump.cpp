@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
         "titre \"%s\" binaire %d iso %d tour %d cut %d cut3d %d revol %d pla %d axz %d interrompu "
         "%d\n",
         LIGNE_TITRE.c_str(), UPA_BINAIRE, MODE_ISO, MODE_TOUR, MODE_CUT, MODE_CUT3D, MODE_REVOL,
-        MODE_PLA, MODE_AXZ, CHARGEMENT_INTERROMPU);
+        MODE_PLA, MODE_POLAIRE, CHARGEMENT_INTERROMPU);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return echec_sortie();
     // What was read is out, but it is not the whole job (a full list, a bad number, an
     // Escape): not a success either.

@@ -269,7 +269,7 @@ void TRACER_FILAIRE() {
 
     Point5 cur;
     if (MODE_MACHINE)
-        cur = {DECALAGE_OM_X, DECALAGE_OM_Y, 0, 0, 0};
+        cur = {DEC_OP_X, DEC_OP_Y, 0, 0, 0};
     else
         cur = {DEC_X, DEC_Y, Z_DEGAGEMENT, 0, 0};
     if (MODE_CUT3D) {
@@ -372,8 +372,8 @@ void TRACER_FILAIRE() {
     }
     if (MODE_MACHINE && !MODE_CUT3D && !MODE_CUT) {
         Point5 q = cur;
-        q.x = DECALAGE_OM_X;
-        q.y = DECALAGE_OM_Y;
+        q.x = DEC_OP_X;
+        q.y = DEC_OP_Y;
         q.a = 0;
         if (retours) t.segment(0, cur, q);
         cur = q;

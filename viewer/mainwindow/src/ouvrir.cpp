@@ -151,7 +151,7 @@ void mnuselect_Click(int index) {
 void VIDER_PROGRAMME() {
     NB_MVT = 0;
     NB_MVT_LU = 0;
-    DEC_X = DEC_Y = DEC_X_ENTETE = DEC_Y_ENTETE = 0;
+    DEC_X = DEC_Y = DEC_X_LU = DEC_Y_LU = 0;
     REPERE_DESSIN = 0;
     LETTRE_OUTIL.clear();
     REDESSIN_DEMANDE = -1;

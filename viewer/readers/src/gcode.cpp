@@ -912,9 +912,9 @@ void LIRE_ISO() {
     pas([] {
         MODE_ISO = -1;
         MODE_CUT3D = 0;
-        MODE_AXZ = 0;
+        MODE_POLAIRE = 0;
         DEC_X = DEC_Y = DEC_A = 0;
-        DECALAGE_OM_X = DECALAGE_OM_Y = 0;
+        DEC_OP_X = DEC_OP_Y = 0;
         ETENDUE_X = 400;
         ETENDUE_Y = 250;
         NB_MVT = 0;

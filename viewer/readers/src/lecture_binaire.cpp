@@ -122,7 +122,7 @@ void LIRE_UPA_BINAIRE(int16_t) {
         LIBELLE_MODE = MODE_REVOL ? "A/XZ" : "";
         // A binary file has no kinematics keyword: nothing carries over from the last file.
         MODE_PLA = 0;
-        MODE_AXZ = 0;
+        MODE_POLAIRE = 0;
         detail::appliquer_titre(LIGNE_TITRE, option_laser);
         if (MODE_TOUR || MODE_CUT3D) Z_DEGAGEMENT = 0;
         if (entete_entiere) {
@@ -140,8 +140,8 @@ void LIRE_UPA_BINAIRE(int16_t) {
             DEC_Y = f.simple();
             DEC_A = f.simple();
             f.simple();
-            DECALAGE_OM_X = 0;
-            DECALAGE_OM_Y = f.simple();
+            DEC_OP_X = 0;
+            DEC_OP_Y = f.simple();
             f.sauter(400);
         }
         NB_MVT = 0;

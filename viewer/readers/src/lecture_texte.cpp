@@ -66,7 +66,7 @@ void lire_entete_upa(FichierTexte& f, const std::string& chemin, Vitesses& v, bo
     }
     // Each file's header decides its kinematics; nothing carries over from the last.
     MODE_PLA = suite::vb_bool(cle == "PLA");
-    MODE_AXZ = suite::vb_bool(cle == "AXZ");
+    MODE_POLAIRE = suite::vb_bool(cle == "AXZ");
     LIBELLE_MODE = cle == "AXZ" ? "A-XZ" : cle == "CXY" ? "C-XY" : cle == "PLA" ? "XY PLAT" : "";
     if (FORCAGE_REVOL == 1) MODE_REVOL = -1;
     if (FORCAGE_REVOL == 2) MODE_REVOL = 0;
@@ -86,10 +86,10 @@ void lire_entete_upa(FichierTexte& f, const std::string& chemin, Vitesses& v, bo
     if (lireHauteur && hauteur >= 0) ETENDUE_Z = hauteur;
     suite::step([] { CALCUL_Z_DEGAGEMENT(); });
     f.ligne();
-    DECALAGE_OM_X = 0;
+    DEC_OP_X = 0;
     std::string nom;
     lire_nom_programme(f, chemin, nom, false);
-    DECALAGE_OM_Y = static_cast<float>(NUM(f.ligne()) * ECHELLE_Y);
+    DEC_OP_Y = static_cast<float>(NUM(f.ligne()) * ECHELLE_Y);
     for (int i = 0; i < 4; ++i) f.champ();
     double opt = NUM(f.ligne());
     OPTION_GRAVURE = entier_de(opt <= 10 ? opt : std::trunc(opt / 100), OPTION_GRAVURE);
@@ -128,7 +128,7 @@ void lire_bloc_entete(FichierTexte& f, const std::string& chemin) {
     SENS_TOUR = long_de(-NUM(f.ligne()), SENS_TOUR);
     SENS_Y = SENS_TOUR != 0 ? SENS_TOUR : 1;
     SENS_TOUR_2 = static_cast<float>(-NUM(f.ligne()));
-    DEC_X = DEC_Y = DEC_X_ENTETE = DEC_Y_ENTETE = 0;
+    DEC_X = DEC_Y = DEC_X_LU = DEC_Y_LU = 0;
 }
 
 struct Enreg {
@@ -158,10 +158,10 @@ struct Lecture {
         }
         if (e.f > 37000) e.f = 37000;
         if (!cutter && !MODE_REVOL) {
-            if (e.code == 40 && e.z == -Z_DEGAGEMENT && HAUTEUR_APPROCHE > 0) {
-                stocker_mvt(continuer, 0, e.x, e.y, e.z + HAUTEUR_APPROCHE, e.a, 0, e.f, 1, 0, pos);
-                stocker_mvt(continuer, 0, e.x, e.y, -HAUTEUR_APPROCHE, e.a, 0,
-                            long_de(AVANCE_APPROCHE, 0), 1, 0, pos);
+            if (e.code == 40 && e.z == -Z_DEGAGEMENT && APPROCHE_DZ > 0) {
+                stocker_mvt(continuer, 0, e.x, e.y, e.z + APPROCHE_DZ, e.a, 0, e.f, 1, 0, pos);
+                stocker_mvt(continuer, 0, e.x, e.y, -APPROCHE_DZ, e.a, 0,
+                            long_de(APPROCHE_V, 0), 1, 0, pos);
             } else {
                 stocker_mvt(continuer, e.code, e.x, e.y, e.z, e.a, 0, e.f, e.n, 0, pos);
             }
@@ -216,7 +216,7 @@ void LIRE_CLES_ENTETE(std::string& titre) {
             std::string_view k(cle);
             if (k == "SYM") {
                 BRUT_P4 = static_cast<float>(
-                    ((COURSE_Y_PLUS + COURSE_Y_MOINS) / 2 - ETENDUE_Y / 2 * SENS_OM_Y) * SENS_OM_Y +
+                    ((COURSE_Y + LIMITE_Y_MOINS) / 2 - ETENDUE_Y / 2 * SIGNE_OM_Y) * SIGNE_OM_Y +
                     NUM(controles::config_param(67)));
                 ORIGINE_Y = BRUT_P4;
                 controles::source().set_texte("BRUT", "param", 4, FORMAT_COTE_V(ORIGINE_Y));
@@ -273,8 +273,8 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
         f.champ();
         DEC_X = static_cast<float>(NUM(f.champ()) / 1000);
         DEC_Y = static_cast<float>(NUM(f.champ()) / 1000);
-        DEC_X_ENTETE = DEC_X;
-        DEC_Y_ENTETE = DEC_Y;
+        DEC_X_LU = DEC_X;
+        DEC_Y_LU = DEC_Y;
         detail::ReglesTitre regles = detail::appliquer_titre(LIGNE_TITRE, option_laser);
         lu.cutter = regles.cutter;
 
@@ -373,7 +373,7 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
                 }
                 if (regles.lire_a) {
                     e.a = nombre_champ(f, brouille, e.a, octets, trop_grand);
-                    if (e.code == 0) e.a *= ECHELLE_A;
+                    if (e.code == 0) e.a *= ECHELLE_AUX;
                     if (!MOUVEMENT_XY_VU && (e.x != 0 || e.y != 0)) MOUVEMENT_XY_VU = -1;
                     if (A_CAPTURE == 0 && e.a != 0 && !MOUVEMENT_XY_VU &&
                         TYPE_PREMIER_OUTIL == 23) {
@@ -430,7 +430,7 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
             bool valide = true;
             if (lu.cutter) {
                 if (e.code == 41 || attente.code == 40) valide = false;
-            } else if (!MODE_AXZ) {
+            } else if (!MODE_POLAIRE) {
                 if ((e.code == 37 && attente.code == 37 && attente.f == 3 && e.f == 5) ||
                     (e.code == 41 && attente.code == 40 && attente.z == Z_DEGAGEMENT)) {
                     valide = false;
@@ -447,7 +447,7 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
                     e.f = v[3];
                     e.n = -1;
                 }
-                if (valide && e.code == 0 && e.z > 0 && grv && z_plus) e.f = VITESSE_Z_PLUS;
+                if (valide && e.code == 0 && e.z > 0 && grv && z_plus) e.f = VITESSE_MAXI_ZPLUS;
                 if (valide && OPTION_GRAVURE == 3 && !MODE_CUT && !MODE_TOUR &&
                     ((e.code == 0 && attente.code == 41) || (e.code == 40 && attente.code == 0)) &&
                     e.x == 0 && e.y == 0 && attente.x == 0 && attente.y == 0 && e.z != 0 &&

@@ -67,11 +67,11 @@ void APPLIQUER_BRUT() {
     if (MODE_TOUR) Z_PIECE = 0;
     if (MODE_MACHINE != 0) ORIGINE_X = ORIGINE_Y = 0;
     auto om = [](int k) { return controles::coche("config", "posom", k); };
-    SENS_OM_X = (om(0) || om(3)) ? 1 : -1;
-    SENS_OM_Y = (om(0) || om(1)) ? 1 : -1;
-    controles::source().set_texte("BRUT", "param", 24, FORMAT_COTE(Z_COURSE));
+    SIGNE_OM_X = (om(0) || om(3)) ? 1 : -1;
+    SIGNE_OM_Y = (om(0) || om(1)) ? 1 : -1;
+    controles::source().set_texte("BRUT", "param", 24, FORMAT_COTE(BRUT_P24));
     controles::source().set_texte("BRUT", "param", 23,
-                                  FORMAT_COTE(double(Z_COURSE) - ETENDUE_Z - Z_PIECE));
+                                  FORMAT_COTE(double(BRUT_P24) - ETENDUE_Z - Z_PIECE));
     DECALAGE_Z_APPLIQUE = DECALAGE_Z_ACTIF ? DECALAGE_Z_REGLE : 0;
     // The start-up probe height holds only until the stock is known.
     HAUTEUR_PALPEUR = 0;
@@ -160,9 +160,16 @@ void CONV_AVANCE(std::array<int32_t, 6>& drapeaux, double& facteur) {
 
 namespace ombrix {
 
+namespace {
+class EtapeBrutLecteurs : public EtapeBrut {
+public:
+    void appliquer_brut() override { APPLIQUER_BRUT(); }
+};
+}  // namespace
+
 void lier_voisins_lecteurs() {
-    lier_formats();
-    voisins().appliquer_brut = [] { APPLIQUER_BRUT(); };
+    static EtapeBrutLecteurs etape;
+    lier(etape);
 }
 
 }  // namespace ombrix

@@ -116,7 +116,7 @@ void OUVRIR_USINAGE(int16_t, int16_t lireHauteur, int16_t) {
         SENS_TOUR = 1;
         SENS_Y = 1;
         REVOL_B = 0;
-        DEC_X = DEC_Y = DEC_X_ENTETE = DEC_Y_ENTETE = 0;
+        DEC_X = DEC_Y = DEC_X_LU = DEC_Y_LU = 0;
         REPERE_DESSIN = 0;
         A_CAPTURE = 0;
         MOUVEMENT_XY_VU = 0;
@@ -141,7 +141,7 @@ void OUVRIR_USINAGE(int16_t, int16_t lireHauteur, int16_t) {
     RAZ_DECALAGE_VUE();
     suite::step([] { CALCUL_Z_PIECE(); });
     if (MODE_PLA) {
-        BRUT_P4 = BRUT_P18 - DECALAGE_OM_Y;
+        BRUT_P4 = BRUT_P18 - DEC_OP_Y;
         ORIGINE_Y = BRUT_P4;
     }
 }

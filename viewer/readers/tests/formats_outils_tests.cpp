@@ -176,7 +176,7 @@ TEST_F(ReadersOutils, StockApplication) {
     BRUT_P4 = 20;
     BRUT_P29 = 30;
     MARTYR_Z = 5;
-    Z_COURSE = 100;
+    BRUT_P24 = 100;
     ETENDUE_Z = 20;
     DECALAGE_Z_REGLE = 4;
     DECALAGE_Z_ACTIF = -1;
@@ -186,8 +186,8 @@ TEST_F(ReadersOutils, StockApplication) {
     EXPECT_FLOAT_EQ(ORIGINE_X, 10);
     EXPECT_FLOAT_EQ(ORIGINE_Y, 20);
     EXPECT_FLOAT_EQ(Z_PIECE, 5);
-    EXPECT_EQ(SENS_OM_X, -1);
-    EXPECT_EQ(SENS_OM_Y, 1);
+    EXPECT_EQ(SIGNE_OM_X, -1);
+    EXPECT_EQ(SIGNE_OM_Y, 1);
     EXPECT_EQ(controles::brut_param(23), suite::format_mask(75, "0.00"));
     EXPECT_FLOAT_EQ(DECALAGE_Z_APPLIQUE, 4);
     ORIGINE_MARTYR_ALT = -1;

@@ -44,7 +44,7 @@ TEST_F(ReadersLectureBinaire, EveryRecordKind) {
     EXPECT_FLOAT_EQ(ETENDUE_Z, 20);
     EXPECT_FLOAT_EQ(DEC_X, 3);
     EXPECT_FLOAT_EQ(DEC_Y, 4);
-    EXPECT_FLOAT_EQ(DECALAGE_OM_Y, 7);
+    EXPECT_FLOAT_EQ(DEC_OP_Y, 7);
     attendre({
         {21, 0, 0, 0, 0, 600, 90},
         {0, 10, 0, -2, 0, 600, 90},  // feed: the tool's diameter value came later

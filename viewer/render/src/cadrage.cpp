@@ -111,7 +111,7 @@ void CALCUL_CENTRAGE(bool vue_machine) {
     suite::step(DECALAGE_ETAU);
     double zs = Z_DEGAGEMENT;
     if (config_opt(19) && !UPA_BINAIRE && !MODE_CUT3D && !MODE_TOUR)
-        zs = double(DEGAGEMENT_Z_PLUS) + Z_DEGAGEMENT;
+        zs = double(CONFIG_P14) + Z_DEGAGEMENT;
     zs = std::min(zs, 20.0);
     suite::step(LIRE_DUPLICATION);
     const double ex = ETENDUE_X, ey = ETENDUE_Y, ez = ETENDUE_Z;
@@ -156,23 +156,23 @@ void CALCUL_CENTRAGE(bool vue_machine) {
     }
     const double ox = ORIGINE_X, oy = ORIGINE_Y, dy = DECALAGE_Y_ETAU;
     if (vue_machine && !CADRAGE_BRUT) {
-        xmin = -double(COURSE_X_MOINS);
-        ymin = -double(COURSE_Y_MOINS) + dy;
-        if (SENS_OM_X == -1) xmin = -double(COURSE_X_MOINS) - ox;
-        if (SENS_OM_Y == -1) ymin = -double(COURSE_Y_MOINS) - oy + dy;
+        xmin = -double(LIMITE_X_MOINS);
+        ymin = -double(LIMITE_Y_MOINS) + dy;
+        if (SIGNE_OM_X == -1) xmin = -double(LIMITE_X_MOINS) - ox;
+        if (SIGNE_OM_Y == -1) ymin = -double(LIMITE_Y_MOINS) - oy + dy;
         if (-ox < xmin) xmin = -ox;
         if (-oy + dy < ymin) ymin = -oy + dy;
         xmax = double(VALEUR_333) - ox;
-        ymax = MODE_MACHINE ? double(COURSE_Y_PLUS) + dy : double(COURSE_Y_PLUS) - oy + dy;
-        if (SENS_OM_X == -1) xmax = -ox;
-        if (SENS_OM_Y == -1) ymax = -oy + dy;
+        ymax = MODE_MACHINE ? double(COURSE_Y) + dy : double(COURSE_Y) - oy + dy;
+        if (SIGNE_OM_X == -1) xmax = -ox;
+        if (SIGNE_OM_Y == -1) ymax = -oy + dy;
         m = 15;
-        zs = double(Z_COURSE) - Z_PIECE - ETENDUE_Z;
+        zs = double(BRUT_P24) - Z_PIECE - ETENDUE_Z;
     }
     if (config_opt(55) && !MODE_MACHINE && !vue_machine && !CADRAGE_BRUT) {
-        xmin = -ox * SENS_OM_X;
-        ymin = (-oy + dy) * SENS_OM_Y;
-        if (ymin < 0 && SENS_OM_Y == -1) {
+        xmin = -ox * SIGNE_OM_X;
+        ymin = (-oy + dy) * SIGNE_OM_Y;
+        if (ymin < 0 && SIGNE_OM_Y == -1) {
             ymax = -ymin;
             ymin = 0;
         }

@@ -58,8 +58,8 @@ void DIMENSIONNER_PRES() {
 
     double H = double(ETENDUE_Z) + Z_DEGAGEMENT, L = ETENDUE_Y;
     auto machine = [&] {
-        H = std::max(H, double(Z_COURSE));
-        L = std::max(L, double(COURSE_Y_PLUS) + COURSE_Y_MOINS);
+        H = std::max(H, double(BRUT_P24));
+        L = std::max(L, double(COURSE_Y) + LIMITE_Y_MOINS);
     };
     if (config_opt(55) && !MODE_MACHINE) machine();
     if (config_opt(58)) machine();
@@ -131,6 +131,6 @@ void FOND_VUES_2D(int16_t drapeau) {
     suite::step([] { rendu::simi(0).set_back_color(rendu::simi(1).back_color()); });
 }
 
-void RENDRE_FOCUS() { rendre_focus(); }
+void RENDRE_FOCUS() { fenetre().rendre_focus(); }
 
 }  // namespace ombrix

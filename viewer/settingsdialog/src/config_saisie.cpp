@@ -26,12 +26,12 @@ bool redessine(int i) {
 }
 
 void changement(int i) {
-    FACTEUR_TEINTE = 0.8f;
+    MARGE_TABLE = 0.8f;
     etape([] {
         int16_t v = suite::to_int16(NUM(texte("param", 61)));
         FACTEUR_LISSAGE = std::clamp<int16_t>(v, 0, 3);
     });
-    if (redessine(i) && REGLAGES_EN_COURS) DEMANDE_REDESSIN = -1;
+    if (redessine(i) && DIALOGUE_OUVERT) MARQUE_REDESSIN = -1;
     if (i == 58) {
         bool libre = texte("param", 58).empty();
         for (int k = 0; k <= 4; ++k) activer("XYZA", k, libre);
@@ -59,7 +59,7 @@ void remplir_pas(bool comptes) {
         f.text("param", 0).set_text(std::to_string(suite::to_int32(n)));
     });
     etape([&] {
-        double n = std::floor(DIVISER(double(COURSE_Y_PLUS) - ORIGINE_Y, double(ETENDUE_Y + m)));
+        double n = std::floor(DIVISER(double(COURSE_Y) - ORIGINE_Y, double(ETENDUE_Y + m)));
         f.text("param", 1).set_text(std::to_string(suite::to_int32(n)));
     });
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <filesystem>
 
+#include "voisins_factices.hpp"
+
 namespace ombrix::test {
 
 // Every module's shared state at its start values and the settings store emptied (the
@@ -11,8 +13,8 @@ namespace ombrix::test {
 void etat_neuf();
 
 // etat_neuf(), and besides the main window's stand-in state and the tool table's memory
-// of the last tool cleared, the settings record's surroundings forgotten and the core's
-// neighbours bound to the readers, as the program binds them.
+// of the last tool cleared, and the core given the tests' fakes of its neighbours
+// (voisins_factices.hpp), with no action set.
 void etat_propre();
 
 // A program folder under the temporary folder, named after the running test, laid out as

@@ -90,7 +90,6 @@ struct EtatLecteurs {
     std::string RAPPORT_NUMERATEUR, RAPPORT_DENOMINATEUR;
     int16_t RAPPORT_PUISSANCE = 0;
     // Not held elsewhere yet.
-    float COURSE_Y_MOINS = 0;
     float DECALAGE_Z_REGLE = 0, DECALAGE_Z_APPLIQUE = 0;
     int16_t ORIGINE_MARTYR_ALT = 0;
     int32_t DECALAGE_Z_ACTIF = 0;
@@ -161,7 +160,6 @@ inline auto& NOM_PILOTE = etat_lecteurs.NOM_PILOTE;
 inline auto& RAPPORT_NUMERATEUR = etat_lecteurs.RAPPORT_NUMERATEUR;
 inline auto& RAPPORT_DENOMINATEUR = etat_lecteurs.RAPPORT_DENOMINATEUR;
 inline auto& RAPPORT_PUISSANCE = etat_lecteurs.RAPPORT_PUISSANCE;
-inline auto& COURSE_Y_MOINS = etat_lecteurs.COURSE_Y_MOINS;
 inline auto& DECALAGE_Z_REGLE = etat_lecteurs.DECALAGE_Z_REGLE;
 inline auto& DECALAGE_Z_APPLIQUE = etat_lecteurs.DECALAGE_Z_APPLIQUE;
 inline auto& ORIGINE_MARTYR_ALT = etat_lecteurs.ORIGINE_MARTYR_ALT;
@@ -170,26 +168,5 @@ inline auto& LIMITE_E = etat_lecteurs.LIMITE_E;
 inline auto& LIMITE_E_INITIALE = etat_lecteurs.LIMITE_E_INITIALE;
 inline auto& VUE_ELEVATION = etat_lecteurs.VUE_ELEVATION;
 inline auto& VUE_AZIMUT = etat_lecteurs.VUE_AZIMUT;
-// The "AXZ" kinematics is the core's polar mode.
-inline int16_t& MODE_AXZ = MODE_POLAIRE;
-// The header's origin shift, and the origin offsets the polar conversion turns about,
-// under the names the readers use.
-inline float& DEC_X_ENTETE = DEC_X_LU;
-inline float& DEC_Y_ENTETE = DEC_Y_LU;
-inline float& DECALAGE_OM_X = DEC_OP_X;
-inline float& DECALAGE_OM_Y = DEC_OP_Y;
-
-// ---- Stock application, view offset, driver file, split ratio.
-inline int32_t& SENS_OM_X = SIGNE_OM_X;
-inline int32_t& SENS_OM_Y = SIGNE_OM_Y;
-
-// ---- Settings-held values the readers use, under the readers' names where the
-// settings record already holds them.
-inline float& Z_COURSE = BRUT_P24;             // top of the Z travel
-inline float& COURSE_Y_PLUS = COURSE_Y;        // travel on the + side of Y
-inline float& ECHELLE_A = ECHELLE_AUX;         // scale of the fourth axis
-inline float& HAUTEUR_APPROCHE = APPROCHE_DZ;  // slow approach above the clearance
-inline float& AVANCE_APPROCHE = APPROCHE_V;
-inline int32_t& VITESSE_Z_PLUS = VITESSE_MAXI_ZPLUS;
 
 }  // namespace ombrix

@@ -55,7 +55,6 @@ struct EtatRendu {
     int16_t MODE_3D_DEGRADE = 0;
 
     // ---- View fitting.
-    float COURSE_X_MOINS = 0;  // travel on the - side of X, a magnitude
     int16_t CADRAGE_BRUT = 0;
     float DECALAGE_Y_ETAU = 0;
 
@@ -91,7 +90,6 @@ inline auto& PROFONDEUR_MAXI = etat_rendu.PROFONDEUR_MAXI;
 inline auto& PAS_GRILLE_X = etat_rendu.PAS_GRILLE_X;
 inline auto& RAYON_PROFIL = etat_rendu.RAYON_PROFIL;
 inline auto& MODE_3D_DEGRADE = etat_rendu.MODE_3D_DEGRADE;
-inline auto& COURSE_X_MOINS = etat_rendu.COURSE_X_MOINS;
 inline auto& CADRAGE_BRUT = etat_rendu.CADRAGE_BRUT;
 inline auto& DECALAGE_Y_ETAU = etat_rendu.DECALAGE_Y_ETAU;
 inline auto& LARGEUR_VUE_2D_PX = etat_rendu.LARGEUR_VUE_2D_PX;
@@ -99,11 +97,5 @@ inline auto& HAUTEUR_VUE_2D_PX = etat_rendu.HAUTEUR_VUE_2D_PX;
 inline auto& ANCRE_ECRITURE = etat_rendu.ANCRE_ECRITURE;
 inline auto& ANCRE_TRACE = etat_rendu.ANCRE_TRACE;
 inline auto& Z_TEXTE_COURANT = etat_rendu.Z_TEXTE_COURANT;
-
-// Element colours the settings record holds, under the renderer's names.
-inline int32_t& COULEUR_SURFACE_BRUTE = COULEUR_SURFACE_NON_USINEE;
-inline int32_t& COULEUR_ELEMENT_10 = COULEUR_MARTYR;
-
-inline float& DEGAGEMENT_Z_PLUS = CONFIG_P14;  // Z+ clearance, bounded by the stock services
 
 }  // namespace ombrix
