@@ -83,7 +83,7 @@ private:
 };
 
 void installer_dialogues() {
-    config::installer_dialogue_config();
+    config::installer_dialogue_config(travail_ombrix());
     installer_lptav();
     lier_dialogue_brut();
     lier_palette_editeur();
@@ -155,7 +155,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
     m.hote.on_status = [](const std::string& t) { AFF_STATUT(t); };
     m.hote.on_redraw = [] {
         suite::step([] { FOND_VUES_2D(-1); });
-        if (NB_MVT == 0) suite::step([] { DESS_4D(0); });
+        if (travail_ombrix().NB_MVT == 0) suite::step([] { DESS_4D(0); });
     };
 
     installateur_dialogues() = installer_dialogues;
@@ -183,7 +183,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
                 m.surface_prete = true;
                 surface_vue_prete(*c);
             };
-            c->sur_peindre = [] { suite::step(RENDU_3D); };
+            c->sur_peindre = [] { suite::step([] { RENDU_3D(travail_ombrix()); }); };
             c->setGeometry(v->rect());
             c->show();
             auto* suivi = new Suivi(c);

@@ -25,10 +25,10 @@
 
 namespace ombrix {
 
-void LIRE_OUTIL_MAGASIN() {
-    std::string nn = std::to_string(std::abs(int(NUMERO_OUTIL_MAGASIN)));
+void LIRE_OUTIL_MAGASIN(Travail& job) {
+    std::string nn = std::to_string(std::abs(int(job.NUMERO_OUTIL_MAGASIN)));
     if (nn.size() < 2) nn.insert(0, 2 - nn.size(), '0');
-    if (NUMERO_OUTIL_MAGASIN < 0) nn.insert(0, "-");
+    if (job.NUMERO_OUTIL_MAGASIN < 0) nn.insert(0, "-");
     const std::string chemin = suite::suite_path("MAGASIN_USER\\outil" + nn + ".SET").string();
     if (!EXISTE(chemin)) return;
     auto lignes = suite::read_text_lines(chemin);
@@ -39,11 +39,11 @@ void LIRE_OUTIL_MAGASIN() {
     float diametre = static_cast<float>(NUM(ligne(2)));
     int16_t forme = detail::entier_de(suite::val(ligne(3)), 0);
     float angle = static_cast<float>(NUM(ligne(8)));
-    DIAM_OUTIL = DIAM_OUTIL_2 = diametre;
-    DEMI_ANGLE_OUTIL = static_cast<float>(angle * PI_VB / 180 / 2);
-    LETTRE_OUTIL = "f";
-    if (forme == 7) LETTRE_OUTIL = "g";
-    if (forme == 1) LETTRE_OUTIL = "b";
+    job.DIAM_OUTIL = job.DIAM_OUTIL_2 = diametre;
+    job.DEMI_ANGLE_OUTIL = static_cast<float>(angle * PI_VB / 180 / 2);
+    job.LETTRE_OUTIL = "f";
+    if (forme == 7) job.LETTRE_OUTIL = "g";
+    if (forme == 1) job.LETTRE_OUTIL = "b";
 }
 
 void APPLIQUER_BRUT() {
@@ -67,11 +67,11 @@ void APPLIQUER_BRUT() {
     if (MODE_TOUR) Z_PIECE = 0;
     if (MODE_MACHINE != 0) ORIGINE_X = ORIGINE_Y = 0;
     auto om = [](int k) { return controles::coche("config", "posom", k); };
-    SENS_OM_X = (om(0) || om(3)) ? 1 : -1;
-    SENS_OM_Y = (om(0) || om(1)) ? 1 : -1;
-    controles::source().set_texte("BRUT", "param", 24, FORMAT_COTE(Z_COURSE));
+    SIGNE_OM_X = (om(0) || om(3)) ? 1 : -1;
+    SIGNE_OM_Y = (om(0) || om(1)) ? 1 : -1;
+    controles::source().set_texte("BRUT", "param", 24, FORMAT_COTE(BRUT_P24));
     controles::source().set_texte("BRUT", "param", 23,
-                                  FORMAT_COTE(double(Z_COURSE) - ETENDUE_Z - Z_PIECE));
+                                  FORMAT_COTE(double(BRUT_P24) - ETENDUE_Z - Z_PIECE));
     DECALAGE_Z_APPLIQUE = DECALAGE_Z_ACTIF ? DECALAGE_Z_REGLE : 0;
     // The start-up probe height holds only until the stock is known.
     HAUTEUR_PALPEUR = 0;

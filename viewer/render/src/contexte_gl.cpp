@@ -108,8 +108,8 @@ void ETAT_GL() {
 DecalageTable decalage_table() {
     DecalageTable t;
     double x = 0, y = 0;
-    if (MODE_MACHINE) x = DECALAGE_OM_X, y = DECALAGE_OM_Y;
-    if (MODE_AXZ) return t;
+    if (MODE_MACHINE) x = DEC_OP_X, y = DEC_OP_Y;
+    if (MODE_POLAIRE) return t;
     suite::step([&] {
         if (config_opt(41) || config_opt(43)) {
             if (!config_opt(42) || config_opt(43))
@@ -124,7 +124,7 @@ DecalageTable decalage_table() {
     return t;
 }
 
-void RENDU_3D() {
+void RENDU_3D(Travail& job) {
     bool visible = false;
     suite::step([&] { visible = rendu::vue().visible(); });
     if (!visible || DESSIN_EN_COURS) return;
@@ -139,7 +139,8 @@ void RENDU_3D() {
     glPushMatrix();
     if (MODE_CUT3D) glRotatef(90, 1, 0, 0);
     glTranslatef(t.p, t.q, 0);
-    if (A_ROTATIF && MODE_AXZ && !ZAXEA_ACTIF) glTranslatef(ETENDUE_X / 2, ETENDUE_Y / 2, 0);
+    if (A_ROTATIF && MODE_POLAIRE && !job.ZAXEA_ACTIF)
+        glTranslatef(ETENDUE_X / 2, ETENDUE_Y / 2, 0);
     if (base && controles::coche("config", "SSom")) glCallList(GL_BASE_LISTES + 0);
     if (base && !MODE_3D_FILAIRE) glCallList(GL_BASE_LISTES + 35);
     glPopMatrix();

@@ -58,8 +58,8 @@ void DIMENSIONNER_PRES() {
 
     double H = double(ETENDUE_Z) + Z_DEGAGEMENT, L = ETENDUE_Y;
     auto machine = [&] {
-        H = std::max(H, double(Z_COURSE));
-        L = std::max(L, double(COURSE_Y_PLUS) + COURSE_Y_MOINS);
+        H = std::max(H, double(BRUT_P24));
+        L = std::max(L, double(COURSE_Y) + COURSE_Y_MOINS);
     };
     if (config_opt(55) && !MODE_MACHINE) machine();
     if (config_opt(58)) machine();
@@ -91,8 +91,8 @@ void DIMENSIONNER_PRES() {
     });
 }
 
-void TITRE_FENETRE() {
-    suite::step([] { rendu::pres().set_caption("Parlo  - " + NOM_PROGRAMME); });
+void TITRE_FENETRE(const Travail& job) {
+    suite::step([&] { rendu::pres().set_caption("Parlo  - " + job.NOM_PROGRAMME); });
 }
 
 void AFF_STATUT(const std::string& texte) {

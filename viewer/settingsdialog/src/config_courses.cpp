@@ -109,7 +109,7 @@ void SET_COURSES_LIMITES() {
     REGLE_P27();
     HAUTEUR_FIN_Z = longueur(21);
     VALEUR_333 = course(5);
-    COURSE_Y_PLUS = course(6);
+    COURSE_Y = course(6);
     COURSE_Z_MOINS = course(8);
     // The - side travels are kept by the settings record and read by the view fitting.
     LIMITE_X_MOINS = COURSE_X_MOINS = course(49);
@@ -144,7 +144,7 @@ void SET_COURSES_LIMITES() {
     if (VITESSE_PRISE_ORIGINE < VITESSE_LIMITE) VITESSE_PRISE_ORIGINE = plancher();
     if (VITESSE_CONTACT_LENT < VITESSE_LIMITE) VITESSE_CONTACT_LENT = 30;
     // 12.7. Travels.
-    for (float* c : {&VALEUR_333, &COURSE_Y_PLUS, &COURSE_Z_MOINS, &COURSE_Z_PLUS})
+    for (float* c : {&VALEUR_333, &COURSE_Y, &COURSE_Z_MOINS, &COURSE_Z_PLUS})
         if (*c > 10000) *c = 10000;
     if (COURSE_X_MOINS > 10000) LIMITE_X_MOINS = COURSE_X_MOINS = 10000;
     if (COURSE_Y_MOINS > 10000) LIMITE_Y_MOINS = COURSE_Y_MOINS = 10000;

@@ -656,7 +656,14 @@ void choisir(const char* nom, int i) { F().option(nom, i).set_value(true); }
 Voisinage& voisinage() { return voisins_config(); }
 void reset_voisinage() { voisins_config() = {}; }
 
-void installer_dialogue_config() {
+namespace {
+Travail* g_travail_vue = nullptr;
+}  // namespace
+
+Travail& travail_vue() { return *g_travail_vue; }
+
+void installer_dialogue_config(Travail& job) {
+    g_travail_vue = &job;
     Form& f = fenetres::Config();
     // The tab control is ours: a form that has it is installed already.
     if (f.find("Tab1")) return;

@@ -59,7 +59,7 @@ void remplir_pas(bool comptes) {
         f.text("param", 0).set_text(std::to_string(suite::to_int32(n)));
     });
     etape([&] {
-        double n = std::floor(DIVISER(double(COURSE_Y_PLUS) - ORIGINE_Y, double(ETENDUE_Y + m)));
+        double n = std::floor(DIVISER(double(COURSE_Y) - ORIGINE_Y, double(ETENDUE_Y + m)));
         f.text("param", 1).set_text(std::to_string(suite::to_int32(n)));
     });
 }

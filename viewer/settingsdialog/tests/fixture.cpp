@@ -30,7 +30,7 @@ void ConfigTest::SetUp() {
     voisins().fin_immediate = [] {};
     lier_reglages();
     fenetres::charger_fenetres_reglages();
-    config::installer_dialogue_config();
+    config::installer_dialogue_config(job);
     // The dialog is shown from the main window, which has finished its start-up.
     DEMARRAGE = 0;
     prev_modal_ = suite::forms::set_modal_host(&modal_);

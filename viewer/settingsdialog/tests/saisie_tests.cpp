@@ -116,7 +116,7 @@ TEST_F(ConfigTest, DuplicationFillButtons) {
     EXPECT_EQ(lue(3), "60.0");
     EXPECT_EQ(lue(0), "7") << "the counts stay";
     VALEUR_333 = 333;
-    COURSE_Y_PLUS = 200;
+    COURSE_Y = 200;
     C().button("btremplir").user_click();
     EXPECT_EQ(lue(0), "3");
     EXPECT_EQ(lue(1), "3");

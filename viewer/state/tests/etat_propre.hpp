@@ -10,9 +10,9 @@ namespace ombrix::test {
 // program has them; the hooks stay as they are bound.
 void etat_neuf();
 
-// etat_neuf(), and besides the main window's stand-in state and the tool table's memory
-// of the last tool cleared, the settings record's surroundings forgotten and the core's
-// neighbours bound to the readers, as the program binds them.
+// etat_neuf(), and besides the main window's stand-in state cleared, the settings
+// record's surroundings forgotten and the core's neighbours bound to the readers, as the
+// program binds them.
 void etat_propre();
 
 // A program folder under the temporary folder, named after the running test, laid out as

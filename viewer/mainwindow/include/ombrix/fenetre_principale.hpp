@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ombrix/etat_fenetre.hpp"
+#include "ombrix/travail.hpp"
 #include "suite/forms.hpp"
 #include "suite/gl/surface.hpp"
 
@@ -31,6 +32,9 @@ struct PlateformePres {
     std::function<void()> activer;
 };
 PlateformePres& plateforme_pres();
+
+// The job the window shows: the one Ombrix reads its programs into and draws.
+Travail& travail_ombrix();
 
 // --- The window ---------------------------------------------------------------------------
 // A new PRES form with every control and handler (the recent-file entries included).

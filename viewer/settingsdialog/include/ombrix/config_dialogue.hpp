@@ -6,14 +6,16 @@
 #include <functional>
 #include <string>
 
+#include "ombrix/travail.hpp"
 #include "suite/forms.hpp"
 
 namespace ombrix::config {
 
 // Adds the dialog's display-only controls to fenetres::Config(), runs its load steps and
 // attaches every handler. Call right after charger_fenetres_reglages(), with the
-// catalogue open and before the settings are read; a second call does nothing.
-void installer_dialogue_config();
+// catalogue open and before the settings are read; a second call only changes the job.
+// The view options re-frame the views on `job`, the job the main window shows.
+void installer_dialogue_config(Travail& job);
 
 // Recomputes captions and enabled, shown and pressed states from the settings.
 void RAFRAICHIR_CONFIG();
