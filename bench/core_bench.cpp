@@ -14,12 +14,17 @@
 namespace fs = std::filesystem;
 using namespace ombrix;
 
+// An interpreter that only counts the words.
+struct Compteur : Interpreteur {
+    int64_t runs = 0;
+    void executer(const std::string&, std::string&, bool&) override { ++runs; }
+};
+
 // A queue of `n` words, a quarter of them repeated, drained through an empty interpreter.
 static void BM_DrainQueue(benchmark::State& state) {
     etat_core = {};
-    reset_voisins();
-    int64_t runs = 0;
-    voisins().executer_commande = [&](const std::string&, std::string&, bool&) { ++runs; };
+    Compteur compteur;
+    lier(compteur);
     const int n = static_cast<int>(state.range(0));
     std::string queue;
     for (int i = 0; i < n; ++i) queue += "W" + std::to_string(i % (3 * n / 4 + 1)) + ":";
@@ -27,7 +32,8 @@ static void BM_DrainQueue(benchmark::State& state) {
         FILE_COMMANDES = queue;
         VIDER_FILE_COMMANDES();
     }
-    benchmark::DoNotOptimize(runs);
+    benchmark::DoNotOptimize(compteur.runs);
+    reset_voisins();
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_DrainQueue)->Arg(8)->Arg(64)->Arg(512)->Complexity();

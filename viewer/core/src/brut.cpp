@@ -40,7 +40,7 @@ void LIRE_BRUT() {
         float z = lu(NUM(brut_param(21)) * f);
         (coche("BRUT", "opt_etau", 0) ? MARTYR_Z : ETAU_Z) = z;
     });
-    appliquer_brut();
+    etape_brut().appliquer_brut();
 }
 
 void AFFICHER_BRUT(bool recopier) {
@@ -52,7 +52,7 @@ void AFFICHER_BRUT(bool recopier) {
         suite::step([] { montrer("BRUT", 10, format_cote(BRUT_P10)); });
         suite::step([] { montrer("BRUT", 9, format_cote(BRUT_P9)); });
     }
-    appliquer_brut();
+    etape_brut().appliquer_brut();
     struct Boite {
         int index;
         bool axe_y;
@@ -85,7 +85,7 @@ void CALCUL_Z_PIECE() {
         });
     }
     suite::step([] { (coche("BRUT", "opt_etau", 0) ? MARTYR_Z : ETAU_Z) = Z_PIECE; });
-    appliquer_brut();
+    etape_brut().appliquer_brut();
     CALCUL_Z_DEGAGEMENT();
 }
 

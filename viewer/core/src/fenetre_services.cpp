@@ -42,7 +42,7 @@ void REGLER_TIMER(bool actif) {
 
 void RAFRAICHIR_VARIP() {
     VIDE_LECTURE();
-    suite::step([] { varip_ena(); });
+    suite::step([] { fenetre().varip_ena(); });
 }
 
 void JAUGE_PROGRES(int32_t n, int32_t total) {

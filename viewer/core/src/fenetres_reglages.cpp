@@ -308,7 +308,7 @@ std::unique_ptr<Form> faire_lptav() {
     f->add<CommandButton>("quitter").set_caption("&Poursuivre");
     f->add<CommandButton>("annuler").set_caption("&Annuler");
     Form& F = *f;
-    F.array("SELAX").on.click = [](int k) { AXE_SELECTIONNE = int16_t(k); };
+    F.array("SELAX").on.click = [](int k) { AXE_CHOISI = int16_t(k); };
     F.check("OPT_IL").on.click = [&F] {
         bool on = F.check("OPT_IL").checked();
         F.text("param", 13).set_enabled(on);
@@ -323,21 +323,20 @@ std::unique_ptr<Form> faire_lptav() {
     return f;
 }
 
-std::function<std::unique_ptr<Form>()> g_fabrique_pres;
-
 std::unique_ptr<Form> faire_pres() {
-    if (g_fabrique_pres) return g_fabrique_pres();
     auto f = std::make_unique<Form>("PRES");
     for (int k = 0; k <= 6; ++k) f->add<Menu>("mnuselect", k);
     return f;
 }
 
+void charger(std::unique_ptr<Form>& f, std::unique_ptr<Form> modele) {
+    f = std::move(modele);
+    completer_fenetre_311_581(*f);
+    f->load();
+}
+
 Form& obtenir(std::unique_ptr<Form>& f, std::unique_ptr<Form> (*faire)()) {
-    if (!f) {
-        f = faire();
-        completer_fenetre_311_581(*f);
-        f->load();
-    }
+    if (!f) charger(f, faire());
     return *f;
 }
 
@@ -421,9 +420,7 @@ Control& controle(const Champ& c) {
 
 }  // namespace
 
-void set_fabrique_pres(std::function<std::unique_ptr<Form>()> fabrique) {
-    g_fabrique_pres = std::move(fabrique);
-}
+void poser_pres(std::unique_ptr<Form> fenetre) { charger(g_pres, std::move(fenetre)); }
 
 Form& Config() { return obtenir(g_config, faire_config); }
 Form& Brut() { return obtenir(g_brut, faire_brut); }
@@ -469,12 +466,12 @@ void charger_fenetres_reglages() {
     Config();
     Lptav();
     reglages::set_champs(&g_champs);
-    autour().montrer_modal = [](const std::string& nom) { forme(nom).show_modal(); };
 }
+
+void DialoguesFormes::montrer_modal(const std::string& form) { forme(form).show_modal(); }
 
 void liberer_fenetres_reglages() {
     reglages::set_champs(nullptr);
-    autour().montrer_modal = nullptr;
     g_config.reset();
     g_brut.reset();
     g_lptav.reset();

@@ -21,7 +21,7 @@ void completer_config_098_310(Form& F) {
     // "Z" is a plain check box: 0, 1 or 2, as line 131 keeps it.
     F.check("OPT_Z").set_style(CheckBox::Style::Standard);
     F.check("OPT_Z").on.click = [&F] {
-        if (F.check("OPT_Z").checked() && autour().dimensionner_pres) autour().dimensionner_pres();
+        if (F.check("OPT_Z").checked()) fenetre().dimensionner_pres();
     };
     F.array("pos_mag").on.click = [&F](int i) {
         if (F.option("pos_mag", i).value()) POSITION_PCO = i;

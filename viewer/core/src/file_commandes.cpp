@@ -57,11 +57,11 @@ void VIDER_FILE_COMMANDES() {
             if (mot.empty()) continue;
             if (mot == "RELOAD") RELOAD_EN_ATTENTE = false;
             // A word that fails ends only itself; the rest of the queue still runs.
-            suite::step([&] { executer_commande(mot, reponse, garder); });
+            suite::step([&] { interpreteur().executer(mot, reponse, garder); });
         }
     }
     FILE_COMMANDES = reponse;
-    if (!FILE_COMMANDES.empty()) rendre_focus();
+    if (!FILE_COMMANDES.empty()) fenetre().rendre_focus();
     if (!garder) FILE_COMMANDES.clear();
 }
 

@@ -91,27 +91,11 @@ float ANGLE(double dx, double dy) {
     return static_cast<float>(dy > 0 ? PI_VB / 2 : -PI_VB / 2);
 }
 
-namespace {
-std::function<bool()> g_compas;
-}
-
-void set_option_compas_source(std::function<bool()> source) { g_compas = std::move(source); }
-
 float ANGLE_PT(float x1, float y1, float x2, float y2, bool compas) {
     float d = ANGLE(x2, y2) - ANGLE(x1, y1);
     if (std::fabs(d) > 3.1415927f) d = static_cast<float>(d - (d > 0 ? 1 : -1) * 6.283185308);
     if (compas) return d;
     return (x2 - x1 != 0 && y2 - y1 != 0) ? d : 0.f;
-}
-
-float ANGLE_PT(float x1, float y1, float x2, float y2) {
-    bool compas = false;
-    if (g_compas) {
-        try {
-            compas = g_compas();
-        } catch (...) {}
-    }
-    return ANGLE_PT(x1, y1, x2, y2, compas);
 }
 
 std::string CROCHETS(std::string_view text) { return "[" + std::string(text) + "]"; }

@@ -1,6 +1,7 @@
 // The command interpreter: the words that the queue drain hands over, and the three
 // dialog words that show a settings window between a backup and a restore.
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -28,10 +29,6 @@ using reglages::ctl;
 using reglages::Prop;
 
 namespace {
-
-void appeler(const std::function<void()>& f) {
-    if (f) suite::step(f);
-}
 
 // The backup taken before a dialog. When SYSTEM\PARLO.BAK cannot be written, the
 // record's image stays in memory and the restore reads that instead: an older backup
@@ -68,9 +65,7 @@ void rendre_differes() {
 void montrer(const std::string& form) {
     bool avant = DIALOGUE_MODAL_EN_COURS;
     DIALOGUE_MODAL_EN_COURS = true;
-    suite::step([&] {
-        if (autour().montrer_modal) autour().montrer_modal(form);
-    });
+    suite::step([&] { dialogues().montrer_modal(form); });
     DIALOGUE_MODAL_EN_COURS = avant;
     if (!avant) rendre_differes();
 }
@@ -78,10 +73,7 @@ void montrer(const std::string& form) {
 bool jauge_au_reload() { return controles::config_opt(71) && A_ROTATIF != 0; }
 
 std::string cote(double v) { return format_cote(v); }
-std::string vitesse(int32_t v) {
-    if (autour().format_vitesse) return autour().format_vitesse(v);
-    return suite::number_text(v);
-}
+std::string vitesse(int32_t v) { return suite::number_text(v); }
 
 void commande_lpt(bool& garder) {
     int32_t v = 0;
@@ -97,11 +89,11 @@ void commande_lpt(bool& garder) {
     VITESSE_CONSIGNE = float(v);
     VITESSE_COURANTE = v;
     suite::step([] {
-        if (autour().vue_tour) autour().vue_tour(true);
+        fenetre().vue_tour(true);
     });
     suite::step(RAFRAICHIR_VARIP);
-    appeler(autour().redessiner);
-    appeler(autour().dimensionner_pres);
+    suite::step([] { fenetre().redessiner(); });
+    suite::step([] { fenetre().dimensionner_pres(); });
     INDIC_INACTIF = ETAT_INTERFACE == 0 ? -1 : 0;
     garder = true;
     VUE_ACTIVE = -1;
@@ -117,19 +109,19 @@ void commande_set(std::string& reponse, bool& garder) {
     montrer("config");
     if (RETOUR_DIALOGUE != "ok") restaurer(s);
     suite::step([] {
-        if (autour().calcul_centrage) autour().calcul_centrage(false);
+        fenetre().calcul_centrage(false);
     });
     suite::step([] { AFFICHER_BRUT(true); });
-    if (REDESSIN_CONFIG != 0) appeler(autour().redessiner);
+    if (REDESSIN_CONFIG != 0) suite::step([] { fenetre().redessiner(); });
     DIALOGUE_OUVERT = 0;
     suite::step(RAZ_JAUGE);
     suite::step(PASSER_EVENEMENTS);
     garder = true;
     if (MODE_MACHINE != mode_avant) reponse = "SET+:";
-    appeler(autour().dimensionner_pres);
+    suite::step([] { fenetre().dimensionner_pres(); });
     suite::step(RAFRAICHIR_VARIP);
     VUE_ACTIVE = -1;
-    appeler(autour().rendu_3d);
+    suite::step([] { fenetre().rendu_3d(); });
 }
 
 }  // namespace
@@ -141,24 +133,24 @@ void GERER_BRUT() {
     suite::step([] { champs().ecrire_nombre(ctl("BRUT", "", -1, Prop::ModeEchelle), 3); });
     Sauvegarde s = sauvegarder();
     RETOUR_DIALOGUE.clear();
-    appeler(autour().eneb);
+    suite::step([] { dialogues().eneb(); });
     montrer("BRUT");
     suite::step(CALCUL_Z_PIECE);
     if (RETOUR_DIALOGUE != "ok" && RETOUR_DIALOGUE != "ok+") restaurer(s);
     if (RETOUR_DIALOGUE == "ok+") {
         suite::step([] {
-            if (autour().reload_upa) autour().reload_upa(jauge_au_reload());
+            fenetre().reload_upa(jauge_au_reload());
         });
     }
     if (RETOUR_DIALOGUE == "ok" && Z_DEGAGEMENT != z_deg) {
         suite::step([] {
-            if (autour().ouvrir_usinage) autour().ouvrir_usinage(true, true, false);
+            fenetre().ouvrir_usinage(true, true, false);
         });
         DEC_X = dec_x;
         DEC_Y = dec_y;
     }
-    appeler(autour().demander_dess3d);
-    appeler(autour().redessiner);
+    suite::step([] { fenetre().demander_dess3d(); });
+    suite::step([] { fenetre().redessiner(); });
     suite::step([] { suite::host().pump_events(); });
     BRUT_EN_COURS = 0;
 }
@@ -236,15 +228,15 @@ void valeurs_machine_de_conception() {
 void EXECUTER_COMMANDE(const std::string& mot, std::string& reponse, bool& garder) {
     if (mot == "DESS3D") {
         suite::step([] {
-            if (autour().dess_4d) autour().dess_4d(true);
+            fenetre().dess_4d(true);
         });
     } else if (mot == "RELOAD") {
         suite::step([] {
-            if (autour().reload_upa) autour().reload_upa(jauge_au_reload());
+            fenetre().reload_upa(jauge_au_reload());
         });
     } else if (mot == "DUPLIC") {
         suite::step(DISPOSER_PRES);
-        appeler(autour().cadrer_camera);
+        suite::step([] { fenetre().cadrer_camera(); });
     } else if (mot == "JAUGE") {
         GERER_BRUT();
     } else if (mot == "LPT") {
@@ -273,9 +265,18 @@ void executer_commande_gardee(const std::string& mot, std::string& reponse, bool
     EXECUTER_COMMANDE(mot, reponse, garder);
 }
 
+namespace {
+class InterpreteurReglages : public Interpreteur {
+public:
+    void executer(const std::string& mot, std::string& reponse, bool& garder) override {
+        executer_commande_gardee(mot, reponse, garder);
+    }
+};
+}  // namespace
+
 void lier_reglages() {
-    voisins().executer_commande = executer_commande_gardee;
-    voisins().enregistrer_si_permis = ENREGISTRER_SI_PERMIS;
+    static InterpreteurReglages interpreteur;
+    lier(interpreteur);
 }
 
 }  // namespace ombrix

@@ -38,12 +38,6 @@ bool& police_rejetee_ref() {
 
 bool taille_police_rejetee() { return police_rejetee_ref(); }
 
-Autour& autour() {
-    static Autour a;
-    return a;
-}
-void reset_autour() { autour() = Autour{}; }
-
 std::string BOOL_TEXTE(bool b) { return b ? "-1" : "0"; }
 
 std::string chemin_reglages() { return suite::user_path("PILOTES\\SET\\PARLO.SET").string(); }
@@ -253,7 +247,7 @@ void deriver(int16_t niveau_avant) {
     });
     suite::step(LIRE_INI_UNITE);
     suite::step([&] {
-        int16_t k = AXE_SELECTIONNE;
+        int16_t k = AXE_CHOISI;
         suite::step([&] { c.cliquer("lptav", "SELAX", (k + 1) % 6); });
         c.cliquer("lptav", "SELAX", k);
     });
@@ -303,7 +297,7 @@ void deriver(int16_t niveau_avant) {
     suite::step([&] { FORMAT_COMPTEURS = c.lire_texte(cfg("param4", -1, Prop::Texte)); });
     LECTURE_REGLAGES_EN_COURS = false;
     suite::step([&] { MODE_MACHINE = c.lire_nombre(cfg("opt_OM", 1)) != 0 ? -1 : 0; });
-    suite::step(appliquer_brut);
+    suite::step([] { etape_brut().appliquer_brut(); });
     suite::step(CALCUL_Z_DEGAGEMENT);
     suite::step([&] {
         PLACEMENT = std::clamp<int16_t>(PLACEMENT, 0, 2);
@@ -341,7 +335,7 @@ void deriver(int16_t niveau_avant) {
         suite::step([&] { c.ecrire_nombre(cfg("ARR_PLAN"), 2); });
     }
     suite::step([&] {
-        if (NIVEAU_THEME != niveau_avant && autour().load_images) autour().load_images();
+        if (NIVEAU_THEME != niveau_avant) fenetre().load_images();
     });
     suite::step([&] {
         auto bas = [&](const char* b) { return c.lire_nombre(cfg(b)) != 0; };
@@ -349,8 +343,7 @@ void deriver(int16_t niveau_avant) {
             c.ecrire_nombre(cfg("bt_bout_2d"), -1);
         bool plan = bas("bt_bout_2d"), iso = bas("bt3diso");
         bool simi1 = plan && MODE_CUT3D == 0 && MODE_TOUR == 0 && MODE_CUT == 0;
-        if (autour().vues_visibles)
-            autour().vues_visibles(plan || iso, simi1, bas("BT_v3D") || bas("SSiso"));
+        fenetre().vues_visibles(plan || iso, simi1, bas("BT_v3D") || bas("SSiso"));
     });
 }
 
@@ -535,7 +528,7 @@ void LIRE_REGLAGES_CHOISIS(const std::string& chemin) {
     if (etat != 0) return;
     suite::step([&] {
         double ecran_l = 0, ecran_h = 0;
-        if (autour().ecran_twips) std::tie(ecran_l, ecran_h) = autour().ecran_twips();
+        std::tie(ecran_l, ecran_h) = fenetre().ecran_twips();
         if (ecran_l > 0 && gauche > ecran_l - 5000) gauche = int32_t(ecran_l - 5000);
         if (ecran_h > 0 && haut > ecran_h - 5000) haut = int32_t(ecran_h - 5000);
         c.ecrire_nombre(ctl("PRES", "", -1, Prop::Gauche), gauche);

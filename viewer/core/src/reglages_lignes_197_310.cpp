@@ -22,10 +22,7 @@ std::string& attente_248() {
     return s;
 }
 
-std::string vitesse_texte(int32_t v) {
-    if (autour().format_vitesse) return autour().format_vitesse(v);
-    return FORMAT_VITESSE(v);
-}
+std::string vitesse_texte(int32_t v) { return FORMAT_VITESSE(v); }
 
 // The texts the reader puts into its line holder after a line; a file that ends early
 // gives them to the lines that follow.

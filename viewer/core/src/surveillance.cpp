@@ -100,7 +100,7 @@ void CONTROLE_FERMETURE() {
                                       "Ouvrez Milvan à nouveau pour retrouver votre travail.",
                                   suite::MsgButtons::Ok, "Ombrix");
     });
-    fin_immediate();
+    fenetre().fin_immediate();
 }
 
 void INIT_DIR(std::string& dossier, std::string& dossier_initial_dialogue) {

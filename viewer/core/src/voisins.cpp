@@ -10,52 +10,52 @@
 namespace ombrix {
 
 namespace {
-Voisins g_voisins;
 
-// A hook its owner never bound: the step that needs it fails rather than guessing.
-template <class F>
-const F& lie(const F& f, const char* nom) {
-    if (!f) throw suite::StepError(std::string("hook not bound: ") + nom);
-    return f;
-}
+// The stock step has no stand-in: the step that needs it fails rather than guessing.
+class SansEtapeBrut : public EtapeBrut {
+public:
+    void appliquer_brut() override { throw suite::StepError("no stock step"); }
+};
+class SansInterpreteur : public Interpreteur {
+public:
+    void executer(const std::string&, std::string&, bool&) override {}
+};
+
+SansFenetre g_sans_fenetre;
+SansDialogues g_sans_dialogues;
+SansEtapeBrut g_sans_etape;
+SansInterpreteur g_sans_interpreteur;
+
+ServicesFenetre* g_fenetre = &g_sans_fenetre;
+ServicesDialogues* g_dialogues = &g_sans_dialogues;
+EtapeBrut* g_etape = &g_sans_etape;
+Interpreteur* g_interpreteur = &g_sans_interpreteur;
+
 }  // namespace
 
-Voisins& voisins() { return g_voisins; }
-void reset_voisins() { g_voisins = Voisins{}; }
+ServicesFenetre& fenetre() { return *g_fenetre; }
+ServicesDialogues& dialogues() { return *g_dialogues; }
+EtapeBrut& etape_brut() { return *g_etape; }
+Interpreteur& interpreteur() { return *g_interpreteur; }
 
-// Without an interpreter or a main window (a dialog on its own) there is nobody to tell.
-void executer_commande(const std::string& mot, std::string& reponse, bool& garder) {
-    if (g_voisins.executer_commande) g_voisins.executer_commande(mot, reponse, garder);
-}
-void enregistrer_si_permis() {
-    if (g_voisins.enregistrer_si_permis) g_voisins.enregistrer_si_permis();
-}
-void varip_ena() {
-    if (g_voisins.varip_ena) g_voisins.varip_ena();
-}
-void rendre_focus() {
-    if (g_voisins.rendre_focus) g_voisins.rendre_focus();
+void lier(ServicesFenetre& s) { g_fenetre = &s; }
+void lier(ServicesDialogues& s) { g_dialogues = &s; }
+void lier(EtapeBrut& s) { g_etape = &s; }
+void lier(Interpreteur& s) { g_interpreteur = &s; }
+
+void reset_voisins() {
+    g_fenetre = &g_sans_fenetre;
+    g_dialogues = &g_sans_dialogues;
+    g_etape = &g_sans_etape;
+    g_interpreteur = &g_sans_interpreteur;
 }
 
-void appliquer_brut() { lie(g_voisins.appliquer_brut, "appliquer_brut")(); }
-void regler_unite_vitesse() { lie(g_voisins.regler_unite_vitesse, "regler_unite_vitesse")(); }
-std::string format_cote(double mm) { return lie(g_voisins.format_cote, "format_cote")(mm); }
-std::string format_decimales(double v) {
-    return lie(g_voisins.format_decimales, "format_decimales")(v);
+void regler_unite_vitesse() { REGLER_UNITE_VITESSE(); }
+std::string format_cote(double mm) { return FORMAT_COTE(mm); }
+std::string format_decimales(double x) {
+    std::string t = suite::number_text(FORMAT_DECIMALES(x));
+    return REMPLACER(t, suite::decimal_separator(), ".");
 }
-float val_fraction(const std::string& text) {
-    return lie(g_voisins.val_fraction, "val_fraction")(text);
-}
-void fin_immediate() { lie(g_voisins.fin_immediate, "fin_immediate")(); }
-
-void lier_formats() {
-    g_voisins.regler_unite_vitesse = [] { REGLER_UNITE_VITESSE(); };
-    g_voisins.format_cote = [](double mm) { return FORMAT_COTE(mm); };
-    g_voisins.format_decimales = [](double x) {
-        std::string t = suite::number_text(FORMAT_DECIMALES(x));
-        return REMPLACER(t, suite::decimal_separator(), ".");
-    };
-    g_voisins.val_fraction = [](const std::string& t) { return VAL_FRACTION(t); };
-}
+float val_fraction(const std::string& t) { return VAL_FRACTION(t); }
 
 }  // namespace ombrix

@@ -163,7 +163,7 @@ TEST_F(Brut, ClampingHeightGoesToTheActiveMode) {
     LIRE_BRUT();
     EXPECT_EQ(MARTYR_Z, 15.f);
     int appels = 0;
-    voisins().appliquer_brut = [&] { ++appels; };
+    ombrix::test::voisins_factices().sur_appliquer_brut = [&] { ++appels; };
     LIRE_BRUT();
     EXPECT_EQ(appels, 1);
 }

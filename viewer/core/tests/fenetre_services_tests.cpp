@@ -135,7 +135,7 @@ TEST_F(FenetreServices, ValuePromptKeysAndMoveArrays) {
     EXPECT_EQ(TOUCHE_RELACHEE, 118);
     EXPECT_EQ(ETAT_MAJ_TOUCHE, 1);
     int appels = 0;
-    voisins().varip_ena = [&] { ++appels; };
+    ombrix::test::voisins_factices().sur_varip_ena = [&] { ++appels; };
     RAFRAICHIR_VARIP();
     EXPECT_EQ(appels, 1);
 

@@ -32,6 +32,8 @@ protected:
         ReglagesTest::SetUp();
         lier_reglages();
         charger_fenetres_reglages();
+        static DialoguesFormes dialogues;
+        lier(dialogues);
         prev_ = set_modal_host(&modal_);
     }
     void TearDown() override {
@@ -173,7 +175,7 @@ TEST_F(Fenetres, ReaderRunsTheHandlers) {
     EXPECT_EQ(OPTION_EDITEUR_ISO, 0);
     EXPECT_TRUE(Config().button("bt_bout_2d").value()) << "a view mode is always chosen";
     EXPECT_TRUE(Config().option("OPT_PLAC", PLACEMENT).value());
-    EXPECT_TRUE(Lptav().button("SELAX", AXE_SELECTIONNE).value());
+    EXPECT_TRUE(Lptav().button("SELAX", AXE_CHOISI).value());
 }
 
 TEST_F(Fenetres, DialogWordsShowTheModelsModally) {

@@ -13,7 +13,7 @@ protected:
     int focus = 0;
     void SetUp() override {
         CoreTest::SetUp();
-        voisins().executer_commande = [this](const std::string& mot, std::string& reponse,
+        ombrix::test::voisins_factices().sur_executer = [this](const std::string& mot, std::string& reponse,
                                              bool& garder) {
             mots.push_back(mot);
             if (mot == "SET" || mot == "LPT") garder = true;
@@ -21,7 +21,7 @@ protected:
             if (mot == "DESS3D" && requeue) ENVOYER_COMMANDE("DUPLIC");
             if (mot == "JAUGE") throw std::runtime_error("dialog failed");
         };
-        voisins().rendre_focus = [this] { ++focus; };
+        ombrix::test::voisins_factices().sur_rendre_focus = [this] { ++focus; };
     }
     bool changer_mode = false, requeue = false;
     using V = std::vector<std::string>;
@@ -92,7 +92,7 @@ TEST_F(FileCommandes, WordsQueuedDuringTheDrainRunAndAFailingWordStopsNothing) {
 
 TEST_F(FileCommandes, NestedDrainWhileADialogIsOpen) {
     // The timer drains again while the settings dialog is open.
-    voisins().executer_commande = [this](const std::string& mot, std::string&, bool& garder) {
+    ombrix::test::voisins_factices().sur_executer = [this](const std::string& mot, std::string&, bool& garder) {
         mots.push_back(mot);
         if (mot == "SET") {
             garder = true;

@@ -62,12 +62,6 @@ TEST(Angles, PolarAndBetweenPoints) {
     // Crossing the half turn wraps into -pi..pi.
     float d = ANGLE_PT(1, -1, -1, -2, true);
     EXPECT_LE(std::fabs(d), pi);
-    bool compas = true;
-    set_option_compas_source([&] { return compas; });
-    EXPECT_FLOAT_EQ(ANGLE_PT(1, 0, -1, 0), pi);
-    compas = false;
-    EXPECT_EQ(ANGLE_PT(1, 0, -1, 0), 0.f);
-    set_option_compas_source(nullptr);
 }
 
 TEST(Texts, ReplaceBracketsJogKeysNorms) {

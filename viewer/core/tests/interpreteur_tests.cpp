@@ -31,11 +31,11 @@ protected:
     void SetUp() override {
         ReglagesTest::SetUp();
         lier_reglages();
-        autour().montrer_modal = [this](const std::string& f) {
+        ombrix::test::voisins_factices().sur_montrer_modal = [this](const std::string& f) {
             montres_.push_back(f);
             if (dialogue_) dialogue_(f);
         };
-        autour().reload_upa = [this](bool) { ++reloads_; };
+        ombrix::test::voisins_factices().sur_reload_upa = [this](bool) { ++reloads_; };
     }
     void TearDown() override {
         suite::simulate_write_failure_after(-1);
@@ -152,11 +152,11 @@ TEST_F(Interpreteur, QueueWaitsForTheDialog) {
     // The restore reads back the plain store's image: its font size and empty number boxes.
     echecs_attendus_ = en_series({{1, kTailleNulle}, {2, kNombreVide}, {1, kTailleNulle}});
     std::vector<std::string> ordre;
-    autour().reload_upa = [&](bool) {
+    ombrix::test::voisins_factices().sur_reload_upa = [&](bool) {
         ordre.push_back("RELOAD");
         ENREGISTRER_SI_PERMIS();
     };
-    autour().dess_4d = [&](bool) { ordre.push_back("DESS3D"); };
+    ombrix::test::voisins_factices().sur_dess_4d = [&](bool) { ordre.push_back("DESS3D"); };
     dialogue_ = [&](const std::string&) {
         COURSE_Y = 250;  // not confirmed
         ENVOYER_COMMANDE("RELOAD");
@@ -195,8 +195,8 @@ TEST_F(Interpreteur, LptKeepsTheSetPointUnderTheNewMaximum) {
 
 TEST_F(Interpreteur, OtherWordsAndFillingTheSettingsDialog) {
     int dess = 0, cadre = 0;
-    autour().dess_4d = [&](bool b) { dess += b; };
-    autour().cadrer_camera = [&] { ++cadre; };
+    ombrix::test::voisins_factices().sur_dess_4d = [&](bool b) { dess += b; };
+    ombrix::test::voisins_factices().sur_cadrer_camera = [&] { ++cadre; };
     executer("DESS3D");
     executer("DUPLIC");
     executer("dess3d");
@@ -211,10 +211,9 @@ TEST_F(Interpreteur, OtherWordsAndFillingTheSettingsDialog) {
     SENS_Y = -1;
     CONFIG_P9 = 3000;
     ORDRE_AXES = 3;
-    autour().format_vitesse = [](int32_t v) { return "v" + std::to_string(v); };
     REMPLIR_CONFIG();
     EXPECT_EQ(champs().lire_texte(ctl("config", "param", 12, Prop::Texte)), "-2.50");
-    EXPECT_EQ(champs().lire_texte(ctl("config", "param", 9, Prop::Texte)), "v3000");
+    EXPECT_EQ(champs().lire_texte(ctl("config", "param", 9, Prop::Texte)), "3000");
     for (int k = 0; k <= 4; ++k)
         EXPECT_EQ(champs().lire_nombre(ctl("config", "XYZA", k)), k == 3 ? -1 : 0);
 }

@@ -190,7 +190,7 @@ TEST_F(Lignes98a310, EarlierLayoutIsReadInStepAndGivesTheFixedValues) {
     set_val("config", "opt_fin", 5, -1);
     set_val("config", "opt_fin", 6, -1);
     int appliques = 0;
-    voisins().appliquer_brut = [&] { ++appliques; };
+    ombrix::test::voisins_factices().sur_appliquer_brut = [&] { ++appliques; };
     LIRE_REGLAGES(fichier(), false);
     EXPECT_EQ(FORMAT_REGLAGES, 0);
     EXPECT_EQ(OFFSET_CAMERA_X, 0);

@@ -34,7 +34,6 @@ protected:
     void SetUp() override {
         suite::testing::use_number_form_of("C");
         ombrix::test::etat_propre();
-        ombrix::voisins().fin_immediate = [] {};
     }
     void TearDown() override {
         EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";

@@ -8,6 +8,7 @@
 
 #include "core_fixture.hpp"
 #include "ombrix/axes.hpp"
+#include "ombrix/formats.hpp"
 #include "ombrix/surveillance.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
@@ -62,7 +63,7 @@ TEST_F(Surveillance, OneRewriteGivesExactlyOneReload) {
     EXPECT_EQ(FILE_COMMANDES, "RELOAD:");
     EXPECT_EQ(DATE_UPA, "");
     // The reload reopens the file; a later change queues another.
-    voisins().executer_commande = [this](const std::string& mot, std::string&, bool&) {
+    ombrix::test::voisins_factices().sur_executer = [this](const std::string& mot, std::string&, bool&) {
         if (mot == "RELOAD") ouvrir();
     };
     VIDER_FILE_COMMANDES();
@@ -118,7 +119,7 @@ TEST_F(Surveillance, ADroppedReloadStaysPendingUntilItRuns) {
     EXPECT_EQ(FILE_COMMANDES, "RELOAD:");
     DRAPEAU_CLAVIER = 0;
     int ran = 0;
-    voisins().executer_commande = [&](const std::string& mot, std::string&, bool&) {
+    ombrix::test::voisins_factices().sur_executer = [&](const std::string& mot, std::string&, bool&) {
         if (mot == "RELOAD") ++ran, ouvrir();
     };
     VIDER_FILE_COMMANDES();
@@ -154,13 +155,12 @@ TEST_F(Surveillance, FeedRateUnitFromTheFourthLine) {
         EXPECT_EQ(UNITE_AVANCE, c.unite) << c.lignes.size();
     }
     // The unit is applied, then the speed bounded.
-    int appliquee = 0;
-    voisins().regler_unite_vitesse = [&] { ++appliquee; };
     fs::remove(win / "TELVEX.INI");
+    FACTEUR_VITESSE = 0;
     VITESSE_COURANTE = 5;
     LIRE_INI_UNITE();
     EXPECT_EQ(UNITE_AVANCE, "mm/min");
-    EXPECT_EQ(appliquee, 1);
+    EXPECT_EQ(FACTEUR_VITESSE, 1);
     EXPECT_EQ(VITESSE_COURANTE, 10);
     // Without the variable: the program folder.
     unsetenv("SUITE_WINDOWS_DIR");
@@ -171,7 +171,7 @@ TEST_F(Surveillance, ClosingGuard) {
     suite::HeadlessHost host;
     suite::ScopedHost scoped(host);
     int fins = 0;
-    voisins().fin_immediate = [&] { ++fins; };
+    ombrix::test::voisins_factices().sur_fin_immediate = [&] { ++fins; };
     VALEUR_333 = 333.0001f;
     CONTROLE_FERMETURE();
     EXPECT_EQ(fins, 0);
@@ -186,8 +186,8 @@ TEST_F(Surveillance, ClosingGuard) {
 }
 
 TEST_F(Surveillance, ClosingGuardEndsAtOnceWithoutClosingHandlers) {
-    // The program binds an immediate exit; the guard must go no further than the hook.
-    voisins().fin_immediate = [] { std::_Exit(0); };
+    // The program ends at once there; the guard must go no further than the window.
+    ombrix::test::voisins_factices().sur_fin_immediate = [] { std::_Exit(0); };
     VALEUR_333 = 333;
     EXPECT_EXIT(
         {

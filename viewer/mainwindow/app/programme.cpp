@@ -82,24 +82,67 @@ private:
     QPointer<QWidget> c_;
 };
 
-void installer_dialogues() {
-    config::installer_dialogue_config(travail_ombrix());
-    installer_lptav();
-    lier_dialogue_brut();
-    lier_palette_editeur();
-}
-
-}  // namespace
-
-struct Programme::Impl {
-    HoteOmbrix hote;
-    std::unique_ptr<suite::ScopedHost> portee;
-    Roulette roulette;
-    suite::ddelink::Serveur lien;
+struct Etat {
     QPointer<app::Canevas> canevas;
     suite::gl::Surface* surface_externe = nullptr;
     bool surface_prete = false;
     bool termine = false, en_boucle = false;
+};
+
+// The window's platform: the canvas's GL surface, the Qt event loop and screen, and the
+// dialogs' libraries.
+class PlateformeQt : public PlateformePres {
+public:
+    explicit PlateformeQt(Etat& m) : m_(m) {}
+    // Nothing reaches GL before the view's context exists: until then there is no surface.
+    suite::gl::Surface* surface_vue() override {
+        if (!m_.surface_prete) return nullptr;
+        if (m_.surface_externe) return m_.surface_externe;
+        return m_.canevas && m_.canevas->pret() ? m_.canevas.data() : nullptr;
+    }
+    // Before the event loop runs, exit() would only make every later modal loop return at
+    // once: the loop is then not entered at all.
+    void fin_programme() override {
+        m_.termine = true;
+        if (m_.en_boucle) QCoreApplication::exit(0);
+    }
+    // The closing guard ends the program where it stands: nothing else runs, nothing is saved.
+    void fin_immediate() override {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    std::pair<double, double> ecran_twips() override {
+        QScreen* s = QGuiApplication::primaryScreen();
+        if (!s) return {0, 0};
+        return {s->geometry().width() * 15.0, s->geometry().height() * 15.0};
+    }
+    // A modal dialog keeps the keyboard while it is up.
+    void activer() override {
+        if (QApplication::activeModalWidget()) return;
+        if (QWidget* w = suite::qtforms::window_of(PRES()); w && !w->isActiveWindow())
+            w->activateWindow();
+    }
+    void installer_dialogues() override {
+        config::installer_dialogue_config(voisinage_config_, travail_ombrix());
+        installer_lptav();
+        lier_dialogue_brut();
+    }
+
+private:
+    Etat& m_;
+    VoisinageAvecPalette voisinage_config_;
+};
+
+}  // namespace
+
+struct Programme::Impl : Etat {
+    PlateformeQt plateforme{*this};
+    FenetreOmbrix fenetre{plateforme};
+    DialoguesAvecBrut dialogues;
+    HoteOmbrix hote;
+    std::unique_ptr<suite::ScopedHost> portee;
+    Roulette roulette;
+    suite::ddelink::Serveur lien;
     QObject vie;  // what is posted to the event loop goes with the program
 };
 
@@ -109,39 +152,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
     suite::qtforms::install();
     m.surface_externe = options.surface;
 
-    PlateformePres& p = plateforme_pres();
-    p = PlateformePres{};
-    // Nothing reaches GL before the view's context exists: until then there is no surface.
-    p.surface_vue = [&m]() -> suite::gl::Surface* {
-        if (!m.surface_prete) return nullptr;
-        if (m.surface_externe) return m.surface_externe;
-        return m.canevas && m.canevas->pret() ? m.canevas.data() : nullptr;
-    };
-    // Before the event loop runs, exit() would only make every later modal loop return at
-    // once: the loop is then not entered at all.
-    p.fin_programme = [&m] {
-        m.termine = true;
-        if (m.en_boucle) QCoreApplication::exit(0);
-    };
-    // The closing guard ends the program where it stands: nothing else runs, nothing is saved.
-    p.fin_immediate = [] {
-        std::fflush(nullptr);
-        std::_Exit(0);
-    };
-    // A modal dialog keeps the keyboard while it is up.
-    p.activer = [] {
-        if (QApplication::activeModalWidget()) return;
-        if (QWidget* w = suite::qtforms::window_of(PRES()); w && !w->isActiveWindow())
-            w->activateWindow();
-    };
-    p.ecran_twips = [] {
-        QScreen* s = QGuiApplication::primaryScreen();
-        if (!s) return std::pair<double, double>{0, 0};
-        return std::pair<double, double>{s->geometry().width() * 15.0,
-                                         s->geometry().height() * 15.0};
-    };
-
-    // The readers' hooks: progress, status and the redraw they ask for at the start of
+    // The host's events for the readers: progress, status and the redraw they ask for at the start of
     // a text read (the list just emptied) and when the lathe view is set up (only the
     // 2D views' backgrounds change then).
     m.portee = std::make_unique<suite::ScopedHost>(m.hote);
@@ -158,8 +169,8 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
         if (travail_ombrix().NB_MVT == 0) suite::step([] { DESS_4D(0); });
     };
 
-    installateur_dialogues() = installer_dialogues;
-    charger_ombrix(ligne);
+    lier(m.dialogues);
+    charger_ombrix(ligne, m.fenetre);
     qApp->installEventFilter(&m.roulette);
     HOOK_ROULETTE = 1;
 
@@ -210,8 +221,6 @@ Programme::~Programme() {
     HOOK_ROULETTE = 0;
     m.lien.fermer();
     liberer_ombrix();
-    installateur_dialogues() = nullptr;
-    plateforme_pres() = PlateformePres{};
     m.portee.reset();
     delete m.canevas.data();
     suite::qtforms::uninstall();

@@ -92,49 +92,21 @@ void boutons_de_vue() {
     poser("bt3diso", deux_d(true));
 }
 
-void lier_autour() {
-    Autour& a = autour();
-    a.dess_4d = [](bool s) { DESS_4D(s ? -1 : 0); };
-    a.reload_upa = [](bool f) { RELOAD_UPA(f); };
-    a.calcul_centrage = [](bool m) { CALCUL_CENTRAGE(travail_ombrix(), m); };
-    a.vue_tour = [](bool t) { VUE_TOUR(t); };
-    a.cadrer_camera = [] { CADRER_CAMERA(travail_ombrix()); };
-    a.redessiner = [] { REDESSINER(travail_ombrix()); };
-    a.dimensionner_pres = DIMENSIONNER_PRES;
-    a.rendu_3d = [] { RENDU_3D(travail_ombrix()); };
-    a.demander_dess3d = DEMANDER_DESS3D;
-    a.load_images = LOAD_IMAGES;
-    a.ouvrir_usinage = [](bool x, bool h, bool y) {
-        OUVRIR_USINAGE(travail_ombrix(), int16_t(x ? -1 : 0), int16_t(h ? -1 : 0),
-                       int16_t(y ? -1 : 0));
-    };
-    a.vues_visibles = [](bool s0, bool s1, bool v) {
-        pas([&] { rendu::simi(0).set_visible(s0); });
-        pas([&] { rendu::simi(1).set_visible(s1); });
-        pas([&] { rendu::vue().set_visible(v); });
-    };
-    a.ecran_twips = [] {
-        if (plateforme_pres().ecran_twips) return plateforme_pres().ecran_twips();
-        return std::pair<double, double>{0, 0};
-    };
-    Voisins& v = voisins();
-    v.varip_ena = VARIP_ENA;
-    // No focus to give back to a window that is not up yet (the load) or minimised.
-    v.rendre_focus = [] {
-        pas([] {
-            Form& p = PRES();
-            if (p.visible() && p.window_state() != 1 && plateforme_pres().activer)
-                plateforme_pres().activer();
-        });
-    };
-    v.fin_immediate = [] {
-        PlateformePres& p = plateforme_pres();
-        if (p.fin_immediate)
-            p.fin_immediate();
-        else if (p.fin_programme)
-            p.fin_programme();
-    };
-}
+// Before the program gives its own, the window runs on nothing: no surface, no screen,
+// nothing to end or activate.
+class PlateformeSeule : public PlateformePres {
+public:
+    suite::gl::Surface* surface_vue() override { return nullptr; }
+    void fin_programme() override {}
+    void fin_immediate() override {}
+    std::pair<double, double> ecran_twips() override { return {0, 0}; }
+    void activer() override {}
+    void installer_dialogues() override {}
+};
+PlateformeSeule g_plateforme_seule;
+PlateformePres* g_plateforme = &g_plateforme_seule;
+
+PlateformePres& plateforme() { return *g_plateforme; }
 
 }  // namespace
 
@@ -143,34 +115,53 @@ Travail& travail_ombrix() {
     return travail;
 }
 
-PlateformePres& plateforme_pres() {
-    static PlateformePres p;
-    return p;
+void FenetreOmbrix::dess_4d(bool s) { DESS_4D(s ? -1 : 0); }
+void FenetreOmbrix::reload_upa(bool f) { RELOAD_UPA(f); }
+void FenetreOmbrix::calcul_centrage(bool m) { CALCUL_CENTRAGE(travail_ombrix(), m); }
+void FenetreOmbrix::vue_tour(bool t) { VUE_TOUR(t); }
+void FenetreOmbrix::cadrer_camera() { CADRER_CAMERA(travail_ombrix()); }
+void FenetreOmbrix::redessiner() { REDESSINER(travail_ombrix()); }
+void FenetreOmbrix::dimensionner_pres() { DIMENSIONNER_PRES(); }
+void FenetreOmbrix::rendu_3d() { RENDU_3D(travail_ombrix()); }
+void FenetreOmbrix::demander_dess3d() { DEMANDER_DESS3D(); }
+void FenetreOmbrix::load_images() { LOAD_IMAGES(); }
+void FenetreOmbrix::ouvrir_usinage(bool x, bool h, bool y) {
+    OUVRIR_USINAGE(travail_ombrix(), int16_t(x ? -1 : 0), int16_t(h ? -1 : 0), int16_t(y ? -1 : 0));
 }
+void FenetreOmbrix::vues_visibles(bool s0, bool s1, bool v) {
+    pas([&] { rendu::simi(0).set_visible(s0); });
+    pas([&] { rendu::simi(1).set_visible(s1); });
+    pas([&] { rendu::vue().set_visible(v); });
+}
+std::pair<double, double> FenetreOmbrix::ecran_twips() { return plateforme_.ecran_twips(); }
+void FenetreOmbrix::varip_ena() { VARIP_ENA(); }
+// No focus to give back to a window that is not up yet (the load) or minimised.
+void FenetreOmbrix::rendre_focus() {
+    pas([this] {
+        Form& p = PRES();
+        if (p.visible() && p.window_state() != 1) plateforme_.activer();
+    });
+}
+void FenetreOmbrix::fin_immediate() { plateforme_.fin_immediate(); }
 
 std::string CHEMIN_APPLI() { return suite::program_dir().string(); }
 
 Form& PRES() { return fenetres::Pres(); }
 
-std::function<void()>& installateur_dialogues() {
-    static std::function<void()> f;
-    return f;
-}
-
-void preparer_ombrix(const std::string& ligne) {
+void preparer_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
     LIGNE_COMMANDE = ligne;
-    fenetres::set_fabrique_pres(faire_pres);
+    g_plateforme = &fenetre.plateforme();
+    lier(fenetre);
     lier_reglages();
     // Only the main window's model: the dialogs load at INIT_CHEMINS, once the catalogue
     // their captions come from is open.
-    PRES();
+    fenetres::poser_pres(faire_pres());
     lier_voisins_lecteurs();
     rendu::lier_pres(&PRES());
-    lier_autour();
 }
 
-void charger_ombrix(const std::string& ligne) {
-    preparer_ombrix(ligne);
+void charger_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
+    preparer_ombrix(ligne, fenetre);
     Form_Load();
 }
 
@@ -179,9 +170,8 @@ void liberer_ombrix() {
     rendu::lier_surface(nullptr);
     rendu::lier_pres(nullptr);
     fenetres::liberer_fenetres_reglages();
-    fenetres::set_fabrique_pres(nullptr);
-    reset_autour();
     reset_voisins();
+    g_plateforme = &g_plateforme_seule;
     g_activation_en_cours = false;
     g_gl_differe = false;
 }
@@ -219,9 +209,7 @@ void Form_Load() {
     VUE_AZIMUT = float(PI_VB / 2);
     pas([&] { f.picture("GGV").set_width(0); });
     pas([] {
-        suite::gl::Surface* s =
-            plateforme_pres().surface_vue ? plateforme_pres().surface_vue() : nullptr;
-        if (s)
+        if (suite::gl::Surface* s = plateforme().surface_vue())
             INIT_OPENGL(*s);
         else
             g_gl_differe = true;
@@ -253,7 +241,7 @@ void INIT_CHEMINS() {
     pas([] { REP_WINDOWS = rep_windows().string(); });
     pas(LIRE_INI_UNITE);
     pas([] { fenetres::charger_fenetres_reglages(); });
-    if (installateur_dialogues()) pas([] { installateur_dialogues()(); });
+    pas([] { plateforme().installer_dialogues(); });
     pas(boutons_de_vue);
     pas(CALCUL_FACTEURS_AXES);
     pas([] { VITESSE_COURANTE = suite::to_int32(VITESSE_MAXI); });
@@ -472,9 +460,7 @@ void Form_QueryUnload(int16_t& cancel, int16_t) {
     RETOUR_DIALOGUE.clear();
     pas(VIDER_FILE_COMMANDES);
     if (controles::coche("BRUT", "OPT_CONSIGNE")) {
-        pas([] {
-            if (autour().eneb) autour().eneb();
-        });
+        pas([] { dialogues().eneb(); });
         pas([] { controles::source().set_texte("BRUT", "param", 3, "0"); });
         pas([] { controles::source().set_texte("BRUT", "param", 4, "0"); });
         pas(LIRE_BRUT);
@@ -489,9 +475,7 @@ void Form_QueryUnload(int16_t& cancel, int16_t) {
     pas(LIBERER_OPENGL);
     pas([] { suite::host().set_busy(false); });
     pas(fermer_catalogue);
-    pas([] {
-        if (plateforme_pres().fin_programme) plateforme_pres().fin_programme();
-    });
+    pas([] { plateforme().fin_programme(); });
 }
 
 }  // namespace ombrix

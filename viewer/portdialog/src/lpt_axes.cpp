@@ -105,20 +105,20 @@ void reaction_param(int i) {
         double s = NUM(t);
         double fv = FACTEUR_VITESSE;
         switch (i) {
-            case 2: VITESSE_X = suite::to_int32(s * fv); break;
-            case 1: VITESSE_Y = suite::to_int32(s * fv); break;
-            case 0: VITESSE_Z = suite::to_int32(s * fv); break;
-            case 5: VITESSE_A = suite::to_int32(A_ROTATIF != 0 ? s : s * fv); break;
+            case 2: VITESSE_MAXI_X = suite::to_int32(s * fv); break;
+            case 1: VITESSE_MAXI_Y = suite::to_int32(s * fv); break;
+            case 0: VITESSE_MAXI_Z = suite::to_int32(s * fv); break;
+            case 5: VITESSE_MAXI_A = suite::to_int32(A_ROTATIF != 0 ? s : s * fv); break;
             case 10: VITESSE_C = suite::to_int32(C_ROTATIF != 0 ? s : s * fv); break;
             default: break;
         }
     });
     pas([] {
         float m = 0;
-        m = std::max({m, float(VITESSE_X), float(VITESSE_Y)});
-        if (NB_AXES >= 4 && a_lineaire()) m = std::max(m, float(VITESSE_A));
+        m = std::max({m, float(VITESSE_MAXI_X), float(VITESSE_MAXI_Y)});
+        if (NB_AXES >= 4 && a_lineaire()) m = std::max(m, float(VITESSE_MAXI_A));
         if (NB_AXES >= 5 && c_lineaire()) m = std::max(m, float(VITESSE_C));
-        if (NB_AXES >= 3 && MODE_TOUR == 0) m = std::max(m, float(VITESSE_Z));
+        if (NB_AXES >= 3 && MODE_TOUR == 0) m = std::max(m, float(VITESSE_MAXI_Z));
         if (m <= 60) m = 60;
         VITESSE_MAXI = m;
         VITESSE_CONSIGNE = m;

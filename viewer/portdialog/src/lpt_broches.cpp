@@ -140,7 +140,7 @@ void installer_broches(Form& f) {
 
 void installer_entrees(Form& f) {
     f.array("out_pin").on.click = [](int i) {
-        if (i == 4 && COMMANDE_REGLAGES_ACTIVE != 0) REDESSIN_DEMANDE = -1;
+        if (i == 4 && DIALOGUE_OUVERT != 0) REDESSIN_DEMANDE = -1;
         pas(RAFRAICHIR_LPT);
     };
     f.array("out_inv").on.click = [](int) {};

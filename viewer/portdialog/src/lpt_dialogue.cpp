@@ -261,15 +261,15 @@ void rebatir_ports(Form& f) {
                                  std::string("---"), std::string("Port COM rs232 / USB")})
         p.add_item(e);
     // The list takes the low 16 bits of the stored entry.
-    p.set_list_index(int16_t(uint16_t(uint32_t(PORT_INTERFACE) & 0xFFFFu)));
+    p.set_list_index(int16_t(uint16_t(uint32_t(TYPE_PORT) & 0xFFFFu)));
 }
 
 void ok(Form& f) {
     pas(ENREGISTRER_SI_PERMIS);
     pas(CALCUL_FACTEURS_AXES);
     pas([&] { TEMPO_MAGASIN = suite::to_single(NUM(f.text("param", 24).text())); });
-    pas([&] { LPT_P9 = suite::to_single(double(FACTEUR_UNITE) * NUM(f.text("param", 9).text())); });
-    pas(appliquer_brut);
+    pas([&] { INTERFACE_P9 = suite::to_single(double(FACTEUR_UNITE) * NUM(f.text("param", 9).text())); });
+    pas([] { etape_brut().appliquer_brut(); });
     RETOUR_DIALOGUE = "ok";
     f.hide();
 }
@@ -280,17 +280,17 @@ void activation() {
     Form& f = F();
     pas([&] { f.control("OPT_PALIER").set_fore_color(qb_color(12)); });
     pas([&] { rebatir_ports(f); });
-    pas([&] { f.text("param", 2).set_text(FORMAT_VITESSE(VITESSE_X)); });
-    pas([&] { f.text("param", 1).set_text(FORMAT_VITESSE(VITESSE_Y)); });
-    pas([&] { f.text("param", 0).set_text(FORMAT_VITESSE(VITESSE_Z)); });
+    pas([&] { f.text("param", 2).set_text(FORMAT_VITESSE(VITESSE_MAXI_X)); });
+    pas([&] { f.text("param", 1).set_text(FORMAT_VITESSE(VITESSE_MAXI_Y)); });
+    pas([&] { f.text("param", 0).set_text(FORMAT_VITESSE(VITESSE_MAXI_Z)); });
     pas([&] {
         f.text("param", 24).set_text(suite::single_text(float(NUM(double(TEMPO_MAGASIN)))));
     });
-    pas([&] { f.text("param", 9).set_text(FORMAT_COTE(LPT_P9)); });
+    pas([&] { f.text("param", 9).set_text(FORMAT_COTE(INTERFACE_P9)); });
     pas([&] {
         bool lineaire = f.combo("LST_A").list_index() % 2 == 1;
         f.text("param", 5)
-            .set_text(lineaire ? FORMAT_VITESSE(VITESSE_A) : suite::number_text(VITESSE_A));
+            .set_text(lineaire ? FORMAT_VITESSE(VITESSE_MAXI_A) : suite::number_text(VITESSE_MAXI_A));
     });
     pas([&] { f.control("out_etic", 10).set_caption(TXT(2745) + " " + UNITE_AVANCE + ")"); });
     pas([&] {

@@ -114,7 +114,7 @@ void RAFRAICHIR_LPT() {
     pas(reaction_nombre_axes);
     // 18, 19.
     gras("Etiquette5", -1, MODE_TOUR == 0);
-    pas([&] { f.label("euz").set_caption(f.control("SELAX", AXE_SELECTIONNE).caption()); });
+    pas([&] { f.label("euz").set_caption(f.control("SELAX", AXE_CHOISI).caption()); });
     // 20.
     pas(ENEB_Auto);
 }
@@ -129,7 +129,7 @@ void ECHELLE_RAMPE() {
         p.set_scale_height(-1.2 * VITESSE_MAXI);
     });
     pas([] {
-        auto& v = VITESSE_RAMPE.at(std::size_t(AXE_SELECTIONNE));
+        auto& v = VITESSE_AXE.at(std::size_t(AXE_CHOISI));
         if (VITESSE_MAXI < float(v)) v = suite::to_int32(VITESSE_MAXI);
     });
 }

@@ -25,7 +25,7 @@ bool bas(Form& f, int k) {
 }
 
 void clic_axe(Form& f, int i) {
-    AXE_SELECTIONNE = int16_t(i);
+    AXE_CHOISI = int16_t(i);
     if (i < 0 || i > 5) return;
     if (bas(f, i)) {
         // A ramp not set yet (0 on a first start) leaves the slider where it is, as the
@@ -33,8 +33,8 @@ void clic_axe(Form& f, int i) {
         const auto montrer = [&](const char* nom, int32_t v) {
             if (v != 0) pas([&] { f.slider(nom).set_value(v); });
         };
-        montrer("vite", POSITION_VITESSE.at(std::size_t(i)));
-        montrer("acce", POSITION_ACCELERATION.at(std::size_t(i)));
+        montrer("vite", CURSEUR_VITESSE_AXE.at(std::size_t(i)));
+        montrer("acce", CURSEUR_ACCEL_AXE.at(std::size_t(i)));
     }
     auto poser = [&](int k, uint32_t couleur, bool vif) {
         pas([&] {
@@ -70,8 +70,8 @@ void vitesse(Form& f) {
             int32_t r = suite::to_int32(float(500 - v) * (VITESSE_MAXI / 500.0f));
             if (r == 0) r = suite::to_int32(VITESSE_MAXI / 1000.0f);
             auto poser = [&](int a) {
-                VITESSE_RAMPE.at(std::size_t(a)) = r;
-                POSITION_VITESSE.at(std::size_t(a)) = v;
+                VITESSE_AXE.at(std::size_t(a)) = r;
+                CURSEUR_VITESSE_AXE.at(std::size_t(a)) = v;
             };
             poser(k);
             bool coupler = f.check("OPT_COUPLER").checked();
@@ -83,10 +83,10 @@ void vitesse(Form& f) {
         if (!bas(f, 0)) {
             VITESSE_INTERFACE = suite::to_int32(VITESSE_MAXI);
             for (int j = 1; j <= 5 && j <= NB_AXES; ++j)
-                if (VITESSE_RAMPE[std::size_t(j)] < VITESSE_INTERFACE)
-                    VITESSE_INTERFACE = VITESSE_RAMPE[std::size_t(j)];
+                if (VITESSE_AXE[std::size_t(j)] < VITESSE_INTERFACE)
+                    VITESSE_INTERFACE = VITESSE_AXE[std::size_t(j)];
         } else {
-            VITESSE_INTERFACE = VITESSE_RAMPE[0];
+            VITESSE_INTERFACE = VITESSE_AXE[0];
         }
     });
     pas(BORNER_VITESSE_LPT);
@@ -100,8 +100,8 @@ void acceleration(Form& f) {
         pas([&] {
             int32_t r = suite::to_int32(double(a) * FACTEUR_ACCELERATION);
             auto poser = [&](int x) {
-                ACCELERATION_RAMPE.at(std::size_t(x)) = r;
-                POSITION_ACCELERATION.at(std::size_t(x)) = a;
+                ACCEL_AXE.at(std::size_t(x)) = r;
+                CURSEUR_ACCEL_AXE.at(std::size_t(x)) = a;
             };
             poser(k);
             bool coupler = f.check("OPT_COUPLER").checked();
@@ -109,14 +109,14 @@ void acceleration(Form& f) {
             if (coupler && k == 2) poser(1);
         });
     }
-    ACCELERATION_INTERFACE = float(a) * 600.0f;
+    ACCELERATION_COURANTE = float(a) * 600.0f;
 }
 
 void copier_rampe(int de, int vers) {
-    ACCELERATION_RAMPE[std::size_t(vers)] = ACCELERATION_RAMPE[std::size_t(de)];
-    POSITION_ACCELERATION[std::size_t(vers)] = POSITION_ACCELERATION[std::size_t(de)];
-    VITESSE_RAMPE[std::size_t(vers)] = VITESSE_RAMPE[std::size_t(de)];
-    POSITION_VITESSE[std::size_t(vers)] = POSITION_VITESSE[std::size_t(de)];
+    ACCEL_AXE[std::size_t(vers)] = ACCEL_AXE[std::size_t(de)];
+    CURSEUR_ACCEL_AXE[std::size_t(vers)] = CURSEUR_ACCEL_AXE[std::size_t(de)];
+    VITESSE_AXE[std::size_t(vers)] = VITESSE_AXE[std::size_t(de)];
+    CURSEUR_VITESSE_AXE[std::size_t(vers)] = CURSEUR_VITESSE_AXE[std::size_t(de)];
 }
 
 }  // namespace
@@ -159,7 +159,7 @@ void installer_rampes(Form& f) {
     };
     f.check("OPT_COUPLER").on.click = [&f] {
         if (!f.check("OPT_COUPLER").checked()) return;
-        if (AXE_SELECTIONNE == 2) copier_rampe(2, 1);
+        if (AXE_CHOISI == 2) copier_rampe(2, 1);
         copier_rampe(1, 2);
     };
     f.check("OPT_G_PARAB").on.click = [] { pas(RAFRAICHIR_LPT); };

@@ -46,7 +46,7 @@ TEST_F(PortDialog, FourthAxisKindDecidesUnitAndMaximum) {
     vitesses("2000", "2000", "2000");
     liste("LST_A").set_list_index(0);
     L().text("param", 5).set_text("200000");
-    EXPECT_EQ(VITESSE_A, 200000);
+    EXPECT_EQ(VITESSE_MAXI_A, 200000);
     EXPECT_EQ(A_ROTATIF, -1);
     EXPECT_FLOAT_EQ(VITESSE_MAXI, 2000) << "a rotary axis's frequency is no feed";
     EXPECT_TRUE(L().control("eticHA").visible());
@@ -55,10 +55,10 @@ TEST_F(PortDialog, FourthAxisKindDecidesUnitAndMaximum) {
     UNITE_AVANCE = "mm/s";
     FACTEUR_VITESSE = 60;
     L().text("param", 5).set_text("100");
-    EXPECT_EQ(VITESSE_A, 100) << "Hz take no unit factor";
+    EXPECT_EQ(VITESSE_MAXI_A, 100) << "Hz take no unit factor";
     liste("LST_A").set_list_index(1);
     EXPECT_EQ(A_ROTATIF, 0);
-    EXPECT_EQ(VITESSE_A, 6000) << "the same text read again as a feed";
+    EXPECT_EQ(VITESSE_MAXI_A, 6000) << "the same text read again as a feed";
     EXPECT_FLOAT_EQ(VITESSE_MAXI, 6000);
     EXPECT_FALSE(L().control("eticHA").visible());
     EXPECT_EQ(L().control("in_inv", 13).fore_color(), couleurs_lpt::Lineaire);
@@ -147,21 +147,21 @@ TEST_F(PortDialog, MaximumSpeedButtonNeedsAFrequency) {
     FACTEUR_REF = 0.01f;
     FACTEUR_Y = FACTEUR_Z = 0.5f;
     L().button("cop", 2).user_click();
-    EXPECT_EQ(VITESSE_X, 300) << "500 steps/s x 60 x 0.01 mm";
-    EXPECT_EQ(VITESSE_Y, 600);
-    EXPECT_EQ(VITESSE_Z, 600);
+    EXPECT_EQ(VITESSE_MAXI_X, 300) << "500 steps/s x 60 x 0.01 mm";
+    EXPECT_EQ(VITESSE_MAXI_Y, 600);
+    EXPECT_EQ(VITESSE_MAXI_Z, 600);
 }
 
 TEST_F(PortDialog, ShowingRewritesSpeedsInTheFeedUnit) {
-    VITESSE_X = 2000;
-    VITESSE_Y = 1500;
-    VITESSE_Z = 900;
+    VITESSE_MAXI_X = 2000;
+    VITESSE_MAXI_Y = 1500;
+    VITESSE_MAXI_Z = 900;
     UNITE_AVANCE = "mm/s";
     FACTEUR_VITESSE = 60;
     L().show();
     EXPECT_EQ(L().text("param", 2).text(), "33.3");
-    EXPECT_EQ(VITESSE_X, 1998) << "the shown text is read back";
-    EXPECT_EQ(VITESSE_Y, 1500);
+    EXPECT_EQ(VITESSE_MAXI_X, 1998) << "the shown text is read back";
+    EXPECT_EQ(VITESSE_MAXI_Y, 1500);
     EXPECT_EQ(L().control("out_etic", 10).caption(), "Vitesse ( mm/s)");
     L().hide();
 }

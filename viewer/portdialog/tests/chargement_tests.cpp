@@ -22,12 +22,12 @@ TEST_F(PortDialog, LoadFillsListsAndCaptions) {
 }
 
 TEST_F(PortDialog, ActivationShowsTheStoredValues) {
-    PORT_INTERFACE = 4;
+    TYPE_PORT = 4;
     TEMPO_MAGASIN = 2.5f;
-    LPT_P9 = 25.4f;
+    INTERFACE_P9 = 25.4f;
     FACTEUR_UNITE = 25.4f;
     MASQUE_COTE = "0.00";
-    VITESSE_A = 1500;
+    VITESSE_MAXI_A = 1500;
     liste("LST_A").set_list_index(0);
     REDESSIN_DEMANDE = -1;
     struct Cas {
@@ -53,7 +53,7 @@ TEST_F(PortDialog, ActivationShowsTheStoredValues) {
     EXPECT_EQ(L().control("OPT_PALIER").fore_color(), qb_color(12));
     EXPECT_EQ(REDESSIN_DEMANDE, 0);
 
-    PORT_INTERFACE = 0x10001;  // the list takes the low 16 bits
+    TYPE_PORT = 0x10001;  // the list takes the low 16 bits
     L().show();
     EXPECT_EQ(liste("pport").list_index(), 1);
     L().hide();
@@ -70,7 +70,7 @@ TEST_F(PortDialog, OkStoresTheFieldsAndSaves) {
     EXPECT_FALSE(L().visible());
     EXPECT_EQ(RETOUR_DIALOGUE, "ok");
     EXPECT_FLOAT_EQ(TEMPO_MAGASIN, 3);
-    EXPECT_FLOAT_EQ(LPT_P9, 50.8f);
+    EXPECT_FLOAT_EQ(INTERFACE_P9, 50.8f);
     EXPECT_FLOAT_EQ(FACTEUR_Y, 0.5f) << "the axis factors are recomputed";
     EXPECT_TRUE(fs::exists(fichier_reglages()));
 }
@@ -86,7 +86,7 @@ TEST_F(PortDialog, OkKeepsDecimalsUnderTheFrenchLocale) {
     L().button("quitter").user_click();
     EXPECT_EQ(RETOUR_DIALOGUE, "ok");
     EXPECT_FLOAT_EQ(TEMPO_MAGASIN, 2.5f);
-    EXPECT_FLOAT_EQ(LPT_P9, 0.75f);
+    EXPECT_FLOAT_EQ(INTERFACE_P9, 0.75f);
     EXPECT_FLOAT_EQ(FACTEUR_REF, 0.02f);
 }
 
@@ -133,7 +133,7 @@ TEST_F(PortDialog, LptCommandRestoresOnCancelAndCapsTheSpeed) {
     EXPECT_EQ(liste("in_pin", 6).list_index(), 2) << "the backup is read back";
     EXPECT_EQ(MASQUE_SORTIE_M03, 2);
     EXPECT_EQ(L().text("param", 2).text(), "3000");
-    EXPECT_EQ(COMMANDE_REGLAGES_ACTIVE, -1) << "LPT leaves the flag set";
+    EXPECT_EQ(DIALOGUE_OUVERT, -1) << "LPT leaves the flag set";
     EXPECT_FLOAT_EQ(VITESSE_CONSIGNE, 2500) << "rounded half to even";
     EXPECT_EQ(VITESSE_COURANTE, 2500);
 
@@ -160,17 +160,17 @@ TEST_F(PortDialog, SettingsRoundTripThroughTheDialog) {
     liste("in_pin", 15).set_list_index(10);
     liste("out_pin", 7).set_list_index(11);
     liste("listf").set_list_index(33);
-    POSITION_VITESSE = {100, 110, 120, 130, 140, 150};
-    VITESSE_RAMPE = {10, 11, 12, 13, 14, 15};
-    POSITION_ACCELERATION = {5, 6, 7, 8, 9, 10};
-    AXE_SELECTIONNE = 2;
+    CURSEUR_VITESSE_AXE = {100, 110, 120, 130, 140, 150};
+    VITESSE_AXE = {10, 11, 12, 13, 14, 15};
+    CURSEUR_ACCEL_AXE = {5, 6, 7, 8, 9, 10};
+    AXE_CHOISI = 2;
     // The first read settles values that the file keeps in another form; from then on
     // a read gives back what was written.
     lire_reglages_image(image_reglages());
-    EXPECT_EQ(POSITION_VITESSE[3], 130)
+    EXPECT_EQ(CURSEUR_VITESSE_AXE[3], 130)
         << "selecting the saved axis again overwrites no other ramp";
-    EXPECT_EQ(VITESSE_RAMPE[3], 13);
-    EXPECT_EQ(POSITION_ACCELERATION[3], 8);
+    EXPECT_EQ(VITESSE_AXE[3], 13);
+    EXPECT_EQ(CURSEUR_ACCEL_AXE[3], 8);
     auto avant = image_reglages();
     lire_reglages_image(avant);
     auto apres = image_reglages();

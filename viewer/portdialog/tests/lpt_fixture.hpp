@@ -56,6 +56,8 @@ protected:
         scoped_ = std::make_unique<suite::ScopedHost>(host_);
         lier_reglages();
         fenetres::charger_fenetres_reglages();
+        static fenetres::DialoguesFormes dialogues;
+        lier(dialogues);
         installer_lptav();
     }
     void TearDown() override {

@@ -38,7 +38,7 @@ TEST_F(PortDialog, SimulatorMicroVectorsAndEnter) {
     EXPECT_EQ(liste("pport").list(0), "Simulateur (démo)");
     L().check("OPT_SIMUL").set_checked(false);
     EXPECT_EQ(liste("pport").list_index(), 4);
-    EXPECT_EQ(PORT_INTERFACE, 0) << "the choice is shown, not stored";
+    EXPECT_EQ(TYPE_PORT, 0) << "the choice is shown, not stored";
 
     L().check("OPT_IL").set_checked(true);
     L().check("OPT_IL").set_checked(false);

@@ -160,9 +160,16 @@ void CONV_AVANCE(std::array<int32_t, 6>& drapeaux, double& facteur) {
 
 namespace ombrix {
 
+namespace {
+class EtapeBrutLecteurs : public EtapeBrut {
+public:
+    void appliquer_brut() override { APPLIQUER_BRUT(); }
+};
+}  // namespace
+
 void lier_voisins_lecteurs() {
-    lier_formats();
-    voisins().appliquer_brut = [] { APPLIQUER_BRUT(); };
+    static EtapeBrutLecteurs etape;
+    lier(etape);
 }
 
 }  // namespace ombrix

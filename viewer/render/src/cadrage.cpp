@@ -111,7 +111,7 @@ void CALCUL_CENTRAGE(Travail& job, bool vue_machine) {
     suite::step(DECALAGE_ETAU);
     double zs = Z_DEGAGEMENT;
     if (config_opt(19) && !job.UPA_BINAIRE && !MODE_CUT3D && !MODE_TOUR)
-        zs = double(DEGAGEMENT_Z_PLUS) + Z_DEGAGEMENT;
+        zs = double(CONFIG_P14) + Z_DEGAGEMENT;
     zs = std::min(zs, 20.0);
     suite::step(LIRE_DUPLICATION);
     const double ex = ETENDUE_X, ey = ETENDUE_Y, ez = ETENDUE_Z;

@@ -131,6 +131,6 @@ void FOND_VUES_2D(int16_t drapeau) {
     suite::step([] { rendu::simi(0).set_back_color(rendu::simi(1).back_color()); });
 }
 
-void RENDRE_FOCUS() { rendre_focus(); }
+void RENDRE_FOCUS() { fenetre().rendre_focus(); }
 
 }  // namespace ombrix

@@ -59,7 +59,7 @@ void COULEUR_GL_NUANCEE(float f, int16_t indice, int16_t drapeau, float alpha) {
 }
 
 void COULEUR_GL_BRUT(float f, float alpha) {
-    gl_couleur(COULEUR_INDICE(COULEUR_SURFACE_BRUTE), f, alpha);
+    gl_couleur(COULEUR_INDICE(COULEUR_SURFACE_NON_USINEE), f, alpha);
 }
 
 void COULEUR_GL_USINE(float f, float alpha) {

@@ -84,11 +84,11 @@ TEST_F(RenderPalette, GlColoursHalfIntensityAndShading) {
 
     // The flag, or index -1, takes the unmachined colour at 0.8 of the factor; the
     // global passed in is rewritten (6 -> 16).
-    COULEUR_SURFACE_BRUTE = 6;
+    COULEUR_SURFACE_NON_USINEE = 6;
     COULEUR_GL_NUANCEE(0.5f, 3, -1, 1);
     EXPECT_NEAR(couleur_gl(0), 0.4, 1e-6);
     EXPECT_NEAR(couleur_gl(1), 0.4 * 127 / 255, 1e-6);
-    EXPECT_EQ(COULEUR_SURFACE_BRUTE, 16);
+    EXPECT_EQ(COULEUR_SURFACE_NON_USINEE, 16);
 
     PROFONDEUR_MAXI = 0;  // no depth: full colour, no fault
     COULEUR_GL_PROFONDEUR(-3, 1, 0, 12);

@@ -9,6 +9,7 @@
 #include "ombrix/palette.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/reglages.hpp"
+#include "ombrix/voisins.hpp"
 #include "suite/numbers.hpp"
 
 namespace ombrix::config {
@@ -32,7 +33,7 @@ int32_t& indice_element(int n) {
         case 9: return COULEUR_FILAIRE_3D;
         case 10: return COULEUR_MARTYR;
         case 11: return COULEUR_SURFACE_USINEE;
-        case 12: return COULEUR_SURFACE_BRUTE;
+        case 12: return COULEUR_SURFACE_NON_USINEE;
         default: throw suite::StepError("no element colour for button " + std::to_string(n));
     }
 }
@@ -105,7 +106,7 @@ void clic_bt_pol(int i) {
         const std::string nom = f.button("bt_pol", i).font().name;
         if (i >= 10) {
             f.button("BTFT2").set_font_name(nom);
-            POLICE_2_CHOISIE = int16_t(i);
+            CHOIX_POLICE_2 = int16_t(i);
         } else {
             f.button("BTFT").set_font_name(nom);
             POLICE_1_CHOISIE = int16_t(i);
@@ -139,13 +140,12 @@ void clic_btfont(int i) {
 }  // namespace
 
 void EDITER_COULEUR(int n) {
-    if (n != 4) REDESSIN_APRES_REGLAGES = -1;
+    if (n != 4) REDESSIN_CONFIG = -1;
     etape([&] { COULEUR_EDITEE = int32_t(couleur_de(n)); });
     RETOUR_PALETTE = -1;
     // The editor takes the button's index as its tag, "0" to "12".
     etape([&] {
-        // The stock dialogs' palette editor binds this hook (lier_palette_editeur).
-        if (voisinage().editer_palette) voisinage().editer_palette(int16_t(n));
+        voisinage().editer_palette(int16_t(n));
     });
     etape([&] { poser_couleur(n, Color(uint32_t(COULEUR_EDITEE))); });
     etape([] { COULEUR_FOND_VUES = int32_t(couleur_de(4)); });
@@ -218,10 +218,7 @@ void installer_couleurs_polices(Form& f) {
     f.button("POLIC").on.click = [] { clic_polic(); };
     f.button("MATRIX").on.mouse_down = [](int16_t, int16_t, float, float) {
         etape([] {
-            if (voisinage().load_images)
-                voisinage().load_images();
-            else if (autour().load_images)
-                autour().load_images();
+            fenetre().load_images();
         });
     };
     f.control("SSPanel").on.click = [] { CLIC_BTFT("BTFT"); };

@@ -43,7 +43,7 @@ std::string majuscules(std::string s) {
 float empreinte_actuelle() {
     auto v = [](int k) { return coche("OPT", k) ? -1.0f : 0.0f; };
     return float(COULEUR_SURFACE_USINEE + COULEUR_MARTYR + COULEUR_FILAIRE_3D + COULEUR_BRUT_2D +
-                 COULEUR_SURFACE_BRUTE + COULEUR_FILAIRE_2D) +
+                 COULEUR_SURFACE_NON_USINEE + COULEUR_FILAIRE_2D) +
            v(41) + v(42) + v(43);
 }
 
@@ -92,75 +92,73 @@ void SET_COURSES_LIMITES() {
     if (choisi("opt_fin", 1) && L) choisir("opt_fin", 3);
     if (coche("Opt_INV_xyz")) f.check("OPT", 5).set_checked(false);
     // 11. The display lists are rebuilt when a colour or the kinematics changed.
-    if (!LISTES_3D_A_REFAIRE)
-        LISTES_3D_A_REFAIRE = empreinte_actuelle() != EMPREINTE_AFFICHAGE ? -1 : 0;
+    if (!LISTES_A_REFAIRE) LISTES_A_REFAIRE = empreinte_actuelle() != EMPREINTE_AFFICHAGE ? -1 : 0;
     // 12.1 and 12.2. Lengths, in millimetres.
     f.text("param", 59).set_text(majuscules(texte("param", 59)));
-    PCO_X = longueur(13);
-    PCO_Y = suite::to_single(nombre(12) * FACTEUR_UNITE * SENS_Y);
-    PCO_Z = longueur(11);
-    VALEUR_MAGASIN = longueur(25);
-    DEGAGEMENT_XY_PCO = longueur(48);
-    DEGAGEMENT_Z_PCO = longueur(47);
-    DEGAGEMENT_PARABOLIQUE = longueur(14);
-    PAS_JOG = longueur(19);
+    POINT_OP_X = longueur(13);
+    POINT_OP_Y = suite::to_single(nombre(12) * FACTEUR_UNITE * SENS_Y);
+    POINT_OP_Z = longueur(11);
+    VALEUR_SCHEMA_PCO = longueur(25);
+    PCO_DEGAGEMENT_XY = longueur(48);
+    PCO_DEGAGEMENT_Z = longueur(47);
+    CONFIG_P14 = longueur(14);
+    PAS_A_PAS = longueur(19);
     APPROCHE_PALPEUR = longueur(28);
     PRE_AVANCE_LENTE = longueur(23);
     REGLE_P27();
-    HAUTEUR_FIN_Z = longueur(21);
+    Z_FIN = longueur(21);
     VALEUR_333 = course(5);
     COURSE_Y = course(6);
-    COURSE_Z_MOINS = course(8);
+    COURSE_Z = course(8);
     // The - side travels are kept by the settings record and read by the view fitting.
     LIMITE_X_MOINS = COURSE_X_MOINS = course(49);
     LIMITE_Y_MOINS = COURSE_Y_MOINS = course(50);
-    COURSE_Z_PLUS = course(51);
-    Z_MANUEL_MAXI = suite::to_int32(nombre(41) * FACTEUR_UNITE);
-    MARGE_Z = longueur(16);
-    if (MARGE_Z < 1) MARGE_Z = 1;
+    LIMITE_Z_PLUS = course(51);
+    CONFIG_P41 = suite::to_int32(nombre(41) * FACTEUR_UNITE);
+    CONFIG_P16 = longueur(16);
+    if (CONFIG_P16 < 1) CONFIG_P16 = 1;
     // 12.3 to 12.5.
     CALCUL_Z_DEGAGEMENT();
     FORMAT_COMPTEURS = texte("param4");
-    PAS_JOG = std::clamp(PAS_JOG, 0.001f, 1.0f);
+    PAS_A_PAS = std::clamp(PAS_A_PAS, 0.001f, 1.0f);
     if (APPROCHE_PALPEUR < 0) APPROCHE_PALPEUR = 0;
-    if (APPROCHE_PALPEUR > COURSE_Z_MOINS) APPROCHE_PALPEUR = COURSE_Z_MOINS;
+    if (APPROCHE_PALPEUR > COURSE_Z) APPROCHE_PALPEUR = COURSE_Z;
     // 12.6. Feeds, in mm/min.
-    VITESSE_JOG_RAPIDE = avance(9);
-    VITESSE_JOG_LENTE = avance(10);
-    VITESSE_JOG_TRES_LENTE = avance(24);
-    VITESSE_MAXI_Z_PLUS = avance(22);
-    VITESSE_PALPAGE_MAXI = avance(4);
-    VITESSE_PRISE_ORIGINE = avance(20);
-    VITESSE_CONTACT_LENT = avance(45);
-    FREQ_BROCHE_MINI = suite::to_int32(nombre(18));
-    if (FREQ_BROCHE < FREQ_BROCHE_MINI) FREQ_BROCHE = FREQ_BROCHE_MINI;
-    if (VITESSE_JOG_RAPIDE > VITESSE_MAXI) VITESSE_JOG_RAPIDE = plafond();
-    if (VITESSE_JOG_LENTE < VITESSE_LIMITE) VITESSE_JOG_LENTE = plancher();
-    if (VITESSE_JOG_TRES_LENTE < VITESSE_LIMITE) VITESSE_JOG_TRES_LENTE = plancher();
-    if (VITESSE_JOG_TRES_LENTE > 600) VITESSE_JOG_TRES_LENTE = 600;
-    if (VITESSE_MAXI_Z_PLUS < VITESSE_LIMITE) VITESSE_MAXI_Z_PLUS = plancher();
-    if (VITESSE_MAXI_Z_PLUS > VITESSE_MAXI) VITESSE_MAXI_Z_PLUS = plafond();
-    if (VITESSE_PALPAGE_MAXI < VITESSE_LIMITE) VITESSE_PALPAGE_MAXI = plancher();
-    if (VITESSE_PRISE_ORIGINE < VITESSE_LIMITE) VITESSE_PRISE_ORIGINE = plancher();
-    if (VITESSE_CONTACT_LENT < VITESSE_LIMITE) VITESSE_CONTACT_LENT = 30;
+    CONFIG_P9 = avance(9);
+    CONFIG_P10 = avance(10);
+    CONFIG_P24 = avance(24);
+    VITESSE_MAXI_ZPLUS = avance(22);
+    CONFIG_P4 = avance(4);
+    VITESSE_OM = avance(20);
+    CONFIG_P45 = avance(45);
+    CONFIG_P18 = suite::to_int32(nombre(18));
+    if (VITESSE_BROCHE < CONFIG_P18) VITESSE_BROCHE = CONFIG_P18;
+    if (CONFIG_P9 > VITESSE_MAXI) CONFIG_P9 = plafond();
+    if (CONFIG_P10 < VITESSE_LIMITE) CONFIG_P10 = plancher();
+    if (CONFIG_P24 < VITESSE_LIMITE) CONFIG_P24 = plancher();
+    if (CONFIG_P24 > 600) CONFIG_P24 = 600;
+    if (VITESSE_MAXI_ZPLUS < VITESSE_LIMITE) VITESSE_MAXI_ZPLUS = plancher();
+    if (VITESSE_MAXI_ZPLUS > VITESSE_MAXI) VITESSE_MAXI_ZPLUS = plafond();
+    if (CONFIG_P4 < VITESSE_LIMITE) CONFIG_P4 = plancher();
+    if (VITESSE_OM < VITESSE_LIMITE) VITESSE_OM = plancher();
+    if (CONFIG_P45 < VITESSE_LIMITE) CONFIG_P45 = 30;
     // 12.7. Travels.
-    for (float* c : {&VALEUR_333, &COURSE_Y, &COURSE_Z_MOINS, &COURSE_Z_PLUS})
+    for (float* c : {&VALEUR_333, &COURSE_Y, &COURSE_Z, &LIMITE_Z_PLUS})
         if (*c > 10000) *c = 10000;
     if (COURSE_X_MOINS > 10000) LIMITE_X_MOINS = COURSE_X_MOINS = 10000;
     if (COURSE_Y_MOINS > 10000) LIMITE_Y_MOINS = COURSE_Y_MOINS = 10000;
     if (MODE_MACHINE) {
-        if (!coche("Opt_INV_xyz")) COURSE_Z_PLUS = 0;
-    } else if (COURSE_Z_PLUS < Z_DEGAGEMENT) {
-        COURSE_Z_PLUS = Z_DEGAGEMENT;
+        if (!coche("Opt_INV_xyz")) LIMITE_Z_PLUS = 0;
+    } else if (LIMITE_Z_PLUS < Z_DEGAGEMENT) {
+        LIMITE_Z_PLUS = Z_DEGAGEMENT;
     }
-    if (C) COURSE_Z_PLUS = 0;
+    if (C) LIMITE_Z_PLUS = 0;
     // 12.8. The plunge feed within its range.
-    if (VITESSE_PENETRATION > VITESSE_PENETRATION_MAXI)
-        VITESSE_PENETRATION = VITESSE_PENETRATION_MAXI;
+    if (VITESSE_PENETRATION > VITESSE_MAXI_Z) VITESSE_PENETRATION = VITESSE_MAXI_Z;
     if (VITESSE_PENETRATION < VITESSE_LIMITE) VITESSE_PENETRATION = plancher();
     // 13.
     BORNER_VITESSE();
-    appliquer_brut();
+    etape_brut().appliquer_brut();
     // 14. A very low clearance is worth a word.
     if (Z_DEGAGEMENT <= 1.2f && !L && !C)
         suite::host().message_box("Z DEG très faible !!! (" +

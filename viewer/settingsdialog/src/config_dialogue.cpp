@@ -21,10 +21,13 @@ using namespace suite::forms;
 
 namespace {
 
-Voisinage& voisins_config() {
-    static Voisinage v;
-    return v;
-}
+class VoisinageSeul : public Voisinage {
+public:
+    void editer_palette(int16_t) override {}
+    void montrer_texte(const std::string& chemin) override { montrer_texte_defaut(chemin); }
+};
+VoisinageSeul g_seul;
+Voisinage* g_voisinage = &g_seul;
 
 // Text n of the catalogue followed by a fixed suffix.
 std::string txt(int n, const char* suite_texte = "") { return TXT(n) + suite_texte; }
@@ -585,7 +588,7 @@ float empreinte() {
         return r;
     };
     return float(COULEUR_SURFACE_USINEE + COULEUR_MARTYR + COULEUR_FILAIRE_3D + COULEUR_BRUT_2D +
-                 COULEUR_SURFACE_BRUTE + COULEUR_FILAIRE_2D) +
+                 COULEUR_SURFACE_NON_USINEE + COULEUR_FILAIRE_2D) +
            v(41) + v(42) + v(43);
 }
 
@@ -603,9 +606,9 @@ void activer_dialogue(Form& f) {
     etape([&] { f.control("eticu").set_caption(UNITE_AVANCE); });
     etape(RAFRAICHIR_CONFIG);
     for (int k = 0; k <= 7; ++k) etape([&] { f.option("pos_mag", k).set_value(false); });
-    etape([&] { f.option("pos_mag", COTE_MAGASIN).set_value(true); });
+    etape([&] { f.option("pos_mag", POSITION_PCO).set_value(true); });
     etape(PASSER_EVENEMENTS);
-    DEMANDE_REDESSIN = 0;
+    MARQUE_REDESSIN = 0;
     switch (COULEUR_FILAIRE_2D) {
         case 3:
         case 9:
@@ -618,7 +621,7 @@ void activer_dialogue(Form& f) {
     }
     const int32_t* indices[] = {&COULEUR_FILAIRE_2D,     &COULEUR_BRUT_2D,
                                 &COULEUR_FILAIRE_3D,     &COULEUR_MARTYR,
-                                &COULEUR_SURFACE_USINEE, &COULEUR_SURFACE_BRUTE};
+                                &COULEUR_SURFACE_USINEE, &COULEUR_SURFACE_NON_USINEE};
     for (int k = 7; k <= 12; ++k)
         etape([&] {
             f.button("bt_fond", k)
@@ -653,8 +656,8 @@ std::string texte(const char* nom, int i) {
 }
 void choisir(const char* nom, int i) { F().option(nom, i).set_value(true); }
 
-Voisinage& voisinage() { return voisins_config(); }
-void reset_voisinage() { voisins_config() = {}; }
+Voisinage& voisinage() { return *g_voisinage; }
+void reset_voisinage() { g_voisinage = &g_seul; }
 
 namespace {
 Travail* g_travail_vue = nullptr;
@@ -662,7 +665,8 @@ Travail* g_travail_vue = nullptr;
 
 Travail& travail_vue() { return *g_travail_vue; }
 
-void installer_dialogue_config(Travail& job) {
+void installer_dialogue_config(Voisinage& v, Travail& job) {
+    g_voisinage = &v;
     g_travail_vue = &job;
     Form& f = fenetres::Config();
     // The tab control is ours: a form that has it is installed already.

@@ -26,23 +26,6 @@ namespace ombrix::config {
 
 using namespace suite::forms;
 
-namespace {
-
-void etape(const std::function<void()>& f,
-           suite::source_location ou = suite::source_location::current()) {
-    suite::step(f, ou);
-}
-int16_t vb(bool b) { return b ? -1 : 0; }
-
-// --- The debug trace file -----------------------------------------------------------------
-
-std::FILE* g_debug = nullptr;
-
-void ouvrir_debug() {
-    fermer_fichier_debug();
-    g_debug = std::fopen(chemin_fichier_debug().c_str(), "wb");
-}
-
 // Starts the text viewer on a file, detached: the grandchild runs it, the child ends at
 // once and is reaped here, so no zombie is left behind.
 void montrer_texte_defaut(const std::string& chemin) {
@@ -58,6 +41,23 @@ void montrer_texte_defaut(const std::string& chemin) {
     }
     int etat = 0;
     waitpid(enfant, &etat, 0);
+}
+
+namespace {
+
+void etape(const std::function<void()>& f,
+           suite::source_location ou = suite::source_location::current()) {
+    suite::step(f, ou);
+}
+int16_t vb(bool b) { return b ? -1 : 0; }
+
+// --- The debug trace file -----------------------------------------------------------------
+
+std::FILE* g_debug = nullptr;
+
+void ouvrir_debug() {
+    fermer_fichier_debug();
+    g_debug = std::fopen(chemin_fichier_debug().c_str(), "wb");
 }
 
 // --- View buttons ---------------------------------------------------------------------------
@@ -93,8 +93,8 @@ void vue_2d_iso() {
 void vue_3d(bool v) {
     if (v) {
         MODE_3D = -1;
-        SANS_SIMULATION = 0;
-        LISTES_3D_A_REFAIRE = -1;
+        MODE_3D_FILAIRE = 0;
+        LISTES_A_REFAIRE = -1;
         MODE_SOURIS = 0;
         MODE_2D = 0;
         MODE_2D_ISO = 0;
@@ -110,8 +110,8 @@ void vue_3d(bool v) {
 void vue_3d_sans_simulation(bool v, bool& deja) {
     auto sequence = [] {
         MODE_3D = -1;
-        SANS_SIMULATION = -1;
-        LISTES_3D_A_REFAIRE = -1;
+        MODE_3D_FILAIRE = -1;
+        LISTES_A_REFAIRE = -1;
         MODE_2D = 0;
         MODE_2D_ISO = 0;
         etape(DISPOSER_PRES);
@@ -136,25 +136,20 @@ void clic_opt(int i) {
     Form& f = F();
     bool v = false;
     etape([&] { v = coche("OPT", i); });
-    etape([] { OPTION_SIMULATION = vb(coche("OPT", 97)); });
+    etape([] { MARQUAGE_ACTIF = vb(coche("OPT", 97)); });
     etape([] { DEBUG_GRAPHIQUE = vb(coche("OPT", 52)); });
     if (i == 83) {
         if (v) {
             etape(ouvrir_debug);
         } else {
             fermer_fichier_debug();
-            etape([] {
-                if (voisinage().montrer_texte)
-                    voisinage().montrer_texte(chemin_fichier_debug());
-                else
-                    montrer_texte_defaut(chemin_fichier_debug());
-            });
+            etape([] { voisinage().montrer_texte(chemin_fichier_debug()); });
         }
     }
     etape(RAFRAICHIR_CONFIG);
-    if ((i == 1 || i == 2 || i == 4) && REGLAGES_EN_COURS) DEMANDE_REDESSIN = -1;
-    if (i == 44 || i == 60) REDESSIN_APRES_REGLAGES = -1;
-    if (i == 65 && !DEMARRAGE) etape(varip_ena);
+    if ((i == 1 || i == 2 || i == 4) && DIALOGUE_OUVERT) MARQUE_REDESSIN = -1;
+    if (i == 44 || i == 60) REDESSIN_CONFIG = -1;
+    if (i == 65 && !DEMARRAGE) etape([] { fenetre().varip_ena(); });
     if (i == 66) VUE_2D_COTE_A_COTE = vb(v);
     if (i == 8)
         etape([&] {
@@ -166,13 +161,7 @@ void clic_opt(int i) {
     etape([] { activer("param", 14, coche("OPT", 19)); });
     etape([] { activer("param", 44, coche("OPT", 33)); });
     etape([] { activer("OPT", 74, coche("OPT", 6)); });
-    if (i == 91 && !DEMARRAGE)
-        etape([] {
-            if (voisinage().load_images)
-                voisinage().load_images();
-            else if (autour().load_images)
-                autour().load_images();
-        });
+    if (i == 91 && !DEMARRAGE) etape([] { fenetre().load_images(); });
     (void)f;
 }
 
@@ -187,9 +176,9 @@ void clic_opt_om(int i) {
             if (choisi("affrel", 3)) choisir("affrel", 4);
         });
     }
-    if (REGLAGES_EN_COURS) {
+    if (DIALOGUE_OUVERT) {
         etape([&] { choisir("opt_fin", i == 1 ? 1 : 0); });
-        DEMANDE_REDESSIN = -1;
+        MARQUE_REDESSIN = -1;
     }
     etape(RAFRAICHIR_CONFIG);
 }
@@ -202,7 +191,7 @@ constexpr Schema kSchemas[4] = {
 
 void clic_pos_mag(int i) {
     etape(RAFRAICHIR_CONFIG);
-    COTE_MAGASIN = i;
+    POSITION_PCO = i;
     if (i < 0 || i > 3) return;
     const Schema& s = kSchemas[i];
     etape([&] { F().line("LPST").set_points(s.x1, s.y1, s.x2, s.y2); });
@@ -255,10 +244,10 @@ void installer_options(Form& f) {
     };
     f.button("SSom").on.mouse_up = [](int16_t, int16_t, float, float) { etape(DEMANDER_DESS3D); };
     for (const char* n : {"OPT_COUPE_X", "OPT_COUPE_Y", "OPT_HD", "OPT_TRANS"})
-        f.check(n).on.click = [] { REDESSIN_APRES_REGLAGES = -1; };
+        f.check(n).on.click = [] { REDESSIN_CONFIG = -1; };
     f.check("OPT_SD").on.click = [&f] {
-        REDESSIN_APRES_REGLAGES = -1;
-        DEGRADE_3D = vb(f.check("OPT_SD").checked());
+        REDESSIN_CONFIG = -1;
+        MODE_3D_DEGRADE = vb(f.check("OPT_SD").checked());
     };
     // Check boxes.
     f.array("OPT").on.click = [](int i) { clic_opt(i); };
@@ -267,7 +256,7 @@ void installer_options(Form& f) {
     };
     f.check("opt_edit").on.click = [&f] {
         bool v = f.check("opt_edit").checked();
-        EDITEUR_ISO = vb(v);
+        OPTION_EDITEUR_ISO = vb(v);
         activer("opt_reo", v);
     };
     // Option groups.
@@ -299,7 +288,7 @@ void installer_options(Form& f) {
     };
     // Tool-change position and the macro help.
     f.array("affrel").on.click = [](int i) {
-        if (REGLAGES_EN_COURS) DEMANDE_REDESSIN = -1;
+        if (DIALOGUE_OUVERT) MARQUE_REDESSIN = -1;
         PCO_SUR_OM = vb(i == 3);
         RAFRAICHIR_CONFIG();
     };

@@ -163,7 +163,7 @@ void RAFRAICHIR_CONFIG() {
         b.set_back_color(oui ? f.control("param", 8).back_color() : rgb(192, 192, 192));
     });
     // 17. Spindle delay: only with a spindle output pin.
-    activer("OPT", 12, MASQUE_M03 != 0 || MASQUE_M04 != 0);
+    activer("OPT", 12, MASQUE_SORTIE_M03 != 0 || MASQUE_SORTIE_M04 != 0);
     etape([&] {
         bool oui = f.control("OPT", 12).enabled() && coche("OPT", 12);
         activer("param", 15, oui);
@@ -236,8 +236,8 @@ void RAFRAICHIR_CONFIG() {
     activer("param", 62, true);
     // 27. The clearance height, from the stored values.
     etape([&] {
-        float h = M ? COURSE_Z_MOINS - 5.0f - Z_PIECE - ETENDUE_Z
-                    : BRUT_P24 - MARGE_Z - Z_PIECE - ETENDUE_Z - 1.0f;
+        float h = M ? COURSE_Z - 5.0f - Z_PIECE - ETENDUE_Z
+                    : BRUT_P24 - CONFIG_P16 - Z_PIECE - ETENDUE_Z - 1.0f;
         f.control("OPT", 5).set_caption(TXT(3095) + " (" + FORMAT_COTE(h) + ")");
     });
     // 28. Rows for milling jobs only.

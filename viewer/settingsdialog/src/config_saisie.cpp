@@ -26,12 +26,12 @@ bool redessine(int i) {
 }
 
 void changement(int i) {
-    FACTEUR_TEINTE = 0.8f;
+    MARGE_TABLE = 0.8f;
     etape([] {
         int16_t v = suite::to_int16(NUM(texte("param", 61)));
         FACTEUR_LISSAGE = std::clamp<int16_t>(v, 0, 3);
     });
-    if (redessine(i) && REGLAGES_EN_COURS) DEMANDE_REDESSIN = -1;
+    if (redessine(i) && DIALOGUE_OUVERT) MARQUE_REDESSIN = -1;
     if (i == 58) {
         bool libre = texte("param", 58).empty();
         for (int k = 0; k <= 4; ++k) activer("XYZA", k, libre);

@@ -28,7 +28,7 @@ class Couleurs : public ConfigTest {
 protected:
     // The palette editor answers `couleur` for every button it is opened on.
     void editeur(int32_t couleur) {
-        config::voisinage().editer_palette = [this, couleur](int16_t n) {
+        voisinage_.sur_editer_palette = [this, couleur](int16_t n) {
             ouvertures.push_back(n);
             EXPECT_EQ(RETOUR_PALETTE, -1);
             COULEUR_EDITEE = couleur;
@@ -40,10 +40,10 @@ protected:
 TEST_F(Couleurs, BackgroundButtonNeedsNoRedrawOthersDo) {
     editeur(0x00FF00);
     C().button("bt_fond", 4).user_click();
-    EXPECT_EQ(REDESSIN_APRES_REGLAGES, 0);
+    EXPECT_EQ(REDESSIN_CONFIG, 0);
     EXPECT_EQ(COULEUR_FOND_VUES, 0x00FF00);
     C().button("bt_fond", 0).user_click();
-    EXPECT_EQ(REDESSIN_APRES_REGLAGES, -1);
+    EXPECT_EQ(REDESSIN_CONFIG, -1);
     EXPECT_EQ(C().button("bt_fond", 0).back_color(), 0x00FF00u);
     EXPECT_EQ(ouvertures, (std::vector<int>{4, 0}));
     EXPECT_EQ(RETOUR_PALETTE, 0);
@@ -174,7 +174,7 @@ TEST_F(Fontes, SizeAndBoldButtons) {
 TEST_F(Fontes, PresetSamplesCopyTheirFontName) {
     C().button("bt_pol", 12).user_mouse_up(1, 0, 0, 0);
     EXPECT_EQ(C().button("BTFT2").font().name, C().button("bt_pol", 12).font().name);
-    EXPECT_EQ(POLICE_2_CHOISIE, 12);
+    EXPECT_EQ(CHOIX_POLICE_2, 12);
     EXPECT_EQ(C().button("BTFT").font().name, "Courier New");
     C().button("bt_pol", 3).user_mouse_up(1, 0, 0, 0);
     EXPECT_EQ(C().button("BTFT").font().name, "MS Serif");
@@ -201,7 +201,7 @@ TEST_F(Fontes, LetteringFontSizeHeldBetween8And16) {
 
 TEST_F(Fontes, MatrixAsksTheMainWindowForItsImages) {
     int n = 0;
-    config::voisinage().load_images = [&] { ++n; };
+    ombrix::test::voisins_factices().sur_load_images = [&] { ++n; };
     C().button("MATRIX").user_mouse_down(1, 0, 0, 0);
     EXPECT_EQ(n, 1);
 }

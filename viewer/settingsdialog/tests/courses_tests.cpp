@@ -83,26 +83,26 @@ TEST_F(Courses, TravelsAreMagnitudesBoundedTo10000) {
     EXPECT_EQ(COURSE_Y, 10000);
     EXPECT_EQ(COURSE_X_MOINS, 12.5f);
     EXPECT_EQ(LIMITE_X_MOINS, 12.5f);
-    EXPECT_EQ(COURSE_Z_MOINS, 80);
+    EXPECT_EQ(COURSE_Z, 80);
 }
 
 TEST_F(Courses, ZPlusTravelByOriginMode) {
     boite(51, "60");
     SET_COURSES_LIMITES();
-    EXPECT_EQ(COURSE_Z_PLUS, 0) << "floating origin without inv. Z";
+    EXPECT_EQ(LIMITE_Z_PLUS, 0) << "floating origin without inv. Z";
     EXPECT_EQ(lue(51), "60");
     C().check("Opt_INV_xyz").set_checked(true);
     SET_COURSES_LIMITES();
-    EXPECT_EQ(COURSE_Z_PLUS, 60);
+    EXPECT_EQ(LIMITE_Z_PLUS, 60);
     C().check("Opt_INV_xyz").set_checked(false);
     C().option("opt_OM", 0).set_value(true);
     EXPECT_EQ(MODE_MACHINE, 0);
     boite(51, "0.5");
     SET_COURSES_LIMITES();
-    EXPECT_EQ(COURSE_Z_PLUS, Z_DEGAGEMENT) << "raised to the clearance height";
+    EXPECT_EQ(LIMITE_Z_PLUS, Z_DEGAGEMENT) << "raised to the clearance height";
     MODE_CUT3D = -1;
     SET_COURSES_LIMITES();
-    EXPECT_EQ(COURSE_Z_PLUS, 0);
+    EXPECT_EQ(LIMITE_Z_PLUS, 0);
 }
 
 TEST_F(Courses, LengthsAreMillimetresInInchMode) {
@@ -112,9 +112,9 @@ TEST_F(Courses, LengthsAreMillimetresInInchMode) {
     boite(12, "2");
     boite(19, "0.01");
     SET_COURSES_LIMITES();
-    EXPECT_FLOAT_EQ(PCO_X, 25.4f);
-    EXPECT_FLOAT_EQ(PCO_Y, -50.8f);
-    EXPECT_FLOAT_EQ(PAS_JOG, 0.254f);
+    EXPECT_FLOAT_EQ(POINT_OP_X, 25.4f);
+    EXPECT_FLOAT_EQ(POINT_OP_Y, -50.8f);
+    EXPECT_FLOAT_EQ(PAS_A_PAS, 0.254f);
 }
 
 TEST_F(Courses, JogStepProbeApproachAndMargin) {
@@ -128,9 +128,9 @@ TEST_F(Courses, JogStepProbeApproachAndMargin) {
         boite(28, k.approche);
         boite(16, k.marge);
         SET_COURSES_LIMITES();
-        EXPECT_EQ(PAS_JOG, k.p);
+        EXPECT_EQ(PAS_A_PAS, k.p);
         EXPECT_EQ(APPROCHE_PALPEUR, k.a);
-        EXPECT_EQ(MARGE_Z, k.m);
+        EXPECT_EQ(CONFIG_P16, k.m);
     }
 }
 
@@ -146,13 +146,13 @@ TEST_F(Courses, FeedsInMmPerMinuteAndTheirBounds) {
     VITESSE_PENETRATION = 99999;
     VITESSE_MAXI_Z = 3000;
     SET_COURSES_LIMITES();
-    EXPECT_EQ(VITESSE_JOG_RAPIDE, 37000);
-    EXPECT_EQ(VITESSE_JOG_LENTE, 10);
-    EXPECT_EQ(VITESSE_JOG_TRES_LENTE, 600);
-    EXPECT_EQ(VITESSE_MAXI_Z_PLUS, 10);
-    EXPECT_EQ(VITESSE_CONTACT_LENT, 30);
-    EXPECT_EQ(FREQ_BROCHE_MINI, 2000);
-    EXPECT_EQ(FREQ_BROCHE, 2000);
+    EXPECT_EQ(CONFIG_P9, 37000);
+    EXPECT_EQ(CONFIG_P10, 10);
+    EXPECT_EQ(CONFIG_P24, 600);
+    EXPECT_EQ(VITESSE_MAXI_ZPLUS, 10);
+    EXPECT_EQ(CONFIG_P45, 30);
+    EXPECT_EQ(CONFIG_P18, 2000);
+    EXPECT_EQ(VITESSE_BROCHE, 2000);
     EXPECT_EQ(VITESSE_PENETRATION, 3000);
 }
 
@@ -163,7 +163,7 @@ TEST_F(Courses, LowClearanceWarning) {
     };
     for (Cas k : {Cas{1.2f, true}, Cas{1.25f, false}}) {
         host_.log.clear();
-        voisins().appliquer_brut = [&] { Z_DEGAGEMENT = k.z; };
+        ombrix::test::voisins_factices().sur_appliquer_brut = [&] { Z_DEGAGEMENT = k.z; };
         SET_COURSES_LIMITES();
         auto m = host_.messages();
         EXPECT_EQ(!m.empty(), k.message) << k.z;
@@ -204,14 +204,14 @@ TEST_F(Courses, CombinationsCorrected) {
 
 TEST_F(Courses, DisplayListsRebuiltOnlyWhenTheFingerprintChanged) {
     C().show();
-    LISTES_3D_A_REFAIRE = 0;
+    LISTES_A_REFAIRE = 0;
     COULEUR_BRUT_2D += 1;
     COULEUR_FILAIRE_3D -= 1;
     SET_COURSES_LIMITES();
-    EXPECT_EQ(LISTES_3D_A_REFAIRE, 0) << "two changes that cancel out";
+    EXPECT_EQ(LISTES_A_REFAIRE, 0) << "two changes that cancel out";
     COULEUR_MARTYR += 2;
     SET_COURSES_LIMITES();
-    EXPECT_EQ(LISTES_3D_A_REFAIRE, -1);
+    EXPECT_EQ(LISTES_A_REFAIRE, -1);
 }
 
 // A value beyond a whole number's range stops the apply step before "ok": "SET" then

@@ -67,8 +67,8 @@ TEST_F(ConfigTest, ActivationPaintsColoursAndTakesTheFingerprint) {
     COULEUR_BRUT_2D = 10;
     MODE_MACHINE = -1;
     PCO_SUR_OM = -1;
-    COTE_MAGASIN = 2;
-    DEMANDE_REDESSIN = -1;
+    POSITION_PCO = 2;
+    MARQUE_REDESSIN = -1;
     UNITE_AVANCE = "mm/s";
     C().check("OPT", 41).set_checked(true);
     C().show();
@@ -79,13 +79,13 @@ TEST_F(ConfigTest, ActivationPaintsColoursAndTakesTheFingerprint) {
     EXPECT_TRUE(C().option("affrel", 4).value())
         << "no tool change at the origin with a floating origin";
     EXPECT_TRUE(C().option("pos_mag", 2).value());
-    EXPECT_EQ(DEMANDE_REDESSIN, 0);
+    EXPECT_EQ(MARQUE_REDESSIN, 0);
     EXPECT_EQ(C().label("eticu").caption(), "mm/s");
     EXPECT_EQ(C().check("OPT", 8).caption(), "V maxi en Z+");
     EXPECT_EQ(C().check("INV_OMA").caption(), "inv. ");
     // Fingerprint taken before the wireframe colour was corrected, a ticked box counting -1.
     EXPECT_EQ(EMPREINTE_AFFICHAGE, float(COULEUR_SURFACE_USINEE + COULEUR_MARTYR +
-                                         COULEUR_FILAIRE_3D + 10 + COULEUR_SURFACE_BRUTE + 0 - 1));
+                                         COULEUR_FILAIRE_3D + 10 + COULEUR_SURFACE_NON_USINEE + 0 - 1));
 }
 
 TEST_F(ConfigTest, WireframeColoursThatStay) {
@@ -105,7 +105,7 @@ TEST_F(ConfigTest, WireframeColoursThatStay) {
 TEST_F(ConfigTest, MagazineSideOutsideItsRangeLeavesNoneSelected) {
     echecs_attendus_ = {"config_dialogue.cpp: no control pos_mag(9) on config"};
     C().option("pos_mag", 1).set_value(true);
-    COTE_MAGASIN = 9;
+    POSITION_PCO = 9;
     C().show();
     for (int k = 0; k <= 7; ++k) EXPECT_FALSE(C().option("pos_mag", k).value()) << k;
 }
@@ -113,7 +113,7 @@ TEST_F(ConfigTest, MagazineSideOutsideItsRangeLeavesNoneSelected) {
 TEST_F(ConfigTest, ReturningFromThePaletteEditorDoesNotActivateAgain) {
     C().show();
     const float empreinte = EMPREINTE_AFFICHAGE;
-    config::voisinage().editer_palette = [](int16_t) {
+    voisinage_.sur_editer_palette = [](int16_t) {
         COULEUR_EDITEE = 0x0000FF;
         // The editor closes: the dialog becomes the active form again.
         activate(fenetres::Pres());
@@ -129,7 +129,7 @@ TEST_F(ConfigTest, ReturningFromThePaletteEditorDoesNotActivateAgain) {
 // "SET" shows the dialog between a backup and a restore: "Poursuivre" keeps and saves.
 TEST_F(ConfigTest, PoursuivreAnswersOkStoresAndSaves) {
     modal_.scripts.push_back([](Form& f) {
-        EXPECT_EQ(REGLAGES_EN_COURS, -1);
+        EXPECT_EQ(DIALOGUE_OUVERT, -1);
         f.text("param", 5).set_text("400");
         f.text("param", 9).set_text("2500");
         f.button("quitter").user_click();
@@ -138,7 +138,7 @@ TEST_F(ConfigTest, PoursuivreAnswersOkStoresAndSaves) {
     EXPECT_EQ(RETOUR_DIALOGUE, "ok");
     EXPECT_FALSE(C().visible());
     EXPECT_EQ(VALEUR_333, 400.0f);
-    EXPECT_EQ(VITESSE_JOG_RAPIDE, 2500);
+    EXPECT_EQ(CONFIG_P9, 2500);
     auto lignes = suite::read_text_lines(fichier_reglages());
     ASSERT_TRUE(lignes);
     EXPECT_EQ(lignes->size(), 581u);
@@ -221,7 +221,7 @@ TEST_F(ConfigTest, ClampedApproachLinesAreWrittenClamped) {
 
 TEST_F(ConfigTest, ATravelOf333EndsTheProgramBeforeTheDialogShows) {
     int fin = 0;
-    voisins().fin_immediate = [&] { ++fin; };
+    ombrix::test::voisins_factices().sur_fin_immediate = [&] { ++fin; };
     VALEUR_333 = 333;
     modal_.scripts.push_back([](Form& f) {
         f.text("param", 5).set_text("333");

@@ -27,10 +27,11 @@ void ConfigTest::SetUp() {
     suite::set_decimal_separator_override(".");
     ouvrir_catalogue(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn");
     remettre();
-    voisins().fin_immediate = [] {};
     lier_reglages();
     fenetres::charger_fenetres_reglages();
-    config::installer_dialogue_config(job);
+    static fenetres::DialoguesFormes dialogues;
+    lier(dialogues);
+    config::installer_dialogue_config(voisinage_, job);
     // The dialog is shown from the main window, which has finished its start-up.
     DEMARRAGE = 0;
     prev_modal_ = suite::forms::set_modal_host(&modal_);

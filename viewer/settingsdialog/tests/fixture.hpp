@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,19 @@ namespace ombrix::test {
 // window of these tests is the settings' stand-in, which has no menus.
 inline const std::string kSansMenuPres = "config_options.cpp: no control mnu_choix_vue_pan on PRES";
 
+// The dialog's neighbours as a test gives them: the test's own action when it set one,
+// else nothing (no palette editor, no text viewer).
+struct VoisinageFactice : config::Voisinage {
+    std::function<void(int16_t n)> sur_editer_palette;
+    std::function<void(const std::string& chemin)> sur_montrer_texte;
+    void editer_palette(int16_t n) override {
+        if (sur_editer_palette) sur_editer_palette(n);
+    }
+    void montrer_texte(const std::string& chemin) override {
+        if (sur_montrer_texte) sur_montrer_texte(chemin);
+    }
+};
+
 class ConfigTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -29,6 +43,7 @@ protected:
     // The steps a test expects to fail, as "file: what" (usually none).
     ombrix::Travail job;  // the job the dialog's view options frame
     std::vector<std::string> echecs_attendus_;
+    VoisinageFactice voisinage_;
     DossierProgramme dossier_;
     std::filesystem::path dir_ = dossier_.chemin();
     suite::HeadlessHost host_;

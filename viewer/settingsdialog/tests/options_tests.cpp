@@ -59,8 +59,8 @@ TEST_F(Options, ThreeDViewButtons) {
     rendu::pres().add<Menu>("mnu_choix_vue_pan");
     C().button("BT_v3D").set_value(true);
     EXPECT_EQ(MODE_3D, -1);
-    EXPECT_EQ(SANS_SIMULATION, 0);
-    EXPECT_EQ(LISTES_3D_A_REFAIRE, -1);
+    EXPECT_EQ(MODE_3D_FILAIRE, 0);
+    EXPECT_EQ(LISTES_A_REFAIRE, -1);
     EXPECT_TRUE(rendu::pres().menu("mnu_choix_vue_pan").enabled());
     EXPECT_EQ(redessins, 1);
     // The button comes up (another of its group goes down): its click carries False.
@@ -73,7 +73,7 @@ TEST_F(Options, ThreeDViewButtons) {
 TEST_F(Options, FirstPressWithoutSimulationRunsTwice) {
     echecs_attendus_.assign(3, kSansMenuPres);
     C().button("SSiso").set_value(true);
-    EXPECT_EQ(SANS_SIMULATION, -1);
+    EXPECT_EQ(MODE_3D_FILAIRE, -1);
     EXPECT_EQ(redessins, 4) << "the first press of the dialog's life";
     C().button("BT_v3D").set_value(true);
     redessins = 0;
@@ -96,11 +96,11 @@ TEST_F(Options, ThreeDViewAfterThePaletteKeepsTheCamera) {
 
 TEST_F(Options, ViewOptionBoxesAskForARedrawAfterTheDialog) {
     for (const char* n : {"OPT_COUPE_X", "OPT_COUPE_Y", "OPT_HD", "OPT_TRANS", "OPT_SD"}) {
-        REDESSIN_APRES_REGLAGES = 0;
+        REDESSIN_CONFIG = 0;
         C().check(n).user_click();
-        EXPECT_EQ(REDESSIN_APRES_REGLAGES, -1) << n;
+        EXPECT_EQ(REDESSIN_CONFIG, -1) << n;
     }
-    EXPECT_EQ(DEGRADE_3D, -1);
+    EXPECT_EQ(MODE_3D_DEGRADE, -1);
     EXPECT_EQ(redessins, 0) << "nothing redrawn at once";
 }
 
@@ -117,7 +117,7 @@ TEST_F(Options, ZBoxSwitchesToThePlanView) {
 
 TEST_F(Options, AnyBoxRefreshesTheCopiesAndRules) {
     C().check("OPT", 97).set_checked(true);
-    EXPECT_EQ(OPTION_SIMULATION, -1);
+    EXPECT_EQ(MARQUAGE_ACTIF, -1);
     C().check("OPT", 52).set_checked(true);
     EXPECT_EQ(DEBUG_GRAPHIQUE, -1);
     C().check("OPT", 8).set_checked(true);
@@ -133,21 +133,21 @@ TEST_F(Options, AnyBoxRefreshesTheCopiesAndRules) {
     C().check("OPT", 66).set_checked(true);
     EXPECT_EQ(VUE_2D_COTE_A_COTE, -1);
     C().check("OPT", 60).set_checked(true);
-    EXPECT_EQ(REDESSIN_APRES_REGLAGES, -1);
+    EXPECT_EQ(REDESSIN_CONFIG, -1);
 }
 
 TEST_F(Options, RedrawRequestsOnlyWhileTheSettingsAreOpen) {
     C().check("OPT", 2).set_checked(true);
-    EXPECT_EQ(DEMANDE_REDESSIN, 0);
-    REGLAGES_EN_COURS = -1;
+    EXPECT_EQ(MARQUE_REDESSIN, 0);
+    DIALOGUE_OUVERT = -1;
     C().check("OPT", 2).set_checked(false);
-    EXPECT_EQ(DEMANDE_REDESSIN, -1);
+    EXPECT_EQ(MARQUE_REDESSIN, -1);
 }
 
 TEST_F(Options, MainWindowCallsWaitForTheEndOfStartUp) {
     int varip = 0, images = 0;
-    voisins().varip_ena = [&] { ++varip; };
-    config::voisinage().load_images = [&] { ++images; };
+    ombrix::test::voisins_factices().sur_varip_ena = [&] { ++varip; };
+    ombrix::test::voisins_factices().sur_load_images = [&] { ++images; };
     DEMARRAGE = -1;
     C().check("OPT", 65).set_checked(true);
     C().check("OPT", 91).set_checked(true);
@@ -161,7 +161,7 @@ TEST_F(Options, MainWindowCallsWaitForTheEndOfStartUp) {
 
 TEST_F(Options, DebugTraceFile) {
     std::vector<std::string> montres;
-    config::voisinage().montrer_texte = [&](const std::string& p) { montres.push_back(p); };
+    voisinage_.sur_montrer_texte = [&](const std::string& p) { montres.push_back(p); };
     const std::string chemin = config::chemin_fichier_debug();
     ASSERT_TRUE(suite::write_text_lines(chemin, {"ancien"}));
     C().check("OPT", 83).set_checked(true);
@@ -173,10 +173,10 @@ TEST_F(Options, DebugTraceFile) {
 
 TEST_F(Options, IsoEditorBox) {
     C().check("opt_edit").set_checked(false);
-    EXPECT_EQ(EDITEUR_ISO, 0);
+    EXPECT_EQ(OPTION_EDITEUR_ISO, 0);
     EXPECT_FALSE(C().check("opt_reo").enabled());
     C().check("opt_edit").set_checked(true);
-    EXPECT_EQ(EDITEUR_ISO, -1);
+    EXPECT_EQ(OPTION_EDITEUR_ISO, -1);
     EXPECT_TRUE(C().check("opt_reo").enabled());
 }
 
@@ -194,11 +194,11 @@ TEST_F(Options, OriginChoice) {
     EXPECT_EQ(ORIGINE_Y, 0);
     EXPECT_TRUE(C().option("affrel", 4).value());
     EXPECT_EQ(PCO_SUR_OM, 0);
-    REGLAGES_EN_COURS = -1;
+    DIALOGUE_OUVERT = -1;
     C().option("opt_OM", 0).set_value(true);
     EXPECT_TRUE(C().option("opt_fin", 0).value());
     EXPECT_FALSE(C().text("param", 21).enabled());
-    EXPECT_EQ(DEMANDE_REDESSIN, -1);
+    EXPECT_EQ(MARQUE_REDESSIN, -1);
     C().option("opt_fin", 5).set_value(true);
     EXPECT_TRUE(C().text("param", 21).enabled());
 }
@@ -221,14 +221,14 @@ TEST_F(Options, ChangerList) {
 
 TEST_F(Options, MagazineSideMovesTheDiagram) {
     C().option("pos_mag", 1).set_value(true);
-    EXPECT_EQ(COTE_MAGASIN, 1);
+    EXPECT_EQ(POSITION_PCO, 1);
     EXPECT_EQ(C().line("LPST").x1(), 8);
     EXPECT_EQ(C().shape("Shape1").left(), 7.2);
     C().option("pos_mag", 3).set_value(true);
     EXPECT_EQ(C().line("LPST").y2(), 2);
     EXPECT_EQ(C().shape("Shape1").top(), 0.5);
     C().option("pos_mag", 5).set_value(true);
-    EXPECT_EQ(COTE_MAGASIN, 5);
+    EXPECT_EQ(POSITION_PCO, 5);
     EXPECT_EQ(C().shape("Shape1").top(), 0.5) << "the diagram stays";
 }
 
@@ -250,10 +250,10 @@ TEST_F(Options, ToolChangePositionAndMacroHelp) {
     EXPECT_EQ(PCO_SUR_OM, -1);
     C().option("affrel", 4).set_value(true);
     EXPECT_EQ(PCO_SUR_OM, 0);
-    EXPECT_EQ(DEMANDE_REDESSIN, 0);
-    REGLAGES_EN_COURS = -1;
+    EXPECT_EQ(MARQUE_REDESSIN, 0);
+    DIALOGUE_OUVERT = -1;
     C().option("affrel", 2).set_value(true);
-    EXPECT_EQ(DEMANDE_REDESSIN, -1);
+    EXPECT_EQ(MARQUE_REDESSIN, -1);
     C().button("Command1").user_click();
     C().button("Command1").user_click();
     auto m = host_.messages();

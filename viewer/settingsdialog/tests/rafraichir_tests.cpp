@@ -78,7 +78,7 @@ TEST_F(ConfigTest, SpindleDelayNeedsAnOutputPin) {
     EXPECT_FALSE(actif("OPT", 12));
     EXPECT_FALSE(actif("param", 15));
     EXPECT_FALSE(actif("OPT", 35));
-    MASQUE_M04 = 4;
+    MASQUE_SORTIE_M04 = 4;
     RAFRAICHIR_CONFIG();
     EXPECT_TRUE(actif("OPT", 12));
     EXPECT_TRUE(actif("param", 55));
@@ -164,14 +164,14 @@ TEST_F(ConfigTest, MachineLayoutOptionsExcludeEachOther) {
 
 TEST_F(ConfigTest, ClearanceHeightCaptionFromTheStoredValues) {
     BRUT_P24 = 100;
-    MARGE_Z = 3;
+    CONFIG_P16 = 3;
     Z_PIECE = 10;
     ETENDUE_Z = 20;
     C().text("param", 16).set_text("50");  // the box is not read
     RAFRAICHIR_CONFIG();
     EXPECT_EQ(C().check("OPT", 5).caption(), TXT(3095) + " (" + FORMAT_COTE(66) + ")");
     MODE_MACHINE = -1;
-    COURSE_Z_MOINS = 80;
+    COURSE_Z = 80;
     RAFRAICHIR_CONFIG();
     EXPECT_EQ(C().check("OPT", 5).caption(), TXT(3095) + " (" + FORMAT_COTE(45) + ")");
 }

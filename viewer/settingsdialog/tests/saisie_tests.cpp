@@ -23,9 +23,9 @@ TEST_F(ConfigTest, SmoothingFactorRoundedAndBounded) {
         boite(61, k.texte);
         EXPECT_EQ(FACTEUR_LISSAGE, k.facteur) << k.texte;
     }
-    FACTEUR_TEINTE = 0;
+    MARGE_TABLE = 0;
     boite(75, "3");
-    EXPECT_FLOAT_EQ(FACTEUR_TEINTE, 0.8f);
+    EXPECT_FLOAT_EQ(MARGE_TABLE, 0.8f);
 }
 
 TEST_F(ConfigTest, CustomAxisSequenceGreysThePresetOrders) {
@@ -50,17 +50,17 @@ TEST_F(ConfigTest, SmoothingResolutionBoundedInTheBox) {
 
 TEST_F(ConfigTest, BoxesThatAskForARedrawWhileTheSettingsAreOpen) {
     boite(5, "300");
-    EXPECT_EQ(DEMANDE_REDESSIN, 0);
-    REGLAGES_EN_COURS = -1;
+    EXPECT_EQ(MARQUE_REDESSIN, 0);
+    DIALOGUE_OUVERT = -1;
     for (int k : {0, 3, 5, 8, 29, 37, 62}) {
-        DEMANDE_REDESSIN = 0;
+        MARQUE_REDESSIN = 0;
         boite(k, "7" + std::to_string(k));
-        EXPECT_EQ(DEMANDE_REDESSIN, -1) << k;
+        EXPECT_EQ(MARQUE_REDESSIN, -1) << k;
     }
     for (int k : {4, 9, 28, 38, 61}) {
-        DEMANDE_REDESSIN = 0;
+        MARQUE_REDESSIN = 0;
         boite(k, "7" + std::to_string(k));
-        EXPECT_EQ(DEMANDE_REDESSIN, 0) << k;
+        EXPECT_EQ(MARQUE_REDESSIN, 0) << k;
     }
 }
 

@@ -15,6 +15,7 @@
 #include "ombrix/reglages_champs.hpp"
 #include "ombrix/reglages_lignes.hpp"
 #include "ombrix/voisins.hpp"
+#include "voisins_factices.hpp"
 #include "suite/paths.hpp"
 
 namespace fs = std::filesystem;
@@ -33,9 +34,25 @@ void etat_propre() {
     etat_neuf();
     etat_pres = {};
     RELOAD_EN_ATTENTE = false;
-    reset_autour();
+    VoisinsFactices& v = voisins_factices();
+    v = VoisinsFactices{};
     reset_voisins();
-    lier_voisins_lecteurs();
+    lier(static_cast<ServicesFenetre&>(v));
+    lier(static_cast<ServicesDialogues&>(v));
+    lier(static_cast<EtapeBrut&>(v));
+    lier(static_cast<Interpreteur&>(v));
+}
+
+void VoisinsFactices::appliquer_brut() {
+    if (sur_appliquer_brut)
+        sur_appliquer_brut();
+    else
+        APPLIQUER_BRUT();
+}
+
+VoisinsFactices& voisins_factices() {
+    static VoisinsFactices v;
+    return v;
 }
 
 DossierProgramme::DossierProgramme(Catalogue c) {

@@ -3,6 +3,8 @@
 #pragma once
 #include <filesystem>
 
+#include "voisins_factices.hpp"
+
 namespace ombrix::test {
 
 // Every module's shared state at its start values and the settings store emptied (the
@@ -10,9 +12,8 @@ namespace ombrix::test {
 // program has them; the hooks stay as they are bound.
 void etat_neuf();
 
-// etat_neuf(), and besides the main window's stand-in state cleared, the settings
-// record's surroundings forgotten and the core's neighbours bound to the readers, as the
-// program binds them.
+// etat_neuf(), and besides the main window's stand-in state cleared and the core given
+// the tests' fakes of its neighbours (voisins_factices.hpp), with no action set.
 void etat_propre();
 
 // A program folder under the temporary folder, named after the running test, laid out as

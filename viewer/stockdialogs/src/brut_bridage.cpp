@@ -103,8 +103,8 @@ void installer_bridage(Form& f) {
     f.check("OPT_BERCEAU").on.click = [] {
         Form& b = brut();
         int16_t v = b.check("OPT_BERCEAU").value();
-        BERCEAU_ACTIF = TYPE_AXE_C > 0 ? v : int16_t(0);
-        pas([&] { b.text("param", 17).set_enabled(BERCEAU_ACTIF != 0); });
+        BRUT_BERCEAU = TYPE_AXE_C > 0 ? v : int16_t(0);
+        pas([&] { b.text("param", 17).set_enabled(BRUT_BERCEAU != 0); });
     };
     f.check("OPT_CONSIGNE").on.click = [] {
         Form& b = brut();

@@ -116,7 +116,7 @@ void ENEB() {
                {16, &HAUTEUR_AXE_A},
                {17, &BRUT_P17},
                {19, &BRUT_P19}});
-    pas([&] { f.check("OPT_BERCEAU").set_checked(BERCEAU_ACTIF != 0); });
+    pas([&] { f.check("OPT_BERCEAU").set_checked(BRUT_BERCEAU != 0); });
     boites(f, {{25, &OFFSET_CAMERA_X},
                {20, &OFFSET_CAMERA_Y},
                {27, &OFFSET_CUTTER_X},

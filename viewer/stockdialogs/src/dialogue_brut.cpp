@@ -253,7 +253,7 @@ void tic() {
         double h21 = valeur_boite(21), h22 = valeur_boite(22);
         Label& p0 = f.label("PARAM0");
         Image& danger = f.image("DANGER_DEG");
-        if (!MODE_MACHINE && double(BRUT_P24) - (double(MARGE_Z) + h21 + h22) < z) {
+        if (!MODE_MACHINE && double(BRUT_P24) - (double(CONFIG_P16) + h21 + h22) < z) {
             p0.set_back_color(kRouge);
             p0.set_fore_color(kJaune);
             danger.set_visible(!danger.visible());
@@ -267,7 +267,7 @@ void tic() {
         double h23 = valeur_boite(23);
         TextBox& b = f.text("param", 23);
         Image& danger = f.image("DANGER_OMOP");
-        if (!MODE_MACHINE && h23 < double(MARGE_Z) + z) {
+        if (!MODE_MACHINE && h23 < double(CONFIG_P16) + z) {
             b.set_back_color(kRouge);
             b.set_fore_color(kJaune);
             danger.set_visible(!danger.visible());
@@ -299,7 +299,7 @@ void VALIDER_BRUT() {
     pas([&] { MODE_REVOL = vrai(f.check("OPT_REVOL").checked()); });
     pas([] { HAUTEUR_AXE_A = valeur_boite(16); });
     pas([&] {
-        BERCEAU_ACTIF =
+        BRUT_BERCEAU =
             int16_t(vrai(f.check("OPT_BERCEAU").checked() && TYPE_AXE_C > 0 && !MODE_REVOL));
     });
     pas([] { BRUT_P17 = valeur_boite(17); });
@@ -358,10 +358,9 @@ void installer_dialogue_brut(Form& f) {
     installer_grille(f);
 }
 
-void lier_dialogue_brut() {
-    installer_dialogue_brut(fenetres::Brut());
-    autour().eneb = ENEB;
-}
+void lier_dialogue_brut() { installer_dialogue_brut(fenetres::Brut()); }
+
+void DialoguesAvecBrut::eneb() { ENEB(); }
 
 bool saisie_en_cours() { return g_etat.saisie_en_cours; }
 

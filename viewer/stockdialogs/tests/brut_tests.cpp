@@ -126,7 +126,7 @@ TEST_F(DialogueBrut, CradleIsKeptOnlyWithAKinematicsTypeAndWithoutCylinder) {
             f.check("OPT_REVOL").set_checked(c.cylindre);
             f.button("quitter").user_click();
         });
-        EXPECT_EQ(BERCEAU_ACTIF, c.attendu) << c.type << " " << c.cylindre;
+        EXPECT_EQ(BRUT_BERCEAU, c.attendu) << c.type << " " << c.cylindre;
         EXPECT_EQ(MODE_REVOL != 0, c.cylindre);
     }
 }
@@ -140,7 +140,7 @@ TEST_F(DialogueBrut, FloatingOriginClearsTheOriginOnPoursuivre) {
 }
 
 TEST_F(DialogueBrut, TimerWarnsWhenTheClearanceDoesNotFit) {
-    BRUT_P24 = 100, MARGE_Z = 1;
+    BRUT_P24 = 100, CONFIG_P16 = 1;
     p(21).set_text("4");
     p(22).set_text("50");
     Label& p0 = B().label("PARAM0");
@@ -281,7 +281,7 @@ TEST_F(DialogueBrut, LayoutDetails) {
     FACTEUR_UNITE = 1;
     // The cradle box and the driver-file option.
     for (int16_t berceau : {0, -1}) {
-        BERCEAU_ACTIF = berceau;
+        BRUT_BERCEAU = berceau;
         fenetres::Lptav().combo("TYP_C").set_list_index(2);
         ENEB();
         EXPECT_EQ(B().check("OPT_BERCEAU").checked(), berceau != 0);
@@ -347,12 +347,12 @@ TEST_F(DialogueBrut, CradleConsigneAndCylinderClicks) {
     fenetres::Lptav().combo("TYP_C").set_list_index(0);
     B().check("OPT_BERCEAU").user_click();
     EXPECT_TRUE(B().check("OPT_BERCEAU").checked());
-    EXPECT_EQ(BERCEAU_ACTIF, 0) << "refused on the plain machine";
+    EXPECT_EQ(BRUT_BERCEAU, 0) << "refused on the plain machine";
     EXPECT_FALSE(p(17).enabled());
     fenetres::Lptav().combo("TYP_C").set_list_index(4);
     B().check("OPT_BERCEAU").user_click();  // cleared
     B().check("OPT_BERCEAU").user_click();  // ticked again
-    EXPECT_EQ(BERCEAU_ACTIF, -1);
+    EXPECT_EQ(BRUT_BERCEAU, -1);
     EXPECT_TRUE(p(17).enabled());
 
     B().check("OPT_CONSIGNE").set_checked(true);

@@ -39,7 +39,6 @@ protected:
         setenv("LC_ALL", "C", 1);
         suite::reset_locale_cache();
         ombrix::test::etat_propre();
-        voisins().fin_immediate = [] {};
         MASQUE_COTE = "0.00";
         DEMARRAGE = 0;
         ouvrir_catalogue(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn");
@@ -47,6 +46,8 @@ protected:
         fenetres::charger_fenetres_reglages();
         lier_voisins_lecteurs();
         lier_dialogue_brut();
+        static DialoguesAvecBrut dialogues;
+        lier(dialogues);
         hote_prec_ = suite::set_host(&hote_);
     }
     void TearDown() override {

@@ -92,13 +92,13 @@ TEST_F(Palette, PaletteLayoutPicksAndCloses) {
     EXPECT_EQ(COULEUR_EDITEE, rvb(128, 128, 128));
 }
 
-TEST_F(Palette, SettingsDialogOpensItThroughItsHook) {
-    lier_palette_editeur();
+TEST_F(Palette, SettingsDialogsNeighbourOpensIt) {
+    VoisinageAvecPalette voisinage;
     modal_.scripts.push_back([](Form& f) {
         EXPECT_EQ(f.tag(), "12");
         fond(f).user_mouse_down(button::Left, 0, 7 * 53 + 5, 3 * 46 + 5);
     });
-    config::voisinage().editer_palette(12);
+    voisinage.editer_palette(12);
     EXPECT_EQ(COULEUR_EDITEE, rvb(0, 0, 64)) << "index 31 at the bottom right";
     EXPECT_FALSE(palette_chargee());
 }

@@ -3,10 +3,11 @@
 // controls are the settings record's fields; the handlers attached here are those whose
 // effects the settings reader relies on. The dialogs' own issues add the rest.
 #pragma once
-#include <functional>
 #include <memory>
+#include <string>
 
 #include "ombrix/reglages_champs.hpp"
+#include "ombrix/voisins.hpp"
 #include "suite/forms.hpp"
 
 namespace ombrix::fenetres {
@@ -18,17 +19,24 @@ suite::forms::Form& Pres();
 // The form of that name ("config", "BRUT", "lptav", "PRES"); StepError otherwise.
 suite::forms::Form& forme(std::string_view nom);
 
-// The program's own main window replaces the plain PRES model (which holds only the
-// recent-file entries): the factory makes it, with those entries; nullptr goes back to
-// the plain model. Takes effect for the next model made.
-void set_fabrique_pres(std::function<std::unique_ptr<suite::forms::Form>()> fabrique);
+// The program's own main window, with the recent-file entries, in place of the plain
+// PRES model (which holds only those entries); it is loaded at once and stays until
+// liberer_fenetres_reglages. A model made before is dropped.
+void poser_pres(std::unique_ptr<suite::forms::Form> fenetre);
 
-// Makes and loads the four models (once), binds them as the settings record's fields and
-// as the source of controles.hpp, and lets the interpreter show them modally through the
-// forms layer's modal host.
+// Makes and loads the four models (once) and binds them as the settings record's fields
+// and as the source of controles.hpp.
 void charger_fenetres_reglages();
 // Drops the models and goes back to the plain store (tests).
 void liberer_fenetres_reglages();
+
+// The interpreter's dialogs shown modally through the forms layer's modal host; no stock
+// layout step (the stock dialog's library adds it).
+class DialoguesFormes : public ServicesDialogues {
+public:
+    void montrer_modal(const std::string& form) override;
+    void eneb() override {}
+};
 
 // The fields of the record read from and written to the models.
 class ChampsFormes : public reglages::Champs {

@@ -2,7 +2,6 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,10 +30,6 @@ float ANGLE(double dx, double dy);
 // Angle from the direction of (x1, y1) to that of (x2, y2). `compas` is the option
 // "Dessor 2D Xmm A° (compas)"; without it, points sharing X or Y give 0.
 float ANGLE_PT(float x1, float y1, float x2, float y2, bool compas);
-// The same, reading the option from the settings through the installed hook.
-float ANGLE_PT(float x1, float y1, float x2, float y2);
-// Where ANGLE_PT reads the compass option (bound by the settings record).
-void set_option_compas_source(std::function<bool()> source);
 
 std::string CROCHETS(std::string_view text);
 // Copies when the lower-cased paths differ and the source exists; throws on a failed copy.

@@ -3,7 +3,6 @@
 // settings dialogs between a backup and a restore.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,31 +52,7 @@ void REMPLIR_CONFIG();
 // so that confirming the dialog does not store travels of 0 and speeds at the floor.
 void valeurs_machine_de_conception();
 
-// What the record and the interpreter call around them. Unbound members do nothing
-// (a window that is not there), so the record runs and is tested on its own.
-struct Autour {
-    // Feed rate as the dialogs show it (FORMAT_VITESSE).
-    std::function<std::string(int32_t)> format_vitesse;
-    // Main window, renderer and readers.
-    std::function<void(bool)> dess_4d, reload_upa, calcul_centrage, vue_tour;
-    std::function<void()> cadrer_camera, redessiner, dimensionner_pres, rendu_3d, demander_dess3d,
-        load_images;
-    std::function<void(bool, bool, bool)> ouvrir_usinage;
-    // The main window's views after a full read: simi(0), simi(1), vue.
-    std::function<void(bool simi0, bool simi1, bool vue)> vues_visibles;
-    // Screen size in twips (LIRE_REGLAGES_CHOISIS); 0 when unknown.
-    std::function<std::pair<double, double>()> ecran_twips;
-    // Shows a settings window modally ("BRUT", "lptav", "config") and returns when it is
-    // hidden; its buttons set RETOUR_DIALOGUE. Unbound: the dialog answers nothing.
-    std::function<void(const std::string& form)> montrer_modal;
-    // The stock dialog's layout refresh before it is shown.
-    std::function<void()> eneb;
-};
-Autour& autour();
-void reset_autour();
-
-// Binds the record into the core services: the queue drain's interpreter and the saving
-// hook. While one of the interpreter's dialogs is open, words that a second drain takes
+// Gives the queue's drain the command interpreter (lier(Interpreteur&)). While one of the interpreter's dialogs is open, words that a second drain takes
 // off the queue are put back after the dialog instead of running (a "RELOAD" would
 // otherwise save the dialog's unconfirmed edits).
 void lier_reglages();

@@ -1,57 +1,119 @@
-// What the core services call in the rest of the viewer: the settings record, the
-// command interpreter, the machining-file readers' stock step, the display formats and
-// the main window. Each is a replaceable hook that its owner binds at start-up (tests bind
-// the owners' procedures or their own stand-ins). The stock step, the units, the formats
-// and the immediate end have no stand-in: calling one nobody bound is a failed step
-// (suite::StepError). The interpreter and main-window hooks do nothing while unbound.
+// What the core services call in the rest of the viewer, as interfaces: the main window,
+// the settings windows shown modally, the readers' stock step and the command interpreter
+// that the queue hands its words to. The program gives its own at start-up (ombrix::
+// Programme owns them); a test gives a fake. Until then each is a stand-in, so none is
+// ever missing: the window's and the dialogs' stand-ins do nothing (no window is there,
+// and the record runs and is tested on its own), the interpreter's runs no word, and the
+// stock step's fails the step (suite::StepError), which nothing can do in its place.
 #pragma once
-#include <functional>
 #include <string>
+#include <utility>
 
 namespace ombrix {
 
-struct Voisins {
-    // The command interpreter: word, reply (in and out), changed flag (in and out).
-    std::function<void(const std::string& mot, std::string& reponse, bool& garder)>
-        executer_commande;
-    // Saves the settings file unless the user asked to save only on demand.
-    std::function<void()> enregistrer_si_permis;
-    // Applies the stock values to the origins and the part's Z.
-    std::function<void()> appliquer_brut;
-    // Sets the speed and length factors from UNITE_AVANCE.
-    std::function<void()> regler_unite_vitesse;
-    // A length in mm as the dialogs show it.
-    std::function<std::string(double mm)> format_cote;
-    // A number with as many decimals as it needs, "." as separator.
-    std::function<std::string(double v)> format_decimales;
-    // A number or a fraction a/b.
-    std::function<float(const std::string& text)> val_fraction;
-    // Main window: picks its colours from the level setting.
-    std::function<void()> varip_ena;
-    // Main window: gives the keyboard focus back.
-    std::function<void()> rendre_focus;
+// The main window's services to the core and to the dialogs.
+class ServicesFenetre {
+public:
+    virtual ~ServicesFenetre() = default;
+    // The redraw (DESS_4D), with the simulation or without.
+    virtual void dess_4d(bool simulation) = 0;
+    // Reads the loaded machining file again; `jauge` shows the progress gauge.
+    virtual void reload_upa(bool jauge) = 0;
+    virtual void calcul_centrage(bool) = 0;
+    virtual void vue_tour(bool) = 0;
+    virtual void cadrer_camera() = 0;
+    virtual void redessiner() = 0;
+    virtual void dimensionner_pres() = 0;
+    virtual void rendu_3d() = 0;
+    // Queues "DESS3D" when the window asks for it.
+    virtual void demander_dess3d() = 0;
+    virtual void load_images() = 0;
+    virtual void ouvrir_usinage(bool x, bool h, bool y) = 0;
+    // The views shown after a full read: simi(0), simi(1), vue.
+    virtual void vues_visibles(bool simi0, bool simi1, bool vue) = 0;
+    // The screen's size in twips; {0, 0} when unknown.
+    virtual std::pair<double, double> ecran_twips() = 0;
+    // Picks the window's colours from the level setting.
+    virtual void varip_ena() = 0;
+    // Gives the keyboard focus back to the window.
+    virtual void rendre_focus() = 0;
     // Ends the program at once: no closing handler, no save.
-    std::function<void()> fin_immediate;
+    virtual void fin_immediate() = 0;
 };
 
-// The installed hooks (tests replace members and call reset_voisins afterwards).
-Voisins& voisins();
+// The settings windows as the command interpreter shows them.
+class ServicesDialogues {
+public:
+    virtual ~ServicesDialogues() = default;
+    // Shows a settings window modally ("BRUT", "lptav", "config") and returns when it is
+    // hidden; its buttons set RETOUR_DIALOGUE.
+    virtual void montrer_modal(const std::string& form) = 0;
+    // The stock dialog's layout refresh before it is shown.
+    virtual void eneb() = 0;
+};
+
+// The readers' stock step: applies the stock values to the origins and the part's Z.
+class EtapeBrut {
+public:
+    virtual ~EtapeBrut() = default;
+    virtual void appliquer_brut() = 0;
+};
+
+// The command interpreter, as the queue's drain hands it a word: reply (in and out),
+// changed flag (in and out).
+class Interpreteur {
+public:
+    virtual ~Interpreteur() = default;
+    virtual void executer(const std::string& mot, std::string& reponse, bool& garder) = 0;
+};
+
+// The window's and the dialogs' stand-ins, for a test to build its fake on.
+class SansFenetre : public ServicesFenetre {
+public:
+    void dess_4d(bool) override {}
+    void reload_upa(bool) override {}
+    void calcul_centrage(bool) override {}
+    void vue_tour(bool) override {}
+    void cadrer_camera() override {}
+    void redessiner() override {}
+    void dimensionner_pres() override {}
+    void rendu_3d() override {}
+    void demander_dess3d() override {}
+    void load_images() override {}
+    void ouvrir_usinage(bool, bool, bool) override {}
+    void vues_visibles(bool, bool, bool) override {}
+    std::pair<double, double> ecran_twips() override { return {0, 0}; }
+    void varip_ena() override {}
+    void rendre_focus() override {}
+    void fin_immediate() override {}
+};
+class SansDialogues : public ServicesDialogues {
+public:
+    void montrer_modal(const std::string&) override {}
+    void eneb() override {}
+};
+
+// The services in use.
+ServicesFenetre& fenetre();
+ServicesDialogues& dialogues();
+EtapeBrut& etape_brut();
+Interpreteur& interpreteur();
+
+// Gives the core its services; each stays in use until replaced or reset_voisins.
+void lier(ServicesFenetre& s);
+void lier(ServicesDialogues& s);
+void lier(EtapeBrut& s);
+void lier(Interpreteur& s);
+// Every service back to its stand-in (program end, tests).
 void reset_voisins();
 
-// Calls through the hooks.
-void executer_commande(const std::string& mot, std::string& reponse, bool& garder);
-void enregistrer_si_permis();
-void appliquer_brut();
-void regler_unite_vitesse();
+// The core's own display formats and units, as the dialogs use them.
+void regler_unite_vitesse();  // the speed and length factors from UNITE_AVANCE
+// A length in mm as the dialogs show it.
 std::string format_cote(double mm);
+// A number with as many decimals as it needs, "." as separator.
 std::string format_decimales(double v);
+// A number or a fraction a/b.
 float val_fraction(const std::string& text);
-void varip_ena();
-void rendre_focus();
-void fin_immediate();
-
-// Binds the display-format hooks to the core's own procedures (the stock step is the
-// readers' lier_voisins_lecteurs).
-void lier_formats();
 
 }  // namespace ombrix

@@ -3,35 +3,66 @@
 // display-list builder, and the navigation in the 3D and 2D views.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/travail.hpp"
+#include "ombrix/voisins.hpp"
 #include "suite/forms.hpp"
 #include "suite/gl/surface.hpp"
 
 namespace ombrix {
 
-// What the window needs of the platform it runs on. Unbound members do nothing.
-struct PlateformePres {
+// What the window needs of the program it runs in.
+class PlateformePres {
+public:
+    virtual ~PlateformePres() = default;
     // The GL surface of `vue`; nullptr while it is not ready (the canvas then runs
     // INIT_OPENGL itself once its context exists).
-    std::function<suite::gl::Surface*()> surface_vue;
+    virtual suite::gl::Surface* surface_vue() = 0;
     // Ends the program's event loop once the window has closed.
-    std::function<void()> fin_programme;
+    virtual void fin_programme() = 0;
     // Ends the program at once, with nothing more run or saved (the closing guard).
-    // Unbound: fin_programme.
-    std::function<void()> fin_immediate;
+    virtual void fin_immediate() = 0;
     // The screen's size in twips; {0, 0} when unknown.
-    std::function<std::pair<double, double>()> ecran_twips;
+    virtual std::pair<double, double> ecran_twips() = 0;
     // Makes the main window the active window again (the keyboard goes back to it).
-    // Unbound: nothing to activate (no window system).
-    std::function<void()> activer;
+    virtual void activer() = 0;
+    // Installs the stock, settings and parallel-port dialogs' behaviour on their models
+    // (those libraries sit above this one). INIT_CHEMINS loads the dialogs and runs it
+    // once the catalogue is open, before the settings are read.
+    virtual void installer_dialogues() = 0;
 };
-PlateformePres& plateforme_pres();
+
+// The main window's services to the core and to the dialogs, on the program it runs in.
+class FenetreOmbrix : public ServicesFenetre {
+public:
+    explicit FenetreOmbrix(PlateformePres& plateforme) : plateforme_(plateforme) {}
+    PlateformePres& plateforme() { return plateforme_; }
+
+    void dess_4d(bool simulation) override;
+    void reload_upa(bool jauge) override;
+    void calcul_centrage(bool) override;
+    void vue_tour(bool) override;
+    void cadrer_camera() override;
+    void redessiner() override;
+    void dimensionner_pres() override;
+    void rendu_3d() override;
+    void demander_dess3d() override;
+    void load_images() override;
+    void ouvrir_usinage(bool x, bool h, bool y) override;
+    void vues_visibles(bool simi0, bool simi1, bool vue) override;
+    std::pair<double, double> ecran_twips() override;
+    void varip_ena() override;
+    void rendre_focus() override;
+    void fin_immediate() override;
+
+private:
+    PlateformePres& plateforme_;
+};
 
 // The job the window shows: the one Ombrix reads its programs into and draws.
 Travail& travail_ombrix();
@@ -43,17 +74,14 @@ std::unique_ptr<suite::forms::Form> faire_pres();
 suite::forms::Form& PRES();
 
 // Binds everything the program needs before the window loads: the settings record with
-// PRES as its main-window model, the readers, the renderer's main window and the hooks of
-// the core services. `ligne` is the command line.
-void preparer_ombrix(const std::string& ligne);
-// Installs the stock, settings and parallel-port dialogs' behaviour on their models; the
-// program sets it (those libraries sit above this one). INIT_CHEMINS loads the dialogs
-// and runs it once the catalogue is open, before the settings are read.
-std::function<void()>& installateur_dialogues();
+// PRES as its main-window model, the readers, the renderer's main window, and `fenetre`
+// as the main window's services to the core (it stays in use until liberer_ombrix).
+// `ligne` is the command line.
+void preparer_ombrix(const std::string& ligne, FenetreOmbrix& fenetre);
 // The program's start: preparer_ombrix, then the window's Load. Showing the window then
 // runs the start-up proper (its first activation).
-void charger_ombrix(const std::string& ligne);
-// Drops the window and the settings windows, unbinds the hooks (tests).
+void charger_ombrix(const std::string& ligne, FenetreOmbrix& fenetre);
+// Drops the window and the settings windows and gives the core its stand-ins back.
 void liberer_ombrix();
 
 // --- Start-up and closing ---------------------------------------------------------------

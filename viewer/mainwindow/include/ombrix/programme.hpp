@@ -20,11 +20,13 @@ struct OptionsProgramme {
     std::string nom_lien;
 };
 
-// One running Ombrix. Needs the QApplication; one at a time.
+// One running Ombrix. Needs the QApplication; one at a time: the services it gives stay
+// in use until it ends.
 class Programme {
 public:
-    // Installs the forms' Qt view and the program's host, binds the hooks and the
-    // dialogs, loads and shows the main window (its first activation runs the start-up
+    // Installs the forms' Qt view and the program's host, gives the window, the core and
+    // the dialogs the services it owns (the window's platform, the main window's services,
+    // the interpreter's dialogs, the settings dialog's neighbours), loads and shows the main window (its first activation runs the start-up
     // with `ligne`, the command line), lays the 3D canvas over `vue`, starts the wheel
     // watch and opens the command link.
     explicit Programme(const std::string& ligne, OptionsProgramme options = {});

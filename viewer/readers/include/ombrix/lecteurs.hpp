@@ -62,8 +62,7 @@ std::string LIRE_LIGNE_OU_DEFAUT(const std::function<bool(std::string&)>& lire_l
 // Factor from mm/min to the display feed unit; sets drapeaux(k) to -1 for the unit.
 void CONV_AVANCE(std::array<int32_t, 6>& drapeaux, double& facteur);
 
-// Binds the core's hooks that the readers' module answers: stock application, unit
-// selection, length and rounding formats, fractions (called once at start-up).
+// Gives the core the readers' stock step (lier(EtapeBrut&); called once at start-up).
 void lier_voisins_lecteurs();
 
 }  // namespace ombrix

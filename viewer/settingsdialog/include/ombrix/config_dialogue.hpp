@@ -3,7 +3,6 @@
 // control model that the settings record binds (fenetres::Config()).
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "ombrix/travail.hpp"
@@ -11,11 +10,13 @@
 
 namespace ombrix::config {
 
+class Voisinage;
 // Adds the dialog's display-only controls to fenetres::Config(), runs its load steps and
-// attaches every handler. Call right after charger_fenetres_reglages(), with the
-// catalogue open and before the settings are read; a second call only changes the job.
-// The view options re-frame the views on `job`, the job the main window shows.
-void installer_dialogue_config(Travail& job);
+// attaches every handler, which call `v` outside the core. Call right after
+// charger_fenetres_reglages(), with the catalogue open and before the settings are read;
+// a second call only gives the dialog `v` and `job`. The view options re-frame the views
+// on `job`, the job the main window shows.
+void installer_dialogue_config(Voisinage& v, Travail& job);
 
 // Recomputes captions and enabled, shown and pressed states from the settings.
 void RAFRAICHIR_CONFIG();
@@ -28,19 +29,20 @@ void AFFICHER_TOTAL_DUPLICATION();
 // The chosen cutter blade's offsets into the working values.
 void LIRE_OFFSET_CUTTER();
 
-// What the dialog calls outside the viewer's core. Unbound members fall back on the
-// defaults described.
-struct Voisinage {
+// What the dialog calls outside the viewer's core (the main window's services are the
+// core's ServicesFenetre).
+class Voisinage {
+public:
+    virtual ~Voisinage() = default;
     // Shows the palette editor modally for colour button n; it edits COULEUR_EDITEE.
-    // The stock dialogs' palette editor binds it (lier_palette_editeur); unbound, the
-    // button opens nothing.
-    std::function<void(int16_t n)> editer_palette;
-    // Shows a text file to the user (Notepad's stand-in). Unbound: "xdg-open", or the
-    // program named by OMBRIX_TEXT_VIEWER, is started on it.
-    std::function<void(const std::string& chemin)> montrer_texte;
-    // The main window's LOAD_IMAGES. Unbound: the settings record's hook, if any.
-    std::function<void()> load_images;
+    virtual void editer_palette(int16_t n) = 0;
+    // Shows a text file to the user (Notepad's stand-in).
+    virtual void montrer_texte(const std::string& chemin) = 0;
 };
+// Starts "xdg-open", or the program named by OMBRIX_TEXT_VIEWER, on a text file.
+void montrer_texte_defaut(const std::string& chemin);
+// The neighbours the installed dialog calls: those given to installer_dialogue_config,
+// until reset_voisinage puts back the stand-in (no palette editor, the default viewer).
 Voisinage& voisinage();
 void reset_voisinage();
 

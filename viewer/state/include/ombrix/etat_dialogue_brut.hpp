@@ -1,5 +1,5 @@
-// Shared values of the stock dialog. The cradle is held by the settings record under the
-// name its line uses; the name below is the same variable. The Z allowance MARGE_Z and
+// Shared values of the stock dialog. The cradle BRUT_BERCEAU is held by the settings
+// record, under the name its line uses. The Z allowance CONFIG_P16 and
 // the axis-name texts NOM_AXE_* are the settings dialog's (etat_config.hpp).
 #pragma once
 #include <cstdint>
@@ -18,7 +18,5 @@ inline EtatDialogueBrut etat_dialogue_brut;
 
 // The names the code uses, each a reference to its member.
 inline auto& MODE_PLAT = etat_dialogue_brut.MODE_PLAT;
-
-inline int16_t& BERCEAU_ACTIF = BRUT_BERCEAU;  // the cradle in use (0 or -1)
 
 }  // namespace ombrix

@@ -1,7 +1,7 @@
 // Shared globals of the parallel-port interface dialog "lptav": the output masks that the
 // settings dialog reads, the kinematics flags that the stock dialog and the 3D view read,
-// the 5th-axis speed, and the dialog's names for values that the settings record already
-// holds under its own names (references, so each value lives once).
+// and the 5th-axis speed. The values it shares with the settings record (axis speeds, ramp
+// profiles, port, acceleration) live there, under the names of their lines.
 // Booleans held in whole numbers are -1 (true) and 0 (false).
 #pragma once
 #include <array>
@@ -34,20 +34,5 @@ inline auto& MASQUE_SORTIE_M04 = etat_interface.MASQUE_SORTIE_M04;
 inline auto& Z2_ACTIF = etat_interface.Z2_ACTIF;
 inline auto& REVOL_CINEMATIQUE = etat_interface.REVOL_CINEMATIQUE;
 inline auto& VITESSE_C = etat_interface.VITESSE_C;
-
-// The dialog's names for values the settings record holds.
-inline int32_t& VITESSE_X = VITESSE_MAXI_X;
-inline int32_t& VITESSE_Y = VITESSE_MAXI_Y;
-inline int32_t& VITESSE_Z = VITESSE_MAXI_Z;
-inline int32_t& VITESSE_A = VITESSE_MAXI_A;
-inline std::array<int32_t, 6>& VITESSE_RAMPE = VITESSE_AXE;
-inline std::array<int32_t, 6>& POSITION_VITESSE = CURSEUR_VITESSE_AXE;
-inline std::array<int32_t, 6>& ACCELERATION_RAMPE = ACCEL_AXE;
-inline std::array<int32_t, 6>& POSITION_ACCELERATION = CURSEUR_ACCEL_AXE;
-inline float& ACCELERATION_INTERFACE = ACCELERATION_COURANTE;
-inline int32_t& PORT_INTERFACE = TYPE_PORT;
-inline float& LPT_P9 = INTERFACE_P9;
-// Set while the interpreter runs "LPT" or "SET"; only the end of "SET" clears it.
-inline int16_t& COMMANDE_REGLAGES_ACTIVE = DIALOGUE_OUVERT;
 
 }  // namespace ombrix

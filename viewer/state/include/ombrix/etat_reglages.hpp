@@ -46,7 +46,7 @@ struct EtatReglages {
     int32_t VITESSE_PENETRATION = 0;    // line 169
     int32_t COULEUR_FILAIRE_2D = 3;     // line 272 (and 570), a palette index
     int32_t VITESSE_BROCHE = 0;         // line 288
-    int16_t AXE_SELECTIONNE = 0;        // line 347: ramp axis of the port dialog
+    int16_t AXE_CHOISI = 0;        // line 347: ramp axis of the port dialog
     int32_t COULEUR_FACADE = 0;         // line 483
     int16_t NIVEAU_THEME = 5;           // line 490
     // Shown in the settings dialog's boxes before it opens.
@@ -117,7 +117,7 @@ inline auto& VITESSE_MAXI_ZPLUS = etat_reglages.VITESSE_MAXI_ZPLUS;
 inline auto& VITESSE_PENETRATION = etat_reglages.VITESSE_PENETRATION;
 inline auto& COULEUR_FILAIRE_2D = etat_reglages.COULEUR_FILAIRE_2D;
 inline auto& VITESSE_BROCHE = etat_reglages.VITESSE_BROCHE;
-inline auto& AXE_SELECTIONNE = etat_reglages.AXE_SELECTIONNE;
+inline auto& AXE_CHOISI = etat_reglages.AXE_CHOISI;
 inline auto& COULEUR_FACADE = etat_reglages.COULEUR_FACADE;
 inline auto& NIVEAU_THEME = etat_reglages.NIVEAU_THEME;
 inline auto& VALEUR_SCHEMA_PCO = etat_reglages.VALEUR_SCHEMA_PCO;

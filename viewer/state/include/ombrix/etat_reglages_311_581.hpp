@@ -1,6 +1,6 @@
 // Shared globals held by settings lines 311 to 581: axis positions, the port dialog's
 // ramp profiles, stock values, element colours, fonts and marker points. Globals of
-// these lines that other areas define (AXE_SELECTIONNE, COULEUR_FILAIRE_2D,
+// these lines that other areas define (AXE_CHOISI, COULEUR_FILAIRE_2D,
 // COULEUR_FACADE, NIVEAU_THEME, HAUTEUR_AXE_A, BRUT_P29, BRUT_P18, INDEX_WEBCAM,
 // VITESSE_INTERFACE, FACTEUR_C) stay where they are.
 // Booleans held in whole numbers are -1 (true) and 0 (false).
@@ -89,9 +89,6 @@ inline auto& TAILLE_POLICE_SERIGRAPHIE = etat_reglages_311_581.TAILLE_POLICE_SER
 inline auto& CHOIX_POLICE_2 = etat_reglages_311_581.CHOIX_POLICE_2;
 inline auto& POINT_REPERE_X = etat_reglages_311_581.POINT_REPERE_X;
 inline auto& POINT_REPERE_Y = etat_reglages_311_581.POINT_REPERE_Y;
-
-// The port dialog's selected ramp axis (line 347), under the name the file's lines use.
-inline int16_t& AXE_CHOISI = AXE_SELECTIONNE;
 
 namespace reglages {
 inline bool& design_par_defaut_ref() { return etat_reglages_311_581.design_par_defaut; }

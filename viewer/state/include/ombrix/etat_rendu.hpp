@@ -100,10 +100,4 @@ inline auto& ANCRE_ECRITURE = etat_rendu.ANCRE_ECRITURE;
 inline auto& ANCRE_TRACE = etat_rendu.ANCRE_TRACE;
 inline auto& Z_TEXTE_COURANT = etat_rendu.Z_TEXTE_COURANT;
 
-// Element colours the settings record holds, under the renderer's names.
-inline int32_t& COULEUR_SURFACE_BRUTE = COULEUR_SURFACE_NON_USINEE;
-inline int32_t& COULEUR_ELEMENT_10 = COULEUR_MARTYR;
-
-inline float& DEGAGEMENT_Z_PLUS = CONFIG_P14;  // Z+ clearance, bounded by the stock services
-
 }  // namespace ombrix

@@ -2,16 +2,24 @@
 // (fenetres::Brut()), its layout refresh and the operations other windows call.
 #pragma once
 #include "ombrix/etat_dialogue_brut.hpp"
+#include "ombrix/fenetres_reglages.hpp"
 #include "suite/forms.hpp"
 
 namespace ombrix {
 
 // Completes the stock dialog's model (once): the controls the settings record does not
-// hold, its loading steps, and every handler of the dialog. Binds ENEB as the layout that
-// "JAUGE" runs before showing it. Call after charger_fenetres_reglages().
+// hold, its loading steps, and every handler of the dialog. Call after
+// charger_fenetres_reglages().
 void lier_dialogue_brut();
 // The same on a given model (tests build their own).
 void installer_dialogue_brut(suite::forms::Form& brut);
+
+// The interpreter's dialogs with ENEB as the layout that "JAUGE" runs before showing
+// the stock dialog.
+class DialoguesAvecBrut : public fenetres::DialoguesFormes {
+public:
+    void eneb() override;
+};
 
 // Layout refresh: fills the boxes from the stored values and decides what is shown,
 // editable, italic and captioned for the loaded job and the machine configuration.

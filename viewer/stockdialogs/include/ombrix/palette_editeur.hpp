@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ombrix/config_dialogue.hpp"
 #include "ombrix/etat_config.hpp"
 #include "suite/forms.hpp"
 
@@ -26,8 +27,13 @@ void SET_SL();
 void PERSO();
 }  // namespace palet_ops
 
-// Binds the settings dialog's colour buttons to this editor.
-void lier_palette_editeur();
+// The settings dialog's neighbours with this editor behind its colour buttons, and the
+// default text viewer.
+class VoisinageAvecPalette : public config::Voisinage {
+public:
+    void editer_palette(int16_t n) override { MONTRER_PALETTE(n); }
+    void montrer_texte(const std::string& chemin) override { config::montrer_texte_defaut(chemin); }
+};
 
 // The editor's form, loaded on first use (tests; MONTRER_PALETTE is the way to open it).
 suite::forms::Form& PALET();

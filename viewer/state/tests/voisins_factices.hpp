@@ -1,0 +1,57 @@
+// The core's neighbours as the tests give them: one fake of each interface, whose calls
+// run the test's own action when it set one and otherwise do what the stand-ins do (the
+// stock step runs the readers', as the program has it). etat_propre() clears the actions
+// and gives the core these fakes.
+#pragma once
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "ombrix/voisins.hpp"
+
+namespace ombrix::test {
+
+struct VoisinsFactices : ServicesFenetre, ServicesDialogues, EtapeBrut, Interpreteur {
+    std::function<void(bool)> sur_dess_4d, sur_reload_upa;
+    std::function<void()> sur_cadrer_camera, sur_load_images, sur_varip_ena, sur_rendre_focus,
+        sur_fin_immediate, sur_appliquer_brut, sur_eneb;
+    std::function<std::pair<double, double>()> sur_ecran_twips;
+    std::function<void(const std::string& form)> sur_montrer_modal;
+    std::function<void(const std::string& mot, std::string& reponse, bool& garder)> sur_executer;
+
+    void dess_4d(bool s) override { appeler(sur_dess_4d, s); }
+    void reload_upa(bool j) override { appeler(sur_reload_upa, j); }
+    void calcul_centrage(bool) override {}
+    void vue_tour(bool) override {}
+    void cadrer_camera() override { appeler(sur_cadrer_camera); }
+    void redessiner() override {}
+    void dimensionner_pres() override {}
+    void rendu_3d() override {}
+    void demander_dess3d() override {}
+    void load_images() override { appeler(sur_load_images); }
+    void ouvrir_usinage(bool, bool, bool) override {}
+    void vues_visibles(bool, bool, bool) override {}
+    std::pair<double, double> ecran_twips() override {
+        return sur_ecran_twips ? sur_ecran_twips() : std::pair<double, double>{0, 0};
+    }
+    void varip_ena() override { appeler(sur_varip_ena); }
+    void rendre_focus() override { appeler(sur_rendre_focus); }
+    void fin_immediate() override { appeler(sur_fin_immediate); }
+    void montrer_modal(const std::string& form) override { appeler(sur_montrer_modal, form); }
+    void eneb() override { appeler(sur_eneb); }
+    void appliquer_brut() override;
+    void executer(const std::string& mot, std::string& reponse, bool& garder) override {
+        if (sur_executer) sur_executer(mot, reponse, garder);
+    }
+
+private:
+    template <class F, class... A>
+    static void appeler(const F& f, A&&... a) {
+        if (f) f(std::forward<A>(a)...);
+    }
+};
+
+// The fakes etat_propre() gives the core.
+VoisinsFactices& voisins_factices();
+
+}  // namespace ombrix::test
