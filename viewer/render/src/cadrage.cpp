@@ -32,7 +32,7 @@ void DEMANDER_DESS3D() {
     });
 }
 
-void REDESSINER(Travail& job) {
+void REDESSINER(const Travail& job) {
     if (!MODE_2D) {
         CADRER_CAMERA(job);
         REDESSIN_DEMANDE = -1;
@@ -43,7 +43,7 @@ void REDESSINER(Travail& job) {
     }
 }
 
-void RECADRER(Travail& job, bool redisposer) {
+void RECADRER(const Travail& job, bool redisposer) {
     if (DEMARRAGE) return;
     CADRER_CAMERA(job);
     if (redisposer) {
@@ -52,7 +52,7 @@ void RECADRER(Travail& job, bool redisposer) {
     }
 }
 
-void CENTRAGE(Travail& job) {
+void CENTRAGE(const Travail& job) {
     CALCUL_CENTRAGE(job, false);
     if (MODE_3D) {
         VUE_ELEVATION = float(-PI_RENDU / 4);
@@ -65,7 +65,7 @@ void CENTRAGE(Travail& job) {
     DEMANDER_DESS3D();
 }
 
-void CADRER_CAMERA(Travail& job) {
+void CADRER_CAMERA(const Travail& job) {
     CALCUL_CENTRAGE(job, false);
     if (!MODE_2D) {
         suite::step([] {
@@ -107,7 +107,7 @@ void CADRER_CAMERA(Travail& job) {
 
 void DECALAGE_ETAU() { DECALAGE_Y_ETAU = controles::coche("BRUT", "opt_etau", 0) ? 0 : ETENDUE_Y; }
 
-void CALCUL_CENTRAGE(Travail& job, bool vue_machine) {
+void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
     suite::step(DECALAGE_ETAU);
     double zs = Z_DEGAGEMENT;
     if (config_opt(19) && !job.UPA_BINAIRE && !MODE_CUT3D && !MODE_TOUR)

@@ -124,7 +124,7 @@ DecalageTable decalage_table() {
     return t;
 }
 
-void RENDU_3D(Travail& job) {
+void RENDU_3D(const Travail& job) {
     bool visible = false;
     suite::step([&] { visible = rendu::vue().visible(); });
     if (!visible || DESSIN_EN_COURS) return;

@@ -35,8 +35,9 @@ suite::forms::Color remplissage(int32_t couleur) {
 
 }  // namespace
 
-void DESSINER_DECOR(Travail& job, float x, float y, float z, float sx, float sy, float profondeur,
-                    const std::string& libelle, int32_t couleur, int16_t plein, float alpha) {
+void DESSINER_DECOR(const Travail& job, float x, float y, float z, float sx, float sy,
+                    float profondeur, const std::string& libelle, int32_t couleur, int16_t plein,
+                    float alpha) {
     suite::step([&] { COULEUR_TRAIT(couleur < 100 ? couleur : couleur - 100); });
     const float x2 = x + sx, y2 = y + sy, zb = z - profondeur;
     const int16_t plan = bouton("bt_bout_2d"), oblique = bouton("bt3diso");

@@ -98,7 +98,7 @@ std::optional<std::vector<Segment>> lire_glyphe(unsigned code) {
 
 }  // namespace
 
-void ECRIRE_TEXTE_3D(Travail& job, float x, float y, float z, const std::string& texte,
+void ECRIRE_TEXTE_3D(const Travail& job, float x, float y, float z, const std::string& texte,
                      bool drapeau) {
     if (x == ANCRE_ECRITURE[0] && y == ANCRE_ECRITURE[1] && z == ANCRE_ECRITURE[2])
         Z_TEXTE_COURANT = Z_TEXTE_COURANT - 1;
@@ -108,7 +108,7 @@ void ECRIRE_TEXTE_3D(Travail& job, float x, float y, float z, const std::string&
     ANCRE_ECRITURE = {x, y, z};
 }
 
-void TRACER_TEXTE(Travail& job, float x, float y, float z, const std::string& texte,
+void TRACER_TEXTE(const Travail& job, float x, float y, float z, const std::string& texte,
                   float hauteur_texte, bool drapeau) {
     if (DRAPEAU_SOURIS != 0) return;
     const double b = double(hauteur_texte) * 0.8;

@@ -15,7 +15,7 @@ namespace {
 std::unique_ptr<Form> g_doublure;
 Form* g_liee = nullptr;
 suite::gl::Surface* g_surface = nullptr;
-Travail* g_travail_doublure = nullptr;  // the job the stand-in's camera fit frames
+const Travail* g_travail_doublure = nullptr;  // the job the stand-in's camera fit frames
 
 // The main window's controls at the size of its design: a 640 x 480 pixel view below a
 // 42-pixel tool strip.
@@ -58,7 +58,7 @@ Form& pres() {
 
 void lier_pres(Form* f) { g_liee = f; }
 
-void cadrer_doublure_sur(Travail& job) { g_travail_doublure = &job; }
+void cadrer_doublure_sur(const Travail& job) { g_travail_doublure = &job; }
 
 void reinitialiser_pres() {
     g_liee = nullptr;

@@ -39,7 +39,7 @@ void bande(PictureBox& p, int16_t w, int16_t elargir, double x1, double y1, doub
     p.draw_width = w;
 }
 
-void trait_2d(Travail& job, float x1, float y1, float z1, float x2, float y2, float z2,
+void trait_2d(const Travail& job, float x1, float y1, float z1, float x2, float y2, float z2,
               int16_t vues) {
     PictureBox& p0 = rendu::simi(0);
     PictureBox& p1 = rendu::simi(1);
@@ -100,7 +100,7 @@ void ligne_gl(float x1, float y1, float z1, float x2, float y2, float z2) {
 
 }  // namespace
 
-void TRAIT_3D(Travail& job, float x1, float y1, float z1, float x2, float y2, float z2,
+void TRAIT_3D(const Travail& job, float x1, float y1, float z1, float x2, float y2, float z2,
               int16_t vues) {
     if (!MODE_2D) {
         if (TRAIT_POINTILLE == 2) {
@@ -129,8 +129,8 @@ void TRAIT_2D(float x1, float y1, float z1, float x2, float y2, float z2, int32_
     });
 }
 
-void TRAIT_TRAJECTOIRE(Travail& job, int32_t i, float x1, float y1, float z1, float x2, float y2,
-                       float z2, float niveau, int32_t& couleur) {
+void TRAIT_TRAJECTOIRE(const Travail& job, int32_t i, float x1, float y1, float z1, float x2,
+                       float y2, float z2, float niveau, int32_t& couleur) {
     const float ez = ETENDUE_Z;
     TRAIT_ALERTE = 0;
     if (z1 < -ez && z2 < -ez) {
@@ -254,7 +254,7 @@ void PAVE_3D(float x, float y, float z, float sx, float sy, float sz, int32_t co
     QUADRILATERE_3D(x2, y, z, x2, y2, z, x2, y2, z2, x2, y, z2);
 }
 
-void CADRE_3D(Travail& job, float x, float y, float z, float sx, float sy, float sz,
+void CADRE_3D(const Travail& job, float x, float y, float z, float sx, float sy, float sz,
               int32_t couleur) {
     COULEUR_GL_INDICE(couleur, 1.0f);
     const float x2 = x + sx, y2 = y + sy, z2 = z + sz;
@@ -262,7 +262,7 @@ void CADRE_3D(Travail& job, float x, float y, float z, float sx, float sy, float
     ARETES_PAVE_3D(job, x, y, z, x2, y2, z2);
 }
 
-void ARETES_PAVE_3D(Travail& job, float x, float y, float z, float x2, float y2, float z2) {
+void ARETES_PAVE_3D(const Travail& job, float x, float y, float z, float x2, float y2, float z2) {
     for (float zz : {z, z2}) {
         TRAIT_3D(job, x, y, zz, x2, y, zz, 0);
         TRAIT_3D(job, x2, y, zz, x2, y2, zz, 0);
@@ -275,7 +275,7 @@ void ARETES_PAVE_3D(Travail& job, float x, float y, float z, float x2, float y2,
     TRAIT_3D(job, x, y2, z, x, y2, z2, 0);
 }
 
-void POINT_CYLINDRE(Travail& job, float a, float r, float& X, float& Y) {
+void POINT_CYLINDRE(const Travail& job, float a, float r, float& X, float& Y) {
     const double rayon = double(ETENDUE_Z) - job.REVOL_B;
     const double t = double(a) * PI_RENDU / 180 - PI_RENDU / 2;
     X = float((r + rayon) * std::cos(t));

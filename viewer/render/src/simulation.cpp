@@ -442,7 +442,7 @@ OptionsSimulation lire_options_simulation() {
     return o;
 }
 
-ResolutionGrille RESOLUTION_GRILLE(Travail& job, bool haute_resolution) {
+ResolutionGrille RESOLUTION_GRILLE(const Travail& job, bool haute_resolution) {
     const float ex = ETENDUE_X, ey = ETENDUE_Y;
     const float m = (ex + ey) / 2;
     float f = 2.5f - m / 1000;

@@ -29,9 +29,9 @@ int16_t proche16(double v) { return suite::to_int16(v); }
 
 }  // namespace
 
-void SURFACE_3D(Travail& job, int32_t& compteur, float x0, float y0, float x1, float y1, float h00,
-                float h11, float h10, float h01, float alpha, int16_t d00, int16_t d11, int16_t d10,
-                int16_t d01) {
+void SURFACE_3D(const Travail& job, int32_t& compteur, float x0, float y0, float x1, float y1,
+                float h00, float h11, float h10, float h01, float alpha, int16_t d00, int16_t d11,
+                int16_t d10, int16_t d01) {
     float y00 = y0, y11 = y1, y10 = y0, y01 = y1;
     if (MODE_REVOL) {
         auto enrouler = [&](float y, float& u, float& h) {
@@ -102,7 +102,7 @@ void PAROIS_3D(int32_t& compteur, float xa, float ya, float xb, float yb, float 
     glEnd();
 }
 
-int32_t MAILLER_SIMULATION(Travail& job, GrilleSimulation& g, const OptionsSimulation& o) {
+int32_t MAILLER_SIMULATION(const Travail& job, GrilleSimulation& g, const OptionsSimulation& o) {
     const float alpha = controles::coche("config", "OPT_TRANS") ? 0.4f : 1.0f;
     AFF_STATUT("MEMO...");
     int32_t compteur = 0;

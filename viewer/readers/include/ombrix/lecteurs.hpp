@@ -13,8 +13,8 @@
 namespace ombrix {
 
 // ---- Opening.
-// Reads FICHIER_TRAVAIL: the binary reader when its first 35 bytes are a data-file
-// magic, the text reader otherwise. lireHauteur: the text header's depth becomes
+// Reads FICHIER_TRAVAIL into `job`: the binary reader when its first 35 bytes are a
+// data-file magic, the text reader otherwise. lireHauteur: the text header's depth becomes
 // ETENDUE_Z, and the display lists are rebuilt after the read. The window is
 // disabled and its timer stopped while the file is read.
 void OUVRIR_USINAGE(Travail& job, int16_t inutilise, int16_t lireHauteur, int16_t inutilise2);
@@ -39,7 +39,7 @@ bool ouvrir_programme(Travail& job, const std::string& chemin, TitreProgramme& t
 std::string NOM_FICHIER(const std::string& chemin);
 std::string DOSSIER_FICHIER(const std::string& chemin);
 
-// ---- Readers.
+// ---- Readers: each empties `job` and fills it from FICHIER_TRAVAIL.
 void LIRE_UPA_TEXTE(Travail& job, int16_t lireHauteur);
 void LIRE_UPA_BINAIRE(Travail& job, int16_t inutilise);
 // Applies the keys of an operation title (SYM, ZMAR, ZAXEA, ZDECA, YDECA, ZDEG),
@@ -47,6 +47,7 @@ void LIRE_UPA_BINAIRE(Travail& job, int16_t inutilise);
 void LIRE_CLES_ENTETE(Travail& job, std::string& titre);
 
 // ---- Tool files, stock, driver file.
+// The magazine's tool file NUMERO_OUTIL_MAGASIN becomes the job's current tool.
 void LIRE_OUTIL_MAGASIN(Travail& job);
 void APPLIQUER_BRUT();
 void SUPPRIMER_FICHIER(const std::string& chemin);

@@ -18,7 +18,7 @@ void LIBERER_OPENGL();
 void ETAT_GL();
 // One frame from the display lists, then presented. Nothing while `vue` is hidden or a
 // rebuild is under way.
-void RENDU_3D(Travail& job);
+void RENDU_3D(const Travail& job);
 // Closes the list being recorded and opens list n, in the 3D mode only.
 void CHANGER_LISTE(int16_t n);
 

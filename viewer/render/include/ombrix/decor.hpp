@@ -9,7 +9,8 @@ namespace ombrix {
 
 // couleur: palette index, or 100 + index for a dimmed block; plein: non-zero asks for
 // filled faces (combined with the mode flags by bitwise And).
-void DESSINER_DECOR(Travail& job, float x, float y, float z, float sx, float sy, float profondeur,
-                    const std::string& libelle, int32_t couleur, int16_t plein, float alpha);
+void DESSINER_DECOR(const Travail& job, float x, float y, float z, float sx, float sy,
+                    float profondeur, const std::string& libelle, int32_t couleur, int16_t plein,
+                    float alpha);
 
 }  // namespace ombrix

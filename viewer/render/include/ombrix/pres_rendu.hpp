@@ -17,7 +17,7 @@ suite::forms::Form& pres();
 void lier_pres(suite::forms::Form* f);
 // The job the stand-in's link box fits the camera on when it is given "centrage" (the
 // main window fits on its own job); until then the word is left in the box.
-void cadrer_doublure_sur(Travail& job);
+void cadrer_doublure_sur(const Travail& job);
 // Drops the stand-in so that the next use builds it afresh (tests).
 void reinitialiser_pres();
 

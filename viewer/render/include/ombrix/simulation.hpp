@@ -42,10 +42,11 @@ struct ResolutionGrille {
     int32_t nx = 0, ny = 0;
     float cx = 0, cy = 0;
 };
-ResolutionGrille RESOLUTION_GRILLE(Travail& job, bool haute_resolution);
+ResolutionGrille RESOLUTION_GRILLE(const Travail& job, bool haute_resolution);
 
-// Sizes the grid and applies the moves, then the scrap removal, the clamping below the
-// stock and the final depth. False when the run ended early (stop request, fault): the
+// Sizes the grid and applies the job's moves, then the scrap removal, the clamping below
+// the stock and the final depth. The tool changes the walk meets become the job's current
+// tool, as when they are drawn. False when the run ended early (stop request, fault): the
 // grid is then not to be drawn.
 bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
                     const OptionsSimulation& o);
@@ -56,11 +57,11 @@ inline bool SIMULATION_EXHAUSTIVE = false;
 void EVIDAGE(GrilleSimulation& g, float zr, const OptionsSimulation& o);
 // Meshes the final grid into squares and walls, then reports the size in the status
 // label. Returns the primitive count.
-int32_t MAILLER_SIMULATION(Travail& job, GrilleSimulation& g, const OptionsSimulation& o);
+int32_t MAILLER_SIMULATION(const Travail& job, GrilleSimulation& g, const OptionsSimulation& o);
 
-void SURFACE_3D(Travail& job, int32_t& compteur, float x0, float y0, float x1, float y1, float h00,
-                float h11, float h10, float h01, float alpha, int16_t d00, int16_t d11, int16_t d10,
-                int16_t d01);
+void SURFACE_3D(const Travail& job, int32_t& compteur, float x0, float y0, float x1, float y1,
+                float h00, float h11, float h10, float h01, float alpha, int16_t d00, int16_t d11,
+                int16_t d10, int16_t d01);
 void PAROIS_3D(int32_t& compteur, float xa, float ya, float xb, float yb, float z1, float z2,
                float z3, float z4, float alpha, int16_t drapeau, int16_t indice);
 
