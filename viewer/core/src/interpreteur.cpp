@@ -88,9 +88,7 @@ void commande_lpt(bool& garder) {
     });
     VITESSE_CONSIGNE = float(v);
     VITESSE_COURANTE = v;
-    suite::step([] {
-        fenetre().vue_tour(true);
-    });
+    suite::step([] { fenetre().vue_tour(true); });
     suite::step(RAFRAICHIR_VARIP);
     suite::step([] { fenetre().redessiner(); });
     suite::step([] { fenetre().dimensionner_pres(); });
@@ -108,9 +106,7 @@ void commande_set(std::string& reponse, bool& garder) {
     REDESSIN_CONFIG = 0;
     montrer("config");
     if (RETOUR_DIALOGUE != "ok") restaurer(s);
-    suite::step([] {
-        fenetre().calcul_centrage(false);
-    });
+    suite::step([] { fenetre().calcul_centrage(false); });
     suite::step([] { AFFICHER_BRUT(true); });
     if (REDESSIN_CONFIG != 0) suite::step([] { fenetre().redessiner(); });
     DIALOGUE_OUVERT = 0;
@@ -138,14 +134,10 @@ void GERER_BRUT() {
     suite::step(CALCUL_Z_PIECE);
     if (RETOUR_DIALOGUE != "ok" && RETOUR_DIALOGUE != "ok+") restaurer(s);
     if (RETOUR_DIALOGUE == "ok+") {
-        suite::step([] {
-            fenetre().reload_upa(jauge_au_reload());
-        });
+        suite::step([] { fenetre().reload_upa(jauge_au_reload()); });
     }
     if (RETOUR_DIALOGUE == "ok" && Z_DEGAGEMENT != z_deg) {
-        suite::step([] {
-            fenetre().ouvrir_usinage(true, true, false);
-        });
+        suite::step([] { fenetre().ouvrir_usinage(true, true, false); });
         DEC_X = dec_x;
         DEC_Y = dec_y;
     }
@@ -227,13 +219,9 @@ void valeurs_machine_de_conception() {
 
 void EXECUTER_COMMANDE(const std::string& mot, std::string& reponse, bool& garder) {
     if (mot == "DESS3D") {
-        suite::step([] {
-            fenetre().dess_4d(true);
-        });
+        suite::step([] { fenetre().dess_4d(true); });
     } else if (mot == "RELOAD") {
-        suite::step([] {
-            fenetre().reload_upa(jauge_au_reload());
-        });
+        suite::step([] { fenetre().reload_upa(jauge_au_reload()); });
     } else if (mot == "DUPLIC") {
         suite::step(DISPOSER_PRES);
         suite::step([] { fenetre().cadrer_camera(); });

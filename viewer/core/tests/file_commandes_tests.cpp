@@ -13,8 +13,8 @@ protected:
     int focus = 0;
     void SetUp() override {
         CoreTest::SetUp();
-        ombrix::test::voisins_factices().sur_executer = [this](const std::string& mot, std::string& reponse,
-                                             bool& garder) {
+        ombrix::test::voisins_factices().sur_executer = [this](const std::string& mot,
+                                                               std::string& reponse, bool& garder) {
             mots.push_back(mot);
             if (mot == "SET" || mot == "LPT") garder = true;
             if (mot == "SET" && changer_mode) reponse = "SET+:";
@@ -92,7 +92,8 @@ TEST_F(FileCommandes, WordsQueuedDuringTheDrainRunAndAFailingWordStopsNothing) {
 
 TEST_F(FileCommandes, NestedDrainWhileADialogIsOpen) {
     // The timer drains again while the settings dialog is open.
-    ombrix::test::voisins_factices().sur_executer = [this](const std::string& mot, std::string&, bool& garder) {
+    ombrix::test::voisins_factices().sur_executer = [this](const std::string& mot, std::string&,
+                                                           bool& garder) {
         mots.push_back(mot);
         if (mot == "SET") {
             garder = true;

@@ -514,7 +514,9 @@ TEST_F(Lignes311, NumberBoxesReadEitherSeparator) {
 }
 
 TEST_F(Lignes311, WindowPlacementFollowsLine529) {
-    ombrix::test::voisins_factices().sur_ecran_twips = [] { return std::pair<double, double>(19200, 14400); };
+    ombrix::test::voisins_factices().sur_ecran_twips = [] {
+        return std::pair<double, double>(19200, 14400);
+    };
     auto img = image({{529, "-1"}});
     img[29] = " 0 ";
     img[133] = " 30000 ";

@@ -611,7 +611,9 @@ TEST_F(Reglages, SaveOnlyWhenPermitted) {
 // ---- Start-up placement ------------------------------------------------------------------
 
 TEST_F(Reglages, ChosenWindowPlacement) {
-    ombrix::test::voisins_factices().sur_ecran_twips = [] { return std::pair<double, double>(19200, 14400); };
+    ombrix::test::voisins_factices().sur_ecran_twips = [] {
+        return std::pair<double, double>(19200, 14400);
+    };
     auto ecrire = [&](const char* etat, const char* memoriser) {
         auto img = image_reglages();
         img[29] = etat;

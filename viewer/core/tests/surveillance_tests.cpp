@@ -63,7 +63,8 @@ TEST_F(Surveillance, OneRewriteGivesExactlyOneReload) {
     EXPECT_EQ(FILE_COMMANDES, "RELOAD:");
     EXPECT_EQ(DATE_UPA, "");
     // The reload reopens the file; a later change queues another.
-    ombrix::test::voisins_factices().sur_executer = [this](const std::string& mot, std::string&, bool&) {
+    ombrix::test::voisins_factices().sur_executer = [this](const std::string& mot, std::string&,
+                                                           bool&) {
         if (mot == "RELOAD") ouvrir();
     };
     VIDER_FILE_COMMANDES();
@@ -119,7 +120,8 @@ TEST_F(Surveillance, ADroppedReloadStaysPendingUntilItRuns) {
     EXPECT_EQ(FILE_COMMANDES, "RELOAD:");
     DRAPEAU_CLAVIER = 0;
     int ran = 0;
-    ombrix::test::voisins_factices().sur_executer = [&](const std::string& mot, std::string&, bool&) {
+    ombrix::test::voisins_factices().sur_executer = [&](const std::string& mot, std::string&,
+                                                        bool&) {
         if (mot == "RELOAD") ++ran, ouvrir();
     };
     VIDER_FILE_COMMANDES();

@@ -268,7 +268,9 @@ void ok(Form& f) {
     pas(ENREGISTRER_SI_PERMIS);
     pas(CALCUL_FACTEURS_AXES);
     pas([&] { TEMPO_MAGASIN = suite::to_single(NUM(f.text("param", 24).text())); });
-    pas([&] { INTERFACE_P9 = suite::to_single(double(FACTEUR_UNITE) * NUM(f.text("param", 9).text())); });
+    pas([&] {
+        INTERFACE_P9 = suite::to_single(double(FACTEUR_UNITE) * NUM(f.text("param", 9).text()));
+    });
     pas([] { etape_brut().appliquer_brut(); });
     RETOUR_DIALOGUE = "ok";
     f.hide();
@@ -290,7 +292,8 @@ void activation() {
     pas([&] {
         bool lineaire = f.combo("LST_A").list_index() % 2 == 1;
         f.text("param", 5)
-            .set_text(lineaire ? FORMAT_VITESSE(VITESSE_MAXI_A) : suite::number_text(VITESSE_MAXI_A));
+            .set_text(lineaire ? FORMAT_VITESSE(VITESSE_MAXI_A)
+                               : suite::number_text(VITESSE_MAXI_A));
     });
     pas([&] { f.control("out_etic", 10).set_caption(TXT(2745) + " " + UNITE_AVANCE + ")"); });
     pas([&] {

@@ -222,7 +222,7 @@ void LIRE_CLES_ENTETE(Travail& job, std::string& titre) {
             std::string_view k(cle);
             if (k == "SYM") {
                 BRUT_P4 = static_cast<float>(
-                    ((COURSE_Y + COURSE_Y_MOINS) / 2 - ETENDUE_Y / 2 * SIGNE_OM_Y) * SIGNE_OM_Y +
+                    ((COURSE_Y + LIMITE_Y_MOINS) / 2 - ETENDUE_Y / 2 * SIGNE_OM_Y) * SIGNE_OM_Y +
                     NUM(controles::config_param(67)));
                 ORIGINE_Y = BRUT_P4;
                 controles::source().set_texte("BRUT", "param", 4, FORMAT_COTE_V(ORIGINE_Y));

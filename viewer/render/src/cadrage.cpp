@@ -156,10 +156,10 @@ void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
     }
     const double ox = ORIGINE_X, oy = ORIGINE_Y, dy = DECALAGE_Y_ETAU;
     if (vue_machine && !CADRAGE_BRUT) {
-        xmin = -double(COURSE_X_MOINS);
-        ymin = -double(COURSE_Y_MOINS) + dy;
-        if (SIGNE_OM_X == -1) xmin = -double(COURSE_X_MOINS) - ox;
-        if (SIGNE_OM_Y == -1) ymin = -double(COURSE_Y_MOINS) - oy + dy;
+        xmin = -double(LIMITE_X_MOINS);
+        ymin = -double(LIMITE_Y_MOINS) + dy;
+        if (SIGNE_OM_X == -1) xmin = -double(LIMITE_X_MOINS) - ox;
+        if (SIGNE_OM_Y == -1) ymin = -double(LIMITE_Y_MOINS) - oy + dy;
         if (-ox < xmin) xmin = -ox;
         if (-oy + dy < ymin) ymin = -oy + dy;
         xmax = double(VALEUR_333) - ox;

@@ -59,7 +59,7 @@ void DIMENSIONNER_PRES() {
     double H = double(ETENDUE_Z) + Z_DEGAGEMENT, L = ETENDUE_Y;
     auto machine = [&] {
         H = std::max(H, double(BRUT_P24));
-        L = std::max(L, double(COURSE_Y) + COURSE_Y_MOINS);
+        L = std::max(L, double(COURSE_Y) + LIMITE_Y_MOINS);
     };
     if (config_opt(55) && !MODE_MACHINE) machine();
     if (config_opt(58)) machine();

@@ -18,6 +18,7 @@
 #include "ombrix/police.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/primitives.hpp"
+#include "ombrix/reglages.hpp"
 #include "suite/paths.hpp"
 
 using namespace ombrix;
@@ -274,6 +275,21 @@ TEST_F(RenderFrame, FittingTheCameraAndThe2DViews) {
     CALCUL_CENTRAGE(job, false);
     EXPECT_NEAR(p0.scale_width(), 103, 1e-4);
     EXPECT_NEAR(p0.scale_height(), -103 / 1.6, 1e-4);
+}
+
+// The machine frame of the plan view reaches the minus-side travel as the settings file
+// gives it, before the settings dialog has ever been confirmed.
+TEST_F(RenderFrame, MachineFrameTakesTheMinusTravelsOfTheSettingsFile) {
+    auto& p0 = rendu::simi(0);
+    p0.move(0, 0, 100 * 15, 400 * 15);  // a tall box: the width limits
+    ETENDUE_X = 100, ETENDUE_Y = 50, ETENDUE_Z = 10;
+    VALEUR_333 = 200;
+    COURSE_Y = 100;
+    lire_ligne_reglages(292, "40");
+    lire_ligne_reglages(293, "20");
+    CALCUL_CENTRAGE(job, true);
+    EXPECT_NEAR(p0.scale_left(), -40 - 15, 1e-4) << "the travel, less the 15 mm margin";
+    EXPECT_NEAR(p0.scale_width(), 200 + 40 + 2 * 15, 1e-4);
 }
 
 TEST_F(RenderFrame, CentringAndRedrawRequests) {

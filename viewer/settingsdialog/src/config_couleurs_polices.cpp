@@ -144,9 +144,7 @@ void EDITER_COULEUR(int n) {
     etape([&] { COULEUR_EDITEE = int32_t(couleur_de(n)); });
     RETOUR_PALETTE = -1;
     // The editor takes the button's index as its tag, "0" to "12".
-    etape([&] {
-        voisinage().editer_palette(int16_t(n));
-    });
+    etape([&] { voisinage().editer_palette(int16_t(n)); });
     etape([&] { poser_couleur(n, Color(uint32_t(COULEUR_EDITEE))); });
     etape([] { COULEUR_FOND_VUES = int32_t(couleur_de(4)); });
     if (n >= 7 && n <= 12) {
@@ -217,9 +215,7 @@ void installer_couleurs_polices(Form& f) {
     f.array("prep_digit").on.click = [](int i) { clic_preset(i); };
     f.button("POLIC").on.click = [] { clic_polic(); };
     f.button("MATRIX").on.mouse_down = [](int16_t, int16_t, float, float) {
-        etape([] {
-            fenetre().load_images();
-        });
+        etape([] { fenetre().load_images(); });
     };
     f.control("SSPanel").on.click = [] { CLIC_BTFT("BTFT"); };
     f.control("SSPanel1").on.click = [] { CLIC_BTFT("BTFT2"); };

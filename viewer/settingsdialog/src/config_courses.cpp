@@ -111,8 +111,8 @@ void SET_COURSES_LIMITES() {
     COURSE_Y = course(6);
     COURSE_Z = course(8);
     // The - side travels are kept by the settings record and read by the view fitting.
-    LIMITE_X_MOINS = COURSE_X_MOINS = course(49);
-    LIMITE_Y_MOINS = COURSE_Y_MOINS = course(50);
+    LIMITE_X_MOINS = course(49);
+    LIMITE_Y_MOINS = course(50);
     LIMITE_Z_PLUS = course(51);
     CONFIG_P41 = suite::to_int32(nombre(41) * FACTEUR_UNITE);
     CONFIG_P16 = longueur(16);
@@ -145,8 +145,8 @@ void SET_COURSES_LIMITES() {
     // 12.7. Travels.
     for (float* c : {&VALEUR_333, &COURSE_Y, &COURSE_Z, &LIMITE_Z_PLUS})
         if (*c > 10000) *c = 10000;
-    if (COURSE_X_MOINS > 10000) LIMITE_X_MOINS = COURSE_X_MOINS = 10000;
-    if (COURSE_Y_MOINS > 10000) LIMITE_Y_MOINS = COURSE_Y_MOINS = 10000;
+    if (LIMITE_X_MOINS > 10000) LIMITE_X_MOINS = 10000;
+    if (LIMITE_Y_MOINS > 10000) LIMITE_Y_MOINS = 10000;
     if (MODE_MACHINE) {
         if (!coche("Opt_INV_xyz")) LIMITE_Z_PLUS = 0;
     } else if (LIMITE_Z_PLUS < Z_DEGAGEMENT) {

@@ -84,8 +84,9 @@ TEST_F(ConfigTest, ActivationPaintsColoursAndTakesTheFingerprint) {
     EXPECT_EQ(C().check("OPT", 8).caption(), "V maxi en Z+");
     EXPECT_EQ(C().check("INV_OMA").caption(), "inv. ");
     // Fingerprint taken before the wireframe colour was corrected, a ticked box counting -1.
-    EXPECT_EQ(EMPREINTE_AFFICHAGE, float(COULEUR_SURFACE_USINEE + COULEUR_MARTYR +
-                                         COULEUR_FILAIRE_3D + 10 + COULEUR_SURFACE_NON_USINEE + 0 - 1));
+    EXPECT_EQ(EMPREINTE_AFFICHAGE,
+              float(COULEUR_SURFACE_USINEE + COULEUR_MARTYR + COULEUR_FILAIRE_3D + 10 +
+                    COULEUR_SURFACE_NON_USINEE + 0 - 1));
 }
 
 TEST_F(ConfigTest, WireframeColoursThatStay) {

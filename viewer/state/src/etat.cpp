@@ -18,7 +18,6 @@ void raz_etat_lecteurs() {
     RAPPORT_NUMERATEUR = {};
     RAPPORT_DENOMINATEUR = {};
     RAPPORT_PUISSANCE = 0;
-    COURSE_Y_MOINS = 0;
     DECALAGE_Z_REGLE = 0;
     DECALAGE_Z_APPLIQUE = 0;
     ORIGINE_MARTYR_ALT = 0;

@@ -328,7 +328,6 @@ void palet_ops::PERSO() {
     pas([] { dans_echantillon(int32_t(palet().picture("TEM_RVB").back_color())); });
 }
 
-
 void MONTRER_PALETTE(int16_t indice_bouton) {
     Form& f = palet();
     f.set_tag(std::to_string(indice_bouton));

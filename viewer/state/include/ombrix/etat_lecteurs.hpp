@@ -31,7 +31,6 @@ inline std::string RAPPORT_NUMERATEUR;
 inline std::string RAPPORT_DENOMINATEUR;
 inline int16_t RAPPORT_PUISSANCE = 0;
 // Not held elsewhere yet.
-inline float COURSE_Y_MOINS = 0;
 inline float DECALAGE_Z_REGLE = 0;
 inline float DECALAGE_Z_APPLIQUE = 0;
 inline int16_t ORIGINE_MARTYR_ALT = 0;

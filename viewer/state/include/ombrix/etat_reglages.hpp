@@ -46,7 +46,7 @@ struct EtatReglages {
     int32_t VITESSE_PENETRATION = 0;    // line 169
     int32_t COULEUR_FILAIRE_2D = 3;     // line 272 (and 570), a palette index
     int32_t VITESSE_BROCHE = 0;         // line 288
-    int16_t AXE_CHOISI = 0;        // line 347: ramp axis of the port dialog
+    int16_t AXE_CHOISI = 0;             // line 347: ramp axis of the port dialog
     int32_t COULEUR_FACADE = 0;         // line 483
     int16_t NIVEAU_THEME = 5;           // line 490
     // Shown in the settings dialog's boxes before it opens.

@@ -55,7 +55,6 @@ struct EtatRendu {
     int16_t MODE_3D_DEGRADE = 0;
 
     // ---- View fitting.
-    float COURSE_X_MOINS = 0;  // travel on the - side of X, a magnitude
     int16_t CADRAGE_BRUT = 0;
     float DECALAGE_Y_ETAU = 0;
 
@@ -91,7 +90,6 @@ inline auto& PROFONDEUR_MAXI = etat_rendu.PROFONDEUR_MAXI;
 inline auto& PAS_GRILLE_X = etat_rendu.PAS_GRILLE_X;
 inline auto& RAYON_PROFIL = etat_rendu.RAYON_PROFIL;
 inline auto& MODE_3D_DEGRADE = etat_rendu.MODE_3D_DEGRADE;
-inline auto& COURSE_X_MOINS = etat_rendu.COURSE_X_MOINS;
 inline auto& CADRAGE_BRUT = etat_rendu.CADRAGE_BRUT;
 inline auto& DECALAGE_Y_ETAU = etat_rendu.DECALAGE_Y_ETAU;
 inline auto& LARGEUR_VUE_2D_PX = etat_rendu.LARGEUR_VUE_2D_PX;
