@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/gcode.hpp"
 #include "ombrix/mouvements.hpp"
 #include "suite/host.hpp"
@@ -263,16 +264,17 @@ int main(int argc, char** argv) {
         HoteMuet hote;
         suite::ScopedHost portee(hote);
         ombrix::FICHIER_ISO = f.string();
+        ombrix::Travail job;
         const double p0 = temps_processeur_soi();
         const auto t0 = std::chrono::steady_clock::now();
-        ombrix::LIRE_ISO();
+        ombrix::LIRE_ISO(job, ombrix::titre_inchange);
         const double s =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double p = temps_processeur_soi() - p0;
         const long pic = pic_memoire_ko();
         // The growth of the peak over the moves, then less the file's size (the target is
         // at most 40 bytes a move plus the file).
-        const double mvts = ombrix::NB_MVT > 0 ? double(ombrix::NB_MVT) : 1;
+        const double mvts = job.NB_MVT > 0 ? double(job.NB_MVT) : 1;
         const double par_mvt = double(pic - avant) * 1024 / mvts;
         const double au_dela = (double(pic - avant) * 1024 - octets) / mvts;
         std::printf(
@@ -281,8 +283,8 @@ int main(int argc, char** argv) {
             lignes, texte(octets / 1e6, 1).c_str(), texte(s, 3).c_str(),
             texte(double(lignes) / s / 1e6, 2).c_str(), texte(p, 3).c_str(),
             texte(double(lignes) / p / 1e6, 2).c_str());
-        std::printf("records %d (stored %d), tools %d\n", ombrix::NB_MVT_LU, ombrix::NB_MVT,
-                    int(ombrix::NB_OUTILS));
+        std::printf("records %d (stored %d), tools %d\n", job.NB_MVT_LU, job.NB_MVT,
+                    int(job.NB_OUTILS));
         std::printf(
             "peak memory %s MB (%s MB before converting): %s bytes a stored move in all, %s "
             "beyond the file's size\n",

@@ -69,16 +69,16 @@ std::string binaire() {
     return o;
 }
 
-void mesurer(const char* nom, const fs::path& f) {
+void mesurer(ombrix::Travail& job, const char* nom, const fs::path& f) {
     ombrix::FICHIER_TRAVAIL = f.string();
     auto t0 = std::chrono::steady_clock::now();
-    ombrix::OUVRIR_USINAGE(-1, -1, -1);
+    ombrix::OUVRIR_USINAGE(job, -1, -1, -1);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf(
         "%-7s %9d moves read, %9d kept, %6.3f s, %12.0f moves/s, list %6.1f MB (36 bytes x %d), "
         "peak RSS %ld KB\n",
-        nom, ombrix::NB_MVT_LU, ombrix::NB_MVT, s, ombrix::NB_MVT_LU / s,
-        36.0 * ombrix::NB_MVT_MAX / 1e6, ombrix::NB_MVT_MAX, pic_ko());
+        nom, job.NB_MVT_LU, job.NB_MVT, s, job.NB_MVT_LU / s, 36.0 * job.NB_MVT_MAX / 1e6,
+        job.NB_MVT_MAX, pic_ko());
 }
 
 }  // namespace
@@ -94,8 +94,9 @@ int main() {
     suite::write_file_atomic(dir / "texte.upa", texte());
     suite::write_file_atomic(dir / "binaire.upa", binaire());
     std::printf("peak RSS before reading: %ld KB\n", pic_ko());
-    mesurer("text", dir / "texte.upa");
-    mesurer("binary", dir / "binaire.upa");
+    ombrix::Travail job;
+    mesurer(job, "text", dir / "texte.upa");
+    mesurer(job, "binary", dir / "binaire.upa");
     fs::remove_all(dir);
     return 0;
 }

@@ -32,12 +32,12 @@ double secondes(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void job() {
-    vider_mouvements();
+void remplir(Travail& job) {
+    vider_mouvements(job);
     bool continuer = true;
     PositionCourante p;
     auto mvt = [&](int32_t t, float dx, float dy, float dz, int32_t a = 0, int32_t b = 0) {
-        stocker_mvt(continuer, t, dx, dy, dz, 0, 0, a, b, 0, p);
+        stocker_mvt(job, continuer, t, dx, dy, dz, 0, 0, a, b, 0, p);
     };
     mvt(21, 0, 0, 0, 300, 0);
     mvt(0, 0, 0, -2);
@@ -59,7 +59,7 @@ void job() {
             dz = -dz;
             x += 0.4f * sens;
         }
-        n = NB_MVT;
+        n = job.NB_MVT;
     }
     mvt(0, 0, 0, 5);
 }
@@ -75,19 +75,20 @@ int main() {
         return 1;
     }
     INIT_OPENGL(gl);
+    Travail job;
     MODE_2D = 0;
     MODE_3D = -1;
     ETENDUE_X = 200, ETENDUE_Y = 100, ETENDUE_Z = 20;
-    DIAM_OUTIL = 3;
-    LETTRE_OUTIL = std::string(1, 'f');  // (a literal here trips a false -Wrestrict)
+    job.DIAM_OUTIL = 3;
+    job.LETTRE_OUTIL = std::string(1, 'f');  // (a literal here trips a false -Wrestrict)
     auto t0 = std::chrono::steady_clock::now();
-    job();
-    std::printf("job: %d moves in %.2f s\n", NB_MVT, secondes(t0));
+    remplir(job);
+    std::printf("job: %d moves in %.2f s\n", job.NB_MVT, secondes(t0));
 
     GrilleSimulation g;
     t0 = std::chrono::steady_clock::now();
     glNewList(GL_BASE_LISTES + 35, GL_COMPILE);
-    const bool fini = SIMULER_GRILLE(g, false, {});
+    const bool fini = SIMULER_GRILLE(job, g, false, {});
     const double t_grille = secondes(t0);
     // A digest of the heights and directions, so that a faster walk is seen to give the same grid.
     uint64_t empreinte = 1469598103934665603ull;
@@ -100,15 +101,15 @@ int main() {
     const float profondeur = PROFONDEUR_MAXI;
     melanger(&profondeur, sizeof profondeur);
     t0 = std::chrono::steady_clock::now();
-    const int32_t n = fini ? MAILLER_SIMULATION(g, {}) : 0;
+    const int32_t n = fini ? MAILLER_SIMULATION(job, g, {}) : 0;
     glEndList();
     const double t_maillage = secondes(t0);
     std::printf("grid %d x %d (cell %.4f mm), depth %.3f mm\n", g.nx, g.ny, g.cx, PROFONDEUR_MAXI);
     std::printf("move walk: %.2f s (%.0f moves/s), grid digest %016llx\n", t_grille,
-                NB_MVT / t_grille, static_cast<unsigned long long>(empreinte));
+                job.NB_MVT / t_grille, static_cast<unsigned long long>(empreinte));
     std::printf("meshing into list 35: %.2f s, %d primitives\n", t_maillage, n);
     t0 = std::chrono::steady_clock::now();
-    RENDU_3D();
+    RENDU_3D(job);
     std::printf("one frame: %.3f s\n", secondes(t0));
     std::printf("peak memory: %ld kB\n", pic_ko());
     LIBERER_OPENGL();

@@ -111,11 +111,10 @@ struct Colonnes {
     const float *x, *y, *z, *a, *c;
 };
 
-Colonnes colonnes() {
-    using namespace ombrix;
-    return {MVT_TYPE.raw().data(),   MVT_ATTR_A.raw().data(), MVT_ATTR_B.raw().data(),
-            MVT_ATTR_C.raw().data(), MVT_X.raw().data(),      MVT_Y.raw().data(),
-            MVT_Z.raw().data(),      MVT_A.raw().data(),      MVT_C.raw().data()};
+Colonnes colonnes(const ombrix::Travail& job) {
+    return {job.MVT_TYPE.raw().data(),   job.MVT_ATTR_A.raw().data(), job.MVT_ATTR_B.raw().data(),
+            job.MVT_ATTR_C.raw().data(), job.MVT_X.raw().data(),      job.MVT_Y.raw().data(),
+            job.MVT_Z.raw().data(),      job.MVT_A.raw().data(),      job.MVT_C.raw().data()};
 }
 
 // Moves debut..fin (inclusive) as text at `t`, one line each; returns the text's length.
@@ -139,10 +138,10 @@ std::size_t ecrire_mouvements(char* t, const Colonnes& m, std::size_t debut, std
 // Moves 1..total as text on stdout; false if the output failed. Writing numbers as text is
 // a large part of the work: stretches are written on the threads the process may use, and
 // go out in order.
-bool ecrire_liste(std::size_t total) {
+bool ecrire_liste(const ombrix::Travail& job, std::size_t total) {
     constexpr std::size_t kLot = 2048;  // moves a stretch: its text stays in cache
     using Stretch = std::pair<std::size_t, std::size_t>;
-    const Colonnes m = colonnes();
+    const Colonnes m = colonnes(job);
     outils::EcritureOrdonnee<Stretch> ecriture(
         outils::fils_ecriture(), kLot * kLigneMax + 16,
         [m](const Stretch& s, char* t) { return ecrire_mouvements(t, m, s.first, s.second); },
@@ -186,41 +185,42 @@ int main(int argc, char** argv) {
     }
     if (fichier.empty()) return usage();
     suite::ScopedHost portee(hote);
+    Travail job;
     ouvrir_catalogue();
     DEMARRAGE = 0;
     lier_voisins_lecteurs();
-    brancher_lecteur_iso();
     if (!EXISTE(fichier)) {
         std::fprintf(stderr, "movedump: cannot read %s\n", fichier.c_str());
         return 1;
     }
-    const bool lu = ouvrir_programme(fichier);
-    const bool entier = NB_MVT > 0 && detail::mvt_stockable(NB_MVT);
+    const bool lu = ouvrir_programme(job, fichier, titre_inchange);
+    const bool entier = job.NB_MVT > 0 && detail::mvt_stockable(job, job.NB_MVT);
     std::fflush(stdout);
-    if (!ecrire_liste(entier ? std::size_t(NB_MVT) : 0)) return echec_sortie();
+    if (!ecrire_liste(job, entier ? std::size_t(job.NB_MVT) : 0)) return echec_sortie();
     if (!lu) {
         std::fprintf(stderr, "movedump: no reader for %s\n", fichier.c_str());
         return 1;
     }
-    for (int16_t t = 1; t <= NB_OUTILS; ++t) {
-        std::printf("outil %d \"%s\" %s %s %d %s %s %d %d\n", t, OUTIL_LETTRE(t).c_str(),
-                    nombre(OUTIL_DIAMETRE(t)).c_str(), nombre(OUTIL_DEMI_ANGLE(t)).c_str(),
-                    OUTIL_NUM.contains(t) ? OUTIL_NUM(t) : 0, nombre(OUTIL_TOUR_Y(t)).c_str(),
-                    nombre(OUTIL_TOUR_Z(t)).c_str(), OUTIL_TOUR_AVANCE(t), OUTIL_TOUR_CYCLE(t));
+    for (int16_t t = 1; t <= job.NB_OUTILS; ++t) {
+        std::printf("outil %d \"%s\" %s %s %d %s %s %d %d\n", t, job.OUTIL_LETTRE(t).c_str(),
+                    nombre(job.OUTIL_DIAMETRE(t)).c_str(), nombre(job.OUTIL_DEMI_ANGLE(t)).c_str(),
+                    job.OUTIL_NUM.contains(t) ? job.OUTIL_NUM(t) : 0,
+                    nombre(job.OUTIL_TOUR_Y(t)).c_str(), nombre(job.OUTIL_TOUR_Z(t)).c_str(),
+                    job.OUTIL_TOUR_AVANCE(t), job.OUTIL_TOUR_CYCLE(t));
     }
-    std::printf("mouvements %d lus %d\n", NB_MVT, NB_MVT_LU);
+    std::printf("mouvements %d lus %d\n", job.NB_MVT, job.NB_MVT_LU);
     std::printf("etendue %s %s %s\n", nombre(ETENDUE_X).c_str(), nombre(ETENDUE_Y).c_str(),
                 nombre(ETENDUE_Z).c_str());
     std::printf("decalage %s %s\n", nombre(DEC_X).c_str(), nombre(DEC_Y).c_str());
     std::printf(
         "titre \"%s\" binaire %d iso %d tour %d cut %d cut3d %d revol %d pla %d axz %d interrompu "
         "%d\n",
-        LIGNE_TITRE.c_str(), UPA_BINAIRE, MODE_ISO, MODE_TOUR, MODE_CUT, MODE_CUT3D, MODE_REVOL,
-        MODE_PLA, MODE_POLAIRE, CHARGEMENT_INTERROMPU);
+        LIGNE_TITRE.c_str(), job.UPA_BINAIRE, job.MODE_ISO, MODE_TOUR, MODE_CUT, MODE_CUT3D,
+        MODE_REVOL, job.MODE_PLA, MODE_POLAIRE, job.CHARGEMENT_INTERROMPU);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return echec_sortie();
     // What was read is out, but it is not the whole job (a full list, a bad number, an
     // Escape): not a success either.
-    if (CHARGEMENT_INTERROMPU != 0) {
+    if (job.CHARGEMENT_INTERROMPU != 0) {
         std::fprintf(stderr, "movedump: %s was read only in part\n", fichier.c_str());
         return 1;
     }

@@ -31,12 +31,12 @@ void SAUTER_5_LIGNES(suite::LineReader& fichier) {
     for (int i = 0; i < 5; ++i) lire_ligne(fichier);
 }
 
-void CHERCHER_OUTIL() {
-    if (!DRAPEAU_OUTILS && !MODE_TOUR) return;
+void CHERCHER_OUTIL(const Travail& job) {
+    if (!job.DRAPEAU_OUTILS && !MODE_TOUR) return;
     OUTIL_INDEX = 0;
     // A count beyond the table ends the search at the table's end.
-    for (int32_t i = 1; i <= NB_OUTILS && OUTIL_NUM.contains(i); ++i)
-        if (OUTIL_NUM(i) == OUTIL_COURANT) {
+    for (int32_t i = 1; i <= job.NB_OUTILS && job.OUTIL_NUM.contains(i); ++i)
+        if (job.OUTIL_NUM(i) == OUTIL_COURANT) {
             OUTIL_INDEX = static_cast<int16_t>(i);
             return;
         }

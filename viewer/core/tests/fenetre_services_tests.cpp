@@ -139,15 +139,16 @@ TEST_F(FenetreServices, ValuePromptKeysAndMoveArrays) {
     RAFRAICHIR_VARIP();
     EXPECT_EQ(appels, 1);
 
-    NB_MVT_MAX = 2000;
-    REDIM_MVT();
-    MVT_X(2000) = 1.5f;
-    MVT_TYPE(7) = 3;
-    NB_MVT_MAX = 4000;
-    REDIM_MVT();
-    EXPECT_EQ(MVT_X.lbound(), 0);
-    EXPECT_EQ(MVT_C.ubound(), 4000);
-    EXPECT_EQ(MVT_X(2000), 1.5f);
-    EXPECT_EQ(MVT_TYPE(7), 3);
-    EXPECT_THROW(MVT_Y(4001), suite::StepError);
+    Travail job;
+    job.NB_MVT_MAX = 2000;
+    REDIM_MVT(job);
+    job.MVT_X(2000) = 1.5f;
+    job.MVT_TYPE(7) = 3;
+    job.NB_MVT_MAX = 4000;
+    REDIM_MVT(job);
+    EXPECT_EQ(job.MVT_X.lbound(), 0);
+    EXPECT_EQ(job.MVT_C.ubound(), 4000);
+    EXPECT_EQ(job.MVT_X(2000), 1.5f);
+    EXPECT_EQ(job.MVT_TYPE(7), 3);
+    EXPECT_THROW(job.MVT_Y(4001), suite::StepError);
 }

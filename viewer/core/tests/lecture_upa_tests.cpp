@@ -43,30 +43,31 @@ TEST_F(LectureUpa, RecordSkipsCountTheirLines) {
 }
 
 TEST_F(LectureUpa, CurrentToolSearch) {
-    DRAPEAU_OUTILS = -1;
+    Travail job;
+    job.DRAPEAU_OUTILS = -1;
     OUTIL_INDEX = 9;
     OUTIL_COURANT = 4;
-    CHERCHER_OUTIL();
+    CHERCHER_OUTIL(job);
     EXPECT_EQ(OUTIL_INDEX, 0);  // empty table
-    OUTIL_NUM.redim(4);
-    OUTIL_NUM(1) = 2, OUTIL_NUM(2) = 4, OUTIL_NUM(3) = 4, OUTIL_NUM(4) = 7;
-    NB_OUTILS = 4;
-    CHERCHER_OUTIL();
+    job.OUTIL_NUM.redim(4);
+    job.OUTIL_NUM(1) = 2, job.OUTIL_NUM(2) = 4, job.OUTIL_NUM(3) = 4, job.OUTIL_NUM(4) = 7;
+    job.NB_OUTILS = 4;
+    CHERCHER_OUTIL(job);
     EXPECT_EQ(OUTIL_INDEX, 2);  // the lower index wins
     OUTIL_COURANT = 5;
-    CHERCHER_OUTIL();
+    CHERCHER_OUTIL(job);
     EXPECT_EQ(OUTIL_INDEX, 0);
-    NB_OUTILS = 40;  // a count beyond the table
+    job.NB_OUTILS = 40;  // a count beyond the table
     OUTIL_COURANT = 7;
-    CHERCHER_OUTIL();
+    CHERCHER_OUTIL(job);
     EXPECT_EQ(OUTIL_INDEX, 4);
     // Before the table is filled, outside lathe mode, nothing changes.
-    DRAPEAU_OUTILS = 0;
+    job.DRAPEAU_OUTILS = 0;
     OUTIL_COURANT = 2;
-    CHERCHER_OUTIL();
+    CHERCHER_OUTIL(job);
     EXPECT_EQ(OUTIL_INDEX, 4);
     MODE_TOUR = -1;
-    CHERCHER_OUTIL();
+    CHERCHER_OUTIL(job);
     EXPECT_EQ(OUTIL_INDEX, 1);
 }
 

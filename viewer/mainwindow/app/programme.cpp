@@ -123,7 +123,7 @@ public:
             w->activateWindow();
     }
     void installer_dialogues() override {
-        config::installer_dialogue_config(voisinage_config_);
+        config::installer_dialogue_config(voisinage_config_, travail_ombrix());
         installer_lptav();
         lier_dialogue_brut();
     }
@@ -166,7 +166,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
     m.hote.on_status = [](const std::string& t) { AFF_STATUT(t); };
     m.hote.on_redraw = [] {
         suite::step([] { FOND_VUES_2D(-1); });
-        if (NB_MVT == 0) suite::step([] { DESS_4D(0); });
+        if (travail_ombrix().NB_MVT == 0) suite::step([] { DESS_4D(0); });
     };
 
     lier(m.dialogues);
@@ -194,7 +194,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
                 m.surface_prete = true;
                 surface_vue_prete(*c);
             };
-            c->sur_peindre = [] { suite::step(RENDU_3D); };
+            c->sur_peindre = [] { suite::step([] { RENDU_3D(travail_ombrix()); }); };
             c->setGeometry(v->rect());
             c->show();
             auto* suivi = new Suivi(c);

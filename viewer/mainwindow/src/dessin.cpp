@@ -62,6 +62,7 @@ void fin_liste() {
 }  // namespace
 
 void DESS_4D(int16_t simulation) {
+    Travail& job = travail_ombrix();
     if (!DRAPEAU_NOUVEAU_PROGRAMME) return;
     // The 3D view's lists live in its GL context: until that exists the rebuild waits.
     // The view is shown, since its context comes once it shows.
@@ -82,7 +83,7 @@ void DESS_4D(int16_t simulation) {
     if (MODE_3D) {
         if (REDESSIN_DEMANDE != -1) {
             pas([] { rendu::vue().set_visible(true); });
-            pas(RENDU_3D);
+            pas([&] { RENDU_3D(job); });
             pointeur(MousePointer::Default);
             pas([] { REGLER_TIMER(true); });
             return;
@@ -118,30 +119,31 @@ void DESS_4D(int16_t simulation) {
                 const float dx = float(i - 1) * DUP_DX, dy = float(j - 1) * DUP_DY;
                 pas([&] {
                     if (MODE_REVOL) {
-                        DESSINER_DECOR(0, -ETENDUE_Z / 2, 0, ETENDUE_X, ETENDUE_Z, ETENDUE_Z, c,
-                                       COULEUR_BRUT_2D + 100, -1, 0.2f);
+                        DESSINER_DECOR(job, 0, -ETENDUE_Z / 2, 0, ETENDUE_X, ETENDUE_Z, ETENDUE_Z,
+                                       c, COULEUR_BRUT_2D + 100, -1, 0.2f);
                     } else if (MODE_CUT3D) {
-                        DESSINER_DECOR(dx, dy, 0, ETENDUE_X, ETENDUE_Y, 0.1f, "", 2, -1, 0.2f);
-                        DESSINER_DECOR(dx, dy, -ETENDUE_Z + 0.1f, ETENDUE_X, ETENDUE_Y, 0.1f, "", 2,
-                                       -1, 0.2f);
-                        DESSINER_DECOR(dx, dy, 0, ETENDUE_X, ETENDUE_Y, ETENDUE_Z - COTE_ENTETE_2,
-                                       c, 10, -1, 0.2f);
+                        DESSINER_DECOR(job, dx, dy, 0, ETENDUE_X, ETENDUE_Y, 0.1f, "", 2, -1, 0.2f);
+                        DESSINER_DECOR(job, dx, dy, -ETENDUE_Z + 0.1f, ETENDUE_X, ETENDUE_Y, 0.1f,
+                                       "", 2, -1, 0.2f);
+                        DESSINER_DECOR(job, dx, dy, 0, ETENDUE_X, ETENDUE_Y,
+                                       ETENDUE_Z - job.COTE_ENTETE_2, c, 10, -1, 0.2f);
                     } else {
                         if (plan && MODE_CUT)
                             suite::step([] {
                                 rendu::simi(0).box(0, 0, ETENDUE_X, ETENDUE_Y, qb_color(0));
                             });
                         if (config_opt(51)) {
-                            DESSINER_DECOR(dx, dy, 0, ETENDUE_X, ETENDUE_Y, ETENDUE_Z, c, 10, -1,
-                                           0.2f);
-                            suite::step([] {
+                            DESSINER_DECOR(job, dx, dy, 0, ETENDUE_X, ETENDUE_Y, ETENDUE_Z, c, 10,
+                                           -1, 0.2f);
+                            suite::step([&] {
                                 auto& s = rendu::simi(0);
                                 s.circle(ETENDUE_X / 2, ETENDUE_X / 2, ETENDUE_X / 2, qb_color(0));
-                                s.circle(ETENDUE_X / 2, ETENDUE_X / 2, COTE_ENTETE_1, qb_color(0));
+                                s.circle(ETENDUE_X / 2, ETENDUE_X / 2, job.COTE_ENTETE_1,
+                                         qb_color(0));
                             });
                         } else {
-                            DESSINER_DECOR(dx, dy + YDECA_VALEUR * float(MODE_MACHINE + 1), 0,
-                                           ETENDUE_X, ETENDUE_Y, ETENDUE_Z - 0.1f, "",
+                            DESSINER_DECOR(job, dx, dy + job.YDECA_VALEUR * float(MODE_MACHINE + 1),
+                                           0, ETENDUE_X, ETENDUE_Y, ETENDUE_Z - 0.1f, "",
                                            COULEUR_BRUT_2D + 100, -1, 0.2f);
                         }
                     }
@@ -163,14 +165,15 @@ void DESS_4D(int16_t simulation) {
                     ~Fin() { fin_liste(); }
                 } fin;
                 int16_t s = simulation;
-                SIMULATION_3D(s);
+                SIMULATION_3D(job, s);
             });
         }
-        if (ETENDUE_X != ETENDUE_X_PRECEDENTE || ETENDUE_Y != ETENDUE_Y_PRECEDENTE) pas(CENTRAGE);
+        if (ETENDUE_X != ETENDUE_X_PRECEDENTE || ETENDUE_Y != ETENDUE_Y_PRECEDENTE)
+            pas([&] { CENTRAGE(job); });
         ETENDUE_X_PRECEDENTE = ETENDUE_X;
         ETENDUE_Y_PRECEDENTE = ETENDUE_Y;
         DESSIN_EN_COURS = 0;
-        pas(RENDU_3D);
+        pas([&] { RENDU_3D(job); });
         pas(RAZ_JAUGE);
     } else {
         pas([] {
@@ -197,7 +200,8 @@ void DESS_4D(int16_t simulation) {
 }
 
 void Filaires() {
-    if ((NB_MVT < 150000 && DRAPEAU_SOURIS) || !DRAPEAU_SOURIS) pas(TRACER_FILAIRE);
+    Travail& job = travail_ombrix();
+    if ((job.NB_MVT < 150000 && DRAPEAU_SOURIS) || !DRAPEAU_SOURIS) pas(TRACER_FILAIRE);
     if (MODE_3D) {
         pas(fin_liste);
         pas([] {
@@ -217,16 +221,17 @@ struct Point5 {
 // One segment of the wireframe, with the decimation while a button is held and the
 // plunge crosses of the 3D view.
 struct Traceur {
+    Travail& job;
     int32_t n = 0;  // decimation counter
     float r = 0;    // arm of the plunge crosses
     void segment(int32_t i, const Point5& p, const Point5& q) {
-        if (NB_MVT > 4000 && DRAPEAU_SOURIS && (p.z < 0 || q.z < 0)) {
-            const int32_t d = NB_MVT / 4000;
+        if (job.NB_MVT > 4000 && DRAPEAU_SOURIS && (p.z < 0 || q.z < 0)) {
+            const int32_t d = job.NB_MVT / 4000;
             n = (n + 1) % d;
             if (n != 0) return;
         }
         if (MODE_2D) {
-            TRAIT_TRAJECTOIRE(i, p.x, p.y, p.z, q.x, q.y, q.z, 0, COULEUR_FILAIRE_2D);
+            TRAIT_TRAJECTOIRE(job, i, p.x, p.y, p.z, q.x, q.y, q.z, 0, COULEUR_FILAIRE_2D);
             if (DEBUG_GRAPHIQUE) {
                 suite::step([&] {
                     auto& s = rendu::simi(0);
@@ -237,12 +242,12 @@ struct Traceur {
                 });
             }
         } else {
-            TRAIT_TRAJECTOIRE(i, p.x, p.y, p.z + 0.02f, q.x, q.y, q.z + 0.02f, 0,
+            TRAIT_TRAJECTOIRE(job, i, p.x, p.y, p.z + 0.02f, q.x, q.y, q.z + 0.02f, 0,
                               COULEUR_FILAIRE_2D);
             if (p.x == q.x && p.y == q.y && q.z < p.z && q.z < 0) {
                 const float z = q.z + 0.1f;
-                TRAIT_TRAJECTOIRE(i, p.x - r, p.y, z, p.x + r, q.y, z, 0, COULEUR_PLONGEE);
-                TRAIT_TRAJECTOIRE(i, p.x, p.y - r, z, p.x, q.y + r, z, 0, COULEUR_PLONGEE);
+                TRAIT_TRAJECTOIRE(job, i, p.x - r, p.y, z, p.x + r, q.y, z, 0, COULEUR_PLONGEE);
+                TRAIT_TRAJECTOIRE(job, i, p.x, p.y - r, z, p.x, q.y + r, z, 0, COULEUR_PLONGEE);
             }
         }
         TRAIT_USINAGE = 0;
@@ -256,8 +261,9 @@ bool est_outil(int32_t t) {
 }  // namespace
 
 void TRACER_FILAIRE() {
-    if (NB_MVT == 0) return;
-    const int32_t nb = NB_MVT;
+    Travail& job = travail_ombrix();
+    if (job.NB_MVT == 0) return;
+    const int32_t nb = job.NB_MVT;
     pas([] { AVANCE_TRAIT = float(suite::to_int32(VITESSE_MAXI)); });
     pas([] { COULEUR_TRAIT(COULEUR_FILAIRE_2D); });
     pas(CALCUL_FACTEURS_AXES);
@@ -265,7 +271,7 @@ void TRACER_FILAIRE() {
     DUP_DX = DUP_DY = 0;
     if (config_opt(2) && nb < 32000) pas(LIRE_DUPLICATION);
     int32_t changements = 0, type_outil = 0, attr_a = 0, attr_b = 0, tour = 0;
-    Traceur t;
+    Traceur t{job};
 
     Point5 cur;
     if (MODE_MACHINE)
@@ -275,12 +281,12 @@ void TRACER_FILAIRE() {
     if (MODE_CUT3D) {
         cur.z = cur.x;
         cur.a = cur.y;
-        pas([] { REPERE_DESSIN = suite::to_int32(DEC_X); });
-        DEC_A = DEC_Y;
+        pas([&] { job.REPERE_DESSIN = suite::to_int32(DEC_X); });
+        job.DEC_A = DEC_Y;
     }
     if (MODE_MACHINE && !MODE_CUT3D) {
         Point5 q = cur;
-        q.z = BR_ON ? VITESSE_ENTETE_4 + 1 : Z_DEGAGEMENT;
+        q.z = job.BR_ON ? job.VITESSE_ENTETE_4 + 1 : Z_DEGAGEMENT;
         t.segment(0, cur, q);
         cur = q;
     }
@@ -288,8 +294,8 @@ void TRACER_FILAIRE() {
     {
         Point5 q = cur;
         q.x = DEC_X;
-        q.y = DEC_Y + YDECA_VALEUR * float(MODE_MACHINE + 1);
-        q.a = DEC_A;
+        q.y = DEC_Y + job.YDECA_VALEUR * float(MODE_MACHINE + 1);
+        q.a = job.DEC_A;
         Point5 p = cur;
         if (MODE_CUT3D) {
             p.z = p.x, p.a = p.y;
@@ -300,7 +306,7 @@ void TRACER_FILAIRE() {
     }
     if (!MODE_CUT3D) {
         Point5 q = cur;
-        q.z = float(REPERE_DESSIN);
+        q.z = float(job.REPERE_DESSIN);
         t.segment(0, cur, q);
         cur = q;
     }
@@ -319,18 +325,18 @@ void TRACER_FILAIRE() {
         }
         bool fin_marche = false;
         pas([&] {
-            const int32_t type = MVT_TYPE(i);
+            const int32_t type = job.MVT_TYPE(i);
             if (type == 0) {
-                AVANCE_TRAIT = float(MVT_ATTR_A(i));
-                float dz = MVT_Z(i);
-                if (float(i) == MVT_DEC_Z) dz += DEC_Z;
-                Point5 q{cur.x + MVT_X(i), cur.y + MVT_Y(i), cur.z + dz, cur.a + MVT_A(i),
-                         cur.c + MVT_C(i)};
+                AVANCE_TRAIT = float(job.MVT_ATTR_A(i));
+                float dz = job.MVT_Z(i);
+                if (float(i) == job.MVT_DEC_Z) dz += job.DEC_Z;
+                Point5 q{cur.x + job.MVT_X(i), cur.y + job.MVT_Y(i), cur.z + dz,
+                         cur.a + job.MVT_A(i), cur.c + job.MVT_C(i)};
                 t.segment(i, cur, q);
                 cur = q;
                 return;
             }
-            if (type == 37 && MVT_ATTR_A(i) == 2 && MVT_ATTR_B(i) != 141) {
+            if (type == 37 && job.MVT_ATTR_A(i) == 2 && job.MVT_ATTR_B(i) != 141) {
                 fin_marche = true;
                 return;
             }
@@ -338,26 +344,27 @@ void TRACER_FILAIRE() {
             if (outil_tour) {
                 ++tour;
                 suite::step([&] {
-                    cur.x = OUTIL_TOUR_Y(tour);
-                    cur.y = OUTIL_TOUR_Z(tour);
+                    cur.x = job.OUTIL_TOUR_Y(tour);
+                    cur.y = job.OUTIL_TOUR_Z(tour);
                 });
             }
             if (!outil_tour && !est_outil(type)) return;
-            const bool change = UPA_BINAIRE || type != type_outil || MVT_ATTR_A(i) != attr_a ||
-                                MVT_ATTR_B(i) != attr_b;
+            const bool change = job.UPA_BINAIRE || type != type_outil ||
+                                job.MVT_ATTR_A(i) != attr_a || job.MVT_ATTR_B(i) != attr_b;
             if (!change) return;
             ++changements;
             type_outil = type;
-            attr_a = MVT_ATTR_A(i);
-            attr_b = MVT_ATTR_B(i);
-            suite::step([&] { CODE_OUTIL(type); });
-            DIAMETRE_OUTIL_TRAIT = MODE_ISO ? 0.f : float(MVT_ATTR_A(i)) / 100;
+            attr_a = job.MVT_ATTR_A(i);
+            attr_b = job.MVT_ATTR_B(i);
+            suite::step([&] { CODE_OUTIL(job, type); });
+            DIAMETRE_OUTIL_TRAIT = job.MODE_ISO ? 0.f : float(job.MVT_ATTR_A(i)) / 100;
             t.r = DIAMETRE_OUTIL_TRAIT / 2;
             if (changements == 1)
-                DIAM_OUTIL = DIAM_OUTIL_2 = type == 35 ? 0.f : float(MVT_ATTR_A(i)) / 100;
-            if (MODE_ISO) {
-                DIAM_OUTIL = DIAM_OUTIL_2 = 1.0f;
-                LETTRE_OUTIL = "g";
+                job.DIAM_OUTIL = job.DIAM_OUTIL_2 =
+                    type == 35 ? 0.f : float(job.MVT_ATTR_A(i)) / 100;
+            if (job.MODE_ISO) {
+                job.DIAM_OUTIL = job.DIAM_OUTIL_2 = 1.0f;
+                job.LETTRE_OUTIL = "g";
             }
         });
         if (fin_marche) break;

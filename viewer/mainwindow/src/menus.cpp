@@ -37,6 +37,7 @@ void montrer_menu_contextuel(float x, float y) {
 void mnu3d_Click() { INHIBER_TIMER(); }
 
 void mnu_choix_vue_Click(int index) {
+    Travail& job = travail_ombrix();
     pas([&] {
         switch (index) {
             case 0: VUE_ELEVATION = 0, VUE_AZIMUT = float(PI_VB / 2); break;
@@ -54,24 +55,29 @@ void mnu_choix_vue_Click(int index) {
         }
     });
     if (index == 6)
-        pas([] { RECADRER(true); });
+        pas([&] { RECADRER(job, true); });
     else
-        pas(RENDU_3D);
+        pas([&] { RENDU_3D(job); });
 }
 
 void mnu_centrer_Click() {
-    pas(CADRER_CAMERA);
+    Travail& job = travail_ombrix();
+    pas([&] { CADRER_CAMERA(job); });
     ENVOYER_DESS3D();
 }
 
 void mnu_vue_brut_Click() {
+    Travail& job = travail_ombrix();
     CADRAGE_BRUT = -1;
-    pas(CADRER_CAMERA);
+    pas([&] { CADRER_CAMERA(job); });
     ENVOYER_DESS3D();
     CADRAGE_BRUT = 0;
 }
 
-void mnu_choix_vue_pan_Click() { pas(CENTRAGE); }
+void mnu_choix_vue_pan_Click() {
+    Travail& job = travail_ombrix();
+    pas([&] { CENTRAGE(job); });
+}
 void mnu_chemin_Click() { ENVOYER_DESS3D(); }
 
 void mnu_redess_3d_Click() {

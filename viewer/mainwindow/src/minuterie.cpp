@@ -36,12 +36,13 @@ bool touche_differable(int16_t k) {
 }  // namespace
 
 void tim_Timer() {
+    Travail& job = travail_ombrix();
     // The timer's switch is the shared one that REGLER_TIMER and ACTIVER_TIMER set.
     if (!etat_pres.tim_enabled) return;
     if (DRAPEAU_SOURIS) COMPTEUR_INACTIF = 0;
     ++COMPTEUR_INACTIF;
     if (config_opt(98) && !DRAPEAU_SOURIS && COMPTEUR_INACTIF > 200) {
-        pas([] {
+        pas([&] {
             const double p = PI_VB;
             VUE_AZIMUT = float(double(VUE_AZIMUT) + p / 720);
             const float e = float(-std::sin(double(VUE_AZIMUT)) * p / 3);
@@ -49,7 +50,7 @@ void tim_Timer() {
             const float t = float(std::sin(double(VUE_AZIMUT)) * p / 4 + 1);
             const double s = double(ETENDUE_X) + ETENDUE_Y;
             VUE_DISTANCE = float(-s / 3 - s * double(t) / 2);
-            RENDU_3D();
+            RENDU_3D(job);
         });
     }
     if (DEMARRAGE) return;
@@ -204,13 +205,14 @@ void TRAITER_KD(int16_t& key_code, int16_t& shift) {
 }
 
 void liaison_Change() {
+    Travail& job = travail_ombrix();
     std::string mot;
     pas([&] { mot = PRES().text("liaison").text(); });
     if (mot.empty()) return;
     if (mot == "dess3D")
         ENVOYER_DESS3D();
     else if (mot == "centrage")
-        pas(CADRER_CAMERA);
+        pas([&] { CADRER_CAMERA(job); });
     pas([] { PRES().text("liaison").set_text(""); });
 }
 

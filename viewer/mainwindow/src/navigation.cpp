@@ -28,6 +28,7 @@ bool plan_2d() { return controles::coche("config", "bt_bout_2d"); }
 // --- 3D ----------------------------------------------------------------------------------------
 
 void WheelRotate(int32_t rotation) {
+    Travail& job = travail_ombrix();
     if (ROULETTE_OCCUPEE) return;
     ROULETTE_OCCUPEE = -1;
     // A fault here is skipped like anywhere else in the window: ending the program on a
@@ -44,11 +45,11 @@ void WheelRotate(int32_t rotation) {
         } else if (pres) {
             if (VUE_DISTANCE > -4000) {
                 VUE_DISTANCE = float(double(VUE_DISTANCE) * 1.1);
-                RENDU_3D();
+                RENDU_3D(job);
             }
         } else if (VUE_DISTANCE < -0.25f) {
             VUE_DISTANCE = float(double(VUE_DISTANCE) / 1.1);
-            RENDU_3D();
+            RENDU_3D(job);
         }
     });
     ROULETTE_OCCUPEE = 0;
@@ -64,6 +65,7 @@ void vue_MouseDown(int16_t button, int16_t, float x, float y) {
 }
 
 void vue_MouseMove(int16_t button, int16_t shift, float x, float y) {
+    Travail& job = travail_ombrix();
     pas(ACTIVER_TIMER);
     VUE_SURVOLEE = 2;
     SOURIS_SUR_VUE = -1;
@@ -109,7 +111,7 @@ void vue_MouseMove(int16_t button, int16_t shift, float x, float y) {
     }
     if (button != 0) {
         VUE_DISTANCE = -std::fabs(VUE_DISTANCE);
-        pas(RENDU_3D);
+        pas([&] { RENDU_3D(job); });
     }
     SOURIS_X = x;
     SOURIS_Y = y;
@@ -132,11 +134,15 @@ void vue_Click() {
     if (BOUTON_SOURIS == 4) pas(mnu_centrer_Click);
 }
 
-void vue_Paint() { pas(RENDU_3D); }
+void vue_Paint() {
+    Travail& job = travail_ombrix();
+    pas([&] { RENDU_3D(job); });
+}
 
 // --- 2D -------------------------------------------------------------------------------------
 
 void simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y) {
+    Travail& job = travail_ombrix();
     BOUTON_SOURIS = button;
     SOURIS_DEPLACEE = 0;
     APPUI_X = std::floor(x);
@@ -165,16 +171,16 @@ void simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y) 
         return;
     }
     // Pick the nearest move.
-    float px = DEC_X, py = DEC_Y, pz = float(REPERE_DESSIN);
+    float px = DEC_X, py = DEC_Y, pz = float(job.REPERE_DESSIN);
     double meilleur = 100000;
     int32_t trouve = 0;
     const bool plan = plan_2d();
-    for (int32_t i = 1; i <= NB_MVT; ++i) {
-        const int32_t t = MVT_TYPE(i);
+    for (int32_t i = 1; i <= job.NB_MVT; ++i) {
+        const int32_t t = job.MVT_TYPE(i);
         if (t != 0 && t != 40) continue;
-        px += MVT_X(i);
-        py += MVT_Y(i);
-        pz += MVT_Z(i);
+        px += job.MVT_X(i);
+        py += job.MVT_Y(i);
+        pz += job.MVT_Z(i);
         if (plan) {
             if (index == 0) {
                 const double d = std::fabs(x - px) + std::fabs(y - py) + std::fabs(POINTE_Z - pz);
@@ -243,6 +249,7 @@ void simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) 
 }
 
 void simi_MouseUp(int index, int16_t button, int16_t, float x, float y) {
+    Travail& job = travail_ombrix();
     SEPARATEUR_SAISI = 0;
     DRAPEAU_SOURIS = 0;
     double t = 0;
@@ -261,7 +268,7 @@ void simi_MouseUp(int index, int16_t button, int16_t, float x, float y) {
         BRUT_P4 = ORIGINE_Y + (y - SOURIS_Y);
         ORIGINE_X = BRUT_P3;
         ORIGINE_Y = BRUT_P4;
-        pas([] { CALCUL_CENTRAGE(true); });
+        pas([&] { CALCUL_CENTRAGE(job, true); });
         pas([] { PRES().shape("ZL", 0).set_visible(false); });
         ENVOYER_DESS3D();
         return;

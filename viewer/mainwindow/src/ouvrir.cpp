@@ -8,7 +8,7 @@
 #include "ombrix/controles.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/etat_core.hpp"
-#include "ombrix/etat_gcode.hpp"
+#include "ombrix/travail.hpp"
 #include "ombrix/etat_lecteurs.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_reglages_311_581.hpp"
@@ -58,7 +58,8 @@ void copier_travail(const std::string& chemin) {
 }
 
 void apres_lecture() {
-    pas(TITRE_FENETRE);
+    Travail& job = travail_ombrix();
+    pas([&] { TITRE_FENETRE(job); });
     pas(DIMENSIONNER_PRES);
     pas([] { VUE_TOUR(true); });
     MVT_DEBUT = 0;
@@ -83,6 +84,7 @@ bool OPEN_PROD() {
 }
 
 void OUVERTURE_UPA() {
+    Travail& job = travail_ombrix();
     fenetre_active(false);
     pas([] {
         CommonDialog& d = PRES().dialog("dial");
@@ -104,13 +106,13 @@ void OUVERTURE_UPA() {
     pas([&] { MAJ_RECENTS(choisi); });
     if (EXISTE(choisi) && fin(minuscules(FICHIER_TRAVAIL), 4) == ".upa") {
         copier_travail(FICHIER_TRAVAIL);
-        pas([] { OUVRIR_USINAGE(0, -1, -1); });
+        pas([&] { OUVRIR_USINAGE(job, 0, -1, -1); });
         apres_lecture();
         fenetre_active(true);
-        pas([] { RECADRER(true); });
+        pas([&] { RECADRER(job, true); });
     } else if (EXISTE(FICHIER_TRAVAIL)) {
         FICHIER_ISO = FICHIER_TRAVAIL;
-        pas(LIRE_ISO);
+        pas([&] { LIRE_ISO(job, TITRE_FENETRE); });
         pas(DIMENSIONNER_PRES);
         pas([] { VUE_TOUR(true); });
         MVT_DEBUT = 0;
@@ -120,7 +122,7 @@ void OUVERTURE_UPA() {
         pas([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
         REDESSIN_DEMANDE = -1;
         ENVOYER_DESS3D();
-        pas([] { RECADRER(true); });
+        pas([&] { RECADRER(job, true); });
     } else {
         pas([&] { suite::host().message_box(TXT(2210) + " : " + choisi, suite::MsgButtons::Ok); });
         fenetre_active(true);
@@ -129,6 +131,7 @@ void OUVERTURE_UPA() {
 }
 
 void mnuselect_Click(int index) {
+    Travail& job = travail_ombrix();
     std::string chemin;
     pas([&] { chemin = PRES().menu("mnuselect", index).caption(); });
     if (majuscules(fin(chemin, 3)) != "UPA") {
@@ -141,24 +144,26 @@ void mnuselect_Click(int index) {
     pas([&] { MAJ_RECENTS(chemin); });
     copier_travail(chemin);
     pointeur(MousePointer::Hourglass);
-    pas([] { OUVRIR_USINAGE(-1, -1, -1); });
+    pas([&] { OUVRIR_USINAGE(job, -1, -1, -1); });
     pointeur(MousePointer::Default);
     apres_lecture();
     fenetre_active(true);
-    pas([] { RECADRER(true); });
+    pas([&] { RECADRER(job, true); });
 }
 
 void VIDER_PROGRAMME() {
-    NB_MVT = 0;
-    NB_MVT_LU = 0;
+    Travail& job = travail_ombrix();
+    job.NB_MVT = 0;
+    job.NB_MVT_LU = 0;
     DEC_X = DEC_Y = DEC_X_LU = DEC_Y_LU = 0;
-    REPERE_DESSIN = 0;
-    LETTRE_OUTIL.clear();
+    job.REPERE_DESSIN = 0;
+    job.LETTRE_OUTIL.clear();
     REDESSIN_DEMANDE = -1;
     DESS_4D(-1);
 }
 
 void KD3(int16_t key_ascii) {
+    Travail& job = travail_ombrix();
     const char c = char(key_ascii & 0xFF);
     // "%" and "ù" share a key on a French keyboard (ù is 249 in the code page).
     if (c == '%' || (key_ascii & 0xFF) == 249) {
@@ -178,13 +183,13 @@ void KD3(int16_t key_ascii) {
             pas(ENREGISTRER_SI_PERMIS);
             pointeur(MousePointer::Hourglass);
             FICHIER_TRAVAIL = TEXTE_RAPIDE;
-            pas([] { copier_vers_fichier_travail(TEXTE_RAPIDE); });
-            pas([] { OUVRIR_USINAGE(-1, -1, -1); });
-            pas(TITRE_FENETRE);
+            pas([&] { copier_vers_fichier_travail(TEXTE_RAPIDE); });
+            pas([&] { OUVRIR_USINAGE(job, -1, -1, -1); });
+            pas([&] { TITRE_FENETRE(job); });
             pas(DIMENSIONNER_PRES);
             pas([] { VUE_TOUR(true); });
             MVT_DEBUT = 0;
-            pas([] { RECADRER(true); });
+            pas([&] { RECADRER(job, true); });
             pointeur(MousePointer::Default);
         }
     } else if (key_ascii != 27) {
@@ -205,15 +210,16 @@ void vue_OLEDragDrop(const std::vector<std::string>& fichiers) {
 }
 
 void RELOAD_UPA(bool forcer) {
-    if (FICHIER_TRAVAIL.empty() || NB_MVT == 0) return;
+    Travail& job = travail_ombrix();
+    if (FICHIER_TRAVAIL.empty() || job.NB_MVT == 0) return;
     if (forcer) FORCAGE_REVOL = int16_t(MODE_REVOL + 2);
     pas([] {
         if (PRES().window_state() == 1) PRES().set_window_state(0);
     });
-    if (MODE_ISO) return;
+    if (job.MODE_ISO) return;
     pas(ENREGISTRER_SI_PERMIS);
     FICHIER_TRAVAIL = travail();
-    pas(TITRE_FENETRE);
+    pas([&] { TITRE_FENETRE(job); });
     bool lisible = false;
     pas([&] {
         std::FILE* f = std::fopen(FICHIER_TRAVAIL.c_str(), "rb");
@@ -221,9 +227,9 @@ void RELOAD_UPA(bool forcer) {
         if (f) std::fclose(f);
     });
     if (lisible) {
-        pas([] { OUVRIR_USINAGE(-1, -1, 0); });
+        pas([&] { OUVRIR_USINAGE(job, -1, -1, 0); });
         DESS_4D(-1);
-        pas(TITRE_FENETRE);
+        pas([&] { TITRE_FENETRE(job); });
         pas(RENDRE_FOCUS);
     } else {
         pas([] {

@@ -15,7 +15,7 @@
 #include "ombrix/controles.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/etat_core.hpp"
-#include "ombrix/etat_gcode.hpp"
+#include "ombrix/travail.hpp"
 #include "ombrix/etat_lecteurs.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_rendu.hpp"
@@ -110,18 +110,23 @@ PlateformePres& plateforme() { return *g_plateforme; }
 
 }  // namespace
 
+Travail& travail_ombrix() {
+    static Travail travail;
+    return travail;
+}
+
 void FenetreOmbrix::dess_4d(bool s) { DESS_4D(s ? -1 : 0); }
 void FenetreOmbrix::reload_upa(bool f) { RELOAD_UPA(f); }
-void FenetreOmbrix::calcul_centrage(bool m) { CALCUL_CENTRAGE(m); }
+void FenetreOmbrix::calcul_centrage(bool m) { CALCUL_CENTRAGE(travail_ombrix(), m); }
 void FenetreOmbrix::vue_tour(bool t) { VUE_TOUR(t); }
-void FenetreOmbrix::cadrer_camera() { CADRER_CAMERA(); }
-void FenetreOmbrix::redessiner() { REDESSINER(); }
+void FenetreOmbrix::cadrer_camera() { CADRER_CAMERA(travail_ombrix()); }
+void FenetreOmbrix::redessiner() { REDESSINER(travail_ombrix()); }
 void FenetreOmbrix::dimensionner_pres() { DIMENSIONNER_PRES(); }
-void FenetreOmbrix::rendu_3d() { RENDU_3D(); }
+void FenetreOmbrix::rendu_3d() { RENDU_3D(travail_ombrix()); }
 void FenetreOmbrix::demander_dess3d() { DEMANDER_DESS3D(); }
 void FenetreOmbrix::load_images() { LOAD_IMAGES(); }
 void FenetreOmbrix::ouvrir_usinage(bool x, bool h, bool y) {
-    OUVRIR_USINAGE(int16_t(x ? -1 : 0), int16_t(h ? -1 : 0), int16_t(y ? -1 : 0));
+    OUVRIR_USINAGE(travail_ombrix(), int16_t(x ? -1 : 0), int16_t(h ? -1 : 0), int16_t(y ? -1 : 0));
 }
 void FenetreOmbrix::vues_visibles(bool s0, bool s1, bool v) {
     pas([&] { rendu::simi(0).set_visible(s0); });
@@ -152,9 +157,6 @@ void preparer_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
     // their captions come from is open.
     fenetres::poser_pres(faire_pres());
     lier_voisins_lecteurs();
-    brancher_lecteur_iso();
-    // The G-code reader names the program it starts to read in the caption.
-    titre_fenetre_iso_crochet = TITRE_FENETRE;
     rendu::lier_pres(&PRES());
 }
 
@@ -170,7 +172,6 @@ void liberer_ombrix() {
     fenetres::liberer_fenetres_reglages();
     reset_voisins();
     g_plateforme = &g_plateforme_seule;
-    titre_fenetre_iso_crochet = nullptr;
     g_activation_en_cours = false;
     g_gl_differe = false;
 }
@@ -178,6 +179,7 @@ void liberer_ombrix() {
 // --- Load -----------------------------------------------------------------------------------
 
 void Form_Load() {
+    Travail& job = travail_ombrix();
     Form& f = PRES();
     HORS_MODE_OPERATEUR = -1;
     pas([&] { f.set_scale_mode(ScaleMode::Twips); });
@@ -195,10 +197,10 @@ void Form_Load() {
         f.button("bticono", 4)
             .set_tool_tip("Vue des pièces détourées (élimination des chutes externes et internes)");
     });
-    pas([] {
-        NB_MVT_MAX = 1001;
-        REDIM_MVT();
-        NB_MVT_MAX = 0;
+    pas([&] {
+        job.NB_MVT_MAX = 1001;
+        REDIM_MVT(job);
+        job.NB_MVT_MAX = 0;
     });
     DEMARRAGE = -1;
     VUE_DISTANCE = -150;
@@ -251,15 +253,16 @@ void INIT_CHEMINS() {
 }
 
 void VALEURS_DEFAUT() {
+    Travail& job = travail_ombrix();
     ETENDUE_X = 300;
     ETENDUE_Y = 200;
     ETENDUE_Z = 20;
-    pas(TITRE_FENETRE);
+    pas([&] { TITRE_FENETRE(job); });
     pas([] {
         PLAGE_AFFICHAGE(0) = 0;
         PLAGE_AFFICHAGE(1) = 1000;
     });
-    SENS_TOUR = 1;
+    job.SENS_TOUR = 1;
     SENS_Y = 1;
     pas([] { PRES().set_scale_mode(ScaleMode::Twips); });
     REDESSIN_DEMANDE = -2;
@@ -271,8 +274,8 @@ void VALEURS_DEFAUT() {
     MASQUE_COTE = "0.00";
     VITESSE_MAXI = 37000;
     Z_PIECE = 8;
-    DIAM_OUTIL_2 = 0.4f;
-    DIAM_OUTIL = 3.17f;
+    job.DIAM_OUTIL_2 = 0.4f;
+    job.DIAM_OUTIL = 3.17f;
     VITESSE_LIMITE = 10;
     FACTEUR_UNITE = 1;
     LIMITE_E = suite::to_int32(VITESSE_MAXI);
@@ -336,6 +339,7 @@ std::string fin(const std::string& s, std::size_t n) {
 }  // namespace
 
 void INIT_1() {
+    Travail& job = travail_ombrix();
     std::string cmd = REMPLACER(LIGNE_COMMANDE, "\"", "");
     if (!DEMARRAGE) return;
     Form& f = PRES();
@@ -373,14 +377,14 @@ void INIT_1() {
             cmd = suite::resolve_case_insensitive(cmd.substr(0, cmd.size() - 5) + ".upa").string();
         FICHIER_TRAVAIL = cmd;
         pas([&] { copier_vers_fichier_travail(cmd); });
-        pas([] { OUVRIR_USINAGE(-1, -1, -1); });
+        pas([&] { OUVRIR_USINAGE(job, -1, -1, -1); });
         pas([] { VUE_TOUR(true); });
     } else if (cmd.empty() && (config_opt(9) || EXISTE(marqueur_xx()))) {
         const std::string marqueur = marqueur_xx();
         if (EXISTE(marqueur)) pas([&] { SUPPRIMER_FICHIER(marqueur); });
         FICHIER_TRAVAIL = travail;
         RETOUR_DIALOGUE = "MEMO";
-        if (EXISTE(travail)) pas([] { OUVRIR_USINAGE(-1, -1, -1); });
+        if (EXISTE(travail)) pas([&] { OUVRIR_USINAGE(job, -1, -1, -1); });
         RETOUR_DIALOGUE.clear();
         pas([] { VUE_TOUR(true); });
     } else {
@@ -396,12 +400,12 @@ void INIT_1() {
             controles::source().set_valeur("config", b, -1, -1);
         });
     } else {
-        pas([] { CALCUL_CENTRAGE(false); });
+        pas([&] { CALCUL_CENTRAGE(job, false); });
         pas([] { controles::source().set_valeur("config", "BT_v3D", -1, 0); });
         pas([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
         pas([&] { sans_clic([&] { f.button("bout_OM").set_value(MODE_MACHINE == 0); }); });
         pas(DISPOSER_PRES);
-        pas(CADRER_CAMERA);
+        pas([&] { CADRER_CAMERA(job); });
     }
     if (controles::coche("config", "limiteur_0")) LIMITE_E = suite::to_int32(VITESSE_LIMITE);
     pas([&] {
@@ -415,22 +419,25 @@ void INIT_2() {
 }
 
 void INIT_3() {
+    Travail& job = travail_ombrix();
     if (!DEMARRAGE) return;
-    pas(CADRER_CAMERA);
+    pas([&] { CADRER_CAMERA(job); });
     DRAPEAU_NOUVEAU_PROGRAMME = -1;
     FILE_COMMANDES.clear();
     DEMARRAGE = 0;
 }
 
 void RAFRAICHIR_FENETRE() {
+    Travail& job = travail_ombrix();
     Form& f = PRES();
     pas([&] { f.set_enabled(false); });
     pas([&] { f.set_enabled(true); });
     pas(Form_Resize);
-    pas(REDESSINER);
+    pas([&] { REDESSINER(job); });
 }
 
 void Form_Resize() {
+    Travail& job = travail_ombrix();
     if (DEMARRAGE) return;
     Form& f = PRES();
     if (f.window_state() != 1) {
@@ -438,7 +445,7 @@ void Form_Resize() {
         pas(PASSER_EVENEMENTS);
         pas(DIMENSIONNER_PRES);
     }
-    if (MODE_3D) pas(RENDU_3D);
+    if (MODE_3D) pas([&] { RENDU_3D(job); });
     pas(RENDRE_FOCUS);
 }
 

@@ -12,7 +12,7 @@
 #include "fixture.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
-#include "ombrix/etat_gcode.hpp"
+#include "ombrix/travail.hpp"
 #include "ombrix/etat_lecteurs.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"

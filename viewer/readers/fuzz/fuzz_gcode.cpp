@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/gcode.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "suite/host.hpp"
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::fclose(f) != 0 || !ecrit) return 0;
     suite::ScopedHost portee(hote);
     ombrix::FICHIER_ISO = fichier;
-    ombrix::LIRE_ISO();
+    ombrix::Travail job;
+    ombrix::LIRE_ISO(job, ombrix::titre_inchange);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/gcode_arc.hpp"
 #include "ombrix/gcode_services.hpp"
 #include "ombrix/helpers.hpp"
@@ -92,7 +93,8 @@ struct Conversion {
     bool abandon = false;          // every level stops (nesting limit)
     int plan = 0;                  // arcs in XY (G17), XZ (G18) or YZ (G19)
     Centres centres = Centres::CommeLesPositions;
-    bool rayon_signale = false;  // one warning for radii too small
+    bool rayon_signale = false;               // one warning for radii too small
+    TitreProgramme* titre = &titre_inchange;  // told each level's program name
 };
 Conversion g_conv;
 
@@ -239,7 +241,7 @@ int32_t entier(double v) { return suite::to_int32(v); }
 // ---- Record writer ------------------------------------------------------------------
 
 // A record stored at `index` counts in the stock extents and may be the first height change.
-void suivre(int32_t index, int32_t type, float dx, float dy, float dz) {
+void suivre(Travail& job, int32_t index, int32_t type, float dx, float dy, float dz) {
     if (type == 0) {
         g_suivi.suivi_x += dx;
         g_suivi.suivi_y += dy;
@@ -248,41 +250,43 @@ void suivre(int32_t index, int32_t type, float dx, float dy, float dz) {
     g_suivi.max_y = std::max(g_suivi.max_y, g_suivi.suivi_y);
     if (dz != 0 && !g_suivi.z_note) [[unlikely]] {
         g_suivi.z_note = true;
-        MVT_DEC_Z = index;
+        job.MVT_DEC_Z = index;
     }
 }
 
 // The list is full: what follows could never be shown, so the conversion stops.
-[[gnu::noinline, gnu::cold]] void liste_pleine(const Niveau& n) {
+[[gnu::noinline, gnu::cold]] void liste_pleine(Travail& job, const Niveau& n) {
     g_conv.abandon = true;
     g_conv.interrompue = true;
-    signaler("Programme ISO trop long : lecture arrêtée à " + std::to_string(NB_MVT) +
+    signaler("Programme ISO trop long : lecture arrêtée à " + std::to_string(job.NB_MVT) +
              " mouvements, ligne " + std::to_string(n.numero_ligne) + " :\n" + FICHIER_ISO);
 }
 
-void ecrire(Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_a, int32_t attr_b) {
+void ecrire(Travail& job, Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_a,
+            int32_t attr_b) {
     n.attente_b = 0;
-    if (ISO_FIN != 0 || g_conv.abandon) return;
-    NB_MVT += 1;
+    if (job.ISO_FIN != 0 || g_conv.abandon) return;
+    job.NB_MVT += 1;
     if (attr_a > 37000) attr_a = 37000;
     // The running values only matter on a polar machine, which a G-code program never is.
     float px = 0, py = 0, pz = 0, v4 = 0;
-    if (ISO_ABSOLU == 0) px = *n.x, py = *n.y, pz = *n.z;
+    if (job.ISO_ABSOLU == 0) px = *n.x, py = *n.y, pz = *n.z;
     bool continuer = true;
     int32_t t = type;
     float x = dx, y = dy, z = dz, a = 0;
-    AJOUTER_MVT(NB_MVT, continuer, t, x, y, z, a, 0, attr_a, attr_b, n.bloc, px, py, pz, v4);
+    AJOUTER_MVT(job, job.NB_MVT, continuer, t, x, y, z, a, 0, attr_a, attr_b, n.bloc, px, py, pz,
+                v4);
     if (!continuer) {
-        NB_MVT -= 1;
-        liste_pleine(n);
+        job.NB_MVT -= 1;
+        liste_pleine(job, n);
         return;
     }
-    suivre(NB_MVT, type, dx, dy, dz);
+    suivre(job, job.NB_MVT, type, dx, dy, dz);
 }
 
-void ecrire_code_m(Niveau& n, int32_t code, int32_t second) {
+void ecrire_code_m(Travail& job, Niveau& n, int32_t code, int32_t second) {
     n.registre = code;
-    ecrire(n, 37, 0, 0, 0, entier(n.registre), second);
+    ecrire(job, n, 37, 0, 0, 0, entier(n.registre), second);
 }
 
 // ---- Arcs ---------------------------------------------------------------------------
@@ -364,9 +368,9 @@ int32_t attribut_avance(Niveau& n) {
     return n.rapide ? 37000 : n.avance_entiere;
 }
 
-void mouvement(Niveau& n, float dx, float dy, float dz) {
+void mouvement(Travail& job, Niveau& n, float dx, float dy, float dz) {
     fini(dx), fini(dy), fini(dz);
-    ecrire(n, 0, dx, dy, dz, attribut_avance(n), n.broche);
+    ecrire(job, n, 0, dx, dy, dz, attribut_avance(n), n.broche);
     n.attente_b = n.broche;
 }
 
@@ -374,13 +378,15 @@ float mot_centre(const Mots& m, char lettre) {
     return lettre == 'I' ? m.I : lettre == 'J' ? m.J : m.K;
 }
 
-void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
-    if (c.a('G', 0)) n.rapide = true, ISO_LINEAIRE = -1, ISO_HORAIRE = 0, ISO_ANTIHORAIRE = 0;
-    if (c.a('G', 1)) n.rapide = false, ISO_LINEAIRE = -1, ISO_HORAIRE = 0, ISO_ANTIHORAIRE = 0;
-    if (c.a('G', 2)) ISO_LINEAIRE = 0, ISO_HORAIRE = -1, ISO_ANTIHORAIRE = 0;
-    if (c.a('G', 3)) ISO_LINEAIRE = 0, ISO_HORAIRE = 0, ISO_ANTIHORAIRE = -1;
+void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
+    if (c.a('G', 0))
+        n.rapide = true, job.ISO_LINEAIRE = -1, job.ISO_HORAIRE = 0, job.ISO_ANTIHORAIRE = 0;
+    if (c.a('G', 1))
+        n.rapide = false, job.ISO_LINEAIRE = -1, job.ISO_HORAIRE = 0, job.ISO_ANTIHORAIRE = 0;
+    if (c.a('G', 2)) job.ISO_LINEAIRE = 0, job.ISO_HORAIRE = -1, job.ISO_ANTIHORAIRE = 0;
+    if (c.a('G', 3)) job.ISO_LINEAIRE = 0, job.ISO_HORAIRE = 0, job.ISO_ANTIHORAIRE = -1;
 
-    if (ISO_HORAIRE == 0 && ISO_ANTIHORAIRE == 0) return;
+    if (job.ISO_HORAIRE == 0 && job.ISO_ANTIHORAIRE == 0) return;
     const Plan& plan = kPlans[g_conv.plan];
     const bool i = c.lettre('I'), j = c.lettre('J'), k = c.lettre('K');
     const bool deux = (i && j) || (j && k) || (k && i);
@@ -398,7 +404,7 @@ void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
     float fin[3];
     for (int a = 0; a < 3; ++a) {
         const bool ecrit = c.lettre(lettres[a]);
-        if (ISO_ABSOLU != 0)
+        if (job.ISO_ABSOLU != 0)
             fin[a] = ecrit ? mem[a] : *pos[a];
         else
             fin[a] = *pos[a] + (ecrit ? mem[a] : 0.0f);
@@ -407,8 +413,9 @@ void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
     // Centre: absolute coordinates under G90.1, or under G90 without G91.1 (a word left
     // out keeps its last value); offsets from the start under G91.1, or under G91 without
     // G90.1 (a word left out is 0).
-    const bool centre_absolu = g_conv.centres == Centres::Absolus ||
-                               (g_conv.centres == Centres::CommeLesPositions && ISO_ABSOLU != 0);
+    const bool centre_absolu =
+        g_conv.centres == Centres::Absolus ||
+        (g_conv.centres == Centres::CommeLesPositions && job.ISO_ABSOLU != 0);
     auto centre = [&](char lettre, int axe) {
         if (centre_absolu) return mot_centre(n.mots, lettre);
         return *pos[axe] + (c.lettre(lettre) ? mot_centre(n.mots, lettre) : 0.0f);
@@ -419,8 +426,8 @@ void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
     arc.ex = fin[plan.u], arc.ey = fin[plan.v];
     arc.cx = centre(plan.centre_u, plan.u), arc.cy = centre(plan.centre_v, plan.v);
     arc.rayon = n.r_ligne ? n.mots.R : 0.0f;
-    arc.horaire = ISO_HORAIRE != 0;
-    arc.resolution = ISO_RESOLUTION;
+    arc.horaire = job.ISO_HORAIRE != 0;
+    arc.resolution = job.ISO_RESOLUTION;
     const CoupeArc coupe = preparer_arc_iso(arc);
     if (n.r_ligne) {
         // R is raised to half the chord, which gives a half circle: say so once.
@@ -438,18 +445,18 @@ void modes_et_arc(Niveau& n, std::string_view l, const Codes& c) {
     for (int64_t k = 0; k < coupe.cordes && !g_conv.abandon; ++k) {
         float d[3];
         cordes.corde(k, d);
-        mouvement(n, d[0], d[1], d[2]);
+        mouvement(job, n, d[0], d[1], d[2]);
     }
     if (!g_conv.abandon) {
         float d[3];
         cordes.fermeture(d);
-        mouvement(n, d[0], d[1], d[2]);
+        mouvement(job, n, d[0], d[1], d[2]);
     }
     for (int k = 0; k < 3; ++k) *pos[k] = fin[k];
 }
 
-void ligne_droite(Niveau& n, const Codes& c) {
-    if (ISO_LINEAIRE == 0) return;
+void ligne_droite(Travail& job, Niveau& n, const Codes& c) {
+    if (job.ISO_LINEAIRE == 0) return;
     if (c.a('G', 59) || c.a('G', 45) || c.contient("XOFF") || c.contient("DEC") ||
         c.contient("BRUT"))
         return;
@@ -462,7 +469,7 @@ void ligne_droite(Niveau& n, const Codes& c) {
     const float mem[3] = {n.mots.X, n.mots.Y, n.mots.Z};
     for (int a = 0; a < 3; ++a) {
         if (!c.lettre(axes[a])) continue;
-        if (ISO_ABSOLU != 0) {
+        if (job.ISO_ABSOLU != 0) {
             d[a] = mem[a] - *pos[a];
             *pos[a] = mem[a];
         } else {
@@ -470,16 +477,16 @@ void ligne_droite(Niveau& n, const Codes& c) {
             *pos[a] += mem[a];
         }
     }
-    mouvement(n, d[0], d[1], d[2]);
+    mouvement(job, n, d[0], d[1], d[2]);
 }
 
 // ---- Start-of-line work and interpretation -----------------------------------------
 
-void debut_de_ligne(Niveau& n, const Codes& c) {
+void debut_de_ligne(Travail& job, Niveau& n, const Codes& c) {
     if (n.coordonnees_machine) {
-        *n.x -= DEC_X + ISO_G59_X;
-        *n.y -= DEC_Y + ISO_G59_Y;
-        *n.z -= ISO_G59_Z;
+        *n.x -= DEC_X + job.ISO_G59_X;
+        *n.y -= DEC_Y + job.ISO_G59_Y;
+        *n.z -= job.ISO_G59_Z;
         n.coordonnees_machine = false;
     }
     if (c.a('G', 45)) {
@@ -488,7 +495,7 @@ void debut_de_ligne(Niveau& n, const Codes& c) {
     }
 }
 
-void lire_mots(Niveau& n, const Codes& c) {
+void lire_mots(Travail& job, Niveau& n, const Codes& c) {
     Mots& m = n.mots;
     // Most words are not in a line: its letters say so before any search.
     auto mot = [&](std::string_view nom, float& place,
@@ -559,12 +566,12 @@ void lire_mots(Niveau& n, const Codes& c) {
                 g_suivi.suivi_y = DEC_Y;
                 *n.y = 0;
             });
-        mot("ZDEC", DEC_Z);
+        mot("ZDEC", job.DEC_Z);
     }
 }
 
-void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32_t programme,
-                 int32_t& debut, int32_t& fin);
+void lire_niveau(Travail& job, bool jauge, bool principal, float& x, float& y, float& z,
+                 int32_t programme, int32_t& debut, int32_t& fin);
 
 // Everything a pass of a subprogram may change, bit for bit, and so everything the next
 // pass starts from (a level's own memory starts afresh at every pass): the position, the
@@ -576,7 +583,7 @@ struct EtatPasse {
     bool operator==(const EtatPasse&) const = default;
 };
 
-EtatPasse etat_passe(const Niveau& n) {
+EtatPasse etat_passe(Travail& job, const Niveau& n) {
     auto b = [](float v) { return std::bit_cast<uint32_t>(v); };
     auto e = [](auto v) { return uint32_t(v); };
     return {{b(*n.x),
@@ -584,25 +591,25 @@ EtatPasse etat_passe(const Niveau& n) {
              b(*n.z),
              e(*n.debut),
              e(*n.fin),
-             e(NB_MVT),
-             e(NB_OUTILS),
-             e(ISO_ABSOLU),
-             e(ISO_LINEAIRE),
-             e(ISO_HORAIRE),
-             e(ISO_ANTIHORAIRE),
-             e(ISO_FIN),
-             b(ISO_G59_X),
-             b(ISO_G59_Y),
-             b(ISO_G59_Z),
-             b(ISO_RESOLUTION),
+             e(job.NB_MVT),
+             e(job.NB_OUTILS),
+             e(job.ISO_ABSOLU),
+             e(job.ISO_LINEAIRE),
+             e(job.ISO_HORAIRE),
+             e(job.ISO_ANTIHORAIRE),
+             e(job.ISO_FIN),
+             b(job.ISO_G59_X),
+             b(job.ISO_G59_Y),
+             b(job.ISO_G59_Z),
+             b(job.ISO_RESOLUTION),
              b(DEC_X),
              b(DEC_Y),
-             b(DEC_Z),
+             b(job.DEC_Z),
              b(ETENDUE_X),
              b(ETENDUE_Y),
              b(ETENDUE_Z),
-             e(MVT_DEC_Z),
-             e(MODE_ISO),
+             e(job.MVT_DEC_Z),
+             e(job.MODE_ISO),
              e(ARRET_DEMANDE),
              e(g_conv.centres),
              e(g_conv.plan),
@@ -616,10 +623,10 @@ EtatPasse etat_passe(const Niveau& n) {
              b(g_suivi.max_x),
              b(g_suivi.max_y),
              e(g_suivi.z_note)},
-            LETTRE_OUTIL};
+            job.LETTRE_OUTIL};
 }
 
-void appel_sous_programme(Niveau& n, std::string_view l, const Codes& c) {
+void appel_sous_programme(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
     int32_t programme = n.programme;
     int32_t repetitions = 1;
     etape(n, [&] {
@@ -653,28 +660,28 @@ void appel_sous_programme(Niveau& n, std::string_view l, const Codes& c) {
                      std::string(l));
             break;
         }
-        const EtatPasse avant = etat_passe(n);
-        lire_niveau(false, false, *n.x, *n.y, *n.z, programme, *n.debut, *n.fin);
+        const EtatPasse avant = etat_passe(job, n);
+        lire_niveau(job, false, false, *n.x, *n.y, *n.z, programme, *n.debut, *n.fin);
         // A pass that changed nothing (no record, no mode, no position; a program that is
         // not in the file among them) would be followed by passes that change nothing
         // either: a count of two thousand million of them would take hours.
-        if (etat_passe(n) == avant) break;
+        if (etat_passe(job, n) == avant) break;
     }
 }
 
-void interpreter(Niveau& n, std::string_view l, const Codes& c) {
-    lire_mots(n, c);
+void interpreter(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
+    lire_mots(job, n, c);
 
-    if (c.a('G', 77)) appel_sous_programme(n, l, c);
+    if (c.a('G', 77)) appel_sous_programme(job, n, l, c);
 
     if (!n.principal && (c.contient("XOFF") || (*n.fin != 0 && n.bloc >= *n.fin)))
         n.fin_sous_programme = true;
 
     if (c.a('G', 41) || c.a('G', 42))
-        etape(n, [&] { ecrire(n, c.a('G', 42) ? 142 : 141, 0, 0, 0, 0, 0); });
+        etape(n, [&] { ecrire(job, n, c.a('G', 42) ? 142 : 141, 0, 0, 0, 0, 0); });
 
-    if (c.a('G', 90)) ISO_ABSOLU = -1;
-    if (c.a('G', 91)) ISO_ABSOLU = 0;
+    if (c.a('G', 90)) job.ISO_ABSOLU = -1;
+    if (c.a('G', 91)) job.ISO_ABSOLU = 0;
     // Arc centres absolute (G90.1) or offsets from the start (G91.1), whatever G90 or G91
     // says of the positions.
     if (c.a_decimale('G', 90, 1)) g_conv.centres = Centres::Absolus;
@@ -692,7 +699,7 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
             float s = float(n.registre);
             if (lire_mot_iso(c, 'S', s)) n.registre = s;
             if (n.registre > 37000) n.registre = 37000;
-            ecrire(n, 39, 0, 0, 0, entier(n.registre), 0);
+            ecrire(job, n, 39, 0, 0, 0, entier(n.registre), 0);
         });
 
     if (c.lettre('T') && !c.contient("BRUT"))
@@ -700,9 +707,9 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
             float t = float(n.registre);
             if (lire_mot_iso(c, 'T', t)) n.registre = t;
             const int32_t outil = entier(n.registre);
-            ecrire(n, 38, 0, 0, 0, outil, 0);
-            ajouter_outil_iso(outil);
-            ecrire(n, 35, 0, 0, 0, outil, 0);
+            ecrire(job, n, 38, 0, 0, 0, outil, 0);
+            ajouter_outil_iso(job, outil);
+            ecrire(job, n, 35, 0, 0, 0, outil, 0);
             n.registre = 6;
         });
 
@@ -710,32 +717,32 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
     if (c.a('M', 3) || c.a('M', 4))
         etape(n, [&] {
             n.broche = 1;
-            ecrire_code_m(n, 3, n.attente_b);
+            ecrire_code_m(job, n, 3, n.attente_b);
         });
     if (c.a('M', 5))
         etape(n, [&] {
             n.broche = 0;
-            ecrire_code_m(n, 5, n.attente_b);
+            ecrire_code_m(job, n, 5, n.attente_b);
         });
-    if (c.a('M', 0)) etape(n, [&] { ecrire_code_m(n, 0, n.attente_b); });
+    if (c.a('M', 0)) etape(n, [&] { ecrire_code_m(job, n, 0, n.attente_b); });
     if (c.a('M', 9) || c.a('M', 107)) {
-        etape(n, [&] { ecrire_code_m(n, 9, n.attente_b); });
+        etape(n, [&] { ecrire_code_m(job, n, 9, n.attente_b); });
     } else if (c.a('M', 7) || c.a('M', 8) || c.a('M', 106)) {
-        etape(n, [&] { ecrire_code_m(n, 7, n.attente_b); });
+        etape(n, [&] { ecrire_code_m(job, n, 7, n.attente_b); });
     } else if (c.a('M', 1) || c.a('M', 104) || c.a('M', 140)) {
         etape(n, [&] {
             if (c.a('M', 140))
-                ecrire_code_m(n, 140, n.dernier_s);
+                ecrire_code_m(job, n, 140, n.dernier_s);
             else if (c.a('M', 104))
-                ecrire_code_m(n, 104, n.dernier_s);
+                ecrire_code_m(job, n, 104, n.dernier_s);
             else
-                ecrire_code_m(n, 1, n.attente_b);
+                ecrire_code_m(job, n, 1, n.attente_b);
         });
     }
     if (n.principal && (c.a('M', 2) || c.a('M', 30)))
         etape(n, [&] {
-            ecrire_code_m(n, 2, n.attente_b);
-            ISO_FIN = -1;
+            ecrire_code_m(job, n, 2, n.attente_b);
+            job.ISO_FIN = -1;
         });
 
     if (c.a('G', 4))
@@ -746,28 +753,28 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
             }
             // In single precision: F0.29 is 29 hundredths, not 28.
             const float centiemes = 100.0f * float(n.registre);
-            ecrire(n, 30, 0, 0, 0, entier(std::floor(double(centiemes))), 0);
+            ecrire(job, n, 30, 0, 0, 0, entier(std::floor(double(centiemes))), 0);
         });
 
-    etape(n, [&] { modes_et_arc(n, l, c); });
+    etape(n, [&] { modes_et_arc(job, n, l, c); });
 
     if (c.a('G', 52))
         etape(n, [&] {
             n.coordonnees_machine = true;
-            *n.x += DEC_X + ISO_G59_X;
-            *n.y += DEC_Y + ISO_G59_Y;
-            *n.z += ISO_G59_Z;
+            *n.x += DEC_X + job.ISO_G59_X;
+            *n.y += DEC_Y + job.ISO_G59_Y;
+            *n.z += job.ISO_G59_Z;
         });
 
     if (c.a('G', 59))
         etape(n, [&] {
-            float* decalage[3] = {&ISO_G59_X, &ISO_G59_Y, &ISO_G59_Z};
+            float* decalage[3] = {&job.ISO_G59_X, &job.ISO_G59_Y, &job.ISO_G59_Z};
             float* pos[3] = {n.x, n.y, n.z};
             const float mem[3] = {n.mots.X, n.mots.Y, n.mots.Z};
             const char axes[3] = {'X', 'Y', 'Z'};
             for (int a = 0; a < 3; ++a) {
                 if (!c.lettre(axes[a])) continue;
-                if (ISO_ABSOLU != 0) {
+                if (job.ISO_ABSOLU != 0) {
                     const float t = mem[a] - *decalage[a];
                     *decalage[a] = mem[a];
                     *pos[a] -= t;
@@ -778,25 +785,25 @@ void interpreter(Niveau& n, std::string_view l, const Codes& c) {
             }
         });
 
-    etape(n, [&] { ligne_droite(n, c); });
+    etape(n, [&] { ligne_droite(job, n, c); });
 
-    if (c.a('G', 40)) etape(n, [&] { ecrire(n, 140, 0, 0, 0, 0, 0); });
+    if (c.a('G', 40)) etape(n, [&] { ecrire(job, n, 140, 0, 0, 0, 0, 0); });
 }
 
 // ---- Reading level -----------------------------------------------------------------
 
-void etendues_du_brut() {
+void etendues_du_brut(Travail& job) {
     const double mx = g_suivi.max_x, my = g_suivi.max_y;
     const double m = mx > my ? mx : my;
     double marge = m > 100 ? std::nearbyint(0.1 * m) : 10;
-    marge = std::nearbyint(marge + DIAM_OUTIL);
+    marge = std::nearbyint(marge + job.DIAM_OUTIL);
     if (!std::isfinite(marge)) return;
     ETENDUE_X = float(mx + marge);
     ETENDUE_Y = float(my + marge);
 }
 
-void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32_t programme,
-                 int32_t& debut, int32_t& fin) {
+void lire_niveau(Travail& job, bool jauge, bool principal, float& x, float& y, float& z,
+                 int32_t programme, int32_t& debut, int32_t& fin) {
     Niveau n;
     n.principal = principal;
     n.x = &x, n.y = &y, n.z = &z;
@@ -805,9 +812,9 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
     if (principal) {
         // Reset once per program: subprogram levels share the tool table, DEC_Z and
         // the extents bookkeeping with their caller.
-        NB_OUTILS = 0;
-        LETTRE_OUTIL.clear();
-        DEC_Z = 0;
+        job.NB_OUTILS = 0;
+        job.LETTRE_OUTIL.clear();
+        job.DEC_Z = 0;
         g_suivi.suivi_x = DEC_X;
         g_suivi.suivi_y = DEC_Y;
         g_suivi.max_x = g_suivi.max_y = 0;
@@ -815,11 +822,11 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
         g_conv.profondeur = 0;
         g_conv.abandon = false;
     }
-    MODE_ISO = -1;
-    ISO_LINEAIRE = -1;
+    job.MODE_ISO = -1;
+    job.ISO_LINEAIRE = -1;
     effacer_drapeau_clavier_iso();
-    NOM_PROGRAMME = FICHIER_ISO;
-    titre_fenetre_iso();
+    job.NOM_PROGRAMME = FICHIER_ISO;
+    (*g_conv.titre)(job);
 
     std::shared_ptr<const FichierIso> contenu;
     if (!principal && g_conv.contenu && g_conv.chemin == FICHIER_ISO) {
@@ -844,12 +851,12 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
         ++n.numero_ligne;
         n.octets += double(brute.size()) + 2;
         passer_evenements_iso();
-        if (jauge && NB_MVT % 100 == 0) jauge_progres_iso(n.octets, taille);
+        if (jauge && job.NB_MVT % 100 == 0) jauge_progres_iso(n.octets, taille);
         if (ARRET_DEMANDE != 0) break;
 
         etape(n, [&] { preparer_ligne_iso(brute, principal && n.bloc != 0, n.variables, ligne); });
         const Codes codes(ligne);
-        etape(n, [&] { debut_de_ligne(n, codes); });
+        etape(n, [&] { debut_de_ligne(job, n, codes); });
 
         std::size_t p = codes.pourcent();
         if (p != std::string::npos)
@@ -865,7 +872,7 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
         const bool dans_plage = principal || (n.programme == programme &&
                                               (debut == 0 || (n.bloc >= debut && n.bloc <= fin)));
         if (dans_plage && !ligne.empty() && ligne[0] != '(' && ligne[0] != '*' && ligne[0] != '\'')
-            interpreter(n, ligne, codes);
+            interpreter(job, n, ligne, codes);
 
         if (n.erreur != 0 && n.texte_erreur.empty()) n.texte_erreur = std::string(brute);
     }
@@ -883,18 +890,19 @@ void lire_niveau(bool jauge, bool principal, float& x, float& y, float& z, int32
         signaler("Programme ISO lu en partie (" + cause + ")" + ou + " :\n" + FICHIER_ISO +
                  (n.texte_erreur.empty() ? std::string() : "\n" + n.texte_erreur));
     }
-    etendues_du_brut();
+    etendues_du_brut(job);
 }
 
 }  // namespace
 
-void LIRE_BLOC_ISO(bool jauge, bool principal, float& x, float& y, float& z, int32_t programme,
-                   int32_t& debut, int32_t& fin) {
-    lire_niveau(jauge, principal, x, y, z, programme, debut, fin);
+void LIRE_BLOC_ISO(Travail& job, bool jauge, bool principal, float& x, float& y, float& z,
+                   int32_t programme, int32_t& debut, int32_t& fin) {
+    lire_niveau(job, jauge, principal, x, y, z, programme, debut, fin);
 }
 
-void LIRE_ISO() {
+void LIRE_ISO(Travail& job, TitreProgramme& titre) {
     g_conv = Conversion{};
+    g_conv.titre = &titre;
     g_suivi = Suivi{};
     // Each step on its own; the first failure is shown, the next step runs.
     auto pas = [](auto&& f) {
@@ -909,28 +917,31 @@ void LIRE_ISO() {
     pas([] { supprimer_fichier_travail_iso(); });
     pas([] { regler_timer_iso(false); });
 
-    pas([] {
-        MODE_ISO = -1;
+    pas([&] {
+        job.MODE_ISO = -1;
         MODE_CUT3D = 0;
         MODE_POLAIRE = 0;
-        DEC_X = DEC_Y = DEC_A = 0;
+        DEC_X = DEC_Y = job.DEC_A = 0;
         DEC_OP_X = DEC_OP_Y = 0;
         ETENDUE_X = 400;
         ETENDUE_Y = 250;
-        NB_MVT = 0;
+        job.NB_MVT = 0;
         ARRET_DEMANDE = 0;
         LIGNE_TITRE = "[ISO G0]";
-        MVT_DEC_Z = 0;
-        NB_MVT_MAX = 2000;
-        redim_mvt_iso();
+        job.MVT_DEC_Z = 0;
+        job.NB_MVT_MAX = 2000;
+        redim_mvt_iso(job);
         // A new program starts with no previous tool, so its first T word adds a row.
-        oublier_outil_iso();
+        oublier_outil_iso(job);
         raz_attente_iso();
     });
 
-    raz_etat_gcode();
-    if (ISO_RESOLUTION == 0) ISO_RESOLUTION = 1.0f;
-    ISO_RESOLUTION = std::clamp(ISO_RESOLUTION, 0.1f, 5.0f);
+    job.ISO_ABSOLU = -1;
+    job.ISO_LINEAIRE = job.ISO_HORAIRE = job.ISO_ANTIHORAIRE = job.ISO_FIN = 0;
+    job.ISO_G59_X = job.ISO_G59_Y = job.ISO_G59_Z = 0;
+    job.ISO_RESOLUTION = 0.25f;
+    if (job.ISO_RESOLUTION == 0) job.ISO_RESOLUTION = 1.0f;
+    job.ISO_RESOLUTION = std::clamp(job.ISO_RESOLUTION, 0.1f, 5.0f);
 
     bool jauge = false;
     pas([&] {
@@ -941,13 +952,13 @@ void LIRE_ISO() {
             DRAPEAU_SOURIS = 0;
         }
         // A program line of a few bytes gives one record or more (arcs give many).
-        if (!ec) reserver_mouvements(int64_t(longueur / 4));
+        if (!ec) reserver_mouvements(job, int64_t(longueur / 4));
     });
 
     pas([&] {
         float x = 0, y = 0, z = 0;
         int32_t debut = 0, fin = 0;
-        LIRE_BLOC_ISO(jauge, true, x, y, z, 0, debut, fin);
+        LIRE_BLOC_ISO(job, jauge, true, x, y, z, 0, debut, fin);
     });
 
     pas([] {
@@ -965,11 +976,11 @@ void LIRE_ISO() {
     });
     pas([] { appliquer_brut_iso(); });
 
-    pas([] {
-        CHARGEMENT_INTERROMPU = (ARRET_DEMANDE != 0 || g_conv.interrompue) ? -1 : 0;
+    pas([&] {
+        job.CHARGEMENT_INTERROMPU = (ARRET_DEMANDE != 0 || g_conv.interrompue) ? -1 : 0;
         ARRET_DEMANDE = 0;
-        NB_MVT_LU = NB_MVT;
-        if (NB_MVT > 1000000) NB_MVT = 1000000;
+        job.NB_MVT_LU = job.NB_MVT;
+        if (job.NB_MVT > 1000000) job.NB_MVT = 1000000;
     });
     pas([] { suite::host().set_window_enabled(true); });
     pas([] { regler_timer_iso(true); });

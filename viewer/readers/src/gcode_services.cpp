@@ -12,19 +12,19 @@
 
 namespace ombrix {
 
-void ajouter_outil_iso(int32_t numero) {
+void ajouter_outil_iso(Travail& job, int32_t numero) {
     int16_t code = 35;
     int32_t taille = numero, angle = 0;
-    AJOUTER_OUTIL(code, taille, angle, 0, false);
+    AJOUTER_OUTIL(job, code, taille, angle, 0, false);
 }
 
-void oublier_outil_iso() {
+void oublier_outil_iso(Travail& job) {
     int16_t code = -1;
     int32_t taille = 0, angle = 0;
-    AJOUTER_OUTIL(code, taille, angle, 0, false);
+    AJOUTER_OUTIL(job, code, taille, angle, 0, false);
 }
 
-void redim_mvt_iso() { REDIM_MVT(); }
+void redim_mvt_iso(Travail& job) { REDIM_MVT(job); }
 void raz_attente_iso() { RAZ_ATTENTE(); }
 void regler_timer_iso(bool actif) { REGLER_TIMER(actif); }
 void passer_evenements_iso() { PASSER_EVENEMENTS(); }
@@ -43,20 +43,5 @@ std::string format_hauteur_iso(float hauteur) {
 }
 
 void appliquer_brut_iso() { APPLIQUER_BRUT(); }
-
-void titre_fenetre_iso() {
-    if (titre_fenetre_iso_crochet) titre_fenetre_iso_crochet();
-}
-
-}  // namespace ombrix
-
-namespace ombrix {
-
-void brancher_lecteur_iso() {
-    set_lecteur_iso([](const std::string& chemin) {
-        FICHIER_ISO = chemin;
-        LIRE_ISO();
-    });
-}
 
 }  // namespace ombrix

@@ -79,17 +79,17 @@ int32_t partie_entiere(double v, int32_t ancien) {
 
 }  // namespace
 
-void LIRE_UPA_BINAIRE(int16_t) {
+void LIRE_UPA_BINAIRE(Travail& job, int16_t) {
     int64_t longueur = 0;
-    const bool grand = detail::debut_lecture(longueur);
+    const bool grand = detail::debut_lecture(job, longueur);
     bool continuer = true;
     bool option_laser = false;
     bool depart_ok = suite::step([&] {
-        vider_mouvements();
-        reserver_mouvements(longueur / 18 + 1);
-        MODE_ISO = 0;
-        MVT_DEC_Z = 0;
-        DEC_Z = 0;
+        vider_mouvements(job);
+        reserver_mouvements(job, longueur / 18 + 1);
+        job.MODE_ISO = 0;
+        job.MVT_DEC_Z = 0;
+        job.DEC_Z = 0;
         option_laser = controles::config_opt(26);
     });
     if (!depart_ok) {
@@ -119,11 +119,11 @@ void LIRE_UPA_BINAIRE(int16_t) {
             LIGNE_TITRE = "[STL-3D]";
             MODE_REVOL = genre == 2 ? -1 : 0;
         }
-        LIBELLE_MODE = MODE_REVOL ? "A/XZ" : "";
+        job.LIBELLE_MODE = MODE_REVOL ? "A/XZ" : "";
         // A binary file has no kinematics keyword: nothing carries over from the last file.
-        MODE_PLA = 0;
+        job.MODE_PLA = 0;
         MODE_POLAIRE = 0;
-        detail::appliquer_titre(LIGNE_TITRE, option_laser);
+        detail::appliquer_titre(job, LIGNE_TITRE, option_laser);
         if (MODE_TOUR || MODE_CUT3D) Z_DEGAGEMENT = 0;
         if (entete_entiere) {
             f.entier();
@@ -134,19 +134,19 @@ void LIRE_UPA_BINAIRE(int16_t) {
             const float hauteur = f.simple();
             if (hauteur >= 0) ETENDUE_Z = hauteur;
             if (MODE_REVOL) ETENDUE_Y = static_cast<float>(ETENDUE_Z * PI_VB);
-            REVOL_A = f.simple();
-            REVOL_B = f.simple();
+            job.REVOL_A = f.simple();
+            job.REVOL_B = f.simple();
             DEC_X = f.simple();
             DEC_Y = f.simple();
-            DEC_A = f.simple();
+            job.DEC_A = f.simple();
             f.simple();
             DEC_OP_X = 0;
             DEC_OP_Y = f.simple();
             f.sauter(400);
         }
-        NB_MVT = 0;
-        LETTRE_OUTIL.clear();
-        REPERE_DESSIN = 0;
+        job.NB_MVT = 0;
+        job.LETTRE_OUTIL.clear();
+        job.REPERE_DESSIN = 0;
 
         int32_t type = 0, F = 0, B = 0;
         PositionCourante pos{DEC_X, DEC_Y, 0, 0};
@@ -154,7 +154,7 @@ void LIRE_UPA_BINAIRE(int16_t) {
         int32_t dernier_cent = 0;
         bool arret = false, trop_grand = false;
         while (!f.eof() && continuer) {
-            if (detail::progression(dernier_cent, compte, longueur, grand)) {
+            if (detail::progression(job, dernier_cent, compte, longueur, grand)) {
                 arret = true;
                 break;
             }
@@ -174,7 +174,7 @@ void LIRE_UPA_BINAIRE(int16_t) {
                     int32_t r = f.long_();
                     VITESSE_BROCHE = r;
                     type = 95;
-                    stocker_mvt(continuer, 95, 0, 0, 0, 0, 0, 0, r / 100, 0, pos);
+                    stocker_mvt(job, continuer, 95, 0, 0, 0, 0, 0, 0, r / 100, 0, pos);
                     B = e == INT16_MIN ? 32768 : std::abs(int32_t(e));
                     break;
                 }
@@ -194,7 +194,7 @@ void LIRE_UPA_BINAIRE(int16_t) {
                     F = partie_entiere(double(s1) * 100, F);
                     B = partie_entiere(s2, B);
                     if (code == 18) F = 20;
-                    stocker_mvt(continuer, type, 0, 0, 0, 0, 0, F, B, 0, pos);
+                    stocker_mvt(job, continuer, type, 0, 0, 0, 0, 0, F, B, 0, pos);
                     outil = true;
                     break;
                 }
@@ -214,7 +214,7 @@ void LIRE_UPA_BINAIRE(int16_t) {
                         dx = -dx;
                         dy = -dy;
                     }
-                    stocker_mvt(continuer, 0, dx, dy, dz, da, 0, F, B, 0, pos);
+                    stocker_mvt(job, continuer, 0, dx, dy, dz, da, 0, F, B, 0, pos);
                     break;
                 }
                 case 6: {
@@ -222,37 +222,37 @@ void LIRE_UPA_BINAIRE(int16_t) {
                     type = 77;
                     B = n;
                     suite::step([&] {
-                        OUTIL_TOUR_Y(NB_OUTILS) = 0;
-                        OUTIL_TOUR_Z(NB_OUTILS) = 0;
-                        OUTIL_TOUR_AVANCE(NB_OUTILS) = 0;
-                        OUTIL_NUM(NB_OUTILS) = n;
+                        job.OUTIL_TOUR_Y(job.NB_OUTILS) = 0;
+                        job.OUTIL_TOUR_Z(job.NB_OUTILS) = 0;
+                        job.OUTIL_TOUR_AVANCE(job.NB_OUTILS) = 0;
+                        job.OUTIL_NUM(job.NB_OUTILS) = n;
                     });
-                    DRAPEAU_OUTILS = -1;
-                    stocker_mvt(continuer, 77, 0, 0, 0, 0, 0, 0, n, 0, pos);
+                    job.DRAPEAU_OUTILS = -1;
+                    stocker_mvt(job, continuer, 77, 0, 0, 0, 0, 0, 0, n, 0, pos);
                     outil = true;
                     break;
                 }
                 default: break;
             }
             if (trop_grand) break;
-            if (LETTRE_OUTIL.empty()) {
-                CODE_OUTIL(type);
+            if (job.LETTRE_OUTIL.empty()) {
+                CODE_OUTIL(job, type);
                 if (type == 95) VITESSE_BROCHE = MODE_CUT3D ? B : B * 100;
             }
-            LETTRE_OUTIL.clear();
-            CODE_OUTIL(type);
+            job.LETTRE_OUTIL.clear();
+            CODE_OUTIL(job, type);
             // Rows only where a tool is defined or changed: the type carries over to the
             // following records, which would otherwise add phantom tools.
             if (outil) {
                 int16_t code = detail::entier_de(type, 0);
-                AJOUTER_OUTIL(code, F, B, NB_MVT, true);
+                AJOUTER_OUTIL(job, code, F, B, job.NB_MVT, true);
                 type = code;
             }
         }
-        if (!continuer) detail::liste_pleine();
-        if (!arret) stocker_mvt(continuer, 0, 0, 0, 0, 0, 0, 0, 0, 0, pos);
+        if (!continuer) detail::liste_pleine(job);
+        if (!arret) stocker_mvt(job, continuer, 0, 0, 0, 0, 0, 0, 0, 0, 0, pos);
     }
-    detail::fin_de_lecture();
+    detail::fin_de_lecture(job);
 }
 
 }  // namespace ombrix

@@ -134,8 +134,8 @@ void lecture_partielle(const std::string& cause) {
                               suite::MsgButtons::Ok);
 }
 
-void liste_pleine() {
-    lecture_partielle("trop de mouvements : lecture arrêtée à " + std::to_string(NB_MVT) +
+void liste_pleine(Travail& job) {
+    lecture_partielle("trop de mouvements : lecture arrêtée à " + std::to_string(job.NB_MVT) +
                       " mouvements");
 }
 
@@ -172,7 +172,7 @@ bool titre_tour(const std::string& titre) {
     return titre == "TOUR 2D" || titre == "TOUR 2D+" || titre == "TOUR 2D++";
 }
 
-ReglesTitre appliquer_titre(const std::string& titre, bool option_laser) {
+ReglesTitre appliquer_titre(Travail& job, const std::string& titre, bool option_laser) {
     ReglesTitre r;
     MODE_TOUR = suite::vb_bool(titre_tour(titre));
     MODE_CUT = 0;
@@ -183,7 +183,7 @@ ReglesTitre appliquer_titre(const std::string& titre, bool option_laser) {
     }
     if (titre == "[CUT3D]") {
         MODE_CUT3D = -1;
-        TYPE_PREMIER_OUTIL = 0;
+        job.TYPE_PREMIER_OUTIL = 0;
         Z_DEGAGEMENT = 0;
     }
     // An unworded catalogue record must not make every untitled file a cutter file.
@@ -204,14 +204,14 @@ ReglesTitre appliquer_titre(const std::string& titre, bool option_laser) {
     return r;
 }
 
-bool debut_lecture(int64_t& longueur) {
+bool debut_lecture(Travail& job, int64_t& longueur) {
     int16_t moins_un = -1;
     int32_t zero = 0, zero2 = 0;
-    AJOUTER_OUTIL(moins_un, zero, zero2, 0, false);
-    NB_OUTILS = 0;
+    AJOUTER_OUTIL(job, moins_un, zero, zero2, 0, false);
+    job.NB_OUTILS = 0;
     REGLER_TIMER(false);
     RAZ_ATTENTE();
-    NB_MVT_LU = 0;
+    job.NB_MVT_LU = 0;
     ARRET_DEMANDE = 0;
     g_partielle = false;
     std::error_code ec;
@@ -226,9 +226,9 @@ bool debut_lecture(int64_t& longueur) {
     return grand;
 }
 
-bool progression(int32_t& dernier_cent, int64_t octets, int64_t taille, bool grand) {
+bool progression(Travail& job, int32_t& dernier_cent, int64_t octets, int64_t taille, bool grand) {
     if (!grand) return false;
-    int32_t cent = NB_MVT / 100;
+    int32_t cent = job.NB_MVT / 100;
     if (cent == dernier_cent) return false;
     dernier_cent = cent;
     PASSER_EVENEMENTS();
@@ -242,9 +242,9 @@ bool progression(int32_t& dernier_cent, int64_t octets, int64_t taille, bool gra
     return ARRET_DEMANDE != 0;
 }
 
-void fin_de_lecture() {
-    suite::step([] { CHERCHER_OUTIL(); });
-    CHARGEMENT_INTERROMPU = (ARRET_DEMANDE || g_partielle) ? -1 : 0;
+void fin_de_lecture(Travail& job) {
+    suite::step([&] { CHERCHER_OUTIL(job); });
+    job.CHARGEMENT_INTERROMPU = (ARRET_DEMANDE || g_partielle) ? -1 : 0;
     ARRET_DEMANDE = 0;
     suite::host().set_busy(false);
     LIMITE_E = LIMITE_E_INITIALE;

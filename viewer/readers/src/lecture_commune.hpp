@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "ombrix/travail.hpp"
 #include "suite/textfile.hpp"
 
 namespace ombrix::detail {
@@ -56,26 +57,26 @@ struct ReglesTitre {
     bool laser = false;
 };
 bool titre_tour(const std::string& titre);
-ReglesTitre appliquer_titre(const std::string& titre, bool option_laser);
+ReglesTitre appliquer_titre(Travail& job, const std::string& titre, bool option_laser);
 
 // The start both readers share: forgets the previous tool, empties the tool table, stops
 // the main timer and the stop request; for a file of more than 10000 bytes it also lets
 // the window catch up and shows the hourglass. Gives the work file's length (0 when it
 // cannot be read) and returns whether the file is that large.
-bool debut_lecture(int64_t& longueur);
+bool debut_lecture(Travail& job, int64_t& longueur);
 
 // Every 100 stored moves of a large file: events, gauge and status line. Returns true
 // when the user asked to stop.
-bool progression(int32_t& dernier_cent, int64_t octets, int64_t taille, bool grand);
+bool progression(Travail& job, int32_t& dernier_cent, int64_t octets, int64_t taille, bool grand);
 
 // The end of every read (tool lookup, stop flag, pointer, timer, gauge).
-void fin_de_lecture();
+void fin_de_lecture(Travail& job);
 
 // A read that stops before what it cannot take (a number too large, a full move list):
 // the user is told where, and the load is marked interrupted as a stop request does.
 void lecture_partielle(const std::string& cause);
 // The full move list, said the same way by both readers.
-void liste_pleine();
+void liste_pleine(Travail& job);
 
 // The start-step failure message.
 void message_echec_depart();

@@ -34,22 +34,23 @@ namespace {
 using Vitesses = std::array<int32_t, 10>;  // header feeds 1 to 9
 
 // The program-name line; sets the caption.
-void lire_nom_programme(FichierTexte& f, const std::string& chemin, std::string& ligne,
-                        bool suivante) {
+void lire_nom_programme(Travail& job, FichierTexte& f, const std::string& chemin,
+                        std::string& ligne, bool suivante) {
     ligne = f.ligne();
     if (ligne.empty()) ligne = "USINAGE";
     FICHIER_TRAVAIL = chemin_fichier_travail();
-    NOM_PROGRAMME = chemin;
+    job.NOM_PROGRAMME = chemin;
     std::string bas = detail::minuscules(ligne);
     const bool avec_extension = bas.size() >= 4 && bas.compare(bas.size() - 4, 4, ".upa") == 0;
     // A name that carries its extension already is not given a second one.
     if (REMPLACER(ligne, " ", "").find("xo,yo,zo") == std::string::npos)
-        NOM_PROGRAMME = avec_extension ? ligne : ligne + ".UPA";
+        job.NOM_PROGRAMME = avec_extension ? ligne : ligne + ".UPA";
     if (suivante && avec_extension) ligne = f.ligne();
-    suite::host().set_caption("Parlo  - " + NOM_PROGRAMME);
+    suite::host().set_caption("Parlo  - " + job.NOM_PROGRAMME);
 }
 
-void lire_entete_upa(FichierTexte& f, const std::string& chemin, Vitesses& v, bool lireHauteur) {
+void lire_entete_upa(Travail& job, FichierTexte& f, const std::string& chemin, Vitesses& v,
+                     bool lireHauteur) {
     f.ligne();
     f.ligne();
     std::string cle = trim(f.ligne());
@@ -59,24 +60,27 @@ void lire_entete_upa(FichierTexte& f, const std::string& chemin, Vitesses& v, bo
         std::size_t b = reste.find(' ');
         std::string a = b == std::string::npos ? reste : reste.substr(0, b);
         std::string bb = b == std::string::npos ? std::string() : trim(reste.substr(b + 1));
-        REVOL_A = static_cast<float>(NUM(a));
-        REVOL_B = static_cast<float>(NUM(bb));
+        job.REVOL_A = static_cast<float>(NUM(a));
+        job.REVOL_B = static_cast<float>(NUM(bb));
     } else {
         MODE_REVOL = 0;
     }
     // Each file's header decides its kinematics; nothing carries over from the last.
-    MODE_PLA = suite::vb_bool(cle == "PLA");
+    job.MODE_PLA = suite::vb_bool(cle == "PLA");
     MODE_POLAIRE = suite::vb_bool(cle == "AXZ");
-    LIBELLE_MODE = cle == "AXZ" ? "A-XZ" : cle == "CXY" ? "C-XY" : cle == "PLA" ? "XY PLAT" : "";
+    job.LIBELLE_MODE = cle == "AXZ"   ? "A-XZ"
+                       : cle == "CXY" ? "C-XY"
+                       : cle == "PLA" ? "XY PLAT"
+                                      : "";
     if (FORCAGE_REVOL == 1) MODE_REVOL = -1;
     if (FORCAGE_REVOL == 2) MODE_REVOL = 0;
     if (FORCAGE_REVOL > 0) {
         ETENDUE_Z = static_cast<float>(ETENDUE_Y / PI_VB);
-        REVOL_B = ETENDUE_Z / 2;
-        REVOL_A = ETENDUE_Y / 2;
+        job.REVOL_B = ETENDUE_Z / 2;
+        job.REVOL_A = ETENDUE_Y / 2;
     }
     FORCAGE_REVOL = 0;
-    VOLUME_ENTETE_1 = VOLUME_ENTETE_2 = 1;
+    job.VOLUME_ENTETE_1 = job.VOLUME_ENTETE_2 = 1;
 
     double ex = NUM(f.champ()), ey = NUM(f.champ()), ez = NUM(f.champ());
     ETENDUE_X = static_cast<float>(ex / 100 * ECHELLE_X);
@@ -88,15 +92,15 @@ void lire_entete_upa(FichierTexte& f, const std::string& chemin, Vitesses& v, bo
     f.ligne();
     DEC_OP_X = 0;
     std::string nom;
-    lire_nom_programme(f, chemin, nom, false);
+    lire_nom_programme(job, f, chemin, nom, false);
     DEC_OP_Y = static_cast<float>(NUM(f.ligne()) * ECHELLE_Y);
     for (int i = 0; i < 4; ++i) f.champ();
     double opt = NUM(f.ligne());
-    OPTION_GRAVURE = entier_de(opt <= 10 ? opt : std::trunc(opt / 100), OPTION_GRAVURE);
-    COTE_ENTETE_1 = static_cast<float>(NUM(f.ligne()));
+    job.OPTION_GRAVURE = entier_de(opt <= 10 ? opt : std::trunc(opt / 100), job.OPTION_GRAVURE);
+    job.COTE_ENTETE_1 = static_cast<float>(NUM(f.ligne()));
     controles::source().set_valeur("config", "OPT", 51, 0);
-    COTE_ENTETE_2 = static_cast<float>(NUM(f.ligne()));
-    BR_ON = suite::vb_bool(f.champ() == "BR-ON");
+    job.COTE_ENTETE_2 = static_cast<float>(NUM(f.ligne()));
+    job.BR_ON = suite::vb_bool(f.champ() == "BR-ON");
     v[1] = long_de(NUM(f.champ()), v[1]);
     f.champ();
     f.ligne();
@@ -106,7 +110,7 @@ void lire_entete_upa(FichierTexte& f, const std::string& chemin, Vitesses& v, bo
     v[3] = 37000;
     f.champ();
     std::string v4 = f.champ();
-    VITESSE_ENTETE_4 = static_cast<float>(suite::val(v4) / 100);
+    job.VITESSE_ENTETE_4 = static_cast<float>(suite::val(v4) / 100);
     v[4] = long_de(NUM(v4), v[4]);
     for (int k = 5; k <= 9; ++k) {
         f.champ();
@@ -119,15 +123,15 @@ void lire_entete_upa(FichierTexte& f, const std::string& chemin, Vitesses& v, bo
     suite::step([] { CALCUL_DECALAGE_ORIGINE(); });
 }
 
-void lire_bloc_entete(FichierTexte& f, const std::string& chemin) {
+void lire_bloc_entete(Travail& job, FichierTexte& f, const std::string& chemin) {
     std::string ligne;
-    lire_nom_programme(f, chemin, ligne, true);
+    lire_nom_programme(job, f, chemin, ligne, true);
     ETENDUE_X = static_cast<float>(NUM(ligne));
     ETENDUE_Y = static_cast<float>(NUM(f.ligne()));
     for (int i = 0; i < 15 + 6; ++i) f.ligne();
-    SENS_TOUR = long_de(-NUM(f.ligne()), SENS_TOUR);
-    SENS_Y = SENS_TOUR != 0 ? SENS_TOUR : 1;
-    SENS_TOUR_2 = static_cast<float>(-NUM(f.ligne()));
+    job.SENS_TOUR = long_de(-NUM(f.ligne()), job.SENS_TOUR);
+    SENS_Y = job.SENS_TOUR != 0 ? job.SENS_TOUR : 1;
+    job.SENS_TOUR_2 = static_cast<float>(-NUM(f.ligne()));
     DEC_X = DEC_Y = DEC_X_LU = DEC_Y_LU = 0;
 }
 
@@ -139,6 +143,8 @@ struct Enreg {
 };
 
 struct Lecture {
+    explicit Lecture(Travail& j) : job(j) {}
+    Travail& job;
     bool cutter = false;
     bool continuer = true;
     float profondeur = 0;
@@ -153,24 +159,24 @@ struct Lecture {
                 e.y = -e.y;
             }
             profondeur += e.z;
-            if (profondeur < Z_MINI_PROGRAMME && std::fabs(profondeur) < ETENDUE_Z)
-                Z_MINI_PROGRAMME = profondeur;
+            if (profondeur < job.Z_MINI_PROGRAMME && std::fabs(profondeur) < ETENDUE_Z)
+                job.Z_MINI_PROGRAMME = profondeur;
         }
         if (e.f > 37000) e.f = 37000;
         if (!cutter && !MODE_REVOL) {
             if (e.code == 40 && e.z == -Z_DEGAGEMENT && APPROCHE_DZ > 0) {
-                stocker_mvt(continuer, 0, e.x, e.y, e.z + APPROCHE_DZ, e.a, 0, e.f, 1, 0, pos);
-                stocker_mvt(continuer, 0, e.x, e.y, -APPROCHE_DZ, e.a, 0,
+                stocker_mvt(job, continuer, 0, e.x, e.y, e.z + APPROCHE_DZ, e.a, 0, e.f, 1, 0, pos);
+                stocker_mvt(job, continuer, 0, e.x, e.y, -APPROCHE_DZ, e.a, 0,
                             long_de(APPROCHE_V, 0), 1, 0, pos);
             } else {
-                stocker_mvt(continuer, e.code, e.x, e.y, e.z, e.a, 0, e.f, e.n, 0, pos);
+                stocker_mvt(job, continuer, e.code, e.x, e.y, e.z, e.a, 0, e.f, e.n, 0, pos);
             }
         } else if (!cutter) {
             // The Y displacement turns the rotary axis over the circumference ETENDUE_Y.
-            stocker_mvt(continuer, e.code, e.x, 0, e.z, DIVISER(double(e.y) * 360, ETENDUE_Y), 0,
-                        e.f, e.n, 0, pos);
+            stocker_mvt(job, continuer, e.code, e.x, 0, e.z, DIVISER(double(e.y) * 360, ETENDUE_Y),
+                        0, e.f, e.n, 0, pos);
         } else {
-            stocker_mvt(continuer, e.code, e.x, e.y, e.z, e.a, 0, e.f, e.n, 0, pos);
+            stocker_mvt(job, continuer, e.code, e.x, e.y, e.z, e.a, 0, e.f, e.n, 0, pos);
         }
     }
 };
@@ -201,7 +207,7 @@ float nombre_champ(FichierTexte& f, bool brouille, float ancien, int64_t& octets
 
 }  // namespace
 
-void LIRE_CLES_ENTETE(std::string& titre) {
+void LIRE_CLES_ENTETE(Travail& job, std::string& titre) {
     static const char* const cles[] = {"SYM", "ZMAR", "ZAXEA", "ZDECA", "YDECA", "ZDEG"};
     for (int tour = 0; tour < 4; ++tour) {
         for (const char* cle : cles) {
@@ -224,11 +230,11 @@ void LIRE_CLES_ENTETE(std::string& titre) {
                 MARTYR_Z = Z_PIECE = valeur;
                 controles::source().set_texte("BRUT", "param", 21, FORMAT_COTE_V(valeur));
             } else if (k == "ZAXEA") {
-                ZAXEA_ACTIF = -1;
+                job.ZAXEA_ACTIF = -1;
             } else if (k == "ZDECA") {
-                ZDECA_VALEUR = valeur;
+                job.ZDECA_VALEUR = valeur;
             } else if (k == "YDECA") {
-                YDECA_VALEUR = valeur;
+                job.YDECA_VALEUR = valeur;
             } else if (k == "ZDEG") {
                 Z_DEGAGEMENT = valeur;
                 controles::source().set_texte("config", "param", 7, suite::single_text(valeur));
@@ -240,22 +246,22 @@ void LIRE_CLES_ENTETE(std::string& titre) {
     suite::step([] { APPLIQUER_BRUT(); });
 }
 
-void LIRE_UPA_TEXTE(int16_t lireHauteur) {
+void LIRE_UPA_TEXTE(Travail& job, int16_t lireHauteur) {
     // Start.
-    for (auto& c : OUTIL_TOUR_CYCLE.raw()) c = 0;
+    for (auto& c : job.OUTIL_TOUR_CYCLE.raw()) c = 0;
     const bool echelle = ECHELLE_X != 1 || ECHELLE_Y != 1 || ECHELLE_Z != 1;
-    NB_OPERATIONS = 0;
+    job.NB_OPERATIONS = 0;
 
     int64_t longueur = 0;
-    const bool grand = detail::debut_lecture(longueur);
-    Lecture lu;
+    const bool grand = detail::debut_lecture(job, longueur);
+    Lecture lu{job};
     bool option_laser = false;
     bool depart_ok = suite::step([&] {
-        vider_mouvements();
-        reserver_mouvements(longueur / 8 + 1);
-        MODE_ISO = 0;
-        MVT_DEC_Z = 0;
-        Z_MINI_PROGRAMME = 0;
+        vider_mouvements(job);
+        reserver_mouvements(job, longueur / 8 + 1);
+        job.MODE_ISO = 0;
+        job.MVT_DEC_Z = 0;
+        job.Z_MINI_PROGRAMME = 0;
         option_laser = controles::config_opt(26);
     });
     if (!depart_ok) {
@@ -275,7 +281,7 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
         DEC_Y = static_cast<float>(NUM(f.champ()) / 1000);
         DEC_X_LU = DEC_X;
         DEC_Y_LU = DEC_Y;
-        detail::ReglesTitre regles = detail::appliquer_titre(LIGNE_TITRE, option_laser);
+        detail::ReglesTitre regles = detail::appliquer_titre(job, LIGNE_TITRE, option_laser);
         lu.cutter = regles.cutter;
 
         // Pass 2.
@@ -284,14 +290,14 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
         if (MODE_TOUR || MODE_CUT3D) Z_DEGAGEMENT = 0;
         Vitesses v{};
         if (MODE_TOUR) {
-            lire_bloc_entete(f, chemin);
+            lire_bloc_entete(job, f, chemin);
             v[3] = 37000;
         } else {
-            lire_entete_upa(f, chemin, v, lireHauteur != 0);
+            lire_entete_upa(job, f, chemin, v, lireHauteur != 0);
         }
-        NB_MVT = 0;
-        LETTRE_OUTIL.clear();
-        REPERE_DESSIN = 0;
+        job.NB_MVT = 0;
+        job.LETTRE_OUTIL.clear();
+        job.REPERE_DESSIN = 0;
         Enreg attente;  // the pending record, code -999 until the first record
         int64_t octets = 350;
         MODE_3D = -1;
@@ -307,7 +313,7 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
         Enreg e;  // the current record; a failed read keeps the previous value
         bool arret = false, trop_grand = false;
         while (!f.eof() && lu.continuer) {
-            if (detail::progression(dernier_cent, octets, longueur, grand)) {
+            if (detail::progression(job, dernier_cent, octets, longueur, grand)) {
                 arret = true;
                 break;
             }
@@ -341,9 +347,9 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
                 std::string titre = f.champ();
                 octets += int64_t(titre.size()) + 1;
                 titre = REMPLACER(REMPLACER(titre, " ", ""), ":", " : ");
-                LIRE_CLES_ENTETE(titre);
-                ++NB_OPERATIONS;
-                e.f = NB_OPERATIONS;
+                LIRE_CLES_ENTETE(job, titre);
+                ++job.NB_OPERATIONS;
+                e.f = job.NB_OPERATIONS;
             } else {
                 const bool brouille = champ_code == "000";
                 e.code = brouille ? int16_t(0) : entier_de(suite::val(champ_code), e.code);
@@ -357,27 +363,27 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
                 }
                 if (e.code == 77 && !MODE_TOUR) {
                     changement = true;
-                    DRAPEAU_OUTILS = -1;
+                    job.DRAPEAU_OUTILS = -1;
                 }
                 if (e.code >= 301 && e.code <= 304) {
                     def_tour = true;
                     t = entier_de(double(e.x) * 1000, t);
                     tour_y = e.y;
                     switch (e.code) {
-                        case 301: tour_z = -e.z * float(SENS_TOUR); break;
-                        case 302: tour_z = -e.z * SENS_TOUR_2; break;
+                        case 301: tour_z = -e.z * float(job.SENS_TOUR); break;
+                        case 302: tour_z = -e.z * job.SENS_TOUR_2; break;
                         case 303: tour_z = e.z; break;
-                        default: tour_z = e.z * float(SENS_TOUR); break;
+                        default: tour_z = e.z * float(job.SENS_TOUR); break;
                     }
                     e.x = e.y = e.z = 0;
                 }
                 if (regles.lire_a) {
                     e.a = nombre_champ(f, brouille, e.a, octets, trop_grand);
                     if (e.code == 0) e.a *= ECHELLE_AUX;
-                    if (!MOUVEMENT_XY_VU && (e.x != 0 || e.y != 0)) MOUVEMENT_XY_VU = -1;
-                    if (A_CAPTURE == 0 && e.a != 0 && !MOUVEMENT_XY_VU &&
-                        TYPE_PREMIER_OUTIL == 23) {
-                        A_CAPTURE = e.a;
+                    if (!job.MOUVEMENT_XY_VU && (e.x != 0 || e.y != 0)) job.MOUVEMENT_XY_VU = -1;
+                    if (job.A_CAPTURE == 0 && e.a != 0 && !job.MOUVEMENT_XY_VU &&
+                        job.TYPE_PREMIER_OUTIL == 23) {
+                        job.A_CAPTURE = e.a;
                         e.a = 0;
                     }
                 }
@@ -385,13 +391,13 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
                 octets += int64_t(cf.size()) + 1;
                 e.f = long_de(NUM(cf), e.f);
                 if (def_tour) {
-                    ligne_tour = nouvelle_ligne_outil();
+                    ligne_tour = nouvelle_ligne_outil(job);
                     if (ligne_tour > 0) {
-                        OUTIL_TOUR_Y(ligne_tour) = tour_y;
-                        OUTIL_TOUR_Z(ligne_tour) = tour_z;
-                        OUTIL_TOUR_AVANCE(ligne_tour) = entier_de(e.f, 0);
-                        OUTIL_NUM(ligne_tour) = t;
-                        OUTIL_LETTRE(ligne_tour) = " " + std::to_string(e.code);
+                        job.OUTIL_TOUR_Y(ligne_tour) = tour_y;
+                        job.OUTIL_TOUR_Z(ligne_tour) = tour_z;
+                        job.OUTIL_TOUR_AVANCE(ligne_tour) = entier_de(e.f, 0);
+                        job.OUTIL_NUM(ligne_tour) = t;
+                        job.OUTIL_LETTRE(ligne_tour) = " " + std::to_string(e.code);
                     }
                     e.f = t;
                     e.x = 0;
@@ -405,16 +411,16 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
                 octets += int64_t(cn.size()) + 2;
                 e.n = long_de(NUM(cn), e.n);
                 if (def_tour && ligne_tour > 0) {
-                    OUTIL_TOUR_CYCLE(ligne_tour) = entier_de(e.n, 0);
-                    OUTIL_DEMI_ANGLE(ligne_tour) =
+                    job.OUTIL_TOUR_CYCLE(ligne_tour) = entier_de(e.n, 0);
+                    job.OUTIL_DEMI_ANGLE(ligne_tour) =
                         (e.n == 1 || e.n == 2 || e.n == 7 || e.n == 8) ? 2.0f : 1.0f;
                 }
                 if (changement) {
                     suite::step([&] {
-                        OUTIL_TOUR_Y(NB_OUTILS) = 0;
-                        OUTIL_TOUR_Z(NB_OUTILS) = 0;
-                        OUTIL_TOUR_AVANCE(NB_OUTILS) = 0;
-                        OUTIL_NUM(NB_OUTILS) = suite::to_int16(e.n);
+                        job.OUTIL_TOUR_Y(job.NB_OUTILS) = 0;
+                        job.OUTIL_TOUR_Z(job.NB_OUTILS) = 0;
+                        job.OUTIL_TOUR_AVANCE(job.NB_OUTILS) = 0;
+                        job.OUTIL_NUM(job.NB_OUTILS) = suite::to_int16(e.n);
                     });
                 }
                 if (regles.laser) e.a = (e.code == 0 && e.n == 1) ? 0.001f : -0.001f;
@@ -448,7 +454,7 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
                     e.n = -1;
                 }
                 if (valide && e.code == 0 && e.z > 0 && grv && z_plus) e.f = VITESSE_MAXI_ZPLUS;
-                if (valide && OPTION_GRAVURE == 3 && !MODE_CUT && !MODE_TOUR &&
+                if (valide && job.OPTION_GRAVURE == 3 && !MODE_CUT && !MODE_TOUR &&
                     ((e.code == 0 && attente.code == 41) || (e.code == 40 && attente.code == 0)) &&
                     e.x == 0 && e.y == 0 && attente.x == 0 && attente.y == 0 && e.z != 0 &&
                     attente.z != 0) {
@@ -462,10 +468,10 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
             }
 
             // Tools.
-            LETTRE_OUTIL.clear();
-            CODE_OUTIL(e.code);
-            if (e.code == 55) OPTION_GRAVURE = entier_de(e.n, OPTION_GRAVURE);
-            AJOUTER_OUTIL(e.code, e.f, e.n, NB_MVT, false);
+            job.LETTRE_OUTIL.clear();
+            CODE_OUTIL(job, e.code);
+            if (e.code == 55) job.OPTION_GRAVURE = entier_de(e.n, job.OPTION_GRAVURE);
+            AJOUTER_OUTIL(job, e.code, e.f, e.n, job.NB_MVT, false);
 
             if (valide && attente.code != -999 && !attente.nul()) lu.stocker(attente);
             if (valide || attente.code == -999) {
@@ -477,9 +483,9 @@ void LIRE_UPA_TEXTE(int16_t lireHauteur) {
             lu.stocker(attente);
             lu.stocker(Enreg{0});
         }
-        if (!lu.continuer) detail::liste_pleine();
+        if (!lu.continuer) detail::liste_pleine(job);
     }
-    detail::fin_de_lecture();
+    detail::fin_de_lecture(job);
 }
 
 }  // namespace ombrix

@@ -20,10 +20,10 @@ namespace ombrix {
 
 namespace detail {
 
-void agrandir_mvt(bool& continuer) {
-    if (NB_MVT_MAX + kMvtPas <= kMvtPlafond) {
-        NB_MVT_MAX += kMvtPas;
-        suite::step([] { REDIM_MVT(); });
+void agrandir_mvt(Travail& job, bool& continuer) {
+    if (job.NB_MVT_MAX + kMvtPas <= kMvtPlafond) {
+        job.NB_MVT_MAX += kMvtPas;
+        suite::step([&] { REDIM_MVT(job); });
     } else {
         continuer = false;
     }
@@ -43,37 +43,38 @@ void limites_polaires_mvt(int32_t& type, float& dX, float& dY, float& dZ, float&
 
 }  // namespace detail
 
-bool stocker_mvt(bool& continuer, int32_t type, float dX, float dY, float dZ, float dA, float dC,
-                 int32_t attrA, int32_t attrB, int32_t attrC, PositionCourante& pos) {
+bool stocker_mvt(Travail& job, bool& continuer, int32_t type, float dX, float dY, float dZ,
+                 float dA, float dC, int32_t attrA, int32_t attrB, int32_t attrC,
+                 PositionCourante& pos) {
     // Once the list is full, further moves are neither stored nor counted, so that
     // NB_MVT never points past what the arrays hold.
     if (!continuer) return false;
-    ++NB_MVT;
-    ++NB_MVT_LU;
-    AJOUTER_MVT(NB_MVT, continuer, type, dX, dY, dZ, dA, dC, attrA, attrB, attrC, pos.x, pos.y,
-                pos.v3, pos.v4);
+    ++job.NB_MVT;
+    ++job.NB_MVT_LU;
+    AJOUTER_MVT(job, job.NB_MVT, continuer, type, dX, dY, dZ, dA, dC, attrA, attrB, attrC, pos.x,
+                pos.y, pos.v3, pos.v4);
     if (!continuer) {
-        --NB_MVT;
-        --NB_MVT_LU;
+        --job.NB_MVT;
+        --job.NB_MVT_LU;
         return false;
     }
-    amincir_mouvements();
+    amincir_mouvements(job);
     return true;
 }
 
-void amincir_mouvements() {
-    if (NB_MVT != kMvtSeuilAmincir) return;
-    if (!detail::mvt_stockable(NB_MVT)) return;
-    auto& t = MVT_TYPE.raw();
-    auto& x = MVT_X.raw();
-    auto& y = MVT_Y.raw();
-    auto& z = MVT_Z.raw();
-    auto& a = MVT_A.raw();
-    auto& c = MVT_C.raw();
-    auto& pa = MVT_ATTR_A.raw();
-    auto& pb = MVT_ATTR_B.raw();
-    auto& pc = MVT_ATTR_C.raw();
-    const auto n = std::size_t(NB_MVT);
+void amincir_mouvements(Travail& job) {
+    if (job.NB_MVT != kMvtSeuilAmincir) return;
+    if (!detail::mvt_stockable(job, job.NB_MVT)) return;
+    auto& t = job.MVT_TYPE.raw();
+    auto& x = job.MVT_X.raw();
+    auto& y = job.MVT_Y.raw();
+    auto& z = job.MVT_Z.raw();
+    auto& a = job.MVT_A.raw();
+    auto& c = job.MVT_C.raw();
+    auto& pa = job.MVT_ATTR_A.raw();
+    auto& pb = job.MVT_ATTR_B.raw();
+    auto& pc = job.MVT_ATTR_C.raw();
+    const auto n = std::size_t(job.NB_MVT);
     for (std::size_t i = 2; i <= n; i += 2) {
         if (z[i] == 0 && z[i - 1] == 0 && t[i] == 0 && t[i - 1] == 0) {
             x[i - 1] += x[i];
@@ -99,31 +100,28 @@ void amincir_mouvements() {
             pc[k] = pc[i];
         }
     }
-    NB_MVT = int32_t(k);
+    job.NB_MVT = int32_t(k);
 }
 
-void vider_mouvements() {
-    NB_MVT_MAX = kMvtPas;
-    suite::step([] { REDIM_MVT(); });
-    NB_MVT = 0;
+void vider_mouvements(Travail& job) {
+    job.NB_MVT_MAX = kMvtPas;
+    suite::step([&] { REDIM_MVT(job); });
+    job.NB_MVT = 0;
 }
 
-void reserver_mouvements(int64_t nombre) {
+void reserver_mouvements(Travail& job, int64_t nombre) {
     const auto n = std::size_t(std::clamp<int64_t>(nombre, kMvtPas, kMvtPlafond) + 1);
-    suite::step([n] {
-        for (auto* a : {&MVT_TYPE, &MVT_ATTR_A, &MVT_ATTR_B, &MVT_ATTR_C}) a->raw().reserve(n);
-        for (auto* a : {&MVT_X, &MVT_Y, &MVT_Z, &MVT_A, &MVT_C}) a->raw().reserve(n);
+    suite::step([&job, n] {
+        for (auto* a : {&job.MVT_TYPE, &job.MVT_ATTR_A, &job.MVT_ATTR_B, &job.MVT_ATTR_C})
+            a->raw().reserve(n);
+        for (auto* a : {&job.MVT_X, &job.MVT_Y, &job.MVT_Z, &job.MVT_A, &job.MVT_C})
+            a->raw().reserve(n);
     });
 }
 
 // ---- Tool table.
 
 namespace {
-struct OutilPrecedent {
-    int32_t code = 0, taille = 0, angle = 0;
-};
-OutilPrecedent g_precedent;
-
 char lettre_du_mot(const std::string& mot) {
     if (mot == "couteau") return 'm';
     if (mot == "boule") return 'b';
@@ -135,98 +133,98 @@ char lettre_du_mot(const std::string& mot) {
 }
 }  // namespace
 
-int16_t nouvelle_ligne_outil() {
-    if (NB_OUTILS >= kOutilsCapacite || NB_OUTILS < 0) return 0;
-    if (OUTIL_NUM.ubound() < kOutilsCapacite) OUTIL_NUM.redim_preserve(kOutilsCapacite);
-    ++NB_OUTILS;
-    const int16_t n = NB_OUTILS;
-    OUTIL_LETTRE(n).clear();
-    OUTIL_DIAMETRE(n) = 0;
-    OUTIL_DEMI_ANGLE(n) = 0;
-    OUTIL_NUM(n) = 0;
-    OUTIL_TOUR_Y(n) = 0;
-    OUTIL_TOUR_Z(n) = 0;
-    OUTIL_TOUR_AVANCE(n) = 0;
-    OUTIL_TOUR_CYCLE(n) = 0;
+int16_t nouvelle_ligne_outil(Travail& job) {
+    if (job.NB_OUTILS >= kOutilsCapacite || job.NB_OUTILS < 0) return 0;
+    if (job.OUTIL_NUM.ubound() < kOutilsCapacite) job.OUTIL_NUM.redim_preserve(kOutilsCapacite);
+    ++job.NB_OUTILS;
+    const int16_t n = job.NB_OUTILS;
+    job.OUTIL_LETTRE(n).clear();
+    job.OUTIL_DIAMETRE(n) = 0;
+    job.OUTIL_DEMI_ANGLE(n) = 0;
+    job.OUTIL_NUM(n) = 0;
+    job.OUTIL_TOUR_Y(n) = 0;
+    job.OUTIL_TOUR_Z(n) = 0;
+    job.OUTIL_TOUR_AVANCE(n) = 0;
+    job.OUTIL_TOUR_CYCLE(n) = 0;
     return n;
 }
 
-void AJOUTER_OUTIL(int16_t& code, int32_t& taille, int32_t& angle, int32_t /*indexMouvement*/,
-                   bool forcer) {
+void AJOUTER_OUTIL(Travail& job, int16_t& code, int32_t& taille, int32_t& angle,
+                   int32_t /*indexMouvement*/, bool forcer) {
     if (code == -1) {
-        g_precedent = {};
+        job.outil_precedent = {};
         return;
     }
-    const bool change =
-        taille != g_precedent.taille || code != g_precedent.code || angle != g_precedent.angle;
-    const bool suite77 = code == 77 && g_precedent.code == 77;
+    const bool change = taille != job.outil_precedent.taille || code != job.outil_precedent.code ||
+                        angle != job.outil_precedent.angle;
+    const bool suite77 = code == 77 && job.outil_precedent.code == 77;
     bool ajouter;
     if (!forcer && !MODE_TOUR)
-        ajouter = change && (MODE_ISO || (!LETTRE_OUTIL.empty() && NB_OUTILS < 9));
+        ajouter = change && (job.MODE_ISO || (!job.LETTRE_OUTIL.empty() && job.NB_OUTILS < 9));
     else
-        ajouter =
-            (forcer || change || suite77) && NB_OUTILS < 9 && (!LETTRE_OUTIL.empty() || suite77);
+        ajouter = (forcer || change || suite77) && job.NB_OUTILS < 9 &&
+                  (!job.LETTRE_OUTIL.empty() || suite77);
 
     if (ajouter) {
-        const int16_t n = nouvelle_ligne_outil();
+        const int16_t n = nouvelle_ligne_outil(job);
         if (n > 0) {
-            if (OPTION_GRAVURE == 3) {
+            if (job.OPTION_GRAVURE == 3) {
                 code = 18;
                 angle *= 2;
                 taille = 200;
-                OPTION_GRAVURE = 0;
-                LETTRE_OUTIL = "g";
+                job.OPTION_GRAVURE = 0;
+                job.LETTRE_OUTIL = "g";
             }
             if (code == 35) {
                 // A tool given by its number: its description names the shape.
                 std::string mot;
-                suite::step([&] { mot = PREMIER_MOT(DESC_OUTIL(taille)); });
-                LETTRE_OUTIL = std::string(1, lettre_du_mot(mot));
-                OUTIL_LETTRE(n) = LETTRE_OUTIL;
+                suite::step([&] { mot = PREMIER_MOT(job.DESC_OUTIL(taille)); });
+                job.LETTRE_OUTIL = std::string(1, lettre_du_mot(mot));
+                job.OUTIL_LETTRE(n) = job.LETTRE_OUTIL;
                 suite::step([&] {
                     if (mot == "pointe") {
-                        OUTIL_DIAMETRE(n) = 3.0f;
-                        OUTIL_DEMI_ANGLE(n) =
-                            static_cast<float>(DIAM_OUTIL_TABLE(taille) * PI_VB / 180 / 2);
+                        job.OUTIL_DIAMETRE(n) = 3.0f;
+                        job.OUTIL_DEMI_ANGLE(n) =
+                            static_cast<float>(job.DIAM_OUTIL_TABLE(taille) * PI_VB / 180 / 2);
                     } else {
-                        OUTIL_DIAMETRE(n) = DIAM_OUTIL_TABLE(taille);
-                        OUTIL_DEMI_ANGLE(n) = 0;
+                        job.OUTIL_DIAMETRE(n) = job.DIAM_OUTIL_TABLE(taille);
+                        job.OUTIL_DEMI_ANGLE(n) = 0;
                     }
                 });
             } else {
-                OUTIL_DIAMETRE(n) = static_cast<float>(taille / 100.0);
-                OUTIL_LETTRE(n) = LETTRE_OUTIL;
-                OUTIL_DEMI_ANGLE(n) = static_cast<float>(angle * PI_VB / 180 / 2);
+                job.OUTIL_DIAMETRE(n) = static_cast<float>(taille / 100.0);
+                job.OUTIL_LETTRE(n) = job.LETTRE_OUTIL;
+                job.OUTIL_DEMI_ANGLE(n) = static_cast<float>(angle * PI_VB / 180 / 2);
             }
-            g_precedent = {code, taille, angle};
+            job.outil_precedent = {code, taille, angle};
             if (n == 1) {
-                TYPE_PREMIER_OUTIL = code;
-                DIAM_OUTIL = static_cast<float>(taille / 100.0);
-                DIAM_OUTIL_2 = DIAM_OUTIL;
+                job.TYPE_PREMIER_OUTIL = code;
+                job.DIAM_OUTIL = static_cast<float>(taille / 100.0);
+                job.DIAM_OUTIL_2 = job.DIAM_OUTIL;
             }
         }
     }
-    if (code == 77) g_precedent.code = 77;
+    if (code == 77) job.outil_precedent.code = 77;
 }
 
-void CODE_OUTIL(int32_t code) {
+void CODE_OUTIL(Travail& job, int32_t code) {
     switch (code) {
-        case 10: LETTRE_OUTIL = "m"; break;
+        case 10: job.LETTRE_OUTIL = "m"; break;
         case 11:
-            LETTRE_OUTIL = "b";
-            DRAPEAU_BOULE_GRAVURE = -1;
+            job.LETTRE_OUTIL = "b";
+            job.DRAPEAU_BOULE_GRAVURE = -1;
             break;
         case 18:
-            LETTRE_OUTIL = "g";
-            DRAPEAU_BOULE_GRAVURE = -1;
+            job.LETTRE_OUTIL = "g";
+            job.DRAPEAU_BOULE_GRAVURE = -1;
             break;
-        case 19: LETTRE_OUTIL = "d"; break;
-        case 20: LETTRE_OUTIL = "i"; break;
-        case 21: LETTRE_OUTIL = "f"; break;
-        case 22: LETTRE_OUTIL = "j"; break;
-        case 23: LETTRE_OUTIL = "c"; break;
-        case 24: LETTRE_OUTIL = "l"; break;
-        case 26: LETTRE_OUTIL = "p"; break;
+        case 19: job.LETTRE_OUTIL = "d"; break;
+        case 20: job.LETTRE_OUTIL = "i"; break;
+        case 21: job.LETTRE_OUTIL = "f"; break;
+        case 22: job.LETTRE_OUTIL = "j"; break;
+        case 23: job.LETTRE_OUTIL = "c"; break;
+        case 24: job.LETTRE_OUTIL = "l"; break;
+        case 26: job.LETTRE_OUTIL = "p"; break;
         default: break;
     }
 }

@@ -25,10 +25,10 @@
 
 namespace ombrix {
 
-void LIRE_OUTIL_MAGASIN() {
-    std::string nn = std::to_string(std::abs(int(NUMERO_OUTIL_MAGASIN)));
+void LIRE_OUTIL_MAGASIN(Travail& job) {
+    std::string nn = std::to_string(std::abs(int(job.NUMERO_OUTIL_MAGASIN)));
     if (nn.size() < 2) nn.insert(0, 2 - nn.size(), '0');
-    if (NUMERO_OUTIL_MAGASIN < 0) nn.insert(0, "-");
+    if (job.NUMERO_OUTIL_MAGASIN < 0) nn.insert(0, "-");
     const std::string chemin = suite::suite_path("MAGASIN_USER\\outil" + nn + ".SET").string();
     if (!EXISTE(chemin)) return;
     auto lignes = suite::read_text_lines(chemin);
@@ -39,11 +39,11 @@ void LIRE_OUTIL_MAGASIN() {
     float diametre = static_cast<float>(NUM(ligne(2)));
     int16_t forme = detail::entier_de(suite::val(ligne(3)), 0);
     float angle = static_cast<float>(NUM(ligne(8)));
-    DIAM_OUTIL = DIAM_OUTIL_2 = diametre;
-    DEMI_ANGLE_OUTIL = static_cast<float>(angle * PI_VB / 180 / 2);
-    LETTRE_OUTIL = "f";
-    if (forme == 7) LETTRE_OUTIL = "g";
-    if (forme == 1) LETTRE_OUTIL = "b";
+    job.DIAM_OUTIL = job.DIAM_OUTIL_2 = diametre;
+    job.DEMI_ANGLE_OUTIL = static_cast<float>(angle * PI_VB / 180 / 2);
+    job.LETTRE_OUTIL = "f";
+    if (forme == 7) job.LETTRE_OUTIL = "g";
+    if (forme == 1) job.LETTRE_OUTIL = "b";
 }
 
 void APPLIQUER_BRUT() {

@@ -9,6 +9,7 @@
 #include "ombrix/brut.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_reglages.hpp"
+#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/lecture_upa.hpp"
 #include "ombrix/reglages.hpp"
@@ -24,7 +25,6 @@ namespace fs = std::filesystem;
 namespace ombrix {
 
 namespace {
-LecteurIso g_lecteur_iso;
 
 // The three accepted 35-byte magic forms.
 const std::string kMagie1 = "[VAKOR DATA FILE Copyright CorvANE]";
@@ -61,18 +61,16 @@ bool copier_vers_fichier_travail(const std::string& source) {
     return true;
 }
 
-void set_lecteur_iso(LecteurIso lecteur) { g_lecteur_iso = std::move(lecteur); }
-
-bool ouvrir_programme(const std::string& chemin) {
+bool ouvrir_programme(Travail& job, const std::string& chemin, TitreProgramme& titre) {
     if (!EXISTE(chemin)) return false;
     std::string bas = detail::minuscules(chemin);
     if (bas.size() >= 4 && bas.compare(bas.size() - 4, 4, ".upa") == 0) {
         FICHIER_TRAVAIL = chemin;
-        OUVRIR_USINAGE(-1, -1, -1);
+        OUVRIR_USINAGE(job, -1, -1, -1);
         return true;
     }
-    if (!g_lecteur_iso) return false;
-    g_lecteur_iso(chemin);
+    FICHIER_ISO = chemin;
+    LIRE_ISO(job, titre);
     return true;
 }
 
@@ -89,14 +87,14 @@ std::string DOSSIER_FICHIER(const std::string& chemin) {
     return chemin.substr(0, p);
 }
 
-void OUVRIR_USINAGE(int16_t, int16_t lireHauteur, int16_t) {
+void OUVRIR_USINAGE(Travail& job, int16_t, int16_t lireHauteur, int16_t) {
     auto& h = suite::host();
     bool ok = suite::step([&] {
         h.set_window_enabled(false);
         h.set_timer_enabled(false);
     });
     if (ok) {
-        DRAPEAU_BOULE_GRAVURE = 0;
+        job.DRAPEAU_BOULE_GRAVURE = 0;
         PLAGE_AFFICHAGE(0) = 0;
         PLAGE_AFFICHAGE(1) = 1000;
         std::string debut;
@@ -106,41 +104,41 @@ void OUVRIR_USINAGE(int16_t, int16_t lireHauteur, int16_t) {
             if (std::fread(buf, 1, sizeof buf, in) == sizeof buf) debut.assign(buf, sizeof buf);
             std::fclose(in);
         }
-        OPTION_GRAVURE = 0;
-        ZAXEA_ACTIF = 0;
-        DEC_Z = 0;
-        YDECA_VALEUR = ZDECA_VALEUR = 0;
-        MODE_ISO = 0;
-        DRAPEAU_OUTILS = 0;
-        LETTRE_OUTIL.clear();
-        SENS_TOUR = 1;
+        job.OPTION_GRAVURE = 0;
+        job.ZAXEA_ACTIF = 0;
+        job.DEC_Z = 0;
+        job.YDECA_VALEUR = job.ZDECA_VALEUR = 0;
+        job.MODE_ISO = 0;
+        job.DRAPEAU_OUTILS = 0;
+        job.LETTRE_OUTIL.clear();
+        job.SENS_TOUR = 1;
         SENS_Y = 1;
-        REVOL_B = 0;
+        job.REVOL_B = 0;
         DEC_X = DEC_Y = DEC_X_LU = DEC_Y_LU = 0;
-        REPERE_DESSIN = 0;
-        A_CAPTURE = 0;
-        MOUVEMENT_XY_VU = 0;
+        job.REPERE_DESSIN = 0;
+        job.A_CAPTURE = 0;
+        job.MOUVEMENT_XY_VU = 0;
         // The watch compares the work file's date: record that one when it exists, so
         // that a job just copied there is not reloaded, nor an older one left there.
         const std::string travail = chemin_fichier_travail();
         DATE_UPA = date_fichier_texte(EXISTE(travail) ? travail : FICHIER_TRAVAIL);
         if (est_magie_donnees(debut)) {
-            LIRE_UPA_BINAIRE(lireHauteur);
-            UPA_BINAIRE = -1;
+            LIRE_UPA_BINAIRE(job, lireHauteur);
+            job.UPA_BINAIRE = -1;
         } else {
-            LIRE_UPA_TEXTE(lireHauteur);
-            UPA_BINAIRE = 0;
+            LIRE_UPA_TEXTE(job, lireHauteur);
+            job.UPA_BINAIRE = 0;
         }
         REDESSIN_DEMANDE = lireHauteur;
     }
     h.set_window_enabled(true);
     MVT_DEBUT = 0;
-    MVT_FIN = NB_MVT_LU;
+    MVT_FIN = job.NB_MVT_LU;
     REGLER_TIMER(true);
     suite::step([] { LIRE_INI_UNITE(); });
     RAZ_DECALAGE_VUE();
     suite::step([] { CALCUL_Z_PIECE(); });
-    if (MODE_PLA) {
+    if (job.MODE_PLA) {
         BRUT_P4 = BRUT_P18 - DEC_OP_Y;
         ORIGINE_Y = BRUT_P4;
     }

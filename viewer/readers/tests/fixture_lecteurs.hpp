@@ -16,6 +16,7 @@
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/surveillance.hpp"
+#include "ombrix/travail.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/host.hpp"
 #include "suite/test_locale.hpp"
@@ -51,25 +52,27 @@ protected:
     }
     void lire(const std::string& chemin, bool hauteur = true) {
         ombrix::FICHIER_TRAVAIL = chemin;
-        ombrix::OUVRIR_USINAGE(-1, hauteur ? -1 : 0, -1);
+        ombrix::OUVRIR_USINAGE(job, -1, hauteur ? -1 : 0, -1);
     }
-    static Mvt mvt(int32_t i) {
-        using namespace ombrix;
-        return {MVT_TYPE(i), MVT_X(i), MVT_Y(i), MVT_Z(i), MVT_A(i), MVT_ATTR_A(i), MVT_ATTR_B(i)};
+    Mvt mvt(int32_t i) const {
+        return {job.MVT_TYPE(i), job.MVT_X(i),      job.MVT_Y(i),     job.MVT_Z(i),
+                job.MVT_A(i),    job.MVT_ATTR_A(i), job.MVT_ATTR_B(i)};
     }
-    static void attendre(const std::vector<Mvt>& attendus) {
-        ASSERT_EQ(ombrix::NB_MVT, int32_t(attendus.size()));
+    void attendre(const std::vector<Mvt>& attendus) {
+        ASSERT_EQ(job.NB_MVT, int32_t(attendus.size()));
         for (std::size_t k = 0; k < attendus.size(); ++k) {
             const Mvt m = mvt(int32_t(k + 1));
             const Mvt& e = attendus[k];
             EXPECT_TRUE(m.type == e.type && m.x == e.x && m.y == e.y && m.z == e.z && m.a == e.a &&
                         m.fa == e.fa && m.fb == e.fb)
                 << "move " << k + 1 << ": " << m << " expected " << e;
-            EXPECT_EQ(ombrix::MVT_C(int32_t(k + 1)), 0.f);
-            EXPECT_EQ(ombrix::MVT_ATTR_C(int32_t(k + 1)), 0);
+            EXPECT_EQ(job.MVT_C(int32_t(k + 1)), 0.f);
+            EXPECT_EQ(job.MVT_ATTR_C(int32_t(k + 1)), 0);
         }
     }
 
+    // The job every read of the test fills.
+    ombrix::Travail job;
     // The steps a test expects to fail, as "file: what" (usually none).
     std::vector<std::string> echecs_attendus_;
     ombrix::test::DossierProgramme programme_;

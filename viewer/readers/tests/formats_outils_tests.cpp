@@ -1,6 +1,11 @@
+#include <array>
 #include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "fixture_lecteurs.hpp"
+#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/formats.hpp"
 #include "suite/numbers.hpp"
 
@@ -114,19 +119,19 @@ TEST_F(ReadersOutils, MagazineToolFiles) {
     };
     ecrire("outil05.SET", "6,35", "7", "90");
     ecrire("outil123.SET", "3", "1", "0");
-    NUMERO_OUTIL_MAGASIN = 5;
-    LIRE_OUTIL_MAGASIN();
-    EXPECT_EQ(LETTRE_OUTIL, "g");
-    EXPECT_FLOAT_EQ(DIAM_OUTIL, 6.35f);
-    EXPECT_FLOAT_EQ(DIAM_OUTIL_2, 6.35f);
-    EXPECT_NEAR(DEMI_ANGLE_OUTIL, 0.785398, 1e-6);
-    NUMERO_OUTIL_MAGASIN = 123;
-    LIRE_OUTIL_MAGASIN();
-    EXPECT_EQ(LETTRE_OUTIL, "b");
-    EXPECT_FLOAT_EQ(DIAM_OUTIL, 3);
-    NUMERO_OUTIL_MAGASIN = 9;  // no file: nothing changes
-    LIRE_OUTIL_MAGASIN();
-    EXPECT_EQ(LETTRE_OUTIL, "b");
+    job.NUMERO_OUTIL_MAGASIN = 5;
+    LIRE_OUTIL_MAGASIN(job);
+    EXPECT_EQ(job.LETTRE_OUTIL, "g");
+    EXPECT_FLOAT_EQ(job.DIAM_OUTIL, 6.35f);
+    EXPECT_FLOAT_EQ(job.DIAM_OUTIL_2, 6.35f);
+    EXPECT_NEAR(job.DEMI_ANGLE_OUTIL, 0.785398, 1e-6);
+    job.NUMERO_OUTIL_MAGASIN = 123;
+    LIRE_OUTIL_MAGASIN(job);
+    EXPECT_EQ(job.LETTRE_OUTIL, "b");
+    EXPECT_FLOAT_EQ(job.DIAM_OUTIL, 3);
+    job.NUMERO_OUTIL_MAGASIN = 9;  // no file: nothing changes
+    LIRE_OUTIL_MAGASIN(job);
+    EXPECT_EQ(job.LETTRE_OUTIL, "b");
 }
 
 TEST_F(ReadersOutils, SmallConversions) {
@@ -223,16 +228,72 @@ TEST_F(ReadersOutils, PathHelpersAndWorkFileCopy) {
     EXPECT_TRUE(fs::exists(travail));
 }
 
+namespace {
+std::string g_titre_vu;
+void noter_titre(const Travail& j) { g_titre_vu = j.NOM_PROGRAMME; }
+}  // namespace
+
 TEST_F(ReadersOutils, OpeningDispatchesByExtension) {
-    std::string recu;
-    set_lecteur_iso([&](const std::string& c) { recu = c; });
     const fs::path iso = dossier_ / "prog.iso";
     std::ofstream(iso) << "G0 X1\n";
-    EXPECT_TRUE(ouvrir_programme(iso.string()));
-    EXPECT_EQ(recu, iso.string());
-    EXPECT_TRUE(ouvrir_programme(donnee("plain.upa")));
-    EXPECT_EQ(NB_MVT, 11);
-    EXPECT_FALSE(ouvrir_programme((dossier_ / "absent.nc").string()));
-    set_lecteur_iso(nullptr);
-    EXPECT_FALSE(ouvrir_programme(iso.string()));
+    g_titre_vu.clear();
+    EXPECT_TRUE(ouvrir_programme(job, iso.string(), noter_titre));
+    EXPECT_EQ(job.MODE_ISO, -1);
+    EXPECT_EQ(FICHIER_ISO, iso.string());
+    EXPECT_EQ(g_titre_vu, iso.string()) << "the converter names the program it reads";
+    EXPECT_TRUE(ouvrir_programme(job, donnee("plain.upa"), noter_titre));
+    EXPECT_EQ(job.MODE_ISO, 0);
+    EXPECT_EQ(job.NB_MVT, 11);
+    EXPECT_FALSE(ouvrir_programme(job, (dossier_ / "absent.nc").string(), noter_titre));
+}
+
+namespace {
+// What a read leaves in a job: its moves, its tool rows, its name and kind.
+struct Releve {
+    std::vector<std::array<float, 9>> mouvements;
+    std::vector<std::tuple<std::string, float, float, int>> outils;
+    std::string nom;
+    int iso = 0;
+    bool operator==(const Releve&) const = default;
+};
+Releve relever(const Travail& j) {
+    Releve r;
+    for (int32_t i = 1; i <= j.NB_MVT; ++i)
+        r.mouvements.push_back({float(j.MVT_TYPE(i)), j.MVT_X(i), j.MVT_Y(i), j.MVT_Z(i),
+                                j.MVT_A(i), j.MVT_C(i), float(j.MVT_ATTR_A(i)),
+                                float(j.MVT_ATTR_B(i)), float(j.MVT_ATTR_C(i))});
+    for (int16_t t = 1; t <= j.NB_OUTILS; ++t)
+        r.outils.emplace_back(j.OUTIL_LETTRE(t), j.OUTIL_DIAMETRE(t), j.OUTIL_DEMI_ANGLE(t),
+                              j.OUTIL_NUM(t));
+    r.nom = j.NOM_PROGRAMME;
+    r.iso = j.MODE_ISO;
+    return r;
+}
+}  // namespace
+
+TEST_F(ReadersOutils, JobsLiveSideBySide) {
+    // Two different G-code programs and a UPA job, each first read alone.
+    const std::string programmes[] = {donnee("fraisage.iso"), donnee("helice_g18.iso"),
+                                      donnee("plain.upa")};
+    std::vector<Releve> seuls;
+    for (const std::string& p : programmes) {
+        Travail seul;
+        ASSERT_TRUE(ouvrir_programme(seul, p, titre_inchange)) << p;
+        seuls.push_back(relever(seul));
+    }
+    EXPECT_NE(seuls[0].mouvements, seuls[1].mouvements);
+    EXPECT_EQ(seuls[1].nom, programmes[1]);
+    EXPECT_EQ(seuls[2].iso, 0);
+    // Read one after the other into three jobs that all live on: each job still holds
+    // what its own program gave.
+    Travail a, b, c;
+    ASSERT_TRUE(ouvrir_programme(a, programmes[0], titre_inchange));
+    ASSERT_TRUE(ouvrir_programme(b, programmes[1], titre_inchange));
+    ASSERT_TRUE(ouvrir_programme(c, programmes[2], titre_inchange));
+    EXPECT_EQ(relever(a), seuls[0]);
+    EXPECT_EQ(relever(b), seuls[1]);
+    EXPECT_EQ(relever(c), seuls[2]);
+    EXPECT_GT(a.NB_MVT, 3);
+    EXPECT_EQ(a.NB_OUTILS, 1);
+    EXPECT_EQ(job.NB_MVT, 0) << "the fixture's own job was left alone";
 }

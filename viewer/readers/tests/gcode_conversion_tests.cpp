@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/gcode.hpp"
 #include "ombrix/gcode_arc.hpp"
@@ -50,7 +51,7 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         suite::set_program_dir(dir_);
-        DIAM_OUTIL = 0;
+        job.DIAM_OUTIL = 0;
         ETENDUE_Z = 20;
     }
     void TearDown() override {
@@ -66,11 +67,11 @@ protected:
         std::ofstream(f, std::ios::binary) << programme;
         FICHIER_ISO = f.string();
         suite::ScopedHost portee(hote);
-        LIRE_ISO();
+        LIRE_ISO(job, titre_inchange);
         std::vector<Rec> r;
-        for (int32_t i = 1; i <= std::min(NB_MVT, NB_MVT_MAX); ++i)
-            r.push_back({MVT_TYPE(i), MVT_X(i), MVT_Y(i), MVT_Z(i), MVT_ATTR_A(i), MVT_ATTR_B(i),
-                         MVT_ATTR_C(i)});
+        for (int32_t i = 1; i <= std::min(job.NB_MVT, job.NB_MVT_MAX); ++i)
+            r.push_back({job.MVT_TYPE(i), job.MVT_X(i), job.MVT_Y(i), job.MVT_Z(i),
+                         job.MVT_ATTR_A(i), job.MVT_ATTR_B(i), job.MVT_ATTR_C(i)});
         return r;
     }
     std::vector<Code> codes(const std::string& programme) {
@@ -94,6 +95,7 @@ protected:
 
     suite::HeadlessHost hote;
     fs::path dir_;
+    Travail job;  // what the test's conversions fill
 };
 
 }  // namespace
@@ -133,14 +135,14 @@ TEST_F(Gcode, RecordSequencesOfWordsAndCodes) {
 
 TEST_F(Gcode, ToolChangeAddsARowOncePerProgram) {
     convertir("T5\nG1 X1\nT5\n");
-    EXPECT_EQ(NB_OUTILS, 1);
-    EXPECT_EQ(OUTIL_LETTRE(1), "f");
+    EXPECT_EQ(job.NB_OUTILS, 1);
+    EXPECT_EQ(job.OUTIL_LETTRE(1), "f");
     // The same tool at the start of the next program is a new program's first tool.
     convertir("T5\n");
-    EXPECT_EQ(NB_OUTILS, 1);
+    EXPECT_EQ(job.NB_OUTILS, 1);
     // After the end of the main program a tool still adds a row, but no record.
     auto r = convertir("T1\nM30\nT2\n");
-    EXPECT_EQ(NB_OUTILS, 2);
+    EXPECT_EQ(job.NB_OUTILS, 2);
     EXPECT_EQ(r.size(), 3u);
 }
 
@@ -211,7 +213,7 @@ TEST_F(Gcode, CamProgramGivesTheMovesAMachinistExpects) {
     }
     EXPECT_LT(ymin, -1);
     EXPECT_GT(ymax, 1);
-    EXPECT_EQ(CHARGEMENT_INTERROMPU, 0);
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, 0);
     EXPECT_TRUE(hote.messages().empty());
 }
 
@@ -244,7 +246,7 @@ TEST_F(Gcode, SubprogramRanges) {
                    {"G77 H2 N50 N60", 0}}) {
         auto r = convertir(std::string("%1\nG90 G1\n") + c.appel + "\nG90\n" + sous);
         EXPECT_EQ(mouvements(r).size(), c.mouvements) << c.appel;
-        EXPECT_EQ(CHARGEMENT_INTERROMPU, 0) << c.appel;
+        EXPECT_EQ(job.CHARGEMENT_INTERROMPU, 0) << c.appel;
     }
 }
 
@@ -258,8 +260,8 @@ TEST_F(Gcode, RepeatsStopAtThePassThatChangesNothing) {
         std::vector<std::array<float, 6>> liste;
         for (const Rec& r : mouvements(convertir(programme)))
             liste.push_back({r.x, r.y, r.z, float(r.a), float(r.b), float(r.c)});
-        return std::tuple(liste, NB_MVT, NB_OUTILS, ETENDUE_X, ETENDUE_Y, MVT_DEC_Z, ISO_ABSOLU,
-                          CHARGEMENT_INTERROMPU);
+        return std::tuple(liste, job.NB_MVT, job.NB_OUTILS, ETENDUE_X, ETENDUE_Y, job.MVT_DEC_Z,
+                          job.ISO_ABSOLU, job.CHARGEMENT_INTERROMPU);
     };
     struct Cas {
         const char *quoi, *appelant, *appele;
@@ -282,9 +284,9 @@ TEST_F(Gcode, RepeatsStopAtThePassThatChangesNothing) {
 
 TEST_F(Gcode, SubprogramsShareToolsOffsetsAndExtents) {
     auto r = convertir("%1\nT1\nZDEC3\nG77 H2\nM30\n%2\nG1 X200 Y50 Z-1\nXOFF\n");
-    EXPECT_EQ(NB_OUTILS, 1);
-    EXPECT_FLOAT_EQ(DEC_Z, 3);
-    EXPECT_EQ(MVT_DEC_Z, 3);  // the subprogram's move is the program's first Z step
+    EXPECT_EQ(job.NB_OUTILS, 1);
+    EXPECT_FLOAT_EQ(job.DEC_Z, 3);
+    EXPECT_EQ(job.MVT_DEC_Z, 3);  // the subprogram's move is the program's first Z step
     EXPECT_FLOAT_EQ(ETENDUE_X, 220);
     EXPECT_FLOAT_EQ(ETENDUE_Y, 70);
 }
@@ -292,7 +294,7 @@ TEST_F(Gcode, SubprogramsShareToolsOffsetsAndExtents) {
 TEST_F(Gcode, SelfCallingSubprogramIsStopped) {
     hote.inputs.push_back("7");
     auto r = convertir("%1\nG1 X1\nG77 H1\nM30\n");
-    EXPECT_EQ(CHARGEMENT_INTERROMPU, -1);
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
     ASSERT_EQ(hote.messages().size(), 1u);
     EXPECT_NE(hote.messages()[0].find("32"), std::string::npos);
     EXPECT_FLOAT_EQ(ETENDUE_Z, 7);  // the conversion still ends with the stock question
@@ -304,7 +306,7 @@ TEST_F(Gcode, NumberTooLargeStopsTheLevelAndSaysWhere) {
     auto m = mouvements(r);
     ASSERT_EQ(m.size(), 2u);  // the failing line is still worked through
     EXPECT_FLOAT_EQ(m[1].x, 1);
-    EXPECT_EQ(CHARGEMENT_INTERROMPU, -1);
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
     ASSERT_EQ(hote.messages().size(), 1u);
     EXPECT_NE(hote.messages()[0].find("ligne 2"), std::string::npos);
 }
@@ -332,7 +334,7 @@ TEST_F(Gcode, OffsetsAndStockWords) {
 }
 
 TEST_F(Gcode, EmptyProgramAndStockHeight) {
-    DIAM_OUTIL = 2.6f;
+    job.DIAM_OUTIL = 2.6f;
     EXPECT_TRUE(convertir("").empty());
     EXPECT_FLOAT_EQ(ETENDUE_X, 13);
     EXPECT_FLOAT_EQ(ETENDUE_Y, 13);
@@ -395,8 +397,8 @@ TEST_F(Gcode, ProgressGaugeOnlyForLongFiles) {
 TEST_F(Gcode, MissingFileReadsNothing) {
     FICHIER_ISO = (dir_ / "absent.iso").string();
     suite::ScopedHost portee(hote);
-    LIRE_ISO();
-    EXPECT_EQ(NB_MVT, 0);
+    LIRE_ISO(job, titre_inchange);
+    EXPECT_EQ(job.NB_MVT, 0);
     EXPECT_TRUE(hote.window_enabled);
 }
 
@@ -417,9 +419,9 @@ TEST_F(Gcode, EscapeStopsEveryLevelAndTheStockIsStillAsked) {
     FICHIER_ISO = f.string();
     HoteEchap echap;
     suite::ScopedHost portee(echap);
-    LIRE_ISO();
-    EXPECT_EQ(NB_MVT, 1);  // the subprogram level stopped, then its caller
-    EXPECT_EQ(CHARGEMENT_INTERROMPU, -1);
+    LIRE_ISO(job, titre_inchange);
+    EXPECT_EQ(job.NB_MVT, 1);  // the subprogram level stopped, then its caller
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
     EXPECT_EQ(ARRET_DEMANDE, 0);
     EXPECT_NE(std::find(echap.log.begin(), echap.log.end(), "input: Hauteur du brut ?"),
               echap.log.end());
@@ -437,7 +439,7 @@ TEST_F(Gcode, HostileLinesNeverCrash) {
         hote.log.clear();
         convertir(ligne + "\nG1 X1\n");
         EXPECT_TRUE(hote.window_enabled) << ligne;
-        EXPECT_LE(NB_MVT, 1000000) << ligne;
+        EXPECT_LE(job.NB_MVT, 1000000) << ligne;
     }
 }
 
@@ -540,7 +542,7 @@ TEST_F(Gcode, PositionsAfterEachLineOfCamPrograms) {
             EXPECT_NEAR(apres[a.bloc][1], a.y, 1e-3) << c.quoi << ", line " << a.bloc;
             EXPECT_NEAR(apres[a.bloc][2], a.z, 1e-3) << c.quoi << ", line " << a.bloc;
         }
-        EXPECT_EQ(CHARGEMENT_INTERROMPU, 0) << c.quoi;
+        EXPECT_EQ(job.CHARGEMENT_INTERROMPU, 0) << c.quoi;
     }
 }
 
@@ -621,7 +623,7 @@ TEST_F(Gcode, LongArcsAcrossTheListsGrowthAreTheirChordsOneByOne) {
         convertir(avant + avant + avant);  // a longer list before: its moves must not show
         auto r = convertir(c.programme);
         ArcIso a = c.arc;
-        a.resolution = ISO_RESOLUTION;
+        a.resolution = job.ISO_RESOLUTION;
         const CoupeArc coupe = preparer_arc_iso(a);
         ASSERT_GT(coupe.cordes, 3 * kMvtPas) << c.quoi;
         std::vector<Rec> m;
@@ -644,17 +646,17 @@ TEST_F(Gcode, LongArcsAcrossTheListsGrowthAreTheirChordsOneByOne) {
             EXPECT_NEAR(w, -4.0 * double(coupe.cordes) / double(coupe.cordes + 1), 1e-3);
         }
         // The capacity stepped by 2000 just past the last move, zeros beyond it.
-        EXPECT_EQ(NB_MVT_MAX % kMvtPas, 0) << c.quoi;
-        EXPECT_GT(NB_MVT_MAX, NB_MVT) << c.quoi;
-        EXPECT_LE(NB_MVT_MAX, NB_MVT + kMvtPas) << c.quoi;
-        EXPECT_EQ(MVT_X.ubound(), NB_MVT_MAX) << c.quoi;
-        EXPECT_EQ(MVT_ATTR_C.ubound(), NB_MVT_MAX) << c.quoi;
-        for (int32_t i = NB_MVT + 1; i <= NB_MVT_MAX; ++i) {
-            ASSERT_EQ(MVT_TYPE(i), 0) << c.quoi << ", " << i;
-            ASSERT_EQ(MVT_X(i), 0) << c.quoi << ", " << i;
-            ASSERT_EQ(MVT_ATTR_A(i), 0) << c.quoi << ", " << i;
+        EXPECT_EQ(job.NB_MVT_MAX % kMvtPas, 0) << c.quoi;
+        EXPECT_GT(job.NB_MVT_MAX, job.NB_MVT) << c.quoi;
+        EXPECT_LE(job.NB_MVT_MAX, job.NB_MVT + kMvtPas) << c.quoi;
+        EXPECT_EQ(job.MVT_X.ubound(), job.NB_MVT_MAX) << c.quoi;
+        EXPECT_EQ(job.MVT_ATTR_C.ubound(), job.NB_MVT_MAX) << c.quoi;
+        for (int32_t i = job.NB_MVT + 1; i <= job.NB_MVT_MAX; ++i) {
+            ASSERT_EQ(job.MVT_TYPE(i), 0) << c.quoi << ", " << i;
+            ASSERT_EQ(job.MVT_X(i), 0) << c.quoi << ", " << i;
+            ASSERT_EQ(job.MVT_ATTR_A(i), 0) << c.quoi << ", " << i;
         }
-        EXPECT_EQ(CHARGEMENT_INTERROMPU, 0) << c.quoi;
+        EXPECT_EQ(job.CHARGEMENT_INTERROMPU, 0) << c.quoi;
     }
 }
 
@@ -664,7 +666,7 @@ TEST_F(Gcode, RadiusTooSmallIsAHalfCircleAndSaidOnce) {
     EXPECT_NE(hote.messages()[0].find("ligne 1"), std::string::npos);
     for (const Point& q : points(r, 1)) EXPECT_NEAR(std::hypot(q.x - 10, q.y), 10, 2e-3);
     EXPECT_NEAR(trajet(r).back().x, 0, 1e-3);
-    EXPECT_EQ(CHARGEMENT_INTERROMPU, 0);
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, 0);
 }
 
 TEST_F(Gcode, NumbersBeyondSinglePrecisionAreReportedNeverStored) {
@@ -680,7 +682,7 @@ TEST_F(Gcode, NumbersBeyondSinglePrecisionAreReportedNeverStored) {
                 << programme;
         }
         for (const Point& p : trajet(r)) EXPECT_TRUE(std::isfinite(p.x + p.y + p.z)) << programme;
-        EXPECT_EQ(CHARGEMENT_INTERROMPU, -1) << programme;
+        EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1) << programme;
         ASSERT_EQ(hote.messages().size(), 1u) << programme;
         EXPECT_NE(hote.messages()[0].find("nombre trop grand"), std::string::npos) << programme;
     }
@@ -699,10 +701,10 @@ TEST_F(Gcode, AFullMoveListStopsTheConversionAndSaysSo) {
                          Cas{"full circles of radius 100,000", cercles}}) {
         hote.log.clear();
         convertir(c.programme);
-        EXPECT_EQ(NB_MVT, 999999) << c.quoi;
-        EXPECT_EQ(NB_MVT_LU, 999999) << c.quoi;
-        EXPECT_EQ(NB_OUTILS, 0) << c.quoi << ": the rest of the program is not read";
-        EXPECT_EQ(CHARGEMENT_INTERROMPU, -1) << c.quoi;
+        EXPECT_EQ(job.NB_MVT, 999999) << c.quoi;
+        EXPECT_EQ(job.NB_MVT_LU, 999999) << c.quoi;
+        EXPECT_EQ(job.NB_OUTILS, 0) << c.quoi << ": the rest of the program is not read";
+        EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1) << c.quoi;
         ASSERT_EQ(hote.messages().size(), 1u) << c.quoi;
         EXPECT_NE(hote.messages()[0].find("999999"), std::string::npos) << c.quoi;
     }
@@ -824,17 +826,17 @@ TEST_F(Gcode, ExtentsAndFirstHeightChangeFollowTheStoredRecords) {
     };
     for (const auto& [quoi, programme] : cas) {
         convertir(programme);
-        ASSERT_GT(NB_MVT, 0) << quoi;
+        ASSERT_GT(job.NB_MVT, 0) << quoi;
         float x = 0, y = 0, max_x = 0, max_y = 0;
         int32_t premier_z = 0;
-        for (int32_t i = 1; i <= NB_MVT; ++i) {
-            if (MVT_TYPE(i) == 0) x += MVT_X(i), y += MVT_Y(i);
+        for (int32_t i = 1; i <= job.NB_MVT; ++i) {
+            if (job.MVT_TYPE(i) == 0) x += job.MVT_X(i), y += job.MVT_Y(i);
             max_x = std::max(max_x, x), max_y = std::max(max_y, y);
-            if (MVT_Z(i) != 0 && premier_z == 0) premier_z = i;
+            if (job.MVT_Z(i) != 0 && premier_z == 0) premier_z = i;
         }
         const double m = std::max(max_x, max_y);
         const double marge = std::nearbyint(m > 100 ? std::nearbyint(0.1 * m) : 10.0);
-        EXPECT_EQ(MVT_DEC_Z, premier_z) << quoi;
+        EXPECT_EQ(job.MVT_DEC_Z, premier_z) << quoi;
         EXPECT_EQ(ETENDUE_X, float(max_x + marge)) << quoi;
         EXPECT_EQ(ETENDUE_Y, float(max_y + marge)) << quoi;
     }

@@ -35,10 +35,10 @@ TEST_F(ReadersLectureBinaire, EveryRecordKind) {
     w.mouvement(1, 1, 1, 0, h_);
     w.outil(18, 0.4f, 60);
     lire(ecrire(w.o).string());
-    EXPECT_EQ(UPA_BINAIRE, -1);
+    EXPECT_EQ(job.UPA_BINAIRE, -1);
     EXPECT_EQ(LIGNE_TITRE, "[STL-3D]");
     EXPECT_EQ(MODE_REVOL, 0);
-    EXPECT_EQ(LIBELLE_MODE, "");
+    EXPECT_EQ(job.LIBELLE_MODE, "");
     EXPECT_FLOAT_EQ(ETENDUE_X, 100);
     EXPECT_FLOAT_EQ(ETENDUE_Y, 50);
     EXPECT_FLOAT_EQ(ETENDUE_Z, 20);
@@ -57,12 +57,12 @@ TEST_F(ReadersLectureBinaire, EveryRecordKind) {
     });
     EXPECT_EQ(VITESSE_BROCHE, 200);  // |e| x 100 once the record is done
     // Rows only for the tool definitions: the feed after a definition adds none.
-    ASSERT_EQ(NB_OUTILS, 2);
-    EXPECT_FLOAT_EQ(OUTIL_DIAMETRE(1), 6);
-    EXPECT_EQ(OUTIL_NUM(1), 5);
-    EXPECT_EQ(OUTIL_LETTRE(2), "g");
-    EXPECT_FLOAT_EQ(OUTIL_DIAMETRE(2), 0.2f);
-    EXPECT_EQ(DRAPEAU_OUTILS, -1);
+    ASSERT_EQ(job.NB_OUTILS, 2);
+    EXPECT_FLOAT_EQ(job.OUTIL_DIAMETRE(1), 6);
+    EXPECT_EQ(job.OUTIL_NUM(1), 5);
+    EXPECT_EQ(job.OUTIL_LETTRE(2), "g");
+    EXPECT_FLOAT_EQ(job.OUTIL_DIAMETRE(2), 0.2f);
+    EXPECT_EQ(job.DRAPEAU_OUTILS, -1);
 }
 
 TEST_F(ReadersLectureBinaire, MagicForms) {
@@ -80,8 +80,8 @@ TEST_F(ReadersLectureBinaire, MagicForms) {
         w.mouvement(1, 0, 0, 0, h_);
         std::string octets = c.magie.size() < 35 ? c.magie : w.o;
         lire(ecrire(octets).string());
-        EXPECT_EQ(UPA_BINAIRE, c.binaire ? -1 : 0) << c.magie;
-        EXPECT_GE(NB_MVT, 1);
+        EXPECT_EQ(job.UPA_BINAIRE, c.binaire ? -1 : 0) << c.magie;
+        EXPECT_GE(job.NB_MVT, 1);
     }
 }
 
@@ -93,9 +93,9 @@ TEST_F(ReadersLectureBinaire, HiddenOffsetsAllAtIndexFive) {
     const float off[4] = {0.4f, 0.4f, 0.4f, 0.4f};
     w.mouvement(1, 2, 3, 4, off);
     lire(ecrire(w.o).string());
-    ASSERT_EQ(NB_MVT, 2);
-    EXPECT_FLOAT_EQ(MVT_X(1), 1);
-    EXPECT_FLOAT_EQ(MVT_A(1), 4);
+    ASSERT_EQ(job.NB_MVT, 2);
+    EXPECT_FLOAT_EQ(job.MVT_X(1), 1);
+    EXPECT_FLOAT_EQ(job.MVT_A(1), 4);
 }
 
 TEST_F(ReadersLectureBinaire, RevolutionKindAndKeptTitle) {
@@ -103,7 +103,7 @@ TEST_F(ReadersLectureBinaire, RevolutionKindAndKeptTitle) {
     w.entete(binaire::kMagie, 2, 100, 50, 20, p_, hb_);
     lire(ecrire(w.o).string());
     EXPECT_EQ(MODE_REVOL, -1);
-    EXPECT_EQ(LIBELLE_MODE, "A/XZ");
+    EXPECT_EQ(job.LIBELLE_MODE, "A/XZ");
     EXPECT_FLOAT_EQ(ETENDUE_Y, float(20 * PI_VB));
     // Lathe title from a text file, then a binary kind other than 1 or 2: the title
     // and its modes carry over.
@@ -114,8 +114,8 @@ TEST_F(ReadersLectureBinaire, RevolutionKindAndKeptTitle) {
     lire(ecrire(w2.o).string());
     EXPECT_EQ(LIGNE_TITRE, "TOUR 2D");
     EXPECT_EQ(MODE_TOUR, -1);
-    EXPECT_FLOAT_EQ(MVT_X(1), -1);
-    EXPECT_FLOAT_EQ(MVT_Y(1), -2);
+    EXPECT_FLOAT_EQ(job.MVT_X(1), -1);
+    EXPECT_FLOAT_EQ(job.MVT_Y(1), -2);
 }
 
 TEST_F(ReadersLectureBinaire, HeightIsAlwaysSet) {
@@ -136,18 +136,18 @@ TEST_F(ReadersLectureBinaire, TruncatedFilesDoNotCrash) {
          {std::size_t(35), std::size_t(100), std::size_t(581), w.o.size() - 7, w.o.size() - 1}) {
         SCOPED_TRACE(n);
         lire(ecrire(w.o.substr(0, n)).string());
-        EXPECT_LE(NB_MVT, NB_MVT_MAX);
+        EXPECT_LE(job.NB_MVT, job.NB_MVT_MAX);
         EXPECT_TRUE(hote_.window_enabled);
-        if (NB_MVT > 0) {
-            EXPECT_EQ(MVT_TYPE(NB_MVT), 0);
+        if (job.NB_MVT > 0) {
+            EXPECT_EQ(job.MVT_TYPE(job.NB_MVT), 0);
         }
     }
     // Garbage after the header: read as records, nothing out of bounds.
     std::string g = w.o.substr(0, 581);
     for (int i = 0; i < 4000; ++i) g.push_back(char((i * 37 + 11) & 0xFF));
     lire(ecrire(g).string());
-    EXPECT_LE(NB_MVT, NB_MVT_MAX);
-    EXPECT_LE(NB_OUTILS, 9);
+    EXPECT_LE(job.NB_MVT, job.NB_MVT_MAX);
+    EXPECT_LE(job.NB_OUTILS, 9);
 }
 
 static bool operator==(const Mvt& a, const Mvt& b) {
@@ -163,14 +163,14 @@ struct Lu {
     float ex, ey, ez;
     bool operator==(const Lu&) const = default;
 };
-Lu ce_qui_est_lu() {
+Lu ce_qui_est_lu(const Travail& job) {
     Lu l;
-    for (int32_t i = 1; i <= NB_MVT; ++i)
-        l.mouvements.push_back(
-            {MVT_TYPE(i), MVT_X(i), MVT_Y(i), MVT_Z(i), MVT_A(i), MVT_ATTR_A(i), MVT_ATTR_B(i)});
-    for (int16_t t = 1; t <= NB_OUTILS; ++t)
-        l.outils.emplace_back(OUTIL_LETTRE(t), OUTIL_DIAMETRE(t), OUTIL_DEMI_ANGLE(t),
-                              OUTIL_NUM(t));
+    for (int32_t i = 1; i <= job.NB_MVT; ++i)
+        l.mouvements.push_back({job.MVT_TYPE(i), job.MVT_X(i), job.MVT_Y(i), job.MVT_Z(i),
+                                job.MVT_A(i), job.MVT_ATTR_A(i), job.MVT_ATTR_B(i)});
+    for (int16_t t = 1; t <= job.NB_OUTILS; ++t)
+        l.outils.emplace_back(job.OUTIL_LETTRE(t), job.OUTIL_DIAMETRE(t), job.OUTIL_DEMI_ANGLE(t),
+                              job.OUTIL_NUM(t));
     l.ex = ETENDUE_X, l.ey = ETENDUE_Y, l.ez = ETENDUE_Z;
     return l;
 }
@@ -204,11 +204,11 @@ TEST_F(ReadersLectureBinaire, FileCutAnywhereGivesItsWholeRecordsOnly) {
         Lu attendu{{{0, 0, 0, 0, 0, 0, 0}}, {}, 7, 7, 7};
         if (entieres > 0) {
             lire(ecrire(w.o.substr(0, entieres), "entier.upa").string());
-            attendu = ce_qui_est_lu();
+            attendu = ce_qui_est_lu(job);
         }
         ETENDUE_X = ETENDUE_Y = ETENDUE_Z = 7;
         lire(ecrire(w.o.substr(0, coupe), "coupe.upa").string());
-        const Lu lu = ce_qui_est_lu();
+        const Lu lu = ce_qui_est_lu(job);
         EXPECT_TRUE(lu == attendu)
             << "cut at byte " << coupe << " of " << w.o.size() << ": " << lu.mouvements.size()
             << " moves, " << lu.outils.size() << " tools, extents " << lu.ex << " " << lu.ey << " "
@@ -228,7 +228,7 @@ TEST_F(ReadersLectureBinaire, MovesThatAreNotNumbersStopTheReadAndAreNotStored) 
     w.mouvement(4, 5, 6, 0, h_);
     lire(ecrire(w.o).string());
     attendre({{0, 1, 2, 3, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}});
-    EXPECT_EQ(CHARGEMENT_INTERROMPU, -1);
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
     ASSERT_EQ(hote_.messages().size(), 1u);
     EXPECT_NE(hote_.messages()[0].find("octet " + std::to_string(debut)), std::string::npos)
         << hote_.messages()[0];
@@ -249,8 +249,8 @@ TEST_F(ReadersLectureBinaire, FullMoveListIsSaidAndMarksTheLoadInterrupted) {
     for (int i = 0; i < 1000001; ++i)
         w.mouvement(0, 0, 0.5f, 0, h_);  // never folded: they move in Z
     lire(ecrire(w.o).string());
-    EXPECT_EQ(NB_MVT, 999999);
-    EXPECT_EQ(CHARGEMENT_INTERROMPU, -1);
+    EXPECT_EQ(job.NB_MVT, 999999);
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
     ASSERT_EQ(hote_.messages().size(), 1u);
     EXPECT_NE(hote_.messages()[0].find("999999"), std::string::npos);
 }

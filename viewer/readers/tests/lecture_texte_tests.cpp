@@ -11,20 +11,20 @@ using ReadersLectureTexte = LecteursTest;
 
 TEST_F(ReadersLectureTexte, PlainFileRecordByRecord) {
     lire(donnee("plain.upa"));
-    EXPECT_EQ(UPA_BINAIRE, 0);
+    EXPECT_EQ(job.UPA_BINAIRE, 0);
     EXPECT_EQ(LIGNE_TITRE, "PIECE");
     EXPECT_FLOAT_EQ(ETENDUE_X, 100);
     EXPECT_FLOAT_EQ(ETENDUE_Y, 50);
     EXPECT_FLOAT_EQ(ETENDUE_Z, 20);
     EXPECT_FLOAT_EQ(DEC_X, 12);
     EXPECT_FLOAT_EQ(DEC_Y, 5);
-    EXPECT_FLOAT_EQ(COTE_ENTETE_1, 1.5f);
-    EXPECT_FLOAT_EQ(COTE_ENTETE_2, 2.5f);
-    EXPECT_EQ(BR_ON, -1);
-    EXPECT_FLOAT_EQ(VITESSE_ENTETE_4, 25);
-    EXPECT_EQ(LIBELLE_MODE, "C-XY");
+    EXPECT_FLOAT_EQ(job.COTE_ENTETE_1, 1.5f);
+    EXPECT_FLOAT_EQ(job.COTE_ENTETE_2, 2.5f);
+    EXPECT_EQ(job.BR_ON, -1);
+    EXPECT_FLOAT_EQ(job.VITESSE_ENTETE_4, 25);
+    EXPECT_EQ(job.LIBELLE_MODE, "C-XY");
     EXPECT_EQ(MODE_REVOL, 0);
-    EXPECT_EQ(NB_OPERATIONS, 1);
+    EXPECT_EQ(job.NB_OPERATIONS, 1);
     EXPECT_FLOAT_EQ(MARTYR_Z, 5);  // operation title ZMAR 5:ZDEG10
     EXPECT_FLOAT_EQ(Z_DEGAGEMENT, 10);
     // The caption keeps the path when the name line is "xo,yo,zo".
@@ -42,16 +42,16 @@ TEST_F(ReadersLectureTexte, PlainFileRecordByRecord) {
         {0, 0, 2, 0, 0, 37000, 0},      // 37 F3 then 37 F5 cancel; feed capped
         {0, 0, 0, 0, 0, 0, 0},          // the closing move
     });
-    EXPECT_EQ(NB_MVT_LU, 11);
-    ASSERT_EQ(NB_OUTILS, 1);
-    EXPECT_EQ(OUTIL_LETTRE(1), "f");
-    EXPECT_FLOAT_EQ(OUTIL_DIAMETRE(1), 6);
-    EXPECT_FLOAT_EQ(OUTIL_DEMI_ANGLE(1), float(90 * PI_VB / 180 / 2));
-    EXPECT_EQ(OUTIL_NUM(1), 5);
-    EXPECT_EQ(TYPE_PREMIER_OUTIL, 21);
-    EXPECT_FLOAT_EQ(DIAM_OUTIL, 6);
-    EXPECT_EQ(DRAPEAU_OUTILS, -1);
-    EXPECT_EQ(MVT_FIN, NB_MVT_LU);
+    EXPECT_EQ(job.NB_MVT_LU, 11);
+    ASSERT_EQ(job.NB_OUTILS, 1);
+    EXPECT_EQ(job.OUTIL_LETTRE(1), "f");
+    EXPECT_FLOAT_EQ(job.OUTIL_DIAMETRE(1), 6);
+    EXPECT_FLOAT_EQ(job.OUTIL_DEMI_ANGLE(1), float(90 * PI_VB / 180 / 2));
+    EXPECT_EQ(job.OUTIL_NUM(1), 5);
+    EXPECT_EQ(job.TYPE_PREMIER_OUTIL, 21);
+    EXPECT_FLOAT_EQ(job.DIAM_OUTIL, 6);
+    EXPECT_EQ(job.DRAPEAU_OUTILS, -1);
+    EXPECT_EQ(MVT_FIN, job.NB_MVT_LU);
     EXPECT_TRUE(hote_.window_enabled);
     EXPECT_FALSE(hote_.busy);
 }
@@ -80,17 +80,17 @@ TEST_F(ReadersLectureTexte, ScrambledFieldsFollowTheCodeInUse) {
     const fs::path f = dossier_ / "brouille.upa";
     ASSERT_TRUE(suite::write_text_lines(f, lignes));
     lire(f.string());
-    ASSERT_GE(NB_MVT, 6);
-    EXPECT_FLOAT_EQ(MVT_X(6), -7.0f);
-    EXPECT_FLOAT_EQ(MVT_Y(6), 0.1234f);
-    EXPECT_FLOAT_EQ(MVT_Z(6), 0.0f);
+    ASSERT_GE(job.NB_MVT, 6);
+    EXPECT_FLOAT_EQ(job.MVT_X(6), -7.0f);
+    EXPECT_FLOAT_EQ(job.MVT_Y(6), 0.1234f);
+    EXPECT_FLOAT_EQ(job.MVT_Z(6), 0.0f);
 }
 
 TEST_F(ReadersLectureTexte, CutterFileReadsAAndKeepsRapidMovesAsRead) {
     lire(donnee("cutter.upa"));
     EXPECT_EQ(MODE_POLAIRE, -1);
-    EXPECT_EQ(LIBELLE_MODE, "A-XZ");
-    EXPECT_FLOAT_EQ(A_CAPTURE, 4.5f);  // A before any XY move, with a cutter blade (code 23)
+    EXPECT_EQ(job.LIBELLE_MODE, "A-XZ");
+    EXPECT_FLOAT_EQ(job.A_CAPTURE, 4.5f);  // A before any XY move, with a cutter blade (code 23)
     attendre({
         {23, 0, 0, 0, 0, 1000, 0},
         {0, 1, 0, 0, 2, 500, 0},  // (the move whose A went to the capture is null: not
@@ -99,28 +99,28 @@ TEST_F(ReadersLectureTexte, CutterFileReadsAAndKeepsRapidMovesAsRead) {
         {0, 0, 0, 1, 0, 500, 0},  // 40 as read; the record after a 40 is dropped
         {0, 0, 0, 0, 0, 0, 0},
     });
-    EXPECT_EQ(OUTIL_LETTRE(1), "c");
+    EXPECT_EQ(job.OUTIL_LETTRE(1), "c");
 }
 
 TEST_F(ReadersLectureTexte, LatheTitleReadsTheLatheHeaderAndToolDefinitions) {
     OUTIL_COURANT = 5;
     lire(donnee("tour.upa"));
     EXPECT_EQ(MODE_TOUR, -1);
-    EXPECT_EQ(NOM_PROGRAMME, "TOUR.upa");  // no second extension
-    EXPECT_FLOAT_EQ(ETENDUE_X, 12000);     // the line after a name ending in ".upa"
+    EXPECT_EQ(job.NOM_PROGRAMME, "TOUR.upa");  // no second extension
+    EXPECT_FLOAT_EQ(ETENDUE_X, 12000);         // the line after a name ending in ".upa"
     EXPECT_FLOAT_EQ(ETENDUE_Y, 3000);
-    EXPECT_EQ(SENS_TOUR, -1);
+    EXPECT_EQ(job.SENS_TOUR, -1);
     EXPECT_EQ(SENS_Y, -1);
-    EXPECT_FLOAT_EQ(SENS_TOUR_2, 1);
+    EXPECT_FLOAT_EQ(job.SENS_TOUR_2, 1);
     EXPECT_FLOAT_EQ(Z_DEGAGEMENT, 0);
-    ASSERT_EQ(NB_OUTILS, 1);
-    EXPECT_EQ(OUTIL_LETTRE(1), " 301");
-    EXPECT_EQ(OUTIL_NUM(1), 5);
-    EXPECT_FLOAT_EQ(OUTIL_TOUR_Y(1), 0.2f);
-    EXPECT_FLOAT_EQ(OUTIL_TOUR_Z(1), 3);  // -Z x SENS_TOUR
-    EXPECT_EQ(OUTIL_TOUR_AVANCE(1), 150);
-    EXPECT_EQ(OUTIL_TOUR_CYCLE(1), 1);
-    EXPECT_FLOAT_EQ(OUTIL_DEMI_ANGLE(1), 2.0f);
+    ASSERT_EQ(job.NB_OUTILS, 1);
+    EXPECT_EQ(job.OUTIL_LETTRE(1), " 301");
+    EXPECT_EQ(job.OUTIL_NUM(1), 5);
+    EXPECT_FLOAT_EQ(job.OUTIL_TOUR_Y(1), 0.2f);
+    EXPECT_FLOAT_EQ(job.OUTIL_TOUR_Z(1), 3);  // -Z x SENS_TOUR
+    EXPECT_EQ(job.OUTIL_TOUR_AVANCE(1), 150);
+    EXPECT_EQ(job.OUTIL_TOUR_CYCLE(1), 1);
+    EXPECT_FLOAT_EQ(job.OUTIL_DEMI_ANGLE(1), 2.0f);
     EXPECT_EQ(OUTIL_INDEX, 1);
     attendre({
         {301, 0, 0, 0, 0, 5, 1},
@@ -133,27 +133,27 @@ TEST_F(ReadersLectureTexte, LatheTitleReadsTheLatheHeaderAndToolDefinitions) {
 TEST_F(ReadersLectureTexte, RevolutionHeaderWithZeroYExtentDoesNotDivideByZero) {
     lire(donnee("revol.upa"));
     EXPECT_EQ(MODE_REVOL, -1);
-    EXPECT_FLOAT_EQ(REVOL_A, 10);
-    EXPECT_FLOAT_EQ(REVOL_B, 20);
-    ASSERT_EQ(NB_MVT, 2);
-    EXPECT_FLOAT_EQ(MVT_Y(1), 0);
-    EXPECT_FLOAT_EQ(MVT_A(1), 99999);
-    EXPECT_TRUE(std::isfinite(MVT_A(1)));
+    EXPECT_FLOAT_EQ(job.REVOL_A, 10);
+    EXPECT_FLOAT_EQ(job.REVOL_B, 20);
+    ASSERT_EQ(job.NB_MVT, 2);
+    EXPECT_FLOAT_EQ(job.MVT_Y(1), 0);
+    EXPECT_FLOAT_EQ(job.MVT_A(1), 99999);
+    EXPECT_TRUE(std::isfinite(job.MVT_A(1)));
 }
 
 TEST_F(ReadersLectureTexte, KinematicsModesComeFromEachFilesHeader) {
     lire(donnee("vide_apres_entete.upa"));
-    EXPECT_EQ(MODE_PLA, -1);
-    EXPECT_EQ(LIBELLE_MODE, "XY PLAT");
+    EXPECT_EQ(job.MODE_PLA, -1);
+    EXPECT_EQ(job.LIBELLE_MODE, "XY PLAT");
     // Nothing after the header: the pending record (type -999), then the closing move.
     attendre({{-999, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}});
     lire(donnee("cutter.upa"));
-    EXPECT_EQ(MODE_PLA, 0);
+    EXPECT_EQ(job.MODE_PLA, 0);
     EXPECT_EQ(MODE_POLAIRE, -1);
     lire(donnee("plain.upa"));
-    EXPECT_EQ(MODE_PLA, 0);
+    EXPECT_EQ(job.MODE_PLA, 0);
     EXPECT_EQ(MODE_POLAIRE, 0);
-    EXPECT_EQ(LIBELLE_MODE, "C-XY");
+    EXPECT_EQ(job.LIBELLE_MODE, "C-XY");
 }
 
 TEST_F(ReadersLectureTexte, HeightIsKeptWhenNotAskedFor) {
@@ -167,26 +167,26 @@ TEST_F(ReadersLectureTexte, BadFilesEndWithTheClosingMoveAndNoCrash) {
     for (const char* nom : {"garbage.upa", "tronque.upa", "vide.upa"}) {
         SCOPED_TRACE(nom);
         lire(donnee(nom));
-        ASSERT_GE(NB_MVT, 1);
-        EXPECT_LE(NB_MVT, NB_MVT_MAX);
-        EXPECT_EQ(mvt(NB_MVT).type, 0);
-        EXPECT_EQ(mvt(NB_MVT).x, 0);
-        EXPECT_EQ(mvt(NB_MVT).fa, 0);
+        ASSERT_GE(job.NB_MVT, 1);
+        EXPECT_LE(job.NB_MVT, job.NB_MVT_MAX);
+        EXPECT_EQ(mvt(job.NB_MVT).type, 0);
+        EXPECT_EQ(mvt(job.NB_MVT).x, 0);
+        EXPECT_EQ(mvt(job.NB_MVT).fa, 0);
         EXPECT_TRUE(hote_.window_enabled);
     }
     // The truncated file keeps what it could read of its last record.
     lire(donnee("tronque.upa"));
-    ASSERT_EQ(NB_MVT, 3);
-    EXPECT_FLOAT_EQ(MVT_X(1), 10);
-    EXPECT_FLOAT_EQ(MVT_X(2), 0.5f);
-    EXPECT_FLOAT_EQ(MVT_Y(2), 0.0012f);
+    ASSERT_EQ(job.NB_MVT, 3);
+    EXPECT_FLOAT_EQ(job.MVT_X(1), 10);
+    EXPECT_FLOAT_EQ(job.MVT_X(2), 0.5f);
+    EXPECT_FLOAT_EQ(job.MVT_Y(2), 0.0012f);
 }
 
 TEST_F(ReadersLectureTexte, MissingFileLeavesAnEmptyList) {
     lire(donnee("plain.upa"));
     lire((dossier_ / "absent.upa").string());
-    EXPECT_EQ(NB_MVT, 0);
-    EXPECT_EQ(NB_MVT_LU, 0);
+    EXPECT_EQ(job.NB_MVT, 0);
+    EXPECT_EQ(job.NB_MVT_LU, 0);
     EXPECT_TRUE(hote_.window_enabled);
 }
 
@@ -204,12 +204,12 @@ TEST_F(ReadersLectureTexte, StopRequestKeepsTheStoredMovesAndDropsThePending) {
     } hote;
     suite::ScopedHost portee(hote);
     lire(f.string());
-    EXPECT_EQ(CHARGEMENT_INTERROMPU, -1);
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
     EXPECT_EQ(ARRET_DEMANDE, 0);
-    EXPECT_GT(NB_MVT, 0);
-    EXPECT_LT(NB_MVT, 3000);
-    EXPECT_EQ(NB_MVT % 100, 0);
-    EXPECT_FLOAT_EQ(MVT_X(NB_MVT), 1);  // no closing move after a stop
+    EXPECT_GT(job.NB_MVT, 0);
+    EXPECT_LT(job.NB_MVT, 3000);
+    EXPECT_EQ(job.NB_MVT % 100, 0);
+    EXPECT_FLOAT_EQ(job.MVT_X(job.NB_MVT), 1);  // no closing move after a stop
     EXPECT_NE(hote.status.find(" ko..."), std::string::npos);
 }
 
@@ -223,21 +223,22 @@ TEST_F(ReadersLectureTexte, OperationTitleKeys) {
          {Cas{"ZMAR5:ZDEG10", 5, 10, 0, 0, 0}, Cas{"ZDECA2 : YDECA3", 0, 10, 2, 3, 0},
           Cas{"ZAXEA:ZMAR1,5", 1.5f, 10, 0, 0, -1}, Cas{"AUTRE:ZMAR5", 0, 10, 0, 0, 0}}) {
         SCOPED_TRACE(c.titre);
-        etat_lecteurs = {};
+        job = Travail{};
+        raz_etat_lecteurs();
         MARTYR_Z = 0;
-        ZAXEA_ACTIF = 0;
+        job.ZAXEA_ACTIF = 0;
         std::string t = REMPLACER(c.titre, ":", " : ");
-        LIRE_CLES_ENTETE(t);
+        LIRE_CLES_ENTETE(job, t);
         EXPECT_FLOAT_EQ(MARTYR_Z, c.martyr);
         EXPECT_FLOAT_EQ(Z_DEGAGEMENT, c.zdeg);
-        EXPECT_FLOAT_EQ(ZDECA_VALEUR, c.zdeca);
-        EXPECT_FLOAT_EQ(YDECA_VALEUR, c.ydeca);
-        EXPECT_EQ(ZAXEA_ACTIF, c.zaxea);
+        EXPECT_FLOAT_EQ(job.ZDECA_VALEUR, c.zdeca);
+        EXPECT_FLOAT_EQ(job.YDECA_VALEUR, c.ydeca);
+        EXPECT_EQ(job.ZAXEA_ACTIF, c.zaxea);
     }
     // ZDEG shows its value in the settings box and unticks "Dégager au plus haut".
     controles::memoire().set_valeur("config", "OPT", 5, -1);
     std::string t = "ZDEG12";
-    LIRE_CLES_ENTETE(t);
+    LIRE_CLES_ENTETE(job, t);
     EXPECT_FLOAT_EQ(Z_DEGAGEMENT, 12);
     EXPECT_EQ(controles::config_opt(5), false);
 }
@@ -263,7 +264,7 @@ TEST_F(ReadersLectureTexte, NumberBeyondSinglePrecisionStopsTheReadAndSaysWhere)
     ASSERT_TRUE(suite::write_text_lines(f, lignes));
     lire(f.string());
     attendre({{0, 1, 0, 0, 0, 1000, 0}, {0, 0, 2, 0, 0, 1000, 0}, {0, 0, 0, 0, 0, 0, 0}});
-    EXPECT_EQ(CHARGEMENT_INTERROMPU, -1);
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
     ASSERT_EQ(hote_.messages().size(), 1u);
     EXPECT_NE(hote_.messages()[0].find("nombre trop grand ligne " + std::to_string(premiere + 2)),
               std::string::npos)
@@ -290,8 +291,8 @@ TEST_F(ReadersLectureTexte, FullMoveListIsSaidAndMarksTheLoadInterrupted) {
     const fs::path f = dossier_ / "long.upa";
     ASSERT_TRUE(suite::write_file_atomic(f, t));
     lire(f.string());
-    EXPECT_EQ(NB_MVT, 999999);
-    EXPECT_EQ(CHARGEMENT_INTERROMPU, -1);
+    EXPECT_EQ(job.NB_MVT, 999999);
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
     ASSERT_EQ(hote_.messages().size(), 1u);
     EXPECT_NE(hote_.messages()[0].find("999999"), std::string::npos);
 }

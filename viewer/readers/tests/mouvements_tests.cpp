@@ -7,91 +7,91 @@ using namespace ombrix;
 using ReadersMouvements = LecteursTest;
 
 namespace {
-bool stocker(bool& continuer, int32_t type, float x, float z, PositionCourante& pos) {
-    return stocker_mvt(continuer, type, x, 0, z, 0, 0, 100, 7, 0, pos);
+bool stocker(Travail& job, bool& continuer, int32_t type, float x, float z, PositionCourante& pos) {
+    return stocker_mvt(job, continuer, type, x, 0, z, 0, 0, 100, 7, 0, pos);
 }
 }  // namespace
 
 TEST_F(ReadersMouvements, CapacityGrowsBySteps) {
-    vider_mouvements();
-    EXPECT_EQ(NB_MVT_MAX, 2000);
+    vider_mouvements(job);
+    EXPECT_EQ(job.NB_MVT_MAX, 2000);
     bool continuer = true;
     PositionCourante pos;
-    for (int i = 0; i < 1999; ++i) stocker(continuer, 0, 1, 1, pos);
-    EXPECT_EQ(NB_MVT_MAX, 2000);
-    stocker(continuer, 0, 1, 1, pos);  // index 2000 = capacity: grows first
-    EXPECT_EQ(NB_MVT_MAX, 4000);
-    EXPECT_EQ(MVT_X.ubound(), 4000);
-    EXPECT_EQ(MVT_ATTR_C.ubound(), 4000);
-    EXPECT_EQ(NB_MVT, 2000);
-    EXPECT_FLOAT_EQ(MVT_X(2000), 1);
+    for (int i = 0; i < 1999; ++i) stocker(job, continuer, 0, 1, 1, pos);
+    EXPECT_EQ(job.NB_MVT_MAX, 2000);
+    stocker(job, continuer, 0, 1, 1, pos);  // index 2000 = capacity: grows first
+    EXPECT_EQ(job.NB_MVT_MAX, 4000);
+    EXPECT_EQ(job.MVT_X.ubound(), 4000);
+    EXPECT_EQ(job.MVT_ATTR_C.ubound(), 4000);
+    EXPECT_EQ(job.NB_MVT, 2000);
+    EXPECT_FLOAT_EQ(job.MVT_X(2000), 1);
 }
 
 TEST_F(ReadersMouvements, RapidTypesAreStoredAsZeroAndCallerSeesIt) {
-    vider_mouvements();
+    vider_mouvements(job);
     bool continuer = true;
     PositionCourante p;
     for (int32_t t : {40, 41}) {
         int32_t type = t;
         float x = 1, y = 2, z = 3, a = 4;
-        ++NB_MVT;
-        AJOUTER_MVT(NB_MVT, continuer, type, x, y, z, a, 5, 6, 7, 8, p.x, p.y, p.v3, p.v4);
+        ++job.NB_MVT;
+        AJOUTER_MVT(job, job.NB_MVT, continuer, type, x, y, z, a, 5, 6, 7, 8, p.x, p.y, p.v3, p.v4);
         EXPECT_EQ(type, 0);
-        EXPECT_EQ(MVT_TYPE(NB_MVT), 0);
-        EXPECT_FLOAT_EQ(MVT_C(NB_MVT), 5);
-        EXPECT_EQ(MVT_ATTR_C(NB_MVT), 8);
+        EXPECT_EQ(job.MVT_TYPE(job.NB_MVT), 0);
+        EXPECT_FLOAT_EQ(job.MVT_C(job.NB_MVT), 5);
+        EXPECT_EQ(job.MVT_ATTR_C(job.NB_MVT), 8);
     }
 }
 
 TEST_F(ReadersMouvements, FullListStopsStoringAndCounting) {
     // Start just below the ceiling.
-    NB_MVT_MAX = kMvtPlafond;
-    REDIM_MVT();
-    NB_MVT = kMvtPlafond - 2;
-    NB_MVT_LU = NB_MVT;
+    job.NB_MVT_MAX = kMvtPlafond;
+    REDIM_MVT(job);
+    job.NB_MVT = kMvtPlafond - 2;
+    job.NB_MVT_LU = job.NB_MVT;
     bool continuer = true;
     PositionCourante pos;
-    EXPECT_TRUE(stocker(continuer, 5, 1, 1, pos));   // index 999,999: the last that fits
-    EXPECT_FALSE(stocker(continuer, 5, 1, 1, pos));  // index 1,000,000: full
+    EXPECT_TRUE(stocker(job, continuer, 5, 1, 1, pos));   // index 999,999: the last that fits
+    EXPECT_FALSE(stocker(job, continuer, 5, 1, 1, pos));  // index 1,000,000: full
     EXPECT_FALSE(continuer);
-    EXPECT_FALSE(stocker(continuer, 5, 1, 1, pos));
-    EXPECT_EQ(NB_MVT, kMvtPlafond - 1);
-    EXPECT_EQ(NB_MVT_LU, kMvtPlafond - 1);
-    EXPECT_EQ(MVT_TYPE(NB_MVT), 5);
-    EXPECT_EQ(NB_MVT_MAX, kMvtPlafond);
+    EXPECT_FALSE(stocker(job, continuer, 5, 1, 1, pos));
+    EXPECT_EQ(job.NB_MVT, kMvtPlafond - 1);
+    EXPECT_EQ(job.NB_MVT_LU, kMvtPlafond - 1);
+    EXPECT_EQ(job.MVT_TYPE(job.NB_MVT), 5);
+    EXPECT_EQ(job.NB_MVT_MAX, kMvtPlafond);
 }
 
 TEST_F(ReadersMouvements, ThinningFoldsFlatPairsAtTheThreshold) {
-    NB_MVT_MAX = kMvtSeuilAmincir + 2000;
-    REDIM_MVT();
+    job.NB_MVT_MAX = kMvtSeuilAmincir + 2000;
+    REDIM_MVT(job);
     bool continuer = true;
     PositionCourante pos;
     // Moves 1..4 are special: (1,2) flat pair, (3,4) a pair with Z, then flat moves,
     // then a type-95 record at the very threshold (a record kind that did not thin).
-    stocker(continuer, 0, 1, 0, pos);
-    stocker(continuer, 0, 2, 0, pos);
-    stocker(continuer, 0, 1, 1, pos);
-    stocker(continuer, 0, 1, 0, pos);
-    while (NB_MVT < kMvtSeuilAmincir - 1) stocker(continuer, 0, 1, 0, pos);
-    EXPECT_EQ(NB_MVT, kMvtSeuilAmincir - 1);
-    MVT_ATTR_A(1) = 11;
-    MVT_ATTR_A(2) = 22;
-    stocker_mvt(continuer, 95, 0, 0, 0, 0, 0, 0, 0, 0, pos);
+    stocker(job, continuer, 0, 1, 0, pos);
+    stocker(job, continuer, 0, 2, 0, pos);
+    stocker(job, continuer, 0, 1, 1, pos);
+    stocker(job, continuer, 0, 1, 0, pos);
+    while (job.NB_MVT < kMvtSeuilAmincir - 1) stocker(job, continuer, 0, 1, 0, pos);
+    EXPECT_EQ(job.NB_MVT, kMvtSeuilAmincir - 1);
+    job.MVT_ATTR_A(1) = 11;
+    job.MVT_ATTR_A(2) = 22;
+    stocker_mvt(job, continuer, 95, 0, 0, 0, 0, 0, 0, 0, 0, pos);
     // 998,000 moves: (1,2) folded, (3,4) kept, 4..997,998 folded in pairs, the
     // pair (997,999, 998,000) not folded (type 95).
-    EXPECT_EQ(NB_MVT, 1 + 2 + (kMvtSeuilAmincir - 6) / 2 + 2);
-    EXPECT_EQ(NB_MVT_LU, kMvtSeuilAmincir);
-    EXPECT_FLOAT_EQ(MVT_X(1), 3);
-    EXPECT_EQ(MVT_ATTR_A(1), 11);  // the first move's attributes stay
-    EXPECT_FLOAT_EQ(MVT_Z(2), 1);
-    EXPECT_FLOAT_EQ(MVT_X(3), 1);
-    EXPECT_FLOAT_EQ(MVT_X(4), 2);
-    EXPECT_EQ(MVT_TYPE(NB_MVT), 95);
-    for (int32_t i = 1; i <= NB_MVT; ++i) ASSERT_NE(MVT_TYPE(i), kTypeAmincissement);
+    EXPECT_EQ(job.NB_MVT, 1 + 2 + (kMvtSeuilAmincir - 6) / 2 + 2);
+    EXPECT_EQ(job.NB_MVT_LU, kMvtSeuilAmincir);
+    EXPECT_FLOAT_EQ(job.MVT_X(1), 3);
+    EXPECT_EQ(job.MVT_ATTR_A(1), 11);  // the first move's attributes stay
+    EXPECT_FLOAT_EQ(job.MVT_Z(2), 1);
+    EXPECT_FLOAT_EQ(job.MVT_X(3), 1);
+    EXPECT_FLOAT_EQ(job.MVT_X(4), 2);
+    EXPECT_EQ(job.MVT_TYPE(job.NB_MVT), 95);
+    for (int32_t i = 1; i <= job.NB_MVT; ++i) ASSERT_NE(job.MVT_TYPE(i), kTypeAmincissement);
     // Reading goes on and the list thins again when it reaches the threshold again.
-    while (NB_MVT < kMvtSeuilAmincir - 1) stocker(continuer, 0, 1, 0, pos);
-    stocker(continuer, 0, 1, 0, pos);
-    EXPECT_LT(NB_MVT, kMvtSeuilAmincir);
+    while (job.NB_MVT < kMvtSeuilAmincir - 1) stocker(job, continuer, 0, 1, 0, pos);
+    stocker(job, continuer, 0, 1, 0, pos);
+    EXPECT_LT(job.NB_MVT, kMvtSeuilAmincir);
 }
 
 TEST_F(ReadersMouvements, ToolCodesGiveShapeLetters) {
@@ -112,84 +112,84 @@ TEST_F(ReadersMouvements, ToolCodesGiveShapeLetters) {
                          {26, "p", false},
                          {25, "", false},
                          {77, "", false}}) {
-        LETTRE_OUTIL.clear();
-        DRAPEAU_BOULE_GRAVURE = 0;
-        CODE_OUTIL(c.code);
-        EXPECT_EQ(LETTRE_OUTIL, c.lettre) << c.code;
-        EXPECT_EQ(DRAPEAU_BOULE_GRAVURE != 0, c.boule) << c.code;
+        job.LETTRE_OUTIL.clear();
+        job.DRAPEAU_BOULE_GRAVURE = 0;
+        CODE_OUTIL(job, c.code);
+        EXPECT_EQ(job.LETTRE_OUTIL, c.lettre) << c.code;
+        EXPECT_EQ(job.DRAPEAU_BOULE_GRAVURE != 0, c.boule) << c.code;
     }
 }
 
 TEST_F(ReadersMouvements, ToolRowsOnlyWhenTheToolChanges) {
-    auto ajouter = [](int16_t code, int32_t taille, int32_t angle, bool forcer = false) {
-        LETTRE_OUTIL.clear();
-        CODE_OUTIL(code);
-        AJOUTER_OUTIL(code, taille, angle, 0, forcer);
+    auto ajouter = [&](int16_t code, int32_t taille, int32_t angle, bool forcer = false) {
+        job.LETTRE_OUTIL.clear();
+        CODE_OUTIL(job, code);
+        AJOUTER_OUTIL(job, code, taille, angle, 0, forcer);
     };
     ajouter(21, 600, 90);
     ajouter(21, 600, 90);  // same tool
-    EXPECT_EQ(NB_OUTILS, 1);
+    EXPECT_EQ(job.NB_OUTILS, 1);
     ajouter(21, 600, 90, true);  // forced
-    EXPECT_EQ(NB_OUTILS, 2);
+    EXPECT_EQ(job.NB_OUTILS, 2);
     ajouter(0, 1200, 0);  // not a tool code
-    EXPECT_EQ(NB_OUTILS, 2);
+    EXPECT_EQ(job.NB_OUTILS, 2);
     for (int i = 0; i < 10; ++i) ajouter(18, 100 + i, 60);
-    EXPECT_EQ(NB_OUTILS, 9);  // at most 9 rows outside G-code programs
-    MODE_ISO = -1;
+    EXPECT_EQ(job.NB_OUTILS, 9);  // at most 9 rows outside G-code programs
+    job.MODE_ISO = -1;
     ajouter(18, 500, 60);
-    EXPECT_EQ(NB_OUTILS, 10);
-    EXPECT_FLOAT_EQ(OUTIL_DIAMETRE(10), 5);
-    EXPECT_EQ(OUTIL_LETTRE(10), "g");
-    EXPECT_FLOAT_EQ(OUTIL_DEMI_ANGLE(10), float(60 * PI_VB / 180 / 2));
+    EXPECT_EQ(job.NB_OUTILS, 10);
+    EXPECT_FLOAT_EQ(job.OUTIL_DIAMETRE(10), 5);
+    EXPECT_EQ(job.OUTIL_LETTRE(10), "g");
+    EXPECT_FLOAT_EQ(job.OUTIL_DEMI_ANGLE(10), float(60 * PI_VB / 180 / 2));
 }
 
 TEST_F(ReadersMouvements, EngravingOptionTurnsTheToolIntoAnEngravingTool) {
-    OPTION_GRAVURE = 3;
+    job.OPTION_GRAVURE = 3;
     int16_t code = 21;
     int32_t taille = 600, angle = 45;
-    LETTRE_OUTIL = "f";
-    AJOUTER_OUTIL(code, taille, angle, 0, false);
+    job.LETTRE_OUTIL = "f";
+    AJOUTER_OUTIL(job, code, taille, angle, 0, false);
     EXPECT_EQ(code, 18);
     EXPECT_EQ(taille, 200);
     EXPECT_EQ(angle, 90);
-    EXPECT_EQ(OPTION_GRAVURE, 0);
-    EXPECT_EQ(OUTIL_LETTRE(1), "g");
-    EXPECT_FLOAT_EQ(OUTIL_DIAMETRE(1), 2);
-    EXPECT_EQ(TYPE_PREMIER_OUTIL, 18);
-    EXPECT_FLOAT_EQ(DIAM_OUTIL_2, 2);
+    EXPECT_EQ(job.OPTION_GRAVURE, 0);
+    EXPECT_EQ(job.OUTIL_LETTRE(1), "g");
+    EXPECT_FLOAT_EQ(job.OUTIL_DIAMETRE(1), 2);
+    EXPECT_EQ(job.TYPE_PREMIER_OUTIL, 18);
+    EXPECT_FLOAT_EQ(job.DIAM_OUTIL_2, 2);
 }
 
 TEST_F(ReadersMouvements, ToolByNumberIsBoundChecked) {
-    MODE_ISO = -1;
-    DESC_OUTIL(7) = "Pointe 60";
-    DIAM_OUTIL_TABLE(7) = 60;
+    job.MODE_ISO = -1;
+    job.DESC_OUTIL(7) = "Pointe 60";
+    job.DIAM_OUTIL_TABLE(7) = 60;
     int16_t code = 35;
     int32_t taille = 7, angle = 0;
-    LETTRE_OUTIL = "x";
-    AJOUTER_OUTIL(code, taille, angle, 0, false);
-    EXPECT_EQ(OUTIL_LETTRE(1), "g");
-    EXPECT_FLOAT_EQ(OUTIL_DIAMETRE(1), 3);
-    EXPECT_FLOAT_EQ(OUTIL_DEMI_ANGLE(1), float(60 * PI_VB / 180 / 2));
+    job.LETTRE_OUTIL = "x";
+    AJOUTER_OUTIL(job, code, taille, angle, 0, false);
+    EXPECT_EQ(job.OUTIL_LETTRE(1), "g");
+    EXPECT_FLOAT_EQ(job.OUTIL_DIAMETRE(1), 3);
+    EXPECT_FLOAT_EQ(job.OUTIL_DEMI_ANGLE(1), float(60 * PI_VB / 180 / 2));
     // A number outside the description tables: letter "f", nothing read out of bounds.
     echecs_attendus_.assign(2, "mouvements.cpp: index 123456 outside 0..999");
     code = 35;
     taille = 123456;
-    AJOUTER_OUTIL(code, taille, angle, 0, false);
-    ASSERT_EQ(NB_OUTILS, 2);
-    EXPECT_EQ(OUTIL_LETTRE(2), "f");
-    EXPECT_FLOAT_EQ(OUTIL_DIAMETRE(2), 0);
+    AJOUTER_OUTIL(job, code, taille, angle, 0, false);
+    ASSERT_EQ(job.NB_OUTILS, 2);
+    EXPECT_EQ(job.OUTIL_LETTRE(2), "f");
+    EXPECT_FLOAT_EQ(job.OUTIL_DIAMETRE(2), 0);
 }
 
 TEST_F(ReadersMouvements, LatheToolChangeRule) {
     MODE_TOUR = -1;
-    auto ajouter77 = [](int32_t n) {
+    auto ajouter77 = [&](int32_t n) {
         int16_t code = 77;
         int32_t taille = 0, angle = n;
-        LETTRE_OUTIL.clear();
-        AJOUTER_OUTIL(code, taille, angle, 0, false);
+        job.LETTRE_OUTIL.clear();
+        AJOUTER_OUTIL(job, code, taille, angle, 0, false);
     };
     ajouter77(1);
-    EXPECT_EQ(NB_OUTILS, 0);
+    EXPECT_EQ(job.NB_OUTILS, 0);
     ajouter77(2);  // a change after a change adds a row even without a letter
-    EXPECT_EQ(NB_OUTILS, 1);
+    EXPECT_EQ(job.NB_OUTILS, 1);
 }

@@ -32,28 +32,28 @@ void DEMANDER_DESS3D() {
     });
 }
 
-void REDESSINER() {
+void REDESSINER(const Travail& job) {
     if (!MODE_2D) {
-        CADRER_CAMERA();
+        CADRER_CAMERA(job);
         REDESSIN_DEMANDE = -1;
         DEMANDER_DESS3D();
-        RENDU_3D();
+        RENDU_3D(job);
     } else {
         DEMANDER_DESS3D();
     }
 }
 
-void RECADRER(bool redisposer) {
+void RECADRER(const Travail& job, bool redisposer) {
     if (DEMARRAGE) return;
-    CADRER_CAMERA();
+    CADRER_CAMERA(job);
     if (redisposer) {
         suite::step(DISPOSER_PRES);
         DEMANDER_DESS3D();
     }
 }
 
-void CENTRAGE() {
-    CALCUL_CENTRAGE(false);
+void CENTRAGE(const Travail& job) {
+    CALCUL_CENTRAGE(job, false);
     if (MODE_3D) {
         VUE_ELEVATION = float(-PI_RENDU / 4);
         VUE_AZIMUT = float(PI_RENDU / 2 + (MODE_CUT3D ? PI_RENDU / 4 : 0));
@@ -65,8 +65,8 @@ void CENTRAGE() {
     DEMANDER_DESS3D();
 }
 
-void CADRER_CAMERA() {
-    CALCUL_CENTRAGE(false);
+void CADRER_CAMERA(const Travail& job) {
+    CALCUL_CENTRAGE(job, false);
     if (!MODE_2D) {
         suite::step([] {
             const double w = rendu::vue().width(), h = rendu::vue().height();
@@ -91,7 +91,7 @@ void CADRER_CAMERA() {
     } else {
         if (MODE_TOUR && MODE_MACHINE) {
             VUE_PAN_X = BRUT_P14 / 2;
-            VUE_PAN_Y = float(SENS_TOUR) * ETENDUE_Y / 2;
+            VUE_PAN_Y = float(job.SENS_TOUR) * ETENDUE_Y / 2;
         } else if (MODE_TOUR) {
             VUE_PAN_X = -ORIGINE_X / 2;
             VUE_PAN_Y = -ORIGINE_Y / 2;
@@ -107,10 +107,10 @@ void CADRER_CAMERA() {
 
 void DECALAGE_ETAU() { DECALAGE_Y_ETAU = controles::coche("BRUT", "opt_etau", 0) ? 0 : ETENDUE_Y; }
 
-void CALCUL_CENTRAGE(bool vue_machine) {
+void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
     suite::step(DECALAGE_ETAU);
     double zs = Z_DEGAGEMENT;
-    if (config_opt(19) && !UPA_BINAIRE && !MODE_CUT3D && !MODE_TOUR)
+    if (config_opt(19) && !job.UPA_BINAIRE && !MODE_CUT3D && !MODE_TOUR)
         zs = double(CONFIG_P14) + Z_DEGAGEMENT;
     zs = std::min(zs, 20.0);
     suite::step(LIRE_DUPLICATION);
@@ -130,7 +130,7 @@ void CALCUL_CENTRAGE(bool vue_machine) {
         ymin = -ey / 2;
         ymax = ey / 2;
         if (!MODE_MACHINE) {
-            if (SENS_TOUR == -1)
+            if (job.SENS_TOUR == -1)
                 ymin = std::min(ymin, double(-ORIGINE_Y));
             else
                 ymax = std::max(ymax, double(-ORIGINE_Y));

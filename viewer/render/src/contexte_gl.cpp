@@ -124,7 +124,7 @@ DecalageTable decalage_table() {
     return t;
 }
 
-void RENDU_3D() {
+void RENDU_3D(const Travail& job) {
     bool visible = false;
     suite::step([&] { visible = rendu::vue().visible(); });
     if (!visible || DESSIN_EN_COURS) return;
@@ -139,7 +139,8 @@ void RENDU_3D() {
     glPushMatrix();
     if (MODE_CUT3D) glRotatef(90, 1, 0, 0);
     glTranslatef(t.p, t.q, 0);
-    if (A_ROTATIF && MODE_POLAIRE && !ZAXEA_ACTIF) glTranslatef(ETENDUE_X / 2, ETENDUE_Y / 2, 0);
+    if (A_ROTATIF && MODE_POLAIRE && !job.ZAXEA_ACTIF)
+        glTranslatef(ETENDUE_X / 2, ETENDUE_Y / 2, 0);
     if (base && controles::coche("config", "SSom")) glCallList(GL_BASE_LISTES + 0);
     if (base && !MODE_3D_FILAIRE) glCallList(GL_BASE_LISTES + 35);
     glPopMatrix();

@@ -35,8 +35,9 @@ suite::forms::Color remplissage(int32_t couleur) {
 
 }  // namespace
 
-void DESSINER_DECOR(float x, float y, float z, float sx, float sy, float profondeur,
-                    const std::string& libelle, int32_t couleur, int16_t plein, float alpha) {
+void DESSINER_DECOR(const Travail& job, float x, float y, float z, float sx, float sy,
+                    float profondeur, const std::string& libelle, int32_t couleur, int16_t plein,
+                    float alpha) {
     suite::step([&] { COULEUR_TRAIT(couleur < 100 ? couleur : couleur - 100); });
     const float x2 = x + sx, y2 = y + sy, zb = z - profondeur;
     const int16_t plan = bouton("bt_bout_2d"), oblique = bouton("bt3diso");
@@ -46,12 +47,12 @@ void DESSINER_DECOR(float x, float y, float z, float sx, float sy, float profond
         suite::step([&] { rendu::simi(0).box(x, y, x2, y2, f, true); });
     }
     if (plan || oblique) {
-        ARETES_PAVE_3D(x, y, z, x2, y2, zb);
+        ARETES_PAVE_3D(job, x, y, z, x2, y2, zb);
     } else {
-        CADRE_3D(x, y, z, sx, sy, -profondeur, couleur);
+        CADRE_3D(job, x, y, z, sx, sy, -profondeur, couleur);
         if ((plein & MODE_2D) != 0) PAVE_3D(x, y, zb, sx, sy, profondeur, couleur, alpha);
     }
-    if (!libelle.empty()) ECRIRE_TEXTE_3D(x + 1, y2 + 1, z - 2, libelle, true);
+    if (!libelle.empty()) ECRIRE_TEXTE_3D(job, x + 1, y2 + 1, z - 2, libelle, true);
 }
 
 }  // namespace ombrix

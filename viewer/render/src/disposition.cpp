@@ -91,8 +91,8 @@ void DIMENSIONNER_PRES() {
     });
 }
 
-void TITRE_FENETRE() {
-    suite::step([] { rendu::pres().set_caption("Parlo  - " + NOM_PROGRAMME); });
+void TITRE_FENETRE(const Travail& job) {
+    suite::step([&] { rendu::pres().set_caption("Parlo  - " + job.NOM_PROGRAMME); });
 }
 
 void AFF_STATUT(const std::string& texte) {

@@ -98,17 +98,18 @@ std::optional<std::vector<Segment>> lire_glyphe(unsigned code) {
 
 }  // namespace
 
-void ECRIRE_TEXTE_3D(float x, float y, float z, const std::string& texte, bool drapeau) {
+void ECRIRE_TEXTE_3D(const Travail& job, float x, float y, float z, const std::string& texte,
+                     bool drapeau) {
     if (x == ANCRE_ECRITURE[0] && y == ANCRE_ECRITURE[1] && z == ANCRE_ECRITURE[2])
         Z_TEXTE_COURANT = Z_TEXTE_COURANT - 1;
     else
         Z_TEXTE_COURANT = z;
-    TRACER_TEXTE(x, y, Z_TEXTE_COURANT, texte, 3, drapeau);
+    TRACER_TEXTE(job, x, y, Z_TEXTE_COURANT, texte, 3, drapeau);
     ANCRE_ECRITURE = {x, y, z};
 }
 
-void TRACER_TEXTE(float x, float y, float z, const std::string& texte, float hauteur_texte,
-                  bool drapeau) {
+void TRACER_TEXTE(const Travail& job, float x, float y, float z, const std::string& texte,
+                  float hauteur_texte, bool drapeau) {
     if (DRAPEAU_SOURIS != 0) return;
     const double b = double(hauteur_texte) * 0.8;
     const double echelle = (b / 5) / 100;
@@ -127,7 +128,7 @@ void TRACER_TEXTE(float x, float y, float z, const std::string& texte, float hau
             for (const Segment& s : *glyphe) {
                 if (s.x1 == s.x2 && s.y1 == s.y2) continue;
                 w = std::max({w, s.x1 * echelle, s.x2 * echelle});
-                TRAIT_3D(float(x + p + s.x1 * echelle), float(y + s.y1 * echelle), z,
+                TRAIT_3D(job, float(x + p + s.x1 * echelle), float(y + s.y1 * echelle), z,
                          float(x + p + s.x2 * echelle), float(y + s.y2 * echelle), z, vues);
             }
         }

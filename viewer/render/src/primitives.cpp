@@ -39,7 +39,8 @@ void bande(PictureBox& p, int16_t w, int16_t elargir, double x1, double y1, doub
     p.draw_width = w;
 }
 
-void trait_2d(float x1, float y1, float z1, float x2, float y2, float z2, int16_t vues) {
+void trait_2d(const Travail& job, float x1, float y1, float z1, float x2, float y2, float z2,
+              int16_t vues) {
     PictureBox& p0 = rendu::simi(0);
     PictureBox& p1 = rendu::simi(1);
     const float h = DIAMETRE_OUTIL_TRAIT / 2;
@@ -71,7 +72,7 @@ void trait_2d(float x1, float y1, float z1, float x2, float y2, float z2, int16_
             }
         }
         if (vues == 1 || (vues == 0 && !MODE_CUT3D)) {
-            if (x1 == x2 && TRAIT_USINAGE && !UPA_BINAIRE && !MODE_TOUR && !MODE_CUT3D) {
+            if (x1 == x2 && TRAIT_USINAGE && !job.UPA_BINAIRE && !MODE_TOUR && !MODE_CUT3D) {
                 // A vertical cut seen from the side, with the tool's width at both ends.
                 p1.line(x1, z1, x2, z2);
                 p1.line(x1 - h, z1, x2 + h, z1);
@@ -99,7 +100,8 @@ void ligne_gl(float x1, float y1, float z1, float x2, float y2, float z2) {
 
 }  // namespace
 
-void TRAIT_3D(float x1, float y1, float z1, float x2, float y2, float z2, int16_t vues) {
+void TRAIT_3D(const Travail& job, float x1, float y1, float z1, float x2, float y2, float z2,
+              int16_t vues) {
     if (!MODE_2D) {
         if (TRAIT_POINTILLE == 2) {
             glPushAttrib(GL_ENABLE_BIT);
@@ -112,7 +114,7 @@ void TRAIT_3D(float x1, float y1, float z1, float x2, float y2, float z2, int16_
         }
         return;
     }
-    suite::step([&] { trait_2d(x1, y1, z1, x2, y2, z2, vues); });
+    suite::step([&] { trait_2d(job, x1, y1, z1, x2, y2, z2, vues); });
 }
 
 void TRAIT_2D(float x1, float y1, float z1, float x2, float y2, float z2, int32_t couleur) {
@@ -127,8 +129,8 @@ void TRAIT_2D(float x1, float y1, float z1, float x2, float y2, float z2, int32_
     });
 }
 
-void TRAIT_TRAJECTOIRE(int32_t i, float x1, float y1, float z1, float x2, float y2, float z2,
-                       float niveau, int32_t& couleur) {
+void TRAIT_TRAJECTOIRE(const Travail& job, int32_t i, float x1, float y1, float z1, float x2,
+                       float y2, float z2, float niveau, int32_t& couleur) {
     const float ez = ETENDUE_Z;
     TRAIT_ALERTE = 0;
     if (z1 < -ez && z2 < -ez) {
@@ -143,17 +145,17 @@ void TRAIT_TRAJECTOIRE(int32_t i, float x1, float y1, float z1, float x2, float 
             COULEUR_TRAIT(99);
         }
         TRAIT_USINAGE = -1;
-        TRAIT_3D(x1, y1, z1, x2, y2, z2, 0);
+        TRAIT_3D(job, x1, y1, z1, x2, y2, z2, 0);
         return;
     }
     if (z2 >= niveau && !MODE_CUT) {
         if (!MODE_REVOL && TYPE_CINEMATIQUE >= 1 && AVANCE_TRAIT < 0.9 * VITESSE_MAXI) {
             COULEUR_TRAIT(couleur);
-            TRAIT_3D(x1, y1, z1, x2, y2, z2, 0);
+            TRAIT_3D(job, x1, y1, z1, x2, y2, z2, 0);
         } else {
             TRAIT_POINTILLE = 2;
             COULEUR_TRAIT(COULEUR_PLONGEE);
-            TRAIT_3D(x1, y1, z1, x2, y2, z2, 0);
+            TRAIT_3D(job, x1, y1, z1, x2, y2, z2, 0);
             TRAIT_POINTILLE = 0;
         }
         return;
@@ -163,7 +165,7 @@ void TRAIT_TRAJECTOIRE(int32_t i, float x1, float y1, float z1, float x2, float 
     } else {
         TRAIT_USINAGE = -1;
         double f;
-        if (!UPA_BINAIRE) {
+        if (!job.UPA_BINAIRE) {
             f = double(DIVISER(z2, ez)) * 0.7 + 1.0;
             f = std::clamp(f, double(0.3f), 1.0);
         } else {
@@ -201,14 +203,14 @@ void TRAIT_TRAJECTOIRE(int32_t i, float x1, float y1, float z1, float x2, float 
         x1 == x2 && y1 == y2 && ((z1 < 0 && z2 < 0 && z1 != z2) || (z1 > 0 && z2 < 0));
     if (plongee) {
         COULEUR_TRAIT(9);
-        TRAIT_3D(x1, y1, 0, x2, y2, z2, 0);
+        TRAIT_3D(job, x1, y1, 0, x2, y2, z2, 0);
         COULEUR_TRAIT(COULEUR_PLONGEE);
         TRAIT_POINTILLE = 2;
-        TRAIT_3D(x1, y1, z1, x2, y2, 0, 0);
+        TRAIT_3D(job, x1, y1, z1, x2, y2, 0, 0);
         TRAIT_POINTILLE = 0;
         return;
     }
-    TRAIT_3D(x1, y1, z1, x2, y2, z2, 0);
+    TRAIT_3D(job, x1, y1, z1, x2, y2, z2, 0);
 }
 
 void NORMALE_3D(float, float, float, float, float, float, float, float, float) {}
@@ -252,28 +254,29 @@ void PAVE_3D(float x, float y, float z, float sx, float sy, float sz, int32_t co
     QUADRILATERE_3D(x2, y, z, x2, y2, z, x2, y2, z2, x2, y, z2);
 }
 
-void CADRE_3D(float x, float y, float z, float sx, float sy, float sz, int32_t couleur) {
+void CADRE_3D(const Travail& job, float x, float y, float z, float sx, float sy, float sz,
+              int32_t couleur) {
     COULEUR_GL_INDICE(couleur, 1.0f);
     const float x2 = x + sx, y2 = y + sy, z2 = z + sz;
     if (sz == 0) return;
-    ARETES_PAVE_3D(x, y, z, x2, y2, z2);
+    ARETES_PAVE_3D(job, x, y, z, x2, y2, z2);
 }
 
-void ARETES_PAVE_3D(float x, float y, float z, float x2, float y2, float z2) {
+void ARETES_PAVE_3D(const Travail& job, float x, float y, float z, float x2, float y2, float z2) {
     for (float zz : {z, z2}) {
-        TRAIT_3D(x, y, zz, x2, y, zz, 0);
-        TRAIT_3D(x2, y, zz, x2, y2, zz, 0);
-        TRAIT_3D(x2, y2, zz, x, y2, zz, 0);
-        TRAIT_3D(x, y2, zz, x, y, zz, 0);
+        TRAIT_3D(job, x, y, zz, x2, y, zz, 0);
+        TRAIT_3D(job, x2, y, zz, x2, y2, zz, 0);
+        TRAIT_3D(job, x2, y2, zz, x, y2, zz, 0);
+        TRAIT_3D(job, x, y2, zz, x, y, zz, 0);
     }
-    TRAIT_3D(x, y, z, x, y, z2, 0);
-    TRAIT_3D(x2, y, z, x2, y, z2, 0);
-    TRAIT_3D(x2, y2, z, x2, y2, z2, 0);
-    TRAIT_3D(x, y2, z, x, y2, z2, 0);
+    TRAIT_3D(job, x, y, z, x, y, z2, 0);
+    TRAIT_3D(job, x2, y, z, x2, y, z2, 0);
+    TRAIT_3D(job, x2, y2, z, x2, y2, z2, 0);
+    TRAIT_3D(job, x, y2, z, x, y2, z2, 0);
 }
 
-void POINT_CYLINDRE(float a, float r, float& X, float& Y) {
-    const double rayon = double(ETENDUE_Z) - REVOL_B;
+void POINT_CYLINDRE(const Travail& job, float a, float r, float& X, float& Y) {
+    const double rayon = double(ETENDUE_Z) - job.REVOL_B;
     const double t = double(a) * PI_RENDU / 180 - PI_RENDU / 2;
     X = float((r + rayon) * std::cos(t));
     Y = float(-rayon - (r + rayon) * std::sin(t));

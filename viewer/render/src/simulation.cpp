@@ -97,15 +97,17 @@ private:
 // One run's walk: the tool, the stamp memories and the grid.
 class Marcheur {
 public:
-    Marcheur(GrilleSimulation& g) : g_(g), tuiles_(g) {
-        D_ = DIAM_OUTIL;
+    // The job walked; the tool changes it meets become its current tool.
+    Travail& job;
+    Marcheur(Travail& job, GrilleSimulation& g) : job(job), g_(g), tuiles_(g) {
+        D_ = job.DIAM_OUTIL;
         R_ = D_ / 2;
         A_ = -1.0f;
         ez_ = ETENDUE_Z;
     }
 
     void outil_defini(int32_t t, float dx, float dy, float dz, int32_t a, int32_t b) {
-        CODE_OUTIL(t);
+        CODE_OUTIL(job, t);
         D_ = float(a) / 100;
         if (2 * g_.cx > D_) D_ = 2 * g_.cx;
         A_ = float(double(b) * PI_RENDU / 180 / 2);
@@ -121,10 +123,10 @@ public:
     }
 
     void outil_magasin(int32_t a) {
-        NUMERO_OUTIL_MAGASIN = suite::to_int16(a);
-        LIRE_OUTIL_MAGASIN();
-        A_ = DEMI_ANGLE_OUTIL;
-        D_ = DIAM_OUTIL;
+        job.NUMERO_OUTIL_MAGASIN = suite::to_int16(a);
+        LIRE_OUTIL_MAGASIN(job);
+        A_ = job.DEMI_ANGLE_OUTIL;
+        D_ = job.DIAM_OUTIL;
         R_ = D_ / 2;
     }
 
@@ -137,7 +139,8 @@ public:
         if (L > 0)
             direction_ = int16_t(
                 proche(std::fabs(double(ANGLE(std::fabs(ex), std::fabs(ey)))) * 180 / kPiExact));
-        const float dz_suivant = (k + 1 <= NB_MVT && MVT_Z.contains(k + 1)) ? MVT_Z(k + 1) : 0.0f;
+        const float dz_suivant =
+            (k + 1 <= job.NB_MVT && job.MVT_Z.contains(k + 1)) ? job.MVT_Z(k + 1) : 0.0f;
         if (plongee_) {
             if (dz_suivant >= 0 && z1 < z0) empreinte(x0, y0, z1);
             return;
@@ -205,8 +208,10 @@ private:
         return float(std::min(double(R_), std::hypot(fx, fy) + 2.0 * g_.cx));
     }
 
-    bool boule() const { return LETTRE_OUTIL == "m" || LETTRE_OUTIL == "b" || RAYON_PROFIL != 0; }
-    bool en_v() const { return LETTRE_OUTIL == "g"; }
+    bool boule() const {
+        return job.LETTRE_OUTIL == "m" || job.LETTRE_OUTIL == "b" || RAYON_PROFIL != 0;
+    }
+    bool en_v() const { return job.LETTRE_OUTIL == "g"; }
     enum class Forme { plate, boule, v };
     Forme forme() const { return boule() ? Forme::boule : en_v() ? Forme::v : Forme::plate; }
 
@@ -437,14 +442,14 @@ OptionsSimulation lire_options_simulation() {
     return o;
 }
 
-ResolutionGrille RESOLUTION_GRILLE(bool haute_resolution) {
+ResolutionGrille RESOLUTION_GRILLE(const Travail& job, bool haute_resolution) {
     const float ex = ETENDUE_X, ey = ETENDUE_Y;
     const float m = (ex + ey) / 2;
     float f = 2.5f - m / 1000;
     if (f < 1) f = 1;
     float r0 = (m / 100000 + 0.03f) * f;
     if (m < 100) r0 = 0.05f;
-    if (DRAPEAU_BOULE_GRAVURE) r0 = 2 * r0;
+    if (job.DRAPEAU_BOULE_GRAVURE) r0 = 2 * r0;
     int32_t b = 4000;
     if (!(controles::coche("config", "OPT_HD") && haute_resolution) || MODE_3D_DEGRADE) {
         r0 = 2 * r0;
@@ -454,7 +459,7 @@ ResolutionGrille RESOLUTION_GRILLE(bool haute_resolution) {
         r0 = 3 * r0;
         b = proche(b / 3.0);
     }
-    if (NB_MVT == 0) {
+    if (job.NB_MVT == 0) {
         r0 = 10 * r0;
         b = proche(b / 10.0);
     }
@@ -473,12 +478,13 @@ ResolutionGrille RESOLUTION_GRILLE(bool haute_resolution) {
     return res;
 }
 
-bool SIMULER_GRILLE(GrilleSimulation& g, bool haute_resolution, const OptionsSimulation& o) {
+bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
+                    const OptionsSimulation& o) {
     if (MODE_3D_FILAIRE) return false;
     ARRET_DEMANDE = 0;
     PROFONDEUR_MAXI = 0;
     try {
-        const ResolutionGrille res = RESOLUTION_GRILLE(haute_resolution);
+        const ResolutionGrille res = RESOLUTION_GRILLE(job, haute_resolution);
         PAS_GRILLE_X = res.cx;
         COULEUR_GL_INDICE(10, 1.0f);
         COULEUR_GL_INDICE(1, 1.0f);
@@ -488,29 +494,30 @@ bool SIMULER_GRILLE(GrilleSimulation& g, bool haute_resolution, const OptionsSim
         montrer("PAN_GG", true);
         montrer("Label1", true);
 
-        Marcheur m(g);
+        Marcheur m(job, g);
         float x = DEC_X, y = DEC_Y, z = 0;
-        if (MODE_REVOL) y = float((double(ETENDUE_Z) - REVOL_B) * DEC_A * 2 * PI_RENDU / 360);
+        if (MODE_REVOL)
+            y = float((double(ETENDUE_Z) - job.REVOL_B) * job.DEC_A * 2 * PI_RENDU / 360);
         const float zd = Z_DEGAGEMENT;
         m.segment(0, 0, 0, 0, 0, 0, zd);
         m.segment(0, 0, 0, zd, x, y, zd);
         m.segment(0, x, y, zd, x, y, 0);
         float xs = x, ys = y;
-        const int32_t tous = proche(NB_MVT_LU / 100.0 + 1);
+        const int32_t tous = proche(job.NB_MVT_LU / 100.0 + 1);
         const float chaine = 2 * (g.cx + g.cy);
-        for (int32_t k = 1; k <= NB_MVT; ++k) {
+        for (int32_t k = 1; k <= job.NB_MVT; ++k) {
             if (tous != 0 && k % tous == 0) {
-                JAUGE_PROGRES(k, NB_MVT_LU);
+                JAUGE_PROGRES(k, job.NB_MVT_LU);
                 PASSER_EVENEMENTS();
             }
-            const int32_t t = MVT_TYPE(k);
-            float dx = MVT_X(k), dy = MVT_Y(k), dz = MVT_Z(k), da = MVT_A(k);
-            const int32_t a = MVT_ATTR_A(k), b = MVT_ATTR_B(k);
+            const int32_t t = job.MVT_TYPE(k);
+            float dx = job.MVT_X(k), dy = job.MVT_Y(k), dz = job.MVT_Z(k), da = job.MVT_A(k);
+            const int32_t a = job.MVT_ATTR_A(k), b = job.MVT_ATTR_B(k);
             if (MODE_REVOL) {
-                da = float((double(ETENDUE_Z) - REVOL_B) * da * 2 * PI_RENDU / 360);
+                da = float((double(ETENDUE_Z) - job.REVOL_B) * da * 2 * PI_RENDU / 360);
                 ECHANGER(dy, da);
             }
-            if (t == 0 && k <= NB_MVT_LU + 1) {
+            if (t == 0 && k <= job.NB_MVT_LU + 1) {
                 const float x0 = x, y0 = y, z0 = z;
                 x = x0 + dx, y = y0 + dy, z = z0 + dz;
                 if (x == x0 && y == y0 && z < z0) {
@@ -545,12 +552,12 @@ bool SIMULER_GRILLE(GrilleSimulation& g, bool haute_resolution, const OptionsSim
     return true;
 }
 
-void SIMULATION_3D(int16_t& haute_resolution) {
+void SIMULATION_3D(Travail& job, int16_t& haute_resolution) {
     if (MODE_3D_FILAIRE) return;
     const OptionsSimulation o = lire_options_simulation();
     GrilleSimulation g;
-    if (!SIMULER_GRILLE(g, haute_resolution != 0, o)) return;
-    MAILLER_SIMULATION(g, o);
+    if (!SIMULER_GRILLE(job, g, haute_resolution != 0, o)) return;
+    MAILLER_SIMULATION(job, g, o);
 }
 
 }  // namespace ombrix

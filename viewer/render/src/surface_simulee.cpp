@@ -29,14 +29,14 @@ int16_t proche16(double v) { return suite::to_int16(v); }
 
 }  // namespace
 
-void SURFACE_3D(int32_t& compteur, float x0, float y0, float x1, float y1, float h00, float h11,
-                float h10, float h01, float alpha, int16_t d00, int16_t d11, int16_t d10,
-                int16_t d01) {
+void SURFACE_3D(const Travail& job, int32_t& compteur, float x0, float y0, float x1, float y1,
+                float h00, float h11, float h10, float h01, float alpha, int16_t d00, int16_t d11,
+                int16_t d10, int16_t d01) {
     float y00 = y0, y11 = y1, y10 = y0, y01 = y1;
     if (MODE_REVOL) {
-        auto enrouler = [](float y, float& u, float& h) {
+        auto enrouler = [&](float y, float& u, float& h) {
             float hu = 0, hv = 0;
-            POINT_CYLINDRE(float(double(y) * 360 / ETENDUE_Y), h, hu, hv);
+            POINT_CYLINDRE(job, float(double(y) * 360 / ETENDUE_Y), h, hu, hv);
             u = hu, h = hv;
         };
         enrouler(y0, y00, h00);
@@ -50,7 +50,7 @@ void SURFACE_3D(int32_t& compteur, float x0, float y0, float x1, float y1, float
         COULEUR_GL_BRUT(1.0f, alpha);
     } else if (h00 == h11 && h00 == h10 && h00 == h01) {
         int32_t indice = COULEUR_SURFACE_USINEE;
-        if (controles::config_opt(60) && h00 > Z_MINI_PROGRAMME)
+        if (controles::config_opt(60) && h00 > job.Z_MINI_PROGRAMME)
             indice = suite::to_int32(std::fabs(double(h00) / ETENDUE_Z) * 32) % 32;
         COULEUR_GL_PROFONDEUR_DOUCE(h00, alpha, 0, int16_t(indice));
     } else {
@@ -66,7 +66,7 @@ void SURFACE_3D(int32_t& compteur, float x0, float y0, float x1, float y1, float
         if (n > 0 && raide) {
             const int16_t d = proche16(double(somme) / n);
             double f = d / 90.0 * 0.8 + 0.1;
-            if (LETTRE_OUTIL == "m" || LETTRE_OUTIL == "b" || LETTRE_OUTIL == "g") {
+            if (job.LETTRE_OUTIL == "m" || job.LETTRE_OUTIL == "b" || job.LETTRE_OUTIL == "g") {
                 const double a = d / 90.0;
                 const double a2 = a + 0.05f * sgn(h00 - h10) - 0.05f * sgn(h11 - h00);
                 f = (a + a2) / 2;
@@ -102,7 +102,7 @@ void PAROIS_3D(int32_t& compteur, float xa, float ya, float xb, float yb, float 
     glEnd();
 }
 
-int32_t MAILLER_SIMULATION(GrilleSimulation& g, const OptionsSimulation& o) {
+int32_t MAILLER_SIMULATION(const Travail& job, GrilleSimulation& g, const OptionsSimulation& o) {
     const float alpha = controles::coche("config", "OPT_TRANS") ? 0.4f : 1.0f;
     AFF_STATUT("MEMO...");
     int32_t compteur = 0;
@@ -132,9 +132,10 @@ int32_t MAILLER_SIMULATION(GrilleSimulation& g, const OptionsSimulation& o) {
                 const float h00 = g.H(i0, j0), h11 = g.H(i0 + s, j0 + s), h10 = g.H(i0 + s, j0),
                             h01 = g.H(i0, j0 + s);
                 if (!(h00 <= ouvert && h11 <= ouvert && h10 <= ouvert && h01 <= ouvert)) {
-                    SURFACE_3D(compteur, float(i0) * g.cx, float(j0) * g.cy, float(i0 + s) * g.cx,
-                               float(j0 + s) * g.cy, h00, h11, h10, h01, alpha, g.D(i0, j0),
-                               g.D(i0 + s, j0 + s), g.D(i0 + s, j0), g.D(i0, j0 + s));
+                    SURFACE_3D(job, compteur, float(i0) * g.cx, float(j0) * g.cy,
+                               float(i0 + s) * g.cx, float(j0 + s) * g.cy, h00, h11, h10, h01,
+                               alpha, g.D(i0, j0), g.D(i0 + s, j0 + s), g.D(i0 + s, j0),
+                               g.D(i0, j0 + s));
                 }
                 for (int32_t i = i0 + 1; i <= i0 + s - 1; ++i)
                     for (int32_t j = j0 + 1; j <= j0 + s - 1; ++j) g.C(i, j) = -1;

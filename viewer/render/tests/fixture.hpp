@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/travail.hpp"
 #include "suite/forms.hpp"
 #include "suite/gl/osmesa_context.hpp"
 
@@ -32,6 +33,8 @@ protected:
     template <class F>
     void enregistrer(int n, F dessin);
     std::unique_ptr<suite::gl::OffscreenContext> gl;
+    // The job the test draws, the one the stand-in's camera fit frames.
+    Travail job;
     // The steps a test expects to fail, as "file: what" (usually none).
     std::vector<std::string> echecs_attendus_;
 };

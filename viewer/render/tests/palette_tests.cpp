@@ -108,6 +108,6 @@ TEST_F(RenderPalette, BackgroundIsTheSettingsButtonColour) {
     ouvrir_gl(8, 8);
     controles::memoire().set_valeur("config", "bt_fond", 4, double(rgb(10, 200, 30)));
     rendu::vue().set_visible(true);
-    RENDU_3D();
+    RENDU_3D(job);
     EXPECT_EQ(gl->pixel(4, 4), rgb(10, 200, 30));
 }

@@ -66,8 +66,8 @@ TEST_F(RenderFrame, PerspectiveFrameDrawsAMoveInItsColourAtItsPlace) {
     CAMERA_DEFAUT();
     controles::memoire().set_valeur("config", "SSom", -1, -1);
     COULEUR_FILAIRE_3D = 12;
-    enregistrer(0, [] { TRAIT_TRAJECTOIRE(1, -20, 0, -1, 20, 0, -1, 0, 3); });
-    RENDU_3D();
+    enregistrer(0, [&] { TRAIT_TRAJECTOIRE(job, 1, -20, 0, -1, 20, 0, -1, 0, 3); });
+    RENDU_3D(job);
     // Seen from the front and above, a line through the target along X crosses the middle.
     // Lit the same everywhere (no drawing code issues a normal): red dominates.
     const int64_t c = gl->pixel(32, 32);
@@ -121,20 +121,20 @@ TEST_F(RenderFrame, FrameKeepsTheMatrixStackAndSkipsHiddenOrBusyViews) {
     MODE_CUT3D = -1;
     GLint avant = 0, apres = 0;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &avant);
-    RENDU_3D();
+    RENDU_3D(job);
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &apres);
     EXPECT_EQ(avant, apres);
     // While a rebuild runs or the view is hidden, nothing is drawn.
     controles::memoire().set_valeur("config", "bt_fond", 4, double(rgb(0, 0, 255)));
     DESSIN_EN_COURS = -1;
-    RENDU_3D();
+    RENDU_3D(job);
     EXPECT_NE(gl->pixel(1, 1), rgb(0, 0, 255));
     DESSIN_EN_COURS = 0;
     rendu::vue().set_visible(false);
-    RENDU_3D();
+    RENDU_3D(job);
     EXPECT_NE(gl->pixel(1, 1), rgb(0, 0, 255));
     rendu::vue().set_visible(true);
-    RENDU_3D();
+    RENDU_3D(job);
     EXPECT_EQ(gl->pixel(1, 1), rgb(0, 0, 255));
 }
 
@@ -147,16 +147,16 @@ TEST_F(RenderFrame, ListsAreRecordedOnlyInThe3DMode) {
     CHANGER_LISTE(35);
     PAVE_3D(0, 0, -1, 100, 100, 1, 10, 1);  // the stock, green
     glEndList();
-    RENDU_3D();
+    RENDU_3D(job);
     EXPECT_EQ(gl->pixel(16, 16) & 0xFF00, 0xFF00);  // green, lit the same everywhere
     MODE_3D = 0;                                    // a 2D rebuild: the list switch records nothing
     glNewList(GL_BASE_LISTES + 0, GL_COMPILE);
     CHANGER_LISTE(35);
     glEndList();
-    RENDU_3D();
+    RENDU_3D(job);
     EXPECT_EQ(gl->pixel(16, 16) & 0xFF00, 0xFF00);  // list 35 kept its stock
     MODE_3D_FILAIRE = -1;  // wireframe: the simulated stock is not replayed
-    RENDU_3D();
+    RENDU_3D(job);
     EXPECT_EQ(gl->pixel(16, 16), 0);
 }
 
@@ -172,23 +172,23 @@ TEST_F(RenderFrame, TwoDSegmentsPlungeMarksBandsAndGreyMoves) {
     // A plunge seen from above gets a 4-pixel dot; the same segment upwards does not.
     TRAIT_USINAGE = -1;
     p0.set_fore_color(rgb(255, 255, 255));
-    TRAIT_3D(5, 5, 2, 5, 5, -3, 0);
+    TRAIT_3D(job, 5, 5, 2, 5, 5, -3, 0);
     EXPECT_EQ(p0.point(6, 5), rgb(255, 255, 255));
     p0.cls();
-    TRAIT_3D(5, 5, -3, 5, 5, 2, 0);
+    TRAIT_3D(job, 5, 5, -3, 5, 5, 2, 0);
     EXPECT_EQ(p0.point(6, 5), 0);
 
     // Cutting segments are shaded by depth in their class colour, grey outside the range.
     p0.cls();
-    TRAIT_TRAJECTOIRE(15, 10, 50, -5, 90, 50, -5, 0, 12);
+    TRAIT_TRAJECTOIRE(job, 15, 10, 50, -5, 90, 50, -5, 0, 12);
     EXPECT_EQ(p0.point(50, 50), rgb(166, 0, 0));  // f = 1 - 0.35: 255 * 0.65 = 165.75
-    TRAIT_TRAJECTOIRE(21, 10, 60, -5, 90, 60, -5, 0, 12);
+    TRAIT_TRAJECTOIRE(job, 21, 10, 60, -5, 90, 60, -5, 0, 12);
     EXPECT_EQ(p0.point(50, 60), rgb(55, 55, 55));
     EXPECT_EQ(p1.point(50, -5), rgb(55, 55, 55));
 
     // Both ends below -ETENDUE_Z - Z_PIECE: red on a grey and yellow band.
     p0.cls();
-    TRAIT_TRAJECTOIRE(15, 10, 30, -20, 90, 30, -20, 0, 3);
+    TRAIT_TRAJECTOIRE(job, 15, 10, 30, -20, 90, 30, -20, 0, 3);
     EXPECT_EQ(p0.point(50, 30), rgb(255, 0, 0));
     bool jaune = false, gris = false;
     for (double y = 25; y <= 35; y += 1) {
@@ -207,7 +207,7 @@ TEST_F(RenderFrame, PlungeIsBlueBelowTheTopAndDottedAbove) {
     p1.set_back_color(rgb(255, 255, 255));
     ETENDUE_Z = 10;
     DIAMETRE_OUTIL_TRAIT = 6;
-    TRAIT_TRAJECTOIRE(1, 50, 0, 20, 50, 0, -20, 0, 3);
+    TRAIT_TRAJECTOIRE(job, 1, 50, 0, 20, 50, 0, -20, 0, 3);
     EXPECT_EQ(p1.point(50, -10), rgb(0, 0, 255));  // from the top down: blue
     EXPECT_EQ(p1.point(53, -20), rgb(0, 0, 255));  // with the tool's width at its bottom
     int noirs = 0, blancs = 0;  // above the top: dotted in the plunge colour (black)
@@ -217,20 +217,20 @@ TEST_F(RenderFrame, PlungeIsBlueBelowTheTopAndDottedAbove) {
     // A plunge from exactly Z = 0 is an ordinary cutting segment, shaded by depth.
     p1.cls();
     MVT_DEBUT = 0, MVT_FIN = 1000;
-    TRAIT_TRAJECTOIRE(1, 60, 0, 0, 60, 0, -5, 0, 12);
+    TRAIT_TRAJECTOIRE(job, 1, 60, 0, 0, 60, 0, -5, 0, 12);
     EXPECT_EQ(p1.point(60, -2), rgb(166, 0, 0));
 }
 
 TEST_F(RenderFrame, CylinderPointsAndWireBoxes) {
-    ETENDUE_Z = 12, REVOL_B = 2;  // R = 10
+    ETENDUE_Z = 12, job.REVOL_B = 2;  // R = 10
     float X, Y;
-    POINT_CYLINDRE(0, -1, X, Y);
+    POINT_CYLINDRE(job, 0, -1, X, Y);
     EXPECT_NEAR(X, 0, 1e-5);
     EXPECT_NEAR(Y, -1, 1e-5);
-    POINT_CYLINDRE(90, 0, X, Y);
+    POINT_CYLINDRE(job, 90, 0, X, Y);
     EXPECT_NEAR(X, 10, 1e-5);
     EXPECT_NEAR(Y, -10, 1e-5);
-    POINT_CYLINDRE(180, 0, X, Y);
+    POINT_CYLINDRE(job, 180, 0, X, Y);
     EXPECT_NEAR(X, 0, 1e-4);
     EXPECT_NEAR(Y, -20, 1e-4);
 }
@@ -239,18 +239,18 @@ TEST_F(RenderFrame, FittingTheCameraAndThe2DViews) {
     MODE_2D = 0;
     rendu::vue().move(0, 0, 640 * 15, 480 * 15);
     ETENDUE_X = 300, ETENDUE_Y = 0, ETENDUE_Z = 20;
-    CADRER_CAMERA();
+    CADRER_CAMERA(job);
     EXPECT_FLOAT_EQ(VUE_DISTANCE, -600);
     ETENDUE_X = 0;
-    CADRER_CAMERA();
+    CADRER_CAMERA(job);
     EXPECT_FLOAT_EQ(VUE_DISTANCE, 0);
     ETENDUE_X = 100, ETENDUE_Y = 100;  // a square part in a wide view: the height limits
-    CADRER_CAMERA();
+    CADRER_CAMERA(job);
     EXPECT_FLOAT_EQ(VUE_DISTANCE, -300);
     EXPECT_FLOAT_EQ(VUE_PAN_X, 50);
     EXPECT_FLOAT_EQ(VUE_PAN_Z, -10);
     set("OPT", 40, -1);
-    CADRER_CAMERA();
+    CADRER_CAMERA(job);
     EXPECT_FLOAT_EQ(VUE_DISTANCE, -300.0f / 45);
 
     // The plan view: 100 x 50 mm with 1.5 mm margins in a 2:1 box, width-limited.
@@ -259,7 +259,7 @@ TEST_F(RenderFrame, FittingTheCameraAndThe2DViews) {
     p0.move(0, 0, 400 * 15, 100 * 15);
     p1.move(0, 0, 400 * 15, 200 * 15);
     ETENDUE_X = 100, ETENDUE_Y = 50, ETENDUE_Z = 10, Z_DEGAGEMENT = 30;
-    CALCUL_CENTRAGE(false);
+    CALCUL_CENTRAGE(job, false);
     // The 103 x 53 rectangle in a 4:1 box: the height limits, the width is centred.
     EXPECT_NEAR(p0.scale_height(), -53, 1e-4);
     EXPECT_NEAR(p0.scale_width(), 212, 1e-4);
@@ -272,7 +272,7 @@ TEST_F(RenderFrame, FittingTheCameraAndThe2DViews) {
 
     // A plan view of no height: DIVISER makes a finite aspect; zero width: 1.6.
     p0.move(0, 0, 0, 100 * 15);
-    CALCUL_CENTRAGE(false);
+    CALCUL_CENTRAGE(job, false);
     EXPECT_NEAR(p0.scale_width(), 103, 1e-4);
     EXPECT_NEAR(p0.scale_height(), -103 / 1.6, 1e-4);
 }
@@ -287,7 +287,7 @@ TEST_F(RenderFrame, MachineFrameTakesTheMinusTravelsOfTheSettingsFile) {
     COURSE_Y = 100;
     lire_ligne_reglages(292, "40");
     lire_ligne_reglages(293, "20");
-    CALCUL_CENTRAGE(true);
+    CALCUL_CENTRAGE(job, true);
     EXPECT_NEAR(p0.scale_left(), -40 - 15, 1e-4) << "the travel, less the 15 mm margin";
     EXPECT_NEAR(p0.scale_width(), 200 + 40 + 2 * 15, 1e-4);
 }
@@ -297,7 +297,7 @@ TEST_F(RenderFrame, CentringAndRedrawRequests) {
     rendu::vue().move(0, 0, 640 * 15, 480 * 15);
     ETENDUE_X = 100, ETENDUE_Y = 40, ETENDUE_Z = 10;
     FILE_COMMANDES.clear();
-    CENTRAGE();
+    CENTRAGE(job);
     EXPECT_FLOAT_EQ(VUE_ELEVATION, float(-3.141592654 / 4));
     EXPECT_FLOAT_EQ(VUE_AZIMUT, float(3.141592654 / 2 + 3.141592654 / 4));
     EXPECT_FLOAT_EQ(VUE_PAN_Z, 20);  // "centrage" ran the camera fit: a [CUT3D] target
@@ -305,29 +305,29 @@ TEST_F(RenderFrame, CentringAndRedrawRequests) {
     EXPECT_EQ(rendu::pres().text("liaison").text(), "");
     DEMARRAGE = -1;
     VUE_DISTANCE = 5;
-    RECADRER(true);
+    RECADRER(job, true);
     EXPECT_FLOAT_EQ(VUE_DISTANCE, 5);
 }
 
 TEST_F(RenderFrame, StrokeFontSpacingRepeatsAndBrokenGlyphs) {
     auto& p0 = ombrix::test::plan_du_texte();
     // "A A" at size 3: b = 2.4, the glyph is 2.4 wide; the blank adds 1.2 + 0.6.
-    TRACER_TEXTE(10, 10, 0, "A A", 3, true);
+    TRACER_TEXTE(job, 10, 10, 0, "A A", 3, true);
     const double second = 10 + 2.4 + 0.6 + 1.2 + 0.6;
     EXPECT_EQ(p0.point(second + 1.2, 12.4), rgb(255, 255, 255));  // the apex of the second A
     EXPECT_EQ(p0.point(11.2, 12.4), rgb(255, 255, 255));
     EXPECT_FLOAT_EQ(ANCRE_TRACE[0], 10);
 
     // Repeated labels at one anchor go down 1 mm each time.
-    ECRIRE_TEXTE_3D(1, 2, 3, "A", true);
-    ECRIRE_TEXTE_3D(1, 2, 3, "A", true);
-    ECRIRE_TEXTE_3D(1, 2, 3, "A", true);
+    ECRIRE_TEXTE_3D(job, 1, 2, 3, "A", true);
+    ECRIRE_TEXTE_3D(job, 1, 2, 3, "A", true);
+    ECRIRE_TEXTE_3D(job, 1, 2, 3, "A", true);
     EXPECT_FLOAT_EQ(Z_TEXTE_COURANT, 1);
     EXPECT_FLOAT_EQ(ANCRE_ECRITURE[2], 3);
 
     // While a mouse button is held nothing is drawn and the trace anchor stays.
     DRAPEAU_SOURIS = -1;
-    ECRIRE_TEXTE_3D(40, 40, 0, "A", true);
+    ECRIRE_TEXTE_3D(job, 40, 40, 0, "A", true);
     EXPECT_FLOAT_EQ(ANCRE_ECRITURE[0], 40);
     EXPECT_FLOAT_EQ(ANCRE_TRACE[0], 1);
     DRAPEAU_SOURIS = 0;
@@ -335,20 +335,20 @@ TEST_F(RenderFrame, StrokeFontSpacingRepeatsAndBrokenGlyphs) {
     // The zero-length segment of B at x 400 does not widen it: the next glyph starts at
     // 1.44 + 0.6, not 1.92 + 0.6.
     p0.cls();
-    TRACER_TEXTE(10, 40, 0, "BA", 3, true);
+    TRACER_TEXTE(job, 10, 40, 0, "BA", 3, true);
     EXPECT_EQ(p0.point(10 + 1.44 + 0.6 + 1.2, 42.4), rgb(255, 255, 255));
     EXPECT_EQ(p0.point(10 + 1.92, 40 + 0.48), 0);
     // A bad number in C: C is read on, the next glyph is lost (advance b/4 only), and the
     // one after is drawn again.
     p0.cls();
-    TRACER_TEXTE(10, 70, 0, "CAA", 3, true);
+    TRACER_TEXTE(job, 10, 70, 0, "CAA", 3, true);
     const double c_largeur = 0.96;  // 200 units; the failed read kept 0 for its x2
     EXPECT_EQ(p0.point(10 + c_largeur + 0.6 + 0.6 + 1.2, 72.4), rgb(255, 255, 255));
     EXPECT_EQ(p0.point(10 + c_largeur + 0.6 + 1.2, 72.4), 0);
     EXPECT_EQ(p0.point(10, 71), rgb(255, 255, 255));  // C's stroke with the x kept from before
     // Codes 30 and below: nothing drawn, no advance; a missing glyph advances b/4.
     p0.cls();
-    TRACER_TEXTE(10, 10, 0, "\x01\x02", 3, true);
+    TRACER_TEXTE(job, 10, 10, 0, "\x01\x02", 3, true);
     EXPECT_EQ(p0.point(11.2, 12.4), 0);
 }
 
@@ -370,24 +370,24 @@ TEST_F(RenderFrame, BlocksFillTheirFacesAndCaptionThemselves) {
                   {106, rgb(32, 16, 0)},
                   {128, rgb(127, 127, 127)}}) {
         p0.cls();
-        DESSINER_DECOR(10, 10, 0, 50, 30, 20, "", c.couleur, -1, 1);
+        DESSINER_DECOR(job, 10, 10, 0, 50, 30, 20, "", c.couleur, -1, 1);
         EXPECT_EQ(p0.point(30, 25), c.fond) << c.couleur;
         EXPECT_EQ(p1.point(30, -10), c.fond) << c.couleur;
     }
     // Edges in the undimmed colour, on top of the fill.
     p0.cls();
-    DESSINER_DECOR(10, 10, 0, 50, 30, 20, "", 110, -1, 1);
+    DESSINER_DECOR(job, 10, 10, 0, 50, 30, 20, "", 110, -1, 1);
     EXPECT_EQ(p0.point(10, 25), rgb(0, 255, 0));
     // No fill in the cut-out mode or without the solid flag.
     p0.cls();
     MODE_CUT3D = -1;
-    DESSINER_DECOR(10, 10, 0, 50, 30, 20, "", 10, -1, 1);
+    DESSINER_DECOR(job, 10, 10, 0, 50, 30, 20, "", 10, -1, 1);
     EXPECT_EQ(p0.point(30, 25), 0);
     MODE_CUT3D = 0;
-    DESSINER_DECOR(10, 10, 0, 50, 30, 20, "", 10, 0, 1);
+    DESSINER_DECOR(job, 10, 10, 0, 50, 30, 20, "", 10, 0, 1);
     EXPECT_EQ(p0.point(30, 25), 0);
     // The caption's anchor: 1 mm right of the left edge, 1 mm beyond the far edge, 2 below.
-    DESSINER_DECOR(10, 20, 0, 30, 50, 5, "A", 10, 0, 1);
+    DESSINER_DECOR(job, 10, 20, 0, 30, 50, 5, "A", 10, 0, 1);
     EXPECT_FLOAT_EQ(ANCRE_ECRITURE[0], 11);
     EXPECT_FLOAT_EQ(ANCRE_ECRITURE[1], 71);
     EXPECT_FLOAT_EQ(ANCRE_ECRITURE[2], -2);
@@ -399,8 +399,8 @@ TEST_F(RenderFrame, BlockIn3DIsAHalfIntensityWireBox) {
     set("OPT", 40, -1);
     VUE_DISTANCE = -150 / 45.0f;
     auto vert_maxi = [&](int32_t couleur) {
-        enregistrer(0, [&] { DESSINER_DECOR(0, 0, 0, 100, 100, 10, "", couleur, -1, 1); });
-        RENDU_3D();
+        enregistrer(0, [&] { DESSINER_DECOR(job, 0, 0, 0, 100, 100, 10, "", couleur, -1, 1); });
+        RENDU_3D(job);
         int64_t m = 0;
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) {
@@ -436,8 +436,8 @@ TEST_F(RenderFrame, LayoutSharesTheViewBetweenThe2DViews) {
     EXPECT_DOUBLE_EQ(s1.left(), 0);
     EXPECT_DOUBLE_EQ(s0.left(), 400 * 15);
 
-    NOM_PROGRAMME = "PIECE";
-    TITRE_FENETRE();
+    job.NOM_PROGRAMME = "PIECE";
+    TITRE_FENETRE(job);
     EXPECT_EQ(f.caption(), "Parlo  - PIECE");
     COULEUR_FOND_VUES = int32_t(rgb(1, 2, 3));
     FOND_VUES_2D(0);

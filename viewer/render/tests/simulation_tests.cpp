@@ -17,19 +17,19 @@ class RenderSimulation : public ombrix::test::RenduTest {
 protected:
     void SetUp() override {
         RenduTest::SetUp();
-        vider_mouvements();
+        vider_mouvements(job);
         ETENDUE_X = 20, ETENDUE_Y = 10, ETENDUE_Z = 5;
-        DIAM_OUTIL = 2;
-        LETTRE_OUTIL = "f";
+        job.DIAM_OUTIL = 2;
+        job.LETTRE_OUTIL = "f";
     }
     void mvt(int32_t type, float dx, float dy, float dz, int32_t a = 0, int32_t b = 0) {
         bool continuer = true;
         PositionCourante p;
-        stocker_mvt(continuer, type, dx, dy, dz, 0, 0, a, b, 0, p);
+        stocker_mvt(job, continuer, type, dx, dy, dz, 0, 0, a, b, 0, p);
     }
     GrilleSimulation simuler(OptionsSimulation o = {}) {
         GrilleSimulation g;
-        EXPECT_TRUE(SIMULER_GRILLE(g, false, o));
+        EXPECT_TRUE(SIMULER_GRILLE(job, g, false, o));
         return g;
     }
     // Height at the node holding (x, y).
@@ -57,17 +57,17 @@ TEST_F(RenderSimulation, GridResolutionFollowsStockSizeAndOptions) {
         ETENDUE_X = c.ex, ETENDUE_Y = c.ey;
         controles::memoire().set_valeur("config", "OPT_HD", -1, c.hd ? -1 : 0);
         MODE_3D_DEGRADE = c.degrade ? -1 : 0;
-        ResolutionGrille r = RESOLUTION_GRILLE(true);
+        ResolutionGrille r = RESOLUTION_GRILLE(job, true);
         EXPECT_EQ(r.nx, c.nx) << c.ex << "x" << c.ey;
         EXPECT_EQ(r.ny, c.ny) << c.ex << "x" << c.ey;
     }
     ETENDUE_X = 200, ETENDUE_Y = 100, MODE_3D_DEGRADE = 0;
     controles::memoire().set_valeur("config", "OPT_HD", -1, 0);
-    ResolutionGrille r = RESOLUTION_GRILLE(false);
+    ResolutionGrille r = RESOLUTION_GRILLE(job, false);
     EXPECT_FLOAT_EQ(r.cx, 0.14803849f);
     EXPECT_FLOAT_EQ(r.cy, 0.14814815f);
-    vider_mouvements();  // an empty job: ten times coarser
-    r = RESOLUTION_GRILLE(false);
+    vider_mouvements(job);  // an empty job: ten times coarser
+    r = RESOLUTION_GRILLE(job, false);
     EXPECT_EQ(r.nx, 135);
     EXPECT_EQ(r.ny, 68);
 }
@@ -102,7 +102,7 @@ TEST_F(RenderSimulation, BallAndVToolProfiles) {
     EXPECT_NEAR(hauteur(g, 10, 5), -3.05f, 1e-3);  // a ring point hit the centre node just before
 
     // The next tool record cancels the forced ball: a 60-degree V of tip 0.5 mm.
-    vider_mouvements();
+    vider_mouvements(job);
     mvt(18, 0, 0, 0, 50, 60);
     mvt(0, 0, 0, -2);
     mvt(0, 0, 0, 2);
@@ -137,7 +137,7 @@ TEST_F(RenderSimulation, PassingOverPointsGivesTheSameGridAsVisitingThemAll) {
     };
     for (Outil o : {Outil{10, 0, 0, 0, 300, 0}, Outil{11, 0, 0, 0, 250, 0},
                     Outil{18, 0, 0, 0, 40, 60}, Outil{21, 0.0004f, 0.0002f, 0.2f, 100, 0}}) {
-        vider_mouvements();
+        vider_mouvements(job);
         DEC_X = 1, DEC_Y = 1;
         mvt(o.type, o.dx, o.dy, o.dz, o.a, o.b);
         uint32_t graine = 12345;
@@ -163,10 +163,10 @@ TEST_F(RenderSimulation, PassingOverPointsGivesTheSameGridAsVisitingThemAll) {
             x = nx, y = ny, z = nz;
         }
         // The tool record sets the engraving flag during the walk; both runs start alike.
-        const auto drapeau = DRAPEAU_BOULE_GRAVURE;
+        const auto drapeau = job.DRAPEAU_BOULE_GRAVURE;
         GrilleSimulation rapide = simuler();
         const float p_rapide = PROFONDEUR_MAXI;
-        DRAPEAU_BOULE_GRAVURE = drapeau;
+        job.DRAPEAU_BOULE_GRAVURE = drapeau;
         SIMULATION_EXHAUSTIVE = true;
         GrilleSimulation complet = simuler();
         SIMULATION_EXHAUSTIVE = false;
@@ -184,10 +184,10 @@ TEST_F(RenderSimulation, StopRequestAndFaultsEndTheRun) {
     mvt(0, 1, 0, -1);
     GrilleSimulation g;
     ETENDUE_X = 0;  // no stock extent: the run ends without a grid
-    EXPECT_FALSE(SIMULER_GRILLE(g, false, {}));
+    EXPECT_FALSE(SIMULER_GRILLE(job, g, false, {}));
     ETENDUE_X = 20;
     MODE_3D_FILAIRE = -1;
-    EXPECT_FALSE(SIMULER_GRILLE(g, false, {}));
+    EXPECT_FALSE(SIMULER_GRILLE(job, g, false, {}));
 }
 
 TEST_F(RenderSimulation, HostileMovesFarAwayAndHugeRadiiStayCheap) {
@@ -203,7 +203,7 @@ TEST_F(RenderSimulation, HostileMovesFarAwayAndHugeRadiiStayCheap) {
 
 TEST_F(RenderSimulation, CutOutViewRemovesScrapAroundAPartCutThrough) {
     // A 10 x 4 rectangle cut through (5 mm) around (5..15, 3..7) with a 1 mm tool.
-    DIAM_OUTIL = 1;
+    job.DIAM_OUTIL = 1;
     DEC_X = 5, DEC_Y = 3;
     mvt(0, 0, 0, -6);
     mvt(0, 10, 0, 0);
@@ -222,18 +222,18 @@ TEST_F(RenderSimulation, CutOutViewRemovesScrapAroundAPartCutThrough) {
 
     // A half section along X: the removed scrap of the left half is cut to the bottom.
     o.coupe_x = true;
-    vider_mouvements();
+    vider_mouvements(job);
     GrilleSimulation vide = simuler(o);
     EXPECT_FLOAT_EQ(hauteur(vide, 15, 5), -0.1f);
     EXPECT_FLOAT_EQ(hauteur(vide, 5, 5), -ETENDUE_Z);
 }
 
 TEST_F(RenderSimulation, InnerScrapButtonRemovesTheDiscInsideAHole) {
-    DIAM_OUTIL = 0.6f;
+    job.DIAM_OUTIL = 0.6f;
     ETENDUE_X = 30, ETENDUE_Y = 20;
     DEC_X = 5, DEC_Y = 5;
     auto rectangle_et_trou = [&] {
-        vider_mouvements();
+        vider_mouvements(job);
         mvt(0, 0, 0, -6);
         mvt(0, 20, 0, 0);
         mvt(0, 0, 10, 0);
@@ -277,8 +277,8 @@ TEST_F(RenderSimulation, MeshOfAnUntouchedStockAndItsReport) {
     PAS_GRILLE_X = 0.1f;
     glNewList(GL_BASE_LISTES + 35, GL_COMPILE);
     OptionsSimulation o;
-    o.detoure = true;                        // no walls: only the surface squares are counted
-    EXPECT_EQ(MAILLER_SIMULATION(g, o), 4);  // two 1024-cell squares, two triangles each
+    o.detoure = true;                             // no walls: only the surface squares are counted
+    EXPECT_EQ(MAILLER_SIMULATION(job, g, o), 4);  // two 1024-cell squares, two triangles each
     glEndList();
     EXPECT_EQ(rendu::pres().control("Label1").caption(), "Mem 0ko  Rés=0.1");
     EXPECT_FALSE(rendu::pres().control("PAN_GG").visible());

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "ombrix/travail.hpp"
 #include "ombrix/catalogue.hpp"
 #include "suite/forms.hpp"
 #include "suite/guard.hpp"
@@ -34,6 +35,9 @@ bool choisi(const char* nom, int i);
 std::string texte(const char* nom, int i = -1);
 // Selects an option (its click runs when it was not selected).
 void choisir(const char* nom, int i);
+
+// The job given to installer_dialogue_config.
+Travail& travail_vue();
 
 // Handlers of each area, attached by the installer.
 void installer_couleurs_polices(suite::forms::Form& f);

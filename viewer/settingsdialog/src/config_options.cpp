@@ -75,7 +75,7 @@ void vue_2d_plan() {
     if (DEMARRAGE) return;
     etape([] { rendu::vue().set_visible(false); });
     etape(DISPOSER_PRES);
-    etape(CADRER_CAMERA);
+    etape([] { CADRER_CAMERA(travail_vue()); });
     etape(DEMANDER_DESS3D);
 }
 
@@ -85,8 +85,8 @@ void vue_2d_iso() {
     MODE_2D_ISO = -1;
     etape([] { F().button("SSom").set_value(true); });
     etape(DISPOSER_PRES);
-    etape(CADRER_CAMERA);
-    etape(CENTRAGE);
+    etape([] { CADRER_CAMERA(travail_vue()); });
+    etape([] { CENTRAGE(travail_vue()); });
     MODE_SOURIS = 0;
 }
 
@@ -100,7 +100,7 @@ void vue_3d(bool v) {
         MODE_2D_ISO = 0;
         etape(DISPOSER_PRES);
         etape(PASSER_EVENEMENTS);
-        if (!RETOUR_PALETTE) etape(CADRER_CAMERA);
+        if (!RETOUR_PALETTE) etape([] { CADRER_CAMERA(travail_vue()); });
         etape(DEMANDER_DESS3D);
         etape(PASSER_EVENEMENTS);
     }
@@ -116,7 +116,7 @@ void vue_3d_sans_simulation(bool v, bool& deja) {
         MODE_2D_ISO = 0;
         etape(DISPOSER_PRES);
         etape(PASSER_EVENEMENTS);
-        etape(CADRER_CAMERA);
+        etape([] { CADRER_CAMERA(travail_vue()); });
         etape(DEMANDER_DESS3D);
         etape(DEMANDER_DESS3D);
         etape(PASSER_EVENEMENTS);
@@ -234,8 +234,8 @@ void installer_options(Form& f) {
         vue_3d_sans_simulation(f.button("SSiso").value(), *deja);
     };
     f.button("C3D").on.click = [] {
-        etape(CENTRAGE);
-        etape(CADRER_CAMERA);
+        etape([] { CENTRAGE(travail_vue()); });
+        etape([] { CADRER_CAMERA(travail_vue()); });
         etape(DEMANDER_DESS3D);
     };
     f.check("OPT_Z").on.click = [&f] {

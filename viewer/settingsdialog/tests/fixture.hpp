@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/travail.hpp"
 #include "etat_propre.hpp"
 #include "ombrix/config_dialogue.hpp"
 #include "suite/forms.hpp"
@@ -40,6 +41,7 @@ protected:
     std::string fichier_reglages() const;
 
     // The steps a test expects to fail, as "file: what" (usually none).
+    ombrix::Travail job;  // the job the dialog's view options frame
     std::vector<std::string> echecs_attendus_;
     VoisinageFactice voisinage_;
     DossierProgramme dossier_;

@@ -32,10 +32,6 @@ void etat_neuf() {
 
 void etat_propre() {
     etat_neuf();
-    // The tool table's memory of the last tool added.
-    int16_t oublier = -1;
-    int32_t taille = 0, angle = 0;
-    AJOUTER_OUTIL(oublier, taille, angle, 0, false);
     etat_pres = {};
     RELOAD_EN_ATTENTE = false;
     VoisinsFactices& v = voisins_factices();

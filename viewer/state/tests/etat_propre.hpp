@@ -12,9 +12,8 @@ namespace ombrix::test {
 // program has them; the hooks stay as they are bound.
 void etat_neuf();
 
-// etat_neuf(), and besides the main window's stand-in state and the tool table's memory
-// of the last tool cleared, and the core given the tests' fakes of its neighbours
-// (voisins_factices.hpp), with no action set.
+// etat_neuf(), and besides the main window's stand-in state cleared and the core given
+// the tests' fakes of its neighbours (voisins_factices.hpp), with no action set.
 void etat_propre();
 
 // A program folder under the temporary folder, named after the running test, laid out as

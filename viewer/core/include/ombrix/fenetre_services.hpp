@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ombrix/travail.hpp"
+
 namespace ombrix {
 
 struct RectTwips {
@@ -43,8 +45,8 @@ void RAZ_TOUCHES(int16_t code, int16_t maj);
 std::string AIDE_MACROS(std::string& texte);
 // RETOUR_DIALOGUE = c, VALEUR_SAISIE = b; returns NUM(c).
 double SAISIE_VALEUR(const std::string& a, const std::string& b, const std::string& c);
-// The nine move arrays to indexes 0 .. NB_MVT_MAX, keeping their contents.
-void REDIM_MVT();
+// The job's nine move arrays to indexes 0 .. NB_MVT_MAX, keeping their contents.
+void REDIM_MVT(Travail& job);
 
 // Call points with no effect on what the rest of the system reads.
 inline void ETAT_TOUCHES(int16_t) {}

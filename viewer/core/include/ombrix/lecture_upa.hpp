@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ombrix/travail.hpp"
 #include "suite/textfile.hpp"
 
 namespace ombrix {
@@ -14,8 +15,8 @@ void SAUTER_BLOCS_UPA(suite::LineReader& fichier);
 void SAUTER_5_LIGNES(suite::LineReader& fichier);
 
 // OUTIL_INDEX = first index of OUTIL_COURANT in the tool table, 0 when absent; only
-// once the table is filled or in lathe mode.
-void CHERCHER_OUTIL();
+// once the job's table is filled or in lathe mode.
+void CHERCHER_OUTIL(const Travail& job);
 
 // The integer a scrambled 12-character field holds; throws on a magnitude that is not
 // a number or a result beyond 32 bits.

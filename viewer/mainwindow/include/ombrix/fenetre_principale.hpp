@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ombrix/etat_fenetre.hpp"
+#include "ombrix/travail.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/forms.hpp"
 #include "suite/gl/surface.hpp"
@@ -62,6 +63,9 @@ public:
 private:
     PlateformePres& plateforme_;
 };
+
+// The job the window shows: the one Ombrix reads its programs into and draws.
+Travail& travail_ombrix();
 
 // --- The window ---------------------------------------------------------------------------
 // A new PRES form with every control and handler (the recent-file entries included).

@@ -2,21 +2,20 @@
 // and the main window, in the converter's own terms. One place binds them.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "ombrix/etat_core.hpp"
-#include "ombrix/etat_gcode.hpp"
+#include "ombrix/travail.hpp"
 #include "ombrix/etat_lecteurs.hpp"
 #include "ombrix/mouvements.hpp"
 
 namespace ombrix {
 
 // A tool given by its number (code 35).
-void ajouter_outil_iso(int32_t numero);
+void ajouter_outil_iso(Travail& job, int32_t numero);
 // Forgets the previous tool, so that a new program's first tool adds a row.
-void oublier_outil_iso();
-void redim_mvt_iso();
+void oublier_outil_iso(Travail& job);
+void redim_mvt_iso(Travail& job);
 void raz_attente_iso();
 void regler_timer_iso(bool actif);
 void passer_evenements_iso();
@@ -27,10 +26,5 @@ void supprimer_fichier_travail_iso();
 // The default answer of the stock-height question.
 std::string format_hauteur_iso(float hauteur);
 void appliquer_brut_iso();
-
-// Renews the main window's caption after NOM_PROGRAMME changed; the main window binds
-// it (nothing until then).
-inline std::function<void()> titre_fenetre_iso_crochet;
-void titre_fenetre_iso();
 
 }  // namespace ombrix

@@ -6,16 +6,18 @@
 #include <functional>
 #include <string>
 
+#include "ombrix/travail.hpp"
+#include "ombrix/gcode.hpp"
 #include "ombrix/mouvements.hpp"
 
 namespace ombrix {
 
 // ---- Opening.
-// Reads FICHIER_TRAVAIL: the binary reader when its first 35 bytes are a data-file
-// magic, the text reader otherwise. lireHauteur: the text header's depth becomes
+// Reads FICHIER_TRAVAIL into `job`: the binary reader when its first 35 bytes are a
+// data-file magic, the text reader otherwise. lireHauteur: the text header's depth becomes
 // ETENDUE_Z, and the display lists are rebuilt after the read. The window is
 // disabled and its timer stopped while the file is read.
-void OUVRIR_USINAGE(int16_t inutilise, int16_t lireHauteur, int16_t inutilise2);
+void OUVRIR_USINAGE(Travail& job, int16_t inutilise, int16_t lireHauteur, int16_t inutilise2);
 
 // Whether 35 bytes are one of the three accepted data-file magic forms.
 bool est_magie_donnees(const std::string& debut);
@@ -28,26 +30,25 @@ std::string chemin_fichier_travail();
 // the work file is then left as it was.
 bool copier_vers_fichier_travail(const std::string& source);
 
-// Opens any job: a ".upa" file through OUVRIR_USINAGE (lireHauteur True), anything
-// else through the G-code converter's hook. False when the file is missing or no
-// G-code converter is bound.
-using LecteurIso = std::function<void(const std::string& chemin)>;
-void set_lecteur_iso(LecteurIso lecteur);
-bool ouvrir_programme(const std::string& chemin);
+// Opens any program into `job`: a ".upa" file through OUVRIR_USINAGE (lireHauteur
+// True), anything else through the G-code converter (told the program's name through
+// `titre`). False when the file is missing.
+bool ouvrir_programme(Travail& job, const std::string& chemin, TitreProgramme& titre);
 
 // Path helpers for paths written with "\" (a "/" counts as a separator too).
 std::string NOM_FICHIER(const std::string& chemin);
 std::string DOSSIER_FICHIER(const std::string& chemin);
 
-// ---- Readers.
-void LIRE_UPA_TEXTE(int16_t lireHauteur);
-void LIRE_UPA_BINAIRE(int16_t inutilise);
+// ---- Readers: each empties `job` and fills it from FICHIER_TRAVAIL.
+void LIRE_UPA_TEXTE(Travail& job, int16_t lireHauteur);
+void LIRE_UPA_BINAIRE(Travail& job, int16_t inutilise);
 // Applies the keys of an operation title (SYM, ZMAR, ZAXEA, ZDECA, YDECA, ZDEG),
 // consuming them from the front.
-void LIRE_CLES_ENTETE(std::string& titre);
+void LIRE_CLES_ENTETE(Travail& job, std::string& titre);
 
 // ---- Tool files, stock, driver file.
-void LIRE_OUTIL_MAGASIN();
+// The magazine's tool file NUMERO_OUTIL_MAGASIN becomes the job's current tool.
+void LIRE_OUTIL_MAGASIN(Travail& job);
 void APPLIQUER_BRUT();
 void SUPPRIMER_FICHIER(const std::string& chemin);
 void RAZ_DECALAGE_VUE();

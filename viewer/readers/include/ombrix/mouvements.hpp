@@ -1,9 +1,11 @@
 // The move list and the tool table that every reader fills (UPA text and binary
-// forms, G-code) and every view reads. The data live in ombrix/etat_lecteurs.hpp.
+// forms, G-code) and every view reads: the job's (ombrix/travail.hpp), given to each
+// routine here.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
+#include "ombrix/travail.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_lecteurs.hpp"
 
@@ -12,14 +14,15 @@ namespace ombrix {
 namespace detail {
 // Whether the nine arrays all hold index `i` (a growth that failed half-way may leave
 // some of them shorter than the others).
-inline bool mvt_stockable(int32_t index) {
+inline bool mvt_stockable(const Travail& job, int32_t index) {
     const auto i = std::size_t(index);
-    return index >= 0 && i < MVT_TYPE.size() && i < MVT_ATTR_A.size() && i < MVT_ATTR_B.size() &&
-           i < MVT_ATTR_C.size() && i < MVT_X.size() && i < MVT_Y.size() && i < MVT_Z.size() &&
-           i < MVT_A.size() && i < MVT_C.size();
+    return index >= 0 && i < job.MVT_TYPE.size() && i < job.MVT_ATTR_A.size() &&
+           i < job.MVT_ATTR_B.size() && i < job.MVT_ATTR_C.size() && i < job.MVT_X.size() &&
+           i < job.MVT_Y.size() && i < job.MVT_Z.size() && i < job.MVT_A.size() &&
+           i < job.MVT_C.size();
 }
 // The parts of AJOUTER_MVT that a usual move does not take, out of line.
-void agrandir_mvt(bool& continuer);
+void agrandir_mvt(Travail& job, bool& continuer);
 void limites_polaires_mvt(int32_t& type, float& dX, float& dY, float& dZ, float& dA, float& posX,
                           float& posY, float& valeur3, float& valeur4);
 }  // namespace detail
@@ -31,24 +34,24 @@ void limites_polaires_mvt(int32_t& type, float& dX, float& dY, float& dZ, float&
 // `type` becomes 0 too. The running values posX, posY, valeur3, valeur4 go to
 // MAJ_LIMITES_MVT after the move, which may also rewrite type and dX..dA.
 // Never throws.
-inline void AJOUTER_MVT(int32_t index, bool& continuer, int32_t& type, float& dX, float& dY,
-                        float& dZ, float& dA, float dC, int32_t attrA, int32_t attrB, int32_t attrC,
-                        float& posX, float& posY, float& valeur3, float& valeur4) {
-    if (index >= NB_MVT_MAX && continuer) [[unlikely]]
-        detail::agrandir_mvt(continuer);
+inline void AJOUTER_MVT(Travail& job, int32_t index, bool& continuer, int32_t& type, float& dX,
+                        float& dY, float& dZ, float& dA, float dC, int32_t attrA, int32_t attrB,
+                        int32_t attrC, float& posX, float& posY, float& valeur3, float& valeur4) {
+    if (index >= job.NB_MVT_MAX && continuer) [[unlikely]]
+        detail::agrandir_mvt(job, continuer);
     if (index <= kMvtPlafond && continuer) {
         if (type == 40 || type == 41) type = 0;
-        if (detail::mvt_stockable(index)) [[likely]] {
+        if (detail::mvt_stockable(job, index)) [[likely]] {
             const auto i = std::size_t(index);
-            MVT_TYPE.raw()[i] = type;
-            MVT_X.raw()[i] = dX;
-            MVT_Y.raw()[i] = dY;
-            MVT_Z.raw()[i] = dZ;
-            MVT_A.raw()[i] = dA;
-            MVT_C.raw()[i] = dC;
-            MVT_ATTR_A.raw()[i] = attrA;
-            MVT_ATTR_B.raw()[i] = attrB;
-            MVT_ATTR_C.raw()[i] = attrC;
+            job.MVT_TYPE.raw()[i] = type;
+            job.MVT_X.raw()[i] = dX;
+            job.MVT_Y.raw()[i] = dY;
+            job.MVT_Z.raw()[i] = dZ;
+            job.MVT_A.raw()[i] = dA;
+            job.MVT_C.raw()[i] = dC;
+            job.MVT_ATTR_A.raw()[i] = attrA;
+            job.MVT_ATTR_B.raw()[i] = attrB;
+            job.MVT_ATTR_C.raw()[i] = attrC;
         }
     }
     // MAJ_LIMITES_MVT changes nothing but the straight moves of a polar machine.
@@ -65,33 +68,34 @@ struct PositionCourante {
 // appended, and the list is thinned when it reaches 998,000 moves. When the list is
 // full nothing is counted and `continuer` is false from then on. Returns whether the
 // move was stored.
-bool stocker_mvt(bool& continuer, int32_t type, float dX, float dY, float dZ, float dA, float dC,
-                 int32_t attrA, int32_t attrB, int32_t attrC, PositionCourante& pos);
+bool stocker_mvt(Travail& job, bool& continuer, int32_t type, float dX, float dY, float dZ,
+                 float dA, float dC, int32_t attrA, int32_t attrB, int32_t attrC,
+                 PositionCourante& pos);
 
 // The thinning step: when NB_MVT is exactly 998,000, folds pairs (1,2), (3,4), ... of
 // flat type-0 moves into their first move and compacts the list. NB_MVT_LU is kept.
-void amincir_mouvements();
+void amincir_mouvements(Travail& job);
 
 // Empties the move list and sets the capacity to 2000 (the start of every reader).
-void vider_mouvements();
+void vider_mouvements(Travail& job);
 
 // Sets memory aside for `nombre` moves (bounded to the list's ceiling), so that the
 // capacity's steps of 2000 never move what is stored. Memory set aside but not used
 // costs nothing until a move is stored there.
-void reserver_mouvements(int64_t nombre);
+void reserver_mouvements(Travail& job, int64_t nombre);
 
 // Appends a tool row when the tool changes (see the rules in mouvements.cpp).
 // Code -1 forgets the previous tool. `code`, `taille` and `angle` may be rewritten
 // (engraving option 3 turns the tool into a 2.00 mm engraving tool).
-void AJOUTER_OUTIL(int16_t& code, int32_t& taille, int32_t& angle, int32_t indexMouvement,
-                   bool forcer);
+void AJOUTER_OUTIL(Travail& job, int16_t& code, int32_t& taille, int32_t& angle,
+                   int32_t indexMouvement, bool forcer);
 
 // Shape letter of a tool code into LETTRE_OUTIL; ball and engraving codes also set
 // DRAPEAU_BOULE_GRAVURE. Other codes change nothing.
-void CODE_OUTIL(int32_t code);
+void CODE_OUTIL(Travail& job, int32_t code);
 
 // Adds one row to the tool table when there is room; returns its index, or 0 when
 // the table is full (row 0 is never used for a tool).
-int16_t nouvelle_ligne_outil();
+int16_t nouvelle_ligne_outil(Travail& job);
 
 }  // namespace ombrix

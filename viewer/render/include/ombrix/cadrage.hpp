@@ -1,6 +1,7 @@
 // Fitting the views to the job: the 2D views' scales, the 3D camera, the centring
 // command, and the three ways of asking for a redraw.
 #pragma once
+#include "ombrix/travail.hpp"
 #include <cstdint>
 
 namespace ombrix {
@@ -11,16 +12,16 @@ void CAMERA_DEFAUT();
 void DEMANDER_DESS3D();
 // 3D mode: refits the camera, marks the lists for a rebuild, asks for a redraw and
 // renders the current lists at once. 2D modes: only asks for the redraw.
-void REDESSINER();
+void REDESSINER(const Travail& job);
 // Nothing during start-up; otherwise refits the camera and, when asked, re-lays out the
 // window's tools and asks for a redraw.
-void RECADRER(bool redisposer);
+void RECADRER(const Travail& job, bool redisposer);
 // Centres all views and resets the 3D viewing angles.
-void CENTRAGE();
+void CENTRAGE(const Travail& job);
 // Camera distance from the part's extents and the view's shape, target from the mode.
-void CADRER_CAMERA();
+void CADRER_CAMERA(const Travail& job);
 // The 2D views' world rectangle and scales; vue_machine frames the machine travel.
-void CALCUL_CENTRAGE(bool vue_machine);
+void CALCUL_CENTRAGE(const Travail& job, bool vue_machine);
 // The vice's Y offset of the machine-table view.
 void DECALAGE_ETAU();
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "ombrix/travail.hpp"
 #include "suite/gl/surface.hpp"
 
 namespace ombrix {
@@ -17,7 +18,7 @@ void LIBERER_OPENGL();
 void ETAT_GL();
 // One frame from the display lists, then presented. Nothing while `vue` is hidden or a
 // rebuild is under way.
-void RENDU_3D();
+void RENDU_3D(const Travail& job);
 // Closes the list being recorded and opens list n, in the 3D mode only.
 void CHANGER_LISTE(int16_t n);
 

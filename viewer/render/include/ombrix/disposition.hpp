@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "ombrix/travail.hpp"
 #include "suite/forms.hpp"
 
 namespace ombrix {
 
 void DIMENSIONNER_PRES();
 // "Parlo " & " - " & NOM_PROGRAMME.
-void TITRE_FENETRE();
+void TITRE_FENETRE(const Travail& job);
 void AFF_STATUT(const std::string& texte);
 // The dialog's centre on the main window's centre; its size is kept.
 void CENTRER_SUR_PRES(suite::forms::Form& dialogue);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ombrix/travail.hpp"
 #include "suite/guard.hpp"
 
 namespace ombrix {
@@ -41,12 +42,14 @@ struct ResolutionGrille {
     int32_t nx = 0, ny = 0;
     float cx = 0, cy = 0;
 };
-ResolutionGrille RESOLUTION_GRILLE(bool haute_resolution);
+ResolutionGrille RESOLUTION_GRILLE(const Travail& job, bool haute_resolution);
 
-// Sizes the grid and applies the moves, then the scrap removal, the clamping below the
-// stock and the final depth. False when the run ended early (stop request, fault): the
+// Sizes the grid and applies the job's moves, then the scrap removal, the clamping below
+// the stock and the final depth. The tool changes the walk meets become the job's current
+// tool, as when they are drawn. False when the run ended early (stop request, fault): the
 // grid is then not to be drawn.
-bool SIMULER_GRILLE(GrilleSimulation& g, bool haute_resolution, const OptionsSimulation& o);
+bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
+                    const OptionsSimulation& o);
 // The walk passes over the sample points that cannot lower any node; true makes it visit
 // every one of them, the plain way the fast one must agree with node for node.
 inline bool SIMULATION_EXHAUSTIVE = false;
@@ -54,15 +57,15 @@ inline bool SIMULATION_EXHAUSTIVE = false;
 void EVIDAGE(GrilleSimulation& g, float zr, const OptionsSimulation& o);
 // Meshes the final grid into squares and walls, then reports the size in the status
 // label. Returns the primitive count.
-int32_t MAILLER_SIMULATION(GrilleSimulation& g, const OptionsSimulation& o);
+int32_t MAILLER_SIMULATION(const Travail& job, GrilleSimulation& g, const OptionsSimulation& o);
 
-void SURFACE_3D(int32_t& compteur, float x0, float y0, float x1, float y1, float h00, float h11,
-                float h10, float h01, float alpha, int16_t d00, int16_t d11, int16_t d10,
-                int16_t d01);
+void SURFACE_3D(const Travail& job, int32_t& compteur, float x0, float y0, float x1, float y1,
+                float h00, float h11, float h10, float h01, float alpha, int16_t d00, int16_t d11,
+                int16_t d10, int16_t d01);
 void PAROIS_3D(int32_t& compteur, float xa, float ya, float xb, float yb, float z1, float z2,
                float z3, float z4, float alpha, int16_t drapeau, int16_t indice);
 
 // The whole run, into the display list being recorded (list 35).
-void SIMULATION_3D(int16_t& haute_resolution);
+void SIMULATION_3D(Travail& job, int16_t& haute_resolution);
 
 }  // namespace ombrix

@@ -5,7 +5,7 @@
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_dialogue_brut.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_gcode.hpp"
+#include "ombrix/travail.hpp"
 #include "ombrix/etat_interface.hpp"
 #include "ombrix/etat_lecteurs.hpp"
 #include "ombrix/etat_reglages.hpp"

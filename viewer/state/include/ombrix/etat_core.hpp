@@ -1,19 +1,14 @@
 // Shared state of the viewer's core services: axis factors, speeds, stock and clamping
 // heights, duplication, the command queue, the work-file watch, the tool table search,
-// the move arrays and the main-window flags these services read or set.
+// and the main-window flags these services read or set.
 // Booleans held in whole numbers are -1 (true) and 0 (false).
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "suite/guard.hpp"
-#include "suite/large_pages.hpp"
 
 namespace ombrix {
-
-// The move list: long arrays filled from start to end, on huge pages.
-template <class T>
-using TableauMouvements = suite::Array1<T, suite::LargePageAllocator<T>>;
 
 struct EtatCore {
     // --- Axis factors and unit conversions ---------------------------------------------
@@ -85,20 +80,12 @@ struct EtatCore {
     float DUP_DX = 0, DUP_DY = 0;
 
     // --- Machining-file reading helpers -------------------------------------------------
-    int16_t NB_OUTILS = 0;
-    suite::Array1<int16_t> OUTIL_NUM{0};  // tool numbers, from 1
     int32_t OUTIL_COURANT = 0;
     int16_t OUTIL_INDEX = 0;
-    int16_t DRAPEAU_OUTILS = 0;
     float DEC_X_LU = 0, DEC_Y_LU = 0;  // origin shift read from the header block
     float DEC_X = 0, DEC_Y = 0;
     int32_t ROTATION_USINAGE = 0;
     float DEC_OP_X = 0, DEC_OP_Y = 0;  // centre of the polar conversion
-
-    // --- Move arrays (index 0 unused) ---------------------------------------------------
-    int32_t NB_MVT_MAX = 2000;
-    TableauMouvements<int32_t> MVT_TYPE{0, 0}, MVT_ATTR_A{0, 0}, MVT_ATTR_B{0, 0}, MVT_ATTR_C{0, 0};
-    TableauMouvements<float> MVT_X{0, 0}, MVT_Y{0, 0}, MVT_Z{0, 0}, MVT_A{0, 0}, MVT_C{0, 0};
 
     // --- Command queue and dialogs ------------------------------------------------------
     std::string FILE_COMMANDES;   // words, each followed by ":"
@@ -180,11 +167,8 @@ inline auto& DUP_NX = etat_core.DUP_NX;
 inline auto& DUP_NY = etat_core.DUP_NY;
 inline auto& DUP_DX = etat_core.DUP_DX;
 inline auto& DUP_DY = etat_core.DUP_DY;
-inline auto& NB_OUTILS = etat_core.NB_OUTILS;
-inline auto& OUTIL_NUM = etat_core.OUTIL_NUM;
 inline auto& OUTIL_COURANT = etat_core.OUTIL_COURANT;
 inline auto& OUTIL_INDEX = etat_core.OUTIL_INDEX;
-inline auto& DRAPEAU_OUTILS = etat_core.DRAPEAU_OUTILS;
 inline auto& DEC_X_LU = etat_core.DEC_X_LU;
 inline auto& DEC_Y_LU = etat_core.DEC_Y_LU;
 inline auto& DEC_X = etat_core.DEC_X;
@@ -192,16 +176,6 @@ inline auto& DEC_Y = etat_core.DEC_Y;
 inline auto& ROTATION_USINAGE = etat_core.ROTATION_USINAGE;
 inline auto& DEC_OP_X = etat_core.DEC_OP_X;
 inline auto& DEC_OP_Y = etat_core.DEC_OP_Y;
-inline auto& NB_MVT_MAX = etat_core.NB_MVT_MAX;
-inline auto& MVT_TYPE = etat_core.MVT_TYPE;
-inline auto& MVT_ATTR_A = etat_core.MVT_ATTR_A;
-inline auto& MVT_ATTR_B = etat_core.MVT_ATTR_B;
-inline auto& MVT_ATTR_C = etat_core.MVT_ATTR_C;
-inline auto& MVT_X = etat_core.MVT_X;
-inline auto& MVT_Y = etat_core.MVT_Y;
-inline auto& MVT_Z = etat_core.MVT_Z;
-inline auto& MVT_A = etat_core.MVT_A;
-inline auto& MVT_C = etat_core.MVT_C;
 inline auto& FILE_COMMANDES = etat_core.FILE_COMMANDES;
 inline auto& DRAPEAU_CLAVIER = etat_core.DRAPEAU_CLAVIER;
 inline auto& RETOUR_DIALOGUE = etat_core.RETOUR_DIALOGUE;

@@ -1,0 +1,119 @@
+// The job: one machining program as a read leaves it, an object of its own so that
+// several can live at once (Ombrix's main window holds one; movedump, the benchmarks and
+// the tests hold their own). The UPA readers and the G-code converter fill it; the
+// views, the material-removal simulation and movedump read it; each is handed the job
+// it works on.
+//
+// The rule: what a read of a file sets and what describes the program read belongs
+// here - the move list, the tool table and the current tool, the program's kind and
+// name, the values of its header, and the converter's modes during a conversion. What
+// the user sets or the window shows does not - the settings record (REGLAGES and the
+// settings-held values the readers consult: travels, clearance, approach, unit), the
+// display range, the view angles, the redraw and stop requests, the work file's path.
+// Three groups set by the readers still live in the shared state because the stock,
+// settings and port dialogs read or edit them as well: the stock extents ETENDUE_*, the
+// kinematics modes (MODE_TOUR, MODE_CUT, MODE_CUT3D, MODE_REVOL, MODE_POLAIRE) with the
+// origin shift DEC_X / DEC_Y, and the title line LIGNE_TITRE.
+// Booleans held in whole numbers are -1 (true) and 0 (false).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "suite/guard.hpp"
+#include "suite/large_pages.hpp"
+
+namespace ombrix {
+
+// ---- Move list: nine parallel arrays, indexes 0 to NB_MVT_MAX, moves at 1..NB_MVT.
+constexpr int32_t kMvtPas = 2000;             // capacity grows by this step
+constexpr int32_t kMvtPlafond = 1000000;      // the capacity never exceeds this
+constexpr int32_t kMvtSeuilAmincir = 998000;  // the UPA readers fold flat moves here
+constexpr int32_t kTypeAmincissement = 8888;  // marks a folded move inside one thinning
+
+// ---- Tool table: rows 1..NB_OUTILS. G-code programs and lathe definitions are not
+// held to 9 rows, so the table has a fixed room and refuses rows beyond it.
+constexpr int16_t kOutilsCapacite = 999;
+
+// Tool descriptions by tool number (read for a tool given by number; nothing fills
+// them yet). Tool numbers come from files, so every access is bounds-checked.
+constexpr int16_t kNumerosOutils = 999;
+
+// Deepest nesting of subprogram calls; a deeper call stops the conversion.
+constexpr int kIsoProfondeurMax = 32;
+
+// The move list: long arrays filled from start to end, on huge pages.
+template <class T>
+using TableauMouvements = suite::Array1<T, suite::LargePageAllocator<T>>;
+
+struct Travail {
+    // ---- Move list (index 0 unused).
+    int32_t NB_MVT = 0;
+    int32_t NB_MVT_LU = 0;  // moves read, before the thinning and the ceiling
+    int32_t NB_MVT_MAX = 2000;
+    TableauMouvements<int32_t> MVT_TYPE{0, 0}, MVT_ATTR_A{0, 0}, MVT_ATTR_B{0, 0}, MVT_ATTR_C{0, 0};
+    TableauMouvements<float> MVT_X{0, 0}, MVT_Y{0, 0}, MVT_Z{0, 0}, MVT_A{0, 0}, MVT_C{0, 0};
+
+    // ---- Tool table.
+    int16_t NB_OUTILS = 0;
+    int16_t DRAPEAU_OUTILS = 0;
+    suite::Array1<int16_t> OUTIL_NUM{0};  // tool numbers, from 1
+    suite::Array1<std::string> OUTIL_LETTRE{kOutilsCapacite, 0};
+    suite::Array1<float> OUTIL_DIAMETRE{kOutilsCapacite, 0};
+    suite::Array1<float> OUTIL_DEMI_ANGLE{kOutilsCapacite, 0};
+    suite::Array1<float> OUTIL_TOUR_Y{kOutilsCapacite, 0}, OUTIL_TOUR_Z{kOutilsCapacite, 0};
+    suite::Array1<int16_t> OUTIL_TOUR_AVANCE{kOutilsCapacite, 0};
+    suite::Array1<int16_t> OUTIL_TOUR_CYCLE{kOutilsCapacite, 0};
+    // Tool descriptions by tool number.
+    suite::Array1<std::string> DESC_OUTIL{kNumerosOutils, 0};
+    suite::Array1<float> DIAM_OUTIL_TABLE{kNumerosOutils, 0};
+    // The last tool AJOUTER_OUTIL was given: a row is added only when the tool changes.
+    struct OutilPrecedent {
+        int32_t code = 0, taille = 0, angle = 0;
+    } outil_precedent;
+
+    // ---- Current tool.
+    std::string LETTRE_OUTIL;
+    int16_t DRAPEAU_BOULE_GRAVURE = 0;
+    int16_t TYPE_PREMIER_OUTIL = 0;
+    float DIAM_OUTIL = 0, DIAM_OUTIL_2 = 0;
+    int16_t OPTION_GRAVURE = 0;
+    // Tool file of the magazine.
+    int16_t NUMERO_OUTIL_MAGASIN = 0;
+    float DEMI_ANGLE_OUTIL = 0;
+
+    // ---- Program kind, set from each file's title and header (-1 true, 0 false).
+    int16_t MODE_ISO = 0, MODE_PLA = 0;
+    std::string LIBELLE_MODE;  // the main window's kinematics label ("A-XZ", ...)
+    int16_t UPA_BINAIRE = 0;
+    std::string NOM_PROGRAMME;
+
+    // ---- Header values and per-file offsets.
+    float DEC_Z = 0, DEC_A = 0;
+    float REVOL_A = 0, REVOL_B = 0;
+    int16_t ZAXEA_ACTIF = 0;
+    float YDECA_VALEUR = 0, ZDECA_VALEUR = 0;
+    int32_t SENS_TOUR = 1;
+    float SENS_TOUR_2 = 0;
+    int32_t REPERE_DESSIN = 0;
+    float COTE_ENTETE_1 = 0, COTE_ENTETE_2 = 0;
+    int16_t BR_ON = 0;
+    float VITESSE_ENTETE_4 = 0;
+    float VOLUME_ENTETE_1 = 0, VOLUME_ENTETE_2 = 0;
+    float MVT_DEC_Z = 0;
+    int16_t NB_OPERATIONS = 0;
+    float Z_MINI_PROGRAMME = 0;
+    int32_t CHARGEMENT_INTERROMPU = 0;
+    float A_CAPTURE = 0;
+    int16_t MOUVEMENT_XY_VU = 0;
+
+    // ---- The G-code converter's modes, kept for one whole conversion.
+    int16_t ISO_ABSOLU = -1;      // G90 (absolute) rather than G91
+    int16_t ISO_LINEAIRE = 0;     // G0 or G1 selected
+    int16_t ISO_HORAIRE = 0;      // G2 selected
+    int16_t ISO_ANTIHORAIRE = 0;  // G3 selected
+    int16_t ISO_FIN = 0;          // the main program has ended: no more records
+    float ISO_G59_X = 0, ISO_G59_Y = 0, ISO_G59_Z = 0;  // programmed origin offset
+    float ISO_RESOLUTION = 0.25f;                       // chord length of arcs
+};
+
+}  // namespace ombrix
