@@ -927,7 +927,7 @@ void LIRE_ISO(Travail& job, TitreProgramme& titre) {
         ETENDUE_Y = 250;
         job.NB_MVT = 0;
         ARRET_DEMANDE = 0;
-        LIGNE_TITRE = "[ISO G0]";
+        job.LIGNE_TITRE = "[ISO G0]";
         job.MVT_DEC_Z = 0;
         job.NB_MVT_MAX = 2000;
         redim_mvt_iso(job);

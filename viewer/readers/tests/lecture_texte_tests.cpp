@@ -12,7 +12,7 @@ using ReadersLectureTexte = LecteursTest;
 TEST_F(ReadersLectureTexte, PlainFileRecordByRecord) {
     lire(donnee("plain.upa"));
     EXPECT_EQ(job.UPA_BINAIRE, 0);
-    EXPECT_EQ(LIGNE_TITRE, "PIECE");
+    EXPECT_EQ(job.LIGNE_TITRE, "PIECE");
     EXPECT_FLOAT_EQ(ETENDUE_X, 100);
     EXPECT_FLOAT_EQ(ETENDUE_Y, 50);
     EXPECT_FLOAT_EQ(ETENDUE_Z, 20);
