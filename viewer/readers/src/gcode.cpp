@@ -920,7 +920,7 @@ void LIRE_ISO(Travail& job, TitreProgramme& titre) {
     pas([&] {
         job.MODE_ISO = -1;
         MODE_CUT3D = 0;
-        MODE_POLAIRE = 0;
+        job.MODE_POLAIRE = 0;
         DEC_X = DEC_Y = job.DEC_A = 0;
         DEC_OP_X = DEC_OP_Y = 0;
         ETENDUE_X = 400;

@@ -122,7 +122,7 @@ void LIRE_UPA_BINAIRE(Travail& job, int16_t) {
         job.LIBELLE_MODE = MODE_REVOL ? "A/XZ" : "";
         // A binary file has no kinematics keyword: nothing carries over from the last file.
         job.MODE_PLA = 0;
-        MODE_POLAIRE = 0;
+        job.MODE_POLAIRE = 0;
         detail::appliquer_titre(job, job.LIGNE_TITRE, option_laser);
         if (MODE_TOUR || MODE_CUT3D) Z_DEGAGEMENT = 0;
         if (entete_entiere) {

@@ -67,7 +67,7 @@ void lire_entete_upa(Travail& job, FichierTexte& f, const std::string& chemin, V
     }
     // Each file's header decides its kinematics; nothing carries over from the last.
     job.MODE_PLA = suite::vb_bool(cle == "PLA");
-    MODE_POLAIRE = suite::vb_bool(cle == "AXZ");
+    job.MODE_POLAIRE = suite::vb_bool(cle == "AXZ");
     job.LIBELLE_MODE = cle == "AXZ"   ? "A-XZ"
                        : cle == "CXY" ? "C-XY"
                        : cle == "PLA" ? "XY PLAT"
@@ -436,7 +436,7 @@ void LIRE_UPA_TEXTE(Travail& job, int16_t lireHauteur) {
             bool valide = true;
             if (lu.cutter) {
                 if (e.code == 41 || attente.code == 40) valide = false;
-            } else if (!MODE_POLAIRE) {
+            } else if (!job.MODE_POLAIRE) {
                 if ((e.code == 37 && attente.code == 37 && attente.f == 3 && e.f == 5) ||
                     (e.code == 41 && attente.code == 40 && attente.z == Z_DEGAGEMENT)) {
                     valide = false;

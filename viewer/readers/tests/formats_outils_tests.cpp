@@ -253,7 +253,7 @@ struct Releve {
     std::vector<std::array<float, 9>> mouvements;
     std::vector<std::tuple<std::string, float, float, int>> outils;
     std::string nom, titre;
-    int iso = 0;
+    int iso = 0, polaire = 0;
     bool operator==(const Releve&) const = default;
 };
 Releve relever(const Travail& j) {
@@ -268,6 +268,7 @@ Releve relever(const Travail& j) {
     r.nom = j.NOM_PROGRAMME;
     r.titre = j.LIGNE_TITRE;
     r.iso = j.MODE_ISO;
+    r.polaire = j.MODE_POLAIRE;
     return r;
 }
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(ReadersLectureTexte, ScrambledFieldsFollowTheCodeInUse) {
 
 TEST_F(ReadersLectureTexte, CutterFileReadsAAndKeepsRapidMovesAsRead) {
     lire(donnee("cutter.upa"));
-    EXPECT_EQ(MODE_POLAIRE, -1);
+    EXPECT_EQ(job.MODE_POLAIRE, -1);
     EXPECT_EQ(job.LIBELLE_MODE, "A-XZ");
     EXPECT_FLOAT_EQ(job.A_CAPTURE, 4.5f);  // A before any XY move, with a cutter blade (code 23)
     attendre({
@@ -149,10 +149,10 @@ TEST_F(ReadersLectureTexte, KinematicsModesComeFromEachFilesHeader) {
     attendre({{-999, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}});
     lire(donnee("cutter.upa"));
     EXPECT_EQ(job.MODE_PLA, 0);
-    EXPECT_EQ(MODE_POLAIRE, -1);
+    EXPECT_EQ(job.MODE_POLAIRE, -1);
     lire(donnee("plain.upa"));
     EXPECT_EQ(job.MODE_PLA, 0);
-    EXPECT_EQ(MODE_POLAIRE, 0);
+    EXPECT_EQ(job.MODE_POLAIRE, 0);
     EXPECT_EQ(job.LIBELLE_MODE, "C-XY");
 }
 
