@@ -215,8 +215,8 @@ int main(int argc, char** argv) {
     std::printf(
         "titre \"%s\" binaire %d iso %d tour %d cut %d cut3d %d revol %d pla %d axz %d interrompu "
         "%d\n",
-        LIGNE_TITRE.c_str(), job.UPA_BINAIRE, job.MODE_ISO, MODE_TOUR, MODE_CUT, MODE_CUT3D,
-        MODE_REVOL, job.MODE_PLA, MODE_POLAIRE, job.CHARGEMENT_INTERROMPU);
+        job.LIGNE_TITRE.c_str(), job.UPA_BINAIRE, job.MODE_ISO, MODE_TOUR, MODE_CUT, MODE_CUT3D,
+        MODE_REVOL, job.MODE_PLA, job.MODE_POLAIRE, job.CHARGEMENT_INTERROMPU);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return echec_sortie();
     // What was read is out, but it is not the whole job (a full list, a bad number, an
     // Escape): not a success either.

@@ -55,9 +55,9 @@ void CALCUL_DECALAGE_ORIGINE() {
     }
 }
 
-void MAJ_LIMITES_MVT(int32_t& type, double& x, double& y, double& z, double& a, float& px,
-                     float& py, float& pz, float& pa) {
-    if (type != 0 || !MODE_POLAIRE) return;
+void MAJ_LIMITES_MVT(const Travail& job, int32_t& type, double& x, double& y, double& z, double& a,
+                     float& px, float& py, float& pz, float& pa) {
+    if (type != 0 || !job.MODE_POLAIRE) return;
     const bool compas = controles::config_opt(51);
     const float x0 = px, y0 = py;
     const float x1 = suite::to_single(px + x), y1 = suite::to_single(py + y);

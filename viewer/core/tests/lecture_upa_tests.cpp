@@ -105,8 +105,9 @@ TEST_F(LectureUpa, PolarMoves) {
         double x, y, z, a;
         float px, py, pz, pa;
     };
-    auto run = [](Move m) {
-        MAJ_LIMITES_MVT(m.type, m.x, m.y, m.z, m.a, m.px, m.py, m.pz, m.pa);
+    Travail job;
+    auto run = [&job](Move m) {
+        MAJ_LIMITES_MVT(job, m.type, m.x, m.y, m.z, m.a, m.px, m.py, m.pz, m.pa);
         return m;
     };
     const Move arc{0, -10, 10, 2, 1, 10, 0, 5, 0};  // (10,0) to (0,10) around the origin
@@ -115,7 +116,7 @@ TEST_F(LectureUpa, PolarMoves) {
     Move m = run(arc);
     EXPECT_EQ(m.x, -10);
     EXPECT_EQ(m.px, 10.f);
-    MODE_POLAIRE = -1;
+    job.MODE_POLAIRE = -1;
     Move t = arc;
     t.type = 1;
     m = run(t);

@@ -357,7 +357,7 @@ void INIT_1() {
             lire_reglages_image(image_reglages());
             FORMAT_REGLAGES = 0;
         });
-    LIGNE_TITRE = "[GRV]";
+    job.LIGNE_TITRE = "[GRV]";
     pas([] { rendu::simi(1).set_visible(true); });
     pas([] { rendu::simi(0).set_visible(true); });
     HORS_MODE_OPERATEUR = config_opt(49) ? 0 : -1;
@@ -394,7 +394,7 @@ void INIT_1() {
         ETENDUE_Z = 20;
     }
 
-    if (LIGNE_TITRE == "[CUT3D]") {
+    if (job.LIGNE_TITRE == "[CUT3D]") {
         pas([] {
             const char* b = VUE_CUT3D == 2 ? "bt_bout_2d" : "bt3diso";
             controles::source().set_valeur("config", b, -1, -1);

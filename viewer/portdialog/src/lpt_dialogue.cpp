@@ -312,10 +312,17 @@ void activation() {
     REDESSIN_DEMANDE = 0;
 }
 
+namespace {
+Travail* g_travail_lpt = nullptr;
+}  // namespace
+
+Travail& travail_lpt() { return *g_travail_lpt; }
+
 }  // namespace lpt
 
-void installer_lptav() {
+void installer_lptav(Travail& job) {
     using namespace lpt;
+    g_travail_lpt = &job;
     Form& f = F();
     if (f.find("Tab1")) return;  // already installed on this model
     completer_controles(f);

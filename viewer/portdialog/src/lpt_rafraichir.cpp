@@ -98,8 +98,9 @@ void RAFRAICHIR_LPT() {
     for (int i = 0; i <= 2; ++i) pas([&] { f.control("out_etic", i).set_caption(lettres[i]); });
     pas([&] { f.control("out_etic", 6).set_caption("A"); });
     pas([&] { f.control("out_etic", 7).set_caption("C"); });
-    if (LIGNE_TITRE == "TOUR 2D") pas([&] { f.control("out_etic", 1).set_caption(""); });
-    if (LIGNE_TITRE == "TOUR 2D+") pas([&] { f.control("out_etic", 2).set_caption(""); });
+    const std::string& titre = travail_lpt().LIGNE_TITRE;
+    if (titre == "TOUR 2D") pas([&] { f.control("out_etic", 1).set_caption(""); });
+    if (titre == "TOUR 2D+") pas([&] { f.control("out_etic", 2).set_caption(""); });
     bool axes_45 = MODE_TOUR == 0 && MODE_CUT3D == 0;
     visible("out_etic", 6, axes_45);
     visible("out_etic", 7, axes_45);

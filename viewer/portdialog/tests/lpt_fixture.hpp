@@ -58,7 +58,7 @@ protected:
         fenetres::charger_fenetres_reglages();
         static fenetres::DialoguesFormes dialogues;
         lier(dialogues);
-        installer_lptav();
+        installer_lptav(job_);
     }
     void TearDown() override {
         EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
@@ -90,6 +90,7 @@ protected:
         fenetres::Config().check("OPT", 34).set_checked(oui);
     }
 
+    Travail job_;  // the job the dialog is given
     // The steps a test expects to fail, as "file: what" (usually none).
     std::vector<std::string> echecs_attendus_;
     ombrix::test::DossierProgramme dossier_;

@@ -100,7 +100,7 @@ TEST_F(PortDialog, LatheModeHidesTheRotaryInputsAndThinsZ) {
     EXPECT_TRUE(L().control("out_etic", 6).visible());
     EXPECT_TRUE(L().control("Etiquette5").font().bold);
     MODE_TOUR = -1;
-    LIGNE_TITRE = "TOUR 2D";
+    job_.LIGNE_TITRE = "TOUR 2D";
     RAFRAICHIR_LPT();
     EXPECT_FALSE(L().control("out_etic", 6).visible());
     EXPECT_FALSE(L().control("out_etic", 7).visible());
@@ -108,7 +108,7 @@ TEST_F(PortDialog, LatheModeHidesTheRotaryInputsAndThinsZ) {
     EXPECT_EQ(L().control("out_etic", 1).caption(), "");
     MODE_TOUR = 0;
     MODE_CUT3D = -1;
-    LIGNE_TITRE.clear();
+    job_.LIGNE_TITRE.clear();
     RAFRAICHIR_LPT();
     EXPECT_FALSE(L().control("out_etic", 7).visible());
     EXPECT_EQ(L().control("out_etic", 1).caption(), "Y");

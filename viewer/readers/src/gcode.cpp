@@ -920,14 +920,14 @@ void LIRE_ISO(Travail& job, TitreProgramme& titre) {
     pas([&] {
         job.MODE_ISO = -1;
         MODE_CUT3D = 0;
-        MODE_POLAIRE = 0;
+        job.MODE_POLAIRE = 0;
         DEC_X = DEC_Y = job.DEC_A = 0;
         DEC_OP_X = DEC_OP_Y = 0;
         ETENDUE_X = 400;
         ETENDUE_Y = 250;
         job.NB_MVT = 0;
         ARRET_DEMANDE = 0;
-        LIGNE_TITRE = "[ISO G0]";
+        job.LIGNE_TITRE = "[ISO G0]";
         job.MVT_DEC_Z = 0;
         job.NB_MVT_MAX = 2000;
         redim_mvt_iso(job);

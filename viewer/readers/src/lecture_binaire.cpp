@@ -116,14 +116,14 @@ void LIRE_UPA_BINAIRE(Travail& job, int16_t) {
 
         int16_t genre = entete_entiere ? f.entier() : 0;
         if (entete_entiere && (genre == 1 || genre == 2)) {
-            LIGNE_TITRE = "[STL-3D]";
+            job.LIGNE_TITRE = "[STL-3D]";
             MODE_REVOL = genre == 2 ? -1 : 0;
         }
         job.LIBELLE_MODE = MODE_REVOL ? "A/XZ" : "";
         // A binary file has no kinematics keyword: nothing carries over from the last file.
         job.MODE_PLA = 0;
-        MODE_POLAIRE = 0;
-        detail::appliquer_titre(job, LIGNE_TITRE, option_laser);
+        job.MODE_POLAIRE = 0;
+        detail::appliquer_titre(job, job.LIGNE_TITRE, option_laser);
         if (MODE_TOUR || MODE_CUT3D) Z_DEGAGEMENT = 0;
         if (entete_entiere) {
             f.entier();

@@ -67,7 +67,7 @@ void lire_entete_upa(Travail& job, FichierTexte& f, const std::string& chemin, V
     }
     // Each file's header decides its kinematics; nothing carries over from the last.
     job.MODE_PLA = suite::vb_bool(cle == "PLA");
-    MODE_POLAIRE = suite::vb_bool(cle == "AXZ");
+    job.MODE_POLAIRE = suite::vb_bool(cle == "AXZ");
     job.LIBELLE_MODE = cle == "AXZ"   ? "A-XZ"
                        : cle == "CXY" ? "C-XY"
                        : cle == "PLA" ? "XY PLAT"
@@ -273,20 +273,20 @@ void LIRE_UPA_TEXTE(Travail& job, int16_t lireHauteur) {
     if (EXISTE(FICHIER_TRAVAIL) && f.ouvrir(FICHIER_TRAVAIL)) {
         const std::string chemin = FICHIER_TRAVAIL;
         // Pass 1: the title and the programmed origin shift.
-        LIGNE_TITRE = trim(f.ligne());
-        MODE_TOUR = suite::vb_bool(detail::titre_tour(LIGNE_TITRE));
+        job.LIGNE_TITRE = trim(f.ligne());
+        MODE_TOUR = suite::vb_bool(detail::titre_tour(job.LIGNE_TITRE));
         for (int i = 0; i < 30; ++i) f.ligne();
         f.champ();
         DEC_X = static_cast<float>(NUM(f.champ()) / 1000);
         DEC_Y = static_cast<float>(NUM(f.champ()) / 1000);
         DEC_X_LU = DEC_X;
         DEC_Y_LU = DEC_Y;
-        detail::ReglesTitre regles = detail::appliquer_titre(job, LIGNE_TITRE, option_laser);
+        detail::ReglesTitre regles = detail::appliquer_titre(job, job.LIGNE_TITRE, option_laser);
         lu.cutter = regles.cutter;
 
         // Pass 2.
         f.ouvrir(chemin);
-        LIGNE_TITRE = trim(f.ligne());
+        job.LIGNE_TITRE = trim(f.ligne());
         if (MODE_TOUR || MODE_CUT3D) Z_DEGAGEMENT = 0;
         Vitesses v{};
         if (MODE_TOUR) {
@@ -306,7 +306,7 @@ void LIRE_UPA_TEXTE(Travail& job, int16_t lireHauteur) {
         suite::host().request_redraw();
         lu.pos = {DEC_X, DEC_Y, 0, 0};
         const std::string t1312 = TXT(1312);
-        const bool grv = LIGNE_TITRE == "[GRV]" || (!t1312.empty() && LIGNE_TITRE == t1312);
+        const bool grv = job.LIGNE_TITRE == "[GRV]" || (!t1312.empty() && job.LIGNE_TITRE == t1312);
         const bool z_plus = controles::config_opt(8) && controles::config_opt(30);
         int32_t dernier_cent = 0;
 
@@ -436,7 +436,7 @@ void LIRE_UPA_TEXTE(Travail& job, int16_t lireHauteur) {
             bool valide = true;
             if (lu.cutter) {
                 if (e.code == 41 || attente.code == 40) valide = false;
-            } else if (!MODE_POLAIRE) {
+            } else if (!job.MODE_POLAIRE) {
                 if ((e.code == 37 && attente.code == 37 && attente.f == 3 && e.f == 5) ||
                     (e.code == 41 && attente.code == 40 && attente.z == Z_DEGAGEMENT)) {
                     valide = false;

@@ -29,11 +29,11 @@ void agrandir_mvt(Travail& job, bool& continuer) {
     }
 }
 
-void limites_polaires_mvt(int32_t& type, float& dX, float& dY, float& dZ, float& dA, float& posX,
-                          float& posY, float& valeur3, float& valeur4) {
+void limites_polaires_mvt(const Travail& job, int32_t& type, float& dX, float& dY, float& dZ,
+                          float& dA, float& posX, float& posY, float& valeur3, float& valeur4) {
     suite::step([&] {
         double x = dX, y = dY, z = dZ, a = dA;
-        MAJ_LIMITES_MVT(type, x, y, z, a, posX, posY, valeur3, valeur4);
+        MAJ_LIMITES_MVT(job, type, x, y, z, a, posX, posY, valeur3, valeur4);
         dX = static_cast<float>(x);
         dY = static_cast<float>(y);
         dZ = static_cast<float>(z);

@@ -252,8 +252,8 @@ namespace {
 struct Releve {
     std::vector<std::array<float, 9>> mouvements;
     std::vector<std::tuple<std::string, float, float, int>> outils;
-    std::string nom;
-    int iso = 0;
+    std::string nom, titre;
+    int iso = 0, polaire = 0;
     bool operator==(const Releve&) const = default;
 };
 Releve relever(const Travail& j) {
@@ -266,7 +266,9 @@ Releve relever(const Travail& j) {
         r.outils.emplace_back(j.OUTIL_LETTRE(t), j.OUTIL_DIAMETRE(t), j.OUTIL_DEMI_ANGLE(t),
                               j.OUTIL_NUM(t));
     r.nom = j.NOM_PROGRAMME;
+    r.titre = j.LIGNE_TITRE;
     r.iso = j.MODE_ISO;
+    r.polaire = j.MODE_POLAIRE;
     return r;
 }
 }  // namespace
@@ -284,6 +286,7 @@ TEST_F(ReadersOutils, JobsLiveSideBySide) {
     EXPECT_NE(seuls[0].mouvements, seuls[1].mouvements);
     EXPECT_EQ(seuls[1].nom, programmes[1]);
     EXPECT_EQ(seuls[2].iso, 0);
+    EXPECT_NE(seuls[0].titre, seuls[2].titre);
     // Read one after the other into three jobs that all live on: each job still holds
     // what its own program gave.
     Travail a, b, c;

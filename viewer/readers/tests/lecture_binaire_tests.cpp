@@ -36,7 +36,7 @@ TEST_F(ReadersLectureBinaire, EveryRecordKind) {
     w.outil(18, 0.4f, 60);
     lire(ecrire(w.o).string());
     EXPECT_EQ(job.UPA_BINAIRE, -1);
-    EXPECT_EQ(LIGNE_TITRE, "[STL-3D]");
+    EXPECT_EQ(job.LIGNE_TITRE, "[STL-3D]");
     EXPECT_EQ(MODE_REVOL, 0);
     EXPECT_EQ(job.LIBELLE_MODE, "");
     EXPECT_FLOAT_EQ(ETENDUE_X, 100);
@@ -112,7 +112,7 @@ TEST_F(ReadersLectureBinaire, RevolutionKindAndKeptTitle) {
     w2.entete(binaire::kMagie, 7, 100, 50, 20, p_, hb_);
     w2.mouvement(1, 2, 0, 0, h_);
     lire(ecrire(w2.o).string());
-    EXPECT_EQ(LIGNE_TITRE, "TOUR 2D");
+    EXPECT_EQ(job.LIGNE_TITRE, "TOUR 2D");
     EXPECT_EQ(MODE_TOUR, -1);
     EXPECT_FLOAT_EQ(job.MVT_X(1), -1);
     EXPECT_FLOAT_EQ(job.MVT_Y(1), -2);

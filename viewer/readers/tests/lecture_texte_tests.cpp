@@ -12,7 +12,7 @@ using ReadersLectureTexte = LecteursTest;
 TEST_F(ReadersLectureTexte, PlainFileRecordByRecord) {
     lire(donnee("plain.upa"));
     EXPECT_EQ(job.UPA_BINAIRE, 0);
-    EXPECT_EQ(LIGNE_TITRE, "PIECE");
+    EXPECT_EQ(job.LIGNE_TITRE, "PIECE");
     EXPECT_FLOAT_EQ(ETENDUE_X, 100);
     EXPECT_FLOAT_EQ(ETENDUE_Y, 50);
     EXPECT_FLOAT_EQ(ETENDUE_Z, 20);
@@ -88,7 +88,7 @@ TEST_F(ReadersLectureTexte, ScrambledFieldsFollowTheCodeInUse) {
 
 TEST_F(ReadersLectureTexte, CutterFileReadsAAndKeepsRapidMovesAsRead) {
     lire(donnee("cutter.upa"));
-    EXPECT_EQ(MODE_POLAIRE, -1);
+    EXPECT_EQ(job.MODE_POLAIRE, -1);
     EXPECT_EQ(job.LIBELLE_MODE, "A-XZ");
     EXPECT_FLOAT_EQ(job.A_CAPTURE, 4.5f);  // A before any XY move, with a cutter blade (code 23)
     attendre({
@@ -149,10 +149,10 @@ TEST_F(ReadersLectureTexte, KinematicsModesComeFromEachFilesHeader) {
     attendre({{-999, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}});
     lire(donnee("cutter.upa"));
     EXPECT_EQ(job.MODE_PLA, 0);
-    EXPECT_EQ(MODE_POLAIRE, -1);
+    EXPECT_EQ(job.MODE_POLAIRE, -1);
     lire(donnee("plain.upa"));
     EXPECT_EQ(job.MODE_PLA, 0);
-    EXPECT_EQ(MODE_POLAIRE, 0);
+    EXPECT_EQ(job.MODE_POLAIRE, 0);
     EXPECT_EQ(job.LIBELLE_MODE, "C-XY");
 }
 

@@ -105,11 +105,11 @@ void ETAT_GL() {
     }
 }
 
-DecalageTable decalage_table() {
+DecalageTable decalage_table(const Travail& job) {
     DecalageTable t;
     double x = 0, y = 0;
     if (MODE_MACHINE) x = DEC_OP_X, y = DEC_OP_Y;
-    if (MODE_POLAIRE) return t;
+    if (job.MODE_POLAIRE) return t;
     suite::step([&] {
         if (config_opt(41) || config_opt(43)) {
             if (!config_opt(42) || config_opt(43))
@@ -130,7 +130,7 @@ void RENDU_3D(const Travail& job) {
     if (!visible || DESSIN_EN_COURS) return;
     suite::gl::Surface* s = rendu::surface();
     if (!s || !s->make_current()) return;
-    const DecalageTable t = decalage_table();
+    const DecalageTable t = decalage_table(job);
 
     ETAT_GL();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -139,7 +139,7 @@ void RENDU_3D(const Travail& job) {
     glPushMatrix();
     if (MODE_CUT3D) glRotatef(90, 1, 0, 0);
     glTranslatef(t.p, t.q, 0);
-    if (A_ROTATIF && MODE_POLAIRE && !job.ZAXEA_ACTIF)
+    if (A_ROTATIF && job.MODE_POLAIRE && !job.ZAXEA_ACTIF)
         glTranslatef(ETENDUE_X / 2, ETENDUE_Y / 2, 0);
     if (base && controles::coche("config", "SSom")) glCallList(GL_BASE_LISTES + 0);
     if (base && !MODE_3D_FILAIRE) glCallList(GL_BASE_LISTES + 35);

@@ -100,19 +100,19 @@ TEST_F(RenderFrame, OrthographicScaleFollowsTheDistance) {
 TEST_F(RenderFrame, TableShiftFollowsTheMachineKind) {
     MODE_MACHINE = -1;
     DEC_OP_X = 10.5f, DEC_OP_Y = -7;
-    EXPECT_EQ(decalage_table().p, 0);
+    EXPECT_EQ(decalage_table(job).p, 0);
     set("OPT", 42, -1);  // a gantry on Y alone shifts nothing
-    EXPECT_EQ(decalage_table().p + decalage_table().q, 0);
+    EXPECT_EQ(decalage_table(job).p + decalage_table(job).q, 0);
     set("OPT", 41, -1);  // moving table on a Y gantry: Y
-    EXPECT_EQ(decalage_table().q, 7);
-    EXPECT_EQ(decalage_table().p, 0);
+    EXPECT_EQ(decalage_table(job).q, 7);
+    EXPECT_EQ(decalage_table(job).p, 0);
     set("OPT", 43, -1);  // cross tables: both, halves to even
-    EXPECT_EQ(decalage_table().p, -10);
-    EXPECT_EQ(decalage_table().q, 7);
-    MODE_POLAIRE = -1;
-    EXPECT_EQ(decalage_table().p, 0);
-    MODE_POLAIRE = 0, MODE_MACHINE = 0;
-    EXPECT_EQ(decalage_table().q, 0);
+    EXPECT_EQ(decalage_table(job).p, -10);
+    EXPECT_EQ(decalage_table(job).q, 7);
+    job.MODE_POLAIRE = -1;
+    EXPECT_EQ(decalage_table(job).p, 0);
+    job.MODE_POLAIRE = 0, MODE_MACHINE = 0;
+    EXPECT_EQ(decalage_table(job).q, 0);
 }
 
 TEST_F(RenderFrame, FrameKeepsTheMatrixStackAndSkipsHiddenOrBusyViews) {

@@ -3,7 +3,6 @@
 namespace ombrix {
 
 void raz_etat_lecteurs() {
-    LIGNE_TITRE = {};
     FICHIER_TRAVAIL = {};
     PLAGE_AFFICHAGE = suite::Array1<int32_t>{1, 0};
     REDESSIN_DEMANDE = 0;

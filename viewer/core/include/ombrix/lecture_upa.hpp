@@ -28,7 +28,7 @@ void CALCUL_DECALAGE_ORIGINE();
 
 // For polar machines (MODE_POLAIRE), turns a straight move (type 0) into a radius and
 // an angle around (DEC_OP_X, DEC_OP_Y), and advances the running position.
-void MAJ_LIMITES_MVT(int32_t& type, double& x, double& y, double& z, double& a, float& px,
-                     float& py, float& pz, float& pa);
+void MAJ_LIMITES_MVT(const Travail& job, int32_t& type, double& x, double& y, double& z, double& a,
+                     float& px, float& py, float& pz, float& pa);
 
 }  // namespace ombrix

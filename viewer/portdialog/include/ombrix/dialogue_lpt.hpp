@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "ombrix/travail.hpp"
+
 namespace ombrix {
 
 // The dialog's acceleration scale: a slider position times this is an acceleration.
@@ -21,8 +23,9 @@ inline FrequencesVmaxi FREQUENCES_VMAXI;
 // Attaches the dialog's behaviour to the loaded model and runs the dialog's load steps
 // (lists, captions, design values). Start-up calls it once, right after
 // charger_fenetres_reglages() and before the settings file is read, so that stored list
-// indexes land in filled lists. A second call does nothing.
-void installer_lptav();
+// indexes land in filled lists. The dialog reads the job it is given (its title line
+// names the lathe axes); a second call only replaces that job.
+void installer_lptav(Travail& job);
 
 // Public procedures of the dialog.
 void REMPLIR_LISTES_BROCHES();

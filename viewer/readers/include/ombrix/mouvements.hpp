@@ -23,8 +23,8 @@ inline bool mvt_stockable(const Travail& job, int32_t index) {
 }
 // The parts of AJOUTER_MVT that a usual move does not take, out of line.
 void agrandir_mvt(Travail& job, bool& continuer);
-void limites_polaires_mvt(int32_t& type, float& dX, float& dY, float& dZ, float& dA, float& posX,
-                          float& posY, float& valeur3, float& valeur4);
+void limites_polaires_mvt(const Travail& job, int32_t& type, float& dX, float& dY, float& dZ,
+                          float& dA, float& posX, float& posY, float& valeur3, float& valeur4);
 }  // namespace detail
 
 // Appends one move at `index` (the caller has just incremented NB_MVT and passes it):
@@ -55,8 +55,8 @@ inline void AJOUTER_MVT(Travail& job, int32_t index, bool& continuer, int32_t& t
         }
     }
     // MAJ_LIMITES_MVT changes nothing but the straight moves of a polar machine.
-    if (type == 0 && MODE_POLAIRE) [[unlikely]]
-        detail::limites_polaires_mvt(type, dX, dY, dZ, dA, posX, posY, valeur3, valeur4);
+    if (type == 0 && job.MODE_POLAIRE) [[unlikely]]
+        detail::limites_polaires_mvt(job, type, dX, dY, dZ, dA, posX, posY, valeur3, valeur4);
 }
 
 // The four running values the UPA readers hand to AJOUTER_MVT.

@@ -26,6 +26,6 @@ void CHANGER_LISTE(int16_t n);
 struct DecalageTable {
     int16_t p = 0, q = 0;
 };
-DecalageTable decalage_table();
+DecalageTable decalage_table(const Travail& job);
 
 }  // namespace ombrix

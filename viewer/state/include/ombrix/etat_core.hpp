@@ -39,7 +39,6 @@ struct EtatCore {
     int32_t MODE_CUT = 0;
     int32_t MODE_REVOL = 0;
     int32_t MODE_2D_ISO = 0;
-    int16_t MODE_POLAIRE = 0;  // polar machine: moves become radius and angle
 
     // --- Work-file watch and start-up services --------------------------------------------
     std::string DATE_UPA;  // work file's date as text when it was last opened
@@ -122,7 +121,6 @@ inline auto& MODE_TOUR = etat_core.MODE_TOUR;
 inline auto& MODE_CUT = etat_core.MODE_CUT;
 inline auto& MODE_REVOL = etat_core.MODE_REVOL;
 inline auto& MODE_2D_ISO = etat_core.MODE_2D_ISO;
-inline auto& MODE_POLAIRE = etat_core.MODE_POLAIRE;
 inline auto& DATE_UPA = etat_core.DATE_UPA;
 inline auto& UNITE_AVANCE = etat_core.UNITE_AVANCE;
 inline auto& VALEUR_333 = etat_core.VALEUR_333;

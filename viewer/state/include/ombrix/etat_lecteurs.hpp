@@ -13,7 +13,6 @@
 namespace ombrix {
 
 // ---- Opening a machining file and showing it.
-inline std::string LIGNE_TITRE;  // the job's title line, read by the port dialog too
 inline std::string FICHIER_TRAVAIL;
 inline suite::Array1<int32_t> PLAGE_AFFICHAGE{1, 0};
 inline int16_t REDESSIN_DEMANDE = 0;

@@ -10,10 +10,10 @@
 // the user sets or the window shows does not - the settings record (REGLAGES and the
 // settings-held values the readers consult: travels, clearance, approach, unit), the
 // display range, the view angles, the redraw and stop requests, the work file's path.
-// Three groups set by the readers still live in the shared state because the stock,
-// settings and port dialogs read or edit them as well: the stock extents ETENDUE_*, the
-// kinematics modes (MODE_TOUR, MODE_CUT, MODE_CUT3D, MODE_REVOL, MODE_POLAIRE) with the
-// origin shift DEC_X / DEC_Y, and the title line LIGNE_TITRE.
+// Two groups set by the readers still live in the shared state because the stock,
+// settings and port dialogs read or edit them as well: the stock extents ETENDUE_* and
+// the kinematics modes (MODE_TOUR, MODE_CUT, MODE_CUT3D, MODE_REVOL) with the origin
+// shift DEC_X / DEC_Y.
 // Booleans held in whole numbers are -1 (true) and 0 (false).
 #pragma once
 #include <cstdint>
@@ -86,6 +86,8 @@ struct Travail {
     std::string LIBELLE_MODE;  // the main window's kinematics label ("A-XZ", ...)
     int16_t UPA_BINAIRE = 0;
     std::string NOM_PROGRAMME;
+    std::string LIGNE_TITRE;   // the title line, as read
+    int16_t MODE_POLAIRE = 0;  // polar machine: moves become radius and angle
 
     // ---- Header values and per-file offsets.
     float DEC_Z = 0, DEC_A = 0;
