@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -394,12 +395,18 @@ TEST_F(Gcode, ProgressGaugeOnlyForLongFiles) {
     }
 }
 
-TEST_F(Gcode, MissingFileReadsNothing) {
-    FICHIER_ISO = (dir_ / "absent.iso").string();
-    suite::ScopedHost portee(hote);
-    LIRE_ISO(job, titre_inchange);
-    EXPECT_EQ(job.NB_MVT, 0);
-    EXPECT_TRUE(hote.window_enabled);
+// A missing program, a FIFO nobody writes (its open must not block) and a device that
+// never ends all read nothing, at once.
+TEST_F(Gcode, MissingOrIrregularFileReadsNothing) {
+    const fs::path fifo = dir_ / "fifo.iso";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const fs::path& chemin : {dir_ / "absent.iso", fifo, fs::path("/dev/zero")}) {
+        FICHIER_ISO = chemin.string();
+        suite::ScopedHost portee(hote);
+        LIRE_ISO(job, titre_inchange);
+        EXPECT_EQ(job.NB_MVT, 0) << chemin;
+        EXPECT_TRUE(hote.window_enabled) << chemin;
+    }
 }
 
 namespace {
