@@ -78,7 +78,7 @@ int main() {
     Travail job;
     MODE_2D = 0;
     MODE_3D = -1;
-    ETENDUE_X = 200, ETENDUE_Y = 100, ETENDUE_Z = 20;
+    job.ETENDUE_X = 200, job.ETENDUE_Y = 100, job.ETENDUE_Z = 20;
     job.DIAM_OUTIL = 3;
     job.LETTRE_OUTIL = std::string(1, 'f');  // (a literal here trips a false -Wrestrict)
     auto t0 = std::chrono::steady_clock::now();

@@ -209,14 +209,14 @@ int main(int argc, char** argv) {
                     job.OUTIL_TOUR_AVANCE(t), job.OUTIL_TOUR_CYCLE(t));
     }
     std::printf("mouvements %d lus %d\n", job.NB_MVT, job.NB_MVT_LU);
-    std::printf("etendue %s %s %s\n", nombre(ETENDUE_X).c_str(), nombre(ETENDUE_Y).c_str(),
-                nombre(ETENDUE_Z).c_str());
-    std::printf("decalage %s %s\n", nombre(DEC_X).c_str(), nombre(DEC_Y).c_str());
+    std::printf("etendue %s %s %s\n", nombre(job.ETENDUE_X).c_str(), nombre(job.ETENDUE_Y).c_str(),
+                nombre(job.ETENDUE_Z).c_str());
+    std::printf("decalage %s %s\n", nombre(job.DEC_X).c_str(), nombre(job.DEC_Y).c_str());
     std::printf(
         "titre \"%s\" binaire %d iso %d tour %d cut %d cut3d %d revol %d pla %d axz %d interrompu "
         "%d\n",
-        job.LIGNE_TITRE.c_str(), job.UPA_BINAIRE, job.MODE_ISO, MODE_TOUR, MODE_CUT, MODE_CUT3D,
-        MODE_REVOL, job.MODE_PLA, job.MODE_POLAIRE, job.CHARGEMENT_INTERROMPU);
+        job.LIGNE_TITRE.c_str(), job.UPA_BINAIRE, job.MODE_ISO, job.MODE_TOUR, job.MODE_CUT,
+        job.MODE_CUT3D, job.MODE_REVOL, job.MODE_PLA, job.MODE_POLAIRE, job.CHARGEMENT_INTERROMPU);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) return echec_sortie();
     // What was read is out, but it is not the whole job (a full list, a bad number, an
     // Escape): not a success either.

@@ -9,10 +9,10 @@
 
 namespace ombrix {
 
-void CALCUL_FACTEURS_AXES() {
+void CALCUL_FACTEURS_AXES(const Travail& job) {
     using namespace controles;
     ECHELLE_X = ECHELLE_Y = ECHELLE_Z = ECHELLE_AUX = 1;
-    suite::step([] {
+    suite::step([&] {
         if (!config_opt(4)) return;
         suite::step([] { ECHELLE_X = suite::to_single(NUM(config_param(31))); });
         if (coche("config", "opte", 0)) {
@@ -21,7 +21,7 @@ void CALCUL_FACTEURS_AXES() {
         } else {
             ECHELLE_Y = ECHELLE_Z = ECHELLE_X;
         }
-        if (MODE_CUT3D) {
+        if (job.MODE_CUT3D) {
             ECHELLE_Z = ECHELLE_X;
             ECHELLE_AUX = ECHELLE_Y;
         }

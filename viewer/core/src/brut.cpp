@@ -28,7 +28,7 @@ void montrer(const char* form, int index, const std::string& text) {
 float arrondi_affiche(double mm) { return lu(NUM(format_cote(mm)) * FACTEUR_UNITE); }
 }  // namespace
 
-void LIRE_BRUT() {
+void LIRE_BRUT(const Travail& job) {
     const float f = FACTEUR_UNITE;
     suite::step([&] { BRUT_P3 = lu(NUM(brut_param(3)) * f); });
     suite::step([&] { BRUT_P4 = lu(NUM(brut_param(4)) * f * SENS_Y); });
@@ -40,10 +40,10 @@ void LIRE_BRUT() {
         float z = lu(NUM(brut_param(21)) * f);
         (coche("BRUT", "opt_etau", 0) ? MARTYR_Z : ETAU_Z) = z;
     });
-    etape_brut().appliquer_brut();
+    etape_brut().appliquer_brut(job);
 }
 
-void AFFICHER_BRUT(bool recopier) {
+void AFFICHER_BRUT(const Travail& job, bool recopier) {
     if (INDEX_WEBCAM != 0) return;
     if (recopier) {
         suite::step([] { montrer("BRUT", 3, format_cote(BRUT_P3)); });
@@ -52,7 +52,7 @@ void AFFICHER_BRUT(bool recopier) {
         suite::step([] { montrer("BRUT", 10, format_cote(BRUT_P10)); });
         suite::step([] { montrer("BRUT", 9, format_cote(BRUT_P9)); });
     }
-    etape_brut().appliquer_brut();
+    etape_brut().appliquer_brut(job);
     struct Boite {
         int index;
         bool axe_y;
@@ -70,26 +70,26 @@ void AFFICHER_BRUT(bool recopier) {
             }
         });
     }
-    LIRE_BRUT();
+    LIRE_BRUT(job);
 }
 
-void CALCUL_Z_PIECE() {
-    if (MODE_REVOL) {
-        suite::step([] {
+void CALCUL_Z_PIECE(const Travail& job) {
+    if (job.MODE_REVOL) {
+        suite::step([&] {
             if (MODE_MACHINE) {
                 Z_PIECE = arrondi_affiche(HAUTEUR_AXE_A);
             } else {
-                float t = arrondi_affiche(double(BRUT_P24) - HAUTEUR_AXE_A - ETENDUE_Z / 2.0);
-                Z_PIECE = arrondi_affiche(double(BRUT_P24) - ETENDUE_Z - t);
+                float t = arrondi_affiche(double(BRUT_P24) - HAUTEUR_AXE_A - job.ETENDUE_Z / 2.0);
+                Z_PIECE = arrondi_affiche(double(BRUT_P24) - job.ETENDUE_Z - t);
             }
         });
     }
     suite::step([] { (coche("BRUT", "opt_etau", 0) ? MARTYR_Z : ETAU_Z) = Z_PIECE; });
-    etape_brut().appliquer_brut();
-    CALCUL_Z_DEGAGEMENT();
+    etape_brut().appliquer_brut(job);
+    CALCUL_Z_DEGAGEMENT(job);
 }
 
-void CALCUL_Z_DEGAGEMENT() {
+void CALCUL_Z_DEGAGEMENT(const Travail& job) {
     const double f = FACTEUR_UNITE;
     double h = 0, a = 0;
     suite::step([&] { h = NUM(config_param(62)) * f; });
@@ -102,19 +102,20 @@ void CALCUL_Z_DEGAGEMENT() {
     });
     suite::step([&] {
         if (DEGAGER_AU_PLUS_HAUT)
-            Z_DEGAGEMENT = MODE_MACHINE ? lu(double(COURSE_Z) - 5 - Z_PIECE - ETENDUE_Z)
-                                        : lu(double(BRUT_P24) - CONFIG_P16 - Z_PIECE - ETENDUE_Z);
+            Z_DEGAGEMENT = MODE_MACHINE
+                               ? lu(double(COURSE_Z) - 5 - Z_PIECE - job.ETENDUE_Z)
+                               : lu(double(BRUT_P24) - CONFIG_P16 - Z_PIECE - job.ETENDUE_Z);
         else
             Z_DEGAGEMENT = lu(NUM(config_param(7)) * f);
     });
     if (!MODE_MACHINE) {
         if (Z_DEGAGEMENT > COURSE_Z) Z_DEGAGEMENT = COURSE_Z;
-        double haut = double(Z_DEGAGEMENT) + Z_PIECE + ETENDUE_Z;
+        double haut = double(Z_DEGAGEMENT) + Z_PIECE + job.ETENDUE_Z;
         if (haut > h) h = haut;
         if (PALPEUR_FIXE != 0) {
             // The test leaves out the clearance; the new height includes it.
-            if (double(ETENDUE_Z) + Z_PIECE + a + HAUTEUR_PALPEUR > h)
-                h = double(Z_DEGAGEMENT) + Z_PIECE + ETENDUE_Z + a + HAUTEUR_PALPEUR;
+            if (double(job.ETENDUE_Z) + Z_PIECE + a + HAUTEUR_PALPEUR > h)
+                h = double(Z_DEGAGEMENT) + Z_PIECE + job.ETENDUE_Z + a + HAUTEUR_PALPEUR;
         } else if (HAUTEUR_PALPEUR + a > h) {
             h = HAUTEUR_PALPEUR + a;
         }
@@ -126,15 +127,15 @@ void CALCUL_Z_DEGAGEMENT() {
         if (PALPEUR_FIXE != 0 && HAUTEUR_PALPEUR + CONFIG_P16 + a > h)
             h = HAUTEUR_PALPEUR + CONFIG_P16 + a;
     }
-    if (!MODE_TOUR) suite::step([&] { montrer("config", 62, format_decimales(h / f)); });
-    suite::step([] {
+    if (!job.MODE_TOUR) suite::step([&] { montrer("config", 62, format_decimales(h / f)); });
+    suite::step([&] {
         if (!coche("config", "Opt_INV_xyz") && !MODE_MACHINE) {
-            double bas = double(BRUT_P24) - (double(Z_PIECE) + CONFIG_P16 + ETENDUE_Z);
+            double bas = double(BRUT_P24) - (double(Z_PIECE) + CONFIG_P16 + job.ETENDUE_Z);
             if (bas < Z_FIN) Z_FIN = lu(bas);
         }
     });
     if (Z_FIN < 0) Z_FIN = 0;
-    if (MODE_CUT3D || MODE_TOUR) Z_DEGAGEMENT = 0;
+    if (job.MODE_CUT3D || job.MODE_TOUR) Z_DEGAGEMENT = 0;
     if (CONFIG_P14 < Z_DEGAGEMENT) CONFIG_P14 = Z_DEGAGEMENT;
     if (CONFIG_P14 > BRUT_P24) CONFIG_P14 = BRUT_P24;
     suite::step([] {

@@ -23,12 +23,13 @@ void montrer_jauge(double p) {
 }
 }  // namespace
 
-void DISPOSER_PRES() {
+void DISPOSER_PRES(const Travail& job) {
     if (!etat_pres.disposer_deja_appele) {
         etat_pres.disposer_deja_appele = true;
         return;
     }
-    if (MODE_2D_ISO || MODE_CUT3D || MODE_TOUR || MODE_CUT || !controles::coche("config", "OPT_Z"))
+    if (MODE_2D_ISO || job.MODE_CUT3D || job.MODE_TOUR || job.MODE_CUT ||
+        !controles::coche("config", "OPT_Z"))
         etat_pres.simi0 = etat_pres.vue;
 }
 

@@ -34,7 +34,7 @@ namespace {
 // axes or more outside lathe mode, a linear A with four axes or more; at least 60.
 void maximum_des_axes() {
     float m = float(std::max(VITESSE_MAXI_X, VITESSE_MAXI_Y));
-    if (NB_AXES >= 3 && MODE_TOUR == 0) m = std::max(m, float(VITESSE_MAXI_Z));
+    if (NB_AXES >= 3 && fenetre().travail().MODE_TOUR == 0) m = std::max(m, float(VITESSE_MAXI_Z));
     if (NB_AXES >= 4 && A_ROTATIF == 0) m = std::max(m, float(VITESSE_MAXI_A));
     if (m <= 60) m = 60;
     VITESSE_MAXI = m;

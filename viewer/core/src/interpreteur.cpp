@@ -107,7 +107,7 @@ void commande_set(std::string& reponse, bool& garder) {
     montrer("config");
     if (RETOUR_DIALOGUE != "ok") restaurer(s);
     suite::step([] { fenetre().calcul_centrage(false); });
-    suite::step([] { AFFICHER_BRUT(true); });
+    suite::step([] { AFFICHER_BRUT(fenetre().travail(), true); });
     if (REDESSIN_CONFIG != 0) suite::step([] { fenetre().redessiner(); });
     DIALOGUE_OUVERT = 0;
     suite::step(RAZ_JAUGE);
@@ -124,22 +124,23 @@ void commande_set(std::string& reponse, bool& garder) {
 
 void GERER_BRUT() {
     BRUT_EN_COURS = -1;
-    float dec_x = DEC_X, dec_y = DEC_Y, z_deg = Z_DEGAGEMENT;
+    Travail& job = fenetre().travail();
+    float dec_x = job.DEC_X, dec_y = job.DEC_Y, z_deg = Z_DEGAGEMENT;
     // The stock dialog measures in pixels, as the main window's layout does.
     suite::step([] { champs().ecrire_nombre(ctl("BRUT", "", -1, Prop::ModeEchelle), 3); });
     Sauvegarde s = sauvegarder();
     RETOUR_DIALOGUE.clear();
     suite::step([] { dialogues().eneb(); });
     montrer("BRUT");
-    suite::step(CALCUL_Z_PIECE);
+    suite::step([&] { CALCUL_Z_PIECE(job); });
     if (RETOUR_DIALOGUE != "ok" && RETOUR_DIALOGUE != "ok+") restaurer(s);
     if (RETOUR_DIALOGUE == "ok+") {
         suite::step([] { fenetre().reload_upa(jauge_au_reload()); });
     }
     if (RETOUR_DIALOGUE == "ok" && Z_DEGAGEMENT != z_deg) {
         suite::step([] { fenetre().ouvrir_usinage(true, true, false); });
-        DEC_X = dec_x;
-        DEC_Y = dec_y;
+        job.DEC_X = dec_x;
+        job.DEC_Y = dec_y;
     }
     suite::step([] { fenetre().demander_dess3d(); });
     suite::step([] { fenetre().redessiner(); });
@@ -223,7 +224,7 @@ void EXECUTER_COMMANDE(const std::string& mot, std::string& reponse, bool& garde
     } else if (mot == "RELOAD") {
         suite::step([] { fenetre().reload_upa(jauge_au_reload()); });
     } else if (mot == "DUPLIC") {
-        suite::step(DISPOSER_PRES);
+        suite::step([] { DISPOSER_PRES(fenetre().travail()); });
         suite::step([] { fenetre().cadrer_camera(); });
     } else if (mot == "JAUGE") {
         GERER_BRUT();

@@ -32,7 +32,7 @@ void SAUTER_5_LIGNES(suite::LineReader& fichier) {
 }
 
 void CHERCHER_OUTIL(const Travail& job) {
-    if (!job.DRAPEAU_OUTILS && !MODE_TOUR) return;
+    if (!job.DRAPEAU_OUTILS && !job.MODE_TOUR) return;
     OUTIL_INDEX = 0;
     // A count beyond the table ends the search at the table's end.
     for (int32_t i = 1; i <= job.NB_OUTILS && job.OUTIL_NUM.contains(i); ++i)
@@ -44,14 +44,14 @@ void CHERCHER_OUTIL(const Travail& job) {
 
 int32_t DECODER_NOMBRE_UPA(std::string_view champ) { return suite::decode_upa_number(champ); }
 
-void CALCUL_DECALAGE_ORIGINE() {
+void CALCUL_DECALAGE_ORIGINE(Travail& job) {
     if (ROTATION_USINAGE != 0) {
-        ECHANGER(ETENDUE_X, ETENDUE_Y);
-        DEC_Y = DEC_X_LU;
-        DEC_X = ETENDUE_X - DEC_Y_LU;
+        ECHANGER(job.ETENDUE_X, job.ETENDUE_Y);
+        job.DEC_Y = job.DEC_X_LU;
+        job.DEC_X = job.ETENDUE_X - job.DEC_Y_LU;
     } else {
-        DEC_X = DEC_X_LU;
-        DEC_Y = DEC_Y_LU;
+        job.DEC_X = job.DEC_X_LU;
+        job.DEC_Y = job.DEC_Y_LU;
     }
 }
 
@@ -61,8 +61,8 @@ void MAJ_LIMITES_MVT(const Travail& job, int32_t& type, double& x, double& y, do
     const bool compas = controles::config_opt(51);
     const float x0 = px, y0 = py;
     const float x1 = suite::to_single(px + x), y1 = suite::to_single(py + y);
-    const float cx0 = x0 - DEC_OP_X, cy0 = y0 - DEC_OP_Y;
-    const float cx1 = x1 - DEC_OP_X, cy1 = y1 - DEC_OP_Y;
+    const float cx0 = x0 - job.DEC_OP_X, cy0 = y0 - job.DEC_OP_Y;
+    const float cx1 = x1 - job.DEC_OP_X, cy1 = y1 - job.DEC_OP_Y;
     const double dr = NORME_2D(cx1, cy1) - NORME_2D(cx0, cy0);
     const double angle = ANGLE_PT(cx0, cy0, cx1, cy1, compas);
     px = x1;

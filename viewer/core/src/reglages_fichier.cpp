@@ -243,7 +243,7 @@ void borner_boite(Champs& c, int boite, float& valeur, float bas, float haut) {
 void deriver(int16_t niveau_avant) {
     Champs& c = champs();
     suite::step([] {
-        if (MODE_CUT3D != 0) LIMITE_Z_PLUS = 0;
+        if (fenetre().travail().MODE_CUT3D != 0) LIMITE_Z_PLUS = 0;
     });
     suite::step(LIRE_INI_UNITE);
     suite::step([&] {
@@ -297,8 +297,8 @@ void deriver(int16_t niveau_avant) {
     suite::step([&] { FORMAT_COMPTEURS = c.lire_texte(cfg("param4", -1, Prop::Texte)); });
     LECTURE_REGLAGES_EN_COURS = false;
     suite::step([&] { MODE_MACHINE = c.lire_nombre(cfg("opt_OM", 1)) != 0 ? -1 : 0; });
-    suite::step([] { etape_brut().appliquer_brut(); });
-    suite::step(CALCUL_Z_DEGAGEMENT);
+    suite::step([] { etape_brut().appliquer_brut(fenetre().travail()); });
+    suite::step([] { CALCUL_Z_DEGAGEMENT(fenetre().travail()); });
     suite::step([&] {
         PLACEMENT = std::clamp<int16_t>(PLACEMENT, 0, 2);
         c.ecrire_nombre(cfg("OPT_PLAC", PLACEMENT), -1);
@@ -308,7 +308,7 @@ void deriver(int16_t niveau_avant) {
         if (MODE_MACHINE != 0) ORIGINE_X = ORIGINE_Y = 0;
     });
     suite::step([] { VITESSE_CONSIGNE = float(VITESSE_CONSIGNE_MEMO); });
-    suite::step(CALCUL_FACTEURS_AXES);
+    suite::step([] { CALCUL_FACTEURS_AXES(fenetre().travail()); });
     suite::step([] { suite::host().set_window_enabled(true); });
     suite::step(MAJ_INDICATEUR_local);
     // The appearance reset after a rejected counter font size; a file that ended before
@@ -342,7 +342,8 @@ void deriver(int16_t niveau_avant) {
         if (!bas("BT_v3D") && !bas("SSiso") && !bas("bt_bout_2d") && !bas("bt3diso"))
             c.ecrire_nombre(cfg("bt_bout_2d"), -1);
         bool plan = bas("bt_bout_2d"), iso = bas("bt3diso");
-        bool simi1 = plan && MODE_CUT3D == 0 && MODE_TOUR == 0 && MODE_CUT == 0;
+        const Travail& job = fenetre().travail();
+        bool simi1 = plan && job.MODE_CUT3D == 0 && job.MODE_TOUR == 0 && job.MODE_CUT == 0;
         fenetre().vues_visibles(plan || iso, simi1, bas("BT_v3D") || bas("SSiso"));
     });
 }

@@ -253,14 +253,15 @@ void lignes_098_196(std::vector<Ligne>& t) {
     }
     {
         // In both layouts the stock values are applied once these lines are behind.
-        Ligne l = toujours(booleen(196, config("OPT", 27)), [] { etape_brut().appliquer_brut(); });
+        Ligne l = toujours(booleen(196, config("OPT", 27)),
+                           [] { etape_brut().appliquer_brut(fenetre().travail()); });
         l.ancien_format = [] {
             BRUT_P30 = BRUT_P31 = 0;
             Champs& c = champs();
             suite::step([&] { c.ecrire_nombre(config("OPT", 27), 0); });
             suite::step([&] { c.ecrire_nombre(config("opt_fin", 5), 0); });
             suite::step([&] { c.ecrire_nombre(config("opt_fin", 6), 0); });
-            etape_brut().appliquer_brut();
+            etape_brut().appliquer_brut(fenetre().travail());
         };
         t.push_back(l);
     }

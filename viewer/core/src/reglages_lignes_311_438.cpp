@@ -255,7 +255,7 @@ void lignes_311_438(std::vector<Ligne>& t) {
         l.lire = [](const std::string& s) {
             int32_t v = lire_val_long(s);
             v &= TYPE_AXE_C > 0 ? -1 : 0;
-            v &= ~MODE_REVOL;
+            v &= ~fenetre().travail().MODE_REVOL;
             BRUT_BERCEAU = int16_t(v & 0xFFFF);
         };
         t.push_back(l);

@@ -14,7 +14,7 @@ namespace {
 // The stock step has no stand-in: the step that needs it fails rather than guessing.
 class SansEtapeBrut : public EtapeBrut {
 public:
-    void appliquer_brut() override { throw suite::StepError("no stock step"); }
+    void appliquer_brut(const Travail&) override { throw suite::StepError("no stock step"); }
 };
 class SansInterpreteur : public Interpreteur {
 public:
@@ -45,6 +45,7 @@ void lier(Interpreteur& s) { g_interpreteur = &s; }
 
 void reset_voisins() {
     g_fenetre = &g_sans_fenetre;
+    g_sans_fenetre.travail() = Travail{};
     g_dialogues = &g_sans_dialogues;
     g_etape = &g_sans_etape;
     g_interpreteur = &g_sans_interpreteur;

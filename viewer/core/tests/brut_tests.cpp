@@ -15,7 +15,7 @@ protected:
     }
     void degagement(const char* z7) {
         texte("config", "param", 7, z7);
-        CALCUL_Z_DEGAGEMENT();
+        CALCUL_Z_DEGAGEMENT(job);
     }
 };
 
@@ -39,14 +39,14 @@ TEST_F(Brut, ProbeEngagementAndApproachBounds) {
     MODE_MACHINE = -1;
     DEGAGER_AU_PLUS_HAUT = -1;
     COURSE_Z = 0;
-    CALCUL_Z_DEGAGEMENT();
+    CALCUL_Z_DEGAGEMENT(job);
     EXPECT_EQ(Z_DEGAGEMENT, -5.f);
     EXPECT_EQ(APPROCHE_DZ, 0.f);
 }
 
 TEST_F(Brut, RaiseHeightPerOriginAndProbe) {
     Z_PIECE = 10;
-    ETENDUE_Z = 20;
+    job.ETENDUE_Z = 20;
     HAUTEUR_PALPEUR = 0;
     struct Case {
         int32_t machine;
@@ -77,7 +77,7 @@ TEST_F(Brut, RaiseHeightPerOriginAndProbe) {
 }
 
 TEST_F(Brut, LatheJobHasNoClearanceAndKeepsTheRaiseBox) {
-    MODE_TOUR = -1;
+    job.MODE_TOUR = -1;
     CONFIG_P14 = -3;
     texte("config", "param", 62, "keep");
     degagement("25");
@@ -88,7 +88,7 @@ TEST_F(Brut, LatheJobHasNoClearanceAndKeepsTheRaiseBox) {
 
 TEST_F(Brut, EndOfJobZAndP14Bounds) {
     Z_PIECE = 10;
-    ETENDUE_Z = 20;
+    job.ETENDUE_Z = 20;
     Z_FIN = 80;
     CONFIG_P14 = 150;
     degagement("4");
@@ -110,7 +110,7 @@ TEST_F(Brut, OffsetSignsFollowTheMachineOrigin) {
     valeur("config", "posom", 1, -1);  // X expected negative, Y positive
     texte("BRUT", "param", 3, "12.5");
     texte("BRUT", "param", 10, "0");
-    AFFICHER_BRUT(false);
+    AFFICHER_BRUT(job, false);
     EXPECT_EQ(SIGNE_OM_X, -1);
     EXPECT_EQ(lu("BRUT", "param", 3), "-12.5");
     EXPECT_EQ(BRUT_P3, -12.5f);
@@ -124,7 +124,7 @@ TEST_F(Brut, OffsetSignsFollowTheMachineOrigin) {
     texte("BRUT", "param", 3, "-1");
     texte("BRUT", "param", 4, "5");
     texte("BRUT", "param", 9, "5");
-    AFFICHER_BRUT(false);
+    AFFICHER_BRUT(job, false);
     EXPECT_EQ(lu("BRUT", "param", 4), "-5");
     EXPECT_EQ(lu("BRUT", "param", 9), "5");
     EXPECT_EQ(BRUT_P4, 5.f);
@@ -134,7 +134,7 @@ TEST_F(Brut, OffsetSignsFollowTheMachineOrigin) {
     // With a webcam selected nothing moves.
     INDEX_WEBCAM = 1;
     texte("BRUT", "param", 3, "7");
-    AFFICHER_BRUT(true);
+    AFFICHER_BRUT(job, true);
     EXPECT_EQ(lu("BRUT", "param", 3), "7");
 }
 
@@ -145,7 +145,7 @@ TEST_F(Brut, CopyingBackShowsTheDisplayRounding) {
     SENS_Y = -1;
     BRUT_P10 = 25.4f;
     FACTEUR_UNITE = 25.4f;
-    AFFICHER_BRUT(true);
+    AFFICHER_BRUT(job, true);
     EXPECT_EQ(lu("BRUT", "param", 3), "0.49");
     EXPECT_EQ(lu("BRUT", "param", 10), "1.00");
     EXPECT_FLOAT_EQ(BRUT_P10, 25.4f);
@@ -156,36 +156,36 @@ TEST_F(Brut, CopyingBackShowsTheDisplayRounding) {
 
 TEST_F(Brut, ClampingHeightGoesToTheActiveMode) {
     texte("BRUT", "param", 21, "15");
-    LIRE_BRUT();
+    LIRE_BRUT(job);
     EXPECT_EQ(ETAU_Z, 15.f);
     EXPECT_EQ(Z_PIECE, 15.f);
     valeur("BRUT", "opt_etau", 0, -1);
-    LIRE_BRUT();
+    LIRE_BRUT(job);
     EXPECT_EQ(MARTYR_Z, 15.f);
     int appels = 0;
     ombrix::test::voisins_factices().sur_appliquer_brut = [&] { ++appels; };
-    LIRE_BRUT();
+    LIRE_BRUT(job);
     EXPECT_EQ(appels, 1);
 }
 
 TEST_F(Brut, PartZInRevolution) {
-    MODE_REVOL = -1;
+    job.MODE_REVOL = -1;
     HAUTEUR_AXE_A = 100;
-    ETENDUE_Z = 40;
+    job.ETENDUE_Z = 40;
     BRUT_P24 = 250;
-    CALCUL_Z_PIECE();
+    CALCUL_Z_PIECE(job);
     EXPECT_FLOAT_EQ(Z_PIECE, 80);
     EXPECT_FLOAT_EQ(ETAU_Z, 80);
     MODE_MACHINE = -1;
     HAUTEUR_AXE_A = 100.004f;
     valeur("BRUT", "opt_etau", 0, -1);
-    CALCUL_Z_PIECE();
+    CALCUL_Z_PIECE(job);
     EXPECT_FLOAT_EQ(Z_PIECE, 100);  // rounded as the dialog shows it
     EXPECT_FLOAT_EQ(MARTYR_Z, 100);
     // Outside revolution the part Z is only copied to the clamping height.
-    MODE_REVOL = 0;
+    job.MODE_REVOL = 0;
     Z_PIECE = 7;
-    CALCUL_Z_PIECE();
+    CALCUL_Z_PIECE(job);
     EXPECT_FLOAT_EQ(MARTYR_Z, 7);
 }
 

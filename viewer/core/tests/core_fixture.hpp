@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "etat_propre.hpp"
+#include "voisins_factices.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/fenetre_services.hpp"
@@ -38,6 +39,8 @@ protected:
     }
     // The steps a test expects to fail, as "file: what" (usually none).
     std::vector<std::string> echecs_attendus_;
+    // The job the fake window shows: what the settings and the command words act on.
+    ombrix::Travail& job = ombrix::test::voisins_factices().job;
 
     // The test's own program folder, made on first use.
     const std::filesystem::path& dossier_programme() {

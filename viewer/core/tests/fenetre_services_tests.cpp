@@ -100,17 +100,17 @@ TEST_F(FenetreServices, FirstViewOverTheThreeDView) {
     etat_pres.simi0 = {1, 2, 3, 4};
     const RectTwips avant = etat_pres.simi0;
     valeur("config", "OPT_Z", -1, -1);
-    MODE_TOUR = -1;
-    DISPOSER_PRES();
+    job.MODE_TOUR = -1;
+    DISPOSER_PRES(job);
     EXPECT_EQ(etat_pres.simi0, avant);  // the first call only records it
-    DISPOSER_PRES();
+    DISPOSER_PRES(job);
     EXPECT_EQ(etat_pres.simi0, etat_pres.vue);
     etat_pres.simi0 = avant;
-    MODE_TOUR = 0;
-    DISPOSER_PRES();
+    job.MODE_TOUR = 0;
+    DISPOSER_PRES(job);
     EXPECT_EQ(etat_pres.simi0, avant);  // "Z" checked, no special mode
     controles::memoire().vider();
-    DISPOSER_PRES();
+    DISPOSER_PRES(job);
     EXPECT_EQ(etat_pres.simi0, etat_pres.vue);
 }
 

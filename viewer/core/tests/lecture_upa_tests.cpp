@@ -66,7 +66,7 @@ TEST_F(LectureUpa, CurrentToolSearch) {
     OUTIL_COURANT = 2;
     CHERCHER_OUTIL(job);
     EXPECT_EQ(OUTIL_INDEX, 4);
-    MODE_TOUR = -1;
+    job.MODE_TOUR = -1;
     CHERCHER_OUTIL(job);
     EXPECT_EQ(OUTIL_INDEX, 1);
 }
@@ -85,18 +85,18 @@ TEST_F(LectureUpa, ScrambledFieldsUseTheSuitesCode) {
 }
 
 TEST_F(LectureUpa, OriginShiftWithTheRotateToggle) {
-    ETENDUE_X = 100, ETENDUE_Y = 40;
-    DEC_X_LU = 10, DEC_Y_LU = 5;
-    CALCUL_DECALAGE_ORIGINE();
-    EXPECT_EQ(DEC_X, 10.f);
-    EXPECT_EQ(DEC_Y, 5.f);
-    EXPECT_EQ(ETENDUE_X, 100.f);
+    job.ETENDUE_X = 100, job.ETENDUE_Y = 40;
+    job.DEC_X_LU = 10, job.DEC_Y_LU = 5;
+    CALCUL_DECALAGE_ORIGINE(job);
+    EXPECT_EQ(job.DEC_X, 10.f);
+    EXPECT_EQ(job.DEC_Y, 5.f);
+    EXPECT_EQ(job.ETENDUE_X, 100.f);
     ROTATION_USINAGE = -1;
-    CALCUL_DECALAGE_ORIGINE();
-    EXPECT_EQ(ETENDUE_X, 40.f);
-    EXPECT_EQ(ETENDUE_Y, 100.f);
-    EXPECT_EQ(DEC_X, 35.f);
-    EXPECT_EQ(DEC_Y, 10.f);
+    CALCUL_DECALAGE_ORIGINE(job);
+    EXPECT_EQ(job.ETENDUE_X, 40.f);
+    EXPECT_EQ(job.ETENDUE_Y, 100.f);
+    EXPECT_EQ(job.DEC_X, 35.f);
+    EXPECT_EQ(job.DEC_Y, 10.f);
 }
 
 TEST_F(LectureUpa, PolarMoves) {
@@ -143,13 +143,13 @@ TEST_F(LectureUpa, PolarMoves) {
     EXPECT_NEAR(m.y, 0, 1e-6);
     EXPECT_NEAR(m.a, 90, 1e-4);
     Move radial{0, 10, 0, -3, 0, 10, 0, 0, 0};  // straight out along X: no angle
-    DEC_OP_X = 0;
+    job.DEC_OP_X = 0;
     m = run(radial);
     EXPECT_EQ(m.x, -3);
     EXPECT_NEAR(m.y, 10, 1e-6);
     EXPECT_EQ(m.a, 0);
     // Around another centre.
-    DEC_OP_X = 5, DEC_OP_Y = 5;
+    job.DEC_OP_X = 5, job.DEC_OP_Y = 5;
     Move autour{0, 0, 10, 0, 0, 10, 0, 0, 0};  // (10,0) to (10,10) around (5,5)
     m = run(autour);
     EXPECT_NEAR(m.y, 0, 1e-5);

@@ -432,7 +432,7 @@ TEST_F(Lignes311, CradleNeedsAKinematicsTypeAndNoRevolution) {
     lire_avec({{401, " 3 "}, {405, "-1 "}});
     EXPECT_EQ(TYPE_AXE_C, 3);
     EXPECT_EQ(BRUT_BERCEAU, -1);
-    MODE_REVOL = -1;
+    job.MODE_REVOL = -1;
     lire_avec({{401, " 3 "}, {405, "-1 "}});
     EXPECT_EQ(BRUT_BERCEAU, 0);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "etat_propre.hpp"
+#include "voisins_factices.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/host.hpp"
 #include "suite/test_locale.hpp"
@@ -45,6 +46,8 @@ protected:
 
     // The steps a test expects to fail, as "file: what" (usually none).
     std::vector<std::string> echecs_attendus_;
+    // The job the fake window shows: what the settings and the command words act on.
+    ombrix::Travail& job = ombrix::test::voisins_factices().job;
     ombrix::test::DossierProgramme dossier_;
     std::filesystem::path dir_ = dossier_.chemin();
     Hote host_;

@@ -125,7 +125,7 @@ public:
     void installer_dialogues() override {
         config::installer_dialogue_config(voisinage_config_, travail_ombrix());
         installer_lptav(travail_ombrix());
-        lier_dialogue_brut();
+        lier_dialogue_brut(travail_ombrix());
     }
 
 private:

@@ -103,7 +103,7 @@ void DESS_4D(int16_t simulation) {
     }
     pas([] { rendu::simi(0).set_visible(false); });
     pas([] { rendu::simi(1).set_visible(false); });
-    pas(DECALAGE_ETAU);
+    pas([&] { DECALAGE_ETAU(job); });
     if (MODE_3D) {
         pas(Filaires);
         pas([] { nouvelle_liste(33); });
@@ -111,40 +111,42 @@ void DESS_4D(int16_t simulation) {
     pas(LIRE_DUPLICATION);
     pas([] { CHANGER_LISTE(37); });
 
-    if (ETENDUE_X > 0 && ETENDUE_Y > 0 && ETENDUE_Z > 0 && !MODE_TOUR) {
+    if (job.ETENDUE_X > 0 && job.ETENDUE_Y > 0 && job.ETENDUE_Z > 0 && !job.MODE_TOUR) {
         const std::string c = TXT(254) + " (" + UNITE_LONGUEUR + ")";
         const bool plan = bouton_config("bt_bout_2d");
         for (int j = 1; j <= DUP_NY; ++j) {
             for (int i = 1; i <= DUP_NX; ++i) {
                 const float dx = float(i - 1) * DUP_DX, dy = float(j - 1) * DUP_DY;
                 pas([&] {
-                    if (MODE_REVOL) {
-                        DESSINER_DECOR(job, 0, -ETENDUE_Z / 2, 0, ETENDUE_X, ETENDUE_Z, ETENDUE_Z,
-                                       c, COULEUR_BRUT_2D + 100, -1, 0.2f);
-                    } else if (MODE_CUT3D) {
-                        DESSINER_DECOR(job, dx, dy, 0, ETENDUE_X, ETENDUE_Y, 0.1f, "", 2, -1, 0.2f);
-                        DESSINER_DECOR(job, dx, dy, -ETENDUE_Z + 0.1f, ETENDUE_X, ETENDUE_Y, 0.1f,
-                                       "", 2, -1, 0.2f);
-                        DESSINER_DECOR(job, dx, dy, 0, ETENDUE_X, ETENDUE_Y,
-                                       ETENDUE_Z - job.COTE_ENTETE_2, c, 10, -1, 0.2f);
+                    if (job.MODE_REVOL) {
+                        DESSINER_DECOR(job, 0, -job.ETENDUE_Z / 2, 0, job.ETENDUE_X, job.ETENDUE_Z,
+                                       job.ETENDUE_Z, c, COULEUR_BRUT_2D + 100, -1, 0.2f);
+                    } else if (job.MODE_CUT3D) {
+                        DESSINER_DECOR(job, dx, dy, 0, job.ETENDUE_X, job.ETENDUE_Y, 0.1f, "", 2,
+                                       -1, 0.2f);
+                        DESSINER_DECOR(job, dx, dy, -job.ETENDUE_Z + 0.1f, job.ETENDUE_X,
+                                       job.ETENDUE_Y, 0.1f, "", 2, -1, 0.2f);
+                        DESSINER_DECOR(job, dx, dy, 0, job.ETENDUE_X, job.ETENDUE_Y,
+                                       job.ETENDUE_Z - job.COTE_ENTETE_2, c, 10, -1, 0.2f);
                     } else {
-                        if (plan && MODE_CUT)
-                            suite::step([] {
-                                rendu::simi(0).box(0, 0, ETENDUE_X, ETENDUE_Y, qb_color(0));
+                        if (plan && job.MODE_CUT)
+                            suite::step([&] {
+                                rendu::simi(0).box(0, 0, job.ETENDUE_X, job.ETENDUE_Y, qb_color(0));
                             });
                         if (config_opt(51)) {
-                            DESSINER_DECOR(job, dx, dy, 0, ETENDUE_X, ETENDUE_Y, ETENDUE_Z, c, 10,
-                                           -1, 0.2f);
+                            DESSINER_DECOR(job, dx, dy, 0, job.ETENDUE_X, job.ETENDUE_Y,
+                                           job.ETENDUE_Z, c, 10, -1, 0.2f);
                             suite::step([&] {
                                 auto& s = rendu::simi(0);
-                                s.circle(ETENDUE_X / 2, ETENDUE_X / 2, ETENDUE_X / 2, qb_color(0));
-                                s.circle(ETENDUE_X / 2, ETENDUE_X / 2, job.COTE_ENTETE_1,
+                                s.circle(job.ETENDUE_X / 2, job.ETENDUE_X / 2, job.ETENDUE_X / 2,
+                                         qb_color(0));
+                                s.circle(job.ETENDUE_X / 2, job.ETENDUE_X / 2, job.COTE_ENTETE_1,
                                          qb_color(0));
                             });
                         } else {
                             DESSINER_DECOR(job, dx, dy + job.YDECA_VALEUR * float(MODE_MACHINE + 1),
-                                           0, ETENDUE_X, ETENDUE_Y, ETENDUE_Z - 0.1f, "",
-                                           COULEUR_BRUT_2D + 100, -1, 0.2f);
+                                           0, job.ETENDUE_X, job.ETENDUE_Y, job.ETENDUE_Z - 0.1f,
+                                           "", COULEUR_BRUT_2D + 100, -1, 0.2f);
                         }
                     }
                 });
@@ -168,10 +170,10 @@ void DESS_4D(int16_t simulation) {
                 SIMULATION_3D(job, s);
             });
         }
-        if (ETENDUE_X != ETENDUE_X_PRECEDENTE || ETENDUE_Y != ETENDUE_Y_PRECEDENTE)
+        if (job.ETENDUE_X != ETENDUE_X_PRECEDENTE || job.ETENDUE_Y != ETENDUE_Y_PRECEDENTE)
             pas([&] { CENTRAGE(job); });
-        ETENDUE_X_PRECEDENTE = ETENDUE_X;
-        ETENDUE_Y_PRECEDENTE = ETENDUE_Y;
+        ETENDUE_X_PRECEDENTE = job.ETENDUE_X;
+        ETENDUE_Y_PRECEDENTE = job.ETENDUE_Y;
         DESSIN_EN_COURS = 0;
         pas([&] { RENDU_3D(job); });
         pas(RAZ_JAUGE);
@@ -181,7 +183,9 @@ void DESS_4D(int16_t simulation) {
             rendu::simi(1).auto_redraw = false;
         });
         const bool plan = bouton_config("bt_bout_2d"), iso = bouton_config("bt3diso");
-        pas([&] { rendu::simi(1).set_visible(plan && !MODE_CUT3D && !MODE_TOUR && !MODE_CUT); });
+        pas([&] {
+            rendu::simi(1).set_visible(plan && !job.MODE_CUT3D && !job.MODE_TOUR && !job.MODE_CUT);
+        });
         pas([&] { rendu::simi(0).set_visible(plan || iso); });
         pas(PASSER_EVENEMENTS);
         pas([] {
@@ -237,7 +241,7 @@ struct Traceur {
                     auto& s = rendu::simi(0);
                     s.print(std::to_string(i + 1), true);
                     s.draw_width = 3;
-                    TRAIT_2D(p.x, p.y, p.z, p.x, p.y, p.z, int32_t(qb_color(15)));
+                    TRAIT_2D(job, p.x, p.y, p.z, p.x, p.y, p.z, int32_t(qb_color(15)));
                     s.draw_width = 1;
                 });
             }
@@ -266,7 +270,7 @@ void TRACER_FILAIRE() {
     const int32_t nb = job.NB_MVT;
     pas([] { AVANCE_TRAIT = float(suite::to_int32(VITESSE_MAXI)); });
     pas([] { COULEUR_TRAIT(COULEUR_FILAIRE_2D); });
-    pas(CALCUL_FACTEURS_AXES);
+    pas([&] { CALCUL_FACTEURS_AXES(job); });
     DUP_NX = DUP_NY = 1;
     DUP_DX = DUP_DY = 0;
     if (config_opt(2) && nb < 32000) pas(LIRE_DUPLICATION);
@@ -275,16 +279,16 @@ void TRACER_FILAIRE() {
 
     Point5 cur;
     if (MODE_MACHINE)
-        cur = {DEC_OP_X, DEC_OP_Y, 0, 0, 0};
+        cur = {job.DEC_OP_X, job.DEC_OP_Y, 0, 0, 0};
     else
-        cur = {DEC_X, DEC_Y, Z_DEGAGEMENT, 0, 0};
-    if (MODE_CUT3D) {
+        cur = {job.DEC_X, job.DEC_Y, Z_DEGAGEMENT, 0, 0};
+    if (job.MODE_CUT3D) {
         cur.z = cur.x;
         cur.a = cur.y;
-        pas([&] { job.REPERE_DESSIN = suite::to_int32(DEC_X); });
-        job.DEC_A = DEC_Y;
+        pas([&] { job.REPERE_DESSIN = suite::to_int32(job.DEC_X); });
+        job.DEC_A = job.DEC_Y;
     }
-    if (MODE_MACHINE && !MODE_CUT3D) {
+    if (MODE_MACHINE && !job.MODE_CUT3D) {
         Point5 q = cur;
         q.z = job.BR_ON ? job.VITESSE_ENTETE_4 + 1 : Z_DEGAGEMENT;
         t.segment(0, cur, q);
@@ -293,18 +297,18 @@ void TRACER_FILAIRE() {
     DUP_NX = DUP_NY = 1;
     {
         Point5 q = cur;
-        q.x = DEC_X;
-        q.y = DEC_Y + job.YDECA_VALEUR * float(MODE_MACHINE + 1);
+        q.x = job.DEC_X;
+        q.y = job.DEC_Y + job.YDECA_VALEUR * float(MODE_MACHINE + 1);
         q.a = job.DEC_A;
         Point5 p = cur;
-        if (MODE_CUT3D) {
+        if (job.MODE_CUT3D) {
             p.z = p.x, p.a = p.y;
             q.z = q.x, q.a = q.y;
         }
         t.segment(0, p, q);
         cur = q;
     }
-    if (!MODE_CUT3D) {
+    if (!job.MODE_CUT3D) {
         Point5 q = cur;
         q.z = float(job.REPERE_DESSIN);
         t.segment(0, cur, q);
@@ -340,7 +344,7 @@ void TRACER_FILAIRE() {
                 fin_marche = true;
                 return;
             }
-            const bool outil_tour = MODE_TOUR && type >= 301 && type <= 304;
+            const bool outil_tour = job.MODE_TOUR && type >= 301 && type <= 304;
             if (outil_tour) {
                 ++tour;
                 suite::step([&] {
@@ -370,17 +374,17 @@ void TRACER_FILAIRE() {
         if (fin_marche) break;
     }
 
-    const bool retours = !MODE_TOUR && TYPE_CINEMATIQUE == 0;
-    if (cur.z < Z_DEGAGEMENT && !MODE_CUT3D) {
+    const bool retours = !job.MODE_TOUR && TYPE_CINEMATIQUE == 0;
+    if (cur.z < Z_DEGAGEMENT && !job.MODE_CUT3D) {
         Point5 q = cur;
         q.z = Z_DEGAGEMENT;
         if (retours) t.segment(0, cur, q);
         cur = q;
     }
-    if (MODE_MACHINE && !MODE_CUT3D && !MODE_CUT) {
+    if (MODE_MACHINE && !job.MODE_CUT3D && !job.MODE_CUT) {
         Point5 q = cur;
-        q.x = DEC_OP_X;
-        q.y = DEC_OP_Y;
+        q.x = job.DEC_OP_X;
+        q.y = job.DEC_OP_Y;
         q.a = 0;
         if (retours) t.segment(0, cur, q);
         cur = q;

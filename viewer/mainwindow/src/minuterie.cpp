@@ -48,7 +48,7 @@ void tim_Timer() {
             const float e = float(-std::sin(double(VUE_AZIMUT)) * p / 3);
             VUE_ELEVATION = float((double(e) - p / 2) / 2);
             const float t = float(std::sin(double(VUE_AZIMUT)) * p / 4 + 1);
-            const double s = double(ETENDUE_X) + ETENDUE_Y;
+            const double s = double(job.ETENDUE_X) + job.ETENDUE_Y;
             VUE_DISTANCE = float(-s / 3 - s * double(t) / 2);
             RENDU_3D(job);
         });

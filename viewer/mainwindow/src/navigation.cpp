@@ -171,7 +171,7 @@ void simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y) 
         return;
     }
     // Pick the nearest move.
-    float px = DEC_X, py = DEC_Y, pz = float(job.REPERE_DESSIN);
+    float px = job.DEC_X, py = job.DEC_Y, pz = float(job.REPERE_DESSIN);
     double meilleur = 100000;
     int32_t trouve = 0;
     const bool plan = plan_2d();
@@ -225,7 +225,8 @@ void simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) 
         SOURIS_X = x;
         SOURIS_Y = y;
     }
-    const bool deplacement_origine = plan_2d() && !config_opt(56) && shift == 0 && !MODE_CUT3D;
+    const bool deplacement_origine =
+        plan_2d() && !config_opt(56) && shift == 0 && !travail_ombrix().MODE_CUT3D;
     bool b =
         index == 1 || (button == 0 && !DRAPEAU_SOURIS && MODE_SOURIS == 0 && !deplacement_origine);
     pas([&] {

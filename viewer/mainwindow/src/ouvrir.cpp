@@ -60,8 +60,8 @@ void copier_travail(const std::string& chemin) {
 void apres_lecture() {
     Travail& job = travail_ombrix();
     pas([&] { TITRE_FENETRE(job); });
-    pas(DIMENSIONNER_PRES);
-    pas([] { VUE_TOUR(true); });
+    pas([&] { DIMENSIONNER_PRES(job); });
+    pas([&] { VUE_TOUR(job, true); });
     MVT_DEBUT = 0;
     MVT_DEBUT_2 = 0;
 }
@@ -113,8 +113,8 @@ void OUVERTURE_UPA() {
     } else if (EXISTE(FICHIER_TRAVAIL)) {
         FICHIER_ISO = FICHIER_TRAVAIL;
         pas([&] { LIRE_ISO(job, TITRE_FENETRE); });
-        pas(DIMENSIONNER_PRES);
-        pas([] { VUE_TOUR(true); });
+        pas([&] { DIMENSIONNER_PRES(job); });
+        pas([&] { VUE_TOUR(job, true); });
         MVT_DEBUT = 0;
         MVT_DEBUT_2 = 0;
         fenetre_active(true);
@@ -155,7 +155,7 @@ void VIDER_PROGRAMME() {
     Travail& job = travail_ombrix();
     job.NB_MVT = 0;
     job.NB_MVT_LU = 0;
-    DEC_X = DEC_Y = DEC_X_LU = DEC_Y_LU = 0;
+    job.DEC_X = job.DEC_Y = job.DEC_X_LU = job.DEC_Y_LU = 0;
     job.REPERE_DESSIN = 0;
     job.LETTRE_OUTIL.clear();
     REDESSIN_DEMANDE = -1;
@@ -186,8 +186,8 @@ void KD3(int16_t key_ascii) {
             pas([&] { copier_vers_fichier_travail(TEXTE_RAPIDE); });
             pas([&] { OUVRIR_USINAGE(job, -1, -1, -1); });
             pas([&] { TITRE_FENETRE(job); });
-            pas(DIMENSIONNER_PRES);
-            pas([] { VUE_TOUR(true); });
+            pas([&] { DIMENSIONNER_PRES(job); });
+            pas([&] { VUE_TOUR(job, true); });
             MVT_DEBUT = 0;
             pas([&] { RECADRER(job, true); });
             pointeur(MousePointer::Default);
@@ -212,7 +212,7 @@ void vue_OLEDragDrop(const std::vector<std::string>& fichiers) {
 void RELOAD_UPA(bool forcer) {
     Travail& job = travail_ombrix();
     if (FICHIER_TRAVAIL.empty() || job.NB_MVT == 0) return;
-    if (forcer) FORCAGE_REVOL = int16_t(MODE_REVOL + 2);
+    if (forcer) FORCAGE_REVOL = int16_t(job.MODE_REVOL + 2);
     pas([] {
         if (PRES().window_state() == 1) PRES().set_window_state(0);
     });

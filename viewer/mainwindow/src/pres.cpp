@@ -118,10 +118,11 @@ Travail& travail_ombrix() {
 void FenetreOmbrix::dess_4d(bool s) { DESS_4D(s ? -1 : 0); }
 void FenetreOmbrix::reload_upa(bool f) { RELOAD_UPA(f); }
 void FenetreOmbrix::calcul_centrage(bool m) { CALCUL_CENTRAGE(travail_ombrix(), m); }
-void FenetreOmbrix::vue_tour(bool t) { VUE_TOUR(t); }
+Travail& FenetreOmbrix::travail() { return travail_ombrix(); }
+void FenetreOmbrix::vue_tour(bool t) { VUE_TOUR(travail_ombrix(), t); }
 void FenetreOmbrix::cadrer_camera() { CADRER_CAMERA(travail_ombrix()); }
 void FenetreOmbrix::redessiner() { REDESSINER(travail_ombrix()); }
-void FenetreOmbrix::dimensionner_pres() { DIMENSIONNER_PRES(); }
+void FenetreOmbrix::dimensionner_pres() { DIMENSIONNER_PRES(travail_ombrix()); }
 void FenetreOmbrix::rendu_3d() { RENDU_3D(travail_ombrix()); }
 void FenetreOmbrix::demander_dess3d() { DEMANDER_DESS3D(); }
 void FenetreOmbrix::load_images() { LOAD_IMAGES(); }
@@ -218,7 +219,7 @@ void Form_Load() {
     pas(INIT_CHEMINS);
     pas([] { (void)CHRONO(); });
     pas(PRIORITE_USINAGE);
-    pas(DIMENSIONNER_PRES);
+    pas([&] { DIMENSIONNER_PRES(job); });
 }
 
 void attendre_contexte_gl() { g_gl_differe = true; }
@@ -243,7 +244,7 @@ void INIT_CHEMINS() {
     pas([] { fenetres::charger_fenetres_reglages(); });
     pas([] { plateforme().installer_dialogues(); });
     pas(boutons_de_vue);
-    pas(CALCUL_FACTEURS_AXES);
+    pas([] { CALCUL_FACTEURS_AXES(travail_ombrix()); });
     pas([] { VITESSE_COURANTE = suite::to_int32(VITESSE_MAXI); });
     pas(BORNER_VITESSE);
     pas([] { LIRE_REGLAGES(chemin_reglages_pres(), true); });
@@ -254,9 +255,9 @@ void INIT_CHEMINS() {
 
 void VALEURS_DEFAUT() {
     Travail& job = travail_ombrix();
-    ETENDUE_X = 300;
-    ETENDUE_Y = 200;
-    ETENDUE_Z = 20;
+    job.ETENDUE_X = 300;
+    job.ETENDUE_Y = 200;
+    job.ETENDUE_Z = 20;
     pas([&] { TITRE_FENETRE(job); });
     pas([] {
         PLAGE_AFFICHAGE(0) = 0;
@@ -318,7 +319,7 @@ void Form_Activate() {
     });
     if (!PREMIERE_MISE_EN_PAGE) {
         PREMIERE_MISE_EN_PAGE = -1;
-        pas(DIMENSIONNER_PRES);
+        pas([] { DIMENSIONNER_PRES(travail_ombrix()); });
         pas(mnu_centrer_Click);
     }
     pas(RENDRE_FOCUS);
@@ -361,8 +362,8 @@ void INIT_1() {
     pas([] { rendu::simi(1).set_visible(true); });
     pas([] { rendu::simi(0).set_visible(true); });
     HORS_MODE_OPERATEUR = config_opt(49) ? 0 : -1;
-    pas([] { VUE_TOUR(true); });
-    pas(DIMENSIONNER_PRES);
+    pas([&] { VUE_TOUR(job, true); });
+    pas([&] { DIMENSIONNER_PRES(job); });
 
     const std::string ext4 = minuscules(fin(cmd, 4)), ext5 = minuscules(fin(cmd, 5));
     const std::string travail = chemin_fichier_travail();
@@ -378,7 +379,7 @@ void INIT_1() {
         FICHIER_TRAVAIL = cmd;
         pas([&] { copier_vers_fichier_travail(cmd); });
         pas([&] { OUVRIR_USINAGE(job, -1, -1, -1); });
-        pas([] { VUE_TOUR(true); });
+        pas([&] { VUE_TOUR(job, true); });
     } else if (cmd.empty() && (config_opt(9) || EXISTE(marqueur_xx()))) {
         const std::string marqueur = marqueur_xx();
         if (EXISTE(marqueur)) pas([&] { SUPPRIMER_FICHIER(marqueur); });
@@ -386,12 +387,12 @@ void INIT_1() {
         RETOUR_DIALOGUE = "MEMO";
         if (EXISTE(travail)) pas([&] { OUVRIR_USINAGE(job, -1, -1, -1); });
         RETOUR_DIALOGUE.clear();
-        pas([] { VUE_TOUR(true); });
+        pas([&] { VUE_TOUR(job, true); });
     } else {
-        pas([] { VUE_TOUR(true); });
-        ETENDUE_X = VALEUR_333 / 2;
-        ETENDUE_Y = COURSE_Y / 2;
-        ETENDUE_Z = 20;
+        pas([&] { VUE_TOUR(job, true); });
+        job.ETENDUE_X = VALEUR_333 / 2;
+        job.ETENDUE_Y = COURSE_Y / 2;
+        job.ETENDUE_Z = 20;
     }
 
     if (job.LIGNE_TITRE == "[CUT3D]") {
@@ -404,7 +405,7 @@ void INIT_1() {
         pas([] { controles::source().set_valeur("config", "BT_v3D", -1, 0); });
         pas([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
         pas([&] { sans_clic([&] { f.button("bout_OM").set_value(MODE_MACHINE == 0); }); });
-        pas(DISPOSER_PRES);
+        pas([&] { DISPOSER_PRES(job); });
         pas([&] { CADRER_CAMERA(job); });
     }
     if (controles::coche("config", "limiteur_0")) LIMITE_E = suite::to_int32(VITESSE_LIMITE);
@@ -441,9 +442,9 @@ void Form_Resize() {
     if (DEMARRAGE) return;
     Form& f = PRES();
     if (f.window_state() != 1) {
-        pas(DIMENSIONNER_PRES);
+        pas([&] { DIMENSIONNER_PRES(job); });
         pas(PASSER_EVENEMENTS);
-        pas(DIMENSIONNER_PRES);
+        pas([&] { DIMENSIONNER_PRES(job); });
     }
     if (MODE_3D) pas([&] { RENDU_3D(job); });
     pas(RENDRE_FOCUS);
@@ -457,13 +458,14 @@ void Form_Deactivate() {
 void Form_QueryUnload(int16_t& cancel, int16_t) {
     cancel = 0;
     Form& f = PRES();
+    Travail& job = travail_ombrix();
     RETOUR_DIALOGUE.clear();
     pas(VIDER_FILE_COMMANDES);
     if (controles::coche("BRUT", "OPT_CONSIGNE")) {
         pas([] { dialogues().eneb(); });
         pas([] { controles::source().set_texte("BRUT", "param", 3, "0"); });
         pas([] { controles::source().set_texte("BRUT", "param", 4, "0"); });
-        pas(LIRE_BRUT);
+        pas([&] { LIRE_BRUT(job); });
     }
     etat_pres.tim_enabled = false;
     pas([&] { f.set_mouse_pointer(MousePointer::Hourglass); });

@@ -143,7 +143,7 @@ TEST_F(Demarrage, QuotedUpaOnTheCommandLineIsCopiedAndRead) {
     // The text reader names the work file while it reads.
     EXPECT_EQ(FICHIER_TRAVAIL, chemin_fichier_travail());
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
-    EXPECT_FLOAT_EQ(ETENDUE_X, 120);
+    EXPECT_FLOAT_EQ(travail_ombrix().ETENDUE_X, 120);
     EXPECT_EQ(PRES().caption(), "Parlo  - PIECE.UPA");
     EXPECT_EQ(MODE_3D, -1);
     EXPECT_EQ(MODE_2D, 0);
@@ -161,7 +161,7 @@ TEST_F(Demarrage, CommandLineRules) {
     demarrer((dossier_ / "absent.iso").string());
     EXPECT_EQ(travail_ombrix().NB_MVT, 0);
     EXPECT_TRUE(FICHIER_ISO.empty());
-    EXPECT_FLOAT_EQ(ETENDUE_Z, 20);
+    EXPECT_FLOAT_EQ(travail_ombrix().ETENDUE_Z, 20);
     arreter();
 
     // An existing ".iso" is only recorded.

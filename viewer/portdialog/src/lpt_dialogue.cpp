@@ -266,12 +266,12 @@ void rebatir_ports(Form& f) {
 
 void ok(Form& f) {
     pas(ENREGISTRER_SI_PERMIS);
-    pas(CALCUL_FACTEURS_AXES);
+    pas([] { CALCUL_FACTEURS_AXES(travail_lpt()); });
     pas([&] { TEMPO_MAGASIN = suite::to_single(NUM(f.text("param", 24).text())); });
     pas([&] {
         INTERFACE_P9 = suite::to_single(double(FACTEUR_UNITE) * NUM(f.text("param", 9).text()));
     });
-    pas([] { etape_brut().appliquer_brut(); });
+    pas([] { etape_brut().appliquer_brut(travail_lpt()); });
     RETOUR_DIALOGUE = "ok";
     f.hide();
 }

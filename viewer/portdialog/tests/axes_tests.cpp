@@ -29,7 +29,7 @@ TEST_F(PortDialog, AxisCountShowsRowsAndZCountsOutsideLathe) {
     L().text("param", 1).set_text("1100");
     EXPECT_FLOAT_EQ(VITESSE_MAXI, 1100) << "Z no longer counts with two axes";
 
-    MODE_TOUR = -1;
+    job_.MODE_TOUR = -1;
     liste("l_nax").set_list_index(1);
     liste("l_nax").set_list_index(0);
     EXPECT_TRUE(L().control("param", 12).visible()) << "lathe mode shows the Z row";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "etat_propre.hpp"
+#include "voisins_factices.hpp"
 #include "ombrix/catalogue.hpp"
 #include "ombrix/dialogue_lpt.hpp"
 #include "ombrix/etat_core.hpp"
@@ -90,7 +91,7 @@ protected:
         fenetres::Config().check("OPT", 34).set_checked(oui);
     }
 
-    Travail job_;  // the job the dialog is given
+    Travail& job_ = ombrix::test::voisins_factices().job;  // the job the dialog is given
     // The steps a test expects to fail, as "file: what" (usually none).
     std::vector<std::string> echecs_attendus_;
     ombrix::test::DossierProgramme dossier_;

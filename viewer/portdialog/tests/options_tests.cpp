@@ -99,15 +99,15 @@ TEST_F(PortDialog, LatheModeHidesTheRotaryInputsAndThinsZ) {
     RAFRAICHIR_LPT();
     EXPECT_TRUE(L().control("out_etic", 6).visible());
     EXPECT_TRUE(L().control("Etiquette5").font().bold);
-    MODE_TOUR = -1;
+    job_.MODE_TOUR = -1;
     job_.LIGNE_TITRE = "TOUR 2D";
     RAFRAICHIR_LPT();
     EXPECT_FALSE(L().control("out_etic", 6).visible());
     EXPECT_FALSE(L().control("out_etic", 7).visible());
     EXPECT_FALSE(L().control("Etiquette5").font().bold);
     EXPECT_EQ(L().control("out_etic", 1).caption(), "");
-    MODE_TOUR = 0;
-    MODE_CUT3D = -1;
+    job_.MODE_TOUR = 0;
+    job_.MODE_CUT3D = -1;
     job_.LIGNE_TITRE.clear();
     RAFRAICHIR_LPT();
     EXPECT_FALSE(L().control("out_etic", 7).visible());

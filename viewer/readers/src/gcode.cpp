@@ -484,8 +484,8 @@ void ligne_droite(Travail& job, Niveau& n, const Codes& c) {
 
 void debut_de_ligne(Travail& job, Niveau& n, const Codes& c) {
     if (n.coordonnees_machine) {
-        *n.x -= DEC_X + job.ISO_G59_X;
-        *n.y -= DEC_Y + job.ISO_G59_Y;
+        *n.x -= job.DEC_X + job.ISO_G59_X;
+        *n.y -= job.DEC_Y + job.ISO_G59_Y;
         *n.z -= job.ISO_G59_Z;
         n.coordonnees_machine = false;
     }
@@ -546,24 +546,24 @@ void lire_mots(Travail& job, Niveau& n, const Codes& c) {
         mot("EJ", m.EJ);
     }
     if (c.lettre('B')) {
-        mot("XBRUT", ETENDUE_X);
-        mot("YBRUT", ETENDUE_Y);
+        mot("XBRUT", job.ETENDUE_X);
+        mot("YBRUT", job.ETENDUE_Y);
         // A negative stock height would leave the 3D view empty: refused, as 0 is by the
         // stock question.
-        float hauteur = ETENDUE_Z;
-        if (mot("ZBRUT", hauteur) && hauteur >= 0) ETENDUE_Z = hauteur;
+        float hauteur = job.ETENDUE_Z;
+        if (mot("ZBRUT", hauteur) && hauteur >= 0) job.ETENDUE_Z = hauteur;
     }
     if (c.lettre('D')) {
         if (c.contient("XDEC"))
             etape(n, [&] {
-                lire_mot_iso(c, "XDEC", DEC_X);
-                g_suivi.suivi_x = DEC_X;
+                lire_mot_iso(c, "XDEC", job.DEC_X);
+                g_suivi.suivi_x = job.DEC_X;
                 *n.x = 0;
             });
         if (c.contient("YDEC"))
             etape(n, [&] {
-                lire_mot_iso(c, "YDEC", DEC_Y);
-                g_suivi.suivi_y = DEC_Y;
+                lire_mot_iso(c, "YDEC", job.DEC_Y);
+                g_suivi.suivi_y = job.DEC_Y;
                 *n.y = 0;
             });
         mot("ZDEC", job.DEC_Z);
@@ -602,12 +602,12 @@ EtatPasse etat_passe(Travail& job, const Niveau& n) {
              b(job.ISO_G59_Y),
              b(job.ISO_G59_Z),
              b(job.ISO_RESOLUTION),
-             b(DEC_X),
-             b(DEC_Y),
+             b(job.DEC_X),
+             b(job.DEC_Y),
              b(job.DEC_Z),
-             b(ETENDUE_X),
-             b(ETENDUE_Y),
-             b(ETENDUE_Z),
+             b(job.ETENDUE_X),
+             b(job.ETENDUE_Y),
+             b(job.ETENDUE_Z),
              e(job.MVT_DEC_Z),
              e(job.MODE_ISO),
              e(ARRET_DEMANDE),
@@ -761,8 +761,8 @@ void interpreter(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
     if (c.a('G', 52))
         etape(n, [&] {
             n.coordonnees_machine = true;
-            *n.x += DEC_X + job.ISO_G59_X;
-            *n.y += DEC_Y + job.ISO_G59_Y;
+            *n.x += job.DEC_X + job.ISO_G59_X;
+            *n.y += job.DEC_Y + job.ISO_G59_Y;
             *n.z += job.ISO_G59_Z;
         });
 
@@ -798,8 +798,8 @@ void etendues_du_brut(Travail& job) {
     double marge = m > 100 ? std::nearbyint(0.1 * m) : 10;
     marge = std::nearbyint(marge + job.DIAM_OUTIL);
     if (!std::isfinite(marge)) return;
-    ETENDUE_X = float(mx + marge);
-    ETENDUE_Y = float(my + marge);
+    job.ETENDUE_X = float(mx + marge);
+    job.ETENDUE_Y = float(my + marge);
 }
 
 void lire_niveau(Travail& job, bool jauge, bool principal, float& x, float& y, float& z,
@@ -815,8 +815,8 @@ void lire_niveau(Travail& job, bool jauge, bool principal, float& x, float& y, f
         job.NB_OUTILS = 0;
         job.LETTRE_OUTIL.clear();
         job.DEC_Z = 0;
-        g_suivi.suivi_x = DEC_X;
-        g_suivi.suivi_y = DEC_Y;
+        g_suivi.suivi_x = job.DEC_X;
+        g_suivi.suivi_y = job.DEC_Y;
         g_suivi.max_x = g_suivi.max_y = 0;
         g_suivi.z_note = false;
         g_conv.profondeur = 0;
@@ -919,12 +919,12 @@ void LIRE_ISO(Travail& job, TitreProgramme& titre) {
 
     pas([&] {
         job.MODE_ISO = -1;
-        MODE_CUT3D = 0;
+        job.MODE_CUT3D = 0;
         job.MODE_POLAIRE = 0;
-        DEC_X = DEC_Y = job.DEC_A = 0;
-        DEC_OP_X = DEC_OP_Y = 0;
-        ETENDUE_X = 400;
-        ETENDUE_Y = 250;
+        job.DEC_X = job.DEC_Y = job.DEC_A = 0;
+        job.DEC_OP_X = job.DEC_OP_Y = 0;
+        job.ETENDUE_X = 400;
+        job.ETENDUE_Y = 250;
         job.NB_MVT = 0;
         ARRET_DEMANDE = 0;
         job.LIGNE_TITRE = "[ISO G0]";
@@ -961,20 +961,20 @@ void LIRE_ISO(Travail& job, TitreProgramme& titre) {
         LIRE_BLOC_ISO(job, jauge, true, x, y, z, 0, debut, fin);
     });
 
-    pas([] {
+    pas([&] {
         // A negative height is refused like 0, and the question is asked again (a few
         // times: a host that answers the same forever must not hold the program).
         for (int essai = 0; essai < 5; ++essai) {
             auto reponse = suite::host().input_box("Hauteur du brut ?", "Pièce brute",
-                                                   format_hauteur_iso(ETENDUE_Z));
+                                                   format_hauteur_iso(job.ETENDUE_Z));
             if (!reponse) return;
             const double h = NUM(*reponse);
             if (h < 0) continue;
-            if (h != 0) ETENDUE_Z = suite::to_single(h);
+            if (h != 0) job.ETENDUE_Z = suite::to_single(h);
             return;
         }
     });
-    pas([] { appliquer_brut_iso(); });
+    pas([&] { appliquer_brut_iso(job); });
 
     pas([&] {
         job.CHARGEMENT_INTERROMPU = (ARRET_DEMANDE != 0 || g_conv.interrompue) ? -1 : 0;

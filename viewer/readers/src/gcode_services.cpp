@@ -42,6 +42,6 @@ std::string format_hauteur_iso(float hauteur) {
     return suite::number_text(FORMAT_DECIMALES(double(hauteur)));
 }
 
-void appliquer_brut_iso() { APPLIQUER_BRUT(); }
+void appliquer_brut_iso(const Travail& job) { APPLIQUER_BRUT(job); }
 
 }  // namespace ombrix

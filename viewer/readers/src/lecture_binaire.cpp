@@ -117,31 +117,31 @@ void LIRE_UPA_BINAIRE(Travail& job, int16_t) {
         int16_t genre = entete_entiere ? f.entier() : 0;
         if (entete_entiere && (genre == 1 || genre == 2)) {
             job.LIGNE_TITRE = "[STL-3D]";
-            MODE_REVOL = genre == 2 ? -1 : 0;
+            job.MODE_REVOL = genre == 2 ? -1 : 0;
         }
-        job.LIBELLE_MODE = MODE_REVOL ? "A/XZ" : "";
+        job.LIBELLE_MODE = job.MODE_REVOL ? "A/XZ" : "";
         // A binary file has no kinematics keyword: nothing carries over from the last file.
         job.MODE_PLA = 0;
         job.MODE_POLAIRE = 0;
         detail::appliquer_titre(job, job.LIGNE_TITRE, option_laser);
-        if (MODE_TOUR || MODE_CUT3D) Z_DEGAGEMENT = 0;
+        if (job.MODE_TOUR || job.MODE_CUT3D) Z_DEGAGEMENT = 0;
         if (entete_entiere) {
             f.entier();
             f.entier();
-            ETENDUE_X = f.simple();
-            ETENDUE_Y = f.simple();
+            job.ETENDUE_X = f.simple();
+            job.ETENDUE_Y = f.simple();
             // A negative stock height would leave the 3D view empty: the last one stays.
             const float hauteur = f.simple();
-            if (hauteur >= 0) ETENDUE_Z = hauteur;
-            if (MODE_REVOL) ETENDUE_Y = static_cast<float>(ETENDUE_Z * PI_VB);
+            if (hauteur >= 0) job.ETENDUE_Z = hauteur;
+            if (job.MODE_REVOL) job.ETENDUE_Y = static_cast<float>(job.ETENDUE_Z * PI_VB);
             job.REVOL_A = f.simple();
             job.REVOL_B = f.simple();
-            DEC_X = f.simple();
-            DEC_Y = f.simple();
+            job.DEC_X = f.simple();
+            job.DEC_Y = f.simple();
             job.DEC_A = f.simple();
             f.simple();
-            DEC_OP_X = 0;
-            DEC_OP_Y = f.simple();
+            job.DEC_OP_X = 0;
+            job.DEC_OP_Y = f.simple();
             f.sauter(400);
         }
         job.NB_MVT = 0;
@@ -149,7 +149,7 @@ void LIRE_UPA_BINAIRE(Travail& job, int16_t) {
         job.REPERE_DESSIN = 0;
 
         int32_t type = 0, F = 0, B = 0;
-        PositionCourante pos{DEC_X, DEC_Y, 0, 0};
+        PositionCourante pos{job.DEC_X, job.DEC_Y, 0, 0};
         int64_t compte = 350;
         int32_t dernier_cent = 0;
         bool arret = false, trop_grand = false;
@@ -210,7 +210,7 @@ void LIRE_UPA_BINAIRE(Travail& job, int16_t) {
                         trop_grand = true;
                         break;
                     }
-                    if (MODE_TOUR) {
+                    if (job.MODE_TOUR) {
                         dx = -dx;
                         dy = -dy;
                     }
@@ -237,7 +237,7 @@ void LIRE_UPA_BINAIRE(Travail& job, int16_t) {
             if (trop_grand) break;
             if (job.LETTRE_OUTIL.empty()) {
                 CODE_OUTIL(job, type);
-                if (type == 95) VITESSE_BROCHE = MODE_CUT3D ? B : B * 100;
+                if (type == 95) VITESSE_BROCHE = job.MODE_CUT3D ? B : B * 100;
             }
             job.LETTRE_OUTIL.clear();
             CODE_OUTIL(job, type);

@@ -174,15 +174,15 @@ bool titre_tour(const std::string& titre) {
 
 ReglesTitre appliquer_titre(Travail& job, const std::string& titre, bool option_laser) {
     ReglesTitre r;
-    MODE_TOUR = suite::vb_bool(titre_tour(titre));
-    MODE_CUT = 0;
-    MODE_CUT3D = 0;
+    job.MODE_TOUR = suite::vb_bool(titre_tour(titre));
+    job.MODE_CUT = 0;
+    job.MODE_CUT3D = 0;
     if (titre == "[CUT]" || titre == "[CUT3D]") {
         r.lire_a = true;
         r.cutter = true;
     }
     if (titre == "[CUT3D]") {
-        MODE_CUT3D = -1;
+        job.MODE_CUT3D = -1;
         job.TYPE_PREMIER_OUTIL = 0;
         Z_DEGAGEMENT = 0;
     }
@@ -190,17 +190,17 @@ ReglesTitre appliquer_titre(Travail& job, const std::string& titre, bool option_
     const std::string t2802 = TXT(2802);
     if (!t2802.empty()) {
         if (titre == t2802 + "+" || titre == t2802 + "+-") {
-            MODE_CUT = -1;
+            job.MODE_CUT = -1;
             r.lire_a = true;
         }
         if (titre == t2802) r.lire_a = true;
     }
     if (titre == "[GRV]") r.lire_a = true;
-    if (option_laser && (titre == "[GRV]" || titre == "[Gravure]") && !MODE_CUT) {
-        MODE_CUT = -1;
+    if (option_laser && (titre == "[GRV]" || titre == "[Gravure]") && !job.MODE_CUT) {
+        job.MODE_CUT = -1;
         r.laser = true;
     }
-    if (MODE_CUT) r.cutter = true;
+    if (job.MODE_CUT) r.cutter = true;
     return r;
 }
 

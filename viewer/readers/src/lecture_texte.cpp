@@ -55,7 +55,7 @@ void lire_entete_upa(Travail& job, FichierTexte& f, const std::string& chemin, V
     f.ligne();
     std::string cle = trim(f.ligne());
     if (cle.compare(0, 5, "REVOL") == 0) {
-        MODE_REVOL = -1;
+        job.MODE_REVOL = -1;
         std::string reste = cle.size() > 6 ? cle.substr(6) : std::string();
         std::size_t b = reste.find(' ');
         std::string a = b == std::string::npos ? reste : reste.substr(0, b);
@@ -63,7 +63,7 @@ void lire_entete_upa(Travail& job, FichierTexte& f, const std::string& chemin, V
         job.REVOL_A = static_cast<float>(NUM(a));
         job.REVOL_B = static_cast<float>(NUM(bb));
     } else {
-        MODE_REVOL = 0;
+        job.MODE_REVOL = 0;
     }
     // Each file's header decides its kinematics; nothing carries over from the last.
     job.MODE_PLA = suite::vb_bool(cle == "PLA");
@@ -72,28 +72,28 @@ void lire_entete_upa(Travail& job, FichierTexte& f, const std::string& chemin, V
                        : cle == "CXY" ? "C-XY"
                        : cle == "PLA" ? "XY PLAT"
                                       : "";
-    if (FORCAGE_REVOL == 1) MODE_REVOL = -1;
-    if (FORCAGE_REVOL == 2) MODE_REVOL = 0;
+    if (FORCAGE_REVOL == 1) job.MODE_REVOL = -1;
+    if (FORCAGE_REVOL == 2) job.MODE_REVOL = 0;
     if (FORCAGE_REVOL > 0) {
-        ETENDUE_Z = static_cast<float>(ETENDUE_Y / PI_VB);
-        job.REVOL_B = ETENDUE_Z / 2;
-        job.REVOL_A = ETENDUE_Y / 2;
+        job.ETENDUE_Z = static_cast<float>(job.ETENDUE_Y / PI_VB);
+        job.REVOL_B = job.ETENDUE_Z / 2;
+        job.REVOL_A = job.ETENDUE_Y / 2;
     }
     FORCAGE_REVOL = 0;
     job.VOLUME_ENTETE_1 = job.VOLUME_ENTETE_2 = 1;
 
     double ex = NUM(f.champ()), ey = NUM(f.champ()), ez = NUM(f.champ());
-    ETENDUE_X = static_cast<float>(ex / 100 * ECHELLE_X);
-    ETENDUE_Y = static_cast<float>(ey / 100 * ECHELLE_Y);
+    job.ETENDUE_X = static_cast<float>(ex / 100 * ECHELLE_X);
+    job.ETENDUE_Y = static_cast<float>(ey / 100 * ECHELLE_Y);
     // A negative stock height would leave the 3D view empty: the last one stays.
     const float hauteur = static_cast<float>(ez / 100 * ECHELLE_Z);
-    if (lireHauteur && hauteur >= 0) ETENDUE_Z = hauteur;
-    suite::step([] { CALCUL_Z_DEGAGEMENT(); });
+    if (lireHauteur && hauteur >= 0) job.ETENDUE_Z = hauteur;
+    suite::step([&] { CALCUL_Z_DEGAGEMENT(job); });
     f.ligne();
-    DEC_OP_X = 0;
+    job.DEC_OP_X = 0;
     std::string nom;
     lire_nom_programme(job, f, chemin, nom, false);
-    DEC_OP_Y = static_cast<float>(NUM(f.ligne()) * ECHELLE_Y);
+    job.DEC_OP_Y = static_cast<float>(NUM(f.ligne()) * ECHELLE_Y);
     for (int i = 0; i < 4; ++i) f.champ();
     double opt = NUM(f.ligne());
     job.OPTION_GRAVURE = entier_de(opt <= 10 ? opt : std::trunc(opt / 100), job.OPTION_GRAVURE);
@@ -120,19 +120,19 @@ void lire_entete_upa(Travail& job, FichierTexte& f, const std::string& chemin, V
     f.champ();
     f.champ();
     RAZ_DECALAGE_VUE();
-    suite::step([] { CALCUL_DECALAGE_ORIGINE(); });
+    suite::step([&] { CALCUL_DECALAGE_ORIGINE(job); });
 }
 
 void lire_bloc_entete(Travail& job, FichierTexte& f, const std::string& chemin) {
     std::string ligne;
     lire_nom_programme(job, f, chemin, ligne, true);
-    ETENDUE_X = static_cast<float>(NUM(ligne));
-    ETENDUE_Y = static_cast<float>(NUM(f.ligne()));
+    job.ETENDUE_X = static_cast<float>(NUM(ligne));
+    job.ETENDUE_Y = static_cast<float>(NUM(f.ligne()));
     for (int i = 0; i < 15 + 6; ++i) f.ligne();
     job.SENS_TOUR = long_de(-NUM(f.ligne()), job.SENS_TOUR);
     SENS_Y = job.SENS_TOUR != 0 ? job.SENS_TOUR : 1;
     job.SENS_TOUR_2 = static_cast<float>(-NUM(f.ligne()));
-    DEC_X = DEC_Y = DEC_X_LU = DEC_Y_LU = 0;
+    job.DEC_X = job.DEC_Y = job.DEC_X_LU = job.DEC_Y_LU = 0;
 }
 
 struct Enreg {
@@ -154,16 +154,16 @@ struct Lecture {
         if (e.code == 40) profondeur += Z_DEGAGEMENT;
         if (e.code == 41) profondeur -= Z_DEGAGEMENT;
         if (e.code == 0) {
-            if (MODE_TOUR) {
+            if (job.MODE_TOUR) {
                 e.x = -e.x;
                 e.y = -e.y;
             }
             profondeur += e.z;
-            if (profondeur < job.Z_MINI_PROGRAMME && std::fabs(profondeur) < ETENDUE_Z)
+            if (profondeur < job.Z_MINI_PROGRAMME && std::fabs(profondeur) < job.ETENDUE_Z)
                 job.Z_MINI_PROGRAMME = profondeur;
         }
         if (e.f > 37000) e.f = 37000;
-        if (!cutter && !MODE_REVOL) {
+        if (!cutter && !job.MODE_REVOL) {
             if (e.code == 40 && e.z == -Z_DEGAGEMENT && APPROCHE_DZ > 0) {
                 stocker_mvt(job, continuer, 0, e.x, e.y, e.z + APPROCHE_DZ, e.a, 0, e.f, 1, 0, pos);
                 stocker_mvt(job, continuer, 0, e.x, e.y, -APPROCHE_DZ, e.a, 0,
@@ -173,8 +173,8 @@ struct Lecture {
             }
         } else if (!cutter) {
             // The Y displacement turns the rotary axis over the circumference ETENDUE_Y.
-            stocker_mvt(job, continuer, e.code, e.x, 0, e.z, DIVISER(double(e.y) * 360, ETENDUE_Y),
-                        0, e.f, e.n, 0, pos);
+            stocker_mvt(job, continuer, e.code, e.x, 0, e.z,
+                        DIVISER(double(e.y) * 360, job.ETENDUE_Y), 0, e.f, e.n, 0, pos);
         } else {
             stocker_mvt(job, continuer, e.code, e.x, e.y, e.z, e.a, 0, e.f, e.n, 0, pos);
         }
@@ -222,7 +222,8 @@ void LIRE_CLES_ENTETE(Travail& job, std::string& titre) {
             std::string_view k(cle);
             if (k == "SYM") {
                 BRUT_P4 = static_cast<float>(
-                    ((COURSE_Y + LIMITE_Y_MOINS) / 2 - ETENDUE_Y / 2 * SIGNE_OM_Y) * SIGNE_OM_Y +
+                    ((COURSE_Y + LIMITE_Y_MOINS) / 2 - job.ETENDUE_Y / 2 * SIGNE_OM_Y) *
+                        SIGNE_OM_Y +
                     NUM(controles::config_param(67)));
                 ORIGINE_Y = BRUT_P4;
                 controles::source().set_texte("BRUT", "param", 4, FORMAT_COTE_V(ORIGINE_Y));
@@ -242,8 +243,8 @@ void LIRE_CLES_ENTETE(Travail& job, std::string& titre) {
             }
         }
     }
-    suite::step([] { CALCUL_Z_DEGAGEMENT(); });
-    suite::step([] { APPLIQUER_BRUT(); });
+    suite::step([&] { CALCUL_Z_DEGAGEMENT(job); });
+    suite::step([&] { APPLIQUER_BRUT(job); });
 }
 
 void LIRE_UPA_TEXTE(Travail& job, int16_t lireHauteur) {
@@ -274,22 +275,22 @@ void LIRE_UPA_TEXTE(Travail& job, int16_t lireHauteur) {
         const std::string chemin = FICHIER_TRAVAIL;
         // Pass 1: the title and the programmed origin shift.
         job.LIGNE_TITRE = trim(f.ligne());
-        MODE_TOUR = suite::vb_bool(detail::titre_tour(job.LIGNE_TITRE));
+        job.MODE_TOUR = suite::vb_bool(detail::titre_tour(job.LIGNE_TITRE));
         for (int i = 0; i < 30; ++i) f.ligne();
         f.champ();
-        DEC_X = static_cast<float>(NUM(f.champ()) / 1000);
-        DEC_Y = static_cast<float>(NUM(f.champ()) / 1000);
-        DEC_X_LU = DEC_X;
-        DEC_Y_LU = DEC_Y;
+        job.DEC_X = static_cast<float>(NUM(f.champ()) / 1000);
+        job.DEC_Y = static_cast<float>(NUM(f.champ()) / 1000);
+        job.DEC_X_LU = job.DEC_X;
+        job.DEC_Y_LU = job.DEC_Y;
         detail::ReglesTitre regles = detail::appliquer_titre(job, job.LIGNE_TITRE, option_laser);
         lu.cutter = regles.cutter;
 
         // Pass 2.
         f.ouvrir(chemin);
         job.LIGNE_TITRE = trim(f.ligne());
-        if (MODE_TOUR || MODE_CUT3D) Z_DEGAGEMENT = 0;
+        if (job.MODE_TOUR || job.MODE_CUT3D) Z_DEGAGEMENT = 0;
         Vitesses v{};
-        if (MODE_TOUR) {
+        if (job.MODE_TOUR) {
             lire_bloc_entete(job, f, chemin);
             v[3] = 37000;
         } else {
@@ -304,7 +305,7 @@ void LIRE_UPA_TEXTE(Travail& job, int16_t lireHauteur) {
         DRAPEAU_NOUVEAU_PROGRAMME = -1;
         REDESSIN_DEMANDE = -1;
         suite::host().request_redraw();
-        lu.pos = {DEC_X, DEC_Y, 0, 0};
+        lu.pos = {job.DEC_X, job.DEC_Y, 0, 0};
         const std::string t1312 = TXT(1312);
         const bool grv = job.LIGNE_TITRE == "[GRV]" || (!t1312.empty() && job.LIGNE_TITRE == t1312);
         const bool z_plus = controles::config_opt(8) && controles::config_opt(30);
@@ -361,7 +362,7 @@ void LIRE_UPA_TEXTE(Travail& job, int16_t lireHauteur) {
                     e.y *= ECHELLE_Y;
                     e.z *= ECHELLE_Z;
                 }
-                if (e.code == 77 && !MODE_TOUR) {
+                if (e.code == 77 && !job.MODE_TOUR) {
                     changement = true;
                     job.DRAPEAU_OUTILS = -1;
                 }
@@ -454,7 +455,7 @@ void LIRE_UPA_TEXTE(Travail& job, int16_t lireHauteur) {
                     e.n = -1;
                 }
                 if (valide && e.code == 0 && e.z > 0 && grv && z_plus) e.f = VITESSE_MAXI_ZPLUS;
-                if (valide && job.OPTION_GRAVURE == 3 && !MODE_CUT && !MODE_TOUR &&
+                if (valide && job.OPTION_GRAVURE == 3 && !job.MODE_CUT && !job.MODE_TOUR &&
                     ((e.code == 0 && attente.code == 41) || (e.code == 40 && attente.code == 0)) &&
                     e.x == 0 && e.y == 0 && attente.x == 0 && attente.y == 0 && e.z != 0 &&
                     attente.z != 0) {

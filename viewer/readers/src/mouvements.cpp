@@ -159,7 +159,7 @@ void AJOUTER_OUTIL(Travail& job, int16_t& code, int32_t& taille, int32_t& angle,
                         angle != job.outil_precedent.angle;
     const bool suite77 = code == 77 && job.outil_precedent.code == 77;
     bool ajouter;
-    if (!forcer && !MODE_TOUR)
+    if (!forcer && !job.MODE_TOUR)
         ajouter = change && (job.MODE_ISO || (!job.LETTRE_OUTIL.empty() && job.NB_OUTILS < 9));
     else
         ajouter = (forcer || change || suite77) && job.NB_OUTILS < 9 &&

@@ -46,11 +46,11 @@ void LIRE_OUTIL_MAGASIN(Travail& job) {
     if (forme == 1) job.LETTRE_OUTIL = "b";
 }
 
-void APPLIQUER_BRUT() {
+void APPLIQUER_BRUT(const Travail& job) {
     auto n = [](float v) { return static_cast<float>(NUM(suite::single_text(v))); };
     suite::step([&] {
         if (controles::coche("BRUT", "opt_etau", 0)) {
-            if (MODE_REVOL || ORIGINE_MARTYR_ALT) {
+            if (job.MODE_REVOL || ORIGINE_MARTYR_ALT) {
                 ORIGINE_X = n(BRUT_P29);
                 ORIGINE_Y = n(BRUT_P18);
             } else {
@@ -64,14 +64,14 @@ void APPLIQUER_BRUT() {
             Z_PIECE = n(ETAU_Z);
         }
     });
-    if (MODE_TOUR) Z_PIECE = 0;
+    if (job.MODE_TOUR) Z_PIECE = 0;
     if (MODE_MACHINE != 0) ORIGINE_X = ORIGINE_Y = 0;
     auto om = [](int k) { return controles::coche("config", "posom", k); };
     SIGNE_OM_X = (om(0) || om(3)) ? 1 : -1;
     SIGNE_OM_Y = (om(0) || om(1)) ? 1 : -1;
     controles::source().set_texte("BRUT", "param", 24, FORMAT_COTE(BRUT_P24));
     controles::source().set_texte("BRUT", "param", 23,
-                                  FORMAT_COTE(double(BRUT_P24) - ETENDUE_Z - Z_PIECE));
+                                  FORMAT_COTE(double(BRUT_P24) - job.ETENDUE_Z - Z_PIECE));
     DECALAGE_Z_APPLIQUE = DECALAGE_Z_ACTIF ? DECALAGE_Z_REGLE : 0;
     // The start-up probe height holds only until the stock is known.
     HAUTEUR_PALPEUR = 0;
@@ -102,9 +102,9 @@ void DECODER_RAPPORT() {
     }
 }
 
-void VUE_TOUR(bool appliquer) {
+void VUE_TOUR(const Travail& job, bool appliquer) {
     suite::host().request_redraw();
-    if (MODE_TOUR && appliquer) {
+    if (job.MODE_TOUR && appliquer) {
         controles::source().set_valeur("BRUT", "opt_etau", 0, -1);
         controles::source().set_valeur("BRUT", "opt_etau", 1, 0);
         VUE_ELEVATION = static_cast<float>(-PI_VB / 2 + 0.001);
@@ -163,7 +163,7 @@ namespace ombrix {
 namespace {
 class EtapeBrutLecteurs : public EtapeBrut {
 public:
-    void appliquer_brut() override { APPLIQUER_BRUT(); }
+    void appliquer_brut(const Travail& job) override { APPLIQUER_BRUT(job); }
 };
 }  // namespace
 

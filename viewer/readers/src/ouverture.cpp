@@ -114,7 +114,7 @@ void OUVRIR_USINAGE(Travail& job, int16_t, int16_t lireHauteur, int16_t) {
         job.SENS_TOUR = 1;
         SENS_Y = 1;
         job.REVOL_B = 0;
-        DEC_X = DEC_Y = DEC_X_LU = DEC_Y_LU = 0;
+        job.DEC_X = job.DEC_Y = job.DEC_X_LU = job.DEC_Y_LU = 0;
         job.REPERE_DESSIN = 0;
         job.A_CAPTURE = 0;
         job.MOUVEMENT_XY_VU = 0;
@@ -137,9 +137,9 @@ void OUVRIR_USINAGE(Travail& job, int16_t, int16_t lireHauteur, int16_t) {
     REGLER_TIMER(true);
     suite::step([] { LIRE_INI_UNITE(); });
     RAZ_DECALAGE_VUE();
-    suite::step([] { CALCUL_Z_PIECE(); });
+    suite::step([&] { CALCUL_Z_PIECE(job); });
     if (job.MODE_PLA) {
-        BRUT_P4 = BRUT_P18 - DEC_OP_Y;
+        BRUT_P4 = BRUT_P18 - job.DEC_OP_Y;
         ORIGINE_Y = BRUT_P4;
     }
 }

@@ -182,11 +182,11 @@ TEST_F(ReadersOutils, StockApplication) {
     BRUT_P29 = 30;
     MARTYR_Z = 5;
     BRUT_P24 = 100;
-    ETENDUE_Z = 20;
+    job.ETENDUE_Z = 20;
     DECALAGE_Z_REGLE = 4;
     DECALAGE_Z_ACTIF = -1;
     ASSERT_FLOAT_EQ(HAUTEUR_PALPEUR, 10);
-    APPLIQUER_BRUT();
+    APPLIQUER_BRUT(job);
     EXPECT_FLOAT_EQ(HAUTEUR_PALPEUR, 0) << "the start-up probe height ends with the stock";
     EXPECT_FLOAT_EQ(ORIGINE_X, 10);
     EXPECT_FLOAT_EQ(ORIGINE_Y, 20);
@@ -197,13 +197,13 @@ TEST_F(ReadersOutils, StockApplication) {
     EXPECT_FLOAT_EQ(DECALAGE_Z_APPLIQUE, 4);
     ORIGINE_MARTYR_ALT = -1;
     MODE_MACHINE = -1;
-    APPLIQUER_BRUT();
+    APPLIQUER_BRUT(job);
     EXPECT_FLOAT_EQ(ORIGINE_X, 0);
     MODE_MACHINE = 0;
-    APPLIQUER_BRUT();
+    APPLIQUER_BRUT(job);
     EXPECT_FLOAT_EQ(ORIGINE_X, 30);
-    MODE_TOUR = -1;
-    VUE_TOUR(true);
+    job.MODE_TOUR = -1;
+    VUE_TOUR(job, true);
     EXPECT_NEAR(VUE_ELEVATION, -PI_VB / 2 + 0.001, 1e-6);
     EXPECT_TRUE(controles::coche("BRUT", "opt_etau", 0));
 }
@@ -248,12 +248,15 @@ TEST_F(ReadersOutils, OpeningDispatchesByExtension) {
 }
 
 namespace {
-// What a read leaves in a job: its moves, its tool rows, its name and kind.
+// What a read leaves in a job: its moves, its tool rows, its name and kind, its
+// kinematics modes, its extents and origin shifts.
 struct Releve {
     std::vector<std::array<float, 9>> mouvements;
     std::vector<std::tuple<std::string, float, float, int>> outils;
     std::string nom, titre;
     int iso = 0, polaire = 0;
+    std::array<int32_t, 4> modes{};  // lathe, cutter, CUT3D, revolution
+    std::array<float, 9> cotes{};    // extents, shifts read and placed, polar centre
     bool operator==(const Releve&) const = default;
 };
 Releve relever(const Travail& j) {
@@ -269,14 +272,18 @@ Releve relever(const Travail& j) {
     r.titre = j.LIGNE_TITRE;
     r.iso = j.MODE_ISO;
     r.polaire = j.MODE_POLAIRE;
+    r.modes = {j.MODE_TOUR, j.MODE_CUT, j.MODE_CUT3D, j.MODE_REVOL};
+    r.cotes = {j.ETENDUE_X, j.ETENDUE_Y, j.ETENDUE_Z, j.DEC_X_LU, j.DEC_Y_LU,
+               j.DEC_X,     j.DEC_Y,     j.DEC_OP_X,  j.DEC_OP_Y};
     return r;
 }
 }  // namespace
 
 TEST_F(ReadersOutils, JobsLiveSideBySide) {
-    // Two different G-code programs and a UPA job, each first read alone.
+    // Two different G-code programs and three UPA jobs (milling, lathe, revolution),
+    // each first read alone.
     const std::string programmes[] = {donnee("fraisage.iso"), donnee("helice_g18.iso"),
-                                      donnee("plain.upa")};
+                                      donnee("plain.upa"), donnee("tour.upa"), donnee("revol.upa")};
     std::vector<Releve> seuls;
     for (const std::string& p : programmes) {
         Travail seul;
@@ -287,16 +294,19 @@ TEST_F(ReadersOutils, JobsLiveSideBySide) {
     EXPECT_EQ(seuls[1].nom, programmes[1]);
     EXPECT_EQ(seuls[2].iso, 0);
     EXPECT_NE(seuls[0].titre, seuls[2].titre);
-    // Read one after the other into three jobs that all live on: each job still holds
-    // what its own program gave.
-    Travail a, b, c;
-    ASSERT_TRUE(ouvrir_programme(a, programmes[0], titre_inchange));
-    ASSERT_TRUE(ouvrir_programme(b, programmes[1], titre_inchange));
-    ASSERT_TRUE(ouvrir_programme(c, programmes[2], titre_inchange));
-    EXPECT_EQ(relever(a), seuls[0]);
-    EXPECT_EQ(relever(b), seuls[1]);
-    EXPECT_EQ(relever(c), seuls[2]);
-    EXPECT_GT(a.NB_MVT, 3);
-    EXPECT_EQ(a.NB_OUTILS, 1);
+    EXPECT_NE(seuls[0].cotes, seuls[2].cotes);
+    EXPECT_NE(seuls[2].cotes, seuls[4].cotes);
+    EXPECT_NE(seuls[3].modes[0], 0) << "lathe";
+    EXPECT_NE(seuls[4].modes[3], 0) << "revolution";
+    EXPECT_EQ(seuls[2].modes, (std::array<int32_t, 4>{})) << "milling";
+    // Read one after the other into jobs that all live on: each job still holds what
+    // its own program gave.
+    std::vector<Travail> jobs(std::size(programmes));
+    for (std::size_t k = 0; k < jobs.size(); ++k)
+        ASSERT_TRUE(ouvrir_programme(jobs[k], programmes[k], titre_inchange)) << programmes[k];
+    for (std::size_t k = 0; k < jobs.size(); ++k)
+        EXPECT_EQ(relever(jobs[k]), seuls[k]) << programmes[k];
+    EXPECT_GT(jobs[0].NB_MVT, 3);
+    EXPECT_EQ(jobs[0].NB_OUTILS, 1);
     EXPECT_EQ(job.NB_MVT, 0) << "the fixture's own job was left alone";
 }

@@ -53,7 +53,7 @@ protected:
         fs::create_directories(dir_);
         suite::set_program_dir(dir_);
         job.DIAM_OUTIL = 0;
-        ETENDUE_Z = 20;
+        job.ETENDUE_Z = 20;
     }
     void TearDown() override {
         EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
@@ -261,8 +261,8 @@ TEST_F(Gcode, RepeatsStopAtThePassThatChangesNothing) {
         std::vector<std::array<float, 6>> liste;
         for (const Rec& r : mouvements(convertir(programme)))
             liste.push_back({r.x, r.y, r.z, float(r.a), float(r.b), float(r.c)});
-        return std::tuple(liste, job.NB_MVT, job.NB_OUTILS, ETENDUE_X, ETENDUE_Y, job.MVT_DEC_Z,
-                          job.ISO_ABSOLU, job.CHARGEMENT_INTERROMPU);
+        return std::tuple(liste, job.NB_MVT, job.NB_OUTILS, job.ETENDUE_X, job.ETENDUE_Y,
+                          job.MVT_DEC_Z, job.ISO_ABSOLU, job.CHARGEMENT_INTERROMPU);
     };
     struct Cas {
         const char *quoi, *appelant, *appele;
@@ -288,8 +288,8 @@ TEST_F(Gcode, SubprogramsShareToolsOffsetsAndExtents) {
     EXPECT_EQ(job.NB_OUTILS, 1);
     EXPECT_FLOAT_EQ(job.DEC_Z, 3);
     EXPECT_EQ(job.MVT_DEC_Z, 3);  // the subprogram's move is the program's first Z step
-    EXPECT_FLOAT_EQ(ETENDUE_X, 220);
-    EXPECT_FLOAT_EQ(ETENDUE_Y, 70);
+    EXPECT_FLOAT_EQ(job.ETENDUE_X, 220);
+    EXPECT_FLOAT_EQ(job.ETENDUE_Y, 70);
 }
 
 TEST_F(Gcode, SelfCallingSubprogramIsStopped) {
@@ -298,7 +298,7 @@ TEST_F(Gcode, SelfCallingSubprogramIsStopped) {
     EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
     ASSERT_EQ(hote.messages().size(), 1u);
     EXPECT_NE(hote.messages()[0].find("32"), std::string::npos);
-    EXPECT_FLOAT_EQ(ETENDUE_Z, 7);  // the conversion still ends with the stock question
+    EXPECT_FLOAT_EQ(job.ETENDUE_Z, 7);  // the conversion still ends with the stock question
     EXPECT_TRUE(hote.window_enabled);
 }
 
@@ -319,13 +319,13 @@ TEST_F(Gcode, OffsetsAndStockWords) {
     EXPECT_FLOAT_EQ(m[0].x, 10);
 
     convertir("XDEC15\nG1 X10 Y0\nG1 X20\n");
-    EXPECT_FLOAT_EQ(DEC_X, 15);
-    EXPECT_FLOAT_EQ(ETENDUE_X, 45);
-    EXPECT_FLOAT_EQ(ETENDUE_Y, 10);
+    EXPECT_FLOAT_EQ(job.DEC_X, 15);
+    EXPECT_FLOAT_EQ(job.ETENDUE_X, 45);
+    EXPECT_FLOAT_EQ(job.ETENDUE_Y, 10);
 
     convertir("XBRUT300 YBRUT200 ZBRUT30\n");
-    EXPECT_FLOAT_EQ(ETENDUE_X, 10);  // replaced by the extents of the moves
-    EXPECT_FLOAT_EQ(ETENDUE_Z, 30);
+    EXPECT_FLOAT_EQ(job.ETENDUE_X, 10);  // replaced by the extents of the moves
+    EXPECT_FLOAT_EQ(job.ETENDUE_Z, 30);
 
     // G52: the line's move is taken in machine coordinates, then the position is back.
     auto g = mouvements(convertir("G59 X5\nG52 G1 X0\nG1 X0\n"));
@@ -337,8 +337,8 @@ TEST_F(Gcode, OffsetsAndStockWords) {
 TEST_F(Gcode, EmptyProgramAndStockHeight) {
     job.DIAM_OUTIL = 2.6f;
     EXPECT_TRUE(convertir("").empty());
-    EXPECT_FLOAT_EQ(ETENDUE_X, 13);
-    EXPECT_FLOAT_EQ(ETENDUE_Y, 13);
+    EXPECT_FLOAT_EQ(job.ETENDUE_X, 13);
+    EXPECT_FLOAT_EQ(job.ETENDUE_Y, 13);
     EXPECT_NE(std::find(hote.log.begin(), hote.log.end(), "input: Hauteur du brut ?"),
               hote.log.end());
 
@@ -347,10 +347,10 @@ TEST_F(Gcode, EmptyProgramAndStockHeight) {
         float hauteur;
     };
     for (auto c : {Cas{"0", 20}, {"12,5", 12.5f}, {std::nullopt, 20}, {"", 20}, {"abc", 20}}) {
-        ETENDUE_Z = 20;
+        job.ETENDUE_Z = 20;
         hote.inputs.push_back(c.reponse);
         convertir("G1 X1\n");
-        EXPECT_FLOAT_EQ(ETENDUE_Z, c.hauteur) << c.reponse.value_or("(cancel)");
+        EXPECT_FLOAT_EQ(job.ETENDUE_Z, c.hauteur) << c.reponse.value_or("(cancel)");
     }
 }
 
@@ -720,13 +720,13 @@ TEST_F(Gcode, AFullMoveListStopsTheConversionAndSaysSo) {
 TEST_F(Gcode, NegativeStockHeightIsRefusedAndAskedAgain) {
     hote.inputs = {"-20", "15"};
     convertir("G1 X1\n");
-    EXPECT_FLOAT_EQ(ETENDUE_Z, 15);
+    EXPECT_FLOAT_EQ(job.ETENDUE_Z, 15);
     EXPECT_EQ(std::count(hote.log.begin(), hote.log.end(), "input: Hauteur du brut ?"), 2);
 
-    ETENDUE_Z = 12;
+    job.ETENDUE_Z = 12;
     hote.inputs = {std::nullopt};
     convertir("ZBRUT-20\nG1 X1\n");
-    EXPECT_FLOAT_EQ(ETENDUE_Z, 12);
+    EXPECT_FLOAT_EQ(job.ETENDUE_Z, 12);
 }
 
 TEST_F(Gcode, HelixAndXzArcOfTheSampleProgram) {
@@ -844,7 +844,7 @@ TEST_F(Gcode, ExtentsAndFirstHeightChangeFollowTheStoredRecords) {
         const double m = std::max(max_x, max_y);
         const double marge = std::nearbyint(m > 100 ? std::nearbyint(0.1 * m) : 10.0);
         EXPECT_EQ(job.MVT_DEC_Z, premier_z) << quoi;
-        EXPECT_EQ(ETENDUE_X, float(max_x + marge)) << quoi;
-        EXPECT_EQ(ETENDUE_Y, float(max_y + marge)) << quoi;
+        EXPECT_EQ(job.ETENDUE_X, float(max_x + marge)) << quoi;
+        EXPECT_EQ(job.ETENDUE_Y, float(max_y + marge)) << quoi;
     }
 }

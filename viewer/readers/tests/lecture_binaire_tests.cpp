@@ -37,14 +37,14 @@ TEST_F(ReadersLectureBinaire, EveryRecordKind) {
     lire(ecrire(w.o).string());
     EXPECT_EQ(job.UPA_BINAIRE, -1);
     EXPECT_EQ(job.LIGNE_TITRE, "[STL-3D]");
-    EXPECT_EQ(MODE_REVOL, 0);
+    EXPECT_EQ(job.MODE_REVOL, 0);
     EXPECT_EQ(job.LIBELLE_MODE, "");
-    EXPECT_FLOAT_EQ(ETENDUE_X, 100);
-    EXPECT_FLOAT_EQ(ETENDUE_Y, 50);
-    EXPECT_FLOAT_EQ(ETENDUE_Z, 20);
-    EXPECT_FLOAT_EQ(DEC_X, 3);
-    EXPECT_FLOAT_EQ(DEC_Y, 4);
-    EXPECT_FLOAT_EQ(DEC_OP_Y, 7);
+    EXPECT_FLOAT_EQ(job.ETENDUE_X, 100);
+    EXPECT_FLOAT_EQ(job.ETENDUE_Y, 50);
+    EXPECT_FLOAT_EQ(job.ETENDUE_Z, 20);
+    EXPECT_FLOAT_EQ(job.DEC_X, 3);
+    EXPECT_FLOAT_EQ(job.DEC_Y, 4);
+    EXPECT_FLOAT_EQ(job.DEC_OP_Y, 7);
     attendre({
         {21, 0, 0, 0, 0, 600, 90},
         {0, 10, 0, -2, 0, 600, 90},  // feed: the tool's diameter value came later
@@ -102,9 +102,9 @@ TEST_F(ReadersLectureBinaire, RevolutionKindAndKeptTitle) {
     binaire::Ecrivain w;
     w.entete(binaire::kMagie, 2, 100, 50, 20, p_, hb_);
     lire(ecrire(w.o).string());
-    EXPECT_EQ(MODE_REVOL, -1);
+    EXPECT_EQ(job.MODE_REVOL, -1);
     EXPECT_EQ(job.LIBELLE_MODE, "A/XZ");
-    EXPECT_FLOAT_EQ(ETENDUE_Y, float(20 * PI_VB));
+    EXPECT_FLOAT_EQ(job.ETENDUE_Y, float(20 * PI_VB));
     // Lathe title from a text file, then a binary kind other than 1 or 2: the title
     // and its modes carry over.
     lire(donnee("tour.upa"));
@@ -113,17 +113,17 @@ TEST_F(ReadersLectureBinaire, RevolutionKindAndKeptTitle) {
     w2.mouvement(1, 2, 0, 0, h_);
     lire(ecrire(w2.o).string());
     EXPECT_EQ(job.LIGNE_TITRE, "TOUR 2D");
-    EXPECT_EQ(MODE_TOUR, -1);
+    EXPECT_EQ(job.MODE_TOUR, -1);
     EXPECT_FLOAT_EQ(job.MVT_X(1), -1);
     EXPECT_FLOAT_EQ(job.MVT_Y(1), -2);
 }
 
 TEST_F(ReadersLectureBinaire, HeightIsAlwaysSet) {
-    ETENDUE_Z = 33;
+    job.ETENDUE_Z = 33;
     binaire::Ecrivain w;
     w.entete(binaire::kMagie, 1, 100, 50, 20, p_, hb_);
     lire(ecrire(w.o).string(), false);
-    EXPECT_FLOAT_EQ(ETENDUE_Z, 20);
+    EXPECT_FLOAT_EQ(job.ETENDUE_Z, 20);
 }
 
 TEST_F(ReadersLectureBinaire, TruncatedFilesDoNotCrash) {
@@ -171,7 +171,7 @@ Lu ce_qui_est_lu(const Travail& job) {
     for (int16_t t = 1; t <= job.NB_OUTILS; ++t)
         l.outils.emplace_back(job.OUTIL_LETTRE(t), job.OUTIL_DIAMETRE(t), job.OUTIL_DEMI_ANGLE(t),
                               job.OUTIL_NUM(t));
-    l.ex = ETENDUE_X, l.ey = ETENDUE_Y, l.ez = ETENDUE_Z;
+    l.ex = job.ETENDUE_X, l.ey = job.ETENDUE_Y, l.ez = job.ETENDUE_Z;
     return l;
 }
 }  // namespace
@@ -200,13 +200,13 @@ TEST_F(ReadersLectureBinaire, FileCutAnywhereGivesItsWholeRecordsOnly) {
         std::size_t entieres = 0;
         for (std::size_t f : fins)
             if (f <= coupe) entieres = f;
-        ETENDUE_X = ETENDUE_Y = ETENDUE_Z = 7;
+        job.ETENDUE_X = job.ETENDUE_Y = job.ETENDUE_Z = 7;
         Lu attendu{{{0, 0, 0, 0, 0, 0, 0}}, {}, 7, 7, 7};
         if (entieres > 0) {
             lire(ecrire(w.o.substr(0, entieres), "entier.upa").string());
             attendu = ce_qui_est_lu(job);
         }
-        ETENDUE_X = ETENDUE_Y = ETENDUE_Z = 7;
+        job.ETENDUE_X = job.ETENDUE_Y = job.ETENDUE_Z = 7;
         lire(ecrire(w.o.substr(0, coupe), "coupe.upa").string());
         const Lu lu = ce_qui_est_lu(job);
         EXPECT_TRUE(lu == attendu)
@@ -235,11 +235,11 @@ TEST_F(ReadersLectureBinaire, MovesThatAreNotNumbersStopTheReadAndAreNotStored) 
 }
 
 TEST_F(ReadersLectureBinaire, NegativeStockHeightKeepsTheLastOne) {
-    ETENDUE_Z = 33;
+    job.ETENDUE_Z = 33;
     binaire::Ecrivain w;
     w.entete(binaire::kMagie, 1, 100, 50, -20, p_, hb_);
     lire(ecrire(w.o).string());
-    EXPECT_FLOAT_EQ(ETENDUE_Z, 33);
+    EXPECT_FLOAT_EQ(job.ETENDUE_Z, 33);
 }
 
 TEST_F(ReadersLectureBinaire, FullMoveListIsSaidAndMarksTheLoadInterrupted) {

@@ -13,17 +13,17 @@ TEST_F(ReadersLectureTexte, PlainFileRecordByRecord) {
     lire(donnee("plain.upa"));
     EXPECT_EQ(job.UPA_BINAIRE, 0);
     EXPECT_EQ(job.LIGNE_TITRE, "PIECE");
-    EXPECT_FLOAT_EQ(ETENDUE_X, 100);
-    EXPECT_FLOAT_EQ(ETENDUE_Y, 50);
-    EXPECT_FLOAT_EQ(ETENDUE_Z, 20);
-    EXPECT_FLOAT_EQ(DEC_X, 12);
-    EXPECT_FLOAT_EQ(DEC_Y, 5);
+    EXPECT_FLOAT_EQ(job.ETENDUE_X, 100);
+    EXPECT_FLOAT_EQ(job.ETENDUE_Y, 50);
+    EXPECT_FLOAT_EQ(job.ETENDUE_Z, 20);
+    EXPECT_FLOAT_EQ(job.DEC_X, 12);
+    EXPECT_FLOAT_EQ(job.DEC_Y, 5);
     EXPECT_FLOAT_EQ(job.COTE_ENTETE_1, 1.5f);
     EXPECT_FLOAT_EQ(job.COTE_ENTETE_2, 2.5f);
     EXPECT_EQ(job.BR_ON, -1);
     EXPECT_FLOAT_EQ(job.VITESSE_ENTETE_4, 25);
     EXPECT_EQ(job.LIBELLE_MODE, "C-XY");
-    EXPECT_EQ(MODE_REVOL, 0);
+    EXPECT_EQ(job.MODE_REVOL, 0);
     EXPECT_EQ(job.NB_OPERATIONS, 1);
     EXPECT_FLOAT_EQ(MARTYR_Z, 5);  // operation title ZMAR 5:ZDEG10
     EXPECT_FLOAT_EQ(Z_DEGAGEMENT, 10);
@@ -105,10 +105,10 @@ TEST_F(ReadersLectureTexte, CutterFileReadsAAndKeepsRapidMovesAsRead) {
 TEST_F(ReadersLectureTexte, LatheTitleReadsTheLatheHeaderAndToolDefinitions) {
     OUTIL_COURANT = 5;
     lire(donnee("tour.upa"));
-    EXPECT_EQ(MODE_TOUR, -1);
+    EXPECT_EQ(job.MODE_TOUR, -1);
     EXPECT_EQ(job.NOM_PROGRAMME, "TOUR.upa");  // no second extension
-    EXPECT_FLOAT_EQ(ETENDUE_X, 12000);         // the line after a name ending in ".upa"
-    EXPECT_FLOAT_EQ(ETENDUE_Y, 3000);
+    EXPECT_FLOAT_EQ(job.ETENDUE_X, 12000);     // the line after a name ending in ".upa"
+    EXPECT_FLOAT_EQ(job.ETENDUE_Y, 3000);
     EXPECT_EQ(job.SENS_TOUR, -1);
     EXPECT_EQ(SENS_Y, -1);
     EXPECT_FLOAT_EQ(job.SENS_TOUR_2, 1);
@@ -132,7 +132,7 @@ TEST_F(ReadersLectureTexte, LatheTitleReadsTheLatheHeaderAndToolDefinitions) {
 
 TEST_F(ReadersLectureTexte, RevolutionHeaderWithZeroYExtentDoesNotDivideByZero) {
     lire(donnee("revol.upa"));
-    EXPECT_EQ(MODE_REVOL, -1);
+    EXPECT_EQ(job.MODE_REVOL, -1);
     EXPECT_FLOAT_EQ(job.REVOL_A, 10);
     EXPECT_FLOAT_EQ(job.REVOL_B, 20);
     ASSERT_EQ(job.NB_MVT, 2);
@@ -157,9 +157,9 @@ TEST_F(ReadersLectureTexte, KinematicsModesComeFromEachFilesHeader) {
 }
 
 TEST_F(ReadersLectureTexte, HeightIsKeptWhenNotAskedFor) {
-    ETENDUE_Z = 33;
+    job.ETENDUE_Z = 33;
     lire(donnee("plain.upa"), false);
-    EXPECT_FLOAT_EQ(ETENDUE_Z, 33);
+    EXPECT_FLOAT_EQ(job.ETENDUE_Z, 33);
     EXPECT_EQ(REDESSIN_DEMANDE, 0);
 }
 
@@ -246,10 +246,10 @@ TEST_F(ReadersLectureTexte, OperationTitleKeys) {
 TEST_F(ReadersLectureTexte, RotateToggleTurnsTheJob) {
     ROTATION_USINAGE = -1;
     lire(donnee("plain.upa"));
-    EXPECT_FLOAT_EQ(ETENDUE_X, 50);
-    EXPECT_FLOAT_EQ(ETENDUE_Y, 100);
-    EXPECT_FLOAT_EQ(DEC_Y, 12);
-    EXPECT_FLOAT_EQ(DEC_X, 50 - 5);
+    EXPECT_FLOAT_EQ(job.ETENDUE_X, 50);
+    EXPECT_FLOAT_EQ(job.ETENDUE_Y, 100);
+    EXPECT_FLOAT_EQ(job.DEC_Y, 12);
+    EXPECT_FLOAT_EQ(job.DEC_X, 50 - 5);
 }
 
 TEST_F(ReadersLectureTexte, NumberBeyondSinglePrecisionStopsTheReadAndSaysWhere) {
@@ -276,10 +276,10 @@ TEST_F(ReadersLectureTexte, NegativeStockHeightKeepsTheLastOne) {
     lignes[4] = "10000,5000,-2000,0";
     const fs::path f = dossier_ / "negatif.upa";
     ASSERT_TRUE(suite::write_text_lines(f, lignes));
-    ETENDUE_Z = 33;
+    job.ETENDUE_Z = 33;
     lire(f.string());
-    EXPECT_FLOAT_EQ(ETENDUE_Z, 33);
-    EXPECT_FLOAT_EQ(ETENDUE_X, 100);
+    EXPECT_FLOAT_EQ(job.ETENDUE_Z, 33);
+    EXPECT_FLOAT_EQ(job.ETENDUE_X, 100);
 }
 
 TEST_F(ReadersLectureTexte, FullMoveListIsSaidAndMarksTheLoadInterrupted) {

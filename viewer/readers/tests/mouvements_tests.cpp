@@ -181,7 +181,7 @@ TEST_F(ReadersMouvements, ToolByNumberIsBoundChecked) {
 }
 
 TEST_F(ReadersMouvements, LatheToolChangeRule) {
-    MODE_TOUR = -1;
+    job.MODE_TOUR = -1;
     auto ajouter77 = [&](int32_t n) {
         int16_t code = 77;
         int32_t taille = 0, angle = n;

@@ -47,7 +47,7 @@ void RECADRER(const Travail& job, bool redisposer) {
     if (DEMARRAGE) return;
     CADRER_CAMERA(job);
     if (redisposer) {
-        suite::step(DISPOSER_PRES);
+        suite::step([&] { DISPOSER_PRES(job); });
         DEMANDER_DESS3D();
     }
 }
@@ -56,7 +56,7 @@ void CENTRAGE(const Travail& job) {
     CALCUL_CENTRAGE(job, false);
     if (MODE_3D) {
         VUE_ELEVATION = float(-PI_RENDU / 4);
-        VUE_AZIMUT = float(PI_RENDU / 2 + (MODE_CUT3D ? PI_RENDU / 4 : 0));
+        VUE_AZIMUT = float(PI_RENDU / 2 + (job.MODE_CUT3D ? PI_RENDU / 4 : 0));
         suite::step([] {
             auto& l = rendu::pres().text("liaison");
             l.set_text("centrage");
@@ -68,65 +68,67 @@ void CENTRAGE(const Travail& job) {
 void CADRER_CAMERA(const Travail& job) {
     CALCUL_CENTRAGE(job, false);
     if (!MODE_2D) {
-        suite::step([] {
+        suite::step([&] {
             const double w = rendu::vue().width(), h = rendu::vue().height();
             // A division by zero here took the first branch in the original statement
             // order; the same result is kept for a flat part or a view without height.
-            if (h == 0 || ETENDUE_Y == 0 || w / h < double(ETENDUE_X) / ETENDUE_Y)
-                VUE_DISTANCE = -2 * ETENDUE_X;
+            if (h == 0 || job.ETENDUE_Y == 0 || w / h < double(job.ETENDUE_X) / job.ETENDUE_Y)
+                VUE_DISTANCE = -2 * job.ETENDUE_X;
             else
-                VUE_DISTANCE = -3 * ETENDUE_Y;
+                VUE_DISTANCE = -3 * job.ETENDUE_Y;
         });
         if (config_opt(40)) VUE_DISTANCE = VUE_DISTANCE / 45;
     }
-    if (!MODE_2D && MODE_REVOL) {
+    if (!MODE_2D && job.MODE_REVOL) {
         if (MODE_MACHINE) {
-            VUE_PAN_X = ETENDUE_X / 2;
+            VUE_PAN_X = job.ETENDUE_X / 2;
             VUE_PAN_Y = 0;
         } else {
-            VUE_PAN_X = (ETENDUE_X - ORIGINE_X) / 2;
-            VUE_PAN_Y = (ETENDUE_Y - ORIGINE_Y) / 2;
+            VUE_PAN_X = (job.ETENDUE_X - ORIGINE_X) / 2;
+            VUE_PAN_Y = (job.ETENDUE_Y - ORIGINE_Y) / 2;
         }
-        VUE_PAN_Z = -ETENDUE_Z / 2;
+        VUE_PAN_Z = -job.ETENDUE_Z / 2;
     } else {
-        if (MODE_TOUR && MODE_MACHINE) {
+        if (job.MODE_TOUR && MODE_MACHINE) {
             VUE_PAN_X = BRUT_P14 / 2;
-            VUE_PAN_Y = float(job.SENS_TOUR) * ETENDUE_Y / 2;
-        } else if (MODE_TOUR) {
+            VUE_PAN_Y = float(job.SENS_TOUR) * job.ETENDUE_Y / 2;
+        } else if (job.MODE_TOUR) {
             VUE_PAN_X = -ORIGINE_X / 2;
             VUE_PAN_Y = -ORIGINE_Y / 2;
             VUE_DISTANCE = -std::fabs(ORIGINE_X);
         } else {
-            VUE_PAN_X = ETENDUE_X / 2;
-            VUE_PAN_Y = ETENDUE_Y / 2;
+            VUE_PAN_X = job.ETENDUE_X / 2;
+            VUE_PAN_Y = job.ETENDUE_Y / 2;
         }
-        VUE_PAN_Z = MODE_CUT3D ? ETENDUE_Y / 2 : -ETENDUE_Z / 2;
+        VUE_PAN_Z = job.MODE_CUT3D ? job.ETENDUE_Y / 2 : -job.ETENDUE_Z / 2;
     }
     RENDRE_FOCUS();
 }
 
-void DECALAGE_ETAU() { DECALAGE_Y_ETAU = controles::coche("BRUT", "opt_etau", 0) ? 0 : ETENDUE_Y; }
+void DECALAGE_ETAU(const Travail& job) {
+    DECALAGE_Y_ETAU = controles::coche("BRUT", "opt_etau", 0) ? 0 : job.ETENDUE_Y;
+}
 
 void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
-    suite::step(DECALAGE_ETAU);
+    suite::step([&] { DECALAGE_ETAU(job); });
     double zs = Z_DEGAGEMENT;
-    if (config_opt(19) && !job.UPA_BINAIRE && !MODE_CUT3D && !MODE_TOUR)
+    if (config_opt(19) && !job.UPA_BINAIRE && !job.MODE_CUT3D && !job.MODE_TOUR)
         zs = double(CONFIG_P14) + Z_DEGAGEMENT;
     zs = std::min(zs, 20.0);
     suite::step(LIRE_DUPLICATION);
-    const double ex = ETENDUE_X, ey = ETENDUE_Y, ez = ETENDUE_Z;
+    const double ex = job.ETENDUE_X, ey = job.ETENDUE_Y, ez = job.ETENDUE_Z;
     double m = (ex + ey) / 100;
-    double xmin = MODE_TOUR ? -10 : 0, ymin = 0, xmax = 0, ymax = 0;
+    double xmin = job.MODE_TOUR ? -10 : 0, ymin = 0, xmax = 0, ymax = 0;
     suite::step([] { rendu::simi(0).draw_width = 1; });
     suite::step([] { rendu::simi(1).draw_width = 1; });
 
-    if (MODE_REVOL) {
+    if (job.MODE_REVOL) {
         m = double(Z_DEGAGEMENT) + 1;
         ymax = ez;
         ymin = -ez / 2;
-    } else if (MODE_CUT3D) {
+    } else if (job.MODE_CUT3D) {
         ymax = controles::coche("config", "bt_bout_2d") ? ey : ez;
-    } else if (MODE_TOUR) {
+    } else if (job.MODE_TOUR) {
         ymin = -ey / 2;
         ymax = ey / 2;
         if (!MODE_MACHINE) {
@@ -138,15 +140,15 @@ void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
     } else {
         ymax = DUP_NY * ey;
     }
-    if (!MODE_TOUR)
+    if (!job.MODE_TOUR)
         xmax = DUP_NX * ex;
     else if (!MODE_MACHINE)
         xmax = -ORIGINE_X;
     else
-        xmax = std::max(BRUT_P14, ETENDUE_X);
+        xmax = std::max(BRUT_P14, job.ETENDUE_X);
 
     if (MODE_2D_ISO) {
-        if (MODE_CUT3D) {
+        if (job.MODE_CUT3D) {
             ymax = ey + 0.35 * ez;
             xmax = ex + 0.35 * ez;
         } else {
@@ -167,7 +169,7 @@ void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
         if (SIGNE_OM_X == -1) xmax = -ox;
         if (SIGNE_OM_Y == -1) ymax = -oy + dy;
         m = 15;
-        zs = double(BRUT_P24) - Z_PIECE - ETENDUE_Z;
+        zs = double(BRUT_P24) - Z_PIECE - job.ETENDUE_Z;
     }
     if (config_opt(55) && !MODE_MACHINE && !vue_machine && !CADRAGE_BRUT) {
         xmin = -ox * SIGNE_OM_X;
@@ -207,7 +209,7 @@ void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
         suite::step([&] {
             auto& p = rendu::simi(0);
             const double h = p.scale_height();
-            if (MODE_CUT3D)
+            if (job.MODE_CUT3D)
                 p.set_scale_top((ey + 0.35 * ez) - h / 2 - (ey + 0.35 * ez) / 2);
             else
                 p.set_scale_top(0.35 * DUP_NY * ey - h / 2 - (ez + 0.35 * ey) / 2);

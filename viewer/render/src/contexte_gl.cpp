@@ -108,7 +108,7 @@ void ETAT_GL() {
 DecalageTable decalage_table(const Travail& job) {
     DecalageTable t;
     double x = 0, y = 0;
-    if (MODE_MACHINE) x = DEC_OP_X, y = DEC_OP_Y;
+    if (MODE_MACHINE) x = job.DEC_OP_X, y = job.DEC_OP_Y;
     if (job.MODE_POLAIRE) return t;
     suite::step([&] {
         if (config_opt(41) || config_opt(43)) {
@@ -137,16 +137,16 @@ void RENDU_3D(const Travail& job) {
     const bool base = GL_BASE_LISTES != 0;
 
     glPushMatrix();
-    if (MODE_CUT3D) glRotatef(90, 1, 0, 0);
+    if (job.MODE_CUT3D) glRotatef(90, 1, 0, 0);
     glTranslatef(t.p, t.q, 0);
     if (A_ROTATIF && job.MODE_POLAIRE && !job.ZAXEA_ACTIF)
-        glTranslatef(ETENDUE_X / 2, ETENDUE_Y / 2, 0);
+        glTranslatef(job.ETENDUE_X / 2, job.ETENDUE_Y / 2, 0);
     if (base && controles::coche("config", "SSom")) glCallList(GL_BASE_LISTES + 0);
     if (base && !MODE_3D_FILAIRE) glCallList(GL_BASE_LISTES + 35);
     glPopMatrix();
 
     glPushMatrix();
-    if (MODE_CUT3D) glRotatef(90, 1, 0, 0);
+    if (job.MODE_CUT3D) glRotatef(90, 1, 0, 0);
     glTranslatef(t.p, t.q, 0);
     if (base && (MODE_3D_FILAIRE || config_opt(44))) glCallList(GL_BASE_LISTES + 37);
     glPopMatrix();

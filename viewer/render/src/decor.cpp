@@ -41,7 +41,7 @@ void DESSINER_DECOR(const Travail& job, float x, float y, float z, float sx, flo
     suite::step([&] { COULEUR_TRAIT(couleur < 100 ? couleur : couleur - 100); });
     const float x2 = x + sx, y2 = y + sy, zb = z - profondeur;
     const int16_t plan = bouton("bt_bout_2d"), oblique = bouton("bt3diso");
-    if ((plan & plein) != 0 && !MODE_CUT3D) {
+    if ((plan & plein) != 0 && !job.MODE_CUT3D) {
         const suite::forms::Color f = remplissage(couleur);
         suite::step([&] { rendu::simi(1).box(x, z, x2, zb, f, true); });
         suite::step([&] { rendu::simi(0).box(x, y, x2, y2, f, true); });

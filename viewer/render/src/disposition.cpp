@@ -34,7 +34,7 @@ double largeur_ecran_twips() {
     return 1920 * kTwipsPx;
 }
 
-void DIMENSIONNER_PRES() {
+void DIMENSIONNER_PRES(const Travail& job) {
     Form& f = rendu::pres();
     suite::step([&] {
         if (f.window_state() == 0 && !config_opt(93) && f.width() >= largeur_ecran_twips() &&
@@ -56,7 +56,7 @@ void DIMENSIONNER_PRES() {
         rendu::vue().move(0, kBarrePx * kTwipsPx, lc * kTwipsPx, (hc - kBarrePx) * kTwipsPx);
     });
 
-    double H = double(ETENDUE_Z) + Z_DEGAGEMENT, L = ETENDUE_Y;
+    double H = double(job.ETENDUE_Z) + Z_DEGAGEMENT, L = job.ETENDUE_Y;
     auto machine = [&] {
         H = std::max(H, double(BRUT_P24));
         L = std::max(L, double(COURSE_Y) + LIMITE_Y_MOINS);
@@ -68,7 +68,7 @@ void DIMENSIONNER_PRES() {
     suite::step([&] {
         auto& v = rendu::vue();
         double hs = H + L != 0 ? v.height() * H / (H + L) : 0;
-        if (MODE_2D && MODE_REVOL) hs = v.height() / 2;
+        if (MODE_2D && job.MODE_REVOL) hs = v.height() / 2;
         auto& s0 = rendu::simi(0);
         auto& s1 = rendu::simi(1);
         if (config_opt(66)) {
@@ -83,7 +83,7 @@ void DIMENSIONNER_PRES() {
         etat_pres.vue = rect_de(rendu::vue());
         etat_pres.simi0 = rect_de(rendu::simi(0));
     });
-    suite::step(DISPOSER_PRES);
+    suite::step([&] { DISPOSER_PRES(job); });
     suite::step([] {
         auto& s0 = rendu::simi(0);
         LARGEUR_VUE_2D_PX = int32_t(std::nearbyint(s0.width() / kTwipsPx));

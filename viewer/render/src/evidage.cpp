@@ -15,8 +15,8 @@ namespace {
 
 class Evidage {
 public:
-    Evidage(GrilleSimulation& g, float zr, const OptionsSimulation& o)
-        : g_(g), zr_(zr), o_(o), retire_(g.h.size(), 0), ez_(ETENDUE_Z) {}
+    Evidage(const Travail& job, GrilleSimulation& g, float zr, const OptionsSimulation& o)
+        : g_(g), zr_(zr), o_(o), retire_(g.h.size(), 0), ez_(job.ETENDUE_Z) {}
 
     void executer() {
         AFF_STATUT("EVIDAGE...");
@@ -130,8 +130,8 @@ private:
 
 }  // namespace
 
-void EVIDAGE(GrilleSimulation& g, float zr, const OptionsSimulation& o) {
-    Evidage(g, zr, o).executer();
+void EVIDAGE(const Travail& job, GrilleSimulation& g, float zr, const OptionsSimulation& o) {
+    Evidage(job, g, zr, o).executer();
 }
 
 }  // namespace ombrix

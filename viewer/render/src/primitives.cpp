@@ -26,8 +26,8 @@ struct Point2 {
 };
 
 // The oblique projection of the oblique 2D mode.
-Point2 oblique(float x, float y, float z) {
-    if (MODE_CUT3D) return {x - 0.35 * z, y - 0.35 * z};
+Point2 oblique(const Travail& job, float x, float y, float z) {
+    if (job.MODE_CUT3D) return {x - 0.35 * z, y - 0.35 * z};
     return {x + 0.35 * y, z + 0.35 * y};
 }
 
@@ -47,8 +47,8 @@ void trait_2d(const Travail& job, float x1, float y1, float z1, float x2, float 
     if (TRAIT_USINAGE) p0.draw_width = 1;
     if (TRAIT_POINTILLE != 0) p0.draw_style = p1.draw_style = 2;
     if (MODE_2D_ISO) {
-        Point2 a = oblique(x1, y1, z1), b = oblique(x2, y2, z2);
-        if (!MODE_CUT3D && (TRAIT_ALERTE == 1 || TRAIT_ALERTE == 2)) {
+        Point2 a = oblique(job, x1, y1, z1), b = oblique(job, x2, y2, z2);
+        if (!job.MODE_CUT3D && (TRAIT_ALERTE == 1 || TRAIT_ALERTE == 2)) {
             int16_t w = std::max<int16_t>(p0.draw_width, TRAIT_ALERTE == 1 ? 1 : 3);
             bande(p0, w, 2, a.x, a.y, b.x, b.y, kJaune);
         }
@@ -71,8 +71,9 @@ void trait_2d(const Travail& job, float x1, float y1, float z1, float x2, float 
                 p0.draw_width = 1;
             }
         }
-        if (vues == 1 || (vues == 0 && !MODE_CUT3D)) {
-            if (x1 == x2 && TRAIT_USINAGE && !job.UPA_BINAIRE && !MODE_TOUR && !MODE_CUT3D) {
+        if (vues == 1 || (vues == 0 && !job.MODE_CUT3D)) {
+            if (x1 == x2 && TRAIT_USINAGE && !job.UPA_BINAIRE && !job.MODE_TOUR &&
+                !job.MODE_CUT3D) {
                 // A vertical cut seen from the side, with the tool's width at both ends.
                 p1.line(x1, z1, x2, z2);
                 p1.line(x1 - h, z1, x2 + h, z1);
@@ -117,11 +118,12 @@ void TRAIT_3D(const Travail& job, float x1, float y1, float z1, float x2, float 
     suite::step([&] { trait_2d(job, x1, y1, z1, x2, y2, z2, vues); });
 }
 
-void TRAIT_2D(float x1, float y1, float z1, float x2, float y2, float z2, int32_t couleur) {
+void TRAIT_2D(const Travail& job, float x1, float y1, float z1, float x2, float y2, float z2,
+              int32_t couleur) {
     suite::step([&] {
         PictureBox& p0 = rendu::simi(0);
         if (MODE_2D_ISO) {
-            Point2 a = oblique(x1, y1, z1), b = oblique(x2, y2, z2);
+            Point2 a = oblique(job, x1, y1, z1), b = oblique(job, x2, y2, z2);
             p0.line(a.x, a.y, b.x, b.y, Color(couleur));
         } else {
             p0.line(x1, y1, x2, y2, Color(couleur));
@@ -131,7 +133,7 @@ void TRAIT_2D(float x1, float y1, float z1, float x2, float y2, float z2, int32_
 
 void TRAIT_TRAJECTOIRE(const Travail& job, int32_t i, float x1, float y1, float z1, float x2,
                        float y2, float z2, float niveau, int32_t& couleur) {
-    const float ez = ETENDUE_Z;
+    const float ez = job.ETENDUE_Z;
     TRAIT_ALERTE = 0;
     if (z1 < -ez && z2 < -ez) {
         // Below the stock: into the table.
@@ -148,8 +150,8 @@ void TRAIT_TRAJECTOIRE(const Travail& job, int32_t i, float x1, float y1, float 
         TRAIT_3D(job, x1, y1, z1, x2, y2, z2, 0);
         return;
     }
-    if (z2 >= niveau && !MODE_CUT) {
-        if (!MODE_REVOL && TYPE_CINEMATIQUE >= 1 && AVANCE_TRAIT < 0.9 * VITESSE_MAXI) {
+    if (z2 >= niveau && !job.MODE_CUT) {
+        if (!job.MODE_REVOL && TYPE_CINEMATIQUE >= 1 && AVANCE_TRAIT < 0.9 * VITESSE_MAXI) {
             COULEUR_TRAIT(couleur);
             TRAIT_3D(job, x1, y1, z1, x2, y2, z2, 0);
         } else {
@@ -276,7 +278,7 @@ void ARETES_PAVE_3D(const Travail& job, float x, float y, float z, float x2, flo
 }
 
 void POINT_CYLINDRE(const Travail& job, float a, float r, float& X, float& Y) {
-    const double rayon = double(ETENDUE_Z) - job.REVOL_B;
+    const double rayon = double(job.ETENDUE_Z) - job.REVOL_B;
     const double t = double(a) * PI_RENDU / 180 - PI_RENDU / 2;
     X = float((r + rayon) * std::cos(t));
     Y = float(-rayon - (r + rayon) * std::sin(t));

@@ -103,7 +103,7 @@ public:
         D_ = job.DIAM_OUTIL;
         R_ = D_ / 2;
         A_ = -1.0f;
-        ez_ = ETENDUE_Z;
+        ez_ = job.ETENDUE_Z;
     }
 
     void outil_defini(int32_t t, float dx, float dy, float dz, int32_t a, int32_t b) {
@@ -151,16 +151,16 @@ public:
         // than the stock could reach it from there, and a hostile radius must not make a
         // far-away move endless.
         float marge = std::min(std::max({R_, D_, ez_}), taille()) + 2 * g_.cx;
-        if (MODE_REVOL) marge = std::numeric_limits<float>::infinity();
+        if (job.MODE_REVOL) marge = std::numeric_limits<float>::infinity();
         if (std::fabs(ex) > std::fabs(ey)) {
             const float pas = std::copysign(0.4f * g_.cx, ex);
-            parcourir(x0, x1, pas, -marge, ETENDUE_X + marge, [&](float t) {
+            parcourir(x0, x1, pas, -marge, job.ETENDUE_X + marge, [&](float t) {
                 flanc(t, float(y0 + double(t - x0) * ey / ex),
                       float(z0 + double(t - x0) * (z1 - z0) / ex));
             });
         } else {
             const float pas = std::copysign(0.4f * g_.cy, ey);
-            parcourir(y0, y1, pas, -marge, ETENDUE_Y + marge, [&](float t) {
+            parcourir(y0, y1, pas, -marge, job.ETENDUE_Y + marge, [&](float t) {
                 flanc(float(x0 + double(t - y0) * ex / ey), t,
                       float(z0 + double(t - y0) * (z1 - z0) / ey));
             });
@@ -189,19 +189,19 @@ private:
     // ring wider than that is walked (only a tool wider than the stock could reach past
     // it, and a hostile radius must not make a stamp endless).
     float taille() const {
-        return float(std::hypot(double(ETENDUE_X), double(ETENDUE_Y))) + ez_ + 2 * g_.cx;
+        return float(std::hypot(double(job.ETENDUE_X), double(job.ETENDUE_Y))) + ez_ + 2 * g_.cx;
     }
     bool hors_portee(float xc, float yc) const {
-        if (MODE_REVOL) return false;
-        const double dx = std::max({0.0, -double(xc), double(xc) - ETENDUE_X});
-        const double dy = std::max({0.0, -double(yc), double(yc) - ETENDUE_Y});
+        if (job.MODE_REVOL) return false;
+        const double dx = std::max({0.0, -double(xc), double(xc) - job.ETENDUE_X});
+        const double dy = std::max({0.0, -double(yc), double(yc) - job.ETENDUE_Y});
         if (dx == 0 && dy == 0) return false;  // over the stock
         return !(std::hypot(dx, dy) <= taille());
     }
     float rayon_utile(float xc, float yc) const {
-        if (MODE_REVOL) return std::min(R_, taille());  // the unrolled stock wraps
-        const double fx = std::max(std::fabs(double(xc)), std::fabs(double(xc) - ETENDUE_X));
-        const double fy = std::max(std::fabs(double(yc)), std::fabs(double(yc) - ETENDUE_Y));
+        if (job.MODE_REVOL) return std::min(R_, taille());  // the unrolled stock wraps
+        const double fx = std::max(std::fabs(double(xc)), std::fabs(double(xc) - job.ETENDUE_X));
+        const double fy = std::max(std::fabs(double(yc)), std::fabs(double(yc) - job.ETENDUE_Y));
         // The distance is never below its larger side: no need to work it out for a tool
         // smaller than that.
         if (double(R_) <= std::max(fx, fy) + 2.0 * g_.cx) return R_;
@@ -317,7 +317,7 @@ private:
 
     // Passing points over needs the node of the last of them only when a later point
     // lowers a node: it is worked out then.
-    bool sautable() const { return !MODE_REVOL && !SIMULATION_EXHAUSTIVE; }
+    bool sautable() const { return !job.MODE_REVOL && !SIMULATION_EXHAUSTIVE; }
     void point(bool passe, float x, float y, float h) {
         if (passe)
             en_attente(x, y);
@@ -350,7 +350,7 @@ private:
         int64_t i = int64_t(fi), j = int64_t(fj);
         resoudre_attente();
         if (i == pi_ && j == pj_) return;
-        if (MODE_REVOL) {
+        if (job.MODE_REVOL) {
             i = i % g_.nx;
             j = j % g_.ny;
         }
@@ -443,7 +443,7 @@ OptionsSimulation lire_options_simulation() {
 }
 
 ResolutionGrille RESOLUTION_GRILLE(const Travail& job, bool haute_resolution) {
-    const float ex = ETENDUE_X, ey = ETENDUE_Y;
+    const float ex = job.ETENDUE_X, ey = job.ETENDUE_Y;
     const float m = (ex + ey) / 2;
     float f = 2.5f - m / 1000;
     if (f < 1) f = 1;
@@ -495,9 +495,9 @@ bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
         montrer("Label1", true);
 
         Marcheur m(job, g);
-        float x = DEC_X, y = DEC_Y, z = 0;
-        if (MODE_REVOL)
-            y = float((double(ETENDUE_Z) - job.REVOL_B) * job.DEC_A * 2 * PI_RENDU / 360);
+        float x = job.DEC_X, y = job.DEC_Y, z = 0;
+        if (job.MODE_REVOL)
+            y = float((double(job.ETENDUE_Z) - job.REVOL_B) * job.DEC_A * 2 * PI_RENDU / 360);
         const float zd = Z_DEGAGEMENT;
         m.segment(0, 0, 0, 0, 0, 0, zd);
         m.segment(0, 0, 0, zd, x, y, zd);
@@ -513,8 +513,8 @@ bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
             const int32_t t = job.MVT_TYPE(k);
             float dx = job.MVT_X(k), dy = job.MVT_Y(k), dz = job.MVT_Z(k), da = job.MVT_A(k);
             const int32_t a = job.MVT_ATTR_A(k), b = job.MVT_ATTR_B(k);
-            if (MODE_REVOL) {
-                da = float((double(ETENDUE_Z) - job.REVOL_B) * da * 2 * PI_RENDU / 360);
+            if (job.MODE_REVOL) {
+                da = float((double(job.ETENDUE_Z) - job.REVOL_B) * da * 2 * PI_RENDU / 360);
                 ECHANGER(dy, da);
             }
             if (t == 0 && k <= job.NB_MVT_LU + 1) {
@@ -540,15 +540,15 @@ bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
         // panel stays as it is.
         return false;
     }
-    if (o.detoure && PROFONDEUR_MAXI < ETENDUE_Z)
-        suite::step([&] { EVIDAGE(g, float(PROFONDEUR_MAXI - 0.1), o); });
-    const float plancher = -ETENDUE_Z - 0.05f;
+    if (o.detoure && PROFONDEUR_MAXI < job.ETENDUE_Z)
+        suite::step([&] { EVIDAGE(job, g, float(PROFONDEUR_MAXI - 0.1), o); });
+    const float plancher = -job.ETENDUE_Z - 0.05f;
     for (float& v : g.h)
         if (v < plancher) v = plancher;
-    if (MODE_REVOL)
+    if (job.MODE_REVOL)
         for (int32_t i = 1; i <= g.nx; ++i) g.H(i, g.ny) = g.H(i, 1);
     PROFONDEUR_MAXI = std::fabs(PROFONDEUR_MAXI);
-    if (PROFONDEUR_MAXI > ETENDUE_Z || !(PROFONDEUR_MAXI > 0)) PROFONDEUR_MAXI = ETENDUE_Z;
+    if (PROFONDEUR_MAXI > job.ETENDUE_Z || !(PROFONDEUR_MAXI > 0)) PROFONDEUR_MAXI = job.ETENDUE_Z;
     return true;
 }
 

@@ -33,10 +33,10 @@ void SURFACE_3D(const Travail& job, int32_t& compteur, float x0, float y0, float
                 float h00, float h11, float h10, float h01, float alpha, int16_t d00, int16_t d11,
                 int16_t d10, int16_t d01) {
     float y00 = y0, y11 = y1, y10 = y0, y01 = y1;
-    if (MODE_REVOL) {
+    if (job.MODE_REVOL) {
         auto enrouler = [&](float y, float& u, float& h) {
             float hu = 0, hv = 0;
-            POINT_CYLINDRE(job, float(double(y) * 360 / ETENDUE_Y), h, hu, hv);
+            POINT_CYLINDRE(job, float(double(y) * 360 / job.ETENDUE_Y), h, hu, hv);
             u = hu, h = hv;
         };
         enrouler(y0, y00, h00);
@@ -51,7 +51,7 @@ void SURFACE_3D(const Travail& job, int32_t& compteur, float x0, float y0, float
     } else if (h00 == h11 && h00 == h10 && h00 == h01) {
         int32_t indice = COULEUR_SURFACE_USINEE;
         if (controles::config_opt(60) && h00 > job.Z_MINI_PROGRAMME)
-            indice = suite::to_int32(std::fabs(double(h00) / ETENDUE_Z) * 32) % 32;
+            indice = suite::to_int32(std::fabs(double(h00) / job.ETENDUE_Z) * 32) % 32;
         COULEUR_GL_PROFONDEUR_DOUCE(h00, alpha, 0, int16_t(indice));
     } else {
         int16_t n = 0, somme = 0;
@@ -83,12 +83,13 @@ void SURFACE_3D(const Travail& job, int32_t& compteur, float x0, float y0, float
     TRIANGLE_3D(x0, y00, h00, x0, y01, h01, x1, y11, h11);
 }
 
-void PAROIS_3D(int32_t& compteur, float xa, float ya, float xb, float yb, float z1, float z2,
-               float z3, float z4, float alpha, int16_t drapeau, int16_t indice) {
+void PAROIS_3D(const Travail& job, int32_t& compteur, float xa, float ya, float xb, float yb,
+               float z1, float z2, float z3, float z4, float alpha, int16_t drapeau,
+               int16_t indice) {
     compteur += 1;
     if (compteur >= kPlafondParois) return;
     const bool uni = z1 == z2 && z3 == z4 && z1 == 0;
-    const float o = (z1 == z3 && z2 == z4) ? -ETENDUE_Z / 5 : 0.0f;
+    const float o = (z1 == z3 && z2 == z4) ? -job.ETENDUE_Z / 5 : 0.0f;
     glBegin(GL_QUADS);
     if (uni) COULEUR_GL_BRUT(1.0f, alpha);
     auto sommet = [&](float x, float y, float z) {
@@ -106,8 +107,8 @@ int32_t MAILLER_SIMULATION(const Travail& job, GrilleSimulation& g, const Option
     const float alpha = controles::coche("config", "OPT_TRANS") ? 0.4f : 1.0f;
     AFF_STATUT("MEMO...");
     int32_t compteur = 0;
-    const float ez = ETENDUE_Z, ouvert = -ez + 0.05f;
-    const int haut = MODE_REVOL ? 3 : 10;
+    const float ez = job.ETENDUE_Z, ouvert = -ez + 0.05f;
+    const int haut = job.MODE_REVOL ? 3 : 10;
     int32_t niveau_n = 0;
     for (int niveau = haut; niveau >= 0; --niveau) {
         const int32_t s = 1 << niveau;
@@ -142,19 +143,21 @@ int32_t MAILLER_SIMULATION(const Travail& job, GrilleSimulation& g, const Option
             }
         }
     }
-    if (!MODE_REVOL && !o.detoure) {
+    if (!job.MODE_REVOL && !o.detoure) {
         const float xn = float(g.nx) * g.cx, yn = float(g.ny) * g.cy;
         for (int32_t i = 0; i < g.nx; ++i) {
             const float x0 = float(i) * g.cx, x1 = float(i + 1) * g.cx;
-            PAROIS_3D(compteur, x1, 0, x0, 0, -ez, g.H(i, 0), -ez, g.H(i + 1, 0), alpha, -1, 0);
-            PAROIS_3D(compteur, x1, yn, x0, yn, -ez, g.H(i, g.ny), -ez, g.H(i + 1, g.ny), alpha, -1,
+            PAROIS_3D(job, compteur, x1, 0, x0, 0, -ez, g.H(i, 0), -ez, g.H(i + 1, 0), alpha, -1,
                       0);
+            PAROIS_3D(job, compteur, x1, yn, x0, yn, -ez, g.H(i, g.ny), -ez, g.H(i + 1, g.ny),
+                      alpha, -1, 0);
         }
         for (int32_t j = 0; j < g.ny; ++j) {
             const float y0 = float(j) * g.cy, y1 = float(j + 1) * g.cy;
-            PAROIS_3D(compteur, 0, y1, 0, y0, -ez, g.H(0, j), g.H(0, j + 1), -ez, alpha, -1, 0);
-            PAROIS_3D(compteur, xn, y1, xn, y0, -ez, g.H(g.nx, j), g.H(g.nx, j + 1), -ez, alpha, -1,
+            PAROIS_3D(job, compteur, 0, y1, 0, y0, -ez, g.H(0, j), g.H(0, j + 1), -ez, alpha, -1,
                       0);
+            PAROIS_3D(job, compteur, xn, y1, xn, y0, -ez, g.H(g.nx, j), g.H(g.nx, j + 1), -ez,
+                      alpha, -1, 0);
         }
     }
     suite::step([&] {

@@ -99,7 +99,7 @@ TEST_F(RenderFrame, OrthographicScaleFollowsTheDistance) {
 
 TEST_F(RenderFrame, TableShiftFollowsTheMachineKind) {
     MODE_MACHINE = -1;
-    DEC_OP_X = 10.5f, DEC_OP_Y = -7;
+    job.DEC_OP_X = 10.5f, job.DEC_OP_Y = -7;
     EXPECT_EQ(decalage_table(job).p, 0);
     set("OPT", 42, -1);  // a gantry on Y alone shifts nothing
     EXPECT_EQ(decalage_table(job).p + decalage_table(job).q, 0);
@@ -118,7 +118,7 @@ TEST_F(RenderFrame, TableShiftFollowsTheMachineKind) {
 TEST_F(RenderFrame, FrameKeepsTheMatrixStackAndSkipsHiddenOrBusyViews) {
     ouvrir_gl(32, 32);
     CAMERA_DEFAUT();
-    MODE_CUT3D = -1;
+    job.MODE_CUT3D = -1;
     GLint avant = 0, apres = 0;
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &avant);
     RENDU_3D(job);
@@ -166,7 +166,7 @@ TEST_F(RenderFrame, TwoDSegmentsPlungeMarksBandsAndGreyMoves) {
     echelle_mm(p0);
     echelle_mm(p1);
     p1.scale(0, 50, 100, -50);
-    ETENDUE_Z = 10;
+    job.ETENDUE_Z = 10;
     Z_PIECE = 8;
     MVT_DEBUT = 10, MVT_FIN = 20;
     // A plunge seen from above gets a 4-pixel dot; the same segment upwards does not.
@@ -205,7 +205,7 @@ TEST_F(RenderFrame, PlungeIsBlueBelowTheTopAndDottedAbove) {
     echelle_mm(p1);
     p1.scale(0, 50, 100, -50);
     p1.set_back_color(rgb(255, 255, 255));
-    ETENDUE_Z = 10;
+    job.ETENDUE_Z = 10;
     DIAMETRE_OUTIL_TRAIT = 6;
     TRAIT_TRAJECTOIRE(job, 1, 50, 0, 20, 50, 0, -20, 0, 3);
     EXPECT_EQ(p1.point(50, -10), rgb(0, 0, 255));  // from the top down: blue
@@ -222,7 +222,7 @@ TEST_F(RenderFrame, PlungeIsBlueBelowTheTopAndDottedAbove) {
 }
 
 TEST_F(RenderFrame, CylinderPointsAndWireBoxes) {
-    ETENDUE_Z = 12, job.REVOL_B = 2;  // R = 10
+    job.ETENDUE_Z = 12, job.REVOL_B = 2;  // R = 10
     float X, Y;
     POINT_CYLINDRE(job, 0, -1, X, Y);
     EXPECT_NEAR(X, 0, 1e-5);
@@ -238,13 +238,13 @@ TEST_F(RenderFrame, CylinderPointsAndWireBoxes) {
 TEST_F(RenderFrame, FittingTheCameraAndThe2DViews) {
     MODE_2D = 0;
     rendu::vue().move(0, 0, 640 * 15, 480 * 15);
-    ETENDUE_X = 300, ETENDUE_Y = 0, ETENDUE_Z = 20;
+    job.ETENDUE_X = 300, job.ETENDUE_Y = 0, job.ETENDUE_Z = 20;
     CADRER_CAMERA(job);
     EXPECT_FLOAT_EQ(VUE_DISTANCE, -600);
-    ETENDUE_X = 0;
+    job.ETENDUE_X = 0;
     CADRER_CAMERA(job);
     EXPECT_FLOAT_EQ(VUE_DISTANCE, 0);
-    ETENDUE_X = 100, ETENDUE_Y = 100;  // a square part in a wide view: the height limits
+    job.ETENDUE_X = 100, job.ETENDUE_Y = 100;  // a square part in a wide view: the height limits
     CADRER_CAMERA(job);
     EXPECT_FLOAT_EQ(VUE_DISTANCE, -300);
     EXPECT_FLOAT_EQ(VUE_PAN_X, 50);
@@ -258,7 +258,7 @@ TEST_F(RenderFrame, FittingTheCameraAndThe2DViews) {
     auto& p1 = rendu::simi(1);
     p0.move(0, 0, 400 * 15, 100 * 15);
     p1.move(0, 0, 400 * 15, 200 * 15);
-    ETENDUE_X = 100, ETENDUE_Y = 50, ETENDUE_Z = 10, Z_DEGAGEMENT = 30;
+    job.ETENDUE_X = 100, job.ETENDUE_Y = 50, job.ETENDUE_Z = 10, Z_DEGAGEMENT = 30;
     CALCUL_CENTRAGE(job, false);
     // The 103 x 53 rectangle in a 4:1 box: the height limits, the width is centred.
     EXPECT_NEAR(p0.scale_height(), -53, 1e-4);
@@ -282,7 +282,7 @@ TEST_F(RenderFrame, FittingTheCameraAndThe2DViews) {
 TEST_F(RenderFrame, MachineFrameTakesTheMinusTravelsOfTheSettingsFile) {
     auto& p0 = rendu::simi(0);
     p0.move(0, 0, 100 * 15, 400 * 15);  // a tall box: the width limits
-    ETENDUE_X = 100, ETENDUE_Y = 50, ETENDUE_Z = 10;
+    job.ETENDUE_X = 100, job.ETENDUE_Y = 50, job.ETENDUE_Z = 10;
     VALEUR_333 = 200;
     COURSE_Y = 100;
     lire_ligne_reglages(292, "40");
@@ -293,9 +293,9 @@ TEST_F(RenderFrame, MachineFrameTakesTheMinusTravelsOfTheSettingsFile) {
 }
 
 TEST_F(RenderFrame, CentringAndRedrawRequests) {
-    MODE_3D = -1, MODE_2D = 0, MODE_CUT3D = -1;
+    MODE_3D = -1, MODE_2D = 0, job.MODE_CUT3D = -1;
     rendu::vue().move(0, 0, 640 * 15, 480 * 15);
-    ETENDUE_X = 100, ETENDUE_Y = 40, ETENDUE_Z = 10;
+    job.ETENDUE_X = 100, job.ETENDUE_Y = 40, job.ETENDUE_Z = 10;
     FILE_COMMANDES.clear();
     CENTRAGE(job);
     EXPECT_FLOAT_EQ(VUE_ELEVATION, float(-3.141592654 / 4));
@@ -380,10 +380,10 @@ TEST_F(RenderFrame, BlocksFillTheirFacesAndCaptionThemselves) {
     EXPECT_EQ(p0.point(10, 25), rgb(0, 255, 0));
     // No fill in the cut-out mode or without the solid flag.
     p0.cls();
-    MODE_CUT3D = -1;
+    job.MODE_CUT3D = -1;
     DESSINER_DECOR(job, 10, 10, 0, 50, 30, 20, "", 10, -1, 1);
     EXPECT_EQ(p0.point(30, 25), 0);
-    MODE_CUT3D = 0;
+    job.MODE_CUT3D = 0;
     DESSINER_DECOR(job, 10, 10, 0, 50, 30, 20, "", 10, 0, 1);
     EXPECT_EQ(p0.point(30, 25), 0);
     // The caption's anchor: 1 mm right of the left edge, 1 mm beyond the far edge, 2 below.
@@ -419,8 +419,8 @@ TEST_F(RenderFrame, LayoutSharesTheViewBetweenThe2DViews) {
     auto& f = rendu::pres();
     f.set_width(800 * 15);
     f.set_height(600 * 15);
-    ETENDUE_Y = 100, ETENDUE_Z = 5, Z_DEGAGEMENT = 5;  // flat part: the side view keeps 0.3
-    DIMENSIONNER_PRES();
+    job.ETENDUE_Y = 100, job.ETENDUE_Z = 5, Z_DEGAGEMENT = 5;  // flat part: the side view keeps 0.3
+    DIMENSIONNER_PRES(job);
     auto& v = rendu::vue();
     EXPECT_DOUBLE_EQ(v.top(), 42 * 15);
     EXPECT_DOUBLE_EQ(v.height(), (600 - 42) * 15);
@@ -432,7 +432,7 @@ TEST_F(RenderFrame, LayoutSharesTheViewBetweenThe2DViews) {
     EXPECT_EQ(LARGEUR_VUE_2D_PX, 800);
     EXPECT_DOUBLE_EQ(f.control("PAN_GG").left(), (800 - 164 - 20) * 15);
     set("OPT", 66, -1);  // side by side: the side view on the left
-    DIMENSIONNER_PRES();
+    DIMENSIONNER_PRES(job);
     EXPECT_DOUBLE_EQ(s1.left(), 0);
     EXPECT_DOUBLE_EQ(s0.left(), 400 * 15);
 

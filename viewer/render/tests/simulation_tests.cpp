@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         RenduTest::SetUp();
         vider_mouvements(job);
-        ETENDUE_X = 20, ETENDUE_Y = 10, ETENDUE_Z = 5;
+        job.ETENDUE_X = 20, job.ETENDUE_Y = 10, job.ETENDUE_Z = 5;
         job.DIAM_OUTIL = 2;
         job.LETTRE_OUTIL = "f";
     }
@@ -54,14 +54,14 @@ TEST_F(RenderSimulation, GridResolutionFollowsStockSizeAndOptions) {
                   {1000, 600, false, false, 2517, 1510},
                   {3000, 2000, false, false, 2419, 1615},
                   {200, 100, false, true, 450, 225}}) {
-        ETENDUE_X = c.ex, ETENDUE_Y = c.ey;
+        job.ETENDUE_X = c.ex, job.ETENDUE_Y = c.ey;
         controles::memoire().set_valeur("config", "OPT_HD", -1, c.hd ? -1 : 0);
         MODE_3D_DEGRADE = c.degrade ? -1 : 0;
         ResolutionGrille r = RESOLUTION_GRILLE(job, true);
         EXPECT_EQ(r.nx, c.nx) << c.ex << "x" << c.ey;
         EXPECT_EQ(r.ny, c.ny) << c.ex << "x" << c.ey;
     }
-    ETENDUE_X = 200, ETENDUE_Y = 100, MODE_3D_DEGRADE = 0;
+    job.ETENDUE_X = 200, job.ETENDUE_Y = 100, MODE_3D_DEGRADE = 0;
     controles::memoire().set_valeur("config", "OPT_HD", -1, 0);
     ResolutionGrille r = RESOLUTION_GRILLE(job, false);
     EXPECT_FLOAT_EQ(r.cx, 0.14803849f);
@@ -74,7 +74,7 @@ TEST_F(RenderSimulation, GridResolutionFollowsStockSizeAndOptions) {
 
 TEST_F(RenderSimulation, FlatToolCutLowersAStraightSlot) {
     // Down 1 mm at (5, 5), along X to (15, 5), up again.
-    DEC_X = 5, DEC_Y = 5;
+    job.DEC_X = 5, job.DEC_Y = 5;
     mvt(0, 0, 0, -1);
     mvt(0, 10, 0, 0);
     mvt(0, 0, 0, 1);
@@ -90,7 +90,7 @@ TEST_F(RenderSimulation, FlatToolCutLowersAStraightSlot) {
 }
 
 TEST_F(RenderSimulation, BallAndVToolProfiles) {
-    DEC_X = 10, DEC_Y = 5;
+    job.DEC_X = 10, job.DEC_Y = 5;
     mvt(21, 0.0004f, 0.0002f, 0.3f, 200, 0);  // a flat code forced to a 3 mm ball
     mvt(0, 0, 0, -3);
     mvt(0, 0, 0, 3);
@@ -117,7 +117,7 @@ TEST_F(RenderSimulation, BallAndVToolProfiles) {
 }
 
 TEST_F(RenderSimulation, TwoStepPlungeStampsOnlyAtTheBottom) {
-    DEC_X = 10, DEC_Y = 5;
+    job.DEC_X = 10, job.DEC_Y = 5;
     mvt(0, 0, 0, -1);
     mvt(0, 0, 0, -1);
     mvt(0, 0, 0, 2);
@@ -138,7 +138,7 @@ TEST_F(RenderSimulation, PassingOverPointsGivesTheSameGridAsVisitingThemAll) {
     for (Outil o : {Outil{10, 0, 0, 0, 300, 0}, Outil{11, 0, 0, 0, 250, 0},
                     Outil{18, 0, 0, 0, 40, 60}, Outil{21, 0.0004f, 0.0002f, 0.2f, 100, 0}}) {
         vider_mouvements(job);
-        DEC_X = 1, DEC_Y = 1;
+        job.DEC_X = 1, job.DEC_Y = 1;
         mvt(o.type, o.dx, o.dy, o.dz, o.a, o.b);
         uint32_t graine = 12345;
         auto hasard = [&](float lo, float hi) {
@@ -183,15 +183,15 @@ TEST_F(RenderSimulation, PassingOverPointsGivesTheSameGridAsVisitingThemAll) {
 TEST_F(RenderSimulation, StopRequestAndFaultsEndTheRun) {
     mvt(0, 1, 0, -1);
     GrilleSimulation g;
-    ETENDUE_X = 0;  // no stock extent: the run ends without a grid
+    job.ETENDUE_X = 0;  // no stock extent: the run ends without a grid
     EXPECT_FALSE(SIMULER_GRILLE(job, g, false, {}));
-    ETENDUE_X = 20;
+    job.ETENDUE_X = 20;
     MODE_3D_FILAIRE = -1;
     EXPECT_FALSE(SIMULER_GRILLE(job, g, false, {}));
 }
 
 TEST_F(RenderSimulation, HostileMovesFarAwayAndHugeRadiiStayCheap) {
-    DEC_X = 10, DEC_Y = 5;
+    job.DEC_X = 10, job.DEC_Y = 5;
     mvt(21, 0.0004f, 0.0002f, 1e6f, 200, 0);  // a ball of 10,000 km
     mvt(0, 0, 0, -1);
     mvt(0, 1e30f, 0, 0);
@@ -204,7 +204,7 @@ TEST_F(RenderSimulation, HostileMovesFarAwayAndHugeRadiiStayCheap) {
 TEST_F(RenderSimulation, CutOutViewRemovesScrapAroundAPartCutThrough) {
     // A 10 x 4 rectangle cut through (5 mm) around (5..15, 3..7) with a 1 mm tool.
     job.DIAM_OUTIL = 1;
-    DEC_X = 5, DEC_Y = 3;
+    job.DEC_X = 5, job.DEC_Y = 3;
     mvt(0, 0, 0, -6);
     mvt(0, 10, 0, 0);
     mvt(0, 0, 4, 0);
@@ -214,7 +214,7 @@ TEST_F(RenderSimulation, CutOutViewRemovesScrapAroundAPartCutThrough) {
     OptionsSimulation o;
     o.detoure = true;
     GrilleSimulation g = simuler(o);
-    const float plancher = -ETENDUE_Z - 0.05f;
+    const float plancher = -job.ETENDUE_Z - 0.05f;
     EXPECT_FLOAT_EQ(hauteur(g, 1, 1), plancher);  // scrap outside: below the bottom, open
     EXPECT_FLOAT_EQ(hauteur(g, 18, 9), plancher);
     EXPECT_EQ(hauteur(g, 10, 5), 0.0f);           // the part stays
@@ -225,13 +225,13 @@ TEST_F(RenderSimulation, CutOutViewRemovesScrapAroundAPartCutThrough) {
     vider_mouvements(job);
     GrilleSimulation vide = simuler(o);
     EXPECT_FLOAT_EQ(hauteur(vide, 15, 5), -0.1f);
-    EXPECT_FLOAT_EQ(hauteur(vide, 5, 5), -ETENDUE_Z);
+    EXPECT_FLOAT_EQ(hauteur(vide, 5, 5), -job.ETENDUE_Z);
 }
 
 TEST_F(RenderSimulation, InnerScrapButtonRemovesTheDiscInsideAHole) {
     job.DIAM_OUTIL = 0.6f;
-    ETENDUE_X = 30, ETENDUE_Y = 20;
-    DEC_X = 5, DEC_Y = 5;
+    job.ETENDUE_X = 30, job.ETENDUE_Y = 20;
+    job.DEC_X = 5, job.DEC_Y = 5;
     auto rectangle_et_trou = [&] {
         vider_mouvements(job);
         mvt(0, 0, 0, -6);
@@ -256,12 +256,12 @@ TEST_F(RenderSimulation, InnerScrapButtonRemovesTheDiscInsideAHole) {
     EXPECT_EQ(hauteur(g, 8, 10), 0.0f);   // the part
     o.chutes_internes = true;
     g = simuler(o);
-    EXPECT_LT(hauteur(g, 14, 10), -ETENDUE_Z);  // removed and open
+    EXPECT_LT(hauteur(g, 14, 10), -job.ETENDUE_Z);  // removed and open
     EXPECT_EQ(hauteur(g, 8, 10), 0.0f);
 }
 
 TEST_F(RenderSimulation, ZeroThicknessHalfSectionEnds) {
-    ETENDUE_Z = 0;
+    job.ETENDUE_Z = 0;
     OptionsSimulation o;
     o.detoure = o.coupe_x = true;
     GrilleSimulation g = simuler(o);
@@ -270,7 +270,7 @@ TEST_F(RenderSimulation, ZeroThicknessHalfSectionEnds) {
 
 TEST_F(RenderSimulation, MeshOfAnUntouchedStockAndItsReport) {
     ouvrir_gl();
-    ETENDUE_X = 204.8f, ETENDUE_Y = 102.4f, ETENDUE_Z = 10;
+    job.ETENDUE_X = 204.8f, job.ETENDUE_Y = 102.4f, job.ETENDUE_Z = 10;
     GrilleSimulation g;
     g.cx = g.cy = 0.1f;
     g.allouer(2048, 1024);

@@ -65,7 +65,7 @@ TEST_F(Courses, NoZCheckWithMachineOriginLatheOrCutter) {
     SET_COURSES_LIMITES();
     EXPECT_EQ(lue(51), "1");
     C().option("opt_OM", 1).set_value(true);
-    for (int32_t* mode : {&MODE_TOUR, &MODE_CUT3D}) {
+    for (int32_t* mode : {&job.MODE_TOUR, &job.MODE_CUT3D}) {
         *mode = -1;
         SET_COURSES_LIMITES();
         EXPECT_EQ(lue(51), "1");
@@ -100,7 +100,7 @@ TEST_F(Courses, ZPlusTravelByOriginMode) {
     boite(51, "0.5");
     SET_COURSES_LIMITES();
     EXPECT_EQ(LIMITE_Z_PLUS, Z_DEGAGEMENT) << "raised to the clearance height";
-    MODE_CUT3D = -1;
+    job.MODE_CUT3D = -1;
     SET_COURSES_LIMITES();
     EXPECT_EQ(LIMITE_Z_PLUS, 0);
 }
@@ -182,7 +182,7 @@ TEST_F(Courses, CombinationsCorrected) {
     C().check("OPT", 5).set_checked(true);
     C().check("OPT", 39).set_checked(true);
     C().check("OPT", 6).set_checked(false);
-    MODE_TOUR = -1;
+    job.MODE_TOUR = -1;
     C().option("opt_fin", 1).set_value(true);
     TYPE_CHARGEUR = 3;
     C().option("pos_mag", 1).set_value(true);

@@ -251,7 +251,7 @@ TEST_F(ConfigTest, KeysF1EnterAndEscape) {
 }
 
 TEST_F(ConfigTest, TabSwitchRefreshes) {
-    MODE_TOUR = -1;
+    job.MODE_TOUR = -1;
     C().tab("Tab1").set_tab(3);
     EXPECT_EQ(C().label("Label3", 5).caption(), "[Dégagement] [Hauteur MANDRIN]");
 }

@@ -10,6 +10,7 @@
 
 #include "ombrix/travail.hpp"
 #include "etat_propre.hpp"
+#include "voisins_factices.hpp"
 #include "ombrix/config_dialogue.hpp"
 #include "suite/forms.hpp"
 #include "suite/host.hpp"
@@ -41,7 +42,8 @@ protected:
     std::string fichier_reglages() const;
 
     // The steps a test expects to fail, as "file: what" (usually none).
-    ombrix::Travail job;  // the job the dialog's view options frame
+    // The job the dialog is given, the one the fake window shows.
+    ombrix::Travail& job = voisins_factices().job;
     std::vector<std::string> echecs_attendus_;
     VoisinageFactice voisinage_;
     DossierProgramme dossier_;

@@ -85,7 +85,7 @@ TEST_F(Options, ThreeDViewAfterThePaletteKeepsTheCamera) {
     echecs_attendus_.assign(2, kSansMenuPres);
     VUE_DISTANCE = 123;
     RETOUR_PALETTE = -1;
-    ETENDUE_X = 50;
+    job.ETENDUE_X = 50;
     C().button("BT_v3D").set_value(true);
     EXPECT_EQ(VUE_DISTANCE, 123);
     RETOUR_PALETTE = 0;

@@ -98,7 +98,7 @@ TEST_F(ConfigTest, ChangerTypeDecidesTheMacroAndClearanceRows) {
     };
     for (const Cas& k : cas) {
         TYPE_CHARGEUR = int16_t(k.t);
-        MODE_TOUR = k.lathe ? -1 : 0;
+        job.MODE_TOUR = k.lathe ? -1 : 0;
         C().text("param", 59).set_text(k.macro);
         RAFRAICHIR_CONFIG();
         EXPECT_EQ(actif("param", 59), k.macro_actif) << k.t << k.macro;
@@ -117,14 +117,14 @@ TEST_F(ConfigTest, ChangerPanelAndRotaryMagazine) {
     RAFRAICHIR_CONFIG();
     EXPECT_TRUE(vu("Picture1"));
     EXPECT_TRUE(vu("IMA_ROT"));
-    MODE_TOUR = -1;
+    job.MODE_TOUR = -1;
     RAFRAICHIR_CONFIG();
     EXPECT_FALSE(vu("Picture1"));
     EXPECT_TRUE(vu("IMA_ROT")) << "its own state, out of sight in the hidden panel";
 }
 
 TEST_F(ConfigTest, LatheJobCaptionsAndRows) {
-    MODE_TOUR = -1;
+    job.MODE_TOUR = -1;
     RAFRAICHIR_CONFIG();
     EXPECT_EQ(C().label("Label3", 5).caption(), "[Dégagement] [Hauteur MANDRIN]");
     EXPECT_EQ(C().option("opt_fin", 6).caption(), "OP+ ");
@@ -133,7 +133,7 @@ TEST_F(ConfigTest, LatheJobCaptionsAndRows) {
     EXPECT_FALSE(actif("OPT", 2));
     EXPECT_FALSE(vu("opt_fin", 1));
     EXPECT_EQ(C().option("XYZA", 2).caption(), "ZX");
-    MODE_TOUR = 0;
+    job.MODE_TOUR = 0;
     RAFRAICHIR_CONFIG();
     EXPECT_EQ(C().label("Label3", 5).caption(), TXT(3094) + "  ZSECUR");
     EXPECT_EQ(C().option("opt_fin", 6).caption(), "OP+ Z");
@@ -142,7 +142,7 @@ TEST_F(ConfigTest, LatheJobCaptionsAndRows) {
 }
 
 TEST_F(ConfigTest, CutterJobHidesTheZRowsAndEndPositions) {
-    MODE_CUT3D = -1;
+    job.MODE_CUT3D = -1;
     RAFRAICHIR_CONFIG();
     EXPECT_FALSE(vu("opt_fin", 6));
     EXPECT_FALSE(vu("param", 21));
@@ -166,7 +166,7 @@ TEST_F(ConfigTest, ClearanceHeightCaptionFromTheStoredValues) {
     BRUT_P24 = 100;
     CONFIG_P16 = 3;
     Z_PIECE = 10;
-    ETENDUE_Z = 20;
+    job.ETENDUE_Z = 20;
     C().text("param", 16).set_text("50");  // the box is not read
     RAFRAICHIR_CONFIG();
     EXPECT_EQ(C().check("OPT", 5).caption(), TXT(3095) + " (" + FORMAT_COTE(66) + ")");
@@ -203,7 +203,7 @@ TEST_F(ConfigTest, ToolChangeOnAPointEnablesItsRow) {
     EXPECT_TRUE(actif("param", 13));
     EXPECT_TRUE(actif("pos_mag", 3));
     EXPECT_TRUE(actif("Label3", 38));
-    MODE_TOUR = -1;
+    job.MODE_TOUR = -1;
     RAFRAICHIR_CONFIG();
     EXPECT_FALSE(actif("Label3", 38));
 }

@@ -107,8 +107,8 @@ TEST_F(ConfigTest, DuplicationTotal) {
 }
 
 TEST_F(ConfigTest, DuplicationFillButtons) {
-    ETENDUE_X = 100;
-    ETENDUE_Y = 50;
+    job.ETENDUE_X = 100;
+    job.ETENDUE_Y = 50;
     boite(46, "10");
     boite(0, "7");
     C().button("btajuster").user_click();
@@ -124,7 +124,7 @@ TEST_F(ConfigTest, DuplicationFillButtons) {
     C().button("btremplir").user_click();
     EXPECT_EQ(lue(0), "-1");
     ORIGINE_X = 0;
-    ETENDUE_X = 0;
+    job.ETENDUE_X = 0;
     boite(46, "0");
     C().button("btremplir").user_click();
     EXPECT_EQ(lue(0), "99999");

@@ -43,11 +43,11 @@ void etat_propre() {
     lier(static_cast<Interpreteur&>(v));
 }
 
-void VoisinsFactices::appliquer_brut() {
+void VoisinsFactices::appliquer_brut(const Travail& job) {
     if (sur_appliquer_brut)
         sur_appliquer_brut();
     else
-        APPLIQUER_BRUT();
+        APPLIQUER_BRUT(job);
 }
 
 VoisinsFactices& voisins_factices() {

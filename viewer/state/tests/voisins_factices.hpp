@@ -18,6 +18,9 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, EtapeBrut, Interpre
     std::function<std::pair<double, double>()> sur_ecran_twips;
     std::function<void(const std::string& form)> sur_montrer_modal;
     std::function<void(const std::string& mot, std::string& reponse, bool& garder)> sur_executer;
+    Travail job;  // the job the fake window shows
+
+    Travail& travail() override { return job; }
 
     void dess_4d(bool s) override { appeler(sur_dess_4d, s); }
     void reload_upa(bool j) override { appeler(sur_reload_upa, j); }
@@ -39,7 +42,7 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, EtapeBrut, Interpre
     void fin_immediate() override { appeler(sur_fin_immediate); }
     void montrer_modal(const std::string& form) override { appeler(sur_montrer_modal, form); }
     void eneb() override { appeler(sur_eneb); }
-    void appliquer_brut() override;
+    void appliquer_brut(const Travail& job) override;
     void executer(const std::string& mot, std::string& reponse, bool& garder) override {
         if (sur_executer) sur_executer(mot, reponse, garder);
     }

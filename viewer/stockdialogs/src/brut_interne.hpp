@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ombrix/dialogue_brut.hpp"
+#include "ombrix/travail.hpp"
 #include "suite/forms.hpp"
 #include "suite/guard.hpp"
 
@@ -13,6 +14,8 @@ using suite::forms::Form;
 // The stock dialog the handlers were installed on; StepError before.
 Form& brut();
 bool brut_installe();
+// The job the dialog was installed with.
+Travail& travail_brut();
 
 // One statement that may fail: skipped, the next one runs.
 template <class F>

@@ -30,13 +30,13 @@ TEST_F(DialogueBrut, LoadingBuildsTheGridTheListAndTheTips) {
 }
 
 TEST_F(DialogueBrut, OpeningFillsTheBoxesFromTheStoredValues) {
-    ETENDUE_X = 120, ETENDUE_Y = 60, ETENDUE_Z = 12.5f;
+    job.ETENDUE_X = 120, job.ETENDUE_Y = 60, job.ETENDUE_Z = 12.5f;
     BRUT_P3 = 7, BRUT_P4 = 5, BRUT_P13 = 5, BRUT_P12 = 25.4f, BRUT_P24 = 100;
     OFFSET_CAMERA_X = 1.5f, OFFSET_CUTTER_Y = -2;
     MARTYR_Z = 8, ETAU_Z = 30;
     SENS_Y = -1;
     BRUT_P34 = BRUT_P33 = 0;
-    APPLIQUER_BRUT();  // as the settings reader leaves it: Z_PIECE from the plate
+    APPLIQUER_BRUT(job);  // as the settings reader leaves it: Z_PIECE from the plate
     std::map<int, std::string> vu;
     jauge([&](Form& f) {
         for (int k = 0; k <= 34; ++k) vu[k] = f.text("param", k).text();
@@ -74,7 +74,7 @@ TEST_F(DialogueBrut, PoursuivreStoresTheBoxesInMillimetresAndInches) {
         SCOPED_TRACE(facteur);
         EXPECT_FLOAT_EQ(BRUT_P12, 2 * facteur);
         EXPECT_FLOAT_EQ(BRUT_P13, 5 * facteur);
-        EXPECT_FLOAT_EQ(ETENDUE_X, 10 * facteur);
+        EXPECT_FLOAT_EQ(job.ETENDUE_X, 10 * facteur);
         EXPECT_FLOAT_EQ(OFFSET_CAMERA_X, 0.5f * facteur);
         EXPECT_FLOAT_EQ(BRUT_P32, facteur);
         EXPECT_EQ(BRUT_P33, 0);
@@ -127,7 +127,7 @@ TEST_F(DialogueBrut, CradleIsKeptOnlyWithAKinematicsTypeAndWithoutCylinder) {
             f.button("quitter").user_click();
         });
         EXPECT_EQ(BRUT_BERCEAU, c.attendu) << c.type << " " << c.cylindre;
-        EXPECT_EQ(MODE_REVOL != 0, c.cylindre);
+        EXPECT_EQ(job.MODE_REVOL != 0, c.cylindre);
     }
 }
 
@@ -204,7 +204,7 @@ TEST_F(DialogueBrut, LayoutFollowsTheJobAndTheOrigin) {
                       {"plain OP", 0, 0, 1, 0, 0},
                       {"cutter", 0, 1, 0, 0, 0}}) {
         SCOPED_TRACE(c.nom);
-        MODE_TOUR = c.L ? -1 : 0, MODE_CUT3D = c.C ? -1 : 0, MODE_MACHINE = c.M ? -1 : 0;
+        job.MODE_TOUR = c.L ? -1 : 0, job.MODE_CUT3D = c.C ? -1 : 0, MODE_MACHINE = c.M ? -1 : 0;
         ENEB();
         Form& f = B();
         auto vis = [&](const char* n, int i = -1) { return f.control(n, i).visible(); };
@@ -253,7 +253,7 @@ TEST_F(DialogueBrut, ItalicsAndColoursOfTheOriginBoxes) {
     for (Cas c : {Cas{"plain", 0, 0, 0, 0, 1, 1, 0, 1}, Cas{"rotary", 1, 0, 1, 1, 0, 0, 1, 0},
                   Cas{"flat", 0, 1, 0, 1, 1, 0, 0, 0}}) {
         SCOPED_TRACE(c.nom);
-        MODE_REVOL = c.R ? -1 : 0, MODE_PLAT = c.P ? -1 : 0;
+        job.MODE_REVOL = c.R ? -1 : 0, MODE_PLAT = c.P ? -1 : 0;
         ENEB();
         const std::pair<int, bool> boites[] = {{3, c.i3}, {4, c.i4}, {29, c.i29}, {18, c.i18}};
         for (auto [k, it] : boites) {
@@ -298,7 +298,7 @@ TEST_F(DialogueBrut, LayoutDetails) {
     echecs_attendus_ = {"brut_interne.hpp: no kinematics type"};
     fenetres::Lptav().combo("TYP_C").set_list_index(-1);
     B().text("param", 1).set_text("x");
-    ETENDUE_X = 5;
+    job.ETENDUE_X = 5;
     ENEB();
     EXPECT_EQ(B().combo("TYP_C").list_index(), 2);
     EXPECT_EQ(t(1), "5.00");
@@ -307,8 +307,8 @@ TEST_F(DialogueBrut, LayoutDetails) {
 // --- Clamping options --------------------------------------------------------------------
 
 TEST_F(DialogueBrut, SwitchingToTheViceShowsItsHeightAndOrigins) {
-    MARTYR_Z = 8, ETAU_Z = 30, BRUT_P24 = 100, ETENDUE_Z = 20;
-    APPLIQUER_BRUT();
+    MARTYR_Z = 8, ETAU_Z = 30, BRUT_P24 = 100, job.ETENDUE_Z = 20;
+    APPLIQUER_BRUT(job);
     ENEB();
     EXPECT_EQ(p(21).back_color(), rgb(85, 70, 45));
     B().option("opt_etau", 1).user_click();
@@ -336,7 +336,7 @@ TEST_F(DialogueBrut, SwitchingToTheViceShowsItsHeightAndOrigins) {
 
 TEST_F(DialogueBrut, SupportHeightTakesTheDisplayPrecision) {
     MARTYR_Z = 12.3456f;
-    APPLIQUER_BRUT();
+    APPLIQUER_BRUT(job);
     AFFICHER_MARTYR();
     EXPECT_EQ(t(21), "12.35");
     EXPECT_EQ(t(6), "12.35");
@@ -372,7 +372,7 @@ TEST_F(DialogueBrut, CradleConsigneAndCylinderClicks) {
         f.check("OPT_REVOL").user_click();
         f.button("annuler").user_click();
     });
-    EXPECT_NE(MODE_REVOL, 0);
+    EXPECT_NE(job.MODE_REVOL, 0);
 }
 
 TEST_F(DialogueBrut, ImasetNeedsTheShownPictureAndTheReadyWindow) {
@@ -381,12 +381,12 @@ TEST_F(DialogueBrut, ImasetNeedsTheShownPictureAndTheReadyWindow) {
     IMASET();
     EXPECT_TRUE(p(3).has_focus()) << "main window still starting";
     DEMARRAGE = 0;
-    MODE_TOUR = -1;
+    job.MODE_TOUR = -1;
     ENEB();
     p(3).set_focus();
     IMASET();
     EXPECT_TRUE(p(3).has_focus()) << "picture hidden on lathe jobs";
-    MODE_TOUR = 0;
+    job.MODE_TOUR = 0;
     ENEB();
     IMASET();
     EXPECT_TRUE(B().picture("ima_opom").has_focus());

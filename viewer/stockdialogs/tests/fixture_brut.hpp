@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "etat_propre.hpp"
+#include "voisins_factices.hpp"
 #include "ombrix/catalogue.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/dialogue_brut.hpp"
@@ -45,7 +46,7 @@ protected:
         prev_ = set_modal_host(&modal_);
         fenetres::charger_fenetres_reglages();
         lier_voisins_lecteurs();
-        lier_dialogue_brut();
+        lier_dialogue_brut(job);
         static DialoguesAvecBrut dialogues;
         lier(dialogues);
         hote_prec_ = suite::set_host(&hote_);
@@ -57,6 +58,8 @@ protected:
         set_modal_host(prev_);
         fermer_catalogue();
     }
+    // The job the dialog is given, the one the fake window shows.
+    Travail& job = ombrix::test::voisins_factices().job;
     Form& B() { return fenetres::Brut(); }
     TextBox& p(int k) { return B().text("param", k); }
     std::string t(int k) { return p(k).text(); }

@@ -9,10 +9,10 @@ TEST_F(DialogueBrut, MirroredBoxesStoreAsTheyAreTyped) {
     p(2).set_focus();
     B().type_text("12");
     EXPECT_EQ(t(22), "12");
-    EXPECT_FLOAT_EQ(ETENDUE_Z, 12);
+    EXPECT_FLOAT_EQ(job.ETENDUE_Z, 12);
     p(22).set_text("7");
     EXPECT_EQ(t(2), "7");
-    EXPECT_FLOAT_EQ(ETENDUE_Z, 7);
+    EXPECT_FLOAT_EQ(job.ETENDUE_Z, 7);
     // Plate: param(6) and param(21) follow each other; vice: only ETAU_Z follows.
     p(6).set_text("9");
     EXPECT_EQ(t(21), "9");
@@ -60,7 +60,7 @@ TEST_F(DialogueBrut, ReloadBoxesAnswerOkPlusUntilADoubleClick) {
 }
 
 TEST_F(DialogueBrut, EnterAppliesAndRedisplaysEscOnlyLeaves) {
-    MARTYR_Z = 6, BRUT_P24 = 80, ETENDUE_Z = 10;
+    MARTYR_Z = 6, BRUT_P24 = 80, job.ETENDUE_Z = 10;
     ENEB();
     p(12).set_focus();
     MARTYR_Z = 4;  // as a settings change would leave it
@@ -75,7 +75,7 @@ TEST_F(DialogueBrut, EnterAppliesAndRedisplaysEscOnlyLeaves) {
     EXPECT_TRUE(B().picture("ima_opom").has_focus());
     EXPECT_TRUE(B().loaded());
     // On a lathe job the picture is hidden: the box keeps the focus.
-    MODE_TOUR = -1;
+    job.MODE_TOUR = -1;
     ENEB();
     p(3).set_focus();
     B().type_key(key::Return, 0, 13);
@@ -117,7 +117,7 @@ TEST_F(DialogueBrut, DialogKeys) {
 // --- Tool-gauge grid -----------------------------------------------------------------------
 
 TEST_F(DialogueBrut, GridEditAndNavigation) {
-    MODE_TOUR = -1;
+    job.MODE_TOUR = -1;
     jauge([](Form& f) {
         FlexGrid& g = f.grid("GRILL");
         TextBox& tt = f.text("TT");

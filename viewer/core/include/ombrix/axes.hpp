@@ -3,11 +3,13 @@
 #pragma once
 #include <cstdint>
 
+#include "ombrix/travail.hpp"
+
 namespace ombrix {
 
 // Recomputes the drawing scales and the axis factors from the settings; each step runs
 // on its own, a box that cannot be read leaves its value unchanged.
-void CALCUL_FACTEURS_AXES();
+void CALCUL_FACTEURS_AXES(const Travail& job);
 
 double PAS_VERS_MM_X(double v);
 double PAS_VERS_MM_Y(double v);

@@ -1,18 +1,20 @@
 // Stock and clamping geometry kept consistent between the stock dialog, the settings
 // dialog and the shared globals: origin offsets, part Z, clearance height, duplication.
 #pragma once
+#include "ombrix/travail.hpp"
 
 namespace ombrix {
 
-// Stock dialog boxes -> stock globals (mm), then the stock values are applied.
-void LIRE_BRUT();
+// Stock dialog boxes -> stock globals (mm), then the stock values are applied to `job`.
+void LIRE_BRUT(const Travail& job);
 // Offsets back into the stock dialog (when `recopier`), sign check against the machine
 // origin's corner, then LIRE_BRUT. Nothing while a webcam is selected.
-void AFFICHER_BRUT(bool recopier);
-// Z of the part's base in revolution mode, stored as the active clamping height.
-void CALCUL_Z_PIECE();
+void AFFICHER_BRUT(const Travail& job, bool recopier);
+// Z of the part's base in revolution mode (for `job`'s extents), stored as the active
+// clamping height.
+void CALCUL_Z_PIECE(const Travail& job);
 // Clearance height and the Z settings bounded by it.
-void CALCUL_Z_DEGAGEMENT();
+void CALCUL_Z_DEGAGEMENT(const Travail& job);
 // Copies of the job along X and Y.
 void LIRE_DUPLICATION();
 

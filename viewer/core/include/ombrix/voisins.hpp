@@ -9,12 +9,16 @@
 #include <string>
 #include <utility>
 
+#include "ombrix/travail.hpp"
+
 namespace ombrix {
 
 // The main window's services to the core and to the dialogs.
 class ServicesFenetre {
 public:
     virtual ~ServicesFenetre() = default;
+    // The job the window shows: the one the settings, the stock and the command words act on.
+    virtual Travail& travail() = 0;
     // The redraw (DESS_4D), with the simulation or without.
     virtual void dess_4d(bool simulation) = 0;
     // Reads the loaded machining file again; `jauge` shows the progress gauge.
@@ -52,11 +56,12 @@ public:
     virtual void eneb() = 0;
 };
 
-// The readers' stock step: applies the stock values to the origins and the part's Z.
+// The readers' stock step: applies the stock values to the origins and the part's Z of
+// `job`.
 class EtapeBrut {
 public:
     virtual ~EtapeBrut() = default;
-    virtual void appliquer_brut() = 0;
+    virtual void appliquer_brut(const Travail& job) = 0;
 };
 
 // The command interpreter, as the queue's drain hands it a word: reply (in and out),
@@ -70,6 +75,7 @@ public:
 // The window's and the dialogs' stand-ins, for a test to build its fake on.
 class SansFenetre : public ServicesFenetre {
 public:
+    Travail& travail() override { return job_; }
     void dess_4d(bool) override {}
     void reload_upa(bool) override {}
     void calcul_centrage(bool) override {}
@@ -86,6 +92,9 @@ public:
     void varip_ena() override {}
     void rendre_focus() override {}
     void fin_immediate() override {}
+
+private:
+    Travail job_;  // no window, no job: an empty one
 };
 class SansDialogues : public ServicesDialogues {
 public:

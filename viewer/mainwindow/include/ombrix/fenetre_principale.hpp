@@ -43,6 +43,7 @@ public:
     explicit FenetreOmbrix(PlateformePres& plateforme) : plateforme_(plateforme) {}
     PlateformePres& plateforme() { return plateforme_; }
 
+    Travail& travail() override;
     void dess_4d(bool simulation) override;
     void reload_upa(bool jauge) override;
     void calcul_centrage(bool) override;

@@ -25,6 +25,6 @@ void effacer_drapeau_clavier_iso();
 void supprimer_fichier_travail_iso();
 // The default answer of the stock-height question.
 std::string format_hauteur_iso(float hauteur);
-void appliquer_brut_iso();
+void appliquer_brut_iso(const Travail& job);
 
 }  // namespace ombrix

@@ -49,12 +49,13 @@ void LIRE_CLES_ENTETE(Travail& job, std::string& titre);
 // ---- Tool files, stock, driver file.
 // The magazine's tool file NUMERO_OUTIL_MAGASIN becomes the job's current tool.
 void LIRE_OUTIL_MAGASIN(Travail& job);
-void APPLIQUER_BRUT();
+// The stock values to the origins and the part's Z, for `job`'s modes and extents.
+void APPLIQUER_BRUT(const Travail& job);
 void SUPPRIMER_FICHIER(const std::string& chemin);
 void RAZ_DECALAGE_VUE();
 std::string BOOL_TEXTE(int32_t valeur);
 void DECODER_RAPPORT();
-void VUE_TOUR(bool appliquer);
+void VUE_TOUR(const Travail& job, bool appliquer);
 void ECRIRE_PILOTE_PRM();
 void MAJ_INDICATEUR();
 // Next line of the settings file being read, or `defaut` when it is empty or missing.

@@ -23,6 +23,6 @@ void CADRER_CAMERA(const Travail& job);
 // The 2D views' world rectangle and scales; vue_machine frames the machine travel.
 void CALCUL_CENTRAGE(const Travail& job, bool vue_machine);
 // The vice's Y offset of the machine-table view.
-void DECALAGE_ETAU();
+void DECALAGE_ETAU(const Travail& job);
 
 }  // namespace ombrix

@@ -10,7 +10,7 @@
 
 namespace ombrix {
 
-void DIMENSIONNER_PRES();
+void DIMENSIONNER_PRES(const Travail& job);
 // "Parlo " & " - " & NOM_PROGRAMME.
 void TITRE_FENETRE(const Travail& job);
 void AFF_STATUT(const std::string& texte);

@@ -13,7 +13,8 @@ namespace ombrix {
 void TRAIT_3D(const Travail& job, float x1, float y1, float z1, float x2, float y2, float z2,
               int16_t vues);
 // One line in simi(0) only, in the given colour (plan or oblique projection).
-void TRAIT_2D(float x1, float y1, float z1, float x2, float y2, float z2, int32_t couleur);
+void TRAIT_2D(const Travail& job, float x1, float y1, float z1, float x2, float y2, float z2,
+              int32_t couleur);
 // One segment of move i (0: no move); niveau: the Z above which a segment is a move in
 // the air; couleur: palette index of the segment class, handed on by reference.
 void TRAIT_TRAJECTOIRE(const Travail& job, int32_t i, float x1, float y1, float z1, float x2,

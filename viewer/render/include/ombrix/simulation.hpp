@@ -54,7 +54,7 @@ bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
 // every one of them, the plain way the fast one must agree with node for node.
 inline bool SIMULATION_EXHAUSTIVE = false;
 // The scrap removal of the cut-out views at scrap level zr.
-void EVIDAGE(GrilleSimulation& g, float zr, const OptionsSimulation& o);
+void EVIDAGE(const Travail& job, GrilleSimulation& g, float zr, const OptionsSimulation& o);
 // Meshes the final grid into squares and walls, then reports the size in the status
 // label. Returns the primitive count.
 int32_t MAILLER_SIMULATION(const Travail& job, GrilleSimulation& g, const OptionsSimulation& o);
@@ -62,8 +62,9 @@ int32_t MAILLER_SIMULATION(const Travail& job, GrilleSimulation& g, const Option
 void SURFACE_3D(const Travail& job, int32_t& compteur, float x0, float y0, float x1, float y1,
                 float h00, float h11, float h10, float h01, float alpha, int16_t d00, int16_t d11,
                 int16_t d10, int16_t d01);
-void PAROIS_3D(int32_t& compteur, float xa, float ya, float xb, float yb, float z1, float z2,
-               float z3, float z4, float alpha, int16_t drapeau, int16_t indice);
+void PAROIS_3D(const Travail& job, int32_t& compteur, float xa, float ya, float xb, float yb,
+               float z1, float z2, float z3, float z4, float alpha, int16_t drapeau,
+               int16_t indice);
 
 // The whole run, into the display list being recorded (list 35).
 void SIMULATION_3D(Travail& job, int16_t& haute_resolution);

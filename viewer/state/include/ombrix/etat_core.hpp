@@ -33,12 +33,7 @@ struct EtatCore {
     int16_t INDIC_INACTIF = 0;   // the interface is marked inactive
     float CONFIG_P27 = 0;        // bounded Config.param(27), mm
 
-    // --- Job modes, set by the machining-file readers --------------------------------------
-    int32_t MODE_CUT3D = 0;
-    int32_t MODE_TOUR = 0;
-    int32_t MODE_CUT = 0;
-    int32_t MODE_REVOL = 0;
-    int32_t MODE_2D_ISO = 0;
+    int32_t MODE_2D_ISO = 0;  // the 2D views drawn in isometric
 
     // --- Work-file watch and start-up services --------------------------------------------
     std::string DATE_UPA;  // work file's date as text when it was last opened
@@ -57,7 +52,6 @@ struct EtatCore {
     float MARTYR_Z = 0;                                 // sacrificial plate thickness
     float ETAU_Z = 0;                                   // vice height
     float Z_PIECE = 0;                                  // Z of the workpiece's base
-    float ETENDUE_X = 0, ETENDUE_Y = 0, ETENDUE_Z = 0;  // part extents
     float Z_DEGAGEMENT = 0;                             // clearance height
     float CONFIG_P16 = 1;
     float CONFIG_P14 = 0;
@@ -81,10 +75,7 @@ struct EtatCore {
     // --- Machining-file reading helpers -------------------------------------------------
     int32_t OUTIL_COURANT = 0;
     int16_t OUTIL_INDEX = 0;
-    float DEC_X_LU = 0, DEC_Y_LU = 0;  // origin shift read from the header block
-    float DEC_X = 0, DEC_Y = 0;
     int32_t ROTATION_USINAGE = 0;
-    float DEC_OP_X = 0, DEC_OP_Y = 0;  // centre of the polar conversion
 
     // --- Command queue and dialogs ------------------------------------------------------
     std::string FILE_COMMANDES;   // words, each followed by ":"
@@ -116,10 +107,6 @@ inline auto& VITESSE_LIMITE = etat_core.VITESSE_LIMITE;
 inline auto& VITESSE_MAXI = etat_core.VITESSE_MAXI;
 inline auto& INDIC_INACTIF = etat_core.INDIC_INACTIF;
 inline auto& CONFIG_P27 = etat_core.CONFIG_P27;
-inline auto& MODE_CUT3D = etat_core.MODE_CUT3D;
-inline auto& MODE_TOUR = etat_core.MODE_TOUR;
-inline auto& MODE_CUT = etat_core.MODE_CUT;
-inline auto& MODE_REVOL = etat_core.MODE_REVOL;
 inline auto& MODE_2D_ISO = etat_core.MODE_2D_ISO;
 inline auto& DATE_UPA = etat_core.DATE_UPA;
 inline auto& UNITE_AVANCE = etat_core.UNITE_AVANCE;
@@ -138,9 +125,6 @@ inline auto& BRUT_P24 = etat_core.BRUT_P24;
 inline auto& MARTYR_Z = etat_core.MARTYR_Z;
 inline auto& ETAU_Z = etat_core.ETAU_Z;
 inline auto& Z_PIECE = etat_core.Z_PIECE;
-inline auto& ETENDUE_X = etat_core.ETENDUE_X;
-inline auto& ETENDUE_Y = etat_core.ETENDUE_Y;
-inline auto& ETENDUE_Z = etat_core.ETENDUE_Z;
 inline auto& Z_DEGAGEMENT = etat_core.Z_DEGAGEMENT;
 inline auto& CONFIG_P16 = etat_core.CONFIG_P16;
 inline auto& CONFIG_P14 = etat_core.CONFIG_P14;
@@ -167,13 +151,7 @@ inline auto& DUP_DX = etat_core.DUP_DX;
 inline auto& DUP_DY = etat_core.DUP_DY;
 inline auto& OUTIL_COURANT = etat_core.OUTIL_COURANT;
 inline auto& OUTIL_INDEX = etat_core.OUTIL_INDEX;
-inline auto& DEC_X_LU = etat_core.DEC_X_LU;
-inline auto& DEC_Y_LU = etat_core.DEC_Y_LU;
-inline auto& DEC_X = etat_core.DEC_X;
-inline auto& DEC_Y = etat_core.DEC_Y;
 inline auto& ROTATION_USINAGE = etat_core.ROTATION_USINAGE;
-inline auto& DEC_OP_X = etat_core.DEC_OP_X;
-inline auto& DEC_OP_Y = etat_core.DEC_OP_Y;
 inline auto& FILE_COMMANDES = etat_core.FILE_COMMANDES;
 inline auto& DRAPEAU_CLAVIER = etat_core.DRAPEAU_CLAVIER;
 inline auto& RETOUR_DIALOGUE = etat_core.RETOUR_DIALOGUE;

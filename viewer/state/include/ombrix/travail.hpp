@@ -10,10 +10,8 @@
 // the user sets or the window shows does not - the settings record (REGLAGES and the
 // settings-held values the readers consult: travels, clearance, approach, unit), the
 // display range, the view angles, the redraw and stop requests, the work file's path.
-// Two groups set by the readers still live in the shared state because the stock,
-// settings and port dialogs read or edit them as well: the stock extents ETENDUE_* and
-// the kinematics modes (MODE_TOUR, MODE_CUT, MODE_CUT3D, MODE_REVOL) with the origin
-// shift DEC_X / DEC_Y.
+// The stock dialog edits the job's extents, revolution mode and polar centre in place:
+// they are the job's, as the next read of the file sets them again.
 // Booleans held in whole numbers are -1 (true) and 0 (false).
 #pragma once
 #include <cstdint>
@@ -88,6 +86,18 @@ struct Travail {
     std::string NOM_PROGRAMME;
     std::string LIGNE_TITRE;   // the title line, as read
     int16_t MODE_POLAIRE = 0;  // polar machine: moves become radius and angle
+
+    // ---- Kinematics modes, from the title and the header (-1 true, 0 false).
+    int32_t MODE_TOUR = 0;   // lathe program
+    int32_t MODE_CUT = 0;    // cutter program
+    int32_t MODE_CUT3D = 0;  // "[CUT3D]" program
+    int32_t MODE_REVOL = 0;  // revolution: the part turns on the A axis
+
+    // ---- Part extents and origin shifts.
+    float ETENDUE_X = 0, ETENDUE_Y = 0, ETENDUE_Z = 0;
+    float DEC_X_LU = 0, DEC_Y_LU = 0;  // origin shift as the header gives it
+    float DEC_X = 0, DEC_Y = 0;        // the shift placed, turned with the job
+    float DEC_OP_X = 0, DEC_OP_Y = 0;  // centre of the polar conversion
 
     // ---- Header values and per-file offsets.
     float DEC_Z = 0, DEC_A = 0;
