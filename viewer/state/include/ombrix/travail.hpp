@@ -5,13 +5,15 @@
 // it works on.
 //
 // The rule: what a read of a file sets and what describes the program read belongs
-// here - the move list, the tool table and the current tool, the program's kind and
-// name, the values of its header, and the converter's modes during a conversion. What
-// the user sets or the window shows does not - the settings record (REGLAGES and the
-// settings-held values the readers consult: travels, clearance, approach, unit), the
-// display range, the view angles, the redraw and stop requests, the work file's path.
-// The stock dialog edits the job's extents, revolution mode and polar centre in place:
-// they are the job's, as the next read of the file sets them again.
+// here - the move list, the tool table and the current tool, the program's kind, name
+// and kinematics modes, its extents and origin shifts, the values of its header, and
+// the converter's modes during a conversion. What the user sets or the window shows
+// does not - the settings record (REGLAGES and the settings-held values the readers
+// consult: travels, clearance, approach, unit), the display range, the view angles, the
+// redraw and stop requests, the work file's path. The stock dialog edits the extents,
+// the revolution mode and the polar centre in place, as the next read sets them again.
+// The settings, stock and port dialogs are given the main window's job when installed;
+// the core's settings reading and command words reach it as fenetre().travail().
 // Booleans held in whole numbers are -1 (true) and 0 (false).
 #pragma once
 #include <cstdint>
