@@ -11,6 +11,16 @@
     attendre(condition, delai)  polls until condition() is true or delai seconds have passed
     arreter(processus)          stops a process and waits for it
 
+On the display a test was started on ($DISPLAY, under xvfb-run):
+    ecran_joignable()           whether $DISPLAY can be reached
+    xdo(*args)                  xdotool's answer
+    pixels(w, x, y, l, h)       a rectangle of window w as rows of (r, g, b)
+    fermer_fenetre(w)           WM_DELETE_WINDOW, as EcranX.fermer
+
+What a test script saw go wrong:
+    exiger("xdotool", ...)      ends the script when a tool it drives is missing
+    faute(texte)                prints and keeps one; fautes holds them, for the exit code
+
 Xvfb picks its display number itself (-displayfd), so tests that run at once never share
 one, and says when it is ready to take clients. Keys and clicks go through xdotool, the
 selection through xclip.
@@ -19,8 +29,29 @@ import ctypes
 import ctypes.util
 import os
 import select
+import shutil
 import subprocess
+import sys
 import time
+
+fautes = []
+
+
+def faute(texte):
+    print("FAUTE:", texte)
+    fautes.append(texte)
+
+
+def exiger(*outils):
+    for outil in outils:
+        if not shutil.which(outil):
+            print(f"{outil} is missing: ./do deps installs it")
+            sys.exit(1)
+
+
+def xdo(*args, env=None):
+    r = subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True, timeout=60)
+    return r.stdout.strip()
 
 
 def attendre(condition, delai, pas=0.3):
@@ -84,17 +115,25 @@ class _XImage(ctypes.Structure):
 _ecran_courant = None
 
 
+def _ecran():
+    """$DISPLAY, opened once; None when it cannot be reached."""
+    global _ecran_courant
+    if _ecran_courant is None:
+        _ecran_courant = _xlib().XOpenDisplay(None) or None
+    return _ecran_courant
+
+
+def ecran_joignable():
+    return _ecran() is not None
+
+
 def pixels(w, x, y, larg, haut):
     """The pixels of a rectangle of window w on $DISPLAY (a 24-bit screen, 32 bits a pixel) as
     rows of (r, g, b); [] when the window cannot be read."""
-    global _ecran_courant
     x11 = _xlib()
-    if _ecran_courant is None:
-        _ecran_courant = x11.XOpenDisplay(None)
-        if not _ecran_courant:
-            _ecran_courant = None
-            return []
-    p = x11.XGetImage(_ecran_courant, w, x, y, larg, haut, 0xFFFFFFFF, 2)  # ZPixmap
+    if not _ecran():
+        return []
+    p = x11.XGetImage(_ecran(), w, x, y, larg, haut, 0xFFFFFFFF, 2)  # ZPixmap
     if not p:
         return []
     im = ctypes.cast(p, ctypes.POINTER(_XImage)).contents
@@ -111,6 +150,24 @@ class _ClientMessage(ctypes.Structure):
                 ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
                 ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
                 ("l", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
+
+
+def _fermer(ecran, w):
+    x = _xlib()
+    e = _ClientMessage()
+    e.type = 33  # ClientMessage
+    e.window = w
+    e.message_type = x.XInternAtom(ecran, b"WM_PROTOCOLS", 0)
+    e.format = 32
+    e.l[0] = x.XInternAtom(ecran, b"WM_DELETE_WINDOW", 0)
+    x.XSendEvent(ecran, w, 0, 0, ctypes.byref(e))
+    x.XSync(ecran, 0)
+
+
+def fermer_fenetre(w):
+    """What a window manager sends when the user closes window w on $DISPLAY."""
+    if _ecran():
+        _fermer(_ecran(), w)
 
 
 class EcranX:
@@ -162,9 +219,7 @@ class EcranX:
         return env
 
     def xdo(self, *args):
-        r = subprocess.run(["xdotool", *args], env=self.env(), capture_output=True, text=True,
-                           timeout=60)
-        return r.stdout.strip()
+        return xdo(*args, env=self.env())
 
     def fenetres(self, pid):
         vues = []
@@ -179,15 +234,7 @@ class EcranX:
         self.xdo("key", "--clearmodifiers", k)
 
     def fermer(self, w):
-        x = _xlib()
-        e = _ClientMessage()
-        e.type = 33  # ClientMessage
-        e.window = w
-        e.message_type = x.XInternAtom(self.ecran, b"WM_PROTOCOLS", 0)
-        e.format = 32
-        e.l[0] = x.XInternAtom(self.ecran, b"WM_DELETE_WINDOW", 0)
-        x.XSendEvent(self.ecran, w, 0, 0, ctypes.byref(e))
-        x.XSync(self.ecran, 0)
+        _fermer(self.ecran, w)
 
     def texte(self, w):
         """A message box's text as the user selects it: a triple click on its first line

@@ -18,19 +18,13 @@ import sys
 import tempfile
 import time
 
+# The suite's test helpers live at the top of the tree.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+from ecran_x import exiger, faute, fautes  # noqa: E402
+
 mosaik = sys.argv[1]
 bin_dir = os.path.dirname(mosaik)
-fautes = []
-
-
-def faute(texte):
-    print("FAUTE:", texte)
-    fautes.append(texte)
-
-
-if not shutil.which("xclip"):
-    print("xclip is missing: ./do deps installs it")
-    sys.exit(1)
+exiger("xclip")
 
 
 def gardiens(texte):

@@ -20,23 +20,10 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                                 "tests"))
 import ecran_x  # noqa: E402
+from ecran_x import faute, fautes, xdo  # noqa: E402
 
 hote, langue = sys.argv[1], sys.argv[2]
-fautes = []
-
-
-def faute(texte):
-    print("FAUTE:", texte)
-    fautes.append(texte)
-
-
-if not shutil.which("xdotool"):
-    print("xdotool is missing: ./do deps installs it")
-    sys.exit(1)
-
-
-def xdo(*args):
-    return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.strip()
+ecran_x.exiger("xdotool")
 
 
 def le_plus_sombre(w, x, y, larg, haut):

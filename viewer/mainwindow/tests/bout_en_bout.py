@@ -21,8 +21,6 @@ X events (xdotool for keys, buttons and the wheel; an XDND source of our own for
 Runs that need a user who cannot write (root writes anything) run the program as uid
 65534. Prints what it saw; exit 0 when all holds.
 """
-import ctypes
-import ctypes.util
 import colorsys
 import os
 import shutil
@@ -39,65 +37,20 @@ import xdnd  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                                 "tests"))
 import ecran_x  # noqa: E402
+from ecran_x import faute, fautes, fermer_fenetre, xdo  # noqa: E402
 
 ombrix, echantillon, autre_upa, langue = sys.argv[1:5]
-fautes = []
 REGLAGES = os.path.join("PILOTES", "SET", "PARLO.SET")
 
-
-def faute(texte):
-    print("FAUTE:", texte)
-    fautes.append(texte)
-
-
-for outil in ("xdotool",):
-    if not shutil.which(outil):
-        print(f"{outil} is missing: ./do deps installs it")
-        sys.exit(1)
-
-# --- X through Xlib ---------------------------------------------------------------------------
-x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XInternAtom.restype = ctypes.c_ulong
-x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-x11.XFlush.argtypes = [ctypes.c_void_p]
-x11.XSetErrorHandler.argtypes = [ctypes.c_void_p]
-GESTIONNAIRE = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda d, e: 0)
-x11.XSetErrorHandler(ctypes.cast(GESTIONNAIRE, ctypes.c_void_p))
-ecran = x11.XOpenDisplay(None)
-if not ecran:
+ecran_x.exiger("xdotool")
+if not ecran_x.ecran_joignable():
     print("no X display: run under xvfb-run")
     sys.exit(1)
-
-
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("l", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
-
-
-def fermer_fenetre(w):
-    """What a window manager sends when the user closes a window."""
-    e = ClientMessage()
-    e.type = 33  # ClientMessage
-    e.window = w
-    e.message_type = x11.XInternAtom(ecran, b"WM_PROTOCOLS", 0)
-    e.format = 32
-    e.l[0] = x11.XInternAtom(ecran, b"WM_DELETE_WINDOW", 0)
-    x11.XSendEvent(ecran, w, 0, 0, ctypes.byref(e))
-    x11.XFlush(ecran)
 
 
 def pixels(w, larg, haut):
     """The window's pixels as (r, g, b) rows."""
     return ecran_x.pixels(w, 0, 0, larg, haut)
-
-
-def xdo(*args):
-    r = subprocess.run(["xdotool", *args], capture_output=True, text=True)
-    return r.stdout.strip()
 
 
 def fenetres(pid):
