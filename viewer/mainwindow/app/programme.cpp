@@ -123,9 +123,9 @@ public:
             w->activateWindow();
     }
     void installer_dialogues() override {
-        config::installer_dialogue_config(voisinage_config_, travail_ombrix());
-        installer_lptav(travail_ombrix());
-        lier_dialogue_brut(travail_ombrix());
+        config::installer_dialogue_config(voisinage_config_);
+        installer_lptav();
+        lier_dialogue_brut();
     }
 
 private:

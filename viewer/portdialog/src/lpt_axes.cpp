@@ -7,6 +7,7 @@
 #include "ombrix/etat_interface.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
+#include "ombrix/voisins.hpp"
 #include "suite/numbers.hpp"
 
 namespace ombrix {
@@ -69,7 +70,7 @@ void reaction_nombre_axes() {
     });
     pas([&] { Z2_ACTIF = (NB_AXES == 5 && f.check("OPT_2Z").checked()) ? -1 : 0; });
     auto voir = [&](const char* n, int i, bool v) { pas([&] { f.control(n, i).set_visible(v); }); };
-    bool z = NB_AXES > 2 || travail_lpt().MODE_TOUR != 0;
+    bool z = NB_AXES > 2 || fenetre().travail().MODE_TOUR != 0;
     voir("param", 12, z);
     voir("param", 0, z);
     voir("Etiquette5", -1, z);
@@ -118,7 +119,8 @@ void reaction_param(int i) {
         m = std::max({m, float(VITESSE_MAXI_X), float(VITESSE_MAXI_Y)});
         if (NB_AXES >= 4 && a_lineaire()) m = std::max(m, float(VITESSE_MAXI_A));
         if (NB_AXES >= 5 && c_lineaire()) m = std::max(m, float(VITESSE_C));
-        if (NB_AXES >= 3 && travail_lpt().MODE_TOUR == 0) m = std::max(m, float(VITESSE_MAXI_Z));
+        if (NB_AXES >= 3 && fenetre().travail().MODE_TOUR == 0)
+            m = std::max(m, float(VITESSE_MAXI_Z));
         if (m <= 60) m = 60;
         VITESSE_MAXI = m;
         VITESSE_CONSIGNE = m;

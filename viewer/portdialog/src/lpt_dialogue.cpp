@@ -266,12 +266,12 @@ void rebatir_ports(Form& f) {
 
 void ok(Form& f) {
     pas(ENREGISTRER_SI_PERMIS);
-    pas([] { CALCUL_FACTEURS_AXES(travail_lpt()); });
+    pas([] { CALCUL_FACTEURS_AXES(fenetre().travail()); });
     pas([&] { TEMPO_MAGASIN = suite::to_single(NUM(f.text("param", 24).text())); });
     pas([&] {
         INTERFACE_P9 = suite::to_single(double(FACTEUR_UNITE) * NUM(f.text("param", 9).text()));
     });
-    pas([] { etape_brut().appliquer_brut(travail_lpt()); });
+    pas([] { etape_brut().appliquer_brut(fenetre().travail()); });
     RETOUR_DIALOGUE = "ok";
     f.hide();
 }
@@ -312,17 +312,12 @@ void activation() {
     REDESSIN_DEMANDE = 0;
 }
 
-namespace {
-Travail* g_travail_lpt = nullptr;
-}  // namespace
-
-Travail& travail_lpt() { return *g_travail_lpt; }
+namespace {}  // namespace
 
 }  // namespace lpt
 
-void installer_lptav(Travail& job) {
+void installer_lptav() {
     using namespace lpt;
-    g_travail_lpt = &job;
     Form& f = F();
     if (f.find("Tab1")) return;  // already installed on this model
     completer_controles(f);

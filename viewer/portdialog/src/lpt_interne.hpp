@@ -15,9 +15,6 @@ using namespace suite::forms;
 
 inline Form& F() { return fenetres::Lptav(); }
 
-// The job given to installer_lptav.
-Travail& travail_lpt();
-
 // The control, made on the form when the model lacks it.
 template <class T>
 T& assurer(Form& f, const std::string& nom, int index = -1, Control* dans = nullptr) {

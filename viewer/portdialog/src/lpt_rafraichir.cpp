@@ -8,6 +8,7 @@
 #include "ombrix/etat_interface.hpp"
 #include "ombrix/etat_lecteurs.hpp"
 #include "ombrix/reglages.hpp"
+#include "ombrix/voisins.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
 
@@ -98,10 +99,10 @@ void RAFRAICHIR_LPT() {
     for (int i = 0; i <= 2; ++i) pas([&] { f.control("out_etic", i).set_caption(lettres[i]); });
     pas([&] { f.control("out_etic", 6).set_caption("A"); });
     pas([&] { f.control("out_etic", 7).set_caption("C"); });
-    const std::string& titre = travail_lpt().LIGNE_TITRE;
+    const std::string& titre = fenetre().travail().LIGNE_TITRE;
     if (titre == "TOUR 2D") pas([&] { f.control("out_etic", 1).set_caption(""); });
     if (titre == "TOUR 2D+") pas([&] { f.control("out_etic", 2).set_caption(""); });
-    bool axes_45 = travail_lpt().MODE_TOUR == 0 && travail_lpt().MODE_CUT3D == 0;
+    bool axes_45 = fenetre().travail().MODE_TOUR == 0 && fenetre().travail().MODE_CUT3D == 0;
     visible("out_etic", 6, axes_45);
     visible("out_etic", 7, axes_45);
     visible("in_etic", 13, false);
@@ -114,7 +115,7 @@ void RAFRAICHIR_LPT() {
     // 17. The number-of-axes reaction.
     pas(reaction_nombre_axes);
     // 18, 19.
-    gras("Etiquette5", -1, travail_lpt().MODE_TOUR == 0);
+    gras("Etiquette5", -1, fenetre().travail().MODE_TOUR == 0);
     pas([&] { f.label("euz").set_caption(f.control("SELAX", AXE_CHOISI).caption()); });
     // 20.
     pas(ENEB_Auto);

@@ -59,7 +59,7 @@ protected:
         fenetres::charger_fenetres_reglages();
         static fenetres::DialoguesFormes dialogues;
         lier(dialogues);
-        installer_lptav(job_);
+        installer_lptav();
     }
     void TearDown() override {
         EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
@@ -91,7 +91,7 @@ protected:
         fenetres::Config().check("OPT", 34).set_checked(oui);
     }
 
-    Travail& job_ = ombrix::test::voisins_factices().job;  // the job the dialog is given
+    Travail& job_ = ombrix::test::voisins_factices().job;  // the job the dialog acts on
     // The steps a test expects to fail, as "file: what" (usually none).
     std::vector<std::string> echecs_attendus_;
     ombrix::test::DossierProgramme dossier_;

@@ -5,6 +5,7 @@
 
 #include "ombrix/cadrage.hpp"
 #include "ombrix/file_commandes.hpp"
+#include "ombrix/voisins.hpp"
 
 namespace ombrix::rendu {
 
@@ -15,7 +16,6 @@ namespace {
 std::unique_ptr<Form> g_doublure;
 Form* g_liee = nullptr;
 suite::gl::Surface* g_surface = nullptr;
-const Travail* g_travail_doublure = nullptr;  // the job the stand-in's camera fit frames
 
 // The main window's controls at the size of its design: a 640 x 480 pixel view below a
 // 42-pixel tool strip.
@@ -30,14 +30,15 @@ std::unique_ptr<Form> faire_doublure() {
     f->add<Panel>("PAN_GG").move(8200, 60, 2460, 300);
     for (int k = 0; k <= 9; ++k) f->add<CommandButton>("bticono", k).set_toggle(true);
     // The link box as the main window handles it: "dess3D" queues a redraw for the next
-    // tick, "centrage" fits the camera on the job given at once; the box is emptied again.
+    // tick, "centrage" fits the camera on the job the window shows at once; the box is
+    // emptied again.
     auto& l = f->add<TextBox>("liaison");
     l.on.change = [&l] {
         const std::string mot = l.text();
         if (mot == "dess3D")
             ENVOYER_COMMANDE("DESS3D");
-        else if (mot == "centrage" && g_travail_doublure)
-            CADRER_CAMERA(*g_travail_doublure);
+        else if (mot == "centrage")
+            CADRER_CAMERA(fenetre().travail());
         else
             return;
         l.set_text("");
@@ -58,12 +59,9 @@ Form& pres() {
 
 void lier_pres(Form* f) { g_liee = f; }
 
-void cadrer_doublure_sur(const Travail& job) { g_travail_doublure = &job; }
-
 void reinitialiser_pres() {
     g_liee = nullptr;
     g_doublure.reset();
-    g_travail_doublure = nullptr;
 }
 
 PictureBox& simi(int k) { return pres().picture("simi", k); }

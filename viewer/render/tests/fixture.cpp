@@ -18,7 +18,6 @@ void RenduTest::SetUp() {
     // Expected captions write their decimals with a point, whatever the test locale.
     suite::testing::use_number_form_of("C");
     reset_tout();
-    rendu::cadrer_doublure_sur(job);
 }
 
 void RenduTest::TearDown() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ombrix/travail.hpp"
+#include "voisins_factices.hpp"
 #include "suite/forms.hpp"
 #include "suite/gl/osmesa_context.hpp"
 
@@ -33,8 +34,9 @@ protected:
     template <class F>
     void enregistrer(int n, F dessin);
     std::unique_ptr<suite::gl::OffscreenContext> gl;
-    // The job the test draws, the one the stand-in's camera fit frames.
-    Travail job;
+    // The job the test draws, the one the fake window shows (the stand-in's camera fit
+    // frames it).
+    Travail& job = voisins_factices().job;
     // The steps a test expects to fail, as "file: what" (usually none).
     std::vector<std::string> echecs_attendus_;
 };

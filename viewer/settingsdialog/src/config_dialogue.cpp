@@ -659,15 +659,8 @@ void choisir(const char* nom, int i) { F().option(nom, i).set_value(true); }
 Voisinage& voisinage() { return *g_voisinage; }
 void reset_voisinage() { g_voisinage = &g_seul; }
 
-namespace {
-Travail* g_travail_vue = nullptr;
-}  // namespace
-
-Travail& travail_vue() { return *g_travail_vue; }
-
-void installer_dialogue_config(Voisinage& v, Travail& job) {
+void installer_dialogue_config(Voisinage& v) {
     g_voisinage = &v;
-    g_travail_vue = &job;
     Form& f = fenetres::Config();
     // The tab control is ours: a form that has it is installed already.
     if (f.find("Tab1")) return;

@@ -36,9 +36,6 @@ std::string texte(const char* nom, int i = -1);
 // Selects an option (its click runs when it was not selected).
 void choisir(const char* nom, int i);
 
-// The job given to installer_dialogue_config.
-Travail& travail_vue();
-
 // Handlers of each area, attached by the installer.
 void installer_couleurs_polices(suite::forms::Form& f);
 void installer_options(suite::forms::Form& f);

@@ -74,8 +74,8 @@ void vue_2d_plan() {
     etape([] { F().button("SSom").set_value(true); });
     if (DEMARRAGE) return;
     etape([] { rendu::vue().set_visible(false); });
-    etape([] { DISPOSER_PRES(travail_vue()); });
-    etape([] { CADRER_CAMERA(travail_vue()); });
+    etape([] { DISPOSER_PRES(fenetre().travail()); });
+    etape([] { CADRER_CAMERA(fenetre().travail()); });
     etape(DEMANDER_DESS3D);
 }
 
@@ -84,9 +84,9 @@ void vue_2d_iso() {
     MODE_2D = -1;
     MODE_2D_ISO = -1;
     etape([] { F().button("SSom").set_value(true); });
-    etape([] { DISPOSER_PRES(travail_vue()); });
-    etape([] { CADRER_CAMERA(travail_vue()); });
-    etape([] { CENTRAGE(travail_vue()); });
+    etape([] { DISPOSER_PRES(fenetre().travail()); });
+    etape([] { CADRER_CAMERA(fenetre().travail()); });
+    etape([] { CENTRAGE(fenetre().travail()); });
     MODE_SOURIS = 0;
 }
 
@@ -98,9 +98,9 @@ void vue_3d(bool v) {
         MODE_SOURIS = 0;
         MODE_2D = 0;
         MODE_2D_ISO = 0;
-        etape([] { DISPOSER_PRES(travail_vue()); });
+        etape([] { DISPOSER_PRES(fenetre().travail()); });
         etape(PASSER_EVENEMENTS);
-        if (!RETOUR_PALETTE) etape([] { CADRER_CAMERA(travail_vue()); });
+        if (!RETOUR_PALETTE) etape([] { CADRER_CAMERA(fenetre().travail()); });
         etape(DEMANDER_DESS3D);
         etape(PASSER_EVENEMENTS);
     }
@@ -114,9 +114,9 @@ void vue_3d_sans_simulation(bool v, bool& deja) {
         LISTES_A_REFAIRE = -1;
         MODE_2D = 0;
         MODE_2D_ISO = 0;
-        etape([] { DISPOSER_PRES(travail_vue()); });
+        etape([] { DISPOSER_PRES(fenetre().travail()); });
         etape(PASSER_EVENEMENTS);
-        etape([] { CADRER_CAMERA(travail_vue()); });
+        etape([] { CADRER_CAMERA(fenetre().travail()); });
         etape(DEMANDER_DESS3D);
         etape(DEMANDER_DESS3D);
         etape(PASSER_EVENEMENTS);
@@ -234,12 +234,12 @@ void installer_options(Form& f) {
         vue_3d_sans_simulation(f.button("SSiso").value(), *deja);
     };
     f.button("C3D").on.click = [] {
-        etape([] { CENTRAGE(travail_vue()); });
-        etape([] { CADRER_CAMERA(travail_vue()); });
+        etape([] { CENTRAGE(fenetre().travail()); });
+        etape([] { CADRER_CAMERA(fenetre().travail()); });
         etape(DEMANDER_DESS3D);
     };
     f.check("OPT_Z").on.click = [&f] {
-        if (f.check("OPT_Z").value() != 0) etape([] { DIMENSIONNER_PRES(travail_vue()); });
+        if (f.check("OPT_Z").value() != 0) etape([] { DIMENSIONNER_PRES(fenetre().travail()); });
         vue_2d_plan();
     };
     f.button("SSom").on.mouse_up = [](int16_t, int16_t, float, float) { etape(DEMANDER_DESS3D); };
@@ -252,7 +252,7 @@ void installer_options(Form& f) {
     // Check boxes.
     f.array("OPT").on.click = [](int i) { clic_opt(i); };
     f.array("OPT").on.mouse_up = [](int i, int16_t, int16_t, float, float) {
-        if (i == 90) etape([] { DIMENSIONNER_PRES(travail_vue()); });
+        if (i == 90) etape([] { DIMENSIONNER_PRES(fenetre().travail()); });
     };
     f.check("opt_edit").on.click = [&f] {
         bool v = f.check("opt_edit").checked();

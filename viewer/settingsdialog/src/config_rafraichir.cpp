@@ -5,6 +5,7 @@
 #include "ombrix/etat_config.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
+#include "ombrix/voisins.hpp"
 
 namespace ombrix::config {
 
@@ -37,7 +38,7 @@ void etape(const std::function<void()>& f,
 
 void RAFRAICHIR_CONFIG() {
     Form& f = F();
-    const bool L = travail_vue().MODE_TOUR != 0, C = travail_vue().MODE_CUT3D != 0,
+    const bool L = fenetre().travail().MODE_TOUR != 0, C = fenetre().travail().MODE_CUT3D != 0,
                M = MODE_MACHINE != 0;
     const int T = TYPE_CHARGEUR;
     Essais essai;
@@ -237,8 +238,8 @@ void RAFRAICHIR_CONFIG() {
     activer("param", 62, true);
     // 27. The clearance height, from the stored values.
     etape([&] {
-        float h = M ? COURSE_Z - 5.0f - Z_PIECE - travail_vue().ETENDUE_Z
-                    : BRUT_P24 - CONFIG_P16 - Z_PIECE - travail_vue().ETENDUE_Z - 1.0f;
+        float h = M ? COURSE_Z - 5.0f - Z_PIECE - fenetre().travail().ETENDUE_Z
+                    : BRUT_P24 - CONFIG_P16 - Z_PIECE - fenetre().travail().ETENDUE_Z - 1.0f;
         f.control("OPT", 5).set_caption(TXT(3095) + " (" + FORMAT_COTE(h) + ")");
     });
     // 28. Rows for milling jobs only.

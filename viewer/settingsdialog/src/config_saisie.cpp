@@ -8,6 +8,7 @@
 #include "ombrix/config_dialogue.hpp"
 #include "ombrix/etat_config.hpp"
 #include "ombrix/helpers.hpp"
+#include "ombrix/voisins.hpp"
 #include "suite/numbers.hpp"
 
 namespace ombrix::config {
@@ -51,21 +52,21 @@ void remplir_pas(bool comptes) {
     etape([&] { m = suite::to_single(NUM(texte("param", 46))); });
     etape([&] {
         f.text("param", 2)
-            .set_text(suite::format_mask(double(travail_vue().ETENDUE_X + m), "0.0###"));
+            .set_text(suite::format_mask(double(fenetre().travail().ETENDUE_X + m), "0.0###"));
     });
     etape([&] {
         f.text("param", 3)
-            .set_text(suite::format_mask(double(travail_vue().ETENDUE_Y + m), "0.0###"));
+            .set_text(suite::format_mask(double(fenetre().travail().ETENDUE_Y + m), "0.0###"));
     });
     if (!comptes) return;
     etape([&] {
         double n = std::floor(
-            DIVISER(double(VALEUR_333) - ORIGINE_X, double(travail_vue().ETENDUE_X + m)));
+            DIVISER(double(VALEUR_333) - ORIGINE_X, double(fenetre().travail().ETENDUE_X + m)));
         f.text("param", 0).set_text(std::to_string(suite::to_int32(n)));
     });
     etape([&] {
-        double n =
-            std::floor(DIVISER(double(COURSE_Y) - ORIGINE_Y, double(travail_vue().ETENDUE_Y + m)));
+        double n = std::floor(
+            DIVISER(double(COURSE_Y) - ORIGINE_Y, double(fenetre().travail().ETENDUE_Y + m)));
         f.text("param", 1).set_text(std::to_string(suite::to_int32(n)));
     });
 }

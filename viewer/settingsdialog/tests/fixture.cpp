@@ -31,7 +31,7 @@ void ConfigTest::SetUp() {
     fenetres::charger_fenetres_reglages();
     static fenetres::DialoguesFormes dialogues;
     lier(dialogues);
-    config::installer_dialogue_config(voisinage_, job);
+    config::installer_dialogue_config(voisinage_);
     // The dialog is shown from the main window, which has finished its start-up.
     DEMARRAGE = 0;
     prev_modal_ = suite::forms::set_modal_host(&modal_);

@@ -42,7 +42,7 @@ protected:
     std::string fichier_reglages() const;
 
     // The steps a test expects to fail, as "file: what" (usually none).
-    // The job the dialog is given, the one the fake window shows.
+    // The job the fake window shows: the one the dialog acts on.
     ombrix::Travail& job = voisins_factices().job;
     std::vector<std::string> echecs_attendus_;
     VoisinageFactice voisinage_;

@@ -7,6 +7,7 @@
 #include "ombrix/formats.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/palette.hpp"
+#include "ombrix/voisins.hpp"
 #include "suite/numbers.hpp"
 
 namespace ombrix {
@@ -22,7 +23,7 @@ bool sur_martyr() { return brut().option("opt_etau", 0).value(); }
 
 void clic_etau(int) {
     pas(BOLD);
-    pas([] { APPLIQUER_BRUT(travail_brut()); });
+    pas([] { APPLIQUER_BRUT(fenetre().travail()); });
     pas(AFFICHER_MARTYR);
     pas(IMASET);
 }
@@ -38,7 +39,7 @@ void AFFICHER_MARTYR() {
     // The box's change handling stores the height back at the display's precision.
     pas([&] { f.text("param", 21).set_text(FORMAT_COTE(Z_PIECE)); });
     pas([&] {
-        float reste = suite::to_single(double(BRUT_P24) - travail_brut().ETENDUE_Z - Z_PIECE);
+        float reste = suite::to_single(double(BRUT_P24) - fenetre().travail().ETENDUE_Z - Z_PIECE);
         f.text("param", 23).set_text(FORMAT_COTE(reste));
     });
     pas(DESSINER_OPOM);
@@ -113,7 +114,7 @@ void installer_bridage(Form& f) {
         pas([&] { b.text("param", 33).set_enabled(v); });
     };
     f.check("OPT_REVOL").on.click = [] {
-        travail_brut().MODE_REVOL = vrai(brut().check("OPT_REVOL").value() != 0);
+        fenetre().travail().MODE_REVOL = vrai(brut().check("OPT_REVOL").value() != 0);
         RETOUR_DIALOGUE = "ok+";
     };
 }

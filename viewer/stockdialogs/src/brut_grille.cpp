@@ -2,6 +2,7 @@
 // live as long as the dialog.
 #include "brut_interne.hpp"
 #include "ombrix/fenetres_reglages.hpp"
+#include "ombrix/voisins.hpp"
 
 namespace ombrix {
 
@@ -26,7 +27,7 @@ void clic_cellule() {
 void tt_change() {
     pas([] {
         int c = grille().col();
-        if (c == 1 || (travail_brut().MODE_TOUR && c == 2)) grille().set_text(tt().text());
+        if (c == 1 || (fenetre().travail().MODE_TOUR && c == 2)) grille().set_text(tt().text());
     });
 }
 
@@ -58,7 +59,7 @@ void tt_touche(int16_t& code, int16_t) {
     fenetres_actives(false);
     if (code == key::Return || code == key::Down || code == key::Up || code == key::Left ||
         code == key::Right) {
-        if (travail_brut().MODE_TOUR) pas([&] { deplacer(code); });
+        if (fenetre().travail().MODE_TOUR) pas([&] { deplacer(code); });
         pas([] { tt().select_all(); });
     }
     fenetres_actives(true);

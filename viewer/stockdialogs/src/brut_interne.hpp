@@ -14,8 +14,6 @@ using suite::forms::Form;
 // The stock dialog the handlers were installed on; StepError before.
 Form& brut();
 bool brut_installe();
-// The job the dialog was installed with.
-Travail& travail_brut();
 
 // One statement that may fail: skipped, the next one runs.
 template <class F>

@@ -4,6 +4,7 @@
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/surveillance.hpp"
+#include "ombrix/voisins.hpp"
 #include "suite/numbers.hpp"
 
 namespace ombrix {
@@ -34,7 +35,7 @@ void change(int k) {
     pas([&] {
         if (k == 2 || k == 22) {
             f.text("param", k == 2 ? 22 : 2).set_text(f.text("param", k).text());
-            travail_brut().ETENDUE_Z = mm_de(f.text("param", 2).text());
+            fenetre().travail().ETENDUE_Z = mm_de(f.text("param", 2).text());
         }
     });
     if (k == 20 || k == 25 || k == 26 || k == 27) RETOUR_DIALOGUE = "ok+";
@@ -47,7 +48,7 @@ void normaliser(TextBox& b) { b.set_text(suite::number_text(NUM(b.text()))); }
 void touche_boite(int, int16_t& code, int16_t) {
     if (code == key::Return) {
         code = 0;
-        pas([] { APPLIQUER_BRUT(travail_brut()); });
+        pas([] { APPLIQUER_BRUT(fenetre().travail()); });
         pas(AFFICHER_MARTYR);
         pas(IMASET);
     } else if (code == key::Escape) {

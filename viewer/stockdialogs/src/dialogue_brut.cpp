@@ -25,7 +25,6 @@ namespace brut_detail {
 
 namespace {
 Form* g_brut = nullptr;
-Travail* g_travail = nullptr;
 EtatBrut g_etat;
 }  // namespace
 
@@ -34,10 +33,6 @@ Form& brut() {
     return *g_brut;
 }
 bool brut_installe() { return g_brut != nullptr; }
-Travail& travail_brut() {
-    if (!g_travail) throw suite::StepError("stock dialog not installed");
-    return *g_travail;
-}
 EtatBrut& etat() { return g_etat; }
 
 float valeur_boite(int k) {
@@ -213,7 +208,7 @@ void charger(Form& f) {
 void placer_grille(Form& f) {
     // Wide and tall enough for its three columns and seventeen rows without scrolling.
     constexpr double kGauche = 640, kLargeur = 384, kHauteur = 364;
-    const bool tour = travail_brut().MODE_TOUR != 0;
+    const bool tour = fenetre().travail().MODE_TOUR != 0;
     f.set_width((tour ? kGauche + kLargeur + 8 : 640) * kTwipsPerPixel);
     f.set_height((tour ? 116 + kHauteur + 40 : 472) * kTwipsPerPixel);
     if (!tour) return;
@@ -226,18 +221,20 @@ void activer() {
     pas(ENEB);
     pas([&] { f.timer("tim").set_enabled(true); });
     RETOUR_DIALOGUE.clear();
-    pas([&] { f.check("OPT_AUTO_Z").set_visible(!travail_brut().MODE_TOUR && !MODE_MACHINE); });
+    pas([&] {
+        f.check("OPT_AUTO_Z").set_visible(!fenetre().travail().MODE_TOUR && !MODE_MACHINE);
+    });
     pas([&] { f.check("OPT_X").set_caption(NOM_AXE_X); });
     pas([&] { f.check("OPT_Y").set_caption(NOM_AXE_Y); });
-    pas([&] { f.grid("GRILL").set_visible(travail_brut().MODE_TOUR != 0); });
+    pas([&] { f.grid("GRILL").set_visible(fenetre().travail().MODE_TOUR != 0); });
     pas([&] {
-        f.text("TT").set_visible(travail_brut().MODE_TOUR != 0);
+        f.text("TT").set_visible(fenetre().travail().MODE_TOUR != 0);
     });  // the grid's editor goes with it
     pas([&] { placer_grille(f); });
     pas([&] { f.grid("GRILL").set_text_matrix(0, 0, "Jauges OUTILs"); });
     pas([&] { f.grid("GRILL").set_text_matrix(0, 1, "DEC " + NOM_AXE_X); });
     pas([&] { f.grid("GRILL").set_text_matrix(0, 2, "DEC " + NOM_AXE_Y); });
-    if (travail_brut().MODE_TOUR) {
+    if (fenetre().travail().MODE_TOUR) {
         pas([&] {
             FlexGrid& g = f.grid("GRILL");
             g.set_col(0);
@@ -298,27 +295,27 @@ void type_cinematique_choisi() {
 
 void VALIDER_BRUT() {
     Form& f = brut();
-    pas([] { AFFICHER_BRUT(travail_brut(), false); });
+    pas([] { AFFICHER_BRUT(fenetre().travail(), false); });
     pas([&] {
         FlexGrid& g = f.grid("GRILL");
         for (int i = 1; i <= 16; ++i) g.set_row(i);
     });
-    pas([&] { travail_brut().MODE_REVOL = vrai(f.check("OPT_REVOL").checked()); });
+    pas([&] { fenetre().travail().MODE_REVOL = vrai(f.check("OPT_REVOL").checked()); });
     pas([] { HAUTEUR_AXE_A = valeur_boite(16); });
     pas([&] {
-        BRUT_BERCEAU = int16_t(
-            vrai(f.check("OPT_BERCEAU").checked() && TYPE_AXE_C > 0 && !travail_brut().MODE_REVOL));
+        BRUT_BERCEAU = int16_t(vrai(f.check("OPT_BERCEAU").checked() && TYPE_AXE_C > 0 &&
+                                    !fenetre().travail().MODE_REVOL));
     });
     pas([] { BRUT_P17 = valeur_boite(17); });
     pas([] { BRUT_P19 = valeur_boite(19); });
-    pas([] { travail_brut().ETENDUE_X = valeur_boite(1); });
-    pas([] { travail_brut().ETENDUE_Y = valeur_boite(0); });
-    pas([] { travail_brut().ETENDUE_Z = valeur_boite(2); });
-    pas([] { LIRE_BRUT(travail_brut()); });
+    pas([] { fenetre().travail().ETENDUE_X = valeur_boite(1); });
+    pas([] { fenetre().travail().ETENDUE_Y = valeur_boite(0); });
+    pas([] { fenetre().travail().ETENDUE_Z = valeur_boite(2); });
+    pas([] { LIRE_BRUT(fenetre().travail()); });
     pas([] { BRUT_P14 = valeur_boite(14); });
     pas([] { BRUT_P13 = suite::to_single(double(valeur_boite(13)) * SENS_Y); });
-    pas([] { travail_brut().DEC_OP_X = valeur_boite(11); });
-    pas([] { travail_brut().DEC_OP_Y = valeur_boite(15); });
+    pas([] { fenetre().travail().DEC_OP_X = valeur_boite(11); });
+    pas([] { fenetre().travail().DEC_OP_Y = valeur_boite(15); });
     pas([] { OFFSET_CAMERA_X = valeur_boite(25); });
     pas([] { OFFSET_CAMERA_Y = valeur_boite(20); });
     pas([] { OFFSET_CUTTER_X = valeur_boite(27); });
@@ -330,21 +327,20 @@ void VALIDER_BRUT() {
     pas([] { BRUT_P7 = valeur_boite(7); });
     pas([] { BRUT_P28 = valeur_boite(28); });
     pas([] { BRUT_P32 = valeur_boite(32); });
-    pas([] { APPLIQUER_BRUT(travail_brut()); });
+    pas([] { APPLIQUER_BRUT(fenetre().travail()); });
     pas([] { BRUT_P12 = valeur_boite(12); });
     if (MODE_MACHINE) ORIGINE_X = ORIGINE_Y = 0;
     pas([] { BRUT_P8 = valeur_boite(8); });
     pas([] { BRUT_P5 = valeur_boite(5); });
     pas(ECRIRE_PILOTE_PRM);
     pas(ENREGISTRER_SI_PERMIS);
-    pas([] { CALCUL_Z_DEGAGEMENT(travail_brut()); });
+    pas([] { CALCUL_Z_DEGAGEMENT(fenetre().travail()); });
     if (RETOUR_DIALOGUE != "ok+") RETOUR_DIALOGUE = "ok";
     pas([&] { f.hide(); });
 }
 
-void installer_dialogue_brut(Form& f, Travail& job) {
+void installer_dialogue_brut(Form& f) {
     g_brut = &f;
-    g_travail = &job;
     g_etat = EtatBrut{};
     if (f.find("GRILL")) return;  // installed already
     ajouter_controles(f);
@@ -366,7 +362,7 @@ void installer_dialogue_brut(Form& f, Travail& job) {
     installer_grille(f);
 }
 
-void lier_dialogue_brut(Travail& job) { installer_dialogue_brut(fenetres::Brut(), job); }
+void lier_dialogue_brut() { installer_dialogue_brut(fenetres::Brut()); }
 
 void DialoguesAvecBrut::eneb() { ENEB(); }
 

@@ -46,7 +46,7 @@ protected:
         prev_ = set_modal_host(&modal_);
         fenetres::charger_fenetres_reglages();
         lier_voisins_lecteurs();
-        lier_dialogue_brut(job);
+        lier_dialogue_brut();
         static DialoguesAvecBrut dialogues;
         lier(dialogues);
         hote_prec_ = suite::set_host(&hote_);
@@ -58,7 +58,7 @@ protected:
         set_modal_host(prev_);
         fermer_catalogue();
     }
-    // The job the dialog is given, the one the fake window shows.
+    // The job the fake window shows: the one the dialog acts on.
     Travail& job = ombrix::test::voisins_factices().job;
     Form& B() { return fenetres::Brut(); }
     TextBox& p(int k) { return B().text("param", k); }

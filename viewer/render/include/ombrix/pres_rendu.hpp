@@ -5,7 +5,6 @@
 // same controls answers, so that the views draw and are tested headless. The GL
 // context of `vue` is a Surface bound by INIT_OPENGL.
 #pragma once
-#include "ombrix/travail.hpp"
 #include "suite/forms.hpp"
 #include "suite/gl/surface.hpp"
 
@@ -15,9 +14,6 @@ namespace ombrix::rendu {
 suite::forms::Form& pres();
 // Binds the main window's form (not owned); nullptr goes back to the stand-in.
 void lier_pres(suite::forms::Form* f);
-// The job the stand-in's link box fits the camera on when it is given "centrage" (the
-// main window fits on its own job); until then the word is left in the box.
-void cadrer_doublure_sur(const Travail& job);
 // Drops the stand-in so that the next use builds it afresh (tests).
 void reinitialiser_pres();
 

@@ -14,9 +14,9 @@ class Voisinage;
 // Adds the dialog's display-only controls to fenetres::Config(), runs its load steps and
 // attaches every handler, which call `v` outside the core. Call right after
 // charger_fenetres_reglages(), with the catalogue open and before the settings are read;
-// a second call only gives the dialog `v` and `job`. The view options re-frame the views
-// on `job`, the job the main window shows.
-void installer_dialogue_config(Voisinage& v, Travail& job);
+// a second call only gives the dialog `v`. The view options re-frame the views on the
+// job the main window shows (fenetre().travail()).
+void installer_dialogue_config(Voisinage& v);
 
 // Recomputes captions and enabled, shown and pressed states from the settings.
 void RAFRAICHIR_CONFIG();

@@ -12,8 +12,8 @@
 // consult: travels, clearance, approach, unit), the display range, the view angles, the
 // redraw and stop requests, the work file's path. The stock dialog edits the extents,
 // the revolution mode and the polar centre in place, as the next read sets them again.
-// The settings, stock and port dialogs are given the main window's job when installed;
-// the core's settings reading and command words reach it as fenetre().travail().
+// The core and the settings, stock and port dialogs act on the job the main window
+// shows, which they reach as fenetre().travail().
 // Booleans held in whole numbers are -1 (true) and 0 (false).
 #pragma once
 #include <cstdint>
