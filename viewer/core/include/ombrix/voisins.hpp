@@ -3,8 +3,9 @@
 // that the queue hands its words to. The program gives its own at start-up (ombrix::
 // Programme owns them); a test gives a fake. Until then each is a stand-in, so none is
 // ever missing: the window's and the dialogs' stand-ins do nothing (no window is there,
-// and the record runs and is tested on its own), the interpreter's runs no word, and the
-// stock step's fails the step (suite::StepError), which nothing can do in its place.
+// and the record runs and is tested on its own; the window's shows an empty job of its
+// own), the interpreter's runs no word, and the stock step's fails the step
+// (suite::StepError), which nothing can do in its place.
 #pragma once
 #include <string>
 #include <utility>
