@@ -50,12 +50,37 @@ std::optional<QImage> image_presse_papiers_qt() {
 std::optional<QByteArray> lire_fichier(const std::string& nom, qint64 maximum) {
     QFile fichier;
     if (!ouvrir_regulier(nom, fichier) || fichier.size() > maximum) return std::nullopt;
-    QByteArray octets = fichier.read(maximum);
+    // What the file holds, bounded: asking for the whole limit would reserve it for any file.
+    QByteArray octets = fichier.read(std::min(fichier.size(), maximum));
     if (fichier.error() != QFileDevice::NoError) return std::nullopt;
     return octets;
 }
 
 namespace {
+// An uncompressed BMP shorter than the rows its header announces: its pixels are not in the
+// file, and decoding it would allocate and trace the whole announced picture (a 205-byte
+// file can announce 3,276,833 x 9 pixels).
+bool bmp_tronque(QFile& fichier) {
+    const QByteArray t = fichier.peek(54);
+    if (t.size() < 54 || !t.startsWith("BM")) return false;
+    auto u32 = [&](int k) {
+        return quint32(uchar(t[k])) | quint32(uchar(t[k + 1])) << 8 |
+               quint32(uchar(t[k + 2])) << 16 | quint32(uchar(t[k + 3])) << 24;
+    };
+    const quint32 entete = u32(14);
+    if (entete < 40) return false;  // the old OS/2 header: left to the reader
+    const qint64 debut = u32(10), w = qint32(u32(18)), h = qint32(u32(22));
+    const int bits = uchar(t[28]) | uchar(t[29]) << 8;
+    const quint32 compression = u32(30);
+    // Only plain rows (BI_RGB, BI_BITFIELDS) have a size the header fixes.
+    if ((compression != 0 && compression != 3) || w <= 0 || bits <= 0) return false;
+    const qint64 lignes = h < 0 ? -h : h;
+    if (lignes == 0) return false;
+    const qint64 rang = (w * bits + 31) / 32 * 4;
+    const qint64 derniere = (w * bits + 7) / 8;  // the last row may go without its padding
+    return fichier.size() < debut + rang * (lignes - 1) + derniere;
+}
+
 // The content decides the format; the suffix serves formats without a signature of their
 // own, as it does for a picture opened by name.
 template <typename Lire>
@@ -76,7 +101,10 @@ auto avec_lecteur(const std::string& nom, Lire lire)
 }  // namespace
 
 QImage lire_image(const std::string& nom) {
-    return avec_lecteur(nom, [](QImageReader& l) { return l.read(); });
+    return avec_lecteur(nom, [](QImageReader& l) {
+        auto* f = qobject_cast<QFile*>(l.device());
+        return f && bmp_tronque(*f) ? QImage() : l.read();
+    });
 }
 
 QSize taille_image(const std::string& nom) {

@@ -202,3 +202,16 @@ TEST_F(ImportsTraceTest, PicturesWithTooLongOutlinesAreRefusedBeforeTracing) {
     ASSERT_EQ(annule.messages().size(), 1u);
     EXPECT_NE(annule.messages()[0].find("trop détaillée"), std::string::npos);
 }
+
+// A picture whose header announces 3,276,833 x 9 pixels in 205 bytes: refused or traced at
+// once, without a copy of its pixels at 24 bits nor an outline of millions of points.
+TEST_F(ImportsTraceTest, VeryWidePictureEndsAtOnce) {
+    const std::filesystem::path dossier = std::filesystem::temp_directory_path() /
+                                          ("mervelt_imports_large_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dossier);
+    std::filesystem::copy_file(Donnee("tres_large.bmp"), dossier / "quelmar_import.bmp");
+    imp.DossierHote = dossier;
+    imp.ImageSecours = dossier / "absent.bmp";
+    EXPECT_EQ(imp.VectoriserImage(0.1f, 0, 20), 0);
+    std::filesystem::remove_all(dossier);
+}

@@ -15,9 +15,11 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "ombrix/etat_reglages_098_310.hpp"
@@ -83,10 +85,21 @@ private:
 // (offsets from the start) says otherwise.
 enum class Centres { CommeLesPositions, Absolus, Relatifs };
 
+class IndexEtiquettes;
+
+// A conversion's work is bounded: lines read, a level's start counted as a few lines. A
+// hundred times the largest real programs (a full move list is read in a few million lines),
+// it ends programs whose repeats change the position at every pass but write nothing, or
+// whose calls multiply.
+constexpr int64_t kIsoTravailMax = 20'000'000;
+constexpr int64_t kIsoCoutNiveau = 16;
+
 // One conversion's bookkeeping shared by all its levels.
 struct Conversion {
     std::string chemin;                         // the file that is open
     std::shared_ptr<const FichierIso> contenu;  // open once, read by every level
+    std::shared_ptr<IndexEtiquettes> index;     // where passes start in that file, once needed
+    int64_t travail = 0;                        // lines read so far, levels' starts included
     int profondeur = 0;
     bool erreur_signalee = false;  // only the first failure is shown
     bool interrompue = false;      // a level stopped on an error or the nesting limit
@@ -128,11 +141,17 @@ int numero_erreur(const std::exception_ptr& e) {
 // CR or a lone LF end a line; a UTF-8 mark in front of the file is skipped.
 class Lignes {
 public:
-    explicit Lignes(const FichierIso* f) : f_(f) {
-        if (!f_) return;
+    // From the file's start, or from the start of a line found before (`depart`).
+    // A subprogram's pass often reads a few lines: its first piece is small and the
+    // pieces grow as it reads on.
+    explicit Lignes(const FichierIso* f, std::size_t depart = 0, std::size_t premier = kMorceau)
+        : f_(f), premier_(premier), lu_(depart) {
+        if (!f_ || depart > 0) return;
         while (fin_ < 3 && remplir()) {}
         if (fin_ >= 3 && std::string_view(t_.get(), 3) == "\xEF\xBB\xBF") pos_ = 3;
     }
+    // Where the next line starts in the file.
+    std::size_t position() const { return lu_ - (fin_ - pos_); }
     bool reste() { return pos_ < fin_ || remplir(); }
     // The next line (call after reste() said there is one).
     std::string_view suivante() {
@@ -169,8 +188,8 @@ private:
             fin_ -= pos_;
             pos_ = 0;
         }
-        if (fin_ == capacite_) {
-            const std::size_t c = std::max<std::size_t>(capacite_ * 2, kMorceau);
+        if (fin_ == capacite_ || capacite_ < kMorceau) {
+            const std::size_t c = std::max<std::size_t>(capacite_ * 2, premier_);
             std::unique_ptr<char[]> t(new char[c]);
             if (fin_ > 0) std::memcpy(t.get(), t_.get(), fin_);
             t_ = std::move(t);
@@ -187,12 +206,98 @@ private:
     }
     static constexpr std::size_t kMorceau = 64 * 1024;
     const FichierIso* f_;
+    std::size_t premier_;
     std::unique_ptr<char[]> t_;
     std::size_t capacite_ = 0, pos_ = 0, fin_ = 0;
-    std::size_t lu_ = 0;  // bytes of the file read so far
+    std::size_t lu_ = 0;  // where the reading stands in the file
 };
 
 using Codes = CodesIso;
+
+// Where each subprogram pass starts reading. A pass interprets no line before its first
+// line in range and starts as a fresh level (no variables, no word memory, no pending
+// shift), so the program and block numbers it notes on the way there depend on the file
+// alone: they are noted once per conversion, and every pass starts at its first line in
+// range rather than reading the file from its start.
+class IndexEtiquettes {
+public:
+    struct Depart {
+        std::size_t octet = 0;  // where the first line to read starts
+        int64_t ligne = 0;      // lines before it
+        int32_t programme = 0, bloc = 0;
+    };
+
+    explicit IndexEtiquettes(const FichierIso* f) {
+        const std::array<float, 6> sans_variables{};
+        Lignes lignes(f);
+        std::string ligne;
+        int32_t programme = 0, bloc = 0;
+        while (lignes.reste()) {
+            const std::size_t octet = lignes.position();
+            const std::string_view brute = lignes.suivante();
+            ++lignes_;
+            bool erreur = false;
+            try {
+                preparer_ligne_iso(brute, false, sans_variables, ligne);
+                const Codes codes(ligne);
+                const std::size_t p = codes.pourcent();
+                const std::size_t q = codes.premiere('N');
+                if (p == std::string::npos && q == std::string::npos) continue;
+                if (p != std::string::npos) {
+                    bloc = 0;
+                    programme = nombre_apres_iso(ligne, p + 1);
+                }
+                if (q != std::string::npos) bloc = nombre_apres_iso(ligne, q + 1);
+            } catch (...) {
+                erreur = true;
+            }
+            marques_.push_back({octet, lignes_, programme, bloc, erreur});
+            // A level stops at a failing line: nothing after it is ever reached this way.
+            if (erreur) break;
+        }
+        fin_ = lignes.position();
+    }
+
+    // The first line that a fresh level for `programme`, blocks `debut` to `fin` (all of
+    // them when `debut` is 0), interprets or fails on, with the numbers noted before it;
+    // the file's end when there is none. `cout` counts the marks looked at.
+    Depart depart(int32_t programme, int32_t debut, int32_t fin, int64_t& cout) {
+        const auto cle = std::tuple(programme, debut, fin);
+        if (auto v = vus_.find(cle); v != vus_.end()) return v->second;
+        auto dedans = [&](int32_t p, int32_t b) {
+            return p == programme && (debut == 0 || (b >= debut && b <= fin));
+        };
+        Depart d;
+        if (!dedans(0, 0)) {
+            d = {fin_, lignes_, 0, 0};
+            for (const Marque& m : marques_) {
+                ++cout;
+                if (m.erreur || dedans(m.programme, m.bloc)) {
+                    d.octet = m.octet;
+                    d.ligne = m.ligne - 1;
+                    break;
+                }
+                d.programme = m.programme;
+                d.bloc = m.bloc;
+            }
+        }
+        vus_.emplace(cle, d);
+        return d;
+    }
+
+private:
+    // A line holding "%" or "N", or failing, with the numbers noted after it.
+    struct Marque {
+        std::size_t octet;
+        int64_t ligne;  // counted from 1
+        int32_t programme, bloc;
+        bool erreur;
+    };
+    std::vector<Marque> marques_;
+    int64_t lignes_ = 0;
+    std::size_t fin_ = 0;
+    std::map<std::tuple<int32_t, int32_t, int32_t>, Depart> vus_;
+};
 
 // Word memory of a level: last value read for each word.
 struct Mots {
@@ -260,6 +365,14 @@ void suivre(Travail& job, int32_t index, int32_t type, float dx, float dy, float
     g_conv.interrompue = true;
     signaler("Programme ISO trop long : lecture arrêtée à " + std::to_string(job.NB_MVT) +
              " mouvements, ligne " + std::to_string(n.numero_ligne) + " :\n" + FICHIER_ISO);
+}
+
+// The conversion has done more work than any real program needs: it stops there.
+[[gnu::noinline, gnu::cold]] void trop_long(const Niveau& n) {
+    g_conv.abandon = true;
+    g_conv.interrompue = true;
+    signaler("Programme ISO trop long : lecture arrêtée ligne " + std::to_string(n.numero_ligne) +
+             " :\n" + FICHIER_ISO);
 }
 
 void ecrire(Travail& job, Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_a,
@@ -652,6 +765,8 @@ void appel_sous_programme(Travail& job, Niveau& n, std::string_view l, const Cod
     if (repetitions < 1) repetitions = 1;
     for (int32_t k = 0; k < repetitions; ++k) {
         if (g_conv.abandon || ARRET_DEMANDE != 0) break;
+        // Once the program has ended nothing more is written: further passes add nothing.
+        if (k > 0 && job.ISO_FIN != 0) break;
         if (g_conv.profondeur >= kIsoProfondeurMax) {
             g_conv.abandon = true;
             g_conv.interrompue = true;
@@ -833,6 +948,7 @@ void lire_niveau(Travail& job, bool jauge, bool principal, float& x, float& y, f
         contenu = g_conv.contenu;
     } else {
         contenu = FichierIso::ouvrir(suite::from_windows(FICHIER_ISO));
+        g_conv.index.reset();
         if (contenu) {
             g_conv.chemin = FICHIER_ISO;
             g_conv.contenu = contenu;
@@ -842,11 +958,29 @@ void lire_niveau(Travail& job, bool jauge, bool principal, float& x, float& y, f
     }
     const double taille = contenu ? double(contenu->taille()) : 0;
 
+    // A subprogram pass starts at its first line in range.
+    std::size_t depart = 0;
+    if (!principal && contenu && contenu == g_conv.contenu) {
+        if (!g_conv.index) g_conv.index = std::make_shared<IndexEtiquettes>(contenu.get());
+        int64_t marques = 0;
+        const auto d = g_conv.index->depart(programme, debut, fin, marques);
+        g_conv.travail += marques / 32;
+        depart = d.octet;
+        n.numero_ligne = d.ligne;
+        n.programme = d.programme;
+        n.bloc = d.bloc;
+    }
+    g_conv.travail += kIsoCoutNiveau;
+
     ++g_conv.profondeur;
     std::string ligne;  // the prepared line, its memory used again
-    Lignes lignes(contenu.get());
+    Lignes lignes(contenu.get(), depart, principal ? 64 * 1024 : 4 * 1024);
     while (n.erreur == 0 && ARRET_DEMANDE == 0 && !g_conv.abandon && lignes.reste() &&
            (principal || !n.fin_sous_programme)) {
+        if (++g_conv.travail > kIsoTravailMax) [[unlikely]] {
+            trop_long(n);
+            break;
+        }
         std::string_view brute = lignes.suivante();
         ++n.numero_ligne;
         n.octets += double(brute.size()) + 2;
@@ -877,7 +1011,10 @@ void lire_niveau(Travail& job, bool jauge, bool principal, float& x, float& y, f
         if (n.erreur != 0 && n.texte_erreur.empty()) n.texte_erreur = std::string(brute);
     }
     --g_conv.profondeur;
-    if (g_conv.profondeur == 0) g_conv.contenu.reset();
+    if (g_conv.profondeur == 0) {
+        g_conv.contenu.reset();
+        g_conv.index.reset();
+    }
 
     if (n.erreur != 0) {
         // The rest of the program is not read: say where, and mark the load as cut short.

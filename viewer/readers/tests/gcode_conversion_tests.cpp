@@ -283,6 +283,81 @@ TEST_F(Gcode, RepeatsStopAtThePassThatChangesNothing) {
     }
 }
 
+// Once the program has ended nothing more is written, so a repeat's further passes are
+// skipped (the 50 bytes below used to run for hours); the first pass still runs, as any
+// line after the end does.
+TEST_F(Gcode, RepeatsAfterTheProgramsEndAreSkipped) {
+    auto r = convertir("N10 G91 G1 X1\nN20 M30\nN30 G77 N10 N20 S2000000000\n");
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_FLOAT_EQ(r[0].x, 1);
+    EXPECT_EQ(r[1].type, 37);
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, 0);
+    EXPECT_TRUE(hote.messages().empty());
+
+    convertir("%1\nG1 X1\nM30\nG77 H2 S2000000000\n%2\nG91 G1 X1\nT4\nXOFF\n");
+    EXPECT_EQ(job.NB_MVT, 2);
+    EXPECT_EQ(job.NB_OUTILS, 1);  // the tool row of the one pass
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, 0);
+}
+
+// Passes that change the position but write nothing stop once the conversion has done far
+// more work than a real program needs, as a full list does: said once, marked cut short.
+TEST_F(Gcode, WorkBeyondAnyRealProgramStopsTheReading) {
+    hote.inputs.push_back("9");
+    convertir("%1\nG77 H2 S2000000000\nM30\n%2\nG91 G59 X1\nXOFF\n");
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
+    ASSERT_EQ(hote.messages().size(), 1u);
+    EXPECT_NE(hote.messages()[0].find("trop long"), std::string::npos);
+    EXPECT_FLOAT_EQ(job.ETENDUE_Z, 9);  // the stock question is still asked
+}
+
+// A pass starts at its first line in range, found once for the conversion: a repeat over a
+// long program costs its own lines, and starts where reading the file through would.
+TEST_F(Gcode, PassesStartAtTheirFirstLineInRange) {
+    std::string longue = "%1\nG90 G1 F500\n";
+    for (int k = 1; k <= 3000; ++k)
+        longue += "N" + std::to_string(10 * k) + " G1 X" + std::to_string(k % 97) + "\n";
+    longue += "G77 H2 S2000000000\nM30\n%2\nG91 G1 X1 Y0.5\nX-1 Y-0.5\nXOFF\n";
+    convertir(longue);
+    EXPECT_EQ(job.NB_MVT, 999999);
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
+
+    struct Cas {
+        const char* quoi;
+        std::string programme;
+        std::vector<float> x;  // the moves along X
+        std::string message;   // a part of the one message, or none
+    };
+    for (const Cas& c :
+         {Cas{"a marked file with CR LF ends",
+              "\xEF\xBB\xBF%1\r\nG77 H2 N20 N30\r\nM30\r\n%2\r\nN10 G91 X1\r\nN20 X2\r\nN30 X4\r\n",
+              {2, 2},  // N10's G91 is out of range: X4 is absolute
+              ""},
+          Cas{"a range in a program after another with the same blocks",
+              "%1\nG77 H3 N20 N20\nM30\n%2\nN20 G1 X7\n%3\nN10 G1 X1\nN20 G1 X2\n",
+              {2},
+              ""},
+          Cas{"a failing line before the range stops the pass there",
+              "%1\nG77 H2\nG1 X1\nM30\n%3\nN99999999999 X5\n%2\nG1 X2\nXOFF\n",
+              {1},
+              "ligne 6"},
+          Cas{"a range no line meets",
+              "%1\nG77 H2 N5 N6 S3\nG1 X1\nM30\n%2\nN10 G1 X3\n",
+              {1},
+              ""}}) {
+        hote.log.clear();
+        std::vector<float> x;
+        for (const Rec& m : mouvements(convertir(c.programme))) x.push_back(m.x);
+        EXPECT_EQ(x, c.x) << c.quoi;
+        if (c.message.empty()) {
+            EXPECT_TRUE(hote.messages().empty()) << c.quoi;
+        } else {
+            ASSERT_EQ(hote.messages().size(), 1u) << c.quoi;
+            EXPECT_NE(hote.messages()[0].find(c.message), std::string::npos) << c.quoi;
+        }
+    }
+}
+
 TEST_F(Gcode, SubprogramsShareToolsOffsetsAndExtents) {
     auto r = convertir("%1\nT1\nZDEC3\nG77 H2\nM30\n%2\nG1 X200 Y50 Z-1\nXOFF\n");
     EXPECT_EQ(job.NB_OUTILS, 1);

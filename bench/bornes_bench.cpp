@@ -1,0 +1,99 @@
+// Work bounded by the input: small programs whose repeats used to run for minutes or hours,
+// and pictures whose header announces far more than the file holds. Prints the time of each.
+//
+//   bench_bornes
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/gcode.hpp"
+#include "suite/host.hpp"
+#include "suite/paths.hpp"
+
+#if SUITE_BORNES_IMAGES
+#include "mervelt/importateur.hpp"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double secondes_depuis(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void programme(const fs::path& dir, const char* quoi, const std::string& texte) {
+    const fs::path f = dir / "programme.iso";
+    std::ofstream(f, std::ios::binary) << texte;
+    suite::SilentHost hote;
+    suite::ScopedHost portee(hote);
+    ombrix::FICHIER_ISO = f.string();
+    ombrix::Travail job;
+    const auto t0 = std::chrono::steady_clock::now();
+    ombrix::LIRE_ISO(job, ombrix::titre_inchange);
+    std::printf("%-58s %7zu bytes  %8.3f s  records %d%s\n", quoi, texte.size(),
+                secondes_depuis(t0), job.NB_MVT_LU,
+                job.CHARGEMENT_INTERROMPU ? "  (cut short)" : "");
+}
+
+#if SUITE_BORNES_IMAGES
+// A 1-bit BMP header announcing w x h pixels, the file cut at `taille` bytes.
+std::string bmp_tronque(int32_t w, int32_t h, std::size_t taille) {
+    const uint32_t rang = (uint32_t(w) + 31) / 32 * 4, debut = 62;
+    std::string t;
+    auto u16 = [&](uint32_t v) { t += char(v & 255), t += char(v >> 8 & 255); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    t += "BM", u32(debut + rang * uint32_t(h)), u32(0), u32(debut);
+    u32(40), u32(uint32_t(w)), u32(uint32_t(h)), u16(1), u16(1), u32(0), u32(rang * uint32_t(h));
+    u32(2835), u32(2835), u32(2), u32(2);
+    u32(0), u32(0x00FFFFFF);
+    t.resize(taille, '\x55');
+    return t;
+}
+
+void image(const fs::path& dir, const char* quoi, const std::string& octets) {
+    std::ofstream(dir / "quelmar_import.bmp", std::ios::binary) << octets;
+    CChemin segments;
+    bool exterieur = false;
+    Importateur imp(segments, exterieur);
+    imp.DossierHote = dir;
+    imp.ImageSecours = dir / "absent.bmp";
+    suite::HeadlessHost hote;
+    suite::ScopedHost portee(hote);
+    const auto t0 = std::chrono::steady_clock::now();
+    const int32_t n = imp.VectoriserImage(0.1f, 0, 20);
+    std::printf("%-58s %7zu bytes  %8.3f s  points %d\n", quoi, octets.size(), secondes_depuis(t0),
+                n);
+}
+#endif
+
+}  // namespace
+
+int main() {
+    const fs::path dir = fs::temp_directory_path() / ("bench_bornes_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    suite::set_program_dir(dir);
+
+    programme(dir, "repeat after the program's end (S2000000000)",
+              "N10 G91 G1 X1\nN20 M30\nN30 G77 N10 N20 S2000000000\n");
+    std::string longue = "%1\nG90 G1 F500\n";
+    for (int k = 1; k <= 1800; ++k)
+        longue += "N" + std::to_string(10 * k) + " G1 X" + std::to_string(k % 97) + ".5 Y" +
+                  std::to_string(k % 53) + ".7 F" + std::to_string(500 + k % 7) + "\n";
+    while (longue.size() < 100000) longue += "(COMMENTAIRE DE LA FAO, LIGNE SANS MOUVEMENT)\n";
+    longue += "G77 H2 S2000000000\nM30\n%2\nG91 G1 X1 Y0.5\nX-1 Y-0.5\nXOFF\n";
+    programme(dir, "repeat of a subprogram after 1,800 lines (list filled)", longue);
+    programme(dir, "repeats that move the origin and write nothing",
+              "%1\nG77 H2 S2000000000\nM30\n%2\nG91 G59 X1\nXOFF\n");
+#if SUITE_BORNES_IMAGES
+    image(dir, "1-bit BMP announcing 3,276,833 x 9 pixels", bmp_tronque(3276833, 9, 205));
+    image(dir, "1-bit BMP announcing 655,376 x 16 pixels", bmp_tronque(655376, 16, 127));
+#endif
+    fs::remove_all(dir);
+    return 0;
+}
