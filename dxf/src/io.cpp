@@ -490,10 +490,36 @@ const char* dxfReader::lire_chaine_binaire() {
     return Ligne.c_str();
 }
 
+// ASCII files write a control character of a text as a caret and a letter ("^J" for a line
+// feed) and a caret as "^ "; any other caret stays as it is.
+static void decoder_carets(std::string& t) {
+    if (!std::memchr(t.data(), '^', t.size())) return;
+    size_t o = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '^' && i + 1 < t.size()) {
+            const unsigned char s = static_cast<unsigned char>(t[i + 1]);
+            if (s == ' ') {
+                t[o++] = '^';
+                ++i;
+                continue;
+            }
+            if (s >= '@' && s <= '_') {
+                t[o++] = static_cast<char>(s - '@');
+                ++i;
+                continue;
+            }
+        }
+        t[o++] = c;
+    }
+    t.resize(o);
+}
+
 const char* dxfReader::LireChaine() {
     if (!Binaire) debut_lecture();
     const char* s = Binaire ? lire_chaine_binaire() : lire_chaine_ascii(true);
     if (!s) return nullptr;
+    if (!Binaire) decoder_carets(Ligne);
     noter_chaine();
     return Ligne.c_str();
 }
@@ -502,6 +528,7 @@ const char* dxfReader::LireTexte() {
     if (!Binaire) debut_lecture();
     const char* s = Binaire ? lire_chaine_binaire() : lire_chaine_ascii(false);
     if (!s) return nullptr;
+    if (!Binaire) decoder_carets(Ligne);
     noter_chaine();
     return Ligne.c_str();
 }
@@ -668,5 +695,23 @@ bool dxfWriter::EcrireReel(float valeur) {
 
 bool dxfWriter::EcrireChaine(const char* texte) {
     if (!texte) texte = "";
-    return EcrireLigne(texte, std::strlen(texte));
+    const size_t n = std::strlen(texte);
+    bool brut = true;
+    for (size_t i = 0; i < n && brut; ++i)
+        brut = static_cast<unsigned char>(texte[i]) >= 0x20 && texte[i] != '^';
+    if (brut) return EcrireLigne(texte, n);
+    // A line feed in a text would end its line: control characters and carets are
+    // written as an ASCII file writes them (caret notation), and read back so.
+    std::string t;
+    t.reserve(n + 8);
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(texte[i]);
+        if (c < 0x20)
+            t += '^', t += static_cast<char>(c + '@');
+        else if (c == '^')
+            t += "^ ";
+        else
+            t += static_cast<char>(c);
+    }
+    return EcrireLigne(t.data(), t.size());
 }

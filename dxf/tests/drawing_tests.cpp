@@ -2,6 +2,7 @@
 // comments, reference resolution and the entity walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -121,11 +122,13 @@ TEST(DxfDrawing, UnknownSectionsAreWrittenBackAsRead) {
     const std::string source =
         "  0\nSECTION\n  2\nOBJECTS\n  0\nXRECORD\n  1\n  deux blancs\n  3\nfin  \n"
         "  3\n\n 40\n1\n 70\n   7\n 90\n-5\n280\n  3\n310\n00FFab\n1071\n4294967295\n"
-        "1000\n" + std::string(5000, 'h') + "\n  0\nENDSEC\n  0\nEOF\n";
+        "1000\n" +
+        std::string(5000, 'h') + "\n  0\nENDSEC\n  0\nEOF\n";
     const std::string attendu =
         "  0\nSECTION\n  2\nOBJECTS\n  0\nXRECORD\n  1\ndeux blancs\n  3\nfin  \n"
         "  3\n\n 40\n1.0\n 70\n     7\n 90\n    -5\n280\n     3\n310\n00FFab\n1071\n    -1\n"
-        "1000\n" + std::string(4096, 'h') + "\n  0\nENDSEC\n  0\nEOF\n";
+        "1000\n" +
+        std::string(4096, 'h') + "\n  0\nENDSEC\n  0\nEOF\n";
     dxfDrawing dessin;
     ASSERT_TRUE(Lire(source, dessin));
     EXPECT_EQ(Ecrire(dessin), attendu);
@@ -223,6 +226,35 @@ TEST(DxfDrawing, BinaryCommentsAreKeptAndWrittenFirst) {
         Lire(en_binaire(Paires("0 SECTION\n2 ENTITIES\n0 ENDSEC\n999 note\n0 EOF\n")), dessin));
     ASSERT_EQ(dessin.Commentaires.Nombre(), 1);
     EXPECT_EQ(Ecrire(dessin).rfind("999\nnote\n  0\nSECTION\n", 0), 0u);
+}
+
+// A binary drawing's texts may hold line feeds, tabs and carets; written as ASCII they take
+// the caret notation (a line feed would end the value's line) and read back as they were.
+TEST(DxfDrawing, ControlCharactersOfTextsAreWrittenInCaretNotation) {
+    std::string binaire = en_binaire(Paires(
+        "0 SECTION\n2 ENTITIES\n0 TEXT\n8 0\n10 1\n20 2\n30 0\n40 2.5\n1 ligne@une|deux~fin\n"
+        "0 MTEXT\n8 0\n10 0\n20 0\n30 0\n40 1\n1 a^b^\n0 ENDSEC\n0 EOF\n"));
+    for (auto [de, en] : {std::pair{'@', '\n'}, {'|', '\t'}, {'~', '\r'}})
+        std::replace(binaire.begin(), binaire.end(), de, en);
+    dxfDrawing dessin;
+    ASSERT_TRUE(Lire(binaire, dessin));
+    const std::string texte = Ecrire(dessin);
+    EXPECT_NE(texte.find("\n  1\nligne^June^Ideux^Mfin\n"), std::string::npos);
+    EXPECT_NE(texte.find("\n  1\na^ b^ \n"), std::string::npos);
+    dxfDrawing relu;
+    ASSERT_TRUE(Lire(texte, relu));
+    EXPECT_EQ(Ecrire(relu), texte);
+    dxfValeur v;
+    ASSERT_TRUE(Entites(relu)->Entites[0]->LireEnregistrement(1, v, 0));
+    EXPECT_STREQ(v.Chaine, "ligne\nune\tdeux\rfin");
+    ASSERT_TRUE(Entites(relu)->Entites[1]->LireEnregistrement(1, v, 0));
+    EXPECT_STREQ(v.Chaine, "a^b^");
+    // A caret before any other character is kept as it is.
+    dxfDrawing autre;
+    ASSERT_TRUE(
+        Lire(Paires("0 SECTION\n2 ENTITIES\n0 TEXT\n8 0\n1 x^1\n0 ENDSEC\n0 EOF\n"), autre));
+    ASSERT_TRUE(Entites(autre)->Entites[0]->LireEnregistrement(1, v, 0));
+    EXPECT_STREQ(v.Chaine, "x^1");
 }
 
 TEST(DxfDrawing, LayersAreRegisteredOnce) {

@@ -64,7 +64,16 @@ std::string nom_temporaire(const std::string& nom) { return "ruvo-envoi-" + nom 
 }  // namespace
 
 std::string Ruvo::vers_serveur(const std::string& utf8) const {
-    return utf8_ ? utf8 : suite::utf8_to_cp1252(utf8);
+    if (!utf8_) return suite::utf8_to_cp1252(utf8);
+    // A name the server listed in Windows-1252 goes back in its own bytes.
+    const std::size_t blanc = utf8.find(' ');
+    if (blanc != std::string::npos && !noms_cp1252_.empty()) {
+        std::string nom = utf8.substr(blanc + 1);
+        while (!nom.empty() && (nom.back() == '\n' || nom.back() == '\r')) nom.pop_back();
+        if (noms_cp1252_.count(nom))
+            return utf8.substr(0, blanc + 1) + suite::utf8_to_cp1252(nom) + "\r\n";
+    }
+    return utf8;
 }
 
 std::string Ruvo::depuis_serveur(const std::string& octets) const {
@@ -470,7 +479,8 @@ void Ruvo::erreur_controle() {
         std::string reste = reste_ + Winsock1->readAll().toStdString();
         for (std::size_t lf; (lf = reste.find('\n')) != std::string::npos; reste.erase(0, lf + 1)) {
             const std::string ligne = trim(depuis_serveur(reste.substr(0, lf)));
-            const int code = int(nombre_tolerant(ligne.substr(0, std::min<std::size_t>(3, ligne.size()))));
+            const int code =
+                int(nombre_tolerant(ligne.substr(0, std::min<std::size_t>(3, ligne.size()))));
             if (code >= 400 && (ligne.size() < 4 || ligne[3] != '-')) refus_serveur_ = ligne;
         }
     }
@@ -520,6 +530,7 @@ void Ruvo::connecte() {
     if (code_reponse_ != 230 && code_reponse_ != 202) return echec_connexion();
     // UTF-8 names where the server offers them; otherwise names are Windows-1252 bytes.
     utf8_ = false;
+    noms_cp1252_.clear();
     SEND_FTP("FEAT");
     WAIT_REPLY();
     if (!Winsock1) return SABLIER_OFF();
@@ -679,7 +690,8 @@ void Ruvo::data_connecte() {
                                                       : BUREAU();
         std::error_code ec;
         fs::create_directories(dossier, ec);
-        cible_dw_ = std::make_unique<QSaveFile>(QString::fromStdString((dossier / FICHIER_DW).string()));
+        cible_dw_ =
+            std::make_unique<QSaveFile>(QString::fromStdString((dossier / FICHIER_DW).string()));
         if (!nom_sur(FICHIER_DW) || !cible_dw_->open(QIODevice::WriteOnly)) {
             echec_transfert("écriture impossible dans " + dossier.string());
             return;
@@ -828,6 +840,9 @@ void Ruvo::fin_de_liste() {
         // (an archive of the bank is measured by SIZE).
         if (MODE_LISTE == ModeListe::Utilisateur) tailles_.clear();
         for (const Entree& e : l.fichiers) tailles_[e.nom] = e.octets;
+        for (const auto* liste : {&l.fichiers, &l.banque})
+            for (const Entree& e : *liste)
+                if (e.cp1252) noms_cp1252_.insert(e.nom);
         suite::step([&] {
             for (const std::string& c : l.clients) f.list("LST_USERS").add_item(c);
         });
@@ -939,7 +954,8 @@ void Ruvo::envoi_progres() {
     if (maintenant_ms - dernier_affichage_ms_ >= kAffichageMs || (lu && reste == 0)) {
         dernier_affichage_ms_ = maintenant_ms;
         suite::step([&] {
-            form_->progress("BAR_UP_DOWN").set_value(float(std::clamp(parti / (total + 1), 0.0, 1.0)));
+            form_->progress("BAR_UP_DOWN")
+                .set_value(float(std::clamp(parti / (total + 1), 0.0, 1.0)));
         });
         pomper();
         SET_LBL("Envoyer", form_->label("Lbl_DW"), int32_t(std::min<double>(parti, 2147483647.0)),
@@ -1018,7 +1034,8 @@ void Ruvo::abor() {
     // those replies are read here, so that the next command gets its own.
     QElapsedTimer t;
     t.start();
-    while (!abandon_fini_ && connexion_ouverte() && t.elapsed() < std::min(5000, delai_reponse_ms)) {
+    while (!abandon_fini_ && connexion_ouverte() &&
+           t.elapsed() < std::min(5000, delai_reponse_ms)) {
         if (Winsock1->bytesAvailable() > 0) lire_controle();
         if (abandon_fini_) break;
         pomper();

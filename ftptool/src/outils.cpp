@@ -173,7 +173,7 @@ std::string champ_avant_date(const std::string& ligne, std::size_t deux_points) 
     auto passer = [&](bool blancs) {
         while (p >= 0 && (ligne[std::size_t(p)] == ' ') == blancs) --p;
     };
-    passer(false);  // the time
+    passer(false);                             // the time
     for (int champ = 0; champ < 2; ++champ) {  // the day, then the month
         passer(true);
         passer(false);
@@ -206,14 +206,16 @@ bool par_champs(const std::string& ligne, Entree& e) {
 
 Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert, bool utf8) {
     Listing r;
-    std::string texte = utf8 ? texte_serveur(octets) : suite::cp1252_to_utf8(octets);
     std::size_t a = 0;
-    while (a <= texte.size()) {
-        std::size_t b = texte.find_first_of("\r\n", a);
-        if (b == std::string::npos) b = texte.size();
-        std::string ligne = texte.substr(a, b - a);
+    while (a <= octets.size()) {
+        std::size_t b = octets.find_first_of("\r\n", a);
+        if (b == std::string::npos) b = octets.size();
+        const std::string_view brute = octets.substr(a, b - a);
         a = b + 1;
-        if (ligne.empty()) continue;
+        if (brute.empty()) continue;
+        // Each name in its own encoding: one older name among UTF-8 names garbles no other.
+        const bool cp1252 = !utf8 || !est_utf8(brute);
+        const std::string ligne = cp1252 ? suite::cp1252_to_utf8(brute) : std::string(brute);
         std::size_t deux_points = ligne.find(':');
         long k = deux_points == std::string::npos ? 0 : long(deux_points) + 1;
         if (expert && mode == ModeListe::Clients) {
@@ -238,6 +240,7 @@ Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert, boo
             continue;
         }
         if (!nom_sur(e.nom)) continue;
+        e.cp1252 = utf8 && cp1252;
         if (expert && mode == ModeListe::Banque) {
             r.banque.push_back(e);
             continue;
@@ -249,11 +252,27 @@ Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert, boo
     return r;
 }
 
-std::string texte_serveur(std::string_view octets) {
+bool est_utf8(std::string_view octets) {
     const QByteArray b(octets.data(), qsizetype(octets.size()));
+    return QString::fromUtf8(b).toUtf8() == b;
+}
+
+std::string texte_serveur(std::string_view octets) {
     // Bytes that are not UTF-8 come from a server that said UTF-8 but kept an older name.
-    if (QString::fromUtf8(b).toUtf8() != b) return suite::cp1252_to_utf8(octets);
-    return std::string(octets);
+    std::string r;
+    r.reserve(octets.size());
+    std::size_t a = 0;
+    while (a < octets.size()) {
+        std::size_t b = octets.find('\n', a);
+        b = b == std::string_view::npos ? octets.size() : b + 1;
+        const std::string_view l = octets.substr(a, b - a);
+        if (est_utf8(l))
+            r += l;
+        else
+            r += suite::cp1252_to_utf8(l);
+        a = b;
+    }
+    return r;
 }
 
 int port_passif(std::string_view reponse) {

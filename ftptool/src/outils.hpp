@@ -45,8 +45,9 @@ bool nom_sur(std::string_view nom);
 // --- the FTP listing ----------------------------------------------------------------------------
 struct Entree {
     std::string nom;
-    int32_t code = 0;    // size code
-    int64_t octets = 0;  // the size as listed
+    int32_t code = 0;     // size code
+    int64_t octets = 0;   // the size as listed
+    bool cp1252 = false;  // a server that speaks UTF-8 listed this name in Windows-1252
 };
 enum class ModeListe : int16_t { Utilisateur = 0, Banque = 1, Clients = 2 };
 struct Listing {
@@ -57,9 +58,11 @@ struct Listing {
 // Parses a Unix long listing as RUVO_ reads it; names that could leave a folder are
 // refused.
 Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert, bool utf8 = false);
-// The server's bytes as text once it has said it speaks UTF-8: UTF-8 as they are, bytes
-// that are not UTF-8 as Windows-1252.
+// The server's bytes as text once it has said it speaks UTF-8, line by line: a line of
+// UTF-8 as it is, a line that is not UTF-8 (an older name) as Windows-1252.
 std::string texte_serveur(std::string_view octets);
+// The line is UTF-8 as it stands.
+bool est_utf8(std::string_view octets);
 
 // --- passive replies ------------------------------------------------------------------------------
 // The data port of a "Passive Mode" reply: the last two numbers after commas; -1 when the

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -237,13 +238,14 @@ private:
     int64_t recu_dw_ = 0;
     QTimer* veille_ = nullptr;
     int64_t dernier_affichage_ms_ = -1000;
-    int attentes_ = 0;            // replies being waited for: no keep-alive meanwhile
-    bool utf8_ = false;           // the server takes and gives UTF-8 names
-    std::string racine_;          // the account's root, as PWD gave it
-    bool dossier_ok_ = true;      // the last change of folder reached its folder
-    bool en_connexion_ = false;   // from the connect button to the end of the login
-    std::string refus_serveur_;   // the server's last refusal (4xx, 5xx), its own words
-    int64_t taille_213_ = -1;     // the last SIZE answer
+    int attentes_ = 0;                   // replies being waited for: no keep-alive meanwhile
+    bool utf8_ = false;                  // the server takes and gives UTF-8 names
+    std::set<std::string> noms_cp1252_;  // names it listed in Windows-1252 all the same
+    std::string racine_;                 // the account's root, as PWD gave it
+    bool dossier_ok_ = true;             // the last change of folder reached its folder
+    bool en_connexion_ = false;          // from the connect button to the end of the login
+    std::string refus_serveur_;          // the server's last refusal (4xx, 5xx), its own words
+    int64_t taille_213_ = -1;            // the last SIZE answer
     fs::path fichier_compte_;
     std::string drag_icon_;
     suite::forms::Control* glisse_ = nullptr;

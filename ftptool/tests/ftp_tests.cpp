@@ -666,8 +666,7 @@ TEST_F(Ftp, FailedUploadIsToldAndLeavesNothingOnTheServer) {
         ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }));
         laisser(300);
         ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
-        EXPECT_NE(host.messages()[0].find("Envoi de DEBUG_V10_a.TXT interrompu"),
-                  std::string::npos)
+        EXPECT_NE(host.messages()[0].find("Envoi de DEBUG_V10_a.TXT interrompu"), std::string::npos)
             << host.messages()[0];
         EXPECT_FALSE(host.busy);
         EXPECT_FALSE(v.TRANSFERT_EN_COURS);
@@ -900,9 +899,9 @@ TEST_F(Ftp, InstalledProgramFolderReadOnlyForTheUser) {
             EXPECT_TRUE(fs::exists(mien / "RUVO_USER.SET"));
             EXPECT_EQ(*suite::read_file(client() / "JOURNAL.TXT"), "journal du serveur");
         } else {
-            EXPECT_EQ(messages, (std::vector<std::string>{
-                                    "Fichier de compte illisible : " + compte.string() +
-                                    " (lecture refusée à cet utilisateur)."}));
+            EXPECT_EQ(messages,
+                      (std::vector<std::string>{"Fichier de compte illisible : " + compte.string() +
+                                                " (lecture refusée à cet utilisateur)."}));
             EXPECT_TRUE(commandes.empty()) << ::testing::PrintToString(commandes);
         }
     }
@@ -948,8 +947,8 @@ TEST_F(Vsftpd, CustomerAndStaffFlowsJailedOrNot) {
         SCOPED_TRACE(prison ? "jailed" : "not jailed");
         TearDown();
         // A fresh installation and server tree for each server.
-        for (const fs::path& d : {inst.lieux.programme, inst.lieux.bureau, inst.lieux.windows,
-                                  serveur_racine}) {
+        for (const fs::path& d :
+             {inst.lieux.programme, inst.lieux.bureau, inst.lieux.windows, serveur_racine}) {
             fs::remove_all(d);
             fs::create_directories(d);
         }
@@ -1042,6 +1041,26 @@ TEST_F(Vsftpd, CustomerAndStaffFlowsJailedOrNot) {
         EXPECT_TRUE(host.messages().size() == 1u) << ::testing::PrintToString(host.messages());
     }
     if (joues == 0) GTEST_SKIP() << pourquoi_pas;
+}
+
+// A folder holding one Latin-1 name among UTF-8 names: each name is read in its own
+// encoding, and the Latin-1 one is downloaded under its own bytes.
+TEST_F(Vsftpd, EachNameIsReadInItsOwnEncoding) {
+    Installation::ecrire(client() / "outil à jour v2.exe", "nouvel outil");
+    Installation::ecrire(client() / "\xe9t\xe9 v3.exe", "outil d'été");
+    Installation::ecrire(client() / "prog.exe", "p");
+    if (!servir({false, 0, false, ""})) GTEST_SKIP() << pourquoi_pas;
+    Ruvo& v = demarrer_ici(1);
+    Form& f = v.form();
+    ASSERT_EQ(f.list("LST_DW").items(),
+              (std::vector<std::string>{"outil à jour v2.exe", "prog.exe", "été v3.exe"}));
+    f.list("LST_DW").set_list_index(2);
+    f.button("BT_DW").user_click();
+    ASSERT_TRUE(attendre([&] { return fs::exists(inst.lieux.programme / "été v3.exe"); }))
+        << ::testing::PrintToString(host.messages());
+    EXPECT_TRUE(repos());
+    EXPECT_EQ(*suite::read_file(inst.lieux.programme / "été v3.exe"), "outil d'été");
+    EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
 }
 
 // A server that keeps the login waiting 6 s is waited for, the window running meanwhile.

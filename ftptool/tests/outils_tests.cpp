@@ -161,10 +161,10 @@ TEST(RuvoOutils, ListingParserByMode) {
 // of each server's listing; UTF-8 names stay as they are once the server speaks UTF-8.
 TEST(RuvoOutils, ListingSizeWhateverTheColumns) {
     const char* lignes[] = {
-        "-rw-r--r--    1 0        0          300000 Dec 13 22:50 prog.exe",       // numeric group
-        "-rw-r--r--    1 ftp      ftp        300000 Dec 13 22:50 prog.exe",       // named group
+        "-rw-r--r--    1 0        0          300000 Dec 13 22:50 prog.exe",        // numeric group
+        "-rw-r--r--    1 ftp      ftp        300000 Dec 13 22:50 prog.exe",        // named group
         "-rw-r--r--    1 1000       1000           300000 Dec 13 22:50 prog.exe",  // wider
-        "-rw-r--r--   1 1004     ftp        300000 Dec 13 22:50 prog.exe",        // short group
+        "-rw-r--r--   1 1004     ftp        300000 Dec 13 22:50 prog.exe",         // short group
         "-rw-r--r-- 1 u g 300000 Dec  3 09:05 prog.exe",                           // no padding
         "-rw-r--r--    1 utilisateur-tres-long groupe-tres-long 300000 Dec 13 22:50 prog.exe",
     };
@@ -175,17 +175,32 @@ TEST(RuvoOutils, ListingSizeWhateverTheColumns) {
         EXPECT_EQ(c.fichiers[0].octets, 300000) << l;
         EXPECT_EQ(c.fichiers[0].code, 293) << l;
     }
-    const std::string utf8 = "-rw-r--r--    1 0        0              12 Dec 13 22:50 outil à jour v2.exe";
+    const std::string utf8 =
+        "-rw-r--r--    1 0        0              12 Dec 13 22:50 outil à jour v2.exe";
     EXPECT_EQ(analyser_liste(utf8, ModeListe::Utilisateur, false, true).fichiers.at(0).nom,
               "outil à jour v2.exe");
     // Without UTF-8 the bytes are Windows-1252, as before.
     EXPECT_EQ(analyser_liste(utf8, ModeListe::Utilisateur, false, false).fichiers.at(0).nom,
               "outil \xC3\x83\xC2\xA0 jour v2.exe");
+    // One Windows-1252 name among UTF-8 names: each line in its own encoding.
+    const Listing melange = analyser_liste(
+        utf8 + "\r\n-rw-r--r--    1 0        0              12 Dec 13 22:50 \xe9t\xe9 v3.exe\r\n" +
+            "-rw-r--r--    1 0        0              12 Dec 13 22:50 update été 2024.TXT\r\n",
+        ModeListe::Utilisateur, false, true);
+    ASSERT_EQ(melange.fichiers.size(), 3u);
+    EXPECT_EQ(melange.fichiers[0].nom, "outil à jour v2.exe");
+    EXPECT_EQ(melange.fichiers[1].nom, "été v3.exe");
+    EXPECT_EQ(melange.fichiers[2].nom, "update été 2024.TXT");
+    EXPECT_EQ(melange.fichiers[0].cp1252 + 2 * melange.fichiers[1].cp1252 +
+                  4 * melange.fichiers[2].cp1252,
+              2);
+    EXPECT_EQ(texte_serveur("à\n\xe0\n"), "à\nà\n");
     // A server that said UTF-8 but lists a Windows-1252 name: read as Windows-1252.
-    EXPECT_EQ(analyser_liste("-rw-r--r--    1 0        0              12 Dec 13 22:50 \xe9t\xe9.exe",
-                             ModeListe::Utilisateur, false, true)
-                  .fichiers.size(),
-              1u);
+    EXPECT_EQ(
+        analyser_liste("-rw-r--r--    1 0        0              12 Dec 13 22:50 \xe9t\xe9.exe",
+                       ModeListe::Utilisateur, false, true)
+            .fichiers.size(),
+        1u);
 }
 
 TEST(RuvoOutils, ListingRefusesNamesThatLeaveTheFolder) {

@@ -221,6 +221,7 @@ double alesage_et_clavette(const ParametresEngrenage& p, CChemin& contour) {
     const double D = p.DiametreAlesage;
     if (!(D > 0) || !std::isfinite(D)) return 0;
     const double r = D / 2, w = p.LargeurClavette, t = p.EpaisseurClavette;
+    const int32_t debut = contour.Nombre;
     double angleClavette = 0;
     double a = 0;
     bool premier = true;
@@ -250,6 +251,12 @@ double alesage_et_clavette(const ParametresEngrenage& p, CChemin& contour) {
         const CVecteur q = Polaire(r, a);
         Ajouter(contour, q.X, q.Y, premier);
         premier = false;
+    }
+    // The running angle stops short of 360 degrees (at 359.9 after a keyway): the bore
+    // ends on its first point, so that it is a closed outline.
+    if (contour.Nombre > debut + 1) {
+        const PointChemin p0 = contour.Points[debut], pn = contour.Points[contour.Nombre - 1];
+        if (p0.X != pn.X || p0.Y != pn.Y) Ajouter(contour, p0.X, p0.Y, false);
     }
     return angleClavette;
 }

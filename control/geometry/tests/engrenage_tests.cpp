@@ -110,6 +110,21 @@ TEST(Engrenage, KeywayTurnsTheSpokes) {
     EXPECT_NEAR(a1 - a0, 10, 1e-9);
 }
 
+// The bore is a closed outline, with or without its keyway: it ends on its first point.
+TEST(Engrenage, BoreEndsOnItsFirstPoint) {
+    for (double largeur : {0.0, 3.0}) {
+        ParametresEngrenage p;
+        p.LargeurClavette = largeur;
+        p.EpaisseurClavette = 2;
+        CChemin alesage;
+        alesage_et_clavette(p, alesage);
+        ASSERT_EQ(nombre_polylignes(alesage), 1) << largeur;
+        const PointChemin &a = alesage.Points[0], &b = alesage.Points[alesage.Nombre - 1];
+        EXPECT_EQ(a.X, b.X) << largeur;
+        EXPECT_EQ(a.Y, b.Y) << largeur;
+    }
+}
+
 TEST(Engrenage, SpokeZoneThatDoesNotFitDrawsNothing) {
     ParametresEngrenage p;
     p.DiametreExterieurRayons = 80;  // z m - 1 = 71
