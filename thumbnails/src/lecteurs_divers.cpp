@@ -1,6 +1,7 @@
 // Plot (HPGL), profile (normalised coordinate pairs) and machining (UPA) files.
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 #include "texte.hpp"
 #include "vignette.hpp"
@@ -105,6 +106,61 @@ float F32(const char* p) {
     return v;
 }
 
+// Where Ombrix's reader starts the moves of a text file that has no "[Programme " line: it
+// reads the header field by field (a field ends at a comma or a line end, a line read takes
+// what is left of the current line), a lathe's header after its title, a milling one else.
+const char* apres_entete_upa(const char* p, const char* fin) {
+    auto ligne = [&] {
+        const char* debut = p;
+        const void* lf = std::memchr(p, '\n', static_cast<size_t>(fin - p));
+        p = lf ? static_cast<const char*>(lf) + 1 : fin;
+        const char* f = lf ? static_cast<const char*>(lf) : fin;
+        if (f > debut && f[-1] == '\r') --f;
+        return std::string_view(debut, static_cast<size_t>(f - debut));
+    };
+    auto champ = [&] {
+        while (p < fin && *p != ',' && *p != '\n') ++p;
+        if (p < fin) ++p;
+    };
+    auto suivre = [&](std::string_view pas) {
+        for (char c : pas) c == 'L' ? void(ligne()) : champ();
+    };
+    std::string_view titre = ligne();
+    while (!titre.empty() && (titre.front() == ' ' || titre.front() == '\t'))
+        titre.remove_prefix(1);
+    while (!titre.empty() && (titre.back() == ' ' || titre.back() == '\t')) titre.remove_suffix(1);
+    if (titre == "TOUR 2D" || titre == "TOUR 2D+" || titre == "TOUR 2D++") {
+        // The program's name, one more line when it carries its extension, the stock's width.
+        const std::string_view nom = ligne();
+        bool extension = nom.size() >= 4;
+        for (size_t k = 0; extension && k < 4; ++k)
+            extension =
+                std::tolower(static_cast<unsigned char>(nom[nom.size() - 4 + k])) == ".upa"[k];
+        if (extension) ligne();
+        suivre(
+            "L"
+            "LLLLLLLLLLLLLLLLLLLLL"
+            "LL");
+    } else {
+        // Two lines, the kinematics, the extents, the name, the shift, four values, the
+        // engraving option, two sizes, the clamps, the speeds, three lines, two fields.
+        suivre(
+            "LLL"
+            "CCCL"
+            "L"
+            "L"
+            "CCCC"
+            "L"
+            "LL"
+            "CCCL"
+            "CCCC"
+            "CCCCCCCCCC"
+            "LLL"
+            "CC");
+    }
+    return p;
+}
+
 // Both forms; false on a record the reader does not know, or once the budget is spent.
 bool lire_upa(CCheminVignette& points, Fichier& f, bool& texte) {
     const char* d = f.debut();
@@ -146,21 +202,46 @@ bool lire_upa(CCheminVignette& points, Fichier& f, bool& texte) {
     texte = true;
     if (!f.texte()) return false;
     points.Ajouter(0, 0, 0, true);
-    Lignes lignes(f);
-    bool v4 = false, entete = true;
+    // A line's end: looked for no further than a move line needs.
+    auto fin_de = [&](const char* l) {
+        const void* lf = std::memchr(l, '\n', static_cast<size_t>(std::min<int64_t>(fin - l, 64)));
+        return lf ? static_cast<const char*>(lf) : std::min(fin, l + 64);
+    };
+    // The header runs up to the line beginning with "[Programme "; in a file without that
+    // line, up to where Ombrix's reader starts the moves.
+    const char* mouvements = nullptr;
+    bool v4 = false;
+    {
+        Lignes lignes(f);
+        for (int64_t k = 1;; ++k) {
+            const char* l = lignes.aller(k);
+            if (!l) {
+                if (lignes.epuise()) return false;
+                break;
+            }
+            const char* finLigne = fin_de(l);
+            if (CommencePar(l, finLigne, "[Programme ")) {
+                mouvements = lignes.aller(k + 1);
+                if (!mouvements) return !lignes.epuise();
+                break;
+            }
+            if (CommencePar(l, finLigne, "v4")) v4 = true;
+        }
+    }
+    if (!mouvements) {
+        mouvements = apres_entete_upa(d, fin);
+        v4 = false;
+        for (const char* l = d; l < mouvements;) {
+            if (CommencePar(l, fin_de(l), "v4")) v4 = true;
+            const void* lf = std::memchr(l, '\n', static_cast<size_t>(mouvements - l));
+            l = lf ? static_cast<const char*>(lf) + 1 : mouvements;
+        }
+    }
+    Lignes lignes(f, mouvements, fin);
     for (int64_t k = 1;; ++k) {
         const char* l = lignes.aller(k);
         if (!l) break;
-        // A line's end: looked for no further than a move line needs.
-        const void* lf = std::memchr(l, '\n', static_cast<size_t>(std::min<int64_t>(fin - l, 64)));
-        const char* finLigne = lf ? static_cast<const char*>(lf) : std::min(fin, l + 64);
-        if (entete) {
-            if (CommencePar(l, finLigne, "[Programme "))
-                entete = false;
-            else if (CommencePar(l, finLigne, "v4"))
-                v4 = true;
-            continue;
-        }
+        const char* finLigne = fin_de(l);
         float dx, dy, dz;
         if (v4) {
             if (!CommencePar(l, finLigne, "000,") || finLigne - l < 31) continue;

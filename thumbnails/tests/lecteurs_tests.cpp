@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "aide.hpp"
@@ -111,6 +112,38 @@ TEST_F(VakorLecteurs, EachFixtureKindReadsItsShape) {
     EXPECT_FLOAT_EQ(u[2].x, 50);
     EXPECT_FLOAT_EQ(u[2].z, -1);
     EXPECT_FLOAT_EQ(u[6].z, 0);
+}
+
+// Without a "[Programme " line the moves start where Ombrix's reader starts them: after the
+// header it reads field by field, a milling header or a lathe one; a header line that looks
+// like a move is not drawn.
+TEST_F(VakorLecteurs, UpaWithoutProgramLineDrawsTheMovesAfterItsHeader) {
+    const std::string fraisage =
+        "PIECE\r\nessai\r\n\r\nCXY\r\n12000,8000,2000,0\r\nP.UPA\r\n0\r\n0,500,600,"
+        "700\r\n0\r\n0\r\n"
+        "0\r\nBR-OFF,1200,3000,0\r\nV2,1200\r\nV4,2500\r\nV5,2600\r\nV6,2700\r\nV7,2800\r\n"
+        "V8,2900\r\nV9,3000\r\n-\r\n-\r\n-\r\nx,y\r\nSC,coupe\r\n6\r\n3\r\n900\r\n700\r\n"
+        "18000\r\n0\r\n0\r\n0,100,0,0,300,0\r\n0,0,200,-50,300,0\r\n";
+    std::string tour = "TOUR 2D\r\nT.UPA\r\n12000\r\n3000\r\n";
+    for (int k = 0; k < 21; ++k) tour += k == 5 ? "0,9,9,9\r\n" : "-\r\n";
+    tour += "1\r\n-1\r\n0,300,400,0,300,0\r\n";
+    struct Cas {
+        const char* nom;
+        std::string texte;
+        std::vector<std::array<float, 3>> points;
+    };
+    for (const Cas& c : {Cas{"f.upa", fraisage, {{0, 0, 0}, {1, 0, 0}, {1, 2, -0.5f}}},
+                         Cas{"t.upa", tour, {{0, 0, 0}, {3, 4, 0}}}}) {
+        bool texte = false;
+        ASSERT_TRUE(o->ReadUpa(Ecrire(c.nom, c.texte), texte)) << c.nom;
+        std::vector<std::array<float, 3>> lus;
+        for (const auto& p : Points(o->PointsVignette)) lus.push_back({p.x, p.y, p.z});
+        EXPECT_EQ(lus, c.points) << c.nom;
+    }
+    // The sample job draws its pocket and contour, not a dot.
+    bool texte = false;
+    ASSERT_TRUE(o->ReadUpa(std::string(SUITE_TESTDATA) + "/../../samples/PIECE.UPA", texte));
+    EXPECT_GT(Points(o->PointsVignette).size(), 50u);
 }
 
 TEST_F(VakorLecteurs, SegmentFormsPlaceTheirFields) {
