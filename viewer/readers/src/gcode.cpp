@@ -144,6 +144,7 @@ public:
     // From the file's start, or from the start of a line found before (`depart`).
     // A subprogram's pass often reads a few lines: its first piece is small and the
     // pieces grow as it reads on.
+    static constexpr std::size_t kMorceau = 64 * 1024, kPetitMorceau = 4 * 1024;
     explicit Lignes(const FichierIso* f, std::size_t depart = 0, std::size_t premier = kMorceau)
         : f_(f), premier_(premier), lu_(depart) {
         if (!f_ || depart > 0) return;
@@ -204,7 +205,6 @@ private:
         lu_ += n;
         return true;
     }
-    static constexpr std::size_t kMorceau = 64 * 1024;
     const FichierIso* f_;
     std::size_t premier_;
     std::unique_ptr<char[]> t_;
@@ -359,20 +359,23 @@ void suivre(Travail& job, int32_t index, int32_t type, float dx, float dy, float
     }
 }
 
-// The list is full: what follows could never be shown, so the conversion stops.
-[[gnu::noinline, gnu::cold]] void liste_pleine(Travail& job, const Niveau& n) {
+// Every level stops, the load is marked cut short, and the reason is said.
+[[gnu::noinline, gnu::cold]] void abandonner(const std::string& texte) {
     g_conv.abandon = true;
     g_conv.interrompue = true;
-    signaler("Programme ISO trop long : lecture arrêtée à " + std::to_string(job.NB_MVT) +
-             " mouvements, ligne " + std::to_string(n.numero_ligne) + " :\n" + FICHIER_ISO);
+    signaler(texte);
+}
+
+// The list is full: what follows could never be shown, so the conversion stops.
+void liste_pleine(Travail& job, const Niveau& n) {
+    abandonner("Programme ISO trop long : lecture arrêtée à " + std::to_string(job.NB_MVT) +
+               " mouvements, ligne " + std::to_string(n.numero_ligne) + " :\n" + FICHIER_ISO);
 }
 
 // The conversion has done more work than any real program needs: it stops there.
-[[gnu::noinline, gnu::cold]] void trop_long(const Niveau& n) {
-    g_conv.abandon = true;
-    g_conv.interrompue = true;
-    signaler("Programme ISO trop long : lecture arrêtée ligne " + std::to_string(n.numero_ligne) +
-             " :\n" + FICHIER_ISO);
+void trop_long(const Niveau& n) {
+    abandonner("Programme ISO trop long : lecture arrêtée ligne " + std::to_string(n.numero_ligne) +
+               " :\n" + FICHIER_ISO);
 }
 
 void ecrire(Travail& job, Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_a,
@@ -768,11 +771,9 @@ void appel_sous_programme(Travail& job, Niveau& n, std::string_view l, const Cod
         // Once the program has ended nothing more is written: further passes add nothing.
         if (k > 0 && job.ISO_FIN != 0) break;
         if (g_conv.profondeur >= kIsoProfondeurMax) {
-            g_conv.abandon = true;
-            g_conv.interrompue = true;
-            signaler("Sous-programmes imbriqués sur plus de " + std::to_string(kIsoProfondeurMax) +
-                     " niveaux : lecture arrêtée ligne " + std::to_string(n.numero_ligne) + "\n" +
-                     std::string(l));
+            abandonner("Sous-programmes imbriqués sur plus de " +
+                       std::to_string(kIsoProfondeurMax) + " niveaux : lecture arrêtée ligne " +
+                       std::to_string(n.numero_ligne) + "\n" + std::string(l));
             break;
         }
         const EtatPasse avant = etat_passe(job, n);
@@ -974,7 +975,7 @@ void lire_niveau(Travail& job, bool jauge, bool principal, float& x, float& y, f
 
     ++g_conv.profondeur;
     std::string ligne;  // the prepared line, its memory used again
-    Lignes lignes(contenu.get(), depart, principal ? 64 * 1024 : 4 * 1024);
+    Lignes lignes(contenu.get(), depart, principal ? Lignes::kMorceau : Lignes::kPetitMorceau);
     while (n.erreur == 0 && ARRET_DEMANDE == 0 && !g_conv.abandon && lignes.reste() &&
            (principal || !n.fin_sous_programme)) {
         if (++g_conv.travail > kIsoTravailMax) [[unlikely]] {
