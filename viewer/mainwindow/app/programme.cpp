@@ -1,6 +1,7 @@
 #include "ombrix/programme.hpp"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -60,13 +61,22 @@ private:
 // in the middle of the frame and its drawing would be lost with it.
 class HoteOmbrix : public suite::qtforms::QtHost {
 public:
+    // The readers call this for every line they read; letting events through costs far
+    // more than a line, so it is done once a few milliseconds at most: Escape and the
+    // window still answer at once to a person.
     void pump_events() override {
         if (canevas && canevas->en_peinture()) return;
+        if (horloge_.isValid() && horloge_.nsecsElapsed() < kIntervalle) return;
         QtHost::pump_events();
+        horloge_.start();
         if (DESSIN_EN_COURS)
             if (suite::gl::Surface* s = rendu::surface()) s->make_current();
     }
     QPointer<app::Canevas> canevas;
+
+private:
+    static constexpr qint64 kIntervalle = 5'000'000;  // ns
+    QElapsedTimer horloge_;
 };
 
 // The canvas follows the picture box's size.
