@@ -9,9 +9,13 @@
 #include <QThread>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
-#include <unistd.h>
+#include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "ruvo.hpp"
 #include "suite/guard.hpp"
@@ -61,7 +65,62 @@ bool succes(int code) { return code >= 200 && code < 300; }
 // shows it (no program or update name, no three-letter extension), and it does not begin
 // with a dot, which some servers refuse.
 std::string nom_temporaire(const std::string& nom) { return "ruvo-envoi-" + nom + ".part"; }
+
+// The uploads under way, one "folder/temporary name" a line, in the user's own files: a
+// connection that dies during an upload leaves its temporary file on the server, and the
+// next connection removes it (only those this user's uploads made).
+std::filesystem::path fichier_envois() { return suite::user_path("RUVO_ENVOIS.TMP"); }
+
+std::vector<std::string> envois_en_cours() {
+    std::vector<std::string> l;
+    const std::optional<std::string> t = suite::read_file(fichier_envois());
+    if (!t) return l;
+    for (std::size_t a = 0, b; a < t->size(); a = b + 1) {
+        b = t->find('\n', a);
+        if (b == std::string::npos) b = t->size();
+        if (b > a) l.push_back(t->substr(a, b - a));
+    }
+    return l;
+}
+
+void ecrire_envois(const std::vector<std::string>& l) {
+    if (l.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(fichier_envois(), ec);
+        return;
+    }
+    std::string t;
+    for (const std::string& e : l) t += e + "\n";
+    suite::write_file_atomic(fichier_envois(), t);
+}
+
+void noter_envoi(const std::string& entree) {
+    std::vector<std::string> l = envois_en_cours();
+    if (std::find(l.begin(), l.end(), entree) == l.end()) l.push_back(entree);
+    ecrire_envois(l);
+}
+
+void oublier_envoi(const std::string& entree) {
+    std::vector<std::string> l = envois_en_cours();
+    const auto fin = std::remove(l.begin(), l.end(), entree);
+    if (fin == l.end()) return;
+    l.erase(fin, l.end());
+    ecrire_envois(l);
+}
 }  // namespace
+
+void Ruvo::nettoyer_envois() {
+    // Absolute names from the account's root: without a PWD answer they wait for later.
+    if (racine_.empty()) return;
+    const std::string racine = racine_.back() == '/' ? racine_ : racine_ + "/";
+    for (const std::string& e : envois_en_cours()) {
+        SEND_FTP("DELE " + racine + e);
+        WAIT_REPLY();
+        if (!connexion_ouverte()) return;
+        // Removed, or already gone: the note goes; any other answer keeps it for next time.
+        if (succes(code_reponse_) || code_reponse_ == 550) oublier_envoi(e);
+    }
+}
 
 std::string Ruvo::vers_serveur(const std::string& utf8) const {
     if (!utf8_) return suite::utf8_to_cp1252(utf8);
@@ -127,6 +186,7 @@ bool Ruvo::aller(const std::vector<std::string>& commandes, const std::string& d
         }
     }
     dossier_ok_ = true;
+    dossier_ = dossier;
     return true;
 }
 
@@ -187,6 +247,8 @@ void Ruvo::ASK_STOR(const std::string& nom) {
     // Sent under another name, renamed once the server has it whole: an interrupted
     // upload never leaves a cut file under the real name.
     nom_temporaire_ = nom_temporaire(nom);
+    envoi_note_ = dossier_ + "/" + nom_temporaire_;
+    noter_envoi(envoi_note_);
     CMD_DATA = "STOR " + nom_temporaire_;
     RAFRAICHIR_APRES_ENVOI = true;
     SEND_FTP("PASV");
@@ -351,6 +413,7 @@ bool Ruvo::echec_transfert(const std::string& raison, bool dire) {
     if (!temporaire.empty() && connexion_ouverte()) {
         SEND_FTP("DELE " + temporaire);
         WAIT_REPLY();
+        if (succes(code_reponse_)) oublier_envoi(envoi_note_);
     }
     const std::string nom = transfert_nom_;
     const bool envoi = transfert_envoi_;
@@ -554,6 +617,8 @@ void Ruvo::connecte() {
     WAIT_REPLY();
     if (!Winsock1) return SABLIER_OFF();
     racine_ = code_reponse_ == 257 ? chemin_pwd(ligne_reponse_) : std::string();
+    nettoyer_envois();
+    if (!Winsock1) return SABLIER_OFF();
     en_connexion_ = false;
     bool ok = false;
     if (EXPERT) {
@@ -1000,6 +1065,7 @@ bool Ruvo::renommer_envoi() {
         return false;
     }
     nom_temporaire_.clear();
+    oublier_envoi(envoi_note_);
     return true;
 }
 

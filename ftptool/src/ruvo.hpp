@@ -187,6 +187,8 @@ private:
     bool dossier_sur();
     std::string vers_serveur(const std::string& utf8) const;
     std::string depuis_serveur(const std::string& octets) const;
+    // Removes the temporary files that this user's uploads left on the server.
+    void nettoyer_envois();
     bool lire_compte();
     bool installation_possible() const;
     // Ends the running data command as failed: nothing saved, the user told. Returns
@@ -242,6 +244,8 @@ private:
     bool utf8_ = false;                  // the server takes and gives UTF-8 names
     std::set<std::string> noms_cp1252_;  // names it listed in Windows-1252 all the same
     std::string racine_;                 // the account's root, as PWD gave it
+    std::string dossier_;                // the folder the tool is in, from the root
+    std::string envoi_note_;             // the upload under way, as noted in the user's files
     bool dossier_ok_ = true;             // the last change of folder reached its folder
     bool en_connexion_ = false;          // from the connect button to the end of the login
     std::string refus_serveur_;          // the server's last refusal (4xx, 5xx), its own words

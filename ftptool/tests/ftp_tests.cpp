@@ -676,6 +676,18 @@ TEST_F(Ftp, FailedUploadIsToldAndLeavesNothingOnTheServer) {
         if (panne == "mort_stor") {
             EXPECT_FALSE(v.CONNECTE);
             EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
+            // The dead server kept the part it had received; the next connection removes
+            // it, and nothing that this user's uploads did not make.
+            const std::string partiel = "ruvo-envoi-DEBUG_V10_a.TXT.part";
+            EXPECT_TRUE(fs::exists(client() / partiel)) << ::testing::PrintToString(noms(client()));
+            Installation::ecrire(client() / "ruvo-envoi-AUTRE.TXT.part", "d'un autre poste");
+            TearDown();
+            SetUp();
+            Ruvo& w = demarrer(1);
+            EXPECT_TRUE(w.CONNECTE);
+            EXPECT_FALSE(fs::exists(client() / partiel)) << ::testing::PrintToString(w.commandes);
+            EXPECT_TRUE(fs::remove(client() / "ruvo-envoi-AUTRE.TXT.part"));
+            EXPECT_FALSE(fs::exists(inst.lieux.programme / "RUVO_ENVOIS.TMP"));
         } else {
             EXPECT_TRUE(fs::is_empty(client())) << ::testing::PrintToString(noms(client()));
         }
