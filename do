@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git locales
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev libqt6opengl6-dev qt6-qpa-plugins qt6-translations-l10n
-  libgl-dev libglu1-mesa-dev libosmesa6-dev
+  libgl-dev libglu1-mesa-dev libosmesa6-dev libxcb1-dev
   libpolyclipping-dev libpotrace-dev libboost-dev
   libqrencode-dev zbar-tools libzip-dev qrencode xclip desktop-file-utils
   libfreetype-dev libfontconfig-dev fonts-liberation libuemf-dev

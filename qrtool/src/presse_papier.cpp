@@ -5,20 +5,61 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <xcb/xcb.h>
+
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+
+#include "suite/paths.hpp"
 
 namespace mosaik {
 
 namespace {
+
+// One keeper at a time for a user on a display: it holds a lock on a file of the user's
+// own, with its process number in it; a new keeper ends the one that holds the lock before
+// it takes the clipboard. The lock proves the number is a live keeper's.
+int prendre_la_place() {
+    std::string affichage = qEnvironmentVariable("DISPLAY").toStdString();
+    for (char& c : affichage)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    const std::filesystem::path chemin = suite::user_path("QR-CODE-" + affichage + ".LCK");
+    const int fd = open(chemin.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        char texte[32] = {};
+        const ssize_t n = pread(fd, texte, sizeof texte - 1, 0);
+        const long autre = n > 0 ? std::strtol(texte, nullptr, 10) : 0;
+        if (autre > 1 && autre != getpid()) kill(pid_t(autre), SIGTERM);
+        // It ends at once; one that does not is left, and this keeper serves all the same.
+        for (int k = 0; k < 40 && flock(fd, LOCK_EX | LOCK_NB) != 0; ++k) usleep(50000);
+    }
+    const std::string moi = std::to_string(getpid()) + "\n";
+    if (ftruncate(fd, 0) == 0) (void)!pwrite(fd, moi.data(), moi.size(), 0);
+    return fd;  // kept open, and so locked, for the keeper's life
+}
+
+// The window that owns the CLIPBOARD selection on the X server, asked of the server itself.
+xcb_window_t proprietaire(xcb_connection_t* c, xcb_atom_t presse) {
+    xcb_get_selection_owner_reply_t* r =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, presse), nullptr);
+    const xcb_window_t w = r ? r->owner : XCB_NONE;
+    std::free(r);
+    return w;
+}
 
 // The child: detached from the caller (its own session, no standard streams, no other
 // inherited descriptor), it waits for the picture, takes the clipboard, says so, and
@@ -55,6 +96,10 @@ int servir_presse_papier(int fd) {
     char* argv[] = {nom, nullptr};
     QGuiApplication app(argc, argv);
     if (QGuiApplication::platformName() != "xcb") return 1;
+    auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connexion = x11 ? x11->connection() : nullptr;
+    if (!connexion) return 1;
+    prendre_la_place();
     QClipboard* presse = QGuiApplication::clipboard();
     presse->clear();
     presse->setImage(image);
@@ -65,6 +110,19 @@ int servir_presse_papier(int fd) {
     QObject::connect(presse, &QClipboard::changed, [presse](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard && !presse->ownsClipboard()) QCoreApplication::quit();
     });
+    // Qt does not always say that the clipboard was taken: the X server is asked, and the
+    // keeper ends as soon as another window owns the selection.
+    xcb_intern_atom_reply_t* atome =
+        xcb_intern_atom_reply(connexion, xcb_intern_atom(connexion, 0, 9, "CLIPBOARD"), nullptr);
+    if (!atome) return 1;
+    const xcb_atom_t selection = atome->atom;
+    std::free(atome);
+    const xcb_window_t nous = proprietaire(connexion, selection);
+    QTimer veille;
+    QObject::connect(&veille, &QTimer::timeout, [&] {
+        if (proprietaire(connexion, selection) != nous) QCoreApplication::quit();
+    });
+    veille.start(500);
     return app.exec();
 }
 

@@ -7,7 +7,8 @@ The real program runs its batch mode in a fresh program folder, as a calling pro
 it, its output captured (a keeper that held the caller's pipes would block this very call).
 Once it has ended, another X client (xclip) reads the picture from the clipboard and the
 decoder reads the text back from it; then another program takes the clipboard, and the
-process that kept serving the picture ends. With a display that cannot be reached, the
+process that kept serving the picture ends. Several batches in a row leave one keeper, the
+last one's, and none once another program takes the clipboard. With a display that cannot be reached, the
 batch still hands over its files and says the clipboard has not got the picture. Prints
 what it saw; exit 0 when all holds.
 """
@@ -101,6 +102,45 @@ try:
         print("the keeper ended once another program took the clipboard")
     if xclip("-o").stdout != b"autre chose":
         faute("the other program's text is not in the clipboard")
+
+    # Batches in a row: one keeper at a time, the last one's; none once another program
+    # has taken the clipboard.
+    if autre:
+        autre.kill()
+        autre.wait()
+        autre = None
+    textes = [f"Lot {k} {os.getpid()} : été" for k in range(8)]
+    for t in textes:
+        r = subprocess.run([mosaik, t], env=env, capture_output=True, timeout=60)
+        if r.returncode != 0:
+            faute(f"batch {t!r} failed")
+
+    def tous():
+        return {t: gardiens(t) for t in textes if gardiens(t)}
+
+    fin = time.time() + 10
+    while len(tous()) > 1 and time.time() < fin:
+        time.sleep(0.2)
+    restants = tous()
+    print(f"keepers after {len(textes)} batches: {restants}")
+    if list(restants) != [textes[-1]] or len(restants[textes[-1]]) != 1:
+        faute("after the batches, not the last batch's keeper alone")
+    autre = subprocess.Popen(["xclip", "-selection", "clipboard", "-i", "-quiet"],
+                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    autre.stdin.write(b"encore autre chose")
+    autre.stdin.close()
+    fin = time.time() + 10
+    while tous() and time.time() < fin:
+        time.sleep(0.2)
+    restants = tous()
+    if restants:
+        faute(f"keepers left after another program took the clipboard: {restants}")
+        for pids in restants.values():
+            for g in pids:
+                os.kill(g, 9)
+    else:
+        print("no keeper left once another program took the clipboard")
 
     # A display that is not there (a stale DISPLAY).
     texte = f"Sans écran {os.getpid()}"
