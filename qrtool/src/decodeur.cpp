@@ -116,12 +116,6 @@ std::optional<std::vector<std::string>> lire_textes(const std::string& decodeur,
     return symboles_xml(s.texte, image);
 }
 
-std::optional<std::string> lire_octets(const std::string& decodeur, const std::string& image) {
-    const Sortie s = EXECUTER_DOS(decodeur, {"-D", "--nodbus", "-q", "--raw", "-Sbinary", image});
-    if (!s.erreur.empty()) return std::nullopt;
-    return s.texte;
-}
-
 // Dark pixels of a picture, for cutting it into the parts that hold one code each.
 struct Carte {
     explicit Carte(const QImage& image)
@@ -216,14 +210,18 @@ std::vector<Symbole> un_par_un(const std::string& decodeur, const std::string& i
         std::string erreur;
         const auto lus = lire_textes(decodeur, chemin, erreur);
         if (!lus || lus->size() != 1) return {};
-        const auto octets = lire_octets(decodeur, chemin);
-        if (!octets) return {};
-        symboles.push_back({lus->front(), *octets});
+        const Sortie octets = lire_octets(decodeur, chemin);
+        if (!octets.erreur.empty()) return {};
+        symboles.push_back({lus->front(), octets.texte});
     }
     return symboles;
 }
 
 }  // namespace
+
+Sortie lire_octets(const std::string& decodeur, const std::string& image) {
+    return EXECUTER_DOS(decodeur, {"-D", "--nodbus", "-q", "--raw", "-Sbinary", image});
+}
 
 Lecture LIRE_CODES(const std::string& decodeur, const std::string& image) {
     Lecture l;
@@ -231,8 +229,8 @@ Lecture LIRE_CODES(const std::string& decodeur, const std::string& image) {
     if (!lus || lus->empty()) return l;
     std::vector<Symbole> symboles;
     if (lus->size() == 1) {
-        if (const auto octets = lire_octets(decodeur, image))
-            symboles.push_back({lus->front(), *octets});
+        if (const Sortie octets = lire_octets(decodeur, image); octets.erreur.empty())
+            symboles.push_back({lus->front(), octets.texte});
     } else {
         symboles = un_par_un(decodeur, image, lus->size());
     }

@@ -340,12 +340,13 @@ bool Mosaik::lot(const std::string& texte) {
     }
     if (ok) {
         // The caller trusts the marker: it only comes with a picture whose code holds the
-        // very bytes it was given.
-        const Lecture l = LIRE_CODES(decodeur.string(), bmp.string());
-        ok = l.erreur.empty() && l.octets.size() == 1 && l.octets[0] == texte;
+        // very bytes it was given. The picture holds one code, made here: its bytes are all
+        // there is to read back, in one run of the decoder.
+        const Sortie lu = lire_octets(decodeur.string(), bmp.string());
+        ok = lu.erreur.empty() && lu.texte == texte;
         if (!ok)
             signaler("Le QR-code ne se relit pas" +
-                         (l.erreur.empty() ? std::string(".") : " : " + l.erreur),
+                         (lu.erreur.empty() ? std::string(".") : " : " + lu.erreur),
                      suite::MsgIcon::Exclamation);
     }
     if (ok) {

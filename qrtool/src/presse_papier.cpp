@@ -45,7 +45,7 @@ int prendre_la_place() {
         const long autre = n > 0 ? std::strtol(texte, nullptr, 10) : 0;
         if (autre > 1 && autre != getpid()) kill(pid_t(autre), SIGTERM);
         // It ends at once; one that does not is left, and this keeper serves all the same.
-        for (int k = 0; k < 40 && flock(fd, LOCK_EX | LOCK_NB) != 0; ++k) usleep(50000);
+        for (int k = 0; k < 400 && flock(fd, LOCK_EX | LOCK_NB) != 0; ++k) usleep(5000);
     }
     const std::string moi = std::to_string(getpid()) + "\n";
     if (ftruncate(fd, 0) == 0) (void)!pwrite(fd, moi.data(), moi.size(), 0);
@@ -62,8 +62,8 @@ xcb_window_t proprietaire(xcb_connection_t* c, xcb_atom_t presse) {
 }
 
 // The child: detached from the caller (its own session, no standard streams, no other
-// inherited descriptor), it waits for the picture, takes the clipboard, says so, and
-// serves the clipboard until another program takes it.
+// inherited descriptor), it reaches the display, waits for the picture, takes the
+// clipboard, says so, and serves the clipboard until another program takes it.
 int servir_presse_papier(int fd) {
     setsid();
     if (chdir("/") != 0) return 1;
@@ -75,6 +75,23 @@ int servir_presse_papier(int fd) {
         s = 3;
     }
     close_range(4, ~0U, 0);
+
+    // The display is reached while the batch makes and checks its picture: the clipboard
+    // is taken as soon as the picture comes. A display that cannot be reached ends the
+    // child, not with an abort.
+    qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
+    // With no session bus named, the bus library would start one of its own for each
+    // keeper (and wait for it): the keeper needs none.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    static char nom[] = "mosaik";
+    int argc = 1;
+    char* argv[] = {nom, nullptr};
+    QGuiApplication app(argc, argv);
+    if (QGuiApplication::platformName() != "xcb") return 1;
+    auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connexion = x11 ? x11->connection() : nullptr;
+    if (!connexion) return 1;
 
     QByteArray octets;
     char tampon[65536];
@@ -88,17 +105,6 @@ int servir_presse_papier(int fd) {
     }
     const QImage image = QImage::fromData(octets, "PNG");
     if (image.isNull()) return 0;  // the batch made no picture
-
-    // A display that cannot be reached ends the child, not with an abort.
-    qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
-    static char nom[] = "mosaik";
-    int argc = 1;
-    char* argv[] = {nom, nullptr};
-    QGuiApplication app(argc, argv);
-    if (QGuiApplication::platformName() != "xcb") return 1;
-    auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connexion = x11 ? x11->connection() : nullptr;
-    if (!connexion) return 1;
     prendre_la_place();
     QClipboard* presse = QGuiApplication::clipboard();
     presse->clear();
