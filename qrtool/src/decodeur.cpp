@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <iconv.h>
+
 #include <optional>
 
 #include "suite/textfile.hpp"
@@ -217,6 +219,32 @@ std::vector<Symbole> un_par_un(const std::string& decodeur, const std::string& i
     return symboles;
 }
 
+// Shift_JIS bytes as UTF-8; nullopt when they are not Shift_JIS.
+std::optional<std::string> depuis_shift_jis(const std::string& octets) {
+    const iconv_t cd = iconv_open("UTF-8", "SHIFT_JIS");
+    if (cd == iconv_t(-1)) return std::nullopt;
+    std::string sortie(octets.size() * 3 + 4, '\0');
+    char* entree = const_cast<char*>(octets.data());
+    std::size_t reste_entree = octets.size();
+    char* vers = sortie.data();
+    std::size_t reste_sortie = sortie.size();
+    const std::size_t r = iconv(cd, &entree, &reste_entree, &vers, &reste_sortie);
+    iconv_close(cd);
+    if (r == std::size_t(-1) || reste_entree != 0) return std::nullopt;
+    sortie.resize(sortie.size() - reste_sortie);
+    return sortie;
+}
+
+// A symbol's text: its bytes where they are UTF-8. A Kanji-mode symbol comes as Shift_JIS
+// bytes, and the decoder's text of it is not even UTF-8: its bytes are converted. Else the
+// decoder's own reading (Latin-1, or Windows-1252 codes made on Windows).
+std::string texte_symbole(const Symbole& s) {
+    if (utf8_valide(s.octets)) return s.octets;
+    if (!utf8_valide(s.lu))
+        if (std::optional<std::string> t = depuis_shift_jis(s.octets)) return *t;
+    return texte_decode(s.lu);
+}
+
 }  // namespace
 
 Sortie lire_octets(const std::string& decodeur, const std::string& image) {
@@ -240,7 +268,7 @@ Lecture LIRE_CODES(const std::string& decodeur, const std::string& image) {
     }
     for (const Symbole& s : symboles) {
         l.octets.push_back(s.octets);
-        l.textes.push_back(utf8_valide(s.octets) ? s.octets : texte_decode(s.lu));
+        l.textes.push_back(texte_symbole(s));
     }
     return l;
 }

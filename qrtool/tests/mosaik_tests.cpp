@@ -73,9 +73,11 @@ protected:
     Presse presse;
 };
 
-// Codes made by another maker (the qrencode tool, bytes as given, no charset mark), side
-// by side in one picture saved as a bitmap at `image`.
-void codes_d_ailleurs(const fs::path& image, const std::vector<std::string>& textes) {
+// Codes made by another maker (the qrencode tool, bytes as given, no charset mark; with
+// "-k", Shift_JIS text in Kanji mode), side by side in one picture saved as a bitmap at
+// `image`.
+void codes_d_ailleurs(const fs::path& image, const std::vector<std::string>& textes,
+                      const std::string& mode = "-8") {
     std::vector<QImage> codes;
     int largeur = 0, hauteur = 0;
     for (std::size_t i = 0; i < textes.size(); ++i) {
@@ -83,7 +85,7 @@ void codes_d_ailleurs(const fs::path& image, const std::vector<std::string>& tex
         const fs::path png = image.parent_path() / ("code" + std::to_string(i) + ".png");
         ASSERT_TRUE(suite::write_file_atomic(texte, textes[i]));
         const Sortie s =
-            EXECUTER_DOS("qrencode", {"-8", "-s", "3", "-r", texte.string(), "-o", png.string()});
+            EXECUTER_DOS("qrencode", {mode, "-s", "3", "-r", texte.string(), "-o", png.string()});
         ASSERT_EQ(s.erreur, "") << "qrencode (./do deps installs it)";
         codes.emplace_back(QString::fromStdString(png.string()));
         ASSERT_FALSE(codes.back().isNull());
@@ -254,6 +256,14 @@ TEST_F(MosaikTest, ReadsCodesOfOtherMakersAsTheyWereMeant) {
         EXPECT_EQ(l.erreur, "");
         EXPECT_EQ(l.textes, c.lus) << c.codes[0];
     }
+
+    // Kanji mode: Shift_JIS bytes, read as their text.
+    const fs::path kanji = d.dir / "kanji.bmp";
+    codes_d_ailleurs(
+        kanji, {"\x8a\xbf\x8e\x9a\x83\x82\x81\x5b\x83\x68\x82\xcc\x8e\x8e\x8c\xb1\x82\xc5\x82\xb7"},
+        "-k");
+    EXPECT_EQ(LIRE_CODES(zbar, kanji.string()).textes,
+              std::vector<std::string>{"漢字モードの試験です"});
 
     // Opened by the user: the text as meant, encoded again.
     Mosaik m(presse.bureau());
