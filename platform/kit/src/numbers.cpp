@@ -144,6 +144,13 @@ void reset_locale_cache() {
     g_sep_cache.reset();
 }
 
+std::string user_decimal(std::string_view point_text) {
+    std::string t(point_text);
+    const std::size_t p = t.find('.');
+    if (p != std::string::npos) t.replace(p, 1, decimal_separator());
+    return t;
+}
+
 void set_decimal_separator_override(std::string_view sep) {
     std::lock_guard<std::mutex> lock(g_sep_mutex);
     g_sep_override = std::string(sep);

@@ -231,6 +231,59 @@ bool write_file_atomic(const std::filesystem::path& link, std::string_view bytes
     return ok;
 }
 
+namespace {
+bool pwrite_all(int fd, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t w = ::pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(done));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += std::size_t(w);
+    }
+    return true;
+}
+
+bool cut_and_sync(int fd, std::string_view bytes) {
+    return pwrite_all(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0;
+}
+}  // namespace
+
+bool write_file_in_place(const std::filesystem::path& link, std::string_view bytes) {
+    const std::filesystem::path path = link_target(link);
+    auto old = read_file(path);
+    if (!old) return false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return false;
+    }
+    // A full disk must stop the write before the old bytes are touched.
+    if (bytes.size() > old->size()) {
+        int r = ::posix_fallocate(fd, 0, off_t(bytes.size()));
+        if (r != 0 && r != EOPNOTSUPP && r != EINVAL) {
+            ::close(fd);
+            errno = r;
+            return false;
+        }
+    }
+    bool ok = cut_and_sync(fd, bytes);
+    int err = errno;
+    if (ok) {
+        auto back = read_file(path);
+        ok = back && *back == bytes;
+        if (!ok) err = EIO;
+    }
+    if (!ok) cut_and_sync(fd, *old);
+    ::close(fd);
+    errno = err;
+    return ok;
+}
+
 std::string join_crlf(const std::vector<std::string>& lines) {
     std::string out;
     for (const auto& l : lines) {
@@ -250,6 +303,11 @@ std::optional<std::vector<std::string>> read_text_lines(const std::filesystem::p
 
 bool write_text_lines(const std::filesystem::path& path, const std::vector<std::string>& lines) {
     return write_file_atomic(path, utf8_to_cp1252(join_crlf(lines)));
+}
+
+bool write_text_lines_in_place(const std::filesystem::path& path,
+                               const std::vector<std::string>& lines) {
+    return write_file_in_place(path, utf8_to_cp1252(join_crlf(lines)));
 }
 
 }  // namespace suite

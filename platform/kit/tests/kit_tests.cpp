@@ -306,6 +306,26 @@ TEST(Text, AtomicReplaceWritesThroughSymbolicLinks) {
     fs::remove_all(d);
 }
 
+
+// Written in place: longer and shorter contents both end whole, with no temporary file,
+// through a link; a missing file or a folder is refused and nothing is made.
+TEST(Text, InPlaceReplaceLeavesTheWholeNewFile) {
+    fs::path d = temp_dir("inplace");
+    fs::path f = d / "PARLO.SET";
+    std::ofstream(f) << "old contents";
+    fs::create_symlink(f, d / "LIEN.SET");
+    ASSERT_TRUE(write_file_in_place(d / "LIEN.SET", "much longer new contents\r\n"));
+    EXPECT_EQ(read_file(f).value(), "much longer new contents\r\n");
+    ASSERT_TRUE(write_text_lines_in_place(f, {"Pièce"}));
+    EXPECT_EQ(read_file(f).value(), "Pi\xE8"
+                                    "ce\r\n");
+    EXPECT_TRUE(fs::is_symlink(d / "LIEN.SET"));
+    EXPECT_FALSE(write_file_in_place(d / "missing", "y"));
+    EXPECT_FALSE(fs::exists(d / "missing"));
+    EXPECT_FALSE(write_file_in_place(d, "y"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()), 2);
+    fs::remove_all(d);
+}
 // Outside input that is not a regular file ends at once as a failed read: a FIFO with no
 // writer would block the open, /dev/zero never ends, a folder has no bytes.
 TEST(Text, OnlyRegularFilesAreRead) {

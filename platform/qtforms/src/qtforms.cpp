@@ -1034,6 +1034,23 @@ void QtModalHost::popup_menu(Form& f, Menu& m, float x, float y) {
 
 // --- install -----------------------------------------------------------------------------------
 
+namespace {
+// The file dialog's "Type" column comes from a context that Qt's own French catalogue does
+// not have yet; its three words are given here.
+class TypesDeFichiers : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+        if (qstrcmp(source, "Folder") == 0) return QStringLiteral("Dossier");
+        if (qstrcmp(source, "Drive") == 0) return QStringLiteral("Lecteur");
+        if (qstrcmp(source, "Unknown") == 0) return QStringLiteral("Inconnu");
+        return {};
+    }
+};
+}  // namespace
+
 bool install_qt_translations() {
     static QTranslator* translator = nullptr;
     if (translator || !QCoreApplication::instance()) return translator != nullptr;
@@ -1045,6 +1062,7 @@ bool install_qt_translations() {
         return false;
     }
     QCoreApplication::installTranslator(t);
+    QCoreApplication::installTranslator(new TypesDeFichiers(QCoreApplication::instance()));
     translator = t;
     return true;
 }

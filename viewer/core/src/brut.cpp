@@ -6,6 +6,7 @@
 
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
+#include "ombrix/etat_lecteurs.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/guard.hpp"
@@ -66,7 +67,7 @@ void AFFICHER_BRUT(const Travail& job, bool recopier) {
             int32_t attendu = b.axe_y ? SIGNE_OM_Y : SIGNE_OM_X;
             if ((v < 0 && attendu == 1) || (v > 0 && attendu == -1)) {
                 montrer("BRUT", b.index, suite::number_text(-NUM(brut_param(b.index))));
-                LISTES_A_REFAIRE = -1;
+                REDESSIN_DEMANDE = -1;
             }
         });
     }

@@ -31,6 +31,13 @@ void DISPOSER_PRES(const Travail& job) {
     if (MODE_2D_ISO || job.MODE_CUT3D || job.MODE_TOUR || job.MODE_CUT ||
         !controles::coche("config", "OPT_Z"))
         etat_pres.simi0 = etat_pres.vue;
+    else if (etat_pres.simi0_plan.width > 0)
+        // Back from the single view: the plan view takes its place beside the side view.
+        etat_pres.simi0 = etat_pres.simi0_plan;
+    else
+        return;
+    const RectTwips& r = etat_pres.simi0;
+    suite::step([&] { fenetre().placer_vue_2d(r.left, r.top, r.width, r.height); });
 }
 
 void ACTIVER_TIMER() {

@@ -253,9 +253,9 @@ std::unique_ptr<Form> faire_lptav() {
     auto f = std::make_unique<Form>("lptav");
     f->key_preview = true;
     f->min_button = f->max_button = false;
-    f->add<TextBox>("mmpas").set_text("0.01");
+    f->add<TextBox>("mmpas").set_text(suite::user_decimal("0.01"));
     for (int k = 0; k <= 24; ++k) f->add<TextBox>("param", k).set_text("0");
-    for (int k : {3, 8, 11, 12}) f->text("param", k).set_text("0.01");
+    for (int k : {3, 8, 11, 12}) f->text("param", k).set_text(suite::user_decimal("0.01"));
     liste(*f, "l_nax", {"2 ", "3 ", "4 ", "5 "}, 0);
     liste(*f, "LST_A", {"", "", "", ""}, 0);
     liste(*f, "LST_C", {"", "", "", ""}, 0);

@@ -460,7 +460,15 @@ bool ecrire_lignes_reglages(const std::string& chemin, const std::vector<std::st
     if (pourquoi.empty()) {
         errno = 0;
         ok = suite::write_text_lines(chemin, lignes);
-        if (!ok) pourquoi = raison_echec(chemin, errno);
+        int erreur = errno;
+        // A folder that takes no new file may still hold a file the user may write: that
+        // file is replaced in place, whole and checked.
+        if (!ok && (erreur == EACCES || erreur == EPERM) && EXISTE(chemin)) {
+            errno = 0;
+            ok = suite::write_text_lines_in_place(chemin, lignes);
+            if (!ok && errno != 0) erreur = errno;
+        }
+        if (!ok) pourquoi = raison_echec(chemin, erreur);
     }
     if (raison) *raison = pourquoi;
     return ok;

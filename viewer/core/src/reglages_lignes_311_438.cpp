@@ -212,7 +212,7 @@ void lignes_311_438(std::vector<Ligne>& t) {
     }
     {
         // The C-axis scale; its factor follows at once.
-        Ligne l = avec_defaut(texte(368, lpt_t("param", 8)), "0.01");
+        Ligne l = avec_defaut(texte(368, lpt_t("param", 8)), suite::user_decimal("0.01"));
         l.apres = [](const std::string& s) {
             FACTEUR_C = DIVISER(FACTEUR_REF, double(val_fraction(s)) * FACTEUR_UNITE);
         };

@@ -1,5 +1,6 @@
 #include "core_fixture.hpp"
 #include "ombrix/brut.hpp"
+#include "ombrix/etat_lecteurs.hpp"
 
 using namespace ombrix;
 
@@ -115,11 +116,11 @@ TEST_F(Brut, OffsetSignsFollowTheMachineOrigin) {
     EXPECT_EQ(lu("BRUT", "param", 3), "-12.5");
     EXPECT_EQ(BRUT_P3, -12.5f);
     EXPECT_EQ(lu("BRUT", "param", 10), "0");
-    EXPECT_EQ(LISTES_A_REFAIRE, -1);
+    EXPECT_EQ(REDESSIN_DEMANDE, -1);
     EXPECT_EQ(ORIGINE_X, -12.5f);
 
     // Plate-mode Y is oriented by SENS_Y; the vice-mode Y box is not.
-    LISTES_A_REFAIRE = 0;
+    REDESSIN_DEMANDE = 0;
     SENS_Y = -1;
     texte("BRUT", "param", 3, "-1");
     texte("BRUT", "param", 4, "5");
@@ -129,7 +130,7 @@ TEST_F(Brut, OffsetSignsFollowTheMachineOrigin) {
     EXPECT_EQ(lu("BRUT", "param", 9), "5");
     EXPECT_EQ(BRUT_P4, 5.f);
     EXPECT_EQ(BRUT_P9, 5.f);
-    EXPECT_EQ(LISTES_A_REFAIRE, -1);
+    EXPECT_EQ(REDESSIN_DEMANDE, -1);
 
     // With a webcam selected nothing moves.
     INDEX_WEBCAM = 1;

@@ -108,7 +108,10 @@ TEST_F(FenetreServices, FirstViewOverTheThreeDView) {
     etat_pres.simi0 = avant;
     job.MODE_TOUR = 0;
     DISPOSER_PRES(job);
-    EXPECT_EQ(etat_pres.simi0, avant);  // "Z" checked, no special mode
+    EXPECT_EQ(etat_pres.simi0, avant);  // "Z" checked, no special mode, no layout yet
+    etat_pres.simi0_plan = {5, 6, 7, 8};
+    DISPOSER_PRES(job);
+    EXPECT_EQ(etat_pres.simi0, etat_pres.simi0_plan);  // back beside the side view
     controles::memoire().vider();
     DISPOSER_PRES(job);
     EXPECT_EQ(etat_pres.simi0, etat_pres.vue);

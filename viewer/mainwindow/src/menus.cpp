@@ -7,6 +7,7 @@
 #include "ombrix/etat_lecteurs.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
+#include "ombrix/fenetre_services.hpp"
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/helpers.hpp"
 #include "suite/guard.hpp"
@@ -32,6 +33,9 @@ void montrer_menu_contextuel(float x, float y) {
         });
     mnu3d_Click();
     f.popup_menu(f.menu("mnu3d"), x, y);
+    // The menu stopped the timer, and under X no pointer move follows its closing: a
+    // choice, Escape or a click outside must not wait for the mouse to act.
+    pas(ACTIVER_TIMER);
 }
 
 void mnu3d_Click() { INHIBER_TIMER(); }

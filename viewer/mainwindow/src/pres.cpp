@@ -134,6 +134,15 @@ void FenetreOmbrix::vues_visibles(bool s0, bool s1, bool v) {
     pas([&] { rendu::simi(1).set_visible(s1); });
     pas([&] { rendu::vue().set_visible(v); });
 }
+void FenetreOmbrix::placer_vue_2d(float left, float top, float width, float height) {
+    pas([&] {
+        auto& s = rendu::simi(0);
+        s.move(left, top, width, height);
+        // The 2D scales are taken from the view's size in pixels.
+        LARGEUR_VUE_2D_PX = int32_t(std::nearbyint(s.width() / 15));
+        HAUTEUR_VUE_2D_PX = int32_t(std::nearbyint(s.height() / 15));
+    });
+}
 std::pair<double, double> FenetreOmbrix::ecran_twips() { return plateforme_.ecran_twips(); }
 void FenetreOmbrix::varip_ena() { VARIP_ENA(); }
 // No focus to give back to a window that is not up yet (the load) or minimised.

@@ -14,14 +14,14 @@ X events (xdotool for keys, buttons and the wheel; an XDND source of our own for
 2. The context menu opens the stock and the port dialogs; "Annuler" in both, on a first
    start, leaves the settings file as a first start without them writes it, byte for
    byte; "Poursuivre" in the stock dialog saves it at once.
-3. A PARLO.SET of mode 0444, a read-only settings folder and a disk that cannot take the
-   file: the file stays byte for byte and the user is told (a box titled "VAKOR").
+3. A PARLO.SET of mode 0444: the file stays byte for byte and the user is told (a box
+   titled "VAKOR"). A read-only settings folder holding a PARLO.SET the user may write:
+   the file is replaced in place, whole, and nothing is said.
 4. A read-only program folder (an installed suite): the settings land in the user's
    $XDG_DATA_HOME/cnc-suite and the program folder is left as it was.
 Runs that need a user who cannot write (root writes anything) run the program as uid
 65534. Prints what it saw; exit 0 when all holds.
 """
-import colorsys
 import os
 import shutil
 import stat
@@ -37,231 +37,18 @@ import xdnd  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
                                 "tests"))
 import ecran_x  # noqa: E402
-from ecran_x import faute, fautes, fermer_fenetre, xdo  # noqa: E402
+from ecran_x import faute, fautes, xdo  # noqa: E402
+from ombrix_x import (Lancement, cliquer_dans, config, dossier_programme, menu_contextuel,  # noqa: E402
+                      octets, teintes, touche, vue_stable, molette)
 
 ombrix, echantillon, autre_upa, langue = sys.argv[1:5]
+config.ombrix, config.langue = ombrix, langue
 REGLAGES = os.path.join("PILOTES", "SET", "PARLO.SET")
 
 ecran_x.exiger("xdotool")
 if not ecran_x.ecran_joignable():
     print("no X display: run under xvfb-run")
     sys.exit(1)
-
-
-def pixels(w, larg, haut):
-    """The window's pixels as (r, g, b) rows."""
-    return ecran_x.pixels(w, 0, 0, larg, haut)
-
-
-def fenetres(pid):
-    ids = xdo("search", "--onlyvisible", "--pid", str(pid), "--name", "")
-    out = []
-    for w in ids.split():
-        nom = xdo("getwindowname", w)
-        geo = xdo("getwindowgeometry", w)
-        pos = geo.split("Position:")[-1].split("(")[0].strip() if "Position:" in geo else "0,0"
-        taille = geo.split("Geometry:")[-1].strip() if "Geometry:" in geo else "0x0"
-        larg, haut = (int(v) for v in taille.split("x"))
-        x, y = (int(v) for v in pos.split(","))
-        out.append((int(w), nom, larg, haut, x, y))
-    return out
-
-
-def touche(w, k):
-    xdo("windowfocus", "--sync", str(w))
-    xdo("key", "--clearmodifiers", k)
-
-
-def octets(chemin):
-    with open(chemin, "rb") as f:
-        return f.read()
-
-
-# --- one run of the program ----------------------------------------------------------------------
-class Lancement:
-    """One ombrix in program folder `prog`, its windows and the boxes it showed."""
-
-    def __init__(self, prog, args, utilisateur=None, env_plus=None):
-        self.prog = prog
-        env = dict(os.environ, SUITE_PROGRAM_DIR=prog, SUITE_WINDOWS_DIR=prog, LC_ALL=langue, LANG=langue)
-        env.pop("QT_QPA_PLATFORM", None)
-        env.update(env_plus or {})
-        self.sortie = tempfile.TemporaryFile()
-        self.p = subprocess.Popen([ombrix, *args], env=env, stdout=self.sortie, stderr=subprocess.STDOUT,
-                                  user=utilisateur, group=utilisateur)
-        self.boites = []
-        self.principale = None
-
-    def repondre(self, attente=0.5):
-        """Answers the boxes up now with Return; returns their titles."""
-        vues = []
-        for w, nom, *_ in fenetres(self.p.pid):
-            if nom == "VAKOR":
-                vues.append(nom)
-                touche(w, "Return")
-        self.boites += vues
-        time.sleep(attente)
-        return vues
-
-    def attendre_principale(self):
-        fin = time.time() + 40
-        calme = 0
-        while time.time() < fin and self.p.poll() is None:
-            time.sleep(0.5)
-            boites = self.repondre(0)
-            for w, nom, larg, haut, x, y in fenetres(self.p.pid):
-                if nom.startswith("Parlo"):
-                    self.principale = (w, nom, larg, haut, x, y)
-            calme = calme + 1 if self.principale and not boites else 0
-            if calme >= 6:
-                break
-        if not self.principale:
-            faute("the main window never showed")
-        return self.principale
-
-    def nom(self):
-        return xdo("getwindowname", str(self.principale[0]))
-
-    def dialogue(self, attente=10):
-        """The first visible window other than the main one and the boxes."""
-        fin = time.time() + attente
-        while time.time() < fin:
-            autres = [f for f in fenetres(self.p.pid)
-                      if f[0] != self.principale[0] and f[1] and f[1] != "VAKOR"]
-            if autres:
-                time.sleep(1)  # laid out and painted before the pointer acts on it
-                return autres[0]
-            time.sleep(0.3)
-        return None
-
-    def attendre_fermeture(self, w, attente=10):
-        fin = time.time() + attente
-        while time.time() < fin:
-            if not [f for f in fenetres(self.p.pid) if f[0] == w]:
-                return True
-            time.sleep(0.3)
-        return False
-
-    def fermer(self):
-        """Closes the main window as a window manager would, answers the boxes that come,
-        and waits for the end; False when it did not end well."""
-        fermer_fenetre(self.principale[0])
-        fin = time.time() + 30
-        while time.time() < fin and self.p.poll() is None:
-            self.repondre(0.3)
-        if self.p.poll() is None:
-            self.p.kill()
-            self.p.wait()
-            faute("still running after its window was closed")
-            return False
-        if self.p.returncode != 0:
-            faute(f"ended with status {self.p.returncode}")
-            return False
-        return True
-
-    def journal(self):
-        self.sortie.seek(0)
-        return self.sortie.read().decode(errors="replace")[-3000:]
-
-
-def dossier_programme(racine, nom):
-    prog = os.path.join(racine, nom)
-    os.makedirs(os.path.join(prog, "PILOTES", "SET"))
-    shutil.copytree(os.path.join(os.path.dirname(ombrix), "SYSTEM"), os.path.join(prog, "SYSTEM"))
-    return prog
-
-
-# --- what the pictures show -----------------------------------------------------------------------
-def zone_dessinee(image, x0, y0, x1, y1, fond_au_coin=False):
-    """(count, left, top, right, bottom, mean x) of the pixels in the box that differ from the
-    background: its most common colour, or the colour of its top-left corner (a plan view,
-    whose stock can cover more than its background)."""
-    comptes = {}
-    for y in range(y0, y1):
-        for px in image[y][x0:x1]:
-            comptes[px] = comptes.get(px, 0) + 1
-    if not comptes:
-        return (0, 0, 0, 0, 0, 0)
-    fond = image[y0][x0] if fond_au_coin else max(comptes.items(), key=lambda kv: kv[1])[0]
-    n, g, h, d, b, sx = 0, x1, y1, x0, y0, 0
-    for y in range(y0, y1):
-        ligne = image[y]
-        for x in range(x0, x1):
-            if ligne[x] != fond:
-                n += 1
-                sx += x
-                g, h, d, b = min(g, x), min(h, y), max(d, x), max(b, y)
-    return (n, g, h, d, b, sx / n if n else 0)
-
-
-def vue_stable(w, larg, haut, zone, essais=20, fond_au_coin=False):
-    """Grabs until two grabs in a row agree (a frame drawn after an event can come late)."""
-    avant = None
-    image = []
-    for _ in range(essais):
-        time.sleep(0.4)
-        image = pixels(w, larg, haut)
-        if not image:
-            continue
-        z = zone_dessinee(image, *zone, fond_au_coin)
-        if z == avant:
-            return z, image
-        avant = z
-    return avant, image
-
-
-def teintes(image, zone):
-    x0, y0, x1, y1 = zone
-    comptes = {}
-    for y in range(y0, y1):
-        for px in image[y][x0:x1]:
-            comptes[px] = comptes.get(px, 0) + 1
-    fond = max(comptes.items(), key=lambda kv: kv[1])[0]
-    t = {}
-    for (r, g, b), n in comptes.items():
-        if (r, g, b) == fond or max(r, g, b) - min(r, g, b) <= 60:
-            continue
-        h, _, _ = colorsys.rgb_to_hsv(r / 255, g / 255, b / 255)
-        t[int(h * 12) % 12] = t.get(int(h * 12) % 12, 0) + n
-    return {k * 30: n for k, n in t.items() if n >= 50}
-
-
-def molette(x, y, bouton, fois, pause):
-    xdo("mousemove", str(x), str(y))
-    time.sleep(0.2)
-    xdo("mousemove", str(x + 2), str(y + 2))
-    time.sleep(0.2)
-    for _ in range(fois):
-        xdo("click", str(bouton))
-        time.sleep(pause)
-
-
-def reveiller(x, y):
-    """A move over the view: the main timer, switched off by the context menu, runs again."""
-    xdo("mousemove", str(x), str(y))
-    time.sleep(0.2)
-    xdo("mousemove", str(x + 3), str(y + 3))
-
-
-def menu_contextuel(lanc, x, y, montees):
-    """Right click on the view, `montees` times Up from the bottom of the menu, Return."""
-    xdo("mousemove", str(x), str(y))
-    time.sleep(0.3)
-    xdo("click", "3")
-    time.sleep(1)
-    for _ in range(montees):
-        xdo("key", "Up")
-        time.sleep(0.1)
-    xdo("key", "Return")
-    time.sleep(0.5)
-    reveiller(x, y)
-
-
-def cliquer_dans(fenetre, x, y):
-    w = fenetre[0]
-    xdo("mousemove", "--window", str(w), str(x), str(y))
-    time.sleep(0.3)
-    xdo("click", "1")
 
 
 racine = tempfile.mkdtemp(prefix="ombrix-bout-")
@@ -319,8 +106,7 @@ try:
         print(f"drop of {os.path.basename(autre_upa)}: accepted {accepte}, finished {termine}")
         if not accepte or not termine:
             faute("the 3D view refuses a dropped UPA file")
-        for _ in range(20):
-            reveiller(cx, cy)
+        for _ in range(20):  # the pointer held still: the drop alone opens and draws it
             time.sleep(0.5)
             if lanc.nom() != avant_nom:
                 break
@@ -334,7 +120,6 @@ try:
         # Alt+2: the plan views (the lower one, simi(0), is the view from above); the wheel
         # over it, on the middle of the part: away from the user zooms out.
         touche(w, "alt+2")
-        reveiller(cx, cy)
         bas = (10, 50 + (haut - 50) // 4, larg - 10, haut - 20)
         avant, _ = vue_stable(w, larg, haut, bas, 30, fond_au_coin=True)
         largeur = lambda z: z[3] - z[1]
@@ -453,30 +238,41 @@ try:
             for f in fichiers:
                 os.chown(os.path.join(dossier, f), nobody, nobody)
 
+    # A file marked read-only stays as it is and the user is told once; a read-only folder
+    # whose file the user may write gets the file replaced in place, with no message.
     cas = []
     p = dossier_programme(racine, "lecture_seule")
     with open(os.path.join(p, REGLAGES), "wb") as f:
         f.write(modele)
     os.chmod(os.path.join(p, REGLAGES), 0o444)
-    cas.append(("a PARLO.SET of mode 0444", p, None))
+    cas.append(("a PARLO.SET of mode 0444", p, None, False))
     if os.geteuid() == 0:
         p = dossier_programme(racine, "dossier_seul")
         with open(os.path.join(p, REGLAGES), "wb") as f:
             f.write(modele)
         a_la_personne(p)
         os.chmod(os.path.join(p, "PILOTES", "SET"), 0o555)
-        cas.append(("a read-only settings folder", p, nobody))
-    for quoi, p, qui in cas:
+        cas.append(("a read-only settings folder", p, nobody, True))
+    for quoi, p, qui, ecrit in cas:
+        chemin = os.path.join(p, REGLAGES)
+        os.utime(chemin, (946684800, 946684800))  # 2000-01-01: a rewrite shows in the date
         lanc = Lancement(p, [echantillon], qui, env_nobody if qui else None)
         if lanc.attendre_principale():
             lanc.fermer()
             dit = len(lanc.boites)
-            reste = octets(os.path.join(p, REGLAGES)) == modele
-            print(f"{quoi}: file {'kept byte for byte' if reste else 'CHANGED'}, {dit} box(es) shown")
-            if not reste:
-                faute(f"{quoi} was replaced")
-            if dit != 1:
-                faute(f"{quoi}: the user was told {dit} times that the settings were not saved")
+            reecrit = os.stat(chemin).st_mtime > 946684800
+            lignes = len(octets(chemin).split(b"\r\n")) - 1
+            autres = sorted(set(os.listdir(os.path.dirname(chemin))) - {"PARLO.SET"})
+            print(f"{quoi}: file {'rewritten' if reecrit else 'kept'} ({lignes} lines), "
+                  f"{dit} box(es) shown, other files {autres}")
+            if ecrit:
+                if not reecrit or lignes != 581 or dit != 0 or autres:
+                    faute(f"{quoi}: the writable file was not replaced whole in place, silently")
+            else:
+                if octets(chemin) != modele:
+                    faute(f"{quoi} was replaced")
+                if dit != 1:
+                    faute(f"{quoi}: the user was told {dit} times that the settings were not saved")
         else:
             print(lanc.journal())
 

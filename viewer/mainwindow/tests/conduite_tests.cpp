@@ -97,10 +97,13 @@ TEST_F(Conduite, KeysInTwoStages) {
     tic();
     EXPECT_NE(FILE_COMMANDES.find("RELOAD:"), std::string::npos);
     DRAPEAU_CLAVIER = 0;
-    // Alt+4: the 3D mode; Shift+C toggles "(simulation)" and asks for a redraw.
-    MODE_3D = 0;
+    // Alt+4: back to the 3D mode through the settings dialog's button, as Alt+2 leaves it
+    // through the plan view's; Shift+C toggles "(simulation)" and asks for a redraw.
+    controles::source().set_valeur("config", "bt_bout_2d", -1, -1);
+    EXPECT_EQ(MODE_3D, 0);
     f.key_down(52, 4);
     EXPECT_EQ(MODE_3D, -1);
+    EXPECT_NE(controles::source().valeur("config", "BT_v3D", -1), 0);
     const bool avant = controles::config_opt(97);
     f.key_down(67, 1);
     EXPECT_NE(controles::config_opt(97), avant);
@@ -206,7 +209,9 @@ TEST_F(Conduite, MenuPresetsAndTwoDimensionalZoom) {
     auto& v = PRES().picture("vue");
     v.user_mouse_down(2, 0, 40, 40);
     v.user_mouse_up(2, 0, 40, 40);
-    EXPECT_FALSE(etat_pres.tim_enabled);  // the menu stops the timer
+    // The menu stops the timer while it is up and starts it again as it closes: under X no
+    // pointer move follows its closing.
+    EXPECT_TRUE(etat_pres.tim_enabled);
 
     // Zoom steps in a 2D view: 1.5 mm wide halves once, then stops; 0.3 s pacing.
     auto& s = rendu::simi(0);

@@ -143,8 +143,10 @@ void valeurs_de_conception(Form& f) {
     auto texte = [&](const char* n, int i, const char* v) {
         pas([&] { f.text(n, i).set_text(v); });
     };
-    texte("mmpas", -1, "0.01");
-    for (int i : {11, 12}) texte("param", i, "0.01");
+    // The resolutions are shown as the user types them; any separator reads back.
+    const std::string pas_mm = suite::user_decimal("0.01");
+    texte("mmpas", -1, pas_mm.c_str());
+    for (int i : {11, 12}) texte("param", i, pas_mm.c_str());
     for (int i : {0, 1, 2}) texte("param", i, "2000");
     for (int i : {3, 8}) texte("param", i, "9999");
     for (int i : {5, 10}) texte("param", i, "200000");

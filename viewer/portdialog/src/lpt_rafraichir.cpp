@@ -130,6 +130,12 @@ void ECHELLE_RAMPE() {
         p.set_scale_top(1.2 * VITESSE_MAXI);
         p.set_scale_height(-1.2 * VITESSE_MAXI);
     });
+    // The maximum speed as a level across the picture, in the selected axis's colour.
+    pas([&] {
+        auto& p = f.picture("ima2");
+        const double v = VITESSE_MAXI;
+        f.line("VMAXI").set_points(p.scale_left(), v, p.scale_left() + p.scale_width(), v);
+    });
     pas([] {
         auto& v = VITESSE_AXE.at(std::size_t(AXE_CHOISI));
         if (VITESSE_MAXI < float(v)) v = suite::to_int32(VITESSE_MAXI);

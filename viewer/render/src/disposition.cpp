@@ -81,7 +81,7 @@ void DIMENSIONNER_PRES(const Travail& job) {
     });
     suite::step([] {
         etat_pres.vue = rect_de(rendu::vue());
-        etat_pres.simi0 = rect_de(rendu::simi(0));
+        etat_pres.simi0 = etat_pres.simi0_plan = rect_de(rendu::simi(0));
     });
     suite::step([&] { DISPOSER_PRES(job); });
     suite::step([] {

@@ -93,7 +93,9 @@ void SET_COURSES_LIMITES() {
     if (choisi("opt_fin", 1) && L) choisir("opt_fin", 3);
     if (coche("Opt_INV_xyz")) f.check("OPT", 5).set_checked(false);
     // 11. The display lists are rebuilt when a colour or the kinematics changed.
-    if (!LISTES_A_REFAIRE) LISTES_A_REFAIRE = empreinte_actuelle() != EMPREINTE_AFFICHAGE ? -1 : 0;
+    // Start-up leaves -2, which asks for nothing, as 0 does.
+    if (REDESSIN_DEMANDE != -1)
+        REDESSIN_DEMANDE = empreinte_actuelle() != EMPREINTE_AFFICHAGE ? -1 : 0;
     // 12.1 and 12.2. Lengths, in millimetres.
     f.text("param", 59).set_text(majuscules(texte("param", 59)));
     POINT_OP_X = longueur(13);

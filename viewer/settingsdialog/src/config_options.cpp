@@ -94,7 +94,7 @@ void vue_3d(bool v) {
     if (v) {
         MODE_3D = -1;
         MODE_3D_FILAIRE = 0;
-        LISTES_A_REFAIRE = -1;
+        REDESSIN_DEMANDE = -1;
         MODE_SOURIS = 0;
         MODE_2D = 0;
         MODE_2D_ISO = 0;
@@ -111,7 +111,7 @@ void vue_3d_sans_simulation(bool v, bool& deja) {
     auto sequence = [] {
         MODE_3D = -1;
         MODE_3D_FILAIRE = -1;
-        LISTES_A_REFAIRE = -1;
+        REDESSIN_DEMANDE = -1;
         MODE_2D = 0;
         MODE_2D_ISO = 0;
         etape([] { DISPOSER_PRES(fenetre().travail()); });

@@ -204,14 +204,14 @@ TEST_F(Courses, CombinationsCorrected) {
 
 TEST_F(Courses, DisplayListsRebuiltOnlyWhenTheFingerprintChanged) {
     C().show();
-    LISTES_A_REFAIRE = 0;
+    REDESSIN_DEMANDE = 0;
     COULEUR_BRUT_2D += 1;
     COULEUR_FILAIRE_3D -= 1;
     SET_COURSES_LIMITES();
-    EXPECT_EQ(LISTES_A_REFAIRE, 0) << "two changes that cancel out";
+    EXPECT_EQ(REDESSIN_DEMANDE, 0) << "two changes that cancel out";
     COULEUR_MARTYR += 2;
     SET_COURSES_LIMITES();
-    EXPECT_EQ(LISTES_A_REFAIRE, -1);
+    EXPECT_EQ(REDESSIN_DEMANDE, -1);
 }
 
 // A value beyond a whole number's range stops the apply step before "ok": "SET" then

@@ -60,7 +60,7 @@ TEST_F(Options, ThreeDViewButtons) {
     C().button("BT_v3D").set_value(true);
     EXPECT_EQ(MODE_3D, -1);
     EXPECT_EQ(MODE_3D_FILAIRE, 0);
-    EXPECT_EQ(LISTES_A_REFAIRE, -1);
+    EXPECT_EQ(REDESSIN_DEMANDE, -1);
     EXPECT_TRUE(rendu::pres().menu("mnu_choix_vue_pan").enabled());
     EXPECT_EQ(redessins, 1);
     // The button comes up (another of its group goes down): its click carries False.

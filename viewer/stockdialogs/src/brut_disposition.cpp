@@ -80,8 +80,8 @@ void ENEB() {
 
     // 5, 6, 7.
     montrer(f, "Ligne3", -1, !L);
-    pas([&] { f.label("etic", 0).set_caption(NOM_AXE_X); });
-    pas([&] { f.label("etic", 1).set_caption(NOM_AXE_Y); });
+    pas([&] { f.label("etic", 0).set_caption(legende_axe(NOM_AXE_X, "X")); });
+    pas([&] { f.label("etic", 1).set_caption(legende_axe(NOM_AXE_Y, "Y")); });
     pas([&] { f.set_caption(TXT(2298)); });
     pas(AFFICHER_MARTYR);
     pas([&] { f.check("OPT_REVOL").set_checked(R); });

@@ -110,11 +110,12 @@ void ajouter_controles(Form& f) {
     f.text("param", 7).move(418, 157, 50, 20);
     f.text("param", 28).move(530, 256, 70, 20);
     f.text("param", 32).move(474, 253, 50, 20);
-    ajouter<Label>(f, "etic", 0, 266, 20, 70, 17).set_caption("X");
-    ajouter<Label>(f, "etic", 1, 342, 20, 70, 17).set_caption("Y");
-    ajouter<Label>(f, "etic", 3, 418, 20, 70, 17).set_caption("Z");
+    // The column headings stand between the current-value line and the rule under it.
+    ajouter<Label>(f, "etic", 0, 266, 14, 70, 15).set_caption("X");
+    ajouter<Label>(f, "etic", 1, 342, 14, 70, 15).set_caption("Y");
+    ajouter<Label>(f, "etic", 3, 418, 14, 70, 15).set_caption("Z");
     ajouter<Label>(f, "etic", 4, 474, 236, 50, 17).set_caption("focale");
-    ajouter<Label>(f, "vc", -1, 8, 4, 400, 17)
+    ajouter<Label>(f, "vc", -1, 8, 0, 400, 14)
         .set_caption("Valeur courante : X=10.00 Y=10.00 Z=10.00");
     ajouter<Label>(f, "zjauge", -1, 606, 136, 40, 17).set_caption("0.00");
     ajouter<Label>(f, "PARAM0", -1, 8, 305, 250, 17);
@@ -224,16 +225,16 @@ void activer() {
     pas([&] {
         f.check("OPT_AUTO_Z").set_visible(!fenetre().travail().MODE_TOUR && !MODE_MACHINE);
     });
-    pas([&] { f.check("OPT_X").set_caption(NOM_AXE_X); });
-    pas([&] { f.check("OPT_Y").set_caption(NOM_AXE_Y); });
+    pas([&] { f.check("OPT_X").set_caption(legende_axe(NOM_AXE_X, "X")); });
+    pas([&] { f.check("OPT_Y").set_caption(legende_axe(NOM_AXE_Y, "Y")); });
     pas([&] { f.grid("GRILL").set_visible(fenetre().travail().MODE_TOUR != 0); });
     pas([&] {
         f.text("TT").set_visible(fenetre().travail().MODE_TOUR != 0);
     });  // the grid's editor goes with it
     pas([&] { placer_grille(f); });
     pas([&] { f.grid("GRILL").set_text_matrix(0, 0, "Jauges OUTILs"); });
-    pas([&] { f.grid("GRILL").set_text_matrix(0, 1, "DEC " + NOM_AXE_X); });
-    pas([&] { f.grid("GRILL").set_text_matrix(0, 2, "DEC " + NOM_AXE_Y); });
+    pas([&] { f.grid("GRILL").set_text_matrix(0, 1, "DEC " + legende_axe(NOM_AXE_X, "X")); });
+    pas([&] { f.grid("GRILL").set_text_matrix(0, 2, "DEC " + legende_axe(NOM_AXE_Y, "Y")); });
     if (fenetre().travail().MODE_TOUR) {
         pas([&] {
             FlexGrid& g = f.grid("GRILL");

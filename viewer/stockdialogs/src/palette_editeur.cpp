@@ -3,6 +3,7 @@
 // (buttons 7 to 12). The colour travels in COULEUR_EDITEE; the window has no cancel.
 #include "ombrix/palette_editeur.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -11,6 +12,8 @@
 
 #include "ombrix/config_dialogue.hpp"
 #include "ombrix/controles.hpp"
+#include "ombrix/disposition.hpp"
+#include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/palette.hpp"
 #include "suite/guard.hpp"
 #include "suite/numbers.hpp"
@@ -331,6 +334,13 @@ void palet_ops::PERSO() {
 void MONTRER_PALETTE(int16_t indice_bouton) {
     Form& f = palet();
     f.set_tag(std::to_string(indice_bouton));
+    // Over the dialog it was opened from (the settings dialog), not at the screen's corner.
+    pas([&] {
+        Form& proprietaire = fenetres::Config();
+        if (!proprietaire.visible()) return CENTRER_SUR_PRES(f);
+        f.set_left(std::max(0.0, proprietaire.left() + proprietaire.width() / 2 - f.width() / 2));
+        f.set_top(std::max(0.0, proprietaire.top() + proprietaire.height() / 2 - f.height() / 2));
+    });
     f.show_modal();
     if (g_palet.loaded()) g_palet->unload();
 }

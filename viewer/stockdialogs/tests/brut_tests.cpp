@@ -237,7 +237,8 @@ TEST_F(DialogueBrut, LayoutFollowsTheJobAndTheOrigin) {
         EXPECT_FALSE(act("param", 7));
         EXPECT_EQ(f.caption(), "Jauges");
         EXPECT_EQ(f.label("Label3", 1).caption(), "Position du palpeur / OM");
-        EXPECT_EQ(f.label("etic", 0).caption(), "") << "the axis names are empty";
+        EXPECT_EQ(f.label("etic", 0).caption(), "X") << "no axis name: the column keeps its letter";
+        EXPECT_EQ(f.check("OPT_Y").caption(), "Y");
         if (c.L) {
             EXPECT_EQ(f.option("opt_etau", 0).caption(), f.label("Label3", 2).caption());
         }

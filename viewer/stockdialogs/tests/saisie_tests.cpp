@@ -123,7 +123,7 @@ TEST_F(DialogueBrut, GridEditAndNavigation) {
         TextBox& tt = f.text("TT");
         EXPECT_TRUE(g.visible());
         EXPECT_EQ(g.text_matrix(0, 0), "Jauges OUTILs");
-        EXPECT_EQ(g.text_matrix(0, 1), "DEC ");
+        EXPECT_EQ(g.text_matrix(0, 1), "DEC X");
         EXPECT_EQ(g.row(), 16);
         EXPECT_EQ(g.col(), 0);
         EXPECT_FALSE(f.check("OPT_AUTO_Z").visible());

@@ -38,6 +38,9 @@ const std::string& decimal_separator();
 // Forget the cached separator (after a test changes the environment), or force one.
 void reset_locale_cache();
 void set_decimal_separator_override(std::string_view sep);  // empty: no override
+// A number written with a point (a design text such as "0.01"), as the user writes it:
+// the point becomes the user's decimal separator.
+std::string user_decimal(std::string_view point_text);
 
 // Value as text with at most `significant` significant digits, no trailing zeros,
 // never in exponent form, the user's decimal separator, "-" for negatives.

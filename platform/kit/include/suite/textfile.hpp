@@ -49,6 +49,12 @@ std::optional<std::string> read_file(const std::filesystem::path& path);
 // written through: its target is replaced and the link kept. False on failure.
 bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
 
+// For an existing file the user may write in a folder where no temporary file can be
+// made: space for the new bytes is reserved first, the file is overwritten and cut to
+// size, then read back; when the read-back differs the old bytes are put back. False
+// when nothing could be written or the check failed (errno says why).
+bool write_file_in_place(const std::filesystem::path& path, std::string_view bytes);
+
 // For tests: make the next atomic writes fail after `bytes` bytes (a full disk);
 // a negative value switches the fault off.
 void simulate_write_failure_after(long long bytes);
@@ -60,5 +66,8 @@ std::string join_crlf(const std::vector<std::string>& lines);
 std::optional<std::vector<std::string>> read_text_lines(const std::filesystem::path& path);
 // Writes UTF-8 lines as a Windows-1252 CR LF file, atomically.
 bool write_text_lines(const std::filesystem::path& path, const std::vector<std::string>& lines);
+// The same lines written over the file in place (write_file_in_place).
+bool write_text_lines_in_place(const std::filesystem::path& path,
+                               const std::vector<std::string>& lines);
 
 }  // namespace suite

@@ -22,6 +22,7 @@ struct EtatPres {
     float ggv_width = 0;       // progress gauge, twips
     RectTwips vue;             // 3D view
     RectTwips simi0;           // first 2D view
+    RectTwips simi0_plan;      // its place beside the side view, from the last layout
     std::array<bool, 7> mnuselect_visible{true, false, false, false, false, false, false};
     bool disposer_deja_appele = false;
     int32_t jauge_dernier = 0;   // last count shown by JAUGE_PROGRES

@@ -56,6 +56,7 @@ public:
     void load_images() override;
     void ouvrir_usinage(bool x, bool h, bool y) override;
     void vues_visibles(bool simi0, bool simi1, bool vue) override;
+    void placer_vue_2d(float left, float top, float width, float height) override;
     std::pair<double, double> ecran_twips() override;
     void varip_ena() override;
     void rendre_focus() override;

@@ -58,6 +58,12 @@ inline auto& NOM_AXE_A = etat_config.NOM_AXE_A;
 inline auto& NOM_AXE_C = etat_config.NOM_AXE_C;
 inline auto& SUFFIXE_AXE_A = etat_config.SUFFIXE_AXE_A;
 inline auto& SUFFIXE_AXE_C = etat_config.SUFFIXE_AXE_C;
+
+// A caption made of an axis name keeps the control's own letter while no name is given:
+// nothing fills the names yet, and an empty caption leaves a control nobody can read.
+inline std::string legende_axe(const std::string& nom, const char* lettre) {
+    return nom.empty() ? std::string(lettre) : nom;
+}
 inline auto& LAME_CUTTER = etat_config.LAME_CUTTER;
 
 }  // namespace ombrix

@@ -67,7 +67,6 @@ struct EtatCore {
     int32_t SIGNE_OM_X = 1, SIGNE_OM_Y = 1;
     int16_t SENS_Y = 1;
     int16_t INDEX_WEBCAM = 0;
-    int16_t LISTES_A_REFAIRE = 0;
     float ORIGINE_X = 0, ORIGINE_Y = 0;
     int16_t DUP_NX = 1, DUP_NY = 1;
     float DUP_DX = 0, DUP_DY = 0;
@@ -142,7 +141,6 @@ inline auto& SIGNE_OM_X = etat_core.SIGNE_OM_X;
 inline auto& SIGNE_OM_Y = etat_core.SIGNE_OM_Y;
 inline auto& SENS_Y = etat_core.SENS_Y;
 inline auto& INDEX_WEBCAM = etat_core.INDEX_WEBCAM;
-inline auto& LISTES_A_REFAIRE = etat_core.LISTES_A_REFAIRE;
 inline auto& ORIGINE_X = etat_core.ORIGINE_X;
 inline auto& ORIGINE_Y = etat_core.ORIGINE_Y;
 inline auto& DUP_NX = etat_core.DUP_NX;
