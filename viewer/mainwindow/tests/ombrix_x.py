@@ -231,3 +231,30 @@ def cliquer_dans(fenetre, x, y):
     xdo("mousemove", "--window", str(w), str(x), str(y))
     time.sleep(0.3)
     xdo("click", "1")
+
+
+def signature(image, zone):
+    """What a view shows, from its colours: the share of the 3D view's cyan stock, the
+    pixels of the red and orange paths, of the green stock outline, and the share of the
+    plan view's dark green stock."""
+    x0, y0, x1, y1 = zone
+    comptes = {}
+    for y in range(y0, y1):
+        for px in image[y][x0:x1]:
+            comptes[px] = comptes.get(px, 0) + 1
+    total = max(1, (x1 - x0) * (y1 - y0))
+    cyan = chemin = brut = fond = 0
+    for (r, g, b), n in comptes.items():
+        h, s, v = colorsys.rgb_to_hsv(r / 255, g / 255, b / 255)
+        h *= 360
+        if s > 0.4 and v > 0.4:
+            if 160 <= h <= 200:
+                cyan += n
+            elif h < 45 or h > 330:
+                chemin += n
+            elif 90 <= h <= 150:
+                brut += n
+        elif s > 0.6 and 0.05 < v <= 0.4 and 90 <= h <= 150:
+            fond += n
+    return {"cyan": round(cyan / total, 2), "chemin": chemin // 50 * 50, "brut": brut // 50 * 50,
+            "fond_brut": round(fond / total, 2)}

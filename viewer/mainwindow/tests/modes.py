@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""Ombrix's ways between its views and into its dialogs, taken as a user takes them (run it
+through xvfb-run).
+
+    modes.py OMBRIX SAMPLE LOCALE
+
+The program starts in a fresh program folder in LOCALE on SAMPLE; everything is done with
+real X events (xdotool) and the pointer is left where the gesture left it:
+
+1. Every way into each view mode and back (Alt+2 plan views, Alt+3 isometric view, Alt+4
+   3D view, the settings dialog's "Vue 2D" and "Vue 3D" with "Poursuivre"), as a table of
+   transitions: after each, the view shows the job in that mode (the 3D view's solid stock,
+   the 2D views' stock and paths), never an empty or black canvas.
+2. "Brut et bridage..." and "Interface..." clicked with the mouse in the context menu open
+   their dialogs; the pointer does not move afterwards.
+3. A generated G-code program opened through the toolbar's "Ouvrir" and through the
+   context menu's "Ouvrir" (path typed in the file dialog, the stock-height box answered
+   with Return) is drawn with the pointer held still.
+Prints what it saw; exit 0 when all holds.
+"""
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
+                                "tests"))
+import ecran_x  # noqa: E402
+from ecran_x import faute, fautes, xdo  # noqa: E402
+from ombrix_x import (Lancement, cliquer_dans, config, dossier_programme, fenetres,  # noqa: E402
+                      pixels, signature, touche)
+
+ombrix, echantillon, langue = sys.argv[1:4]
+config.ombrix, config.langue = ombrix, langue
+
+ecran_x.exiger("xdotool")
+if not ecran_x.ecran_joignable():
+    print("no X display: run under xvfb-run")
+    sys.exit(1)
+
+# Places in the settings dialog (pixels from its top-left corner, the design's layout).
+VUE_3D, VUE_2D, POURSUIVRE = (562, 61), (562, 140), (260, 349)
+
+
+def vue(lanc):
+    """What the view shows now, once two grabs in a row agree: "3D", "plan", "iso" or
+    "vide", with the figures it was told from."""
+    w, _, larg, haut, _, _ = lanc.principale
+    zone = (10, 50, larg - 10, haut - 10)
+    avant = None
+    for _ in range(25):
+        time.sleep(0.4)
+        image = pixels(w, larg, haut)
+        if not image:
+            continue
+        s = signature(image, zone)
+        if s == avant:
+            break
+        avant = s
+    s = avant or {}
+    if s.get("cyan", 0) >= 0.08:
+        return "3D", s
+    if s.get("chemin", 0) >= 100 and s.get("brut", 0) >= 100:
+        return ("plan" if s.get("fond_brut", 0) >= 0.1 else "iso"), s
+    return "vide", s
+
+
+def reglages(lanc, bouton):
+    """F7, a view button of the settings dialog, then "Poursuivre"."""
+    touche(lanc.principale[0], "F7")
+    d = lanc.dialogue()
+    if not d:
+        faute("F7 opened no settings dialog")
+        return
+    cliquer_dans(d, *bouton)
+    time.sleep(0.8)
+    cliquer_dans(d, *POURSUIVRE)
+    # A fresh folder's travels bring the dialog's own warning ("Course Z+ et Z dégagement").
+    fin = time.time() + 15
+    while time.time() < fin:
+        autres = [f for f in fenetres(lanc.p.pid) if f[1] and f[0] not in (d[0], lanc.principale[0])]
+        if not autres and lanc.attendre_fermeture(d[0], 0.5):
+            return
+        for f in autres:
+            touche(f[0], "Return")
+    faute("'Poursuivre' left the settings dialog open")
+
+
+def touches(k):
+    return lambda lanc: touche(lanc.principale[0], k)
+
+
+def menu(lanc, x, y):
+    """Right click at (x, y); the menu's window once it shows (it opens at the pointer)."""
+    xdo("mousemove", str(x), str(y))
+    time.sleep(0.3)
+    xdo("click", "3")
+    for _ in range(20):
+        time.sleep(0.2)
+        for f in fenetres(lanc.p.pid):
+            if f[0] != lanc.principale[0] and abs(f[4] - x) <= 8 and abs(f[5] - y) <= 8:
+                return f
+    return None
+
+
+# Entries of the context menu, as pixels above its bottom edge: its last entries are
+# "Ouvrir", a rule, "Récent", a rule, "Brut et bridage...", "Interface...".
+INTERFACE, BRUT, OUVRIR = 12, 34, 82
+
+
+def choisir(lanc, x, y, entree):
+    """Clicks a context-menu entry with the mouse; the pointer then stays there."""
+    m = menu(lanc, x, y)
+    if not m:
+        faute("a right click on the view showed no menu")
+        return False
+    _, _, larg, haut, mx, my = m
+    xdo("mousemove", str(mx + larg // 3), str(my + haut - entree))
+    time.sleep(0.4)
+    xdo("click", "1")
+    return True
+
+
+def programme_genere(chemin, lignes):
+    """A pocket cleared in passes: as many moves as a real program of that size."""
+    with open(chemin, "w") as f:
+        f.write("%\nN1 G21 G17 G90\nN2 T1 M6\nN3 S12000 M3\nN4 G0 X0 Y0 Z5\n")
+        n = 5
+        while n < lignes:
+            k = n % 200
+            f.write(f"N{n} G1 X{k * 0.5:.3f} Y{(n // 200) % 80 * 0.5:.3f} Z-{1 + (n // 16000):d} F800\n")
+            n += 1
+        f.write(f"N{n} G0 Z5\nN{n + 1} M30\n")
+
+
+racine = tempfile.mkdtemp(prefix="ombrix-modes-")
+lanc = None
+try:
+    prog = dossier_programme(racine, "modes")
+    print(f"{langue}: ombrix {echantillon} in {prog}")
+    lanc = Lancement(prog, [echantillon])
+    if lanc.attendre_principale():
+        w, nom, larg, haut, ox, oy = lanc.principale
+        cx, cy = ox + larg // 2, oy + haut // 2
+        mode, s = vue(lanc)
+        print(f"start: {mode} {s}")
+        if mode != "3D":
+            faute(f"the job is not drawn in 3D at the start ({mode})")
+
+        # ---- 1. the table of transitions ------------------------------------------------
+        transitions = [
+            ("Alt+2", touches("alt+2"), "plan"),
+            ("Alt+4", touches("alt+4"), "3D"),
+            ("Alt+3", touches("alt+3"), "iso"),
+            ("Alt+2", touches("alt+2"), "plan"),
+            ("Alt+3", touches("alt+3"), "iso"),
+            ("Alt+4", touches("alt+4"), "3D"),
+            ("'Vue 2D'", lambda l: reglages(l, VUE_2D), "plan"),
+            ("'Vue 3D'", lambda l: reglages(l, VUE_3D), "3D"),
+            ("Alt+3", touches("alt+3"), "iso"),
+            ("'Vue 3D'", lambda l: reglages(l, VUE_3D), "3D"),
+            ("Alt+2", touches("alt+2"), "plan"),
+            ("'Vue 3D'", lambda l: reglages(l, VUE_3D), "3D"),
+        ]
+        for geste, faire, attendu in transitions:
+            avant = mode
+            faire(lanc)
+            mode, s = vue(lanc)
+            print(f"{avant:>4} --{geste}--> {mode:<4} {s}")
+            if mode != attendu:
+                faute(f"{avant} then {geste}: the view shows {mode}, not the job in {attendu}")
+
+        # ---- 2. context-menu choices with the pointer held still -------------------------
+        for entree, quoi in ((BRUT, "stock"), (INTERFACE, "port")):
+            if not choisir(lanc, cx, cy, entree):
+                continue
+            d = lanc.dialogue(8)
+            print(f"context menu, {quoi} entry clicked, pointer still: "
+                  f"{repr(d[1]) if d else 'no dialog'}")
+            if not d:
+                faute(f"the context menu's {quoi} entry opened nothing while the pointer was still")
+                continue
+            touche(d[0], "Escape")
+            if not lanc.attendre_fermeture(d[0]):
+                cliquer_dans(d, *((371, 452) if quoi == "stock" else (622, 495)))
+                lanc.attendre_fermeture(d[0])
+
+        # ---- 3. a program opened, the pointer held still ---------------------------------
+        for k, (par, ouvrir) in enumerate((
+                ("the toolbar's 'Ouvrir'", lambda: cliquer_dans(lanc.principale, 48, 20)),
+                ("the context menu's 'Ouvrir'", lambda: choisir(lanc, cx, cy, OUVRIR)))):
+            iso = os.path.join(racine, f"poche{k}.iso")
+            programme_genere(iso, 20000 + 5000 * k)
+            avant_nom = lanc.nom()
+            _, image_avant = None, pixels(w, larg, haut)
+            ouvrir()
+            d = lanc.dialogue(10)
+            if not d:
+                faute(f"{par} opened no file dialog")
+                continue
+            xdo("windowfocus", "--sync", str(d[0]))
+            xdo("key", "ctrl+a")
+            xdo("type", "--delay", "10", iso)
+            xdo("key", "Return")
+            debut = time.monotonic()
+            dessine = None
+            while time.monotonic() - debut < 60 and dessine is None:
+                time.sleep(0.5)
+                for f in fenetres(lanc.p.pid):
+                    if f[1] in ("Pièce brute", "VAKOR", "ombrix"):
+                        touche(f[0], "Return")
+                if os.path.basename(iso) in lanc.nom():
+                    mode, s = vue(lanc)
+                    if mode == "3D" and pixels(w, larg, haut) != image_avant:
+                        dessine = time.monotonic() - debut
+            print(f"{par}, pointer still: caption '{lanc.nom()}', "
+                  f"{'drawn after %.1f s' % dessine if dessine is not None else 'NOT drawn'}")
+            if dessine is None:
+                faute(f"a program opened through {par} was not drawn while the pointer was still")
+            if lanc.nom() == avant_nom:
+                faute(f"the caption did not change after {par}")
+        lanc.fermer()
+    if fautes and lanc:
+        print(lanc.journal())
+finally:
+    if lanc and lanc.p.poll() is None:
+        lanc.p.kill()
+    shutil.rmtree(racine, ignore_errors=True)
+
+if fautes:
+    print(f"{len(fautes)} failed")
+    sys.exit(1)
+print("all passed")
