@@ -13,6 +13,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "suite/textfile.hpp"
@@ -251,7 +252,9 @@ Sortie lire_octets(const std::string& decodeur, const std::string& image) {
     return EXECUTER_DOS(decodeur, {"-D", "--nodbus", "-q", "--raw", "-Sbinary", image});
 }
 
-Lecture LIRE_CODES(const std::string& decodeur, const std::string& image) {
+namespace {
+
+Lecture lire_tel_quel(const std::string& decodeur, const std::string& image) {
     Lecture l;
     const auto lus = lire_textes(decodeur, image, l.erreur);
     if (!lus || lus->empty()) return l;
@@ -269,6 +272,41 @@ Lecture LIRE_CODES(const std::string& decodeur, const std::string& image) {
     for (const Symbole& s : symboles) {
         l.octets.push_back(s.octets);
         l.textes.push_back(texte_symbole(s));
+    }
+    return l;
+}
+
+// Copies of a picture in which nothing was found, tried in turn: a code printed light on
+// dark, then the same picture at half and at twice its size (the decoder's scan lines can
+// fall between the modules of a turned, dense code at one size and not at another).
+std::vector<QImage> autres_prises(const QImage& original) {
+    std::vector<QImage> v;
+    QImage inverse = original.convertToFormat(QImage::Format_RGB32);
+    inverse.invertPixels();
+    v.push_back(std::move(inverse));
+    const int petit = std::min(original.width(), original.height());
+    const int grand = std::max(original.width(), original.height());
+    if (petit >= 200) v.push_back(original.scaled(original.size() / 2, Qt::IgnoreAspectRatio,
+                                                  Qt::SmoothTransformation));
+    if (grand <= 1500) v.push_back(original.scaled(original.size() * 2, Qt::IgnoreAspectRatio,
+                                                   Qt::SmoothTransformation));
+    return v;
+}
+
+}  // namespace
+
+Lecture LIRE_CODES(const std::string& decodeur, const std::string& image) {
+    Lecture l = lire_tel_quel(decodeur, image);
+    if (!l.textes.empty() || !l.erreur.empty()) return l;
+    const QImage original(QFile::decodeName(image.c_str()));
+    QTemporaryDir dossier(QDir::tempPath() + "/mosaik-XXXXXX");
+    if (original.isNull() || !dossier.isValid()) return l;
+    int k = 0;
+    for (const QImage& prise : autres_prises(original)) {
+        const QString nom = dossier.filePath(QString::number(k++) + ".png");
+        if (!prise.save(nom, "PNG")) continue;
+        Lecture autre = lire_tel_quel(decodeur, QFile::encodeName(nom).toStdString());
+        if (!autre.textes.empty()) return autre;
     }
     return l;
 }

@@ -265,6 +265,22 @@ TEST_F(MosaikTest, ReadsCodesOfOtherMakersAsTheyWereMeant) {
     EXPECT_EQ(LIRE_CODES(zbar, kanji.string()).textes,
               std::vector<std::string>{"漢字モードの試験です"});
 
+    // A code printed light on dark (screens in dark mode) is read from its inverse; a
+    // picture with no code stays empty, with no error.
+    const fs::path sombre = d.dir / "sombre.png";
+    codes_d_ailleurs(sombre, {"Pièce 42"});
+    QImage inverse(QString::fromStdString(sombre.string()));
+    inverse.invertPixels();
+    ASSERT_TRUE(inverse.save(QString::fromStdString(sombre.string()), "PNG"));
+    EXPECT_EQ(LIRE_CODES(zbar, sombre.string()).textes, std::vector<std::string>{"Pièce 42"});
+    const fs::path blanc = d.dir / "blanc.png";
+    QImage vide(300, 300, QImage::Format_RGB32);
+    vide.fill(Qt::white);
+    ASSERT_TRUE(vide.save(QString::fromStdString(blanc.string()), "PNG"));
+    const Lecture rien = LIRE_CODES(zbar, blanc.string());
+    EXPECT_TRUE(rien.textes.empty());
+    EXPECT_EQ(rien.erreur, "");
+
     // Opened by the user: the text as meant, encoded again.
     Mosaik m(presse.bureau());
     m.form().load();
