@@ -2,6 +2,7 @@
 // wireframe, the stock blocks, the simulated stock) or the two 2D views.
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "ombrix/axes.hpp"
 #include "ombrix/brut.hpp"
@@ -21,6 +22,7 @@
 #include "ombrix/mouvements.hpp"
 #include "ombrix/palette_rendu.hpp"
 #include "ombrix/pres_rendu.hpp"
+#include "ombrix/file_commandes.hpp"
 #include "ombrix/primitives.hpp"
 #include "pres_interne.hpp"
 #include "ombrix/simulation.hpp"
@@ -176,6 +178,10 @@ void DESS_4D(int16_t simulation) {
         ETENDUE_Y_PRECEDENTE = job.ETENDUE_Y;
         DESSIN_EN_COURS = 0;
         pas([&] { RENDU_3D(job); });
+        // The redraws asked while the lists were rebuilt (the centring asks for one) are
+        // what this frame has just shown: rendering it again would only keep the user
+        // waiting. A rebuild asked meanwhile stays asked.
+        if (REDESSIN_DEMANDE != -1) FILE_COMMANDES = retirer_mot(FILE_COMMANDES, "DESS3D");
         pas(RAZ_JAUGE);
     } else {
         pas([] {
@@ -276,6 +282,8 @@ void TRACER_FILAIRE() {
     if (config_opt(2) && nb < 32000) pas(LIRE_DUPLICATION);
     int32_t changements = 0, type_outil = 0, attr_a = 0, attr_b = 0, tour = 0;
     Traceur t{job};
+    std::optional<LotDeTraits> lot;
+    if (!MODE_2D) lot.emplace();
 
     Point5 cur;
     if (MODE_MACHINE)
@@ -319,6 +327,7 @@ void TRACER_FILAIRE() {
         nb > 10000 ? std::max<int32_t>(1, suite::to_int32(double(nb) / 100)) : 0;
     for (int32_t i = 1; i <= nb; ++i) {
         if (pas_jauge && i % pas_jauge == 0 && !DRAPEAU_SOURIS) {
+            LotDeTraits::interrompre();
             pas([&] { JAUGE_PROGRES(i, nb); });
             pas(PASSER_EVENEMENTS);
             courant();
@@ -392,6 +401,7 @@ void TRACER_FILAIRE() {
         if (retours) t.segment(0, cur, q);
         cur = q;
     }
+    lot.reset();
     ARRET_DEMANDE = 0;
     pas(RAZ_JAUGE);
     pas([] { REGLER_TIMER(true); });

@@ -6,6 +6,7 @@
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/pres_rendu.hpp"
+#include "ombrix/primitives.hpp"
 #include "suite/gl/gl.hpp"
 #include "suite/guard.hpp"
 
@@ -16,7 +17,7 @@ namespace {
 void gl_couleur(int32_t couleur, float f, float alpha) {
     float r, g, b;
     RVB_NORMALISER(couleur, r, g, b);
-    glColor4f(f * r, f * g, f * b, alpha);
+    LotDeTraits::couleur(f * r, f * g, f * b, alpha);
 }
 
 }  // namespace
@@ -26,7 +27,7 @@ void COULEUR_GL_INDICE(int32_t indice, float alpha) {
     float r, g, b;
     RVB_NORMALISER(COULEUR_INDICE(k), r, g, b);
     if (indice >= 100) r /= 2, g /= 2, b /= 2;
-    glColor4f(r, g, b, alpha);
+    LotDeTraits::couleur(r, g, b, alpha);
 }
 
 void COULEUR_TRAIT(int32_t& indice) {

@@ -1,3 +1,4 @@
+#include <array>
 #include "ombrix/primitives.hpp"
 
 #include <algorithm>
@@ -92,6 +93,13 @@ void trait_2d(const Travail& job, float x1, float y1, float z1, float x2, float 
     p1.draw_width = p0.draw_width;
 }
 
+struct Lot {
+    int vivants = 0;
+    bool ouvert = false;
+    bool pointille = false;
+    std::array<float, 4> couleur{};  // the current colour, as last set through the lot
+} g_lot;
+
 void ligne_gl(float x1, float y1, float z1, float x2, float y2, float z2) {
     glBegin(GL_LINES);
     glVertex3f(x1, y1, z1);
@@ -99,17 +107,64 @@ void ligne_gl(float x1, float y1, float z1, float x2, float y2, float z2) {
     glEnd();
 }
 
+void pointille_gl(bool oui) {
+    if (oui) {
+        glPushAttrib(GL_ENABLE_BIT);
+        glLineStipple(2, 0xAAAA);
+        glEnable(GL_LINE_STIPPLE);
+    } else {
+        glPopAttrib();
+    }
+}
+
+void ligne_en_lot(float x1, float y1, float z1, float x2, float y2, float z2, bool pointille) {
+    if (g_lot.ouvert && g_lot.pointille != pointille) LotDeTraits::interrompre();
+    if (!g_lot.ouvert) {
+        if (pointille) pointille_gl(true);
+        glBegin(GL_LINES);
+        g_lot.ouvert = true;
+        g_lot.pointille = pointille;
+    }
+    glVertex3f(x1, y1, z1);
+    glVertex3f(x2, y2, z2);
+}
+
 }  // namespace
+
+LotDeTraits::LotDeTraits() { ++g_lot.vivants; }
+
+LotDeTraits::~LotDeTraits() {
+    if (--g_lot.vivants == 0) interrompre();
+}
+
+void LotDeTraits::couleur(float r, float g, float b, float a) {
+    const std::array<float, 4> c{r, g, b, a};
+    // A run is one colour: the renderer does not draw a run of several quite as it draws
+    // its lines one by one.
+    if (g_lot.ouvert) {
+        if (c == g_lot.couleur) return;
+        interrompre();
+    }
+    glColor4f(r, g, b, a);
+    g_lot.couleur = c;
+}
+
+void LotDeTraits::interrompre() {
+    if (!g_lot.ouvert) return;
+    glEnd();
+    if (g_lot.pointille) pointille_gl(false);
+    g_lot.ouvert = false;
+}
 
 void TRAIT_3D(const Travail& job, float x1, float y1, float z1, float x2, float y2, float z2,
               int16_t vues) {
     if (!MODE_2D) {
-        if (TRAIT_POINTILLE == 2) {
-            glPushAttrib(GL_ENABLE_BIT);
-            glLineStipple(2, 0xAAAA);
-            glEnable(GL_LINE_STIPPLE);
+        if (g_lot.vivants > 0) {
+            ligne_en_lot(x1, y1, z1, x2, y2, z2, TRAIT_POINTILLE == 2);
+        } else if (TRAIT_POINTILLE == 2) {
+            pointille_gl(true);
             ligne_gl(x1, y1, z1, x2, y2, z2);
-            glPopAttrib();
+            pointille_gl(false);
         } else {
             ligne_gl(x1, y1, z1, x2, y2, z2);
         }

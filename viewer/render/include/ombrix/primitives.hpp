@@ -8,6 +8,23 @@
 
 namespace ombrix {
 
+// While one lives, the solid 3D lines of TRAIT_3D go into one run of GL_LINES, and the
+// dotted ones share one dotted state instead of setting and restoring it each: a list of
+// a few hundred thousand moves is then drawn in a few runs, with the same pixels. Only
+// colours set through couleur() may come between the lines: anything else (events, other
+// GL drawing) calls interrompre() first.
+class LotDeTraits {
+public:
+    LotDeTraits();
+    ~LotDeTraits();
+    LotDeTraits(const LotDeTraits&) = delete;
+    LotDeTraits& operator=(const LotDeTraits&) = delete;
+    // Ends the run being drawn; the next line starts another.
+    static void interrompre();
+    // glColor4f, for every colour of the 3D view: a solid run ends where the colour changes.
+    static void couleur(float r, float g, float b, float a);
+};
+
 // vues: -1 the plan view only, 0 both views (the side view not in the cut-out mode),
 // 1 the side view only.
 void TRAIT_3D(const Travail& job, float x1, float y1, float z1, float x2, float y2, float z2,
