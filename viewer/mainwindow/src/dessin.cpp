@@ -1,6 +1,7 @@
 // The redraw of the loaded program: the display lists of the 3D view (the tool-path
 // wireframe, the stock blocks, the simulated stock) or the two 2D views.
 #include <cmath>
+#include "suite/etapes.hpp"
 #include <cstdio>
 #include <optional>
 
@@ -66,6 +67,8 @@ void fin_liste() {
 void DESS_4D(int16_t simulation) {
     Travail& job = travail_ombrix();
     if (!DRAPEAU_NOUVEAU_PROGRAMME) return;
+    suite::Etape etape(MODE_3D && REDESSIN_DEMANDE != -1 ? "redessin sans listes"
+                                                         : "redessin et listes");
     // The 3D view's lists live in its GL context: until that exists the rebuild waits.
     // The view is shown, since its context comes once it shows.
     if (MODE_3D && (!rendu::surface() || GL_BASE_LISTES == 0)) {
@@ -271,6 +274,7 @@ bool est_outil(int32_t t) {
 }  // namespace
 
 void TRACER_FILAIRE() {
+    suite::Etape etape("filaire");
     Travail& job = travail_ombrix();
     if (job.NB_MVT == 0) return;
     const int32_t nb = job.NB_MVT;

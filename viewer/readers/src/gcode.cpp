@@ -1,5 +1,6 @@
 // The G-code converter: reading levels, the block interpreter, motions and arcs.
 #include "ombrix/gcode.hpp"
+#include "suite/etapes.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -1039,6 +1040,7 @@ void LIRE_BLOC_ISO(Travail& job, bool jauge, bool principal, float& x, float& y,
 }
 
 void LIRE_ISO(Travail& job, TitreProgramme& titre) {
+    suite::Etape etape("lecture et conversion");
     g_conv = Conversion{};
     g_conv.titre = &titre;
     g_suivi = Suivi{};

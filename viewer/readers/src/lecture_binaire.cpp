@@ -1,5 +1,6 @@
 // The binary form of a UPA machining file: a 581-byte header, then typed records.
 #include <cmath>
+#include "suite/etapes.hpp"
 #include <cstring>
 #include <string>
 
@@ -80,6 +81,7 @@ int32_t partie_entiere(double v, int32_t ancien) {
 }  // namespace
 
 void LIRE_UPA_BINAIRE(Travail& job, int16_t) {
+    suite::Etape etape("lecture et conversion");
     int64_t longueur = 0;
     const bool grand = detail::debut_lecture(job, longueur);
     bool continuer = true;

@@ -1,5 +1,6 @@
 // The text form of a UPA machining file.
 #include <array>
+#include "suite/etapes.hpp"
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -248,6 +249,7 @@ void LIRE_CLES_ENTETE(Travail& job, std::string& titre) {
 }
 
 void LIRE_UPA_TEXTE(Travail& job, int16_t lireHauteur) {
+    suite::Etape etape("lecture et conversion");
     // Start.
     for (auto& c : job.OUTIL_TOUR_CYCLE.raw()) c = 0;
     const bool echelle = ECHELLE_X != 1 || ECHELLE_Y != 1 || ECHELLE_Z != 1;

@@ -1,4 +1,5 @@
 #include "ombrix/contexte_gl.hpp"
+#include "suite/etapes.hpp"
 
 #include <cmath>
 
@@ -130,6 +131,7 @@ void RENDU_3D(const Travail& job) {
     if (!visible || DESSIN_EN_COURS) return;
     suite::gl::Surface* s = rendu::surface();
     if (!s || !s->make_current()) return;
+    suite::Etape etape("image");
     const DecalageTable t = decalage_table(job);
 
     ETAT_GL();
