@@ -10,6 +10,17 @@
 // 2. Reads the CAD drawing (best and median of 20 reads) and the 50 MB drawing in
 //    this process and prints the time, the reading speed in MB per second, the
 //    allocations (calls of operator new) of one read and the peak memory.
+//
+//   bench_dxf_read --fichier DRAWING [--compare] [--fois N]
+// Reads DRAWING N times (default 5) through the library's own reading call, each read
+// in a child process pinned to one core, and prints the best CPU time, the peak memory
+// and the MB/s. With --compare the same file is read, in turn with ours, by dxflib
+// (Debian libdxflib-dev, used only here when installed), with the same measures.
+//   bench_dxf_read --cao DRAWING
+// Writes the CAD-like drawing of step 2 (mostly OBJECTS records: binary chunks,
+// handles, subclass markers; a few thousand entities) to DRAWING.
+//   bench_dxf_read --grille MB DRAWING
+// Writes the grid drawing of ordinary entities of step 1, of about MB megabytes.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,7 +39,15 @@
 #include <utility>
 #include <vector>
 
+#include <sched.h>
+
+#include <cstring>
+
 #include "dxf/dxf.hpp"
+#ifdef BENCH_AVEC_DXFLIB
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
+#endif
 
 // Every allocation of this process goes through these: a read's allocations are counted.
 static unsigned long long g_allocations = 0;
@@ -412,9 +431,137 @@ bool Lire(const char* nom, std::string dxf, int fois) {
     return ok;
 }
 
+// --- One file, ours beside dxflib -------------------------------------------------------------
+
+#ifdef BENCH_AVEC_DXFLIB
+// Counts what dxflib hands over, so that nothing it reads is left unused.
+struct Compteur : DL_CreationAdapter {
+    long n = 0;
+    void addLine(const DL_LineData&) override { ++n; }
+    void addArc(const DL_ArcData&) override { ++n; }
+    void addCircle(const DL_CircleData&) override { ++n; }
+    void addPolyline(const DL_PolylineData&) override { ++n; }
+    void addVertex(const DL_VertexData&) override { ++n; }
+    void addText(const DL_TextData&) override { ++n; }
+    void addMText(const DL_MTextData&) override { ++n; }
+    void addInsert(const DL_InsertData&) override { ++n; }
+    void addPoint(const DL_PointData&) override { ++n; }
+    void addSpline(const DL_SplineData&) override { ++n; }
+    void addEllipse(const DL_EllipseData&) override { ++n; }
+};
+#endif
+
+struct Mesure1 {
+    bool ok = false;
+    double cpu = 0;  // user + system seconds of the child
+    double memoireMo = 0;
+    long entites = 0;
+};
+
+// One read in a child process pinned to the first core: its CPU time and peak memory.
+Mesure1 LireDansUnEnfant(const std::string& chemin, bool dxflib) {
+    int tube[2];
+    if (pipe(tube) != 0) return {};
+    const pid_t pid = fork();
+    if (pid < 0) return {};
+    if (pid == 0) {
+        close(tube[0]);
+        cpu_set_t un;
+        CPU_ZERO(&un);
+        CPU_SET(0, &un);
+        sched_setaffinity(0, sizeof un, &un);
+        long n = -1;
+        if (dxflib) {
+#ifdef BENCH_AVEC_DXFLIB
+            Compteur c;
+            DL_Dxf d;
+            if (d.in(chemin, &c)) n = c.n;
+#endif
+        } else {
+            dxfReader lecteur;
+            dxfDrawing dessin;
+            if (lecteur.Ouvrir(chemin) && dessin.Lire(lecteur)) {
+                auto* section = static_cast<dxfEntitiesSection*>(dessin.ChercherSection("ENTITIES"));
+                n = section ? section->Entites.Nombre() : 0;
+            }
+        }
+        (void)!write(tube[1], &n, sizeof n);
+        _exit(n >= 0 ? 0 : 1);
+    }
+    close(tube[1]);
+    long n = -1;
+    (void)!read(tube[0], &n, sizeof n);
+    close(tube[0]);
+    int etat = 0;
+    struct rusage u;
+    if (wait4(pid, &etat, 0, &u) < 0) return {};
+    Mesure1 m;
+    m.ok = WIFEXITED(etat) && WEXITSTATUS(etat) == 0;
+    m.cpu = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    m.memoireMo = u.ru_maxrss / 1024.0;
+    m.entites = n;
+    return m;
+}
+
+int UnFichier(const std::string& chemin, bool comparer, int fois) {
+    FILE* f = std::fopen(chemin.c_str(), "rb");
+    if (!f) {
+        std::printf("cannot open %s\n", chemin.c_str());
+        return 1;
+    }
+    std::fseek(f, 0, SEEK_END);
+    const double mo = std::ftell(f) / 1e6;
+    std::fclose(f);
+#ifndef BENCH_AVEC_DXFLIB
+    if (comparer) {
+        std::printf("dxflib was not found when this benchmark was built (apt install libdxflib-dev)\n");
+        comparer = false;
+    }
+#endif
+    // Interleaved, so that both meet the same machine; the best run of each counts.
+    Mesure1 nous, eux;
+    for (int i = 0; i < fois; ++i) {
+        const Mesure1 a = LireDansUnEnfant(chemin, false);
+        if (i == 0 || (a.ok && a.cpu < nous.cpu)) nous = a;
+        if (!comparer) continue;
+        const Mesure1 b = LireDansUnEnfant(chemin, true);
+        if (i == 0 || (b.ok && b.cpu < eux.cpu)) eux = b;
+    }
+    auto ligne = [&](const char* qui, const Mesure1& m) {
+        std::printf("%-8s %s: %s MB, CPU %s s (best of %d, one core), %s MB/s, peak memory %s MB, "
+                    "%ld entities\n",
+                    qui, m.ok ? "ok" : "FAILED", Fixe(mo, 2).c_str(), Fixe(m.cpu, 3).c_str(), fois,
+                    Fixe(m.cpu > 0 ? mo / m.cpu : 0, 1).c_str(), Fixe(m.memoireMo, 1).c_str(),
+                    m.entites);
+    };
+    ligne("ours", nous);
+    if (comparer) {
+        ligne("dxflib", eux);
+        if (nous.cpu > 0) std::printf("speed ratio (dxflib CPU / ours): %s\n", Fixe(eux.cpu / nous.cpu, 2).c_str());
+    }
+    return nous.ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && !std::strcmp(argv[1], "--cao")) return Ecrire(argv[2], DessinCao()) ? 0 : 1;
+    if (argc > 3 && !std::strcmp(argv[1], "--grille")) {
+        size_t mo = 50;
+        std::from_chars(argv[2], argv[2] + std::strlen(argv[2]), mo);
+        return Ecrire(argv[3], Grille(mo * 1000000ul)) ? 0 : 1;
+    }
+    if (argc > 2 && !std::strcmp(argv[1], "--fichier")) {
+        bool comparer = false;
+        int fois = 5;
+        for (int i = 3; i < argc; ++i) {
+            if (!std::strcmp(argv[i], "--compare")) comparer = true;
+            if (!std::strcmp(argv[i], "--fois") && i + 1 < argc)
+                std::from_chars(argv[i + 1], argv[i + 1] + std::strlen(argv[i + 1]), fois);
+        }
+        return UnFichier(argv[2], comparer, std::max(1, fois));
+    }
     size_t cible = 50;
     if (argc > 1)
         std::from_chars(argv[1], argv[1] + std::char_traits<char>::length(argv[1]), cible);
