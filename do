@@ -13,7 +13,7 @@ PACKAGES=(
   libpolyclipping-dev libpotrace-dev libboost-dev
   libqrencode-dev zbar-tools libzip-dev qrencode xclip desktop-file-utils
   libfreetype-dev libfontconfig-dev fonts-liberation libuemf-dev
-  python3 python3-pyftpdlib vsftpd xvfb xdotool hershey-fonts-data
+  python3 python3-pyftpdlib vsftpd xvfb xdotool hershey-fonts-data clang-format
 )
 
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}
@@ -170,6 +170,15 @@ cmd_run() {
   exec "$BUILD_DIR/bin/ombrix" "$ROOT/samples/PIECE.UPA"
 }
 
+# The tree's C++ in the layout of .clang-format: rewritten in place, or with --check only
+# reported (a non-zero status when a file drifted).
+cmd_format() {
+  deps_if_missing
+  local opts=(-i)
+  [ "${1:-}" = "--check" ] && opts=(--dry-run -Werror)
+  git -C "$ROOT" ls-files -z '*.cpp' '*.hpp' '*.c' '*.h' | (cd "$ROOT" && xargs -0 clang-format "${opts[@]}")
+}
+
 case "${1:-}" in
   deps) cmd_deps ;;
   build) shift; deps_if_missing; cmd_build "$@" ;;
@@ -178,5 +187,6 @@ case "${1:-}" in
     if [ "${1:-}" = "--french" ]; then cmd_test_french; else cmd_test "$@"; fi ;;
   run) cmd_run ;;
   fuzz) shift; cmd_fuzz "$@" ;;
-  *) echo "usage: ./do deps|build [--sanitize|--sanitize-thread]|test [--sanitize|--french]|run|fuzz TARGET SECONDS" >&2; exit 2 ;;
+  format) shift; cmd_format "$@" ;;
+  *) echo "usage: ./do deps|build [--sanitize|--sanitize-thread]|test [--sanitize|--french]|run|fuzz TARGET SECONDS|format [--check]" >&2; exit 2 ;;
 esac

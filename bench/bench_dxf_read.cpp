@@ -176,44 +176,78 @@ std::string DessinCao() {
     };
     auto n = [](int i) { return std::to_string(i); };
 
-    Lignes(dxf, {{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"},
-                 {9, "$DWGCODEPAGE"}, {3, "ANSI_1252"}, {9, "$DIMBLK"}, {1, ""}});
+    Lignes(dxf, {{0, "SECTION"},
+                 {2, "HEADER"},
+                 {9, "$ACADVER"},
+                 {1, "AC1015"},
+                 {9, "$DWGCODEPAGE"},
+                 {3, "ANSI_1252"},
+                 {9, "$DIMBLK"},
+                 {1, ""}});
     for (int i = 0; i < 60; ++i) {
         const std::string v = "$VAR" + n(i);
-        Lignes(dxf, {{9, v + "COORD"}, {10, Nombre(i * 1.5)}, {20, Nombre(i * 2.25)}, {30, "0.0"},
-                     {9, v + "FLAG"}, {70, n(i % 4)}, {9, v + "REAL"}, {40, Nombre(i / 8.0)},
-                     {9, v + "NAME"}, {7, "Standard"}});
+        Lignes(dxf, {{9, v + "COORD"},
+                     {10, Nombre(i * 1.5)},
+                     {20, Nombre(i * 2.25)},
+                     {30, "0.0"},
+                     {9, v + "FLAG"},
+                     {70, n(i % 4)},
+                     {9, v + "REAL"},
+                     {40, Nombre(i / 8.0)},
+                     {9, v + "NAME"},
+                     {7, "Standard"}});
     }
     Lignes(dxf, {{9, "$HANDSEED"}, {5, "FFFF"}, {0, "ENDSEC"}, {0, "SECTION"}, {2, "CLASSES"}});
     for (int i = 0; i < 25; ++i)
-        Lignes(dxf, {{0, "CLASS"}, {1, "ACDBCLASS" + n(i)}, {2, "AcDbClass" + n(i)},
-                     {3, "ObjectDBX Classes"}, {90, n(i * 1024)}, {280, "0"}, {281, n(i % 2)}});
+        Lignes(dxf, {{0, "CLASS"},
+                     {1, "ACDBCLASS" + n(i)},
+                     {2, "AcDbClass" + n(i)},
+                     {3, "ObjectDBX Classes"},
+                     {90, n(i * 1024)},
+                     {280, "0"},
+                     {281, n(i % 2)}});
     Lignes(dxf, {{0, "ENDSEC"}, {0, "SECTION"}, {2, "TABLES"}});
 
     // A table of `noms.size()` entries of the given subclass.
     auto table = [&](const char* type, const char* sousClasse, const std::vector<std::string>& noms,
                      Groupes suite) {
         const std::string tableHandle = h();
-        Lignes(dxf, {{0, "TABLE"}, {2, type}, {5, tableHandle}, {330, "0"},
-                     {100, "AcDbSymbolTable"}, {70, n(static_cast<int>(noms.size()))}});
+        Lignes(dxf, {{0, "TABLE"},
+                     {2, type},
+                     {5, tableHandle},
+                     {330, "0"},
+                     {100, "AcDbSymbolTable"},
+                     {70, n(static_cast<int>(noms.size()))}});
         for (const std::string& nom : noms) {
-            Lignes(dxf, {{0, type}, {5, h()}, {330, tableHandle}, {100, "AcDbSymbolTableRecord"},
-                         {100, sousClasse}, {2, nom}, {70, "0"}});
+            Lignes(dxf, {{0, type},
+                         {5, h()},
+                         {330, tableHandle},
+                         {100, "AcDbSymbolTableRecord"},
+                         {100, sousClasse},
+                         {2, nom},
+                         {70, "0"}});
             Lignes(dxf, suite);
         }
         Ligne(dxf, 0, "ENDTAB");
     };
     table("VPORT", "AcDbViewportTableRecord", {"*Active"},
-          {{10, "0.0"}, {20, "0.0"}, {11, "1.0"}, {21, "1.0"}, {12, "148.5"}, {22, "105.0"},
-           {40, "297.0"}, {41, "1.92798353909465"}});
+          {{10, "0.0"},
+           {20, "0.0"},
+           {11, "1.0"},
+           {21, "1.0"},
+           {12, "148.5"},
+           {22, "105.0"},
+           {40, "297.0"},
+           {41, "1.92798353909465"}});
     table("LTYPE", "AcDbLinetypeTableRecord", {"ByBlock", "ByLayer", "Continuous", "DASHED"},
           {{3, ""}, {72, "65"}, {73, "0"}, {40, "0.0"}});
     std::vector<std::string> calques{"0"};
     for (int i = 1; i < 20; ++i) calques.push_back("CALQUE_" + n(i));
     table("LAYER", "AcDbLayerTableRecord", calques,
           {{62, "7"}, {6, "Continuous"}, {370, "-3"}, {390, "F"}});
-    table("STYLE", "AcDbTextStyleTableRecord", {"Standard", "Annotative"},
-          {{40, "0.0"}, {41, "1.0"}, {50, "0.0"}, {71, "0"}, {42, "2.5"}, {3, "arial.ttf"}, {4, ""}});
+    table(
+        "STYLE", "AcDbTextStyleTableRecord", {"Standard", "Annotative"},
+        {{40, "0.0"}, {41, "1.0"}, {50, "0.0"}, {71, "0"}, {42, "2.5"}, {3, "arial.ttf"}, {4, ""}});
     table("APPID", "AcDbRegAppTableRecord", {"ACAD", "ACAD_PSEXT", "AcAecLayerStandard"}, {});
     std::vector<std::string> blocs{"*Model_Space", "*Paper_Space"};
     for (int b = 2; b < 6; ++b) blocs.push_back("PIECE_" + n(b));
@@ -228,11 +262,16 @@ std::string DessinCao() {
     };
     for (const std::string& nom : blocs) {
         tete("BLOCK", "AcDbBlockBegin", "0", 1);
-        Lignes(dxf, {{2, nom}, {70, "0"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {3, nom}, {1, ""}});
+        Lignes(dxf,
+               {{2, nom}, {70, "0"}, {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {3, nom}, {1, ""}});
         for (int i = 0; nom[0] != '*' && i < 4; ++i) {
             tete("LINE", "AcDbLine", "0", 1);
-            Lignes(dxf, {{10, Nombre(i * 5)}, {20, "0.0"}, {30, "0.0"}, {11, Nombre(i * 5 + 5)},
-                         {21, "5.0"}, {31, "0.0"}});
+            Lignes(dxf, {{10, Nombre(i * 5)},
+                         {20, "0.0"},
+                         {30, "0.0"},
+                         {11, Nombre(i * 5 + 5)},
+                         {21, "5.0"},
+                         {31, "0.0"}});
         }
         tete("ENDBLK", "AcDbBlockEnd", "0", 1);
     }
@@ -243,8 +282,12 @@ std::string DessinCao() {
         switch (i % 5) {
             case 0:
                 tete("LINE", "AcDbLine", calque, i);
-                Lignes(dxf, {{10, Nombre(x)}, {20, Nombre(y)}, {30, "0.0"}, {11, Nombre(x + 20)},
-                             {21, Nombre(y + 10)}, {31, "0.0"}});
+                Lignes(dxf, {{10, Nombre(x)},
+                             {20, Nombre(y)},
+                             {30, "0.0"},
+                             {11, Nombre(x + 20)},
+                             {21, Nombre(y + 10)},
+                             {31, "0.0"}});
                 break;
             case 1:
             case 2:
@@ -263,41 +306,81 @@ std::string DessinCao() {
             default:
                 if (i % 10 == 4) {
                     tete("INSERT", "AcDbBlockReference", calque, i);
-                    Lignes(dxf, {{2, blocs[2 + i % 4]}, {10, Nombre(x)}, {20, Nombre(y)},
-                                 {30, "0.0"}, {50, "30.0"}});
+                    Lignes(dxf, {{2, blocs[2 + i % 4]},
+                                 {10, Nombre(x)},
+                                 {20, Nombre(y)},
+                                 {30, "0.0"},
+                                 {50, "30.0"}});
                 } else {
                     tete("TEXT", "AcDbText", calque, i);
-                    Lignes(dxf, {{10, Nombre(x)}, {20, Nombre(y)}, {30, "0.0"}, {40, "2.5"},
-                                 {1, "Repere " + n(i)}, {100, "AcDbText"}});
+                    Lignes(dxf, {{10, Nombre(x)},
+                                 {20, Nombre(y)},
+                                 {30, "0.0"},
+                                 {40, "2.5"},
+                                 {1, "Repere " + n(i)},
+                                 {100, "AcDbText"}});
                 }
                 break;
         }
     }
-    Lignes(dxf, {{0, "ENDSEC"}, {0, "SECTION"}, {2, "OBJECTS"}, {0, "DICTIONARY"}, {5, "C"},
-                 {330, "0"}, {100, "AcDbDictionary"}, {281, "1"}});
+    Lignes(dxf, {{0, "ENDSEC"},
+                 {0, "SECTION"},
+                 {2, "OBJECTS"},
+                 {0, "DICTIONARY"},
+                 {5, "C"},
+                 {330, "0"},
+                 {100, "AcDbDictionary"},
+                 {281, "1"}});
     for (const char* entree : {"ACAD_GROUP", "ACAD_LAYOUT", "ACAD_MLINESTYLE", "ACAD_PLOTSETTINGS",
                                "ACAD_PLOTSTYLENAME", "AcDbVariableDictionary"})
         Lignes(dxf, {{3, entree}, {350, h()}});
     for (const char* presentation : {"Model", "Presentation1"}) {
-        Lignes(dxf, {{0, "LAYOUT"}, {5, h()}, {102, "{ACAD_REACTORS"}, {330, "1A"}, {102, "}"},
-                     {330, "1A"}, {100, "AcDbPlotSettings"}, {1, ""}, {2, "none_device"},
+        Lignes(dxf, {{0, "LAYOUT"},
+                     {5, h()},
+                     {102, "{ACAD_REACTORS"},
+                     {330, "1A"},
+                     {102, "}"},
+                     {330, "1A"},
+                     {100, "AcDbPlotSettings"},
+                     {1, ""},
+                     {2, "none_device"},
                      {4, "ISO_A4_(210.00_x_297.00_MM)"}});
         for (int code = 40; code <= 49; ++code) Ligne(dxf, code, Nombre(code * 0.5));
         Lignes(dxf, {{70, "688"}, {72, "1"}, {100, "AcDbLayout"}, {1, presentation}});
     }
     // Many small objects: extension records of the entities, with their reactors.
     for (int o = 0; o < 2300; ++o)
-        Lignes(dxf, {{0, "XRECORD"}, {5, h()}, {102, "{ACAD_REACTORS"}, {330, "C"}, {102, "}"},
-                     {330, "C"}, {100, "AcDbXrecord"}, {280, "1"}, {1, "PARAMETRES_USINAGE_" + n(o)},
-                     {70, n(o % 100)}, {40, Nombre(o * 0.125)}, {40, Nombre(o * 0.5)},
-                     {10, Nombre(o * 1.25)}, {20, Nombre(o * 2.5)}, {30, "0.0"}, {90, n(o * 7)}});
+        Lignes(dxf, {{0, "XRECORD"},
+                     {5, h()},
+                     {102, "{ACAD_REACTORS"},
+                     {330, "C"},
+                     {102, "}"},
+                     {330, "C"},
+                     {100, "AcDbXrecord"},
+                     {280, "1"},
+                     {1, "PARAMETRES_USINAGE_" + n(o)},
+                     {70, n(o % 100)},
+                     {40, Nombre(o * 0.125)},
+                     {40, Nombre(o * 0.5)},
+                     {10, Nombre(o * 1.25)},
+                     {20, Nombre(o * 2.5)},
+                     {30, "0.0"},
+                     {90, n(o * 7)}});
     // Objects that carry binary data: a first chunk in 311, the others in 310.
     int morceaux = 0;
     for (int o = 0; morceaux < 8000; ++o) {
         const int chunks = 40 + o % 30;
-        Lignes(dxf, {{0, "ACDSRECORD"}, {5, h()}, {330, "C"}, {100, "AcDbIdSet"}, {90, n(o)},
-                     {2, "AcDbDs::TreatedAsObjectData"}, {280, "1"}, {291, "1"}, {2, "ASM_Data"},
-                     {280, "15"}, {94, n(chunks * 127)}});
+        Lignes(dxf, {{0, "ACDSRECORD"},
+                     {5, h()},
+                     {330, "C"},
+                     {100, "AcDbIdSet"},
+                     {90, n(o)},
+                     {2, "AcDbDs::TreatedAsObjectData"},
+                     {280, "1"},
+                     {291, "1"},
+                     {2, "ASM_Data"},
+                     {280, "15"},
+                     {94, n(chunks * 127)}});
         for (int k = 0; k < chunks && morceaux < 8000; ++k, ++morceaux)
             Ligne(dxf, k == 0 ? 311 : 310, hexa(127));
     }
@@ -424,9 +507,8 @@ bool Lire(const char* nom, std::string dxf, int fois) {
         "%llu allocations a read; peak memory %s MB (text held in memory included)\n",
         nom, ok ? "ok" : "FAILED", Fixe(mo, 2).c_str(), meilleure.entites,
         Fixe(premiere, 4).c_str(), fois, Fixe(meilleure.secondes, 4).c_str(),
-        Fixe(mediane.secondes, 4).c_str(),
-        Fixe(mo / meilleure.secondes, 1).c_str(), meilleure.allocations,
-        Fixe(usage.ru_maxrss / 1024.0, 1).c_str());
+        Fixe(mediane.secondes, 4).c_str(), Fixe(mo / meilleure.secondes, 1).c_str(),
+        meilleure.allocations, Fixe(usage.ru_maxrss / 1024.0, 1).c_str());
     std::fflush(stdout);
     return ok;
 }
@@ -481,7 +563,8 @@ Mesure1 LireDansUnEnfant(const std::string& chemin, bool dxflib) {
             dxfReader lecteur;
             dxfDrawing dessin;
             if (lecteur.Ouvrir(chemin) && dessin.Lire(lecteur)) {
-                auto* section = static_cast<dxfEntitiesSection*>(dessin.ChercherSection("ENTITIES"));
+                auto* section =
+                    static_cast<dxfEntitiesSection*>(dessin.ChercherSection("ENTITIES"));
                 n = section ? section->Entites.Nombre() : 0;
             }
         }
@@ -515,7 +598,8 @@ int UnFichier(const std::string& chemin, bool comparer, int fois) {
     std::fclose(f);
 #ifndef BENCH_AVEC_DXFLIB
     if (comparer) {
-        std::printf("dxflib was not found when this benchmark was built (apt install libdxflib-dev)\n");
+        std::printf(
+            "dxflib was not found when this benchmark was built (apt install libdxflib-dev)\n");
         comparer = false;
     }
 #endif
@@ -529,16 +613,18 @@ int UnFichier(const std::string& chemin, bool comparer, int fois) {
         if (i == 0 || (b.ok && b.cpu < eux.cpu)) eux = b;
     }
     auto ligne = [&](const char* qui, const Mesure1& m) {
-        std::printf("%-8s %s: %s MB, CPU %s s (best of %d, one core), %s MB/s, peak memory %s MB, "
-                    "%ld entities\n",
-                    qui, m.ok ? "ok" : "FAILED", Fixe(mo, 2).c_str(), Fixe(m.cpu, 3).c_str(), fois,
-                    Fixe(m.cpu > 0 ? mo / m.cpu : 0, 1).c_str(), Fixe(m.memoireMo, 1).c_str(),
-                    m.entites);
+        std::printf(
+            "%-8s %s: %s MB, CPU %s s (best of %d, one core), %s MB/s, peak memory %s MB, "
+            "%ld entities\n",
+            qui, m.ok ? "ok" : "FAILED", Fixe(mo, 2).c_str(), Fixe(m.cpu, 3).c_str(), fois,
+            Fixe(m.cpu > 0 ? mo / m.cpu : 0, 1).c_str(), Fixe(m.memoireMo, 1).c_str(), m.entites);
     };
     ligne("ours", nous);
     if (comparer) {
         ligne("dxflib", eux);
-        if (nous.cpu > 0) std::printf("speed ratio (dxflib CPU / ours): %s\n", Fixe(eux.cpu / nous.cpu, 2).c_str());
+        if (nous.cpu > 0)
+            std::printf("speed ratio (dxflib CPU / ours): %s\n",
+                        Fixe(eux.cpu / nous.cpu, 2).c_str());
     }
     return nous.ok ? 0 : 1;
 }

@@ -86,9 +86,12 @@ int lecture(const fs::path& bin, const fs::path& dir) {
         {"accents", "Réglage été 2024 : Œuvre n°5 à 12,50 €", false},
         {"kanji", "漢字モードの試験です", true},
         {"adresse", "https://exemple.fr/atelier?piece=1234&op=7&lot=B", false},
-        {"long", std::string(6, ' ') + "Programme de contournage, passe de finition, outil de "
-                 "6 mm, vitesse 12000 tr/min, avance 800 mm/min, profondeur 1,5 mm par passe, "
-                 "trois passes, lubrification par brouillard.", false},
+        {"long",
+         std::string(6, ' ') +
+             "Programme de contournage, passe de finition, outil de "
+             "6 mm, vitesse 12000 tr/min, avance 800 mm/min, profondeur 1,5 mm par passe, "
+             "trois passes, lubrification par brouillard.",
+         false},
     };
     const std::vector<Abime> abimes = {
         {"net", {}},
@@ -101,10 +104,12 @@ int lecture(const fs::path& bin, const fs::path& dir) {
         {"perspective", {}},  // its corners follow the picture's size, below
         {"jpeg", {"-resize", "60%", "-quality", "12"}},
         {"inverse", {"-negate"}},
-        {"ombre", {"(", "+clone", "-sparse-color", "Barycentric", "0,0 gray40 %w,%h white",
-                   ")", "-compose", "Multiply", "-composite"}},
-        {"tout", {"-background", "white", "-rotate", "8", "-blur", "0x1", "-attenuate", "0.4",
-                  "+noise", "Gaussian", "-quality", "30"}},
+        {"ombre",
+         {"(", "+clone", "-sparse-color", "Barycentric", "0,0 gray40 %w,%h white", ")", "-compose",
+          "Multiply", "-composite"}},
+        {"tout",
+         {"-background", "white", "-rotate", "8", "-blur", "0x1", "-attenuate", "0.4", "+noise",
+          "Gaussian", "-quality", "30"}},
     };
     const std::string zbar = (bin / "ZBAR" / "zbarimg").string();
     int nous = 0, eux = 0, total = 0, rates = 0;
@@ -124,15 +129,18 @@ int lecture(const fs::path& bin, const fs::path& dir) {
                 if (std::strcmp(a.nom, "perspective") == 0) {
                     // A code photographed from the side: one edge shorter than the other.
                     const int t = largeur_png(net) + 40, q = t / 8;
-                    auto pt = [](int x, int y) { return std::to_string(x) + "," + std::to_string(y); };
+                    auto pt = [](int x, int y) {
+                        return std::to_string(x) + "," + std::to_string(y);
+                    };
                     a.convert = {"-virtual-pixel", "white", "-distort", "Perspective",
                                  pt(0, 0) + " " + pt(q, q) + " " + pt(t, 0) + " " + pt(t, 0) + " " +
-                                     pt(0, t) + " " + pt(q, t - q) + " " + pt(t, t) + " " + pt(t, t)};
+                                     pt(0, t) + " " + pt(q, t - q) + " " + pt(t, t) + " " +
+                                     pt(t, t)};
                 }
                 if (!a.convert.empty()) {
                     image = (dir / (std::string(c.nom) + niveau + "_" + a.nom + ".jpg")).string();
-                    std::vector<std::string> cv = {"convert", net, "-bordercolor", "white",
-                                                   "-border", "20"};
+                    std::vector<std::string> cv = {"convert", net,       "-bordercolor",
+                                                   "white",   "-border", "20"};
                     cv.insert(cv.end(), a.convert.begin(), a.convert.end());
                     cv.push_back(image);
                     if (lancer(cv) != 0) {
@@ -147,8 +155,9 @@ int lecture(const fs::path& bin, const fs::path& dir) {
                 nous += ok;
                 eux += ok_z;
                 if (ok != ok_z || !ok)
-                    std::printf("%-9s %-12s %-6s %s\n", c.nom, (std::string(niveau) + " " + a.nom).c_str(),
-                                ok ? "lu" : "-", zxing ? (ok_z ? "lu" : "-") : "");
+                    std::printf("%-9s %-12s %-6s %s\n", c.nom,
+                                (std::string(niveau) + " " + a.nom).c_str(), ok ? "lu" : "-",
+                                zxing ? (ok_z ? "lu" : "-") : "");
             }
         }
     }

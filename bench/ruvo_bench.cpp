@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
     suite::forms::ensure_gui();
     const fs::path racine = fs::temp_directory_path() / ("bench_ruvo_" + std::to_string(getpid()));
     const fs::path srv = racine / "srv", dossier = srv / "CLIENTS" / "BANC";
-    for (const fs::path& d : {dossier, racine / "prog", racine / "Bureau" / "RAPPORT DIAG",
-                              racine / "curl"})
+    for (const fs::path& d :
+         {dossier, racine / "prog", racine / "Bureau" / "RAPPORT DIAG", racine / "curl"})
         fs::create_directories(d);
     fichier(dossier / "gros.exe", mio);
     fichier(racine / "Bureau" / "RAPPORT DIAG" / "gros.zip", mio);
@@ -129,10 +129,10 @@ int main(int argc, char** argv) {
                         ruvo_dw / curl_dw, dw_ok ? "" : " (FAILED)");
             std::printf("upload:   ruvo %.2f s, curl %.2f s, ratio %.2f%s\n", ruvo_up, curl_up,
                         ruvo_up / curl_up, up_ok ? "" : " (FAILED)");
-            std::printf("peak memory: %.1f MB before, +%.1f MB over the download, +%.1f MB over the "
-                        "upload\n",
-                        avant_dw / 1024.0, (apres_dw - avant_dw) / 1024.0,
-                        (apres_up - apres_dw) / 1024.0);
+            std::printf(
+                "peak memory: %.1f MB before, +%.1f MB over the download, +%.1f MB over the "
+                "upload\n",
+                avant_dw / 1024.0, (apres_dw - avant_dw) / 1024.0, (apres_up - apres_dw) / 1024.0);
             for (const std::string& m : host.messages()) std::printf("message: %s\n", m.c_str());
             code = dw_ok && up_ok ? 0 : 1;
         }

@@ -180,8 +180,8 @@ TEST(DxfHostile, GarbageAndEmptyInput) {
                                    std::string("AutoCAD Binary DXF\r\n\x1a\0", 22),
                                    "999\n",
                                    "  0\r\rSECTION\r",
-                                   "  0\nSECTION\n  2\nOBJECTS\n  1\n" + std::string(1000000, '\r') +
-                                       "\n  0\nENDSEC\n  0\nEOF\n"};
+                                   "  0\nSECTION\n  2\nOBJECTS\n  1\n" +
+                                       std::string(1000000, '\r') + "\n  0\nENDSEC\n  0\nEOF\n"};
     for (const std::string& e : entrees) {
         dxfDrawing dessin;
         testing::internal::CaptureStderr();

@@ -51,8 +51,9 @@ void ArchiveWriter::add_programmes(const fs::path& dossier) {
         if (!it->is_regular_file(ec)) continue;
         const std::string nom = it->path().filename().string();
         const fs::perms droits = it->status(ec).permissions();
-        const bool executable = (droits & (fs::perms::owner_exec | fs::perms::group_exec |
-                                           fs::perms::others_exec)) != fs::perms::none;
+        const bool executable =
+            (droits & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) !=
+            fs::perms::none;
         const bool bibliotheque = finit_par(nom, ".so") || nom.find(".so.") != std::string::npos;
         if (finit_par(nom, ".exe") || executable || bibliotheque) trouves.push_back(it->path());
     }

@@ -477,10 +477,11 @@ void Ruvo::charger() {
 
     ONGLET = 2;
     // The suite's settings may already live in the user's data folder.
-    const bool suite_reglages = EXISTE(suite::suite_path(REP_APPLI, "PILOTES\\SET\\VAKOR.SET")) ||
-                                EXISTE(suite::suite_path(suite::data_dir(), "PILOTES\\SET\\VAKOR.SET"));
-    FICHIER_REGLAGES = suite::user_path(suite_reglages ? "PILOTES\\SET\\RUVO_USER.SET"
-                                                       : "RUVO_USER.SET");
+    const bool suite_reglages =
+        EXISTE(suite::suite_path(REP_APPLI, "PILOTES\\SET\\VAKOR.SET")) ||
+        EXISTE(suite::suite_path(suite::data_dir(), "PILOTES\\SET\\VAKOR.SET"));
+    FICHIER_REGLAGES =
+        suite::user_path(suite_reglages ? "PILOTES\\SET\\RUVO_USER.SET" : "RUVO_USER.SET");
     if (EXISTE(FICHIER_REGLAGES)) {
         auto lignes = suite::read_text_lines(FICHIER_REGLAGES);
         if (lignes) {
@@ -549,9 +550,7 @@ bool Ruvo::lire_compte() {
     return false;
 }
 
-bool Ruvo::installation_possible() const {
-    return ::access(REP_APPLI.c_str(), W_OK | X_OK) == 0;
-}
+bool Ruvo::installation_possible() const { return ::access(REP_APPLI.c_str(), W_OK | X_OK) == 0; }
 
 void Ruvo::clic_onglet() {
     Form& f = *form_;

@@ -169,9 +169,7 @@ bool Ruvo::PROCESS_ON(const std::string& nom) {
 
 void Ruvo::WRITE_JOURNAL() {
     const std::string barre(54, '=');
-    auto reglage = [&](const char* nom) {
-        return premiere_ligne(suite::user_path(nom));
-    };
+    auto reglage = [&](const char* nom) { return premiere_ligne(suite::user_path(nom)); };
     std::vector<std::string> lignes = {
         barre,
         "USER   : " + form_->label("NOM_USER").caption(),

@@ -126,16 +126,16 @@ TEST_F(Fenetre, AccountFileThatCannotServeIsTold) {
         std::string contenu;  // empty: no file
         std::string raison;
     };
-    for (const Cas& c : {Cas{"", "fichier absent"},
-                         Cas{"; rien\r\nuser=kretmol-vasenil\r\n", "aucun serveur indiqué (host=)"}}) {
+    for (const Cas& c : {Cas{"", "fichier absent"}, Cas{"; rien\r\nuser=kretmol-vasenil\r\n",
+                                                        "aucun serveur indiqué (host=)"}}) {
         SCOPED_TRACE(c.raison);
         host.log.clear();
         fs::remove(compte);
         if (!c.contenu.empty()) Installation::ecrire(compte, c.contenu);
         Ruvo& v = demarrer();
-        EXPECT_EQ(host.messages(), (std::vector<std::string>{"Fichier de compte illisible : " +
-                                                             compte.string() + " (" + c.raison +
-                                                             ")."}));
+        EXPECT_EQ(host.messages(),
+                  (std::vector<std::string>{"Fichier de compte illisible : " + compte.string() +
+                                            " (" + c.raison + ")."}));
         EXPECT_TRUE(v.commandes.empty());
         EXPECT_EQ(v.form().button("BT_CONNECT").caption(), "Connection");
         EXPECT_EQ(v.form().label("Lbl_CXT").caption(), "Non connecté !");

@@ -45,10 +45,10 @@ inline int connecter(int port) {
 }
 
 struct OptionsVsftpd {
-    bool prison = true;        // the account shut in its root (chroot), Debian's default off
-    int delai_login = 0;       // seconds before the 230
-    bool noms_groupes = false; // listings name owner and group ("ftp ftp") rather than numbers
-    std::string en_plus;       // more lines of configuration
+    bool prison = true;           // the account shut in its root (chroot), Debian's default off
+    int delai_login = 0;          // seconds before the 230
+    bool noms_groupes = false;    // listings name owner and group ("ftp ftp") rather than numbers
+    std::string en_plus;          // more lines of configuration
     bool racine_ouverte = false;  // the sessions may write the served root itself
 };
 
@@ -129,4 +129,3 @@ private:
     int port_ = 0;
     fs::path journal_;
 };
-

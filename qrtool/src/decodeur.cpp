@@ -286,10 +286,12 @@ std::vector<QImage> autres_prises(const QImage& original) {
     v.push_back(std::move(inverse));
     const int petit = std::min(original.width(), original.height());
     const int grand = std::max(original.width(), original.height());
-    if (petit >= 200) v.push_back(original.scaled(original.size() / 2, Qt::IgnoreAspectRatio,
-                                                  Qt::SmoothTransformation));
-    if (grand <= 1500) v.push_back(original.scaled(original.size() * 2, Qt::IgnoreAspectRatio,
-                                                   Qt::SmoothTransformation));
+    if (petit >= 200)
+        v.push_back(
+            original.scaled(original.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (grand <= 1500)
+        v.push_back(
+            original.scaled(original.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     return v;
 }
 

@@ -100,9 +100,7 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
                     PointsVignette.Vider();
                     lu = true;
                     break;
-                case ResultatStl::Lecteur:
-                    lu = dessiner_stl_ascii(chemin, dib);
-                    break;
+                case ResultatStl::Lecteur: lu = dessiner_stl_ascii(chemin, dib); break;
             }
         } else if (fin == "ILO")
             lu = ReadIlo(chemin);

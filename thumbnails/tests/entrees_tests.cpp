@@ -210,11 +210,10 @@ TEST(VakorEntrees, APictureWhereNothingWasDrawnIsNoThumbnail) {
     pousser(stl, int32_t(0));
     std::string c3d = "Voduv3I V1.0 " + std::string(417 - 13 - 4, '\0');
     pousser(c3d, uint32_t(0));
-    for (const auto& [nom, octets] :
-         {std::pair<std::string, std::string>{"vide.tur", "TOUR\n0\n"},
-          {"vide.stl", stl},
-          {"vide.c3d", c3d},
-          {"vide.upa", "[GRV]\nv3\n[Programme X]\n10,0,0,0,300,0\n"}}) {
+    for (const auto& [nom, octets] : {std::pair<std::string, std::string>{"vide.tur", "TOUR\n0\n"},
+                                      {"vide.stl", stl},
+                                      {"vide.c3d", c3d},
+                                      {"vide.upa", "[GRV]\nv3\n[Programme X]\n10,0,0,0,300,0\n"}}) {
         HBITMAP image = nullptr;
         EXPECT_EQ(demander(Ecrire(nom, octets), &image), suite::com::S_OK) << nom;
         ASSERT_NE(image, nullptr) << nom;

@@ -17,8 +17,7 @@ struct Sortie {
 // command (a time limit).
 Sortie lancer(const std::string& args, const std::string& sortie = "",
               const std::string& avant = "") {
-    std::string cmd =
-        avant + std::string(SUITE_BIN_DIR) + "/movedump " + args + " 2>&1 " + sortie;
+    std::string cmd = avant + std::string(SUITE_BIN_DIR) + "/movedump " + args + " 2>&1 " + sortie;
     FILE* p = popen(cmd.c_str(), "r");
     Sortie s{-1, {}};
     if (!p) return s;

@@ -1,6 +1,5 @@
 #include "suite/etapes.hpp"
 
-
 namespace suite {
 
 namespace {

@@ -97,9 +97,7 @@ fs::path suite_path(std::string_view windows_relative) {
 }
 
 namespace {
-bool writable_folder(const fs::path& dir) {
-    return ::access(dir.c_str(), W_OK | X_OK) == 0;
-}
+bool writable_folder(const fs::path& dir) { return ::access(dir.c_str(), W_OK | X_OK) == 0; }
 
 fs::path user_data_home() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') return fs::path(x);

@@ -306,7 +306,6 @@ TEST(Text, AtomicReplaceWritesThroughSymbolicLinks) {
     fs::remove_all(d);
 }
 
-
 // Written in place: longer and shorter contents both end whole, with no temporary file,
 // through a link; a missing file or a folder is refused and nothing is made.
 TEST(Text, InPlaceReplaceLeavesTheWholeNewFile) {
@@ -317,8 +316,9 @@ TEST(Text, InPlaceReplaceLeavesTheWholeNewFile) {
     ASSERT_TRUE(write_file_in_place(d / "LIEN.SET", "much longer new contents\r\n"));
     EXPECT_EQ(read_file(f).value(), "much longer new contents\r\n");
     ASSERT_TRUE(write_text_lines_in_place(f, {"Pièce"}));
-    EXPECT_EQ(read_file(f).value(), "Pi\xE8"
-                                    "ce\r\n");
+    EXPECT_EQ(read_file(f).value(),
+              "Pi\xE8"
+              "ce\r\n");
     EXPECT_TRUE(fs::is_symlink(d / "LIEN.SET"));
     EXPECT_FALSE(write_file_in_place(d / "missing", "y"));
     EXPECT_FALSE(fs::exists(d / "missing"));

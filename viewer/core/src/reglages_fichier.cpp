@@ -390,8 +390,8 @@ void LIRE_REGLAGES(const std::string& chemin, bool ENTETE_SEULE) {
         }
     } else {
         suite::step([&] {
-            suite::host().message_box("Fichier de réglages introuvable : " + chemin +
-                                          SAUT_LIGNE + "Les valeurs par défaut sont utilisées.",
+            suite::host().message_box("Fichier de réglages introuvable : " + chemin + SAUT_LIGNE +
+                                          "Les valeurs par défaut sont utilisées.",
                                       suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Exclamation);
         });
         if (!ENTETE_SEULE) suite::step(valeurs_machine_de_conception);
@@ -490,9 +490,9 @@ void enregistrer_reglages() {
     if (g_averti) return;
     g_averti = true;
     suite::step([&] {
-        suite::host().message_box("Les réglages n'ont pas été enregistrés dans " + chemin + " :" +
-                                      SAUT_LIGNE + raison,
-                                  suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Exclamation);
+        suite::host().message_box(
+            "Les réglages n'ont pas été enregistrés dans " + chemin + " :" + SAUT_LIGNE + raison,
+            suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Exclamation);
     });
 }
 

@@ -53,9 +53,7 @@ void reset_voisins() {
 
 void regler_unite_vitesse() { REGLER_UNITE_VITESSE(); }
 std::string format_cote(double mm) { return FORMAT_COTE(mm); }
-std::string format_decimales(double x) {
-    return suite::number_text(FORMAT_DECIMALES(x));
-}
+std::string format_decimales(double x) { return suite::number_text(FORMAT_DECIMALES(x)); }
 float val_fraction(const std::string& t) { return VAL_FRACTION(t); }
 
 }  // namespace ombrix

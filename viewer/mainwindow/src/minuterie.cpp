@@ -147,8 +147,7 @@ void KEY_DW(int16_t& key_code, int16_t shift) {
             pas([] { controles::source().set_valeur("config", "bt3diso", -1, -1); });
         // Alt+4 goes back to the 3D view as the settings dialog's button does: the flag
         // alone would leave the 2D views over a canvas nothing redraws.
-        if (key_code == 52)
-            pas([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
+        if (key_code == 52) pas([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
     }
     if (key_code == 18) key_code = 0;
 }

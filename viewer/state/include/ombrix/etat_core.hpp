@@ -45,14 +45,14 @@ struct EtatCore {
     std::string REP_WINDOWS;     // folder of TELVEX.INI; empty: see rep_windows()
 
     // --- Stock, clamping heights and duplication ------------------------------------------
-    float BRUT_P3 = 0, BRUT_P4 = 0;                     // origin offset, plate mode
-    float BRUT_P10 = 0, BRUT_P9 = 0;                    // origin offset, vice mode
-    float BRUT_P29 = 0, BRUT_P18 = 0;                   // origin offset, plate mode in revolution
-    float BRUT_P24 = 0;                                 // top of the Z travel above the table
-    float MARTYR_Z = 0;                                 // sacrificial plate thickness
-    float ETAU_Z = 0;                                   // vice height
-    float Z_PIECE = 0;                                  // Z of the workpiece's base
-    float Z_DEGAGEMENT = 0;                             // clearance height
+    float BRUT_P3 = 0, BRUT_P4 = 0;    // origin offset, plate mode
+    float BRUT_P10 = 0, BRUT_P9 = 0;   // origin offset, vice mode
+    float BRUT_P29 = 0, BRUT_P18 = 0;  // origin offset, plate mode in revolution
+    float BRUT_P24 = 0;                // top of the Z travel above the table
+    float MARTYR_Z = 0;                // sacrificial plate thickness
+    float ETAU_Z = 0;                  // vice height
+    float Z_PIECE = 0;                 // Z of the workpiece's base
+    float Z_DEGAGEMENT = 0;            // clearance height
     float CONFIG_P16 = 1;
     float CONFIG_P14 = 0;
     float LIMITE_Z_PLUS = 0;
