@@ -9,15 +9,12 @@
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "suite/guard.hpp"
+#include "pres_interne.hpp"
 
 namespace ombrix {
 
 using namespace suite::forms;
 using controles::config_opt;
-
-namespace {
-void pas(const std::function<void()>& f) { suite::step(f); }
-}  // namespace
 
 void bticono_Click(int index) {
     Form& f = PRES();

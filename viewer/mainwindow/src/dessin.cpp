@@ -39,8 +39,6 @@ using controles::config_opt;
 
 namespace {
 
-void pas(const std::function<void()>& f) { suite::step(f); }
-
 bool bouton_config(const char* nom) { return controles::coche("config", nom); }
 
 void pointeur(MousePointer p) {

@@ -11,13 +11,13 @@
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/helpers.hpp"
 #include "suite/guard.hpp"
+#include "pres_interne.hpp"
 
 namespace ombrix {
 
 using namespace suite::forms;
 
 namespace {
-void pas(const std::function<void()>& f) { suite::step(f); }
 void basculer(int k) {
     controles::source().set_valeur("config", "OPT", k, controles::config_opt(k) ? 0 : -1);
 }

@@ -19,6 +19,7 @@
 #include "ombrix/surveillance.hpp"
 #include "suite/guard.hpp"
 #include "suite/host.hpp"
+#include "pres_interne.hpp"
 
 namespace ombrix {
 
@@ -28,7 +29,6 @@ using controles::config_opt;
 namespace {
 bool g_touche_en_cours = false;
 bool g_traitement_en_cours = false;
-void pas(const std::function<void()>& f) { suite::step(f); }
 
 bool touche_differable(int16_t k) {
     return (k >= 97 && k <= 100) || (k >= 102 && k <= 105) || (k >= 33 && k <= 40);

@@ -14,6 +14,7 @@
 #include "ombrix/helpers.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "suite/guard.hpp"
+#include "pres_interne.hpp"
 
 namespace ombrix {
 
@@ -21,7 +22,6 @@ using namespace suite::forms;
 using controles::config_opt;
 
 namespace {
-void pas(const std::function<void()>& f) { suite::step(f); }
 bool plan_2d() { return controles::coche("config", "bt_bout_2d"); }
 }  // namespace
 

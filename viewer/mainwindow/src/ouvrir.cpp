@@ -29,8 +29,6 @@ using namespace suite::forms;
 
 namespace {
 
-void pas(const std::function<void()>& f) { suite::step(f); }
-
 std::string minuscules(std::string s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;

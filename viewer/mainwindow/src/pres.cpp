@@ -48,8 +48,6 @@ namespace {
 bool g_activation_en_cours = false;
 bool g_gl_differe = false;
 
-void pas(const std::function<void()>& f) { suite::step(f); }
-
 std::string chemin_reglages_pres() { return chemin_reglages(); }
 
 // The view buttons of the settings dialog switch the view mode. Their handlers belong

@@ -3,7 +3,16 @@
 #include <functional>
 #include <string>
 
+#include "suite/guard.hpp"
+
 namespace ombrix {
+
+// One step of the window's work: a failure ends that step only, and is recorded (and
+// printed under SUITE_TRACE_STEPS) at the caller's place.
+inline void pas(const std::function<void()>& f,
+                suite::source_location ou = suite::source_location::current()) {
+    suite::step(f, ou);
+}
 
 // The program folder as a text (CHEMIN_APPLI).
 std::string CHEMIN_APPLI();
