@@ -7,8 +7,8 @@
 // With --lecture, how many pictures of a home-made set Mosaik reads right, beside another
 // established decoder (ZXingReader, Debian zxing-cpp-tools, when installed): codes of five
 // kinds of text (Kanji mode among them) at two correction levels, each printed clean and
-// spoilt eleven ways with ImageMagick (small, turned, blurred, noisy, faded, in
-// perspective, squeezed in JPEG, inverted, shaded, all at once, tiny).
+// spoilt eleven ways with ImageMagick (small, turned 17° and 45°, blurred, noisy, faded,
+// in perspective, squeezed in JPEG, inverted, shaded, all at once).
 //
 //   bench_mosaik --lecture [--garder DIR]   (needs qrencode and convert)
 #include <spawn.h>
@@ -82,7 +82,7 @@ std::string lu_par_zxing(const std::string& image) {
 int lecture(const fs::path& bin, const fs::path& dir) {
     const bool zxing = lancer({"sh", "-c", "command -v ZXingReader"}) == 0;
     const std::vector<Code> codes = {
-        {"atelier", "PIECE-0042 T3 S12000 F800", false},
+        {"atelier", "OUTIL T3 S12000 F800 LOT 0042", false},
         {"accents", "Réglage été 2024 : Œuvre n°5 à 12,50 €", false},
         {"kanji", "漢字モードの試験です", true},
         {"adresse", "https://exemple.fr/atelier?piece=1234&op=7&lot=B", false},

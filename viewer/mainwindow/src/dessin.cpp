@@ -1,7 +1,6 @@
 // The redraw of the loaded program: the display lists of the 3D view (the tool-path
 // wireframe, the stock blocks, the simulated stock) or the two 2D views.
 #include <cmath>
-#include "suite/etapes.hpp"
 #include <cstdio>
 #include <optional>
 
@@ -28,6 +27,7 @@
 #include "pres_interne.hpp"
 #include "ombrix/simulation.hpp"
 #include "ombrix/surveillance.hpp"
+#include "suite/etapes.hpp"
 #include "suite/gl/gl.hpp"
 #include "suite/guard.hpp"
 #include "suite/numbers.hpp"

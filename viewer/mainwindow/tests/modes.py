@@ -30,7 +30,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import ecran_x  # noqa: E402
 from ecran_x import faute, fautes, xdo  # noqa: E402
 from ombrix_x import (Lancement, cliquer_dans, config, dossier_programme, fenetres,  # noqa: E402
-                      pixels, signature, touche)
+                      pixels, signature, touche, vue_stable)
 
 ombrix, echantillon, langue = sys.argv[1:4]
 config.ombrix, config.langue = ombrix, langue
@@ -48,18 +48,8 @@ def vue(lanc):
     """What the view shows now, once two grabs in a row agree: "3D", "plan", "iso" or
     "vide", with the figures it was told from."""
     w, _, larg, haut, _, _ = lanc.principale
-    zone = (10, 50, larg - 10, haut - 10)
-    avant = None
-    for _ in range(25):
-        time.sleep(0.4)
-        image = pixels(w, larg, haut)
-        if not image:
-            continue
-        s = signature(image, zone)
-        if s == avant:
-            break
-        avant = s
-    s = avant or {}
+    s, _ = vue_stable(w, larg, haut, (10, 50, larg - 10, haut - 10), 25, mesure=signature)
+    s = s or {}
     if s.get("cyan", 0) >= 0.08:
         return "3D", s
     if s.get("chemin", 0) >= 100 and s.get("brut", 0) >= 100:
@@ -194,7 +184,7 @@ try:
             iso = os.path.join(racine, f"poche{k}.iso")
             programme_genere(iso, 20000 + 5000 * k)
             avant_nom = lanc.nom()
-            _, image_avant = None, pixels(w, larg, haut)
+            image_avant = pixels(w, larg, haut)
             ouvrir()
             d = lanc.dialogue(10)
             if not d:

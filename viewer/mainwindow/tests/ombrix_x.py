@@ -170,8 +170,11 @@ def zone_dessinee(image, x0, y0, x1, y1, fond_au_coin=False):
     return (n, g, h, d, b, sx / n if n else 0)
 
 
-def vue_stable(w, larg, haut, zone, essais=20, fond_au_coin=False):
-    """Grabs until two grabs in a row agree (a frame drawn after an event can come late)."""
+def vue_stable(w, larg, haut, zone, essais=20, fond_au_coin=False, mesure=None):
+    """Grabs until two grabs in a row agree (a frame drawn after an event can come late);
+    what agreed is mesure(image, zone), by default the drawn part (zone_dessinee)."""
+    if mesure is None:
+        mesure = lambda image, z: zone_dessinee(image, *z, fond_au_coin)  # noqa: E731
     avant = None
     image = []
     for _ in range(essais):
@@ -179,7 +182,7 @@ def vue_stable(w, larg, haut, zone, essais=20, fond_au_coin=False):
         image = pixels(w, larg, haut)
         if not image:
             continue
-        z = zone_dessinee(image, *zone, fond_au_coin)
+        z = mesure(image, zone)
         if z == avant:
             return z, image
         avant = z

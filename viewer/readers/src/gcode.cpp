@@ -1,6 +1,5 @@
 // The G-code converter: reading levels, the block interpreter, motions and arcs.
 #include "ombrix/gcode.hpp"
-#include "suite/etapes.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,6 +26,7 @@
 #include "ombrix/gcode_arc.hpp"
 #include "ombrix/gcode_services.hpp"
 #include "ombrix/helpers.hpp"
+#include "suite/etapes.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
 #include "suite/paths.hpp"

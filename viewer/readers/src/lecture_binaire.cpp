@@ -1,6 +1,5 @@
 // The binary form of a UPA machining file: a 581-byte header, then typed records.
 #include <cmath>
-#include "suite/etapes.hpp"
 #include <cstring>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "ombrix/reglages.hpp"
 #include "ombrix/surveillance.hpp"
 #include "ombrix/voisins.hpp"
+#include "suite/etapes.hpp"
 #include "suite/guard.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"

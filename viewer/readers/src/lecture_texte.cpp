@@ -1,6 +1,5 @@
 // The text form of a UPA machining file.
 #include <array>
-#include "suite/etapes.hpp"
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -19,6 +18,7 @@
 #include "ombrix/reglages.hpp"
 #include "ombrix/surveillance.hpp"
 #include "ombrix/voisins.hpp"
+#include "suite/etapes.hpp"
 #include "suite/guard.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"

@@ -1,5 +1,4 @@
 #include "ombrix/contexte_gl.hpp"
-#include "suite/etapes.hpp"
 
 #include <cmath>
 
@@ -8,6 +7,7 @@
 #include "ombrix/palette_rendu.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/surveillance.hpp"
+#include "suite/etapes.hpp"
 #include "suite/gl/gl.hpp"
 #include "suite/guard.hpp"
 #include "suite/numbers.hpp"

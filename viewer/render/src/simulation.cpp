@@ -1,5 +1,4 @@
 #include "ombrix/simulation.hpp"
-#include "suite/etapes.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -17,6 +16,7 @@
 #include "ombrix/palette_rendu.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/surveillance.hpp"
+#include "suite/etapes.hpp"
 #include "suite/numbers.hpp"
 
 namespace ombrix {

@@ -2,7 +2,6 @@
 // triangles per block with one colour from its heights and cut directions, side walls,
 // and the size report.
 #include <cmath>
-#include "suite/etapes.hpp"
 
 #include "ombrix/controles.hpp"
 #include "ombrix/disposition.hpp"
@@ -15,6 +14,7 @@
 #include "ombrix/primitives.hpp"
 #include "ombrix/simulation.hpp"
 #include "ombrix/surveillance.hpp"
+#include "suite/etapes.hpp"
 #include "suite/gl/gl.hpp"
 #include "suite/numbers.hpp"
 
