@@ -12,9 +12,9 @@
 //    allocations (calls of operator new) of one read and the peak memory.
 //
 //   bench_dxf_read --fichier DRAWING [--compare] [--fois N]
-// Reads DRAWING N times (default 5) through the library's own reading call, each read
-// in a child process pinned to one core, and prints the best CPU time, the peak memory
-// and the MB/s. With --compare the same file is read, in turn with ours, by dxflib
+// Reads DRAWING N times (default 7) through the library's own reading call, each read
+// in a child process pinned to one core, and prints the median CPU time, with that
+// run's peak memory and MB/s. With --compare the same file is read, in turn with ours, by dxflib
 // (Debian libdxflib-dev, used only here when installed), with the same measures.
 //   bench_dxf_read --cao DRAWING
 // Writes the CAD-like drawing of step 2 (mostly OBJECTS records: binary chunks,
@@ -603,20 +603,26 @@ int UnFichier(const std::string& chemin, bool comparer, int fois) {
         comparer = false;
     }
 #endif
-    // Interleaved, so that both meet the same machine; the best run of each counts.
-    Mesure1 nous, eux;
+    // Interleaved, so that both meet the same machine; the median run of each counts
+    // (a failed run counts as the slowest).
+    std::vector<Mesure1> a, b;
     for (int i = 0; i < fois; ++i) {
-        const Mesure1 a = LireDansUnEnfant(chemin, false);
-        if (i == 0 || (a.ok && a.cpu < nous.cpu)) nous = a;
-        if (!comparer) continue;
-        const Mesure1 b = LireDansUnEnfant(chemin, true);
-        if (i == 0 || (b.ok && b.cpu < eux.cpu)) eux = b;
+        a.push_back(LireDansUnEnfant(chemin, false));
+        if (comparer) b.push_back(LireDansUnEnfant(chemin, true));
     }
+    auto mediane = [](std::vector<Mesure1>& v) {
+        if (v.empty()) return Mesure1{};
+        std::sort(v.begin(), v.end(), [](const Mesure1& x, const Mesure1& y) {
+            return std::pair(!x.ok, x.cpu) < std::pair(!y.ok, y.cpu);
+        });
+        return v[v.size() / 2];
+    };
+    const Mesure1 nous = mediane(a), eux = mediane(b);
     auto ligne = [&](const char* qui, const Mesure1& m) {
         std::printf(
-            "%-8s %s: %s MB, CPU %s s (best of %d, one core), %s MB/s, peak memory %s MB, "
+            "%-8s %s: %s MB, CPU %s s (median of %d, one core), %s MB/s, peak memory %s MB, "
             "%ld entities\n",
-            qui, m.ok ? "ok" : "FAILED", Fixe(mo, 2).c_str(), Fixe(m.cpu, 3).c_str(), fois,
+            qui, m.ok ? "ok" : "FAILED", Fixe(mo, 2).c_str(), Fixe(m.cpu, 4).c_str(), fois,
             Fixe(m.cpu > 0 ? mo / m.cpu : 0, 1).c_str(), Fixe(m.memoireMo, 1).c_str(), m.entites);
     };
     ligne("ours", nous);
@@ -640,7 +646,7 @@ int main(int argc, char** argv) {
     }
     if (argc > 2 && !std::strcmp(argv[1], "--fichier")) {
         bool comparer = false;
-        int fois = 5;
+        int fois = 7;
         for (int i = 3; i < argc; ++i) {
             if (!std::strcmp(argv[i], "--compare")) comparer = true;
             if (!std::strcmp(argv[i], "--fois") && i + 1 < argc)

@@ -5,43 +5,38 @@
 #include <cmath>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "dxf/drawing.hpp"
+#include "suite/large_pages.hpp"
 #include "suite/textfile.hpp"
 
 // ---------------------------------------------------------------- reader
 
 dxfReader::dxfReader() { Reinitialiser(); }
 
-dxfReader::~dxfReader() {
-    if (FluxPropre) std::fclose(FluxPropre);
-    delete[] Tampon;
-}
-
 bool dxfReader::Reinitialiser() {
-    if (FluxPropre) std::fclose(FluxPropre);
-    FluxPropre = nullptr;
-    Flux = nullptr;
     Binaire = false;
     CodesSur16Bits = false;
     CodeEstRemis = false;
     CodeRemis = 0;
     CodeCourant = 0;
-    Pile.Vider();
+    Contenu.reset();
+    Tampon = nullptr;
     Position = 0;
     Remplissage = 0;
+    DebutPassage = 0;
     NumeroLigne = 0;
     HandleEnAttente = false;
     Profondeur = 0;
     LigneLue = 0;
     DernierOctet = 0;
     CrSeuls = false;
-    if (!Tampon) Tampon = new (std::nothrow) unsigned char[TailleTampon];
-    return Tampon != nullptr;
+    return true;
 }
 
 bool dxfReader::Attacher(FILE* flux) {
-    if (!Reinitialiser()) return false;
-    Flux = flux;
+    if (!Reinitialiser() || !charger(flux)) return false;
     Binaire = DetecterBinaire();
     return true;
 }
@@ -52,29 +47,87 @@ bool dxfReader::Ouvrir(const std::string& chemin) {
         Reinitialiser();
         return false;
     }
-    if (!Attacher(f)) {
-        std::fclose(f);
+    const bool ok = Attacher(f);
+    std::fclose(f);
+    return ok;
+}
+
+// The input, from where the stream stands, read whole into one block: a regular file in
+// one read of its size, any other stream a run at a time into a block that doubles.
+bool dxfReader::charger(FILE* flux) {
+    if (!flux) return false;
+    size_t taille = 0;
+    // The length: a regular file's size, else the end of a stream that can seek (one in
+    // memory); a stream of unknown length starts in one large page (touched as filled).
+    size_t place = suite::kLargePageBytes;
+    const int fd = ::fileno(flux);
+    struct stat etat {};
+    const long debut = std::ftell(flux);
+    if (debut >= 0) {
+        if (fd >= 0 && ::fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode)) {
+            if (etat.st_size >= debut) place = static_cast<size_t>(etat.st_size - debut) + 1;
+        } else if (fd < 0 && std::fseek(flux, 0, SEEK_END) == 0) {
+            const long fin = std::ftell(flux);
+            if (std::fseek(flux, debut, SEEK_SET) != 0) return false;
+            if (fin >= debut) place = static_cast<size_t>(fin - debut) + 1;
+        }
+    }
+    try {
+        auto bloc = std::make_shared<suite::LargeBlock>(place);
+        for (;;) {
+            const size_t n = std::fread(bloc->data() + taille, 1, place - taille, flux);
+            taille += n;
+            // A stream of known length reads to its end one byte short of the block; one
+            // that grew meanwhile goes on as a stream of unknown length.
+            if (taille < place) {
+                if (std::ferror(flux)) return false;
+                if (n == 0 || std::feof(flux)) break;
+                continue;
+            }
+            auto plus = std::make_shared<suite::LargeBlock>(place * 2);
+            std::memcpy(plus->data(), bloc->data(), taille);
+            bloc = std::move(plus);
+            place *= 2;
+        }
+        Tampon = reinterpret_cast<const unsigned char*>(bloc->data());
+        Contenu = std::move(bloc);
+    } catch (const std::bad_alloc&) {
         return false;
     }
-    FluxPropre = f;
-    return true;
-}
-
-bool dxfReader::Remplir() {
-    if (!Flux) return false;
-    size_t n = std::fread(Tampon, 1, TailleTampon, Flux);
-    if (n == 0) return false;
-    DernierOctet = Tampon[n - 1];
     Position = 0;
-    Remplissage = static_cast<int32_t>(n);
+    Remplissage = taille;
+    if (taille) DernierOctet = Tampon[taille - 1];
     return true;
 }
 
-void dxfReader::remettre_octet(unsigned char octet) {
-    if (Pile.est_vide() && Position > 0)
-        --Position;
-    else
-        Pile.Ajouter(octet);
+void dxfReader::CommencerPassage() {
+    DebutPassage = Position;
+    PassageBinaire = Binaire;
+    PassageCodes16 = CodesSur16Bits;
+    PassageCrSeuls = CrSeuls;
+}
+
+dxfReader::Passage dxfReader::FinirPassage() {
+    Passage p;
+    p.Proprietaire = Contenu;
+    p.Debut = Tampon + DebutPassage;
+    p.Taille = Position > DebutPassage ? Position - DebutPassage : 0;
+    p.Binaire = PassageBinaire;
+    p.CodesSur16Bits = PassageCodes16;
+    p.CrSeuls = PassageCrSeuls;
+    return p;
+}
+
+void dxfReader::Relire(const Passage& passage) {
+    Reinitialiser();
+    Contenu = passage.Proprietaire;
+    Tampon = passage.Debut;
+    Remplissage = passage.Taille;
+    if (Remplissage) DernierOctet = Tampon[Remplissage - 1];
+    Binaire = passage.Binaire;
+    CodesSur16Bits = passage.CodesSur16Bits;
+    CrSeuls = passage.CrSeuls;
+    Dessin = nullptr;
 }
 
 bool dxfReader::DetecterBinaire() {
@@ -83,7 +136,6 @@ bool dxfReader::DetecterBinaire() {
         unsigned char c;
         if (!lire_octet(c) || c != static_cast<unsigned char>(signature[i])) {
             Position = 0;
-            Pile.Vider();
             NumeroLigne = 0;
             // An ASCII drawing saved with a UTF-8 byte-order mark: the mark is no group code.
             if (Remplissage >= 3 && Tampon[0] == 0xEF && Tampon[1] == 0xBB && Tampon[2] == 0xBF)
@@ -100,9 +152,9 @@ bool dxfReader::DetecterBinaire() {
         if (lire_octet(b)) {
             // 2-byte codes: the first code is 0 (00 00) or a comment, 999 (E7 03).
             CodesSur16Bits = (b == 0) || (a == 0xE7 && b == 0x03);
-            remettre_octet(b);
+            remettre_octet();
         }
-        remettre_octet(a);
+        remettre_octet();
     }
     return true;
 }
@@ -169,15 +221,11 @@ bool dxfReader::LireCodeGroupe(int32_t& code) {
 
 int64_t dxfReader::LigneErreur() const { return Binaire ? NumeroLigne : LigneLue; }
 
+// Nothing left: a read that fails here fails at the end of the file's last line.
 void dxfReader::debut_lecture_en_fin() {
-    if (!Remplir()) {
-        // Nothing left: a read that fails here fails at the end of the file's last line.
-        const bool finie = DernierOctet == '\n' || DernierOctet == '\r';
-        LigneLue = finie ? NumeroLigne : NumeroLigne + 1;
-        if (LigneLue < 1) LigneLue = 1;
-        return;
-    }
-    LigneLue = NumeroLigne + 1;
+    const bool finie = DernierOctet == '\n' || DernierOctet == '\r';
+    LigneLue = finie ? NumeroLigne : NumeroLigne + 1;
+    if (LigneLue < 1) LigneLue = 1;
 }
 
 void dxfReader::RemettreCodeGroupe(int32_t code) {
@@ -222,7 +270,7 @@ bool dxfReader::FinDeLigne() {
             if (lu && suivant == '\n') {
                 prendre_octet();
             } else {
-                for (int32_t i = 0; i < suivants; ++i) remettre_octet('\r');
+                for (int32_t i = 0; i < suivants; ++i) remettre_octet();
                 CrSeuls = suivants > 0;
             }
         }
@@ -412,41 +460,27 @@ const char* dxfReader::lire_chaine_ascii(bool sauterBlancs) {
         }
     }
     Ligne.clear();
-    for (;;) {
-        // While nothing is put back, the text is taken from the buffer a run at a time.
-        if (Pile.est_vide() && Position < Remplissage) {
-            const unsigned char* debut = Tampon + Position;
-            const size_t place = static_cast<size_t>(TailleLigne) - Ligne.size();
-            const size_t dispo = static_cast<size_t>(Remplissage - Position);
-            const unsigned char* fin = debut + (dispo < place ? dispo : place);
-            // The text ends at a LF, a CR or a NUL, whichever comes first.
-            const unsigned char* p = fin;
-            for (const int arret : {'\n', '\r', '\0'})
-                if (const void* q = std::memchr(debut, arret, static_cast<size_t>(p - debut)))
-                    p = static_cast<const unsigned char*>(q);
-            Ligne.append(reinterpret_cast<const char*>(debut), static_cast<size_t>(p - debut));
-            Position += static_cast<int32_t>(p - debut);
-            lu = true;
-            if (p < fin) {
-                if (*p == 0) ++Position;  // a NUL ends the text; a line end is read below
-                break;
-            }
-            if (static_cast<int32_t>(Ligne.size()) >= TailleLigne) break;
-            continue;
-        }
-        if (!lire_octet(c)) {
-            if (!lu) return nullptr;  // end of input: no value
-            break;
-        }
+    // The text is taken from the input a run at a time.
+    while (Position < Remplissage) {
+        const unsigned char* debut = Tampon + Position;
+        const size_t place = static_cast<size_t>(TailleLigne) - Ligne.size();
+        const size_t dispo = Remplissage - Position;
+        const unsigned char* fin = debut + (dispo < place ? dispo : place);
+        // The text ends at a LF, a CR or a NUL, whichever comes first.
+        const unsigned char* p = fin;
+        for (const int arret : {'\n', '\r', '\0'})
+            if (const void* q = std::memchr(debut, arret, static_cast<size_t>(p - debut)))
+                p = static_cast<const unsigned char*>(q);
+        Ligne.append(reinterpret_cast<const char*>(debut), static_cast<size_t>(p - debut));
+        Position += static_cast<size_t>(p - debut);
         lu = true;
-        if (c == '\n' || c == '\r') {
-            remettre_octet(c);
+        if (p < fin) {
+            if (*p == 0) ++Position;  // a NUL ends the text; a line end is read below
             break;
         }
-        if (c == 0) break;
-        Ligne.push_back(static_cast<char>(c));
         if (static_cast<int32_t>(Ligne.size()) >= TailleLigne) break;
     }
+    if (!lu) return nullptr;  // end of input: no value
     FinDeLigne();
     return Ligne.c_str();
 }

@@ -272,146 +272,106 @@ void dxfEntitiesSection::ResoudreReferences(dxfDrawing& dessin) {
 
 // ---------------------------------------------------------------- unknown sections
 
-dxfUnknownSection::dxfUnknownSection(const dxfUnknownSection& autre)
-    : dxfSection(autre), Nom(autre.Nom) {
-    for (int32_t i = 0; i < autre.NombreGroupes; ++i) {
-        Groupe g = autre.groupe(i);
-        if (g.Texte) g.Texte = garder_texte(g.Texte);
-        nouveau_groupe() = g;
-    }
-}
+namespace {
 
-void dxfUnknownSection::vider() {
-    BlocsGroupes.clear();
-    NombreGroupes = 0;
-    BlocsTextes.clear();
-    Libre = nullptr;
-    Reste = 0;
-}
-
-dxfUnknownSection::Groupe& dxfUnknownSection::nouveau_groupe() {
-    if (NombreGroupes == INT32_MAX) throw std::bad_alloc();
-    if (NombreGroupes % GroupesParBloc == 0)
-        BlocsGroupes.push_back(std::make_unique_for_overwrite<Groupe[]>(GroupesParBloc));
-    const int32_t i = NombreGroupes++;
-    return BlocsGroupes[i / GroupesParBloc][i % GroupesParBloc];
-}
-
-// A copy of a text, zero-terminated, in the blocks (a text longer than a block gets
-// a block of its own).
-const char* dxfUnknownSection::garder_texte(std::string_view texte) {
-    const size_t besoin = texte.size() + 1;
-    if (besoin > Reste) {
-        const size_t taille = besoin > TailleBlocTextes ? besoin : TailleBlocTextes;
-        BlocsTextes.push_back(std::make_unique_for_overwrite<char[]>(taille));
-        Libre = BlocsTextes.back().get();
-        Reste = taille;
-    }
-    char* copie = Libre;
-    std::memcpy(copie, texte.data(), texte.size());
-    copie[texte.size()] = '\0';
-    Libre += besoin;
-    Reste -= besoin;
-    return copie;
-}
-
-// Reads the value of a group into the section. Strings are read as the records of
-// other sections would read them (blanks before the text skipped, group 1 included).
-bool dxfUnknownSection::ajouter(dxfReader& lecteur, int32_t code) {
-    Groupe g{code, 0, nullptr};
+// Reads the value of a group as the records of other sections would read it (blanks
+// before a text skipped, group 1 included); a text lives until the next read.
+bool lire_valeur(dxfReader& lecteur, int32_t code, dxfValeur& valeur) {
     switch (dxfRecord::GenreDe(code)) {
         case dxfTYPE_DOUBLE_RECORD:
         case dxfTYPE_FLOAT_RECORD: {
             float f;
             if (!lecteur.LireDouble(f)) return false;
-            std::memcpy(&g.Nombre, &f, sizeof f);
-            break;
+            valeur = dxfValeur::de_reel(f);
+            return true;
         }
         case dxfTYPE_INT8_RECORD: {
             int8_t v;
             if (!lecteur.LireEntier8(v)) return false;
-            g.Nombre = static_cast<uint32_t>(static_cast<int32_t>(v));
-            break;
+            valeur = dxfValeur::de_entier8(v);
+            return true;
         }
         case dxfTYPE_INT16_RECORD: {
             int16_t v;
             if (!lecteur.LireEntier16(v)) return false;
-            g.Nombre = static_cast<uint32_t>(static_cast<int32_t>(v));
-            break;
+            valeur = dxfValeur::de_entier16(v);
+            return true;
         }
         case dxfTYPE_INT32_RECORD: {
             int32_t v;
             if (!lecteur.LireEntier32(v)) return false;
-            g.Nombre = static_cast<uint32_t>(v);
-            break;
+            valeur = dxfValeur::de_entier32(v);
+            return true;
         }
-        default:
-            if (!lecteur.LireChaine()) return false;
-            g.Texte = garder_texte(lecteur.DerniereChaine());
-            break;
+        default: {
+            const char* texte = lecteur.LireChaine();
+            if (!texte) return false;
+            valeur = dxfValeur::de_chaine(texte);
+            return true;
+        }
     }
-    nouveau_groupe() = g;
-    return true;
 }
 
+}  // namespace
+
+// The values are read (and checked) now; only the span of bytes they came from is kept.
 bool dxfUnknownSection::Lire(dxfReader& lecteur) {
-    vider();
+    NombreGroupes = 0;
+    lecteur.CommencerPassage();
     bool ok = false;
     for (;;) {
         int32_t code;
+        dxfValeur valeur;
         // A value that cannot be read fails the section: the rest would be out of step.
-        if (!lecteur.LireCodeGroupe(code) || !ajouter(lecteur, code)) {
+        if (!lecteur.LireCodeGroupe(code) || !lire_valeur(lecteur, code, valeur)) {
             std::fprintf(stderr, "could not create/read record (dxfUnknownSection)line: %lld\n",
                          static_cast<long long>(lecteur.LigneErreur()));
             break;
         }
-        if (code == 0 && !std::strcmp(groupe(NombreGroupes - 1).Texte, "ENDSEC")) {
+        if (NombreGroupes == INT32_MAX) throw std::bad_alloc();
+        ++NombreGroupes;
+        if (code == 0 && !std::strcmp(valeur.Chaine, "ENDSEC")) {
             ok = true;
             break;
         }
     }
+    Octets = lecteur.FinirPassage();
     return ok;
 }
 
-void dxfUnknownSection::LireValeur(int32_t index, dxfValeur& valeur) const {
-    const Groupe& g = groupe(index);
-    switch (dxfRecord::GenreDe(g.Code)) {
-        case dxfTYPE_DOUBLE_RECORD:
-        case dxfTYPE_FLOAT_RECORD: {
-            float f;
-            std::memcpy(&f, &g.Nombre, sizeof f);
-            valeur = dxfValeur::de_reel(f);
-            break;
-        }
-        case dxfTYPE_INT8_RECORD:
-            valeur = dxfValeur::de_entier8(static_cast<int8_t>(g.Nombre));
-            break;
-        case dxfTYPE_INT16_RECORD:
-            valeur = dxfValeur::de_entier16(static_cast<int16_t>(g.Nombre));
-            break;
-        case dxfTYPE_INT32_RECORD:
-            valeur = dxfValeur::de_entier32(static_cast<int32_t>(g.Nombre));
-            break;
-        default: valeur = dxfValeur::de_chaine(g.Texte); break;
+bool dxfUnknownSection::ParcourirGroupes(
+    const std::function<bool(int32_t, const dxfValeur&)>& f) const {
+    dxfReader lecteur;
+    lecteur.Relire(Octets);
+    for (int32_t i = 0; i < NombreGroupes; ++i) {
+        int32_t code;
+        dxfValeur valeur;
+        if (!lecteur.LireCodeGroupe(code) || !lire_valeur(lecteur, code, valeur) ||
+            !f(code, valeur))
+            return false;
     }
+    return true;
+}
+
+void dxfUnknownSection::GarderSesOctets() {
+    if (!Octets.Taille) return;
+    auto copie =
+        std::make_shared<std::string>(reinterpret_cast<const char*>(Octets.Debut), Octets.Taille);
+    Octets.Debut = reinterpret_cast<const unsigned char*>(copie->data());
+    Octets.Proprietaire = std::move(copie);
 }
 
 bool dxfUnknownSection::Ecrire(dxfWriter& e) const {
     if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine(Nom.c_str())) return false;
-    for (int32_t i = 0; i < CompterEnregistrements(); ++i) {
-        const int32_t code = groupe(i).Code;
-        dxfValeur v;
-        LireValeur(i, v);
-        bool ecrit = e.EcrireCodeGroupe(code);
+    return ParcourirGroupes([&](int32_t code, const dxfValeur& v) {
+        if (!e.EcrireCodeGroupe(code)) return false;
         switch (dxfRecord::GenreDe(code)) {
             case dxfTYPE_DOUBLE_RECORD:
-            case dxfTYPE_FLOAT_RECORD: ecrit = ecrit && e.EcrireReel(v.Reel); break;
-            case dxfTYPE_INT8_RECORD: ecrit = ecrit && e.EcrireEntier8(v.Entier8); break;
-            case dxfTYPE_INT16_RECORD: ecrit = ecrit && e.EcrireEntier16(v.Entier16); break;
-            case dxfTYPE_INT32_RECORD: ecrit = ecrit && e.EcrireEntier32(v.Entier32); break;
-            default: ecrit = ecrit && e.EcrireChaine(v.Chaine); break;
+            case dxfTYPE_FLOAT_RECORD: return e.EcrireReel(v.Reel);
+            case dxfTYPE_INT8_RECORD: return e.EcrireEntier8(v.Entier8);
+            case dxfTYPE_INT16_RECORD: return e.EcrireEntier16(v.Entier16);
+            case dxfTYPE_INT32_RECORD: return e.EcrireEntier32(v.Entier32);
+            default: return e.EcrireChaine(v.Chaine);
         }
-        if (!ecrit) return false;
-    }
-    return true;
+    });
 }

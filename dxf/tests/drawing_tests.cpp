@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "dxf_test_util.hpp"
@@ -135,6 +136,33 @@ TEST(DxfDrawing, UnknownSectionsAreWrittenBackAsRead) {
     auto* objets = static_cast<dxfUnknownSection*>(dessin.ChercherSection("OBJECTS"));
     ASSERT_NE(objets, nullptr);
     EXPECT_EQ(objets->CompterEnregistrements(), 12);  // the closing ENDSEC included
+
+    // The same from a file, which the reader holds whole: the section shares the file's
+    // bytes, or keeps its own where it is a small part of them (many lines before it).
+    // Whatever the line ends, a copy of the section written after its drawing and
+    // reader are gone gives the same groups.
+    const std::string avant = "999\n" + std::string(20000, 'c') + "\n";
+    const std::string chemin = testing::TempDir() + "/inconnue.dxf";
+    for (const std::string& tete : {std::string(), avant}) {
+        for (const char* fin : {"\n", "\r\n", "\r"}) {
+            std::string octets;
+            for (char c : tete + source) octets += c == '\n' ? std::string(fin) : std::string(1, c);
+            FILE* f = std::fopen(chemin.c_str(), "wb");
+            ASSERT_TRUE(f && std::fwrite(octets.data(), 1, octets.size(), f) == octets.size());
+            std::fclose(f);
+            std::unique_ptr<dxfSection> copie;
+            {
+                dxfReader lecteur;
+                dxfDrawing lu;
+                ASSERT_TRUE(lecteur.Ouvrir(chemin) && lu.Lire(lecteur));
+                EXPECT_EQ(Ecrire(lu), attendu) << testing::PrintToString(fin);
+                copie.reset(lu.ChercherSection("OBJECTS")->Copier());
+            }
+            dxfDrawing seul;
+            seul.Sections.Ajouter(copie.release());
+            EXPECT_EQ(Ecrire(seul), attendu) << testing::PrintToString(fin);
+        }
+    }
 }
 
 class DxfRoundTrip : public testing::TestWithParam<const char*> {};

@@ -183,10 +183,17 @@ TEST(DxfReader, BinaryValuesFollowTheirGroupCodeTypes) {
     auto* objets = static_cast<dxfUnknownSection*>(dessin.ChercherSection("OBJECTS"));
     ASSERT_NE(objets, nullptr);
     ASSERT_EQ(objets->CompterEnregistrements(), 6);
-    dxfValeur v;
-    EXPECT_EQ(objets->CodeGroupe(4), 5);
-    objets->LireValeur(4, v);
-    EXPECT_EQ(std::string(v.Chaine), longue);  // a binary string is read whole
+    int32_t i = 0, code4 = -1;
+    std::string texte4;
+    EXPECT_TRUE(objets->ParcourirGroupes([&](int32_t code, const dxfValeur& v) {
+        if (i++ == 4) {
+            code4 = code;
+            texte4 = v.Chaine;
+        }
+        return true;
+    }));
+    EXPECT_EQ(code4, 5);
+    EXPECT_EQ(texte4, longue);  // a binary string is read whole
 }
 
 TEST(DxfWriter, RealsAreShortestExactText) {

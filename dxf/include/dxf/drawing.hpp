@@ -49,4 +49,5 @@ public:
 
 private:
     void Vider();
+    void garder_octets_des_sections(const dxfReader& lecteur);
 };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,19 +17,19 @@ enum class dxfTypeBinaire { Chaine, Double, Entier16, Entier32, Entier64, Boolee
 
 class dxfReader {
 public:
-    static constexpr int32_t TailleTampon = 65536;
     static constexpr int32_t TailleLigne = 4096;  // longest ASCII string kept
     static constexpr int32_t TailleJeton = 511;   // longest numeric token accepted
     static constexpr int32_t ProfondeurMax = 64;  // nesting of entity lists while reading
 
     dxfReader();
-    ~dxfReader();
     dxfReader(const dxfReader&) = delete;
     dxfReader& operator=(const dxfReader&) = delete;
 
     bool Reinitialiser();
+    // Reads the stream to its end into memory, where the drawing is then read from; false
+    // when it cannot be read or held. The caller keeps and closes the stream.
     bool Attacher(FILE* flux);
-    // Opens a file and attaches it; the reader closes it. Only a regular file is opened
+    // Opens a file, reads it whole and closes it. Only a regular file is opened
     // (a FIFO cannot block the opening, a device that never ends is refused): the way
     // to read a file named from outside.
     bool Ouvrir(const std::string& chemin);
@@ -53,6 +54,24 @@ public:
 
     static dxfTypeBinaire type_binaire(int32_t code);
 
+    // The bytes read between a start and an end, kept so that they can be read again
+    // later (a section kept as it was read): a span of the input, with the reader's state
+    // at its start.
+    struct Passage {
+        std::shared_ptr<const void> Proprietaire;  // keeps the bytes alive
+        const unsigned char* Debut = nullptr;
+        size_t Taille = 0;
+        bool Binaire = false;
+        bool CodesSur16Bits = false;
+        bool CrSeuls = false;
+    };
+    void CommencerPassage();
+    Passage FinirPassage();
+    // Reads the bytes of a passage again, from its start (no drawing notes their handles).
+    void Relire(const Passage& passage);
+    // The size of the input, which the reader holds whole in memory.
+    size_t TailleEnMemoire() const { return Remplissage; }
+
     bool Binaire = false;
     bool CodesSur16Bits = false;
     int64_t NumeroLigne = 0;
@@ -62,43 +81,36 @@ public:
 private:
     // Start of an ASCII read: notes the line where its text is.
     void debut_lecture() {
-        if (Pile.est_vide() && Position >= Remplissage)
+        if (Position >= Remplissage)
             debut_lecture_en_fin();
         else
             LigneLue = NumeroLigne + 1;
     }
     void debut_lecture_en_fin();
     // The next byte, not taken (false at end of input); prendre_octet takes it.
-    bool voir_octet(unsigned char& octet) {
-        if (!Pile.est_vide()) {
-            octet = Pile.Dernier();
-            return true;
-        }
-        if (Position >= Remplissage && !Remplir()) return false;
+    bool voir_octet(unsigned char& octet) const {
+        if (Position >= Remplissage) return false;
         octet = Tampon[Position];
         return true;
     }
     void prendre_octet() {
-        if (!Pile.est_vide()) {
-            Pile.retirer_dernier();
-            return;
-        }
         ++Position;
         if (Binaire) ++NumeroLigne;
     }
     bool lire_octet(unsigned char& octet) {
-        if (!Pile.est_vide()) {
-            octet = Pile.Dernier();
-            Pile.retirer_dernier();
-            return true;
-        }
-        if (Position >= Remplissage && !Remplir()) return false;
+        if (Position >= Remplissage) return false;
         octet = Tampon[Position++];
         if (Binaire) ++NumeroLigne;
         return true;
     }
-    void remettre_octet(unsigned char octet);
-    bool Remplir();
+    // Puts back the byte last taken.
+    void remettre_octet() {
+        if (Position > 0) {
+            --Position;
+            if (Binaire) --NumeroLigne;
+        }
+    }
+    bool charger(FILE* flux);
 
     void sauter_blancs();
     bool FinDeLigne();
@@ -113,12 +125,14 @@ private:
     bool lire_reel_flottant(float& valeur);
     void noter_chaine();
 
-    FILE* Flux = nullptr;
-    FILE* FluxPropre = nullptr;  // opened by Ouvrir, closed by the reader
-    unsigned char* Tampon = nullptr;
-    int32_t Position = 0;
-    int32_t Remplissage = 0;
-    dxfList<unsigned char> Pile{4};
+    // The input is read whole into memory first (in one read for a regular file): the
+    // reader walks it there, and the sections kept as read are spans of it.
+    std::shared_ptr<const void> Contenu;
+    const unsigned char* Tampon = nullptr;
+    size_t Position = 0;
+    size_t Remplissage = 0;
+    size_t DebutPassage = 0;
+    bool PassageBinaire = false, PassageCodes16 = false, PassageCrSeuls = false;
     int32_t CodeRemis = 0;
     bool CodeEstRemis = false;
     int32_t CodeCourant = 0;

@@ -2,12 +2,14 @@
 // Sections of a drawing, tables and table entries.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dxf/entities.hpp"
+#include "dxf/io.hpp"
 #include "dxf/records.hpp"
 
 struct dxfLayerDef;
@@ -182,13 +184,12 @@ public:
 
 // A section the model does not parse (CLASSES, OBJECTS...), kept as read to be
 // written back unchanged. Such sections hold most of the bytes of a drawing saved by
-// a CAD program (binary data in hex chunks): their groups and texts go into a few
-// blocks of 64 KiB, not into a heap record and a heap string each.
+// a CAD program: the section keeps the bytes it was read from (a span of the input the
+// reader held, shared, or its own copy) and reads them again when its groups are asked
+// for; no group is stored apart. Copies share those bytes, which never change.
 class dxfUnknownSection : public dxfSection {
 public:
     explicit dxfUnknownSection(const char* nom) : Nom(nom ? nom : "") {}
-    dxfUnknownSection(const dxfUnknownSection& autre);
-    dxfUnknownSection& operator=(const dxfUnknownSection&) = delete;
     int32_t Type() const override { return dxfTYPE_UNKNOWN_SECTION; }
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_UNKNOWN_SECTION || dxfSection::EstDeType(id);
@@ -200,33 +201,17 @@ public:
     // The groups read, the closing "0 / ENDSEC" included.
     int32_t CompterEnregistrements() const override { return NombreGroupes; }
 
-    int32_t CodeGroupe(int32_t index) const { return groupe(index).Code; }
-    // The value of group `index` (below CompterEnregistrements()), of its code's kind;
-    // a text lives as long as the section.
-    void LireValeur(int32_t index, dxfValeur& valeur) const;
+    // Calls `f(code, valeur)` on each group in order, the closing ENDSEC included, while
+    // it returns true; a text lives until `f` returns. False when `f` stopped the walk.
+    bool ParcourirGroupes(const std::function<bool(int32_t, const dxfValeur&)>& f) const;
+    // The bytes the section was read from.
+    size_t TailleOctets() const { return Octets.Taille; }
+    // Takes a copy of its own bytes, so that the rest of the input can go.
+    void GarderSesOctets();
 
     std::string Nom;
 
 private:
-    struct Groupe {
-        int32_t Code;
-        uint32_t Nombre;    // a number's bits (float, int8, int16, int32)
-        const char* Texte;  // a text, in one of the blocks
-    };
-    static constexpr int32_t GroupesParBloc = 4096;
-    static constexpr size_t TailleBlocTextes = 65536;
-
-    const Groupe& groupe(int32_t i) const {
-        return BlocsGroupes[i / GroupesParBloc][i % GroupesParBloc];
-    }
-    Groupe& nouveau_groupe();
-    const char* garder_texte(std::string_view texte);
-    bool ajouter(dxfReader& lecteur, int32_t code);
-    void vider();
-
-    std::vector<std::unique_ptr<Groupe[]>> BlocsGroupes;
+    dxfReader::Passage Octets;
     int32_t NombreGroupes = 0;
-    std::vector<std::unique_ptr<char[]>> BlocsTextes;
-    char* Libre = nullptr;  // room left in the last block of texts
-    size_t Reste = 0;
 };
