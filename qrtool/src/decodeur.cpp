@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -20,30 +19,6 @@
 #include "utf8.hpp"
 
 namespace mosaik {
-
-Sortie EXECUTER_DOS(const std::string& programme, const std::vector<std::string>& arguments,
-                    int delai_ms) {
-    Sortie out;
-    QProcess p;
-    QStringList args;
-    for (const auto& a : arguments) args << QString::fromStdString(a);
-    p.setProgram(QString::fromStdString(programme));
-    p.setArguments(args);
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    p.start(QIODevice::ReadOnly);
-    if (!p.waitForStarted(5000)) {
-        out.erreur = p.errorString().toStdString();
-        return out;
-    }
-    // A decoder that never ends its output must not hold the window for ever.
-    if (!p.waitForFinished(delai_ms)) {
-        p.kill();
-        p.waitForFinished(1000);
-        out.erreur = "Le décodeur ne répond pas.";
-    }
-    out.texte = p.readAllStandardOutput().toStdString();
-    return out;
-}
 
 std::string texte_decode(const std::string& sortie) {
     // Code points U+0080..U+009F stand for the Windows-1252 bytes of the same value.
@@ -247,10 +222,6 @@ std::string texte_symbole(const Symbole& s) {
 }
 
 }  // namespace
-
-Sortie lire_octets(const std::string& decodeur, const std::string& image) {
-    return EXECUTER_DOS(decodeur, {"-D", "--nodbus", "-q", "--raw", "-Sbinary", image});
-}
 
 namespace {
 

@@ -1,10 +1,8 @@
 #include "mosaik.hpp"
 
-#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryFile>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -25,7 +23,6 @@ namespace mosaik {
 namespace {
 constexpr Color kNoir = rgb(0, 0, 0);
 constexpr Color kBlanc = rgb(255, 255, 255);
-constexpr int kCote = 200;  // the code picture, in pixels
 
 struct Bouton {
     int membre, gauche;
@@ -42,17 +39,6 @@ constexpr Bouton kBoutons[] = {
     {4, 3570, "Transformer le texte en image QR-code"},
 };
 
-// The program's own parts (encoder library, decoder) in F, or beside the program when F is
-// a program folder chosen elsewhere (SUITE_PROGRAM_DIR) that holds only the suite's data.
-fs::path piece(const fs::path& dossier, const fs::path& relatif) {
-    std::error_code ec;
-    if (fs::exists(dossier / relatif, ec)) return dossier / relatif;
-    const fs::path programme = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && fs::exists(programme.parent_path() / relatif, ec))
-        return programme.parent_path() / relatif;
-    return dossier / relatif;
-}
-
 bool finit_par(const std::string& s, const char* ext) {
     std::string low = s;
     std::transform(low.begin(), low.end(), low.begin(),
@@ -62,14 +48,13 @@ bool finit_par(const std::string& s, const char* ext) {
 }
 }  // namespace
 
-Mosaik::Mosaik(Bureau bureau) : dossier_(suite::program_dir()), bureau_(std::move(bureau)) {
+Mosaik::Mosaik(Bureau bureau)
+    : dossier_(suite::program_dir()), bureau_(std::move(bureau)), encodeur_(dossier_) {
     decodeur = piece(dossier_, fs::path("ZBAR") / "zbarimg");
     construire();
 }
 
-Mosaik::~Mosaik() {
-    if (bibliotheque_) dlclose(bibliotheque_);
-}
+Mosaik::~Mosaik() = default;
 
 TextBox& Mosaik::CHEMIN() { return form_->text("CHEMIN"); }
 PictureBox& Mosaik::IMA_QR() { return form_->picture("IMA_QR"); }
@@ -143,11 +128,6 @@ void Mosaik::vider_images() {
 }
 
 void Mosaik::signaler(const std::string& texte, suite::MsgIcon icone) {
-    // Batch mode is called by other programs, often with no one to answer a box.
-    if (en_lot_) {
-        std::cerr << "mosaik: " << texte << '\n';
-        return;
-    }
     suite::host().message_box(texte, suite::MsgButtons::Ok, kTitre, icone);
 }
 
@@ -161,17 +141,9 @@ Mosaik::Codage Mosaik::CREER_QR() {
     // The encoder's picture goes to a private file of this run, gone with it.
     QTemporaryFile bmp(QDir::tempPath() + "/mosaik-XXXXXX.bmp");
     suite::step([&] {
-        if (!encodeur_) {
-            if (!bibliotheque_)
-                bibliotheque_ = dlopen(piece(dossier_, kBibliothequeEncodeur).c_str(), RTLD_NOW);
-            if (bibliotheque_)
-                encodeur_ = reinterpret_cast<Encodeur>(dlsym(bibliotheque_, "QR_ENCODE_BMP"));
-        }
-        if (!encodeur_ || !bmp.open()) throw suite::StepError("no encoder");
+        if (!bmp.open()) throw suite::StepError("no temporary file");
         bmp.close();
-        const int n =
-            encodeur_(CHEMIN().text().c_str(), QFile::encodeName(bmp.fileName()).constData());
-        r = n == 1 ? Codage::Fait : n < 0 ? Codage::TropLong : Codage::Echec;
+        r = encodeur_.encoder(CHEMIN().text(), QFile::encodeName(bmp.fileName()).toStdString());
     });
     if (r == Codage::Fait) {
         suite::step(
@@ -321,44 +293,6 @@ void Mosaik::commande(int index) {
             break;
         default: break;
     }
-}
-
-bool Mosaik::lot(const std::string& texte) {
-    en_lot_ = true;
-    const fs::path bmp = suite::user_path("QR-CODE.BMP");
-    const fs::path marque = suite::user_path("QR-CODE.OK");
-    KILLER(bmp.string());
-    KILLER(marque.string());
-    suite::step([&] { CHEMIN().set_text(texte); });
-    bool ok = DESS_QR() && CREER_QR() == Codage::Fait;
-    if (ok) {
-        QByteArray octets;
-        QBuffer tampon(&octets);
-        ok = tampon.open(QIODevice::WriteOnly) && QRsav().image().save(&tampon, "BMP") &&
-             suite::write_file_atomic(bmp, std::string_view(octets.constData(), octets.size()));
-        if (!ok) signaler("QR-CODE.BMP n'a pas pu être écrit.", suite::MsgIcon::Exclamation);
-    }
-    if (ok) {
-        // The caller trusts the marker: it only comes with a picture whose code holds the
-        // very bytes it was given. The picture holds one code, made here: its bytes are all
-        // there is to read back, in one run of the decoder.
-        const Sortie lu = lire_octets(decodeur.string(), bmp.string());
-        ok = lu.erreur.empty() && lu.texte == texte;
-        if (!ok)
-            signaler("Le QR-code ne se relit pas" +
-                         (lu.erreur.empty() ? std::string(".") : " : " + lu.erreur),
-                     suite::MsgIcon::Exclamation);
-    }
-    if (ok) {
-        suite::step([&] {
-            if (bureau_.copier_image) bureau_.copier_image(QRsav().image());
-        });
-        // The marker is written last, and only after a complete picture.
-        ok = suite::write_file_atomic(marque, "\r\n");
-        if (!ok) signaler("QR-CODE.OK n'a pas pu être écrit.", suite::MsgIcon::Exclamation);
-    }
-    if (!ok) KILLER(bmp.string());
-    return ok;
 }
 
 }  // namespace mosaik

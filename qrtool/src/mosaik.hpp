@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "lot.hpp"
 #include "suite/forms/form.hpp"
 #include "suite/host.hpp"
 
@@ -18,7 +19,6 @@ class Mosaik;
 
 constexpr const char* kTitre = "Mosaik MAKER V1.20";
 constexpr const char* kPasDeCode = "Pas de QR-code trouvé...";
-constexpr const char* kBibliothequeEncodeur = "libmosaikqr.so";
 
 // What the window needs from the desktop: the clipboard and the printer. The program
 // uses Qt's; tests may replace them.
@@ -49,7 +49,7 @@ public:
     suite::forms::PictureBox& QRsav();
 
     // What the encoder made of a text.
-    enum class Codage { Fait, TropLong, Echec };
+    using Codage = Encodeur::Codage;
 
     void EFFACER();
     // Encodes CHEMIN's text into IMA_QR (left as it was when no code was made).
@@ -64,12 +64,6 @@ public:
     // The seven commands, by the member index of `action`.
     void commande(int index);
 
-    // Batch mode: encodes `texte` (bytes as given), leaves the picture in the clipboard and
-    // in QR-CODE.BMP, then writes QR-CODE.OK. Returns false (and writes neither) when no
-    // picture was made or when the picture does not read back as `texte`. Shows no window:
-    // failures go to the standard error stream.
-    bool lot(const std::string& texte);
-
     const std::filesystem::path& dossier() const { return dossier_; }
     // Decoder program; by default ZBAR/zbarimg in F.
     std::filesystem::path decodeur;
@@ -77,16 +71,12 @@ public:
 private:
     void construire();
     void vider_images();
-    // A message box, or in batch mode a line on the standard error stream.
     void signaler(const std::string& texte, suite::MsgIcon icone);
 
     std::filesystem::path dossier_;
     Bureau bureau_;
     std::unique_ptr<suite::forms::Form> form_;
-    bool en_lot_ = false;
-    void* bibliotheque_ = nullptr;
-    using Encodeur = int (*)(const char*, const char*);
-    Encodeur encodeur_ = nullptr;
+    Encodeur encodeur_;
 };
 
 }  // namespace mosaik

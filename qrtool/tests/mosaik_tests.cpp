@@ -154,24 +154,38 @@ TEST_F(MosaikTest, EncoderFailureClearsThePicture) {
 TEST_F(MosaikTest, BatchWritesPictureThenMarkerAndNothingOnFailure) {
     Dossier d;
     std::ofstream(d.dir / "QR-CODE.OK") << "stale\n";
-    {
-        Mosaik m(presse.bureau());
-        EXPECT_TRUE(m.lot("\"C:\\Pièces\\a b.dxf\""));
-        EXPECT_TRUE(fs::exists(d.dir / "QR-CODE.BMP"));
-        EXPECT_EQ(suite::read_file(d.dir / "QR-CODE.OK").value(), "\r\n");
-        EXPECT_FALSE(fs::exists(d.dir / "QR-CODE_TMP.bmp"));
-        ASSERT_TRUE(presse.image.has_value());
-        EXPECT_EQ(
-            LIRE_CODES((d.dir / "ZBAR" / "zbarimg").string(), (d.dir / "QR-CODE.BMP").string())
-                .texte(),
-            "\"C:\\Pièces\\a b.dxf\"");
-    }
-    {
-        Mosaik m(presse.bureau());
-        EXPECT_FALSE(m.lot(std::string(8000, 'y')));
-        EXPECT_FALSE(fs::exists(d.dir / "QR-CODE.BMP"));
-        EXPECT_FALSE(fs::exists(d.dir / "QR-CODE.OK"));
-    }
+    const std::string texte = "\"C:\\Pièces\\a b.dxf\"";
+    std::string copie;
+    auto copier = [&copie](const std::string& bmp) { copie = bmp; };
+    EXPECT_TRUE(lot(texte, copier));
+    EXPECT_EQ(suite::read_file(d.dir / "QR-CODE.OK").value(), "\r\n");
+    EXPECT_FALSE(fs::exists(d.dir / "QR-CODE_TMP.bmp"));
+    // The clipboard gets the very picture of the file.
+    EXPECT_EQ(suite::read_file(d.dir / "QR-CODE.BMP").value_or(""), copie);
+    EXPECT_EQ(
+        LIRE_CODES((d.dir / "ZBAR" / "zbarimg").string(), (d.dir / "QR-CODE.BMP").string()).texte(),
+        texte);
+    // The same picture as the window makes of the text.
+    Mosaik m(presse.bureau());
+    m.form().load();
+    m.CHEMIN().set_text(texte);
+    ASSERT_TRUE(m.DESS_QR());
+    const std::optional<Image> lue = lire_bmp(copie);
+    ASSERT_TRUE(lue);
+    const QImage fenetre = m.QRsav().image();
+    ASSERT_EQ(fenetre.width(), lue->largeur);
+    ASSERT_EQ(fenetre.height(), lue->hauteur);
+    int differents = 0;
+    for (int y = 0; y < lue->hauteur; ++y)
+        for (int x = 0; x < lue->largeur; ++x)
+            differents += lue->noir(x, y) != ((fenetre.pixel(x, y) & 0xFFFFFF) == 0);
+    EXPECT_EQ(differents, 0);
+
+    copie.clear();
+    EXPECT_FALSE(lot(std::string(8000, 'y'), copier));
+    EXPECT_FALSE(fs::exists(d.dir / "QR-CODE.BMP"));
+    EXPECT_FALSE(fs::exists(d.dir / "QR-CODE.OK"));
+    EXPECT_EQ(copie, "");
 }
 
 TEST_F(MosaikTest, OpenDecodesPicturesAndEncodesOtherPaths) {
