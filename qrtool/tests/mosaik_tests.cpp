@@ -315,3 +315,23 @@ TEST_F(MosaikTest, ReadsCodesOfOtherMakersAsTheyWereMeant) {
     EXPECT_EQ(host.messages(),
               std::vector<std::string>{"Texte trop long pour le QR-code (1200 octets)"});
 }
+
+// The decoder runs as a child with its output read whole; one that does not end in time,
+// even with its output closed, is stopped and said not to answer.
+TEST(MosaikExecution, OutputWholeMissingProgramAndOneThatNeverEnds) {
+    struct Cas {
+        std::vector<std::string> commande;
+        std::string texte, erreur;
+    } cas[] = {
+        {{"sh", "-c", "printf 'a\\0b'; echo c >&2"}, std::string("a\0b", 3), ""},
+        {{"/nonexistent/zbarimg"}, "", "Le décodeur n'a pas pu être lancé"},
+        {{"sh", "-c", "printf x; sleep 30"}, "x", "Le décodeur ne répond pas."},
+        {{"sh", "-c", "exec >&-; sleep 30"}, "", "Le décodeur ne répond pas."},
+    };
+    for (const Cas& c : cas) {
+        const Sortie s = EXECUTER_DOS(
+            c.commande[0], std::vector<std::string>(c.commande.begin() + 1, c.commande.end()), 300);
+        EXPECT_EQ(s.texte, c.texte) << c.commande.back();
+        EXPECT_EQ(s.erreur.substr(0, c.erreur.size()), c.erreur) << c.commande.back();
+    }
+}
