@@ -15,16 +15,24 @@
 
 dxfReader::dxfReader() { Reinitialiser(); }
 
+dxfReader::~dxfReader() {
+    if (FluxPropre) std::fclose(FluxPropre);
+}
+
 bool dxfReader::Reinitialiser() {
     Binaire = false;
     CodesSur16Bits = false;
     CodeEstRemis = false;
     CodeRemis = 0;
     CodeCourant = 0;
+    if (FluxPropre) std::fclose(FluxPropre);
+    FluxPropre = nullptr;
     Contenu.reset();
+    Flux = nullptr;
     Tampon = nullptr;
     Position = 0;
     Remplissage = 0;
+    Capacite = 0;
     DebutPassage = 0;
     NumeroLigne = 0;
     HandleEnAttente = false;
@@ -47,56 +55,77 @@ bool dxfReader::Ouvrir(const std::string& chemin) {
         Reinitialiser();
         return false;
     }
-    const bool ok = Attacher(f);
-    std::fclose(f);
-    return ok;
+    if (!Attacher(f)) {
+        std::fclose(f);
+        return false;
+    }
+    FluxPropre = f;
+    return true;
 }
 
-// The input, from where the stream stands, read whole into one block: a regular file in
-// one read of its size, any other stream a run at a time into a block that doubles.
+namespace {
+
+// The bytes of an input, read into address space reserved for all of them: what is read
+// never moves, and only what is read takes memory.
+struct Entree {
+    explicit Entree(size_t n) : Capacite(n), Octets(suite::reserve_address_space(n)) {}
+    ~Entree() { suite::release_reserved(Octets, Capacite); }
+    Entree(const Entree&) = delete;
+    Entree& operator=(const Entree&) = delete;
+    size_t Capacite;
+    void* Octets;
+};
+
+// A stream of unknown length is read up to this.
+constexpr size_t kCapaciteFlux = size_t(1) << 34;
+// Bytes read from the stream at a time, as the reading goes on.
+constexpr size_t kLecture = size_t(1) << 18;
+
+}  // namespace
+
+// The input is read as the reading goes, from where the stream stands, into one block where
+// it stays: a regular file or a stream that can seek up to its length, another stream up
+// to kCapaciteFlux.
 bool dxfReader::charger(FILE* flux) {
     if (!flux) return false;
-    size_t taille = 0;
-    // The length: a regular file's size, else the end of a stream that can seek (one in
-    // memory); a stream of unknown length starts in one large page (touched as filled).
-    size_t place = suite::kLargePageBytes;
+    size_t capacite = kCapaciteFlux;
     const int fd = ::fileno(flux);
     struct stat etat {};
     const long debut = std::ftell(flux);
     if (debut >= 0) {
         if (fd >= 0 && ::fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode)) {
-            if (etat.st_size >= debut) place = static_cast<size_t>(etat.st_size - debut) + 1;
+            if (etat.st_size >= debut) capacite = static_cast<size_t>(etat.st_size - debut);
         } else if (fd < 0 && std::fseek(flux, 0, SEEK_END) == 0) {
             const long fin = std::ftell(flux);
             if (std::fseek(flux, debut, SEEK_SET) != 0) return false;
-            if (fin >= debut) place = static_cast<size_t>(fin - debut) + 1;
+            if (fin >= debut) capacite = static_cast<size_t>(fin - debut);
         }
     }
     try {
-        auto bloc = std::make_shared<suite::LargeBlock>(place);
-        for (;;) {
-            const size_t n = std::fread(bloc->data() + taille, 1, place - taille, flux);
-            taille += n;
-            // A stream of known length reads to its end one byte short of the block; one
-            // that grew meanwhile goes on as a stream of unknown length.
-            if (taille < place) {
-                if (std::ferror(flux)) return false;
-                if (n == 0 || std::feof(flux)) break;
-                continue;
-            }
-            auto plus = std::make_shared<suite::LargeBlock>(place * 2);
-            std::memcpy(plus->data(), bloc->data(), taille);
-            bloc = std::move(plus);
-            place *= 2;
-        }
-        Tampon = reinterpret_cast<const unsigned char*>(bloc->data());
-        Contenu = std::move(bloc);
+        auto entree = std::make_shared<Entree>(capacite);
+        Tampon = static_cast<const unsigned char*>(entree->Octets);
+        Capacite = capacite;
+        Contenu = std::move(entree);
     } catch (const std::bad_alloc&) {
         return false;
     }
+    Flux = flux;
     Position = 0;
-    Remplissage = taille;
-    if (taille) DernierOctet = Tampon[taille - 1];
+    Remplissage = 0;
+    return true;
+}
+
+bool dxfReader::Remplir() {
+    if (!Flux || Remplissage >= Capacite) return false;
+    const size_t voulu = std::min(kLecture, Capacite - Remplissage);
+    auto* vers = const_cast<unsigned char*>(Tampon) + Remplissage;
+    const size_t n = std::fread(vers, 1, voulu, Flux);
+    if (n == 0) {
+        Flux = nullptr;  // the end (or an error): what was read is all there is
+        return false;
+    }
+    Remplissage += n;
+    DernierOctet = Tampon[Remplissage - 1];
     return true;
 }
 
@@ -223,6 +252,10 @@ int64_t dxfReader::LigneErreur() const { return Binaire ? NumeroLigne : LigneLue
 
 // Nothing left: a read that fails here fails at the end of the file's last line.
 void dxfReader::debut_lecture_en_fin() {
+    if (Remplir()) {
+        LigneLue = NumeroLigne + 1;
+        return;
+    }
     const bool finie = DernierOctet == '\n' || DernierOctet == '\r';
     LigneLue = finie ? NumeroLigne : NumeroLigne + 1;
     if (LigneLue < 1) LigneLue = 1;
@@ -461,7 +494,7 @@ const char* dxfReader::lire_chaine_ascii(bool sauterBlancs) {
     }
     Ligne.clear();
     // The text is taken from the input a run at a time.
-    while (Position < Remplissage) {
+    while (Position < Remplissage || Remplir()) {
         const unsigned char* debut = Tampon + Position;
         const size_t place = static_cast<size_t>(TailleLigne) - Ligne.size();
         const size_t dispo = Remplissage - Position;

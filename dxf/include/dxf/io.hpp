@@ -22,14 +22,15 @@ public:
     static constexpr int32_t ProfondeurMax = 64;  // nesting of entity lists while reading
 
     dxfReader();
+    ~dxfReader();
     dxfReader(const dxfReader&) = delete;
     dxfReader& operator=(const dxfReader&) = delete;
 
     bool Reinitialiser();
-    // Reads the stream to its end into memory, where the drawing is then read from; false
-    // when it cannot be read or held. The caller keeps and closes the stream.
+    // Reads the drawing from the stream, which the caller keeps open while the reader reads
+    // and then closes; its bytes are kept in memory as they are read.
     bool Attacher(FILE* flux);
-    // Opens a file, reads it whole and closes it. Only a regular file is opened
+    // Opens a file and reads from it; the reader closes it. Only a regular file is opened
     // (a FIFO cannot block the opening, a device that never ends is refused): the way
     // to read a file named from outside.
     bool Ouvrir(const std::string& chemin);
@@ -69,7 +70,7 @@ public:
     Passage FinirPassage();
     // Reads the bytes of a passage again, from its start (no drawing notes their handles).
     void Relire(const Passage& passage);
-    // The size of the input, which the reader holds whole in memory.
+    // The bytes of the input read so far, which the reader holds in memory.
     size_t TailleEnMemoire() const { return Remplissage; }
 
     bool Binaire = false;
@@ -88,8 +89,8 @@ private:
     }
     void debut_lecture_en_fin();
     // The next byte, not taken (false at end of input); prendre_octet takes it.
-    bool voir_octet(unsigned char& octet) const {
-        if (Position >= Remplissage) return false;
+    bool voir_octet(unsigned char& octet) {
+        if (Position >= Remplissage && !Remplir()) return false;
         octet = Tampon[Position];
         return true;
     }
@@ -98,7 +99,7 @@ private:
         if (Binaire) ++NumeroLigne;
     }
     bool lire_octet(unsigned char& octet) {
-        if (Position >= Remplissage) return false;
+        if (Position >= Remplissage && !Remplir()) return false;
         octet = Tampon[Position++];
         if (Binaire) ++NumeroLigne;
         return true;
@@ -111,6 +112,7 @@ private:
         }
     }
     bool charger(FILE* flux);
+    bool Remplir();
 
     void sauter_blancs();
     bool FinDeLigne();
@@ -125,12 +127,15 @@ private:
     bool lire_reel_flottant(float& valeur);
     void noter_chaine();
 
-    // The input is read whole into memory first (in one read for a regular file): the
-    // reader walks it there, and the sections kept as read are spans of it.
+    // The input is read into memory as the reading goes, into one block where it stays:
+    // the sections kept as read are spans of it. Positions count from its first byte.
+    FILE* Flux = nullptr;        // where the rest comes from; null once it has ended
+    FILE* FluxPropre = nullptr;  // opened by Ouvrir, closed by the reader
     std::shared_ptr<const void> Contenu;
     const unsigned char* Tampon = nullptr;
     size_t Position = 0;
-    size_t Remplissage = 0;
+    size_t Remplissage = 0;  // bytes read so far
+    size_t Capacite = 0;     // bytes the input can hold
     size_t DebutPassage = 0;
     bool PassageBinaire = false, PassageCodes16 = false, PassageCrSeuls = false;
     int32_t CodeRemis = 0;

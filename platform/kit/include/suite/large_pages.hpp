@@ -26,6 +26,13 @@ void large_pages_free(void* p, std::size_t bytes) noexcept;
 // system can; nothing else changes.
 void advise_large_pages(void* p, std::size_t bytes) noexcept;
 
+// Address space for up to `bytes`, of which only what is written takes memory (nothing is
+// committed for the rest): for data of unknown length that must never move. It starts on a
+// huge-page boundary, with huge pages advised. Throws std::bad_alloc; give it back with
+// release_reserved and the same size.
+void* reserve_address_space(std::size_t bytes);
+void release_reserved(void* p, std::size_t bytes) noexcept;
+
 template <class T>
 struct LargePageAllocator {
     using value_type = T;
