@@ -101,13 +101,19 @@ bool dxfReader::charger(FILE* flux) {
             if (fin >= debut) capacite = static_cast<size_t>(fin - debut);
         }
     }
-    try {
-        auto entree = std::make_shared<Entree>(capacite);
-        Tampon = static_cast<const unsigned char*>(entree->Octets);
-        Capacite = capacite;
-        Contenu = std::move(entree);
-    } catch (const std::bad_alloc&) {
-        return false;
+    // Where address space is counted as memory (strict overcommit), a stream of unknown
+    // length gets what the system grants.
+    for (;;) {
+        try {
+            auto entree = std::make_shared<Entree>(capacite);
+            Tampon = static_cast<const unsigned char*>(entree->Octets);
+            Capacite = capacite;
+            Contenu = std::move(entree);
+            break;
+        } catch (const std::bad_alloc&) {
+            if (capacite <= kLecture) return false;
+            capacite /= 16;
+        }
     }
     Flux = flux;
     Position = 0;

@@ -454,6 +454,15 @@ TEST(LargePages, ArrayGrowsKeepingItsContents) {
     void* q = large_pages_allocate(100);
     large_pages_free(q, 100);
     large_pages_free(nullptr, 0);
+
+    // Reserved space far beyond the memory at hand: only the bytes written take any.
+    const std::size_t vaste = std::size_t(1) << 36;
+    auto* r = static_cast<char*>(reserve_address_space(vaste));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(r) % kLargePageBytes, 0u);
+    r[0] = 1;
+    r[vaste - 1] = 2;
+    EXPECT_EQ(r[0] + r[vaste - 1] + r[vaste / 2], 3);
+    release_reserved(r, vaste);
 }
 
 // Arena blocks double up to the largest size, never move while later ones come, and a
