@@ -1,24 +1,19 @@
-// Files seen through a read-only mapping. Nothing is read before a reader looks at it, so
-// that a file whose first bytes or size cannot be its kind costs nothing, and the pages a
-// reader has left behind are given back as it moves on: memory stays bounded whatever the
-// file's size.
-//
-// A file that another program shortens while it is mapped would fault on its missing pages
-// (SIGBUS), which would end the host. One handler, installed at the first mapping and
-// passing on every fault that is not ours, puts pages of zeros over what is gone and notes
-// the loss; the reader then ends on zeros and its read is a failure. The module stays loaded
-// from then on, so that the handler never points into code that is gone.
-#include <dlfcn.h>
+// Files read into memory of our own, a stretch at a time (pread), into address space
+// reserved for the whole file: a reader sees the file as one run of bytes, nothing is read
+// before it is near what a reader looks at, so that a file whose first bytes or size cannot
+// be its kind costs little, and the stretches a reader has left behind are given back as it
+// moves on: memory stays bounded whatever the file's size. A file that another program
+// shortens meanwhile gives a short read: what is missing reads as zeros, and the reading
+// is then a failure. The host's signal handling is never touched.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
 #include <cstdint>
-#include <mutex>
 
+#include "suite/large_pages.hpp"
 #include "suite/textfile.hpp"
 #include "vignette.hpp"
 
@@ -26,78 +21,38 @@ namespace vakor {
 
 namespace {
 
-struct Zone {
-    std::atomic<bool> prise{false};
-    std::atomic<uintptr_t> debut{0}, fin{0};
-    std::atomic<bool> tronquee{false};
-};
+constexpr int64_t kStretch = kTrancheFichier;
 
-// One zone per mapping alive at once: readers map one file at a time, on any thread.
-constexpr int kZones = 64;
-Zone g_zones[kZones];
-uintptr_t g_page = 4096;
-struct sigaction g_ancien {};
+size_t page() { return static_cast<size_t>(::sysconf(_SC_PAGESIZE)); }
 
-void sur_sigbus(int signal, siginfo_t* info, void* contexte) {
-    const uintptr_t a = reinterpret_cast<uintptr_t>(info->si_addr);
-    for (Zone& z : g_zones) {
-        const uintptr_t d = z.debut.load(std::memory_order_acquire);
-        const uintptr_t f = z.fin.load(std::memory_order_acquire);
-        if (d == 0 || a < d || a >= f) continue;
-        // The rest of the file is gone or going: zeros from the faulting page to the end.
-        const uintptr_t page = a & ~(g_page - 1);
-        if (::mmap(reinterpret_cast<void*>(page), f - page, PROT_READ,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
-            z.tronquee.store(true, std::memory_order_release);
-            return;
+bool lu(const FichierCharge* f, int64_t k) {
+    return (f->Lus[static_cast<size_t>(k >> 6)] >> (k & 63)) & 1;
+}
+
+// Reads stretches [premier, dernier] of the file where they are not read yet.
+void lire_tranches(FichierCharge* f, int64_t premier, int64_t dernier) {
+    for (int64_t k = premier; k <= dernier;) {
+        if (lu(f, k)) {
+            ++k;
+            continue;
         }
+        int64_t fin = k;
+        while (fin < dernier && !lu(f, fin + 1)) ++fin;
+        const int64_t debut = k * kStretch;
+        const int64_t longueur = std::min(f->Taille, (fin + 1) * kStretch) - debut;
+        int64_t fait = 0;
+        while (fait < longueur) {
+            const ssize_t n = ::pread(f->Fd, f->Donnees + debut + fait,
+                                      static_cast<size_t>(longueur - fait), debut + fait);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                f->Tronque = true;  // shortened meanwhile: the rest reads as zeros
+                break;
+            }
+            fait += n;
+        }
+        for (; k <= fin; ++k) f->Lus[static_cast<size_t>(k >> 6)] |= uint64_t(1) << (k & 63);
     }
-    // Not a mapped file of ours: what was there before decides.
-    if (g_ancien.sa_flags & SA_SIGINFO) {
-        if (g_ancien.sa_sigaction) return g_ancien.sa_sigaction(signal, info, contexte);
-    } else if (g_ancien.sa_handler != SIG_DFL && g_ancien.sa_handler != SIG_IGN) {
-        return g_ancien.sa_handler(signal);
-    }
-    // The default action: the faulting access runs again and ends the process as it would have.
-    struct sigaction defaut {};
-    defaut.sa_handler = SIG_DFL;
-    sigemptyset(&defaut.sa_mask);
-    ::sigaction(SIGBUS, &defaut, nullptr);
-}
-
-void installer_garde() {
-    static std::once_flag fait;
-    std::call_once(fait, [] {
-        // The handler stays for the life of the process: the module that holds it must stay
-        // loaded too, whatever the host unloads.
-        Dl_info info{};
-        if (::dladdr(reinterpret_cast<void*>(&sur_sigbus), &info) && info.dli_fname)
-            ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        g_page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
-        struct sigaction action {};
-        action.sa_sigaction = sur_sigbus;
-        action.sa_flags = SA_SIGINFO;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGBUS, &action, &g_ancien);
-    });
-}
-
-int prendre_zone(uintptr_t debut, uintptr_t fin) {
-    for (int i = 0; i < kZones; ++i) {
-        bool libre = false;
-        if (!g_zones[i].prise.compare_exchange_strong(libre, true)) continue;
-        g_zones[i].tronquee.store(false);
-        g_zones[i].fin.store(fin, std::memory_order_release);
-        g_zones[i].debut.store(debut, std::memory_order_release);
-        return i;
-    }
-    return -1;
-}
-
-void rendre_zone(int i) {
-    g_zones[i].debut.store(0, std::memory_order_release);
-    g_zones[i].fin.store(0, std::memory_order_release);
-    g_zones[i].prise.store(false, std::memory_order_release);
 }
 
 }  // namespace
@@ -111,61 +66,59 @@ FichierCharge* LoadFile(const std::string& chemin) {
         ::close(fd);
         return nullptr;
     }
-    installer_garde();
     const size_t taille = static_cast<size_t>(etat.st_size);
-    const size_t couvert = (taille + g_page - 1) & ~(g_page - 1);
     // The file, then a page of zeros: the text always ends with a zero byte.
-    const size_t longueur = couvert + g_page;
-    void* base =
-        ::mmap(nullptr, longueur, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (base == MAP_FAILED) {
-        ::close(fd);
-        return nullptr;
-    }
-    const bool mappe =
-        ::mmap(base, taille, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) != MAP_FAILED;
-    ::close(fd);
-    const uintptr_t debut = reinterpret_cast<uintptr_t>(base);
-    const int zone = mappe ? prendre_zone(debut, debut + couvert) : -1;
-    if (zone < 0) {
-        ::munmap(base, longueur);
-        return nullptr;
-    }
-    ::madvise(base, taille, MADV_SEQUENTIAL);
+    const size_t longueur = taille + page();
     auto* r = new (std::nothrow) FichierCharge;
-    if (!r) {
-        rendre_zone(zone);
-        ::munmap(base, longueur);
+    void* base = nullptr;
+    try {
+        if (r) {
+            base = suite::reserve_address_space(longueur);
+            r->Lus.assign(static_cast<size_t>((int64_t(taille) / kStretch + 64) / 64), 0);
+        }
+    } catch (const std::bad_alloc&) {
+        if (base) suite::release_reserved(base, longueur);
+        base = nullptr;
+    }
+    if (!base) {
+        delete r;
+        ::close(fd);
         return nullptr;
     }
     r->Donnees = r->Curseur = r->Libere = static_cast<char*>(base);
     r->Taille = r->Reste = static_cast<int64_t>(taille);
     r->Base = base;
     r->Longueur = longueur;
-    r->Zone = zone;
+    r->Fd = fd;
+    preparer(r, r->Donnees, kLectureAvance);
     return r;
 }
 
 void FreeFile(FichierCharge* f) {
     if (!f) return;
-    rendre_zone(f->Zone);
-    ::munmap(f->Base, f->Longueur);
+    ::close(f->Fd);
+    suite::release_reserved(f->Base, f->Longueur);
     delete f;
 }
 
-bool fichier_intact(const FichierCharge* f) {
-    return f && !g_zones[f->Zone].tronquee.load(std::memory_order_acquire);
+bool fichier_intact(const FichierCharge* f) { return f && !f->Tronque; }
+
+void preparer(FichierCharge* f, const char* p, int64_t n) {
+    const int64_t debut = std::max<int64_t>(0, p - f->Donnees);
+    const int64_t fin = std::min(f->Taille, debut + n);
+    if (fin <= debut) return;
+    lire_tranches(f, debut / kStretch, (fin - 1) / kStretch);
 }
 
 void liberer_avant(FichierCharge* f, const char* p) {
-    const uintptr_t debut = reinterpret_cast<uintptr_t>(f->Libere);
-    const uintptr_t fin = std::min(reinterpret_cast<uintptr_t>(p),
-                                   reinterpret_cast<uintptr_t>(f->Donnees) + uintptr_t(f->Taille)) &
-                          ~(g_page - 1);
+    // Whole stretches only: one given back is read again if a reader goes back to it.
+    const int64_t debut = f->Libere - f->Donnees;
+    const int64_t fin = std::min<int64_t>(p - f->Donnees, f->Taille) / kStretch * kStretch;
     if (fin <= debut) return;
-    // The pages stay in the file's cache; a reader going back reads them again.
-    ::madvise(reinterpret_cast<void*>(debut), fin - debut, MADV_DONTNEED);
-    f->Libere = reinterpret_cast<char*>(fin);
+    ::madvise(f->Donnees + debut, static_cast<size_t>(fin - debut), MADV_DONTNEED);
+    for (int64_t k = debut / kStretch; k < fin / kStretch; ++k)
+        f->Lus[static_cast<size_t>(k >> 6)] &= ~(uint64_t(1) << (k & 63));
+    f->Libere = f->Donnees + fin;
 }
 
 }  // namespace vakor

@@ -109,17 +109,17 @@ float F32(const char* p) {
 // Where Ombrix's reader starts the moves of a text file that has no "[Programme " line: it
 // reads the header field by field (a field ends at a comma or a line end, a line read takes
 // what is left of the current line), a lathe's header after its title, a milling one else.
-const char* apres_entete_upa(const char* p, const char* fin) {
+const char* apres_entete_upa(Fichier& fichier, const char* p, const char* fin) {
     auto ligne = [&] {
         const char* debut = p;
-        const void* lf = std::memchr(p, '\n', static_cast<size_t>(fin - p));
-        p = lf ? static_cast<const char*>(lf) + 1 : fin;
-        const char* f = lf ? static_cast<const char*>(lf) : fin;
+        const char* lf = chercher(fichier, p, fin, '\n');
+        p = lf ? lf + 1 : fin;
+        const char* f = lf ? lf : fin;
         if (f > debut && f[-1] == '\r') --f;
         return std::string_view(debut, static_cast<size_t>(f - debut));
     };
     auto champ = [&] {
-        while (p < fin && *p != ',' && *p != '\n') ++p;
+        while (p < fin && *p != ',' && *p != '\n' && fichier.suivre(p)) ++p;
         if (p < fin) ++p;
     };
     auto suivre = [&](std::string_view pas) {
@@ -229,7 +229,7 @@ bool lire_upa(CCheminVignette& points, Fichier& f, bool& texte) {
         }
     }
     if (!mouvements) {
-        mouvements = apres_entete_upa(d, fin);
+        mouvements = apres_entete_upa(f, d, fin);
         v4 = false;
         for (const char* l = d; l < mouvements;) {
             if (CommencePar(l, fin_de(l), "v4")) v4 = true;

@@ -72,6 +72,8 @@ bool CVakorViewerExt::ReadGrv(const std::string& chemin, bool brouille, bool ent
             const int64_t o = 18 + 4 * i;
             if (o + 3 * pas + 4 > taille) break;
             lu = f.suivre(d + o);
+            // The four values lie a quarter of the file apart.
+            for (int k = 1; k < 4; ++k) f.lire_a(d + o + k * pas, 4);
             Segment(PointsVignette, lire32(d + o), lire32(d + o + pas), lire32(d + o + 2 * pas),
                     lire32(d + o + 3 * pas));
         }

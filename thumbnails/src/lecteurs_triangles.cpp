@@ -91,6 +91,7 @@ bool lire_c3d(CCheminVignette& points, Fichier& f) {
     if (3 * nt > INT32_MAX) return false;
     points.Reserver(static_cast<int32_t>(3 * nt));
     const char* indices = d + 12 * nv;
+    f.lire_a(d, 12 * nv);  // the vertices are read anywhere
     for (int64_t t = 0; t < nt; ++t) {
         // The vertices are read where they lie: the clock is read as the indices go by.
         if (!f.suivre(indices + 12 * t)) return false;
@@ -172,6 +173,7 @@ bool lire_stl(CCheminVignette& points, Fichier& f) {
     const bool ascii = taille <= 83 || vertex_suivant(f, d, d + taille) != nullptr;
     if (f.epuise()) return false;
     if (!ascii) {
+        f.reprendre();  // the search for the word went through the whole file
         int32_t t;
         std::memcpy(&t, d + 80, 4);
         if (t < 1) return true;
@@ -395,11 +397,13 @@ private:
     bool cherche_ = false, vertex_ = false;
 };
 
-// The indices of an indexed C3D file read from its mapping: its vertices are read anywhere.
+// The indices of an indexed C3D file read in place: its vertices are read anywhere, and are
+// read in whole first.
 class IndicesC3d final : public SourceTriangles {
 public:
-    IndicesC3d(Fichier& f, const EnteteC3d& e) {
+    IndicesC3d(Fichier& f, const EnteteC3d& e) : f_(f) {
         sommets_ = f.debut() + e.entete;
+        f.lire_a(sommets_, 12 * e.sommets);
         nombreSommets_ = e.sommets;
         premier_ = sommets_ + 12 * e.sommets;
         Nombre = e.nombre;
@@ -409,7 +413,9 @@ public:
 
     int64_t Lire(int64_t debut, int64_t n, const char*& r) override {
         r = premier_ + debut * Pas;
-        return std::max<int64_t>(0, std::min(n, Nombre - debut));
+        n = std::max<int64_t>(0, std::min(n, Nombre - debut));
+        f_.lire_a(r, n * Pas);
+        return n;
     }
 
     bool Sommets(const char* r, float (&c)[9]) const override {
@@ -423,6 +429,7 @@ public:
     }
 
 private:
+    Fichier& f_;
     const char* premier_ = nullptr;
     const char* sommets_ = nullptr;
     int64_t nombreSommets_ = 0;

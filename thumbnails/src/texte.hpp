@@ -10,8 +10,8 @@
 
 namespace vakor {
 
-// A file mapped for a reader: freed on every way out; `suivre` is called as the reading
-// moves on.
+// A file opened for a reader: freed on every way out; `suivre` is called as the reading
+// moves on, which reads what lies ahead.
 class Fichier {
 public:
     explicit Fichier(const std::string& chemin) : f(LoadFile(chemin)) {
@@ -30,7 +30,7 @@ public:
     // clock is read every 64 KB of the file and every 4096 calls; the pages left well behind
     // are given back.
     bool suivre(const char* p) {
-        if (p < prochain_ && (++appels_ & 4095) != 0) return !epuise_;
+        if (p < prochain_ && p >= f->Libere && (++appels_ & 4095) != 0) return !epuise_;
         return avancer(p);
     }
 
@@ -39,6 +39,13 @@ public:
         liberer_avant(f, fin());
         f->Libere = f->Donnees;
         prochain_ = f->Donnees;
+        preparer(f, f->Donnees, kLectureAvance);
+    }
+
+    // A reader about to look at [p, p + n) away from where it reads in order.
+    void lire_a(const char* p, int64_t n) {
+        revenir(p);
+        preparer(f, p, n);
     }
 
     // The budget was found spent.
@@ -63,15 +70,22 @@ private:
         prochain_ = p + 65536;
         if (epuise_ || budget_epuise()) return !(epuise_ = true);
         laisser(p);
+        revenir(p);
+        preparer(f, p, kLectureAvance);
         return true;
+    }
+    // A reader gone back before what was given back: read again from there.
+    void revenir(const char* p) {
+        if (p < f->Libere)
+            f->Libere = f->Donnees + (p - f->Donnees) / kTrancheFichier * kTrancheFichier;
     }
     const char* prochain_ = nullptr;
     uint32_t appels_ = 0;
     bool epuise_ = false;
 };
 
-// The file at `chemin` mapped and read by `lire(f)` into `points`: false, with no point, when
-// it cannot be mapped, the reading fails, or another program shortened the file meanwhile.
+// The file at `chemin` opened and read by `lire(f)` into `points`: false, with no point, when
+// it cannot be opened, the reading fails, or another program shortened the file meanwhile.
 template <class Lire>
 bool lire_fichier(CCheminVignette& points, const std::string& chemin, Lire lire) {
     points.Vider();

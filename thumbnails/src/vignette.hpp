@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "vakorviewer/shell.hpp"
 
@@ -79,17 +80,19 @@ inline constexpr int32_t kPointsMax = 3 << 21;
 
 // ---------------------------------------------------------------- whole files
 
-// A whole file seen through a read-only mapping, followed by zero bytes: `Donnees[Taille]`
-// is 0. Nothing is read until a reader looks at it.
+// A whole file as one run of bytes, followed by zero bytes: `Donnees[Taille]` is 0. Only the
+// stretches near what a reader looks at are read (preparer); the others read as zeros.
 struct FichierCharge {
     char* Donnees = nullptr;
     char* Curseur = nullptr;
     int64_t Taille = 0;
     int64_t Reste = 0;
-    void* Base = nullptr;  // the mapping: the file, then a page of zeros
+    void* Base = nullptr;  // the reserved space: the file, then a page of zeros
     size_t Longueur = 0;
-    int Zone = -1;           // answers for the pages of a file shortened meanwhile
-    char* Libere = nullptr;  // the pages before it were given back
+    int Fd = -1;
+    std::vector<uint64_t> Lus;  // the stretches read, a bit each
+    bool Tronque = false;       // the file was found shorter than at its opening
+    char* Libere = nullptr;     // the stretches before it were given back
 };
 
 // Files beyond this size are refused: counts and offsets of the formats are 32-bit.
@@ -98,10 +101,17 @@ inline constexpr int64_t kTailleMaxFichier = INT32_MAX - 1;
 // Null when the file is no regular file, cannot be opened, is empty or too large.
 FichierCharge* LoadFile(const std::string& chemin);
 void FreeFile(FichierCharge* f);
-// False once another program has shortened the file under the mapping: what was gone reads
-// as zeros, and a read that met them is a failed read.
+// Reads the bytes [p, p + n) of the file where they are not read yet.
+void preparer(FichierCharge* f, const char* p, int64_t n);
+// A file is read and given back by whole stretches of this size.
+inline constexpr int64_t kTrancheFichier = int64_t(1) << 18;
+// What is read ahead of the place a reader reported last: more than any reader looks ahead
+// of it.
+inline constexpr int64_t kLectureAvance = int64_t(2) << 20;
+// False once the file was found shorter than at its opening: what was gone reads as zeros,
+// and a read that met them is a failed read.
 bool fichier_intact(const FichierCharge* f);
-// Gives back the memory of the pages before `p` (a reader that has moved on).
+// Gives back the memory of the stretches before `p` (a reader that has moved on).
 void liberer_avant(FichierCharge* f, const char* p);
 
 // The longest token the text readers take: a number, or the blanks before it.

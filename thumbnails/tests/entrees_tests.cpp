@@ -264,32 +264,25 @@ TEST(VakorEntrees, TheKeptPointsAreBoundedAndTheRestStillFramesThePicture) {
     static_assert(kPointsMax % 3 == 0);
 }
 
-TEST(VakorEntrees, AFileShortenedWhileMappedReadsAsZerosAndFailsTheRead) {
-    const std::string chemin = Ecrire("court.txt", std::string(3 * 4096 + 100, 'a'));
-    // This program maps a file, then the server library, loaded, maps one too to answer a
-    // thumbnail and is unloaded again, as a host does.
-    FreeFile(LoadFile(chemin));
-    const fs::path png = Dossier() / "module.png";
-    suite::set_program_dir(SUITE_BIN_DIR);
-    std::string arguments[] = {"vakorviewer-thumbnailer", "-s", "32", fixture("square.plt"),
-                               png.string()};
-    char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(),
-                    arguments[3].data(), arguments[4].data(), nullptr};
-    ASSERT_EQ(vakor::programme(5, argv), 0);
-    suite::set_program_dir({});
+TEST(VakorEntrees, AFileShortenedWhileReadReadsAsZerosAndFailsTheRead) {
+    // Longer than what is read at the opening: the rest is read as a reader comes near it.
+    const int64_t taille = 2 * kLectureAvance + 100;
+    const std::string chemin = Ecrire("court.txt", std::string(size_t(taille), 'a'));
     FichierCharge* f = LoadFile(chemin);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Donnees[10], 'a');
     EXPECT_TRUE(fichier_intact(f));
     ASSERT_EQ(::truncate(chemin.c_str(), 10), 0);
-    // Still within the file, then where it no longer is: zeros, no fault.
+    // What was read stays; what no longer is reads as zeros, with no fault.
     EXPECT_EQ(f->Donnees[5], 'a');
-    EXPECT_EQ(f->Donnees[2 * 4096 + 1], '\0');
-    EXPECT_EQ(f->Donnees[f->Taille - 1], '\0');
-    EXPECT_EQ(f->Donnees[f->Taille], '\0');
+    preparer(f, f->Donnees + kLectureAvance + 1, 1);
+    EXPECT_EQ(f->Donnees[kLectureAvance + 1], '\0');
+    preparer(f, f->Donnees + taille - 1, 1);
+    EXPECT_EQ(f->Donnees[taille - 1], '\0');
+    EXPECT_EQ(f->Donnees[taille], '\0');
     EXPECT_FALSE(fichier_intact(f));
     FreeFile(f);
-    // Another mapping of the same file is whole again.
+    // Another opening of the same file is whole again.
     f = LoadFile(chemin);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Taille, 10);
@@ -297,10 +290,28 @@ TEST(VakorEntrees, AFileShortenedWhileMappedReadsAsZerosAndFailsTheRead) {
     FreeFile(f);
 }
 
+// A binary STL far longer than what is read ahead: the reader looks through the whole file
+// for the word of the ASCII form, then comes back to its records, read again.
+TEST(VakorEntrees, ALongBinaryModelIsReadAgainFromItsStart) {
+    const int32_t n = 500000;  // 25 MB
+    std::string stl(80, '\0');
+    pousser(stl, n);
+    for (int i = 0; i < n; ++i) {
+        const float t[12] = {0, 0, 1, float(i), 0, 0, float(i), 1, 0, float(i), 0, 1};
+        stl.append(reinterpret_cast<const char*>(t), 48);
+        stl.append(2, '\0');
+    }
+    const std::string chemin = Ecrire("long.stl", stl);
+    Objet o;
+    DebutExtraction = Tick();
+    ASSERT_TRUE(o->ReadStl(chemin));
+    EXPECT_EQ(o->PointsVignette.Nombre, 3 * n);
+}
+
 TEST(VakorEntrees, FilesCutShortByAnotherProgramWhileReadEndInAPictureOrAFailure) {
     // Another program cuts the file down and writes it again while thumbnails of it are asked
     // for: every request ends with a picture or E_FAIL, never with a fault, for the files read
-    // through a mapping (C3D, DXF, text) as for a binary STL read in slices.
+    // through the file layer (C3D, DXF, text) as for a binary STL read in slices.
     std::string stl(80, '\0'), c3d = "Voduv3I V1.0 " + std::string(417 - 13 - 4, '\0');
     std::string dxf = "0\nSECTION\n2\nENTITIES\n", grv = "GRV\n2\nv3\n4\n5\n6\n20000\n";
     const int32_t n = 20000;
