@@ -32,10 +32,9 @@ void programme(const fs::path& dir, const char* quoi, const std::string& texte) 
     std::ofstream(f, std::ios::binary) << texte;
     suite::SilentHost hote;
     suite::ScopedHost portee(hote);
-    ombrix::FICHIER_ISO = f.string();
     ombrix::Travail job;
     const auto t0 = std::chrono::steady_clock::now();
-    ombrix::LIRE_ISO(job, ombrix::titre_inchange);
+    ombrix::LIRE_ISO(job, f.string(), ombrix::titre_inchange);
     std::printf("%-58s %7zu bytes  %8.3f s  records %d%s\n", quoi, texte.size(),
                 secondes_depuis(t0), job.NB_MVT_LU,
                 job.CHARGEMENT_INTERROMPU ? "  (cut short)" : "");

@@ -263,11 +263,10 @@ int main(int argc, char** argv) {
     {
         HoteMuet hote;
         suite::ScopedHost portee(hote);
-        ombrix::FICHIER_ISO = f.string();
         ombrix::Travail job;
         const double p0 = temps_processeur_soi();
         const auto t0 = std::chrono::steady_clock::now();
-        ombrix::LIRE_ISO(job, ombrix::titre_inchange);
+        ombrix::LIRE_ISO(job, f.string(), ombrix::titre_inchange);
         const double s =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double p = temps_processeur_soi() - p0;

@@ -138,7 +138,7 @@ void GERER_BRUT() {
         suite::step([] { fenetre().reload_upa(jauge_au_reload()); });
     }
     if (RETOUR_DIALOGUE == "ok" && Z_DEGAGEMENT != z_deg) {
-        suite::step([] { fenetre().ouvrir_usinage(true, true, false); });
+        suite::step([] { fenetre().ouvrir_usinage(true); });
         job.DEC_X = dec_x;
         job.DEC_Y = dec_y;
     }

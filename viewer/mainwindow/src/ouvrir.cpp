@@ -104,13 +104,13 @@ void OUVERTURE_UPA() {
     pas([&] { MAJ_RECENTS(choisi); });
     if (EXISTE(choisi) && fin(minuscules(FICHIER_TRAVAIL), 4) == ".upa") {
         copier_travail(FICHIER_TRAVAIL);
-        pas([&] { OUVRIR_USINAGE(job, 0, -1, -1); });
+        pas([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
         apres_lecture();
         fenetre_active(true);
         pas([&] { RECADRER(job, true); });
     } else if (EXISTE(FICHIER_TRAVAIL)) {
         FICHIER_ISO = FICHIER_TRAVAIL;
-        pas([&] { LIRE_ISO(job, TITRE_FENETRE); });
+        pas([&] { LIRE_ISO(job, FICHIER_ISO, TITRE_FENETRE); });
         pas([&] { DIMENSIONNER_PRES(job); });
         pas([&] { VUE_TOUR(job, true); });
         MVT_DEBUT = 0;
@@ -142,7 +142,7 @@ void mnuselect_Click(int index) {
     pas([&] { MAJ_RECENTS(chemin); });
     copier_travail(chemin);
     pointeur(MousePointer::Hourglass);
-    pas([&] { OUVRIR_USINAGE(job, -1, -1, -1); });
+    pas([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
     pointeur(MousePointer::Default);
     apres_lecture();
     fenetre_active(true);
@@ -182,7 +182,7 @@ void KD3(int16_t key_ascii) {
             pointeur(MousePointer::Hourglass);
             FICHIER_TRAVAIL = TEXTE_RAPIDE;
             pas([&] { copier_vers_fichier_travail(TEXTE_RAPIDE); });
-            pas([&] { OUVRIR_USINAGE(job, -1, -1, -1); });
+            pas([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
             pas([&] { TITRE_FENETRE(job); });
             pas([&] { DIMENSIONNER_PRES(job); });
             pas([&] { VUE_TOUR(job, true); });
@@ -225,7 +225,7 @@ void RELOAD_UPA(bool forcer) {
         if (f) std::fclose(f);
     });
     if (lisible) {
-        pas([&] { OUVRIR_USINAGE(job, -1, -1, 0); });
+        pas([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
         DESS_4D(-1);
         pas([&] { TITRE_FENETRE(job); });
         pas(RENDRE_FOCUS);

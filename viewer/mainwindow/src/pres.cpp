@@ -124,8 +124,9 @@ void FenetreOmbrix::dimensionner_pres() { DIMENSIONNER_PRES(travail_ombrix()); }
 void FenetreOmbrix::rendu_3d() { RENDU_3D(travail_ombrix()); }
 void FenetreOmbrix::demander_dess3d() { DEMANDER_DESS3D(); }
 void FenetreOmbrix::load_images() { LOAD_IMAGES(); }
-void FenetreOmbrix::ouvrir_usinage(bool x, bool h, bool y) {
-    OUVRIR_USINAGE(travail_ombrix(), int16_t(x ? -1 : 0), int16_t(h ? -1 : 0), int16_t(y ? -1 : 0));
+void FenetreOmbrix::ouvrir_usinage(bool lire_hauteur) {
+    FICHIER_TRAVAIL =
+        OUVRIR_USINAGE(travail_ombrix(), FICHIER_TRAVAIL, int16_t(lire_hauteur ? -1 : 0));
 }
 void FenetreOmbrix::vues_visibles(bool s0, bool s1, bool v) {
     pas([&] { rendu::simi(0).set_visible(s0); });
@@ -385,14 +386,15 @@ void INIT_1() {
             cmd = suite::resolve_case_insensitive(cmd.substr(0, cmd.size() - 5) + ".upa").string();
         FICHIER_TRAVAIL = cmd;
         pas([&] { copier_vers_fichier_travail(cmd); });
-        pas([&] { OUVRIR_USINAGE(job, -1, -1, -1); });
+        pas([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
         pas([&] { VUE_TOUR(job, true); });
     } else if (cmd.empty() && (config_opt(9) || EXISTE(marqueur_xx()))) {
         const std::string marqueur = marqueur_xx();
         if (EXISTE(marqueur)) pas([&] { SUPPRIMER_FICHIER(marqueur); });
         FICHIER_TRAVAIL = travail;
         RETOUR_DIALOGUE = "MEMO";
-        if (EXISTE(travail)) pas([&] { OUVRIR_USINAGE(job, -1, -1, -1); });
+        if (EXISTE(travail))
+            pas([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
         RETOUR_DIALOGUE.clear();
         pas([&] { VUE_TOUR(job, true); });
     } else {

@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool ecrit = std::fwrite(data, 1, size, f) == size;
     if (std::fclose(f) != 0 || !ecrit) return 0;
     suite::ScopedHost portee(hote);
-    ombrix::FICHIER_ISO = fichier;
     ombrix::Travail job;
-    ombrix::LIRE_ISO(job, ombrix::titre_inchange);
+    ombrix::LIRE_ISO(job, fichier, ombrix::titre_inchange);
     return 0;
 }

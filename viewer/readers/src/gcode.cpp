@@ -95,33 +95,44 @@ class IndexEtiquettes;
 constexpr int64_t kIsoTravailMax = 20'000'000;
 constexpr int64_t kIsoCoutNiveau = 16;
 
-// One conversion's bookkeeping shared by all its levels.
-struct Conversion {
+}  // namespace
+
+// One conversion: its modes and bookkeeping, shared by all its levels and gone with it.
+// The job receives only what the conversion produced.
+struct ConversionIso {
+    std::string fichier;                        // the program converted
     std::string chemin;                         // the file that is open
     std::shared_ptr<const FichierIso> contenu;  // open once, read by every level
     std::shared_ptr<IndexEtiquettes> index;     // where passes start in that file, once needed
     int64_t travail = 0;                        // lines read so far, levels' starts included
     int profondeur = 0;
-    bool erreur_signalee = false;  // only the first failure is shown
-    bool interrompue = false;      // a level stopped on an error or the nesting limit
-    bool abandon = false;          // every level stops (nesting limit)
-    int plan = 0;                  // arcs in XY (G17), XZ (G18) or YZ (G19)
-    Centres centres = Centres::CommeLesPositions;
-    bool rayon_signale = false;               // one warning for radii too small
+    bool erreur_signalee = false;             // only the first failure is shown
+    bool interrompue = false;                 // a level stopped on an error or the nesting limit
+    bool abandon = false;                     // every level stops (nesting limit)
     TitreProgramme* titre = &titre_inchange;  // told each level's program name
-};
-Conversion g_conv;
 
-// Stock extents follow every level's records, subprograms included.
-struct Suivi {
+    // Modes.
+    int16_t ISO_ABSOLU = -1;      // G90 (absolute) rather than G91
+    int16_t ISO_LINEAIRE = 0;     // G0 or G1 selected
+    int16_t ISO_HORAIRE = 0;      // G2 selected
+    int16_t ISO_ANTIHORAIRE = 0;  // G3 selected
+    int16_t ISO_FIN = 0;          // the main program has ended: no more records
+    float ISO_G59_X = 0, ISO_G59_Y = 0, ISO_G59_Z = 0;  // programmed origin offset
+    float ISO_RESOLUTION = kResolutionIso;              // chord length of arcs
+    int plan = 0;                                       // arcs in XY (G17), XZ (G18) or YZ (G19)
+    Centres centres = Centres::CommeLesPositions;
+    bool rayon_signale = false;  // one warning for radii too small
+
+    // Stock extents follow every level's records, subprograms included.
     float suivi_x = 0, suivi_y = 0, max_x = 0, max_y = 0;
     bool z_note = false;  // MVT_DEC_Z already set in this program
 };
-Suivi g_suivi;
 
-void signaler(const std::string& texte) {
-    if (g_conv.erreur_signalee) return;
-    g_conv.erreur_signalee = true;
+namespace {
+
+void signaler(ConversionIso& cv, const std::string& texte) {
+    if (cv.erreur_signalee) return;
+    cv.erreur_signalee = true;
     suite::host().message_box(texte, suite::MsgButtons::Ok);
 }
 
@@ -307,6 +318,7 @@ struct Mots {
 };
 
 struct Niveau {
+    ConversionIso* conv = nullptr;  // the conversion the level belongs to
     bool principal = true;
     Mots mots;
     int32_t dernier_s = 0;
@@ -347,47 +359,49 @@ int32_t entier(double v) { return suite::to_int32(v); }
 // ---- Record writer ------------------------------------------------------------------
 
 // A record stored at `index` counts in the stock extents and may be the first height change.
-void suivre(Travail& job, int32_t index, int32_t type, float dx, float dy, float dz) {
+void suivre(Travail& job, ConversionIso& cv, int32_t index, int32_t type, float dx, float dy,
+            float dz) {
     if (type == 0) {
-        g_suivi.suivi_x += dx;
-        g_suivi.suivi_y += dy;
+        cv.suivi_x += dx;
+        cv.suivi_y += dy;
     }
-    g_suivi.max_x = std::max(g_suivi.max_x, g_suivi.suivi_x);
-    g_suivi.max_y = std::max(g_suivi.max_y, g_suivi.suivi_y);
-    if (dz != 0 && !g_suivi.z_note) [[unlikely]] {
-        g_suivi.z_note = true;
+    cv.max_x = std::max(cv.max_x, cv.suivi_x);
+    cv.max_y = std::max(cv.max_y, cv.suivi_y);
+    if (dz != 0 && !cv.z_note) [[unlikely]] {
+        cv.z_note = true;
         job.MVT_DEC_Z = index;
     }
 }
 
 // Every level stops, the load is marked cut short, and the reason is said.
-[[gnu::noinline, gnu::cold]] void abandonner(const std::string& texte) {
-    g_conv.abandon = true;
-    g_conv.interrompue = true;
-    signaler(texte);
+[[gnu::noinline, gnu::cold]] void abandonner(ConversionIso& cv, const std::string& texte) {
+    cv.abandon = true;
+    cv.interrompue = true;
+    signaler(cv, texte);
 }
 
 // The list is full: what follows could never be shown, so the conversion stops.
 void liste_pleine(Travail& job, const Niveau& n) {
-    abandonner("Programme ISO trop long : lecture arrêtée à " + std::to_string(job.NB_MVT) +
-               " mouvements, ligne " + std::to_string(n.numero_ligne) + " :\n" + FICHIER_ISO);
+    abandonner(*n.conv, "Programme ISO trop long : lecture arrêtée à " +
+                            std::to_string(job.NB_MVT) + " mouvements, ligne " +
+                            std::to_string(n.numero_ligne) + " :\n" + n.conv->fichier);
 }
 
 // The conversion has done more work than any real program needs: it stops there.
 void trop_long(const Niveau& n) {
-    abandonner("Programme ISO trop long : lecture arrêtée ligne " + std::to_string(n.numero_ligne) +
-               " :\n" + FICHIER_ISO);
+    abandonner(*n.conv, "Programme ISO trop long : lecture arrêtée ligne " +
+                            std::to_string(n.numero_ligne) + " :\n" + n.conv->fichier);
 }
 
 void ecrire(Travail& job, Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_a,
             int32_t attr_b) {
     n.attente_b = 0;
-    if (job.ISO_FIN != 0 || g_conv.abandon) return;
+    if (n.conv->ISO_FIN != 0 || n.conv->abandon) return;
     job.NB_MVT += 1;
     if (attr_a > 37000) attr_a = 37000;
     // The running values only matter on a polar machine, which a G-code program never is.
     float px = 0, py = 0, pz = 0, v4 = 0;
-    if (job.ISO_ABSOLU == 0) px = *n.x, py = *n.y, pz = *n.z;
+    if (n.conv->ISO_ABSOLU == 0) px = *n.x, py = *n.y, pz = *n.z;
     bool continuer = true;
     int32_t t = type;
     float x = dx, y = dy, z = dz, a = 0;
@@ -398,7 +412,7 @@ void ecrire(Travail& job, Niveau& n, int32_t type, float dx, float dy, float dz,
         liste_pleine(job, n);
         return;
     }
-    suivre(job, job.NB_MVT, type, dx, dy, dz);
+    suivre(job, *n.conv, job.NB_MVT, type, dx, dy, dz);
 }
 
 void ecrire_code_m(Travail& job, Niveau& n, int32_t code, int32_t second) {
@@ -497,14 +511,18 @@ float mot_centre(const Mots& m, char lettre) {
 
 void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
     if (c.a('G', 0))
-        n.rapide = true, job.ISO_LINEAIRE = -1, job.ISO_HORAIRE = 0, job.ISO_ANTIHORAIRE = 0;
+        n.rapide = true, n.conv->ISO_LINEAIRE = -1, n.conv->ISO_HORAIRE = 0,
+        n.conv->ISO_ANTIHORAIRE = 0;
     if (c.a('G', 1))
-        n.rapide = false, job.ISO_LINEAIRE = -1, job.ISO_HORAIRE = 0, job.ISO_ANTIHORAIRE = 0;
-    if (c.a('G', 2)) job.ISO_LINEAIRE = 0, job.ISO_HORAIRE = -1, job.ISO_ANTIHORAIRE = 0;
-    if (c.a('G', 3)) job.ISO_LINEAIRE = 0, job.ISO_HORAIRE = 0, job.ISO_ANTIHORAIRE = -1;
+        n.rapide = false, n.conv->ISO_LINEAIRE = -1, n.conv->ISO_HORAIRE = 0,
+        n.conv->ISO_ANTIHORAIRE = 0;
+    if (c.a('G', 2))
+        n.conv->ISO_LINEAIRE = 0, n.conv->ISO_HORAIRE = -1, n.conv->ISO_ANTIHORAIRE = 0;
+    if (c.a('G', 3))
+        n.conv->ISO_LINEAIRE = 0, n.conv->ISO_HORAIRE = 0, n.conv->ISO_ANTIHORAIRE = -1;
 
-    if (job.ISO_HORAIRE == 0 && job.ISO_ANTIHORAIRE == 0) return;
-    const Plan& plan = kPlans[g_conv.plan];
+    if (n.conv->ISO_HORAIRE == 0 && n.conv->ISO_ANTIHORAIRE == 0) return;
+    const Plan& plan = kPlans[n.conv->plan];
     const bool i = c.lettre('I'), j = c.lettre('J'), k = c.lettre('K');
     const bool deux = (i && j) || (j && k) || (k && i);
     const bool un_centre = c.lettre(plan.centre_u) || c.lettre(plan.centre_v);
@@ -521,7 +539,7 @@ void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
     float fin[3];
     for (int a = 0; a < 3; ++a) {
         const bool ecrit = c.lettre(lettres[a]);
-        if (job.ISO_ABSOLU != 0)
+        if (n.conv->ISO_ABSOLU != 0)
             fin[a] = ecrit ? mem[a] : *pos[a];
         else
             fin[a] = *pos[a] + (ecrit ? mem[a] : 0.0f);
@@ -531,8 +549,8 @@ void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
     // out keeps its last value); offsets from the start under G91.1, or under G91 without
     // G90.1 (a word left out is 0).
     const bool centre_absolu =
-        g_conv.centres == Centres::Absolus ||
-        (g_conv.centres == Centres::CommeLesPositions && job.ISO_ABSOLU != 0);
+        n.conv->centres == Centres::Absolus ||
+        (n.conv->centres == Centres::CommeLesPositions && n.conv->ISO_ABSOLU != 0);
     auto centre = [&](char lettre, int axe) {
         if (centre_absolu) return mot_centre(n.mots, lettre);
         return *pos[axe] + (c.lettre(lettre) ? mot_centre(n.mots, lettre) : 0.0f);
@@ -543,13 +561,13 @@ void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
     arc.ex = fin[plan.u], arc.ey = fin[plan.v];
     arc.cx = centre(plan.centre_u, plan.u), arc.cy = centre(plan.centre_v, plan.v);
     arc.rayon = n.r_ligne ? n.mots.R : 0.0f;
-    arc.horaire = job.ISO_HORAIRE != 0;
-    arc.resolution = job.ISO_RESOLUTION;
+    arc.horaire = n.conv->ISO_HORAIRE != 0;
+    arc.resolution = n.conv->ISO_RESOLUTION;
     const CoupeArc coupe = preparer_arc_iso(arc);
     if (n.r_ligne) {
         // R is raised to half the chord, which gives a half circle: say so once.
-        if (std::fabs(coupe.rayon) > std::fabs(arc.rayon) * 1.001f && !g_conv.rayon_signale) {
-            g_conv.rayon_signale = true;
+        if (std::fabs(coupe.rayon) > std::fabs(arc.rayon) * 1.001f && !n.conv->rayon_signale) {
+            n.conv->rayon_signale = true;
             avertir("Rayon R trop petit pour l'arc ligne " + std::to_string(n.numero_ligne) +
                     " : tracé en demi-cercle.\n" + std::string(l));
         }
@@ -559,12 +577,12 @@ void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
     const ArcACouper a{coupe,  plan,  double(fin[plan.w]) - double(*pos[plan.w]), arc.px, arc.py,
                        arc.ex, arc.ey};
     CordesArc cordes(a);
-    for (int64_t k = 0; k < coupe.cordes && !g_conv.abandon; ++k) {
+    for (int64_t k = 0; k < coupe.cordes && !n.conv->abandon; ++k) {
         float d[3];
         cordes.corde(k, d);
         mouvement(job, n, d[0], d[1], d[2]);
     }
-    if (!g_conv.abandon) {
+    if (!n.conv->abandon) {
         float d[3];
         cordes.fermeture(d);
         mouvement(job, n, d[0], d[1], d[2]);
@@ -573,7 +591,7 @@ void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
 }
 
 void ligne_droite(Travail& job, Niveau& n, const Codes& c) {
-    if (job.ISO_LINEAIRE == 0) return;
+    if (n.conv->ISO_LINEAIRE == 0) return;
     if (c.a('G', 59) || c.a('G', 45) || c.contient("XOFF") || c.contient("DEC") ||
         c.contient("BRUT"))
         return;
@@ -586,7 +604,7 @@ void ligne_droite(Travail& job, Niveau& n, const Codes& c) {
     const float mem[3] = {n.mots.X, n.mots.Y, n.mots.Z};
     for (int a = 0; a < 3; ++a) {
         if (!c.lettre(axes[a])) continue;
-        if (job.ISO_ABSOLU != 0) {
+        if (n.conv->ISO_ABSOLU != 0) {
             d[a] = mem[a] - *pos[a];
             *pos[a] = mem[a];
         } else {
@@ -601,9 +619,9 @@ void ligne_droite(Travail& job, Niveau& n, const Codes& c) {
 
 void debut_de_ligne(Travail& job, Niveau& n, const Codes& c) {
     if (n.coordonnees_machine) {
-        *n.x -= job.DEC_X + job.ISO_G59_X;
-        *n.y -= job.DEC_Y + job.ISO_G59_Y;
-        *n.z -= job.ISO_G59_Z;
+        *n.x -= job.DEC_X + n.conv->ISO_G59_X;
+        *n.y -= job.DEC_Y + n.conv->ISO_G59_Y;
+        *n.z -= n.conv->ISO_G59_Z;
         n.coordonnees_machine = false;
     }
     if (c.a('G', 45)) {
@@ -674,21 +692,21 @@ void lire_mots(Travail& job, Niveau& n, const Codes& c) {
         if (c.contient("XDEC"))
             etape(n, [&] {
                 lire_mot_iso(c, "XDEC", job.DEC_X);
-                g_suivi.suivi_x = job.DEC_X;
+                n.conv->suivi_x = job.DEC_X;
                 *n.x = 0;
             });
         if (c.contient("YDEC"))
             etape(n, [&] {
                 lire_mot_iso(c, "YDEC", job.DEC_Y);
-                g_suivi.suivi_y = job.DEC_Y;
+                n.conv->suivi_y = job.DEC_Y;
                 *n.y = 0;
             });
         mot("ZDEC", job.DEC_Z);
     }
 }
 
-void lire_niveau(Travail& job, bool jauge, bool principal, float& x, float& y, float& z,
-                 int32_t programme, int32_t& debut, int32_t& fin);
+void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, float& x, float& y,
+                 float& z, int32_t programme, int32_t& debut, int32_t& fin);
 
 // Everything a pass of a subprogram may change, bit for bit, and so everything the next
 // pass starts from (a level's own memory starts afresh at every pass): the position, the
@@ -710,15 +728,15 @@ EtatPasse etat_passe(Travail& job, const Niveau& n) {
              e(*n.fin),
              e(job.NB_MVT),
              e(job.NB_OUTILS),
-             e(job.ISO_ABSOLU),
-             e(job.ISO_LINEAIRE),
-             e(job.ISO_HORAIRE),
-             e(job.ISO_ANTIHORAIRE),
-             e(job.ISO_FIN),
-             b(job.ISO_G59_X),
-             b(job.ISO_G59_Y),
-             b(job.ISO_G59_Z),
-             b(job.ISO_RESOLUTION),
+             e(n.conv->ISO_ABSOLU),
+             e(n.conv->ISO_LINEAIRE),
+             e(n.conv->ISO_HORAIRE),
+             e(n.conv->ISO_ANTIHORAIRE),
+             e(n.conv->ISO_FIN),
+             b(n.conv->ISO_G59_X),
+             b(n.conv->ISO_G59_Y),
+             b(n.conv->ISO_G59_Z),
+             b(n.conv->ISO_RESOLUTION),
              b(job.DEC_X),
              b(job.DEC_Y),
              b(job.DEC_Z),
@@ -728,18 +746,18 @@ EtatPasse etat_passe(Travail& job, const Niveau& n) {
              e(job.MVT_DEC_Z),
              e(job.MODE_ISO),
              e(ARRET_DEMANDE),
-             e(g_conv.centres),
-             e(g_conv.plan),
-             e(g_conv.interrompue),
-             e(g_conv.abandon),
-             e(g_conv.erreur_signalee),
-             e(g_conv.rayon_signale),
-             e(g_conv.profondeur),
-             b(g_suivi.suivi_x),
-             b(g_suivi.suivi_y),
-             b(g_suivi.max_x),
-             b(g_suivi.max_y),
-             e(g_suivi.z_note)},
+             e(n.conv->centres),
+             e(n.conv->plan),
+             e(n.conv->interrompue),
+             e(n.conv->abandon),
+             e(n.conv->erreur_signalee),
+             e(n.conv->rayon_signale),
+             e(n.conv->profondeur),
+             b(n.conv->suivi_x),
+             b(n.conv->suivi_y),
+             b(n.conv->max_x),
+             b(n.conv->max_y),
+             e(n.conv->z_note)},
             job.LETTRE_OUTIL};
 }
 
@@ -768,17 +786,18 @@ void appel_sous_programme(Travail& job, Niveau& n, std::string_view l, const Cod
     if (*n.fin < *n.debut) std::swap(*n.debut, *n.fin);
     if (repetitions < 1) repetitions = 1;
     for (int32_t k = 0; k < repetitions; ++k) {
-        if (g_conv.abandon || ARRET_DEMANDE != 0) break;
+        if (n.conv->abandon || ARRET_DEMANDE != 0) break;
         // Once the program has ended nothing more is written: further passes add nothing.
-        if (k > 0 && job.ISO_FIN != 0) break;
-        if (g_conv.profondeur >= kIsoProfondeurMax) {
-            abandonner("Sous-programmes imbriqués sur plus de " +
-                       std::to_string(kIsoProfondeurMax) + " niveaux : lecture arrêtée ligne " +
-                       std::to_string(n.numero_ligne) + "\n" + std::string(l));
+        if (k > 0 && n.conv->ISO_FIN != 0) break;
+        if (n.conv->profondeur >= kIsoProfondeurMax) {
+            abandonner(*n.conv, "Sous-programmes imbriqués sur plus de " +
+                                    std::to_string(kIsoProfondeurMax) +
+                                    " niveaux : lecture arrêtée ligne " +
+                                    std::to_string(n.numero_ligne) + "\n" + std::string(l));
             break;
         }
         const EtatPasse avant = etat_passe(job, n);
-        lire_niveau(job, false, false, *n.x, *n.y, *n.z, programme, *n.debut, *n.fin);
+        lire_niveau(*n.conv, job, false, false, *n.x, *n.y, *n.z, programme, *n.debut, *n.fin);
         // A pass that changed nothing (no record, no mode, no position; a program that is
         // not in the file among them) would be followed by passes that change nothing
         // either: a count of two thousand million of them would take hours.
@@ -797,16 +816,16 @@ void interpreter(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
     if (c.a('G', 41) || c.a('G', 42))
         etape(n, [&] { ecrire(job, n, c.a('G', 42) ? 142 : 141, 0, 0, 0, 0, 0); });
 
-    if (c.a('G', 90)) job.ISO_ABSOLU = -1;
-    if (c.a('G', 91)) job.ISO_ABSOLU = 0;
+    if (c.a('G', 90)) n.conv->ISO_ABSOLU = -1;
+    if (c.a('G', 91)) n.conv->ISO_ABSOLU = 0;
     // Arc centres absolute (G90.1) or offsets from the start (G91.1), whatever G90 or G91
     // says of the positions.
-    if (c.a_decimale('G', 90, 1)) g_conv.centres = Centres::Absolus;
-    if (c.a_decimale('G', 91, 1)) g_conv.centres = Centres::Relatifs;
+    if (c.a_decimale('G', 90, 1)) n.conv->centres = Centres::Absolus;
+    if (c.a_decimale('G', 91, 1)) n.conv->centres = Centres::Relatifs;
     // The arc plane.
-    if (c.a('G', 17)) g_conv.plan = 0;
-    if (c.a('G', 18)) g_conv.plan = 1;
-    if (c.a('G', 19)) g_conv.plan = 2;
+    if (c.a('G', 17)) n.conv->plan = 0;
+    if (c.a('G', 18)) n.conv->plan = 1;
+    if (c.a('G', 19)) n.conv->plan = 2;
 
     if (c.lettre('F') && !c.a('G', 4) && !c.contient("XOFF"))
         etape(n, [&] { lire_mot_iso(c, 'F', n.avance); });
@@ -859,7 +878,7 @@ void interpreter(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
     if (n.principal && (c.a('M', 2) || c.a('M', 30)))
         etape(n, [&] {
             ecrire_code_m(job, n, 2, n.attente_b);
-            job.ISO_FIN = -1;
+            n.conv->ISO_FIN = -1;
         });
 
     if (c.a('G', 4))
@@ -878,20 +897,20 @@ void interpreter(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
     if (c.a('G', 52))
         etape(n, [&] {
             n.coordonnees_machine = true;
-            *n.x += job.DEC_X + job.ISO_G59_X;
-            *n.y += job.DEC_Y + job.ISO_G59_Y;
-            *n.z += job.ISO_G59_Z;
+            *n.x += job.DEC_X + n.conv->ISO_G59_X;
+            *n.y += job.DEC_Y + n.conv->ISO_G59_Y;
+            *n.z += n.conv->ISO_G59_Z;
         });
 
     if (c.a('G', 59))
         etape(n, [&] {
-            float* decalage[3] = {&job.ISO_G59_X, &job.ISO_G59_Y, &job.ISO_G59_Z};
+            float* decalage[3] = {&n.conv->ISO_G59_X, &n.conv->ISO_G59_Y, &n.conv->ISO_G59_Z};
             float* pos[3] = {n.x, n.y, n.z};
             const float mem[3] = {n.mots.X, n.mots.Y, n.mots.Z};
             const char axes[3] = {'X', 'Y', 'Z'};
             for (int a = 0; a < 3; ++a) {
                 if (!c.lettre(axes[a])) continue;
-                if (job.ISO_ABSOLU != 0) {
+                if (n.conv->ISO_ABSOLU != 0) {
                     const float t = mem[a] - *decalage[a];
                     *decalage[a] = mem[a];
                     *pos[a] -= t;
@@ -909,8 +928,8 @@ void interpreter(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
 
 // ---- Reading level -----------------------------------------------------------------
 
-void etendues_du_brut(Travail& job) {
-    const double mx = g_suivi.max_x, my = g_suivi.max_y;
+void etendues_du_brut(Travail& job, const ConversionIso& cv) {
+    const double mx = cv.max_x, my = cv.max_y;
     const double m = mx > my ? mx : my;
     double marge = m > 100 ? std::nearbyint(0.1 * m) : 10;
     marge = std::nearbyint(marge + job.DIAM_OUTIL);
@@ -919,9 +938,10 @@ void etendues_du_brut(Travail& job) {
     job.ETENDUE_Y = float(my + marge);
 }
 
-void lire_niveau(Travail& job, bool jauge, bool principal, float& x, float& y, float& z,
-                 int32_t programme, int32_t& debut, int32_t& fin) {
+void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, float& x, float& y,
+                 float& z, int32_t programme, int32_t& debut, int32_t& fin) {
     Niveau n;
+    n.conv = &cv;
     n.principal = principal;
     n.x = &x, n.y = &y, n.z = &z;
     n.debut = &debut, n.fin = &fin;
@@ -932,28 +952,28 @@ void lire_niveau(Travail& job, bool jauge, bool principal, float& x, float& y, f
         job.NB_OUTILS = 0;
         job.LETTRE_OUTIL.clear();
         job.DEC_Z = 0;
-        g_suivi.suivi_x = job.DEC_X;
-        g_suivi.suivi_y = job.DEC_Y;
-        g_suivi.max_x = g_suivi.max_y = 0;
-        g_suivi.z_note = false;
-        g_conv.profondeur = 0;
-        g_conv.abandon = false;
+        cv.suivi_x = job.DEC_X;
+        cv.suivi_y = job.DEC_Y;
+        cv.max_x = cv.max_y = 0;
+        cv.z_note = false;
+        cv.profondeur = 0;
+        cv.abandon = false;
     }
     job.MODE_ISO = -1;
-    job.ISO_LINEAIRE = -1;
+    cv.ISO_LINEAIRE = -1;
     effacer_drapeau_clavier_iso();
-    job.NOM_PROGRAMME = FICHIER_ISO;
-    (*g_conv.titre)(job);
+    job.NOM_PROGRAMME = cv.fichier;
+    (*cv.titre)(job);
 
     std::shared_ptr<const FichierIso> contenu;
-    if (!principal && g_conv.contenu && g_conv.chemin == FICHIER_ISO) {
-        contenu = g_conv.contenu;
+    if (!principal && cv.contenu && cv.chemin == cv.fichier) {
+        contenu = cv.contenu;
     } else {
-        contenu = FichierIso::ouvrir(suite::from_windows(FICHIER_ISO));
-        g_conv.index.reset();
+        contenu = FichierIso::ouvrir(suite::from_windows(cv.fichier));
+        cv.index.reset();
         if (contenu) {
-            g_conv.chemin = FICHIER_ISO;
-            g_conv.contenu = contenu;
+            cv.chemin = cv.fichier;
+            cv.contenu = contenu;
         } else {
             n.erreur = kErreurFichier;
         }
@@ -962,24 +982,24 @@ void lire_niveau(Travail& job, bool jauge, bool principal, float& x, float& y, f
 
     // A subprogram pass starts at its first line in range.
     std::size_t depart = 0;
-    if (!principal && contenu && contenu == g_conv.contenu) {
-        if (!g_conv.index) g_conv.index = std::make_shared<IndexEtiquettes>(contenu.get());
+    if (!principal && contenu && contenu == n.conv->contenu) {
+        if (!n.conv->index) n.conv->index = std::make_shared<IndexEtiquettes>(contenu.get());
         int64_t marques = 0;
-        const auto d = g_conv.index->depart(programme, debut, fin, marques);
-        g_conv.travail += marques / 32;
+        const auto d = n.conv->index->depart(programme, debut, fin, marques);
+        n.conv->travail += marques / 32;
         depart = d.octet;
         n.numero_ligne = d.ligne;
         n.programme = d.programme;
         n.bloc = d.bloc;
     }
-    g_conv.travail += kIsoCoutNiveau;
+    n.conv->travail += kIsoCoutNiveau;
 
-    ++g_conv.profondeur;
+    ++n.conv->profondeur;
     std::string ligne;  // the prepared line, its memory used again
     Lignes lignes(contenu.get(), depart, principal ? Lignes::kMorceau : Lignes::kPetitMorceau);
-    while (n.erreur == 0 && ARRET_DEMANDE == 0 && !g_conv.abandon && lignes.reste() &&
+    while (n.erreur == 0 && ARRET_DEMANDE == 0 && !n.conv->abandon && lignes.reste() &&
            (principal || !n.fin_sous_programme)) {
-        if (++g_conv.travail > kIsoTravailMax) [[unlikely]] {
+        if (++n.conv->travail > kIsoTravailMax) [[unlikely]] {
             trop_long(n);
             break;
         }
@@ -1012,46 +1032,46 @@ void lire_niveau(Travail& job, bool jauge, bool principal, float& x, float& y, f
 
         if (n.erreur != 0 && n.texte_erreur.empty()) n.texte_erreur = std::string(brute);
     }
-    --g_conv.profondeur;
-    if (g_conv.profondeur == 0) {
-        g_conv.contenu.reset();
-        g_conv.index.reset();
+    --n.conv->profondeur;
+    if (n.conv->profondeur == 0) {
+        n.conv->contenu.reset();
+        n.conv->index.reset();
     }
 
     if (n.erreur != 0) {
         // The rest of the program is not read: say where, and mark the load as cut short.
-        g_conv.interrompue = true;
+        n.conv->interrompue = true;
         std::string cause = n.erreur == kErreurDebordement ? "nombre trop grand"
                             : n.erreur == kErreurFichier   ? "fichier illisible"
                                                            : "erreur";
         std::string ou =
             n.numero_ligne > 0 ? " ligne " + std::to_string(n.numero_ligne) : std::string();
-        signaler("Programme ISO lu en partie (" + cause + ")" + ou + " :\n" + FICHIER_ISO +
-                 (n.texte_erreur.empty() ? std::string() : "\n" + n.texte_erreur));
+        signaler(cv, "Programme ISO lu en partie (" + cause + ")" + ou + " :\n" + cv.fichier +
+                         (n.texte_erreur.empty() ? std::string() : "\n" + n.texte_erreur));
     }
-    etendues_du_brut(job);
+    etendues_du_brut(job, cv);
 }
 
 }  // namespace
 
-void LIRE_BLOC_ISO(Travail& job, bool jauge, bool principal, float& x, float& y, float& z,
-                   int32_t programme, int32_t& debut, int32_t& fin) {
-    lire_niveau(job, jauge, principal, x, y, z, programme, debut, fin);
+void LIRE_BLOC_ISO(ConversionIso& cv, Travail& job, bool jauge, bool principal, float& x, float& y,
+                   float& z, int32_t programme, int32_t& debut, int32_t& fin) {
+    lire_niveau(cv, job, jauge, principal, x, y, z, programme, debut, fin);
 }
 
-void LIRE_ISO(Travail& job, TitreProgramme& titre) {
+void LIRE_ISO(Travail& job, const std::string& chemin, TitreProgramme& titre) {
     suite::Etape etape("lecture et conversion");
-    g_conv = Conversion{};
-    g_conv.titre = &titre;
-    g_suivi = Suivi{};
+    ConversionIso cv;
+    cv.fichier = chemin;
+    cv.titre = &titre;
     // Each step on its own; the first failure is shown, the next step runs.
-    auto pas = [](auto&& f) {
+    auto pas = [&cv](auto&& f) {
         try {
             f();
         } catch (const std::exception& e) {
-            signaler(e.what());
+            signaler(cv, e.what());
         } catch (...) {
-            signaler("Erreur");
+            signaler(cv, "Erreur");
         }
     };
     pas([] { supprimer_fichier_travail_iso(); });
@@ -1076,17 +1096,13 @@ void LIRE_ISO(Travail& job, TitreProgramme& titre) {
         raz_attente_iso();
     });
 
-    job.ISO_ABSOLU = -1;
-    job.ISO_LINEAIRE = job.ISO_HORAIRE = job.ISO_ANTIHORAIRE = job.ISO_FIN = 0;
-    job.ISO_G59_X = job.ISO_G59_Y = job.ISO_G59_Z = 0;
-    job.ISO_RESOLUTION = 0.25f;
-    if (job.ISO_RESOLUTION == 0) job.ISO_RESOLUTION = 1.0f;
-    job.ISO_RESOLUTION = std::clamp(job.ISO_RESOLUTION, 0.1f, 5.0f);
+    if (cv.ISO_RESOLUTION == 0) cv.ISO_RESOLUTION = 1.0f;
+    cv.ISO_RESOLUTION = std::clamp(cv.ISO_RESOLUTION, 0.1f, 5.0f);
 
     bool jauge = false;
     pas([&] {
         std::error_code ec;
-        auto longueur = std::filesystem::file_size(suite::from_windows(FICHIER_ISO), ec);
+        auto longueur = std::filesystem::file_size(suite::from_windows(chemin), ec);
         if (!ec && longueur > 10000) {
             jauge = true;
             DRAPEAU_SOURIS = 0;
@@ -1098,7 +1114,7 @@ void LIRE_ISO(Travail& job, TitreProgramme& titre) {
     pas([&] {
         float x = 0, y = 0, z = 0;
         int32_t debut = 0, fin = 0;
-        LIRE_BLOC_ISO(job, jauge, true, x, y, z, 0, debut, fin);
+        LIRE_BLOC_ISO(cv, job, jauge, true, x, y, z, 0, debut, fin);
     });
 
     pas([&] {
@@ -1117,7 +1133,7 @@ void LIRE_ISO(Travail& job, TitreProgramme& titre) {
     pas([&] { appliquer_brut_iso(job); });
 
     pas([&] {
-        job.CHARGEMENT_INTERROMPU = (ARRET_DEMANDE != 0 || g_conv.interrompue) ? -1 : 0;
+        job.CHARGEMENT_INTERROMPU = (ARRET_DEMANDE != 0 || cv.interrompue) ? -1 : 0;
         ARRET_DEMANDE = 0;
         job.NB_MVT_LU = job.NB_MVT;
         if (job.NB_MVT > 1000000) job.NB_MVT = 1000000;

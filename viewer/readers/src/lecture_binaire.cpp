@@ -80,10 +80,10 @@ int32_t partie_entiere(double v, int32_t ancien) {
 
 }  // namespace
 
-void LIRE_UPA_BINAIRE(Travail& job, int16_t) {
+void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin) {
     suite::Etape etape("lecture et conversion");
     int64_t longueur = 0;
-    const bool grand = detail::debut_lecture(job, longueur);
+    const bool grand = detail::debut_lecture(job, chemin, longueur);
     bool continuer = true;
     bool option_laser = false;
     bool depart_ok = suite::step([&] {
@@ -100,7 +100,7 @@ void LIRE_UPA_BINAIRE(Travail& job, int16_t) {
     }
 
     std::optional<std::string> octets;
-    if (EXISTE(FICHIER_TRAVAIL)) octets = suite::read_file(FICHIER_TRAVAIL);
+    if (EXISTE(chemin)) octets = suite::read_file(chemin);
     if (octets) {
         FichierBinaire f(std::move(*octets));
         // A file still being written may not even hold its whole header: nothing of it
@@ -207,8 +207,8 @@ void LIRE_UPA_BINAIRE(Travail& job, int16_t) {
                     float dz = f.simple() - h[2], da = f.simple() - h[3];
                     if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz) ||
                         !std::isfinite(da)) {
-                        detail::lecture_partielle("nombre trop grand à l'octet " +
-                                                  std::to_string(debut_enreg));
+                        detail::lecture_partielle(
+                            chemin, "nombre trop grand à l'octet " + std::to_string(debut_enreg));
                         trop_grand = true;
                         break;
                     }
@@ -251,7 +251,7 @@ void LIRE_UPA_BINAIRE(Travail& job, int16_t) {
                 type = code;
             }
         }
-        if (!continuer) detail::liste_pleine(job);
+        if (!continuer) detail::liste_pleine(job, chemin);
         if (!arret) stocker_mvt(job, continuer, 0, 0, 0, 0, 0, 0, 0, 0, 0, pos);
     }
     detail::fin_de_lecture(job);

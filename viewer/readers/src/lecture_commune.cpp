@@ -127,16 +127,16 @@ namespace {
 bool g_partielle = false;
 }  // namespace
 
-void lecture_partielle(const std::string& cause) {
+void lecture_partielle(const std::string& fichier, const std::string& cause) {
     if (g_partielle) return;
     g_partielle = true;
-    suite::host().message_box("Fichier lu en partie (" + cause + ") :\n" + FICHIER_TRAVAIL,
+    suite::host().message_box("Fichier lu en partie (" + cause + ") :\n" + fichier,
                               suite::MsgButtons::Ok);
 }
 
-void liste_pleine(Travail& job) {
-    lecture_partielle("trop de mouvements : lecture arrêtée à " + std::to_string(job.NB_MVT) +
-                      " mouvements");
+void liste_pleine(Travail& job, const std::string& fichier) {
+    lecture_partielle(fichier, "trop de mouvements : lecture arrêtée à " +
+                                   std::to_string(job.NB_MVT) + " mouvements");
 }
 
 std::string trim(std::string_view s) {
@@ -204,7 +204,7 @@ ReglesTitre appliquer_titre(Travail& job, const std::string& titre, bool option_
     return r;
 }
 
-bool debut_lecture(Travail& job, int64_t& longueur) {
+bool debut_lecture(Travail& job, const std::string& chemin, int64_t& longueur) {
     int16_t moins_un = -1;
     int32_t zero = 0, zero2 = 0;
     AJOUTER_OUTIL(job, moins_un, zero, zero2, 0, false);
@@ -215,7 +215,7 @@ bool debut_lecture(Travail& job, int64_t& longueur) {
     ARRET_DEMANDE = 0;
     g_partielle = false;
     std::error_code ec;
-    const auto taille = std::filesystem::file_size(FICHIER_TRAVAIL, ec);
+    const auto taille = std::filesystem::file_size(chemin, ec);
     longueur = ec ? 0 : static_cast<int64_t>(taille);
     const bool grand = longueur > 10000;
     if (grand) {

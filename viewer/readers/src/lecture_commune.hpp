@@ -61,9 +61,9 @@ ReglesTitre appliquer_titre(Travail& job, const std::string& titre, bool option_
 
 // The start both readers share: forgets the previous tool, empties the tool table, stops
 // the main timer and the stop request; for a file of more than 10000 bytes it also lets
-// the window catch up and shows the hourglass. Gives the work file's length (0 when it
-// cannot be read) and returns whether the file is that large.
-bool debut_lecture(Travail& job, int64_t& longueur);
+// the window catch up and shows the hourglass. Gives the length of the file read, `chemin`
+// (0 when it cannot be read), and returns whether the file is that large.
+bool debut_lecture(Travail& job, const std::string& chemin, int64_t& longueur);
 
 // Every 100 stored moves of a large file: events, gauge and status line. Returns true
 // when the user asked to stop.
@@ -73,10 +73,11 @@ bool progression(Travail& job, int32_t& dernier_cent, int64_t octets, int64_t ta
 void fin_de_lecture(Travail& job);
 
 // A read that stops before what it cannot take (a number too large, a full move list):
-// the user is told where, and the load is marked interrupted as a stop request does.
-void lecture_partielle(const std::string& cause);
+// the user is told where (`fichier`, the file the window shows as open), and the load is
+// marked interrupted as a stop request does.
+void lecture_partielle(const std::string& fichier, const std::string& cause);
 // The full move list, said the same way by both readers.
-void liste_pleine(Travail& job);
+void liste_pleine(Travail& job, const std::string& fichier);
 
 // The start-step failure message.
 void message_echec_depart();

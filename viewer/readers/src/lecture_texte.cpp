@@ -35,11 +35,12 @@ namespace {
 using Vitesses = std::array<int32_t, 10>;  // header feeds 1 to 9
 
 // The program-name line; sets the caption.
+// From there on the window shows the work file as the file open (`ouvert`).
 void lire_nom_programme(Travail& job, FichierTexte& f, const std::string& chemin,
-                        std::string& ligne, bool suivante) {
+                        std::string& ouvert, std::string& ligne, bool suivante) {
     ligne = f.ligne();
     if (ligne.empty()) ligne = "USINAGE";
-    FICHIER_TRAVAIL = chemin_fichier_travail();
+    ouvert = chemin_fichier_travail();
     job.NOM_PROGRAMME = chemin;
     std::string bas = detail::minuscules(ligne);
     const bool avec_extension = bas.size() >= 4 && bas.compare(bas.size() - 4, 4, ".upa") == 0;
@@ -50,8 +51,8 @@ void lire_nom_programme(Travail& job, FichierTexte& f, const std::string& chemin
     suite::host().set_caption("Parlo  - " + job.NOM_PROGRAMME);
 }
 
-void lire_entete_upa(Travail& job, FichierTexte& f, const std::string& chemin, Vitesses& v,
-                     bool lireHauteur) {
+void lire_entete_upa(Travail& job, FichierTexte& f, const std::string& chemin, std::string& ouvert,
+                     Vitesses& v, bool lireHauteur) {
     f.ligne();
     f.ligne();
     std::string cle = trim(f.ligne());
@@ -93,7 +94,7 @@ void lire_entete_upa(Travail& job, FichierTexte& f, const std::string& chemin, V
     f.ligne();
     job.DEC_OP_X = 0;
     std::string nom;
-    lire_nom_programme(job, f, chemin, nom, false);
+    lire_nom_programme(job, f, chemin, ouvert, nom, false);
     job.DEC_OP_Y = static_cast<float>(NUM(f.ligne()) * ECHELLE_Y);
     for (int i = 0; i < 4; ++i) f.champ();
     double opt = NUM(f.ligne());
@@ -124,9 +125,10 @@ void lire_entete_upa(Travail& job, FichierTexte& f, const std::string& chemin, V
     suite::step([&] { CALCUL_DECALAGE_ORIGINE(job); });
 }
 
-void lire_bloc_entete(Travail& job, FichierTexte& f, const std::string& chemin) {
+void lire_bloc_entete(Travail& job, FichierTexte& f, const std::string& chemin,
+                      std::string& ouvert) {
     std::string ligne;
-    lire_nom_programme(job, f, chemin, ligne, true);
+    lire_nom_programme(job, f, chemin, ouvert, ligne, true);
     job.ETENDUE_X = static_cast<float>(NUM(ligne));
     job.ETENDUE_Y = static_cast<float>(NUM(f.ligne()));
     for (int i = 0; i < 15 + 6; ++i) f.ligne();
@@ -248,15 +250,16 @@ void LIRE_CLES_ENTETE(Travail& job, std::string& titre) {
     suite::step([&] { APPLIQUER_BRUT(job); });
 }
 
-void LIRE_UPA_TEXTE(Travail& job, int16_t lireHauteur) {
+std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lireHauteur) {
     suite::Etape etape("lecture et conversion");
+    std::string ouvert = chemin;
     // Start.
     for (auto& c : job.OUTIL_TOUR_CYCLE.raw()) c = 0;
     const bool echelle = ECHELLE_X != 1 || ECHELLE_Y != 1 || ECHELLE_Z != 1;
     job.NB_OPERATIONS = 0;
 
     int64_t longueur = 0;
-    const bool grand = detail::debut_lecture(job, longueur);
+    const bool grand = detail::debut_lecture(job, chemin, longueur);
     Lecture lu{job};
     bool option_laser = false;
     bool depart_ok = suite::step([&] {
@@ -269,12 +272,11 @@ void LIRE_UPA_TEXTE(Travail& job, int16_t lireHauteur) {
     });
     if (!depart_ok) {
         detail::message_echec_depart();
-        return;
+        return ouvert;
     }
 
     FichierTexte f;
-    if (EXISTE(FICHIER_TRAVAIL) && f.ouvrir(FICHIER_TRAVAIL)) {
-        const std::string chemin = FICHIER_TRAVAIL;
+    if (EXISTE(chemin) && f.ouvrir(chemin)) {
         // Pass 1: the title and the programmed origin shift.
         job.LIGNE_TITRE = trim(f.ligne());
         job.MODE_TOUR = suite::vb_bool(detail::titre_tour(job.LIGNE_TITRE));
@@ -293,10 +295,10 @@ void LIRE_UPA_TEXTE(Travail& job, int16_t lireHauteur) {
         if (job.MODE_TOUR || job.MODE_CUT3D) Z_DEGAGEMENT = 0;
         Vitesses v{};
         if (job.MODE_TOUR) {
-            lire_bloc_entete(job, f, chemin);
+            lire_bloc_entete(job, f, chemin, ouvert);
             v[3] = 37000;
         } else {
-            lire_entete_upa(job, f, chemin, v, lireHauteur != 0);
+            lire_entete_upa(job, f, chemin, ouvert, v, lireHauteur != 0);
         }
         job.NB_MVT = 0;
         job.LETTRE_OUTIL.clear();
@@ -429,8 +431,9 @@ void LIRE_UPA_TEXTE(Travail& job, int16_t lireHauteur) {
                 if (regles.laser) e.a = (e.code == 0 && e.n == 1) ? 0.001f : -0.001f;
                 if (trop_grand) {
                     // Nothing of that record is stored; the file is taken as ending before it.
-                    detail::lecture_partielle("nombre trop grand ligne " +
-                                              std::to_string(f.numero_ligne(debut_enreg)));
+                    detail::lecture_partielle(
+                        ouvert,
+                        "nombre trop grand ligne " + std::to_string(f.numero_ligne(debut_enreg)));
                     break;
                 }
             }
@@ -486,9 +489,10 @@ void LIRE_UPA_TEXTE(Travail& job, int16_t lireHauteur) {
             lu.stocker(attente);
             lu.stocker(Enreg{0});
         }
-        if (!lu.continuer) detail::liste_pleine(job);
+        if (!lu.continuer) detail::liste_pleine(job, ouvert);
     }
     detail::fin_de_lecture(job);
+    return ouvert;
 }
 
 }  // namespace ombrix

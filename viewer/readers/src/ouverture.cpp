@@ -65,12 +65,10 @@ bool ouvrir_programme(Travail& job, const std::string& chemin, TitreProgramme& t
     if (!EXISTE(chemin)) return false;
     std::string bas = detail::minuscules(chemin);
     if (bas.size() >= 4 && bas.compare(bas.size() - 4, 4, ".upa") == 0) {
-        FICHIER_TRAVAIL = chemin;
-        OUVRIR_USINAGE(job, -1, -1, -1);
+        OUVRIR_USINAGE(job, chemin, -1);
         return true;
     }
-    FICHIER_ISO = chemin;
-    LIRE_ISO(job, titre);
+    LIRE_ISO(job, chemin, titre);
     return true;
 }
 
@@ -87,8 +85,9 @@ std::string DOSSIER_FICHIER(const std::string& chemin) {
     return chemin.substr(0, p);
 }
 
-void OUVRIR_USINAGE(Travail& job, int16_t, int16_t lireHauteur, int16_t) {
+std::string OUVRIR_USINAGE(Travail& job, const std::string& chemin, int16_t lireHauteur) {
     auto& h = suite::host();
+    std::string ouvert = chemin;
     bool ok = suite::step([&] {
         h.set_window_enabled(false);
         h.set_timer_enabled(false);
@@ -99,7 +98,7 @@ void OUVRIR_USINAGE(Travail& job, int16_t, int16_t lireHauteur, int16_t) {
         PLAGE_AFFICHAGE(1) = 1000;
         std::string debut;
         // Regular files only: a FIFO would block the open.
-        if (std::FILE* in = suite::fopen_regular(FICHIER_TRAVAIL)) {
+        if (std::FILE* in = suite::fopen_regular(chemin)) {
             char buf[35];
             if (std::fread(buf, 1, sizeof buf, in) == sizeof buf) debut.assign(buf, sizeof buf);
             std::fclose(in);
@@ -121,12 +120,12 @@ void OUVRIR_USINAGE(Travail& job, int16_t, int16_t lireHauteur, int16_t) {
         // The watch compares the work file's date: record that one when it exists, so
         // that a job just copied there is not reloaded, nor an older one left there.
         const std::string travail = chemin_fichier_travail();
-        DATE_UPA = date_fichier_texte(EXISTE(travail) ? travail : FICHIER_TRAVAIL);
+        DATE_UPA = date_fichier_texte(EXISTE(travail) ? travail : chemin);
         if (est_magie_donnees(debut)) {
-            LIRE_UPA_BINAIRE(job, lireHauteur);
+            LIRE_UPA_BINAIRE(job, chemin);
             job.UPA_BINAIRE = -1;
         } else {
-            LIRE_UPA_TEXTE(job, lireHauteur);
+            ouvert = LIRE_UPA_TEXTE(job, chemin, lireHauteur);
             job.UPA_BINAIRE = 0;
         }
         REDESSIN_DEMANDE = lireHauteur;
@@ -142,6 +141,7 @@ void OUVRIR_USINAGE(Travail& job, int16_t, int16_t lireHauteur, int16_t) {
         BRUT_P4 = BRUT_P18 - job.DEC_OP_Y;
         ORIGINE_Y = BRUT_P4;
     }
+    return ouvert;
 }
 
 }  // namespace ombrix

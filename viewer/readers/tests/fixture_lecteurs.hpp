@@ -51,8 +51,7 @@ protected:
         return (fs::path(SUITE_TESTDATA) / nom).string();
     }
     void lire(const std::string& chemin, bool hauteur = true) {
-        ombrix::FICHIER_TRAVAIL = chemin;
-        ombrix::OUVRIR_USINAGE(job, -1, hauteur ? -1 : 0, -1);
+        ombrix::FICHIER_TRAVAIL = ombrix::OUVRIR_USINAGE(job, chemin, hauteur ? -1 : 0);
     }
     Mvt mvt(int32_t i) const {
         return {job.MVT_TYPE(i), job.MVT_X(i),      job.MVT_Y(i),     job.MVT_Z(i),

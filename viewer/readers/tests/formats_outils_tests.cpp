@@ -239,7 +239,6 @@ TEST_F(ReadersOutils, OpeningDispatchesByExtension) {
     g_titre_vu.clear();
     EXPECT_TRUE(ouvrir_programme(job, iso.string(), noter_titre));
     EXPECT_EQ(job.MODE_ISO, -1);
-    EXPECT_EQ(FICHIER_ISO, iso.string());
     EXPECT_EQ(g_titre_vu, iso.string()) << "the converter names the program it reads";
     EXPECT_TRUE(ouvrir_programme(job, donnee("plain.upa"), noter_titre));
     EXPECT_EQ(job.MODE_ISO, 0);

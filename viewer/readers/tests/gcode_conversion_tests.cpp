@@ -66,9 +66,8 @@ protected:
     std::vector<Rec> convertir(const std::string& programme) {
         fs::path f = dir_ / "prog.iso";
         std::ofstream(f, std::ios::binary) << programme;
-        FICHIER_ISO = f.string();
         suite::ScopedHost portee(hote);
-        LIRE_ISO(job, titre_inchange);
+        LIRE_ISO(job, f.string(), titre_inchange);
         std::vector<Rec> r;
         for (int32_t i = 1; i <= std::min(job.NB_MVT, job.NB_MVT_MAX); ++i)
             r.push_back({job.MVT_TYPE(i), job.MVT_X(i), job.MVT_Y(i), job.MVT_Z(i),
@@ -262,7 +261,7 @@ TEST_F(Gcode, RepeatsStopAtThePassThatChangesNothing) {
         for (const Rec& r : mouvements(convertir(programme)))
             liste.push_back({r.x, r.y, r.z, float(r.a), float(r.b), float(r.c)});
         return std::tuple(liste, job.NB_MVT, job.NB_OUTILS, job.ETENDUE_X, job.ETENDUE_Y,
-                          job.MVT_DEC_Z, job.ISO_ABSOLU, job.CHARGEMENT_INTERROMPU);
+                          job.MVT_DEC_Z, job.CHARGEMENT_INTERROMPU);
     };
     struct Cas {
         const char *quoi, *appelant, *appele;
@@ -476,9 +475,8 @@ TEST_F(Gcode, MissingOrIrregularFileReadsNothing) {
     const fs::path fifo = dir_ / "fifo.iso";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const fs::path& chemin : {dir_ / "absent.iso", fifo, fs::path("/dev/zero")}) {
-        FICHIER_ISO = chemin.string();
         suite::ScopedHost portee(hote);
-        LIRE_ISO(job, titre_inchange);
+        LIRE_ISO(job, chemin.string(), titre_inchange);
         EXPECT_EQ(job.NB_MVT, 0) << chemin;
         EXPECT_TRUE(hote.window_enabled) << chemin;
     }
@@ -498,10 +496,9 @@ public:
 TEST_F(Gcode, EscapeStopsEveryLevelAndTheStockIsStillAsked) {
     fs::path f = dir_ / "prog.iso";
     std::ofstream(f, std::ios::binary) << "%1\nG1 X1\nG77 H2\nG1 X5\nM30\n%2\nG1 X2\nG1 X3\nXOFF\n";
-    FICHIER_ISO = f.string();
     HoteEchap echap;
     suite::ScopedHost portee(echap);
-    LIRE_ISO(job, titre_inchange);
+    LIRE_ISO(job, f.string(), titre_inchange);
     EXPECT_EQ(job.NB_MVT, 1);  // the subprogram level stopped, then its caller
     EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
     EXPECT_EQ(ARRET_DEMANDE, 0);
@@ -705,7 +702,7 @@ TEST_F(Gcode, LongArcsAcrossTheListsGrowthAreTheirChordsOneByOne) {
         convertir(avant + avant + avant);  // a longer list before: its moves must not show
         auto r = convertir(c.programme);
         ArcIso a = c.arc;
-        a.resolution = job.ISO_RESOLUTION;
+        a.resolution = kResolutionIso;
         const CoupeArc coupe = preparer_arc_iso(a);
         ASSERT_GT(coupe.cordes, 3 * kMvtPas) << c.quoi;
         std::vector<Rec> m;

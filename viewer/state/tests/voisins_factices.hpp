@@ -32,7 +32,7 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, EtapeBrut, Interpre
     void rendu_3d() override {}
     void demander_dess3d() override {}
     void load_images() override { appeler(sur_load_images); }
-    void ouvrir_usinage(bool, bool, bool) override {}
+    void ouvrir_usinage(bool) override {}
     void vues_visibles(bool, bool, bool) override {}
     void placer_vue_2d(float, float, float, float) override {}
     std::pair<double, double> ecran_twips() override {

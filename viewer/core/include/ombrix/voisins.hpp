@@ -33,7 +33,7 @@ public:
     // Queues "DESS3D" when the window asks for it.
     virtual void demander_dess3d() = 0;
     virtual void load_images() = 0;
-    virtual void ouvrir_usinage(bool x, bool h, bool y) = 0;
+    virtual void ouvrir_usinage(bool lire_hauteur) = 0;
     // The views shown after a full read: simi(0), simi(1), vue.
     virtual void vues_visibles(bool simi0, bool simi1, bool vue) = 0;
     // Moves the first 2D view simi(0), in twips.
@@ -89,7 +89,7 @@ public:
     void rendu_3d() override {}
     void demander_dess3d() override {}
     void load_images() override {}
-    void ouvrir_usinage(bool, bool, bool) override {}
+    void ouvrir_usinage(bool) override {}
     void vues_visibles(bool, bool, bool) override {}
     void placer_vue_2d(float, float, float, float) override {}
     std::pair<double, double> ecran_twips() override { return {0, 0}; }

@@ -54,7 +54,7 @@ public:
     void rendu_3d() override;
     void demander_dess3d() override;
     void load_images() override;
-    void ouvrir_usinage(bool x, bool h, bool y) override;
+    void ouvrir_usinage(bool lire_hauteur) override;
     void vues_visibles(bool simi0, bool simi1, bool vue) override;
     void placer_vue_2d(float left, float top, float width, float height) override;
     std::pair<double, double> ecran_twips() override;

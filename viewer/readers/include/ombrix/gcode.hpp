@@ -1,6 +1,7 @@
 // The G-code (ISO) converter: turns a program into the job's move list and tool table.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "ombrix/gcode_ligne.hpp"
 #include "ombrix/travail.hpp"
@@ -13,14 +14,22 @@ using TitreProgramme = void(const Travail& job);
 // For a conversion that no window shows.
 inline void titre_inchange(const Travail&) {}
 
-// Converts the file named by FICHIER_ISO into `job`, asks the stock height (host input
-// box) and applies the stock. The caller has checked that the file exists.
-void LIRE_ISO(Travail& job, TitreProgramme& titre);
+// The chord length of the arcs a conversion cuts.
+inline constexpr float kResolutionIso = 0.25f;
+
+// Converts the program file `chemin` into `job`, asks the stock height (host input box)
+// and applies the stock. The caller has checked that the file exists.
+void LIRE_ISO(Travail& job, const std::string& chemin, TitreProgramme& titre);
+
+// One conversion's modes (positions absolute or relative, the motion, the arc plane and
+// centres, G59, the end) and bookkeeping, made by LIRE_ISO for each conversion and handed
+// to every level.
+struct ConversionIso;
 
 // Reads one level of the program file into `job`: the main level (principal) or a
 // subprogram level running program `programme` over the blocks debut..fin (0, 0: all of
 // it). The position and the range are shared with the caller.
-void LIRE_BLOC_ISO(Travail& job, bool jauge, bool principal, float& x, float& y, float& z,
-                   int32_t programme, int32_t& debut, int32_t& fin);
+void LIRE_BLOC_ISO(ConversionIso& conversion, Travail& job, bool jauge, bool principal, float& x,
+                   float& y, float& z, int32_t programme, int32_t& debut, int32_t& fin);
 
 }  // namespace ombrix

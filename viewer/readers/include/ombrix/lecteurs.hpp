@@ -13,11 +13,12 @@
 namespace ombrix {
 
 // ---- Opening.
-// Reads FICHIER_TRAVAIL into `job`: the binary reader when its first 35 bytes are a
+// Reads the job file `chemin` into `job`: the binary reader when its first 35 bytes are a
 // data-file magic, the text reader otherwise. lireHauteur: the text header's depth becomes
-// ETENDUE_Z, and the display lists are rebuilt after the read. The window is
-// disabled and its timer stopped while the file is read.
-void OUVRIR_USINAGE(Travail& job, int16_t inutilise, int16_t lireHauteur, int16_t inutilise2);
+// ETENDUE_Z, and the display lists are rebuilt after the read. The window is disabled and
+// its timer stopped while the file is read. Returns the file the window records as open
+// (FICHIER_TRAVAIL): the work file once a text header has named the program, else `chemin`.
+std::string OUVRIR_USINAGE(Travail& job, const std::string& chemin, int16_t lireHauteur);
 
 // Whether 35 bytes are one of the three accepted data-file magic forms.
 bool est_magie_donnees(const std::string& debut);
@@ -39,9 +40,10 @@ bool ouvrir_programme(Travail& job, const std::string& chemin, TitreProgramme& t
 std::string NOM_FICHIER(const std::string& chemin);
 std::string DOSSIER_FICHIER(const std::string& chemin);
 
-// ---- Readers: each empties `job` and fills it from FICHIER_TRAVAIL.
-void LIRE_UPA_TEXTE(Travail& job, int16_t lireHauteur);
-void LIRE_UPA_BINAIRE(Travail& job, int16_t inutilise);
+// ---- Readers: each empties `job` and fills it from the file `chemin`. The text reader
+// returns the file the window records as open (as OUVRIR_USINAGE).
+std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lireHauteur);
+void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin);
 // Applies the keys of an operation title (SYM, ZMAR, ZAXEA, ZDECA, YDECA, ZDEG),
 // consuming them from the front.
 void LIRE_CLES_ENTETE(Travail& job, std::string& titre);

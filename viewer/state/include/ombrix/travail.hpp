@@ -119,15 +119,6 @@ struct Travail {
     int32_t CHARGEMENT_INTERROMPU = 0;
     float A_CAPTURE = 0;
     int16_t MOUVEMENT_XY_VU = 0;
-
-    // ---- The G-code converter's modes, kept for one whole conversion.
-    int16_t ISO_ABSOLU = -1;      // G90 (absolute) rather than G91
-    int16_t ISO_LINEAIRE = 0;     // G0 or G1 selected
-    int16_t ISO_HORAIRE = 0;      // G2 selected
-    int16_t ISO_ANTIHORAIRE = 0;  // G3 selected
-    int16_t ISO_FIN = 0;          // the main program has ended: no more records
-    float ISO_G59_X = 0, ISO_G59_Y = 0, ISO_G59_Z = 0;  // programmed origin offset
-    float ISO_RESOLUTION = 0.25f;                       // chord length of arcs
 };
 
 }  // namespace ombrix
