@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     suite::mesurer_etapes(false);
 
     std::printf("%s: %d moves, %.3f s from the choice to idle\n",
-                fs::path(programme).filename().c_str(), int(travail_ombrix().NB_MVT), total);
+                fs::path(programme).filename().c_str(), int(fenetre().travail().NB_MVT), total);
     std::printf("%-24s %9s %6s\n", "stage", "seconds", "runs");
     for (const suite::EtapeMesuree& e : suite::etapes_mesurees())
         std::printf("%-24s %9.3f %6ld\n", e.nom.c_str(), e.secondes, e.fois);

@@ -176,7 +176,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
     m.hote.on_status = [](const std::string& t) { AFF_STATUT(t); };
     m.hote.on_redraw = [] {
         suite::step([] { FOND_VUES_2D(-1); });
-        if (travail_ombrix().NB_MVT == 0) suite::step([] { DESS_4D(0); });
+        if (fenetre().travail().NB_MVT == 0) suite::step([] { DESS_4D(0); });
     };
 
     lier(m.dialogues);
@@ -204,7 +204,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
                 m.surface_prete = true;
                 surface_vue_prete(*c);
             };
-            c->sur_peindre = [] { suite::step([] { RENDU_3D(travail_ombrix()); }); };
+            c->sur_peindre = [] { suite::step([] { RENDU_3D(fenetre().travail()); }); };
             c->setGeometry(v->rect());
             c->show();
             auto* suivi = new Suivi(c);

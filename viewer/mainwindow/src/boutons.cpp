@@ -60,7 +60,7 @@ void AGIR_BT(int16_t code) {
 void bout_OM_Click(bool value) {
     if (!FENETRE_PRETE) return;
     MODE_MACHINE = value ? 0 : -1;
-    pas([] { APPLIQUER_BRUT(travail_ombrix()); });
+    pas([] { APPLIQUER_BRUT(fenetre().travail()); });
     pas(RAFRAICHIR_VARIP);
     REDESSIN_DEMANDE = -1;
     ENVOYER_DESS3D();

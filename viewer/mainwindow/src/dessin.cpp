@@ -63,7 +63,7 @@ void fin_liste() {
 }  // namespace
 
 void DESS_4D(int16_t simulation) {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     if (!DRAPEAU_NOUVEAU_PROGRAMME) return;
     suite::Etape etape(MODE_3D && REDESSIN_DEMANDE != -1 ? "redessin sans listes"
                                                          : "redessin et listes");
@@ -211,7 +211,7 @@ void DESS_4D(int16_t simulation) {
 }
 
 void Filaires() {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     if ((job.NB_MVT < 150000 && DRAPEAU_SOURIS) || !DRAPEAU_SOURIS) pas(TRACER_FILAIRE);
     if (MODE_3D) {
         pas(fin_liste);
@@ -273,7 +273,7 @@ bool est_outil(int32_t t) {
 
 void TRACER_FILAIRE() {
     suite::Etape etape("filaire");
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     if (job.NB_MVT == 0) return;
     const int32_t nb = job.NB_MVT;
     pas([] { AVANCE_TRAIT = float(suite::to_int32(VITESSE_MAXI)); });

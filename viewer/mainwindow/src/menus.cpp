@@ -41,7 +41,7 @@ void montrer_menu_contextuel(float x, float y) {
 void mnu3d_Click() { INHIBER_TIMER(); }
 
 void mnu_choix_vue_Click(int index) {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     pas([&] {
         switch (index) {
             case 0: VUE_ELEVATION = 0, VUE_AZIMUT = float(PI_VB / 2); break;
@@ -65,13 +65,13 @@ void mnu_choix_vue_Click(int index) {
 }
 
 void mnu_centrer_Click() {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     pas([&] { CADRER_CAMERA(job); });
     ENVOYER_DESS3D();
 }
 
 void mnu_vue_brut_Click() {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     CADRAGE_BRUT = -1;
     pas([&] { CADRER_CAMERA(job); });
     ENVOYER_DESS3D();
@@ -79,7 +79,7 @@ void mnu_vue_brut_Click() {
 }
 
 void mnu_choix_vue_pan_Click() {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     pas([&] { CENTRAGE(job); });
 }
 void mnu_chemin_Click() { ENVOYER_DESS3D(); }

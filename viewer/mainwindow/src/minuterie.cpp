@@ -36,7 +36,7 @@ bool touche_differable(int16_t k) {
 }  // namespace
 
 void tim_Timer() {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     // The timer's switch is the shared one that REGLER_TIMER and ACTIVER_TIMER set.
     if (!etat_pres.tim_enabled) return;
     if (DRAPEAU_SOURIS) COMPTEUR_INACTIF = 0;
@@ -207,7 +207,7 @@ void TRAITER_KD(int16_t& key_code, int16_t& shift) {
 }
 
 void liaison_Change() {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     std::string mot;
     pas([&] { mot = PRES().text("liaison").text(); });
     if (mot.empty()) return;

@@ -28,7 +28,7 @@ bool plan_2d() { return controles::coche("config", "bt_bout_2d"); }
 // --- 3D ----------------------------------------------------------------------------------------
 
 void WheelRotate(int32_t rotation) {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     if (ROULETTE_OCCUPEE) return;
     ROULETTE_OCCUPEE = -1;
     // A fault here is skipped like anywhere else in the window: ending the program on a
@@ -65,7 +65,7 @@ void vue_MouseDown(int16_t button, int16_t, float x, float y) {
 }
 
 void vue_MouseMove(int16_t button, int16_t shift, float x, float y) {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     pas(ACTIVER_TIMER);
     VUE_SURVOLEE = 2;
     SOURIS_SUR_VUE = -1;
@@ -135,14 +135,14 @@ void vue_Click() {
 }
 
 void vue_Paint() {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     pas([&] { RENDU_3D(job); });
 }
 
 // --- 2D -------------------------------------------------------------------------------------
 
 void simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y) {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     BOUTON_SOURIS = button;
     SOURIS_DEPLACEE = 0;
     APPUI_X = std::floor(x);
@@ -226,7 +226,7 @@ void simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) 
         SOURIS_Y = y;
     }
     const bool deplacement_origine =
-        plan_2d() && !config_opt(56) && shift == 0 && !travail_ombrix().MODE_CUT3D;
+        plan_2d() && !config_opt(56) && shift == 0 && !fenetre().travail().MODE_CUT3D;
     bool b =
         index == 1 || (button == 0 && !DRAPEAU_SOURIS && MODE_SOURIS == 0 && !deplacement_origine);
     pas([&] {
@@ -250,7 +250,7 @@ void simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) 
 }
 
 void simi_MouseUp(int index, int16_t button, int16_t, float x, float y) {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     SEPARATEUR_SAISI = 0;
     DRAPEAU_SOURIS = 0;
     double t = 0;

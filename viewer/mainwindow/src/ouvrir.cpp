@@ -56,7 +56,7 @@ void copier_travail(const std::string& chemin) {
 }
 
 void apres_lecture() {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     pas([&] { TITRE_FENETRE(job); });
     pas([&] { DIMENSIONNER_PRES(job); });
     pas([&] { VUE_TOUR(job, true); });
@@ -82,7 +82,7 @@ bool OPEN_PROD() {
 }
 
 void OUVERTURE_UPA() {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     fenetre_active(false);
     pas([] {
         CommonDialog& d = PRES().dialog("dial");
@@ -129,7 +129,7 @@ void OUVERTURE_UPA() {
 }
 
 void mnuselect_Click(int index) {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     std::string chemin;
     pas([&] { chemin = PRES().menu("mnuselect", index).caption(); });
     if (majuscules(fin(chemin, 3)) != "UPA") {
@@ -150,7 +150,7 @@ void mnuselect_Click(int index) {
 }
 
 void VIDER_PROGRAMME() {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     job.NB_MVT = 0;
     job.NB_MVT_LU = 0;
     job.DEC_X = job.DEC_Y = job.DEC_X_LU = job.DEC_Y_LU = 0;
@@ -161,7 +161,7 @@ void VIDER_PROGRAMME() {
 }
 
 void KD3(int16_t key_ascii) {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     const char c = char(key_ascii & 0xFF);
     // "%" and "ù" share a key on a French keyboard (ù is 249 in the code page).
     if (c == '%' || (key_ascii & 0xFF) == 249) {
@@ -208,7 +208,7 @@ void vue_OLEDragDrop(const std::vector<std::string>& fichiers) {
 }
 
 void RELOAD_UPA(bool forcer) {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     if (FICHIER_TRAVAIL.empty() || job.NB_MVT == 0) return;
     if (forcer) FORCAGE_REVOL = int16_t(job.MODE_REVOL + 2);
     pas([] {

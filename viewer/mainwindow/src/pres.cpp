@@ -108,25 +108,18 @@ PlateformePres& plateforme() { return *g_plateforme; }
 
 }  // namespace
 
-Travail& travail_ombrix() {
-    static Travail travail;
-    return travail;
-}
-
 void FenetreOmbrix::dess_4d(bool s) { DESS_4D(s ? -1 : 0); }
 void FenetreOmbrix::reload_upa(bool f) { RELOAD_UPA(f); }
-void FenetreOmbrix::calcul_centrage(bool m) { CALCUL_CENTRAGE(travail_ombrix(), m); }
-Travail& FenetreOmbrix::travail() { return travail_ombrix(); }
-void FenetreOmbrix::vue_tour(bool t) { VUE_TOUR(travail_ombrix(), t); }
-void FenetreOmbrix::cadrer_camera() { CADRER_CAMERA(travail_ombrix()); }
-void FenetreOmbrix::redessiner() { REDESSINER(travail_ombrix()); }
-void FenetreOmbrix::dimensionner_pres() { DIMENSIONNER_PRES(travail_ombrix()); }
-void FenetreOmbrix::rendu_3d() { RENDU_3D(travail_ombrix()); }
+void FenetreOmbrix::calcul_centrage(bool m) { CALCUL_CENTRAGE(travail_, m); }
+void FenetreOmbrix::vue_tour(bool t) { VUE_TOUR(travail_, t); }
+void FenetreOmbrix::cadrer_camera() { CADRER_CAMERA(travail_); }
+void FenetreOmbrix::redessiner() { REDESSINER(travail_); }
+void FenetreOmbrix::dimensionner_pres() { DIMENSIONNER_PRES(travail_); }
+void FenetreOmbrix::rendu_3d() { RENDU_3D(travail_); }
 void FenetreOmbrix::demander_dess3d() { DEMANDER_DESS3D(); }
 void FenetreOmbrix::load_images() { LOAD_IMAGES(); }
 void FenetreOmbrix::ouvrir_usinage(bool lire_hauteur) {
-    FICHIER_TRAVAIL =
-        OUVRIR_USINAGE(travail_ombrix(), FICHIER_TRAVAIL, int16_t(lire_hauteur ? -1 : 0));
+    FICHIER_TRAVAIL = OUVRIR_USINAGE(travail_, FICHIER_TRAVAIL, int16_t(lire_hauteur ? -1 : 0));
 }
 void FenetreOmbrix::vues_visibles(bool s0, bool s1, bool v) {
     pas([&] { rendu::simi(0).set_visible(s0); });
@@ -188,7 +181,7 @@ void liberer_ombrix() {
 // --- Load -----------------------------------------------------------------------------------
 
 void Form_Load() {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     Form& f = PRES();
     HORS_MODE_OPERATEUR = -1;
     pas([&] { f.set_scale_mode(ScaleMode::Twips); });
@@ -252,7 +245,7 @@ void INIT_CHEMINS() {
     pas([] { fenetres::charger_fenetres_reglages(); });
     pas([] { plateforme().installer_dialogues(); });
     pas(boutons_de_vue);
-    pas([] { CALCUL_FACTEURS_AXES(travail_ombrix()); });
+    pas([] { CALCUL_FACTEURS_AXES(fenetre().travail()); });
     pas([] { VITESSE_COURANTE = suite::to_int32(VITESSE_MAXI); });
     pas(BORNER_VITESSE);
     pas([] { LIRE_REGLAGES(chemin_reglages_pres(), true); });
@@ -262,7 +255,7 @@ void INIT_CHEMINS() {
 }
 
 void VALEURS_DEFAUT() {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     job.ETENDUE_X = 300;
     job.ETENDUE_Y = 200;
     job.ETENDUE_Z = 20;
@@ -327,7 +320,7 @@ void Form_Activate() {
     });
     if (!PREMIERE_MISE_EN_PAGE) {
         PREMIERE_MISE_EN_PAGE = -1;
-        pas([] { DIMENSIONNER_PRES(travail_ombrix()); });
+        pas([] { DIMENSIONNER_PRES(fenetre().travail()); });
         pas(mnu_centrer_Click);
     }
     pas(RENDRE_FOCUS);
@@ -348,7 +341,7 @@ std::string fin(const std::string& s, std::size_t n) {
 }  // namespace
 
 void INIT_1() {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     std::string cmd = REMPLACER(LIGNE_COMMANDE, "\"", "");
     if (!DEMARRAGE) return;
     Form& f = PRES();
@@ -429,7 +422,7 @@ void INIT_2() {
 }
 
 void INIT_3() {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     if (!DEMARRAGE) return;
     pas([&] { CADRER_CAMERA(job); });
     DRAPEAU_NOUVEAU_PROGRAMME = -1;
@@ -438,7 +431,7 @@ void INIT_3() {
 }
 
 void RAFRAICHIR_FENETRE() {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     Form& f = PRES();
     pas([&] { f.set_enabled(false); });
     pas([&] { f.set_enabled(true); });
@@ -447,7 +440,7 @@ void RAFRAICHIR_FENETRE() {
 }
 
 void Form_Resize() {
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     if (DEMARRAGE) return;
     Form& f = PRES();
     if (f.window_state() != 1) {
@@ -467,7 +460,7 @@ void Form_Deactivate() {
 void Form_QueryUnload(int16_t& cancel, int16_t) {
     cancel = 0;
     Form& f = PRES();
-    Travail& job = travail_ombrix();
+    Travail& job = fenetre().travail();
     RETOUR_DIALOGUE.clear();
     pas(VIDER_FILE_COMMANDES);
     if (controles::coche("BRUT", "OPT_CONSIGNE")) {

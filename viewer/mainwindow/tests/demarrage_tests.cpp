@@ -33,7 +33,7 @@ TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
     EXPECT_TRUE(etat_pres.tim_enabled);
     // Fitted by the start-up with no job, on the first start's stock (Form_Load left -150).
     EXPECT_FLOAT_EQ(VUE_DISTANCE, -300.f);
-    EXPECT_EQ(travail_ombrix().NB_MVT, 0);
+    EXPECT_EQ(fenetre().travail().NB_MVT, 0);
     // The settings store says the file is missing and that defaults are used.
     ASSERT_FALSE(guichet_->messages.empty());
     EXPECT_NE(guichet_->messages[0].find("introuvable"), std::string::npos)
@@ -139,11 +139,11 @@ TEST_F(Demarrage, QuotedUpaOnTheCommandLineIsCopiedAndRead) {
     fs::create_directories(src.parent_path());
     fs::copy_file(echantillon(), src);
     demarrer("\"" + src.string() + "\"");
-    EXPECT_GT(travail_ombrix().NB_MVT, 100);
+    EXPECT_GT(fenetre().travail().NB_MVT, 100);
     // The text reader names the work file while it reads.
     EXPECT_EQ(FICHIER_TRAVAIL, chemin_fichier_travail());
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
-    EXPECT_FLOAT_EQ(travail_ombrix().ETENDUE_X, 120);
+    EXPECT_FLOAT_EQ(fenetre().travail().ETENDUE_X, 120);
     EXPECT_EQ(PRES().caption(), "Parlo  - PIECE.UPA");
     EXPECT_EQ(MODE_3D, -1);
     EXPECT_EQ(MODE_2D, 0);
@@ -154,27 +154,27 @@ TEST_F(Demarrage, CommandLineRules) {
     fs::copy_file(echantillon(), dossier_ / "job.upa");
     { std::ofstream(dossier_ / "JOB.UPA_") << "garbage"; }
     demarrer((dossier_ / "JOB.UPA_").string());
-    EXPECT_GT(travail_ombrix().NB_MVT, 100);
+    EXPECT_GT(fenetre().travail().NB_MVT, 100);
     arreter();
 
     // A missing ".iso": no rule matches; half the machine travels as extents.
     demarrer((dossier_ / "absent.iso").string());
-    EXPECT_EQ(travail_ombrix().NB_MVT, 0);
+    EXPECT_EQ(fenetre().travail().NB_MVT, 0);
     EXPECT_TRUE(FICHIER_ISO.empty());
-    EXPECT_FLOAT_EQ(travail_ombrix().ETENDUE_Z, 20);
+    EXPECT_FLOAT_EQ(fenetre().travail().ETENDUE_Z, 20);
     arreter();
 
     // An existing ".iso" is only recorded.
     demarrer(donnee("fraisage.iso"));
     EXPECT_EQ(FICHIER_ISO, donnee("fraisage.iso"));
-    EXPECT_EQ(travail_ombrix().NB_MVT, 0);
+    EXPECT_EQ(fenetre().travail().NB_MVT, 0);
     arreter();
 
     // Empty command line with the marker: the last work file is reopened, the marker goes.
     fs::copy_file(echantillon(), chemin_fichier_travail(), fs::copy_options::overwrite_existing);
     { std::ofstream(dossier_ / "x.x") << ""; }
     demarrer("");
-    EXPECT_GT(travail_ombrix().NB_MVT, 100);
+    EXPECT_GT(fenetre().travail().NB_MVT, 100);
     EXPECT_FALSE(fs::exists(dossier_ / "x.x"));
     EXPECT_TRUE(RETOUR_DIALOGUE.empty());
 }
@@ -197,7 +197,7 @@ TEST_F(Demarrage, GcodeFileOfTheSettingsWithReopeningOpensNothing) {
 
     demarrer(echantillon());
     EXPECT_EQ(FICHIER_ISO, donnee("fraisage.iso"));
-    EXPECT_EQ(travail_ombrix().NB_MVT, 0);
+    EXPECT_EQ(fenetre().travail().NB_MVT, 0);
 }
 
 TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
@@ -208,7 +208,7 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
     fs::copy_file(echantillon(), job);
     guichet_->files.push_back(job.string());
     mnu_ouvrir_Click();
-    EXPECT_GT(travail_ombrix().NB_MVT, 100);
+    EXPECT_GT(fenetre().travail().NB_MVT, 100);
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     EXPECT_EQ(PRES().menu("mnuselect", 0).caption(), job.string());
     EXPECT_EQ(PRES().menu("mnuselect", 1).caption(), "") << "the design caption is no file";
@@ -220,20 +220,20 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
     FILE_COMMANDES.clear();
     OUVERTURE_UPA();
     EXPECT_EQ(FICHIER_ISO, donnee("fraisage.iso"));
-    EXPECT_GT(travail_ombrix().NB_MVT, 0);
+    EXPECT_GT(fenetre().travail().NB_MVT, 0);
     EXPECT_NE(FILE_COMMANDES.find("DESS3D:"), std::string::npos);
     // The caption names the program now, not the UPA job before it.
     EXPECT_EQ(PRES().caption(), "Parlo  - " + donnee("fraisage.iso"));
 
     // A missing file: message 2210 with the path, nothing read; a cancel changes nothing.
-    const int32_t avant = travail_ombrix().NB_MVT;
+    const int32_t avant = fenetre().travail().NB_MVT;
     guichet_->messages.clear();
     guichet_->files.push_back((dossier_ / "absent.upa").string());
     OUVERTURE_UPA();
     ASSERT_EQ(guichet_->messages.size(), 1u);
     EXPECT_NE(guichet_->messages[0].find("absent.upa"), std::string::npos);
     OUVERTURE_UPA();  // nothing chosen: cancelled
-    EXPECT_EQ(travail_ombrix().NB_MVT, avant);
+    EXPECT_EQ(fenetre().travail().NB_MVT, avant);
     EXPECT_TRUE(PRES().enabled());
 }
 
@@ -241,7 +241,7 @@ TEST_F(Demarrage, QuickOpenAndReload) {
     fs::copy_file(echantillon(), dossier_ / "123.UPA");
     demarrer();
     for (char c : std::string("%123.")) KD3(int16_t(c));
-    EXPECT_GT(travail_ombrix().NB_MVT, 100);
+    EXPECT_GT(fenetre().travail().NB_MVT, 100);
     // Esc ends an entry: the next "." is an ordinary character.
     for (char c : std::string("%9")) KD3(int16_t(c));
     KD3(27);
@@ -254,9 +254,9 @@ TEST_F(Demarrage, QuickOpenAndReload) {
     EXPECT_EQ(guichet_->messages[0], "Fichier introuvable :  999.UPA !");
 
     // Reload reads the work file again; a work file gone gives "ERR reload !".
-    travail_ombrix().NB_MVT = 5;
+    fenetre().travail().NB_MVT = 5;
     RELOAD_UPA(false);
-    EXPECT_GT(travail_ombrix().NB_MVT, 100);
+    EXPECT_GT(fenetre().travail().NB_MVT, 100);
     fs::remove(chemin_fichier_travail());
     guichet_->messages.clear();
     RELOAD_UPA(false);
@@ -266,18 +266,18 @@ TEST_F(Demarrage, QuickOpenAndReload) {
 
 TEST_F(Demarrage, DropCopiesToTheWorkFileAndTheWatchReloads) {
     demarrer(echantillon());
-    const int32_t lus = travail_ombrix().NB_MVT;
+    const int32_t lus = fenetre().travail().NB_MVT;
     const fs::path autre = dossier_ / "AUTRE.UPA";
     fs::copy_file(echantillon(), autre);
     vue_OLEDragDrop({autre.string(), "/x/ignored.dxf"});
     EXPECT_EQ(FICHIER_TRAVAIL, autre.string());
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
-    travail_ombrix().NB_MVT = 3;  // shows that the watch reads it again
+    fenetre().travail().NB_MVT = 3;  // shows that the watch reads it again
     // The copy has a new date: the watch queues "RELOAD", the same tick runs it.
     fs::last_write_time(chemin_fichier_travail(),
                         fs::file_time_type::clock::now() + std::chrono::seconds(5));
     tic();
-    EXPECT_EQ(travail_ombrix().NB_MVT, lus);
+    EXPECT_EQ(fenetre().travail().NB_MVT, lus);
     vue_OLEDragDrop({(dossier_ / "note.txt").string()});
     EXPECT_EQ(FICHIER_TRAVAIL, chemin_fichier_travail());  // the reload named it
 }

@@ -44,7 +44,6 @@ void FenetreTest::SetUp() {
     nom_lien_ = "mainwindow-" + std::to_string(getpid()) + "-" + nom;
     ::setenv("SUITE_WINDOWS_DIR", dossier_.c_str(), 1);
     etat_propre();
-    travail_ombrix() = Travail{};
     guichet_ = std::make_unique<Guichet>();
     gl_ = std::make_unique<suite::gl::OffscreenContext>(320, 240);
 }
@@ -74,7 +73,6 @@ void FenetreTest::arreter() {
     programme_.reset();
     fermer_catalogue();
     etat_propre();
-    travail_ombrix() = Travail{};
     laisser_passer();
 }
 

@@ -43,7 +43,9 @@ public:
     explicit FenetreOmbrix(PlateformePres& plateforme) : plateforme_(plateforme) {}
     PlateformePres& plateforme() { return plateforme_; }
 
-    Travail& travail() override;
+    // The job the window shows: the one Ombrix reads its programs into and draws. The
+    // window's code, the core and the dialogs reach it through fenetre().travail().
+    Travail& travail() override { return travail_; }
     void dess_4d(bool simulation) override;
     void reload_upa(bool jauge) override;
     void calcul_centrage(bool) override;
@@ -64,10 +66,8 @@ public:
 
 private:
     PlateformePres& plateforme_;
+    Travail travail_;
 };
-
-// The job the window shows: the one Ombrix reads its programs into and draws.
-Travail& travail_ombrix();
 
 // --- The window ---------------------------------------------------------------------------
 // A new PRES form with every control and handler (the recent-file entries included).
