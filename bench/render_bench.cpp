@@ -37,7 +37,8 @@ void remplir(Travail& job) {
     bool continuer = true;
     PositionCourante p;
     auto mvt = [&](int32_t t, float dx, float dy, float dz, int32_t a = 0, int32_t b = 0) {
-        stocker_mvt(job, continuer, t, dx, dy, dz, 0, 0, a, b, 0, p);
+        stocker_mvt(job, continuer,
+                    {.type = t, .dX = dx, .dY = dy, .dZ = dz, .attrA = a, .attrB = b}, p);
     };
     mvt(21, 0, 0, 0, 300, 0);
     mvt(0, 0, 0, -2);

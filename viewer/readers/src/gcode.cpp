@@ -400,13 +400,17 @@ void ecrire(Travail& job, Niveau& n, int32_t type, float dx, float dy, float dz,
     job.NB_MVT += 1;
     if (attr_a > 37000) attr_a = 37000;
     // The running values only matter on a polar machine, which a G-code program never is.
-    float px = 0, py = 0, pz = 0, v4 = 0;
-    if (n.conv->ISO_ABSOLU == 0) px = *n.x, py = *n.y, pz = *n.z;
+    PositionCourante pos;
+    if (n.conv->ISO_ABSOLU == 0) pos = {.x = *n.x, .y = *n.y, .v3 = *n.z};
     bool continuer = true;
-    int32_t t = type;
-    float x = dx, y = dy, z = dz, a = 0;
-    AJOUTER_MVT(job, job.NB_MVT, continuer, t, x, y, z, a, 0, attr_a, attr_b, n.bloc, px, py, pz,
-                v4);
+    Mouvement m{.type = type,
+                .dX = dx,
+                .dY = dy,
+                .dZ = dz,
+                .attrA = attr_a,
+                .attrB = attr_b,
+                .attrC = n.bloc};
+    AJOUTER_MVT(job, job.NB_MVT, continuer, m, pos);
     if (!continuer) {
         job.NB_MVT -= 1;
         liste_pleine(job, n);

@@ -176,7 +176,7 @@ void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin) {
                     int32_t r = f.long_();
                     VITESSE_BROCHE = r;
                     type = 95;
-                    stocker_mvt(job, continuer, 95, 0, 0, 0, 0, 0, 0, r / 100, 0, pos);
+                    stocker_mvt(job, continuer, {.type = 95, .attrB = r / 100}, pos);
                     B = e == INT16_MIN ? 32768 : std::abs(int32_t(e));
                     break;
                 }
@@ -196,7 +196,7 @@ void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin) {
                     F = partie_entiere(double(s1) * 100, F);
                     B = partie_entiere(s2, B);
                     if (code == 18) F = 20;
-                    stocker_mvt(job, continuer, type, 0, 0, 0, 0, 0, F, B, 0, pos);
+                    stocker_mvt(job, continuer, {.type = type, .attrA = F, .attrB = B}, pos);
                     outil = true;
                     break;
                 }
@@ -216,7 +216,9 @@ void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin) {
                         dx = -dx;
                         dy = -dy;
                     }
-                    stocker_mvt(job, continuer, 0, dx, dy, dz, da, 0, F, B, 0, pos);
+                    stocker_mvt(job, continuer,
+                                {.dX = dx, .dY = dy, .dZ = dz, .dA = da, .attrA = F, .attrB = B},
+                                pos);
                     break;
                 }
                 case 6: {
@@ -230,7 +232,7 @@ void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin) {
                         job.OUTIL_NUM(job.NB_OUTILS) = n;
                     });
                     job.DRAPEAU_OUTILS = -1;
-                    stocker_mvt(job, continuer, 77, 0, 0, 0, 0, 0, 0, n, 0, pos);
+                    stocker_mvt(job, continuer, {.type = 77, .attrB = n}, pos);
                     outil = true;
                     break;
                 }
@@ -252,7 +254,7 @@ void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin) {
             }
         }
         if (!continuer) detail::liste_pleine(job, chemin);
-        if (!arret) stocker_mvt(job, continuer, 0, 0, 0, 0, 0, 0, 0, 0, 0, pos);
+        if (!arret) stocker_mvt(job, continuer, {}, pos);
     }
     detail::fin_de_lecture(job);
 }

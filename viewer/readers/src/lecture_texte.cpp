@@ -145,6 +145,10 @@ struct Enreg {
     bool nul() const { return code == 0 && x == 0 && y == 0 && z == 0 && a == 0; }
 };
 
+Mouvement mouvement(const Enreg& e) {
+    return {.type = e.code, .dX = e.x, .dY = e.y, .dZ = e.z, .dA = e.a, .attrA = e.f, .attrB = e.n};
+}
+
 struct Lecture {
     explicit Lecture(Travail& j) : job(j) {}
     Travail& job;
@@ -168,18 +172,33 @@ struct Lecture {
         if (e.f > 37000) e.f = 37000;
         if (!cutter && !job.MODE_REVOL) {
             if (e.code == 40 && e.z == -Z_DEGAGEMENT && APPROCHE_DZ > 0) {
-                stocker_mvt(job, continuer, 0, e.x, e.y, e.z + APPROCHE_DZ, e.a, 0, e.f, 1, 0, pos);
-                stocker_mvt(job, continuer, 0, e.x, e.y, -APPROCHE_DZ, e.a, 0,
-                            long_de(APPROCHE_V, 0), 1, 0, pos);
+                stocker_mvt(job, continuer,
+                            {.dX = e.x,
+                             .dY = e.y,
+                             .dZ = e.z + APPROCHE_DZ,
+                             .dA = e.a,
+                             .attrA = e.f,
+                             .attrB = 1},
+                            pos);
+                stocker_mvt(job, continuer,
+                            {.dX = e.x,
+                             .dY = e.y,
+                             .dZ = -APPROCHE_DZ,
+                             .dA = e.a,
+                             .attrA = long_de(APPROCHE_V, 0),
+                             .attrB = 1},
+                            pos);
             } else {
-                stocker_mvt(job, continuer, e.code, e.x, e.y, e.z, e.a, 0, e.f, e.n, 0, pos);
+                stocker_mvt(job, continuer, mouvement(e), pos);
             }
         } else if (!cutter) {
             // The Y displacement turns the rotary axis over the circumference ETENDUE_Y.
-            stocker_mvt(job, continuer, e.code, e.x, 0, e.z,
-                        DIVISER(double(e.y) * 360, job.ETENDUE_Y), 0, e.f, e.n, 0, pos);
+            Mouvement m = mouvement(e);
+            m.dY = 0;
+            m.dA = static_cast<float>(DIVISER(double(e.y) * 360, job.ETENDUE_Y));
+            stocker_mvt(job, continuer, m, pos);
         } else {
-            stocker_mvt(job, continuer, e.code, e.x, e.y, e.z, e.a, 0, e.f, e.n, 0, pos);
+            stocker_mvt(job, continuer, mouvement(e), pos);
         }
     }
 };

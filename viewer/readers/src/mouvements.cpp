@@ -29,30 +29,26 @@ void agrandir_mvt(Travail& job, bool& continuer) {
     }
 }
 
-void limites_polaires_mvt(const Travail& job, int32_t& type, float& dX, float& dY, float& dZ,
-                          float& dA, float& posX, float& posY, float& valeur3, float& valeur4) {
+void limites_polaires_mvt(const Travail& job, Mouvement& m, PositionCourante& pos) {
     suite::step([&] {
-        double x = dX, y = dY, z = dZ, a = dA;
-        MAJ_LIMITES_MVT(job, type, x, y, z, a, posX, posY, valeur3, valeur4);
-        dX = static_cast<float>(x);
-        dY = static_cast<float>(y);
-        dZ = static_cast<float>(z);
-        dA = static_cast<float>(a);
+        double x = m.dX, y = m.dY, z = m.dZ, a = m.dA;
+        MAJ_LIMITES_MVT(job, m.type, x, y, z, a, pos.x, pos.y, pos.v3, pos.v4);
+        m.dX = static_cast<float>(x);
+        m.dY = static_cast<float>(y);
+        m.dZ = static_cast<float>(z);
+        m.dA = static_cast<float>(a);
     });
 }
 
 }  // namespace detail
 
-bool stocker_mvt(Travail& job, bool& continuer, int32_t type, float dX, float dY, float dZ,
-                 float dA, float dC, int32_t attrA, int32_t attrB, int32_t attrC,
-                 PositionCourante& pos) {
+bool stocker_mvt(Travail& job, bool& continuer, Mouvement m, PositionCourante& pos) {
     // Once the list is full, further moves are neither stored nor counted, so that
     // NB_MVT never points past what the arrays hold.
     if (!continuer) return false;
     ++job.NB_MVT;
     ++job.NB_MVT_LU;
-    AJOUTER_MVT(job, job.NB_MVT, continuer, type, dX, dY, dZ, dA, dC, attrA, attrB, attrC, pos.x,
-                pos.y, pos.v3, pos.v4);
+    AJOUTER_MVT(job, job.NB_MVT, continuer, m, pos);
     if (!continuer) {
         --job.NB_MVT;
         --job.NB_MVT_LU;

@@ -8,7 +8,8 @@ using ReadersMouvements = LecteursTest;
 
 namespace {
 bool stocker(Travail& job, bool& continuer, int32_t type, float x, float z, PositionCourante& pos) {
-    return stocker_mvt(job, continuer, type, x, 0, z, 0, 0, 100, 7, 0, pos);
+    return stocker_mvt(job, continuer, {.type = type, .dX = x, .dZ = z, .attrA = 100, .attrB = 7},
+                       pos);
 }
 }  // namespace
 
@@ -32,11 +33,18 @@ TEST_F(ReadersMouvements, RapidTypesAreStoredAsZeroAndCallerSeesIt) {
     bool continuer = true;
     PositionCourante p;
     for (int32_t t : {40, 41}) {
-        int32_t type = t;
-        float x = 1, y = 2, z = 3, a = 4;
+        Mouvement m{.type = t,
+                    .dX = 1,
+                    .dY = 2,
+                    .dZ = 3,
+                    .dA = 4,
+                    .dC = 5,
+                    .attrA = 6,
+                    .attrB = 7,
+                    .attrC = 8};
         ++job.NB_MVT;
-        AJOUTER_MVT(job, job.NB_MVT, continuer, type, x, y, z, a, 5, 6, 7, 8, p.x, p.y, p.v3, p.v4);
-        EXPECT_EQ(type, 0);
+        AJOUTER_MVT(job, job.NB_MVT, continuer, m, p);
+        EXPECT_EQ(m.type, 0);
         EXPECT_EQ(job.MVT_TYPE(job.NB_MVT), 0);
         EXPECT_FLOAT_EQ(job.MVT_C(job.NB_MVT), 5);
         EXPECT_EQ(job.MVT_ATTR_C(job.NB_MVT), 8);
@@ -76,7 +84,7 @@ TEST_F(ReadersMouvements, ThinningFoldsFlatPairsAtTheThreshold) {
     EXPECT_EQ(job.NB_MVT, kMvtSeuilAmincir - 1);
     job.MVT_ATTR_A(1) = 11;
     job.MVT_ATTR_A(2) = 22;
-    stocker_mvt(job, continuer, 95, 0, 0, 0, 0, 0, 0, 0, 0, pos);
+    stocker_mvt(job, continuer, {.type = 95}, pos);
     // 998,000 moves: (1,2) folded, (3,4) kept, 4..997,998 folded in pairs, the
     // pair (997,999, 998,000) not folded (type 95).
     EXPECT_EQ(job.NB_MVT, 1 + 2 + (kMvtSeuilAmincir - 6) / 2 + 2);

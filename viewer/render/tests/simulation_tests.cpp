@@ -25,7 +25,8 @@ protected:
     void mvt(int32_t type, float dx, float dy, float dz, int32_t a = 0, int32_t b = 0) {
         bool continuer = true;
         PositionCourante p;
-        stocker_mvt(job, continuer, type, dx, dy, dz, 0, 0, a, b, 0, p);
+        stocker_mvt(job, continuer,
+                    {.type = type, .dX = dx, .dY = dy, .dZ = dz, .attrA = a, .attrB = b}, p);
     }
     GrilleSimulation simuler(OptionsSimulation o = {}) {
         GrilleSimulation g;

@@ -11,6 +11,19 @@
 
 namespace ombrix {
 
+// One move as it is stored: its type, its offsets and its three attributes. Built with
+// designated initialisers: Mouvement{.type = 95, .attrB = r / 100}.
+struct Mouvement {
+    int32_t type = 0;
+    float dX = 0, dY = 0, dZ = 0, dA = 0, dC = 0;
+    int32_t attrA = 0, attrB = 0, attrC = 0;
+};
+
+// The four running values a polar machine's moves carry from one to the next.
+struct PositionCourante {
+    float x = 0, y = 0, v3 = 0, v4 = 0;
+};
+
 namespace detail {
 // Whether the nine arrays all hold index `i` (a growth that failed half-way may leave
 // some of them shorter than the others).
@@ -23,54 +36,44 @@ inline bool mvt_stockable(const Travail& job, int32_t index) {
 }
 // The parts of AJOUTER_MVT that a usual move does not take, out of line.
 void agrandir_mvt(Travail& job, bool& continuer);
-void limites_polaires_mvt(const Travail& job, int32_t& type, float& dX, float& dY, float& dZ,
-                          float& dA, float& posX, float& posY, float& valeur3, float& valeur4);
+void limites_polaires_mvt(const Travail& job, Mouvement& m, PositionCourante& pos);
 }  // namespace detail
 
 // Appends one move at `index` (the caller has just incremented NB_MVT and passes it):
 // the only routine that stores a move, whatever reader or arc it comes from.
 // Grows the capacity by 2000 up to 1,000,000; when the list cannot grow it stores
-// nothing and clears `continuer`. Types 40 and 41 are stored as 0, and the caller's
-// `type` becomes 0 too. The running values posX, posY, valeur3, valeur4 go to
-// MAJ_LIMITES_MVT after the move, which may also rewrite type and dX..dA.
-// Never throws.
-inline void AJOUTER_MVT(Travail& job, int32_t index, bool& continuer, int32_t& type, float& dX,
-                        float& dY, float& dZ, float& dA, float dC, int32_t attrA, int32_t attrB,
-                        int32_t attrC, float& posX, float& posY, float& valeur3, float& valeur4) {
+// nothing and clears `continuer`. Types 40 and 41 are stored as 0, and the move's type
+// becomes 0 too. The running values `pos` go to MAJ_LIMITES_MVT after the move, which
+// may also rewrite the move's type and dX..dA. Never throws.
+inline void AJOUTER_MVT(Travail& job, int32_t index, bool& continuer, Mouvement& m,
+                        PositionCourante& pos) {
     if (index >= job.NB_MVT_MAX && continuer) [[unlikely]]
         detail::agrandir_mvt(job, continuer);
     if (index <= kMvtPlafond && continuer) {
-        if (type == 40 || type == 41) type = 0;
+        if (m.type == 40 || m.type == 41) m.type = 0;
         if (detail::mvt_stockable(job, index)) [[likely]] {
             const auto i = std::size_t(index);
-            job.MVT_TYPE.raw()[i] = type;
-            job.MVT_X.raw()[i] = dX;
-            job.MVT_Y.raw()[i] = dY;
-            job.MVT_Z.raw()[i] = dZ;
-            job.MVT_A.raw()[i] = dA;
-            job.MVT_C.raw()[i] = dC;
-            job.MVT_ATTR_A.raw()[i] = attrA;
-            job.MVT_ATTR_B.raw()[i] = attrB;
-            job.MVT_ATTR_C.raw()[i] = attrC;
+            job.MVT_TYPE.raw()[i] = m.type;
+            job.MVT_X.raw()[i] = m.dX;
+            job.MVT_Y.raw()[i] = m.dY;
+            job.MVT_Z.raw()[i] = m.dZ;
+            job.MVT_A.raw()[i] = m.dA;
+            job.MVT_C.raw()[i] = m.dC;
+            job.MVT_ATTR_A.raw()[i] = m.attrA;
+            job.MVT_ATTR_B.raw()[i] = m.attrB;
+            job.MVT_ATTR_C.raw()[i] = m.attrC;
         }
     }
     // MAJ_LIMITES_MVT changes nothing but the straight moves of a polar machine.
-    if (type == 0 && job.MODE_POLAIRE) [[unlikely]]
-        detail::limites_polaires_mvt(job, type, dX, dY, dZ, dA, posX, posY, valeur3, valeur4);
+    if (m.type == 0 && job.MODE_POLAIRE) [[unlikely]]
+        detail::limites_polaires_mvt(job, m, pos);
 }
-
-// The four running values the UPA readers hand to AJOUTER_MVT.
-struct PositionCourante {
-    float x = 0, y = 0, v3 = 0, v4 = 0;
-};
 
 // One store as the UPA readers make it: NB_MVT and NB_MVT_LU grow by one, the move is
 // appended, and the list is thinned when it reaches 998,000 moves. When the list is
 // full nothing is counted and `continuer` is false from then on. Returns whether the
 // move was stored.
-bool stocker_mvt(Travail& job, bool& continuer, int32_t type, float dX, float dY, float dZ,
-                 float dA, float dC, int32_t attrA, int32_t attrB, int32_t attrC,
-                 PositionCourante& pos);
+bool stocker_mvt(Travail& job, bool& continuer, Mouvement m, PositionCourante& pos);
 
 // The thinning step: when NB_MVT is exactly 998,000, folds pairs (1,2), (3,4), ... of
 // flat type-0 moves into their first move and compacts the list. NB_MVT_LU is kept.
