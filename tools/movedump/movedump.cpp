@@ -105,17 +105,7 @@ inline void entier(char*& p, int32_t v, Colonne& c) {
     p = f;
 }
 
-// Where the nine arrays of the move list are.
-struct Colonnes {
-    const int32_t *type, *aa, *ab, *ac;
-    const float *x, *y, *z, *a, *c;
-};
-
-Colonnes colonnes(const ombrix::Travail& job) {
-    return {job.MVT_TYPE.raw().data(),   job.MVT_ATTR_A.raw().data(), job.MVT_ATTR_B.raw().data(),
-            job.MVT_ATTR_C.raw().data(), job.MVT_X.raw().data(),      job.MVT_Y.raw().data(),
-            job.MVT_Z.raw().data(),      job.MVT_A.raw().data(),      job.MVT_C.raw().data()};
-}
+using Colonnes = ombrix::ListeMouvements::Colonnes;
 
 // Moves debut..fin (inclusive) as text at `t`, one line each; returns the text's length.
 std::size_t ecrire_mouvements(char* t, const Colonnes& m, std::size_t debut, std::size_t fin) {
@@ -128,9 +118,9 @@ std::size_t ecrire_mouvements(char* t, const Colonnes& m, std::size_t debut, std
         nombre(p, m.z[i], col[3]), *p++ = ' ';
         nombre(p, m.a[i], col[4]), *p++ = ' ';
         nombre(p, m.c[i], col[5]), *p++ = ' ';
-        entier(p, m.aa[i], col[6]), *p++ = ' ';
-        entier(p, m.ab[i], col[7]), *p++ = ' ';
-        entier(p, m.ac[i], col[8]), *p++ = '\n';
+        entier(p, m.attr_a[i], col[6]), *p++ = ' ';
+        entier(p, m.attr_b[i], col[7]), *p++ = ' ';
+        entier(p, m.attr_c[i], col[8]), *p++ = '\n';
     }
     return std::size_t(p - t);
 }
@@ -141,7 +131,7 @@ std::size_t ecrire_mouvements(char* t, const Colonnes& m, std::size_t debut, std
 bool ecrire_liste(const ombrix::Travail& job, std::size_t total) {
     constexpr std::size_t kLot = 2048;  // moves a stretch: its text stays in cache
     using Stretch = std::pair<std::size_t, std::size_t>;
-    const Colonnes m = colonnes(job);
+    const Colonnes m = job.MVT.colonnes();
     outils::EcritureOrdonnee<Stretch> ecriture(
         outils::fils_ecriture(), kLot * kLigneMax + 16,
         [m](const Stretch& s, char* t) { return ecrire_mouvements(t, m, s.first, s.second); },
@@ -194,7 +184,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool lu = ouvrir_programme(job, fichier, titre_inchange);
-    const bool entier = job.NB_MVT > 0 && detail::mvt_stockable(job, job.NB_MVT);
+    const bool entier = job.NB_MVT > 0 && job.MVT.tient(job.NB_MVT);
     std::fflush(stdout);
     if (!ecrire_liste(job, entier ? std::size_t(job.NB_MVT) : 0)) return echec_sortie();
     if (!lu) {

@@ -113,11 +113,6 @@ double SAISIE_VALEUR(const std::string&, const std::string& b, const std::string
     return NUM(c);
 }
 
-void REDIM_MVT(Travail& job) {
-    for (auto* a : {&job.MVT_TYPE, &job.MVT_ATTR_A, &job.MVT_ATTR_B, &job.MVT_ATTR_C})
-        a->redim_preserve(job.NB_MVT_MAX);
-    for (auto* a : {&job.MVT_X, &job.MVT_Y, &job.MVT_Z, &job.MVT_A, &job.MVT_C})
-        a->redim_preserve(job.NB_MVT_MAX);
-}
+void REDIM_MVT(Travail& job) { job.MVT.redim_preserve(job.NB_MVT_MAX); }
 
 }  // namespace ombrix

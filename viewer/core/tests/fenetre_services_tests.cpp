@@ -145,13 +145,13 @@ TEST_F(FenetreServices, ValuePromptKeysAndMoveArrays) {
     Travail job;
     job.NB_MVT_MAX = 2000;
     REDIM_MVT(job);
-    job.MVT_X(2000) = 1.5f;
-    job.MVT_TYPE(7) = 3;
+    job.MVT.X(2000) = 1.5f;
+    job.MVT.TYPE(7) = 3;
     job.NB_MVT_MAX = 4000;
     REDIM_MVT(job);
-    EXPECT_EQ(job.MVT_X.lbound(), 0);
-    EXPECT_EQ(job.MVT_C.ubound(), 4000);
-    EXPECT_EQ(job.MVT_X(2000), 1.5f);
-    EXPECT_EQ(job.MVT_TYPE(7), 3);
-    EXPECT_THROW(job.MVT_Y(4001), suite::StepError);
+    EXPECT_TRUE(job.MVT.tient(0));
+    EXPECT_EQ(job.MVT.ubound(), 4000);
+    EXPECT_EQ(job.MVT.X(2000), 1.5f);
+    EXPECT_EQ(job.MVT.TYPE(7), 3);
+    EXPECT_THROW(job.MVT.Y(4001), suite::StepError);
 }

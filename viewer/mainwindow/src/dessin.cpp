@@ -340,18 +340,18 @@ void TRACER_FILAIRE() {
         }
         bool fin_marche = false;
         pas([&] {
-            const int32_t type = job.MVT_TYPE(i);
+            const int32_t type = job.MVT.TYPE(i);
             if (type == 0) {
-                AVANCE_TRAIT = float(job.MVT_ATTR_A(i));
-                float dz = job.MVT_Z(i);
+                AVANCE_TRAIT = float(job.MVT.ATTR_A(i));
+                float dz = job.MVT.Z(i);
                 if (float(i) == job.MVT_DEC_Z) dz += job.DEC_Z;
-                Point5 q{cur.x + job.MVT_X(i), cur.y + job.MVT_Y(i), cur.z + dz,
-                         cur.a + job.MVT_A(i), cur.c + job.MVT_C(i)};
+                Point5 q{cur.x + job.MVT.X(i), cur.y + job.MVT.Y(i), cur.z + dz,
+                         cur.a + job.MVT.A(i), cur.c + job.MVT.C(i)};
                 t.segment(i, cur, q);
                 cur = q;
                 return;
             }
-            if (type == 37 && job.MVT_ATTR_A(i) == 2 && job.MVT_ATTR_B(i) != 141) {
+            if (type == 37 && job.MVT.ATTR_A(i) == 2 && job.MVT.ATTR_B(i) != 141) {
                 fin_marche = true;
                 return;
             }
@@ -365,18 +365,18 @@ void TRACER_FILAIRE() {
             }
             if (!outil_tour && !est_outil(type)) return;
             const bool change = job.UPA_BINAIRE || type != type_outil ||
-                                job.MVT_ATTR_A(i) != attr_a || job.MVT_ATTR_B(i) != attr_b;
+                                job.MVT.ATTR_A(i) != attr_a || job.MVT.ATTR_B(i) != attr_b;
             if (!change) return;
             ++changements;
             type_outil = type;
-            attr_a = job.MVT_ATTR_A(i);
-            attr_b = job.MVT_ATTR_B(i);
+            attr_a = job.MVT.ATTR_A(i);
+            attr_b = job.MVT.ATTR_B(i);
             suite::step([&] { CODE_OUTIL(job, type); });
-            DIAMETRE_OUTIL_TRAIT = job.MODE_ISO ? 0.f : float(job.MVT_ATTR_A(i)) / 100;
+            DIAMETRE_OUTIL_TRAIT = job.MODE_ISO ? 0.f : float(job.MVT.ATTR_A(i)) / 100;
             t.r = DIAMETRE_OUTIL_TRAIT / 2;
             if (changements == 1)
                 job.DIAM_OUTIL = job.DIAM_OUTIL_2 =
-                    type == 35 ? 0.f : float(job.MVT_ATTR_A(i)) / 100;
+                    type == 35 ? 0.f : float(job.MVT.ATTR_A(i)) / 100;
             if (job.MODE_ISO) {
                 job.DIAM_OUTIL = job.DIAM_OUTIL_2 = 1.0f;
                 job.LETTRE_OUTIL = "g";

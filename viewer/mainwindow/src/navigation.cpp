@@ -176,11 +176,11 @@ void simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y) 
     int32_t trouve = 0;
     const bool plan = plan_2d();
     for (int32_t i = 1; i <= job.NB_MVT; ++i) {
-        const int32_t t = job.MVT_TYPE(i);
+        const int32_t t = job.MVT.TYPE(i);
         if (t != 0 && t != 40) continue;
-        px += job.MVT_X(i);
-        py += job.MVT_Y(i);
-        pz += job.MVT_Z(i);
+        px += job.MVT.X(i);
+        py += job.MVT.Y(i);
+        pz += job.MVT.Z(i);
         if (plan) {
             if (index == 0) {
                 const double d = std::fabs(x - px) + std::fabs(y - py) + std::fabs(POINTE_Z - pz);

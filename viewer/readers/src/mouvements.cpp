@@ -60,43 +60,8 @@ bool stocker_mvt(Travail& job, bool& continuer, Mouvement m, PositionCourante& p
 
 void amincir_mouvements(Travail& job) {
     if (job.NB_MVT != kMvtSeuilAmincir) return;
-    if (!detail::mvt_stockable(job, job.NB_MVT)) return;
-    auto& t = job.MVT_TYPE.raw();
-    auto& x = job.MVT_X.raw();
-    auto& y = job.MVT_Y.raw();
-    auto& z = job.MVT_Z.raw();
-    auto& a = job.MVT_A.raw();
-    auto& c = job.MVT_C.raw();
-    auto& pa = job.MVT_ATTR_A.raw();
-    auto& pb = job.MVT_ATTR_B.raw();
-    auto& pc = job.MVT_ATTR_C.raw();
-    const auto n = std::size_t(job.NB_MVT);
-    for (std::size_t i = 2; i <= n; i += 2) {
-        if (z[i] == 0 && z[i - 1] == 0 && t[i] == 0 && t[i - 1] == 0) {
-            x[i - 1] += x[i];
-            y[i - 1] += y[i];
-            a[i - 1] += a[i];
-            c[i - 1] += c[i];
-            t[i] = kTypeAmincissement;
-        }
-    }
-    std::size_t k = 0;
-    for (std::size_t i = 1; i <= n; ++i) {
-        if (t[i] == kTypeAmincissement) continue;
-        ++k;
-        if (k != i) {
-            t[k] = t[i];
-            x[k] = x[i];
-            y[k] = y[i];
-            z[k] = z[i];
-            a[k] = a[i];
-            c[k] = c[i];
-            pa[k] = pa[i];
-            pb[k] = pb[i];
-            pc[k] = pc[i];
-        }
-    }
-    job.NB_MVT = int32_t(k);
+    if (!job.MVT.tient(job.NB_MVT)) return;
+    job.NB_MVT = job.MVT.replier_paires(job.NB_MVT);
 }
 
 void vider_mouvements(Travail& job) {
@@ -107,12 +72,7 @@ void vider_mouvements(Travail& job) {
 
 void reserver_mouvements(Travail& job, int64_t nombre) {
     const auto n = std::size_t(std::clamp<int64_t>(nombre, kMvtPas, kMvtPlafond) + 1);
-    suite::step([&job, n] {
-        for (auto* a : {&job.MVT_TYPE, &job.MVT_ATTR_A, &job.MVT_ATTR_B, &job.MVT_ATTR_C})
-            a->raw().reserve(n);
-        for (auto* a : {&job.MVT_X, &job.MVT_Y, &job.MVT_Z, &job.MVT_A, &job.MVT_C})
-            a->raw().reserve(n);
-    });
+    suite::step([&job, n] { job.MVT.reserver(n); });
 }
 
 // ---- Tool table.

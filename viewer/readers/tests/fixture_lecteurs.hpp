@@ -54,8 +54,8 @@ protected:
         ombrix::FICHIER_TRAVAIL = ombrix::OUVRIR_USINAGE(job, chemin, hauteur ? -1 : 0);
     }
     Mvt mvt(int32_t i) const {
-        return {job.MVT_TYPE(i), job.MVT_X(i),      job.MVT_Y(i),     job.MVT_Z(i),
-                job.MVT_A(i),    job.MVT_ATTR_A(i), job.MVT_ATTR_B(i)};
+        return {job.MVT.TYPE(i), job.MVT.X(i),      job.MVT.Y(i),     job.MVT.Z(i),
+                job.MVT.A(i),    job.MVT.ATTR_A(i), job.MVT.ATTR_B(i)};
     }
     void attendre(const std::vector<Mvt>& attendus) {
         ASSERT_EQ(job.NB_MVT, int32_t(attendus.size()));
@@ -65,8 +65,8 @@ protected:
             EXPECT_TRUE(m.type == e.type && m.x == e.x && m.y == e.y && m.z == e.z && m.a == e.a &&
                         m.fa == e.fa && m.fb == e.fb)
                 << "move " << k + 1 << ": " << m << " expected " << e;
-            EXPECT_EQ(job.MVT_C(int32_t(k + 1)), 0.f);
-            EXPECT_EQ(job.MVT_ATTR_C(int32_t(k + 1)), 0);
+            EXPECT_EQ(job.MVT.C(int32_t(k + 1)), 0.f);
+            EXPECT_EQ(job.MVT.ATTR_C(int32_t(k + 1)), 0);
         }
     }
 

@@ -261,9 +261,9 @@ struct Releve {
 Releve relever(const Travail& j) {
     Releve r;
     for (int32_t i = 1; i <= j.NB_MVT; ++i)
-        r.mouvements.push_back({float(j.MVT_TYPE(i)), j.MVT_X(i), j.MVT_Y(i), j.MVT_Z(i),
-                                j.MVT_A(i), j.MVT_C(i), float(j.MVT_ATTR_A(i)),
-                                float(j.MVT_ATTR_B(i)), float(j.MVT_ATTR_C(i))});
+        r.mouvements.push_back({float(j.MVT.TYPE(i)), j.MVT.X(i), j.MVT.Y(i), j.MVT.Z(i),
+                                j.MVT.A(i), j.MVT.C(i), float(j.MVT.ATTR_A(i)),
+                                float(j.MVT.ATTR_B(i)), float(j.MVT.ATTR_C(i))});
     for (int16_t t = 1; t <= j.NB_OUTILS; ++t)
         r.outils.emplace_back(j.OUTIL_LETTRE(t), j.OUTIL_DIAMETRE(t), j.OUTIL_DEMI_ANGLE(t),
                               j.OUTIL_NUM(t));

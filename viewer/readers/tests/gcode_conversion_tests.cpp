@@ -70,8 +70,8 @@ protected:
         LIRE_ISO(job, f.string(), titre_inchange);
         std::vector<Rec> r;
         for (int32_t i = 1; i <= std::min(job.NB_MVT, job.NB_MVT_MAX); ++i)
-            r.push_back({job.MVT_TYPE(i), job.MVT_X(i), job.MVT_Y(i), job.MVT_Z(i),
-                         job.MVT_ATTR_A(i), job.MVT_ATTR_B(i), job.MVT_ATTR_C(i)});
+            r.push_back({job.MVT.TYPE(i), job.MVT.X(i), job.MVT.Y(i), job.MVT.Z(i),
+                         job.MVT.ATTR_A(i), job.MVT.ATTR_B(i), job.MVT.ATTR_C(i)});
         return r;
     }
     std::vector<Code> codes(const std::string& programme) {
@@ -728,12 +728,12 @@ TEST_F(Gcode, LongArcsAcrossTheListsGrowthAreTheirChordsOneByOne) {
         EXPECT_EQ(job.NB_MVT_MAX % kMvtPas, 0) << c.quoi;
         EXPECT_GT(job.NB_MVT_MAX, job.NB_MVT) << c.quoi;
         EXPECT_LE(job.NB_MVT_MAX, job.NB_MVT + kMvtPas) << c.quoi;
-        EXPECT_EQ(job.MVT_X.ubound(), job.NB_MVT_MAX) << c.quoi;
-        EXPECT_EQ(job.MVT_ATTR_C.ubound(), job.NB_MVT_MAX) << c.quoi;
+        EXPECT_EQ(job.MVT.ubound(), job.NB_MVT_MAX) << c.quoi;
+        EXPECT_EQ(job.MVT.ubound(), job.NB_MVT_MAX) << c.quoi;
         for (int32_t i = job.NB_MVT + 1; i <= job.NB_MVT_MAX; ++i) {
-            ASSERT_EQ(job.MVT_TYPE(i), 0) << c.quoi << ", " << i;
-            ASSERT_EQ(job.MVT_X(i), 0) << c.quoi << ", " << i;
-            ASSERT_EQ(job.MVT_ATTR_A(i), 0) << c.quoi << ", " << i;
+            ASSERT_EQ(job.MVT.TYPE(i), 0) << c.quoi << ", " << i;
+            ASSERT_EQ(job.MVT.X(i), 0) << c.quoi << ", " << i;
+            ASSERT_EQ(job.MVT.ATTR_A(i), 0) << c.quoi << ", " << i;
         }
         EXPECT_EQ(job.CHARGEMENT_INTERROMPU, 0) << c.quoi;
     }
@@ -909,9 +909,9 @@ TEST_F(Gcode, ExtentsAndFirstHeightChangeFollowTheStoredRecords) {
         float x = 0, y = 0, max_x = 0, max_y = 0;
         int32_t premier_z = 0;
         for (int32_t i = 1; i <= job.NB_MVT; ++i) {
-            if (job.MVT_TYPE(i) == 0) x += job.MVT_X(i), y += job.MVT_Y(i);
+            if (job.MVT.TYPE(i) == 0) x += job.MVT.X(i), y += job.MVT.Y(i);
             max_x = std::max(max_x, x), max_y = std::max(max_y, y);
-            if (job.MVT_Z(i) != 0 && premier_z == 0) premier_z = i;
+            if (job.MVT.Z(i) != 0 && premier_z == 0) premier_z = i;
         }
         const double m = std::max(max_x, max_y);
         const double marge = std::nearbyint(m > 100 ? std::nearbyint(0.1 * m) : 10.0);

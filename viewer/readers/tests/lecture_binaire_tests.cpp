@@ -94,8 +94,8 @@ TEST_F(ReadersLectureBinaire, HiddenOffsetsAllAtIndexFive) {
     w.mouvement(1, 2, 3, 4, off);
     lire(ecrire(w.o).string());
     ASSERT_EQ(job.NB_MVT, 2);
-    EXPECT_FLOAT_EQ(job.MVT_X(1), 1);
-    EXPECT_FLOAT_EQ(job.MVT_A(1), 4);
+    EXPECT_FLOAT_EQ(job.MVT.X(1), 1);
+    EXPECT_FLOAT_EQ(job.MVT.A(1), 4);
 }
 
 TEST_F(ReadersLectureBinaire, RevolutionKindAndKeptTitle) {
@@ -114,8 +114,8 @@ TEST_F(ReadersLectureBinaire, RevolutionKindAndKeptTitle) {
     lire(ecrire(w2.o).string());
     EXPECT_EQ(job.LIGNE_TITRE, "TOUR 2D");
     EXPECT_EQ(job.MODE_TOUR, -1);
-    EXPECT_FLOAT_EQ(job.MVT_X(1), -1);
-    EXPECT_FLOAT_EQ(job.MVT_Y(1), -2);
+    EXPECT_FLOAT_EQ(job.MVT.X(1), -1);
+    EXPECT_FLOAT_EQ(job.MVT.Y(1), -2);
 }
 
 TEST_F(ReadersLectureBinaire, HeightIsAlwaysSet) {
@@ -139,7 +139,7 @@ TEST_F(ReadersLectureBinaire, TruncatedFilesDoNotCrash) {
         EXPECT_LE(job.NB_MVT, job.NB_MVT_MAX);
         EXPECT_TRUE(hote_.window_enabled);
         if (job.NB_MVT > 0) {
-            EXPECT_EQ(job.MVT_TYPE(job.NB_MVT), 0);
+            EXPECT_EQ(job.MVT.TYPE(job.NB_MVT), 0);
         }
     }
     // Garbage after the header: read as records, nothing out of bounds.
@@ -166,8 +166,8 @@ struct Lu {
 Lu ce_qui_est_lu(const Travail& job) {
     Lu l;
     for (int32_t i = 1; i <= job.NB_MVT; ++i)
-        l.mouvements.push_back({job.MVT_TYPE(i), job.MVT_X(i), job.MVT_Y(i), job.MVT_Z(i),
-                                job.MVT_A(i), job.MVT_ATTR_A(i), job.MVT_ATTR_B(i)});
+        l.mouvements.push_back({job.MVT.TYPE(i), job.MVT.X(i), job.MVT.Y(i), job.MVT.Z(i),
+                                job.MVT.A(i), job.MVT.ATTR_A(i), job.MVT.ATTR_B(i)});
     for (int16_t t = 1; t <= job.NB_OUTILS; ++t)
         l.outils.emplace_back(job.OUTIL_LETTRE(t), job.OUTIL_DIAMETRE(t), job.OUTIL_DEMI_ANGLE(t),
                               job.OUTIL_NUM(t));

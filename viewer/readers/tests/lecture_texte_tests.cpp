@@ -81,9 +81,9 @@ TEST_F(ReadersLectureTexte, ScrambledFieldsFollowTheCodeInUse) {
     ASSERT_TRUE(suite::write_text_lines(f, lignes));
     lire(f.string());
     ASSERT_GE(job.NB_MVT, 6);
-    EXPECT_FLOAT_EQ(job.MVT_X(6), -7.0f);
-    EXPECT_FLOAT_EQ(job.MVT_Y(6), 0.1234f);
-    EXPECT_FLOAT_EQ(job.MVT_Z(6), 0.0f);
+    EXPECT_FLOAT_EQ(job.MVT.X(6), -7.0f);
+    EXPECT_FLOAT_EQ(job.MVT.Y(6), 0.1234f);
+    EXPECT_FLOAT_EQ(job.MVT.Z(6), 0.0f);
 }
 
 TEST_F(ReadersLectureTexte, CutterFileReadsAAndKeepsRapidMovesAsRead) {
@@ -136,9 +136,9 @@ TEST_F(ReadersLectureTexte, RevolutionHeaderWithZeroYExtentDoesNotDivideByZero) 
     EXPECT_FLOAT_EQ(job.REVOL_A, 10);
     EXPECT_FLOAT_EQ(job.REVOL_B, 20);
     ASSERT_EQ(job.NB_MVT, 2);
-    EXPECT_FLOAT_EQ(job.MVT_Y(1), 0);
-    EXPECT_FLOAT_EQ(job.MVT_A(1), 99999);
-    EXPECT_TRUE(std::isfinite(job.MVT_A(1)));
+    EXPECT_FLOAT_EQ(job.MVT.Y(1), 0);
+    EXPECT_FLOAT_EQ(job.MVT.A(1), 99999);
+    EXPECT_TRUE(std::isfinite(job.MVT.A(1)));
 }
 
 TEST_F(ReadersLectureTexte, KinematicsModesComeFromEachFilesHeader) {
@@ -177,9 +177,9 @@ TEST_F(ReadersLectureTexte, BadFilesEndWithTheClosingMoveAndNoCrash) {
     // The truncated file keeps what it could read of its last record.
     lire(donnee("tronque.upa"));
     ASSERT_EQ(job.NB_MVT, 3);
-    EXPECT_FLOAT_EQ(job.MVT_X(1), 10);
-    EXPECT_FLOAT_EQ(job.MVT_X(2), 0.5f);
-    EXPECT_FLOAT_EQ(job.MVT_Y(2), 0.0012f);
+    EXPECT_FLOAT_EQ(job.MVT.X(1), 10);
+    EXPECT_FLOAT_EQ(job.MVT.X(2), 0.5f);
+    EXPECT_FLOAT_EQ(job.MVT.Y(2), 0.0012f);
 }
 
 TEST_F(ReadersLectureTexte, MissingFileLeavesAnEmptyList) {
@@ -209,7 +209,7 @@ TEST_F(ReadersLectureTexte, StopRequestKeepsTheStoredMovesAndDropsThePending) {
     EXPECT_GT(job.NB_MVT, 0);
     EXPECT_LT(job.NB_MVT, 3000);
     EXPECT_EQ(job.NB_MVT % 100, 0);
-    EXPECT_FLOAT_EQ(job.MVT_X(job.NB_MVT), 1);  // no closing move after a stop
+    EXPECT_FLOAT_EQ(job.MVT.X(job.NB_MVT), 1);  // no closing move after a stop
     EXPECT_NE(hote.status.find(" ko..."), std::string::npos);
 }
 

@@ -22,10 +22,10 @@ TEST_F(ReadersMouvements, CapacityGrowsBySteps) {
     EXPECT_EQ(job.NB_MVT_MAX, 2000);
     stocker(job, continuer, 0, 1, 1, pos);  // index 2000 = capacity: grows first
     EXPECT_EQ(job.NB_MVT_MAX, 4000);
-    EXPECT_EQ(job.MVT_X.ubound(), 4000);
-    EXPECT_EQ(job.MVT_ATTR_C.ubound(), 4000);
+    EXPECT_EQ(job.MVT.ubound(), 4000);
+    EXPECT_EQ(job.MVT.ubound(), 4000);
     EXPECT_EQ(job.NB_MVT, 2000);
-    EXPECT_FLOAT_EQ(job.MVT_X(2000), 1);
+    EXPECT_FLOAT_EQ(job.MVT.X(2000), 1);
 }
 
 TEST_F(ReadersMouvements, RapidTypesAreStoredAsZeroAndCallerSeesIt) {
@@ -45,9 +45,9 @@ TEST_F(ReadersMouvements, RapidTypesAreStoredAsZeroAndCallerSeesIt) {
         ++job.NB_MVT;
         AJOUTER_MVT(job, job.NB_MVT, continuer, m, p);
         EXPECT_EQ(m.type, 0);
-        EXPECT_EQ(job.MVT_TYPE(job.NB_MVT), 0);
-        EXPECT_FLOAT_EQ(job.MVT_C(job.NB_MVT), 5);
-        EXPECT_EQ(job.MVT_ATTR_C(job.NB_MVT), 8);
+        EXPECT_EQ(job.MVT.TYPE(job.NB_MVT), 0);
+        EXPECT_FLOAT_EQ(job.MVT.C(job.NB_MVT), 5);
+        EXPECT_EQ(job.MVT.ATTR_C(job.NB_MVT), 8);
     }
 }
 
@@ -65,7 +65,7 @@ TEST_F(ReadersMouvements, FullListStopsStoringAndCounting) {
     EXPECT_FALSE(stocker(job, continuer, 5, 1, 1, pos));
     EXPECT_EQ(job.NB_MVT, kMvtPlafond - 1);
     EXPECT_EQ(job.NB_MVT_LU, kMvtPlafond - 1);
-    EXPECT_EQ(job.MVT_TYPE(job.NB_MVT), 5);
+    EXPECT_EQ(job.MVT.TYPE(job.NB_MVT), 5);
     EXPECT_EQ(job.NB_MVT_MAX, kMvtPlafond);
 }
 
@@ -82,20 +82,20 @@ TEST_F(ReadersMouvements, ThinningFoldsFlatPairsAtTheThreshold) {
     stocker(job, continuer, 0, 1, 0, pos);
     while (job.NB_MVT < kMvtSeuilAmincir - 1) stocker(job, continuer, 0, 1, 0, pos);
     EXPECT_EQ(job.NB_MVT, kMvtSeuilAmincir - 1);
-    job.MVT_ATTR_A(1) = 11;
-    job.MVT_ATTR_A(2) = 22;
+    job.MVT.ATTR_A(1) = 11;
+    job.MVT.ATTR_A(2) = 22;
     stocker_mvt(job, continuer, {.type = 95}, pos);
     // 998,000 moves: (1,2) folded, (3,4) kept, 4..997,998 folded in pairs, the
     // pair (997,999, 998,000) not folded (type 95).
     EXPECT_EQ(job.NB_MVT, 1 + 2 + (kMvtSeuilAmincir - 6) / 2 + 2);
     EXPECT_EQ(job.NB_MVT_LU, kMvtSeuilAmincir);
-    EXPECT_FLOAT_EQ(job.MVT_X(1), 3);
-    EXPECT_EQ(job.MVT_ATTR_A(1), 11);  // the first move's attributes stay
-    EXPECT_FLOAT_EQ(job.MVT_Z(2), 1);
-    EXPECT_FLOAT_EQ(job.MVT_X(3), 1);
-    EXPECT_FLOAT_EQ(job.MVT_X(4), 2);
-    EXPECT_EQ(job.MVT_TYPE(job.NB_MVT), 95);
-    for (int32_t i = 1; i <= job.NB_MVT; ++i) ASSERT_NE(job.MVT_TYPE(i), kTypeAmincissement);
+    EXPECT_FLOAT_EQ(job.MVT.X(1), 3);
+    EXPECT_EQ(job.MVT.ATTR_A(1), 11);  // the first move's attributes stay
+    EXPECT_FLOAT_EQ(job.MVT.Z(2), 1);
+    EXPECT_FLOAT_EQ(job.MVT.X(3), 1);
+    EXPECT_FLOAT_EQ(job.MVT.X(4), 2);
+    EXPECT_EQ(job.MVT.TYPE(job.NB_MVT), 95);
+    for (int32_t i = 1; i <= job.NB_MVT; ++i) ASSERT_NE(job.MVT.TYPE(i), kTypeAmincissement);
     // Reading goes on and the list thins again when it reaches the threshold again.
     while (job.NB_MVT < kMvtSeuilAmincir - 1) stocker(job, continuer, 0, 1, 0, pos);
     stocker(job, continuer, 0, 1, 0, pos);

@@ -141,7 +141,7 @@ public:
             direction_ = int16_t(
                 proche(std::fabs(double(ANGLE(std::fabs(ex), std::fabs(ey)))) * 180 / kPiExact));
         const float dz_suivant =
-            (k + 1 <= job.NB_MVT && job.MVT_Z.contains(k + 1)) ? job.MVT_Z(k + 1) : 0.0f;
+            (k + 1 <= job.NB_MVT && job.MVT.tient(k + 1)) ? job.MVT.Z(k + 1) : 0.0f;
         if (plongee_) {
             if (dz_suivant >= 0 && z1 < z0) empreinte(x0, y0, z1);
             return;
@@ -512,9 +512,9 @@ bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
                 JAUGE_PROGRES(k, job.NB_MVT_LU);
                 PASSER_EVENEMENTS();
             }
-            const int32_t t = job.MVT_TYPE(k);
-            float dx = job.MVT_X(k), dy = job.MVT_Y(k), dz = job.MVT_Z(k), da = job.MVT_A(k);
-            const int32_t a = job.MVT_ATTR_A(k), b = job.MVT_ATTR_B(k);
+            const int32_t t = job.MVT.TYPE(k);
+            float dx = job.MVT.X(k), dy = job.MVT.Y(k), dz = job.MVT.Z(k), da = job.MVT.A(k);
+            const int32_t a = job.MVT.ATTR_A(k), b = job.MVT.ATTR_B(k);
             if (job.MODE_REVOL) {
                 da = float((double(job.ETENDUE_Z) - job.REVOL_B) * da * 2 * PI_RENDU / 360);
                 ECHANGER(dy, da);

@@ -11,29 +11,12 @@
 
 namespace ombrix {
 
-// One move as it is stored: its type, its offsets and its three attributes. Built with
-// designated initialisers: Mouvement{.type = 95, .attrB = r / 100}.
-struct Mouvement {
-    int32_t type = 0;
-    float dX = 0, dY = 0, dZ = 0, dA = 0, dC = 0;
-    int32_t attrA = 0, attrB = 0, attrC = 0;
-};
-
 // The four running values a polar machine's moves carry from one to the next.
 struct PositionCourante {
     float x = 0, y = 0, v3 = 0, v4 = 0;
 };
 
 namespace detail {
-// Whether the nine arrays all hold index `i` (a growth that failed half-way may leave
-// some of them shorter than the others).
-inline bool mvt_stockable(const Travail& job, int32_t index) {
-    const auto i = std::size_t(index);
-    return index >= 0 && i < job.MVT_TYPE.size() && i < job.MVT_ATTR_A.size() &&
-           i < job.MVT_ATTR_B.size() && i < job.MVT_ATTR_C.size() && i < job.MVT_X.size() &&
-           i < job.MVT_Y.size() && i < job.MVT_Z.size() && i < job.MVT_A.size() &&
-           i < job.MVT_C.size();
-}
 // The parts of AJOUTER_MVT that a usual move does not take, out of line.
 void agrandir_mvt(Travail& job, bool& continuer);
 void limites_polaires_mvt(const Travail& job, Mouvement& m, PositionCourante& pos);
@@ -51,18 +34,8 @@ inline void AJOUTER_MVT(Travail& job, int32_t index, bool& continuer, Mouvement&
         detail::agrandir_mvt(job, continuer);
     if (index <= kMvtPlafond && continuer) {
         if (m.type == 40 || m.type == 41) m.type = 0;
-        if (detail::mvt_stockable(job, index)) [[likely]] {
-            const auto i = std::size_t(index);
-            job.MVT_TYPE.raw()[i] = m.type;
-            job.MVT_X.raw()[i] = m.dX;
-            job.MVT_Y.raw()[i] = m.dY;
-            job.MVT_Z.raw()[i] = m.dZ;
-            job.MVT_A.raw()[i] = m.dA;
-            job.MVT_C.raw()[i] = m.dC;
-            job.MVT_ATTR_A.raw()[i] = m.attrA;
-            job.MVT_ATTR_B.raw()[i] = m.attrB;
-            job.MVT_ATTR_C.raw()[i] = m.attrC;
-        }
+        if (job.MVT.tient(index)) [[likely]]
+            job.MVT.poser(std::size_t(index), m);
     }
     // MAJ_LIMITES_MVT changes nothing but the straight moves of a polar machine.
     if (m.type == 0 && job.MODE_POLAIRE) [[unlikely]]

@@ -41,17 +41,95 @@ constexpr int16_t kNumerosOutils = 999;
 // Deepest nesting of subprogram calls; a deeper call stops the conversion.
 constexpr int kIsoProfondeurMax = 32;
 
-// The move list: long arrays filled from start to end, on huge pages.
-template <class T>
-using TableauMouvements = suite::Array1<T, suite::LargePageAllocator<T>>;
+// One move as it is stored: its type, its offsets and its three attributes. Built with
+// designated initialisers: Mouvement{.type = 95, .attrB = r / 100}.
+struct Mouvement {
+    int32_t type = 0;
+    float dX = 0, dY = 0, dZ = 0, dA = 0, dC = 0;
+    int32_t attrA = 0, attrB = 0, attrC = 0;
+};
+
+// The move list, index 0 unused: each of a move's nine values in a long array of its own,
+// filled from start to end on huge pages (a view or the removal walk reads one value of
+// many moves in a row). Only this type sees the arrays.
+class ListeMouvements {
+public:
+    // One value of move i; a step fails outside the list.
+    int32_t& TYPE(int64_t i) { return type_(i); }
+    int32_t TYPE(int64_t i) const { return type_(i); }
+    float& X(int64_t i) { return x_(i); }
+    float X(int64_t i) const { return x_(i); }
+    float& Y(int64_t i) { return y_(i); }
+    float Y(int64_t i) const { return y_(i); }
+    float& Z(int64_t i) { return z_(i); }
+    float Z(int64_t i) const { return z_(i); }
+    float& A(int64_t i) { return a_(i); }
+    float A(int64_t i) const { return a_(i); }
+    float& C(int64_t i) { return c_(i); }
+    float C(int64_t i) const { return c_(i); }
+    int32_t& ATTR_A(int64_t i) { return attr_a_(i); }
+    int32_t ATTR_A(int64_t i) const { return attr_a_(i); }
+    int32_t& ATTR_B(int64_t i) { return attr_b_(i); }
+    int32_t ATTR_B(int64_t i) const { return attr_b_(i); }
+    int32_t& ATTR_C(int64_t i) { return attr_c_(i); }
+    int32_t ATTR_C(int64_t i) const { return attr_c_(i); }
+
+    // Whether every array holds index i (a growth that failed half-way may leave some of
+    // them shorter than the others).
+    bool tient(int64_t i) const {
+        const auto k = std::size_t(i);
+        return i >= 0 && k < type_.size() && k < attr_a_.size() && k < attr_b_.size() &&
+               k < attr_c_.size() && k < x_.size() && k < y_.size() && k < z_.size() &&
+               k < a_.size() && k < c_.size();
+    }
+    // The last index every array holds.
+    int32_t ubound() const;
+    // Every array from 0 to n, what they hold kept.
+    void redim_preserve(int32_t n);
+    // Memory set aside for indices 0..n - 1 (not used until a move is stored there).
+    void reserver(std::size_t n);
+    // Stores move i, which the list holds (tient).
+    void poser(std::size_t i, const Mouvement& m) {
+        type_.raw()[i] = m.type;
+        x_.raw()[i] = m.dX;
+        y_.raw()[i] = m.dY;
+        z_.raw()[i] = m.dZ;
+        a_.raw()[i] = m.dA;
+        c_.raw()[i] = m.dC;
+        attr_a_.raw()[i] = m.attrA;
+        attr_b_.raw()[i] = m.attrB;
+        attr_c_.raw()[i] = m.attrC;
+    }
+    // Folds the pairs (1,2), (3,4)... of moves 1..n that are both flat and of type 0 into
+    // their first move (X, Y, A and C added), drops the second ones and returns how many
+    // moves are left, in their order. The list holds n.
+    int32_t replier_paires(int32_t n);
+
+    // The arrays as columns to read, for a walk over many moves (unchecked: the list
+    // holds the indices read).
+    struct Colonnes {
+        const int32_t *type, *attr_a, *attr_b, *attr_c;
+        const float *x, *y, *z, *a, *c;
+    };
+    Colonnes colonnes() const {
+        return {type_.raw().data(),   attr_a_.raw().data(), attr_b_.raw().data(),
+                attr_c_.raw().data(), x_.raw().data(),      y_.raw().data(),
+                z_.raw().data(),      a_.raw().data(),      c_.raw().data()};
+    }
+
+private:
+    template <class T>
+    using Tableau = suite::Array1<T, suite::LargePageAllocator<T>>;
+    Tableau<int32_t> type_{0, 0}, attr_a_{0, 0}, attr_b_{0, 0}, attr_c_{0, 0};
+    Tableau<float> x_{0, 0}, y_{0, 0}, z_{0, 0}, a_{0, 0}, c_{0, 0};
+};
 
 struct Travail {
     // ---- Move list (index 0 unused).
     int32_t NB_MVT = 0;
     int32_t NB_MVT_LU = 0;  // moves read, before the thinning and the ceiling
     int32_t NB_MVT_MAX = 2000;
-    TableauMouvements<int32_t> MVT_TYPE{0, 0}, MVT_ATTR_A{0, 0}, MVT_ATTR_B{0, 0}, MVT_ATTR_C{0, 0};
-    TableauMouvements<float> MVT_X{0, 0}, MVT_Y{0, 0}, MVT_Z{0, 0}, MVT_A{0, 0}, MVT_C{0, 0};
+    ListeMouvements MVT;
 
     // ---- Tool table.
     int16_t NB_OUTILS = 0;
