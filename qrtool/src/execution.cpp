@@ -73,10 +73,8 @@ Sortie EXECUTER_DOS(const std::string& programme, const std::vector<std::string>
         pollfd p{tube[0], POLLIN, 0};
         const int r = poll(&p, 1, reste_ms(fin));
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) {
-            a_temps = r < 0;
-            break;
-        }
+        if (r == 0) a_temps = false;  // nothing more within the time given
+        if (r <= 0) break;
         const ssize_t n = read(tube[0], tampon, sizeof tampon);
         if (n > 0) {
             out.texte.append(tampon, std::size_t(n));

@@ -21,8 +21,6 @@ namespace vakor {
 
 namespace {
 
-constexpr int64_t kStretch = kTrancheFichier;
-
 size_t page() { return static_cast<size_t>(::sysconf(_SC_PAGESIZE)); }
 
 bool lu(const FichierCharge* f, int64_t k) {
@@ -38,8 +36,8 @@ void lire_tranches(FichierCharge* f, int64_t premier, int64_t dernier) {
         }
         int64_t fin = k;
         while (fin < dernier && !lu(f, fin + 1)) ++fin;
-        const int64_t debut = k * kStretch;
-        const int64_t longueur = std::min(f->Taille, (fin + 1) * kStretch) - debut;
+        const int64_t debut = k * kTrancheFichier;
+        const int64_t longueur = std::min(f->Taille, (fin + 1) * kTrancheFichier) - debut;
         int64_t fait = 0;
         while (fait < longueur) {
             const ssize_t n = ::pread(f->Fd, f->Donnees + debut + fait,
@@ -74,7 +72,7 @@ FichierCharge* LoadFile(const std::string& chemin) {
     try {
         if (r) {
             base = suite::reserve_address_space(longueur);
-            r->Lus.assign(static_cast<size_t>((int64_t(taille) / kStretch + 64) / 64), 0);
+            r->Lus.assign(static_cast<size_t>((int64_t(taille) / kTrancheFichier + 64) / 64), 0);
         }
     } catch (const std::bad_alloc&) {
         if (base) suite::release_reserved(base, longueur);
@@ -85,8 +83,8 @@ FichierCharge* LoadFile(const std::string& chemin) {
         ::close(fd);
         return nullptr;
     }
-    r->Donnees = r->Curseur = r->Libere = static_cast<char*>(base);
-    r->Taille = r->Reste = static_cast<int64_t>(taille);
+    r->Donnees = r->Libere = static_cast<char*>(base);
+    r->Taille = static_cast<int64_t>(taille);
     r->Base = base;
     r->Longueur = longueur;
     r->Fd = fd;
@@ -107,16 +105,17 @@ void preparer(FichierCharge* f, const char* p, int64_t n) {
     const int64_t debut = std::max<int64_t>(0, p - f->Donnees);
     const int64_t fin = std::min(f->Taille, debut + n);
     if (fin <= debut) return;
-    lire_tranches(f, debut / kStretch, (fin - 1) / kStretch);
+    lire_tranches(f, debut / kTrancheFichier, (fin - 1) / kTrancheFichier);
 }
 
 void liberer_avant(FichierCharge* f, const char* p) {
     // Whole stretches only: one given back is read again if a reader goes back to it.
     const int64_t debut = f->Libere - f->Donnees;
-    const int64_t fin = std::min<int64_t>(p - f->Donnees, f->Taille) / kStretch * kStretch;
+    const int64_t fin =
+        std::min<int64_t>(p - f->Donnees, f->Taille) / kTrancheFichier * kTrancheFichier;
     if (fin <= debut) return;
     ::madvise(f->Donnees + debut, static_cast<size_t>(fin - debut), MADV_DONTNEED);
-    for (int64_t k = debut / kStretch; k < fin / kStretch; ++k)
+    for (int64_t k = debut / kTrancheFichier; k < fin / kTrancheFichier; ++k)
         f->Lus[static_cast<size_t>(k >> 6)] &= ~(uint64_t(1) << (k & 63));
     f->Libere = f->Donnees + fin;
 }

@@ -84,9 +84,7 @@ inline constexpr int32_t kPointsMax = 3 << 21;
 // stretches near what a reader looks at are read (preparer); the others read as zeros.
 struct FichierCharge {
     char* Donnees = nullptr;
-    char* Curseur = nullptr;
     int64_t Taille = 0;
-    int64_t Reste = 0;
     void* Base = nullptr;  // the reserved space: the file, then a page of zeros
     size_t Longueur = 0;
     int Fd = -1;

@@ -39,8 +39,7 @@ TEST(VakorOutils, LoadFileRefusesEmptyAndMissingFilesAndEndsWithZero) {
     FichierCharge* f = LoadFile(Ecrire("abc.txt", "abc"));
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Taille, 3);
-    EXPECT_EQ(f->Reste, 3);
-    EXPECT_EQ(f->Curseur, f->Donnees);
+    EXPECT_EQ(std::string(f->Donnees, 3), "abc");
     EXPECT_EQ(f->Donnees[3], '\0');
     FreeFile(f);
 }

@@ -101,7 +101,6 @@ constexpr int64_t kIsoCoutNiveau = 16;
 // The job receives only what the conversion produced.
 struct ConversionIso {
     std::string fichier;                        // the program converted
-    std::string chemin;                         // the file that is open
     std::shared_ptr<const FichierIso> contenu;  // open once, read by every level
     std::shared_ptr<IndexEtiquettes> index;     // where passes start in that file, once needed
     int64_t travail = 0;                        // lines read so far, levels' starts included
@@ -118,7 +117,6 @@ struct ConversionIso {
     int16_t ISO_ANTIHORAIRE = 0;  // G3 selected
     int16_t ISO_FIN = 0;          // the main program has ended: no more records
     float ISO_G59_X = 0, ISO_G59_Y = 0, ISO_G59_Z = 0;  // programmed origin offset
-    float ISO_RESOLUTION = kResolutionIso;              // chord length of arcs
     int plan = 0;                                       // arcs in XY (G17), XZ (G18) or YZ (G19)
     Centres centres = Centres::CommeLesPositions;
     bool rayon_signale = false;  // one warning for radii too small
@@ -566,7 +564,7 @@ void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
     arc.cx = centre(plan.centre_u, plan.u), arc.cy = centre(plan.centre_v, plan.v);
     arc.rayon = n.r_ligne ? n.mots.R : 0.0f;
     arc.horaire = n.conv->ISO_HORAIRE != 0;
-    arc.resolution = n.conv->ISO_RESOLUTION;
+    arc.resolution = kResolutionIso;
     const CoupeArc coupe = preparer_arc_iso(arc);
     if (n.r_ligne) {
         // R is raised to half the chord, which gives a half circle: say so once.
@@ -740,7 +738,6 @@ EtatPasse etat_passe(Travail& job, const Niveau& n) {
              b(n.conv->ISO_G59_X),
              b(n.conv->ISO_G59_Y),
              b(n.conv->ISO_G59_Z),
-             b(n.conv->ISO_RESOLUTION),
              b(job.DEC_X),
              b(job.DEC_Y),
              b(job.DEC_Z),
@@ -970,13 +967,13 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
     (*cv.titre)(job);
 
     std::shared_ptr<const FichierIso> contenu;
-    if (!principal && cv.contenu && cv.chemin == cv.fichier) {
+    // The file is opened once by the main level; subprogram levels read it again.
+    if (!principal && cv.contenu) {
         contenu = cv.contenu;
     } else {
         contenu = FichierIso::ouvrir(suite::from_windows(cv.fichier));
         cv.index.reset();
         if (contenu) {
-            cv.chemin = cv.fichier;
             cv.contenu = contenu;
         } else {
             n.erreur = kErreurFichier;
@@ -1099,9 +1096,6 @@ void LIRE_ISO(Travail& job, const std::string& chemin, TitreProgramme& titre) {
         oublier_outil_iso(job);
         raz_attente_iso();
     });
-
-    if (cv.ISO_RESOLUTION == 0) cv.ISO_RESOLUTION = 1.0f;
-    cv.ISO_RESOLUTION = std::clamp(cv.ISO_RESOLUTION, 0.1f, 5.0f);
 
     bool jauge = false;
     pas([&] {

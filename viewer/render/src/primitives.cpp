@@ -1,7 +1,7 @@
-#include <array>
 #include "ombrix/primitives.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ombrix/etat_rendu.hpp"
