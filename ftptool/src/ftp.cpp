@@ -4,11 +4,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
-#include <QSaveFile>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +32,12 @@ namespace {
 // the file.
 constexpr qint64 kMorceau = 256 * 1024;
 constexpr qint64 kEnAttenteMax = 1024 * 1024;
+// What a server may send before the tool stops listening: a reply line, a listing (its
+// bytes and its lines). No real server comes near; one that goes on without end would
+// fill the memory.
+constexpr std::size_t kLigneMax = 64 * 1024;
+constexpr std::size_t kListeMaxOctets = 16 * 1024 * 1024;
+constexpr int64_t kListeMaxLignes = 100000;
 // The progress shown at most this often: redrawing for every piece would cost more than
 // the transfer itself.
 constexpr int64_t kAffichageMs = 100;
@@ -63,8 +69,18 @@ bool succes(int code) { return code >= 200 && code < 300; }
 
 // The name an upload travels under until the server has it whole: no listing of the tool
 // shows it (no program or update name, no three-letter extension), and it does not begin
-// with a dot, which some servers refuse.
-std::string nom_temporaire(const std::string& nom) { return "ruvo-envoi-" + nom + ".part"; }
+// with a dot, which some servers refuse. A random mark makes it this upload's own: two
+// posts of one customer sending files of the same name never share it, so the note of a
+// dead upload can only name its own file.
+std::string nom_temporaire(const std::string& nom) {
+    uint64_t jeton = 0;
+    if (getrandom(&jeton, sizeof jeton, 0) != sizeof jeton)
+        jeton = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                (uint64_t(getpid()) << 32);
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(jeton));
+    return "ruvo-envoi-" + std::string(hex) + "-" + nom + ".part";
+}
 
 // The uploads under way, one "folder/temporary name" a line, in the user's own files: a
 // connection that dies during an upload leaves its temporary file on the server, and the
@@ -123,21 +139,20 @@ void Ruvo::nettoyer_envois() {
 }
 
 std::string Ruvo::vers_serveur(const std::string& utf8) const {
-    if (!utf8_) return suite::utf8_to_cp1252(utf8);
-    // A name the server listed in Windows-1252 goes back in its own bytes.
+    // A name the server listed goes back in the bytes it came in, UTF-8 or Windows-1252.
     const std::size_t blanc = utf8.find(' ');
-    if (blanc != std::string::npos && !noms_cp1252_.empty()) {
+    if (blanc != std::string::npos && !noms_bruts_.empty()) {
         std::string nom = utf8.substr(blanc + 1);
         while (!nom.empty() && (nom.back() == '\n' || nom.back() == '\r')) nom.pop_back();
-        if (noms_cp1252_.count(nom))
-            return utf8.substr(0, blanc + 1) + suite::utf8_to_cp1252(nom) + "\r\n";
+        const auto b = noms_bruts_.find(nom);
+        if (b != noms_bruts_.end()) return utf8.substr(0, blanc + 1) + b->second + "\r\n";
     }
-    return utf8;
+    // Other names: UTF-8 where the server said so or lists its names so, else the suite's
+    // code page.
+    return utf8_ || utf8_vu_ ? utf8 : suite::utf8_to_cp1252(utf8);
 }
 
-std::string Ruvo::depuis_serveur(const std::string& octets) const {
-    return utf8_ ? texte_serveur(octets) : suite::cp1252_to_utf8(octets);
-}
+std::string Ruvo::depuis_serveur(const std::string& octets) const { return texte_serveur(octets); }
 
 // --- commands ----------------------------------------------------------------------------------------
 
@@ -375,7 +390,7 @@ void Ruvo::remettre_au_repos(bool relie) {
     envoi_termine_ = false;
     RAFRAICHIR_APRES_ENVOI = false;
     INSTALLER_APRES_LISTE = DEPLIER_DIAG_APRES_LISTE = false;
-    installer_ = false;
+    installer_ = supprimer_journal_ = false;
     if (!ZIP_BANQUE.empty()) {
         // Back from the bank to the customer's folder, where the next commands work.
         ZIP_BANQUE.clear();
@@ -402,10 +417,7 @@ bool Ruvo::echec_transfert(const std::string& raison, bool dire) {
     }
     // Nothing of the transfer is kept: the partial download goes, and so does the
     // upload's temporary file on the server when the server still listens.
-    if (cible_dw_) {
-        cible_dw_->cancelWriting();
-        cible_dw_.reset();
-    }
+    cible_dw_.reset();
     source_up_.reset();
     taille_up_ = 0;
     const std::string temporaire = nom_temporaire_;
@@ -539,15 +551,18 @@ void Ruvo::erreur_controle() {
     // words; the socket's text only tells that the connection went.
     std::string raison = Winsock1 ? Winsock1->errorString().toStdString() : std::string();
     if (Winsock1) {
-        std::string reste = reste_ + Winsock1->readAll().toStdString();
+        std::string reste = reste_ + Winsock1->read(qint64(kLigneMax)).toStdString();
         for (std::size_t lf; (lf = reste.find('\n')) != std::string::npos; reste.erase(0, lf + 1)) {
             const std::string ligne = trim(depuis_serveur(reste.substr(0, lf)));
-            const int code =
-                int(nombre_tolerant(ligne.substr(0, std::min<std::size_t>(3, ligne.size()))));
+            const int code = code_reponse(ligne);
             if (code >= 400 && (ligne.size() < 4 || ligne[3] != '-')) refus_serveur_ = ligne;
         }
     }
     if (!refus_serveur_.empty()) raison = refus_serveur_;
+    perdre_connexion(raison);
+}
+
+void Ruvo::perdre_connexion(const std::string& raison, bool fermee_ici) {
     // A transfer cut with the connection is told once, as that transfer's failure (which
     // may be found while RUVO_OFF lets events run); the socket's later signals go.
     const bool transfert = transfert_actif_ && !transfert_nom_.empty();
@@ -560,7 +575,9 @@ void Ruvo::erreur_controle() {
         if (transfert_actif_) echec_transfert(raison);
         return;
     }
-    suite::host().message_box(connexion ? "Connexion impossible (" + raison + ")." : raison,
+    suite::host().message_box(connexion    ? "Connexion impossible (" + raison + ")."
+                              : fermee_ici ? "Connexion fermée (" + raison + ")."
+                                           : raison,
                               suite::MsgButtons::Ok, kTitreMessages, suite::MsgIcon::Exclamation);
 }
 
@@ -592,8 +609,9 @@ void Ruvo::connecte() {
     if (!Winsock1) return SABLIER_OFF();
     if (code_reponse_ != 230 && code_reponse_ != 202) return echec_connexion();
     // UTF-8 names where the server offers them; otherwise names are Windows-1252 bytes.
-    utf8_ = false;
-    noms_cp1252_.clear();
+    utf8_ = utf8_vu_ = false;
+    noms_bruts_.clear();
+    multiligne_ = 0;
     SEND_FTP("FEAT");
     WAIT_REPLY();
     if (!Winsock1) return SABLIER_OFF();
@@ -646,7 +664,7 @@ void Ruvo::lire_controle() {
         // A line cut between two arrivals waits for its end (a UTF-8 name may be cut in the
         // middle of a character); each line is taken off before it is handled, so a handler
         // that lets events run never sees it twice.
-        reste_ += s->readAll().toStdString();
+        reste_ += s->read(qint64(kLigneMax)).toStdString();
         std::size_t lf;
         while ((lf = reste_.find('\n')) != std::string::npos) {
             std::string ligne = depuis_serveur(reste_.substr(0, lf));
@@ -656,14 +674,37 @@ void Ruvo::lire_controle() {
             traiter_ligne(ligne);
             if (Winsock1 != s) return;  // disconnected meanwhile
         }
+        // A line that never ends is no reply: the connection ends at once rather than
+        // fill the memory waiting for it.
+        if (reste_.size() > kLigneMax) {
+            reste_.clear();
+            return perdre_connexion("réponse du serveur trop longue, plus de " +
+                                        std::to_string(kLigneMax / 1024) + " Kio sans fin de ligne",
+                                    true);
+        }
     }
 }
 
 void Ruvo::traiter_ligne(const std::string& ligne) {
     ADD_DBG(true, ligne);
     if (minuscules(ligne).find("passive mode") != std::string::npos) passif(ligne);
-    if (ligne.size() >= 4 && ligne[3] == '-') return;
-    int code = int(nombre_tolerant(ligne.substr(0, std::min<std::size_t>(3, ligne.size()))));
+    const int code = code_reponse(ligne);
+    const char apres = ligne.size() > 3 ? ligne[3] : ' ';
+    if (multiligne_ != 0) {
+        // Inside a multi-line reply only its last line, its code and a blank, counts.
+        if (code != multiligne_ || apres != ' ') return;
+        multiligne_ = 0;
+    } else if (code != 0 && apres == '-') {
+        multiligne_ = code;
+        return;
+    } else if (code == 0 || apres != ' ') {
+        // A reply code is three digits: a line that begins like a reply but has none is
+        // no server to go on with. Other text outside a reply (a line end inside a
+        // greeting) is passed over, as before.
+        if (!ligne.empty() && ligne[0] >= '0' && ligne[0] <= '9')
+            return perdre_connexion("réponse illisible du serveur : " + trim(ligne), true);
+        return;
+    }
     if (code >= 100) {
         reponse_complete_ = true;
         code_reponse_ = code;
@@ -672,6 +713,7 @@ void Ruvo::traiter_ligne(const std::string& ligne) {
     if (code >= 400) refus_serveur_ = trim(ligne);
     if (abandon_ && (code == 426 || code == 225 || code == 226)) {
         // The server's answers to ABOR: the transfer is over, the connection stays.
+        abandon_repondu_ = true;
         if (code != 426) abandon_fini_ = true;
         return;
     }
@@ -755,13 +797,23 @@ void Ruvo::data_connecte() {
                                                       : BUREAU();
         std::error_code ec;
         fs::create_directories(dossier, ec);
-        cible_dw_ =
-            std::make_unique<QSaveFile>(QString::fromStdString((dossier / FICHIER_DW).string()));
-        if (!nom_sur(FICHIER_DW) || !cible_dw_->open(QIODevice::WriteOnly)) {
-            echec_transfert("écriture impossible dans " + dossier.string());
+        cible_dw_ = std::make_unique<FichierRecu>();
+        if (!nom_sur(FICHIER_DW) || !cible_dw_->ouvrir(dossier / FICHIER_DW)) {
+            echec_transfert("écriture impossible dans " + dossier.string() +
+                            (cible_dw_->erreur().empty() ? "" : " : " + cible_dw_->erreur()));
             return;
         }
+        // A server that sends more than it announced is stopped there; with no size, before
+        // the download fills the disk (a tenth of the free space, 64 Mio at most, is left).
+        if (taille_attendue_ >= 0) {
+            limite_dw_ = taille_attendue_;
+        } else {
+            const int64_t libre = place_libre(dossier);
+            limite_dw_ =
+                libre < 0 ? INT64_MAX : libre - std::min<int64_t>(libre / 10, 64 * 1024 * 1024);
+        }
     }
+    lignes_liste_ = 0;
     commande_data_ = true;
     fin_data_ = 0;
     SEND_FTP(CMD_DATA);
@@ -781,14 +833,25 @@ void Ruvo::data_arrivee() {
             arrive = true;
             const int64_t avant = cible_dw_ ? recu_dw_ : int64_t(BUF_DW.size());
             if (cible_dw_) {
-                if (cible_dw_->write(d) != d.size()) {
-                    echec_transfert("écriture impossible : " +
-                                    cible_dw_->errorString().toStdString());
+                if (!cible_dw_->ecrire(d.constData(), std::size_t(d.size()))) {
+                    couper_transfert("écriture impossible : " + cible_dw_->erreur());
                     return;
                 }
                 recu_dw_ += d.size();
+                if (recu_dw_ > limite_dw_) {
+                    couper_transfert(taille_attendue_ >= 0
+                                         ? "le serveur envoie plus que les " +
+                                               std::to_string(taille_attendue_) + " octets annoncés"
+                                         : "plus assez de place sur le disque");
+                    return;
+                }
             } else {
                 BUF_DW.append(d.constData(), std::size_t(d.size()));
+                lignes_liste_ += std::count(d.begin(), d.end(), '\n');
+                if (BUF_DW.size() > kListeMaxOctets || lignes_liste_ > kListeMaxLignes) {
+                    liste_trop_longue();
+                    return;
+                }
             }
             if (avant + d.size() <= 9999) ADD_DBG(true, depuis_serveur(d.toStdString()));
             if (numero != transfert_no_) return;
@@ -853,15 +916,21 @@ void Ruvo::data_fermee() {
         }
         if (recu == 0) {
             // Nothing came: nothing is saved or installed, but the tool must not stay
-            // busy in the bank folder with every later listing held back.
-            cible_dw_->cancelWriting();
+            // busy in the bank folder with every later listing held back; the user is told.
             cible_dw_.reset();
+            const std::string nom = FICHIER_DW;
+            const bool mise_a_jour = supprimer_journal_;
             remettre_au_repos(connexion_ouverte());
+            suite::host().message_box(
+                mise_a_jour
+                    ? "La mise à jour " + nom + " est vide sur le serveur : rien n'a été installé."
+                    : "Le fichier " + nom + " est vide sur le serveur : rien n'a été enregistré.",
+                suite::MsgButtons::Ok, kTitreMessages, suite::MsgIcon::Exclamation);
             return;
         }
         // Flushed to the disk and renamed over the target in one move.
-        if (!cible_dw_->commit()) {
-            const std::string e = cible_dw_->errorString().toStdString();
+        if (!cible_dw_->valider()) {
+            const std::string e = cible_dw_->erreur();
             cible_dw_.reset();
             echec_transfert("écriture impossible : " + e);
             return;
@@ -884,6 +953,12 @@ void Ruvo::data_fermee() {
                 return;
             }
         }
+        // The update is here whole: only now is the server's old journal deleted.
+        if (supprimer_journal_) {
+            supprimer_journal_ = false;
+            SEND_FTP("DELE JOURNAL.TXT");
+            WAIT_REPLY();
+        }
         // Only the customer's own update installs; the staff's page only downloads.
         INSTALLER_APRES_LISTE = installer_;
         installer_ = false;
@@ -900,14 +975,21 @@ void Ruvo::fin_de_liste() {
     suite::step([&] { f.list("LST_DW2").clear(); });
     if (MODE_LISTE == ModeListe::Banque) suite::step([&] { f.list("LST_BANK_FTP").clear(); });
     if (RECU > 0 || !BUF_DW.empty()) {
-        Listing l = analyser_liste(BUF_DW, MODE_LISTE, EXPERT, utf8_);
+        Listing l = analyser_liste(BUF_DW, MODE_LISTE, EXPERT);
         // The exact sizes of the shown folder's files, which their downloads must match
         // (an archive of the bank is measured by SIZE).
         if (MODE_LISTE == ModeListe::Utilisateur) tailles_.clear();
         for (const Entree& e : l.fichiers) tailles_[e.nom] = e.octets;
+        // Names go back to the server in their own bytes; UTF-8 names mean the server
+        // takes UTF-8 for the names it has not listed too.
         for (const auto* liste : {&l.fichiers, &l.banque})
-            for (const Entree& e : *liste)
-                if (e.cp1252) noms_cp1252_.insert(e.nom);
+            for (const Entree& e : *liste) {
+                const bool ascii = std::all_of(e.nom.begin(), e.nom.end(),
+                                               [](char c) { return (unsigned char)c < 0x80; });
+                if (ascii) continue;
+                noms_bruts_[e.nom] = e.brut.empty() ? e.nom : e.brut;
+                if (e.brut.empty()) utf8_vu_ = true;
+            }
         suite::step([&] {
             for (const std::string& c : l.clients) f.list("LST_USERS").add_item(c);
         });
@@ -1083,7 +1165,7 @@ void Ruvo::fin_envoi() {
     TRANSFERT_EN_COURS = false;
 }
 
-void Ruvo::abor() {
+bool Ruvo::abor() {
     if (veille_) veille_->stop();
     for (QTcpSocket** s : {&Winsock2, &Winsock3}) {
         if (!*s) continue;
@@ -1092,9 +1174,9 @@ void Ruvo::abor() {
         (*s)->deleteLater();
         *s = nullptr;
     }
-    if (!connexion_ouverte()) return;
+    if (!connexion_ouverte()) return true;
     abandon_ = true;
-    abandon_fini_ = false;
+    abandon_fini_ = abandon_repondu_ = false;
     SEND_FTP("ABOR");
     // The server answers 426 for the cut transfer, then 226 (or 225 when none ran):
     // those replies are read here, so that the next command gets its own.
@@ -1108,6 +1190,7 @@ void Ruvo::abor() {
         QThread::msleep(1);
     }
     abandon_ = false;
+    return abandon_repondu_ || !connexion_ouverte();
 }
 
 void Ruvo::abandon() {
@@ -1124,10 +1207,31 @@ void Ruvo::inactivite() {
     if (!transfert_actif_) return;
     const std::string raison =
         "aucune donnée depuis " + std::to_string(std::max(1, delai_inactivite_ms / 1000)) + " s";
+    couper_transfert(raison);
+}
+
+void Ruvo::couper_transfert(const std::string& raison) {
     // The server is told to drop the transfer, so that its late answers are not taken for
-    // the next command's; then the failure is told as the other interruptions are.
-    abor();
-    if (transfert_actif_) echec_transfert(raison);
+    // the next command's; then the failure is told as the other interruptions are. A
+    // server that does not even answer that is frozen: the connection ends too.
+    const bool repond = abor();
+    if (!repond && connexion_ouverte()) {
+        if (Winsock1) Winsock1->disconnect();
+        RUVO_OFF();
+        SABLIER_OFF();
+    }
+    if (transfert_actif_)
+        echec_transfert(repond ? raison
+                               : raison + " ; le serveur ne répond plus, connexion fermée");
+}
+
+void Ruvo::liste_trop_longue() {
+    couper_transfert("");
+    suite::host().message_box(
+        "Liste du dossier trop longue (plus de " + std::to_string(kListeMaxOctets / 1024 / 1024) +
+            " Mo ou de " + std::to_string(kListeMaxLignes) +
+            " lignes) : elle n'est pas lue, les listes gardent ce qu'elles montraient.",
+        suite::MsgButtons::Ok, kTitreMessages, suite::MsgIcon::Exclamation);
 }
 
 }  // namespace ruvo

@@ -9,8 +9,14 @@
 #include <charconv>
 #include <cctype>
 #include <cmath>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "suite/numbers.hpp"
@@ -204,7 +210,7 @@ bool par_champs(const std::string& ligne, Entree& e) {
 }
 }  // namespace
 
-Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert, bool utf8) {
+Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert) {
     Listing r;
     std::size_t a = 0;
     while (a <= octets.size()) {
@@ -213,8 +219,9 @@ Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert, boo
         const std::string_view brute = octets.substr(a, b - a);
         a = b + 1;
         if (brute.empty()) continue;
-        // Each name in its own encoding: one older name among UTF-8 names garbles no other.
-        const bool cp1252 = !utf8 || !est_utf8(brute);
+        // Each name in its own encoding: one older name among UTF-8 names garbles no other,
+        // and UTF-8 names are read as such whether the server announced UTF-8 or not.
+        const bool cp1252 = !est_utf8(brute);
         const std::string ligne = cp1252 ? suite::cp1252_to_utf8(brute) : std::string(brute);
         std::size_t deux_points = ligne.find(':');
         long k = deux_points == std::string::npos ? 0 : long(deux_points) + 1;
@@ -240,7 +247,8 @@ Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert, boo
             continue;
         }
         if (!nom_sur(e.nom)) continue;
-        e.cp1252 = utf8 && cp1252;
+        // The name goes back to the server in the bytes it came in.
+        if (cp1252) e.brut = suite::utf8_to_cp1252(e.nom);
         if (expert && mode == ModeListe::Banque) {
             r.banque.push_back(e);
             continue;
@@ -273,6 +281,17 @@ std::string texte_serveur(std::string_view octets) {
         a = b;
     }
     return r;
+}
+
+int code_reponse(std::string_view ligne) {
+    if (ligne.size() < 3) return 0;
+    int code = 0;
+    for (int i = 0; i < 3; ++i) {
+        const char c = ligne[std::size_t(i)];
+        if (c < '0' || c > '9') return 0;
+        code = code * 10 + (c - '0');
+    }
+    return code >= 100 && code < 600 ? code : 0;
 }
 
 int port_passif(std::string_view reponse) {
@@ -347,6 +366,84 @@ Serveur lire_serveur(const fs::path& fichier, std::string* erreur) {
 }
 
 // --- files ---------------------------------------------------------------------------------------------
+
+bool FichierRecu::echec() {
+    const int e = errno;
+    erreur_ = std::strerror(e);
+    if (e == ENOSPC || e == EDQUOT) erreur_ = "disque plein (" + erreur_ + ")";
+    return false;
+}
+
+bool FichierRecu::ouvrir(const fs::path& cible) {
+    annuler();
+    erreur_.clear();
+    cible_ = cible;
+    // A file with no name until it is whole, where the system has them: a program killed
+    // meanwhile leaves nothing behind. Elsewhere a hidden temporary name.
+    const fs::path dossier = cible.parent_path().empty() ? fs::path(".") : cible.parent_path();
+    fd_ = ::open(dossier.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd_ >= 0) return true;
+    std::string modele = (dossier / ("." + cible.filename().string() + ".XXXXXX")).string();
+    fd_ = ::mkostemp(modele.data(), O_CLOEXEC);
+    if (fd_ < 0) return echec();
+    temporaire_ = modele;
+    return true;
+}
+
+bool FichierRecu::ecrire(const char* octets, std::size_t n) {
+    if (fd_ < 0) return false;
+    while (n > 0) {
+        const ssize_t w = ::write(fd_, octets, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return echec();
+        }
+        octets += w;
+        n -= std::size_t(w);
+    }
+    return true;
+}
+
+bool FichierRecu::valider() {
+    if (fd_ < 0) return false;
+    // The usual permissions of a new file, not the temporary file's private ones.
+    const mode_t masque = ::umask(0);
+    ::umask(masque);
+    bool ok = ::fchmod(fd_, 0666 & ~masque) == 0 && ::fsync(fd_) == 0;
+    if (!ok) echec();
+    if (ok && temporaire_.empty()) {
+        // The nameless file gets a hidden name beside the target, then the target's.
+        const std::string fd = "/proc/self/fd/" + std::to_string(fd_);
+        for (int essai = 0; ok && temporaire_.empty(); ++essai) {
+            const fs::path nom =
+                cible_.parent_path() / ("." + cible_.filename().string() + "." +
+                                        std::to_string(::getpid()) + "." + std::to_string(essai));
+            if (::linkat(AT_FDCWD, fd.c_str(), AT_FDCWD, nom.c_str(), AT_SYMLINK_FOLLOW) == 0)
+                temporaire_ = nom;
+            else if (errno != EEXIST || essai > 100)
+                ok = echec();
+        }
+    }
+    if (::close(fd_) != 0 && ok) ok = echec();
+    fd_ = -1;
+    if (ok && std::rename(temporaire_.c_str(), cible_.c_str()) != 0) ok = echec();
+    if (!ok && !temporaire_.empty()) ::unlink(temporaire_.c_str());
+    temporaire_.clear();
+    return ok;
+}
+
+void FichierRecu::annuler() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporaire_.empty()) ::unlink(temporaire_.c_str());
+    temporaire_.clear();
+}
+
+int64_t place_libre(const fs::path& dossier) {
+    struct statvfs v;
+    if (::statvfs(dossier.c_str(), &v) != 0) return -1;
+    return int64_t(v.f_bavail) * int64_t(v.f_frsize);
+}
 
 bool EXISTE(const fs::path& chemin) {
     const std::string s = chemin.string();

@@ -45,9 +45,9 @@ bool nom_sur(std::string_view nom);
 // --- the FTP listing ----------------------------------------------------------------------------
 struct Entree {
     std::string nom;
-    int32_t code = 0;     // size code
-    int64_t octets = 0;   // the size as listed
-    bool cp1252 = false;  // a server that speaks UTF-8 listed this name in Windows-1252
+    int32_t code = 0;    // size code
+    int64_t octets = 0;  // the size as listed
+    std::string brut;    // the name's own bytes where they are not UTF-8 (Windows-1252)
 };
 enum class ModeListe : int16_t { Utilisateur = 0, Banque = 1, Clients = 2 };
 struct Listing {
@@ -56,13 +56,18 @@ struct Listing {
     std::vector<Entree> fichiers;      // files of the shown folder
 };
 // Parses a Unix long listing as RUVO_ reads it; names that could leave a folder are
-// refused.
-Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert, bool utf8 = false);
-// The server's bytes as text once it has said it speaks UTF-8, line by line: a line of
-// UTF-8 as it is, a line that is not UTF-8 (an older name) as Windows-1252.
+// refused. Each line is read in its own encoding (below).
+Listing analyser_liste(std::string_view octets, ModeListe mode, bool expert);
+// The server's bytes as text, line by line: a line of UTF-8 as it is (many servers send
+// UTF-8 names without saying so), any other line as Windows-1252, the suite's code page.
 std::string texte_serveur(std::string_view octets);
 // The line is UTF-8 as it stands.
 bool est_utf8(std::string_view octets);
+
+// --- replies ---------------------------------------------------------------------------------------
+// The code of a reply line: its first three characters when they are digits (100 to 599),
+// else 0, a line that is no reply of its own.
+int code_reponse(std::string_view ligne);
 
 // --- passive replies ------------------------------------------------------------------------------
 // The data port of a "Passive Mode" reply: the last two numbers after commas; -1 when the
@@ -87,6 +92,31 @@ struct Serveur {
 };
 Serveur lire_serveur(const fs::path& fichier, std::string* erreur = nullptr);
 constexpr const char* kFichierServeur = "RUVO_FTP.SET";
+
+// --- a download's file --------------------------------------------------------------------------
+// Written under a temporary name beside its target as the bytes come, and put in place
+// whole by valider(); a failure keeps the system's own reason. Gone unless validated.
+class FichierRecu {
+public:
+    FichierRecu() = default;
+    FichierRecu(const FichierRecu&) = delete;
+    FichierRecu& operator=(const FichierRecu&) = delete;
+    ~FichierRecu() { annuler(); }
+    bool ouvrir(const fs::path& cible);
+    bool ecrire(const char* octets, std::size_t n);
+    bool valider();  // flushed to the disk, then renamed over the target
+    void annuler();
+    // "disque plein (No space left on device)", or the system's reason alone.
+    const std::string& erreur() const { return erreur_; }
+
+private:
+    bool echec();
+    int fd_ = -1;
+    fs::path cible_, temporaire_;
+    std::string erreur_;
+};
+// Bytes the user may still write in a folder (statvfs); -1 when unknown.
+int64_t place_libre(const fs::path& dossier);
 
 // --- local files ------------------------------------------------------------------------------------
 bool EXISTE(const fs::path& chemin);

@@ -16,7 +16,6 @@
 #include "suite/forms/form.hpp"
 
 class QFile;
-class QSaveFile;
 class QTcpSocket;
 class QTimer;
 
@@ -168,6 +167,14 @@ private:
     void fin_de_liste();
     void connecte();
     void erreur_controle();
+    // The control connection ends: a transfer under way fails with the reason, else the
+    // user is told it (as the server's or the system's words, or, `fermee_ici`, as the
+    // tool's own reason for closing).
+    void perdre_connexion(const std::string& raison, bool fermee_ici = false);
+    // Stops the transfer under way as failed (ABOR first); a server that does not answer
+    // the ABOR is disconnected.
+    void couper_transfert(const std::string& raison);
+    void liste_trop_longue();
     void echec_connexion();
     // A data command starts: nothing of the last one may end it.
     void debut_transfert(const std::string& nom, bool envoi);
@@ -177,8 +184,9 @@ private:
     void fin_envoi();
     // After the server's 226: the upload's temporary name becomes the real one.
     bool renommer_envoi();
-    // Closes the data connections and sends ABOR, reading the server's answers to it.
-    void abor();
+    // Closes the data connections and sends ABOR, reading the server's answers to it;
+    // false when a connected server said nothing to it.
+    bool abor();
     void inactivite();
     void veille();  // a byte moved: the inactivity count starts again
     // Where the server stands: the account's root, the customer folders under it.
@@ -230,26 +238,32 @@ private:
     fs::path dossier_dw_;                     // where this download is saved
     std::map<std::string, int64_t> tailles_;  // exact sizes of the last listing
     // ABOR sent: its replies (426, 225, 226) end the transfer, not the connection.
-    bool abandon_ = false, abandon_fini_ = false;
+    bool abandon_ = false, abandon_fini_ = false, abandon_repondu_ = false;
     // The upload's source, read as the server takes it, and the name it travels under.
     std::unique_ptr<QFile> source_up_;
     int64_t taille_up_ = 0, envoye_ = 0;
     std::string nom_temporaire_;
     // The download's file, in its target folder under a temporary name until it is whole.
-    std::unique_ptr<QSaveFile> cible_dw_;
+    std::unique_ptr<FichierRecu> cible_dw_;
     int64_t recu_dw_ = 0;
+    int64_t limite_dw_ = 0;           // bytes past which the download is stopped
+    int64_t lignes_liste_ = 0;        // lines of the listing under way
+    int multiligne_ = 0;              // code of the multi-line reply being read, 0 outside one
+    bool supprimer_journal_ = false;  // an update: the server's journal goes once it is here
     QTimer* veille_ = nullptr;
     int64_t dernier_affichage_ms_ = -1000;
-    int attentes_ = 0;                   // replies being waited for: no keep-alive meanwhile
-    bool utf8_ = false;                  // the server takes and gives UTF-8 names
-    std::set<std::string> noms_cp1252_;  // names it listed in Windows-1252 all the same
-    std::string racine_;                 // the account's root, as PWD gave it
-    std::string dossier_;                // the folder the tool is in, from the root
-    std::string envoi_note_;             // the upload under way, as noted in the user's files
-    bool dossier_ok_ = true;             // the last change of folder reached its folder
-    bool en_connexion_ = false;          // from the connect button to the end of the login
-    std::string refus_serveur_;          // the server's last refusal (4xx, 5xx), its own words
-    int64_t taille_213_ = -1;            // the last SIZE answer
+    int attentes_ = 0;      // replies being waited for: no keep-alive meanwhile
+    bool utf8_ = false;     // the server said it takes and gives UTF-8 names
+    bool utf8_vu_ = false;  // it listed UTF-8 names without saying so
+    // Names listed with other than ASCII, and the bytes they came in.
+    std::map<std::string, std::string> noms_bruts_;
+    std::string racine_;         // the account's root, as PWD gave it
+    std::string dossier_;        // the folder the tool is in, from the root
+    std::string envoi_note_;     // the upload under way, as noted in the user's files
+    bool dossier_ok_ = true;     // the last change of folder reached its folder
+    bool en_connexion_ = false;  // from the connect button to the end of the login
+    std::string refus_serveur_;  // the server's last refusal (4xx, 5xx), its own words
+    int64_t taille_213_ = -1;    // the last SIZE answer
     fs::path fichier_compte_;
     std::string drag_icon_;
     suite::forms::Control* glisse_ = nullptr;

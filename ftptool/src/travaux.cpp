@@ -280,11 +280,10 @@ void Ruvo::telecharger() {
                     suite::MsgIcon::Exclamation);
             return;
         }
-        if (mise_a_jour) {
-            SEND_FTP("DELE JOURNAL.TXT");
-            WAIT_REPLY();
-        }
     }
+    // The server's old journal is deleted once the update is here whole, not before: a
+    // download that fails leaves the server as it was.
+    supprimer_journal_ = onglet_update && mise_a_jour;
     // The follow-up is known before the transfer starts: on a fast link the whole
     // download may end while the request is still being made. The file goes where the
     // page shown now says, whatever page is shown when it arrives.

@@ -12,8 +12,13 @@
 #include <cstdio>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 
 #include "archive.hpp"
 #include "commun.hpp"
@@ -281,10 +286,13 @@ TEST_F(Ftp, UpdateTicketFetchesTheBankArchiveAndInstallsIt) {
     // Downloaded, listed, installed: the journal's upload waits for its timer.
     ASSERT_TRUE(attendre([&] { return f.timer("Timer2").enabled(); }));
     const auto envoyees = commandes_depuis(n);
-    EXPECT_EQ(envoyees.front(), "DELE JOURNAL.TXT");
     EXPECT_TRUE(contient(envoyees, "CWD _UPDATE_BANK"));
     EXPECT_TRUE(contient(envoyees, "SIZE update_2024.zip"));
-    EXPECT_TRUE(contient(envoyees, "RETR update_2024.zip"));
+    // The server's old journal goes only once the update is here whole.
+    const auto retr = std::find(envoyees.begin(), envoyees.end(), "RETR update_2024.zip");
+    ASSERT_NE(retr, envoyees.end());
+    EXPECT_NE(std::find(retr, envoyees.end(), "DELE JOURNAL.TXT"), envoyees.end())
+        << ::testing::PrintToString(envoyees);
     EXPECT_FALSE(fs::exists(client() / "JOURNAL.TXT"));
     const fs::path prog = inst.lieux.programme;
     EXPECT_TRUE(fs::exists(prog / "update_2024.zip"));
@@ -676,17 +684,23 @@ TEST_F(Ftp, FailedUploadIsToldAndLeavesNothingOnTheServer) {
         if (panne == "mort_stor") {
             EXPECT_FALSE(v.CONNECTE);
             EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
-            // The dead server kept the part it had received; the next connection removes
-            // it, and nothing that this user's uploads did not make.
-            const std::string partiel = "ruvo-envoi-DEBUG_V10_a.TXT.part";
-            EXPECT_TRUE(fs::exists(client() / partiel)) << ::testing::PrintToString(noms(client()));
-            Installation::ecrire(client() / "ruvo-envoi-AUTRE.TXT.part", "d'un autre poste");
+            // The dead server kept the part it had received, under a name of this upload's
+            // own; the next connection removes it, and nothing that this post's uploads did
+            // not make: another post's upload of a file of the same name goes on.
+            std::string partiel;
+            for (const std::string& n : noms(client()))
+                if (n.starts_with("ruvo-envoi-") && n.ends_with("-DEBUG_V10_a.TXT.part"))
+                    partiel = n;
+            ASSERT_FALSE(partiel.empty()) << ::testing::PrintToString(noms(client()));
+            const std::string autre = "ruvo-envoi-0123456789abcdef-DEBUG_V10_a.TXT.part";
+            ASSERT_NE(partiel, autre);
+            Installation::ecrire(client() / autre, "d'un autre poste");
             TearDown();
             SetUp();
             Ruvo& w = demarrer(1);
             EXPECT_TRUE(w.CONNECTE);
             EXPECT_FALSE(fs::exists(client() / partiel)) << ::testing::PrintToString(w.commandes);
-            EXPECT_TRUE(fs::remove(client() / "ruvo-envoi-AUTRE.TXT.part"));
+            EXPECT_TRUE(fs::remove(client() / autre));
             EXPECT_FALSE(fs::exists(inst.lieux.programme / "RUVO_ENVOIS.TMP"));
         } else {
             EXPECT_TRUE(fs::is_empty(client())) << ::testing::PrintToString(noms(client()));
@@ -1055,24 +1069,39 @@ TEST_F(Vsftpd, CustomerAndStaffFlowsJailedOrNot) {
     if (joues == 0) GTEST_SKIP() << pourquoi_pas;
 }
 
-// A folder holding one Latin-1 name among UTF-8 names: each name is read in its own
-// encoding, and the Latin-1 one is downloaded under its own bytes.
+// A folder holding one Latin-1 name among UTF-8 names, on a server that announces UTF-8
+// and on the stock setup that does not: each name is read in its own encoding, and each is
+// downloaded under its own bytes.
 TEST_F(Vsftpd, EachNameIsReadInItsOwnEncoding) {
-    Installation::ecrire(client() / "outil à jour v2.exe", "nouvel outil");
-    Installation::ecrire(client() / "\xe9t\xe9 v3.exe", "outil d'été");
-    Installation::ecrire(client() / "prog.exe", "p");
-    if (!servir({false, 0, false, ""})) GTEST_SKIP() << pourquoi_pas;
-    Ruvo& v = demarrer_ici(1);
-    Form& f = v.form();
-    ASSERT_EQ(f.list("LST_DW").items(),
-              (std::vector<std::string>{"outil à jour v2.exe", "prog.exe", "été v3.exe"}));
-    f.list("LST_DW").set_list_index(2);
-    f.button("BT_DW").user_click();
-    ASSERT_TRUE(attendre([&] { return fs::exists(inst.lieux.programme / "été v3.exe"); }))
-        << ::testing::PrintToString(host.messages());
-    EXPECT_TRUE(repos());
-    EXPECT_EQ(*suite::read_file(inst.lieux.programme / "été v3.exe"), "outil d'été");
-    EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
+    for (const bool annonce : {true, false}) {
+        SCOPED_TRACE(annonce ? "UTF-8 announced" : "stock setup");
+        TearDown();
+        SetUp();
+        host.log.clear();
+        Installation::ecrire(client() / "outil à jour v2.exe", "nouvel outil");
+        Installation::ecrire(client() / "\xe9t\xe9 v3.exe", "outil d'été");
+        Installation::ecrire(client() / "prog.exe", "p");
+        OptionsVsftpd o{false, 0, false, ""};
+        o.utf8 = annonce;
+        if (!servir(o)) GTEST_SKIP() << pourquoi_pas;
+        Ruvo& v = demarrer_ici(1);
+        Form& f = v.form();
+        ASSERT_EQ(f.list("LST_DW").items(),
+                  (std::vector<std::string>{"outil à jour v2.exe", "prog.exe", "été v3.exe"}));
+        const std::pair<int, std::string> fichiers[] = {{0, "nouvel outil"}, {2, "outil d'été"}};
+        for (const auto& [i, contenu] : fichiers) {
+            f.list("LST_DW").set_list_index(i);
+            const std::string nom = f.list("LST_DW").text();
+            f.button("BT_DW").user_click();
+            ASSERT_TRUE(attendre([&] { return fs::exists(inst.lieux.programme / nom); }))
+                << nom << ::testing::PrintToString(host.messages());
+            EXPECT_TRUE(repos());
+            EXPECT_EQ(*suite::read_file(inst.lieux.programme / nom), contenu);
+        }
+        EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
+        fs::remove(inst.lieux.programme / "outil à jour v2.exe");
+        fs::remove(inst.lieux.programme / "été v3.exe");
+    }
 }
 
 // A server that keeps the login waiting 6 s is waited for, the window running meanwhile.
@@ -1173,4 +1202,191 @@ TEST_F(Vsftpd, ServerRefusalsAreShownInItsOwnWords) {
         if (premier >= 0) close(premier);
     }
     if (joues == 0) GTEST_SKIP() << pourquoi_pas;
+}
+
+namespace {
+// The scripted server of serveur_hostile.py, started on a scenario; what it received is in
+// its journal, one command a line, as bytes.
+class ServeurHostile {
+public:
+    ServeurHostile(const std::string& scenario, const fs::path& journal) {
+        const fs::path script =
+            fs::path(SUITE_TESTDATA).parent_path() / "tests" / "serveur_hostile.py";
+        int tube[2];
+        if (pipe(tube) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(tube[1], 1);
+            close(tube[0]);
+            close(tube[1]);
+            execlp("python3", "python3", script.c_str(), scenario.c_str(), journal.c_str(),
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(tube[1]);
+        FILE* f = fdopen(tube[0], "r");
+        if (f && fscanf(f, "%d", &port_) != 1) port_ = 0;
+        if (f) fclose(f);
+    }
+    ~ServeurHostile() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    int port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// The process's peak resident memory in KiB since the last remettre_pic().
+long pic_ko() {
+    std::ifstream s("/proc/self/status");
+    for (std::string l; std::getline(s, l);)
+        if (l.rfind("VmHWM:", 0) == 0) return std::atol(l.c_str() + 6);
+    return -1;
+}
+void remettre_pic() { std::ofstream("/proc/self/clear_refs") << "5"; }
+}  // namespace
+
+// Servers that misbehave: a download without end, a listing without end, a reply line
+// without end, a reply code that is no code, an empty update, a server frozen in a
+// transfer. Each ends within seconds with its message, the memory bounded, nothing left on
+// this PC, and the server's journal untouched before an update is here whole.
+TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
+    struct Cas {
+        std::string scenario;
+        std::string a_choisir;  // the item to download, "" for none
+        std::string dit;
+        bool reste_connecte;
+    };
+    const Cas cas[] = {
+        {"sans_fin", "prog.exe",
+         "Téléchargement de prog.exe interrompu (le serveur envoie plus que les 1000 octets "
+         "annoncés)",
+         true},
+        {"liste_sans_fin", "", "Liste du dossier trop longue", true},
+        {"ligne_sans_fin", "", "Connexion impossible (réponse du serveur trop longue", false},
+        {"code_flottant", "", "Connexion impossible (réponse illisible du serveur : 5E9 ok)",
+         false},
+        {"maj_vide", "update_1.txt",
+         "La mise à jour update_1.zip est vide sur le serveur : rien n'a été installé.", true},
+        {"gel", "prog.exe",
+         "Téléchargement de prog.exe interrompu (aucune donnée depuis 1 s ; le serveur ne "
+         "répond plus, connexion fermée)",
+         false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.scenario);
+        TearDown();
+        SetUp();
+        host.log.clear();
+        const fs::path journal = inst.racine / ("journal_" + c.scenario);
+        fs::remove(journal);
+        ServeurHostile s(c.scenario, journal);
+        ASSERT_GT(s.port(), 0);
+        inst.serveur("127.0.0.1", s.port());
+        // The tool's own settings files come and go; nothing else may.
+        auto sans_reglages = [](std::vector<std::string> v) {
+            std::erase_if(v, [](const std::string& n) { return n.starts_with("RUVO_USER"); });
+            return v;
+        };
+        const auto avant = sans_reglages(noms(inst.lieux.programme));
+        remettre_pic();
+        QElapsedTimer t;
+        t.start();
+        ouvrir();
+        r->delai_reponse_ms = 3000;
+        r->delai_inactivite_ms = 1000;
+        Form& f = r->form();
+        if (!c.a_choisir.empty()) {
+            ASSERT_TRUE(attendre([&] { return r->listings_finis >= 1 && r->CONNECTE; }))
+                << ::testing::PrintToString(host.messages());
+            f.list("LST_DW").set_list_index(0);
+            ASSERT_EQ(f.list("LST_DW").text(), c.a_choisir);
+            f.button("BT_DW").user_click();
+        }
+        ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }, 20000))
+            << ::testing::PrintToString(r->commandes);
+        laisser(300);
+        EXPECT_LT(t.elapsed(), 15000);
+        ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
+        EXPECT_NE(host.messages()[0].find(c.dit), std::string::npos) << host.messages()[0];
+        EXPECT_EQ(r->CONNECTE, c.reste_connecte);
+        EXPECT_EQ(f.label("Lbl_CXT").caption(), c.reste_connecte ? "Connecté" : "Non connecté !");
+        EXPECT_FALSE(host.busy);
+        EXPECT_LT(pic_ko(), 64 * 1024);
+        // Nothing kept on this PC: no file, no temporary file, nothing installed.
+        EXPECT_EQ(sans_reglages(noms(inst.lieux.programme)), avant);
+        // The server's journal is deleted only with an update that came whole.
+        const std::string recu = suite::read_file(journal).value_or("");
+        EXPECT_EQ(recu.find("DELE"), std::string::npos) << recu;
+    }
+}
+
+// A server that sends UTF-8 names without announcing UTF-8 (stock vsftpd does not): they
+// are listed as UTF-8 and go back in their own bytes; a Windows-1252 name among them goes
+// back in its own bytes too, and each download lands under its right name.
+TEST_F(Ftp, UnannouncedUtf8NamesAreReadAsUtf8) {
+    const fs::path journal = inst.racine / "journal_utf8";
+    ServeurHostile s("utf8_muet", journal);
+    ASSERT_GT(s.port(), 0);
+    inst.serveur("127.0.0.1", s.port());
+    ouvrir();
+    ASSERT_TRUE(attendre([&] { return r->listings_finis >= 1 && r->CONNECTE; }));
+    Form& f = r->form();
+    ASSERT_EQ(f.list("LST_DW").items(),
+              (std::vector<std::string>{"outil à jour v2.exe", "日本語 v3.exe", "été v4.exe"}));
+    const std::pair<int, std::string> fichiers[] = {{0, "nouvel outil"}, {1, "kanji"}, {2, "ete"}};
+    for (const auto& [i, contenu] : fichiers) {
+        f.list("LST_DW").set_list_index(i);
+        const std::string nom = f.list("LST_DW").text();
+        f.button("BT_DW").user_click();
+        ASSERT_TRUE(attendre([&] { return fs::exists(inst.lieux.programme / nom); })) << nom;
+        EXPECT_TRUE(repos());
+        EXPECT_EQ(*suite::read_file(inst.lieux.programme / nom), contenu);
+    }
+    EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
+    const std::string recu = *suite::read_file(journal);
+    EXPECT_NE(recu.find("RETR outil à jour v2.exe\n"), std::string::npos) << recu;
+    EXPECT_NE(recu.find("RETR 日本語 v3.exe\n"), std::string::npos) << recu;
+    EXPECT_NE(recu.find("RETR \xe9t\xe9 v4.exe\n"), std::string::npos) << recu;
+}
+
+// A disk that fills up during a download: the user is told the disk is full in the
+// system's words, nothing is left on it, and the connection stays for the next command.
+// The program folder is a small memory file system of its own (root only).
+TEST_F(Ftp, FullDiskIsToldAndTheConnectionStays) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    const fs::path prog = inst.lieux.programme;
+    if (mount("tmpfs", prog.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no tmpfs here: " << std::strerror(errno);
+    struct Demonter {
+        fs::path p;
+        ~Demonter() { umount2(p.c_str(), MNT_DETACH); }
+    } demonter{prog};
+    Installation::ecrire(client() / "prog.exe", programme(3000000));
+    Ruvo& v = demarrer();
+    ASSERT_TRUE(v.CONNECTE) << ::testing::PrintToString(host.messages());
+    Form& f = v.form();
+    const auto avant = noms(prog);
+    f.list("LST_DW").set_list_index(0);
+    ASSERT_EQ(f.list("LST_DW").text(), "prog.exe");
+    f.button("BT_DW").user_click();
+    ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }))
+        << ::testing::PrintToString(v.commandes);
+    laisser(300);
+    ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
+    EXPECT_NE(host.messages()[0].find("Téléchargement de prog.exe interrompu (écriture "
+                                      "impossible : disque plein ("),
+              std::string::npos)
+        << host.messages()[0];
+    EXPECT_EQ(noms(prog), avant);
+    EXPECT_TRUE(v.CONNECTE);
+    EXPECT_EQ(f.label("Lbl_CXT").caption(), "Connecté");
+    const int listes = v.listings_finis;
+    v.ASK_LIST();
+    EXPECT_TRUE(attendre([&] { return v.listings_finis > listes && v.CONNECTE; }));
+    EXPECT_EQ(f.list("LST_DW").items(), (std::vector<std::string>{"prog.exe"}));
 }

@@ -175,32 +175,35 @@ TEST(RuvoOutils, ListingSizeWhateverTheColumns) {
         EXPECT_EQ(c.fichiers[0].octets, 300000) << l;
         EXPECT_EQ(c.fichiers[0].code, 293) << l;
     }
+    // Each line in its own encoding, whatever the server announced: UTF-8 names as they
+    // are, one Windows-1252 name among them as Windows-1252, kept with its own bytes.
     const std::string utf8 =
         "-rw-r--r--    1 0        0              12 Dec 13 22:50 outil à jour v2.exe";
-    EXPECT_EQ(analyser_liste(utf8, ModeListe::Utilisateur, false, true).fichiers.at(0).nom,
-              "outil à jour v2.exe");
-    // Without UTF-8 the bytes are Windows-1252, as before.
-    EXPECT_EQ(analyser_liste(utf8, ModeListe::Utilisateur, false, false).fichiers.at(0).nom,
-              "outil \xC3\x83\xC2\xA0 jour v2.exe");
-    // One Windows-1252 name among UTF-8 names: each line in its own encoding.
     const Listing melange = analyser_liste(
         utf8 + "\r\n-rw-r--r--    1 0        0              12 Dec 13 22:50 \xe9t\xe9 v3.exe\r\n" +
-            "-rw-r--r--    1 0        0              12 Dec 13 22:50 update été 2024.TXT\r\n",
-        ModeListe::Utilisateur, false, true);
-    ASSERT_EQ(melange.fichiers.size(), 3u);
+            "-rw-r--r--    1 0        0              12 Dec 13 22:50 update été 2024.TXT\r\n" +
+            "-rw-r--r--    1 0        0              12 Dec 13 22:50 日本語 v3.exe\r\n",
+        ModeListe::Utilisateur, false);
+    ASSERT_EQ(melange.fichiers.size(), 4u);
     EXPECT_EQ(melange.fichiers[0].nom, "outil à jour v2.exe");
     EXPECT_EQ(melange.fichiers[1].nom, "été v3.exe");
     EXPECT_EQ(melange.fichiers[2].nom, "update été 2024.TXT");
-    EXPECT_EQ(melange.fichiers[0].cp1252 + 2 * melange.fichiers[1].cp1252 +
-                  4 * melange.fichiers[2].cp1252,
-              2);
+    EXPECT_EQ(melange.fichiers[3].nom, "日本語 v3.exe");
+    EXPECT_EQ(melange.fichiers[0].brut, "");
+    EXPECT_EQ(melange.fichiers[1].brut, "\xe9t\xe9 v3.exe");
+    EXPECT_EQ(melange.fichiers[2].brut, "");
     EXPECT_EQ(texte_serveur("à\n\xe0\n"), "à\nà\n");
-    // A server that said UTF-8 but lists a Windows-1252 name: read as Windows-1252.
-    EXPECT_EQ(
-        analyser_liste("-rw-r--r--    1 0        0              12 Dec 13 22:50 \xe9t\xe9.exe",
-                       ModeListe::Utilisateur, false, true)
-            .fichiers.size(),
-        1u);
+}
+
+// A reply's code is its first three characters, all digits; anything else is no code.
+TEST(RuvoOutils, ReplyCodeIsThreeDigits) {
+    const std::pair<const char*, int> cas[] = {
+        {"226 Fin", 226}, {"230-Bienvenue", 230}, {"421", 421}, {"5E9 ok", 0},
+        {"1e3 x", 0},     {" 226 Fin", 0},        {"22", 0},    {"", 0},
+        {"-226", 0},      {"099 x", 0},           {"600 x", 0}, {"2.5 x", 0},
+        {"+26 x", 0},
+    };
+    for (const auto& [ligne, code] : cas) EXPECT_EQ(code_reponse(ligne), code) << ligne;
 }
 
 TEST(RuvoOutils, ListingRefusesNamesThatLeaveTheFolder) {

@@ -50,6 +50,7 @@ struct OptionsVsftpd {
     bool noms_groupes = false;    // listings name owner and group ("ftp ftp") rather than numbers
     std::string en_plus;          // more lines of configuration
     bool racine_ouverte = false;  // the sessions may write the served root itself
+    bool utf8 = true;             // UTF-8 announced (utf8_filesystem); off in the stock setup
 };
 
 // Debian's vsftpd on a free loopback port with a configuration of its own (never the
@@ -83,7 +84,8 @@ public:
                             << "write_enable=YES\nanon_upload_enable=YES\n"
                             << "anon_mkdir_write_enable=YES\nanon_other_write_enable=YES\n"
                             << "anon_umask=022\nanon_world_readable_only=NO\n"
-                            << "seccomp_sandbox=NO\nutf8_filesystem=YES\nxferlog_enable=NO\n"
+                            << "seccomp_sandbox=NO\nxferlog_enable=NO\n"
+                            << "utf8_filesystem=" << (o.utf8 ? "YES" : "NO") << "\n"
                             << "connect_from_port_20=NO\n"
                             << "secure_chroot_dir=" << (travail / "vide").string() << "\n"
                             << "hide_ids=" << (o.noms_groupes ? "YES" : "NO") << "\n"

@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Loopback FTP server that misbehaves as told, for the tests: prints its port.
+
+Usage: serveur_hostile.py SCENARIO JOURNAL
+It serves one customer folder (CLIENTS/ATELIER, one file prog.exe of 1,000 bytes) and
+the bank (CLIENTS/_UPDATE_BANK, update_1.zip) to any account, and appends every command it
+receives to JOURNAL, one a line, as bytes. SCENARIO:
+  sans_fin       SIZE says 1000, then RETR sends without end
+  liste_sans_fin LIST sends lines without end
+  ligne_sans_fin the reply to PWD never ends its line
+  code_flottant  the reply to TYPE is "5E9 ok"
+  maj_vide       the folder holds the ticket update_1.txt; its archive in the bank is empty
+  utf8_muet      names in UTF-8 (one in Windows-1252), UTF8 not announced in FEAT
+  gel            RETR sends 64 KiB then the whole server freezes (control included)
+"""
+import socket
+import sys
+import threading
+import time
+
+SCENARIO = sys.argv[1]
+JOURNAL = sys.argv[2]
+verrou = threading.Lock()
+gele = threading.Event()
+
+LIGNE = "-rw-r--r--    1 1004     ftp      {taille:>10} Mar 05 14:07 "
+
+
+def ligne(nom, taille):
+    return LIGNE.format(taille=taille).encode() + nom + b"\r\n"
+
+
+def dossier(cwd):
+    if cwd.endswith(b"_UPDATE_BANK"):
+        return {b"update_1.zip": b"" if SCENARIO == "maj_vide" else b"z" * 1000}
+    if SCENARIO == "maj_vide":
+        return {b"update_1.txt": b"update_1.zip\r\n"}
+    if SCENARIO == "utf8_muet":
+        return {
+            "outil à jour v2.exe".encode(): b"nouvel outil",
+            "日本語 v3.exe".encode(): b"kanji",
+            "\xe9t\xe9 v4.exe".encode("cp1252"): b"ete",
+        }
+    return {b"prog.exe": b"p" * (1000000 if SCENARIO == "gel" else 1000)}
+
+
+def noter(commande):
+    with verrou, open(JOURNAL, "ab") as f:
+        f.write(commande + b"\n")
+
+
+def servir(c):
+    f = c.makefile("rb")
+    cwd = b"/"
+    passif = None
+
+    def dire(t):
+        c.sendall(t if isinstance(t, bytes) else t.encode())
+
+    def donnees():
+        d, _ = passif.accept()
+        return d
+
+    dire("220 Serveur de test\r\n")
+    while True:
+        if gele.is_set():
+            time.sleep(3600)
+        l = f.readline()
+        if not l:
+            return
+        l = l.rstrip(b"\r\n")
+        noter(l)
+        verbe, _, arg = l.partition(b" ")
+        verbe = verbe.upper()
+        if verbe == b"USER":
+            dire("331 Mot de passe\r\n")
+        elif verbe == b"PASS":
+            dire("230 Bienvenue\r\n")
+        elif verbe == b"FEAT":
+            dire("211-Features:\r\n SIZE\r\n PASV\r\n211 End\r\n")
+        elif verbe == b"TYPE":
+            dire("5E9 ok\r\n" if SCENARIO == "code_flottant" else "200 Type\r\n")
+        elif verbe == b"PWD":
+            if SCENARIO == "ligne_sans_fin":
+                dire('257 "/')
+                bloc = b"x" * 65536
+                try:
+                    while True:
+                        c.sendall(bloc)
+                except OSError:
+                    return
+            dire('257 "/" est le dossier\r\n')
+        elif verbe == b"CWD":
+            cwd = arg if arg.startswith(b"/") else cwd.rstrip(b"/") + b"/" + arg
+            dire("250 OK\r\n")
+        elif verbe == b"CDUP":
+            dire("250 OK\r\n")
+        elif verbe in (b"NOOP", b"OPTS", b"MODE", b"STRU"):
+            dire("200 OK\r\n")
+        elif verbe == b"PASV":
+            passif = socket.socket()
+            passif.bind(("127.0.0.1", 0))
+            passif.listen(1)
+            p = passif.getsockname()[1]
+            dire("227 Entering Passive Mode (127,0,0,1,%d,%d)\r\n" % (p // 256, p % 256))
+        elif verbe == b"SIZE":
+            fichiers = dossier(cwd)
+            if arg in fichiers:
+                dire("213 %d\r\n" % len(fichiers[arg]))
+            else:
+                dire("550 Pas de tel fichier\r\n")
+        elif verbe == b"LIST":
+            dire("150 Liste\r\n")
+            d = donnees()
+            try:
+                if SCENARIO == "liste_sans_fin":
+                    bloc = b"".join(ligne(b"update_%06d.exe" % i, 1000) for i in range(1000))
+                    while True:
+                        d.sendall(bloc)
+                for nom, contenu in dossier(cwd).items():
+                    d.sendall(ligne(nom, len(contenu)))
+            except OSError:
+                pass
+            d.close()
+            dire("226 Fin\r\n")
+        elif verbe == b"RETR":
+            fichiers = dossier(cwd)
+            if arg not in fichiers:
+                dire("550 Pas de tel fichier\r\n")
+                continue
+            dire("150 Envoi\r\n")
+            d = donnees()
+            try:
+                if SCENARIO == "sans_fin":
+                    bloc = b"p" * 65536
+                    while True:
+                        d.sendall(bloc)
+                if SCENARIO == "gel":
+                    d.sendall(b"p" * 65536)
+                    gele.set()
+                    time.sleep(3600)
+                d.sendall(fichiers[arg])
+            except OSError:
+                dire("426 Coupure\r\n")
+                continue
+            d.close()
+            dire("226 Fin\r\n")
+        elif verbe == b"STOR":
+            dire("150 Reception\r\n")
+            d = donnees()
+            while d.recv(65536):
+                pass
+            d.close()
+            dire("226 Fin\r\n")
+        elif verbe == b"ABOR":
+            dire("226 Abandon\r\n")
+        elif verbe in (b"DELE", b"RNTO"):
+            dire("250 OK\r\n")
+        elif verbe == b"RNFR":
+            dire("350 Suite\r\n")
+        elif verbe == b"QUIT":
+            dire("221 Au revoir\r\n")
+            return
+        else:
+            dire("502 Inconnu\r\n")
+
+
+def main():
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind(("127.0.0.1", 0))
+    s.listen(5)
+    print(s.getsockname()[1], flush=True)
+    while True:
+        c, _ = s.accept()
+        threading.Thread(target=servir, args=(c,), daemon=True).start()
+
+
+if __name__ == "__main__":
+    main()
