@@ -1,8 +1,10 @@
-// Mosaik's batch beside the two programs it stands for, run the same way one after the
-// other: N batches of accented texts, then N times qrencode (UTF-8) and zbarimg reading the
-// picture back. Prints the wall time of each and their ratio.
+// Mosaik's batch beside the two programs it stands for, run the same way: for each of N
+// accented texts, a batch, then qrencode (UTF-8) and zbarimg reading the picture back, in
+// turn for R rounds, so that both sides meet the same load. Prints the wall time and the CPU
+// time (user + system of the processes waited for) of each, and their ratios. Under X (a
+// DISPLAY) the batch also leaves its clipboard keeper, whose start is part of its wall time.
 //
-//   bench_mosaik [N]      (mosaik, libmosaikqr.so and ZBAR/ from this build's program folder)
+//   bench_mosaik [N [R]]   (mosaik, libmosaikqr.so and ZBAR/ from this build's program folder)
 //
 // With --lecture, how many pictures of a home-made set Mosaik reads right, beside another
 // established decoder (ZXingReader, Debian zxing-cpp-tools, when installed): codes of five
@@ -12,6 +14,7 @@
 //
 //   bench_mosaik --lecture [--garder DIR]   (needs qrencode and convert)
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -180,8 +183,9 @@ int main(int argc, char** argv) {
         if (!garder) fs::remove_all(dir);
         return r;
     }
-    int n = 20;
+    int n = 20, rondes = 4;
     if (argc > 1) std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), n);
+    if (argc > 2) std::from_chars(argv[2], argv[2] + std::strlen(argv[2]), rondes);
     const fs::path bin = fs::path(SUITE_BIN_DIR);
     const fs::path dir = fs::temp_directory_path() / ("bench_mosaik_" + std::to_string(getpid()));
     fs::create_directories(dir / "ZBAR");
@@ -190,20 +194,41 @@ int main(int argc, char** argv) {
     setenv("SUITE_PROGRAM_DIR", dir.c_str(), 1);
     auto texte = [](int k) { return "Pièce n°" + std::to_string(k) + " usinée à Noël, côté été"; };
 
+    // Wall time, and the CPU time of the children waited for, of one side's run.
+    struct Mesure {
+        double mur = 0, cpu = 0;
+    };
+    auto cpu_enfants = [] {
+        rusage u{};
+        getrusage(RUSAGE_CHILDREN, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    auto mesurer = [&](Mesure& m, auto&& faire) {
+        const double c0 = cpu_enfants();
+        const auto t0 = std::chrono::steady_clock::now();
+        faire();
+        m.mur += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        m.cpu += cpu_enfants() - c0;
+    };
     int echecs = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int k = 0; k < n; ++k) echecs += lancer({(bin / "mosaik").string(), texte(k)}) != 0;
-    const auto t1 = std::chrono::steady_clock::now();
+    Mesure nous, eux;
     const std::string png = (dir / "q.png").string();
-    for (int k = 0; k < n; ++k) {
-        echecs += lancer({"qrencode", "-8", "-o", png, texte(k)}) != 0;
-        echecs += lancer({"zbarimg", "-q", "--raw", "-Sbinary", png}) != 0;
-    }
-    const auto t2 = std::chrono::steady_clock::now();
-    const double m = std::chrono::duration<double>(t1 - t0).count();
-    const double q = std::chrono::duration<double>(t2 - t1).count();
-    std::printf("%d batches: mosaik %.3f s, qrencode + zbarimg %.3f s, ratio %.2f%s\n", n, m, q,
-                q > 0 ? m / q : 0.0, echecs ? " (some runs failed)" : "");
+    for (int r = 0; r < rondes; ++r)
+        for (int k = 0; k < n; ++k) {
+            mesurer(nous, [&] { echecs += lancer({(bin / "mosaik").string(), texte(k)}) != 0; });
+            mesurer(eux, [&] {
+                echecs += lancer({"qrencode", "-8", "-o", png, texte(k)}) != 0;
+                echecs += lancer({"zbarimg", "-q", "--raw", "-Sbinary", png}) != 0;
+            });
+        }
+    const double fois = double(n) * rondes;
+    std::printf("%d texts x %d rounds, interleaved, per text:\n", n, rondes);
+    std::printf("  mosaik            wall %.4f s  CPU %.4f s\n", nous.mur / fois, nous.cpu / fois);
+    std::printf("  qrencode+zbarimg  wall %.4f s  CPU %.4f s\n", eux.mur / fois, eux.cpu / fois);
+    std::printf("  ratio             wall %.2f     CPU %.2f%s\n",
+                eux.mur > 0 ? nous.mur / eux.mur : 0.0, eux.cpu > 0 ? nous.cpu / eux.cpu : 0.0,
+                echecs ? "  (some runs failed)" : "");
     fs::remove_all(dir);
     return echecs ? 1 : 0;
 }

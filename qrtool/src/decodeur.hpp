@@ -36,6 +36,9 @@ Lecture LIRE_CODES(const std::string& decodeur, const std::string& image);
 // The bytes of every symbol the decoder reads in the picture, end to end, in one run of the
 // decoder (its error, if it could not run or did not end).
 Sortie lire_octets(const std::string& decodeur, const std::string& image);
+// The same for QR codes alone: what the batch reads back of the one code it made, without
+// looking for the other kinds of symbols.
+Sortie lire_octets_qr(const std::string& decodeur, const std::string& image);
 
 // Codes made on Windows hold Windows-1252 bytes with no charset mark, which the decoder
 // reads as Latin-1: maps the C1 range back so that "€" and "œ" come back as typed.

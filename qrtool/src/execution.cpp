@@ -95,4 +95,9 @@ Sortie lire_octets(const std::string& decodeur, const std::string& image) {
     return EXECUTER_DOS(decodeur, {"-D", "--nodbus", "-q", "--raw", "-Sbinary", image});
 }
 
+Sortie lire_octets_qr(const std::string& decodeur, const std::string& image) {
+    return EXECUTER_DOS(decodeur, {"-D", "--nodbus", "-q", "--raw", "-Sdisable", "-Sqrcode.enable",
+                                   "-Sbinary", image});
+}
+
 }  // namespace mosaik

@@ -196,7 +196,7 @@ bool lot(const std::string& texte, const std::function<void(const std::string&)>
         // very bytes it was given. The picture holds one code, made here: its bytes are all
         // there is to read back, in one run of the decoder.
         const std::string decodeur = piece(suite::program_dir(), fs::path("ZBAR") / "zbarimg");
-        const Sortie lu = lire_octets(decodeur, bmp.string());
+        const Sortie lu = lire_octets_qr(decodeur, bmp.string());
         ok = lu.erreur.empty() && lu.texte == texte;
         if (!ok)
             signaler("Le QR-code ne se relit pas" +

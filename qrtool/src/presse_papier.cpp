@@ -1,6 +1,5 @@
 #include "presse_papier.hpp"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -36,8 +36,15 @@ int prendre_la_place() {
         const ssize_t n = pread(fd, texte, sizeof texte - 1, 0);
         const long autre = n > 0 ? std::strtol(texte, nullptr, 10) : 0;
         if (autre > 1 && autre != getpid()) kill(pid_t(autre), SIGTERM);
-        // It ends at once; one that does not is left, and this keeper serves all the same.
-        for (int k = 0; k < 400 && flock(fd, LOCK_EX | LOCK_NB) != 0; ++k) usleep(5000);
+        // It ends at once, and the lock with it: looked at often at first, as the batch's
+        // caller waits on this. One that does not end within 2 s is left, and this keeper
+        // serves all the same.
+        long attendu_us = 0;
+        for (long pas = 100; attendu_us < 2000000 && flock(fd, LOCK_EX | LOCK_NB) != 0;
+             pas = std::min(pas * 2, 5000L)) {
+            usleep(useconds_t(pas));
+            attendu_us += pas;
+        }
     }
     const std::string moi = std::to_string(getpid()) + "\n";
     if (ftruncate(fd, 0) == 0) (void)!pwrite(fd, moi.data(), moi.size(), 0);
@@ -47,8 +54,8 @@ int prendre_la_place() {
 namespace {
 
 // The child: detached from the caller (its own session, no standard streams, no other
-// inherited descriptor), it loads the window's library and keeps the clipboard from there.
-int detacher_et_garder(int fd, const std::string& bibliotheque) {
+// inherited descriptor), it keeps the clipboard.
+int detacher_et_garder(int fd) {
     setsid();
     if (chdir("/") != 0) return 1;
     int s = fcntl(fd, F_DUPFD, 3);
@@ -59,22 +66,18 @@ int detacher_et_garder(int fd, const std::string& bibliotheque) {
         s = 3;
     }
     close_range(4, ~0U, 0);
-    void* h = dlopen(bibliotheque.c_str(), RTLD_NOW);
-    auto* garder =
-        h ? reinterpret_cast<int (*)(int)>(dlsym(h, "mosaik_garder_presse_papier")) : nullptr;
-    return garder ? garder(s) : 1;
+    return garder_presse_papier(s);
 }
 
 }  // namespace
 
 std::unique_ptr<PressePapierDetache> PressePapierDetache::preparer() {
-    // An X display, Qt not told to draw elsewhere (off screen, in tests).
+    // An X display, the suite's programs not told to draw elsewhere (off screen, in tests).
     const char* affichage = std::getenv("DISPLAY");
     const char* plateforme = std::getenv("QT_QPA_PLATFORM");
     if (!affichage || !*affichage ||
         (plateforme && *plateforme && std::strncmp(plateforme, "xcb", 3) != 0))
         return nullptr;
-    const std::string bibliotheque = piece(suite::program_dir(), kBibliothequeFenetre).string();
     int paire[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paire) != 0) return nullptr;
     const pid_t pid = fork();
@@ -85,7 +88,7 @@ std::unique_ptr<PressePapierDetache> PressePapierDetache::preparer() {
     }
     if (pid == 0) {
         close(paire[0]);
-        std::_Exit(detacher_et_garder(paire[1], bibliotheque));
+        std::_Exit(detacher_et_garder(paire[1]));
     }
     close(paire[1]);
     return std::unique_ptr<PressePapierDetache>(new PressePapierDetache(pid, paire[0]));

@@ -1,8 +1,8 @@
 // The batch mode's picture on the desktop's clipboard after the batch process has ended.
 // On X11 a clipboard is served by the program that owns it, so the picture would vanish
 // with the process: a detached child keeps serving it until another program takes the
-// clipboard, as command-line clipboard tools do. The batch itself loads no window toolkit:
-// the child loads it, from the window's library, while the batch makes its picture.
+// clipboard, as command-line clipboard tools do. Neither loads a window toolkit: the child
+// speaks to the X server itself, reaching it while the batch makes its picture.
 #pragma once
 #include <sys/types.h>
 
@@ -29,9 +29,9 @@ private:
     bool servi_ = false;
 };
 
-// The keeper's side, in the window's library: reaches the display, takes the picture from
-// the socket `fd`, takes the clipboard, says so, and serves it until another program takes
-// it. Returns the child's exit status.
+// The keeper's side: reaches the display, takes the picture from the socket `fd`, takes the
+// clipboard, says so, and serves it (PNG and BMP) until another program takes it. Returns
+// the child's exit status.
 int garder_presse_papier(int fd);
 
 // One keeper at a time for a user on a display: takes the lock (ending the keeper that
