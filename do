@@ -13,7 +13,7 @@ PACKAGES=(
   libpolyclipping-dev libpotrace-dev libboost-dev
   libqrencode-dev zbar-tools libzip-dev qrencode xclip desktop-file-utils
   libfreetype-dev libfontconfig-dev fonts-liberation libuemf-dev
-  python3 python3-pyftpdlib vsftpd xvfb xdotool hershey-fonts-data clang-format
+  python3 python3-pyftpdlib python3-ezdxf vsftpd xvfb xdotool hershey-fonts-data clang-format
 )
 
 BUILD_DIR=${BUILD_DIR:-$ROOT/build}

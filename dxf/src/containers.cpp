@@ -1,13 +1,17 @@
 #include "dxf/containers.hpp"
 
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 dxfNameTable::dxfNameTable(int32_t seaux) : Seaux(seaux < 1 ? 1 : seaux) {
-    Tetes = new Noeud*[Seaux]();
+    // Zeroed by the system: a drawing with few names touches few of its buckets.
+    Tetes = static_cast<Noeud**>(std::calloc(static_cast<size_t>(Seaux), sizeof(Noeud*)));
+    if (!Tetes) throw std::bad_alloc();
 }
 
 dxfNameTable::~dxfNameTable() {
-    for (int32_t i = 0; i < Seaux; ++i) {
+    for (int32_t i = 0; i < Seaux && Cles > 0; ++i) {
         Noeud* n = Tetes[i];
         while (n) {
             Noeud* suivant = n->Suivant;
@@ -16,7 +20,7 @@ dxfNameTable::~dxfNameTable() {
             n = suivant;
         }
     }
-    delete[] Tetes;
+    std::free(Tetes);
 }
 
 uint32_t dxfNameTable::Localiser(const char* cle) const {
@@ -46,6 +50,7 @@ std::pair<bool, const char*> dxfNameTable::Inserer(const char* cle, void* valeur
     char* copie = new char[n + 1];
     std::memcpy(copie, cle, n + 1);
     *lien = new Noeud{nullptr, copie, valeur};
+    ++Cles;
     return {true, copie};
 }
 

@@ -32,10 +32,15 @@ void dxfDrawing::Vider() {
 
 bool dxfDrawing::Initialiser() {
     Vider();
-    delete TableBlocs;
-    delete TableCalques;
-    TableBlocs = new dxfNameTable(17989);
-    TableCalques = new dxfNameTable(101);
+    // Tables still empty (a new drawing) are as good as new ones.
+    if (!TableBlocs || !TableBlocs->vide()) {
+        delete TableBlocs;
+        TableBlocs = new dxfNameTable(17989);
+    }
+    if (!TableCalques || !TableCalques->vide()) {
+        delete TableCalques;
+        TableCalques = new dxfNameTable(101);
+    }
     DernierHandle = 0;
     return true;
 }
@@ -88,21 +93,6 @@ static bool refuser(const dxfReader& lecteur, const char* raison, const char* de
     return false;
 }
 
-// The sections kept as read share the input the reader held whole; where they are
-// only a small part of it, each keeps its own bytes and the rest of the input goes.
-void dxfDrawing::garder_octets_des_sections(const dxfReader& lecteur) {
-    const size_t entree = lecteur.TailleEnMemoire();
-    if (!entree) return;
-    size_t gardes = 0;
-    for (dxfSection* section : Sections)
-        if (section->Type() == dxfTYPE_UNKNOWN_SECTION)
-            gardes += static_cast<dxfUnknownSection*>(section)->TailleOctets();
-    if (gardes >= entree / 2) return;
-    for (dxfSection* section : Sections)
-        if (section->Type() == dxfTYPE_UNKNOWN_SECTION)
-            static_cast<dxfUnknownSection*>(section)->GarderSesOctets();
-}
-
 bool dxfDrawing::Lire(dxfReader& lecteur) {
     lecteur.Dessin = this;
     Initialiser();
@@ -138,7 +128,6 @@ bool dxfDrawing::Lire(dxfReader& lecteur) {
                 continue;
             }
             if (!std::strcmp(s, "EOF")) {
-                garder_octets_des_sections(lecteur);
                 for (dxfSection* section : Sections)
                     if (section->Type() == dxfTYPE_BLOCKS_SECTION)
                         static_cast<dxfBlocksSection*>(section)->ResoudreReferences(*this);

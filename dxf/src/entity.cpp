@@ -1,4 +1,6 @@
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -90,8 +92,12 @@ ReserveEntites reserve_entites;
 
 size_t& vivants(char* bloc) { return *reinterpret_cast<size_t*>(bloc); }
 
-char* nouveau_bloc_entites() {
+char* nouveau_bloc_entites(bool premier) {
     char* bloc = static_cast<char*>(suite::large_pages_allocate(TailleBloc));
+    // The first block holds the entities of most drawings, a few hundred: it takes memory
+    // a small page at a time as it fills, rather than a whole huge page at once. The
+    // drawings that fill it take huge pages for the next ones.
+    if (premier) ::madvise(bloc, TailleBloc, MADV_NOHUGEPAGE);
     vivants(bloc) = 0;
     return bloc;
 }
@@ -112,7 +118,7 @@ void* dxfEntity::operator new(std::size_t taille) {
     ReserveEntites& r = reserve_entites;
     std::lock_guard<std::mutex> garde(r.Verrou);
     if (!r.Bloc || r.Position + place > TailleBloc) {
-        char* bloc = nouveau_bloc_entites();
+        char* bloc = nouveau_bloc_entites(r.Bloc == nullptr);
         // A full block whose entities are all gone already would never be freed.
         if (r.Bloc && vivants(r.Bloc) == 0) suite::large_pages_free(r.Bloc, TailleBloc);
         r.Bloc = bloc;
@@ -213,7 +219,8 @@ bool dxfEntity::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
             Drapeaux |= COULEUR_PROPRE;
             return true;
         case 420: CouleurVraie = static_cast<uint32_t>(v.Entier32); return true;
-        case 67: Drapeaux |= ESPACE_PAPIER; return true;
+        // 67 with 0 names model space: written back so, not moved to paper space.
+        case 67: Drapeaux |= v.Entier16 != 0 ? ESPACE_PAPIER : ESPACE_OBJET; return true;
         case 100:
             Drapeaux |= MARQUEURS;
             return v.Chaine && std::strcmp(v.Chaine, "AcDbEntity") == 0;
@@ -278,6 +285,9 @@ bool dxfEntity::EcrireCommun(dxfWriter& e) const {
             return false;
     if ((Drapeaux & MARQUEURS) && !ecrire_chaine_code(e, 100, "AcDbEntity")) return false;
     if ((Drapeaux & ESPACE_PAPIER) && !ecrire_entier16_code(e, 67, 1)) return false;
+    if ((Drapeaux & (ESPACE_PAPIER | ESPACE_OBJET)) == ESPACE_OBJET &&
+        !ecrire_entier16_code(e, 67, 0))
+        return false;
     if (!ecrire_chaine_code(e, 8, nom_calque())) return false;
     if (Drapeaux & TYPE_LIGNE)
         if (dxfRecord* r = ChercherEnregistrement(6))

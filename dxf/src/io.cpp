@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 
 #include "dxf/drawing.hpp"
-#include "suite/large_pages.hpp"
 #include "suite/textfile.hpp"
 
 // ---------------------------------------------------------------- reader
@@ -28,12 +27,13 @@ bool dxfReader::Reinitialiser() {
     if (FluxPropre) std::fclose(FluxPropre);
     FluxPropre = nullptr;
     Contenu.reset();
+    Lecture = nullptr;
     Flux = nullptr;
     Tampon = nullptr;
     Position = 0;
     Remplissage = 0;
-    Capacite = 0;
     DebutPassage = 0;
+    EnPassage = false;
     NumeroLigne = 0;
     HandleEnAttente = false;
     Profondeur = 0;
@@ -65,78 +65,81 @@ bool dxfReader::Ouvrir(const std::string& chemin) {
 
 namespace {
 
-// The bytes of an input, read into address space reserved for all of them: what is read
-// never moves, and only what is read takes memory.
-struct Entree {
-    explicit Entree(size_t n) : Capacite(n), Octets(suite::reserve_address_space(n)) {}
-    ~Entree() { suite::release_reserved(Octets, Capacite); }
-    Entree(const Entree&) = delete;
-    Entree& operator=(const Entree&) = delete;
-    size_t Capacite;
-    void* Octets;
-};
-
-// A stream of unknown length is read up to this.
-constexpr size_t kCapaciteFlux = size_t(1) << 34;
-// Bytes read from the stream at a time, as the reading goes on.
-constexpr size_t kLecture = size_t(1) << 18;
+// Bytes read from the stream at a time, as the reading goes on: the buffer stays small
+// where nothing is kept.
+constexpr size_t kLecture = size_t(1) << 16;
+// Bytes kept before the read position when the buffer lets go of what was read: the
+// reader puts back at most a few of them.
+constexpr size_t kGarde = 256;
 
 }  // namespace
 
-// The input is read as the reading goes, from where the stream stands, into one block where
-// it stays: a regular file or a stream that can seek up to its length, another stream up
-// to kCapaciteFlux.
+// The buffer of the input: plain memory, grown by plain reads. A section kept as read may
+// take it over whole (a passage), or copy its own bytes out of it.
+struct dxfReader::Bloc {
+    Bloc() = default;
+    Bloc(const Bloc&) = delete;
+    Bloc& operator=(const Bloc&) = delete;
+    ~Bloc() { std::free(Octets); }
+    unsigned char* Octets = nullptr;
+    size_t Capacite = 0;
+};
+
 bool dxfReader::charger(FILE* flux) {
     if (!flux) return false;
-    size_t capacite = kCapaciteFlux;
-    const int fd = ::fileno(flux);
-    struct stat etat {};
-    const long debut = std::ftell(flux);
-    if (debut >= 0) {
-        if (fd >= 0 && ::fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode)) {
-            if (etat.st_size >= debut) capacite = static_cast<size_t>(etat.st_size - debut);
-        } else if (fd < 0 && std::fseek(flux, 0, SEEK_END) == 0) {
-            const long fin = std::ftell(flux);
-            if (std::fseek(flux, debut, SEEK_SET) != 0) return false;
-            if (fin >= debut) capacite = static_cast<size_t>(fin - debut);
-        }
-    }
-    // Where address space is counted as memory (strict overcommit), a stream of unknown
-    // length gets what the system grants.
-    for (;;) {
-        try {
-            auto entree = std::make_shared<Entree>(capacite);
-            Tampon = static_cast<const unsigned char*>(entree->Octets);
-            Capacite = capacite;
-            Contenu = std::move(entree);
-            break;
-        } catch (const std::bad_alloc&) {
-            if (capacite <= kLecture) return false;
-            capacite /= 16;
-        }
-    }
+    auto bloc = std::make_shared<Bloc>();
+    Lecture = bloc.get();
+    Contenu = std::move(bloc);
+    Tampon = nullptr;
     Flux = flux;
     Position = 0;
     Remplissage = 0;
     return true;
 }
 
+// Room for one more read at the end of the buffer: what was read and is no longer needed
+// goes first (unless a passage keeps it), then the buffer grows.
+bool dxfReader::place_pour_lire() {
+    Bloc& b = *Lecture;
+    if (!EnPassage && Position > kGarde) {
+        const size_t lache = Position - kGarde;
+        std::memmove(b.Octets, b.Octets + lache, Remplissage - lache);
+        Position -= lache;
+        Remplissage -= lache;
+    }
+    if (b.Capacite - Remplissage >= kLecture) return true;
+    const size_t capacite = std::max(b.Capacite * 2, Remplissage + kLecture);
+    void* p = std::realloc(b.Octets, capacite);
+    if (!p) throw std::bad_alloc();
+    b.Octets = static_cast<unsigned char*>(p);
+    b.Capacite = capacite;
+    Tampon = b.Octets;
+    return true;
+}
+
 bool dxfReader::Remplir() {
-    if (!Flux || Remplissage >= Capacite) return false;
-    const size_t voulu = std::min(kLecture, Capacite - Remplissage);
-    auto* vers = const_cast<unsigned char*>(Tampon) + Remplissage;
-    const size_t n = std::fread(vers, 1, voulu, Flux);
+    if (!Flux || !Lecture) return false;
+    place_pour_lire();
+    const size_t n = std::fread(Lecture->Octets + Remplissage, 1, kLecture, Flux);
     if (n == 0) {
         Flux = nullptr;  // the end (or an error): what was read is all there is
         return false;
     }
+    Tampon = Lecture->Octets;
     Remplissage += n;
     DernierOctet = Tampon[Remplissage - 1];
     return true;
 }
 
+bool dxfReader::assurer(size_t n) {
+    while (Remplissage - Position < n)
+        if (!Remplir()) return false;
+    return true;
+}
+
 void dxfReader::CommencerPassage() {
     DebutPassage = Position;
+    EnPassage = Lecture != nullptr;
     PassageBinaire = Binaire;
     PassageCodes16 = CodesSur16Bits;
     PassageCrSeuls = CrSeuls;
@@ -144,12 +147,48 @@ void dxfReader::CommencerPassage() {
 
 dxfReader::Passage dxfReader::FinirPassage() {
     Passage p;
-    p.Proprietaire = Contenu;
-    p.Debut = Tampon + DebutPassage;
     p.Taille = Position > DebutPassage ? Position - DebutPassage : 0;
     p.Binaire = PassageBinaire;
     p.CodesSur16Bits = PassageCodes16;
     p.CrSeuls = PassageCrSeuls;
+    if (!EnPassage) {  // bytes read again: they stay where they are
+        p.Proprietaire = Contenu;
+        p.Debut = Tampon + DebutPassage;
+        return p;
+    }
+    EnPassage = false;
+    if (p.Taille == 0) return p;
+    if (p.Taille < Remplissage / 2) {
+        // A small part of what the buffer holds: the passage keeps a copy of its bytes.
+        auto copie = std::make_shared<std::string>(
+            reinterpret_cast<const char*>(Tampon + DebutPassage), p.Taille);
+        p.Debut = reinterpret_cast<const unsigned char*>(copie->data());
+        p.Proprietaire = std::move(copie);
+        return p;
+    }
+    // Most of the buffer: the passage takes it over, and the reader goes on in a new one
+    // with what it has not read yet (and the few bytes before, which it may put back).
+    auto suite = std::make_shared<Bloc>();
+    const size_t garde = std::min(Position, kGarde);
+    const size_t reste = Remplissage - Position + garde;
+    suite->Capacite = std::max(reste, kLecture);
+    suite->Octets = static_cast<unsigned char*>(std::malloc(suite->Capacite));
+    if (!suite->Octets) throw std::bad_alloc();
+    std::memcpy(suite->Octets, Tampon + Position - garde, reste);
+    Bloc& ancien = *Lecture;
+    // The old buffer keeps what the passage needs, and gives the rest back.
+    const size_t utile = DebutPassage + p.Taille;
+    if (void* q = std::realloc(ancien.Octets, utile)) {
+        ancien.Octets = static_cast<unsigned char*>(q);
+        ancien.Capacite = utile;
+    }
+    p.Debut = ancien.Octets + DebutPassage;
+    p.Proprietaire = Contenu;
+    Lecture = suite.get();
+    Contenu = std::move(suite);
+    Tampon = Lecture->Octets;
+    Position = garde;
+    Remplissage = reste;
     return p;
 }
 
@@ -239,8 +278,11 @@ bool dxfReader::LireCodeGroupe(int32_t& code) {
         for (;;) {
             int64_t valeur;
             debut_lecture();
-            if (!lire_entier_ascii(valeur) || valeur < INT32_MIN || valeur > INT32_MAX)
+            if (code_court(valeur)) {
+                // read where it lies
+            } else if (!lire_entier_ascii(valeur) || valeur < INT32_MIN || valeur > INT32_MAX) {
                 return false;
+            }
             if (valeur != 999) {
                 code = static_cast<int32_t>(valeur);
                 break;
@@ -251,6 +293,31 @@ bool dxfReader::LireCodeGroupe(int32_t& code) {
     }
     CodeCourant = code;
     HandleEnAttente = (code == 5);
+    return true;
+}
+
+// The usual group code line, read where it lies: up to three blanks, one to four decimal
+// digits (no leading zero but a lone 0) and a LF or CR LF. Anything else takes the general
+// way, which gives the same value.
+bool dxfReader::code_court(int64_t& valeur) {
+    if (Remplissage - Position < 10 || CrSeuls) return false;
+    const unsigned char* p = Tampon + Position;
+    const unsigned char* debut = p;
+    while (*p == ' ' && p - debut < 3) ++p;
+    if (*p < '0' || *p > '9' || (*p == '0' && p[1] >= '0' && p[1] <= '9')) return false;
+    int32_t v = 0;
+    const unsigned char* chiffres = p;
+    while (*p >= '0' && *p <= '9' && p - chiffres < 4) v = v * 10 + (*p++ - '0');
+    if (*p == '\n') {
+        ++p;
+    } else if (*p == '\r' && p[1] == '\n') {
+        p += 2;
+    } else {
+        return false;
+    }
+    Position = static_cast<size_t>(p - Tampon);
+    ++NumeroLigne;
+    valeur = v;
     return true;
 }
 
@@ -275,16 +342,60 @@ void dxfReader::RemettreCodeGroupe(int32_t code) {
 static bool est_blanc(unsigned char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 void dxfReader::sauter_blancs() {
-    unsigned char c;
-    while (voir_octet(c) && est_blanc(c)) prendre_octet();
+    for (;;) {
+        const unsigned char* p = Tampon + Position;
+        const unsigned char* fin = Tampon + Remplissage;
+        while (p < fin && est_blanc(*p)) ++p;
+        Position = static_cast<size_t>(p - Tampon);
+        if (p < fin || !Remplir()) return;
+    }
 }
 
 bool dxfReader::FinDeLigne() {
-    unsigned char c;
-    for (;;) {
-        if (!lire_octet(c)) return true;  // last line without a line end
-        if (c == '\n' || c == '\r') break;
+    // The usual line ends first: a LF, or a CR LF, right here.
+    if (Position + 1 < Remplissage && !CrSeuls) {
+        const unsigned char c = Tampon[Position];
+        if (c == '\n' || (c == '\r' && Tampon[Position + 1] == '\n')) {
+            Position += c == '\n' ? 1 : 2;
+            ++NumeroLigne;
+            return true;
+        }
     }
+    // The rest of the line is skipped, whatever it holds, up to a bound no drawing
+    // comes near: an input with no line end is refused rather than read to its end.
+    // Most lines end within a few bytes: those are looked at one by one first.
+    unsigned char c;
+    size_t saute = 0;
+    if (!CrSeuls) {
+        const unsigned char* p = Tampon + Position;
+        const unsigned char* const court = Tampon + std::min(Remplissage, Position + 32);
+        while (p < court && *p != '\n' && *p != '\r') ++p;
+        if (p < court) {
+            Position = static_cast<size_t>(p - Tampon);
+            if (*p == '\n' || (p + 1 < Tampon + Remplissage && p[1] == '\n')) {
+                Position += *p == '\n' ? 1 : 2;
+                ++NumeroLigne;
+                return true;
+            }
+        }
+    }
+    for (;;) {
+        const unsigned char* p = Tampon + Position;
+        const size_t n = Remplissage - Position;
+        const void* lf = std::memchr(p, '\n', n);
+        const void* cr = std::memchr(
+            p, '\r', lf ? static_cast<size_t>(static_cast<const unsigned char*>(lf) - p) : n);
+        const void* q = cr ? cr : lf;
+        if (q) {
+            Position = static_cast<size_t>(static_cast<const unsigned char*>(q) - Tampon);
+            break;
+        }
+        saute += n;
+        Position = Remplissage;
+        if (saute > static_cast<size_t>(SautMax)) return false;
+        if (!Remplir()) return true;  // last line without a line end
+    }
+    c = Tampon[Position++];
     if (c == '\r') {
         // CR LF, and CR CR LF as some programs write it, end one line. Without a LF
         // after them each CR ends a line of its own: a file with CR line ends keeps
@@ -324,32 +435,28 @@ static bool est_chiffre_hexa(unsigned char c) {
 
 bool dxfReader::jeton_entier(int64_t& valeur) {
     sauter_blancs();
-    unsigned char c;
+    // The whole token is in the buffer (it is refused beyond TailleJeton digits), unless
+    // the input ends first: it is read where it lies.
+    assurer(static_cast<size_t>(TailleJeton) + 4);
+    const unsigned char* p = Tampon + Position;
+    const unsigned char* const fin = Tampon + Remplissage;
     bool negatif = false;
-    if (!voir_octet(c)) return false;
-    if (c == '-' || c == '+') {
-        negatif = (c == '-');
-        prendre_octet();
-        if (!voir_octet(c)) return false;
-    }
-    if (c < '0' || c > '9') return false;
-    prendre_octet();
+    if (p < fin && (*p == '-' || *p == '+')) negatif = *p++ == '-';
+    if (p >= fin || *p < '0' || *p > '9') return false;
     int base = 10;
     uint64_t v = 0;
     int32_t chiffres = 1;
-    if (c == '0') {
-        unsigned char x;
-        if (voir_octet(x) && x == 'x') {
-            prendre_octet();
-            base = 16;
-            chiffres = 0;
-        }
+    if (*p == '0' && p + 1 < fin && p[1] == 'x') {
+        p += 2;
+        base = 16;
+        chiffres = 0;
     } else {
-        v = c - '0';
+        v = *p++ - '0';
     }
     // Leading zeros are decimal: a 0 prefix does not make the number octal.
     bool depasse = false;
-    while (voir_octet(c)) {
+    for (; p < fin; ++p) {
+        const unsigned char c = *p;
         int d;
         if (c >= '0' && c <= '9')
             d = c - '0';
@@ -357,13 +464,13 @@ bool dxfReader::jeton_entier(int64_t& valeur) {
             d = (c | 0x20) - 'a' + 10;
         else
             break;
-        prendre_octet();
         if (++chiffres > TailleJeton) return false;
         if (v > (UINT64_C(1) << 40))
             depasse = true;
         else
-            v = v * base + d;
+            v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
     }
+    Position = static_cast<size_t>(p - Tampon);
     if (chiffres == 0 || depasse) return false;
     valeur = negatif ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
     return true;
@@ -374,69 +481,62 @@ bool dxfReader::lire_entier_ascii(int64_t& valeur) {
     return FinDeLigne();
 }
 
-bool dxfReader::jeton_reel(double& valeur) {
+bool dxfReader::jeton_reel(double& valeur, bool convertir) {
     sauter_blancs();
-    char jeton[TailleJeton + 2];
-    int32_t n = 0;
-    unsigned char c;
-    auto garder = [&](unsigned char ch) {
-        if (n >= TailleJeton) return false;
-        jeton[n++] = static_cast<char>(ch);
-        return true;
+    // Read where it lies, as the integers are: the token's syntax is checked here, and its
+    // text converted without a copy.
+    assurer(static_cast<size_t>(TailleJeton) + 4);
+    const unsigned char* p = Tampon + Position;
+    const unsigned char* const fin = Tampon + Remplissage;
+    auto chiffres = [&] {
+        const unsigned char* d = p;
+        while (p < fin && *p >= '0' && *p <= '9') ++p;
+        return p - d;
     };
-    // Takes the byte seen and looks at the next one.
-    auto suivant = [&]() {
-        prendre_octet();
-        return voir_octet(c);
-    };
-    bool avoir = voir_octet(c);
-    if (avoir && (c == '-' || c == '+')) {
-        if (c == '-' && !garder(c)) return false;
-        avoir = suivant();
-    }
-    int32_t entiers = 0, decimales = 0;
-    while (avoir && c >= '0' && c <= '9') {
-        if (!garder(c)) return false;
-        ++entiers;
-        avoir = suivant();
-    }
-    if (avoir && c == '.') {
-        if (!garder(c)) return false;
-        avoir = suivant();
-        while (avoir && c >= '0' && c <= '9') {
-            if (!garder(c)) return false;
-            ++decimales;
-            avoir = suivant();
-        }
+    const unsigned char* debut = p;
+    if (p < fin && *p == '+')
+        debut = ++p;  // a plus sign is no part of the number's text
+    else if (p < fin && *p == '-')
+        ++p;
+    const auto entiers = chiffres();
+    std::ptrdiff_t decimales = 0;
+    if (p < fin && *p == '.') {
+        ++p;
+        decimales = chiffres();
     }
     if (entiers == 0 && decimales == 0) return false;
-    if (avoir && (c == 'e' || c == 'E')) {
-        if (!garder('e')) return false;
-        avoir = suivant();
-        if (avoir && (c == '-' || c == '+')) {
-            if (!garder(c)) return false;
-            avoir = suivant();
-        }
-        int32_t exposant = 0;
-        while (avoir && c >= '0' && c <= '9') {
-            if (!garder(c)) return false;
-            ++exposant;
-            avoir = suivant();
-        }
-        if (exposant == 0) return false;
+    bool exposant = false;
+    if (p < fin && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < fin && (*p == '-' || *p == '+')) ++p;
+        if (chiffres() == 0) return false;
+        exposant = true;
     }
-    jeton[n] = 0;
-    const char* debut = jeton;
+    const int32_t n = static_cast<int32_t>(p - debut);
+    Position = static_cast<size_t>(p - Tampon);
+    if (n > TailleJeton) return false;
+    // Only checked: a number without exponent and of fewer digits than a double's range
+    // holds is a finite value whatever they are.
+    if (!convertir && !exposant && entiers < 300) {
+        valeur = 0;
+        return true;
+    }
+    char jeton[TailleJeton + 2];
+    const char* texte = reinterpret_cast<const char*>(debut);
     // Single precision is the destination: parsed as a float, one rounding only. Only
     // a value beyond a float's range goes through a double (clamped or refused later).
     float f;
-    auto rf = std::from_chars(debut, jeton + n, f);
+    auto rf = std::from_chars(texte, texte + n, f);
     if (rf.ec == std::errc()) {
         valeur = f;
         return true;
     }
-    auto r = std::from_chars(debut, jeton + n, valeur);
+    auto r = std::from_chars(texte, texte + n, valeur);
     if (r.ec == std::errc::result_out_of_range) {
+        std::memcpy(jeton, texte, static_cast<size_t>(n));
+        jeton[n] = 0;
+        for (int32_t i = 0; i < n; ++i)
+            if (jeton[i] == 'E') jeton[i] = 'e';
         // Beyond a double: the decimal magnitude tells an overflow (refused later)
         // from an underflow (zero).
         int64_t magnitude = 0;
@@ -473,7 +573,7 @@ bool dxfReader::jeton_reel(double& valeur) {
 }
 
 bool dxfReader::lire_reel_ascii(double& valeur) {
-    if (!jeton_reel(valeur)) return false;
+    if (!jeton_reel(valeur, true)) return false;
     return FinDeLigne();
 }
 
@@ -499,17 +599,26 @@ const char* dxfReader::lire_chaine_ascii(bool sauterBlancs) {
         }
     }
     Ligne.clear();
-    // The text is taken from the input a run at a time.
+    // The text is taken from the input a run at a time. Its length is counted once the
+    // carets are read (below): a text of TailleLigne characters takes up to twice as many
+    // bytes, a caret and a letter for each control character.
+    constexpr size_t TailleBrute = 2 * static_cast<size_t>(TailleLigne);
     while (Position < Remplissage || Remplir()) {
         const unsigned char* debut = Tampon + Position;
-        const size_t place = static_cast<size_t>(TailleLigne) - Ligne.size();
+        const size_t place = TailleBrute - Ligne.size();
         const size_t dispo = Remplissage - Position;
         const unsigned char* fin = debut + (dispo < place ? dispo : place);
-        // The text ends at a LF, a CR or a NUL, whichever comes first.
-        const unsigned char* p = fin;
-        for (const int arret : {'\n', '\r', '\0'})
-            if (const void* q = std::memchr(debut, arret, static_cast<size_t>(p - debut)))
-                p = static_cast<const unsigned char*>(q);
+        // The text ends at a LF, a CR or a NUL, whichever comes first: looked for byte by
+        // byte in the first few (most texts are short), then a kind at a time.
+        const unsigned char* p = debut;
+        const unsigned char* const court = fin - debut > 32 ? debut + 32 : fin;
+        while (p < court && *p != '\n' && *p != '\r' && *p != 0) ++p;
+        if (p == court && court < fin) {
+            p = fin;
+            for (const int arret : {'\n', '\r', '\0'})
+                if (const void* q = std::memchr(court, arret, static_cast<size_t>(p - court)))
+                    p = static_cast<const unsigned char*>(q);
+        }
         Ligne.append(reinterpret_cast<const char*>(debut), static_cast<size_t>(p - debut));
         Position += static_cast<size_t>(p - debut);
         lu = true;
@@ -517,10 +626,10 @@ const char* dxfReader::lire_chaine_ascii(bool sauterBlancs) {
             if (*p == 0) ++Position;  // a NUL ends the text; a line end is read below
             break;
         }
-        if (static_cast<int32_t>(Ligne.size()) >= TailleLigne) break;
+        if (Ligne.size() >= TailleBrute) break;
     }
     if (!lu) return nullptr;  // end of input: no value
-    FinDeLigne();
+    if (!FinDeLigne()) return nullptr;
     return Ligne.c_str();
 }
 
@@ -531,21 +640,34 @@ const char* dxfReader::lire_chaine_binaire() {
     unsigned char c;
     switch (type_binaire(CodeCourant)) {
         case dxfTypeBinaire::Chaine:
-            // A binary string is read whole, whatever its length.
+            // A binary string is read whole, whatever its length, up to the bound on
+            // what is skipped: an input with no NUL is refused rather than read to its end.
             for (;;) {
-                if (!lire_octet(c)) return nullptr;
-                if (c == 0) break;
-                Ligne.push_back(static_cast<char>(c));
+                if (Position >= Remplissage && !Remplir()) return nullptr;
+                const unsigned char* p = Tampon + Position;
+                const size_t n = Remplissage - Position;
+                const void* nul = std::memchr(p, 0, n);
+                const size_t pris =
+                    nul ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - p) : n;
+                Ligne.append(reinterpret_cast<const char*>(p), pris);
+                Position += pris + (nul ? 1 : 0);
+                NumeroLigne += static_cast<int64_t>(pris + (nul ? 1 : 0));
+                if (nul) break;
+                if (Ligne.size() > static_cast<size_t>(SautMax)) return nullptr;
             }
             break;
         case dxfTypeBinaire::Octets: {
             unsigned char longueur;
             if (!lire_octet(longueur)) return nullptr;
-            for (int i = 0; i < longueur; ++i) {
-                if (!lire_octet(c)) return nullptr;
-                Ligne.push_back(HEXA[c >> 4]);
-                Ligne.push_back(HEXA[c & 15]);
+            if (!assurer(longueur)) return nullptr;
+            Ligne.resize(2 * static_cast<size_t>(longueur));
+            for (size_t i = 0; i < longueur; ++i) {
+                c = Tampon[Position + i];
+                Ligne[2 * i] = HEXA[c >> 4];
+                Ligne[2 * i + 1] = HEXA[c & 15];
             }
+            Position += longueur;
+            NumeroLigne += longueur;
             break;
         }
         default: {
@@ -588,11 +710,18 @@ static void decoder_carets(std::string& t) {
     t.resize(o);
 }
 
+// An ASCII text as read: its carets, then the longest text kept.
+static void texte_ascii(std::string& t) {
+    decoder_carets(t);
+    if (t.size() > static_cast<size_t>(dxfReader::TailleLigne))
+        t.resize(static_cast<size_t>(dxfReader::TailleLigne));
+}
+
 const char* dxfReader::LireChaine() {
     if (!Binaire) debut_lecture();
     const char* s = Binaire ? lire_chaine_binaire() : lire_chaine_ascii(true);
     if (!s) return nullptr;
-    if (!Binaire) decoder_carets(Ligne);
+    if (!Binaire) texte_ascii(Ligne);
     noter_chaine();
     return Ligne.c_str();
 }
@@ -601,7 +730,7 @@ const char* dxfReader::LireTexte() {
     if (!Binaire) debut_lecture();
     const char* s = Binaire ? lire_chaine_binaire() : lire_chaine_ascii(false);
     if (!s) return nullptr;
-    if (!Binaire) decoder_carets(Ligne);
+    if (!Binaire) texte_ascii(Ligne);
     noter_chaine();
     return Ligne.c_str();
 }
@@ -720,6 +849,53 @@ bool dxfReader::lire_reel_flottant(float& valeur) {
 }
 
 bool dxfReader::LireReel(float& valeur) { return lire_reel_flottant(valeur); }
+
+bool dxfReader::SauterReel() {
+    if (Binaire) {
+        float f;
+        return lire_reel_flottant(f);
+    }
+    double d;
+    debut_lecture();
+    return jeton_reel(d, false) && std::isfinite(d) && FinDeLigne();
+}
+
+bool dxfReader::SauterChaine() {
+    // Group 0 names what follows and a handle is noted by the drawing: their texts are read.
+    if (HandleEnAttente || CodeCourant == 0) return LireChaine() != nullptr;
+    if (Binaire) {
+        switch (type_binaire(CodeCourant)) {
+            case dxfTypeBinaire::Chaine:
+                for (size_t saute = 0;;) {
+                    if (Position >= Remplissage && !Remplir()) return false;
+                    const unsigned char* p = Tampon + Position;
+                    const size_t n = Remplissage - Position;
+                    const void* nul = std::memchr(p, 0, n);
+                    const size_t pris =
+                        nul ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - p) + 1
+                            : n;
+                    Position += pris;
+                    NumeroLigne += static_cast<int64_t>(pris);
+                    if (nul) return true;
+                    saute += pris;
+                    if (saute > static_cast<size_t>(SautMax)) return false;
+                }
+            case dxfTypeBinaire::Octets: {
+                unsigned char longueur;
+                if (!lire_octet(longueur) || !assurer(longueur)) return false;
+                Position += longueur;
+                NumeroLigne += longueur;
+                return true;
+            }
+            default: return lire_chaine_binaire() != nullptr;
+        }
+    }
+    // As LireChaine takes it: no value at the end of the input; else the text (up to a
+    // LF, a CR or a NUL) and the rest of its line go.
+    debut_lecture();
+    if (Position >= Remplissage && !Remplir()) return false;
+    return FinDeLigne();
+}
 
 bool dxfReader::LireDouble(float& valeur) { return lire_reel_flottant(valeur); }
 

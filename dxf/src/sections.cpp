@@ -312,6 +312,20 @@ bool lire_valeur(dxfReader& lecteur, int32_t code, dxfValeur& valeur) {
     }
 }
 
+// Checks the value of a group as lire_valeur reads it, keeping only the text of group 0.
+bool verifier_valeur(dxfReader& lecteur, int32_t code, dxfValeur& valeur) {
+    switch (dxfRecord::GenreDe(code)) {
+        case dxfTYPE_DOUBLE_RECORD:
+        case dxfTYPE_FLOAT_RECORD: return lecteur.SauterReel();
+        case dxfTYPE_INT8_RECORD:
+        case dxfTYPE_INT16_RECORD:
+        case dxfTYPE_INT32_RECORD: return lire_valeur(lecteur, code, valeur);
+        default:
+            if (code == 0) return lire_valeur(lecteur, code, valeur);
+            return lecteur.SauterChaine();
+    }
+}
+
 }  // namespace
 
 // The values are read (and checked) now; only the span of bytes they came from is kept.
@@ -322,8 +336,11 @@ bool dxfUnknownSection::Lire(dxfReader& lecteur) {
     for (;;) {
         int32_t code;
         dxfValeur valeur;
-        // A value that cannot be read fails the section: the rest would be out of step.
-        if (!lecteur.LireCodeGroupe(code) || !lire_valeur(lecteur, code, valeur)) {
+        // A value that cannot be read fails the section: the rest would be out of step. So
+        // does a group 0 that names nothing: no drawing has one, and a run of NUL bytes in a
+        // binary file reads as nothing else, without end.
+        if (!lecteur.LireCodeGroupe(code) || !verifier_valeur(lecteur, code, valeur) ||
+            (code == 0 && !*valeur.Chaine)) {
             std::fprintf(stderr, "could not create/read record (dxfUnknownSection)line: %lld\n",
                          static_cast<long long>(lecteur.LigneErreur()));
             break;

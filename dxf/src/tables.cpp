@@ -50,9 +50,25 @@ bool dxfLayerTable::Lire(dxfReader& lecteur) {
 }
 
 bool dxfLayerTable::Ecrire(dxfWriter& e) const {
-    if (!EcrireCommun(e)) return false;
+    // Extended data (1000 and above, from a 1001 application name on) closes an entry for
+    // every reader: the name and the colour go before it, the stored records keep their
+    // order around them.
+    int32_t donnees_etendues = 0;
+    while (donnees_etendues < NombreEnregistrements &&
+           Enregistrements[donnees_etendues]->CodeGroupe < 1000)
+        ++donnees_etendues;
+    if (!e.EcrireCodeGroupe(0) || !e.EcrireChaine(NomTable())) return false;
+    auto ecrire = [&](int32_t de, int32_t a) {
+        for (int32_t i = de; i < a; ++i) {
+            if (!DoitEcrireEnregistrement(Enregistrements[i]->CodeGroupe)) continue;
+            if (!Enregistrements[i]->Ecrire(e)) return false;
+        }
+        return true;
+    };
+    if (!ecrire(0, donnees_etendues)) return false;
     if (ANom && !(e.EcrireCodeGroupe(2) && e.EcrireChaine(Nom.c_str()))) return false;
-    return e.EcrireCodeGroupe(62) && e.EcrireEntier16(Couleur);
+    if (!e.EcrireCodeGroupe(62) || !e.EcrireEntier16(Couleur)) return false;
+    return ecrire(donnees_etendues, NombreEnregistrements);
 }
 
 // ---------------------------------------------------------------- tables

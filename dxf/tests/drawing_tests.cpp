@@ -285,6 +285,53 @@ TEST(DxfDrawing, ControlCharactersOfTextsAreWrittenInCaretNotation) {
     EXPECT_STREQ(v.Chaine, "x^1");
 }
 
+// Long texts come back whole from what the writer wrote: the line limit counts the text's
+// characters, not the bytes its carets take (4,000 characters with 1,000 carets; a binary
+// drawing's 3,500 characters with 700 line feeds). A plain line longer than the limit is
+// still cut there.
+TEST(DxfDrawing, LongTextsWithCaretsAndControlsComeBackWhole) {
+    std::string carets;
+    for (int i = 0; i < 1000; ++i) carets += "ab^d";
+    std::string sauts;
+    for (int i = 0; i < 700; ++i) sauts += "abcd@";
+    std::string binaire = en_binaire(Paires("0 SECTION\n2 ENTITIES\n0 TEXT\n8 0\n1 " + carets +
+                                            "\n0 MTEXT\n8 0\n1 " + sauts + "\n0 ENDSEC\n0 EOF\n"));
+    std::replace(binaire.begin(), binaire.end(), '@', '\n');
+    std::replace(sauts.begin(), sauts.end(), '@', '\n');
+    dxfDrawing dessin;
+    ASSERT_TRUE(Lire(binaire, dessin));
+    const std::string texte = Ecrire(dessin);
+    dxfDrawing relu;
+    ASSERT_TRUE(Lire(texte, relu));
+    dxfValeur v;
+    ASSERT_TRUE(Entites(relu)->Entites[0]->LireEnregistrement(1, v, 0));
+    EXPECT_EQ(std::string(v.Chaine), carets);
+    ASSERT_TRUE(Entites(relu)->Entites[1]->LireEnregistrement(1, v, 0));
+    EXPECT_EQ(std::string(v.Chaine), sauts);
+    EXPECT_EQ(Ecrire(relu), texte);
+    dxfDrawing long_;
+    ASSERT_TRUE(Lire(Paires("0 SECTION\n2 ENTITIES\n0 TEXT\n8 0\n1 " + std::string(5000, 'x') +
+                            "\n0 ENDSEC\n0 EOF\n"),
+                     long_));
+    ASSERT_TRUE(Entites(long_)->Entites[0]->LireEnregistrement(1, v, 0));
+    EXPECT_EQ(std::string(v.Chaine), std::string(dxfReader::TailleLigne, 'x'));
+}
+
+// A LAYER entry's extended data closes it: written after its name and colour, as other
+// readers expect, the entry's other groups in their order before them.
+TEST(DxfDrawing, LayerNameAndColourComeBeforeExtendedData) {
+    dxfDrawing dessin;
+    ASSERT_TRUE(Lire(Paires("0 SECTION\n2 TABLES\n0 TABLE\n2 LAYER\n70 1\n0 LAYER\n5 10\n"
+                            "100 AcDbSymbolTableRecord\n2 Cotes\n70 0\n62 3\n6 CONTINUOUS\n"
+                            "1001 APPLI\n1000 note\n0 ENDTAB\n0 ENDSEC\n0 EOF\n"),
+                     dessin));
+    const std::string texte = Ecrire(dessin);
+    const auto calque = texte.find(
+        "LAYER\n  5\n10\n100\nAcDbSymbolTableRecord\n 70\n     0\n  6\n"
+        "CONTINUOUS\n  2\nCotes\n 62\n     3\n1001\nAPPLI\n1000\nnote\n");
+    EXPECT_NE(calque, std::string::npos) << texte;
+}
+
 TEST(DxfDrawing, LayersAreRegisteredOnce) {
     dxfDrawing dessin;
     dxfLayerDef* a = dessin.AjouterCalque("A", 3);

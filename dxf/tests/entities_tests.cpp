@@ -122,14 +122,17 @@ TEST(DxfEntities, CommonGroupsAndHeadOrder) {
     ASSERT_TRUE(Lire(
         document(
             "0 LINE\n5 2F\n100 AcDbEntity\n67 0\n8 A\n62 3\n100 AcDbLine\n10 1\n20 2\n11 3\n21 4\n"
-            "1001 APPLI\n0 CIRCLE\n60 1\n40 2\n0 ARC\n10 0\n20 0\n40 1\n50 0\n51 90\n"),
+            "1001 APPLI\n0 CIRCLE\n67 1\n60 1\n40 2\n0 ARC\n10 0\n20 0\n40 1\n50 0\n51 90\n"),
         dessin));
     auto& liste = Entites(dessin)->Entites;
     EXPECT_EQ(liste[1]->Actif, 0);  // group 60 with 1: invisible
     std::string texte = Ecrire(dessin);
+    // 67 stays what it said: 0 model space (another reader would lose the entity from the
+    // model otherwise), 1 paper space.
+    EXPECT_NE(texte.find("  0\nCIRCLE\n 67\n     1\n"), std::string::npos) << texte;
     EXPECT_NE(
         texte.find(
-            "  0\nLINE\n  5\n2F\n100\nAcDbEntity\n 67\n     1\n  8\nA\n 62\n     3\n100\nAcDbLine\n"
+            "  0\nLINE\n  5\n2F\n100\nAcDbEntity\n 67\n     0\n  8\nA\n 62\n     3\n100\nAcDbLine\n"
             " 10\n1.0\n 20\n2.0\n 30\n0.0\n 11\n3.0\n 21\n4.0\n 31\n0.0\n1001\nAPPLI\n"),
         std::string::npos)
         << texte;

@@ -6,7 +6,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "dxf_test_util.hpp"
@@ -51,6 +53,66 @@ TEST(DxfHostile, OnlyRegularFilesAreRead) {
     dxfReader lecteur;
     dxfDrawing dessin;
     EXPECT_TRUE(lecteur.Ouvrir(chemin_donnees("r12_all_entities.dxf")) && dessin.Lire(lecteur));
+}
+
+namespace {
+// The process's peak resident memory, in KiB, since the last reset.
+long pic_ko() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    long ko = -1;
+    char ligne[256];
+    while (f && std::fgets(ligne, sizeof ligne, f))
+        if (!std::strncmp(ligne, "VmHWM:", 6)) ko = std::atol(ligne + 6);
+    if (f) std::fclose(f);
+    return ko;
+}
+void remettre_pic() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+}  // namespace
+
+// A 1 GB file that holds a few lines and then NUL bytes (4 KB on disk): a line with no end
+// is refused once its bound is passed, from a file and from a stream, with the memory of
+// what was read and kept, not of the file; in a section kept as read and in one parsed, in
+// an ASCII and in a binary drawing.
+TEST(DxfHostile, HugeFileWithoutLineEndsIsRefusedInLittleMemory) {
+    char modele[] = "/tmp/dxf_tests_XXXXXX";
+    ASSERT_NE(mkdtemp(modele), nullptr);
+    struct Nettoyage {
+        std::string dossier;
+        ~Nettoyage() { std::filesystem::remove_all(dossier); }
+    } nettoyage{modele};
+    const std::string debuts[] = {
+        "0\nSECTION\n2\nOBJECTS\n1\nabc",
+        "0\nSECTION\n2\nENTITIES\n0\nLINE\n1\nabc",
+        std::string("AutoCAD Binary DXF\r\n\x1a\0\0SECTION\0\x02OBJECTS\0\x01abc", 41),
+    };
+    for (const std::string& debut : debuts) {
+        const std::string chemin = nettoyage.dossier + "/creux.dxf";
+        FILE* f = std::fopen(chemin.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(debut.data(), 1, debut.size(), f);
+        std::fclose(f);
+        std::filesystem::resize_file(chemin, 1u << 30);
+        for (const bool flux : {false, true}) {
+            SCOPED_TRACE(debut.substr(0, 30) + (flux ? " (stream)" : " (file)"));
+            remettre_pic();
+            const long avant = pic_ko();
+            dxfReader lecteur;
+            dxfDrawing dessin;
+            FILE* ouvert = flux ? std::fopen(chemin.c_str(), "rb") : nullptr;
+            testing::internal::CaptureStderr();
+            const bool lu = flux ? lecteur.Attacher(ouvert) && dessin.Lire(lecteur)
+                                 : lecteur.Ouvrir(chemin) && dessin.Lire(lecteur);
+            testing::internal::GetCapturedStderr();
+            if (ouvert) std::fclose(ouvert);
+            EXPECT_FALSE(lu);
+            EXPECT_LT(pic_ko() - avant, 64 * 1024);
+        }
+    }
 }
 
 // Every prefix of every fixture: the read ends with false, except the whole file.

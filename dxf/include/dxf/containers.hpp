@@ -112,6 +112,7 @@ public:
     const char* chercher_cle(const char* cle, void*& valeur) const;
     uint32_t Localiser(const char* cle) const;
     int32_t nombre_seaux() const { return Seaux; }
+    bool vide() const { return Cles == 0; }
 
 private:
     struct Noeud {
@@ -121,6 +122,7 @@ private:
     };
     int32_t Seaux;
     Noeud** Tetes;
+    int64_t Cles = 0;  // keys inserted
 };
 
 struct dxfXYZ {

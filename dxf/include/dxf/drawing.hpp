@@ -49,5 +49,4 @@ public:
 
 private:
     void Vider();
-    void garder_octets_des_sections(const dxfReader& lecteur);
 };

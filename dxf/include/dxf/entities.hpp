@@ -54,6 +54,7 @@ public:
         DICTIONNAIRE = 0x100,
         ESPACE_PAPIER = 0x200,
         TYPE_LIGNE = 0x400,
+        ESPACE_OBJET = 0x800,  // group 67 read with 0: model space, said so
     };
 
     dxfEntity();

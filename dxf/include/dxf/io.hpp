@@ -20,6 +20,9 @@ public:
     static constexpr int32_t TailleLigne = 4096;  // longest ASCII string kept
     static constexpr int32_t TailleJeton = 511;   // longest numeric token accepted
     static constexpr int32_t ProfondeurMax = 64;  // nesting of entity lists while reading
+    // Longest run of bytes skipped to find the end of a line (ASCII) or of a string
+    // (binary): beyond it the input is refused rather than read to its end.
+    static constexpr int64_t SautMax = int64_t(1) << 20;
 
     dxfReader();
     ~dxfReader();
@@ -46,6 +49,11 @@ public:
     bool LireDouble(float& valeur);
     const char* LireChaine();
     const char* LireTexte();
+    // A value checked as LireChaine and LireDouble check it, and passed over: what a
+    // section kept as read needs of its values (the text of group 0 and of a handle is
+    // read all the same).
+    bool SauterChaine();
+    bool SauterReel();
     // The string last read (LireChaine, LireTexte), with its length.
     std::string_view DerniereChaine() const { return Ligne; }
     // Where a read failed, for messages: ASCII, the line (counted from 1) on which the
@@ -70,8 +78,6 @@ public:
     Passage FinirPassage();
     // Reads the bytes of a passage again, from its start (no drawing notes their handles).
     void Relire(const Passage& passage);
-    // The bytes of the input read so far, which the reader holds in memory.
-    size_t TailleEnMemoire() const { return Remplissage; }
 
     bool Binaire = false;
     bool CodesSur16Bits = false;
@@ -113,11 +119,15 @@ private:
     }
     bool charger(FILE* flux);
     bool Remplir();
+    bool place_pour_lire();
+    // At least n bytes ahead of the read position, unless the input ends first.
+    bool assurer(size_t n);
 
     void sauter_blancs();
     bool FinDeLigne();
     bool jeton_entier(int64_t& valeur);
-    bool jeton_reel(double& valeur);
+    bool code_court(int64_t& valeur);
+    bool jeton_reel(double& valeur, bool convertir);
     bool lire_entier_ascii(int64_t& valeur);
     bool lire_reel_ascii(double& valeur);
     const char* lire_chaine_ascii(bool sauterBlancs);
@@ -127,16 +137,19 @@ private:
     bool lire_reel_flottant(float& valeur);
     void noter_chaine();
 
-    // The input is read into memory as the reading goes, into one block where it stays:
-    // the sections kept as read are spans of it. Positions count from its first byte.
-    FILE* Flux = nullptr;        // where the rest comes from; null once it has ended
-    FILE* FluxPropre = nullptr;  // opened by Ouvrir, closed by the reader
-    std::shared_ptr<const void> Contenu;
+    // The input is read into a buffer as the reading goes; what has been read goes, but
+    // for the span of a section kept as read (a passage), which keeps its bytes. Positions
+    // count from the buffer's first byte.
+    struct Bloc;
+    FILE* Flux = nullptr;                 // where the rest comes from; null once it has ended
+    FILE* FluxPropre = nullptr;           // opened by Ouvrir, closed by the reader
+    std::shared_ptr<const void> Contenu;  // what Tampon points into
+    Bloc* Lecture = nullptr;              // the buffer read into (in Contenu), null when relire
     const unsigned char* Tampon = nullptr;
     size_t Position = 0;
-    size_t Remplissage = 0;  // bytes read so far
-    size_t Capacite = 0;     // bytes the input can hold
+    size_t Remplissage = 0;  // bytes in the buffer
     size_t DebutPassage = 0;
+    bool EnPassage = false;  // the bytes from DebutPassage on are kept
     bool PassageBinaire = false, PassageCodes16 = false, PassageCrSeuls = false;
     int32_t CodeRemis = 0;
     bool CodeEstRemis = false;
