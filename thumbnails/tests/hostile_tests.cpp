@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "aide.hpp"
+#include "dxfpath/convertisseur.hpp"
 
 using namespace vakor;
 using namespace vakor_test;
@@ -94,8 +96,16 @@ TEST(VakorHostile, DrawingsThatUnfoldWithoutEndStopAtTheBudget) {
         DebutExtraction = Tick() - kBudgetMs - 1;
         EXPECT_FALSE(o->ReadDxf(std::string(SUITE_TESTDATA) + "/hostile/" + nom)) << nom;
         EXPECT_EQ(o->PointsVignette.Nombre, 0) << nom;
-        DebutExtraction = Tick();
-        o->ReadDxf(std::string(SUITE_TESTDATA) + "/hostile/" + nom);
-        EXPECT_LE(o->PointsVignette.Nombre, 4000001) << nom;
+        // With the time to spare, the walk's own budget of inserted copies ends them before
+        // the time does: the same drawing on every run.
+        std::vector<int32_t> nombres;
+        for (int essai = 0; essai < 3; ++essai) {
+            DebutExtraction = Tick();
+            EXPECT_TRUE(o->ReadDxf(std::string(SUITE_TESTDATA) + "/hostile/" + nom)) << nom;
+            nombres.push_back(o->PointsVignette.Nombre);
+        }
+        EXPECT_GT(nombres[0], 0) << nom;
+        EXPECT_LE(nombres[0], 2 * CConvertisseurDxf::PointsBlocsParDefaut + 1) << nom;
+        EXPECT_EQ(nombres, std::vector<int32_t>(3, nombres[0])) << nom;
     }
 }

@@ -41,8 +41,8 @@ bool ouvrir_regulier(const std::string& nom, QFile& fichier) {
 std::optional<QImage> image_presse_papiers_qt() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return std::nullopt;
     const QMimeData* m = QGuiApplication::clipboard()->mimeData();
-    if (!m || !m->hasImage()) return std::nullopt;
-    return QGuiApplication::clipboard()->image();
+    if (!m) return std::nullopt;
+    return image_des_donnees(*m);
 }
 
 }  // namespace
@@ -56,12 +56,11 @@ std::optional<QByteArray> lire_fichier(const std::string& nom, qint64 maximum) {
     return octets;
 }
 
-namespace {
 // An uncompressed BMP shorter than the rows its header announces: its pixels are not in the
 // file, and decoding it would allocate and trace the whole announced picture (a 205-byte
-// file can announce 3,276,833 x 9 pixels).
-bool bmp_tronque(QFile& fichier) {
-    const QByteArray t = fichier.peek(54);
+// file can announce 3,276,833 x 9 pixels). `t` holds its first 54 bytes, `taille` is the
+// size of the whole.
+bool bmp_tronque(const QByteArray& t, qint64 taille) {
     if (t.size() < 54 || !t.startsWith("BM")) return false;
     auto u32 = [&](int k) {
         return quint32(uchar(t[k])) | quint32(uchar(t[k + 1])) << 8 |
@@ -78,8 +77,24 @@ bool bmp_tronque(QFile& fichier) {
     if (lignes == 0) return false;
     const qint64 rang = (w * bits + 31) / 32 * 4;
     const qint64 derniere = (w * bits + 7) / 8;  // the last row may go without its padding
-    return fichier.size() < debut + rang * (lignes - 1) + derniere;
+    // Measured against what is there, so that no product of the header's numbers can
+    // overflow (a header may announce 2^31 - 1 pixels each way).
+    const qint64 apres = taille - debut - derniere;
+    return apres < 0 || (lignes - 1) > apres / rang;
 }
+
+std::optional<QImage> image_des_donnees(const QMimeData& donnees) {
+    if (!donnees.hasImage()) return std::nullopt;
+    // A bitmap is looked at before it is decoded, as a file is.
+    for (const char* type : {"image/bmp", "image/x-bmp", "image/x-ms-bmp", "image/x-win-bitmap"})
+        if (donnees.hasFormat(type)) {
+            const QByteArray b = donnees.data(type);
+            if (bmp_tronque(b.left(54), b.size())) return QImage();
+        }
+    return qvariant_cast<QImage>(donnees.imageData());
+}
+
+namespace {
 
 // The content decides the format; the suffix serves formats without a signature of their
 // own, as it does for a picture opened by name.
@@ -103,7 +118,7 @@ auto avec_lecteur(const std::string& nom, Lire lire)
 QImage lire_image(const std::string& nom) {
     return avec_lecteur(nom, [](QImageReader& l) {
         auto* f = qobject_cast<QFile*>(l.device());
-        return f && bmp_tronque(*f) ? QImage() : l.read();
+        return f && bmp_tronque(f->peek(54), f->size()) ? QImage() : l.read();
     });
 }
 

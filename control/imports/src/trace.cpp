@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -91,7 +92,13 @@ int64_t longueur_contours(const potrace_word* carte, int w, int h, int dy, int64
 // two steps along one axis meets a run of three along the other (no line passes within
 // half a pixel of both). The result is the corners counted so, plus one per point; the
 // count stops past `limite`.
-int64_t travail_contours(const potrace_word* carte, int w, int h, int dy, int64_t limite) {
+//
+// `arbre` receives the work of nesting the paths into a tree: potrace compares each path
+// with the paths found after it that start within its rows, so a picture of many shapes
+// side by side in the same rows (thin stripes across a wide picture) costs the square of
+// their number however short their outlines are.
+int64_t travail_contours(const potrace_word* carte, int w, int h, int dy, int64_t limite,
+                         int64_t& arbre) {
     constexpr int kBits = static_cast<int>(sizeof(potrace_word) * CHAR_BIT);
     std::vector<potrace_word> b(carte, carte + static_cast<size_t>(dy) * h);
     auto mot = [&](int x, int y) -> potrace_word& {
@@ -108,6 +115,8 @@ int64_t travail_contours(const potrace_word* carte, int w, int h, int dy, int64_
     std::vector<uint8_t> d;      // direction of step s, from pt[s] to pt[s + 1], twice round
     std::vector<int64_t> coins;  // corners at the vertices before s
     int64_t total = 0;
+    arbre = 0;
+    std::vector<int> departs, bas;  // each kept path's first row and lowest row, in order
     int x = 0, y = h - 1;
     for (;;) {
         // The next set pixel, from where the last search stopped.
@@ -159,6 +168,10 @@ int64_t travail_contours(const potrace_word* carte, int w, int h, int dy, int64_
             y1 = p.y;
         }
         if (std::llabs(aire) <= 2) continue;  // a speck potrace leaves out
+        departs.push_back(pt[0].y);
+        bas.push_back(std::min_element(pt.begin(), pt.end(), [](const Sommet& a, const Sommet& b) {
+                          return a.y < b.y;
+                      })->y);
 
         const int64_t n = static_cast<int64_t>(pt.size());
         d.resize(static_cast<size_t>(2 * n));
@@ -210,6 +223,13 @@ int64_t travail_contours(const potrace_word* carte, int w, int h, int dy, int64_
                 if (i + 2 < j && trois(i)) (selon_x(i) ? x3 : y3) -= 1;
             }
         }
+    }
+    // The paths are found from the top row down: those after path i that start above its
+    // lowest row come right after it, up to the first that does not.
+    for (size_t i = 0; i < departs.size(); ++i) {
+        const auto fin = std::lower_bound(departs.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                          departs.end(), bas[i], std::greater<int>());
+        arbre += fin - departs.begin() - static_cast<std::ptrdiff_t>(i) - 1;
     }
     return total;
 }
@@ -446,8 +466,10 @@ void Importateur::TracerContours(QImage image, int32_t largeur, int32_t hauteur,
 
     // potrace's time grows with the length of the outlines, sharply on speckled or
     // dithered pictures: past this length the picture is refused before any tracing.
+    int64_t arbre = 0;
     if (longueur_contours(carte.get(), w, h, dy, ContoursMax) > ContoursMax ||
-        travail_contours(carte.get(), w, h, dy, TravailMax) > TravailMax) {
+        travail_contours(carte.get(), w, h, dy, TravailMax, arbre) > TravailMax ||
+        arbre > ArbreMax) {
         potrace_param_free(parametres);
         suite::host().message_box(kTropDetaillee, suite::MsgButtons::Ok);
         return;

@@ -1,6 +1,7 @@
 // Hostile inputs: none of them may crash, hang or leave a half-made result behind.
 #include <unistd.h>
 #include <QImage>
+#include <QMimeData>
 #include <QPainter>
 
 #include <cstring>
@@ -199,4 +200,55 @@ TEST_F(ImportsHostileTest, CheckerboardsThatWouldTraceForMinutesAreRefused) {
     imp.TracerContours(rayures, 100, 100, noir, 0.1f, 0);
     EXPECT_EQ(Polylignes(), 30);
     EXPECT_EQ(hote.messages().size(), 1u);
+}
+
+// Thin stripes side by side across a wide picture (a complete 1-bit BMP of 1.3 MB at full
+// size, 655,376 x 16): short outlines and few corners, but potrace compares every stripe
+// with every other one while nesting them, for minutes. Refused before tracing, as too
+// detailed; the same stripes in a narrower picture are traced.
+TEST_F(ImportsHostileTest, StripesSideBySideThatWouldNestForMinutesAreRefused) {
+    const std::string detaillee =
+        "Image trop détaillée pour être vectorisée : réduisez sa taille ou ses détails.";
+    auto rayures = [](int largeur) {
+        QImage image(largeur, 16, QImage::Format_Mono);
+        image.setColor(0, 0xFFFFFFFFu);
+        image.setColor(1, 0xFF000000u);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, (x / 4) & 1);
+        return image;
+    };
+    const auto fichier = dossier / "quelmar_import.bmp";
+    ASSERT_TRUE(rayures(262144).save(QString::fromStdString(fichier.string()), "BMP"));
+    EXPECT_EQ(imp.VectoriserImage(0.1f, 0.1f, 20), 0);
+    EXPECT_EQ(hote.messages(), std::vector<std::string>{detaillee});
+
+    SelectionPixels noir;
+    noir.max = 500;
+    imp.TracerContours(rayures(4000), 100, 100, noir, 0.1f, 0);
+    EXPECT_EQ(Polylignes(), 500);
+    EXPECT_EQ(hote.messages().size(), 1u);
+}
+
+// A bitmap on the clipboard is checked as a file is: 818 bytes announcing 1,572,864 x 16
+// pixels are refused before any decoding; a header of 2^31 - 1 pixels each way is measured
+// without overflow; a whole bitmap is decoded.
+TEST_F(ImportsHostileTest, TruncatedClipboardBitmapsAreRefusedBeforeDecoding) {
+    for (const auto& [w, h] : {std::pair{1572864, 16}, std::pair{2147483647, 2147483647}}) {
+        QMimeData donnees;
+        std::string octets = entete_bmp(w, h);
+        octets.resize(818, '\xff');
+        donnees.setData("image/bmp", QByteArray(octets.data(), qsizetype(octets.size())));
+        donnees.setData("application/x-qt-image",
+                        QByteArray(octets.data(), qsizetype(octets.size())));
+        const std::optional<QImage> image = image_des_donnees(donnees);
+        ASSERT_TRUE(image.has_value()) << w;
+        EXPECT_TRUE(image->isNull()) << w;
+    }
+    QImage petite(10, 10, QImage::Format_RGB32);
+    petite.fill(Qt::black);
+    QMimeData donnees;
+    donnees.setImageData(petite);
+    const std::optional<QImage> image = image_des_donnees(donnees);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->size(), QSize(10, 10));
 }

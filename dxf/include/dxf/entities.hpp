@@ -25,9 +25,10 @@ struct dxfTraversal {
     // INSERTs nested deeper than this (a block that inserts itself, directly or
     // through others) are not expanded further.
     static constexpr int32_t ProfondeurMax = 32;
-    // Entities that the expansion of INSERTs may deliver in one walk, so that
-    // nested arrays cannot multiply into an endless walk.
-    static constexpr int64_t BudgetParDefaut = 10'000'000;
+    // Inserted copies and the entities they deliver in one walk, each counted before it is
+    // expanded, so that nested arrays cannot multiply into an endless walk: a few tenths of
+    // a second of work, the same on every run.
+    static constexpr int64_t BudgetParDefaut = 1'000'000;
 
     dxfTransform Transformation;
     int32_t Drapeaux = DEVELOPPER;

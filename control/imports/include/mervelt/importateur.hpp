@@ -11,6 +11,7 @@
 #include <string>
 
 #include <QImage>
+#include <QMimeData>
 
 #include "dxfpath/chemin.hpp"
 
@@ -59,6 +60,10 @@ public:
     // met along straight stretches, see trace.cpp): about half a minute of tracing, where
     // long diagonal edges over a 4000 x 4000 logo cost a few seconds.
     static constexpr int64_t TravailMax = 3'000'000'000;
+    // ... and pictures whose paths potrace would compare with each other more than this many
+    // times while nesting them (see trace.cpp): a few seconds; 160,000 thin stripes
+    // across one picture would take two minutes.
+    static constexpr int64_t ArbreMax = 100'000'000;
     // One import appends at most this many points; the rest of a hostile file is dropped.
     static constexpr int32_t PointsMax = 20'000'000;
 
@@ -129,6 +134,12 @@ QImage lire_image(const std::string& nom);
 // The size a picture file announces, read from its header alone; an empty size when it
 // cannot tell.
 QSize taille_image(const std::string& nom);
+// True for an uncompressed BMP shorter than the rows its header announces (`entete`: its
+// first 54 bytes, `taille`: its whole size): it is refused rather than decoded.
+bool bmp_tronque(const QByteArray& entete, qint64 taille);
+// The picture a clipboard's data hold (nullopt when none); a null image for a bitmap that
+// holds fewer rows than it announces.
+std::optional<QImage> image_des_donnees(const QMimeData& donnees);
 
 // Truncates toward zero into 32 bits; NaN and values out of range give 0 (as the
 // tracing sizes must never become undefined).

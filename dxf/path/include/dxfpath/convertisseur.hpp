@@ -202,8 +202,8 @@ public:
     static constexpr int32_t EchantillonsSansPrecision = 256;
     static constexpr int32_t DegreSplineMax = 64;
     // Points that the expansion of INSERTs may produce in one conversion: a small
-    // drawing with large arrays must not fill the memory.
-    static constexpr int64_t PointsBlocsParDefaut = 4'000'000;
+    // drawing with large arrays must not fill the memory (a few tens of megabytes).
+    static constexpr int64_t PointsBlocsParDefaut = 500'000;
 
     CConvertisseurDxf() = default;
     ~CConvertisseurDxf();
