@@ -26,7 +26,7 @@ SANITIZED_TESTS=(
   core_lecture_upa_tests core_surveillance_tests
   readers_lecture_texte_tests readers_lecture_binaire_tests readers_gcode_conversion_tests
   readers_gcode_ligne_tests readers_formats_outils_tests
-  dxf_tests dxfpath_tests dxfpoints_tests mervelt_imports_tests vakorviewer_tests ruvo_tests
+  dxf_tests dxf_reecrire dxfpath_tests dxfpoints_tests mervelt_imports_tests vakorviewer_tests ruvo_tests
 )
 
 # What the thread-sanitized build covers (a build of its own: the thread and the address

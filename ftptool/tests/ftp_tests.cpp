@@ -1294,6 +1294,7 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
         };
         const auto avant = sans_reglages(noms(inst.lieux.programme));
         remettre_pic();
+        const long base = pic_ko();
         QElapsedTimer t;
         t.start();
         ouvrir();
@@ -1316,7 +1317,10 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
         EXPECT_EQ(r->CONNECTE, c.reste_connecte);
         EXPECT_EQ(f.label("Lbl_CXT").caption(), c.reste_connecte ? "Connecté" : "Non connecté !");
         EXPECT_FALSE(host.busy);
-        EXPECT_LT(pic_ko(), 64 * 1024);
+#if !defined(__SANITIZE_ADDRESS__)
+        // What the scenario adds to the process (the address sanitizer keeps freed memory).
+        EXPECT_LT(pic_ko() - base, 64 * 1024);
+#endif
         // Nothing kept on this PC: no file, no temporary file, nothing installed.
         EXPECT_EQ(sans_reglages(noms(inst.lieux.programme)), avant);
         // The server's journal is deleted only with an update that came whole.
