@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "ombrix/brut.hpp"
+#include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_reglages.hpp"
+#include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
@@ -97,15 +99,35 @@ void commande_lpt(bool& garder) {
     VUE_ACTIVE = -1;
 }
 
+// The settings dialog's view buttons: the one that is down says the main window's mode.
+constexpr const char* kBoutonsVue[] = {"BT_v3D", "SSiso", "bt_bout_2d", "bt3diso"};
+
+std::string bouton_vue_bas() {
+    for (const char* b : kBoutonsVue)
+        if (controles::coche("config", b)) return b;
+    return {};
+}
+
 void commande_set(std::string& reponse, bool& garder) {
     int32_t mode_avant = MODE_MACHINE;
     DIALOGUE_OUVERT = -1;
     Sauvegarde s = sauvegarder();
+    const std::string vue_avant = bouton_vue_bas();
     RETOUR_DIALOGUE.clear();
     REMPLIR_CONFIG();
     REDESSIN_CONFIG = 0;
     montrer("config");
-    if (RETOUR_DIALOGUE != "ok") restaurer(s);
+    if (RETOUR_DIALOGUE != "ok") {
+        restaurer(s);
+        // A view button pressed in the dialog is given back too: the button that was down
+        // goes down again, which runs its action (the view it shows).
+        if (!vue_avant.empty() && bouton_vue_bas() != vue_avant)
+            suite::step([&] {
+                for (const char* b : kBoutonsVue)
+                    if (b != vue_avant) champs().ecrire_nombre(ctl("config", b), 0);
+                champs().ecrire_nombre(ctl("config", vue_avant), -1);
+            });
+    }
     suite::step([] { fenetre().calcul_centrage(false); });
     suite::step([] { AFFICHER_BRUT(fenetre().travail(), true); });
     if (REDESSIN_CONFIG != 0) suite::step([] { fenetre().redessiner(); });
@@ -118,6 +140,9 @@ void commande_set(std::string& reponse, bool& garder) {
     suite::step(RAFRAICHIR_VARIP);
     VUE_ACTIVE = -1;
     suite::step([] { fenetre().rendu_3d(); });
+    // The steps above take the 2D pictures' scales and places afresh, which leaves them
+    // blank: they are drawn again now, not at some later word.
+    if (MODE_2D) suite::step([] { fenetre().dess_4d(true); });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "ombrix/etat_lecteurs.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/fenetre_services.hpp"
@@ -214,7 +215,11 @@ void liaison_Change() {
     if (mot == "dess3D")
         ENVOYER_DESS3D();
     else if (mot == "centrage")
-        pas([&] { CADRER_CAMERA(job); });
+        pas([&] {
+            CADRER_CAMERA(job);
+            // Re-centring takes the 2D pictures' scales afresh: they are drawn again at once.
+            if (MODE_2D) DESS_4D(-1);
+        });
     pas([] { PRES().text("liaison").set_text(""); });
 }
 

@@ -8,9 +8,12 @@ The program starts in a fresh program folder in LOCALE on SAMPLE; everything is 
 real X events (xdotool) and the pointer is left where the gesture left it:
 
 1. Every way into each view mode and back (Alt+2 plan views, Alt+3 isometric view, Alt+4
-   3D view, the settings dialog's "Vue 2D" and "Vue 3D" with "Poursuivre"), as a table of
-   transitions: after each, the view shows the job in that mode (the 3D view's solid stock,
-   the 2D views' stock and paths), never an empty or black canvas.
+   3D view, the settings dialog's "Vue 2D" and "Vue 3D" with "Poursuivre"), and every way
+   into the settings dialog and out of it from the 2D views (F7 or "Préfér." then
+   "Annuler", F7 then Escape, F7 then "Poursuivre" with nothing changed) and the command
+   link's "centrage", as a table of transitions: after each, the view shows the job in the
+   mode it should (the 3D view's solid stock, the 2D views' stock and paths), never an empty
+   or black canvas; "Annuler" after a view button gives back the mode the window was in.
 2. "Brut et bridage..." and "Interface..." clicked with the mouse in the context menu open
    their dialogs; the pointer does not move afterwards.
 3. A generated G-code program opened through the toolbar's "Ouvrir" and through the
@@ -20,6 +23,7 @@ Prints what it saw; exit 0 when all holds.
 """
 import os
 import shutil
+import socket
 import sys
 import tempfile
 import time
@@ -40,8 +44,10 @@ if not ecran_x.ecran_joignable():
     print("no X display: run under xvfb-run")
     sys.exit(1)
 
-# Places in the settings dialog (pixels from its top-left corner, the design's layout).
-VUE_3D, VUE_2D, POURSUIVRE = (562, 61), (562, 140), (260, 349)
+# Places in the settings dialog (pixels from its top-left corner, the design's layout), and
+# the toolbar's "Préfér." button in the main window.
+VUE_3D, VUE_2D, POURSUIVRE, ANNULER = (562, 61), (562, 140), (260, 349), (375, 349)
+PREFERENCES = (372, 21)
 
 
 def vue(lanc):
@@ -80,6 +86,53 @@ def reglages(lanc, bouton):
 
 def touches(k):
     return lambda lanc: touche(lanc.principale[0], k)
+
+
+def dialogue_ferme(lanc, ouvrir, bouton_vue, sortie):
+    """Opens the settings dialog (F7 or "Préfér."), presses a view button if one is given,
+    and leaves the dialog by its "Annuler" or "Poursuivre" button or the Escape key."""
+    if ouvrir == "F7":
+        touche(lanc.principale[0], "F7")
+    else:
+        cliquer_dans(lanc.principale, *PREFERENCES)
+    d = lanc.dialogue()
+    if not d:
+        faute(f"{ouvrir} opened no settings dialog")
+        return
+    if bouton_vue:
+        cliquer_dans(d, *bouton_vue)
+        time.sleep(0.8)
+    if sortie == "Escape":
+        touche(d[0], "Escape")
+    else:
+        cliquer_dans(d, *(ANNULER if sortie == "Annuler" else POURSUIVRE))
+    # A fresh folder's travels bring the dialog's own warning on "Poursuivre".
+    fin = time.time() + 15
+    while time.time() < fin:
+        autres = [f for f in fenetres(lanc.p.pid) if f[1] and f[0] not in (d[0], lanc.principale[0])]
+        if not autres and lanc.attendre_fermeture(d[0], 0.5):
+            return
+        for f in autres:
+            touche(f[0], "Return")
+    faute(f"'{sortie}' left the settings dialog open")
+
+
+def dialogue(ouvrir, sortie, bouton_vue=None):
+    return lambda lanc: dialogue_ferme(lanc, ouvrir, bouton_vue, sortie)
+
+
+def lien(mot):
+    """A word poked into the command link, as the suite's programs send it."""
+    def poker(lanc):
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            s.connect(LIEN)
+            s.sendall(mot.encode() + b"\n")
+        except OSError as e:
+            faute(f"the command link took no word: {e}")
+        finally:
+            s.close()
+    return poker
 
 
 def menu(lanc, x, y):
@@ -130,7 +183,8 @@ lanc = None
 try:
     prog = dossier_programme(racine, "modes")
     print(f"{langue}: ombrix {echantillon} in {prog}")
-    lanc = Lancement(prog, [echantillon])
+    LIEN = os.path.join(racine, "OMBRIX-DDE")
+    lanc = Lancement(prog, [echantillon], env_plus={"SUITE_DDE_PREFIX": racine + "/"})
     if lanc.attendre_principale():
         w, nom, larg, haut, ox, oy = lanc.principale
         cx, cy = ox + larg // 2, oy + haut // 2
@@ -153,6 +207,25 @@ try:
             ("'Vue 3D'", lambda l: reglages(l, VUE_3D), "3D"),
             ("Alt+2", touches("alt+2"), "plan"),
             ("'Vue 3D'", lambda l: reglages(l, VUE_3D), "3D"),
+        ]
+        # Into the settings dialog and out of it from each 2D view, and the link's re-centring:
+        # each way leaves the view showing the job in the same mode.
+        for touche_vue, vue_2d in (("alt+2", "plan"), ("alt+3", "iso")):
+            transitions.append((touche_vue.capitalize(), touches(touche_vue), vue_2d))
+            transitions += [
+                ("F7, Annuler", dialogue("F7", "Annuler"), vue_2d),
+                ("F7, Escape", dialogue("F7", "Escape"), vue_2d),
+                ("Préfér., Annuler", dialogue("Préfér.", "Annuler"), vue_2d),
+                ("F7, Poursuivre", dialogue("F7", "Poursuivre"), vue_2d),
+                ("'centrage'", lien("centrage"), vue_2d),
+            ]
+        # "Annuler" after a view button gives back the mode the window was in.
+        transitions += [
+            ("Alt+4", touches("alt+4"), "3D"),
+            ("F7, 'Vue 2D', Annuler", dialogue("F7", "Annuler", VUE_2D), "3D"),
+            ("Alt+2", touches("alt+2"), "plan"),
+            ("F7, 'Vue 3D', Annuler", dialogue("F7", "Annuler", VUE_3D), "plan"),
+            ("Alt+4", touches("alt+4"), "3D"),
         ]
         for geste, faire, attendu in transitions:
             avant = mode
