@@ -207,9 +207,16 @@ void REMPLIR_CONFIG() {
         {50, [] { return cote(LIMITE_Y_MOINS); }},
         {51, [] { return cote(LIMITE_Z_PLUS); }},
     };
-    for (const Boite& b : boites)
+    // In floating-origin mode without "inv. Z" the Z "+" travel is 0 whatever its box says:
+    // the box keeps its own text, or the dialog's clearance check would find 0 there and
+    // raise it again, with its message, at every "Poursuivre".
+    const bool garder_course_z =
+        MODE_MACHINE && LIMITE_Z_PLUS == 0 && !controles::coche("config", "Opt_INV_xyz");
+    for (const Boite& b : boites) {
+        if (b.k == 51 && garder_course_z) continue;
         suite::step(
             [&] { champs().ecrire_texte(ctl("config", "param", b.k, Prop::Texte), b.texte()); });
+    }
     for (int k = 0; k <= 4; ++k)
         suite::step(
             [&] { champs().ecrire_nombre(ctl("config", "XYZA", k), ORDRE_AXES == k ? -1 : 0); });

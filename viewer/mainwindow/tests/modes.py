@@ -44,6 +44,9 @@ if not ecran_x.ecran_joignable():
     print("no X display: run under xvfb-run")
     sys.exit(1)
 
+# The titles of the boxes the settings dialog showed on its way out, in order.
+boites_vues = []
+
 # Places in the settings dialog (pixels from its top-left corner, the design's layout), and
 # the toolbar's "Préfér." button in the main window.
 VUE_3D, VUE_2D, POURSUIVRE, ANNULER = (562, 61), (562, 140), (260, 349), (375, 349)
@@ -80,6 +83,7 @@ def reglages(lanc, bouton):
         if not autres and lanc.attendre_fermeture(d[0], 0.5):
             return
         for f in autres:
+            boites_vues.append(f[1])
             touche(f[0], "Return")
     faute("'Poursuivre' left the settings dialog open")
 
@@ -113,6 +117,7 @@ def dialogue_ferme(lanc, ouvrir, bouton_vue, sortie):
         if not autres and lanc.attendre_fermeture(d[0], 0.5):
             return
         for f in autres:
+            boites_vues.append(f[1])
             touche(f[0], "Return")
     faute(f"'{sortie}' left the settings dialog open")
 
@@ -234,6 +239,13 @@ try:
             print(f"{avant:>4} --{geste}--> {mode:<4} {s}")
             if mode != attendu:
                 faute(f"{avant} then {geste}: the view shows {mode}, not the job in {attendu}")
+
+        # The dialog raises a Z "+" travel too small for the clearance, and says so, once: the
+        # raised travel is kept, so later "Poursuivre" find nothing to raise.
+        courses = boites_vues.count("Course Z+ et Z dégagement")
+        print(f"clearance boxes over all the 'Poursuivre': {courses} ({boites_vues})")
+        if courses > 1:
+            faute(f"the Z+ travel box came back {courses} times: the raised travel was not kept")
 
         # ---- 2. context-menu choices with the pointer held still -------------------------
         for entree, quoi in ((BRUT, "stock"), (INTERFACE, "port")):
