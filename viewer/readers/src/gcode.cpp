@@ -94,6 +94,8 @@ class IndexEtiquettes;
 // whose calls multiply.
 constexpr int64_t kIsoTravailMax = 20'000'000;
 constexpr int64_t kIsoCoutNiveau = 16;
+// Chords of an arc that cost as much as one line read.
+constexpr int64_t kIsoCordesParLigne = 16;
 
 }  // namespace
 
@@ -576,6 +578,14 @@ void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
         n.mots.R = coupe.rayon;
     }
 
+    // Once the program has ended, or the reading was stopped, no chord would be written:
+    // none is computed, and the tool is only taken to the arc's end.
+    if (n.conv->ISO_FIN != 0 || n.conv->abandon) {
+        for (int k = 0; k < 3; ++k) *pos[k] = fin[k];
+        return;
+    }
+    // The chords count in the conversion's work as the lines do.
+    n.conv->travail += coupe.cordes / kIsoCordesParLigne;
     const ArcACouper a{coupe,  plan,  double(fin[plan.w]) - double(*pos[plan.w]), arc.px, arc.py,
                        arc.ex, arc.ey};
     CordesArc cordes(a);
@@ -762,6 +772,18 @@ EtatPasse etat_passe(Travail& job, const Niveau& n) {
             job.LETTRE_OUTIL};
 }
 
+// The tool table's state that decides what the next tool rows are.
+struct Outils {
+    int32_t nombre, code, taille, angle;
+    std::string lettre;
+    bool operator==(const Outils&) const = default;
+};
+
+Outils outils(const Travail& job) {
+    return {job.NB_OUTILS, job.outil_precedent.code, job.outil_precedent.taille,
+            job.outil_precedent.angle, job.LETTRE_OUTIL};
+}
+
 void appel_sous_programme(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
     int32_t programme = n.programme;
     int32_t repetitions = 1;
@@ -788,8 +810,6 @@ void appel_sous_programme(Travail& job, Niveau& n, std::string_view l, const Cod
     if (repetitions < 1) repetitions = 1;
     for (int32_t k = 0; k < repetitions; ++k) {
         if (n.conv->abandon || ARRET_DEMANDE != 0) break;
-        // Once the program has ended nothing more is written: further passes add nothing.
-        if (k > 0 && n.conv->ISO_FIN != 0) break;
         if (n.conv->profondeur >= kIsoProfondeurMax) {
             abandonner(*n.conv, "Sous-programmes imbriqués sur plus de " +
                                     std::to_string(kIsoProfondeurMax) +
@@ -798,11 +818,16 @@ void appel_sous_programme(Travail& job, Niveau& n, std::string_view l, const Cod
             break;
         }
         const EtatPasse avant = etat_passe(job, n);
+        const Outils outils_avant = outils(job);
         lire_niveau(*n.conv, job, false, false, *n.x, *n.y, *n.z, programme, *n.debut, *n.fin);
         // A pass that changed nothing (no record, no mode, no position; a program that is
         // not in the file among them) would be followed by passes that change nothing
         // either: a count of two thousand million of them would take hours.
         if (etat_passe(job, n) == avant) break;
+        // Once the program has ended a pass writes no record: what it may still do is add
+        // tool rows. A pass that added none, from the same last tool, is followed by passes
+        // that add none either.
+        if (n.conv->ISO_FIN != 0 && outils(job) == outils_avant) break;
     }
 }
 

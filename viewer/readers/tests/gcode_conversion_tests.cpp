@@ -285,7 +285,10 @@ TEST_F(Gcode, RepeatsStopAtThePassThatChangesNothing) {
 // Once the program has ended nothing more is written, so a repeat's further passes are
 // skipped (the 50 bytes below used to run for hours); the first pass still runs, as any
 // line after the end does.
-TEST_F(Gcode, RepeatsAfterTheProgramsEndAreSkipped) {
+// After the program's end the repeats still run, for their tool rows alone, and stop once a
+// pass adds none: 2,000 million passes that only move, or that change tools T1 and T2 five
+// times over (two rows a pass).
+TEST_F(Gcode, RepeatsAfterTheProgramsEndRunForTheirToolRowsAlone) {
     auto r = convertir("N10 G91 G1 X1\nN20 M30\nN30 G77 N10 N20 S2000000000\n");
     ASSERT_EQ(r.size(), 2u);
     EXPECT_FLOAT_EQ(r[0].x, 1);
@@ -295,7 +298,26 @@ TEST_F(Gcode, RepeatsAfterTheProgramsEndAreSkipped) {
 
     convertir("%1\nG1 X1\nM30\nG77 H2 S2000000000\n%2\nG91 G1 X1\nT4\nXOFF\n");
     EXPECT_EQ(job.NB_MVT, 2);
-    EXPECT_EQ(job.NB_OUTILS, 1);  // the tool row of the one pass
+    EXPECT_EQ(job.NB_OUTILS, 1);  // the tool row of the first pass
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, 0);
+
+    // Five passes of two rows, and the main level's own reading of the body, two more.
+    convertir("%1\nG1 X1\nM30\nG77 H2 S5\n%2\nT1\nT2\nXOFF\n");
+    EXPECT_EQ(job.NB_OUTILS, 12);
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, 0);
+    EXPECT_TRUE(hote.messages().empty());
+}
+
+// Arcs after the program's end write nothing and compute no chord: a tree of calls after
+// M30, one arc of many chords at each leaf, ends at once.
+TEST_F(Gcode, ArcsAfterTheEndComputeNoChord) {
+    std::string p = "%1\nG90 G1 X0 Y0\nM30\nG77 H2\n";
+    for (int k = 2; k <= 16; ++k)
+        p += "%" + std::to_string(k) + "\nG77 H" + std::to_string(k + 1) + "\nG77 H" +
+             std::to_string(k + 1) + "\nXOFF\n";
+    p += "%17\nG2 X0 Y0 I500 J0\nXOFF\n";
+    convertir(p);
+    EXPECT_EQ(job.NB_MVT, 2);
     EXPECT_EQ(job.CHARGEMENT_INTERROMPU, 0);
 }
 
