@@ -88,12 +88,19 @@ enum class Centres { CommeLesPositions, Absolus, Relatifs };
 
 class IndexEtiquettes;
 
-// A conversion's work is bounded: lines read, a level's start counted as a few lines. A
-// hundred times the largest real programs (a full move list is read in a few million lines),
-// it ends programs whose repeats change the position at every pass but write nothing, or
-// whose calls multiply.
-constexpr int64_t kIsoTravailMax = 20'000'000;
+// A conversion's work is bounded by what it costs: a line read costs one unit and one more
+// for every 64 of its characters, a line interpreted 16 and two for each of its characters,
+// a level's start 16, the replacement
+// of variables one for every 8 characters it goes through (each replacement searches the
+// line again and copies it), an arc one for every 16 chords.
+// The bound is a second or two of work and grows with the moves written, so that a program
+// that writes moves at the pace of a real one is read whole (25 million lines, mostly
+// comments, for 250,000 moves, cost a third of it), and one whose repeats change the position
+// at every pass but write nothing, or whose calls multiply, ends within a couple of seconds.
+constexpr int64_t kIsoTravailBase = 80'000'000;
+constexpr int64_t kIsoTravailParMouvement = 200;
 constexpr int64_t kIsoCoutNiveau = 16;
+constexpr int64_t kIsoCoutLigneInterpretee = 16;
 // Chords of an arc that cost as much as one line read.
 constexpr int64_t kIsoCordesParLigne = 16;
 
@@ -387,10 +394,17 @@ void liste_pleine(Travail& job, const Niveau& n) {
                             std::to_string(n.numero_ligne) + " :\n" + n.conv->fichier);
 }
 
-// The conversion has done more work than any real program needs: it stops there.
+// The conversion has done more work than any real program needs: it stops there, and says
+// which limit that is.
 void trop_long(const Niveau& n) {
-    abandonner(*n.conv, "Programme ISO trop long : lecture arrêtée ligne " +
-                            std::to_string(n.numero_ligne) + " :\n" + n.conv->fichier);
+    abandonner(*n.conv, "Programme ISO arrêté ligne " + std::to_string(n.numero_ligne) +
+                            " : limite de calcul atteinte (répétitions ou appels de "
+                            "sous-programmes sans fin ?) :\n" +
+                            n.conv->fichier);
+}
+
+int64_t travail_permis(const Travail& job) {
+    return kIsoTravailBase + kIsoTravailParMouvement * int64_t(std::max(0, int(job.NB_MVT)));
 }
 
 void ecrire(Travail& job, Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_a,
@@ -1025,18 +1039,23 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
     Lignes lignes(contenu.get(), depart, principal ? Lignes::kMorceau : Lignes::kPetitMorceau);
     while (n.erreur == 0 && ARRET_DEMANDE == 0 && !n.conv->abandon && lignes.reste() &&
            (principal || !n.fin_sous_programme)) {
-        if (++n.conv->travail > kIsoTravailMax) [[unlikely]] {
+        if (n.conv->travail > travail_permis(job)) [[unlikely]] {
             trop_long(n);
             break;
         }
         std::string_view brute = lignes.suivante();
+        n.conv->travail += 1 + int64_t(brute.size() / 64);
         ++n.numero_ligne;
         n.octets += double(brute.size()) + 2;
         passer_evenements_iso();
         if (jauge && job.NB_MVT % 100 == 0) jauge_progres_iso(n.octets, taille);
         if (ARRET_DEMANDE != 0) break;
 
-        etape(n, [&] { preparer_ligne_iso(brute, principal && n.bloc != 0, n.variables, ligne); });
+        int64_t remplacements = 0;
+        etape(n, [&] {
+            preparer_ligne_iso(brute, principal && n.bloc != 0, n.variables, ligne, &remplacements);
+        });
+        n.conv->travail += remplacements / 8;
         const Codes codes(ligne);
         etape(n, [&] { debut_de_ligne(job, n, codes); });
 
@@ -1053,8 +1072,12 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
 
         const bool dans_plage = principal || (n.programme == programme &&
                                               (debut == 0 || (n.bloc >= debut && n.bloc <= fin)));
-        if (dans_plage && !ligne.empty() && ligne[0] != '(' && ligne[0] != '*' && ligne[0] != '\'')
+        if (dans_plage && !ligne.empty() && ligne[0] != '(' && ligne[0] != '*' &&
+            ligne[0] != '\'') {
+            // Its words are searched for anywhere in it, some dozens of times.
+            n.conv->travail += kIsoCoutLigneInterpretee + 2 * int64_t(ligne.size());
             interpreter(job, n, ligne, codes);
+        }
 
         if (n.erreur != 0 && n.texte_erreur.empty()) n.texte_erreur = std::string(brute);
     }

@@ -273,20 +273,29 @@ bool copier_majuscules(const char* p, std::size_t n, char* o) {
 }  // namespace
 
 namespace {
-void remplacer_variables(std::string& ligne, const std::array<float, 6>& variables) {
+void remplacer_variables(std::string& ligne, const std::array<float, 6>& variables,
+                         int64_t* remplacements) {
     // Most programs set no variable.
     if (variables == std::array<float, 6>{}) return;
     for (int k = 0; k < 6; ++k) {
         if (variables[k] == 0) continue;
         const char nom[3] = {'L', char('0' + k), 0};
-        if (ligne.find(nom) != std::string::npos)
-            ligne = REMPLACER(ligne, nom, texte_variable_iso(variables[k]));
+        std::size_t p = ligne.find(nom);
+        if (p == std::string::npos) continue;
+        if (remplacements) {
+            // Each replacement goes through the line again.
+            int64_t n = 0;
+            for (; p != std::string::npos; p = ligne.find(nom, p + 2)) ++n;
+            *remplacements += n * int64_t(ligne.size());
+        }
+        ligne = REMPLACER(ligne, nom, texte_variable_iso(variables[k]));
     }
 }
 }  // namespace
 
 void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
-                        const std::array<float, 6>& variables, std::string& ligne) {
+                        const std::array<float, 6>& variables, std::string& ligne,
+                        int64_t* remplacements) {
     // Upper case, a tab is a blank; block-number zeros go before the blanks are
     // trimmed at both ends.
     std::size_t a = 0, b = brute.size();
@@ -321,7 +330,7 @@ void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
         }
         marques = true;
     }
-    if (!marques) return remplacer_variables(ligne, variables);
+    if (!marques) return remplacer_variables(ligne, variables, remplacements);
 
     const std::size_t p = ligne.find('(');
     if (p != std::string::npos) {
@@ -340,7 +349,7 @@ void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
             ligne.clear();
             return;
         }
-    remplacer_variables(ligne, variables);
+    remplacer_variables(ligne, variables, remplacements);
 }
 
 std::string preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,

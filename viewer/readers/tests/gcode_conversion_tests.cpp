@@ -328,8 +328,35 @@ TEST_F(Gcode, WorkBeyondAnyRealProgramStopsTheReading) {
     convertir("%1\nG77 H2 S2000000000\nM30\n%2\nG91 G59 X1\nXOFF\n");
     EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
     ASSERT_EQ(hote.messages().size(), 1u);
-    EXPECT_NE(hote.messages()[0].find("trop long"), std::string::npos);
+    EXPECT_NE(hote.messages()[0].find("limite de calcul atteinte"), std::string::npos)
+        << hote.messages()[0];
     EXPECT_FLOAT_EQ(job.ETENDUE_Z, 9);  // the stock question is still asked
+}
+
+// Work is counted by what it costs, not by lines: a line of 430 variable references run
+// without end stops as soon as cheap lines would; a program of 25 million lines, nearly all
+// comments, that writes its moves at a real program's pace is read whole.
+TEST_F(Gcode, WorkIsCountedByWhatItCostsNotByLines) {
+    std::string references;
+    for (int k = 0; k < 430; ++k) references += " L0";
+    hote.inputs.push_back("9");
+    convertir("%1\nL0=1.5\nL1=2.25\nG77 H2 S2000000000\nM30\n%2\nG91 G59 X1" + references +
+              "\nXOFF\n");
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
+    ASSERT_EQ(hote.messages().size(), 1u);
+    EXPECT_NE(hote.messages()[0].find("limite de calcul atteinte"), std::string::npos);
+
+    hote.log.clear();
+    std::string legitime = "%1\nG77 H2 S250\nM30\n%2\nG91\n";
+    for (int k = 0; k < 100000; ++k)
+        legitime +=
+            k % 100 == 0 ? "G1 X0.01 Y0.01\n" : "(passe de finition " + std::to_string(k) + ")\n";
+    legitime += "XOFF\n";
+    hote.inputs.push_back("9");
+    convertir(legitime);
+    EXPECT_EQ(job.NB_MVT, 250002);  // 250 passes of 1,000 moves, and M30's two records
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, 0);
+    EXPECT_TRUE(hote.messages().empty()) << ::testing::PrintToString(hote.messages());
 }
 
 // A pass starts at its first line in range, found once for the conversion: a repeat over a

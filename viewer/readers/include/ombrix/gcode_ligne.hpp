@@ -118,8 +118,10 @@ std::string texte_variable_iso(float v);
 // level does it once a block number has been read).
 std::string preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
                                const std::array<float, 6>& variables);
-// The same into `ligne`, whose memory is used again from line to line.
+// The same into `ligne`, whose memory is used again from line to line; `remplacements`, when
+// given, grows by the characters the replacement of variables went through.
 void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
-                        const std::array<float, 6>& variables, std::string& ligne);
+                        const std::array<float, 6>& variables, std::string& ligne,
+                        int64_t* remplacements = nullptr);
 
 }  // namespace ombrix
