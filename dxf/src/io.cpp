@@ -351,45 +351,34 @@ void dxfReader::sauter_blancs() {
     }
 }
 
+// The first LF or CR in [p, fin), and NUL too when `nul`; fin when there is none. Most
+// lines are short: their first bytes are looked at one by one, the rest a kind at a time.
+static const unsigned char* fin_de_ligne(const unsigned char* p, const unsigned char* fin,
+                                         bool nul) {
+    const unsigned char* const court = fin - p > 32 ? p + 32 : fin;
+    while (p < court && *p != '\n' && *p != '\r' && !(nul && *p == 0)) ++p;
+    if (p < court || court == fin) return p;
+    const unsigned char* q = fin;
+    for (const int arret : {'\n', '\r', '\0'})
+        if (arret != 0 || nul)
+            if (const void* r = std::memchr(court, arret, static_cast<size_t>(q - court)))
+                q = static_cast<const unsigned char*>(r);
+    return q;
+}
+
 bool dxfReader::FinDeLigne() {
-    // The usual line ends first: a LF, or a CR LF, right here.
-    if (Position + 1 < Remplissage && !CrSeuls) {
-        const unsigned char c = Tampon[Position];
-        if (c == '\n' || (c == '\r' && Tampon[Position + 1] == '\n')) {
-            Position += c == '\n' ? 1 : 2;
-            ++NumeroLigne;
-            return true;
-        }
-    }
     // The rest of the line is skipped, whatever it holds, up to a bound no drawing
     // comes near: an input with no line end is refused rather than read to its end.
-    // Most lines end within a few bytes: those are looked at one by one first.
     unsigned char c;
     size_t saute = 0;
-    if (!CrSeuls) {
-        const unsigned char* p = Tampon + Position;
-        const unsigned char* const court = Tampon + std::min(Remplissage, Position + 32);
-        while (p < court && *p != '\n' && *p != '\r') ++p;
-        if (p < court) {
-            Position = static_cast<size_t>(p - Tampon);
-            if (*p == '\n' || (p + 1 < Tampon + Remplissage && p[1] == '\n')) {
-                Position += *p == '\n' ? 1 : 2;
-                ++NumeroLigne;
-                return true;
-            }
-        }
-    }
     for (;;) {
-        const unsigned char* p = Tampon + Position;
-        const size_t n = Remplissage - Position;
-        const void* lf = std::memchr(p, '\n', n);
-        const void* cr = std::memchr(
-            p, '\r', lf ? static_cast<size_t>(static_cast<const unsigned char*>(lf) - p) : n);
-        const void* q = cr ? cr : lf;
-        if (q) {
-            Position = static_cast<size_t>(static_cast<const unsigned char*>(q) - Tampon);
+        const unsigned char* fin = Tampon + Remplissage;
+        const unsigned char* q = fin_de_ligne(Tampon + Position, fin, false);
+        if (q < fin) {
+            Position = static_cast<size_t>(q - Tampon);
             break;
         }
+        const size_t n = Remplissage - Position;
         saute += n;
         Position = Remplissage;
         if (saute > static_cast<size_t>(SautMax)) return false;
@@ -608,17 +597,8 @@ const char* dxfReader::lire_chaine_ascii(bool sauterBlancs) {
         const size_t place = TailleBrute - Ligne.size();
         const size_t dispo = Remplissage - Position;
         const unsigned char* fin = debut + (dispo < place ? dispo : place);
-        // The text ends at a LF, a CR or a NUL, whichever comes first: looked for byte by
-        // byte in the first few (most texts are short), then a kind at a time.
-        const unsigned char* p = debut;
-        const unsigned char* const court = fin - debut > 32 ? debut + 32 : fin;
-        while (p < court && *p != '\n' && *p != '\r' && *p != 0) ++p;
-        if (p == court && court < fin) {
-            p = fin;
-            for (const int arret : {'\n', '\r', '\0'})
-                if (const void* q = std::memchr(court, arret, static_cast<size_t>(p - court)))
-                    p = static_cast<const unsigned char*>(q);
-        }
+        // The text ends at a LF, a CR or a NUL, whichever comes first.
+        const unsigned char* p = fin_de_ligne(debut, fin, true);
         Ligne.append(reinterpret_cast<const char*>(debut), static_cast<size_t>(p - debut));
         Position += static_cast<size_t>(p - debut);
         lu = true;
@@ -633,6 +613,26 @@ const char* dxfReader::lire_chaine_ascii(bool sauterBlancs) {
     return Ligne.c_str();
 }
 
+// A binary string up to its NUL, kept in `texte` when given. It is read whole, whatever its
+// length, up to the bound on what is skipped: an input with no NUL is refused rather than
+// read to its end.
+bool dxfReader::chaine_binaire(std::string* texte) {
+    for (size_t lus = 0;;) {
+        if (Position >= Remplissage && !Remplir()) return false;
+        const unsigned char* p = Tampon + Position;
+        const size_t n = Remplissage - Position;
+        const void* nul = std::memchr(p, 0, n);
+        const size_t pris =
+            nul ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - p) : n;
+        if (texte) texte->append(reinterpret_cast<const char*>(p), pris);
+        Position += pris + (nul ? 1 : 0);
+        NumeroLigne += static_cast<int64_t>(pris + (nul ? 1 : 0));
+        if (nul) return true;
+        lus += pris;
+        if (lus > static_cast<size_t>(SautMax)) return false;
+    }
+}
+
 static const char HEXA[] = "0123456789ABCDEF";
 
 const char* dxfReader::lire_chaine_binaire() {
@@ -640,21 +640,7 @@ const char* dxfReader::lire_chaine_binaire() {
     unsigned char c;
     switch (type_binaire(CodeCourant)) {
         case dxfTypeBinaire::Chaine:
-            // A binary string is read whole, whatever its length, up to the bound on
-            // what is skipped: an input with no NUL is refused rather than read to its end.
-            for (;;) {
-                if (Position >= Remplissage && !Remplir()) return nullptr;
-                const unsigned char* p = Tampon + Position;
-                const size_t n = Remplissage - Position;
-                const void* nul = std::memchr(p, 0, n);
-                const size_t pris =
-                    nul ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - p) : n;
-                Ligne.append(reinterpret_cast<const char*>(p), pris);
-                Position += pris + (nul ? 1 : 0);
-                NumeroLigne += static_cast<int64_t>(pris + (nul ? 1 : 0));
-                if (nul) break;
-                if (Ligne.size() > static_cast<size_t>(SautMax)) return nullptr;
-            }
+            if (!chaine_binaire(&Ligne)) return nullptr;
             break;
         case dxfTypeBinaire::Octets: {
             unsigned char longueur;
@@ -865,21 +851,7 @@ bool dxfReader::SauterChaine() {
     if (HandleEnAttente || CodeCourant == 0) return LireChaine() != nullptr;
     if (Binaire) {
         switch (type_binaire(CodeCourant)) {
-            case dxfTypeBinaire::Chaine:
-                for (size_t saute = 0;;) {
-                    if (Position >= Remplissage && !Remplir()) return false;
-                    const unsigned char* p = Tampon + Position;
-                    const size_t n = Remplissage - Position;
-                    const void* nul = std::memchr(p, 0, n);
-                    const size_t pris =
-                        nul ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - p) + 1
-                            : n;
-                    Position += pris;
-                    NumeroLigne += static_cast<int64_t>(pris);
-                    if (nul) return true;
-                    saute += pris;
-                    if (saute > static_cast<size_t>(SautMax)) return false;
-                }
+            case dxfTypeBinaire::Chaine: return chaine_binaire(nullptr);
             case dxfTypeBinaire::Octets: {
                 unsigned char longueur;
                 if (!lire_octet(longueur) || !assurer(longueur)) return false;

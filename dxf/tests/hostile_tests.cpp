@@ -88,7 +88,9 @@ TEST(DxfHostile, HugeFileWithoutLineEndsIsRefusedInLittleMemory) {
     const std::string debuts[] = {
         "0\nSECTION\n2\nOBJECTS\n1\nabc",
         "0\nSECTION\n2\nENTITIES\n0\nLINE\n1\nabc",
-        std::string("AutoCAD Binary DXF\r\n\x1a\0\0SECTION\0\x02OBJECTS\0\x01abc", 41),
+        std::string("AutoCAD Binary DXF\r\n\x1a\0\0SECTION\0\x02OBJECTS\0\x01"
+                    "abc",
+                    44),
     };
     for (const std::string& debut : debuts) {
         const std::string chemin = nettoyage.dossier + "/creux.dxf";

@@ -132,6 +132,7 @@ private:
     bool lire_reel_ascii(double& valeur);
     const char* lire_chaine_ascii(bool sauterBlancs);
     const char* lire_chaine_binaire();
+    bool chaine_binaire(std::string* texte);
     bool lire_binaire_numerique(int64_t* entier, double* reel);
     bool LireEntier(int64_t& valeur, int64_t min, int64_t max);
     bool lire_reel_flottant(float& valeur);
