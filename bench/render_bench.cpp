@@ -1,7 +1,11 @@
 // Simulates a generated job of 1,000,000 moves on a 200 x 100 x 20 mm stock (a raster
 // pocket of short moves at alternating depths with a 3 mm flat tool, then a 6 mm ball),
-// records the simulated stock into a display list on an offscreen context, and prints
-// the seconds of each phase, the grid, the primitive count and the peak memory.
+// or the job of the program named on the command line (read headless, the stock height
+// kept as proposed), records the simulated stock into a display list on an offscreen
+// context, and prints the seconds of each phase, a digest of the grid, the primitive count
+// and the peak memory.
+//
+//   bench_render [PROGRAM]
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +13,11 @@
 #include <sys/resource.h>
 
 #include "ombrix/contexte_gl.hpp"
+#include "ombrix/catalogue.hpp"
+#include "ombrix/etat_core.hpp"
 #include "ombrix/etat_rendu.hpp"
+#include "ombrix/gcode.hpp"
+#include "ombrix/lecteurs.hpp"
 #include "ombrix/mouvements.hpp"
 #include "ombrix/simulation.hpp"
 #include "suite/gl/gl.hpp"
@@ -67,7 +75,7 @@ void remplir(Travail& job) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     suite::SilentHost hote;
     suite::ScopedHost portee(hote);
     suite::gl::OffscreenContext gl(320, 240);
@@ -83,7 +91,17 @@ int main() {
     job.DIAM_OUTIL = 3;
     job.LETTRE_OUTIL = std::string(1, 'f');  // (a literal here trips a false -Wrestrict)
     auto t0 = std::chrono::steady_clock::now();
-    remplir(job);
+    if (argc > 1) {
+        ouvrir_catalogue();
+        DEMARRAGE = 0;
+        lier_voisins_lecteurs();
+        if (!ouvrir_programme(job, argv[1], titre_inchange)) {
+            std::fprintf(stderr, "cannot read %s\n", argv[1]);
+            return 1;
+        }
+    } else {
+        remplir(job);
+    }
     std::printf("job: %d moves in %.2f s\n", job.NB_MVT, secondes(t0));
 
     GrilleSimulation g;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 
 #include "ombrix/controles.hpp"
 #include "ombrix/disposition.hpp"
@@ -26,6 +27,41 @@ namespace {
 constexpr double kPiExact = 3.141592653589793;
 
 int32_t proche(double v) { return suite::to_int32(v); }
+
+// The node index floor(v / c) of a coordinate, as the float quotient rounds it; false for a
+// point far beyond any grid (the index would not fit).
+inline bool indice(float v, float c, int64_t& i) {
+    const double q = double(v / c);
+    if (!(q >= -2e9 + 1 && q < 2e9)) return false;
+    i = int64_t(q);
+    if (double(i) > q) --i;
+    return true;
+}
+
+// The same index for one cell size, by a product: the float quotient rounds off by less
+// than 2^-24 of itself, so a product clear of every integer by more than that has the
+// same floor; the few others are divided.
+class Cellule {
+public:
+    explicit Cellule(float c) : c_(c), inverse_(1.0 / double(c)) {}
+    bool indice(float v, int64_t& i) const {
+        const double q = double(v) * inverse_;
+        if (q > -1e9 && q < 1e9) {
+            int64_t k = int64_t(q);
+            if (double(k) > q) --k;
+            const double reste = q - double(k), marge = std::fabs(q) * 0x1p-21 + 0x1p-40;
+            if (reste > marge && reste < 1 - marge) {
+                i = k;
+                return true;
+            }
+        }
+        return ombrix::indice(v, c_, i);
+    }
+
+private:
+    float c_;
+    double inverse_;
+};
 
 void montrer(const char* nom, bool visible) {
     suite::step([&] { rendu::pres().control(nom).set_visible(visible); });
@@ -71,6 +107,39 @@ public:
         return true;
     }
 
+    // True when no node whose point can lie within r of the segment from (xa, ya) to
+    // (xb, yb) is above h: the tiles are walked band by band across Y, each band over the
+    // X range the widened segment covers there.
+    bool capsule_sous(double xa, double ya, double xb, double yb, double r, float h) {
+        r += 2.0 * std::max(g_.cx, g_.cy);  // the rounding of the points to nodes
+        for (double v : {xa, ya, xb, yb, r})
+            if (!(std::fabs(v) < 1e7)) return false;
+        const double lx = kCote * double(g_.cx), ly = kCote * double(g_.cy);
+        const int64_t b0 = std::max<int64_t>(0, int64_t(std::floor((std::min(ya, yb) - r) / ly)));
+        const int64_t b1 =
+            std::min<int64_t>(ty_ - 1, int64_t(std::floor((std::max(ya, yb) + r) / ly)));
+        const int64_t amax = tx_ - 1;
+        for (int64_t b = b0; b <= b1; ++b) {
+            // The part of the segment whose Y is within r of the band.
+            const double y0 = double(b) * ly - r, y1 = double(b + 1) * ly + r;
+            double s0 = 0, s1 = 1;
+            if (ya != yb) {
+                s0 = (y0 - ya) / (yb - ya), s1 = (y1 - ya) / (yb - ya);
+                if (s0 > s1) std::swap(s0, s1);
+                s0 = std::max(s0, 0.0), s1 = std::min(s1, 1.0);
+                if (s0 > s1) continue;
+            }
+            const double xs0 = xa + (xb - xa) * s0, xs1 = xa + (xb - xa) * s1;
+            const int64_t a0 =
+                std::max<int64_t>(0, int64_t(std::floor((std::min(xs0, xs1) - r) / lx)));
+            const int64_t a1 =
+                std::min<int64_t>(amax, int64_t(std::floor((std::max(xs0, xs1) + r) / lx)));
+            for (int64_t a = a0; a <= a1; ++a)
+                if (borne(a, b) > h) return false;
+        }
+        return true;
+    }
+
 private:
     float borne(int64_t a, int64_t b) {
         const size_t t = size_t(a) * size_t(ty_) + size_t(b);
@@ -100,10 +169,11 @@ class Marcheur {
 public:
     // The job walked; the tool changes it meets become its current tool.
     Travail& job;
-    Marcheur(Travail& job, GrilleSimulation& g) : job(job), g_(g), tuiles_(g) {
+    Marcheur(Travail& job, GrilleSimulation& g)
+        : job(job), g_(g), tuiles_(g), cx_(g.cx), cy_(g.cy) {
         D_ = job.DIAM_OUTIL;
         R_ = D_ / 2;
-        A_ = -1.0f;
+        angle(-1.0f);
         ez_ = job.ETENDUE_Z;
     }
 
@@ -111,8 +181,8 @@ public:
         CODE_OUTIL(job, t);
         D_ = float(a) / 100;
         if (2 * g_.cx > D_) D_ = 2 * g_.cx;
-        A_ = float(double(b) * PI_RENDU / 180 / 2);
-        if (A_ < 7.5 * PI_RENDU / 180) A_ = float(7.5 * PI_RENDU / 180);
+        const float a_ = float(double(b) * PI_RENDU / 180 / 2);
+        angle(a_ < 7.5 * PI_RENDU / 180 ? float(7.5 * PI_RENDU / 180) : a_);
         R_ = D_ / 2;
         if (t == 21 && std::bit_cast<uint32_t>(dx) == 0x39D1B717u &&
             std::bit_cast<uint32_t>(dy) == 0x3951B717u) {
@@ -126,7 +196,7 @@ public:
     void outil_magasin(int32_t a) {
         job.NUMERO_OUTIL_MAGASIN = suite::to_int16(a);
         LIRE_OUTIL_MAGASIN(job);
-        A_ = job.DEMI_ANGLE_OUTIL;
+        angle(job.DEMI_ANGLE_OUTIL);
         D_ = job.DIAM_OUTIL;
         R_ = D_ / 2;
     }
@@ -153,23 +223,247 @@ public:
         // far-away move endless.
         float marge = std::min(std::max({R_, D_, ez_}), taille()) + 2 * g_.cx;
         if (job.MODE_REVOL) marge = std::numeric_limits<float>::infinity();
-        if (std::fabs(ex) > std::fabs(ey)) {
-            const float pas = std::copysign(0.4f * g_.cx, ex);
-            parcourir(x0, x1, pas, -marge, job.ETENDUE_X + marge, [&](float t) {
-                flanc(t, float(y0 + double(t - x0) * ey / ex),
-                      float(z0 + double(t - x0) * (z1 - z0) / ex));
+        // The flanks step along the longer axis.
+        const bool selon_x = std::fabs(ex) > std::fabs(ey);
+        const Centres c{selon_x, x0, y0, z0, ex, ey, z1 - z0};
+        const float pas =
+            selon_x ? std::copysign(0.4f * g_.cx, ex) : std::copysign(0.4f * g_.cy, ey);
+        const float lo = -marge, hi = (selon_x ? job.ETENDUE_X : job.ETENDUE_Y) + marge;
+        const float a0 = selon_x ? x0 : y0, a1 = selon_x ? x1 : y1;
+        if (z0 == z1 && sautable()) {
+            // Written through a pointer into room made beforehand: the vector's own checks
+            // would cost more than the step itself.
+            size_t k = 0;
+            if (parametres_.size() < 4096) parametres_.resize(4096);
+            float* out = parametres_.data();
+            parcourir(a0, a1, pas, lo, hi, [&](float t) {
+                if (k == parametres_.size()) {
+                    parametres_.resize(2 * k);
+                    out = parametres_.data();
+                }
+                out[k++] = t;
             });
+            ts_ = std::span<const float>(parametres_.data(), k);
+            if (!flancs_reguliers(c, pas))
+                for (float t : ts_) flanc(c.x(t), c.y(t), c.z(t));
         } else {
-            const float pas = std::copysign(0.4f * g_.cy, ey);
-            parcourir(y0, y1, pas, -marge, job.ETENDUE_Y + marge, [&](float t) {
-                flanc(float(x0 + double(t - y0) * ex / ey), t,
-                      float(z0 + double(t - y0) * (z1 - z0) / ey));
-            });
+            parcourir(a0, a1, pas, lo, hi, [&](float t) { flanc(c.x(t), c.y(t), c.z(t)); });
         }
         if (dz_suivant > 0) empreinte(x1, y1, z1);
     }
 
 private:
+    // The flank centres of a move, at parameter t along its longer axis.
+    struct Centres {
+        bool selon_x;
+        float x0, y0, z0, ex, ey, dz;
+        float x(float t) const { return selon_x ? t : float(x0 + double(t - y0) * ex / ey); }
+        float y(float t) const { return selon_x ? float(y0 + double(t - x0) * ey / ex) : t; }
+        float z(float t) const {
+            return selon_x ? float(z0 + double(t - x0) * dz / ex)
+                           : float(z0 + double(t - y0) * dz / ey);
+        }
+    };
+
+    // The flanks of a move at one depth (their centres at parameters ts_), when they can be
+    // applied without visiting each of their points; false leaves them all to the caller.
+    // Two cases give the same nodes and heights as the visit:
+    // - no node within reach is above the lowest point of the tool: nothing is lowered, only
+    //   the last flank is remembered;
+    // - a tool flat across its radius: every point has the tool's depth, so a node is
+    //   lowered alike however often and in whatever order its points fall on it; the nodes
+    //   are then found flank by flank, or block by block (flancs_plats), and lowered in
+    //   runs along a column.
+    // The first flank the move really draws is drawn the plain way: its first point may fall
+    // on the node of the point before, which the visit then passes over.
+    bool flancs_reguliers(const Centres& c, float pas) {
+        if (ts_.empty()) return true;
+        const size_t n = ts_.size();
+        const float zc = c.z0;
+        const float fx = c.x(ts_.front()), fy = c.y(ts_.front());
+        const float lx = c.x(ts_.back()), ly = c.y(ts_.back());
+        const float rf = rayon_de(zc);
+        // Every flank is within reach of the stock and works with the whole radius.
+        const double demi = std::max(double(job.ETENDUE_X), double(job.ETENDUE_Y)) / 2;
+        if (!portee_sure(fx, fy) || !portee_sure(lx, ly) || !(double(rf) <= demi)) return false;
+        // Each flank is more than the gate's distance from the one before.
+        const double tmax = std::max(std::fabs(double(ts_.front())), std::fabs(double(ts_.back())));
+        const double cote = c.selon_x ? g_.cx : g_.cy;
+        if (!(tmax * 0x1p-23 < 0.05 * cote && std::fabs(double(pas)) > 0.39 * cote)) return false;
+        // The heights of the tool across its radius.
+        const Forme f = forme();
+        const float r0 = g_.cx / 2, pr = 0.4f * g_.cx;
+        float bas = zc;
+        bool plat = true;
+        for (float r = r0; r <= rf; r += pr) {
+            const float h = profil(f, r, zc);
+            if (!(h >= zc)) bas = std::min(bas, h);
+            if (h != zc) plat = false;
+        }
+        if (!(bas == bas)) return false;
+        // The first flank that passes the gate; the later ones all pass it.
+        size_t i1 = 0;
+        while (i1 < n && !passe_porte(c.x(ts_[i1]), c.y(ts_[i1]))) ++i1;
+        if (i1 == n) return true;
+        if (tuiles_.capsule_sous(fx, fy, lx, ly, rf, bas)) {
+            R_ = rf;
+            xb_ = lx, yb_ = ly;
+            en_attente(lx, ly);
+            return true;
+        }
+        if (!plat) return false;
+        flanc(c.x(ts_[i1]), c.y(ts_[i1]), zc);
+        // The points of a flank across the move, centre first, then left and right at
+        // each radius.
+        across_.clear();
+        across_.push_back({0.0, 0.0});
+        for (float r = r0; r <= rf; r += pr)
+            across_.push_back({double(sy_) * r / sl_, double(sx_) * r / sl_});
+        // Two neighbours across are less than a node apart, so the nodes of a flank that
+        // stays in one column (one row along Y) are the whole span between its ends.
+        const double cote_travers = c.selon_x ? g_.cy : g_.cx;
+        const double ecart = std::max(double(r0), double(pr)) *
+                             (c.selon_x ? std::fabs(double(sx_)) : std::fabs(double(sy_))) / sl_;
+        Plat p{c, zc, ecart <= 0.9 * cote_travers, false};
+        // When a flank crossing into the next column is narrower than a column less a step,
+        // every column has a flank wholly inside it.
+        const Ecart& e = across_.back();
+        const double debord = c.selon_x ? std::fabs(e.px) : std::fabs(e.py);
+        p.galop = p.spans && cote - 2 * debord > 1.05 * std::fabs(double(pas));
+        // A few flanks at a time, passed over when no node within their reach is above the
+        // tool; consecutive groups to draw are drawn together. A move through new stock
+        // fails the test: it is then asked again only after 1, 2, 4... groups.
+        constexpr size_t kPaquet = 32;
+        size_t sans_test = 0, ecart_tests = 0, debut = i1 + 1;
+        for (size_t p0 = i1 + 1; p0 < n; p0 += kPaquet) {
+            const size_t p1 = std::min(n, p0 + kPaquet) - 1;
+            if (sans_test > 0) {
+                --sans_test;
+            } else if (tuiles_.capsule_sous(c.x(ts_[p0]), c.y(ts_[p0]), c.x(ts_[p1]), c.y(ts_[p1]),
+                                            rf, zc)) {
+                ecart_tests = 0;
+                if (debut < p0) flancs_plats(p, debut, p0 - 1);
+                debut = p1 + 1;
+            } else {
+                sans_test = ecart_tests =
+                    std::min<size_t>(std::max<size_t>(1, 2 * ecart_tests), 16);
+            }
+        }
+        if (debut < n) flancs_plats(p, debut, n - 1);
+        xb_ = lx, yb_ = ly;
+        en_attente(lx, ly);
+        return true;
+    }
+
+    // The flanks of a move at one depth with a flat tool.
+    struct Plat {
+        const Centres& c;
+        float zc;
+        bool spans;  // a flank inside one column hits all the rows between its ends
+        bool galop;  // every column between two such flanks has one wholly inside it
+    };
+    // The nodes of the two outermost points of flank i: along the move (both in one
+    // column, or row along Y, when a == b) and across it.
+    struct Bornes {
+        int64_t a = 0, b = 0, lo = 0, hi = 0;
+        bool dedans() const { return a == b; }
+        bool meme_travers(const Bornes& o) const { return lo == o.lo && hi == o.hi; }
+    };
+    bool bornes(const Plat& p, size_t i, Bornes& m) const {
+        const float xc = p.c.x(ts_[i]), yc = p.c.y(ts_[i]);
+        const Ecart& e = across_.back();
+        int64_t xa = 0, xb = 0, ya = 0, yb = 0;
+        if (!cx_.indice(float(xc - e.px), xa) || !cx_.indice(float(xc + e.px), xb) ||
+            !cy_.indice(float(yc + e.py), ya) || !cy_.indice(float(yc - e.py), yb))
+            return false;
+        if (p.c.selon_x)
+            m = {xa, xb, std::min(ya, yb), std::max(ya, yb)};
+        else
+            m = {ya, yb, std::min(xa, xb), std::max(xa, xb)};
+        return true;
+    }
+
+    // Flanks p0..p1. The ends of a flank move monotonically with it, so two flanks with the
+    // same rows across have them for every flank between; with `galop` their union is then
+    // the block of columns between theirs times those rows, found by a few measured flanks.
+    void flancs_plats(const Plat& p, size_t p0, size_t p1) {
+        size_t i = p0;
+        Bornes m, k;
+        while (i <= p1) {
+            if (!p.spans || !bornes(p, i, m) || !m.dedans()) {
+                points_plats(p, i++);
+                continue;
+            }
+            size_t j = i;  // the last flank known to have the rows of flank i
+            if (p.galop) {
+                size_t pas = 1, hors = p1 + 1;  // hors: the first flank known not to
+                while (j + pas <= p1) {
+                    if (!bornes(p, j + pas, k) || !k.meme_travers(m)) {
+                        hors = j + pas;
+                        break;
+                    }
+                    j += pas;
+                    pas *= 2;
+                }
+                while (hors - j > 1) {
+                    const size_t mi = j + (hors - j) / 2;
+                    if (bornes(p, mi, k) && k.meme_travers(m))
+                        j = mi;
+                    else
+                        hors = mi;
+                }
+                // Back to a flank wholly inside its column.
+                while (j > i && !(bornes(p, j, k) && k.dedans())) --j;
+            }
+            Bornes fin = m;
+            if (j > i) bornes(p, j, fin);
+            const int64_t a0 = std::min(m.a, fin.a), a1 = std::max(m.a, fin.a);
+            if (p.c.selon_x) {
+                for (int64_t a = a0; a <= a1; ++a) colonne(a, m.lo, m.hi, p.zc);
+            } else {
+                for (int64_t a = m.lo; a <= m.hi; ++a) colonne(a, a0, a1, p.zc);
+            }
+            i = j + 1;
+        }
+    }
+
+    // Every point of flank i, in any order: they all have the tool's depth.
+    void points_plats(const Plat& p, size_t f) {
+        const float xc = p.c.x(ts_[f]), yc = p.c.y(ts_[f]), zc = p.zc;
+        int64_t i = 0, j = 0;
+        if (cx_.indice(xc, i) && cy_.indice(yc, j)) abaisser(i, j, zc);
+        for (size_t k = 1; k < across_.size(); ++k) {
+            const Ecart& q = across_[k];
+            if (cx_.indice(float(xc - q.px), i) && cy_.indice(float(yc + q.py), j))
+                abaisser(i, j, zc);
+            if (cx_.indice(float(xc + q.px), i) && cy_.indice(float(yc - q.py), j))
+                abaisser(i, j, zc);
+        }
+    }
+
+    // Nodes lo..hi of column i at one height.
+    void colonne(int64_t i, int64_t lo, int64_t hi, float h) {
+        if (i < 0 || i > g_.nx) return;
+        lo = std::max<int64_t>(lo, 0), hi = std::min<int64_t>(hi, g_.ny);
+        if (lo > hi) return;
+        const size_t base = size_t(i) * size_t(g_.ny + 1);
+        float* H = &g_.h[base];
+        bool bas = false;
+        for (int64_t j = lo; j <= hi; ++j) {
+            if (h < H[j]) {
+                H[j] = h - 0.05f;
+                if (!plongee_) g_.direction[base + size_t(j)] = direction_;
+                tuiles_.abaisse(i, j);
+                bas = true;
+            }
+        }
+        if (bas && h - 0.05f < PROFONDEUR_MAXI) PROFONDEUR_MAXI = h - 0.05f;
+    }
+
+    bool passe_porte(float xc, float yc) const {
+        return std::fabs(xc - xb_) > 0.3 * g_.cx || std::fabs(yc - yb_) >= 0.3 * g_.cy;
+    }
+
     // "For t = a0 To a1 Step pas" without its two ends, limited to the band [lo, hi]
     // outside which no stamp can reach the stock (a far-away move costs nothing).
     template <class F>
@@ -177,12 +471,18 @@ private:
         float t = a0;
         const float entree = pas > 0 ? lo : hi;
         if (pas > 0 ? t < lo : t > hi) t = float(a0 + std::ceil(double(entree - a0) / pas) * pas);
-        while (pas > 0 ? t <= a1 : t >= a1) {
-            if (pas > 0 ? t > hi : t < lo) break;
-            if (t != a0 && t != a1) f(t);
-            const float n = t + pas;
-            if (n == t) break;
-            t = n;
+        // One loop per direction: the test of the direction stays out of the steps.
+        auto suivant = [&](float& u) {
+            if (u != a0 && u != a1) f(u);
+            const float n = u + pas;
+            if (n == u) return false;
+            u = n;
+            return true;
+        };
+        if (pas > 0) {
+            while (t <= a1 && !(t > hi) && suivant(t)) {}
+        } else {
+            while (t >= a1 && !(t < lo) && suivant(t)) {}
         }
     }
 
@@ -191,6 +491,13 @@ private:
     // it, and a hostile radius must not make a stamp endless).
     float taille() const {
         return float(std::hypot(double(job.ETENDUE_X), double(job.ETENDUE_Y))) + ez_ + 2 * g_.cx;
+    }
+    // Within reach with a margin for the rounding of the points between two such places.
+    bool portee_sure(float xc, float yc) const {
+        if (job.MODE_REVOL) return false;
+        const double dx = std::max({0.0, -double(xc), double(xc) - job.ETENDUE_X});
+        const double dy = std::max({0.0, -double(yc), double(yc) - job.ETENDUE_Y});
+        return std::hypot(dx, dy) <= double(taille()) - 2.0 * std::max(g_.cx, g_.cy);
     }
     bool hors_portee(float xc, float yc) const {
         if (job.MODE_REVOL) return false;
@@ -219,20 +526,29 @@ private:
     float profil(Forme f, float r, float z) const {
         if (f == Forme::boule)
             return float(z + R_ - std::sqrt(std::max(0.0, double(R_) * R_ - double(r) * r)));
-        if (f == Forme::v) return r <= D_ / 2 ? z : float(z + (r - D_ / 2) / std::tan(double(A_)));
+        if (f == Forme::v) return r <= D_ / 2 ? z : float(z + (r - D_ / 2) / tan_a_);
         return z;
     }
 
-    void rayon(float zc) {
-        if (en_v() && zc <= 0) {
-            R_ = float(D_ / 2 + double(-zc) * std::tan(double(A_)));
-            if (R_ > ez_) R_ = ez_;
-        }
-        if (R_ < 2 * g_.cx) R_ = 2 * g_.cx;
+    void angle(float a) {
+        A_ = a;
+        tan_a_ = std::tan(double(A_));
     }
 
+    // The working radius at depth zc.
+    float rayon_de(float zc) const {
+        float r = R_;
+        if (en_v() && zc <= 0) {
+            r = float(D_ / 2 + double(-zc) * tan_a_);
+            if (r > ez_) r = ez_;
+        }
+        if (r < 2 * g_.cx) r = 2 * g_.cx;
+        return r;
+    }
+    void rayon(float zc) { R_ = rayon_de(zc); }
+
     void flanc(float xc, float yc, float zc) {
-        if (!(std::fabs(xc - xb_) > 0.3 * g_.cx || std::fabs(yc - yb_) >= 0.3 * g_.cy)) return;
+        if (!passe_porte(xc, yc)) return;
         rayon(zc);
         const float pas = 0.4f * g_.cx, fin = hors_portee(xc, yc) ? 0.0f : rayon_utile(xc, yc);
         const Forme f = forme();
@@ -345,27 +661,30 @@ private:
     }
 
     void noeud(float x, float y, float h) {
-        const double fi = std::floor(double(x / g_.cx)), fj = std::floor(double(y / g_.cy));
+        int64_t i = 0, j = 0;
         // A point far beyond any grid is simply off the stock.
-        if (!(std::fabs(fi) < 2e9 && std::fabs(fj) < 2e9)) return;
-        int64_t i = int64_t(fi), j = int64_t(fj);
+        if (!cx_.indice(x, i) || !cy_.indice(y, j)) return;
         resoudre_attente();
         if (i == pi_ && j == pj_) return;
         if (job.MODE_REVOL) {
             i = i % g_.nx;
             j = j % g_.ny;
         }
-        if (i >= 0 && i <= g_.nx && j >= 0 && j <= g_.ny) {
-            const size_t n = size_t(i) * size_t(g_.ny + 1) + size_t(j);
-            float& H = g_.h[n];
-            if (h < H) {
-                H = h - 0.05f;
-                tuiles_.abaisse(i, j);
-                if (!plongee_) g_.direction[n] = direction_;
-                if (H < PROFONDEUR_MAXI) PROFONDEUR_MAXI = H;
-            }
-        }
+        abaisser(i, j, h);
         pi_ = i, pj_ = j;
+    }
+
+    // What a point of height h does to its node.
+    void abaisser(int64_t i, int64_t j, float h) {
+        if (i < 0 || i > g_.nx || j < 0 || j > g_.ny) return;
+        const size_t n = size_t(i) * size_t(g_.ny + 1) + size_t(j);
+        float& H = g_.h[n];
+        if (h < H) {
+            H = h - 0.05f;
+            tuiles_.abaisse(i, j);
+            if (!plongee_) g_.direction[n] = direction_;
+            if (H < PROFONDEUR_MAXI) PROFONDEUR_MAXI = H;
+        }
     }
 
     // The rings of a footprint depend only on the cell size and the tool kind: their
@@ -408,8 +727,17 @@ private:
 
     GrilleSimulation& g_;
     CarteTuiles tuiles_;
+    Cellule cx_, cy_;
     std::vector<Anneau> anneaux_[2];
     float D_, R_, A_, ez_;
+    double tan_a_ = 0;
+    std::vector<float> parametres_;
+    std::span<const float> ts_;  // a move's flank parameters, in parametres_
+    struct Ecart {
+        double px, py;  // a point across a flank, from its centre
+    };
+    std::vector<Ecart> across_;
+
     float xb_ = -1, yb_ = -1, xf_ = -1, yf_ = -1;
     int64_t pi_ = -1, pj_ = -1;
     bool attente_ = false;

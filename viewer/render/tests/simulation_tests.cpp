@@ -130,14 +130,16 @@ TEST_F(RenderSimulation, TwoStepPlungeStampsOnlyAtTheBottom) {
 
 TEST_F(RenderSimulation, PassingOverPointsGivesTheSameGridAsVisitingThemAll) {
     // Crossing passes at several depths and directions with each tool shape, plunges,
-    // moves leaving the stock, short chained moves and ramps.
+    // moves leaving the stock, short chained moves, ramps, long passes nearly along X or Y
+    // side by side (a roughing pass) and passes run again over what they already cut.
     struct Outil {
         int32_t type;
         float dx, dy, dz;
         int32_t a, b;
     };
     for (Outil o : {Outil{10, 0, 0, 0, 300, 0}, Outil{11, 0, 0, 0, 250, 0},
-                    Outil{18, 0, 0, 0, 40, 60}, Outil{21, 0.0004f, 0.0002f, 0.2f, 100, 0}}) {
+                    Outil{18, 0, 0, 0, 40, 60}, Outil{21, 0.0004f, 0.0002f, 0.2f, 100, 0},
+                    Outil{21, 0, 0, 0, 200, 0}, Outil{19, 0, 0, 0, 60, 0}}) {
         vider_mouvements(job);
         job.DEC_X = 1, job.DEC_Y = 1;
         mvt(o.type, o.dx, o.dy, o.dz, o.a, o.b);
@@ -146,9 +148,9 @@ TEST_F(RenderSimulation, PassingOverPointsGivesTheSameGridAsVisitingThemAll) {
             graine = graine * 1103515245u + 12345u;
             return lo + (hi - lo) * float((graine >> 8) & 0xFFFF) / 65535.0f;
         };
-        float x = 1, y = 1, z = 0;
-        for (int k = 0; k < 400; ++k) {
-            const int genre = k % 5;
+        float x = 1, y = 1, z = 0, px = 1, py = 1;
+        for (int k = 0; k < 600; ++k) {
+            const int genre = k % 8;
             float nx = x, ny = y, nz = z;
             if (genre == 0)
                 nz = hasard(-2.5f, 0.5f);  // plunge or rise
@@ -158,9 +160,16 @@ TEST_F(RenderSimulation, PassingOverPointsGivesTheSameGridAsVisitingThemAll) {
                 nx = x + hasard(-0.3f, 0.3f);  // short chained moves
             else if (genre == 3)
                 nx = hasard(0, 20), nz = hasard(-2, 0);  // a ramp along X
-            else
+            else if (genre == 4)
                 ny = hasard(0, 10);  // along Y
+            else if (genre == 5)
+                nx = x < 10 ? hasard(18, 22) : hasard(-2, 2), ny = y + hasard(-0.4f, 0.4f);
+            else if (genre == 6)
+                ny = y < 5 ? hasard(8, 12) : hasard(-2, 2), nx = x + hasard(-0.4f, 0.4f);
+            else
+                nx = px, ny = py;  // back over the move before
             mvt(0, nx - x, ny - y, nz - z);
+            px = x, py = y;
             x = nx, y = ny, z = nz;
         }
         // The tool record sets the engraving flag during the walk; both runs start alike.
