@@ -19,6 +19,8 @@ real X events (xdotool) and the pointer is left where the gesture left it:
 3. A generated G-code program opened through the toolbar's "Ouvrir" and through the
    context menu's "Ouvrir" (path typed in the file dialog, the stock-height box answered
    with Return) is drawn with the pointer held still.
+4. Escape pressed while a long program that cuts is being opened stops the work: the window
+   goes on answering (Alt+2 shows the plan view of the stock).
 Prints what it saw; exit 0 when all holds.
 """
 import os
@@ -183,6 +185,17 @@ def programme_genere(chemin, lignes):
         f.write(f"N{n} G0 Z5\nN{n + 1} M30\n")
 
 
+def coupes_au_hasard(chemin, lignes):
+    """Random cuts at one depth over 100 x 100 mm: every move cuts the stock."""
+    import random
+    hasard = random.Random(1)
+    with open(chemin, "w") as f:
+        f.write("G21 G17 G90\nG0 X0 Y0 Z5\nG1 Z-1 F300\n")
+        for _ in range(lignes):
+            f.write(f"G1 X{hasard.uniform(0, 100):.3f} Y{hasard.uniform(0, 100):.3f}\n")
+        f.write("M2\n")
+
+
 racine = tempfile.mkdtemp(prefix="ombrix-modes-")
 lanc = None
 try:
@@ -296,6 +309,38 @@ try:
                 faute(f"a program opened through {par} was not drawn while the pointer was still")
             if lanc.nom() == avant_nom:
                 faute(f"the caption did not change after {par}")
+
+        # ---- 4. Escape while a long open works ------------------------------------------
+        longue = os.path.join(racine, "longue.iso")
+        coupes_au_hasard(longue, 600000)
+        cliquer_dans(lanc.principale, 48, 20)
+        d = lanc.dialogue(10)
+        if d:
+            xdo("windowfocus", "--sync", str(d[0]))
+            xdo("key", "ctrl+a")
+            xdo("type", "--delay", "10", longue)
+            xdo("key", "Return")
+            debut = time.monotonic()
+            while time.monotonic() - debut < 1.5:
+                for f in fenetres(lanc.p.pid):
+                    if f[1] in ("Pièce brute", "VAKOR", "ombrix"):
+                        touche(f[0], "Return")
+                time.sleep(0.1)
+            touche(lanc.principale[0], "Escape")
+            time.sleep(1)
+            touches("alt+2")(lanc)
+            _, s = vue(lanc)
+            # The plan view of the stock (its cuts at one depth are drawn grey, which the
+            # path count leaves out).
+            plan = s.get("brut", 0) >= 100 and s.get("fond_brut", 0) >= 0.1
+            print(f"Escape 1.5 s into a long open, then Alt+2: {'plan' if plan else 'vide'} {s}")
+            if lanc.p.poll() is not None:
+                faute("the program ended after Escape during a long open")
+            elif not plan:
+                faute("after Escape during a long open, Alt+2 does not show the plan view")
+            touches("alt+4")(lanc)
+        else:
+            faute("'Ouvrir' opened no file dialog for the long program")
         lanc.fermer()
     if fautes and lanc:
         print(lanc.journal())
