@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "mervelt/carving.hpp"
 #include "mervelt/engrenage.hpp"
 #include "mervelt/geometrie_controle.hpp"
 #include "mervelt/simplification.hpp"
@@ -25,34 +26,53 @@ struct Hostile : ::testing::Test {
     suite::HeadlessHost hote;
     suite::ScopedHost portee{hote};
 
-    // Runs every geometry method on a copy of the current segments.
-    void tout_essayer() {
+    // Runs every geometry method on a copy of the current segments. With `borne`, every
+    // point each one leaves in the lists must be a number within `borne` of the input's
+    // box (the widest offset and its corners stay within that; the medial axis, within the
+    // margin its diagram keeps around the drawing).
+    void tout_essayer(double borne = -1) {
         CChemin original;
         original.Copier(s);
-        auto remettre = [&] { s.Copier(original); };
-        testing::internal::CaptureStdout();
-        remettre();
-        g.Trianguler();
-        remettre();
-        g.Mediane(0.01f);
-        remettre();
-        g.Detourage(-1, 0.5f, 1, 2);
-        remettre();
-        g.Detourage(1, 0.5f, 0, 2);
-        remettre();
-        g.Offset(0.5f, 0, 1, 2);
-        remettre();
-        g.Offset(-0.5f, 1, 2, 2);
-        for (auto op : {&GeometrieControle::Union, &GeometrieControle::Difference,
-                        &GeometrieControle::Intersection, &GeometrieControle::Xor}) {
-            remettre();
-            (g.*op)();
+        double x0 = Inf, y0 = Inf, x1 = -Inf, y1 = -Inf;
+        for (int32_t k = 0; k < original.Nombre; ++k) {
+            x0 = std::min(x0, original.Points[k].X), x1 = std::max(x1, original.Points[k].X);
+            y0 = std::min(y0, original.Points[k].Y), y1 = std::max(y1, original.Points[k].Y);
         }
-        remettre();
-        g.Simplifier(0.1f);
-        remettre();
-        g.Optimisation();
-        testing::internal::GetCapturedStdout();
+        auto verifier = [&](const char* quoi, double borne) {
+            if (borne < 0) return;
+            for (const CChemin* c : {&s, &i, &e, &x})
+                for (int32_t k = 0; k < c->Nombre; ++k) {
+                    const PointChemin& p = c->Points[k];
+                    ASSERT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y)) << quoi;
+                    ASSERT_TRUE(p.X >= x0 - borne && p.X <= x1 + borne && p.Y >= y0 - borne &&
+                                p.Y <= y1 + borne)
+                        << quoi << ": (" << p.X << ", " << p.Y << ")";
+                }
+        };
+        auto remettre = [&] {
+            s.Copier(original);
+            i.Vider(), e.Vider(), x.Vider();
+        };
+        // The methods print their progress: kept out of the test's report.
+        auto faire = [&](const char* quoi, auto methode, double marge = 0) {
+            remettre();
+            testing::internal::CaptureStdout();
+            methode();
+            testing::internal::GetCapturedStdout();
+            verifier(quoi, borne < 0 ? borne : std::max(borne, marge));
+        };
+        faire("triangulation", [&] { g.Trianguler(); });
+        faire(
+            "medial axis", [&] { g.Mediane(0.01f); }, CCarving::Marge / CCarving::Echelle + 1e-9);
+        faire("outline -1", [&] { g.Detourage(-1, 0.5f, 1, 2); });
+        faire("outline +1", [&] { g.Detourage(1, 0.5f, 0, 2); });
+        faire("offset +0.5", [&] { g.Offset(0.5f, 0, 1, 2); });
+        faire("offset -0.5", [&] { g.Offset(-0.5f, 1, 2, 2); });
+        for (auto op : {&GeometrieControle::Union, &GeometrieControle::Difference,
+                        &GeometrieControle::Intersection, &GeometrieControle::Xor})
+            faire("boolean", [&] { (g.*op)(); });
+        faire("simplification", [&] { g.Simplifier(0.1f); });
+        faire("optimisation", [&] { g.Optimisation(); });
     }
 };
 
@@ -113,7 +133,19 @@ TEST_F(Hostile, SelfIntersectionsOverlapsAndRepeatedPoints) {
         Polyligne(s, f, true);
         Carre(s, 2, 2, 4, 4);  // a hole across the self-crossing
         Carre(s, 2, 2, 4, 4);  // and its twin
-        tout_essayer();
+        SCOPED_TRACE(&f - formes);
+        tout_essayer(3);
+        if (HasFatalFailure()) return;
+    }
+    // The shapes with an area still have one, grown by an offset.
+    for (size_t k = 0; k < 5; ++k) {
+        s.Vider();
+        Polyligne(s, formes[k], true);
+        testing::internal::CaptureStdout();
+        const int32_t n = g.Offset(0.5f, 0, 1, 2);
+        testing::internal::GetCapturedStdout();
+        EXPECT_GT(n, 3) << "shape " << k;
+        EXPECT_EQ(n, s.Nombre) << "shape " << k;
     }
 }
 
