@@ -492,19 +492,21 @@ private:
     float taille() const {
         return float(std::hypot(double(job.ETENDUE_X), double(job.ETENDUE_Y))) + ez_ + 2 * g_.cx;
     }
-    // Within reach with a margin for the rounding of the points between two such places.
-    bool portee_sure(float xc, float yc) const {
-        if (job.MODE_REVOL) return false;
+    // How far a centre is from the stock (0 over it).
+    double ecart_au_brut(float xc, float yc) const {
         const double dx = std::max({0.0, -double(xc), double(xc) - job.ETENDUE_X});
         const double dy = std::max({0.0, -double(yc), double(yc) - job.ETENDUE_Y});
-        return std::hypot(dx, dy) <= double(taille()) - 2.0 * std::max(g_.cx, g_.cy);
+        return dx == 0 && dy == 0 ? 0.0 : std::hypot(dx, dy);
     }
     bool hors_portee(float xc, float yc) const {
         if (job.MODE_REVOL) return false;
-        const double dx = std::max({0.0, -double(xc), double(xc) - job.ETENDUE_X});
-        const double dy = std::max({0.0, -double(yc), double(yc) - job.ETENDUE_Y});
-        if (dx == 0 && dy == 0) return false;  // over the stock
-        return !(std::hypot(dx, dy) <= taille());
+        const double d = ecart_au_brut(xc, yc);
+        return d != 0 && !(d <= taille());
+    }
+    // Within reach with a margin for the rounding of the points between two such places.
+    bool portee_sure(float xc, float yc) const {
+        return !job.MODE_REVOL &&
+               ecart_au_brut(xc, yc) <= double(taille()) - 2.0 * std::max(g_.cx, g_.cy);
     }
     float rayon_utile(float xc, float yc) const {
         if (job.MODE_REVOL) return std::min(R_, taille());  // the unrolled stock wraps
