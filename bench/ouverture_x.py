@@ -6,8 +6,8 @@
 The program starts in a fresh program folder on SAMPLE; its toolbar's "Ouvrir" is clicked,
 PROGRAM's path typed in the file dialog and Return pressed, the stock-height box answered
 with Return, all with real X events and the pointer left still. Prints the wall time from
-that Return to the new job drawn in 3D (the window is grabbed as often as it can be, a
-fraction of a second apart: the figure is the first grab that showed the final picture).
+that Return to the new job drawn in 3D: the first grab (a fraction of a second apart) of
+the picture that then stays for 2 s, with the status and the gauge gone from the toolbar.
 With SHOT.png, the drawn window is saved there.
 """
 import os
