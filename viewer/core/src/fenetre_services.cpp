@@ -5,6 +5,7 @@
 
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
+#include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/surveillance.hpp"
 #include "ombrix/voisins.hpp"
@@ -20,6 +21,9 @@ std::string minuscules(std::string s) {
 
 void montrer_jauge(double p) {
     etat_pres.ggv_width = static_cast<float>(p / 1000.0 * kLargeurJauge);
+    // The bar itself, in the main window's progress panel; the next events let it show.
+    if (suite::forms::Form* f = fenetres::pres_posee())
+        if (suite::forms::Control* g = f->find("GGV")) g->set_width(etat_pres.ggv_width);
 }
 }  // namespace
 

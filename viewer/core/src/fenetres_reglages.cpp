@@ -426,6 +426,7 @@ Form& Config() { return obtenir(g_config, faire_config); }
 Form& Brut() { return obtenir(g_brut, faire_brut); }
 Form& Lptav() { return obtenir(g_lptav, faire_lptav); }
 Form& Pres() { return obtenir(g_pres, faire_pres); }
+Form* pres_posee() { return g_pres.get(); }
 
 Form& forme(std::string_view nom) {
     if (nom == "config") return Config();

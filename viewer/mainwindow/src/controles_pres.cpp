@@ -63,7 +63,9 @@ std::unique_ptr<Form> faire_pres() {
     jauges.move(8200, 12 * T, 2460, 300);
     jauges.set_visible(false);
     for (const char* n : {"GGVB", "GGVF", "GGVM"}) jauges.add<PictureBox>(n).move(0, 0, 2460, 300);
-    jauges.add<PictureBox>("GGV").move(0, 0, 0, 300);
+    auto& barre = jauges.add<PictureBox>("GGV");
+    barre.move(0, 0, 0, 300);
+    barre.set_back_color(0x800000);  // dark blue (red + green * 256 + blue * 65536)
 
     // The views: the 3D canvas and the two 2D views over it (the layout places them).
     auto& vue = f.add<PictureBox>("vue");

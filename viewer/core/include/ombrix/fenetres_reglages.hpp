@@ -16,6 +16,8 @@ suite::forms::Form& Config();
 suite::forms::Form& Brut();
 suite::forms::Form& Lptav();
 suite::forms::Form& Pres();
+// The main window's form when the program put it in place (none in headless hosts).
+suite::forms::Form* pres_posee();
 // The form of that name ("config", "BRUT", "lptav", "PRES"); StepError otherwise.
 suite::forms::Form& forme(std::string_view nom);
 
