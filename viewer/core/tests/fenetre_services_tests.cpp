@@ -2,6 +2,7 @@
 
 #include "core_fixture.hpp"
 #include "ombrix/fenetre_services.hpp"
+#include "ombrix/fenetres_reglages.hpp"
 
 namespace fs = std::filesystem;
 using namespace ombrix;
@@ -35,6 +36,20 @@ TEST_F(FenetreServices, ProgressGauge) {
     etat_pres.jauge0_dernier = 0;
     RAZ_JAUGE();
     EXPECT_EQ(etat_pres.ggv_width, 0.f);
+}
+
+TEST_F(FenetreServices, ProgressGaugeMovesTheMainWindowsBar) {
+    auto pres = std::make_unique<suite::forms::Form>("PRES");
+    pres->add<suite::forms::Panel>("PAN_GG").add<suite::forms::PictureBox>("GGV").move(0, 0, 0,
+                                                                                       300);
+    fenetres::poser_pres(std::move(pres));
+    suite::forms::Control& barre = fenetres::Pres().control("GGV");
+    JAUGE_PROGRES(5, 10);
+    EXPECT_FLOAT_EQ(float(barre.width()), 1230);
+    JAUGE_PROGRES(10, 10);
+    EXPECT_FLOAT_EQ(float(barre.width()), 2460);
+    RAZ_JAUGE();
+    EXPECT_FLOAT_EQ(float(barre.width()), 0);
 }
 
 TEST_F(FenetreServices, RecentFiles) {

@@ -16,7 +16,8 @@ suite::forms::Form& Config();
 suite::forms::Form& Brut();
 suite::forms::Form& Lptav();
 suite::forms::Form& Pres();
-// The main window's form when the program put it in place (none in headless hosts).
+// The main window's form when one is in place (the program's, or one made by Pres()),
+// without making one.
 suite::forms::Form* pres_posee();
 // The form of that name ("config", "BRUT", "lptav", "PRES"); StepError otherwise.
 suite::forms::Form& forme(std::string_view nom);
