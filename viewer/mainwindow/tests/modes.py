@@ -19,11 +19,12 @@ real X events (xdotool) and the pointer is left where the gesture left it:
 3. A generated G-code program opened through the toolbar's "Ouvrir" and through the
    context menu's "Ouvrir" (path typed in the file dialog, the stock-height box answered
    with Return) is drawn with the pointer held still.
-4. Escape pressed while a long program that cuts is being opened stops the work: the window
-   goes on answering (Alt+2 shows the plan view of the stock).
+4. Escape pressed while a long program that cuts is being opened: the program goes on and
+   answers the next key (Alt+2 shows the plan view of the stock).
 Prints what it saw; exit 0 when all holds.
 """
 import os
+import random
 import shutil
 import socket
 import sys
@@ -187,7 +188,6 @@ def programme_genere(chemin, lignes):
 
 def coupes_au_hasard(chemin, lignes):
     """Random cuts at one depth over 100 x 100 mm: every move cuts the stock."""
-    import random
     hasard = random.Random(1)
     with open(chemin, "w") as f:
         f.write("G21 G17 G90\nG0 X0 Y0 Z5\nG1 Z-1 F300\n")
