@@ -171,7 +171,7 @@ void Mesurer(benchmark::State& etat, F lire) {
     CVakorViewerExt* o = new CVakorViewerExt();
     int64_t points = 0;
     for (auto _ : etat) {
-        vakor::DebutExtraction = vakor::Tick() + 3600000;  // no budget while measuring
+        o->Budget.Debut = vakor::Tick() + 3600000;  // no budget while measuring
         if (!lire(*o)) etat.SkipWithError("read failed");
         points = o->PointsVignette.Nombre;
     }
@@ -224,7 +224,7 @@ void Demandes(benchmark::State& etat, const std::string& chemin, bool avant = fa
         const vakor::SIZE taille{256, 256};
         o->GetLocation(nullptr, 0, nullptr, &taille, 32, &drapeaux);
         if (avant) {
-            vakor::DebutExtraction = vakor::Tick();
+            o->Budget.Debut = vakor::Tick();
             sans += !(o->ReadStl(chemin) && o->DrawTriangles().has_value());
         } else {
             vakor::HBITMAP b = nullptr;

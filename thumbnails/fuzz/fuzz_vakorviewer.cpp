@@ -16,7 +16,7 @@ namespace {
 
 // Each reader gets a short budget of its own (50 ms), so that the budget's ends are met as
 // well and drawings that unfold without end do not hold the fuzzer up.
-void debut() { DebutExtraction = Tick() - (kBudgetMs - 50); }
+void debut(CVakorViewerExt* o) { o->Budget.Debut = Tick() - (kBudgetMs - 50); }
 
 template <class F>
 void essayer(F f) {
@@ -41,35 +41,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto chemins = [&](bool lu, bool plat = false) {
         if (lu) (void)o->DrawPaths(plat);
     };
-    essayer([&] { debut(), chemins(o->ReadIlo(chemin)); });
-    essayer([&] { debut(), chemins(o->ReadGrv(chemin, false, false)); });
-    essayer([&] { debut(), chemins(o->ReadGrv(chemin, true, true)); });
-    essayer([&] { debut(), chemins(o->ReadClp(chemin)); });
-    essayer([&] { debut(), chemins(o->ReadTur(chemin)); });
-    essayer([&] { debut(), chemins(o->ReadVc3(chemin)); });
-    essayer([&] { debut(), chemins(o->ReadPlt(chemin)); });
-    essayer([&] { debut(), chemins(o->ReadProfile(chemin)); });
+    essayer([&] { debut(o), chemins(o->ReadIlo(chemin)); });
+    essayer([&] { debut(o), chemins(o->ReadGrv(chemin, false, false)); });
+    essayer([&] { debut(o), chemins(o->ReadGrv(chemin, true, true)); });
+    essayer([&] { debut(o), chemins(o->ReadClp(chemin)); });
+    essayer([&] { debut(o), chemins(o->ReadTur(chemin)); });
+    essayer([&] { debut(o), chemins(o->ReadVc3(chemin)); });
+    essayer([&] { debut(o), chemins(o->ReadPlt(chemin)); });
+    essayer([&] { debut(o), chemins(o->ReadProfile(chemin)); });
     essayer([&] {
-        debut();
+        debut(o);
         bool texte = false;
         chemins(o->ReadUpa(chemin, texte), texte);
     });
-    essayer([&] { debut(), chemins(o->ReadDxf(chemin)); });
+    essayer([&] { debut(o), chemins(o->ReadDxf(chemin)); });
     essayer([&] {
-        debut();
+        debut(o);
         if (o->ReadStl(chemin)) (void)o->DrawTriangles();
     });
     essayer([&] {
-        debut();
+        debut(o);
         if (o->ReadC3d(chemin)) (void)o->DrawTriangles();
     });
     essayer([&] {
-        debut();
+        debut(o);
         std::optional<QImage> dib;
         (void)o->dessiner_stl(chemin, dib);
-        debut();
+        debut(o);
         (void)o->dessiner_stl_ascii(chemin, dib);
-        debut();
+        debut(o);
         (void)o->dessiner_c3d(chemin, dib);
     });
     o->Release();

@@ -21,6 +21,8 @@ namespace {
 
 class CConvertisseurVignette {
 public:
+    explicit CConvertisseurVignette(const BudgetExtraction& budget) : budget_(budget) {}
+
     bool Convertir(dxfDrawing& dessin) {
         Moteur.Precision = Precision;
         Moteur.CouleurInsert = CouleurInsert;
@@ -50,8 +52,8 @@ public:
 private:
     static bool Rappel(dxfTraversal& parcours, dxfEntity* entite, void* donnees) {
         // A few bytes of INSERT arrays or nested blocks can unfold into millions of entities.
-        if (budget_epuise()) return false;
         auto* self = static_cast<CConvertisseurVignette*>(donnees);
+        if (self->budget_.epuise()) return false;
         if (entite && entite->Type() == dxfTYPE_TEXT) {
             // No TEXT conversion here: the entity only ends a pending POLYLINE.
             const uint8_t actif = entite->Actif;
@@ -85,6 +87,7 @@ private:
     }
 
     CConvertisseurDxf Moteur;
+    const BudgetExtraction& budget_;
 };
 
 // The DXF reader takes a stream: this one reads the file (plain reads: they cost less than first
@@ -93,13 +96,14 @@ private:
 // rest cannot be read in time either: the drawing's objects would only fill memory until then,
 // and take time to free.
 struct Flux {
+    const BudgetExtraction& budget;
     int fd;
-    int64_t taille, lus = 0;
+    int64_t taille = 0, lus = 0;
     bool epuise = false, court = false;
 
     bool a_temps() const {
-        if (budget_epuise()) return false;
-        const int64_t ecoule = Tick() - DebutExtraction.load(std::memory_order_relaxed);
+        if (budget.epuise()) return false;
+        const int64_t ecoule = budget.ecoule();
         // At the pace so far, from the first tenth of a second on: it only slows down as the
         // drawing grows, so a file that does not fit now never will.
         return ecoule < 100 || lus <= 0 || ecoule + (taille - lus) * ecoule / lus <= kBudgetMs;
@@ -128,10 +132,10 @@ struct Flux {
 
 bool CVakorViewerExt::ReadDxf(const std::string& chemin) {
     PointsVignette.Vider();
-    auto convertisseur = std::make_unique<CConvertisseurVignette>();
+    auto convertisseur = std::make_unique<CConvertisseurVignette>(Budget);
     auto dessin = std::make_unique<dxfDrawing>();
     // Only a regular file: a FIFO would block, a device would never end.
-    Flux flux{suite::open_regular(chemin), 0};
+    Flux flux{Budget, suite::open_regular(chemin)};
     struct stat etat {};
     if (flux.fd < 0) return false;
     if (::fstat(flux.fd, &etat) != 0 || etat.st_size <= 0) {

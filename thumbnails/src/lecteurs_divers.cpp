@@ -17,7 +17,7 @@ bool debut_nombre(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-
 
 bool CVakorViewerExt::ReadPlt(const std::string& chemin) {
     PointsVignette.Vider();
-    Fichier f(chemin);
+    Fichier f(chemin, Budget);
     if (!f.f || !f.texte()) return false;
     const char* p = f.debut();
     const char* fin = f.fin();
@@ -56,7 +56,7 @@ bool CVakorViewerExt::ReadPlt(const std::string& chemin) {
 
 bool CVakorViewerExt::ReadProfile(const std::string& chemin) {
     PointsVignette.Vider();
-    Fichier f(chemin);
+    Fichier f(chemin, Budget);
     if (!f.f || !f.texte()) return false;
     const char* p = f.debut();
     const char* fin = f.fin();
@@ -277,7 +277,7 @@ bool lire_upa(CCheminVignette& points, Fichier& f, bool& texte) {
 
 bool CVakorViewerExt::ReadUpa(const std::string& chemin, bool& texte) {
     texte = false;
-    return lire_fichier(PointsVignette, chemin,
+    return lire_fichier(PointsVignette, chemin, Budget,
                         [&](Fichier& f) { return lire_upa(PointsVignette, f, texte); });
 }
 

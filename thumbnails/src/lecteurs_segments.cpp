@@ -57,7 +57,7 @@ float lire32(const char* p) {
 
 bool CVakorViewerExt::ReadGrv(const std::string& chemin, bool brouille, bool enteteCourt) {
     PointsVignette.Vider();
-    Fichier f(chemin);
+    Fichier f(chemin, Budget);
     if (!f.f) return false;
     const int64_t taille = f.taille();
     bool lu = true;
@@ -93,7 +93,7 @@ bool CVakorViewerExt::ReadGrv(const std::string& chemin, bool brouille, bool ent
 
 bool CVakorViewerExt::ReadIlo(const std::string& chemin) {
     PointsVignette.Vider();
-    Fichier f(chemin);
+    Fichier f(chemin, Budget);
     if (!f.f) return false;
     if (f.taille() >= 20 && f.debut()[18] == 'v' && f.debut()[19] == '4')
         return ReadGrv(chemin, true, false);
@@ -125,7 +125,7 @@ bool CVakorViewerExt::ReadIlo(const std::string& chemin) {
 
 bool CVakorViewerExt::ReadClp(const std::string& chemin) {
     PointsVignette.Vider();
-    Fichier f(chemin);
+    Fichier f(chemin, Budget);
     if (!f.f) return false;
     if (f.taille() >= 5 && f.debut()[3] == 'v' && f.debut()[4] == '4')
         return ReadGrv(chemin, true, true);
@@ -161,9 +161,9 @@ bool CVakorViewerExt::ReadClp(const std::string& chemin) {
 namespace {
 
 // TUR and VC3: plain text records, decimal commas taken as points.
-bool lire_texte(CCheminVignette& c, const std::string& chemin, int64_t ligneCompte,
-                int64_t parEnregistrement, const int (&ordre)[4]) {
-    return lire_fichier(c, chemin, [&](Fichier& f) {
+bool lire_texte(CCheminVignette& c, const std::string& chemin, const BudgetExtraction& budget,
+                int64_t ligneCompte, int64_t parEnregistrement, const int (&ordre)[4]) {
+    return lire_fichier(c, chemin, budget, [&](Fichier& f) {
         return f.texte() &&
                lire_enregistrements(c, f, false, ligneCompte, parEnregistrement, ordre);
     });
@@ -172,11 +172,11 @@ bool lire_texte(CCheminVignette& c, const std::string& chemin, int64_t ligneComp
 }  // namespace
 
 bool CVakorViewerExt::ReadTur(const std::string& chemin) {
-    return lire_texte(PointsVignette, chemin, 2, 10, kOrdreXY);
+    return lire_texte(PointsVignette, chemin, Budget, 2, 10, kOrdreXY);
 }
 
 bool CVakorViewerExt::ReadVc3(const std::string& chemin) {
-    return lire_texte(PointsVignette, chemin, 7, 7, kOrdreVc3);
+    return lire_texte(PointsVignette, chemin, Budget, 7, 7, kOrdreVc3);
 }
 
 }  // namespace vakor

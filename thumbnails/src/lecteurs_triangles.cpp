@@ -241,12 +241,12 @@ private:
 }  // namespace
 
 bool CVakorViewerExt::ReadC3d(const std::string& chemin) {
-    return lire_fichier(PointsVignette, chemin,
+    return lire_fichier(PointsVignette, chemin, Budget,
                         [&](Fichier& f) { return lire_c3d(PointsVignette, f); });
 }
 
 bool CVakorViewerExt::ReadStl(const std::string& chemin) {
-    return lire_fichier(PointsVignette, chemin,
+    return lire_fichier(PointsVignette, chemin, Budget,
                         [&](Fichier& f) { return lire_stl(PointsVignette, f); });
 }
 
@@ -294,8 +294,10 @@ class TranchesFichier final : public SourceTriangles {
 public:
     // Only a regular file: a FIFO would block, a device would never end. The header is read
     // at once, `octetsEntete` bytes at most.
-    TranchesFichier(const std::string& chemin, int64_t octetsEntete)
-        : fd_(suite::open_regular(chemin)), entete_(static_cast<size_t>(octetsEntete), '\0') {
+    TranchesFichier(const std::string& chemin, int64_t octetsEntete, const BudgetExtraction& budget)
+        : budget_(budget),
+          fd_(suite::open_regular(chemin)),
+          entete_(static_cast<size_t>(octetsEntete), '\0') {
         struct stat etat {};
         if (fd_ < 0 || ::fstat(fd_, &etat) != 0 || etat.st_size <= 0 ||
             etat.st_size > kTailleMaxFichier)
@@ -355,7 +357,7 @@ public:
         std::vector<char> t(static_cast<size_t>(kReport + kOctetsTranche));
         std::memcpy(t.data(), entete_.data() + 84 - kReport, kReport);
         for (int64_t p = 84; p < taille_;) {
-            if (budget_epuise()) return Mot::Inconnu;
+            if (budget_.epuise()) return Mot::Inconnu;
             // A hole of a sparse file holds zeros, and no word: reading goes on after it.
             const off_t donnees = ::lseek(fd_, p, SEEK_DATA);
             if (donnees < 0 && errno == ENXIO) return Mot::Absent;
@@ -390,6 +392,7 @@ private:
     // The word has six letters: five bytes of one slice may begin it.
     static constexpr int64_t kReport = 5;
 
+    const BudgetExtraction& budget_;
     int fd_;
     int64_t taille_ = 0, base_ = 84;
     std::vector<char> entete_;
@@ -440,7 +443,7 @@ private:
 CVakorViewerExt::ResultatStl CVakorViewerExt::dessiner_stl(const std::string& chemin,
                                                            std::optional<QImage>& dib) {
     PointsVignette.Vider();
-    TranchesFichier f(chemin, 84);
+    TranchesFichier f(chemin, 84, Budget);
     f.Decalage = 12;  // after the normal
     // The same checks as ReadStl, on the file as it is read.
     if (f.Taille() <= 0) return ResultatStl::Echec;
@@ -469,7 +472,7 @@ CVakorViewerExt::ResultatStl CVakorViewerExt::dessiner_stl(const std::string& ch
     }
     f.preparer(t, pas, enTranches, 84);
     bool lu = false;
-    dib = dessiner_triangles(f, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy, lu);
+    dib = dessiner_triangles(f, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy, lu, Budget);
     if (f.Vertex()) {
         dib.reset();
         return ResultatStl::Lecteur;
@@ -480,11 +483,11 @@ CVakorViewerExt::ResultatStl CVakorViewerExt::dessiner_stl(const std::string& ch
 bool CVakorViewerExt::dessiner_stl_ascii(const std::string& chemin, std::optional<QImage>& dib) {
     PointsVignette.Vider();
     dib.reset();
-    Fichier f(chemin);
+    Fichier f(chemin, Budget);
     if (!f.f) return false;
     TrianglesAscii source(f);
     bool lu = false;
-    dib = dessiner_triangles(source, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy, lu);
+    dib = dessiner_triangles(source, 2 * TailleDemandee.cx, 2 * TailleDemandee.cy, lu, Budget);
     // What was drawn from the zeros of a file shortened meanwhile is no picture of it.
     if (!f.intact()) dib.reset();
     return lu && f.intact();
@@ -496,7 +499,7 @@ bool CVakorViewerExt::dessiner_c3d(const std::string& chemin, std::optional<QIma
     const int W = 2 * TailleDemandee.cx, H = 2 * TailleDemandee.cy;
     {
         // The list form: its points in slices, as binary STL records.
-        TranchesFichier f(chemin, kVersions[std::size(kVersions) - 1].entete);
+        TranchesFichier f(chemin, kVersions[std::size(kVersions) - 1].entete, Budget);
         if (f.Taille() <= 0) return false;
         const auto e = entete_c3d(f.Entete(), f.Taille());
         if (!e) return false;
@@ -508,17 +511,17 @@ bool CVakorViewerExt::dessiner_c3d(const std::string& chemin, std::optional<QIma
             f.Reste = reste;
             if (!f.lire_tout(reste, 12 * f.NombreReste, e->entete + 36 * f.Nombre)) return false;
             bool lu = false;
-            dib = dessiner_triangles(f, W, H, lu);
+            dib = dessiner_triangles(f, W, H, lu, Budget);
             return lu;
         }
     }
-    Fichier f(chemin);
+    Fichier f(chemin, Budget);
     if (!f.f) return false;
     const auto e = entete_c3d(f.debut(), f.taille());
     if (!e || !e->indexee || 3 * e->nombre > INT32_MAX) return false;
     IndicesC3d source(f, *e);
     bool lu = false;
-    dib = dessiner_triangles(source, W, H, lu);
+    dib = dessiner_triangles(source, W, H, lu, Budget);
     // What was drawn from the zeros of a file shortened meanwhile is no picture of it.
     if (!f.intact()) dib.reset();
     return lu && f.intact();

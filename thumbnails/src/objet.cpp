@@ -81,7 +81,7 @@ bool vierge(const QImage& image) {
 HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
     if (!bitmap) return E_POINTER;
     *bitmap = nullptr;
-    DebutExtraction.store(Tick(), std::memory_order_relaxed);
+    Budget.commencer();
     try {
         const int w = TailleDemandee.cx, h = TailleDemandee.cy;
         if (w < 1 || h < 1 || w > kTailleMax || h > kTailleMax) return E_FAIL;
@@ -128,7 +128,7 @@ HRESULT CVakorViewerExt::Extract(HBITMAP* bitmap) {
         if (!dib) dib = DrawPaths(plat);
         // The budget spent before anything was drawn is no picture of the file: a file
         // manager would keep that blank as its thumbnail. An empty model stays white.
-        if (!dib || (vierge(*dib) && budget_epuise())) return E_FAIL;
+        if (!dib || (vierge(*dib) && Budget.epuise())) return E_FAIL;
         // The picture at twice the size shrinks smoothly onto a white bitmap of the size asked.
         auto* resultat = new QImage(w, h, QImage::Format_RGB32);
         if (resultat->isNull()) {

@@ -110,8 +110,6 @@ std::optional<float> decoder_nombre(const char* t) {
 
 // ---------------------------------------------------------------- clock
 
-std::atomic<int64_t> DebutExtraction{0};
-
 namespace {
 std::atomic<int64_t (*)()> g_horloge{nullptr};
 }

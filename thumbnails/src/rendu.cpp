@@ -81,8 +81,9 @@ void liberer_registres_larges() {
 // picture, fed the triangles in one go (the point list) or slice by slice (a binary STL file).
 class Remplissage {
 public:
-    Remplissage(QImage& image, const Cadre& k)
-        : pixels_(image.bits()),
+    Remplissage(QImage& image, const Cadre& k, const BudgetExtraction& budget)
+        : budget_(budget),
+          pixels_(image.bits()),
           parLigne_(image.bytesPerLine()),
           W_(image.width()),
           H_(image.height()),
@@ -92,7 +93,7 @@ public:
           k_(k) {
         for (int L = 0; L <= 128; ++L)
             couleurs_[L] = qRgb(121 + L * 122 / 128, 93 + L * 92 / 128, 37 + L * 38 / 128);
-        epuise_ = budget_epuise();
+        epuise_ = budget_.epuise();
     }
 
     // `sommets(t, c)` gives triangle t's corners as x0 y0 z0 x1 y1 z1 x2 y2 z2. False once the
@@ -113,7 +114,8 @@ public:
         const int64_t maxU = 3 * int64_t(W) + 3, maxV = 3 * int64_t(H) + 3;
         // The clock is read every few hundred steps: its tick is a millisecond anyway.
         uint32_t pas = pas_;
-        auto epuise = [&pas] { return (++pas & 255) == 0 && budget_epuise(); };
+        const BudgetExtraction& budget = budget_;
+        auto epuise = [&pas, &budget] { return (++pas & 255) == 0 && budget.epuise(); };
         float c[9];
         for (int64_t t = 0; t < nombre; ++t) {
             if (epuise()) return Epuise(pas);
@@ -180,6 +182,7 @@ private:
         return false;
     }
 
+    const BudgetExtraction& budget_;
     uchar* pixels_;
     qsizetype parLigne_;
     int W_, H_;
@@ -206,7 +209,7 @@ std::optional<QImage> CVakorViewerExt::DrawPaths(bool plat) {
     QPoint courant;
     bool leve = true;
     for (int32_t i = 0; i < PointsVignette.Nombre; ++i) {
-        if (budget_epuise()) break;  // what is drawn so far is kept
+        if (Budget.epuise()) break;  // what is drawn so far is kept
         const PointVignette& p = PointsVignette.Points[i];
         int x, y;
         if (!Fini(p) || !Entier((double(p.X) - k.minX) * k.s + k.offX, x) ||
@@ -246,17 +249,19 @@ std::optional<QImage> CVakorViewerExt::DrawTriangles() {
     if (!image) return std::nullopt;
     const Cadre k = cadrer(PointsVignette, W, H);
     const PointVignette* p = PointsVignette.Points;
-    Remplissage(*image, k).Triangles(PointsVignette.Nombre / 3, [p](int64_t t, float(&c)[9]) {
-        for (int i = 0; i < 3; ++i) {
-            c[3 * i] = p[3 * t + i].X;
-            c[3 * i + 1] = p[3 * t + i].Y;
-            c[3 * i + 2] = p[3 * t + i].Z;
-        }
-    });
+    Remplissage(*image, k, Budget)
+        .Triangles(PointsVignette.Nombre / 3, [p](int64_t t, float(&c)[9]) {
+            for (int i = 0; i < 3; ++i) {
+                c[3 * i] = p[3 * t + i].X;
+                c[3 * i + 1] = p[3 * t + i].Y;
+                c[3 * i + 2] = p[3 * t + i].Z;
+            }
+        });
     return image;
 }
 
-std::optional<QImage> dessiner_triangles(SourceTriangles& source, int W, int H, bool& lu) {
+std::optional<QImage> dessiner_triangles(SourceTriangles& source, int W, int H, bool& lu,
+                                         const BudgetExtraction& budget) {
     lu = false;
     const int64_t pas = source.Pas, tranche = std::max<int64_t>(1, source.Tranche);
     // The bounds first, as the reader would see the points: a spent budget or a file that
@@ -269,7 +274,7 @@ std::optional<QImage> dessiner_triangles(SourceTriangles& source, int W, int H, 
         if (n < 0) return std::nullopt;
         if (n == 0) break;
         for (int64_t t = 0; t < n; ++t) {
-            if (((debut + t) & 255) == 0 && budget_epuise()) return std::nullopt;
+            if (((debut + t) & 255) == 0 && budget.epuise()) return std::nullopt;
             float c[9];
             if (!source.Sommets(r + t * pas, c)) continue;
             for (int i = 0; i < 3; ++i)
@@ -285,7 +290,7 @@ std::optional<QImage> dessiner_triangles(SourceTriangles& source, int W, int H, 
     lu = true;
     auto image = Image(W, H);
     if (!image) return std::nullopt;
-    Remplissage remplissage(*image, cadrer(etendue, W, H));
+    Remplissage remplissage(*image, cadrer(etendue, W, H), budget);
     for (int64_t debut = 0;;) {
         const char* r = nullptr;
         const int64_t n = source.Lire(debut, tranche, r);

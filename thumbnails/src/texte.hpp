@@ -14,7 +14,8 @@ namespace vakor {
 // moves on, which reads what lies ahead.
 class Fichier {
 public:
-    explicit Fichier(const std::string& chemin) : f(LoadFile(chemin)) {
+    Fichier(const std::string& chemin, const BudgetExtraction& budget)
+        : f(LoadFile(chemin)), budget_(budget) {
         if (f) prochain_ = f->Donnees;
     }
     ~Fichier() { FreeFile(f); }
@@ -68,7 +69,7 @@ public:
 private:
     bool avancer(const char* p) {
         prochain_ = p + 65536;
-        if (epuise_ || budget_epuise()) return !(epuise_ = true);
+        if (epuise_ || budget_.epuise()) return !(epuise_ = true);
         laisser(p);
         revenir(p);
         preparer(f, p, kLectureAvance);
@@ -79,6 +80,7 @@ private:
         if (p < f->Libere)
             f->Libere = f->Donnees + (p - f->Donnees) / kTrancheFichier * kTrancheFichier;
     }
+    const BudgetExtraction& budget_;
     const char* prochain_ = nullptr;
     uint32_t appels_ = 0;
     bool epuise_ = false;
@@ -87,9 +89,10 @@ private:
 // The file at `chemin` opened and read by `lire(f)` into `points`: false, with no point, when
 // it cannot be opened, the reading fails, or another program shortened the file meanwhile.
 template <class Lire>
-bool lire_fichier(CCheminVignette& points, const std::string& chemin, Lire lire) {
+bool lire_fichier(CCheminVignette& points, const std::string& chemin,
+                  const BudgetExtraction& budget, Lire lire) {
     points.Vider();
-    Fichier f(chemin);
+    Fichier f(chemin, budget);
     if (f.f && lire(f) && f.intact()) return true;
     points.Vider();
     return false;

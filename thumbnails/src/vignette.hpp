@@ -129,10 +129,14 @@ int64_t Tick();  // milliseconds of a monotonic clock
 // Tests put a clock of their own in its place (null: the monotonic clock again), so that
 // the budget runs out at a known point of the work.
 void remplacer_horloge(int64_t (*horloge)());
-extern std::atomic<int64_t> DebutExtraction;
-inline bool budget_epuise() {
-    return Tick() - DebutExtraction.load(std::memory_order_relaxed) > kBudgetMs;
-}
+// The time budget of one extraction, from the moment it began: each object keeps its own,
+// so that extractions running side by side in one host do not share a deadline.
+struct BudgetExtraction {
+    int64_t Debut = 0;  // Tick() when the extraction began
+    void commencer() { Debut = Tick(); }
+    int64_t ecoule() const { return Tick() - Debut; }
+    bool epuise() const { return ecoule() > kBudgetMs; }
+};
 
 // ---------------------------------------------------------------- triangles drawn in place
 
@@ -168,7 +172,8 @@ public:
 // The triangles of `source` drawn into a W x H picture as DrawTriangles draws the same
 // triangles from the point list. `lu` is false when the bounds could not be taken (budget
 // spent or records unreadable: a failed read, no picture).
-std::optional<QImage> dessiner_triangles(SourceTriangles& source, int W, int H, bool& lu);
+std::optional<QImage> dessiner_triangles(SourceTriangles& source, int W, int H, bool& lu,
+                                         const BudgetExtraction& budget);
 
 // ---------------------------------------------------------------- the object
 
@@ -228,6 +233,7 @@ public:
     SIZE TailleDemandee;
     char16_t CheminFichier[kLongueurChemin] = {};
     CCheminVignette PointsVignette;
+    BudgetExtraction Budget;  // set by Extract; the readers and renderers stop when it is spent
 
 protected:
     void* find_interface(const IID& iid) override;

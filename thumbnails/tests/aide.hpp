@@ -37,13 +37,14 @@ inline const fs::path& Dossier() {
 }
 
 // A clock that moves on by `pas` milliseconds at each reading, from 0, for the life of the
-// object: the budget runs out after a known number of readings.
+// object: the budget runs out after a known number of readings. A budget given here starts
+// at 0 with the clock (Extract starts its own).
 class HorlogeEssai {
 public:
-    explicit HorlogeEssai(int64_t pas = 1) {
+    explicit HorlogeEssai(int64_t pas = 1, vakor::BudgetExtraction* budget = nullptr) {
         t = 0;
         pas_ = pas;
-        vakor::DebutExtraction = 0;
+        if (budget) budget->Debut = 0;
         vakor::remplacer_horloge([] { return t.fetch_add(pas_); });
     }
     ~HorlogeEssai() { vakor::remplacer_horloge(nullptr); }

@@ -174,28 +174,40 @@ TEST(VakorEntrees, TextKindsWithAZeroByteAmongTheirFirstBytesAreNoText) {
         const std::string texte = Lire(fixture(c.fixture));
         std::string coupe = texte;
         coupe[3] = '\0';
-        DebutExtraction = Tick();
+        o->Budget.Debut = Tick();
         EXPECT_FALSE(c.lire(*o.o, Ecrire(c.fixture, coupe))) << c.fixture;
         EXPECT_EQ(o->PointsVignette.Nombre, 0) << c.fixture;
         // Further on, a zero byte leaves the text as it is.
-        DebutExtraction = Tick();
+        o->Budget.Debut = Tick();
         EXPECT_TRUE(c.lire(*o.o, Ecrire(c.fixture, texte + std::string(5000, '\n') + '\0')))
             << c.fixture;
         EXPECT_GT(o->PointsVignette.Nombre, 0) << c.fixture;
     }
 }
 
+TEST(VakorEntrees, EachExtractionHasABudgetOfItsOwn) {
+    // One extraction out of time while another one starts in the same host: the start of
+    // the second gives the first no time back, and the first takes none from the second.
+    Objet lente;
+    lente->Budget.Debut = Tick() - 3 * kBudgetMs;
+    HBITMAP image = nullptr;
+    EXPECT_EQ(demander(fixture("square.plt"), &image), suite::com::S_OK);
+    EXPECT_NE(image, nullptr);
+    delete image;
+    EXPECT_FALSE(lente->ReadPlt(fixture("square.plt")));
+}
+
 TEST(VakorEntrees, EveryReaderGivesUpOnceTheBudgetIsSpent) {
     Objet o;
     for (const Lecteur& c : kLecteurs) {
-        DebutExtraction = Tick() - 3 * kBudgetMs;
+        o->Budget.Debut = Tick() - 3 * kBudgetMs;
         EXPECT_FALSE(c.lire(*o.o, fixture(c.fixture))) << c.fixture;
         EXPECT_EQ(o->PointsVignette.Nombre, 0) << c.fixture;
-        DebutExtraction = Tick();
+        o->Budget.Debut = Tick();
         EXPECT_TRUE(c.lire(*o.o, fixture(c.fixture))) << c.fixture;
     }
     // The files drawn straight from their records fail the same way.
-    DebutExtraction = Tick() - 3 * kBudgetMs;
+    o->Budget.Debut = Tick() - 3 * kBudgetMs;
     o->TailleDemandee = {32, 32};
     std::optional<QImage> dib;
     EXPECT_FALSE(o->dessiner_c3d(fixture("pyramid.c3d"), dib));
@@ -243,7 +255,7 @@ TEST(VakorEntrees, APictureWhereNothingWasDrawnIsNoThumbnail) {
 
 TEST(VakorEntrees, TheKeptPointsAreBoundedAndTheRestStillFramesThePicture) {
     Objet o;
-    DebutExtraction = Tick();
+    o->Budget.Debut = Tick();
     o->TailleDemandee = {50, 50};
     o->PointsVignette.Limite = 30;
     for (int i = 0; i <= 100; ++i)
@@ -303,7 +315,7 @@ TEST(VakorEntrees, ALongBinaryModelIsReadAgainFromItsStart) {
     }
     const std::string chemin = Ecrire("long.stl", stl);
     Objet o;
-    DebutExtraction = Tick();
+    o->Budget.Debut = Tick();
     ASSERT_TRUE(o->ReadStl(chemin));
     EXPECT_EQ(o->PointsVignette.Nombre, 3 * n);
 }
@@ -371,11 +383,11 @@ TEST(VakorEntrees, ADrawingThatCannotBeReadInTimeIsGivenUpAtOnce) {
     };
     Objet o;
     {
-        HorlogeEssai horloge;
+        HorlogeEssai horloge(1, &o->Budget);
         EXPECT_FALSE(o->ReadDxf(Ecrire("grand.dxf", dessin(20 << 20))));
         EXPECT_LT(HorlogeEssai::t, 500);
     }
-    HorlogeEssai horloge;
+    HorlogeEssai horloge(1, &o->Budget);
     EXPECT_TRUE(o->ReadDxf(Ecrire("petit.dxf", dessin(200 << 10))));
     EXPECT_EQ(o->PointsVignette.Nombre, 2);
 }

@@ -64,7 +64,7 @@ TEST(VakorHostile, EveryReaderSurvivesEveryHostileFile) {
 TEST(VakorHostile, SpecificHostileFilesGiveTheSoundResult) {
     auto dossier = std::string(SUITE_TESTDATA) + "/hostile/";
     Objet o;
-    DebutExtraction = Tick();
+    o->Budget.Debut = Tick();
     // Counts beyond the file stop at the data present.
     EXPECT_TRUE(o->ReadGrv(dossier + "grv_huge_count.grv", false, false));
     EXPECT_EQ(o->PointsVignette.Nombre, 2);
@@ -93,14 +93,14 @@ TEST(VakorHostile, DrawingsThatUnfoldWithoutEndStopAtTheBudget) {
     // as spent from the start, so that the check does not depend on the machine's speed.
     for (const char* nom : {"dxf_insert_array.dxf", "dxf_self_insert.dxf"}) {
         Objet o;
-        DebutExtraction = Tick() - kBudgetMs - 1;
+        o->Budget.Debut = Tick() - kBudgetMs - 1;
         EXPECT_FALSE(o->ReadDxf(std::string(SUITE_TESTDATA) + "/hostile/" + nom)) << nom;
         EXPECT_EQ(o->PointsVignette.Nombre, 0) << nom;
         // With the time to spare, the walk's own budget of inserted copies ends them before
         // the time does: the same drawing on every run.
         std::vector<int32_t> nombres;
         for (int essai = 0; essai < 3; ++essai) {
-            DebutExtraction = Tick();
+            o->Budget.Debut = Tick();
             EXPECT_TRUE(o->ReadDxf(std::string(SUITE_TESTDATA) + "/hostile/" + nom)) << nom;
             nombres.push_back(o->PointsVignette.Nombre);
         }

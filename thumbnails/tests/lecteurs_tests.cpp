@@ -31,7 +31,7 @@ class VakorLecteurs : public ::testing::Test {
 protected:
     void SetUp() override {
         suite::set_upa_code(suite::upa_code_builtin());
-        DebutExtraction = Tick();
+        o->Budget.Debut = Tick();
     }
     Objet o;
 };

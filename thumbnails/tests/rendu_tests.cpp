@@ -11,7 +11,7 @@ namespace {
 class VakorRendu : public ::testing::Test {
 protected:
     void SetUp() override {
-        DebutExtraction = Tick();
+        o->Budget.Debut = Tick();
         o->TailleDemandee = {50, 50};  // pictures of 100 x 100
     }
     Objet o;
@@ -118,7 +118,7 @@ TEST_F(VakorRendu, ASpentBudgetKeepsWhatWasDrawn) {
         bandes.Ajouter(0, float(i) + 1, 1, false);
     }
     {
-        HorlogeEssai horloge;
+        HorlogeEssai horloge(1, &o->Budget);
         auto image = o->DrawPaths(false);
         ASSERT_TRUE(image);
         const auto c = colonnes_dessinees(*image);
@@ -126,7 +126,7 @@ TEST_F(VakorRendu, ASpentBudgetKeepsWhatWasDrawn) {
         EXPECT_FALSE(c[80]) << "the points after the budget are not drawn";
     }
     {
-        HorlogeEssai horloge;
+        HorlogeEssai horloge(1, &o->Budget);
         std::swap(o->PointsVignette.Points, bandes.Points);
         std::swap(o->PointsVignette.Nombre, bandes.Nombre);
         std::swap(o->PointsVignette.Capacite, bandes.Capacite);
@@ -136,7 +136,7 @@ TEST_F(VakorRendu, ASpentBudgetKeepsWhatWasDrawn) {
         EXPECT_TRUE(Blanc(image->pixel(50, 5))) << "the last strips are not drawn";
     }
     // Spent before the first point: a blank picture (which the object then refuses).
-    DebutExtraction = Tick() - 3 * kBudgetMs;
+    o->Budget.Debut = Tick() - 3 * kBudgetMs;
     auto blanche = o->DrawTriangles();
     ASSERT_TRUE(blanche);
     EXPECT_EQ(non_blancs(*blanche), 0);
@@ -196,7 +196,7 @@ TEST_F(VakorRendu, BinaryStlDrawnFromTheFileIsThePictureOfTheReaderAndRenderer) 
     EXPECT_EQ(o->dessiner_stl(std::string(SUITE_TESTDATA) + "/hostile/stl_tiny_records.stl", dib),
               CVakorViewerExt::ResultatStl::Echec);
     // A budget spent before the bounds are known is a failed read.
-    DebutExtraction = Tick() - 3 * kBudgetMs;
+    o->Budget.Debut = Tick() - 3 * kBudgetMs;
     EXPECT_EQ(o->dessiner_stl(Ecrire("en_place_budget.stl", Stl(50, 110)), dib),
               CVakorViewerExt::ResultatStl::Echec);
 }
@@ -339,7 +339,7 @@ TEST_F(VakorRendu, AsciiStlDrawnFromTheFileIsThePictureOfTheReaderAndRenderer) {
         EXPECT_TRUE(*dib == *attendue) << nom;
     }
     // A budget spent before the bounds are known is a failed read.
-    DebutExtraction = Tick() - 3 * kBudgetMs;
+    o->Budget.Debut = Tick() - 3 * kBudgetMs;
     std::optional<QImage> dib;
     EXPECT_FALSE(o->dessiner_stl_ascii(Ecrire("texte.stl", texte), dib));
 }
