@@ -20,16 +20,17 @@ void bticono_Click(int index) {
     Form& f = PRES();
     AGIR_BT(int16_t(index));
     if (index == 0 || index == 1 || index == 4) {
-        pas([&] {
+        suite::step([&] {
             auto& b = f.button("bticono", index);
             f.shape("Shape2").move(b.left(), b.top());
         });
-        pas([&] { controles::source().set_valeur("config", "OPT", 44, index == 0 ? 0 : -1); });
-        pas([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
+        suite::step(
+            [&] { controles::source().set_valeur("config", "OPT", 44, index == 0 ? 0 : -1); });
+        suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
         REDESSIN_DEMANDE = -1;
         ENVOYER_DESS3D();
     } else if (index == 2) {
-        pas(mnu_choix_vue_pan_Click);
+        suite::step(mnu_choix_vue_pan_Click);
     }
 }
 
@@ -37,47 +38,48 @@ void AGIR_BT(int16_t code) {
     switch (code) {
         case 0:
             if (controles::coche("config", "Opt_INV_xyz"))
-                pas([] { ENVOYER_COMMANDE("GOTOM"); });
+                suite::step([] { ENVOYER_COMMANDE("GOTOM"); });
             else
                 ENVOYER_PALPER();
             break;
         case 1:
             if (MODE_MACHINE || !config_opt(14) || ETAT_INTERFACE == 0)
-                pas([] { ENVOYER_COMMANDE("GOTOP"); });
+                suite::step([] { ENVOYER_COMMANDE("GOTOP"); });
             break;
         case 2:
             if (MODE_MACHINE)
                 ENVOYER_000();
             else
-                pas([] { ENVOYER_COMMANDE("NEWOP"); });
+                suite::step([] { ENVOYER_COMMANDE("NEWOP"); });
             break;
         case 3: BT_CONFIGURER(); break;
         default: break;
     }
-    pas(RENDRE_FOCUS);
+    suite::step(RENDRE_FOCUS);
 }
 
 void bout_OM_Click(bool value) {
     if (!FENETRE_PRETE) return;
     MODE_MACHINE = value ? 0 : -1;
-    pas([] { APPLIQUER_BRUT(fenetre().travail()); });
-    pas(RAFRAICHIR_VARIP);
+    suite::step([] { APPLIQUER_BRUT(fenetre().travail()); });
+    suite::step(RAFRAICHIR_VARIP);
     REDESSIN_DEMANDE = -1;
     ENVOYER_DESS3D();
-    pas([] { controles::source().set_valeur("config", "opt_OM", MODE_MACHINE ? 1 : 0, -1); });
+    suite::step(
+        [] { controles::source().set_valeur("config", "opt_OM", MODE_MACHINE ? 1 : 0, -1); });
 }
 
 void BT_CONFIGURER() {
-    pas([] { ENVOYER_COMMANDE("SET"); });
+    suite::step([] { ENVOYER_COMMANDE("SET"); });
 }
 void ENVOYER_DESS3D() {
-    pas([] { ENVOYER_COMMANDE("DESS3D"); });
+    suite::step([] { ENVOYER_COMMANDE("DESS3D"); });
 }
 void ENVOYER_PALPER() {
-    pas([] { ENVOYER_COMMANDE("PALPER"); });
+    suite::step([] { ENVOYER_COMMANDE("PALPER"); });
 }
 void ENVOYER_000() {
-    pas([] { ENVOYER_COMMANDE("000"); });
+    suite::step([] { ENVOYER_COMMANDE("000"); });
 }
 
 void BASCULER_INDICATEUR() {
@@ -88,7 +90,7 @@ void BASCULER_INDICATEUR() {
 void ACTIVER_INDICATEUR() { INDIC_INACTIF = -1; }
 
 void LOAD_IMAGES() {
-    pas([] {
+    suite::step([] {
         PRES().set_scale_mode(ScaleMode::Pixels);
         PRES().set_scale_mode(ScaleMode::Twips);
     });

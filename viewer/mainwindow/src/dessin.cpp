@@ -42,7 +42,7 @@ namespace {
 bool bouton_config(const char* nom) { return controles::coche("config", nom); }
 
 void pointeur(MousePointer p) {
-    pas([&] { PRES().set_mouse_pointer(p); });
+    suite::step([&] { PRES().set_mouse_pointer(p); });
 }
 
 // The view's context must be current while lists are recorded: a window's own
@@ -71,48 +71,48 @@ void DESS_4D(int16_t simulation) {
     // The view is shown, since its context comes once it shows.
     if (MODE_3D && (!rendu::surface() || GL_BASE_LISTES == 0)) {
         attendre_contexte_gl();
-        pas([] { rendu::vue().set_visible(true); });
+        suite::step([] { rendu::vue().set_visible(true); });
         return;
     }
     Form& f = PRES();
-    pas([&] { f.timer("no_dess").set_enabled(true); });
-    pas([] { REGLER_TIMER(false); });
+    suite::step([&] { f.timer("no_dess").set_enabled(true); });
+    suite::step([] { REGLER_TIMER(false); });
     if (!DRAPEAU_SOURIS) pointeur(MousePointer::Hourglass);
-    pas([] {
+    suite::step([] {
         rendu::simi(0).draw_width = 1;
         rendu::simi(1).draw_width = 1;
     });
     // The cutter-blade offsets belong to the settings dialog, which reads them itself.
     if (MODE_3D) {
         if (REDESSIN_DEMANDE != -1) {
-            pas([] { rendu::vue().set_visible(true); });
-            pas([&] { RENDU_3D(job); });
+            suite::step([] { rendu::vue().set_visible(true); });
+            suite::step([&] { RENDU_3D(job); });
             pointeur(MousePointer::Default);
-            pas([] { REGLER_TIMER(true); });
+            suite::step([] { REGLER_TIMER(true); });
             return;
         }
         DESSIN_EN_COURS = -1;
         REDESSIN_DEMANDE = 0;
-        pas([] { nouvelle_liste(0); });
+        suite::step([] { nouvelle_liste(0); });
     } else {
-        pas([] { FOND_VUES_2D(-1); });
+        suite::step([] { FOND_VUES_2D(-1); });
         for (int k : {0, 1}) {
-            pas([k] {
+            suite::step([k] {
                 auto& s = rendu::simi(k);
                 s.auto_redraw = true;
                 s.cls();
             });
         }
     }
-    pas([] { rendu::simi(0).set_visible(false); });
-    pas([] { rendu::simi(1).set_visible(false); });
-    pas([&] { DECALAGE_ETAU(job); });
+    suite::step([] { rendu::simi(0).set_visible(false); });
+    suite::step([] { rendu::simi(1).set_visible(false); });
+    suite::step([&] { DECALAGE_ETAU(job); });
     if (MODE_3D) {
-        pas(Filaires);
-        pas([] { nouvelle_liste(33); });
+        suite::step(Filaires);
+        suite::step([] { nouvelle_liste(33); });
     }
-    pas(LIRE_DUPLICATION);
-    pas([] { CHANGER_LISTE(37); });
+    suite::step(LIRE_DUPLICATION);
+    suite::step([] { CHANGER_LISTE(37); });
 
     if (job.ETENDUE_X > 0 && job.ETENDUE_Y > 0 && job.ETENDUE_Z > 0 && !job.MODE_TOUR) {
         const std::string c = TXT(254) + " (" + UNITE_LONGUEUR + ")";
@@ -120,7 +120,7 @@ void DESS_4D(int16_t simulation) {
         for (int j = 1; j <= DUP_NY; ++j) {
             for (int i = 1; i <= DUP_NX; ++i) {
                 const float dx = float(i - 1) * DUP_DX, dy = float(j - 1) * DUP_DY;
-                pas([&] {
+                suite::step([&] {
                     if (job.MODE_REVOL) {
                         DESSINER_DECOR(job, 0, -job.ETENDUE_Z / 2, 0, job.ETENDUE_X, job.ETENDUE_Z,
                                        job.ETENDUE_Z, c, COULEUR_BRUT_2D + 100, -1, 0.2f);
@@ -158,13 +158,13 @@ void DESS_4D(int16_t simulation) {
     }
 
     if (bouton_config("bt_bout_2d") || bouton_config("bt3diso"))
-        pas(Filaires);
+        suite::step(Filaires);
     else if (MODE_3D)
-        pas(fin_liste);
+        suite::step(fin_liste);
 
     if (MODE_3D) {
         if (!DRAPEAU_SOURIS) {
-            pas([&] {
+            suite::step([&] {
                 nouvelle_liste(35);
                 struct Fin {
                     ~Fin() { fin_liste(); }
@@ -174,53 +174,53 @@ void DESS_4D(int16_t simulation) {
             });
         }
         if (job.ETENDUE_X != ETENDUE_X_PRECEDENTE || job.ETENDUE_Y != ETENDUE_Y_PRECEDENTE)
-            pas([&] { CENTRAGE(job); });
+            suite::step([&] { CENTRAGE(job); });
         ETENDUE_X_PRECEDENTE = job.ETENDUE_X;
         ETENDUE_Y_PRECEDENTE = job.ETENDUE_Y;
         DESSIN_EN_COURS = 0;
-        pas([&] { RENDU_3D(job); });
+        suite::step([&] { RENDU_3D(job); });
         // The redraws asked while the lists were rebuilt (the centring asks for one) are
         // what this frame has just shown: rendering it again would only keep the user
         // waiting. A rebuild asked meanwhile stays asked.
         if (REDESSIN_DEMANDE != -1) FILE_COMMANDES = retirer_mot(FILE_COMMANDES, "DESS3D");
-        pas(RAZ_JAUGE);
+        suite::step(RAZ_JAUGE);
     } else {
-        pas([] {
+        suite::step([] {
             rendu::simi(0).auto_redraw = false;
             rendu::simi(1).auto_redraw = false;
         });
         const bool plan = bouton_config("bt_bout_2d"), iso = bouton_config("bt3diso");
-        pas([&] {
+        suite::step([&] {
             rendu::simi(1).set_visible(plan && !job.MODE_CUT3D && !job.MODE_TOUR && !job.MODE_CUT);
         });
-        pas([&] { rendu::simi(0).set_visible(plan || iso); });
-        pas(PASSER_EVENEMENTS);
-        pas([] {
+        suite::step([&] { rendu::simi(0).set_visible(plan || iso); });
+        suite::step(PASSER_EVENEMENTS);
+        suite::step([] {
             rendu::simi(0).refresh();
             rendu::simi(1).refresh();
         });
     }
-    pas([] { REGLER_TIMER(true); });
-    pas([&] {
+    suite::step([] { REGLER_TIMER(true); });
+    suite::step([&] {
         f.timer("no_dess").set_enabled(false);
         f.timer("no_dess").set_enabled(true);
     });
     FENETRE_ACTIVE = -1;
-    pas(RENDRE_FOCUS);
+    suite::step(RENDRE_FOCUS);
     pointeur(MousePointer::Default);
 }
 
 void Filaires() {
     Travail& job = fenetre().travail();
-    if ((job.NB_MVT < 150000 && DRAPEAU_SOURIS) || !DRAPEAU_SOURIS) pas(TRACER_FILAIRE);
+    if ((job.NB_MVT < 150000 && DRAPEAU_SOURIS) || !DRAPEAU_SOURIS) suite::step(TRACER_FILAIRE);
     if (MODE_3D) {
-        pas(fin_liste);
-        pas([] {
+        suite::step(fin_liste);
+        suite::step([] {
             nouvelle_liste(34);
             fin_liste();
         });
     }
-    pas([] { rendu::vue().set_visible(MODE_3D != 0); });
+    suite::step([] { rendu::vue().set_visible(MODE_3D != 0); });
 }
 
 namespace {
@@ -276,12 +276,12 @@ void TRACER_FILAIRE() {
     Travail& job = fenetre().travail();
     if (job.NB_MVT == 0) return;
     const int32_t nb = job.NB_MVT;
-    pas([] { AVANCE_TRAIT = float(suite::to_int32(VITESSE_MAXI)); });
-    pas([] { COULEUR_TRAIT(COULEUR_FILAIRE_2D); });
-    pas([&] { CALCUL_FACTEURS_AXES(job); });
+    suite::step([] { AVANCE_TRAIT = float(suite::to_int32(VITESSE_MAXI)); });
+    suite::step([] { COULEUR_TRAIT(COULEUR_FILAIRE_2D); });
+    suite::step([&] { CALCUL_FACTEURS_AXES(job); });
     DUP_NX = DUP_NY = 1;
     DUP_DX = DUP_DY = 0;
-    if (config_opt(2) && nb < 32000) pas(LIRE_DUPLICATION);
+    if (config_opt(2) && nb < 32000) suite::step(LIRE_DUPLICATION);
     int32_t changements = 0, type_outil = 0, attr_a = 0, attr_b = 0, tour = 0;
     Traceur t{job};
     std::optional<LotDeTraits> lot;
@@ -295,7 +295,7 @@ void TRACER_FILAIRE() {
     if (job.MODE_CUT3D) {
         cur.z = cur.x;
         cur.a = cur.y;
-        pas([&] { job.REPERE_DESSIN = suite::to_int32(job.DEC_X); });
+        suite::step([&] { job.REPERE_DESSIN = suite::to_int32(job.DEC_X); });
         job.DEC_A = job.DEC_Y;
     }
     if (MODE_MACHINE && !job.MODE_CUT3D) {
@@ -330,8 +330,8 @@ void TRACER_FILAIRE() {
     for (int32_t i = 1; i <= nb; ++i) {
         if (pas_jauge && i % pas_jauge == 0 && !DRAPEAU_SOURIS) {
             LotDeTraits::interrompre();
-            pas([&] { JAUGE_PROGRES(i, nb); });
-            pas(PASSER_EVENEMENTS);
+            suite::step([&] { JAUGE_PROGRES(i, nb); });
+            suite::step(PASSER_EVENEMENTS);
             courant();
             if (ARRET_DEMANDE) {
                 ARRET_DEMANDE = 0;
@@ -339,7 +339,7 @@ void TRACER_FILAIRE() {
             }
         }
         bool fin_marche = false;
-        pas([&] {
+        suite::step([&] {
             const int32_t type = job.MVT.TYPE(i);
             if (type == 0) {
                 AVANCE_TRAIT = float(job.MVT.ATTR_A(i));
@@ -405,8 +405,8 @@ void TRACER_FILAIRE() {
     }
     lot.reset();
     ARRET_DEMANDE = 0;
-    pas(RAZ_JAUGE);
-    pas([] { REGLER_TIMER(true); });
+    suite::step(RAZ_JAUGE);
+    suite::step([] { REGLER_TIMER(true); });
 }
 
 }  // namespace ombrix

@@ -27,7 +27,7 @@ void montrer_menu_contextuel(float x, float y) {
     Form& f = PRES();
     // Empty recent entries are not shown.
     for (int k = 1; k <= 6; ++k)
-        pas([&] {
+        suite::step([&] {
             auto& m = f.menu("mnuselect", k);
             m.set_visible(!m.caption().empty());
         });
@@ -35,14 +35,14 @@ void montrer_menu_contextuel(float x, float y) {
     f.popup_menu(f.menu("mnu3d"), x, y);
     // The menu stopped the timer, and under X no pointer move follows its closing: a
     // choice, Escape or a click outside must not wait for the mouse to act.
-    pas(ACTIVER_TIMER);
+    suite::step(ACTIVER_TIMER);
 }
 
 void mnu3d_Click() { INHIBER_TIMER(); }
 
 void mnu_choix_vue_Click(int index) {
     Travail& job = fenetre().travail();
-    pas([&] {
+    suite::step([&] {
         switch (index) {
             case 0: VUE_ELEVATION = 0, VUE_AZIMUT = float(PI_VB / 2); break;
             case 1: VUE_ELEVATION = 0, VUE_AZIMUT = float(-PI_VB / 2); break;
@@ -59,28 +59,28 @@ void mnu_choix_vue_Click(int index) {
         }
     });
     if (index == 6)
-        pas([&] { RECADRER(job, true); });
+        suite::step([&] { RECADRER(job, true); });
     else
-        pas([&] { RENDU_3D(job); });
+        suite::step([&] { RENDU_3D(job); });
 }
 
 void mnu_centrer_Click() {
     Travail& job = fenetre().travail();
-    pas([&] { CADRER_CAMERA(job); });
+    suite::step([&] { CADRER_CAMERA(job); });
     ENVOYER_DESS3D();
 }
 
 void mnu_vue_brut_Click() {
     Travail& job = fenetre().travail();
     CADRAGE_BRUT = -1;
-    pas([&] { CADRER_CAMERA(job); });
+    suite::step([&] { CADRER_CAMERA(job); });
     ENVOYER_DESS3D();
     CADRAGE_BRUT = 0;
 }
 
 void mnu_choix_vue_pan_Click() {
     Travail& job = fenetre().travail();
-    pas([&] { CENTRAGE(job); });
+    suite::step([&] { CENTRAGE(job); });
 }
 void mnu_chemin_Click() { ENVOYER_DESS3D(); }
 
@@ -90,20 +90,20 @@ void mnu_redess_3d_Click() {
 }
 
 void mnu_2D_Click() {
-    pas([] { controles::source().set_valeur("config", "bt_bout_2d", -1, -1); });
+    suite::step([] { controles::source().set_valeur("config", "bt_bout_2d", -1, -1); });
 }
 void mnu_2D_ISO_Click() {
-    pas([] { controles::source().set_valeur("config", "bt3diso", -1, -1); });
+    suite::step([] { controles::source().set_valeur("config", "bt3diso", -1, -1); });
 }
 void mnu_ouvrir_Click() { OUVERTURE_UPA(); }
 
 // The stock and the port dialogs, like the settings dialog, open from the queue at the
 // next tick, between a backup of the settings and their restore when not confirmed.
 void mnu_brut_Click() {
-    pas([] { ENVOYER_COMMANDE("JAUGE"); });
+    suite::step([] { ENVOYER_COMMANDE("JAUGE"); });
 }
 void mnu_interface_Click() {
-    pas([] { ENVOYER_COMMANDE("LPT"); });
+    suite::step([] { ENVOYER_COMMANDE("LPT"); });
 }
 
 }  // namespace ombrix

@@ -43,7 +43,7 @@ void tim_Timer() {
     if (DRAPEAU_SOURIS) COMPTEUR_INACTIF = 0;
     ++COMPTEUR_INACTIF;
     if (config_opt(98) && !DRAPEAU_SOURIS && COMPTEUR_INACTIF > 200) {
-        pas([&] {
+        suite::step([&] {
             const double p = PI_VB;
             VUE_AZIMUT = float(double(VUE_AZIMUT) + p / 720);
             const float e = float(-std::sin(double(VUE_AZIMUT)) * p / 3);
@@ -56,30 +56,30 @@ void tim_Timer() {
     }
     if (DEMARRAGE) return;
     bool regarde = false;
-    pas([&] { regarde = SURVEILLER_UPA(); });
+    suite::step([&] { regarde = SURVEILLER_UPA(); });
     if (regarde && ETAT_INTERFACE == 0) DRAPEAU_CLAVIER = 0;
-    pas(RETARDEUR);
+    suite::step(RETARDEUR);
     if (touche_differable(DERNIERE_TOUCHE) && TOUCHE_RELACHEE != 0) {
         // A moving key released before this tick is dropped.
     } else if (DERNIERE_TOUCHE != 0) {
-        pas(PASSER_EVENEMENTS);
-        pas([] { TRAITER_KD(DERNIERE_TOUCHE, DERNIER_SHIFT); });
+        suite::step(PASSER_EVENEMENTS);
+        suite::step([] { TRAITER_KD(DERNIERE_TOUCHE, DERNIER_SHIFT); });
     }
     DERNIERE_TOUCHE = 0;
     TOUCHE_RELACHEE = 0;
 }
 
 void no_dess_Timer() {
-    pas([] { PRES().timer("no_dess").set_enabled(false); });
+    suite::step([] { PRES().timer("no_dess").set_enabled(false); });
 }
 
 void RETARDEUR() {
     if (DEMARRAGE) return;
-    pas(VIDER_FILE_COMMANDES);
+    suite::step(VIDER_FILE_COMMANDES);
     if (FILE_COMMANDES == "SET+:") {
         FILE_COMMANDES.clear();
-        pas(Form_Resize);
-        pas(Form_Activate);
+        suite::step(Form_Resize);
+        suite::step(Form_Activate);
     }
 }
 
@@ -89,7 +89,8 @@ void Form_KeyDown(int16_t& key_code, int16_t shift) {
         return;
     }
     if (key_code == 67 && shift == 1) {
-        pas([] { controles::source().set_valeur("config", "OPT", 97, config_opt(97) ? 0 : -1); });
+        suite::step(
+            [] { controles::source().set_valeur("config", "OPT", 97, config_opt(97) ? 0 : -1); });
         ENVOYER_DESS3D();
     }
     if (MARQUAGE_ACTIF) {
@@ -98,14 +99,14 @@ void Form_KeyDown(int16_t& key_code, int16_t shift) {
             if (key_code != touches[k]) continue;
             MARQUE_X(k + 1) = SOURIS_X;
             MARQUE_Y(k + 1) = SOURIS_Y;
-            pas([] {
+            suite::step([] {
                 auto& s = rendu::simi(0);
                 s.draw_width = 11;
                 for (int m = 1; m <= NB_MARQUES; ++m)
                     suite::step([&] { s.pset(MARQUE_X(m), MARQUE_Y(m), qb_color(15)); });
                 s.draw_width = 1;
             });
-            pas(mnu_centrer_Click);
+            suite::step(mnu_centrer_Click);
         }
     }
     KEY_DW(key_code, shift);
@@ -126,29 +127,31 @@ void KEY_DW(int16_t& key_code, int16_t shift) {
     }
     DERNIER_SHIFT = shift;
     if (key_code == 118) {
-        pas([] { ENVOYER_COMMANDE("SET"); });
-        pas(VIDER_FILE_COMMANDES);
+        suite::step([] { ENVOYER_COMMANDE("SET"); });
+        suite::step(VIDER_FILE_COMMANDES);
         return;
     }
     if (key_code == 72 && shift == 0) {
-        pas(mnu_choix_vue_pan_Click);
+        suite::step(mnu_choix_vue_pan_Click);
         return;
     }
-    if (key_code == 79) pas([] { ENVOYER_COMMANDE("OPTIM"); });
-    if (key_code == 71 && HORS_MODE_OPERATEUR) pas([] { ENVOYER_COMMANDE("GRAF"); });
+    if (key_code == 79) suite::step([] { ENVOYER_COMMANDE("OPTIM"); });
+    if (key_code == 71 && HORS_MODE_OPERATEUR) suite::step([] { ENVOYER_COMMANDE("GRAF"); });
     if (key_code == 27) {
         ARRET_DEMANDE = -1;
         return;
     }
-    if (shift != 0 && key_code == 70) pas([&] { ENVOYER_COMMANDE(shift == 2 ? "OM000" : "OMSB"); });
+    if (shift != 0 && key_code == 70)
+        suite::step([&] { ENVOYER_COMMANDE(shift == 2 ? "OM000" : "OMSB"); });
     if (shift == 4) {
         if (key_code == 50)
-            pas([] { controles::source().set_valeur("config", "bt_bout_2d", -1, -1); });
+            suite::step([] { controles::source().set_valeur("config", "bt_bout_2d", -1, -1); });
         if (key_code == 51)
-            pas([] { controles::source().set_valeur("config", "bt3diso", -1, -1); });
+            suite::step([] { controles::source().set_valeur("config", "bt3diso", -1, -1); });
         // Alt+4 goes back to the 3D view as the settings dialog's button does: the flag
         // alone would leave the 2D views over a canvas nothing redraws.
-        if (key_code == 52) pas([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
+        if (key_code == 52)
+            suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
     }
     if (key_code == 18) key_code = 0;
 }
@@ -159,20 +162,20 @@ void Form_KeyUp(int16_t& key_code, int16_t shift) {
         return;
     }
     KEY_UP(key_code, shift);
-    pas(ACTIVER_TIMER);
+    suite::step(ACTIVER_TIMER);
 }
 
 void KEY_UP(int16_t& key_code, int16_t shift) {
     if (SAISIE_RAPIDE) return;
-    pas([&] { RAZ_TOUCHES(key_code, shift); });
+    suite::step([&] { RAZ_TOUCHES(key_code, shift); });
     DERNIER_SHIFT = shift;
     if ((key_code == 96 || key_code == 45) && shift == 0 && NB_AXES < 5) {
-        pas([] { ENVOYER_COMMANDE("manup"); });
+        suite::step([] { ENVOYER_COMMANDE("manup"); });
         return;
     }
-    pas([&] { ETAT_TOUCHES(key_code); });
-    if ((key_code == 101 || key_code == 12) && shift == 0) pas(BASCULER_INDICATEUR);
-    pas(RENDRE_FOCUS);
+    suite::step([&] { ETAT_TOUCHES(key_code); });
+    if ((key_code == 101 || key_code == 12) && shift == 0) suite::step(BASCULER_INDICATEUR);
+    suite::step(RENDRE_FOCUS);
 }
 
 void TRAITER_KD(int16_t& key_code, int16_t& shift) {
@@ -184,19 +187,20 @@ void TRAITER_KD(int16_t& key_code, int16_t& shift) {
         ~Fin() { g_traitement_en_cours = false; }
     } fin;
     if (key_code == 112) key_code = 0;
-    if ((key_code == 46 || key_code == 110) && NB_AXES < 5) pas([] { ENVOYER_COMMANDE("000"); });
+    if ((key_code == 46 || key_code == 110) && NB_AXES < 5)
+        suite::step([] { ENVOYER_COMMANDE("000"); });
     if (key_code == 9121) {
-        pas(ENVOYER_PALPER);
+        suite::step(ENVOYER_PALPER);
         key_code = 0;
     }
     if (key_code == 82 && shift == 0) {
-        pas([] {
+        suite::step([] {
             if (PRES().window_state() == 1) PRES().set_window_state(2);
         });
-        pas([] { ENVOYER_COMMANDE("RELOAD"); });
+        suite::step([] { ENVOYER_COMMANDE("RELOAD"); });
     }
     if (key_code == 13 && shift == 2) {
-        pas([] {
+        suite::step([] {
             auto r = suite::host().message_box(TXT(251), suite::MsgButtons::OkCancel, TXT(249),
                                                suite::MsgIcon::Question);
             VALEUR_SAISIE = std::to_string(int(r));
@@ -204,23 +208,23 @@ void TRAITER_KD(int16_t& key_code, int16_t& shift) {
         return;
     }
     if (key_code == 27) return;
-    pas(RENDRE_FOCUS);
+    suite::step(RENDRE_FOCUS);
 }
 
 void liaison_Change() {
     Travail& job = fenetre().travail();
     std::string mot;
-    pas([&] { mot = PRES().text("liaison").text(); });
+    suite::step([&] { mot = PRES().text("liaison").text(); });
     if (mot.empty()) return;
     if (mot == "dess3D")
         ENVOYER_DESS3D();
     else if (mot == "centrage")
-        pas([&] {
+        suite::step([&] {
             CADRER_CAMERA(job);
             // Re-centring takes the 2D pictures' scales afresh: they are drawn again at once.
             if (MODE_2D) DESS_4D(-1);
         });
-    pas([] { PRES().text("liaison").set_text(""); });
+    suite::step([] { PRES().text("liaison").set_text(""); });
 }
 
 void INHIBER_TIMER() {

@@ -33,7 +33,7 @@ void WheelRotate(int32_t rotation) {
     ROULETTE_OCCUPEE = -1;
     // A fault here is skipped like anywhere else in the window: ending the program on a
     // wheel turn would lose the settings.
-    pas([&] {
+    suite::step([&] {
         const bool inv = config_opt(47);
         bool no_dess = false;
         suite::step([&] { no_dess = PRES().timer("no_dess").enabled(); });
@@ -66,7 +66,7 @@ void vue_MouseDown(int16_t button, int16_t, float x, float y) {
 
 void vue_MouseMove(int16_t button, int16_t shift, float x, float y) {
     Travail& job = fenetre().travail();
-    pas(ACTIVER_TIMER);
+    suite::step(ACTIVER_TIMER);
     VUE_SURVOLEE = 2;
     SOURIS_SUR_VUE = -1;
     if (button != 0 && (x != APPUI_X || y != APPUI_Y)) SOURIS_DEPLACEE = -1;
@@ -111,7 +111,7 @@ void vue_MouseMove(int16_t button, int16_t shift, float x, float y) {
     }
     if (button != 0) {
         VUE_DISTANCE = -std::fabs(VUE_DISTANCE);
-        pas([&] { RENDU_3D(job); });
+        suite::step([&] { RENDU_3D(job); });
     }
     SOURIS_X = x;
     SOURIS_Y = y;
@@ -120,7 +120,7 @@ void vue_MouseMove(int16_t button, int16_t shift, float x, float y) {
 void vue_MouseUp(int16_t button, int16_t, float x, float y) {
     DRAPEAU_SOURIS = 0;
     if (x == APPUI_X && y == APPUI_Y && button == 2) {
-        pas([&] {
+        suite::step([&] {
             auto& v = rendu::vue();
             montrer_menu_contextuel(float(v.left() + x * 15), float(v.top() + y * 15));
         });
@@ -131,12 +131,12 @@ void vue_MouseUp(int16_t button, int16_t, float x, float y) {
 }
 
 void vue_Click() {
-    if (BOUTON_SOURIS == 4) pas(mnu_centrer_Click);
+    if (BOUTON_SOURIS == 4) suite::step(mnu_centrer_Click);
 }
 
 void vue_Paint() {
     Travail& job = fenetre().travail();
-    pas([&] { RENDU_3D(job); });
+    suite::step([&] { RENDU_3D(job); });
 }
 
 // --- 2D -------------------------------------------------------------------------------------
@@ -163,7 +163,7 @@ void simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y) 
         SOURIS_X = x;
         SOURIS_Y = y;
         DRAPEAU_SOURIS = -1;
-        pas([&] {
+        suite::step([&] {
             auto& zl = PRES().shape("ZL", index);
             zl.set_visible(true);
             zl.move(x, y, 0, 0);
@@ -218,7 +218,7 @@ void simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y) 
 }
 
 void simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) {
-    pas(ACTIVER_TIMER);
+    suite::step(ACTIVER_TIMER);
     SOURIS_SUR_VUE = -1;
     if (button != 0 && (std::floor(x) != APPUI_X || std::floor(y) != APPUI_Y)) SOURIS_DEPLACEE = -1;
     if (!DRAPEAU_SOURIS) {
@@ -229,7 +229,7 @@ void simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) 
         plan_2d() && !config_opt(56) && shift == 0 && !fenetre().travail().MODE_CUT3D;
     bool b =
         index == 1 || (button == 0 && !DRAPEAU_SOURIS && MODE_SOURIS == 0 && !deplacement_origine);
-    pas([&] {
+    suite::step([&] {
         MousePointer p = MousePointer::Arrow;
         if (index == 0 && (shift == 1 || MODE_SOURIS == 11))
             p = MousePointer::Arrow;  // the up arrow
@@ -239,7 +239,7 @@ void simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) 
     });
     VUE_SURVOLEE = int16_t(index);
     if (b && MODE_SOURIS == 0 && DRAPEAU_SOURIS) {
-        pas([&] {
+        suite::step([&] {
             auto& zl = PRES().shape("ZL", index);
             zl.set_width(std::fabs(x - SOURIS_X));
             if (x < SOURIS_X) zl.set_left(x);
@@ -254,10 +254,10 @@ void simi_MouseUp(int index, int16_t button, int16_t, float x, float y) {
     SEPARATEUR_SAISI = 0;
     DRAPEAU_SOURIS = 0;
     double t = 0;
-    pas([&] { t = rendu::simi(0).scale_width() / 300; });
+    suite::step([&] { t = rendu::simi(0).scale_width() / 300; });
     if (std::floor(x) == APPUI_X && std::floor(y) == APPUI_Y && button == 2 &&
         (index == 1 || MODE_2D_ISO)) {
-        pas([&] {
+        suite::step([&] {
             auto& s = rendu::simi(index);
             montrer_menu_contextuel(float(s.left() + (x - s.scale_left()) * s.scale_twips_x()),
                                     float(s.top() + (y - s.scale_top()) * s.scale_twips_y()));
@@ -269,14 +269,14 @@ void simi_MouseUp(int index, int16_t button, int16_t, float x, float y) {
         BRUT_P4 = ORIGINE_Y + (y - SOURIS_Y);
         ORIGINE_X = BRUT_P3;
         ORIGINE_Y = BRUT_P4;
-        pas([&] { CALCUL_CENTRAGE(job, true); });
-        pas([] { PRES().shape("ZL", 0).set_visible(false); });
+        suite::step([&] { CALCUL_CENTRAGE(job, true); });
+        suite::step([] { PRES().shape("ZL", 0).set_visible(false); });
         ENVOYER_DESS3D();
         return;
     }
     if (MODE_SOURIS == 0) {
-        pas([&] { PRES().shape("ZL", index).set_visible(false); });
-        if (loin) pas([&] { Zoom_M(button, x, y, index); });
+        suite::step([&] { PRES().shape("ZL", index).set_visible(false); });
+        if (loin) suite::step([&] { Zoom_M(button, x, y, index); });
     }
     MODE_SOURIS = 0;
     // A middle click centres, as on the 3D view.
@@ -284,7 +284,7 @@ void simi_MouseUp(int index, int16_t button, int16_t, float x, float y) {
 }
 
 void simi_Click(int) {
-    if (BOUTON_SOURIS == 4) pas(mnu_centrer_Click);
+    if (BOUTON_SOURIS == 4) suite::step(mnu_centrer_Click);
 }
 
 void Zoom_M(int16_t button, float& x, float& y, int index) {
@@ -358,19 +358,19 @@ bool sur_separateur(float x, float y) {
 }  // namespace
 
 void Form_MouseDown(int16_t, int16_t, float x, float y) {
-    pas([&] {
+    suite::step([&] {
         if (sur_separateur(x, y)) SEPARATEUR_SAISI = -1;
     });
 }
 
 void Form_MouseMove(int16_t, int16_t, float x, float y) {
     SOURIS_SUR_VUE = 0;
-    pas([&] {
+    suite::step([&] {
         PRES().set_mouse_pointer(sur_separateur(x, y) ? MousePointer::Cross : MousePointer::Arrow);
     });
-    pas(ACTIVER_TIMER);
+    suite::step(ACTIVER_TIMER);
     if (!SEPARATEUR_SAISI) return;
-    pas([&] {
+    suite::step([&] {
         auto& s1 = rendu::simi(1);
         auto& s0 = rendu::simi(0);
         if (!(s1.height() >= 600 && s0.height() >= 500 && y < PRES().scale_height() - 1300)) return;
@@ -385,7 +385,7 @@ void Form_MouseMove(int16_t, int16_t, float x, float y) {
 void Form_MouseUp(int16_t, int16_t, float, float) {
     if (!SEPARATEUR_SAISI) return;
     SEPARATEUR_SAISI = 0;
-    pas(mnu_choix_vue_pan_Click);
+    suite::step(mnu_choix_vue_pan_Click);
 }
 
 }  // namespace ombrix

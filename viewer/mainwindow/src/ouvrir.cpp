@@ -43,23 +43,23 @@ std::string fin(const std::string& s, std::size_t n) {
 std::string travail() { return chemin_fichier_travail(); }
 
 void pointeur(MousePointer p) {
-    pas([&] { PRES().set_mouse_pointer(p); });
+    suite::step([&] { PRES().set_mouse_pointer(p); });
 }
 void fenetre_active(bool oui) {
-    pas([&] { PRES().set_enabled(oui); });
+    suite::step([&] { PRES().set_enabled(oui); });
 }
 
 // The work file takes a copy of the opened job unless it is that file; a failed copy is
 // silent and the job is still read from its own path.
 void copier_travail(const std::string& chemin) {
-    pas([&] { copier_vers_fichier_travail(chemin); });
+    suite::step([&] { copier_vers_fichier_travail(chemin); });
 }
 
 void apres_lecture() {
     Travail& job = fenetre().travail();
-    pas([&] { TITRE_FENETRE(job); });
-    pas([&] { DIMENSIONNER_PRES(job); });
-    pas([&] { VUE_TOUR(job, true); });
+    suite::step([&] { TITRE_FENETRE(job); });
+    suite::step([&] { DIMENSIONNER_PRES(job); });
+    suite::step([&] { VUE_TOUR(job, true); });
     MVT_DEBUT = 0;
     MVT_DEBUT_2 = 0;
 }
@@ -84,11 +84,11 @@ bool OPEN_PROD() {
 void OUVERTURE_UPA() {
     Travail& job = fenetre().travail();
     fenetre_active(false);
-    pas([] {
+    suite::step([] {
         CommonDialog& d = PRES().dialog("dial");
         INIT_DIR(REP_DEFAUT[4], d.init_dir);
     });
-    pas([] {
+    suite::step([] {
         CommonDialog& d = PRES().dialog("dial");
         d.title = TXT(916);
         d.filter = "Usinage (upa nc iso cnc tap)|*.UPA;*.NC;*.CN;*.ISO;*.CNC;*.tap";
@@ -96,33 +96,34 @@ void OUVERTURE_UPA() {
     });
     if (!OPEN_PROD()) return;
     std::string choisi;
-    pas([&] { choisi = PRES().dialog("dial").file_name; });
+    suite::step([&] { choisi = PRES().dialog("dial").file_name; });
     if (controles::coche("config", "SS_REP", 3)) REP_DEFAUT[4] = DOSSIER_FICHIER(choisi);
-    pas(ENREGISTRER_SI_PERMIS);
+    suite::step(ENREGISTRER_SI_PERMIS);
     pointeur(MousePointer::Hourglass);
     FICHIER_TRAVAIL = choisi;
-    pas([&] { MAJ_RECENTS(choisi); });
+    suite::step([&] { MAJ_RECENTS(choisi); });
     if (EXISTE(choisi) && fin(minuscules(FICHIER_TRAVAIL), 4) == ".upa") {
         copier_travail(FICHIER_TRAVAIL);
-        pas([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
+        suite::step([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
         apres_lecture();
         fenetre_active(true);
-        pas([&] { RECADRER(job, true); });
+        suite::step([&] { RECADRER(job, true); });
     } else if (EXISTE(FICHIER_TRAVAIL)) {
         FICHIER_ISO = FICHIER_TRAVAIL;
-        pas([&] { LIRE_ISO(job, FICHIER_ISO, TITRE_FENETRE); });
-        pas([&] { DIMENSIONNER_PRES(job); });
-        pas([&] { VUE_TOUR(job, true); });
+        suite::step([&] { LIRE_ISO(job, FICHIER_ISO, TITRE_FENETRE); });
+        suite::step([&] { DIMENSIONNER_PRES(job); });
+        suite::step([&] { VUE_TOUR(job, true); });
         MVT_DEBUT = 0;
         MVT_DEBUT_2 = 0;
         fenetre_active(true);
-        pas([] { controles::source().set_valeur("config", "OPT", 44, 0); });
-        pas([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
+        suite::step([] { controles::source().set_valeur("config", "OPT", 44, 0); });
+        suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
         REDESSIN_DEMANDE = -1;
         ENVOYER_DESS3D();
-        pas([&] { RECADRER(job, true); });
+        suite::step([&] { RECADRER(job, true); });
     } else {
-        pas([&] { suite::host().message_box(TXT(2210) + " : " + choisi, suite::MsgButtons::Ok); });
+        suite::step(
+            [&] { suite::host().message_box(TXT(2210) + " : " + choisi, suite::MsgButtons::Ok); });
         fenetre_active(true);
     }
     pointeur(MousePointer::Default);
@@ -131,22 +132,22 @@ void OUVERTURE_UPA() {
 void mnuselect_Click(int index) {
     Travail& job = fenetre().travail();
     std::string chemin;
-    pas([&] { chemin = PRES().menu("mnuselect", index).caption(); });
+    suite::step([&] { chemin = PRES().menu("mnuselect", index).caption(); });
     if (majuscules(fin(chemin, 3)) != "UPA") {
         FICHIER_ISO = chemin;
         VIDER_PROGRAMME();
         return;
     }
-    pas(ENREGISTRER_SI_PERMIS);
+    suite::step(ENREGISTRER_SI_PERMIS);
     FICHIER_TRAVAIL = chemin;
-    pas([&] { MAJ_RECENTS(chemin); });
+    suite::step([&] { MAJ_RECENTS(chemin); });
     copier_travail(chemin);
     pointeur(MousePointer::Hourglass);
-    pas([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
+    suite::step([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
     pointeur(MousePointer::Default);
     apres_lecture();
     fenetre_active(true);
-    pas([&] { RECADRER(job, true); });
+    suite::step([&] { RECADRER(job, true); });
 }
 
 void VIDER_PROGRAMME() {
@@ -172,22 +173,22 @@ void KD3(int16_t key_ascii) {
         TEXTE_RAPIDE += ".UPA";
         // Relative to the current folder, the program folder since start-up.
         if (!EXISTE(TEXTE_RAPIDE)) {
-            pas([] {
+            suite::step([] {
                 suite::host().message_box(
                     "Fichier introuvable : " + std::string(" ") + TEXTE_RAPIDE + " !",
                     suite::MsgButtons::Ok, {}, suite::MsgIcon::Exclamation);
             });
         } else {
-            pas(ENREGISTRER_SI_PERMIS);
+            suite::step(ENREGISTRER_SI_PERMIS);
             pointeur(MousePointer::Hourglass);
             FICHIER_TRAVAIL = TEXTE_RAPIDE;
-            pas([&] { copier_vers_fichier_travail(TEXTE_RAPIDE); });
-            pas([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
-            pas([&] { TITRE_FENETRE(job); });
-            pas([&] { DIMENSIONNER_PRES(job); });
-            pas([&] { VUE_TOUR(job, true); });
+            suite::step([&] { copier_vers_fichier_travail(TEXTE_RAPIDE); });
+            suite::step([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
+            suite::step([&] { TITRE_FENETRE(job); });
+            suite::step([&] { DIMENSIONNER_PRES(job); });
+            suite::step([&] { VUE_TOUR(job, true); });
             MVT_DEBUT = 0;
-            pas([&] { RECADRER(job, true); });
+            suite::step([&] { RECADRER(job, true); });
             pointeur(MousePointer::Default);
         }
     } else if (key_ascii != 27) {
@@ -202,35 +203,35 @@ void vue_OLEDragDrop(const std::vector<std::string>& fichiers) {
     const std::string& chemin = fichiers.front();
     if (minuscules(fin(chemin, 3)) != "upa") return;
     FICHIER_TRAVAIL = chemin;
-    pas([&] { MAJ_RECENTS(chemin); });
+    suite::step([&] { MAJ_RECENTS(chemin); });
     // Not read here: the work-file watch sees the new date and queues the reload.
-    pas([&] { COPIER_FICHIER(chemin, travail()); });
+    suite::step([&] { COPIER_FICHIER(chemin, travail()); });
 }
 
 void RELOAD_UPA(bool forcer) {
     Travail& job = fenetre().travail();
     if (FICHIER_TRAVAIL.empty() || job.NB_MVT == 0) return;
     if (forcer) FORCAGE_REVOL = int16_t(job.MODE_REVOL + 2);
-    pas([] {
+    suite::step([] {
         if (PRES().window_state() == 1) PRES().set_window_state(0);
     });
     if (job.MODE_ISO) return;
-    pas(ENREGISTRER_SI_PERMIS);
+    suite::step(ENREGISTRER_SI_PERMIS);
     FICHIER_TRAVAIL = travail();
-    pas([&] { TITRE_FENETRE(job); });
+    suite::step([&] { TITRE_FENETRE(job); });
     bool lisible = false;
-    pas([&] {
+    suite::step([&] {
         std::FILE* f = std::fopen(FICHIER_TRAVAIL.c_str(), "rb");
         lisible = f != nullptr;
         if (f) std::fclose(f);
     });
     if (lisible) {
-        pas([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
+        suite::step([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
         DESS_4D(-1);
-        pas([&] { TITRE_FENETRE(job); });
-        pas(RENDRE_FOCUS);
+        suite::step([&] { TITRE_FENETRE(job); });
+        suite::step(RENDRE_FOCUS);
     } else {
-        pas([] {
+        suite::step([] {
             suite::host().message_box("ERR reload !" + SAUT_LIGNE + FICHIER_TRAVAIL,
                                       suite::MsgButtons::Ok);
         });

@@ -56,7 +56,7 @@ std::string chemin_reglages_pres() { return chemin_reglages(); }
 void boutons_de_vue() {
     Form& c = fenetres::Config();
     auto poser = [&](const char* nom, std::function<void()> h) {
-        pas([&] {
+        suite::step([&] {
             auto& b = c.button(nom);
             if (!b.on.click) b.on.click = std::move(h);
         });
@@ -122,12 +122,12 @@ void FenetreOmbrix::ouvrir_usinage(bool lire_hauteur) {
     FICHIER_TRAVAIL = OUVRIR_USINAGE(travail_, FICHIER_TRAVAIL, int16_t(lire_hauteur ? -1 : 0));
 }
 void FenetreOmbrix::vues_visibles(bool s0, bool s1, bool v) {
-    pas([&] { rendu::simi(0).set_visible(s0); });
-    pas([&] { rendu::simi(1).set_visible(s1); });
-    pas([&] { rendu::vue().set_visible(v); });
+    suite::step([&] { rendu::simi(0).set_visible(s0); });
+    suite::step([&] { rendu::simi(1).set_visible(s1); });
+    suite::step([&] { rendu::vue().set_visible(v); });
 }
 void FenetreOmbrix::placer_vue_2d(float left, float top, float width, float height) {
-    pas([&] {
+    suite::step([&] {
         auto& s = rendu::simi(0);
         s.move(left, top, width, height);
         // The 2D scales are taken from the view's size in pixels.
@@ -139,7 +139,7 @@ std::pair<double, double> FenetreOmbrix::ecran_twips() { return plateforme_.ecra
 void FenetreOmbrix::varip_ena() { VARIP_ENA(); }
 // No focus to give back to a window that is not up yet (the load) or minimised.
 void FenetreOmbrix::rendre_focus() {
-    pas([this] {
+    suite::step([this] {
         Form& p = PRES();
         if (p.visible() && p.window_state() != 1) plateforme_.activer();
     });
@@ -168,7 +168,7 @@ void charger_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
 }
 
 void liberer_ombrix() {
-    pas([] { LIBERER_OPENGL(); });
+    suite::step([] { LIBERER_OPENGL(); });
     rendu::lier_surface(nullptr);
     rendu::lier_pres(nullptr);
     fenetres::liberer_fenetres_reglages();
@@ -184,22 +184,22 @@ void Form_Load() {
     Travail& job = fenetre().travail();
     Form& f = PRES();
     HORS_MODE_OPERATEUR = -1;
-    pas([&] { f.set_scale_mode(ScaleMode::Twips); });
+    suite::step([&] { f.set_scale_mode(ScaleMode::Twips); });
     // The wheel reaches the window through the platform's event watch (the program
     // installs it); nothing to hook here.
-    pas([&] { f.button("BTouvrir").set_tool_tip("Ouvrir un fichier d'usinage"); });
-    pas([&] { f.button("bticono", 2).set_tool_tip("Centrer la vue"); });
-    pas([&] { f.button("bticono", 3).set_tool_tip("Préférences d'affichage"); });
-    pas([&] { f.button("bticono", 0).set_tool_tip("Vue avec brut complet"); });
-    pas([&] {
+    suite::step([&] { f.button("BTouvrir").set_tool_tip("Ouvrir un fichier d'usinage"); });
+    suite::step([&] { f.button("bticono", 2).set_tool_tip("Centrer la vue"); });
+    suite::step([&] { f.button("bticono", 3).set_tool_tip("Préférences d'affichage"); });
+    suite::step([&] { f.button("bticono", 0).set_tool_tip("Vue avec brut complet"); });
+    suite::step([&] {
         f.button("bticono", 1)
             .set_tool_tip("Vue des pièces détourées (élimination du brut externe)");
     });
-    pas([&] {
+    suite::step([&] {
         f.button("bticono", 4)
             .set_tool_tip("Vue des pièces détourées (élimination des chutes externes et internes)");
     });
-    pas([&] {
+    suite::step([&] {
         job.NB_MVT_MAX = 1001;
         REDIM_MVT(job);
         job.NB_MVT_MAX = 0;
@@ -209,24 +209,24 @@ void Form_Load() {
     VUE_PAS_ZOOM = 1;
     VUE_ELEVATION = float(-PI_VB / 4);
     VUE_AZIMUT = float(PI_VB / 2);
-    pas([&] { f.picture("GGV").set_width(0); });
-    pas([] {
+    suite::step([&] { f.picture("GGV").set_width(0); });
+    suite::step([] {
         if (suite::gl::Surface* s = plateforme().surface_vue())
             INIT_OPENGL(*s);
         else
             g_gl_differe = true;
     });
-    pas(VALEURS_DEFAUT);
-    pas(INIT_CHEMINS);
-    pas([] { (void)CHRONO(); });
-    pas(PRIORITE_USINAGE);
-    pas([&] { DIMENSIONNER_PRES(job); });
+    suite::step(VALEURS_DEFAUT);
+    suite::step(INIT_CHEMINS);
+    suite::step([] { (void)CHRONO(); });
+    suite::step(PRIORITE_USINAGE);
+    suite::step([&] { DIMENSIONNER_PRES(job); });
 }
 
 void attendre_contexte_gl() { g_gl_differe = true; }
 
 void surface_vue_prete(suite::gl::Surface& s) {
-    pas([&] { INIT_OPENGL(s); });
+    suite::step([&] { INIT_OPENGL(s); });
     if (!g_gl_differe || GL_BASE_LISTES == 0) return;
     // What was asked before the context existed is done now.
     g_gl_differe = false;
@@ -236,22 +236,22 @@ void surface_vue_prete(suite::gl::Surface& s) {
 
 void INIT_CHEMINS() {
     const std::string appli = CHEMIN_APPLI();
-    pas([&] {
+    suite::step([&] {
         if (!appli.empty() && appli[0] != '\\') std::filesystem::current_path(appli);
     });
-    pas([] { ouvrir_catalogue(); });
-    pas([] { REP_WINDOWS = rep_windows().string(); });
-    pas(LIRE_INI_UNITE);
-    pas([] { fenetres::charger_fenetres_reglages(); });
-    pas([] { plateforme().installer_dialogues(); });
-    pas(boutons_de_vue);
-    pas([] { CALCUL_FACTEURS_AXES(fenetre().travail()); });
-    pas([] { VITESSE_COURANTE = suite::to_int32(VITESSE_MAXI); });
-    pas(BORNER_VITESSE);
-    pas([] { LIRE_REGLAGES(chemin_reglages_pres(), true); });
-    pas([] { sans_clic([] { PRES().button("bout_OM").set_value(MODE_MACHINE == 0); }); });
-    pas(RAZ_JAUGE);
-    pas([] { LIRE_REGLAGES_CHOISIS(chemin_reglages_pres()); });
+    suite::step([] { ouvrir_catalogue(); });
+    suite::step([] { REP_WINDOWS = rep_windows().string(); });
+    suite::step(LIRE_INI_UNITE);
+    suite::step([] { fenetres::charger_fenetres_reglages(); });
+    suite::step([] { plateforme().installer_dialogues(); });
+    suite::step(boutons_de_vue);
+    suite::step([] { CALCUL_FACTEURS_AXES(fenetre().travail()); });
+    suite::step([] { VITESSE_COURANTE = suite::to_int32(VITESSE_MAXI); });
+    suite::step(BORNER_VITESSE);
+    suite::step([] { LIRE_REGLAGES(chemin_reglages_pres(), true); });
+    suite::step([] { sans_clic([] { PRES().button("bout_OM").set_value(MODE_MACHINE == 0); }); });
+    suite::step(RAZ_JAUGE);
+    suite::step([] { LIRE_REGLAGES_CHOISIS(chemin_reglages_pres()); });
 }
 
 void VALEURS_DEFAUT() {
@@ -259,14 +259,14 @@ void VALEURS_DEFAUT() {
     job.ETENDUE_X = 300;
     job.ETENDUE_Y = 200;
     job.ETENDUE_Z = 20;
-    pas([&] { TITRE_FENETRE(job); });
-    pas([] {
+    suite::step([&] { TITRE_FENETRE(job); });
+    suite::step([] {
         PLAGE_AFFICHAGE(0) = 0;
         PLAGE_AFFICHAGE(1) = 1000;
     });
     job.SENS_TOUR = 1;
     SENS_Y = 1;
-    pas([] { PRES().set_scale_mode(ScaleMode::Twips); });
+    suite::step([] { PRES().set_scale_mode(ScaleMode::Twips); });
     REDESSIN_DEMANDE = -2;
     MODE_2D = -1;
     COULEUR_PLONGEE = 8;
@@ -300,16 +300,16 @@ void Form_Activate() {
         MARQUE_REDESSIN = 0;
         ENVOYER_DESS3D();
     }
-    pas([&] { f.set_mouse_pointer(MousePointer::Arrow); });
-    pas(INIT_1);
-    pas(INIT_2);
+    suite::step([&] { f.set_mouse_pointer(MousePointer::Arrow); });
+    suite::step(INIT_1);
+    suite::step(INIT_2);
     g_activation_en_cours = true;
-    pas(INIT_3);
+    suite::step(INIT_3);
     FENETRE_PRETE = -1;
-    pas(RAFRAICHIR_VARIP);
-    pas([] { REGLER_TIMER(true); });
+    suite::step(RAFRAICHIR_VARIP);
+    suite::step([] { REGLER_TIMER(true); });
     g_activation_en_cours = false;
-    pas([&] {
+    suite::step([&] {
         sans_clic([&] {
             if (!config_opt(44)) {
                 f.button("bticono", 0).set_value(true);
@@ -320,10 +320,10 @@ void Form_Activate() {
     });
     if (!PREMIERE_MISE_EN_PAGE) {
         PREMIERE_MISE_EN_PAGE = -1;
-        pas([] { DIMENSIONNER_PRES(fenetre().travail()); });
-        pas(mnu_centrer_Click);
+        suite::step([] { DIMENSIONNER_PRES(fenetre().travail()); });
+        suite::step(mnu_centrer_Click);
     }
-    pas(RENDRE_FOCUS);
+    suite::step(RENDRE_FOCUS);
     FENETRE_ACTIVE = -1;
 }
 
@@ -345,26 +345,26 @@ void INIT_1() {
     std::string cmd = REMPLACER(LIGNE_COMMANDE, "\"", "");
     if (!DEMARRAGE) return;
     Form& f = PRES();
-    pas([] { CENTRER_SUR_PRES(fenetres::Brut()); });
-    pas([] { CENTRER_SUR_PRES(fenetres::Lptav()); });
-    pas([] { CENTRER_SUR_PRES(fenetres::Config()); });
+    suite::step([] { CENTRER_SUR_PRES(fenetres::Brut()); });
+    suite::step([] { CENTRER_SUR_PRES(fenetres::Lptav()); });
+    suite::step([] { CENTRER_SUR_PRES(fenetres::Config()); });
     const bool premier_demarrage = !EXISTE(chemin_reglages_pres());
-    pas([] { LIRE_REGLAGES(chemin_reglages_pres(), false); });
+    suite::step([] { LIRE_REGLAGES(chemin_reglages_pres(), false); });
     // A first start has no file: the record holds the values its windows and globals start
     // with, which no read has brought into the forms a read gives them (a box's number
     // format, a clamp, a colour). It reads its own image once, so that what is in effect
     // is what a save and a read give back, and a cancelled dialog restores it unchanged.
     if (premier_demarrage)
-        pas([] {
+        suite::step([] {
             lire_reglages_image(image_reglages());
             FORMAT_REGLAGES = 0;
         });
     job.LIGNE_TITRE = "[GRV]";
-    pas([] { rendu::simi(1).set_visible(true); });
-    pas([] { rendu::simi(0).set_visible(true); });
+    suite::step([] { rendu::simi(1).set_visible(true); });
+    suite::step([] { rendu::simi(0).set_visible(true); });
     HORS_MODE_OPERATEUR = config_opt(49) ? 0 : -1;
-    pas([&] { VUE_TOUR(job, true); });
-    pas([&] { DIMENSIONNER_PRES(job); });
+    suite::step([&] { VUE_TOUR(job, true); });
+    suite::step([&] { DIMENSIONNER_PRES(job); });
 
     const std::string ext4 = minuscules(fin(cmd, 4)), ext5 = minuscules(fin(cmd, 5));
     const std::string travail = chemin_fichier_travail();
@@ -378,53 +378,53 @@ void INIT_1() {
         if (ext5 == ".upa_")
             cmd = suite::resolve_case_insensitive(cmd.substr(0, cmd.size() - 5) + ".upa").string();
         FICHIER_TRAVAIL = cmd;
-        pas([&] { copier_vers_fichier_travail(cmd); });
-        pas([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
-        pas([&] { VUE_TOUR(job, true); });
+        suite::step([&] { copier_vers_fichier_travail(cmd); });
+        suite::step([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
+        suite::step([&] { VUE_TOUR(job, true); });
     } else if (cmd.empty() && (config_opt(9) || EXISTE(marqueur_xx()))) {
         const std::string marqueur = marqueur_xx();
-        if (EXISTE(marqueur)) pas([&] { SUPPRIMER_FICHIER(marqueur); });
+        if (EXISTE(marqueur)) suite::step([&] { SUPPRIMER_FICHIER(marqueur); });
         FICHIER_TRAVAIL = travail;
         RETOUR_DIALOGUE = "MEMO";
         if (EXISTE(travail))
-            pas([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
+            suite::step([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
         RETOUR_DIALOGUE.clear();
-        pas([&] { VUE_TOUR(job, true); });
+        suite::step([&] { VUE_TOUR(job, true); });
     } else {
-        pas([&] { VUE_TOUR(job, true); });
+        suite::step([&] { VUE_TOUR(job, true); });
         job.ETENDUE_X = VALEUR_333 / 2;
         job.ETENDUE_Y = COURSE_Y / 2;
         job.ETENDUE_Z = 20;
     }
 
     if (job.LIGNE_TITRE == "[CUT3D]") {
-        pas([] {
+        suite::step([] {
             const char* b = VUE_CUT3D == 2 ? "bt_bout_2d" : "bt3diso";
             controles::source().set_valeur("config", b, -1, -1);
         });
     } else {
-        pas([&] { CALCUL_CENTRAGE(job, false); });
-        pas([] { controles::source().set_valeur("config", "BT_v3D", -1, 0); });
-        pas([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
-        pas([&] { sans_clic([&] { f.button("bout_OM").set_value(MODE_MACHINE == 0); }); });
-        pas([&] { DISPOSER_PRES(job); });
-        pas([&] { CADRER_CAMERA(job); });
+        suite::step([&] { CALCUL_CENTRAGE(job, false); });
+        suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, 0); });
+        suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
+        suite::step([&] { sans_clic([&] { f.button("bout_OM").set_value(MODE_MACHINE == 0); }); });
+        suite::step([&] { DISPOSER_PRES(job); });
+        suite::step([&] { CADRER_CAMERA(job); });
     }
     if (controles::coche("config", "limiteur_0")) LIMITE_E = suite::to_int32(VITESSE_LIMITE);
-    pas([&] {
+    suite::step([&] {
         Form& c = fenetres::Config();
         c.move(f.left() + 3200, f.top());
     });
 }
 
 void INIT_2() {
-    if (config_opt(16)) pas(RAFRAICHIR_FENETRE);
+    if (config_opt(16)) suite::step(RAFRAICHIR_FENETRE);
 }
 
 void INIT_3() {
     Travail& job = fenetre().travail();
     if (!DEMARRAGE) return;
-    pas([&] { CADRER_CAMERA(job); });
+    suite::step([&] { CADRER_CAMERA(job); });
     DRAPEAU_NOUVEAU_PROGRAMME = -1;
     FILE_COMMANDES.clear();
     DEMARRAGE = 0;
@@ -433,10 +433,10 @@ void INIT_3() {
 void RAFRAICHIR_FENETRE() {
     Travail& job = fenetre().travail();
     Form& f = PRES();
-    pas([&] { f.set_enabled(false); });
-    pas([&] { f.set_enabled(true); });
-    pas(Form_Resize);
-    pas([&] { REDESSINER(job); });
+    suite::step([&] { f.set_enabled(false); });
+    suite::step([&] { f.set_enabled(true); });
+    suite::step(Form_Resize);
+    suite::step([&] { REDESSINER(job); });
 }
 
 void Form_Resize() {
@@ -444,16 +444,16 @@ void Form_Resize() {
     if (DEMARRAGE) return;
     Form& f = PRES();
     if (f.window_state() != 1) {
-        pas([&] { DIMENSIONNER_PRES(job); });
-        pas(PASSER_EVENEMENTS);
-        pas([&] { DIMENSIONNER_PRES(job); });
+        suite::step([&] { DIMENSIONNER_PRES(job); });
+        suite::step(PASSER_EVENEMENTS);
+        suite::step([&] { DIMENSIONNER_PRES(job); });
     }
-    if (MODE_3D) pas([&] { RENDU_3D(job); });
-    pas(RENDRE_FOCUS);
+    if (MODE_3D) suite::step([&] { RENDU_3D(job); });
+    suite::step(RENDRE_FOCUS);
 }
 
 void Form_Deactivate() {
-    pas(PASSER_EVENEMENTS);
+    suite::step(PASSER_EVENEMENTS);
     FENETRE_ACTIVE = 0;
 }
 
@@ -462,24 +462,24 @@ void Form_QueryUnload(int16_t& cancel, int16_t) {
     Form& f = PRES();
     Travail& job = fenetre().travail();
     RETOUR_DIALOGUE.clear();
-    pas(VIDER_FILE_COMMANDES);
+    suite::step(VIDER_FILE_COMMANDES);
     if (controles::coche("BRUT", "OPT_CONSIGNE")) {
-        pas([] { dialogues().eneb(); });
-        pas([] { controles::source().set_texte("BRUT", "param", 3, "0"); });
-        pas([] { controles::source().set_texte("BRUT", "param", 4, "0"); });
-        pas([&] { LIRE_BRUT(job); });
+        suite::step([] { dialogues().eneb(); });
+        suite::step([] { controles::source().set_texte("BRUT", "param", 3, "0"); });
+        suite::step([] { controles::source().set_texte("BRUT", "param", 4, "0"); });
+        suite::step([&] { LIRE_BRUT(job); });
     }
     etat_pres.tim_enabled = false;
-    pas([&] { f.set_mouse_pointer(MousePointer::Hourglass); });
-    pas([] { suite::host().set_busy(true); });
-    pas(PASSER_EVENEMENTS);
-    pas(enregistrer_reglages);
-    pas(ECRIRE_PILOTE_PRM);
+    suite::step([&] { f.set_mouse_pointer(MousePointer::Hourglass); });
+    suite::step([] { suite::host().set_busy(true); });
+    suite::step(PASSER_EVENEMENTS);
+    suite::step(enregistrer_reglages);
+    suite::step(ECRIRE_PILOTE_PRM);
     HOOK_ROULETTE = 0;
-    pas(LIBERER_OPENGL);
-    pas([] { suite::host().set_busy(false); });
-    pas(fermer_catalogue);
-    pas([] { plateforme().fin_programme(); });
+    suite::step(LIBERER_OPENGL);
+    suite::step([] { suite::host().set_busy(false); });
+    suite::step(fermer_catalogue);
+    suite::step([] { plateforme().fin_programme(); });
 }
 
 }  // namespace ombrix

@@ -7,13 +7,6 @@
 
 namespace ombrix {
 
-// One step of the window's work: a failure ends that step only, and is recorded (and
-// printed under SUITE_TRACE_STEPS) at the caller's place.
-inline void pas(const std::function<void()>& f,
-                suite::source_location ou = suite::source_location::current()) {
-    suite::step(f, ou);
-}
-
 // The program folder as a text (CHEMIN_APPLI).
 std::string CHEMIN_APPLI();
 // Runs f with the toolbar's click handlers silenced: the window sets button values

@@ -18,7 +18,7 @@ namespace {
 
 int entree(const char* liste) {
     int i = -1;
-    pas([&] { i = F().combo(liste).list_index(); });
+    suite::step([&] { i = F().combo(liste).list_index(); });
     return i;
 }
 
@@ -26,7 +26,7 @@ bool a_lineaire() { return entree("LST_A") % 2 == 1; }
 bool c_lineaire() { return entree("LST_C") == 3; }
 
 void couleur(const char* n, int i, uint32_t c) {
-    pas([&] { F().control(n, i).set_fore_color(c); });
+    suite::step([&] { F().control(n, i).set_fore_color(c); });
 }
 
 }  // namespace
@@ -37,9 +37,9 @@ void COULEURS_LST_A_C() {
     if (a >= 0 && a <= 5) {
         bool rot = a % 2 == 0;
         if (rot)
-            pas([&] { f.control("eticHA").set_visible(NB_AXES >= 4); });
+            suite::step([&] { f.control("eticHA").set_visible(NB_AXES >= 4); });
         else
-            pas([&] { f.control("eticHA").set_visible(false); });
+            suite::step([&] { f.control("eticHA").set_visible(false); });
         uint32_t c = rot ? couleurs_lpt::Rotatif : couleurs_lpt::Lineaire;
         for (const char* n : {"LST_A", "eticHA", "Etiquette2"}) couleur(n, -1, c);
         couleur("param", 5, c);
@@ -50,9 +50,9 @@ void COULEURS_LST_A_C() {
     int k = entree("LST_C");
     bool lin = k == 3;
     if (lin)
-        pas([&] { f.control("eticHc").set_visible(false); });
+        suite::step([&] { f.control("eticHc").set_visible(false); });
     else
-        pas([&] { f.control("eticHc").set_visible(NB_AXES >= 5); });
+        suite::step([&] { f.control("eticHc").set_visible(NB_AXES >= 5); });
     uint32_t c = lin ? couleurs_lpt::Lineaire : couleurs_lpt::Rotatif;
     for (const char* n : {"LST_C", "TYP_C", "eticHc", "Label3"}) couleur(n, -1, c);
     couleur("param", 8, c);
@@ -64,12 +64,14 @@ namespace lpt {
 
 void reaction_nombre_axes() {
     Form& f = F();
-    pas([&] {
+    suite::step([&] {
         int i = f.combo("l_nax").list_index();
         if (i >= 0) NB_AXES = i + 2;
     });
-    pas([&] { Z2_ACTIF = (NB_AXES == 5 && f.check("OPT_2Z").checked()) ? -1 : 0; });
-    auto voir = [&](const char* n, int i, bool v) { pas([&] { f.control(n, i).set_visible(v); }); };
+    suite::step([&] { Z2_ACTIF = (NB_AXES == 5 && f.check("OPT_2Z").checked()) ? -1 : 0; });
+    auto voir = [&](const char* n, int i, bool v) {
+        suite::step([&] { f.control(n, i).set_visible(v); });
+    };
     bool z = NB_AXES > 2 || fenetre().travail().MODE_TOUR != 0;
     voir("param", 12, z);
     voir("param", 0, z);
@@ -97,12 +99,12 @@ void reaction_nombre_axes() {
 void reaction_param(int i) {
     Form& f = F();
     std::string t;
-    pas([&] { t = f.text("param", i).text(); });
-    pas([&] {
+    suite::step([&] { t = f.text("param", i).text(); });
+    suite::step([&] {
         if (i == 3) PAS_TOUR_A = std::max<int32_t>(1, suite::to_int32(VAL_FRACTION(t)));
         if (i == 8) PAS_TOUR_C = std::max<int32_t>(1, suite::to_int32(VAL_FRACTION(t)));
     });
-    pas([&] {
+    suite::step([&] {
         double s = NUM(t);
         double fv = FACTEUR_VITESSE;
         switch (i) {
@@ -114,7 +116,7 @@ void reaction_param(int i) {
             default: break;
         }
     });
-    pas([] {
+    suite::step([] {
         float m = 0;
         m = std::max({m, float(VITESSE_MAXI_X), float(VITESSE_MAXI_Y)});
         if (NB_AXES >= 4 && a_lineaire()) m = std::max(m, float(VITESSE_MAXI_A));
@@ -125,17 +127,20 @@ void reaction_param(int i) {
         VITESSE_MAXI = m;
         VITESSE_CONSIGNE = m;
     });
-    if (i == 0 || i == 1 || i == 2 || i == 3 || i == 7 || i == 11 || i == 12) pas(ECHELLE_RAMPE);
+    if (i == 0 || i == 1 || i == 2 || i == 3 || i == 7 || i == 11 || i == 12)
+        suite::step(ECHELLE_RAMPE);
 }
 
 namespace {
 
 void copier_x() {
     Form& f = F();
-    auto poser = [&](int i, const std::string& v) { pas([&] { f.text("param", i).set_text(v); }); };
+    auto poser = [&](int i, const std::string& v) {
+        suite::step([&] { f.text("param", i).set_text(v); });
+    };
     std::string x, vx;
-    pas([&] { x = f.text("mmpas").text(); });
-    pas([&] { vx = f.text("param", 2).text(); });
+    suite::step([&] { x = f.text("mmpas").text(); });
+    suite::step([&] { vx = f.text("param", 2).text(); });
     poser(11, x);
     poser(12, x);
     if (a_lineaire()) {
@@ -156,7 +161,9 @@ void vitesses_maxi() {
     if (!(q.F > 0)) return;  // no known step frequency: the speeds stay as typed
     float fq = q.Fmax > 0 && q.F > q.Fmax ? q.Fmax : q.F;
     double v = double(fq) * 60.0 * FACTEUR_REF;
-    auto poser = [&](int i, auto calcul) { pas([&] { f.text("param", i).set_text(calcul()); }); };
+    auto poser = [&](int i, auto calcul) {
+        suite::step([&] { f.text("param", i).set_text(calcul()); });
+    };
     poser(2, [&] { return FORMAT_VITESSE(v); });
     poser(1, [&] { return FORMAT_VITESSE(DIVISER(float(v), FACTEUR_Y)); });
     poser(0, [&] { return FORMAT_VITESSE(DIVISER(float(v), FACTEUR_Z)); });
@@ -176,29 +183,29 @@ void installer_axes(Form& f) {
     // The settings record's reactions stay first; the table's own follow.
     auto nax = f.combo("l_nax").on.click;
     f.combo("l_nax").on.click = [nax] {
-        if (nax) pas(nax);
+        if (nax) suite::step(nax);
         reaction_nombre_axes();
     };
     f.combo("LST_A").on.click = [] {
-        pas(COULEURS_LST_A_C);
-        pas([] { reaction_param(5); });
-        pas(reaction_nombre_axes);
+        suite::step(COULEURS_LST_A_C);
+        suite::step([] { reaction_param(5); });
+        suite::step(reaction_nombre_axes);
     };
     f.combo("LST_C").on.click = [&f] {
-        pas([&] { C_ROTATIF = f.combo("LST_C").list_index() != 3 ? -1 : 0; });
-        pas(COULEURS_LST_A_C);
-        pas([] { reaction_param(10); });
-        pas(reaction_nombre_axes);
+        suite::step([&] { C_ROTATIF = f.combo("LST_C").list_index() != 3 ? -1 : 0; });
+        suite::step(COULEURS_LST_A_C);
+        suite::step([] { reaction_param(10); });
+        suite::step(reaction_nombre_axes);
     };
     f.text("mmpas").on.change = [&f] {
-        pas([&] {
+        suite::step([&] {
             float r =
                 suite::to_single(double(VAL_FRACTION(f.text("mmpas").text())) * FACTEUR_UNITE);
             if (r <= 0) r = 0.001f;
             if (r > 1) r = 1.0f;
             FACTEUR_REF = r;
         });
-        pas(ECHELLE_RAMPE);
+        suite::step(ECHELLE_RAMPE);
     };
     f.array("param").on.change = [](int i) { reaction_param(i); };
     f.array("cop").on.click = [](int i) {
@@ -208,7 +215,7 @@ void installer_axes(Form& f) {
     auto tout_choisir = [](TextBox& t) { t.select_all(); };
     f.text("mmpas").on.got_focus = [&f, tout_choisir] { tout_choisir(f.text("mmpas")); };
     f.array("param").on.got_focus = [&f, tout_choisir](int i) {
-        pas([&] { tout_choisir(f.text("param", i)); });
+        suite::step([&] { tout_choisir(f.text("param", i)); });
     };
 }
 

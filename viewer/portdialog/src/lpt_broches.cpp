@@ -30,29 +30,29 @@ void REMPLIR_LISTES_BROCHES() {
     in_avant.fill(-1);
     out_avant.fill(-1);
     for (int i = 0; i <= 19; ++i)
-        pas([&] {
+        suite::step([&] {
             auto& l = f.combo("in_pin", i);
             in_avant[std::size_t(i)] = l.list_index();
             l.clear();
         });
     for (int i = 0; i <= 7; ++i)
-        pas([&] {
+        suite::step([&] {
             auto& l = f.combo("out_pin", i);
             out_avant[std::size_t(i)] = l.list_index();
             l.clear();
         });
     for (int i = 0; i <= 18; ++i) {
         if (!ligne_de_broche(i)) continue;
-        pas([&] {
+        suite::step([&] {
             auto& l = f.combo("in_pin", i);
             int fin = (i <= 5 || i == 13 || i == 14) ? 14 : 10;
             for (int k = 0; k <= fin; ++k) l.add_item(kSignaux[std::size_t(k)]);
         });
     }
     bool master = false;
-    pas([&] { master = f.check("opt_master").checked(); });
+    suite::step([&] { master = f.check("opt_master").checked(); });
     for (int i : {6, 7, 8, 9, 10, 11, 12, 19})
-        pas([&] {
+        suite::step([&] {
             auto& l = f.combo("in_pin", i);
             l.add_item(TXT(1802));
             for (int n = 1; n <= 10; ++n) {
@@ -63,19 +63,19 @@ void REMPLIR_LISTES_BROCHES() {
             }
         });
     for (int i = 0; i <= 7; ++i)
-        pas([&] {
+        suite::step([&] {
             auto& l = f.combo("out_pin", i);
             l.add_item(TXT(1802));
             for (int n = 1; n <= 10; ++n) l.add_item("IN " + std::to_string(n));
             l.add_item("---");
         });
-    pas([&] { f.combo("in_pin", 12).add_item("---"); });
+    suite::step([&] { f.combo("in_pin", 12).add_item("---"); });
     // Putting the selections back raises the lists' reactions where they change.
     for (int i = 0; i <= 7; ++i)
-        pas([&] { f.combo("out_pin", i).set_list_index(out_avant[std::size_t(i)]); });
+        suite::step([&] { f.combo("out_pin", i).set_list_index(out_avant[std::size_t(i)]); });
     for (int i = 0; i <= 19; ++i)
-        pas([&] { f.combo("in_pin", i).set_list_index(in_avant[std::size_t(i)]); });
-    pas(RAFRAICHIR_LPT);
+        suite::step([&] { f.combo("in_pin", i).set_list_index(in_avant[std::size_t(i)]); });
+    suite::step(RAFRAICHIR_LPT);
 }
 
 namespace lpt {
@@ -88,16 +88,16 @@ int32_t masque(int k) { return suite::to_int32(std::pow(2.0, double(k - 1))); }
 
 void clic_broche(Form& f, int i) {
     if (i == 8)
-        pas([&] {
+        suite::step([&] {
             int m = mode_sortie();
             bool voir = assignee(f, "in_pin", 8) && m != 2 && m != 3;
             f.control("etic", 18).set_visible(voir);
             f.control("param", 24).set_visible(voir);
         });
     int k = -1;
-    pas([&] { k = f.combo("in_pin", i).list_index(); });
+    suite::step([&] { k = f.combo("in_pin", i).list_index(); });
     bool oui = k > 0;
-    pas([&] {
+    suite::step([&] {
         switch (i) {
             case 6:
                 MASQUE_SORTIE_M03 = oui ? masque(k) : 0;
@@ -113,16 +113,16 @@ void clic_broche(Form& f, int i) {
             default: break;
         }
     });
-    pas(RAFRAICHIR_LPT);
+    suite::step(RAFRAICHIR_LPT);
 }
 
 void clic_alim(Form& f) {
     bool on = f.check("opt_alim").checked();
     bool etat = f.check("opt_alim").value() != 0;
-    pas([&] { f.control("personoalim").set_enabled(on); });
-    pas([&] { f.control("persoalim").set_enabled(on); });
-    pas([&] { f.control("in_etic", 14).set_enabled(etat); });
-    pas([&] { f.control("in_etic", 15).set_enabled(etat); });
+    suite::step([&] { f.control("personoalim").set_enabled(on); });
+    suite::step([&] { f.control("persoalim").set_enabled(on); });
+    suite::step([&] { f.control("in_etic", 14).set_enabled(etat); });
+    suite::step([&] { f.control("in_etic", 15).set_enabled(etat); });
 }
 
 }  // namespace
@@ -134,18 +134,18 @@ void installer_broches(Form& f) {
     f.array("OUTGEN").on.click = [&f](int i) {
         if (i != 3) return;
         for (int r : {0, 1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18})
-            pas([&] { f.combo("in_pin", r).set_list_index(0); });
+            suite::step([&] { f.combo("in_pin", r).set_list_index(0); });
     };
 }
 
 void installer_entrees(Form& f) {
     f.array("out_pin").on.click = [](int i) {
         if (i == 4 && DIALOGUE_OUVERT != 0) REDESSIN_DEMANDE = -1;
-        pas(RAFRAICHIR_LPT);
+        suite::step(RAFRAICHIR_LPT);
     };
     f.array("out_inv").on.click = [](int) {};
     f.button("aucune").on.click = [&f] {
-        for (int i = 0; i <= 7; ++i) pas([&] { f.combo("out_pin", i).set_list_index(0); });
+        for (int i = 0; i <= 7; ++i) suite::step([&] { f.combo("out_pin", i).set_list_index(0); });
     };
     f.label("e_IN").on.click = [&f] { f.label("e_IN").set_caption("---"); };
 }

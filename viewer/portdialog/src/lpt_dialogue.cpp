@@ -141,7 +141,7 @@ void completer_controles(Form& f) {
 // Design texts of the fields (the settings file replaces them at start-up).
 void valeurs_de_conception(Form& f) {
     auto texte = [&](const char* n, int i, const char* v) {
-        pas([&] { f.text(n, i).set_text(v); });
+        suite::step([&] { f.text(n, i).set_text(v); });
     };
     // The resolutions are shown as the user types them; any separator reads back.
     const std::string pas_mm = suite::user_decimal("0.01");
@@ -166,7 +166,7 @@ void valeurs_de_conception(Form& f) {
 
 void remplir(Form& f, const char* nom, int index, const std::vector<std::string>& entrees,
              int choisie) {
-    pas([&] {
+    suite::step([&] {
         auto& l = f.get<ListControl>(nom, index);
         l.clear();
         for (const auto& e : entrees) l.add_item(e);
@@ -183,31 +183,33 @@ std::string majuscules_sans_parentheses(const std::string& s) {
 
 // The load event of the dialog, in its order.
 void chargement(Form& f) {
-    pas(REMPLIR_LISTES_BROCHES);
+    suite::step(REMPLIR_LISTES_BROCHES);
     FACTEUR_ACCELERATION = 600;
     const int pages[] = {3073, 2624, 2170, 2787, 220};
-    for (int p = 0; p < 5; ++p) pas([&] { f.tab("Tab1").set_tab_caption(p, TXT(pages[p])); });
+    for (int p = 0; p < 5; ++p)
+        suite::step([&] { f.tab("Tab1").set_tab_caption(p, TXT(pages[p])); });
     auto txt = [&](const char* n, int i, int numero) {
-        pas([&] { f.control(n, i).set_caption(TXT(numero)); });
+        suite::step([&] { f.control(n, i).set_caption(TXT(numero)); });
     };
     txt("out_etic", 10, 2746);
     txt("LPT", -1, 2788);
     txt("out_etic", 9, 2716);
-    pas([&] { f.control("OPT_SIMUL").set_caption(majuscules_sans_parentheses(TXT(1807))); });
+    suite::step(
+        [&] { f.control("OPT_SIMUL").set_caption(majuscules_sans_parentheses(TXT(1807))); });
     for (int i : {0, 2, 4, 6, 7, 8, 9, 10, 11}) txt("in_inv", i, 2291);
     for (int i : {1, 3, 5, 13, 14}) txt("in_inv", i, 717);
     for (int i = 0; i <= 6; ++i) txt("out_inv", i, 2290);
     txt("out_etic", 5, 199);
     txt("out_etic", 4, 2446);
-    pas([&] { f.control("out_etic", 3).set_caption("ERR !!!"); });
+    suite::step([&] { f.control("out_etic", 3).set_caption("ERR !!!"); });
     txt("Label2", -1, 1998);
     txt("out_etic", 11, 3194);
     txt("out_etic", 12, 3193);
     txt("out_etic", 8, 3075);
     txt("out_etic", 17, 3076);
-    pas([&] { f.text("persoTXT2").set_text(TXT(2477)); });
-    pas([&] { f.text("persoTXT1").set_text(TXT(2477)); });
-    pas([&] { f.control("opt_ON").set_caption("OUT=1"); });
+    suite::step([&] { f.text("persoTXT2").set_text(TXT(2477)); });
+    suite::step([&] { f.text("persoTXT1").set_text(TXT(2477)); });
+    suite::step([&] { f.control("opt_ON").set_caption("OUT=1"); });
     txt("aucune", -1, 3081);
     txt("cop", 2, 3300);
     txt("cop", 0, 3299);
@@ -215,19 +217,19 @@ void chargement(Form& f) {
     txt("quitter", -1, 1706);
     txt("LPTN", -1, 1892);
     for (int i = 0; i <= 5; ++i)
-        pas([&] { f.control("in_etic", i).set_caption("PIN" + std::to_string(i + 2)); });
-    pas([&] { f.control("in_etic", 17).set_caption("PIN8"); });
-    pas([&] { f.control("in_etic", 18).set_caption("PIN9"); });
+        suite::step([&] { f.control("in_etic", i).set_caption("PIN" + std::to_string(i + 2)); });
+    suite::step([&] { f.control("in_etic", 17).set_caption("PIN8"); });
+    suite::step([&] { f.control("in_etic", 18).set_caption("PIN9"); });
     txt("in_etic", 6, 1981);
     txt("in_etic", 7, 1960);
     txt("in_etic", 8, 2992);
-    pas([&] { f.control("in_etic", 9).set_caption(TXT(2027) + " (pince)"); });
+    suite::step([&] { f.control("in_etic", 9).set_caption(TXT(2027) + " (pince)"); });
     txt("in_etic", 10, 1928);
     txt("in_etic", 11, 1961);
     txt("in_etic", 12, 2809);
     txt("in_etic", 13, 2232);
-    pas([&] { f.control("etic", 0).set_caption(""); });
-    pas([&] { f.control("etic", 1).set_caption(""); });
+    suite::step([&] { f.control("etic", 0).set_caption(""); });
+    suite::step([&] { f.control("etic", 1).set_caption(""); });
 
     const std::string asservir = "Asservir dans la matière (Z<0)";
     remplir(f, "lst_opt_bp2", -1, {"---", TXT(2970), TXT(3231), asservir}, -1);
@@ -267,13 +269,13 @@ void rebatir_ports(Form& f) {
 }
 
 void ok(Form& f) {
-    pas(ENREGISTRER_SI_PERMIS);
-    pas([] { CALCUL_FACTEURS_AXES(fenetre().travail()); });
-    pas([&] { TEMPO_MAGASIN = suite::to_single(NUM(f.text("param", 24).text())); });
-    pas([&] {
+    suite::step(ENREGISTRER_SI_PERMIS);
+    suite::step([] { CALCUL_FACTEURS_AXES(fenetre().travail()); });
+    suite::step([&] { TEMPO_MAGASIN = suite::to_single(NUM(f.text("param", 24).text())); });
+    suite::step([&] {
         INTERFACE_P9 = suite::to_single(double(FACTEUR_UNITE) * NUM(f.text("param", 9).text()));
     });
-    pas([] { etape_brut().appliquer_brut(fenetre().travail()); });
+    suite::step([] { etape_brut().appliquer_brut(fenetre().travail()); });
     RETOUR_DIALOGUE = "ok";
     f.hide();
 }
@@ -282,23 +284,24 @@ void ok(Form& f) {
 
 void activation() {
     Form& f = F();
-    pas([&] { f.control("OPT_PALIER").set_fore_color(qb_color(12)); });
-    pas([&] { rebatir_ports(f); });
-    pas([&] { f.text("param", 2).set_text(FORMAT_VITESSE(VITESSE_MAXI_X)); });
-    pas([&] { f.text("param", 1).set_text(FORMAT_VITESSE(VITESSE_MAXI_Y)); });
-    pas([&] { f.text("param", 0).set_text(FORMAT_VITESSE(VITESSE_MAXI_Z)); });
-    pas([&] {
+    suite::step([&] { f.control("OPT_PALIER").set_fore_color(qb_color(12)); });
+    suite::step([&] { rebatir_ports(f); });
+    suite::step([&] { f.text("param", 2).set_text(FORMAT_VITESSE(VITESSE_MAXI_X)); });
+    suite::step([&] { f.text("param", 1).set_text(FORMAT_VITESSE(VITESSE_MAXI_Y)); });
+    suite::step([&] { f.text("param", 0).set_text(FORMAT_VITESSE(VITESSE_MAXI_Z)); });
+    suite::step([&] {
         f.text("param", 24).set_text(suite::single_text(float(NUM(double(TEMPO_MAGASIN)))));
     });
-    pas([&] { f.text("param", 9).set_text(FORMAT_COTE(INTERFACE_P9)); });
-    pas([&] {
+    suite::step([&] { f.text("param", 9).set_text(FORMAT_COTE(INTERFACE_P9)); });
+    suite::step([&] {
         bool lineaire = f.combo("LST_A").list_index() % 2 == 1;
         f.text("param", 5)
             .set_text(lineaire ? FORMAT_VITESSE(VITESSE_MAXI_A)
                                : suite::number_text(VITESSE_MAXI_A));
     });
-    pas([&] { f.control("out_etic", 10).set_caption(TXT(2745) + " " + UNITE_AVANCE + ")"); });
-    pas([&] {
+    suite::step(
+        [&] { f.control("out_etic", 10).set_caption(TXT(2745) + " " + UNITE_AVANCE + ")"); });
+    suite::step([&] {
         int chargeur = int(controles::valeur("config", "L_OPT28"));
         int mode = int(controles::valeur("config", "L_mode"));
         std::string c;
@@ -310,7 +313,7 @@ void activation() {
             c = "(non utilisable)";
         f.control("in_etic", 8).set_caption(c);
     });
-    pas(RAFRAICHIR_LPT);
+    suite::step(RAFRAICHIR_LPT);
     REDESSIN_DEMANDE = 0;
 }
 

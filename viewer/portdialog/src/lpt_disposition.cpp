@@ -21,7 +21,7 @@ struct Place {
 
 // Puts the control (when the model has it) on page p of Tab1 at its place.
 void poser(Form& f, int p, const Place& c) {
-    pas([&] {
+    suite::step([&] {
         Control& k = f.control(c.nom, c.i);
         if (p >= 0) f.move_into(k, f.tab("Tab1"), p);
         k.move(c.l, c.t, c.w, c.h);
@@ -228,9 +228,9 @@ void disposer(Form& f) {
     for (int i : {0, 2, 4}) poser(f, -1, {"in_inv", i, 120, 9000.0 + 400 * i, 900, kHaut});
     // Members of the arrays that no field of the dialog uses stay out of sight.
     for (int k : {7, 15, 16, 17, 18, 19, 20, 21, 22, 23})
-        pas([&] { f.control("param", k).set_visible(false); });
+        suite::step([&] { f.control("param", k).set_visible(false); });
     for (int k : {0, 1, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, 16})
-        pas([&] { f.control("etic", k).set_visible(false); });
+        suite::step([&] { f.control("etic", k).set_visible(false); });
 }
 
 }  // namespace ombrix::lpt

@@ -28,12 +28,6 @@ inline bool assignee(Form& f, const std::string& nom, int index = -1) {
     return f.get<ListControl>(nom, index).list_index() > 0;
 }
 
-// Each statement of a reaction runs on its own: a failing one is skipped.
-template <class Fn>
-void pas(Fn&& fn, suite::source_location ou = suite::source_location::current()) {
-    suite::step(std::forward<Fn>(fn), ou);
-}
-
 // The reaction of a control's event, as the model holds it now (to chain a new one).
 inline Handler avant(Handler& h) { return h; }
 

@@ -11,23 +11,24 @@ void installer_options(Form& f) {
     // The settings record keeps the chosen index (TYPE_AXE_C); the working type stays 0.
     auto typ = f.combo("TYP_C").on.click;
     f.combo("TYP_C").on.click = [typ] {
-        if (typ) pas(typ);
+        if (typ) suite::step(typ);
         TYPE_CINEMATIQUE = 0;
         REVOL_CINEMATIQUE = 0;
-        pas(RAZ_DECALAGE_VUE);
+        suite::step(RAZ_DECALAGE_VUE);
     };
     f.check("OPT_2Z").on.click = [&f] {
-        pas([&] { Z2_ACTIF = (NB_AXES == 5 && f.check("OPT_2Z").checked()) ? -1 : 0; });
+        suite::step([&] { Z2_ACTIF = (NB_AXES == 5 && f.check("OPT_2Z").checked()) ? -1 : 0; });
     };
     f.check("OPT_SIMUL").on.click = [&f] {
-        pas([&] { f.combo("pport").set_list_index(f.check("OPT_SIMUL").checked() ? 0 : 4); });
+        suite::step(
+            [&] { f.combo("pport").set_list_index(f.check("OPT_SIMUL").checked() ? 0 : 4); });
     };
     f.check("OPT_IL").on.click = [&f] {
         bool on = f.check("OPT_IL").checked();
-        for (int i : {13, 14}) pas([&] { f.control("param", i).set_enabled(on); });
-        for (int i : {6, 7}) pas([&] { f.control("etic", i).set_enabled(on); });
+        for (int i : {13, 14}) suite::step([&] { f.control("param", i).set_enabled(on); });
+        for (int i : {6, 7}) suite::step([&] { f.control("etic", i).set_enabled(on); });
     };
-    f.check("OPT_OUT_LASER").on.click = [] { pas(RAFRAICHIR_LPT); };
+    f.check("OPT_OUT_LASER").on.click = [] { suite::step(RAFRAICHIR_LPT); };
     f.array("param").on.key_press = [](int i, int16_t& k) {
         if (i == 4 && k == 13) k = 0;
     };

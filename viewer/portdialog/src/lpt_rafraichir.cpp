@@ -19,23 +19,23 @@ using namespace lpt;
 void RAFRAICHIR_LPT() {
     Form& f = F();
     auto visible = [&](const char* n, int i, bool v) {
-        pas([&] { f.control(n, i).set_visible(v); });
+        suite::step([&] { f.control(n, i).set_visible(v); });
     };
     auto actif = [&](const char* n, int i, bool v) {
-        pas([&] { f.control(n, i).set_enabled(v); });
+        suite::step([&] { f.control(n, i).set_enabled(v); });
     };
     auto gras = [&](const char* n, int i, bool v) {
-        pas([&] { f.control(n, i).set_font_bold(v); });
+        suite::step([&] { f.control(n, i).set_font_bold(v); });
     };
     auto pin = [&](int i) {
         bool a = false;
-        pas([&] { a = assignee(f, "in_pin", i); });
+        suite::step([&] { a = assignee(f, "in_pin", i); });
         return a;
     };
 
     // 1. Parabolic acceleration fields.
     bool parab = false;
-    pas([&] { parab = f.check("OPT_G_PARAB").checked(); });
+    suite::step([&] { parab = f.check("OPT_G_PARAB").checked(); });
     for (const char* n :
          {"Label4", "Label5", "Label6", "Label7", "SEUIL_G", "GAIN_G", "FCT_ACC", "T_FILTRE"})
         actif(n, -1, parab);
@@ -60,10 +60,11 @@ void RAFRAICHIR_LPT() {
     actif("acce", -1, true);
     for (int i = 0; i <= 7; ++i) {
         bool a = false;
-        pas([&] { a = assignee(f, "out_pin", i); });
+        suite::step([&] { a = assignee(f, "out_pin", i); });
         gras("out_etic", i, a);
         gras("out_pin", i, a);
-        pas([&] { f.control("out_etic", i).set_enabled(f.control("out_etic", i).font().bold); });
+        suite::step(
+            [&] { f.control("out_etic", i).set_enabled(f.control("out_etic", i).font().bold); });
     }
     // 7, 8. Generator buttons and the pin rows of pins 8, 9, 14, 16, 17 and 1.
     for (int i = 0; i <= 2; ++i) visible("OUTGEN", i, false);
@@ -88,7 +89,7 @@ void RAFRAICHIR_LPT() {
     gras("in_pin", 19, p19);
     bool p6 = pin(6);
     bool laser = false;
-    pas([&] { laser = f.check("OPT_OUT_LASER").checked(); });
+    suite::step([&] { laser = f.check("OPT_OUT_LASER").checked(); });
     for (int i = 0; i <= 1; ++i) gras("OUT_LASER", i, p6);
     actif("OPT_OUT_LASER", -1, p6);
     for (int i = 0; i <= 1; ++i) actif("OUT_LASER", i, p6 && laser);
@@ -96,47 +97,48 @@ void RAFRAICHIR_LPT() {
     visible("ima2", -1, true);
     // Axis letters: the machine's axis names are the design letters; a lathe title drops one.
     const char* lettres[] = {"X", "Y", "Z"};
-    for (int i = 0; i <= 2; ++i) pas([&] { f.control("out_etic", i).set_caption(lettres[i]); });
-    pas([&] { f.control("out_etic", 6).set_caption("A"); });
-    pas([&] { f.control("out_etic", 7).set_caption("C"); });
+    for (int i = 0; i <= 2; ++i)
+        suite::step([&] { f.control("out_etic", i).set_caption(lettres[i]); });
+    suite::step([&] { f.control("out_etic", 6).set_caption("A"); });
+    suite::step([&] { f.control("out_etic", 7).set_caption("C"); });
     const std::string& titre = fenetre().travail().LIGNE_TITRE;
-    if (titre == "TOUR 2D") pas([&] { f.control("out_etic", 1).set_caption(""); });
-    if (titre == "TOUR 2D+") pas([&] { f.control("out_etic", 2).set_caption(""); });
+    if (titre == "TOUR 2D") suite::step([&] { f.control("out_etic", 1).set_caption(""); });
+    if (titre == "TOUR 2D+") suite::step([&] { f.control("out_etic", 2).set_caption(""); });
     bool axes_45 = fenetre().travail().MODE_TOUR == 0 && fenetre().travail().MODE_CUT3D == 0;
     visible("out_etic", 6, axes_45);
     visible("out_etic", 7, axes_45);
     visible("in_etic", 13, false);
     visible("forme", -1, false);
     // 15. Caption.
-    pas([&] { f.set_caption(ETAT_INTERFACE == 0 ? TXT(2051) : " : " + TXT(3274)); });
+    suite::step([&] { f.set_caption(ETAT_INTERFACE == 0 ? TXT(2051) : " : " + TXT(3274)); });
     // 16.
     visible("l525", 1, false);
     visible("out_etic", 11, false);
     // 17. The number-of-axes reaction.
-    pas(reaction_nombre_axes);
+    suite::step(reaction_nombre_axes);
     // 18, 19.
     gras("Etiquette5", -1, fenetre().travail().MODE_TOUR == 0);
-    pas([&] { f.label("euz").set_caption(f.control("SELAX", AXE_CHOISI).caption()); });
+    suite::step([&] { f.label("euz").set_caption(f.control("SELAX", AXE_CHOISI).caption()); });
     // 20.
-    pas(ENEB_Auto);
+    suite::step(ENEB_Auto);
 }
 
 void ECHELLE_RAMPE() {
     Form& f = F();
     // Speed 0 on the bottom edge, 1.2 times the maximum speed on the top edge, as the
     // settings reader sets it after a read.
-    pas([&] {
+    suite::step([&] {
         auto& p = f.picture("ima2");
         p.set_scale_top(1.2 * VITESSE_MAXI);
         p.set_scale_height(-1.2 * VITESSE_MAXI);
     });
     // The maximum speed as a level across the picture, in the selected axis's colour.
-    pas([&] {
+    suite::step([&] {
         auto& p = f.picture("ima2");
         const double v = VITESSE_MAXI;
         f.line("VMAXI").set_points(p.scale_left(), v, p.scale_left() + p.scale_width(), v);
     });
-    pas([] {
+    suite::step([] {
         auto& v = VITESSE_AXE.at(std::size_t(AXE_CHOISI));
         if (VITESSE_MAXI < float(v)) v = suite::to_int32(VITESSE_MAXI);
     });
@@ -144,9 +146,9 @@ void ECHELLE_RAMPE() {
 
 void ENEB_Auto() {
     Form& f = F();
-    pas([&] { f.control("bt_in_auto").set_enabled(false); });
-    pas([&] { f.control("bt_init_in").set_enabled(false); });
-    pas([&] { f.control("bt_init_in").set_caption("INIT Ulvard"); });
+    suite::step([&] { f.control("bt_in_auto").set_enabled(false); });
+    suite::step([&] { f.control("bt_init_in").set_enabled(false); });
+    suite::step([&] { f.control("bt_init_in").set_caption("INIT Ulvard"); });
 }
 
 namespace lpt {
@@ -158,38 +160,38 @@ void calibration_port() {
                                   "VAKOR", suite::MsgIcon::Critical);
         return;
     }
-    pas(ENREGISTRER_SI_PERMIS);
+    suite::step(ENREGISTRER_SI_PERMIS);
     DRAPEAU_CLAVIER = 0;
-    pas([&] {
+    suite::step([&] {
         f.set_mouse_pointer(MousePointer::Hourglass);
         f.control("LPT").set_enabled(false);
     });
     ETAT_INTERFACE = 0;
-    pas([&] {
+    suite::step([&] {
         f.control("LPT").set_enabled(true);
         f.set_mouse_pointer(MousePointer::Arrow);
     });
-    pas(RAFRAICHIR_LPT);
-    pas([] { VITESSE_CONSIGNE = float(suite::to_int32(VITESSE_CONSIGNE)); });
+    suite::step(RAFRAICHIR_LPT);
+    suite::step([] { VITESSE_CONSIGNE = float(suite::to_int32(VITESSE_CONSIGNE)); });
 }
 
 void installer_profils(Form& f) {
-    f.combo("listf").on.click = [] { pas(ENEB_Auto); };
+    f.combo("listf").on.click = [] { suite::step(ENEB_Auto); };
     f.button("LPT").on.click = [] { calibration_port(); };
 }
 
 void installer_rafraichir(Form& f) {
     f.tab("Tab1").on.click = [&f] {
         int p = f.tab("Tab1").tab();
-        pas(RAFRAICHIR_LPT);
-        pas(ECHELLE_RAMPE);
-        pas(ENEB_Auto);
+        suite::step(RAFRAICHIR_LPT);
+        suite::step(ECHELLE_RAMPE);
+        suite::step(ENEB_Auto);
         if (p == 1) {
             bool on = false;
-            pas([&] { on = f.check("opt_alim").checked(); });
+            suite::step([&] { on = f.check("opt_alim").checked(); });
             for (const char* n : {"persoalim", "personoalim"})
-                pas([&] { f.control(n).set_enabled(on); });
-            for (int i : {14, 15}) pas([&] { f.control("in_etic", i).set_enabled(on); });
+                suite::step([&] { f.control(n).set_enabled(on); });
+            for (int i : {14, 15}) suite::step([&] { f.control("in_etic", i).set_enabled(on); });
         }
     };
 }

@@ -20,7 +20,7 @@ bool lecture_en_cours() { return LECTURE_REGLAGES_EN_COURS.value_or(false); }
 
 bool bas(Form& f, int k) {
     bool v = false;
-    pas([&] { v = f.button("SELAX", k).value(); });
+    suite::step([&] { v = f.button("SELAX", k).value(); });
     return v;
 }
 
@@ -31,13 +31,13 @@ void clic_axe(Form& f, int i) {
         // A ramp not set yet (0 on a first start) leaves the slider where it is, as the
         // slider would refuse it anyway.
         const auto montrer = [&](const char* nom, int32_t v) {
-            if (v != 0) pas([&] { f.slider(nom).set_value(v); });
+            if (v != 0) suite::step([&] { f.slider(nom).set_value(v); });
         };
         montrer("vite", CURSEUR_VITESSE_AXE.at(std::size_t(i)));
         montrer("acce", CURSEUR_ACCEL_AXE.at(std::size_t(i)));
     }
     auto poser = [&](int k, uint32_t couleur, bool vif) {
-        pas([&] {
+        suite::step([&] {
             auto& b = f.button("SELAX", k);
             b.set_fore_color(couleur);
             b.set_font_bold(vif);
@@ -49,10 +49,10 @@ void clic_axe(Form& f, int i) {
     } else {
         poser(0, couleurs_lpt::Gris, false);
         for (int k = 1; k <= 3; ++k) poser(k, couleurs_lpt::Lineaire, true);
-        pas([&] { poser(4, f.control("LST_A").fore_color(), true); });
-        pas([&] { poser(5, f.control("LST_C").fore_color(), true); });
+        suite::step([&] { poser(4, f.control("LST_A").fore_color(), true); });
+        suite::step([&] { poser(5, f.control("LST_C").fore_color(), true); });
     }
-    pas([&] {
+    suite::step([&] {
         Color c = f.button("SELAX", i).fore_color();
         f.label("euz").set_fore_color(c);
         auto& l = f.line("VMAXI");
@@ -63,10 +63,10 @@ void clic_axe(Form& f, int i) {
 
 void vitesse(Form& f) {
     int v = 0;
-    pas([&] { v = f.slider("vite").value(); });
+    suite::step([&] { v = f.slider("vite").value(); });
     for (int k = 0; k <= 5; ++k) {
         if (!bas(f, k) || lecture_en_cours()) continue;
-        pas([&] {
+        suite::step([&] {
             int32_t r = suite::to_int32(float(500 - v) * (VITESSE_MAXI / 500.0f));
             if (r == 0) r = suite::to_int32(VITESSE_MAXI / 1000.0f);
             auto poser = [&](int a) {
@@ -79,7 +79,7 @@ void vitesse(Form& f) {
             if (coupler && k == 2) poser(1);
         });
     }
-    pas([&] {
+    suite::step([&] {
         if (!bas(f, 0)) {
             VITESSE_INTERFACE = suite::to_int32(VITESSE_MAXI);
             for (int j = 1; j <= 5 && j <= NB_AXES; ++j)
@@ -89,15 +89,15 @@ void vitesse(Form& f) {
             VITESSE_INTERFACE = VITESSE_AXE[0];
         }
     });
-    pas(BORNER_VITESSE_LPT);
+    suite::step(BORNER_VITESSE_LPT);
 }
 
 void acceleration(Form& f) {
     int a = 0;
-    pas([&] { a = f.slider("acce").value(); });
+    suite::step([&] { a = f.slider("acce").value(); });
     for (int k = 0; k <= 5; ++k) {
         if (!bas(f, k) || lecture_en_cours()) continue;
-        pas([&] {
+        suite::step([&] {
             int32_t r = suite::to_int32(double(a) * FACTEUR_ACCELERATION);
             auto poser = [&](int x) {
                 ACCEL_AXE.at(std::size_t(x)) = r;
@@ -128,7 +128,7 @@ void installer_rampes(Form& f) {
     f.slider("acce").on.change = [&f] { acceleration(f); };
     f.slider("acce").on.scroll = [&f] { acceleration(f); };
     f.array("BT_mp").on.click = [&f](int i) {
-        pas([&] {
+        suite::step([&] {
             auto& a = f.slider("acce");
             auto& v = f.slider("vite");
             switch (i) {
@@ -141,7 +141,7 @@ void installer_rampes(Form& f) {
         });
     };
     auto ratio = [&f] {
-        pas([&] {
+        suite::step([&] {
             int s = f.slider("SLIDEM").value();
             f.label("etic", 3).set_caption(std::to_string((10 - s) * 10) + " %");
         });
@@ -149,20 +149,20 @@ void installer_rampes(Form& f) {
     f.slider("SLIDEM").on.change = ratio;
     f.slider("SLIDEM").on.scroll = ratio;
     f.button("autoSET").on.click = [&f] {
-        pas([&] { f.slider("SLIDEM").set_value(0); });
-        pas([&] {
+        suite::step([&] { f.slider("SLIDEM").set_value(0); });
+        suite::step([&] {
             auto& v = f.slider("vite");
             v.set_value(v.max() - suite::to_int32(v.max() * 0.05));
         });
-        pas([&] { f.slider("acce").set_value(f.slider("acce").max()); });
-        pas([&] { f.slider("acce").set_value(f.slider("acce").min()); });
+        suite::step([&] { f.slider("acce").set_value(f.slider("acce").max()); });
+        suite::step([&] { f.slider("acce").set_value(f.slider("acce").min()); });
     };
     f.check("OPT_COUPLER").on.click = [&f] {
         if (!f.check("OPT_COUPLER").checked()) return;
         if (AXE_CHOISI == 2) copier_rampe(2, 1);
         copier_rampe(1, 2);
     };
-    f.check("OPT_G_PARAB").on.click = [] { pas(RAFRAICHIR_LPT); };
+    f.check("OPT_G_PARAB").on.click = [] { suite::step(RAFRAICHIR_LPT); };
 }
 
 }  // namespace ombrix::lpt

@@ -20,11 +20,6 @@ extern bool g_pressage_polices;
 
 namespace {
 
-void etape(const std::function<void()>& f,
-           suite::source_location ou = suite::source_location::current()) {
-    suite::step(f, ou);
-}
-
 // The element colour that button n (7 to 12) shows, as a palette index.
 int32_t& indice_element(int n) {
     switch (n) {
@@ -72,37 +67,37 @@ void clic_preset(int i) {
         const Preset& p = kPresets[i];
         // Preset 11 sets the digits first; the result is the same.
         if (i == 11) {
-            etape([&] { poser_couleur(1, Color(uint32_t(couleur_preset(p.chiffres)))); });
-            etape([&] { poser_couleur(0, Color(uint32_t(couleur_preset(p.fond)))); });
+            suite::step([&] { poser_couleur(1, Color(uint32_t(couleur_preset(p.chiffres)))); });
+            suite::step([&] { poser_couleur(0, Color(uint32_t(couleur_preset(p.fond)))); });
         } else {
-            etape([&] { poser_couleur(0, Color(uint32_t(couleur_preset(p.fond)))); });
-            etape([&] { poser_couleur(1, Color(uint32_t(couleur_preset(p.chiffres)))); });
+            suite::step([&] { poser_couleur(0, Color(uint32_t(couleur_preset(p.fond)))); });
+            suite::step([&] { poser_couleur(1, Color(uint32_t(couleur_preset(p.chiffres)))); });
         }
     }
-    etape([] { poser_couleur(5, couleur_de(0)); });
-    etape([] { poser_couleur(6, couleur_de(1)); });
+    suite::step([] { poser_couleur(5, couleur_de(0)); });
+    suite::step([] { poser_couleur(6, couleur_de(1)); });
 }
 
 void clic_polic() {
     Form& f = F();
-    etape([&] { f.dialog("DIAL").cancel_error = true; });
+    suite::step([&] { f.dialog("DIAL").cancel_error = true; });
     bool choisie = false;
-    etape([&] { choisie = OUVRIR_FONT(f.button("POLIC")); });
+    suite::step([&] { choisie = OUVRIR_FONT(f.button("POLIC")); });
     if (!choisie) return;
-    etape([&] {
+    suite::step([&] {
         int t = suite::to_int16(f.button("POLIC").font().size);
         if (t < 8) t = 8;
         if (t > 16) t = 16;
         TAILLE_POLICE_SERIGRAPHIE = int16_t(t);
         f.button("POLIC").set_font_size(float(t));
     });
-    etape([] { APPLIQUER_POLICE(rendu::pres()); });
-    etape(RAFRAICHIR_CONFIG);
+    suite::step([] { APPLIQUER_POLICE(rendu::pres()); });
+    suite::step(RAFRAICHIR_CONFIG);
 }
 
 void clic_bt_pol(int i) {
     Form& f = F();
-    etape([&] {
+    suite::step([&] {
         const std::string nom = f.button("bt_pol", i).font().name;
         if (i >= 10) {
             f.button("BTFT2").set_font_name(nom);
@@ -112,12 +107,12 @@ void clic_bt_pol(int i) {
             POLICE_1_CHOISIE = int16_t(i);
         }
     });
-    etape(RAFRAICHIR_CONFIG);
+    suite::step(RAFRAICHIR_CONFIG);
 }
 
 void clic_btfont(int i) {
     Form& f = F();
-    etape([&] {
+    suite::step([&] {
         auto plus = [&](const char* b) { f.button(b).set_font_size(f.button(b).font().size + 1); };
         auto moins = [&](const char* b) {
             if (f.button(b).font().size > 10)
@@ -134,23 +129,23 @@ void clic_btfont(int i) {
             default: break;
         }
     });
-    etape(RAFRAICHIR_CONFIG);
+    suite::step(RAFRAICHIR_CONFIG);
 }
 
 }  // namespace
 
 void EDITER_COULEUR(int n) {
     if (n != 4) REDESSIN_CONFIG = -1;
-    etape([&] { COULEUR_EDITEE = int32_t(couleur_de(n)); });
+    suite::step([&] { COULEUR_EDITEE = int32_t(couleur_de(n)); });
     RETOUR_PALETTE = -1;
     // The editor takes the button's index as its tag, "0" to "12".
-    etape([&] { voisinage().editer_palette(int16_t(n)); });
-    etape([&] { poser_couleur(n, Color(uint32_t(COULEUR_EDITEE))); });
-    etape([] { COULEUR_FOND_VUES = int32_t(couleur_de(4)); });
+    suite::step([&] { voisinage().editer_palette(int16_t(n)); });
+    suite::step([&] { poser_couleur(n, Color(uint32_t(COULEUR_EDITEE))); });
+    suite::step([] { COULEUR_FOND_VUES = int32_t(couleur_de(4)); });
     if (n >= 7 && n <= 12) {
-        etape([&] { indice_element(n) = INDICE_COULEUR(COULEUR_EDITEE); });
+        suite::step([&] { indice_element(n) = INDICE_COULEUR(COULEUR_EDITEE); });
         for (int k = 7; k <= 12; ++k)
-            etape([&] {
+            suite::step([&] {
                 poser_couleur(k, Color(uint32_t(COULEUR_INDICE(int32_t(indice_element(k))))));
             });
     }
@@ -162,19 +157,19 @@ bool OUVRIR_FONT(Control& cible) {
     RETOUR_DIALOGUE.clear();
     // The chooser's size list starts at 7 points.
     int position = 0;
-    etape([&] {
+    suite::step([&] {
         auto& d = f.dialog("DIAL");
         Font p = cible.font();
         position = int(std::nearbyint(p.size)) - 7;
         p.size = float(position + 7);
         d.chosen_font = p;
     });
-    etape([&] {
+    suite::step([&] {
         auto& d = f.dialog("DIAL");
         if (d.show_font()) RETOUR_DIALOGUE = d.chosen_font.name;
     });
     if (RETOUR_DIALOGUE.empty()) return false;
-    etape([&] {
+    suite::step([&] {
         const Font& choix = f.dialog("DIAL").chosen_font;
         position = int(std::nearbyint(choix.size)) - 7;
         cible.set_font_name(RETOUR_DIALOGUE);
@@ -187,18 +182,18 @@ bool OUVRIR_FONT(Control& cible) {
 
 void CLIC_BTFT(const char* bouton) {
     bool choisie = false;
-    etape([&] { choisie = OUVRIR_FONT(F().button(bouton)); });
-    if (choisie) etape(RAFRAICHIR_CONFIG);
+    suite::step([&] { choisie = OUVRIR_FONT(F().button(bouton)); });
+    if (choisie) suite::step(RAFRAICHIR_CONFIG);
 }
 
 void installer_couleurs_polices(Form& f) {
     f.array("bt_fond").on.click = [](int n) { EDITER_COULEUR(n); };
     // Background style: the gradient slider only for a gradient.
     f.combo("ARR_PLAN").on.click = [&f] {
-        etape([&] { f.slider("param81").set_enabled(true); });
+        suite::step([&] { f.slider("param81").set_enabled(true); });
         activer("Label3", 63, true);
         bool degrade = f.combo("ARR_PLAN").list_index() != 0;
-        etape([&] { f.slider("param82").set_visible(degrade); });
+        suite::step([&] { f.slider("param82").set_visible(degrade); });
         montrer("Label3", 73, degrade);
     };
     f.button("BTFT").on.click = [] { CLIC_BTFT("BTFT"); };
@@ -215,7 +210,7 @@ void installer_couleurs_polices(Form& f) {
     f.array("prep_digit").on.click = [](int i) { clic_preset(i); };
     f.button("POLIC").on.click = [] { clic_polic(); };
     f.button("MATRIX").on.mouse_down = [](int16_t, int16_t, float, float) {
-        etape([] { fenetre().load_images(); });
+        suite::step([] { fenetre().load_images(); });
     };
     f.control("SSPanel").on.click = [] { CLIC_BTFT("BTFT"); };
     f.control("SSPanel1").on.click = [] { CLIC_BTFT("BTFT2"); };

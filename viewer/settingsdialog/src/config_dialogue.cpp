@@ -428,18 +428,13 @@ void legendes_de_conception(Form& f) {
 
 // --- Load -------------------------------------------------------------------------------------
 
-void etape(const std::function<void()>& s,
-           suite::source_location ou = suite::source_location::current()) {
-    suite::step(s, ou);
-}
-
 void charger(Form& f) {
     // 1. Tool tips.
-    etape([&] { f.control("SSiso").set_tool_tip(TXT(1271)); });
-    etape([&] { f.control("SSom").set_tool_tip(TXT(1558)); });
-    etape([&] { f.control("C3D").set_tool_tip(TXT(279)); });
+    suite::step([&] { f.control("SSiso").set_tool_tip(TXT(1271)); });
+    suite::step([&] { f.control("SSom").set_tool_tip(TXT(1558)); });
+    suite::step([&] { f.control("C3D").set_tool_tip(TXT(279)); });
     // 2. Page captions.
-    etape([&] {
+    suite::step([&] {
         auto& t = f.tab("Tab1");
         t.set_tab_caption(0, TXT(886));
         t.set_tab_caption(2, "Limites CN");
@@ -450,7 +445,7 @@ void charger(Form& f) {
     // 3. Lists whose entries come from the catalogue; the others were filled with the
     // model. A choice already made stays.
     auto remplir = [&](const char* nom, std::vector<std::string> entrees) {
-        etape([&] {
+        suite::step([&] {
             auto& l = f.combo(nom);
             int avant = l.list_index();
             l.clear();
@@ -461,8 +456,8 @@ void charger(Form& f) {
     remplir("list_p", {TXT(2442), TXT(3120), TXT(3121), "Palper avant CHAQUE objet",
                        "A chaque changement d'outil"});
     remplir("list_pm", {txt(3116, "(palpeur mobile)"), txt(2441, "(palpeur fixe)")});
-    etape([&] { f.combo("CAM_FREQ").set_list_index(2); });
-    etape([&] { f.combo("LST_NB").set_list_index(0); });
+    suite::step([&] { f.combo("CAM_FREQ").set_list_index(2); });
+    suite::step([&] { f.combo("LST_NB").set_list_index(0); });
     // 4. Captions from the catalogue.
     struct Texte {
         const char* nom;
@@ -545,10 +540,11 @@ void charger(Form& f) {
                             {"Etiquette7", -1, 3111, ""},
                             {"Etiquette8", -1, 3110, ""}};
     for (const Texte& t : textes)
-        etape([&] { f.control(t.nom, t.i).set_caption(txt(t.n, t.suite_texte)); });
-    etape([&] { f.set_caption(TXT(347)); });
-    etape([&] { f.control("Label3", 14).set_caption("Courses"); });
-    etape([&] { f.control("Label3", 25).set_caption("Palpeur: [Approche Vmax] [Engagement]"); });
+        suite::step([&] { f.control(t.nom, t.i).set_caption(txt(t.n, t.suite_texte)); });
+    suite::step([&] { f.set_caption(TXT(347)); });
+    suite::step([&] { f.control("Label3", 14).set_caption("Courses"); });
+    suite::step(
+        [&] { f.control("Label3", 25).set_caption("Palpeur: [Approche Vmax] [Engagement]"); });
     // 5. Lists of formats, background styles and drivers: filled with the model.
     // 6. Tool tips.
     const std::pair<std::pair<const char*, int>, const char*> bulles[] = {
@@ -565,18 +561,18 @@ void charger(Form& f) {
         {{"MATRIX", -1}, "Changer la couleur des boutons"},
         {{"param81", -1}, "Rayures (0=uni ,1...10=rayé)"},
         {{"param82", -1}, "Intensité du dégradé(-10...-1=foncé   1...10=clair)"}};
-    for (auto& [c, s] : bulles) etape([&] { f.control(c.first, c.second).set_tool_tip(s); });
+    for (auto& [c, s] : bulles) suite::step([&] { f.control(c.first, c.second).set_tool_tip(s); });
     for (int k = 0; k <= 14; ++k)
-        etape([&] {
+        suite::step([&] {
             f.control("THM", k).set_tool_tip(
                 "Clic gauche = Ouvrir ce thème : Clic droit = Enregistrer dans ce thème");
         });
     // 7. The rotary magazine to its container's corner, the changer cover to 5220.
-    etape([&] {
+    suite::step([&] {
         auto& c = f.control("IMA_ROT");
         c.move(0, 0);
     });
-    etape([&] { f.control("CACHE_CT").set_left(5220 + 10500); });
+    suite::step([&] { f.control("CACHE_CT").set_left(5220 + 10500); });
 }
 
 // --- Activation ---------------------------------------------------------------------------------
@@ -594,20 +590,20 @@ float empreinte() {
 
 void activer_dialogue(Form& f) {
     if (RETOUR_PALETTE) return;
-    etape([&] { f.button("bt_fond", 4).set_back_color(Color(uint32_t(COULEUR_FOND_VUES))); });
-    etape([&] { f.button("bt_fond", 3).set_back_color(Color(uint32_t(COULEUR_FACADE))); });
-    etape([&] { f.control("INV_OMC").set_caption("inv. " + NOM_AXE_C + SUFFIXE_AXE_C); });
-    etape([&] { f.control("INV_OMA").set_caption("inv. " + NOM_AXE_A + SUFFIXE_AXE_A); });
-    etape([&] { f.control("OPT", 8).set_caption(TXT(2625)); });
-    etape([] { EMPREINTE_AFFICHAGE = empreinte(); });
-    etape([&] {
+    suite::step([&] { f.button("bt_fond", 4).set_back_color(Color(uint32_t(COULEUR_FOND_VUES))); });
+    suite::step([&] { f.button("bt_fond", 3).set_back_color(Color(uint32_t(COULEUR_FACADE))); });
+    suite::step([&] { f.control("INV_OMC").set_caption("inv. " + NOM_AXE_C + SUFFIXE_AXE_C); });
+    suite::step([&] { f.control("INV_OMA").set_caption("inv. " + NOM_AXE_A + SUFFIXE_AXE_A); });
+    suite::step([&] { f.control("OPT", 8).set_caption(TXT(2625)); });
+    suite::step([] { EMPREINTE_AFFICHAGE = empreinte(); });
+    suite::step([&] {
         if (MODE_MACHINE && PCO_SUR_OM) f.option("affrel", 4).set_value(true);
     });
-    etape([&] { f.control("eticu").set_caption(UNITE_AVANCE); });
-    etape(RAFRAICHIR_CONFIG);
-    for (int k = 0; k <= 7; ++k) etape([&] { f.option("pos_mag", k).set_value(false); });
-    etape([&] { f.option("pos_mag", POSITION_PCO).set_value(true); });
-    etape(PASSER_EVENEMENTS);
+    suite::step([&] { f.control("eticu").set_caption(UNITE_AVANCE); });
+    suite::step(RAFRAICHIR_CONFIG);
+    for (int k = 0; k <= 7; ++k) suite::step([&] { f.option("pos_mag", k).set_value(false); });
+    suite::step([&] { f.option("pos_mag", POSITION_PCO).set_value(true); });
+    suite::step(PASSER_EVENEMENTS);
     MARQUE_REDESSIN = 0;
     switch (COULEUR_FILAIRE_2D) {
         case 3:
@@ -623,7 +619,7 @@ void activer_dialogue(Form& f) {
                                 &COULEUR_FILAIRE_3D,     &COULEUR_MARTYR,
                                 &COULEUR_SURFACE_USINEE, &COULEUR_SURFACE_NON_USINEE};
     for (int k = 7; k <= 12; ++k)
-        etape([&] {
+        suite::step([&] {
             f.button("bt_fond", k)
                 .set_back_color(Color(uint32_t(COULEUR_INDICE(int32_t(*indices[k - 7])))));
         });
@@ -632,11 +628,11 @@ void activer_dialogue(Form& f) {
 // --- Closing and keys -----------------------------------------------------------------------
 
 void poursuivre(Form& f) {
-    etape(SET_COURSES_LIMITES);
+    suite::step(SET_COURSES_LIMITES);
     // A value that stopped the apply step must not leave the busy pointer behind.
-    etape([&] { f.set_mouse_pointer(MousePointer::Arrow); });
-    etape([] { suite::host().set_busy(false); });
-    etape(CONTROLE_FERMETURE);
+    suite::step([&] { f.set_mouse_pointer(MousePointer::Arrow); });
+    suite::step([] { suite::host().set_busy(false); });
+    suite::step(CONTROLE_FERMETURE);
     f.hide();
 }
 
@@ -684,10 +680,10 @@ void installer_dialogue_config(Voisinage& v) {
             code = 0;
             return;
         }
-        if (code == 27) etape([&] { f.button("annuler").user_click(); });
+        if (code == 27) suite::step([&] { f.button("annuler").user_click(); });
     };
     f.on.key_press = [&f](int16_t& ascii) {
-        if (ascii == 27) etape([&] { f.button("quitter").user_click(); });
+        if (ascii == 27) suite::step([&] { f.button("quitter").user_click(); });
         if (ascii == 13 || ascii == 27) ascii = 0;
     };
     charger(f);

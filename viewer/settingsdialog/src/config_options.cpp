@@ -45,10 +45,6 @@ void montrer_texte_defaut(const std::string& chemin) {
 
 namespace {
 
-void etape(const std::function<void()>& f,
-           suite::source_location ou = suite::source_location::current()) {
-    suite::step(f, ou);
-}
 int16_t vb(bool b) { return b ? -1 : 0; }
 
 // --- The debug trace file -----------------------------------------------------------------
@@ -63,30 +59,30 @@ void ouvrir_debug() {
 // --- View buttons ---------------------------------------------------------------------------
 
 void menu_panoramique(bool oui) {
-    etape([&] { rendu::pres().control("mnu_choix_vue_pan").set_enabled(oui); });
-    etape([] { suite::host().pump_events(); });
+    suite::step([&] { rendu::pres().control("mnu_choix_vue_pan").set_enabled(oui); });
+    suite::step([] { suite::host().pump_events(); });
 }
 
 void vue_2d_plan() {
     MODE_3D = 0;
     MODE_2D = -1;
     MODE_2D_ISO = 0;
-    etape([] { F().button("SSom").set_value(true); });
+    suite::step([] { F().button("SSom").set_value(true); });
     if (DEMARRAGE) return;
-    etape([] { rendu::vue().set_visible(false); });
-    etape([] { DISPOSER_PRES(fenetre().travail()); });
-    etape([] { CADRER_CAMERA(fenetre().travail()); });
-    etape(DEMANDER_DESS3D);
+    suite::step([] { rendu::vue().set_visible(false); });
+    suite::step([] { DISPOSER_PRES(fenetre().travail()); });
+    suite::step([] { CADRER_CAMERA(fenetre().travail()); });
+    suite::step(DEMANDER_DESS3D);
 }
 
 void vue_2d_iso() {
     MODE_3D = 0;
     MODE_2D = -1;
     MODE_2D_ISO = -1;
-    etape([] { F().button("SSom").set_value(true); });
-    etape([] { DISPOSER_PRES(fenetre().travail()); });
-    etape([] { CADRER_CAMERA(fenetre().travail()); });
-    etape([] { CENTRAGE(fenetre().travail()); });
+    suite::step([] { F().button("SSom").set_value(true); });
+    suite::step([] { DISPOSER_PRES(fenetre().travail()); });
+    suite::step([] { CADRER_CAMERA(fenetre().travail()); });
+    suite::step([] { CENTRAGE(fenetre().travail()); });
     MODE_SOURIS = 0;
 }
 
@@ -98,11 +94,11 @@ void vue_3d(bool v) {
         MODE_SOURIS = 0;
         MODE_2D = 0;
         MODE_2D_ISO = 0;
-        etape([] { DISPOSER_PRES(fenetre().travail()); });
-        etape(PASSER_EVENEMENTS);
-        if (!RETOUR_PALETTE) etape([] { CADRER_CAMERA(fenetre().travail()); });
-        etape(DEMANDER_DESS3D);
-        etape(PASSER_EVENEMENTS);
+        suite::step([] { DISPOSER_PRES(fenetre().travail()); });
+        suite::step(PASSER_EVENEMENTS);
+        if (!RETOUR_PALETTE) suite::step([] { CADRER_CAMERA(fenetre().travail()); });
+        suite::step(DEMANDER_DESS3D);
+        suite::step(PASSER_EVENEMENTS);
     }
     menu_panoramique(v);
 }
@@ -114,12 +110,12 @@ void vue_3d_sans_simulation(bool v, bool& deja) {
         REDESSIN_DEMANDE = -1;
         MODE_2D = 0;
         MODE_2D_ISO = 0;
-        etape([] { DISPOSER_PRES(fenetre().travail()); });
-        etape(PASSER_EVENEMENTS);
-        etape([] { CADRER_CAMERA(fenetre().travail()); });
-        etape(DEMANDER_DESS3D);
-        etape(DEMANDER_DESS3D);
-        etape(PASSER_EVENEMENTS);
+        suite::step([] { DISPOSER_PRES(fenetre().travail()); });
+        suite::step(PASSER_EVENEMENTS);
+        suite::step([] { CADRER_CAMERA(fenetre().travail()); });
+        suite::step(DEMANDER_DESS3D);
+        suite::step(DEMANDER_DESS3D);
+        suite::step(PASSER_EVENEMENTS);
         MODE_SOURIS = 0;
     };
     if (v) {
@@ -135,33 +131,33 @@ void vue_3d_sans_simulation(bool v, bool& deja) {
 void clic_opt(int i) {
     Form& f = F();
     bool v = false;
-    etape([&] { v = coche("OPT", i); });
-    etape([] { MARQUAGE_ACTIF = vb(coche("OPT", 97)); });
-    etape([] { DEBUG_GRAPHIQUE = vb(coche("OPT", 52)); });
+    suite::step([&] { v = coche("OPT", i); });
+    suite::step([] { MARQUAGE_ACTIF = vb(coche("OPT", 97)); });
+    suite::step([] { DEBUG_GRAPHIQUE = vb(coche("OPT", 52)); });
     if (i == 83) {
         if (v) {
-            etape(ouvrir_debug);
+            suite::step(ouvrir_debug);
         } else {
             fermer_fichier_debug();
-            etape([] { voisinage().montrer_texte(chemin_fichier_debug()); });
+            suite::step([] { voisinage().montrer_texte(chemin_fichier_debug()); });
         }
     }
-    etape(RAFRAICHIR_CONFIG);
+    suite::step(RAFRAICHIR_CONFIG);
     if ((i == 1 || i == 2 || i == 4) && DIALOGUE_OUVERT) MARQUE_REDESSIN = -1;
     if (i == 44 || i == 60) REDESSIN_CONFIG = -1;
-    if (i == 65 && !DEMARRAGE) etape([] { fenetre().varip_ena(); });
+    if (i == 65 && !DEMARRAGE) suite::step([] { fenetre().varip_ena(); });
     if (i == 66) VUE_2D_COTE_A_COTE = vb(v);
     if (i == 8)
-        etape([&] {
+        suite::step([&] {
             bool oui = coche("OPT", 8);
             activer("param", 22, oui);
             activer("OPT", 30, oui);
         });
-    if (i == 5) etape([] { DEGAGER_AU_PLUS_HAUT = vb(coche("OPT", 5)); });
-    etape([] { activer("param", 14, coche("OPT", 19)); });
-    etape([] { activer("param", 44, coche("OPT", 33)); });
-    etape([] { activer("OPT", 74, coche("OPT", 6)); });
-    if (i == 91 && !DEMARRAGE) etape([] { fenetre().load_images(); });
+    if (i == 5) suite::step([] { DEGAGER_AU_PLUS_HAUT = vb(coche("OPT", 5)); });
+    suite::step([] { activer("param", 14, coche("OPT", 19)); });
+    suite::step([] { activer("param", 44, coche("OPT", 33)); });
+    suite::step([] { activer("OPT", 74, coche("OPT", 6)); });
+    if (i == 91 && !DEMARRAGE) suite::step([] { fenetre().load_images(); });
     (void)f;
 }
 
@@ -172,15 +168,15 @@ void clic_opt_om(int i) {
     if (i == 1) {
         ORIGINE_X = 0;
         ORIGINE_Y = 0;
-        etape([] {
+        suite::step([] {
             if (choisi("affrel", 3)) choisir("affrel", 4);
         });
     }
     if (DIALOGUE_OUVERT) {
-        etape([&] { choisir("opt_fin", i == 1 ? 1 : 0); });
+        suite::step([&] { choisir("opt_fin", i == 1 ? 1 : 0); });
         MARQUE_REDESSIN = -1;
     }
-    etape(RAFRAICHIR_CONFIG);
+    suite::step(RAFRAICHIR_CONFIG);
 }
 
 struct Schema {
@@ -190,12 +186,12 @@ constexpr Schema kSchemas[4] = {
     {2, 2, 2, 8, 1, 7}, {8, 2, 8, 8, 7.2, 7}, {2, 8, 8, 8, 1, 6.5}, {2, 2, 8, 2, 1, 0.5}};
 
 void clic_pos_mag(int i) {
-    etape(RAFRAICHIR_CONFIG);
+    suite::step(RAFRAICHIR_CONFIG);
     POSITION_PCO = i;
     if (i < 0 || i > 3) return;
     const Schema& s = kSchemas[i];
-    etape([&] { F().line("LPST").set_points(s.x1, s.y1, s.x2, s.y2); });
-    etape([&] { F().shape("Shape1").move(s.gauche, s.haut); });
+    suite::step([&] { F().line("LPST").set_points(s.x1, s.y1, s.x2, s.y2); });
+    suite::step([&] { F().shape("Shape1").move(s.gauche, s.haut); });
 }
 
 void clic_chargeur() {
@@ -208,7 +204,7 @@ void clic_chargeur() {
     montrer("CACHE_CT", t <= 0);
     montrer("param", 59, t > 0);
     montrer("Label3", 46, t > 0);
-    etape(RAFRAICHIR_CONFIG);
+    suite::step(RAFRAICHIR_CONFIG);
 }
 
 }  // namespace
@@ -234,15 +230,18 @@ void installer_options(Form& f) {
         vue_3d_sans_simulation(f.button("SSiso").value(), *deja);
     };
     f.button("C3D").on.click = [] {
-        etape([] { CENTRAGE(fenetre().travail()); });
-        etape([] { CADRER_CAMERA(fenetre().travail()); });
-        etape(DEMANDER_DESS3D);
+        suite::step([] { CENTRAGE(fenetre().travail()); });
+        suite::step([] { CADRER_CAMERA(fenetre().travail()); });
+        suite::step(DEMANDER_DESS3D);
     };
     f.check("OPT_Z").on.click = [&f] {
-        if (f.check("OPT_Z").value() != 0) etape([] { DIMENSIONNER_PRES(fenetre().travail()); });
+        if (f.check("OPT_Z").value() != 0)
+            suite::step([] { DIMENSIONNER_PRES(fenetre().travail()); });
         vue_2d_plan();
     };
-    f.button("SSom").on.mouse_up = [](int16_t, int16_t, float, float) { etape(DEMANDER_DESS3D); };
+    f.button("SSom").on.mouse_up = [](int16_t, int16_t, float, float) {
+        suite::step(DEMANDER_DESS3D);
+    };
     for (const char* n : {"OPT_COUPE_X", "OPT_COUPE_Y", "OPT_HD", "OPT_TRANS"})
         f.check(n).on.click = [] { REDESSIN_CONFIG = -1; };
     f.check("OPT_SD").on.click = [&f] {
@@ -252,7 +251,7 @@ void installer_options(Form& f) {
     // Check boxes.
     f.array("OPT").on.click = [](int i) { clic_opt(i); };
     f.array("OPT").on.mouse_up = [](int i, int16_t, int16_t, float, float) {
-        if (i == 90) etape([] { DIMENSIONNER_PRES(fenetre().travail()); });
+        if (i == 90) suite::step([] { DIMENSIONNER_PRES(fenetre().travail()); });
     };
     f.check("opt_edit").on.click = [&f] {
         bool v = f.check("opt_edit").checked();
@@ -269,14 +268,15 @@ void installer_options(Form& f) {
         ORDRE_AXES = i;
         RAFRAICHIR_CONFIG();
     };
-    f.array("Picture4").on.click = [](int i) { etape([&] { choisir("OPT_PLAC", i); }); };
+    f.array("Picture4").on.click = [](int i) { suite::step([&] { choisir("OPT_PLAC", i); }); };
     f.array("SS_REP").on.mouse_move = [](int, int16_t, int16_t, float, float) {
-        etape([] { rendu::pres().dialog("dial").file_name.clear(); });
+        suite::step([] { rendu::pres().dialog("dial").file_name.clear(); });
     };
     f.array("pos_mag").on.click = [](int i) { clic_pos_mag(i); };
     f.combo("L_OPT28").on.click = [] { clic_chargeur(); };
     f.combo("L_OPT28").on.got_focus = [] {
-        for (int k = 0; k <= 7; ++k) etape([&] { F().option("pos_mag", k).set_value(false); });
+        for (int k = 0; k <= 7; ++k)
+            suite::step([&] { F().option("pos_mag", k).set_value(false); });
     };
     f.combo("L_mode").on.click = [&f] {
         MODE_SORTIES_CHARGEUR = int16_t(f.combo("L_mode").list_index());

@@ -29,11 +29,6 @@ struct Essais {
     }
 };
 
-void etape(const std::function<void()>& f,
-           suite::source_location ou = suite::source_location::current()) {
-    suite::step(f, ou);
-}
-
 }  // namespace
 
 void RAFRAICHIR_CONFIG() {
@@ -90,26 +85,26 @@ void RAFRAICHIR_CONFIG() {
     essai([&] { f.control("param", 76).set_tool_tip("F(Hz) OM " + NOM_AXE_A + SUFFIXE_AXE_A); });
     essai([&] { f.control("param", 69).set_tool_tip("F(Hz) OM " + NOM_AXE_C + SUFFIXE_AXE_C); });
     // 5. A failure above falls back on a font every system has.
-    if (essai.echec) etape([&] { f.button("POLIC").set_font_name("Courier New"); });
+    if (essai.echec) suite::step([&] { f.button("POLIC").set_font_name("Courier New"); });
     // 6. Font samples.
-    etape([&] {
+    suite::step([&] {
         const Font& p = f.button("POLIC").font();
         auto& l = f.control("Label3", 72);
         l.set_font_name(p.name);
         l.set_font_bold(p.bold);
     });
-    etape([&] {
+    suite::step([&] {
         f.button("POLIC").set_caption("Police sérigraphie\n" + f.button("POLIC").font().name);
     });
     for (auto [k, bouton] : {std::pair{62, "BTFT"}, {61, "BTFT2"}})
-        etape([&] {
+        suite::step([&] {
             const Font& p = f.button(bouton).font();
             auto& l = f.control("Label3", k);
             l.set_font_name(p.name);
             l.set_font_bold(p.bold);
         });
     // 7. Magazine clearance along X or Y.
-    etape([&] {
+    suite::step([&] {
         bool x = false;
         for (int k : {0, 1, 4, 6}) suite::step([&] { x = x || choisi("pos_mag", k); });
         f.control("Label3", 39).set_caption(TXT(3307) + (x ? " X" : " Y"));
@@ -134,7 +129,7 @@ void RAFRAICHIR_CONFIG() {
     montrer("param", 21, !C);
     // 14. Origin mode.
     activer("affrel", 3, !M);
-    etape([&] {
+    suite::step([&] {
         if (M && choisi("opt_fin", 0)) choisir("opt_fin", 6);
     });
     for (int k : {71, 72, 70}) activer("param", k, !M);
@@ -150,15 +145,15 @@ void RAFRAICHIR_CONFIG() {
     activer("OPT", 59, !M && NB_AXES >= 4);
     activer("INV_OMA", !M && NB_AXES >= 4);
     activer("INV_OMC", !M && NB_AXES >= 5);
-    etape([&] { f.control("Opt_INV_xyz").set_enabled(!M && !choisi("XYZA", 2)); });
+    suite::step([&] { f.control("Opt_INV_xyz").set_enabled(!M && !choisi("XYZA", 2)); });
     for (int k : {0, 1, 3, 4}) activer("XYZA", k, !M && !L);
-    etape([&] { f.control("opt_fin", 0).set_enabled(coche("OPT", 11) && !M); });
+    suite::step([&] { f.control("opt_fin", 0).set_enabled(coche("OPT", 11) && !M); });
     for (int k = 1; k <= 6; ++k)
-        etape([&] { f.control("opt_fin", k).set_enabled(coche("OPT", 11)); });
+        suite::step([&] { f.control("opt_fin", k).set_enabled(coche("OPT", 11)); });
     // 15. The magazine value needs tool changes.
-    etape([&] { f.control("param", 25).set_enabled(!coche("OPT", 17)); });
+    suite::step([&] { f.control("param", 25).set_enabled(!coche("OPT", 17)); });
     // 16. Z+ limit box.
-    etape([&] {
+    suite::step([&] {
         bool oui = M || coche("Opt_INV_xyz");
         auto& b = f.control("param", 51);
         b.set_enabled(oui);
@@ -166,14 +161,14 @@ void RAFRAICHIR_CONFIG() {
     });
     // 17. Spindle delay: only with a spindle output pin.
     activer("OPT", 12, MASQUE_SORTIE_M03 != 0 || MASQUE_SORTIE_M04 != 0);
-    etape([&] {
+    suite::step([&] {
         bool oui = f.control("OPT", 12).enabled() && coche("OPT", 12);
         activer("param", 15, oui);
         activer("param", 55, oui);
         activer("OPT", 35, oui);
     });
     // 18. Duplication.
-    etape([&] {
+    suite::step([&] {
         bool oui = coche("OPT", 2);
         for (const char* n : {"totalex", "btajuster", "btremplir"}) activer(n, oui);
         for (int k = 0; k <= 3; ++k) activer("lcopy", k, oui), activer("param", k, oui);
@@ -182,7 +177,7 @@ void RAFRAICHIR_CONFIG() {
         activer("param", 46, oui);
     });
     // 19. Scale factors.
-    etape([&] {
+    suite::step([&] {
         bool echelle = coche("OPT", 4), separees = choisi("opte", 0);
         activer("param", 29, echelle && separees);
         activer("param", 30, echelle && separees);
@@ -196,7 +191,7 @@ void RAFRAICHIR_CONFIG() {
         montrer("Label3", 26, separees && !L && !C);
     });
     // 20. Backlash.
-    etape([&] {
+    suite::step([&] {
         bool oui = coche("OPT", 22);
         for (int k : {40, 39, 38}) activer("param", k, oui);
         activer("opt_bs", 0, oui);
@@ -206,7 +201,7 @@ void RAFRAICHIR_CONFIG() {
     legende("affrel", 2, !M ? TXT(2635) : REMPLACER(TXT(2635), "OM", L ? "Oprg" : "OP"));
     legende("affrel", 4, L ? TXT(3208) : TXT(2637));
     // 23. Tool change on a point.
-    etape([&] {
+    suite::step([&] {
         bool oui = choisi("affrel", 2);
         for (int k : {12, 11, 10, 39, 50, 51, 52, 53}) activer("Label3", k, oui);
         for (int k : {13, 12, 65, 64, 11, 48, 47}) activer("param", k, oui);
@@ -217,13 +212,13 @@ void RAFRAICHIR_CONFIG() {
         activer("Label3", 38, oui && !L);
     });
     // 24 and 25. Changer macro and clearances.
-    etape([&] {
+    suite::step([&] {
         bool point = choisi("affrel", 2);
         activer("Label3", 46, point && T != 4);
         activer("param", 59, point && T != 4);
     });
     montrer("Label3", 39, !L && (T == 4 || texte("param", 59).empty()));
-    etape([&] {
+    suite::step([&] {
         bool vu = f.control("Label3", 39).visible();
         montrer("param", 48, vu);
         montrer("param", 47, vu);
@@ -231,13 +226,13 @@ void RAFRAICHIR_CONFIG() {
     });
     // 26. Single rules.
     activer("OPT", 2, !L);
-    etape([&] { activer("param", 22, coche("OPT", 8)); });
-    etape([&] { activer("param", 14, coche("OPT", 19)); });
-    etape([&] { activer("Label3", 5, !coche("OPT", 5)); });
+    suite::step([&] { activer("param", 22, coche("OPT", 8)); });
+    suite::step([&] { activer("param", 14, coche("OPT", 19)); });
+    suite::step([&] { activer("Label3", 5, !coche("OPT", 5)); });
     activer("param", 7, true);
     activer("param", 62, true);
     // 27. The clearance height, from the stored values.
-    etape([&] {
+    suite::step([&] {
         float h = M ? COURSE_Z - 5.0f - Z_PIECE - fenetre().travail().ETENDUE_Z
                     : BRUT_P24 - CONFIG_P16 - Z_PIECE - fenetre().travail().ETENDUE_Z - 1.0f;
         f.control("OPT", 5).set_caption(TXT(3095) + " (" + FORMAT_COTE(h) + ")");
@@ -253,7 +248,7 @@ void RAFRAICHIR_CONFIG() {
     for (auto [n, i] : fraisage) montrer(n, i, !L && !C);
     for (auto [n, i] : {std::pair{"Label3", 5}, {"param", 7}, {"param", 62}}) montrer(n, i, !C);
     // 29. Machine layouts: the crossed tables exclude the two gantries.
-    etape([&] {
+    suite::step([&] {
         bool croisees = coche("OPT", 43);
         activer("OPT", 42, !croisees);
         activer("OPT", 41, !croisees);

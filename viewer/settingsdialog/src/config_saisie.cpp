@@ -17,18 +17,13 @@ using namespace suite::forms;
 
 namespace {
 
-void etape(const std::function<void()>& f,
-           suite::source_location ou = suite::source_location::current()) {
-    suite::step(f, ou);
-}
-
 bool redessine(int i) {
     return (i >= 0 && i <= 3) || (i >= 5 && i <= 8) || (i >= 29 && i <= 37) || i == 62;
 }
 
 void changement(int i) {
     MARGE_TABLE = 0.8f;
-    etape([] {
+    suite::step([] {
         int16_t v = suite::to_int16(NUM(texte("param", 61)));
         FACTEUR_LISSAGE = std::clamp<int16_t>(v, 0, 3);
     });
@@ -38,33 +33,33 @@ void changement(int i) {
         for (int k = 0; k <= 4; ++k) activer("XYZA", k, libre);
         activer("Opt_INV_xyz", libre);
     }
-    if (i == 82 || (i >= 92 && i <= 96)) etape(LIRE_OFFSET_CUTTER);
-    if (i == 59) etape(RAFRAICHIR_CONFIG);
+    if (i == 82 || (i >= 92 && i <= 96)) suite::step(LIRE_OFFSET_CUTTER);
+    if (i == 59) suite::step(RAFRAICHIR_CONFIG);
     // The bounded resolution is written back: a different text is a change of its own.
-    if (i == 27) etape(REGLE_P27);
-    etape(AFFICHER_TOTAL_DUPLICATION);
+    if (i == 27) suite::step(REGLE_P27);
+    suite::step(AFFICHER_TOTAL_DUPLICATION);
 }
 
 // Steps from the part's extents and the margin; with the counts, from the travel too.
 void remplir_pas(bool comptes) {
     Form& f = F();
     float m = 0;
-    etape([&] { m = suite::to_single(NUM(texte("param", 46))); });
-    etape([&] {
+    suite::step([&] { m = suite::to_single(NUM(texte("param", 46))); });
+    suite::step([&] {
         f.text("param", 2)
             .set_text(suite::format_mask(double(fenetre().travail().ETENDUE_X + m), "0.0###"));
     });
-    etape([&] {
+    suite::step([&] {
         f.text("param", 3)
             .set_text(suite::format_mask(double(fenetre().travail().ETENDUE_Y + m), "0.0###"));
     });
     if (!comptes) return;
-    etape([&] {
+    suite::step([&] {
         double n = std::floor(
             DIVISER(double(VALEUR_333) - ORIGINE_X, double(fenetre().travail().ETENDUE_X + m)));
         f.text("param", 0).set_text(std::to_string(suite::to_int32(n)));
     });
-    etape([&] {
+    suite::step([&] {
         double n = std::floor(
             DIVISER(double(COURSE_Y) - ORIGINE_Y, double(fenetre().travail().ETENDUE_Y + m)));
         f.text("param", 1).set_text(std::to_string(suite::to_int32(n)));
@@ -75,8 +70,8 @@ void remplir_pas(bool comptes) {
 
 void AFFICHER_TOTAL_DUPLICATION() {
     double total = 0;
-    etape([&] { total = suite::val(texte("param", 0)) * suite::val(texte("param", 1)); });
-    etape([&] {
+    suite::step([&] { total = suite::val(texte("param", 0)) * suite::val(texte("param", 1)); });
+    suite::step([&] {
         std::string mot = total == 1 ? TXT(569) : TXT(570);
         F().label("totalex").set_caption(" " + suite::number_text(total) + " " + mot);
     });
@@ -96,7 +91,7 @@ void LIRE_OFFSET_CUTTER() {
 void installer_saisie(Form& f) {
     f.array("param").on.change = [](int i) { changement(i); };
     f.array("param").on.got_focus = [](int i) {
-        etape([&] { F().text("param", i).select_all(); });
+        suite::step([&] { F().text("param", i).select_all(); });
     };
     f.button("btajuster").on.click = [] { remplir_pas(false); };
     f.button("btremplir").on.click = [] { remplir_pas(true); };

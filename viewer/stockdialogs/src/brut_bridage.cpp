@@ -22,43 +22,44 @@ constexpr Color kBrunMartyr = rgb(85, 70, 45), kRougeEtau = rgb(255, 0, 0);
 bool sur_martyr() { return brut().option("opt_etau", 0).value(); }
 
 void clic_etau(int) {
-    pas(BOLD);
-    pas([] { APPLIQUER_BRUT(fenetre().travail()); });
-    pas(AFFICHER_MARTYR);
-    pas(IMASET);
+    suite::step(BOLD);
+    suite::step([] { APPLIQUER_BRUT(fenetre().travail()); });
+    suite::step(AFFICHER_MARTYR);
+    suite::step(IMASET);
 }
 
 }  // namespace
 
 void AFFICHER_MARTYR() {
     Form& f = brut();
-    pas([&] { f.label("etic", 4).set_visible(axe_z2()); });
-    pas([&] { f.text("param", 21).set_back_color(sur_martyr() ? kBrunMartyr : kRougeEtau); });
+    suite::step([&] { f.label("etic", 4).set_visible(axe_z2()); });
+    suite::step(
+        [&] { f.text("param", 21).set_back_color(sur_martyr() ? kBrunMartyr : kRougeEtau); });
     // Dark text on the dark brown (or the red) cannot be read.
-    pas([&] { f.text("param", 21).set_fore_color(rgb(255, 255, 255)); });
+    suite::step([&] { f.text("param", 21).set_fore_color(rgb(255, 255, 255)); });
     // The box's change handling stores the height back at the display's precision.
-    pas([&] { f.text("param", 21).set_text(FORMAT_COTE(Z_PIECE)); });
-    pas([&] {
+    suite::step([&] { f.text("param", 21).set_text(FORMAT_COTE(Z_PIECE)); });
+    suite::step([&] {
         float reste = suite::to_single(double(BRUT_P24) - fenetre().travail().ETENDUE_Z - Z_PIECE);
         f.text("param", 23).set_text(FORMAT_COTE(reste));
     });
-    pas(DESSINER_OPOM);
+    suite::step(DESSINER_OPOM);
 }
 
 void BOLD() {
     if (MODE_MACHINE) return;
     Form& f = brut();
     const bool martyr = sur_martyr();
-    for (int k : {3, 29, 18, 4}) pas([&] { f.text("param", k).set_font_bold(martyr); });
-    for (int k : {9, 12, 10}) pas([&] { f.text("param", k).set_font_bold(!martyr); });
-    for (int k : {2, 9}) pas([&] { f.label("Label3", k).set_enabled(martyr); });
-    for (int k : {3, 4}) pas([&] { f.text("param", k).set_enabled(martyr); });
-    for (int k : {9, 10, 12}) pas([&] { f.text("param", k).set_enabled(!martyr); });
-    for (int k : {3, 7}) pas([&] { f.label("Label3", k).set_enabled(!martyr); });
+    for (int k : {3, 29, 18, 4}) suite::step([&] { f.text("param", k).set_font_bold(martyr); });
+    for (int k : {9, 12, 10}) suite::step([&] { f.text("param", k).set_font_bold(!martyr); });
+    for (int k : {2, 9}) suite::step([&] { f.label("Label3", k).set_enabled(martyr); });
+    for (int k : {3, 4}) suite::step([&] { f.text("param", k).set_enabled(martyr); });
+    for (int k : {9, 10, 12}) suite::step([&] { f.text("param", k).set_enabled(!martyr); });
+    for (int k : {3, 7}) suite::step([&] { f.label("Label3", k).set_enabled(!martyr); });
 }
 
 void IMASET() {
-    pas([] {
+    suite::step([] {
         PictureBox& p = brut().picture("ima_opom");
         if (p.visible() && fenetre_prete()) p.set_focus();
     });
@@ -105,13 +106,13 @@ void installer_bridage(Form& f) {
         Form& b = brut();
         int16_t v = b.check("OPT_BERCEAU").value();
         BRUT_BERCEAU = TYPE_AXE_C > 0 ? v : int16_t(0);
-        pas([&] { b.text("param", 17).set_enabled(BRUT_BERCEAU != 0); });
+        suite::step([&] { b.text("param", 17).set_enabled(BRUT_BERCEAU != 0); });
     };
     f.check("OPT_CONSIGNE").on.click = [] {
         Form& b = brut();
         bool v = b.check("OPT_CONSIGNE").value() != 0;
-        pas([&] { b.text("param", 34).set_enabled(v); });
-        pas([&] { b.text("param", 33).set_enabled(v); });
+        suite::step([&] { b.text("param", 34).set_enabled(v); });
+        suite::step([&] { b.text("param", 33).set_enabled(v); });
     };
     f.check("OPT_REVOL").on.click = [] {
         fenetre().travail().MODE_REVOL = vrai(brut().check("OPT_REVOL").value() != 0);

@@ -23,16 +23,16 @@ constexpr Color kGrisClair = rgb(192, 192, 192), kJaune = rgb(255, 255, 0),
                 kFondSombre = rgb(48, 48, 48);
 
 void montrer(Form& f, const char* nom, int i, bool v) {
-    pas([&] { f.control(nom, i).set_visible(v); });
+    suite::step([&] { f.control(nom, i).set_visible(v); });
 }
 void activer(Form& f, const char* nom, int i, bool v) {
-    pas([&] { f.control(nom, i).set_enabled(v); });
+    suite::step([&] { f.control(nom, i).set_enabled(v); });
 }
 void italique(Form& f, const char* nom, int i, bool v) {
-    pas([&] { f.control(nom, i).set_font_italic(v); });
+    suite::step([&] { f.control(nom, i).set_font_italic(v); });
 }
 void boite(Form& f, int k, double mm) {
-    pas([&] { f.text("param", k).set_text(FORMAT_COTE(mm)); });
+    suite::step([&] { f.text("param", k).set_text(FORMAT_COTE(mm)); });
 }
 
 // A value box and the length it shows; sens_y: a Y length shown in the job's Y direction.
@@ -56,16 +56,16 @@ void ENEB() {
 
     // 1, 2, 3: saving of the driver file, the kinematics list, the buttons.
     activer(f, "OPT_SAVE_AUTO", -1, !controles::config_opt(34));
-    pas([&] {
+    suite::step([&] {
         int i = suite::to_int16(controles::valeur("lptav", "TYP_C"));
         if (i < 0) throw suite::StepError("no kinematics type");
         f.combo("TYP_C").set_list_index(i);
     });
-    pas([&] { f.button("quitter").set_left(213); });
+    suite::step([&] { f.button("quitter").set_left(213); });
     montrer(f, "annuler", -1, true);
 
     // 4: the clearance-point row sits higher on lathe jobs.
-    pas([&] {
+    suite::step([&] {
         Label& l = f.label("Label3", 8);
         if (L) {
             l.set_caption(TXT(2866) + (M ? " PDD/Oprg" : " PDD/OM"));
@@ -75,16 +75,16 @@ void ENEB() {
             l.set_caption(TXT(2866) + (M ? " PDD/OP" : " PDD/OM"));
         }
     });
-    pas([&] { f.text("param", 14).set_top(f.label("Label3", 8).top() - 3); });
-    pas([&] { f.text("param", 13).set_top(f.label("Label3", 8).top() - 3); });
+    suite::step([&] { f.text("param", 14).set_top(f.label("Label3", 8).top() - 3); });
+    suite::step([&] { f.text("param", 13).set_top(f.label("Label3", 8).top() - 3); });
 
     // 5, 6, 7.
     montrer(f, "Ligne3", -1, !L);
-    pas([&] { f.label("etic", 0).set_caption(legende_axe(NOM_AXE_X, "X")); });
-    pas([&] { f.label("etic", 1).set_caption(legende_axe(NOM_AXE_Y, "Y")); });
-    pas([&] { f.set_caption(TXT(2298)); });
-    pas(AFFICHER_MARTYR);
-    pas([&] { f.check("OPT_REVOL").set_checked(R); });
+    suite::step([&] { f.label("etic", 0).set_caption(legende_axe(NOM_AXE_X, "X")); });
+    suite::step([&] { f.label("etic", 1).set_caption(legende_axe(NOM_AXE_Y, "Y")); });
+    suite::step([&] { f.set_caption(TXT(2298)); });
+    suite::step(AFFICHER_MARTYR);
+    suite::step([&] { f.check("OPT_REVOL").set_checked(R); });
     montrer(f, "bticono", 5, L);
 
     // 8: every value box from its value, in this order.
@@ -98,7 +98,7 @@ void ENEB() {
                {18, &BRUT_P18},
                {10, &BRUT_P10},
                {9, &BRUT_P9}});
-    pas([&] {
+    suite::step([&] {
         f.text("param", 21)
             .set_text(FORMAT_COTE(f.option("opt_etau", 0).value() ? MARTYR_Z : ETAU_Z));
     });
@@ -117,7 +117,7 @@ void ENEB() {
                {16, &HAUTEUR_AXE_A},
                {17, &BRUT_P17},
                {19, &BRUT_P19}});
-    pas([&] { f.check("OPT_BERCEAU").set_checked(BRUT_BERCEAU != 0); });
+    suite::step([&] { f.check("OPT_BERCEAU").set_checked(BRUT_BERCEAU != 0); });
     boites(f, {{25, &OFFSET_CAMERA_X},
                {20, &OFFSET_CAMERA_Y},
                {27, &OFFSET_CUTTER_X},
@@ -126,10 +126,10 @@ void ENEB() {
                {31, &BRUT_P31},
                {34, &BRUT_P34},
                {33, &BRUT_P33}});
-    pas([&] { f.label("zjauge").set_caption(FORMAT_COTE(BRUT_P24)); });
+    suite::step([&] { f.label("zjauge").set_caption(FORMAT_COTE(BRUT_P24)); });
 
     // 9: of BOLD only the font weights last; step 13 decides the enabled states again.
-    pas(BOLD);
+    suite::step(BOLD);
 
     // 10: visibility.
     const bool ni_tour_ni_cut = !L && !C;
@@ -158,7 +158,7 @@ void ENEB() {
     montrer(f, "param", 24, !M);
     for (int k : {5, 7, 8}) montrer(f, "param", k, false);
     montrer(f, "trf", 3, false);
-    pas([&] { f.label("Label3", 1).set_caption(TXT(2517)); });
+    suite::step([&] { f.label("Label3", 1).set_caption(TXT(2517)); });
 
     // 11, 12: italics, and grey or yellow text read back from them.
     italique(f, "param", 3, R);
@@ -170,7 +170,7 @@ void ENEB() {
     // Light text on a dark box: yellow or light grey on the white of an ordinary box
     // cannot be read.
     for (int k : {29, 3, 18, 4}) {
-        pas([&] {
+        suite::step([&] {
             TextBox& b = f.text("param", k);
             b.set_fore_color(b.font().italic ? kGrisClair : kJaune);
             b.set_back_color(kFondSombre);
@@ -180,7 +180,7 @@ void ENEB() {
     // 13: enabled states, the origin boxes following param(3).
     activer(f, "param", 3, !M);
     bool p3 = !M;
-    pas([&] { p3 = f.text("param", 3).enabled(); });
+    suite::step([&] { p3 = f.text("param", 3).enabled(); });
     for (auto [nom, i] : {std::pair{"param", 4},
                           {"param", 29},
                           {"param", 18},
@@ -199,12 +199,13 @@ void ENEB() {
 
     // 14: captions of the clamping options; on lathe jobs the plate option reads as the
     // origin row.
-    pas([&] { f.option("opt_etau", 1).set_caption(TXT(C ? 3348 : 2690)); });
-    pas([&] { f.option("opt_etau", 0).set_caption(TXT(C ? 3349 : 2698)); });
-    if (L) pas([&] { f.option("opt_etau", 0).set_caption(f.label("Label3", 2).caption()); });
+    suite::step([&] { f.option("opt_etau", 1).set_caption(TXT(C ? 3348 : 2690)); });
+    suite::step([&] { f.option("opt_etau", 0).set_caption(TXT(C ? 3349 : 2698)); });
+    if (L)
+        suite::step([&] { f.option("opt_etau", 0).set_caption(f.label("Label3", 2).caption()); });
 
     // 15.
-    pas([&] { f.text("param", 17).set_enabled(f.check("OPT_BERCEAU").checked()); });
+    suite::step([&] { f.text("param", 17).set_enabled(f.check("OPT_BERCEAU").checked()); });
 }
 
 }  // namespace ombrix

@@ -15,7 +15,7 @@ FlexGrid& grille() { return brut().grid("GRILL"); }
 TextBox& tt() { return brut().text("TT"); }
 
 void clic_cellule() {
-    pas([] {
+    suite::step([] {
         int c = grille().col();
         if (c == 1 || c == 2) {
             tt().set_text(grille().text());
@@ -25,15 +25,15 @@ void clic_cellule() {
 }
 
 void tt_change() {
-    pas([] {
+    suite::step([] {
         int c = grille().col();
         if (c == 1 || (fenetre().travail().MODE_TOUR && c == 2)) grille().set_text(tt().text());
     });
 }
 
 void fenetres_actives(bool oui) {
-    pas([&] { fenetres::forme("PRES").set_enabled(oui); });
-    pas([&] { brut().set_enabled(oui); });
+    suite::step([&] { fenetres::forme("PRES").set_enabled(oui); });
+    suite::step([&] { brut().set_enabled(oui); });
 }
 
 void deplacer(int16_t& code) {
@@ -59,8 +59,8 @@ void tt_touche(int16_t& code, int16_t) {
     fenetres_actives(false);
     if (code == key::Return || code == key::Down || code == key::Up || code == key::Left ||
         code == key::Right) {
-        if (fenetre().travail().MODE_TOUR) pas([&] { deplacer(code); });
-        pas([] { tt().select_all(); });
+        if (fenetre().travail().MODE_TOUR) suite::step([&] { deplacer(code); });
+        suite::step([] { tt().select_all(); });
     }
     fenetres_actives(true);
 }
@@ -72,7 +72,7 @@ namespace brut_detail {
 void installer_grille(Form& f) {
     f.grid("GRILL").on.click = clic_cellule;
     TextBox& t = f.text("TT");
-    t.on.got_focus = [] { pas([] { tt().select_all(); }); };
+    t.on.got_focus = [] { suite::step([] { tt().select_all(); }); };
     t.on.change = tt_change;
     t.on.key_down = tt_touche;
     t.on.key_press = [](int16_t& a) {

@@ -15,12 +15,6 @@ using suite::forms::Form;
 Form& brut();
 bool brut_installe();
 
-// One statement that may fail: skipped, the next one runs.
-template <class F>
-void pas(F&& f) {
-    suite::step(std::forward<F>(f));
-}
-
 // A box's value in millimetres: NUM of its text times FACTEUR_UNITE, in single precision.
 float valeur_boite(int k);
 // A Boolean of the whole-number kind (-1/0).

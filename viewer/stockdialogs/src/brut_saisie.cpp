@@ -21,7 +21,7 @@ void change(int k) {
     if (e.garde_change) return;
     e.garde_change = true;
     Form& f = brut();
-    pas([&] {
+    suite::step([&] {
         if (f.option("opt_etau", 0).value()) {
             if (k == 6 || k == 21) {
                 int autre = k == 6 ? 21 : 6;
@@ -32,7 +32,7 @@ void change(int k) {
             ETAU_Z = mm_de(f.text("param", 21).text());
         }
     });
-    pas([&] {
+    suite::step([&] {
         if (k == 2 || k == 22) {
             f.text("param", k == 2 ? 22 : 2).set_text(f.text("param", k).text());
             fenetre().travail().ETENDUE_Z = mm_de(f.text("param", 2).text());
@@ -48,21 +48,21 @@ void normaliser(TextBox& b) { b.set_text(suite::number_text(NUM(b.text()))); }
 void touche_boite(int, int16_t& code, int16_t) {
     if (code == key::Return) {
         code = 0;
-        pas([] { APPLIQUER_BRUT(fenetre().travail()); });
-        pas(AFFICHER_MARTYR);
-        pas(IMASET);
+        suite::step([] { APPLIQUER_BRUT(fenetre().travail()); });
+        suite::step(AFFICHER_MARTYR);
+        suite::step(IMASET);
     } else if (code == key::Escape) {
-        pas(IMASET);
+        suite::step(IMASET);
     }
 }
 
 void double_clic(int k) {
-    pas([&] {
+    suite::step([&] {
         TextBox& b = brut().text("param", k);
         std::string t = b.text();
         double v = SAISIE_VALEUR("", "", t);
         VALEUR_SAISIE = suite::number_text(v);
-        pas(PASSER_EVENEMENTS);
+        suite::step(PASSER_EVENEMENTS);
         b.set_text(VALEUR_SAISIE);
     });
 }
@@ -70,21 +70,21 @@ void double_clic(int k) {
 void touche_dialogue(int16_t& code, int16_t) {
     if (etat().saisie_en_cours) return;
     if (code == key::F1) code = 0;
-    if (code == key::Escape) pas([] { brut().hide(); });
-    pas(IMASET);
+    if (code == key::Escape) suite::step([] { brut().hide(); });
+    suite::step(IMASET);
 }
 
 void caractere_dialogue(int16_t& a) {
     if (etat().saisie_en_cours) return;
-    if (a == key::Escape) pas(VALIDER_BRUT);
+    if (a == key::Escape) suite::step(VALIDER_BRUT);
     if (a == key::Return || a == key::Escape) a = 0;
 }
 
 void touche_relachee(int16_t& code, int16_t maj) {
-    pas([&] { RAZ_TOUCHES(code, maj); });
+    suite::step([&] { RAZ_TOUCHES(code, maj); });
     if (etat().saisie_en_cours) return;
     ETAT_TOUCHES(code);
-    pas(IMASET);
+    suite::step(IMASET);
 }
 
 }  // namespace
@@ -96,11 +96,11 @@ void installer_saisie(Form& f) {
     boites.on.change = change;
     boites.on.got_focus = [](int k) {
         etat().saisie_en_cours = true;
-        pas([&] { brut().text("param", k).select_all(); });
+        suite::step([&] { brut().text("param", k).select_all(); });
     };
     boites.on.lost_focus = [](int k) {
         etat().saisie_en_cours = false;
-        pas([&] { normaliser(brut().text("param", k)); });
+        suite::step([&] { normaliser(brut().text("param", k)); });
     };
     boites.on.key_down = touche_boite;
     boites.on.dbl_click = double_clic;

@@ -166,20 +166,20 @@ void ajouter_controles(Form& f) {
 
 // Loading: steps that run once, while the dialog is made.
 void charger(Form& f) {
-    pas([&] { f.grid("GRILL").set_top(116); });
-    pas([&] { f.text("param", 28).set_tool_tip("Z OM/Table LASER ou Z caméra"); });
-    pas([&] { f.text("param", 32).set_tool_tip("Focale LASER"); });
-    pas([&] { f.set_caption(TXT(2067)); });
-    pas([&] { f.label("vc").set_caption(TXT(2715)); });
-    pas([&] { f.label("Label3", 7).set_caption(TXT(2321)); });
-    pas([&] { f.label("Label3", 3).set_caption(TXT(2098)); });
-    pas([&] { f.label("Label3", 1).set_caption(TXT(2518)); });
-    pas([&] { f.label("Label3", 2).set_caption(TXT(2098) + " "); });
-    pas([&] { f.label("Label3", 0).set_caption(TXT(1985)); });
-    pas([&] { f.label("Label3", 4).set_caption(TXT(3114)); });
-    pas([&] { f.button("annuler").set_caption(TXT(12)); });
-    pas([&] { f.button("quitter").set_caption(TXT(998)); });
-    pas([&] {
+    suite::step([&] { f.grid("GRILL").set_top(116); });
+    suite::step([&] { f.text("param", 28).set_tool_tip("Z OM/Table LASER ou Z caméra"); });
+    suite::step([&] { f.text("param", 32).set_tool_tip("Focale LASER"); });
+    suite::step([&] { f.set_caption(TXT(2067)); });
+    suite::step([&] { f.label("vc").set_caption(TXT(2715)); });
+    suite::step([&] { f.label("Label3", 7).set_caption(TXT(2321)); });
+    suite::step([&] { f.label("Label3", 3).set_caption(TXT(2098)); });
+    suite::step([&] { f.label("Label3", 1).set_caption(TXT(2518)); });
+    suite::step([&] { f.label("Label3", 2).set_caption(TXT(2098) + " "); });
+    suite::step([&] { f.label("Label3", 0).set_caption(TXT(1985)); });
+    suite::step([&] { f.label("Label3", 4).set_caption(TXT(3114)); });
+    suite::step([&] { f.button("annuler").set_caption(TXT(12)); });
+    suite::step([&] { f.button("quitter").set_caption(TXT(998)); });
+    suite::step([&] {
         FlexGrid& g = f.grid("GRILL");
         g.set_row(0);
         g.set_col_width(0, 3100);
@@ -196,7 +196,7 @@ void charger(Form& f) {
             g.set_row_height(i, 310);
         }
     });
-    pas([&] {
+    suite::step([&] {
         ComboBox& l = f.combo("TYP_C");
         l.clear();
         for (const char* t : kTypesCinematique) l.add_item(t);
@@ -219,24 +219,26 @@ void placer_grille(Form& f) {
 
 void activer() {
     Form& f = brut();
-    pas(ENEB);
-    pas([&] { f.timer("tim").set_enabled(true); });
+    suite::step(ENEB);
+    suite::step([&] { f.timer("tim").set_enabled(true); });
     RETOUR_DIALOGUE.clear();
-    pas([&] {
+    suite::step([&] {
         f.check("OPT_AUTO_Z").set_visible(!fenetre().travail().MODE_TOUR && !MODE_MACHINE);
     });
-    pas([&] { f.check("OPT_X").set_caption(legende_axe(NOM_AXE_X, "X")); });
-    pas([&] { f.check("OPT_Y").set_caption(legende_axe(NOM_AXE_Y, "Y")); });
-    pas([&] { f.grid("GRILL").set_visible(fenetre().travail().MODE_TOUR != 0); });
-    pas([&] {
+    suite::step([&] { f.check("OPT_X").set_caption(legende_axe(NOM_AXE_X, "X")); });
+    suite::step([&] { f.check("OPT_Y").set_caption(legende_axe(NOM_AXE_Y, "Y")); });
+    suite::step([&] { f.grid("GRILL").set_visible(fenetre().travail().MODE_TOUR != 0); });
+    suite::step([&] {
         f.text("TT").set_visible(fenetre().travail().MODE_TOUR != 0);
     });  // the grid's editor goes with it
-    pas([&] { placer_grille(f); });
-    pas([&] { f.grid("GRILL").set_text_matrix(0, 0, "Jauges OUTILs"); });
-    pas([&] { f.grid("GRILL").set_text_matrix(0, 1, "DEC " + legende_axe(NOM_AXE_X, "X")); });
-    pas([&] { f.grid("GRILL").set_text_matrix(0, 2, "DEC " + legende_axe(NOM_AXE_Y, "Y")); });
+    suite::step([&] { placer_grille(f); });
+    suite::step([&] { f.grid("GRILL").set_text_matrix(0, 0, "Jauges OUTILs"); });
+    suite::step(
+        [&] { f.grid("GRILL").set_text_matrix(0, 1, "DEC " + legende_axe(NOM_AXE_X, "X")); });
+    suite::step(
+        [&] { f.grid("GRILL").set_text_matrix(0, 2, "DEC " + legende_axe(NOM_AXE_Y, "Y")); });
     if (fenetre().travail().MODE_TOUR) {
-        pas([&] {
+        suite::step([&] {
             FlexGrid& g = f.grid("GRILL");
             g.set_col(0);
             for (int i = 1; i <= 16; ++i) g.set_row(i);
@@ -245,7 +247,7 @@ void activer() {
 }
 
 void annuler() {
-    pas([] { brut().hide(); });
+    suite::step([] { brut().hide(); });
     RETOUR_DIALOGUE.clear();
 }
 
@@ -253,8 +255,8 @@ void annuler() {
 void tic() {
     Form& f = brut();
     const double z = Z_DEGAGEMENT;
-    pas([&] { f.label("PARAM0").set_caption("Z deg = " + format_decimales(z)); });
-    pas([&] {
+    suite::step([&] { f.label("PARAM0").set_caption("Z deg = " + format_decimales(z)); });
+    suite::step([&] {
         double h21 = valeur_boite(21), h22 = valeur_boite(22);
         Label& p0 = f.label("PARAM0");
         Image& danger = f.image("DANGER_DEG");
@@ -268,7 +270,7 @@ void tic() {
             danger.set_visible(false);
         }
     });
-    pas([&] {
+    suite::step([&] {
         double h23 = valeur_boite(23);
         TextBox& b = f.text("param", 23);
         Image& danger = f.image("DANGER_OMOP");
@@ -286,7 +288,7 @@ void tic() {
 
 // The kinematics list follows into the port dialog's list, whose own reaction records it.
 void type_cinematique_choisi() {
-    pas([] {
+    suite::step([] {
         int i = brut().combo("TYP_C").list_index();
         fenetres::Lptav().combo("TYP_C").set_list_index(i);
     });
@@ -296,48 +298,48 @@ void type_cinematique_choisi() {
 
 void VALIDER_BRUT() {
     Form& f = brut();
-    pas([] { AFFICHER_BRUT(fenetre().travail(), false); });
-    pas([&] {
+    suite::step([] { AFFICHER_BRUT(fenetre().travail(), false); });
+    suite::step([&] {
         FlexGrid& g = f.grid("GRILL");
         for (int i = 1; i <= 16; ++i) g.set_row(i);
     });
-    pas([&] { fenetre().travail().MODE_REVOL = vrai(f.check("OPT_REVOL").checked()); });
-    pas([] { HAUTEUR_AXE_A = valeur_boite(16); });
-    pas([&] {
+    suite::step([&] { fenetre().travail().MODE_REVOL = vrai(f.check("OPT_REVOL").checked()); });
+    suite::step([] { HAUTEUR_AXE_A = valeur_boite(16); });
+    suite::step([&] {
         BRUT_BERCEAU = int16_t(vrai(f.check("OPT_BERCEAU").checked() && TYPE_AXE_C > 0 &&
                                     !fenetre().travail().MODE_REVOL));
     });
-    pas([] { BRUT_P17 = valeur_boite(17); });
-    pas([] { BRUT_P19 = valeur_boite(19); });
-    pas([] { fenetre().travail().ETENDUE_X = valeur_boite(1); });
-    pas([] { fenetre().travail().ETENDUE_Y = valeur_boite(0); });
-    pas([] { fenetre().travail().ETENDUE_Z = valeur_boite(2); });
-    pas([] { LIRE_BRUT(fenetre().travail()); });
-    pas([] { BRUT_P14 = valeur_boite(14); });
-    pas([] { BRUT_P13 = suite::to_single(double(valeur_boite(13)) * SENS_Y); });
-    pas([] { fenetre().travail().DEC_OP_X = valeur_boite(11); });
-    pas([] { fenetre().travail().DEC_OP_Y = valeur_boite(15); });
-    pas([] { OFFSET_CAMERA_X = valeur_boite(25); });
-    pas([] { OFFSET_CAMERA_Y = valeur_boite(20); });
-    pas([] { OFFSET_CUTTER_X = valeur_boite(27); });
-    pas([] { OFFSET_CUTTER_Y = valeur_boite(26); });
-    pas([] { BRUT_P30 = valeur_boite(30); });
-    pas([] { BRUT_P31 = valeur_boite(31); });
+    suite::step([] { BRUT_P17 = valeur_boite(17); });
+    suite::step([] { BRUT_P19 = valeur_boite(19); });
+    suite::step([] { fenetre().travail().ETENDUE_X = valeur_boite(1); });
+    suite::step([] { fenetre().travail().ETENDUE_Y = valeur_boite(0); });
+    suite::step([] { fenetre().travail().ETENDUE_Z = valeur_boite(2); });
+    suite::step([] { LIRE_BRUT(fenetre().travail()); });
+    suite::step([] { BRUT_P14 = valeur_boite(14); });
+    suite::step([] { BRUT_P13 = suite::to_single(double(valeur_boite(13)) * SENS_Y); });
+    suite::step([] { fenetre().travail().DEC_OP_X = valeur_boite(11); });
+    suite::step([] { fenetre().travail().DEC_OP_Y = valeur_boite(15); });
+    suite::step([] { OFFSET_CAMERA_X = valeur_boite(25); });
+    suite::step([] { OFFSET_CAMERA_Y = valeur_boite(20); });
+    suite::step([] { OFFSET_CUTTER_X = valeur_boite(27); });
+    suite::step([] { OFFSET_CUTTER_Y = valeur_boite(26); });
+    suite::step([] { BRUT_P30 = valeur_boite(30); });
+    suite::step([] { BRUT_P31 = valeur_boite(31); });
     BRUT_P34 = 0;
     BRUT_P33 = 0;
-    pas([] { BRUT_P7 = valeur_boite(7); });
-    pas([] { BRUT_P28 = valeur_boite(28); });
-    pas([] { BRUT_P32 = valeur_boite(32); });
-    pas([] { APPLIQUER_BRUT(fenetre().travail()); });
-    pas([] { BRUT_P12 = valeur_boite(12); });
+    suite::step([] { BRUT_P7 = valeur_boite(7); });
+    suite::step([] { BRUT_P28 = valeur_boite(28); });
+    suite::step([] { BRUT_P32 = valeur_boite(32); });
+    suite::step([] { APPLIQUER_BRUT(fenetre().travail()); });
+    suite::step([] { BRUT_P12 = valeur_boite(12); });
     if (MODE_MACHINE) ORIGINE_X = ORIGINE_Y = 0;
-    pas([] { BRUT_P8 = valeur_boite(8); });
-    pas([] { BRUT_P5 = valeur_boite(5); });
-    pas(ECRIRE_PILOTE_PRM);
-    pas(ENREGISTRER_SI_PERMIS);
-    pas([] { CALCUL_Z_DEGAGEMENT(fenetre().travail()); });
+    suite::step([] { BRUT_P8 = valeur_boite(8); });
+    suite::step([] { BRUT_P5 = valeur_boite(5); });
+    suite::step(ECRIRE_PILOTE_PRM);
+    suite::step(ENREGISTRER_SI_PERMIS);
+    suite::step([] { CALCUL_Z_DEGAGEMENT(fenetre().travail()); });
     if (RETOUR_DIALOGUE != "ok+") RETOUR_DIALOGUE = "ok";
-    pas([&] { f.hide(); });
+    suite::step([&] { f.hide(); });
 }
 
 void installer_dialogue_brut(Form& f) {
@@ -347,7 +349,7 @@ void installer_dialogue_brut(Form& f) {
     ajouter_controles(f);
     charger(f);
     f.on.activate = activer;
-    f.on.deactivate = [] { pas([] { brut().timer("tim").set_enabled(false); }); };
+    f.on.deactivate = [] { suite::step([] { brut().timer("tim").set_enabled(false); }); };
     f.on.paint = [] {};
     f.on.query_unload = [](int16_t& cancel, int16_t) {
         cancel = 1;

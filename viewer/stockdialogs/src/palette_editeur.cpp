@@ -28,11 +28,6 @@ namespace {
 constexpr int kCadreLargeur = 6, kCadreHauteur = 31;
 constexpr int kLargeurCarte = 572, kHauteurCarte = 512;
 
-template <class F>
-void pas(F&& f) {
-    suite::step(std::forward<F>(f));
-}
-
 // The 32 colours of the palette layout, drawn by the window itself.
 std::array<int32_t, 32> couleurs_palette() {
     static const int16_t rvb[32][3] = {
@@ -130,7 +125,7 @@ void dans_echantillon(int32_t v) {
 }
 
 void fermer() {
-    pas([] { palet().unload(); });
+    suite::step([] { palet().unload(); });
 }
 
 void placer_tem(double l, double t, double w, double h) {
@@ -140,12 +135,12 @@ void placer_tem(double l, double t, double w, double h) {
 
 void disposition_palette() {
     Form& f = palet();
-    pas([&] { f.panel("PAN", 1).set_visible(false); });
-    pas([&] {
+    suite::step([&] { f.panel("PAN", 1).set_visible(false); });
+    suite::step([&] {
         f.set_width(6400 - kCadreLargeur * kTwipsPerPixel);
         f.set_height(3200 - kCadreHauteur * kTwipsPerPixel);
     });
-    pas([&] {
+    suite::step([&] {
         PixelRect r = f.pixel_rect();
         PictureBox& d = fond();
         d.move(0, 0, r.w, r.h);
@@ -167,13 +162,13 @@ void contour(PictureBox& d, double x1, double y1, double x2, double y2, Color c)
 
 void disposition_carte() {
     Form& f = palet();
-    pas([&] { f.panel("PAN", 1).set_visible(true); });
-    pas([&] {
+    suite::step([&] { f.panel("PAN", 1).set_visible(true); });
+    suite::step([&] {
         f.set_width(8670 - kCadreLargeur * kTwipsPerPixel);
         f.set_height(9420 - kCadreHauteur * kTwipsPerPixel);
         fond().move(0, 0, kLargeurCarte, kHauteurCarte);
     });
-    pas([&] {
+    suite::step([&] {
         if (const Echantillon* e = echantillon()) {
             Panel& pan = f.panel("PAN", 1);
             pan.set_back_color(Color(bt_fond(e->fond)));
@@ -182,15 +177,15 @@ void disposition_carte() {
     });
     int16_t r = 0, g = 0, b = 0;
     RVB_DECOMPOSER(COULEUR_EDITEE, r, g, b);
-    pas(palet_ops::SET_SL);
+    suite::step(palet_ops::SET_SL);
     PictureBox& d = fond();
     std::array<int32_t, 5> reglages{};
-    for (int n = 0; n <= 4; ++n) pas([&] { reglages[std::size_t(n)] = bt_fond(n); });
+    for (int n = 0; n <= 4; ++n) suite::step([&] { reglages[std::size_t(n)] = bt_fond(n); });
     const Color gris = rgb(128, 128, 128);
     int meilleur = 200;
     for (int c = 0; c <= 31; ++c)
         for (int rg = 0; rg <= 31; ++rg) {
-            pas([&] {
+            suite::step([&] {
                 int64_t v = d.point(16 * c + 10, 16 * rg + 10);
                 if (v < 0) return;
                 int16_t r2 = 0, g2 = 0, b2 = 0;
@@ -208,7 +203,7 @@ void disposition_carte() {
     for (int rg = 0; rg <= 15; ++rg) {
         const double y0 = 31.25 * rg, y1 = 31.25 * (rg + 1);
         for (double x : {512.0, 542.0}) {
-            pas([&] {
+            suite::step([&] {
                 int64_t v = d.point(x + 15, y0 + 10);
                 if (v < 0) return;
                 if (int32_t(v) == COULEUR_EDITEE) placer_tem(x, y0, 30, 31.25);
@@ -223,14 +218,14 @@ void disposition_carte() {
 }
 
 void activer() {
-    pas([] {
+    suite::step([] {
         PictureBox& d = fond();
         d.draw_style = 1;  // dashed outlines
         d.draw_width = 1;
         d.cls();
     });
     int k = 0;
-    pas([&] { k = suite::to_int16(suite::val(palet().tag())); });
+    suite::step([&] { k = suite::to_int16(suite::val(palet().tag())); });
     if (k >= 7 && k <= 12)
         disposition_palette();
     else
@@ -244,7 +239,7 @@ void pointer(int16_t bouton, float x, float y) {
     if (bouton == button::Left)
         fermer();
     else
-        pas(palet_ops::SET_SL);
+        suite::step(palet_ops::SET_SL);
 }
 
 void survoler(float x, float y) {
@@ -295,7 +290,7 @@ std::unique_ptr<Form> faire_palet() {
     d.on.mouse_down = [](int16_t b, int16_t, float x, float y) { pointer(b, x, y); };
     d.on.mouse_move = [](int16_t, int16_t, float x, float y) { survoler(x, y); };
     F.array("SL").on.change = [&F](int) {
-        pas([&] {
+        suite::step([&] {
             F.picture("TEM_RVB").set_back_color(rgb(
                 F.slider("SL", 0).value(), F.slider("SL", 1).value(), F.slider("SL", 2).value()));
         });
@@ -322,20 +317,20 @@ void palet_ops::SET_SL() {
     int16_t r = 0, g = 0, b = 0;
     RVB_DECOMPOSER(COULEUR_EDITEE, r, g, b);
     Form& f = palet();
-    pas([&] { f.slider("SL", 0).set_value(r); });
-    pas([&] { f.slider("SL", 1).set_value(g); });
-    pas([&] { f.slider("SL", 2).set_value(b); });
+    suite::step([&] { f.slider("SL", 0).set_value(r); });
+    suite::step([&] { f.slider("SL", 1).set_value(g); });
+    suite::step([&] { f.slider("SL", 2).set_value(b); });
 }
 
 void palet_ops::PERSO() {
-    pas([] { dans_echantillon(int32_t(palet().picture("TEM_RVB").back_color())); });
+    suite::step([] { dans_echantillon(int32_t(palet().picture("TEM_RVB").back_color())); });
 }
 
 void MONTRER_PALETTE(int16_t indice_bouton) {
     Form& f = palet();
     f.set_tag(std::to_string(indice_bouton));
     // Over the dialog it was opened from (the settings dialog), not at the screen's corner.
-    pas([&] {
+    suite::step([&] {
         Form& proprietaire = fenetres::Config();
         if (!proprietaire.visible()) return CENTRER_SUR_PRES(f);
         f.set_left(std::max(0.0, proprietaire.left() + proprietaire.width() / 2 - f.width() / 2));

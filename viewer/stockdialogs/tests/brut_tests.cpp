@@ -296,7 +296,7 @@ TEST_F(DialogueBrut, LayoutDetails) {
     EXPECT_EQ(B().combo("TYP_C").list_index(), 2)
         << "the kinematics list follows the port dialog's";
     // A kinematics index the list does not hold: that step alone is skipped.
-    echecs_attendus_ = {"brut_interne.hpp: no kinematics type"};
+    echecs_attendus_ = {"brut_disposition.cpp: no kinematics type"};
     fenetres::Lptav().combo("TYP_C").set_list_index(-1);
     B().text("param", 1).set_text("x");
     job.ETENDUE_X = 5;

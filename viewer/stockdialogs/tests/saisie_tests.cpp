@@ -166,7 +166,7 @@ TEST_F(DialogueBrut, GridEditAndNavigation) {
 TEST_F(DialogueBrut, GridOutsideLatheJobs) {
     // The test clicks the grid this job hides, which no user can: the editor, hidden with
     // it, refuses the focus at both clicks.
-    echecs_attendus_.assign(2, "brut_interne.hpp: TT cannot take the focus now");
+    echecs_attendus_.assign(2, "brut_grille.cpp: TT cannot take the focus now");
     jauge([](Form& f) {
         FlexGrid& g = f.grid("GRILL");
         EXPECT_FALSE(g.visible());
