@@ -411,7 +411,6 @@ void ecrire(Travail& job, Niveau& n, int32_t type, float dx, float dy, float dz,
             int32_t attr_b) {
     n.attente_b = 0;
     if (n.conv->ISO_FIN != 0 || n.conv->abandon) return;
-    job.NB_MVT += 1;
     if (attr_a > 37000) attr_a = 37000;
     // The running values only matter on a polar machine, which a G-code program never is.
     PositionCourante pos;
@@ -424,9 +423,8 @@ void ecrire(Travail& job, Niveau& n, int32_t type, float dx, float dy, float dz,
                 .attrA = attr_a,
                 .attrB = attr_b,
                 .attrC = n.bloc};
-    AJOUTER_MVT(job, job.NB_MVT, continuer, m, pos);
+    AJOUTER_MVT(job, continuer, m, pos);
     if (!continuer) {
-        job.NB_MVT -= 1;
         liste_pleine(job, n);
         return;
     }

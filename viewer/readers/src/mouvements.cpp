@@ -46,14 +46,9 @@ bool stocker_mvt(Travail& job, bool& continuer, Mouvement m, PositionCourante& p
     // Once the list is full, further moves are neither stored nor counted, so that
     // NB_MVT never points past what the arrays hold.
     if (!continuer) return false;
-    ++job.NB_MVT;
+    AJOUTER_MVT(job, continuer, m, pos);
+    if (!continuer) return false;
     ++job.NB_MVT_LU;
-    AJOUTER_MVT(job, job.NB_MVT, continuer, m, pos);
-    if (!continuer) {
-        --job.NB_MVT;
-        --job.NB_MVT_LU;
-        return false;
-    }
     amincir_mouvements(job);
     return true;
 }

@@ -42,8 +42,7 @@ TEST_F(ReadersMouvements, RapidTypesAreStoredAsZeroAndCallerSeesIt) {
                     .attrA = 6,
                     .attrB = 7,
                     .attrC = 8};
-        ++job.NB_MVT;
-        AJOUTER_MVT(job, job.NB_MVT, continuer, m, p);
+        AJOUTER_MVT(job, continuer, m, p);
         EXPECT_EQ(m.type, 0);
         EXPECT_EQ(job.MVT.TYPE(job.NB_MVT), 0);
         EXPECT_FLOAT_EQ(job.MVT.C(job.NB_MVT), 5);

@@ -22,14 +22,14 @@ void agrandir_mvt(Travail& job, bool& continuer);
 void limites_polaires_mvt(const Travail& job, Mouvement& m, PositionCourante& pos);
 }  // namespace detail
 
-// Appends one move at `index` (the caller has just incremented NB_MVT and passes it):
-// the only routine that stores a move, whatever reader or arc it comes from.
-// Grows the capacity by 2000 up to 1,000,000; when the list cannot grow it stores
-// nothing and clears `continuer`. Types 40 and 41 are stored as 0, and the move's type
-// becomes 0 too. The running values `pos` go to MAJ_LIMITES_MVT after the move, which
-// may also rewrite the move's type and dX..dA. Never throws.
-inline void AJOUTER_MVT(Travail& job, int32_t index, bool& continuer, Mouvement& m,
-                        PositionCourante& pos) {
+// Appends one move after the last and counts it in NB_MVT: the only routine that stores
+// a move, whatever reader or arc it comes from. Grows the capacity by 2000 up to
+// 1,000,000; when the list cannot grow it stores and counts nothing and clears
+// `continuer`. Types 40 and 41 are stored as 0, and the move's type becomes 0 too. The
+// running values `pos` go to MAJ_LIMITES_MVT after the move, which may also rewrite the
+// move's type and dX..dA. Never throws.
+inline void AJOUTER_MVT(Travail& job, bool& continuer, Mouvement& m, PositionCourante& pos) {
+    const int32_t index = ++job.NB_MVT;
     if (index >= job.NB_MVT_MAX && continuer) [[unlikely]]
         detail::agrandir_mvt(job, continuer);
     if (index <= kMvtPlafond && continuer) {
@@ -40,6 +40,8 @@ inline void AJOUTER_MVT(Travail& job, int32_t index, bool& continuer, Mouvement&
     // MAJ_LIMITES_MVT changes nothing but the straight moves of a polar machine.
     if (m.type == 0 && job.MODE_POLAIRE) [[unlikely]]
         detail::limites_polaires_mvt(job, m, pos);
+    if (!continuer) [[unlikely]]
+        --job.NB_MVT;
 }
 
 // One store as the UPA readers make it: NB_MVT and NB_MVT_LU grow by one, the move is
