@@ -17,6 +17,7 @@
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/gcode.hpp"
+#include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/mouvements.hpp"
 #include "ombrix/simulation.hpp"
@@ -95,10 +96,11 @@ int main(int argc, char** argv) {
         ouvrir_catalogue();
         DEMARRAGE = 0;
         lier_voisins_lecteurs();
-        if (!ouvrir_programme(job, argv[1], titre_inchange)) {
+        if (!EXISTE(argv[1])) {
             std::fprintf(stderr, "cannot read %s\n", argv[1]);
             return 1;
         }
+        ouvrir_programme(job, argv[1], titre_inchange);
     } else {
         remplir(job);
     }

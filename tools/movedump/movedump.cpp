@@ -183,14 +183,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "movedump: cannot read %s\n", fichier.c_str());
         return 1;
     }
-    const bool lu = ouvrir_programme(job, fichier, titre_inchange);
+    ouvrir_programme(job, fichier, titre_inchange);
     const bool entier = job.NB_MVT > 0 && job.MVT.tient(job.NB_MVT);
     std::fflush(stdout);
     if (!ecrire_liste(job, entier ? std::size_t(job.NB_MVT) : 0)) return echec_sortie();
-    if (!lu) {
-        std::fprintf(stderr, "movedump: no reader for %s\n", fichier.c_str());
-        return 1;
-    }
     for (int16_t t = 1; t <= job.NB_OUTILS; ++t) {
         std::printf("outil %d \"%s\" %s %s %d %s %s %d %d\n", t, job.OUTIL_LETTRE(t).c_str(),
                     nombre(job.OUTIL_DIAMETRE(t)).c_str(), nombre(job.OUTIL_DEMI_ANGLE(t)).c_str(),

@@ -29,16 +29,12 @@ using namespace suite::forms;
 
 namespace {
 
+std::string fin(const std::string& s, std::size_t n) {
+    return s.size() >= n ? s.substr(s.size() - n) : s;
+}
 std::string minuscules(std::string s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-std::string majuscules(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-std::string fin(const std::string& s, std::size_t n) {
-    return s.size() >= n ? s.substr(s.size() - n) : s;
 }
 std::string travail() { return chemin_fichier_travail(); }
 
@@ -49,22 +45,48 @@ void fenetre_active(bool oui) {
     suite::step([&] { PRES().set_enabled(oui); });
 }
 
-// The work file takes a copy of the opened job unless it is that file; a failed copy is
-// silent and the job is still read from its own path.
-void copier_travail(const std::string& chemin) {
-    suite::step([&] { copier_vers_fichier_travail(chemin); });
-}
-
-void apres_lecture() {
-    Travail& job = fenetre().travail();
-    suite::step([&] { TITRE_FENETRE(job); });
+// The one way a chosen file becomes the job shown, whether it came from the open dialog,
+// the recent files or the quick open: a machining file is copied to the work file (a
+// failed copy is silent) and read from its own path; anything else is converted as a
+// G-code program, which the 3D view then shows whole.
+void ouvrir_choisi(Travail& job, const std::string& chemin) {
+    pointeur(MousePointer::Hourglass);
+    FICHIER_TRAVAIL = chemin;
+    const bool usinage = genre_fichier(chemin) == GenreFichier::Usinage;
+    if (usinage)
+        suite::step([&] { copier_vers_fichier_travail(chemin); });
+    else
+        FICHIER_ISO = chemin;
+    suite::step([&] {
+        const std::string ouvert = ouvrir_programme(job, chemin, TITRE_FENETRE);
+        if (usinage) FICHIER_TRAVAIL = ouvert;
+    });
+    // The converter has named the program as it read it.
+    if (usinage) suite::step([&] { TITRE_FENETRE(job); });
     suite::step([&] { DIMENSIONNER_PRES(job); });
     suite::step([&] { VUE_TOUR(job, true); });
     MVT_DEBUT = 0;
     MVT_DEBUT_2 = 0;
+    fenetre_active(true);
+    if (!usinage) {
+        suite::step([] { controles::source().set_valeur("config", "OPT", 44, 0); });
+        suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
+        REDESSIN_DEMANDE = -1;
+        ENVOYER_DESS3D();
+    }
+    suite::step([&] { RECADRER(job, true); });
+    pointeur(MousePointer::Default);
 }
 
 }  // namespace
+
+GenreFichier genre_fichier(const std::string& chemin) {
+    if (est_fichier_usinage(chemin)) return GenreFichier::Usinage;
+    const std::string ext4 = minuscules(fin(chemin, 4));
+    if (ext4 == ".iso") return GenreFichier::Iso;
+    if (minuscules(fin(chemin, 5)) == ".upa_") return GenreFichier::MarqueurUsinage;
+    return GenreFichier::Autre;
+}
 
 bool OPEN_PROD() {
     pointeur(MousePointer::Hourglass);
@@ -99,55 +121,30 @@ void OUVERTURE_UPA() {
     suite::step([&] { choisi = PRES().dialog("dial").file_name; });
     if (controles::coche("config", "SS_REP", 3)) REP_DEFAUT[4] = DOSSIER_FICHIER(choisi);
     suite::step(ENREGISTRER_SI_PERMIS);
-    pointeur(MousePointer::Hourglass);
     FICHIER_TRAVAIL = choisi;
     suite::step([&] { MAJ_RECENTS(choisi); });
-    if (EXISTE(choisi) && fin(minuscules(FICHIER_TRAVAIL), 4) == ".upa") {
-        copier_travail(FICHIER_TRAVAIL);
-        suite::step([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
-        apres_lecture();
-        fenetre_active(true);
-        suite::step([&] { RECADRER(job, true); });
-    } else if (EXISTE(FICHIER_TRAVAIL)) {
-        FICHIER_ISO = FICHIER_TRAVAIL;
-        suite::step([&] { LIRE_ISO(job, FICHIER_ISO, TITRE_FENETRE); });
-        suite::step([&] { DIMENSIONNER_PRES(job); });
-        suite::step([&] { VUE_TOUR(job, true); });
-        MVT_DEBUT = 0;
-        MVT_DEBUT_2 = 0;
-        fenetre_active(true);
-        suite::step([] { controles::source().set_valeur("config", "OPT", 44, 0); });
-        suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
-        REDESSIN_DEMANDE = -1;
-        ENVOYER_DESS3D();
-        suite::step([&] { RECADRER(job, true); });
-    } else {
-        suite::step(
-            [&] { suite::host().message_box(TXT(2210) + " : " + choisi, suite::MsgButtons::Ok); });
-        fenetre_active(true);
+    if (EXISTE(choisi)) {
+        ouvrir_choisi(job, choisi);
+        return;
     }
-    pointeur(MousePointer::Default);
+    suite::step(
+        [&] { suite::host().message_box(TXT(2210) + " : " + choisi, suite::MsgButtons::Ok); });
+    fenetre_active(true);
 }
 
 void mnuselect_Click(int index) {
     Travail& job = fenetre().travail();
     std::string chemin;
     suite::step([&] { chemin = PRES().menu("mnuselect", index).caption(); });
-    if (majuscules(fin(chemin, 3)) != "UPA") {
+    // A G-code program from the list is only recorded as the current one.
+    if (genre_fichier(chemin) != GenreFichier::Usinage) {
         FICHIER_ISO = chemin;
         VIDER_PROGRAMME();
         return;
     }
     suite::step(ENREGISTRER_SI_PERMIS);
-    FICHIER_TRAVAIL = chemin;
     suite::step([&] { MAJ_RECENTS(chemin); });
-    copier_travail(chemin);
-    pointeur(MousePointer::Hourglass);
-    suite::step([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
-    pointeur(MousePointer::Default);
-    apres_lecture();
-    fenetre_active(true);
-    suite::step([&] { RECADRER(job, true); });
+    ouvrir_choisi(job, chemin);
 }
 
 void VIDER_PROGRAMME() {
@@ -180,16 +177,7 @@ void KD3(int16_t key_ascii) {
             });
         } else {
             suite::step(ENREGISTRER_SI_PERMIS);
-            pointeur(MousePointer::Hourglass);
-            FICHIER_TRAVAIL = TEXTE_RAPIDE;
-            suite::step([&] { copier_vers_fichier_travail(TEXTE_RAPIDE); });
-            suite::step([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
-            suite::step([&] { TITRE_FENETRE(job); });
-            suite::step([&] { DIMENSIONNER_PRES(job); });
-            suite::step([&] { VUE_TOUR(job, true); });
-            MVT_DEBUT = 0;
-            suite::step([&] { RECADRER(job, true); });
-            pointeur(MousePointer::Default);
+            ouvrir_choisi(job, TEXTE_RAPIDE);
         }
     } else if (key_ascii != 27) {
         TEXTE_RAPIDE += c;
@@ -201,7 +189,7 @@ void KD3(int16_t key_ascii) {
 void vue_OLEDragDrop(const std::vector<std::string>& fichiers) {
     if (fichiers.empty()) return;
     const std::string& chemin = fichiers.front();
-    if (minuscules(fin(chemin, 3)) != "upa") return;
+    if (genre_fichier(chemin) != GenreFichier::Usinage) return;
     FICHIER_TRAVAIL = chemin;
     suite::step([&] { MAJ_RECENTS(chemin); });
     // Not read here: the work-file watch sees the new date and queues the reload.

@@ -328,16 +328,9 @@ void Form_Activate() {
 }
 
 namespace {
-std::string minuscules(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 // The marker is left where the suite writes; it is not seeded from an installed copy,
 // which, deleted here each time, would come back at every start.
 std::string marqueur_xx() { return (suite::data_dir() / "x.x").string(); }
-std::string fin(const std::string& s, std::size_t n) {
-    return s.size() >= n ? s.substr(s.size() - n) : s;
-}
 }  // namespace
 
 void INIT_1() {
@@ -366,16 +359,16 @@ void INIT_1() {
     suite::step([&] { VUE_TOUR(job, true); });
     suite::step([&] { DIMENSIONNER_PRES(job); });
 
-    const std::string ext4 = minuscules(fin(cmd, 4)), ext5 = minuscules(fin(cmd, 5));
+    const GenreFichier genre = genre_fichier(cmd);
     const std::string travail = chemin_fichier_travail();
-    if (ext4 == ".iso" && EXISTE(cmd)) {
+    if (genre == GenreFichier::Iso && EXISTE(cmd)) {
         FICHIER_ISO = cmd;
     } else if (!FICHIER_ISO.empty() && config_opt(9)) {
         // A G-code program remembered from the last run: nothing is opened.
-    } else if (ext4 == ".upa" || ext5 == ".upa_") {
+    } else if (genre == GenreFichier::Usinage || genre == GenreFichier::MarqueurUsinage) {
         // The sibling ".upa" file; only the extension changes, since the folders of a
         // path keep their case on this system (the name is matched without regard to case).
-        if (ext5 == ".upa_")
+        if (genre == GenreFichier::MarqueurUsinage)
             cmd = suite::resolve_case_insensitive(cmd.substr(0, cmd.size() - 5) + ".upa").string();
         FICHIER_TRAVAIL = cmd;
         suite::step([&] { copier_vers_fichier_travail(cmd); });

@@ -225,6 +225,21 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
     // The caption names the program now, not the UPA job before it.
     EXPECT_EQ(PRES().caption(), "Parlo  - " + donnee("fraisage.iso"));
 
+    // From the recent list, the UPA job is opened again; the G-code program is only
+    // recorded as the current one and the views are emptied.
+    ASSERT_EQ(PRES().menu("mnuselect", 1).caption(), job.string());
+    MVT_DEBUT_2 = 7;
+    mnuselect_Click(1);
+    EXPECT_EQ(fenetre().travail().MODE_ISO, 0);
+    EXPECT_GT(fenetre().travail().NB_MVT, 100);
+    EXPECT_EQ(MVT_DEBUT_2, 0);
+    EXPECT_EQ(PRES().menu("mnuselect", 0).caption(), job.string());
+    ASSERT_EQ(PRES().menu("mnuselect", 1).caption(), donnee("fraisage.iso"));
+    FICHIER_ISO.clear();
+    mnuselect_Click(1);
+    EXPECT_EQ(FICHIER_ISO, donnee("fraisage.iso"));
+    EXPECT_EQ(fenetre().travail().NB_MVT, 0);
+
     // A missing file: message 2210 with the path, nothing read; a cancel changes nothing.
     const int32_t avant = fenetre().travail().NB_MVT;
     guichet_->messages.clear();
@@ -240,8 +255,10 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
 TEST_F(Demarrage, QuickOpenAndReload) {
     fs::copy_file(echantillon(), dossier_ / "123.UPA");
     demarrer();
+    MVT_DEBUT_2 = 7;
     for (char c : std::string("%123.")) KD3(int16_t(c));
     EXPECT_GT(fenetre().travail().NB_MVT, 100);
+    EXPECT_EQ(MVT_DEBUT_2, 0) << "the quick open starts the job from its first move too";
     // Esc ends an entry: the next "." is an ordinary character.
     for (char c : std::string("%9")) KD3(int16_t(c));
     KD3(27);

@@ -61,15 +61,15 @@ bool copier_vers_fichier_travail(const std::string& source) {
     return true;
 }
 
-bool ouvrir_programme(Travail& job, const std::string& chemin, TitreProgramme& titre) {
-    if (!EXISTE(chemin)) return false;
-    std::string bas = detail::minuscules(chemin);
-    if (bas.size() >= 4 && bas.compare(bas.size() - 4, 4, ".upa") == 0) {
-        OUVRIR_USINAGE(job, chemin, -1);
-        return true;
-    }
+bool est_fichier_usinage(const std::string& chemin) {
+    const std::string bas = detail::minuscules(chemin);
+    return bas.size() >= 4 && bas.compare(bas.size() - 4, 4, ".upa") == 0;
+}
+
+std::string ouvrir_programme(Travail& job, const std::string& chemin, TitreProgramme& titre) {
+    if (est_fichier_usinage(chemin)) return OUVRIR_USINAGE(job, chemin, -1);
     LIRE_ISO(job, chemin, titre);
-    return true;
+    return chemin;
 }
 
 std::string NOM_FICHIER(const std::string& chemin) {

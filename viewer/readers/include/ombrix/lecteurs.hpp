@@ -31,10 +31,15 @@ std::string chemin_fichier_travail();
 // the work file is then left as it was.
 bool copier_vers_fichier_travail(const std::string& source);
 
-// Opens any program into `job`: a ".upa" file through OUVRIR_USINAGE (lireHauteur
+// Whether a path names a machining file: it ends in ".upa", in any case. Anything else
+// is read as a G-code program.
+bool est_fichier_usinage(const std::string& chemin);
+
+// Opens any program into `job`: a machining file through OUVRIR_USINAGE (lireHauteur
 // True), anything else through the G-code converter (told the program's name through
-// `titre`). False when the file is missing.
-bool ouvrir_programme(Travail& job, const std::string& chemin, TitreProgramme& titre);
+// `titre`). Returns the file the window records as open: OUVRIR_USINAGE's, or `chemin`
+// for a G-code program. A missing machining file leaves an empty job.
+std::string ouvrir_programme(Travail& job, const std::string& chemin, TitreProgramme& titre);
 
 // Path helpers for paths written with "\" (a "/" counts as a separator too).
 std::string NOM_FICHIER(const std::string& chemin);
