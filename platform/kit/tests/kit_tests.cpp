@@ -13,6 +13,7 @@
 #include <fstream>
 #include <vector>
 
+#include "suite/etapes.hpp"
 #include "suite/guard.hpp"
 #include "suite/host.hpp"
 #include "suite/large_pages.hpp"
@@ -492,4 +493,22 @@ TEST(LargePages, ArenaBlocksStayPutAndKeepTheirContents) {
     arena.rewind();
     EXPECT_EQ(arena.blocks(), 0u);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(arena.next().data(), vus[k].first);
+}
+
+TEST(Etapes, EachChronoCountsOnlyTheStagesHandedIt) {
+    suite::ChronoEtapes a, b;
+    {
+        suite::Etape lecture(&a, "lecture");
+        suite::Etape dessin(&a, "dessin");
+    }
+    { suite::Etape lecture(&a, "lecture"); }
+    { suite::Etape autre(&b, "maillage"); }
+    { suite::Etape rien(nullptr, "lecture"); }
+    ASSERT_EQ(a.mesurees().size(), 2u);
+    EXPECT_EQ(a.mesurees()[0].nom, "dessin") << "the inner stage ends first";
+    EXPECT_EQ(a.mesurees()[1].nom, "lecture");
+    EXPECT_EQ(a.mesurees()[1].fois, 2);
+    EXPECT_GE(a.mesurees()[1].secondes, a.mesurees()[0].secondes);
+    ASSERT_EQ(b.mesurees().size(), 1u);
+    EXPECT_EQ(b.mesurees()[0].fois, 1);
 }

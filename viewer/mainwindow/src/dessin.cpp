@@ -65,8 +65,8 @@ void fin_liste() {
 void DESS_4D(int16_t simulation) {
     Travail& job = fenetre().travail();
     if (!DRAPEAU_NOUVEAU_PROGRAMME) return;
-    suite::Etape etape(MODE_3D && REDESSIN_DEMANDE != -1 ? "redessin sans listes"
-                                                         : "redessin et listes");
+    suite::Etape etape(job.chrono, MODE_3D && REDESSIN_DEMANDE != -1 ? "redessin sans listes"
+                                                                     : "redessin et listes");
     // The 3D view's lists live in its GL context: until that exists the rebuild waits.
     // The view is shown, since its context comes once it shows.
     if (MODE_3D && (!rendu::surface() || GL_BASE_LISTES == 0)) {
@@ -272,8 +272,8 @@ bool est_outil(int32_t t) {
 }  // namespace
 
 void TRACER_FILAIRE() {
-    suite::Etape etape("filaire");
     Travail& job = fenetre().travail();
+    suite::Etape etape(job.chrono, "filaire");
     if (job.NB_MVT == 0) return;
     const int32_t nb = job.NB_MVT;
     suite::step([] { AVANCE_TRAIT = float(suite::to_int32(VITESSE_MAXI)); });

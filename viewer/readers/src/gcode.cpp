@@ -1107,7 +1107,7 @@ void LIRE_BLOC_ISO(ConversionIso& cv, Travail& job, bool jauge, bool principal, 
 }
 
 void LIRE_ISO(Travail& job, const std::string& chemin, TitreProgramme& titre) {
-    suite::Etape etape("lecture et conversion");
+    suite::Etape etape(job.chrono, "lecture et conversion");
     ConversionIso cv;
     cv.fichier = chemin;
     cv.titre = &titre;

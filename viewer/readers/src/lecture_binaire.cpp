@@ -81,7 +81,7 @@ int32_t partie_entiere(double v, int32_t ancien) {
 }  // namespace
 
 void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin) {
-    suite::Etape etape("lecture et conversion");
+    suite::Etape etape(job.chrono, "lecture et conversion");
     int64_t longueur = 0;
     const bool grand = detail::debut_lecture(job, chemin, longueur);
     bool continuer = true;

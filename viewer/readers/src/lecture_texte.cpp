@@ -270,7 +270,7 @@ void LIRE_CLES_ENTETE(Travail& job, std::string& titre) {
 }
 
 std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lireHauteur) {
-    suite::Etape etape("lecture et conversion");
+    suite::Etape etape(job.chrono, "lecture et conversion");
     std::string ouvert = chemin;
     // Start.
     for (auto& c : job.OUTIL_TOUR_CYCLE.raw()) c = 0;

@@ -131,7 +131,7 @@ void RENDU_3D(const Travail& job) {
     if (!visible || DESSIN_EN_COURS) return;
     suite::gl::Surface* s = rendu::surface();
     if (!s || !s->make_current()) return;
-    suite::Etape etape("image");
+    suite::Etape etape(job.chrono, "image");
     const DecalageTable t = decalage_table(job);
 
     ETAT_GL();

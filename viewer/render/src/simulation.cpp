@@ -811,7 +811,7 @@ ResolutionGrille RESOLUTION_GRILLE(const Travail& job, bool haute_resolution) {
 
 bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
                     const OptionsSimulation& o) {
-    suite::Etape etape("enlèvement de matière");
+    suite::Etape etape(job.chrono, "enlèvement de matière");
     if (MODE_3D_FILAIRE) return false;
     ARRET_DEMANDE = 0;
     PROFONDEUR_MAXI = 0;

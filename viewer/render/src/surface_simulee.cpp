@@ -105,7 +105,7 @@ void PAROIS_3D(const Travail& job, int32_t& compteur, float xa, float ya, float 
 }
 
 int32_t MAILLER_SIMULATION(const Travail& job, GrilleSimulation& g, const OptionsSimulation& o) {
-    suite::Etape etape("maillage");
+    suite::Etape etape(job.chrono, "maillage");
     const float alpha = controles::coche("config", "OPT_TRANS") ? 0.4f : 1.0f;
     AFF_STATUT("MEMO...");
     int32_t compteur = 0;

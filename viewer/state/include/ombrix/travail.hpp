@@ -22,6 +22,10 @@
 #include "suite/guard.hpp"
 #include "suite/large_pages.hpp"
 
+namespace suite {
+class ChronoEtapes;
+}
+
 namespace ombrix {
 
 // ---- Move list: nine parallel arrays, indexes 0 to NB_MVT_MAX, moves at 1..NB_MVT.
@@ -197,6 +201,10 @@ struct Travail {
     int32_t CHARGEMENT_INTERROMPU = 0;
     float A_CAPTURE = 0;
     int16_t MOUVEMENT_XY_VU = 0;
+
+    // Where the stages of the work on this job (read, removal, meshing, drawing) are
+    // timed: a benchmark hands its own; none otherwise.
+    suite::ChronoEtapes* chrono = nullptr;
 };
 
 }  // namespace ombrix
