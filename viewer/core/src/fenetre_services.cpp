@@ -32,7 +32,7 @@ void DISPOSER_PRES(const Travail& job) {
         etat_pres.disposer_deja_appele = true;
         return;
     }
-    if (MODE_2D_ISO || job.MODE_CUT3D || job.MODE_TOUR || job.MODE_CUT ||
+    if (MODES_VUES.iso() || job.MODE_CUT3D || job.MODE_TOUR || job.MODE_CUT ||
         !controles::coche("config", "OPT_Z"))
         etat_pres.simi0 = etat_pres.vue;
     else if (etat_pres.simi0_plan.width > 0)

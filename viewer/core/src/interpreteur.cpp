@@ -142,7 +142,7 @@ void commande_set(std::string& reponse, bool& garder) {
     suite::step([] { fenetre().rendu_3d(); });
     // The steps above take the 2D pictures' scales and places afresh, which leaves them
     // blank: they are drawn again now, not at some later word.
-    if (MODE_2D) suite::step([] { fenetre().dess_4d(true); });
+    if (MODES_VUES.deux_d()) suite::step([] { fenetre().dess_4d(true); });
 }
 
 }  // namespace

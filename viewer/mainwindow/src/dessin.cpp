@@ -65,11 +65,12 @@ void fin_liste() {
 void DESS_4D(int16_t simulation) {
     Travail& job = fenetre().travail();
     if (!DRAPEAU_NOUVEAU_PROGRAMME) return;
-    suite::Etape etape(job.chrono, MODE_3D && REDESSIN_DEMANDE != -1 ? "redessin sans listes"
-                                                                     : "redessin et listes");
+    suite::Etape etape(job.chrono, MODES_VUES.trois_d() && REDESSIN_DEMANDE != -1
+                                       ? "redessin sans listes"
+                                       : "redessin et listes");
     // The 3D view's lists live in its GL context: until that exists the rebuild waits.
     // The view is shown, since its context comes once it shows.
-    if (MODE_3D && (!rendu::surface() || GL_BASE_LISTES == 0)) {
+    if (MODES_VUES.trois_d() && (!rendu::surface() || GL_BASE_LISTES == 0)) {
         attendre_contexte_gl();
         suite::step([] { rendu::vue().set_visible(true); });
         return;
@@ -83,7 +84,7 @@ void DESS_4D(int16_t simulation) {
         rendu::simi(1).draw_width = 1;
     });
     // The cutter-blade offsets belong to the settings dialog, which reads them itself.
-    if (MODE_3D) {
+    if (MODES_VUES.trois_d()) {
         if (REDESSIN_DEMANDE != -1) {
             suite::step([] { rendu::vue().set_visible(true); });
             suite::step([&] { RENDU_3D(job); });
@@ -107,7 +108,7 @@ void DESS_4D(int16_t simulation) {
     suite::step([] { rendu::simi(0).set_visible(false); });
     suite::step([] { rendu::simi(1).set_visible(false); });
     suite::step([&] { DECALAGE_ETAU(job); });
-    if (MODE_3D) {
+    if (MODES_VUES.trois_d()) {
         suite::step(Filaires);
         suite::step([] { nouvelle_liste(33); });
     }
@@ -159,10 +160,10 @@ void DESS_4D(int16_t simulation) {
 
     if (bouton_config("bt_bout_2d") || bouton_config("bt3diso"))
         suite::step(Filaires);
-    else if (MODE_3D)
+    else if (MODES_VUES.trois_d())
         suite::step(fin_liste);
 
-    if (MODE_3D) {
+    if (MODES_VUES.trois_d()) {
         if (!DRAPEAU_SOURIS) {
             suite::step([&] {
                 nouvelle_liste(35);
@@ -213,14 +214,14 @@ void DESS_4D(int16_t simulation) {
 void Filaires() {
     Travail& job = fenetre().travail();
     if ((job.NB_MVT < 150000 && DRAPEAU_SOURIS) || !DRAPEAU_SOURIS) suite::step(TRACER_FILAIRE);
-    if (MODE_3D) {
+    if (MODES_VUES.trois_d()) {
         suite::step(fin_liste);
         suite::step([] {
             nouvelle_liste(34);
             fin_liste();
         });
     }
-    suite::step([] { rendu::vue().set_visible(MODE_3D != 0); });
+    suite::step([] { rendu::vue().set_visible(MODES_VUES.trois_d()); });
 }
 
 namespace {
@@ -241,7 +242,7 @@ struct Traceur {
             n = (n + 1) % d;
             if (n != 0) return;
         }
-        if (MODE_2D) {
+        if (MODES_VUES.deux_d()) {
             TRAIT_TRAJECTOIRE(job, i, p.x, p.y, p.z, q.x, q.y, q.z, 0, COULEUR_FILAIRE_2D);
             if (DEBUG_GRAPHIQUE) {
                 suite::step([&] {
@@ -285,7 +286,7 @@ void TRACER_FILAIRE() {
     int32_t changements = 0, type_outil = 0, attr_a = 0, attr_b = 0, tour = 0;
     Traceur t{job};
     std::optional<LotDeTraits> lot;
-    if (!MODE_2D) lot.emplace();
+    if (!MODES_VUES.deux_d()) lot.emplace();
 
     Point5 cur;
     if (MODE_MACHINE)

@@ -222,7 +222,7 @@ void liaison_Change() {
         suite::step([&] {
             CADRER_CAMERA(job);
             // Re-centring takes the 2D pictures' scales afresh: they are drawn again at once.
-            if (MODE_2D) DESS_4D(-1);
+            if (MODES_VUES.deux_d()) DESS_4D(-1);
         });
     suite::step([] { PRES().text("liaison").set_text(""); });
 }

@@ -256,7 +256,7 @@ void simi_MouseUp(int index, int16_t button, int16_t, float x, float y) {
     double t = 0;
     suite::step([&] { t = rendu::simi(0).scale_width() / 300; });
     if (std::floor(x) == APPUI_X && std::floor(y) == APPUI_Y && button == 2 &&
-        (index == 1 || MODE_2D_ISO)) {
+        (index == 1 || MODES_VUES.iso())) {
         suite::step([&] {
             auto& s = rendu::simi(index);
             montrer_menu_contextuel(float(s.left() + (x - s.scale_left()) * s.scale_twips_x()),

@@ -66,10 +66,7 @@ void boutons_de_vue() {
             Form& cf = fenetres::Config();
             const char* nom = filaire ? "SSiso" : "BT_v3D";
             if (!cf.button(nom).value()) return;
-            MODE_3D = -1;
-            MODE_2D = 0;
-            MODE_2D_ISO = 0;
-            MODE_3D_FILAIRE = filaire ? -1 : 0;
+            MODES_VUES.vue_3d(filaire);
             MODE_SOURIS = 0;
         };
     };
@@ -77,9 +74,7 @@ void boutons_de_vue() {
         return [iso] {
             Form& cf = fenetres::Config();
             if (!cf.button(iso ? "bt3diso" : "bt_bout_2d").value()) return;
-            MODE_3D = 0;
-            MODE_2D = -1;
-            MODE_2D_ISO = iso ? -1 : 0;
+            MODES_VUES.vues_2d(iso);
             MODE_SOURIS = 0;
             suite::step([&] { cf.button("SSom").set_value(true); });
         };
@@ -268,7 +263,7 @@ void VALEURS_DEFAUT() {
     SENS_Y = 1;
     suite::step([] { PRES().set_scale_mode(ScaleMode::Twips); });
     REDESSIN_DEMANDE = -2;
-    MODE_2D = -1;
+    MODES_VUES.avec_2d();
     COULEUR_PLONGEE = 8;
     SAUT_LIGNE = std::string("\n\r");
     NB_MARQUES = 4;
@@ -441,7 +436,7 @@ void Form_Resize() {
         suite::step(PASSER_EVENEMENTS);
         suite::step([&] { DIMENSIONNER_PRES(job); });
     }
-    if (MODE_3D) suite::step([&] { RENDU_3D(job); });
+    if (MODES_VUES.trois_d()) suite::step([&] { RENDU_3D(job); });
     suite::step(RENDRE_FOCUS);
 }
 

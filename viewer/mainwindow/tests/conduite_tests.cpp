@@ -100,9 +100,9 @@ TEST_F(Conduite, KeysInTwoStages) {
     // Alt+4: back to the 3D mode through the settings dialog's button, as Alt+2 leaves it
     // through the plan view's; Shift+C toggles "(simulation)" and asks for a redraw.
     controles::source().set_valeur("config", "bt_bout_2d", -1, -1);
-    EXPECT_EQ(MODE_3D, 0);
+    EXPECT_FALSE(MODES_VUES.trois_d());
     f.key_down(52, 4);
-    EXPECT_EQ(MODE_3D, -1);
+    EXPECT_TRUE(MODES_VUES.trois_d());
     EXPECT_NE(controles::source().valeur("config", "BT_v3D", -1), 0);
     const bool avant = controles::config_opt(97);
     f.key_down(67, 1);
@@ -119,11 +119,11 @@ TEST_F(Conduite, TheViewButtonAlreadyDownStillActs) {
     demarrer(echantillon());
     ASSERT_TRUE(PRES().button("bticono", 0).value());
     PRES().key_down(50, 4);
-    ASSERT_EQ(MODE_2D, -1);
+    ASSERT_TRUE(MODES_VUES.deux_d());
     FILE_COMMANDES.clear();
     PRES().button("bticono", 0).user_click();
-    EXPECT_EQ(MODE_3D, -1);
-    EXPECT_EQ(MODE_2D, 0);
+    EXPECT_TRUE(MODES_VUES.trois_d());
+    EXPECT_FALSE(MODES_VUES.deux_d());
     EXPECT_TRUE(PRES().button("bticono", 0).value());
     EXPECT_NE(FILE_COMMANDES.find("DESS3D:"), std::string::npos);
 }
@@ -274,7 +274,7 @@ TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     auto& v = PRES().picture("vue");
     v.move(v.left(), v.top(), 320 * 15, 240 * 15);
     ASSERT_NE(GL_BASE_LISTES, 0u);
-    EXPECT_EQ(MODE_3D, -1);
+    EXPECT_TRUE(MODES_VUES.trois_d());
     // The view was resized: a new frame.
     REDESSIN_DEMANDE = -1;
     ENVOYER_DESS3D();

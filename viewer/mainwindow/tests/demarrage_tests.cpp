@@ -145,8 +145,8 @@ TEST_F(Demarrage, QuotedUpaOnTheCommandLineIsCopiedAndRead) {
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     EXPECT_FLOAT_EQ(fenetre().travail().ETENDUE_X, 120);
     EXPECT_EQ(PRES().caption(), "Parlo  - PIECE.UPA");
-    EXPECT_EQ(MODE_3D, -1);
-    EXPECT_EQ(MODE_2D, 0);
+    EXPECT_TRUE(MODES_VUES.trois_d());
+    EXPECT_FALSE(MODES_VUES.deux_d());
 }
 
 TEST_F(Demarrage, CommandLineRules) {

@@ -324,7 +324,7 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
         job.REPERE_DESSIN = 0;
         Enreg attente;  // the pending record, code -999 until the first record
         int64_t octets = 350;
-        MODE_3D = -1;
+        MODES_VUES.avec_3d();
         DRAPEAU_NOUVEAU_PROGRAMME = -1;
         REDESSIN_DEMANDE = -1;
         suite::host().request_redraw();

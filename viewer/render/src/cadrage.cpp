@@ -33,7 +33,7 @@ void DEMANDER_DESS3D() {
 }
 
 void REDESSINER(const Travail& job) {
-    if (!MODE_2D) {
+    if (!MODES_VUES.deux_d()) {
         CADRER_CAMERA(job);
         REDESSIN_DEMANDE = -1;
         DEMANDER_DESS3D();
@@ -54,7 +54,7 @@ void RECADRER(const Travail& job, bool redisposer) {
 
 void CENTRAGE(const Travail& job) {
     CALCUL_CENTRAGE(job, false);
-    if (MODE_3D) {
+    if (MODES_VUES.trois_d()) {
         VUE_ELEVATION = float(-PI_RENDU / 4);
         VUE_AZIMUT = float(PI_RENDU / 2 + (job.MODE_CUT3D ? PI_RENDU / 4 : 0));
         suite::step([] {
@@ -67,7 +67,7 @@ void CENTRAGE(const Travail& job) {
 
 void CADRER_CAMERA(const Travail& job) {
     CALCUL_CENTRAGE(job, false);
-    if (!MODE_2D) {
+    if (!MODES_VUES.deux_d()) {
         suite::step([&] {
             const double w = rendu::vue().width(), h = rendu::vue().height();
             // A division by zero here took the first branch in the original statement
@@ -79,7 +79,7 @@ void CADRER_CAMERA(const Travail& job) {
         });
         if (config_opt(40)) VUE_DISTANCE = VUE_DISTANCE / 45;
     }
-    if (!MODE_2D && job.MODE_REVOL) {
+    if (!MODES_VUES.deux_d() && job.MODE_REVOL) {
         if (MODE_MACHINE) {
             VUE_PAN_X = job.ETENDUE_X / 2;
             VUE_PAN_Y = 0;
@@ -147,7 +147,7 @@ void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
     else
         xmax = std::max(BRUT_P14, job.ETENDUE_X);
 
-    if (MODE_2D_ISO) {
+    if (MODES_VUES.iso()) {
         if (job.MODE_CUT3D) {
             ymax = ey + 0.35 * ez;
             xmax = ex + 0.35 * ez;
@@ -205,7 +205,7 @@ void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
             }
         });
     }
-    if (MODE_2D_ISO) {
+    if (MODES_VUES.iso()) {
         suite::step([&] {
             auto& p = rendu::simi(0);
             const double h = p.scale_height();

@@ -144,13 +144,13 @@ void RENDU_3D(const Travail& job) {
     if (A_ROTATIF && job.MODE_POLAIRE && !job.ZAXEA_ACTIF)
         glTranslatef(job.ETENDUE_X / 2, job.ETENDUE_Y / 2, 0);
     if (base && controles::coche("config", "SSom")) glCallList(GL_BASE_LISTES + 0);
-    if (base && !MODE_3D_FILAIRE) glCallList(GL_BASE_LISTES + 35);
+    if (base && !MODES_VUES.filaire()) glCallList(GL_BASE_LISTES + 35);
     glPopMatrix();
 
     glPushMatrix();
     if (job.MODE_CUT3D) glRotatef(90, 1, 0, 0);
     glTranslatef(t.p, t.q, 0);
-    if (base && (MODE_3D_FILAIRE || config_opt(44))) glCallList(GL_BASE_LISTES + 37);
+    if (base && (MODES_VUES.filaire() || config_opt(44))) glCallList(GL_BASE_LISTES + 37);
     glPopMatrix();
 
     glFlush();
@@ -159,7 +159,7 @@ void RENDU_3D(const Travail& job) {
 }
 
 void CHANGER_LISTE(int16_t n) {
-    if (!MODE_3D) return;
+    if (!MODES_VUES.trois_d()) return;
     glEndList();
     glNewList(GL_BASE_LISTES + uint32_t(n), GL_COMPILE);
 }

@@ -68,7 +68,7 @@ void DIMENSIONNER_PRES(const Travail& job) {
     suite::step([&] {
         auto& v = rendu::vue();
         double hs = H + L != 0 ? v.height() * H / (H + L) : 0;
-        if (MODE_2D && job.MODE_REVOL) hs = v.height() / 2;
+        if (MODES_VUES.deux_d() && job.MODE_REVOL) hs = v.height() / 2;
         auto& s0 = rendu::simi(0);
         auto& s1 = rendu::simi(1);
         if (config_opt(66)) {

@@ -31,7 +31,7 @@ void COULEUR_GL_INDICE(int32_t indice, float alpha) {
 }
 
 void COULEUR_TRAIT(int32_t& indice) {
-    if (MODE_2D) {
+    if (MODES_VUES.deux_d()) {
         suite::step(
             [&] { rendu::simi(0).set_fore_color(suite::forms::Color(COULEUR_INDICE(indice))); });
         suite::step(

@@ -47,7 +47,7 @@ void trait_2d(const Travail& job, float x1, float y1, float z1, float x2, float 
     const float h = DIAMETRE_OUTIL_TRAIT / 2;
     if (TRAIT_USINAGE) p0.draw_width = 1;
     if (TRAIT_POINTILLE != 0) p0.draw_style = p1.draw_style = 2;
-    if (MODE_2D_ISO) {
+    if (MODES_VUES.iso()) {
         Point2 a = oblique(job, x1, y1, z1), b = oblique(job, x2, y2, z2);
         if (!job.MODE_CUT3D && (TRAIT_ALERTE == 1 || TRAIT_ALERTE == 2)) {
             int16_t w = std::max<int16_t>(p0.draw_width, TRAIT_ALERTE == 1 ? 1 : 3);
@@ -158,7 +158,7 @@ void LotDeTraits::interrompre() {
 
 void TRAIT_3D(const Travail& job, float x1, float y1, float z1, float x2, float y2, float z2,
               int16_t vues) {
-    if (!MODE_2D) {
+    if (!MODES_VUES.deux_d()) {
         if (g_lot.vivants > 0) {
             ligne_en_lot(x1, y1, z1, x2, y2, z2, TRAIT_POINTILLE == 2);
         } else if (TRAIT_POINTILLE == 2) {
@@ -177,7 +177,7 @@ void TRAIT_2D(const Travail& job, float x1, float y1, float z1, float x2, float 
               int32_t couleur) {
     suite::step([&] {
         PictureBox& p0 = rendu::simi(0);
-        if (MODE_2D_ISO) {
+        if (MODES_VUES.iso()) {
             Point2 a = oblique(job, x1, y1, z1), b = oblique(job, x2, y2, z2);
             p0.line(a.x, a.y, b.x, b.y, Color(couleur));
         } else {
@@ -217,7 +217,7 @@ void TRAIT_TRAJECTOIRE(const Travail& job, int32_t i, float x1, float y1, float 
         }
         return;
     }
-    if (!MODE_2D) {
+    if (!MODES_VUES.deux_d()) {
         COULEUR_TRAIT(COULEUR_FILAIRE_3D);
     } else {
         TRAIT_USINAGE = -1;

@@ -812,7 +812,7 @@ ResolutionGrille RESOLUTION_GRILLE(const Travail& job, bool haute_resolution) {
 bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
                     const OptionsSimulation& o) {
     suite::Etape etape(job.chrono, "enlèvement de matière");
-    if (MODE_3D_FILAIRE) return false;
+    if (MODES_VUES.filaire()) return false;
     ARRET_DEMANDE = 0;
     PROFONDEUR_MAXI = 0;
     try {
@@ -885,7 +885,7 @@ bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
 }
 
 void SIMULATION_3D(Travail& job, int16_t& haute_resolution) {
-    if (MODE_3D_FILAIRE) return;
+    if (MODES_VUES.filaire()) return;
     const OptionsSimulation o = lire_options_simulation();
     GrilleSimulation g;
     if (!SIMULER_GRILLE(job, g, haute_resolution != 0, o)) return;

@@ -149,13 +149,13 @@ TEST_F(RenderFrame, ListsAreRecordedOnlyInThe3DMode) {
     glEndList();
     RENDU_3D(job);
     EXPECT_EQ(gl->pixel(16, 16) & 0xFF00, 0xFF00);  // green, lit the same everywhere
-    MODE_3D = 0;                                    // a 2D rebuild: the list switch records nothing
+    MODES_VUES.vues_2d(false);                      // a 2D rebuild: the list switch records nothing
     glNewList(GL_BASE_LISTES + 0, GL_COMPILE);
     CHANGER_LISTE(35);
     glEndList();
     RENDU_3D(job);
     EXPECT_EQ(gl->pixel(16, 16) & 0xFF00, 0xFF00);  // list 35 kept its stock
-    MODE_3D_FILAIRE = -1;  // wireframe: the simulated stock is not replayed
+    MODES_VUES.vue_3d(true);  // wireframe: the simulated stock is not replayed
     RENDU_3D(job);
     EXPECT_EQ(gl->pixel(16, 16), 0);
 }
@@ -236,7 +236,7 @@ TEST_F(RenderFrame, CylinderPointsAndWireBoxes) {
 }
 
 TEST_F(RenderFrame, FittingTheCameraAndThe2DViews) {
-    MODE_2D = 0;
+    MODES_VUES.vue_3d(false);
     rendu::vue().move(0, 0, 640 * 15, 480 * 15);
     job.ETENDUE_X = 300, job.ETENDUE_Y = 0, job.ETENDUE_Z = 20;
     CADRER_CAMERA(job);
@@ -293,7 +293,8 @@ TEST_F(RenderFrame, MachineFrameTakesTheMinusTravelsOfTheSettingsFile) {
 }
 
 TEST_F(RenderFrame, CentringAndRedrawRequests) {
-    MODE_3D = -1, MODE_2D = 0, job.MODE_CUT3D = -1;
+    MODES_VUES.vue_3d(false);
+    job.MODE_CUT3D = -1;
     rendu::vue().move(0, 0, 640 * 15, 480 * 15);
     job.ETENDUE_X = 100, job.ETENDUE_Y = 40, job.ETENDUE_Z = 10;
     FILE_COMMANDES.clear();
@@ -353,7 +354,7 @@ TEST_F(RenderFrame, StrokeFontSpacingRepeatsAndBrokenGlyphs) {
 }
 
 TEST_F(RenderFrame, BlocksFillTheirFacesAndCaptionThemselves) {
-    MODE_2D = -1;
+    MODES_VUES.vues_2d(false);
     auto& p0 = rendu::simi(0);
     auto& p1 = rendu::simi(1);
     echelle_mm(p0);

@@ -196,7 +196,7 @@ TEST_F(RenderSimulation, StopRequestAndFaultsEndTheRun) {
     job.ETENDUE_X = 0;  // no stock extent: the run ends without a grid
     EXPECT_FALSE(SIMULER_GRILLE(job, g, false, {}));
     job.ETENDUE_X = 20;
-    MODE_3D_FILAIRE = -1;
+    MODES_VUES.vue_3d(true);
     EXPECT_FALSE(SIMULER_GRILLE(job, g, false, {}));
 }
 

@@ -64,9 +64,7 @@ void menu_panoramique(bool oui) {
 }
 
 void vue_2d_plan() {
-    MODE_3D = 0;
-    MODE_2D = -1;
-    MODE_2D_ISO = 0;
+    MODES_VUES.vues_2d(false);
     suite::step([] { F().button("SSom").set_value(true); });
     if (DEMARRAGE) return;
     suite::step([] { rendu::vue().set_visible(false); });
@@ -76,9 +74,7 @@ void vue_2d_plan() {
 }
 
 void vue_2d_iso() {
-    MODE_3D = 0;
-    MODE_2D = -1;
-    MODE_2D_ISO = -1;
+    MODES_VUES.vues_2d(true);
     suite::step([] { F().button("SSom").set_value(true); });
     suite::step([] { DISPOSER_PRES(fenetre().travail()); });
     suite::step([] { CADRER_CAMERA(fenetre().travail()); });
@@ -88,12 +84,9 @@ void vue_2d_iso() {
 
 void vue_3d(bool v) {
     if (v) {
-        MODE_3D = -1;
-        MODE_3D_FILAIRE = 0;
+        MODES_VUES.vue_3d(false);
         REDESSIN_DEMANDE = -1;
         MODE_SOURIS = 0;
-        MODE_2D = 0;
-        MODE_2D_ISO = 0;
         suite::step([] { DISPOSER_PRES(fenetre().travail()); });
         suite::step(PASSER_EVENEMENTS);
         if (!RETOUR_PALETTE) suite::step([] { CADRER_CAMERA(fenetre().travail()); });
@@ -105,11 +98,8 @@ void vue_3d(bool v) {
 
 void vue_3d_sans_simulation(bool v, bool& deja) {
     auto sequence = [] {
-        MODE_3D = -1;
-        MODE_3D_FILAIRE = -1;
+        MODES_VUES.vue_3d(true);
         REDESSIN_DEMANDE = -1;
-        MODE_2D = 0;
-        MODE_2D_ISO = 0;
         suite::step([] { DISPOSER_PRES(fenetre().travail()); });
         suite::step(PASSER_EVENEMENTS);
         suite::step([] { CADRER_CAMERA(fenetre().travail()); });

@@ -33,9 +33,9 @@ TEST_F(Options, PlanViewDuringStartUpTouchesOnlyTheFlags) {
     DEMARRAGE = -1;
     rendu::vue().set_visible(true);
     C().button("bt_bout_2d").set_value(true);
-    EXPECT_EQ(MODE_3D, 0);
-    EXPECT_EQ(MODE_2D, -1);
-    EXPECT_EQ(MODE_2D_ISO, 0);
+    EXPECT_FALSE(MODES_VUES.trois_d());
+    EXPECT_TRUE(MODES_VUES.deux_d());
+    EXPECT_FALSE(MODES_VUES.iso());
     EXPECT_TRUE(C().button("SSom").value());
     EXPECT_TRUE(rendu::vue().visible());
     EXPECT_EQ(redessins, 0);
@@ -50,7 +50,7 @@ TEST_F(Options, IsometricViewDuringStartUpStillFitsAndCentres) {
     DEMARRAGE = -1;
     MODE_SOURIS = 11;
     C().button("bt3diso").set_value(true);
-    EXPECT_EQ(MODE_2D_ISO, -1);
+    EXPECT_TRUE(MODES_VUES.iso());
     EXPECT_EQ(MODE_SOURIS, 0);
     EXPECT_EQ(redessins, 1) << "CENTRAGE asks for a redraw";
 }
@@ -58,22 +58,22 @@ TEST_F(Options, IsometricViewDuringStartUpStillFitsAndCentres) {
 TEST_F(Options, ThreeDViewButtons) {
     rendu::pres().add<Menu>("mnu_choix_vue_pan");
     C().button("BT_v3D").set_value(true);
-    EXPECT_EQ(MODE_3D, -1);
-    EXPECT_EQ(MODE_3D_FILAIRE, 0);
+    EXPECT_TRUE(MODES_VUES.trois_d());
+    EXPECT_FALSE(MODES_VUES.filaire());
     EXPECT_EQ(REDESSIN_DEMANDE, -1);
     EXPECT_TRUE(rendu::pres().menu("mnu_choix_vue_pan").enabled());
     EXPECT_EQ(redessins, 1);
     // The button comes up (another of its group goes down): its click carries False.
-    MODE_3D = 0;
+    MODES_VUES.vues_2d(false);
     C().button("BT_v3D").set_value(false);
-    EXPECT_EQ(MODE_3D, 0);
+    EXPECT_FALSE(MODES_VUES.trois_d());
     EXPECT_FALSE(rendu::pres().menu("mnu_choix_vue_pan").enabled());
 }
 
 TEST_F(Options, FirstPressWithoutSimulationRunsTwice) {
     echecs_attendus_.assign(3, kSansMenuPres);
     C().button("SSiso").set_value(true);
-    EXPECT_EQ(MODE_3D_FILAIRE, -1);
+    EXPECT_TRUE(MODES_VUES.filaire());
     EXPECT_EQ(redessins, 4) << "the first press of the dialog's life";
     C().button("BT_v3D").set_value(true);
     redessins = 0;
@@ -108,11 +108,11 @@ TEST_F(Options, ZBoxSwitchesToThePlanView) {
     echecs_attendus_.assign(1, kSansMenuPres);
     C().button("BT_v3D").set_value(true);
     C().check("OPT_Z").set_value(1);
-    EXPECT_EQ(MODE_2D, -1);
+    EXPECT_TRUE(MODES_VUES.deux_d());
     EXPECT_FALSE(C().button("bt_bout_2d").value()) << "the button itself is not pressed";
     C().button("BT_v3D").set_value(true);
     C().check("OPT_Z").set_value(0);
-    EXPECT_EQ(MODE_2D, -1);
+    EXPECT_TRUE(MODES_VUES.deux_d());
 }
 
 TEST_F(Options, AnyBoxRefreshesTheCopiesAndRules) {

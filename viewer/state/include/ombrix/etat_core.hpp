@@ -10,6 +10,34 @@
 
 namespace ombrix {
 
+// What the window shows: its 3D view, solid or wireframe, or its two 2D views, plan or
+// isometric. The view buttons and menus switch it whole. A read of a text job turns the
+// 3D view on and leaves the 2D views as they were, until the window's next choice of view
+// settles it; the wireframe choice outlives a turn to the 2D views.
+class ModeVues {
+public:
+    bool trois_d() const { return trois_d_; }
+    bool deux_d() const { return deux_d_; }
+    bool iso() const { return iso_; }          // the 2D views drawn in isometric
+    bool filaire() const { return filaire_; }  // the 3D view without the simulated stock
+
+    void vue_3d(bool filaire) {
+        trois_d_ = true;
+        deux_d_ = iso_ = false;
+        filaire_ = filaire;
+    }
+    void vues_2d(bool iso) {
+        trois_d_ = false;
+        deux_d_ = true;
+        iso_ = iso;
+    }
+    void avec_3d() { trois_d_ = true; }
+    void avec_2d() { deux_d_ = true; }
+
+private:
+    bool trois_d_ = false, deux_d_ = true, iso_ = false, filaire_ = false;
+};
+
 struct EtatCore {
     // --- Axis factors and unit conversions ---------------------------------------------
     float FACTEUR_REF = 0;  // travel of one X pulse, mm
@@ -33,7 +61,7 @@ struct EtatCore {
     int16_t INDIC_INACTIF = 0;   // the interface is marked inactive
     float CONFIG_P27 = 0;        // bounded Config.param(27), mm
 
-    int32_t MODE_2D_ISO = 0;  // the 2D views drawn in isometric
+    ModeVues MODES_VUES;
 
     // --- Work-file watch and start-up services --------------------------------------------
     std::string DATE_UPA;  // work file's date as text when it was last opened
@@ -106,7 +134,7 @@ inline auto& VITESSE_LIMITE = etat_core.VITESSE_LIMITE;
 inline auto& VITESSE_MAXI = etat_core.VITESSE_MAXI;
 inline auto& INDIC_INACTIF = etat_core.INDIC_INACTIF;
 inline auto& CONFIG_P27 = etat_core.CONFIG_P27;
-inline auto& MODE_2D_ISO = etat_core.MODE_2D_ISO;
+inline auto& MODES_VUES = etat_core.MODES_VUES;
 inline auto& DATE_UPA = etat_core.DATE_UPA;
 inline auto& UNITE_AVANCE = etat_core.UNITE_AVANCE;
 inline auto& VALEUR_333 = etat_core.VALEUR_333;

@@ -18,7 +18,6 @@ struct EtatLecteurs {
     suite::Array1<int32_t> PLAGE_AFFICHAGE{1, 0};
     int16_t REDESSIN_DEMANDE = 0;
     int16_t DRAPEAU_NOUVEAU_PROGRAMME = 0;
-    int16_t MODE_3D = 0;
     int32_t MVT_DEBUT = 0;
     int32_t MVT_FIN = 0;
 
@@ -47,7 +46,6 @@ inline auto& FICHIER_TRAVAIL = etat_lecteurs.FICHIER_TRAVAIL;
 inline auto& PLAGE_AFFICHAGE = etat_lecteurs.PLAGE_AFFICHAGE;
 inline auto& REDESSIN_DEMANDE = etat_lecteurs.REDESSIN_DEMANDE;
 inline auto& DRAPEAU_NOUVEAU_PROGRAMME = etat_lecteurs.DRAPEAU_NOUVEAU_PROGRAMME;
-inline auto& MODE_3D = etat_lecteurs.MODE_3D;
 inline auto& MVT_DEBUT = etat_lecteurs.MVT_DEBUT;
 inline auto& MVT_FIN = etat_lecteurs.MVT_FIN;
 inline auto& FORCAGE_REVOL = etat_lecteurs.FORCAGE_REVOL;

@@ -30,8 +30,6 @@ struct EtatRendu {
         LUMIERE_POSITION{};
 
     // ---- View modes.
-    int16_t MODE_3D_FILAIRE = 0;
-    int16_t MODE_2D = -1;
     int16_t DESSIN_EN_COURS = 0;
     int16_t MODE_VUE = 0;  // copy of "Filaire 3D": polygons as outlines
 
@@ -74,8 +72,6 @@ inline auto& LUMIERE_AMBIANTE = etat_rendu.LUMIERE_AMBIANTE;
 inline auto& LUMIERE_DIFFUSE = etat_rendu.LUMIERE_DIFFUSE;
 inline auto& LUMIERE_SPECULAIRE = etat_rendu.LUMIERE_SPECULAIRE;
 inline auto& LUMIERE_POSITION = etat_rendu.LUMIERE_POSITION;
-inline auto& MODE_3D_FILAIRE = etat_rendu.MODE_3D_FILAIRE;
-inline auto& MODE_2D = etat_rendu.MODE_2D;
 inline auto& DESSIN_EN_COURS = etat_rendu.DESSIN_EN_COURS;
 inline auto& MODE_VUE = etat_rendu.MODE_VUE;
 inline auto& TRAIT_ALERTE = etat_rendu.TRAIT_ALERTE;
