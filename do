@@ -6,7 +6,7 @@ ROOT=$PWD
 
 # The one list of Debian packages the project needs.
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git locales
+  build-essential cmake ninja-build lld pkg-config git locales
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev libqt6opengl6-dev qt6-qpa-plugins qt6-translations-l10n
   libgl-dev libglu1-mesa-dev libosmesa6-dev libxcb1-dev
@@ -22,10 +22,7 @@ BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 # DXF, SVG, image and thumbnail files, the FTP server's answers, the command link).
 SANITIZED_TESTS=(
   kit_tests forms_tests registry_tests ddelink_tests
-  core_reglages_tests core_reglages_98_310_tests core_reglages_311_581_tests core_helpers_tests
-  core_lecture_upa_tests core_surveillance_tests
-  readers_lecture_texte_tests readers_lecture_binaire_tests readers_gcode_conversion_tests
-  readers_gcode_ligne_tests readers_formats_outils_tests
+  core_tests readers_tests
   dxf_tests dxf_reecrire dxfpath_tests dxfpoints_tests mervelt_imports_tests vakorviewer_tests ruvo_tests
 )
 
