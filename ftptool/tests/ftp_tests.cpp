@@ -489,9 +489,10 @@ TEST_F(Ftp, InterruptedDownloadKeepsTheOldFile) {
         EXPECT_NE(host.messages()[0].find("Téléchargement de prog.exe interrompu"),
                   std::string::npos)
             << host.messages()[0];
-        if (panne == "bloque")
+        if (panne == "bloque") {
             EXPECT_NE(host.messages()[0].find("aucune donnée depuis 1 s"), std::string::npos)
                 << host.messages()[0];
+        }
         // A program file is only saved: the server's journal is neither deleted nor replaced.
         EXPECT_FALSE(contient(commandes_depuis(n), "DELE JOURNAL.TXT"));
         EXPECT_EQ(*suite::read_file(client() / "JOURNAL.TXT"), "journal du serveur");
@@ -1189,7 +1190,9 @@ TEST_F(Vsftpd, ServerRefusalsAreShownInItsOwnWords) {
             premier = -1;
             laisser(100);
         }
-        if (c.occuper) ASSERT_GE(premier, 0);
+        if (c.occuper) {
+            ASSERT_GE(premier, 0);
+        }
         Ruvo& v = ouvrir();
         ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }))
             << ::testing::PrintToString(v.commandes) << v.form().button("BT_CONNECT").caption();
