@@ -77,7 +77,8 @@ dxfRecord* dxfRecord::LireComplet(dxfReader& lecteur) {
     return r;
 }
 
-bool dxfRecord::LireDonnee(dxfReader& lecteur, int32_t code, dxfValeur& valeur) {
+bool dxfRecord::LireDonnee(dxfReader& lecteur, int32_t code, dxfValeur& valeur,
+                           bool blancs_groupe_1) {
     switch (GenreDe(code)) {
         case dxfTYPE_DOUBLE_RECORD:
         case dxfTYPE_FLOAT_RECORD: {
@@ -105,8 +106,8 @@ bool dxfRecord::LireDonnee(dxfReader& lecteur, int32_t code, dxfValeur& valeur) 
             return true;
         }
         default: {
-            // Group 1 keeps its leading blanks.
-            const char* s = (code == 1) ? lecteur.LireTexte() : lecteur.LireChaine();
+            const char* s =
+                (code == 1 && blancs_groupe_1) ? lecteur.LireTexte() : lecteur.LireChaine();
             if (!s) return false;
             valeur = dxfValeur::de_chaine(s);
             return true;

@@ -274,42 +274,10 @@ void dxfEntitiesSection::ResoudreReferences(dxfDrawing& dessin) {
 
 namespace {
 
-// Reads the value of a group as the records of other sections would read it (blanks
-// before a text skipped, group 1 included); a text lives until the next read.
+// The value of a group as the records of other sections read it, but with the blanks
+// before a text skipped, group 1's too; a text lives until the next read.
 bool lire_valeur(dxfReader& lecteur, int32_t code, dxfValeur& valeur) {
-    switch (dxfRecord::GenreDe(code)) {
-        case dxfTYPE_DOUBLE_RECORD:
-        case dxfTYPE_FLOAT_RECORD: {
-            float f;
-            if (!lecteur.LireDouble(f)) return false;
-            valeur = dxfValeur::de_reel(f);
-            return true;
-        }
-        case dxfTYPE_INT8_RECORD: {
-            int8_t v;
-            if (!lecteur.LireEntier8(v)) return false;
-            valeur = dxfValeur::de_entier8(v);
-            return true;
-        }
-        case dxfTYPE_INT16_RECORD: {
-            int16_t v;
-            if (!lecteur.LireEntier16(v)) return false;
-            valeur = dxfValeur::de_entier16(v);
-            return true;
-        }
-        case dxfTYPE_INT32_RECORD: {
-            int32_t v;
-            if (!lecteur.LireEntier32(v)) return false;
-            valeur = dxfValeur::de_entier32(v);
-            return true;
-        }
-        default: {
-            const char* texte = lecteur.LireChaine();
-            if (!texte) return false;
-            valeur = dxfValeur::de_chaine(texte);
-            return true;
-        }
-    }
+    return dxfRecord::LireDonnee(lecteur, code, valeur, false);
 }
 
 // Checks the value of a group as lire_valeur reads it, keeping only the text of group 0.

@@ -112,7 +112,10 @@ public:
     static dxfRecord* Creer(int32_t code);
     static dxfRecord* CreerAvecValeur(int32_t code, const dxfValeur& valeur);
     static dxfRecord* LireComplet(dxfReader& lecteur);
-    static bool LireDonnee(dxfReader& lecteur, int32_t code, dxfValeur& valeur);
+    // Reads the value of group `code` after its code; a text lives until the next read.
+    // Group 1, an entity's text, keeps its leading blanks unless told otherwise.
+    static bool LireDonnee(dxfReader& lecteur, int32_t code, dxfValeur& valeur,
+                           bool blancs_groupe_1 = true);
 
     int32_t CodeGroupe;
 };
