@@ -46,7 +46,7 @@ static bool depenser(dxfTraversal& parcours) {
 // ---------------------------------------------------------------- BLOCK
 
 dxfBlock::dxfBlock(const dxfBlock& autre)
-    : dxfEntity(autre),
+    : dxfEntiteDe(autre),
       DrapeauxBloc(autre.DrapeauxBloc),
       PointBase(autre.PointBase),
       NomPossede(autre.NomPossede) {
@@ -140,7 +140,7 @@ bool dxfBlock::Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* d
 // ---------------------------------------------------------------- INSERT
 
 dxfInsert::dxfInsert(const dxfInsert& autre)
-    : dxfEntity(autre),
+    : dxfEntiteDe(autre),
       AttributsSuivent(autre.AttributsSuivent),
       Point(autre.Point),
       Extrusion(autre.Extrusion),

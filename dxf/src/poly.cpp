@@ -76,7 +76,7 @@ static void copier_sommets(const dxfList<dxfVertex*>& source, dxfList<dxfVertex*
 }
 
 dxfPolyline::dxfPolyline(const dxfPolyline& autre)
-    : dxfExtrusionEntity(autre),
+    : dxfEntiteDe(autre),
       DrapeauxPolyligne(autre.DrapeauxPolyligne),
       NombreM(autre.NombreM),
       NombreN(autre.NombreN),

@@ -107,6 +107,27 @@ protected:
     CaptureCalque* NomCalqueLu = nullptr;  // layer name captured while reading
 };
 
+// A literal name, as a template argument.
+template <std::size_t N>
+struct dxfNom {
+    char texte[N];
+    constexpr dxfNom(const char (&t)[N]) {
+        for (std::size_t i = 0; i < N; ++i) texte[i] = t[i];
+    }
+};
+
+// What every kind of entity says of itself: its type id, the kinds it belongs to, its
+// name in a drawing, and a copy of itself.
+template <class Derive, class Base, int32_t Id, dxfNom Nom>
+class dxfEntiteDe : public Base {
+public:
+    using Base::Base;
+    int32_t Type() const override { return Id; }
+    bool EstDeType(int32_t id) const override { return id == Id || Base::EstDeType(id); }
+    const char* NomEntite() const override { return Nom.texte; }
+    dxfEntity* Copier() const override { return new Derive(static_cast<const Derive&>(*this)); }
+};
+
 class dxfExtrusionEntity : public dxfEntity {
 public:
     bool EstDeType(int32_t id) const override {
@@ -136,14 +157,8 @@ public:
     dxfXYZ Coins[4];
 };
 
-class dxf3DFace : public dxfFaceEntity {
+class dxf3DFace : public dxfEntiteDe<dxf3DFace, dxfFaceEntity, dxfTYPE_3DFACE, "3DFACE"> {
 public:
-    int32_t Type() const override { return dxfTYPE_3DFACE; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_3DFACE || dxfFaceEntity::EstDeType(id);
-    }
-    const char* NomEntite() const override { return "3DFACE"; }
-    dxfEntity* Copier() const override { return new dxf3DFace(*this); }
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -165,34 +180,16 @@ public:
     float Epaisseur = 0;
 };
 
-class dxfSolid : public dxfFaceEpaisse {
+class dxfSolid : public dxfEntiteDe<dxfSolid, dxfFaceEpaisse, dxfTYPE_SOLID, "SOLID"> {
 public:
-    int32_t Type() const override { return dxfTYPE_SOLID; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_SOLID || dxfFaceEntity::EstDeType(id);
-    }
-    const char* NomEntite() const override { return "SOLID"; }
-    dxfEntity* Copier() const override { return new dxfSolid(*this); }
 };
 
-class dxfTrace : public dxfFaceEpaisse {
+class dxfTrace : public dxfEntiteDe<dxfTrace, dxfFaceEpaisse, dxfTYPE_TRACE, "TRACE"> {
 public:
-    int32_t Type() const override { return dxfTYPE_TRACE; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_TRACE || dxfFaceEntity::EstDeType(id);
-    }
-    const char* NomEntite() const override { return "TRACE"; }
-    dxfEntity* Copier() const override { return new dxfTrace(*this); }
 };
 
-class dxfLine : public dxfExtrusionEntity {
+class dxfLine : public dxfEntiteDe<dxfLine, dxfExtrusionEntity, dxfTYPE_LINE, "LINE"> {
 public:
-    int32_t Type() const override { return dxfTYPE_LINE; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_LINE || dxfExtrusionEntity::EstDeType(id);
-    }
-    const char* NomEntite() const override { return "LINE"; }
-    dxfEntity* Copier() const override { return new dxfLine(*this); }
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -200,14 +197,8 @@ public:
     dxfXYZ Debut, Fin;
 };
 
-class dxfPoint : public dxfExtrusionEntity {
+class dxfPoint : public dxfEntiteDe<dxfPoint, dxfExtrusionEntity, dxfTYPE_POINT, "POINT"> {
 public:
-    int32_t Type() const override { return dxfTYPE_POINT; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_POINT || dxfExtrusionEntity::EstDeType(id);
-    }
-    const char* NomEntite() const override { return "POINT"; }
-    dxfEntity* Copier() const override { return new dxfPoint(*this); }
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -215,14 +206,8 @@ public:
     dxfXYZ Position;
 };
 
-class dxfCircle : public dxfExtrusionEntity {
+class dxfCircle : public dxfEntiteDe<dxfCircle, dxfExtrusionEntity, dxfTYPE_CIRCLE, "CIRCLE"> {
 public:
-    int32_t Type() const override { return dxfTYPE_CIRCLE; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_CIRCLE || dxfExtrusionEntity::EstDeType(id);
-    }
-    const char* NomEntite() const override { return "CIRCLE"; }
-    dxfEntity* Copier() const override { return new dxfCircle(*this); }
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -231,14 +216,8 @@ public:
     float Rayon = 0;
 };
 
-class dxfArc : public dxfExtrusionEntity {
+class dxfArc : public dxfEntiteDe<dxfArc, dxfExtrusionEntity, dxfTYPE_ARC, "ARC"> {
 public:
-    int32_t Type() const override { return dxfTYPE_ARC; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_ARC || dxfExtrusionEntity::EstDeType(id);
-    }
-    const char* NomEntite() const override { return "ARC"; }
-    dxfEntity* Copier() const override { return new dxfArc(*this); }
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -249,14 +228,8 @@ public:
     float AngleFin = 6.2831855f;  // degrees
 };
 
-class dxfEllipse : public dxfExtrusionEntity {
+class dxfEllipse : public dxfEntiteDe<dxfEllipse, dxfExtrusionEntity, dxfTYPE_ELLIPSE, "ELLIPSE"> {
 public:
-    int32_t Type() const override { return dxfTYPE_ELLIPSE; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_ELLIPSE || dxfExtrusionEntity::EstDeType(id);
-    }
-    const char* NomEntite() const override { return "ELLIPSE"; }
-    dxfEntity* Copier() const override { return new dxfEllipse(*this); }
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -268,14 +241,8 @@ public:
     float ParamFin = 6.2831855f;  // radians
 };
 
-class dxfText : public dxfExtrusionEntity {
+class dxfText : public dxfEntiteDe<dxfText, dxfExtrusionEntity, dxfTYPE_TEXT, "TEXT"> {
 public:
-    int32_t Type() const override { return dxfTYPE_TEXT; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_TEXT || dxfExtrusionEntity::EstDeType(id);
-    }
-    const char* NomEntite() const override { return "TEXT"; }
-    dxfEntity* Copier() const override { return new dxfText(*this); }
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -316,14 +283,8 @@ public:
 
 class dxfPolyline;
 
-class dxfVertex : public dxfEntity {
+class dxfVertex : public dxfEntiteDe<dxfVertex, dxfEntity, dxfTYPE_VERTEX, "VERTEX"> {
 public:
-    int32_t Type() const override { return dxfTYPE_VERTEX; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_VERTEX || dxfEntity::EstDeType(id);
-    }
-    const char* NomEntite() const override { return "VERTEX"; }
-    dxfEntity* Copier() const override { return new dxfVertex(*this); }
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -335,18 +296,13 @@ public:
     dxfPolyline* Polyligne = nullptr;
 };
 
-class dxfPolyline : public dxfExtrusionEntity {
+class dxfPolyline
+    : public dxfEntiteDe<dxfPolyline, dxfExtrusionEntity, dxfTYPE_POLYLINE, "POLYLINE"> {
 public:
     dxfPolyline() = default;
     dxfPolyline(const dxfPolyline& autre);
     ~dxfPolyline() override;
 
-    int32_t Type() const override { return dxfTYPE_POLYLINE; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_POLYLINE || dxfExtrusionEntity::EstDeType(id);
-    }
-    const char* NomEntite() const override { return "POLYLINE"; }
-    dxfEntity* Copier() const override { return new dxfPolyline(*this); }
     bool Lire(dxfReader& lecteur) override;
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
@@ -373,14 +329,9 @@ public:
     dxfEntity* FinSequence = nullptr;
 };
 
-class dxfLWPolyline : public dxfExtrusionEntity {
+class dxfLWPolyline
+    : public dxfEntiteDe<dxfLWPolyline, dxfExtrusionEntity, dxfTYPE_LWPOLYLINE, "LWPOLYLINE"> {
 public:
-    int32_t Type() const override { return dxfTYPE_LWPOLYLINE; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_LWPOLYLINE || dxfExtrusionEntity::EstDeType(id);
-    }
-    const char* NomEntite() const override { return "LWPOLYLINE"; }
-    dxfEntity* Copier() const override { return new dxfLWPolyline(*this); }
     bool Lire(dxfReader& lecteur) override;
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
@@ -406,14 +357,8 @@ private:
     bool TropSignale = false, IllegalSignale = false;
 };
 
-class dxfSpline : public dxfEntity {
+class dxfSpline : public dxfEntiteDe<dxfSpline, dxfEntity, dxfTYPE_SPLINE, "SPLINE"> {
 public:
-    int32_t Type() const override { return dxfTYPE_SPLINE; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_SPLINE || dxfEntity::EstDeType(id);
-    }
-    const char* NomEntite() const override { return "SPLINE"; }
-    dxfEntity* Copier() const override { return new dxfSpline(*this); }
     bool Lire(dxfReader& lecteur) override;
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
@@ -441,18 +386,12 @@ private:
     int32_t CapNoeuds = -1, CapPoids = -1, CapControle = -1, CapLissage = -1;
 };
 
-class dxfBlock : public dxfEntity {
+class dxfBlock : public dxfEntiteDe<dxfBlock, dxfEntity, dxfTYPE_BLOCK, "BLOCK"> {
 public:
     dxfBlock() = default;
     dxfBlock(const dxfBlock& autre);
     ~dxfBlock() override;
 
-    int32_t Type() const override { return dxfTYPE_BLOCK; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_BLOCK || dxfEntity::EstDeType(id);
-    }
-    const char* NomEntite() const override { return "BLOCK"; }
-    dxfEntity* Copier() const override { return new dxfBlock(*this); }
     bool Lire(dxfReader& lecteur) override;
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
@@ -471,18 +410,12 @@ private:
     bool NomPossede = false;
 };
 
-class dxfInsert : public dxfEntity {
+class dxfInsert : public dxfEntiteDe<dxfInsert, dxfEntity, dxfTYPE_INSERT, "INSERT"> {
 public:
     dxfInsert() = default;
     dxfInsert(const dxfInsert& autre);
     ~dxfInsert() override;
 
-    int32_t Type() const override { return dxfTYPE_INSERT; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_INSERT || dxfEntity::EstDeType(id);
-    }
-    const char* NomEntite() const override { return "INSERT"; }
-    dxfEntity* Copier() const override { return new dxfInsert(*this); }
     bool Lire(dxfReader& lecteur) override;
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
