@@ -132,10 +132,10 @@ public:
         if (QWidget* w = suite::qtforms::window_of(PRES()); w && !w->isActiveWindow())
             w->activateWindow();
     }
-    void installer_dialogues() override {
-        config::installer_dialogue_config(voisinage_config_);
-        installer_lptav();
-        lier_dialogue_brut();
+    void installer_dialogues(ServicesFenetre& fenetre) override {
+        config::installer_dialogue_config(voisinage_config_, fenetre);
+        installer_lptav(fenetre.travail());
+        lier_dialogue_brut(fenetre.travail());
     }
 
 private:

@@ -94,7 +94,7 @@ public:
     void fin_immediate() override {}
     std::pair<double, double> ecran_twips() override { return {0, 0}; }
     void activer() override {}
-    void installer_dialogues() override {}
+    void installer_dialogues(ServicesFenetre&) override {}
 };
 PlateformeSeule g_plateforme_seule;
 PlateformePres* g_plateforme = &g_plateforme_seule;
@@ -238,7 +238,7 @@ void INIT_CHEMINS() {
     suite::step([] { REP_WINDOWS = rep_windows().string(); });
     suite::step(LIRE_INI_UNITE);
     suite::step([] { fenetres::charger_fenetres_reglages(); });
-    suite::step([] { plateforme().installer_dialogues(); });
+    suite::step([] { plateforme().installer_dialogues(fenetre()); });
     suite::step(boutons_de_vue);
     suite::step([] { CALCUL_FACTEURS_AXES(fenetre().travail()); });
     suite::step([] { VITESSE_COURANTE = suite::to_int32(VITESSE_MAXI); });

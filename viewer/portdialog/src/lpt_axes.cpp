@@ -72,7 +72,7 @@ void reaction_nombre_axes() {
     auto voir = [&](const char* n, int i, bool v) {
         suite::step([&] { f.control(n, i).set_visible(v); });
     };
-    bool z = NB_AXES > 2 || fenetre().travail().MODE_TOUR != 0;
+    bool z = NB_AXES > 2 || job_lpt().MODE_TOUR != 0;
     voir("param", 12, z);
     voir("param", 0, z);
     voir("Etiquette5", -1, z);
@@ -121,8 +121,7 @@ void reaction_param(int i) {
         m = std::max({m, float(VITESSE_MAXI_X), float(VITESSE_MAXI_Y)});
         if (NB_AXES >= 4 && a_lineaire()) m = std::max(m, float(VITESSE_MAXI_A));
         if (NB_AXES >= 5 && c_lineaire()) m = std::max(m, float(VITESSE_C));
-        if (NB_AXES >= 3 && fenetre().travail().MODE_TOUR == 0)
-            m = std::max(m, float(VITESSE_MAXI_Z));
+        if (NB_AXES >= 3 && job_lpt().MODE_TOUR == 0) m = std::max(m, float(VITESSE_MAXI_Z));
         if (m <= 60) m = 60;
         VITESSE_MAXI = m;
         VITESSE_CONSIGNE = m;

@@ -270,12 +270,12 @@ void rebatir_ports(Form& f) {
 
 void ok(Form& f) {
     suite::step(ENREGISTRER_SI_PERMIS);
-    suite::step([] { CALCUL_FACTEURS_AXES(fenetre().travail()); });
+    suite::step([] { CALCUL_FACTEURS_AXES(job_lpt()); });
     suite::step([&] { TEMPO_MAGASIN = suite::to_single(NUM(f.text("param", 24).text())); });
     suite::step([&] {
         INTERFACE_P9 = suite::to_single(double(FACTEUR_UNITE) * NUM(f.text("param", 9).text()));
     });
-    suite::step([] { etape_brut().appliquer_brut(fenetre().travail()); });
+    suite::step([] { etape_brut().appliquer_brut(job_lpt()); });
     RETOUR_DIALOGUE = "ok";
     f.hide();
 }
@@ -321,8 +321,19 @@ namespace {}  // namespace
 
 }  // namespace lpt
 
-void installer_lptav() {
+namespace lpt {
+namespace {
+Travail* g_job = nullptr;
+}  // namespace
+Travail& job_lpt() {
+    if (!g_job) throw suite::StepError("port dialog not installed");
+    return *g_job;
+}
+}  // namespace lpt
+
+void installer_lptav(Travail& job) {
     using namespace lpt;
+    g_job = &job;
     Form& f = F();
     if (f.find("Tab1")) return;  // already installed on this model
     completer_controles(f);

@@ -14,6 +14,8 @@ namespace ombrix::lpt {
 using namespace suite::forms;
 
 inline Form& F() { return fenetres::Lptav(); }
+// The job the main window shows, given at installation; StepError before.
+Travail& job_lpt();
 
 // The control, made on the form when the model lacks it.
 template <class T>

@@ -101,10 +101,10 @@ void RAFRAICHIR_LPT() {
         suite::step([&] { f.control("out_etic", i).set_caption(lettres[i]); });
     suite::step([&] { f.control("out_etic", 6).set_caption("A"); });
     suite::step([&] { f.control("out_etic", 7).set_caption("C"); });
-    const std::string& titre = fenetre().travail().LIGNE_TITRE;
+    const std::string& titre = job_lpt().LIGNE_TITRE;
     if (titre == "TOUR 2D") suite::step([&] { f.control("out_etic", 1).set_caption(""); });
     if (titre == "TOUR 2D+") suite::step([&] { f.control("out_etic", 2).set_caption(""); });
-    bool axes_45 = fenetre().travail().MODE_TOUR == 0 && fenetre().travail().MODE_CUT3D == 0;
+    bool axes_45 = job_lpt().MODE_TOUR == 0 && job_lpt().MODE_CUT3D == 0;
     visible("out_etic", 6, axes_45);
     visible("out_etic", 7, axes_45);
     visible("in_etic", 13, false);
@@ -117,7 +117,7 @@ void RAFRAICHIR_LPT() {
     // 17. The number-of-axes reaction.
     suite::step(reaction_nombre_axes);
     // 18, 19.
-    gras("Etiquette5", -1, fenetre().travail().MODE_TOUR == 0);
+    gras("Etiquette5", -1, job_lpt().MODE_TOUR == 0);
     suite::step([&] { f.label("euz").set_caption(f.control("SELAX", AXE_CHOISI).caption()); });
     // 20.
     suite::step(ENEB_Auto);

@@ -59,7 +59,7 @@ protected:
         fenetres::charger_fenetres_reglages();
         static fenetres::DialoguesFormes dialogues;
         lier(dialogues);
-        installer_lptav();
+        installer_lptav(job_);
     }
     void TearDown() override {
         EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";

@@ -210,7 +210,7 @@ void installer_couleurs_polices(Form& f) {
     f.array("prep_digit").on.click = [](int i) { clic_preset(i); };
     f.button("POLIC").on.click = [] { clic_polic(); };
     f.button("MATRIX").on.mouse_down = [](int16_t, int16_t, float, float) {
-        suite::step([] { fenetre().load_images(); });
+        suite::step([] { fenetre_config().load_images(); });
     };
     f.control("SSPanel").on.click = [] { CLIC_BTFT("BTFT"); };
     f.control("SSPanel1").on.click = [] { CLIC_BTFT("BTFT2"); };

@@ -48,7 +48,8 @@ float empreinte_actuelle() {
 }
 
 void controle_course_z(Form& f) {
-    if (!choisi("opt_OM", 1) || fenetre().travail().MODE_TOUR || fenetre().travail().MODE_CUT3D)
+    if (!choisi("opt_OM", 1) || fenetre_config().travail().MODE_TOUR ||
+        fenetre_config().travail().MODE_CUT3D)
         return;
     const double P = nombre(51), D = nombre(7), H = nombre(14);
     const bool parabolique = coche("OPT", 19);
@@ -65,7 +66,8 @@ void controle_course_z(Form& f) {
 
 void SET_COURSES_LIMITES() {
     Form& f = F();
-    const bool L = fenetre().travail().MODE_TOUR != 0, C = fenetre().travail().MODE_CUT3D != 0;
+    const bool L = fenetre_config().travail().MODE_TOUR != 0,
+               C = fenetre_config().travail().MODE_CUT3D != 0;
     // 1. Busy.
     f.set_mouse_pointer(MousePointer::Hourglass);
     suite::host().set_busy(true);
@@ -87,7 +89,7 @@ void SET_COURSES_LIMITES() {
     }
     // 6 to 10.
     MODE_VUE = coche("OPT", 39) ? -1 : 0;
-    CALCUL_FACTEURS_AXES(fenetre().travail());
+    CALCUL_FACTEURS_AXES(fenetre_config().travail());
     if (coche("OPT", 43)) f.check("OPT", 42).set_checked(false);
     COMPTEURS_ACTIFS = coche("OPT", 6) ? -1 : 0;
     if (choisi("opt_fin", 1) && L) choisir("opt_fin", 3);
@@ -121,7 +123,7 @@ void SET_COURSES_LIMITES() {
     CONFIG_P16 = longueur(16);
     if (CONFIG_P16 < 1) CONFIG_P16 = 1;
     // 12.3 to 12.5.
-    CALCUL_Z_DEGAGEMENT(fenetre().travail());
+    CALCUL_Z_DEGAGEMENT(fenetre_config().travail());
     FORMAT_COMPTEURS = texte("param4");
     PAS_A_PAS = std::clamp(PAS_A_PAS, 0.001f, 1.0f);
     if (APPROCHE_PALPEUR < 0) APPROCHE_PALPEUR = 0;
@@ -161,7 +163,7 @@ void SET_COURSES_LIMITES() {
     if (VITESSE_PENETRATION < VITESSE_LIMITE) VITESSE_PENETRATION = plancher();
     // 13.
     BORNER_VITESSE();
-    etape_brut().appliquer_brut(fenetre().travail());
+    etape_brut().appliquer_brut(fenetre_config().travail());
     // 14. A very low clearance is worth a word.
     if (Z_DEGAGEMENT <= 1.2f && !L && !C)
         suite::host().message_box("Z DEG très faible !!! (" +

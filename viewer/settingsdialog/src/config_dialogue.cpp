@@ -28,6 +28,8 @@ public:
 };
 VoisinageSeul g_seul;
 Voisinage* g_voisinage = &g_seul;
+SansFenetre g_sans_fenetre;
+ServicesFenetre* g_fenetre = &g_sans_fenetre;
 
 // Text n of the catalogue followed by a fixed suffix.
 std::string txt(int n, const char* suite_texte = "") { return TXT(n) + suite_texte; }
@@ -653,10 +655,15 @@ std::string texte(const char* nom, int i) {
 void choisir(const char* nom, int i) { F().option(nom, i).set_value(true); }
 
 Voisinage& voisinage() { return *g_voisinage; }
-void reset_voisinage() { g_voisinage = &g_seul; }
+void reset_voisinage() {
+    g_voisinage = &g_seul;
+    g_fenetre = &g_sans_fenetre;
+}
+ServicesFenetre& fenetre_config() { return *g_fenetre; }
 
-void installer_dialogue_config(Voisinage& v) {
+void installer_dialogue_config(Voisinage& v, ServicesFenetre& fenetre) {
     g_voisinage = &v;
+    g_fenetre = &fenetre;
     Form& f = fenetres::Config();
     // The tab control is ours: a form that has it is installed already.
     if (f.find("Tab1")) return;

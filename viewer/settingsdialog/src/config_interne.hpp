@@ -5,6 +5,7 @@
 
 #include "ombrix/travail.hpp"
 #include "ombrix/catalogue.hpp"
+#include "ombrix/voisins.hpp"
 #include "suite/forms.hpp"
 #include "suite/guard.hpp"
 
@@ -12,6 +13,8 @@ namespace ombrix::config {
 
 // The form the handlers were installed on (the settings record's "config" until then).
 suite::forms::Form& F();
+// The main window's services, given at installation (the stand-in window until then).
+ServicesFenetre& fenetre_config();
 
 // Each property change is a step of its own: a missing control is skipped.
 inline void activer(const char* nom, int i, bool oui) {

@@ -68,17 +68,17 @@ void vue_2d_plan() {
     suite::step([] { F().button("SSom").set_value(true); });
     if (DEMARRAGE) return;
     suite::step([] { rendu::vue().set_visible(false); });
-    suite::step([] { DISPOSER_PRES(fenetre().travail()); });
-    suite::step([] { CADRER_CAMERA(fenetre().travail()); });
+    suite::step([] { DISPOSER_PRES(fenetre_config().travail()); });
+    suite::step([] { CADRER_CAMERA(fenetre_config().travail()); });
     suite::step(DEMANDER_DESS3D);
 }
 
 void vue_2d_iso() {
     MODES_VUES.vues_2d(true);
     suite::step([] { F().button("SSom").set_value(true); });
-    suite::step([] { DISPOSER_PRES(fenetre().travail()); });
-    suite::step([] { CADRER_CAMERA(fenetre().travail()); });
-    suite::step([] { CENTRAGE(fenetre().travail()); });
+    suite::step([] { DISPOSER_PRES(fenetre_config().travail()); });
+    suite::step([] { CADRER_CAMERA(fenetre_config().travail()); });
+    suite::step([] { CENTRAGE(fenetre_config().travail()); });
     MODE_SOURIS = 0;
 }
 
@@ -87,9 +87,9 @@ void vue_3d(bool v) {
         MODES_VUES.vue_3d(false);
         REDESSIN_DEMANDE = -1;
         MODE_SOURIS = 0;
-        suite::step([] { DISPOSER_PRES(fenetre().travail()); });
+        suite::step([] { DISPOSER_PRES(fenetre_config().travail()); });
         suite::step(PASSER_EVENEMENTS);
-        if (!RETOUR_PALETTE) suite::step([] { CADRER_CAMERA(fenetre().travail()); });
+        if (!RETOUR_PALETTE) suite::step([] { CADRER_CAMERA(fenetre_config().travail()); });
         suite::step(DEMANDER_DESS3D);
         suite::step(PASSER_EVENEMENTS);
     }
@@ -100,9 +100,9 @@ void vue_3d_sans_simulation(bool v, bool& deja) {
     auto sequence = [] {
         MODES_VUES.vue_3d(true);
         REDESSIN_DEMANDE = -1;
-        suite::step([] { DISPOSER_PRES(fenetre().travail()); });
+        suite::step([] { DISPOSER_PRES(fenetre_config().travail()); });
         suite::step(PASSER_EVENEMENTS);
-        suite::step([] { CADRER_CAMERA(fenetre().travail()); });
+        suite::step([] { CADRER_CAMERA(fenetre_config().travail()); });
         suite::step(DEMANDER_DESS3D);
         suite::step(DEMANDER_DESS3D);
         suite::step(PASSER_EVENEMENTS);
@@ -135,7 +135,7 @@ void clic_opt(int i) {
     suite::step(RAFRAICHIR_CONFIG);
     if ((i == 1 || i == 2 || i == 4) && DIALOGUE_OUVERT) MARQUE_REDESSIN = -1;
     if (i == 44 || i == 60) REDESSIN_CONFIG = -1;
-    if (i == 65 && !DEMARRAGE) suite::step([] { fenetre().varip_ena(); });
+    if (i == 65 && !DEMARRAGE) suite::step([] { fenetre_config().varip_ena(); });
     if (i == 66) VUE_2D_COTE_A_COTE = vb(v);
     if (i == 8)
         suite::step([&] {
@@ -147,7 +147,7 @@ void clic_opt(int i) {
     suite::step([] { activer("param", 14, coche("OPT", 19)); });
     suite::step([] { activer("param", 44, coche("OPT", 33)); });
     suite::step([] { activer("OPT", 74, coche("OPT", 6)); });
-    if (i == 91 && !DEMARRAGE) suite::step([] { fenetre().load_images(); });
+    if (i == 91 && !DEMARRAGE) suite::step([] { fenetre_config().load_images(); });
     (void)f;
 }
 
@@ -220,13 +220,13 @@ void installer_options(Form& f) {
         vue_3d_sans_simulation(f.button("SSiso").value(), *deja);
     };
     f.button("C3D").on.click = [] {
-        suite::step([] { CENTRAGE(fenetre().travail()); });
-        suite::step([] { CADRER_CAMERA(fenetre().travail()); });
+        suite::step([] { CENTRAGE(fenetre_config().travail()); });
+        suite::step([] { CADRER_CAMERA(fenetre_config().travail()); });
         suite::step(DEMANDER_DESS3D);
     };
     f.check("OPT_Z").on.click = [&f] {
         if (f.check("OPT_Z").value() != 0)
-            suite::step([] { DIMENSIONNER_PRES(fenetre().travail()); });
+            suite::step([] { DIMENSIONNER_PRES(fenetre_config().travail()); });
         vue_2d_plan();
     };
     f.button("SSom").on.mouse_up = [](int16_t, int16_t, float, float) {
@@ -241,7 +241,7 @@ void installer_options(Form& f) {
     // Check boxes.
     f.array("OPT").on.click = [](int i) { clic_opt(i); };
     f.array("OPT").on.mouse_up = [](int i, int16_t, int16_t, float, float) {
-        if (i == 90) suite::step([] { DIMENSIONNER_PRES(fenetre().travail()); });
+        if (i == 90) suite::step([] { DIMENSIONNER_PRES(fenetre_config().travail()); });
     };
     f.check("opt_edit").on.click = [&f] {
         bool v = f.check("opt_edit").checked();

@@ -33,8 +33,8 @@ struct Essais {
 
 void RAFRAICHIR_CONFIG() {
     Form& f = F();
-    const bool L = fenetre().travail().MODE_TOUR != 0, C = fenetre().travail().MODE_CUT3D != 0,
-               M = MODE_MACHINE != 0;
+    const bool L = fenetre_config().travail().MODE_TOUR != 0,
+               C = fenetre_config().travail().MODE_CUT3D != 0, M = MODE_MACHINE != 0;
     const int T = TYPE_CHARGEUR;
     Essais essai;
 
@@ -233,8 +233,8 @@ void RAFRAICHIR_CONFIG() {
     activer("param", 62, true);
     // 27. The clearance height, from the stored values.
     suite::step([&] {
-        float h = M ? COURSE_Z - 5.0f - Z_PIECE - fenetre().travail().ETENDUE_Z
-                    : BRUT_P24 - CONFIG_P16 - Z_PIECE - fenetre().travail().ETENDUE_Z - 1.0f;
+        float h = M ? COURSE_Z - 5.0f - Z_PIECE - fenetre_config().travail().ETENDUE_Z
+                    : BRUT_P24 - CONFIG_P16 - Z_PIECE - fenetre_config().travail().ETENDUE_Z - 1.0f;
         f.control("OPT", 5).set_caption(TXT(3095) + " (" + FORMAT_COTE(h) + ")");
     });
     // 28. Rows for milling jobs only.

@@ -47,21 +47,23 @@ void remplir_pas(bool comptes) {
     suite::step([&] { m = suite::to_single(NUM(texte("param", 46))); });
     suite::step([&] {
         f.text("param", 2)
-            .set_text(suite::format_mask(double(fenetre().travail().ETENDUE_X + m), "0.0###"));
+            .set_text(
+                suite::format_mask(double(fenetre_config().travail().ETENDUE_X + m), "0.0###"));
     });
     suite::step([&] {
         f.text("param", 3)
-            .set_text(suite::format_mask(double(fenetre().travail().ETENDUE_Y + m), "0.0###"));
+            .set_text(
+                suite::format_mask(double(fenetre_config().travail().ETENDUE_Y + m), "0.0###"));
     });
     if (!comptes) return;
     suite::step([&] {
-        double n = std::floor(
-            DIVISER(double(VALEUR_333) - ORIGINE_X, double(fenetre().travail().ETENDUE_X + m)));
+        double n = std::floor(DIVISER(double(VALEUR_333) - ORIGINE_X,
+                                      double(fenetre_config().travail().ETENDUE_X + m)));
         f.text("param", 0).set_text(std::to_string(suite::to_int32(n)));
     });
     suite::step([&] {
-        double n = std::floor(
-            DIVISER(double(COURSE_Y) - ORIGINE_Y, double(fenetre().travail().ETENDUE_Y + m)));
+        double n = std::floor(DIVISER(double(COURSE_Y) - ORIGINE_Y,
+                                      double(fenetre_config().travail().ETENDUE_Y + m)));
         f.text("param", 1).set_text(std::to_string(suite::to_int32(n)));
     });
 }

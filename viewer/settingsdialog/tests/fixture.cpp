@@ -1,6 +1,7 @@
 #include "fixture.hpp"
 
 #include "etat_propre.hpp"
+#include "voisins_factices.hpp"
 #include "ombrix/catalogue.hpp"
 #include "ombrix/etat_config.hpp"
 #include "ombrix/fenetres_reglages.hpp"
@@ -31,7 +32,7 @@ void ConfigTest::SetUp() {
     fenetres::charger_fenetres_reglages();
     static fenetres::DialoguesFormes dialogues;
     lier(dialogues);
-    config::installer_dialogue_config(voisinage_);
+    config::installer_dialogue_config(voisinage_, ombrix::test::voisins_factices());
     // The dialog is shown from the main window, which has finished its start-up.
     DEMARRAGE = 0;
     prev_modal_ = suite::forms::set_modal_host(&modal_);

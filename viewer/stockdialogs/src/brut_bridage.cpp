@@ -23,7 +23,7 @@ bool sur_martyr() { return brut().option("opt_etau", 0).value(); }
 
 void clic_etau(int) {
     suite::step(BOLD);
-    suite::step([] { APPLIQUER_BRUT(fenetre().travail()); });
+    suite::step([] { APPLIQUER_BRUT(job_brut()); });
     suite::step(AFFICHER_MARTYR);
     suite::step(IMASET);
 }
@@ -40,7 +40,7 @@ void AFFICHER_MARTYR() {
     // The box's change handling stores the height back at the display's precision.
     suite::step([&] { f.text("param", 21).set_text(FORMAT_COTE(Z_PIECE)); });
     suite::step([&] {
-        float reste = suite::to_single(double(BRUT_P24) - fenetre().travail().ETENDUE_Z - Z_PIECE);
+        float reste = suite::to_single(double(BRUT_P24) - job_brut().ETENDUE_Z - Z_PIECE);
         f.text("param", 23).set_text(FORMAT_COTE(reste));
     });
     suite::step(DESSINER_OPOM);
@@ -115,7 +115,7 @@ void installer_bridage(Form& f) {
         suite::step([&] { b.text("param", 33).set_enabled(v); });
     };
     f.check("OPT_REVOL").on.click = [] {
-        fenetre().travail().MODE_REVOL = vrai(brut().check("OPT_REVOL").value() != 0);
+        job_brut().MODE_REVOL = vrai(brut().check("OPT_REVOL").value() != 0);
         RETOUR_DIALOGUE = "ok+";
     };
 }

@@ -51,8 +51,8 @@ void boites(Form& f, std::initializer_list<Boite> liste) {
 
 void ENEB() {
     Form& f = brut();
-    const bool L = fenetre().travail().MODE_TOUR != 0, C = fenetre().travail().MODE_CUT3D != 0,
-               M = MODE_MACHINE != 0, R = fenetre().travail().MODE_REVOL != 0, P = MODE_PLAT != 0;
+    const bool L = job_brut().MODE_TOUR != 0, C = job_brut().MODE_CUT3D != 0, M = MODE_MACHINE != 0,
+               R = job_brut().MODE_REVOL != 0, P = MODE_PLAT != 0;
 
     // 1, 2, 3: saving of the driver file, the kinematics list, the buttons.
     activer(f, "OPT_SAVE_AUTO", -1, !controles::config_opt(34));
@@ -88,9 +88,9 @@ void ENEB() {
     montrer(f, "bticono", 5, L);
 
     // 8: every value box from its value, in this order.
-    boites(f, {{1, &fenetre().travail().ETENDUE_X},
-               {0, &fenetre().travail().ETENDUE_Y},
-               {2, &fenetre().travail().ETENDUE_Z},
+    boites(f, {{1, &job_brut().ETENDUE_X},
+               {0, &job_brut().ETENDUE_Y},
+               {2, &job_brut().ETENDUE_Z},
                {3, &BRUT_P3},
                {4, &BRUT_P4, true},
                {6, &MARTYR_Z},
@@ -102,7 +102,7 @@ void ENEB() {
         f.text("param", 21)
             .set_text(FORMAT_COTE(f.option("opt_etau", 0).value() ? MARTYR_Z : ETAU_Z));
     });
-    boites(f, {{22, &fenetre().travail().ETENDUE_Z},
+    boites(f, {{22, &job_brut().ETENDUE_Z},
                {7, &BRUT_P7},
                {12, &BRUT_P12},
                {8, &BRUT_P8},
@@ -112,8 +112,8 @@ void ENEB() {
                {32, &BRUT_P32},
                {14, &BRUT_P14},
                {13, &BRUT_P13, true},
-               {11, &fenetre().travail().DEC_OP_X},
-               {15, &fenetre().travail().DEC_OP_Y},
+               {11, &job_brut().DEC_OP_X},
+               {15, &job_brut().DEC_OP_Y},
                {16, &HAUTEUR_AXE_A},
                {17, &BRUT_P17},
                {19, &BRUT_P19}});

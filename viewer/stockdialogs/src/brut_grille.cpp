@@ -27,7 +27,7 @@ void clic_cellule() {
 void tt_change() {
     suite::step([] {
         int c = grille().col();
-        if (c == 1 || (fenetre().travail().MODE_TOUR && c == 2)) grille().set_text(tt().text());
+        if (c == 1 || (job_brut().MODE_TOUR && c == 2)) grille().set_text(tt().text());
     });
 }
 
@@ -59,7 +59,7 @@ void tt_touche(int16_t& code, int16_t) {
     fenetres_actives(false);
     if (code == key::Return || code == key::Down || code == key::Up || code == key::Left ||
         code == key::Right) {
-        if (fenetre().travail().MODE_TOUR) suite::step([&] { deplacer(code); });
+        if (job_brut().MODE_TOUR) suite::step([&] { deplacer(code); });
         suite::step([] { tt().select_all(); });
     }
     fenetres_actives(true);

@@ -14,6 +14,8 @@ using suite::forms::Form;
 // The stock dialog the handlers were installed on; StepError before.
 Form& brut();
 bool brut_installe();
+// The job the dialog shows and edits, given at installation; StepError before.
+Travail& job_brut();
 
 // A box's value in millimetres: NUM of its text times FACTEUR_UNITE, in single precision.
 float valeur_boite(int k);

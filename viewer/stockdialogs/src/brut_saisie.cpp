@@ -35,7 +35,7 @@ void change(int k) {
     suite::step([&] {
         if (k == 2 || k == 22) {
             f.text("param", k == 2 ? 22 : 2).set_text(f.text("param", k).text());
-            fenetre().travail().ETENDUE_Z = mm_de(f.text("param", 2).text());
+            job_brut().ETENDUE_Z = mm_de(f.text("param", 2).text());
         }
     });
     if (k == 20 || k == 25 || k == 26 || k == 27) RETOUR_DIALOGUE = "ok+";
@@ -48,7 +48,7 @@ void normaliser(TextBox& b) { b.set_text(suite::number_text(NUM(b.text()))); }
 void touche_boite(int, int16_t& code, int16_t) {
     if (code == key::Return) {
         code = 0;
-        suite::step([] { APPLIQUER_BRUT(fenetre().travail()); });
+        suite::step([] { APPLIQUER_BRUT(job_brut()); });
         suite::step(AFFICHER_MARTYR);
         suite::step(IMASET);
     } else if (code == key::Escape) {

@@ -25,12 +25,17 @@ namespace brut_detail {
 
 namespace {
 Form* g_brut = nullptr;
+Travail* g_job = nullptr;
 EtatBrut g_etat;
 }  // namespace
 
 Form& brut() {
     if (!g_brut) throw suite::StepError("stock dialog not installed");
     return *g_brut;
+}
+Travail& job_brut() {
+    if (!g_job) throw suite::StepError("stock dialog not installed");
+    return *g_job;
 }
 bool brut_installe() { return g_brut != nullptr; }
 EtatBrut& etat() { return g_etat; }
@@ -209,7 +214,7 @@ void charger(Form& f) {
 void placer_grille(Form& f) {
     // Wide and tall enough for its three columns and seventeen rows without scrolling.
     constexpr double kGauche = 640, kLargeur = 384, kHauteur = 364;
-    const bool tour = fenetre().travail().MODE_TOUR != 0;
+    const bool tour = job_brut().MODE_TOUR != 0;
     f.set_width((tour ? kGauche + kLargeur + 8 : 640) * kTwipsPerPixel);
     f.set_height((tour ? 116 + kHauteur + 40 : 472) * kTwipsPerPixel);
     if (!tour) return;
@@ -222,14 +227,12 @@ void activer() {
     suite::step(ENEB);
     suite::step([&] { f.timer("tim").set_enabled(true); });
     RETOUR_DIALOGUE.clear();
-    suite::step([&] {
-        f.check("OPT_AUTO_Z").set_visible(!fenetre().travail().MODE_TOUR && !MODE_MACHINE);
-    });
+    suite::step([&] { f.check("OPT_AUTO_Z").set_visible(!job_brut().MODE_TOUR && !MODE_MACHINE); });
     suite::step([&] { f.check("OPT_X").set_caption(legende_axe(NOM_AXE_X, "X")); });
     suite::step([&] { f.check("OPT_Y").set_caption(legende_axe(NOM_AXE_Y, "Y")); });
-    suite::step([&] { f.grid("GRILL").set_visible(fenetre().travail().MODE_TOUR != 0); });
+    suite::step([&] { f.grid("GRILL").set_visible(job_brut().MODE_TOUR != 0); });
     suite::step([&] {
-        f.text("TT").set_visible(fenetre().travail().MODE_TOUR != 0);
+        f.text("TT").set_visible(job_brut().MODE_TOUR != 0);
     });  // the grid's editor goes with it
     suite::step([&] { placer_grille(f); });
     suite::step([&] { f.grid("GRILL").set_text_matrix(0, 0, "Jauges OUTILs"); });
@@ -237,7 +240,7 @@ void activer() {
         [&] { f.grid("GRILL").set_text_matrix(0, 1, "DEC " + legende_axe(NOM_AXE_X, "X")); });
     suite::step(
         [&] { f.grid("GRILL").set_text_matrix(0, 2, "DEC " + legende_axe(NOM_AXE_Y, "Y")); });
-    if (fenetre().travail().MODE_TOUR) {
+    if (job_brut().MODE_TOUR) {
         suite::step([&] {
             FlexGrid& g = f.grid("GRILL");
             g.set_col(0);
@@ -298,27 +301,27 @@ void type_cinematique_choisi() {
 
 void VALIDER_BRUT() {
     Form& f = brut();
-    suite::step([] { AFFICHER_BRUT(fenetre().travail(), false); });
+    suite::step([] { AFFICHER_BRUT(job_brut(), false); });
     suite::step([&] {
         FlexGrid& g = f.grid("GRILL");
         for (int i = 1; i <= 16; ++i) g.set_row(i);
     });
-    suite::step([&] { fenetre().travail().MODE_REVOL = vrai(f.check("OPT_REVOL").checked()); });
+    suite::step([&] { job_brut().MODE_REVOL = vrai(f.check("OPT_REVOL").checked()); });
     suite::step([] { HAUTEUR_AXE_A = valeur_boite(16); });
     suite::step([&] {
-        BRUT_BERCEAU = int16_t(vrai(f.check("OPT_BERCEAU").checked() && TYPE_AXE_C > 0 &&
-                                    !fenetre().travail().MODE_REVOL));
+        BRUT_BERCEAU = int16_t(
+            vrai(f.check("OPT_BERCEAU").checked() && TYPE_AXE_C > 0 && !job_brut().MODE_REVOL));
     });
     suite::step([] { BRUT_P17 = valeur_boite(17); });
     suite::step([] { BRUT_P19 = valeur_boite(19); });
-    suite::step([] { fenetre().travail().ETENDUE_X = valeur_boite(1); });
-    suite::step([] { fenetre().travail().ETENDUE_Y = valeur_boite(0); });
-    suite::step([] { fenetre().travail().ETENDUE_Z = valeur_boite(2); });
-    suite::step([] { LIRE_BRUT(fenetre().travail()); });
+    suite::step([] { job_brut().ETENDUE_X = valeur_boite(1); });
+    suite::step([] { job_brut().ETENDUE_Y = valeur_boite(0); });
+    suite::step([] { job_brut().ETENDUE_Z = valeur_boite(2); });
+    suite::step([] { LIRE_BRUT(job_brut()); });
     suite::step([] { BRUT_P14 = valeur_boite(14); });
     suite::step([] { BRUT_P13 = suite::to_single(double(valeur_boite(13)) * SENS_Y); });
-    suite::step([] { fenetre().travail().DEC_OP_X = valeur_boite(11); });
-    suite::step([] { fenetre().travail().DEC_OP_Y = valeur_boite(15); });
+    suite::step([] { job_brut().DEC_OP_X = valeur_boite(11); });
+    suite::step([] { job_brut().DEC_OP_Y = valeur_boite(15); });
     suite::step([] { OFFSET_CAMERA_X = valeur_boite(25); });
     suite::step([] { OFFSET_CAMERA_Y = valeur_boite(20); });
     suite::step([] { OFFSET_CUTTER_X = valeur_boite(27); });
@@ -330,20 +333,21 @@ void VALIDER_BRUT() {
     suite::step([] { BRUT_P7 = valeur_boite(7); });
     suite::step([] { BRUT_P28 = valeur_boite(28); });
     suite::step([] { BRUT_P32 = valeur_boite(32); });
-    suite::step([] { APPLIQUER_BRUT(fenetre().travail()); });
+    suite::step([] { APPLIQUER_BRUT(job_brut()); });
     suite::step([] { BRUT_P12 = valeur_boite(12); });
     if (MODE_MACHINE) ORIGINE_X = ORIGINE_Y = 0;
     suite::step([] { BRUT_P8 = valeur_boite(8); });
     suite::step([] { BRUT_P5 = valeur_boite(5); });
     suite::step(ECRIRE_PILOTE_PRM);
     suite::step(ENREGISTRER_SI_PERMIS);
-    suite::step([] { CALCUL_Z_DEGAGEMENT(fenetre().travail()); });
+    suite::step([] { CALCUL_Z_DEGAGEMENT(job_brut()); });
     if (RETOUR_DIALOGUE != "ok+") RETOUR_DIALOGUE = "ok";
     suite::step([&] { f.hide(); });
 }
 
-void installer_dialogue_brut(Form& f) {
+void installer_dialogue_brut(Form& f, Travail& job) {
     g_brut = &f;
+    g_job = &job;
     g_etat = EtatBrut{};
     if (f.find("GRILL")) return;  // installed already
     ajouter_controles(f);
@@ -365,7 +369,7 @@ void installer_dialogue_brut(Form& f) {
     installer_grille(f);
 }
 
-void lier_dialogue_brut() { installer_dialogue_brut(fenetres::Brut()); }
+void lier_dialogue_brut(Travail& job) { installer_dialogue_brut(fenetres::Brut(), job); }
 
 void DialoguesAvecBrut::eneb() { ENEB(); }
 

@@ -46,7 +46,7 @@ protected:
         prev_ = set_modal_host(&modal_);
         fenetres::charger_fenetres_reglages();
         lier_voisins_lecteurs();
-        lier_dialogue_brut();
+        lier_dialogue_brut(job);
         static DialoguesAvecBrut dialogues;
         lier(dialogues);
         hote_prec_ = suite::set_host(&hote_);

@@ -32,9 +32,10 @@ public:
     // Makes the main window the active window again (the keyboard goes back to it).
     virtual void activer() = 0;
     // Installs the stock, settings and parallel-port dialogs' behaviour on their models
-    // (those libraries sit above this one). INIT_CHEMINS loads the dialogs and runs it
-    // once the catalogue is open, before the settings are read.
-    virtual void installer_dialogues() = 0;
+    // (those libraries sit above this one), each given what it uses of the window.
+    // INIT_CHEMINS loads the dialogs and runs it once the catalogue is open, before the
+    // settings are read.
+    virtual void installer_dialogues(ServicesFenetre& fenetre) = 0;
 };
 
 // The main window's services to the core and to the dialogs, on the program it runs in.
@@ -44,7 +45,7 @@ public:
     PlateformePres& plateforme() { return plateforme_; }
 
     // The job the window shows: the one Ombrix reads its programs into and draws. The
-    // window's code, the core and the dialogs reach it through fenetre().travail().
+    // window's code and the core reach it through fenetre().travail(); the dialogs are given it.
     Travail& travail() override { return travail_; }
     void dess_4d(bool simulation) override;
     void reload_upa(bool jauge) override;

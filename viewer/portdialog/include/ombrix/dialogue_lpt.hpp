@@ -23,9 +23,9 @@ inline FrequencesVmaxi FREQUENCES_VMAXI;
 // Attaches the dialog's behaviour to the loaded model and runs the dialog's load steps
 // (lists, captions, design values). Start-up calls it once, right after
 // charger_fenetres_reglages() and before the settings file is read, so that stored list
-// indexes land in filled lists. The dialog reads the job the main window shows
-// (fenetre().travail(): its title line names the lathe axes).
-void installer_lptav();
+// indexes land in filled lists. The dialog reads `job`, the job the main window shows
+// (its title line names the lathe axes).
+void installer_lptav(Travail& job);
 
 // Public procedures of the dialog.
 void REMPLIR_LISTES_BROCHES();

@@ -6,17 +6,18 @@
 #include <string>
 
 #include "ombrix/travail.hpp"
+#include "ombrix/voisins.hpp"
 #include "suite/forms.hpp"
 
 namespace ombrix::config {
 
 class Voisinage;
 // Adds the dialog's display-only controls to fenetres::Config(), runs its load steps and
-// attaches every handler, which call `v` outside the core. Call right after
-// charger_fenetres_reglages(), with the catalogue open and before the settings are read;
-// a second call only gives the dialog `v`. The view options re-frame the views on the
-// job the main window shows (fenetre().travail()).
-void installer_dialogue_config(Voisinage& v);
+// attaches every handler, which call `v` outside the core and `fenetre`, the main
+// window's services (the view options re-frame the views on the job it shows). Call
+// right after charger_fenetres_reglages(), with the catalogue open and before the
+// settings are read; a second call only gives the dialog `v` and `fenetre`.
+void installer_dialogue_config(Voisinage& v, ServicesFenetre& fenetre);
 
 // Recomputes captions and enabled, shown and pressed states from the settings.
 void RAFRAICHIR_CONFIG();
@@ -42,7 +43,8 @@ public:
 // Starts "xdg-open", or the program named by OMBRIX_TEXT_VIEWER, on a text file.
 void montrer_texte_defaut(const std::string& chemin);
 // The neighbours the installed dialog calls: those given to installer_dialogue_config,
-// until reset_voisinage puts back the stand-in (no palette editor, the default viewer).
+// until reset_voisinage puts back the stand-ins (no palette editor, the default viewer,
+// no window).
 Voisinage& voisinage();
 void reset_voisinage();
 

@@ -10,10 +10,10 @@ namespace ombrix {
 // Completes the stock dialog's model (once): the controls the settings record does not
 // hold, its loading steps, and every handler of the dialog. Call after
 // charger_fenetres_reglages(). The dialog shows and edits the extents, the revolution
-// mode and the polar centre of the job the main window shows (fenetre().travail()).
-void lier_dialogue_brut();
+// mode and the polar centre of `job`, the job the main window shows.
+void lier_dialogue_brut(Travail& job);
 // The same on a given model (tests build their own).
-void installer_dialogue_brut(suite::forms::Form& brut);
+void installer_dialogue_brut(suite::forms::Form& brut, Travail& job);
 
 // The interpreter's dialogs with ENEB as the layout that "JAUGE" runs before showing
 // the stock dialog.
