@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot read %s\n", argv[1]);
             return 1;
         }
-        ouvrir_programme(job, argv[1], titre_inchange);
+        ouvrir_programme(job, argv[1], titre_inchange, options_lecture());
     } else {
         remplir(job);
     }

@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "movedump: cannot read %s\n", fichier.c_str());
         return 1;
     }
-    ouvrir_programme(job, fichier, titre_inchange);
+    ouvrir_programme(job, fichier, titre_inchange, options_lecture());
     const bool entier = job.NB_MVT > 0 && job.MVT.tient(job.NB_MVT);
     std::fflush(stdout);
     if (!ecrire_liste(job, entier ? std::size_t(job.NB_MVT) : 0)) return echec_sortie();

@@ -3,6 +3,9 @@
 #include <map>
 #include <tuple>
 
+#include "ombrix/helpers.hpp"
+#include "suite/guard.hpp"
+
 namespace ombrix::controles {
 
 struct Memoire::Impl {
@@ -51,3 +54,15 @@ Source& source() { return g_source ? *g_source : memoire(); }
 void set_source(Source* s) { g_source = s; }
 
 }  // namespace ombrix::controles
+
+namespace ombrix {
+
+OptionsLecture options_lecture() {
+    OptionsLecture o;
+    suite::step([&] { o.laser = controles::config_opt(26); });
+    suite::step([&] { o.z_plus = controles::config_opt(8) && controles::config_opt(30); });
+    suite::step([&] { o.decalage_sym = NUM(controles::config_param(67)); });
+    return o;
+}
+
+}  // namespace ombrix

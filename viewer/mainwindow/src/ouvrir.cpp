@@ -58,7 +58,7 @@ void ouvrir_choisi(Travail& job, const std::string& chemin) {
     else
         FICHIER_ISO = chemin;
     suite::step([&] {
-        const std::string ouvert = ouvrir_programme(job, chemin, TITRE_FENETRE);
+        const std::string ouvert = ouvrir_programme(job, chemin, TITRE_FENETRE, options_lecture());
         if (usinage) FICHIER_TRAVAIL = ouvert;
     });
     // The converter has named the program as it read it.
@@ -214,7 +214,8 @@ void RELOAD_UPA(bool forcer) {
         if (f) std::fclose(f);
     });
     if (lisible) {
-        suite::step([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
+        suite::step(
+            [&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1, options_lecture()); });
         DESS_4D(-1);
         suite::step([&] { TITRE_FENETRE(job); });
         suite::step(RENDRE_FOCUS);

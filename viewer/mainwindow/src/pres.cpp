@@ -114,7 +114,8 @@ void FenetreOmbrix::rendu_3d() { RENDU_3D(travail_); }
 void FenetreOmbrix::demander_dess3d() { DEMANDER_DESS3D(); }
 void FenetreOmbrix::load_images() { LOAD_IMAGES(); }
 void FenetreOmbrix::ouvrir_usinage(bool lire_hauteur) {
-    FICHIER_TRAVAIL = OUVRIR_USINAGE(travail_, FICHIER_TRAVAIL, int16_t(lire_hauteur ? -1 : 0));
+    FICHIER_TRAVAIL = OUVRIR_USINAGE(travail_, FICHIER_TRAVAIL, int16_t(lire_hauteur ? -1 : 0),
+                                     options_lecture());
 }
 void FenetreOmbrix::vues_visibles(bool s0, bool s1, bool v) {
     suite::step([&] { rendu::simi(0).set_visible(s0); });
@@ -367,7 +368,8 @@ void INIT_1() {
             cmd = suite::resolve_case_insensitive(cmd.substr(0, cmd.size() - 5) + ".upa").string();
         FICHIER_TRAVAIL = cmd;
         suite::step([&] { copier_vers_fichier_travail(cmd); });
-        suite::step([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
+        suite::step(
+            [&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1, options_lecture()); });
         suite::step([&] { VUE_TOUR(job, true); });
     } else if (cmd.empty() && (config_opt(9) || EXISTE(marqueur_xx()))) {
         const std::string marqueur = marqueur_xx();
@@ -375,7 +377,9 @@ void INIT_1() {
         FICHIER_TRAVAIL = travail;
         RETOUR_DIALOGUE = "MEMO";
         if (EXISTE(travail))
-            suite::step([&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1); });
+            suite::step([&] {
+                FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1, options_lecture());
+            });
         RETOUR_DIALOGUE.clear();
         suite::step([&] { VUE_TOUR(job, true); });
     } else {

@@ -80,19 +80,17 @@ int32_t partie_entiere(double v, int32_t ancien) {
 
 }  // namespace
 
-void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin) {
+void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin, const OptionsLecture& options) {
     suite::Etape etape(job.chrono, "lecture et conversion");
     int64_t longueur = 0;
     const bool grand = detail::debut_lecture(job, chemin, longueur);
     bool continuer = true;
-    bool option_laser = false;
     bool depart_ok = suite::step([&] {
         vider_mouvements(job);
         reserver_mouvements(job, longueur / 18 + 1);
         job.MODE_ISO = 0;
         job.MVT_DEC_Z = 0;
         job.DEC_Z = 0;
-        option_laser = controles::config_opt(26);
     });
     if (!depart_ok) {
         detail::message_echec_depart();
@@ -125,7 +123,7 @@ void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin) {
         // A binary file has no kinematics keyword: nothing carries over from the last file.
         job.MODE_PLA = 0;
         job.MODE_POLAIRE = 0;
-        detail::appliquer_titre(job, job.LIGNE_TITRE, option_laser);
+        detail::appliquer_titre(job, job.LIGNE_TITRE, options.laser);
         if (job.MODE_TOUR || job.MODE_CUT3D) Z_DEGAGEMENT = 0;
         if (entete_entiere) {
             f.entier();

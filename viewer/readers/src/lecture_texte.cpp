@@ -229,7 +229,7 @@ float nombre_champ(FichierTexte& f, bool brouille, float ancien, int64_t& octets
 
 }  // namespace
 
-void LIRE_CLES_ENTETE(Travail& job, std::string& titre) {
+void LIRE_CLES_ENTETE(Travail& job, std::string& titre, const OptionsLecture& options) {
     static const char* const cles[] = {"SYM", "ZMAR", "ZAXEA", "ZDECA", "YDECA", "ZDEG"};
     for (int tour = 0; tour < 4; ++tour) {
         for (const char* cle : cles) {
@@ -246,7 +246,7 @@ void LIRE_CLES_ENTETE(Travail& job, std::string& titre) {
                 BRUT_P4 = static_cast<float>(
                     ((COURSE_Y + LIMITE_Y_MOINS) / 2 - job.ETENDUE_Y / 2 * SIGNE_OM_Y) *
                         SIGNE_OM_Y +
-                    NUM(controles::config_param(67)));
+                    options.decalage_sym);
                 ORIGINE_Y = BRUT_P4;
                 controles::source().set_texte("BRUT", "param", 4, FORMAT_COTE_V(ORIGINE_Y));
             } else if (k == "ZMAR") {
@@ -269,7 +269,8 @@ void LIRE_CLES_ENTETE(Travail& job, std::string& titre) {
     suite::step([&] { APPLIQUER_BRUT(job); });
 }
 
-std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lireHauteur) {
+std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lireHauteur,
+                           const OptionsLecture& options) {
     suite::Etape etape(job.chrono, "lecture et conversion");
     std::string ouvert = chemin;
     // Start.
@@ -280,14 +281,12 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
     int64_t longueur = 0;
     const bool grand = detail::debut_lecture(job, chemin, longueur);
     Lecture lu{job};
-    bool option_laser = false;
     bool depart_ok = suite::step([&] {
         vider_mouvements(job);
         reserver_mouvements(job, longueur / 8 + 1);
         job.MODE_ISO = 0;
         job.MVT_DEC_Z = 0;
         job.Z_MINI_PROGRAMME = 0;
-        option_laser = controles::config_opt(26);
     });
     if (!depart_ok) {
         detail::message_echec_depart();
@@ -305,7 +304,7 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
         job.DEC_Y = static_cast<float>(NUM(f.champ()) / 1000);
         job.DEC_X_LU = job.DEC_X;
         job.DEC_Y_LU = job.DEC_Y;
-        detail::ReglesTitre regles = detail::appliquer_titre(job, job.LIGNE_TITRE, option_laser);
+        detail::ReglesTitre regles = detail::appliquer_titre(job, job.LIGNE_TITRE, options.laser);
         lu.cutter = regles.cutter;
 
         // Pass 2.
@@ -331,7 +330,7 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
         lu.pos = {job.DEC_X, job.DEC_Y, 0, 0};
         const std::string t1312 = TXT(1312);
         const bool grv = job.LIGNE_TITRE == "[GRV]" || (!t1312.empty() && job.LIGNE_TITRE == t1312);
-        const bool z_plus = controles::config_opt(8) && controles::config_opt(30);
+        const bool z_plus = options.z_plus;
         int32_t dernier_cent = 0;
 
         Enreg e;  // the current record; a failed read keeps the previous value
@@ -371,7 +370,7 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
                 std::string titre = f.champ();
                 octets += int64_t(titre.size()) + 1;
                 titre = REMPLACER(REMPLACER(titre, " ", ""), ":", " : ");
-                LIRE_CLES_ENTETE(job, titre);
+                LIRE_CLES_ENTETE(job, titre, options);
                 ++job.NB_OPERATIONS;
                 e.f = job.NB_OPERATIONS;
             } else {

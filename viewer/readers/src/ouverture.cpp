@@ -66,8 +66,9 @@ bool est_fichier_usinage(const std::string& chemin) {
     return bas.size() >= 4 && bas.compare(bas.size() - 4, 4, ".upa") == 0;
 }
 
-std::string ouvrir_programme(Travail& job, const std::string& chemin, TitreProgramme& titre) {
-    if (est_fichier_usinage(chemin)) return OUVRIR_USINAGE(job, chemin, -1);
+std::string ouvrir_programme(Travail& job, const std::string& chemin, TitreProgramme& titre,
+                             const OptionsLecture& options) {
+    if (est_fichier_usinage(chemin)) return OUVRIR_USINAGE(job, chemin, -1, options);
     LIRE_ISO(job, chemin, titre);
     return chemin;
 }
@@ -85,7 +86,8 @@ std::string DOSSIER_FICHIER(const std::string& chemin) {
     return chemin.substr(0, p);
 }
 
-std::string OUVRIR_USINAGE(Travail& job, const std::string& chemin, int16_t lireHauteur) {
+std::string OUVRIR_USINAGE(Travail& job, const std::string& chemin, int16_t lireHauteur,
+                           const OptionsLecture& options) {
     auto& h = suite::host();
     std::string ouvert = chemin;
     bool ok = suite::step([&] {
@@ -122,10 +124,10 @@ std::string OUVRIR_USINAGE(Travail& job, const std::string& chemin, int16_t lire
         const std::string travail = chemin_fichier_travail();
         DATE_UPA = date_fichier_texte(EXISTE(travail) ? travail : chemin);
         if (est_magie_donnees(debut)) {
-            LIRE_UPA_BINAIRE(job, chemin);
+            LIRE_UPA_BINAIRE(job, chemin, options);
             job.UPA_BINAIRE = -1;
         } else {
-            ouvert = LIRE_UPA_TEXTE(job, chemin, lireHauteur);
+            ouvert = LIRE_UPA_TEXTE(job, chemin, lireHauteur, options);
             job.UPA_BINAIRE = 0;
         }
         REDESSIN_DEMANDE = lireHauteur;

@@ -51,7 +51,8 @@ protected:
         return (fs::path(SUITE_TESTDATA) / nom).string();
     }
     void lire(const std::string& chemin, bool hauteur = true) {
-        ombrix::FICHIER_TRAVAIL = ombrix::OUVRIR_USINAGE(job, chemin, hauteur ? -1 : 0);
+        ombrix::FICHIER_TRAVAIL =
+            ombrix::OUVRIR_USINAGE(job, chemin, hauteur ? -1 : 0, ombrix::options_lecture());
     }
     Mvt mvt(int32_t i) const {
         return {job.MVT.TYPE(i), job.MVT.X(i),      job.MVT.Y(i),     job.MVT.Z(i),

@@ -237,13 +237,13 @@ TEST_F(ReadersOutils, OpeningDispatchesByExtension) {
     const fs::path iso = dossier_ / "prog.iso";
     std::ofstream(iso) << "G0 X1\n";
     g_titre_vu.clear();
-    EXPECT_EQ(ouvrir_programme(job, iso.string(), noter_titre), iso.string());
+    EXPECT_EQ(ouvrir_programme(job, iso.string(), noter_titre, options_lecture()), iso.string());
     EXPECT_EQ(job.MODE_ISO, -1);
     EXPECT_EQ(g_titre_vu, iso.string()) << "the converter names the program it reads";
-    ouvrir_programme(job, donnee("plain.upa"), noter_titre);
+    ouvrir_programme(job, donnee("plain.upa"), noter_titre, options_lecture());
     EXPECT_EQ(job.MODE_ISO, 0);
     EXPECT_EQ(job.NB_MVT, 11);
-    ouvrir_programme(job, (dossier_ / "absent.UPA").string(), noter_titre);
+    ouvrir_programme(job, (dossier_ / "absent.UPA").string(), noter_titre, options_lecture());
     EXPECT_EQ(job.MODE_ISO, 0);
     EXPECT_EQ(job.NB_MVT, 0) << "a missing machining file leaves an empty job";
     for (const auto& [chemin, usinage] :
@@ -297,7 +297,7 @@ TEST_F(ReadersOutils, JobsLiveSideBySide) {
     std::vector<Releve> seuls;
     for (const std::string& p : programmes) {
         Travail seul;
-        ouvrir_programme(seul, p, titre_inchange);
+        ouvrir_programme(seul, p, titre_inchange, options_lecture());
         seuls.push_back(relever(seul));
     }
     EXPECT_NE(seuls[0].mouvements, seuls[1].mouvements);
@@ -313,7 +313,7 @@ TEST_F(ReadersOutils, JobsLiveSideBySide) {
     // its own program gave.
     std::vector<Travail> jobs(std::size(programmes));
     for (std::size_t k = 0; k < jobs.size(); ++k)
-        ouvrir_programme(jobs[k], programmes[k], titre_inchange);
+        ouvrir_programme(jobs[k], programmes[k], titre_inchange, options_lecture());
     for (std::size_t k = 0; k < jobs.size(); ++k)
         EXPECT_EQ(relever(jobs[k]), seuls[k]) << programmes[k];
     EXPECT_GT(jobs[0].NB_MVT, 3);

@@ -61,3 +61,19 @@ inline std::string brut_param(int k) { return texte("BRUT", "param", k); }
 inline std::string interface_param(int k) { return texte("lptav", "param", k); }
 
 }  // namespace ombrix::controles
+
+namespace ombrix {
+
+// What the settings decide for the read of a job, taken once before the read starts:
+// the readers do not look the settings up themselves.
+struct OptionsLecture {
+    bool laser = false;       // config OPT(26): engraving titles are laser work
+    bool z_plus = false;      // config OPT(8) and OPT(30): engraving rises at the Z+ speed
+    double decalage_sym = 0;  // config param(67): Y shift of a stock centred by SYM
+};
+// The options as the settings stand now; an option whose control is missing is off.
+OptionsLecture options_lecture();
+
+}  // namespace ombrix
+
+namespace ombrix::controles {}  // namespace ombrix::controles

@@ -6,19 +6,21 @@
 #include <functional>
 #include <string>
 
+#include "ombrix/controles.hpp"
 #include "ombrix/travail.hpp"
 #include "ombrix/gcode.hpp"
 #include "ombrix/mouvements.hpp"
 
 namespace ombrix {
 
-// ---- Opening.
+// ---- Opening. Each read is given the settings' options for it (options_lecture()).
 // Reads the job file `chemin` into `job`: the binary reader when its first 35 bytes are a
 // data-file magic, the text reader otherwise. lireHauteur: the text header's depth becomes
 // ETENDUE_Z, and the display lists are rebuilt after the read. The window is disabled and
 // its timer stopped while the file is read. Returns the file the window records as open
 // (FICHIER_TRAVAIL): the work file once a text header has named the program, else `chemin`.
-std::string OUVRIR_USINAGE(Travail& job, const std::string& chemin, int16_t lireHauteur);
+std::string OUVRIR_USINAGE(Travail& job, const std::string& chemin, int16_t lireHauteur,
+                           const OptionsLecture& options);
 
 // Whether 35 bytes are one of the three accepted data-file magic forms.
 bool est_magie_donnees(const std::string& debut);
@@ -39,7 +41,8 @@ bool est_fichier_usinage(const std::string& chemin);
 // True), anything else through the G-code converter (told the program's name through
 // `titre`). Returns the file the window records as open: OUVRIR_USINAGE's, or `chemin`
 // for a G-code program. A missing machining file leaves an empty job.
-std::string ouvrir_programme(Travail& job, const std::string& chemin, TitreProgramme& titre);
+std::string ouvrir_programme(Travail& job, const std::string& chemin, TitreProgramme& titre,
+                             const OptionsLecture& options);
 
 // Path helpers for paths written with "\" (a "/" counts as a separator too).
 std::string NOM_FICHIER(const std::string& chemin);
@@ -47,11 +50,12 @@ std::string DOSSIER_FICHIER(const std::string& chemin);
 
 // ---- Readers: each empties `job` and fills it from the file `chemin`. The text reader
 // returns the file the window records as open (as OUVRIR_USINAGE).
-std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lireHauteur);
-void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin);
+std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lireHauteur,
+                           const OptionsLecture& options);
+void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin, const OptionsLecture& options);
 // Applies the keys of an operation title (SYM, ZMAR, ZAXEA, ZDECA, YDECA, ZDEG),
 // consuming them from the front.
-void LIRE_CLES_ENTETE(Travail& job, std::string& titre);
+void LIRE_CLES_ENTETE(Travail& job, std::string& titre, const OptionsLecture& options);
 
 // ---- Tool files, stock, driver file.
 // The magazine's tool file NUMERO_OUTIL_MAGASIN becomes the job's current tool.
