@@ -65,6 +65,7 @@ void fin_liste() {
 void DESS_4D(int16_t simulation) {
     Travail& job = fenetre().travail();
     if (!DRAPEAU_NOUVEAU_PROGRAMME) return;
+    const ModeVues mode = MODES_VUES;
     suite::Etape etape(job.chrono, MODES_VUES.trois_d() && REDESSIN_DEMANDE != -1
                                        ? "redessin sans listes"
                                        : "redessin et listes");
@@ -182,8 +183,10 @@ void DESS_4D(int16_t simulation) {
         suite::step([&] { RENDU_3D(job); });
         // The redraws asked while the lists were rebuilt (the centring asks for one) are
         // what this frame has just shown: rendering it again would only keep the user
-        // waiting. A rebuild asked meanwhile stays asked.
-        if (REDESSIN_DEMANDE != -1) FILE_COMMANDES = retirer_mot(FILE_COMMANDES, "DESS3D");
+        // waiting. A rebuild asked meanwhile stays asked, and so does the redraw of a
+        // view chosen meanwhile (the events run during the removal).
+        if (REDESSIN_DEMANDE != -1 && MODES_VUES == mode)
+            FILE_COMMANDES = retirer_mot(FILE_COMMANDES, "DESS3D");
         suite::step(RAZ_JAUGE);
     } else {
         suite::step([] {

@@ -19,8 +19,9 @@ real X events (xdotool) and the pointer is left where the gesture left it:
 3. A generated G-code program opened through the toolbar's "Ouvrir" and through the
    context menu's "Ouvrir" (path typed in the file dialog, the stock-height box answered
    with Return) is drawn with the pointer held still.
-4. Escape pressed while a long program that cuts is being opened: the program goes on and
-   answers the next key (Alt+2 shows the plan view of the stock).
+4. Keys pressed while a long program that cuts is being opened (its stock height answered,
+   the material removal under way): Escape, then Alt+2, shows the plan view of the stock;
+   so does Alt+2 alone, once the removal is over.
 Prints what it saw; exit 0 when all holds.
 """
 import os
@@ -310,37 +311,62 @@ try:
             if lanc.nom() == avant_nom:
                 faute(f"the caption did not change after {par}")
 
-        # ---- 4. Escape while a long open works ------------------------------------------
+        # ---- 4. Keys while a long open works -------------------------------------------
         longue = os.path.join(racine, "longue.iso")
         coupes_au_hasard(longue, 600000)
-        cliquer_dans(lanc.principale, 48, 20)
-        d = lanc.dialogue(10)
-        if d:
+
+        def repondre():
+            """Answers the boxes the open shows; whether the stock height was asked."""
+            hauteur = False
+            for f in fenetres(lanc.p.pid):
+                if f[1] in ("Pièce brute", "VAKOR", "ombrix"):
+                    touche(f[0], "Return")
+                    hauteur = hauteur or f[1] == "Pièce brute"
+            return hauteur
+
+        def pendant_l_enlevement(quoi, touches_pendant):
+            """Opens the long program and presses keys while its material is removed."""
+            cliquer_dans(lanc.principale, 48, 20)
+            d = lanc.dialogue(10)
+            if not d:
+                faute("'Ouvrir' opened no file dialog for the long program")
+                return
             xdo("windowfocus", "--sync", str(d[0]))
             xdo("key", "ctrl+a")
             xdo("type", "--delay", "10", longue)
             xdo("key", "Return")
+            # The stock height is asked once the program is read; the material removal
+            # follows, and the keys fall into it however fast the machine reads.
             debut = time.monotonic()
-            while time.monotonic() - debut < 1.5:
-                for f in fenetres(lanc.p.pid):
-                    if f[1] in ("Pièce brute", "VAKOR", "ombrix"):
-                        touche(f[0], "Return")
+            while time.monotonic() - debut < 60 and not repondre():
                 time.sleep(0.1)
-            touche(lanc.principale[0], "Escape")
-            time.sleep(1)
-            touches("alt+2")(lanc)
-            _, s = vue(lanc)
+            time.sleep(0.3)
+            for k in touches_pendant:
+                touche(lanc.principale[0], k)
+                debut = time.monotonic()
+                while time.monotonic() - debut < 1:
+                    repondre()
+                    time.sleep(0.1)
             # The plan view of the stock (its cuts at one depth are drawn grey, which the
-            # path count leaves out).
-            plan = s.get("brut", 0) >= 100 and s.get("fond_brut", 0) >= 0.1
-            print(f"Escape 1.5 s into a long open, then Alt+2: {'plan' if plan else 'vide'} {s}")
+            # path count leaves out). Drawing the 600,000 paths keeps the window busy, and
+            # a busy window gives the same grab twice: it is looked at until it shows.
+            debut = time.monotonic()
+            while True:
+                _, s = vue(lanc)
+                plan = s.get("brut", 0) >= 100 and s.get("fond_brut", 0) >= 0.1
+                if plan or time.monotonic() - debut > 60 or lanc.p.poll() is not None:
+                    break
+                time.sleep(0.5)
+            print(f"{quoi}: {'plan' if plan else 'vide'} after {time.monotonic() - debut:.1f} s {s}")
             if lanc.p.poll() is not None:
-                faute("the program ended after Escape during a long open")
+                faute(f"the program ended: {quoi}")
             elif not plan:
-                faute("after Escape during a long open, Alt+2 does not show the plan view")
+                faute(f"the plan view is not shown: {quoi}")
             touches("alt+4")(lanc)
-        else:
-            faute("'Ouvrir' opened no file dialog for the long program")
+
+        pendant_l_enlevement("Escape during the removal of a long open, then Alt+2",
+                             ["Escape", "alt+2"])
+        pendant_l_enlevement("Alt+2 during the removal of a long open", ["alt+2"])
         lanc.fermer()
     if fautes and lanc:
         print(lanc.journal())

@@ -33,6 +33,7 @@ public:
     }
     void avec_3d() { trois_d_ = true; }
     void avec_2d() { deux_d_ = true; }
+    bool operator==(const ModeVues&) const = default;
 
 private:
     bool trois_d_ = false, deux_d_ = true, iso_ = false, filaire_ = false;
