@@ -29,9 +29,6 @@ using namespace suite::forms;
 
 namespace {
 
-std::string fin(const std::string& s, std::size_t n) {
-    return s.size() >= n ? s.substr(s.size() - n) : s;
-}
 std::string minuscules(std::string s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -82,9 +79,9 @@ void ouvrir_choisi(Travail& job, const std::string& chemin) {
 
 GenreFichier genre_fichier(const std::string& chemin) {
     if (est_fichier_usinage(chemin)) return GenreFichier::Usinage;
-    const std::string ext4 = minuscules(fin(chemin, 4));
-    if (ext4 == ".iso") return GenreFichier::Iso;
-    if (minuscules(fin(chemin, 5)) == ".upa_") return GenreFichier::MarqueurUsinage;
+    const std::string bas = minuscules(chemin);
+    if (bas.ends_with(".iso")) return GenreFichier::Iso;
+    if (bas.ends_with(".upa_")) return GenreFichier::MarqueurUsinage;
     return GenreFichier::Autre;
 }
 

@@ -62,8 +62,7 @@ bool copier_vers_fichier_travail(const std::string& source) {
 }
 
 bool est_fichier_usinage(const std::string& chemin) {
-    const std::string bas = detail::minuscules(chemin);
-    return bas.size() >= 4 && bas.compare(bas.size() - 4, 4, ".upa") == 0;
+    return detail::minuscules(chemin).ends_with(".upa");
 }
 
 std::string ouvrir_programme(Travail& job, const std::string& chemin, TitreProgramme& titre,
