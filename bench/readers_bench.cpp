@@ -71,7 +71,8 @@ std::string binaire() {
 
 void mesurer(ombrix::Travail& job, const char* nom, const fs::path& f) {
     auto t0 = std::chrono::steady_clock::now();
-    ombrix::OUVRIR_USINAGE(job, f.string(), -1, ombrix::options_lecture());
+    ombrix::RapportFenetre rapport;
+    ombrix::OUVRIR_USINAGE(job, f.string(), -1, ombrix::options_lecture(), rapport);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf(
         "%-7s %9d moves read, %9d kept, %6.3f s, %12.0f moves/s, list %6.1f MB (36 bytes x %d), "
@@ -89,7 +90,6 @@ int main() {
     fs::create_directories(dir);
     suite::set_program_dir(dir);
     ombrix::DEMARRAGE = 0;
-    ombrix::lier_voisins_lecteurs();
     suite::write_file_atomic(dir / "texte.upa", texte());
     suite::write_file_atomic(dir / "binaire.upa", binaire());
     std::printf("peak RSS before reading: %ld KB\n", pic_ko());

@@ -94,12 +94,12 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         ouvrir_catalogue();
         DEMARRAGE = 0;
-        lier_voisins_lecteurs();
         if (!EXISTE(argv[1])) {
             std::fprintf(stderr, "cannot read %s\n", argv[1]);
             return 1;
         }
-        ouvrir_programme(job, argv[1], titre_inchange, options_lecture());
+        RapportFenetre rapport;
+        ouvrir_programme(job, argv[1], options_lecture(), rapport);
     } else {
         remplir(job);
     }

@@ -178,12 +178,12 @@ int main(int argc, char** argv) {
     Travail job;
     ouvrir_catalogue();
     DEMARRAGE = 0;
-    lier_voisins_lecteurs();
     if (!EXISTE(fichier)) {
         std::fprintf(stderr, "movedump: cannot read %s\n", fichier.c_str());
         return 1;
     }
-    ouvrir_programme(job, fichier, titre_inchange, options_lecture());
+    RapportFenetre rapport;
+    ouvrir_programme(job, fichier, options_lecture(), rapport);
     const bool entier = job.NB_MVT > 0 && job.MVT.tient(job.NB_MVT);
     std::fflush(stdout);
     if (!ecrire_liste(job, entier ? std::size_t(job.NB_MVT) : 0)) return echec_sortie();

@@ -8,9 +8,13 @@
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_lecteurs.hpp"
 #include "ombrix/helpers.hpp"
+#include "ombrix/reglages.hpp"
+#include "ombrix/formats.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/guard.hpp"
+#include "suite/host.hpp"
 #include "suite/numbers.hpp"
+#include "suite/paths.hpp"
 
 namespace ombrix {
 
@@ -163,6 +167,77 @@ void LIRE_DUPLICATION() {
         [] { DUP_NY = std::max<int16_t>(1, suite::to_int16(std::floor(NUM(config_param(1))))); });
     suite::step([] { DUP_DX = lu(NUM(config_param(2))); });
     suite::step([] { DUP_DY = lu(NUM(config_param(3))); });
+}
+
+void APPLIQUER_BRUT(const Travail& job) {
+    auto n = [](float v) { return static_cast<float>(NUM(suite::single_text(v))); };
+    suite::step([&] {
+        if (controles::coche("BRUT", "opt_etau", 0)) {
+            if (job.MODE_REVOL || ORIGINE_MARTYR_ALT) {
+                ORIGINE_X = n(BRUT_P29);
+                ORIGINE_Y = n(BRUT_P18);
+            } else {
+                ORIGINE_X = n(BRUT_P3);
+                ORIGINE_Y = n(BRUT_P4);
+            }
+            Z_PIECE = n(MARTYR_Z);
+        } else {
+            ORIGINE_X = n(BRUT_P10);
+            ORIGINE_Y = n(BRUT_P9);
+            Z_PIECE = n(ETAU_Z);
+        }
+    });
+    if (job.MODE_TOUR) Z_PIECE = 0;
+    if (MODE_MACHINE != 0) ORIGINE_X = ORIGINE_Y = 0;
+    auto om = [](int k) { return controles::coche("config", "posom", k); };
+    SIGNE_OM_X = (om(0) || om(3)) ? 1 : -1;
+    SIGNE_OM_Y = (om(0) || om(1)) ? 1 : -1;
+    controles::source().set_texte("BRUT", "param", 24, FORMAT_COTE(BRUT_P24));
+    controles::source().set_texte("BRUT", "param", 23,
+                                  FORMAT_COTE(double(BRUT_P24) - job.ETENDUE_Z - Z_PIECE));
+    DECALAGE_Z_APPLIQUE = DECALAGE_Z_ACTIF ? DECALAGE_Z_REGLE : 0;
+    // The start-up probe height holds only until the stock is known.
+    HAUTEUR_PALPEUR = 0;
+}
+
+void DECODER_RAPPORT() {
+    const std::string t = controles::texte("lptav", "persoTXT3");
+    std::size_t p = t.find('/');
+    if (p != std::string::npos) {
+        RAPPORT_NUMERATEUR = t.substr(0, p);
+        std::string d = t.substr(p + 1);
+        std::size_t b = d.find('|');
+        if (b != std::string::npos) d = d.substr(0, b);
+        RAPPORT_DENOMINATEUR = d;
+        double puissance = std::pow(2.0, suite::val(t.substr(t.size() - 1)) - 1);
+        // A power that does not fit leaves the last one.
+        try {
+            RAPPORT_PUISSANCE = suite::to_int16(puissance);
+        } catch (const std::exception&) {}
+    } else {
+        RAPPORT_NUMERATEUR = SANS_BLANCS(t);
+    }
+}
+
+void VUE_TOUR(const Travail& job, bool appliquer) {
+    suite::host().request_redraw();
+    if (job.MODE_TOUR && appliquer) {
+        controles::source().set_valeur("BRUT", "opt_etau", 0, -1);
+        controles::source().set_valeur("BRUT", "opt_etau", 1, 0);
+        VUE_ELEVATION = static_cast<float>(-PI_VB / 2 + 0.001);
+        VUE_AZIMUT = static_cast<float>(PI_VB / 2);
+    }
+}
+
+void ECRIRE_PILOTE_PRM() {
+    suite::step([] {
+        if (controles::coche("BRUT", "OPT_SAVE_AUTO") && !controles::config_opt(34)) {
+            const std::string chemin =
+                suite::suite_path("PILOTES\\" + NOM_PILOTE + ".PRM").string();
+            if (EXISTE(chemin)) ECRIRE_REGLAGES(chemin);
+        }
+    });
+    suite::step([] { ENREGISTRER_SI_PERMIS(); });
 }
 
 }  // namespace ombrix

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 
+#include "ombrix/helpers.hpp"
 #include "suite/numbers.hpp"
 #include "suite/paths.hpp"
 #include "suite/textfile.hpp"
@@ -15,12 +16,6 @@ std::unique_ptr<std::ifstream> g_file;
 std::string g_tampon(kCatalogueRecord, ' ');
 std::string g_tampon_utf8(kCatalogueRecord, ' ');
 
-std::string trim_blanks(const std::string& s) {
-    std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    std::size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
 }  // namespace
 
 bool ouvrir_catalogue(const std::filesystem::path& path) {
@@ -57,7 +52,7 @@ std::string TXT(double n) {
             g_tampon_utf8 = suite::cp1252_to_utf8(g_tampon);
         }
     } catch (const suite::OverflowError&) {}
-    return trim_blanks(g_tampon_utf8);
+    return SANS_BLANCS(g_tampon_utf8);
 }
 
 const std::string& tampon_txt() { return g_tampon_utf8; }

@@ -28,6 +28,13 @@ double NUM(std::string_view text) {
 
 double NUM(double value) { return NUM(suite::number_text(value)); }
 
+std::string SANS_BLANCS(std::string_view s) {
+    std::size_t a = s.find_first_not_of(' ');
+    if (a == std::string_view::npos) return {};
+    std::size_t b = s.find_last_not_of(' ');
+    return std::string(s.substr(a, b - a + 1));
+}
+
 float DIVISER(double a, double b) {
     float x = static_cast<float>(a);
     float y = static_cast<float>(b);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ombrix/brut.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
 #include "suite/guard.hpp"
@@ -11,10 +12,10 @@ namespace ombrix {
 
 namespace {
 
-// The stock step has no stand-in: the step that needs it fails rather than guessing.
-class SansEtapeBrut : public EtapeBrut {
+// The stock step is the core's own until a test puts another in its place.
+class EtapeBrutCore : public EtapeBrut {
 public:
-    void appliquer_brut(const Travail&) override { throw suite::StepError("no stock step"); }
+    void appliquer_brut(const Travail& job) override { APPLIQUER_BRUT(job); }
 };
 class SansInterpreteur : public Interpreteur {
 public:
@@ -23,12 +24,12 @@ public:
 
 SansFenetre g_sans_fenetre;
 SansDialogues g_sans_dialogues;
-SansEtapeBrut g_sans_etape;
+EtapeBrutCore g_etape_core;
 SansInterpreteur g_sans_interpreteur;
 
 ServicesFenetre* g_fenetre = &g_sans_fenetre;
 ServicesDialogues* g_dialogues = &g_sans_dialogues;
-EtapeBrut* g_etape = &g_sans_etape;
+EtapeBrut* g_etape = &g_etape_core;
 Interpreteur* g_interpreteur = &g_sans_interpreteur;
 
 }  // namespace
@@ -47,7 +48,7 @@ void reset_voisins() {
     g_fenetre = &g_sans_fenetre;
     g_sans_fenetre.travail() = Travail{};
     g_dialogues = &g_sans_dialogues;
-    g_etape = &g_sans_etape;
+    g_etape = &g_etape_core;
     g_interpreteur = &g_sans_interpreteur;
 }
 

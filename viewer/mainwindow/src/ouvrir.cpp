@@ -27,6 +27,11 @@ namespace ombrix {
 
 using namespace suite::forms;
 
+RapportLecture& rapport_fenetre() {
+    static RapportFenetre rapport(TITRE_FENETRE);
+    return rapport;
+}
+
 namespace {
 
 std::string minuscules(std::string s) {
@@ -55,7 +60,8 @@ void ouvrir_choisi(Travail& job, const std::string& chemin) {
     else
         FICHIER_ISO = chemin;
     suite::step([&] {
-        const std::string ouvert = ouvrir_programme(job, chemin, TITRE_FENETRE, options_lecture());
+        const std::string ouvert =
+            ouvrir_programme(job, chemin, options_lecture(), rapport_fenetre());
         if (usinage) FICHIER_TRAVAIL = ouvert;
     });
     // The converter has named the program as it read it.
@@ -211,8 +217,10 @@ void RELOAD_UPA(bool forcer) {
         if (f) std::fclose(f);
     });
     if (lisible) {
-        suite::step(
-            [&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1, options_lecture()); });
+        suite::step([&] {
+            FICHIER_TRAVAIL =
+                OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1, options_lecture(), rapport_fenetre());
+        });
         DESS_4D(-1);
         suite::step([&] { TITRE_FENETRE(job); });
         suite::step(RENDRE_FOCUS);

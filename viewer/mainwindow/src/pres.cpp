@@ -115,7 +115,7 @@ void FenetreOmbrix::demander_dess3d() { DEMANDER_DESS3D(); }
 void FenetreOmbrix::load_images() { LOAD_IMAGES(); }
 void FenetreOmbrix::ouvrir_usinage(bool lire_hauteur) {
     FICHIER_TRAVAIL = OUVRIR_USINAGE(travail_, FICHIER_TRAVAIL, int16_t(lire_hauteur ? -1 : 0),
-                                     options_lecture());
+                                     options_lecture(), rapport_fenetre());
 }
 void FenetreOmbrix::vues_visibles(bool s0, bool s1, bool v) {
     suite::step([&] { rendu::simi(0).set_visible(s0); });
@@ -154,7 +154,6 @@ void preparer_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
     // Only the main window's model: the dialogs load at INIT_CHEMINS, once the catalogue
     // their captions come from is open.
     fenetres::poser_pres(faire_pres());
-    lier_voisins_lecteurs();
     rendu::lier_pres(&PRES());
 }
 
@@ -368,8 +367,10 @@ void INIT_1() {
             cmd = suite::resolve_case_insensitive(cmd.substr(0, cmd.size() - 5) + ".upa").string();
         FICHIER_TRAVAIL = cmd;
         suite::step([&] { copier_vers_fichier_travail(cmd); });
-        suite::step(
-            [&] { FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1, options_lecture()); });
+        suite::step([&] {
+            FICHIER_TRAVAIL =
+                OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1, options_lecture(), rapport_fenetre());
+        });
         suite::step([&] { VUE_TOUR(job, true); });
     } else if (cmd.empty() && (config_opt(9) || EXISTE(marqueur_xx()))) {
         const std::string marqueur = marqueur_xx();
@@ -378,7 +379,8 @@ void INIT_1() {
         RETOUR_DIALOGUE = "MEMO";
         if (EXISTE(travail))
             suite::step([&] {
-                FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1, options_lecture());
+                FICHIER_TRAVAIL =
+                    OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1, options_lecture(), rapport_fenetre());
             });
         RETOUR_DIALOGUE.clear();
         suite::step([&] { VUE_TOUR(job, true); });

@@ -27,7 +27,6 @@
 #include "ombrix/gcode_services.hpp"
 #include "ombrix/helpers.hpp"
 #include "suite/etapes.hpp"
-#include "suite/host.hpp"
 #include "suite/numbers.hpp"
 #include "suite/paths.hpp"
 #include "suite/textfile.hpp"
@@ -114,10 +113,10 @@ struct ConversionIso {
     std::shared_ptr<IndexEtiquettes> index;     // where passes start in that file, once needed
     int64_t travail = 0;                        // lines read so far, levels' starts included
     int profondeur = 0;
-    bool erreur_signalee = false;             // only the first failure is shown
-    bool interrompue = false;                 // a level stopped on an error or the nesting limit
-    bool abandon = false;                     // every level stops (nesting limit)
-    TitreProgramme* titre = &titre_inchange;  // told each level's program name
+    bool erreur_signalee = false;       // only the first failure is shown
+    bool interrompue = false;           // a level stopped on an error or the nesting limit
+    bool abandon = false;               // every level stops (nesting limit)
+    RapportLecture* rapport = nullptr;  // told what the conversion shows and asks
 
     // Modes.
     int16_t ISO_ABSOLU = -1;      // G90 (absolute) rather than G91
@@ -140,11 +139,11 @@ namespace {
 void signaler(ConversionIso& cv, const std::string& texte) {
     if (cv.erreur_signalee) return;
     cv.erreur_signalee = true;
-    suite::host().message_box(texte, suite::MsgButtons::Ok);
+    cv.rapport->message(texte);
 }
 
 // A note that leaves the conversion going.
-void avertir(const std::string& texte) { suite::host().message_box(texte, suite::MsgButtons::Ok); }
+void avertir(ConversionIso& cv, const std::string& texte) { cv.rapport->message(texte); }
 
 int numero_erreur(const std::exception_ptr& e) {
     try {
@@ -584,8 +583,9 @@ void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
         // R is raised to half the chord, which gives a half circle: say so once.
         if (std::fabs(coupe.rayon) > std::fabs(arc.rayon) * 1.001f && !n.conv->rayon_signale) {
             n.conv->rayon_signale = true;
-            avertir("Rayon R trop petit pour l'arc ligne " + std::to_string(n.numero_ligne) +
-                    " : tracé en demi-cercle.\n" + std::string(l));
+            avertir(*n.conv, "Rayon R trop petit pour l'arc ligne " +
+                                 std::to_string(n.numero_ligne) + " : tracé en demi-cercle.\n" +
+                                 std::string(l));
         }
         n.mots.R = coupe.rayon;
     }
@@ -768,7 +768,7 @@ EtatPasse etat_passe(Travail& job, const Niveau& n) {
              b(job.ETENDUE_Z),
              e(job.MVT_DEC_Z),
              e(job.MODE_ISO),
-             e(ARRET_DEMANDE),
+             e(n.conv->rapport->arret_demande()),
              e(n.conv->centres),
              e(n.conv->plan),
              e(n.conv->interrompue),
@@ -821,7 +821,7 @@ void appel_sous_programme(Travail& job, Niveau& n, std::string_view l, const Cod
     if (*n.fin < *n.debut) std::swap(*n.debut, *n.fin);
     if (repetitions < 1) repetitions = 1;
     for (int32_t k = 0; k < repetitions; ++k) {
-        if (n.conv->abandon || ARRET_DEMANDE != 0) break;
+        if (n.conv->abandon || n.conv->rapport->arret_demande()) break;
         if (n.conv->profondeur >= kIsoProfondeurMax) {
             abandonner(*n.conv, "Sous-programmes imbriqués sur plus de " +
                                     std::to_string(kIsoProfondeurMax) +
@@ -1001,7 +1001,7 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
     cv.ISO_LINEAIRE = -1;
     effacer_drapeau_clavier_iso();
     job.NOM_PROGRAMME = cv.fichier;
-    (*cv.titre)(job);
+    cv.rapport->programme_nomme(job);
 
     std::shared_ptr<const FichierIso> contenu;
     // The file is opened once by the main level; subprogram levels read it again.
@@ -1035,7 +1035,9 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
     ++n.conv->profondeur;
     std::string ligne;  // the prepared line, its memory used again
     Lignes lignes(contenu.get(), depart, principal ? Lignes::kMorceau : Lignes::kPetitMorceau);
-    while (n.erreur == 0 && ARRET_DEMANDE == 0 && !n.conv->abandon && lignes.reste() &&
+    RapportLecture& rapport = *n.conv->rapport;
+    auto borne = [](double v) { return int32_t(std::clamp(v, 0.0, 2147483647.0)); };
+    while (n.erreur == 0 && !rapport.arret_demande() && !n.conv->abandon && lignes.reste() &&
            (principal || !n.fin_sous_programme)) {
         if (n.conv->travail > travail_permis(job)) [[unlikely]] {
             trop_long(n);
@@ -1045,9 +1047,9 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
         n.conv->travail += 1 + int64_t(brute.size() / 64);
         ++n.numero_ligne;
         n.octets += double(brute.size()) + 2;
-        passer_evenements_iso();
-        if (jauge && job.NB_MVT % 100 == 0) jauge_progres_iso(n.octets, taille);
-        if (ARRET_DEMANDE != 0) break;
+        rapport.evenements();
+        if (jauge && job.NB_MVT % 100 == 0) rapport.progression(borne(n.octets), borne(taille));
+        if (rapport.arret_demande()) break;
 
         int64_t remplacements = 0;
         etape(n, [&] {
@@ -1106,11 +1108,11 @@ void LIRE_BLOC_ISO(ConversionIso& cv, Travail& job, bool jauge, bool principal, 
     lire_niveau(cv, job, jauge, principal, x, y, z, programme, debut, fin);
 }
 
-void LIRE_ISO(Travail& job, const std::string& chemin, TitreProgramme& titre) {
+void LIRE_ISO(Travail& job, const std::string& chemin, RapportLecture& rapport) {
     suite::Etape etape(job.chrono, "lecture et conversion");
     ConversionIso cv;
     cv.fichier = chemin;
-    cv.titre = &titre;
+    cv.rapport = &rapport;
     // Each step on its own; the first failure is shown, the next step runs.
     auto pas = [&cv](auto&& f) {
         try {
@@ -1122,7 +1124,7 @@ void LIRE_ISO(Travail& job, const std::string& chemin, TitreProgramme& titre) {
         }
     };
     pas([] { supprimer_fichier_travail_iso(); });
-    pas([] { regler_timer_iso(false); });
+    pas([&] { rapport.minuterie(false); });
 
     pas([&] {
         job.MODE_ISO = -1;
@@ -1133,14 +1135,13 @@ void LIRE_ISO(Travail& job, const std::string& chemin, TitreProgramme& titre) {
         job.ETENDUE_X = 400;
         job.ETENDUE_Y = 250;
         job.NB_MVT = 0;
-        ARRET_DEMANDE = 0;
+        rapport.oublier_arret();
         job.LIGNE_TITRE = "[ISO G0]";
         job.MVT_DEC_Z = 0;
         job.NB_MVT_MAX = 2000;
         redim_mvt_iso(job);
         // A new program starts with no previous tool, so its first T word adds a row.
         oublier_outil_iso(job);
-        raz_attente_iso();
     });
 
     bool jauge = false;
@@ -1165,8 +1166,7 @@ void LIRE_ISO(Travail& job, const std::string& chemin, TitreProgramme& titre) {
         // A negative height is refused like 0, and the question is asked again (a few
         // times: a host that answers the same forever must not hold the program).
         for (int essai = 0; essai < 5; ++essai) {
-            auto reponse = suite::host().input_box("Hauteur du brut ?", "Pièce brute",
-                                                   format_hauteur_iso(job.ETENDUE_Z));
+            auto reponse = rapport.hauteur_brut(format_hauteur_iso(job.ETENDUE_Z));
             if (!reponse) return;
             const double h = NUM(*reponse);
             if (h < 0) continue;
@@ -1174,16 +1174,16 @@ void LIRE_ISO(Travail& job, const std::string& chemin, TitreProgramme& titre) {
             return;
         }
     });
-    pas([&] { appliquer_brut_iso(job); });
+    pas([&] { rapport.appliquer_brut(job); });
 
     pas([&] {
-        job.CHARGEMENT_INTERROMPU = (ARRET_DEMANDE != 0 || cv.interrompue) ? -1 : 0;
-        ARRET_DEMANDE = 0;
+        job.CHARGEMENT_INTERROMPU = (rapport.arret_demande() || cv.interrompue) ? -1 : 0;
+        rapport.oublier_arret();
         job.NB_MVT_LU = job.NB_MVT;
         if (job.NB_MVT > 1000000) job.NB_MVT = 1000000;
     });
-    pas([] { suite::host().set_window_enabled(true); });
-    pas([] { regler_timer_iso(true); });
+    pas([&] { rapport.fenetre_active(true); });
+    pas([&] { rapport.minuterie(true); });
 }
 
 }  // namespace ombrix

@@ -25,15 +25,6 @@ void oublier_outil_iso(Travail& job) {
 }
 
 void redim_mvt_iso(Travail& job) { REDIM_MVT(job); }
-void raz_attente_iso() { RAZ_ATTENTE(); }
-void regler_timer_iso(bool actif) { REGLER_TIMER(actif); }
-void passer_evenements_iso() { PASSER_EVENEMENTS(); }
-
-void jauge_progres_iso(double compte, double total) {
-    auto borne = [](double v) { return int32_t(std::clamp(v, 0.0, 2147483647.0)); };
-    JAUGE_PROGRES(borne(compte), borne(total));
-}
-
 void effacer_drapeau_clavier_iso() { DRAPEAU_CLAVIER = 0; }
 
 void supprimer_fichier_travail_iso() { SUPPRIMER_FICHIER(chemin_fichier_travail()); }
@@ -41,7 +32,5 @@ void supprimer_fichier_travail_iso() { SUPPRIMER_FICHIER(chemin_fichier_travail(
 std::string format_hauteur_iso(float hauteur) {
     return suite::number_text(FORMAT_DECIMALES(double(hauteur)));
 }
-
-void appliquer_brut_iso(const Travail& job) { APPLIQUER_BRUT(job); }
 
 }  // namespace ombrix

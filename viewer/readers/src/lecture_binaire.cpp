@@ -4,20 +4,17 @@
 #include <string>
 
 #include "lecture_commune.hpp"
-#include "ombrix/controles.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/brut.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_reglages.hpp"
-#include "ombrix/fenetre_services.hpp"
 #include "ombrix/lecture_upa.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/surveillance.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/etapes.hpp"
 #include "suite/guard.hpp"
-#include "suite/host.hpp"
 #include "suite/numbers.hpp"
 #include "suite/textfile.hpp"
 
@@ -80,10 +77,11 @@ int32_t partie_entiere(double v, int32_t ancien) {
 
 }  // namespace
 
-void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin, const OptionsLecture& options) {
+void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin, const OptionsLecture& options,
+                      RapportLecture& rapport) {
     suite::Etape etape(job.chrono, "lecture et conversion");
-    int64_t longueur = 0;
-    const bool grand = detail::debut_lecture(job, chemin, longueur);
+    detail::Seance seance(job, chemin, rapport);
+    const int64_t longueur = seance.longueur();
     bool continuer = true;
     bool depart_ok = suite::step([&] {
         vider_mouvements(job);
@@ -93,7 +91,7 @@ void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin, const OptionsLect
         job.DEC_Z = 0;
     });
     if (!depart_ok) {
-        detail::message_echec_depart();
+        seance.echec_depart();
         return;
     }
 
@@ -151,10 +149,9 @@ void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin, const OptionsLect
         int32_t type = 0, F = 0, B = 0;
         PositionCourante pos{job.DEC_X, job.DEC_Y, 0, 0};
         int64_t compte = 350;
-        int32_t dernier_cent = 0;
         bool arret = false, trop_grand = false;
         while (!f.eof() && continuer) {
-            if (detail::progression(job, dernier_cent, compte, longueur, grand)) {
+            if (seance.progression(compte)) {
                 arret = true;
                 break;
             }
@@ -205,7 +202,7 @@ void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin, const OptionsLect
                     float dz = f.simple() - h[2], da = f.simple() - h[3];
                     if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz) ||
                         !std::isfinite(da)) {
-                        detail::lecture_partielle(
+                        seance.lecture_partielle(
                             chemin, "nombre trop grand à l'octet " + std::to_string(debut_enreg));
                         trop_grand = true;
                         break;
@@ -251,10 +248,10 @@ void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin, const OptionsLect
                 type = code;
             }
         }
-        if (!continuer) detail::liste_pleine(job, chemin);
+        if (!continuer) seance.liste_pleine(chemin);
         if (!arret) stocker_mvt(job, continuer, {}, pos);
     }
-    detail::fin_de_lecture(job);
+    seance.fin();
 }
 
 }  // namespace ombrix

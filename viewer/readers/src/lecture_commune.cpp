@@ -6,17 +6,15 @@
 #include <vector>
 
 #include "ombrix/catalogue.hpp"
-#include "ombrix/controles.hpp"
+#include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/brut.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_reglages.hpp"
-#include "ombrix/fenetre_services.hpp"
 #include "ombrix/lecture_upa.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/surveillance.hpp"
 #include "ombrix/voisins.hpp"
-#include "suite/host.hpp"
 #include "suite/numbers.hpp"
 #include "suite/textfile.hpp"
 
@@ -123,28 +121,7 @@ int64_t FichierTexte::numero_ligne(std::size_t pos) const {
     return n;
 }
 
-namespace {
-bool g_partielle = false;
-}  // namespace
-
-void lecture_partielle(const std::string& fichier, const std::string& cause) {
-    if (g_partielle) return;
-    g_partielle = true;
-    suite::host().message_box("Fichier lu en partie (" + cause + ") :\n" + fichier,
-                              suite::MsgButtons::Ok);
-}
-
-void liste_pleine(Travail& job, const std::string& fichier) {
-    lecture_partielle(fichier, "trop de mouvements : lecture arrêtée à " +
-                                   std::to_string(job.NB_MVT) + " mouvements");
-}
-
-std::string trim(std::string_view s) {
-    std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    std::size_t b = s.find_last_not_of(' ');
-    return std::string(s.substr(a, b - a + 1));
-}
+std::string trim(std::string_view s) { return SANS_BLANCS(s); }
 
 std::string minuscules(std::string_view s) {
     std::string r(s);
@@ -204,59 +181,66 @@ ReglesTitre appliquer_titre(Travail& job, const std::string& titre, bool option_
     return r;
 }
 
-bool debut_lecture(Travail& job, const std::string& chemin, int64_t& longueur) {
+Seance::Seance(Travail& job, const std::string& chemin, RapportLecture& rapport)
+    : rapport(rapport), job_(job) {
     int16_t moins_un = -1;
     int32_t zero = 0, zero2 = 0;
     AJOUTER_OUTIL(job, moins_un, zero, zero2, 0, false);
     job.NB_OUTILS = 0;
-    REGLER_TIMER(false);
-    RAZ_ATTENTE();
+    rapport.minuterie(false);
     job.NB_MVT_LU = 0;
-    ARRET_DEMANDE = 0;
-    g_partielle = false;
+    rapport.oublier_arret();
     std::error_code ec;
     const auto taille = std::filesystem::file_size(chemin, ec);
-    longueur = ec ? 0 : static_cast<int64_t>(taille);
-    const bool grand = longueur > 10000;
-    if (grand) {
+    longueur_ = ec ? 0 : static_cast<int64_t>(taille);
+    grand_ = longueur_ > 10000;
+    if (grand_) {
         DRAPEAU_SOURIS = 0;
-        PASSER_EVENEMENTS();
-        suite::host().set_busy(true);
+        rapport.evenements();
+        rapport.occupe(true);
     }
-    return grand;
 }
 
-bool progression(Travail& job, int32_t& dernier_cent, int64_t octets, int64_t taille, bool grand) {
-    if (!grand) return false;
-    int32_t cent = job.NB_MVT / 100;
-    if (cent == dernier_cent) return false;
-    dernier_cent = cent;
-    PASSER_EVENEMENTS();
-    if (octets < taille) JAUGE_PROGRES(static_cast<int32_t>(octets), static_cast<int32_t>(taille));
+bool Seance::progression(int64_t octets) {
+    if (!grand_) return false;
+    int32_t cent = job_.NB_MVT / 100;
+    if (cent == dernier_cent_) return false;
+    dernier_cent_ = cent;
+    rapport.evenements();
+    if (octets < longueur_)
+        rapport.progression(static_cast<int32_t>(octets), static_cast<int32_t>(longueur_));
     std::string t;
     if (octets < 1000000)
         t = std::to_string(octets / 1000 + 1) + " ko...";
     else
         t = suite::number_text(static_cast<double>(octets / 100000) / 10) + " Mo...";
-    suite::host().status_text(t);
-    return ARRET_DEMANDE != 0;
+    rapport.etat(t);
+    return rapport.arret_demande();
 }
 
-void fin_de_lecture(Travail& job) {
-    suite::step([&] { CHERCHER_OUTIL(job); });
-    job.CHARGEMENT_INTERROMPU = (ARRET_DEMANDE || g_partielle) ? -1 : 0;
-    ARRET_DEMANDE = 0;
-    suite::host().set_busy(false);
-    LIMITE_E = LIMITE_E_INITIALE;
-    suite::step([] { DECODER_RAPPORT(); });
-    RAZ_ATTENTE();
-    REGLER_TIMER(true);
-    RAZ_JAUGE();
+void Seance::fin() {
+    suite::step([&] { CHERCHER_OUTIL(job_); });
+    job_.CHARGEMENT_INTERROMPU = (rapport.arret_demande() || partielle_) ? -1 : 0;
+    rapport.oublier_arret();
+    rapport.occupe(false);
+    rapport.reglages_apres_lecture();
+    rapport.minuterie(true);
+    rapport.fin_progression();
 }
 
-void message_echec_depart() {
-    suite::host().message_box(TXT(758), suite::MsgButtons::Ok, TXT(604),
-                              suite::MsgIcon::Exclamation);
+void Seance::lecture_partielle(const std::string& fichier, const std::string& cause) {
+    if (partielle_) return;
+    partielle_ = true;
+    rapport.message("Fichier lu en partie (" + cause + ") :\n" + fichier);
+}
+
+void Seance::liste_pleine(const std::string& fichier) {
+    lecture_partielle(fichier, "trop de mouvements : lecture arrêtée à " +
+                                   std::to_string(job_.NB_MVT) + " mouvements");
+}
+
+void Seance::echec_depart() {
+    rapport.message(TXT(758), TXT(604), RapportLecture::Gravite::Alerte);
 }
 
 }  // namespace ombrix::detail

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "ombrix/rapport_lecture.hpp"
 #include "ombrix/travail.hpp"
 #include "suite/textfile.hpp"
 
@@ -59,27 +60,37 @@ struct ReglesTitre {
 bool titre_tour(const std::string& titre);
 ReglesTitre appliquer_titre(Travail& job, const std::string& titre, bool option_laser);
 
-// The start both readers share: forgets the previous tool, empties the tool table, stops
-// the main timer and the stop request; for a file of more than 10000 bytes it also lets
-// the window catch up and shows the hourglass. Gives the length of the file read, `chemin`
-// (0 when it cannot be read), and returns whether the file is that large.
-bool debut_lecture(Travail& job, const std::string& chemin, int64_t& longueur);
+// One read of a UPA file, from its start to its end; what the two readers share of it.
+// The start forgets the previous tool, empties the tool table, stops the window's timer
+// and forgets a stop request; for a file of more than 10000 bytes it also lets the window
+// catch up and shows the busy pointer.
+class Seance {
+public:
+    Seance(Travail& job, const std::string& chemin, RapportLecture& rapport);
+    // The length of the file read (0 when it cannot be read).
+    int64_t longueur() const { return longueur_; }
+    // Every 100 stored moves of a large file: events, gauge and status line, `octets`
+    // read so far. Returns true when the user asked to stop.
+    bool progression(int64_t octets);
+    // The end of every read (tool lookup, stop request, pointer, timer, gauge).
+    void fin();
+    // A read that stops before what it cannot take (a number too large, a full move list):
+    // the user is told where (`fichier`, the file the window shows as open), once, and the
+    // load is marked interrupted as a stop request does.
+    void lecture_partielle(const std::string& fichier, const std::string& cause);
+    // The full move list, said the same way by both readers.
+    void liste_pleine(const std::string& fichier);
+    // The start-step failure message.
+    void echec_depart();
 
-// Every 100 stored moves of a large file: events, gauge and status line. Returns true
-// when the user asked to stop.
-bool progression(Travail& job, int32_t& dernier_cent, int64_t octets, int64_t taille, bool grand);
+    RapportLecture& rapport;
 
-// The end of every read (tool lookup, stop flag, pointer, timer, gauge).
-void fin_de_lecture(Travail& job);
-
-// A read that stops before what it cannot take (a number too large, a full move list):
-// the user is told where (`fichier`, the file the window shows as open), and the load is
-// marked interrupted as a stop request does.
-void lecture_partielle(const std::string& fichier, const std::string& cause);
-// The full move list, said the same way by both readers.
-void liste_pleine(Travail& job, const std::string& fichier);
-
-// The start-step failure message.
-void message_echec_depart();
+private:
+    Travail& job_;
+    int64_t longueur_ = 0;
+    bool grand_ = false;
+    int32_t dernier_cent_ = 0;
+    bool partielle_ = false;
+};
 
 }  // namespace ombrix::detail

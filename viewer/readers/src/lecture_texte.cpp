@@ -6,21 +6,18 @@
 
 #include "lecture_commune.hpp"
 #include "ombrix/catalogue.hpp"
-#include "ombrix/controles.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/brut.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_reglages.hpp"
-#include "ombrix/fenetre_services.hpp"
 #include "ombrix/lecture_upa.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/surveillance.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/etapes.hpp"
 #include "suite/guard.hpp"
-#include "suite/host.hpp"
 #include "suite/numbers.hpp"
 
 namespace ombrix {
@@ -37,7 +34,8 @@ using Vitesses = std::array<int32_t, 10>;  // header feeds 1 to 9
 // The program-name line; sets the caption.
 // From there on the window shows the work file as the file open (`ouvert`).
 void lire_nom_programme(Travail& job, FichierTexte& f, const std::string& chemin,
-                        std::string& ouvert, std::string& ligne, bool suivante) {
+                        std::string& ouvert, std::string& ligne, bool suivante,
+                        RapportLecture& rapport) {
     ligne = f.ligne();
     if (ligne.empty()) ligne = "USINAGE";
     ouvert = chemin_fichier_travail();
@@ -48,11 +46,11 @@ void lire_nom_programme(Travail& job, FichierTexte& f, const std::string& chemin
     if (REMPLACER(ligne, " ", "").find("xo,yo,zo") == std::string::npos)
         job.NOM_PROGRAMME = avec_extension ? ligne : ligne + ".UPA";
     if (suivante && avec_extension) ligne = f.ligne();
-    suite::host().set_caption("Parlo  - " + job.NOM_PROGRAMME);
+    rapport.legende("Parlo  - " + job.NOM_PROGRAMME);
 }
 
 void lire_entete_upa(Travail& job, FichierTexte& f, const std::string& chemin, std::string& ouvert,
-                     Vitesses& v, bool lireHauteur) {
+                     Vitesses& v, bool lireHauteur, RapportLecture& rapport) {
     f.ligne();
     f.ligne();
     std::string cle = trim(f.ligne());
@@ -94,13 +92,13 @@ void lire_entete_upa(Travail& job, FichierTexte& f, const std::string& chemin, s
     f.ligne();
     job.DEC_OP_X = 0;
     std::string nom;
-    lire_nom_programme(job, f, chemin, ouvert, nom, false);
+    lire_nom_programme(job, f, chemin, ouvert, nom, false, rapport);
     job.DEC_OP_Y = static_cast<float>(NUM(f.ligne()) * ECHELLE_Y);
     for (int i = 0; i < 4; ++i) f.champ();
     double opt = NUM(f.ligne());
     job.OPTION_GRAVURE = entier_de(opt <= 10 ? opt : std::trunc(opt / 100), job.OPTION_GRAVURE);
     job.COTE_ENTETE_1 = static_cast<float>(NUM(f.ligne()));
-    controles::source().set_valeur("config", "OPT", 51, 0);
+    rapport.sans_compas();
     job.COTE_ENTETE_2 = static_cast<float>(NUM(f.ligne()));
     job.BR_ON = suite::vb_bool(f.champ() == "BR-ON");
     v[1] = long_de(NUM(f.champ()), v[1]);
@@ -125,10 +123,10 @@ void lire_entete_upa(Travail& job, FichierTexte& f, const std::string& chemin, s
     suite::step([&] { CALCUL_DECALAGE_ORIGINE(job); });
 }
 
-void lire_bloc_entete(Travail& job, FichierTexte& f, const std::string& chemin,
-                      std::string& ouvert) {
+void lire_bloc_entete(Travail& job, FichierTexte& f, const std::string& chemin, std::string& ouvert,
+                      RapportLecture& rapport) {
     std::string ligne;
-    lire_nom_programme(job, f, chemin, ouvert, ligne, true);
+    lire_nom_programme(job, f, chemin, ouvert, ligne, true, rapport);
     job.ETENDUE_X = static_cast<float>(NUM(ligne));
     job.ETENDUE_Y = static_cast<float>(NUM(f.ligne()));
     for (int i = 0; i < 15 + 6; ++i) f.ligne();
@@ -229,7 +227,8 @@ float nombre_champ(FichierTexte& f, bool brouille, float ancien, int64_t& octets
 
 }  // namespace
 
-void LIRE_CLES_ENTETE(Travail& job, std::string& titre, const OptionsLecture& options) {
+void LIRE_CLES_ENTETE(Travail& job, std::string& titre, const OptionsLecture& options,
+                      RapportLecture& rapport) {
     static const char* const cles[] = {"SYM", "ZMAR", "ZAXEA", "ZDECA", "YDECA", "ZDEG"};
     for (int tour = 0; tour < 4; ++tour) {
         for (const char* cle : cles) {
@@ -248,10 +247,10 @@ void LIRE_CLES_ENTETE(Travail& job, std::string& titre, const OptionsLecture& op
                         SIGNE_OM_Y +
                     options.decalage_sym);
                 ORIGINE_Y = BRUT_P4;
-                controles::source().set_texte("BRUT", "param", 4, FORMAT_COTE_V(ORIGINE_Y));
+                rapport.origine_y_brut(ORIGINE_Y);
             } else if (k == "ZMAR") {
                 MARTYR_Z = Z_PIECE = valeur;
-                controles::source().set_texte("BRUT", "param", 21, FORMAT_COTE_V(valeur));
+                rapport.z_martyr(valeur);
             } else if (k == "ZAXEA") {
                 job.ZAXEA_ACTIF = -1;
             } else if (k == "ZDECA") {
@@ -260,17 +259,16 @@ void LIRE_CLES_ENTETE(Travail& job, std::string& titre, const OptionsLecture& op
                 job.YDECA_VALEUR = valeur;
             } else if (k == "ZDEG") {
                 Z_DEGAGEMENT = valeur;
-                controles::source().set_texte("config", "param", 7, suite::single_text(valeur));
-                controles::source().set_valeur("config", "OPT", 5, 0);
+                rapport.z_degagement(valeur);
             }
         }
     }
     suite::step([&] { CALCUL_Z_DEGAGEMENT(job); });
-    suite::step([&] { APPLIQUER_BRUT(job); });
+    suite::step([&] { rapport.appliquer_brut(job); });
 }
 
 std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lireHauteur,
-                           const OptionsLecture& options) {
+                           const OptionsLecture& options, RapportLecture& rapport) {
     suite::Etape etape(job.chrono, "lecture et conversion");
     std::string ouvert = chemin;
     // Start.
@@ -278,8 +276,8 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
     const bool echelle = ECHELLE_X != 1 || ECHELLE_Y != 1 || ECHELLE_Z != 1;
     job.NB_OPERATIONS = 0;
 
-    int64_t longueur = 0;
-    const bool grand = detail::debut_lecture(job, chemin, longueur);
+    detail::Seance seance(job, chemin, rapport);
+    const int64_t longueur = seance.longueur();
     Lecture lu{job};
     bool depart_ok = suite::step([&] {
         vider_mouvements(job);
@@ -289,7 +287,7 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
         job.Z_MINI_PROGRAMME = 0;
     });
     if (!depart_ok) {
-        detail::message_echec_depart();
+        seance.echec_depart();
         return ouvert;
     }
 
@@ -313,10 +311,10 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
         if (job.MODE_TOUR || job.MODE_CUT3D) Z_DEGAGEMENT = 0;
         Vitesses v{};
         if (job.MODE_TOUR) {
-            lire_bloc_entete(job, f, chemin, ouvert);
+            lire_bloc_entete(job, f, chemin, ouvert, rapport);
             v[3] = 37000;
         } else {
-            lire_entete_upa(job, f, chemin, ouvert, v, lireHauteur != 0);
+            lire_entete_upa(job, f, chemin, ouvert, v, lireHauteur != 0, rapport);
         }
         job.NB_MVT = 0;
         job.LETTRE_OUTIL.clear();
@@ -324,19 +322,16 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
         Enreg attente;  // the pending record, code -999 until the first record
         int64_t octets = 350;
         MODES_VUES.avec_3d();
-        DRAPEAU_NOUVEAU_PROGRAMME = -1;
-        REDESSIN_DEMANDE = -1;
-        suite::host().request_redraw();
+        rapport.redessiner();
         lu.pos = {job.DEC_X, job.DEC_Y, 0, 0};
         const std::string t1312 = TXT(1312);
         const bool grv = job.LIGNE_TITRE == "[GRV]" || (!t1312.empty() && job.LIGNE_TITRE == t1312);
         const bool z_plus = options.z_plus;
-        int32_t dernier_cent = 0;
 
         Enreg e;  // the current record; a failed read keeps the previous value
         bool arret = false, trop_grand = false;
         while (!f.eof() && lu.continuer) {
-            if (detail::progression(job, dernier_cent, octets, longueur, grand)) {
+            if (seance.progression(octets)) {
                 arret = true;
                 break;
             }
@@ -370,7 +365,7 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
                 std::string titre = f.champ();
                 octets += int64_t(titre.size()) + 1;
                 titre = REMPLACER(REMPLACER(titre, " ", ""), ":", " : ");
-                LIRE_CLES_ENTETE(job, titre, options);
+                LIRE_CLES_ENTETE(job, titre, options, rapport);
                 ++job.NB_OPERATIONS;
                 e.f = job.NB_OPERATIONS;
             } else {
@@ -449,7 +444,7 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
                 if (regles.laser) e.a = (e.code == 0 && e.n == 1) ? 0.001f : -0.001f;
                 if (trop_grand) {
                     // Nothing of that record is stored; the file is taken as ending before it.
-                    detail::lecture_partielle(
+                    seance.lecture_partielle(
                         ouvert,
                         "nombre trop grand ligne " + std::to_string(f.numero_ligne(debut_enreg)));
                     break;
@@ -507,9 +502,9 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
             lu.stocker(attente);
             lu.stocker(Enreg{0});
         }
-        if (!lu.continuer) detail::liste_pleine(job, ouvert);
+        if (!lu.continuer) seance.liste_pleine(ouvert);
     }
-    detail::fin_de_lecture(job);
+    seance.fin();
     return ouvert;
 }
 

@@ -5,20 +5,17 @@
 #include <string>
 
 #include "lecture_commune.hpp"
-#include "ombrix/controles.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/brut.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_reglages.hpp"
-#include "ombrix/fenetre_services.hpp"
 #include "ombrix/lecture_upa.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/surveillance.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/guard.hpp"
-#include "suite/host.hpp"
 #include "suite/numbers.hpp"
 #include "suite/paths.hpp"
 #include "suite/textfile.hpp"
@@ -46,37 +43,6 @@ void LIRE_OUTIL_MAGASIN(Travail& job) {
     if (forme == 1) job.LETTRE_OUTIL = "b";
 }
 
-void APPLIQUER_BRUT(const Travail& job) {
-    auto n = [](float v) { return static_cast<float>(NUM(suite::single_text(v))); };
-    suite::step([&] {
-        if (controles::coche("BRUT", "opt_etau", 0)) {
-            if (job.MODE_REVOL || ORIGINE_MARTYR_ALT) {
-                ORIGINE_X = n(BRUT_P29);
-                ORIGINE_Y = n(BRUT_P18);
-            } else {
-                ORIGINE_X = n(BRUT_P3);
-                ORIGINE_Y = n(BRUT_P4);
-            }
-            Z_PIECE = n(MARTYR_Z);
-        } else {
-            ORIGINE_X = n(BRUT_P10);
-            ORIGINE_Y = n(BRUT_P9);
-            Z_PIECE = n(ETAU_Z);
-        }
-    });
-    if (job.MODE_TOUR) Z_PIECE = 0;
-    if (MODE_MACHINE != 0) ORIGINE_X = ORIGINE_Y = 0;
-    auto om = [](int k) { return controles::coche("config", "posom", k); };
-    SIGNE_OM_X = (om(0) || om(3)) ? 1 : -1;
-    SIGNE_OM_Y = (om(0) || om(1)) ? 1 : -1;
-    controles::source().set_texte("BRUT", "param", 24, FORMAT_COTE(BRUT_P24));
-    controles::source().set_texte("BRUT", "param", 23,
-                                  FORMAT_COTE(double(BRUT_P24) - job.ETENDUE_Z - Z_PIECE));
-    DECALAGE_Z_APPLIQUE = DECALAGE_Z_ACTIF ? DECALAGE_Z_REGLE : 0;
-    // The start-up probe height holds only until the stock is known.
-    HAUTEUR_PALPEUR = 0;
-}
-
 void SUPPRIMER_FICHIER(const std::string& chemin) {
     std::error_code ec;
     if (EXISTE(chemin)) std::filesystem::remove(chemin, ec);
@@ -85,43 +51,6 @@ void SUPPRIMER_FICHIER(const std::string& chemin) {
 void RAZ_DECALAGE_VUE() { DECALAGE_VUE = 0; }
 
 std::string BOOL_TEXTE(int32_t valeur) { return valeur != 0 ? "-1" : "0"; }
-
-void DECODER_RAPPORT() {
-    const std::string t = controles::texte("lptav", "persoTXT3");
-    std::size_t p = t.find('/');
-    if (p != std::string::npos) {
-        RAPPORT_NUMERATEUR = t.substr(0, p);
-        std::string d = t.substr(p + 1);
-        std::size_t b = d.find('|');
-        if (b != std::string::npos) d = d.substr(0, b);
-        RAPPORT_DENOMINATEUR = d;
-        double puissance = std::pow(2.0, suite::val(t.substr(t.size() - 1)) - 1);
-        RAPPORT_PUISSANCE = detail::entier_de(puissance, RAPPORT_PUISSANCE);
-    } else {
-        RAPPORT_NUMERATEUR = detail::trim(t);
-    }
-}
-
-void VUE_TOUR(const Travail& job, bool appliquer) {
-    suite::host().request_redraw();
-    if (job.MODE_TOUR && appliquer) {
-        controles::source().set_valeur("BRUT", "opt_etau", 0, -1);
-        controles::source().set_valeur("BRUT", "opt_etau", 1, 0);
-        VUE_ELEVATION = static_cast<float>(-PI_VB / 2 + 0.001);
-        VUE_AZIMUT = static_cast<float>(PI_VB / 2);
-    }
-}
-
-void ECRIRE_PILOTE_PRM() {
-    suite::step([] {
-        if (controles::coche("BRUT", "OPT_SAVE_AUTO") && !controles::config_opt(34)) {
-            const std::string chemin =
-                suite::suite_path("PILOTES\\" + NOM_PILOTE + ".PRM").string();
-            if (EXISTE(chemin)) ECRIRE_REGLAGES(chemin);
-        }
-    });
-    suite::step([] { ENREGISTRER_SI_PERMIS(); });
-}
 
 void MAJ_INDICATEUR() { INDIC_INACTIF = ETAT_INTERFACE == 0 ? -1 : 0; }
 
@@ -154,22 +83,6 @@ void CONV_AVANCE(std::array<int32_t, 6>& drapeaux, double& facteur) {
         facteur = 1 / (25.4 * 60);
         drapeaux[5] = -1;
     }
-}
-
-}  // namespace ombrix
-
-namespace ombrix {
-
-namespace {
-class EtapeBrutLecteurs : public EtapeBrut {
-public:
-    void appliquer_brut(const Travail& job) override { APPLIQUER_BRUT(job); }
-};
-}  // namespace
-
-void lier_voisins_lecteurs() {
-    static EtapeBrutLecteurs etape;
-    lier(etape);
 }
 
 }  // namespace ombrix

@@ -10,13 +10,11 @@
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
-#include "ombrix/fenetre_services.hpp"
 #include "ombrix/lecture_upa.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/surveillance.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/guard.hpp"
-#include "suite/host.hpp"
 #include "suite/paths.hpp"
 #include "suite/textfile.hpp"
 
@@ -65,10 +63,10 @@ bool est_fichier_usinage(const std::string& chemin) {
     return detail::minuscules(chemin).ends_with(".upa");
 }
 
-std::string ouvrir_programme(Travail& job, const std::string& chemin, TitreProgramme& titre,
-                             const OptionsLecture& options) {
-    if (est_fichier_usinage(chemin)) return OUVRIR_USINAGE(job, chemin, -1, options);
-    LIRE_ISO(job, chemin, titre);
+std::string ouvrir_programme(Travail& job, const std::string& chemin, const OptionsLecture& options,
+                             RapportLecture& rapport) {
+    if (est_fichier_usinage(chemin)) return OUVRIR_USINAGE(job, chemin, -1, options, rapport);
+    LIRE_ISO(job, chemin, rapport);
     return chemin;
 }
 
@@ -86,13 +84,9 @@ std::string DOSSIER_FICHIER(const std::string& chemin) {
 }
 
 std::string OUVRIR_USINAGE(Travail& job, const std::string& chemin, int16_t lireHauteur,
-                           const OptionsLecture& options) {
-    auto& h = suite::host();
+                           const OptionsLecture& options, RapportLecture& rapport) {
     std::string ouvert = chemin;
-    bool ok = suite::step([&] {
-        h.set_window_enabled(false);
-        h.set_timer_enabled(false);
-    });
+    bool ok = suite::step([&] { rapport.fenetre_active(false); });
     if (ok) {
         job.DRAPEAU_BOULE_GRAVURE = 0;
         PLAGE_AFFICHAGE(0) = 0;
@@ -123,18 +117,18 @@ std::string OUVRIR_USINAGE(Travail& job, const std::string& chemin, int16_t lire
         const std::string travail = chemin_fichier_travail();
         DATE_UPA = date_fichier_texte(EXISTE(travail) ? travail : chemin);
         if (est_magie_donnees(debut)) {
-            LIRE_UPA_BINAIRE(job, chemin, options);
+            LIRE_UPA_BINAIRE(job, chemin, options, rapport);
             job.UPA_BINAIRE = -1;
         } else {
-            ouvert = LIRE_UPA_TEXTE(job, chemin, lireHauteur, options);
+            ouvert = LIRE_UPA_TEXTE(job, chemin, lireHauteur, options, rapport);
             job.UPA_BINAIRE = 0;
         }
         REDESSIN_DEMANDE = lireHauteur;
     }
-    h.set_window_enabled(true);
+    rapport.fenetre_active(true);
     MVT_DEBUT = 0;
     MVT_FIN = job.NB_MVT_LU;
-    REGLER_TIMER(true);
+    rapport.minuterie(true);
     suite::step([] { LIRE_INI_UNITE(); });
     RAZ_DECALAGE_VUE();
     suite::step([&] { CALCUL_Z_PIECE(job); });

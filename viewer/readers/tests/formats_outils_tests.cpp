@@ -228,22 +228,18 @@ TEST_F(ReadersOutils, PathHelpersAndWorkFileCopy) {
     EXPECT_TRUE(fs::exists(travail));
 }
 
-namespace {
-std::string g_titre_vu;
-void noter_titre(const Travail& j) { g_titre_vu = j.NOM_PROGRAMME; }
-}  // namespace
-
 TEST_F(ReadersOutils, OpeningDispatchesByExtension) {
     const fs::path iso = dossier_ / "prog.iso";
     std::ofstream(iso) << "G0 X1\n";
-    g_titre_vu.clear();
-    EXPECT_EQ(ouvrir_programme(job, iso.string(), noter_titre, options_lecture()), iso.string());
+    RapportNote note;
+    EXPECT_EQ(ouvrir_programme(job, iso.string(), options_lecture(), note), iso.string());
     EXPECT_EQ(job.MODE_ISO, -1);
-    EXPECT_EQ(g_titre_vu, iso.string()) << "the converter names the program it reads";
-    ouvrir_programme(job, donnee("plain.upa"), noter_titre, options_lecture());
+    EXPECT_TRUE(note.a_note("programme: " + iso.string()))
+        << "the converter names the program it reads";
+    ouvrir_programme(job, donnee("plain.upa"), options_lecture(), note);
     EXPECT_EQ(job.MODE_ISO, 0);
     EXPECT_EQ(job.NB_MVT, 11);
-    ouvrir_programme(job, (dossier_ / "absent.UPA").string(), noter_titre, options_lecture());
+    ouvrir_programme(job, (dossier_ / "absent.UPA").string(), options_lecture(), note);
     EXPECT_EQ(job.MODE_ISO, 0);
     EXPECT_EQ(job.NB_MVT, 0) << "a missing machining file leaves an empty job";
     for (const auto& [chemin, usinage] :
@@ -297,7 +293,7 @@ TEST_F(ReadersOutils, JobsLiveSideBySide) {
     std::vector<Releve> seuls;
     for (const std::string& p : programmes) {
         Travail seul;
-        ouvrir_programme(seul, p, titre_inchange, options_lecture());
+        ouvrir_programme(seul, p, options_lecture(), rapport_);
         seuls.push_back(relever(seul));
     }
     EXPECT_NE(seuls[0].mouvements, seuls[1].mouvements);
@@ -313,10 +309,49 @@ TEST_F(ReadersOutils, JobsLiveSideBySide) {
     // its own program gave.
     std::vector<Travail> jobs(std::size(programmes));
     for (std::size_t k = 0; k < jobs.size(); ++k)
-        ouvrir_programme(jobs[k], programmes[k], titre_inchange, options_lecture());
+        ouvrir_programme(jobs[k], programmes[k], options_lecture(), rapport_);
     for (std::size_t k = 0; k < jobs.size(); ++k)
         EXPECT_EQ(relever(jobs[k]), seuls[k]) << programmes[k];
     EXPECT_GT(jobs[0].NB_MVT, 3);
     EXPECT_EQ(jobs[0].NB_OUTILS, 1);
     EXPECT_EQ(job.NB_MVT, 0) << "the fixture's own job was left alone";
+}
+
+// A read tells its sink what the window is to show and ask, and touches neither the host
+// nor the settings controls: a job, a path, options and a recording sink are all it needs.
+TEST_F(ReadersOutils, AReadReportsToItsSinkAndTouchesNoWindow) {
+    const std::string clearance = controles::texte("config", "param", 7);
+    RapportNote upa;
+    ouvrir_programme(job, donnee("plain.upa"), options_lecture(), upa);
+    EXPECT_EQ(job.NB_MVT, 11);
+    // In this order, other notes between them.
+    auto suite_de = [](const std::vector<std::string>& notes, std::vector<std::string> attendu) {
+        auto p = notes.begin();
+        for (const std::string& a : attendu) {
+            p = std::find(p, notes.end(), a);
+            if (p == notes.end()) return a;
+        }
+        return std::string();
+    };
+    EXPECT_EQ(
+        suite_de(upa.notes,
+                 {"fenetre: 0", "minuterie: 0", "legende: Parlo  - " + donnee("plain.upa"),
+                  "sans_compas", "redessiner", "z_martyr: 5", "z_degagement: 10",
+                  "appliquer_brut: 20", "reglages_apres_lecture", "fenetre: 1", "minuterie: 1"}),
+        "")
+        << "missing or out of order";
+
+    const fs::path iso = dossier_ / "prog.iso";
+    std::ofstream(iso) << "G0 X1\nG1 Z-2\nM30\n";
+    RapportNote gcode;
+    gcode.reponse = "30";
+    ouvrir_programme(job, iso.string(), options_lecture(), gcode);
+    EXPECT_EQ(gcode.notes, (std::vector<std::string>{"minuterie: 0", "programme: " + iso.string(),
+                                                     "hauteur_brut: 20", "appliquer_brut: 30",
+                                                     "fenetre: 1", "minuterie: 1"}));
+    EXPECT_FLOAT_EQ(job.ETENDUE_Z, 30);
+
+    EXPECT_TRUE(hote_.log.empty()) << hote_.log.front();
+    EXPECT_EQ(hote_.caption, "");
+    EXPECT_EQ(controles::texte("config", "param", 7), clearance);
 }

@@ -67,7 +67,7 @@ protected:
         fs::path f = dir_ / "prog.iso";
         std::ofstream(f, std::ios::binary) << programme;
         suite::ScopedHost portee(hote);
-        LIRE_ISO(job, f.string(), titre_inchange);
+        LIRE_ISO(job, f.string(), rapport);
         std::vector<Rec> r;
         for (int32_t i = 1; i <= std::min(job.NB_MVT, job.NB_MVT_MAX); ++i)
             r.push_back({job.MVT.TYPE(i), job.MVT.X(i), job.MVT.Y(i), job.MVT.Z(i),
@@ -94,6 +94,8 @@ protected:
     }
 
     suite::HeadlessHost hote;
+    // The window's own: the tests see its effects on the host.
+    ombrix::RapportFenetre rapport;
     fs::path dir_;
     Travail job;  // what the test's conversions fill
 };
@@ -525,7 +527,7 @@ TEST_F(Gcode, MissingOrIrregularFileReadsNothing) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const fs::path& chemin : {dir_ / "absent.iso", fifo, fs::path("/dev/zero")}) {
         suite::ScopedHost portee(hote);
-        LIRE_ISO(job, chemin.string(), titre_inchange);
+        LIRE_ISO(job, chemin.string(), rapport);
         EXPECT_EQ(job.NB_MVT, 0) << chemin;
         EXPECT_TRUE(hote.window_enabled) << chemin;
     }
@@ -547,7 +549,7 @@ TEST_F(Gcode, EscapeStopsEveryLevelAndTheStockIsStillAsked) {
     std::ofstream(f, std::ios::binary) << "%1\nG1 X1\nG77 H2\nG1 X5\nM30\n%2\nG1 X2\nG1 X3\nXOFF\n";
     HoteEchap echap;
     suite::ScopedHost portee(echap);
-    LIRE_ISO(job, f.string(), titre_inchange);
+    LIRE_ISO(job, f.string(), rapport);
     EXPECT_EQ(job.NB_MVT, 1);  // the subprogram level stopped, then its caller
     EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
     EXPECT_EQ(ARRET_DEMANDE, 0);

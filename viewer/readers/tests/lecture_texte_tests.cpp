@@ -228,7 +228,7 @@ TEST_F(ReadersLectureTexte, OperationTitleKeys) {
         MARTYR_Z = 0;
         job.ZAXEA_ACTIF = 0;
         std::string t = REMPLACER(c.titre, ":", " : ");
-        LIRE_CLES_ENTETE(job, t, options_lecture());
+        LIRE_CLES_ENTETE(job, t, options_lecture(), rapport_);
         EXPECT_FLOAT_EQ(MARTYR_Z, c.martyr);
         EXPECT_FLOAT_EQ(Z_DEGAGEMENT, c.zdeg);
         EXPECT_FLOAT_EQ(job.ZDECA_VALEUR, c.zdeca);
@@ -238,7 +238,7 @@ TEST_F(ReadersLectureTexte, OperationTitleKeys) {
     // ZDEG shows its value in the settings box and unticks "Dégager au plus haut".
     controles::memoire().set_valeur("config", "OPT", 5, -1);
     std::string t = "ZDEG12";
-    LIRE_CLES_ENTETE(job, t, options_lecture());
+    LIRE_CLES_ENTETE(job, t, options_lecture(), rapport_);
     EXPECT_FLOAT_EQ(Z_DEGAGEMENT, 12);
     EXPECT_EQ(controles::config_opt(5), false);
     // SYM centres the stock in Y, shifted by the options the read is given, whatever the
@@ -249,7 +249,7 @@ TEST_F(ReadersLectureTexte, OperationTitleKeys) {
     for (int k : {0, 1}) {
         options.decalage_sym = 7 * k;
         t = "SYM";
-        LIRE_CLES_ENTETE(job, t, options);
+        LIRE_CLES_ENTETE(job, t, options, rapport_);
         centre[k] = BRUT_P4;
     }
     EXPECT_FLOAT_EQ(centre[1] - centre[0], 7);

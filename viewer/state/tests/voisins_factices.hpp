@@ -1,6 +1,6 @@
 // The core's neighbours as the tests give them: one fake of each interface, whose calls
 // run the test's own action when it set one and otherwise do what the stand-ins do (the
-// stock step runs the readers', as the program has it). etat_propre() clears the actions
+// stock step runs the core's own, as the program has it). etat_propre() clears the actions
 // and gives the core these fakes.
 #pragma once
 #include <functional>

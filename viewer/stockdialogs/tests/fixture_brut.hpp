@@ -45,7 +45,6 @@ protected:
         ouvrir_catalogue(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn");
         prev_ = set_modal_host(&modal_);
         fenetres::charger_fenetres_reglages();
-        lier_voisins_lecteurs();
         lier_dialogue_brut(job);
         static DialoguesAvecBrut dialogues;
         lier(dialogues);

@@ -17,5 +17,14 @@ void CALCUL_Z_PIECE(const Travail& job);
 void CALCUL_Z_DEGAGEMENT(const Travail& job);
 // Copies of the job along X and Y.
 void LIRE_DUPLICATION();
+// The stock values to the origins and the part's Z, for `job`'s modes and extents.
+void APPLIQUER_BRUT(const Travail& job);
+// The split ratio of the port dialog's text ("3/4|2") into its three values.
+void DECODER_RAPPORT();
+// A redraw; a lathe job (when `appliquer`) is shown on its vice, seen from the side.
+void VUE_TOUR(const Travail& job, bool appliquer);
+// The settings into the driver's parameter file when the stock dialog asks it, then
+// into the settings file when allowed.
+void ECRIRE_PILOTE_PRM();
 
 }  // namespace ombrix

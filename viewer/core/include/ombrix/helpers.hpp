@@ -14,6 +14,8 @@ constexpr double PI_VB = 3.141592654;
 // digit nor "-" is the decimal separator, whatever it is.
 double NUM(std::string_view text);
 double NUM(double value);
+// The text without its leading and trailing spaces.
+std::string SANS_BLANCS(std::string_view s);
 
 // Division that never fails: 99999 with the dividend's sign when |divisor| <= 1e-11.
 float DIVISER(double a, double b);

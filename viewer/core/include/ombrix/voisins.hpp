@@ -1,5 +1,5 @@
 // What the core services call in the rest of the viewer, as interfaces: the main window,
-// the settings windows shown modally, the readers' stock step and the command interpreter
+// the settings windows shown modally, the stock step and the command interpreter
 // that the queue hands its words to. The program gives its own at start-up (ombrix::
 // Programme owns them); a test gives a fake. Until then each is a stand-in, so none is
 // ever missing: the window's and the dialogs' stand-ins do nothing (no window is there,
@@ -59,7 +59,7 @@ public:
     virtual void eneb() = 0;
 };
 
-// The readers' stock step: applies the stock values to the origins and the part's Z of
+// The stock step: applies the stock values to the origins and the part's Z of
 // `job`.
 class EtapeBrut {
 public:

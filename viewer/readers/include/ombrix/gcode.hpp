@@ -4,22 +4,18 @@
 #include <string>
 
 #include "ombrix/gcode_ligne.hpp"
+#include "ombrix/rapport_lecture.hpp"
 #include "ombrix/travail.hpp"
 
 namespace ombrix {
 
-// Told the program's name (the job's NOM_PROGRAMME) as each level of a conversion
-// starts, before the long read: the main window renews its caption with it.
-using TitreProgramme = void(const Travail& job);
-// For a conversion that no window shows.
-inline void titre_inchange(const Travail&) {}
-
 // The chord length of the arcs a conversion cuts.
 inline constexpr float kResolutionIso = 0.25f;
 
-// Converts the program file `chemin` into `job`, asks the stock height (host input box)
-// and applies the stock. The caller has checked that the file exists.
-void LIRE_ISO(Travail& job, const std::string& chemin, TitreProgramme& titre);
+// Converts the program file `chemin` into `job`, asks `rapport` the stock height and has
+// the stock applied. `rapport` is told the program's name (the job's NOM_PROGRAMME) as each
+// level starts, before the long read. The caller has checked that the file exists.
+void LIRE_ISO(Travail& job, const std::string& chemin, RapportLecture& rapport);
 
 // One conversion's modes (positions absolute or relative, the motion, the arc plane and
 // centres, G59, the end) and bookkeeping, made by LIRE_ISO for each conversion and handed

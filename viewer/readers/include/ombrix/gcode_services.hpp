@@ -16,15 +16,10 @@ void ajouter_outil_iso(Travail& job, int32_t numero);
 // Forgets the previous tool, so that a new program's first tool adds a row.
 void oublier_outil_iso(Travail& job);
 void redim_mvt_iso(Travail& job);
-void raz_attente_iso();
-void regler_timer_iso(bool actif);
-void passer_evenements_iso();
-void jauge_progres_iso(double compte, double total);
 void effacer_drapeau_clavier_iso();
 // Deletes the work file PARLO.UPA of the program folder.
 void supprimer_fichier_travail_iso();
 // The default answer of the stock-height question.
 std::string format_hauteur_iso(float hauteur);
-void appliquer_brut_iso(const Travail& job);
 
 }  // namespace ombrix

@@ -6,21 +6,24 @@
 #include <functional>
 #include <string>
 
+#include "ombrix/brut.hpp"
 #include "ombrix/controles.hpp"
+#include "ombrix/rapport_lecture.hpp"
 #include "ombrix/travail.hpp"
 #include "ombrix/gcode.hpp"
 #include "ombrix/mouvements.hpp"
 
 namespace ombrix {
 
-// ---- Opening. Each read is given the settings' options for it (options_lecture()).
+// ---- Opening. Each read is given the settings' options for it (options_lecture()), and
+// tells `rapport` what the window is to show or ask; it calls nothing of the window.
 // Reads the job file `chemin` into `job`: the binary reader when its first 35 bytes are a
 // data-file magic, the text reader otherwise. lireHauteur: the text header's depth becomes
-// ETENDUE_Z, and the display lists are rebuilt after the read. The window is disabled and
-// its timer stopped while the file is read. Returns the file the window records as open
+// ETENDUE_Z, and the display lists are rebuilt after the read. The window is told to take
+// no input and to stop its timer while the file is read. Returns the file the window records as open
 // (FICHIER_TRAVAIL): the work file once a text header has named the program, else `chemin`.
 std::string OUVRIR_USINAGE(Travail& job, const std::string& chemin, int16_t lireHauteur,
-                           const OptionsLecture& options);
+                           const OptionsLecture& options, RapportLecture& rapport);
 
 // Whether 35 bytes are one of the three accepted data-file magic forms.
 bool est_magie_donnees(const std::string& debut);
@@ -41,8 +44,8 @@ bool est_fichier_usinage(const std::string& chemin);
 // True), anything else through the G-code converter (told the program's name through
 // `titre`). Returns the file the window records as open: OUVRIR_USINAGE's, or `chemin`
 // for a G-code program. A missing machining file leaves an empty job.
-std::string ouvrir_programme(Travail& job, const std::string& chemin, TitreProgramme& titre,
-                             const OptionsLecture& options);
+std::string ouvrir_programme(Travail& job, const std::string& chemin, const OptionsLecture& options,
+                             RapportLecture& rapport);
 
 // Path helpers for paths written with "\" (a "/" counts as a separator too).
 std::string NOM_FICHIER(const std::string& chemin);
@@ -51,31 +54,25 @@ std::string DOSSIER_FICHIER(const std::string& chemin);
 // ---- Readers: each empties `job` and fills it from the file `chemin`. The text reader
 // returns the file the window records as open (as OUVRIR_USINAGE).
 std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lireHauteur,
-                           const OptionsLecture& options);
-void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin, const OptionsLecture& options);
+                           const OptionsLecture& options, RapportLecture& rapport);
+void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin, const OptionsLecture& options,
+                      RapportLecture& rapport);
 // Applies the keys of an operation title (SYM, ZMAR, ZAXEA, ZDECA, YDECA, ZDEG),
 // consuming them from the front.
-void LIRE_CLES_ENTETE(Travail& job, std::string& titre, const OptionsLecture& options);
+void LIRE_CLES_ENTETE(Travail& job, std::string& titre, const OptionsLecture& options,
+                      RapportLecture& rapport);
 
 // ---- Tool files, stock, driver file.
 // The magazine's tool file NUMERO_OUTIL_MAGASIN becomes the job's current tool.
 void LIRE_OUTIL_MAGASIN(Travail& job);
-// The stock values to the origins and the part's Z, for `job`'s modes and extents.
-void APPLIQUER_BRUT(const Travail& job);
 void SUPPRIMER_FICHIER(const std::string& chemin);
 void RAZ_DECALAGE_VUE();
 std::string BOOL_TEXTE(int32_t valeur);
-void DECODER_RAPPORT();
-void VUE_TOUR(const Travail& job, bool appliquer);
-void ECRIRE_PILOTE_PRM();
 void MAJ_INDICATEUR();
 // Next line of the settings file being read, or `defaut` when it is empty or missing.
 std::string LIRE_LIGNE_OU_DEFAUT(const std::function<bool(std::string&)>& lire_ligne,
                                  const std::string& defaut);
 // Factor from mm/min to the display feed unit; sets drapeaux(k) to -1 for the unit.
 void CONV_AVANCE(std::array<int32_t, 6>& drapeaux, double& facteur);
-
-// Gives the core the readers' stock step (lier(EtapeBrut&); called once at start-up).
-void lier_voisins_lecteurs();
 
 }  // namespace ombrix
