@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "ombrix/etat_core.hpp"
-#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"

@@ -21,7 +21,7 @@
 
 #include "ombrix/catalogue.hpp"
 #include "ombrix/etat_core.hpp"
-#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/gcode.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"

@@ -6,7 +6,8 @@
 
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
-#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/formats.hpp"

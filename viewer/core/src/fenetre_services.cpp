@@ -5,6 +5,7 @@
 
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/surveillance.hpp"
@@ -76,6 +77,8 @@ void JAUGE_PROGRES_0(int32_t n, bool force) {
 }
 
 void RAZ_JAUGE() { JAUGE_PROGRES_0(0, true); }
+
+void RAZ_DECALAGE_VUE() { DECALAGE_VUE = 0; }
 
 void MAJ_RECENTS(const std::string& chemin) {
     if (chemin.empty() || !EXISTE(chemin)) return;

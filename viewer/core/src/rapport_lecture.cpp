@@ -3,7 +3,8 @@
 #include "ombrix/brut.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
-#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/formats.hpp"
@@ -42,6 +43,15 @@ void RapportFenetre::redessiner() {
     suite::host().request_redraw();
 }
 
+void RapportFenetre::programme_lu(const Travail& job, bool listes) {
+    PLAGE_AFFICHAGE(0) = 0;
+    PLAGE_AFFICHAGE(1) = 1000;
+    REDESSIN_DEMANDE = listes ? -1 : 0;
+    MVT_DEBUT = 0;
+    MVT_FIN = job.NB_MVT_LU;
+    RAZ_DECALAGE_VUE();
+}
+
 void RapportFenetre::origine_y_brut(float valeur) {
     controles::source().set_texte("BRUT", "param", 4, FORMAT_COTE_V(valeur));
 }
@@ -65,8 +75,7 @@ void RapportFenetre::reglages_apres_lecture() {
     suite::step([] { DECODER_RAPPORT(); });
 }
 
-void RapportFenetre::message(const std::string& texte, const std::string& titre,
-                             Gravite gravite) {
+void RapportFenetre::message(const std::string& texte, const std::string& titre, Gravite gravite) {
     suite::host().message_box(
         texte, suite::MsgButtons::Ok, titre,
         gravite == Gravite::Alerte ? suite::MsgIcon::Exclamation : suite::MsgIcon::None);

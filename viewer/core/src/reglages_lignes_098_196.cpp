@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "ombrix/etat_core.hpp"
-#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/helpers.hpp"

@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/helpers.hpp"

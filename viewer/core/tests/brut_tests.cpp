@@ -1,6 +1,6 @@
 #include "core_fixture.hpp"
 #include "ombrix/brut.hpp"
-#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_fenetre.hpp"
 
 using namespace ombrix;
 

@@ -9,7 +9,7 @@
 #include "reglages_fixture.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/etat_core.hpp"
-#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/fenetres_reglages.hpp"

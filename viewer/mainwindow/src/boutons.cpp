@@ -2,7 +2,7 @@
 #include "ombrix/controles.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/etat_core.hpp"
-#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetre_services.hpp"

@@ -8,7 +8,7 @@
 #include "ombrix/controles.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/etat_core.hpp"
-#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/etat_rendu.hpp"

@@ -9,7 +9,7 @@
 #include "ombrix/disposition.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/travail.hpp"
-#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_reglages_311_581.hpp"
 #include "ombrix/fenetre_principale.hpp"
@@ -202,7 +202,9 @@ void vue_OLEDragDrop(const std::vector<std::string>& fichiers) {
 void RELOAD_UPA(bool forcer) {
     Travail& job = fenetre().travail();
     if (FICHIER_TRAVAIL.empty() || job.NB_MVT == 0) return;
-    if (forcer) FORCAGE_REVOL = int16_t(job.MODE_REVOL + 2);
+    // Only this read keeps the mode: a reload that reads nothing leaves no override behind.
+    OptionsLecture options = options_lecture();
+    if (forcer) options.forcage_revol = int16_t(job.MODE_REVOL + 2);
     suite::step([] {
         if (PRES().window_state() == 1) PRES().set_window_state(0);
     });
@@ -218,8 +220,7 @@ void RELOAD_UPA(bool forcer) {
     });
     if (lisible) {
         suite::step([&] {
-            FICHIER_TRAVAIL =
-                OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1, options_lecture(), rapport_fenetre());
+            FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1, options, rapport_fenetre());
         });
         DESS_4D(-1);
         suite::step([&] { TITRE_FENETRE(job); });

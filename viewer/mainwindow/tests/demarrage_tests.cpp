@@ -6,7 +6,7 @@
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/travail.hpp"
-#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/fenetre_principale.hpp"
@@ -274,6 +274,20 @@ TEST_F(Demarrage, QuickOpenAndReload) {
     fenetre().travail().NB_MVT = 5;
     RELOAD_UPA(false);
     EXPECT_GT(fenetre().travail().NB_MVT, 100);
+    // A forced reload keeps the window's revolution mode over the header's; the next one
+    // follows the header again, even when the forced one read nothing (a G-code job).
+    Travail& job = fenetre().travail();
+    job.MODE_REVOL = -1;
+    RELOAD_UPA(true);
+    EXPECT_EQ(job.MODE_REVOL, -1);
+    RELOAD_UPA(false);
+    EXPECT_EQ(job.MODE_REVOL, 0);
+    job.MODE_REVOL = -1;
+    job.MODE_ISO = -1;
+    RELOAD_UPA(true);
+    job.MODE_ISO = 0;
+    RELOAD_UPA(false);
+    EXPECT_EQ(job.MODE_REVOL, 0);
     fs::remove(chemin_fichier_travail());
     guichet_->messages.clear();
     RELOAD_UPA(false);

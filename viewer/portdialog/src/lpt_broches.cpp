@@ -6,7 +6,7 @@
 #include "ombrix/catalogue.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_interface.hpp"
-#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "suite/numbers.hpp"
 
 namespace ombrix {

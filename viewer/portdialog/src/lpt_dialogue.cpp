@@ -8,7 +8,7 @@
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_interface.hpp"
-#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/reglages.hpp"

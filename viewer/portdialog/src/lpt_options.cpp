@@ -3,6 +3,7 @@
 #include "lpt_interne.hpp"
 #include "ombrix/etat_interface.hpp"
 #include "ombrix/etat_rendu.hpp"
+#include "ombrix/fenetre_services.hpp"
 #include "ombrix/lecteurs.hpp"
 
 namespace ombrix::lpt {

@@ -6,7 +6,7 @@
 #include "ombrix/catalogue.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_interface.hpp"
-#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/host.hpp"

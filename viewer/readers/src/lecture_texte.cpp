@@ -50,7 +50,8 @@ void lire_nom_programme(Travail& job, FichierTexte& f, const std::string& chemin
 }
 
 void lire_entete_upa(Travail& job, FichierTexte& f, const std::string& chemin, std::string& ouvert,
-                     Vitesses& v, bool lireHauteur, RapportLecture& rapport) {
+                     Vitesses& v, bool lireHauteur, int16_t forcage_revol,
+                     RapportLecture& rapport) {
     f.ligne();
     f.ligne();
     std::string cle = trim(f.ligne());
@@ -72,14 +73,13 @@ void lire_entete_upa(Travail& job, FichierTexte& f, const std::string& chemin, s
                        : cle == "CXY" ? "C-XY"
                        : cle == "PLA" ? "XY PLAT"
                                       : "";
-    if (FORCAGE_REVOL == 1) job.MODE_REVOL = -1;
-    if (FORCAGE_REVOL == 2) job.MODE_REVOL = 0;
-    if (FORCAGE_REVOL > 0) {
+    if (forcage_revol == 1) job.MODE_REVOL = -1;
+    if (forcage_revol == 2) job.MODE_REVOL = 0;
+    if (forcage_revol > 0) {
         job.ETENDUE_Z = static_cast<float>(job.ETENDUE_Y / PI_VB);
         job.REVOL_B = job.ETENDUE_Z / 2;
         job.REVOL_A = job.ETENDUE_Y / 2;
     }
-    FORCAGE_REVOL = 0;
     job.VOLUME_ENTETE_1 = job.VOLUME_ENTETE_2 = 1;
 
     double ex = NUM(f.champ()), ey = NUM(f.champ()), ez = NUM(f.champ());
@@ -119,7 +119,6 @@ void lire_entete_upa(Travail& job, FichierTexte& f, const std::string& chemin, s
     for (int i = 0; i < 3; ++i) f.ligne();
     f.champ();
     f.champ();
-    RAZ_DECALAGE_VUE();
     suite::step([&] { CALCUL_DECALAGE_ORIGINE(job); });
 }
 
@@ -314,7 +313,8 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
             lire_bloc_entete(job, f, chemin, ouvert, rapport);
             v[3] = 37000;
         } else {
-            lire_entete_upa(job, f, chemin, ouvert, v, lireHauteur != 0, rapport);
+            lire_entete_upa(job, f, chemin, ouvert, v, lireHauteur != 0, options.forcage_revol,
+                            rapport);
         }
         job.NB_MVT = 0;
         job.LETTRE_OUTIL.clear();

@@ -48,8 +48,6 @@ void SUPPRIMER_FICHIER(const std::string& chemin) {
     if (EXISTE(chemin)) std::filesystem::remove(chemin, ec);
 }
 
-void RAZ_DECALAGE_VUE() { DECALAGE_VUE = 0; }
-
 std::string BOOL_TEXTE(int32_t valeur) { return valeur != 0 ? "-1" : "0"; }
 
 void MAJ_INDICATEUR() { INDIC_INACTIF = ETAT_INTERFACE == 0 ? -1 : 0; }

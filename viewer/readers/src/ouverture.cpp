@@ -89,8 +89,6 @@ std::string OUVRIR_USINAGE(Travail& job, const std::string& chemin, int16_t lire
     bool ok = suite::step([&] { rapport.fenetre_active(false); });
     if (ok) {
         job.DRAPEAU_BOULE_GRAVURE = 0;
-        PLAGE_AFFICHAGE(0) = 0;
-        PLAGE_AFFICHAGE(1) = 1000;
         std::string debut;
         // Regular files only: a FIFO would block the open.
         if (std::FILE* in = suite::fopen_regular(chemin)) {
@@ -123,14 +121,11 @@ std::string OUVRIR_USINAGE(Travail& job, const std::string& chemin, int16_t lire
             ouvert = LIRE_UPA_TEXTE(job, chemin, lireHauteur, options, rapport);
             job.UPA_BINAIRE = 0;
         }
-        REDESSIN_DEMANDE = lireHauteur;
     }
     rapport.fenetre_active(true);
-    MVT_DEBUT = 0;
-    MVT_FIN = job.NB_MVT_LU;
+    rapport.programme_lu(job, ok && lireHauteur != 0);
     rapport.minuterie(true);
     suite::step([] { LIRE_INI_UNITE(); });
-    RAZ_DECALAGE_VUE();
     suite::step([&] { CALCUL_Z_PIECE(job); });
     if (job.MODE_PLA) {
         BRUT_P4 = BRUT_P18 - job.DEC_OP_Y;

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "etat_propre.hpp"
+#include "rapport_note.hpp"
 #include "ombrix/catalogue.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/etat_core.hpp"
-#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
@@ -25,55 +26,6 @@
 #include "suite/test_locale.hpp"
 
 namespace fs = std::filesystem;
-
-// A sink that records what a read tells, in order, as "what: value" lines, and answers
-// the stock-height question with `reponse`. `arret_apres` > 0 asks the read to stop at that
-// many event passes.
-struct RapportNote : ombrix::RapportLecture {
-    std::vector<std::string> notes;
-    std::optional<std::string> reponse;
-    int arret_apres = 0;
-    int passes = 0;
-    bool arret = false;
-
-    void noter(const std::string& n) { notes.push_back(n); }
-    bool a_note(const std::string& n) const {
-        return std::find(notes.begin(), notes.end(), n) != notes.end();
-    }
-    static std::string nombre(float v) { return suite::single_text(v); }
-
-    void fenetre_active(bool a) override { noter(std::string("fenetre: ") + (a ? "1" : "0")); }
-    void minuterie(bool a) override { noter(std::string("minuterie: ") + (a ? "1" : "0")); }
-    void occupe(bool o) override { noter(std::string("occupe: ") + (o ? "1" : "0")); }
-    void evenements() override {
-        if (++passes == arret_apres) arret = true;
-    }
-    void progression(int32_t, int32_t) override {}
-    void etat(const std::string& t) override { noter("etat: " + t); }
-    void fin_progression() override { noter("fin_progression"); }
-    bool arret_demande() override { return arret; }
-    void oublier_arret() override { arret = false; }
-    void legende(const std::string& t) override { noter("legende: " + t); }
-    void programme_nomme(const ombrix::Travail& job) override {
-        noter("programme: " + job.NOM_PROGRAMME);
-    }
-    void redessiner() override { noter("redessiner"); }
-    void origine_y_brut(float v) override { noter("origine_y_brut: " + nombre(v)); }
-    void z_martyr(float v) override { noter("z_martyr: " + nombre(v)); }
-    void z_degagement(float v) override { noter("z_degagement: " + nombre(v)); }
-    void sans_compas() override { noter("sans_compas"); }
-    void appliquer_brut(const ombrix::Travail& job) override {
-        noter("appliquer_brut: " + nombre(job.ETENDUE_Z));
-    }
-    void reglages_apres_lecture() override { noter("reglages_apres_lecture"); }
-    void message(const std::string& t, const std::string&, Gravite) override {
-        noter("message: " + t);
-    }
-    std::optional<std::string> hauteur_brut(const std::string& defaut) override {
-        noter("hauteur_brut: " + defaut);
-        return reponse;
-    }
-};
 
 struct Mvt {
     int32_t type;

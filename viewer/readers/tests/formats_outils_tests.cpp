@@ -333,12 +333,12 @@ TEST_F(ReadersOutils, AReadReportsToItsSinkAndTouchesNoWindow) {
         }
         return std::string();
     };
-    EXPECT_EQ(
-        suite_de(upa.notes,
-                 {"fenetre: 0", "minuterie: 0", "legende: Parlo  - " + donnee("plain.upa"),
-                  "sans_compas", "redessiner", "z_martyr: 5", "z_degagement: 10",
-                  "appliquer_brut: 20", "reglages_apres_lecture", "fenetre: 1", "minuterie: 1"}),
-        "")
+    EXPECT_EQ(suite_de(upa.notes,
+                       {"fenetre: 0", "minuterie: 0", "legende: Parlo  - " + donnee("plain.upa"),
+                        "sans_compas", "redessiner", "z_martyr: 5", "z_degagement: 10",
+                        "appliquer_brut: 20", "reglages_apres_lecture", "fenetre: 1",
+                        "programme_lu: 11 listes", "minuterie: 1"}),
+              "")
         << "missing or out of order";
 
     const fs::path iso = dossier_ / "prog.iso";

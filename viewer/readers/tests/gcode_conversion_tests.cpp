@@ -21,6 +21,7 @@
 #include "ombrix/gcode_arc.hpp"
 #include "ombrix/gcode_services.hpp"
 #include "ombrix/mouvements.hpp"
+#include "rapport_note.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
 #include "suite/test_locale.hpp"
@@ -533,28 +534,16 @@ TEST_F(Gcode, MissingOrIrregularFileReadsNothing) {
     }
 }
 
-namespace {
-// Presses Escape while the subprogram level reads its second line.
-class HoteEchap : public suite::HeadlessHost {
-public:
-    void pump_events() override {
-        if (++passages == 5) ARRET_DEMANDE = -1;
-    }
-    int passages = 0;
-};
-}  // namespace
-
 TEST_F(Gcode, EscapeStopsEveryLevelAndTheStockIsStillAsked) {
     fs::path f = dir_ / "prog.iso";
     std::ofstream(f, std::ios::binary) << "%1\nG1 X1\nG77 H2\nG1 X5\nM30\n%2\nG1 X2\nG1 X3\nXOFF\n";
-    HoteEchap echap;
-    suite::ScopedHost portee(echap);
-    LIRE_ISO(job, f.string(), rapport);
+    RapportNote echap;
+    echap.arret_apres = 5;  // Escape while the subprogram level reads its second line
+    LIRE_ISO(job, f.string(), echap);
     EXPECT_EQ(job.NB_MVT, 1);  // the subprogram level stopped, then its caller
     EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
-    EXPECT_EQ(ARRET_DEMANDE, 0);
-    EXPECT_NE(std::find(echap.log.begin(), echap.log.end(), "input: Hauteur du brut ?"),
-              echap.log.end());
+    EXPECT_FALSE(echap.arret) << "the request is forgotten once the read is over";
+    EXPECT_TRUE(echap.a_note("hauteur_brut: 20"));
 }
 
 TEST_F(Gcode, HostileLinesNeverCrash) {

@@ -224,7 +224,6 @@ TEST_F(ReadersLectureTexte, OperationTitleKeys) {
           Cas{"ZAXEA:ZMAR1,5", 1.5f, 10, 0, 0, -1}, Cas{"AUTRE:ZMAR5", 0, 10, 0, 0, 0}}) {
         SCOPED_TRACE(c.titre);
         job = Travail{};
-        raz_etat_lecteurs();
         MARTYR_Z = 0;
         job.ZAXEA_ACTIF = 0;
         std::string t = REMPLACER(c.titre, ":", " : ");

@@ -70,6 +70,9 @@ struct OptionsLecture {
     bool laser = false;       // config OPT(26): engraving titles are laser work
     bool z_plus = false;      // config OPT(8) and OPT(30): engraving rises at the Z+ speed
     double decalage_sym = 0;  // config param(67): Y shift of a stock centred by SYM
+    // A reload that keeps the window's revolution mode, whatever the header says:
+    // 1 revolution, 2 none, 0 the header decides.
+    int16_t forcage_revol = 0;
 };
 // The options as the settings stand now; an option whose control is missing is off.
 OptionsLecture options_lecture();

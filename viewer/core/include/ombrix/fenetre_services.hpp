@@ -46,6 +46,8 @@ void RAZ_TOUCHES(int16_t code, int16_t maj);
 std::string AIDE_MACROS(std::string& texte);
 // RETOUR_DIALOGUE = c, VALEUR_SAISIE = b; returns NUM(c).
 double SAISIE_VALEUR(const std::string& a, const std::string& b, const std::string& c);
+// The view's shift back to none.
+void RAZ_DECALAGE_VUE();
 // The job's nine move arrays to indexes 0 .. NB_MVT_MAX, keeping their contents.
 void REDIM_MVT(Travail& job);
 

@@ -39,6 +39,9 @@ public:
     virtual void programme_nomme(const Travail& job) = 0;
     // A new program is in the job: the views are to be drawn again.
     virtual void redessiner() = 0;
+    // A machining file has been read into `job`: the window shows its moves from the
+    // first to the last read, unshifted, and rebuilds its display lists when `listes`.
+    virtual void programme_lu(const Travail& job, bool listes) = 0;
     // The header values that the settings show: the stock's Y origin (SYM), the
     // sacrificial plate's Z (ZMAR) and the clearance height (ZDEG, which unticks "Dégager
     // au plus haut hors matière").
@@ -80,6 +83,7 @@ public:
     void legende(const std::string& texte) override;
     void programme_nomme(const Travail& job) override;
     void redessiner() override;
+    void programme_lu(const Travail& job, bool listes) override;
     void origine_y_brut(float valeur) override;
     void z_martyr(float valeur) override;
     void z_degagement(float valeur) override;

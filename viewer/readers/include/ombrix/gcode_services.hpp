@@ -6,7 +6,6 @@
 
 #include "ombrix/etat_core.hpp"
 #include "ombrix/travail.hpp"
-#include "ombrix/etat_lecteurs.hpp"
 #include "ombrix/mouvements.hpp"
 
 namespace ombrix {

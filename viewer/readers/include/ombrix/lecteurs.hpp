@@ -66,7 +66,6 @@ void LIRE_CLES_ENTETE(Travail& job, std::string& titre, const OptionsLecture& op
 // The magazine's tool file NUMERO_OUTIL_MAGASIN becomes the job's current tool.
 void LIRE_OUTIL_MAGASIN(Travail& job);
 void SUPPRIMER_FICHIER(const std::string& chemin);
-void RAZ_DECALAGE_VUE();
 std::string BOOL_TEXTE(int32_t valeur);
 void MAJ_INDICATEUR();
 // Next line of the settings file being read, or `defaut` when it is empty or missing.

@@ -7,7 +7,6 @@
 
 #include "ombrix/travail.hpp"
 #include "ombrix/etat_core.hpp"
-#include "ombrix/etat_lecteurs.hpp"
 
 namespace ombrix {
 

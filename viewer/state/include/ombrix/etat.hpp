@@ -7,7 +7,7 @@
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/travail.hpp"
 #include "ombrix/etat_interface.hpp"
-#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/etat_reglages_311_581.hpp"

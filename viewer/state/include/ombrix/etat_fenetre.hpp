@@ -42,6 +42,15 @@ struct EtatFenetre {
     int16_t SEPARATEUR_SAISI = 0;
     float DERNIER_ZOOM = 0;
 
+    // --- The job shown -----------------------------------------------------------------------
+    std::string FICHIER_TRAVAIL;  // the file the window shows as open
+    suite::Array1<int32_t> PLAGE_AFFICHAGE{1, 0};
+    int16_t REDESSIN_DEMANDE = 0;           // the display lists are to be rebuilt
+    int16_t DRAPEAU_NOUVEAU_PROGRAMME = 0;  // a new program is to be drawn
+    int32_t MVT_FIN = 0;                    // last move shown
+    int16_t ARRET_DEMANDE = 0;              // the user asked a read or a removal to stop
+    float DECALAGE_VUE = 0;
+
     // --- Drawing ----------------------------------------------------------------------------
     int16_t DEBUG_GRAPHIQUE = 0;  // copy of config.OPT(52)
     int16_t VUE_CUT3D = 0;        // 2: plan views for a cutter file
@@ -83,6 +92,13 @@ inline auto& POINTE_Y = etat_fenetre.POINTE_Y;
 inline auto& POINTE_Z = etat_fenetre.POINTE_Z;
 inline auto& SEPARATEUR_SAISI = etat_fenetre.SEPARATEUR_SAISI;
 inline auto& DERNIER_ZOOM = etat_fenetre.DERNIER_ZOOM;
+inline auto& FICHIER_TRAVAIL = etat_fenetre.FICHIER_TRAVAIL;
+inline auto& PLAGE_AFFICHAGE = etat_fenetre.PLAGE_AFFICHAGE;
+inline auto& REDESSIN_DEMANDE = etat_fenetre.REDESSIN_DEMANDE;
+inline auto& DRAPEAU_NOUVEAU_PROGRAMME = etat_fenetre.DRAPEAU_NOUVEAU_PROGRAMME;
+inline auto& MVT_FIN = etat_fenetre.MVT_FIN;
+inline auto& ARRET_DEMANDE = etat_fenetre.ARRET_DEMANDE;
+inline auto& DECALAGE_VUE = etat_fenetre.DECALAGE_VUE;
 inline auto& DEBUG_GRAPHIQUE = etat_fenetre.DEBUG_GRAPHIQUE;
 inline auto& VUE_CUT3D = etat_fenetre.VUE_CUT3D;
 inline auto& ETENDUE_X_PRECEDENTE = etat_fenetre.ETENDUE_X_PRECEDENTE;

@@ -66,6 +66,18 @@ struct EtatReglages {
     // True while the interpreter shows one of its modal dialogs: the queue drain then leaves
     // the queue alone until the dialog is closed.
     bool DIALOGUE_MODAL_EN_COURS = false;
+
+    // --- Driver file, split ratio, Z shift and feed limit ---------------------------------
+    std::string NOM_PILOTE;
+    std::string RAPPORT_NUMERATEUR;
+    std::string RAPPORT_DENOMINATEUR;
+    int16_t RAPPORT_PUISSANCE = 0;
+    float DECALAGE_Z_REGLE = 0;
+    float DECALAGE_Z_APPLIQUE = 0;
+    int16_t ORIGINE_MARTYR_ALT = 0;
+    int32_t DECALAGE_Z_ACTIF = 0;
+    int32_t LIMITE_E = 0;
+    int32_t LIMITE_E_INITIALE = 0;
 };
 inline EtatReglages etat_reglages;
 
@@ -132,5 +144,15 @@ inline auto& BRUT_EN_COURS = etat_reglages.BRUT_EN_COURS;
 inline auto& REDESSIN_CONFIG = etat_reglages.REDESSIN_CONFIG;
 inline auto& VUE_ACTIVE = etat_reglages.VUE_ACTIVE;
 inline auto& DIALOGUE_MODAL_EN_COURS = etat_reglages.DIALOGUE_MODAL_EN_COURS;
+inline auto& NOM_PILOTE = etat_reglages.NOM_PILOTE;
+inline auto& RAPPORT_NUMERATEUR = etat_reglages.RAPPORT_NUMERATEUR;
+inline auto& RAPPORT_DENOMINATEUR = etat_reglages.RAPPORT_DENOMINATEUR;
+inline auto& RAPPORT_PUISSANCE = etat_reglages.RAPPORT_PUISSANCE;
+inline auto& DECALAGE_Z_REGLE = etat_reglages.DECALAGE_Z_REGLE;
+inline auto& DECALAGE_Z_APPLIQUE = etat_reglages.DECALAGE_Z_APPLIQUE;
+inline auto& ORIGINE_MARTYR_ALT = etat_reglages.ORIGINE_MARTYR_ALT;
+inline auto& DECALAGE_Z_ACTIF = etat_reglages.DECALAGE_Z_ACTIF;
+inline auto& LIMITE_E = etat_reglages.LIMITE_E;
+inline auto& LIMITE_E_INITIALE = etat_reglages.LIMITE_E_INITIALE;
 
 }  // namespace ombrix

@@ -1,7 +1,6 @@
 // Shared globals that settings lines 98 to 310 hold and that no other part of the viewer
 // defines. The fields these lines share with other parts (speeds, camera, tool, the
-// derived values the end of a read bounds) live in etat_core.hpp, etat_reglages.hpp and
-// etat_lecteurs.hpp.
+// derived values the end of a read bounds) live in etat_core.hpp and etat_reglages.hpp.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -13,16 +12,18 @@ struct EtatReglages098310 {
     // --- Lines 98 to 196 -----------------------------------------------------------------------
     float NON_UTILISE_1 = 0, NON_UTILISE_2 = 0, NON_UTILISE_3 = 0;  // lines 98 to 100
     float NON_UTILISE_4 = 0, NON_UTILISE_5 = 0, NON_UTILISE_6 = 0;  // lines 104 to 106
-    int32_t VITESSE_PENETRATION_MEMO = 0;  // line 102: copy made by the writer
-    int32_t COULEUR_FOND_VUES = 0;         // line 118: background of the 2D and 3D views
-    int32_t POSITION_PCO = 0;              // line 126: chosen pos_mag of the tool-change point
-    int32_t VITESSE_MAXI_A = 0;            // lines 176 and 269: maximum speed of the A axis
-    float VUE_DISTANCE = -150;             // line 181: camera distance
-    int32_t VITESSE_COM = 0;               // line 188: communication speed, baud
+    int32_t VITESSE_PENETRATION_MEMO = 0;     // line 102: copy made by the writer
+    int32_t COULEUR_FOND_VUES = 0;            // line 118: background of the 2D and 3D views
+    int32_t POSITION_PCO = 0;                 // line 126: chosen pos_mag of the tool-change point
+    int32_t VITESSE_MAXI_A = 0;               // lines 176 and 269: maximum speed of the A axis
+    float VUE_DISTANCE = -150;                // line 181: camera distance
+    float VUE_ELEVATION = 0, VUE_AZIMUT = 0;  // lines 182, 183: camera angles
+    int32_t VITESSE_COM = 0;                  // line 188: communication speed, baud
     float OFFSET_CAMERA_X = 0, OFFSET_CAMERA_Y = 0;  // lines 192, 193
     float OFFSET_CUTTER_X = 0, OFFSET_CUTTER_Y = 0;  // lines 194, 195
     float BRUT_P30 = 0,
           BRUT_P31 = 0;       // laser offsets (lines 431, 432), cleared by an earlier-layout file
+    int32_t MVT_DEBUT = 0;    // line 165: first move shown
     int32_t MVT_DEBUT_2 = 0;  // line 166
 
     std::string FICHIER_ISO;  // line 108: the current G-code file, which the converter reads
@@ -53,6 +54,8 @@ inline auto& COULEUR_FOND_VUES = etat_reglages_098_310.COULEUR_FOND_VUES;
 inline auto& POSITION_PCO = etat_reglages_098_310.POSITION_PCO;
 inline auto& VITESSE_MAXI_A = etat_reglages_098_310.VITESSE_MAXI_A;
 inline auto& VUE_DISTANCE = etat_reglages_098_310.VUE_DISTANCE;
+inline auto& VUE_ELEVATION = etat_reglages_098_310.VUE_ELEVATION;
+inline auto& VUE_AZIMUT = etat_reglages_098_310.VUE_AZIMUT;
 inline auto& VITESSE_COM = etat_reglages_098_310.VITESSE_COM;
 inline auto& OFFSET_CAMERA_X = etat_reglages_098_310.OFFSET_CAMERA_X;
 inline auto& OFFSET_CAMERA_Y = etat_reglages_098_310.OFFSET_CAMERA_Y;
@@ -60,6 +63,7 @@ inline auto& OFFSET_CUTTER_X = etat_reglages_098_310.OFFSET_CUTTER_X;
 inline auto& OFFSET_CUTTER_Y = etat_reglages_098_310.OFFSET_CUTTER_Y;
 inline auto& BRUT_P30 = etat_reglages_098_310.BRUT_P30;
 inline auto& BRUT_P31 = etat_reglages_098_310.BRUT_P31;
+inline auto& MVT_DEBUT = etat_reglages_098_310.MVT_DEBUT;
 inline auto& MVT_DEBUT_2 = etat_reglages_098_310.MVT_DEBUT_2;
 inline auto& TYPE_PORT = etat_reglages_098_310.TYPE_PORT;
 inline auto& ACCELERATION_COURANTE = etat_reglages_098_310.ACCELERATION_COURANTE;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "ombrix/etat_core.hpp"
-#include "ombrix/etat_lecteurs.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/etat_reglages_311_581.hpp"
@@ -21,7 +21,7 @@ constexpr int kNbListes = 60;
 
 struct EtatRendu {
     // ---- Camera (VUE_ELEVATION, VUE_AZIMUT, VUE_DISTANCE and the target VUE_PAN_* live with
-    // the readers and the settings record). The main window's load sets the start values.
+    // the settings record). The main window's load sets the start values.
     float VUE_PAS_ZOOM = 1.0f;
 
     // ---- OpenGL.
