@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 
+#include "champs.hpp"
 #include "dxf/drawing.hpp"
 #include "dxf/entities.hpp"
 #include "suite/large_pages.hpp"
@@ -416,31 +417,27 @@ bool dxfEntity::LireEntites(dxfReader& lecteur, dxfList<dxfEntity*>& liste, cons
 
 // ---------------------------------------------------------------- extrusion and face bases
 
+namespace {
+constexpr dxfChamp<dxfExtrusionEntity> kExtrusion[] = {
+    reel(39, &dxfExtrusionEntity::Epaisseur, true),
+    point(210, &dxfExtrusionEntity::Extrusion, true)};
+}  // namespace
+
 bool dxfExtrusionEntity::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
-    switch (code) {
-        case 39: Epaisseur = v.Reel; return true;
-        case 210: Extrusion.x = v.Reel; return true;
-        case 220: Extrusion.y = v.Reel; return true;
-        case 230: Extrusion.z = v.Reel; return true;
-        case 60: Actif = ((v.Entier16 & 0xFF) == 0) ? 1 : 0; return true;
-        default: return dxfEntity::TraiterEnregistrement(code, v);
+    // Visibility (60) is taken when read; it is neither queried nor written.
+    if (code == 60) {
+        Actif = ((v.Entier16 & 0xFF) == 0) ? 1 : 0;
+        return true;
     }
+    return prendre(*this, kExtrusion, code, v) || dxfEntity::TraiterEnregistrement(code, v);
 }
 
 bool dxfExtrusionEntity::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
-    switch (code) {
-        case 39: v = dxfValeur::de_reel(Epaisseur); return true;
-        case 210: v = dxfValeur::de_reel(Extrusion.x); return true;
-        case 220: v = dxfValeur::de_reel(Extrusion.y); return true;
-        case 230: v = dxfValeur::de_reel(Extrusion.z); return true;
-        default: return dxfEntity::LireEnregistrement(code, v, index);
-    }
+    return donner(*this, kExtrusion, code, v) || dxfEntity::LireEnregistrement(code, v, index);
 }
 
 bool dxfExtrusionEntity::EcrireExtrusion(dxfWriter& e) const {
-    if (Epaisseur != 0 && !ecrire_reel_code(e, 39, Epaisseur)) return false;
-    if (!Extrusion.est_axe_z() && !ecrire_xyz(e, 210, Extrusion)) return false;
-    return true;
+    return ecrire(*this, kExtrusion, e);
 }
 
 static bool code_coin(int32_t code) {
