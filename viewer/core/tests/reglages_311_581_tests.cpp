@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "reglages_fixture.hpp"
 #include "lignes_311_581.hpp"
@@ -262,6 +263,38 @@ INSTANTIATE_TEST_SUITE_P(Fins, Lignes311Coupe,
                                            Coupe{465, true, true}, Coupe{482, false, true},
                                            Coupe{515, false, false}),
                          [](const auto& i) { return "after_" + std::to_string(i.param.fin); });
+
+// The rule over the whole table: from line 368 on, an empty line is read as its default
+// would be. A file whose lines 368 to 581 are empty writes back, line for line, what one
+// holding each line's default writes, both read over the same record.
+TEST_F(Lignes311, EmptyLinesFrom368ReadAsTheirDefaults) {
+    using namespace ombrix::reglages;
+    // Line 427's default is index 4, beyond the three loop counts of LST_NB: each read of
+    // it says so, and the list keeps its choice.
+    echecs_attendus_.assign(2, "reglages_fichier.cpp: list index 4 outside LST_NB (3 entries)");
+    const auto golden = image();
+    auto lire_puis_ecrire = [&](const std::function<std::string(int)>& texte) {
+        lire(golden);
+        auto img = golden;
+        for (int n = kDebutDefauts; n <= kDerniereLigne; ++n) img[std::size_t(n - 1)] = texte(n);
+        lire(img);
+        return image_reglages();
+    };
+    const auto vides = lire_puis_ecrire([](int) { return std::string(); });
+    const auto defauts = lire_puis_ecrire([](int n) {
+        const Ligne& l = ligne(n);
+        return l.defaut ? l.defaut() : std::string();
+    });
+    int avec_defaut = 0;
+    for (int n = kDebutDefauts; n <= kDerniereLigne; ++n) {
+        if (ligne(n).defaut) ++avec_defaut;
+        EXPECT_EQ(vides[std::size_t(n - 1)], defauts[std::size_t(n - 1)]) << "line " << n;
+    }
+    EXPECT_GT(avec_defaut, 150) << "the rule covers the table's defaults";
+    // The lines before 368 are the golden file's in both reads.
+    for (int n = kPremiereLigne; n < kDebutDefauts; ++n)
+        EXPECT_EQ(vides[std::size_t(n - 1)], defauts[std::size_t(n - 1)]) << "line " << n;
+}
 
 TEST_F(Lignes311, EmptyLinesAreNotTheEndOfTheFile) {
     lire_avec({});
