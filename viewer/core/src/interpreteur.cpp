@@ -77,7 +77,7 @@ bool jauge_au_reload() { return controles::config_opt(71) && A_ROTATIF != 0; }
 std::string cote(double v) { return format_cote(v); }
 std::string vitesse(int32_t v) { return suite::number_text(v); }
 
-void commande_lpt(bool& garder) {
+void commande_lpt(ServicesFenetre& f, bool& garder) {
     int32_t v = 0;
     suite::step([&] { v = suite::to_int32(VITESSE_CONSIGNE); });
     DIALOGUE_OUVERT = -1;
@@ -90,10 +90,10 @@ void commande_lpt(bool& garder) {
     });
     VITESSE_CONSIGNE = float(v);
     VITESSE_COURANTE = v;
-    suite::step([] { fenetre().vue_tour(true); });
+    suite::step([&] { f.vue_tour(true); });
     suite::step(RAFRAICHIR_VARIP);
-    suite::step([] { fenetre().redessiner(); });
-    suite::step([] { fenetre().dimensionner_pres(); });
+    suite::step([&] { f.redessiner(); });
+    suite::step([&] { f.dimensionner_pres(); });
     INDIC_INACTIF = ETAT_INTERFACE == 0 ? -1 : 0;
     garder = true;
     VUE_ACTIVE = -1;
@@ -108,7 +108,7 @@ std::string bouton_vue_bas() {
     return {};
 }
 
-void commande_set(std::string& reponse, bool& garder) {
+void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
     int32_t mode_avant = MODE_MACHINE;
     DIALOGUE_OUVERT = -1;
     Sauvegarde s = sauvegarder();
@@ -128,28 +128,28 @@ void commande_set(std::string& reponse, bool& garder) {
                 champs().ecrire_nombre(ctl("config", vue_avant), -1);
             });
     }
-    suite::step([] { fenetre().calcul_centrage(false); });
-    suite::step([] { AFFICHER_BRUT(fenetre().travail(), true); });
-    if (REDESSIN_CONFIG != 0) suite::step([] { fenetre().redessiner(); });
+    suite::step([&] { f.calcul_centrage(false); });
+    suite::step([&] { AFFICHER_BRUT(f.travail(), true); });
+    if (REDESSIN_CONFIG != 0) suite::step([&] { f.redessiner(); });
     DIALOGUE_OUVERT = 0;
     suite::step(RAZ_JAUGE);
     suite::step(PASSER_EVENEMENTS);
     garder = true;
     if (MODE_MACHINE != mode_avant) reponse = "SET+:";
-    suite::step([] { fenetre().dimensionner_pres(); });
+    suite::step([&] { f.dimensionner_pres(); });
     suite::step(RAFRAICHIR_VARIP);
     VUE_ACTIVE = -1;
-    suite::step([] { fenetre().rendu_3d(); });
+    suite::step([&] { f.rendu_3d(); });
     // The steps above take the 2D pictures' scales and places afresh, which leaves them
     // blank: they are drawn again now, not at some later word.
-    if (MODES_VUES.deux_d()) suite::step([] { fenetre().dess_4d(true); });
+    if (MODES_VUES.deux_d()) suite::step([&] { f.dess_4d(true); });
 }
 
 }  // namespace
 
-void GERER_BRUT() {
+void GERER_BRUT(ServicesFenetre& f) {
     BRUT_EN_COURS = -1;
-    Travail& job = fenetre().travail();
+    Travail& job = f.travail();
     float dec_x = job.DEC_X, dec_y = job.DEC_Y, z_deg = Z_DEGAGEMENT;
     // The stock dialog measures in pixels, as the main window's layout does.
     suite::step([] { champs().ecrire_nombre(ctl("BRUT", "", -1, Prop::ModeEchelle), 3); });
@@ -160,15 +160,15 @@ void GERER_BRUT() {
     suite::step([&] { CALCUL_Z_PIECE(job); });
     if (RETOUR_DIALOGUE != "ok" && RETOUR_DIALOGUE != "ok+") restaurer(s);
     if (RETOUR_DIALOGUE == "ok+") {
-        suite::step([] { fenetre().reload_upa(jauge_au_reload()); });
+        suite::step([&] { f.reload_upa(jauge_au_reload()); });
     }
     if (RETOUR_DIALOGUE == "ok" && Z_DEGAGEMENT != z_deg) {
-        suite::step([] { fenetre().ouvrir_usinage(true); });
+        suite::step([&] { f.ouvrir_usinage(true); });
         job.DEC_X = dec_x;
         job.DEC_Y = dec_y;
     }
-    suite::step([] { fenetre().demander_dess3d(); });
-    suite::step([] { fenetre().redessiner(); });
+    suite::step([&] { f.demander_dess3d(); });
+    suite::step([&] { f.redessiner(); });
     suite::step([] { suite::host().pump_events(); });
     BRUT_EN_COURS = 0;
 }
@@ -250,20 +250,21 @@ void valeurs_machine_de_conception() {
             (parabolique ? std::floor(d + h) + 5 : std::floor(d) + 15) * FACTEUR_UNITE);
 }
 
-void EXECUTER_COMMANDE(const std::string& mot, std::string& reponse, bool& garder) {
+void EXECUTER_COMMANDE(ServicesFenetre& f, const std::string& mot, std::string& reponse,
+                       bool& garder) {
     if (mot == "DESS3D") {
-        suite::step([] { fenetre().dess_4d(true); });
+        suite::step([&] { f.dess_4d(true); });
     } else if (mot == "RELOAD") {
-        suite::step([] { fenetre().reload_upa(jauge_au_reload()); });
+        suite::step([&] { f.reload_upa(jauge_au_reload()); });
     } else if (mot == "DUPLIC") {
-        suite::step([] { DISPOSER_PRES(fenetre().travail()); });
-        suite::step([] { fenetre().cadrer_camera(); });
+        suite::step([&] { DISPOSER_PRES(f.travail()); });
+        suite::step([&] { f.cadrer_camera(); });
     } else if (mot == "JAUGE") {
-        GERER_BRUT();
+        GERER_BRUT(f);
     } else if (mot == "LPT") {
-        commande_lpt(garder);
+        commande_lpt(f, garder);
     } else if (mot == "SET") {
-        commande_set(reponse, garder);
+        commande_set(f, reponse, garder);
     }
     // The main window counts as active again after a word, a dialog's included: the
     // window system need not give it the activation back when the dialog closes, and the
@@ -278,25 +279,29 @@ std::vector<std::string>& differes() {
 }
 }  // namespace
 
-void executer_commande_gardee(const std::string& mot, std::string& reponse, bool& garder) {
+void executer_commande_gardee(ServicesFenetre& f, const std::string& mot, std::string& reponse,
+                              bool& garder) {
     if (DIALOGUE_MODAL_EN_COURS) {
         differes().push_back(mot);
         return;
     }
-    EXECUTER_COMMANDE(mot, reponse, garder);
+    EXECUTER_COMMANDE(f, mot, reponse, garder);
 }
 
 namespace {
 class InterpreteurReglages : public Interpreteur {
 public:
+    explicit InterpreteurReglages(ServicesFenetre& f) : fenetre_(&f) {}
     void executer(const std::string& mot, std::string& reponse, bool& garder) override {
-        executer_commande_gardee(mot, reponse, garder);
+        executer_commande_gardee(*fenetre_, mot, reponse, garder);
     }
+    ServicesFenetre* fenetre_;
 };
 }  // namespace
 
-void lier_reglages() {
-    static InterpreteurReglages interpreteur;
+void lier_reglages(ServicesFenetre& fenetre) {
+    static InterpreteurReglages interpreteur(fenetre);
+    interpreteur.fenetre_ = &fenetre;
     lier(interpreteur);
 }
 

@@ -30,7 +30,7 @@ class Fenetres : public ReglagesTest<> {
 protected:
     void SetUp() override {
         ReglagesTest::SetUp();
-        lier_reglages();
+        lier_reglages(ombrix::test::voisins_factices());
         charger_fenetres_reglages();
         static DialoguesFormes dialogues;
         lier(dialogues);
@@ -187,7 +187,7 @@ TEST_F(Fenetres, DialogWordsShowTheModelsModally) {
     });
     std::string reponse;
     bool garder = false;
-    EXECUTER_COMMANDE("SET", reponse, garder);
+    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "SET", reponse, garder);
     EXPECT_EQ(Config().text("param", 7).text(), "24");
     // "Annuler": the backup comes back.
     modal_.scripts.push_back([](Form& f) {
@@ -195,7 +195,7 @@ TEST_F(Fenetres, DialogWordsShowTheModelsModally) {
         f.check("OPT", 22).set_checked(true);
         f.button("annuler").user_click();
     });
-    EXECUTER_COMMANDE("SET", reponse, garder);
+    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "SET", reponse, garder);
     EXPECT_EQ(Config().text("param", 7).text(), "24");
     EXPECT_FALSE(controles::config_opt(22));
     // The stock and port dialogs, closed from the window: cancelled.
@@ -203,13 +203,13 @@ TEST_F(Fenetres, DialogWordsShowTheModelsModally) {
         f.option("opt_etau", 1).set_value(true);
         f.hide();
     });
-    EXECUTER_COMMANDE("JAUGE", reponse, garder);
+    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "JAUGE", reponse, garder);
     EXPECT_TRUE(Brut().option("opt_etau", 0).value());
     modal_.scripts.push_back([](Form& f) {
         f.text("param", 11).set_text("1/4");
         f.button("annuler").user_click();
     });
-    EXECUTER_COMMANDE("LPT", reponse, garder);
+    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "LPT", reponse, garder);
     EXPECT_EQ(controles::interface_param(11), "0.01");
     EXPECT_EQ(modal_.log, (std::vector<std::string>{"modal: config", "modal: config", "modal: BRUT",
                                                     "modal: lptav"}));

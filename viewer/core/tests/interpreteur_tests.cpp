@@ -30,7 +30,7 @@ class Interpreteur : public ReglagesTest<> {
 protected:
     void SetUp() override {
         ReglagesTest::SetUp();
-        lier_reglages();
+        lier_reglages(ombrix::test::voisins_factices());
         ombrix::test::voisins_factices().sur_montrer_modal = [this](const std::string& f) {
             montres_.push_back(f);
             if (dialogue_) dialogue_(f);
@@ -46,7 +46,7 @@ protected:
     void executer(const std::string& mot) {
         std::string reponse;
         bool garder = false;
-        EXECUTER_COMMANDE(mot, reponse, garder);
+        EXECUTER_COMMANDE(ombrix::test::voisins_factices(), mot, reponse, garder);
     }
 
     std::vector<std::string> montres_;

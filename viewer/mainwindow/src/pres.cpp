@@ -150,7 +150,7 @@ void preparer_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
     LIGNE_COMMANDE = ligne;
     g_plateforme = &fenetre.plateforme();
     lier(fenetre);
-    lier_reglages();
+    lier_reglages(fenetre);
     // Only the main window's model: the dialogs load at INIT_CHEMINS, once the catalogue
     // their captions come from is open.
     fenetres::poser_pres(faire_pres());

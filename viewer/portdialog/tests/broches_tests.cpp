@@ -154,7 +154,7 @@ TEST_F(PortDialog, ToolProbeAsksForARedrawOnlyInsideTheCommand) {
     config_opt_sur_demande();
     std::string rep;
     bool garder = false;
-    EXECUTER_COMMANDE("LPT", rep, garder);
+    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "LPT", rep, garder);
     EXPECT_EQ(REDESSIN_DEMANDE, -1);
     EXPECT_EQ(liste("out_pin", 4).list_index(), 6);
 }

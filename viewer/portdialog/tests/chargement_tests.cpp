@@ -128,7 +128,7 @@ TEST_F(PortDialog, LptCommandRestoresOnCancelAndCapsTheSpeed) {
     });
     std::string rep;
     bool garder = false;
-    EXECUTER_COMMANDE("LPT", rep, garder);
+    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "LPT", rep, garder);
     EXPECT_TRUE(garder);
     EXPECT_EQ(liste("in_pin", 6).list_index(), 2) << "the backup is read back";
     EXPECT_EQ(MASQUE_SORTIE_M03, 2);
@@ -145,7 +145,7 @@ TEST_F(PortDialog, LptCommandRestoresOnCancelAndCapsTheSpeed) {
         f.button("quitter").user_click();
     });
     VITESSE_CONSIGNE = 2500;
-    EXECUTER_COMMANDE("LPT", rep, garder);
+    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "LPT", rep, garder);
     EXPECT_EQ(RETOUR_DIALOGUE, "ok");
     EXPECT_FLOAT_EQ(VITESSE_MAXI, 1200);
     EXPECT_FLOAT_EQ(VITESSE_CONSIGNE, 1200);

@@ -225,7 +225,7 @@ TEST_F(Courses, OverflowStopsBeforeOk) {
     });
     std::string reponse;
     bool garder = false;
-    EXECUTER_COMMANDE("SET", reponse, garder);
+    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "SET", reponse, garder);
     EXPECT_EQ(RETOUR_DIALOGUE, "");
     EXPECT_EQ(VALEUR_333, 0) << "the travel taken before the failure is restored";
     EXPECT_FALSE(host_.busy);

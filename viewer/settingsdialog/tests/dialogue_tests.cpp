@@ -22,7 +22,7 @@ namespace {
 std::string executer_set() {
     std::string reponse;
     bool garder = false;
-    EXECUTER_COMMANDE("SET", reponse, garder);
+    EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "SET", reponse, garder);
     return reponse;
 }
 

@@ -28,7 +28,7 @@ void ConfigTest::SetUp() {
     suite::set_decimal_separator_override(".");
     ouvrir_catalogue(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn");
     remettre();
-    lier_reglages();
+    lier_reglages(ombrix::test::voisins_factices());
     fenetres::charger_fenetres_reglages();
     static fenetres::DialoguesFormes dialogues;
     lier(dialogues);

@@ -67,7 +67,7 @@ protected:
         modal_.scripts.push_back(std::move(script));
         std::string reponse;
         bool garder = false;
-        EXECUTER_COMMANDE("JAUGE", reponse, garder);
+        EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "JAUGE", reponse, garder);
     }
 
     // The steps a test expects to fail, as "file: what" (usually none).

@@ -10,6 +10,8 @@
 
 namespace ombrix {
 
+class ServicesFenetre;
+
 // Reads the file at `chemin` into the record; with `ENTETE_SEULE` only line 1.
 void LIRE_REGLAGES(const std::string& chemin, bool ENTETE_SEULE);
 // Writes the record to `chemin` through an atomic replace: a failed write leaves the
@@ -43,21 +45,24 @@ std::string chemin_reglages();    // PILOTES\SET\PARLO.SET
 std::string chemin_sauvegarde();  // SYSTEM\PARLO.BAK
 
 // The command interpreter: the six words "DESS3D", "RELOAD", "DUPLIC", "JAUGE", "LPT",
-// "SET"; any other word does nothing.
-void EXECUTER_COMMANDE(const std::string& mot, std::string& reponse, bool& garder);
-void GERER_BRUT();
+// "SET", acting on the window `fenetre`; any other word does nothing.
+void EXECUTER_COMMANDE(ServicesFenetre& fenetre, const std::string& mot, std::string& reponse,
+                       bool& garder);
+void GERER_BRUT(ServicesFenetre& fenetre);
 void REMPLIR_CONFIG();
 // A first start has no settings file: the machine travels and the manual, homing and
 // probing speeds take the settings dialog's design values, as its apply step reads them,
 // so that confirming the dialog does not store travels of 0 and speeds at the floor.
 void valeurs_machine_de_conception();
 
-// Gives the queue's drain the command interpreter (lier(Interpreteur&)). While one of the interpreter's dialogs is open, words that a second drain takes
+// Gives the queue's drain the command interpreter (lier(Interpreteur&)), acting on the
+// window `fenetre`. While one of the interpreter's dialogs is open, words that a second drain takes
 // off the queue are put back after the dialog instead of running (a "RELOAD" would
 // otherwise save the dialog's unconfirmed edits).
-void lier_reglages();
+void lier_reglages(ServicesFenetre& fenetre);
 // The interpreter as the drain calls it, with that guard.
-void executer_commande_gardee(const std::string& mot, std::string& reponse, bool& garder);
+void executer_commande_gardee(ServicesFenetre& fenetre, const std::string& mot,
+                              std::string& reponse, bool& garder);
 
 // The line-17 font size was rejected during the current read (tests).
 bool taille_police_rejetee();
