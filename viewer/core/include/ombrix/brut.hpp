@@ -21,7 +21,8 @@ void LIRE_DUPLICATION();
 void APPLIQUER_BRUT(const Travail& job);
 // The split ratio of the port dialog's text ("3/4|2") into its three values.
 void DECODER_RAPPORT();
-// A redraw; a lathe job (when `appliquer`) is shown on its vice, seen from the side.
+// A redraw; a lathe job (when `appliquer`) is set on the sacrificial plate ("Usinage sur
+// Martyr (avec équerre)") and seen with the camera at an elevation of -90 degrees.
 void VUE_TOUR(const Travail& job, bool appliquer);
 // The settings into the driver's parameter file when the stock dialog asks it, then
 // into the settings file when allowed.

@@ -52,7 +52,8 @@ public:
     virtual void sans_compas() = 0;
     // The stock is known: its values go to the origins and the part's Z.
     virtual void appliquer_brut(const Travail& job) = 0;
-    // The read is over: the settings it leaves (feed limit, split ratio) come back.
+    // The read is over: the feed limit goes back to its start value and the split ratio is
+    // taken again from the port dialog.
     virtual void reglages_apres_lecture() = 0;
 
     // ---- Messages and the one question.
