@@ -47,11 +47,11 @@ Sauvegarde sauvegarder() {
     return s;
 }
 
-void restaurer(const Sauvegarde& s) {
+void restaurer(ServicesFenetre& f, const Sauvegarde& s) {
     if (s.ecrite)
-        LIRE_REGLAGES(chemin_sauvegarde(), false);
+        LIRE_REGLAGES(f, chemin_sauvegarde(), false);
     else if (!s.image.empty())
-        lire_reglages_image(s.image);
+        lire_reglages_image(f, s.image);
 }
 
 // Words that a drain took off the queue while a dialog was open go back on it, in their
@@ -84,7 +84,7 @@ void commande_lpt(ServicesFenetre& f, bool& garder) {
     Sauvegarde s = sauvegarder();
     RETOUR_DIALOGUE.clear();
     montrer("lptav");
-    if (RETOUR_DIALOGUE != "ok") restaurer(s);
+    if (RETOUR_DIALOGUE != "ok") restaurer(f, s);
     suite::step([&] {
         if (v > VITESSE_MAXI) v = suite::to_int32(VITESSE_MAXI);
     });
@@ -114,11 +114,11 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
     Sauvegarde s = sauvegarder();
     const std::string vue_avant = bouton_vue_bas();
     RETOUR_DIALOGUE.clear();
-    REMPLIR_CONFIG();
+    REMPLIR_CONFIG(f);
     REDESSIN_CONFIG = 0;
     montrer("config");
     if (RETOUR_DIALOGUE != "ok") {
-        restaurer(s);
+        restaurer(f, s);
         // A view button pressed in the dialog is given back too: the button that was down
         // goes down again, which runs its action (the view it shows).
         if (!vue_avant.empty() && bouton_vue_bas() != vue_avant)
@@ -158,7 +158,7 @@ void GERER_BRUT(ServicesFenetre& f) {
     suite::step([] { dialogues().eneb(); });
     montrer("BRUT");
     suite::step([&] { CALCUL_Z_PIECE(job); });
-    if (RETOUR_DIALOGUE != "ok" && RETOUR_DIALOGUE != "ok+") restaurer(s);
+    if (RETOUR_DIALOGUE != "ok" && RETOUR_DIALOGUE != "ok+") restaurer(f, s);
     if (RETOUR_DIALOGUE == "ok+") {
         suite::step([&] { f.reload_upa(jauge_au_reload()); });
     }
@@ -173,7 +173,7 @@ void GERER_BRUT(ServicesFenetre& f) {
     BRUT_EN_COURS = 0;
 }
 
-void REMPLIR_CONFIG() {
+void REMPLIR_CONFIG(ServicesFenetre& f) {
     struct Boite {
         int k;
         std::function<std::string()> texte;
@@ -220,7 +220,7 @@ void REMPLIR_CONFIG() {
     for (int k = 0; k <= 4; ++k)
         suite::step(
             [&] { champs().ecrire_nombre(ctl("config", "XYZA", k), ORDRE_AXES == k ? -1 : 0); });
-    suite::step(CONTROLE_FERMETURE);
+    suite::step([&] { CONTROLE_FERMETURE(f); });
 }
 
 void valeurs_machine_de_conception() {

@@ -240,10 +240,10 @@ void borner_boite(Champs& c, int boite, float& valeur, float bas, float haut) {
 }
 
 // Steps after a full read (and after a missing file), in their order.
-void deriver(int16_t niveau_avant) {
+void deriver(ServicesFenetre& fenetre, int16_t niveau_avant) {
     Champs& c = champs();
-    suite::step([] {
-        if (fenetre().travail().MODE_CUT3D != 0) LIMITE_Z_PLUS = 0;
+    suite::step([&] {
+        if (fenetre.travail().MODE_CUT3D != 0) LIMITE_Z_PLUS = 0;
     });
     suite::step(LIRE_INI_UNITE);
     suite::step([&] {
@@ -297,8 +297,8 @@ void deriver(int16_t niveau_avant) {
     suite::step([&] { FORMAT_COMPTEURS = c.lire_texte(cfg("param4", -1, Prop::Texte)); });
     LECTURE_REGLAGES_EN_COURS = false;
     suite::step([&] { MODE_MACHINE = c.lire_nombre(cfg("opt_OM", 1)) != 0 ? -1 : 0; });
-    suite::step([] { etape_brut().appliquer_brut(fenetre().travail()); });
-    suite::step([] { CALCUL_Z_DEGAGEMENT(fenetre().travail()); });
+    suite::step([&] { etape_brut().appliquer_brut(fenetre.travail()); });
+    suite::step([&] { CALCUL_Z_DEGAGEMENT(fenetre.travail()); });
     suite::step([&] {
         PLACEMENT = std::clamp<int16_t>(PLACEMENT, 0, 2);
         c.ecrire_nombre(cfg("OPT_PLAC", PLACEMENT), -1);
@@ -308,7 +308,7 @@ void deriver(int16_t niveau_avant) {
         if (MODE_MACHINE != 0) ORIGINE_X = ORIGINE_Y = 0;
     });
     suite::step([] { VITESSE_CONSIGNE = float(VITESSE_CONSIGNE_MEMO); });
-    suite::step([] { CALCUL_FACTEURS_AXES(fenetre().travail()); });
+    suite::step([&] { CALCUL_FACTEURS_AXES(fenetre.travail()); });
     suite::step([] { suite::host().set_window_enabled(true); });
     suite::step(MAJ_INDICATEUR_local);
     // The appearance reset after a rejected counter font size; a file that ended before
@@ -335,16 +335,16 @@ void deriver(int16_t niveau_avant) {
         suite::step([&] { c.ecrire_nombre(cfg("ARR_PLAN"), 2); });
     }
     suite::step([&] {
-        if (NIVEAU_THEME != niveau_avant) fenetre().load_images();
+        if (NIVEAU_THEME != niveau_avant) fenetre.load_images();
     });
     suite::step([&] {
         auto bas = [&](const char* b) { return c.lire_nombre(cfg(b)) != 0; };
         if (!bas("BT_v3D") && !bas("SSiso") && !bas("bt_bout_2d") && !bas("bt3diso"))
             c.ecrire_nombre(cfg("bt_bout_2d"), -1);
         bool plan = bas("bt_bout_2d"), iso = bas("bt3diso");
-        const Travail& job = fenetre().travail();
+        const Travail& job = fenetre.travail();
         bool simi1 = plan && job.MODE_CUT3D == 0 && job.MODE_TOUR == 0 && job.MODE_CUT == 0;
-        fenetre().vues_visibles(plan || iso, simi1, bas("BT_v3D") || bas("SSiso"));
+        fenetre.vues_visibles(plan || iso, simi1, bas("BT_v3D") || bas("SSiso"));
     });
 }
 
@@ -369,7 +369,7 @@ void lire_lignes(const std::vector<std::string>& lignes, bool entete_seule, int1
 
 }  // namespace
 
-void LIRE_REGLAGES(const std::string& chemin, bool ENTETE_SEULE) {
+void LIRE_REGLAGES(ServicesFenetre& fenetre, const std::string& chemin, bool ENTETE_SEULE) {
     if (!ENTETE_SEULE) {
         LECTURE_REGLAGES_EN_COURS = true;
         FORMAT_REGLAGES = 0;
@@ -384,7 +384,7 @@ void LIRE_REGLAGES(const std::string& chemin, bool ENTETE_SEULE) {
         if (lignes) {
             lire_lignes(*lignes, ENTETE_SEULE, niveau_avant);
             if (ENTETE_SEULE) return;
-            suite::step(CONTROLE_FERMETURE);
+            suite::step([&] { CONTROLE_FERMETURE(fenetre); });
         } else if (ENTETE_SEULE) {
             return;
         }
@@ -396,18 +396,18 @@ void LIRE_REGLAGES(const std::string& chemin, bool ENTETE_SEULE) {
         });
         if (!ENTETE_SEULE) suite::step(valeurs_machine_de_conception);
     }
-    deriver(niveau_avant);
+    deriver(fenetre, niveau_avant);
 }
 
-void lire_reglages_image(const std::vector<std::string>& lignes) {
+void lire_reglages_image(ServicesFenetre& fenetre, const std::vector<std::string>& lignes) {
     LECTURE_REGLAGES_EN_COURS = true;
     FORMAT_REGLAGES = 0;
     police_rejetee_ref() = false;
     design_par_defaut_ref() = false;
     int16_t niveau_avant = NIVEAU_THEME;
     lire_lignes(lignes, false, niveau_avant);
-    suite::step(CONTROLE_FERMETURE);
-    deriver(niveau_avant);
+    suite::step([&] { CONTROLE_FERMETURE(fenetre); });
+    deriver(fenetre, niveau_avant);
 }
 
 void lire_ligne_reglages(int numero, const std::string& texte) {
@@ -500,7 +500,7 @@ void ENREGISTRER_SI_PERMIS() {
     if (!controles::config_opt(34)) enregistrer_reglages();
 }
 
-void LIRE_REGLAGES_CHOISIS(const std::string& chemin) {
+void LIRE_REGLAGES_CHOISIS(ServicesFenetre& fenetre, const std::string& chemin) {
     if (!EXISTE(chemin)) return;
     auto lignes = lignes_fichier(chemin);
     if (!lignes) return;
@@ -537,7 +537,7 @@ void LIRE_REGLAGES_CHOISIS(const std::string& chemin) {
     if (etat != 0) return;
     suite::step([&] {
         double ecran_l = 0, ecran_h = 0;
-        std::tie(ecran_l, ecran_h) = fenetre().ecran_twips();
+        std::tie(ecran_l, ecran_h) = fenetre.ecran_twips();
         if (ecran_l > 0 && gauche > ecran_l - 5000) gauche = int32_t(ecran_l - 5000);
         if (ecran_h > 0 && haut > ecran_h - 5000) haut = int32_t(ecran_h - 5000);
         c.ecrire_nombre(ctl("PRES", "", -1, Prop::Gauche), gauche);

@@ -93,14 +93,14 @@ void LIRE_INI_UNITE() {
     BORNER_VITESSE();
 }
 
-void CONTROLE_FERMETURE() {
+void CONTROLE_FERMETURE(ServicesFenetre& fenetre) {
     if (VALEUR_333 != 333.0f) return;
     suite::step([] {
         suite::host().message_box("Milvan doit fermer pour préserver sa config..." + SAUT_LIGNE +
                                       "Ouvrez Milvan à nouveau pour retrouver votre travail.",
                                   suite::MsgButtons::Ok, "Ombrix");
     });
-    fenetre().fin_immediate();
+    fenetre.fin_immediate();
 }
 
 void INIT_DIR(std::string& dossier, std::string& dossier_initial_dialogue) {

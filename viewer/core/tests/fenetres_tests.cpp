@@ -45,7 +45,7 @@ protected:
         auto img = image_reglages();
         for (auto& [n, t] : lignes) img[std::size_t(n - 1)] = t;
         ASSERT_TRUE(suite::write_text_lines(fichier(), img));
-        LIRE_REGLAGES(fichier(), false);
+        LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     }
 
     ScriptedModalHost modal_;
@@ -79,9 +79,9 @@ protected:
         // The golden record has a webcam chosen, which the file does not restore.
         Config().combo("liste_WEBCAM").add_item("Webcam");
         Config().combo("liste_WEBCAM").set_list_index(0);
-        LIRE_REGLAGES(golden(), true);
-        LIRE_REGLAGES_CHOISIS(golden());
-        LIRE_REGLAGES(golden(), false);
+        LIRE_REGLAGES(ombrix::test::voisins_factices(), golden(), true);
+        LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), golden());
+        LIRE_REGLAGES(ombrix::test::voisins_factices(), golden(), false);
     }
 };
 
@@ -136,7 +136,7 @@ TEST_P(FenetresGolden, HandEditedValuesKeepWhatTheControlsAccept) {
     for (const auto& [n, t] : edits) lignes[std::size_t(n - 1)] = t;
     ASSERT_TRUE(suite::write_text_lines(fichier("MAIN.SET"), lignes));
     FORMAT_COMPTEURS = "0.00";  // as at the first read after start-up
-    LIRE_REGLAGES(fichier("MAIN.SET"), false);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("MAIN.SET"), false);
     EXPECT_TRUE(host_.messages().empty());
     EXPECT_EQ(Config().combo("L_OPT28").list_index(), 4);
     EXPECT_EQ(Config().slider("param81").value(), 6);

@@ -211,7 +211,7 @@ TEST_F(Interpreteur, OtherWordsAndFillingTheSettingsDialog) {
     SENS_Y = -1;
     CONFIG_P9 = 3000;
     ORDRE_AXES = 3;
-    REMPLIR_CONFIG();
+    REMPLIR_CONFIG(ombrix::test::voisins_factices());
     EXPECT_EQ(champs().lire_texte(ctl("config", "param", 12, Prop::Texte)), "-2.50");
     EXPECT_EQ(champs().lire_texte(ctl("config", "param", 9, Prop::Texte)), "3000");
     for (int k = 0; k <= 4; ++k)

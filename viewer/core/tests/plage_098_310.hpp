@@ -64,7 +64,7 @@ inline std::vector<std::string> image_avec(const Table& t) {
 inline void remplir() {
     const Table t = table_locale();
     comme_les_fenetres(t);
-    ombrix::lire_reglages_image(image_avec(t));
+    ombrix::lire_reglages_image(ombrix::test::voisins_factices(), image_avec(t));
 }
 
 }  // namespace plage_098_310

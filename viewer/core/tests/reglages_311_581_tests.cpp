@@ -63,7 +63,7 @@ protected:
     }
     void lire(const std::vector<std::string>& img) {
         ASSERT_TRUE(suite::write_text_lines(fichier(), img));
-        LIRE_REGLAGES(fichier(), false);
+        LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     }
     void lire_avec(const std::map<int, std::string>& lignes, int fin = 0) {
         lire(image(lignes, fin));
@@ -554,13 +554,13 @@ TEST_F(Lignes311, WindowPlacementFollowsLine529) {
     img[29] = " 0 ";
     img[133] = " 30000 ";
     ASSERT_TRUE(suite::write_text_lines(fichier(), img));
-    LIRE_REGLAGES(fichier(), true);
-    LIRE_REGLAGES_CHOISIS(fichier());
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), true);
+    LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), fichier());
     EXPECT_EQ(Pres().left(), 14200);
     Pres().set_left(0);
     img[528] = "";  // default "0": option clear
     ASSERT_TRUE(suite::write_text_lines(fichier(), img));
-    LIRE_REGLAGES_CHOISIS(fichier());
+    LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), fichier());
     EXPECT_EQ(Pres().left(), 0);
 }
 

@@ -70,7 +70,7 @@ protected:
         for (const auto& [n, t] : changes) img[std::size_t(n - 1)] = t;
         if (couper) img.resize(couper);
         ASSERT_TRUE(suite::write_text_lines(fichier(), img));
-        LIRE_REGLAGES(fichier(), false);
+        LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     }
     std::string ligne_ecrite(int n) { return image_reglages()[std::size_t(n - 1)]; }
 };
@@ -112,8 +112,8 @@ TEST_P(Lignes98a310Locale, TableReadAndWrittenBackUnchanged) {
     ASSERT_TRUE(ECRIRE_REGLAGES(fichier("UN.SET")));
     remettre_a_zero();
     plage_098_310::comme_les_fenetres(table);
-    LIRE_REGLAGES(fichier("UN.SET"), true);
-    LIRE_REGLAGES(fichier("UN.SET"), false);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("UN.SET"), true);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("UN.SET"), false);
     ASSERT_TRUE(ECRIRE_REGLAGES(fichier("DEUX.SET")));
     EXPECT_EQ(lire_octets(fichier("DEUX.SET")), lire_octets(fichier("UN.SET")));
     EXPECT_TRUE(host_.messages().empty());
@@ -154,8 +154,8 @@ TEST_F(Lignes98a310, FrenchTableReadUnderC) {
     const std::string fr = lire_octets(fichier());
     remettre_a_zero();
     plage_098_310::comme_les_fenetres(plage_098_310::table_locale());
-    LIRE_REGLAGES(fichier(), true);
-    LIRE_REGLAGES(fichier(), false);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), true);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     const Table c = plage_098_310::lire_table(plage_098_310::nom_table(false));
     auto img = image_reglages();
     for (const auto& [n, t] : c) {
@@ -191,7 +191,7 @@ TEST_F(Lignes98a310, EarlierLayoutIsReadInStepAndGivesTheFixedValues) {
     set_val("config", "opt_fin", 6, -1);
     int appliques = 0;
     ombrix::test::voisins_factices().sur_appliquer_brut = [&] { ++appliques; };
-    LIRE_REGLAGES(fichier(), false);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     EXPECT_EQ(FORMAT_REGLAGES, 0);
     EXPECT_EQ(OFFSET_CAMERA_X, 0);
     EXPECT_EQ(OFFSET_CUTTER_Y, 0);

@@ -201,9 +201,9 @@ TEST_P(ReglagesGolden, WritesTheGoldenFileAndReadsItBackByteForByte) {
     // A fresh record reading the file writes the same bytes again.
     test::etat_neuf();
     plage_098_310::comme_les_fenetres(plage_098_310::table_locale());
-    LIRE_REGLAGES(fichier(), true);
-    LIRE_REGLAGES_CHOISIS(fichier());
-    LIRE_REGLAGES(fichier(), false);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), true);
+    LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), fichier());
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     EXPECT_TRUE(host_.messages().empty());
     ASSERT_TRUE(ECRIRE_REGLAGES(fichier("AGAIN.SET")));
     EXPECT_EQ(lire_octets(fichier("AGAIN.SET")), ecrit);
@@ -234,9 +234,9 @@ TEST_P(ReglagesDecimales, StartAndCloseKeepTheDecimals) {
                        {68, " 0,45 ", " 0.45 "},   {95, "0,25", "0.25"}};
     for (const Cas& k : cas) lignes[std::size_t(k.ligne - 1)] = k.fr;
     ecrire_octets(fichier(), suite::join_crlf(lignes));
-    LIRE_REGLAGES(fichier(), true);
-    LIRE_REGLAGES_CHOISIS(fichier());
-    LIRE_REGLAGES(fichier(), false);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), true);
+    LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), fichier());
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     ASSERT_TRUE(ECRIRE_REGLAGES(fichier()));
     const auto ecrit = suite::split_lines(lire_octets(fichier()));
     const bool fr = std::string(GetParam()) != "C";
@@ -272,9 +272,9 @@ TEST_F(Reglages, NumberFormsFollowTheLocale) {
 TEST_F(Reglages, FrenchFileReadUnderCKeepsItsDecimals) {
     SUITE_USE_LOCALE_OR_SKIP("C");
     const std::string fr = (fs::path(SUITE_TESTDATA) / "parlo_fr.set").string();
-    LIRE_REGLAGES(fr, true);
-    LIRE_REGLAGES_CHOISIS(fr);
-    LIRE_REGLAGES(fr, false);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fr, true);
+    LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), fr);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fr, false);
     EXPECT_FLOAT_EQ(BRUT_P24, 62.5f);
     EXPECT_FLOAT_EQ(BRUT_P4, -12.25f);
     EXPECT_EQ(txt("config", "param", 15), "1.5");
@@ -307,7 +307,7 @@ TEST_F(Reglages, HeaderRules) {
     for (const Cas& k : cas) {
         ENTETE_REGLAGES = "ANCIEN";
         ecrire_octets(fichier(), std::string(k.ligne1) + "\r\nx\r\n");
-        LIRE_REGLAGES(fichier(), true);
+        LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), true);
         EXPECT_EQ(FORMAT_REGLAGES, k.format) << k.ligne1;
         EXPECT_EQ(ENTETE_REGLAGES, k.entete) << k.ligne1;
         EXPECT_EQ(txt("config", "param", 1), "") << "header-only reads nothing else";
@@ -319,7 +319,7 @@ TEST_F(Reglages, EarlierLayoutHasNoLineTwo) {
     echecs_attendus_.assign(6, kNombreVide);
     set_txt("config", "param", 0, "9");
     ecrire_octets(fichier(), "212\r\n4\r\n250\r\n-1\r\n");
-    LIRE_REGLAGES(fichier(), false);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     EXPECT_EQ(FORMAT_REGLAGES, 0);
     EXPECT_EQ(txt("config", "param", 0), "");
     EXPECT_EQ(txt("config", "param", 1), "4");
@@ -337,8 +337,8 @@ TEST_F(Reglages, EarlierLayoutHasNoLineTwo) {
 TEST_F(Reglages, MissingFileWarnsAndKeepsTheDefaults) {
     VITESSE_MAXI_X = 1234;
     set_val("config", "opt_OM", 1, -1);
-    LIRE_REGLAGES(fichier("ABSENT.SET"), true);
-    LIRE_REGLAGES(fichier("ABSENT.SET"), false);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("ABSENT.SET"), true);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("ABSENT.SET"), false);
     ASSERT_EQ(host_.messages().size(), 2u);
     EXPECT_NE(host_.messages()[0].find("PILOTES/SET/ABSENT.SET"), std::string::npos);
     EXPECT_EQ(host_.titres[0], "VAKOR");
@@ -363,7 +363,7 @@ TEST_F(Reglages, FileCutAfterLine71TakesTheDefaults) {
     test::etat_neuf();
     set_val("config", "opt_fin", 7, -1);
     set_val("config", "OPT", 10, 0);
-    LIRE_REGLAGES(fichier(), false);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     EXPECT_EQ(VITESSE_MAXI_X, 2000);
     EXPECT_EQ(VITESSE_MAXI_Y, 2000);
     EXPECT_EQ(VITESSE_MAXI_Z, 2000);
@@ -390,7 +390,7 @@ TEST_F(Reglages, FilesCutLaterKeepWhatFollows) {
         texte_brut(581) = "avant";
         VITESSE_MAXI_X = 1;
         NON_UTILISE_1 = 0;
-        LIRE_REGLAGES(fichier(), false);
+        LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
         EXPECT_EQ(VITESSE_MAXI_X, 2500) << coupe;
         EXPECT_EQ(txt("config", "opt_reo"), "") << coupe;
         EXPECT_EQ(texte_brut(340), "avant") << coupe;
@@ -415,9 +415,9 @@ TEST_F(Reglages, ByteOrderMarkAndLineFeedsLoseNothing) {
         ecrire_octets(fichier(), contenu);
         test::etat_neuf();
         plage_098_310::comme_les_fenetres(plage_098_310::table_locale());
-        LIRE_REGLAGES(fichier(), true);
-        LIRE_REGLAGES_CHOISIS(fichier());
-        LIRE_REGLAGES(fichier(), false);
+        LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), true);
+        LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), fichier());
+        LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
         EXPECT_EQ(FORMAT_REGLAGES, -1);
         auto relu = image_reglages();
         for (std::size_t i = 0; i < img.size(); ++i) EXPECT_EQ(relu[i], img[i]) << "line " << i + 1;
@@ -429,7 +429,7 @@ TEST_F(Reglages, ByteOrderMarkAndLineFeedsLoseNothing) {
     ecrire_octets(fichier(), cr);
     effacer_textes_bruts();
     FORMAT_COMPTEURS = "0.00";  // as at the first read: lines 110, 116, 299 and 301 follow it
-    LIRE_REGLAGES(fichier(), false);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     EXPECT_EQ(image_reglages(), img);
 }
 
@@ -438,11 +438,11 @@ TEST_F(Reglages, GarbageDoesNotCrash) {
     for (int i = 0; i < 700; ++i)
         g += (i % 3 ? "\xFF\xFE 1e999 &H " : "-99999999999999999999") + std::string("\r\n");
     ecrire_octets(fichier(), g);
-    LIRE_REGLAGES(fichier(), false);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     ecrire_octets(fichier(), "");
-    LIRE_REGLAGES(fichier(), false);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     ecrire_octets(fichier(), "\r\n\r\n\n");
-    LIRE_REGLAGES(fichier(), false);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     EXPECT_EQ(image_reglages().size(), 581u);
     // The garbage is refused line by line by the settings readers, and nothing else fails.
     echecs_attendus_ = suite::testing::failed_steps();
@@ -471,7 +471,7 @@ TEST_F(Reglages, LinesWithRulesOfTheirOwn) {
         auto img = image_reglages();
         for (auto& [n, t] : lignes) img[std::size_t(n - 1)] = t;
         ASSERT_TRUE(suite::write_text_lines(fichier(), img));
-        LIRE_REGLAGES(fichier(), false);
+        LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     };
     set_val("config", "BTFT", -1, 10, Prop::PoliceTaille);
     // Colours: a system colour reads as black; equal colours become black and cyan.
@@ -518,7 +518,7 @@ TEST_F(Reglages, RejectedCounterFontSizeResetsTheAppearance) {
         auto img = image_reglages();
         img[16] = ligne17;
         ASSERT_TRUE(suite::write_text_lines(fichier(), img));
-        LIRE_REGLAGES(fichier(), false);
+        LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
         EXPECT_TRUE(taille_police_rejetee());
         EXPECT_EQ(val("config", "BTFT", -1, Prop::PoliceTaille), 18);
         EXPECT_EQ(val("config", "BTFT2", -1, Prop::PoliceTaille), 18);
@@ -623,24 +623,24 @@ TEST_F(Reglages, ChosenWindowPlacement) {
         img[137] = " 7000 ";   // height
         img[528] = memoriser;
         ASSERT_TRUE(suite::write_text_lines(fichier(), img));
-        LIRE_REGLAGES(fichier(), true);
+        LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), true);
     };
     ecrire(" 0 ", "0");
-    LIRE_REGLAGES_CHOISIS(fichier());
+    LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), fichier());
     EXPECT_EQ(val("PRES", "", -1, Prop::Gauche), 0) << "option clear: nothing applied";
     ecrire(" 0 ", "-1");
-    LIRE_REGLAGES_CHOISIS(fichier());
+    LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), fichier());
     EXPECT_EQ(val("PRES", "", -1, Prop::Gauche), 14200);
     EXPECT_EQ(val("PRES", "", -1, Prop::Haut), 9400);
     EXPECT_EQ(val("PRES", "", -1, Prop::Largeur), 9000);
     EXPECT_EQ(val("PRES", "", -1, Prop::Hauteur), 7000);
     ecrire(" 1 ", "-1");
-    LIRE_REGLAGES_CHOISIS(fichier());
+    LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), fichier());
     EXPECT_EQ(val("PRES", "WindowState"), 2) << "a minimised window reopens maximised";
     // Missing file: nothing applied, no message.
     host_.log.clear();
     set_val("PRES", "WindowState", -1, 0);
-    LIRE_REGLAGES_CHOISIS(fichier("ABSENT.SET"));
+    LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), fichier("ABSENT.SET"));
     EXPECT_EQ(val("PRES", "WindowState"), 0);
     EXPECT_TRUE(host_.log.empty());
 }

@@ -175,11 +175,11 @@ TEST_F(Surveillance, ClosingGuard) {
     int fins = 0;
     ombrix::test::voisins_factices().sur_fin_immediate = [&] { ++fins; };
     VALEUR_333 = 333.0001f;
-    CONTROLE_FERMETURE();
+    CONTROLE_FERMETURE(ombrix::test::voisins_factices());
     EXPECT_EQ(fins, 0);
     EXPECT_TRUE(host.messages().empty());
     VALEUR_333 = 333;
-    CONTROLE_FERMETURE();
+    CONTROLE_FERMETURE(ombrix::test::voisins_factices());
     EXPECT_EQ(fins, 1);
     ASSERT_EQ(host.messages().size(), 1u);
     EXPECT_EQ(host.messages()[0],
@@ -194,7 +194,7 @@ TEST_F(Surveillance, ClosingGuardEndsAtOnceWithoutClosingHandlers) {
     EXPECT_EXIT(
         {
             std::atexit([] { std::fputs("closing handler ran", stderr); });
-            CONTROLE_FERMETURE();
+            CONTROLE_FERMETURE(ombrix::test::voisins_factices());
             std::fputs("went on", stderr);
         },
         ::testing::ExitedWithCode(0), "^$");

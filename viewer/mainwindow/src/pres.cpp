@@ -243,10 +243,10 @@ void INIT_CHEMINS() {
     suite::step([] { CALCUL_FACTEURS_AXES(fenetre().travail()); });
     suite::step([] { VITESSE_COURANTE = suite::to_int32(VITESSE_MAXI); });
     suite::step(BORNER_VITESSE);
-    suite::step([] { LIRE_REGLAGES(chemin_reglages_pres(), true); });
+    suite::step([] { LIRE_REGLAGES(fenetre(), chemin_reglages_pres(), true); });
     suite::step([] { sans_clic([] { PRES().button("bout_OM").set_value(MODE_MACHINE == 0); }); });
     suite::step(RAZ_JAUGE);
-    suite::step([] { LIRE_REGLAGES_CHOISIS(chemin_reglages_pres()); });
+    suite::step([] { LIRE_REGLAGES_CHOISIS(fenetre(), chemin_reglages_pres()); });
 }
 
 void VALEURS_DEFAUT() {
@@ -337,14 +337,14 @@ void INIT_1() {
     suite::step([] { CENTRER_SUR_PRES(fenetres::Lptav()); });
     suite::step([] { CENTRER_SUR_PRES(fenetres::Config()); });
     const bool premier_demarrage = !EXISTE(chemin_reglages_pres());
-    suite::step([] { LIRE_REGLAGES(chemin_reglages_pres(), false); });
+    suite::step([] { LIRE_REGLAGES(fenetre(), chemin_reglages_pres(), false); });
     // A first start has no file: the record holds the values its windows and globals start
     // with, which no read has brought into the forms a read gives them (a box's number
     // format, a clamp, a colour). It reads its own image once, so that what is in effect
     // is what a save and a read give back, and a cancelled dialog restores it unchanged.
     if (premier_demarrage)
         suite::step([] {
-            lire_reglages_image(image_reglages());
+            lire_reglages_image(fenetre(), image_reglages());
             FORMAT_REGLAGES = 0;
         });
     job.LIGNE_TITRE = "[GRV]";

@@ -120,7 +120,7 @@ TEST_F(PortDialog, InversionBoxesAreStoredAsTheyAre) {
     L().check("in_inv", 1).set_value(0);
     L().check("in_inv", 9).set_value(0);
     L().check("out_inv", 4).set_value(0);
-    lire_reglages_image(img);
+    lire_reglages_image(ombrix::test::voisins_factices(), img);
     EXPECT_EQ(L().check("in_inv", 1).value(), -1);
     EXPECT_EQ(L().check("in_inv", 9).value(), -1);
     EXPECT_EQ(L().check("in_inv", 3).value(), 0);

@@ -166,13 +166,13 @@ TEST_F(PortDialog, SettingsRoundTripThroughTheDialog) {
     AXE_CHOISI = 2;
     // The first read settles values that the file keeps in another form; from then on
     // a read gives back what was written.
-    lire_reglages_image(image_reglages());
+    lire_reglages_image(ombrix::test::voisins_factices(), image_reglages());
     EXPECT_EQ(CURSEUR_VITESSE_AXE[3], 130)
         << "selecting the saved axis again overwrites no other ramp";
     EXPECT_EQ(VITESSE_AXE[3], 13);
     EXPECT_EQ(CURSEUR_ACCEL_AXE[3], 8);
     auto avant = image_reglages();
-    lire_reglages_image(avant);
+    lire_reglages_image(ombrix::test::voisins_factices(), avant);
     auto apres = image_reglages();
     // The lines that hold the interface group.
     for (auto [de, a] : {std::pair{140, 140},

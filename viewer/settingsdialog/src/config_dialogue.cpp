@@ -634,7 +634,7 @@ void poursuivre(Form& f) {
     // A value that stopped the apply step must not leave the busy pointer behind.
     suite::step([&] { f.set_mouse_pointer(MousePointer::Arrow); });
     suite::step([] { suite::host().set_busy(false); });
-    suite::step(CONTROLE_FERMETURE);
+    suite::step([] { CONTROLE_FERMETURE(fenetre_config()); });
     f.hide();
 }
 

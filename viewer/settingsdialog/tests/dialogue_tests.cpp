@@ -181,13 +181,15 @@ TEST_F(ConfigTest, WaysOutWithoutAnswerRestoreTheSettings) {
 // text from the start, so the boxes it formats keep their decimals, and system colours
 // are written as the signed numbers the suite's programs read (then read as black).
 TEST_F(ConfigTest, CancelAfterAFirstStartGivesTheRecordBackByteForByte) {
-    for (bool entete : {true, false}) LIRE_REGLAGES(fichier_reglages(), entete);
+    for (bool entete : {true, false})
+        LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier_reglages(), entete);
     EXPECT_EQ(C().combo("param4").text(), "0.00");
     ASSERT_TRUE(ECRIRE_REGLAGES(fichier_reglages()));
     const auto premier = suite::read_text_lines(fichier_reglages()).value();
     EXPECT_EQ(premier[8 - 1], "-2147483633 ");
     EXPECT_EQ(premier[112 - 1], "-2147483630 ");
-    for (bool entete : {true, false}) LIRE_REGLAGES(fichier_reglages(), entete);
+    for (bool entete : {true, false})
+        LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier_reglages(), entete);
     EXPECT_EQ(C().button("bt_fond", 0).back_color(), 0u) << "a system colour reads as black";
     const std::vector<std::string> avant = image_reglages();
     for (int n : {110, 116, 299, 301}) EXPECT_NE(avant[std::size_t(n - 1)], "") << "line " << n;
@@ -202,12 +204,13 @@ TEST_F(ConfigTest, CancelAfterAFirstStartGivesTheRecordBackByteForByte) {
 // Lines 110 and 116 are the boxes' texts: the bounds that the read puts on the values
 // show in the boxes and so in the file.
 TEST_F(ConfigTest, ClampedApproachLinesAreWrittenClamped) {
-    for (bool entete : {true, false}) LIRE_REGLAGES(fichier_reglages(), entete);
+    for (bool entete : {true, false})
+        LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier_reglages(), entete);
     auto lignes = image_reglages();
     lignes[110 - 1] = "55.00";
     lignes[116 - 1] = "9999.00";
     ASSERT_TRUE(suite::write_text_lines(fichier_reglages(), lignes));
-    LIRE_REGLAGES(fichier_reglages(), false);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier_reglages(), false);
     EXPECT_EQ(PRE_AVANCE_LENTE, 20.0f);
     EXPECT_EQ(APPROCHE_PALPEUR, COURSE_Z);
     const auto img = image_reglages();
@@ -216,7 +219,7 @@ TEST_F(ConfigTest, ClampedApproachLinesAreWrittenClamped) {
     // A value inside its bounds is only formatted, as every read formats it.
     lignes[110 - 1] = "12.5";
     ASSERT_TRUE(suite::write_text_lines(fichier_reglages(), lignes));
-    LIRE_REGLAGES(fichier_reglages(), false);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier_reglages(), false);
     EXPECT_EQ(image_reglages()[110 - 1], "12.50");
 }
 

@@ -35,9 +35,9 @@ TEST_P(Golden, FileRoundTripsWithTheDialogInstalled) {
     DEMARRAGE = -1;
     C().combo("liste_WEBCAM").add_item("Webcam");
     C().combo("liste_WEBCAM").set_list_index(0);
-    LIRE_REGLAGES(golden(), true);
-    LIRE_REGLAGES_CHOISIS(golden());
-    LIRE_REGLAGES(golden(), false);
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), golden(), true);
+    LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), golden());
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), golden(), false);
     DEMARRAGE = 0;
     EXPECT_TRUE(host_.messages().empty());
     EXPECT_EQ(C().button("BTFT").font().name, "Times New Roman");

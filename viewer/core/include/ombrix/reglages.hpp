@@ -13,7 +13,7 @@ namespace ombrix {
 class ServicesFenetre;
 
 // Reads the file at `chemin` into the record; with `ENTETE_SEULE` only line 1.
-void LIRE_REGLAGES(const std::string& chemin, bool ENTETE_SEULE);
+void LIRE_REGLAGES(ServicesFenetre& fenetre, const std::string& chemin, bool ENTETE_SEULE);
 // Writes the record to `chemin` through an atomic replace: a failed write leaves the
 // file that was there. A file whose mode forbids writing is the user's protection and is
 // left as it is, even for a user who could replace it. Returns false when nothing was
@@ -28,13 +28,13 @@ void ENREGISTRER_SI_PERMIS();
 // save succeeds again.
 void enregistrer_reglages();
 // Start-up: the main window's saved state and place, applied when Config.OPT(93) is set.
-void LIRE_REGLAGES_CHOISIS(const std::string& chemin);
+void LIRE_REGLAGES_CHOISIS(ServicesFenetre& fenetre, const std::string& chemin);
 std::string BOOL_TEXTE(bool b);
 
 // The record as the writer writes it, line 1 first (581 lines, UTF-8).
 std::vector<std::string> image_reglages();
 // Reads an image made by image_reglages() (the in-memory backup), full mode.
-void lire_reglages_image(const std::vector<std::string>& lignes);
+void lire_reglages_image(ServicesFenetre& fenetre, const std::vector<std::string>& lignes);
 // Takes one line's text into its field as a full read does, without the lines around it
 // (tests and tools fill a record from a table of lines this way).
 void lire_ligne_reglages(int numero, const std::string& texte);
@@ -49,7 +49,7 @@ std::string chemin_sauvegarde();  // SYSTEM\PARLO.BAK
 void EXECUTER_COMMANDE(ServicesFenetre& fenetre, const std::string& mot, std::string& reponse,
                        bool& garder);
 void GERER_BRUT(ServicesFenetre& fenetre);
-void REMPLIR_CONFIG();
+void REMPLIR_CONFIG(ServicesFenetre& fenetre);
 // A first start has no settings file: the machine travels and the manual, homing and
 // probing speeds take the settings dialog's design values, as its apply step reads them,
 // so that confirming the dialog does not store travels of 0 and speeds at the floor.

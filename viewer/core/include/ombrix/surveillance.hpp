@@ -7,6 +7,8 @@
 
 namespace ombrix {
 
+class ServicesFenetre;
+
 // A file's modification date and time as the text DATE_UPA holds (to the second);
 // empty when it cannot be read. The machining-file opener records the work file's.
 std::string date_fichier_texte(const std::filesystem::path& p);
@@ -28,7 +30,7 @@ std::filesystem::path rep_windows();
 void LIRE_INI_UNITE();
 
 // When VALEUR_333 is exactly 333: the message, then the program ends at once.
-void CONTROLE_FERMETURE();
+void CONTROLE_FERMETURE(ServicesFenetre& fenetre);
 
 // Initial folder of an open-file dialog from the folder options; an empty `dossier`
 // becomes the program folder (the caller's variable changes).
