@@ -30,7 +30,7 @@ static void BM_DrainQueue(benchmark::State& state) {
     for (int i = 0; i < n; ++i) queue += "W" + std::to_string(i % (3 * n / 4 + 1)) + ":";
     for (auto _ : state) {
         FILE_COMMANDES = queue;
-        VIDER_FILE_COMMANDES();
+        VIDER_FILE_COMMANDES(fenetre());
     }
     benchmark::DoNotOptimize(compteur.runs);
     reset_voisins();

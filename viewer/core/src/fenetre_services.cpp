@@ -53,9 +53,9 @@ void REGLER_TIMER(bool actif) {
     if (!DEMARRAGE) etat_pres.tim_enabled = actif;
 }
 
-void RAFRAICHIR_VARIP() {
+void RAFRAICHIR_VARIP(ServicesFenetre& fenetre) {
     VIDE_LECTURE();
-    suite::step([] { fenetre().varip_ena(); });
+    suite::step([&] { fenetre.varip_ena(); });
 }
 
 void JAUGE_PROGRES(int32_t n, int32_t total) {

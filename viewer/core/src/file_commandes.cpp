@@ -40,7 +40,7 @@ bool contient_mot(std::string_view file, std::string_view mot) {
     return false;
 }
 
-void VIDER_FILE_COMMANDES() {
+void VIDER_FILE_COMMANDES(ServicesFenetre& fenetre) {
     std::string reponse;
     bool garder = false;
     if (!FILE_COMMANDES.empty() && !DRAPEAU_CLAVIER) {
@@ -61,7 +61,7 @@ void VIDER_FILE_COMMANDES() {
         }
     }
     FILE_COMMANDES = reponse;
-    if (!FILE_COMMANDES.empty()) fenetre().rendre_focus();
+    if (!FILE_COMMANDES.empty()) fenetre.rendre_focus();
     if (!garder) FILE_COMMANDES.clear();
 }
 

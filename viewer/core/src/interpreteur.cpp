@@ -91,7 +91,7 @@ void commande_lpt(ServicesFenetre& f, bool& garder) {
     VITESSE_CONSIGNE = float(v);
     VITESSE_COURANTE = v;
     suite::step([&] { f.vue_tour(true); });
-    suite::step(RAFRAICHIR_VARIP);
+    suite::step([&] { RAFRAICHIR_VARIP(f); });
     suite::step([&] { f.redessiner(); });
     suite::step([&] { f.dimensionner_pres(); });
     INDIC_INACTIF = ETAT_INTERFACE == 0 ? -1 : 0;
@@ -137,7 +137,7 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
     garder = true;
     if (MODE_MACHINE != mode_avant) reponse = "SET+:";
     suite::step([&] { f.dimensionner_pres(); });
-    suite::step(RAFRAICHIR_VARIP);
+    suite::step([&] { RAFRAICHIR_VARIP(f); });
     VUE_ACTIVE = -1;
     suite::step([&] { f.rendu_3d(); });
     // The steps above take the 2D pictures' scales and places afresh, which leaves them

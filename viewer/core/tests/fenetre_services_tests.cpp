@@ -154,7 +154,7 @@ TEST_F(FenetreServices, ValuePromptKeysAndMoveArrays) {
     EXPECT_EQ(ETAT_MAJ_TOUCHE, 1);
     int appels = 0;
     ombrix::test::voisins_factices().sur_varip_ena = [&] { ++appels; };
-    RAFRAICHIR_VARIP();
+    RAFRAICHIR_VARIP(ombrix::test::voisins_factices());
     EXPECT_EQ(appels, 1);
 
     Travail job;

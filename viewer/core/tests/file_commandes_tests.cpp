@@ -50,7 +50,7 @@ TEST_F(FileCommandes, DrainRunsEachWordOnceInFirstOrder) {
           Case{"dess3D:DESS3D:", {"dess3D", "DESS3D"}}, Case{"", {}}}) {
         mots.clear();
         FILE_COMMANDES = c.file;
-        VIDER_FILE_COMMANDES();
+        VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
         EXPECT_EQ(mots, c.attendus) << c.file;
         EXPECT_EQ(FILE_COMMANDES, "") << c.file;
     }
@@ -59,7 +59,7 @@ TEST_F(FileCommandes, DrainRunsEachWordOnceInFirstOrder) {
 TEST_F(FileCommandes, KeyFlagDropsTheWords) {
     FILE_COMMANDES = "DESS3D:SET:";
     DRAPEAU_CLAVIER = -1;
-    VIDER_FILE_COMMANDES();
+    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
     EXPECT_TRUE(mots.empty());
     EXPECT_EQ(FILE_COMMANDES, "");
 }
@@ -67,17 +67,17 @@ TEST_F(FileCommandes, KeyFlagDropsTheWords) {
 TEST_F(FileCommandes, SettingsReplyStaysInTheQueue) {
     changer_mode = true;
     FILE_COMMANDES = "SET:DESS3D:";
-    VIDER_FILE_COMMANDES();
+    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
     EXPECT_EQ(FILE_COMMANDES, "SET+:");
     EXPECT_EQ(focus, 1);
     // The next drain takes the reply as an unknown word and drops it.
     changer_mode = false;
     mots.clear();
-    VIDER_FILE_COMMANDES();
+    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
     EXPECT_EQ(mots, V{"SET+"});
     EXPECT_EQ(FILE_COMMANDES, "");
     FILE_COMMANDES = "SET:";
-    VIDER_FILE_COMMANDES();
+    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
     EXPECT_EQ(FILE_COMMANDES, "");
 }
 
@@ -85,7 +85,7 @@ TEST_F(FileCommandes, WordsQueuedDuringTheDrainRunAndAFailingWordStopsNothing) {
     echecs_attendus_ = {"file_commandes.cpp: dialog failed"};
     requeue = true;
     FILE_COMMANDES = "JAUGE:DESS3D:LPT:";
-    VIDER_FILE_COMMANDES();
+    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
     EXPECT_EQ(mots, (V{"JAUGE", "DESS3D", "LPT", "DUPLIC"}));
     EXPECT_EQ(FILE_COMMANDES, "");
 }
@@ -98,11 +98,11 @@ TEST_F(FileCommandes, NestedDrainWhileADialogIsOpen) {
         if (mot == "SET") {
             garder = true;
             ENVOYER_COMMANDE("DESS3D");
-            VIDER_FILE_COMMANDES();
+            VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
         }
     };
     FILE_COMMANDES = "SET:RELOAD:";
-    VIDER_FILE_COMMANDES();
+    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
     EXPECT_EQ(mots, (V{"SET", "RELOAD", "DESS3D"}));
     EXPECT_EQ(FILE_COMMANDES, "");
 }

@@ -122,7 +122,7 @@ TEST_F(Interpreteur, SetLeavesSetPlusWhenTheMachineModeChanged) {
         };
         FILE_COMMANDES.clear();
         ENVOYER_COMMANDE("SET");
-        VIDER_FILE_COMMANDES();
+        VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
         EXPECT_EQ(FILE_COMMANDES, change ? "SET+:" : "") << change;
         EXPECT_EQ(DIALOGUE_OUVERT, 0);
         EXPECT_EQ(VUE_ACTIVE, -1);
@@ -161,13 +161,13 @@ TEST_F(Interpreteur, QueueWaitsForTheDialog) {
         COURSE_Y = 250;  // not confirmed
         ENVOYER_COMMANDE("RELOAD");
         ENVOYER_COMMANDE("DESS3D");
-        VIDER_FILE_COMMANDES();
+        VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
         EXPECT_TRUE(ordre.empty());
         EXPECT_FALSE(fs::exists(chemin_reglages()));
     };
     COURSE_Y = 100;
     ENVOYER_COMMANDE("LPT");
-    VIDER_FILE_COMMANDES();
+    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
     EXPECT_EQ(ordre, (std::vector<std::string>{"RELOAD", "DESS3D"}));
     EXPECT_TRUE(FILE_COMMANDES.empty());
     // What was saved is the restored record.

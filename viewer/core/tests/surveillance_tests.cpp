@@ -67,7 +67,7 @@ TEST_F(Surveillance, OneRewriteGivesExactlyOneReload) {
                                                            bool&) {
         if (mot == "RELOAD") ouvrir();
     };
-    VIDER_FILE_COMMANDES();
+    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
     SURVEILLER_UPA();
     EXPECT_EQ(FILE_COMMANDES, "");
     reecrire(30);
@@ -113,7 +113,7 @@ TEST_F(Surveillance, ADroppedReloadStaysPendingUntilItRuns) {
     reecrire(10);
     SURVEILLER_UPA();
     DRAPEAU_CLAVIER = -1;
-    VIDER_FILE_COMMANDES();  // dropped unexecuted
+    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());  // dropped unexecuted
     EXPECT_EQ(FILE_COMMANDES, "");
     SURVEILLER_UPA();
     SURVEILLER_UPA();
@@ -124,7 +124,7 @@ TEST_F(Surveillance, ADroppedReloadStaysPendingUntilItRuns) {
                                                         bool&) {
         if (mot == "RELOAD") ++ran, ouvrir();
     };
-    VIDER_FILE_COMMANDES();
+    VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
     EXPECT_EQ(ran, 1);
     SURVEILLER_UPA();
     EXPECT_EQ(FILE_COMMANDES, "");

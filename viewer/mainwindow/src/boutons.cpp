@@ -62,7 +62,7 @@ void bout_OM_Click(bool value) {
     if (!FENETRE_PRETE) return;
     MODE_MACHINE = value ? 0 : -1;
     suite::step([] { APPLIQUER_BRUT(fenetre().travail()); });
-    suite::step(RAFRAICHIR_VARIP);
+    suite::step([] { RAFRAICHIR_VARIP(fenetre()); });
     REDESSIN_DEMANDE = -1;
     ENVOYER_DESS3D();
     suite::step(

@@ -75,7 +75,7 @@ void no_dess_Timer() {
 
 void RETARDEUR() {
     if (DEMARRAGE) return;
-    suite::step(VIDER_FILE_COMMANDES);
+    suite::step([] { VIDER_FILE_COMMANDES(fenetre()); });
     if (FILE_COMMANDES == "SET+:") {
         FILE_COMMANDES.clear();
         suite::step(Form_Resize);
@@ -128,7 +128,7 @@ void KEY_DW(int16_t& key_code, int16_t shift) {
     DERNIER_SHIFT = shift;
     if (key_code == 118) {
         suite::step([] { ENVOYER_COMMANDE("SET"); });
-        suite::step(VIDER_FILE_COMMANDES);
+        suite::step([] { VIDER_FILE_COMMANDES(fenetre()); });
         return;
     }
     if (key_code == 72 && shift == 0) {

@@ -301,7 +301,7 @@ void Form_Activate() {
     g_activation_en_cours = true;
     suite::step(INIT_3);
     FENETRE_PRETE = -1;
-    suite::step(RAFRAICHIR_VARIP);
+    suite::step([] { RAFRAICHIR_VARIP(fenetre()); });
     suite::step([] { REGLER_TIMER(true); });
     g_activation_en_cours = false;
     suite::step([&] {
@@ -456,7 +456,7 @@ void Form_QueryUnload(int16_t& cancel, int16_t) {
     Form& f = PRES();
     Travail& job = fenetre().travail();
     RETOUR_DIALOGUE.clear();
-    suite::step(VIDER_FILE_COMMANDES);
+    suite::step([] { VIDER_FILE_COMMANDES(fenetre()); });
     if (controles::coche("BRUT", "OPT_CONSIGNE")) {
         suite::step([] { dialogues().eneb(); });
         suite::step([] { controles::source().set_texte("BRUT", "param", 3, "0"); });

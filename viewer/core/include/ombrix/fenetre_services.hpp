@@ -12,6 +12,8 @@
 
 namespace ombrix {
 
+class ServicesFenetre;
+
 struct RectTwips {
     float left = 0, top = 0, width = 0, height = 0;
     bool operator==(const RectTwips&) const = default;
@@ -35,7 +37,7 @@ constexpr float kLargeurJauge = 2460;  // twips
 void DISPOSER_PRES(const Travail& job);
 void ACTIVER_TIMER();
 void REGLER_TIMER(bool actif);
-void RAFRAICHIR_VARIP();
+void RAFRAICHIR_VARIP(ServicesFenetre& fenetre);
 void JAUGE_PROGRES(int32_t n, int32_t total);
 void JAUGE_PROGRES_0(int32_t n, bool force);
 void RAZ_JAUGE();

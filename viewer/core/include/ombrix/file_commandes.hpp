@@ -6,13 +6,15 @@
 
 namespace ombrix {
 
+class ServicesFenetre;
+
 // Appends word & ":"; runs nothing and does not look at what the queue holds.
 void ENVOYER_COMMANDE(std::string_view mot);
 
 // Drains the queue through the interpreter (executer_commande): each word once, in the
 // order of its first occurrence. Afterwards the queue is empty or holds the reply
 // "SET+:". While DRAPEAU_CLAVIER is set the words are dropped unexecuted.
-void VIDER_FILE_COMMANDES();
+void VIDER_FILE_COMMANDES(ServicesFenetre& fenetre);
 
 // The queue without any whole entry equal to `mot` (an entry is the text between two
 // colons, or from the start): "000" does not touch "OM000:".
