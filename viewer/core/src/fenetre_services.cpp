@@ -15,10 +15,6 @@
 namespace ombrix {
 
 namespace {
-std::string minuscules(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 void montrer_jauge(double p) {
     etat_pres.ggv_width = static_cast<float>(p / 1000.0 * kLargeurJauge);
@@ -91,10 +87,10 @@ void MAJ_RECENTS(const std::string& chemin) {
         t[i + 1] = c == "..." || c == "---" ? std::string() : c;
     }
     src.set_texte("PRES", "mnuselect", 0, chemin);
-    const std::string cle = minuscules(chemin);
+    const std::string cle = MINUSCULES(chemin);
     int k = 1;
     for (int i = 1; i <= 6; ++i)
-        if (minuscules(t[i]) != cle) src.set_texte("PRES", "mnuselect", k++, t[i]);
+        if (MINUSCULES(t[i]) != cle) src.set_texte("PRES", "mnuselect", k++, t[i]);
     for (int i = 1; i <= 6; ++i)
         etat_pres.mnuselect_visible[i] = !src.texte("PRES", "mnuselect", i).empty();
 }

@@ -35,6 +35,12 @@ std::string SANS_BLANCS(std::string_view s) {
     return std::string(s.substr(a, b - a + 1));
 }
 
+std::string MINUSCULES(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
 float DIVISER(double a, double b) {
     float x = static_cast<float>(a);
     float y = static_cast<float>(b);
@@ -108,12 +114,7 @@ float ANGLE_PT(float x1, float y1, float x2, float y2, bool compas) {
 std::string CROCHETS(std::string_view text) { return "[" + std::string(text) + "]"; }
 
 void COPIER_FICHIER(const std::string& source, const std::string& destination) {
-    auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(),
-                       [](unsigned char c) { return std::tolower(c); });
-        return s;
-    };
-    if (lower(source) == lower(destination) || !EXISTE(source)) return;
+    if (MINUSCULES(source) == MINUSCULES(destination) || !EXISTE(source)) return;
     fs::copy_file(source, destination, fs::copy_options::overwrite_existing);
 }
 

@@ -87,7 +87,7 @@ void LIRE_INI_UNITE() {
         for (std::size_t i = 0; i < 4 && i < lignes->size(); ++i) texte = (*lignes)[i];
     });
     if (texte != "mm/s" && texte != "mm/min") texte = "mm/min";
-    for (char& c : texte) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    texte = MINUSCULES(texte);
     UNITE_AVANCE = texte;
     suite::step([] { regler_unite_vitesse(); });
     BORNER_VITESSE();

@@ -34,10 +34,6 @@ RapportLecture& rapport_fenetre() {
 
 namespace {
 
-std::string minuscules(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 std::string travail() { return chemin_fichier_travail(); }
 
 void pointeur(MousePointer p) {
@@ -85,7 +81,7 @@ void ouvrir_choisi(Travail& job, const std::string& chemin) {
 
 GenreFichier genre_fichier(const std::string& chemin) {
     if (est_fichier_usinage(chemin)) return GenreFichier::Usinage;
-    const std::string bas = minuscules(chemin);
+    const std::string bas = MINUSCULES(chemin);
     if (bas.ends_with(".iso")) return GenreFichier::Iso;
     if (bas.ends_with(".upa_")) return GenreFichier::MarqueurUsinage;
     return GenreFichier::Autre;

@@ -123,12 +123,6 @@ int64_t FichierTexte::numero_ligne(std::size_t pos) const {
 
 std::string trim(std::string_view s) { return SANS_BLANCS(s); }
 
-std::string minuscules(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-}
-
 int32_t long_de(double v, int32_t ancien) {
     try {
         return suite::to_int32(v);

@@ -43,7 +43,6 @@ private:
 };
 
 std::string trim(std::string_view s);
-std::string minuscules(std::string_view s);
 
 // A whole number from a file: rounded half to even; `ancien` when it does not fit.
 int32_t long_de(double v, int32_t ancien);

@@ -40,8 +40,7 @@ void lire_nom_programme(Travail& job, FichierTexte& f, const std::string& chemin
     if (ligne.empty()) ligne = "USINAGE";
     ouvert = chemin_fichier_travail();
     job.NOM_PROGRAMME = chemin;
-    std::string bas = detail::minuscules(ligne);
-    const bool avec_extension = bas.size() >= 4 && bas.compare(bas.size() - 4, 4, ".upa") == 0;
+    const bool avec_extension = est_fichier_usinage(ligne);
     // A name that carries its extension already is not given a second one.
     if (REMPLACER(ligne, " ", "").find("xo,yo,zo") == std::string::npos)
         job.NOM_PROGRAMME = avec_extension ? ligne : ligne + ".UPA";

@@ -38,7 +38,7 @@ std::string chemin_fichier_travail() { return fichier_travail().string(); }
 
 bool copier_vers_fichier_travail(const std::string& source) {
     const std::string travail = chemin_fichier_travail();
-    if (detail::minuscules(source) == detail::minuscules(travail)) return true;
+    if (MINUSCULES(source) == MINUSCULES(travail)) return true;
     std::error_code ec;
     if (!fs::is_regular_file(source, ec)) return false;
     // Copy beside the work file, then rename, so that a failed copy leaves the old job.
@@ -59,9 +59,7 @@ bool copier_vers_fichier_travail(const std::string& source) {
     return true;
 }
 
-bool est_fichier_usinage(const std::string& chemin) {
-    return detail::minuscules(chemin).ends_with(".upa");
-}
+bool est_fichier_usinage(const std::string& chemin) { return MINUSCULES(chemin).ends_with(".upa"); }
 
 std::string ouvrir_programme(Travail& job, const std::string& chemin, const OptionsLecture& options,
                              RapportLecture& rapport) {

@@ -16,6 +16,9 @@ double NUM(std::string_view text);
 double NUM(double value);
 // The text without its leading and trailing spaces.
 std::string SANS_BLANCS(std::string_view s);
+// The text with its ASCII letters in lower case (file names and extensions compared
+// without regard to case).
+std::string MINUSCULES(std::string_view s);
 
 // Division that never fails: 99999 with the dividend's sign when |divisor| <= 1e-11.
 float DIVISER(double a, double b);
