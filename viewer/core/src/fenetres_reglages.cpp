@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "ombrix/etat_core.hpp"
@@ -78,7 +79,7 @@ const char* const kParamConfig[98] = {
     "",      "10",    "0",     "0",     "0",   "0",     "0",     "3",  // 90..97
 };
 
-std::unique_ptr<Form> faire_config() {
+std::unique_ptr<Form> faire_config(ServicesFenetre& fenetre) {
     auto f = std::make_unique<Form>("config");
     f->set_caption(" ");
     f->border_style = 4;
@@ -205,7 +206,7 @@ std::unique_ptr<Form> faire_config() {
         F.hide();
     };
     F.button("annuler").on.click = [&F] { F.hide(); };
-    completer_config_098_310(F);
+    completer_config_098_310(F, fenetre);
     return f;
 }
 
@@ -249,7 +250,7 @@ std::unique_ptr<Form> faire_brut() {
 
 // --- The parallel-port dialog --------------------------------------------------------------
 
-std::unique_ptr<Form> faire_lptav() {
+std::unique_ptr<Form> faire_lptav(ServicesFenetre& fenetre) {
     auto f = std::make_unique<Form>("lptav");
     f->key_preview = true;
     f->min_button = f->max_button = false;
@@ -319,7 +320,7 @@ std::unique_ptr<Form> faire_lptav() {
             l->set_caption(std::to_string(F.slider("SLIDEM").value()) + " %");
     };
     F.button("annuler").on.click = [&F] { F.hide(); };
-    completer_lptav_098_310(F);
+    completer_lptav_098_310(F, fenetre);
     return f;
 }
 
@@ -422,9 +423,15 @@ Control& controle(const Champ& c) {
 
 void poser_pres(std::unique_ptr<Form> fenetre) { charger(g_pres, std::move(fenetre)); }
 
-Form& Config() { return obtenir(g_config, faire_config); }
+// The two windows whose handlers act on the main window exist from charger_fenetres_reglages.
+static Form& chargee(const std::unique_ptr<Form>& f) {
+    if (!f) throw std::logic_error("settings windows used before charger_fenetres_reglages");
+    return *f;
+}
+
+Form& Config() { return chargee(g_config); }
 Form& Brut() { return obtenir(g_brut, faire_brut); }
-Form& Lptav() { return obtenir(g_lptav, faire_lptav); }
+Form& Lptav() { return chargee(g_lptav); }
 Form& Pres() { return obtenir(g_pres, faire_pres); }
 Form* pres_posee() { return g_pres.get(); }
 
@@ -461,11 +468,11 @@ void ChampsFormes::cliquer(std::string_view form, std::string_view ctrl, int ind
     forme(form).control(std::string(ctrl), index).user_click();
 }
 
-void charger_fenetres_reglages() {
+void charger_fenetres_reglages(ServicesFenetre& fenetre) {
     Pres();
     Brut();
-    Config();
-    Lptav();
+    if (!g_config) charger(g_config, faire_config(fenetre));
+    if (!g_lptav) charger(g_lptav, faire_lptav(fenetre));
     reglages::set_champs(&g_champs);
 }
 

@@ -17,11 +17,11 @@ namespace ombrix::fenetres {
 
 using namespace suite::forms;
 
-void completer_config_098_310(Form& F) {
+void completer_config_098_310(Form& F, ServicesFenetre& fenetre) {
     // "Z" is a plain check box: 0, 1 or 2, as line 131 keeps it.
     F.check("OPT_Z").set_style(CheckBox::Style::Standard);
-    F.check("OPT_Z").on.click = [&F] {
-        if (F.check("OPT_Z").checked()) fenetre().dimensionner_pres();
+    F.check("OPT_Z").on.click = [&F, &fenetre] {
+        if (F.check("OPT_Z").checked()) fenetre.dimensionner_pres();
     };
     F.array("pos_mag").on.click = [&F](int i) {
         if (F.option("pos_mag", i).value()) POSITION_PCO = i;
@@ -32,9 +32,9 @@ namespace {
 
 // The axes' largest feed, from the speeds that are feeds: X and Y always, Z with three
 // axes or more outside lathe mode, a linear A with four axes or more; at least 60.
-void maximum_des_axes() {
+void maximum_des_axes(const Travail& job) {
     float m = float(std::max(VITESSE_MAXI_X, VITESSE_MAXI_Y));
-    if (NB_AXES >= 3 && fenetre().travail().MODE_TOUR == 0) m = std::max(m, float(VITESSE_MAXI_Z));
+    if (NB_AXES >= 3 && job.MODE_TOUR == 0) m = std::max(m, float(VITESSE_MAXI_Z));
     if (NB_AXES >= 4 && A_ROTATIF == 0) m = std::max(m, float(VITESSE_MAXI_A));
     if (m <= 60) m = 60;
     VITESSE_MAXI = m;
@@ -43,7 +43,7 @@ void maximum_des_axes() {
 
 }  // namespace
 
-void completer_lptav_098_310(Form& F) {
+void completer_lptav_098_310(Form& F, ServicesFenetre& fenetre) {
     // Row 12's custom text keeps its design text: the settings file does not bring it back.
     F.text("persoTXT5").set_text("Personnel");
     {
@@ -54,10 +54,10 @@ void completer_lptav_098_310(Form& F) {
         a.set_list_index(0);
     }
     A_ROTATIF = -1;  // entry 0, "A (°)", is a rotary axis
-    F.combo("l_nax").on.click = [&F] {
+    F.combo("l_nax").on.click = [&F, &fenetre] {
         int i = F.combo("l_nax").list_index();
         if (i >= 0) NB_AXES = i + 2;
-        suite::step(maximum_des_axes);
+        suite::step([&] { maximum_des_axes(fenetre.travail()); });
     };
     F.combo("LST_A").on.click = [&F] {
         int i = F.combo("LST_A").list_index();
@@ -75,7 +75,7 @@ void completer_lptav_098_310(Form& F) {
             FACTEUR_REF = r;
         });
     };
-    F.array("param").on.change = [&F](int i) {
+    F.array("param").on.change = [&F, &fenetre](int i) {
         const std::string texte = F.text("param", i).text();
         suite::step([&] {
             if (i == 3) PAS_TOUR_A = std::max<int32_t>(1, suite::to_int32(val_fraction(texte)));
@@ -88,7 +88,7 @@ void completer_lptav_098_310(Form& F) {
             if (i == 0) VITESSE_MAXI_Z = suite::to_int32(s * FACTEUR_VITESSE);
             if (i == 5) VITESSE_MAXI_A = suite::to_int32(A_ROTATIF ? s : s * FACTEUR_VITESSE);
         });
-        suite::step(maximum_des_axes);
+        suite::step([&] { maximum_des_axes(fenetre.travail()); });
     };
 }
 

@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         ReglagesTest::SetUp();
         lier_reglages(ombrix::test::voisins_factices());
-        charger_fenetres_reglages();
+        charger_fenetres_reglages(ombrix::test::voisins_factices());
         static DialoguesFormes dialogues;
         lier(dialogues);
         prev_ = set_modal_host(&modal_);

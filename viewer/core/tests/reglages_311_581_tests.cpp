@@ -40,7 +40,7 @@ class Lignes311 : public ReglagesTest<> {
 protected:
     void SetUp() override {
         ReglagesTest::SetUp();
-        charger_fenetres_reglages();
+        charger_fenetres_reglages(ombrix::test::voisins_factices());
         prev_ = set_modal_host(&modal_);
         // A webcam is there, so that the golden record's line 423 reads back the same.
         Config().combo("liste_WEBCAM").add_item("Webcam");

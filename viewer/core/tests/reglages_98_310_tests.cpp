@@ -401,7 +401,7 @@ TEST_F(Lignes98a310, HandEditedValuesKeepWhatTheControlsAccept) {
                         "reglages_fichier.cpp: list index 9 outside LST_A (6 entries)",
                         "reglages_fichier.cpp: list index -5 outside l525(1) (4 entries)",
                         "reglages_fichier.cpp: overflow: value does not fit in 32 bits"};
-    fenetres::charger_fenetres_reglages();
+    fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
     lire();
     using namespace fenetres;
     ASSERT_EQ(Lptav().combo("in_pin", 0).list_index(), 3);
@@ -436,7 +436,7 @@ TEST_F(Lignes98a310, HandEditedValuesKeepWhatTheControlsAccept) {
 }
 
 TEST_F(Lignes98a310, ControlModelsCarryTheRangeAndItsHandlers) {
-    fenetres::charger_fenetres_reglages();
+    fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
     using namespace fenetres;
     lire();
     // The axis boxes show the speeds and their handling derives the maximum: the linear

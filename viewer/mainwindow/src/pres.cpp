@@ -237,7 +237,7 @@ void INIT_CHEMINS() {
     suite::step([] { ouvrir_catalogue(); });
     suite::step([] { REP_WINDOWS = rep_windows().string(); });
     suite::step(LIRE_INI_UNITE);
-    suite::step([] { fenetres::charger_fenetres_reglages(); });
+    suite::step([] { fenetres::charger_fenetres_reglages(fenetre()); });
     suite::step([] { plateforme().installer_dialogues(fenetre()); });
     suite::step(boutons_de_vue);
     suite::step([] { CALCUL_FACTEURS_AXES(fenetre().travail()); });

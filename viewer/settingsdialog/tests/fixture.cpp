@@ -29,7 +29,7 @@ void ConfigTest::SetUp() {
     ouvrir_catalogue(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn");
     remettre();
     lier_reglages(ombrix::test::voisins_factices());
-    fenetres::charger_fenetres_reglages();
+    fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
     static fenetres::DialoguesFormes dialogues;
     lier(dialogues);
     config::installer_dialogue_config(voisinage_, ombrix::test::voisins_factices());

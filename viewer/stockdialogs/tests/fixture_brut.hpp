@@ -44,7 +44,7 @@ protected:
         DEMARRAGE = 0;
         ouvrir_catalogue(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn");
         prev_ = set_modal_host(&modal_);
-        fenetres::charger_fenetres_reglages();
+        fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
         lier_dialogue_brut(job);
         static DialoguesAvecBrut dialogues;
         lier(dialogues);

@@ -10,6 +10,7 @@
 #include "ombrix/palette_editeur.hpp"
 #include "suite/forms.hpp"
 #include "suite/test_locale.hpp"
+#include "voisins_factices.hpp"
 
 namespace {
 
@@ -22,7 +23,7 @@ class Palette : public ::testing::Test {
 protected:
     void SetUp() override {
         prev_ = set_modal_host(&modal_);
-        fenetres::charger_fenetres_reglages();
+        fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
         COULEUR_EDITEE = 0;
     }
     void TearDown() override {

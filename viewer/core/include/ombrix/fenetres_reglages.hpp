@@ -12,6 +12,7 @@
 
 namespace ombrix::fenetres {
 
+// Config() and Lptav() throw std::logic_error before charger_fenetres_reglages.
 suite::forms::Form& Config();
 suite::forms::Form& Brut();
 suite::forms::Form& Lptav();
@@ -28,8 +29,9 @@ suite::forms::Form& forme(std::string_view nom);
 void poser_pres(std::unique_ptr<suite::forms::Form> fenetre);
 
 // Makes and loads the four models (once) and binds them as the settings record's fields
-// and as the source of controles.hpp.
-void charger_fenetres_reglages();
+// and as the source of controles.hpp. The handlers of "config" and "lptav" act on
+// `fenetre`; those two models exist only from here on.
+void charger_fenetres_reglages(ServicesFenetre& fenetre);
 // Drops the models and goes back to the plain store (tests).
 void liberer_fenetres_reglages();
 
