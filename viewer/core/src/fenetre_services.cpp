@@ -24,23 +24,6 @@ void montrer_jauge(double p) {
 }
 }  // namespace
 
-void DISPOSER_PRES(const Travail& job) {
-    if (!etat_pres.disposer_deja_appele) {
-        etat_pres.disposer_deja_appele = true;
-        return;
-    }
-    if (MODES_VUES.iso() || job.MODE_CUT3D || job.MODE_TOUR || job.MODE_CUT ||
-        !controles::coche("config", "OPT_Z"))
-        etat_pres.simi0 = etat_pres.vue;
-    else if (etat_pres.simi0_plan.width > 0)
-        // Back from the single view: the plan view takes its place beside the side view.
-        etat_pres.simi0 = etat_pres.simi0_plan;
-    else
-        return;
-    const RectTwips& r = etat_pres.simi0;
-    suite::step([&] { fenetre().placer_vue_2d(r.left, r.top, r.width, r.height); });
-}
-
 void ACTIVER_TIMER() {
     if (!etat_pres.tim_enabled && !DEMARRAGE) etat_pres.tim_enabled = true;
 }

@@ -257,7 +257,7 @@ void EXECUTER_COMMANDE(ServicesFenetre& f, const std::string& mot, std::string& 
     } else if (mot == "RELOAD") {
         suite::step([&] { f.reload_upa(jauge_au_reload()); });
     } else if (mot == "DUPLIC") {
-        suite::step([&] { DISPOSER_PRES(f.travail()); });
+        suite::step([&] { f.disposer_pres(); });
         suite::step([&] { f.cadrer_camera(); });
     } else if (mot == "JAUGE") {
         GERER_BRUT(f);

@@ -111,7 +111,7 @@ std::string ecrire_ligne(const Ligne& l) {
     return {};
 }
 
-void appliquer(const Ligne& l, const std::string& s) {
+void appliquer(ServicesFenetre& fenetre, const Ligne& l, const std::string& s) {
     suite::step([&] {
         switch (l.lu) {
             case Lu::Ignore: break;
@@ -125,11 +125,11 @@ void appliquer(const Ligne& l, const std::string& s) {
             case Lu::ValInteger: poser_nombre(l.cible, suite::val(s), Sorte::Integer); break;
             case Lu::Brut: texte_brut(l.numero) = s; break;
             case Lu::Hook:
-                if (l.lire) l.lire(s);
+                if (l.lire) l.lire(fenetre, s);
                 break;
         }
     });
-    if (l.apres) suite::step([&] { l.apres(s); });
+    if (l.apres) suite::step([&] { l.apres(fenetre, s); });
 }
 
 // ---- The file's lines --------------------------------------------------------------------
@@ -173,7 +173,8 @@ struct Lecteur {
 
 // Lines 2 to `derniere` in the file's order, with the layout's zones. `prendre` receives
 // each line and the text to apply (the line read, or what the line holder gives it).
-void parcourir(Lecteur& f, int derniere,
+// The lines' own work without text (`effets_manquants`) acts on `fenetre`.
+void parcourir(ServicesFenetre& fenetre, Lecteur& f, int derniere,
                const std::function<void(const Ligne&, const std::string&)>& prendre,
                bool effets_manquants) {
     bool ancien = FORMAT_REGLAGES == 0;
@@ -187,7 +188,7 @@ void parcourir(Lecteur& f, int derniere,
     for (int n = kPremiereLigne; n <= derniere; ++n) {
         const Ligne& l = ligne(n);
         if (ancien && l.ancien_format) {
-            if (effets_manquants) suite::step(l.ancien_format);
+            if (effets_manquants) suite::step([&] { l.ancien_format(fenetre); });
             continue;
         }
         if (n <= sauter_jusqua) continue;
@@ -212,11 +213,12 @@ void parcourir(Lecteur& f, int derniere,
             continue;
         } else {
             // Only the end of the file starts a line's own work, not an empty line.
-            if (!t && l.si_manquante && effets_manquants) suite::step(l.si_manquante);
+            if (!t && l.si_manquante && effets_manquants)
+                suite::step([&] { l.si_manquante(fenetre); });
             if (defaut || par_defaut || porte_transmise)
                 prendre(l, porte);
             else if (l.sans_texte && effets_manquants)
-                suite::step(l.sans_texte);
+                suite::step([&] { l.sans_texte(fenetre); });
         }
         if (l.texte_apres) {
             porte = *l.texte_apres;
@@ -354,7 +356,8 @@ void lire_entete(const std::string& l1) {
     if (l1.size() > 3) ENTETE_REGLAGES = l1.substr(3);
 }
 
-void lire_lignes(const std::vector<std::string>& lignes, bool entete_seule, int16_t& niveau_avant) {
+void lire_lignes(ServicesFenetre& fenetre, const std::vector<std::string>& lignes,
+                 bool entete_seule, int16_t& niveau_avant) {
     Lecteur f{lignes};
     Texte l1 = f.suivante();
     niveau_avant = NIVEAU_THEME;
@@ -364,7 +367,8 @@ void lire_lignes(const std::vector<std::string>& lignes, bool entete_seule, int1
     police_rejetee_ref() = false;
     design_par_defaut_ref() = false;
     parcourir(
-        f, kDerniereLigne, [](const Ligne& l, const std::string& s) { appliquer(l, s); }, true);
+        fenetre, f, kDerniereLigne,
+        [&](const Ligne& l, const std::string& s) { appliquer(fenetre, l, s); }, true);
 }
 
 }  // namespace
@@ -382,7 +386,7 @@ void LIRE_REGLAGES(ServicesFenetre& fenetre, const std::string& chemin, bool ENT
         // A file that exists but cannot be read (locked by another program) leaves the
         // record as it is.
         if (lignes) {
-            lire_lignes(*lignes, ENTETE_SEULE, niveau_avant);
+            lire_lignes(fenetre, *lignes, ENTETE_SEULE, niveau_avant);
             if (ENTETE_SEULE) return;
             suite::step([&] { CONTROLE_FERMETURE(fenetre); });
         } else if (ENTETE_SEULE) {
@@ -405,13 +409,13 @@ void lire_reglages_image(ServicesFenetre& fenetre, const std::vector<std::string
     police_rejetee_ref() = false;
     design_par_defaut_ref() = false;
     int16_t niveau_avant = NIVEAU_THEME;
-    lire_lignes(lignes, false, niveau_avant);
+    lire_lignes(fenetre, lignes, false, niveau_avant);
     suite::step([&] { CONTROLE_FERMETURE(fenetre); });
     deriver(fenetre, niveau_avant);
 }
 
-void lire_ligne_reglages(int numero, const std::string& texte) {
-    suite::step([&] { appliquer(ligne(numero), texte); });
+void lire_ligne_reglages(ServicesFenetre& fenetre, int numero, const std::string& texte) {
+    suite::step([&] { appliquer(fenetre, ligne(numero), texte); });
 }
 
 std::vector<std::string> image_reglages() {
@@ -510,7 +514,7 @@ void LIRE_REGLAGES_CHOISIS(ServicesFenetre& fenetre, const std::string& chemin) 
     Lecteur f{*lignes};
     if (!f.suivante()) return;
     parcourir(
-        f, 529,
+        fenetre, f, 529,
         [&](const Ligne& l, const std::string& s) {
             suite::step([&] {
                 switch (l.numero) {

@@ -22,7 +22,9 @@ Champ config_t(const char* ctrl, int i = -1) { return ctl("config", ctrl, i, Pro
 Ligne texte_reformate(int n, Champ c, std::function<std::string(double)> forme) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c, forme](const std::string& s) { champs().ecrire_texte(c, forme(NUM(s))); };
+    l.lire = [c, forme](ServicesFenetre&, const std::string& s) {
+        champs().ecrire_texte(c, forme(NUM(s)));
+    };
     return l;
 }
 std::string nombre_brut(double v) { return suite::number_text(v); }
@@ -30,7 +32,7 @@ std::string nombre_brut(double v) { return suite::number_text(v); }
 // Colour buttons 0 and 1: a saved system colour (negative) is read as black.
 Ligne couleur(int n, int bouton) {
     Ligne l = nombre_ctl(n, config("bt_fond", bouton), Lu::Hook);
-    l.lire = [bouton](const std::string& s) {
+    l.lire = [bouton](ServicesFenetre&, const std::string& s) {
         int32_t c = lire_val_long(s);
         if (c < 0) c = 0;
         champs().ecrire_nombre(config("bt_fond", bouton), c);
@@ -41,7 +43,7 @@ Ligne couleur(int n, int bouton) {
 // An interface axis ratio: kept as typed, and the axis factor follows at once.
 Ligne rapport_axe(int n, int index, float* facteur) {
     Ligne l = texte(n, ctl("lptav", "param", index, Prop::Texte));
-    l.apres = [facteur](const std::string& s) {
+    l.apres = [facteur](ServicesFenetre&, const std::string& s) {
         *facteur = DIVISER(FACTEUR_REF, double(val_fraction(s)) * FACTEUR_UNITE);
     };
     return l;
@@ -51,7 +53,7 @@ Ligne rapport_axe(int n, int index, float* facteur) {
 Ligne index_liste(int n, Champ c, bool negatif_vers_zero) {
     Ligne l = nombre_ctl(n, c, Lu::Hook);
     l.ecrit = Ecrit::Integer;
-    l.lire = [c, negatif_vers_zero](const std::string& s) {
+    l.lire = [c, negatif_vers_zero](ServicesFenetre&, const std::string& s) {
         int16_t i = lire_val_integer(s);
         if (negatif_vers_zero && i < 0) i = 0;
         champs().ecrire_nombre(c, i);
@@ -67,7 +69,7 @@ void lignes_001_097(std::vector<Ligne>& t) {
     {
         Ligne l = texte(2, config_t("param", 0));
         // The earlier layout has no line 2: the count is emptied.
-        l.ancien_format = [] { champs().ecrire_texte(config_t("param", 0), ""); };
+        l.ancien_format = [](ServicesFenetre&) { champs().ecrire_texte(config_t("param", 0), ""); };
         t.push_back(l);
     }
     t.push_back(texte(3, config_t("param", 1)));
@@ -79,7 +81,7 @@ void lignes_001_097(std::vector<Ligne>& t) {
     {
         Ligne l = couleur(9, 1);
         // Equal colours would hide the digits: black background, light cyan digits.
-        l.apres = [](const std::string&) {
+        l.apres = [](ServicesFenetre&, const std::string&) {
             Champs& c = champs();
             if (c.lire_nombre(config("bt_fond", 0)) == c.lire_nombre(config("bt_fond", 1))) {
                 c.ecrire_nombre(config("bt_fond", 0), 0);
@@ -98,7 +100,7 @@ void lignes_001_097(std::vector<Ligne>& t) {
     {
         Ligne l = nombre_ctl(17, config("BTFT", -1, Prop::PoliceTaille), Lu::Hook);
         l.ecrit = Ecrit::Single;
-        l.lire = [](const std::string& s) {
+        l.lire = [](ServicesFenetre&, const std::string& s) {
             try {
                 champs().ecrire_nombre(config("BTFT", -1, Prop::PoliceTaille), lire_num_single(s));
             } catch (...) {
@@ -106,7 +108,7 @@ void lignes_001_097(std::vector<Ligne>& t) {
                 throw;
             }
         };
-        l.si_manquante = [] { police_rejetee_ref() = true; };
+        l.si_manquante = [](ServicesFenetre&) { police_rejetee_ref() = true; };
         t.push_back(l);
     }
     t.push_back(simple_num(18, &BRUT_P24));
@@ -127,7 +129,7 @@ void lignes_001_097(std::vector<Ligne>& t) {
     {
         Ligne l = integer_val(28, &POLICE_1_CHOISIE);
         l.lu = Lu::Hook;
-        l.lire = [](const std::string& s) {
+        l.lire = [](ServicesFenetre&, const std::string& s) {
             int16_t k = lire_val_integer(s);
             if (k > 4) k = 4;
             POLICE_1_CHOISIE = k;
@@ -138,7 +140,7 @@ void lignes_001_097(std::vector<Ligne>& t) {
     {
         Ligne l = nombre_ctl(29, config("BTFT", -1, Prop::PoliceGras), Lu::Hook);
         l.ecrit = Ecrit::Booleen;
-        l.lire = [](const std::string& s) {
+        l.lire = [](ServicesFenetre&, const std::string& s) {
             champs().ecrire_nombre(config("BTFT", -1, Prop::PoliceGras),
                                    suite::val(s) != 0 ? -1 : 0);
         };
@@ -153,7 +155,7 @@ void lignes_001_097(std::vector<Ligne>& t) {
         Ligne l = simple_num(31, &VITESSE_MAXI);
         l.ecrit = Ecrit::Hook;
         l.ecrire = [] { return ecrire_single(std::floor(VITESSE_MAXI)); };
-        l.apres = [](const std::string&) {
+        l.apres = [](ServicesFenetre&, const std::string&) {
             if (VITESSE_MAXI == 0) VITESSE_MAXI = 60;
         };
         t.push_back(l);
@@ -196,7 +198,7 @@ void lignes_001_097(std::vector<Ligne>& t) {
     t.push_back(vide(67));
     {
         Ligne l = simple_num(68, &CONFIG_P27);
-        l.apres = [](const std::string&) {
+        l.apres = [](ServicesFenetre&, const std::string&) {
             champs().ecrire_texte(config_t("param", 27), suite::format_mask(CONFIG_P27, "0.0#"));
         };
         t.push_back(l);

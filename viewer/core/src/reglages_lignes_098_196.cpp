@@ -74,20 +74,22 @@ void lignes_098_196(std::vector<Ligne>& t) {
         // Written empty: a path that another program puts here becomes the G-code file.
         Ligne l = vide(108);
         l.lu = Lu::Hook;
-        l.lire = [](const std::string& s) { FICHIER_ISO = s; };
+        l.lire = [](ServicesFenetre&, const std::string& s) { FICHIER_ISO = s; };
         t.push_back(l);
     }
     t.push_back(booleen(109, config("opt_fin", 4)));
     {
         Ligne l = texte_format_compteurs(110, config_t("param", 23));
-        l.apres = [](const std::string& s) { PRE_AVANCE_LENTE = lire_num_single(s); };
+        l.apres = [](ServicesFenetre&, const std::string& s) {
+            PRE_AVANCE_LENTE = lire_num_single(s);
+        };
         t.push_back(l);
     }
     t.push_back(long_val(111, &NON_UTILISE_7));
     {
         // A saved system colour (negative) or a word reads as black.
         Ligne l = nombre_ctl(112, config("bt_fond", 2), Lu::Hook);
-        l.lire = [](const std::string& s) {
+        l.lire = [](ServicesFenetre&, const std::string& s) {
             int32_t c = lire_val_long(s);
             champs().ecrire_nombre(config("bt_fond", 2), c < 0 ? 0 : c);
         };
@@ -98,27 +100,29 @@ void lignes_098_196(std::vector<Ligne>& t) {
     t.push_back(vide(115));
     {
         Ligne l = texte_format_compteurs(116, config_t("param", 28));
-        l.apres = [](const std::string& s) { APPROCHE_PALPEUR = lire_num_single(s); };
+        l.apres = [](ServicesFenetre&, const std::string& s) {
+            APPROCHE_PALPEUR = lire_num_single(s);
+        };
         t.push_back(l);
     }
     t.push_back(booleen(117, config("OPT", 15)));
     {
         Ligne l = long_val(118, &COULEUR_FOND_VUES);
-        l.apres = [](const std::string&) {
+        l.apres = [](ServicesFenetre&, const std::string&) {
             champs().ecrire_nombre(config("bt_fond", 4), COULEUR_FOND_VUES);
         };
         t.push_back(l);
     }
     // The spindle range's derived values start again here; the end of the read takes them
     // from the boxes of lines 120 and 121.
-    t.push_back(toujours(simple_num(119, &VALEUR_SCHEMA_PCO), [] {
+    t.push_back(toujours(simple_num(119, &VALEUR_SCHEMA_PCO), [](ServicesFenetre&) {
         CONFIG_P17 = 10000;
         CONFIG_P18 = 1000;
     }));
     for (int n : {120, 121}) {
         Ligne l = texte(n, config_t("param", n == 120 ? 17 : 18));
         l.lu = Lu::Hook;
-        l.lire = [c = std::get<Champ>(l.cible)](const std::string& s) {
+        l.lire = [c = std::get<Champ>(l.cible)](ServicesFenetre&, const std::string& s) {
             champs().ecrire_texte(c, suite::number_text(lire_ou(s)));
         };
         t.push_back(l);
@@ -131,7 +135,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
     t.push_back(vide(127));
     {
         Ligne l = long_val(128, &OUTIL_COURANT);
-        l.apres = [](const std::string&) {
+        l.apres = [](ServicesFenetre&, const std::string&) {
             if (OUTIL_COURANT < 0) OUTIL_COURANT = 0;
         };
         t.push_back(l);
@@ -140,14 +144,15 @@ void lignes_098_196(std::vector<Ligne>& t) {
         // The second copy of the set point: the reader starts from the maximum speed.
         Ligne l = simple_num(129, &VITESSE_CONSIGNE);
         l.lu = Lu::Ignore;
-        t.push_back(toujours(l, [] { VITESSE_CONSIGNE = VITESSE_MAXI; }));
+        t.push_back(toujours(l, [](ServicesFenetre&) { VITESSE_CONSIGNE = VITESSE_MAXI; }));
     }
     t.push_back(texte(130, config_t("param", 26)));
     {
         // Written as the box's value (0, 1 or 2); the box always comes back checked.
         Ligne l = nombre_ctl(131, config("OPT_Z"), Lu::Ignore);
         l.ecrit = Ecrit::Integer;
-        t.push_back(toujours(l, [] { champs().ecrire_nombre(config("OPT_Z"), 1); }));
+        t.push_back(
+            toujours(l, [](ServicesFenetre&) { champs().ecrire_nombre(config("OPT_Z"), 1); }));
     }
     // The window's place is applied only by the start-up placement.
     const Prop geometrie[] = {Prop::Largeur, Prop::Haut, Prop::Gauche};
@@ -173,7 +178,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
     {
         Ligne l = texte(142, config_t("param", 43));
         l.lu = Lu::Hook;
-        l.lire = [](const std::string& s) {
+        l.lire = [](ServicesFenetre&, const std::string& s) {
             champs().ecrire_texte(config_t("param", 43), majuscules_ansi(s));
         };
         t.push_back(l);
@@ -204,7 +209,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
     {
         // The A axis's travel per step; its factor follows at once.
         Ligne l = texte(175, lpt_t("param", 3));
-        l.apres = [](const std::string& s) {
+        l.apres = [](ServicesFenetre&, const std::string& s) {
             FACTEUR_A = DIVISER(FACTEUR_REF, double(val_fraction(s)) * FACTEUR_UNITE);
         };
         t.push_back(l);
@@ -218,7 +223,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
     {
         Ligne l = nombre_ctl(185, config("list_pm"), Lu::Hook);
         l.ecrit = Ecrit::Integer;
-        l.lire = [](const std::string& s) {
+        l.lire = [](ServicesFenetre&, const std::string& s) {
             int16_t i = lire_val_integer(s);
             champs().ecrire_nombre(config("list_pm"), i < 0 ? 0 : i);
         };
@@ -229,7 +234,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
     t.push_back(simple_num(187, &VUE_PAN_Y));
     {
         Ligne l = long_val(188, &VITESSE_COM);
-        l.apres = [](const std::string&) {
+        l.apres = [](ServicesFenetre&, const std::string&) {
             if (VITESSE_COM != 19200 && VITESSE_COM != 38400 && VITESSE_COM != 0)
                 VITESSE_COM = 38400;
         };
@@ -242,26 +247,26 @@ void lignes_098_196(std::vector<Ligne>& t) {
     // Lines 191 to 196 are not in the earlier layout: their fields take fixed values.
     {
         Ligne l = booleen(191, config("OPT", 26));
-        l.ancien_format = [] {};  // keeps its state
+        l.ancien_format = [](ServicesFenetre&) {};  // keeps its state
         t.push_back(l);
     }
     float* offsets[] = {&OFFSET_CAMERA_X, &OFFSET_CAMERA_Y, &OFFSET_CUTTER_X, &OFFSET_CUTTER_Y};
     for (int i = 0; i < 4; ++i) {
         Ligne l = simple_num(192 + i, offsets[i]);
-        l.ancien_format = [p = offsets[i]] { *p = 0; };
+        l.ancien_format = [p = offsets[i]](ServicesFenetre&) { *p = 0; };
         t.push_back(l);
     }
     {
         // In both layouts the stock values are applied once these lines are behind.
         Ligne l = toujours(booleen(196, config("OPT", 27)),
-                           [] { etape_brut().appliquer_brut(fenetre().travail()); });
-        l.ancien_format = [] {
+                           [](ServicesFenetre& f) { etape_brut().appliquer_brut(f.travail()); });
+        l.ancien_format = [](ServicesFenetre& f) {
             BRUT_P30 = BRUT_P31 = 0;
             Champs& c = champs();
             suite::step([&] { c.ecrire_nombre(config("OPT", 27), 0); });
             suite::step([&] { c.ecrire_nombre(config("opt_fin", 5), 0); });
             suite::step([&] { c.ecrire_nombre(config("opt_fin", 6), 0); });
-            etape_brut().appliquer_brut(fenetre().travail());
+            etape_brut().appliquer_brut(f.travail());
         };
         t.push_back(l);
     }

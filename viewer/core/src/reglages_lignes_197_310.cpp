@@ -38,7 +38,7 @@ void lignes_197_310(std::vector<Ligne>& t) {
     {
         // A port below 4 (not the serial or USB one) has no status of its own.
         Ligne l = long_val(197, &TYPE_PORT);
-        l.apres = [](const std::string& s) {
+        l.apres = [](ServicesFenetre&, const std::string& s) {
             if (suite::val(s) < 4) ETAT_INTERFACE = 0;
         };
         p.push_back(l);
@@ -61,7 +61,7 @@ void lignes_197_310(std::vector<Ligne>& t) {
     // The axis rows, in the order the dialog needs them.
     {
         Ligne l = texte(240, lpt_t("mmpas"));
-        p.push_back(toujours(l, [] {
+        p.push_back(toujours(l, [](ServicesFenetre&) {
             attente_248().clear();
             suite::step([] {
                 FACTEUR_REF = suite::to_single(val_fraction(champs().lire_texte(lpt_t("mmpas"))) *
@@ -80,12 +80,12 @@ void lignes_197_310(std::vector<Ligne>& t) {
     {
         Ligne l = long_num(248, &VITESSE_INTERFACE);
         l.lu = Lu::Hook;
-        l.lire = [](const std::string& s) { attente_248() = s; };
+        l.lire = [](ServicesFenetre&, const std::string& s) { attente_248() = s; };
         p.push_back(l);
     }
     p.push_back(simple_num(249, &ACCELERATION_COURANTE));
     p.push_back(vide(250));
-    p.push_back(toujours(liste_ou(251, lpt("lst_opt_bp2")), [] {
+    p.push_back(toujours(liste_ou(251, lpt("lst_opt_bp2")), [](ServicesFenetre&) {
         // The speed boxes show the axis speeds; their own handling derives the maximum.
         Champs& c = champs();
         suite::step([&] { c.ecrire_texte(lpt_t("param", 2), vitesse_texte(VITESSE_MAXI_X)); });
@@ -95,7 +95,7 @@ void lignes_197_310(std::vector<Ligne>& t) {
     }));
     {
         Ligne l = texte(252, lpt_t("param", 3));
-        l.apres = [](const std::string& s) {
+        l.apres = [](ServicesFenetre&, const std::string& s) {
             FACTEUR_A = DIVISER(FACTEUR_REF, double(val_fraction(s)) * FACTEUR_UNITE);
         };
         p.push_back(l);
@@ -119,10 +119,10 @@ void lignes_197_310(std::vector<Ligne>& t) {
         // The box shows the plain value; line 269 then gives the speed its own value.
         Ligne l = texte(268, lpt_t("param", 5));
         l.lu = Lu::Hook;
-        l.lire = [](const std::string& s) {
+        l.lire = [](ServicesFenetre&, const std::string& s) {
             champs().ecrire_texte(lpt_t("param", 5), suite::number_text(suite::val(s)));
         };
-        l.apres = [](const std::string& s) { VITESSE_MAXI_A = lire_val_long(s); };
+        l.apres = [](ServicesFenetre&, const std::string& s) { VITESSE_MAXI_A = lire_val_long(s); };
         p.push_back(l);
     }
     p.push_back(long_num(269, &VITESSE_MAXI_A));
@@ -144,7 +144,7 @@ void lignes_197_310(std::vector<Ligne>& t) {
         // An angle outside 2..180 (or a word) is replaced by 20, not clipped.
         Ligne l = texte(279, config_t("param", 63));
         l.lu = Lu::Hook;
-        l.lire = [](const std::string& s) {
+        l.lire = [](ServicesFenetre&, const std::string& s) {
             double a = suite::val(s);
             if (a < 2 || a > 180) a = 20;
             champs().ecrire_texte(config_t("param", 63), suite::number_text(a));
@@ -174,7 +174,7 @@ void lignes_197_310(std::vector<Ligne>& t) {
     {
         Ligne l = texte(300, config_t("param", 53));
         l.lu = Lu::Hook;
-        l.lire = [](const std::string& s) {
+        l.lire = [](ServicesFenetre&, const std::string& s) {
             champs().ecrire_texte(config_t("param", 53), suite::number_text(suite::val(s)));
         };
         p.push_back(l);

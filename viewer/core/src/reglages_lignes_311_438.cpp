@@ -22,7 +22,7 @@ double convertir(const std::string& s) {
 Ligne drapeau(int n, Champ c, bool arrondi) {
     Ligne l = booleen(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c, arrondi](const std::string& s) {
+    l.lire = [c, arrondi](ServicesFenetre&, const std::string& s) {
         double v = suite::val(s);
         bool coche = arrondi ? suite::to_int32(v) != 0 : v != 0;
         champs().ecrire_nombre(c, coche ? -1 : 0);
@@ -33,7 +33,7 @@ Ligne drapeau(int n, Champ c, bool arrondi) {
 Ligne drapeau_ou(int n, Champ c) {
     Ligne l = booleen(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](const std::string& s) {
+    l.lire = [c](ServicesFenetre&, const std::string& s) {
         champs().ecrire_nombre(c, suite::to_int32(convertir(s)) != 0 ? -1 : 0);
     };
     return l;
@@ -48,7 +48,7 @@ Ligne liste_val(int n, Champ c) {
 Ligne liste_ou(int n, Champ c) {
     Ligne l = liste_val(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](const std::string& s) {
+    l.lire = [c](ServicesFenetre&, const std::string& s) {
         champs().ecrire_nombre(c, suite::to_int16(convertir(s)));
     };
     return l;
@@ -57,14 +57,16 @@ Ligne liste_ou(int n, Champ c) {
 Ligne texte_num(int n, Champ c) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](const std::string& s) { champs().ecrire_texte(c, suite::number_text(NUM(s))); };
+    l.lire = [c](ServicesFenetre&, const std::string& s) {
+        champs().ecrire_texte(c, suite::number_text(NUM(s)));
+    };
     return l;
 }
 
 Ligne texte_val(int n, Champ c) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](const std::string& s) {
+    l.lire = [c](ServicesFenetre&, const std::string& s) {
         champs().ecrire_texte(c, suite::number_text(suite::val(s)));
     };
     return l;
@@ -73,7 +75,7 @@ Ligne texte_val(int n, Champ c) {
 Ligne texte_net(int n, Champ c) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](const std::string& s) {
+    l.lire = [c](ServicesFenetre&, const std::string& s) {
         auto d = s.find_first_not_of(' ');
         auto f = s.find_last_not_of(' ');
         champs().ecrire_texte(c, d == std::string::npos ? std::string() : s.substr(d, f - d + 1));
@@ -111,7 +113,7 @@ Ligne cinematique() {
         return ecrire_long(n);
     };
     l.lu = Lu::Hook;
-    l.lire = [](const std::string& s) {
+    l.lire = [](ServicesFenetre&, const std::string& s) {
         int32_t n = lire_val_long(s);
         const int k[4] = {41, 42, 43, 40};
         for (int i = 0; i < 4; ++i)
@@ -145,7 +147,7 @@ Ligne recent(int n) {
         return c.empty() ? std::string("...") : c;
     };
     l.lu = Lu::Hook;
-    l.lire = [](const std::string& s) {
+    l.lire = [](ServicesFenetre&, const std::string& s) {
         if (EXISTE(s)) MAJ_RECENTS(s);
     };
     return l;
@@ -156,7 +158,7 @@ Ligne police_serigraphie() {
     const Champ c = cfg("POLIC", -1, Prop::PoliceNom);
     Ligne l = texte(342, c);
     l.lu = Lu::Hook;
-    l.lire = [c](const std::string& s) {
+    l.lire = [c](ServicesFenetre&, const std::string& s) {
         if (s.empty() || !suite::step([&] { champs().ecrire_texte(c, s); }))
             champs().ecrire_texte(c, "Arial");
     };
@@ -213,7 +215,7 @@ void lignes_311_438(std::vector<Ligne>& t) {
     {
         // The C-axis scale; its factor follows at once.
         Ligne l = avec_defaut(texte(368, lpt_t("param", 8)), suite::user_decimal("0.01"));
-        l.apres = [](const std::string& s) {
+        l.apres = [](ServicesFenetre&, const std::string& s) {
             FACTEUR_C = DIVISER(FACTEUR_REF, double(val_fraction(s)) * FACTEUR_UNITE);
         };
         t.push_back(l);
@@ -228,7 +230,7 @@ void lignes_311_438(std::vector<Ligne>& t) {
     {
         // The partial run always ends at the last move after a read.
         Ligne l = avec_defaut(long_val(376, &MVT_ARRET), "0");
-        l.apres = [](const std::string&) { MVT_ARRET = MVT_TOTAL; };
+        l.apres = [](ServicesFenetre&, const std::string&) { MVT_ARRET = MVT_TOTAL; };
         t.push_back(l);
     }
     t.push_back(avec_defaut(texte(377, cfg_t("param", 64)), "60"));
@@ -252,10 +254,10 @@ void lignes_311_438(std::vector<Ligne>& t) {
         // The cradle is kept only on a kinematics type above 0 and outside revolution mode.
         Ligne l = integer_val(405, &BRUT_BERCEAU);
         l.lu = Lu::Hook;
-        l.lire = [](const std::string& s) {
+        l.lire = [](ServicesFenetre& f, const std::string& s) {
             int32_t v = lire_val_long(s);
             v &= TYPE_AXE_C > 0 ? -1 : 0;
-            v &= ~fenetre().travail().MODE_REVOL;
+            v &= ~f.travail().MODE_REVOL;
             BRUT_BERCEAU = int16_t(v & 0xFFFF);
         };
         t.push_back(l);
@@ -281,7 +283,7 @@ void lignes_311_438(std::vector<Ligne>& t) {
         // The webcam's index is kept; the list itself is not set.
         Ligne l = liste_val(423, cfg("liste_WEBCAM"));
         l.lu = Lu::Hook;
-        l.lire = [](const std::string& s) { INDEX_WEBCAM = lire_val_integer(s); };
+        l.lire = [](ServicesFenetre&, const std::string& s) { INDEX_WEBCAM = lire_val_integer(s); };
         t.push_back(avec_defaut(l, "0"));
     }
     t.push_back(liste_val(424, cfg("CAM_FREQ")));

@@ -50,14 +50,16 @@ Ligne num(int n, Champ c, const char* d) { return avec_defaut(texte_num(n, c), d
 Ligne toujours_zero(int n, float* v) {
     Ligne l = simple_num(n, v);
     l.lu = Lu::Ignore;
-    l.apres = [v](const std::string&) { *v = 0; };
+    l.apres = [v](ServicesFenetre&, const std::string&) { *v = 0; };
     return l;
 }
 
 // A whole number clamped after its conversion, as a step of its own.
 Ligne borne(int n, int16_t* v, const char* d, int16_t bas, int16_t haut) {
     Ligne l = avec_defaut(integer_val(n, v), d);
-    l.apres = [v, bas, haut](const std::string&) { *v = std::clamp(*v, bas, haut); };
+    l.apres = [v, bas, haut](ServicesFenetre&, const std::string&) {
+        *v = std::clamp(*v, bas, haut);
+    };
     return l;
 }
 
@@ -66,11 +68,13 @@ Ligne borne(int n, int16_t* v, const char* d, int16_t bas, int16_t haut) {
 Ligne couleur_facade() {
     Ligne l = long_val(483, &COULEUR_FACADE);
     l.lu = Lu::Hook;
-    l.lire = [](const std::string& s) {
+    l.lire = [](ServicesFenetre&, const std::string& s) {
         if (!design_par_defaut_ref()) COULEUR_FACADE = lire_val_long(s);
     };
-    l.si_manquante = [] { design_par_defaut_ref() = true; };
-    l.apres = [](const std::string&) { champs().ecrire_nombre(cfg("bt_fond", 3), COULEUR_FACADE); };
+    l.si_manquante = [](ServicesFenetre&) { design_par_defaut_ref() = true; };
+    l.apres = [](ServicesFenetre&, const std::string&) {
+        champs().ecrire_nombre(cfg("bt_fond", 3), COULEUR_FACADE);
+    };
     return avec_defaut(l, [] { return std::to_string(RVB_BORNE(220, 230, 230)); });
 }
 
@@ -119,7 +123,7 @@ void lignes_439_515(std::vector<Ligne>& t) {
     t.push_back(opt(465, cfg("OPT", 74), "0"));
     {
         Ligne l = avec_defaut(litteral(466, "REM CTRL RMP"), "-1");
-        l.si_manquante = vitesses_par_defaut;
+        l.si_manquante = [](ServicesFenetre&) { vitesses_par_defaut(); };
         t.push_back(l);
     }
     t.push_back(opt(467, cfg("OPT", 75), "-1"));
@@ -151,8 +155,10 @@ void lignes_439_515(std::vector<Ligne>& t) {
         // The level 0 to 11: remainder by 12 (with the value's sign), negatives to 0.
         Ligne l = avec_defaut(integer_val(490, &NIVEAU_THEME), "5");
         l.lu = Lu::Hook;
-        l.lire = [](const std::string& s) { NIVEAU_THEME = int16_t(lire_val_long(s) % 12); };
-        l.apres = [](const std::string&) {
+        l.lire = [](ServicesFenetre&, const std::string& s) {
+            NIVEAU_THEME = int16_t(lire_val_long(s) % 12);
+        };
+        l.apres = [](ServicesFenetre&, const std::string&) {
             NIVEAU_THEME = int16_t(NIVEAU_THEME % 12);
             if (NIVEAU_THEME < 0) NIVEAU_THEME = 0;
         };
@@ -180,8 +186,8 @@ void lignes_439_515(std::vector<Ligne>& t) {
         // Font 2's chosen button, 10 to 15, pressed again.
         Ligne l = borne(512, &CHOIX_POLICE_2, "0", 10, 15);
         auto bornage = l.apres;
-        l.apres = [bornage](const std::string& s) {
-            bornage(s);
+        l.apres = [bornage](ServicesFenetre& f, const std::string& s) {
+            bornage(f, s);
             champs().cliquer("config", "bt_pol", CHOIX_POLICE_2);
         };
         t.push_back(l);

@@ -25,7 +25,7 @@ int32_t lire_ou(const std::string& s) {
 Ligne texte_masque(int n, Champ c, std::string masque) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c, masque](const std::string& s) {
+    l.lire = [c, masque](ServicesFenetre&, const std::string& s) {
         champs().ecrire_texte(c, suite::format_mask(NUM(s), masque));
     };
     return l;
@@ -34,7 +34,7 @@ Ligne texte_masque(int n, Champ c, std::string masque) {
 Ligne texte_format_compteurs(int n, Champ c) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](const std::string& s) {
+    l.lire = [c](ServicesFenetre&, const std::string& s) {
         champs().ecrire_texte(c, suite::format_mask(NUM(s), FORMAT_COMPTEURS));
     };
     return l;
@@ -43,14 +43,16 @@ Ligne texte_format_compteurs(int n, Champ c) {
 Ligne case_ou(int n, Champ c) {
     Ligne l = booleen(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](const std::string& s) { champs().ecrire_nombre(c, lire_ou(s) != 0 ? -1 : 0); };
+    l.lire = [c](ServicesFenetre&, const std::string& s) {
+        champs().ecrire_nombre(c, lire_ou(s) != 0 ? -1 : 0);
+    };
     return l;
 }
 
 Ligne case_valeur(int n, Champ c) {
     Ligne l = booleen(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](const std::string& s) {
+    l.lire = [c](ServicesFenetre&, const std::string& s) {
         champs().ecrire_nombre(c, lire_val_long(s) != 0 ? -1 : 0);
     };
     return l;
@@ -59,7 +61,9 @@ Ligne case_valeur(int n, Champ c) {
 Ligne liste_ou(int n, Champ c) {
     Ligne l = nombre_ctl(n, c, Lu::Hook);
     l.ecrit = Ecrit::Integer;
-    l.lire = [c](const std::string& s) { champs().ecrire_nombre(c, suite::to_int16(lire_ou(s))); };
+    l.lire = [c](ServicesFenetre&, const std::string& s) {
+        champs().ecrire_nombre(c, suite::to_int16(lire_ou(s)));
+    };
     return l;
 }
 
@@ -69,11 +73,11 @@ Ligne liste_valeur(int n, Champ c) {
     return l;
 }
 
-Ligne toujours(Ligne l, std::function<void()> effet) {
+Ligne toujours(Ligne l, Effet effet) {
     auto avant = l.apres;
-    l.apres = [avant, effet](const std::string& s) {
-        if (avant) suite::step([&] { avant(s); });
-        effet();
+    l.apres = [avant, effet](ServicesFenetre& f, const std::string& s) {
+        if (avant) suite::step([&] { avant(f, s); });
+        effet(f);
     };
     // A line that gets no text from the file nor from the holder runs it all the same.
     l.sans_texte = effet;

@@ -28,6 +28,6 @@ Ligne liste_ou(int n, Champ c);
 // A list written as its index and read by the plain value, 16-bit.
 Ligne liste_valeur(int n, Champ c);
 // `effet` runs after the line, whether the line got a text or not.
-Ligne toujours(Ligne l, std::function<void()> effet);
+Ligne toujours(Ligne l, Effet effet);
 
 }  // namespace ombrix::reglages::aides

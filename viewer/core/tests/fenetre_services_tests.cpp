@@ -110,28 +110,6 @@ TEST_F(FenetreServices, TimerSwitchesWaitForTheEndOfStartUp) {
     EXPECT_FALSE(etat_pres.tim_enabled);
 }
 
-TEST_F(FenetreServices, FirstViewOverTheThreeDView) {
-    etat_pres.vue = {100, 200, 3000, 4000};
-    etat_pres.simi0 = {1, 2, 3, 4};
-    const RectTwips avant = etat_pres.simi0;
-    valeur("config", "OPT_Z", -1, -1);
-    job.MODE_TOUR = -1;
-    DISPOSER_PRES(job);
-    EXPECT_EQ(etat_pres.simi0, avant);  // the first call only records it
-    DISPOSER_PRES(job);
-    EXPECT_EQ(etat_pres.simi0, etat_pres.vue);
-    etat_pres.simi0 = avant;
-    job.MODE_TOUR = 0;
-    DISPOSER_PRES(job);
-    EXPECT_EQ(etat_pres.simi0, avant);  // "Z" checked, no special mode, no layout yet
-    etat_pres.simi0_plan = {5, 6, 7, 8};
-    DISPOSER_PRES(job);
-    EXPECT_EQ(etat_pres.simi0, etat_pres.simi0_plan);  // back beside the side view
-    controles::memoire().vider();
-    DISPOSER_PRES(job);
-    EXPECT_EQ(etat_pres.simi0, etat_pres.vue);
-}
-
 TEST_F(FenetreServices, MacroHelpText) {
     std::string t = "old";
     std::string r = AIDE_MACROS(t);

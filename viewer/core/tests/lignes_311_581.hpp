@@ -275,7 +275,8 @@ inline std::map<int, std::string> lignes() {
 // describes without restoring it. (Line 423 holds the webcam list's index, which a read
 // does not restore either: the table has the first webcam chosen.)
 inline void remplir() {
-    for (const auto& [n, s] : lignes()) ombrix::lire_ligne_reglages(n, s);
+    for (const auto& [n, s] : lignes())
+        ombrix::lire_ligne_reglages(ombrix::test::voisins_factices(), n, s);
     using namespace ombrix::reglages;
     suite::step([] { champs().ecrire_nombre(ctl("config", "bt_bout_2d"), -1); });
 }

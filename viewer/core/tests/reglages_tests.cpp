@@ -167,7 +167,7 @@ protected:
         // Line 339 shows the raise height that the clearance computation after a read
         // gives again: for this record (floating origin, clearance 5, probe engagement 5)
         // that is 10.
-        lire_ligne_reglages(339, "10");
+        lire_ligne_reglages(ombrix::test::voisins_factices(), 339, "10");
     }
 };
 

@@ -59,21 +59,19 @@ void mnu_choix_vue_Click(int index) {
         }
     });
     if (index == 6)
-        suite::step([&] { RECADRER(job, true); });
+        suite::step([&] { RECADRER(fenetre(), true); });
     else
         suite::step([&] { RENDU_3D(job); });
 }
 
 void mnu_centrer_Click() {
-    Travail& job = fenetre().travail();
-    suite::step([&] { CADRER_CAMERA(job); });
+    suite::step([&] { CADRER_CAMERA(fenetre()); });
     ENVOYER_DESS3D();
 }
 
 void mnu_vue_brut_Click() {
-    Travail& job = fenetre().travail();
     CADRAGE_BRUT = -1;
-    suite::step([&] { CADRER_CAMERA(job); });
+    suite::step([&] { CADRER_CAMERA(fenetre()); });
     ENVOYER_DESS3D();
     CADRAGE_BRUT = 0;
 }

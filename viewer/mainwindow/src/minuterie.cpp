@@ -212,7 +212,6 @@ void TRAITER_KD(int16_t& key_code, int16_t& shift) {
 }
 
 void liaison_Change() {
-    Travail& job = fenetre().travail();
     std::string mot;
     suite::step([&] { mot = PRES().text("liaison").text(); });
     if (mot.empty()) return;
@@ -220,7 +219,7 @@ void liaison_Change() {
         ENVOYER_DESS3D();
     else if (mot == "centrage")
         suite::step([&] {
-            CADRER_CAMERA(job);
+            CADRER_CAMERA(fenetre());
             // Re-centring takes the 2D pictures' scales afresh: they are drawn again at once.
             if (MODES_VUES.deux_d()) DESS_4D(-1);
         });

@@ -73,7 +73,7 @@ void ouvrir_choisi(Travail& job, const std::string& chemin) {
         REDESSIN_DEMANDE = -1;
         ENVOYER_DESS3D();
     }
-    suite::step([&] { RECADRER(job, true); });
+    suite::step([&] { RECADRER(fenetre(), true); });
     pointeur(MousePointer::Default);
 }
 

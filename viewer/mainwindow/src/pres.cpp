@@ -107,8 +107,8 @@ void FenetreOmbrix::dess_4d(bool s) { DESS_4D(s ? -1 : 0); }
 void FenetreOmbrix::reload_upa(bool f) { RELOAD_UPA(f); }
 void FenetreOmbrix::calcul_centrage(bool m) { CALCUL_CENTRAGE(travail_, m); }
 void FenetreOmbrix::vue_tour(bool t) { VUE_TOUR(travail_, t); }
-void FenetreOmbrix::cadrer_camera() { CADRER_CAMERA(travail_); }
-void FenetreOmbrix::redessiner() { REDESSINER(travail_); }
+void FenetreOmbrix::cadrer_camera() { CADRER_CAMERA(*this); }
+void FenetreOmbrix::redessiner() { REDESSINER(*this); }
 void FenetreOmbrix::dimensionner_pres() { DIMENSIONNER_PRES(travail_); }
 void FenetreOmbrix::rendu_3d() { RENDU_3D(travail_); }
 void FenetreOmbrix::demander_dess3d() { DEMANDER_DESS3D(); }
@@ -122,15 +122,7 @@ void FenetreOmbrix::vues_visibles(bool s0, bool s1, bool v) {
     suite::step([&] { rendu::simi(1).set_visible(s1); });
     suite::step([&] { rendu::vue().set_visible(v); });
 }
-void FenetreOmbrix::placer_vue_2d(float left, float top, float width, float height) {
-    suite::step([&] {
-        auto& s = rendu::simi(0);
-        s.move(left, top, width, height);
-        // The 2D scales are taken from the view's size in pixels.
-        LARGEUR_VUE_2D_PX = int32_t(std::nearbyint(s.width() / 15));
-        HAUTEUR_VUE_2D_PX = int32_t(std::nearbyint(s.height() / 15));
-    });
-}
+void FenetreOmbrix::disposer_pres() { DISPOSER_PRES(travail_); }
 std::pair<double, double> FenetreOmbrix::ecran_twips() { return plateforme_.ecran_twips(); }
 void FenetreOmbrix::varip_ena() { VARIP_ENA(); }
 // No focus to give back to a window that is not up yet (the load) or minimised.
@@ -141,6 +133,8 @@ void FenetreOmbrix::rendre_focus() {
     });
 }
 void FenetreOmbrix::fin_immediate() { plateforme_.fin_immediate(); }
+
+void RENDRE_FOCUS() { fenetre().rendre_focus(); }
 
 std::string CHEMIN_APPLI() { return suite::program_dir().string(); }
 
@@ -402,7 +396,7 @@ void INIT_1() {
         suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
         suite::step([&] { sans_clic([&] { f.button("bout_OM").set_value(MODE_MACHINE == 0); }); });
         suite::step([&] { DISPOSER_PRES(job); });
-        suite::step([&] { CADRER_CAMERA(job); });
+        suite::step([&] { CADRER_CAMERA(fenetre()); });
     }
     if (controles::coche("config", "limiteur_0")) LIMITE_E = suite::to_int32(VITESSE_LIMITE);
     suite::step([&] {
@@ -416,21 +410,19 @@ void INIT_2() {
 }
 
 void INIT_3() {
-    Travail& job = fenetre().travail();
     if (!DEMARRAGE) return;
-    suite::step([&] { CADRER_CAMERA(job); });
+    suite::step([&] { CADRER_CAMERA(fenetre()); });
     DRAPEAU_NOUVEAU_PROGRAMME = -1;
     FILE_COMMANDES.clear();
     DEMARRAGE = 0;
 }
 
 void RAFRAICHIR_FENETRE() {
-    Travail& job = fenetre().travail();
     Form& f = PRES();
     suite::step([&] { f.set_enabled(false); });
     suite::step([&] { f.set_enabled(true); });
     suite::step(Form_Resize);
-    suite::step([&] { REDESSINER(job); });
+    suite::step([&] { REDESSINER(fenetre()); });
 }
 
 void Form_Resize() {

@@ -140,11 +140,11 @@ TEST_F(PortDialog, CalibrationClearsTheInterfaceStatus) {
 TEST_F(PortDialog, StoredProfileSelectsItsEntry) {
     echecs_attendus_ = {"reglages_fichier.cpp: list index 41 outside listf (41 entries)"};
     for (int k : {0, 17, 40}) {
-        lire_ligne_reglages(259, std::to_string(k));
+        lire_ligne_reglages(ombrix::test::voisins_factices(), 259, std::to_string(k));
         EXPECT_EQ(liste("listf").list_index(), k);
         EXPECT_FALSE(L().control("bt_in_auto").enabled());
         EXPECT_FALSE(L().control("bt_init_in").enabled());
     }
-    lire_ligne_reglages(259, "41");
+    lire_ligne_reglages(ombrix::test::voisins_factices(), 259, "41");
     EXPECT_EQ(liste("listf").list_index(), 40) << "an index past the list leaves the selection";
 }

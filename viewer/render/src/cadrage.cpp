@@ -32,22 +32,22 @@ void DEMANDER_DESS3D() {
     });
 }
 
-void REDESSINER(const Travail& job) {
+void REDESSINER(ServicesFenetre& fenetre) {
     if (!MODES_VUES.deux_d()) {
-        CADRER_CAMERA(job);
+        CADRER_CAMERA(fenetre);
         REDESSIN_DEMANDE = -1;
         DEMANDER_DESS3D();
-        RENDU_3D(job);
+        RENDU_3D(fenetre.travail());
     } else {
         DEMANDER_DESS3D();
     }
 }
 
-void RECADRER(const Travail& job, bool redisposer) {
+void RECADRER(ServicesFenetre& fenetre, bool redisposer) {
     if (DEMARRAGE) return;
-    CADRER_CAMERA(job);
+    CADRER_CAMERA(fenetre);
     if (redisposer) {
-        suite::step([&] { DISPOSER_PRES(job); });
+        suite::step([&] { DISPOSER_PRES(fenetre.travail()); });
         DEMANDER_DESS3D();
     }
 }
@@ -65,7 +65,8 @@ void CENTRAGE(const Travail& job) {
     DEMANDER_DESS3D();
 }
 
-void CADRER_CAMERA(const Travail& job) {
+void CADRER_CAMERA(ServicesFenetre& fenetre) {
+    const Travail& job = fenetre.travail();
     CALCUL_CENTRAGE(job, false);
     if (!MODES_VUES.deux_d()) {
         suite::step([&] {
@@ -102,7 +103,7 @@ void CADRER_CAMERA(const Travail& job) {
         }
         VUE_PAN_Z = job.MODE_CUT3D ? job.ETENDUE_Y / 2 : -job.ETENDUE_Z / 2;
     }
-    RENDRE_FOCUS();
+    fenetre.rendre_focus();
 }
 
 void DECALAGE_ETAU(const Travail& job) {

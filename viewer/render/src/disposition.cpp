@@ -10,7 +10,6 @@
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/pres_rendu.hpp"
-#include "ombrix/voisins.hpp"
 #include "suite/guard.hpp"
 
 namespace ombrix {
@@ -91,6 +90,29 @@ void DIMENSIONNER_PRES(const Travail& job) {
     });
 }
 
+void DISPOSER_PRES(const Travail& job) {
+    if (!etat_pres.disposer_deja_appele) {
+        etat_pres.disposer_deja_appele = true;
+        return;
+    }
+    if (MODES_VUES.iso() || job.MODE_CUT3D || job.MODE_TOUR || job.MODE_CUT ||
+        !controles::coche("config", "OPT_Z"))
+        etat_pres.simi0 = etat_pres.vue;
+    else if (etat_pres.simi0_plan.width > 0)
+        // Back from the single view: the plan view takes its place beside the side view.
+        etat_pres.simi0 = etat_pres.simi0_plan;
+    else
+        return;
+    suite::step([] {
+        const RectTwips& r = etat_pres.simi0;
+        auto& s = rendu::simi(0);
+        s.move(r.left, r.top, r.width, r.height);
+        // The 2D scales are taken from the view's size in pixels.
+        LARGEUR_VUE_2D_PX = int32_t(std::nearbyint(s.width() / kTwipsPx));
+        HAUTEUR_VUE_2D_PX = int32_t(std::nearbyint(s.height() / kTwipsPx));
+    });
+}
+
 void TITRE_FENETRE(const Travail& job) {
     suite::step([&] { rendu::pres().set_caption("Parlo  - " + job.NOM_PROGRAMME); });
 }
@@ -130,7 +152,5 @@ void FOND_VUES_2D(int16_t drapeau) {
     suite::step([] { rendu::simi(1).set_back_color(Color(uint32_t(COULEUR_FOND_VUES))); });
     suite::step([] { rendu::simi(0).set_back_color(rendu::simi(1).back_color()); });
 }
-
-void RENDRE_FOCUS() { fenetre().rendre_focus(); }
 
 }  // namespace ombrix

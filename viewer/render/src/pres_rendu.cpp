@@ -3,9 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "ombrix/cadrage.hpp"
 #include "ombrix/file_commandes.hpp"
-#include "ombrix/voisins.hpp"
 
 namespace ombrix::rendu {
 
@@ -29,18 +27,13 @@ std::unique_ptr<Form> faire_doublure() {
     f->add<Label>("Label1").move(6000, 60, 2000, 300);
     f->add<Panel>("PAN_GG").move(8200, 60, 2460, 300);
     for (int k = 0; k <= 9; ++k) f->add<CommandButton>("bticono", k).set_toggle(true);
-    // The link box as the main window handles it: "dess3D" queues a redraw for the next
-    // tick, "centrage" fits the camera on the job the window shows at once; the box is
-    // emptied again.
+    // The link box: "dess3D" queues a redraw for the next tick and the box is emptied
+    // again, as the main window does. Other words, "centrage" among them, stay in the box:
+    // what they ask of the window is the main window's own.
     auto& l = f->add<TextBox>("liaison");
     l.on.change = [&l] {
-        const std::string mot = l.text();
-        if (mot == "dess3D")
-            ENVOYER_COMMANDE("DESS3D");
-        else if (mot == "centrage")
-            CADRER_CAMERA(fenetre().travail());
-        else
-            return;
+        if (l.text() != "dess3D") return;
+        ENVOYER_COMMANDE("DESS3D");
         l.set_text("");
     };
     return f;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "fixture.hpp"
@@ -13,6 +14,7 @@
 #include "ombrix/decor.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/fenetre_services.hpp"
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/palette_rendu.hpp"
 #include "ombrix/police.hpp"
@@ -239,18 +241,18 @@ TEST_F(RenderFrame, FittingTheCameraAndThe2DViews) {
     MODES_VUES.vue_3d(false);
     rendu::vue().move(0, 0, 640 * 15, 480 * 15);
     job.ETENDUE_X = 300, job.ETENDUE_Y = 0, job.ETENDUE_Z = 20;
-    CADRER_CAMERA(job);
+    CADRER_CAMERA(ombrix::test::voisins_factices());
     EXPECT_FLOAT_EQ(VUE_DISTANCE, -600);
     job.ETENDUE_X = 0;
-    CADRER_CAMERA(job);
+    CADRER_CAMERA(ombrix::test::voisins_factices());
     EXPECT_FLOAT_EQ(VUE_DISTANCE, 0);
     job.ETENDUE_X = 100, job.ETENDUE_Y = 100;  // a square part in a wide view: the height limits
-    CADRER_CAMERA(job);
+    CADRER_CAMERA(ombrix::test::voisins_factices());
     EXPECT_FLOAT_EQ(VUE_DISTANCE, -300);
     EXPECT_FLOAT_EQ(VUE_PAN_X, 50);
     EXPECT_FLOAT_EQ(VUE_PAN_Z, -10);
     set("OPT", 40, -1);
-    CADRER_CAMERA(job);
+    CADRER_CAMERA(ombrix::test::voisins_factices());
     EXPECT_FLOAT_EQ(VUE_DISTANCE, -300.0f / 45);
 
     // The plan view: 100 x 50 mm with 1.5 mm margins in a 2:1 box, width-limited.
@@ -285,8 +287,8 @@ TEST_F(RenderFrame, MachineFrameTakesTheMinusTravelsOfTheSettingsFile) {
     job.ETENDUE_X = 100, job.ETENDUE_Y = 50, job.ETENDUE_Z = 10;
     VALEUR_333 = 200;
     COURSE_Y = 100;
-    lire_ligne_reglages(292, "40");
-    lire_ligne_reglages(293, "20");
+    lire_ligne_reglages(ombrix::test::voisins_factices(), 292, "40");
+    lire_ligne_reglages(ombrix::test::voisins_factices(), 293, "20");
     CALCUL_CENTRAGE(job, true);
     EXPECT_NEAR(p0.scale_left(), -40 - 15, 1e-4) << "the travel, less the 15 mm margin";
     EXPECT_NEAR(p0.scale_width(), 200 + 40 + 2 * 15, 1e-4);
@@ -298,15 +300,22 @@ TEST_F(RenderFrame, CentringAndRedrawRequests) {
     rendu::vue().move(0, 0, 640 * 15, 480 * 15);
     job.ETENDUE_X = 100, job.ETENDUE_Y = 40, job.ETENDUE_Z = 10;
     FILE_COMMANDES.clear();
+    auto& liaison = rendu::pres().text("liaison");
+    std::vector<std::string> mots;
+    liaison.on.change = [&, suite = liaison.on.change] {
+        mots.push_back(liaison.text());
+        suite();
+    };
     CENTRAGE(job);
     EXPECT_FLOAT_EQ(VUE_ELEVATION, float(-3.141592654 / 4));
     EXPECT_FLOAT_EQ(VUE_AZIMUT, float(3.141592654 / 2 + 3.141592654 / 4));
-    EXPECT_FLOAT_EQ(VUE_PAN_Z, 20);  // "centrage" ran the camera fit: a [CUT3D] target
+    // The window is asked to fit its camera, then to draw again.
+    EXPECT_EQ(mots, (std::vector<std::string>{"centrage", "", "dess3D", ""}));
     EXPECT_EQ(FILE_COMMANDES, "DESS3D:");
-    EXPECT_EQ(rendu::pres().text("liaison").text(), "");
+    EXPECT_EQ(liaison.text(), "");
     DEMARRAGE = -1;
     VUE_DISTANCE = 5;
-    RECADRER(job, true);
+    RECADRER(ombrix::test::voisins_factices(), true);
     EXPECT_FLOAT_EQ(VUE_DISTANCE, 5);
 }
 
@@ -416,11 +425,38 @@ TEST_F(RenderFrame, BlockIn3DIsAHalfIntensityWireBox) {
     EXPECT_LT(demi, plein);
 }
 
+TEST_F(RenderFrame, FirstViewOverTheThreeDView) {
+    etat_pres.vue = {100, 200, 3000, 4000};
+    etat_pres.simi0 = {1, 2, 3, 4};
+    const RectTwips avant = etat_pres.simi0;
+    set("OPT_Z", -1, -1);
+    job.MODE_TOUR = -1;
+    DISPOSER_PRES(job);
+    EXPECT_EQ(etat_pres.simi0, avant);  // the first call only records it
+    DISPOSER_PRES(job);
+    EXPECT_EQ(etat_pres.simi0, etat_pres.vue);
+    auto& s0 = rendu::simi(0);
+    EXPECT_EQ(s0.left(), 100);
+    EXPECT_EQ(s0.height(), 4000);
+    EXPECT_EQ(LARGEUR_VUE_2D_PX, 200);  // the 2D scales follow the view's new size
+    etat_pres.simi0 = avant;
+    job.MODE_TOUR = 0;
+    DISPOSER_PRES(job);
+    EXPECT_EQ(etat_pres.simi0, avant);  // "Z" checked, no special mode, no layout yet
+    etat_pres.simi0_plan = {5, 6, 7, 8};
+    DISPOSER_PRES(job);
+    EXPECT_EQ(etat_pres.simi0, etat_pres.simi0_plan);  // back beside the side view
+    controles::memoire().vider();
+    DISPOSER_PRES(job);
+    EXPECT_EQ(etat_pres.simi0, etat_pres.vue);
+}
+
 TEST_F(RenderFrame, LayoutSharesTheViewBetweenThe2DViews) {
     auto& f = rendu::pres();
     f.set_width(800 * 15);
     f.set_height(600 * 15);
     job.ETENDUE_Y = 100, job.ETENDUE_Z = 5, Z_DEGAGEMENT = 5;  // flat part: the side view keeps 0.3
+    set("OPT_Z", -1, -1);  // both 2D views shown: the plan view stays beside the side view
     DIMENSIONNER_PRES(job);
     auto& v = rendu::vue();
     EXPECT_DOUBLE_EQ(v.top(), 42 * 15);

@@ -68,16 +68,16 @@ void vue_2d_plan() {
     suite::step([] { F().button("SSom").set_value(true); });
     if (DEMARRAGE) return;
     suite::step([] { rendu::vue().set_visible(false); });
-    suite::step([] { DISPOSER_PRES(fenetre_config().travail()); });
-    suite::step([] { CADRER_CAMERA(fenetre_config().travail()); });
+    suite::step([] { fenetre_config().disposer_pres(); });
+    suite::step([] { CADRER_CAMERA(fenetre_config()); });
     suite::step(DEMANDER_DESS3D);
 }
 
 void vue_2d_iso() {
     MODES_VUES.vues_2d(true);
     suite::step([] { F().button("SSom").set_value(true); });
-    suite::step([] { DISPOSER_PRES(fenetre_config().travail()); });
-    suite::step([] { CADRER_CAMERA(fenetre_config().travail()); });
+    suite::step([] { fenetre_config().disposer_pres(); });
+    suite::step([] { CADRER_CAMERA(fenetre_config()); });
     suite::step([] { CENTRAGE(fenetre_config().travail()); });
     MODE_SOURIS = 0;
 }
@@ -87,9 +87,9 @@ void vue_3d(bool v) {
         MODES_VUES.vue_3d(false);
         REDESSIN_DEMANDE = -1;
         MODE_SOURIS = 0;
-        suite::step([] { DISPOSER_PRES(fenetre_config().travail()); });
+        suite::step([] { fenetre_config().disposer_pres(); });
         suite::step(PASSER_EVENEMENTS);
-        if (!RETOUR_PALETTE) suite::step([] { CADRER_CAMERA(fenetre_config().travail()); });
+        if (!RETOUR_PALETTE) suite::step([] { CADRER_CAMERA(fenetre_config()); });
         suite::step(DEMANDER_DESS3D);
         suite::step(PASSER_EVENEMENTS);
     }
@@ -100,9 +100,9 @@ void vue_3d_sans_simulation(bool v, bool& deja) {
     auto sequence = [] {
         MODES_VUES.vue_3d(true);
         REDESSIN_DEMANDE = -1;
-        suite::step([] { DISPOSER_PRES(fenetre_config().travail()); });
+        suite::step([] { fenetre_config().disposer_pres(); });
         suite::step(PASSER_EVENEMENTS);
-        suite::step([] { CADRER_CAMERA(fenetre_config().travail()); });
+        suite::step([] { CADRER_CAMERA(fenetre_config()); });
         suite::step(DEMANDER_DESS3D);
         suite::step(DEMANDER_DESS3D);
         suite::step(PASSER_EVENEMENTS);
@@ -221,7 +221,7 @@ void installer_options(Form& f) {
     };
     f.button("C3D").on.click = [] {
         suite::step([] { CENTRAGE(fenetre_config().travail()); });
-        suite::step([] { CADRER_CAMERA(fenetre_config().travail()); });
+        suite::step([] { CADRER_CAMERA(fenetre_config()); });
         suite::step(DEMANDER_DESS3D);
     };
     f.check("OPT_Z").on.click = [&f] {

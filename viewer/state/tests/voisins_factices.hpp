@@ -34,7 +34,7 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, EtapeBrut, Interpre
     void load_images() override { appeler(sur_load_images); }
     void ouvrir_usinage(bool) override {}
     void vues_visibles(bool, bool, bool) override {}
-    void placer_vue_2d(float, float, float, float) override {}
+    void disposer_pres() override {}
     std::pair<double, double> ecran_twips() override {
         return sur_ecran_twips ? sur_ecran_twips() : std::pair<double, double>{0, 0};
     }

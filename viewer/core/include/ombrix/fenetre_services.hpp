@@ -34,7 +34,6 @@ struct EtatPres {
 inline EtatPres etat_pres;
 constexpr float kLargeurJauge = 2460;  // twips
 
-void DISPOSER_PRES(const Travail& job);
 void ACTIVER_TIMER();
 void REGLER_TIMER(bool actif);
 void RAFRAICHIR_VARIP(ServicesFenetre& fenetre);

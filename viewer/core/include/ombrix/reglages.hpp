@@ -36,8 +36,8 @@ std::vector<std::string> image_reglages();
 // Reads an image made by image_reglages() (the in-memory backup), full mode.
 void lire_reglages_image(ServicesFenetre& fenetre, const std::vector<std::string>& lignes);
 // Takes one line's text into its field as a full read does, without the lines around it
-// (tests and tools fill a record from a table of lines this way).
-void lire_ligne_reglages(int numero, const std::string& texte);
+// (tests and tools fill a record from a table of lines this way), for `fenetre`.
+void lire_ligne_reglages(ServicesFenetre& fenetre, int numero, const std::string& texte);
 
 // The files the record writes, in the folder where the suite writes (suite::user_path:
 // the program folder when the user can write it, else the user's data folder).

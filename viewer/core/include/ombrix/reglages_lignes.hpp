@@ -27,7 +27,9 @@
 //     when the line gets no text at all: the line's own work that does not depend on its
 //     text), `ancien_format` (the line does not exist in the earlier layout; the hook
 //     gives the field its fixed value instead), `fin_bloc` (when this line is missing
-//     the lines up to `fin_bloc` are not read: the block 340..367).
+//     the lines up to `fin_bloc` are not read: the block 340..367). The hooks that run
+//     while the file is read are given the window it is read for: a line that acts on
+//     the job the window shows (the stock applied after line 196) takes it from there.
 // Rows built with the helpers below (texte(), booleen(), simple_num()...) cover the
 // common cases; write a hook only for a line that does something of its own.
 // Lines not yet described are `brute()` rows: the text read is kept as it stands and
@@ -41,6 +43,7 @@
 #include <vector>
 
 #include "ombrix/reglages_champs.hpp"
+#include "ombrix/voisins.hpp"
 
 namespace ombrix::reglages {
 
@@ -73,21 +76,25 @@ enum class Lu {
     Hook,  // `lire`
 };
 
+// A line's own work while the file is read for a window: with the text taken, or without.
+using Crochet = std::function<void(ServicesFenetre&, const std::string&)>;
+using Effet = std::function<void(ServicesFenetre&)>;
+
 struct Ligne {
     int numero = 0;
     Cible cible;
     Ecrit ecrit = Ecrit::Vide;
     Lu lu = Lu::Ignore;
     std::string litteral;
-    std::function<std::string()> defaut;            // empty: no default
-    std::function<void(const std::string&)> lire;   // Lu::Hook
-    std::function<std::string()> ecrire;            // Ecrit::Hook
-    std::function<void(const std::string&)> apres;  // after the line was taken
-    std::function<void()> si_manquante;             // the file ended before this line
-    std::function<void()> sans_texte;               // the line got no text at all
-    std::optional<std::string> texte_apres;         // put into the holder after the line
-    std::function<void()> ancien_format;            // absent from the earlier layout
-    int fin_bloc = 0;                               // > 0: first line of a conditional block
+    std::function<std::string()> defaut;     // empty: no default
+    Crochet lire;                            // Lu::Hook
+    std::function<std::string()> ecrire;     // Ecrit::Hook
+    Crochet apres;                           // after the line was taken
+    Effet si_manquante;                      // the file ended before this line
+    Effet sans_texte;                        // the line got no text at all
+    std::optional<std::string> texte_apres;  // put into the holder after the line
+    Effet ancien_format;                     // absent from the earlier layout
+    int fin_bloc = 0;                        // > 0: first line of a conditional block
 };
 
 // A line holder as the file gives it: nullopt when the read failed (end of file).

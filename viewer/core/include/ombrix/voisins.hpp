@@ -36,8 +36,8 @@ public:
     virtual void ouvrir_usinage(bool lire_hauteur) = 0;
     // The views shown after a full read: simi(0), simi(1), vue.
     virtual void vues_visibles(bool simi0, bool simi1, bool vue) = 0;
-    // Moves the first 2D view simi(0), in twips.
-    virtual void placer_vue_2d(float left, float top, float width, float height) = 0;
+    // Lays the first 2D view out again: over the 3D view, or beside the side view.
+    virtual void disposer_pres() = 0;
     // The screen's size in twips; {0, 0} when unknown.
     virtual std::pair<double, double> ecran_twips() = 0;
     // Picks the window's colours from the level setting.
@@ -91,7 +91,7 @@ public:
     void load_images() override {}
     void ouvrir_usinage(bool) override {}
     void vues_visibles(bool, bool, bool) override {}
-    void placer_vue_2d(float, float, float, float) override {}
+    void disposer_pres() override {}
     std::pair<double, double> ecran_twips() override { return {0, 0}; }
     void varip_ena() override {}
     void rendre_focus() override {}

@@ -59,7 +59,7 @@ public:
     void load_images() override;
     void ouvrir_usinage(bool lire_hauteur) override;
     void vues_visibles(bool simi0, bool simi1, bool vue) override;
-    void placer_vue_2d(float left, float top, float width, float height) override;
+    void disposer_pres() override;
     std::pair<double, double> ecran_twips() override;
     void varip_ena() override;
     void rendre_focus() override;

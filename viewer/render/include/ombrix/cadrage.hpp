@@ -1,8 +1,10 @@
 // Fitting the views to the job: the 2D views' scales, the 3D camera, the centring
 // command, and the three ways of asking for a redraw.
 #pragma once
-#include "ombrix/travail.hpp"
 #include <cstdint>
+
+#include "ombrix/travail.hpp"
+#include "ombrix/voisins.hpp"
 
 namespace ombrix {
 
@@ -12,14 +14,15 @@ void CAMERA_DEFAUT();
 void DEMANDER_DESS3D();
 // 3D mode: refits the camera, marks the lists for a rebuild, asks for a redraw and
 // renders the current lists at once. 2D modes: only asks for the redraw.
-void REDESSINER(const Travail& job);
+void REDESSINER(ServicesFenetre& fenetre);
 // Nothing during start-up; otherwise refits the camera and, when asked, re-lays out the
 // window's tools and asks for a redraw.
-void RECADRER(const Travail& job, bool redisposer);
+void RECADRER(ServicesFenetre& fenetre, bool redisposer);
 // Centres all views and resets the 3D viewing angles.
 void CENTRAGE(const Travail& job);
-// Camera distance from the part's extents and the view's shape, target from the mode.
-void CADRER_CAMERA(const Travail& job);
+// Camera distance from the extents of the job the window shows and the view's shape,
+// target from the mode; then the keyboard focus goes back to the window.
+void CADRER_CAMERA(ServicesFenetre& fenetre);
 // The 2D views' world rectangle and scales; vue_machine frames the machine travel.
 void CALCUL_CENTRAGE(const Travail& job, bool vue_machine);
 // The vice's Y offset of the machine-table view.

@@ -11,6 +11,9 @@
 namespace ombrix {
 
 void DIMENSIONNER_PRES(const Travail& job);
+// The first 2D view over the whole 3D view (isometric, 3D cut, lathe or cut mode, or "Z"
+// off), else back beside the side view; the first call only records that it was made.
+void DISPOSER_PRES(const Travail& job);
 // "Parlo " & " - " & NOM_PROGRAMME.
 void TITRE_FENETRE(const Travail& job);
 void AFF_STATUT(const std::string& texte);
@@ -20,8 +23,6 @@ void CENTRER_SUR_PRES(suite::forms::Form& dialogue);
 // buttons (but "+" and "-", and controls tagged 1 or 20).
 void APPLIQUER_POLICE(suite::forms::Form& fenetre);
 void FOND_VUES_2D(int16_t drapeau);
-// Gives the keyboard focus back to the main window; changes no state.
-void RENDRE_FOCUS();
 
 // Width of the primary display in twips, as the windowing system reports it.
 double largeur_ecran_twips();
