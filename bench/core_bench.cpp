@@ -25,12 +25,13 @@ static void BM_DrainQueue(benchmark::State& state) {
     etat_core = {};
     Compteur compteur;
     lier(compteur);
+    SansFenetre fenetre;
     const int n = static_cast<int>(state.range(0));
     std::string queue;
     for (int i = 0; i < n; ++i) queue += "W" + std::to_string(i % (3 * n / 4 + 1)) + ":";
     for (auto _ : state) {
         FILE_COMMANDES = queue;
-        VIDER_FILE_COMMANDES(fenetre());
+        VIDER_FILE_COMMANDES(fenetre);
     }
     benchmark::DoNotOptimize(compteur.runs);
     reset_voisins();

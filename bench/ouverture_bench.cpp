@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     guichet.files.push_back(programme);
     guichet.inputs.push_back(std::nullopt);  // the stock height kept as proposed
     suite::ChronoEtapes chrono;
-    fenetre().travail().chrono = &chrono;
+    p->fenetre().travail().chrono = &chrono;
     const auto t0 = std::chrono::steady_clock::now();
     mnu_ouvrir_Click();
     // Until the queue is empty for a few ticks in a row: the redraws it asked for are done.
@@ -72,10 +72,10 @@ int main(int argc, char** argv) {
     }
     const double total =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    fenetre().travail().chrono = nullptr;
+    p->fenetre().travail().chrono = nullptr;
 
     std::printf("%s: %d moves, %.3f s from the choice to idle\n",
-                fs::path(programme).filename().c_str(), int(fenetre().travail().NB_MVT), total);
+                fs::path(programme).filename().c_str(), int(p->fenetre().travail().NB_MVT), total);
     std::printf("%-24s %9s %6s\n", "stage", "seconds", "runs");
     for (const suite::EtapeMesuree& e : chrono.mesurees())
         std::printf("%-24s %9.3f %6ld\n", e.nom.c_str(), e.secondes, e.fois);

@@ -22,31 +22,25 @@ public:
     void executer(const std::string&, std::string&, bool&) override {}
 };
 
-SansFenetre g_sans_fenetre;
 SansDialogues g_sans_dialogues;
 EtapeBrutCore g_etape_core;
 SansInterpreteur g_sans_interpreteur;
 
-ServicesFenetre* g_fenetre = &g_sans_fenetre;
 ServicesDialogues* g_dialogues = &g_sans_dialogues;
 EtapeBrut* g_etape = &g_etape_core;
 Interpreteur* g_interpreteur = &g_sans_interpreteur;
 
 }  // namespace
 
-ServicesFenetre& fenetre() { return *g_fenetre; }
 ServicesDialogues& dialogues() { return *g_dialogues; }
 EtapeBrut& etape_brut() { return *g_etape; }
 Interpreteur& interpreteur() { return *g_interpreteur; }
 
-void lier(ServicesFenetre& s) { g_fenetre = &s; }
 void lier(ServicesDialogues& s) { g_dialogues = &s; }
 void lier(EtapeBrut& s) { g_etape = &s; }
 void lier(Interpreteur& s) { g_interpreteur = &s; }
 
 void reset_voisins() {
-    g_fenetre = &g_sans_fenetre;
-    g_sans_fenetre.travail() = Travail{};
     g_dialogues = &g_sans_dialogues;
     g_etape = &g_etape_core;
     g_interpreteur = &g_sans_interpreteur;

@@ -174,9 +174,9 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
             RAZ_JAUGE();
     };
     m.hote.on_status = [](const std::string& t) { AFF_STATUT(t); };
-    m.hote.on_redraw = [] {
+    m.hote.on_redraw = [&m] {
         suite::step([] { FOND_VUES_2D(-1); });
-        if (fenetre().travail().NB_MVT == 0) suite::step([] { DESS_4D(0); });
+        if (m.fenetre.travail().NB_MVT == 0) suite::step([] { DESS_4D(0); });
     };
 
     lier(m.dialogues);
@@ -204,7 +204,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
                 m.surface_prete = true;
                 surface_vue_prete(*c);
             };
-            c->sur_peindre = [] { suite::step([] { RENDU_3D(fenetre().travail()); }); };
+            c->sur_peindre = [&m] { suite::step([&m] { RENDU_3D(m.fenetre.travail()); }); };
             c->setGeometry(v->rect());
             c->show();
             auto* suivi = new Suivi(c);
@@ -247,6 +247,7 @@ int Programme::executer() {
 bool Programme::termine() const { return impl_->termine; }
 
 QWidget* Programme::canevas() const { return impl_->canevas.data(); }
+FenetreOmbrix& Programme::fenetre() { return impl_->fenetre; }
 
 std::string ligne_de_commande(int argc, char** argv) {
     std::string l;

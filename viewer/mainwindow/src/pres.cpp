@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 
 #include "ombrix/brut.hpp"
 #include "ombrix/axes.hpp"
@@ -98,6 +99,7 @@ public:
 };
 PlateformeSeule g_plateforme_seule;
 PlateformePres* g_plateforme = &g_plateforme_seule;
+FenetreOmbrix* g_fenetre = nullptr;
 
 PlateformePres& plateforme() { return *g_plateforme; }
 
@@ -140,10 +142,15 @@ std::string CHEMIN_APPLI() { return suite::program_dir().string(); }
 
 Form& PRES() { return fenetres::Pres(); }
 
+FenetreOmbrix& fenetre() {
+    if (!g_fenetre) throw std::logic_error("the main window is used before preparer_ombrix");
+    return *g_fenetre;
+}
+
 void preparer_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
     LIGNE_COMMANDE = ligne;
     g_plateforme = &fenetre.plateforme();
-    lier(fenetre);
+    g_fenetre = &fenetre;
     lier_reglages(fenetre);
     // Only the main window's model: the dialogs load at INIT_CHEMINS, once the catalogue
     // their captions come from is open.
@@ -163,6 +170,7 @@ void liberer_ombrix() {
     fenetres::liberer_fenetres_reglages();
     reset_voisins();
     g_plateforme = &g_plateforme_seule;
+    g_fenetre = nullptr;
     g_activation_en_cours = false;
     g_gl_differe = false;
 }

@@ -1,11 +1,12 @@
 // What the core services call in the rest of the viewer, as interfaces: the main window,
 // the settings windows shown modally, the stock step and the command interpreter
-// that the queue hands its words to. The program gives its own at start-up (ombrix::
-// Programme owns them); a test gives a fake. Until then each is a stand-in, so none is
-// ever missing: the window's and the dialogs' stand-ins do nothing (no window is there,
-// and the record runs and is tested on its own; the window's shows an empty job of its
-// own), the interpreter's runs no word, and the stock step's fails the step
-// (suite::StepError), which nothing can do in its place.
+// that the queue hands its words to. The main window is handed to what acts on it (the
+// interpreter, the settings file, the settings windows, the renderer, the dialogs); the
+// core holds none. The others the program gives at start-up (ombrix::Programme owns
+// them); a test gives a fake. Until then each is a stand-in, so none is ever missing: the
+// dialogs' stand-in does nothing, the interpreter's runs no word, and the stock step is
+// the core's own. SansFenetre is a window that does nothing and shows an empty job of
+// its own, for a caller that has no window.
 #pragma once
 #include <string>
 #include <utility>
@@ -107,13 +108,11 @@ public:
 };
 
 // The services in use.
-ServicesFenetre& fenetre();
 ServicesDialogues& dialogues();
 EtapeBrut& etape_brut();
 Interpreteur& interpreteur();
 
 // Gives the core its services; each stays in use until replaced or reset_voisins.
-void lier(ServicesFenetre& s);
 void lier(ServicesDialogues& s);
 void lier(EtapeBrut& s);
 void lier(Interpreteur& s);

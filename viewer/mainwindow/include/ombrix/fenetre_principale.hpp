@@ -44,8 +44,7 @@ public:
     explicit FenetreOmbrix(PlateformePres& plateforme) : plateforme_(plateforme) {}
     PlateformePres& plateforme() { return plateforme_; }
 
-    // The job the window shows: the one Ombrix reads its programs into and draws. The
-    // window's code and the core reach it through fenetre().travail(); the dialogs are given it.
+    // The job the window shows: the one Ombrix reads its programs into and draws.
     Travail& travail() override { return travail_; }
     void dess_4d(bool simulation) override;
     void reload_upa(bool jauge) override;
@@ -77,10 +76,12 @@ std::unique_ptr<suite::forms::Form> faire_pres();
 suite::forms::Form& PRES();
 
 // Binds everything the program needs before the window loads: the settings record with
-// PRES as its main-window model, the readers, the renderer's main window, and `fenetre`
-// as the main window's services to the core (it stays in use until liberer_ombrix).
-// `ligne` is the command line.
+// PRES as its main-window model, the renderer's main window, and `fenetre` as the window
+// the handlers below act on and hand to the interpreter (it stays in use until
+// liberer_ombrix). `ligne` is the command line.
 void preparer_ombrix(const std::string& ligne, FenetreOmbrix& fenetre);
+// The window preparer_ombrix bound; std::logic_error when none is.
+FenetreOmbrix& fenetre();
 // The program's start: preparer_ombrix, then the window's Load. Showing the window then
 // runs the start-up proper (its first activation).
 void charger_ombrix(const std::string& ligne, FenetreOmbrix& fenetre);

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace ombrix {
 
+class FenetreOmbrix;
+
 struct OptionsProgramme {
     // The 3D view's GL surface in place of the canvas's own context (tests without a
     // display give an offscreen one). Either reaches the window from the event loop,
@@ -40,6 +42,8 @@ public:
     bool termine() const;
     // The canvas's QOpenGLWidget (nullptr when the options gave a surface).
     QWidget* canevas() const;
+    // The main window's services, with the job it shows.
+    FenetreOmbrix& fenetre();
 
 private:
     struct Impl;

@@ -13,8 +13,8 @@
 // redraw and stop requests, the work file's path. The stock dialog edits the extents,
 // the revolution mode and the polar centre in place, as the next read sets them again.
 // The core and the settings, stock and port dialogs act on the job the main window
-// shows: the core reaches it as fenetre().travail(), the dialogs are given it (or the
-// window's services) when they are installed.
+// shows: they are given the window's services, or the job itself, when they are
+// installed or called.
 // Booleans held in whole numbers are -1 (true) and 0 (false).
 #pragma once
 #include <cstdint>
