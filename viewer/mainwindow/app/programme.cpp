@@ -39,6 +39,7 @@ namespace {
 // its parents: it is counted once.
 class Roulette : public QObject {
 public:
+    explicit Roulette(FenetreOmbrix& fenetre) : fenetre_(fenetre) {}
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() != QEvent::Wheel || !o->isWidgetType() || !HOOK_ROULETTE) return false;
         auto* w = static_cast<QWheelEvent*>(e);
@@ -46,11 +47,12 @@ public:
         dernier_ = e;
         instant_ = w->timestamp();
         const int d = w->angleDelta().y();
-        if (d != 0) suite::step([d] { WheelRotate(d); });
+        if (d != 0) suite::step([this, d] { fenetre_.WheelRotate(d); });
         return false;
     }
 
 private:
+    FenetreOmbrix& fenetre_;
     const QEvent* dernier_ = nullptr;
     quint64 instant_ = 0;
 };
@@ -151,7 +153,7 @@ struct Programme::Impl : Etat {
     DialoguesAvecBrut dialogues;
     HoteOmbrix hote;
     std::unique_ptr<suite::ScopedHost> portee;
-    Roulette roulette;
+    Roulette roulette{fenetre};
     suite::ddelink::Serveur lien;
     QObject vie;  // what is posted to the event loop goes with the program
 };
@@ -176,7 +178,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
     m.hote.on_status = [](const std::string& t) { AFF_STATUT(t); };
     m.hote.on_redraw = [&m] {
         suite::step([] { FOND_VUES_2D(-1); });
-        if (m.fenetre.travail().NB_MVT == 0) suite::step([] { DESS_4D(0); });
+        if (m.fenetre.travail().NB_MVT == 0) suite::step([&m] { m.fenetre.DESS_4D(0); });
     };
 
     lier(m.dialogues);
@@ -202,7 +204,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
             // The context may be made as soon as the canvas shows: the handlers come first.
             c->sur_pret = [&m, c]() {
                 m.surface_prete = true;
-                surface_vue_prete(*c);
+                m.fenetre.surface_vue_prete(*c);
             };
             c->sur_peindre = [&m] { suite::step([&m] { RENDU_3D(m.fenetre.travail()); }); };
             c->setGeometry(v->rect());
@@ -216,7 +218,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
         QTimer::singleShot(0, &m.vie, [&m] {
             if (m.surface_prete) return;
             m.surface_prete = true;
-            surface_vue_prete(*m.surface_externe);
+            m.fenetre.surface_vue_prete(*m.surface_externe);
         });
     }
     for (int k : {0, 1})

@@ -16,7 +16,7 @@ namespace ombrix {
 using namespace suite::forms;
 using controles::config_opt;
 
-void bticono_Click(int index) {
+void FenetreOmbrix::bticono_Click(int index) {
     Form& f = PRES();
     AGIR_BT(int16_t(index));
     if (index == 0 || index == 1 || index == 4) {
@@ -30,11 +30,11 @@ void bticono_Click(int index) {
         REDESSIN_DEMANDE = -1;
         ENVOYER_DESS3D();
     } else if (index == 2) {
-        suite::step(mnu_choix_vue_pan_Click);
+        suite::step([this] { mnu_choix_vue_pan_Click(); });
     }
 }
 
-void AGIR_BT(int16_t code) {
+void FenetreOmbrix::AGIR_BT(int16_t code) {
     switch (code) {
         case 0:
             if (controles::coche("config", "Opt_INV_xyz"))
@@ -55,41 +55,41 @@ void AGIR_BT(int16_t code) {
         case 3: BT_CONFIGURER(); break;
         default: break;
     }
-    suite::step(RENDRE_FOCUS);
+    suite::step([this] { rendre_focus(); });
 }
 
-void bout_OM_Click(bool value) {
+void FenetreOmbrix::bout_OM_Click(bool value) {
     if (!FENETRE_PRETE) return;
     MODE_MACHINE = value ? 0 : -1;
-    suite::step([] { APPLIQUER_BRUT(fenetre().travail()); });
-    suite::step([] { RAFRAICHIR_VARIP(fenetre()); });
+    suite::step([this] { APPLIQUER_BRUT(travail_); });
+    suite::step([this] { RAFRAICHIR_VARIP(*this); });
     REDESSIN_DEMANDE = -1;
     ENVOYER_DESS3D();
     suite::step(
         [] { controles::source().set_valeur("config", "opt_OM", MODE_MACHINE ? 1 : 0, -1); });
 }
 
-void BT_CONFIGURER() {
+void FenetreOmbrix::BT_CONFIGURER() {
     suite::step([] { ENVOYER_COMMANDE("SET"); });
 }
-void ENVOYER_DESS3D() {
+void FenetreOmbrix::ENVOYER_DESS3D() {
     suite::step([] { ENVOYER_COMMANDE("DESS3D"); });
 }
-void ENVOYER_PALPER() {
+void FenetreOmbrix::ENVOYER_PALPER() {
     suite::step([] { ENVOYER_COMMANDE("PALPER"); });
 }
-void ENVOYER_000() {
+void FenetreOmbrix::ENVOYER_000() {
     suite::step([] { ENVOYER_COMMANDE("000"); });
 }
 
-void BASCULER_INDICATEUR() {
+void FenetreOmbrix::BASCULER_INDICATEUR() {
     // Only the switch on is settled; an indicator already on stays as it is.
     if (!INDIC_INACTIF && ETAT_INTERFACE == 0) ACTIVER_INDICATEUR();
 }
 
-void ACTIVER_INDICATEUR() { INDIC_INACTIF = -1; }
+void FenetreOmbrix::ACTIVER_INDICATEUR() { INDIC_INACTIF = -1; }
 
-void LOAD_IMAGES() {
+void FenetreOmbrix::LOAD_IMAGES() {
     suite::step([] {
         PRES().set_scale_mode(ScaleMode::Pixels);
         PRES().set_scale_mode(ScaleMode::Twips);
@@ -97,6 +97,6 @@ void LOAD_IMAGES() {
     VARIP_ENA();
 }
 
-void VARIP_ENA() {}
+void FenetreOmbrix::VARIP_ENA() {}
 
 }  // namespace ombrix

@@ -26,7 +26,7 @@ void sans_clic(const std::function<void()>& f) {
 }
 bool clic_silencieux() { return g_silence > 0; }
 
-std::unique_ptr<Form> faire_pres() {
+std::unique_ptr<Form> faire_pres(FenetreOmbrix& w) {
     auto p = std::make_unique<Form>("PRES");
     Form& f = *p;
     f.set_caption("Parlo");
@@ -145,67 +145,75 @@ std::unique_ptr<Form> faire_pres() {
     }
 
     // --- handlers ---------------------------------------------------------------------
-    f.on.activate = [] { Form_Activate(); };
-    f.on.deactivate = [] { Form_Deactivate(); };
-    f.on.resize = [] { Form_Resize(); };
-    f.on.query_unload = [](int16_t& cancel, int16_t mode) { Form_QueryUnload(cancel, mode); };
-    f.on.key_down = [](int16_t& k, int16_t s) { Form_KeyDown(k, s); };
-    f.on.key_up = [](int16_t& k, int16_t s) { Form_KeyUp(k, s); };
-    f.on.key_press = [](int16_t& a) { KD3(a); };
-    f.on.mouse_down = [](int16_t b, int16_t s, float x, float y) { Form_MouseDown(b, s, x, y); };
-    f.on.mouse_move = [](int16_t b, int16_t s, float x, float y) { Form_MouseMove(b, s, x, y); };
-    f.on.mouse_up = [](int16_t b, int16_t s, float x, float y) { Form_MouseUp(b, s, x, y); };
+    f.on.activate = [&w] { w.Form_Activate(); };
+    f.on.deactivate = [&w] { w.Form_Deactivate(); };
+    f.on.resize = [&w] { w.Form_Resize(); };
+    f.on.query_unload = [&w](int16_t& cancel, int16_t mode) { w.Form_QueryUnload(cancel, mode); };
+    f.on.key_down = [&w](int16_t& k, int16_t s) { w.Form_KeyDown(k, s); };
+    f.on.key_up = [&w](int16_t& k, int16_t s) { w.Form_KeyUp(k, s); };
+    f.on.key_press = [&w](int16_t& a) { w.KD3(a); };
+    f.on.mouse_down = [&w](int16_t b, int16_t s, float x, float y) {
+        w.Form_MouseDown(b, s, x, y);
+    };
+    f.on.mouse_move = [&w](int16_t b, int16_t s, float x, float y) {
+        w.Form_MouseMove(b, s, x, y);
+    };
+    f.on.mouse_up = [&w](int16_t b, int16_t s, float x, float y) { w.Form_MouseUp(b, s, x, y); };
 
-    f.timer("tim").on.timer = [] { tim_Timer(); };
-    f.timer("no_dess").on.timer = [] { no_dess_Timer(); };
-    lien.on.change = [] { liaison_Change(); };
+    f.timer("tim").on.timer = [&w] { w.tim_Timer(); };
+    f.timer("no_dess").on.timer = [&w] { w.no_dess_Timer(); };
+    lien.on.change = [&w] { w.liaison_Change(); };
 
-    f.array("bticono").on.click = [](int k) {
-        if (!clic_silencieux()) bticono_Click(k);
+    f.array("bticono").on.click = [&w](int k) {
+        if (!clic_silencieux()) w.bticono_Click(k);
     };
     f.array("bticono").on.mouse_move = [](int, int16_t, int16_t, float, float) {
         suite::step(ACTIVER_TIMER);
     };
     ouvrir.on.mouse_move = [](int16_t, int16_t, float, float) { suite::step(ACTIVER_TIMER); };
-    ouvrir.on.mouse_down = [](int16_t, int16_t, float, float) { mnu_ouvrir_Click(); };
-    om.on.click = [&om] {
-        if (!clic_silencieux()) bout_OM_Click(om.value());
+    ouvrir.on.mouse_down = [&w](int16_t, int16_t, float, float) { w.mnu_ouvrir_Click(); };
+    om.on.click = [&w, &om] {
+        if (!clic_silencieux()) w.bout_OM_Click(om.value());
     };
 
-    vue.on.mouse_down = [](int16_t b, int16_t s, float x, float y) { vue_MouseDown(b, s, x, y); };
-    vue.on.mouse_move = [](int16_t b, int16_t s, float x, float y) { vue_MouseMove(b, s, x, y); };
-    vue.on.mouse_up = [](int16_t b, int16_t s, float x, float y) { vue_MouseUp(b, s, x, y); };
-    vue.on.click = [] { vue_Click(); };
-    vue.on.paint = [] { vue_Paint(); };
-    vue.on.files_dropped = [](const std::vector<std::string>& fichiers) {
-        vue_OLEDragDrop(fichiers);
+    vue.on.mouse_down = [&w](int16_t b, int16_t s, float x, float y) {
+        w.vue_MouseDown(b, s, x, y);
+    };
+    vue.on.mouse_move = [&w](int16_t b, int16_t s, float x, float y) {
+        w.vue_MouseMove(b, s, x, y);
+    };
+    vue.on.mouse_up = [&w](int16_t b, int16_t s, float x, float y) { w.vue_MouseUp(b, s, x, y); };
+    vue.on.click = [&w] { w.vue_Click(); };
+    vue.on.paint = [&w] { w.vue_Paint(); };
+    vue.on.files_dropped = [&w](const std::vector<std::string>& fichiers) {
+        w.vue_OLEDragDrop(fichiers);
     };
 
     auto& simi = f.array("simi");
-    simi.on.mouse_down = [](int k, int16_t b, int16_t s, float x, float y) {
-        simi_MouseDown(k, b, s, x, y);
+    simi.on.mouse_down = [&w](int k, int16_t b, int16_t s, float x, float y) {
+        w.simi_MouseDown(k, b, s, x, y);
     };
-    simi.on.mouse_move = [](int k, int16_t b, int16_t s, float x, float y) {
-        simi_MouseMove(k, b, s, x, y);
+    simi.on.mouse_move = [&w](int k, int16_t b, int16_t s, float x, float y) {
+        w.simi_MouseMove(k, b, s, x, y);
     };
-    simi.on.mouse_up = [](int k, int16_t b, int16_t s, float x, float y) {
-        simi_MouseUp(k, b, s, x, y);
+    simi.on.mouse_up = [&w](int k, int16_t b, int16_t s, float x, float y) {
+        w.simi_MouseUp(k, b, s, x, y);
     };
-    simi.on.click = [](int k) { simi_Click(k); };
+    simi.on.click = [&w](int k) { w.simi_Click(k); };
 
-    m.on.click = [] { mnu3d_Click(); };
-    f.array("mnu_choix_vue").on.click = [](int k) { mnu_choix_vue_Click(k); };
-    f.menu("mnu_centrer").on.click = [] { mnu_centrer_Click(); };
-    f.menu("mnu_vue_brut").on.click = [] { mnu_vue_brut_Click(); };
-    f.menu("mnu_choix_vue_pan").on.click = [] { mnu_choix_vue_pan_Click(); };
-    f.menu("mnu_chemin").on.click = [] { mnu_chemin_Click(); };
-    f.menu("mnu_redess_3d").on.click = [] { mnu_redess_3d_Click(); };
-    f.menu("mnu_2D").on.click = [] { mnu_2D_Click(); };
-    f.menu("mnu_2D_ISO").on.click = [] { mnu_2D_ISO_Click(); };
-    ouvrir_menu.on.click = [] { mnu_ouvrir_Click(); };
-    f.menu("mnu_brut").on.click = [] { mnu_brut_Click(); };
-    f.menu("mnu_interface").on.click = [] { mnu_interface_Click(); };
-    f.array("mnuselect").on.click = [](int k) { mnuselect_Click(k); };
+    m.on.click = [&w] { w.mnu3d_Click(); };
+    f.array("mnu_choix_vue").on.click = [&w](int k) { w.mnu_choix_vue_Click(k); };
+    f.menu("mnu_centrer").on.click = [&w] { w.mnu_centrer_Click(); };
+    f.menu("mnu_vue_brut").on.click = [&w] { w.mnu_vue_brut_Click(); };
+    f.menu("mnu_choix_vue_pan").on.click = [&w] { w.mnu_choix_vue_pan_Click(); };
+    f.menu("mnu_chemin").on.click = [&w] { w.mnu_chemin_Click(); };
+    f.menu("mnu_redess_3d").on.click = [&w] { w.mnu_redess_3d_Click(); };
+    f.menu("mnu_2D").on.click = [&w] { w.mnu_2D_Click(); };
+    f.menu("mnu_2D_ISO").on.click = [&w] { w.mnu_2D_ISO_Click(); };
+    ouvrir_menu.on.click = [&w] { w.mnu_ouvrir_Click(); };
+    f.menu("mnu_brut").on.click = [&w] { w.mnu_brut_Click(); };
+    f.menu("mnu_interface").on.click = [&w] { w.mnu_interface_Click(); };
+    f.array("mnuselect").on.click = [&w](int k) { w.mnuselect_Click(k); };
     return p;
 }
 

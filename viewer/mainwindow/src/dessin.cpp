@@ -62,8 +62,8 @@ void fin_liste() {
 
 }  // namespace
 
-void DESS_4D(int16_t simulation) {
-    Travail& job = fenetre().travail();
+void FenetreOmbrix::DESS_4D(int16_t simulation) {
+    Travail& job = travail_;
     if (!DRAPEAU_NOUVEAU_PROGRAMME) return;
     const ModeVues mode = MODES_VUES;
     suite::Etape etape(job.chrono, MODES_VUES.trois_d() && REDESSIN_DEMANDE != -1
@@ -110,7 +110,7 @@ void DESS_4D(int16_t simulation) {
     suite::step([] { rendu::simi(1).set_visible(false); });
     suite::step([&] { DECALAGE_ETAU(job); });
     if (MODES_VUES.trois_d()) {
-        suite::step(Filaires);
+        suite::step([this] { Filaires(); });
         suite::step([] { nouvelle_liste(33); });
     }
     suite::step(LIRE_DUPLICATION);
@@ -160,7 +160,7 @@ void DESS_4D(int16_t simulation) {
     }
 
     if (bouton_config("bt_bout_2d") || bouton_config("bt3diso"))
-        suite::step(Filaires);
+        suite::step([this] { Filaires(); });
     else if (MODES_VUES.trois_d())
         suite::step(fin_liste);
 
@@ -210,13 +210,14 @@ void DESS_4D(int16_t simulation) {
         f.timer("no_dess").set_enabled(true);
     });
     FENETRE_ACTIVE = -1;
-    suite::step(RENDRE_FOCUS);
+    suite::step([this] { rendre_focus(); });
     pointeur(MousePointer::Default);
 }
 
-void Filaires() {
-    Travail& job = fenetre().travail();
-    if ((job.NB_MVT < 150000 && DRAPEAU_SOURIS) || !DRAPEAU_SOURIS) suite::step(TRACER_FILAIRE);
+void FenetreOmbrix::Filaires() {
+    Travail& job = travail_;
+    if ((job.NB_MVT < 150000 && DRAPEAU_SOURIS) || !DRAPEAU_SOURIS)
+        suite::step([this] { TRACER_FILAIRE(); });
     if (MODES_VUES.trois_d()) {
         suite::step(fin_liste);
         suite::step([] {
@@ -275,8 +276,8 @@ bool est_outil(int32_t t) {
 
 }  // namespace
 
-void TRACER_FILAIRE() {
-    Travail& job = fenetre().travail();
+void FenetreOmbrix::TRACER_FILAIRE() {
+    Travail& job = travail_;
     suite::Etape etape(job.chrono, "filaire");
     if (job.NB_MVT == 0) return;
     const int32_t nb = job.NB_MVT;

@@ -23,7 +23,7 @@ void basculer(int k) {
 }
 }  // namespace
 
-void montrer_menu_contextuel(float x, float y) {
+void FenetreOmbrix::montrer_menu_contextuel(float x, float y) {
     Form& f = PRES();
     // Empty recent entries are not shown.
     for (int k = 1; k <= 6; ++k)
@@ -38,10 +38,10 @@ void montrer_menu_contextuel(float x, float y) {
     suite::step(ACTIVER_TIMER);
 }
 
-void mnu3d_Click() { INHIBER_TIMER(); }
+void FenetreOmbrix::mnu3d_Click() { INHIBER_TIMER(); }
 
-void mnu_choix_vue_Click(int index) {
-    Travail& job = fenetre().travail();
+void FenetreOmbrix::mnu_choix_vue_Click(int index) {
+    Travail& job = travail_;
     suite::step([&] {
         switch (index) {
             case 0: VUE_ELEVATION = 0, VUE_AZIMUT = float(PI_VB / 2); break;
@@ -59,48 +59,48 @@ void mnu_choix_vue_Click(int index) {
         }
     });
     if (index == 6)
-        suite::step([&] { RECADRER(fenetre(), true); });
+        suite::step([&] { RECADRER(*this, true); });
     else
         suite::step([&] { RENDU_3D(job); });
 }
 
-void mnu_centrer_Click() {
-    suite::step([&] { CADRER_CAMERA(fenetre()); });
+void FenetreOmbrix::mnu_centrer_Click() {
+    suite::step([&] { CADRER_CAMERA(*this); });
     ENVOYER_DESS3D();
 }
 
-void mnu_vue_brut_Click() {
+void FenetreOmbrix::mnu_vue_brut_Click() {
     CADRAGE_BRUT = -1;
-    suite::step([&] { CADRER_CAMERA(fenetre()); });
+    suite::step([&] { CADRER_CAMERA(*this); });
     ENVOYER_DESS3D();
     CADRAGE_BRUT = 0;
 }
 
-void mnu_choix_vue_pan_Click() {
-    Travail& job = fenetre().travail();
+void FenetreOmbrix::mnu_choix_vue_pan_Click() {
+    Travail& job = travail_;
     suite::step([&] { CENTRAGE(job); });
 }
-void mnu_chemin_Click() { ENVOYER_DESS3D(); }
+void FenetreOmbrix::mnu_chemin_Click() { ENVOYER_DESS3D(); }
 
-void mnu_redess_3d_Click() {
+void FenetreOmbrix::mnu_redess_3d_Click() {
     REDESSIN_DEMANDE = -1;
     ENVOYER_DESS3D();
 }
 
-void mnu_2D_Click() {
+void FenetreOmbrix::mnu_2D_Click() {
     suite::step([] { controles::source().set_valeur("config", "bt_bout_2d", -1, -1); });
 }
-void mnu_2D_ISO_Click() {
+void FenetreOmbrix::mnu_2D_ISO_Click() {
     suite::step([] { controles::source().set_valeur("config", "bt3diso", -1, -1); });
 }
-void mnu_ouvrir_Click() { OUVERTURE_UPA(); }
+void FenetreOmbrix::mnu_ouvrir_Click() { OUVERTURE_UPA(); }
 
 // The stock and the port dialogs, like the settings dialog, open from the queue at the
 // next tick, between a backup of the settings and their restore when not confirmed.
-void mnu_brut_Click() {
+void FenetreOmbrix::mnu_brut_Click() {
     suite::step([] { ENVOYER_COMMANDE("JAUGE"); });
 }
-void mnu_interface_Click() {
+void FenetreOmbrix::mnu_interface_Click() {
     suite::step([] { ENVOYER_COMMANDE("LPT"); });
 }
 

@@ -36,8 +36,8 @@ bool touche_differable(int16_t k) {
 }
 }  // namespace
 
-void tim_Timer() {
-    Travail& job = fenetre().travail();
+void FenetreOmbrix::tim_Timer() {
+    Travail& job = travail_;
     // The timer's switch is the shared one that REGLER_TIMER and ACTIVER_TIMER set.
     if (!etat_pres.tim_enabled) return;
     if (DRAPEAU_SOURIS) COMPTEUR_INACTIF = 0;
@@ -58,32 +58,32 @@ void tim_Timer() {
     bool regarde = false;
     suite::step([&] { regarde = SURVEILLER_UPA(); });
     if (regarde && ETAT_INTERFACE == 0) DRAPEAU_CLAVIER = 0;
-    suite::step(RETARDEUR);
+    suite::step([this] { RETARDEUR(); });
     if (touche_differable(DERNIERE_TOUCHE) && TOUCHE_RELACHEE != 0) {
         // A moving key released before this tick is dropped.
     } else if (DERNIERE_TOUCHE != 0) {
         suite::step(PASSER_EVENEMENTS);
-        suite::step([] { TRAITER_KD(DERNIERE_TOUCHE, DERNIER_SHIFT); });
+        suite::step([this] { TRAITER_KD(DERNIERE_TOUCHE, DERNIER_SHIFT); });
     }
     DERNIERE_TOUCHE = 0;
     TOUCHE_RELACHEE = 0;
 }
 
-void no_dess_Timer() {
+void FenetreOmbrix::no_dess_Timer() {
     suite::step([] { PRES().timer("no_dess").set_enabled(false); });
 }
 
-void RETARDEUR() {
+void FenetreOmbrix::RETARDEUR() {
     if (DEMARRAGE) return;
-    suite::step([] { VIDER_FILE_COMMANDES(fenetre()); });
+    suite::step([this] { VIDER_FILE_COMMANDES(*this); });
     if (FILE_COMMANDES == "SET+:") {
         FILE_COMMANDES.clear();
-        suite::step(Form_Resize);
-        suite::step(Form_Activate);
+        suite::step([this] { Form_Resize(); });
+        suite::step([this] { Form_Activate(); });
     }
 }
 
-void Form_KeyDown(int16_t& key_code, int16_t shift) {
+void FenetreOmbrix::Form_KeyDown(int16_t& key_code, int16_t shift) {
     if (key_code == 32) {
         ESPACE_ENFONCE = -1;
         return;
@@ -106,13 +106,13 @@ void Form_KeyDown(int16_t& key_code, int16_t shift) {
                     suite::step([&] { s.pset(MARQUE_X(m), MARQUE_Y(m), qb_color(15)); });
                 s.draw_width = 1;
             });
-            suite::step(mnu_centrer_Click);
+            suite::step([this] { mnu_centrer_Click(); });
         }
     }
     KEY_DW(key_code, shift);
 }
 
-void KEY_DW(int16_t& key_code, int16_t shift) {
+void FenetreOmbrix::KEY_DW(int16_t& key_code, int16_t shift) {
     if (SAISIE_RAPIDE || g_touche_en_cours) return;
     g_touche_en_cours = true;
     struct Fin {
@@ -128,11 +128,11 @@ void KEY_DW(int16_t& key_code, int16_t shift) {
     DERNIER_SHIFT = shift;
     if (key_code == 118) {
         suite::step([] { ENVOYER_COMMANDE("SET"); });
-        suite::step([] { VIDER_FILE_COMMANDES(fenetre()); });
+        suite::step([this] { VIDER_FILE_COMMANDES(*this); });
         return;
     }
     if (key_code == 72 && shift == 0) {
-        suite::step(mnu_choix_vue_pan_Click);
+        suite::step([this] { mnu_choix_vue_pan_Click(); });
         return;
     }
     if (key_code == 79) suite::step([] { ENVOYER_COMMANDE("OPTIM"); });
@@ -156,7 +156,7 @@ void KEY_DW(int16_t& key_code, int16_t shift) {
     if (key_code == 18) key_code = 0;
 }
 
-void Form_KeyUp(int16_t& key_code, int16_t shift) {
+void FenetreOmbrix::Form_KeyUp(int16_t& key_code, int16_t shift) {
     if (key_code == 32) {
         ESPACE_ENFONCE = 0;
         return;
@@ -165,7 +165,7 @@ void Form_KeyUp(int16_t& key_code, int16_t shift) {
     suite::step(ACTIVER_TIMER);
 }
 
-void KEY_UP(int16_t& key_code, int16_t shift) {
+void FenetreOmbrix::KEY_UP(int16_t& key_code, int16_t shift) {
     if (SAISIE_RAPIDE) return;
     suite::step([&] { RAZ_TOUCHES(key_code, shift); });
     DERNIER_SHIFT = shift;
@@ -174,11 +174,12 @@ void KEY_UP(int16_t& key_code, int16_t shift) {
         return;
     }
     suite::step([&] { ETAT_TOUCHES(key_code); });
-    if ((key_code == 101 || key_code == 12) && shift == 0) suite::step(BASCULER_INDICATEUR);
-    suite::step(RENDRE_FOCUS);
+    if ((key_code == 101 || key_code == 12) && shift == 0)
+        suite::step([this] { BASCULER_INDICATEUR(); });
+    suite::step([this] { rendre_focus(); });
 }
 
-void TRAITER_KD(int16_t& key_code, int16_t& shift) {
+void FenetreOmbrix::TRAITER_KD(int16_t& key_code, int16_t& shift) {
     if (key_code == 8) key_code = 27;
     if (key_code == 27) g_traitement_en_cours = false;
     if (g_traitement_en_cours) return;
@@ -190,7 +191,7 @@ void TRAITER_KD(int16_t& key_code, int16_t& shift) {
     if ((key_code == 46 || key_code == 110) && NB_AXES < 5)
         suite::step([] { ENVOYER_COMMANDE("000"); });
     if (key_code == 9121) {
-        suite::step(ENVOYER_PALPER);
+        suite::step([this] { ENVOYER_PALPER(); });
         key_code = 0;
     }
     if (key_code == 82 && shift == 0) {
@@ -208,10 +209,10 @@ void TRAITER_KD(int16_t& key_code, int16_t& shift) {
         return;
     }
     if (key_code == 27) return;
-    suite::step(RENDRE_FOCUS);
+    suite::step([this] { rendre_focus(); });
 }
 
-void liaison_Change() {
+void FenetreOmbrix::liaison_Change() {
     std::string mot;
     suite::step([&] { mot = PRES().text("liaison").text(); });
     if (mot.empty()) return;
@@ -219,14 +220,14 @@ void liaison_Change() {
         ENVOYER_DESS3D();
     else if (mot == "centrage")
         suite::step([&] {
-            CADRER_CAMERA(fenetre());
+            CADRER_CAMERA(*this);
             // Re-centring takes the 2D pictures' scales afresh: they are drawn again at once.
             if (MODES_VUES.deux_d()) DESS_4D(-1);
         });
     suite::step([] { PRES().text("liaison").set_text(""); });
 }
 
-void INHIBER_TIMER() {
+void FenetreOmbrix::INHIBER_TIMER() {
     if (!DEMARRAGE) etat_pres.tim_enabled = false;
 }
 

@@ -27,8 +27,8 @@ bool plan_2d() { return controles::coche("config", "bt_bout_2d"); }
 
 // --- 3D ----------------------------------------------------------------------------------------
 
-void WheelRotate(int32_t rotation) {
-    Travail& job = fenetre().travail();
+void FenetreOmbrix::WheelRotate(int32_t rotation) {
+    Travail& job = travail_;
     if (ROULETTE_OCCUPEE) return;
     ROULETTE_OCCUPEE = -1;
     // A fault here is skipped like anywhere else in the window: ending the program on a
@@ -55,7 +55,7 @@ void WheelRotate(int32_t rotation) {
     ROULETTE_OCCUPEE = 0;
 }
 
-void vue_MouseDown(int16_t button, int16_t, float x, float y) {
+void FenetreOmbrix::vue_MouseDown(int16_t button, int16_t, float x, float y) {
     BOUTON_SOURIS = button;
     SOURIS_DEPLACEE = 0;
     FENETRE_ACTIVE = -1;
@@ -64,8 +64,8 @@ void vue_MouseDown(int16_t button, int16_t, float x, float y) {
     DRAPEAU_SOURIS = -1;
 }
 
-void vue_MouseMove(int16_t button, int16_t shift, float x, float y) {
-    Travail& job = fenetre().travail();
+void FenetreOmbrix::vue_MouseMove(int16_t button, int16_t shift, float x, float y) {
+    Travail& job = travail_;
     suite::step(ACTIVER_TIMER);
     VUE_SURVOLEE = 2;
     SOURIS_SUR_VUE = -1;
@@ -117,7 +117,7 @@ void vue_MouseMove(int16_t button, int16_t shift, float x, float y) {
     SOURIS_Y = y;
 }
 
-void vue_MouseUp(int16_t button, int16_t, float x, float y) {
+void FenetreOmbrix::vue_MouseUp(int16_t button, int16_t, float x, float y) {
     DRAPEAU_SOURIS = 0;
     if (x == APPUI_X && y == APPUI_Y && button == 2) {
         suite::step([&] {
@@ -130,19 +130,19 @@ void vue_MouseUp(int16_t button, int16_t, float x, float y) {
     if (button == 4 && !SOURIS_DEPLACEE) vue_Click();
 }
 
-void vue_Click() {
-    if (BOUTON_SOURIS == 4) suite::step(mnu_centrer_Click);
+void FenetreOmbrix::vue_Click() {
+    if (BOUTON_SOURIS == 4) suite::step([this] { mnu_centrer_Click(); });
 }
 
-void vue_Paint() {
-    Travail& job = fenetre().travail();
+void FenetreOmbrix::vue_Paint() {
+    Travail& job = travail_;
     suite::step([&] { RENDU_3D(job); });
 }
 
 // --- 2D -------------------------------------------------------------------------------------
 
-void simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y) {
-    Travail& job = fenetre().travail();
+void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y) {
+    Travail& job = travail_;
     BOUTON_SOURIS = button;
     SOURIS_DEPLACEE = 0;
     APPUI_X = std::floor(x);
@@ -217,7 +217,7 @@ void simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y) 
     ENVOYER_DESS3D();
 }
 
-void simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) {
+void FenetreOmbrix::simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) {
     suite::step(ACTIVER_TIMER);
     SOURIS_SUR_VUE = -1;
     if (button != 0 && (std::floor(x) != APPUI_X || std::floor(y) != APPUI_Y)) SOURIS_DEPLACEE = -1;
@@ -226,7 +226,7 @@ void simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) 
         SOURIS_Y = y;
     }
     const bool deplacement_origine =
-        plan_2d() && !config_opt(56) && shift == 0 && !fenetre().travail().MODE_CUT3D;
+        plan_2d() && !config_opt(56) && shift == 0 && !travail_.MODE_CUT3D;
     bool b =
         index == 1 || (button == 0 && !DRAPEAU_SOURIS && MODE_SOURIS == 0 && !deplacement_origine);
     suite::step([&] {
@@ -249,8 +249,8 @@ void simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) 
     }
 }
 
-void simi_MouseUp(int index, int16_t button, int16_t, float x, float y) {
-    Travail& job = fenetre().travail();
+void FenetreOmbrix::simi_MouseUp(int index, int16_t button, int16_t, float x, float y) {
+    Travail& job = travail_;
     SEPARATEUR_SAISI = 0;
     DRAPEAU_SOURIS = 0;
     double t = 0;
@@ -283,11 +283,11 @@ void simi_MouseUp(int index, int16_t button, int16_t, float x, float y) {
     if (button == 4 && !SOURIS_DEPLACEE) simi_Click(index);
 }
 
-void simi_Click(int) {
-    if (BOUTON_SOURIS == 4) suite::step(mnu_centrer_Click);
+void FenetreOmbrix::simi_Click(int) {
+    if (BOUTON_SOURIS == 4) suite::step([this] { mnu_centrer_Click(); });
 }
 
-void Zoom_M(int16_t button, float& x, float& y, int index) {
+void FenetreOmbrix::Zoom_M(int16_t button, float& x, float& y, int index) {
     const float maintenant = CHRONO();
     if (maintenant - DERNIER_ZOOM < 0.3f && maintenant >= DERNIER_ZOOM) return;
     DERNIER_ZOOM = maintenant;
@@ -335,13 +335,13 @@ void Zoom_M(int16_t button, float& x, float& y, int index) {
     ENVOYER_DESS3D();
 }
 
-float Xpixel(float x) {
+float FenetreOmbrix::Xpixel(float x) {
     auto& s = rendu::simi(0);
     return std::floor(double(DIVISER(LARGEUR_VUE_2D_PX, s.scale_width())) * (x - s.scale_left()) +
                       0.001);
 }
 
-float Ypixel(float y) {
+float FenetreOmbrix::Ypixel(float y) {
     auto& s = rendu::simi(0);
     return std::floor(double(DIVISER(HAUTEUR_VUE_2D_PX, s.scale_height())) * (y - s.scale_top()) +
                       0.001);
@@ -357,13 +357,13 @@ bool sur_separateur(float x, float y) {
 }
 }  // namespace
 
-void Form_MouseDown(int16_t, int16_t, float x, float y) {
+void FenetreOmbrix::Form_MouseDown(int16_t, int16_t, float x, float y) {
     suite::step([&] {
         if (sur_separateur(x, y)) SEPARATEUR_SAISI = -1;
     });
 }
 
-void Form_MouseMove(int16_t, int16_t, float x, float y) {
+void FenetreOmbrix::Form_MouseMove(int16_t, int16_t, float x, float y) {
     SOURIS_SUR_VUE = 0;
     suite::step([&] {
         PRES().set_mouse_pointer(sur_separateur(x, y) ? MousePointer::Cross : MousePointer::Arrow);
@@ -382,10 +382,10 @@ void Form_MouseMove(int16_t, int16_t, float x, float y) {
     });
 }
 
-void Form_MouseUp(int16_t, int16_t, float, float) {
+void FenetreOmbrix::Form_MouseUp(int16_t, int16_t, float, float) {
     if (!SEPARATEUR_SAISI) return;
     SEPARATEUR_SAISI = 0;
-    suite::step(mnu_choix_vue_pan_Click);
+    suite::step([this] { mnu_choix_vue_pan_Click(); });
 }
 
 }  // namespace ombrix

@@ -34,7 +34,7 @@ RapportLecture& rapport_fenetre() {
 
 namespace {
 
-std::string travail() { return chemin_fichier_travail(); }
+std::string chemin_travail() { return chemin_fichier_travail(); }
 
 void pointeur(MousePointer p) {
     suite::step([&] { PRES().set_mouse_pointer(p); });
@@ -42,12 +42,14 @@ void pointeur(MousePointer p) {
 void fenetre_active(bool oui) {
     suite::step([&] { PRES().set_enabled(oui); });
 }
+}  // namespace
 
 // The one way a chosen file becomes the job shown, whether it came from the open dialog,
 // the recent files or the quick open: a machining file is copied to the work file (a
 // failed copy is silent) and read from its own path; anything else is converted as a
 // G-code program, which the 3D view then shows whole.
-void ouvrir_choisi(Travail& job, const std::string& chemin) {
+void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
+    Travail& job = travail_;
     pointeur(MousePointer::Hourglass);
     FICHIER_TRAVAIL = chemin;
     const bool usinage = genre_fichier(chemin) == GenreFichier::Usinage;
@@ -73,11 +75,9 @@ void ouvrir_choisi(Travail& job, const std::string& chemin) {
         REDESSIN_DEMANDE = -1;
         ENVOYER_DESS3D();
     }
-    suite::step([&] { RECADRER(fenetre(), true); });
+    suite::step([&] { RECADRER(*this, true); });
     pointeur(MousePointer::Default);
 }
-
-}  // namespace
 
 GenreFichier genre_fichier(const std::string& chemin) {
     if (est_fichier_usinage(chemin)) return GenreFichier::Usinage;
@@ -87,7 +87,7 @@ GenreFichier genre_fichier(const std::string& chemin) {
     return GenreFichier::Autre;
 }
 
-bool OPEN_PROD() {
+bool FenetreOmbrix::OPEN_PROD() {
     pointeur(MousePointer::Hourglass);
     bool ok = true;
     try {
@@ -102,8 +102,8 @@ bool OPEN_PROD() {
     return ok;
 }
 
-void OUVERTURE_UPA() {
-    Travail& job = fenetre().travail();
+void FenetreOmbrix::OUVERTURE_UPA() {
+    Travail& job = travail_;
     fenetre_active(false);
     suite::step([] {
         CommonDialog& d = PRES().dialog("dial");
@@ -123,7 +123,7 @@ void OUVERTURE_UPA() {
     FICHIER_TRAVAIL = choisi;
     suite::step([&] { MAJ_RECENTS(choisi); });
     if (EXISTE(choisi)) {
-        ouvrir_choisi(job, choisi);
+        ouvrir_choisi(choisi);
         return;
     }
     suite::step(
@@ -131,8 +131,8 @@ void OUVERTURE_UPA() {
     fenetre_active(true);
 }
 
-void mnuselect_Click(int index) {
-    Travail& job = fenetre().travail();
+void FenetreOmbrix::mnuselect_Click(int index) {
+    Travail& job = travail_;
     std::string chemin;
     suite::step([&] { chemin = PRES().menu("mnuselect", index).caption(); });
     // A G-code program from the list is only recorded as the current one.
@@ -143,11 +143,11 @@ void mnuselect_Click(int index) {
     }
     suite::step(ENREGISTRER_SI_PERMIS);
     suite::step([&] { MAJ_RECENTS(chemin); });
-    ouvrir_choisi(job, chemin);
+    ouvrir_choisi(chemin);
 }
 
-void VIDER_PROGRAMME() {
-    Travail& job = fenetre().travail();
+void FenetreOmbrix::VIDER_PROGRAMME() {
+    Travail& job = travail_;
     job.NB_MVT = 0;
     job.NB_MVT_LU = 0;
     job.DEC_X = job.DEC_Y = job.DEC_X_LU = job.DEC_Y_LU = 0;
@@ -157,8 +157,8 @@ void VIDER_PROGRAMME() {
     DESS_4D(-1);
 }
 
-void KD3(int16_t key_ascii) {
-    Travail& job = fenetre().travail();
+void FenetreOmbrix::KD3(int16_t key_ascii) {
+    Travail& job = travail_;
     const char c = char(key_ascii & 0xFF);
     // "%" and "ù" share a key on a French keyboard (ù is 249 in the code page).
     if (c == '%' || (key_ascii & 0xFF) == 249) {
@@ -176,7 +176,7 @@ void KD3(int16_t key_ascii) {
             });
         } else {
             suite::step(ENREGISTRER_SI_PERMIS);
-            ouvrir_choisi(job, TEXTE_RAPIDE);
+            ouvrir_choisi(TEXTE_RAPIDE);
         }
     } else if (key_ascii != 27) {
         TEXTE_RAPIDE += c;
@@ -185,18 +185,18 @@ void KD3(int16_t key_ascii) {
     }
 }
 
-void vue_OLEDragDrop(const std::vector<std::string>& fichiers) {
+void FenetreOmbrix::vue_OLEDragDrop(const std::vector<std::string>& fichiers) {
     if (fichiers.empty()) return;
     const std::string& chemin = fichiers.front();
     if (genre_fichier(chemin) != GenreFichier::Usinage) return;
     FICHIER_TRAVAIL = chemin;
     suite::step([&] { MAJ_RECENTS(chemin); });
     // Not read here: the work-file watch sees the new date and queues the reload.
-    suite::step([&] { COPIER_FICHIER(chemin, travail()); });
+    suite::step([&] { COPIER_FICHIER(chemin, chemin_travail()); });
 }
 
-void RELOAD_UPA(bool forcer) {
-    Travail& job = fenetre().travail();
+void FenetreOmbrix::RELOAD_UPA(bool forcer) {
+    Travail& job = travail_;
     if (FICHIER_TRAVAIL.empty() || job.NB_MVT == 0) return;
     // Only this read keeps the mode: a reload that reads nothing leaves no override behind.
     OptionsLecture options = options_lecture();
@@ -206,7 +206,7 @@ void RELOAD_UPA(bool forcer) {
     });
     if (job.MODE_ISO) return;
     suite::step(ENREGISTRER_SI_PERMIS);
-    FICHIER_TRAVAIL = travail();
+    FICHIER_TRAVAIL = chemin_travail();
     suite::step([&] { TITRE_FENETRE(job); });
     bool lisible = false;
     suite::step([&] {
@@ -220,7 +220,7 @@ void RELOAD_UPA(bool forcer) {
         });
         DESS_4D(-1);
         suite::step([&] { TITRE_FENETRE(job); });
-        suite::step(RENDRE_FOCUS);
+        suite::step([this] { rendre_focus(); });
     } else {
         suite::step([] {
             suite::host().message_box("ERR reload !" + SAUT_LIGNE + FICHIER_TRAVAIL,

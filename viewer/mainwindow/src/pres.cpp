@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <stdexcept>
 
 #include "ombrix/brut.hpp"
 #include "ombrix/axes.hpp"
@@ -86,23 +85,6 @@ void boutons_de_vue() {
     poser("bt3diso", deux_d(true));
 }
 
-// Before the program gives its own, the window runs on nothing: no surface, no screen,
-// nothing to end or activate.
-class PlateformeSeule : public PlateformePres {
-public:
-    suite::gl::Surface* surface_vue() override { return nullptr; }
-    void fin_programme() override {}
-    void fin_immediate() override {}
-    std::pair<double, double> ecran_twips() override { return {0, 0}; }
-    void activer() override {}
-    void installer_dialogues(ServicesFenetre&) override {}
-};
-PlateformeSeule g_plateforme_seule;
-PlateformePres* g_plateforme = &g_plateforme_seule;
-FenetreOmbrix* g_fenetre = nullptr;
-
-PlateformePres& plateforme() { return *g_plateforme; }
-
 }  // namespace
 
 void FenetreOmbrix::dess_4d(bool s) { DESS_4D(s ? -1 : 0); }
@@ -136,31 +118,22 @@ void FenetreOmbrix::rendre_focus() {
 }
 void FenetreOmbrix::fin_immediate() { plateforme_.fin_immediate(); }
 
-void RENDRE_FOCUS() { fenetre().rendre_focus(); }
-
 std::string CHEMIN_APPLI() { return suite::program_dir().string(); }
 
 Form& PRES() { return fenetres::Pres(); }
 
-FenetreOmbrix& fenetre() {
-    if (!g_fenetre) throw std::logic_error("the main window is used before preparer_ombrix");
-    return *g_fenetre;
-}
-
 void preparer_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
     LIGNE_COMMANDE = ligne;
-    g_plateforme = &fenetre.plateforme();
-    g_fenetre = &fenetre;
     lier_reglages(fenetre);
     // Only the main window's model: the dialogs load at INIT_CHEMINS, once the catalogue
     // their captions come from is open.
-    fenetres::poser_pres(faire_pres());
+    fenetres::poser_pres(faire_pres(fenetre));
     rendu::lier_pres(&PRES());
 }
 
 void charger_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
     preparer_ombrix(ligne, fenetre);
-    Form_Load();
+    fenetre.Form_Load();
 }
 
 void liberer_ombrix() {
@@ -169,16 +142,14 @@ void liberer_ombrix() {
     rendu::lier_pres(nullptr);
     fenetres::liberer_fenetres_reglages();
     reset_voisins();
-    g_plateforme = &g_plateforme_seule;
-    g_fenetre = nullptr;
     g_activation_en_cours = false;
     g_gl_differe = false;
 }
 
 // --- Load -----------------------------------------------------------------------------------
 
-void Form_Load() {
-    Travail& job = fenetre().travail();
+void FenetreOmbrix::Form_Load() {
+    Travail& job = travail_;
     Form& f = PRES();
     HORS_MODE_OPERATEUR = -1;
     suite::step([&] { f.set_scale_mode(ScaleMode::Twips); });
@@ -207,14 +178,14 @@ void Form_Load() {
     VUE_ELEVATION = float(-PI_VB / 4);
     VUE_AZIMUT = float(PI_VB / 2);
     suite::step([&] { f.picture("GGV").set_width(0); });
-    suite::step([] {
-        if (suite::gl::Surface* s = plateforme().surface_vue())
+    suite::step([this] {
+        if (suite::gl::Surface* s = plateforme_.surface_vue())
             INIT_OPENGL(*s);
         else
             g_gl_differe = true;
     });
-    suite::step(VALEURS_DEFAUT);
-    suite::step(INIT_CHEMINS);
+    suite::step([this] { VALEURS_DEFAUT(); });
+    suite::step([this] { INIT_CHEMINS(); });
     suite::step([] { (void)CHRONO(); });
     suite::step(PRIORITE_USINAGE);
     suite::step([&] { DIMENSIONNER_PRES(job); });
@@ -222,7 +193,7 @@ void Form_Load() {
 
 void attendre_contexte_gl() { g_gl_differe = true; }
 
-void surface_vue_prete(suite::gl::Surface& s) {
+void FenetreOmbrix::surface_vue_prete(suite::gl::Surface& s) {
     suite::step([&] { INIT_OPENGL(s); });
     if (!g_gl_differe || GL_BASE_LISTES == 0) return;
     // What was asked before the context existed is done now.
@@ -231,7 +202,7 @@ void surface_vue_prete(suite::gl::Surface& s) {
     ENVOYER_DESS3D();
 }
 
-void INIT_CHEMINS() {
+void FenetreOmbrix::INIT_CHEMINS() {
     const std::string appli = CHEMIN_APPLI();
     suite::step([&] {
         if (!appli.empty() && appli[0] != '\\') std::filesystem::current_path(appli);
@@ -239,20 +210,20 @@ void INIT_CHEMINS() {
     suite::step([] { ouvrir_catalogue(); });
     suite::step([] { REP_WINDOWS = rep_windows().string(); });
     suite::step(LIRE_INI_UNITE);
-    suite::step([] { fenetres::charger_fenetres_reglages(fenetre()); });
-    suite::step([] { plateforme().installer_dialogues(fenetre()); });
+    suite::step([this] { fenetres::charger_fenetres_reglages(*this); });
+    suite::step([this] { plateforme_.installer_dialogues(*this); });
     suite::step(boutons_de_vue);
-    suite::step([] { CALCUL_FACTEURS_AXES(fenetre().travail()); });
+    suite::step([this] { CALCUL_FACTEURS_AXES(travail_); });
     suite::step([] { VITESSE_COURANTE = suite::to_int32(VITESSE_MAXI); });
     suite::step(BORNER_VITESSE);
-    suite::step([] { LIRE_REGLAGES(fenetre(), chemin_reglages_pres(), true); });
+    suite::step([this] { LIRE_REGLAGES(*this, chemin_reglages_pres(), true); });
     suite::step([] { sans_clic([] { PRES().button("bout_OM").set_value(MODE_MACHINE == 0); }); });
     suite::step(RAZ_JAUGE);
-    suite::step([] { LIRE_REGLAGES_CHOISIS(fenetre(), chemin_reglages_pres()); });
+    suite::step([this] { LIRE_REGLAGES_CHOISIS(*this, chemin_reglages_pres()); });
 }
 
-void VALEURS_DEFAUT() {
-    Travail& job = fenetre().travail();
+void FenetreOmbrix::VALEURS_DEFAUT() {
+    Travail& job = travail_;
     job.ETENDUE_X = 300;
     job.ETENDUE_Y = 200;
     job.ETENDUE_Z = 20;
@@ -286,7 +257,7 @@ void VALEURS_DEFAUT() {
 
 // --- Activation ---------------------------------------------------------------------------
 
-void Form_Activate() {
+void FenetreOmbrix::Form_Activate() {
     Form& f = PRES();
     if (BRUT_EN_COURS || g_activation_en_cours) {
         FENETRE_ACTIVE = -1;
@@ -298,12 +269,12 @@ void Form_Activate() {
         ENVOYER_DESS3D();
     }
     suite::step([&] { f.set_mouse_pointer(MousePointer::Arrow); });
-    suite::step(INIT_1);
-    suite::step(INIT_2);
+    suite::step([this] { INIT_1(); });
+    suite::step([this] { INIT_2(); });
     g_activation_en_cours = true;
-    suite::step(INIT_3);
+    suite::step([this] { INIT_3(); });
     FENETRE_PRETE = -1;
-    suite::step([] { RAFRAICHIR_VARIP(fenetre()); });
+    suite::step([this] { RAFRAICHIR_VARIP(*this); });
     suite::step([] { REGLER_TIMER(true); });
     g_activation_en_cours = false;
     suite::step([&] {
@@ -317,10 +288,10 @@ void Form_Activate() {
     });
     if (!PREMIERE_MISE_EN_PAGE) {
         PREMIERE_MISE_EN_PAGE = -1;
-        suite::step([] { DIMENSIONNER_PRES(fenetre().travail()); });
-        suite::step(mnu_centrer_Click);
+        suite::step([this] { DIMENSIONNER_PRES(travail_); });
+        suite::step([this] { mnu_centrer_Click(); });
     }
-    suite::step(RENDRE_FOCUS);
+    suite::step([this] { rendre_focus(); });
     FENETRE_ACTIVE = -1;
 }
 
@@ -330,8 +301,8 @@ namespace {
 std::string marqueur_xx() { return (suite::data_dir() / "x.x").string(); }
 }  // namespace
 
-void INIT_1() {
-    Travail& job = fenetre().travail();
+void FenetreOmbrix::INIT_1() {
+    Travail& job = travail_;
     std::string cmd = REMPLACER(LIGNE_COMMANDE, "\"", "");
     if (!DEMARRAGE) return;
     Form& f = PRES();
@@ -339,14 +310,14 @@ void INIT_1() {
     suite::step([] { CENTRER_SUR_PRES(fenetres::Lptav()); });
     suite::step([] { CENTRER_SUR_PRES(fenetres::Config()); });
     const bool premier_demarrage = !EXISTE(chemin_reglages_pres());
-    suite::step([] { LIRE_REGLAGES(fenetre(), chemin_reglages_pres(), false); });
+    suite::step([this] { LIRE_REGLAGES(*this, chemin_reglages_pres(), false); });
     // A first start has no file: the record holds the values its windows and globals start
     // with, which no read has brought into the forms a read gives them (a box's number
     // format, a clamp, a colour). It reads its own image once, so that what is in effect
     // is what a save and a read give back, and a cancelled dialog restores it unchanged.
     if (premier_demarrage)
-        suite::step([] {
-            lire_reglages_image(fenetre(), image_reglages());
+        suite::step([this] {
+            lire_reglages_image(*this, image_reglages());
             FORMAT_REGLAGES = 0;
         });
     job.LIGNE_TITRE = "[GRV]";
@@ -404,7 +375,7 @@ void INIT_1() {
         suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
         suite::step([&] { sans_clic([&] { f.button("bout_OM").set_value(MODE_MACHINE == 0); }); });
         suite::step([&] { DISPOSER_PRES(job); });
-        suite::step([&] { CADRER_CAMERA(fenetre()); });
+        suite::step([&] { CADRER_CAMERA(*this); });
     }
     if (controles::coche("config", "limiteur_0")) LIMITE_E = suite::to_int32(VITESSE_LIMITE);
     suite::step([&] {
@@ -413,28 +384,28 @@ void INIT_1() {
     });
 }
 
-void INIT_2() {
-    if (config_opt(16)) suite::step(RAFRAICHIR_FENETRE);
+void FenetreOmbrix::INIT_2() {
+    if (config_opt(16)) suite::step([this] { RAFRAICHIR_FENETRE(); });
 }
 
-void INIT_3() {
+void FenetreOmbrix::INIT_3() {
     if (!DEMARRAGE) return;
-    suite::step([&] { CADRER_CAMERA(fenetre()); });
+    suite::step([&] { CADRER_CAMERA(*this); });
     DRAPEAU_NOUVEAU_PROGRAMME = -1;
     FILE_COMMANDES.clear();
     DEMARRAGE = 0;
 }
 
-void RAFRAICHIR_FENETRE() {
+void FenetreOmbrix::RAFRAICHIR_FENETRE() {
     Form& f = PRES();
     suite::step([&] { f.set_enabled(false); });
     suite::step([&] { f.set_enabled(true); });
-    suite::step(Form_Resize);
-    suite::step([&] { REDESSINER(fenetre()); });
+    suite::step([this] { Form_Resize(); });
+    suite::step([&] { REDESSINER(*this); });
 }
 
-void Form_Resize() {
-    Travail& job = fenetre().travail();
+void FenetreOmbrix::Form_Resize() {
+    Travail& job = travail_;
     if (DEMARRAGE) return;
     Form& f = PRES();
     if (f.window_state() != 1) {
@@ -443,20 +414,20 @@ void Form_Resize() {
         suite::step([&] { DIMENSIONNER_PRES(job); });
     }
     if (MODES_VUES.trois_d()) suite::step([&] { RENDU_3D(job); });
-    suite::step(RENDRE_FOCUS);
+    suite::step([this] { rendre_focus(); });
 }
 
-void Form_Deactivate() {
+void FenetreOmbrix::Form_Deactivate() {
     suite::step(PASSER_EVENEMENTS);
     FENETRE_ACTIVE = 0;
 }
 
-void Form_QueryUnload(int16_t& cancel, int16_t) {
+void FenetreOmbrix::Form_QueryUnload(int16_t& cancel, int16_t) {
     cancel = 0;
     Form& f = PRES();
-    Travail& job = fenetre().travail();
+    Travail& job = travail_;
     RETOUR_DIALOGUE.clear();
-    suite::step([] { VIDER_FILE_COMMANDES(fenetre()); });
+    suite::step([this] { VIDER_FILE_COMMANDES(*this); });
     if (controles::coche("BRUT", "OPT_CONSIGNE")) {
         suite::step([] { dialogues().eneb(); });
         suite::step([] { controles::source().set_texte("BRUT", "param", 3, "0"); });
@@ -473,7 +444,7 @@ void Form_QueryUnload(int16_t& cancel, int16_t) {
     suite::step(LIBERER_OPENGL);
     suite::step([] { suite::host().set_busy(false); });
     suite::step(fermer_catalogue);
-    suite::step([] { plateforme().fin_programme(); });
+    suite::step([this] { plateforme_.fin_programme(); });
 }
 
 }  // namespace ombrix

@@ -24,8 +24,6 @@ std::string CHEMIN_APPLI();
 // that only show a state.
 void sans_clic(const std::function<void()>& f);
 bool clic_silencieux();
-// Gives the keyboard focus back to the window; changes no state.
-void RENDRE_FOCUS();
 // A 3D rebuild was asked before the view's GL context existed: it runs once it does.
 void attendre_contexte_gl();
 

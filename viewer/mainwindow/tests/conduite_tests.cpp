@@ -59,7 +59,7 @@ TEST_F(Conduite, CommandWordsWaitForTheTick) {
 
     // While the timer is off (a read, the context menu) the tick does nothing.
     FILE_COMMANDES = "SET:";
-    INHIBER_TIMER();
+    fenetre().INHIBER_TIMER();
     tic();
     EXPECT_EQ(FILE_COMMANDES, "SET:");
 }
@@ -110,7 +110,7 @@ TEST_F(Conduite, KeysInTwoStages) {
     // Ctrl+Enter: the question's answer lands in VALEUR_SAISIE.
     guichet_->answers.push_back(suite::MsgAnswer::Cancel);
     int16_t k = 13, s = 2;
-    TRAITER_KD(k, s);
+    fenetre().TRAITER_KD(k, s);
     EXPECT_EQ(VALEUR_SAISIE, "2");
 }
 
@@ -136,32 +136,32 @@ TEST_F(Conduite, WheelAndMouseMoveTheCamera) {
     // Over the background nothing happens.
     SOURIS_SUR_VUE = 0;
     VUE_DISTANCE = -3999;
-    WheelRotate(-120);
+    fenetre().WheelRotate(-120);
     EXPECT_FLOAT_EQ(VUE_DISTANCE, -3999);
     v.user_mouse_move(0, 0, 10, 10);
     EXPECT_EQ(VUE_SURVOLEE, 2);
     FENETRE_ACTIVE = -1;
-    WheelRotate(-120);
+    fenetre().WheelRotate(-120);
     EXPECT_NEAR(VUE_DISTANCE, -4398.9, 0.05);
-    WheelRotate(-120);  // beyond -4000: refused
+    fenetre().WheelRotate(-120);  // beyond -4000: refused
     EXPECT_NEAR(VUE_DISTANCE, -4398.9, 0.05);
     VUE_DISTANCE = -0.26f;
-    WheelRotate(120);
+    fenetre().WheelRotate(120);
     EXPECT_NEAR(VUE_DISTANCE, -0.236, 0.001);
-    WheelRotate(120);
+    fenetre().WheelRotate(120);
     EXPECT_NEAR(VUE_DISTANCE, -0.236, 0.001);
     // "Inverser le zoom roulette": the same turns go the other way.
     controles::source().set_valeur("config", "OPT", 47, -1);
     VUE_DISTANCE = -150;
-    WheelRotate(120);
+    fenetre().WheelRotate(120);
     EXPECT_NEAR(VUE_DISTANCE, -165, 0.01);
-    WheelRotate(-120);
+    fenetre().WheelRotate(-120);
     EXPECT_NEAR(VUE_DISTANCE, -150, 0.01);
     controles::source().set_valeur("config", "OPT", 47, 0);
     VUE_DISTANCE = -0.236f;
     // A rebuild in progress (no_dess on) drops the wheel.
     nd.set_enabled(true);
-    WheelRotate(120);
+    fenetre().WheelRotate(120);
     EXPECT_NEAR(VUE_DISTANCE, -0.236, 0.001);
 
     // Left drag down 10 pixels lowers the elevation by 10 half-degrees; it stops at the pole.
@@ -199,11 +199,11 @@ TEST_F(Conduite, WheelAndMouseMoveTheCamera) {
 
 TEST_F(Conduite, MenuPresetsAndTwoDimensionalZoom) {
     demarrer(echantillon());
-    mnu_choix_vue_Click(4);
+    fenetre().mnu_choix_vue_Click(4);
     EXPECT_NEAR(VUE_ELEVATION, -P / 2 + 0.001, 1e-6);
     const bool iso = controles::config_opt(40);
-    mnu_choix_vue_Click(6);
-    mnu_choix_vue_Click(6);
+    fenetre().mnu_choix_vue_Click(6);
+    fenetre().mnu_choix_vue_Click(6);
     EXPECT_EQ(controles::config_opt(40), iso);
     // A right click without movement on the 3D view opens the context menu.
     auto& v = PRES().picture("vue");
@@ -220,11 +220,11 @@ TEST_F(Conduite, MenuPresetsAndTwoDimensionalZoom) {
     SOURIS_X = x;
     SOURIS_Y = y;
     DERNIER_ZOOM = -10;
-    Zoom_M(1, SOURIS_X, SOURIS_Y, 0);
+    fenetre().Zoom_M(1, SOURIS_X, SOURIS_Y, 0);
     EXPECT_NEAR(s.scale_width(), 0.75, 1e-9);
-    Zoom_M(1, SOURIS_X, SOURIS_Y, 0);  // too soon
+    fenetre().Zoom_M(1, SOURIS_X, SOURIS_Y, 0);  // too soon
     DERNIER_ZOOM = -10;
-    Zoom_M(1, SOURIS_X, SOURIS_Y, 0);  // under 1 mm: refused
+    fenetre().Zoom_M(1, SOURIS_X, SOURIS_Y, 0);  // under 1 mm: refused
     EXPECT_NEAR(s.scale_width(), 0.75, 1e-9);
 }
 
@@ -237,7 +237,7 @@ TEST_F(Conduite, PokedWordsReachTheLinkBox) {
         if (avant) avant();
     };
     // The timer stays off: the queue keeps what the words put there.
-    INHIBER_TIMER();
+    fenetre().INHIBER_TIMER();
     FILE_COMMANDES.clear();
     VUE_DISTANCE = -1;
     auto poker = [&](const std::string& mot) {
@@ -277,7 +277,7 @@ TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     EXPECT_TRUE(MODES_VUES.trois_d());
     // The view was resized: a new frame.
     REDESSIN_DEMANDE = -1;
-    ENVOYER_DESS3D();
+    fenetre().ENVOYER_DESS3D();
     tic();
     EXPECT_EQ(DESSIN_EN_COURS, 0);
     const int64_t dessin = points_dessines(*gl_);
@@ -296,7 +296,7 @@ TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     std::vector<int64_t> avant;
     for (int y = 0; y < 240; y += 4)
         for (int x = 0; x < 320; x += 4) avant.push_back(gl_->pixel(x, y));
-    mnu_choix_vue_Click(4);
+    fenetre().mnu_choix_vue_Click(4);
     std::vector<int64_t> apres;
     for (int y = 0; y < 240; y += 4)
         for (int x = 0; x < 320; x += 4) apres.push_back(gl_->pixel(x, y));
@@ -312,7 +312,7 @@ TEST_F(Conduite, ASecondGcodeProgramReplacesTheFirst) {
     auto ouvrir = [&](const std::string& iso) {
         guichet_->inputs.push_back(std::string("10"));
         guichet_->files.push_back(donnee(iso));
-        OUVERTURE_UPA();
+        fenetre().OUVERTURE_UPA();
         tic();
         return image(*gl_);
     };

@@ -207,7 +207,7 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
     fs::create_directories(job.parent_path());
     fs::copy_file(echantillon(), job);
     guichet_->files.push_back(job.string());
-    mnu_ouvrir_Click();
+    fenetre().mnu_ouvrir_Click();
     EXPECT_GT(fenetre().travail().NB_MVT, 100);
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     EXPECT_EQ(PRES().menu("mnuselect", 0).caption(), job.string());
@@ -218,7 +218,7 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
     guichet_->inputs.push_back(std::string("20"));
     guichet_->files.push_back(donnee("fraisage.iso"));
     FILE_COMMANDES.clear();
-    OUVERTURE_UPA();
+    fenetre().OUVERTURE_UPA();
     EXPECT_EQ(FICHIER_ISO, donnee("fraisage.iso"));
     EXPECT_GT(fenetre().travail().NB_MVT, 0);
     EXPECT_NE(FILE_COMMANDES.find("DESS3D:"), std::string::npos);
@@ -229,14 +229,14 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
     // recorded as the current one and the views are emptied.
     ASSERT_EQ(PRES().menu("mnuselect", 1).caption(), job.string());
     MVT_DEBUT_2 = 7;
-    mnuselect_Click(1);
+    fenetre().mnuselect_Click(1);
     EXPECT_EQ(fenetre().travail().MODE_ISO, 0);
     EXPECT_GT(fenetre().travail().NB_MVT, 100);
     EXPECT_EQ(MVT_DEBUT_2, 0);
     EXPECT_EQ(PRES().menu("mnuselect", 0).caption(), job.string());
     ASSERT_EQ(PRES().menu("mnuselect", 1).caption(), donnee("fraisage.iso"));
     FICHIER_ISO.clear();
-    mnuselect_Click(1);
+    fenetre().mnuselect_Click(1);
     EXPECT_EQ(FICHIER_ISO, donnee("fraisage.iso"));
     EXPECT_EQ(fenetre().travail().NB_MVT, 0);
 
@@ -244,10 +244,10 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
     const int32_t avant = fenetre().travail().NB_MVT;
     guichet_->messages.clear();
     guichet_->files.push_back((dossier_ / "absent.upa").string());
-    OUVERTURE_UPA();
+    fenetre().OUVERTURE_UPA();
     ASSERT_EQ(guichet_->messages.size(), 1u);
     EXPECT_NE(guichet_->messages[0].find("absent.upa"), std::string::npos);
-    OUVERTURE_UPA();  // nothing chosen: cancelled
+    fenetre().OUVERTURE_UPA();  // nothing chosen: cancelled
     EXPECT_EQ(fenetre().travail().NB_MVT, avant);
     EXPECT_TRUE(PRES().enabled());
 }
@@ -256,41 +256,41 @@ TEST_F(Demarrage, QuickOpenAndReload) {
     fs::copy_file(echantillon(), dossier_ / "123.UPA");
     demarrer();
     MVT_DEBUT_2 = 7;
-    for (char c : std::string("%123.")) KD3(int16_t(c));
+    for (char c : std::string("%123.")) fenetre().KD3(int16_t(c));
     EXPECT_GT(fenetre().travail().NB_MVT, 100);
     EXPECT_EQ(MVT_DEBUT_2, 0) << "the quick open starts the job from its first move too";
     // Esc ends an entry: the next "." is an ordinary character.
-    for (char c : std::string("%9")) KD3(int16_t(c));
-    KD3(27);
+    for (char c : std::string("%9")) fenetre().KD3(int16_t(c));
+    fenetre().KD3(27);
     guichet_->messages.clear();
-    KD3('.');
+    fenetre().KD3('.');
     EXPECT_TRUE(guichet_->messages.empty());
     // A missing numbered file.
-    for (char c : std::string("%999.")) KD3(int16_t(c));
+    for (char c : std::string("%999.")) fenetre().KD3(int16_t(c));
     ASSERT_EQ(guichet_->messages.size(), 1u);
     EXPECT_EQ(guichet_->messages[0], "Fichier introuvable :  999.UPA !");
 
     // Reload reads the work file again; a work file gone gives "ERR reload !".
     fenetre().travail().NB_MVT = 5;
-    RELOAD_UPA(false);
+    fenetre().RELOAD_UPA(false);
     EXPECT_GT(fenetre().travail().NB_MVT, 100);
     // A forced reload keeps the window's revolution mode over the header's; the next one
     // follows the header again, even when the forced one read nothing (a G-code job).
     Travail& job = fenetre().travail();
     job.MODE_REVOL = -1;
-    RELOAD_UPA(true);
+    fenetre().RELOAD_UPA(true);
     EXPECT_EQ(job.MODE_REVOL, -1);
-    RELOAD_UPA(false);
+    fenetre().RELOAD_UPA(false);
     EXPECT_EQ(job.MODE_REVOL, 0);
     job.MODE_REVOL = -1;
     job.MODE_ISO = -1;
-    RELOAD_UPA(true);
+    fenetre().RELOAD_UPA(true);
     job.MODE_ISO = 0;
-    RELOAD_UPA(false);
+    fenetre().RELOAD_UPA(false);
     EXPECT_EQ(job.MODE_REVOL, 0);
     fs::remove(chemin_fichier_travail());
     guichet_->messages.clear();
-    RELOAD_UPA(false);
+    fenetre().RELOAD_UPA(false);
     ASSERT_EQ(guichet_->messages.size(), 1u);
     EXPECT_EQ(guichet_->messages[0].rfind("ERR reload !", 0), 0u);
 }
@@ -300,7 +300,7 @@ TEST_F(Demarrage, DropCopiesToTheWorkFileAndTheWatchReloads) {
     const int32_t lus = fenetre().travail().NB_MVT;
     const fs::path autre = dossier_ / "AUTRE.UPA";
     fs::copy_file(echantillon(), autre);
-    vue_OLEDragDrop({autre.string(), "/x/ignored.dxf"});
+    fenetre().vue_OLEDragDrop({autre.string(), "/x/ignored.dxf"});
     EXPECT_EQ(FICHIER_TRAVAIL, autre.string());
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     fenetre().travail().NB_MVT = 3;  // shows that the watch reads it again
@@ -309,7 +309,7 @@ TEST_F(Demarrage, DropCopiesToTheWorkFileAndTheWatchReloads) {
                         fs::file_time_type::clock::now() + std::chrono::seconds(5));
     tic();
     EXPECT_EQ(fenetre().travail().NB_MVT, lus);
-    vue_OLEDragDrop({(dossier_ / "note.txt").string()});
+    fenetre().vue_OLEDragDrop({(dossier_ / "note.txt").string()});
     EXPECT_EQ(FICHIER_TRAVAIL, chemin_fichier_travail());  // the reload named it
 }
 

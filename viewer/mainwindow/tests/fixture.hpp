@@ -17,6 +17,7 @@
 
 #include "etat_propre.hpp"
 #include "guichet.hpp"
+#include "ombrix/fenetre_principale.hpp"
 #include "ombrix/programme.hpp"
 #include "suite/forms.hpp"
 #include "suite/gl/osmesa_context.hpp"
@@ -41,6 +42,8 @@ protected:
     void tic();
     // Lets the event loop run what is pending.
     static void laisser_passer();
+    // The running program's main window.
+    FenetreOmbrix& fenetre() { return programme_->fenetre(); }
     static std::string donnee(const std::string& nom);
     static std::string echantillon();
 

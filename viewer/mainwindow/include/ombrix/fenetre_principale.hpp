@@ -38,7 +38,8 @@ public:
     virtual void installer_dialogues(ServicesFenetre& fenetre) = 0;
 };
 
-// The main window's services to the core and to the dialogs, on the program it runs in.
+// The main window on the program it runs in: its services to the core and to the dialogs,
+// and the handlers of its form.
 class FenetreOmbrix : public ServicesFenetre {
 public:
     explicit FenetreOmbrix(PlateformePres& plateforme) : plateforme_(plateforme) {}
@@ -64,121 +65,125 @@ public:
     void rendre_focus() override;
     void fin_immediate() override;
 
+    // The window's handlers and routines: each acts on this window and the job it shows.
+
+    // --- Start-up and closing ----------------------------------------------------------------
+    void Form_Load();
+    void INIT_CHEMINS();
+    void VALEURS_DEFAUT();
+    void Form_Activate();
+    void INIT_1();
+    void INIT_2();
+    void INIT_3();
+    void Form_Resize();
+    void Form_Deactivate();
+    void Form_QueryUnload(int16_t& cancel, int16_t mode);
+    void RAFRAICHIR_FENETRE();
+    // Runs INIT_OPENGL on the surface (when the canvas's context becomes ready late, a
+    // rebuild follows once start-up is over).
+    void surface_vue_prete(suite::gl::Surface& s);
+
+    // --- Opening files -----------------------------------------------------------------------
+    void OUVERTURE_UPA();
+    bool OPEN_PROD();
+    void mnuselect_Click(int index);
+    void VIDER_PROGRAMME();
+    void KD3(int16_t key_ascii);
+    void vue_OLEDragDrop(const std::vector<std::string>& fichiers);
+    void RELOAD_UPA(bool forcer);
+
+    // --- Timer, deferred actions, keys and the link box --------------------------------------
+    void tim_Timer();
+    void no_dess_Timer();
+    void RETARDEUR();
+    void Form_KeyDown(int16_t& key_code, int16_t shift);
+    void Form_KeyUp(int16_t& key_code, int16_t shift);
+    void KEY_DW(int16_t& key_code, int16_t shift);
+    void KEY_UP(int16_t& key_code, int16_t shift);
+    void TRAITER_KD(int16_t& key_code, int16_t& shift);
+    void liaison_Change();
+    void INHIBER_TIMER();
+
+    // --- Toolbar and command words -----------------------------------------------------------
+    void bticono_Click(int index);
+    void AGIR_BT(int16_t code);
+    void bout_OM_Click(bool value);
+    void BT_CONFIGURER();
+    void ENVOYER_DESS3D();
+    void ENVOYER_PALPER();
+    void ENVOYER_000();
+    void BASCULER_INDICATEUR();
+    void ACTIVER_INDICATEUR();
+    void LOAD_IMAGES();
+    void VARIP_ENA();
+
+    // --- Display lists -----------------------------------------------------------------------
+    void DESS_4D(int16_t simulation);
+    void Filaires();
+    void TRACER_FILAIRE();
+
+    // --- 3D navigation -----------------------------------------------------------------------
+    // The wheel: only the sign of the rotation counts.
+    void WheelRotate(int32_t rotation);
+    void vue_MouseDown(int16_t button, int16_t shift, float x, float y);
+    void vue_MouseMove(int16_t button, int16_t shift, float x, float y);
+    void vue_MouseUp(int16_t button, int16_t shift, float x, float y);
+    void vue_Click();
+    void vue_Paint();
+
+    // --- 2D views ----------------------------------------------------------------------------
+    void simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y);
+    void simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y);
+    void simi_MouseUp(int index, int16_t button, int16_t shift, float x, float y);
+    void simi_Click(int index);
+    void Zoom_M(int16_t button, float& x, float& y, int index);
+    float Xpixel(float x);
+    float Ypixel(float y);
+    void Form_MouseDown(int16_t button, int16_t shift, float x, float y);
+    void Form_MouseMove(int16_t button, int16_t shift, float x, float y);
+    void Form_MouseUp(int16_t button, int16_t shift, float x, float y);
+
+    // --- View menu ---------------------------------------------------------------------------
+    void mnu3d_Click();
+    void mnu_choix_vue_Click(int index);
+    void mnu_centrer_Click();
+    void mnu_vue_brut_Click();
+    void mnu_choix_vue_pan_Click();
+    void mnu_chemin_Click();
+    void mnu_redess_3d_Click();
+    void mnu_2D_Click();
+    void mnu_2D_ISO_Click();
+    void mnu_ouvrir_Click();
+    // "Brut et bridage..." and "Interface...": queue "JAUGE" and "LPT".
+    void mnu_brut_Click();
+    void mnu_interface_Click();
+    // Shows the context menu at (x, y) of the form's scale.
+    void montrer_menu_contextuel(float x, float y);
+
 private:
+    // The one way a chosen file becomes the job shown.
+    void ouvrir_choisi(const std::string& chemin);
+
     PlateformePres& plateforme_;
     Travail travail_;
 };
 
 // --- The window ---------------------------------------------------------------------------
-// A new PRES form with every control and handler (the recent-file entries included).
-std::unique_ptr<suite::forms::Form> faire_pres();
+// A new PRES form with every control, its handlers acting on `fenetre` (the recent-file
+// entries included).
+std::unique_ptr<suite::forms::Form> faire_pres(FenetreOmbrix& fenetre);
 // The main window (the settings record's PRES model).
 suite::forms::Form& PRES();
 
 // Binds everything the program needs before the window loads: the settings record with
-// PRES as its main-window model, the renderer's main window, and `fenetre` as the window
-// the handlers below act on and hand to the interpreter (it stays in use until
-// liberer_ombrix). `ligne` is the command line.
+// PRES as its main-window model, whose handlers act on `fenetre`, the renderer's main
+// window, and `fenetre` as the window the command interpreter acts on (it stays in use
+// until liberer_ombrix). `ligne` is the command line.
 void preparer_ombrix(const std::string& ligne, FenetreOmbrix& fenetre);
-// The window preparer_ombrix bound; std::logic_error when none is.
-FenetreOmbrix& fenetre();
 // The program's start: preparer_ombrix, then the window's Load. Showing the window then
 // runs the start-up proper (its first activation).
 void charger_ombrix(const std::string& ligne, FenetreOmbrix& fenetre);
 // Drops the window and the settings windows and gives the core its stand-ins back.
 void liberer_ombrix();
-
-// --- Start-up and closing ---------------------------------------------------------------
-void Form_Load();
-void INIT_CHEMINS();
-void VALEURS_DEFAUT();
-void Form_Activate();
-void INIT_1();
-void INIT_2();
-void INIT_3();
-void Form_Resize();
-void Form_Deactivate();
-void Form_QueryUnload(int16_t& cancel, int16_t mode);
-void RAFRAICHIR_FENETRE();
-// Runs INIT_OPENGL on the surface (when the canvas's context becomes ready late, a
-// rebuild follows once start-up is over).
-void surface_vue_prete(suite::gl::Surface& s);
-
-// --- Opening files ---------------------------------------------------------------------------
-void OUVERTURE_UPA();
-bool OPEN_PROD();
-void mnuselect_Click(int index);
-void VIDER_PROGRAMME();
-void KD3(int16_t key_ascii);
-void vue_OLEDragDrop(const std::vector<std::string>& fichiers);
-void RELOAD_UPA(bool forcer);
-
-// --- Timer, deferred actions, keys and the link box -----------------------------------------
-void tim_Timer();
-void no_dess_Timer();
-void RETARDEUR();
-void Form_KeyDown(int16_t& key_code, int16_t shift);
-void Form_KeyUp(int16_t& key_code, int16_t shift);
-void KEY_DW(int16_t& key_code, int16_t shift);
-void KEY_UP(int16_t& key_code, int16_t shift);
-void TRAITER_KD(int16_t& key_code, int16_t& shift);
-void liaison_Change();
-void INHIBER_TIMER();
-
-// --- Toolbar and command words ------------------------------------------------------------
-void bticono_Click(int index);
-void AGIR_BT(int16_t code);
-void bout_OM_Click(bool value);
-void BT_CONFIGURER();
-void ENVOYER_DESS3D();
-void ENVOYER_PALPER();
-void ENVOYER_000();
-void BASCULER_INDICATEUR();
-void ACTIVER_INDICATEUR();
-void LOAD_IMAGES();
-void VARIP_ENA();
-
-// --- Display lists ---------------------------------------------------------------------------
-void DESS_4D(int16_t simulation);
-void Filaires();
-void TRACER_FILAIRE();
-
-// --- 3D navigation ---------------------------------------------------------------------------
-// The wheel: only the sign of the rotation counts.
-void WheelRotate(int32_t rotation);
-void vue_MouseDown(int16_t button, int16_t shift, float x, float y);
-void vue_MouseMove(int16_t button, int16_t shift, float x, float y);
-void vue_MouseUp(int16_t button, int16_t shift, float x, float y);
-void vue_Click();
-void vue_Paint();
-
-// --- 2D views ------------------------------------------------------------------------------------
-void simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y);
-void simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y);
-void simi_MouseUp(int index, int16_t button, int16_t shift, float x, float y);
-void simi_Click(int index);
-void Zoom_M(int16_t button, float& x, float& y, int index);
-float Xpixel(float x);
-float Ypixel(float y);
-void Form_MouseDown(int16_t button, int16_t shift, float x, float y);
-void Form_MouseMove(int16_t button, int16_t shift, float x, float y);
-void Form_MouseUp(int16_t button, int16_t shift, float x, float y);
-
-// --- View menu -------------------------------------------------------------------------------------
-void mnu3d_Click();
-void mnu_choix_vue_Click(int index);
-void mnu_centrer_Click();
-void mnu_vue_brut_Click();
-void mnu_choix_vue_pan_Click();
-void mnu_chemin_Click();
-void mnu_redess_3d_Click();
-void mnu_2D_Click();
-void mnu_2D_ISO_Click();
-void mnu_ouvrir_Click();
-// "Brut et bridage..." and "Interface...": queue "JAUGE" and "LPT".
-void mnu_brut_Click();
-void mnu_interface_Click();
-// Shows the context menu at (x, y) of the form's scale.
-void montrer_menu_contextuel(float x, float y);
 
 }  // namespace ombrix
