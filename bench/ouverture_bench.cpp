@@ -60,9 +60,9 @@ int main(int argc, char** argv) {
     guichet.files.push_back(programme);
     guichet.inputs.push_back(std::nullopt);  // the stock height kept as proposed
     suite::ChronoEtapes chrono;
-    p->fenetre().travail().chrono = &chrono;
+    p->fenetre_principale().travail().chrono = &chrono;
     const auto t0 = std::chrono::steady_clock::now();
-    p->fenetre().mnu_ouvrir_Click();
+    p->fenetre_principale().mnu_ouvrir_Click();
     // Until the queue is empty for a few ticks in a row: the redraws it asked for are done.
     for (int calme = 0; calme < 5;) {
         laisser_passer();
@@ -72,10 +72,11 @@ int main(int argc, char** argv) {
     }
     const double total =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    p->fenetre().travail().chrono = nullptr;
+    p->fenetre_principale().travail().chrono = nullptr;
 
     std::printf("%s: %d moves, %.3f s from the choice to idle\n",
-                fs::path(programme).filename().c_str(), int(p->fenetre().travail().NB_MVT), total);
+                fs::path(programme).filename().c_str(),
+                int(p->fenetre_principale().travail().NB_MVT), total);
     std::printf("%-24s %9s %6s\n", "stage", "seconds", "runs");
     for (const suite::EtapeMesuree& e : chrono.mesurees())
         std::printf("%-24s %9.3f %6ld\n", e.nom.c_str(), e.secondes, e.fois);

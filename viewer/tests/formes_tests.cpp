@@ -208,7 +208,7 @@ TEST_F(Fenetres, LatheGridCoversNoOtherControlOfTheStockDialog) {
     });
     ENVOYER_COMMANDE("JAUGE");
     tic();
-    EXPECT_NE(fenetre().travail().MODE_TOUR, 0);
+    EXPECT_NE(programme_->fenetre_principale().travail().MODE_TOUR, 0);
     EXPECT_EQ(vus, "");
 }
 

@@ -249,7 +249,7 @@ int Programme::executer() {
 bool Programme::termine() const { return impl_->termine; }
 
 QWidget* Programme::canevas() const { return impl_->canevas.data(); }
-FenetreOmbrix& Programme::fenetre() { return impl_->fenetre; }
+FenetreOmbrix& Programme::fenetre_principale() { return impl_->fenetre; }
 
 std::string ligne_de_commande(int argc, char** argv) {
     std::string l;

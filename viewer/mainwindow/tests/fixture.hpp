@@ -43,7 +43,7 @@ protected:
     // Lets the event loop run what is pending.
     static void laisser_passer();
     // The running program's main window.
-    FenetreOmbrix& fenetre() { return programme_->fenetre(); }
+    FenetreOmbrix& fenetre() { return programme_->fenetre_principale(); }
     static std::string donnee(const std::string& nom);
     static std::string echantillon();
 

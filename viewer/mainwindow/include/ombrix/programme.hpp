@@ -43,7 +43,7 @@ public:
     // The canvas's QOpenGLWidget (nullptr when the options gave a surface).
     QWidget* canevas() const;
     // The main window's services, with the job it shows.
-    FenetreOmbrix& fenetre();
+    FenetreOmbrix& fenetre_principale();
 
 private:
     struct Impl;
