@@ -119,7 +119,10 @@ cmd_test_french() {
   deps_if_missing
   cmd_build
   cd "$BUILD_DIR"
-  QT_QPA_PLATFORM=offscreen LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8 ctest --output-on-failure -j"${JOBS:-$(nproc)}"
+  # A test labelled locale_fixee sets its program's locale itself, in both locales: the first
+  # pass ran exactly what it would run here.
+  QT_QPA_PLATFORM=offscreen LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8 \
+    ctest --output-on-failure -j"${JOBS:-$(nproc)}" -LE locale_fixee
 }
 
 # ./do fuzz TARGET SECONDS: builds the fuzz targets with clang's libFuzzer under the address
