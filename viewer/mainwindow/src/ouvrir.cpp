@@ -103,7 +103,6 @@ bool FenetreOmbrix::OPEN_PROD() {
 }
 
 void FenetreOmbrix::OUVERTURE_UPA() {
-    Travail& job = travail_;
     fenetre_active(false);
     suite::step([] {
         CommonDialog& d = PRES().dialog("dial");
@@ -132,7 +131,6 @@ void FenetreOmbrix::OUVERTURE_UPA() {
 }
 
 void FenetreOmbrix::mnuselect_Click(int index) {
-    Travail& job = travail_;
     std::string chemin;
     suite::step([&] { chemin = PRES().menu("mnuselect", index).caption(); });
     // A G-code program from the list is only recorded as the current one.
@@ -158,7 +156,6 @@ void FenetreOmbrix::VIDER_PROGRAMME() {
 }
 
 void FenetreOmbrix::KD3(int16_t key_ascii) {
-    Travail& job = travail_;
     const char c = char(key_ascii & 0xFF);
     // "%" and "ù" share a key on a French keyboard (ù is 249 in the code page).
     if (c == '%' || (key_ascii & 0xFF) == 249) {

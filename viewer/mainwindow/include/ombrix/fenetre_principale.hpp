@@ -43,7 +43,6 @@ public:
 class FenetreOmbrix : public ServicesFenetre {
 public:
     explicit FenetreOmbrix(PlateformePres& plateforme) : plateforme_(plateforme) {}
-    PlateformePres& plateforme() { return plateforme_; }
 
     // The job the window shows: the one Ombrix reads its programs into and draws.
     Travail& travail() override { return travail_; }
