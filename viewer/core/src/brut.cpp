@@ -9,13 +9,12 @@
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/helpers.hpp"
-#include "ombrix/reglages.hpp"
+#include "ombrix/etat_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/guard.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
-#include "suite/paths.hpp"
 
 namespace ombrix {
 
@@ -228,17 +227,6 @@ void VUE_TOUR(const Travail& job, bool appliquer) {
         VUE_ELEVATION = static_cast<float>(-PI_VB / 2 + 0.001);
         VUE_AZIMUT = static_cast<float>(PI_VB / 2);
     }
-}
-
-void ECRIRE_PILOTE_PRM() {
-    suite::step([] {
-        if (controles::coche("BRUT", "OPT_SAVE_AUTO") && !controles::config_opt(34)) {
-            const std::string chemin =
-                suite::suite_path("PILOTES\\" + NOM_PILOTE + ".PRM").string();
-            if (EXISTE(chemin)) ECRIRE_REGLAGES(chemin);
-        }
-    });
-    suite::step([] { ENREGISTRER_SI_PERMIS(); });
 }
 
 }  // namespace ombrix

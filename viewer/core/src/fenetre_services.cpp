@@ -99,6 +99,4 @@ double SAISIE_VALEUR(const std::string&, const std::string& b, const std::string
     return NUM(c);
 }
 
-void REDIM_MVT(Travail& job) { job.MVT.redim_preserve(job.NB_MVT_MAX); }
-
 }  // namespace ombrix

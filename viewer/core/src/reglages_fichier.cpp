@@ -504,6 +504,17 @@ void ENREGISTRER_SI_PERMIS() {
     if (!controles::config_opt(34)) enregistrer_reglages();
 }
 
+void ECRIRE_PILOTE_PRM() {
+    suite::step([] {
+        if (controles::coche("BRUT", "OPT_SAVE_AUTO") && !controles::config_opt(34)) {
+            const std::string chemin =
+                suite::suite_path("PILOTES\\" + NOM_PILOTE + ".PRM").string();
+            if (EXISTE(chemin)) ECRIRE_REGLAGES(chemin);
+        }
+    });
+    suite::step([] { ENREGISTRER_SI_PERMIS(); });
+}
+
 void LIRE_REGLAGES_CHOISIS(ServicesFenetre& fenetre, const std::string& chemin) {
     if (!EXISTE(chemin)) return;
     auto lignes = lignes_fichier(chemin);

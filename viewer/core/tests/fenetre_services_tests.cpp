@@ -3,6 +3,7 @@
 #include "core_fixture.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/fenetres_reglages.hpp"
+#include "ombrix/mouvements.hpp"
 
 namespace fs = std::filesystem;
 using namespace ombrix;

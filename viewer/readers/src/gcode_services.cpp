@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ombrix/fenetre_services.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/gcode.hpp"
 #include "ombrix/lecteurs.hpp"
+#include "ombrix/mouvements.hpp"
 #include "ombrix/surveillance.hpp"
 #include "suite/numbers.hpp"
 

@@ -9,7 +9,6 @@
 #include "ombrix/brut.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/etat_reglages.hpp"
-#include "ombrix/fenetre_services.hpp"
 #include "ombrix/lecture_upa.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/surveillance.hpp"
@@ -41,6 +40,8 @@ void limites_polaires_mvt(const Travail& job, Mouvement& m, PositionCourante& po
 }
 
 }  // namespace detail
+
+void REDIM_MVT(Travail& job) { job.MVT.redim_preserve(job.NB_MVT_MAX); }
 
 bool stocker_mvt(Travail& job, bool& continuer, Mouvement m, PositionCourante& pos) {
     // Once the list is full, further moves are neither stored nor counted, so that

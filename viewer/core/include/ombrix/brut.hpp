@@ -24,8 +24,5 @@ void DECODER_RAPPORT();
 // A redraw; a lathe job (when `appliquer`) is set on the sacrificial plate ("Usinage sur
 // Martyr (avec équerre)") and seen with the camera at an elevation of -90 degrees.
 void VUE_TOUR(const Travail& job, bool appliquer);
-// The settings into the driver's parameter file when the stock dialog asks it, then
-// into the settings file when allowed.
-void ECRIRE_PILOTE_PRM();
 
 }  // namespace ombrix

@@ -1,14 +1,12 @@
 // Services of the main window that run without it: view placement, timer switches,
-// progress gauge, recent-file list, key-release state, macro help, value prompt and
-// move-array sizing. The window's members they touch are held in EtatPres (the main
-// window mirrors them); the recent-file captions are the "PRES" form's "mnuselect"
-// texts, which the settings file keeps.
+// progress gauge, recent-file list, key-release state, macro help and value prompt. The
+// window's members they touch are held in EtatPres (the main window mirrors them); the
+// recent-file captions are the "PRES" form's "mnuselect" texts, which the settings file
+// keeps.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
-
-#include "ombrix/travail.hpp"
 
 namespace ombrix {
 
@@ -49,8 +47,6 @@ std::string AIDE_MACROS(std::string& texte);
 double SAISIE_VALEUR(const std::string& a, const std::string& b, const std::string& c);
 // The view's shift back to none.
 void RAZ_DECALAGE_VUE();
-// The job's nine move arrays to indexes 0 .. NB_MVT_MAX, keeping their contents.
-void REDIM_MVT(Travail& job);
 
 // Call points with no effect on what the rest of the system reads.
 inline void ETAT_TOUCHES(int16_t) {}

@@ -24,6 +24,9 @@ bool ecrire_lignes_reglages(const std::string& chemin, const std::vector<std::st
                             std::string* raison = nullptr);
 // Saves the settings file unless Config.OPT(34) asks for saving on request only.
 void ENREGISTRER_SI_PERMIS();
+// The settings into the driver's parameter file when the stock dialog asks it, then
+// into the settings file when allowed.
+void ECRIRE_PILOTE_PRM();
 // Writes the settings file; when it cannot be written the user is told why, once until a
 // save succeeds again.
 void enregistrer_reglages();

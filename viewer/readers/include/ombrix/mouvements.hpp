@@ -53,6 +53,9 @@ bool stocker_mvt(Travail& job, bool& continuer, Mouvement m, PositionCourante& p
 // flat type-0 moves into their first move and compacts the list. NB_MVT_LU is kept.
 void amincir_mouvements(Travail& job);
 
+// The job's nine move arrays to indexes 0 .. NB_MVT_MAX, keeping their contents.
+void REDIM_MVT(Travail& job);
+
 // Empties the move list and sets the capacity to 2000 (the start of every reader).
 void vider_mouvements(Travail& job);
 
