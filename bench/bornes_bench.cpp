@@ -34,7 +34,7 @@ void programme(const fs::path& dir, const char* quoi, const std::string& texte) 
     suite::ScopedHost portee(hote);
     ombrix::Travail job;
     const auto t0 = std::chrono::steady_clock::now();
-    ombrix::RapportFenetre rapport;
+    ombrix::RapportHote rapport;
     ombrix::LIRE_ISO(job, f.string(), rapport);
     std::printf("%-58s %7zu bytes  %8.3f s  records %d%s\n", quoi, texte.size(),
                 secondes_depuis(t0), job.NB_MVT_LU,

@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
         ombrix::Travail job;
         const double p0 = temps_processeur_soi();
         const auto t0 = std::chrono::steady_clock::now();
-        ombrix::RapportFenetre rapport;
+        ombrix::RapportHote rapport;
         ombrix::LIRE_ISO(job, f.string(), rapport);
         const double s =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -71,7 +71,7 @@ std::string binaire() {
 
 void mesurer(ombrix::Travail& job, const char* nom, const fs::path& f) {
     auto t0 = std::chrono::steady_clock::now();
-    ombrix::RapportFenetre rapport;
+    ombrix::RapportHote rapport;
     ombrix::OUVRIR_USINAGE(job, f.string(), -1, ombrix::options_lecture(), rapport);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf(

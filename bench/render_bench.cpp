@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot read %s\n", argv[1]);
             return 1;
         }
-        RapportFenetre rapport;
+        RapportHote rapport;
         ouvrir_programme(job, argv[1], options_lecture(), rapport);
     } else {
         remplir(job);

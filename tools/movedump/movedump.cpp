@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "movedump: cannot read %s\n", fichier.c_str());
         return 1;
     }
-    RapportFenetre rapport;
+    RapportHote rapport;
     ouvrir_programme(job, fichier, options_lecture(), rapport);
     const bool entier = job.NB_MVT > 0 && job.MVT.tient(job.NB_MVT);
     std::fflush(stdout);

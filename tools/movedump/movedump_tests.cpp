@@ -13,11 +13,8 @@ struct Sortie {
     int code;
     std::string texte;
 };
-// `sortie` redirects stdout once stderr is in the captured text; `avant` comes before the
-// command (a time limit).
-Sortie lancer(const std::string& args, const std::string& sortie = "",
-              const std::string& avant = "") {
-    std::string cmd = avant + std::string(SUITE_BIN_DIR) + "/movedump " + args + " 2>&1 " + sortie;
+// What a shell command writes, and its exit code.
+Sortie commande(const std::string& cmd) {
     FILE* p = popen(cmd.c_str(), "r");
     Sortie s{-1, {}};
     if (!p) return s;
@@ -27,6 +24,13 @@ Sortie lancer(const std::string& args, const std::string& sortie = "",
     int st = pclose(p);
     s.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return s;
+}
+
+// `sortie` redirects stdout once stderr is in the captured text; `avant` comes before the
+// command (a time limit).
+Sortie lancer(const std::string& args, const std::string& sortie = "",
+              const std::string& avant = "") {
+    return commande(avant + std::string(SUITE_BIN_DIR) + "/movedump " + args + " 2>&1 " + sortie);
 }
 
 // Runs movedump on a G-code program written from `texte` in a program folder of its own.
@@ -98,6 +102,16 @@ TEST(ReadersMovedump, FailsWithAMessage) {
     Sortie v = lancer(std::string(READERS_TESTDATA) + "/vide.upa");
     EXPECT_EQ(v.code, 0);
     EXPECT_NE(v.texte.find("mouvements 2 lus 2"), std::string::npos);
+}
+
+// A console tool: every library it names is loaded at each start, and none is a window's
+// (Qt, GL, X).
+TEST(ReadersMovedump, LoadsNoWindowLibrary) {
+    Sortie s = commande("LC_ALL=C readelf -d " + std::string(SUITE_BIN_DIR) + "/movedump");
+    ASSERT_EQ(s.code, 0) << s.texte;
+    ASSERT_NE(s.texte.find("(NEEDED)"), std::string::npos) << s.texte;
+    for (const char* fenetre : {"libQt", "libGL", "libOpenGL", "libEGL", "libX11", "libxcb"})
+        EXPECT_EQ(s.texte.find(fenetre), std::string::npos) << fenetre << "\n" << s.texte;
 }
 
 // A FIFO nobody writes and a device that never ends are refused at once, as a job or as a

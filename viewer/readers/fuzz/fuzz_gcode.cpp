@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::fclose(f) != 0 || !ecrit) return 0;
     suite::ScopedHost portee(hote);
     ombrix::Travail job;
-    ombrix::RapportFenetre rapport;
+    ombrix::RapportHote rapport;
     ombrix::LIRE_ISO(job, fichier, rapport);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
+#include "ombrix/rapport_fenetre.hpp"
 #include "ombrix/surveillance.hpp"
 #include "ombrix/travail.hpp"
 #include "ombrix/voisins.hpp"

@@ -355,3 +355,65 @@ TEST_F(ReadersOutils, AReadReportsToItsSinkAndTouchesNoWindow) {
     EXPECT_EQ(hote_.caption, "");
     EXPECT_EQ(controles::texte("config", "param", 7), clearance);
 }
+
+namespace {
+// The settings a read changes, as the settings dialogs and the views read them.
+std::vector<std::string> reglages_lus() {
+    auto t = [](float v) { return suite::single_text(v); };
+    return {t(Z_DEGAGEMENT),
+            t(Z_PIECE),
+            t(MARTYR_Z),
+            t(ORIGINE_X),
+            t(ORIGINE_Y),
+            std::to_string(LIMITE_E),
+            RAPPORT_NUMERATEUR,
+            controles::texte("config", "param", 7),
+            t(float(controles::valeur("config", "OPT", 5))),
+            t(float(controles::valeur("config", "OPT", 51))),
+            controles::brut_param(4),
+            controles::brut_param(21),
+            controles::brut_param(23),
+            controles::brut_param(24)};
+}
+}  // namespace
+
+// A console tool reports its reads to RapportHote: it gets the job and the settings the
+// window gets, the window's own state aside.
+TEST_F(ReadersOutils, AConsoleReadGivesTheJobAndSettingsOfTheWindow) {
+    auto depart = [] {
+        test::etat_propre();
+        // A clearance, a feed limit and a split ratio that the reads replace, and a stock
+        // they apply.
+        controles::memoire().set_texte("config", "param", 7, "3");
+        controles::memoire().set_valeur("config", "OPT", 51, -1);
+        controles::memoire().set_texte("lptav", "persoTXT3", -1, "3/4|2");
+        COURSE_Z = 200;
+        LIMITE_E_INITIALE = 1234;
+        BRUT_P10 = 7;
+    };
+    for (const char* nom : {"plain.upa", "tour.upa", "revol.upa", "cutter.upa", "fraisage.iso"}) {
+        SCOPED_TRACE(nom);
+        depart();
+        Travail fenetre;
+        ouvrir_programme(fenetre, donnee(nom), options_lecture(), rapport_);
+        const std::vector<std::string> reglages_fenetre = reglages_lus();
+        depart();
+        Travail console;
+        RapportHote rapport;
+        ouvrir_programme(console, donnee(nom), options_lecture(), rapport);
+        EXPECT_EQ(relever(console), relever(fenetre));
+        EXPECT_EQ(reglages_lus(), reglages_fenetre);
+        EXPECT_FLOAT_EQ(ORIGINE_X, 7) << "the stock is applied";
+        if (est_fichier_usinage(nom)) {
+            // The end of a machining file's read: the feed limit and the split ratio anew.
+            EXPECT_EQ(LIMITE_E, 1234);
+            EXPECT_EQ(RAPPORT_NUMERATEUR, "3");
+        }
+        if (std::string(nom) == "plain.upa") {
+            // The header's clearance went to the settings, and from there to the moves.
+            EXPECT_EQ(controles::texte("config", "param", 7), "10");
+            EXPECT_FLOAT_EQ(console.MVT.Z(3), 10);
+            EXPECT_FALSE(controles::config_opt(51)) << "the compass is off";
+        }
+    }
+}

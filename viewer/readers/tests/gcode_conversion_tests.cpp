@@ -21,6 +21,7 @@
 #include "ombrix/gcode_arc.hpp"
 #include "ombrix/gcode_services.hpp"
 #include "ombrix/mouvements.hpp"
+#include "ombrix/rapport_fenetre.hpp"
 #include "rapport_note.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"

@@ -1,6 +1,6 @@
 // What a read tells while it runs, and what it asks. The readers call nothing of the
-// window: they report here, and whoever started the read acts (RapportFenetre, the
-// program's own) or records (a test).
+// window: they report here, and whoever started the read acts (RapportHote for a console
+// tool, RapportFenetre for the program) or records (a test).
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -64,27 +64,28 @@ public:
     virtual std::optional<std::string> hauteur_brut(const std::string& defaut) = 0;
 };
 
-// The program's own: the window, its settings controls and its host act on each report.
-// `titre` sets the window's title for a program named by a G-code level (none: the title
-// stays).
-class RapportFenetre : public RapportLecture {
+// What goes straight to the host (suite::host()) and to the settings: the caption, the
+// status text, the busy pointer, whether the window takes input, the messages and the
+// stock-height question to the host; the header's values to the settings' controls, the
+// stock to the origins and the part's Z. Nothing of the window's own state: no timer,
+// gauge or events, and the read is never asked to stop. A read gives the same job and
+// settings as in the window: console tools and benchmarks use this sink as it stands, and
+// the window's own (RapportFenetre) adds its state to it.
+class RapportHote : public RapportLecture {
 public:
-    using Titre = void(const Travail& job);
-    explicit RapportFenetre(Titre* titre = nullptr) : titre_(titre) {}
-
     void fenetre_active(bool active) override;
-    void minuterie(bool active) override;
+    void minuterie(bool) override {}
     void occupe(bool oui) override;
-    void evenements() override;
-    void progression(int32_t fait, int32_t total) override;
+    void evenements() override {}
+    void progression(int32_t, int32_t) override {}
     void etat(const std::string& texte) override;
-    void fin_progression() override;
-    bool arret_demande() override;
-    void oublier_arret() override;
+    void fin_progression() override {}
+    bool arret_demande() override { return false; }
+    void oublier_arret() override {}
     void legende(const std::string& texte) override;
-    void programme_nomme(const Travail& job) override;
-    void redessiner() override;
-    void programme_lu(const Travail& job, bool listes) override;
+    void programme_nomme(const Travail&) override {}
+    void redessiner() override {}
+    void programme_lu(const Travail&, bool) override {}
     void origine_y_brut(float valeur) override;
     void z_martyr(float valeur) override;
     void z_degagement(float valeur) override;
@@ -93,9 +94,6 @@ public:
     void reglages_apres_lecture() override;
     void message(const std::string& texte, const std::string& titre, Gravite gravite) override;
     std::optional<std::string> hauteur_brut(const std::string& defaut) override;
-
-private:
-    Titre* titre_;
 };
 
 }  // namespace ombrix

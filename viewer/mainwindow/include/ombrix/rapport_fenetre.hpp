@@ -1,0 +1,33 @@
+// The program's own sink for a read: what RapportHote sends to the host and the settings,
+// and the window's own state on top: its 20 ms timer, its progress gauge, its waiting
+// events, the user's stop request, the moves shown and the redraw. `titre` sets the
+// window's title for a program named by a G-code level (none: the title stays).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "ombrix/rapport_lecture.hpp"
+#include "ombrix/travail.hpp"
+
+namespace ombrix {
+
+class RapportFenetre : public RapportHote {
+public:
+    using Titre = void(const Travail& job);
+    explicit RapportFenetre(Titre* titre = nullptr) : titre_(titre) {}
+
+    void minuterie(bool active) override;
+    void evenements() override;
+    void progression(int32_t fait, int32_t total) override;
+    void fin_progression() override;
+    bool arret_demande() override;
+    void oublier_arret() override;
+    void programme_nomme(const Travail& job) override;
+    void redessiner() override;
+    void programme_lu(const Travail& job, bool listes) override;
+
+private:
+    Titre* titre_;
+};
+
+}  // namespace ombrix

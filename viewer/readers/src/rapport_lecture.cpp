@@ -1,0 +1,57 @@
+#include "ombrix/rapport_lecture.hpp"
+
+#include "ombrix/brut.hpp"
+#include "ombrix/controles.hpp"
+#include "ombrix/etat_reglages.hpp"
+#include "ombrix/formats.hpp"
+#include "suite/guard.hpp"
+#include "suite/host.hpp"
+#include "suite/numbers.hpp"
+
+namespace ombrix {
+
+void RapportHote::fenetre_active(bool active) {
+    suite::host().set_window_enabled(active);
+    // The host's own timer is stopped with the window; the window's 20 ms timer comes
+    // back through minuterie().
+    if (!active) suite::host().set_timer_enabled(false);
+}
+
+void RapportHote::occupe(bool oui) { suite::host().set_busy(oui); }
+void RapportHote::etat(const std::string& texte) { suite::host().status_text(texte); }
+void RapportHote::legende(const std::string& texte) { suite::host().set_caption(texte); }
+
+void RapportHote::origine_y_brut(float valeur) {
+    controles::source().set_texte("BRUT", "param", 4, FORMAT_COTE_V(valeur));
+}
+
+void RapportHote::z_martyr(float valeur) {
+    controles::source().set_texte("BRUT", "param", 21, FORMAT_COTE_V(valeur));
+}
+
+void RapportHote::z_degagement(float valeur) {
+    controles::source().set_texte("config", "param", 7, suite::single_text(valeur));
+    // The header gives the height: "Dégager au plus haut hors matière" is unticked.
+    controles::source().set_valeur("config", "OPT", 5, 0);
+}
+
+void RapportHote::sans_compas() { controles::source().set_valeur("config", "OPT", 51, 0); }
+
+void RapportHote::appliquer_brut(const Travail& job) { APPLIQUER_BRUT(job); }
+
+void RapportHote::reglages_apres_lecture() {
+    LIMITE_E = LIMITE_E_INITIALE;
+    suite::step([] { DECODER_RAPPORT(); });
+}
+
+void RapportHote::message(const std::string& texte, const std::string& titre, Gravite gravite) {
+    suite::host().message_box(
+        texte, suite::MsgButtons::Ok, titre,
+        gravite == Gravite::Alerte ? suite::MsgIcon::Exclamation : suite::MsgIcon::None);
+}
+
+std::optional<std::string> RapportHote::hauteur_brut(const std::string& defaut) {
+    return suite::host().input_box("Hauteur du brut ?", "Pièce brute", defaut);
+}
+
+}  // namespace ombrix
