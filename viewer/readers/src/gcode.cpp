@@ -96,6 +96,8 @@ class IndexEtiquettes;
 // that writes moves at the pace of a real one is read whole (25 million lines, mostly
 // comments, for 250,000 moves, cost a third of it), and one whose repeats change the position
 // at every pass but write nothing, or whose calls multiply, ends within a couple of seconds.
+// The work done since the last record is held to the base alone: repeats that write nothing
+// stop as soon after a million moves as at the start.
 constexpr int64_t kIsoTravailBase = 80'000'000;
 constexpr int64_t kIsoTravailParMouvement = 200;
 constexpr int64_t kIsoCoutNiveau = 16;
@@ -112,6 +114,7 @@ struct ConversionIso {
     std::shared_ptr<const FichierIso> contenu;  // open once, read by every level
     std::shared_ptr<IndexEtiquettes> index;     // where passes start in that file, once needed
     int64_t travail = 0;                        // lines read so far, levels' starts included
+    int64_t travail_au_dernier_record = 0;      // the work done when the last record was written
     int profondeur = 0;
     bool erreur_signalee = false;       // only the first failure is shown
     bool interrompue = false;           // a level stopped on an error or the nesting limit
@@ -402,8 +405,13 @@ void trop_long(const Niveau& n) {
                             n.conv->fichier);
 }
 
-int64_t travail_permis(const Travail& job) {
-    return kIsoTravailBase + kIsoTravailParMouvement * int64_t(std::max(0, int(job.NB_MVT)));
+// The work a conversion is allowed: in all, the base and what the records written earn;
+// since the last record, the base alone, so that what the moves earned is not spent by
+// passes that write nothing.
+int64_t travail_permis(const Travail& job, const ConversionIso& cv) {
+    return std::min(
+        kIsoTravailBase + kIsoTravailParMouvement * int64_t(std::max(0, int(job.NB_MVT))),
+        cv.travail_au_dernier_record + kIsoTravailBase);
 }
 
 void ecrire(Travail& job, Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_a,
@@ -428,6 +436,7 @@ void ecrire(Travail& job, Niveau& n, int32_t type, float dx, float dy, float dz,
         return;
     }
     suivre(job, *n.conv, job.NB_MVT, type, dx, dy, dz);
+    n.conv->travail_au_dernier_record = n.conv->travail;
 }
 
 void ecrire_code_m(Travail& job, Niveau& n, int32_t code, int32_t second) {
@@ -1039,7 +1048,7 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
     auto borne = [](double v) { return int32_t(std::clamp(v, 0.0, 2147483647.0)); };
     while (n.erreur == 0 && !rapport.arret_demande() && !n.conv->abandon && lignes.reste() &&
            (principal || !n.fin_sous_programme)) {
-        if (n.conv->travail > travail_permis(job)) [[unlikely]] {
+        if (n.conv->travail > travail_permis(job, *n.conv)) [[unlikely]] {
             trop_long(n);
             break;
         }
