@@ -396,6 +396,27 @@ TEST_F(Gcode, RepeatsThatWriteNothingStopOnTheBaseAllowance) {
         << lignes_lues[0] << " lines read alone, " << lignes_lues[1] << " after the circles";
 }
 
+// Every pass reads its lines as the first one did, though they are read from the file once:
+// a line that names a variable is prepared again with the pass's own variables (each pass
+// starts without any), and a comment that names one changes nothing.
+TEST_F(Gcode, EveryPassReplacesItsOwnVariables) {
+    struct Cas {
+        const char* quoi;
+        std::string passe;
+        std::vector<float> x;  // the moves along X of three passes
+    };
+    for (const Cas& c :
+         {Cas{"assigned, then named", "L1=2\nG1 XL1\nL1=5\nG1 XL1\n", {2, 2, 2, 2, 2, 2}},
+          Cas{"named before it is assigned", "G1 XL2\nL2=3\nG1 XL2\n", {0, 3, 0, 3, 0, 3}},
+          Cas{"named in a comment", "G1 X1 (L1 L2)\n", {1, 1, 1}}}) {
+        std::vector<float> x;
+        for (const Rec& m :
+             mouvements(convertir("%1\nG91\nG77 H2 S3\nM30\n%2\n" + c.passe + "XOFF\n")))
+            x.push_back(m.x);
+        EXPECT_EQ(x, c.x) << c.quoi;
+    }
+}
+
 // Work is counted by what it costs, not by lines: a line of 430 variable references run
 // without end stops as soon as cheap lines would; a program of 25 million lines, nearly all
 // comments, that writes its moves at a real program's pace is read whole.
