@@ -1,7 +1,9 @@
 // Work bounded by the input: small programs whose repeats used to run for minutes or hours,
-// and pictures whose header announces far more than the file holds. Prints the time of each.
+// and pictures whose header announces far more than the file holds. Prints the time of each
+// (for the programs, the CPU time too, system time included).
 //
 //   bench_bornes
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +29,14 @@ double secondes_depuis(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The process's CPU time so far, user and system.
+double cpu() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return s(r.ru_utime) + s(r.ru_stime);
+}
+
 void programme(const fs::path& dir, const char* quoi, const std::string& texte) {
     const fs::path f = dir / "programme.iso";
     std::ofstream(f, std::ios::binary) << texte;
@@ -34,10 +44,11 @@ void programme(const fs::path& dir, const char* quoi, const std::string& texte) 
     suite::ScopedHost portee(hote);
     ombrix::Travail job;
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = cpu();
     ombrix::RapportHote rapport;
     ombrix::LIRE_ISO(job, f.string(), rapport);
-    std::printf("%-58s %7zu bytes  %8.3f s  records %d%s\n", quoi, texte.size(),
-                secondes_depuis(t0), job.NB_MVT_LU,
+    std::printf("%-58s %7zu bytes  %8.3f s  CPU %8.3f s  records %d%s\n", quoi, texte.size(),
+                secondes_depuis(t0), cpu() - c0, job.NB_MVT_LU,
                 job.CHARGEMENT_INTERROMPU ? "  (cut short)" : "");
 }
 
@@ -90,6 +101,15 @@ int main() {
     programme(dir, "repeat of a subprogram after 1,800 lines (list filled)", longue);
     programme(dir, "repeats that move the origin and write nothing",
               "%1\nG77 H2 S2000000000\nM30\n%2\nG91 G59 X1\nXOFF\n");
+    programme(dir, "a one-line shift repeated 2,000 million times",
+              "%1\nG91\nG77 H2 N1 N1 S2000000000\nM30\n%2\nN1G59X1\n");
+    std::string commentaires = "%1\nG91\nG77 H2 N1 N2 S2000000000\nM30\n%2\nN1G59X1\n";
+    for (int k = 1; k <= 100; ++k)
+        commentaires += "(PASSE DE FINITION " + std::to_string(k) + ")\n";
+    programme(dir, "the same shift among 100 comment lines", commentaires + "N2\n");
+    programme(dir, "19 circles of 50,000 chords, then the shift without end",
+              "%1\nG17 G91\nG77 H2 N1 N1 S19\nG77 H2 N2 N2 S2000000000\nM30\n%2\n"
+              "N1 G02 X0 Y0 I1989.440 J0\nN2G59X1\n");
 #if SUITE_BORNES_IMAGES
     image(dir, "1-bit BMP announcing 3,276,833 x 9 pixels", bmp_tronque(3276833, 9, 205));
     image(dir, "1-bit BMP announcing 655,376 x 16 pixels", bmp_tronque(655376, 16, 127));

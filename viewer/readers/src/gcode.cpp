@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <limits>
 #include <map>
@@ -86,6 +87,8 @@ private:
 enum class Centres { CommeLesPositions, Absolus, Relatifs };
 
 class IndexEtiquettes;
+class LignesGardees;
+class ReserveLignes;
 
 // A conversion's work is bounded by what it costs: a line read costs one unit and one more
 // for every 64 of its characters, a line interpreted 16 and two for each of its characters,
@@ -96,6 +99,8 @@ class IndexEtiquettes;
 // that writes moves at the pace of a real one is read whole (25 million lines, mostly
 // comments, for 250,000 moves, cost a third of it), and one whose repeats change the position
 // at every pass but write nothing, or whose calls multiply, ends within a couple of seconds.
+// The work done since the last record is held to the base alone: repeats that write nothing
+// stop as soon after a million moves as at the start.
 constexpr int64_t kIsoTravailBase = 80'000'000;
 constexpr int64_t kIsoTravailParMouvement = 200;
 constexpr int64_t kIsoCoutNiveau = 16;
@@ -111,7 +116,11 @@ struct ConversionIso {
     std::string fichier;                        // the program converted
     std::shared_ptr<const FichierIso> contenu;  // open once, read by every level
     std::shared_ptr<IndexEtiquettes> index;     // where passes start in that file, once needed
-    int64_t travail = 0;                        // lines read so far, levels' starts included
+    // The lines passes read, by where they start, and where they are kept.
+    std::map<std::size_t, std::shared_ptr<LignesGardees>> passes;
+    std::shared_ptr<ReserveLignes> reserve;
+    int64_t travail = 0;                    // lines read so far, levels' starts included
+    int64_t travail_au_dernier_record = 0;  // the work done when the last record was written
     int profondeur = 0;
     bool erreur_signalee = false;       // only the first failure is shown
     bool interrompue = false;           // a level stopped on an error or the nesting limit
@@ -231,6 +240,192 @@ private:
 };
 
 using Codes = CodesIso;
+
+// The work of reading a line of `octets` characters.
+int64_t cout_lecture(std::size_t octets) { return 1 + int64_t(octets / 64); }
+
+// Where a conversion keeps the lines its passes read: blocks that stay where they are while
+// it runs (a line being interpreted may call a pass that keeps more lines), up to a bound.
+class ReserveLignes {
+public:
+    // A copy of `t`.
+    std::string_view garder(std::string_view t) {
+        if (t.empty()) return {};
+        if (libre_ < t.size()) {
+            const std::size_t taille = std::max(kBloc, t.size());
+            blocs_.emplace_back(new char[taille]);
+            suivant_ = blocs_.back().get();
+            libre_ = taille;
+            octets_ += taille;
+        }
+        char* o = suivant_;
+        std::memcpy(o, t.data(), t.size());
+        suivant_ += t.size();
+        libre_ -= t.size();
+        return {o, t.size()};
+    }
+    // Memory taken besides the copies.
+    void compter(std::size_t octets) { octets_ += octets; }
+    // No more is kept: up to 64 MiB, more than any real subprogram needs.
+    bool pleine() const { return octets_ > kOctetsGardes; }
+
+private:
+    static constexpr std::size_t kOctetsGardes = std::size_t(64) << 20;
+    static constexpr std::size_t kBloc = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocs_;
+    char* suivant_ = nullptr;  // where the last block is free, for libre_ bytes
+    std::size_t libre_ = 0;
+    std::size_t octets_ = 0;
+};
+
+// The lines of a subprogram pass, read from the file once and kept with their preparation,
+// so that a repeat costs what interpreting its lines costs. A subprogram level starts
+// without variables and never strips block-number zeros, so a line prepared once is the
+// same at every pass unless it names a variable L0 to L5: only such a line is prepared
+// again at each pass. Lines left empty (comments, blank lines) are gone over in runs.
+class LignesGardees {
+public:
+    struct Ligne {
+        std::string_view brute;
+        std::string_view preparee;
+        int64_t cout_avant;    // the work of reading the kept lines before it
+        int64_t octets_avant;  // their characters, two more for each end of line
+        uint32_t suite_vide;   // its run of empty lines, or kAucune
+        bool variable;         // names a variable: prepared again at each pass
+    };
+    static constexpr uint32_t kAucune = ~0u;
+
+    // The lines from `depart` on, kept in `reserve` as passes read them.
+    LignesGardees(const FichierIso* f, std::size_t depart, std::shared_ptr<ReserveLignes> reserve)
+        : lecteur_(f, depart, Lignes::kPetitMorceau), reserve_(std::move(reserve)) {}
+
+    std::size_t nombre() const { return lignes_.size(); }
+    const Ligne& operator[](std::size_t k) const { return lignes_[k]; }
+    // Where the run of empty lines `suite` ends, as far as its lines are kept.
+    std::size_t fin_vide(uint32_t suite) const { return fins_vides_[suite]; }
+    // The work of reading the kept lines before line k (k up to nombre()), and their bytes.
+    int64_t cout_avant(std::size_t k) const {
+        return k < lignes_.size() ? lignes_[k].cout_avant : cout_;
+    }
+    int64_t octets_avant(std::size_t k) const {
+        return k < lignes_.size() ? lignes_[k].octets_avant : octets_lus_;
+    }
+
+    // Keeps one more line; false at the end of the file or once the bytes allowed to keeping
+    // are spent (the pass then reads on from the file, at position()).
+    bool une_de_plus() {
+        if (plein_ || !lecteur_.reste()) return false;
+        if (reserve_->pleine()) {
+            plein_ = true;
+            return false;
+        }
+        const std::string_view brute = lecteur_.suivante();
+        preparer_ligne_iso(brute, false, kSansVariables, tampon_);
+        bool variable = false;
+        for (std::size_t p = tampon_.find('L'); p != std::string::npos && !variable;
+             p = tampon_.find('L', p + 1))
+            variable = p + 1 < tampon_.size() && tampon_[p + 1] >= '0' && tampon_[p + 1] <= '5';
+        uint32_t suite = kAucune;
+        if (!variable && tampon_.empty()) {
+            if (lignes_.empty() || lignes_.back().suite_vide == kAucune) {
+                suite = uint32_t(fins_vides_.size());
+                fins_vides_.push_back(0);
+            } else {
+                suite = lignes_.back().suite_vide;
+            }
+            fins_vides_[suite] = lignes_.size() + 1;
+        }
+        const std::string_view b = reserve_->garder(brute);
+        const std::string_view p = variable ? std::string_view() : reserve_->garder(tampon_);
+        lignes_.push_back({b, p, cout_, octets_lus_, suite, variable});
+        cout_ += cout_lecture(brute.size());
+        octets_lus_ += int64_t(brute.size()) + 2;
+        reserve_->compter(sizeof(Ligne));
+        return true;
+    }
+    // Where the file goes on after the kept lines, and whether the bytes allowed are spent.
+    std::size_t position() const { return lecteur_.position(); }
+    bool plein() const { return plein_; }
+
+private:
+    static constexpr std::array<float, 6> kSansVariables{};
+
+    Lignes lecteur_;
+    std::shared_ptr<ReserveLignes> reserve_;
+    std::deque<Ligne> lignes_;
+    std::vector<std::size_t> fins_vides_;  // where each run of empty lines ends
+    int64_t cout_ = 0, octets_lus_ = 0;    // of all the kept lines
+    std::string tampon_;
+    bool plein_ = false;
+};
+
+// The lines a level reads: from the file by pieces, or those its pass keeps (and, once no
+// more may be kept, from the file after them).
+class SourceLignes {
+public:
+    struct Ligne {
+        std::string_view brute;
+        std::string_view preparee;
+        bool prete;  // `preparee` holds the prepared line
+    };
+    // Empty lines gone over at once: how many, the work of reading them and their bytes.
+    struct Vides {
+        int64_t lignes = 0, travail = 0, octets = 0;
+    };
+
+    SourceLignes(const FichierIso* f, std::size_t depart, std::size_t premier)
+        : f_(f), direct_(std::in_place, f, depart, premier) {}
+    SourceLignes(const FichierIso* f, std::shared_ptr<LignesGardees> gardees)
+        : f_(f), gardees_(std::move(gardees)) {}
+
+    bool reste() {
+        if (gardees_) {
+            if (k_ < gardees_->nombre() || gardees_->une_de_plus()) return true;
+            if (!gardees_->plein()) return false;
+            direct_.emplace(f_, gardees_->position(), Lignes::kPetitMorceau);
+            gardees_.reset();
+        }
+        return direct_->reste();
+    }
+    // The next line (call after reste() said there is one).
+    Ligne suivante() {
+        if (gardees_) {
+            const LignesGardees::Ligne& l = (*gardees_)[k_++];
+            return {l.brute, l.preparee, !l.variable};
+        }
+        return {direct_->suivante(), {}, false};
+    }
+    // When the next line is a kept empty one (call after reste() said there is a line): goes
+    // over it and the kept empty lines after it, each one while the work before it stays
+    // within `permis`, the work being `travail` before the first.
+    Vides vides(int64_t travail, int64_t permis) {
+        if (!gardees_) return {};
+        const LignesGardees& g = *gardees_;
+        const uint32_t suite = g[k_].suite_vide;
+        if (suite == LignesGardees::kAucune) return {};
+        const std::size_t debut = k_, fin = g.fin_vide(suite);
+        const int64_t cout0 = g.cout_avant(debut);
+        // Line k is read when the work before it, travail + cout_avant(k) - cout0, is
+        // within `permis`; the first one is.
+        std::size_t bas = debut + 1, haut = fin;
+        while (bas < haut) {
+            const std::size_t m = bas + (haut - bas) / 2;
+            if (travail + (g.cout_avant(m) - cout0) <= permis)
+                bas = m + 1;
+            else
+                haut = m;
+        }
+        k_ = bas;
+        return {int64_t(bas - debut), g.cout_avant(bas) - cout0,
+                g.octets_avant(bas) - g.octets_avant(debut)};
+    }
+
+private:
+    const FichierIso* f_;
+    std::optional<Lignes> direct_;
+    std::shared_ptr<LignesGardees> gardees_;
+    std::size_t k_ = 0;
+};
 
 // Where each subprogram pass starts reading. A pass interprets no line before its first
 // line in range and starts as a fresh level (no variables, no word memory, no pending
@@ -402,8 +597,13 @@ void trop_long(const Niveau& n) {
                             n.conv->fichier);
 }
 
-int64_t travail_permis(const Travail& job) {
-    return kIsoTravailBase + kIsoTravailParMouvement * int64_t(std::max(0, int(job.NB_MVT)));
+// The work a conversion is allowed: in all, the base and what the records written earn;
+// since the last record, the base alone, so that what the moves earned is not spent by
+// passes that write nothing.
+int64_t travail_permis(const Travail& job, const ConversionIso& cv) {
+    return std::min(
+        kIsoTravailBase + kIsoTravailParMouvement * int64_t(std::max(0, int(job.NB_MVT))),
+        cv.travail_au_dernier_record + kIsoTravailBase);
 }
 
 void ecrire(Travail& job, Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_a,
@@ -428,6 +628,7 @@ void ecrire(Travail& job, Niveau& n, int32_t type, float dx, float dy, float dz,
         return;
     }
     suivre(job, *n.conv, job.NB_MVT, type, dx, dy, dz);
+    n.conv->travail_au_dernier_record = n.conv->travail;
 }
 
 void ecrire_code_m(Travail& job, Niveau& n, int32_t code, int32_t second) {
@@ -641,13 +842,18 @@ void ligne_droite(Travail& job, Niveau& n, const Codes& c) {
 
 // ---- Start-of-line work and interpretation -----------------------------------------
 
-void debut_de_ligne(Travail& job, Niveau& n, const Codes& c) {
+// The line after a G52 line is back in program coordinates.
+void retour_coordonnees_programme(const Travail& job, Niveau& n) {
     if (n.coordonnees_machine) {
         *n.x -= job.DEC_X + n.conv->ISO_G59_X;
         *n.y -= job.DEC_Y + n.conv->ISO_G59_Y;
         *n.z -= n.conv->ISO_G59_Z;
         n.coordonnees_machine = false;
     }
+}
+
+void debut_de_ligne(Travail& job, Niveau& n, const Codes& c) {
+    retour_coordonnees_programme(job, n);
     if (c.a('G', 45)) {
         Mots& m = n.mots;
         m.X = m.Y = m.Z = m.I = m.J = m.P = m.Q = m.EX = m.EY = m.EZ = m.EB = 0;
@@ -1000,8 +1206,12 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
     job.MODE_ISO = -1;
     cv.ISO_LINEAIRE = -1;
     effacer_drapeau_clavier_iso();
-    job.NOM_PROGRAMME = cv.fichier;
-    cv.rapport->programme_nomme(job);
+    // A subprogram's pass names the program its caller named: the caption is not made again
+    // for each of a repeat's passes.
+    if (principal || job.NOM_PROGRAMME != cv.fichier) {
+        job.NOM_PROGRAMME = cv.fichier;
+        cv.rapport->programme_nomme(job);
+    }
 
     std::shared_ptr<const FichierIso> contenu;
     // The file is opened once by the main level; subprogram levels read it again.
@@ -1010,6 +1220,8 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
     } else {
         contenu = FichierIso::ouvrir(suite::from_windows(cv.fichier));
         cv.index.reset();
+        cv.passes.clear();
+        cv.reserve.reset();
         if (contenu) {
             cv.contenu = contenu;
         } else {
@@ -1018,8 +1230,10 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
     }
     const double taille = contenu ? double(contenu->taille()) : 0;
 
-    // A subprogram pass starts at its first line in range.
+    // A subprogram pass starts at its first line in range, and reads the lines that passes
+    // from there keep.
     std::size_t depart = 0;
+    std::shared_ptr<LignesGardees> gardees;
     if (!principal && contenu && contenu == n.conv->contenu) {
         if (!n.conv->index) n.conv->index = std::make_shared<IndexEtiquettes>(contenu.get());
         int64_t marques = 0;
@@ -1029,33 +1243,69 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
         n.numero_ligne = d.ligne;
         n.programme = d.programme;
         n.bloc = d.bloc;
+        if (!n.conv->reserve) n.conv->reserve = std::make_shared<ReserveLignes>();
+        auto& g = n.conv->passes[depart];
+        if (!g) g = std::make_shared<LignesGardees>(contenu.get(), depart, n.conv->reserve);
+        gardees = g;
     }
     n.conv->travail += kIsoCoutNiveau;
 
     ++n.conv->profondeur;
-    std::string ligne;  // the prepared line, its memory used again
-    Lignes lignes(contenu.get(), depart, principal ? Lignes::kMorceau : Lignes::kPetitMorceau);
+    std::string preparee;  // a line prepared here, its memory used again
+    SourceLignes lignes = gardees
+                              ? SourceLignes(contenu.get(), gardees)
+                              : SourceLignes(contenu.get(), depart,
+                                             principal ? Lignes::kMorceau : Lignes::kPetitMorceau);
     RapportLecture& rapport = *n.conv->rapport;
     auto borne = [](double v) { return int32_t(std::clamp(v, 0.0, 2147483647.0)); };
+    uint64_t vides = 0;  // empty lines read
     while (n.erreur == 0 && !rapport.arret_demande() && !n.conv->abandon && lignes.reste() &&
            (principal || !n.fin_sous_programme)) {
-        if (n.conv->travail > travail_permis(job)) [[unlikely]] {
+        const int64_t permis = travail_permis(job, *n.conv);
+        if (n.conv->travail > permis) [[unlikely]] {
             trop_long(n);
             break;
         }
-        std::string_view brute = lignes.suivante();
-        n.conv->travail += 1 + int64_t(brute.size() / 64);
+        if (const SourceLignes::Vides v = lignes.vides(n.conv->travail, permis); v.lignes > 0) {
+            // Kept comments and blank lines note nothing and run nothing: a run of them is
+            // read at once, as far as the work allowed goes.
+            n.conv->travail += v.travail;
+            n.numero_ligne += v.lignes;
+            n.octets += double(v.octets);
+            if ((vides + uint64_t(v.lignes)) / 64 != vides / 64) rapport.evenements();
+            vides += uint64_t(v.lignes);
+            if (rapport.arret_demande()) break;
+            etape(n, [&] { retour_coordonnees_programme(job, n); });
+            continue;
+        }
+        const SourceLignes::Ligne lue = lignes.suivante();
+        const std::string_view brute = lue.brute;
+        n.conv->travail += cout_lecture(brute.size());
         ++n.numero_ligne;
         n.octets += double(brute.size()) + 2;
-        rapport.evenements();
+
+        std::string_view ligne = lue.preparee;
+        if (!lue.prete) {
+            int64_t remplacements = 0;
+            etape(n, [&] {
+                preparer_ligne_iso(brute, principal && n.bloc != 0, n.variables, preparee,
+                                   &remplacements);
+            });
+            n.conv->travail += remplacements / 8;
+            ligne = preparee;
+        }
+        // Events are let through after every line that holds something, and after every
+        // 64th empty one: a comment costs less than the window's look at its clock.
+        if (!ligne.empty() || ++vides % 64 == 0) rapport.evenements();
         if (jauge && job.NB_MVT % 100 == 0) rapport.progression(borne(n.octets), borne(taille));
         if (rapport.arret_demande()) break;
 
-        int64_t remplacements = 0;
-        etape(n, [&] {
-            preparer_ligne_iso(brute, principal && n.bloc != 0, n.variables, ligne, &remplacements);
-        });
-        n.conv->travail += remplacements / 8;
+        if (ligne.empty()) {
+            // A comment or a blank line: it notes nothing and runs nothing.
+            etape(n, [&] { retour_coordonnees_programme(job, n); });
+            if (n.erreur != 0 && n.texte_erreur.empty()) n.texte_erreur = std::string(brute);
+            continue;
+        }
         const Codes codes(ligne);
         etape(n, [&] { debut_de_ligne(job, n, codes); });
 
@@ -1072,8 +1322,7 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
 
         const bool dans_plage = principal || (n.programme == programme &&
                                               (debut == 0 || (n.bloc >= debut && n.bloc <= fin)));
-        if (dans_plage && !ligne.empty() && ligne[0] != '(' && ligne[0] != '*' &&
-            ligne[0] != '\'') {
+        if (dans_plage && ligne[0] != '(' && ligne[0] != '*' && ligne[0] != '\'') {
             // Its words are searched for anywhere in it, some dozens of times.
             n.conv->travail += kIsoCoutLigneInterpretee + 2 * int64_t(ligne.size());
             interpreter(job, n, ligne, codes);
@@ -1085,6 +1334,8 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
     if (n.conv->profondeur == 0) {
         n.conv->contenu.reset();
         n.conv->index.reset();
+        n.conv->passes.clear();
+        n.conv->reserve.reset();
     }
 
     if (n.erreur != 0) {

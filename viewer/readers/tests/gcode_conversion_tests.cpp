@@ -337,6 +337,87 @@ TEST_F(Gcode, WorkBeyondAnyRealProgramStopsTheReading) {
     EXPECT_FLOAT_EQ(job.ETENDUE_Z, 9);  // the stock question is still asked
 }
 
+// Repeats that write nothing stop on the work allowed to a conversion that has written
+// nothing, whatever their pass holds and however many moves were written before them (the
+// allowance those moves earned is theirs): after 950,000 chords the shift runs as many passes
+// as it does alone; the moves before are kept whole, the limit is said once, and the load is
+// marked cut short.
+TEST_F(Gcode, RepeatsThatWriteNothingStopOnTheBaseAllowance) {
+    std::string commentaires;
+    for (int k = 1; k <= 100; ++k)
+        commentaires += "(PASSE DE FINITION " + std::to_string(k) + ")\n";
+    // 19 passes of a full circle of 50,000 chords, then a shift repeated without end.
+    const std::string arcs = "%1\nG17 G91\nG77 H2 N1 N1 S19\n";
+    const std::string cercle = "M30\n%2\nN1 G02 X0 Y0 I1989.440 J0\nN2G59X1\n";
+    const std::string sans_fin = arcs + "G77 H2 N2 N2 S2000000000\n" + cercle;
+    ASSERT_EQ(sans_fin.size(), 94u);
+    const std::vector<Rec> attendus = convertir(arcs + cercle);
+    // 950,000 chords, the spindle-speed record of the first call's S word, and M30's.
+    ASSERT_EQ(attendus.size(), 950002u);
+
+    struct Cas {
+        const char* quoi;
+        std::string programme;
+        int32_t mouvements;
+    };
+    std::vector<int> lignes_lues;  // each lets the window's events through
+    for (const Cas& c :
+         {Cas{"a shift", "%1\nG91\nG77 H2 N2 N2 S2000000000\nM30\n%2\nN2G59X1\n", 0},
+          Cas{"a shift after 950,000 chords", sans_fin, 950001},
+          Cas{"a shift among 100 comment lines",
+              "%1\nG91\nG77 H2 N2 N3 S2000000000\nM30\n%2\nN2G59X1\n" + commentaires + "N3\n",
+              0}}) {
+        const fs::path f = dir_ / "prog.iso";
+        std::ofstream(f, std::ios::binary) << c.programme;
+        RapportNote note;
+        note.reponse = "9";
+        LIRE_ISO(job, f.string(), note);
+        lignes_lues.push_back(note.passes);
+        ASSERT_EQ(job.NB_MVT, c.mouvements) << c.quoi;
+        bool pareils = true;
+        for (int32_t i = 1; i <= job.NB_MVT && pareils; ++i) {
+            const Rec& e = attendus[std::size_t(i - 1)];
+            pareils = job.MVT.TYPE(i) == e.type && job.MVT.X(i) == e.x && job.MVT.Y(i) == e.y &&
+                      job.MVT.Z(i) == e.z && job.MVT.ATTR_A(i) == e.a && job.MVT.ATTR_B(i) == e.b &&
+                      job.MVT.ATTR_C(i) == e.c;
+        }
+        EXPECT_TRUE(pareils) << c.quoi;
+        EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1) << c.quoi;
+        const auto messages =
+            std::count_if(note.notes.begin(), note.notes.end(),
+                          [](const std::string& n) { return n.starts_with("message: "); });
+        EXPECT_EQ(messages, 1) << c.quoi;
+        EXPECT_TRUE(std::any_of(note.notes.begin(), note.notes.end(), [](const std::string& n) {
+            return n.find("limite de calcul atteinte") != std::string::npos;
+        })) << c.quoi;
+        EXPECT_FLOAT_EQ(job.ETENDUE_Z, 9) << c.quoi;
+    }
+    // The circles' few lines aside, the shift is read as often after them as alone.
+    EXPECT_LT(std::abs(lignes_lues[1] - lignes_lues[0]), 100)
+        << lignes_lues[0] << " lines read alone, " << lignes_lues[1] << " after the circles";
+}
+
+// Every pass reads its lines as the first one did, though they are read from the file once:
+// a line that names a variable is prepared again with the pass's own variables (each pass
+// starts without any), and a comment that names one changes nothing.
+TEST_F(Gcode, EveryPassReplacesItsOwnVariables) {
+    struct Cas {
+        const char* quoi;
+        std::string passe;
+        std::vector<float> x;  // the moves along X of three passes
+    };
+    for (const Cas& c :
+         {Cas{"assigned, then named", "L1=2\nG1 XL1\nL1=5\nG1 XL1\n", {2, 2, 2, 2, 2, 2}},
+          Cas{"named before it is assigned", "G1 XL2\nL2=3\nG1 XL2\n", {0, 3, 0, 3, 0, 3}},
+          Cas{"named in a comment", "G1 X1 (L1 L2)\n", {1, 1, 1}}}) {
+        std::vector<float> x;
+        for (const Rec& m :
+             mouvements(convertir("%1\nG91\nG77 H2 S3\nM30\n%2\n" + c.passe + "XOFF\n")))
+            x.push_back(m.x);
+        EXPECT_EQ(x, c.x) << c.quoi;
+    }
+}
+
 // Work is counted by what it costs, not by lines: a line of 430 variable references run
 // without end stops as soon as cheap lines would; a program of 25 million lines, nearly all
 // comments, that writes its moves at a real program's pace is read whole.
