@@ -126,7 +126,13 @@ void CALCUL_Z_DEGAGEMENT(const Travail& job) {
         }
         if (double(BRUT_P24) - CONFIG_P16 < h) h = double(BRUT_P24) - CONFIG_P16;
     } else {
-        if (Z_DEGAGEMENT > LIMITE_Z_PLUS) Z_DEGAGEMENT = LIMITE_Z_PLUS;
+        // Without "inv. Z" the settings hold the Z "+" travel of a floating origin at 0,
+        // whatever its box says: that 0 is no travel, and does not bound the clearance.
+        // Taken as one, the clearance would be the box's after "Poursuivre" and 0 after
+        // any read of the same settings (a cancelled dialog, the next start).
+        bool sans_course = false;
+        suite::step([&] { sans_course = LIMITE_Z_PLUS == 0 && !coche("config", "Opt_INV_xyz"); });
+        if (!sans_course && Z_DEGAGEMENT > LIMITE_Z_PLUS) Z_DEGAGEMENT = LIMITE_Z_PLUS;
         if (Z_DEGAGEMENT + a > h) h = Z_DEGAGEMENT + a;
         if (h > LIMITE_Z_PLUS) h = LIMITE_Z_PLUS;
         if (PALPEUR_FIXE != 0 && HAUTEUR_PALPEUR + CONFIG_P16 + a > h)

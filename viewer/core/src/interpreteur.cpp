@@ -141,8 +141,13 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
     VUE_ACTIVE = -1;
     suite::step([&] { f.rendu_3d(); });
     // The steps above take the 2D pictures' scales and places afresh, which leaves them
-    // blank: they are drawn again now, not at some later word.
-    if (MODES_VUES.deux_d()) suite::step([&] { f.dess_4d(true); });
+    // blank: they are drawn again now, not at some later word. Their scales were fitted
+    // before the layout, to the sizes the pictures had then: they are fitted again to the
+    // sizes the layout gave them.
+    if (MODES_VUES.deux_d()) {
+        suite::step([&] { f.calcul_centrage(false); });
+        suite::step([&] { f.dess_4d(true); });
+    }
 }
 
 }  // namespace

@@ -14,6 +14,10 @@ real X events (xdotool) and the pointer is left where the gesture left it:
    link's "centrage", as a table of transitions: after each, the view shows the job in the
    mode it should (the 3D view's solid stock, the 2D views' stock and paths), never an empty
    or black canvas; "Annuler" after a view button gives back the mode the window was in.
+   One job in one window is framed one way: after a way through the isometric and 3D views
+   and the settings dialog (cancelled, left with Escape, left with "Poursuivre"), Alt+2 and
+   each "Poursuivre" after it give the plan views the very pixels of the first Alt+2, also
+   the "Poursuivre" that puts them back in their places after "Vue 2D cote à cote".
 2. "Brut et bridage..." and "Interface..." clicked with the mouse in the context menu open
    their dialogs; the pointer does not move afterwards.
 3. A generated G-code program opened through the toolbar's "Ouvrir" and through the
@@ -55,6 +59,26 @@ boites_vues = []
 # the toolbar's "Préfér." button in the main window.
 VUE_3D, VUE_2D, POURSUIVRE, ANNULER = (562, 61), (562, 140), (260, 349), (375, 349)
 PREFERENCES = (372, 21)
+# The settings dialog's check box "Vue 2D cote à cote".
+COTE_A_COTE = (24, 63)
+# The toolbar's height in the main window; the views lie under it.
+BARRE = 42
+
+
+def vues_2d(lanc):
+    """The pixels under the toolbar (the plan and side views in the plan mode), once two
+    grabs in a row agree."""
+    w, _, larg, haut, _, _ = lanc.principale
+    image, _ = vue_stable(w, larg, haut, (0, BARRE, larg, haut), 25,
+                          mesure=lambda im, z: [row[z[0]:z[2]] for row in im[z[1]:z[3]]])
+    return image or []
+
+
+def ecarts(a, b):
+    """How many pixels differ between two grabs of one size (all of them otherwise)."""
+    if len(a) != len(b) or any(len(x) != len(y) for x, y in zip(a, b)):
+        return max(sum(map(len, a)), sum(map(len, b)))
+    return sum(p != q for x, y in zip(a, b) for p, q in zip(x, y))
 
 
 def vue(lanc):
@@ -97,8 +121,9 @@ def touches(k):
 
 
 def dialogue_ferme(lanc, ouvrir, bouton_vue, sortie):
-    """Opens the settings dialog (F7 or "Préfér."), presses a view button if one is given,
-    and leaves the dialog by its "Annuler" or "Poursuivre" button or the Escape key."""
+    """Opens the settings dialog (F7 or "Préfér."), clicks a view button or a check box if
+    one is given, and leaves the dialog by its "Annuler" or "Poursuivre" button or the
+    Escape key."""
     if ouvrir == "F7":
         touche(lanc.principale[0], "F7")
     else:
@@ -213,8 +238,28 @@ try:
             faute(f"the job is not drawn in 3D at the start ({mode})")
 
         # ---- 1. the table of transitions ------------------------------------------------
+        # A fourth field keeps the plan views' pixels ("garder") or compares them with the
+        # kept ones ("pareil").
         transitions = [
-            ("Alt+2", touches("alt+2"), "plan"),
+            ("Alt+2", touches("alt+2"), "plan", "garder"),
+            # Out of the plan views and back by a long way: the framing stays the same.
+            ("F7, Annuler", dialogue("F7", "Annuler"), "plan"),
+            ("Escape", touches("Escape"), "plan"),
+            ("Alt+3", touches("alt+3"), "iso"),
+            ("F7, Annuler", dialogue("F7", "Annuler"), "iso"),
+            ("F7, Poursuivre", dialogue("F7", "Poursuivre"), "iso"),
+            ("Préfér., Annuler", dialogue("Préfér.", "Annuler"), "iso"),
+            ("Alt+4", touches("alt+4"), "3D"),
+            ("F7, 'Vue 2D', Annuler", dialogue("F7", "Annuler", VUE_2D), "3D"),
+            ("Alt+2", touches("alt+2"), "plan", "pareil"),
+            ("F7, Poursuivre", dialogue("F7", "Poursuivre"), "plan", "pareil"),
+            ("F7, Poursuivre", dialogue("F7", "Poursuivre"), "plan", "pareil"),
+            # "Poursuivre" after an option that places the views anew frames them in their
+            # new places: side by side, then stacked again as at first.
+            ("F7, 'Vue 2D cote à cote', Poursuivre", dialogue("F7", "Poursuivre", COTE_A_COTE),
+             "plan"),
+            ("F7, 'Vue 2D cote à cote', Poursuivre", dialogue("F7", "Poursuivre", COTE_A_COTE),
+             "plan", "pareil"),
             ("Alt+4", touches("alt+4"), "3D"),
             ("Alt+3", touches("alt+3"), "iso"),
             ("Alt+2", touches("alt+2"), "plan"),
@@ -246,13 +291,22 @@ try:
             ("F7, 'Vue 3D', Annuler", dialogue("F7", "Annuler", VUE_3D), "plan"),
             ("Alt+4", touches("alt+4"), "3D"),
         ]
-        for geste, faire, attendu in transitions:
+        plan_premier = None
+        for geste, faire, attendu, *pixels_plan in transitions:
             avant = mode
             faire(lanc)
             mode, s = vue(lanc)
             print(f"{avant:>4} --{geste}--> {mode:<4} {s}")
             if mode != attendu:
                 faute(f"{avant} then {geste}: the view shows {mode}, not the job in {attendu}")
+            if pixels_plan == ["garder"]:
+                plan_premier = vues_2d(lanc)
+            elif pixels_plan == ["pareil"] and plan_premier is not None:
+                n = ecarts(plan_premier, vues_2d(lanc))
+                print(f"     pixels of the plan views that differ from the first Alt+2: {n}")
+                if n:
+                    faute(f"{avant} then {geste}: the plan views are framed another way than "
+                          f"after the first Alt+2 ({n} pixels differ)")
 
         # The dialog raises a Z "+" travel too small for the clearance, and says so, once: the
         # raised travel is kept, so later "Poursuivre" find nothing to raise.

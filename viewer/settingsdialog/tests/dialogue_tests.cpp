@@ -176,6 +176,28 @@ TEST_F(ConfigTest, WaysOutWithoutAnswerRestoreTheSettings) {
     EXPECT_TRUE(modal_.log.size() == 3 && modal_.log[2] == "modal: config") << modal_.log.size();
 }
 
+// With a floating origin "Poursuivre" checks the Z "+" travel against the clearance, then
+// holds the travel at 0: the clearance is the same when those settings are read back, by
+// a cancelled dialog or at the next start, as right after "Poursuivre".
+TEST_F(ConfigTest, FloatingOriginClearanceIsKeptWhenTheSettingsAreReadBack) {
+    ASSERT_TRUE(C().option("opt_OM", 1).value()) << "the design's floating origin";
+    MODE_MACHINE = -1;
+    modal_.scripts.push_back([](Form& f) {
+        f.text("param", 7).set_text("5");
+        f.text("param", 51).set_text("20");
+        f.button("quitter").user_click();
+    });
+    executer_set();
+    ASSERT_EQ(RETOUR_DIALOGUE, "ok");
+    ASSERT_EQ(LIMITE_Z_PLUS, 0.0f);
+    EXPECT_EQ(Z_DEGAGEMENT, 5.0f);
+    modal_.scripts.push_back([](Form& f) { f.button("annuler").user_click(); });
+    executer_set();
+    EXPECT_EQ(Z_DEGAGEMENT, 5.0f) << "after a cancelled dialog";
+    LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier_reglages(), false);
+    EXPECT_EQ(Z_DEGAGEMENT, 5.0f) << "at the next start";
+}
+
 // A first start writes the settings file when it closes; at the next start, opening the
 // dialog and cancelling it gives the record back byte for byte. The counter format has a
 // text from the start, so the boxes it formats keep their decimals, and system colours
