@@ -1,7 +1,18 @@
-// RUVO_'s transfers at size: a file of N MiB (default 200) downloaded and uploaded through
-// the tool, from the click to the file in place, against Debian's vsftpd on a loopback port,
-// beside curl on the same server; and how much the tool's peak memory grew meanwhile.
-//   bench_ruvo [MIB]
+// RUVO_ at size.
+//   bench_ruvo [MIB]   a file of MIB MiB (default 200) downloaded and uploaded through the
+//                      tool, from the click to the file in place, against Debian's vsftpd on a
+//                      loopback port, beside curl on the same server; and how much the tool's
+//                      peak memory grew meanwhile.
+//   bench_ruvo trace   the protocol trace: 1,000 then 100,000 reply lines of 63 bytes added
+//                      to the shown trace, in the real window (Qt, offscreen), each count
+//                      timed; beside it the whole-text rewrite each line once cost, for 500
+//                      and 2,000 lines.
+//   bench_ruvo serveurs [SCENARIO...]
+//                      the misbehaving servers of the tests (tests/serveur_hostile.py), the
+//                      trace shown: how long until the user is told (or logged in), what the
+//                      tool read of the control connection, its peak memory growth, and the
+//                      message. The product's own delays (30 s silence, 60 s under 1 Ko/s).
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -16,12 +27,17 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include <csignal>
+#include <sys/wait.h>
 
 #include "commun.hpp"
 #include "ruvo.hpp"
 #include "suite/forms/app.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
+#include "suite/qtforms/qtforms.hpp"
 #include "vsftpd.hpp"
 
 namespace fs = std::filesystem;
@@ -39,6 +55,187 @@ long pic_ko() {
     return u.ru_maxrss;
 }
 
+// The peak resident memory since remettre_pic(), in KiB.
+long pic_depuis_ko() {
+    std::ifstream s("/proc/self/status");
+    for (std::string l; std::getline(s, l);)
+        if (l.rfind("VmHWM:", 0) == 0) return std::atol(l.c_str() + 6);
+    return -1;
+}
+void remettre_pic() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A program folder and desktop of their own, the tool's host and paths set to them.
+struct Banc {
+    fs::path racine;
+    ruvo::Lieux lieux;
+    suite::HeadlessHost host;
+    explicit Banc(const std::string& nom) {
+        racine = fs::temp_directory_path() / (nom + "_" + std::to_string(getpid()));
+        fs::remove_all(racine);
+        for (const char* d : {"prog", "Bureau"}) fs::create_directories(racine / d);
+        lieux.programme = racine / "prog";
+        lieux.bureau = racine / "Bureau";
+        lieux.windows = racine / "prog";
+        lieux.utilisateur = "atelier";
+        suite::set_host(&host);
+        suite::set_program_dir(lieux.programme);
+    }
+    ~Banc() {
+        suite::set_program_dir({});
+        fs::remove_all(racine);
+    }
+    void compte(int port) {
+        std::ofstream(lieux.programme / "RUVO_FTP.SET")
+            << "host=127.0.0.1\nport=" << port << "\nuser=kretmol-vasenil\npassword=x\n";
+    }
+};
+
+int bench_trace() {
+    Banc banc("bench_ruvo_trace");
+    banc.compte(1);  // nothing listens: the start's connection fails at once
+    ruvo::Ruvo r(banc.lieux);
+    r.form().text("DBG").set_visible(true);
+    r.form().show();
+    attendre([] { return false; }, 300);
+    const std::string ligne = " X" + std::string(59, '0') + "\r";
+    // The window runs its events after each thousand lines, as after each 64 KiB read of a
+    // long reply.
+    auto ajouter = [&](int n) {
+        return secondes([&] {
+            for (int k = 0; k < n; ++k) {
+                r.ADD_DBG(true, ligne);
+                if (k % 1000 == 999) QCoreApplication::processEvents();
+            }
+            QCoreApplication::processEvents();
+        });
+    };
+    auto& dbg = r.form().text("DBG");
+    std::printf("trace shown in the window (Qt offscreen), lines of 63 bytes:\n");
+    ajouter(20000);  // the trace full, as it stays after a few hundred KB
+    const double mille = ajouter(1000), dix_mille = ajouter(10000), cent_mille = ajouter(100000);
+    std::printf(
+        "  appended:  1,000 lines %.4f s, 10,000 lines %.4f s, 100,000 lines %.3f s: "
+        "ratio 100,000/1,000 %.0f (%.2f us a line), trace kept %zu bytes\n",
+        mille, dix_mille, cent_mille, cent_mille / mille, cent_mille / 100000 * 1e6,
+        dbg.text().size());
+    {
+        // The same lines in the trace's text alone, never shown.
+        ruvo::Ruvo seul(banc.lieux);
+        seul.form().text("DBG").set_visible(true);
+        auto modele = [&](int n) {
+            return secondes([&] {
+                for (int k = 0; k < n; ++k) seul.ADD_DBG(true, ligne);
+            });
+        };
+        modele(20000);
+        const double m1 = modele(1000), m100 = modele(100000);
+        std::printf(
+            "  text alone: 1,000 lines %.4f s, 100,000 lines %.3f s: ratio %.0f (%.2f us "
+            "a line)\n",
+            m1, m100, m100 / m1, m100 / 100000 * 1e6);
+    }
+    // The whole text written anew at each line, as the trace once was.
+    auto reecrire = [&](int n) {
+        dbg.set_text("");
+        return secondes([&] {
+            for (int k = 0; k < n; ++k) {
+                dbg.set_text(dbg.text() + "  X" + std::string(59, '0') + "\r\n");
+                dbg.set_sel_start(dbg.length());
+            }
+            QCoreApplication::processEvents();
+        });
+    };
+    if (std::getenv("BENCH_SANS_REECRITURE")) return 0;
+    const double r1 = reecrire(500), r4 = reecrire(2000);
+    std::printf("  rewritten: 500 lines %.4f s, 2,000 lines %.3f s: ratio %.0f\n", r1, r4, r4 / r1);
+    r.form().unload();
+    return 0;
+}
+
+// serveur_hostile.py on a scenario; its port, or 0.
+struct Hostile {
+    pid_t pid = -1;
+    int port = 0;
+    Hostile(const std::string& scenario, const fs::path& journal) {
+        const fs::path script = fs::path(RUVO_TESTS_DIR) / "serveur_hostile.py";
+        int tube[2];
+        if (pipe(tube) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(tube[1], 1);
+            close(tube[0]);
+            close(tube[1]);
+            execlp("python3", "python3", script.c_str(), scenario.c_str(), journal.c_str(),
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(tube[1]);
+        FILE* f = fdopen(tube[0], "r");
+        if (f && std::fscanf(f, "%d", &port) != 1) port = 0;
+        if (f) std::fclose(f);
+    }
+    ~Hostile() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+};
+
+int bench_serveurs(std::vector<std::string> scenarios) {
+    struct Cas {
+        const char* scenario;
+        const char* a_choisir;  // the file to download once logged in, "" for none
+    };
+    const Cas tous[] = {{"accueil_sans_fin", ""}, {"ligne_sans_fin", ""},  {"feat_sans_fin", ""},
+                        {"feat_long", ""},        {"feat_9000", ""},       {"muet_apres_feat", ""},
+                        {"goutte", "prog.exe"},   {"sans_fin", "prog.exe"}};
+    if (scenarios.empty())
+        for (const Cas& c : tous) scenarios.push_back(c.scenario);
+    std::printf("%-17s %9s %12s %10s  %s\n", "scenario", "told (s)", "read (KB)", "peak +MiB",
+                "message (or state)");
+    for (const std::string& nom : scenarios) {
+        const Cas* c = nullptr;
+        for (const Cas& k : tous)
+            if (nom == k.scenario) c = &k;
+        if (!c) {
+            std::printf("%-17s unknown\n", nom.c_str());
+            continue;
+        }
+        Banc banc("bench_ruvo_" + nom);
+        Hostile s(nom, banc.racine / "journal");
+        if (s.port <= 0) {
+            std::printf("%-17s no server\n", nom.c_str());
+            return 1;
+        }
+        banc.compte(s.port);
+        remettre_pic();
+        const long base = pic_depuis_ko();
+        ruvo::Ruvo r(banc.lieux);
+        r.processus_actif = [](const std::string&) { return false; };
+        r.form().text("DBG").set_visible(true);
+        QElapsedTimer t;
+        t.start();
+        r.form().load();
+        const bool choisir = *c->a_choisir != 0;
+        if (choisir || nom == "feat_9000")
+            attendre([&] { return r.listings_finis >= 1 && r.CONNECTE; }, 200000);
+        if (choisir && r.CONNECTE) {
+            r.form().list("LST_DW").set_list_index(0);
+            r.form().button("BT_DW").user_click();
+        }
+        if (nom != "feat_9000") attendre([&] { return !banc.host.messages().empty(); }, 200000);
+        const double s_ecoulees = double(t.elapsed()) / 1000.0;
+        const std::string dit = banc.host.messages().empty()
+                                    ? std::string(r.CONNECTE ? "(logged in)" : "(nothing)")
+                                    : banc.host.messages()[0];
+        std::printf("%-17s %9.2f %12.1f %10.1f  %s\n", nom.c_str(), s_ecoulees,
+                    double(r.octets_controle) / 1000.0, double(pic_depuis_ko() - base) / 1024.0,
+                    dit.c_str());
+        r.form().unload();
+    }
+    return 0;
+}
+
 void fichier(const fs::path& p, long mio) {
     std::ofstream o(p, std::ios::binary);
     std::string bloc(1 << 20, '\0');
@@ -47,11 +244,24 @@ void fichier(const fs::path& p, long mio) {
 }
 }  // namespace
 
+int bench_transferts(long mio);
+
 int main(int argc, char** argv) {
-    const long mio = argc > 1 ? std::atol(argv[1]) : 200;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "trace" || mode == "serveurs") {
+        // The real window: the Qt view shows the forms, as in the program.
+        QApplication app(argc, argv);
+        suite::qtforms::install();
+        if (mode == "trace") return bench_trace();
+        return bench_serveurs(std::vector<std::string>(argv + 2, argv + argc));
+    }
     suite::forms::ensure_gui();
+    return bench_transferts(argc > 1 ? std::atol(argv[1]) : 200);
+}
+
+int bench_transferts(long mio) {
     const fs::path racine = fs::temp_directory_path() / ("bench_ruvo_" + std::to_string(getpid()));
     const fs::path srv = racine / "srv", dossier = srv / "CLIENTS" / "BANC";
     for (const fs::path& d :

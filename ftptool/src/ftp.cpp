@@ -20,6 +20,7 @@
 #include "ruvo.hpp"
 #include "suite/guard.hpp"
 #include "suite/host.hpp"
+#include "suite/numbers.hpp"
 #include "suite/paths.hpp"
 #include "suite/textfile.hpp"
 
@@ -32,10 +33,9 @@ namespace {
 // the file.
 constexpr qint64 kMorceau = 256 * 1024;
 constexpr qint64 kEnAttenteMax = 1024 * 1024;
-// What a server may send before the tool stops listening: a reply line, a listing (its
-// bytes and its lines). No real server comes near; one that goes on without end would
-// fill the memory.
-constexpr std::size_t kLigneMax = 64 * 1024;
+// What a server may send in a listing (its bytes and its lines) before the tool stops
+// listening; the control connection's bounds are its reader's. No real server comes near;
+// one that goes on without end would fill the memory.
 constexpr std::size_t kListeMaxOctets = 16 * 1024 * 1024;
 constexpr int64_t kListeMaxLignes = 100000;
 // The progress shown at most this often: redrawing for every piece would cost more than
@@ -66,6 +66,11 @@ std::string chemin_pwd(const std::string& ligne) {
 }
 
 bool succes(int code) { return code >= 200 && code < 300; }
+
+// A size as the window shows sizes: megabytes, one decimal, the user's decimal sign.
+std::string texte_mo(int64_t octets) {
+    return suite::format_mask(double(octets) / 1024.0 / 1024.0, "0.0") + " Mo";
+}
 
 // The name an upload travels under until the server has it whole: no listing of the tool
 // shows it (no program or update name, no three-letter extension), and it does not begin
@@ -164,6 +169,7 @@ void Ruvo::SEND_FTP(const std::string& commande) {
     const bool mot_de_passe = commence_par(commande, "Pass ");
     const std::string visible = mot_de_passe ? "Pass ********" : commande;
     commandes.push_back(visible);
+    lecteur_.commande();
     if (Winsock1 && Winsock1->state() == QAbstractSocket::ConnectedState) {
         Winsock1->write(QByteArray::fromStdString(vers_serveur(commande + "\r\n")));
         Winsock1->flush();
@@ -177,6 +183,7 @@ void Ruvo::WAIT_REPLY() {
     // in pieces counts once its last line has come. A busy server may take as long as FTP
     // clients wait; the window keeps running meanwhile, and a lost connection ends the wait.
     ++attentes_;
+    const int64_t lignes = lignes_recues_;
     QElapsedTimer t;
     t.start();
     for (;;) {
@@ -187,6 +194,15 @@ void Ruvo::WAIT_REPLY() {
         QThread::msleep(1);
     }
     --attentes_;
+    // A server that said nothing at all to a command is gone: each later command would wait
+    // as long again while the window says "Connecté".
+    if (!reponse_complete_ && connexion_ouverte() && lignes_recues_ == lignes) serveur_muet();
+}
+
+void Ruvo::serveur_muet() {
+    perdre_connexion("pas de réponse du serveur en " +
+                         std::to_string(std::max(1, delai_reponse_ms / 1000)) + " s",
+                     true);
 }
 
 bool Ruvo::aller(const std::vector<std::string>& commandes, const std::string& dossier) {
@@ -297,6 +313,7 @@ void Ruvo::ASK_RETR(const std::string& nom) {
         }
         TAILLE = int32_t(std::clamp<int64_t>(taille_213_, 0, 2147483647));
         taille_attendue_ = taille_213_;
+        if (!place_suffisante()) return;
         CMD_DATA = "RETR " + ZIP_BANQUE;
         SEND_FTP("PASV");
         return;
@@ -320,8 +337,69 @@ void Ruvo::ASK_RETR(const std::string& nom) {
         auto t = tailles_.find(nom);
         taille_attendue_ = t == tailles_.end() ? -1 : t->second;
     }
+    if (!place_suffisante()) return;
     CMD_DATA = "RETR " + nom;
     SEND_FTP("PASV");
+}
+
+fs::path Ruvo::dossier_telechargement() const {
+    return !dossier_dw_.empty() ? dossier_dw_ : ONGLET == 2 ? suite::data_dir() : BUREAU();
+}
+
+int64_t Ruvo::place_utilisable(const fs::path& dossier) const {
+    // The folder may not be made yet: its disk is the nearest folder above it that is.
+    fs::path d = dossier;
+    std::error_code ec;
+    while (!fs::is_directory(d, ec) && d.has_relative_path() && d != d.parent_path())
+        d = d.parent_path();
+    const int64_t libre = place_libre(d);
+    // A tenth of the free space, 64 Mio at most, is left to the other programs.
+    return libre < 0 ? INT64_MAX : libre - std::min<int64_t>(libre / 10, 64 * 1024 * 1024);
+}
+
+bool Ruvo::place_suffisante() {
+    // A download announced larger than the disk can take is not begun: it would fill the
+    // disk for every program before failing.
+    if (taille_attendue_ < 0) return true;
+    const fs::path dossier = dossier_telechargement();
+    const int64_t place = place_utilisable(dossier);
+    if (taille_attendue_ <= place) return true;
+    const std::string nom = transfert_nom_;
+    compte_ = true;  // no data connection was asked for
+    echec_transfert("", false);
+    suite::host().message_box("Téléchargement de " + nom +
+                                  " refusé : pas assez de place sur le disque de " +
+                                  dossier.string() + " (" + texte_mo(taille_attendue_) +
+                                  " annoncés, " + texte_mo(std::max<int64_t>(place, 0)) +
+                                  " utilisables) : rien n'a été remplacé sur ce PC.",
+                              suite::MsgButtons::Ok, kTitreMessages, suite::MsgIcon::Exclamation);
+    return false;
+}
+
+int64_t Ruvo::octets_transferes() const {
+    if (transfert_envoi_) return envoye_ - (Winsock3 ? Winsock3->bytesToWrite() : 0);
+    return cible_dw_ ? recu_dw_ : int64_t(BUF_DW.size());
+}
+
+void Ruvo::controle_debit() {
+    if (!transfert_actif_) return lenteur_->stop();
+    const int64_t t = horloge_ms(), n = octets_transferes();
+    const int64_t fenetre = std::max(1, delai_lenteur_ms);
+    debits_.emplace_back(t, n);
+    // The newest count at least a window old is the one compared with.
+    while (debits_.size() > 1 && debits_[1].first <= t - fenetre) debits_.pop_front();
+    const auto [t0, n0] = debits_.front();
+    if (t0 > t - fenetre) return;
+    if ((n - n0) * 1000 >= int64_t(plancher_octets_s) * (t - t0)) return;
+    const std::string plancher = plancher_octets_s % 1000 == 0
+                                     ? std::to_string(plancher_octets_s / 1000) + " Ko/s"
+                                     : std::to_string(plancher_octets_s) + " octets/s";
+    couper_transfert("débit sous " + plancher + " depuis " + std::to_string(fenetre / 1000) + " s");
+}
+
+void Ruvo::arreter_veilles() {
+    if (veille_) veille_->stop();
+    if (lenteur_) lenteur_->stop();
 }
 
 void Ruvo::debut_transfert(const std::string& nom, bool envoi) {
@@ -344,6 +422,11 @@ void Ruvo::debut_transfert(const std::string& nom, bool envoi) {
     dernier_affichage_ms_ = -1000;
     // Also a server that never opens the data connection, or never answers PASV.
     veille();
+    // A transfer that moves, but slower than a floor over a whole window, is stopped as
+    // download tools do: a server that drips bytes would otherwise hold it for ever.
+    debits_.clear();
+    debits_.emplace_back(horloge_ms(), 0);
+    if (lenteur_) lenteur_->start(std::max(20, delai_lenteur_ms / 20));
 }
 
 void Ruvo::veille() {
@@ -363,6 +446,7 @@ void Ruvo::fin_compte() {
 bool Ruvo::attendre_fin_data(int numero) {
     // The server closes the data connection before it replies: the end reply may still be
     // on its way. Bounded like the other waits.
+    const int64_t lignes = lignes_recues_;
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < delai_reponse_ms) {
@@ -376,11 +460,13 @@ bool Ruvo::attendre_fin_data(int numero) {
         if (numero == transfert_no_ && fin_data_ == 0 && connexion_ouverte())
             Winsock1->waitForReadyRead(1);
     }
+    // Not a word since the data came: the server is gone, as after any unanswered command.
+    if (numero == transfert_no_ && connexion_ouverte() && lignes_recues_ == lignes) serveur_muet();
     return false;
 }
 
 void Ruvo::remettre_au_repos(bool relie) {
-    if (veille_) veille_->stop();
+    arreter_veilles();
     CMD_DATA.clear();
     TRANSFERT_EN_COURS = false;
     transfert_actif_ = false;
@@ -405,7 +491,7 @@ void Ruvo::remettre_au_repos(bool relie) {
 bool Ruvo::echec_transfert(const std::string& raison, bool dire) {
     ++transfert_no_;
     fin_compte();
-    if (veille_) veille_->stop();
+    arreter_veilles();
     // A connection already lost is closed here, so that its error is not told again.
     if (Winsock1 && !connexion_ouverte()) RUVO_OFF();
     for (QTcpSocket** s : {&Winsock2, &Winsock3}) {
@@ -422,6 +508,8 @@ bool Ruvo::echec_transfert(const std::string& raison, bool dire) {
     taille_up_ = 0;
     const std::string temporaire = nom_temporaire_;
     nom_temporaire_.clear();
+    // Over, for what the server's silence to the DELE below may set off.
+    transfert_actif_ = false;
     if (!temporaire.empty() && connexion_ouverte()) {
         SEND_FTP("DELE " + temporaire);
         WAIT_REPLY();
@@ -476,7 +564,7 @@ void Ruvo::RUVO_OFF() {
             Winsock1 = nullptr;
         }
     }
-    reste_.clear();
+    lecteur_.vider();
     ENAB(false);
 }
 
@@ -502,8 +590,8 @@ void Ruvo::ADD_DBG(bool recu, const std::string& texte) {
         if (!dbg.visible()) return;
         std::string t = texte_trace(texte, recu, serveur.id_proprietaire);
         if (t.empty() || t.back() != '\n') t += "\r\n";
-        dbg.set_text(dbg.text() + t);
-        dbg.set_sel_start(dbg.length());
+        // At the end, the caret with it: the cost of this line, however long the trace.
+        dbg.append(t);
     });
 }
 
@@ -523,7 +611,8 @@ void Ruvo::clic_connect() {
     refus_serveur_.clear();
     en_connexion_ = true;
     REPONSE.clear();
-    reste_.clear();
+    lecteur_.vider();
+    octets_controle = 0;
     reponse_complete_ = false;
     code_reponse_ = 0;
     ligne_reponse_.clear();
@@ -551,9 +640,10 @@ void Ruvo::erreur_controle() {
     // words; the socket's text only tells that the connection went.
     std::string raison = Winsock1 ? Winsock1->errorString().toStdString() : std::string();
     if (Winsock1) {
-        std::string reste = reste_ + Winsock1->read(qint64(kLigneMax)).toStdString();
-        for (std::size_t lf; (lf = reste.find('\n')) != std::string::npos; reste.erase(0, lf + 1)) {
-            const std::string ligne = trim(depuis_serveur(reste.substr(0, lf)));
+        const QByteArray d = Winsock1->read(qint64(LecteurReponses::kLigneMax));
+        lecteur_.ajouter(std::string_view(d.constData(), std::size_t(d.size())));
+        for (std::string brute; lecteur_.ligne(brute);) {
+            const std::string ligne = trim(depuis_serveur(brute));
             const int code = code_reponse(ligne);
             if (code >= 400 && (ligne.size() < 4 || ligne[3] != '-')) refus_serveur_ = ligne;
         }
@@ -572,7 +662,7 @@ void Ruvo::perdre_connexion(const std::string& raison, bool fermee_ici) {
     RUVO_OFF();
     SABLIER_OFF();
     if (transfert) {
-        if (transfert_actif_) echec_transfert(raison);
+        if (transfert_actif_) echec_transfert(fermee_ici ? raison + " ; connexion fermée" : raison);
         return;
     }
     suite::host().message_box(connexion    ? "Connexion impossible (" + raison + ")."
@@ -631,6 +721,7 @@ void Ruvo::connecte() {
     }
     SEND_FTP("Type L 8");
     WAIT_REPLY();
+    if (!Winsock1) return SABLIER_OFF();
     SEND_FTP("PWD");
     WAIT_REPLY();
     if (!Winsock1) return SABLIER_OFF();
@@ -659,29 +750,36 @@ void Ruvo::lire_controle() {
     if (!Winsock1) return;
     QTcpSocket* s = Winsock1;
     // Replies that come while a handler below lets events run raise no new signal: they
-    // are read here before returning.
-    while (Winsock1 == s && s->bytesAvailable() > 0) {
-        // A line cut between two arrivals waits for its end (a UTF-8 name may be cut in the
-        // middle of a character); each line is taken off before it is handled, so a handler
-        // that lets events run never sees it twice.
-        reste_ += s->read(qint64(kLigneMax)).toStdString();
-        std::size_t lf;
-        while ((lf = reste_.find('\n')) != std::string::npos) {
-            std::string ligne = depuis_serveur(reste_.substr(0, lf));
-            reste_.erase(0, lf + 1);
+    // are read here before returning. A line cut between two arrivals waits for its end (a
+    // UTF-8 name may be cut in the middle of a character); each line is taken off before it
+    // is handled, so a handler that lets events run never sees it twice.
+    for (;;) {
+        for (std::string brute; lecteur_.ligne(brute);) {
+            ++lignes_recues_;
+            const std::string ligne = depuis_serveur(brute);
             REPONSE += ligne + "\n";
-            if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
             traiter_ligne(ligne);
             if (Winsock1 != s) return;  // disconnected meanwhile
         }
-        // A line that never ends is no reply: the connection ends at once rather than
-        // fill the memory waiting for it.
-        if (reste_.size() > kLigneMax) {
-            reste_.clear();
-            return perdre_connexion("réponse du serveur trop longue, plus de " +
-                                        std::to_string(kLigneMax / 1024) + " Kio sans fin de ligne",
-                                    true);
+        // A line without end, or a reply without end, is no reply: the connection ends as
+        // soon as it passes its bound rather than fill the memory (or the trace) waiting.
+        if (lecteur_.exces() != LecteurReponses::Exces::Aucun) {
+            const bool ligne = lecteur_.exces() == LecteurReponses::Exces::Ligne;
+            lecteur_.vider();
+            return perdre_connexion(
+                ligne ? "réponse du serveur trop longue, plus de " +
+                            std::to_string(LecteurReponses::kLigneMax / 1024) +
+                            " Kio sans fin de ligne"
+                      : "réponse du serveur trop longue, plus de " +
+                            std::to_string(LecteurReponses::kReponseMaxOctets / 1024 / 1024) +
+                            " Mio ou de " + std::to_string(LecteurReponses::kReponseMaxLignes) +
+                            " lignes",
+                true);
         }
+        if (Winsock1 != s || s->bytesAvailable() <= 0) return;
+        const QByteArray d = s->read(qint64(LecteurReponses::kLigneMax));
+        octets_controle += d.size();
+        lecteur_.ajouter(std::string_view(d.constData(), std::size_t(d.size())));
     }
 }
 
@@ -792,9 +890,7 @@ void Ruvo::data_connecte() {
     if (commence_par(CMD_DATA, "RETR")) {
         // The download goes to a temporary file beside its target as it comes, and takes
         // the target's name only once it is whole.
-        const fs::path dossier = !dossier_dw_.empty() ? dossier_dw_
-                                 : ONGLET == 2        ? suite::data_dir()
-                                                      : BUREAU();
+        const fs::path dossier = dossier_telechargement();
         std::error_code ec;
         fs::create_directories(dossier, ec);
         cible_dw_ = std::make_unique<FichierRecu>();
@@ -803,15 +899,10 @@ void Ruvo::data_connecte() {
                             (cible_dw_->erreur().empty() ? "" : " : " + cible_dw_->erreur()));
             return;
         }
-        // A server that sends more than it announced is stopped there; with no size, before
-        // the download fills the disk (a tenth of the free space, 64 Mio at most, is left).
-        if (taille_attendue_ >= 0) {
-            limite_dw_ = taille_attendue_;
-        } else {
-            const int64_t libre = place_libre(dossier);
-            limite_dw_ =
-                libre < 0 ? INT64_MAX : libre - std::min<int64_t>(libre / 10, 64 * 1024 * 1024);
-        }
+        // A server that sends more than it announced is stopped there, and any download
+        // before it fills the disk: a reserve of the free space is left to the other programs.
+        const int64_t place = place_utilisable(dossier);
+        limite_dw_ = taille_attendue_ >= 0 ? std::min(taille_attendue_, place) : place;
     }
     lignes_liste_ = 0;
     commande_data_ = true;
@@ -833,18 +924,19 @@ void Ruvo::data_arrivee() {
             arrive = true;
             const int64_t avant = cible_dw_ ? recu_dw_ : int64_t(BUF_DW.size());
             if (cible_dw_) {
-                if (!cible_dw_->ecrire(d.constData(), std::size_t(d.size()))) {
-                    couper_transfert("écriture impossible : " + cible_dw_->erreur());
-                    return;
-                }
-                recu_dw_ += d.size();
-                if (recu_dw_ > limite_dw_) {
-                    couper_transfert(taille_attendue_ >= 0
+                // Stopped before the bytes past the limit are written: the reserve stays whole.
+                if (recu_dw_ + d.size() > limite_dw_) {
+                    couper_transfert(taille_attendue_ >= 0 && limite_dw_ == taille_attendue_
                                          ? "le serveur envoie plus que les " +
                                                std::to_string(taille_attendue_) + " octets annoncés"
                                          : "plus assez de place sur le disque");
                     return;
                 }
+                if (!cible_dw_->ecrire(d.constData(), std::size_t(d.size()))) {
+                    couper_transfert("écriture impossible : " + cible_dw_->erreur());
+                    return;
+                }
+                recu_dw_ += d.size();
             } else {
                 BUF_DW.append(d.constData(), std::size_t(d.size()));
                 lignes_liste_ += std::count(d.begin(), d.end(), '\n');
@@ -889,7 +981,7 @@ void Ruvo::data_fermee() {
         Winsock2 = nullptr;
     }
     fin_compte();
-    if (veille_) veille_->stop();  // the end reply's wait has its own bound
+    arreter_veilles();  // the end reply's wait has its own bound
     // A closed data connection is no proof: only the server's end reply is, and for a
     // download the size it announced.
     if (!attendre_fin_data(transfert_no_)) {
@@ -1152,7 +1244,7 @@ bool Ruvo::renommer_envoi() {
 }
 
 void Ruvo::fin_envoi() {
-    if (veille_) veille_->stop();
+    arreter_veilles();
     if (!renommer_envoi()) return;  // told; the temporary file is gone
     source_up_.reset();
     fin_compte();
@@ -1166,7 +1258,7 @@ void Ruvo::fin_envoi() {
 }
 
 bool Ruvo::abor() {
-    if (veille_) veille_->stop();
+    arreter_veilles();
     for (QTcpSocket** s : {&Winsock2, &Winsock3}) {
         if (!*s) continue;
         (*s)->disconnect();

@@ -54,10 +54,25 @@ bool finit_par(std::string_view s, std::string_view fin) {
 std::string Remplace(std::string texte, std::string_view a, std::string_view b) {
     if (a.empty()) return texte;
     if (b.size() < a.size()) {
-        // Each replacement shortens the text: searching again from the start ends.
-        for (std::size_t q; (q = texte.find(a)) != std::string::npos;)
-            texte.replace(q, a.size(), b);
-        return texte;
+        // Each replacement shortens the text: searching again from the start ends. The first
+        // occurrence can only end where the text rebuilt so far ends, so the text is rebuilt
+        // left to right and `a` replaced as soon as the rebuilt text ends with it, b going
+        // back in front of what is left to read: the same result, each byte handled a bounded
+        // number of times rather than the whole text moved at each replacement.
+        const std::size_t premier = texte.find(a);
+        if (premier == std::string::npos) return texte;
+        std::string r = texte.substr(0, premier);
+        r.reserve(texte.size());
+        std::string a_lire(texte.rbegin(), texte.rend() - long(premier));  // next at the back
+        while (!a_lire.empty()) {
+            r.push_back(a_lire.back());
+            a_lire.pop_back();
+            if (r.size() >= a.size() && std::string_view(r).substr(r.size() - a.size()) == a) {
+                r.resize(r.size() - a.size());
+                a_lire.append(b.rbegin(), b.rend());
+            }
+        }
+        return r;
     }
     // A replacement as long as the searched text may rebuild it across its own edges,
     // and searching again from the start would never end: one left-to-right pass.
@@ -281,6 +296,52 @@ std::string texte_serveur(std::string_view octets) {
         a = b;
     }
     return r;
+}
+
+void LecteurReponses::ajouter(std::string_view octets) {
+    if (exces_ != Exces::Aucun) return;
+    // What was handed out goes once it is most of the buffer: each byte moves a bounded
+    // number of times.
+    if (debut_ > 0 && debut_ >= tampon_.size() / 2) {
+        tampon_.erase(0, debut_);
+        cherche_ -= debut_;
+        debut_ = 0;
+    }
+    tampon_.append(octets);
+}
+
+bool LecteurReponses::ligne(std::string& sortie) {
+    if (exces_ != Exces::Aucun) return false;
+    const std::size_t lf = tampon_.find('\n', cherche_);
+    if (lf == std::string::npos) {
+        cherche_ = tampon_.size();
+        if (tampon_.size() - debut_ > ligne_max_) exces_ = Exces::Ligne;
+        return false;
+    }
+    std::size_t fin = lf;
+    if (fin - debut_ > ligne_max_) {
+        exces_ = Exces::Ligne;
+        return false;
+    }
+    if (octets_ + (lf + 1 - debut_) > octets_max_ || lignes_ + 1 > lignes_max_) {
+        exces_ = Exces::Reponse;
+        return false;
+    }
+    octets_ += lf + 1 - debut_;
+    ++lignes_;
+    if (fin > debut_ && tampon_[fin - 1] == '\r') --fin;
+    sortie.assign(tampon_, debut_, fin - debut_);
+    debut_ = cherche_ = lf + 1;
+    return true;
+}
+
+void LecteurReponses::commande() { octets_ = lignes_ = 0; }
+
+void LecteurReponses::vider() {
+    tampon_.clear();
+    debut_ = cherche_ = 0;
+    octets_ = lignes_ = 0;
+    exces_ = Exces::Aucun;
 }
 
 int code_reponse(std::string_view ligne) {

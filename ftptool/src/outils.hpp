@@ -65,6 +65,41 @@ std::string texte_serveur(std::string_view octets);
 bool est_utf8(std::string_view octets);
 
 // --- replies ---------------------------------------------------------------------------------------
+// The control connection's bytes cut into lines (a line ends at LF; a CR before it goes),
+// within bounds that no real server comes near: a line may not run past kLigneMax bytes,
+// and what comes after a command (its reply, however many lines it has, and anything sent
+// unasked) may not pass kReponseMaxOctets bytes nor kReponseMaxLignes lines. A server that
+// goes past them is told at once, and what it sends is never held beyond them. Reading
+// costs each byte a bounded number of times.
+class LecteurReponses {
+public:
+    static constexpr std::size_t kLigneMax = 64 * 1024;
+    static constexpr std::size_t kReponseMaxOctets = 1024 * 1024;
+    static constexpr std::size_t kReponseMaxLignes = 10000;
+    enum class Exces { Aucun, Ligne, Reponse };
+    LecteurReponses() = default;
+    // Other bounds, for tests.
+    LecteurReponses(std::size_t ligne_max, std::size_t octets_max, std::size_t lignes_max)
+        : ligne_max_(ligne_max), octets_max_(octets_max), lignes_max_(lignes_max) {}
+    void ajouter(std::string_view octets);
+    // The next whole line into `sortie`; false when none is whole yet or a bound was passed
+    // (exces() says which: nothing more is handed out until vider()).
+    bool ligne(std::string& sortie);
+    Exces exces() const { return exces_; }
+    void commande();  // a command was sent: its reply's count starts
+    void vider();     // a new connection
+    std::size_t en_attente() const { return tampon_.size() - debut_; }
+
+private:
+    std::string tampon_;
+    std::size_t debut_ = 0;    // start of the next line
+    std::size_t cherche_ = 0;  // where the search for its end goes on
+    std::size_t octets_ = 0, lignes_ = 0;
+    Exces exces_ = Exces::Aucun;
+    std::size_t ligne_max_ = kLigneMax, octets_max_ = kReponseMaxOctets,
+                lignes_max_ = kReponseMaxLignes;
+};
+
 // The code of a reply line: its first three characters when they are digits (100 to 599),
 // else 0, a line that is no reply of its own.
 int code_reponse(std::string_view ligne);

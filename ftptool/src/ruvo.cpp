@@ -58,11 +58,14 @@ Ruvo::Ruvo(Lieux lieux) : lieux_(std::move(lieux)) {
     veille_ = new QTimer();
     veille_->setSingleShot(true);
     QObject::connect(veille_, &QTimer::timeout, veille_, [this] { inactivite(); });
+    lenteur_ = new QTimer();
+    QObject::connect(lenteur_, &QTimer::timeout, lenteur_, [this] { controle_debit(); });
     construire();
 }
 
 Ruvo::~Ruvo() {
     delete veille_;
+    delete lenteur_;
     for (QTcpSocket* s : {Winsock1, Winsock2, Winsock3}) {
         if (!s) continue;
         s->disconnect();
@@ -184,6 +187,9 @@ void Ruvo::construire() {
     consolas.size = 8.25f;
     dbg.set_font(consolas);
     dbg.set_visible(false);
+    // The trace keeps its newest lines, as a log view does: what a verbose server sends
+    // costs its own length to show, never the length of all that came before.
+    dbg.tail_limit = 512 * 1024;
 
     // --- events ----------------------------------------------------------------------------------
     f.on.load = [this] { charger(); };

@@ -4,6 +4,7 @@
 #pragma once
 #include <QDateTime>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -142,11 +143,16 @@ public:
     // transfer may go without moving a byte before it counts as failed.
     int delai_reponse_ms = 30000;
     int delai_inactivite_ms = 30000;
+    // A transfer that moves fewer than `plancher_octets_s` bytes a second over a whole
+    // `delai_lenteur_ms` is stopped.
+    int plancher_octets_s = 1000;
+    int delai_lenteur_ms = 60000;
     // Commands sent on the control connection, in order, the password masked.
     std::vector<std::string> commandes;
     // Listings finished so far, and data transfers of any kind ended (tests wait on them).
     int listings_finis = 0;
     int transferts_finis = 0;
+    int64_t octets_controle = 0;  // bytes read on the control connection since it was opened
 
     // Names of the archives for the given time.
     std::string nom_multi(const QDateTime& t) const;
@@ -189,6 +195,18 @@ private:
     bool abor();
     void inactivite();
     void veille();  // a byte moved: the inactivity count starts again
+    void arreter_veilles();
+    // The slow-transfer rule, counted a few times a window: the bytes moved since the
+    // newest count a window old.
+    void controle_debit();
+    int64_t octets_transferes() const;
+    // A command had no answer at all: the connection ends, and the user is told.
+    void serveur_muet();
+    // Where the download goes, and what its disk can take, a reserve left to the others.
+    fs::path dossier_telechargement() const;
+    int64_t place_utilisable(const fs::path& dossier) const;
+    // False when the announced download cannot fit: it was refused, and the user told.
+    bool place_suffisante();
     // Where the server stands: the account's root, the customer folders under it.
     bool aller(const std::vector<std::string>& commandes, const std::string& dossier);
     void dossier_refuse(const std::string& dossier, const std::string& reponse);
@@ -217,7 +235,8 @@ private:
     QTcpSocket* Winsock1 = nullptr;
     QTcpSocket* Winsock2 = nullptr;
     QTcpSocket* Winsock3 = nullptr;
-    std::string reste_;  // reply text after the last line end, kept for the next arrival
+    LecteurReponses lecteur_;  // the control connection's lines
+    int64_t lignes_recues_ = 0;
     bool reponse_complete_ = false;
     int code_reponse_ = 0;       // code of the last complete reply, 0 when none came
     std::string ligne_reponse_;  // and its line
@@ -251,6 +270,8 @@ private:
     int multiligne_ = 0;              // code of the multi-line reply being read, 0 outside one
     bool supprimer_journal_ = false;  // an update: the server's journal goes once it is here
     QTimer* veille_ = nullptr;
+    QTimer* lenteur_ = nullptr;
+    std::deque<std::pair<int64_t, int64_t>> debits_;  // (ms, bytes moved) of the transfer
     int64_t dernier_affichage_ms_ = -1000;
     int attentes_ = 0;      // replies being waited for: no keep-alive meanwhile
     bool utf8_ = false;     // the server said it takes and gives UTF-8 names

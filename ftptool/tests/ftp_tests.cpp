@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "archive.hpp"
 #include "commun.hpp"
@@ -118,13 +120,15 @@ protected:
         inst.serveur("127.0.0.1", serveur->port());
         return ouvrir();
     }
-    // The window, on the server the installation names.
-    Ruvo& ouvrir() {
+    // The window, on the server the installation names; `avant` sets it up before it loads
+    // (and connects).
+    Ruvo& ouvrir(const std::function<void(Ruvo&)>& avant = {}) {
         r = std::make_unique<Ruvo>(inst.lieux);
         r->delai_inactivite_ms = inactivite_ms;
         r->maintenant = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 31)); };
         r->processus_actif = [this](const std::string& n) { return n == processus; };
         r->ouvrir_journal = [this](const fs::path& p) { journaux_ouverts.push_back(p); };
+        if (avant) avant(*r);
         r->form().load();
         return *r;
     }
@@ -1251,18 +1255,55 @@ long pic_ko() {
     return -1;
 }
 void remettre_pic() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A small memory file system mounted on a folder, in a mount namespace of the test's own
+// thread (root only): nothing else sees it fill, and it goes with the test.
+class PetitDisque {
+public:
+    PetitDisque(const fs::path& dossier, const std::string& taille) : dossier_(dossier) {
+        if (geteuid() != 0) {
+            pourquoi_pas = "mounting a small file system needs root";
+            return;
+        }
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            pourquoi_pas = std::string("no mount namespace here: ") + std::strerror(errno);
+            return;
+        }
+        if (mount("tmpfs", dossier.c_str(), "tmpfs", 0, ("size=" + taille).c_str()) != 0) {
+            pourquoi_pas = std::string("no tmpfs here: ") + std::strerror(errno);
+            return;
+        }
+        monte_ = true;
+    }
+    ~PetitDisque() {
+        if (monte_) umount2(dossier_.c_str(), MNT_DETACH);
+    }
+    PetitDisque(const PetitDisque&) = delete;
+    PetitDisque& operator=(const PetitDisque&) = delete;
+    std::string pourquoi_pas;
+
+private:
+    fs::path dossier_;
+    bool monte_ = false;
+};
 }  // namespace
 
 // Servers that misbehave: a download without end, a listing without end, a reply line
-// without end, a reply code that is no code, an empty update, a server frozen in a
-// transfer. Each ends within seconds with its message, the memory bounded, nothing left on
-// this PC, and the server's journal untouched before an update is here whole.
+// without end (in the greeting, or later), a multi-line reply without end or of 1 MB, a reply
+// code that is no code, an empty update, a server frozen in a transfer or silent after the
+// features, one that drips its bytes, one that announces more than the disk can take. Each
+// ends within seconds with its message, the memory bounded, the control connection read
+// within its bounds, the trace too, nothing left on this PC, and the server's journal
+// untouched before an update is here whole. A long reply within the bounds logs in.
 TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
     struct Cas {
         std::string scenario;
         std::string a_choisir;  // the item to download, "" for none
-        std::string dit;
+        std::string dit;        // "" for a login that must go through
         bool reste_connecte;
+        bool trace = false;         // the trace shown, as on the staff's "COM" tab
+        bool petit_disque = false;  // the program folder on a 4 MiB disk
     };
     const Cas cas[] = {
         {"sans_fin", "prog.exe",
@@ -1279,12 +1320,48 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
          "Téléchargement de prog.exe interrompu (aucune donnée depuis 1 s ; le serveur ne "
          "répond plus, connexion fermée)",
          false},
+        {"accueil_sans_fin", "",
+         "Connexion impossible (réponse du serveur trop longue, plus de 64 Kio sans fin de "
+         "ligne).",
+         false, true},
+        {"feat_sans_fin", "",
+         "Connexion impossible (réponse du serveur trop longue, plus de 1 Mio ou de 10000 "
+         "lignes).",
+         false, true},
+        {"feat_long", "",
+         "Connexion impossible (réponse du serveur trop longue, plus de 1 Mio ou de 10000 "
+         "lignes).",
+         false, true},
+        {"feat_9000", "", "", true, true},
+        {"muet_apres_feat", "", "Connexion impossible (pas de réponse du serveur en 3 s).", false,
+         true},
+        {"goutte", "prog.exe",
+         "Téléchargement de prog.exe interrompu (débit sous 1 Ko/s depuis 2 s) : rien n'a été "
+         "remplacé sur ce PC.",
+         true},
+        {"sans_place", "prog.exe",
+         "Téléchargement de prog.exe refusé : pas assez de place sur le disque", true, false, true},
+        {"maj_sans_place", "update_1.txt",
+         "Téléchargement de update_1.zip refusé : pas assez de place sur le disque", true, false,
+         true},
     };
+    std::string sans_disque;
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.scenario);
         TearDown();
         SetUp();
         host.log.clear();
+        std::optional<PetitDisque> disque;
+        int64_t libre_avant = -1, libre_min = -1;
+        if (c.petit_disque) {
+            disque.emplace(inst.lieux.programme, "4m");
+            if (!disque->pourquoi_pas.empty()) {
+                sans_disque = disque->pourquoi_pas;
+                std::cout << "[ SKIPPED  ] " << c.scenario << ": " << sans_disque << "\n";
+                continue;
+            }
+            libre_avant = libre_min = place_libre(inst.lieux.programme);
+        }
         const fs::path journal = inst.racine / ("journal_" + c.scenario);
         fs::remove(journal);
         ServeurHostile s(c.scenario, journal);
@@ -1300,23 +1377,43 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
         const long base = pic_ko();
         QElapsedTimer t;
         t.start();
-        ouvrir();
-        r->delai_reponse_ms = 3000;
-        r->delai_inactivite_ms = 1000;
+        ouvrir([&](Ruvo& v) {
+            v.delai_reponse_ms = 3000;
+            v.delai_inactivite_ms = 1000;
+            v.delai_lenteur_ms = 2000;
+            if (c.trace) v.form().text("DBG").set_visible(true);
+        });
         Form& f = r->form();
-        if (!c.a_choisir.empty()) {
+        auto suivre = [&] {
+            if (libre_min >= 0) libre_min = std::min(libre_min, place_libre(inst.lieux.programme));
+        };
+        if (!c.a_choisir.empty() || c.dit.empty()) {
             ASSERT_TRUE(attendre([&] { return r->listings_finis >= 1 && r->CONNECTE; }))
                 << ::testing::PrintToString(host.messages());
+        }
+        if (!c.a_choisir.empty()) {
             f.list("LST_DW").set_list_index(0);
             ASSERT_EQ(f.list("LST_DW").text(), c.a_choisir);
             f.button("BT_DW").user_click();
         }
-        ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }, 20000))
-            << ::testing::PrintToString(r->commandes);
+        if (!c.dit.empty()) {
+            ASSERT_TRUE(attendre(
+                [&] {
+                    suivre();
+                    return !host.messages().empty();
+                },
+                20000))
+                << ::testing::PrintToString(r->commandes);
+        }
         laisser(300);
+        suivre();
         EXPECT_LT(t.elapsed(), 15000);
-        ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
-        EXPECT_NE(host.messages()[0].find(c.dit), std::string::npos) << host.messages()[0];
+        if (c.dit.empty()) {
+            EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
+        } else {
+            ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
+            EXPECT_NE(host.messages()[0].find(c.dit), std::string::npos) << host.messages()[0];
+        }
         EXPECT_EQ(r->CONNECTE, c.reste_connecte);
         EXPECT_EQ(f.label("Lbl_CXT").caption(), c.reste_connecte ? "Connecté" : "Non connecté !");
         EXPECT_FALSE(host.busy);
@@ -1324,12 +1421,31 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
         // What the scenario adds to the process (the address sanitizer keeps freed memory).
         EXPECT_LT(pic_ko() - base, 64 * 1024);
 #endif
+        // The control connection is read no further than its bounds, whatever the server
+        // sends; the trace keeps its newest lines only.
+        EXPECT_LT(r->octets_controle, 1000000);
+        if (c.trace) {
+            const std::string& trace = f.text("DBG").text();
+            EXPECT_LE(trace.size(), 512u * 1024) << trace.size();
+            EXPECT_TRUE(trace.ends_with("\r\n"));
+            if (c.dit.empty()) {
+                EXPECT_NE(trace.find("  211 End"), std::string::npos);
+            }
+        }
         // Nothing kept on this PC: no file, no temporary file, nothing installed.
         EXPECT_EQ(sans_reglages(noms(inst.lieux.programme)), avant);
-        // The server's journal is deleted only with an update that came whole.
         const std::string recu = suite::read_file(journal).value_or("");
+        // The server's journal is deleted only with an update that came whole.
         EXPECT_EQ(recu.find("DELE"), std::string::npos) << recu;
+        if (c.petit_disque) {
+            // Refused before it began: nothing asked, and the free space never went under
+            // the reserve left to the other programs.
+            EXPECT_EQ(recu.find("RETR"), std::string::npos) << recu;
+            const int64_t reserve = std::min<int64_t>(libre_avant / 10, 64 << 20);
+            EXPECT_GE(libre_min, reserve) << libre_avant;
+        }
     }
+    if (!sans_disque.empty()) GTEST_SKIP() << "the small-disk cases: " << sans_disque;
 }
 
 // A server that sends UTF-8 names without announcing UTF-8 (stock vsftpd does not): they
@@ -1361,29 +1477,34 @@ TEST_F(Ftp, UnannouncedUtf8NamesAreReadAsUtf8) {
     EXPECT_NE(recu.find("RETR \xe9t\xe9 v4.exe\n"), std::string::npos) << recu;
 }
 
-// A disk that fills up during a download: the user is told the disk is full in the
-// system's words, nothing is left on it, and the connection stays for the next command.
-// The program folder is a small memory file system of its own (root only).
+// A disk that fills up during a download (another program takes the space meanwhile): the
+// user is told the disk is full in the system's words, nothing is left on it, and the
+// connection stays for the next command. The program folder is a small memory file system
+// of its own (root only).
 TEST_F(Ftp, FullDiskIsToldAndTheConnectionStays) {
-    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
     const fs::path prog = inst.lieux.programme;
-    if (mount("tmpfs", prog.c_str(), "tmpfs", 0, "size=1m") != 0)
-        GTEST_SKIP() << "no tmpfs here: " << std::strerror(errno);
-    struct Demonter {
-        fs::path p;
-        ~Demonter() { umount2(p.c_str(), MNT_DETACH); }
-    } demonter{prog};
-    Installation::ecrire(client() / "prog.exe", programme(3000000));
-    Ruvo& v = demarrer();
+    PetitDisque disque(prog, "4m");
+    if (!disque.pourquoi_pas.empty()) GTEST_SKIP() << disque.pourquoi_pas;
+    Installation::ecrire(client() / "prog.exe", programme(1000000));
+    Ruvo& v = demarrer(1, "lent");
     ASSERT_TRUE(v.CONNECTE) << ::testing::PrintToString(host.messages());
     Form& f = v.form();
     const auto avant = noms(prog);
     f.list("LST_DW").set_list_index(0);
     ASSERT_EQ(f.list("LST_DW").text(), "prog.exe");
     f.button("BT_DW").user_click();
+    ASSERT_TRUE(attendre([&] { return v.RECU > 0; }));
+    // Filled to the last byte by someone else.
+    const fs::path autre = prog / "AUTRE.BIN";
+    {
+        std::ofstream o(autre, std::ios::binary);
+        const std::string bloc(4096, 'x');
+        while (o.write(bloc.data(), std::streamsize(bloc.size())) && o.flush()) {}
+    }
     ASSERT_TRUE(attendre([&] { return !host.messages().empty(); }))
         << ::testing::PrintToString(v.commandes);
     laisser(300);
+    fs::remove(autre);
     ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
     EXPECT_NE(host.messages()[0].find("Téléchargement de prog.exe interrompu (écriture "
                                       "impossible : disque plein ("),

@@ -86,6 +86,10 @@ TEST(RuvoOutils, TextHelpers) {
     EXPECT_EQ(Remplace("a.b.c", ".", ".."), "a..b..c");  // would never end: one pass
     // The replacement rebuilds the searched text across its edges: still one pass.
     EXPECT_EQ(Remplace("xxa", "xa", "aaxxx"), "xaaxxx");
+    // Replacements that rebuild what is searched, before and across the replaced text.
+    EXPECT_EQ(Remplace("aaabbb", "ab", "b"), "bbb");
+    EXPECT_EQ(Remplace("xaabb", "ab", "a"), "xaa");
+    EXPECT_EQ(Remplace(std::string(65536, ' ') + "x", "    ", " "), " x");
     EXPECT_EQ(extract_REP("C:\\Users\\op\\Bureau\\x.zip"), "C:\\Users\\op\\Bureau\\");
     EXPECT_EQ(extract_NAME("/home/op/Bureau/x.zip"), "x.zip");
     EXPECT_EQ(extract_NAME("  x.zip "), "x.zip");
@@ -204,6 +208,71 @@ TEST(RuvoOutils, ReplyCodeIsThreeDigits) {
         {"+26 x", 0},
     };
     for (const auto& [ligne, code] : cas) EXPECT_EQ(code_reponse(ligne), code) << ligne;
+}
+
+// The control connection's reader: lines however the bytes are cut, a CR before the LF
+// dropped; a line past 64 KiB (its CR counted), with or without its end, and a reply past
+// 10,000 lines or 1 MiB after one command, stop it; a command starts a reply's count again.
+TEST(RuvoOutils, ReplyReaderCutsLinesWithinBounds) {
+    using L = LecteurReponses;
+    const std::string k64(L::kLigneMax, 'A');
+    const std::string ligne63 = " " + std::string(60, 'F') + "\r\n";
+    struct Cas {
+        const char* quoi;
+        std::vector<std::string> morceaux;  // "|" alone: a command is sent there
+        std::size_t lignes;                 // lines handed out
+        L::Exces exces;
+    };
+    auto fois = [](const std::string& s, std::size_t n) {
+        std::string r;
+        for (std::size_t k = 0; k < n; ++k) r += s;
+        return r;
+    };
+    const Cas cas[] = {
+        {"cut anywhere", {"22", "0-a\r", "\n220", " b\n\n", "x"}, 3, L::Exces::Aucun},
+        {"64 KiB line", {k64, "\n"}, 1, L::Exces::Aucun},
+        {"64 KiB + 1, its end with it", {k64 + "\r\n"}, 0, L::Exces::Ligne},
+        {"64 KiB + 1 without end", {"220-", k64}, 0, L::Exces::Ligne},
+        {"10,000 lines", {fois(ligne63, 5000), fois(ligne63, 5000)}, 10000, L::Exces::Aucun},
+        {"10,001 lines", {fois(ligne63, 10001), "226 x\r\n"}, 10000, L::Exces::Reponse},
+        {"a command between",
+         {fois(ligne63, 9000), "|", fois(ligne63, 9000)},
+         18000,
+         L::Exces::Aucun},
+        {"1 MiB", {fois(std::string(1023, 'B') + "\n", 1025)}, 1024, L::Exces::Reponse},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.quoi);
+        L l;
+        std::vector<std::string> lignes;
+        for (const std::string& m : c.morceaux) {
+            if (m == "|") {
+                l.commande();
+                continue;
+            }
+            l.ajouter(m);
+            for (std::string x; l.ligne(x);) lignes.push_back(x);
+            EXPECT_LE(l.en_attente(), L::kLigneMax + m.size());
+        }
+        EXPECT_EQ(lignes.size(), c.lignes);
+        EXPECT_EQ(l.exces(), c.exces);
+        for (const std::string& x : lignes) EXPECT_EQ(x.find_first_of("\r\n"), std::string::npos);
+        if (c.exces != L::Exces::Aucun) {
+            // Nothing more once a bound was passed, until a new connection.
+            l.ajouter("226 x\r\n");
+            std::string x;
+            EXPECT_FALSE(l.ligne(x));
+            l.vider();
+            l.ajouter("226 x\r\n");
+            EXPECT_TRUE(l.ligne(x));
+            EXPECT_EQ(x, "226 x");
+        }
+    }
+    L l;
+    l.ajouter("220-a\r\n220 b\n\nx");
+    std::vector<std::string> lignes;
+    for (std::string x; l.ligne(x);) lignes.push_back(x);
+    EXPECT_EQ(lignes, (std::vector<std::string>{"220-a", "220 b", ""}));
 }
 
 TEST(RuvoOutils, ListingRefusesNamesThatLeaveTheFolder) {

@@ -12,6 +12,14 @@ receives to JOURNAL, one a line, as bytes. SCENARIO:
   maj_vide       the folder holds the ticket update_1.txt; its archive in the bank is empty
   utf8_muet      names in UTF-8 (one in Windows-1252), UTF8 not announced in FEAT
   gel            RETR sends 64 KiB then the whole server freezes (control included)
+  accueil_sans_fin the greeting is "220-" and then bytes without a line end
+  feat_sans_fin  FEAT answers "211-Features:" then 63-byte lines, never "211 End"
+  feat_long      FEAT answers 1 MB: 16,000 lines of 63 bytes, then "211 End"
+  feat_9000      FEAT answers 9,000 lines of 63 bytes, then "211 End"
+  muet_apres_feat after its answer to FEAT the server says nothing more, connection open
+  goutte         RETR sends the 1,000-byte file one byte every 0.2 s
+  sans_place     SIZE says 1 TB, and RETR sends without end
+  maj_sans_place the ticket update_1.txt, whose archive SIZE says is 400 MB; RETR without end
 """
 import socket
 import sys
@@ -33,7 +41,7 @@ def ligne(nom, taille):
 def dossier(cwd):
     if cwd.endswith(b"_UPDATE_BANK"):
         return {b"update_1.zip": b"" if SCENARIO == "maj_vide" else b"z" * 1000}
-    if SCENARIO == "maj_vide":
+    if SCENARIO in ("maj_vide", "maj_sans_place"):
         return {b"update_1.txt": b"update_1.zip\r\n"}
     if SCENARIO == "utf8_muet":
         return {
@@ -42,6 +50,15 @@ def dossier(cwd):
             "\xe9t\xe9 v4.exe".encode("cp1252"): b"ete",
         }
     return {b"prog.exe": b"p" * (1000000 if SCENARIO == "gel" else 1000)}
+
+
+def sans_fin(c, bloc):
+    """Sends the block again and again until the client goes."""
+    try:
+        while True:
+            c.sendall(bloc)
+    except OSError:
+        pass
 
 
 def noter(commande):
@@ -61,7 +78,12 @@ def servir(c):
         d, _ = passif.accept()
         return d
 
+    if SCENARIO == "accueil_sans_fin":
+        dire("220-")
+        sans_fin(c, b"A" * 65536)
+        return
     dire("220 Serveur de test\r\n")
+    muet = False
     while True:
         if gele.is_set():
             time.sleep(3600)
@@ -70,6 +92,8 @@ def servir(c):
             return
         l = l.rstrip(b"\r\n")
         noter(l)
+        if muet:
+            continue
         verbe, _, arg = l.partition(b" ")
         verbe = verbe.upper()
         if verbe == b"USER":
@@ -77,7 +101,16 @@ def servir(c):
         elif verbe == b"PASS":
             dire("230 Bienvenue\r\n")
         elif verbe == b"FEAT":
-            dire("211-Features:\r\n SIZE\r\n PASV\r\n211 End\r\n")
+            if SCENARIO == "feat_sans_fin":
+                dire("211-Features:\r\n")
+                sans_fin(c, b" " + b"F" * 60 + b"\r\n")
+                return
+            dire("211-Features:\r\n SIZE\r\n PASV\r\n")
+            if SCENARIO in ("feat_long", "feat_9000"):
+                n = 16000 if SCENARIO == "feat_long" else 9000
+                dire(b"".join(b" X%059d\r\n" % i for i in range(n)))
+            dire("211 End\r\n")
+            muet = SCENARIO == "muet_apres_feat"
         elif verbe == b"TYPE":
             dire("5E9 ok\r\n" if SCENARIO == "code_flottant" else "200 Type\r\n")
         elif verbe == b"PWD":
@@ -105,7 +138,11 @@ def servir(c):
             dire("227 Entering Passive Mode (127,0,0,1,%d,%d)\r\n" % (p // 256, p % 256))
         elif verbe == b"SIZE":
             fichiers = dossier(cwd)
-            if arg in fichiers:
+            if SCENARIO == "sans_place":
+                dire("213 1000000000000\r\n")
+            elif SCENARIO == "maj_sans_place" and arg == b"update_1.zip":
+                dire("213 400000000\r\n")
+            elif arg in fichiers:
                 dire("213 %d\r\n" % len(fichiers[arg]))
             else:
                 dire("550 Pas de tel fichier\r\n")
@@ -131,10 +168,14 @@ def servir(c):
             dire("150 Envoi\r\n")
             d = donnees()
             try:
-                if SCENARIO == "sans_fin":
+                if SCENARIO in ("sans_fin", "sans_place", "maj_sans_place"):
                     bloc = b"p" * 65536
                     while True:
                         d.sendall(bloc)
+                if SCENARIO == "goutte":
+                    for o in fichiers[arg]:
+                        d.sendall(bytes([o]))
+                        time.sleep(0.2)
                 if SCENARIO == "gel":
                     d.sendall(b"p" * 65536)
                     gele.set()

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "detail.hpp"
 #include "suite/forms/form.hpp"
@@ -8,7 +9,7 @@ namespace suite::forms {
 
 namespace {
 // Character counts and offsets in UTF-8 text.
-int utf8_length(const std::string& s) {
+int utf8_length(std::string_view s) {
     int n = 0;
     for (unsigned char c : s)
         if ((c & 0xC0) != 0x80) ++n;
@@ -48,11 +49,12 @@ TextBox::TextBox(Form& f, std::string n, int i, Control* c)
     fore_ = syscolor::WindowText;
 }
 
-int TextBox::length() const { return utf8_length(text_); }
+int TextBox::length() const { return chars_; }
 
 void TextBox::set_text(const std::string& s) {
     if (s == text_) return;
     text_ = s;
+    chars_ = utf8_length(text_);
     sel_start_ = std::min(sel_start_, length());
     sel_length_ = 0;
     notify(Prop::Text);
@@ -87,6 +89,34 @@ void TextBox::set_sel_text(const std::string& s) {
     sel_start_ = std::min(caret, length());
     sel_length_ = 0;
     notify(Prop::Other);
+}
+
+void TextBox::append(std::string_view s) {
+    if (s.empty()) return;
+    text_.append(s);
+    chars_ += utf8_length(s);
+    last_append_.assign(s);
+    last_append_cut_ = false;
+    const std::size_t limite = tail_limit > 0 ? std::size_t(tail_limit) : 0;
+    if (limite > 0 && text_.size() > limite) {
+        // Down to half the limit, from the start of a line where one is near, else from the
+        // start of a character: the next cut is half the limit away, and what the cuts move
+        // and show anew is about what was added.
+        std::size_t coupe = text_.size() - limite / 2;
+        const std::size_t ligne = text_.find('\n', coupe - 1);
+        if (ligne != std::string::npos && ligne + 1 < text_.size() &&
+            ligne + 1 - coupe < limite / 4)
+            coupe = ligne + 1;
+        while (coupe < text_.size() && (static_cast<unsigned char>(text_[coupe]) & 0xC0) == 0x80)
+            ++coupe;
+        chars_ -= utf8_length(std::string_view(text_).substr(0, coupe));
+        text_.erase(0, coupe);
+        last_append_cut_ = true;
+    }
+    sel_start_ = chars_;
+    sel_length_ = 0;
+    notify(Prop::Append);
+    raise(&Events::change, &ArrayEvents::change);
 }
 
 // --- CommandButton -------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include <QString>
+
 #include "suite/forms.hpp"
 #include "suite/host.hpp"
 
@@ -125,6 +127,57 @@ TEST(FormsEvents, HandlersRunReentrantlyAndTerminateOnIdenticalWrites) {
     f.combo("cmb").on.click = [&] { order.push_back("cmb " + f.combo("cmb").text()); };
     f.check("chk").user_click();
     EXPECT_EQ(order, (V{"chk", "cmb c", "chk end"}));
+}
+
+// A log box: each append adds at the end and raises Change, the caret follows the end, the
+// length counts characters, and past its limit the box keeps the newest whole lines.
+TEST(FormsEvents, AppendKeepsABoundedTailOfWholeLines) {
+    Form f("F");
+    auto& t = f.add<TextBox>("log");
+    t.set_multi_line(true);
+    int changes = 0;
+    t.on.change = [&] { ++changes; };
+    t.set_text("début\r\n");
+    t.append("été ☺\r\n");
+    EXPECT_EQ(t.text(), "début\r\nété ☺\r\n");
+    EXPECT_EQ(t.length(), 14);
+    EXPECT_EQ(t.sel_start(), 14);
+    EXPECT_EQ(changes, 2);
+    t.append("");
+    EXPECT_EQ(changes, 2);
+
+    t.tail_limit = 1000;
+    std::string tout = t.text();
+    int coupes = 0;
+    for (int k = 0; k < 500; ++k) {
+        const std::string ligne = "ligne " + std::to_string(k) + " é\r\n";
+        tout += ligne;
+        t.append(ligne);
+        coupes += t.last_append_cut();
+        ASSERT_LE(t.text().size(), 1000u);
+        EXPECT_EQ(t.last_append(), ligne);
+        EXPECT_EQ(t.length(), int(QString::fromStdString(t.text()).toUcs4().size()));
+        EXPECT_EQ(t.sel_start(), t.length());
+        // The newest text, from the start of a line.
+        ASSERT_TRUE(tout.ends_with(t.text()));
+        if (coupes > 0) {
+            EXPECT_TRUE(t.text().starts_with("ligne ")) << t.text().substr(0, 20);
+        }
+    }
+    EXPECT_EQ(changes, 502);
+    // Half the limit goes at each cut: few cuts, and never less than a quarter kept.
+    EXPECT_GT(coupes, 0);
+    EXPECT_LT(coupes, 500 * 16 / 500 + 2);
+    EXPECT_GE(t.text().size(), 250u);
+
+    // A line longer than the limit is cut within, never inside a character.
+    std::string long_(3000, 'x');
+    for (std::size_t k = 1; k < long_.size(); k += 7) long_.replace(k, 2, "é");
+    t.append(long_);
+    EXPECT_LE(t.text().size(), 1000u);
+    EXPECT_TRUE(long_.ends_with(t.text()));
+    EXPECT_NE(static_cast<unsigned char>(t.text()[0]) & 0xC0, 0x80);
+    EXPECT_EQ(t.length(), int(QString::fromStdString(t.text()).toUcs4().size()));
 }
 
 TEST(FormsEvents, OptionGroupsClearSiblingsSilentlyAndAllowNone) {

@@ -22,6 +22,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTextCursor>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTranslator>
@@ -179,6 +180,50 @@ protected:
     }
 };
 
+// A multi-line text box. Text appended to its model (a log) is shown once the running
+// handler is over: a handler that adds a thousand lines costs the widget one insertion and
+// one layout, not a thousand; the whole text is set anew only when the model cut its oldest
+// lines meanwhile.
+class PlainTextBox : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    void queue_append(const TextBox& m) {
+        if (m.last_append_cut()) {
+            pending_ = qs(m.text());
+            replace_ = true;
+        } else {
+            pending_ += qs(m.last_append());
+        }
+        if (scheduled_) return;
+        scheduled_ = true;
+        QTimer::singleShot(0, this, [this] { show_appended(); });
+    }
+    // The whole text is being set from the model: what waited is part of it.
+    void drop_appended() {
+        pending_.clear();
+        replace_ = false;
+    }
+
+private:
+    void show_appended() {
+        scheduled_ = false;
+        if (pending_.isEmpty() && !replace_) return;
+        Syncing s;
+        QSignalBlocker block(this);
+        if (replace_) {
+            setPlainText(pending_);
+        } else {
+            QTextCursor fin(document());
+            fin.movePosition(QTextCursor::End);
+            fin.insertText(pending_);
+        }
+        drop_appended();
+        moveCursor(QTextCursor::End);
+    }
+    QString pending_;
+    bool replace_ = false, scheduled_ = false;
+};
+
 // A tab control: a tab bar over stacked pages, each page covering the whole control so that
 // controls on it keep the control's coordinates.
 class TabWidget : public QWidget {
@@ -294,7 +339,7 @@ void QtFormView::control_added(Control& c) {
         case Kind::TextBox: {
             auto& t = static_cast<TextBox&>(c);
             if (t.multi_line()) {
-                auto* e = new QPlainTextEdit(parent);
+                auto* e = new PlainTextBox(parent);
                 QObject::connect(e, &QPlainTextEdit::textChanged, e, [cp, e] {
                     if (!g_syncing)
                         static_cast<TextBox*>(cp)->set_text(e->toPlainText().toStdString());
@@ -487,9 +532,15 @@ void QtFormView::sync_form() {
         if (QWidget* w = widget(*f.active_control()); w && !w->hasFocus()) w->setFocus();
 }
 
-void QtFormView::sync(Control& c, Prop) {
+void QtFormView::sync(Control& c, Prop p) {
     QWidget* w = widget(c);
     if (!w) return;
+    if (auto* e = dynamic_cast<PlainTextBox*>(w); e && p == Prop::Append) {
+        // Only a log's end changed: what was added goes in at the end, at the cost of its own
+        // length.
+        e->queue_append(static_cast<TextBox&>(c));
+        return;
+    }
     Syncing s;
     QSignalBlocker block(w);
     PixelRect r = c.pixel_rect();
@@ -537,8 +588,14 @@ void QtFormView::sync(Control& c, Prop) {
                     e->setSelection(m.sel_start(), m.sel_length());
                 else if (e->cursorPosition() != m.sel_start())
                     e->setCursorPosition(m.sel_start());
-            } else if (auto* p = dynamic_cast<QPlainTextEdit*>(w)) {
-                if (p->toPlainText().toStdString() != m.text()) p->setPlainText(qs(m.text()));
+            } else if (auto* p = dynamic_cast<PlainTextBox*>(w)) {
+                p->drop_appended();
+                if (p->toPlainText().toStdString() != m.text()) {
+                    p->setPlainText(qs(m.text()));
+                    // A log's caret stays at its end.
+                    if (m.length() > 0 && m.sel_start() >= m.length())
+                        p->moveCursor(QTextCursor::End);
+                }
                 p->setReadOnly(m.locked());
             }
             break;

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -131,6 +132,51 @@ TEST_F(Qt, UserClicksAndTypingReachTheModelOnce) {
     t.set_text("9");
     EXPECT_EQ(changes, 4);
     EXPECT_EQ(static_cast<QLineEdit*>(tw)->text(), "9");
+    f.unload();
+}
+
+// A log box's appends reach its widget once the handler that made them is over, one or many,
+// with or without a cut of the oldest lines, mixed with a whole text set: the widget then
+// shows what the whole text shown anew would, with the caret at the end; none of it comes
+// back to the model as a user's edit.
+TEST_F(Qt, AppendedTextShowsAsTheWholeTextWould) {
+    Form f("F");
+    f.set_scale_mode(ScaleMode::Pixels);
+    auto& t = f.add<TextBox>("log");
+    t.set_multi_line(true);
+    t.move(10, 10, 300, 200);
+    t.tail_limit = 2000;
+    int changes = 0;
+    t.on.change = [&] { ++changes; };
+    f.show();
+    QApplication::processEvents();
+    auto* e = static_cast<QPlainTextEdit*>(qf::widget_of(t));
+    QPlainTextEdit attendu;
+    bool coupe = false;
+    int ajouts = 0;
+    for (int k = 0; k < 300; ++k) {
+        // 1, 2, ... 6 appends in one handler; now and then the whole text set in the middle.
+        for (int n = 0; n <= k % 6; ++n, ++ajouts) {
+            t.append("  " + std::to_string(k) + " réponse ☺\r\n" + (n % 4 ? "" : "    suite\n"));
+            coupe = coupe || t.last_append_cut();
+            if (k % 50 == 9 && k % 6 >= 3 && n == 1) {
+                t.set_text("repris\r\n");
+                ++ajouts;
+            }
+        }
+        QApplication::processEvents();
+        attendu.setPlainText(QString::fromStdString(t.text()));
+        ASSERT_EQ(e->toPlainText(), attendu.toPlainText()) << k;
+        EXPECT_TRUE(e->textCursor().atEnd()) << k;
+    }
+    EXPECT_TRUE(coupe);
+    EXPECT_EQ(changes, ajouts);
+    // Shown anew as a whole (hidden and shown again), the log keeps its caret at the end.
+    t.set_visible(false);
+    t.set_visible(true);
+    QApplication::processEvents();
+    EXPECT_EQ(e->toPlainText(), attendu.toPlainText());
+    EXPECT_TRUE(e->textCursor().atEnd());
     f.unload();
 }
 

@@ -54,6 +54,7 @@ enum class Prop {
     Picture,
     Style,
     Focus,
+    Append,  // a text box's TextBox::append(): only its end changed
     Other
 };
 

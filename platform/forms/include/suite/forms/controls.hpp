@@ -2,6 +2,7 @@
 #pragma once
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include <QImage>
 
@@ -44,9 +45,22 @@ public:
     void set_selection_from_view(int start, int length) {
         sel_start_ = start, sel_length_ = length;
     }
+    // Adds text at the end as a log view does: the caret goes to the end, and once the text
+    // passes `tail_limit` bytes its oldest lines go, about half of it at a time. Costs
+    // the added text's length (and now and then the kept tail's), however long the text
+    // has grown. Change is raised.
+    void append(std::string_view s);
+    int32_t tail_limit = 0;  // bytes that append() keeps; 0: no limit
+    // What the last append() added, and whether it also cut the oldest lines: the view adds
+    // the one, or shows the text anew for the other.
+    const std::string& last_append() const { return last_append_; }
+    bool last_append_cut() const { return last_append_cut_; }
 
 private:
     std::string text_;
+    int chars_ = 0;  // text_'s length in characters
+    std::string last_append_;
+    bool last_append_cut_ = false;
     int sel_start_ = 0, sel_length_ = 0;
     bool multi_line_ = false, locked_ = false;
 };
