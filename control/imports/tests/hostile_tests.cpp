@@ -202,9 +202,9 @@ TEST_F(ImportsHostileTest, CheckerboardsThatWouldTraceForMinutesAreRefused) {
     EXPECT_EQ(hote.messages().size(), 1u);
 }
 
-// Thin stripes side by side across a wide picture (a complete 1-bit BMP of 1.3 MB at full
-// size, 655,376 x 16): short outlines and few corners, but potrace compares every stripe
-// with every other one while nesting them, for minutes. Refused before tracing, as too
+// Thin stripes side by side across a wide picture (a complete 1-bit BMP of 1.3 MB,
+// 655,376 x 16): short outlines and few corners, but potrace compares every stripe with
+// every other one while nesting them, for most of a minute. Refused before tracing, as too
 // detailed; the same stripes in a narrower picture are traced.
 TEST_F(ImportsHostileTest, StripesSideBySideThatWouldNestForMinutesAreRefused) {
     const std::string detaillee =
@@ -218,7 +218,7 @@ TEST_F(ImportsHostileTest, StripesSideBySideThatWouldNestForMinutesAreRefused) {
         return image;
     };
     const auto fichier = dossier / "quelmar_import.bmp";
-    ASSERT_TRUE(rayures(262144).save(QString::fromStdString(fichier.string()), "BMP"));
+    ASSERT_TRUE(rayures(655376).save(QString::fromStdString(fichier.string()), "BMP"));
     EXPECT_EQ(imp.VectoriserImage(0.1f, 0.1f, 20), 0);
     EXPECT_EQ(hote.messages(), std::vector<std::string>{detaillee});
 

@@ -108,9 +108,10 @@ TEST_F(ImportsSvgTest, ViewBoxOriginsOutOfReachAreRefused) {
     for (const Cas& c : cas) {
         segments.Vider();
         imp.AjouterPointContour(1, 1, 1);
-        const std::string svg = std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox=")") +
-                                c.vue + R"("><rect )" + c.rectangle +
-                                R"( width="50" height="20" stroke="black" fill="none"/></svg>)";
+        const std::string svg =
+            std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox=")") + c.vue +
+            R"("><rect )" + c.rectangle +
+            R"( width="50" height="20" stroke="black" fill="none"/></svg>)";
         const size_t messages = hote.messages().size();
         const int32_t n = imp.LireSvgDonnees(QByteArray::fromStdString(svg));
         EXPECT_EQ(n, segments.Nombre) << c.vue;

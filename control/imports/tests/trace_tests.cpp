@@ -215,3 +215,51 @@ TEST_F(ImportsTraceTest, VeryWidePictureEndsAtOnce) {
     EXPECT_EQ(imp.VectoriserImage(0.1f, 0, 20), 0);
     std::filesystem::remove_all(dossier);
 }
+
+// A picture of a great many separate shapes is handed to potrace in pieces cut along blank
+// rows and blank columns; no shape may be cut or lost at a cut, wherever it falls within a
+// word of the bitmap. Bars 3 pixels wide, 2 apart, 8 high: a row of 10,000 of them (220,000
+// outline edges), then two rows of 6,000 with blank rows between.
+TEST_F(ImportsTraceTest, ManySeparateShapesAreEachTracedWhole) {
+    constexpr int kPas = 5;
+    struct Cas {
+        int largeur, hauteur;
+        std::vector<int> rangs;  // the first picture row of each row of bars
+    };
+    for (const Cas& c : {Cas{50000, 8, {0}}, Cas{30000, 20, {0, 12}}}) {
+        QImage image(c.largeur, c.hauteur, QImage::Format_Mono);
+        image.setColor(0, 0xFFFFFFFFu);
+        image.setColor(1, 0xFF000000u);
+        image.fill(0);
+        for (int r : c.rangs)
+            for (int y = r; y < r + 8; ++y)
+                for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, x % kPas < 3);
+        imp.TracerContours(image, image.width(), image.height(), Contraste(0, 500), 1.0f, 0);
+        EXPECT_TRUE(hote.messages().empty());
+        const int parRang = c.largeur / kPas, barres = parRang * static_cast<int>(c.rangs.size());
+        ASSERT_EQ(Polylignes(), barres) << c.largeur;
+        std::vector<int> vues(static_cast<size_t>(barres), 0);
+        for (int k = 0, i = 0; k < barres; ++k) {
+            double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+            do {
+                xmin = std::min(xmin, segments.Points[i].X);
+                xmax = std::max(xmax, segments.Points[i].X);
+                ymin = std::min(ymin, segments.Points[i].Y);
+                ymax = std::max(ymax, segments.Points[i].Y);
+                ++i;
+            } while (i < segments.Nombre && segments.Points[i].Premier != 1);
+            const int barre = static_cast<int>(std::lround(xmin)) / kPas;
+            // Rows of bars from the top of the picture; y counts from its bottom.
+            const int rang = static_cast<int>(
+                std::find(c.rangs.begin(), c.rangs.end(), c.hauteur - std::lround(ymax)) -
+                c.rangs.begin());
+            ASSERT_LT(barre, parRang);
+            ASSERT_LT(rang, static_cast<int>(c.rangs.size())) << ymax;
+            EXPECT_NEAR(xmin, barre * kPas, 0.01) << k;
+            EXPECT_NEAR(xmax, barre * kPas + 3, 0.01) << k;
+            EXPECT_NEAR(ymax - ymin, 8, 0.01) << k;
+            ++vues[static_cast<size_t>(rang * parRang + barre)];
+        }
+        EXPECT_EQ(std::count(vues.begin(), vues.end(), 1), barres) << c.largeur;
+    }
+}
