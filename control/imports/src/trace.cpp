@@ -628,12 +628,25 @@ void Importateur::TracerContours(QImage image, int32_t largeur, int32_t hauteur,
         suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
         return;
     }
-    // The pixels are read at 24 bits a band of rows at a time: a copy of the whole picture
-    // at 24 bits would cost more memory than all of potrace's work on most pictures.
+    // The pixels are read a band of rows at a time: a copy of the whole picture at 24 bits
+    // would cost more memory than all of potrace's work on most pictures. A picture of few
+    // colours (a 1-bit scan, a palette) is judged once per colour, any other once per run
+    // of one colour.
+    const bool indexee = image.format() == QImage::Format_Mono ||
+                         image.format() == QImage::Format_MonoLSB ||
+                         image.format() == QImage::Format_Indexed8;
+    std::vector<uint8_t> choisie;  // per colour of the table
+    if (indexee)
+        for (const QRgb c : image.colorTable())
+            choisie.push_back(selection.selectionne(static_cast<uint8_t>(qRed(c)),
+                                                    static_cast<uint8_t>(qGreen(c)),
+                                                    static_cast<uint8_t>(qBlue(c))));
+    const bool noirChoisi = selection.selectionne(0, 0, 0);
     constexpr int kBande = 64;
     for (int y0 = 0; y0 < h; y0 += kBande) {
         const QImage bande =
-            image.copy(0, y0, w, std::min(kBande, h - y0)).convertToFormat(QImage::Format_RGB888);
+            image.copy(0, y0, w, std::min(kBande, h - y0))
+                .convertToFormat(indexee ? QImage::Format_Indexed8 : QImage::Format_RGB888);
         if (bande.isNull()) {
             suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
             return;
@@ -641,9 +654,24 @@ void Importateur::TracerContours(QImage image, int32_t largeur, int32_t hauteur,
         for (int y = y0; y < y0 + bande.height(); ++y) {
             const uchar* ligne = bande.constScanLine(y - y0);
             potrace_word* rang = carte.ligne(h - 1 - y);
+            uint32_t derniere = 0xFFFFFFFFu;  // the colour last judged, and how
+            bool choix = false;
             for (int x = 0; x < w; ++x) {
-                if (selection.selectionne(ligne[3 * x], ligne[3 * x + 1], ligne[3 * x + 2]))
-                    rang[x / kBits] |= potrace_word(1) << (kBits - 1 - x % kBits);
+                bool pris;
+                if (indexee) {
+                    const size_t k = ligne[x];
+                    pris = k < choisie.size() ? choisie[k] != 0 : noirChoisi;
+                } else {
+                    const uint32_t c = uint32_t(ligne[3 * x]) << 16 |
+                                       uint32_t(ligne[3 * x + 1]) << 8 | ligne[3 * x + 2];
+                    if (c != derniere) {
+                        derniere = c;
+                        choix =
+                            selection.selectionne(ligne[3 * x], ligne[3 * x + 1], ligne[3 * x + 2]);
+                    }
+                    pris = choix;
+                }
+                if (pris) rang[x / kBits] |= potrace_word(1) << (kBits - 1 - x % kBits);
             }
         }
     }
