@@ -1,18 +1,23 @@
 // One picture file traced as VectoriserImage traces the host's picture (grey levels up to
 // 900 thousandths, flattening step 0.1), for the comparison with the potrace command that
-// mervelt_trace_compare.py runs. Prints the outcome, the points kept and the CPU time and
-// peak memory of this process and of what it waited for (the tracing runs in a child).
+// mervelt_trace_compare.py runs. Prints the outcome and the points kept, then what a host
+// pays for the call, which has already started Qt: the CPU time of this process from reading
+// the picture to the end of the trace plus the tracing child's, and the child's peak memory
+// plus this process's growth during the call; then the same for the whole process (start-up
+// included).
 //   bench_mervelt_trace PICTURE [HEIGHT_MM [RF_MM]]
 // It also makes the comparison's pictures, as 1-bit files: STEM.pbm for the potrace command,
 // STEM.png for Mervelt (the same pixels; Qt reads no PBM wider than 32,767 pixels):
 //   bench_mervelt_trace --make KIND WIDTH HEIGHT STEM
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -33,6 +38,27 @@ double nombre(const char* texte, double defaut) {
 }
 
 double secondes(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+
+double cpu(const rusage& u) { return secondes(u.ru_utime) + secondes(u.ru_stime); }
+
+// A field of /proc/self/status in kB (VmRSS: resident now, VmHWM: its peak), 0 when absent.
+long statut_kb(const std::string& champ) {
+    std::ifstream f("/proc/self/status");
+    std::string ligne;
+    while (std::getline(f, ligne))
+        if (ligne.rfind(champ + ":", 0) == 0) {
+            const char* p = ligne.c_str() + champ.size() + 1;
+            while (*p == ' ' || *p == '\t') ++p;
+            long v = 0;
+            std::from_chars(p, ligne.c_str() + ligne.size(), v);
+            return v;
+        }
+    return 0;
+}
+
+// The peak resident size starts again from what is resident now (VmHWM), where the kernel
+// allows it; otherwise the peak of the whole process stands.
+void repartir_pic() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // A smooth tone between 0 (white) and 1 (black) over the picture, as a photograph has.
 double ton(int x, int y) {
@@ -127,6 +153,12 @@ int main(int argc, char** argv) {
     CChemin segments;
     bool exterieur = false;
     Importateur imp(segments, exterieur);
+
+    // The call as a host makes it: from reading the picture to the end of the trace.
+    const long rssAvant = statut_kb("VmRSS");
+    repartir_pic();
+    rusage avant{};
+    getrusage(RUSAGE_SELF, &avant);
     QImage image = lire_image(argv[1]);
     if (image.isNull()) {
         std::fprintf(stderr, "%s: not a picture\n", argv[1]);
@@ -138,14 +170,16 @@ int main(int argc, char** argv) {
     s.min = 0;
     s.max = 900;
     imp.TracerContours(std::move(image), tronquer(w / (h / X)), tronquer(X), s, 0.1f, RF);
-    const bool refuse = !hote.messages().empty();
-    rusage moi{}, enfants{};
-    getrusage(RUSAGE_SELF, &moi);
+    rusage apres{}, enfants{};
+    getrusage(RUSAGE_SELF, &apres);
     getrusage(RUSAGE_CHILDREN, &enfants);
-    std::printf("%s points=%d cpu=%.3f cpu_child=%.3f rss_kb=%ld rss_child_kb=%ld\n",
-                refuse ? "refused" : "traced", segments.Nombre,
-                secondes(moi.ru_utime) + secondes(moi.ru_stime),
-                secondes(enfants.ru_utime) + secondes(enfants.ru_stime), moi.ru_maxrss,
-                enfants.ru_maxrss);
+    const long croissance = std::max(0L, statut_kb("VmHWM") - rssAvant);
+    const bool refuse = !hote.messages().empty();
+    std::printf(
+        "%s points=%d call_cpu=%.3f call_kb=%ld cpu=%.3f cpu_child=%.3f rss_kb=%ld "
+        "rss_child_kb=%ld growth_kb=%ld\n",
+        refuse ? "refused" : "traced", segments.Nombre, cpu(apres) - cpu(avant) + cpu(enfants),
+        enfants.ru_maxrss + croissance, cpu(apres), cpu(enfants), apres.ru_maxrss,
+        enfants.ru_maxrss, croissance);
     return 0;
 }

@@ -5,8 +5,12 @@ Makes the pictures (halftones, dithers, scan-like drawings, banners, stripes and
 checkerboards of several sizes) with bench_mervelt_trace --make, then traces each with the
 potrace command and with Mervelt (bench_mervelt_trace, the host picture's settings), with
 the same potrace parameters, both pinned to the same core, one after the other, several
-times. Prints the median CPU time (user + system, children included) and the median peak
-memory of each, side by side. The machine may be shared: pin to a core others use least.
+times. Prints the medians side by side: for potrace, the CPU time (user + system) and peak
+memory of the command; for Mervelt, what a host that has already started Qt pays for the
+call (CPU of the process from reading the picture to the end of the trace plus the tracing
+child's; the child's peak memory plus the process's growth during the call), the ratios of
+these to potrace's, and the whole process's figures (Qt's start-up included) beside them.
+The machine may be shared: pin to a core others use least.
 
   bench/mervelt_trace_compare.py [--build build] [--core 2] [--repeats 3] [--dir DIR]
                                  [--only SUBSTRING]
@@ -95,9 +99,9 @@ def main():
     tool = os.path.join(a.build, "bench", "bench_mervelt_trace")
     os.makedirs(a.dir, exist_ok=True)
     print(f"core {a.core}, {a.repeats} runs each (medians), potrace and Mervelt interleaved")
-    print("| picture | potrace CPU s | potrace MB | Mervelt CPU s | Mervelt MB | CPU ratio "
-          "| memory ratio | Mervelt |")
-    print("|---|---|---|---|---|---|---|---|")
+    print("| picture | potrace CPU s | potrace MB | Mervelt call CPU s | Mervelt call MB "
+          "| CPU ratio | memory ratio | Mervelt process CPU s | Mervelt process MB | Mervelt |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     for kind, w, h in CASES:
         name = f"{kind}_{w}x{h}"
         if a.only and a.only not in name:
@@ -107,7 +111,7 @@ def main():
             subprocess.run([tool, "--make", kind, str(w), str(h), stem], check=True,
                            stderr=subprocess.DEVNULL,
                            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-        p_cpu, p_mem, m_cpu, m_mem, outcome = [], [], [], [], ""
+        p_cpu, p_mem, c_cpu, c_mem, m_cpu, m_mem, outcome = [], [], [], [], [], [], ""
         for _ in range(a.repeats):
             cpu, mem, _ = wait4_run(POTRACE + [stem + ".pbm"], a.core, a.timeout)
             if cpu is not None:
@@ -117,7 +121,12 @@ def main():
             if cpu is not None:
                 m_cpu.append(cpu)
                 m_mem.append(mem)
-                outcome = out.split()[0] if out else "?"
+                fields = out.split()
+                outcome = fields[0] if fields else "?"
+                values = dict(f.split("=", 1) for f in fields[1:] if "=" in f)
+                if "call_cpu" in values:
+                    c_cpu.append(float(values["call_cpu"]))
+                    c_mem.append(float(values["call_kb"]) / 1024.0)
             # A picture potrace needs minutes for is timed once.
             if cpu is not None and p_cpu and p_cpu[-1] > 30:
                 break
@@ -125,12 +134,12 @@ def main():
         def med(v):
             return statistics.median(v) if v else None
 
-        pc, pm, mc, mm = med(p_cpu), med(p_mem), med(m_cpu), med(m_mem)
+        pc, pm, cc, cm, mc, mm = (med(v) for v in (p_cpu, p_mem, c_cpu, c_mem, m_cpu, m_mem))
         fmt = lambda v, d=2: "-" if v is None else f"{v:.{d}f}"
         ratio = lambda x, y: "-" if x is None or y is None or y == 0 else f"{x / y:.2f}"
         pcs = fmt(pc) if pc is not None else f"> {a.timeout:.0f}"
-        print(f"| {name} | {pcs} | {fmt(pm, 0)} | {fmt(mc)} | {fmt(mm, 0)} | {ratio(mc, pc)} "
-              f"| {ratio(mm, pm)} | {outcome} |", flush=True)
+        print(f"| {name} | {pcs} | {fmt(pm, 0)} | {fmt(cc)} | {fmt(cm, 0)} | {ratio(cc, pc)} "
+              f"| {ratio(cm, pm)} | {fmt(mc)} | {fmt(mm, 0)} | {outcome} |", flush=True)
     return 0
 
 
