@@ -177,9 +177,9 @@ int main(int argc, char** argv) {
     const bool refuse = !hote.messages().empty();
     std::printf(
         "%s points=%d call_cpu=%.3f call_kb=%ld cpu=%.3f cpu_child=%.3f rss_kb=%ld "
-        "rss_child_kb=%ld growth_kb=%ld\n",
+        "rss_child_kb=%ld growth_kb=%ld call_faults=%ld child_faults=%ld\n",
         refuse ? "refused" : "traced", segments.Nombre, cpu(apres) - cpu(avant) + cpu(enfants),
         enfants.ru_maxrss + croissance, cpu(apres), cpu(enfants), apres.ru_maxrss,
-        enfants.ru_maxrss, croissance);
+        enfants.ru_maxrss, croissance, apres.ru_minflt - avant.ru_minflt, enfants.ru_minflt);
     return 0;
 }

@@ -1,4 +1,5 @@
 // Raster images into polylines: outlines through potrace, centre lines by thinning.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -135,9 +136,10 @@ struct Travail {
 // their outlines are.
 //
 // Counting stops once the work exceeds `limite` (what has been counted is then returned).
-Travail mesurer(const Carte& carte, int64_t limite) {
+// The bitmap is used up as potrace uses its own: when the count is complete, it is blank.
+Travail mesurer(Carte& carte, int64_t limite) {
     const int w = carte.w, h = carte.h, dy = carte.dy;
-    std::vector<potrace_word> b(carte.mots);
+    std::vector<potrace_word>& b = carte.mots;
     auto mot = [&](int x, int y) -> potrace_word& {
         return b[static_cast<size_t>(y) * dy + x / kBits];
     };
@@ -286,18 +288,63 @@ int64_t bords_mot(potrace_word m, potrace_word gauche, potrace_word dessous) {
     return std::popcount(m ^ decale) + std::popcount(m ^ dessous);
 }
 
+// The outline edges of each row (along it and with the row below) and which rows are blank.
+struct Bords {
+    std::vector<int64_t> parLigne;
+    std::vector<char> vide;
+    int64_t total = 0;
+};
+
+Bords compter_bords(const Carte& carte) {
+    const int h = carte.h, dy = carte.dy;
+    Bords b;
+    b.parLigne.assign(static_cast<size_t>(h), 0);
+    b.vide.assign(static_cast<size_t>(h), 1);
+    for (int y = 0; y < h; ++y) {
+        const potrace_word* l = carte.ligne(y);
+        const potrace_word* s = y > 0 ? carte.ligne(y - 1) : nullptr;
+        int64_t n = 0;
+        potrace_word occupe = 0;
+        for (int k = 0; k < dy; ++k) {
+            n += bords_mot(l[k], k > 0 ? l[k - 1] : 0, s ? s[k] : 0);
+            occupe |= l[k];
+        }
+        b.parLigne[static_cast<size_t>(y)] = n;
+        b.vide[static_cast<size_t>(y)] = occupe == 0;
+        b.total += n;
+    }
+    return b;
+}
+
+// Whether potrace's work on outlines of `bords` edges in a w x h picture may exceed `limite`,
+// from bounds that need no tracing: the paths hold every edge once (the top row's upper
+// edges and the last column's right edges are not counted per row, hence w + h more), a
+// path has at least 4 points, each point's straight stretch meets at most as many corners as
+// its path has points, and at most each pair of paths is compared.
+bool travail_peut_depasser(int64_t bords, int w, int h, int64_t limite) {
+    const double e = static_cast<double>(bords) + w + h;
+    const double majorant = e / 4 * Travail::kChemin + e * Travail::kPoint +
+                            e * e * Travail::kCoin + e * e / 32 * Travail::kComparaison;
+    return majorant > static_cast<double>(limite);
+}
+
 // Pieces of `budget` outline edges or so: a picture of many separate shapes (a banner,
 // stripes, a sheet of parts) is traced piece by piece, so that potrace never holds the
 // arrays of all its paths at once nor compares each shape with all the others. The
 // pieces are cut along blank rows, from the top, then along blank columns, from the
 // left; a picture whose outlines fit in one piece is traced whole, as it is.
-std::vector<Morceau> decouper(Carte& tout, int64_t budget) {
+std::vector<Morceau> decouper(Carte& tout, const Bords& bords, int64_t budget) {
     const int w = tout.w, h = tout.h, dy = tout.dy;
     std::vector<Morceau> morceaux;
     auto copier = [&](int x0, int x1, int y0, int y1) {
         Morceau m;
         m.x0 = x0;
         m.y0 = y0;
+        if (x0 == 0 && x1 == w && y0 == 0 && y1 == h) {  // no blank row nor column to cut at
+            m.carte = std::move(tout);
+            morceaux.push_back(std::move(m));
+            return;
+        }
         if (!m.carte.allouer(x1 - x0, y1 - y0)) throw std::bad_alloc();
         const int r = x0 % kBits, premier = x0 / kBits;
         const int reste = m.carte.w % kBits;
@@ -314,25 +361,10 @@ std::vector<Morceau> decouper(Carte& tout, int64_t budget) {
         }
         morceaux.push_back(std::move(m));
     };
-    // The edges of each row; a blank row has none of its own.
-    std::vector<int64_t> parLigne(static_cast<size_t>(h), 0);
-    std::vector<char> vide(static_cast<size_t>(h), 1);
-    for (int y = 0; y < h; ++y) {
-        const potrace_word* l = tout.ligne(y);
-        const potrace_word* s = y > 0 ? tout.ligne(y - 1) : nullptr;
-        int64_t n = 0;
-        for (int k = 0; k < dy; ++k) {
-            n += bords_mot(l[k], k > 0 ? l[k - 1] : 0, s ? s[k] : 0);
-            if (l[k]) vide[static_cast<size_t>(y)] = 0;
-        }
-        parLigne[static_cast<size_t>(y)] = n;
-    }
-    int64_t total = 0;
-    for (int64_t n : parLigne) total += n;
-    if (total <= budget) {
-        Morceau m;
-        m.carte = std::move(tout);
-        morceaux.push_back(std::move(m));
+    const std::vector<int64_t>& parLigne = bords.parLigne;
+    const std::vector<char>& vide = bords.vide;
+    if (bords.total <= budget) {
+        copier(0, w, 0, h);
         return morceaux;
     }
     // Bands from the top row down, each closed at a blank row once it holds the budget.
@@ -387,6 +419,10 @@ std::vector<Morceau> decouper(Carte& tout, int64_t budget) {
 
 enum class Issue { Trace, Echec, Annule };
 
+// The size of the child's writes and of the pipe, and of the parent's reads (smaller: the
+// pages of its buffer are new to it, where the child's writes reuse the same buffer).
+constexpr size_t kTube = size_t(1) << 20, kLecture = size_t(1) << 18;
+
 bool ecrire_tout(int fd, const void* donnees, size_t taille) {
     const char* p = static_cast<const char*>(donnees);
     while (taille > 0) {
@@ -406,7 +442,7 @@ struct Envoi {
     void mettre(const void* donnees, size_t taille) {
         const char* p = static_cast<const char*>(donnees);
         tampon.insert(tampon.end(), p, p + taille);
-        if (tampon.size() >= (1u << 20)) vider();
+        if (tampon.size() >= kTube) vider();
     }
     void vider() {
         ecrire_tout(fd, tampon.data(), tampon.size());
@@ -428,7 +464,7 @@ void Progression(double avancement, void* donnees) {
 [[noreturn]] void tracer_enfant(int fd, potrace_param_t* parametres,
                                 std::vector<Morceau>& morceaux) {
     Envoi envoi{fd, {}};
-    envoi.tampon.reserve(1u << 21);
+    envoi.tampon.reserve(2 * kTube);
     parametres->progress.callback = Progression;
     parametres->progress.data = &envoi;
     parametres->progress.epsilon = 0.01;
@@ -493,6 +529,9 @@ Issue tracer_en_fond(potrace_param_t* parametres, std::vector<Morceau>& morceaux
                      const std::function<void(const CheminRecu&)>& chemin) {
     int tube[2];
     if (::pipe(tube) != 0) return Issue::Echec;
+    // A pipe as large as the child's writes, where the system allows it: fewer switches
+    // between the two processes.
+    ::fcntl(tube[1], F_SETPIPE_SZ, static_cast<int>(kTube));
     const pid_t enfant = ::fork();
     if (enfant < 0) {
         ::close(tube[0]);
@@ -522,33 +561,40 @@ Issue tracer_en_fond(potrace_param_t* parametres, std::vector<Morceau>& morceaux
     fenetre.button("Annuler").on.click = [&] { annule = true; };
     fenetre.show();
 
-    std::vector<char> recu;
-    size_t lu = 0;   // bytes of `recu` consumed
+    // What has arrived, [lu, fin) not yet read; the buffer grows only for a path longer
+    // than itself.
+    std::unique_ptr<char[]> recu(new char[kLecture]);
+    size_t capacite = kLecture, lu = 0, fin = 0;
     char issue = 0;  // 'F' or 'E' once the child says it is done
-    bool fin = false, faute = false;
-    while (!fin && !annule && !faute) {
+    bool ferme = false, faute = false;
+    while (!ferme && !annule && !faute) {
         pollfd attente{tube[0], POLLIN, 0};
         if (::poll(&attente, 1, 50) > 0) {
-            constexpr size_t kLot = 1u << 20;
-            const size_t avant = recu.size();
-            recu.resize(avant + kLot);
-            const ssize_t n = ::read(tube[0], recu.data() + avant, kLot);
-            recu.resize(avant + static_cast<size_t>(std::max<ssize_t>(n, 0)));
-            if (n == 0 || (n < 0 && errno != EINTR)) fin = true;
+            if (fin == capacite && lu > 0) {
+                std::memmove(recu.get(), recu.get() + lu, fin - lu);
+                fin -= lu;
+                lu = 0;
+            }
+            const ssize_t n = ::read(tube[0], recu.get() + fin, capacite - fin);
+            if (n > 0) fin += static_cast<size_t>(n);
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) ferme = true;
         }
         // Every whole message received so far.
-        while (!issue && !faute && lu < recu.size()) {
-            const size_t reste = recu.size() - lu;
-            const char* p = recu.data() + lu;
+        size_t manque = 0;  // bytes the message at `lu` needs, when they have not all come
+        while (!issue && !faute && lu < fin) {
+            const size_t reste = fin - lu;
+            const char* p = recu.get() + lu;
             if (*p == 'P') {
-                if (reste < 1 + sizeof(double)) break;
+                manque = 1 + sizeof(double);
+                if (reste < manque) break;
                 double avancement = 0;
                 std::memcpy(&avancement, p + 1, sizeof avancement);
                 if (avancement >= 0 && avancement <= 1)
                     barre.set_value(static_cast<float>(avancement * 100));
-                lu += 1 + sizeof(double);
+                lu += manque;
             } else if (*p == 'C') {
-                if (reste < 9) break;
+                manque = 9;
+                if (reste < manque) break;
                 CheminRecu c;
                 std::memcpy(&c.signe, p + 1, 4);
                 std::memcpy(&c.n, p + 5, 4);
@@ -556,22 +602,32 @@ Issue tracer_en_fond(potrace_param_t* parametres, std::vector<Morceau>& morceaux
                     faute = true;
                     break;
                 }
-                const size_t taille = 9 + static_cast<size_t>(c.n) * (4 + 48);
-                if (reste < taille) break;
+                manque = 9 + static_cast<size_t>(c.n) * (4 + 48);
+                if (reste < manque) break;
                 c.tags = p + 9;
                 c.points = p + 9 + 4 * static_cast<size_t>(c.n);
                 chemin(c);
-                lu += taille;
+                lu += manque;
             } else if (*p == 'F' || *p == 'E') {
                 issue = *p;
                 ++lu;
             } else {
                 faute = true;
             }
+            manque = 0;
         }
-        if (lu > 0 && lu * 2 >= recu.size()) {
-            recu.erase(recu.begin(), recu.begin() + static_cast<std::ptrdiff_t>(lu));
-            lu = 0;
+        if (lu == fin) lu = fin = 0;
+        if (manque > capacite) {
+            try {
+                std::unique_ptr<char[]> plus(new char[manque]);
+                std::memcpy(plus.get(), recu.get() + lu, fin - lu);
+                fin -= lu;
+                lu = 0;
+                recu = std::move(plus);
+                capacite = manque;
+            } catch (const std::bad_alloc&) {
+                faute = true;
+            }
         }
         suite::host().pump_events();
     }
@@ -628,67 +684,115 @@ void Importateur::TracerContours(QImage image, int32_t largeur, int32_t hauteur,
         suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
         return;
     }
-    // The pixels are read a band of rows at a time: a copy of the whole picture at 24 bits
-    // would cost more memory than all of potrace's work on most pictures. A picture of few
-    // colours (a 1-bit scan, a palette) is judged once per colour, any other once per run
-    // of one colour.
-    const bool indexee = image.format() == QImage::Format_Mono ||
-                         image.format() == QImage::Format_MonoLSB ||
-                         image.format() == QImage::Format_Indexed8;
-    std::vector<uint8_t> choisie;  // per colour of the table
+    // The pixels are read where they lie, or a band of rows at a time converted to 24 bits:
+    // a copy of the whole picture at 24 bits would cost more memory than all of potrace's
+    // work on most pictures. A picture of few colours (a 1-bit scan, a palette, grey levels)
+    // is judged once per colour, any other once per run of one colour.
+    const QImage::Format format = image.format();
+    const bool mono = format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
+    const bool indexee = mono || format == QImage::Format_Indexed8;
+    const bool grise = format == QImage::Format_Grayscale8;
+    std::vector<uint8_t> choisie;  // per colour of the table, or per grey level
     if (indexee)
         for (const QRgb c : image.colorTable())
             choisie.push_back(selection.selectionne(static_cast<uint8_t>(qRed(c)),
                                                     static_cast<uint8_t>(qGreen(c)),
                                                     static_cast<uint8_t>(qBlue(c))));
+    if (grise)
+        for (int g = 0; g < 256; ++g)
+            choisie.push_back(selection.selectionne(
+                static_cast<uint8_t>(g), static_cast<uint8_t>(g), static_cast<uint8_t>(g)));
+    // An index past the colour table reads as black, as Qt converts it.
     const bool noirChoisi = selection.selectionne(0, 0, 0);
-    constexpr int kBande = 64;
-    for (int y0 = 0; y0 < h; y0 += kBande) {
-        const QImage bande =
-            image.copy(0, y0, w, std::min(kBande, h - y0))
-                .convertToFormat(indexee ? QImage::Format_Indexed8 : QImage::Format_RGB888);
-        if (bande.isNull()) {
-            suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
-            return;
-        }
-        for (int y = y0; y < y0 + bande.height(); ++y) {
-            const uchar* ligne = bande.constScanLine(y - y0);
-            potrace_word* rang = carte.ligne(h - 1 - y);
-            uint32_t derniere = 0xFFFFFFFFu;  // the colour last judged, and how
-            bool choix = false;
-            for (int x = 0; x < w; ++x) {
-                bool pris;
-                if (indexee) {
-                    const size_t k = ligne[x];
-                    pris = k < choisie.size() ? choisie[k] != 0 : noirChoisi;
-                } else {
-                    const uint32_t c = uint32_t(ligne[3 * x]) << 16 |
-                                       uint32_t(ligne[3 * x + 1]) << 8 | ligne[3 * x + 2];
-                    if (c != derniere) {
-                        derniere = c;
-                        choix =
-                            selection.selectionne(ligne[3 * x], ligne[3 * x + 1], ligne[3 * x + 2]);
+    auto indice_pris = [&](size_t k) { return k < choisie.size() ? choisie[k] != 0 : noirChoisi; };
+    auto allumer = [&](potrace_word* rang, int x) {
+        rang[x / kBits] |= potrace_word(1) << (kBits - 1 - x % kBits);
+    };
+    auto lire = [&]() -> bool {
+        if (mono) {
+            // Eight pixels to a byte, the leftmost in the high bit (the low one for MonoLSB):
+            // whole words of potrace's bitmap at once, set where the pixel's colour is chosen.
+            const bool pris0 = indice_pris(0), pris1 = indice_pris(1);
+            const bool lsb = format == QImage::Format_MonoLSB;
+            uint8_t inverse[256];  // each byte's bits in the opposite order
+            for (int o = 0; o < 256; ++o) {
+                int r = 0;
+                for (int b = 0; b < 8; ++b) r |= ((o >> b) & 1) << (7 - b);
+                inverse[o] = static_cast<uint8_t>(r);
+            }
+            const size_t octets = static_cast<size_t>(w + 7) / 8;
+            const int reste = w % kBits;
+            for (int y = 0; y < h && (pris0 || pris1); ++y) {
+                const uchar* ligne = image.constScanLine(y);
+                potrace_word* rang = carte.ligne(h - 1 - y);
+                for (int k = 0; k < carte.dy; ++k) {
+                    potrace_word v = 0;
+                    for (size_t i = static_cast<size_t>(k) * sizeof v;
+                         i < static_cast<size_t>(k + 1) * sizeof v; ++i) {
+                        const uint8_t o = i < octets ? ligne[i] : 0;
+                        v = v << 8 | (lsb ? inverse[o] : o);
                     }
-                    pris = choix;
+                    rang[k] = (pris1 ? v : 0) | (pris0 ? ~v : 0);
                 }
-                if (pris) rang[x / kBits] |= potrace_word(1) << (kBits - 1 - x % kBits);
+                if (reste) rang[carte.dy - 1] &= ~potrace_word(0) << (kBits - reste);
+            }
+        } else if (indexee || grise) {
+            for (int y = 0; y < h; ++y) {
+                const uchar* ligne = image.constScanLine(y);
+                potrace_word* rang = carte.ligne(h - 1 - y);
+                for (int x = 0; x < w; ++x)
+                    if (indice_pris(ligne[x])) allumer(rang, x);
+            }
+        } else {
+            constexpr int kBande = 64;
+            for (int y0 = 0; y0 < h; y0 += kBande) {
+                const QImage bande = image.copy(0, y0, w, std::min(kBande, h - y0))
+                                         .convertToFormat(QImage::Format_RGB888);
+                if (bande.isNull()) {
+                    suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
+                    return false;
+                }
+                for (int y = y0; y < y0 + bande.height(); ++y) {
+                    const uchar* ligne = bande.constScanLine(y - y0);
+                    potrace_word* rang = carte.ligne(h - 1 - y);
+                    uint32_t derniere = 0xFFFFFFFFu;  // the colour last judged, and how
+                    bool choix = false;
+                    for (int x = 0; x < w; ++x) {
+                        const uint32_t c = uint32_t(ligne[3 * x]) << 16 |
+                                           uint32_t(ligne[3 * x + 1]) << 8 | ligne[3 * x + 2];
+                        if (c != derniere) {
+                            derniere = c;
+                            choix = selection.selectionne(ligne[3 * x], ligne[3 * x + 1],
+                                                          ligne[3 * x + 2]);
+                        }
+                        if (choix) allumer(rang, x);
+                    }
+                }
             }
         }
-    }
-    image = QImage();
+        return true;
+    };
+    if (!lire()) return;
 
     // potrace's time grows with the outlines' length and, sharply, with their staircases
     // and with shapes side by side: past the allowance the picture is refused before any
     // tracing, at the cost of a pass over its outlines. It is counted for the picture
-    // whole, as potrace itself would trace it.
-    const Travail travail = mesurer(carte, TravailMax);
-    if (travail.cout() > TravailMax) {
-        suite::host().message_box(kTropDetaillee, suite::MsgButtons::Ok);
-        return;
+    // whole, as potrace itself would trace it. Outlines too short to come near it are not
+    // measured. The count uses the bitmap up, and the pixels are read into it again: that
+    // costs less than a copy of it.
+    const Bords bords = compter_bords(carte);
+    if (travail_peut_depasser(bords.total, w, h, TravailMax)) {
+        if (mesurer(carte, TravailMax).cout() > TravailMax) {
+            suite::host().message_box(kTropDetaillee, suite::MsgButtons::Ok);
+            return;
+        }
+        std::fill(carte.mots.begin(), carte.mots.end(), potrace_word(0));
+        if (!lire()) return;
     }
+    image = QImage();
     std::vector<Morceau> morceaux;
     try {
-        morceaux = decouper(carte, MorceauBords);
+        morceaux = decouper(carte, bords, MorceauBords);
     } catch (const std::bad_alloc&) {
         suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
         return;

@@ -263,3 +263,50 @@ TEST_F(ImportsTraceTest, ManySeparateShapesAreEachTracedWhole) {
         EXPECT_EQ(std::count(vues.begin(), vues.end(), 1), barres) << c.largeur;
     }
 }
+
+// The pixels are read in each picture layout's own way (eight to a byte, a colour table,
+// grey levels, 24 or 32 bits): the same picture in any layout, black or white chosen, gives
+// the same outlines. 139 pixels wide, so that rows end inside a byte and inside a word,
+// with shapes touching the left and right borders.
+TEST_F(ImportsTraceTest, EveryPixelLayoutGivesTheSameOutlines) {
+    const int w = 139, h = 40;
+    auto noir = [](int x, int y) {
+        return (x < 9 && y > 5 && y < 30) || (x > 128 && y > 3 && y < 37) ||
+               ((x - 70) * (x - 70) + (y - 20) * (y - 20) < 225 && (x + y) % 7 != 0);
+    };
+    QImage reference(w, h, QImage::Format_RGB32);
+    QImage mono(w, h, QImage::Format_Mono), monoInverse(w, h, QImage::Format_Mono);
+    mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    monoInverse.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            reference.setPixel(x, y, noir(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+            mono.setPixel(x, y, noir(x, y) ? 1 : 0);
+            monoInverse.setPixel(x, y, noir(x, y) ? 0 : 1);
+        }
+    const std::pair<const char*, QImage> formes[] = {
+        {"Mono", mono},
+        {"Mono, black first", monoInverse},
+        {"MonoLSB", mono.convertToFormat(QImage::Format_MonoLSB)},
+        {"Indexed8", mono.convertToFormat(QImage::Format_Indexed8)},
+        {"Grayscale8", reference.convertToFormat(QImage::Format_Grayscale8)},
+        {"RGB888", reference.convertToFormat(QImage::Format_RGB888)},
+        {"ARGB32", reference.convertToFormat(QImage::Format_ARGB32)},
+    };
+    for (const SelectionPixels& choix : {Contraste(0, 500), Contraste(501, 1000)}) {
+        imp.TracerContours(reference, w, h, choix, 0.1f, 0);
+        const std::vector<PointChemin> attendu(segments.Points, segments.Points + segments.Nombre);
+        ASSERT_GT(Polylignes(), 3);
+        for (const auto& [nom, image] : formes) {
+            ASSERT_FALSE(image.isNull()) << nom;
+            imp.TracerContours(image, w, h, choix, 0.1f, 0);
+            ASSERT_EQ(segments.Nombre, static_cast<int32_t>(attendu.size())) << nom << choix.min;
+            for (int32_t k = 0; k < segments.Nombre; ++k) {
+                EXPECT_EQ(segments.Points[k].X, attendu[static_cast<size_t>(k)].X) << nom << k;
+                EXPECT_EQ(segments.Points[k].Y, attendu[static_cast<size_t>(k)].Y) << nom << k;
+                EXPECT_EQ(segments.Points[k].Rang, attendu[static_cast<size_t>(k)].Rang) << nom;
+            }
+        }
+    }
+    EXPECT_TRUE(hote.messages().empty());
+}
