@@ -147,12 +147,7 @@ Travail mesurer(Carte& carte, int64_t limite) {
         if (x < 0 || y < 0 || x >= w || y >= h) return false;
         return ((mot(x, y) >> (kBits - 1 - x % kBits)) & 1) != 0;
     };
-    struct Sommet {
-        int x, y;
-    };
-    std::vector<Sommet> pt;
-    std::vector<uint8_t> d;      // direction of step s, from pt[s] to pt[s + 1], twice round
-    std::vector<int64_t> coins;  // corners at the vertices before s
+    std::vector<uint8_t> d;  // the directions of the steps round the outline being measured
     Travail t;
     std::vector<int> departs, bas;  // each kept path's first row and lowest row, in order
     int x = 0, y = h - 1;
@@ -172,20 +167,22 @@ Travail mesurer(Carte& carte, int64_t limite) {
         }
         if (!trouve) break;
 
-        // Its outline, from the pixel's top left corner going down; a path longer than
-        // the whole allowance is not followed to its end.
-        pt.clear();
-        int px = x, py = y + 1, dx = 0, dyr = -1;
+        // Its outline, from the pixel's top left corner going down, kept as the direction of
+        // each step (0: left, 1: down, 2: up, 3: right); a path longer than the whole
+        // allowance is not followed to its end.
+        d.clear();
+        int px = x, py = y + 1, dx = 0, dyr = -1, ybas = py;
         int64_t aire = 0;
         const int64_t reste = (limite - t.cout()) / Travail::kPoint + 1;
         do {
-            pt.push_back({px, py});
-            if (static_cast<int64_t>(pt.size()) > reste) {
-                t.points += static_cast<int64_t>(pt.size());
+            d.push_back(static_cast<uint8_t>((3 + 3 * dx + dyr) / 2));
+            if (static_cast<int64_t>(d.size()) > reste) {
+                t.points += static_cast<int64_t>(d.size());
                 return t;
             }
             px += dx;
             py += dyr;
+            ybas = std::min(ybas, py);
             aire += static_cast<int64_t>(px) * dyr;
             if (px == x && py == y + 1) break;
             const bool c = pixel(px + (dx + dyr - 1) / 2, py + (dyr - dx - 1) / 2);
@@ -199,39 +196,34 @@ Travail mesurer(Carte& carte, int64_t limite) {
                 dyr = tmp;
             }
         } while (true);
+        const int64_t n = static_cast<int64_t>(d.size());
+        auto pas_x = [](uint8_t k) { return k == 0 ? -1 : k == 3 ? 1 : 0; };
+        auto pas_y = [](uint8_t k) { return k == 1 ? -1 : k == 2 ? 1 : 0; };
 
-        // The inside inverted, so that what it holds is found as paths of its own.
-        const int xa = pt[0].x - pt[0].x % kBits;
-        int y1 = pt.back().y;
-        for (const Sommet& p : pt) {
-            if (p.y == y1) continue;
-            const int rang = std::min(p.y, y1), xhaut = p.x - p.x % kBits, xbas = p.x % kBits;
-            for (int i = std::min(xhaut, xa); i < std::max(xhaut, xa); i += kBits)
-                mot(i, rang) ^= ~potrace_word(0);
-            if (xbas) mot(xhaut, rang) ^= ~potrace_word(0) << (kBits - xbas);
-            y1 = p.y;
+        // The inside inverted, so that what it holds is found as paths of its own: along the
+        // outline, each vertex on another row than the one before it.
+        const int xa = x - x % kBits;
+        int vx = x, vy = y + 1;
+        int y1 = vy - pas_y(d.back());
+        for (const uint8_t k : d) {
+            if (vy != y1) {
+                const int rang = std::min(vy, y1), xhaut = vx - vx % kBits, xbas = vx % kBits;
+                for (int i = std::min(xhaut, xa); i < std::max(xhaut, xa); i += kBits)
+                    mot(i, rang) ^= ~potrace_word(0);
+                if (xbas) mot(xhaut, rang) ^= ~potrace_word(0) << (kBits - xbas);
+                y1 = vy;
+            }
+            vx += pas_x(k);
+            vy += pas_y(k);
         }
         if (std::llabs(aire) <= 2) continue;  // a speck potrace leaves out
-        departs.push_back(pt[0].y);
-        bas.push_back(std::min_element(pt.begin(), pt.end(), [](const Sommet& a, const Sommet& b) {
-                          return a.y < b.y;
-                      })->y);
+        departs.push_back(y + 1);
+        bas.push_back(ybas);
 
-        const int64_t n = static_cast<int64_t>(pt.size());
         ++t.chemins;
         t.points += n;
-        d.resize(static_cast<size_t>(2 * n));
-        coins.assign(static_cast<size_t>(2 * n + 1), 0);
-        for (int64_t s = 0; s < 2 * n; ++s) {
-            const Sommet& a = pt[static_cast<size_t>(s % n)];
-            const Sommet& z = pt[static_cast<size_t>((s + 1) % n)];
-            d[static_cast<size_t>(s)] =
-                static_cast<uint8_t>((3 + 3 * (z.x - a.x) + (z.y - a.y)) / 2);
-            coins[static_cast<size_t>(s + 1)] =
-                coins[static_cast<size_t>(s)] +
-                (s > 0 && d[static_cast<size_t>(s)] != d[static_cast<size_t>(s - 1)]);
-        }
-        auto D = [&](int64_t s) { return d[static_cast<size_t>(s)]; };
+        // Steps counted twice round the outline, for the stretches that pass its start.
+        auto D = [&](int64_t s) { return d[static_cast<size_t>(s < n ? s : s - n)]; };
         // Direction 0 and 3 move along x, 1 and 2 along y.
         auto selon_x = [&](int64_t s) { return D(s) == 0 || D(s) == 3; };
         auto deux = [&](int64_t s) { return s + 1 < 2 * n && D(s) == D(s + 1); };
@@ -245,14 +237,20 @@ Travail mesurer(Carte& carte, int64_t limite) {
             if (s - 1 >= debut && deux(s - 1)) (selon_x(s - 1) ? x2 : y2) += signe;
             if (s - 2 >= debut && trois(s - 2)) (selon_x(s - 2) ? x3 : y3) += signe;
         };
-        int64_t j = 0;
+        // The stretch from vertex i is steps [i, j); `coins` counts its corners, the
+        // vertices i + 1 to j - 1 where the direction changes.
+        int64_t j = 0, coins = 0;
         for (int64_t i = 0; i < n; ++i) {
-            if (j < i) j = i;
+            if (j < i) {
+                j = i;
+                coins = 0;
+            }
             while (j - i < n) {
                 const int dj = D(j);
                 if (compte[dj]++ == 0) ++directions;
                 runs(j, i, +1);
                 if (directions < 4 && !((x2 && y3) || (x3 && y2))) {
+                    if (j > i && D(j) != D(j - 1)) ++coins;
                     ++j;
                     continue;
                 }
@@ -260,14 +258,14 @@ Travail mesurer(Carte& carte, int64_t limite) {
                 if (--compte[dj] == 0) --directions;
                 break;
             }
-            t.coins +=
-                coins[static_cast<size_t>(std::max(j, i + 1))] - coins[static_cast<size_t>(i + 1)];
+            t.coins += coins;
             if ((i & 1023) == 0 && t.cout() > limite) return t;
             if (j > i) {
                 if (--compte[D(i)] == 0) --directions;
                 if (i + 1 < j && deux(i)) (selon_x(i) ? x2 : y2) -= 1;
                 if (i + 2 < j && trois(i)) (selon_x(i) ? x3 : y3) -= 1;
             }
+            if (i + 1 < j && D(i + 1) != D(i)) --coins;
         }
         if (t.cout() > limite) return t;
     }
