@@ -118,6 +118,11 @@ auto avec_lecteur(const std::string& nom, Lire lire)
 
 QImage lire_image(const std::string& nom) {
     return avec_lecteur(nom, [](QImageReader& l) {
+        // The reader judges a picture at four bytes a pixel whatever its depth: left at its
+        // default, a 1-bit scan of an A4 page at 600 dpi would not open. The pictures the
+        // tracing takes, and no larger, are decoded.
+        constexpr int64_t kMio = 1 << 20;
+        l.setAllocationLimit(static_cast<int>((Importateur::PixelsMax * 4 + kMio - 1) / kMio));
         auto* f = qobject_cast<QFile*>(l.device());
         return f && bmp_tronque(f->peek(54), f->size()) ? QImage() : l.read();
     });

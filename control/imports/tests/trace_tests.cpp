@@ -104,6 +104,30 @@ TEST_F(ImportsTraceTest, VectoriserImageUsesTheHostsPictureAndWholeMillimetres) 
     EXPECT_EQ(imp.VectoriserImage(0.1f, 0, 20), 0);  // no picture anywhere
 }
 
+// A drawing scanned at 600 dpi on an A4 page, in black and white: 4,961 x 7,016 pixels
+// in a 4.4 MB file, traced as any smaller picture.
+TEST_F(ImportsTraceTest, AnA4PageScannedAt600DpiIsTraced) {
+    const std::filesystem::path dossier = std::filesystem::temp_directory_path() /
+                                          ("mervelt_imports_a4_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dossier);
+    QImage page(4961, 7016, QImage::Format_Mono);
+    page.setColor(0, 0xFFFFFFFFu);
+    page.setColor(1, 0xFF000000u);
+    page.fill(0);
+    for (int y = 1000; y < 2000; ++y)
+        for (int x = 500; x < 1500; ++x) page.setPixel(x, y, 1);
+    ASSERT_TRUE(
+        page.save(QString::fromStdString((dossier / "quelmar_import.bmp").string()), "BMP"));
+    imp.DossierHote = dossier;
+    imp.ImageSecours = dossier / "absent.bmp";
+    EXPECT_GT(imp.VectoriserImage(0.1f, 0.1f, 297), 0);
+    EXPECT_EQ(Polylignes(), 1);
+    EXPECT_TRUE(hote.messages().empty());
+    // The square lies 1000 to 2000 pixels from the top, 297 mm for 7,016 pixels.
+    EXPECT_NEAR(Max(&PointChemin::Y), 297.0 * 6016 / 7016, 0.05);
+    std::filesystem::remove_all(dossier);
+}
+
 TEST_F(ImportsTraceTest, CentreLineOfAThickBarFollowsItsMiddleRow) {
     QImage i = blanche(30, 11);
     Remplir(i, 3, 4, 24, 3);  // rows 4..6 from the top: 4..6 from the bottom too
