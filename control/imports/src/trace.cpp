@@ -286,11 +286,17 @@ int64_t bords_mot(potrace_word m, potrace_word gauche, potrace_word dessous) {
     return std::popcount(m ^ decale) + std::popcount(m ^ dessous);
 }
 
-// The outline edges of each row (along it and with the row below) and which rows are blank.
+// The outline edges of each row (along it and with the row below) and which rows are blank;
+// and two counts of pixels (outside the picture is white). Thin pixels have at most one
+// neighbour of their own colour beside, above or below them: every pixel of a speck potrace
+// leaves out (an outline around one or two pixels) is one, and a speck has at most 4 edges
+// per pixel. Lone pixels have none among their eight neighbours: each is a speck of its own
+// 4 edges.
 struct Bords {
     std::vector<int64_t> parLigne;
     std::vector<char> vide;
     int64_t total = 0;
+    int64_t minces = 0, seuls = 0;
 };
 
 Bords compter_bords(const Carte& carte) {
@@ -298,14 +304,42 @@ Bords compter_bords(const Carte& carte) {
     Bords b;
     b.parLigne.assign(static_cast<size_t>(h), 0);
     b.vide.assign(static_cast<size_t>(h), 1);
+    // Word k of a row (0 past the picture), and the same pixels' left and right neighbours.
+    struct Voisins {
+        potrace_word gauche, milieu, droite;
+    };
+    auto voisins = [&](const potrace_word* l, int k) -> Voisins {
+        if (!l) return {0, 0, 0};
+        const potrace_word m = l[k];
+        return {(m >> 1) | (k > 0 ? l[k - 1] << (kBits - 1) : 0), m,
+                (m << 1) | (k + 1 < dy ? l[k + 1] >> (kBits - 1) : 0)};
+    };
     for (int y = 0; y < h; ++y) {
         const potrace_word* l = carte.ligne(y);
         const potrace_word* s = y > 0 ? carte.ligne(y - 1) : nullptr;
+        const potrace_word* d = y + 1 < h ? carte.ligne(y + 1) : nullptr;
         int64_t n = 0;
         potrace_word occupe = 0;
         for (int k = 0; k < dy; ++k) {
-            n += bords_mot(l[k], k > 0 ? l[k - 1] : 0, s ? s[k] : 0);
-            occupe |= l[k];
+            const potrace_word m = l[k];
+            n += bords_mot(m, k > 0 ? l[k - 1] : 0, s ? s[k] : 0);
+            occupe |= m;
+            const Voisins ici = voisins(l, k), dessous = voisins(s, k), dessus = voisins(d, k);
+            // Whether each pixel's neighbour on the left, right, below and above is alike.
+            const potrace_word g = ~(m ^ ici.gauche), r = ~(m ^ ici.droite);
+            const potrace_word bas = ~(m ^ dessous.milieu), haut = ~(m ^ dessus.milieu);
+            potrace_word mince =
+                ~((g & r) | (g & bas) | (g & haut) | (r & bas) | (r & haut) | (bas & haut));
+            potrace_word seul =
+                ~(g | r | bas | haut | ~(m ^ dessous.gauche) | ~(m ^ dessous.droite) |
+                  ~(m ^ dessus.gauche) | ~(m ^ dessus.droite));
+            if (k == dy - 1 && carte.w % kBits) {
+                const potrace_word dedans = ~potrace_word(0) << (kBits - carte.w % kBits);
+                mince &= dedans;
+                seul &= dedans;
+            }
+            b.minces += std::popcount(mince);
+            b.seuls += std::popcount(seul);
         }
         b.parLigne[static_cast<size_t>(y)] = n;
         b.vide[static_cast<size_t>(y)] = occupe == 0;
@@ -314,13 +348,19 @@ Bords compter_bords(const Carte& carte) {
     return b;
 }
 
-// Whether potrace's work on outlines of `bords` edges in a w x h picture may exceed `limite`,
-// from bounds that need no tracing: the paths hold every edge once (the top row's upper
-// edges and the last column's right edges are not counted per row, hence w + h more), a
-// path has at least 4 points, each point's straight stretch meets at most as many corners as
-// its path has points, and at most each pair of paths is compared.
-bool travail_peut_depasser(int64_t bords, int w, int h, int64_t limite) {
-    const double e = static_cast<double>(bords) + w + h;
+// Work potrace is sure to do on a picture's outlines: the points of the paths it keeps,
+// which hold every edge but those of its specks.
+int64_t travail_minimal(const Bords& b) {
+    return std::max<int64_t>(0, b.total - 4 * b.minces) * Travail::kPoint;
+}
+
+// Whether potrace's work on a w x h picture's outlines may exceed `limite`, from bounds that
+// need no tracing: the paths it keeps hold every edge but those of lone pixels, once (the top
+// row's upper edges and the last column's right edges are not counted per row, hence w + h
+// more); a path has at least 4 points, each point's straight stretch meets at most as many
+// corners as its path has points, and at most each pair of paths is compared.
+bool travail_peut_depasser(const Bords& b, int w, int h, int64_t limite) {
+    const double e = static_cast<double>(b.total - 4 * b.seuls) + w + h;
     const double majorant = e / 4 * Travail::kChemin + e * Travail::kPoint +
                             e * e * Travail::kCoin + e * e / 32 * Travail::kComparaison;
     return majorant > static_cast<double>(limite);
@@ -776,10 +816,15 @@ void Importateur::TracerContours(QImage image, int32_t largeur, int32_t hauteur,
     // and with shapes side by side: past the allowance the picture is refused before any
     // tracing, at the cost of a pass over its outlines. It is counted for the picture
     // whole, as potrace itself would trace it. Outlines too short to come near it are not
-    // measured. The count uses the bitmap up, and the pixels are read into it again: that
+    // measured, nor outlines whose edges alone exceed it (a following of their nested
+    // paths would take seconds). The count uses the bitmap up, and the pixels are read into it again: that
     // costs less than a copy of it.
     const Bords bords = compter_bords(carte);
-    if (travail_peut_depasser(bords.total, w, h, TravailMax)) {
+    if (travail_minimal(bords) > TravailMax) {
+        suite::host().message_box(kTropDetaillee, suite::MsgButtons::Ok);
+        return;
+    }
+    if (travail_peut_depasser(bords, w, h, TravailMax)) {
         if (mesurer(carte, TravailMax).cout() > TravailMax) {
             suite::host().message_box(kTropDetaillee, suite::MsgButtons::Ok);
             return;
