@@ -71,7 +71,10 @@ double ton(int x, int y) {
 //  scan: thick strokes and discs drawn in grey, with a scanner's noise, then thresholded;
 //  banner: large black text across a wide strip;
 //  stripes: vertical stripes 4 pixels wide, 4 apart;
-//  checker: a checkerboard of single pixels.
+//  checker: a checkerboard of single pixels;
+//  rings: concentric squares 2 pixels wide, 2 apart (outlines nested thousands deep);
+//  thin_rings: the same 1 pixel wide, 1 apart;
+//  dots: lone pixels, one every other pixel of every other row (specks potrace drops).
 QImage fabriquer(const std::string& sorte, int w, int h) {
     QImage gris(w, h, QImage::Format_Grayscale8);
     gris.fill(255);
@@ -121,6 +124,14 @@ QImage fabriquer(const std::string& sorte, int w, int h) {
     } else if (sorte == "checker") {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) poser(x, y, (x + y) % 2 == 0);
+    } else if (sorte == "rings" || sorte == "thin_rings") {
+        const int largeur = sorte == "rings" ? 2 : 1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                poser(x, y, std::min({x, y, w - 1 - x, h - 1 - y}) / largeur % 2 == 0);
+    } else if (sorte == "dots") {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) poser(x, y, x % 2 == 0 && y % 2 == 0);
     } else {
         return {};
     }

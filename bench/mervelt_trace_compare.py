@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Bitmap tracing: Mervelt against the potrace command, picture by picture.
 
-Makes the pictures (halftones, dithers, scan-like drawings, banners, stripes and
-checkerboards of several sizes) with bench_mervelt_trace --make, then traces each with the
+Makes the pictures (halftones, dithers, scan-like drawings, banners, stripes,
+checkerboards, nested rings and lone dots of several sizes) with bench_mervelt_trace --make, then traces each with the
 potrace command and with Mervelt (bench_mervelt_trace, the host picture's settings), with
 the same potrace parameters, both pinned to the same core, one after the other, several
 times. Prints the medians side by side: for potrace, the CPU time (user + system) and peak
@@ -37,6 +37,10 @@ CASES = [
     ("stripes", 262144, 16),
     ("checker", 1000, 1000),
     ("checker", 10000, 10),
+    ("rings", 6000, 6000),
+    ("dots", 5000, 5000),
+    ("dots", 10000, 10000),
+    ("thin_rings", 10000, 10000),
     ("stripes", 655376, 16),
     ("checker", 25000, 10),
 ]
