@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 
+#include "bezier.hpp"
 #include "dxfpath/contours.hpp"
 #include "suite/textfile.hpp"
 
@@ -117,6 +118,11 @@ auto avec_lecteur(const std::string& nom, Lire lire)
 
 QImage lire_image(const std::string& nom) {
     return avec_lecteur(nom, [](QImageReader& l) {
+        // The reader judges a picture at four bytes a pixel whatever its depth: left at its
+        // default, a 1-bit scan of an A4 page at 600 dpi would not open. The pictures the
+        // tracing takes, and no larger, are decoded.
+        constexpr int64_t kMio = 1 << 20;
+        l.setAllocationLimit(static_cast<int>((Importateur::PixelsMax * 4 + kMio - 1) / kMio));
         auto* f = qobject_cast<QFile*>(l.device());
         return f && bmp_tronque(f->peek(54), f->size()) ? QImage() : l.read();
     });
@@ -155,55 +161,15 @@ void Importateur::AjouterPointContour(uint8_t premier, float x, float y) {
         Ajouter(x, y, 1, premier, 2, 0xFF0000);
 }
 
-namespace {
-
-// The point at t of the cubic piece, by de Casteljau's construction in single precision.
-void point_bezier(float t, float x0, float y0, float x1, float y1, float x2, float y2, float x3,
-                  float y3, float& x, float& y) {
-    const float u = 1.0f - t;
-    const float ax = u * x0 + t * x1, ay = u * y0 + t * y1;
-    const float bx = u * x1 + t * x2, by = u * y1 + t * y2;
-    const float cx = u * x2 + t * x3, cy = u * y2 + t * y3;
-    const float abx = u * ax + t * bx, aby = u * ay + t * by;
-    const float bcx = u * bx + t * cx, bcy = u * by + t * cy;
-    x = u * abx + t * bcx;
-    y = u * aby + t * bcy;
-}
-
-}  // namespace
-
 float LongueurBezier(float x0, float y0, float x1, float y1, float x2, float y2, float x3,
                      float y3) {
-    float somme = 0;
-    float px = 0, py = 0;
-    for (int i = 0; i < 100; ++i) {
-        float x, y;
-        point_bezier(static_cast<float>(i) / 100.0f, x0, y0, x1, y1, x2, y2, x3, y3, x, y);
-        if (i > 0) somme += (x - px) * (x - px) + (y - py) * (y - py);
-        px = x;
-        py = y;
-    }
-    return std::sqrt(somme);
+    return bezier::longueur(x0, y0, x1, y1, x2, y2, x3, y3);
 }
 
 void Importateur::AjouterCourbeBezier(float x1, float y1, float x2, float y2, float x3, float y3,
                                       float pas, float x0, float y0) {
-    const float e = LongueurBezier(x0, y0, x1, y1, x2, y2, x3, y3);
-    // A zero or NaN step gives an infinite or undefined count: only the end point is
-    // appended then, and a tiny step is bounded like every other flattening.
-    const float q = e / pas;
-    int32_t n = 0;
-    if (q >= 0.0f && q < 2147483648.0f) n = static_cast<int32_t>(q);
-    if (n > CChemin::EchantillonsBezierMax) n = CChemin::EchantillonsBezierMax;
-    if (n > 1) {
-        for (int32_t i = 1; i < n; ++i) {
-            float x, y;
-            point_bezier(static_cast<float>(i) / static_cast<float>(n), x0, y0, x1, y1, x2, y2, x3,
-                         y3, x, y);
-            AjouterPointContour(0, x, y);
-        }
-    }
-    AjouterPointContour(0, x3, y3);
+    bezier::aplatir(x1, y1, x2, y2, x3, y3, pas, x0, y0,
+                    [&](float x, float y) { AjouterPointContour(0, x, y); });
 }
 
 void Importateur::echelonner(float fx, float fy) {

@@ -14,12 +14,21 @@
 #include <vector>
 
 #include <suite/forms/app.hpp>
+#include <suite/host.hpp>
 
 #include "mervelt/importateur.hpp"
 
 namespace {
 
 constexpr qint64 kTailleMax = 64 * 1024 * 1024;
+
+// Points are flattened in single precision, squared distances included: a coordinate
+// beyond this (a view box whose origin lies at 1e300, a scale of 1e300) would become
+// infinite there. Such a drawing lies nowhere a machine reaches and is refused whole.
+constexpr double kCoordonneeMax = 1e18;
+
+constexpr const char* kHorsCoordonnees =
+    "Dessin hors des coordonnées représentables : il n'est pas importé.";
 
 struct Forme {
     QPainterPath chemin;  // in document pixels
@@ -298,6 +307,19 @@ int32_t Importateur::LireSvgDonnees(const QByteArray& contenu) {
         peintre.setTransform(transformation_racine(contenu));
         rendu.render(&peintre, rendu.viewBoxF());
         peintre.end();
+    }
+
+    // A coordinate that is no number was never one in the file and its piece is dropped
+    // below; one that the mapping carries out of reach refuses the drawing.
+    for (const Forme& f : peripherique.moteur.formes) {
+        for (int i = 0; i < f.chemin.elementCount(); ++i) {
+            const QPainterPath::Element e = f.chemin.elementAt(i);
+            for (const double v : {e.x, e.y})
+                if (!std::isnan(v) && !(std::fabs(v) <= kCoordonneeMax)) {
+                    suite::host().message_box(kHorsCoordonnees, suite::MsgButtons::Ok);
+                    return m_Segments.Nombre;
+                }
+        }
     }
 
     std::vector<float> points;

@@ -1,14 +1,17 @@
 // Raster images into polylines: outlines through potrace, centre lines by thinning.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
-#include <functional>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -19,6 +22,7 @@
 #include <suite/host.hpp>
 #include <suite/paths.hpp>
 
+#include "bezier.hpp"
 #include "mervelt/importateur.hpp"
 
 extern "C" {
@@ -56,51 +60,86 @@ bool Importateur::taille_tracable(int64_t w, int64_t h, int32_t largeur, int32_t
 
 namespace {
 
+constexpr int kBits = static_cast<int>(sizeof(potrace_word) * CHAR_BIT);
+
 constexpr const char* kTropDetaillee =
     "Image trop détaillée pour être vectorisée : réduisez sa taille ou ses détails.";
 
-// Pixel edges between a traced and an untraced pixel (the picture's border counts as
-// untraced): the length of all the outlines potrace would follow, and four times at
-// least their count. Stops counting past `limite`.
-int64_t longueur_contours(const potrace_word* carte, int w, int h, int dy, int64_t limite) {
-    constexpr int kBits = static_cast<int>(sizeof(potrace_word) * CHAR_BIT);
-    auto pixel = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= w || y >= h) return false;
-        return ((carte[static_cast<size_t>(y) * dy + x / kBits] >> (kBits - 1 - x % kBits)) & 1) !=
-               0;
-    };
-    int64_t n = 0;
-    for (int y = 0; y < h && n <= limite; ++y)
-        for (int x = 0; x < w; ++x) {
-            const bool p = pixel(x, y);
-            n += p != pixel(x - 1, y);
-            n += p != pixel(x, y - 1);
-            if (x == w - 1) n += p;
-            if (y == h - 1) n += p;
-        }
-    return n;
-}
+// A bitmap in potrace's layout: rows of words from the bottom row up, the leftmost pixel
+// of a word in its most significant bit, the bits past the last column clear.
+struct Carte {
+    int w = 0, h = 0, dy = 0;
+    std::vector<potrace_word> mots;
 
-// The work potrace will do on the outlines of a bitmap, measured before it runs. Its time
-// on a path grows with the corners it meets within the straight stretch that starts at
-// each point: a staircase, or the one-pixel wiggle of a checkerboard's rows, is one long
+    bool allouer(int largeur, int hauteur) {
+        w = largeur;
+        h = hauteur;
+        dy = (w + kBits - 1) / kBits;
+        try {
+            mots.assign(static_cast<size_t>(dy) * static_cast<size_t>(h), 0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    potrace_word* ligne(int y) { return mots.data() + static_cast<size_t>(y) * dy; }
+    const potrace_word* ligne(int y) const { return mots.data() + static_cast<size_t>(y) * dy; }
+    potrace_bitmap_t bitmap() { return {w, h, dy, mots.data()}; }
+};
+
+// A part of the picture that holds whole outlines: blank rows or the picture's border
+// above and below it, blank columns or the border on its sides. potrace finds in it the
+// very paths it would find in the whole picture, only placed at (x0, y0).
+struct Morceau {
+    int x0 = 0, y0 = 0;
+    Carte carte;
+};
+
+// What potrace's work on a picture's outlines comes to, measured before it runs.
+struct Travail {
+    int64_t chemins = 0;       // paths it keeps
+    int64_t points = 0;        // their points: one per pixel edge
+    int64_t coins = 0;         // corners met along the straight stretches (see mesurer)
+    int64_t comparaisons = 0;  // paths compared with each other while nesting them
+
+    // Work in units of about a nanosecond of potrace on one core, from its own times on
+    // halftones, dithers, stripes and checkerboards: a path costs the dozen arrays it
+    // allocates, a point what its sums and curve fitting cost, a corner and a comparison
+    // a few memory reads.
+    static constexpr int64_t kChemin = 20'000, kPoint = 650, kCoin = 5, kComparaison = 15;
+    int64_t cout() const {
+        return chemins * kChemin + points * kPoint + coins * kCoin + comparaisons * kComparaison;
+    }
+    Travail& operator+=(const Travail& t) {
+        chemins += t.chemins;
+        points += t.points;
+        coins += t.coins;
+        comparaisons += t.comparaisons;
+        return *this;
+    }
+};
+
+// The work potrace will do on the outlines of a bitmap. Its time on a path grows with its
+// points, and with the corners it meets within the straight stretch that starts at each
+// point: a staircase, or the one-pixel wiggle of a checkerboard's rows, is one long
 // "straight" line made of corners and costs the square of its length, where a curve or a
 // right-angled outline costs little. The paths are found as potrace finds them (from the
 // top row down, the inside of each path inverted once it is found, ambiguous turns to the
 // right, specks of two pixels or less left out), and each point's straight stretch is
 // bounded from above: it ends where all four directions have occurred, or where a run of
 // two steps along one axis meets a run of three along the other (no line passes within
-// half a pixel of both). The result is the corners counted so, plus one per point; the
-// count stops past `limite`.
+// half a pixel of both).
 //
-// `arbre` receives the work of nesting the paths into a tree: potrace compares each path
-// with the paths found after it that start within its rows, so a picture of many shapes
-// side by side in the same rows (thin stripes across a wide picture) costs the square of
-// their number however short their outlines are.
-int64_t travail_contours(const potrace_word* carte, int w, int h, int dy, int64_t limite,
-                         int64_t& arbre) {
-    constexpr int kBits = static_cast<int>(sizeof(potrace_word) * CHAR_BIT);
-    std::vector<potrace_word> b(carte, carte + static_cast<size_t>(dy) * h);
+// Nesting the paths into a tree, potrace compares each path with the paths found after it
+// that start within its rows, so a picture of many shapes side by side in the same rows
+// (thin stripes across a wide picture) costs the square of their number however short
+// their outlines are.
+//
+// Counting stops once the work exceeds `limite` (what has been counted is then returned).
+// The bitmap is used up as potrace uses its own: when the count is complete, it is blank.
+Travail mesurer(Carte& carte, int64_t limite) {
+    const int w = carte.w, h = carte.h, dy = carte.dy;
+    std::vector<potrace_word>& b = carte.mots;
     auto mot = [&](int x, int y) -> potrace_word& {
         return b[static_cast<size_t>(y) * dy + x / kBits];
     };
@@ -108,14 +147,8 @@ int64_t travail_contours(const potrace_word* carte, int w, int h, int dy, int64_
         if (x < 0 || y < 0 || x >= w || y >= h) return false;
         return ((mot(x, y) >> (kBits - 1 - x % kBits)) & 1) != 0;
     };
-    struct Sommet {
-        int x, y;
-    };
-    std::vector<Sommet> pt;
-    std::vector<uint8_t> d;      // direction of step s, from pt[s] to pt[s + 1], twice round
-    std::vector<int64_t> coins;  // corners at the vertices before s
-    int64_t total = 0;
-    arbre = 0;
+    std::vector<uint8_t> d;  // the directions of the steps round the outline being measured
+    Travail t;
     std::vector<int> departs, bas;  // each kept path's first row and lowest row, in order
     int x = 0, y = h - 1;
     for (;;) {
@@ -134,58 +167,63 @@ int64_t travail_contours(const potrace_word* carte, int w, int h, int dy, int64_
         }
         if (!trouve) break;
 
-        // Its outline, from the pixel's top left corner going down.
-        pt.clear();
-        int px = x, py = y + 1, dx = 0, dyr = -1;
+        // Its outline, from the pixel's top left corner going down, kept as the direction of
+        // each step (0: left, 1: down, 2: up, 3: right); a path longer than the whole
+        // allowance is not followed to its end.
+        d.clear();
+        int px = x, py = y + 1, dx = 0, dyr = -1, ybas = py;
         int64_t aire = 0;
+        const int64_t reste = (limite - t.cout()) / Travail::kPoint + 1;
         do {
-            pt.push_back({px, py});
+            d.push_back(static_cast<uint8_t>((3 + 3 * dx + dyr) / 2));
+            if (static_cast<int64_t>(d.size()) > reste) {
+                t.points += static_cast<int64_t>(d.size());
+                return t;
+            }
             px += dx;
             py += dyr;
+            ybas = std::min(ybas, py);
             aire += static_cast<int64_t>(px) * dyr;
             if (px == x && py == y + 1) break;
             const bool c = pixel(px + (dx + dyr - 1) / 2, py + (dyr - dx - 1) / 2);
             const bool e = pixel(px + (dx - dyr - 1) / 2, py + (dyr + dx - 1) / 2);
-            const int t = dx;
+            const int tmp = dx;
             if (c) {  // a right turn, the ambiguous ones included
                 dx = dyr;
-                dyr = -t;
+                dyr = -tmp;
             } else if (!e) {  // a left turn
                 dx = -dyr;
-                dyr = t;
+                dyr = tmp;
             }
         } while (true);
+        const int64_t n = static_cast<int64_t>(d.size());
+        auto pas_x = [](uint8_t k) { return k == 0 ? -1 : k == 3 ? 1 : 0; };
+        auto pas_y = [](uint8_t k) { return k == 1 ? -1 : k == 2 ? 1 : 0; };
 
-        // The inside inverted, so that what it holds is found as paths of its own.
-        const int xa = pt[0].x - pt[0].x % kBits;
-        int y1 = pt.back().y;
-        for (const Sommet& p : pt) {
-            if (p.y == y1) continue;
-            const int ligne = std::min(p.y, y1), xhaut = p.x - p.x % kBits, xbas = p.x % kBits;
-            for (int i = std::min(xhaut, xa); i < std::max(xhaut, xa); i += kBits)
-                mot(i, ligne) ^= ~potrace_word(0);
-            if (xbas) mot(xhaut, ligne) ^= ~potrace_word(0) << (kBits - xbas);
-            y1 = p.y;
+        // The inside inverted, so that what it holds is found as paths of its own: along the
+        // outline, each vertex on another row than the one before it.
+        const int xa = x - x % kBits;
+        int vx = x, vy = y + 1;
+        int y1 = vy - pas_y(d.back());
+        for (const uint8_t k : d) {
+            if (vy != y1) {
+                const int rang = std::min(vy, y1), xhaut = vx - vx % kBits, xbas = vx % kBits;
+                for (int i = std::min(xhaut, xa); i < std::max(xhaut, xa); i += kBits)
+                    mot(i, rang) ^= ~potrace_word(0);
+                if (xbas) mot(xhaut, rang) ^= ~potrace_word(0) << (kBits - xbas);
+                y1 = vy;
+            }
+            vx += pas_x(k);
+            vy += pas_y(k);
         }
         if (std::llabs(aire) <= 2) continue;  // a speck potrace leaves out
-        departs.push_back(pt[0].y);
-        bas.push_back(std::min_element(pt.begin(), pt.end(), [](const Sommet& a, const Sommet& b) {
-                          return a.y < b.y;
-                      })->y);
+        departs.push_back(y + 1);
+        bas.push_back(ybas);
 
-        const int64_t n = static_cast<int64_t>(pt.size());
-        d.resize(static_cast<size_t>(2 * n));
-        coins.assign(static_cast<size_t>(2 * n + 1), 0);
-        for (int64_t s = 0; s < 2 * n; ++s) {
-            const Sommet& a = pt[static_cast<size_t>(s % n)];
-            const Sommet& z = pt[static_cast<size_t>((s + 1) % n)];
-            d[static_cast<size_t>(s)] =
-                static_cast<uint8_t>((3 + 3 * (z.x - a.x) + (z.y - a.y)) / 2);
-            coins[static_cast<size_t>(s + 1)] =
-                coins[static_cast<size_t>(s)] +
-                (s > 0 && d[static_cast<size_t>(s)] != d[static_cast<size_t>(s - 1)]);
-        }
-        auto D = [&](int64_t s) { return d[static_cast<size_t>(s)]; };
+        ++t.chemins;
+        t.points += n;
+        // Steps counted twice round the outline, for the stretches that pass its start.
+        auto D = [&](int64_t s) { return d[static_cast<size_t>(s < n ? s : s - n)]; };
         // Direction 0 and 3 move along x, 1 and 2 along y.
         auto selon_x = [&](int64_t s) { return D(s) == 0 || D(s) == 3; };
         auto deux = [&](int64_t s) { return s + 1 < 2 * n && D(s) == D(s + 1); };
@@ -199,14 +237,20 @@ int64_t travail_contours(const potrace_word* carte, int w, int h, int dy, int64_
             if (s - 1 >= debut && deux(s - 1)) (selon_x(s - 1) ? x2 : y2) += signe;
             if (s - 2 >= debut && trois(s - 2)) (selon_x(s - 2) ? x3 : y3) += signe;
         };
-        int64_t j = 0;
+        // The stretch from vertex i is steps [i, j); `coins` counts its corners, the
+        // vertices i + 1 to j - 1 where the direction changes.
+        int64_t j = 0, coins = 0;
         for (int64_t i = 0; i < n; ++i) {
-            if (j < i) j = i;
+            if (j < i) {
+                j = i;
+                coins = 0;
+            }
             while (j - i < n) {
                 const int dj = D(j);
                 if (compte[dj]++ == 0) ++directions;
                 runs(j, i, +1);
                 if (directions < 4 && !((x2 && y3) || (x3 && y2))) {
+                    if (j > i && D(j) != D(j - 1)) ++coins;
                     ++j;
                     continue;
                 }
@@ -214,34 +258,208 @@ int64_t travail_contours(const potrace_word* carte, int w, int h, int dy, int64_
                 if (--compte[dj] == 0) --directions;
                 break;
             }
-            total += 1 + coins[static_cast<size_t>(std::max(j, i + 1))] -
-                     coins[static_cast<size_t>(i + 1)];
-            if (total > limite) return total;
+            t.coins += coins;
+            if ((i & 1023) == 0 && t.cout() > limite) return t;
             if (j > i) {
                 if (--compte[D(i)] == 0) --directions;
                 if (i + 1 < j && deux(i)) (selon_x(i) ? x2 : y2) -= 1;
                 if (i + 2 < j && trois(i)) (selon_x(i) ? x3 : y3) -= 1;
             }
+            if (i + 1 < j && D(i + 1) != D(i)) --coins;
         }
+        if (t.cout() > limite) return t;
     }
     // The paths are found from the top row down: those after path i that start above its
     // lowest row come right after it, up to the first that does not.
     for (size_t i = 0; i < departs.size(); ++i) {
         const auto fin = std::lower_bound(departs.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                                           departs.end(), bas[i], std::greater<int>());
-        arbre += fin - departs.begin() - static_cast<std::ptrdiff_t>(i) - 1;
+        t.comparaisons += fin - departs.begin() - static_cast<std::ptrdiff_t>(i) - 1;
     }
-    return total;
+    return t;
 }
 
-// One traced path as potrace gives it.
-struct CheminTrace {
-    int signe = '+';
-    std::vector<int> tags;
-    std::vector<potrace_dpoint_t> points;  // three per segment
+// The outline edges of each row, along it and with the row below: where the picture's
+// outlines lie, told from whole words at a time.
+int64_t bords_mot(potrace_word m, potrace_word gauche, potrace_word dessous) {
+    const potrace_word decale = (m >> 1) | (gauche << (kBits - 1));
+    return std::popcount(m ^ decale) + std::popcount(m ^ dessous);
+}
+
+// The outline edges of each row (along it and with the row below) and which rows are blank;
+// and two counts of pixels (outside the picture is white). Thin pixels have at most one
+// neighbour of their own colour beside, above or below them: every pixel of a speck potrace
+// leaves out (an outline around one or two pixels) is one, and a speck has at most 4 edges
+// per pixel. Lone pixels have none among their eight neighbours: each is a speck of its own
+// 4 edges.
+struct Bords {
+    std::vector<int64_t> parLigne;
+    std::vector<char> vide;
+    int64_t total = 0;
+    int64_t minces = 0, seuls = 0;
 };
 
+Bords compter_bords(const Carte& carte) {
+    const int h = carte.h, dy = carte.dy;
+    Bords b;
+    b.parLigne.assign(static_cast<size_t>(h), 0);
+    b.vide.assign(static_cast<size_t>(h), 1);
+    // Word k of a row (0 past the picture), and the same pixels' left and right neighbours.
+    struct Voisins {
+        potrace_word gauche, milieu, droite;
+    };
+    auto voisins = [&](const potrace_word* l, int k) -> Voisins {
+        if (!l) return {0, 0, 0};
+        const potrace_word m = l[k];
+        return {(m >> 1) | (k > 0 ? l[k - 1] << (kBits - 1) : 0), m,
+                (m << 1) | (k + 1 < dy ? l[k + 1] >> (kBits - 1) : 0)};
+    };
+    for (int y = 0; y < h; ++y) {
+        const potrace_word* l = carte.ligne(y);
+        const potrace_word* s = y > 0 ? carte.ligne(y - 1) : nullptr;
+        const potrace_word* d = y + 1 < h ? carte.ligne(y + 1) : nullptr;
+        int64_t n = 0;
+        potrace_word occupe = 0;
+        for (int k = 0; k < dy; ++k) {
+            const potrace_word m = l[k];
+            n += bords_mot(m, k > 0 ? l[k - 1] : 0, s ? s[k] : 0);
+            occupe |= m;
+            const Voisins ici = voisins(l, k), dessous = voisins(s, k), dessus = voisins(d, k);
+            // Whether each pixel's neighbour on the left, right, below and above is alike.
+            const potrace_word g = ~(m ^ ici.gauche), r = ~(m ^ ici.droite);
+            const potrace_word bas = ~(m ^ dessous.milieu), haut = ~(m ^ dessus.milieu);
+            potrace_word mince =
+                ~((g & r) | (g & bas) | (g & haut) | (r & bas) | (r & haut) | (bas & haut));
+            potrace_word seul =
+                ~(g | r | bas | haut | ~(m ^ dessous.gauche) | ~(m ^ dessous.droite) |
+                  ~(m ^ dessus.gauche) | ~(m ^ dessus.droite));
+            if (k == dy - 1 && carte.w % kBits) {
+                const potrace_word dedans = ~potrace_word(0) << (kBits - carte.w % kBits);
+                mince &= dedans;
+                seul &= dedans;
+            }
+            b.minces += std::popcount(mince);
+            b.seuls += std::popcount(seul);
+        }
+        b.parLigne[static_cast<size_t>(y)] = n;
+        b.vide[static_cast<size_t>(y)] = occupe == 0;
+        b.total += n;
+    }
+    return b;
+}
+
+// Work potrace is sure to do on a picture's outlines: the points of the paths it keeps,
+// which hold every edge but those of its specks.
+int64_t travail_minimal(const Bords& b) {
+    return std::max<int64_t>(0, b.total - 4 * b.minces) * Travail::kPoint;
+}
+
+// Whether potrace's work on a w x h picture's outlines may exceed `limite`, from bounds that
+// need no tracing: the paths it keeps hold every edge but those of lone pixels, once (the top
+// row's upper edges and the last column's right edges are not counted per row, hence w + h
+// more); a path has at least 4 points, each point's straight stretch meets at most as many
+// corners as its path has points, and at most each pair of paths is compared.
+bool travail_peut_depasser(const Bords& b, int w, int h, int64_t limite) {
+    const double e = static_cast<double>(b.total - 4 * b.seuls) + w + h;
+    const double majorant = e / 4 * Travail::kChemin + e * Travail::kPoint +
+                            e * e * Travail::kCoin + e * e / 32 * Travail::kComparaison;
+    return majorant > static_cast<double>(limite);
+}
+
+// Pieces of `budget` outline edges or so: a picture of many separate shapes (a banner,
+// stripes, a sheet of parts) is traced piece by piece, so that potrace never holds the
+// arrays of all its paths at once nor compares each shape with all the others. The
+// pieces are cut along blank rows, from the top, then along blank columns, from the
+// left; a picture whose outlines fit in one piece is traced whole, as it is.
+std::vector<Morceau> decouper(Carte& tout, const Bords& bords, int64_t budget) {
+    const int w = tout.w, h = tout.h, dy = tout.dy;
+    std::vector<Morceau> morceaux;
+    auto copier = [&](int x0, int x1, int y0, int y1) {
+        Morceau m;
+        m.x0 = x0;
+        m.y0 = y0;
+        if (x0 == 0 && x1 == w && y0 == 0 && y1 == h) {  // no blank row nor column to cut at
+            m.carte = std::move(tout);
+            morceaux.push_back(std::move(m));
+            return;
+        }
+        if (!m.carte.allouer(x1 - x0, y1 - y0)) throw std::bad_alloc();
+        const int r = x0 % kBits, premier = x0 / kBits;
+        const int reste = m.carte.w % kBits;
+        for (int y = y0; y < y1; ++y) {
+            const potrace_word* src = tout.ligne(y);
+            potrace_word* dst = m.carte.ligne(y - y0);
+            for (int k = 0; k < m.carte.dy; ++k) {
+                const int a = premier + k;
+                potrace_word v = src[a] << r;
+                if (r && a + 1 < dy) v |= src[a + 1] >> (kBits - r);
+                dst[k] = v;
+            }
+            if (reste) dst[m.carte.dy - 1] &= ~potrace_word(0) << (kBits - reste);
+        }
+        morceaux.push_back(std::move(m));
+    };
+    const std::vector<int64_t>& parLigne = bords.parLigne;
+    const std::vector<char>& vide = bords.vide;
+    if (bords.total <= budget) {
+        copier(0, w, 0, h);
+        return morceaux;
+    }
+    // Bands from the top row down, each closed at a blank row once it holds the budget.
+    std::vector<std::pair<int, int>> bandes;  // rows [debut, fin)
+    int haut = h;
+    int64_t cumul = 0;
+    for (int y = h - 1; y >= 0; --y) {
+        cumul += parLigne[static_cast<size_t>(y)];
+        if (vide[static_cast<size_t>(y)] && (cumul >= budget || y == 0)) {
+            if (haut > y + 1) bandes.emplace_back(y + 1, haut);
+            haut = y;
+            cumul = 0;
+        }
+    }
+    if (haut > 0) bandes.emplace_back(0, haut);
+    for (const auto& [y0, y1] : bandes) {
+        // The columns the band uses, and its edges word by word.
+        std::vector<potrace_word> occupe(static_cast<size_t>(dy), 0);
+        std::vector<int64_t> parMot(static_cast<size_t>(dy), 0);
+        for (int y = y0; y < y1; ++y) {
+            const potrace_word* l = tout.ligne(y);
+            const potrace_word* s = y > y0 ? tout.ligne(y - 1) : nullptr;
+            for (int k = 0; k < dy; ++k) {
+                occupe[static_cast<size_t>(k)] |= l[k];
+                parMot[static_cast<size_t>(k)] +=
+                    bords_mot(l[k], k > 0 ? l[k - 1] : 0, s ? s[k] : 0);
+            }
+        }
+        auto colonne_vide = [&](int x) {
+            return ((occupe[static_cast<size_t>(x / kBits)] >> (kBits - 1 - x % kBits)) & 1) == 0;
+        };
+        int debut = 0;
+        cumul = 0;
+        for (int k = 0; k < dy; ++k) {
+            cumul += parMot[static_cast<size_t>(k)];
+            if (cumul < budget) continue;
+            // The first blank column from the end of this word on closes the piece.
+            int x = std::min((k + 1) * kBits, w);
+            while (x < w && !colonne_vide(x)) ++x;
+            if (x >= w) break;
+            copier(debut, x, y0, y1);
+            debut = x + 1;
+            k = debut / kBits - 1;
+            cumul = 0;
+            if (debut >= w) break;
+        }
+        if (debut < w) copier(debut, w, y0, y1);
+    }
+    tout = Carte();
+    return morceaux;
+}
+
 enum class Issue { Trace, Echec, Annule };
+
+// The size of the child's writes and of the pipe, and of the parent's reads (smaller: the
+// pages of its buffer are new to it, where the child's writes reuse the same buffer).
+constexpr size_t kTube = size_t(1) << 20, kLecture = size_t(1) << 18;
 
 bool ecrire_tout(int fd, const void* donnees, size_t taille) {
     const char* p = static_cast<const char*>(donnees);
@@ -255,70 +473,103 @@ bool ecrire_tout(int fd, const void* donnees, size_t taille) {
     return true;
 }
 
+// What the child sends, gathered into large writes.
+struct Envoi {
+    int fd;
+    std::vector<char> tampon;
+    void mettre(const void* donnees, size_t taille) {
+        const char* p = static_cast<const char*>(donnees);
+        tampon.insert(tampon.end(), p, p + taille);
+        if (tampon.size() >= kTube) vider();
+    }
+    void vider() {
+        ecrire_tout(fd, tampon.data(), tampon.size());
+        tampon.clear();
+    }
+};
+
 void Progression(double avancement, void* donnees) {
+    auto* envoi = static_cast<Envoi*>(donnees);
     const char message = 'P';
-    const int fd = *static_cast<int*>(donnees);
-    ecrire_tout(fd, &message, 1);
-    ecrire_tout(fd, &avancement, sizeof avancement);
+    envoi->mettre(&message, 1);
+    envoi->mettre(&avancement, sizeof avancement);
+    envoi->vider();
 }
 
-// The child's side: traces, then writes 'R', the path count and each path.
+// The child's side: traces each piece in turn and writes each path as 'C', its sign,
+// its segment count, its tags and its points placed in the whole picture; then 'F', or
+// 'E' when potrace failed.
 [[noreturn]] void tracer_enfant(int fd, potrace_param_t* parametres,
-                                const potrace_bitmap_t* bitmap) {
+                                std::vector<Morceau>& morceaux) {
+    Envoi envoi{fd, {}};
+    envoi.tampon.reserve(2 * kTube);
     parametres->progress.callback = Progression;
-    parametres->progress.data = &fd;
+    parametres->progress.data = &envoi;
     parametres->progress.epsilon = 0.01;
-    potrace_state_t* etat = potrace_trace(parametres, bitmap);
-    const char message = 'R';
-    ecrire_tout(fd, &message, 1);
-    int64_t nombre = -1;
-    if (etat && etat->status == POTRACE_STATUS_OK) {
-        nombre = 0;
-        for (const potrace_path_t* p = etat->plist; p; p = p->next) ++nombre;
+    const double n = static_cast<double>(morceaux.size());
+    char fin = 'F';
+    for (size_t k = 0; k < morceaux.size() && fin == 'F'; ++k) {
+        parametres->progress.min = static_cast<double>(k) / n;
+        parametres->progress.max = static_cast<double>(k + 1) / n;
+        Morceau& m = morceaux[k];
+        const potrace_bitmap_t bitmap = m.carte.bitmap();
+        potrace_state_t* etat = potrace_trace(parametres, &bitmap);
+        if (!etat || etat->status != POTRACE_STATUS_OK) {
+            fin = 'E';
+        } else {
+            // Nothing of a traced piece is needed again: its memory serves the next one.
+            m.carte = Carte();
+            for (const potrace_path_t* p = etat->plist; p; p = p->next) {
+                const char c = 'C';
+                const int32_t entete[2] = {p->sign, std::max(p->curve.n, 0)};
+                envoi.mettre(&c, 1);
+                envoi.mettre(entete, sizeof entete);
+                for (int i = 0; i < entete[1]; ++i) {
+                    const int32_t tag = p->curve.tag[i];
+                    envoi.mettre(&tag, sizeof tag);
+                }
+                for (int i = 0; i < 3 * entete[1]; ++i) {
+                    const potrace_dpoint_t& q = p->curve.c[i / 3][i % 3];
+                    const double xy[2] = {q.x + m.x0, q.y + m.y0};
+                    envoi.mettre(xy, sizeof xy);
+                }
+            }
+        }
+        if (etat) potrace_state_free(etat);
     }
-    ecrire_tout(fd, &nombre, sizeof nombre);
-    for (const potrace_path_t* p = nombre > 0 ? etat->plist : nullptr; p; p = p->next) {
-        const int32_t entete[2] = {p->sign, p->curve.n};
-        ecrire_tout(fd, entete, sizeof entete);
-        ecrire_tout(fd, p->curve.tag, sizeof(int) * static_cast<size_t>(std::max(p->curve.n, 0)));
-        ecrire_tout(fd, p->curve.c,
-                    sizeof(potrace_dpoint_t) * 3 * static_cast<size_t>(std::max(p->curve.n, 0)));
-    }
+    envoi.mettre(&fin, 1);
+    envoi.vider();
     ::_exit(0);
 }
 
-// Reads the child's paths from what it wrote after 'R'; false when the data is short.
-bool lire_chemins(const std::string& d, size_t pos, std::vector<CheminTrace>& chemins) {
-    auto lire = [&](void* v, size_t taille) {
-        if (d.size() - pos < taille) return false;
-        std::memcpy(v, d.data() + pos, taille);
-        pos += taille;
-        return true;
-    };
-    int64_t nombre = 0;
-    if (!lire(&nombre, sizeof nombre) || nombre < 0) return false;
-    for (int64_t k = 0; k < nombre; ++k) {
-        int32_t entete[2];
-        if (!lire(entete, sizeof entete) || entete[1] < 0) return false;
-        CheminTrace c;
-        c.signe = entete[0];
-        c.tags.resize(static_cast<size_t>(entete[1]));
-        c.points.resize(3 * static_cast<size_t>(entete[1]));
-        if (!lire(c.tags.data(), sizeof(int) * c.tags.size()) ||
-            !lire(c.points.data(), sizeof(potrace_dpoint_t) * c.points.size()))
-            return false;
-        chemins.push_back(std::move(c));
+// One path as the child sent it, read in place.
+struct CheminRecu {
+    int32_t signe = '+';
+    int32_t n = 0;
+    const char* tags = nullptr;    // n 32-bit tags
+    const char* points = nullptr;  // 3 n points, x and y as doubles
+    int32_t tag(int i) const {
+        int32_t t;
+        std::memcpy(&t, tags + 4 * static_cast<size_t>(i), sizeof t);
+        return t;
     }
-    return true;
-}
+    potrace_dpoint_t point(int64_t k) const {
+        double xy[2];
+        std::memcpy(xy, points + 16 * static_cast<size_t>(k), sizeof xy);
+        return {xy[0], xy[1]};
+    }
+};
 
 // potrace runs in a child process while a small window shows its progress: the user
 // can stop it at any moment (potrace itself has no way to stop), and whatever it
-// allocated goes with the child.
-Issue tracer_en_fond(potrace_param_t* parametres, const potrace_bitmap_t* bitmap,
-                     std::vector<CheminTrace>& chemins) {
+// allocated goes with the child. Each path is handed to `chemin` as it arrives.
+Issue tracer_en_fond(potrace_param_t* parametres, std::vector<Morceau>& morceaux,
+                     const std::function<void(const CheminRecu&)>& chemin) {
     int tube[2];
     if (::pipe(tube) != 0) return Issue::Echec;
+    // A pipe as large as the child's writes, where the system allows it: fewer switches
+    // between the two processes.
+    ::fcntl(tube[1], F_SETPIPE_SZ, static_cast<int>(kTube));
     const pid_t enfant = ::fork();
     if (enfant < 0) {
         ::close(tube[0]);
@@ -327,9 +578,12 @@ Issue tracer_en_fond(potrace_param_t* parametres, const potrace_bitmap_t* bitmap
     }
     if (enfant == 0) {
         ::close(tube[0]);
-        tracer_enfant(tube[1], parametres, bitmap);
+        tracer_enfant(tube[1], parametres, morceaux);
     }
     ::close(tube[1]);
+    // The parent keeps nothing of the pieces: the child has its own copy.
+    morceaux.clear();
+    morceaux.shrink_to_fit();
 
     using namespace suite::forms;
     Form fenetre("Vectorisation");
@@ -345,46 +599,83 @@ Issue tracer_en_fond(potrace_param_t* parametres, const potrace_bitmap_t* bitmap
     fenetre.button("Annuler").on.click = [&] { annule = true; };
     fenetre.show();
 
-    std::string recu;
-    size_t lu = 0;  // progress messages consumed
-    bool resultat = false, fin = false;
-    while (!fin && !annule) {
+    // What has arrived, [lu, fin) not yet read; the buffer grows only for a path longer
+    // than itself.
+    std::unique_ptr<char[]> recu(new char[kLecture]);
+    size_t capacite = kLecture, lu = 0, fin = 0;
+    char issue = 0;  // 'F' or 'E' once the child says it is done
+    bool ferme = false, faute = false;
+    while (!ferme && !annule && !faute) {
         pollfd attente{tube[0], POLLIN, 0};
         if (::poll(&attente, 1, 50) > 0) {
-            char tampon[65536];
-            const ssize_t n = ::read(tube[0], tampon, sizeof tampon);
-            if (n > 0)
-                recu.append(tampon, static_cast<size_t>(n));
-            else if (n == 0 || errno != EINTR)
-                fin = true;
+            if (fin == capacite && lu > 0) {
+                std::memmove(recu.get(), recu.get() + lu, fin - lu);
+                fin -= lu;
+                lu = 0;
+            }
+            const ssize_t n = ::read(tube[0], recu.get() + fin, capacite - fin);
+            if (n > 0) fin += static_cast<size_t>(n);
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) ferme = true;
         }
-        while (!resultat && lu < recu.size()) {
-            if (recu[lu] == 'R') {
-                resultat = true;
-                ++lu;
-            } else if (recu.size() - lu >= 1 + sizeof(double)) {
+        // Every whole message received so far.
+        size_t manque = 0;  // bytes the message at `lu` needs, when they have not all come
+        while (!issue && !faute && lu < fin) {
+            const size_t reste = fin - lu;
+            const char* p = recu.get() + lu;
+            if (*p == 'P') {
+                manque = 1 + sizeof(double);
+                if (reste < manque) break;
                 double avancement = 0;
-                std::memcpy(&avancement, recu.data() + lu + 1, sizeof avancement);
-                lu += 1 + sizeof(double);
+                std::memcpy(&avancement, p + 1, sizeof avancement);
                 if (avancement >= 0 && avancement <= 1)
                     barre.set_value(static_cast<float>(avancement * 100));
+                lu += manque;
+            } else if (*p == 'C') {
+                manque = 9;
+                if (reste < manque) break;
+                CheminRecu c;
+                std::memcpy(&c.signe, p + 1, 4);
+                std::memcpy(&c.n, p + 5, 4);
+                if (c.n < 0) {
+                    faute = true;
+                    break;
+                }
+                manque = 9 + static_cast<size_t>(c.n) * (4 + 48);
+                if (reste < manque) break;
+                c.tags = p + 9;
+                c.points = p + 9 + 4 * static_cast<size_t>(c.n);
+                chemin(c);
+                lu += manque;
+            } else if (*p == 'F' || *p == 'E') {
+                issue = *p;
+                ++lu;
             } else {
-                break;
+                faute = true;
+            }
+            manque = 0;
+        }
+        if (lu == fin) lu = fin = 0;
+        if (manque > capacite) {
+            try {
+                std::unique_ptr<char[]> plus(new char[manque]);
+                std::memcpy(plus.get(), recu.get() + lu, fin - lu);
+                fin -= lu;
+                lu = 0;
+                recu = std::move(plus);
+                capacite = manque;
+            } catch (const std::bad_alloc&) {
+                faute = true;
             }
         }
         suite::host().pump_events();
     }
-    if (annule) ::kill(enfant, SIGKILL);
+    if (annule || faute) ::kill(enfant, SIGKILL);
     ::close(tube[0]);
     int etat = 0;
     while (::waitpid(enfant, &etat, 0) < 0 && errno == EINTR) {}
     fenetre.unload();
     if (annule) return Issue::Annule;
-    if (!resultat || !WIFEXITED(etat) || WEXITSTATUS(etat) != 0 ||
-        !lire_chemins(recu, lu, chemins)) {
-        chemins.clear();
-        return Issue::Echec;
-    }
+    if (faute || issue != 'F' || !WIFEXITED(etat) || WEXITSTATUS(etat) != 0) return Issue::Echec;
     return Issue::Trace;
 }
 
@@ -425,23 +716,131 @@ void Importateur::TracerContours(QImage image, int32_t largeur, int32_t hauteur,
     m_Limite = PointsMax;
     if (image.isNull() || image.width() == 0 || image.height() == 0) return;
     if (!taille_tracable(image.width(), image.height(), largeur, hauteur)) return;
-    const QImage pixels = pixels24(image);
+    const int w = image.width(), h = image.height();
+    Carte carte;
+    if (!carte.allouer(w, h)) {
+        suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
+        return;
+    }
+    // The pixels are read where they lie, or a band of rows at a time converted to 24 bits:
+    // a copy of the whole picture at 24 bits would cost more memory than all of potrace's
+    // work on most pictures. A picture of few colours (a 1-bit scan, a palette, grey levels)
+    // is judged once per colour, any other once per run of one colour.
+    const QImage::Format format = image.format();
+    const bool mono = format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
+    const bool indexee = mono || format == QImage::Format_Indexed8;
+    const bool grise = format == QImage::Format_Grayscale8;
+    std::vector<uint8_t> choisie;  // per colour of the table, or per grey level
+    if (indexee)
+        for (const QRgb c : image.colorTable())
+            choisie.push_back(selection.selectionne(static_cast<uint8_t>(qRed(c)),
+                                                    static_cast<uint8_t>(qGreen(c)),
+                                                    static_cast<uint8_t>(qBlue(c))));
+    if (grise)
+        for (int g = 0; g < 256; ++g)
+            choisie.push_back(selection.selectionne(
+                static_cast<uint8_t>(g), static_cast<uint8_t>(g), static_cast<uint8_t>(g)));
+    // An index past the colour table reads as black, as Qt converts it.
+    const bool noirChoisi = selection.selectionne(0, 0, 0);
+    auto indice_pris = [&](size_t k) { return k < choisie.size() ? choisie[k] != 0 : noirChoisi; };
+    auto allumer = [&](potrace_word* rang, int x) {
+        rang[x / kBits] |= potrace_word(1) << (kBits - 1 - x % kBits);
+    };
+    auto lire = [&]() -> bool {
+        if (mono) {
+            // Eight pixels to a byte, the leftmost in the high bit (the low one for MonoLSB):
+            // whole words of potrace's bitmap at once, set where the pixel's colour is chosen.
+            const bool pris0 = indice_pris(0), pris1 = indice_pris(1);
+            const bool lsb = format == QImage::Format_MonoLSB;
+            uint8_t inverse[256];  // each byte's bits in the opposite order
+            for (int o = 0; o < 256; ++o) {
+                int r = 0;
+                for (int b = 0; b < 8; ++b) r |= ((o >> b) & 1) << (7 - b);
+                inverse[o] = static_cast<uint8_t>(r);
+            }
+            const size_t octets = static_cast<size_t>(w + 7) / 8;
+            const int reste = w % kBits;
+            for (int y = 0; y < h && (pris0 || pris1); ++y) {
+                const uchar* ligne = image.constScanLine(y);
+                potrace_word* rang = carte.ligne(h - 1 - y);
+                for (int k = 0; k < carte.dy; ++k) {
+                    potrace_word v = 0;
+                    for (size_t i = static_cast<size_t>(k) * sizeof v;
+                         i < static_cast<size_t>(k + 1) * sizeof v; ++i) {
+                        const uint8_t o = i < octets ? ligne[i] : 0;
+                        v = v << 8 | (lsb ? inverse[o] : o);
+                    }
+                    rang[k] = (pris1 ? v : 0) | (pris0 ? ~v : 0);
+                }
+                if (reste) rang[carte.dy - 1] &= ~potrace_word(0) << (kBits - reste);
+            }
+        } else if (indexee || grise) {
+            for (int y = 0; y < h; ++y) {
+                const uchar* ligne = image.constScanLine(y);
+                potrace_word* rang = carte.ligne(h - 1 - y);
+                for (int x = 0; x < w; ++x)
+                    if (indice_pris(ligne[x])) allumer(rang, x);
+            }
+        } else {
+            constexpr int kBande = 64;
+            for (int y0 = 0; y0 < h; y0 += kBande) {
+                const QImage bande = image.copy(0, y0, w, std::min(kBande, h - y0))
+                                         .convertToFormat(QImage::Format_RGB888);
+                if (bande.isNull()) {
+                    suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
+                    return false;
+                }
+                for (int y = y0; y < y0 + bande.height(); ++y) {
+                    const uchar* ligne = bande.constScanLine(y - y0);
+                    potrace_word* rang = carte.ligne(h - 1 - y);
+                    uint32_t derniere = 0xFFFFFFFFu;  // the colour last judged, and how
+                    bool choix = false;
+                    for (int x = 0; x < w; ++x) {
+                        const uint32_t c = uint32_t(ligne[3 * x]) << 16 |
+                                           uint32_t(ligne[3 * x + 1]) << 8 | ligne[3 * x + 2];
+                        if (c != derniere) {
+                            derniere = c;
+                            choix = selection.selectionne(ligne[3 * x], ligne[3 * x + 1],
+                                                          ligne[3 * x + 2]);
+                        }
+                        if (choix) allumer(rang, x);
+                    }
+                }
+            }
+        }
+        return true;
+    };
+    if (!lire()) return;
+
+    // potrace's time grows with the outlines' length and, sharply, with their staircases
+    // and with shapes side by side: past the allowance the picture is refused before any
+    // tracing, at the cost of a pass over its outlines. It is counted for the picture
+    // whole, as potrace itself would trace it. Outlines too short to come near it are not
+    // measured, nor outlines whose edges alone exceed it (a following of their nested
+    // paths would take seconds). The count uses the bitmap up, and the pixels are read into it again: that
+    // costs less than a copy of it.
+    const Bords bords = compter_bords(carte);
+    if (travail_minimal(bords) > TravailMax) {
+        suite::host().message_box(kTropDetaillee, suite::MsgButtons::Ok);
+        return;
+    }
+    if (travail_peut_depasser(bords, w, h, TravailMax)) {
+        if (mesurer(carte, TravailMax).cout() > TravailMax) {
+            suite::host().message_box(kTropDetaillee, suite::MsgButtons::Ok);
+            return;
+        }
+        std::fill(carte.mots.begin(), carte.mots.end(), potrace_word(0));
+        if (!lire()) return;
+    }
     image = QImage();
-    if (pixels.isNull()) {
+    std::vector<Morceau> morceaux;
+    try {
+        morceaux = decouper(carte, bords, MorceauBords);
+    } catch (const std::bad_alloc&) {
         suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
         return;
     }
-    const int w = pixels.width(), h = pixels.height();
-    // potrace's words are the machine's own: the leftmost pixel in the most significant bit.
-    constexpr int kBits = static_cast<int>(sizeof(potrace_word) * CHAR_BIT);
-    const int dy = (w + kBits - 1) / kBits;
-    std::unique_ptr<potrace_word[]> carte(new (std::nothrow)
-                                              potrace_word[static_cast<size_t>(dy) * h]());
-    if (!carte) {
-        suite::host().message_box(kMemoireInsuffisante, suite::MsgButtons::Ok);
-        return;
-    }
-    potrace_bitmap_t bitmap{w, h, dy, carte.get()};
+
     potrace_param_t* parametres = potrace_param_default();
     if (!parametres) return;
     parametres->turdsize = 2;
@@ -455,58 +854,72 @@ void Importateur::TracerContours(QImage image, int32_t largeur, int32_t hauteur,
     parametres->progress.max = 1;
     parametres->progress.epsilon = 0;
 
-    for (int y = 0; y < h; ++y) {
-        const uchar* ligne = pixels.constScanLine(y);
-        potrace_word* rang = carte.get() + static_cast<size_t>(h - 1 - y) * dy;
-        for (int x = 0; x < w; ++x) {
-            if (selection.selectionne(ligne[3 * x], ligne[3 * x + 1], ligne[3 * x + 2]))
-                rang[x / kBits] |= potrace_word(1) << (kBits - 1 - x % kBits);
-        }
-    }
-
-    // potrace's time grows with the length of the outlines, sharply on speckled or
-    // dithered pictures: past this length the picture is refused before any tracing.
-    int64_t arbre = 0;
-    if (longueur_contours(carte.get(), w, h, dy, ContoursMax) > ContoursMax ||
-        travail_contours(carte.get(), w, h, dy, TravailMax, arbre) > TravailMax ||
-        arbre > ArbreMax) {
-        potrace_param_free(parametres);
-        suite::host().message_box(kTropDetaillee, suite::MsgButtons::Ok);
-        return;
-    }
-    std::vector<CheminTrace> chemins;
-    const Issue issue = tracer_en_fond(parametres, &bitmap, chemins);
-    if (issue == Issue::Trace) {
-        for (const CheminTrace& p : chemins) {
-            m_ContourExterieur = p.signe == '+';
-            const int n = static_cast<int>(p.tags.size());
-            if (n < 1) continue;
-            const potrace_dpoint_t debut = p.points[3 * static_cast<size_t>(n - 1) + 2];
-            AjouterPointContour(1, static_cast<float>(debut.x), static_cast<float>(debut.y));
-            potrace_dpoint_t precedent = debut;
-            for (int i = 0; i < n; ++i) {
-                const potrace_dpoint_t* s = &p.points[3 * static_cast<size_t>(i)];
-                if (p.tags[static_cast<size_t>(i)] == POTRACE_CORNER) {
-                    AjouterPointContour(0, static_cast<float>(s[1].x), static_cast<float>(s[1].y));
-                    AjouterPointContour(0, static_cast<float>(s[2].x), static_cast<float>(s[2].y));
-                } else if (p.tags[static_cast<size_t>(i)] == POTRACE_CURVETO) {
-                    AjouterCourbeBezier(static_cast<float>(s[0].x), static_cast<float>(s[0].y),
-                                        static_cast<float>(s[1].x), static_cast<float>(s[1].y),
-                                        static_cast<float>(s[2].x), static_cast<float>(s[2].y), RV,
-                                        static_cast<float>(precedent.x),
-                                        static_cast<float>(precedent.y));
-                }
-                precedent = s[2];
+    // Each path is flattened, scaled and spaced as it arrives: a point is kept when it
+    // starts or ends its polyline or lies at least RF from the last point kept, so that
+    // the points dropped are never stored.
+    const float fx = static_cast<float>(largeur) / static_cast<float>(w);
+    const float fy = static_cast<float>(hauteur) / static_cast<float>(h);
+    struct Point {
+        double x, y;
+        uint8_t premier;
+        bool exterieur;  // of an outer boundary, not a hole
+    };
+    Point attente{};  // the last point met, kept or not once the next one tells
+    bool enAttente = false, garde = false;
+    double gx = 0, gy = 0;  // the last point kept
+    auto poser = [&](const Point& p) {
+        if (p.exterieur)
+            Ajouter(p.x, p.y, 1, p.premier, 1, 255);
+        else
+            Ajouter(p.x, p.y, 1, p.premier, 2, 0xFF0000);
+        gx = p.x;
+        gy = p.y;
+        garde = true;
+    };
+    auto point = [&](uint8_t premier, float x, float y) {
+        const Point p{static_cast<double>(x) * fx, static_cast<double>(y) * fy, premier,
+                      m_ContourExterieur};
+        if (enAttente) {
+            bool garder = attente.premier == 1 || premier == 1 || !garde;
+            if (!garder) {
+                const double dx = attente.x - gx, dy = attente.y - gy;
+                garder = static_cast<float>(std::sqrt(dx * dx + dy * dy)) >= RF;
             }
-            AjouterPointContour(0, static_cast<float>(debut.x), static_cast<float>(debut.y));
+            if (garder) poser(attente);
         }
-    }
+        attente = p;
+        enAttente = true;
+    };
+    auto chemin = [&](const CheminRecu& c) {
+        m_ContourExterieur = c.signe == '+';
+        const int n = c.n;
+        if (n < 1) return;
+        const potrace_dpoint_t debut = c.point(3 * static_cast<int64_t>(n - 1) + 2);
+        point(1, static_cast<float>(debut.x), static_cast<float>(debut.y));
+        potrace_dpoint_t precedent = debut;
+        for (int i = 0; i < n; ++i) {
+            const potrace_dpoint_t s0 = c.point(3 * i), s1 = c.point(3 * i + 1),
+                                   s2 = c.point(3 * i + 2);
+            if (c.tag(i) == POTRACE_CORNER) {
+                point(0, static_cast<float>(s1.x), static_cast<float>(s1.y));
+                point(0, static_cast<float>(s2.x), static_cast<float>(s2.y));
+            } else if (c.tag(i) == POTRACE_CURVETO) {
+                bezier::aplatir(static_cast<float>(s0.x), static_cast<float>(s0.y),
+                                static_cast<float>(s1.x), static_cast<float>(s1.y),
+                                static_cast<float>(s2.x), static_cast<float>(s2.y), RV,
+                                static_cast<float>(precedent.x), static_cast<float>(precedent.y),
+                                [&](float x, float y) { point(0, x, y); });
+            }
+            precedent = s2;
+        }
+        point(0, static_cast<float>(debut.x), static_cast<float>(debut.y));
+    };
+    const Issue issue = tracer_en_fond(parametres, morceaux, chemin);
     potrace_param_free(parametres);
-    carte.reset();
-
-    echelonner(static_cast<float>(largeur) / static_cast<float>(w),
-               static_cast<float>(hauteur) / static_cast<float>(h));
-    espacer(RF);
+    // The very last point ends its polyline.
+    if (enAttente) poser(attente);
+    // A tracing stopped or failed leaves nothing of what had arrived.
+    if (issue != Issue::Trace) m_Segments.Vider();
 }
 
 void Amincir(uint8_t* grille, int32_t w, int32_t h) {

@@ -4,6 +4,7 @@
 #include <QMimeData>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -202,9 +203,9 @@ TEST_F(ImportsHostileTest, CheckerboardsThatWouldTraceForMinutesAreRefused) {
     EXPECT_EQ(hote.messages().size(), 1u);
 }
 
-// Thin stripes side by side across a wide picture (a complete 1-bit BMP of 1.3 MB at full
-// size, 655,376 x 16): short outlines and few corners, but potrace compares every stripe
-// with every other one while nesting them, for minutes. Refused before tracing, as too
+// Thin stripes side by side across a wide picture (a complete 1-bit BMP of 1.3 MB,
+// 655,376 x 16): short outlines and few corners, but potrace compares every stripe with
+// every other one while nesting them, for most of a minute. Refused before tracing, as too
 // detailed; the same stripes in a narrower picture are traced.
 TEST_F(ImportsHostileTest, StripesSideBySideThatWouldNestForMinutesAreRefused) {
     const std::string detaillee =
@@ -218,7 +219,7 @@ TEST_F(ImportsHostileTest, StripesSideBySideThatWouldNestForMinutesAreRefused) {
         return image;
     };
     const auto fichier = dossier / "quelmar_import.bmp";
-    ASSERT_TRUE(rayures(262144).save(QString::fromStdString(fichier.string()), "BMP"));
+    ASSERT_TRUE(rayures(655376).save(QString::fromStdString(fichier.string()), "BMP"));
     EXPECT_EQ(imp.VectoriserImage(0.1f, 0.1f, 20), 0);
     EXPECT_EQ(hote.messages(), std::vector<std::string>{detaillee});
 
@@ -226,6 +227,37 @@ TEST_F(ImportsHostileTest, StripesSideBySideThatWouldNestForMinutesAreRefused) {
     noir.max = 500;
     imp.TracerContours(rayures(4000), 100, 100, noir, 0.1f, 0);
     EXPECT_EQ(Polylignes(), 500);
+    EXPECT_EQ(hote.messages().size(), 1u);
+}
+
+// Concentric rings one pixel wide, one apart, over 10,000 x 10,000 pixels: 5,000 outlines
+// nested in each other, 100 million points, most of a minute and 6 GB for potrace. Refused
+// from the outlines' edges, before any of them is followed; the same rings over 600 x 600
+// are traced, each ring as its outside and its inside.
+TEST_F(ImportsHostileTest, NestedRingsThatWouldTraceForAMinuteAreRefused) {
+    const std::string detaillee =
+        "Image trop détaillée pour être vectorisée : réduisez sa taille ou ses détails.";
+    auto anneaux = [](int n) {
+        QImage image(n, n, QImage::Format_Mono);
+        image.setColor(0, 0xFFFFFFFFu);
+        image.setColor(1, 0xFF000000u);
+        for (int y = 0; y < n; ++y) {
+            uchar* ligne = image.scanLine(y);
+            std::fill(ligne, ligne + image.bytesPerLine(), uchar(0));
+            for (int x = 0; x < n; ++x) {
+                const int bord = std::min({x, y, n - 1 - x, n - 1 - y});
+                if (bord % 2 == 0) ligne[x / 8] |= uchar(0x80 >> (x % 8));
+            }
+        }
+        return image;
+    };
+    SelectionPixels noir;
+    noir.max = 500;
+    imp.TracerContours(anneaux(10000), 100, 100, noir, 0.1f, 0);
+    EXPECT_EQ(segments.Nombre, 0);
+    EXPECT_EQ(hote.messages(), std::vector<std::string>{detaillee});
+    imp.TracerContours(anneaux(600), 100, 100, noir, 0.1f, 0);
+    EXPECT_EQ(Polylignes(), 300);
     EXPECT_EQ(hote.messages().size(), 1u);
 }
 

@@ -86,3 +86,49 @@ TEST(ImportsSvgFlattening, FlatPieceAppendsItsEndOnlyAndDeepPiecesStopAtLevel12)
     EXPECT_EQ(c.Points[2].X, 0);
     EXPECT_EQ(c.Points[2].Premier, 0);
 }
+
+// A view box maps the drawing's units to the document's pixels: an origin far beyond what
+// single precision holds would put the shapes at infinity. Such a drawing is refused with a
+// message and leaves the segments as they were; a large origin that the shapes follow
+// maps them back near zero.
+TEST_F(ImportsSvgTest, ViewBoxOriginsOutOfReachAreRefused) {
+    const std::string refus = "Dessin hors des coordonnées représentables : il n'est pas importé.";
+    struct Cas {
+        const char* vue;
+        const char* rectangle;
+        bool refuse;
+    };
+    const Cas cas[] = {
+        {"0 1e300 200 100", R"(x="10" y="10")", true},
+        {"1e300 0 200 100", R"(x="10" y="10")", true},
+        {"0 -1e300 200 100", R"(x="10" y="10")", true},
+        {"0 1e25 200 100", R"(x="10" y="10")", true},
+        {"0 1e6 200 100", R"(x="10" y="1000010")", false},
+    };
+    for (const Cas& c : cas) {
+        segments.Vider();
+        imp.AjouterPointContour(1, 1, 1);
+        const std::string svg =
+            std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox=")") + c.vue +
+            R"("><rect )" + c.rectangle +
+            R"( width="50" height="20" stroke="black" fill="none"/></svg>)";
+        const size_t messages = hote.messages().size();
+        const int32_t n = imp.LireSvgDonnees(QByteArray::fromStdString(svg));
+        EXPECT_EQ(n, segments.Nombre) << c.vue;
+        for (int32_t i = 0; i < segments.Nombre; ++i) {
+            EXPECT_TRUE(std::isfinite(segments.Points[i].X)) << c.vue;
+            EXPECT_TRUE(std::isfinite(segments.Points[i].Y)) << c.vue;
+        }
+        if (c.refuse) {
+            EXPECT_EQ(segments.Nombre, 1) << c.vue;  // the point that was there
+            ASSERT_EQ(hote.messages().size(), messages + 1) << c.vue;
+            EXPECT_EQ(hote.messages().back(), refus);
+        } else {
+            EXPECT_EQ(hote.messages().size(), messages) << c.vue;
+            ASSERT_GT(segments.Nombre, 1) << c.vue;
+            EXPECT_NEAR(Min(&PointChemin::Y), 1, 1e-6);  // the point that was there
+            EXPECT_NEAR(Max(&PointChemin::Y), 30, 1e-3) << c.vue;
+            EXPECT_NEAR(Max(&PointChemin::X), 60, 1e-3) << c.vue;
+        }
+    }
+}

@@ -104,6 +104,30 @@ TEST_F(ImportsTraceTest, VectoriserImageUsesTheHostsPictureAndWholeMillimetres) 
     EXPECT_EQ(imp.VectoriserImage(0.1f, 0, 20), 0);  // no picture anywhere
 }
 
+// A drawing scanned at 600 dpi on an A4 page, in black and white: 4,961 x 7,016 pixels
+// in a 4.4 MB file, traced as any smaller picture.
+TEST_F(ImportsTraceTest, AnA4PageScannedAt600DpiIsTraced) {
+    const std::filesystem::path dossier = std::filesystem::temp_directory_path() /
+                                          ("mervelt_imports_a4_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dossier);
+    QImage page(4961, 7016, QImage::Format_Mono);
+    page.setColor(0, 0xFFFFFFFFu);
+    page.setColor(1, 0xFF000000u);
+    page.fill(0);
+    for (int y = 1000; y < 2000; ++y)
+        for (int x = 500; x < 1500; ++x) page.setPixel(x, y, 1);
+    ASSERT_TRUE(
+        page.save(QString::fromStdString((dossier / "quelmar_import.bmp").string()), "BMP"));
+    imp.DossierHote = dossier;
+    imp.ImageSecours = dossier / "absent.bmp";
+    EXPECT_GT(imp.VectoriserImage(0.1f, 0.1f, 297), 0);
+    EXPECT_EQ(Polylignes(), 1);
+    EXPECT_TRUE(hote.messages().empty());
+    // The square lies 1000 to 2000 pixels from the top, 297 mm for 7,016 pixels.
+    EXPECT_NEAR(Max(&PointChemin::Y), 297.0 * 6016 / 7016, 0.05);
+    std::filesystem::remove_all(dossier);
+}
+
 TEST_F(ImportsTraceTest, CentreLineOfAThickBarFollowsItsMiddleRow) {
     QImage i = blanche(30, 11);
     Remplir(i, 3, 4, 24, 3);  // rows 4..6 from the top: 4..6 from the bottom too
@@ -214,4 +238,99 @@ TEST_F(ImportsTraceTest, VeryWidePictureEndsAtOnce) {
     imp.ImageSecours = dossier / "absent.bmp";
     EXPECT_EQ(imp.VectoriserImage(0.1f, 0, 20), 0);
     std::filesystem::remove_all(dossier);
+}
+
+// A picture of a great many separate shapes is handed to potrace in pieces cut along blank
+// rows and blank columns; no shape may be cut or lost at a cut, wherever it falls within a
+// word of the bitmap. Bars 3 pixels wide, 2 apart, 8 high: a row of 10,000 of them (220,000
+// outline edges), then two rows of 6,000 with blank rows between.
+TEST_F(ImportsTraceTest, ManySeparateShapesAreEachTracedWhole) {
+    constexpr int kPas = 5;
+    struct Cas {
+        int largeur, hauteur;
+        std::vector<int> rangs;  // the first picture row of each row of bars
+    };
+    for (const Cas& c : {Cas{50000, 8, {0}}, Cas{30000, 20, {0, 12}}}) {
+        QImage image(c.largeur, c.hauteur, QImage::Format_Mono);
+        image.setColor(0, 0xFFFFFFFFu);
+        image.setColor(1, 0xFF000000u);
+        image.fill(0);
+        for (int r : c.rangs)
+            for (int y = r; y < r + 8; ++y)
+                for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, x % kPas < 3);
+        imp.TracerContours(image, image.width(), image.height(), Contraste(0, 500), 1.0f, 0);
+        EXPECT_TRUE(hote.messages().empty());
+        const int parRang = c.largeur / kPas, barres = parRang * static_cast<int>(c.rangs.size());
+        ASSERT_EQ(Polylignes(), barres) << c.largeur;
+        std::vector<int> vues(static_cast<size_t>(barres), 0);
+        for (int k = 0, i = 0; k < barres; ++k) {
+            double xmin = 1e300, xmax = -1e300, ymin = 1e300, ymax = -1e300;
+            do {
+                xmin = std::min(xmin, segments.Points[i].X);
+                xmax = std::max(xmax, segments.Points[i].X);
+                ymin = std::min(ymin, segments.Points[i].Y);
+                ymax = std::max(ymax, segments.Points[i].Y);
+                ++i;
+            } while (i < segments.Nombre && segments.Points[i].Premier != 1);
+            const int barre = static_cast<int>(std::lround(xmin)) / kPas;
+            // Rows of bars from the top of the picture; y counts from its bottom.
+            const int rang = static_cast<int>(
+                std::find(c.rangs.begin(), c.rangs.end(), c.hauteur - std::lround(ymax)) -
+                c.rangs.begin());
+            ASSERT_LT(barre, parRang);
+            ASSERT_LT(rang, static_cast<int>(c.rangs.size())) << ymax;
+            EXPECT_NEAR(xmin, barre * kPas, 0.01) << k;
+            EXPECT_NEAR(xmax, barre * kPas + 3, 0.01) << k;
+            EXPECT_NEAR(ymax - ymin, 8, 0.01) << k;
+            ++vues[static_cast<size_t>(rang * parRang + barre)];
+        }
+        EXPECT_EQ(std::count(vues.begin(), vues.end(), 1), barres) << c.largeur;
+    }
+}
+
+// The pixels are read in each picture layout's own way (eight to a byte, a colour table,
+// grey levels, 24 or 32 bits): the same picture in any layout, black or white chosen, gives
+// the same outlines. 139 pixels wide, so that rows end inside a byte and inside a word,
+// with shapes touching the left and right borders.
+TEST_F(ImportsTraceTest, EveryPixelLayoutGivesTheSameOutlines) {
+    const int w = 139, h = 40;
+    auto noir = [](int x, int y) {
+        return (x < 9 && y > 5 && y < 30) || (x > 128 && y > 3 && y < 37) ||
+               ((x - 70) * (x - 70) + (y - 20) * (y - 20) < 225 && (x + y) % 7 != 0);
+    };
+    QImage reference(w, h, QImage::Format_RGB32);
+    QImage mono(w, h, QImage::Format_Mono), monoInverse(w, h, QImage::Format_Mono);
+    mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    monoInverse.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            reference.setPixel(x, y, noir(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+            mono.setPixel(x, y, noir(x, y) ? 1 : 0);
+            monoInverse.setPixel(x, y, noir(x, y) ? 0 : 1);
+        }
+    const std::pair<const char*, QImage> formes[] = {
+        {"Mono", mono},
+        {"Mono, black first", monoInverse},
+        {"MonoLSB", mono.convertToFormat(QImage::Format_MonoLSB)},
+        {"Indexed8", mono.convertToFormat(QImage::Format_Indexed8)},
+        {"Grayscale8", reference.convertToFormat(QImage::Format_Grayscale8)},
+        {"RGB888", reference.convertToFormat(QImage::Format_RGB888)},
+        {"ARGB32", reference.convertToFormat(QImage::Format_ARGB32)},
+    };
+    for (const SelectionPixels& choix : {Contraste(0, 500), Contraste(501, 1000)}) {
+        imp.TracerContours(reference, w, h, choix, 0.1f, 0);
+        const std::vector<PointChemin> attendu(segments.Points, segments.Points + segments.Nombre);
+        ASSERT_GT(Polylignes(), 3);
+        for (const auto& [nom, image] : formes) {
+            ASSERT_FALSE(image.isNull()) << nom;
+            imp.TracerContours(image, w, h, choix, 0.1f, 0);
+            ASSERT_EQ(segments.Nombre, static_cast<int32_t>(attendu.size())) << nom << choix.min;
+            for (int32_t k = 0; k < segments.Nombre; ++k) {
+                EXPECT_EQ(segments.Points[k].X, attendu[static_cast<size_t>(k)].X) << nom << k;
+                EXPECT_EQ(segments.Points[k].Y, attendu[static_cast<size_t>(k)].Y) << nom << k;
+                EXPECT_EQ(segments.Points[k].Rang, attendu[static_cast<size_t>(k)].Rang) << nom;
+            }
+        }
+    }
+    EXPECT_TRUE(hote.messages().empty());
 }

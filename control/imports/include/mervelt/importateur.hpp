@@ -53,17 +53,14 @@ class Importateur {
 public:
     // Pictures larger than this many pixels are refused by both tracings as a memory shortage.
     static constexpr int64_t PixelsMax = 100'000'000;
-    // Outline tracing refuses pictures whose outlines are longer than this many pixel
-    // edges (speckled or dithered pictures), with a message.
-    static constexpr int64_t ContoursMax = 8'000'000;
-    // ... and pictures whose outlines would cost potrace more than this many steps (corners
-    // met along straight stretches, see trace.cpp): about half a minute of tracing, where
-    // long diagonal edges over a 4000 x 4000 logo cost a few seconds.
-    static constexpr int64_t TravailMax = 3'000'000'000;
-    // ... and pictures whose paths potrace would compare with each other more than this many
-    // times while nesting them (see trace.cpp): a few seconds; 160,000 thin stripes
-    // across one picture would take two minutes.
-    static constexpr int64_t ArbreMax = 100'000'000;
+    // Outline tracing refuses, with a message, a picture whose outlines would cost potrace
+    // more than this much work (about nanoseconds of one core, counted from the outlines'
+    // paths, points, staircases and the shapes side by side; see trace.cpp): well over
+    // twice the 20 seconds that the longest pictures potrace is given in practice take.
+    static constexpr int64_t TravailMax = 50'000'000'000;
+    // Outline tracing hands potrace pieces of about this many outline edges, cut along
+    // blank rows and columns, rather than a picture of many separate shapes whole.
+    static constexpr int64_t MorceauBords = 100'000;
     // One import appends at most this many points; the rest of a hostile file is dropped.
     static constexpr int32_t PointsMax = 20'000'000;
 
