@@ -535,12 +535,16 @@ struct Compteur : DL_CreationAdapter {
 
 struct Mesure1 {
     bool ok = false;
-    double cpu = 0;  // user + system seconds of the child
+    double cpu = 0;      // user + system seconds of the child
+    double systeme = 0;  // of which system
     double memoireMo = 0;
+    long fautes = 0;  // minor page faults of the read (the child's, less those before it)
     long entites = 0;
 };
 
-// One read in a child process pinned to the first core: its CPU time and peak memory.
+// One read in a child process pinned to the first core this process may use (taskset): its
+// CPU time, peak memory and minor page faults. The child counts its faults before the read
+// and sends them with its result, so that only the read's own are counted.
 Mesure1 LireDansUnEnfant(const std::string& chemin, bool dxflib) {
     int tube[2];
     if (pipe(tube) != 0) return {};
@@ -548,10 +552,17 @@ Mesure1 LireDansUnEnfant(const std::string& chemin, bool dxflib) {
     if (pid < 0) return {};
     if (pid == 0) {
         close(tube[0]);
-        cpu_set_t un;
+        cpu_set_t permis, un;
         CPU_ZERO(&un);
-        CPU_SET(0, &un);
+        if (sched_getaffinity(0, sizeof permis, &permis) == 0)
+            for (int c = 0; c < CPU_SETSIZE; ++c)
+                if (CPU_ISSET(c, &permis)) {
+                    CPU_SET(c, &un);
+                    break;
+                }
         sched_setaffinity(0, sizeof un, &un);
+        struct rusage avant;
+        getrusage(RUSAGE_SELF, &avant);
         long n = -1;
         if (dxflib) {
 #ifdef BENCH_AVEC_DXFLIB
@@ -568,12 +579,13 @@ Mesure1 LireDansUnEnfant(const std::string& chemin, bool dxflib) {
                 n = section ? section->Entites.Nombre() : 0;
             }
         }
-        (void)!write(tube[1], &n, sizeof n);
+        const long resultat[2] = {n, avant.ru_minflt};
+        (void)!write(tube[1], resultat, sizeof resultat);
         _exit(n >= 0 ? 0 : 1);
     }
     close(tube[1]);
-    long n = -1;
-    (void)!read(tube[0], &n, sizeof n);
+    long resultat[2] = {-1, 0};
+    (void)!read(tube[0], resultat, sizeof resultat);
     close(tube[0]);
     int etat = 0;
     struct rusage u;
@@ -582,8 +594,10 @@ Mesure1 LireDansUnEnfant(const std::string& chemin, bool dxflib) {
     m.ok = WIFEXITED(etat) && WEXITSTATUS(etat) == 0;
     m.cpu = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
             double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    m.systeme = double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6;
     m.memoireMo = u.ru_maxrss / 1024.0;
-    m.entites = n;
+    m.fautes = u.ru_minflt - resultat[1];
+    m.entites = resultat[0];
     return m;
 }
 
@@ -620,10 +634,11 @@ int UnFichier(const std::string& chemin, bool comparer, int fois) {
     const Mesure1 nous = mediane(a), eux = mediane(b);
     auto ligne = [&](const char* qui, const Mesure1& m) {
         std::printf(
-            "%-8s %s: %s MB, CPU %s s (median of %d, one core), %s MB/s, peak memory %s MB, "
-            "%ld entities\n",
-            qui, m.ok ? "ok" : "FAILED", Fixe(mo, 2).c_str(), Fixe(m.cpu, 4).c_str(), fois,
-            Fixe(m.cpu > 0 ? mo / m.cpu : 0, 1).c_str(), Fixe(m.memoireMo, 1).c_str(), m.entites);
+            "%-8s %s: %s MB, CPU %s s (system %s; median of %d, one core), %s MB/s, peak memory "
+            "%s MB, %ld minor page faults, %ld entities\n",
+            qui, m.ok ? "ok" : "FAILED", Fixe(mo, 2).c_str(), Fixe(m.cpu, 4).c_str(),
+            Fixe(m.systeme, 4).c_str(), fois, Fixe(m.cpu > 0 ? mo / m.cpu : 0, 1).c_str(),
+            Fixe(m.memoireMo, 1).c_str(), m.fautes, m.entites);
     };
     ligne("ours", nous);
     if (comparer) {

@@ -11,13 +11,17 @@ dxfNameTable::dxfNameTable(int32_t seaux) : Seaux(seaux < 1 ? 1 : seaux) {
 }
 
 dxfNameTable::~dxfNameTable() {
-    for (int32_t i = 0; i < Seaux && Cles > 0; ++i) {
+    // Only as far as the last key: the buckets past it were never touched, and looking at
+    // them would cost the pages that hold them.
+    int64_t restantes = Cles;
+    for (int32_t i = 0; i < Seaux && restantes > 0; ++i) {
         Noeud* n = Tetes[i];
         while (n) {
             Noeud* suivant = n->Suivant;
             delete[] n->Cle;
             delete n;
             n = suivant;
+            --restantes;
         }
     }
     std::free(Tetes);

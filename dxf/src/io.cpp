@@ -4,7 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include "dxf/drawing.hpp"
@@ -26,9 +29,10 @@ bool dxfReader::Reinitialiser() {
     CodeCourant = 0;
     if (FluxPropre) std::fclose(FluxPropre);
     FluxPropre = nullptr;
-    Contenu.reset();
-    Lecture = nullptr;
     Flux = nullptr;
+    Restant = -1;
+    Garde.reset();
+    Contenu.reset();
     Tampon = nullptr;
     Position = 0;
     Remplissage = 0;
@@ -65,70 +69,147 @@ bool dxfReader::Ouvrir(const std::string& chemin) {
 
 namespace {
 
-// Bytes read from the stream at a time, as the reading goes on: the buffer stays small
-// where nothing is kept.
+// Bytes read from the stream at a time.
 constexpr size_t kLecture = size_t(1) << 16;
-// Bytes kept before the read position when the buffer lets go of what was read: the
-// reader puts back at most a few of them.
+// Bytes kept before the read position when the small buffer lets go of what was read:
+// the reader puts back at most a few of them.
 constexpr size_t kGarde = 256;
+// The small buffer: a read, what is left of the last one (a token is read whole, up to
+// TailleJeton characters), and the bytes kept before it.
+constexpr size_t kPetit = kLecture + 2048;
+static_assert(2048 >= kGarde + dxfReader::TailleJeton + 16);
+constexpr size_t kPage = 4096;
+
+size_t arrondir_page(size_t n) { return (n + kPage - 1) & ~(kPage - 1); }
 
 }  // namespace
 
-// The buffer of the input: plain memory, grown by plain reads. A section kept as read may
-// take it over whole (a passage), or copy its own bytes out of it.
-struct dxfReader::Bloc {
-    Bloc() = default;
-    Bloc(const Bloc&) = delete;
-    Bloc& operator=(const Bloc&) = delete;
-    ~Bloc() { std::free(Octets); }
+// The storage of a passage: memory mapped for it alone, sized once to what is left of the
+// file (only what is written takes memory), or grown as the bytes come when the stream's
+// length is not known; cut to the passage's bytes once it ends. It starts on a huge-page
+// boundary, and the huge pages that the bytes to come fill whole are asked for: a fresh
+// small page costs a fault on its first write, which costs more than reading its bytes.
+struct dxfReader::Stockage {
+    static constexpr size_t kGrandePage = size_t(2) << 20;
+    Stockage() = default;
+    Stockage(const Stockage&) = delete;
+    Stockage& operator=(const Stockage&) = delete;
+    ~Stockage() {
+        if (Octets) ::munmap(Octets, Capacite);
+    }
+    // Room for at least `n` bytes; the bytes held may move.
+    void agrandir(size_t n) {
+        n = arrondir_page(n);
+        if (n <= Capacite) return;
+        if (Octets) {
+            void* p = ::mremap(Octets, Capacite, n, MREMAP_MAYMOVE);
+            if (p == MAP_FAILED) throw std::bad_alloc();
+            Octets = static_cast<unsigned char*>(p);
+            Capacite = n;
+            return;
+        }
+        if (n + kGrandePage < n) throw std::bad_alloc();
+        void* p = ::mmap(nullptr, n + kGrandePage, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        auto* debut = static_cast<unsigned char*>(p);
+        const size_t avant =
+            (kGrandePage - reinterpret_cast<uintptr_t>(debut) % kGrandePage) % kGrandePage;
+        if (avant) ::munmap(debut, avant);
+        ::munmap(debut + avant + n, kGrandePage - avant);
+        Octets = debut + avant;
+        Capacite = n;
+        if (n >= kGrandePage) ::madvise(Octets, n - n % kGrandePage, MADV_HUGEPAGE);
+    }
+    // Gives back the pages beyond the first `n` bytes.
+    void couper(size_t n) {
+        const size_t garde = arrondir_page(n ? n : 1);
+        if (garde >= Capacite) return;
+        ::munmap(Octets + garde, Capacite - garde);
+        Capacite = garde;
+    }
     unsigned char* Octets = nullptr;
     size_t Capacite = 0;
 };
 
 bool dxfReader::charger(FILE* flux) {
     if (!flux) return false;
-    auto bloc = std::make_shared<Bloc>();
-    Lecture = bloc.get();
-    Contenu = std::move(bloc);
-    Tampon = nullptr;
+    if (!Petit) Petit.reset(new unsigned char[kPetit]);
+    Tampon = Petit.get();
     Flux = flux;
     Position = 0;
     Remplissage = 0;
+    // What is left of a regular file sizes the storage of a kept section once.
+    Restant = -1;
+    struct stat etat;
+    const int fd = ::fileno(flux);
+    if (fd >= 0 && ::fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode)) {
+        const off_t ici = ::ftello(flux);
+        if (ici >= 0 && ici <= etat.st_size) Restant = etat.st_size - ici;
+    }
     return true;
 }
 
-// Room for one more read at the end of the buffer: what was read and is no longer needed
-// goes first (unless a passage keeps it), then the buffer grows.
-bool dxfReader::place_pour_lire() {
-    Bloc& b = *Lecture;
-    if (!EnPassage && Position > kGarde) {
-        const size_t lache = Position - kGarde;
-        std::memmove(b.Octets, b.Octets + lache, Remplissage - lache);
-        Position -= lache;
-        Remplissage -= lache;
+size_t dxfReader::lire_flux(unsigned char* cible, size_t n) {
+    const size_t lus = std::fread(cible, 1, n, Flux);
+    if (lus == 0) {
+        Flux = nullptr;  // the end (or an error): what was read is all there is
+        return 0;
     }
-    if (b.Capacite - Remplissage >= kLecture) return true;
-    const size_t capacite = std::max(b.Capacite * 2, Remplissage + kLecture);
-    void* p = std::realloc(b.Octets, capacite);
-    if (!p) throw std::bad_alloc();
-    b.Octets = static_cast<unsigned char*>(p);
-    b.Capacite = capacite;
-    Tampon = b.Octets;
-    return true;
+    if (Restant >= 0) Restant = Restant > static_cast<int64_t>(lus) ? Restant - int64_t(lus) : 0;
+    DernierOctet = cible[lus - 1];
+    return lus;
+}
+
+// The small buffer: what was read goes (but the few bytes before the read position, and
+// those of a passage begun), and the next bytes come after what is left. A passage that
+// would not leave room for a whole read goes to its own storage.
+bool dxfReader::remplir_petit() {
+    size_t debut = Position - std::min(Position, kGarde);
+    if (EnPassage) debut = std::min(debut, DebutPassage);
+    unsigned char* b = Petit.get();
+    if (debut > 0) std::memmove(b, Tampon + debut, Remplissage - debut);
+    Position -= debut;
+    Remplissage -= debut;
+    if (EnPassage) DebutPassage -= debut;
+    if (EnPassage && kPetit - Remplissage < kLecture) {
+        passer_au_stockage();
+        return remplir_stockage();
+    }
+    const size_t n = lire_flux(b + Remplissage, kPetit - Remplissage);
+    Remplissage += n;
+    return n > 0;
+}
+
+// A passage longer than the small buffer holds: its bytes so far go to its storage, and the
+// reading goes on there.
+void dxfReader::passer_au_stockage() {
+    auto s = std::make_shared<Stockage>();
+    const size_t deja = Remplissage - DebutPassage;
+    // Sized once to the rest of the file; a stream of unknown length starts with a
+    // megabyte, and the storage doubles as its bytes come.
+    s->agrandir(deja + (Restant >= 0 ? static_cast<size_t>(Restant) : size_t(1) << 20));
+    std::memcpy(s->Octets, Tampon + DebutPassage, deja);
+    Position -= DebutPassage;
+    Remplissage = deja;
+    DebutPassage = 0;
+    Tampon = s->Octets;
+    Garde = std::move(s);
+}
+
+bool dxfReader::remplir_stockage() {
+    Stockage& s = *Garde;
+    if (s.Capacite == Remplissage) s.agrandir(2 * s.Capacite);
+    Tampon = s.Octets;
+    const size_t n =
+        lire_flux(s.Octets + Remplissage, std::min(kLecture, s.Capacite - Remplissage));
+    Remplissage += n;
+    return n > 0;
 }
 
 bool dxfReader::Remplir() {
-    if (!Flux || !Lecture) return false;
-    place_pour_lire();
-    const size_t n = std::fread(Lecture->Octets + Remplissage, 1, kLecture, Flux);
-    if (n == 0) {
-        Flux = nullptr;  // the end (or an error): what was read is all there is
-        return false;
-    }
-    Tampon = Lecture->Octets;
-    Remplissage += n;
-    DernierOctet = Tampon[Remplissage - 1];
-    return true;
+    if (!Flux) return false;
+    return Garde ? remplir_stockage() : remplir_petit();
 }
 
 bool dxfReader::assurer(size_t n) {
@@ -139,7 +220,7 @@ bool dxfReader::assurer(size_t n) {
 
 void dxfReader::CommencerPassage() {
     DebutPassage = Position;
-    EnPassage = Lecture != nullptr;
+    EnPassage = Petit && Tampon == Petit.get();
     PassageBinaire = Binaire;
     PassageCodes16 = CodesSur16Bits;
     PassageCrSeuls = CrSeuls;
@@ -157,36 +238,25 @@ dxfReader::Passage dxfReader::FinirPassage() {
         return p;
     }
     EnPassage = false;
-    if (p.Taille == 0) return p;
-    if (p.Taille < Remplissage / 2) {
-        // A small part of what the buffer holds: the passage keeps a copy of its bytes.
+    if (!Garde) {
+        // All in the small buffer: the passage keeps a copy of its bytes.
+        if (p.Taille == 0) return p;
         auto copie = std::make_shared<std::string>(
             reinterpret_cast<const char*>(Tampon + DebutPassage), p.Taille);
         p.Debut = reinterpret_cast<const unsigned char*>(copie->data());
         p.Proprietaire = std::move(copie);
         return p;
     }
-    // Most of the buffer: the passage takes it over, and the reader goes on in a new one
-    // with what it has not read yet (and the few bytes before, which it may put back).
-    auto suite = std::make_shared<Bloc>();
+    // The storage keeps the passage's bytes and gives back the rest; what was read beyond
+    // them goes back to the small buffer, with the few bytes before, which may be put back.
     const size_t garde = std::min(Position, kGarde);
     const size_t reste = Remplissage - Position + garde;
-    suite->Capacite = std::max(reste, kLecture);
-    suite->Octets = static_cast<unsigned char*>(std::malloc(suite->Capacite));
-    if (!suite->Octets) throw std::bad_alloc();
-    std::memcpy(suite->Octets, Tampon + Position - garde, reste);
-    Bloc& ancien = *Lecture;
-    // The old buffer keeps what the passage needs, and gives the rest back.
-    const size_t utile = DebutPassage + p.Taille;
-    if (void* q = std::realloc(ancien.Octets, utile)) {
-        ancien.Octets = static_cast<unsigned char*>(q);
-        ancien.Capacite = utile;
-    }
-    p.Debut = ancien.Octets + DebutPassage;
-    p.Proprietaire = Contenu;
-    Lecture = suite.get();
-    Contenu = std::move(suite);
-    Tampon = Lecture->Octets;
+    std::memcpy(Petit.get(), Tampon + Position - garde, reste);
+    Garde->couper(Position);
+    p.Debut = Garde->Octets;
+    p.Proprietaire = std::move(Garde);
+    Garde.reset();
+    Tampon = Petit.get();
     Position = garde;
     Remplissage = reste;
     return p;

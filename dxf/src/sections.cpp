@@ -338,14 +338,6 @@ bool dxfUnknownSection::ParcourirGroupes(
     return true;
 }
 
-void dxfUnknownSection::GarderSesOctets() {
-    if (!Octets.Taille) return;
-    auto copie =
-        std::make_shared<std::string>(reinterpret_cast<const char*>(Octets.Debut), Octets.Taille);
-    Octets.Debut = reinterpret_cast<const unsigned char*>(copie->data());
-    Octets.Proprietaire = std::move(copie);
-}
-
 bool dxfUnknownSection::Ecrire(dxfWriter& e) const {
     if (!e.EcrireCodeGroupe(2) || !e.EcrireChaine(Nom.c_str())) return false;
     return ParcourirGroupes([&](int32_t code, const dxfValeur& v) {

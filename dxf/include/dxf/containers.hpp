@@ -53,7 +53,7 @@ public:
     T& Element(int32_t index) {
         if (index < 0) throw std::out_of_range("dxfList::Element");
         while (index >= Capacite) Agrandir();
-        if (index >= Compte) Compte = index + 1;
+        for (; Compte <= index; ++Compte) Donnees[Compte] = T();
         return Donnees[index];
     }
 
@@ -75,14 +75,15 @@ public:
     }
 
 private:
+    // The room past the count is left as it is: memory not written is not taken.
     void Allouer(int32_t n) {
         if (n < 1) n = 1;
-        Donnees = new T[n]();
+        Donnees = new T[n];
         Capacite = n;
         Compte = 0;
     }
     void Changer(int32_t n) {
-        T* nouveau = new T[n]();
+        T* nouveau = new T[n];
         for (int32_t i = 0; i < Compte && i < n; ++i) nouveau[i] = std::move(Donnees[i]);
         delete[] Donnees;
         Donnees = nouveau;

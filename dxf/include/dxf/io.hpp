@@ -119,7 +119,6 @@ private:
     }
     bool charger(FILE* flux);
     bool Remplir();
-    bool place_pour_lire();
     // At least n bytes ahead of the read position, unless the input ends first.
     bool assurer(size_t n);
 
@@ -138,14 +137,22 @@ private:
     bool lire_reel_flottant(float& valeur);
     void noter_chaine();
 
-    // The input is read into a buffer as the reading goes; what has been read goes, but
-    // for the span of a section kept as read (a passage), which keeps its bytes. Positions
-    // count from the buffer's first byte.
-    struct Bloc;
-    FILE* Flux = nullptr;                 // where the rest comes from; null once it has ended
-    FILE* FluxPropre = nullptr;           // opened by Ouvrir, closed by the reader
-    std::shared_ptr<const void> Contenu;  // what Tampon points into
-    Bloc* Lecture = nullptr;              // the buffer read into (in Contenu), null when relire
+    // The input is read into one small buffer, used again and again: what has been read
+    // goes. The span of a section kept as read (a passage) goes straight into the storage
+    // that keeps it, once it outgrows what the small buffer holds. Positions count from
+    // the first byte of the buffer read from (Tampon).
+    struct Stockage;
+    bool remplir_petit();
+    bool remplir_stockage();
+    void passer_au_stockage();
+    size_t lire_flux(unsigned char* cible, size_t n);
+
+    FILE* Flux = nullptr;        // where the rest comes from; null once it has ended
+    FILE* FluxPropre = nullptr;  // opened by Ouvrir, closed by the reader
+    int64_t Restant = -1;        // bytes of the file not read yet; -1: not known
+    std::unique_ptr<unsigned char[]> Petit;
+    std::shared_ptr<Stockage> Garde;      // the storage of the passage being read, if any
+    std::shared_ptr<const void> Contenu;  // the passage read again (Relire)
     const unsigned char* Tampon = nullptr;
     size_t Position = 0;
     size_t Remplissage = 0;  // bytes in the buffer
