@@ -5,26 +5,44 @@
 #include <new>
 
 dxfNameTable::dxfNameTable(int32_t seaux) : Seaux(seaux < 1 ? 1 : seaux) {
-    // Zeroed by the system: a drawing with few names touches few of its buckets.
-    Tetes = static_cast<Noeud**>(std::calloc(static_cast<size_t>(Seaux), sizeof(Noeud*)));
+    Tenus = 16;
+    Tetes = static_cast<Noeud**>(std::calloc(Tenus, sizeof(Noeud*)));
     if (!Tetes) throw std::bad_alloc();
 }
 
 dxfNameTable::~dxfNameTable() {
-    // Only as far as the last key: the buckets past it were never touched, and looking at
-    // them would cost the pages that hold them.
-    int64_t restantes = Cles;
-    for (int32_t i = 0; i < Seaux && restantes > 0; ++i) {
+    for (uint32_t i = 0; i < Tenus; ++i) {
         Noeud* n = Tetes[i];
         while (n) {
             Noeud* suivant = n->Suivant;
             delete[] n->Cle;
             delete n;
             n = suivant;
-            --restantes;
         }
     }
     std::free(Tetes);
+}
+
+void dxfNameTable::doubler() {
+    const uint32_t tenus = 2 * Tenus;
+    auto** tetes = static_cast<Noeud**>(std::calloc(tenus, sizeof(Noeud*)));
+    if (!tetes) throw std::bad_alloc();
+    // Each chain keeps its order: the keys of one bucket of Localiser's stay in the order
+    // they came.
+    for (uint32_t i = 0; i < Tenus; ++i) {
+        Noeud** fins[2] = {&tetes[i], &tetes[i + Tenus]};
+        for (Noeud* n = Tetes[i]; n;) {
+            Noeud* suivant = n->Suivant;
+            Noeud**& fin = fins[(Localiser(n->Cle) & (tenus - 1)) == i ? 0 : 1];
+            n->Suivant = nullptr;
+            *fin = n;
+            fin = &n->Suivant;
+            n = suivant;
+        }
+    }
+    std::free(Tetes);
+    Tetes = tetes;
+    Tenus = tenus;
 }
 
 uint32_t dxfNameTable::Localiser(const char* cle) const {
@@ -42,7 +60,7 @@ uint32_t dxfNameTable::Localiser(const char* cle) const {
 }
 
 std::pair<bool, const char*> dxfNameTable::Inserer(const char* cle, void* valeur) {
-    Noeud** lien = &Tetes[Localiser(cle)];
+    Noeud** lien = &tete(cle);
     while (*lien) {
         if (std::strcmp((*lien)->Cle, cle) == 0) {
             (*lien)->Valeur = valeur;
@@ -55,11 +73,12 @@ std::pair<bool, const char*> dxfNameTable::Inserer(const char* cle, void* valeur
     std::memcpy(copie, cle, n + 1);
     *lien = new Noeud{nullptr, copie, valeur};
     ++Cles;
+    if (Cles > Tenus && Tenus < static_cast<uint32_t>(1) << 30) doubler();
     return {true, copie};
 }
 
 bool dxfNameTable::Chercher(const char* cle, void*& valeur) const {
-    for (Noeud* n = Tetes[Localiser(cle)]; n; n = n->Suivant) {
+    for (Noeud* n = tete(cle); n; n = n->Suivant) {
         if (std::strcmp(n->Cle, cle) == 0) {
             valeur = n->Valeur;
             return true;
@@ -70,7 +89,7 @@ bool dxfNameTable::Chercher(const char* cle, void*& valeur) const {
 }
 
 const char* dxfNameTable::chercher_cle(const char* cle, void*& valeur) const {
-    for (Noeud* n = Tetes[Localiser(cle)]; n; n = n->Suivant) {
+    for (Noeud* n = tete(cle); n; n = n->Suivant) {
         if (std::strcmp(n->Cle, cle) == 0) {
             valeur = n->Valeur;
             return n->Cle;

@@ -1,18 +1,14 @@
-
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 #include "champs.hpp"
 #include "dxf/drawing.hpp"
 #include "dxf/entities.hpp"
-#include "suite/large_pages.hpp"
+#include "reserve.hpp"
 
 // ---------------------------------------------------------------- helpers shared by the entity files
 
@@ -75,76 +71,10 @@ dxfEntity::dxfEntity() : Calque(dxfLayerDef::CalqueParDefaut()) {}
 
 // ---------------------------------------------------------------- entity memory
 
-namespace {
-
-// Blocks of 2 MB aligned on 2 MB, so that an entity finds its block from its
-// address. Each block counts its live entities and goes back to the system
-// when the last one is deleted; the block being carved starts over instead.
-constexpr size_t TailleBloc = suite::kLargePageBytes;
-constexpr size_t DebutBloc = 64;  // the count, then the entities
-constexpr size_t TailleEntiteMax = 4096;
-
-struct ReserveEntites {
-    std::mutex Verrou;
-    char* Bloc = nullptr;  // block being carved
-    size_t Position = 0;   // next free byte in it
-};
-ReserveEntites reserve_entites;
-
-size_t& vivants(char* bloc) { return *reinterpret_cast<size_t*>(bloc); }
-
-char* nouveau_bloc_entites(bool premier) {
-    char* bloc = static_cast<char*>(suite::large_pages_allocate(TailleBloc));
-    // The first block holds the entities of most drawings, a few hundred: it takes memory
-    // a small page at a time as it fills, rather than a whole huge page at once. The
-    // drawings that fill it take huge pages for the next ones.
-    if (premier) ::madvise(bloc, TailleBloc, MADV_NOHUGEPAGE);
-    vivants(bloc) = 0;
-    return bloc;
-}
-
-}  // namespace
-
-// Under the address sanitizer every entity keeps its own allocation, so that a
-// use after free or an overrun is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool EntitesEnBlocs = false;
-#else
-constexpr bool EntitesEnBlocs = true;
-#endif
-
-void* dxfEntity::operator new(std::size_t taille) {
-    if (!EntitesEnBlocs || taille > TailleEntiteMax) return ::operator new(taille);
-    const size_t place = (std::max<size_t>(taille, 1) + 15) & ~size_t{15};
-    ReserveEntites& r = reserve_entites;
-    std::lock_guard<std::mutex> garde(r.Verrou);
-    if (!r.Bloc || r.Position + place > TailleBloc) {
-        char* bloc = nouveau_bloc_entites(r.Bloc == nullptr);
-        // A full block whose entities are all gone already would never be freed.
-        if (r.Bloc && vivants(r.Bloc) == 0) suite::large_pages_free(r.Bloc, TailleBloc);
-        r.Bloc = bloc;
-        r.Position = DebutBloc;
-    }
-    void* p = r.Bloc + r.Position;
-    r.Position += place;
-    ++vivants(r.Bloc);
-    return p;
-}
+void* dxfEntity::operator new(std::size_t taille) { return reserve_allouer(taille); }
 
 void dxfEntity::operator delete(void* p, std::size_t taille) noexcept {
-    if (!p) return;
-    if (!EntitesEnBlocs || taille > TailleEntiteMax) {
-        ::operator delete(p);
-        return;
-    }
-    char* bloc = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(p) & ~(TailleBloc - 1));
-    ReserveEntites& r = reserve_entites;
-    std::lock_guard<std::mutex> garde(r.Verrou);
-    if (--vivants(bloc) != 0) return;
-    if (bloc == r.Bloc)
-        r.Position = DebutBloc;
-    else
-        suite::large_pages_free(bloc, TailleBloc);
+    reserve_liberer(p, taille);
 }
 
 dxfEntity* dxfEntity::Creer(const char* nom) {

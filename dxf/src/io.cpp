@@ -10,6 +10,10 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dxf/drawing.hpp"
 #include "suite/textfile.hpp"
 
@@ -69,14 +73,18 @@ bool dxfReader::Ouvrir(const std::string& chemin) {
 
 namespace {
 
-// Bytes read from the stream at a time.
-constexpr size_t kLecture = size_t(1) << 16;
+// Bytes read from the stream at a time: into the small buffer, and into the storage of a
+// kept section.
+constexpr size_t kLecture = size_t(16) << 10;
+constexpr size_t kLectureStockage = size_t(64) << 10;
 // Bytes kept before the read position when the small buffer lets go of what was read:
 // the reader puts back at most a few of them.
 constexpr size_t kGarde = 256;
 // The small buffer: a read, what is left of the last one (a token is read whole, up to
-// TailleJeton characters), and the bytes kept before it.
-constexpr size_t kPetit = kLecture + 2048;
+// TailleJeton characters), and the bytes kept before it. It has room for what a read into
+// a storage brought beyond its section; that room is only touched then.
+constexpr size_t kRemplissage = kLecture + 2048;
+constexpr size_t kPetit = kLectureStockage + 2048;
 static_assert(2048 >= kGarde + dxfReader::TailleJeton + 16);
 constexpr size_t kPage = 4096;
 
@@ -108,18 +116,22 @@ struct dxfReader::Stockage {
             Capacite = n;
             return;
         }
-        if (n + kGrandePage < n) throw std::bad_alloc();
-        void* p = ::mmap(nullptr, n + kGrandePage, PROT_READ | PROT_WRITE,
+        // A huge page costs about as much as a dozen small ones: the last stretch is
+        // mapped whole, huge, unless a few small pages serve it.
+        const size_t reste = n % kGrandePage;
+        const size_t carte = reste > kGrandePage / 32 ? n - reste + kGrandePage : n;
+        if (carte + kGrandePage < carte) throw std::bad_alloc();
+        void* p = ::mmap(nullptr, carte + kGrandePage, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
         auto* debut = static_cast<unsigned char*>(p);
         const size_t avant =
             (kGrandePage - reinterpret_cast<uintptr_t>(debut) % kGrandePage) % kGrandePage;
         if (avant) ::munmap(debut, avant);
-        ::munmap(debut + avant + n, kGrandePage - avant);
+        ::munmap(debut + avant + carte, kGrandePage - avant);
         Octets = debut + avant;
-        Capacite = n;
-        if (n >= kGrandePage) ::madvise(Octets, n - n % kGrandePage, MADV_HUGEPAGE);
+        Capacite = carte;
+        if (carte >= kGrandePage) ::madvise(Octets, carte - carte % kGrandePage, MADV_HUGEPAGE);
     }
     // Gives back the pages beyond the first `n` bytes.
     void couper(size_t n) {
@@ -172,11 +184,15 @@ bool dxfReader::remplir_petit() {
     Position -= debut;
     Remplissage -= debut;
     if (EnPassage) DebutPassage -= debut;
-    if (EnPassage && kPetit - Remplissage < kLecture) {
+    if (EnPassage && Remplissage + kLecture > kRemplissage) {
         passer_au_stockage();
         return remplir_stockage();
     }
-    const size_t n = lire_flux(b + Remplissage, kPetit - Remplissage);
+    // What is left is a token's bytes at most, unless the last read into a storage brought
+    // more: then this read is what room is left.
+    const size_t place =
+        Remplissage + kLecture <= kRemplissage ? kRemplissage - Remplissage : kPetit - Remplissage;
+    const size_t n = lire_flux(b + Remplissage, place);
     Remplissage += n;
     return n > 0;
 }
@@ -202,7 +218,7 @@ bool dxfReader::remplir_stockage() {
     if (s.Capacite == Remplissage) s.agrandir(2 * s.Capacite);
     Tampon = s.Octets;
     const size_t n =
-        lire_flux(s.Octets + Remplissage, std::min(kLecture, s.Capacite - Remplissage));
+        lire_flux(s.Octets + Remplissage, std::min(kLectureStockage, s.Capacite - Remplissage));
     Remplissage += n;
     return n > 0;
 }
@@ -421,19 +437,22 @@ void dxfReader::sauter_blancs() {
     }
 }
 
-// The first LF or CR in [p, fin), and NUL too when `nul`; fin when there is none. Most
-// lines are short: their first bytes are looked at one by one, the rest a kind at a time.
+// The first LF or CR in [p, fin), and NUL too when `nul`; fin when there is none. Sixteen
+// bytes are looked at a time: most of a drawing's bytes lie in long lines of hex digits.
 static const unsigned char* fin_de_ligne(const unsigned char* p, const unsigned char* fin,
                                          bool nul) {
-    const unsigned char* const court = fin - p > 32 ? p + 32 : fin;
-    while (p < court && *p != '\n' && *p != '\r' && !(nul && *p == 0)) ++p;
-    if (p < court || court == fin) return p;
-    const unsigned char* q = fin;
-    for (const int arret : {'\n', '\r', '\0'})
-        if (arret != 0 || nul)
-            if (const void* r = std::memchr(court, arret, static_cast<size_t>(q - court)))
-                q = static_cast<const unsigned char*>(r);
-    return q;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    const __m128i zero = nul ? _mm_setzero_si128() : lf;
+    for (; fin - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                                       _mm_cmpeq_epi8(v, zero));
+        if (const int bits = _mm_movemask_epi8(m)) return p + __builtin_ctz(bits);
+    }
+#endif
+    while (p < fin && *p != '\n' && *p != '\r' && !(nul && *p == 0)) ++p;
+    return p;
 }
 
 bool dxfReader::FinDeLigne() {

@@ -121,8 +121,13 @@ private:
         char* Cle;
         void* Valeur;
     };
+    // The buckets held grow with the keys (a bucket of Localiser's goes to the one held at
+    // its number modulo their count): a drawing with few names touches few pages.
+    Noeud*& tete(const char* cle) const { return Tetes[Localiser(cle) & (Tenus - 1)]; }
+    void doubler();
     int32_t Seaux;
-    Noeud** Tetes;
+    uint32_t Tenus = 0;  // a power of two
+    Noeud** Tetes = nullptr;
     int64_t Cles = 0;  // keys inserted
 };
 

@@ -61,9 +61,7 @@ public:
     dxfEntity();
     dxfEntity(const dxfEntity& autre) = default;
 
-    // Entities are carved from blocks of 2 MB on large pages: a drawing holds
-    // hundreds of thousands of them, and taking each one's memory from the
-    // system a small page at a time cost more than reading them.
+    // Entities are carved from blocks of huge pages, as records are.
     static void* operator new(std::size_t taille);
     static void operator delete(void* p, std::size_t taille) noexcept;
 

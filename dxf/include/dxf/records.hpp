@@ -1,6 +1,7 @@
 #pragma once
 // Root class of the model, group-code records and record holders.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -98,6 +99,10 @@ union dxfValeur {
 class dxfRecord : public dxfBase {
 public:
     explicit dxfRecord(int32_t code) : CodeGroupe(code) {}
+    // Records are carved from blocks of huge pages, as entities are: a drawing holds
+    // hundreds of thousands of them.
+    static void* operator new(std::size_t taille);
+    static void operator delete(void* p, std::size_t taille) noexcept;
     virtual void FixerValeur(const dxfValeur& valeur) = 0;
     virtual void LireValeur(dxfValeur& valeur) const = 0;
     virtual dxfRecord* Copier() const = 0;
@@ -123,6 +128,9 @@ public:
 class dxfStringRecord : public dxfRecord {
 public:
     explicit dxfStringRecord(int32_t code) : dxfRecord(code) {}
+    dxfStringRecord(const dxfStringRecord& autre);
+    dxfStringRecord& operator=(const dxfStringRecord&) = delete;
+    ~dxfStringRecord() override;
     int32_t Type() const override { return dxfTYPE_STRING_RECORD; }
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_STRING_RECORD || id == dxfTYPE_BASE;
@@ -134,11 +142,12 @@ public:
     bool EstFinFichier() const override;
     bool Lire(dxfReader& lecteur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
-    const char* Texte() const { return Defini ? Valeur.c_str() : nullptr; }
+    // The text, or null before a value is set.
+    const char* Texte() const { return Valeur; }
 
 protected:
-    std::string Valeur;
-    bool Defini = false;
+    char* Valeur = nullptr;  // in the blocks the records come from
+    uint32_t Longueur = 0;
 };
 
 class dxfHexRecord : public dxfStringRecord {
