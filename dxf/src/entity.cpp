@@ -330,6 +330,11 @@ bool dxfEntity::LireEntites(dxfReader& lecteur, dxfList<dxfEntity*>& liste, cons
             return false;
         }
         if (std::strcmp(s, nomFin) == 0) return true;
+        // An entity without a name, as a run of NUL bytes in a binary file reads.
+        if (!*s) {
+            std::fprintf(stderr, "error creating entity: %s\n", s);
+            return false;
+        }
         std::string nom = s;
         dxfEntity* entite = Creer(nom.c_str());
         if (!entite) {
