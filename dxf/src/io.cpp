@@ -35,6 +35,7 @@ bool dxfReader::Reinitialiser() {
     FluxPropre = nullptr;
     Flux = nullptr;
     Restant = -1;
+    Lus = 0;
     Garde.reset();
     Contenu.reset();
     Tampon = nullptr;
@@ -168,6 +169,7 @@ size_t dxfReader::lire_flux(unsigned char* cible, size_t n) {
         Flux = nullptr;  // the end (or an error): what was read is all there is
         return 0;
     }
+    Lus += static_cast<int64_t>(lus);
     if (Restant >= 0) Restant = Restant > static_cast<int64_t>(lus) ? Restant - int64_t(lus) : 0;
     DernierOctet = cible[lus - 1];
     return lus;

@@ -26,6 +26,7 @@ public:
     bool Convertir(dxfDrawing& dessin) {
         Moteur.Precision = Precision;
         Moteur.CouleurInsert = CouleurInsert;
+        Moteur.Preparer(dessin);
         const bool ok = dessin.ParcourirEntites(Rappel, this);
         // A POLYLINE whose vertices came as separate entities is drawn when the next
         // entity arrives: an inactive one ends the walk the same way.

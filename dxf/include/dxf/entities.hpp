@@ -26,9 +26,13 @@ struct dxfTraversal {
     // through others) are not expanded further.
     static constexpr int32_t ProfondeurMax = 32;
     // Inserted copies and the entities they deliver in one walk, each counted before it is
-    // expanded, so that nested arrays cannot multiply into an endless walk: a few tenths of
-    // a second of work, the same on every run.
+    // expanded, so that nested arrays cannot multiply into an endless walk: at least this
+    // many, and one more for every OctetsParCopie bytes of the drawing's file. A drawing
+    // of a few hundred bytes that unfolds without end stops after a few tenths of a second
+    // of work, the same on every run; a drawing of many megabytes with many inserts of
+    // large blocks comes out whole.
     static constexpr int64_t BudgetParDefaut = 1'000'000;
+    static constexpr int64_t OctetsParCopie = 4;
 
     dxfTransform Transformation;
     int32_t Drapeaux = DEVELOPPER;

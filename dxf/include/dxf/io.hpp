@@ -60,6 +60,8 @@ public:
     // last read began, or the last line when it found the end of the input; binary, the
     // number of bytes read.
     int64_t LigneErreur() const;
+    // Bytes taken from the stream so far.
+    int64_t OctetsLus() const { return Lus; }
 
     static dxfTypeBinaire type_binaire(int32_t code);
 
@@ -150,6 +152,7 @@ private:
     FILE* Flux = nullptr;        // where the rest comes from; null once it has ended
     FILE* FluxPropre = nullptr;  // opened by Ouvrir, closed by the reader
     int64_t Restant = -1;        // bytes of the file not read yet; -1: not known
+    int64_t Lus = 0;             // bytes taken from the stream
     std::unique_ptr<unsigned char[]> Petit;
     std::shared_ptr<Stockage> Garde;      // the storage of the passage being read, if any
     std::shared_ptr<const void> Contenu;  // the passage read again (Relire)

@@ -149,10 +149,15 @@ bool Rappel(dxfTraversal& parcours, dxfEntity* entite, void* donnees) {
 }
 }  // namespace
 
+void CConvertisseurDxf::Preparer(const dxfDrawing& dessin) {
+    PointsBlocs = 0;
+    PointsBlocsPermis = LimitePointsBlocs + PointsParOctet * dessin.TailleLue;
+}
+
 bool CConvertisseurDxf::Convertir(dxfDrawing& dessin) {
     liberer_collecteurs();
     EnAttente = PolyligneEnAttente{};
-    PointsBlocs = 0;
+    Preparer(dessin);
     const bool ok = dessin.ParcourirEntites(Rappel, this);
     terminer_polyligne_sans_sommets();
     return ok;
@@ -264,7 +269,7 @@ bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcour
     }
     if (parcours.Drapeaux & dxfTraversal::DANS_INSERT) {
         PointsBlocs += points() - avant;
-        if (PointsBlocs > LimitePointsBlocs && parcours.Budget && *parcours.Budget > 0) {
+        if (PointsBlocs > PointsBlocsPermis && parcours.Budget && *parcours.Budget > 0) {
             // Spending the walk's entity budget stops the expansion; top-level entities still come.
             *parcours.Budget = 0;
             if (!parcours.LimiteSignalee || !*parcours.LimiteSignalee)
