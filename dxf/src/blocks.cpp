@@ -115,7 +115,7 @@ bool dxfBlock::Lire(dxfReader& lecteur) {
 bool dxfBlock::Ecrire(dxfWriter& e) const {
     if (!EcrireCommun(e) || !ecrire_chaine_code(e, 2, Nom ? Nom : "") ||
         !ecrire_entier16_code(e, 70, DrapeauxBloc) || !ecrire_xyz(e, 10, PointBase) ||
-        !dxfRecordHolder::Ecrire(e))
+        !EcrireEnregistrements(e))
         return false;
     for (dxfEntity* entite : Entites)
         if (!entite->Ecrire(e)) return false;
@@ -245,7 +245,7 @@ bool dxfInsert::Ecrire(dxfWriter& e) const {
     if (NombreLignes != 1 && !ecrire_entier16_code(e, 71, NombreLignes)) return false;
     if (EspacementColonnes != 0 && !ecrire_reel_code(e, 44, EspacementColonnes)) return false;
     if (EspacementLignes != 0 && !ecrire_reel_code(e, 45, EspacementLignes)) return false;
-    if (!dxfRecordHolder::Ecrire(e)) return false;
+    if (!EcrireEnregistrements(e)) return false;
     if (!Extrusion.est_axe_z() && !ecrire_xyz(e, 210, Extrusion)) return false;
     if (AttributsSuivent != 0) {
         // A 66 written without its SEQEND would make the next entities read as attributes.

@@ -179,7 +179,25 @@ bool dxfEntity::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) co
 }
 
 bool dxfEntity::DoitEcrireEnregistrement(int32_t code) const {
-    return code != 5 && code != 6 && code != 100 && code != 330 && code != 360;
+    return code != 5 && code != 6 && code != 330 && code != 360;
+}
+
+namespace {
+// Where the fields of an entity's kind stand among its stored records: after its last
+// subclass marker, whose subclass they belong to (the start when there is none).
+int32_t debut_champs(const dxfRecordHolder& e) {
+    for (int32_t i = e.NombreEnregistrements; i > 0; --i)
+        if (e.Enregistrements[i - 1]->CodeGroupe == 100) return i;
+    return 0;
+}
+}  // namespace
+
+bool dxfEntity::EcrireEnregistrements(dxfWriter& e) const {
+    for (int32_t i = debut_champs(*this); i < NombreEnregistrements; ++i)
+        if (DoitEcrireEnregistrement(Enregistrements[i]->CodeGroupe) &&
+            !Enregistrements[i]->Ecrire(e))
+            return false;
+    return true;
 }
 
 void dxfEntity::FixerCalque(dxfLayerDef* calque) {
@@ -227,7 +245,13 @@ bool dxfEntity::EcrireCommun(dxfWriter& e) const {
     if (CouleurVraie != 0xFFFFFFFFu &&
         !(e.EcrireCodeGroupe(420) && e.EcrireEntier32(static_cast<int32_t>(CouleurVraie))))
         return false;
-    if ((Drapeaux & MARQUEURS) && !ecrireTous(100)) return false;
+    // The subclass markers stay where they stood among the stored records, so that each
+    // group lands in its subclass for other readers (an attribute's text in AcDbText).
+    const int32_t fin = debut_champs(*this);
+    for (int32_t i = 0; i < fin; ++i)
+        if (DoitEcrireEnregistrement(Enregistrements[i]->CodeGroupe) &&
+            !Enregistrements[i]->Ecrire(e))
+            return false;
     return true;
 }
 

@@ -679,29 +679,67 @@ const char* dxfReader::lire_chaine_ascii(bool sauterBlancs) {
         }
     }
     Ligne.clear();
-    // The text is taken from the input a run at a time. Its length is counted once the
-    // carets are read (below): a text of TailleLigne characters takes up to twice as many
-    // bytes, a caret and a letter for each control character.
-    constexpr size_t TailleBrute = 2 * static_cast<size_t>(TailleLigne);
+    // The text is taken from the input a run at a time, whole, up to the bound on a line:
+    // a text comes back as long as it was written.
     while (Position < Remplissage || Remplir()) {
         const unsigned char* debut = Tampon + Position;
-        const size_t place = TailleBrute - Ligne.size();
-        const size_t dispo = Remplissage - Position;
-        const unsigned char* fin = debut + (dispo < place ? dispo : place);
+        const unsigned char* fin = Tampon + Remplissage;
         // The text ends at a LF, a CR or a NUL, whichever comes first.
         const unsigned char* p = fin_de_ligne(debut, fin, true);
         Ligne.append(reinterpret_cast<const char*>(debut), static_cast<size_t>(p - debut));
         Position += static_cast<size_t>(p - debut);
         lu = true;
+        if (Ligne.size() > static_cast<size_t>(SautMax)) return nullptr;
         if (p < fin) {
             if (*p == 0) ++Position;  // a NUL ends the text; a line end is read below
             break;
         }
-        if (Ligne.size() >= TailleBrute) break;
     }
     if (!lu) return nullptr;  // end of input: no value
     if (!FinDeLigne()) return nullptr;
     return Ligne.c_str();
+}
+
+// The model holds texts as an ASCII drawing writes them: a binary drawing's control
+// characters take the caret notation ("^J" for a line feed), and its carets "^ ".
+static void encoder_carets(std::string& t) {
+    size_t n = 0;
+    for (const char c : t) n += (static_cast<unsigned char>(c) < 0x20 || c == '^') ? 2 : 1;
+    if (n == t.size()) return;
+    std::string e;
+    e.reserve(n);
+    for (const char c : t) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            e += '^', e += static_cast<char>(c + '@');
+        else if (c == '^')
+            e += "^ ";
+        else
+            e += c;
+    }
+    t.swap(e);
+}
+
+std::string dxfDecoderCarets(std::string_view t) {
+    std::string r;
+    r.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '^' && i + 1 < t.size()) {
+            const unsigned char s = static_cast<unsigned char>(t[i + 1]);
+            if (s == ' ') {
+                r += '^';
+                ++i;
+                continue;
+            }
+            if (s >= '@' && s <= '_') {
+                r += static_cast<char>(s - '@');
+                ++i;
+                continue;
+            }
+        }
+        r += c;
+    }
+    return r;
 }
 
 // A binary string up to its NUL, kept in `texte` when given. It is read whole, whatever its
@@ -732,6 +770,7 @@ const char* dxfReader::lire_chaine_binaire() {
     switch (type_binaire(CodeCourant)) {
         case dxfTypeBinaire::Chaine:
             if (!chaine_binaire(&Ligne)) return nullptr;
+            encoder_carets(Ligne);
             break;
         case dxfTypeBinaire::Octets: {
             unsigned char longueur;
@@ -762,43 +801,10 @@ const char* dxfReader::lire_chaine_binaire() {
     return Ligne.c_str();
 }
 
-// ASCII files write a control character of a text as a caret and a letter ("^J" for a line
-// feed) and a caret as "^ "; any other caret stays as it is.
-static void decoder_carets(std::string& t) {
-    if (!std::memchr(t.data(), '^', t.size())) return;
-    size_t o = 0;
-    for (size_t i = 0; i < t.size(); ++i) {
-        const char c = t[i];
-        if (c == '^' && i + 1 < t.size()) {
-            const unsigned char s = static_cast<unsigned char>(t[i + 1]);
-            if (s == ' ') {
-                t[o++] = '^';
-                ++i;
-                continue;
-            }
-            if (s >= '@' && s <= '_') {
-                t[o++] = static_cast<char>(s - '@');
-                ++i;
-                continue;
-            }
-        }
-        t[o++] = c;
-    }
-    t.resize(o);
-}
-
-// An ASCII text as read: its carets, then the longest text kept.
-static void texte_ascii(std::string& t) {
-    decoder_carets(t);
-    if (t.size() > static_cast<size_t>(dxfReader::TailleLigne))
-        t.resize(static_cast<size_t>(dxfReader::TailleLigne));
-}
-
 const char* dxfReader::LireChaine() {
     if (!Binaire) debut_lecture();
     const char* s = Binaire ? lire_chaine_binaire() : lire_chaine_ascii(true);
     if (!s) return nullptr;
-    if (!Binaire) texte_ascii(Ligne);
     noter_chaine();
     return Ligne.c_str();
 }
@@ -807,7 +813,6 @@ const char* dxfReader::LireTexte() {
     if (!Binaire) debut_lecture();
     const char* s = Binaire ? lire_chaine_binaire() : lire_chaine_ascii(false);
     if (!s) return nullptr;
-    if (!Binaire) texte_ascii(Ligne);
     noter_chaine();
     return Ligne.c_str();
 }
@@ -1008,22 +1013,16 @@ bool dxfWriter::EcrireReel(float valeur) {
 bool dxfWriter::EcrireChaine(const char* texte) {
     if (!texte) texte = "";
     const size_t n = std::strlen(texte);
-    bool brut = true;
-    for (size_t i = 0; i < n && brut; ++i)
-        brut = static_cast<unsigned char>(texte[i]) >= 0x20 && texte[i] != '^';
-    if (brut) return EcrireLigne(texte, n);
-    // A line feed in a text would end its line: control characters and carets are
-    // written as an ASCII file writes them (caret notation), and read back so.
+    // Texts are written as they are held, in the caret notation of ASCII drawings; a line
+    // end that a text was given would end its line, and takes that notation too.
+    if (!std::memchr(texte, '\n', n) && !std::memchr(texte, '\r', n)) return EcrireLigne(texte, n);
     std::string t;
     t.reserve(n + 8);
     for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(texte[i]);
-        if (c < 0x20)
-            t += '^', t += static_cast<char>(c + '@');
-        else if (c == '^')
-            t += "^ ";
+        if (texte[i] == '\n' || texte[i] == '\r')
+            t += '^', t += static_cast<char>(texte[i] + '@');
         else
-            t += static_cast<char>(c);
+            t += texte[i];
     }
     return EcrireLigne(t.data(), t.size());
 }

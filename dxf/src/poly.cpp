@@ -60,7 +60,7 @@ bool dxfVertex::Ecrire(dxfWriter& e) const {
         return false;
     for (int32_t i = 0; i < NombreIndices(); ++i)
         if (!ecrire_entier16_code(e, 71 + i, Indices[i])) return false;
-    return dxfRecordHolder::Ecrire(e);
+    return EcrireEnregistrements(e);
 }
 
 // ---------------------------------------------------------------- POLYLINE
@@ -196,7 +196,7 @@ bool dxfPolyline::Ecrire(dxfWriter& e) const {
         for (int i = 0; i < 5; ++i)
             if (valeurs[i] != 0 && !ecrire_entier16_code(e, 71 + i, valeurs[i])) return false;
     }
-    if (!dxfRecordHolder::Ecrire(e)) return false;
+    if (!EcrireEnregistrements(e)) return false;
     for (const dxfList<dxfVertex*>* liste : {&PointsCadre, &SommetsCoordonnees, &SommetsFaces})
         for (dxfVertex* v : *liste)
             if (!v->Ecrire(e)) return false;
@@ -347,7 +347,7 @@ bool dxfLWPolyline::Ecrire(dxfWriter& e) const {
     if (DrapeauxPolyligne != 0 && !ecrire_entier16_code(e, 70, DrapeauxPolyligne)) return false;
     if (Elevation != 0 && !ecrire_reel_code(e, 38, Elevation)) return false;
     if (LargeurConstante != 0 && !ecrire_reel_code(e, 43, LargeurConstante)) return false;
-    if (!EcrireExtrusion(e) || !dxfRecordHolder::Ecrire(e)) return false;
+    if (!EcrireExtrusion(e) || !EcrireEnregistrements(e)) return false;
     bool largeurs = avec_largeurs();
     auto valeur = [](const std::vector<float>& t, int32_t i) {
         return static_cast<size_t>(i) < t.size() ? t[i] : 0.0f;
@@ -481,7 +481,7 @@ bool dxfSpline::EstRationnelle() const {
 }
 
 bool dxfSpline::Ecrire(dxfWriter& e) const {
-    if (!EcrireCommun(e) || !dxfRecordHolder::Ecrire(e)) return false;
+    if (!EcrireCommun(e) || !EcrireEnregistrements(e)) return false;
     if (!ecrire_entier16_code(e, 70, DrapeauxSpline) || !ecrire_entier16_code(e, 71, Degre) ||
         !ecrire_entier16_code(e, 72, NombreNoeuds) ||
         !ecrire_entier16_code(e, 73, NombrePointsControle) ||

@@ -108,8 +108,10 @@ bool dxfRecord::LireDonnee(dxfReader& lecteur, int32_t code, dxfValeur& valeur,
             return true;
         }
         default: {
-            const char* s =
-                (code == 1 && blancs_groupe_1) ? lecteur.LireTexte() : lecteur.LireChaine();
+            // Groups 1 and 3 are text (3 the chunks before an MTEXT's last): their leading
+            // blanks are part of it.
+            const char* s = ((code == 1 || code == 3) && blancs_groupe_1) ? lecteur.LireTexte()
+                                                                          : lecteur.LireChaine();
             if (!s) return false;
             valeur = dxfValeur::de_chaine(s);
             return true;

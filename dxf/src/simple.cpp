@@ -37,7 +37,7 @@ bool dxf3DFace::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) co
 
 bool dxf3DFace::Ecrire(dxfWriter& e) const {
     return EcrireCommun(e) && EcrireCoins(e) && ecrire(*this, k3DFace, e) &&
-           dxfRecordHolder::Ecrire(e);
+           EcrireEnregistrements(e);
 }
 
 bool dxfFaceEpaisse::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
@@ -51,7 +51,7 @@ bool dxfFaceEpaisse::LireEnregistrement(int32_t code, dxfValeur& v, int32_t inde
 
 bool dxfFaceEpaisse::Ecrire(dxfWriter& e) const {
     return EcrireCommun(e) && EcrireCoins(e) && ecrire(*this, kFaceEpaisse, e) &&
-           dxfRecordHolder::Ecrire(e);
+           EcrireEnregistrements(e);
 }
 
 // ---------------------------------------------------------------- LINE, POINT, CIRCLE, ARC, ELLIPSE
@@ -68,7 +68,7 @@ bool dxfFaceEpaisse::Ecrire(dxfWriter& e) const {
     }                                                                                  \
     bool Classe::Ecrire(dxfWriter& e) const {                                          \
         return EcrireCommun(e) && ecrire(*this, table, e) && EcrireExtrusion(e) &&     \
-               dxfRecordHolder::Ecrire(e);                                             \
+               EcrireEnregistrements(e);                                               \
     }
 
 DXF_ENTITE_PAR_TABLE(dxfLine, kLine)
@@ -154,11 +154,11 @@ bool dxfText::Ecrire(dxfWriter& e) const {
            (JustificationH == 0 || ecrire_entier16_code(e, 72, JustificationH)) &&
            (!SecondPoint || ecrire_xyz(e, 11, Point2)) && ecrire_chaine_code(e, 100, "AcDbText") &&
            (JustificationV == 0 || ecrire_entier16_code(e, 73, JustificationV)) &&
-           EcrireExtrusion(e) && dxfRecordHolder::Ecrire(e);
+           EcrireExtrusion(e) && EcrireEnregistrements(e);
 }
 
 // ---------------------------------------------------------------- unknown entities
 
 bool dxfUnknownEntity::Ecrire(dxfWriter& e) const {
-    return EcrireCommun(e) && dxfRecordHolder::Ecrire(e);
+    return EcrireCommun(e) && EcrireEnregistrements(e);
 }

@@ -89,7 +89,12 @@ public:
 
     static dxfEntity* Creer(const char* nom);
     static bool LireEntites(dxfReader& lecteur, dxfList<dxfEntity*>& liste, const char* nomFin);
+    // The head every entity writes first, then its stored records up to its last subclass
+    // marker (group 100), each where it stood.
     bool EcrireCommun(dxfWriter& ecrivain) const;
+    // The stored records after the last subclass marker: those that follow the fields the
+    // entity's kind writes.
+    bool EcrireEnregistrements(dxfWriter& ecrivain) const;
     uint32_t CouleurRGB() const;
     // Packed colour (red in the lowest byte) of a colour index 1 to 255.
     static uint32_t couleur_index(int32_t index);

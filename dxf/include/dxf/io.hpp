@@ -17,11 +17,11 @@ enum class dxfTypeBinaire { Chaine, Double, Entier16, Entier32, Entier64, Boolee
 
 class dxfReader {
 public:
-    static constexpr int32_t TailleLigne = 4096;  // longest ASCII string kept
     static constexpr int32_t TailleJeton = 511;   // longest numeric token accepted
     static constexpr int32_t ProfondeurMax = 64;  // nesting of entity lists while reading
     // Longest run of bytes skipped to find the end of a line (ASCII) or of a string
-    // (binary): beyond it the input is refused rather than read to its end.
+    // (binary), and longest text: beyond it the input is refused rather than read to its
+    // end.
     static constexpr int64_t SautMax = int64_t(1) << 20;
 
     dxfReader();
@@ -171,6 +171,12 @@ private:
     unsigned char DernierOctet = 0;  // the stream's last byte read into the buffer
     bool CrSeuls = false;            // the CRs ahead are line ends of their own
 };
+
+// Texts are held as ASCII drawings write them: a control character in the caret notation
+// ("^J" for a line feed), a caret as "^ " (a binary drawing's texts are read into that
+// form). This gives what such a text stands for: each caret and letter from @ to _ its
+// control character, "^ " a caret; any other caret stays as it is.
+std::string dxfDecoderCarets(std::string_view texte);
 
 class dxfWriter {
 public:

@@ -118,7 +118,7 @@ public:
     static dxfRecord* CreerAvecValeur(int32_t code, const dxfValeur& valeur);
     static dxfRecord* LireComplet(dxfReader& lecteur);
     // Reads the value of group `code` after its code; a text lives until the next read.
-    // Group 1, an entity's text, keeps its leading blanks unless told otherwise.
+    // Groups 1 and 3, an entity's text, keep their leading blanks unless told otherwise.
     static bool LireDonnee(dxfReader& lecteur, int32_t code, dxfValeur& valeur,
                            bool blancs_groupe_1 = true);
 
