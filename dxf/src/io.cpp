@@ -36,7 +36,8 @@ bool dxfReader::Reinitialiser() {
     Flux = nullptr;
     Restant = -1;
     Lus = 0;
-    Garde.reset();
+    Reserve.reset();
+    DansReserve = false;
     Contenu.reset();
     Tampon = nullptr;
     Position = 0;
@@ -87,62 +88,40 @@ constexpr size_t kGarde = 256;
 constexpr size_t kRemplissage = kLecture + 2048;
 constexpr size_t kPetit = kLectureStockage + 2048;
 static_assert(2048 >= kGarde + dxfReader::TailleJeton + 16);
-constexpr size_t kPage = 4096;
-
-size_t arrondir_page(size_t n) { return (n + kPage - 1) & ~(kPage - 1); }
+// Reads of whole blocks: the stream's own buffer then stays out of the way.
+constexpr size_t kBlocFichier = 4096;
 
 }  // namespace
 
-// The storage of a passage: memory mapped for it alone, sized once to what is left of the
-// file (only what is written takes memory), or grown as the bytes come when the stream's
-// length is not known; cut to the passage's bytes once it ends. It starts on a huge-page
-// boundary, and the huge pages that the bytes to come fill whole are asked for: a fresh
-// small page costs a fault on its first write, which costs more than reading its bytes.
+// The storage of the sections kept as read: memory mapped once for a read, sized to what is
+// left of the file when the first kept section outgrows the small buffer (only what is
+// written takes memory), the sections laid one after the other. It is on huge pages: a
+// fresh small page costs a fault on its first write and more again when it is given back,
+// more than reading its bytes. A stream whose length is not known starts with a few
+// megabytes; a section that outgrows the storage goes on in one twice as large.
 struct dxfReader::Stockage {
     static constexpr size_t kGrandePage = size_t(2) << 20;
-    Stockage() = default;
-    Stockage(const Stockage&) = delete;
-    Stockage& operator=(const Stockage&) = delete;
-    ~Stockage() {
-        if (Octets) ::munmap(Octets, Capacite);
-    }
-    // Room for at least `n` bytes; the bytes held may move.
-    void agrandir(size_t n) {
-        n = arrondir_page(n);
-        if (n <= Capacite) return;
-        if (Octets) {
-            void* p = ::mremap(Octets, Capacite, n, MREMAP_MAYMOVE);
-            if (p == MAP_FAILED) throw std::bad_alloc();
-            Octets = static_cast<unsigned char*>(p);
-            Capacite = n;
-            return;
-        }
-        // A huge page costs about as much as a dozen small ones: the last stretch is
-        // mapped whole, huge, unless a few small pages serve it.
-        const size_t reste = n % kGrandePage;
-        const size_t carte = reste > kGrandePage / 32 ? n - reste + kGrandePage : n;
-        if (carte + kGrandePage < carte) throw std::bad_alloc();
-        void* p = ::mmap(nullptr, carte + kGrandePage, PROT_READ | PROT_WRITE,
+    explicit Stockage(size_t n) {
+        n = (n + kGrandePage - 1) / kGrandePage * kGrandePage;
+        if (n == 0 || n + kGrandePage < n) throw std::bad_alloc();
+        void* p = ::mmap(nullptr, n + kGrandePage, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
         auto* debut = static_cast<unsigned char*>(p);
         const size_t avant =
             (kGrandePage - reinterpret_cast<uintptr_t>(debut) % kGrandePage) % kGrandePage;
         if (avant) ::munmap(debut, avant);
-        ::munmap(debut + avant + carte, kGrandePage - avant);
+        ::munmap(debut + avant + n, kGrandePage - avant);
         Octets = debut + avant;
-        Capacite = carte;
-        if (carte >= kGrandePage) ::madvise(Octets, carte - carte % kGrandePage, MADV_HUGEPAGE);
+        Capacite = n;
+        ::madvise(Octets, n, MADV_HUGEPAGE);
     }
-    // Gives back the pages beyond the first `n` bytes.
-    void couper(size_t n) {
-        const size_t garde = arrondir_page(n ? n : 1);
-        if (garde >= Capacite) return;
-        ::munmap(Octets + garde, Capacite - garde);
-        Capacite = garde;
-    }
+    Stockage(const Stockage&) = delete;
+    Stockage& operator=(const Stockage&) = delete;
+    ~Stockage() { ::munmap(Octets, Capacite); }
     unsigned char* Octets = nullptr;
     size_t Capacite = 0;
+    size_t Utilise = 0;  // by the sections kept so far
 };
 
 bool dxfReader::charger(FILE* flux) {
@@ -192,42 +171,51 @@ bool dxfReader::remplir_petit() {
     }
     // What is left is a token's bytes at most, unless the last read into a storage brought
     // more: then this read is what room is left.
-    const size_t place =
+    size_t place =
         Remplissage + kLecture <= kRemplissage ? kRemplissage - Remplissage : kPetit - Remplissage;
+    if (place >= kBlocFichier) place -= place % kBlocFichier;
     const size_t n = lire_flux(b + Remplissage, place);
     Remplissage += n;
     return n > 0;
 }
 
-// A passage longer than the small buffer holds: its bytes so far go to its storage, and the
-// reading goes on there.
+// A passage longer than the small buffer holds: its bytes so far go to the storage, after
+// the sections it keeps already, and the reading goes on there.
 void dxfReader::passer_au_stockage() {
-    auto s = std::make_shared<Stockage>();
     const size_t deja = Remplissage - DebutPassage;
-    // Sized once to the rest of the file; a stream of unknown length starts with a
-    // megabyte, and the storage doubles as its bytes come.
-    s->agrandir(deja + (Restant >= 0 ? static_cast<size_t>(Restant) : size_t(1) << 20));
-    std::memcpy(s->Octets, Tampon + DebutPassage, deja);
+    if (!Reserve || Reserve->Capacite - Reserve->Utilise < deja + kLectureStockage)
+        Reserve = std::make_shared<Stockage>(
+            deja + kLectureStockage +
+            (Restant >= 0 ? static_cast<size_t>(Restant) : size_t(4) << 20));
+    unsigned char* cible = Reserve->Octets + Reserve->Utilise;
+    std::memcpy(cible, Tampon + DebutPassage, deja);
     Position -= DebutPassage;
     Remplissage = deja;
     DebutPassage = 0;
-    Tampon = s->Octets;
-    Garde = std::move(s);
+    Tampon = cible;
+    DansReserve = true;
 }
 
 bool dxfReader::remplir_stockage() {
-    Stockage& s = *Garde;
-    if (s.Capacite == Remplissage) s.agrandir(2 * s.Capacite);
-    Tampon = s.Octets;
-    const size_t n =
-        lire_flux(s.Octets + Remplissage, std::min(kLectureStockage, s.Capacite - Remplissage));
+    const size_t base = static_cast<size_t>(Tampon - Reserve->Octets);
+    if (base + Remplissage == Reserve->Capacite) {
+        // Full (a stream longer than said, or of unknown length): the passage goes on in a
+        // storage twice as large; the sections kept before keep the old one.
+        auto plus = std::make_shared<Stockage>(2 * Reserve->Capacite);
+        std::memcpy(plus->Octets, Tampon, Remplissage);
+        Reserve = std::move(plus);
+        Tampon = Reserve->Octets;
+    }
+    const size_t fin = static_cast<size_t>(Tampon - Reserve->Octets) + Remplissage;
+    const size_t n = lire_flux(const_cast<unsigned char*>(Tampon) + Remplissage,
+                               std::min(kLectureStockage, Reserve->Capacite - fin));
     Remplissage += n;
     return n > 0;
 }
 
 bool dxfReader::Remplir() {
     if (!Flux) return false;
-    return Garde ? remplir_stockage() : remplir_petit();
+    return DansReserve ? remplir_stockage() : remplir_petit();
 }
 
 bool dxfReader::assurer(size_t n) {
@@ -256,7 +244,7 @@ dxfReader::Passage dxfReader::FinirPassage() {
         return p;
     }
     EnPassage = false;
-    if (!Garde) {
+    if (!DansReserve) {
         // All in the small buffer: the passage keeps a copy of its bytes.
         if (p.Taille == 0) return p;
         auto copie = std::make_shared<std::string>(
@@ -265,15 +253,16 @@ dxfReader::Passage dxfReader::FinirPassage() {
         p.Proprietaire = std::move(copie);
         return p;
     }
-    // The storage keeps the passage's bytes and gives back the rest; what was read beyond
-    // them goes back to the small buffer, with the few bytes before, which may be put back.
+    // The storage keeps the passage's bytes, and the next kept section starts where they
+    // end; what was read beyond them goes back to the small buffer, with the few bytes
+    // before, which may be put back.
+    DansReserve = false;
+    p.Debut = Tampon;
+    p.Proprietaire = Reserve;
+    Reserve->Utilise = static_cast<size_t>(Tampon - Reserve->Octets) + Position;
     const size_t garde = std::min(Position, kGarde);
     const size_t reste = Remplissage - Position + garde;
     std::memcpy(Petit.get(), Tampon + Position - garde, reste);
-    Garde->couper(Position);
-    p.Debut = Garde->Octets;
-    p.Proprietaire = std::move(Garde);
-    Garde.reset();
     Tampon = Petit.get();
     Position = garde;
     Remplissage = reste;

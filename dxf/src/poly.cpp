@@ -239,7 +239,7 @@ dxfVertex* dxfPolyline::sommet_maillage(int32_t m, int32_t n) const {
 int32_t dxfLWPolyline::sommets_tenus() const { return static_cast<int32_t>(X.size()); }
 
 bool dxfLWPolyline::avec_largeurs() const {
-    return LargeursDebut.size() == X.size() && LargeursFin.size() == X.size() && !X.empty();
+    return !X.empty() && (Largeurs || !LargeursDebut.empty() || !LargeursFin.empty());
 }
 
 bool dxfLWPolyline::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
@@ -265,12 +265,10 @@ bool dxfLWPolyline::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
         Largeurs = (LargeurConstante == 0);
         IndexCourant = 0;
         GroupesVus = 0;
-        // Room for the vertices announced, within reason: five arrays grown vertex
-        // by vertex were most of the allocations of reading small polylines.
+        // Room for the vertices announced, within reason. Widths and bulges get an array
+        // only when one comes: most polylines have none, and a drawing holds many of them.
         const size_t annonce = std::min<size_t>(static_cast<size_t>(NombreSommets), 4096);
-        for (std::vector<float>* t : {&X, &Y, &Renflements}) t->reserve(annonce);
-        if (Largeurs)
-            for (std::vector<float>* t : {&LargeursDebut, &LargeursFin}) t->reserve(annonce);
+        for (std::vector<float>* t : {&X, &Y}) t->reserve(annonce);
     }
     if ((GroupesVus & membre) && IndexCourant < NombreSommets) {
         ++IndexCourant;
@@ -287,23 +285,23 @@ bool dxfLWPolyline::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
         return true;
     }
     // The arrays grow with the vertices that actually come, whatever count the
-    // file announces; the index is 32-bit and never wraps.
-    size_t taille = static_cast<size_t>(IndexCourant) + 1;
+    // file announces; the index is 32-bit and never wraps. A width or bulge array, once
+    // it has one, holds a value (0 by default) for each vertex up to that one.
+    const size_t taille = static_cast<size_t>(IndexCourant) + 1;
     if (X.size() < taille) {
         X.resize(taille, 0.0f);
         Y.resize(taille, 0.0f);
-        Renflements.resize(taille, 0.0f);
-        if (Largeurs) {
-            LargeursDebut.resize(taille, 0.0f);
-            LargeursFin.resize(taille, 0.0f);
-        }
     }
+    auto valeur = [&](std::vector<float>& t) -> float& {
+        if (t.size() < taille) t.resize(taille, 0.0f);
+        return t[IndexCourant];
+    };
     switch (code) {
         case 10: X[IndexCourant] = v.Reel; break;
         case 20: Y[IndexCourant] = v.Reel; break;
-        case 40: LargeursDebut[IndexCourant] = v.Reel; break;
-        case 41: LargeursFin[IndexCourant] = v.Reel; break;
-        default: Renflements[IndexCourant] = v.Reel; break;
+        case 40: valeur(LargeursDebut) = v.Reel; break;
+        case 41: valeur(LargeursFin) = v.Reel; break;
+        default: valeur(Renflements) = v.Reel; break;
     }
     GroupesVus |= membre;
     return true;
@@ -334,9 +332,10 @@ bool dxfLWPolyline::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index
         case 42: tableau = &Renflements; break;
         default: return dxfExtrusionEntity::LireEnregistrement(code, v, index);
     }
-    if (index < 0 || index >= NombreSommets || static_cast<size_t>(index) >= tableau->size())
-        return false;
-    v = dxfValeur::de_reel((*tableau)[index]);
+    // Every vertex has a bulge, and widths where the polyline takes them: 0 unless one came.
+    if (index < 0 || index >= NombreSommets || static_cast<size_t>(index) >= X.size()) return false;
+    if ((code == 40 || code == 41) && !avec_largeurs()) return false;
+    v = dxfValeur::de_reel(static_cast<size_t>(index) < tableau->size() ? (*tableau)[index] : 0.0f);
     return true;
 }
 
@@ -355,8 +354,9 @@ bool dxfLWPolyline::Ecrire(dxfWriter& e) const {
     for (int32_t i = 0; i < n; ++i) {
         if (!ecrire_reel_code(e, 10, X[i]) || !ecrire_reel_code(e, 20, valeur(Y, i))) return false;
         if (largeurs) {
-            if (LargeursDebut[i] != 0 && !ecrire_reel_code(e, 40, LargeursDebut[i])) return false;
-            if (LargeursFin[i] != 0 && !ecrire_reel_code(e, 41, LargeursFin[i])) return false;
+            const float debut = valeur(LargeursDebut, i), fin = valeur(LargeursFin, i);
+            if (debut != 0 && !ecrire_reel_code(e, 40, debut)) return false;
+            if (fin != 0 && !ecrire_reel_code(e, 41, fin)) return false;
         }
         float b = valeur(Renflements, i);
         if (b != 0 && !ecrire_reel_code(e, 42, b)) return false;

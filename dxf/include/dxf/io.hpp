@@ -141,8 +141,9 @@ private:
 
     // The input is read into one small buffer, used again and again: what has been read
     // goes. The span of a section kept as read (a passage) goes straight into the storage
-    // that keeps it, once it outgrows what the small buffer holds. Positions count from
-    // the first byte of the buffer read from (Tampon).
+    // that keeps it, once it outgrows what the small buffer holds: one storage for all the
+    // sections a read keeps, sized once. Positions count from the first byte of the buffer
+    // read from (Tampon).
     struct Stockage;
     bool remplir_petit();
     bool remplir_stockage();
@@ -154,7 +155,8 @@ private:
     int64_t Restant = -1;        // bytes of the file not read yet; -1: not known
     int64_t Lus = 0;             // bytes taken from the stream
     std::unique_ptr<unsigned char[]> Petit;
-    std::shared_ptr<Stockage> Garde;      // the storage of the passage being read, if any
+    std::shared_ptr<Stockage> Reserve;    // the storage of the sections kept, once needed
+    bool DansReserve = false;             // the passage being read is in it
     std::shared_ptr<const void> Contenu;  // the passage read again (Relire)
     const unsigned char* Tampon = nullptr;
     size_t Position = 0;
