@@ -127,14 +127,14 @@ void dxfBlock::ResoudreReferences(dxfDrawing& dessin) {
     for (dxfEntity* e : Entites) e->ResoudreReferences(dessin);
 }
 
-bool dxfBlock::Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) {
-    if (!rappel(parcours, this, donnees)) return false;
+bool dxfBlock::Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) {
+    if (!visiteur.Visiter(parcours, this)) return false;
     bool dedans = (parcours.Drapeaux & dxfTraversal::DANS_INSERT) != 0;
     for (dxfEntity* e : Entites) {
         if (dedans && !depenser(parcours)) return true;
-        if (!e->Parcourir(parcours, rappel, donnees)) return false;
+        if (!e->Parcourir(parcours, visiteur)) return false;
     }
-    return FinBloc ? rappel(parcours, FinBloc, donnees) : true;
+    return FinBloc ? visiteur.Visiter(parcours, FinBloc) : true;
 }
 
 // ---------------------------------------------------------------- INSERT
@@ -283,7 +283,7 @@ void dxfInsert::transformation_copie(dxfTransform& m, int32_t colonne, int32_t l
         dxfTransform::translation(-Bloc->PointBase.x, -Bloc->PointBase.y, -Bloc->PointBase.z));
 }
 
-bool dxfInsert::Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) {
+bool dxfInsert::Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) {
     dxfTraversal local = parcours;
     local.InsertCourant = this;
     if (Bloc && (parcours.Drapeaux & dxfTraversal::DEVELOPPER)) {
@@ -304,11 +304,11 @@ bool dxfInsert::Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* 
                     if (!depenser(local)) goto attributs;
                     local.Transformation = parcours.Transformation;
                     transformation_copie(local.Transformation, j, i);
-                    if (!Bloc->Parcourir(local, rappel, donnees)) return false;
+                    if (!Bloc->Parcourir(local, visiteur)) return false;
                 }
             }
         }
-    } else if (!rappel(parcours, this, donnees)) {
+    } else if (!visiteur.Visiter(parcours, this)) {
         return false;
     }
 attributs:
@@ -317,6 +317,6 @@ attributs:
     local.Drapeaux = parcours.Drapeaux | dxfTraversal::DANS_INSERT;
     local.Profondeur = parcours.Profondeur;
     for (dxfEntity* a : Attributs)
-        if (!a->Parcourir(local, rappel, donnees)) return false;
+        if (!a->Parcourir(local, visiteur)) return false;
     return true;
 }

@@ -168,7 +168,7 @@ int64_t dxfDrawing::BudgetExpansion() const {
     return LimiteExpansion + TailleLue / dxfTraversal::OctetsParCopie;
 }
 
-bool dxfDrawing::ParcourirEntites(dxfRappelEntite rappel, void* donnees) {
+bool dxfDrawing::ParcourirEntites(dxfVisiteur& visiteur) {
     int64_t budget = BudgetExpansion();
     bool signale = false;
     dxfTraversal parcours;
@@ -180,7 +180,7 @@ bool dxfDrawing::ParcourirEntites(dxfRappelEntite rappel, void* donnees) {
     for (dxfSection* s : Sections) {
         if (s->Type() != dxfTYPE_ENTITIES_SECTION) continue;
         for (dxfEntity* e : static_cast<dxfEntitiesSection*>(s)->Entites)
-            if (!e->Parcourir(parcours, rappel, donnees)) return false;
+            if (!e->Parcourir(parcours, visiteur)) return false;
         break;  // the first ENTITIES section, as ChercherSection finds it
     }
     return true;

@@ -208,8 +208,8 @@ bool dxfEntity::ExtraireGeometrie(dxfList<dxfXYZ>&, dxfList<int32_t>&, dxfXYZ&, 
     return false;
 }
 
-bool dxfEntity::Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) {
-    return rappel(parcours, this, donnees);
+bool dxfEntity::Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) {
+    return visiteur.Visiter(parcours, this);
 }
 
 bool dxfEntity::EcrireCommun(dxfWriter& e) const {

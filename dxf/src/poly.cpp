@@ -210,12 +210,12 @@ void dxfPolyline::FixerCalque(dxfLayerDef* calque) {
         for (dxfVertex* v : *liste) v->FixerCalque(calque);
 }
 
-bool dxfPolyline::Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) {
-    if (!rappel(parcours, this, donnees)) return false;
+bool dxfPolyline::Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) {
+    if (!visiteur.Visiter(parcours, this)) return false;
     if (parcours.Drapeaux & dxfTraversal::SOMMETS)
         for (dxfList<dxfVertex*>* liste : {&PointsCadre, &SommetsCoordonnees, &SommetsFaces})
             for (dxfVertex* v : *liste)
-                if (!v->Parcourir(parcours, rappel, donnees)) return false;
+                if (!v->Parcourir(parcours, visiteur)) return false;
     return true;
 }
 

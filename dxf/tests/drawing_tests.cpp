@@ -388,18 +388,21 @@ struct Livraison {
     bool dedans;
 };
 
-bool Noter(dxfTraversal& parcours, dxfEntity* e, void* donnees) {
-    dxfXYZ p = e->Type() == dxfTYPE_POINT ? static_cast<dxfPoint*>(e)->Position : dxfXYZ();
-    static_cast<std::vector<Livraison>*>(donnees)->push_back(
-        {e->NomEntite(), parcours.Transformation.TransformerPoint(p),
-         (parcours.Drapeaux & dxfTraversal::DANS_INSERT) != 0});
-    return true;
-}
+// Notes each entity the walk delivers, as a visitor of its own does.
+struct Noter final : dxfVisiteur {
+    std::vector<Livraison> liste;
+    bool Visiter(dxfTraversal& parcours, dxfEntity* e) override {
+        dxfXYZ p = e->Type() == dxfTYPE_POINT ? static_cast<dxfPoint*>(e)->Position : dxfXYZ();
+        liste.push_back({e->NomEntite(), parcours.Transformation.TransformerPoint(p),
+                         (parcours.Drapeaux & dxfTraversal::DANS_INSERT) != 0});
+        return true;
+    }
+};
 
 std::vector<Livraison> Parcourir(dxfDrawing& dessin) {
-    std::vector<Livraison> liste;
-    EXPECT_TRUE(dessin.ParcourirEntites(Noter, &liste));
-    return liste;
+    Noter noter;
+    EXPECT_TRUE(dessin.ParcourirEntites(noter));
+    return noter.liste;
 }
 
 std::vector<dxfXYZ> Points(const std::vector<Livraison>& liste) {

@@ -16,15 +16,14 @@
 using namespace dxftest;
 
 namespace {
-bool compter(dxfTraversal& parcours, dxfEntity*, void* donnees) {
-    EXPECT_LE(parcours.Profondeur, dxfTraversal::ProfondeurMax);
-    ++*static_cast<int64_t*>(donnees);
-    return true;
-}
-
 int64_t Parcourir(dxfDrawing& dessin) {
     int64_t n = 0;
-    EXPECT_TRUE(dessin.ParcourirEntites(compter, &n));
+    dxfVisiteurDe compter([&n](dxfTraversal& parcours, dxfEntity*) {
+        EXPECT_LE(parcours.Profondeur, dxfTraversal::ProfondeurMax);
+        ++n;
+        return true;
+    });
+    EXPECT_TRUE(dessin.ParcourirEntites(compter));
     return n;
 }
 }  // namespace

@@ -33,7 +33,7 @@ public:
     bool Ecrire(dxfWriter& ecrivain);
     dxfSection* ChercherSection(const char* nom) const;
     void AjouterEntite(dxfEntity* entite);
-    bool ParcourirEntites(dxfRappelEntite rappel, void* donnees);
+    bool ParcourirEntites(dxfVisiteur& visiteur);
     dxfLayerDef* AjouterCalque(const char* nom, int16_t couleur);
     dxfBlock* ChercherBloc(const char* nom) const;
     void NoterHandle(const char* texte);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dxf/containers.hpp"
@@ -45,7 +46,28 @@ struct dxfTraversal {
     bool* LimiteSignalee = nullptr;
 };
 
-using dxfRappelEntite = bool (*)(dxfTraversal& parcours, dxfEntity* entite, void* donnees);
+// What a walk hands each entity to, with the walk's state (the transform to world
+// coordinates, the INSERT being expanded): false ends the walk.
+class dxfVisiteur {
+public:
+    virtual bool Visiter(dxfTraversal& parcours, dxfEntity* entite) = 0;
+
+protected:
+    ~dxfVisiteur() = default;
+};
+
+// A visitor made of a function or a lambda (traversal, entity) -> bool.
+template <class F>
+class dxfVisiteurDe final : public dxfVisiteur {
+public:
+    explicit dxfVisiteurDe(F f) : Fonction(std::move(f)) {}
+    bool Visiter(dxfTraversal& parcours, dxfEntity* entite) override {
+        return Fonction(parcours, entite);
+    }
+
+private:
+    F Fonction;
+};
 
 class dxfEntity : public dxfRecordHolder {
 public:
@@ -84,7 +106,7 @@ public:
     // Geometry as vertex and index lists; the base gives none.
     virtual bool ExtraireGeometrie(dxfList<dxfXYZ>& sommets, dxfList<int32_t>& indices,
                                    dxfXYZ& extrusion, float& epaisseur) const;
-    virtual bool Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees);
+    virtual bool Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur);
     virtual void ResoudreReferences(dxfDrawing&) {}
 
     static dxfEntity* Creer(const char* nom);
@@ -315,7 +337,7 @@ public:
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
     void FixerCalque(dxfLayerDef* calque) override;
-    bool Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) override;
+    bool Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) override;
 
     // Coordinate vertex named by index k (0 to 3) of a polyface face record, or
     // null when that index is 0 or names no vertex (the sign, an invisible edge, is ignored).
@@ -403,7 +425,7 @@ public:
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
-    bool Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) override;
+    bool Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) override;
     void ResoudreReferences(dxfDrawing& dessin) override;
     void FixerNom(const char* nom);
 
@@ -427,7 +449,7 @@ public:
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
-    bool Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) override;
+    bool Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) override;
     void ResoudreReferences(dxfDrawing& dessin) override;
     void Transformation(dxfTransform& m) const;
     // The placement of the copy in column `colonne`, row `ligne` of the array: the

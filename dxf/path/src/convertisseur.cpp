@@ -143,12 +143,6 @@ void CConvertisseurDxf::liberer_collecteurs() {
     }
 }
 
-namespace {
-bool Rappel(dxfTraversal& parcours, dxfEntity* entite, void* donnees) {
-    return static_cast<CConvertisseurDxf*>(donnees)->ConvertirEntite(entite, parcours);
-}
-}  // namespace
-
 void CConvertisseurDxf::Preparer(const dxfDrawing& dessin) {
     PointsBlocs = 0;
     PointsBlocsPermis = LimitePointsBlocs + PointsParOctet * dessin.TailleLue;
@@ -158,7 +152,7 @@ bool CConvertisseurDxf::Convertir(dxfDrawing& dessin) {
     liberer_collecteurs();
     EnAttente = PolyligneEnAttente{};
     Preparer(dessin);
-    const bool ok = dessin.ParcourirEntites(Rappel, this);
+    const bool ok = dessin.ParcourirEntites(*this);
     terminer_polyligne_sans_sommets();
     return ok;
 }

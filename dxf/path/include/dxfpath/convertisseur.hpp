@@ -193,7 +193,7 @@ struct TraceTexte {
 void tracer_texte(const dxfText& texte, float precision, CheminGraphique& contours,
                   TraceTexte& trace);
 
-class CConvertisseurDxf {
+class CConvertisseurDxf final : public dxfVisiteur {
 public:
     static constexpr int32_t NombreCalques = 255;
     // Bounds that keep absurd precisions or sizes from stalling the conversion.
@@ -220,6 +220,10 @@ public:
     void Preparer(const dxfDrawing& dessin);
     bool RemplirChemin(CChemin& chemin);
     bool ConvertirEntite(dxfEntity* entite, dxfTraversal& parcours);
+    // The walk hands each entity to ConvertirEntite.
+    bool Visiter(dxfTraversal& parcours, dxfEntity* entite) override {
+        return ConvertirEntite(entite, parcours);
+    }
     CCollecteurCalque* CollecteurPour(const dxfEntity* entite);
     int32_t CouleurEntite(const dxfEntity* entite) const;
     // Packed RGB colour of the entity's points: BYBLOCK (colour 0) takes the
