@@ -14,29 +14,29 @@
 
 namespace dxfdetail {
 
-bool ecrire_xyz(dxfWriter& e, int32_t base, const dxfXYZ& p) {
-    return e.EcrireCodeGroupe(base) && e.EcrireReel(p.x) && e.EcrireCodeGroupe(base + 10) &&
-           e.EcrireReel(p.y) && e.EcrireCodeGroupe(base + 20) && e.EcrireReel(p.z);
+bool ecrire_xyz(dxfWriter& e, int32_t base, const dxfXYZ& p, int32_t pas) {
+    return e.EcrireCodeGroupe(base) && e.EcrireReel(p.x) && e.EcrireCodeGroupe(base + pas) &&
+           e.EcrireReel(p.y) && e.EcrireCodeGroupe(base + 2 * pas) && e.EcrireReel(p.z);
 }
 
-bool prendre_xyz(int32_t code, int32_t base, const dxfValeur& v, dxfXYZ& p) {
+bool prendre_xyz(int32_t code, int32_t base, const dxfValeur& v, dxfXYZ& p, int32_t pas) {
     if (code == base)
         p.x = v.Reel;
-    else if (code == base + 10)
+    else if (code == base + pas)
         p.y = v.Reel;
-    else if (code == base + 20)
+    else if (code == base + 2 * pas)
         p.z = v.Reel;
     else
         return false;
     return true;
 }
 
-bool donner_xyz(int32_t code, int32_t base, const dxfXYZ& p, dxfValeur& v) {
+bool donner_xyz(int32_t code, int32_t base, const dxfXYZ& p, dxfValeur& v, int32_t pas) {
     if (code == base)
         v = dxfValeur::de_reel(p.x);
-    else if (code == base + 10)
+    else if (code == base + pas)
         v = dxfValeur::de_reel(p.y);
-    else if (code == base + 20)
+    else if (code == base + 2 * pas)
         v = dxfValeur::de_reel(p.z);
     else
         return false;
@@ -378,8 +378,8 @@ bool dxfEntity::LireEntites(dxfReader& lecteur, dxfList<dxfEntity*>& liste, cons
 
 namespace {
 constexpr dxfChamp<dxfExtrusionEntity> kExtrusion[] = {
-    reel(39, &dxfExtrusionEntity::Epaisseur, true),
-    point(210, &dxfExtrusionEntity::Extrusion, true)};
+    champ(39, &dxfExtrusionEntity::Epaisseur).sauf(0),
+    champ(210, &dxfExtrusionEntity::Extrusion).sauf(0, 0, 1)};
 }  // namespace
 
 bool dxfExtrusionEntity::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
@@ -392,7 +392,8 @@ bool dxfExtrusionEntity::TraiterEnregistrement(int32_t code, const dxfValeur& v)
 }
 
 bool dxfExtrusionEntity::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
-    return donner(*this, kExtrusion, code, v) || dxfEntity::LireEnregistrement(code, v, index);
+    return donner(*this, kExtrusion, code, index, v) ||
+           dxfEntity::LireEnregistrement(code, v, index);
 }
 
 bool dxfExtrusionEntity::EcrireExtrusion(dxfWriter& e) const {

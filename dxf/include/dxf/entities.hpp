@@ -13,6 +13,9 @@
 
 class dxfDrawing;
 struct dxfLayerDef;
+namespace dxfdetail {
+struct GroupesRepetes;  // the repeated groups of polylines and splines, read and written
+}
 class dxfEntity;
 class dxfInsert;
 
@@ -291,7 +294,7 @@ public:
     std::string Style;
     bool AStyle = false;
 
-private:
+    // The estimated width from the text's length and height.
     void calculer_largeur();
 };
 
@@ -379,6 +382,7 @@ public:
     std::vector<float> X, Y, LargeursDebut, LargeursFin, Renflements;
 
 private:
+    friend struct dxfdetail::GroupesRepetes;
     bool Tableaux = false;  // arrays created (first vertex group met)
     bool Largeurs = false;  // width arrays exist
     int32_t IndexCourant = 0;
@@ -409,6 +413,7 @@ public:
     std::vector<dxfXYZ> PointsLissage;
 
 private:
+    friend struct dxfdetail::GroupesRepetes;
     // Reading state: next index of each kind and the room its array was given
     // at its first value (-1 before).
     int32_t IndexNoeud = 0, IndexPoids = 0, IndexControle = 0, IndexLissage = 0;
