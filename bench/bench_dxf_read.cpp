@@ -17,7 +17,10 @@
 // median CPU time of the read (user and system, the drawing's destruction included), with
 // that run's system time, minor page faults, MB/s and the child's peak memory. With
 // --compare the same file is read, in turn with ours, by dxflib (Debian libdxflib-dev,
-// used only here when installed), with the same measures.
+// used only here when installed), with the same measures. Each reader has read the file
+// once in this process before (in a thread of its own; files of 8 MB at most), so that
+// the children count the read and not what a program's first call of its libraries'
+// functions costs.
 //   bench_dxf_read --cao DRAWING
 // Writes the CAD-like drawing of step 2 (mostly OBJECTS records: binary chunks,
 // handles, subclass markers; a few thousand entities) to DRAWING.
@@ -38,6 +41,7 @@
 #include <initializer_list>
 #include <new>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -624,6 +628,26 @@ int UnFichier(const std::string& chemin, bool comparer, int fois) {
         comparer = false;
     }
 #endif
+    // Each reader reads the file once first, in a thread of this process that ends before the
+    // children start: what a program pays once whatever it reads (binding the functions of
+    // the libraries it calls, paging in its code) is paid here, and the children count the
+    // read. Not for a large file, where that is nothing beside the read and what the thread
+    // leaves in this process would count in the children's peak memory.
+    if (mo <= 8)
+        std::thread([&] {
+            {
+                dxfReader lecteur;
+                dxfDrawing dessin;
+                if (lecteur.Ouvrir(chemin)) dessin.Lire(lecteur);
+            }
+#ifdef BENCH_AVEC_DXFLIB
+            if (comparer) {
+                Compteur c;
+                DL_Dxf d;
+                d.in(chemin, &c);
+            }
+#endif
+        }).join();
     // Interleaved, so that both meet the same machine; the median run of each counts
     // (a failed run counts as the slowest).
     std::vector<Mesure1> a, b;

@@ -15,6 +15,7 @@
 #endif
 
 #include "dxf/drawing.hpp"
+#include "reserve.hpp"
 #include "suite/textfile.hpp"
 
 // ---------------------------------------------------------------- reader
@@ -65,6 +66,8 @@ bool dxfReader::Ouvrir(const std::string& chemin) {
         Reinitialiser();
         return false;
     }
+    // The reader reads whole blocks into its own buffer: the stream needs none.
+    std::setvbuf(f, nullptr, _IONBF, 0);
     if (!Attacher(f)) {
         std::fclose(f);
         return false;
@@ -88,6 +91,7 @@ constexpr size_t kGarde = 256;
 constexpr size_t kRemplissage = kLecture + 2048;
 constexpr size_t kPetit = kLectureStockage + 2048;
 static_assert(2048 >= kGarde + dxfReader::TailleJeton + 16);
+static_assert(kPetit <= dxfdetail::kObjetReserveMax);
 // Reads of whole blocks: the stream's own buffer then stays out of the way.
 constexpr size_t kBlocFichier = 4096;
 
@@ -124,9 +128,13 @@ struct dxfReader::Stockage {
     size_t Utilise = 0;  // by the sections kept so far
 };
 
+void dxfReader::RendrePetit::operator()(unsigned char* p) const {
+    dxfdetail::reserve_liberer(p, kPetit);
+}
+
 bool dxfReader::charger(FILE* flux) {
     if (!flux) return false;
-    if (!Petit) Petit.reset(new unsigned char[kPetit]);
+    if (!Petit) Petit.reset(static_cast<unsigned char*>(dxfdetail::reserve_allouer(kPetit)));
     Tampon = Petit.get();
     Flux = flux;
     Position = 0;

@@ -1,7 +1,5 @@
 #include "reserve.hpp"
 
-#include <sys/mman.h>
-
 #include <atomic>
 #include <cstdint>
 #include <new>
@@ -12,20 +10,16 @@ namespace dxfdetail {
 
 namespace {
 
-// Blocks of 2 MB aligned on 2 MB, so that an object finds its block from its address.
-// Each thread carves its own block; a block counts its live objects, plus one while a
-// thread carves it, and goes back to the system when that count falls to zero. A block
-// whose objects have all gone is carved again from its start.
+// Blocks of 2 MB aligned on 2 MB, so that an object finds its block from its address, on
+// huge pages: a block costs one fault, where small pages cost one every 4 KB, and more
+// again when they are given back. Each thread carves its own block; a block counts its
+// live objects, plus one while a thread carves it, and goes back to the system when that
+// count falls to zero. A block whose objects have all gone is carved again from its start.
 constexpr std::size_t kBloc = suite::kLargePageBytes;
-constexpr std::size_t kEntete = 64;  // the block's count and end, then the objects
-// The first block of a thread serves its first 64 KB of objects on small pages: a small
-// drawing takes a few pages rather than a whole huge page. What goes beyond goes to
-// blocks of huge pages, which cost one fault each instead of one every 4 KB.
-constexpr std::size_t kPremierBloc = std::size_t(64) << 10;
+constexpr std::size_t kEntete = 64;  // the block's count, then the objects
 
 struct Entete {
     std::atomic<std::size_t> Vivants;
-    std::size_t Fin;
 };
 
 Entete& entete(char* bloc) { return *reinterpret_cast<Entete*>(bloc); }
@@ -38,15 +32,11 @@ void lacher(char* bloc) noexcept {
 struct Decoupe {
     char* Bloc = nullptr;  // being carved by this thread
     std::size_t Position = 0;
-    bool Premier = true;  // the thread has carved no block yet
     ~Decoupe() { lacher(Bloc); }
 
     void nouveau_bloc() {
         char* bloc = static_cast<char*>(suite::large_pages_allocate(kBloc));
-        const std::size_t fin = Premier ? kPremierBloc : kBloc;
-        if (Premier) ::madvise(bloc, kBloc, MADV_NOHUGEPAGE);
-        Premier = false;
-        new (bloc) Entete{{1}, fin};  // the carving thread's own count
+        new (bloc) Entete{{1}};  // the carving thread's own count
         lacher(Bloc);
         Bloc = bloc;
         Position = kEntete;
@@ -73,7 +63,7 @@ void* reserve_allouer(std::size_t taille) {
         Entete& e = entete(d.Bloc);
         // Only this thread adds to its block: with no object left in it, it starts over.
         if (e.Vivants.load(std::memory_order_acquire) == 1) d.Position = kEntete;
-        if (d.Position + place > e.Fin) d.nouveau_bloc();
+        if (d.Position + place > kBloc) d.nouveau_bloc();
     } else {
         d.nouveau_bloc();
     }

@@ -154,7 +154,10 @@ private:
     FILE* FluxPropre = nullptr;  // opened by Ouvrir, closed by the reader
     int64_t Restant = -1;        // bytes of the file not read yet; -1: not known
     int64_t Lus = 0;             // bytes taken from the stream
-    std::unique_ptr<unsigned char[]> Petit;
+    struct RendrePetit {
+        void operator()(unsigned char* p) const;
+    };
+    std::unique_ptr<unsigned char, RendrePetit> Petit;  // with the model's objects
     std::shared_ptr<Stockage> Reserve;    // the storage of the sections kept, once needed
     bool DansReserve = false;             // the passage being read is in it
     std::shared_ptr<const void> Contenu;  // the passage read again (Relire)
