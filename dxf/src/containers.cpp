@@ -1,8 +1,33 @@
 #include "dxf/containers.hpp"
 
+#include <sys/mman.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <new>
+
+namespace {
+std::size_t pages(std::size_t octets) { return (octets + 4095) & ~std::size_t(4095); }
+}  // namespace
+
+void* dxfGrandTableau(std::size_t octets) {
+    void* p =
+        ::mmap(nullptr, pages(octets), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(p, pages(octets), MADV_HUGEPAGE);
+    return p;
+}
+
+void* dxfGrandTableauRetaille(void* p, std::size_t avant, std::size_t apres) {
+    void* q = ::mremap(p, pages(avant), pages(apres), MREMAP_MAYMOVE);
+    if (q == MAP_FAILED) throw std::bad_alloc();
+    if (pages(apres) > pages(avant)) ::madvise(q, pages(apres), MADV_HUGEPAGE);
+    return q;
+}
+
+void dxfGrandTableauLiberer(void* p, std::size_t octets) noexcept {
+    if (p) ::munmap(p, pages(octets));
+}
 
 dxfNameTable::dxfNameTable(int32_t seaux) : Seaux(seaux < 1 ? 1 : seaux) {
     Tenus = 16;

@@ -237,7 +237,7 @@ struct dxfdetail::GroupesRepetes {
             default: return p.Renflements;
         }
     }
-    static float valeur(const std::vector<float>& t, int32_t i) {
+    static float valeur(const dxfTableau<float>& t, int32_t i) {
         return static_cast<size_t>(i) < t.size() ? t[static_cast<size_t>(i)] : 0.0f;
     }
 
@@ -262,7 +262,7 @@ struct dxfdetail::GroupesRepetes {
             // Room for the vertices announced, within reason. Widths and bulges get an array
             // only when one comes: most polylines have none, and a drawing holds many.
             const size_t annonce = std::min<size_t>(static_cast<size_t>(p.NombreSommets), 4096);
-            for (std::vector<float>* t : {&p.X, &p.Y}) t->reserve(annonce);
+            for (dxfTableau<float>* t : {&p.X, &p.Y}) t->reserve(annonce);
         }
         if ((p.GroupesVus & membre) && p.IndexCourant < p.NombreSommets) {
             ++p.IndexCourant;
@@ -286,7 +286,7 @@ struct dxfdetail::GroupesRepetes {
             p.X.resize(taille, 0.0f);
             p.Y.resize(taille, 0.0f);
         }
-        std::vector<float>& t = tableau_sommets(p, code);
+        dxfTableau<float>& t = tableau_sommets(p, code);
         if (t.size() < taille) t.resize(taille, 0.0f);
         t[p.IndexCourant] = v.Reel;
         p.GroupesVus |= membre;
@@ -464,7 +464,7 @@ bool dxfLWPolyline::Lire(dxfReader& lecteur) {
     NombreSommets = sommets_tenus();
     // A count that promised more than came keeps no room for it.
     if (X.capacity() > X.size())
-        for (std::vector<float>* t : {&X, &Y, &LargeursDebut, &LargeursFin, &Renflements})
+        for (dxfTableau<float>* t : {&X, &Y, &LargeursDebut, &LargeursFin, &Renflements})
             t->shrink_to_fit();
     return ok;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 
+#include "dxf/entities.hpp"
 #include "suite/large_pages.hpp"
 
 namespace dxfdetail {
@@ -83,3 +84,8 @@ void reserve_liberer(void* p, std::size_t taille) noexcept {
 }
 
 }  // namespace dxfdetail
+
+void* dxfAllouerObjet(std::size_t octets) { return dxfdetail::reserve_allouer(octets); }
+void dxfLibererObjet(void* p, std::size_t octets) noexcept {
+    dxfdetail::reserve_liberer(p, octets);
+}

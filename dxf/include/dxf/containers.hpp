@@ -3,19 +3,28 @@
 // name table with pooled keys, 3D vector, 4x4 transform, bounding box and a
 // point tree that finds identical vertices.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
+// Memory of a large array, mapped on huge pages: it grows and shrinks in place or by moving
+// its pages, never by copying them, and its fresh pages cost a fault every 2 MB.
+void* dxfGrandTableau(std::size_t octets);
+void* dxfGrandTableauRetaille(void* p, std::size_t avant, std::size_t apres);
+void dxfGrandTableauLiberer(void* p, std::size_t octets) noexcept;
+
 // Growable array. Elements must be default-constructible and copyable;
-// the model stores pointers, bytes and points in it.
+// the model stores pointers, bytes and points in it. A large array of such plain values
+// (the entities of a large drawing) takes its memory from dxfGrandTableau.
 template <typename T>
 class dxfList {
 public:
     explicit dxfList(int32_t capacite = 4) { Allouer(capacite); }
-    ~dxfList() { delete[] Donnees; }
+    ~dxfList() { liberer(Donnees, Capacite); }
     dxfList(const dxfList&) = delete;
     dxfList& operator=(const dxfList&) = delete;
     dxfList(dxfList&& autre) noexcept
@@ -59,7 +68,7 @@ public:
 
     // Drops the elements and allocates room for n.
     void Reallouer(int32_t n) {
-        delete[] Donnees;
+        liberer(Donnees, Capacite);
         Donnees = nullptr;
         Allouer(n);
     }
@@ -76,17 +85,38 @@ public:
 
 private:
     // The room past the count is left as it is: memory not written is not taken.
+    static constexpr std::size_t kGrand = std::size_t(1) << 20;
+    static bool grand(int32_t n) {
+        return std::is_trivially_copyable_v<T> && static_cast<std::size_t>(n) * sizeof(T) >= kGrand;
+    }
+    static T* allouer(int32_t n) {
+        if (!grand(n)) return new T[n];
+        return static_cast<T*>(dxfGrandTableau(static_cast<std::size_t>(n) * sizeof(T)));
+    }
+    static void liberer(T* p, int32_t n) {
+        if (!p) return;
+        if (grand(n))
+            dxfGrandTableauLiberer(p, static_cast<std::size_t>(n) * sizeof(T));
+        else
+            delete[] p;
+    }
     void Allouer(int32_t n) {
         if (n < 1) n = 1;
-        Donnees = new T[n];
+        Donnees = allouer(n);
         Capacite = n;
         Compte = 0;
     }
     void Changer(int32_t n) {
-        T* nouveau = new T[n];
-        for (int32_t i = 0; i < Compte && i < n; ++i) nouveau[i] = std::move(Donnees[i]);
-        delete[] Donnees;
-        Donnees = nouveau;
+        if (grand(n) && grand(Capacite)) {
+            Donnees = static_cast<T*>(
+                dxfGrandTableauRetaille(Donnees, static_cast<std::size_t>(Capacite) * sizeof(T),
+                                        static_cast<std::size_t>(n) * sizeof(T)));
+        } else {
+            T* nouveau = allouer(n);
+            for (int32_t i = 0; i < Compte && i < n; ++i) nouveau[i] = std::move(Donnees[i]);
+            liberer(Donnees, Capacite);
+            Donnees = nouveau;
+        }
         Capacite = n;
         if (Compte > n) Compte = n;
     }

@@ -11,6 +11,27 @@
 #include "dxf/containers.hpp"
 #include "dxf/records.hpp"
 
+// Memory from the blocks the model's objects are carved from (entities, records): what an
+// entity holds in arrays, allocated alongside it.
+void* dxfAllouerObjet(std::size_t octets);
+void dxfLibererObjet(void* p, std::size_t octets) noexcept;
+
+template <class T>
+struct dxfAllocateur {
+    using value_type = T;
+    dxfAllocateur() = default;
+    template <class U>
+    dxfAllocateur(const dxfAllocateur<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(dxfAllouerObjet(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { dxfLibererObjet(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const dxfAllocateur<U>&) const noexcept {
+        return true;
+    }
+};
+template <class T>
+using dxfTableau = std::vector<T, dxfAllocateur<T>>;
+
 class dxfDrawing;
 struct dxfLayerDef;
 namespace dxfdetail {
@@ -379,7 +400,7 @@ public:
     float Elevation = 0;            // 38
     int16_t DrapeauxPolyligne = 0;  // 70
     int32_t NombreSommets = 0;      // 90
-    std::vector<float> X, Y, LargeursDebut, LargeursFin, Renflements;
+    dxfTableau<float> X, Y, LargeursDebut, LargeursFin, Renflements;
 
 private:
     friend struct dxfdetail::GroupesRepetes;
