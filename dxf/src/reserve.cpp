@@ -85,7 +85,14 @@ void reserve_liberer(void* p, std::size_t taille) noexcept {
 
 }  // namespace dxfdetail
 
-void* dxfAllouerObjet(std::size_t octets) { return dxfdetail::reserve_allouer(octets); }
+void* dxfAllouerObjet(std::size_t octets) {
+    if (octets >= dxfTailleGrandTableau) return dxfGrandTableau(octets);
+    return dxfdetail::reserve_allouer(octets);
+}
+
 void dxfLibererObjet(void* p, std::size_t octets) noexcept {
-    dxfdetail::reserve_liberer(p, octets);
+    if (octets >= dxfTailleGrandTableau)
+        dxfGrandTableauLiberer(p, octets);
+    else
+        dxfdetail::reserve_liberer(p, octets);
 }

@@ -8,7 +8,7 @@
 namespace dxfdetail {
 
 // Objects larger than this come from the usual allocator.
-inline constexpr std::size_t kObjetReserveMax = std::size_t(128) << 10;
+inline constexpr std::size_t kObjetReserveMax = std::size_t(1) << 20;
 
 // `taille` bytes aligned on 16; give them back with reserve_liberer and the same size.
 // Throws std::bad_alloc.

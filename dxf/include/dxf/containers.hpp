@@ -13,13 +13,20 @@
 
 // Memory of a large array, mapped on huge pages: it grows and shrinks in place or by moving
 // its pages, never by copying them, and its fresh pages cost a fault every 2 MB.
+inline constexpr std::size_t dxfTailleGrandTableau = std::size_t(1) << 20;
 void* dxfGrandTableau(std::size_t octets);
 void* dxfGrandTableauRetaille(void* p, std::size_t avant, std::size_t apres);
 void dxfGrandTableauLiberer(void* p, std::size_t octets) noexcept;
 
+// Memory of what the model holds in arrays: carved from the blocks of huge pages the model's
+// objects (entities, records) come from, or a large array of its own (dxfGrandTableau).
+void* dxfAllouerObjet(std::size_t octets);
+void dxfLibererObjet(void* p, std::size_t octets) noexcept;
+
 // Growable array. Elements must be default-constructible and copyable;
-// the model stores pointers, bytes and points in it. A large array of such plain values
-// (the entities of a large drawing) takes its memory from dxfGrandTableau.
+// the model stores pointers, bytes and points in it. An array of such plain values takes
+// its memory from dxfAllouerObjet: a large one (the entities of a large drawing) grows by
+// moving its pages.
 template <typename T>
 class dxfList {
 public:
@@ -85,18 +92,20 @@ public:
 
 private:
     // The room past the count is left as it is: memory not written is not taken.
-    static constexpr std::size_t kGrand = std::size_t(1) << 20;
+    static constexpr bool kSimple = std::is_trivially_copyable_v<T>;
     static bool grand(int32_t n) {
-        return std::is_trivially_copyable_v<T> && static_cast<std::size_t>(n) * sizeof(T) >= kGrand;
+        return kSimple && static_cast<std::size_t>(n) * sizeof(T) >= dxfTailleGrandTableau;
     }
     static T* allouer(int32_t n) {
-        if (!grand(n)) return new T[n];
-        return static_cast<T*>(dxfGrandTableau(static_cast<std::size_t>(n) * sizeof(T)));
+        if constexpr (kSimple)
+            return static_cast<T*>(dxfAllouerObjet(static_cast<std::size_t>(n) * sizeof(T)));
+        else
+            return new T[n];
     }
     static void liberer(T* p, int32_t n) {
         if (!p) return;
-        if (grand(n))
-            dxfGrandTableauLiberer(p, static_cast<std::size_t>(n) * sizeof(T));
+        if constexpr (kSimple)
+            dxfLibererObjet(p, static_cast<std::size_t>(n) * sizeof(T));
         else
             delete[] p;
     }

@@ -11,11 +11,6 @@
 #include "dxf/containers.hpp"
 #include "dxf/records.hpp"
 
-// Memory from the blocks the model's objects are carved from (entities, records): what an
-// entity holds in arrays, allocated alongside it.
-void* dxfAllouerObjet(std::size_t octets);
-void dxfLibererObjet(void* p, std::size_t octets) noexcept;
-
 template <class T>
 struct dxfAllocateur {
     using value_type = T;
