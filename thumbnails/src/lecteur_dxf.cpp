@@ -160,6 +160,10 @@ bool CVakorViewerExt::ReadDxf(const std::string& chemin) {
     if (!lu || flux.epuise || flux.court) return false;
     const float facteur = facteur_unites(*dessin);
     convertisseur->Precision = 1.0f / facteur;
+    // A thumbnail has its budget of time in all: a drawing that unfolds without end stops at
+    // its copies within a small part of it, the same picture on every run, on a slow machine
+    // too. The copies a drawing's own size allows are still delivered.
+    dessin->LimiteExpansion = kCopiesVignette;
     if (!convertisseur->Convertir(*dessin)) return false;
     convertisseur->RemplirChemin(PointsVignette);
     for (int32_t i = 0; i < PointsVignette.Nombre; ++i) {
