@@ -13,9 +13,14 @@
 //
 //   bench_dxf_read --fichier DRAWING [--compare] [--fois N]
 // Reads DRAWING N times (default 7) through the library's own reading call, each read
-// in a child process pinned to one core, and prints the median CPU time, with that
-// run's peak memory and MB/s. With --compare the same file is read, in turn with ours, by dxflib
-// (Debian libdxflib-dev, used only here when installed), with the same measures.
+// in a child process pinned to one core (the first that taskset gives), and prints the
+// median CPU time of the read (user and system, the drawing's destruction included), with
+// that run's system time, minor page faults, MB/s and the child's peak memory. With
+// --compare the same file is read, in turn with ours, by dxflib (Debian libdxflib-dev,
+// used only here when installed), with the same measures. Each reader has read the file
+// once in this process before (in a thread of its own; files of 8 MB at most), so that
+// the children count the read and not what a program's first call of its libraries'
+// functions costs.
 //   bench_dxf_read --cao DRAWING
 // Writes the CAD-like drawing of step 2 (mostly OBJECTS records: binary chunks,
 // handles, subclass markers; a few thousand entities) to DRAWING.
@@ -36,6 +41,7 @@
 #include <initializer_list>
 #include <new>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -535,12 +541,18 @@ struct Compteur : DL_CreationAdapter {
 
 struct Mesure1 {
     bool ok = false;
-    double cpu = 0;  // user + system seconds of the child
+    double cpu = 0;      // user + system seconds of the read
+    double systeme = 0;  // of which system
     double memoireMo = 0;
+    long fautes = 0;  // minor page faults of the read
     long entites = 0;
 };
 
-// One read in a child process pinned to the first core: its CPU time and peak memory.
+// One read in a child process pinned to the first core this process may use (taskset): the
+// CPU time (user and system) and the minor page faults of the read itself, from the opening
+// of the file to the end of the drawing read (its destruction included), as the child counts
+// them, and the child's peak memory. What the child's start and end cost (a fork, an exit)
+// is the same for both readers and is left out.
 Mesure1 LireDansUnEnfant(const std::string& chemin, bool dxflib) {
     int tube[2];
     if (pipe(tube) != 0) return {};
@@ -548,10 +560,17 @@ Mesure1 LireDansUnEnfant(const std::string& chemin, bool dxflib) {
     if (pid < 0) return {};
     if (pid == 0) {
         close(tube[0]);
-        cpu_set_t un;
+        cpu_set_t permis, un;
         CPU_ZERO(&un);
-        CPU_SET(0, &un);
+        if (sched_getaffinity(0, sizeof permis, &permis) == 0)
+            for (int c = 0; c < CPU_SETSIZE; ++c)
+                if (CPU_ISSET(c, &permis)) {
+                    CPU_SET(c, &un);
+                    break;
+                }
         sched_setaffinity(0, sizeof un, &un);
+        struct rusage avant, apres;
+        getrusage(RUSAGE_SELF, &avant);
         long n = -1;
         if (dxflib) {
 #ifdef BENCH_AVEC_DXFLIB
@@ -568,22 +587,28 @@ Mesure1 LireDansUnEnfant(const std::string& chemin, bool dxflib) {
                 n = section ? section->Entites.Nombre() : 0;
             }
         }
-        (void)!write(tube[1], &n, sizeof n);
+        getrusage(RUSAGE_SELF, &apres);
+        auto us = [](const timeval& t) { return long(t.tv_sec) * 1000000 + long(t.tv_usec); };
+        const long resultat[4] = {
+            n, us(apres.ru_utime) - us(avant.ru_utime) + us(apres.ru_stime) - us(avant.ru_stime),
+            us(apres.ru_stime) - us(avant.ru_stime), apres.ru_minflt - avant.ru_minflt};
+        (void)!write(tube[1], resultat, sizeof resultat);
         _exit(n >= 0 ? 0 : 1);
     }
     close(tube[1]);
-    long n = -1;
-    (void)!read(tube[0], &n, sizeof n);
+    long resultat[4] = {-1, 0, 0, 0};
+    const bool recu = read(tube[0], resultat, sizeof resultat) == sizeof resultat;
     close(tube[0]);
     int etat = 0;
     struct rusage u;
     if (wait4(pid, &etat, 0, &u) < 0) return {};
     Mesure1 m;
-    m.ok = WIFEXITED(etat) && WEXITSTATUS(etat) == 0;
-    m.cpu = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    m.ok = recu && WIFEXITED(etat) && WEXITSTATUS(etat) == 0;
+    m.cpu = resultat[1] / 1e6;
+    m.systeme = resultat[2] / 1e6;
     m.memoireMo = u.ru_maxrss / 1024.0;
-    m.entites = n;
+    m.fautes = resultat[3];
+    m.entites = resultat[0];
     return m;
 }
 
@@ -603,6 +628,26 @@ int UnFichier(const std::string& chemin, bool comparer, int fois) {
         comparer = false;
     }
 #endif
+    // Each reader reads the file once first, in a thread of this process that ends before the
+    // children start: what a program pays once whatever it reads (binding the functions of
+    // the libraries it calls, paging in its code) is paid here, and the children count the
+    // read. Not for a large file, where that is nothing beside the read and what the thread
+    // leaves in this process would count in the children's peak memory.
+    if (mo <= 8)
+        std::thread([&] {
+            {
+                dxfReader lecteur;
+                dxfDrawing dessin;
+                if (lecteur.Ouvrir(chemin)) dessin.Lire(lecteur);
+            }
+#ifdef BENCH_AVEC_DXFLIB
+            if (comparer) {
+                Compteur c;
+                DL_Dxf d;
+                d.in(chemin, &c);
+            }
+#endif
+        }).join();
     // Interleaved, so that both meet the same machine; the median run of each counts
     // (a failed run counts as the slowest).
     std::vector<Mesure1> a, b;
@@ -610,27 +655,32 @@ int UnFichier(const std::string& chemin, bool comparer, int fois) {
         a.push_back(LireDansUnEnfant(chemin, false));
         if (comparer) b.push_back(LireDansUnEnfant(chemin, true));
     }
-    auto mediane = [](std::vector<Mesure1>& v) {
-        if (v.empty()) return Mesure1{};
+    // Sorted by CPU time, a failed run last: the median run, and the best one (a machine
+    // others use slows a run down, never speeds it up).
+    auto trier = [](std::vector<Mesure1>& v) {
         std::sort(v.begin(), v.end(), [](const Mesure1& x, const Mesure1& y) {
             return std::pair(!x.ok, x.cpu) < std::pair(!y.ok, y.cpu);
         });
-        return v[v.size() / 2];
     };
-    const Mesure1 nous = mediane(a), eux = mediane(b);
-    auto ligne = [&](const char* qui, const Mesure1& m) {
+    trier(a);
+    trier(b);
+    const Mesure1 nous = a[a.size() / 2], eux = b.empty() ? Mesure1{} : b[b.size() / 2];
+    auto ligne = [&](const char* qui, const Mesure1& m, const Mesure1& meilleure) {
         std::printf(
-            "%-8s %s: %s MB, CPU %s s (median of %d, one core), %s MB/s, peak memory %s MB, "
-            "%ld entities\n",
-            qui, m.ok ? "ok" : "FAILED", Fixe(mo, 2).c_str(), Fixe(m.cpu, 4).c_str(), fois,
-            Fixe(m.cpu > 0 ? mo / m.cpu : 0, 1).c_str(), Fixe(m.memoireMo, 1).c_str(), m.entites);
+            "%-8s %s: %s MB, CPU %s s (system %s; median of %d, one core; best %s s), %s MB/s, "
+            "peak memory %s MB, %ld minor page faults, %ld entities\n",
+            qui, m.ok ? "ok" : "FAILED", Fixe(mo, 2).c_str(), Fixe(m.cpu, 4).c_str(),
+            Fixe(m.systeme, 4).c_str(), fois, Fixe(meilleure.cpu, 4).c_str(),
+            Fixe(m.cpu > 0 ? mo / m.cpu : 0, 1).c_str(), Fixe(m.memoireMo, 1).c_str(), m.fautes,
+            m.entites);
     };
-    ligne("ours", nous);
+    ligne("ours", nous, a.front());
     if (comparer) {
-        ligne("dxflib", eux);
-        if (nous.cpu > 0)
-            std::printf("speed ratio (dxflib CPU / ours): %s\n",
-                        Fixe(eux.cpu / nous.cpu, 2).c_str());
+        ligne("dxflib", eux, b.front());
+        if (nous.cpu > 0 && a.front().cpu > 0)
+            std::printf("speed ratio (dxflib CPU / ours): %s (best runs: %s)\n",
+                        Fixe(eux.cpu / nous.cpu, 2).c_str(),
+                        Fixe(b.front().cpu / a.front().cpu, 2).c_str());
     }
     return nous.ok ? 0 : 1;
 }

@@ -6,14 +6,6 @@
 
 #include "dxf/dxf.hpp"
 
-static bool compter(dxfTraversal& parcours, dxfEntity* entite, void* donnees) {
-    dxfXYZ p = parcours.Transformation.TransformerPoint(dxfXYZ(1, 2, 3));
-    (void)p;
-    (void)entite->CouleurRGB();
-    ++*static_cast<uint64_t*>(donnees);
-    return true;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     FILE* f = fmemopen(const_cast<uint8_t*>(data), size, "rb");
@@ -23,7 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lecteur.Attacher(f) && dessin.Lire(lecteur)) {
         uint64_t n = 0;
         dessin.LimiteExpansion = 100000;
-        dessin.ParcourirEntites(compter, &n);
+        dxfVisiteurDe compter([&n](dxfTraversal& parcours, dxfEntity* entite) {
+            dxfXYZ p = parcours.Transformation.TransformerPoint(dxfXYZ(1, 2, 3));
+            (void)p;
+            (void)entite->CouleurRGB();
+            ++n;
+            return true;
+        });
+        dessin.ParcourirEntites(compter);
         char* texte = nullptr;
         size_t longueur = 0;
         if (FILE* sortie = open_memstream(&texte, &longueur)) {

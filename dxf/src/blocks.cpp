@@ -1,19 +1,35 @@
 #include <cstdio>
 #include <cstring>
 
+#include "champs.hpp"
 #include "dxf/drawing.hpp"
 #include "dxf/entities.hpp"
 
-namespace dxfdetail {
-bool ecrire_xyz(dxfWriter& e, int32_t base, const dxfXYZ& p);
-bool prendre_xyz(int32_t code, int32_t base, const dxfValeur& v, dxfXYZ& p);
-bool donner_xyz(int32_t code, int32_t base, const dxfXYZ& p, dxfValeur& v);
-float reduire_degres(float a);
-bool ecrire_reel_code(dxfWriter& e, int32_t code, float v);
-bool ecrire_entier16_code(dxfWriter& e, int32_t code, int16_t v);
-bool ecrire_chaine_code(dxfWriter& e, int32_t code, const char* s);
-}  // namespace dxfdetail
 using namespace dxfdetail;
+
+namespace {
+constexpr dxfChamp<dxfBlock> kBlock[] = {
+    nom(2, &dxfBlock::Nom, &dxfBlock::FixerNom),
+    champ(70, &dxfBlock::DrapeauxBloc),
+    champ(10, &dxfBlock::PointBase),
+};
+
+constexpr dxfChamp<dxfInsert> kInsert[] = {
+    // Attributes follow: written as 1.
+    champ(66, &dxfInsert::AttributsSuivent).sauf(0).ecrit_valeur([](const dxfInsert&) {
+        return int32_t{1};
+    }),
+    nom(2, &dxfInsert::NomBloc, &dxfInsert::fixer_nom_bloc),
+    champ(10, &dxfInsert::Point),
+    champ(41, &dxfInsert::Echelle).de_pas(1).sauf(1, 1, 1),
+    champ(50, &dxfInsert::Rotation).sauf(0).ramene(reduire_degres),
+    champ(70, &dxfInsert::NombreColonnes).sauf(1),
+    champ(71, &dxfInsert::NombreLignes).sauf(1),
+    champ(44, &dxfInsert::EspacementColonnes).sauf(0),
+    champ(45, &dxfInsert::EspacementLignes).sauf(0),
+    champ(210, &dxfInsert::Extrusion).sauf(0, 0, 1).a_la_fin(),
+};
+}  // namespace
 
 static char* copie_chaine(const char* s) {
     size_t n = std::strlen(s);
@@ -67,30 +83,7 @@ void dxfBlock::FixerNom(const char* nom) {
     NomPossede = (nom != nullptr);
 }
 
-bool dxfBlock::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
-    if (code == 2) {
-        FixerNom(v.Chaine ? v.Chaine : "");
-        return true;
-    }
-    if (code == 70) {
-        DrapeauxBloc = v.Entier16;
-        return true;
-    }
-    return prendre_xyz(code, 10, v, PointBase) || dxfEntity::TraiterEnregistrement(code, v);
-}
-
-bool dxfBlock::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
-    if (code == 2) {
-        if (!Nom) return false;
-        v = dxfValeur::de_chaine(Nom);
-        return true;
-    }
-    if (code == 70) {
-        v = dxfValeur::de_entier16(DrapeauxBloc);
-        return true;
-    }
-    return donner_xyz(code, 10, PointBase, v) || dxfEntity::LireEnregistrement(code, v, index);
-}
+DXF_CHAMPS_PAR_TABLE(dxfBlock, dxfEntity, kBlock)
 
 bool dxfBlock::Lire(dxfReader& lecteur) {
     if (!dxfEntity::Lire(lecteur)) return false;
@@ -113,10 +106,7 @@ bool dxfBlock::Lire(dxfReader& lecteur) {
 }
 
 bool dxfBlock::Ecrire(dxfWriter& e) const {
-    if (!EcrireCommun(e) || !ecrire_chaine_code(e, 2, Nom ? Nom : "") ||
-        !ecrire_entier16_code(e, 70, DrapeauxBloc) || !ecrire_xyz(e, 10, PointBase) ||
-        !dxfRecordHolder::Ecrire(e))
-        return false;
+    if (!EcrireCommun(e) || !ecrire(*this, kBlock, e) || !EcrireEnregistrements(e)) return false;
     for (dxfEntity* entite : Entites)
         if (!entite->Ecrire(e)) return false;
     if (FinBloc) return FinBloc->Ecrire(e);
@@ -127,14 +117,14 @@ void dxfBlock::ResoudreReferences(dxfDrawing& dessin) {
     for (dxfEntity* e : Entites) e->ResoudreReferences(dessin);
 }
 
-bool dxfBlock::Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) {
-    if (!rappel(parcours, this, donnees)) return false;
+bool dxfBlock::Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) {
+    if (!visiteur.Visiter(parcours, this)) return false;
     bool dedans = (parcours.Drapeaux & dxfTraversal::DANS_INSERT) != 0;
     for (dxfEntity* e : Entites) {
         if (dedans && !depenser(parcours)) return true;
-        if (!e->Parcourir(parcours, rappel, donnees)) return false;
+        if (!e->Parcourir(parcours, visiteur)) return false;
     }
-    return FinBloc ? rappel(parcours, FinBloc, donnees) : true;
+    return FinBloc ? visiteur.Visiter(parcours, FinBloc) : true;
 }
 
 // ---------------------------------------------------------------- INSERT
@@ -170,44 +160,7 @@ void dxfInsert::fixer_nom_bloc(const char* nom) {
     Bloc = nullptr;
 }
 
-bool dxfInsert::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
-    switch (code) {
-        case 2: fixer_nom_bloc(v.Chaine ? v.Chaine : ""); return true;
-        case 41: Echelle.x = v.Reel; return true;
-        case 42: Echelle.y = v.Reel; return true;
-        case 43: Echelle.z = v.Reel; return true;
-        case 44: EspacementColonnes = v.Reel; return true;
-        case 45: EspacementLignes = v.Reel; return true;
-        case 50: Rotation = reduire_degres(v.Reel); return true;
-        case 66: AttributsSuivent = v.Entier16; return true;
-        case 70: NombreColonnes = v.Entier16; return true;
-        case 71: NombreLignes = v.Entier16; return true;
-        default: break;
-    }
-    return prendre_xyz(code, 10, v, Point) || prendre_xyz(code, 210, v, Extrusion) ||
-           dxfEntity::TraiterEnregistrement(code, v);
-}
-
-bool dxfInsert::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
-    switch (code) {
-        case 2:
-            if (!NomBloc) return false;
-            v = dxfValeur::de_chaine(NomBloc);
-            return true;
-        case 41: v = dxfValeur::de_reel(Echelle.x); return true;
-        case 42: v = dxfValeur::de_reel(Echelle.y); return true;
-        case 43: v = dxfValeur::de_reel(Echelle.z); return true;
-        case 44: v = dxfValeur::de_reel(EspacementColonnes); return true;
-        case 45: v = dxfValeur::de_reel(EspacementLignes); return true;
-        case 50: v = dxfValeur::de_reel(Rotation); return true;
-        case 66: v = dxfValeur::de_entier16(AttributsSuivent); return true;
-        case 70: v = dxfValeur::de_entier16(NombreColonnes); return true;
-        case 71: v = dxfValeur::de_entier16(NombreLignes); return true;
-        default: break;
-    }
-    return donner_xyz(code, 10, Point, v) || donner_xyz(code, 210, Extrusion, v) ||
-           dxfEntity::LireEnregistrement(code, v, index);
-}
+DXF_CHAMPS_PAR_TABLE(dxfInsert, dxfEntity, kInsert)
 
 bool dxfInsert::Lire(dxfReader& lecteur) {
     if (!dxfEntity::Lire(lecteur)) return false;
@@ -232,21 +185,10 @@ bool dxfInsert::Lire(dxfReader& lecteur) {
 }
 
 bool dxfInsert::Ecrire(dxfWriter& e) const {
-    if (!EcrireCommun(e)) return false;
-    if (AttributsSuivent != 0 && !ecrire_entier16_code(e, 66, 1)) return false;
-    if (!ecrire_chaine_code(e, 2, NomBloc ? NomBloc : "") || !ecrire_xyz(e, 10, Point))
+    using P = dxfChamp<dxfInsert>::Place;
+    if (!EcrireCommun(e) || !ecrire(*this, kInsert, e) || !EcrireEnregistrements(e) ||
+        !ecrire(*this, kInsert, e, P::Fin))
         return false;
-    if (Echelle != dxfXYZ(1, 1, 1) &&
-        !(ecrire_reel_code(e, 41, Echelle.x) && ecrire_reel_code(e, 42, Echelle.y) &&
-          ecrire_reel_code(e, 43, Echelle.z)))
-        return false;
-    if (Rotation != 0 && !ecrire_reel_code(e, 50, Rotation)) return false;
-    if (NombreColonnes != 1 && !ecrire_entier16_code(e, 70, NombreColonnes)) return false;
-    if (NombreLignes != 1 && !ecrire_entier16_code(e, 71, NombreLignes)) return false;
-    if (EspacementColonnes != 0 && !ecrire_reel_code(e, 44, EspacementColonnes)) return false;
-    if (EspacementLignes != 0 && !ecrire_reel_code(e, 45, EspacementLignes)) return false;
-    if (!dxfRecordHolder::Ecrire(e)) return false;
-    if (!Extrusion.est_axe_z() && !ecrire_xyz(e, 210, Extrusion)) return false;
     if (AttributsSuivent != 0) {
         // A 66 written without its SEQEND would make the next entities read as attributes.
         for (dxfEntity* a : Attributs)
@@ -283,7 +225,7 @@ void dxfInsert::transformation_copie(dxfTransform& m, int32_t colonne, int32_t l
         dxfTransform::translation(-Bloc->PointBase.x, -Bloc->PointBase.y, -Bloc->PointBase.z));
 }
 
-bool dxfInsert::Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) {
+bool dxfInsert::Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) {
     dxfTraversal local = parcours;
     local.InsertCourant = this;
     if (Bloc && (parcours.Drapeaux & dxfTraversal::DEVELOPPER)) {
@@ -304,11 +246,11 @@ bool dxfInsert::Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* 
                     if (!depenser(local)) goto attributs;
                     local.Transformation = parcours.Transformation;
                     transformation_copie(local.Transformation, j, i);
-                    if (!Bloc->Parcourir(local, rappel, donnees)) return false;
+                    if (!Bloc->Parcourir(local, visiteur)) return false;
                 }
             }
         }
-    } else if (!rappel(parcours, this, donnees)) {
+    } else if (!visiteur.Visiter(parcours, this)) {
         return false;
     }
 attributs:
@@ -317,6 +259,6 @@ attributs:
     local.Drapeaux = parcours.Drapeaux | dxfTraversal::DANS_INSERT;
     local.Profondeur = parcours.Profondeur;
     for (dxfEntity* a : Attributs)
-        if (!a->Parcourir(local, rappel, donnees)) return false;
+        if (!a->Parcourir(local, visiteur)) return false;
     return true;
 }

@@ -1,17 +1,42 @@
 #include "dxf/containers.hpp"
 
+#include <sys/mman.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <new>
 
+namespace {
+std::size_t pages(std::size_t octets) { return (octets + 4095) & ~std::size_t(4095); }
+}  // namespace
+
+void* dxfGrandTableau(std::size_t octets) {
+    void* p =
+        ::mmap(nullptr, pages(octets), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(p, pages(octets), MADV_HUGEPAGE);
+    return p;
+}
+
+void* dxfGrandTableauRetaille(void* p, std::size_t avant, std::size_t apres) {
+    void* q = ::mremap(p, pages(avant), pages(apres), MREMAP_MAYMOVE);
+    if (q == MAP_FAILED) throw std::bad_alloc();
+    if (pages(apres) > pages(avant)) ::madvise(q, pages(apres), MADV_HUGEPAGE);
+    return q;
+}
+
+void dxfGrandTableauLiberer(void* p, std::size_t octets) noexcept {
+    if (p) ::munmap(p, pages(octets));
+}
+
 dxfNameTable::dxfNameTable(int32_t seaux) : Seaux(seaux < 1 ? 1 : seaux) {
-    // Zeroed by the system: a drawing with few names touches few of its buckets.
-    Tetes = static_cast<Noeud**>(std::calloc(static_cast<size_t>(Seaux), sizeof(Noeud*)));
+    Tenus = 16;
+    Tetes = static_cast<Noeud**>(std::calloc(Tenus, sizeof(Noeud*)));
     if (!Tetes) throw std::bad_alloc();
 }
 
 dxfNameTable::~dxfNameTable() {
-    for (int32_t i = 0; i < Seaux && Cles > 0; ++i) {
+    for (uint32_t i = 0; i < Tenus; ++i) {
         Noeud* n = Tetes[i];
         while (n) {
             Noeud* suivant = n->Suivant;
@@ -21,6 +46,28 @@ dxfNameTable::~dxfNameTable() {
         }
     }
     std::free(Tetes);
+}
+
+void dxfNameTable::doubler() {
+    const uint32_t tenus = 2 * Tenus;
+    auto** tetes = static_cast<Noeud**>(std::calloc(tenus, sizeof(Noeud*)));
+    if (!tetes) throw std::bad_alloc();
+    // Each chain keeps its order: the keys of one bucket of Localiser's stay in the order
+    // they came.
+    for (uint32_t i = 0; i < Tenus; ++i) {
+        Noeud** fins[2] = {&tetes[i], &tetes[i + Tenus]};
+        for (Noeud* n = Tetes[i]; n;) {
+            Noeud* suivant = n->Suivant;
+            Noeud**& fin = fins[(Localiser(n->Cle) & (tenus - 1)) == i ? 0 : 1];
+            n->Suivant = nullptr;
+            *fin = n;
+            fin = &n->Suivant;
+            n = suivant;
+        }
+    }
+    std::free(Tetes);
+    Tetes = tetes;
+    Tenus = tenus;
 }
 
 uint32_t dxfNameTable::Localiser(const char* cle) const {
@@ -38,7 +85,7 @@ uint32_t dxfNameTable::Localiser(const char* cle) const {
 }
 
 std::pair<bool, const char*> dxfNameTable::Inserer(const char* cle, void* valeur) {
-    Noeud** lien = &Tetes[Localiser(cle)];
+    Noeud** lien = &tete(cle);
     while (*lien) {
         if (std::strcmp((*lien)->Cle, cle) == 0) {
             (*lien)->Valeur = valeur;
@@ -51,11 +98,12 @@ std::pair<bool, const char*> dxfNameTable::Inserer(const char* cle, void* valeur
     std::memcpy(copie, cle, n + 1);
     *lien = new Noeud{nullptr, copie, valeur};
     ++Cles;
+    if (Cles > Tenus && Tenus < static_cast<uint32_t>(1) << 30) doubler();
     return {true, copie};
 }
 
 bool dxfNameTable::Chercher(const char* cle, void*& valeur) const {
-    for (Noeud* n = Tetes[Localiser(cle)]; n; n = n->Suivant) {
+    for (Noeud* n = tete(cle); n; n = n->Suivant) {
         if (std::strcmp(n->Cle, cle) == 0) {
             valeur = n->Valeur;
             return true;
@@ -66,7 +114,7 @@ bool dxfNameTable::Chercher(const char* cle, void*& valeur) const {
 }
 
 const char* dxfNameTable::chercher_cle(const char* cle, void*& valeur) const {
-    for (Noeud* n = Tetes[Localiser(cle)]; n; n = n->Suivant) {
+    for (Noeud* n = tete(cle); n; n = n->Suivant) {
         if (std::strcmp(n->Cle, cle) == 0) {
             valeur = n->Valeur;
             return n->Cle;

@@ -42,6 +42,7 @@ bool dxfDrawing::Initialiser() {
         TableCalques = new dxfNameTable(101);
     }
     DernierHandle = 0;
+    TailleLue = 0;
     return true;
 }
 
@@ -128,6 +129,7 @@ bool dxfDrawing::Lire(dxfReader& lecteur) {
                 continue;
             }
             if (!std::strcmp(s, "EOF")) {
+                TailleLue = lecteur.OctetsLus();
                 for (dxfSection* section : Sections)
                     if (section->Type() == dxfTYPE_BLOCKS_SECTION)
                         static_cast<dxfBlocksSection*>(section)->ResoudreReferences(*this);
@@ -162,8 +164,12 @@ bool dxfDrawing::Ecrire(dxfWriter& e) {
     return e.EcrireCodeGroupe(0) && e.EcrireChaine("EOF");
 }
 
-bool dxfDrawing::ParcourirEntites(dxfRappelEntite rappel, void* donnees) {
-    int64_t budget = LimiteExpansion;
+int64_t dxfDrawing::BudgetExpansion() const {
+    return LimiteExpansion + TailleLue / dxfTraversal::OctetsParCopie;
+}
+
+bool dxfDrawing::ParcourirEntites(dxfVisiteur& visiteur) {
+    int64_t budget = BudgetExpansion();
     bool signale = false;
     dxfTraversal parcours;
     parcours.Transformation.Identite();
@@ -174,7 +180,7 @@ bool dxfDrawing::ParcourirEntites(dxfRappelEntite rappel, void* donnees) {
     for (dxfSection* s : Sections) {
         if (s->Type() != dxfTYPE_ENTITIES_SECTION) continue;
         for (dxfEntity* e : static_cast<dxfEntitiesSection*>(s)->Entites)
-            if (!e->Parcourir(parcours, rappel, donnees)) return false;
+            if (!e->Parcourir(parcours, visiteur)) return false;
         break;  // the first ENTITIES section, as ChercherSection finds it
     }
     return true;

@@ -1,46 +1,42 @@
-
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 #include "champs.hpp"
 #include "dxf/drawing.hpp"
 #include "dxf/entities.hpp"
-#include "suite/large_pages.hpp"
+#include "reserve.hpp"
 
 // ---------------------------------------------------------------- helpers shared by the entity files
 
 namespace dxfdetail {
 
-bool ecrire_xyz(dxfWriter& e, int32_t base, const dxfXYZ& p) {
-    return e.EcrireCodeGroupe(base) && e.EcrireReel(p.x) && e.EcrireCodeGroupe(base + 10) &&
-           e.EcrireReel(p.y) && e.EcrireCodeGroupe(base + 20) && e.EcrireReel(p.z);
+bool ecrire_xyz(dxfWriter& e, int32_t base, const dxfXYZ& p, int32_t pas) {
+    return e.EcrireCodeGroupe(base) && e.EcrireReel(p.x) && e.EcrireCodeGroupe(base + pas) &&
+           e.EcrireReel(p.y) && e.EcrireCodeGroupe(base + 2 * pas) && e.EcrireReel(p.z);
 }
 
-bool prendre_xyz(int32_t code, int32_t base, const dxfValeur& v, dxfXYZ& p) {
+bool prendre_xyz(int32_t code, int32_t base, const dxfValeur& v, dxfXYZ& p, int32_t pas) {
     if (code == base)
         p.x = v.Reel;
-    else if (code == base + 10)
+    else if (code == base + pas)
         p.y = v.Reel;
-    else if (code == base + 20)
+    else if (code == base + 2 * pas)
         p.z = v.Reel;
     else
         return false;
     return true;
 }
 
-bool donner_xyz(int32_t code, int32_t base, const dxfXYZ& p, dxfValeur& v) {
+bool donner_xyz(int32_t code, int32_t base, const dxfXYZ& p, dxfValeur& v, int32_t pas) {
     if (code == base)
         v = dxfValeur::de_reel(p.x);
-    else if (code == base + 10)
+    else if (code == base + pas)
         v = dxfValeur::de_reel(p.y);
-    else if (code == base + 20)
+    else if (code == base + 2 * pas)
         v = dxfValeur::de_reel(p.z);
     else
         return false;
@@ -75,76 +71,10 @@ dxfEntity::dxfEntity() : Calque(dxfLayerDef::CalqueParDefaut()) {}
 
 // ---------------------------------------------------------------- entity memory
 
-namespace {
-
-// Blocks of 2 MB aligned on 2 MB, so that an entity finds its block from its
-// address. Each block counts its live entities and goes back to the system
-// when the last one is deleted; the block being carved starts over instead.
-constexpr size_t TailleBloc = suite::kLargePageBytes;
-constexpr size_t DebutBloc = 64;  // the count, then the entities
-constexpr size_t TailleEntiteMax = 4096;
-
-struct ReserveEntites {
-    std::mutex Verrou;
-    char* Bloc = nullptr;  // block being carved
-    size_t Position = 0;   // next free byte in it
-};
-ReserveEntites reserve_entites;
-
-size_t& vivants(char* bloc) { return *reinterpret_cast<size_t*>(bloc); }
-
-char* nouveau_bloc_entites(bool premier) {
-    char* bloc = static_cast<char*>(suite::large_pages_allocate(TailleBloc));
-    // The first block holds the entities of most drawings, a few hundred: it takes memory
-    // a small page at a time as it fills, rather than a whole huge page at once. The
-    // drawings that fill it take huge pages for the next ones.
-    if (premier) ::madvise(bloc, TailleBloc, MADV_NOHUGEPAGE);
-    vivants(bloc) = 0;
-    return bloc;
-}
-
-}  // namespace
-
-// Under the address sanitizer every entity keeps its own allocation, so that a
-// use after free or an overrun is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool EntitesEnBlocs = false;
-#else
-constexpr bool EntitesEnBlocs = true;
-#endif
-
-void* dxfEntity::operator new(std::size_t taille) {
-    if (!EntitesEnBlocs || taille > TailleEntiteMax) return ::operator new(taille);
-    const size_t place = (std::max<size_t>(taille, 1) + 15) & ~size_t{15};
-    ReserveEntites& r = reserve_entites;
-    std::lock_guard<std::mutex> garde(r.Verrou);
-    if (!r.Bloc || r.Position + place > TailleBloc) {
-        char* bloc = nouveau_bloc_entites(r.Bloc == nullptr);
-        // A full block whose entities are all gone already would never be freed.
-        if (r.Bloc && vivants(r.Bloc) == 0) suite::large_pages_free(r.Bloc, TailleBloc);
-        r.Bloc = bloc;
-        r.Position = DebutBloc;
-    }
-    void* p = r.Bloc + r.Position;
-    r.Position += place;
-    ++vivants(r.Bloc);
-    return p;
-}
+void* dxfEntity::operator new(std::size_t taille) { return reserve_allouer(taille); }
 
 void dxfEntity::operator delete(void* p, std::size_t taille) noexcept {
-    if (!p) return;
-    if (!EntitesEnBlocs || taille > TailleEntiteMax) {
-        ::operator delete(p);
-        return;
-    }
-    char* bloc = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(p) & ~(TailleBloc - 1));
-    ReserveEntites& r = reserve_entites;
-    std::lock_guard<std::mutex> garde(r.Verrou);
-    if (--vivants(bloc) != 0) return;
-    if (bloc == r.Bloc)
-        r.Position = DebutBloc;
-    else
-        suite::large_pages_free(bloc, TailleBloc);
+    reserve_liberer(p, taille);
 }
 
 dxfEntity* dxfEntity::Creer(const char* nom) {
@@ -249,7 +179,25 @@ bool dxfEntity::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) co
 }
 
 bool dxfEntity::DoitEcrireEnregistrement(int32_t code) const {
-    return code != 5 && code != 6 && code != 100 && code != 330 && code != 360;
+    return code != 5 && code != 6 && code != 330 && code != 360;
+}
+
+namespace {
+// Where the fields of an entity's kind stand among its stored records: after its last
+// subclass marker, whose subclass they belong to (the start when there is none).
+int32_t debut_champs(const dxfRecordHolder& e) {
+    for (int32_t i = e.NombreEnregistrements; i > 0; --i)
+        if (e.Enregistrements[i - 1]->CodeGroupe == 100) return i;
+    return 0;
+}
+}  // namespace
+
+bool dxfEntity::EcrireEnregistrements(dxfWriter& e) const {
+    for (int32_t i = debut_champs(*this); i < NombreEnregistrements; ++i)
+        if (DoitEcrireEnregistrement(Enregistrements[i]->CodeGroupe) &&
+            !Enregistrements[i]->Ecrire(e))
+            return false;
+    return true;
 }
 
 void dxfEntity::FixerCalque(dxfLayerDef* calque) {
@@ -260,8 +208,8 @@ bool dxfEntity::ExtraireGeometrie(dxfList<dxfXYZ>&, dxfList<int32_t>&, dxfXYZ&, 
     return false;
 }
 
-bool dxfEntity::Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) {
-    return rappel(parcours, this, donnees);
+bool dxfEntity::Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) {
+    return visiteur.Visiter(parcours, this);
 }
 
 bool dxfEntity::EcrireCommun(dxfWriter& e) const {
@@ -297,7 +245,13 @@ bool dxfEntity::EcrireCommun(dxfWriter& e) const {
     if (CouleurVraie != 0xFFFFFFFFu &&
         !(e.EcrireCodeGroupe(420) && e.EcrireEntier32(static_cast<int32_t>(CouleurVraie))))
         return false;
-    if ((Drapeaux & MARQUEURS) && !ecrireTous(100)) return false;
+    // The subclass markers stay where they stood among the stored records, so that each
+    // group lands in its subclass for other readers (an attribute's text in AcDbText).
+    const int32_t fin = debut_champs(*this);
+    for (int32_t i = 0; i < fin; ++i)
+        if (DoitEcrireEnregistrement(Enregistrements[i]->CodeGroupe) &&
+            !Enregistrements[i]->Ecrire(e))
+            return false;
     return true;
 }
 
@@ -400,6 +354,11 @@ bool dxfEntity::LireEntites(dxfReader& lecteur, dxfList<dxfEntity*>& liste, cons
             return false;
         }
         if (std::strcmp(s, nomFin) == 0) return true;
+        // An entity without a name, as a run of NUL bytes in a binary file reads.
+        if (!*s) {
+            std::fprintf(stderr, "error creating entity: %s\n", s);
+            return false;
+        }
         std::string nom = s;
         dxfEntity* entite = Creer(nom.c_str());
         if (!entite) {
@@ -419,8 +378,8 @@ bool dxfEntity::LireEntites(dxfReader& lecteur, dxfList<dxfEntity*>& liste, cons
 
 namespace {
 constexpr dxfChamp<dxfExtrusionEntity> kExtrusion[] = {
-    reel(39, &dxfExtrusionEntity::Epaisseur, true),
-    point(210, &dxfExtrusionEntity::Extrusion, true)};
+    champ(39, &dxfExtrusionEntity::Epaisseur).sauf(0),
+    champ(210, &dxfExtrusionEntity::Extrusion).sauf(0, 0, 1)};
 }  // namespace
 
 bool dxfExtrusionEntity::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
@@ -433,7 +392,8 @@ bool dxfExtrusionEntity::TraiterEnregistrement(int32_t code, const dxfValeur& v)
 }
 
 bool dxfExtrusionEntity::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
-    return donner(*this, kExtrusion, code, v) || dxfEntity::LireEnregistrement(code, v, index);
+    return donner(*this, kExtrusion, code, index, v) ||
+           dxfEntity::LireEnregistrement(code, v, index);
 }
 
 bool dxfExtrusionEntity::EcrireExtrusion(dxfWriter& e) const {

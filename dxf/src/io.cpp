@@ -4,10 +4,18 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dxf/drawing.hpp"
+#include "reserve.hpp"
 #include "suite/textfile.hpp"
 
 // ---------------------------------------------------------------- reader
@@ -26,9 +34,12 @@ bool dxfReader::Reinitialiser() {
     CodeCourant = 0;
     if (FluxPropre) std::fclose(FluxPropre);
     FluxPropre = nullptr;
-    Contenu.reset();
-    Lecture = nullptr;
     Flux = nullptr;
+    Restant = -1;
+    Lus = 0;
+    Reserve.reset();
+    DansReserve = false;
+    Contenu.reset();
     Tampon = nullptr;
     Position = 0;
     Remplissage = 0;
@@ -55,6 +66,8 @@ bool dxfReader::Ouvrir(const std::string& chemin) {
         Reinitialiser();
         return false;
     }
+    // The reader reads whole blocks into its own buffer: the stream needs none.
+    std::setvbuf(f, nullptr, _IONBF, 0);
     if (!Attacher(f)) {
         std::fclose(f);
         return false;
@@ -65,70 +78,152 @@ bool dxfReader::Ouvrir(const std::string& chemin) {
 
 namespace {
 
-// Bytes read from the stream at a time, as the reading goes on: the buffer stays small
-// where nothing is kept.
-constexpr size_t kLecture = size_t(1) << 16;
-// Bytes kept before the read position when the buffer lets go of what was read: the
-// reader puts back at most a few of them.
+// Bytes read from the stream at a time: into the small buffer, and into the storage of a
+// kept section.
+constexpr size_t kLecture = size_t(16) << 10;
+constexpr size_t kLectureStockage = size_t(64) << 10;
+// Bytes kept before the read position when the small buffer lets go of what was read:
+// the reader puts back at most a few of them.
 constexpr size_t kGarde = 256;
+// The small buffer: a read, what is left of the last one (a token is read whole, up to
+// TailleJeton characters), and the bytes kept before it. It has room for what a read into
+// a storage brought beyond its section; that room is only touched then.
+constexpr size_t kRemplissage = kLecture + 2048;
+constexpr size_t kPetit = kLectureStockage + 2048;
+static_assert(2048 >= kGarde + dxfReader::TailleJeton + 16);
+static_assert(kPetit <= dxfdetail::kObjetReserveMax);
+// Reads of whole blocks: the stream's own buffer then stays out of the way.
+constexpr size_t kBlocFichier = 4096;
 
 }  // namespace
 
-// The buffer of the input: plain memory, grown by plain reads. A section kept as read may
-// take it over whole (a passage), or copy its own bytes out of it.
-struct dxfReader::Bloc {
-    Bloc() = default;
-    Bloc(const Bloc&) = delete;
-    Bloc& operator=(const Bloc&) = delete;
-    ~Bloc() { std::free(Octets); }
+// The storage of the sections kept as read: memory mapped once for a read, sized to what is
+// left of the file when the first kept section outgrows the small buffer (only what is
+// written takes memory), the sections laid one after the other. It is on huge pages: a
+// fresh small page costs a fault on its first write and more again when it is given back,
+// more than reading its bytes. A stream whose length is not known starts with a few
+// megabytes; a section that outgrows the storage goes on in one twice as large.
+struct dxfReader::Stockage {
+    static constexpr size_t kGrandePage = size_t(2) << 20;
+    explicit Stockage(size_t n) {
+        n = (n + kGrandePage - 1) / kGrandePage * kGrandePage;
+        if (n == 0 || n + kGrandePage < n) throw std::bad_alloc();
+        void* p = ::mmap(nullptr, n + kGrandePage, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+        auto* debut = static_cast<unsigned char*>(p);
+        const size_t avant =
+            (kGrandePage - reinterpret_cast<uintptr_t>(debut) % kGrandePage) % kGrandePage;
+        if (avant) ::munmap(debut, avant);
+        ::munmap(debut + avant + n, kGrandePage - avant);
+        Octets = debut + avant;
+        Capacite = n;
+        ::madvise(Octets, n, MADV_HUGEPAGE);
+    }
+    Stockage(const Stockage&) = delete;
+    Stockage& operator=(const Stockage&) = delete;
+    ~Stockage() { ::munmap(Octets, Capacite); }
     unsigned char* Octets = nullptr;
     size_t Capacite = 0;
+    size_t Utilise = 0;  // by the sections kept so far
 };
+
+void dxfReader::RendrePetit::operator()(unsigned char* p) const {
+    dxfdetail::reserve_liberer(p, kPetit);
+}
 
 bool dxfReader::charger(FILE* flux) {
     if (!flux) return false;
-    auto bloc = std::make_shared<Bloc>();
-    Lecture = bloc.get();
-    Contenu = std::move(bloc);
-    Tampon = nullptr;
+    if (!Petit) Petit.reset(static_cast<unsigned char*>(dxfdetail::reserve_allouer(kPetit)));
+    Tampon = Petit.get();
     Flux = flux;
     Position = 0;
     Remplissage = 0;
+    // What is left of a regular file sizes the storage of a kept section once.
+    Restant = -1;
+    struct stat etat;
+    const int fd = ::fileno(flux);
+    if (fd >= 0 && ::fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode)) {
+        const off_t ici = ::ftello(flux);
+        if (ici >= 0 && ici <= etat.st_size) Restant = etat.st_size - ici;
+    }
     return true;
 }
 
-// Room for one more read at the end of the buffer: what was read and is no longer needed
-// goes first (unless a passage keeps it), then the buffer grows.
-bool dxfReader::place_pour_lire() {
-    Bloc& b = *Lecture;
-    if (!EnPassage && Position > kGarde) {
-        const size_t lache = Position - kGarde;
-        std::memmove(b.Octets, b.Octets + lache, Remplissage - lache);
-        Position -= lache;
-        Remplissage -= lache;
+size_t dxfReader::lire_flux(unsigned char* cible, size_t n) {
+    const size_t lus = std::fread(cible, 1, n, Flux);
+    if (lus == 0) {
+        Flux = nullptr;  // the end (or an error): what was read is all there is
+        return 0;
     }
-    if (b.Capacite - Remplissage >= kLecture) return true;
-    const size_t capacite = std::max(b.Capacite * 2, Remplissage + kLecture);
-    void* p = std::realloc(b.Octets, capacite);
-    if (!p) throw std::bad_alloc();
-    b.Octets = static_cast<unsigned char*>(p);
-    b.Capacite = capacite;
-    Tampon = b.Octets;
-    return true;
+    Lus += static_cast<int64_t>(lus);
+    if (Restant >= 0) Restant = Restant > static_cast<int64_t>(lus) ? Restant - int64_t(lus) : 0;
+    DernierOctet = cible[lus - 1];
+    return lus;
+}
+
+// The small buffer: what was read goes (but the few bytes before the read position, and
+// those of a passage begun), and the next bytes come after what is left. A passage that
+// would not leave room for a whole read goes to its own storage.
+bool dxfReader::remplir_petit() {
+    size_t debut = Position - std::min(Position, kGarde);
+    if (EnPassage) debut = std::min(debut, DebutPassage);
+    unsigned char* b = Petit.get();
+    if (debut > 0) std::memmove(b, Tampon + debut, Remplissage - debut);
+    Position -= debut;
+    Remplissage -= debut;
+    if (EnPassage) DebutPassage -= debut;
+    if (EnPassage && Remplissage + kLecture > kRemplissage) {
+        passer_au_stockage();
+        return remplir_stockage();
+    }
+    // What is left is a token's bytes at most, unless the last read into a storage brought
+    // more: then this read is what room is left.
+    size_t place =
+        Remplissage + kLecture <= kRemplissage ? kRemplissage - Remplissage : kPetit - Remplissage;
+    if (place >= kBlocFichier) place -= place % kBlocFichier;
+    const size_t n = lire_flux(b + Remplissage, place);
+    Remplissage += n;
+    return n > 0;
+}
+
+// A passage longer than the small buffer holds: its bytes so far go to the storage, after
+// the sections it keeps already, and the reading goes on there.
+void dxfReader::passer_au_stockage() {
+    const size_t deja = Remplissage - DebutPassage;
+    if (!Reserve || Reserve->Capacite - Reserve->Utilise < deja + kLectureStockage)
+        Reserve = std::make_shared<Stockage>(
+            deja + kLectureStockage +
+            (Restant >= 0 ? static_cast<size_t>(Restant) : size_t(4) << 20));
+    unsigned char* cible = Reserve->Octets + Reserve->Utilise;
+    std::memcpy(cible, Tampon + DebutPassage, deja);
+    Position -= DebutPassage;
+    Remplissage = deja;
+    DebutPassage = 0;
+    Tampon = cible;
+    DansReserve = true;
+}
+
+bool dxfReader::remplir_stockage() {
+    const size_t base = static_cast<size_t>(Tampon - Reserve->Octets);
+    if (base + Remplissage == Reserve->Capacite) {
+        // Full (a stream longer than said, or of unknown length): the passage goes on in a
+        // storage twice as large; the sections kept before keep the old one.
+        auto plus = std::make_shared<Stockage>(2 * Reserve->Capacite);
+        std::memcpy(plus->Octets, Tampon, Remplissage);
+        Reserve = std::move(plus);
+        Tampon = Reserve->Octets;
+    }
+    const size_t fin = static_cast<size_t>(Tampon - Reserve->Octets) + Remplissage;
+    const size_t n = lire_flux(const_cast<unsigned char*>(Tampon) + Remplissage,
+                               std::min(kLectureStockage, Reserve->Capacite - fin));
+    Remplissage += n;
+    return n > 0;
 }
 
 bool dxfReader::Remplir() {
-    if (!Flux || !Lecture) return false;
-    place_pour_lire();
-    const size_t n = std::fread(Lecture->Octets + Remplissage, 1, kLecture, Flux);
-    if (n == 0) {
-        Flux = nullptr;  // the end (or an error): what was read is all there is
-        return false;
-    }
-    Tampon = Lecture->Octets;
-    Remplissage += n;
-    DernierOctet = Tampon[Remplissage - 1];
-    return true;
+    if (!Flux) return false;
+    return DansReserve ? remplir_stockage() : remplir_petit();
 }
 
 bool dxfReader::assurer(size_t n) {
@@ -139,7 +234,7 @@ bool dxfReader::assurer(size_t n) {
 
 void dxfReader::CommencerPassage() {
     DebutPassage = Position;
-    EnPassage = Lecture != nullptr;
+    EnPassage = Petit && Tampon == Petit.get();
     PassageBinaire = Binaire;
     PassageCodes16 = CodesSur16Bits;
     PassageCrSeuls = CrSeuls;
@@ -157,36 +252,26 @@ dxfReader::Passage dxfReader::FinirPassage() {
         return p;
     }
     EnPassage = false;
-    if (p.Taille == 0) return p;
-    if (p.Taille < Remplissage / 2) {
-        // A small part of what the buffer holds: the passage keeps a copy of its bytes.
+    if (!DansReserve) {
+        // All in the small buffer: the passage keeps a copy of its bytes.
+        if (p.Taille == 0) return p;
         auto copie = std::make_shared<std::string>(
             reinterpret_cast<const char*>(Tampon + DebutPassage), p.Taille);
         p.Debut = reinterpret_cast<const unsigned char*>(copie->data());
         p.Proprietaire = std::move(copie);
         return p;
     }
-    // Most of the buffer: the passage takes it over, and the reader goes on in a new one
-    // with what it has not read yet (and the few bytes before, which it may put back).
-    auto suite = std::make_shared<Bloc>();
+    // The storage keeps the passage's bytes, and the next kept section starts where they
+    // end; what was read beyond them goes back to the small buffer, with the few bytes
+    // before, which may be put back.
+    DansReserve = false;
+    p.Debut = Tampon;
+    p.Proprietaire = Reserve;
+    Reserve->Utilise = static_cast<size_t>(Tampon - Reserve->Octets) + Position;
     const size_t garde = std::min(Position, kGarde);
     const size_t reste = Remplissage - Position + garde;
-    suite->Capacite = std::max(reste, kLecture);
-    suite->Octets = static_cast<unsigned char*>(std::malloc(suite->Capacite));
-    if (!suite->Octets) throw std::bad_alloc();
-    std::memcpy(suite->Octets, Tampon + Position - garde, reste);
-    Bloc& ancien = *Lecture;
-    // The old buffer keeps what the passage needs, and gives the rest back.
-    const size_t utile = DebutPassage + p.Taille;
-    if (void* q = std::realloc(ancien.Octets, utile)) {
-        ancien.Octets = static_cast<unsigned char*>(q);
-        ancien.Capacite = utile;
-    }
-    p.Debut = ancien.Octets + DebutPassage;
-    p.Proprietaire = Contenu;
-    Lecture = suite.get();
-    Contenu = std::move(suite);
-    Tampon = Lecture->Octets;
+    std::memcpy(Petit.get(), Tampon + Position - garde, reste);
+    Tampon = Petit.get();
     Position = garde;
     Remplissage = reste;
     return p;
@@ -351,19 +436,22 @@ void dxfReader::sauter_blancs() {
     }
 }
 
-// The first LF or CR in [p, fin), and NUL too when `nul`; fin when there is none. Most
-// lines are short: their first bytes are looked at one by one, the rest a kind at a time.
+// The first LF or CR in [p, fin), and NUL too when `nul`; fin when there is none. Sixteen
+// bytes are looked at a time: most of a drawing's bytes lie in long lines of hex digits.
 static const unsigned char* fin_de_ligne(const unsigned char* p, const unsigned char* fin,
                                          bool nul) {
-    const unsigned char* const court = fin - p > 32 ? p + 32 : fin;
-    while (p < court && *p != '\n' && *p != '\r' && !(nul && *p == 0)) ++p;
-    if (p < court || court == fin) return p;
-    const unsigned char* q = fin;
-    for (const int arret : {'\n', '\r', '\0'})
-        if (arret != 0 || nul)
-            if (const void* r = std::memchr(court, arret, static_cast<size_t>(q - court)))
-                q = static_cast<const unsigned char*>(r);
-    return q;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    const __m128i zero = nul ? _mm_setzero_si128() : lf;
+    for (; fin - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
+                                       _mm_cmpeq_epi8(v, zero));
+        if (const int bits = _mm_movemask_epi8(m)) return p + __builtin_ctz(bits);
+    }
+#endif
+    while (p < fin && *p != '\n' && *p != '\r' && !(nul && *p == 0)) ++p;
+    return p;
 }
 
 bool dxfReader::FinDeLigne() {
@@ -588,29 +676,67 @@ const char* dxfReader::lire_chaine_ascii(bool sauterBlancs) {
         }
     }
     Ligne.clear();
-    // The text is taken from the input a run at a time. Its length is counted once the
-    // carets are read (below): a text of TailleLigne characters takes up to twice as many
-    // bytes, a caret and a letter for each control character.
-    constexpr size_t TailleBrute = 2 * static_cast<size_t>(TailleLigne);
+    // The text is taken from the input a run at a time, whole, up to the bound on a line:
+    // a text comes back as long as it was written.
     while (Position < Remplissage || Remplir()) {
         const unsigned char* debut = Tampon + Position;
-        const size_t place = TailleBrute - Ligne.size();
-        const size_t dispo = Remplissage - Position;
-        const unsigned char* fin = debut + (dispo < place ? dispo : place);
+        const unsigned char* fin = Tampon + Remplissage;
         // The text ends at a LF, a CR or a NUL, whichever comes first.
         const unsigned char* p = fin_de_ligne(debut, fin, true);
         Ligne.append(reinterpret_cast<const char*>(debut), static_cast<size_t>(p - debut));
         Position += static_cast<size_t>(p - debut);
         lu = true;
+        if (Ligne.size() > static_cast<size_t>(SautMax)) return nullptr;
         if (p < fin) {
             if (*p == 0) ++Position;  // a NUL ends the text; a line end is read below
             break;
         }
-        if (Ligne.size() >= TailleBrute) break;
     }
     if (!lu) return nullptr;  // end of input: no value
     if (!FinDeLigne()) return nullptr;
     return Ligne.c_str();
+}
+
+// The model holds texts as an ASCII drawing writes them: a binary drawing's control
+// characters take the caret notation ("^J" for a line feed), and its carets "^ ".
+static void encoder_carets(std::string& t) {
+    size_t n = 0;
+    for (const char c : t) n += (static_cast<unsigned char>(c) < 0x20 || c == '^') ? 2 : 1;
+    if (n == t.size()) return;
+    std::string e;
+    e.reserve(n);
+    for (const char c : t) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            e += '^', e += static_cast<char>(c + '@');
+        else if (c == '^')
+            e += "^ ";
+        else
+            e += c;
+    }
+    t.swap(e);
+}
+
+std::string dxfDecoderCarets(std::string_view t) {
+    std::string r;
+    r.reserve(t.size());
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '^' && i + 1 < t.size()) {
+            const unsigned char s = static_cast<unsigned char>(t[i + 1]);
+            if (s == ' ') {
+                r += '^';
+                ++i;
+                continue;
+            }
+            if (s >= '@' && s <= '_') {
+                r += static_cast<char>(s - '@');
+                ++i;
+                continue;
+            }
+        }
+        r += c;
+    }
+    return r;
 }
 
 // A binary string up to its NUL, kept in `texte` when given. It is read whole, whatever its
@@ -641,6 +767,7 @@ const char* dxfReader::lire_chaine_binaire() {
     switch (type_binaire(CodeCourant)) {
         case dxfTypeBinaire::Chaine:
             if (!chaine_binaire(&Ligne)) return nullptr;
+            encoder_carets(Ligne);
             break;
         case dxfTypeBinaire::Octets: {
             unsigned char longueur;
@@ -671,43 +798,10 @@ const char* dxfReader::lire_chaine_binaire() {
     return Ligne.c_str();
 }
 
-// ASCII files write a control character of a text as a caret and a letter ("^J" for a line
-// feed) and a caret as "^ "; any other caret stays as it is.
-static void decoder_carets(std::string& t) {
-    if (!std::memchr(t.data(), '^', t.size())) return;
-    size_t o = 0;
-    for (size_t i = 0; i < t.size(); ++i) {
-        const char c = t[i];
-        if (c == '^' && i + 1 < t.size()) {
-            const unsigned char s = static_cast<unsigned char>(t[i + 1]);
-            if (s == ' ') {
-                t[o++] = '^';
-                ++i;
-                continue;
-            }
-            if (s >= '@' && s <= '_') {
-                t[o++] = static_cast<char>(s - '@');
-                ++i;
-                continue;
-            }
-        }
-        t[o++] = c;
-    }
-    t.resize(o);
-}
-
-// An ASCII text as read: its carets, then the longest text kept.
-static void texte_ascii(std::string& t) {
-    decoder_carets(t);
-    if (t.size() > static_cast<size_t>(dxfReader::TailleLigne))
-        t.resize(static_cast<size_t>(dxfReader::TailleLigne));
-}
-
 const char* dxfReader::LireChaine() {
     if (!Binaire) debut_lecture();
     const char* s = Binaire ? lire_chaine_binaire() : lire_chaine_ascii(true);
     if (!s) return nullptr;
-    if (!Binaire) texte_ascii(Ligne);
     noter_chaine();
     return Ligne.c_str();
 }
@@ -716,7 +810,6 @@ const char* dxfReader::LireTexte() {
     if (!Binaire) debut_lecture();
     const char* s = Binaire ? lire_chaine_binaire() : lire_chaine_ascii(false);
     if (!s) return nullptr;
-    if (!Binaire) texte_ascii(Ligne);
     noter_chaine();
     return Ligne.c_str();
 }
@@ -917,22 +1010,16 @@ bool dxfWriter::EcrireReel(float valeur) {
 bool dxfWriter::EcrireChaine(const char* texte) {
     if (!texte) texte = "";
     const size_t n = std::strlen(texte);
-    bool brut = true;
-    for (size_t i = 0; i < n && brut; ++i)
-        brut = static_cast<unsigned char>(texte[i]) >= 0x20 && texte[i] != '^';
-    if (brut) return EcrireLigne(texte, n);
-    // A line feed in a text would end its line: control characters and carets are
-    // written as an ASCII file writes them (caret notation), and read back so.
+    // Texts are written as they are held, in the caret notation of ASCII drawings; a line
+    // end that a text was given would end its line, and takes that notation too.
+    if (!std::memchr(texte, '\n', n) && !std::memchr(texte, '\r', n)) return EcrireLigne(texte, n);
     std::string t;
     t.reserve(n + 8);
     for (size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(texte[i]);
-        if (c < 0x20)
-            t += '^', t += static_cast<char>(c + '@');
-        else if (c == '^')
-            t += "^ ";
+        if (texte[i] == '\n' || texte[i] == '\r')
+            t += '^', t += static_cast<char>(texte[i] + '@');
         else
-            t += static_cast<char>(c);
+            t += texte[i];
     }
     return EcrireLigne(t.data(), t.size());
 }

@@ -4,17 +4,10 @@
 #include <initializer_list>
 #include <vector>
 
+#include "champs.hpp"
 #include "dxf/drawing.hpp"
 #include "dxf/entities.hpp"
 
-namespace dxfdetail {
-bool ecrire_xyz(dxfWriter& e, int32_t base, const dxfXYZ& p);
-bool prendre_xyz(int32_t code, int32_t base, const dxfValeur& v, dxfXYZ& p);
-bool donner_xyz(int32_t code, int32_t base, const dxfXYZ& p, dxfValeur& v);
-bool ecrire_reel_code(dxfWriter& e, int32_t code, float v);
-bool ecrire_entier16_code(dxfWriter& e, int32_t code, int16_t v);
-bool ecrire_chaine_code(dxfWriter& e, int32_t code, const char* s);
-}  // namespace dxfdetail
 using namespace dxfdetail;
 
 static int16_t borne16(int32_t n) {
@@ -23,29 +16,17 @@ static int16_t borne16(int32_t n) {
 
 // ---------------------------------------------------------------- VERTEX
 
-bool dxfVertex::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
-    if (code == 70) {
-        DrapeauxSommet = v.Entier16;
-        return true;
-    }
-    if (code >= 71 && code <= 74) {
-        Indices[code - 71] = v.Entier16;
-        return true;
-    }
-    return prendre_xyz(code, 10, v, Position) || dxfEntity::TraiterEnregistrement(code, v);
-}
+namespace {
+constexpr dxfChamp<dxfVertex> kVertex[] = {
+    champ(70, &dxfVertex::DrapeauxSommet),
+    champ(10, &dxfVertex::Position),
+    // A face record's vertex indexes: as many as it has.
+    indices(
+        71, &dxfVertex::Indices, +[](const dxfVertex& s) { return s.NombreIndices(); }),
+};
+}  // namespace
 
-bool dxfVertex::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
-    if (code == 70) {
-        v = dxfValeur::de_entier16(DrapeauxSommet);
-        return true;
-    }
-    if (code >= 71 && code <= 74) {
-        v = dxfValeur::de_entier16(Indices[code - 71]);
-        return true;
-    }
-    return donner_xyz(code, 10, Position, v) || dxfEntity::LireEnregistrement(code, v, index);
-}
+DXF_CHAMPS_PAR_TABLE(dxfVertex, dxfEntity, kVertex)
 
 int32_t dxfVertex::NombreIndices() const {
     if ((DrapeauxSommet & 192) != 128) return 0;
@@ -55,12 +36,7 @@ int32_t dxfVertex::NombreIndices() const {
 }
 
 bool dxfVertex::Ecrire(dxfWriter& e) const {
-    if (!EcrireCommun(e) || !ecrire_entier16_code(e, 70, DrapeauxSommet) ||
-        !ecrire_xyz(e, 10, Position))
-        return false;
-    for (int32_t i = 0; i < NombreIndices(); ++i)
-        if (!ecrire_entier16_code(e, 71 + i, Indices[i])) return false;
-    return dxfRecordHolder::Ecrire(e);
+    return EcrireCommun(e) && ecrire(*this, kVertex, e) && EcrireEnregistrements(e);
 }
 
 // ---------------------------------------------------------------- POLYLINE
@@ -97,38 +73,52 @@ dxfPolyline::~dxfPolyline() {
     delete FinSequence;
 }
 
-bool dxfPolyline::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
-    switch (code) {
-        case 70: DrapeauxPolyligne = v.Entier16; return true;
-        case 71: NombreM = v.Entier16; return true;
-        case 72: NombreN = v.Entier16; return true;
-        case 73: DensiteM = v.Entier16; return true;
-        case 74: DensiteN = v.Entier16; return true;
-        case 75: TypeSurface = v.Entier16; return true;
-        case 66: Drapeaux |= SOMMETS_SUIVENT; return true;
-        default: break;
-    }
-    return prendre_xyz(code, 10, v, Elevation) ||
-           dxfExtrusionEntity::TraiterEnregistrement(code, v);
-}
+namespace {
+// A polyface mesh (flag 64) writes its vertex and face counts in 71 and 72; any other
+// polyline its mesh counts and densities, where they are not 0.
+bool maillage_polyfaces(const dxfPolyline& p) { return (p.DrapeauxPolyligne & 64) != 0; }
 
-bool dxfPolyline::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
-    switch (code) {
-        case 70: v = dxfValeur::de_entier16(DrapeauxPolyligne); return true;
-        case 71: v = dxfValeur::de_entier16(NombreM); return true;
-        case 72: v = dxfValeur::de_entier16(NombreN); return true;
-        case 73: v = dxfValeur::de_entier16(DensiteM); return true;
-        case 74: v = dxfValeur::de_entier16(DensiteN); return true;
-        case 75: v = dxfValeur::de_entier16(TypeSurface); return true;
-        case 66:
-            v = dxfValeur::de_entier16(
-                SommetsCoordonnees.Nombre() > 0 || SommetsFaces.Nombre() > 0 ? 1 : 0);
+constexpr dxfChamp<dxfPolyline> kPolyline[] = {
+    // Vertices follow: noted in the flags, answered from the vertices held, written as 1.
+    propre<dxfPolyline>(
+        66,
+        [](dxfPolyline& p, int32_t, const dxfValeur&) {
+            p.Drapeaux |= dxfEntity::SOMMETS_SUIVENT;
             return true;
-        default: break;
-    }
-    return donner_xyz(code, 10, Elevation, v) ||
-           dxfExtrusionEntity::LireEnregistrement(code, v, index);
-}
+        },
+        [](const dxfPolyline& p, int32_t, int32_t, dxfValeur& v) {
+            v = dxfValeur::de_entier16(
+                p.SommetsCoordonnees.Nombre() > 0 || p.SommetsFaces.Nombre() > 0 ? 1 : 0);
+            return true;
+        },
+        [](const dxfPolyline&, dxfWriter& e) { return ecrire_entier16_code(e, 66, 1); }),
+    champ(10, &dxfPolyline::Elevation),
+    champ(70, &dxfPolyline::DrapeauxPolyligne),
+    champ(71, &dxfPolyline::NombreM)
+        .apres_extrusion()
+        .ecrit_si([](const dxfPolyline& p) { return maillage_polyfaces(p) || p.NombreM != 0; })
+        .ecrit_valeur([](const dxfPolyline& p) -> int32_t {
+            return maillage_polyfaces(p) ? borne16(p.SommetsCoordonnees.Nombre()) : p.NombreM;
+        }),
+    champ(72, &dxfPolyline::NombreN)
+        .apres_extrusion()
+        .ecrit_si([](const dxfPolyline& p) { return maillage_polyfaces(p) || p.NombreN != 0; })
+        .ecrit_valeur([](const dxfPolyline& p) -> int32_t {
+            return maillage_polyfaces(p) ? borne16(p.SommetsFaces.Nombre()) : p.NombreN;
+        }),
+    champ(73, &dxfPolyline::DensiteM).apres_extrusion().ecrit_si([](const dxfPolyline& p) {
+        return !maillage_polyfaces(p) && p.DensiteM != 0;
+    }),
+    champ(74, &dxfPolyline::DensiteN).apres_extrusion().ecrit_si([](const dxfPolyline& p) {
+        return !maillage_polyfaces(p) && p.DensiteN != 0;
+    }),
+    champ(75, &dxfPolyline::TypeSurface).apres_extrusion().ecrit_si([](const dxfPolyline& p) {
+        return !maillage_polyfaces(p) && p.TypeSurface != 0;
+    }),
+};
+}  // namespace
+
+DXF_CHAMPS_PAR_TABLE(dxfPolyline, dxfExtrusionEntity, kPolyline)
 
 bool dxfPolyline::Lire(dxfReader& lecteur) {
     if (!dxfEntity::Lire(lecteur)) return false;
@@ -184,19 +174,10 @@ bool dxfPolyline::Lire(dxfReader& lecteur) {
 bool dxfPolyline::Ecrire(dxfWriter& e) const {
     // 66 always goes with the SEQEND that ends every written polyline, so the
     // file reads back as one entity.
-    if (!EcrireCommun(e) || !ecrire_entier16_code(e, 66, 1) || !ecrire_xyz(e, 10, Elevation) ||
-        !ecrire_entier16_code(e, 70, DrapeauxPolyligne) || !EcrireExtrusion(e))
+    if (!EcrireCommun(e) || !ecrire(*this, kPolyline, e) || !EcrireExtrusion(e) ||
+        !ecrire(*this, kPolyline, e, dxfChamp<dxfPolyline>::Place::ApresExtrusion) ||
+        !EcrireEnregistrements(e))
         return false;
-    if (DrapeauxPolyligne & 64) {
-        if (!ecrire_entier16_code(e, 71, borne16(SommetsCoordonnees.Nombre())) ||
-            !ecrire_entier16_code(e, 72, borne16(SommetsFaces.Nombre())))
-            return false;
-    } else {
-        const int16_t valeurs[5] = {NombreM, NombreN, DensiteM, DensiteN, TypeSurface};
-        for (int i = 0; i < 5; ++i)
-            if (valeurs[i] != 0 && !ecrire_entier16_code(e, 71 + i, valeurs[i])) return false;
-    }
-    if (!dxfRecordHolder::Ecrire(e)) return false;
     for (const dxfList<dxfVertex*>* liste : {&PointsCadre, &SommetsCoordonnees, &SommetsFaces})
         for (dxfVertex* v : *liste)
             if (!v->Ecrire(e)) return false;
@@ -210,12 +191,12 @@ void dxfPolyline::FixerCalque(dxfLayerDef* calque) {
         for (dxfVertex* v : *liste) v->FixerCalque(calque);
 }
 
-bool dxfPolyline::Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) {
-    if (!rappel(parcours, this, donnees)) return false;
+bool dxfPolyline::Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) {
+    if (!visiteur.Visiter(parcours, this)) return false;
     if (parcours.Drapeaux & dxfTraversal::SOMMETS)
         for (dxfList<dxfVertex*>* liste : {&PointsCadre, &SommetsCoordonnees, &SommetsFaces})
             for (dxfVertex* v : *liste)
-                if (!v->Parcourir(parcours, rappel, donnees)) return false;
+                if (!v->Parcourir(parcours, visiteur)) return false;
     return true;
 }
 
@@ -234,79 +215,247 @@ dxfVertex* dxfPolyline::sommet_maillage(int32_t m, int32_t n) const {
     return SommetsCoordonnees[static_cast<int32_t>(index)];
 }
 
-// ---------------------------------------------------------------- LWPOLYLINE
+// ---------------------------------------------------------------- LWPOLYLINE, SPLINE
 
 int32_t dxfLWPolyline::sommets_tenus() const { return static_cast<int32_t>(X.size()); }
 
 bool dxfLWPolyline::avec_largeurs() const {
-    return LargeursDebut.size() == X.size() && LargeursFin.size() == X.size() && !X.empty();
+    return !X.empty() && (Largeurs || !LargeursDebut.empty() || !LargeursFin.empty());
 }
 
-bool dxfLWPolyline::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
-    uint8_t membre;
-    switch (code) {
-        case 38: Elevation = v.Reel; return true;
-        case 43: LargeurConstante = v.Reel; return true;
-        case 70: DrapeauxPolyligne = v.Entier16; return true;
-        case 90: NombreSommets = v.Entier32; return true;
-        case 10: membre = 1; break;
-        case 20: membre = 2; break;
-        case 40: membre = 4; break;
-        case 41: membre = 8; break;
-        case 42: membre = 16; break;
-        default: return dxfExtrusionEntity::TraiterEnregistrement(code, v);
+// The groups that repeat for each vertex of an LWPOLYLINE and for each knot, weight and
+// point of a SPLINE: how they are taken while reading, answered and written.
+struct dxfdetail::GroupesRepetes {
+    // The array of a vertex group.
+    template <class P>
+    static auto& tableau_sommets(P& p, int32_t code) {
+        switch (code) {
+            case 10: return p.X;
+            case 20: return p.Y;
+            case 40: return p.LargeursDebut;
+            case 41: return p.LargeursFin;
+            default: return p.Renflements;
+        }
     }
-    if (!Tableaux) {
-        if (NombreSommets <= 0) {
-            std::fprintf(stderr, "LWPOLYLINE shouldn't have any vertices, but still found one!\n");
+    static float valeur(const dxfTableau<float>& t, int32_t i) {
+        return static_cast<size_t>(i) < t.size() ? t[static_cast<size_t>(i)] : 0.0f;
+    }
+
+    // Groups 10, 20, 40, 41, 42 of one vertex: a group already seen for the current vertex
+    // starts the next one.
+    static bool prendre_sommet(dxfLWPolyline& p, int32_t code, const dxfValeur& v) {
+        const uint8_t membre = code == 10   ? 1
+                               : code == 20 ? 2
+                               : code == 40 ? 4
+                               : code == 41 ? 8
+                                            : 16;
+        if (!p.Tableaux) {
+            if (p.NombreSommets <= 0) {
+                std::fprintf(stderr,
+                             "LWPOLYLINE shouldn't have any vertices, but still found one!\n");
+                return true;
+            }
+            p.Tableaux = true;
+            p.Largeurs = (p.LargeurConstante == 0);
+            p.IndexCourant = 0;
+            p.GroupesVus = 0;
+            // Room for the vertices announced, within reason. Widths and bulges get an array
+            // only when one comes: most polylines have none, and a drawing holds many.
+            const size_t annonce = std::min<size_t>(static_cast<size_t>(p.NombreSommets), 4096);
+            for (dxfTableau<float>* t : {&p.X, &p.Y}) t->reserve(annonce);
+        }
+        if ((p.GroupesVus & membre) && p.IndexCourant < p.NombreSommets) {
+            ++p.IndexCourant;
+            p.GroupesVus = 0;
+        }
+        if (p.IndexCourant >= p.NombreSommets) {
+            if (!p.TropSignale) std::fprintf(stderr, "too many vertices in LWPOLYLINE!\n");
+            p.TropSignale = true;
             return true;
         }
-        Tableaux = true;
-        Largeurs = (LargeurConstante == 0);
-        IndexCourant = 0;
-        GroupesVus = 0;
-        // Room for the vertices announced, within reason: five arrays grown vertex
-        // by vertex were most of the allocations of reading small polylines.
-        const size_t annonce = std::min<size_t>(static_cast<size_t>(NombreSommets), 4096);
-        for (std::vector<float>* t : {&X, &Y, &Renflements}) t->reserve(annonce);
-        if (Largeurs)
-            for (std::vector<float>* t : {&LargeursDebut, &LargeursFin}) t->reserve(annonce);
-    }
-    if ((GroupesVus & membre) && IndexCourant < NombreSommets) {
-        ++IndexCourant;
-        GroupesVus = 0;
-    }
-    if (IndexCourant >= NombreSommets) {
-        if (!TropSignale) std::fprintf(stderr, "too many vertices in LWPOLYLINE!\n");
-        TropSignale = true;
+        if ((code == 40 || code == 41) && !p.Largeurs) {
+            if (!p.IllegalSignale) std::fprintf(stderr, "illegal data found in LWPOLYLINE.\n");
+            p.IllegalSignale = true;
+            return true;
+        }
+        // The arrays grow with the vertices that actually come, whatever count the
+        // file announces; the index is 32-bit and never wraps. A width or bulge array, once
+        // it has one, holds a value (0 by default) for each vertex up to that one.
+        const size_t taille = static_cast<size_t>(p.IndexCourant) + 1;
+        if (p.X.size() < taille) {
+            p.X.resize(taille, 0.0f);
+            p.Y.resize(taille, 0.0f);
+        }
+        dxfTableau<float>& t = tableau_sommets(p, code);
+        if (t.size() < taille) t.resize(taille, 0.0f);
+        t[p.IndexCourant] = v.Reel;
+        p.GroupesVus |= membre;
         return true;
     }
-    if ((code == 40 || code == 41) && !Largeurs) {
-        if (!IllegalSignale) std::fprintf(stderr, "illegal data found in LWPOLYLINE.\n");
-        IllegalSignale = true;
+
+    // Every vertex has a bulge, and widths where the polyline takes them: 0 unless one came.
+    static bool donner_sommet(const dxfLWPolyline& p, int32_t code, int32_t index, dxfValeur& v) {
+        if (index < 0 || index >= p.NombreSommets || static_cast<size_t>(index) >= p.X.size())
+            return false;
+        if ((code == 40 || code == 41) && !p.avec_largeurs()) return false;
+        v = dxfValeur::de_reel(valeur(tableau_sommets(p, code), index));
         return true;
     }
-    // The arrays grow with the vertices that actually come, whatever count the
-    // file announces; the index is 32-bit and never wraps.
-    size_t taille = static_cast<size_t>(IndexCourant) + 1;
-    if (X.size() < taille) {
-        X.resize(taille, 0.0f);
-        Y.resize(taille, 0.0f);
-        Renflements.resize(taille, 0.0f);
-        if (Largeurs) {
-            LargeursDebut.resize(taille, 0.0f);
-            LargeursFin.resize(taille, 0.0f);
+
+    static bool ecrire_sommets(const dxfLWPolyline& p, dxfWriter& e) {
+        const bool largeurs = p.avec_largeurs();
+        for (int32_t i = 0; i < p.sommets_tenus(); ++i) {
+            if (!ecrire_reel_code(e, 10, p.X[i]) || !ecrire_reel_code(e, 20, valeur(p.Y, i)))
+                return false;
+            if (largeurs) {
+                const float debut = valeur(p.LargeursDebut, i), fin = valeur(p.LargeursFin, i);
+                if (debut != 0 && !ecrire_reel_code(e, 40, debut)) return false;
+                if (fin != 0 && !ecrire_reel_code(e, 41, fin)) return false;
+            }
+            const float b = valeur(p.Renflements, i);
+            if (b != 0 && !ecrire_reel_code(e, 42, b)) return false;
+        }
+        return true;
+    }
+
+    // A knot or weight is kept while the count announced before the first one allows.
+    static void ajouter_borne(std::vector<float>& valeurs, int32_t& cap, int32_t& index,
+                              int16_t annonce, float v) {
+        if (cap < 0) {
+            if (compte(annonce) == 0) return;
+            cap = compte(annonce);
+        }
+        if (index < cap) {
+            valeurs.push_back(v);
+            ++index;
         }
     }
-    switch (code) {
-        case 10: X[IndexCourant] = v.Reel; break;
-        case 20: Y[IndexCourant] = v.Reel; break;
-        case 40: LargeursDebut[IndexCourant] = v.Reel; break;
-        case 41: LargeursFin[IndexCourant] = v.Reel; break;
-        default: Renflements[IndexCourant] = v.Reel; break;
+    static int32_t compte(int16_t n) { return n > 0 ? static_cast<int32_t>(n) : 0; }
+
+    static bool prendre_noeud(dxfSpline& s, int32_t, const dxfValeur& v) {
+        ajouter_borne(s.Noeuds, s.CapNoeuds, s.IndexNoeud, s.NombreNoeuds, v.Reel);
+        return true;
     }
-    GroupesVus |= membre;
-    return true;
+    static bool prendre_poids(dxfSpline& s, int32_t, const dxfValeur& v) {
+        ajouter_borne(s.Poids, s.CapPoids, s.IndexPoids, s.NombrePointsControle, v.Reel);
+        return true;
+    }
+    // A control point (10, 20, 30) or a fit point (11, 21, 31): kept while the count
+    // announced before the first one allows; its Z ends it.
+    static bool prendre_point(dxfSpline& s, int32_t code, const dxfValeur& v) {
+        const bool controle = (code % 10 == 0);
+        int32_t& cap = controle ? s.CapControle : s.CapLissage;
+        int32_t& index = controle ? s.IndexControle : s.IndexLissage;
+        std::vector<dxfXYZ>& points = controle ? s.PointsControle : s.PointsLissage;
+        if (cap < 0) {
+            const int32_t n = compte(controle ? s.NombrePointsControle : s.NombrePointsLissage);
+            if (n == 0) return true;
+            cap = n;
+        }
+        if (index < cap) {
+            if (points.size() <= static_cast<size_t>(index))
+                points.resize(static_cast<size_t>(index) + 1);
+            dxfXYZ& p = points[index];
+            (code / 10 == 1 ? p.x : code / 10 == 2 ? p.y : p.z) = v.Reel;
+        }
+        if (code / 10 == 3 && index < cap) ++index;
+        return true;
+    }
+
+    static bool donner_noeud(const dxfSpline& s, int32_t, int32_t index, dxfValeur& v) {
+        if (index < 0 || static_cast<size_t>(index) >= s.Noeuds.size()) return false;
+        v = dxfValeur::de_reel(s.Noeuds[index]);
+        return true;
+    }
+    // Without weights (or control points), every weight is 1.
+    static bool donner_poids(const dxfSpline& s, int32_t, int32_t index, dxfValeur& v) {
+        if (s.Poids.empty() || s.PointsControle.empty()) {
+            v = dxfValeur::de_reel(1.0f);
+            return true;
+        }
+        if (index < 0 || static_cast<size_t>(index) >= s.Poids.size()) return false;
+        v = dxfValeur::de_reel(s.Poids[index]);
+        return true;
+    }
+    static bool donner_point(const dxfSpline& s, int32_t code, int32_t index, dxfValeur& v) {
+        const std::vector<dxfXYZ>& points = (code % 10 == 0) ? s.PointsControle : s.PointsLissage;
+        if (index < 0 || static_cast<size_t>(index) >= points.size()) return false;
+        const dxfXYZ& p = points[index];
+        v = dxfValeur::de_reel(code / 10 == 1 ? p.x : (code / 10 == 2 ? p.y : p.z));
+        return true;
+    }
+
+    static bool ecrire_noeuds(const dxfSpline& s, dxfWriter& e) {
+        for (float k : s.Noeuds)
+            if (!ecrire_reel_code(e, 40, k)) return false;
+        return true;
+    }
+    // Weights are written for a rational spline only.
+    static bool ecrire_poids(const dxfSpline& s, dxfWriter& e) {
+        if (s.EstRationnelle())
+            for (float w : s.Poids)
+                if (!ecrire_reel_code(e, 41, w)) return false;
+        return true;
+    }
+    static bool ecrire_controles(const dxfSpline& s, dxfWriter& e) {
+        for (const dxfXYZ& p : s.PointsControle)
+            if (!ecrire_xyz(e, 10, p)) return false;
+        return true;
+    }
+    static bool ecrire_lissages(const dxfSpline& s, dxfWriter& e) {
+        for (const dxfXYZ& p : s.PointsLissage)
+            if (!ecrire_xyz(e, 11, p)) return false;
+        return true;
+    }
+};
+
+namespace {
+using G = dxfdetail::GroupesRepetes;
+
+constexpr dxfChamp<dxfLWPolyline> kLWPolyline[] = {
+    // The count is a 32-bit value, that of the vertices held: not cut to 16 bits.
+    champ(90, &dxfLWPolyline::NombreSommets).ecrit_valeur([](const dxfLWPolyline& p) {
+        return p.sommets_tenus();
+    }),
+    champ(70, &dxfLWPolyline::DrapeauxPolyligne).sauf(0),
+    champ(38, &dxfLWPolyline::Elevation).sauf(0),
+    champ(43, &dxfLWPolyline::LargeurConstante).sauf(0),
+    serie<dxfLWPolyline>({10, 20, 40, 41, 42}, G::prendre_sommet, G::donner_sommet,
+                         G::ecrire_sommets)
+        .a_la_fin(),
+};
+
+// All after the stored records.
+constexpr dxfChamp<dxfSpline> kSpline[] = {
+    champ(70, &dxfSpline::DrapeauxSpline),
+    champ(71, &dxfSpline::Degre),
+    champ(72, &dxfSpline::NombreNoeuds),
+    champ(73, &dxfSpline::NombrePointsControle),
+    champ(74, &dxfSpline::NombrePointsLissage),
+    champ(42, &dxfSpline::ToleranceNoeuds),
+    champ(43, &dxfSpline::TolerancePointsControle),
+    champ(44, &dxfSpline::ToleranceLissage).ecrit_si([](const dxfSpline& s) {
+        return s.NombrePointsLissage != 0;
+    }),
+    serie<dxfSpline>({40}, G::prendre_noeud, G::donner_noeud, G::ecrire_noeuds),
+    serie<dxfSpline>({41}, G::prendre_poids, G::donner_poids, G::ecrire_poids),
+    serie<dxfSpline>({10, 20, 30}, G::prendre_point, G::donner_point, G::ecrire_controles),
+    serie<dxfSpline>({11, 21, 31}, G::prendre_point, G::donner_point, G::ecrire_lissages),
+};
+}  // namespace
+
+DXF_CHAMPS_PAR_TABLE(dxfLWPolyline, dxfExtrusionEntity, kLWPolyline)
+
+bool dxfLWPolyline::Ecrire(dxfWriter& e) const {
+    return EcrireCommun(e) && ecrire(*this, kLWPolyline, e) && EcrireExtrusion(e) &&
+           EcrireEnregistrements(e) &&
+           ecrire(*this, kLWPolyline, e, dxfChamp<dxfLWPolyline>::Place::Fin);
+}
+
+DXF_CHAMPS_PAR_TABLE(dxfSpline, dxfEntity, kSpline)
+
+bool dxfSpline::Ecrire(dxfWriter& e) const {
+    return EcrireCommun(e) && EcrireEnregistrements(e) && ecrire(*this, kSpline, e);
 }
 
 bool dxfLWPolyline::Lire(dxfReader& lecteur) {
@@ -315,113 +464,9 @@ bool dxfLWPolyline::Lire(dxfReader& lecteur) {
     NombreSommets = sommets_tenus();
     // A count that promised more than came keeps no room for it.
     if (X.capacity() > X.size())
-        for (std::vector<float>* t : {&X, &Y, &LargeursDebut, &LargeursFin, &Renflements})
+        for (dxfTableau<float>* t : {&X, &Y, &LargeursDebut, &LargeursFin, &Renflements})
             t->shrink_to_fit();
     return ok;
-}
-
-bool dxfLWPolyline::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
-    const std::vector<float>* tableau = nullptr;
-    switch (code) {
-        case 38: v = dxfValeur::de_reel(Elevation); return true;
-        case 43: v = dxfValeur::de_reel(LargeurConstante); return true;
-        case 70: v = dxfValeur::de_entier16(DrapeauxPolyligne); return true;
-        case 90: v = dxfValeur::de_entier32(NombreSommets); return true;
-        case 10: tableau = &X; break;
-        case 20: tableau = &Y; break;
-        case 40: tableau = &LargeursDebut; break;
-        case 41: tableau = &LargeursFin; break;
-        case 42: tableau = &Renflements; break;
-        default: return dxfExtrusionEntity::LireEnregistrement(code, v, index);
-    }
-    if (index < 0 || index >= NombreSommets || static_cast<size_t>(index) >= tableau->size())
-        return false;
-    v = dxfValeur::de_reel((*tableau)[index]);
-    return true;
-}
-
-bool dxfLWPolyline::Ecrire(dxfWriter& e) const {
-    int32_t n = sommets_tenus();
-    // The count is a 32-bit value: written as such, it is not cut to 16 bits.
-    if (!EcrireCommun(e) || !e.EcrireCodeGroupe(90) || !e.EcrireEntier32(n)) return false;
-    if (DrapeauxPolyligne != 0 && !ecrire_entier16_code(e, 70, DrapeauxPolyligne)) return false;
-    if (Elevation != 0 && !ecrire_reel_code(e, 38, Elevation)) return false;
-    if (LargeurConstante != 0 && !ecrire_reel_code(e, 43, LargeurConstante)) return false;
-    if (!EcrireExtrusion(e) || !dxfRecordHolder::Ecrire(e)) return false;
-    bool largeurs = avec_largeurs();
-    auto valeur = [](const std::vector<float>& t, int32_t i) {
-        return static_cast<size_t>(i) < t.size() ? t[i] : 0.0f;
-    };
-    for (int32_t i = 0; i < n; ++i) {
-        if (!ecrire_reel_code(e, 10, X[i]) || !ecrire_reel_code(e, 20, valeur(Y, i))) return false;
-        if (largeurs) {
-            if (LargeursDebut[i] != 0 && !ecrire_reel_code(e, 40, LargeursDebut[i])) return false;
-            if (LargeursFin[i] != 0 && !ecrire_reel_code(e, 41, LargeursFin[i])) return false;
-        }
-        float b = valeur(Renflements, i);
-        if (b != 0 && !ecrire_reel_code(e, 42, b)) return false;
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------- SPLINE
-
-bool dxfSpline::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
-    auto compte = [](int16_t n) { return n > 0 ? static_cast<int32_t>(n) : 0; };
-    // A knot or weight is kept while the count announced before the first one allows.
-    auto ajouter_borne = [&](std::vector<float>& valeurs, int32_t& cap, int32_t& index,
-                             int16_t annonce) {
-        if (cap < 0) {
-            if (compte(annonce) == 0) return;
-            cap = compte(annonce);
-        }
-        if (index < cap) {
-            valeurs.push_back(v.Reel);
-            ++index;
-        }
-    };
-    switch (code) {
-        case 70: DrapeauxSpline = v.Entier16; return true;
-        case 71: Degre = v.Entier16; return true;
-        case 72: NombreNoeuds = v.Entier16; return true;
-        case 73: NombrePointsControle = v.Entier16; return true;
-        case 74: NombrePointsLissage = v.Entier16; return true;
-        case 42: ToleranceNoeuds = v.Reel; return true;
-        case 43: TolerancePointsControle = v.Reel; return true;
-        case 44: ToleranceLissage = v.Reel; return true;
-        case 40: ajouter_borne(Noeuds, CapNoeuds, IndexNoeud, NombreNoeuds); return true;
-        case 41: ajouter_borne(Poids, CapPoids, IndexPoids, NombrePointsControle); return true;
-        case 10:
-        case 20:
-        case 30:
-        case 11:
-        case 21:
-        case 31: {
-            bool controle = (code % 10 == 0);
-            int32_t& cap = controle ? CapControle : CapLissage;
-            int32_t& index = controle ? IndexControle : IndexLissage;
-            std::vector<dxfXYZ>& points = controle ? PointsControle : PointsLissage;
-            if (cap < 0) {
-                int32_t n = compte(controle ? NombrePointsControle : NombrePointsLissage);
-                if (n == 0) return true;
-                cap = n;
-            }
-            if (index < cap) {
-                if (points.size() <= static_cast<size_t>(index))
-                    points.resize(static_cast<size_t>(index) + 1);
-                dxfXYZ& p = points[index];
-                if (code / 10 == 1)
-                    p.x = v.Reel;
-                else if (code / 10 == 2)
-                    p.y = v.Reel;
-                else
-                    p.z = v.Reel;
-            }
-            if (code / 10 == 3 && index < cap) ++index;
-            return true;
-        }
-        default: return dxfEntity::TraiterEnregistrement(code, v);
-    }
 }
 
 bool dxfSpline::Lire(dxfReader& lecteur) {
@@ -433,44 +478,6 @@ bool dxfSpline::Lire(dxfReader& lecteur) {
     return ok;
 }
 
-bool dxfSpline::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {
-    switch (code) {
-        case 70: v = dxfValeur::de_entier16(DrapeauxSpline); return true;
-        case 71: v = dxfValeur::de_entier16(Degre); return true;
-        case 72: v = dxfValeur::de_entier16(NombreNoeuds); return true;
-        case 73: v = dxfValeur::de_entier16(NombrePointsControle); return true;
-        case 74: v = dxfValeur::de_entier16(NombrePointsLissage); return true;
-        case 42: v = dxfValeur::de_reel(ToleranceNoeuds); return true;
-        case 43: v = dxfValeur::de_reel(TolerancePointsControle); return true;
-        case 44: v = dxfValeur::de_reel(ToleranceLissage); return true;
-        case 40:
-            if (index < 0 || static_cast<size_t>(index) >= Noeuds.size()) return false;
-            v = dxfValeur::de_reel(Noeuds[index]);
-            return true;
-        case 41:
-            if (Poids.empty() || PointsControle.empty()) {
-                v = dxfValeur::de_reel(1.0f);
-                return true;
-            }
-            if (index < 0 || static_cast<size_t>(index) >= Poids.size()) return false;
-            v = dxfValeur::de_reel(Poids[index]);
-            return true;
-        case 10:
-        case 20:
-        case 30:
-        case 11:
-        case 21:
-        case 31: {
-            const std::vector<dxfXYZ>& points = (code % 10 == 0) ? PointsControle : PointsLissage;
-            if (index < 0 || static_cast<size_t>(index) >= points.size()) return false;
-            const dxfXYZ& p = points[index];
-            v = dxfValeur::de_reel(code / 10 == 1 ? p.x : (code / 10 == 2 ? p.y : p.z));
-            return true;
-        }
-        default: return dxfEntity::LireEnregistrement(code, v, index);
-    }
-}
-
 bool dxfSpline::EstRationnelle() const {
     size_t n = PointsControle.size() < Poids.size() ? PointsControle.size() : Poids.size();
     if (NombrePointsControle >= 0 && static_cast<size_t>(NombrePointsControle) < n)
@@ -478,26 +485,4 @@ bool dxfSpline::EstRationnelle() const {
     for (size_t i = 0; i < n; ++i)
         if (Poids[i] != 1.0f) return true;
     return false;
-}
-
-bool dxfSpline::Ecrire(dxfWriter& e) const {
-    if (!EcrireCommun(e) || !dxfRecordHolder::Ecrire(e)) return false;
-    if (!ecrire_entier16_code(e, 70, DrapeauxSpline) || !ecrire_entier16_code(e, 71, Degre) ||
-        !ecrire_entier16_code(e, 72, NombreNoeuds) ||
-        !ecrire_entier16_code(e, 73, NombrePointsControle) ||
-        !ecrire_entier16_code(e, 74, NombrePointsLissage) ||
-        !ecrire_reel_code(e, 42, ToleranceNoeuds) ||
-        !ecrire_reel_code(e, 43, TolerancePointsControle))
-        return false;
-    if (NombrePointsLissage != 0 && !ecrire_reel_code(e, 44, ToleranceLissage)) return false;
-    for (float k : Noeuds)
-        if (!ecrire_reel_code(e, 40, k)) return false;
-    if (EstRationnelle())
-        for (float w : Poids)
-            if (!ecrire_reel_code(e, 41, w)) return false;
-    for (const dxfXYZ& p : PointsControle)
-        if (!ecrire_xyz(e, 10, p)) return false;
-    for (const dxfXYZ& p : PointsLissage)
-        if (!ecrire_xyz(e, 11, p)) return false;
-    return true;
 }

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "dxf/entities.hpp"
+#include "reserve.hpp"
 
 void dxfRecord::Afficher() const { std::fprintf(stderr, "rec: %d\n", CodeGroupe); }
 
@@ -106,8 +108,10 @@ bool dxfRecord::LireDonnee(dxfReader& lecteur, int32_t code, dxfValeur& valeur,
             return true;
         }
         default: {
-            const char* s =
-                (code == 1 && blancs_groupe_1) ? lecteur.LireTexte() : lecteur.LireChaine();
+            // Groups 1 and 3 are text (3 the chunks before an MTEXT's last): their leading
+            // blanks are part of it.
+            const char* s = ((code == 1 || code == 3) && blancs_groupe_1) ? lecteur.LireTexte()
+                                                                          : lecteur.LireChaine();
             if (!s) return false;
             valeur = dxfValeur::de_chaine(s);
             return true;
@@ -115,14 +119,42 @@ bool dxfRecord::LireDonnee(dxfReader& lecteur, int32_t code, dxfValeur& valeur,
     }
 }
 
+void* dxfRecord::operator new(std::size_t taille) { return dxfdetail::reserve_allouer(taille); }
+
+void dxfRecord::operator delete(void* p, std::size_t taille) noexcept {
+    dxfdetail::reserve_liberer(p, taille);
+}
+
+namespace {
+char* copier_texte(const char* texte, size_t n) {
+    auto* copie = static_cast<char*>(dxfdetail::reserve_allouer(n + 1));
+    std::memcpy(copie, texte, n);
+    copie[n] = 0;
+    return copie;
+}
+}  // namespace
+
+dxfStringRecord::dxfStringRecord(const dxfStringRecord& autre)
+    : dxfRecord(autre), Longueur(autre.Longueur) {
+    if (autre.Valeur) Valeur = copier_texte(autre.Valeur, Longueur);
+}
+
+dxfStringRecord::~dxfStringRecord() {
+    if (Valeur) dxfdetail::reserve_liberer(Valeur, size_t(Longueur) + 1);
+}
+
 void dxfStringRecord::FixerValeur(const dxfValeur& valeur) {
+    char* ancien = Valeur;
+    const size_t ancienne = Longueur;
+    Valeur = nullptr;
+    Longueur = 0;
     if (valeur.Chaine) {
-        Valeur = valeur.Chaine;
-        Defini = true;
-    } else {
-        Valeur.clear();
-        Defini = false;
+        const size_t n = std::strlen(valeur.Chaine);
+        if (n >= UINT32_MAX) throw std::bad_alloc();
+        Valeur = copier_texte(valeur.Chaine, n);
+        Longueur = static_cast<uint32_t>(n);
     }
+    if (ancien) dxfdetail::reserve_liberer(ancien, ancienne + 1);
 }
 
 void dxfStringRecord::LireValeur(dxfValeur& valeur) const {
@@ -130,16 +162,17 @@ void dxfStringRecord::LireValeur(dxfValeur& valeur) const {
 }
 
 bool dxfStringRecord::EstFinSection() const {
-    return CodeGroupe == 0 && Defini && Valeur == "ENDSEC";
+    return CodeGroupe == 0 && Valeur && std::strcmp(Valeur, "ENDSEC") == 0;
 }
 
-bool dxfStringRecord::EstFinFichier() const { return CodeGroupe == 0 && Defini && Valeur == "EOF"; }
+bool dxfStringRecord::EstFinFichier() const {
+    return CodeGroupe == 0 && Valeur && std::strcmp(Valeur, "EOF") == 0;
+}
 
 bool dxfStringRecord::Lire(dxfReader& lecteur) {
     const char* s = lecteur.LireChaine();
     if (!s) return false;
-    Valeur = s;
-    Defini = true;
+    FixerValeur(dxfValeur::de_chaine(s));
     return true;
 }
 
@@ -165,9 +198,20 @@ bool dxfInt32Record::Ecrire(dxfWriter& e) const {
 
 // ---------------------------------------------------------------- record holder
 
+namespace {
+// The array of a holder's records, in the blocks the records come from.
+dxfRecord** nouveau_tableau(int32_t n) {
+    return static_cast<dxfRecord**>(
+        dxfdetail::reserve_allouer(static_cast<size_t>(n) * sizeof(dxfRecord*)));
+}
+void liberer_tableau(dxfRecord** t, int32_t n) {
+    dxfdetail::reserve_liberer(t, static_cast<size_t>(n) * sizeof(dxfRecord*));
+}
+}  // namespace
+
 dxfRecordHolder::dxfRecordHolder(const dxfRecordHolder& autre) : dxfBase(autre) {
     if (autre.NombreEnregistrements > 0) {
-        Enregistrements = new dxfRecord*[autre.NombreEnregistrements];
+        Enregistrements = nouveau_tableau(autre.NombreEnregistrements);
         for (int32_t i = 0; i < autre.NombreEnregistrements; ++i)
             Enregistrements[i] = autre.Enregistrements[i]->Copier();
         NombreEnregistrements = autre.NombreEnregistrements;
@@ -178,7 +222,7 @@ dxfRecordHolder::~dxfRecordHolder() { vider_enregistrements(); }
 
 void dxfRecordHolder::vider_enregistrements() {
     for (int32_t i = 0; i < NombreEnregistrements; ++i) delete Enregistrements[i];
-    delete[] Enregistrements;
+    liberer_tableau(Enregistrements, NombreEnregistrements);
     Enregistrements = nullptr;
     NombreEnregistrements = 0;
 }
@@ -205,7 +249,18 @@ bool dxfRecordHolder::TraiterEnregistrement(int32_t, const dxfValeur&) { return 
 bool dxfRecordHolder::DoitEcrireEnregistrement(int32_t) const { return true; }
 
 bool dxfRecordHolder::Lire(dxfReader& lecteur) {
+    // The records of one object are gathered in a list that serves every object read on
+    // this thread in turn.
+    thread_local std::vector<dxfRecord*> brouillon;
     std::vector<dxfRecord*> lus;
+    lus.swap(brouillon);
+    struct Rendre {
+        std::vector<dxfRecord*>& lus;
+        ~Rendre() {
+            lus.clear();
+            if (brouillon.capacity() < lus.capacity()) brouillon.swap(lus);
+        }
+    } rendre{lus};
     auto abandonner = [&]() {
         for (dxfRecord* r : lus) delete r;
         return false;
@@ -232,10 +287,10 @@ bool dxfRecordHolder::Lire(dxfReader& lecteur) {
     }
     if (!lus.empty()) {
         int32_t n = static_cast<int32_t>(lus.size());
-        dxfRecord** tableau = new dxfRecord*[NombreEnregistrements + n];
+        dxfRecord** tableau = nouveau_tableau(NombreEnregistrements + n);
         for (int32_t i = 0; i < NombreEnregistrements; ++i) tableau[i] = Enregistrements[i];
         for (int32_t i = 0; i < n; ++i) tableau[NombreEnregistrements + i] = lus[i];
-        delete[] Enregistrements;
+        liberer_tableau(Enregistrements, NombreEnregistrements);
         Enregistrements = tableau;
         NombreEnregistrements += n;
     }
@@ -269,10 +324,10 @@ void dxfRecordHolder::FixerEnregistrement(int32_t code, const dxfValeur& valeur)
         std::fprintf(stderr, "Could not create record for group code: %d\n", code);
         return;
     }
-    dxfRecord** tableau = new dxfRecord*[NombreEnregistrements + 1];
+    dxfRecord** tableau = nouveau_tableau(NombreEnregistrements + 1);
     for (int32_t i = 0; i < NombreEnregistrements; ++i) tableau[i] = Enregistrements[i];
     tableau[NombreEnregistrements] = r;
-    delete[] Enregistrements;
+    liberer_tableau(Enregistrements, NombreEnregistrements);
     Enregistrements = tableau;
     ++NombreEnregistrements;
 }

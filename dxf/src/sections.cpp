@@ -59,6 +59,12 @@ static bool lire_objets(dxfReader& lecteur, dxfList<T*>& liste, const MessagesLe
             ok = true;
             break;
         }
+        // An object without a name is in no drawing: a run of NUL bytes in a binary file
+        // reads as nothing else, two bytes an object, without end.
+        if (!*s) {
+            std::fprintf(stderr, m.Inattendu, s);
+            break;
+        }
         // The reader's buffer is reused by the next read.
         std::string nom = s;
         T* objet = Creer(nom.c_str());
@@ -106,6 +112,15 @@ bool dxfHeaderSection::LireEnregistrements(dxfReader& lecteur) {
             delete r;
             ok = true;
             break;
+        }
+        // A group 0 that names nothing is refused, as in the other sections.
+        if (r->CodeGroupe == 0) {
+            dxfValeur v;
+            r->LireValeur(v);
+            if (!v.Chaine || !*v.Chaine) {
+                delete r;
+                break;
+            }
         }
         Enregistrements.Ajouter(r);
     }
@@ -336,14 +351,6 @@ bool dxfUnknownSection::ParcourirGroupes(
             return false;
     }
     return true;
-}
-
-void dxfUnknownSection::GarderSesOctets() {
-    if (!Octets.Taille) return;
-    auto copie =
-        std::make_shared<std::string>(reinterpret_cast<const char*>(Octets.Debut), Octets.Taille);
-    Octets.Debut = reinterpret_cast<const unsigned char*>(copie->data());
-    Octets.Proprietaire = std::move(copie);
 }
 
 bool dxfUnknownSection::Ecrire(dxfWriter& e) const {

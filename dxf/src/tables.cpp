@@ -116,6 +116,7 @@ bool dxfTable::Lire(dxfReader& lecteur) {
         const char* s = lecteur.LireChaine();
         if (!s) return false;
         if (!std::strcmp(s, "ENDTAB")) break;
+        if (!*s) return false;  // an entry without a name, as NUL bytes read
         dxfTableEntry* entree;
         if (!std::strcmp(s, "LAYER"))
             entree = new dxfLayerTable;

@@ -129,7 +129,7 @@ TEST(DxfDrawing, UnknownSectionsAreWrittenBackAsRead) {
         "  0\nSECTION\n  2\nOBJECTS\n  0\nXRECORD\n  1\ndeux blancs\n  3\nfin  \n"
         "  3\n\n 40\n1.0\n 70\n     7\n 90\n    -5\n280\n     3\n310\n00FFab\n1071\n    -1\n"
         "1000\n" +
-        std::string(4096, 'h') + "\n  0\nENDSEC\n  0\nEOF\n";
+        std::string(5000, 'h') + "\n  0\nENDSEC\n  0\nEOF\n";
     dxfDrawing dessin;
     ASSERT_TRUE(Lire(source, dessin));
     EXPECT_EQ(Ecrire(dessin), attendu);
@@ -257,7 +257,8 @@ TEST(DxfDrawing, BinaryCommentsAreKeptAndWrittenFirst) {
 }
 
 // A binary drawing's texts may hold line feeds, tabs and carets; written as ASCII they take
-// the caret notation (a line feed would end the value's line) and read back as they were.
+// the caret notation (a line feed would end the value's line), as the model holds them once
+// read, and read back so: what they show is what they showed.
 TEST(DxfDrawing, ControlCharactersOfTextsAreWrittenInCaretNotation) {
     std::string binaire = en_binaire(Paires(
         "0 SECTION\n2 ENTITIES\n0 TEXT\n8 0\n10 1\n20 2\n30 0\n40 2.5\n1 ligne@une|deux~fin\n"
@@ -274,28 +275,67 @@ TEST(DxfDrawing, ControlCharactersOfTextsAreWrittenInCaretNotation) {
     EXPECT_EQ(Ecrire(relu), texte);
     dxfValeur v;
     ASSERT_TRUE(Entites(relu)->Entites[0]->LireEnregistrement(1, v, 0));
-    EXPECT_STREQ(v.Chaine, "ligne\nune\tdeux\rfin");
+    EXPECT_STREQ(v.Chaine, "ligne^June^Ideux^Mfin");
+    EXPECT_EQ(dxfDecoderCarets(v.Chaine), "ligne\nune\tdeux\rfin");
     ASSERT_TRUE(Entites(relu)->Entites[1]->LireEnregistrement(1, v, 0));
-    EXPECT_STREQ(v.Chaine, "a^b^");
+    EXPECT_EQ(dxfDecoderCarets(v.Chaine), "a^b^");
     // A caret before any other character is kept as it is.
-    dxfDrawing autre;
-    ASSERT_TRUE(
-        Lire(Paires("0 SECTION\n2 ENTITIES\n0 TEXT\n8 0\n1 x^1\n0 ENDSEC\n0 EOF\n"), autre));
-    ASSERT_TRUE(Entites(autre)->Entites[0]->LireEnregistrement(1, v, 0));
-    EXPECT_STREQ(v.Chaine, "x^1");
+    EXPECT_EQ(dxfDecoderCarets("x^1"), "x^1");
+    // A line end given to a text from outside cannot end the value's line.
+    dxfText donne;
+    donne.Texte = "deux\nlignes";
+    donne.AChaine = true;
+    dessin.AjouterEntite(new dxfText(donne));
+    const std::string avec = Ecrire(dessin);
+    EXPECT_NE(avec.find("\n  1\ndeux^Jlignes\n"), std::string::npos);
+    dxfDrawing relu2;
+    EXPECT_TRUE(Lire(avec, relu2));
 }
 
-// Long texts come back whole from what the writer wrote: the line limit counts the text's
-// characters, not the bytes its carets take (4,000 characters with 1,000 carets; a binary
-// drawing's 3,500 characters with 700 line feeds). A plain line longer than the limit is
-// still cut there.
+// Texts of an ASCII drawing are written back as they were read, byte for byte: carets that
+// name no control character ("^a"), a NUL in caret notation, a lone caret at the end,
+// leading blanks of a text (group 1) and of an MTEXT's chunks (group 3), in TEXT, MTEXT,
+// ATTDEF and ATTRIB.
+TEST(DxfDrawing, AsciiTextsAreWrittenBackAsTheyWereRead) {
+    const std::string textes[] = {"x^@y",     "^a",        "^ a",      "a^",
+                                  "^J^^ fin", "  At vero", "%%c10 ^I", "\\P{\\fArial|b1;gras}",
+                                  "plain"};
+    for (const std::string& t : textes) {
+        SCOPED_TRACE(t);
+        const std::string source =
+            "  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  8\n0\n 10\n1.0\n 20\n2.0\n 30\n0.0\n"
+            " 40\n2.5\n  1\n" +
+            t +
+            "\n  0\nMTEXT\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+            " 40\n1.0\n  3\n" +
+            t + "\n  1\n" + t + "\n  0\nATTDEF\n  8\n0\n  1\n" + t + "\n  3\n" + t +
+            "\n  2\nTAG\n  0\nENDSEC\n  0\nEOF\n";
+        dxfDrawing dessin;
+        ASSERT_TRUE(Lire(source, dessin));
+        const std::string ecrit = Ecrire(dessin);
+        size_t vus = 0;
+        for (size_t i = ecrit.find("\n" + t + "\n"); i != std::string::npos;
+             i = ecrit.find("\n" + t + "\n", i + 1))
+            ++vus;
+        EXPECT_EQ(vus, 5u) << ecrit;
+        dxfDrawing relu;
+        ASSERT_TRUE(Lire(ecrit, relu));
+        EXPECT_EQ(Ecrire(relu), ecrit);
+    }
+}
+
+// Long texts come back whole from what the writer wrote, whatever their length: 4,000
+// characters with 1,000 carets; a binary drawing's 3,500 characters with 700 line feeds; a
+// binary text of 5,000 characters; a plain ASCII line of 5,000.
 TEST(DxfDrawing, LongTextsWithCaretsAndControlsComeBackWhole) {
     std::string carets;
     for (int i = 0; i < 1000; ++i) carets += "ab^d";
     std::string sauts;
     for (int i = 0; i < 700; ++i) sauts += "abcd@";
-    std::string binaire = en_binaire(Paires("0 SECTION\n2 ENTITIES\n0 TEXT\n8 0\n1 " + carets +
-                                            "\n0 MTEXT\n8 0\n1 " + sauts + "\n0 ENDSEC\n0 EOF\n"));
+    const std::string long_(5000, 'x');
+    std::string binaire =
+        en_binaire(Paires("0 SECTION\n2 ENTITIES\n0 TEXT\n8 0\n1 " + carets + "\n0 MTEXT\n8 0\n1 " +
+                          sauts + "\n0 TEXT\n8 0\n1 " + long_ + "\n0 ENDSEC\n0 EOF\n"));
     std::replace(binaire.begin(), binaire.end(), '@', '\n');
     std::replace(sauts.begin(), sauts.end(), '@', '\n');
     dxfDrawing dessin;
@@ -305,16 +345,17 @@ TEST(DxfDrawing, LongTextsWithCaretsAndControlsComeBackWhole) {
     ASSERT_TRUE(Lire(texte, relu));
     dxfValeur v;
     ASSERT_TRUE(Entites(relu)->Entites[0]->LireEnregistrement(1, v, 0));
-    EXPECT_EQ(std::string(v.Chaine), carets);
+    EXPECT_EQ(dxfDecoderCarets(v.Chaine), carets);
     ASSERT_TRUE(Entites(relu)->Entites[1]->LireEnregistrement(1, v, 0));
-    EXPECT_EQ(std::string(v.Chaine), sauts);
+    EXPECT_EQ(dxfDecoderCarets(v.Chaine), sauts);
+    ASSERT_TRUE(Entites(relu)->Entites[2]->LireEnregistrement(1, v, 0));
+    EXPECT_EQ(std::string(v.Chaine), long_);
     EXPECT_EQ(Ecrire(relu), texte);
-    dxfDrawing long_;
-    ASSERT_TRUE(Lire(Paires("0 SECTION\n2 ENTITIES\n0 TEXT\n8 0\n1 " + std::string(5000, 'x') +
-                            "\n0 ENDSEC\n0 EOF\n"),
-                     long_));
-    ASSERT_TRUE(Entites(long_)->Entites[0]->LireEnregistrement(1, v, 0));
-    EXPECT_EQ(std::string(v.Chaine), std::string(dxfReader::TailleLigne, 'x'));
+    dxfDrawing ascii;
+    ASSERT_TRUE(Lire(
+        Paires("0 SECTION\n2 ENTITIES\n0 TEXT\n8 0\n1 " + long_ + "\n0 ENDSEC\n0 EOF\n"), ascii));
+    ASSERT_TRUE(Entites(ascii)->Entites[0]->LireEnregistrement(1, v, 0));
+    EXPECT_EQ(std::string(v.Chaine), long_);
 }
 
 // A LAYER entry's extended data closes it: written after its name and colour, as other
@@ -347,18 +388,21 @@ struct Livraison {
     bool dedans;
 };
 
-bool Noter(dxfTraversal& parcours, dxfEntity* e, void* donnees) {
-    dxfXYZ p = e->Type() == dxfTYPE_POINT ? static_cast<dxfPoint*>(e)->Position : dxfXYZ();
-    static_cast<std::vector<Livraison>*>(donnees)->push_back(
-        {e->NomEntite(), parcours.Transformation.TransformerPoint(p),
-         (parcours.Drapeaux & dxfTraversal::DANS_INSERT) != 0});
-    return true;
-}
+// Notes each entity the walk delivers, as a visitor of its own does.
+struct Noter final : dxfVisiteur {
+    std::vector<Livraison> liste;
+    bool Visiter(dxfTraversal& parcours, dxfEntity* e) override {
+        dxfXYZ p = e->Type() == dxfTYPE_POINT ? static_cast<dxfPoint*>(e)->Position : dxfXYZ();
+        liste.push_back({e->NomEntite(), parcours.Transformation.TransformerPoint(p),
+                         (parcours.Drapeaux & dxfTraversal::DANS_INSERT) != 0});
+        return true;
+    }
+};
 
 std::vector<Livraison> Parcourir(dxfDrawing& dessin) {
-    std::vector<Livraison> liste;
-    EXPECT_TRUE(dessin.ParcourirEntites(Noter, &liste));
-    return liste;
+    Noter noter;
+    EXPECT_TRUE(dessin.ParcourirEntites(noter));
+    return noter.liste;
 }
 
 std::vector<dxfXYZ> Points(const std::vector<Livraison>& liste) {

@@ -143,6 +143,39 @@ TEST(DxfEntities, CommonGroupsAndHeadOrder) {
     EXPECT_EQ(dessin.DernierHandle, 0x2F);
 }
 
+// Each subclass marker is written back where it stood among the entity's groups, so that
+// every group stays in its subclass for other readers: an attribute's text in AcDbText, its
+// tag in AcDbAttribute; a line's weight (an AcDbEntity group) before AcDbLine; the fields
+// the model holds come after the last marker.
+TEST(DxfEntities, SubclassMarkersStayWhereTheyStood) {
+    const std::string attrib =
+        "0 ATTRIB\n5 3A\n100 AcDbEntity\n8 0\n100 AcDbText\n10 1\n20 2\n30 0\n40 2.5\n"
+        "1 valeur\n100 AcDbAttribute\n2 REPERE\n70 0\n";
+    dxfDrawing dessin;
+    testing::internal::CaptureStderr();  // the block is not there
+    ASSERT_TRUE(Lire(document("0 INSERT\n100 AcDbEntity\n8 0\n100 AcDbBlockReference\n66 1\n"
+                              "2 B\n10 0\n20 0\n30 0\n" +
+                              attrib +
+                              "0 SEQEND\n8 0\n0 LINE\n100 AcDbEntity\n8 0\n370 25\n"
+                              "100 AcDbLine\n10 1\n20 2\n30 0\n11 3\n21 4\n31 0\n"),
+                     dessin));
+    testing::internal::GetCapturedStderr();
+    const std::string texte = Ecrire(dessin);
+    EXPECT_NE(texte.find("100\nAcDbEntity\n  8\n0\n100\nAcDbText\n 10\n1.0\n 20\n2.0\n 30\n0.0\n"
+                         " 40\n2.5\n  1\nvaleur\n100\nAcDbAttribute\n  2\nREPERE\n 70\n     0\n"),
+              std::string::npos)
+        << texte;
+    EXPECT_NE(texte.find("100\nAcDbEntity\n  8\n0\n100\nAcDbBlockReference\n 66\n     1\n  2\nB\n"),
+              std::string::npos)
+        << texte;
+    EXPECT_NE(texte.find("  8\n0\n370\n25\n100\nAcDbLine\n 10\n1.0\n"), std::string::npos) << texte;
+    dxfDrawing relu;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Lire(texte, relu));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Ecrire(relu), texte);
+}
+
 TEST(DxfEntities, ValueErrorsFailTheRead) {
     for (const char* paires : {"0 LINE\n62 70000\n", "0 LINE\n280 200\n", "0 LINE\n10 abc\n"}) {
         dxfDrawing dessin;

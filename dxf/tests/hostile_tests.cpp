@@ -16,15 +16,14 @@
 using namespace dxftest;
 
 namespace {
-bool compter(dxfTraversal& parcours, dxfEntity*, void* donnees) {
-    EXPECT_LE(parcours.Profondeur, dxfTraversal::ProfondeurMax);
-    ++*static_cast<int64_t*>(donnees);
-    return true;
-}
-
 int64_t Parcourir(dxfDrawing& dessin) {
     int64_t n = 0;
-    EXPECT_TRUE(dessin.ParcourirEntites(compter, &n));
+    dxfVisiteurDe compter([&n](dxfTraversal& parcours, dxfEntity*) {
+        EXPECT_LE(parcours.Profondeur, dxfTraversal::ProfondeurMax);
+        ++n;
+        return true;
+    });
+    EXPECT_TRUE(dessin.ParcourirEntites(compter));
     return n;
 }
 }  // namespace
@@ -77,7 +76,8 @@ void remettre_pic() {
 // A 1 GB file that holds a few lines and then NUL bytes (4 KB on disk): a line with no end
 // is refused once its bound is passed, from a file and from a stream, with the memory of
 // what was read and kept, not of the file; in a section kept as read and in one parsed, in
-// an ASCII and in a binary drawing.
+// an ASCII and in a binary drawing. In a binary drawing every two NULs read as a group 0
+// that names nothing: an entity list, a block's, the header, refuse it at once.
 TEST(DxfHostile, HugeFileWithoutLineEndsIsRefusedInLittleMemory) {
     char modele[] = "/tmp/dxf_tests_XXXXXX";
     ASSERT_NE(mkdtemp(modele), nullptr);
@@ -91,6 +91,16 @@ TEST(DxfHostile, HugeFileWithoutLineEndsIsRefusedInLittleMemory) {
         std::string("AutoCAD Binary DXF\r\n\x1a\0\0SECTION\0\x02OBJECTS\0\x01"
                     "abc",
                     44),
+        std::string("AutoCAD Binary DXF\r\n\x1a\0\0SECTION\0\x02ENTITIES\0\0LINE\0\x08"
+                    "0\0\x0a\0\0\0\0\0\0\0\0",
+                    59),
+        std::string("AutoCAD Binary DXF\r\n\x1a\0\0SECTION\0\x02"
+                    "BLOCKS\0\0BLOCK\0\x02"
+                    "B\0\0LINE\0",
+                    55),
+        std::string("AutoCAD Binary DXF\r\n\x1a\0\0SECTION\0\x02HEADER\0\x09$ACADVER\0\x01"
+                    "AC1015\0",
+                    57),
     };
     for (const std::string& debut : debuts) {
         const std::string chemin = nettoyage.dossier + "/creux.dxf";

@@ -98,11 +98,15 @@ TEST(DxfReader, StringsBlanksAndLineEnds) {
     EXPECT_EQ(flux.lecteur.NumeroLigne, 6);  // line ends consumed
 }
 
-TEST(DxfReader, LongAsciiStringIsCutAndStaysInStep) {
+// A long line is read whole, and the next line is the next value; a line longer than the
+// bound on a line is refused.
+TEST(DxfReader, LongAsciiStringIsReadWholeAndStaysInStep) {
     Flux flux(std::string(5000, 'a') + "\nsuite\n");
     std::string s = flux.lecteur.LireChaine();
-    EXPECT_EQ(s.size(), 4096u);
+    EXPECT_EQ(s, std::string(5000, 'a'));
     EXPECT_STREQ(flux.lecteur.LireChaine(), "suite");
+    Flux trop(std::string(dxfReader::SautMax + 10, 'a') + "\nsuite\n");
+    EXPECT_EQ(trop.lecteur.LireChaine(), nullptr);
 }
 
 TEST(DxfReader, AsciiCommentsAreSkippedEverywhere) {

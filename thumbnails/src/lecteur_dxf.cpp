@@ -19,14 +19,15 @@ namespace vakor {
 
 namespace {
 
-class CConvertisseurVignette {
+class CConvertisseurVignette final : public dxfVisiteur {
 public:
     explicit CConvertisseurVignette(const BudgetExtraction& budget) : budget_(budget) {}
 
     bool Convertir(dxfDrawing& dessin) {
         Moteur.Precision = Precision;
         Moteur.CouleurInsert = CouleurInsert;
-        const bool ok = dessin.ParcourirEntites(Rappel, this);
+        Moteur.Preparer(dessin);
+        const bool ok = dessin.ParcourirEntites(*this);
         // A POLYLINE whose vertices came as separate entities is drawn when the next
         // entity arrives: an inactive one ends the walk the same way.
         dxfLine fin;
@@ -50,19 +51,18 @@ public:
     int32_t CouleurInsert = 7;
 
 private:
-    static bool Rappel(dxfTraversal& parcours, dxfEntity* entite, void* donnees) {
+    bool Visiter(dxfTraversal& parcours, dxfEntity* entite) override {
         // A few bytes of INSERT arrays or nested blocks can unfold into millions of entities.
-        auto* self = static_cast<CConvertisseurVignette*>(donnees);
-        if (self->budget_.epuise()) return false;
+        if (budget_.epuise()) return false;
         if (entite && entite->Type() == dxfTYPE_TEXT) {
             // No TEXT conversion here: the entity only ends a pending POLYLINE.
             const uint8_t actif = entite->Actif;
             entite->Actif = 0;
-            const bool ok = self->Moteur.ConvertirEntite(entite, parcours);
+            const bool ok = Moteur.ConvertirEntite(entite, parcours);
             entite->Actif = actif;
             return ok;
         }
-        return self->Moteur.ConvertirEntite(entite, parcours);
+        return Moteur.ConvertirEntite(entite, parcours);
     }
 
     static void Remplir(const CCollecteurCalque& c, int32_t rang, CCheminVignette& chemin) {
@@ -160,6 +160,10 @@ bool CVakorViewerExt::ReadDxf(const std::string& chemin) {
     if (!lu || flux.epuise || flux.court) return false;
     const float facteur = facteur_unites(*dessin);
     convertisseur->Precision = 1.0f / facteur;
+    // A thumbnail has its budget of time in all: a drawing that unfolds without end stops at
+    // its copies within a small part of it, the same picture on every run, on a slow machine
+    // too. The copies a drawing's own size allows are still delivered.
+    dessin->LimiteExpansion = kCopiesVignette;
     if (!convertisseur->Convertir(*dessin)) return false;
     convertisseur->RemplirChemin(PointsVignette);
     for (int32_t i = 0; i < PointsVignette.Nombre; ++i) {

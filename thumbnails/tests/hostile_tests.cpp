@@ -88,7 +88,7 @@ TEST(VakorHostile, SpecificHostileFilesGiveTheSoundResult) {
 
 TEST(VakorHostile, DrawingsThatUnfoldWithoutEndStopAtTheBudget) {
     // An INSERT array of 30000 x 30000 and a block inserting itself: a few hundred bytes each.
-    // The converter's own point and depth bounds end them, with a partial drawing or none;
+    // The walk's bound on copies and its depth bound end them, with a partial drawing or none;
     // a budget spent while they unfold ends the walk with no picture. The budget is taken
     // as spent from the start, so that the check does not depend on the machine's speed.
     for (const char* nom : {"dxf_insert_array.dxf", "dxf_self_insert.dxf"}) {

@@ -3,19 +3,35 @@
 // name table with pooled keys, 3D vector, 4x4 transform, bounding box and a
 // point tree that finds identical vertices.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
+// Memory of a large array, mapped on huge pages: it grows and shrinks in place or by moving
+// its pages, never by copying them, and its fresh pages cost a fault every 2 MB.
+inline constexpr std::size_t dxfTailleGrandTableau = std::size_t(1) << 20;
+void* dxfGrandTableau(std::size_t octets);
+void* dxfGrandTableauRetaille(void* p, std::size_t avant, std::size_t apres);
+void dxfGrandTableauLiberer(void* p, std::size_t octets) noexcept;
+
+// Memory of what the model holds in arrays: carved from the blocks of huge pages the model's
+// objects (entities, records) come from, or a large array of its own (dxfGrandTableau).
+void* dxfAllouerObjet(std::size_t octets);
+void dxfLibererObjet(void* p, std::size_t octets) noexcept;
+
 // Growable array. Elements must be default-constructible and copyable;
-// the model stores pointers, bytes and points in it.
+// the model stores pointers, bytes and points in it. An array of such plain values takes
+// its memory from dxfAllouerObjet: a large one (the entities of a large drawing) grows by
+// moving its pages.
 template <typename T>
 class dxfList {
 public:
     explicit dxfList(int32_t capacite = 4) { Allouer(capacite); }
-    ~dxfList() { delete[] Donnees; }
+    ~dxfList() { liberer(Donnees, Capacite); }
     dxfList(const dxfList&) = delete;
     dxfList& operator=(const dxfList&) = delete;
     dxfList(dxfList&& autre) noexcept
@@ -53,13 +69,13 @@ public:
     T& Element(int32_t index) {
         if (index < 0) throw std::out_of_range("dxfList::Element");
         while (index >= Capacite) Agrandir();
-        if (index >= Compte) Compte = index + 1;
+        for (; Compte <= index; ++Compte) Donnees[Compte] = T();
         return Donnees[index];
     }
 
     // Drops the elements and allocates room for n.
     void Reallouer(int32_t n) {
-        delete[] Donnees;
+        liberer(Donnees, Capacite);
         Donnees = nullptr;
         Allouer(n);
     }
@@ -75,17 +91,41 @@ public:
     }
 
 private:
+    // The room past the count is left as it is: memory not written is not taken.
+    static constexpr bool kSimple = std::is_trivially_copyable_v<T>;
+    static bool grand(int32_t n) {
+        return kSimple && static_cast<std::size_t>(n) * sizeof(T) >= dxfTailleGrandTableau;
+    }
+    static T* allouer(int32_t n) {
+        if constexpr (kSimple)
+            return static_cast<T*>(dxfAllouerObjet(static_cast<std::size_t>(n) * sizeof(T)));
+        else
+            return new T[n];
+    }
+    static void liberer(T* p, int32_t n) {
+        if (!p) return;
+        if constexpr (kSimple)
+            dxfLibererObjet(p, static_cast<std::size_t>(n) * sizeof(T));
+        else
+            delete[] p;
+    }
     void Allouer(int32_t n) {
         if (n < 1) n = 1;
-        Donnees = new T[n]();
+        Donnees = allouer(n);
         Capacite = n;
         Compte = 0;
     }
     void Changer(int32_t n) {
-        T* nouveau = new T[n]();
-        for (int32_t i = 0; i < Compte && i < n; ++i) nouveau[i] = std::move(Donnees[i]);
-        delete[] Donnees;
-        Donnees = nouveau;
+        if (grand(n) && grand(Capacite)) {
+            Donnees = static_cast<T*>(
+                dxfGrandTableauRetaille(Donnees, static_cast<std::size_t>(Capacite) * sizeof(T),
+                                        static_cast<std::size_t>(n) * sizeof(T)));
+        } else {
+            T* nouveau = allouer(n);
+            for (int32_t i = 0; i < Compte && i < n; ++i) nouveau[i] = std::move(Donnees[i]);
+            liberer(Donnees, Capacite);
+            Donnees = nouveau;
+        }
         Capacite = n;
         if (Compte > n) Compte = n;
     }
@@ -120,8 +160,13 @@ private:
         char* Cle;
         void* Valeur;
     };
+    // The buckets held grow with the keys (a bucket of Localiser's goes to the one held at
+    // its number modulo their count): a drawing with few names touches few pages.
+    Noeud*& tete(const char* cle) const { return Tetes[Localiser(cle) & (Tenus - 1)]; }
+    void doubler();
     int32_t Seaux;
-    Noeud** Tetes;
+    uint32_t Tenus = 0;  // a power of two
+    Noeud** Tetes = nullptr;
     int64_t Cles = 0;  // keys inserted
 };
 

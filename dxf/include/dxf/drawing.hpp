@@ -33,7 +33,7 @@ public:
     bool Ecrire(dxfWriter& ecrivain);
     dxfSection* ChercherSection(const char* nom) const;
     void AjouterEntite(dxfEntity* entite);
-    bool ParcourirEntites(dxfRappelEntite rappel, void* donnees);
+    bool ParcourirEntites(dxfVisiteur& visiteur);
     dxfLayerDef* AjouterCalque(const char* nom, int16_t couleur);
     dxfBlock* ChercherBloc(const char* nom) const;
     void NoterHandle(const char* texte);
@@ -44,8 +44,13 @@ public:
     dxfList<dxfLayerDef*> Calques{4};
     dxfList<dxfStringRecord*> Commentaires{4};
     int32_t DernierHandle = 0;
-    // Entities that the expansion of INSERTs may deliver in one walk.
+    // Bytes of the file the drawing was read from (0 for a drawing made in memory): what
+    // the expansion of its INSERTs may cost grows with it.
+    int64_t TailleLue = 0;
+    // Entities that the expansion of INSERTs may deliver in one walk, at least: a drawing
+    // read from a file may deliver one more for every few bytes of it (Budget).
     int64_t LimiteExpansion = dxfTraversal::BudgetParDefaut;
+    int64_t BudgetExpansion() const;
 
 private:
     void Vider();

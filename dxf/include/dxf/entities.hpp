@@ -5,13 +5,33 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dxf/containers.hpp"
 #include "dxf/records.hpp"
 
+template <class T>
+struct dxfAllocateur {
+    using value_type = T;
+    dxfAllocateur() = default;
+    template <class U>
+    dxfAllocateur(const dxfAllocateur<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(dxfAllouerObjet(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { dxfLibererObjet(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const dxfAllocateur<U>&) const noexcept {
+        return true;
+    }
+};
+template <class T>
+using dxfTableau = std::vector<T, dxfAllocateur<T>>;
+
 class dxfDrawing;
 struct dxfLayerDef;
+namespace dxfdetail {
+struct GroupesRepetes;  // the repeated groups of polylines and splines, read and written
+}
 class dxfEntity;
 class dxfInsert;
 
@@ -26,9 +46,13 @@ struct dxfTraversal {
     // through others) are not expanded further.
     static constexpr int32_t ProfondeurMax = 32;
     // Inserted copies and the entities they deliver in one walk, each counted before it is
-    // expanded, so that nested arrays cannot multiply into an endless walk: a few tenths of
-    // a second of work, the same on every run.
+    // expanded, so that nested arrays cannot multiply into an endless walk: at least this
+    // many, and one more for every OctetsParCopie bytes of the drawing's file. A drawing
+    // of a few hundred bytes that unfolds without end stops after a few tenths of a second
+    // of work, the same on every run; a drawing of many megabytes with many inserts of
+    // large blocks comes out whole.
     static constexpr int64_t BudgetParDefaut = 1'000'000;
+    static constexpr int64_t OctetsParCopie = 4;
 
     dxfTransform Transformation;
     int32_t Drapeaux = DEVELOPPER;
@@ -41,7 +65,28 @@ struct dxfTraversal {
     bool* LimiteSignalee = nullptr;
 };
 
-using dxfRappelEntite = bool (*)(dxfTraversal& parcours, dxfEntity* entite, void* donnees);
+// What a walk hands each entity to, with the walk's state (the transform to world
+// coordinates, the INSERT being expanded): false ends the walk.
+class dxfVisiteur {
+public:
+    virtual bool Visiter(dxfTraversal& parcours, dxfEntity* entite) = 0;
+
+protected:
+    ~dxfVisiteur() = default;
+};
+
+// A visitor made of a function or a lambda (traversal, entity) -> bool.
+template <class F>
+class dxfVisiteurDe final : public dxfVisiteur {
+public:
+    explicit dxfVisiteurDe(F f) : Fonction(std::move(f)) {}
+    bool Visiter(dxfTraversal& parcours, dxfEntity* entite) override {
+        return Fonction(parcours, entite);
+    }
+
+private:
+    F Fonction;
+};
 
 class dxfEntity : public dxfRecordHolder {
 public:
@@ -61,9 +106,7 @@ public:
     dxfEntity();
     dxfEntity(const dxfEntity& autre) = default;
 
-    // Entities are carved from blocks of 2 MB on large pages: a drawing holds
-    // hundreds of thousands of them, and taking each one's memory from the
-    // system a small page at a time cost more than reading them.
+    // Entities are carved from blocks of huge pages, as records are.
     static void* operator new(std::size_t taille);
     static void operator delete(void* p, std::size_t taille) noexcept;
 
@@ -82,12 +125,17 @@ public:
     // Geometry as vertex and index lists; the base gives none.
     virtual bool ExtraireGeometrie(dxfList<dxfXYZ>& sommets, dxfList<int32_t>& indices,
                                    dxfXYZ& extrusion, float& epaisseur) const;
-    virtual bool Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees);
+    virtual bool Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur);
     virtual void ResoudreReferences(dxfDrawing&) {}
 
     static dxfEntity* Creer(const char* nom);
     static bool LireEntites(dxfReader& lecteur, dxfList<dxfEntity*>& liste, const char* nomFin);
+    // The head every entity writes first, then its stored records up to its last subclass
+    // marker (group 100), each where it stood.
     bool EcrireCommun(dxfWriter& ecrivain) const;
+    // The stored records after the last subclass marker: those that follow the fields the
+    // entity's kind writes.
+    bool EcrireEnregistrements(dxfWriter& ecrivain) const;
     uint32_t CouleurRGB() const;
     // Packed colour (red in the lowest byte) of a colour index 1 to 255.
     static uint32_t couleur_index(int32_t index);
@@ -262,7 +310,7 @@ public:
     std::string Style;
     bool AStyle = false;
 
-private:
+    // The estimated width from the text's length and height.
     void calculer_largeur();
 };
 
@@ -308,7 +356,7 @@ public:
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
     void FixerCalque(dxfLayerDef* calque) override;
-    bool Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) override;
+    bool Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) override;
 
     // Coordinate vertex named by index k (0 to 3) of a polyface face record, or
     // null when that index is 0 or names no vertex (the sign, an invisible edge, is ignored).
@@ -347,9 +395,10 @@ public:
     float Elevation = 0;            // 38
     int16_t DrapeauxPolyligne = 0;  // 70
     int32_t NombreSommets = 0;      // 90
-    std::vector<float> X, Y, LargeursDebut, LargeursFin, Renflements;
+    dxfTableau<float> X, Y, LargeursDebut, LargeursFin, Renflements;
 
 private:
+    friend struct dxfdetail::GroupesRepetes;
     bool Tableaux = false;  // arrays created (first vertex group met)
     bool Largeurs = false;  // width arrays exist
     int32_t IndexCourant = 0;
@@ -380,6 +429,7 @@ public:
     std::vector<dxfXYZ> PointsLissage;
 
 private:
+    friend struct dxfdetail::GroupesRepetes;
     // Reading state: next index of each kind and the room its array was given
     // at its first value (-1 before).
     int32_t IndexNoeud = 0, IndexPoids = 0, IndexControle = 0, IndexLissage = 0;
@@ -396,7 +446,7 @@ public:
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
-    bool Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) override;
+    bool Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) override;
     void ResoudreReferences(dxfDrawing& dessin) override;
     void FixerNom(const char* nom);
 
@@ -420,7 +470,7 @@ public:
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
-    bool Parcourir(dxfTraversal& parcours, dxfRappelEntite rappel, void* donnees) override;
+    bool Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) override;
     void ResoudreReferences(dxfDrawing& dessin) override;
     void Transformation(dxfTransform& m) const;
     // The placement of the copy in column `colonne`, row `ligne` of the array: the

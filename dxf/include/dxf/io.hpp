@@ -17,11 +17,11 @@ enum class dxfTypeBinaire { Chaine, Double, Entier16, Entier32, Entier64, Boolee
 
 class dxfReader {
 public:
-    static constexpr int32_t TailleLigne = 4096;  // longest ASCII string kept
     static constexpr int32_t TailleJeton = 511;   // longest numeric token accepted
     static constexpr int32_t ProfondeurMax = 64;  // nesting of entity lists while reading
     // Longest run of bytes skipped to find the end of a line (ASCII) or of a string
-    // (binary): beyond it the input is refused rather than read to its end.
+    // (binary), and longest text: beyond it the input is refused rather than read to its
+    // end.
     static constexpr int64_t SautMax = int64_t(1) << 20;
 
     dxfReader();
@@ -60,6 +60,8 @@ public:
     // last read began, or the last line when it found the end of the input; binary, the
     // number of bytes read.
     int64_t LigneErreur() const;
+    // Bytes taken from the stream so far.
+    int64_t OctetsLus() const { return Lus; }
 
     static dxfTypeBinaire type_binaire(int32_t code);
 
@@ -119,7 +121,6 @@ private:
     }
     bool charger(FILE* flux);
     bool Remplir();
-    bool place_pour_lire();
     // At least n bytes ahead of the read position, unless the input ends first.
     bool assurer(size_t n);
 
@@ -138,14 +139,28 @@ private:
     bool lire_reel_flottant(float& valeur);
     void noter_chaine();
 
-    // The input is read into a buffer as the reading goes; what has been read goes, but
-    // for the span of a section kept as read (a passage), which keeps its bytes. Positions
-    // count from the buffer's first byte.
-    struct Bloc;
-    FILE* Flux = nullptr;                 // where the rest comes from; null once it has ended
-    FILE* FluxPropre = nullptr;           // opened by Ouvrir, closed by the reader
-    std::shared_ptr<const void> Contenu;  // what Tampon points into
-    Bloc* Lecture = nullptr;              // the buffer read into (in Contenu), null when relire
+    // The input is read into one small buffer, used again and again: what has been read
+    // goes. The span of a section kept as read (a passage) goes straight into the storage
+    // that keeps it, once it outgrows what the small buffer holds: one storage for all the
+    // sections a read keeps, sized once. Positions count from the first byte of the buffer
+    // read from (Tampon).
+    struct Stockage;
+    bool remplir_petit();
+    bool remplir_stockage();
+    void passer_au_stockage();
+    size_t lire_flux(unsigned char* cible, size_t n);
+
+    FILE* Flux = nullptr;        // where the rest comes from; null once it has ended
+    FILE* FluxPropre = nullptr;  // opened by Ouvrir, closed by the reader
+    int64_t Restant = -1;        // bytes of the file not read yet; -1: not known
+    int64_t Lus = 0;             // bytes taken from the stream
+    struct RendrePetit {
+        void operator()(unsigned char* p) const;
+    };
+    std::unique_ptr<unsigned char, RendrePetit> Petit;  // with the model's objects
+    std::shared_ptr<Stockage> Reserve;    // the storage of the sections kept, once needed
+    bool DansReserve = false;             // the passage being read is in it
+    std::shared_ptr<const void> Contenu;  // the passage read again (Relire)
     const unsigned char* Tampon = nullptr;
     size_t Position = 0;
     size_t Remplissage = 0;  // bytes in the buffer
@@ -161,6 +176,12 @@ private:
     unsigned char DernierOctet = 0;  // the stream's last byte read into the buffer
     bool CrSeuls = false;            // the CRs ahead are line ends of their own
 };
+
+// Texts are held as ASCII drawings write them: a control character in the caret notation
+// ("^J" for a line feed), a caret as "^ " (a binary drawing's texts are read into that
+// form). This gives what such a text stands for: each caret and letter from @ to _ its
+// control character, "^ " a caret; any other caret stays as it is.
+std::string dxfDecoderCarets(std::string_view texte);
 
 class dxfWriter {
 public:

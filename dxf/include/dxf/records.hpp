@@ -1,6 +1,7 @@
 #pragma once
 // Root class of the model, group-code records and record holders.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -98,6 +99,10 @@ union dxfValeur {
 class dxfRecord : public dxfBase {
 public:
     explicit dxfRecord(int32_t code) : CodeGroupe(code) {}
+    // Records are carved from blocks of huge pages, as entities are: a drawing holds
+    // hundreds of thousands of them.
+    static void* operator new(std::size_t taille);
+    static void operator delete(void* p, std::size_t taille) noexcept;
     virtual void FixerValeur(const dxfValeur& valeur) = 0;
     virtual void LireValeur(dxfValeur& valeur) const = 0;
     virtual dxfRecord* Copier() const = 0;
@@ -113,7 +118,7 @@ public:
     static dxfRecord* CreerAvecValeur(int32_t code, const dxfValeur& valeur);
     static dxfRecord* LireComplet(dxfReader& lecteur);
     // Reads the value of group `code` after its code; a text lives until the next read.
-    // Group 1, an entity's text, keeps its leading blanks unless told otherwise.
+    // Groups 1 and 3, an entity's text, keep their leading blanks unless told otherwise.
     static bool LireDonnee(dxfReader& lecteur, int32_t code, dxfValeur& valeur,
                            bool blancs_groupe_1 = true);
 
@@ -123,6 +128,9 @@ public:
 class dxfStringRecord : public dxfRecord {
 public:
     explicit dxfStringRecord(int32_t code) : dxfRecord(code) {}
+    dxfStringRecord(const dxfStringRecord& autre);
+    dxfStringRecord& operator=(const dxfStringRecord&) = delete;
+    ~dxfStringRecord() override;
     int32_t Type() const override { return dxfTYPE_STRING_RECORD; }
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_STRING_RECORD || id == dxfTYPE_BASE;
@@ -134,11 +142,12 @@ public:
     bool EstFinFichier() const override;
     bool Lire(dxfReader& lecteur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
-    const char* Texte() const { return Defini ? Valeur.c_str() : nullptr; }
+    // The text, or null before a value is set.
+    const char* Texte() const { return Valeur; }
 
 protected:
-    std::string Valeur;
-    bool Defini = false;
+    char* Valeur = nullptr;  // in the blocks the records come from
+    uint32_t Longueur = 0;
 };
 
 class dxfHexRecord : public dxfStringRecord {

@@ -184,8 +184,8 @@ public:
 
 // A section the model does not parse (CLASSES, OBJECTS...), kept as read to be
 // written back unchanged. Such sections hold most of the bytes of a drawing saved by
-// a CAD program: the section keeps the bytes it was read from (a span of the input the
-// reader held, shared, or its own copy) and reads them again when its groups are asked
+// a CAD program: the section keeps the bytes it was read from (the reader put them
+// straight into storage of their own) and reads them again when its groups are asked
 // for; no group is stored apart. Copies share those bytes, which never change.
 class dxfUnknownSection : public dxfSection {
 public:
@@ -206,8 +206,6 @@ public:
     bool ParcourirGroupes(const std::function<bool(int32_t, const dxfValeur&)>& f) const;
     // The bytes the section was read from.
     size_t TailleOctets() const { return Octets.Taille; }
-    // Takes a copy of its own bytes, so that the rest of the input can go.
-    void GarderSesOctets();
 
     std::string Nom;
 

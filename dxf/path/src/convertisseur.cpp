@@ -143,17 +143,16 @@ void CConvertisseurDxf::liberer_collecteurs() {
     }
 }
 
-namespace {
-bool Rappel(dxfTraversal& parcours, dxfEntity* entite, void* donnees) {
-    return static_cast<CConvertisseurDxf*>(donnees)->ConvertirEntite(entite, parcours);
+void CConvertisseurDxf::Preparer(const dxfDrawing& dessin) {
+    PointsBlocs = 0;
+    PointsBlocsPermis = LimitePointsBlocs + PointsParOctet * dessin.TailleLue;
 }
-}  // namespace
 
 bool CConvertisseurDxf::Convertir(dxfDrawing& dessin) {
     liberer_collecteurs();
     EnAttente = PolyligneEnAttente{};
-    PointsBlocs = 0;
-    const bool ok = dessin.ParcourirEntites(Rappel, this);
+    Preparer(dessin);
+    const bool ok = dessin.ParcourirEntites(*this);
     terminer_polyligne_sans_sommets();
     return ok;
 }
@@ -264,7 +263,7 @@ bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcour
     }
     if (parcours.Drapeaux & dxfTraversal::DANS_INSERT) {
         PointsBlocs += points() - avant;
-        if (PointsBlocs > LimitePointsBlocs && parcours.Budget && *parcours.Budget > 0) {
+        if (PointsBlocs > PointsBlocsPermis && parcours.Budget && *parcours.Budget > 0) {
             // Spending the walk's entity budget stops the expansion; top-level entities still come.
             *parcours.Budget = 0;
             if (!parcours.LimiteSignalee || !*parcours.LimiteSignalee)

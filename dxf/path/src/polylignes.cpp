@@ -353,7 +353,7 @@ void CConvertisseurDxf::ConvertirPolyligneLegere(const dxfLWPolyline& e, const d
     const float elevation = e.Elevation;
     const dxfTransform mt = avec_ocs(t, e.Extrusion);
     const uint32_t couleur = CouleurRGB(e);
-    auto valeur = [](const std::vector<float>& v, int32_t k, float defaut) {
+    auto valeur = [](const auto& v, int32_t k, float defaut) {
         return k >= 0 && static_cast<size_t>(k) < v.size() ? v[static_cast<size_t>(k)] : defaut;
     };
     auto sommet = [&](int32_t k) {

@@ -258,8 +258,11 @@ bool piece_sans_point(PuitsTexte& k, const CheminGraphique::Sommet& p,
 void tracer_texte(const dxfText& e, float precision, CheminGraphique& g, TraceTexte& trace) {
     trace.Points.clear();
     trace.Debuts.clear();
-    const char* chaine = e.Chaine();
-    if (!chaine || !*chaine) return;
+    if (!e.Chaine()) return;
+    // What the text shows: its carets read, up to a NUL if one was written.
+    const std::string affiche = dxfDecoderCarets(e.Chaine());
+    const char* chaine = affiche.c_str();
+    if (!*chaine) return;
     g.Vider();
     double avance = 0;
     g.ajouter_chaine(points_code_texte(chaine), "Arial", 50.0f, 0, 0, &avance);

@@ -289,6 +289,89 @@ TEST(ConvertisseurInserts, ExpansionStopsAtItsPointBudget) {
     EXPECT_EQ(p.back().Y, -2);
 }
 
+// A drawing as a machine maker's sample: one INSERT of a block that holds entities and
+// inserts six other blocks, 35 curves of large radius in all, drawn at 0.1 into over
+// 800,000 points. The expansion's bounds are set for bombs: none cuts it, and it comes out
+// as it does with no bound at all.
+TEST(ConvertisseurInserts, ARealDrawingUnfoldingIntoManyPointsComesOutWhole) {
+    std::string blocs;
+    for (int b = 0; b < 7; ++b) {
+        blocs += "0 BLOCK\n2 P" + std::to_string(b) + "\n10 0\n20 0\n";
+        for (int k = 0; k < 5; ++k) {
+            const std::string r = Nombre(900 + 37 * (5 * b + k));
+            const std::string c = "10 " + Nombre(10 * k) + "\n20 " + Nombre(-7 * b) + "\n";
+            if (k % 3 == 0)
+                blocs += "0 CIRCLE\n" + c + "40 " + r + "\n";
+            else if (k % 3 == 1)
+                blocs += "0 ARC\n" + c + "40 " + r + "\n50 10\n51 300\n";
+            else
+                blocs += "0 ELLIPSE\n" + c + "11 " + r + "\n21 0\n40 0.5\n41 0\n42 6.2831853\n";
+        }
+        if (b == 0)
+            for (int i = 1; i < 7; ++i)
+                blocs += "0 INSERT\n2 P" + std::to_string(i) + "\n10 " + Nombre(5 * i) +
+                         "\n20 0\n50 " + Nombre(15 * i) + "\n";
+        blocs += "0 ENDBLK\n";
+    }
+    dxfDrawing dessin;
+    ASSERT_TRUE(LireTexte(Fichier("0 INSERT\n2 P0\n10 100\n20 50\n", blocs), dessin));
+    auto convertir = [&](bool sans_borne) {
+        CConvertisseurDxf convertisseur;
+        convertisseur.Precision = 0.1f;
+        if (sans_borne) {
+            convertisseur.LimitePointsBlocs = INT64_MAX / 2;
+            dessin.LimiteExpansion = INT64_MAX / 2;
+        }
+        EXPECT_TRUE(convertisseur.Convertir(dessin));
+        dessin.LimiteExpansion = dxfTraversal::BudgetParDefaut;
+        CChemin chemin;
+        convertisseur.RemplirChemin(chemin);
+        return Points(chemin);
+    };
+    testing::internal::CaptureStderr();
+    const auto p = convertir(false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_GT(p.size(), 800000u);
+    const auto entier = convertir(true);
+    ASSERT_EQ(p.size(), entier.size());
+    EXPECT_EQ(p.back().X, entier.back().X);
+    EXPECT_EQ(p.back().Y, entier.back().Y);
+}
+
+// The tree's INSERT bombs, a few hundred bytes each: arrays of millions of copies, blocks
+// that insert themselves, an array of a block of one huge circle. Each stops at a bound
+// of its own (copies, depth or points), says so, and leaves at most the points allowed.
+TEST(ConvertisseurInserts, BombsStopWithinTheirBounds) {
+    const std::string dxf = std::string(SUITE_TESTDATA) + "/../../testdata/hostile/";
+    const std::string vignettes =
+        std::string(SUITE_TESTDATA) + "/../../../thumbnails/testdata/hostile/";
+    for (const std::string& chemin :
+         {dxf + "array_bomb.dxf", dxf + "mutual_insert.dxf", dxf + "self_insert.dxf",
+          dxf + "circle_array_bomb.dxf", vignettes + "dxf_insert_array.dxf",
+          vignettes + "dxf_self_insert.dxf"}) {
+        dxfReader lecteur;
+        dxfDrawing dessin;
+        ASSERT_TRUE(lecteur.Ouvrir(chemin) && dessin.Lire(lecteur)) << chemin;
+        ASSERT_LT(dessin.TailleLue, 1000) << chemin;
+        CConvertisseurDxf convertisseur;
+        convertisseur.Precision = 0.1f;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(convertisseur.Convertir(dessin)) << chemin;
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_NE(messages.find("not expanded"), std::string::npos) << chemin;
+        CChemin chemin_points;
+        convertisseur.RemplirChemin(chemin_points);
+        // The points bound is passed by one entity's points at most; a copy of a few
+        // points each, the copies bound comes first.
+        EXPECT_LE(chemin_points.Nombre,
+                  convertisseur.PointsBlocsPermis + CConvertisseurDxf::SegmentsParTourMax + 1)
+            << chemin;
+        EXPECT_LE(convertisseur.PointsBlocsPermis, CConvertisseurDxf::PointsBlocsParDefaut +
+                                                       1000 * CConvertisseurDxf::PointsParOctet)
+            << chemin;
+    }
+}
+
 TEST(ConvertisseurCalques, LayersBeyondTheLastSlotShareIt) {
     std::string tables = "0 TABLE\n2 LAYER\n";
     for (int i = 1; i <= 260; ++i) tables += "0 LAYER\n2 C" + std::to_string(i) + "\n62 1\n";

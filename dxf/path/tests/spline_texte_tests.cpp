@@ -432,11 +432,10 @@ TEST(Texte, TextsGiveThePointsOfTheWalkInItsOrder) {
     // The same walk handing each entity to the converter itself.
     CConvertisseurDxf seul;
     seul.Precision = 0.01f;
-    dessin.ParcourirEntites(
-        [](dxfTraversal& parcours, dxfEntity* e, void* c) {
-            return static_cast<CConvertisseurDxf*>(c)->ConvertirEntite(e, parcours);
-        },
-        &seul);
+    dxfVisiteurDe visiteur([&seul](dxfTraversal& parcours, dxfEntity* e) {
+        return seul.ConvertirEntite(e, parcours);
+    });
+    dessin.ParcourirEntites(visiteur);
     CChemin chemin;
     seul.RemplirChemin(chemin);
     const auto unParUn = Points(chemin);

@@ -193,7 +193,7 @@ struct TraceTexte {
 void tracer_texte(const dxfText& texte, float precision, CheminGraphique& contours,
                   TraceTexte& trace);
 
-class CConvertisseurDxf {
+class CConvertisseurDxf final : public dxfVisiteur {
 public:
     static constexpr int32_t NombreCalques = 255;
     // Bounds that keep absurd precisions or sizes from stalling the conversion.
@@ -201,9 +201,13 @@ public:
     static constexpr int32_t EchantillonsSplineMax = 1000000;
     static constexpr int32_t EchantillonsSansPrecision = 256;
     static constexpr int32_t DegreSplineMax = 64;
-    // Points that the expansion of INSERTs may produce in one conversion: a small
-    // drawing with large arrays must not fill the memory (a few tens of megabytes).
-    static constexpr int64_t PointsBlocsParDefaut = 500'000;
+    // Points that the expansion of INSERTs may produce in one conversion: at least this
+    // many (a drawing of a few hundred bytes that unfolds without end costs at most a few
+    // seconds and a hundred megabytes), and PointsParOctet more for every byte of the
+    // drawing's file, so that a real drawing of a few megabytes that unfolds into millions
+    // of points comes out whole.
+    static constexpr int64_t PointsBlocsParDefaut = 4'000'000;
+    static constexpr int64_t PointsParOctet = 16;
 
     CConvertisseurDxf() = default;
     ~CConvertisseurDxf();
@@ -211,8 +215,15 @@ public:
     CConvertisseurDxf& operator=(const CConvertisseurDxf&) = delete;
 
     bool Convertir(dxfDrawing& dessin);
+    // Readies a walk of the drawing: no points counted yet, and the points its INSERTs may
+    // make. Convertir does it; a caller that walks the drawing itself does it first.
+    void Preparer(const dxfDrawing& dessin);
     bool RemplirChemin(CChemin& chemin);
     bool ConvertirEntite(dxfEntity* entite, dxfTraversal& parcours);
+    // The walk hands each entity to ConvertirEntite.
+    bool Visiter(dxfTraversal& parcours, dxfEntity* entite) override {
+        return ConvertirEntite(entite, parcours);
+    }
     CCollecteurCalque* CollecteurPour(const dxfEntity* entite);
     int32_t CouleurEntite(const dxfEntity* entite) const;
     // Packed RGB colour of the entity's points: BYBLOCK (colour 0) takes the
@@ -235,7 +246,8 @@ public:
     int32_t CouleurInsert = 7;
     uint32_t CouleurBloc = 0x00FFFFFFu;  // RGB of BYBLOCK entities of the current walk step
     const dxfPolyline* PolyligneCourante = nullptr;
-    int64_t LimitePointsBlocs = PointsBlocsParDefaut;
+    int64_t LimitePointsBlocs = PointsBlocsParDefaut;  // at least, whatever the drawing
+    int64_t PointsBlocsPermis = PointsBlocsParDefaut;  // in the walk under way
     int64_t PointsBlocs = 0;        // produced so far by entities reached through INSERTs
     CheminGraphique ContoursTexte;  // glyph outlines of the TEXT being converted
     TraceTexte TraceCourante;       // and its points (their room kept from text to text)
