@@ -7,6 +7,7 @@
 #include "fixture_lecteurs.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/formats.hpp"
+#include "ombrix/reglages.hpp"
 #include "suite/numbers.hpp"
 
 using namespace ombrix;
@@ -146,32 +147,6 @@ TEST_F(ReadersOutils, SmallConversions) {
     controles::memoire().set_texte("lptav", "persoTXT3", -1, " 12 ");
     DECODER_RAPPORT();
     EXPECT_EQ(RAPPORT_NUMERATEUR, "12");
-    for (int32_t etat : {0, 1, -3}) {
-        ETAT_INTERFACE = etat;
-        MAJ_INDICATEUR();
-        EXPECT_EQ(INDIC_INACTIF, etat == 0 ? -1 : 0);
-    }
-    std::array<int32_t, 6> d{};
-    double f = 7;
-    UNITE_AVANCE = "mm/s";
-    CONV_AVANCE(d, f);
-    EXPECT_DOUBLE_EQ(f, 1.0 / 60);
-    EXPECT_EQ(d[1], -1);
-    UNITE_AVANCE = "autre";
-    f = 7;
-    CONV_AVANCE(d, f);
-    EXPECT_EQ(f, 7);
-    UNITE_AVANCE = "mm/min";
-    std::vector<std::string> lignes{"", "abc"};
-    std::size_t k = 0;
-    auto lire = [&](std::string& l) {
-        if (k >= lignes.size()) return false;
-        l = lignes[k++];
-        return true;
-    };
-    EXPECT_EQ(LIRE_LIGNE_OU_DEFAUT(lire, "d"), "d");
-    EXPECT_EQ(LIRE_LIGNE_OU_DEFAUT(lire, "d"), "abc");
-    EXPECT_EQ(LIRE_LIGNE_OU_DEFAUT(lire, "d"), "d");
 }
 
 TEST_F(ReadersOutils, StockApplication) {

@@ -1,9 +1,7 @@
 // Reading a machining job: the UPA text and binary forms, the program-name line,
 // the stock application and the small services around the readers.
 #pragma once
-#include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "ombrix/brut.hpp"
@@ -62,16 +60,9 @@ void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin, const OptionsLect
 void LIRE_CLES_ENTETE(Travail& job, std::string& titre, const OptionsLecture& options,
                       RapportLecture& rapport);
 
-// ---- Tool files, stock, driver file.
+// ---- Tool files.
 // The magazine's tool file NUMERO_OUTIL_MAGASIN becomes the job's current tool.
 void LIRE_OUTIL_MAGASIN(Travail& job);
 void SUPPRIMER_FICHIER(const std::string& chemin);
-std::string BOOL_TEXTE(int32_t valeur);
-void MAJ_INDICATEUR();
-// Next line of the settings file being read, or `defaut` when it is empty or missing.
-std::string LIRE_LIGNE_OU_DEFAUT(const std::function<bool(std::string&)>& lire_ligne,
-                                 const std::string& defaut);
-// Factor from mm/min to the display feed unit; sets drapeaux(k) to -1 for the unit.
-void CONV_AVANCE(std::array<int32_t, 6>& drapeaux, double& facteur);
 
 }  // namespace ombrix
