@@ -56,9 +56,10 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
 void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin, const OptionsLecture& options,
                       RapportLecture& rapport);
 // Applies the keys of an operation title (SYM, ZMAR, ZAXEA, ZDECA, YDECA, ZDEG),
-// consuming them from the front.
-void LIRE_CLES_ENTETE(Travail& job, std::string& titre, const OptionsLecture& options,
-                      RapportLecture& rapport);
+// consuming them from the front: ZAXEA, ZDECA and YDECA go to `job`, the others to the
+// settings through `rapport`. Returns the clearance the settings give the job then.
+Degagement LIRE_CLES_ENTETE(Travail& job, std::string& titre, const OptionsLecture& options,
+                            RapportLecture& rapport);
 
 // ---- Tool files.
 // The magazine's tool file NUMERO_OUTIL_MAGASIN becomes the job's current tool.
