@@ -1,5 +1,5 @@
-// Reading a machining job: the UPA text and binary forms, the program-name line,
-// the stock application and the small services around the readers.
+// Reading a machining job: the UPA text and binary forms, the program-name line, the
+// header's keys and the small services around the readers.
 #pragma once
 #include <cstdint>
 #include <string>
