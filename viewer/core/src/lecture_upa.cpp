@@ -44,8 +44,8 @@ void CHERCHER_OUTIL(const Travail& job) {
 
 int32_t DECODER_NOMBRE_UPA(std::string_view champ) { return suite::decode_upa_number(champ); }
 
-void CALCUL_DECALAGE_ORIGINE(Travail& job) {
-    if (ROTATION_USINAGE != 0) {
+void CALCUL_DECALAGE_ORIGINE(Travail& job, bool tourne) {
+    if (tourne) {
         ECHANGER(job.ETENDUE_X, job.ETENDUE_Y);
         job.DEC_Y = job.DEC_X_LU;
         job.DEC_X = job.ETENDUE_X - job.DEC_Y_LU;

@@ -281,8 +281,18 @@ TEST_F(Lignes98a310, LinesWithRulesOfTheirOwn) {
         const char* nom;
     };
     const std::vector<Cas> cas = {
-        {{{197, " 4 "}}, [] { EXPECT_EQ(ETAT_INTERFACE, 7); }, "port 4"},
-        {{{197, " 3.9 "}}, [] { EXPECT_EQ(ETAT_INTERFACE, 0); }, "port below 4 before rounding"},
+        {{{197, " 4 "}},
+         [] {
+             EXPECT_EQ(ETAT_INTERFACE, 7);
+             EXPECT_EQ(INDIC_INACTIF, 0) << "the interface is marked active";
+         },
+         "port 4"},
+        {{{197, " 3.9 "}},
+         [] {
+             EXPECT_EQ(ETAT_INTERFACE, 0);
+             EXPECT_EQ(INDIC_INACTIF, -1) << "the interface is marked inactive";
+         },
+         "port below 4 before rounding"},
         {{{197, "USB"}}, [] { EXPECT_EQ(ETAT_INTERFACE, 0); }, "port not a number"},
         {{{279, "1"}}, [this] { EXPECT_EQ(txt("config", "param", 63), "20"); }, "angle 1"},
         {{{279, "180"}}, [this] { EXPECT_EQ(txt("config", "param", 63), "180"); }, "angle 180"},

@@ -196,9 +196,6 @@ void FenetreOmbrix::vue_OLEDragDrop(const std::vector<std::string>& fichiers) {
 void FenetreOmbrix::RELOAD_UPA(bool forcer) {
     Travail& job = travail_;
     if (FICHIER_TRAVAIL.empty() || job.NB_MVT == 0) return;
-    // Only this read keeps the mode: a reload that reads nothing leaves no override behind.
-    OptionsLecture options = options_lecture();
-    if (forcer) options.forcage_revol = int16_t(job.MODE_REVOL + 2);
     suite::step([] {
         if (PRES().window_state() == 1) PRES().set_window_state(0);
     });
@@ -213,6 +210,10 @@ void FenetreOmbrix::RELOAD_UPA(bool forcer) {
         if (f) std::fclose(f);
     });
     if (lisible) {
+        // The settings as they stand once saved. Only this read keeps the mode: a reload
+        // that reads nothing leaves no override behind.
+        OptionsLecture options = options_lecture();
+        if (forcer) options.forcage_revol = int16_t(job.MODE_REVOL + 2);
         suite::step([&] {
             FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1, options, rapport_fenetre());
         });

@@ -11,6 +11,8 @@ namespace ombrix {
 
 void RapportFenetre::minuterie(bool active) { REGLER_TIMER(active); }
 void RapportFenetre::evenements() { PASSER_EVENEMENTS(); }
+void RapportFenetre::lecture_longue() { DRAPEAU_SOURIS = 0; }
+void RapportFenetre::clavier_libre() { DRAPEAU_CLAVIER = 0; }
 void RapportFenetre::progression(int32_t fait, int32_t total) { JAUGE_PROGRES(fait, total); }
 void RapportFenetre::fin_progression() { RAZ_JAUGE(); }
 bool RapportFenetre::arret_demande() { return ARRET_DEMANDE != 0; }
@@ -21,6 +23,7 @@ void RapportFenetre::programme_nomme(const Travail& job) {
 }
 
 void RapportFenetre::redessiner() {
+    MODES_VUES.avec_3d();
     DRAPEAU_NOUVEAU_PROGRAMME = -1;
     REDESSIN_DEMANDE = -1;
     suite::host().request_redraw();

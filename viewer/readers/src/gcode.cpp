@@ -23,7 +23,6 @@
 #include <tuple>
 #include <vector>
 
-#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/gcode_arc.hpp"
 #include "ombrix/gcode_services.hpp"
 #include "ombrix/helpers.hpp"
@@ -1205,7 +1204,7 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
     }
     job.MODE_ISO = -1;
     cv.ISO_LINEAIRE = -1;
-    effacer_drapeau_clavier_iso();
+    cv.rapport->clavier_libre();
     // A subprogram's pass names the program its caller named: the caption is not made again
     // for each of a repeat's passes.
     if (principal || job.NOM_PROGRAMME != cv.fichier) {
@@ -1401,7 +1400,7 @@ void LIRE_ISO(Travail& job, const std::string& chemin, RapportLecture& rapport) 
         auto longueur = std::filesystem::file_size(suite::from_windows(chemin), ec);
         if (!ec && longueur > 10000) {
             jauge = true;
-            DRAPEAU_SOURIS = 0;
+            rapport.lecture_longue();
         }
         // A program line of a few bytes gives one record or more (arcs give many).
         if (!ec) reserver_mouvements(job, int64_t(longueur / 4));

@@ -25,7 +25,6 @@ void oublier_outil_iso(Travail& job) {
 }
 
 void redim_mvt_iso(Travail& job) { REDIM_MVT(job); }
-void effacer_drapeau_clavier_iso() { DRAPEAU_CLAVIER = 0; }
 
 void supprimer_fichier_travail_iso() { SUPPRIMER_FICHIER(chemin_fichier_travail()); }
 

@@ -6,13 +6,7 @@
 #include "lecture_commune.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
-#include "ombrix/brut.hpp"
-#include "ombrix/etat_core.hpp"
-#include "ombrix/etat_reglages.hpp"
 #include "ombrix/lecture_upa.hpp"
-#include "ombrix/reglages.hpp"
-#include "ombrix/surveillance.hpp"
-#include "ombrix/voisins.hpp"
 #include "suite/etapes.hpp"
 #include "suite/guard.hpp"
 #include "suite/numbers.hpp"
@@ -122,7 +116,7 @@ void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin, const OptionsLect
         job.MODE_PLA = 0;
         job.MODE_POLAIRE = 0;
         detail::appliquer_titre(job, job.LIGNE_TITRE, options.laser);
-        if (job.MODE_TOUR || job.MODE_CUT3D) Z_DEGAGEMENT = 0;
+        if (job.MODE_TOUR || job.MODE_CUT3D) rapport.sans_degagement();
         if (entete_entiere) {
             f.entier();
             f.entier();
@@ -169,7 +163,7 @@ void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin, const OptionsLect
                 case 1: {
                     int16_t e = f.entier();
                     int32_t r = f.long_();
-                    VITESSE_BROCHE = r;
+                    rapport.vitesse_broche(r);
                     type = 95;
                     stocker_mvt(job, continuer, {.type = 95, .attrB = r / 100}, pos);
                     B = e == INT16_MIN ? 32768 : std::abs(int32_t(e));
@@ -178,7 +172,7 @@ void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin, const OptionsLect
                 case 2: {
                     F = f.long_();
                     if (F > 37000) F = 37000;
-                    if (F < VITESSE_LIMITE) F = detail::long_de(VITESSE_LIMITE, F);
+                    if (F < options.vitesse_limite) F = detail::long_de(options.vitesse_limite, F);
                     break;
                 }
                 case 3: {
@@ -236,7 +230,7 @@ void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin, const OptionsLect
             if (trop_grand) break;
             if (job.LETTRE_OUTIL.empty()) {
                 CODE_OUTIL(job, type);
-                if (type == 95) VITESSE_BROCHE = job.MODE_CUT3D ? B : B * 100;
+                if (type == 95) rapport.vitesse_broche(job.MODE_CUT3D ? B : B * 100);
             }
             job.LETTRE_OUTIL.clear();
             CODE_OUTIL(job, type);

@@ -8,13 +8,8 @@
 #include "ombrix/catalogue.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
-#include "ombrix/brut.hpp"
-#include "ombrix/etat_core.hpp"
-#include "ombrix/etat_reglages.hpp"
 #include "ombrix/lecture_upa.hpp"
-#include "ombrix/reglages.hpp"
 #include "ombrix/surveillance.hpp"
-#include "ombrix/voisins.hpp"
 #include "suite/numbers.hpp"
 #include "suite/textfile.hpp"
 
@@ -155,7 +150,6 @@ ReglesTitre appliquer_titre(Travail& job, const std::string& titre, bool option_
     if (titre == "[CUT3D]") {
         job.MODE_CUT3D = -1;
         job.TYPE_PREMIER_OUTIL = 0;
-        Z_DEGAGEMENT = 0;
     }
     // An unworded catalogue record must not make every untitled file a cutter file.
     const std::string t2802 = TXT(2802);
@@ -189,7 +183,7 @@ Seance::Seance(Travail& job, const std::string& chemin, RapportLecture& rapport)
     longueur_ = ec ? 0 : static_cast<int64_t>(taille);
     grand_ = longueur_ > 10000;
     if (grand_) {
-        DRAPEAU_SOURIS = 0;
+        rapport.lecture_longue();
         rapport.evenements();
         rapport.occupe(true);
     }
@@ -213,7 +207,7 @@ bool Seance::progression(int64_t octets) {
 }
 
 void Seance::fin() {
-    suite::step([&] { CHERCHER_OUTIL(job_); });
+    rapport.outils_lus(job_);
     job_.CHARGEMENT_INTERROMPU = (rapport.arret_demande() || partielle_) ? -1 : 0;
     rapport.oublier_arret();
     rapport.occupe(false);

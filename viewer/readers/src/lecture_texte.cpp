@@ -9,13 +9,7 @@
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
-#include "ombrix/brut.hpp"
-#include "ombrix/etat_core.hpp"
-#include "ombrix/etat_reglages.hpp"
 #include "ombrix/lecture_upa.hpp"
-#include "ombrix/reglages.hpp"
-#include "ombrix/surveillance.hpp"
-#include "ombrix/voisins.hpp"
 #include "suite/etapes.hpp"
 #include "suite/guard.hpp"
 #include "suite/numbers.hpp"
@@ -49,8 +43,9 @@ void lire_nom_programme(Travail& job, FichierTexte& f, const std::string& chemin
 }
 
 void lire_entete_upa(Travail& job, FichierTexte& f, const std::string& chemin, std::string& ouvert,
-                     Vitesses& v, bool lireHauteur, int16_t forcage_revol,
-                     RapportLecture& rapport) {
+                     Vitesses& v, bool lireHauteur, const OptionsLecture& options,
+                     Degagement& degagement, RapportLecture& rapport) {
+    const int16_t forcage_revol = options.forcage_revol;
     f.ligne();
     f.ligne();
     std::string cle = trim(f.ligne());
@@ -82,17 +77,17 @@ void lire_entete_upa(Travail& job, FichierTexte& f, const std::string& chemin, s
     job.VOLUME_ENTETE_1 = job.VOLUME_ENTETE_2 = 1;
 
     double ex = NUM(f.champ()), ey = NUM(f.champ()), ez = NUM(f.champ());
-    job.ETENDUE_X = static_cast<float>(ex / 100 * ECHELLE_X);
-    job.ETENDUE_Y = static_cast<float>(ey / 100 * ECHELLE_Y);
+    job.ETENDUE_X = static_cast<float>(ex / 100 * options.echelles.x);
+    job.ETENDUE_Y = static_cast<float>(ey / 100 * options.echelles.y);
     // A negative stock height would leave the 3D view empty: the last one stays.
-    const float hauteur = static_cast<float>(ez / 100 * ECHELLE_Z);
+    const float hauteur = static_cast<float>(ez / 100 * options.echelles.z);
     if (lireHauteur && hauteur >= 0) job.ETENDUE_Z = hauteur;
-    suite::step([&] { CALCUL_Z_DEGAGEMENT(job); });
+    degagement = rapport.degagement(job);
     f.ligne();
     job.DEC_OP_X = 0;
     std::string nom;
     lire_nom_programme(job, f, chemin, ouvert, nom, false, rapport);
-    job.DEC_OP_Y = static_cast<float>(NUM(f.ligne()) * ECHELLE_Y);
+    job.DEC_OP_Y = static_cast<float>(NUM(f.ligne()) * options.echelles.y);
     for (int i = 0; i < 4; ++i) f.champ();
     double opt = NUM(f.ligne());
     job.OPTION_GRAVURE = entier_de(opt <= 10 ? opt : std::trunc(opt / 100), job.OPTION_GRAVURE);
@@ -118,7 +113,7 @@ void lire_entete_upa(Travail& job, FichierTexte& f, const std::string& chemin, s
     for (int i = 0; i < 3; ++i) f.ligne();
     f.champ();
     f.champ();
-    suite::step([&] { CALCUL_DECALAGE_ORIGINE(job); });
+    suite::step([&] { CALCUL_DECALAGE_ORIGINE(job, options.rotation); });
 }
 
 void lire_bloc_entete(Travail& job, FichierTexte& f, const std::string& chemin, std::string& ouvert,
@@ -129,7 +124,7 @@ void lire_bloc_entete(Travail& job, FichierTexte& f, const std::string& chemin, 
     job.ETENDUE_Y = static_cast<float>(NUM(f.ligne()));
     for (int i = 0; i < 15 + 6; ++i) f.ligne();
     job.SENS_TOUR = long_de(-NUM(f.ligne()), job.SENS_TOUR);
-    SENS_Y = job.SENS_TOUR != 0 ? job.SENS_TOUR : 1;
+    rapport.sens_y(job.SENS_TOUR != 0 ? job.SENS_TOUR : 1);
     job.SENS_TOUR_2 = static_cast<float>(-NUM(f.ligne()));
     job.DEC_X = job.DEC_Y = job.DEC_X_LU = job.DEC_Y_LU = 0;
 }
@@ -146,16 +141,19 @@ Mouvement mouvement(const Enreg& e) {
 }
 
 struct Lecture {
-    explicit Lecture(Travail& j) : job(j) {}
+    Lecture(Travail& j, const Degagement& d) : job(j), degagement(d) {}
     Travail& job;
+    // The clearance the settings give, as last computed for the job.
+    Degagement degagement;
     bool cutter = false;
     bool continuer = true;
     float profondeur = 0;
     PositionCourante pos;
 
     void stocker(Enreg e) {
-        if (e.code == 40) profondeur += Z_DEGAGEMENT;
-        if (e.code == 41) profondeur -= Z_DEGAGEMENT;
+        const float dz = degagement.approche_dz;
+        if (e.code == 40) profondeur += degagement.z;
+        if (e.code == 41) profondeur -= degagement.z;
         if (e.code == 0) {
             if (job.MODE_TOUR) {
                 e.x = -e.x;
@@ -167,21 +165,17 @@ struct Lecture {
         }
         if (e.f > 37000) e.f = 37000;
         if (!cutter && !job.MODE_REVOL) {
-            if (e.code == 40 && e.z == -Z_DEGAGEMENT && APPROCHE_DZ > 0) {
+            if (e.code == 40 && e.z == -degagement.z && dz > 0) {
+                stocker_mvt(
+                    job, continuer,
+                    {.dX = e.x, .dY = e.y, .dZ = e.z + dz, .dA = e.a, .attrA = e.f, .attrB = 1},
+                    pos);
                 stocker_mvt(job, continuer,
                             {.dX = e.x,
                              .dY = e.y,
-                             .dZ = e.z + APPROCHE_DZ,
+                             .dZ = -dz,
                              .dA = e.a,
-                             .attrA = e.f,
-                             .attrB = 1},
-                            pos);
-                stocker_mvt(job, continuer,
-                            {.dX = e.x,
-                             .dY = e.y,
-                             .dZ = -APPROCHE_DZ,
-                             .dA = e.a,
-                             .attrA = long_de(APPROCHE_V, 0),
+                             .attrA = long_de(degagement.approche_v, 0),
                              .attrB = 1},
                             pos);
             } else {
@@ -225,8 +219,8 @@ float nombre_champ(FichierTexte& f, bool brouille, float ancien, int64_t& octets
 
 }  // namespace
 
-void LIRE_CLES_ENTETE(Travail& job, std::string& titre, const OptionsLecture& options,
-                      RapportLecture& rapport) {
+Degagement LIRE_CLES_ENTETE(Travail& job, std::string& titre, const OptionsLecture& options,
+                            RapportLecture& rapport) {
     static const char* const cles[] = {"SYM", "ZMAR", "ZAXEA", "ZDECA", "YDECA", "ZDEG"};
     for (int tour = 0; tour < 4; ++tour) {
         for (const char* cle : cles) {
@@ -240,14 +234,8 @@ void LIRE_CLES_ENTETE(Travail& job, std::string& titre, const OptionsLecture& op
             float valeur = static_cast<float>(NUM(REMPLACER(texte, cle, "")));
             std::string_view k(cle);
             if (k == "SYM") {
-                BRUT_P4 = static_cast<float>(
-                    ((COURSE_Y + LIMITE_Y_MOINS) / 2 - job.ETENDUE_Y / 2 * SIGNE_OM_Y) *
-                        SIGNE_OM_Y +
-                    options.decalage_sym);
-                ORIGINE_Y = BRUT_P4;
-                rapport.origine_y_brut(ORIGINE_Y);
+                rapport.centrer_brut_y(job, options.decalage_sym);
             } else if (k == "ZMAR") {
-                MARTYR_Z = Z_PIECE = valeur;
                 rapport.z_martyr(valeur);
             } else if (k == "ZAXEA") {
                 job.ZAXEA_ACTIF = -1;
@@ -256,13 +244,13 @@ void LIRE_CLES_ENTETE(Travail& job, std::string& titre, const OptionsLecture& op
             } else if (k == "YDECA") {
                 job.YDECA_VALEUR = valeur;
             } else if (k == "ZDEG") {
-                Z_DEGAGEMENT = valeur;
                 rapport.z_degagement(valeur);
             }
         }
     }
-    suite::step([&] { CALCUL_Z_DEGAGEMENT(job); });
+    const Degagement degagement = rapport.degagement(job);
     suite::step([&] { rapport.appliquer_brut(job); });
+    return degagement;
 }
 
 std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lireHauteur,
@@ -271,12 +259,13 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
     std::string ouvert = chemin;
     // Start.
     for (auto& c : job.OUTIL_TOUR_CYCLE.raw()) c = 0;
-    const bool echelle = ECHELLE_X != 1 || ECHELLE_Y != 1 || ECHELLE_Z != 1;
+    const Echelles& ech = options.echelles;
+    const bool echelle = ech.x != 1 || ech.y != 1 || ech.z != 1;
     job.NB_OPERATIONS = 0;
 
     detail::Seance seance(job, chemin, rapport);
     const int64_t longueur = seance.longueur();
-    Lecture lu{job};
+    Lecture lu{job, options.degagement};
     bool depart_ok = suite::step([&] {
         vider_mouvements(job);
         reserver_mouvements(job, longueur / 8 + 1);
@@ -306,13 +295,16 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
         // Pass 2.
         f.ouvrir(chemin);
         job.LIGNE_TITRE = trim(f.ligne());
-        if (job.MODE_TOUR || job.MODE_CUT3D) Z_DEGAGEMENT = 0;
+        if (job.MODE_TOUR || job.MODE_CUT3D) {
+            lu.degagement.z = 0;
+            rapport.sans_degagement();
+        }
         Vitesses v{};
         if (job.MODE_TOUR) {
             lire_bloc_entete(job, f, chemin, ouvert, rapport);
             v[3] = 37000;
         } else {
-            lire_entete_upa(job, f, chemin, ouvert, v, lireHauteur != 0, options.forcage_revol,
+            lire_entete_upa(job, f, chemin, ouvert, v, lireHauteur != 0, options, lu.degagement,
                             rapport);
         }
         job.NB_MVT = 0;
@@ -320,12 +312,12 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
         job.REPERE_DESSIN = 0;
         Enreg attente;  // the pending record, code -999 until the first record
         int64_t octets = 350;
-        MODES_VUES.avec_3d();
         rapport.redessiner();
         lu.pos = {job.DEC_X, job.DEC_Y, 0, 0};
         const std::string t1312 = TXT(1312);
         const bool grv = job.LIGNE_TITRE == "[GRV]" || (!t1312.empty() && job.LIGNE_TITRE == t1312);
         const bool z_plus = options.z_plus;
+        const float& z_degagement = lu.degagement.z;
 
         Enreg e;  // the current record; a failed read keeps the previous value
         bool arret = false, trop_grand = false;
@@ -364,7 +356,7 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
                 std::string titre = f.champ();
                 octets += int64_t(titre.size()) + 1;
                 titre = REMPLACER(REMPLACER(titre, " ", ""), ":", " : ");
-                LIRE_CLES_ENTETE(job, titre, options, rapport);
+                lu.degagement = LIRE_CLES_ENTETE(job, titre, options, rapport);
                 ++job.NB_OPERATIONS;
                 e.f = job.NB_OPERATIONS;
             } else {
@@ -374,9 +366,9 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
                 e.y = nombre_champ(f, brouille, e.y, octets, trop_grand);
                 e.z = nombre_champ(f, brouille, e.z, octets, trop_grand);
                 if (echelle && e.code == 0) {
-                    e.x *= ECHELLE_X;
-                    e.y *= ECHELLE_Y;
-                    e.z *= ECHELLE_Z;
+                    e.x *= ech.x;
+                    e.y *= ech.y;
+                    e.z *= ech.z;
                 }
                 if (e.code == 77 && !job.MODE_TOUR) {
                     changement = true;
@@ -396,7 +388,7 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
                 }
                 if (regles.lire_a) {
                     e.a = nombre_champ(f, brouille, e.a, octets, trop_grand);
-                    if (e.code == 0) e.a *= ECHELLE_AUX;
+                    if (e.code == 0) e.a *= ech.aux;
                     if (!job.MOUVEMENT_XY_VU && (e.x != 0 || e.y != 0)) job.MOUVEMENT_XY_VU = -1;
                     if (job.A_CAPTURE == 0 && e.a != 0 && !job.MOUVEMENT_XY_VU &&
                         job.TYPE_PREMIER_OUTIL == 23) {
@@ -456,22 +448,22 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
                 if (e.code == 41 || attente.code == 40) valide = false;
             } else if (!job.MODE_POLAIRE) {
                 if ((e.code == 37 && attente.code == 37 && attente.f == 3 && e.f == 5) ||
-                    (e.code == 41 && attente.code == 40 && attente.z == Z_DEGAGEMENT)) {
+                    (e.code == 41 && attente.code == 40 && attente.z == z_degagement)) {
                     valide = false;
                     attente.code = 0;
                     attente.x = attente.y = attente.z = 0;
                 } else if (e.code == 40) {
                     e.x = e.y = 0;
-                    e.z = Z_DEGAGEMENT;
+                    e.z = z_degagement;
                     e.f = v[3];
                     e.n = -1;
                 } else if (e.code == 41) {
                     e.x = e.y = 0;
-                    e.z = -Z_DEGAGEMENT;
+                    e.z = -z_degagement;
                     e.f = v[3];
                     e.n = -1;
                 }
-                if (valide && e.code == 0 && e.z > 0 && grv && z_plus) e.f = VITESSE_MAXI_ZPLUS;
+                if (valide && e.code == 0 && e.z > 0 && grv && z_plus) e.f = options.vitesse_z_plus;
                 if (valide && job.OPTION_GRAVURE == 3 && !job.MODE_CUT && !job.MODE_TOUR &&
                     ((e.code == 0 && attente.code == 41) || (e.code == 40 && attente.code == 0)) &&
                     e.x == 0 && e.y == 0 && attente.x == 0 && attente.y == 0 && e.z != 0 &&

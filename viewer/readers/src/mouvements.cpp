@@ -6,13 +6,7 @@
 
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
-#include "ombrix/brut.hpp"
-#include "ombrix/etat_core.hpp"
-#include "ombrix/etat_reglages.hpp"
 #include "ombrix/lecture_upa.hpp"
-#include "ombrix/reglages.hpp"
-#include "ombrix/surveillance.hpp"
-#include "ombrix/voisins.hpp"
 #include "suite/guard.hpp"
 
 namespace ombrix {

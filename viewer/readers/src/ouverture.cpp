@@ -6,14 +6,8 @@
 #include "lecture_commune.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
-#include "ombrix/brut.hpp"
-#include "ombrix/etat_core.hpp"
-#include "ombrix/etat_reglages.hpp"
-#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/lecture_upa.hpp"
-#include "ombrix/reglages.hpp"
 #include "ombrix/surveillance.hpp"
-#include "ombrix/voisins.hpp"
 #include "suite/guard.hpp"
 #include "suite/paths.hpp"
 #include "suite/textfile.hpp"
@@ -102,7 +96,7 @@ std::string OUVRIR_USINAGE(Travail& job, const std::string& chemin, int16_t lire
         job.DRAPEAU_OUTILS = 0;
         job.LETTRE_OUTIL.clear();
         job.SENS_TOUR = 1;
-        SENS_Y = 1;
+        rapport.sens_y(1);
         job.REVOL_B = 0;
         job.DEC_X = job.DEC_Y = job.DEC_X_LU = job.DEC_Y_LU = 0;
         job.REPERE_DESSIN = 0;
@@ -111,7 +105,7 @@ std::string OUVRIR_USINAGE(Travail& job, const std::string& chemin, int16_t lire
         // The watch compares the work file's date: record that one when it exists, so
         // that a job just copied there is not reloaded, nor an older one left there.
         const std::string travail = chemin_fichier_travail();
-        DATE_UPA = date_fichier_texte(EXISTE(travail) ? travail : chemin);
+        rapport.date_travail(date_fichier_texte(EXISTE(travail) ? travail : chemin));
         if (est_magie_donnees(debut)) {
             LIRE_UPA_BINAIRE(job, chemin, options, rapport);
             job.UPA_BINAIRE = -1;
@@ -123,12 +117,7 @@ std::string OUVRIR_USINAGE(Travail& job, const std::string& chemin, int16_t lire
     rapport.fenetre_active(true);
     rapport.programme_lu(job, ok && lireHauteur != 0);
     rapport.minuterie(true);
-    suite::step([] { LIRE_INI_UNITE(); });
-    suite::step([&] { CALCUL_Z_PIECE(job); });
-    if (job.MODE_PLA) {
-        BRUT_P4 = BRUT_P18 - job.DEC_OP_Y;
-        ORIGINE_Y = BRUT_P4;
-    }
+    rapport.usinage_ouvert(job);
     return ouvert;
 }
 

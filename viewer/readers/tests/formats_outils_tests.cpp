@@ -7,6 +7,7 @@
 #include "fixture_lecteurs.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/formats.hpp"
+#include "ombrix/reglages.hpp"
 #include "suite/numbers.hpp"
 
 using namespace ombrix;
@@ -146,32 +147,6 @@ TEST_F(ReadersOutils, SmallConversions) {
     controles::memoire().set_texte("lptav", "persoTXT3", -1, " 12 ");
     DECODER_RAPPORT();
     EXPECT_EQ(RAPPORT_NUMERATEUR, "12");
-    for (int32_t etat : {0, 1, -3}) {
-        ETAT_INTERFACE = etat;
-        MAJ_INDICATEUR();
-        EXPECT_EQ(INDIC_INACTIF, etat == 0 ? -1 : 0);
-    }
-    std::array<int32_t, 6> d{};
-    double f = 7;
-    UNITE_AVANCE = "mm/s";
-    CONV_AVANCE(d, f);
-    EXPECT_DOUBLE_EQ(f, 1.0 / 60);
-    EXPECT_EQ(d[1], -1);
-    UNITE_AVANCE = "autre";
-    f = 7;
-    CONV_AVANCE(d, f);
-    EXPECT_EQ(f, 7);
-    UNITE_AVANCE = "mm/min";
-    std::vector<std::string> lignes{"", "abc"};
-    std::size_t k = 0;
-    auto lire = [&](std::string& l) {
-        if (k >= lignes.size()) return false;
-        l = lignes[k++];
-        return true;
-    };
-    EXPECT_EQ(LIRE_LIGNE_OU_DEFAUT(lire, "d"), "d");
-    EXPECT_EQ(LIRE_LIGNE_OU_DEFAUT(lire, "d"), "abc");
-    EXPECT_EQ(LIRE_LIGNE_OU_DEFAUT(lire, "d"), "d");
 }
 
 TEST_F(ReadersOutils, StockApplication) {
@@ -318,12 +293,42 @@ TEST_F(ReadersOutils, JobsLiveSideBySide) {
 }
 
 // A read tells its sink what the window is to show and ask, and touches neither the host
-// nor the settings controls: a job, a path, options and a recording sink are all it needs.
+// nor the settings nor the window's state: a job, a path, options and a recording sink are
+// all it needs, and the moves take the clearance the sink gives.
 TEST_F(ReadersOutils, AReadReportsToItsSinkAndTouchesNoWindow) {
     const std::string clearance = controles::texte("config", "param", 7);
+    // The settings and the window's state a read may change, away from what it would write.
+    Z_DEGAGEMENT = 3, APPROCHE_DZ = 1, APPROCHE_V = 50;
+    MARTYR_Z = Z_PIECE = 4, BRUT_P4 = ORIGINE_Y = 2, SENS_Y = -1;
+    DATE_UPA = "hier", VITESSE_BROCHE = 5, OUTIL_INDEX = 3, UNITE_AVANCE = "mm/s";
+    MODES_VUES.vues_2d(true);
+    DRAPEAU_SOURIS = -1, DRAPEAU_CLAVIER = -1;
+    auto etat = [] {
+        auto t = [](float v) { return suite::single_text(v); };
+        return std::vector<std::string>{
+            t(Z_DEGAGEMENT),
+            t(APPROCHE_DZ),
+            t(APPROCHE_V),
+            t(MARTYR_Z),
+            t(Z_PIECE),
+            t(BRUT_P4),
+            t(ORIGINE_Y),
+            std::to_string(SENS_Y),
+            DATE_UPA,
+            std::to_string(VITESSE_BROCHE),
+            std::to_string(OUTIL_INDEX),
+            UNITE_AVANCE,
+            std::to_string(MODES_VUES.trois_d()) + std::to_string(MODES_VUES.iso()),
+            std::to_string(DRAPEAU_SOURIS),
+            std::to_string(DRAPEAU_CLAVIER)};
+    };
+    const std::vector<std::string> avant = etat();
+
     RapportNote upa;
+    upa.degagement_ = {7, 0, 30};
     ouvrir_programme(job, donnee("plain.upa"), options_lecture(), upa);
     EXPECT_EQ(job.NB_MVT, 11);
+    EXPECT_FLOAT_EQ(job.MVT.Z(3), 7) << "the clearance the sink gave";
     // In this order, other notes between them.
     auto suite_de = [](const std::vector<std::string>& notes, std::vector<std::string> attendu) {
         auto p = notes.begin();
@@ -334,26 +339,35 @@ TEST_F(ReadersOutils, AReadReportsToItsSinkAndTouchesNoWindow) {
         return std::string();
     };
     EXPECT_EQ(suite_de(upa.notes,
-                       {"fenetre: 0", "minuterie: 0", "legende: Parlo  - " + donnee("plain.upa"),
-                        "sans_compas", "redessiner", "z_martyr: 5", "z_degagement: 10",
-                        "appliquer_brut: 20", "reglages_apres_lecture", "fenetre: 1",
-                        "programme_lu: 11 listes", "minuterie: 1"}),
+                       {"fenetre: 0", "sens_y: 1", "date_travail", "minuterie: 0", "degagement: 20",
+                        "legende: Parlo  - " + donnee("plain.upa"), "sans_compas", "redessiner",
+                        "z_martyr: 5", "z_degagement: 10", "degagement: 20", "appliquer_brut: 20",
+                        "outils_lus: 1", "reglages_apres_lecture", "fenetre: 1",
+                        "programme_lu: 11 listes", "minuterie: 1", "usinage_ouvert: PIECE"}),
               "")
         << "missing or out of order";
 
+    // A program long enough to be read as a long one.
     const fs::path iso = dossier_ / "prog.iso";
-    std::ofstream(iso) << "G0 X1\nG1 Z-2\nM30\n";
+    {
+        std::ofstream o(iso);
+        o << "G0 X1\nG1 Z-2\n";
+        for (int k = 0; k < 150; ++k) o << "(" << std::string(78, 'c') << ")\n";
+        o << "M30\n";
+    }
     RapportNote gcode;
     gcode.reponse = "30";
     ouvrir_programme(job, iso.string(), options_lecture(), gcode);
-    EXPECT_EQ(gcode.notes, (std::vector<std::string>{"minuterie: 0", "programme: " + iso.string(),
-                                                     "hauteur_brut: 20", "appliquer_brut: 30",
-                                                     "fenetre: 1", "minuterie: 1"}));
+    EXPECT_EQ(gcode.notes,
+              (std::vector<std::string>{"minuterie: 0", "lecture_longue", "clavier_libre",
+                                        "programme: " + iso.string(), "hauteur_brut: 20",
+                                        "appliquer_brut: 30", "fenetre: 1", "minuterie: 1"}));
     EXPECT_FLOAT_EQ(job.ETENDUE_Z, 30);
 
     EXPECT_TRUE(hote_.log.empty()) << hote_.log.front();
     EXPECT_EQ(hote_.caption, "");
     EXPECT_EQ(controles::texte("config", "param", 7), clearance);
+    EXPECT_EQ(etat(), avant);
 }
 
 namespace {

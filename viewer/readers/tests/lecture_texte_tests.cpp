@@ -203,7 +203,11 @@ TEST_F(ReadersLectureTexte, StopRequestKeepsTheStoredMovesAndDropsThePending) {
         }
     } hote;
     suite::ScopedHost portee(hote);
+    // A button still held down in a view when the read starts: the window lets it go, so
+    // that its events, and the stop, are handled.
+    DRAPEAU_SOURIS = -1;
     lire(f.string());
+    EXPECT_EQ(DRAPEAU_SOURIS, 0);
     EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
     EXPECT_EQ(ARRET_DEMANDE, 0);
     EXPECT_GT(job.NB_MVT, 0);

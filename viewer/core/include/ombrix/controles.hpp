@@ -64,8 +64,23 @@ inline std::string interface_param(int k) { return texte("lptav", "param", k); }
 
 namespace ombrix {
 
+// The clearance a job's moves take: its height, and the approach a plunge makes below
+// it (the distance above the cut it slows down at, and the feed it goes on with).
+struct Degagement {
+    float z = 0;
+    float approche_dz = 0;
+    float approche_v = 0;
+};
+
+// The drawing scales a machining file's coordinates are read at.
+struct Echelles {
+    float x = 1, y = 1, z = 1;
+    float aux = 1;  // the fourth axis
+};
+
 // What the settings decide for the read of a job, taken once before the read starts:
-// the readers do not look the settings up themselves.
+// the readers do not look the settings up themselves. The defaults are the settings' own
+// at start.
 struct OptionsLecture {
     bool laser = false;       // config OPT(26): engraving titles are laser work
     bool z_plus = false;      // config OPT(8) and OPT(30): engraving rises at the Z+ speed
@@ -73,6 +88,12 @@ struct OptionsLecture {
     // A reload that keeps the window's revolution mode, whatever the header says:
     // 1 revolution, 2 none, 0 the header decides.
     int16_t forcage_revol = 0;
+    Echelles echelles;
+    // The clearance until the read has the settings compute the job's own.
+    Degagement degagement;
+    int32_t vitesse_z_plus = 0;  // the feed an engraving rises at (z_plus)
+    float vitesse_limite = 10;   // the lowest feed of a binary file's moves
+    bool rotation = false;       // the job is turned by 90 degrees
 };
 // The options as the settings stand now; an option whose control is missing is off.
 OptionsLecture options_lecture();

@@ -22,9 +22,9 @@ void CHERCHER_OUTIL(const Travail& job);
 // a number or a result beyond 32 bits.
 int32_t DECODER_NOMBRE_UPA(std::string_view champ);
 
-// DEC_X, DEC_Y from the header's shift, with the job turned by 90 degrees when the
-// rotate toggle is ticked (the extents are exchanged then).
-void CALCUL_DECALAGE_ORIGINE(Travail& job);
+// DEC_X, DEC_Y from the header's shift, with the job turned by 90 degrees when `tourne`
+// (the rotate toggle is ticked; the extents are exchanged then).
+void CALCUL_DECALAGE_ORIGINE(Travail& job, bool tourne);
 
 // For polar machines (MODE_POLAIRE), turns a straight move (type 0) into a radius and
 // an angle around (DEC_OP_X, DEC_OP_Y), and advances the running position.

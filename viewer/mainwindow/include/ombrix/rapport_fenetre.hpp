@@ -1,6 +1,7 @@
 // The program's own sink for a read: what RapportHote sends to the host and the settings,
 // and the window's own state on top: its 20 ms timer, its progress gauge, its waiting
-// events, the user's stop request, the moves shown and the redraw. `titre` sets the
+// events and the held button and key, the user's stop request, the moves shown, the 3D
+// view and the redraw. `titre` sets the
 // window's title for a program named by a G-code level (none: the title stays).
 #pragma once
 #include <cstdint>
@@ -18,6 +19,8 @@ public:
 
     void minuterie(bool active) override;
     void evenements() override;
+    void lecture_longue() override;
+    void clavier_libre() override;
     void progression(int32_t fait, int32_t total) override;
     void fin_progression() override;
     bool arret_demande() override;

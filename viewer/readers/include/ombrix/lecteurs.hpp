@@ -1,9 +1,7 @@
-// Reading a machining job: the UPA text and binary forms, the program-name line,
-// the stock application and the small services around the readers.
+// Reading a machining job: the UPA text and binary forms, the program-name line, the
+// header's keys and the small services around the readers.
 #pragma once
-#include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "ombrix/brut.hpp"
@@ -58,20 +56,14 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
 void LIRE_UPA_BINAIRE(Travail& job, const std::string& chemin, const OptionsLecture& options,
                       RapportLecture& rapport);
 // Applies the keys of an operation title (SYM, ZMAR, ZAXEA, ZDECA, YDECA, ZDEG),
-// consuming them from the front.
-void LIRE_CLES_ENTETE(Travail& job, std::string& titre, const OptionsLecture& options,
-                      RapportLecture& rapport);
+// consuming them from the front: ZAXEA, ZDECA and YDECA go to `job`, the others to the
+// settings through `rapport`. Returns the clearance the settings give the job then.
+Degagement LIRE_CLES_ENTETE(Travail& job, std::string& titre, const OptionsLecture& options,
+                            RapportLecture& rapport);
 
-// ---- Tool files, stock, driver file.
+// ---- Tool files.
 // The magazine's tool file NUMERO_OUTIL_MAGASIN becomes the job's current tool.
 void LIRE_OUTIL_MAGASIN(Travail& job);
 void SUPPRIMER_FICHIER(const std::string& chemin);
-std::string BOOL_TEXTE(int32_t valeur);
-void MAJ_INDICATEUR();
-// Next line of the settings file being read, or `defaut` when it is empty or missing.
-std::string LIRE_LIGNE_OU_DEFAUT(const std::function<bool(std::string&)>& lire_ligne,
-                                 const std::string& defaut);
-// Factor from mm/min to the display feed unit; sets drapeaux(k) to -1 for the unit.
-void CONV_AVANCE(std::array<int32_t, 6>& drapeaux, double& facteur);
 
 }  // namespace ombrix

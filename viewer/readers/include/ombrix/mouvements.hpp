@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "ombrix/travail.hpp"
-#include "ombrix/etat_core.hpp"
 
 namespace ombrix {
 

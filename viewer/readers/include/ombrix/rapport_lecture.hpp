@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "ombrix/controles.hpp"
 #include "ombrix/travail.hpp"
 
 namespace ombrix {
@@ -23,6 +24,11 @@ public:
     virtual void occupe(bool oui) = 0;
     // Lets the window handle its waiting events (a long read stays stoppable).
     virtual void evenements() = 0;
+    // A long read starts: a button held down in a view no longer keeps the window from
+    // handling its events.
+    virtual void lecture_longue() = 0;
+    // A G-code level starts: the keyboard no longer holds the window's command queue back.
+    virtual void clavier_libre() = 0;
     // How far the read is: `fait` of `total`, and the status text ("12 ko...").
     virtual void progression(int32_t fait, int32_t total) = 0;
     virtual void etat(const std::string& texte) = 0;
@@ -37,24 +43,41 @@ public:
     virtual void legende(const std::string& texte) = 0;
     // A G-code level named its program: the window's title follows `job`.
     virtual void programme_nomme(const Travail& job) = 0;
-    // A new program is in the job: the views are to be drawn again.
+    // A new text job is in the job: the window turns its 3D view on (its 2D views stay as
+    // they are) and draws its views again.
     virtual void redessiner() = 0;
     // A machining file has been read into `job`: the window shows its moves from the
     // first to the last read, unshifted, and rebuilds its display lists when `listes`.
     virtual void programme_lu(const Travail& job, bool listes) = 0;
-    // The header values that the settings show: the stock's Y origin (SYM), the
-    // sacrificial plate's Z (ZMAR) and the clearance height (ZDEG, which unticks "Dégager
-    // au plus haut hors matière").
-    virtual void origine_y_brut(float valeur) = 0;
+    // The header's values that the settings take and show. SYM: the stock is centred in Y
+    // on the table for `job`'s width, shifted by `decalage` (the stock's Y origin). ZMAR:
+    // the sacrificial plate's Z and the part's. ZDEG: the clearance height (which unticks
+    // "Dégager au plus haut hors matière").
+    virtual void centrer_brut_y(const Travail& job, double decalage) = 0;
     virtual void z_martyr(float valeur) = 0;
     virtual void z_degagement(float valeur) = 0;
+    // A lathe or 3D-cutter job: no clearance height.
+    virtual void sans_degagement() = 0;
+    // The stock's Y direction: a lathe header's turning direction, else 1.
+    virtual void sens_y(int16_t sens) = 0;
+    // A binary file's spindle speed.
+    virtual void vitesse_broche(int32_t vitesse) = 0;
     // A UPA header was read: the compass drawing of the 2D views is turned off.
     virtual void sans_compas() = 0;
     // The stock is known: its values go to the origins and the part's Z.
     virtual void appliquer_brut(const Travail& job) = 0;
+    // The job's tool table is complete: the machine's current tool is looked up in it.
+    virtual void outils_lus(const Travail& job) = 0;
     // The read is over: the feed limit goes back to its start value and the split ratio is
     // taken again from the port dialog.
     virtual void reglages_apres_lecture() = 0;
+    // The date of the file a machining job is read from, which the work-file watch
+    // compares with the file's later dates.
+    virtual void date_travail(const std::string& date) = 0;
+    // A machining file is open in `job`: the feed unit is read again, the part's Z
+    // follows the job, and a flat XY job's stock takes its Y origin from the programmed
+    // origin.
+    virtual void usinage_ouvert(const Travail& job) = 0;
 
     // ---- Messages and the one question.
     enum class Gravite { Note, Alerte };
@@ -62,21 +85,29 @@ public:
                          Gravite gravite = Gravite::Note) = 0;
     // "Hauteur du brut ?": the answer, or nothing when the user cancels.
     virtual std::optional<std::string> hauteur_brut(const std::string& defaut) = 0;
+    // The clearance the settings give `job` as read so far (its extents, the header's
+    // values); the moves that follow take it.
+    virtual Degagement degagement(const Travail& job) = 0;
 };
 
 // What goes straight to the host (suite::host()) and to the settings: the caption, the
 // status text, the busy pointer, whether the window takes input, the messages and the
-// stock-height question to the host; the header's values to the settings' controls, the
-// stock to the origins and the part's Z. Nothing of the window's own state: no timer,
-// gauge or events, and the read is never asked to stop. A read gives the same job and
-// settings as in the window: console tools and benchmarks use this sink as it stands, and
-// the window's own (RapportFenetre) adds its state to it.
+// stock-height question to the host; the header's values, the stock, the spindle speed,
+// the clearance, the current tool, the feed unit and the work file's date to the settings
+// (their globals and controls) as the program keeps them. Nothing of the window's own
+// state: no timer, gauge, events, view or input flags, and the read is never asked to
+// stop. A read gives the same job and settings as in the window: console tools and
+// benchmarks use this sink as it stands, and the window's own (RapportFenetre) adds its
+// state to it. The effects come in the order the read tells them: a header's ZDEG reaches
+// the clearance box before the clearance is computed again from it.
 class RapportHote : public RapportLecture {
 public:
     void fenetre_active(bool active) override;
     void minuterie(bool) override {}
     void occupe(bool oui) override;
     void evenements() override {}
+    void lecture_longue() override {}
+    void clavier_libre() override {}
     void progression(int32_t, int32_t) override {}
     void etat(const std::string& texte) override;
     void fin_progression() override {}
@@ -86,14 +117,21 @@ public:
     void programme_nomme(const Travail&) override {}
     void redessiner() override {}
     void programme_lu(const Travail&, bool) override {}
-    void origine_y_brut(float valeur) override;
+    void centrer_brut_y(const Travail& job, double decalage) override;
     void z_martyr(float valeur) override;
     void z_degagement(float valeur) override;
+    void sans_degagement() override;
+    void sens_y(int16_t sens) override;
+    void vitesse_broche(int32_t vitesse) override;
     void sans_compas() override;
     void appliquer_brut(const Travail& job) override;
+    void outils_lus(const Travail& job) override;
     void reglages_apres_lecture() override;
+    void date_travail(const std::string& date) override;
+    void usinage_ouvert(const Travail& job) override;
     void message(const std::string& texte, const std::string& titre, Gravite gravite) override;
     std::optional<std::string> hauteur_brut(const std::string& defaut) override;
+    Degagement degagement(const Travail& job) override;
 };
 
 }  // namespace ombrix
