@@ -186,9 +186,9 @@ int bench_serveurs(std::vector<std::string> scenarios) {
         const char* scenario;
         const char* a_choisir;  // the file to download once logged in, "" for none
     };
-    const Cas tous[] = {{"accueil_sans_fin", ""}, {"ligne_sans_fin", ""},  {"feat_sans_fin", ""},
-                        {"feat_long", ""},        {"feat_9000", ""},       {"muet_apres_feat", ""},
-                        {"goutte", "prog.exe"},   {"sans_fin", "prog.exe"}};
+    const Cas tous[] = {{"accueil_sans_fin", ""}, {"ligne_sans_fin", ""}, {"feat_sans_fin", ""},
+                        {"feat_long", ""},        {"feat_9000", ""},      {"muet_apres_feat", ""},
+                        {"feat_inacheve", ""},    {"goutte", "prog.exe"}, {"sans_fin", "prog.exe"}};
     if (scenarios.empty())
         for (const Cas& c : tous) scenarios.push_back(c.scenario);
     std::printf("%-17s %9s %12s %10s  %s\n", "scenario", "told (s)", "read (KB)", "peak +MiB",

@@ -170,6 +170,7 @@ void Ruvo::SEND_FTP(const std::string& commande) {
     const std::string visible = mot_de_passe ? "Pass ********" : commande;
     commandes.push_back(visible);
     lecteur_.commande();
+    lignes_commande_ = lignes_recues_;
     if (Winsock1 && Winsock1->state() == QAbstractSocket::ConnectedState) {
         Winsock1->write(QByteArray::fromStdString(vers_serveur(commande + "\r\n")));
         Winsock1->flush();
@@ -183,7 +184,6 @@ void Ruvo::WAIT_REPLY() {
     // in pieces counts once its last line has come. A busy server may take as long as FTP
     // clients wait; the window keeps running meanwhile, and a lost connection ends the wait.
     ++attentes_;
-    const int64_t lignes = lignes_recues_;
     QElapsedTimer t;
     t.start();
     for (;;) {
@@ -194,13 +194,15 @@ void Ruvo::WAIT_REPLY() {
         QThread::msleep(1);
     }
     --attentes_;
-    // A server that said nothing at all to a command is gone: each later command would wait
-    // as long again while the window says "Connecté".
-    if (!reponse_complete_ && connexion_ouverte() && lignes_recues_ == lignes) serveur_muet();
+    // A server that said nothing to a command, or began a reply and never ended it, is gone:
+    // each later command would wait as long again while the window says "Connecté" (after
+    // an unended multi-line reply, every later reply would be taken for part of it).
+    if (!reponse_complete_ && connexion_ouverte()) serveur_muet(lignes_recues_ != lignes_commande_);
 }
 
-void Ruvo::serveur_muet() {
-    perdre_connexion("pas de réponse du serveur en " +
+void Ruvo::serveur_muet(bool reponse_commencee) {
+    perdre_connexion(std::string(reponse_commencee ? "réponse du serveur inachevée en "
+                                                   : "pas de réponse du serveur en ") +
                          std::to_string(std::max(1, delai_reponse_ms / 1000)) + " s",
                      true);
 }
@@ -612,6 +614,7 @@ void Ruvo::clic_connect() {
     en_connexion_ = true;
     REPONSE.clear();
     lecteur_.vider();
+    lignes_commande_ = lignes_recues_;
     octets_controle = 0;
     reponse_complete_ = false;
     code_reponse_ = 0;

@@ -200,8 +200,9 @@ private:
     // newest count a window old.
     void controle_debit();
     int64_t octets_transferes() const;
-    // A command had no answer at all: the connection ends, and the user is told.
-    void serveur_muet();
+    // A command had no answer, or only the start of one: the connection ends, and the user
+    // is told which.
+    void serveur_muet(bool reponse_commencee = false);
     // Where the download goes, and what its disk can take, a reserve left to the others.
     fs::path dossier_telechargement() const;
     int64_t place_utilisable(const fs::path& dossier) const;
@@ -237,6 +238,9 @@ private:
     QTcpSocket* Winsock3 = nullptr;
     LecteurReponses lecteur_;  // the control connection's lines
     int64_t lignes_recues_ = 0;
+    // Lines received when the last command went (or the connection began): the reply to it
+    // may be read before its wait starts.
+    int64_t lignes_commande_ = 0;
     bool reponse_complete_ = false;
     int code_reponse_ = 0;       // code of the last complete reply, 0 when none came
     std::string ligne_reponse_;  // and its line

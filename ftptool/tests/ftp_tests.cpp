@@ -1292,10 +1292,11 @@ private:
 // Servers that misbehave: a download without end, a listing without end, a reply line
 // without end (in the greeting, or later), a multi-line reply without end or of 1 MB, a reply
 // code that is no code, an empty update, a server frozen in a transfer or silent after the
-// features, one that drips its bytes, one that announces more than the disk can take. Each
-// ends within seconds with its message, the memory bounded, the control connection read
-// within its bounds, the trace too, nothing left on this PC, and the server's journal
-// untouched before an update is here whole. A long reply within the bounds logs in.
+// features, one that never ends its features' reply yet answers what follows, one that drips
+// its bytes, one that announces more than the disk can take. Each ends within seconds with
+// its message, the memory bounded, the control connection read within its bounds, the trace
+// too, nothing left on this PC, and the server's journal untouched before an update is here
+// whole. A long reply within the bounds logs in.
 TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
     struct Cas {
         std::string scenario;
@@ -1334,6 +1335,8 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
          false, true},
         {"feat_9000", "", "", true, true},
         {"muet_apres_feat", "", "Connexion impossible (pas de réponse du serveur en 3 s).", false,
+         true},
+        {"feat_inacheve", "", "Connexion impossible (réponse du serveur inachevée en 3 s).", false,
          true},
         {"goutte", "prog.exe",
          "Téléchargement de prog.exe interrompu (débit sous 1 Ko/s depuis 2 s) : rien n'a été "

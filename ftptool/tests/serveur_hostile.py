@@ -17,6 +17,8 @@ receives to JOURNAL, one a line, as bytes. SCENARIO:
   feat_long      FEAT answers 1 MB: 16,000 lines of 63 bytes, then "211 End"
   feat_9000      FEAT answers 9,000 lines of 63 bytes, then "211 End"
   muet_apres_feat after its answer to FEAT the server says nothing more, connection open
+  feat_inacheve  FEAT answers "211-Features:" and two features, never "211 End"; the later
+                 commands are answered as usual
   goutte         RETR sends the 1,000-byte file one byte every 0.2 s
   sans_place     SIZE says 1 TB, and RETR sends without end
   maj_sans_place the ticket update_1.txt, whose archive SIZE says is 400 MB; RETR without end
@@ -106,6 +108,8 @@ def servir(c):
                 sans_fin(c, b" " + b"F" * 60 + b"\r\n")
                 return
             dire("211-Features:\r\n SIZE\r\n PASV\r\n")
+            if SCENARIO == "feat_inacheve":
+                continue
             if SCENARIO in ("feat_long", "feat_9000"):
                 n = 16000 if SCENARIO == "feat_long" else 9000
                 dire(b"".join(b" X%059d\r\n" % i for i in range(n)))
