@@ -318,7 +318,10 @@ bool dxfReader::DetecterBinaire() {
     return true;
 }
 
-dxfTypeBinaire dxfReader::type_binaire(int32_t code) {
+namespace {
+
+// The width of each group code's binary value, looked up once per group.
+constexpr dxfTypeBinaire type_binaire_de(int32_t code) {
     using T = dxfTypeBinaire;
     if (code >= 10 && code <= 59) return T::Double;
     if (code >= 60 && code <= 79) return T::Entier16;
@@ -342,12 +345,43 @@ dxfTypeBinaire dxfReader::type_binaire(int32_t code) {
     return T::Chaine;
 }
 
+constexpr int32_t kDernierCodeType = 1071;
+
+struct TableTypesBinaires {
+    dxfTypeBinaire type[kDernierCodeType + 1];
+    constexpr TableTypesBinaires() : type() {
+        for (int32_t c = 0; c <= kDernierCodeType; ++c) type[c] = type_binaire_de(c);
+    }
+};
+constexpr TableTypesBinaires kTypesBinaires;
+
+}  // namespace
+
+dxfTypeBinaire dxfReader::type_binaire(int32_t code) {
+    if (code < 0 || code > kDernierCodeType) return dxfTypeBinaire::Chaine;
+    return kTypesBinaires.type[code];
+}
+
 bool dxfReader::LireCodeGroupe(int32_t& code) {
     if (CodeEstRemis) {
         CodeEstRemis = false;
         code = CodeRemis;
     } else if (Binaire) {
         unsigned char a, b;
+        // The usual code, its bytes at hand: taken where it lies.
+        if (Remplissage - Position >= 2) {
+            const unsigned char* p = Tampon + Position;
+            const int32_t valeur = CodesSur16Bits ? p[0] | (p[1] << 8) : p[0];
+            if (valeur != 255) {
+                const int n = CodesSur16Bits ? 2 : 1;
+                Position += n;
+                NumeroLigne += n;
+                code = valeur;
+                CodeCourant = code;
+                HandleEnAttente = (code == 5);
+                return true;
+            }
+        }
         if (!lire_octet(a)) return false;
         int32_t valeur = a;
         if (CodesSur16Bits) {
@@ -819,6 +853,13 @@ const char* dxfReader::LireTexte() {
 bool dxfReader::lire_binaire_numerique(int64_t* entier, double* reel) {
     unsigned char o[8];
     auto lire = [&](int n) {
+        // Taken at once where they lie, or byte by byte across the end of what was read.
+        if (Remplissage - Position >= static_cast<size_t>(n)) {
+            std::memcpy(o, Tampon + Position, static_cast<size_t>(n));
+            Position += static_cast<size_t>(n);
+            if (Binaire) NumeroLigne += n;
+            return true;
+        }
         for (int i = 0; i < n; ++i)
             if (!lire_octet(o[i])) return false;
         return true;
