@@ -105,7 +105,18 @@ constexpr size_t kBlocFichier = 4096;
 // megabytes; a section that outgrows the storage goes on in one twice as large.
 struct dxfReader::Stockage {
     static constexpr size_t kGrandePage = size_t(2) << 20;
+    // A small drawing's storage is carved from the blocks the model's objects come from:
+    // a huge page of its own would cost more to clear and give back than its bytes.
+    static constexpr size_t kEnBlocMax = size_t(512) << 10;
+    static_assert(kEnBlocMax <= dxfdetail::kObjetReserveMax);
     explicit Stockage(size_t n) {
+        if (n <= kEnBlocMax) {
+            n = (n + 15) & ~size_t{15};
+            Octets = static_cast<unsigned char*>(dxfdetail::reserve_allouer(n));
+            Capacite = n;
+            EnBloc = true;
+            return;
+        }
         n = (n + kGrandePage - 1) / kGrandePage * kGrandePage;
         if (n == 0 || n + kGrandePage < n) throw std::bad_alloc();
         void* p = ::mmap(nullptr, n + kGrandePage, PROT_READ | PROT_WRITE,
@@ -122,9 +133,15 @@ struct dxfReader::Stockage {
     }
     Stockage(const Stockage&) = delete;
     Stockage& operator=(const Stockage&) = delete;
-    ~Stockage() { ::munmap(Octets, Capacite); }
+    ~Stockage() {
+        if (EnBloc)
+            dxfdetail::reserve_liberer(Octets, Capacite);
+        else
+            ::munmap(Octets, Capacite);
+    }
     unsigned char* Octets = nullptr;
     size_t Capacite = 0;
+    bool EnBloc = false;
     size_t Utilise = 0;  // by the sections kept so far
 };
 
