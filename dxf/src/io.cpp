@@ -105,7 +105,18 @@ constexpr size_t kBlocFichier = 4096;
 // megabytes; a section that outgrows the storage goes on in one twice as large.
 struct dxfReader::Stockage {
     static constexpr size_t kGrandePage = size_t(2) << 20;
+    // A small drawing's storage is carved from the blocks the model's objects come from:
+    // a huge page of its own would cost more to clear and give back than its bytes.
+    static constexpr size_t kEnBlocMax = size_t(512) << 10;
+    static_assert(kEnBlocMax <= dxfdetail::kObjetReserveMax);
     explicit Stockage(size_t n) {
+        if (n <= kEnBlocMax) {
+            n = (n + 15) & ~size_t{15};
+            Octets = static_cast<unsigned char*>(dxfdetail::reserve_allouer(n));
+            Capacite = n;
+            EnBloc = true;
+            return;
+        }
         n = (n + kGrandePage - 1) / kGrandePage * kGrandePage;
         if (n == 0 || n + kGrandePage < n) throw std::bad_alloc();
         void* p = ::mmap(nullptr, n + kGrandePage, PROT_READ | PROT_WRITE,
@@ -122,9 +133,15 @@ struct dxfReader::Stockage {
     }
     Stockage(const Stockage&) = delete;
     Stockage& operator=(const Stockage&) = delete;
-    ~Stockage() { ::munmap(Octets, Capacite); }
+    ~Stockage() {
+        if (EnBloc)
+            dxfdetail::reserve_liberer(Octets, Capacite);
+        else
+            ::munmap(Octets, Capacite);
+    }
     unsigned char* Octets = nullptr;
     size_t Capacite = 0;
+    bool EnBloc = false;
     size_t Utilise = 0;  // by the sections kept so far
 };
 
@@ -318,7 +335,10 @@ bool dxfReader::DetecterBinaire() {
     return true;
 }
 
-dxfTypeBinaire dxfReader::type_binaire(int32_t code) {
+namespace {
+
+// The width of each group code's binary value, looked up once per group.
+constexpr dxfTypeBinaire type_binaire_de(int32_t code) {
     using T = dxfTypeBinaire;
     if (code >= 10 && code <= 59) return T::Double;
     if (code >= 60 && code <= 79) return T::Entier16;
@@ -342,12 +362,43 @@ dxfTypeBinaire dxfReader::type_binaire(int32_t code) {
     return T::Chaine;
 }
 
+constexpr int32_t kDernierCodeType = 1071;
+
+struct TableTypesBinaires {
+    dxfTypeBinaire type[kDernierCodeType + 1];
+    constexpr TableTypesBinaires() : type() {
+        for (int32_t c = 0; c <= kDernierCodeType; ++c) type[c] = type_binaire_de(c);
+    }
+};
+constexpr TableTypesBinaires kTypesBinaires;
+
+}  // namespace
+
+dxfTypeBinaire dxfReader::type_binaire(int32_t code) {
+    if (code < 0 || code > kDernierCodeType) return dxfTypeBinaire::Chaine;
+    return kTypesBinaires.type[code];
+}
+
 bool dxfReader::LireCodeGroupe(int32_t& code) {
     if (CodeEstRemis) {
         CodeEstRemis = false;
         code = CodeRemis;
     } else if (Binaire) {
         unsigned char a, b;
+        // The usual code, its bytes at hand: taken where it lies.
+        if (Remplissage - Position >= 2) {
+            const unsigned char* p = Tampon + Position;
+            const int32_t valeur = CodesSur16Bits ? p[0] | (p[1] << 8) : p[0];
+            if (valeur != 255) {
+                const int n = CodesSur16Bits ? 2 : 1;
+                Position += n;
+                NumeroLigne += n;
+                code = valeur;
+                CodeCourant = code;
+                HandleEnAttente = (code == 5);
+                return true;
+            }
+        }
         if (!lire_octet(a)) return false;
         int32_t valeur = a;
         if (CodesSur16Bits) {
@@ -819,6 +870,13 @@ const char* dxfReader::LireTexte() {
 bool dxfReader::lire_binaire_numerique(int64_t* entier, double* reel) {
     unsigned char o[8];
     auto lire = [&](int n) {
+        // Taken at once where they lie, or byte by byte across the end of what was read.
+        if (Remplissage - Position >= static_cast<size_t>(n)) {
+            std::memcpy(o, Tampon + Position, static_cast<size_t>(n));
+            Position += static_cast<size_t>(n);
+            if (Binaire) NumeroLigne += n;
+            return true;
+        }
         for (int i = 0; i < n; ++i)
             if (!lire_octet(o[i])) return false;
         return true;

@@ -11,10 +11,11 @@
 void dxfRecord::Afficher() const { std::fprintf(stderr, "rec: %d\n", CodeGroupe); }
 
 namespace {
-// Kinds of group codes 0 to 1071, computed once.
+// Kinds of group codes 0 to 1071, computed when the library is built: a read looks one up
+// for every group.
 struct TableGenres {
     int8_t genre[1072];
-    TableGenres() {
+    constexpr TableGenres() : genre() {
         for (int c = 0; c <= 1071; ++c) {
             int g = dxfTYPE_STRING_RECORD;
             if (c >= 10 && c <= 59)
@@ -45,12 +46,12 @@ struct TableGenres {
         }
     }
 };
+constexpr TableGenres kGenres;
 }  // namespace
 
 int32_t dxfRecord::GenreDe(int32_t code) {
-    static const TableGenres table;
     if (code < 0 || code > 1071) return dxfTYPE_STRING_RECORD;
-    return table.genre[code];
+    return kGenres.genre[code];
 }
 
 dxfRecord* dxfRecord::Creer(int32_t code) {

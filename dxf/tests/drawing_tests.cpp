@@ -293,12 +293,14 @@ TEST(DxfDrawing, ControlCharactersOfTextsAreWrittenInCaretNotation) {
 }
 
 // Texts of an ASCII drawing are written back as they were read, byte for byte: carets that
-// name no control character ("^a"), a NUL in caret notation, a lone caret at the end,
+// name no control character ("^a"), a NUL in caret notation, a caret's own notation with
+// nothing after it ("^ ", its blank kept), a lone caret at the end,
 // leading blanks of a text (group 1) and of an MTEXT's chunks (group 3), in TEXT, MTEXT,
 // ATTDEF and ATTRIB.
 TEST(DxfDrawing, AsciiTextsAreWrittenBackAsTheyWereRead) {
-    const std::string textes[] = {"x^@y",     "^a",        "^ a",      "a^",
-                                  "^J^^ fin", "  At vero", "%%c10 ^I", "\\P{\\fArial|b1;gras}",
+    const std::string textes[] = {"x^@y",      "^a",       "^ a",
+                                  "^ ",        "a^",       "^J^^ fin",
+                                  "  At vero", "%%c10 ^I", "\\P{\\fArial|b1;gras}",
                                   "plain"};
     for (const std::string& t : textes) {
         SCOPED_TRACE(t);
@@ -309,17 +311,23 @@ TEST(DxfDrawing, AsciiTextsAreWrittenBackAsTheyWereRead) {
             "\n  0\nMTEXT\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
             " 40\n1.0\n  3\n" +
             t + "\n  1\n" + t + "\n  0\nATTDEF\n  8\n0\n  1\n" + t + "\n  3\n" + t +
-            "\n  2\nTAG\n  0\nENDSEC\n  0\nEOF\n";
+            "\n  2\nTAG\n  0\nINSERT\n  8\n0\n 66\n     1\n  2\nB\n  0\nATTRIB\n  8\n0\n"
+            "  1\n" +
+            t + "\n  2\nTAG\n  0\nSEQEND\n  8\n0\n  0\nENDSEC\n  0\nEOF\n";
         dxfDrawing dessin;
+        testing::internal::CaptureStderr();  // the block is not there
         ASSERT_TRUE(Lire(source, dessin));
+        testing::internal::GetCapturedStderr();
         const std::string ecrit = Ecrire(dessin);
         size_t vus = 0;
         for (size_t i = ecrit.find("\n" + t + "\n"); i != std::string::npos;
              i = ecrit.find("\n" + t + "\n", i + 1))
             ++vus;
-        EXPECT_EQ(vus, 5u) << ecrit;
+        EXPECT_EQ(vus, 6u) << ecrit;
         dxfDrawing relu;
+        testing::internal::CaptureStderr();
         ASSERT_TRUE(Lire(ecrit, relu));
+        testing::internal::GetCapturedStderr();
         EXPECT_EQ(Ecrire(relu), ecrit);
     }
 }

@@ -21,6 +21,23 @@ TEST(DxfContainers, ListElementGrowsByDoubling) {
     EXPECT_EQ(liste.capacite_actuelle(), 11);
 }
 
+// A list of many megabytes grows by moving its pages to a larger stretch, lets go of its
+// tail when trimmed, and goes back to small memory by a copy: its elements stay.
+TEST(DxfContainers, LargeListKeepsItsElementsAsItGrowsAndShrinks) {
+    dxfList<int64_t> liste(1);
+    const int32_t n = 1'500'000;  // 12 MB, through 1, 2, 4 and 8 MB
+    for (int32_t i = 0; i < n; ++i) liste.Ajouter(int64_t{i} * 7 + 1);
+    EXPECT_EQ(liste.capacite_actuelle(), 1 << 21);
+    liste.Ajuster();
+    EXPECT_EQ(liste.capacite_actuelle(), n);
+    for (int32_t i = 0; i < n; i += 997) ASSERT_EQ(liste[i], int64_t{i} * 7 + 1) << i;
+    EXPECT_EQ(liste[n - 1], int64_t{n - 1} * 7 + 1);
+    while (liste.Nombre() > 10) liste.retirer_dernier();
+    liste.Ajuster();
+    EXPECT_EQ(liste.capacite_actuelle(), 10);
+    for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(liste[i], int64_t{i} * 7 + 1);
+}
+
 TEST(DxfContainers, NameTablePoolsKeysAndSignExtendsBytes) {
     dxfNameTable table(101);
     int a = 1, b = 2;
