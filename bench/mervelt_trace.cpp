@@ -81,7 +81,7 @@ double ton(int x, int y) {
 //  checker: a checkerboard of single pixels;
 //  rings: concentric squares 2 pixels wide, 2 apart (outlines nested thousands deep);
 //  thin_rings: the same 1 pixel wide, 1 apart;
-//  dots: lone pixels, one every other pixel of every other row (specks potrace drops).
+//  dots: lone pixels, one every other pixel of every other row (crumbs potrace drops).
 QImage fabriquer(const std::string& sorte, int w, int h) {
     QImage gris(w, h, QImage::Format_Grayscale8);
     gris.fill(255);

@@ -49,7 +49,7 @@ CASES = [
     ("checker", 25000, 10),
 ]
 
-# potrace's options for the parameters the tracing gives it: specks of 2 pixels, ambiguous
+# potrace's options for the parameters the tracing gives it: crumbs of 2 pixels, ambiguous
 # turns to the right, corner threshold 1, curve optimisation with tolerance 0.1.
 POTRACE = ["potrace", "-b", "svg", "-t", "2", "-z", "right", "-a", "1", "-O", "0.1",
            "-o", "/dev/null"]
