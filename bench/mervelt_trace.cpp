@@ -41,6 +41,12 @@ double secondes(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_
 
 double cpu(const rusage& u) { return secondes(u.ru_utime) + secondes(u.ru_stime); }
 
+std::string trois_decimales(double v) {
+    char texte[32];
+    const auto r = std::to_chars(texte, texte + sizeof texte, v, std::chars_format::fixed, 3);
+    return std::string(texte, r.ptr);
+}
+
 // A field of /proc/self/status in kB (VmRSS: resident now, VmHWM: its peak), 0 when absent.
 long statut_kb(const std::string& champ) {
     std::ifstream f("/proc/self/status");
@@ -69,12 +75,13 @@ double ton(int x, int y) {
 //  halftone: a printed photograph's dots, one every 6 pixels, grown with the tone;
 //  dither: each pixel black with the tone's probability (error-free random dither);
 //  scan: thick strokes and discs drawn in grey, with a scanner's noise, then thresholded;
+//  rough_scan: the same with the grain of a poor scan (dust and ragged edges all over);
 //  banner: large black text across a wide strip;
 //  stripes: vertical stripes 4 pixels wide, 4 apart;
 //  checker: a checkerboard of single pixels;
 //  rings: concentric squares 2 pixels wide, 2 apart (outlines nested thousands deep);
 //  thin_rings: the same 1 pixel wide, 1 apart;
-//  dots: lone pixels, one every other pixel of every other row (specks potrace drops).
+//  dots: lone pixels, one every other pixel of every other row (crumbs potrace drops).
 QImage fabriquer(const std::string& sorte, int w, int h) {
     QImage gris(w, h, QImage::Format_Grayscale8);
     gris.fill(255);
@@ -93,7 +100,7 @@ QImage fabriquer(const std::string& sorte, int w, int h) {
         std::uniform_real_distribution<double> u(0, 1);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) poser(x, y, u(alea) < ton(x, y));
-    } else if (sorte == "scan") {
+    } else if (sorte == "scan" || sorte == "rough_scan") {
         {
             QPainter p(&gris);
             p.setRenderHint(QPainter::Antialiasing);
@@ -106,7 +113,7 @@ QImage fabriquer(const std::string& sorte, int w, int h) {
                 p.drawEllipse(int(alea() % w), int(alea() % h), r, r);
             }
         }
-        std::normal_distribution<double> bruit(0, 40);
+        std::normal_distribution<double> bruit(0, sorte == "scan" ? 40 : 90);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) poser(x, y, gris.scanLine(y)[x] + bruit(alea) < 128);
     } else if (sorte == "banner") {
@@ -186,11 +193,14 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_CHILDREN, &enfants);
     const long croissance = std::max(0L, statut_kb("VmHWM") - rssAvant);
     const bool refuse = !hote.messages().empty();
+    // Qt has set the user's locale: the figures are written by to_chars, with a point.
     std::printf(
-        "%s points=%d call_cpu=%.3f call_kb=%ld cpu=%.3f cpu_child=%.3f rss_kb=%ld "
+        "%s points=%d call_cpu=%s call_kb=%ld cpu=%s cpu_child=%s rss_kb=%ld "
         "rss_child_kb=%ld growth_kb=%ld call_faults=%ld child_faults=%ld\n",
-        refuse ? "refused" : "traced", segments.Nombre, cpu(apres) - cpu(avant) + cpu(enfants),
-        enfants.ru_maxrss + croissance, cpu(apres), cpu(enfants), apres.ru_maxrss,
-        enfants.ru_maxrss, croissance, apres.ru_minflt - avant.ru_minflt, enfants.ru_minflt);
+        refuse ? "refused" : "traced", segments.Nombre,
+        trois_decimales(cpu(apres) - cpu(avant) + cpu(enfants)).c_str(),
+        enfants.ru_maxrss + croissance, trois_decimales(cpu(apres)).c_str(),
+        trois_decimales(cpu(enfants)).c_str(), apres.ru_maxrss, enfants.ru_maxrss, croissance,
+        apres.ru_minflt - avant.ru_minflt, enfants.ru_minflt);
     return 0;
 }

@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """Bitmap tracing: Mervelt against the potrace command, picture by picture.
 
-Makes the pictures (halftones, dithers, scan-like drawings, banners, stripes,
-checkerboards, nested rings and lone dots of several sizes) with bench_mervelt_trace --make, then traces each with the
-potrace command and with Mervelt (bench_mervelt_trace, the host picture's settings), with
-the same potrace parameters, both pinned to the same core, one after the other, several
-times. Prints the medians side by side: for potrace, the CPU time (user + system) and peak
+Makes the pictures (halftones, dithers, scan-like drawings clean and rough, banners, stripes,
+checkerboards, nested rings and lone dots of several sizes) with bench_mervelt_trace --make,
+then traces each with the potrace command and with Mervelt (bench_mervelt_trace, the host
+picture's settings), with the same potrace parameters, both pinned to the same core, one
+after the other, several times. Prints the medians side by side: for potrace, the CPU time (user + system) and peak
 memory of the command; for Mervelt, what a host that has already started Qt pays for the
 call (CPU of the process from reading the picture to the end of the trace plus the tracing
 child's; the child's peak memory plus the process's growth during the call), the ratios of
-these to potrace's, and the whole process's figures (Qt's start-up included) beside them.
+these to potrace's, the whole process's figures (Qt's start-up included) beside them,
+whether it traced or refused, and its time on the clock (for a refusal: the time to it).
 The machine may be shared: pin to a core others use least.
 
   bench/mervelt_trace_compare.py [--build build] [--core 2] [--repeats 3] [--dir DIR]
@@ -25,12 +26,15 @@ import sys
 CASES = [
     ("halftone", 2000, 2000),
     ("halftone", 4000, 4000),
+    ("halftone", 8000, 600),
     ("halftone", 20000, 240),
     ("halftone", 12000, 1200),
     ("dither", 1000, 1000),
     ("dither", 2000, 2000),
     ("scan", 2000, 2000),
     ("scan", 4000, 4000),
+    ("rough_scan", 2000, 2000),
+    ("rough_scan", 4000, 4000),
     ("banner", 10000, 600),
     ("banner", 20000, 1200),
     ("stripes", 113000, 256),
@@ -45,16 +49,17 @@ CASES = [
     ("checker", 25000, 10),
 ]
 
-# potrace's options for the parameters the tracing gives it: specks of 2 pixels, ambiguous
+# potrace's options for the parameters the tracing gives it: crumbs of 2 pixels, ambiguous
 # turns to the right, corner threshold 1, curve optimisation with tolerance 0.1.
 POTRACE = ["potrace", "-b", "svg", "-t", "2", "-z", "right", "-a", "1", "-O", "0.1",
            "-o", "/dev/null"]
 
 
 def wait4_run(cmd, core, timeout):
-    """Runs cmd pinned to core; returns (cpu seconds, peak MB, stdout) from wait4."""
+    """Runs cmd pinned to core; returns (cpu seconds, peak MB, stdout, wall seconds)."""
     import select
     import time
+    debut = time.monotonic()
     r, w = os.pipe()
     pid = os.fork()
     if pid == 0:
@@ -86,9 +91,10 @@ def wait4_run(cmd, core, timeout):
     os.close(r)
     _, _, usage = os.wait4(pid, 0)
     if timed_out:
-        return None, None, "timeout"
+        return None, None, "timeout", None
     cpu = usage.ru_utime + usage.ru_stime
-    return cpu, usage.ru_maxrss / 1024.0, out.decode(errors="replace").strip()
+    return (cpu, usage.ru_maxrss / 1024.0, out.decode(errors="replace").strip(),
+            time.monotonic() - debut)
 
 
 def main():
@@ -104,8 +110,9 @@ def main():
     os.makedirs(a.dir, exist_ok=True)
     print(f"core {a.core}, {a.repeats} runs each (medians), potrace and Mervelt interleaved")
     print("| picture | potrace CPU s | potrace MB | Mervelt call CPU s | Mervelt call MB "
-          "| CPU ratio | memory ratio | Mervelt process CPU s | Mervelt process MB | Mervelt |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
+          "| CPU ratio | memory ratio | Mervelt process CPU s | Mervelt process MB | Mervelt "
+          "| Mervelt wall s |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
     for kind, w, h in CASES:
         name = f"{kind}_{w}x{h}"
         if a.only and a.only not in name:
@@ -115,16 +122,19 @@ def main():
             subprocess.run([tool, "--make", kind, str(w), str(h), stem], check=True,
                            stderr=subprocess.DEVNULL,
                            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-        p_cpu, p_mem, c_cpu, c_mem, m_cpu, m_mem, outcome = [], [], [], [], [], [], ""
+        p_cpu, p_mem, c_cpu, c_mem, m_cpu, m_mem, m_wall = [], [], [], [], [], [], []
+        outcome = ""
         for _ in range(a.repeats):
-            cpu, mem, _ = wait4_run(POTRACE + [stem + ".pbm"], a.core, a.timeout)
+            cpu, mem, _, _ = wait4_run(POTRACE + [stem + ".pbm"], a.core, a.timeout)
             if cpu is not None:
                 p_cpu.append(cpu)
                 p_mem.append(mem)
-            cpu, mem, out = wait4_run([tool, stem + ".png", "100", "0.1"], a.core, a.timeout)
+            cpu, mem, out, wall = wait4_run([tool, stem + ".png", "100", "0.1"], a.core,
+                                            a.timeout)
             if cpu is not None:
                 m_cpu.append(cpu)
                 m_mem.append(mem)
+                m_wall.append(wall)
                 fields = out.split()
                 outcome = fields[0] if fields else "?"
                 values = dict(f.split("=", 1) for f in fields[1:] if "=" in f)
@@ -138,12 +148,13 @@ def main():
         def med(v):
             return statistics.median(v) if v else None
 
-        pc, pm, cc, cm, mc, mm = (med(v) for v in (p_cpu, p_mem, c_cpu, c_mem, m_cpu, m_mem))
+        pc, pm, cc, cm, mc, mm, mw = (med(v) for v in (p_cpu, p_mem, c_cpu, c_mem, m_cpu, m_mem,
+                                                       m_wall))
         fmt = lambda v, d=2: "-" if v is None else f"{v:.{d}f}"
         ratio = lambda x, y: "-" if x is None or y is None or y == 0 else f"{x / y:.2f}"
         pcs = fmt(pc) if pc is not None else f"> {a.timeout:.0f}"
         print(f"| {name} | {pcs} | {fmt(pm, 0)} | {fmt(cc)} | {fmt(cm, 0)} | {ratio(cc, pc)} "
-              f"| {ratio(cm, pm)} | {fmt(mc)} | {fmt(mm, 0)} | {outcome} |", flush=True)
+              f"| {ratio(cm, pm)} | {fmt(mc)} | {fmt(mm, 0)} | {outcome} | {fmt(mw)} |", flush=True)
     return 0
 
 

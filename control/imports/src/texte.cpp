@@ -293,6 +293,13 @@ int32_t Importateur::VectoriserTexte(float Precision, const std::string& Texte,
         p.X = p.X * k;
         p.Y = p.Y * k;
     }
+    // A size so large that the outlines leave single precision on their way lays out
+    // nothing, as a size that is no number does: no point of an import is infinite.
+    for (int32_t i = 0; i < m_Segments.Nombre; ++i)
+        if (!std::isfinite(m_Segments.Points[i].X) || !std::isfinite(m_Segments.Points[i].Y)) {
+            m_Segments.Vider();
+            return m_Segments.Nombre;
+        }
     Simplifier(Precision);
     return m_Segments.Nombre;
 }

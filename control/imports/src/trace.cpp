@@ -125,7 +125,7 @@ struct Travail {
 // "straight" line made of corners and costs the square of its length, where a curve or a
 // right-angled outline costs little. The paths are found as potrace finds them (from the
 // top row down, the inside of each path inverted once it is found, ambiguous turns to the
-// right, specks of two pixels or less left out), and each point's straight stretch is
+// right, crumbs of two pixels or less left out), and each point's straight stretch is
 // bounded from above: it ends where all four directions have occurred, or where a run of
 // two steps along one axis meets a run of three along the other (no line passes within
 // half a pixel of both).
@@ -216,7 +216,7 @@ Travail mesurer(Carte& carte, int64_t limite) {
             vx += pas_x(k);
             vy += pas_y(k);
         }
-        if (std::llabs(aire) <= 2) continue;  // a speck potrace leaves out
+        if (std::llabs(aire) <= 2) continue;  // a crumb potrace leaves out
         departs.push_back(y + 1);
         bas.push_back(ybas);
 
@@ -288,9 +288,9 @@ int64_t bords_mot(potrace_word m, potrace_word gauche, potrace_word dessous) {
 
 // The outline edges of each row (along it and with the row below) and which rows are blank;
 // and two counts of pixels (outside the picture is white). Thin pixels have at most one
-// neighbour of their own colour beside, above or below them: every pixel of a speck potrace
-// leaves out (an outline around one or two pixels) is one, and a speck has at most 4 edges
-// per pixel. Lone pixels have none among their eight neighbours: each is a speck of its own
+// neighbour of their own colour beside, above or below them: every pixel of a crumb potrace
+// leaves out (an outline around one or two pixels) is one, and a crumb has at most 4 edges
+// per pixel. Lone pixels have none among their eight neighbours: each is a crumb of its own
 // 4 edges.
 struct Bords {
     std::vector<int64_t> parLigne;
@@ -349,7 +349,7 @@ Bords compter_bords(const Carte& carte) {
 }
 
 // Work potrace is sure to do on a picture's outlines: the points of the paths it keeps,
-// which hold every edge but those of its specks.
+// which hold every edge but those of its crumbs (shapes of two pixels or less).
 int64_t travail_minimal(const Bords& b) {
     return std::max<int64_t>(0, b.total - 4 * b.minces) * Travail::kPoint;
 }

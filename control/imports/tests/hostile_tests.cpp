@@ -134,6 +134,9 @@ TEST_F(ImportsHostileTest, TextsWithoutGlyphsOrFontsGiveNothingOrOutlines) {
     }
     EXPECT_EQ(imp.VectoriserTexte(0.1f, "A", std::string(3000, 'x'), 0, 10), 0);
     EXPECT_EQ(imp.VectoriserTexte(0.1f, "A", "Arial", 0, INFINITY), 0);
+    // A size whose outlines single precision cannot hold lays out nothing either.
+    for (const float t : {3e38f, -3e38f})
+        EXPECT_EQ(imp.VectoriserTexte(0.1f, "Sos", "Arial", 0, t), 0);
     // A zero precision keeps every flattened point but stays bounded.
     EXPECT_GT(imp.VectoriserTexte(0.0f, "Sos", "Arial", 0, 10), 0);
 }
