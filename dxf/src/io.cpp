@@ -379,26 +379,12 @@ dxfTypeBinaire dxfReader::type_binaire(int32_t code) {
     return kTypesBinaires.type[code];
 }
 
-bool dxfReader::LireCodeGroupe(int32_t& code) {
+bool dxfReader::lire_code_groupe(int32_t& code) {
     if (CodeEstRemis) {
         CodeEstRemis = false;
         code = CodeRemis;
     } else if (Binaire) {
         unsigned char a, b;
-        // The usual code, its bytes at hand: taken where it lies.
-        if (Remplissage - Position >= 2) {
-            const unsigned char* p = Tampon + Position;
-            const int32_t valeur = CodesSur16Bits ? p[0] | (p[1] << 8) : p[0];
-            if (valeur != 255) {
-                const int n = CodesSur16Bits ? 2 : 1;
-                Position += n;
-                NumeroLigne += n;
-                code = valeur;
-                CodeCourant = code;
-                HandleEnAttente = (code == 5);
-                return true;
-            }
-        }
         if (!lire_octet(a)) return false;
         int32_t valeur = a;
         if (CodesSur16Bits) {
@@ -971,8 +957,18 @@ bool dxfReader::LireEntier32(int32_t& valeur) {
 bool dxfReader::lire_reel_flottant(float& valeur) {
     double d;
     if (Binaire) {
-        int64_t entier;
-        if (!lire_binaire_numerique(&entier, &d)) return false;
+        // The usual real, its bytes at hand: taken where they lie.
+        if (Remplissage - Position >= 8 && type_binaire(CodeCourant) == dxfTypeBinaire::Double) {
+            const unsigned char* p = Tampon + Position;
+            uint64_t brut = 0;
+            for (int i = 7; i >= 0; --i) brut = (brut << 8) | p[i];
+            std::memcpy(&d, &brut, sizeof d);
+            Position += 8;
+            NumeroLigne += 8;
+        } else {
+            int64_t entier;
+            if (!lire_binaire_numerique(&entier, &d)) return false;
+        }
     } else {
         debut_lecture();
         if (!lire_reel_ascii(d)) return false;

@@ -66,7 +66,38 @@ dxfRecord* dxfRecord::Creer(int32_t code) {
     }
 }
 
+namespace {
+// A record read with a short text takes one piece of memory for both, as most of a drawing's
+// texts are: a handle, a layer, a class name.
+constexpr size_t kTexteEnLigneMax = 256;
+
+template <typename R>
+dxfRecord* avec_texte_en_ligne(int32_t code, const char* texte, size_t n) {
+    void* p = dxfdetail::reserve_allouer(sizeof(R) + n + 1);
+    R* r = ::new (p) R(code);
+    char* t = static_cast<char*>(p) + sizeof(R);
+    std::memcpy(t, texte, n);
+    t[n] = 0;
+    return r;
+}
+}  // namespace
+
 dxfRecord* dxfRecord::CreerAvecValeur(int32_t code, const dxfValeur& valeur) {
+    const int32_t genre = GenreDe(code);
+    if ((genre == dxfTYPE_STRING_RECORD || genre == dxfTYPE_HEX_RECORD) && valeur.Chaine) {
+        const size_t n = std::strlen(valeur.Chaine);
+        if (n <= kTexteEnLigneMax) {
+            dxfRecord* r = genre == dxfTYPE_HEX_RECORD
+                               ? avec_texte_en_ligne<dxfHexRecord>(code, valeur.Chaine, n)
+                               : avec_texte_en_ligne<dxfStringRecord>(code, valeur.Chaine, n);
+            auto* s = static_cast<dxfStringRecord*>(r);
+            static_assert(sizeof(dxfHexRecord) == sizeof(dxfStringRecord));
+            s->Valeur = reinterpret_cast<char*>(s) + sizeof(dxfStringRecord);
+            s->Longueur = static_cast<uint32_t>(n);
+            s->EnLigne = true;
+            return r;
+        }
+    }
     dxfRecord* r = Creer(code);
     if (r) r->FixerValeur(valeur);
     return r;
@@ -141,12 +172,13 @@ dxfStringRecord::dxfStringRecord(const dxfStringRecord& autre)
 }
 
 dxfStringRecord::~dxfStringRecord() {
-    if (Valeur) dxfdetail::reserve_liberer(Valeur, size_t(Longueur) + 1);
+    if (Valeur && !EnLigne) dxfdetail::reserve_liberer(Valeur, size_t(Longueur) + 1);
 }
 
 void dxfStringRecord::FixerValeur(const dxfValeur& valeur) {
-    char* ancien = Valeur;
+    char* ancien = EnLigne ? nullptr : Valeur;
     const size_t ancienne = Longueur;
+    EnLigne = false;
     Valeur = nullptr;
     Longueur = 0;
     if (valeur.Chaine) {

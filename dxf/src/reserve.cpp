@@ -25,22 +25,29 @@ struct Entete {
 
 Entete& entete(char* bloc) { return *reinterpret_cast<Entete*>(bloc); }
 
-void lacher(char* bloc) noexcept {
-    if (bloc && entete(bloc).Vivants.fetch_sub(1, std::memory_order_acq_rel) == 1)
+void lacher(char* bloc, std::size_t n = 1) noexcept {
+    if (bloc && entete(bloc).Vivants.fetch_sub(n, std::memory_order_acq_rel) == n)
         suite::large_pages_free(bloc, kBloc);
 }
+
+// The carving thread adds to its block's count once, when it takes the block, as many
+// objects as the block can hold, and spends them one by one without touching the shared
+// count; what it has not spent goes back when it lets go of the block.
+constexpr std::size_t kObjetsParBloc = kBloc / 16;
 
 struct Decoupe {
     char* Bloc = nullptr;  // being carved by this thread
     std::size_t Position = 0;
-    ~Decoupe() { lacher(Bloc); }
+    std::size_t Restants = 0;  // objects counted in advance, not carved yet
+    ~Decoupe() { lacher(Bloc, 1 + Restants); }
 
     void nouveau_bloc() {
         char* bloc = static_cast<char*>(suite::large_pages_allocate(kBloc));
-        new (bloc) Entete{{1}};  // the carving thread's own count
-        lacher(Bloc);
+        new (bloc) Entete{{1 + kObjetsParBloc}};  // the carving thread's own count
+        lacher(Bloc, 1 + Restants);
         Bloc = bloc;
         Position = kEntete;
+        Restants = kObjetsParBloc;
     }
 };
 
@@ -62,13 +69,18 @@ void* reserve_allouer(std::size_t taille) {
     Decoupe& d = decoupe;
     if (d.Bloc) {
         Entete& e = entete(d.Bloc);
-        // Only this thread adds to its block: with no object left in it, it starts over.
-        if (e.Vivants.load(std::memory_order_acquire) == 1) d.Position = kEntete;
+        // Only this thread adds to its block: with no object left in it, it starts over,
+        // with its full count of objects ahead again.
+        if (e.Vivants.load(std::memory_order_acquire) == 1 + d.Restants) {
+            d.Position = kEntete;
+            e.Vivants.fetch_add(kObjetsParBloc - d.Restants, std::memory_order_relaxed);
+            d.Restants = kObjetsParBloc;
+        }
         if (d.Position + place > kBloc) d.nouveau_bloc();
     } else {
         d.nouveau_bloc();
     }
-    entete(d.Bloc).Vivants.fetch_add(1, std::memory_order_relaxed);
+    --d.Restants;
     void* p = d.Bloc + d.Position;
     d.Position += place;
     return p;

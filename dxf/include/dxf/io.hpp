@@ -39,7 +39,23 @@ public:
     bool Ouvrir(const std::string& chemin);
     bool DetecterBinaire();
 
-    bool LireCodeGroupe(int32_t& code);
+    bool LireCodeGroupe(int32_t& code) {
+        // The usual binary code, its bytes at hand: taken where it lies.
+        if (Binaire && !CodeEstRemis && Remplissage - Position >= 2) {
+            const unsigned char* p = Tampon + Position;
+            const int32_t valeur = CodesSur16Bits ? p[0] | (p[1] << 8) : p[0];
+            if (valeur != 255) {
+                const int n = CodesSur16Bits ? 2 : 1;
+                Position += static_cast<size_t>(n);
+                NumeroLigne += n;
+                code = valeur;
+                CodeCourant = valeur;
+                HandleEnAttente = (valeur == 5);
+                return true;
+            }
+        }
+        return lire_code_groupe(code);
+    }
     void RemettreCodeGroupe(int32_t code);
 
     bool LireEntier8(int8_t& valeur);
@@ -96,6 +112,7 @@ private:
             LigneLue = NumeroLigne + 1;
     }
     void debut_lecture_en_fin();
+    bool lire_code_groupe(int32_t& code);
     // The next byte, not taken (false at end of input); prendre_octet takes it.
     bool voir_octet(unsigned char& octet) {
         if (Position >= Remplissage && !Remplir()) return false;

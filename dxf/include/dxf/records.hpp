@@ -146,8 +146,10 @@ public:
     const char* Texte() const { return Valeur; }
 
 protected:
+    friend dxfRecord* dxfRecord::CreerAvecValeur(int32_t code, const dxfValeur& valeur);
     char* Valeur = nullptr;  // in the blocks the records come from
     uint32_t Longueur = 0;
+    bool EnLigne = false;  // the text follows the record in the same memory
 };
 
 class dxfHexRecord : public dxfStringRecord {
