@@ -98,8 +98,7 @@ void FenetreOmbrix::rendu_3d() { RENDU_3D(travail_); }
 void FenetreOmbrix::demander_dess3d() { DEMANDER_DESS3D(); }
 void FenetreOmbrix::load_images() { LOAD_IMAGES(); }
 void FenetreOmbrix::ouvrir_usinage(bool lire_hauteur) {
-    FICHIER_TRAVAIL = OUVRIR_USINAGE(travail_, FICHIER_TRAVAIL, int16_t(lire_hauteur ? -1 : 0),
-                                     options_lecture(), rapport_fenetre());
+    relire_travail(int16_t(lire_hauteur ? -1 : 0), options_lecture());
 }
 void FenetreOmbrix::vues_visibles(bool s0, bool s1, bool v) {
     suite::step([&] { rendu::simi(0).set_visible(s0); });
@@ -338,23 +337,14 @@ void FenetreOmbrix::INIT_1() {
         // path keep their case on this system (the name is matched without regard to case).
         if (genre == GenreFichier::MarqueurUsinage)
             cmd = suite::resolve_case_insensitive(cmd.substr(0, cmd.size() - 5) + ".upa").string();
-        FICHIER_TRAVAIL = cmd;
-        suite::step([&] { copier_vers_fichier_travail(cmd); });
-        suite::step([&] {
-            FICHIER_TRAVAIL =
-                OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1, options_lecture(), rapport_fenetre());
-        });
+        lire_choisi(cmd);
         suite::step([&] { VUE_TOUR(job, true); });
     } else if (cmd.empty() && (config_opt(9) || EXISTE(marqueur_xx()))) {
         const std::string marqueur = marqueur_xx();
         if (EXISTE(marqueur)) suite::step([&] { SUPPRIMER_FICHIER(marqueur); });
         FICHIER_TRAVAIL = travail;
         RETOUR_DIALOGUE = "MEMO";
-        if (EXISTE(travail))
-            suite::step([&] {
-                FICHIER_TRAVAIL =
-                    OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1, options_lecture(), rapport_fenetre());
-            });
+        if (EXISTE(travail)) suite::step([&] { relire_travail(-1, options_lecture()); });
         RETOUR_DIALOGUE.clear();
         suite::step([&] { VUE_TOUR(job, true); });
     } else {
