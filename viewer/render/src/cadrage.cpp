@@ -1,3 +1,4 @@
+// Fitting the views to the job, and the requests for a redraw or a re-centring.
 #include "ombrix/cadrage.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The main window's layout, caption, status texts and lettering font.
 #include "ombrix/disposition.hpp"
 
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// The main window's controls the drawing code uses, or a stand-in for them.
 #include "ombrix/pres_rendu.hpp"
 
 #include <memory>
