@@ -95,7 +95,18 @@ void FenetreOmbrix::cadrer_camera() { CADRER_CAMERA(*this); }
 void FenetreOmbrix::redessiner() { REDESSINER(*this); }
 void FenetreOmbrix::dimensionner_pres() { DIMENSIONNER_PRES(travail_); }
 void FenetreOmbrix::rendu_3d() { RENDU_3D(travail_); }
-void FenetreOmbrix::demander_dess3d() { DEMANDER_DESS3D(); }
+// A redraw goes on the command queue, which the next tick works off; a re-centring takes
+// the 2D pictures' scales afresh, and so draws them again at once.
+void FenetreOmbrix::demander(DemandeVue demande) {
+    if (demande == DemandeVue::redessin) {
+        ENVOYER_DESS3D();
+        return;
+    }
+    suite::step([&] {
+        CADRER_CAMERA(*this);
+        if (MODES_VUES.deux_d()) DESS_4D(-1);
+    });
+}
 void FenetreOmbrix::load_images() { LOAD_IMAGES(); }
 void FenetreOmbrix::ouvrir_usinage(bool lire_hauteur) {
     relire_travail(int16_t(lire_hauteur ? -1 : 0), options_lecture());

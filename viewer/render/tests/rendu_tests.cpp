@@ -15,7 +15,6 @@
 #include "ombrix/disposition.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/fenetre_services.hpp"
-#include "ombrix/file_commandes.hpp"
 #include "ombrix/palette_rendu.hpp"
 #include "ombrix/police.hpp"
 #include "ombrix/pres_rendu.hpp"
@@ -295,28 +294,28 @@ TEST_F(RenderFrame, MachineFrameTakesTheMinusTravelsOfTheSettingsFile) {
 }
 
 TEST_F(RenderFrame, CentringAndRedrawRequests) {
+    auto& fenetre = ombrix::test::voisins_factices();
     MODES_VUES.vue_3d(false);
-    job.MODE_CUT3D = -1;
+    fenetre.job.MODE_CUT3D = -1;
     rendu::vue().move(0, 0, 640 * 15, 480 * 15);
-    job.ETENDUE_X = 100, job.ETENDUE_Y = 40, job.ETENDUE_Z = 10;
-    FILE_COMMANDES.clear();
-    auto& liaison = rendu::pres().text("liaison");
-    std::vector<std::string> mots;
-    liaison.on.change = [&, suite = liaison.on.change] {
-        mots.push_back(liaison.text());
-        suite();
-    };
-    CENTRAGE(job);
+    fenetre.job.ETENDUE_X = 100, fenetre.job.ETENDUE_Y = 40, fenetre.job.ETENDUE_Z = 10;
+    std::vector<DemandeVue> demandes;
+    fenetre.sur_demander = [&](DemandeVue d) { demandes.push_back(d); };
+    CENTRAGE(fenetre);
     EXPECT_FLOAT_EQ(VUE_ELEVATION, float(-3.141592654 / 4));
     EXPECT_FLOAT_EQ(VUE_AZIMUT, float(3.141592654 / 2 + 3.141592654 / 4));
     // The window is asked to fit its camera, then to draw again.
-    EXPECT_EQ(mots, (std::vector<std::string>{"centrage", "", "dess3D", ""}));
-    EXPECT_EQ(FILE_COMMANDES, "DESS3D:");
-    EXPECT_EQ(liaison.text(), "");
+    EXPECT_EQ(demandes, (std::vector<DemandeVue>{DemandeVue::centrage, DemandeVue::redessin}));
+    // In a 2D mode the camera is left as it is: only the redraw is asked for.
+    demandes.clear();
+    MODES_VUES.vues_2d(false);
+    CENTRAGE(fenetre);
+    EXPECT_EQ(demandes, (std::vector<DemandeVue>{DemandeVue::redessin}));
     DEMARRAGE = -1;
     VUE_DISTANCE = 5;
-    RECADRER(ombrix::test::voisins_factices(), true);
+    RECADRER(fenetre, true);
     EXPECT_FLOAT_EQ(VUE_DISTANCE, 5);
+    EXPECT_EQ(demandes.size(), 1u) << "nothing is asked during start-up";
 }
 
 TEST_F(RenderFrame, StrokeFontSpacingRepeatsAndBrokenGlyphs) {

@@ -56,7 +56,7 @@ public:
     void redessiner() override;
     void dimensionner_pres() override;
     void rendu_3d() override;
-    void demander_dess3d() override;
+    void demander(DemandeVue demande) override;
     void load_images() override;
     void ouvrir_usinage(bool lire_hauteur) override;
     void vues_visibles(bool simi0, bool simi1, bool vue) override;
