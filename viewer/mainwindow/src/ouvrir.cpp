@@ -7,6 +7,7 @@
 #include "ombrix/catalogue.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/disposition.hpp"
+#include "ombrix/disposition_pres.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/travail.hpp"
 #include "ombrix/etat_fenetre.hpp"

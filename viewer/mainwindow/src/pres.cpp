@@ -14,6 +14,7 @@
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/disposition.hpp"
+#include "ombrix/disposition_pres.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/travail.hpp"
 #include "ombrix/etat_fenetre.hpp"

@@ -44,7 +44,7 @@ void RECADRER(ServicesFenetre& fenetre, bool redisposer) {
     if (DEMARRAGE) return;
     CADRER_CAMERA(fenetre);
     if (redisposer) {
-        suite::step([&] { DISPOSER_PRES(fenetre.travail()); });
+        suite::step([&] { fenetre.disposer_pres(); });
         DEMANDER_DESS3D(fenetre);
     }
 }

@@ -226,7 +226,7 @@ void installer_options(Form& f) {
     };
     f.check("OPT_Z").on.click = [&f] {
         if (f.check("OPT_Z").value() != 0)
-            suite::step([] { DIMENSIONNER_PRES(fenetre_config().travail()); });
+            suite::step([] { fenetre_config().dimensionner_pres(); });
         vue_2d_plan();
     };
     f.button("SSom").on.mouse_up = [](int16_t, int16_t, float, float) {
@@ -241,7 +241,7 @@ void installer_options(Form& f) {
     // Check boxes.
     f.array("OPT").on.click = [](int i) { clic_opt(i); };
     f.array("OPT").on.mouse_up = [](int i, int16_t, int16_t, float, float) {
-        if (i == 90) suite::step([] { DIMENSIONNER_PRES(fenetre_config().travail()); });
+        if (i == 90) suite::step([] { fenetre_config().dimensionner_pres(); });
     };
     f.check("opt_edit").on.click = [&f] {
         bool v = f.check("opt_edit").checked();
