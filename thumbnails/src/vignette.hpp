@@ -1,5 +1,5 @@
 // VakorViewer's thumbnail object, its point list, its file helpers and the time
-// budget shared by every object of the process.
+// budget of an extraction, which each object keeps for itself.
 #pragma once
 #include <QImage>
 #include <algorithm>

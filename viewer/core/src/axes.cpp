@@ -1,3 +1,4 @@
+// Axis factors, pulse conversions and speed bounds of the interface.
 #include "ombrix/axes.hpp"
 
 #include "ombrix/controles.hpp"

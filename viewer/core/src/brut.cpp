@@ -1,3 +1,4 @@
+// Stock and clamping geometry: origin offsets, part Z, clearance, duplication.
 #include "ombrix/brut.hpp"
 
 #include <algorithm>

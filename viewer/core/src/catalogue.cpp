@@ -1,3 +1,4 @@
+// Reading and generating the text catalogue's fixed records.
 #include "ombrix/catalogue.hpp"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The settings windows' control values as the rest of the viewer reads them.
 #include "ombrix/controles.hpp"
 
 #include <map>

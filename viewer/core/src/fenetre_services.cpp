@@ -1,3 +1,4 @@
+// The main window's services that run without it: timer, gauge, recent files, prompts.
 #include "ombrix/fenetre_services.hpp"
 
 #include <algorithm>

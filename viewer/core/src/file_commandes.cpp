@@ -1,3 +1,4 @@
+// The command queue: queuing words and draining them through the interpreter.
 #include "ombrix/file_commandes.hpp"
 
 #include "ombrix/etat_core.hpp"

@@ -1,3 +1,4 @@
+// Display units and the number texts of lengths and feeds.
 #include "ombrix/formats.hpp"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The small number, text and file helpers every part of the viewer calls.
 #include "ombrix/helpers.hpp"
 
 #include <chrono>

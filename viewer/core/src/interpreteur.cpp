@@ -172,7 +172,7 @@ void GERER_BRUT(ServicesFenetre& f) {
         job.DEC_X = dec_x;
         job.DEC_Y = dec_y;
     }
-    suite::step([&] { f.demander_dess3d(); });
+    suite::step([&] { f.demander(DemandeVue::redessin); });
     suite::step([&] { f.redessiner(); });
     suite::step([] { suite::host().pump_events(); });
     BRUT_EN_COURS = 0;

@@ -1,3 +1,4 @@
+// Small procedures the UPA readers call: record skips, tool search, polar moves.
 #include "ombrix/lecture_upa.hpp"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The 32-colour palette and its colour and index conversions.
 #include "ombrix/palette.hpp"
 
 #include <cmath>

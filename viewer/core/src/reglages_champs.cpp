@@ -1,3 +1,4 @@
+// The settings record's fields that are controls of the settings windows.
 #include "ombrix/reglages_champs.hpp"
 
 #include <map>

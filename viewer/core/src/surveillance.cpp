@@ -1,3 +1,4 @@
+// The work-file watch, the feed unit, the closing guard and the other timer services.
 #include "ombrix/surveillance.hpp"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// The core's neighbours in use, their stand-ins, and the display formats the dialogs use.
 #include "ombrix/voisins.hpp"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Tests of the axis factors, pulse conversions and speed bounds.
 #include "core_fixture.hpp"
 #include "ombrix/axes.hpp"
 #include "suite/numbers.hpp"

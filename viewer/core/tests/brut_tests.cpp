@@ -1,3 +1,4 @@
+// Tests of the stock and clamping geometry.
 #include "core_fixture.hpp"
 #include "ombrix/brut.hpp"
 #include "ombrix/etat_fenetre.hpp"

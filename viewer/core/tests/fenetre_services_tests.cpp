@@ -1,3 +1,4 @@
+// Tests of the window's services that run without it: gauge, recent files, prompts.
 #include <fstream>
 
 #include "core_fixture.hpp"

@@ -1,3 +1,4 @@
+// Tests of the command queue and its drain.
 #include <stdexcept>
 #include <vector>
 

@@ -1,3 +1,4 @@
+// Tests of the number, text and file helpers and the text catalogue.
 #include <gtest/gtest.h>
 
 #include <cmath>

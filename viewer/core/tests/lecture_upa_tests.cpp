@@ -1,3 +1,4 @@
+// Tests of the small procedures the UPA readers call.
 #include <cmath>
 
 #include "core_fixture.hpp"

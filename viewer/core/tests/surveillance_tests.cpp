@@ -1,3 +1,4 @@
+// Tests of the work-file watch, the feed unit and the closing guard.
 #include <chrono>
 #include <csignal>
 #include <cstdlib>

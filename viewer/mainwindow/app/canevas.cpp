@@ -1,3 +1,4 @@
+// The 3D view's Qt OpenGL canvas and the GL surface it gives the renderer.
 #include "canevas.hpp"
 
 #include <QSurfaceFormat>

@@ -1,3 +1,4 @@
+// Ombrix as a program: the window assembled with its platform, dialogs and command link.
 #include "ombrix/programme.hpp"
 
 #include <QApplication>

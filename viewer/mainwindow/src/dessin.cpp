@@ -176,7 +176,7 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
             });
         }
         if (job.ETENDUE_X != ETENDUE_X_PRECEDENTE || job.ETENDUE_Y != ETENDUE_Y_PRECEDENTE)
-            suite::step([&] { CENTRAGE(job); });
+            suite::step([&] { CENTRAGE(*this); });
         ETENDUE_X_PRECEDENTE = job.ETENDUE_X;
         ETENDUE_Y_PRECEDENTE = job.ETENDUE_Y;
         DESSIN_EN_COURS = 0;

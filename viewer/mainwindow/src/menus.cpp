@@ -77,8 +77,7 @@ void FenetreOmbrix::mnu_vue_brut_Click() {
 }
 
 void FenetreOmbrix::mnu_choix_vue_pan_Click() {
-    Travail& job = travail_;
-    suite::step([&] { CENTRAGE(job); });
+    suite::step([&] { CENTRAGE(*this); });
 }
 void FenetreOmbrix::mnu_chemin_Click() { ENVOYER_DESS3D(); }
 

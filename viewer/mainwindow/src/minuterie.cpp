@@ -216,14 +216,12 @@ void FenetreOmbrix::liaison_Change() {
     std::string mot;
     suite::step([&] { mot = PRES().text("liaison").text(); });
     if (mot.empty()) return;
+    // The command link's words from other programs; inside the program the same requests
+    // are made through demander.
     if (mot == "dess3D")
-        ENVOYER_DESS3D();
+        demander(DemandeVue::redessin);
     else if (mot == "centrage")
-        suite::step([&] {
-            CADRER_CAMERA(*this);
-            // Re-centring takes the 2D pictures' scales afresh: they are drawn again at once.
-            if (MODES_VUES.deux_d()) DESS_4D(-1);
-        });
+        demander(DemandeVue::centrage);
     suite::step([] { PRES().text("liaison").set_text(""); });
 }
 

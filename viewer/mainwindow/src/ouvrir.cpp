@@ -7,6 +7,7 @@
 #include "ombrix/catalogue.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/disposition.hpp"
+#include "ombrix/disposition_pres.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/travail.hpp"
 #include "ombrix/etat_fenetre.hpp"
@@ -52,17 +53,7 @@ void fenetre_active(bool oui) {
 void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
     Travail& job = travail_;
     pointeur(MousePointer::Hourglass);
-    FICHIER_TRAVAIL = chemin;
-    const bool usinage = genre_fichier(chemin) == GenreFichier::Usinage;
-    if (usinage)
-        suite::step([&] { copier_vers_fichier_travail(chemin); });
-    else
-        FICHIER_ISO = chemin;
-    suite::step([&] {
-        const std::string ouvert =
-            ouvrir_programme(job, chemin, options_lecture(), rapport_fenetre());
-        if (usinage) FICHIER_TRAVAIL = ouvert;
-    });
+    const bool usinage = lire_choisi(chemin);
     // The converter has named the program as it read it.
     if (usinage) suite::step([&] { TITRE_FENETRE(job); });
     suite::step([&] { DIMENSIONNER_PRES(job); });
@@ -78,6 +69,26 @@ void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
     }
     suite::step([&] { RECADRER(*this, true); });
     pointeur(MousePointer::Default);
+}
+
+bool FenetreOmbrix::lire_choisi(const std::string& chemin) {
+    FICHIER_TRAVAIL = chemin;
+    const bool usinage = genre_fichier(chemin) == GenreFichier::Usinage;
+    if (usinage)
+        suite::step([&] { copier_vers_fichier_travail(chemin); });
+    else
+        FICHIER_ISO = chemin;
+    suite::step([&] {
+        const std::string ouvert =
+            ouvrir_programme(travail_, chemin, options_lecture(), rapport_fenetre());
+        if (usinage) FICHIER_TRAVAIL = ouvert;
+    });
+    return usinage;
+}
+
+void FenetreOmbrix::relire_travail(int16_t lire_hauteur, const OptionsLecture& options) {
+    FICHIER_TRAVAIL =
+        OUVRIR_USINAGE(travail_, FICHIER_TRAVAIL, lire_hauteur, options, rapport_fenetre());
 }
 
 GenreFichier genre_fichier(const std::string& chemin) {
@@ -214,9 +225,7 @@ void FenetreOmbrix::RELOAD_UPA(bool forcer) {
         // that reads nothing leaves no override behind.
         OptionsLecture options = options_lecture();
         if (forcer) options.forcage_revol = int16_t(job.MODE_REVOL + 2);
-        suite::step([&] {
-            FICHIER_TRAVAIL = OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1, options, rapport_fenetre());
-        });
+        suite::step([&] { relire_travail(-1, options); });
         DESS_4D(-1);
         suite::step([&] { TITRE_FENETRE(job); });
         suite::step([this] { rendre_focus(); });

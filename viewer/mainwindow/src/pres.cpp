@@ -14,6 +14,7 @@
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/disposition.hpp"
+#include "ombrix/disposition_pres.hpp"
 #include "ombrix/etat_core.hpp"
 #include "ombrix/travail.hpp"
 #include "ombrix/etat_fenetre.hpp"
@@ -95,11 +96,21 @@ void FenetreOmbrix::cadrer_camera() { CADRER_CAMERA(*this); }
 void FenetreOmbrix::redessiner() { REDESSINER(*this); }
 void FenetreOmbrix::dimensionner_pres() { DIMENSIONNER_PRES(travail_); }
 void FenetreOmbrix::rendu_3d() { RENDU_3D(travail_); }
-void FenetreOmbrix::demander_dess3d() { DEMANDER_DESS3D(); }
+// A redraw goes on the command queue, which the next tick works off; a re-centring takes
+// the 2D pictures' scales afresh, and so draws them again at once.
+void FenetreOmbrix::demander(DemandeVue demande) {
+    if (demande == DemandeVue::redessin) {
+        ENVOYER_DESS3D();
+        return;
+    }
+    suite::step([&] {
+        CADRER_CAMERA(*this);
+        if (MODES_VUES.deux_d()) DESS_4D(-1);
+    });
+}
 void FenetreOmbrix::load_images() { LOAD_IMAGES(); }
 void FenetreOmbrix::ouvrir_usinage(bool lire_hauteur) {
-    FICHIER_TRAVAIL = OUVRIR_USINAGE(travail_, FICHIER_TRAVAIL, int16_t(lire_hauteur ? -1 : 0),
-                                     options_lecture(), rapport_fenetre());
+    relire_travail(int16_t(lire_hauteur ? -1 : 0), options_lecture());
 }
 void FenetreOmbrix::vues_visibles(bool s0, bool s1, bool v) {
     suite::step([&] { rendu::simi(0).set_visible(s0); });
@@ -338,23 +349,14 @@ void FenetreOmbrix::INIT_1() {
         // path keep their case on this system (the name is matched without regard to case).
         if (genre == GenreFichier::MarqueurUsinage)
             cmd = suite::resolve_case_insensitive(cmd.substr(0, cmd.size() - 5) + ".upa").string();
-        FICHIER_TRAVAIL = cmd;
-        suite::step([&] { copier_vers_fichier_travail(cmd); });
-        suite::step([&] {
-            FICHIER_TRAVAIL =
-                OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1, options_lecture(), rapport_fenetre());
-        });
+        lire_choisi(cmd);
         suite::step([&] { VUE_TOUR(job, true); });
     } else if (cmd.empty() && (config_opt(9) || EXISTE(marqueur_xx()))) {
         const std::string marqueur = marqueur_xx();
         if (EXISTE(marqueur)) suite::step([&] { SUPPRIMER_FICHIER(marqueur); });
         FICHIER_TRAVAIL = travail;
         RETOUR_DIALOGUE = "MEMO";
-        if (EXISTE(travail))
-            suite::step([&] {
-                FICHIER_TRAVAIL =
-                    OUVRIR_USINAGE(job, FICHIER_TRAVAIL, -1, options_lecture(), rapport_fenetre());
-            });
+        if (EXISTE(travail)) suite::step([&] { relire_travail(-1, options_lecture()); });
         RETOUR_DIALOGUE.clear();
         suite::step([&] { VUE_TOUR(job, true); });
     } else {

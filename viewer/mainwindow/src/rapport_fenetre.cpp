@@ -1,3 +1,4 @@
+// The window's sink for a read: the host's and settings' part, then the window's own state.
 #include "ombrix/rapport_fenetre.hpp"
 
 #include "ombrix/etat_core.hpp"

@@ -1,3 +1,4 @@
+// The main window's test fixture: a program folder of its own and the program as it runs.
 #include "fixture.hpp"
 #include "suite/test_locale.hpp"
 

@@ -1,3 +1,4 @@
+// Answers the program's Qt boxes and dialogs from queues while they wait in their loops.
 #include "guichet.hpp"
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// Arcs of a G-code program cut into straight chords.
 #include "ombrix/gcode_arc.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Text work on one G-code line: preparation, word reading, code recognition.
 #include "ombrix/gcode_ligne.hpp"
 
 #include <charconv>

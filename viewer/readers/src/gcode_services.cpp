@@ -1,3 +1,4 @@
+// The converter's requests to the move list, the tool table and the core, bound in one place.
 #include "ombrix/gcode_services.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// What the two UPA readers share: text reads, title rules, progress, the end of a read.
 #include "lecture_commune.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The move list and tool table that every reader fills and every view reads.
 #include "ombrix/mouvements.hpp"
 
 #include <algorithm>

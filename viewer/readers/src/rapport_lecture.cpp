@@ -1,3 +1,4 @@
+// RapportHote: a read's reports applied to the host and the settings.
 #include "ombrix/rapport_lecture.hpp"
 
 #include "ombrix/brut.hpp"

@@ -1,3 +1,4 @@
+// Tests of the readers' unit and feed texts, tool files and path helpers.
 #include <array>
 #include <fstream>
 #include <string>

@@ -1,3 +1,4 @@
+// Tests of the G-code converter on whole programs.
 #include <gtest/gtest.h>
 
 #include <algorithm>

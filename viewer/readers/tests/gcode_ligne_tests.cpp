@@ -1,3 +1,4 @@
+// Tests of the work on one G-code line.
 #include <gtest/gtest.h>
 
 #include <array>

@@ -1,3 +1,4 @@
+// Tests of the binary UPA reader, hostile and cut files included.
 #include <limits>
 #include <tuple>
 #include <vector>

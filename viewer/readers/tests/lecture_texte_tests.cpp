@@ -1,3 +1,4 @@
+// Tests of the text UPA reader, hostile and cut files included.
 #include <cmath>
 #include <fstream>
 

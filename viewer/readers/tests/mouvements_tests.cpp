@@ -1,3 +1,4 @@
+// Tests of the move list and the tool table.
 #include "fixture_lecteurs.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/mouvements.hpp"

@@ -1,3 +1,4 @@
+// Fitting the views to the job, and the requests for a redraw or a re-centring.
 #include "ombrix/cadrage.hpp"
 
 #include <algorithm>
@@ -24,22 +25,18 @@ void CAMERA_DEFAUT() {
     VUE_PAS_ZOOM = 1.0f;
 }
 
-void DEMANDER_DESS3D() {
-    suite::step([] {
-        auto& l = rendu::pres().text("liaison");
-        l.set_text("");
-        l.set_text("dess3D");
-    });
+void DEMANDER_DESS3D(ServicesFenetre& fenetre) {
+    suite::step([&] { fenetre.demander(DemandeVue::redessin); });
 }
 
 void REDESSINER(ServicesFenetre& fenetre) {
     if (!MODES_VUES.deux_d()) {
         CADRER_CAMERA(fenetre);
         REDESSIN_DEMANDE = -1;
-        DEMANDER_DESS3D();
+        DEMANDER_DESS3D(fenetre);
         RENDU_3D(fenetre.travail());
     } else {
-        DEMANDER_DESS3D();
+        DEMANDER_DESS3D(fenetre);
     }
 }
 
@@ -47,22 +44,20 @@ void RECADRER(ServicesFenetre& fenetre, bool redisposer) {
     if (DEMARRAGE) return;
     CADRER_CAMERA(fenetre);
     if (redisposer) {
-        suite::step([&] { DISPOSER_PRES(fenetre.travail()); });
-        DEMANDER_DESS3D();
+        suite::step([&] { fenetre.disposer_pres(); });
+        DEMANDER_DESS3D(fenetre);
     }
 }
 
-void CENTRAGE(const Travail& job) {
+void CENTRAGE(ServicesFenetre& fenetre) {
+    const Travail& job = fenetre.travail();
     CALCUL_CENTRAGE(job, false);
     if (MODES_VUES.trois_d()) {
         VUE_ELEVATION = float(-PI_RENDU / 4);
         VUE_AZIMUT = float(PI_RENDU / 2 + (job.MODE_CUT3D ? PI_RENDU / 4 : 0));
-        suite::step([] {
-            auto& l = rendu::pres().text("liaison");
-            l.set_text("centrage");
-        });
+        suite::step([&] { fenetre.demander(DemandeVue::centrage); });
     }
-    DEMANDER_DESS3D();
+    DEMANDER_DESS3D(fenetre);
 }
 
 void CADRER_CAMERA(ServicesFenetre& fenetre) {

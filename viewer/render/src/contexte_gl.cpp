@@ -1,3 +1,4 @@
+// The 3D view's GL context, its display lists and the frame state.
 #include "ombrix/contexte_gl.hpp"
 
 #include <cmath>

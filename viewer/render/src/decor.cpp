@@ -1,3 +1,4 @@
+// One block of the scene (stock, cut-out plates) with its caption.
 #include "ombrix/decor.hpp"
 
 #include <cmath>

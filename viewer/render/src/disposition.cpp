@@ -1,3 +1,4 @@
+// The main window's status texts, dialog centring, lettering font and 2D views' background.
 #include "ombrix/disposition.hpp"
 
 #include <QGuiApplication>
@@ -15,106 +16,14 @@
 namespace ombrix {
 
 using namespace suite::forms;
-using controles::config_opt;
-
 namespace {
 constexpr double kTwipsPx = 15;
-constexpr double kBarrePx = 42;
-constexpr double kMargePx = 20;
-
-RectTwips rect_de(const Control& c) {
-    return {float(c.left()), float(c.top()), float(c.width()), float(c.height())};
-}
 }  // namespace
 
 double largeur_ecran_twips() {
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         if (QScreen* s = app->primaryScreen()) return s->geometry().width() * kTwipsPx;
     return 1920 * kTwipsPx;
-}
-
-void DIMENSIONNER_PRES(const Travail& job) {
-    Form& f = rendu::pres();
-    suite::step([&] {
-        if (f.window_state() == 0 && !config_opt(93) && f.width() >= largeur_ecran_twips() &&
-            f.top() <= 0 && f.left() <= 0) {
-            f.move(200, 200, 11910, 9030);
-        }
-    });
-    const double lc = std::floor(f.width() / kTwipsPx), hc = std::floor(f.height() / kTwipsPx);
-    suite::step([&] {
-        auto& p = f.control("PAN_GG");
-        p.set_left((lc - std::round(p.width() / kTwipsPx) - kMargePx) * kTwipsPx);
-    });
-    suite::step([&] {
-        auto& l = f.control("Label1");
-        auto& p = f.control("PAN_GG");
-        l.set_left(p.left() - std::round(l.width() / kTwipsPx) * kTwipsPx - kMargePx * kTwipsPx);
-    });
-    suite::step([&] {
-        rendu::vue().move(0, kBarrePx * kTwipsPx, lc * kTwipsPx, (hc - kBarrePx) * kTwipsPx);
-    });
-
-    double H = double(job.ETENDUE_Z) + Z_DEGAGEMENT, L = job.ETENDUE_Y;
-    auto machine = [&] {
-        H = std::max(H, double(BRUT_P24));
-        L = std::max(L, double(COURSE_Y) + LIMITE_Y_MOINS);
-    };
-    if (config_opt(55) && !MODE_MACHINE) machine();
-    if (config_opt(58)) machine();
-    if (L * double(0.3f) > H) H = L * double(0.3f);
-    if (H * double(0.3f) > L) L = H * double(0.3f);
-    suite::step([&] {
-        auto& v = rendu::vue();
-        double hs = H + L != 0 ? v.height() * H / (H + L) : 0;
-        if (MODES_VUES.deux_d() && job.MODE_REVOL) hs = v.height() / 2;
-        auto& s0 = rendu::simi(0);
-        auto& s1 = rendu::simi(1);
-        if (config_opt(66)) {
-            s1.move(v.left(), v.top(), v.width() / 2, v.height());
-            s0.move(v.left() + v.width() / 2, v.top(), v.width() / 2, v.height());
-        } else {
-            s1.move(v.left(), v.top(), v.width(), hs);
-            s0.move(v.left(), s1.top() + s1.height(), v.width(), v.height() - s1.height() - 100);
-        }
-    });
-    suite::step([] {
-        etat_pres.vue = rect_de(rendu::vue());
-        etat_pres.simi0 = etat_pres.simi0_plan = rect_de(rendu::simi(0));
-    });
-    suite::step([&] { DISPOSER_PRES(job); });
-    suite::step([] {
-        auto& s0 = rendu::simi(0);
-        LARGEUR_VUE_2D_PX = int32_t(std::nearbyint(s0.width() / kTwipsPx));
-        HAUTEUR_VUE_2D_PX = int32_t(std::nearbyint(s0.height() / kTwipsPx));
-    });
-}
-
-void DISPOSER_PRES(const Travail& job) {
-    if (!etat_pres.disposer_deja_appele) {
-        etat_pres.disposer_deja_appele = true;
-        return;
-    }
-    if (MODES_VUES.iso() || job.MODE_CUT3D || job.MODE_TOUR || job.MODE_CUT ||
-        !controles::coche("config", "OPT_Z"))
-        etat_pres.simi0 = etat_pres.vue;
-    else if (etat_pres.simi0_plan.width > 0)
-        // Back from the single view: the plan view takes its place beside the side view.
-        etat_pres.simi0 = etat_pres.simi0_plan;
-    else
-        return;
-    suite::step([] {
-        const RectTwips& r = etat_pres.simi0;
-        auto& s = rendu::simi(0);
-        s.move(r.left, r.top, r.width, r.height);
-        // The 2D scales are taken from the view's size in pixels.
-        LARGEUR_VUE_2D_PX = int32_t(std::nearbyint(s.width() / kTwipsPx));
-        HAUTEUR_VUE_2D_PX = int32_t(std::nearbyint(s.height() / kTwipsPx));
-    });
-}
-
-void TITRE_FENETRE(const Travail& job) {
-    suite::step([&] { rendu::pres().set_caption("Parlo  - " + job.NOM_PROGRAMME); });
 }
 
 void AFF_STATUT(const std::string& texte) {

@@ -1,3 +1,4 @@
+// A palette index made the current GL or 2D drawing colour.
 #include "ombrix/palette_rendu.hpp"
 
 #include <cmath>

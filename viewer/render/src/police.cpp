@@ -1,3 +1,4 @@
+// Stroke-font labels drawn from the SYSTEM polices files.
 #include "ombrix/police.hpp"
 
 #include <algorithm>

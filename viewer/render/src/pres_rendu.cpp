@@ -1,9 +1,8 @@
+// The main window's controls the drawing code uses, or a stand-in for them.
 #include "ombrix/pres_rendu.hpp"
 
 #include <memory>
 #include <string>
-
-#include "ombrix/file_commandes.hpp"
 
 namespace ombrix::rendu {
 
@@ -27,15 +26,6 @@ std::unique_ptr<Form> faire_doublure() {
     f->add<Label>("Label1").move(6000, 60, 2000, 300);
     f->add<Panel>("PAN_GG").move(8200, 60, 2460, 300);
     for (int k = 0; k <= 9; ++k) f->add<CommandButton>("bticono", k).set_toggle(true);
-    // The link box: "dess3D" queues a redraw for the next tick and the box is emptied
-    // again, as the main window does. Other words, "centrage" among them, stay in the box:
-    // what they ask of the window is the main window's own.
-    auto& l = f->add<TextBox>("liaison");
-    l.on.change = [&l] {
-        if (l.text() != "dess3D") return;
-        ENVOYER_COMMANDE("DESS3D");
-        l.set_text("");
-    };
     return f;
 }
 

@@ -1,3 +1,4 @@
+// TRAIT_3D and the other drawing primitives of the 3D and 2D views.
 #include "ombrix/primitives.hpp"
 
 #include <algorithm>

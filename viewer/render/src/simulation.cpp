@@ -1,3 +1,4 @@
+// Material removal on a height grid laid over the stock.
 #include "ombrix/simulation.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The drawing code's test fixture: start state, stand-in window, offscreen GL view.
 #include "fixture.hpp"
 
 #include "etat_propre.hpp"

@@ -1,3 +1,4 @@
+// Tests of the palette's drawing colours in GL and in the 2D views.
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"

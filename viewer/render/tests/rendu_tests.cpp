@@ -15,7 +15,6 @@
 #include "ombrix/disposition.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/fenetre_services.hpp"
-#include "ombrix/file_commandes.hpp"
 #include "ombrix/palette_rendu.hpp"
 #include "ombrix/police.hpp"
 #include "ombrix/pres_rendu.hpp"
@@ -295,28 +294,28 @@ TEST_F(RenderFrame, MachineFrameTakesTheMinusTravelsOfTheSettingsFile) {
 }
 
 TEST_F(RenderFrame, CentringAndRedrawRequests) {
+    auto& fenetre = ombrix::test::voisins_factices();
     MODES_VUES.vue_3d(false);
-    job.MODE_CUT3D = -1;
+    fenetre.job.MODE_CUT3D = -1;
     rendu::vue().move(0, 0, 640 * 15, 480 * 15);
-    job.ETENDUE_X = 100, job.ETENDUE_Y = 40, job.ETENDUE_Z = 10;
-    FILE_COMMANDES.clear();
-    auto& liaison = rendu::pres().text("liaison");
-    std::vector<std::string> mots;
-    liaison.on.change = [&, suite = liaison.on.change] {
-        mots.push_back(liaison.text());
-        suite();
-    };
-    CENTRAGE(job);
+    fenetre.job.ETENDUE_X = 100, fenetre.job.ETENDUE_Y = 40, fenetre.job.ETENDUE_Z = 10;
+    std::vector<DemandeVue> demandes;
+    fenetre.sur_demander = [&](DemandeVue d) { demandes.push_back(d); };
+    CENTRAGE(fenetre);
     EXPECT_FLOAT_EQ(VUE_ELEVATION, float(-3.141592654 / 4));
     EXPECT_FLOAT_EQ(VUE_AZIMUT, float(3.141592654 / 2 + 3.141592654 / 4));
     // The window is asked to fit its camera, then to draw again.
-    EXPECT_EQ(mots, (std::vector<std::string>{"centrage", "", "dess3D", ""}));
-    EXPECT_EQ(FILE_COMMANDES, "DESS3D:");
-    EXPECT_EQ(liaison.text(), "");
+    EXPECT_EQ(demandes, (std::vector<DemandeVue>{DemandeVue::centrage, DemandeVue::redessin}));
+    // In a 2D mode the camera is left as it is: only the redraw is asked for.
+    demandes.clear();
+    MODES_VUES.vues_2d(false);
+    CENTRAGE(fenetre);
+    EXPECT_EQ(demandes, (std::vector<DemandeVue>{DemandeVue::redessin}));
     DEMARRAGE = -1;
     VUE_DISTANCE = 5;
-    RECADRER(ombrix::test::voisins_factices(), true);
+    RECADRER(fenetre, true);
     EXPECT_FLOAT_EQ(VUE_DISTANCE, 5);
+    EXPECT_EQ(demandes.size(), 1u) << "nothing is asked during start-up";
 }
 
 TEST_F(RenderFrame, StrokeFontSpacingRepeatsAndBrokenGlyphs) {
@@ -425,57 +424,9 @@ TEST_F(RenderFrame, BlockIn3DIsAHalfIntensityWireBox) {
     EXPECT_LT(demi, plein);
 }
 
-TEST_F(RenderFrame, FirstViewOverTheThreeDView) {
-    etat_pres.vue = {100, 200, 3000, 4000};
-    etat_pres.simi0 = {1, 2, 3, 4};
-    const RectTwips avant = etat_pres.simi0;
-    set("OPT_Z", -1, -1);
-    job.MODE_TOUR = -1;
-    DISPOSER_PRES(job);
-    EXPECT_EQ(etat_pres.simi0, avant);  // the first call only records it
-    DISPOSER_PRES(job);
-    EXPECT_EQ(etat_pres.simi0, etat_pres.vue);
-    auto& s0 = rendu::simi(0);
-    EXPECT_EQ(s0.left(), 100);
-    EXPECT_EQ(s0.height(), 4000);
-    EXPECT_EQ(LARGEUR_VUE_2D_PX, 200);  // the 2D scales follow the view's new size
-    etat_pres.simi0 = avant;
-    job.MODE_TOUR = 0;
-    DISPOSER_PRES(job);
-    EXPECT_EQ(etat_pres.simi0, avant);  // "Z" checked, no special mode, no layout yet
-    etat_pres.simi0_plan = {5, 6, 7, 8};
-    DISPOSER_PRES(job);
-    EXPECT_EQ(etat_pres.simi0, etat_pres.simi0_plan);  // back beside the side view
-    controles::memoire().vider();
-    DISPOSER_PRES(job);
-    EXPECT_EQ(etat_pres.simi0, etat_pres.vue);
-}
-
-TEST_F(RenderFrame, LayoutSharesTheViewBetweenThe2DViews) {
+TEST_F(RenderFrame, BackgroundAndDialogCentring) {
     auto& f = rendu::pres();
-    f.set_width(800 * 15);
-    f.set_height(600 * 15);
-    job.ETENDUE_Y = 100, job.ETENDUE_Z = 5, Z_DEGAGEMENT = 5;  // flat part: the side view keeps 0.3
-    set("OPT_Z", -1, -1);  // both 2D views shown: the plan view stays beside the side view
-    DIMENSIONNER_PRES(job);
-    auto& v = rendu::vue();
-    EXPECT_DOUBLE_EQ(v.top(), 42 * 15);
-    EXPECT_DOUBLE_EQ(v.height(), (600 - 42) * 15);
-    auto& s1 = rendu::simi(1);
     auto& s0 = rendu::simi(0);
-    EXPECT_NEAR(s1.height(), v.height() * 0.3 / 1.3, 1);
-    EXPECT_DOUBLE_EQ(s0.top(), s1.top() + s1.height());
-    EXPECT_NEAR(s0.height(), v.height() - s1.height() - 100, 1e-6);
-    EXPECT_EQ(LARGEUR_VUE_2D_PX, 800);
-    EXPECT_DOUBLE_EQ(f.control("PAN_GG").left(), (800 - 164 - 20) * 15);
-    set("OPT", 66, -1);  // side by side: the side view on the left
-    DIMENSIONNER_PRES(job);
-    EXPECT_DOUBLE_EQ(s1.left(), 0);
-    EXPECT_DOUBLE_EQ(s0.left(), 400 * 15);
-
-    job.NOM_PROGRAMME = "PIECE";
-    TITRE_FENETRE(job);
-    EXPECT_EQ(f.caption(), "Parlo  - PIECE");
     COULEUR_FOND_VUES = int32_t(rgb(1, 2, 3));
     FOND_VUES_2D(0);
     EXPECT_NE(s0.back_color(), rgb(1, 2, 3));

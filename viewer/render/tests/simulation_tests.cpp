@@ -1,3 +1,4 @@
+// Tests of the material-removal simulation.
 #include <gtest/gtest.h>
 
 #include <algorithm>

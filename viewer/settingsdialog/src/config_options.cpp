@@ -70,7 +70,7 @@ void vue_2d_plan() {
     suite::step([] { rendu::vue().set_visible(false); });
     suite::step([] { fenetre_config().disposer_pres(); });
     suite::step([] { CADRER_CAMERA(fenetre_config()); });
-    suite::step(DEMANDER_DESS3D);
+    suite::step([] { DEMANDER_DESS3D(fenetre_config()); });
 }
 
 void vue_2d_iso() {
@@ -78,7 +78,7 @@ void vue_2d_iso() {
     suite::step([] { F().button("SSom").set_value(true); });
     suite::step([] { fenetre_config().disposer_pres(); });
     suite::step([] { CADRER_CAMERA(fenetre_config()); });
-    suite::step([] { CENTRAGE(fenetre_config().travail()); });
+    suite::step([] { CENTRAGE(fenetre_config()); });
     MODE_SOURIS = 0;
 }
 
@@ -90,7 +90,7 @@ void vue_3d(bool v) {
         suite::step([] { fenetre_config().disposer_pres(); });
         suite::step(PASSER_EVENEMENTS);
         if (!RETOUR_PALETTE) suite::step([] { CADRER_CAMERA(fenetre_config()); });
-        suite::step(DEMANDER_DESS3D);
+        suite::step([] { DEMANDER_DESS3D(fenetre_config()); });
         suite::step(PASSER_EVENEMENTS);
     }
     menu_panoramique(v);
@@ -103,8 +103,8 @@ void vue_3d_sans_simulation(bool v, bool& deja) {
         suite::step([] { fenetre_config().disposer_pres(); });
         suite::step(PASSER_EVENEMENTS);
         suite::step([] { CADRER_CAMERA(fenetre_config()); });
-        suite::step(DEMANDER_DESS3D);
-        suite::step(DEMANDER_DESS3D);
+        suite::step([] { DEMANDER_DESS3D(fenetre_config()); });
+        suite::step([] { DEMANDER_DESS3D(fenetre_config()); });
         suite::step(PASSER_EVENEMENTS);
         MODE_SOURIS = 0;
     };
@@ -220,17 +220,17 @@ void installer_options(Form& f) {
         vue_3d_sans_simulation(f.button("SSiso").value(), *deja);
     };
     f.button("C3D").on.click = [] {
-        suite::step([] { CENTRAGE(fenetre_config().travail()); });
+        suite::step([] { CENTRAGE(fenetre_config()); });
         suite::step([] { CADRER_CAMERA(fenetre_config()); });
-        suite::step(DEMANDER_DESS3D);
+        suite::step([] { DEMANDER_DESS3D(fenetre_config()); });
     };
     f.check("OPT_Z").on.click = [&f] {
         if (f.check("OPT_Z").value() != 0)
-            suite::step([] { DIMENSIONNER_PRES(fenetre_config().travail()); });
+            suite::step([] { fenetre_config().dimensionner_pres(); });
         vue_2d_plan();
     };
     f.button("SSom").on.mouse_up = [](int16_t, int16_t, float, float) {
-        suite::step(DEMANDER_DESS3D);
+        suite::step([] { DEMANDER_DESS3D(fenetre_config()); });
     };
     for (const char* n : {"OPT_COUPE_X", "OPT_COUPE_Y", "OPT_HD", "OPT_TRANS"})
         f.check(n).on.click = [] { REDESSIN_CONFIG = -1; };
@@ -241,7 +241,7 @@ void installer_options(Form& f) {
     // Check boxes.
     f.array("OPT").on.click = [](int i) { clic_opt(i); };
     f.array("OPT").on.mouse_up = [](int i, int16_t, int16_t, float, float) {
-        if (i == 90) suite::step([] { DIMENSIONNER_PRES(fenetre_config().travail()); });
+        if (i == 90) suite::step([] { fenetre_config().dimensionner_pres(); });
     };
     f.check("opt_edit").on.click = [&f] {
         bool v = f.check("opt_edit").checked();

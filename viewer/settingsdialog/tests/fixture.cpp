@@ -1,3 +1,4 @@
+// The settings windows loaded with the settings dialog's behaviour, for its tests.
 #include "fixture.hpp"
 
 #include "etat_propre.hpp"

@@ -20,9 +20,9 @@ class Options : public ConfigTest {
 protected:
     void SetUp() override {
         ConfigTest::SetUp();
-        // Each redraw request writes "dess3D" into the main window's link box.
-        rendu::pres().text("liaison").on.change = [this] {
-            if (rendu::pres().text("liaison").text() == "dess3D") ++redessins;
+        // Each redraw the dialog asks of the window.
+        ombrix::test::voisins_factices().sur_demander = [this](DemandeVue d) {
+            if (d == DemandeVue::redessin) ++redessins;
         };
     }
     int redessins = 0;

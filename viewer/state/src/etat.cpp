@@ -1,3 +1,4 @@
+// The shared state back to its start values, struct by struct.
 #include "ombrix/etat.hpp"
 
 namespace ombrix {

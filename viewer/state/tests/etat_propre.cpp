@@ -1,3 +1,4 @@
+// A clean start of the shared state and a program folder for every viewer test fixture.
 #include "etat_propre.hpp"
 
 #include <gtest/gtest.h>

@@ -17,6 +17,7 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, EtapeBrut, Interpre
         sur_fin_immediate, sur_appliquer_brut, sur_eneb;
     std::function<std::pair<double, double>()> sur_ecran_twips;
     std::function<void(const std::string& form)> sur_montrer_modal;
+    std::function<void(DemandeVue)> sur_demander;
     std::function<void(const std::string& mot, std::string& reponse, bool& garder)> sur_executer;
     Travail job;  // the job the fake window shows
 
@@ -30,7 +31,7 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, EtapeBrut, Interpre
     void redessiner() override {}
     void dimensionner_pres() override {}
     void rendu_3d() override {}
-    void demander_dess3d() override {}
+    void demander(DemandeVue d) override { appeler(sur_demander, d); }
     void load_images() override { appeler(sur_load_images); }
     void ouvrir_usinage(bool) override {}
     void vues_visibles(bool, bool, bool) override {}

@@ -15,6 +15,12 @@
 
 namespace ombrix {
 
+// What is asked of the window for its views; the window carries it out itself.
+enum class DemandeVue {
+    redessin,  // draw the views again, on the window's next tick
+    centrage,  // fit the 3D camera to the job again; 2D views are drawn again at once
+};
+
 // The main window's services to the core and to the dialogs.
 class ServicesFenetre {
 public:
@@ -31,8 +37,8 @@ public:
     virtual void redessiner() = 0;
     virtual void dimensionner_pres() = 0;
     virtual void rendu_3d() = 0;
-    // Queues "DESS3D" when the window asks for it.
-    virtual void demander_dess3d() = 0;
+    // A redraw or a re-centring, asked by the renderer, the dialogs or the interpreter.
+    virtual void demander(DemandeVue demande) = 0;
     virtual void load_images() = 0;
     virtual void ouvrir_usinage(bool lire_hauteur) = 0;
     // The views shown after a full read: simi(0), simi(1), vue.
@@ -88,7 +94,7 @@ public:
     void redessiner() override {}
     void dimensionner_pres() override {}
     void rendu_3d() override {}
-    void demander_dess3d() override {}
+    void demander(DemandeVue) override {}
     void load_images() override {}
     void ouvrir_usinage(bool) override {}
     void vues_visibles(bool, bool, bool) override {}

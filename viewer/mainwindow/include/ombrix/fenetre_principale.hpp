@@ -16,6 +16,8 @@
 
 namespace ombrix {
 
+struct OptionsLecture;
+
 // What the window needs of the program it runs in.
 class PlateformePres {
 public:
@@ -54,7 +56,7 @@ public:
     void redessiner() override;
     void dimensionner_pres() override;
     void rendu_3d() override;
-    void demander_dess3d() override;
+    void demander(DemandeVue demande) override;
     void load_images() override;
     void ouvrir_usinage(bool lire_hauteur) override;
     void vues_visibles(bool simi0, bool simi1, bool vue) override;
@@ -162,6 +164,13 @@ public:
 private:
     // The one way a chosen file becomes the job shown.
     void ouvrir_choisi(const std::string& chemin);
+    // The read that ouvrir_choisi and the start-up's file named on the command line share;
+    // true for a machining file.
+    bool lire_choisi(const std::string& chemin);
+    // Reads the machining file the window has open (FICHIER_TRAVAIL) again, and records
+    // the file the read names: the reload, the start-up's last work file and the
+    // interpreter's read share it.
+    void relire_travail(int16_t lire_hauteur, const OptionsLecture& options);
 
     PlateformePres& plateforme_;
     Travail travail_;

@@ -1,5 +1,5 @@
-// Fitting the views to the job: the 2D views' scales, the 3D camera, the centring
-// command, and the three ways of asking for a redraw.
+// Fitting the views to the job: the 2D views' scales, the 3D camera, the centring, and
+// the three ways of asking the window for a redraw.
 #pragma once
 #include <cstdint>
 
@@ -10,16 +10,17 @@ namespace ombrix {
 
 // Camera angles, distance and zoom step as the main window's load sets them.
 void CAMERA_DEFAUT();
-// Writes "dess3D" into the main window's link box, which queues "DESS3D".
-void DEMANDER_DESS3D();
+// Asks the window for a redraw (DemandeVue::redessin).
+void DEMANDER_DESS3D(ServicesFenetre& fenetre);
 // 3D mode: refits the camera, marks the lists for a rebuild, asks for a redraw and
 // renders the current lists at once. 2D modes: only asks for the redraw.
 void REDESSINER(ServicesFenetre& fenetre);
 // Nothing during start-up; otherwise refits the camera and, when asked, re-lays out the
 // window's tools and asks for a redraw.
 void RECADRER(ServicesFenetre& fenetre, bool redisposer);
-// Centres all views and resets the 3D viewing angles.
-void CENTRAGE(const Travail& job);
+// Centres all views on the window's job and resets the 3D viewing angles; the window is
+// asked to re-centre its camera (3D mode) and to draw again.
+void CENTRAGE(ServicesFenetre& fenetre);
 // Camera distance from the extents of the job the window shows and the view's shape,
 // target from the mode; then the keyboard focus goes back to the window.
 void CADRER_CAMERA(ServicesFenetre& fenetre);

@@ -1,6 +1,6 @@
-// The main window's layout (tool strip, status label, progress panel, 3D view and the
-// two 2D views), its caption, status texts, dialog centring, the lettering font and
-// the 2D views' background.
+// What the drawing code and the dialogs do to the main window's form: its status text,
+// dialog centring, the lettering font and the 2D views' background. The window's layout
+// and caption are the window's own (ombrix/disposition_pres.hpp).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -10,12 +10,6 @@
 
 namespace ombrix {
 
-void DIMENSIONNER_PRES(const Travail& job);
-// The first 2D view over the whole 3D view (isometric, 3D cut, lathe or cut mode, or "Z"
-// off), else back beside the side view; the first call only records that it was made.
-void DISPOSER_PRES(const Travail& job);
-// "Parlo " & " - " & NOM_PROGRAMME.
-void TITRE_FENETRE(const Travail& job);
 void AFF_STATUT(const std::string& texte);
 // The dialog's centre on the main window's centre; its size is kept.
 void CENTRER_SUR_PRES(suite::forms::Form& dialogue);

@@ -1,7 +1,6 @@
 // The main window's controls that the drawing code uses: the 3D view `vue`, the 2D
 // views `simi(0)` (plan or oblique) and `simi(1)` (side), the status label `Label1`, the
-// progress panel `PAN_GG`, the tool buttons `bticono(k)`, the link box `liaison` and the
-// tool strip. The main window binds its own form; until then a stand-in form with the
+// progress panel `PAN_GG`, the tool buttons `bticono(k)` and the tool strip. The main window binds its own form; until then a stand-in form with the
 // same controls answers, so that the views draw and are tested headless. The GL
 // context of `vue` is a Surface bound by INIT_OPENGL.
 #pragma once
