@@ -65,7 +65,8 @@ constexpr bool kEnBlocs = true;
 
 void* reserve_allouer(std::size_t taille) {
     if (!kEnBlocs || taille > kObjetReserveMax) return ::operator new(taille);
-    const std::size_t place = (taille + 15) & ~std::size_t{15};
+    // At least 16 bytes an object, so that a block never holds more than it counted ahead.
+    const std::size_t place = taille ? (taille + 15) & ~std::size_t{15} : 16;
     Decoupe& d = decoupe;
     if (d.Bloc) {
         Entete& e = entete(d.Bloc);
