@@ -24,7 +24,9 @@ void completer_fenetre_311_581(Form& f);
 
 namespace {
 
-std::unique_ptr<Form> g_config, g_brut, g_lptav, g_pres;
+std::unique_ptr<Form> g_config, g_brut, g_pres;
+// Not owned: the window's port dialog holds it (ModeleLptav).
+Form* modele_lptav_fenetre = nullptr;
 
 CheckBox& case3d(Control& parent, const std::string& nom, int i = -1, bool coche = false) {
     auto& c = parent.add<CheckBox>(nom, i);
@@ -423,7 +425,7 @@ Control& controle(const Champ& c) {
 
 void poser_pres(std::unique_ptr<Form> fenetre) { charger(g_pres, std::move(fenetre)); }
 
-// The two windows whose handlers act on the main window exist from charger_fenetres_reglages.
+// The window whose handlers act on the main window exists from charger_fenetres_reglages.
 static Form& chargee(const std::unique_ptr<Form>& f) {
     if (!f) throw std::logic_error("settings windows used before charger_fenetres_reglages");
     return *f;
@@ -431,14 +433,13 @@ static Form& chargee(const std::unique_ptr<Form>& f) {
 
 Form& Config() { return chargee(g_config); }
 Form& Brut() { return obtenir(g_brut, faire_brut); }
-Form& Lptav() { return chargee(g_lptav); }
 Form& Pres() { return obtenir(g_pres, faire_pres); }
 Form* pres_posee() { return g_pres.get(); }
 
 Form& forme(std::string_view nom) {
     if (nom == "config") return Config();
     if (nom == "BRUT") return Brut();
-    if (nom == "lptav") return Lptav();
+    if (nom == "lptav") return lptav_fenetre();
     if (nom == "PRES") return Pres();
     throw suite::StepError("no form " + std::string(nom));
 }
@@ -472,8 +473,21 @@ void charger_fenetres_reglages(ServicesFenetre& fenetre) {
     Pres();
     Brut();
     if (!g_config) charger(g_config, faire_config(fenetre));
-    if (!g_lptav) charger(g_lptav, faire_lptav(fenetre));
     reglages::set_champs(&g_champs);
+}
+
+ModeleLptav::ModeleLptav(ServicesFenetre& fenetre) {
+    charger(forme_, faire_lptav(fenetre));
+    modele_lptav_fenetre = forme_.get();
+}
+
+ModeleLptav::~ModeleLptav() {
+    if (modele_lptav_fenetre == forme_.get()) modele_lptav_fenetre = nullptr;
+}
+
+Form& lptav_fenetre() {
+    if (!modele_lptav_fenetre) throw std::logic_error("no port dialog model held by the window");
+    return *modele_lptav_fenetre;
 }
 
 void DialoguesFormes::montrer_modal(const std::string& form) { forme(form).show_modal(); }
@@ -482,7 +496,6 @@ void liberer_fenetres_reglages() {
     reglages::set_champs(nullptr);
     g_config.reset();
     g_brut.reset();
-    g_lptav.reset();
     g_pres.reset();
 }
 

@@ -32,12 +32,14 @@ protected:
         ReglagesTest::SetUp();
         lier_reglages(ombrix::test::voisins_factices());
         charger_fenetres_reglages(ombrix::test::voisins_factices());
+        lpt_ = std::make_unique<ModeleLptav>(ombrix::test::voisins_factices());
         static DialoguesFormes dialogues;
         lier(dialogues);
         prev_ = set_modal_host(&modal_);
     }
     void TearDown() override {
         set_modal_host(prev_);
+        lpt_.reset();
         liberer_fenetres_reglages();
         ReglagesTest::TearDown();
     }
@@ -50,6 +52,7 @@ protected:
 
     ScriptedModalHost modal_;
     ModalHost* prev_ = nullptr;
+    std::unique_ptr<ModeleLptav> lpt_;  // the port dialog's model, as the window holds it
 };
 
 TEST_F(Fenetres, DesignValuesAreTheRecordBeforeAnyRead) {
@@ -60,7 +63,7 @@ TEST_F(Fenetres, DesignValuesAreTheRecordBeforeAnyRead) {
     EXPECT_EQ(controles::texte("config", "totalex"), " 1 exemplaire");
     EXPECT_EQ(controles::brut_param(28), "0.2");
     EXPECT_EQ(Config().combo("CAM_FREQ").list_index(), 2);
-    EXPECT_EQ(Lptav().combo("l525", 1).list_index(), 3);
+    EXPECT_EQ(lptav_fenetre().combo("l525", 1).list_index(), 3);
 }
 
 // The whole-file golden files, one per locale, on the control models.
@@ -175,7 +178,7 @@ TEST_F(Fenetres, ReaderRunsTheHandlers) {
     EXPECT_EQ(OPTION_EDITEUR_ISO, 0);
     EXPECT_TRUE(Config().button("bt_bout_2d").value()) << "a view mode is always chosen";
     EXPECT_TRUE(Config().option("OPT_PLAC", PLACEMENT).value());
-    EXPECT_TRUE(Lptav().button("SELAX", AXE_CHOISI).value());
+    EXPECT_TRUE(lptav_fenetre().button("SELAX", AXE_CHOISI).value());
 }
 
 TEST_F(Fenetres, DialogWordsShowTheModelsModally) {

@@ -41,6 +41,7 @@ protected:
     void SetUp() override {
         ReglagesTest::SetUp();
         charger_fenetres_reglages(ombrix::test::voisins_factices());
+        lpt_ = std::make_unique<ModeleLptav>(ombrix::test::voisins_factices());
         prev_ = set_modal_host(&modal_);
         // A webcam is there, so that the golden record's line 423 reads back the same.
         Config().combo("liste_WEBCAM").add_item("Webcam");
@@ -48,6 +49,7 @@ protected:
     }
     void TearDown() override {
         set_modal_host(prev_);
+        lpt_.reset();
         liberer_fenetres_reglages();
         ReglagesTest::TearDown();
     }
@@ -76,6 +78,7 @@ protected:
 
     ScriptedModalHost modal_;
     ModalHost* prev_ = nullptr;
+    std::unique_ptr<ModeleLptav> lpt_;  // the port dialog's model, as the window holds it
 };
 
 // ---- Round trip ------------------------------------------------------------------------
@@ -101,7 +104,8 @@ TEST_P(Lignes311Locale, ReadThenWriteGivesTheSameLines) {
     EXPECT_EQ(AXE_CHOISI, 2);
     EXPECT_EQ(ACCEL_AXE[3], 2403);
     EXPECT_EQ(TYPE_AXE_C, 2) << "set by the kinematics list's click";
-    EXPECT_EQ(Lptav().slider("vite").value(), CURSEUR_VITESSE_AXE[2]) << "axis 2 selected again";
+    EXPECT_EQ(lptav_fenetre().slider("vite").value(), CURSEUR_VITESSE_AXE[2])
+        << "axis 2 selected again";
     EXPECT_FLOAT_EQ(FACTEUR_C, DIVISER(FACTEUR_REF, 1.0 / 200));
     EXPECT_EQ(NIVEAU_THEME, 7);
     EXPECT_EQ(COULEUR_FACADE, 15132380);
@@ -133,7 +137,7 @@ TEST_F(Lignes311, FileEndingBeforeLine340KeepsTheBlockAndDefaultsTheRest) {
     ACCEL_AXE[0] = 777;
     lire_avec({}, 339);
     EXPECT_TRUE(Config().button("POLIC").font().bold) << "block 340..367 not read";
-    EXPECT_EQ(Lptav().combo("in_pin", 18).list_index(), 17);
+    EXPECT_EQ(lptav_fenetre().combo("in_pin", 18).list_index(), 17);
     EXPECT_EQ(AXE_CHOISI, 2);
     EXPECT_EQ(ACCEL_AXE[0], 777);
     // Axis 5 takes its defaults, then the end before 466 sets every speed.
@@ -212,8 +216,8 @@ TEST_P(Lignes311Coupe, DefaultsAndResets) {
             << i;
     }
     if (k.vitesses) {
-        EXPECT_FLOAT_EQ(float(Lptav().picture("ima2").scale_top()), 3600);
-        EXPECT_FLOAT_EQ(float(Lptav().picture("ima2").scale_height()), -3600);
+        EXPECT_FLOAT_EQ(float(lptav_fenetre().picture("ima2").scale_top()), 3600);
+        EXPECT_FLOAT_EQ(float(lptav_fenetre().picture("ima2").scale_height()), -3600);
     }
     // The design defaults after 483.
     if (k.design) {
@@ -367,10 +371,10 @@ TEST_F(Lignes311, OutOfRangeValuesKeepWhatTheControlsAccept) {
         {399, "x"},
         {330, "x"},  // a Boolean that is no number clears
     });
-    EXPECT_EQ(Lptav().combo("in_pin", 13).list_index(), 3);
+    EXPECT_EQ(lptav_fenetre().combo("in_pin", 13).list_index(), 3);
     EXPECT_EQ(Config().combo("L_VAL").list_index(), 2);
     EXPECT_EQ(Config().combo("OPT_62").list_index(), 2);
-    EXPECT_EQ(Lptav().combo("lst_opt_bp3").list_index(), 2);
+    EXPECT_EQ(lptav_fenetre().combo("lst_opt_bp3").list_index(), 2);
     EXPECT_EQ(AXE_CHOISI, 2);
     EXPECT_EQ(TAUX_POURCENT, 120);
     EXPECT_EQ(TAILLE_POLICE_SERIGRAPHIE, 12);
@@ -378,7 +382,7 @@ TEST_F(Lignes311, OutOfRangeValuesKeepWhatTheControlsAccept) {
     EXPECT_EQ(NIVEAU_THEME, 7);
     EXPECT_EQ(Config().slider("param81").value(), 6);
     EXPECT_EQ(Config().slider("param82").value(), -3);
-    EXPECT_EQ(Lptav().slider("SLIDEM").value(), 4);
+    EXPECT_EQ(lptav_fenetre().slider("SLIDEM").value(), 4);
     EXPECT_EQ(Config().slider("CAM_SET", 0).value(), 7);
     EXPECT_EQ(Brut().check("OPT_SAVE_AUTO").value(), 1);
     EXPECT_EQ(Config().button("BTFT2").font().size, 14);
@@ -388,7 +392,7 @@ TEST_F(Lignes311, OutOfRangeValuesKeepWhatTheControlsAccept) {
     EXPECT_EQ(COULEUR_MARTYR, 4);
     EXPECT_FLOAT_EQ(POINT_REPERE_X(1), 10.5f);
     EXPECT_TRUE(Config().check("OPT", 41).checked()) << "an overflowing line 315 changes nothing";
-    EXPECT_EQ(Lptav().combo("in_pin", 15).list_index(), 1);
+    EXPECT_EQ(lptav_fenetre().combo("in_pin", 15).list_index(), 1);
     EXPECT_TRUE(Config().check("OPT_NUM").checked());
     EXPECT_FALSE(Config().check("OPT", 45).checked());
     // And the next write still has every line.

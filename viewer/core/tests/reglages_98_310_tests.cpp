@@ -412,9 +412,10 @@ TEST_F(Lignes98a310, HandEditedValuesKeepWhatTheControlsAccept) {
                         "reglages_fichier.cpp: list index -5 outside l525(1) (4 entries)",
                         "reglages_fichier.cpp: overflow: value does not fit in 32 bits"};
     fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
+    fenetres::ModeleLptav lpt(ombrix::test::voisins_factices());
     lire();
     using namespace fenetres;
-    ASSERT_EQ(Lptav().combo("in_pin", 0).list_index(), 3);
+    ASSERT_EQ(lptav_fenetre().combo("in_pin", 0).list_index(), 3);
     const int16_t placement = PLACEMENT, outil = OUTIL_INDEX;
     lire({{198, " 99 "},     // beyond the pin list
           {200, " 40000 "},  // beyond a 16-bit index
@@ -427,16 +428,16 @@ TEST_F(Lignes98a310, HandEditedValuesKeepWhatTheControlsAccept) {
           {185, " 5 "},
           {290, " 2147483648 "},
           {131, " 40000 "}});
-    EXPECT_EQ(Lptav().combo("in_pin", 0).list_index(), 3);
-    EXPECT_EQ(Lptav().combo("in_pin", 1).list_index(), 0);
+    EXPECT_EQ(lptav_fenetre().combo("in_pin", 0).list_index(), 3);
+    EXPECT_EQ(lptav_fenetre().combo("in_pin", 1).list_index(), 0);
     EXPECT_EQ(PLACEMENT, placement);
     EXPECT_EQ(OUTIL_INDEX, outil);
     EXPECT_EQ(Config().combo("list_CAM").list_index(), 2);
-    EXPECT_EQ(Lptav().combo("LST_A").list_index(), 1);
-    EXPECT_EQ(Lptav().combo("l525", 1).list_index(), 3);
-    EXPECT_EQ(Lptav().combo("forme").list_index(), 1);
+    EXPECT_EQ(lptav_fenetre().combo("LST_A").list_index(), 1);
+    EXPECT_EQ(lptav_fenetre().combo("l525", 1).list_index(), 3);
+    EXPECT_EQ(lptav_fenetre().combo("forme").list_index(), 1);
     EXPECT_EQ(Config().combo("list_pm").list_index(), 1);
-    EXPECT_EQ(Lptav().combo("out_pin", 7).list_index(), 4);
+    EXPECT_EQ(lptav_fenetre().combo("out_pin", 7).list_index(), 4);
     EXPECT_EQ(Config().check("OPT_Z").value(), 1);
     // The file still writes every line, and reads back to the same record.
     auto img = image_reglages();
@@ -447,13 +448,14 @@ TEST_F(Lignes98a310, HandEditedValuesKeepWhatTheControlsAccept) {
 
 TEST_F(Lignes98a310, ControlModelsCarryTheRangeAndItsHandlers) {
     fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
+    fenetres::ModeleLptav lpt(ombrix::test::voisins_factices());
     using namespace fenetres;
     lire();
     // The axis boxes show the speeds and their handling derives the maximum: the linear
     // A axis of four axes counts (line 268), X, Y and Z too.
     EXPECT_EQ(NB_AXES, 4);
     EXPECT_EQ(A_ROTATIF, 0);
-    EXPECT_EQ(Lptav().text("param", 2).text(), "2500");
+    EXPECT_EQ(lptav_fenetre().text("param", 2).text(), "2500");
     EXPECT_EQ(VITESSE_MAXI, 5000);
     EXPECT_EQ(VITESSE_CONSIGNE, 1800) << "the set point comes back from line 101";
     EXPECT_EQ(POSITION_PCO, 5);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "canevas.hpp"
 #include "ombrix/config_dialogue.hpp"
@@ -137,13 +138,16 @@ public:
     }
     void installer_dialogues(ServicesFenetre& fenetre) override {
         config::installer_dialogue_config(voisinage_config_, fenetre);
-        installer_lptav(fenetre.travail());
+        if (!lpt_) lpt_ = std::make_unique<DialogueLpt>(fenetre);
         lier_dialogue_brut(fenetre.travail());
     }
+    // The dialogs' windows go with the settings windows, while the forms layer is there.
+    void liberer_dialogues() { lpt_.reset(); }
 
 private:
     Etat& m_;
     VoisinageAvecPalette voisinage_config_;
+    std::unique_ptr<DialogueLpt> lpt_;
 };
 
 }  // namespace
@@ -234,6 +238,7 @@ Programme::~Programme() {
     HOOK_ROULETTE = 0;
     m.lien.fermer();
     liberer_ombrix();
+    m.plateforme.liberer_dialogues();
     m.portee.reset();
     delete m.canevas.data();
     suite::qtforms::uninstall();

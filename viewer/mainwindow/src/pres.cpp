@@ -318,7 +318,7 @@ void FenetreOmbrix::INIT_1() {
     if (!DEMARRAGE) return;
     Form& f = PRES();
     suite::step([] { CENTRER_SUR_PRES(fenetres::Brut()); });
-    suite::step([] { CENTRER_SUR_PRES(fenetres::Lptav()); });
+    suite::step([] { CENTRER_SUR_PRES(fenetres::lptav_fenetre()); });
     suite::step([] { CENTRER_SUR_PRES(fenetres::Config()); });
     const bool premier_demarrage = !EXISTE(chemin_reglages_pres());
     suite::step([this] { LIRE_REGLAGES(*this, chemin_reglages_pres(), false); });

@@ -16,24 +16,24 @@ using namespace lpt;
 
 namespace {
 
-int entree(const char* liste) {
+int entree(Form& f, const char* liste) {
     int i = -1;
-    suite::step([&] { i = F().combo(liste).list_index(); });
+    suite::step([&] { i = f.combo(liste).list_index(); });
     return i;
 }
 
-bool a_lineaire() { return entree("LST_A") % 2 == 1; }
-bool c_lineaire() { return entree("LST_C") == 3; }
+bool a_lineaire(Form& f) { return entree(f, "LST_A") % 2 == 1; }
+bool c_lineaire(Form& f) { return entree(f, "LST_C") == 3; }
 
-void couleur(const char* n, int i, uint32_t c) {
-    suite::step([&] { F().control(n, i).set_fore_color(c); });
+void couleur(Form& f, const char* n, int i, uint32_t c) {
+    suite::step([&] { f.control(n, i).set_fore_color(c); });
 }
 
 }  // namespace
 
-void COULEURS_LST_A_C() {
-    Form& f = F();
-    int a = entree("LST_A");
+void DialogueLpt::COULEURS_LST_A_C() {
+    Form& f = forme();
+    int a = entree(f, "LST_A");
     if (a >= 0 && a <= 5) {
         bool rot = a % 2 == 0;
         if (rot)
@@ -41,29 +41,29 @@ void COULEURS_LST_A_C() {
         else
             suite::step([&] { f.control("eticHA").set_visible(false); });
         uint32_t c = rot ? couleurs_lpt::Rotatif : couleurs_lpt::Lineaire;
-        for (const char* n : {"LST_A", "eticHA", "Etiquette2"}) couleur(n, -1, c);
-        couleur("param", 5, c);
-        couleur("param", 3, c);
-        couleur("in_inv", 13, c);
+        for (const char* n : {"LST_A", "eticHA", "Etiquette2"}) couleur(f, n, -1, c);
+        couleur(f, "param", 5, c);
+        couleur(f, "param", 3, c);
+        couleur(f, "in_inv", 13, c);
         A_ROTATIF = rot ? -1 : 0;
     }
-    int k = entree("LST_C");
+    int k = entree(f, "LST_C");
     bool lin = k == 3;
     if (lin)
         suite::step([&] { f.control("eticHc").set_visible(false); });
     else
         suite::step([&] { f.control("eticHc").set_visible(NB_AXES >= 5); });
     uint32_t c = lin ? couleurs_lpt::Lineaire : couleurs_lpt::Rotatif;
-    for (const char* n : {"LST_C", "TYP_C", "eticHc", "Label3"}) couleur(n, -1, c);
-    couleur("param", 8, c);
-    couleur("param", 10, c);
-    couleur("in_inv", 14, c);
+    for (const char* n : {"LST_C", "TYP_C", "eticHc", "Label3"}) couleur(f, n, -1, c);
+    couleur(f, "param", 8, c);
+    couleur(f, "param", 10, c);
+    couleur(f, "in_inv", 14, c);
 }
 
 namespace lpt {
 
-void reaction_nombre_axes() {
-    Form& f = F();
+void reaction_nombre_axes(DialogueLpt& d) {
+    Form& f = d.forme();
     suite::step([&] {
         int i = f.combo("l_nax").list_index();
         if (i >= 0) NB_AXES = i + 2;
@@ -72,7 +72,7 @@ void reaction_nombre_axes() {
     auto voir = [&](const char* n, int i, bool v) {
         suite::step([&] { f.control(n, i).set_visible(v); });
     };
-    bool z = NB_AXES > 2 || job_lpt().MODE_TOUR != 0;
+    bool z = NB_AXES > 2 || d.travail().MODE_TOUR != 0;
     voir("param", 12, z);
     voir("param", 0, z);
     voir("Etiquette5", -1, z);
@@ -86,18 +86,18 @@ void reaction_nombre_axes() {
     voir("param", 5, a);
     voir("in_inv", 13, a);
     voir("freq", 3, a);
-    voir("eticHA", -1, a && entree("LST_A") % 2 == 0);
+    voir("eticHA", -1, a && entree(f, "LST_A") % 2 == 0);
     bool c = NB_AXES > 4;
     for (const char* n : {"LST_C", "TYP_C", "Label3"}) voir(n, -1, c);
     voir("param", 8, c);
     voir("param", 10, c);
     voir("in_inv", 14, c);
     voir("freq", 4, c);
-    voir("eticHc", -1, NB_AXES >= 5 && entree("LST_C") != 3);
+    voir("eticHc", -1, NB_AXES >= 5 && entree(f, "LST_C") != 3);
 }
 
-void reaction_param(int i) {
-    Form& f = F();
+void reaction_param(DialogueLpt& d, int i) {
+    Form& f = d.forme();
     std::string t;
     suite::step([&] { t = f.text("param", i).text(); });
     suite::step([&] {
@@ -116,24 +116,23 @@ void reaction_param(int i) {
             default: break;
         }
     });
-    suite::step([] {
+    suite::step([&] {
         float m = 0;
         m = std::max({m, float(VITESSE_MAXI_X), float(VITESSE_MAXI_Y)});
-        if (NB_AXES >= 4 && a_lineaire()) m = std::max(m, float(VITESSE_MAXI_A));
-        if (NB_AXES >= 5 && c_lineaire()) m = std::max(m, float(VITESSE_C));
-        if (NB_AXES >= 3 && job_lpt().MODE_TOUR == 0) m = std::max(m, float(VITESSE_MAXI_Z));
+        if (NB_AXES >= 4 && a_lineaire(f)) m = std::max(m, float(VITESSE_MAXI_A));
+        if (NB_AXES >= 5 && c_lineaire(f)) m = std::max(m, float(VITESSE_C));
+        if (NB_AXES >= 3 && d.travail().MODE_TOUR == 0) m = std::max(m, float(VITESSE_MAXI_Z));
         if (m <= 60) m = 60;
         VITESSE_MAXI = m;
         VITESSE_CONSIGNE = m;
     });
     if (i == 0 || i == 1 || i == 2 || i == 3 || i == 7 || i == 11 || i == 12)
-        suite::step(ECHELLE_RAMPE);
+        suite::step([&d] { d.ECHELLE_RAMPE(); });
 }
 
 namespace {
 
-void copier_x() {
-    Form& f = F();
+void copier_x(Form& f) {
     auto poser = [&](int i, const std::string& v) {
         suite::step([&] { f.text("param", i).set_text(v); });
     };
@@ -142,20 +141,19 @@ void copier_x() {
     suite::step([&] { vx = f.text("param", 2).text(); });
     poser(11, x);
     poser(12, x);
-    if (a_lineaire()) {
+    if (a_lineaire(f)) {
         poser(3, x);
         poser(5, vx);
     }
     poser(1, vx);
     poser(0, vx);
-    if (c_lineaire()) {
+    if (c_lineaire(f)) {
         poser(8, x);
         poser(10, vx);
     }
 }
 
-void vitesses_maxi() {
-    Form& f = F();
+void vitesses_maxi(Form& f) {
     FrequencesVmaxi q = FREQUENCES_VMAXI;
     if (!(q.F > 0)) return;  // no known step frequency: the speeds stay as typed
     float fq = q.Fmax > 0 && q.F > q.Fmax ? q.Fmax : q.F;
@@ -167,36 +165,37 @@ void vitesses_maxi() {
     poser(1, [&] { return FORMAT_VITESSE(DIVISER(float(v), FACTEUR_Y)); });
     poser(0, [&] { return FORMAT_VITESSE(DIVISER(float(v), FACTEUR_Z)); });
     poser(5, [&] {
-        return a_lineaire() ? FORMAT_VITESSE(DIVISER(float(v), FACTEUR_A))
-                            : suite::number_text(suite::to_int32(q.Fr));
+        return a_lineaire(f) ? FORMAT_VITESSE(DIVISER(float(v), FACTEUR_A))
+                             : suite::number_text(suite::to_int32(q.Fr));
     });
     poser(10, [&] {
-        return c_lineaire() ? FORMAT_VITESSE(DIVISER(float(v), FACTEUR_C))
-                            : suite::number_text(suite::to_int32(q.Fr));
+        return c_lineaire(f) ? FORMAT_VITESSE(DIVISER(float(v), FACTEUR_C))
+                             : suite::number_text(suite::to_int32(q.Fr));
     });
 }
 
 }  // namespace
 
-void installer_axes(Form& f) {
+void installer_axes(DialogueLpt& d) {
+    Form& f = d.forme();
     // The settings record's reactions stay first; the table's own follow.
     auto nax = f.combo("l_nax").on.click;
-    f.combo("l_nax").on.click = [nax] {
+    f.combo("l_nax").on.click = [nax, &d] {
         if (nax) suite::step(nax);
-        reaction_nombre_axes();
+        reaction_nombre_axes(d);
     };
-    f.combo("LST_A").on.click = [] {
-        suite::step(COULEURS_LST_A_C);
-        suite::step([] { reaction_param(5); });
-        suite::step(reaction_nombre_axes);
+    f.combo("LST_A").on.click = [&d] {
+        suite::step([&d] { d.COULEURS_LST_A_C(); });
+        suite::step([&d] { reaction_param(d, 5); });
+        suite::step([&d] { reaction_nombre_axes(d); });
     };
-    f.combo("LST_C").on.click = [&f] {
+    f.combo("LST_C").on.click = [&f, &d] {
         suite::step([&] { C_ROTATIF = f.combo("LST_C").list_index() != 3 ? -1 : 0; });
-        suite::step(COULEURS_LST_A_C);
-        suite::step([] { reaction_param(10); });
-        suite::step(reaction_nombre_axes);
+        suite::step([&d] { d.COULEURS_LST_A_C(); });
+        suite::step([&d] { reaction_param(d, 10); });
+        suite::step([&d] { reaction_nombre_axes(d); });
     };
-    f.text("mmpas").on.change = [&f] {
+    f.text("mmpas").on.change = [&f, &d] {
         suite::step([&] {
             float r =
                 suite::to_single(double(VAL_FRACTION(f.text("mmpas").text())) * FACTEUR_UNITE);
@@ -204,12 +203,12 @@ void installer_axes(Form& f) {
             if (r > 1) r = 1.0f;
             FACTEUR_REF = r;
         });
-        suite::step(ECHELLE_RAMPE);
+        suite::step([&d] { d.ECHELLE_RAMPE(); });
     };
-    f.array("param").on.change = [](int i) { reaction_param(i); };
-    f.array("cop").on.click = [](int i) {
-        if (i == 0) copier_x();
-        if (i == 2) vitesses_maxi();
+    f.array("param").on.change = [&d](int i) { reaction_param(d, i); };
+    f.array("cop").on.click = [&f](int i) {
+        if (i == 0) copier_x(f);
+        if (i == 2) vitesses_maxi(f);
     };
     auto tout_choisir = [](TextBox& t) { t.select_all(); };
     f.text("mmpas").on.got_focus = [&f, tout_choisir] { tout_choisir(f.text("mmpas")); };

@@ -22,9 +22,9 @@ bool ligne_de_broche(int i) { return (i >= 0 && i <= 5) || (i >= 13 && i <= 18);
 
 }  // namespace
 
-void REMPLIR_LISTES_BROCHES() {
+void DialogueLpt::REMPLIR_LISTES_BROCHES() {
     using namespace lpt;
-    Form& f = F();
+    Form& f = forme();
     std::array<int, 20> in_avant{};
     std::array<int, 8> out_avant{};
     in_avant.fill(-1);
@@ -75,7 +75,7 @@ void REMPLIR_LISTES_BROCHES() {
         suite::step([&] { f.combo("out_pin", i).set_list_index(out_avant[std::size_t(i)]); });
     for (int i = 0; i <= 19; ++i)
         suite::step([&] { f.combo("in_pin", i).set_list_index(in_avant[std::size_t(i)]); });
-    suite::step(RAFRAICHIR_LPT);
+    suite::step([this] { RAFRAICHIR_LPT(); });
 }
 
 namespace lpt {
@@ -86,7 +86,8 @@ int mode_sortie() { return int(controles::valeur("config", "L_mode")); }
 
 int32_t masque(int k) { return suite::to_int32(std::pow(2.0, double(k - 1))); }
 
-void clic_broche(Form& f, int i) {
+void clic_broche(DialogueLpt& d, int i) {
+    Form& f = d.forme();
     if (i == 8)
         suite::step([&] {
             int m = mode_sortie();
@@ -113,7 +114,7 @@ void clic_broche(Form& f, int i) {
             default: break;
         }
     });
-    suite::step(RAFRAICHIR_LPT);
+    suite::step([&d] { d.RAFRAICHIR_LPT(); });
 }
 
 void clic_alim(Form& f) {
@@ -127,8 +128,9 @@ void clic_alim(Form& f) {
 
 }  // namespace
 
-void installer_broches(Form& f) {
-    f.array("in_pin").on.click = [&f](int i) { clic_broche(f, i); };
+void installer_broches(DialogueLpt& d) {
+    Form& f = d.forme();
+    f.array("in_pin").on.click = [&d](int i) { clic_broche(d, i); };
     f.array("in_inv").on.click = [](int) {};  // the box's own state is the setting
     f.check("opt_alim").on.click = [&f] { clic_alim(f); };
     f.array("OUTGEN").on.click = [&f](int i) {
@@ -138,10 +140,11 @@ void installer_broches(Form& f) {
     };
 }
 
-void installer_entrees(Form& f) {
-    f.array("out_pin").on.click = [](int i) {
+void installer_entrees(DialogueLpt& d) {
+    Form& f = d.forme();
+    f.array("out_pin").on.click = [&d](int i) {
         if (i == 4 && DIALOGUE_OUVERT != 0) REDESSIN_DEMANDE = -1;
-        suite::step(RAFRAICHIR_LPT);
+        suite::step([&d] { d.RAFRAICHIR_LPT(); });
     };
     f.array("out_inv").on.click = [](int) {};
     f.button("aucune").on.click = [&f] {

@@ -182,8 +182,9 @@ std::string majuscules_sans_parentheses(const std::string& s) {
 }
 
 // The load event of the dialog, in its order.
-void chargement(Form& f) {
-    suite::step(REMPLIR_LISTES_BROCHES);
+void chargement(DialogueLpt& d) {
+    Form& f = d.forme();
+    suite::step([&d] { d.REMPLIR_LISTES_BROCHES(); });
     FACTEUR_ACCELERATION = 600;
     const int pages[] = {3073, 2624, 2170, 2787, 220};
     for (int p = 0; p < 5; ++p)
@@ -268,22 +269,23 @@ void rebatir_ports(Form& f) {
     p.set_list_index(int16_t(uint16_t(uint32_t(TYPE_PORT) & 0xFFFFu)));
 }
 
-void ok(Form& f) {
+void ok(DialogueLpt& d) {
+    Form& f = d.forme();
     suite::step(ENREGISTRER_SI_PERMIS);
-    suite::step([] { CALCUL_FACTEURS_AXES(job_lpt()); });
+    suite::step([&d] { CALCUL_FACTEURS_AXES(d.travail()); });
     suite::step([&] { TEMPO_MAGASIN = suite::to_single(NUM(f.text("param", 24).text())); });
     suite::step([&] {
         INTERFACE_P9 = suite::to_single(double(FACTEUR_UNITE) * NUM(f.text("param", 9).text()));
     });
-    suite::step([] { etape_brut().appliquer_brut(job_lpt()); });
+    suite::step([&d] { etape_brut().appliquer_brut(d.travail()); });
     RETOUR_DIALOGUE = "ok";
     f.hide();
 }
 
 }  // namespace
 
-void activation() {
-    Form& f = F();
+void activation(DialogueLpt& d) {
+    Form& f = d.forme();
     suite::step([&] { f.control("OPT_PALIER").set_fore_color(qb_color(12)); });
     suite::step([&] { rebatir_ports(f); });
     suite::step([&] { f.text("param", 2).set_text(FORMAT_VITESSE(VITESSE_MAXI_X)); });
@@ -313,41 +315,28 @@ void activation() {
             c = "(non utilisable)";
         f.control("in_etic", 8).set_caption(c);
     });
-    suite::step(RAFRAICHIR_LPT);
+    suite::step([&d] { d.RAFRAICHIR_LPT(); });
     REDESSIN_DEMANDE = 0;
 }
 
-namespace {}  // namespace
-
 }  // namespace lpt
 
-namespace lpt {
-namespace {
-Travail* g_job = nullptr;
-}  // namespace
-Travail& job_lpt() {
-    if (!g_job) throw suite::StepError("port dialog not installed");
-    return *g_job;
-}
-}  // namespace lpt
-
-void installer_lptav(Travail& job) {
+DialogueLpt::DialogueLpt(ServicesFenetre& fenetre)
+    : fenetre_(fenetre), job_(fenetre.travail()), modele_(fenetre) {
     using namespace lpt;
-    g_job = &job;
-    Form& f = F();
-    if (f.find("Tab1")) return;  // already installed on this model
+    Form& f = forme();
     completer_controles(f);
     disposer(f);
     valeurs_de_conception(f);
-    installer_broches(f);
-    installer_entrees(f);
-    installer_profils(f);
-    installer_axes(f);
-    installer_rampes(f);
-    installer_options(f);
-    installer_rafraichir(f);
-    f.on.activate = [] { activation(); };
-    f.button("quitter").on.click = [&f] { ok(f); };
+    installer_broches(*this);
+    installer_entrees(*this);
+    installer_profils(*this);
+    installer_axes(*this);
+    installer_rampes(*this);
+    installer_options(*this);
+    installer_rafraichir(*this);
+    f.on.activate = [this] { activation(*this); };
+    f.button("quitter").on.click = [this] { ok(*this); };
     f.button("annuler").on.click = [&f] { f.hide(); };
     f.on.key_down = [&f](int16_t& code, int16_t) {
         if (code == key::Escape) {
@@ -366,7 +355,7 @@ void installer_lptav(Travail& job) {
         cancel = 1;
         f.hide();
     };
-    chargement(f);
+    chargement(*this);
 }
 
 }  // namespace ombrix

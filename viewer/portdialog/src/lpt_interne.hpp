@@ -1,5 +1,5 @@
-// What the dialog's source files share: the form, small control helpers and the
-// installers of each page's reactions.
+// What the dialog's source files share: small control helpers and the installers of each
+// page's reactions, each given the dialog it acts on.
 #pragma once
 #include <source_location>
 #include <string>
@@ -12,10 +12,6 @@
 namespace ombrix::lpt {
 
 using namespace suite::forms;
-
-inline Form& F() { return fenetres::Lptav(); }
-// The job the main window shows, given at installation; StepError before.
-Travail& job_lpt();
 
 // The control, made on the form when the model lacks it.
 template <class T>
@@ -33,22 +29,22 @@ inline bool assignee(Form& f, const std::string& nom, int index = -1) {
 // The reaction of a control's event, as the model holds it now (to chain a new one).
 inline Handler avant(Handler& h) { return h; }
 
-void installer_broches(Form& f);  // outputs page and the pin lists
-void installer_entrees(Form& f);  // inputs page
-void installer_profils(Form& f);  // profiles, port list, port calibration
-void installer_rafraichir(Form& f);
-void installer_axes(Form& f);
-void installer_rampes(Form& f);
-void installer_options(Form& f);
+void installer_broches(DialogueLpt& d);  // outputs page and the pin lists
+void installer_entrees(DialogueLpt& d);  // inputs page
+void installer_profils(DialogueLpt& d);  // profiles, port list, port calibration
+void installer_rafraichir(DialogueLpt& d);
+void installer_axes(DialogueLpt& d);
+void installer_rampes(DialogueLpt& d);
+void installer_options(DialogueLpt& d);
 // Puts every control on its page of Tab1 at its place (once, at install).
 void disposer(Form& f);
 
 // The number-of-axes reaction (l_nax), as the refresh runs it.
-void reaction_nombre_axes();
+void reaction_nombre_axes(DialogueLpt& d);
 // The change reaction of param(i).
-void reaction_param(int i);
+void reaction_param(DialogueLpt& d, int i);
 // The dialog's activation, OK and the port calibration.
-void activation();
-void calibration_port();
+void activation(DialogueLpt& d);
+void calibration_port(DialogueLpt& d);
 
 }  // namespace ombrix::lpt

@@ -8,7 +8,8 @@
 
 namespace ombrix::lpt {
 
-void installer_options(Form& f) {
+void installer_options(DialogueLpt& d) {
+    Form& f = d.forme();
     // The settings record keeps the chosen index (TYPE_AXE_C); the working type stays 0.
     auto typ = f.combo("TYP_C").on.click;
     f.combo("TYP_C").on.click = [typ] {
@@ -29,7 +30,7 @@ void installer_options(Form& f) {
         for (int i : {13, 14}) suite::step([&] { f.control("param", i).set_enabled(on); });
         for (int i : {6, 7}) suite::step([&] { f.control("etic", i).set_enabled(on); });
     };
-    f.check("OPT_OUT_LASER").on.click = [] { suite::step(RAFRAICHIR_LPT); };
+    f.check("OPT_OUT_LASER").on.click = [&d] { suite::step([&d] { d.RAFRAICHIR_LPT(); }); };
     f.array("param").on.key_press = [](int i, int16_t& k) {
         if (i == 4 && k == 13) k = 0;
     };

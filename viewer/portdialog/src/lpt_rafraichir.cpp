@@ -16,8 +16,8 @@ namespace ombrix {
 
 using namespace lpt;
 
-void RAFRAICHIR_LPT() {
-    Form& f = F();
+void DialogueLpt::RAFRAICHIR_LPT() {
+    Form& f = forme();
     auto visible = [&](const char* n, int i, bool v) {
         suite::step([&] { f.control(n, i).set_visible(v); });
     };
@@ -101,10 +101,10 @@ void RAFRAICHIR_LPT() {
         suite::step([&] { f.control("out_etic", i).set_caption(lettres[i]); });
     suite::step([&] { f.control("out_etic", 6).set_caption("A"); });
     suite::step([&] { f.control("out_etic", 7).set_caption("C"); });
-    const std::string& titre = job_lpt().LIGNE_TITRE;
+    const std::string& titre = job_.LIGNE_TITRE;
     if (titre == "TOUR 2D") suite::step([&] { f.control("out_etic", 1).set_caption(""); });
     if (titre == "TOUR 2D+") suite::step([&] { f.control("out_etic", 2).set_caption(""); });
-    bool axes_45 = job_lpt().MODE_TOUR == 0 && job_lpt().MODE_CUT3D == 0;
+    bool axes_45 = job_.MODE_TOUR == 0 && job_.MODE_CUT3D == 0;
     visible("out_etic", 6, axes_45);
     visible("out_etic", 7, axes_45);
     visible("in_etic", 13, false);
@@ -115,16 +115,16 @@ void RAFRAICHIR_LPT() {
     visible("l525", 1, false);
     visible("out_etic", 11, false);
     // 17. The number-of-axes reaction.
-    suite::step(reaction_nombre_axes);
+    suite::step([this] { reaction_nombre_axes(*this); });
     // 18, 19.
-    gras("Etiquette5", -1, job_lpt().MODE_TOUR == 0);
+    gras("Etiquette5", -1, job_.MODE_TOUR == 0);
     suite::step([&] { f.label("euz").set_caption(f.control("SELAX", AXE_CHOISI).caption()); });
     // 20.
-    suite::step(ENEB_Auto);
+    suite::step([this] { ENEB_Auto(); });
 }
 
-void ECHELLE_RAMPE() {
-    Form& f = F();
+void DialogueLpt::ECHELLE_RAMPE() {
+    Form& f = forme();
     // Speed 0 on the bottom edge, 1.2 times the maximum speed on the top edge, as the
     // settings reader sets it after a read.
     suite::step([&] {
@@ -144,8 +144,8 @@ void ECHELLE_RAMPE() {
     });
 }
 
-void ENEB_Auto() {
-    Form& f = F();
+void DialogueLpt::ENEB_Auto() {
+    Form& f = forme();
     suite::step([&] { f.control("bt_in_auto").set_enabled(false); });
     suite::step([&] { f.control("bt_init_in").set_enabled(false); });
     suite::step([&] { f.control("bt_init_in").set_caption("INIT Ulvard"); });
@@ -153,8 +153,8 @@ void ENEB_Auto() {
 
 namespace lpt {
 
-void calibration_port() {
-    Form& f = F();
+void calibration_port(DialogueLpt& d) {
+    Form& f = d.forme();
     if (VITESSE_MAXI == 0) {
         suite::host().message_box(TXT(2188) + SAUT_LIGNE + "V maxi = 0 !", suite::MsgButtons::Ok,
                                   "VAKOR", suite::MsgIcon::Critical);
@@ -171,21 +171,23 @@ void calibration_port() {
         f.control("LPT").set_enabled(true);
         f.set_mouse_pointer(MousePointer::Arrow);
     });
-    suite::step(RAFRAICHIR_LPT);
+    suite::step([&d] { d.RAFRAICHIR_LPT(); });
     suite::step([] { VITESSE_CONSIGNE = float(suite::to_int32(VITESSE_CONSIGNE)); });
 }
 
-void installer_profils(Form& f) {
-    f.combo("listf").on.click = [] { suite::step(ENEB_Auto); };
-    f.button("LPT").on.click = [] { calibration_port(); };
+void installer_profils(DialogueLpt& d) {
+    Form& f = d.forme();
+    f.combo("listf").on.click = [&d] { suite::step([&d] { d.ENEB_Auto(); }); };
+    f.button("LPT").on.click = [&d] { calibration_port(d); };
 }
 
-void installer_rafraichir(Form& f) {
-    f.tab("Tab1").on.click = [&f] {
+void installer_rafraichir(DialogueLpt& d) {
+    Form& f = d.forme();
+    f.tab("Tab1").on.click = [&f, &d] {
         int p = f.tab("Tab1").tab();
-        suite::step(RAFRAICHIR_LPT);
-        suite::step(ECHELLE_RAMPE);
-        suite::step(ENEB_Auto);
+        suite::step([&d] { d.RAFRAICHIR_LPT(); });
+        suite::step([&d] { d.ECHELLE_RAMPE(); });
+        suite::step([&d] { d.ENEB_Auto(); });
         if (p == 1) {
             bool on = false;
             suite::step([&] { on = f.check("opt_alim").checked(); });

@@ -121,7 +121,8 @@ void copier_rampe(int de, int vers) {
 
 }  // namespace
 
-void installer_rampes(Form& f) {
+void installer_rampes(DialogueLpt& d) {
+    Form& f = d.forme();
     f.array("SELAX").on.click = [&f](int i) { clic_axe(f, i); };
     f.slider("vite").on.change = [&f] { vitesse(f); };
     f.slider("vite").on.scroll = [&f] { vitesse(f); };
@@ -162,7 +163,7 @@ void installer_rampes(Form& f) {
         if (AXE_CHOISI == 2) copier_rampe(2, 1);
         copier_rampe(1, 2);
     };
-    f.check("OPT_G_PARAB").on.click = [] { suite::step(RAFRAICHIR_LPT); };
+    f.check("OPT_G_PARAB").on.click = [&d] { suite::step([&d] { d.RAFRAICHIR_LPT(); }); };
 }
 
 }  // namespace ombrix::lpt

@@ -5,8 +5,7 @@ using namespace lpt_test;
 
 namespace {
 
-void vitesses(const char* x, const char* y, const char* z) {
-    auto& f = fenetres::Lptav();
+void vitesses(Form& f, const char* x, const char* y, const char* z) {
     f.text("param", 2).set_text(x);
     f.text("param", 1).set_text(y);
     f.text("param", 0).set_text(z);
@@ -15,7 +14,7 @@ void vitesses(const char* x, const char* y, const char* z) {
 }  // namespace
 
 TEST_F(PortDialog, AxisCountShowsRowsAndZCountsOutsideLathe) {
-    vitesses("1000", "1200", "5000");
+    vitesses(L(), "1000", "1200", "5000");
     liste("l_nax").set_list_index(1);
     EXPECT_EQ(NB_AXES, 3);
     EXPECT_TRUE(L().control("param", 12).visible());
@@ -43,7 +42,7 @@ TEST_F(PortDialog, AxisCountShowsRowsAndZCountsOutsideLathe) {
 
 TEST_F(PortDialog, FourthAxisKindDecidesUnitAndMaximum) {
     liste("l_nax").set_list_index(2);
-    vitesses("2000", "2000", "2000");
+    vitesses(L(), "2000", "2000", "2000");
     liste("LST_A").set_list_index(0);
     L().text("param", 5).set_text("200000");
     EXPECT_EQ(VITESSE_MAXI_A, 200000);
@@ -66,7 +65,7 @@ TEST_F(PortDialog, FourthAxisKindDecidesUnitAndMaximum) {
 
 TEST_F(PortDialog, AllSpeedsZeroGiveTheFloorOf60) {
     liste("l_nax").set_list_index(3);
-    vitesses("0", "0", "0");
+    vitesses(L(), "0", "0", "0");
     L().text("param", 5).set_text("0");
     L().text("param", 10).set_text("0");
     EXPECT_FLOAT_EQ(VITESSE_MAXI, 60);
@@ -140,7 +139,7 @@ TEST_F(PortDialog, CopyXSkipsRotaryAxes) {
 
 TEST_F(PortDialog, MaximumSpeedButtonNeedsAFrequency) {
     liste("l_nax").set_list_index(1);
-    vitesses("2000", "2000", "2000");
+    vitesses(L(), "2000", "2000", "2000");
     L().button("cop", 2).user_click();
     EXPECT_EQ(L().text("param", 2).text(), "2000") << "no frequency known: nothing changes";
     FREQUENCES_VMAXI = {1000, 500, 0};

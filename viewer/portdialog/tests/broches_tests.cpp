@@ -36,7 +36,7 @@ TEST_F(PortDialog, OutputNamesFollowTheMasterBoxAtFilling) {
     liste("in_pin", 6).set_list_index(3);
     liste("out_pin", 2).set_list_index(5);
     L().check("opt_master").set_checked(true);
-    REMPLIR_LISTES_BROCHES();
+    D().REMPLIR_LISTES_BROCHES();
     EXPECT_EQ(liste("in_pin", 10).list(8), "OUTA");
     EXPECT_EQ(liste("in_pin", 10).list(9), "OUTB");
     EXPECT_EQ(liste("in_pin", 19).list(10), "OUTC");

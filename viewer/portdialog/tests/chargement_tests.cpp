@@ -106,7 +106,7 @@ TEST_F(PortDialog, CancelEscapeAndCloseBoxOnlyHide) {
     EXPECT_FALSE(L().user_close());
     EXPECT_FALSE(L().visible());
     EXPECT_TRUE(L().loaded());
-    EXPECT_EQ(&L(), &fenetres::Lptav()) << "the same window, never unloaded";
+    EXPECT_EQ(&L(), &fenetres::lptav_fenetre()) << "the same window, never unloaded";
     EXPECT_EQ(L().text("param", 6).text(), "kept");
     EXPECT_FALSE(fs::exists(fichier_reglages()));
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,12 +60,13 @@ protected:
         fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
         static fenetres::DialoguesFormes dialogues;
         lier(dialogues);
-        installer_lptav(job_);
+        dialogue_ = std::make_unique<DialogueLpt>(ombrix::test::voisins_factices());
     }
     void TearDown() override {
         EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
         scoped_.reset();
         set_modal_host(host_prev_);
+        dialogue_.reset();
         fenetres::liberer_fenetres_reglages();
         fermer_catalogue();
         remettre();
@@ -83,8 +85,9 @@ protected:
         }
         std::ofstream(p, std::ios::binary) << octets;
     }
-    static Form& L() { return fenetres::Lptav(); }
-    static ComboBox& liste(const char* n, int i = -1) { return L().combo(n, i); }
+    DialogueLpt& D() { return *dialogue_; }
+    Form& L() { return dialogue_->forme(); }
+    ComboBox& liste(const char* n, int i = -1) { return L().combo(n, i); }
     static std::string fichier_reglages() { return chemin_reglages(); }
     // "Enregistrer les PILOTES PRM uniquement sur demande": OK and the calibration save nothing.
     static void config_opt_sur_demande(bool oui = true) {
@@ -92,6 +95,7 @@ protected:
     }
 
     Travail& job_ = ombrix::test::voisins_factices().job;  // the job the dialog acts on
+    std::unique_ptr<DialogueLpt> dialogue_;
     // The steps a test expects to fail, as "file: what" (usually none).
     std::vector<std::string> echecs_attendus_;
     ombrix::test::DossierProgramme dossier_;

@@ -78,7 +78,7 @@ TEST_F(PortDialog, ParabolicAccelerationGreysItsFields) {
 
 TEST_F(PortDialog, RefreshHidesRowsWhileTheInterfaceIsActive) {
     ETAT_INTERFACE = 3;
-    RAFRAICHIR_LPT();
+    D().RAFRAICHIR_LPT();
     for (int i = 0; i <= 5; ++i) EXPECT_FALSE(L().control("in_pin", i).visible()) << i;
     EXPECT_TRUE(L().control("in_pin", 6).visible());
     EXPECT_EQ(L().caption(), " : actif");
@@ -90,18 +90,18 @@ TEST_F(PortDialog, RefreshHidesRowsWhileTheInterfaceIsActive) {
     EXPECT_TRUE(L().control("OUTGEN", 3).visible());
 
     ETAT_INTERFACE = 0;
-    RAFRAICHIR_LPT();
+    D().RAFRAICHIR_LPT();
     for (int i = 0; i <= 5; ++i) EXPECT_TRUE(L().control("in_pin", i).visible()) << i;
     EXPECT_EQ(L().caption(), "Interface LPT");
 }
 
 TEST_F(PortDialog, LatheModeHidesTheRotaryInputsAndThinsZ) {
-    RAFRAICHIR_LPT();
+    D().RAFRAICHIR_LPT();
     EXPECT_TRUE(L().control("out_etic", 6).visible());
     EXPECT_TRUE(L().control("Etiquette5").font().bold);
     job_.MODE_TOUR = -1;
     job_.LIGNE_TITRE = "TOUR 2D";
-    RAFRAICHIR_LPT();
+    D().RAFRAICHIR_LPT();
     EXPECT_FALSE(L().control("out_etic", 6).visible());
     EXPECT_FALSE(L().control("out_etic", 7).visible());
     EXPECT_FALSE(L().control("Etiquette5").font().bold);
@@ -109,7 +109,7 @@ TEST_F(PortDialog, LatheModeHidesTheRotaryInputsAndThinsZ) {
     job_.MODE_TOUR = 0;
     job_.MODE_CUT3D = -1;
     job_.LIGNE_TITRE.clear();
-    RAFRAICHIR_LPT();
+    D().RAFRAICHIR_LPT();
     EXPECT_FALSE(L().control("out_etic", 7).visible());
     EXPECT_EQ(L().control("out_etic", 1).caption(), "Y");
 }

@@ -6,8 +6,7 @@ using namespace lpt_test;
 
 namespace {
 
-void axes_bas(std::initializer_list<int> bas) {
-    auto& f = fenetres::Lptav();
+void axes_bas(Form& f, std::initializer_list<int> bas) {
     for (int k = 0; k <= 5; ++k) f.button("SELAX", k).set_value(false);
     for (int k : bas) f.button("SELAX", k).set_value(true);
 }
@@ -27,7 +26,7 @@ TEST_F(PortDialog, SpeedSliderFillsTheRampsOfDownAxes) {
                   {3000, 250, 1500, 1500},
                   {3001, 499, 6, 10}}) {
         VITESSE_MAXI = c.vmaxi;
-        axes_bas({0});
+        axes_bas(L(), {0});
         L().slider("vite").set_value(c.position == 0 ? 1 : 0);
         L().slider("vite").set_value(c.position);
         EXPECT_EQ(VITESSE_AXE[0], c.vitesse) << c.vmaxi << " " << c.position;
@@ -46,18 +45,18 @@ TEST_F(PortDialog, InterfaceSpeedIsTheSlowestConfiguredAxis) {
     liste("l_nax").set_list_index(0);
     VITESSE_MAXI = 5000;
     VITESSE_AXE = {100, 4000, 2500, 50, 10, 10};
-    axes_bas({3});
+    axes_bas(L(), {3});
     L().slider("vite").set_value(10);
     L().slider("vite").set_value(490);
     EXPECT_EQ(VITESSE_AXE[3], 100) << "stored for Z";
     EXPECT_EQ(VITESSE_INTERFACE, 2500) << "two axes: the smaller of X and Y";
-    axes_bas({0, 3});
+    axes_bas(L(), {0, 3});
     L().slider("vite").set_value(480);
     EXPECT_EQ(VITESSE_INTERFACE, VITESSE_AXE[0]);
 }
 
 TEST_F(PortDialog, AccelerationSliderAndCoupling) {
-    axes_bas({1});
+    axes_bas(L(), {1});
     L().check("OPT_COUPLER").set_checked(true);
     L().slider("acce").set_value(7);
     EXPECT_EQ(ACCEL_AXE[1], 4200);
@@ -86,7 +85,7 @@ TEST_F(PortDialog, AccelerationSliderAndCoupling) {
 TEST_F(PortDialog, StepButtonsStopAtTheSliderEnds) {
     echecs_attendus_ = {"lpt_rampes.cpp: slider value 501 outside 1..500",
                         "lpt_rampes.cpp: slider value -1 outside 0..500"};
-    axes_bas({0});
+    axes_bas(L(), {0});
     L().slider("acce").set_value(500);
     L().button("BT_mp", 1).user_click();
     EXPECT_EQ(L().slider("acce").value(), 500);
@@ -103,7 +102,7 @@ TEST_F(PortDialog, StepButtonsStopAtTheSliderEnds) {
 TEST_F(PortDialog, RatioSliderAndPreset) {
     L().slider("SLIDEM").set_value(8);
     EXPECT_EQ(L().label("etic", 3).caption(), "20 %");
-    axes_bas({0});
+    axes_bas(L(), {0});
     L().button("autoSET").user_click();
     EXPECT_EQ(L().slider("SLIDEM").value(), 0);
     EXPECT_EQ(L().label("etic", 3).caption(), "100 %");
@@ -116,7 +115,7 @@ TEST_F(PortDialog, SelectingARampAxisLoadsItsPositions) {
     CURSEUR_VITESSE_AXE = {10, 20, 30, 40, 50, 60};
     CURSEUR_ACCEL_AXE = {1, 2, 3, 4, 5, 6};
     VITESSE_MAXI = 500;
-    axes_bas({});
+    axes_bas(L(), {});
     L().button("SELAX", 3).user_click();
     EXPECT_EQ(AXE_CHOISI, 3);
     EXPECT_EQ(L().slider("vite").value(), 40);
@@ -144,7 +143,7 @@ TEST_F(PortDialog, RampPictureSpansOneAndAHalfTimesTheMaximumByPixels) {
     VITESSE_MAXI = 3000;
     AXE_CHOISI = 2;
     VITESSE_AXE[2] = 5000;
-    ECHELLE_RAMPE();
+    D().ECHELLE_RAMPE();
     EXPECT_NEAR(p.to_px_y(0), 240, 1e-6) << "speed 0 on the bottom edge";
     EXPECT_NEAR(p.to_px_y(3000), 40, 1e-6) << "the maximum at a sixth of the height";
     EXPECT_NEAR(p.to_px_y(3600), 0, 1e-6);
@@ -152,7 +151,7 @@ TEST_F(PortDialog, RampPictureSpansOneAndAHalfTimesTheMaximumByPixels) {
 
     VITESSE_MAXI = 0;
     VITESSE_AXE[2] = 40;
-    ECHELLE_RAMPE();
+    D().ECHELLE_RAMPE();
     EXPECT_EQ(VITESSE_AXE[2], 0) << "a zero maximum: the scale step fails, the cap still runs";
 
     VITESSE_MAXI = 1000;

@@ -31,6 +31,7 @@ void ConfigTest::SetUp() {
     remettre();
     lier_reglages(ombrix::test::voisins_factices());
     fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
+    lpt_ = std::make_unique<fenetres::ModeleLptav>(ombrix::test::voisins_factices());
     static fenetres::DialoguesFormes dialogues;
     lier(dialogues);
     config::installer_dialogue_config(voisinage_, ombrix::test::voisins_factices());
@@ -44,6 +45,7 @@ void ConfigTest::TearDown() {
     EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
     suite::forms::set_modal_host(prev_modal_);
     suite::forms::set_dialogs(prev_dialogues_);
+    lpt_.reset();
     fenetres::liberer_fenetres_reglages();
     remettre();
     fermer_catalogue();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "etat_propre.hpp"
 #include "voisins_factices.hpp"
 #include "ombrix/config_dialogue.hpp"
+#include "ombrix/fenetres_reglages.hpp"
 #include "suite/forms.hpp"
 #include "suite/host.hpp"
 
@@ -54,6 +56,7 @@ protected:
     suite::forms::ModalHost* prev_modal_ = nullptr;
     suite::forms::ScriptedDialogs dialogues_;
     suite::forms::DialogService* prev_dialogues_ = nullptr;
+    std::unique_ptr<fenetres::ModeleLptav> lpt_;  // the port dialog's model, as the window holds it
 };
 
 }  // namespace ombrix::test

@@ -293,7 +293,7 @@ void tic() {
 void type_cinematique_choisi() {
     suite::step([] {
         int i = brut().combo("TYP_C").list_index();
-        fenetres::Lptav().combo("TYP_C").set_list_index(i);
+        fenetres::lptav_fenetre().combo("TYP_C").set_list_index(i);
     });
 }
 

@@ -120,7 +120,7 @@ TEST_F(DialogueBrut, CradleIsKeptOnlyWithAKinematicsTypeAndWithoutCylinder) {
         int16_t attendu;
     };
     for (Cas c : {Cas{0, false, 0}, Cas{3, true, 0}, Cas{3, false, -1}}) {
-        fenetres::Lptav().combo("TYP_C").set_list_index(c.type);
+        fenetres::lptav_fenetre().combo("TYP_C").set_list_index(c.type);
         jauge([&](Form& f) {
             f.check("OPT_BERCEAU").set_checked(true);
             f.check("OPT_REVOL").set_checked(c.cylindre);
@@ -283,7 +283,7 @@ TEST_F(DialogueBrut, LayoutDetails) {
     // The cradle box and the driver-file option.
     for (int16_t berceau : {0, -1}) {
         BRUT_BERCEAU = berceau;
-        fenetres::Lptav().combo("TYP_C").set_list_index(2);
+        fenetres::lptav_fenetre().combo("TYP_C").set_list_index(2);
         ENEB();
         EXPECT_EQ(B().check("OPT_BERCEAU").checked(), berceau != 0);
         EXPECT_EQ(p(17).enabled(), berceau != 0);
@@ -297,7 +297,7 @@ TEST_F(DialogueBrut, LayoutDetails) {
         << "the kinematics list follows the port dialog's";
     // A kinematics index the list does not hold: that step alone is skipped.
     echecs_attendus_ = {"brut_disposition.cpp: no kinematics type"};
-    fenetres::Lptav().combo("TYP_C").set_list_index(-1);
+    fenetres::lptav_fenetre().combo("TYP_C").set_list_index(-1);
     B().text("param", 1).set_text("x");
     job.ETENDUE_X = 5;
     ENEB();
@@ -345,12 +345,12 @@ TEST_F(DialogueBrut, SupportHeightTakesTheDisplayPrecision) {
 }
 
 TEST_F(DialogueBrut, CradleConsigneAndCylinderClicks) {
-    fenetres::Lptav().combo("TYP_C").set_list_index(0);
+    fenetres::lptav_fenetre().combo("TYP_C").set_list_index(0);
     B().check("OPT_BERCEAU").user_click();
     EXPECT_TRUE(B().check("OPT_BERCEAU").checked());
     EXPECT_EQ(BRUT_BERCEAU, 0) << "refused on the plain machine";
     EXPECT_FALSE(p(17).enabled());
-    fenetres::Lptav().combo("TYP_C").set_list_index(4);
+    fenetres::lptav_fenetre().combo("TYP_C").set_list_index(4);
     B().check("OPT_BERCEAU").user_click();  // cleared
     B().check("OPT_BERCEAU").user_click();  // ticked again
     EXPECT_EQ(BRUT_BERCEAU, -1);

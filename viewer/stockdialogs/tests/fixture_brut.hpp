@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ protected:
         ouvrir_catalogue(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn");
         prev_ = set_modal_host(&modal_);
         fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
+        lpt_ = std::make_unique<fenetres::ModeleLptav>(ombrix::test::voisins_factices());
         lier_dialogue_brut(job);
         static DialoguesAvecBrut dialogues;
         lier(dialogues);
@@ -53,6 +55,7 @@ protected:
     void TearDown() override {
         EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
         suite::set_host(hote_prec_);
+        lpt_.reset();
         fenetres::liberer_fenetres_reglages();
         set_modal_host(prev_);
         fermer_catalogue();
@@ -78,6 +81,7 @@ protected:
     ModalHost* prev_ = nullptr;
     suite::HeadlessHost hote_;
     suite::HostServices* hote_prec_ = nullptr;
+    std::unique_ptr<fenetres::ModeleLptav> lpt_;  // the port dialog's model, as the window holds it
 };
 
 }  // namespace test_brut

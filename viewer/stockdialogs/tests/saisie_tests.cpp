@@ -196,10 +196,10 @@ TEST_F(DialogueBrut, KinematicsListFollowsIntoThePortDialog) {
         f.combo("TYP_C").set_list_index(3);
         f.button("quitter").user_click();
     });
-    EXPECT_EQ(fenetres::Lptav().combo("TYP_C").list_index(), 3);
+    EXPECT_EQ(fenetres::lptav_fenetre().combo("TYP_C").list_index(), 3);
     EXPECT_EQ(TYPE_AXE_C, 3);
     // The next layout takes the port dialog's choice back.
-    fenetres::Lptav().combo("TYP_C").set_list_index(5);
+    fenetres::lptav_fenetre().combo("TYP_C").set_list_index(5);
     ENEB();
     EXPECT_EQ(B().combo("TYP_C").list_index(), 5);
 }

@@ -12,10 +12,9 @@
 
 namespace ombrix::fenetres {
 
-// Config() and Lptav() throw std::logic_error before charger_fenetres_reglages.
+// Config() throws std::logic_error before charger_fenetres_reglages.
 suite::forms::Form& Config();
 suite::forms::Form& Brut();
-suite::forms::Form& Lptav();
 suite::forms::Form& Pres();
 // The main window's form when one is in place (the program's, or one made by Pres()),
 // without making one.
@@ -28,9 +27,26 @@ suite::forms::Form& forme(std::string_view nom);
 // liberer_fenetres_reglages. A model made before is dropped.
 void poser_pres(std::unique_ptr<suite::forms::Form> fenetre);
 
-// Makes and loads the four models (once) and binds them as the settings record's fields
-// and as the source of controles.hpp. The handlers of "config" and "lptav" act on
-// `fenetre`; those two models exist only from here on.
+// The parallel-port dialog's model "lptav", held by the dialog the window owns: made with
+// its handlers acting on `fenetre`, and loaded. While it lives it is the window's port
+// model (lptav_fenetre()), the one the settings record's lptav fields reach.
+class ModeleLptav {
+public:
+    explicit ModeleLptav(ServicesFenetre& fenetre);
+    ~ModeleLptav();
+    ModeleLptav(const ModeleLptav&) = delete;
+    ModeleLptav& operator=(const ModeleLptav&) = delete;
+    suite::forms::Form& forme() { return *forme_; }
+
+private:
+    std::unique_ptr<suite::forms::Form> forme_;
+};
+// The window's port model, the one a ModeleLptav holds; std::logic_error while none does.
+suite::forms::Form& lptav_fenetre();
+
+// Makes and loads the three other models (once) and binds them as the settings record's fields
+// and as the source of controles.hpp. The handlers of "config" act on `fenetre`; that
+// model exists only from here on.
 void charger_fenetres_reglages(ServicesFenetre& fenetre);
 // Drops the models and goes back to the plain store (tests).
 void liberer_fenetres_reglages();

@@ -1,11 +1,14 @@
 // The parallel-port interface dialog "lptav": its load, activation, OK and cancel, and
 // the reactions of its pages (pins and functions, inputs, axes, ramps, options). The
-// control model is the settings record's (fenetres::Lptav()); this library attaches the
-// dialog's behaviour to it.
+// control model comes from the settings record (fenetres::ModeleLptav); this library
+// attaches the dialog's behaviour to it.
 #pragma once
 #include <cstdint>
 
+#include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/travail.hpp"
+#include "ombrix/voisins.hpp"
+#include "suite/forms.hpp"
 
 namespace ombrix {
 
@@ -20,19 +23,34 @@ struct FrequencesVmaxi {
 };
 inline FrequencesVmaxi FREQUENCES_VMAXI;
 
-// Attaches the dialog's behaviour to the loaded model and runs the dialog's load steps
-// (lists, captions, design values). Start-up calls it once, right after
-// charger_fenetres_reglages() and before the settings file is read, so that stored list
-// indexes land in filled lists. The dialog reads `job`, the job the main window shows
-// (its title line names the lathe axes).
-void installer_lptav(Travail& job);
+// The dialog of one main window: its model, the job the window shows (its title line
+// names the lathe axes) and the window's services. Made by the window that owns it, once,
+// right after charger_fenetres_reglages() and before the settings file is read, so that
+// stored list indexes land in filled lists: it makes the model, attaches the dialog's
+// behaviour and runs its load steps (lists, captions, design values). The handlers it
+// attaches refer to it: it stays where it was made.
+class DialogueLpt {
+public:
+    explicit DialogueLpt(ServicesFenetre& fenetre);
+    DialogueLpt(const DialogueLpt&) = delete;
+    DialogueLpt& operator=(const DialogueLpt&) = delete;
 
-// Public procedures of the dialog.
-void REMPLIR_LISTES_BROCHES();
-void RAFRAICHIR_LPT();
-void ECHELLE_RAMPE();
-void ENEB_Auto();
-void COULEURS_LST_A_C();
+    suite::forms::Form& forme() { return modele_.forme(); }
+    Travail& travail() { return job_; }
+    ServicesFenetre& fenetre() { return fenetre_; }
+
+    // Public procedures of the dialog.
+    void REMPLIR_LISTES_BROCHES();
+    void RAFRAICHIR_LPT();
+    void ECHELLE_RAMPE();
+    void ENEB_Auto();
+    void COULEURS_LST_A_C();
+
+private:
+    ServicesFenetre& fenetre_;
+    Travail& job_;
+    fenetres::ModeleLptav modele_;
+};
 
 // Colours of the axis table and the ramp buttons.
 namespace couleurs_lpt {
