@@ -881,9 +881,7 @@ bool dxfReader::lire_binaire_numerique(int64_t* entier, double* reel) {
             return true;
         case dxfTypeBinaire::Double: {
             if (!lire(8)) return false;
-            for (int i = 7; i >= 0; --i) brut = (brut << 8) | o[i];
-            double d;
-            std::memcpy(&d, &brut, sizeof d);
+            const double d = dxfdetail::reel_binaire(o);
             if (!reel) return false;  // a real where an integer is expected
             *reel = d;
             return true;
@@ -947,10 +945,7 @@ bool dxfReader::lire_reel_flottant(float& valeur) {
     if (Binaire) {
         // The usual real, its bytes at hand: taken where they lie.
         if (Remplissage - Position >= 8 && TypeBinaire == dxfTypeBinaire::Double) {
-            const unsigned char* p = Tampon + Position;
-            uint64_t brut = 0;
-            for (int i = 7; i >= 0; --i) brut = (brut << 8) | p[i];
-            std::memcpy(&d, &brut, sizeof d);
+            d = dxfdetail::reel_binaire(Tampon + Position);
             Position += 8;
             NumeroLigne += 8;
         } else {

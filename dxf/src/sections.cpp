@@ -356,11 +356,7 @@ int passer_binaire(dxfReader& lecteur, int32_t code) {
     const unsigned char* p = lecteur.PrendreOctets(n);
     if (!p) return -1;
     if (passage == Passage::Reel) {
-        uint64_t brut = 0;
-        for (int i = 7; i >= 0; --i) brut = (brut << 8) | p[i];
-        double d;
-        std::memcpy(&d, &brut, sizeof d);
-        return std::isfinite(d) ? 1 : 0;
+        return std::isfinite(dxfdetail::reel_binaire(p)) ? 1 : 0;
     }
     if (passage == Passage::Entier8) {
         const auto v = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));

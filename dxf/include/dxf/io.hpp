@@ -2,8 +2,10 @@
 // Group-code streams: the reader turns ASCII or binary DXF into group codes and
 // typed values; the writer writes ASCII DXF.
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +60,16 @@ struct TableTypesBinaires {
     }
 };
 inline constexpr TableTypesBinaires kTypesBinaires;
+
+// The real written little-endian in 8 bytes, read at once.
+inline double reel_binaire(const unsigned char* p) {
+    uint64_t brut;
+    std::memcpy(&brut, p, sizeof brut);
+    if constexpr (std::endian::native == std::endian::big) brut = __builtin_bswap64(brut);
+    double d;
+    std::memcpy(&d, &brut, sizeof d);
+    return d;
+}
 
 }  // namespace dxfdetail
 
