@@ -32,6 +32,7 @@ bool dxfReader::Reinitialiser() {
     CodeEstRemis = false;
     CodeRemis = 0;
     CodeCourant = 0;
+    TypeBinaire = dxfTypeBinaire::Chaine;
     if (FluxPropre) std::fclose(FluxPropre);
     FluxPropre = nullptr;
     Flux = nullptr;
@@ -335,50 +336,6 @@ bool dxfReader::DetecterBinaire() {
     return true;
 }
 
-namespace {
-
-// The width of each group code's binary value, looked up once per group.
-constexpr dxfTypeBinaire type_binaire_de(int32_t code) {
-    using T = dxfTypeBinaire;
-    if (code >= 10 && code <= 59) return T::Double;
-    if (code >= 60 && code <= 79) return T::Entier16;
-    if (code >= 90 && code <= 99) return T::Entier32;
-    if (code >= 110 && code <= 149) return T::Double;
-    if (code >= 160 && code <= 169) return T::Entier64;
-    if (code >= 170 && code <= 179) return T::Entier16;
-    if (code >= 210 && code <= 239) return T::Double;
-    if (code >= 270 && code <= 289) return T::Entier16;
-    if (code >= 290 && code <= 299) return T::Booleen;
-    if (code >= 310 && code <= 319) return T::Octets;
-    if (code >= 370 && code <= 389) return T::Entier16;
-    if (code >= 400 && code <= 409) return T::Entier16;
-    if (code >= 420 && code <= 429) return T::Entier32;
-    if (code >= 440 && code <= 459) return T::Entier32;
-    if (code >= 460 && code <= 469) return T::Double;
-    if (code == 1004) return T::Octets;
-    if (code >= 1010 && code <= 1059) return T::Double;
-    if (code >= 1060 && code <= 1070) return T::Entier16;
-    if (code == 1071) return T::Entier32;
-    return T::Chaine;
-}
-
-constexpr int32_t kDernierCodeType = 1071;
-
-struct TableTypesBinaires {
-    dxfTypeBinaire type[kDernierCodeType + 1];
-    constexpr TableTypesBinaires() : type() {
-        for (int32_t c = 0; c <= kDernierCodeType; ++c) type[c] = type_binaire_de(c);
-    }
-};
-constexpr TableTypesBinaires kTypesBinaires;
-
-}  // namespace
-
-dxfTypeBinaire dxfReader::type_binaire(int32_t code) {
-    if (code < 0 || code > kDernierCodeType) return dxfTypeBinaire::Chaine;
-    return kTypesBinaires.type[code];
-}
-
 bool dxfReader::lire_code_groupe(int32_t& code) {
     if (CodeEstRemis) {
         CodeEstRemis = false;
@@ -414,6 +371,7 @@ bool dxfReader::lire_code_groupe(int32_t& code) {
         }
     }
     CodeCourant = code;
+    TypeBinaire = type_binaire(code);
     HandleEnAttente = (code == 5);
     return true;
 }
@@ -734,23 +692,21 @@ const char* dxfReader::lire_chaine_ascii(bool sauterBlancs) {
     return Ligne.c_str();
 }
 
-// The model holds texts as an ASCII drawing writes them: a binary drawing's control
-// characters take the caret notation ("^J" for a line feed), and its carets "^ ".
-static void encoder_carets(std::string& t) {
-    size_t n = 0;
-    for (const char c : t) n += (static_cast<unsigned char>(c) < 0x20 || c == '^') ? 2 : 1;
-    if (n == t.size()) return;
-    std::string e;
-    e.reserve(n);
-    for (const char c : t) {
-        if (static_cast<unsigned char>(c) < 0x20)
-            e += '^', e += static_cast<char>(c + '@');
-        else if (c == '^')
-            e += "^ ";
-        else
-            e += c;
+// The first byte in [p, fin) that a binary drawing's text cannot hold as it is: the NUL that
+// ends it, another control character or a caret (the model holds texts in the caret
+// notation of ASCII drawings); fin when there is none.
+static const unsigned char* premier_a_encoder(const unsigned char* p, const unsigned char* fin) {
+#if defined(__SSE2__)
+    const __m128i controle = _mm_set1_epi8(0x1F), caret = _mm_set1_epi8('^');
+    for (; fin - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i m =
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, controle), v), _mm_cmpeq_epi8(v, caret));
+        if (const int bits = _mm_movemask_epi8(m)) return p + __builtin_ctz(bits);
     }
-    t.swap(e);
+#endif
+    while (p < fin && *p >= 0x20 && *p != '^') ++p;
+    return p;
 }
 
 std::string dxfDecoderCarets(std::string_view t) {
@@ -776,46 +732,78 @@ std::string dxfDecoderCarets(std::string_view t) {
     return r;
 }
 
-// A binary string up to its NUL, kept in `texte` when given. It is read whole, whatever its
-// length, up to the bound on what is skipped: an input with no NUL is refused rather than
-// read to its end.
+// A binary string up to its NUL, added to `texte` when given, in the caret notation: its
+// control characters as "^J" (a line feed), its carets as "^ ", in the one pass that finds
+// its end. It is read whole, whatever its length, up to the bound on what is skipped: an
+// input with no NUL is refused rather than read to its end.
 bool dxfReader::chaine_binaire(std::string* texte) {
     for (size_t lus = 0;;) {
         if (Position >= Remplissage && !Remplir()) return false;
-        const unsigned char* p = Tampon + Position;
-        const size_t n = Remplissage - Position;
-        const void* nul = std::memchr(p, 0, n);
-        const size_t pris =
-            nul ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - p) : n;
-        if (texte) texte->append(reinterpret_cast<const char*>(p), pris);
-        Position += pris + (nul ? 1 : 0);
-        NumeroLigne += static_cast<int64_t>(pris + (nul ? 1 : 0));
-        if (nul) return true;
+        const unsigned char* const debut = Tampon + Position;
+        const unsigned char* const fin = Tampon + Remplissage;
+        const unsigned char* nul = nullptr;
+        if (!texte) {
+            nul = static_cast<const unsigned char*>(std::memchr(debut, 0, size_t(fin - debut)));
+        } else {
+            for (const unsigned char* p = debut;;) {
+                const unsigned char* q = premier_a_encoder(p, fin);
+                texte->append(reinterpret_cast<const char*>(p), static_cast<size_t>(q - p));
+                if (q == fin) break;
+                if (*q == 0) {
+                    nul = q;
+                    break;
+                }
+                const char code[2] = {'^', *q == '^' ? ' ' : static_cast<char>(*q + '@')};
+                texte->append(code, 2);
+                p = q + 1;
+            }
+        }
+        if (nul) {
+            const size_t pris = static_cast<size_t>(nul - debut) + 1;
+            Position += pris;
+            NumeroLigne += static_cast<int64_t>(pris);
+            return true;
+        }
+        const size_t pris = static_cast<size_t>(fin - debut);
+        Position += pris;
+        NumeroLigne += static_cast<int64_t>(pris);
         lus += pris;
         if (lus > static_cast<size_t>(SautMax)) return false;
     }
 }
 
-static const char HEXA[] = "0123456789ABCDEF";
+namespace {
+// The two hexadecimal digits of each byte.
+struct HexaPaires {
+    char paire[256][2];
+    constexpr HexaPaires() : paire() {
+        constexpr char chiffres[] = "0123456789ABCDEF";
+        for (int o = 0; o < 256; ++o) {
+            paire[o][0] = chiffres[o >> 4];
+            paire[o][1] = chiffres[o & 15];
+        }
+    }
+};
+constexpr HexaPaires kHexaPaires;
+}  // namespace
 
 const char* dxfReader::lire_chaine_binaire() {
     Ligne.clear();
-    unsigned char c;
-    switch (type_binaire(CodeCourant)) {
+    switch (TypeBinaire) {
         case dxfTypeBinaire::Chaine:
             if (!chaine_binaire(&Ligne)) return nullptr;
-            encoder_carets(Ligne);
             break;
         case dxfTypeBinaire::Octets: {
             unsigned char longueur;
             if (!lire_octet(longueur)) return nullptr;
             if (!assurer(longueur)) return nullptr;
             Ligne.resize(2 * static_cast<size_t>(longueur));
-            for (size_t i = 0; i < longueur; ++i) {
-                c = Tampon[Position + i];
-                Ligne[2 * i] = HEXA[c >> 4];
-                Ligne[2 * i + 1] = HEXA[c & 15];
-            }
+            // Written a byte's two digits at a time: a drawing's binary data (its preview,
+            // proxy graphics) runs to many kilobytes.
+            char* d = Ligne.data();
+            const unsigned char* o = Tampon + Position;
+            for (size_t i = 0; i < longueur; ++i)
+                std::memcpy(d + 2 * i, kHexaPaires.paire[o[i]], 2);
             Position += longueur;
             NumeroLigne += longueur;
             break;
@@ -823,7 +811,7 @@ const char* dxfReader::lire_chaine_binaire() {
         default: {
             int64_t entier = 0;
             double reel = 0;
-            bool estReel = type_binaire(CodeCourant) == dxfTypeBinaire::Double;
+            bool estReel = TypeBinaire == dxfTypeBinaire::Double;
             if (!lire_binaire_numerique(&entier, &reel)) return nullptr;
             char texte[64];
             auto r = estReel ? std::to_chars(texte, texte + sizeof texte, reel)
@@ -868,7 +856,7 @@ bool dxfReader::lire_binaire_numerique(int64_t* entier, double* reel) {
         return true;
     };
     uint64_t brut = 0;
-    switch (type_binaire(CodeCourant)) {
+    switch (TypeBinaire) {
         case dxfTypeBinaire::Booleen:
             if (!lire(1)) return false;
             if (entier) *entier = o[0];
@@ -893,9 +881,7 @@ bool dxfReader::lire_binaire_numerique(int64_t* entier, double* reel) {
             return true;
         case dxfTypeBinaire::Double: {
             if (!lire(8)) return false;
-            for (int i = 7; i >= 0; --i) brut = (brut << 8) | o[i];
-            double d;
-            std::memcpy(&d, &brut, sizeof d);
+            const double d = dxfdetail::reel_binaire(o);
             if (!reel) return false;  // a real where an integer is expected
             *reel = d;
             return true;
@@ -958,11 +944,8 @@ bool dxfReader::lire_reel_flottant(float& valeur) {
     double d;
     if (Binaire) {
         // The usual real, its bytes at hand: taken where they lie.
-        if (Remplissage - Position >= 8 && type_binaire(CodeCourant) == dxfTypeBinaire::Double) {
-            const unsigned char* p = Tampon + Position;
-            uint64_t brut = 0;
-            for (int i = 7; i >= 0; --i) brut = (brut << 8) | p[i];
-            std::memcpy(&d, &brut, sizeof d);
+        if (Remplissage - Position >= 8 && TypeBinaire == dxfTypeBinaire::Double) {
+            d = dxfdetail::reel_binaire(Tampon + Position);
             Position += 8;
             NumeroLigne += 8;
         } else {
@@ -997,7 +980,7 @@ bool dxfReader::SauterChaine() {
     // Group 0 names what follows and a handle is noted by the drawing: their texts are read.
     if (HandleEnAttente || CodeCourant == 0) return LireChaine() != nullptr;
     if (Binaire) {
-        switch (type_binaire(CodeCourant)) {
+        switch (TypeBinaire) {
             case dxfTypeBinaire::Chaine: return chaine_binaire(nullptr);
             case dxfTypeBinaire::Octets: {
                 unsigned char longueur;

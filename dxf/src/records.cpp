@@ -10,50 +10,6 @@
 
 void dxfRecord::Afficher() const { std::fprintf(stderr, "rec: %d\n", CodeGroupe); }
 
-namespace {
-// Kinds of group codes 0 to 1071, computed when the library is built: a read looks one up
-// for every group.
-struct TableGenres {
-    int8_t genre[1072];
-    constexpr TableGenres() : genre() {
-        for (int c = 0; c <= 1071; ++c) {
-            int g = dxfTYPE_STRING_RECORD;
-            if (c >= 10 && c <= 59)
-                g = dxfTYPE_DOUBLE_RECORD;
-            else if (c >= 60 && c <= 79)
-                g = dxfTYPE_INT16_RECORD;
-            else if (c >= 90 && c <= 99)
-                g = dxfTYPE_INT32_RECORD;
-            else if (c >= 140 && c <= 147)
-                g = dxfTYPE_DOUBLE_RECORD;
-            else if (c >= 170 && c <= 178)
-                g = dxfTYPE_INT16_RECORD;
-            else if (c == 210 || c == 220 || c == 230)
-                g = dxfTYPE_DOUBLE_RECORD;
-            else if (c >= 270 && c <= 275)
-                g = dxfTYPE_INT8_RECORD;
-            else if (c >= 280 && c <= 289)
-                g = dxfTYPE_INT8_RECORD;
-            else if (c >= 310 && c <= 369)
-                g = dxfTYPE_HEX_RECORD;
-            else if (c == 420)
-                g = dxfTYPE_INT32_RECORD;
-            else if (c >= 1060 && c <= 1070)
-                g = dxfTYPE_INT16_RECORD;
-            else if (c == 1071)
-                g = dxfTYPE_INT32_RECORD;
-            genre[c] = static_cast<int8_t>(g);
-        }
-    }
-};
-constexpr TableGenres kGenres;
-}  // namespace
-
-int32_t dxfRecord::GenreDe(int32_t code) {
-    if (code < 0 || code > 1071) return dxfTYPE_STRING_RECORD;
-    return kGenres.genre[code];
-}
-
 dxfRecord* dxfRecord::Creer(int32_t code) {
     switch (GenreDe(code)) {
         case dxfTYPE_DOUBLE_RECORD: return new dxfDoubleRecord(code);

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -295,8 +296,81 @@ bool lire_valeur(dxfReader& lecteur, int32_t code, dxfValeur& valeur) {
     return dxfRecord::LireDonnee(lecteur, code, valeur, false);
 }
 
+// How a binary group's value is checked and passed over where it lies, from its kind and
+// its binary type: as lire_valeur would take it, a real must be finite, an 8-bit integer
+// (written on 16 bits) within its range; a number that a text's kind reads as text can
+// be anything. Group 0, whose text names what follows, a handle, which the drawing notes,
+// and what the table does not say take the general way.
+enum class Passage : uint8_t { General, Octets1, Octets2, Octets4, Octets8, Reel, Entier8, Chaine };
+
+constexpr Passage passage_de(int32_t code) {
+    if (code == 0 || code == 5) return Passage::General;
+    const int32_t genre = dxfRecord::GenreDe(code);
+    const dxfTypeBinaire type = dxfReader::type_binaire(code);
+    using T = dxfTypeBinaire;
+    switch (genre) {
+        case dxfTYPE_DOUBLE_RECORD: return type == T::Double ? Passage::Reel : Passage::General;
+        case dxfTYPE_INT8_RECORD: return type == T::Entier16 ? Passage::Entier8 : Passage::General;
+        case dxfTYPE_INT16_RECORD: return type == T::Entier16 ? Passage::Octets2 : Passage::General;
+        case dxfTYPE_INT32_RECORD: return type == T::Entier32 ? Passage::Octets4 : Passage::General;
+        case dxfTYPE_STRING_RECORD:
+        case dxfTYPE_HEX_RECORD:
+            switch (type) {
+                case T::Chaine: return Passage::Chaine;
+                case T::Booleen: return Passage::Octets1;
+                case T::Entier16: return Passage::Octets2;
+                case T::Entier32: return Passage::Octets4;
+                case T::Entier64:
+                case T::Double: return Passage::Octets8;
+                case T::Octets: return Passage::General;
+            }
+            return Passage::General;
+        default: return Passage::General;
+    }
+}
+
+struct TablePassages {
+    Passage passage[dxfdetail::kDernierCodeType + 1];
+    constexpr TablePassages() : passage() {
+        for (int32_t c = 0; c <= dxfdetail::kDernierCodeType; ++c) passage[c] = passage_de(c);
+    }
+};
+constexpr TablePassages kPassages;
+
+// A binary value passed over as the table says: 1 when it is, 0 when it is refused, -1
+// when it takes the general way.
+int passer_binaire(dxfReader& lecteur, int32_t code) {
+    if (code < 0 || code > dxfdetail::kDernierCodeType) return -1;
+    const Passage passage = kPassages.passage[code];
+    size_t n = 0;
+    switch (passage) {
+        case Passage::General: return -1;
+        case Passage::Chaine: return lecteur.PasserChaineBinaire() ? 1 : 0;
+        case Passage::Octets1: n = 1; break;
+        case Passage::Octets2:
+        case Passage::Entier8: n = 2; break;
+        case Passage::Octets4: n = 4; break;
+        case Passage::Octets8:
+        case Passage::Reel: n = 8; break;
+    }
+    const unsigned char* p = lecteur.PrendreOctets(n);
+    if (!p) return -1;
+    if (passage == Passage::Reel) {
+        return std::isfinite(dxfdetail::reel_binaire(p)) ? 1 : 0;
+    }
+    if (passage == Passage::Entier8) {
+        const auto v = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+        return v >= -128 && v <= 127 ? 1 : 0;
+    }
+    return 1;
+}
+
 // Checks the value of a group as lire_valeur reads it, keeping only the text of group 0.
 bool verifier_valeur(dxfReader& lecteur, int32_t code, dxfValeur& valeur) {
+    if (lecteur.Binaire) {
+        const int passe = passer_binaire(lecteur, code);
+        if (passe >= 0) return passe == 1;
+    }
     switch (dxfRecord::GenreDe(code)) {
         case dxfTYPE_DOUBLE_RECORD:
         case dxfTYPE_FLOAT_RECORD: return lecteur.SauterReel();

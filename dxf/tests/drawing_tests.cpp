@@ -89,6 +89,28 @@ TEST(DxfDrawing, ARefusedDrawingSaysWhereAndWhy) {
     }
 }
 
+// A binary section kept as read checks its values as the model's records would read them:
+// a real must be finite, an 8-bit integer (written on 16 bits) within its range; the
+// numbers of a text's groups, the texts and the binary data are anything.
+TEST(DxfDrawing, ABinarySectionKeptAsReadChecksItsValues) {
+    const struct {
+        const char* groupes;
+        bool lu;
+    } cas[] = {
+        {"280 127\n280 -128\n", true}, {"280 128\n", false},      {"280 -129\n", false},
+        {"40 1e308\n10 -2.5\n", true}, {"40 inf\n", false},       {"10 nan\n", false},
+        {"70 -32768\n90 -5\n", true},  {"160 12\n290 1\n", true}, {"1 a^b\n310 00FF\n", true},
+    };
+    for (const auto& k : cas) {
+        const std::string binaire = en_binaire(Paires(
+            std::string("0 SECTION\n2 OBJECTS\n0 XRECORD\n") + k.groupes + "0 ENDSEC\n0 EOF\n"));
+        dxfDrawing dessin;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Lire(binaire, dessin), k.lu) << k.groupes;
+        testing::internal::GetCapturedStderr();
+    }
+}
+
 // LF, CR LF, CR alone (old drawings converted) and the doubled CR of some programs:
 // the same drawing whatever its line ends. An empty value stays an empty line.
 TEST(DxfDrawing, EveryKindOfLineEndReadsAlike) {
@@ -262,7 +284,10 @@ TEST(DxfDrawing, BinaryCommentsAreKeptAndWrittenFirst) {
 TEST(DxfDrawing, ControlCharactersOfTextsAreWrittenInCaretNotation) {
     std::string binaire = en_binaire(Paires(
         "0 SECTION\n2 ENTITIES\n0 TEXT\n8 0\n10 1\n20 2\n30 0\n40 2.5\n1 ligne@une|deux~fin\n"
-        "0 MTEXT\n8 0\n10 0\n20 0\n30 0\n40 1\n1 a^b^\n0 ENDSEC\n0 EOF\n"));
+        "0 MTEXT\n8 0\n10 0\n20 0\n30 0\n40 1\n1 a^b^\n"
+        "0 TEXT\n8 0\n10 0\n20 0\n30 0\n40 1\n1 \xC3\xA9t\xC3\xA9 sur plus de seize "
+        "octets@puis^fin\n"
+        "0 ENDSEC\n0 EOF\n"));
     for (auto [de, en] : {std::pair{'@', '\n'}, {'|', '\t'}, {'~', '\r'}})
         std::replace(binaire.begin(), binaire.end(), de, en);
     dxfDrawing dessin;
@@ -270,6 +295,9 @@ TEST(DxfDrawing, ControlCharactersOfTextsAreWrittenInCaretNotation) {
     const std::string texte = Ecrire(dessin);
     EXPECT_NE(texte.find("\n  1\nligne^June^Ideux^Mfin\n"), std::string::npos);
     EXPECT_NE(texte.find("\n  1\na^ b^ \n"), std::string::npos);
+    // Past the first sixteen bytes, after bytes of UTF-8 too.
+    EXPECT_NE(texte.find("\n  1\n\xC3\xA9t\xC3\xA9 sur plus de seize octets^Jpuis^ fin\n"),
+              std::string::npos);
     dxfDrawing relu;
     ASSERT_TRUE(Lire(texte, relu));
     EXPECT_EQ(Ecrire(relu), texte);

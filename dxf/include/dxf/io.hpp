@@ -2,8 +2,10 @@
 // Group-code streams: the reader turns ASCII or binary DXF into group codes and
 // typed values; the writer writes ASCII DXF.
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,7 +15,63 @@
 class dxfDrawing;
 
 // Value types of group codes in binary DXF.
-enum class dxfTypeBinaire { Chaine, Double, Entier16, Entier32, Entier64, Booleen, Octets };
+enum class dxfTypeBinaire : uint8_t {
+    Chaine,
+    Double,
+    Entier16,
+    Entier32,
+    Entier64,
+    Booleen,
+    Octets
+};
+
+namespace dxfdetail {
+
+constexpr dxfTypeBinaire type_binaire_de(int32_t code) {
+    using T = dxfTypeBinaire;
+    if (code >= 10 && code <= 59) return T::Double;
+    if (code >= 60 && code <= 79) return T::Entier16;
+    if (code >= 90 && code <= 99) return T::Entier32;
+    if (code >= 110 && code <= 149) return T::Double;
+    if (code >= 160 && code <= 169) return T::Entier64;
+    if (code >= 170 && code <= 179) return T::Entier16;
+    if (code >= 210 && code <= 239) return T::Double;
+    if (code >= 270 && code <= 289) return T::Entier16;
+    if (code >= 290 && code <= 299) return T::Booleen;
+    if (code >= 310 && code <= 319) return T::Octets;
+    if (code >= 370 && code <= 389) return T::Entier16;
+    if (code >= 400 && code <= 409) return T::Entier16;
+    if (code >= 420 && code <= 429) return T::Entier32;
+    if (code >= 440 && code <= 459) return T::Entier32;
+    if (code >= 460 && code <= 469) return T::Double;
+    if (code == 1004) return T::Octets;
+    if (code >= 1010 && code <= 1059) return T::Double;
+    if (code >= 1060 && code <= 1070) return T::Entier16;
+    if (code == 1071) return T::Entier32;
+    return T::Chaine;
+}
+
+// The width of each group code's binary value, looked up once per group when it is read.
+inline constexpr int32_t kDernierCodeType = 1071;
+struct TableTypesBinaires {
+    dxfTypeBinaire type[kDernierCodeType + 1];
+    constexpr TableTypesBinaires() : type() {
+        for (int32_t c = 0; c <= kDernierCodeType; ++c) type[c] = type_binaire_de(c);
+    }
+};
+inline constexpr TableTypesBinaires kTypesBinaires;
+
+// The real written little-endian in 8 bytes, read at once.
+inline double reel_binaire(const unsigned char* p) {
+    uint64_t brut;
+    std::memcpy(&brut, p, sizeof brut);
+    if constexpr (std::endian::native == std::endian::big) brut = __builtin_bswap64(brut);
+    double d;
+    std::memcpy(&d, &brut, sizeof d);
+    return d;
+}
+
+}  // namespace dxfdetail
 
 class dxfReader {
 public:
@@ -50,6 +108,7 @@ public:
                 NumeroLigne += n;
                 code = valeur;
                 CodeCourant = valeur;
+                TypeBinaire = type_binaire(valeur);
                 HandleEnAttente = (valeur == 5);
                 return true;
             }
@@ -79,7 +138,23 @@ public:
     // Bytes taken from the stream so far.
     int64_t OctetsLus() const { return Lus; }
 
-    static dxfTypeBinaire type_binaire(int32_t code);
+    static constexpr dxfTypeBinaire type_binaire(int32_t code) {
+        if (code < 0 || code > dxfdetail::kDernierCodeType) return dxfTypeBinaire::Chaine;
+        return dxfdetail::kTypesBinaires.type[code];
+    }
+    // Binary: the type of the group just read.
+    dxfTypeBinaire TypeCourant() const { return TypeBinaire; }
+    // Binary: the next n bytes, taken where they lie when they are at hand (null when they
+    // are not: the general way reads them).
+    const unsigned char* PrendreOctets(size_t n) {
+        if (Remplissage - Position < n) return nullptr;
+        const unsigned char* p = Tampon + Position;
+        Position += n;
+        NumeroLigne += static_cast<int64_t>(n);
+        return p;
+    }
+    // Binary: a string passed over up to its NUL.
+    bool PasserChaineBinaire() { return chaine_binaire(nullptr); }
 
     // The bytes read between a start and an end, kept so that they can be read again
     // later (a section kept as it was read): a span of the input, with the reader's state
@@ -187,6 +262,7 @@ private:
     int32_t CodeRemis = 0;
     bool CodeEstRemis = false;
     int32_t CodeCourant = 0;
+    dxfTypeBinaire TypeBinaire = dxfTypeBinaire::Chaine;  // of CodeCourant
     bool HandleEnAttente = false;
     std::string Ligne;
     int64_t LigneLue = 0;            // ASCII: line of the last read begun

@@ -96,6 +96,45 @@ union dxfValeur {
     }
 };
 
+namespace dxfdetail {
+// Kinds of group codes 0 to 1071, computed when the library is built: a read looks one up
+// for every group.
+struct TableGenres {
+    int8_t genre[1072];
+    constexpr TableGenres() : genre() {
+        for (int c = 0; c <= 1071; ++c) {
+            int g = dxfTYPE_STRING_RECORD;
+            if (c >= 10 && c <= 59)
+                g = dxfTYPE_DOUBLE_RECORD;
+            else if (c >= 60 && c <= 79)
+                g = dxfTYPE_INT16_RECORD;
+            else if (c >= 90 && c <= 99)
+                g = dxfTYPE_INT32_RECORD;
+            else if (c >= 140 && c <= 147)
+                g = dxfTYPE_DOUBLE_RECORD;
+            else if (c >= 170 && c <= 178)
+                g = dxfTYPE_INT16_RECORD;
+            else if (c == 210 || c == 220 || c == 230)
+                g = dxfTYPE_DOUBLE_RECORD;
+            else if (c >= 270 && c <= 275)
+                g = dxfTYPE_INT8_RECORD;
+            else if (c >= 280 && c <= 289)
+                g = dxfTYPE_INT8_RECORD;
+            else if (c >= 310 && c <= 369)
+                g = dxfTYPE_HEX_RECORD;
+            else if (c == 420)
+                g = dxfTYPE_INT32_RECORD;
+            else if (c >= 1060 && c <= 1070)
+                g = dxfTYPE_INT16_RECORD;
+            else if (c == 1071)
+                g = dxfTYPE_INT32_RECORD;
+            genre[c] = static_cast<int8_t>(g);
+        }
+    }
+};
+inline constexpr TableGenres kGenres;
+}  // namespace dxfdetail
+
 class dxfRecord : public dxfBase {
 public:
     explicit dxfRecord(int32_t code) : CodeGroupe(code) {}
@@ -113,7 +152,10 @@ public:
     virtual void Afficher() const;
 
     // Type id of the record class that holds the values of a group code.
-    static int32_t GenreDe(int32_t code);
+    static constexpr int32_t GenreDe(int32_t code) {
+        if (code < 0 || code > 1071) return dxfTYPE_STRING_RECORD;
+        return dxfdetail::kGenres.genre[code];
+    }
     static dxfRecord* Creer(int32_t code);
     static dxfRecord* CreerAvecValeur(int32_t code, const dxfValeur& valeur);
     static dxfRecord* LireComplet(dxfReader& lecteur);
