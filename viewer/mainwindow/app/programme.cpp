@@ -97,6 +97,10 @@ private:
 
 struct Etat {
     QPointer<app::Canevas> canevas;
+    // The window's stock dialog, made when the window installs its dialogs; the
+    // interpreter's dialogs show it.
+    std::unique_ptr<DialogueBrut> brut;
+    DialoguesAvecBrut dialogues;
     suite::gl::Surface* surface_externe = nullptr;
     bool surface_prete = false;
     bool termine = false, en_boucle = false;
@@ -138,7 +142,8 @@ public:
     void installer_dialogues(ServicesFenetre& fenetre) override {
         config::installer_dialogue_config(voisinage_config_, fenetre);
         installer_lptav(fenetre.travail());
-        lier_dialogue_brut(fenetre.travail());
+        m_.brut = std::make_unique<DialogueBrut>(fenetre);
+        m_.dialogues.installer(m_.brut.get());
     }
 
 private:
@@ -151,7 +156,6 @@ private:
 struct Programme::Impl : Etat {
     PlateformeQt plateforme{*this};
     FenetreOmbrix fenetre{plateforme};
-    DialoguesAvecBrut dialogues;
     HoteOmbrix hote;
     std::unique_ptr<suite::ScopedHost> portee;
     Roulette roulette{fenetre};
@@ -234,6 +238,8 @@ Programme::~Programme() {
     HOOK_ROULETTE = 0;
     m.lien.fermer();
     liberer_ombrix();
+    m.dialogues.installer(nullptr);
+    m.brut.reset();
     m.portee.reset();
     delete m.canevas.data();
     suite::qtforms::uninstall();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ protected:
     VoisinageFactice voisinage_;
     DossierProgramme dossier_;
     std::filesystem::path dir_ = dossier_.chemin();
+    std::unique_ptr<suite::forms::Form> stock_;
     suite::HeadlessHost host_;
     suite::ScopedHost scoped_{host_};
     suite::forms::ScriptedModalHost modal_;
