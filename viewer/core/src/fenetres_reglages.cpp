@@ -24,9 +24,11 @@ void completer_fenetre_311_581(Form& f);
 
 namespace {
 
-std::unique_ptr<Form> g_config, g_brut, g_pres;
+std::unique_ptr<Form> g_config, g_pres;
 // Not owned: the window's port dialog holds it (ModeleLptav).
 Form* modele_lptav_fenetre = nullptr;
+// Owned by the window's stock dialog, which sets and clears it.
+Form* g_modele_stock_fenetre = nullptr;
 
 CheckBox& case3d(Control& parent, const std::string& nom, int i = -1, bool coche = false) {
     auto& c = parent.add<CheckBox>(nom, i);
@@ -219,7 +221,7 @@ const char* const kParamBrut[35] = {"40", "80",  "2", "0", "0", "0",   "8", "0.2
                                     "0",  "0",   "0", "4", "4", "4",   "4", "0",   "0",
                                     "0",  "0.2", "0", "0", "0", "0.2", "0", "0"};
 
-std::unique_ptr<Form> faire_brut() {
+std::unique_ptr<Form> modele_brut() {
     auto f = std::make_unique<Form>("BRUT");
     f->set_caption("Jauges");
     f->key_preview = true;
@@ -432,13 +434,15 @@ static Form& chargee(const std::unique_ptr<Form>& f) {
 }
 
 Form& Config() { return chargee(g_config); }
-Form& Brut() { return obtenir(g_brut, faire_brut); }
 Form& Pres() { return obtenir(g_pres, faire_pres); }
 Form* pres_posee() { return g_pres.get(); }
 
 Form& forme(std::string_view nom) {
     if (nom == "config") return Config();
-    if (nom == "BRUT") return Brut();
+    if (nom == "BRUT") {
+        if (!g_modele_stock_fenetre) throw suite::StepError("the window has no stock dialog");
+        return *g_modele_stock_fenetre;
+    }
     if (nom == "lptav") return lptav_fenetre();
     if (nom == "PRES") return Pres();
     throw suite::StepError("no form " + std::string(nom));
@@ -469,9 +473,16 @@ void ChampsFormes::cliquer(std::string_view form, std::string_view ctrl, int ind
     forme(form).control(std::string(ctrl), index).user_click();
 }
 
+std::unique_ptr<Form> faire_brut() {
+    std::unique_ptr<Form> f;
+    charger(f, modele_brut());
+    return f;
+}
+
+void poser_brut_de_la_fenetre(Form* brut) { g_modele_stock_fenetre = brut; }
+
 void charger_fenetres_reglages(ServicesFenetre& fenetre) {
     Pres();
-    Brut();
     if (!g_config) charger(g_config, faire_config(fenetre));
     reglages::set_champs(&g_champs);
 }
@@ -495,7 +506,7 @@ void DialoguesFormes::montrer_modal(const std::string& form) { forme(form).show_
 void liberer_fenetres_reglages() {
     reglages::set_champs(nullptr);
     g_config.reset();
-    g_brut.reset();
+    g_modele_stock_fenetre = nullptr;
     g_pres.reset();
 }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 
 #include "reglages_fixture.hpp"
 #include "ombrix/lecteurs.hpp"
@@ -33,6 +34,9 @@ protected:
         lier_reglages(ombrix::test::voisins_factices());
         charger_fenetres_reglages(ombrix::test::voisins_factices());
         lpt_ = std::make_unique<ModeleLptav>(ombrix::test::voisins_factices());
+        // The stock form, as the window's stock dialog gives it.
+        stock_ = faire_brut();
+        poser_brut_de_la_fenetre(stock_.get());
         static DialoguesFormes dialogues;
         lier(dialogues);
         prev_ = set_modal_host(&modal_);
@@ -41,8 +45,11 @@ protected:
         set_modal_host(prev_);
         lpt_.reset();
         liberer_fenetres_reglages();
+        stock_.reset();
         ReglagesTest::TearDown();
     }
+    Form& stock() { return *stock_; }
+    std::unique_ptr<Form> stock_;
     void lire_avec(std::map<int, std::string> lignes) {
         auto img = image_reglages();
         for (auto& [n, t] : lignes) img[std::size_t(n - 1)] = t;
@@ -96,8 +103,8 @@ TEST_P(FenetresGolden, GoldenFileRoundTripsThroughTheControls) {
     EXPECT_EQ(Config().button("BTFT").font().name, "Times New Roman")
         << "bt_pol(2) chosen by line 28";
     EXPECT_EQ(Config().combo("L_OPT28").list_index(), 4);
-    EXPECT_TRUE(Brut().option("opt_etau", 1).value());
-    EXPECT_FALSE(Brut().option("opt_etau", 0).value());
+    EXPECT_TRUE(stock().option("opt_etau", 1).value());
+    EXPECT_FALSE(stock().option("opt_etau", 0).value());
     EXPECT_EQ(Pres().window_state(), 2);
     ASSERT_TRUE(ECRIRE_REGLAGES(fichier("AGAIN.SET")));
     EXPECT_EQ(suite::read_file(fichier("AGAIN.SET")), suite::read_file(golden()));
@@ -207,7 +214,7 @@ TEST_F(Fenetres, DialogWordsShowTheModelsModally) {
         f.hide();
     });
     EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "JAUGE", reponse, garder);
-    EXPECT_TRUE(Brut().option("opt_etau", 0).value());
+    EXPECT_TRUE(stock().option("opt_etau", 0).value());
     modal_.scripts.push_back([](Form& f) {
         f.text("param", 11).set_text("1/4");
         f.button("annuler").user_click();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "reglages_fixture.hpp"
 #include "lignes_311_581.hpp"
@@ -42,6 +43,9 @@ protected:
         ReglagesTest::SetUp();
         charger_fenetres_reglages(ombrix::test::voisins_factices());
         lpt_ = std::make_unique<ModeleLptav>(ombrix::test::voisins_factices());
+        // The stock form, as the window's stock dialog gives it.
+        stock_ = faire_brut();
+        poser_brut_de_la_fenetre(stock_.get());
         prev_ = set_modal_host(&modal_);
         // A webcam is there, so that the golden record's line 423 reads back the same.
         Config().combo("liste_WEBCAM").add_item("Webcam");
@@ -51,8 +55,11 @@ protected:
         set_modal_host(prev_);
         lpt_.reset();
         liberer_fenetres_reglages();
+        stock_.reset();
         ReglagesTest::TearDown();
     }
+    Form& stock() { return *stock_; }
+    std::unique_ptr<Form> stock_;
 
     // The record's image with the table of lines 311 to 581, then `lignes` over it, cut
     // after line `fin` (0: not cut).
@@ -110,7 +117,7 @@ TEST_P(Lignes311Locale, ReadThenWriteGivesTheSameLines) {
     EXPECT_EQ(NIVEAU_THEME, 7);
     EXPECT_EQ(COULEUR_FACADE, 15132380);
     EXPECT_EQ(int32_t(Config().button("bt_fond", 3).back_color()), 15132380);
-    EXPECT_EQ(Brut().check("OPT_SAVE_AUTO").value(), 1);
+    EXPECT_EQ(stock().check("OPT_SAVE_AUTO").value(), 1);
     EXPECT_TRUE(Config().option("SS_REP", 2).value());
     EXPECT_FALSE(Config().option("SS_REP", 3).value());
     EXPECT_FLOAT_EQ(POINT_REPERE_X(3), 30.5f);
@@ -384,7 +391,7 @@ TEST_F(Lignes311, OutOfRangeValuesKeepWhatTheControlsAccept) {
     EXPECT_EQ(Config().slider("param82").value(), -3);
     EXPECT_EQ(lptav_fenetre().slider("SLIDEM").value(), 4);
     EXPECT_EQ(Config().slider("CAM_SET", 0).value(), 7);
-    EXPECT_EQ(Brut().check("OPT_SAVE_AUTO").value(), 1);
+    EXPECT_EQ(stock().check("OPT_SAVE_AUTO").value(), 1);
     EXPECT_EQ(Config().button("BTFT2").font().size, 14);
     EXPECT_EQ(int32_t(Config().button("bt_fond", 5).back_color()), 255);
     EXPECT_EQ(COULEUR_FILAIRE_3D, 40) << "stored; its button keeps its colour";

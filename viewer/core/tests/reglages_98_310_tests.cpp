@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "reglages_fixture.hpp"
 #include "ombrix/lecteurs.hpp"
@@ -38,11 +39,15 @@ protected:
     void SetUp() override {
         ReglagesTest::SetUp();
         remettre_a_zero();
+        // The stock form, as the window's stock dialog gives it to the windows loaded here.
+        stock_ = fenetres::faire_brut();
+        fenetres::poser_brut_de_la_fenetre(stock_.get());
     }
     void TearDown() override {
         fenetres::liberer_fenetres_reglages();
         ReglagesTest::TearDown();
     }
+    std::unique_ptr<suite::forms::Form> stock_;
     static void remettre_a_zero() {
         test::etat_neuf();
         // A counter font size the file can hold (0 would reset the appearance).

@@ -98,6 +98,10 @@ private:
 
 struct Etat {
     QPointer<app::Canevas> canevas;
+    // The window's stock dialog, made when the window installs its dialogs; the
+    // interpreter's dialogs show it.
+    std::unique_ptr<DialogueBrut> brut;
+    DialoguesAvecBrut dialogues;
     suite::gl::Surface* surface_externe = nullptr;
     bool surface_prete = false;
     bool termine = false, en_boucle = false;
@@ -139,7 +143,8 @@ public:
     void installer_dialogues(ServicesFenetre& fenetre) override {
         config::installer_dialogue_config(voisinage_config_, fenetre);
         if (!lpt_) lpt_ = std::make_unique<DialogueLpt>(fenetre);
-        lier_dialogue_brut(fenetre.travail());
+        m_.brut = std::make_unique<DialogueBrut>(fenetre);
+        m_.dialogues.installer(m_.brut.get());
     }
     // The dialogs' windows go with the settings windows, while the forms layer is there.
     void liberer_dialogues() { lpt_.reset(); }
@@ -155,7 +160,6 @@ private:
 struct Programme::Impl : Etat {
     PlateformeQt plateforme{*this};
     FenetreOmbrix fenetre{plateforme};
-    DialoguesAvecBrut dialogues;
     HoteOmbrix hote;
     std::unique_ptr<suite::ScopedHost> portee;
     Roulette roulette{fenetre};
@@ -238,6 +242,8 @@ Programme::~Programme() {
     HOOK_ROULETTE = 0;
     m.lien.fermer();
     liberer_ombrix();
+    m.dialogues.installer(nullptr);
+    m.brut.reset();
     m.plateforme.liberer_dialogues();
     m.portee.reset();
     delete m.canevas.data();

@@ -317,7 +317,7 @@ void FenetreOmbrix::INIT_1() {
     std::string cmd = REMPLACER(LIGNE_COMMANDE, "\"", "");
     if (!DEMARRAGE) return;
     Form& f = PRES();
-    suite::step([] { CENTRER_SUR_PRES(fenetres::Brut()); });
+    suite::step([] { CENTRER_SUR_PRES(fenetres::forme("BRUT")); });
     suite::step([] { CENTRER_SUR_PRES(fenetres::lptav_fenetre()); });
     suite::step([] { CENTRER_SUR_PRES(fenetres::Config()); });
     const bool premier_demarrage = !EXISTE(chemin_reglages_pres());

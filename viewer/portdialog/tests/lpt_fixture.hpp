@@ -53,6 +53,9 @@ protected:
         ecrire_catalogue(dir_ / "SYSTEM" / "textes.frn");
         suite::set_decimal_separator_override(".");
         remettre();
+        // The window's stock form, which the settings record reads and writes.
+        stock_ = fenetres::faire_brut();
+        fenetres::poser_brut_de_la_fenetre(stock_.get());
         ouvrir_catalogue(dir_ / "SYSTEM" / "textes.frn");
         host_prev_ = set_modal_host(&modal_);
         scoped_ = std::make_unique<suite::ScopedHost>(host_);
@@ -100,6 +103,7 @@ protected:
     std::vector<std::string> echecs_attendus_;
     ombrix::test::DossierProgramme dossier_;
     fs::path dir_ = dossier_.chemin();
+    std::unique_ptr<Form> stock_;
     ScriptedModalHost modal_;
     ModalHost* host_prev_ = nullptr;
     suite::HeadlessHost host_;

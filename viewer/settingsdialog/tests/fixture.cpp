@@ -29,6 +29,9 @@ void ConfigTest::SetUp() {
     suite::set_decimal_separator_override(".");
     ouvrir_catalogue(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn");
     remettre();
+    // The window's stock form, which the settings record reads and writes.
+    stock_ = fenetres::faire_brut();
+    fenetres::poser_brut_de_la_fenetre(stock_.get());
     lier_reglages(ombrix::test::voisins_factices());
     fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
     lpt_ = std::make_unique<fenetres::ModeleLptav>(ombrix::test::voisins_factices());

@@ -50,6 +50,7 @@ protected:
     VoisinageFactice voisinage_;
     DossierProgramme dossier_;
     std::filesystem::path dir_ = dossier_.chemin();
+    std::unique_ptr<suite::forms::Form> stock_;
     suite::HeadlessHost host_;
     suite::ScopedHost scoped_{host_};
     suite::forms::ScriptedModalHost modal_;

@@ -19,37 +19,37 @@ namespace {
 
 constexpr Color kBrunMartyr = rgb(85, 70, 45), kRougeEtau = rgb(255, 0, 0);
 
-bool sur_martyr() { return brut().option("opt_etau", 0).value(); }
+bool sur_martyr(Form& f) { return f.option("opt_etau", 0).value(); }
 
-void clic_etau(int) {
-    suite::step(BOLD);
-    suite::step([] { APPLIQUER_BRUT(job_brut()); });
-    suite::step(AFFICHER_MARTYR);
-    suite::step(IMASET);
+void clic_etau(DialogueBrut& d) {
+    suite::step([&] { d.BOLD(); });
+    suite::step([&] { APPLIQUER_BRUT(d.travail()); });
+    suite::step([&] { d.AFFICHER_MARTYR(); });
+    suite::step([&] { d.IMASET(); });
 }
 
 }  // namespace
 
-void AFFICHER_MARTYR() {
-    Form& f = brut();
+void DialogueBrut::AFFICHER_MARTYR() {
+    Form& f = forme();
     suite::step([&] { f.label("etic", 4).set_visible(axe_z2()); });
     suite::step(
-        [&] { f.text("param", 21).set_back_color(sur_martyr() ? kBrunMartyr : kRougeEtau); });
+        [&] { f.text("param", 21).set_back_color(sur_martyr(f) ? kBrunMartyr : kRougeEtau); });
     // Dark text on the dark brown (or the red) cannot be read.
     suite::step([&] { f.text("param", 21).set_fore_color(rgb(255, 255, 255)); });
     // The box's change handling stores the height back at the display's precision.
     suite::step([&] { f.text("param", 21).set_text(FORMAT_COTE(Z_PIECE)); });
     suite::step([&] {
-        float reste = suite::to_single(double(BRUT_P24) - job_brut().ETENDUE_Z - Z_PIECE);
+        float reste = suite::to_single(double(BRUT_P24) - job_.ETENDUE_Z - Z_PIECE);
         f.text("param", 23).set_text(FORMAT_COTE(reste));
     });
-    suite::step(DESSINER_OPOM);
+    suite::step([this] { DESSINER_OPOM(); });
 }
 
-void BOLD() {
+void DialogueBrut::BOLD() {
     if (MODE_MACHINE) return;
-    Form& f = brut();
-    const bool martyr = sur_martyr();
+    Form& f = forme();
+    const bool martyr = sur_martyr(f);
     for (int k : {3, 29, 18, 4}) suite::step([&] { f.text("param", k).set_font_bold(martyr); });
     for (int k : {9, 12, 10}) suite::step([&] { f.text("param", k).set_font_bold(!martyr); });
     for (int k : {2, 9}) suite::step([&] { f.label("Label3", k).set_enabled(martyr); });
@@ -58,9 +58,9 @@ void BOLD() {
     for (int k : {3, 7}) suite::step([&] { f.label("Label3", k).set_enabled(!martyr); });
 }
 
-void IMASET() {
-    suite::step([] {
-        PictureBox& p = brut().picture("ima_opom");
+void DialogueBrut::IMASET() {
+    suite::step([this] {
+        PictureBox& p = forme().picture("ima_opom");
         if (p.visible() && fenetre_prete()) p.set_focus();
     });
 }
@@ -68,8 +68,9 @@ void IMASET() {
 // A side view of the clamping: the table, the plate (in its palette colour) or the vice
 // jaws, the stock on top, and the origin of the chosen mode as a cross on the stock's
 // corner. Sizes are fitted to the picture, not to scale.
-void DESSINER_OPOM() {
-    PictureBox& p = brut().picture("ima_opom");
+void DialogueBrut::DESSINER_OPOM() {
+    Form& f = forme();
+    PictureBox& p = f.picture("ima_opom");
     p.set_scale_mode(ScaleMode::Pixels);
     p.set_back_color(rgb(255, 255, 255));
     p.cls();
@@ -78,7 +79,7 @@ void DESSINER_OPOM() {
     const double table = h - 10, gauche = 10, droite = w - 10;
     p.box(0, table, w - 1, h - 1, rgb(128, 128, 128), true);
     double dessous = table;
-    if (sur_martyr()) {
+    if (sur_martyr(f)) {
         int32_t indice = COULEUR_MARTYR;
         p.box(gauche, table - 12, droite, table - 1, Color(COULEUR_INDICE(indice)), true);
         dessous = table - 12;
@@ -92,7 +93,7 @@ void DESSINER_OPOM() {
     p.box(gauche + 14, haut, droite - 14, dessous - 1, rgb(0, 0, 0), false);
     // The part origin: on the stock's left corner with the plate and square, at its
     // centre in the vice.
-    const double ox = sur_martyr() ? gauche + 14 : w / 2, oy = haut;
+    const double ox = sur_martyr(f) ? gauche + 14 : w / 2, oy = haut;
     p.line(ox - 6, oy, ox + 6, oy, rgb(0, 0, 255));
     p.line(ox, oy - 6, ox, oy + 6, rgb(0, 0, 255));
     p.refresh();
@@ -100,22 +101,23 @@ void DESSINER_OPOM() {
 
 namespace brut_detail {
 
-void installer_bridage(Form& f) {
-    f.array("opt_etau").on.click = clic_etau;
-    f.check("OPT_BERCEAU").on.click = [] {
-        Form& b = brut();
+void installer_bridage(DialogueBrut& d) {
+    Form& f = d.forme();
+    f.array("opt_etau").on.click = [&d](int) { clic_etau(d); };
+    f.check("OPT_BERCEAU").on.click = [&f] {
+        Form& b = f;
         int16_t v = b.check("OPT_BERCEAU").value();
         BRUT_BERCEAU = TYPE_AXE_C > 0 ? v : int16_t(0);
         suite::step([&] { b.text("param", 17).set_enabled(BRUT_BERCEAU != 0); });
     };
-    f.check("OPT_CONSIGNE").on.click = [] {
-        Form& b = brut();
+    f.check("OPT_CONSIGNE").on.click = [&f] {
+        Form& b = f;
         bool v = b.check("OPT_CONSIGNE").value() != 0;
         suite::step([&] { b.text("param", 34).set_enabled(v); });
         suite::step([&] { b.text("param", 33).set_enabled(v); });
     };
-    f.check("OPT_REVOL").on.click = [] {
-        job_brut().MODE_REVOL = vrai(brut().check("OPT_REVOL").value() != 0);
+    f.check("OPT_REVOL").on.click = [&d] {
+        d.travail().MODE_REVOL = vrai(d.forme().check("OPT_REVOL").value() != 0);
         RETOUR_DIALOGUE = "ok+";
     };
 }

@@ -49,10 +49,11 @@ void boites(Form& f, std::initializer_list<Boite> liste) {
 
 }  // namespace
 
-void ENEB() {
-    Form& f = brut();
-    const bool L = job_brut().MODE_TOUR != 0, C = job_brut().MODE_CUT3D != 0, M = MODE_MACHINE != 0,
-               R = job_brut().MODE_REVOL != 0, P = MODE_PLAT != 0;
+void DialogueBrut::ENEB() {
+    Form& f = forme();
+    Travail& job = job_;
+    const bool L = job.MODE_TOUR != 0, C = job.MODE_CUT3D != 0, M = MODE_MACHINE != 0,
+               R = job.MODE_REVOL != 0, P = MODE_PLAT != 0;
 
     // 1, 2, 3: saving of the driver file, the kinematics list, the buttons.
     activer(f, "OPT_SAVE_AUTO", -1, !controles::config_opt(34));
@@ -83,14 +84,14 @@ void ENEB() {
     suite::step([&] { f.label("etic", 0).set_caption(legende_axe(NOM_AXE_X, "X")); });
     suite::step([&] { f.label("etic", 1).set_caption(legende_axe(NOM_AXE_Y, "Y")); });
     suite::step([&] { f.set_caption(TXT(2298)); });
-    suite::step(AFFICHER_MARTYR);
+    suite::step([this] { AFFICHER_MARTYR(); });
     suite::step([&] { f.check("OPT_REVOL").set_checked(R); });
     montrer(f, "bticono", 5, L);
 
     // 8: every value box from its value, in this order.
-    boites(f, {{1, &job_brut().ETENDUE_X},
-               {0, &job_brut().ETENDUE_Y},
-               {2, &job_brut().ETENDUE_Z},
+    boites(f, {{1, &job.ETENDUE_X},
+               {0, &job.ETENDUE_Y},
+               {2, &job.ETENDUE_Z},
                {3, &BRUT_P3},
                {4, &BRUT_P4, true},
                {6, &MARTYR_Z},
@@ -102,7 +103,7 @@ void ENEB() {
         f.text("param", 21)
             .set_text(FORMAT_COTE(f.option("opt_etau", 0).value() ? MARTYR_Z : ETAU_Z));
     });
-    boites(f, {{22, &job_brut().ETENDUE_Z},
+    boites(f, {{22, &job.ETENDUE_Z},
                {7, &BRUT_P7},
                {12, &BRUT_P12},
                {8, &BRUT_P8},
@@ -112,8 +113,8 @@ void ENEB() {
                {32, &BRUT_P32},
                {14, &BRUT_P14},
                {13, &BRUT_P13, true},
-               {11, &job_brut().DEC_OP_X},
-               {15, &job_brut().DEC_OP_Y},
+               {11, &job.DEC_OP_X},
+               {15, &job.DEC_OP_Y},
                {16, &HAUTEUR_AXE_A},
                {17, &BRUT_P17},
                {19, &BRUT_P19}});
@@ -129,7 +130,7 @@ void ENEB() {
     suite::step([&] { f.label("zjauge").set_caption(FORMAT_COTE(BRUT_P24)); });
 
     // 9: of BOLD only the font weights last; step 13 decides the enabled states again.
-    suite::step(BOLD);
+    suite::step([this] { BOLD(); });
 
     // 10: visibility.
     const bool ni_tour_ni_cut = !L && !C;

@@ -11,33 +11,34 @@ using namespace brut_detail;
 
 namespace {
 
-FlexGrid& grille() { return brut().grid("GRILL"); }
-TextBox& tt() { return brut().text("TT"); }
+FlexGrid& grille(Form& f) { return f.grid("GRILL"); }
+TextBox& tt(Form& f) { return f.text("TT"); }
 
-void clic_cellule() {
-    suite::step([] {
-        int c = grille().col();
+void clic_cellule(Form& f) {
+    suite::step([&] {
+        int c = grille(f).col();
         if (c == 1 || c == 2) {
-            tt().set_text(grille().text());
-            tt().set_focus();
+            tt(f).set_text(grille(f).text());
+            tt(f).set_focus();
         }
     });
 }
 
-void tt_change() {
-    suite::step([] {
-        int c = grille().col();
-        if (c == 1 || (job_brut().MODE_TOUR && c == 2)) grille().set_text(tt().text());
+void tt_change(DialogueBrut& d) {
+    Form& f = d.forme();
+    suite::step([&] {
+        int c = grille(f).col();
+        if (c == 1 || (d.travail().MODE_TOUR && c == 2)) grille(f).set_text(tt(f).text());
     });
 }
 
-void fenetres_actives(bool oui) {
+void fenetres_actives(Form& f, bool oui) {
     suite::step([&] { fenetres::forme("PRES").set_enabled(oui); });
-    suite::step([&] { brut().set_enabled(oui); });
+    suite::step([&] { f.set_enabled(oui); });
 }
 
-void deplacer(int16_t& code) {
-    FlexGrid& g = grille();
+void deplacer(Form& f, int16_t& code) {
+    FlexGrid& g = grille(f);
     const int derniere_ligne = g.rows() - 1, derniere_colonne = g.cols() - 1;
     if (code == key::Return || code == key::Down) {
         if (code == key::Return && g.col() < derniere_colonne) {
@@ -52,29 +53,31 @@ void deplacer(int16_t& code) {
     code = 0;
     g.set_row_sel(g.row());
     g.set_col_sel(g.col());
-    tt().set_text(g.text());
+    tt(f).set_text(g.text());
 }
 
-void tt_touche(int16_t& code, int16_t) {
-    fenetres_actives(false);
+void tt_touche(DialogueBrut& d, int16_t& code) {
+    Form& f = d.forme();
+    fenetres_actives(f, false);
     if (code == key::Return || code == key::Down || code == key::Up || code == key::Left ||
         code == key::Right) {
-        if (job_brut().MODE_TOUR) suite::step([&] { deplacer(code); });
-        suite::step([] { tt().select_all(); });
+        if (d.travail().MODE_TOUR) suite::step([&] { deplacer(f, code); });
+        suite::step([&] { tt(f).select_all(); });
     }
-    fenetres_actives(true);
+    fenetres_actives(f, true);
 }
 
 }  // namespace
 
 namespace brut_detail {
 
-void installer_grille(Form& f) {
-    f.grid("GRILL").on.click = clic_cellule;
+void installer_grille(DialogueBrut& d) {
+    Form& f = d.forme();
+    f.grid("GRILL").on.click = [&f] { clic_cellule(f); };
     TextBox& t = f.text("TT");
-    t.on.got_focus = [] { suite::step([] { tt().select_all(); }); };
-    t.on.change = tt_change;
-    t.on.key_down = tt_touche;
+    t.on.got_focus = [&f] { suite::step([&] { tt(f).select_all(); }); };
+    t.on.change = [&d] { tt_change(d); };
+    t.on.key_down = [&d](int16_t& code, int16_t) { tt_touche(d, code); };
     t.on.key_press = [](int16_t& a) {
         if (a == key::Return || a == key::Escape) a = 0;
     };

@@ -16,11 +16,11 @@ namespace {
 
 float mm_de(const std::string& texte) { return suite::to_single(NUM(texte) * FACTEUR_UNITE); }
 
-void change(int k) {
-    EtatBrut& e = etat();
+void change(DialogueBrut& d, int k) {
+    DialogueBrut::Etat& e = d.etat();
     if (e.garde_change) return;
     e.garde_change = true;
-    Form& f = brut();
+    Form& f = d.forme();
     suite::step([&] {
         if (f.option("opt_etau", 0).value()) {
             if (k == 6 || k == 21) {
@@ -35,7 +35,7 @@ void change(int k) {
     suite::step([&] {
         if (k == 2 || k == 22) {
             f.text("param", k == 2 ? 22 : 2).set_text(f.text("param", k).text());
-            job_brut().ETENDUE_Z = mm_de(f.text("param", 2).text());
+            d.travail().ETENDUE_Z = mm_de(f.text("param", 2).text());
         }
     });
     if (k == 20 || k == 25 || k == 26 || k == 27) RETOUR_DIALOGUE = "ok+";
@@ -45,20 +45,20 @@ void change(int k) {
 // The box's text as a plain number, the way the user's locale writes it.
 void normaliser(TextBox& b) { b.set_text(suite::number_text(NUM(b.text()))); }
 
-void touche_boite(int, int16_t& code, int16_t) {
+void touche_boite(DialogueBrut& d, int16_t& code) {
     if (code == key::Return) {
         code = 0;
-        suite::step([] { APPLIQUER_BRUT(job_brut()); });
-        suite::step(AFFICHER_MARTYR);
-        suite::step(IMASET);
+        suite::step([&] { APPLIQUER_BRUT(d.travail()); });
+        suite::step([&] { d.AFFICHER_MARTYR(); });
+        suite::step([&] { d.IMASET(); });
     } else if (code == key::Escape) {
-        suite::step(IMASET);
+        suite::step([&] { d.IMASET(); });
     }
 }
 
-void double_clic(int k) {
+void double_clic(Form& f, int k) {
     suite::step([&] {
-        TextBox& b = brut().text("param", k);
+        TextBox& b = f.text("param", k);
         std::string t = b.text();
         double v = SAISIE_VALEUR("", "", t);
         VALEUR_SAISIE = suite::number_text(v);
@@ -67,46 +67,47 @@ void double_clic(int k) {
     });
 }
 
-void touche_dialogue(int16_t& code, int16_t) {
-    if (etat().saisie_en_cours) return;
+void touche_dialogue(DialogueBrut& d, int16_t& code) {
+    if (d.saisie_en_cours()) return;
     if (code == key::F1) code = 0;
-    if (code == key::Escape) suite::step([] { brut().hide(); });
-    suite::step(IMASET);
+    if (code == key::Escape) suite::step([&] { d.forme().hide(); });
+    suite::step([&] { d.IMASET(); });
 }
 
-void caractere_dialogue(int16_t& a) {
-    if (etat().saisie_en_cours) return;
-    if (a == key::Escape) suite::step(VALIDER_BRUT);
+void caractere_dialogue(DialogueBrut& d, int16_t& a) {
+    if (d.saisie_en_cours()) return;
+    if (a == key::Escape) suite::step([&] { d.VALIDER_BRUT(); });
     if (a == key::Return || a == key::Escape) a = 0;
 }
 
-void touche_relachee(int16_t& code, int16_t maj) {
+void touche_relachee(DialogueBrut& d, int16_t& code, int16_t maj) {
     suite::step([&] { RAZ_TOUCHES(code, maj); });
-    if (etat().saisie_en_cours) return;
+    if (d.saisie_en_cours()) return;
     ETAT_TOUCHES(code);
-    suite::step(IMASET);
+    suite::step([&] { d.IMASET(); });
 }
 
 }  // namespace
 
 namespace brut_detail {
 
-void installer_saisie(Form& f) {
+void installer_saisie(DialogueBrut& d) {
+    Form& f = d.forme();
     ControlArray& boites = f.array("param");
-    boites.on.change = change;
-    boites.on.got_focus = [](int k) {
-        etat().saisie_en_cours = true;
-        suite::step([&] { brut().text("param", k).select_all(); });
+    boites.on.change = [&d](int k) { change(d, k); };
+    boites.on.got_focus = [&d](int k) {
+        d.etat().saisie_en_cours = true;
+        suite::step([&] { d.forme().text("param", k).select_all(); });
     };
-    boites.on.lost_focus = [](int k) {
-        etat().saisie_en_cours = false;
-        suite::step([&] { normaliser(brut().text("param", k)); });
+    boites.on.lost_focus = [&d](int k) {
+        d.etat().saisie_en_cours = false;
+        suite::step([&] { normaliser(d.forme().text("param", k)); });
     };
-    boites.on.key_down = touche_boite;
-    boites.on.dbl_click = double_clic;
-    f.on.key_down = touche_dialogue;
-    f.on.key_press = caractere_dialogue;
-    f.on.key_up = touche_relachee;
+    boites.on.key_down = [&d](int, int16_t& code, int16_t) { touche_boite(d, code); };
+    boites.on.dbl_click = [&f](int k) { double_clic(f, k); };
+    f.on.key_down = [&d](int16_t& code, int16_t) { touche_dialogue(d, code); };
+    f.on.key_press = [&d](int16_t& a) { caractere_dialogue(d, a); };
+    f.on.key_up = [&d](int16_t& code, int16_t maj) { touche_relachee(d, code, maj); };
 }
 
 }  // namespace brut_detail

@@ -23,25 +23,8 @@ using namespace brut_detail;
 
 namespace brut_detail {
 
-namespace {
-Form* g_brut = nullptr;
-Travail* g_job = nullptr;
-EtatBrut g_etat;
-}  // namespace
-
-Form& brut() {
-    if (!g_brut) throw suite::StepError("stock dialog not installed");
-    return *g_brut;
-}
-Travail& job_brut() {
-    if (!g_job) throw suite::StepError("stock dialog not installed");
-    return *g_job;
-}
-bool brut_installe() { return g_brut != nullptr; }
-EtatBrut& etat() { return g_etat; }
-
-float valeur_boite(int k) {
-    return suite::to_single(NUM(brut().text("param", k).text()) * FACTEUR_UNITE);
+float valeur_boite(Form& f, int k) {
+    return suite::to_single(NUM(f.text("param", k).text()) * FACTEUR_UNITE);
 }
 
 // DEMARRAGE is true from the main window's loading to the end of its start-up steps,
@@ -211,10 +194,10 @@ void charger(Form& f) {
 
 // The tool-gauge grid is as tall as the rows below its top: on lathe jobs it and its
 // editor stand in a column of their own right of the rows, and the window widens for it.
-void placer_grille(Form& f) {
+void placer_grille(Form& f, const Travail& job) {
     // Wide and tall enough for its three columns and seventeen rows without scrolling.
     constexpr double kGauche = 640, kLargeur = 384, kHauteur = 364;
-    const bool tour = job_brut().MODE_TOUR != 0;
+    const bool tour = job.MODE_TOUR != 0;
     f.set_width((tour ? kGauche + kLargeur + 8 : 640) * kTwipsPerPixel);
     f.set_height((tour ? 116 + kHauteur + 40 : 472) * kTwipsPerPixel);
     if (!tour) return;
@@ -222,25 +205,25 @@ void placer_grille(Form& f) {
     f.text("TT").move(kGauche, 90, 100, 20);
 }
 
-void activer() {
-    Form& f = brut();
-    suite::step(ENEB);
+void activer(DialogueBrut& d) {
+    Form& f = d.forme();
+    const Travail& job = d.travail();
+    suite::step([&] { d.ENEB(); });
     suite::step([&] { f.timer("tim").set_enabled(true); });
     RETOUR_DIALOGUE.clear();
-    suite::step([&] { f.check("OPT_AUTO_Z").set_visible(!job_brut().MODE_TOUR && !MODE_MACHINE); });
+    suite::step([&] { f.check("OPT_AUTO_Z").set_visible(!job.MODE_TOUR && !MODE_MACHINE); });
     suite::step([&] { f.check("OPT_X").set_caption(legende_axe(NOM_AXE_X, "X")); });
     suite::step([&] { f.check("OPT_Y").set_caption(legende_axe(NOM_AXE_Y, "Y")); });
-    suite::step([&] { f.grid("GRILL").set_visible(job_brut().MODE_TOUR != 0); });
-    suite::step([&] {
-        f.text("TT").set_visible(job_brut().MODE_TOUR != 0);
-    });  // the grid's editor goes with it
-    suite::step([&] { placer_grille(f); });
+    suite::step([&] { f.grid("GRILL").set_visible(job.MODE_TOUR != 0); });
+    suite::step(
+        [&] { f.text("TT").set_visible(job.MODE_TOUR != 0); });  // the grid's editor goes with it
+    suite::step([&] { placer_grille(f, job); });
     suite::step([&] { f.grid("GRILL").set_text_matrix(0, 0, "Jauges OUTILs"); });
     suite::step(
         [&] { f.grid("GRILL").set_text_matrix(0, 1, "DEC " + legende_axe(NOM_AXE_X, "X")); });
     suite::step(
         [&] { f.grid("GRILL").set_text_matrix(0, 2, "DEC " + legende_axe(NOM_AXE_Y, "Y")); });
-    if (job_brut().MODE_TOUR) {
+    if (job.MODE_TOUR) {
         suite::step([&] {
             FlexGrid& g = f.grid("GRILL");
             g.set_col(0);
@@ -249,18 +232,17 @@ void activer() {
     }
 }
 
-void annuler() {
-    suite::step([] { brut().hide(); });
+void annuler(Form& f) {
+    suite::step([&] { f.hide(); });
     RETOUR_DIALOGUE.clear();
 }
 
 // Clearance warnings, every 300 ms while the dialog is active.
-void tic() {
-    Form& f = brut();
+void tic(Form& f) {
     const double z = Z_DEGAGEMENT;
     suite::step([&] { f.label("PARAM0").set_caption("Z deg = " + format_decimales(z)); });
     suite::step([&] {
-        double h21 = valeur_boite(21), h22 = valeur_boite(22);
+        double h21 = valeur_boite(f, 21), h22 = valeur_boite(f, 22);
         Label& p0 = f.label("PARAM0");
         Image& danger = f.image("DANGER_DEG");
         if (!MODE_MACHINE && double(BRUT_P24) - (double(CONFIG_P16) + h21 + h22) < z) {
@@ -274,7 +256,7 @@ void tic() {
         }
     });
     suite::step([&] {
-        double h23 = valeur_boite(23);
+        double h23 = valeur_boite(f, 23);
         TextBox& b = f.text("param", 23);
         Image& danger = f.image("DANGER_OMOP");
         if (!MODE_MACHINE && h23 < double(CONFIG_P16) + z) {
@@ -290,90 +272,98 @@ void tic() {
 }
 
 // The kinematics list follows into the port dialog's list, whose own reaction records it.
-void type_cinematique_choisi() {
-    suite::step([] {
-        int i = brut().combo("TYP_C").list_index();
+void type_cinematique_choisi(Form& f) {
+    suite::step([&] {
+        int i = f.combo("TYP_C").list_index();
         fenetres::lptav_fenetre().combo("TYP_C").set_list_index(i);
     });
 }
 
 }  // namespace
 
-void VALIDER_BRUT() {
-    Form& f = brut();
-    suite::step([] { AFFICHER_BRUT(job_brut(), false); });
+void DialogueBrut::VALIDER_BRUT() {
+    Form& f = forme();
+    Travail& job = job_;
+    suite::step([&] { AFFICHER_BRUT(job, false); });
     suite::step([&] {
         FlexGrid& g = f.grid("GRILL");
         for (int i = 1; i <= 16; ++i) g.set_row(i);
     });
-    suite::step([&] { job_brut().MODE_REVOL = vrai(f.check("OPT_REVOL").checked()); });
-    suite::step([] { HAUTEUR_AXE_A = valeur_boite(16); });
+    suite::step([&] { job.MODE_REVOL = vrai(f.check("OPT_REVOL").checked()); });
+    suite::step([&] { HAUTEUR_AXE_A = valeur_boite(f, 16); });
     suite::step([&] {
-        BRUT_BERCEAU = int16_t(
-            vrai(f.check("OPT_BERCEAU").checked() && TYPE_AXE_C > 0 && !job_brut().MODE_REVOL));
+        BRUT_BERCEAU =
+            int16_t(vrai(f.check("OPT_BERCEAU").checked() && TYPE_AXE_C > 0 && !job.MODE_REVOL));
     });
-    suite::step([] { BRUT_P17 = valeur_boite(17); });
-    suite::step([] { BRUT_P19 = valeur_boite(19); });
-    suite::step([] { job_brut().ETENDUE_X = valeur_boite(1); });
-    suite::step([] { job_brut().ETENDUE_Y = valeur_boite(0); });
-    suite::step([] { job_brut().ETENDUE_Z = valeur_boite(2); });
-    suite::step([] { LIRE_BRUT(job_brut()); });
-    suite::step([] { BRUT_P14 = valeur_boite(14); });
-    suite::step([] { BRUT_P13 = suite::to_single(double(valeur_boite(13)) * SENS_Y); });
-    suite::step([] { job_brut().DEC_OP_X = valeur_boite(11); });
-    suite::step([] { job_brut().DEC_OP_Y = valeur_boite(15); });
-    suite::step([] { OFFSET_CAMERA_X = valeur_boite(25); });
-    suite::step([] { OFFSET_CAMERA_Y = valeur_boite(20); });
-    suite::step([] { OFFSET_CUTTER_X = valeur_boite(27); });
-    suite::step([] { OFFSET_CUTTER_Y = valeur_boite(26); });
-    suite::step([] { BRUT_P30 = valeur_boite(30); });
-    suite::step([] { BRUT_P31 = valeur_boite(31); });
+    suite::step([&] { BRUT_P17 = valeur_boite(f, 17); });
+    suite::step([&] { BRUT_P19 = valeur_boite(f, 19); });
+    suite::step([&] { job.ETENDUE_X = valeur_boite(f, 1); });
+    suite::step([&] { job.ETENDUE_Y = valeur_boite(f, 0); });
+    suite::step([&] { job.ETENDUE_Z = valeur_boite(f, 2); });
+    suite::step([&] { LIRE_BRUT(job); });
+    suite::step([&] { BRUT_P14 = valeur_boite(f, 14); });
+    suite::step([&] { BRUT_P13 = suite::to_single(double(valeur_boite(f, 13)) * SENS_Y); });
+    suite::step([&] { job.DEC_OP_X = valeur_boite(f, 11); });
+    suite::step([&] { job.DEC_OP_Y = valeur_boite(f, 15); });
+    suite::step([&] { OFFSET_CAMERA_X = valeur_boite(f, 25); });
+    suite::step([&] { OFFSET_CAMERA_Y = valeur_boite(f, 20); });
+    suite::step([&] { OFFSET_CUTTER_X = valeur_boite(f, 27); });
+    suite::step([&] { OFFSET_CUTTER_Y = valeur_boite(f, 26); });
+    suite::step([&] { BRUT_P30 = valeur_boite(f, 30); });
+    suite::step([&] { BRUT_P31 = valeur_boite(f, 31); });
     BRUT_P34 = 0;
     BRUT_P33 = 0;
-    suite::step([] { BRUT_P7 = valeur_boite(7); });
-    suite::step([] { BRUT_P28 = valeur_boite(28); });
-    suite::step([] { BRUT_P32 = valeur_boite(32); });
-    suite::step([] { APPLIQUER_BRUT(job_brut()); });
-    suite::step([] { BRUT_P12 = valeur_boite(12); });
+    suite::step([&] { BRUT_P7 = valeur_boite(f, 7); });
+    suite::step([&] { BRUT_P28 = valeur_boite(f, 28); });
+    suite::step([&] { BRUT_P32 = valeur_boite(f, 32); });
+    suite::step([&] { APPLIQUER_BRUT(job); });
+    suite::step([&] { BRUT_P12 = valeur_boite(f, 12); });
     if (MODE_MACHINE) ORIGINE_X = ORIGINE_Y = 0;
-    suite::step([] { BRUT_P8 = valeur_boite(8); });
-    suite::step([] { BRUT_P5 = valeur_boite(5); });
+    suite::step([&] { BRUT_P8 = valeur_boite(f, 8); });
+    suite::step([&] { BRUT_P5 = valeur_boite(f, 5); });
     suite::step(ECRIRE_PILOTE_PRM);
     suite::step(ENREGISTRER_SI_PERMIS);
-    suite::step([] { CALCUL_Z_DEGAGEMENT(job_brut()); });
+    suite::step([&] { CALCUL_Z_DEGAGEMENT(job); });
     if (RETOUR_DIALOGUE != "ok+") RETOUR_DIALOGUE = "ok";
     suite::step([&] { f.hide(); });
 }
 
-void installer_dialogue_brut(Form& f, Travail& job) {
-    g_brut = &f;
-    g_job = &job;
-    g_etat = EtatBrut{};
-    if (f.find("GRILL")) return;  // installed already
+DialogueBrut::DialogueBrut(ServicesFenetre& fenetre)
+    : forme_(fenetres::faire_brut()), fenetre_(fenetre), job_(fenetre.travail()) {
+    Form& f = *forme_;
     ajouter_controles(f);
     charger(f);
-    f.on.activate = activer;
-    f.on.deactivate = [] { suite::step([] { brut().timer("tim").set_enabled(false); }); };
+    f.on.activate = [this] { activer(*this); };
+    f.on.deactivate = [&f] { suite::step([&] { f.timer("tim").set_enabled(false); }); };
     f.on.paint = [] {};
-    f.on.query_unload = [](int16_t& cancel, int16_t) {
+    f.on.query_unload = [this](int16_t& cancel, int16_t) {
         cancel = 1;
         VALIDER_BRUT();
     };
-    f.button("quitter").on.click = VALIDER_BRUT;
-    f.button("annuler").on.click = annuler;
-    f.timer("tim").on.timer = tic;
-    f.combo("TYP_C").on.click = type_cinematique_choisi;
+    f.button("quitter").on.click = [this] { VALIDER_BRUT(); };
+    f.button("annuler").on.click = [&f] { annuler(f); };
+    f.timer("tim").on.timer = [&f] { tic(f); };
+    f.combo("TYP_C").on.click = [&f] { type_cinematique_choisi(f); };
     f.combo("TYP_C").on.got_focus = [] { RETOUR_DIALOGUE = "ok+"; };
-    installer_bridage(f);
-    installer_saisie(f);
-    installer_grille(f);
+    installer_bridage(*this);
+    installer_saisie(*this);
+    installer_grille(*this);
+    fenetres::poser_brut_de_la_fenetre(&f);
 }
 
-void lier_dialogue_brut(Travail& job) { installer_dialogue_brut(fenetres::Brut(), job); }
+// The settings record forgets the form before it goes.
+DialogueBrut::~DialogueBrut() { fenetres::poser_brut_de_la_fenetre(nullptr); }
 
-void DialoguesAvecBrut::eneb() { ENEB(); }
+void DialoguesAvecBrut::montrer_modal(const std::string& form) {
+    if (form != "BRUT") return DialoguesFormes::montrer_modal(form);
+    if (!brut_) throw suite::StepError("no stock dialog");
+    brut_->forme().show_modal();
+}
 
-bool saisie_en_cours() { return g_etat.saisie_en_cours; }
+void DialoguesAvecBrut::eneb() {
+    if (!brut_) throw suite::StepError("no stock dialog");
+    brut_->ENEB();
+}
 
 bool axe_z2() {
     return controles::coche("lptav", "OPT_2Z") && controles::valeur("lptav", "l_nax") == 3;

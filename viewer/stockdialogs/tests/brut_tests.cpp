@@ -205,7 +205,7 @@ TEST_F(DialogueBrut, LayoutFollowsTheJobAndTheOrigin) {
                       {"cutter", 0, 1, 0, 0, 0}}) {
         SCOPED_TRACE(c.nom);
         job.MODE_TOUR = c.L ? -1 : 0, job.MODE_CUT3D = c.C ? -1 : 0, MODE_MACHINE = c.M ? -1 : 0;
-        ENEB();
+        D().ENEB();
         Form& f = B();
         auto vis = [&](const char* n, int i = -1) { return f.control(n, i).visible(); };
         auto act = [&](const char* n, int i = -1) { return f.control(n, i).enabled(); };
@@ -255,7 +255,7 @@ TEST_F(DialogueBrut, ItalicsAndColoursOfTheOriginBoxes) {
                   Cas{"flat", 0, 1, 0, 1, 1, 0, 0, 0}}) {
         SCOPED_TRACE(c.nom);
         job.MODE_REVOL = c.R ? -1 : 0, MODE_PLAT = c.P ? -1 : 0;
-        ENEB();
+        D().ENEB();
         const std::pair<int, bool> boites[] = {{3, c.i3}, {4, c.i4}, {29, c.i29}, {18, c.i18}};
         for (auto [k, it] : boites) {
             EXPECT_EQ(p(k).font().italic, it) << k;
@@ -271,26 +271,26 @@ TEST_F(DialogueBrut, LayoutDetails) {
     // Vice: param(21) shows the vice height, param(6) still the plate.
     MARTYR_Z = 8, ETAU_Z = 30;
     B().option("opt_etau", 1).set_value(true);
-    ENEB();
+    D().ENEB();
     EXPECT_EQ(t(6), "8.00");
     EXPECT_EQ(t(21), "30.00");
     // Inch mode.
     FACTEUR_UNITE = 25.4f;
     BRUT_P12 = 50.8f;
-    ENEB();
+    D().ENEB();
     EXPECT_EQ(t(12), "2.00");
     FACTEUR_UNITE = 1;
     // The cradle box and the driver-file option.
     for (int16_t berceau : {0, -1}) {
         BRUT_BERCEAU = berceau;
         fenetres::lptav_fenetre().combo("TYP_C").set_list_index(2);
-        ENEB();
+        D().ENEB();
         EXPECT_EQ(B().check("OPT_BERCEAU").checked(), berceau != 0);
         EXPECT_EQ(p(17).enabled(), berceau != 0);
     }
     B().check("OPT_SAVE_AUTO").set_value(1);
     fenetres::Config().check("OPT", 34).set_checked(true);
-    ENEB();
+    D().ENEB();
     EXPECT_FALSE(B().check("OPT_SAVE_AUTO").enabled());
     EXPECT_EQ(B().check("OPT_SAVE_AUTO").value(), 1) << "its tick is not touched";
     EXPECT_EQ(B().combo("TYP_C").list_index(), 2)
@@ -300,7 +300,7 @@ TEST_F(DialogueBrut, LayoutDetails) {
     fenetres::lptav_fenetre().combo("TYP_C").set_list_index(-1);
     B().text("param", 1).set_text("x");
     job.ETENDUE_X = 5;
-    ENEB();
+    D().ENEB();
     EXPECT_EQ(B().combo("TYP_C").list_index(), 2);
     EXPECT_EQ(t(1), "5.00");
 }
@@ -310,7 +310,7 @@ TEST_F(DialogueBrut, LayoutDetails) {
 TEST_F(DialogueBrut, SwitchingToTheViceShowsItsHeightAndOrigins) {
     MARTYR_Z = 8, ETAU_Z = 30, BRUT_P24 = 100, job.ETENDUE_Z = 20;
     APPLIQUER_BRUT(job);
-    ENEB();
+    D().ENEB();
     EXPECT_EQ(p(21).back_color(), rgb(85, 70, 45));
     B().option("opt_etau", 1).user_click();
     EXPECT_EQ(p(21).back_color(), rgb(255, 0, 0));
@@ -338,7 +338,7 @@ TEST_F(DialogueBrut, SwitchingToTheViceShowsItsHeightAndOrigins) {
 TEST_F(DialogueBrut, SupportHeightTakesTheDisplayPrecision) {
     MARTYR_Z = 12.3456f;
     APPLIQUER_BRUT(job);
-    AFFICHER_MARTYR();
+    D().AFFICHER_MARTYR();
     EXPECT_EQ(t(21), "12.35");
     EXPECT_EQ(t(6), "12.35");
     EXPECT_FLOAT_EQ(MARTYR_Z, 12.35f);
@@ -379,23 +379,23 @@ TEST_F(DialogueBrut, CradleConsigneAndCylinderClicks) {
 TEST_F(DialogueBrut, ImasetNeedsTheShownPictureAndTheReadyWindow) {
     p(3).set_focus();
     DEMARRAGE = -1;
-    IMASET();
+    D().IMASET();
     EXPECT_TRUE(p(3).has_focus()) << "main window still starting";
     DEMARRAGE = 0;
     job.MODE_TOUR = -1;
-    ENEB();
+    D().ENEB();
     p(3).set_focus();
-    IMASET();
+    D().IMASET();
     EXPECT_TRUE(p(3).has_focus()) << "picture hidden on lathe jobs";
     job.MODE_TOUR = 0;
-    ENEB();
-    IMASET();
+    D().ENEB();
+    D().IMASET();
     EXPECT_TRUE(B().picture("ima_opom").has_focus());
 }
 
 TEST_F(DialogueBrut, OriginPictureDrawsThePlateOrTheVice) {
     COULEUR_MARTYR = 12;  // red in the palette
-    ENEB();
+    D().ENEB();
     PictureBox& ima = B().picture("ima_opom");
     const int w = ima.client_px_w(), h = ima.client_px_h();
     ASSERT_GT(w, 40);
@@ -412,6 +412,19 @@ TEST_F(DialogueBrut, OriginPictureDrawsThePlateOrTheVice) {
     B().option("opt_etau", 0).user_click();
     EXPECT_EQ(ima.point(w / 2, h - 15), int64_t(rgb(0, 0, 255)))
         << "the plate in its palette colour";
+}
+
+// The settings record reads and writes the window's own dialog, and only while it lives:
+// a "BRUT" line read after it has gone fails as a step.
+TEST_F(DialogueBrut, SettingsRecordReachesTheDialogOfTheWindowWhileItLives) {
+    B().text("param", 1).set_text("123");
+    EXPECT_EQ(controles::brut_param(1), "123");
+    controles::source().set_texte("BRUT", "param", 0, "45");
+    EXPECT_EQ(t(0), "45");
+    brut_.reset();
+    EXPECT_THROW(fenetres::forme("BRUT"), suite::StepError);
+    EXPECT_FALSE(suite::step([] { (void)controles::brut_param(1); }));
+    echecs_attendus_ = {"brut_tests.cpp: the window has no stock dialog"};
 }
 
 }  // namespace

@@ -47,14 +47,17 @@ protected:
         prev_ = set_modal_host(&modal_);
         fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
         lpt_ = std::make_unique<fenetres::ModeleLptav>(ombrix::test::voisins_factices());
-        lier_dialogue_brut(job);
+        brut_ = std::make_unique<ombrix::DialogueBrut>(ombrix::test::voisins_factices());
         static DialoguesAvecBrut dialogues;
+        dialogues.installer(brut_.get());
         lier(dialogues);
         hote_prec_ = suite::set_host(&hote_);
     }
     void TearDown() override {
         EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
         suite::set_host(hote_prec_);
+        reset_voisins();
+        brut_.reset();
         lpt_.reset();
         fenetres::liberer_fenetres_reglages();
         set_modal_host(prev_);
@@ -62,7 +65,9 @@ protected:
     }
     // The job the fake window shows: the one the dialog acts on.
     Travail& job = ombrix::test::voisins_factices().job;
-    Form& B() { return fenetres::Brut(); }
+    // The window's stock dialog, on the fake window.
+    ombrix::DialogueBrut& D() { return *brut_; }
+    Form& B() { return D().forme(); }
     TextBox& p(int k) { return B().text("param", k); }
     std::string t(int k) { return p(k).text(); }
     // Opens the dialog as "JAUGE" does; `script` acts as the user.
@@ -75,6 +80,7 @@ protected:
 
     // The steps a test expects to fail, as "file: what" (usually none).
     std::vector<std::string> echecs_attendus_;
+    std::unique_ptr<ombrix::DialogueBrut> brut_;
     ombrix::test::DossierProgramme dossier_;
     fs::path dir_ = dossier_.chemin();
     ScriptedModalHost modal_;

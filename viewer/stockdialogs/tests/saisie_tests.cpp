@@ -35,14 +35,14 @@ TEST_F(DialogueBrut, LeavingABoxRewritesItsNumber) {
     };
     for (Cas c : {Cas{"", "0"}, {"12,5", "12.5"}, {"1e3", "1.3"}, {"007.50", "7.5"}}) {
         p(12).set_focus();
-        EXPECT_TRUE(saisie_en_cours());
+        EXPECT_TRUE(D().saisie_en_cours());
         EXPECT_EQ(p(12).sel_length(), p(12).length()) << "the whole text is selected";
         p(12).set_text(c.tape);
         p(14).set_focus();
         EXPECT_EQ(t(12), c.attendu) << c.tape;
     }
     B().picture("ima_opom").set_focus();
-    EXPECT_FALSE(saisie_en_cours());
+    EXPECT_FALSE(D().saisie_en_cours());
 }
 
 TEST_F(DialogueBrut, ReloadBoxesAnswerOkPlusUntilADoubleClick) {
@@ -61,7 +61,7 @@ TEST_F(DialogueBrut, ReloadBoxesAnswerOkPlusUntilADoubleClick) {
 
 TEST_F(DialogueBrut, EnterAppliesAndRedisplaysEscOnlyLeaves) {
     MARTYR_Z = 6, BRUT_P24 = 80, job.ETENDUE_Z = 10;
-    ENEB();
+    D().ENEB();
     p(12).set_focus();
     MARTYR_Z = 4;  // as a settings change would leave it
     EXPECT_EQ(B().type_key(key::Return, 0, 13), 0) << "Enter is swallowed";
@@ -76,14 +76,14 @@ TEST_F(DialogueBrut, EnterAppliesAndRedisplaysEscOnlyLeaves) {
     EXPECT_TRUE(B().loaded());
     // On a lathe job the picture is hidden: the box keeps the focus.
     job.MODE_TOUR = -1;
-    ENEB();
+    D().ENEB();
     p(3).set_focus();
     B().type_key(key::Return, 0, 13);
     EXPECT_TRUE(p(3).has_focus());
 }
 
 TEST_F(DialogueBrut, DialogKeys) {
-    ENEB();
+    D().ENEB();
     // F1 is swallowed outside the boxes, not inside.
     B().picture("ima_opom").set_focus();
     EXPECT_EQ(B().type_key(key::F1), 0);
@@ -200,7 +200,7 @@ TEST_F(DialogueBrut, KinematicsListFollowsIntoThePortDialog) {
     EXPECT_EQ(TYPE_AXE_C, 3);
     // The next layout takes the port dialog's choice back.
     fenetres::lptav_fenetre().combo("TYP_C").set_list_index(5);
-    ENEB();
+    D().ENEB();
     EXPECT_EQ(B().combo("TYP_C").list_index(), 5);
 }
 

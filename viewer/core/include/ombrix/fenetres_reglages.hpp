@@ -14,13 +14,19 @@ namespace ombrix::fenetres {
 
 // Config() throws std::logic_error before charger_fenetres_reglages.
 suite::forms::Form& Config();
-suite::forms::Form& Brut();
 suite::forms::Form& Pres();
 // The main window's form when one is in place (the program's, or one made by Pres()),
 // without making one.
 suite::forms::Form* pres_posee();
-// The form of that name ("config", "BRUT", "lptav", "PRES"); StepError otherwise.
+// The form of that name ("config", "BRUT", "lptav", "PRES"); StepError otherwise, and for
+// "BRUT" while the window has no stock dialog.
 suite::forms::Form& forme(std::string_view nom);
+
+// The stock dialog's model with the settings record's controls, loaded. The window's
+// stock dialog owns it and, while it lives, gives it here as the window's stock form,
+// which the settings record reads and writes as "BRUT" (nullptr: none).
+std::unique_ptr<suite::forms::Form> faire_brut();
+void poser_brut_de_la_fenetre(suite::forms::Form* brut);
 
 // The program's own main window, with the recent-file entries, in place of the plain
 // PRES model (which holds only those entries); it is loaded at once and stays until
@@ -44,11 +50,11 @@ private:
 // The window's port model, the one a ModeleLptav holds; std::logic_error while none does.
 suite::forms::Form& lptav_fenetre();
 
-// Makes and loads the three other models (once) and binds them as the settings record's fields
-// and as the source of controles.hpp. The handlers of "config" act on `fenetre`; that
-// model exists only from here on.
+// Makes and loads the settings and main-window models (once) and binds them as the
+// settings record's fields and as the source of controles.hpp. The handlers of "config"
+// act on `fenetre`; that model exists only from here on.
 void charger_fenetres_reglages(ServicesFenetre& fenetre);
-// Drops the models and goes back to the plain store (tests).
+// Drops the models, forgets the window's stock form and goes back to the plain store (tests).
 void liberer_fenetres_reglages();
 
 // The interpreter's dialogs shown modally through the forms layer's modal host; no stock
