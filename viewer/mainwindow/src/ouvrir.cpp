@@ -29,11 +29,6 @@ namespace ombrix {
 
 using namespace suite::forms;
 
-RapportLecture& rapport_fenetre() {
-    static RapportFenetre rapport(TITRE_FENETRE);
-    return rapport;
-}
-
 namespace {
 
 std::string chemin_travail() { return chemin_fichier_travail(); }
@@ -79,16 +74,14 @@ bool FenetreOmbrix::lire_choisi(const std::string& chemin) {
     else
         FICHIER_ISO = chemin;
     suite::step([&] {
-        const std::string ouvert =
-            ouvrir_programme(travail_, chemin, options_lecture(), rapport_fenetre());
+        const std::string ouvert = ouvrir_programme(travail_, chemin, options_lecture(), rapport_);
         if (usinage) FICHIER_TRAVAIL = ouvert;
     });
     return usinage;
 }
 
 void FenetreOmbrix::relire_travail(int16_t lire_hauteur, const OptionsLecture& options) {
-    FICHIER_TRAVAIL =
-        OUVRIR_USINAGE(travail_, FICHIER_TRAVAIL, lire_hauteur, options, rapport_fenetre());
+    FICHIER_TRAVAIL = OUVRIR_USINAGE(travail_, FICHIER_TRAVAIL, lire_hauteur, options, rapport_);
 }
 
 GenreFichier genre_fichier(const std::string& chemin) {

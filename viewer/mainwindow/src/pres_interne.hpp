@@ -3,7 +3,6 @@
 #include <functional>
 #include <string>
 
-#include "ombrix/rapport_lecture.hpp"
 #include "suite/guard.hpp"
 
 namespace ombrix {
@@ -13,10 +12,6 @@ namespace ombrix {
 // the command line names one (".iso"), or another file.
 enum class GenreFichier { Usinage, MarqueurUsinage, Iso, Autre };
 GenreFichier genre_fichier(const std::string& chemin);
-
-// What the window does with what a read tells it: its caption, title, controls, gauge,
-// timer and the stock-height question.
-RapportLecture& rapport_fenetre();
 
 // The program folder as a text (CHEMIN_APPLI).
 std::string CHEMIN_APPLI();

@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "ombrix/disposition_pres.hpp"
 #include "ombrix/etat_fenetre.hpp"
+#include "ombrix/rapport_fenetre.hpp"
 #include "ombrix/travail.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/forms.hpp"
@@ -44,7 +46,8 @@ public:
 // and the handlers of its form.
 class FenetreOmbrix : public ServicesFenetre {
 public:
-    explicit FenetreOmbrix(PlateformePres& plateforme) : plateforme_(plateforme) {}
+    explicit FenetreOmbrix(PlateformePres& plateforme)
+        : plateforme_(plateforme), rapport_(TITRE_FENETRE) {}
 
     // The job the window shows: the one Ombrix reads its programs into and draws.
     Travail& travail() override { return travail_; }
@@ -174,6 +177,9 @@ private:
 
     PlateformePres& plateforme_;
     Travail travail_;
+    // What the window does with what a read tells it: its caption, title, controls, gauge,
+    // timer and the stock-height question.
+    RapportFenetre rapport_;
 };
 
 // --- The window ---------------------------------------------------------------------------
