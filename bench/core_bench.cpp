@@ -19,13 +19,16 @@ struct Compteur : Interpreteur {
     int64_t runs = 0;
     void executer(const std::string&, std::string&, bool&) override { ++runs; }
 };
+// A window whose interpreter is that counter.
+struct FenetreComptee : SansFenetre {
+    Compteur compteur;
+    Interpreteur& interpreteur() override { return compteur; }
+};
 
 // A queue of `n` words, a quarter of them repeated, drained through an empty interpreter.
 static void BM_DrainQueue(benchmark::State& state) {
     etat_core = {};
-    Compteur compteur;
-    lier(compteur);
-    SansFenetre fenetre;
+    FenetreComptee fenetre;
     const int n = static_cast<int>(state.range(0));
     std::string queue;
     for (int i = 0; i < n; ++i) queue += "W" + std::to_string(i % (3 * n / 4 + 1)) + ":";
@@ -33,8 +36,7 @@ static void BM_DrainQueue(benchmark::State& state) {
         FILE_COMMANDES = queue;
         VIDER_FILE_COMMANDES(fenetre);
     }
-    benchmark::DoNotOptimize(compteur.runs);
-    reset_voisins();
+    benchmark::DoNotOptimize(fenetre.compteur.runs);
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_DrainQueue)->Arg(8)->Arg(64)->Arg(512)->Complexity();

@@ -58,7 +58,7 @@ void VIDER_FILE_COMMANDES(ServicesFenetre& fenetre) {
             if (mot.empty()) continue;
             if (mot == "RELOAD") RELOAD_EN_ATTENTE = false;
             // A word that fails ends only itself; the rest of the queue still runs.
-            suite::step([&] { interpreteur().executer(mot, reponse, garder); });
+            suite::step([&] { fenetre.interpreteur().executer(mot, reponse, garder); });
         }
     }
     FILE_COMMANDES = reponse;

@@ -293,21 +293,8 @@ void executer_commande_gardee(ServicesFenetre& f, const std::string& mot, std::s
     EXECUTER_COMMANDE(f, mot, reponse, garder);
 }
 
-namespace {
-class InterpreteurReglages : public Interpreteur {
-public:
-    explicit InterpreteurReglages(ServicesFenetre& f) : fenetre_(&f) {}
-    void executer(const std::string& mot, std::string& reponse, bool& garder) override {
-        executer_commande_gardee(*fenetre_, mot, reponse, garder);
-    }
-    ServicesFenetre* fenetre_;
-};
-}  // namespace
-
-void lier_reglages(ServicesFenetre& fenetre) {
-    static InterpreteurReglages interpreteur(fenetre);
-    interpreteur.fenetre_ = &fenetre;
-    lier(interpreteur);
+void InterpreteurReglages::executer(const std::string& mot, std::string& reponse, bool& garder) {
+    executer_commande_gardee(fenetre_, mot, reponse, garder);
 }
 
 }  // namespace ombrix

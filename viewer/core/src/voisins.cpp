@@ -18,33 +18,24 @@ class EtapeBrutCore : public EtapeBrut {
 public:
     void appliquer_brut(const Travail& job) override { APPLIQUER_BRUT(job); }
 };
-class SansInterpreteur : public Interpreteur {
-public:
-    void executer(const std::string&, std::string&, bool&) override {}
-};
 
 SansDialogues g_sans_dialogues;
 EtapeBrutCore g_etape_core;
-SansInterpreteur g_sans_interpreteur;
 
 ServicesDialogues* g_dialogues = &g_sans_dialogues;
 EtapeBrut* g_etape = &g_etape_core;
-Interpreteur* g_interpreteur = &g_sans_interpreteur;
 
 }  // namespace
 
 ServicesDialogues& dialogues() { return *g_dialogues; }
 EtapeBrut& etape_brut() { return *g_etape; }
-Interpreteur& interpreteur() { return *g_interpreteur; }
 
 void lier(ServicesDialogues& s) { g_dialogues = &s; }
 void lier(EtapeBrut& s) { g_etape = &s; }
-void lier(Interpreteur& s) { g_interpreteur = &s; }
 
 void reset_voisins() {
     g_dialogues = &g_sans_dialogues;
     g_etape = &g_etape_core;
-    g_interpreteur = &g_sans_interpreteur;
 }
 
 void regler_unite_vitesse() { REGLER_UNITE_VITESSE(); }

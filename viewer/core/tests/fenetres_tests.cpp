@@ -31,7 +31,6 @@ class Fenetres : public ReglagesTest<> {
 protected:
     void SetUp() override {
         ReglagesTest::SetUp();
-        lier_reglages(ombrix::test::voisins_factices());
         charger_fenetres_reglages(ombrix::test::voisins_factices());
         lpt_ = std::make_unique<ModeleLptav>(ombrix::test::voisins_factices());
         // The stock form, as the window's stock dialog gives it.

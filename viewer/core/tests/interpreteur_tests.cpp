@@ -30,7 +30,7 @@ class Interpreteur : public ReglagesTest<> {
 protected:
     void SetUp() override {
         ReglagesTest::SetUp();
-        lier_reglages(ombrix::test::voisins_factices());
+        ombrix::test::voisins_factices().interprete = &interpreteur_;
         ombrix::test::voisins_factices().sur_montrer_modal = [this](const std::string& f) {
             montres_.push_back(f);
             if (dialogue_) dialogue_(f);
@@ -49,6 +49,8 @@ protected:
         EXECUTER_COMMANDE(ombrix::test::voisins_factices(), mot, reponse, garder);
     }
 
+    // The fake window's own interpreter, as the program's window owns its.
+    InterpreteurReglages interpreteur_{ombrix::test::voisins_factices()};
     std::vector<std::string> montres_;
     std::function<void(const std::string&)> dialogue_;
     int reloads_ = 0;

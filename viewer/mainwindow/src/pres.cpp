@@ -135,7 +135,6 @@ Form& PRES() { return fenetres::Pres(); }
 
 void preparer_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
     LIGNE_COMMANDE = ligne;
-    lier_reglages(fenetre);
     // Only the main window's model: the dialogs load at INIT_CHEMINS, once the catalogue
     // their captions come from is open.
     fenetres::poser_pres(faire_pres(fenetre));

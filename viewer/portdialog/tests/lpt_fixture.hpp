@@ -59,7 +59,6 @@ protected:
         ouvrir_catalogue(dir_ / "SYSTEM" / "textes.frn");
         host_prev_ = set_modal_host(&modal_);
         scoped_ = std::make_unique<suite::ScopedHost>(host_);
-        lier_reglages(ombrix::test::voisins_factices());
         fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
         static fenetres::DialoguesFormes dialogues;
         lier(dialogues);

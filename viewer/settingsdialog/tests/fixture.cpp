@@ -32,7 +32,6 @@ void ConfigTest::SetUp() {
     // The window's stock form, which the settings record reads and writes.
     stock_ = fenetres::faire_brut();
     fenetres::poser_brut_de_la_fenetre(stock_.get());
-    lier_reglages(ombrix::test::voisins_factices());
     fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
     lpt_ = std::make_unique<fenetres::ModeleLptav>(ombrix::test::voisins_factices());
     static fenetres::DialoguesFormes dialogues;

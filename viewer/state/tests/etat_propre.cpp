@@ -40,7 +40,6 @@ void etat_propre() {
     reset_voisins();
     lier(static_cast<ServicesDialogues&>(v));
     lier(static_cast<EtapeBrut&>(v));
-    lier(static_cast<Interpreteur&>(v));
 }
 
 void VoisinsFactices::appliquer_brut(const Travail& job) {

@@ -11,7 +11,7 @@ class ServicesFenetre;
 // Appends word & ":"; runs nothing and does not look at what the queue holds.
 void ENVOYER_COMMANDE(std::string_view mot);
 
-// Drains the queue through the interpreter (executer_commande): each word once, in the
+// Drains the queue through the window's interpreter: each word once, in the
 // order of its first occurrence. Afterwards the queue is empty or holds the reply
 // "SET+:". While DRAPEAU_CLAVIER is set the words are dropped unexecuted.
 void VIDER_FILE_COMMANDES(ServicesFenetre& fenetre);

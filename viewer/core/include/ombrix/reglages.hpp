@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "ombrix/etat_reglages.hpp"
+#include "ombrix/voisins.hpp"
 
 namespace ombrix {
-
-class ServicesFenetre;
 
 // Reads the file at `chemin` into the record; with `ENTETE_SEULE` only line 1.
 void LIRE_REGLAGES(ServicesFenetre& fenetre, const std::string& chemin, bool ENTETE_SEULE);
@@ -58,11 +57,18 @@ void REMPLIR_CONFIG(ServicesFenetre& fenetre);
 // so that confirming the dialog does not store travels of 0 and speeds at the floor.
 void valeurs_machine_de_conception();
 
-// Gives the queue's drain the command interpreter (lier(Interpreteur&)), acting on the
-// window `fenetre`. While one of the interpreter's dialogs is open, words that a second drain takes
-// off the queue are put back after the dialog instead of running (a "RELOAD" would
+// The command interpreter a window owns and hands the queue's drain, acting on that window
+// `fenetre`. While one of the interpreter's dialogs is open, words that a second drain
+// takes off the queue are put back after the dialog instead of running (a "RELOAD" would
 // otherwise save the dialog's unconfirmed edits).
-void lier_reglages(ServicesFenetre& fenetre);
+class InterpreteurReglages : public Interpreteur {
+public:
+    explicit InterpreteurReglages(ServicesFenetre& fenetre) : fenetre_(fenetre) {}
+    void executer(const std::string& mot, std::string& reponse, bool& garder) override;
+
+private:
+    ServicesFenetre& fenetre_;
+};
 // The interpreter as the drain calls it, with that guard.
 void executer_commande_gardee(ServicesFenetre& fenetre, const std::string& mot,
                               std::string& reponse, bool& garder);

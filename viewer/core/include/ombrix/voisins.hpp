@@ -2,11 +2,12 @@
 // the settings windows shown modally, the stock step and the command interpreter
 // that the queue hands its words to. The main window is handed to what acts on it (the
 // interpreter, the settings file, the settings windows, the renderer, the dialogs); the
-// core holds none. The others the program gives at start-up (ombrix::Programme owns
-// them); a test gives a fake. Until then each is a stand-in, so none is ever missing: the
-// dialogs' stand-in does nothing, the interpreter's runs no word, and the stock step is
-// the core's own. SansFenetre is a window that does nothing and shows an empty job of
-// its own, for a caller that has no window.
+// core holds none. The window owns its interpreter, which the queue's drain reaches
+// through it. The others the program gives at start-up (ombrix::Programme owns them); a
+// test gives a fake. Until then each is a stand-in, so none is ever missing: the
+// dialogs' stand-in does nothing and the stock step is the core's own. SansFenetre is a
+// window that does nothing, runs no word and shows an empty job of its own, for a caller
+// that has no window.
 #pragma once
 #include <string>
 #include <utility>
@@ -20,6 +21,8 @@ enum class DemandeVue {
     redessin,  // draw the views again, on the window's next tick
     centrage,  // fit the 3D camera to the job again; 2D views are drawn again at once
 };
+
+class Interpreteur;
 
 // The main window's services to the core and to the dialogs.
 class ServicesFenetre {
@@ -53,6 +56,8 @@ public:
     virtual void rendre_focus() = 0;
     // Ends the program at once: no closing handler, no save.
     virtual void fin_immediate() = 0;
+    // The window's command interpreter, which the queue's drain hands the words to.
+    virtual Interpreteur& interpreteur() = 0;
 };
 
 // The settings windows as the command interpreter shows them.
@@ -82,6 +87,12 @@ public:
     virtual void executer(const std::string& mot, std::string& reponse, bool& garder) = 0;
 };
 
+// An interpreter that runs no word.
+class SansInterpreteur : public Interpreteur {
+public:
+    void executer(const std::string&, std::string&, bool&) override {}
+};
+
 // The window's and the dialogs' stand-ins, for a test to build its fake on.
 class SansFenetre : public ServicesFenetre {
 public:
@@ -103,9 +114,11 @@ public:
     void varip_ena() override {}
     void rendre_focus() override {}
     void fin_immediate() override {}
+    Interpreteur& interpreteur() override { return interpreteur_; }
 
 private:
     Travail job_;  // no window, no job: an empty one
+    SansInterpreteur interpreteur_;
 };
 class SansDialogues : public ServicesDialogues {
 public:
@@ -116,12 +129,10 @@ public:
 // The services in use.
 ServicesDialogues& dialogues();
 EtapeBrut& etape_brut();
-Interpreteur& interpreteur();
 
 // Gives the core its services; each stays in use until replaced or reset_voisins.
 void lier(ServicesDialogues& s);
 void lier(EtapeBrut& s);
-void lier(Interpreteur& s);
 // Every service back to its stand-in (program end, tests).
 void reset_voisins();
 

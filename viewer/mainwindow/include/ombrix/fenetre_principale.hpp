@@ -11,6 +11,7 @@
 #include "ombrix/disposition_pres.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/rapport_fenetre.hpp"
+#include "ombrix/reglages.hpp"
 #include "ombrix/travail.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/forms.hpp"
@@ -47,7 +48,7 @@ public:
 class FenetreOmbrix : public ServicesFenetre {
 public:
     explicit FenetreOmbrix(PlateformePres& plateforme)
-        : plateforme_(plateforme), rapport_(TITRE_FENETRE) {}
+        : plateforme_(plateforme), rapport_(TITRE_FENETRE), interpreteur_(*this) {}
 
     // The job the window shows: the one Ombrix reads its programs into and draws.
     Travail& travail() override { return travail_; }
@@ -68,6 +69,7 @@ public:
     void varip_ena() override;
     void rendre_focus() override;
     void fin_immediate() override;
+    Interpreteur& interpreteur() override { return interpreteur_; }
 
     // The window's handlers and routines: each acts on this window and the job it shows.
 
@@ -180,6 +182,8 @@ private:
     // What the window does with what a read tells it: its caption, title, controls, gauge,
     // timer and the stock-height question.
     RapportFenetre rapport_;
+    // The command words this window runs, from its queue.
+    InterpreteurReglages interpreteur_;
 };
 
 // --- The window ---------------------------------------------------------------------------
@@ -190,9 +194,8 @@ std::unique_ptr<suite::forms::Form> faire_pres(FenetreOmbrix& fenetre);
 suite::forms::Form& PRES();
 
 // Binds everything the program needs before the window loads: the settings record with
-// PRES as its main-window model, whose handlers act on `fenetre`, the renderer's main
-// window, and `fenetre` as the window the command interpreter acts on (it stays in use
-// until liberer_ombrix). `ligne` is the command line.
+// PRES as its main-window model, whose handlers act on `fenetre`, and the renderer's main
+// window (they stay in use until liberer_ombrix). `ligne` is the command line.
 void preparer_ombrix(const std::string& ligne, FenetreOmbrix& fenetre);
 // The program's start: preparer_ombrix, then the window's Load. Showing the window then
 // runs the start-up proper (its first activation).
