@@ -64,10 +64,10 @@ void rendre_differes() {
 }
 
 // Shows a window modally; while it is open the queue drain leaves the queue alone.
-void montrer(const std::string& form) {
+void montrer(ServicesFenetre& f, const std::string& form) {
     bool avant = DIALOGUE_MODAL_EN_COURS;
     DIALOGUE_MODAL_EN_COURS = true;
-    suite::step([&] { dialogues().montrer_modal(form); });
+    suite::step([&] { f.dialogues().montrer_modal(form); });
     DIALOGUE_MODAL_EN_COURS = avant;
     if (!avant) rendre_differes();
 }
@@ -83,7 +83,7 @@ void commande_lpt(ServicesFenetre& f, bool& garder) {
     DIALOGUE_OUVERT = -1;
     Sauvegarde s = sauvegarder();
     RETOUR_DIALOGUE.clear();
-    montrer("lptav");
+    montrer(f, "lptav");
     if (RETOUR_DIALOGUE != "ok") restaurer(f, s);
     suite::step([&] {
         if (v > VITESSE_MAXI) v = suite::to_int32(VITESSE_MAXI);
@@ -116,7 +116,7 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
     RETOUR_DIALOGUE.clear();
     REMPLIR_CONFIG(f);
     REDESSIN_CONFIG = 0;
-    montrer("config");
+    montrer(f, "config");
     if (RETOUR_DIALOGUE != "ok") {
         restaurer(f, s);
         // A view button pressed in the dialog is given back too: the button that was down
@@ -160,8 +160,8 @@ void GERER_BRUT(ServicesFenetre& f) {
     suite::step([] { champs().ecrire_nombre(ctl("BRUT", "", -1, Prop::ModeEchelle), 3); });
     Sauvegarde s = sauvegarder();
     RETOUR_DIALOGUE.clear();
-    suite::step([] { dialogues().eneb(); });
-    montrer("BRUT");
+    suite::step([&] { f.dialogues().eneb(); });
+    montrer(f, "BRUT");
     suite::step([&] { CALCUL_Z_PIECE(job); });
     if (RETOUR_DIALOGUE != "ok" && RETOUR_DIALOGUE != "ok+") restaurer(f, s);
     if (RETOUR_DIALOGUE == "ok+") {

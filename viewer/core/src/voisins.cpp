@@ -19,24 +19,17 @@ public:
     void appliquer_brut(const Travail& job) override { APPLIQUER_BRUT(job); }
 };
 
-SansDialogues g_sans_dialogues;
 EtapeBrutCore g_etape_core;
 
-ServicesDialogues* g_dialogues = &g_sans_dialogues;
 EtapeBrut* g_etape = &g_etape_core;
 
 }  // namespace
 
-ServicesDialogues& dialogues() { return *g_dialogues; }
 EtapeBrut& etape_brut() { return *g_etape; }
 
-void lier(ServicesDialogues& s) { g_dialogues = &s; }
 void lier(EtapeBrut& s) { g_etape = &s; }
 
-void reset_voisins() {
-    g_dialogues = &g_sans_dialogues;
-    g_etape = &g_etape_core;
-}
+void reset_voisins() { g_etape = &g_etape_core; }
 
 void regler_unite_vitesse() { REGLER_UNITE_VITESSE(); }
 std::string format_cote(double mm) { return FORMAT_COTE(mm); }

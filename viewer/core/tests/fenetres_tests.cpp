@@ -37,7 +37,7 @@ protected:
         stock_ = faire_brut();
         poser_brut_de_la_fenetre(stock_.get());
         static DialoguesFormes dialogues;
-        lier(dialogues);
+        ombrix::test::voisins_factices().dialogues_poses = &dialogues;
         prev_ = set_modal_host(&modal_);
     }
     void TearDown() override {

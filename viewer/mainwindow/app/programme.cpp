@@ -190,7 +190,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
         if (m.fenetre.travail().NB_MVT == 0) suite::step([&m] { m.fenetre.DESS_4D(0); });
     };
 
-    lier(m.dialogues);
+    m.fenetre.lier_dialogues(m.dialogues);
     charger_ombrix(ligne, m.fenetre);
     qApp->installEventFilter(&m.roulette);
     HOOK_ROULETTE = 1;

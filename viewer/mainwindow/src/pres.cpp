@@ -430,7 +430,7 @@ void FenetreOmbrix::Form_QueryUnload(int16_t& cancel, int16_t) {
     RETOUR_DIALOGUE.clear();
     suite::step([this] { VIDER_FILE_COMMANDES(*this); });
     if (controles::coche("BRUT", "OPT_CONSIGNE")) {
-        suite::step([] { dialogues().eneb(); });
+        suite::step([this] { dialogues().eneb(); });
         suite::step([] { controles::source().set_texte("BRUT", "param", 3, "0"); });
         suite::step([] { controles::source().set_texte("BRUT", "param", 4, "0"); });
         suite::step([&] { LIRE_BRUT(job); });

@@ -61,7 +61,7 @@ protected:
         scoped_ = std::make_unique<suite::ScopedHost>(host_);
         fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
         static fenetres::DialoguesFormes dialogues;
-        lier(dialogues);
+        ombrix::test::voisins_factices().dialogues_poses = &dialogues;
         dialogue_ = std::make_unique<DialogueLpt>(ombrix::test::voisins_factices());
     }
     void TearDown() override {

@@ -35,7 +35,7 @@ void ConfigTest::SetUp() {
     fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
     lpt_ = std::make_unique<fenetres::ModeleLptav>(ombrix::test::voisins_factices());
     static fenetres::DialoguesFormes dialogues;
-    lier(dialogues);
+    ombrix::test::voisins_factices().dialogues_poses = &dialogues;
     config::installer_dialogue_config(voisinage_, ombrix::test::voisins_factices());
     // The dialog is shown from the main window, which has finished its start-up.
     DEMARRAGE = 0;

@@ -38,7 +38,6 @@ void etat_propre() {
     VoisinsFactices& v = voisins_factices();
     v = VoisinsFactices{};
     reset_voisins();
-    lier(static_cast<ServicesDialogues&>(v));
     lier(static_cast<EtapeBrut&>(v));
 }
 

@@ -1,7 +1,8 @@
 // The core's neighbours as the tests give them: one fake of each interface, whose calls
 // run the test's own action when it set one and otherwise do what the stand-ins do (the
 // stock step runs the core's own, as the program has it). The fake window hands the
-// queue's drain its own fake interpreter, or the one a test puts in `interprete`.
+// queue's drain its own fake interpreter, or the one a test puts in `interprete`, and
+// shows its own fake dialogs, or the ones a test puts in `dialogues_poses`.
 // etat_propre() clears the actions and gives the core these fakes.
 #pragma once
 #include <functional>
@@ -20,8 +21,9 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, EtapeBrut, Interpre
     std::function<void(const std::string& form)> sur_montrer_modal;
     std::function<void(DemandeVue)> sur_demander;
     std::function<void(const std::string& mot, std::string& reponse, bool& garder)> sur_executer;
-    Travail job;                         // the job the fake window shows
-    Interpreteur* interprete = nullptr;  // the window's interpreter; none: the fake's own
+    Travail job;                                   // the job the fake window shows
+    Interpreteur* interprete = nullptr;            // the window's interpreter; none: the fake's own
+    ServicesDialogues* dialogues_poses = nullptr;  // the window's dialogs; none: the fake's
 
     Travail& travail() override { return job; }
 
@@ -45,6 +47,7 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, EtapeBrut, Interpre
     void rendre_focus() override { appeler(sur_rendre_focus); }
     void fin_immediate() override { appeler(sur_fin_immediate); }
     Interpreteur& interpreteur() override { return interprete ? *interprete : *this; }
+    ServicesDialogues& dialogues() override { return dialogues_poses ? *dialogues_poses : *this; }
     void montrer_modal(const std::string& form) override { appeler(sur_montrer_modal, form); }
     void eneb() override { appeler(sur_eneb); }
     void appliquer_brut(const Travail& job) override;

@@ -50,7 +50,7 @@ protected:
         brut_ = std::make_unique<ombrix::DialogueBrut>(ombrix::test::voisins_factices());
         static DialoguesAvecBrut dialogues;
         dialogues.installer(brut_.get());
-        lier(dialogues);
+        ombrix::test::voisins_factices().dialogues_poses = &dialogues;
         hote_prec_ = suite::set_host(&hote_);
     }
     void TearDown() override {

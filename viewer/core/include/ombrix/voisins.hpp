@@ -2,12 +2,12 @@
 // the settings windows shown modally, the stock step and the command interpreter
 // that the queue hands its words to. The main window is handed to what acts on it (the
 // interpreter, the settings file, the settings windows, the renderer, the dialogs); the
-// core holds none. The window owns its interpreter, which the queue's drain reaches
-// through it. The others the program gives at start-up (ombrix::Programme owns them); a
-// test gives a fake. Until then each is a stand-in, so none is ever missing: the
-// dialogs' stand-in does nothing and the stock step is the core's own. SansFenetre is a
-// window that does nothing, runs no word and shows an empty job of its own, for a caller
-// that has no window.
+// core holds none. The window owns its interpreter and reaches the settings windows it
+// shows (the program gives them to it at start-up; until then, a stand-in that does
+// nothing), and what acts on the window reaches both through it. The stock step is the
+// core's own unless a test gives a fake. SansFenetre is a window that does nothing, runs
+// no word, shows no dialog and shows an empty job of its own, for a caller that has no
+// window.
 #pragma once
 #include <string>
 #include <utility>
@@ -23,6 +23,7 @@ enum class DemandeVue {
 };
 
 class Interpreteur;
+class ServicesDialogues;
 
 // The main window's services to the core and to the dialogs.
 class ServicesFenetre {
@@ -58,6 +59,8 @@ public:
     virtual void fin_immediate() = 0;
     // The window's command interpreter, which the queue's drain hands the words to.
     virtual Interpreteur& interpreteur() = 0;
+    // The settings windows the window shows modally.
+    virtual ServicesDialogues& dialogues() = 0;
 };
 
 // The settings windows as the command interpreter shows them.
@@ -92,6 +95,12 @@ class SansInterpreteur : public Interpreteur {
 public:
     void executer(const std::string&, std::string&, bool&) override {}
 };
+// Settings windows that show nothing.
+class SansDialogues : public ServicesDialogues {
+public:
+    void montrer_modal(const std::string&) override {}
+    void eneb() override {}
+};
 
 // The window's and the dialogs' stand-ins, for a test to build its fake on.
 class SansFenetre : public ServicesFenetre {
@@ -115,23 +124,18 @@ public:
     void rendre_focus() override {}
     void fin_immediate() override {}
     Interpreteur& interpreteur() override { return interpreteur_; }
+    ServicesDialogues& dialogues() override { return dialogues_; }
 
 private:
     Travail job_;  // no window, no job: an empty one
     SansInterpreteur interpreteur_;
-};
-class SansDialogues : public ServicesDialogues {
-public:
-    void montrer_modal(const std::string&) override {}
-    void eneb() override {}
+    SansDialogues dialogues_;
 };
 
 // The services in use.
-ServicesDialogues& dialogues();
 EtapeBrut& etape_brut();
 
 // Gives the core its services; each stays in use until replaced or reset_voisins.
-void lier(ServicesDialogues& s);
 void lier(EtapeBrut& s);
 // Every service back to its stand-in (program end, tests).
 void reset_voisins();

@@ -70,6 +70,10 @@ public:
     void rendre_focus() override;
     void fin_immediate() override;
     Interpreteur& interpreteur() override { return interpreteur_; }
+    ServicesDialogues& dialogues() override { return *dialogues_; }
+    // The settings windows this window shows, as the program makes them; they stay in use
+    // while the window lives.
+    void lier_dialogues(ServicesDialogues& d) { dialogues_ = &d; }
 
     // The window's handlers and routines: each acts on this window and the job it shows.
 
@@ -184,6 +188,8 @@ private:
     RapportFenetre rapport_;
     // The command words this window runs, from its queue.
     InterpreteurReglages interpreteur_;
+    SansDialogues sans_dialogues_;
+    ServicesDialogues* dialogues_ = &sans_dialogues_;
 };
 
 // --- The window ---------------------------------------------------------------------------
