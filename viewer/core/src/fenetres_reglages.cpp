@@ -24,7 +24,9 @@ void completer_fenetre_311_581(Form& f);
 
 namespace {
 
-std::unique_ptr<Form> g_config, g_pres;
+std::unique_ptr<Form> g_pres;
+// Not owned: the window's settings dialog holds it (ModeleConfig).
+Form* modele_config_fenetre = nullptr;
 // Not owned: the window's port dialog holds it (ModeleLptav).
 Form* modele_lptav_fenetre = nullptr;
 // Owned by the window's stock dialog, which sets and clears it.
@@ -427,18 +429,11 @@ Control& controle(const Champ& c) {
 
 void poser_pres(std::unique_ptr<Form> fenetre) { charger(g_pres, std::move(fenetre)); }
 
-// The window whose handlers act on the main window exists from charger_fenetres_reglages.
-static Form& chargee(const std::unique_ptr<Form>& f) {
-    if (!f) throw std::logic_error("settings windows used before charger_fenetres_reglages");
-    return *f;
-}
-
-Form& Config() { return chargee(g_config); }
 Form& Pres() { return obtenir(g_pres, faire_pres); }
 Form* pres_posee() { return g_pres.get(); }
 
 Form& forme(std::string_view nom) {
-    if (nom == "config") return Config();
+    if (nom == "config") return config_fenetre();
     if (nom == "BRUT") {
         if (!g_modele_stock_fenetre) throw suite::StepError("the window has no stock dialog");
         return *g_modele_stock_fenetre;
@@ -481,10 +476,24 @@ std::unique_ptr<Form> faire_brut() {
 
 void poser_brut_de_la_fenetre(Form* brut) { g_modele_stock_fenetre = brut; }
 
-void charger_fenetres_reglages(ServicesFenetre& fenetre) {
+void charger_fenetres_reglages() {
     Pres();
-    if (!g_config) charger(g_config, faire_config(fenetre));
     reglages::set_champs(&g_champs);
+}
+
+ModeleConfig::ModeleConfig(ServicesFenetre& fenetre) {
+    charger(forme_, faire_config(fenetre));
+    modele_config_fenetre = forme_.get();
+}
+
+ModeleConfig::~ModeleConfig() {
+    if (modele_config_fenetre == forme_.get()) modele_config_fenetre = nullptr;
+}
+
+Form& config_fenetre() {
+    if (!modele_config_fenetre)
+        throw std::logic_error("no settings dialog model held by the window");
+    return *modele_config_fenetre;
 }
 
 ModeleLptav::ModeleLptav(ServicesFenetre& fenetre) {
@@ -505,7 +514,6 @@ void DialoguesFormes::montrer_modal(const std::string& form) { forme(form).show_
 
 void liberer_fenetres_reglages() {
     reglages::set_champs(nullptr);
-    g_config.reset();
     g_modele_stock_fenetre = nullptr;
     g_pres.reset();
 }

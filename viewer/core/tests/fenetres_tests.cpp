@@ -31,7 +31,8 @@ class Fenetres : public ReglagesTest<> {
 protected:
     void SetUp() override {
         ReglagesTest::SetUp();
-        charger_fenetres_reglages(ombrix::test::voisins_factices());
+        charger_fenetres_reglages();
+        config_ = std::make_unique<ModeleConfig>(ombrix::test::voisins_factices());
         lpt_ = std::make_unique<ModeleLptav>(ombrix::test::voisins_factices());
         // The stock form, as the window's stock dialog gives it.
         stock_ = faire_brut();
@@ -43,6 +44,7 @@ protected:
     void TearDown() override {
         set_modal_host(prev_);
         lpt_.reset();
+        config_.reset();
         liberer_fenetres_reglages();
         stock_.reset();
         ReglagesTest::TearDown();
@@ -58,7 +60,8 @@ protected:
 
     ScriptedModalHost modal_;
     ModalHost* prev_ = nullptr;
-    std::unique_ptr<ModeleLptav> lpt_;  // the port dialog's model, as the window holds it
+    std::unique_ptr<ModeleConfig> config_;  // the settings dialog's model, as the window holds it
+    std::unique_ptr<ModeleLptav> lpt_;      // the port dialog's model, as the window holds it
 };
 
 TEST_F(Fenetres, DesignValuesAreTheRecordBeforeAnyRead) {
@@ -68,7 +71,7 @@ TEST_F(Fenetres, DesignValuesAreTheRecordBeforeAnyRead) {
     EXPECT_EQ(controles::valeur("config", "opt_OM", 1), -1);
     EXPECT_EQ(controles::texte("config", "totalex"), " 1 exemplaire");
     EXPECT_EQ(controles::brut_param(28), "0.2");
-    EXPECT_EQ(Config().combo("CAM_FREQ").list_index(), 2);
+    EXPECT_EQ(config_fenetre().combo("CAM_FREQ").list_index(), 2);
     EXPECT_EQ(lptav_fenetre().combo("l525", 1).list_index(), 3);
 }
 
@@ -86,8 +89,8 @@ protected:
     // The start-up reads of the golden file.
     void demarrer() {
         // The golden record has a webcam chosen, which the file does not restore.
-        Config().combo("liste_WEBCAM").add_item("Webcam");
-        Config().combo("liste_WEBCAM").set_list_index(0);
+        config_fenetre().combo("liste_WEBCAM").add_item("Webcam");
+        config_fenetre().combo("liste_WEBCAM").set_list_index(0);
         LIRE_REGLAGES(ombrix::test::voisins_factices(), golden(), true);
         LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), golden());
         LIRE_REGLAGES(ombrix::test::voisins_factices(), golden(), false);
@@ -97,11 +100,11 @@ protected:
 TEST_P(FenetresGolden, GoldenFileRoundTripsThroughTheControls) {
     demarrer();
     EXPECT_TRUE(host_.messages().empty());
-    EXPECT_EQ(Config().button("BTFT").font().size, 12.5f);
-    EXPECT_TRUE(Config().button("BTFT").font().bold);
-    EXPECT_EQ(Config().button("BTFT").font().name, "Times New Roman")
+    EXPECT_EQ(config_fenetre().button("BTFT").font().size, 12.5f);
+    EXPECT_TRUE(config_fenetre().button("BTFT").font().bold);
+    EXPECT_EQ(config_fenetre().button("BTFT").font().name, "Times New Roman")
         << "bt_pol(2) chosen by line 28";
-    EXPECT_EQ(Config().combo("L_OPT28").list_index(), 4);
+    EXPECT_EQ(config_fenetre().combo("L_OPT28").list_index(), 4);
     EXPECT_TRUE(stock().option("opt_etau", 1).value());
     EXPECT_FALSE(stock().option("opt_etau", 0).value());
     EXPECT_EQ(Pres().window_state(), 2);
@@ -147,8 +150,8 @@ TEST_P(FenetresGolden, HandEditedValuesKeepWhatTheControlsAccept) {
     FORMAT_COMPTEURS = "0.00";  // as at the first read after start-up
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("MAIN.SET"), false);
     EXPECT_TRUE(host_.messages().empty());
-    EXPECT_EQ(Config().combo("L_OPT28").list_index(), 4);
-    EXPECT_EQ(Config().slider("param81").value(), 6);
+    EXPECT_EQ(config_fenetre().combo("L_OPT28").list_index(), 4);
+    EXPECT_EQ(config_fenetre().slider("param81").value(), 6);
     EXPECT_EQ(TAUX_POURCENT, 120);
     ASSERT_TRUE(ECRIRE_REGLAGES(fichier("AGAIN.SET")));
     EXPECT_EQ(suite::read_file(fichier("AGAIN.SET")), suite::read_file(golden()));
@@ -160,35 +163,36 @@ INSTANTIATE_TEST_SUITE_P(Locales, FenetresGolden, ::testing::Values("C", "fr_FR.
 TEST_F(Fenetres, ControlsRejectWhatTheyCannotHoldAndGroupsKeepOneChoice) {
     echecs_attendus_ = {"reglages_fichier.cpp: list index 9 outside L_OPT28 (5 entries)",
                         "reglages_fichier.cpp: font size"};
-    Config().combo("L_OPT28").set_list_index(1);
-    Config().slider("param81").set_value(3);
+    config_fenetre().combo("L_OPT28").set_list_index(1);
+    config_fenetre().slider("param81").set_value(3);
     lire_avec({{77, " 9 "}, {83, "-1"}, {84, "-1"}, {91, "-1"}, {10, "0"}});
-    EXPECT_EQ(Config().combo("L_OPT28").list_index(), 1) << "an index beyond the list is skipped";
-    EXPECT_TRUE(Config().option("opt_fin", 1).value());
-    EXPECT_FALSE(Config().option("opt_fin", 0).value()) << "the last -1 of a group wins";
+    EXPECT_EQ(config_fenetre().combo("L_OPT28").list_index(), 1)
+        << "an index beyond the list is skipped";
+    EXPECT_TRUE(config_fenetre().option("opt_fin", 1).value());
+    EXPECT_FALSE(config_fenetre().option("opt_fin", 0).value()) << "the last -1 of a group wins";
     EXPECT_EQ(MODE_MACHINE, 0);
     EXPECT_FALSE(taille_police_rejetee());
-    EXPECT_EQ(Config().slider("param81").value(), 3);
+    EXPECT_EQ(config_fenetre().slider("param81").value(), 3);
 
     lire_avec({{17, " 0 "}});
     EXPECT_TRUE(taille_police_rejetee());
-    EXPECT_EQ(Config().button("BTFT").font().size, 18.f);
-    EXPECT_EQ(Config().button("BTFT2").font().name, "Arial");
-    EXPECT_EQ(Config().slider("param81").value(), 6);
-    EXPECT_EQ(Config().combo("ARR_PLAN").list_index(), 2);
-    EXPECT_TRUE(Config().slider("param82").visible());
+    EXPECT_EQ(config_fenetre().button("BTFT").font().size, 18.f);
+    EXPECT_EQ(config_fenetre().button("BTFT2").font().name, "Arial");
+    EXPECT_EQ(config_fenetre().slider("param81").value(), 6);
+    EXPECT_EQ(config_fenetre().combo("ARR_PLAN").list_index(), 2);
+    EXPECT_TRUE(config_fenetre().slider("param82").visible());
 }
 
 TEST_F(Fenetres, ReaderRunsTheHandlers) {
     lire_avec({{93, "0"}});
     EXPECT_EQ(OPTION_EDITEUR_ISO, 0);
-    EXPECT_TRUE(Config().button("bt_bout_2d").value()) << "a view mode is always chosen";
-    EXPECT_TRUE(Config().option("OPT_PLAC", PLACEMENT).value());
+    EXPECT_TRUE(config_fenetre().button("bt_bout_2d").value()) << "a view mode is always chosen";
+    EXPECT_TRUE(config_fenetre().option("OPT_PLAC", PLACEMENT).value());
     EXPECT_TRUE(lptav_fenetre().button("SELAX", AXE_CHOISI).value());
 }
 
 TEST_F(Fenetres, DialogWordsShowTheModelsModally) {
-    Config().text("param", 7).set_text("16");
+    config_fenetre().text("param", 7).set_text("16");
     // "Poursuivre": the edit stays.
     modal_.scripts.push_back([](Form& f) {
         f.text("param", 7).set_text("24");
@@ -197,7 +201,7 @@ TEST_F(Fenetres, DialogWordsShowTheModelsModally) {
     std::string reponse;
     bool garder = false;
     EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "SET", reponse, garder);
-    EXPECT_EQ(Config().text("param", 7).text(), "24");
+    EXPECT_EQ(config_fenetre().text("param", 7).text(), "24");
     // "Annuler": the backup comes back.
     modal_.scripts.push_back([](Form& f) {
         f.text("param", 7).set_text("99");
@@ -205,7 +209,7 @@ TEST_F(Fenetres, DialogWordsShowTheModelsModally) {
         f.button("annuler").user_click();
     });
     EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "SET", reponse, garder);
-    EXPECT_EQ(Config().text("param", 7).text(), "24");
+    EXPECT_EQ(config_fenetre().text("param", 7).text(), "24");
     EXPECT_FALSE(controles::config_opt(22));
     // The stock and port dialogs, closed from the window: cancelled.
     modal_.scripts.push_back([](Form& f) {

@@ -416,7 +416,8 @@ TEST_F(Lignes98a310, HandEditedValuesKeepWhatTheControlsAccept) {
                         "reglages_fichier.cpp: list index 9 outside LST_A (6 entries)",
                         "reglages_fichier.cpp: list index -5 outside l525(1) (4 entries)",
                         "reglages_fichier.cpp: overflow: value does not fit in 32 bits"};
-    fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
+    fenetres::charger_fenetres_reglages();
+    fenetres::ModeleConfig config(ombrix::test::voisins_factices());
     fenetres::ModeleLptav lpt(ombrix::test::voisins_factices());
     lire();
     using namespace fenetres;
@@ -437,13 +438,13 @@ TEST_F(Lignes98a310, HandEditedValuesKeepWhatTheControlsAccept) {
     EXPECT_EQ(lptav_fenetre().combo("in_pin", 1).list_index(), 0);
     EXPECT_EQ(PLACEMENT, placement);
     EXPECT_EQ(OUTIL_INDEX, outil);
-    EXPECT_EQ(Config().combo("list_CAM").list_index(), 2);
+    EXPECT_EQ(config_fenetre().combo("list_CAM").list_index(), 2);
     EXPECT_EQ(lptav_fenetre().combo("LST_A").list_index(), 1);
     EXPECT_EQ(lptav_fenetre().combo("l525", 1).list_index(), 3);
     EXPECT_EQ(lptav_fenetre().combo("forme").list_index(), 1);
-    EXPECT_EQ(Config().combo("list_pm").list_index(), 1);
+    EXPECT_EQ(config_fenetre().combo("list_pm").list_index(), 1);
     EXPECT_EQ(lptav_fenetre().combo("out_pin", 7).list_index(), 4);
-    EXPECT_EQ(Config().check("OPT_Z").value(), 1);
+    EXPECT_EQ(config_fenetre().check("OPT_Z").value(), 1);
     // The file still writes every line, and reads back to the same record.
     auto img = image_reglages();
     EXPECT_EQ(img.size(), 581u);
@@ -452,7 +453,8 @@ TEST_F(Lignes98a310, HandEditedValuesKeepWhatTheControlsAccept) {
 }
 
 TEST_F(Lignes98a310, ControlModelsCarryTheRangeAndItsHandlers) {
-    fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
+    fenetres::charger_fenetres_reglages();
+    fenetres::ModeleConfig config(ombrix::test::voisins_factices());
     fenetres::ModeleLptav lpt(ombrix::test::voisins_factices());
     using namespace fenetres;
     lire();
@@ -464,7 +466,8 @@ TEST_F(Lignes98a310, ControlModelsCarryTheRangeAndItsHandlers) {
     EXPECT_EQ(VITESSE_MAXI, 5000);
     EXPECT_EQ(VITESSE_CONSIGNE, 1800) << "the set point comes back from line 101";
     EXPECT_EQ(POSITION_PCO, 5);
-    EXPECT_EQ(Config().button("bt_fond", 2).fore_color(), suite::forms::Color(uint32_t(16711680)));
+    EXPECT_EQ(config_fenetre().button("bt_fond", 2).fore_color(),
+              suite::forms::Color(uint32_t(16711680)));
     // Written back through the controls, the range is its table again.
     auto img = image_reglages();
     for (const auto& [n, t] : plage_098_310::table_locale())

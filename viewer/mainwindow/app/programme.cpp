@@ -141,17 +141,22 @@ public:
             w->activateWindow();
     }
     void installer_dialogues(ServicesFenetre& fenetre) override {
-        config::installer_dialogue_config(voisinage_config_, fenetre);
+        if (!config_)
+            config_ = std::make_unique<config::DialogueConfig>(voisinage_config_, fenetre);
         if (!lpt_) lpt_ = std::make_unique<DialogueLpt>(fenetre);
         m_.brut = std::make_unique<DialogueBrut>(fenetre);
         m_.dialogues.installer(m_.brut.get());
     }
     // The dialogs' windows go with the settings windows, while the forms layer is there.
-    void liberer_dialogues() { lpt_.reset(); }
+    void liberer_dialogues() {
+        lpt_.reset();
+        config_.reset();
+    }
 
 private:
     Etat& m_;
     VoisinageAvecPalette voisinage_config_;
+    std::unique_ptr<config::DialogueConfig> config_;
     std::unique_ptr<DialogueLpt> lpt_;
 };
 

@@ -55,7 +55,7 @@ std::string chemin_reglages_pres() { return chemin_reglages(); }
 // to the settings dialog; these stand in for them while that dialog has not installed
 // its own, so that the window can switch between its 3D and 2D views.
 void boutons_de_vue() {
-    Form& c = fenetres::Config();
+    Form& c = fenetres::config_fenetre();
     auto poser = [&](const char* nom, std::function<void()> h) {
         suite::step([&] {
             auto& b = c.button(nom);
@@ -64,7 +64,7 @@ void boutons_de_vue() {
     };
     auto trois_d = [](bool filaire) {
         return [filaire] {
-            Form& cf = fenetres::Config();
+            Form& cf = fenetres::config_fenetre();
             const char* nom = filaire ? "SSiso" : "BT_v3D";
             if (!cf.button(nom).value()) return;
             MODES_VUES.vue_3d(filaire);
@@ -73,7 +73,7 @@ void boutons_de_vue() {
     };
     auto deux_d = [](bool iso) {
         return [iso] {
-            Form& cf = fenetres::Config();
+            Form& cf = fenetres::config_fenetre();
             if (!cf.button(iso ? "bt3diso" : "bt_bout_2d").value()) return;
             MODES_VUES.vues_2d(iso);
             MODE_SOURIS = 0;
@@ -220,7 +220,7 @@ void FenetreOmbrix::INIT_CHEMINS() {
     suite::step([] { ouvrir_catalogue(); });
     suite::step([] { REP_WINDOWS = rep_windows().string(); });
     suite::step(LIRE_INI_UNITE);
-    suite::step([this] { fenetres::charger_fenetres_reglages(*this); });
+    suite::step([] { fenetres::charger_fenetres_reglages(); });
     suite::step([this] { plateforme_.installer_dialogues(*this); });
     suite::step(boutons_de_vue);
     suite::step([this] { CALCUL_FACTEURS_AXES(travail_); });
@@ -318,7 +318,7 @@ void FenetreOmbrix::INIT_1() {
     Form& f = PRES();
     suite::step([] { CENTRER_SUR_PRES(fenetres::forme("BRUT")); });
     suite::step([] { CENTRER_SUR_PRES(fenetres::lptav_fenetre()); });
-    suite::step([] { CENTRER_SUR_PRES(fenetres::Config()); });
+    suite::step([] { CENTRER_SUR_PRES(fenetres::config_fenetre()); });
     const bool premier_demarrage = !EXISTE(chemin_reglages_pres());
     suite::step([this] { LIRE_REGLAGES(*this, chemin_reglages_pres(), false); });
     // A first start has no file: the record holds the values its windows and globals start
@@ -380,7 +380,7 @@ void FenetreOmbrix::INIT_1() {
     }
     if (controles::coche("config", "limiteur_0")) LIMITE_E = suite::to_int32(VITESSE_LIMITE);
     suite::step([&] {
-        Form& c = fenetres::Config();
+        Form& c = fenetres::config_fenetre();
         c.move(f.left() + 3200, f.top());
     });
 }

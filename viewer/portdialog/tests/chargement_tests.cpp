@@ -38,8 +38,8 @@ TEST_F(PortDialog, ActivationShowsTheStoredValues) {
                   {0, 1, "M04 outil"},
                   {0, 3, "OUT Impulsions"},
                   {0, 6, "(non utilisable)"}}) {
-        fenetres::Config().combo("L_OPT28").set_list_index(c.chargeur);
-        fenetres::Config().combo("L_mode").set_list_index(c.mode);
+        fenetres::config_fenetre().combo("L_OPT28").set_list_index(c.chargeur);
+        fenetres::config_fenetre().combo("L_mode").set_list_index(c.mode);
         L().show();
         EXPECT_EQ(L().control("in_etic", 8).caption(), c.legende) << c.chargeur << " " << c.mode;
         L().hide();

@@ -59,7 +59,8 @@ protected:
         ouvrir_catalogue(dir_ / "SYSTEM" / "textes.frn");
         host_prev_ = set_modal_host(&modal_);
         scoped_ = std::make_unique<suite::ScopedHost>(host_);
-        fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
+        fenetres::charger_fenetres_reglages();
+        config_ = std::make_unique<fenetres::ModeleConfig>(ombrix::test::voisins_factices());
         static fenetres::DialoguesFormes dialogues;
         ombrix::test::voisins_factices().dialogues_poses = &dialogues;
         dialogue_ = std::make_unique<DialogueLpt>(ombrix::test::voisins_factices());
@@ -69,6 +70,7 @@ protected:
         scoped_.reset();
         set_modal_host(host_prev_);
         dialogue_.reset();
+        config_.reset();
         fenetres::liberer_fenetres_reglages();
         fermer_catalogue();
         remettre();
@@ -93,11 +95,13 @@ protected:
     static std::string fichier_reglages() { return chemin_reglages(); }
     // "Enregistrer les PILOTES PRM uniquement sur demande": OK and the calibration save nothing.
     static void config_opt_sur_demande(bool oui = true) {
-        fenetres::Config().check("OPT", 34).set_checked(oui);
+        fenetres::config_fenetre().check("OPT", 34).set_checked(oui);
     }
 
     Travail& job_ = ombrix::test::voisins_factices().job;  // the job the dialog acts on
     std::unique_ptr<DialogueLpt> dialogue_;
+    // The settings dialog's model, as the window holds it.
+    std::unique_ptr<fenetres::ModeleConfig> config_;
     // The steps a test expects to fail, as "file: what" (usually none).
     std::vector<std::string> echecs_attendus_;
     ombrix::test::DossierProgramme dossier_;

@@ -33,13 +33,13 @@ int32_t& indice_element(int n) {
     }
 }
 
-Color couleur_de(int n) {
-    auto& b = F().button("bt_fond", n);
+Color couleur_de(Form& f, int n) {
+    auto& b = f.button("bt_fond", n);
     return n == 2 ? b.fore_color() : b.back_color();
 }
 
-void poser_couleur(int n, Color c) {
-    auto& b = F().button("bt_fond", n);
+void poser_couleur(Form& f, int n, Color c) {
+    auto& b = f.button("bt_fond", n);
     if (n == 2)
         b.set_fore_color(c);
     else
@@ -62,27 +62,27 @@ int32_t couleur_preset(const int c[3]) {
     return RVB_BORNE(r, g, b);
 }
 
-void clic_preset(int i) {
+void clic_preset(Form& f, int i) {
     if (i >= 0 && i <= 14) {
         const Preset& p = kPresets[i];
         // Preset 11 sets the digits first; the result is the same.
         if (i == 11) {
-            suite::step([&] { poser_couleur(1, Color(uint32_t(couleur_preset(p.chiffres)))); });
-            suite::step([&] { poser_couleur(0, Color(uint32_t(couleur_preset(p.fond)))); });
+            suite::step([&] { poser_couleur(f, 1, Color(uint32_t(couleur_preset(p.chiffres)))); });
+            suite::step([&] { poser_couleur(f, 0, Color(uint32_t(couleur_preset(p.fond)))); });
         } else {
-            suite::step([&] { poser_couleur(0, Color(uint32_t(couleur_preset(p.fond)))); });
-            suite::step([&] { poser_couleur(1, Color(uint32_t(couleur_preset(p.chiffres)))); });
+            suite::step([&] { poser_couleur(f, 0, Color(uint32_t(couleur_preset(p.fond)))); });
+            suite::step([&] { poser_couleur(f, 1, Color(uint32_t(couleur_preset(p.chiffres)))); });
         }
     }
-    suite::step([] { poser_couleur(5, couleur_de(0)); });
-    suite::step([] { poser_couleur(6, couleur_de(1)); });
+    suite::step([&] { poser_couleur(f, 5, couleur_de(f, 0)); });
+    suite::step([&] { poser_couleur(f, 6, couleur_de(f, 1)); });
 }
 
-void clic_polic() {
-    Form& f = F();
+void clic_polic(DialogueConfig& d) {
+    Form& f = d.forme();
     suite::step([&] { f.dialog("DIAL").cancel_error = true; });
     bool choisie = false;
-    suite::step([&] { choisie = OUVRIR_FONT(f.button("POLIC")); });
+    suite::step([&] { choisie = d.OUVRIR_FONT(f.button("POLIC")); });
     if (!choisie) return;
     suite::step([&] {
         int t = suite::to_int16(f.button("POLIC").font().size);
@@ -92,11 +92,11 @@ void clic_polic() {
         f.button("POLIC").set_font_size(float(t));
     });
     suite::step([] { APPLIQUER_POLICE(rendu::pres()); });
-    suite::step(RAFRAICHIR_CONFIG);
+    suite::step([&] { d.RAFRAICHIR_CONFIG(); });
 }
 
-void clic_bt_pol(int i) {
-    Form& f = F();
+void clic_bt_pol(DialogueConfig& d, int i) {
+    Form& f = d.forme();
     suite::step([&] {
         const std::string nom = f.button("bt_pol", i).font().name;
         if (i >= 10) {
@@ -107,11 +107,11 @@ void clic_bt_pol(int i) {
             POLICE_1_CHOISIE = int16_t(i);
         }
     });
-    suite::step(RAFRAICHIR_CONFIG);
+    suite::step([&] { d.RAFRAICHIR_CONFIG(); });
 }
 
-void clic_btfont(int i) {
-    Form& f = F();
+void clic_btfont(DialogueConfig& d, int i) {
+    Form& f = d.forme();
     suite::step([&] {
         auto plus = [&](const char* b) { f.button(b).set_font_size(f.button(b).font().size + 1); };
         auto moins = [&](const char* b) {
@@ -129,31 +129,32 @@ void clic_btfont(int i) {
             default: break;
         }
     });
-    suite::step(RAFRAICHIR_CONFIG);
+    suite::step([&] { d.RAFRAICHIR_CONFIG(); });
 }
 
 }  // namespace
 
-void EDITER_COULEUR(int n) {
+void EDITER_COULEUR(DialogueConfig& d, int n) {
+    Form& f = d.forme();
     if (n != 4) REDESSIN_CONFIG = -1;
-    suite::step([&] { COULEUR_EDITEE = int32_t(couleur_de(n)); });
+    suite::step([&] { COULEUR_EDITEE = int32_t(couleur_de(f, n)); });
     RETOUR_PALETTE = -1;
     // The editor takes the button's index as its tag, "0" to "12".
-    suite::step([&] { voisinage().editer_palette(int16_t(n)); });
-    suite::step([&] { poser_couleur(n, Color(uint32_t(COULEUR_EDITEE))); });
-    suite::step([] { COULEUR_FOND_VUES = int32_t(couleur_de(4)); });
+    suite::step([&] { d.voisinage().editer_palette(int16_t(n)); });
+    suite::step([&] { poser_couleur(f, n, Color(uint32_t(COULEUR_EDITEE))); });
+    suite::step([&] { COULEUR_FOND_VUES = int32_t(couleur_de(f, 4)); });
     if (n >= 7 && n <= 12) {
         suite::step([&] { indice_element(n) = INDICE_COULEUR(COULEUR_EDITEE); });
         for (int k = 7; k <= 12; ++k)
             suite::step([&] {
-                poser_couleur(k, Color(uint32_t(COULEUR_INDICE(int32_t(indice_element(k))))));
+                poser_couleur(f, k, Color(uint32_t(COULEUR_INDICE(int32_t(indice_element(k))))));
             });
     }
     RETOUR_PALETTE = 0;
 }
 
-bool OUVRIR_FONT(Control& cible) {
-    Form& f = F();
+bool DialogueConfig::OUVRIR_FONT(Control& cible) {
+    Form& f = forme();
     RETOUR_DIALOGUE.clear();
     // The chooser's size list starts at 7 points.
     int position = 0;
@@ -180,24 +181,25 @@ bool OUVRIR_FONT(Control& cible) {
     return true;
 }
 
-void CLIC_BTFT(const char* bouton) {
+void CLIC_BTFT(DialogueConfig& d, const char* bouton) {
     bool choisie = false;
-    suite::step([&] { choisie = OUVRIR_FONT(F().button(bouton)); });
-    if (choisie) suite::step(RAFRAICHIR_CONFIG);
+    suite::step([&] { choisie = d.OUVRIR_FONT(d.forme().button(bouton)); });
+    if (choisie) suite::step([&] { d.RAFRAICHIR_CONFIG(); });
 }
 
-void installer_couleurs_polices(Form& f) {
-    f.array("bt_fond").on.click = [](int n) { EDITER_COULEUR(n); };
+void installer_couleurs_polices(DialogueConfig& d) {
+    Form& f = d.forme();
+    f.array("bt_fond").on.click = [&d](int n) { EDITER_COULEUR(d, n); };
     // Background style: the gradient slider only for a gradient.
     f.combo("ARR_PLAN").on.click = [&f] {
         suite::step([&] { f.slider("param81").set_enabled(true); });
-        activer("Label3", 63, true);
+        activer(f, "Label3", 63, true);
         bool degrade = f.combo("ARR_PLAN").list_index() != 0;
         suite::step([&] { f.slider("param82").set_visible(degrade); });
-        montrer("Label3", 73, degrade);
+        montrer(f, "Label3", 73, degrade);
     };
-    f.button("BTFT").on.click = [] { CLIC_BTFT("BTFT"); };
-    f.button("BTFT2").on.click = [] { CLIC_BTFT("BTFT2"); };
+    f.button("BTFT").on.click = [&d] { CLIC_BTFT(d, "BTFT"); };
+    f.button("BTFT2").on.click = [&d] { CLIC_BTFT(d, "BTFT2"); };
     // The preset font buttons stay down to show the font in use; the settings record
     // presses the chosen one when it reads the file, which copies its font.
     for (int k : f.array("bt_pol").indices()) f.button("bt_pol", k).set_toggle(true);
@@ -205,25 +207,27 @@ void installer_couleurs_polices(Form& f) {
     f.array("bt_pol").on.click = [copie](int k) {
         if (!g_pressage_polices && copie) copie(k);
     };
-    f.array("bt_pol").on.mouse_up = [](int i, int16_t, int16_t, float, float) { clic_bt_pol(i); };
-    f.array("BTfont").on.click = [](int i) { clic_btfont(i); };
-    f.array("prep_digit").on.click = [](int i) { clic_preset(i); };
-    f.button("POLIC").on.click = [] { clic_polic(); };
-    f.button("MATRIX").on.mouse_down = [](int16_t, int16_t, float, float) {
-        suite::step([] { fenetre_config().load_images(); });
+    f.array("bt_pol").on.mouse_up = [&d](int i, int16_t, int16_t, float, float) {
+        clic_bt_pol(d, i);
     };
-    f.control("SSPanel").on.click = [] { CLIC_BTFT("BTFT"); };
-    f.control("SSPanel1").on.click = [] { CLIC_BTFT("BTFT2"); };
-    f.control("Picture7").on.click = [] { EDITER_COULEUR(3); };
-    f.array("Label3").on.click = [](int k) {
+    f.array("BTfont").on.click = [&d](int i) { clic_btfont(d, i); };
+    f.array("prep_digit").on.click = [&f](int i) { clic_preset(f, i); };
+    f.button("POLIC").on.click = [&d] { clic_polic(d); };
+    f.button("MATRIX").on.mouse_down = [&d](int16_t, int16_t, float, float) {
+        suite::step([&] { d.fenetre().load_images(); });
+    };
+    f.control("SSPanel").on.click = [&d] { CLIC_BTFT(d, "BTFT"); };
+    f.control("SSPanel1").on.click = [&d] { CLIC_BTFT(d, "BTFT2"); };
+    f.control("Picture7").on.click = [&d] { EDITER_COULEUR(d, 3); };
+    f.array("Label3").on.click = [&d](int k) {
         if (k == 62)
-            CLIC_BTFT("BTFT");
+            CLIC_BTFT(d, "BTFT");
         else if (k == 61)
-            CLIC_BTFT("BTFT2");
+            CLIC_BTFT(d, "BTFT2");
         else if (k == 72)
-            EDITER_COULEUR(2);
+            EDITER_COULEUR(d, 2);
         else if (k == 74)
-            EDITER_COULEUR(3);
+            EDITER_COULEUR(d, 3);
     };
 }
 

@@ -24,10 +24,10 @@ using namespace suite::forms;
 
 namespace {
 
-double nombre(int k) { return NUM(texte("param", k)); }
-float longueur(int k) { return suite::to_single(nombre(k) * FACTEUR_UNITE); }
-float course(int k) { return suite::to_single(std::fabs(nombre(k)) * FACTEUR_UNITE); }
-int32_t avance(int k) { return suite::to_int32(nombre(k) * FACTEUR_VITESSE); }
+double nombre(Form& f, int k) { return NUM(texte(f, "param", k)); }
+float longueur(Form& f, int k) { return suite::to_single(nombre(f, k) * FACTEUR_UNITE); }
+float course(Form& f, int k) { return suite::to_single(std::fabs(nombre(f, k)) * FACTEUR_UNITE); }
+int32_t avance(Form& f, int k) { return suite::to_int32(nombre(f, k) * FACTEUR_VITESSE); }
 int32_t plancher() { return suite::to_int32(VITESSE_LIMITE); }
 int32_t plafond() { return suite::to_int32(VITESSE_MAXI); }
 
@@ -40,103 +40,101 @@ std::string majuscules(std::string s) {
     return s;
 }
 
-float empreinte_actuelle() {
-    auto v = [](int k) { return coche("OPT", k) ? -1.0f : 0.0f; };
+float empreinte_actuelle(Form& f) {
+    auto v = [&f](int k) { return coche(f, "OPT", k) ? -1.0f : 0.0f; };
     return float(COULEUR_SURFACE_USINEE + COULEUR_MARTYR + COULEUR_FILAIRE_3D + COULEUR_BRUT_2D +
                  COULEUR_SURFACE_NON_USINEE + COULEUR_FILAIRE_2D) +
            v(41) + v(42) + v(43);
 }
 
-void controle_course_z(Form& f) {
-    if (!choisi("opt_OM", 1) || fenetre_config().travail().MODE_TOUR ||
-        fenetre_config().travail().MODE_CUT3D)
-        return;
-    const double P = nombre(51), D = nombre(7), H = nombre(14);
-    const bool parabolique = coche("OPT", 19);
+void controle_course_z(DialogueConfig& d) {
+    Form& f = d.forme();
+    if (!choisi(f, "opt_OM", 1) || d.travail().MODE_TOUR || d.travail().MODE_CUT3D) return;
+    const double P = nombre(f, 51), D = nombre(f, 7), H = nombre(f, 14);
+    const bool parabolique = coche(f, "OPT", 19);
     if (!(parabolique ? P <= D + H : P <= D)) return;
     const int32_t n = parabolique ? entier(D + H) + 5 : entier(D) + 15;
     f.text("param", 51).set_text(std::to_string(n));
     suite::host().message_box("Course Z+ trop faible en mode OP pour le dégagement prévu !" +
                                   SAUT_LIGNE + SAUT_LIGNE + "Ajustement de la course à " +
-                                  format_decimales(nombre(51)) + " mm.",
+                                  format_decimales(nombre(f, 51)) + " mm.",
                               suite::MsgButtons::Ok, "Course Z+ et Z dégagement");
 }
 
 }  // namespace
 
-void SET_COURSES_LIMITES() {
-    Form& f = F();
-    const bool L = fenetre_config().travail().MODE_TOUR != 0,
-               C = fenetre_config().travail().MODE_CUT3D != 0;
+void DialogueConfig::SET_COURSES_LIMITES() {
+    Form& f = forme();
+    const bool L = travail().MODE_TOUR != 0, C = travail().MODE_CUT3D != 0;
     // 1. Busy.
     f.set_mouse_pointer(MousePointer::Hourglass);
     suite::host().set_busy(true);
     // 2. The smoothing factor as the box's change handling keeps it.
     f.text("param", 61).set_text(format_decimales(FACTEUR_LISSAGE));
     // 3. The Z travel must hold the planned clearance with a floating origin.
-    controle_course_z(f);
+    controle_course_z(*this);
     // 4. One of the two feed options at least.
-    if (!coche("OPT", 76) && !coche("OPT", 75)) f.check("OPT", 75).set_checked(true);
+    if (!coche(f, "OPT", 76) && !coche(f, "OPT", 75)) f.check("OPT", 75).set_checked(true);
     // 5. A magazine side that fits the changer.
     if (TYPE_CHARGEUR == 1 || TYPE_CHARGEUR == 2 || TYPE_CHARGEUR == 4) {
-        if (!choisi("pos_mag", 0) && !choisi("pos_mag", 1) && !choisi("pos_mag", 2) &&
-            !choisi("pos_mag", 3))
-            choisir("pos_mag", 0);
+        if (!choisi(f, "pos_mag", 0) && !choisi(f, "pos_mag", 1) && !choisi(f, "pos_mag", 2) &&
+            !choisi(f, "pos_mag", 3))
+            choisir(f, "pos_mag", 0);
     } else if (TYPE_CHARGEUR == 3) {
-        if (!choisi("pos_mag", 4) && !choisi("pos_mag", 5) && !choisi("pos_mag", 6) &&
-            !choisi("pos_mag", 7))
-            choisir("pos_mag", 4);
+        if (!choisi(f, "pos_mag", 4) && !choisi(f, "pos_mag", 5) && !choisi(f, "pos_mag", 6) &&
+            !choisi(f, "pos_mag", 7))
+            choisir(f, "pos_mag", 4);
     }
     // 6 to 10.
-    MODE_VUE = coche("OPT", 39) ? -1 : 0;
-    CALCUL_FACTEURS_AXES(fenetre_config().travail());
-    if (coche("OPT", 43)) f.check("OPT", 42).set_checked(false);
-    COMPTEURS_ACTIFS = coche("OPT", 6) ? -1 : 0;
-    if (choisi("opt_fin", 1) && L) choisir("opt_fin", 3);
-    if (coche("Opt_INV_xyz")) f.check("OPT", 5).set_checked(false);
+    MODE_VUE = coche(f, "OPT", 39) ? -1 : 0;
+    CALCUL_FACTEURS_AXES(travail());
+    if (coche(f, "OPT", 43)) f.check("OPT", 42).set_checked(false);
+    COMPTEURS_ACTIFS = coche(f, "OPT", 6) ? -1 : 0;
+    if (choisi(f, "opt_fin", 1) && L) choisir(f, "opt_fin", 3);
+    if (coche(f, "Opt_INV_xyz")) f.check("OPT", 5).set_checked(false);
     // 11. The display lists are rebuilt when a colour or the kinematics changed.
     // Start-up leaves -2, which asks for nothing, as 0 does.
     if (REDESSIN_DEMANDE != -1)
-        REDESSIN_DEMANDE = empreinte_actuelle() != EMPREINTE_AFFICHAGE ? -1 : 0;
+        REDESSIN_DEMANDE = empreinte_actuelle(f) != EMPREINTE_AFFICHAGE ? -1 : 0;
     // 12.1 and 12.2. Lengths, in millimetres.
-    f.text("param", 59).set_text(majuscules(texte("param", 59)));
-    POINT_OP_X = longueur(13);
-    POINT_OP_Y = suite::to_single(nombre(12) * FACTEUR_UNITE * SENS_Y);
-    POINT_OP_Z = longueur(11);
-    VALEUR_SCHEMA_PCO = longueur(25);
-    PCO_DEGAGEMENT_XY = longueur(48);
-    PCO_DEGAGEMENT_Z = longueur(47);
-    CONFIG_P14 = longueur(14);
-    PAS_A_PAS = longueur(19);
-    APPROCHE_PALPEUR = longueur(28);
-    PRE_AVANCE_LENTE = longueur(23);
+    f.text("param", 59).set_text(majuscules(texte(f, "param", 59)));
+    POINT_OP_X = longueur(f, 13);
+    POINT_OP_Y = suite::to_single(nombre(f, 12) * FACTEUR_UNITE * SENS_Y);
+    POINT_OP_Z = longueur(f, 11);
+    VALEUR_SCHEMA_PCO = longueur(f, 25);
+    PCO_DEGAGEMENT_XY = longueur(f, 48);
+    PCO_DEGAGEMENT_Z = longueur(f, 47);
+    CONFIG_P14 = longueur(f, 14);
+    PAS_A_PAS = longueur(f, 19);
+    APPROCHE_PALPEUR = longueur(f, 28);
+    PRE_AVANCE_LENTE = longueur(f, 23);
     REGLE_P27();
-    Z_FIN = longueur(21);
-    VALEUR_333 = course(5);
-    COURSE_Y = course(6);
-    COURSE_Z = course(8);
+    Z_FIN = longueur(f, 21);
+    VALEUR_333 = course(f, 5);
+    COURSE_Y = course(f, 6);
+    COURSE_Z = course(f, 8);
     // The - side travels are kept by the settings record and read by the view fitting.
-    LIMITE_X_MOINS = course(49);
-    LIMITE_Y_MOINS = course(50);
-    LIMITE_Z_PLUS = course(51);
-    CONFIG_P41 = suite::to_int32(nombre(41) * FACTEUR_UNITE);
-    CONFIG_P16 = longueur(16);
+    LIMITE_X_MOINS = course(f, 49);
+    LIMITE_Y_MOINS = course(f, 50);
+    LIMITE_Z_PLUS = course(f, 51);
+    CONFIG_P41 = suite::to_int32(nombre(f, 41) * FACTEUR_UNITE);
+    CONFIG_P16 = longueur(f, 16);
     if (CONFIG_P16 < 1) CONFIG_P16 = 1;
     // 12.3 to 12.5.
-    CALCUL_Z_DEGAGEMENT(fenetre_config().travail());
-    FORMAT_COMPTEURS = texte("param4");
+    CALCUL_Z_DEGAGEMENT(travail());
+    FORMAT_COMPTEURS = texte(f, "param4");
     PAS_A_PAS = std::clamp(PAS_A_PAS, 0.001f, 1.0f);
     if (APPROCHE_PALPEUR < 0) APPROCHE_PALPEUR = 0;
     if (APPROCHE_PALPEUR > COURSE_Z) APPROCHE_PALPEUR = COURSE_Z;
     // 12.6. Feeds, in mm/min.
-    CONFIG_P9 = avance(9);
-    CONFIG_P10 = avance(10);
-    CONFIG_P24 = avance(24);
-    VITESSE_MAXI_ZPLUS = avance(22);
-    CONFIG_P4 = avance(4);
-    VITESSE_OM = avance(20);
-    CONFIG_P45 = avance(45);
-    CONFIG_P18 = suite::to_int32(nombre(18));
+    CONFIG_P9 = avance(f, 9);
+    CONFIG_P10 = avance(f, 10);
+    CONFIG_P24 = avance(f, 24);
+    VITESSE_MAXI_ZPLUS = avance(f, 22);
+    CONFIG_P4 = avance(f, 4);
+    VITESSE_OM = avance(f, 20);
+    CONFIG_P45 = avance(f, 45);
+    CONFIG_P18 = suite::to_int32(nombre(f, 18));
     if (VITESSE_BROCHE < CONFIG_P18) VITESSE_BROCHE = CONFIG_P18;
     if (CONFIG_P9 > VITESSE_MAXI) CONFIG_P9 = plafond();
     if (CONFIG_P10 < VITESSE_LIMITE) CONFIG_P10 = plancher();
@@ -153,7 +151,7 @@ void SET_COURSES_LIMITES() {
     if (LIMITE_X_MOINS > 10000) LIMITE_X_MOINS = 10000;
     if (LIMITE_Y_MOINS > 10000) LIMITE_Y_MOINS = 10000;
     if (MODE_MACHINE) {
-        if (!coche("Opt_INV_xyz")) LIMITE_Z_PLUS = 0;
+        if (!coche(f, "Opt_INV_xyz")) LIMITE_Z_PLUS = 0;
     } else if (LIMITE_Z_PLUS < Z_DEGAGEMENT) {
         LIMITE_Z_PLUS = Z_DEGAGEMENT;
     }
@@ -163,7 +161,7 @@ void SET_COURSES_LIMITES() {
     if (VITESSE_PENETRATION < VITESSE_LIMITE) VITESSE_PENETRATION = plancher();
     // 13.
     BORNER_VITESSE();
-    etape_brut().appliquer_brut(fenetre_config().travail());
+    etape_brut().appliquer_brut(travail());
     // 14. A very low clearance is worth a word.
     if (Z_DEGAGEMENT <= 1.2f && !L && !C)
         suite::host().message_box("Z DEG très faible !!! (" +

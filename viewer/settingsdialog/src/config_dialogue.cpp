@@ -21,16 +21,6 @@ using namespace suite::forms;
 
 namespace {
 
-class VoisinageSeul : public Voisinage {
-public:
-    void editer_palette(int16_t) override {}
-    void montrer_texte(const std::string& chemin) override { montrer_texte_defaut(chemin); }
-};
-VoisinageSeul g_seul;
-Voisinage* g_voisinage = &g_seul;
-SansFenetre g_sans_fenetre;
-ServicesFenetre* g_fenetre = &g_sans_fenetre;
-
 // Text n of the catalogue followed by a fixed suffix.
 std::string txt(int n, const char* suite_texte = "") { return TXT(n) + suite_texte; }
 
@@ -579,10 +569,10 @@ void charger(Form& f) {
 
 // --- Activation ---------------------------------------------------------------------------------
 
-float empreinte() {
-    auto v = [](int k) -> float {
+float empreinte(Form& f) {
+    auto v = [&f](int k) -> float {
         float r = 0;
-        suite::step([&] { r = coche("OPT", k) ? -1.0f : 0.0f; });
+        suite::step([&] { r = coche(f, "OPT", k) ? -1.0f : 0.0f; });
         return r;
     };
     return float(COULEUR_SURFACE_USINEE + COULEUR_MARTYR + COULEUR_FILAIRE_3D + COULEUR_BRUT_2D +
@@ -590,19 +580,20 @@ float empreinte() {
            v(41) + v(42) + v(43);
 }
 
-void activer_dialogue(Form& f) {
+void activer_dialogue(DialogueConfig& d) {
+    Form& f = d.forme();
     if (RETOUR_PALETTE) return;
     suite::step([&] { f.button("bt_fond", 4).set_back_color(Color(uint32_t(COULEUR_FOND_VUES))); });
     suite::step([&] { f.button("bt_fond", 3).set_back_color(Color(uint32_t(COULEUR_FACADE))); });
     suite::step([&] { f.control("INV_OMC").set_caption("inv. " + NOM_AXE_C + SUFFIXE_AXE_C); });
     suite::step([&] { f.control("INV_OMA").set_caption("inv. " + NOM_AXE_A + SUFFIXE_AXE_A); });
     suite::step([&] { f.control("OPT", 8).set_caption(TXT(2625)); });
-    suite::step([] { EMPREINTE_AFFICHAGE = empreinte(); });
+    suite::step([&] { EMPREINTE_AFFICHAGE = empreinte(f); });
     suite::step([&] {
         if (MODE_MACHINE && PCO_SUR_OM) f.option("affrel", 4).set_value(true);
     });
     suite::step([&] { f.control("eticu").set_caption(UNITE_AVANCE); });
-    suite::step(RAFRAICHIR_CONFIG);
+    suite::step([&] { d.RAFRAICHIR_CONFIG(); });
     for (int k = 0; k <= 7; ++k) suite::step([&] { f.option("pos_mag", k).set_value(false); });
     suite::step([&] { f.option("pos_mag", POSITION_PCO).set_value(true); });
     suite::step(PASSER_EVENEMENTS);
@@ -629,12 +620,13 @@ void activer_dialogue(Form& f) {
 
 // --- Closing and keys -----------------------------------------------------------------------
 
-void poursuivre(Form& f) {
-    suite::step(SET_COURSES_LIMITES);
+void poursuivre(DialogueConfig& d) {
+    Form& f = d.forme();
+    suite::step([&] { d.SET_COURSES_LIMITES(); });
     // A value that stopped the apply step must not leave the busy pointer behind.
     suite::step([&] { f.set_mouse_pointer(MousePointer::Arrow); });
     suite::step([] { suite::host().set_busy(false); });
-    suite::step([] { CONTROLE_FERMETURE(fenetre_config()); });
+    suite::step([&] { CONTROLE_FERMETURE(d.fenetre()); });
     f.hide();
 }
 
@@ -642,46 +634,34 @@ void annuler(Form& f) { f.hide(); }
 
 }  // namespace
 
-Form& F() { return fenetres::Config(); }
-
-bool coche(const char* nom, int i) { return F().check(nom, i).checked(); }
-bool choisi(const char* nom, int i) { return F().option(nom, i).value(); }
-std::string texte(const char* nom, int i) {
-    Control* c = F().find(nom, i);
+bool coche(Form& f, const char* nom, int i) { return f.check(nom, i).checked(); }
+bool choisi(Form& f, const char* nom, int i) { return f.option(nom, i).value(); }
+std::string texte(Form& f, const char* nom, int i) {
+    Control* c = f.find(nom, i);
     if (auto* t = dynamic_cast<TextBox*>(c)) return t->text();
     if (auto* l = dynamic_cast<ComboBox*>(c)) return l->text();
     return {};
 }
-void choisir(const char* nom, int i) { F().option(nom, i).set_value(true); }
+void choisir(Form& f, const char* nom, int i) { f.option(nom, i).set_value(true); }
 
-Voisinage& voisinage() { return *g_voisinage; }
-void reset_voisinage() {
-    g_voisinage = &g_seul;
-    g_fenetre = &g_sans_fenetre;
-}
-ServicesFenetre& fenetre_config() { return *g_fenetre; }
-
-void installer_dialogue_config(Voisinage& v, ServicesFenetre& fenetre) {
-    g_voisinage = &v;
-    g_fenetre = &fenetre;
-    Form& f = fenetres::Config();
-    // The tab control is ours: a form that has it is installed already.
-    if (f.find("Tab1")) return;
+DialogueConfig::DialogueConfig(Voisinage& v, ServicesFenetre& fenetre)
+    : fenetre_(fenetre), job_(fenetre.travail()), voisinage_(v), modele_(fenetre) {
+    Form& f = forme();
     f.key_preview = true;
     ajouter_controles(f);
     legendes_de_conception(f);
     disposer_fenetre(f);
-    installer_couleurs_polices(f);
-    installer_options(f);
-    installer_saisie(f);
-    f.on.activate = [&f] { activer_dialogue(f); };
-    f.button("quitter").on.click = [&f] { poursuivre(f); };
+    installer_couleurs_polices(*this);
+    installer_options(*this);
+    installer_saisie(*this);
+    f.on.activate = [this] { activer_dialogue(*this); };
+    f.button("quitter").on.click = [this] { poursuivre(*this); };
     f.button("annuler").on.click = [&f] { annuler(f); };
     f.on.query_unload = [&f](int16_t& cancel, int16_t) {
         annuler(f);
         cancel = -1;
     };
-    f.tab("Tab1").on.click = [] { RAFRAICHIR_CONFIG(); };
+    f.tab("Tab1").on.click = [this] { RAFRAICHIR_CONFIG(); };
     f.on.key_down = [&f](int16_t& code, int16_t) {
         if (code == 112) {
             code = 0;

@@ -63,48 +63,50 @@ void menu_panoramique(bool oui) {
     suite::step([] { suite::host().pump_events(); });
 }
 
-void vue_2d_plan() {
+void vue_2d_plan(DialogueConfig& d) {
+    Form& f = d.forme();
     MODES_VUES.vues_2d(false);
-    suite::step([] { F().button("SSom").set_value(true); });
+    suite::step([&] { f.button("SSom").set_value(true); });
     if (DEMARRAGE) return;
     suite::step([] { rendu::vue().set_visible(false); });
-    suite::step([] { fenetre_config().disposer_pres(); });
-    suite::step([] { CADRER_CAMERA(fenetre_config()); });
-    suite::step([] { DEMANDER_DESS3D(fenetre_config()); });
+    suite::step([&] { d.fenetre().disposer_pres(); });
+    suite::step([&] { CADRER_CAMERA(d.fenetre()); });
+    suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
 }
 
-void vue_2d_iso() {
+void vue_2d_iso(DialogueConfig& d) {
+    Form& f = d.forme();
     MODES_VUES.vues_2d(true);
-    suite::step([] { F().button("SSom").set_value(true); });
-    suite::step([] { fenetre_config().disposer_pres(); });
-    suite::step([] { CADRER_CAMERA(fenetre_config()); });
-    suite::step([] { CENTRAGE(fenetre_config()); });
+    suite::step([&] { f.button("SSom").set_value(true); });
+    suite::step([&] { d.fenetre().disposer_pres(); });
+    suite::step([&] { CADRER_CAMERA(d.fenetre()); });
+    suite::step([&] { CENTRAGE(d.fenetre()); });
     MODE_SOURIS = 0;
 }
 
-void vue_3d(bool v) {
+void vue_3d(DialogueConfig& d, bool v) {
     if (v) {
         MODES_VUES.vue_3d(false);
         REDESSIN_DEMANDE = -1;
         MODE_SOURIS = 0;
-        suite::step([] { fenetre_config().disposer_pres(); });
+        suite::step([&] { d.fenetre().disposer_pres(); });
         suite::step(PASSER_EVENEMENTS);
-        if (!RETOUR_PALETTE) suite::step([] { CADRER_CAMERA(fenetre_config()); });
-        suite::step([] { DEMANDER_DESS3D(fenetre_config()); });
+        if (!RETOUR_PALETTE) suite::step([&] { CADRER_CAMERA(d.fenetre()); });
+        suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
         suite::step(PASSER_EVENEMENTS);
     }
     menu_panoramique(v);
 }
 
-void vue_3d_sans_simulation(bool v, bool& deja) {
-    auto sequence = [] {
+void vue_3d_sans_simulation(DialogueConfig& d, bool v, bool& deja) {
+    auto sequence = [&d] {
         MODES_VUES.vue_3d(true);
         REDESSIN_DEMANDE = -1;
-        suite::step([] { fenetre_config().disposer_pres(); });
+        suite::step([&] { d.fenetre().disposer_pres(); });
         suite::step(PASSER_EVENEMENTS);
-        suite::step([] { CADRER_CAMERA(fenetre_config()); });
-        suite::step([] { DEMANDER_DESS3D(fenetre_config()); });
-        suite::step([] { DEMANDER_DESS3D(fenetre_config()); });
+        suite::step([&] { CADRER_CAMERA(d.fenetre()); });
+        suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
+        suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
         suite::step(PASSER_EVENEMENTS);
         MODE_SOURIS = 0;
     };
@@ -118,55 +120,55 @@ void vue_3d_sans_simulation(bool v, bool& deja) {
 
 // --- Check boxes ---------------------------------------------------------------------------------
 
-void clic_opt(int i) {
-    Form& f = F();
+void clic_opt(DialogueConfig& d, int i) {
+    Form& f = d.forme();
     bool v = false;
-    suite::step([&] { v = coche("OPT", i); });
-    suite::step([] { MARQUAGE_ACTIF = vb(coche("OPT", 97)); });
-    suite::step([] { DEBUG_GRAPHIQUE = vb(coche("OPT", 52)); });
+    suite::step([&] { v = coche(f, "OPT", i); });
+    suite::step([&] { MARQUAGE_ACTIF = vb(coche(f, "OPT", 97)); });
+    suite::step([&] { DEBUG_GRAPHIQUE = vb(coche(f, "OPT", 52)); });
     if (i == 83) {
         if (v) {
             suite::step(ouvrir_debug);
         } else {
             fermer_fichier_debug();
-            suite::step([] { voisinage().montrer_texte(chemin_fichier_debug()); });
+            suite::step([&] { d.voisinage().montrer_texte(chemin_fichier_debug()); });
         }
     }
-    suite::step(RAFRAICHIR_CONFIG);
+    suite::step([&] { d.RAFRAICHIR_CONFIG(); });
     if ((i == 1 || i == 2 || i == 4) && DIALOGUE_OUVERT) MARQUE_REDESSIN = -1;
     if (i == 44 || i == 60) REDESSIN_CONFIG = -1;
-    if (i == 65 && !DEMARRAGE) suite::step([] { fenetre_config().varip_ena(); });
+    if (i == 65 && !DEMARRAGE) suite::step([&] { d.fenetre().varip_ena(); });
     if (i == 66) VUE_2D_COTE_A_COTE = vb(v);
     if (i == 8)
         suite::step([&] {
-            bool oui = coche("OPT", 8);
-            activer("param", 22, oui);
-            activer("OPT", 30, oui);
+            bool oui = coche(f, "OPT", 8);
+            activer(f, "param", 22, oui);
+            activer(f, "OPT", 30, oui);
         });
-    if (i == 5) suite::step([] { DEGAGER_AU_PLUS_HAUT = vb(coche("OPT", 5)); });
-    suite::step([] { activer("param", 14, coche("OPT", 19)); });
-    suite::step([] { activer("param", 44, coche("OPT", 33)); });
-    suite::step([] { activer("OPT", 74, coche("OPT", 6)); });
-    if (i == 91 && !DEMARRAGE) suite::step([] { fenetre_config().load_images(); });
-    (void)f;
+    if (i == 5) suite::step([&] { DEGAGER_AU_PLUS_HAUT = vb(coche(f, "OPT", 5)); });
+    suite::step([&] { activer(f, "param", 14, coche(f, "OPT", 19)); });
+    suite::step([&] { activer(f, "param", 44, coche(f, "OPT", 33)); });
+    suite::step([&] { activer(f, "OPT", 74, coche(f, "OPT", 6)); });
+    if (i == 91 && !DEMARRAGE) suite::step([&] { d.fenetre().load_images(); });
 }
 
 // --- Option groups and lists -------------------------------------------------------------------
 
-void clic_opt_om(int i) {
-    MODE_MACHINE = vb(choisi("opt_OM", 1));
+void clic_opt_om(DialogueConfig& d, int i) {
+    Form& f = d.forme();
+    MODE_MACHINE = vb(choisi(f, "opt_OM", 1));
     if (i == 1) {
         ORIGINE_X = 0;
         ORIGINE_Y = 0;
-        suite::step([] {
-            if (choisi("affrel", 3)) choisir("affrel", 4);
+        suite::step([&] {
+            if (choisi(f, "affrel", 3)) choisir(f, "affrel", 4);
         });
     }
     if (DIALOGUE_OUVERT) {
-        suite::step([&] { choisir("opt_fin", i == 1 ? 1 : 0); });
+        suite::step([&] { choisir(f, "opt_fin", i == 1 ? 1 : 0); });
         MARQUE_REDESSIN = -1;
     }
-    suite::step(RAFRAICHIR_CONFIG);
+    suite::step([&] { d.RAFRAICHIR_CONFIG(); });
 }
 
 struct Schema {
@@ -175,26 +177,27 @@ struct Schema {
 constexpr Schema kSchemas[4] = {
     {2, 2, 2, 8, 1, 7}, {8, 2, 8, 8, 7.2, 7}, {2, 8, 8, 8, 1, 6.5}, {2, 2, 8, 2, 1, 0.5}};
 
-void clic_pos_mag(int i) {
-    suite::step(RAFRAICHIR_CONFIG);
+void clic_pos_mag(DialogueConfig& d, int i) {
+    Form& f = d.forme();
+    suite::step([&] { d.RAFRAICHIR_CONFIG(); });
     POSITION_PCO = i;
     if (i < 0 || i > 3) return;
     const Schema& s = kSchemas[i];
-    suite::step([&] { F().line("LPST").set_points(s.x1, s.y1, s.x2, s.y2); });
-    suite::step([&] { F().shape("Shape1").move(s.gauche, s.haut); });
+    suite::step([&] { f.line("LPST").set_points(s.x1, s.y1, s.x2, s.y2); });
+    suite::step([&] { f.shape("Shape1").move(s.gauche, s.haut); });
 }
 
-void clic_chargeur() {
-    Form& f = F();
+void clic_chargeur(DialogueConfig& d) {
+    Form& f = d.forme();
     int t = f.combo("L_OPT28").list_index();
     TYPE_CHARGEUR = int16_t(t);
-    for (int k : {51, 53}) montrer("Label3", k, t != 4);
-    montrer("L_VAL", t != 4);
-    montrer("L_mode", t != 4);
-    montrer("CACHE_CT", t <= 0);
-    montrer("param", 59, t > 0);
-    montrer("Label3", 46, t > 0);
-    suite::step(RAFRAICHIR_CONFIG);
+    for (int k : {51, 53}) montrer(f, "Label3", k, t != 4);
+    montrer(f, "L_VAL", t != 4);
+    montrer(f, "L_mode", t != 4);
+    montrer(f, "CACHE_CT", t <= 0);
+    montrer(f, "param", 59, t > 0);
+    montrer(f, "Label3", 46, t > 0);
+    suite::step([&] { d.RAFRAICHIR_CONFIG(); });
 }
 
 }  // namespace
@@ -206,31 +209,31 @@ void fermer_fichier_debug() {
     g_debug = nullptr;
 }
 
-void installer_options(Form& f) {
+void installer_options(DialogueConfig& d) {
+    Form& f = d.forme();
     // View buttons.
-    f.button("bt_bout_2d").on.click = [&f] {
-        if (f.button("bt_bout_2d").value()) vue_2d_plan();
+    f.button("bt_bout_2d").on.click = [&d, &f] {
+        if (f.button("bt_bout_2d").value()) vue_2d_plan(d);
     };
-    f.button("bt3diso").on.click = [&f] {
-        if (f.button("bt3diso").value()) vue_2d_iso();
+    f.button("bt3diso").on.click = [&d, &f] {
+        if (f.button("bt3diso").value()) vue_2d_iso(d);
     };
-    f.button("BT_v3D").on.click = [&f] { vue_3d(f.button("BT_v3D").value()); };
+    f.button("BT_v3D").on.click = [&d] { vue_3d(d, d.forme().button("BT_v3D").value()); };
     auto deja = std::make_shared<bool>(false);
-    f.button("SSiso").on.click = [&f, deja] {
-        vue_3d_sans_simulation(f.button("SSiso").value(), *deja);
+    f.button("SSiso").on.click = [&d, deja] {
+        vue_3d_sans_simulation(d, d.forme().button("SSiso").value(), *deja);
     };
-    f.button("C3D").on.click = [] {
-        suite::step([] { CENTRAGE(fenetre_config()); });
-        suite::step([] { CADRER_CAMERA(fenetre_config()); });
-        suite::step([] { DEMANDER_DESS3D(fenetre_config()); });
+    f.button("C3D").on.click = [&d] {
+        suite::step([&] { CENTRAGE(d.fenetre()); });
+        suite::step([&] { CADRER_CAMERA(d.fenetre()); });
+        suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
     };
-    f.check("OPT_Z").on.click = [&f] {
-        if (f.check("OPT_Z").value() != 0)
-            suite::step([] { fenetre_config().dimensionner_pres(); });
-        vue_2d_plan();
+    f.check("OPT_Z").on.click = [&d, &f] {
+        if (f.check("OPT_Z").value() != 0) suite::step([&] { d.fenetre().dimensionner_pres(); });
+        vue_2d_plan(d);
     };
-    f.button("SSom").on.mouse_up = [](int16_t, int16_t, float, float) {
-        suite::step([] { DEMANDER_DESS3D(fenetre_config()); });
+    f.button("SSom").on.mouse_up = [&d](int16_t, int16_t, float, float) {
+        suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
     };
     for (const char* n : {"OPT_COUPE_X", "OPT_COUPE_Y", "OPT_HD", "OPT_TRANS"})
         f.check(n).on.click = [] { REDESSIN_CONFIG = -1; };
@@ -239,48 +242,47 @@ void installer_options(Form& f) {
         MODE_3D_DEGRADE = vb(f.check("OPT_SD").checked());
     };
     // Check boxes.
-    f.array("OPT").on.click = [](int i) { clic_opt(i); };
-    f.array("OPT").on.mouse_up = [](int i, int16_t, int16_t, float, float) {
-        if (i == 90) suite::step([] { fenetre_config().dimensionner_pres(); });
+    f.array("OPT").on.click = [&d](int i) { clic_opt(d, i); };
+    f.array("OPT").on.mouse_up = [&d](int i, int16_t, int16_t, float, float) {
+        if (i == 90) suite::step([&] { d.fenetre().dimensionner_pres(); });
     };
     f.check("opt_edit").on.click = [&f] {
         bool v = f.check("opt_edit").checked();
         OPTION_EDITEUR_ISO = vb(v);
-        activer("opt_reo", v);
+        activer(f, "opt_reo", v);
     };
     // Option groups.
-    f.array("opt_OM").on.click = [](int i) { clic_opt_om(i); };
-    f.array("opt_fin").on.click = [](int i) { activer("param", 21, i == 5 || i == 6); };
-    f.array("opte").on.click = [](int) { RAFRAICHIR_CONFIG(); };
+    f.array("opt_OM").on.click = [&d](int i) { clic_opt_om(d, i); };
+    f.array("opt_fin").on.click = [&f](int i) { activer(f, "param", 21, i == 5 || i == 6); };
+    f.array("opte").on.click = [&d](int) { d.RAFRAICHIR_CONFIG(); };
     auto ordre = f.array("XYZA").on.click;
-    f.array("XYZA").on.click = [ordre](int i) {
+    f.array("XYZA").on.click = [&d, ordre](int i) {
         if (ordre) ordre(i);
         ORDRE_AXES = i;
-        RAFRAICHIR_CONFIG();
+        d.RAFRAICHIR_CONFIG();
     };
-    f.array("Picture4").on.click = [](int i) { suite::step([&] { choisir("OPT_PLAC", i); }); };
+    f.array("Picture4").on.click = [&f](int i) { suite::step([&] { choisir(f, "OPT_PLAC", i); }); };
     f.array("SS_REP").on.mouse_move = [](int, int16_t, int16_t, float, float) {
         suite::step([] { rendu::pres().dialog("dial").file_name.clear(); });
     };
-    f.array("pos_mag").on.click = [](int i) { clic_pos_mag(i); };
-    f.combo("L_OPT28").on.click = [] { clic_chargeur(); };
-    f.combo("L_OPT28").on.got_focus = [] {
-        for (int k = 0; k <= 7; ++k)
-            suite::step([&] { F().option("pos_mag", k).set_value(false); });
+    f.array("pos_mag").on.click = [&d](int i) { clic_pos_mag(d, i); };
+    f.combo("L_OPT28").on.click = [&d] { clic_chargeur(d); };
+    f.combo("L_OPT28").on.got_focus = [&f] {
+        for (int k = 0; k <= 7; ++k) suite::step([&] { f.option("pos_mag", k).set_value(false); });
     };
     f.combo("L_mode").on.click = [&f] {
         MODE_SORTIES_CHARGEUR = int16_t(f.combo("L_mode").list_index());
     };
-    f.combo("list_pm").on.click = [&f] {
+    f.combo("list_pm").on.click = [&d] {
         // The settings record keeps the chosen index: 0, the mobile probe, or the fixed one.
-        PALPEUR_FIXE = int16_t(f.combo("list_pm").list_index());
-        RAFRAICHIR_CONFIG();
+        PALPEUR_FIXE = int16_t(d.forme().combo("list_pm").list_index());
+        d.RAFRAICHIR_CONFIG();
     };
     // Tool-change position and the macro help.
-    f.array("affrel").on.click = [](int i) {
+    f.array("affrel").on.click = [&d](int i) {
         if (DIALOGUE_OUVERT) MARQUE_REDESSIN = -1;
         PCO_SUR_OM = vb(i == 3);
-        RAFRAICHIR_CONFIG();
+        d.RAFRAICHIR_CONFIG();
     };
     f.button("Command1").on.click = [] {
         std::string t;

@@ -31,10 +31,9 @@ struct Essais {
 
 }  // namespace
 
-void RAFRAICHIR_CONFIG() {
-    Form& f = F();
-    const bool L = fenetre_config().travail().MODE_TOUR != 0,
-               C = fenetre_config().travail().MODE_CUT3D != 0, M = MODE_MACHINE != 0;
+void DialogueConfig::RAFRAICHIR_CONFIG() {
+    Form& f = forme();
+    const bool L = travail().MODE_TOUR != 0, C = travail().MODE_CUT3D != 0, M = MODE_MACHINE != 0;
     const int T = TYPE_CHARGEUR;
     Essais essai;
 
@@ -67,10 +66,10 @@ void RAFRAICHIR_CONFIG() {
     essai([&] { f.control("Label3", 62).set_tool_tip(f.button("BTFT").tool_tip()); });
     essai([&] { f.control("Label3", 61).set_tool_tip(f.button("BTFT2").tool_tip()); });
     // 3. Probing options.
-    essai([&] { f.control("Label3", 56).set_enabled(choisi("opt_OM", 0)); });
+    essai([&] { f.control("Label3", 56).set_enabled(choisi(f, "opt_OM", 0)); });
     for (auto [nom, i] :
          {std::pair{"Label3", 65}, {"Label3", 66}, {"param", 84}, {"param", 83}, {"param", 90}})
-        essai([&] { f.control(nom, i).set_enabled(coche("OPT", 84)); });
+        essai([&] { f.control(nom, i).set_enabled(coche(f, "OPT", 84)); });
     // 4. Axis names, first part.
     essai([&] {
         f.control("OPT", 14).set_caption(" " + NOM_AXE_X + " " + NOM_AXE_Y + " " + NOM_AXE_Z);
@@ -106,33 +105,33 @@ void RAFRAICHIR_CONFIG() {
     // 7. Magazine clearance along X or Y.
     suite::step([&] {
         bool x = false;
-        for (int k : {0, 1, 4, 6}) suite::step([&] { x = x || choisi("pos_mag", k); });
+        for (int k : {0, 1, 4, 6}) suite::step([&] { x = x || choisi(f, "pos_mag", k); });
         f.control("Label3", 39).set_caption(TXT(3307) + (x ? " X" : " Y"));
     });
     // 8. Z clearance caption.
-    legende("Label3", 5,
+    legende(f, "Label3", 5,
             L ? std::string("[Dégagement] [Hauteur MANDRIN]") : TXT(3094) + "  ZSECUR");
     // 9. The changer panel.
-    montrer("Picture1", !L && !C && T > 0);
+    montrer(f, "Picture1", !L && !C && T > 0);
     // 10 to 12. Axis names, second part.
-    legende("XYZA", 2, NOM_AXE_X == "X" ? "XY" : "ZX");
-    for (int k : {29, 32}) legende("Label3", k, NOM_AXE_X);
-    legende("lcopy", 0, NOM_AXE_X);
-    for (int k : {30, 33}) legende("Label3", k, NOM_AXE_Y);
-    legende("lcopy", 1, NOM_AXE_Y);
-    legende("opt_fin", 6, L ? "OP+ " + NOM_AXE_X : std::string("OP+ Z"));
+    legende(f, "XYZA", 2, NOM_AXE_X == "X" ? "XY" : "ZX");
+    for (int k : {29, 32}) legende(f, "Label3", k, NOM_AXE_X);
+    legende(f, "lcopy", 0, NOM_AXE_X);
+    for (int k : {30, 33}) legende(f, "Label3", k, NOM_AXE_Y);
+    legende(f, "lcopy", 1, NOM_AXE_Y);
+    legende(f, "opt_fin", 6, L ? "OP+ " + NOM_AXE_X : std::string("OP+ Z"));
     // 13. End-of-job positions by kind of job.
-    montrer("opt_fin", 7, !L && !C);
-    montrer("opt_fin", 5, !L && !C);
-    montrer("opt_fin", 1, !L);
-    montrer("opt_fin", 6, !C);
-    montrer("param", 21, !C);
+    montrer(f, "opt_fin", 7, !L && !C);
+    montrer(f, "opt_fin", 5, !L && !C);
+    montrer(f, "opt_fin", 1, !L);
+    montrer(f, "opt_fin", 6, !C);
+    montrer(f, "param", 21, !C);
     // 14. Origin mode.
-    activer("affrel", 3, !M);
+    activer(f, "affrel", 3, !M);
     suite::step([&] {
-        if (M && choisi("opt_fin", 0)) choisir("opt_fin", 6);
+        if (M && choisi(f, "opt_fin", 0)) choisir(f, "opt_fin", 6);
     });
-    for (int k : {71, 72, 70}) activer("param", k, !M);
+    for (int k : {71, 72, 70}) activer(f, "param", k, !M);
     for (auto [nom, i] : {std::pair{"Frame8", -1},
                           {"OPT", 13},
                           {"OPT", 80},
@@ -141,100 +140,100 @@ void RAFRAICHIR_CONFIG() {
                           {"OPT", 1},
                           {"opt_axe", -1},
                           {"XYZA", 2}})
-        activer(nom, i, !M);
-    activer("OPT", 59, !M && NB_AXES >= 4);
-    activer("INV_OMA", !M && NB_AXES >= 4);
-    activer("INV_OMC", !M && NB_AXES >= 5);
-    suite::step([&] { f.control("Opt_INV_xyz").set_enabled(!M && !choisi("XYZA", 2)); });
-    for (int k : {0, 1, 3, 4}) activer("XYZA", k, !M && !L);
-    suite::step([&] { f.control("opt_fin", 0).set_enabled(coche("OPT", 11) && !M); });
+        activer(f, nom, i, !M);
+    activer(f, "OPT", 59, !M && NB_AXES >= 4);
+    activer(f, "INV_OMA", !M && NB_AXES >= 4);
+    activer(f, "INV_OMC", !M && NB_AXES >= 5);
+    suite::step([&] { f.control("Opt_INV_xyz").set_enabled(!M && !choisi(f, "XYZA", 2)); });
+    for (int k : {0, 1, 3, 4}) activer(f, "XYZA", k, !M && !L);
+    suite::step([&] { f.control("opt_fin", 0).set_enabled(coche(f, "OPT", 11) && !M); });
     for (int k = 1; k <= 6; ++k)
-        suite::step([&] { f.control("opt_fin", k).set_enabled(coche("OPT", 11)); });
+        suite::step([&] { f.control("opt_fin", k).set_enabled(coche(f, "OPT", 11)); });
     // 15. The magazine value needs tool changes.
-    suite::step([&] { f.control("param", 25).set_enabled(!coche("OPT", 17)); });
+    suite::step([&] { f.control("param", 25).set_enabled(!coche(f, "OPT", 17)); });
     // 16. Z+ limit box.
     suite::step([&] {
-        bool oui = M || coche("Opt_INV_xyz");
+        bool oui = M || coche(f, "Opt_INV_xyz");
         auto& b = f.control("param", 51);
         b.set_enabled(oui);
         b.set_back_color(oui ? f.control("param", 8).back_color() : rgb(192, 192, 192));
     });
     // 17. Spindle delay: only with a spindle output pin.
-    activer("OPT", 12, MASQUE_SORTIE_M03 != 0 || MASQUE_SORTIE_M04 != 0);
+    activer(f, "OPT", 12, MASQUE_SORTIE_M03 != 0 || MASQUE_SORTIE_M04 != 0);
     suite::step([&] {
-        bool oui = f.control("OPT", 12).enabled() && coche("OPT", 12);
-        activer("param", 15, oui);
-        activer("param", 55, oui);
-        activer("OPT", 35, oui);
+        bool oui = f.control("OPT", 12).enabled() && coche(f, "OPT", 12);
+        activer(f, "param", 15, oui);
+        activer(f, "param", 55, oui);
+        activer(f, "OPT", 35, oui);
     });
     // 18. Duplication.
     suite::step([&] {
-        bool oui = coche("OPT", 2);
-        for (const char* n : {"totalex", "btajuster", "btremplir"}) activer(n, oui);
-        for (int k = 0; k <= 3; ++k) activer("lcopy", k, oui), activer("param", k, oui);
-        activer("lcopy", 6, oui);
-        activer("OPT", 67, oui);
-        activer("param", 46, oui);
+        bool oui = coche(f, "OPT", 2);
+        for (const char* n : {"totalex", "btajuster", "btremplir"}) activer(f, n, oui);
+        for (int k = 0; k <= 3; ++k) activer(f, "lcopy", k, oui), activer(f, "param", k, oui);
+        activer(f, "lcopy", 6, oui);
+        activer(f, "OPT", 67, oui);
+        activer(f, "param", 46, oui);
     });
     // 19. Scale factors.
     suite::step([&] {
-        bool echelle = coche("OPT", 4), separees = choisi("opte", 0);
-        activer("param", 29, echelle && separees);
-        activer("param", 30, echelle && separees);
-        activer("param", 31, echelle);
-        activer("opte", 1, echelle);
-        activer("opte", 0, echelle);
-        montrer("param", 30, separees);
-        montrer("Label3", 27, separees);
-        montrer("Label3", 28, separees);
-        montrer("param", 29, separees && !L && !C);
-        montrer("Label3", 26, separees && !L && !C);
+        bool echelle = coche(f, "OPT", 4), separees = choisi(f, "opte", 0);
+        activer(f, "param", 29, echelle && separees);
+        activer(f, "param", 30, echelle && separees);
+        activer(f, "param", 31, echelle);
+        activer(f, "opte", 1, echelle);
+        activer(f, "opte", 0, echelle);
+        montrer(f, "param", 30, separees);
+        montrer(f, "Label3", 27, separees);
+        montrer(f, "Label3", 28, separees);
+        montrer(f, "param", 29, separees && !L && !C);
+        montrer(f, "Label3", 26, separees && !L && !C);
     });
     // 20. Backlash.
     suite::step([&] {
-        bool oui = coche("OPT", 22);
-        for (int k : {40, 39, 38}) activer("param", k, oui);
-        activer("opt_bs", 0, oui);
-        activer("opt_bs", 1, oui);
+        bool oui = coche(f, "OPT", 22);
+        for (int k : {40, 39, 38}) activer(f, "param", k, oui);
+        activer(f, "opt_bs", 0, oui);
+        activer(f, "opt_bs", 1, oui);
     });
     // 21 and 22. Tool-change captions by origin and job.
-    legende("affrel", 2, !M ? TXT(2635) : REMPLACER(TXT(2635), "OM", L ? "Oprg" : "OP"));
-    legende("affrel", 4, L ? TXT(3208) : TXT(2637));
+    legende(f, "affrel", 2, !M ? TXT(2635) : REMPLACER(TXT(2635), "OM", L ? "Oprg" : "OP"));
+    legende(f, "affrel", 4, L ? TXT(3208) : TXT(2637));
     // 23. Tool change on a point.
     suite::step([&] {
-        bool oui = choisi("affrel", 2);
-        for (int k : {12, 11, 10, 39, 50, 51, 52, 53}) activer("Label3", k, oui);
-        for (int k : {13, 12, 65, 64, 11, 48, 47}) activer("param", k, oui);
-        for (const char* n : {"tempo_M6", "L_VAL", "L_mode", "L_OPT28"}) activer(n, oui);
-        activer("OPT", 68, oui);
-        activer("in_etic", 16, oui);
-        for (int k = 0; k <= 3; ++k) activer("pos_mag", k, oui);
-        activer("Label3", 38, oui && !L);
+        bool oui = choisi(f, "affrel", 2);
+        for (int k : {12, 11, 10, 39, 50, 51, 52, 53}) activer(f, "Label3", k, oui);
+        for (int k : {13, 12, 65, 64, 11, 48, 47}) activer(f, "param", k, oui);
+        for (const char* n : {"tempo_M6", "L_VAL", "L_mode", "L_OPT28"}) activer(f, n, oui);
+        activer(f, "OPT", 68, oui);
+        activer(f, "in_etic", 16, oui);
+        for (int k = 0; k <= 3; ++k) activer(f, "pos_mag", k, oui);
+        activer(f, "Label3", 38, oui && !L);
     });
     // 24 and 25. Changer macro and clearances.
     suite::step([&] {
-        bool point = choisi("affrel", 2);
-        activer("Label3", 46, point && T != 4);
-        activer("param", 59, point && T != 4);
+        bool point = choisi(f, "affrel", 2);
+        activer(f, "Label3", 46, point && T != 4);
+        activer(f, "param", 59, point && T != 4);
     });
-    montrer("Label3", 39, !L && (T == 4 || texte("param", 59).empty()));
+    montrer(f, "Label3", 39, !L && (T == 4 || texte(f, "param", 59).empty()));
     suite::step([&] {
         bool vu = f.control("Label3", 39).visible();
-        montrer("param", 48, vu);
-        montrer("param", 47, vu);
-        montrer("Label3", 38, vu);
+        montrer(f, "param", 48, vu);
+        montrer(f, "param", 47, vu);
+        montrer(f, "Label3", 38, vu);
     });
     // 26. Single rules.
-    activer("OPT", 2, !L);
-    suite::step([&] { activer("param", 22, coche("OPT", 8)); });
-    suite::step([&] { activer("param", 14, coche("OPT", 19)); });
-    suite::step([&] { activer("Label3", 5, !coche("OPT", 5)); });
-    activer("param", 7, true);
-    activer("param", 62, true);
+    activer(f, "OPT", 2, !L);
+    suite::step([&] { activer(f, "param", 22, coche(f, "OPT", 8)); });
+    suite::step([&] { activer(f, "param", 14, coche(f, "OPT", 19)); });
+    suite::step([&] { activer(f, "Label3", 5, !coche(f, "OPT", 5)); });
+    activer(f, "param", 7, true);
+    activer(f, "param", 62, true);
     // 27. The clearance height, from the stored values.
     suite::step([&] {
-        float h = M ? COURSE_Z - 5.0f - Z_PIECE - fenetre_config().travail().ETENDUE_Z
-                    : BRUT_P24 - CONFIG_P16 - Z_PIECE - fenetre_config().travail().ETENDUE_Z - 1.0f;
+        float h = M ? COURSE_Z - 5.0f - Z_PIECE - travail().ETENDUE_Z
+                    : BRUT_P24 - CONFIG_P16 - Z_PIECE - travail().ETENDUE_Z - 1.0f;
         f.control("OPT", 5).set_caption(TXT(3095) + " (" + FORMAT_COTE(h) + ")");
     });
     // 28. Rows for milling jobs only.
@@ -245,18 +244,18 @@ void RAFRAICHIR_CONFIG() {
         {"param", 51},  {"OPT", 20},    {"param", 41},  {"Label3", 31}, {"param", 34},
         {"Label3", 34}, {"param", 37},  {"Label3", 35}, {"param", 38},  {"Label3", 43},
         {"param", 53},  {"param", 54}};
-    for (auto [n, i] : fraisage) montrer(n, i, !L && !C);
-    for (auto [n, i] : {std::pair{"Label3", 5}, {"param", 7}, {"param", 62}}) montrer(n, i, !C);
+    for (auto [n, i] : fraisage) montrer(f, n, i, !L && !C);
+    for (auto [n, i] : {std::pair{"Label3", 5}, {"param", 7}, {"param", 62}}) montrer(f, n, i, !C);
     // 29. Machine layouts: the crossed tables exclude the two gantries.
     suite::step([&] {
-        bool croisees = coche("OPT", 43);
-        activer("OPT", 42, !croisees);
-        activer("OPT", 41, !croisees);
-        activer("OPT", 43, !coche("OPT", 42) && !coche("OPT", 41));
+        bool croisees = coche(f, "OPT", 43);
+        activer(f, "OPT", 42, !croisees);
+        activer(f, "OPT", 41, !croisees);
+        activer(f, "OPT", 43, !coche(f, "OPT", 42) && !coche(f, "OPT", 41));
     });
     // 30. The rotary magazine.
-    montrer("IMA_ROT", T == 3);
-    activer("OPT", 64, true);
+    montrer(f, "IMA_ROT", T == 3);
+    activer(f, "OPT", 64, true);
 }
 
 }  // namespace ombrix::config

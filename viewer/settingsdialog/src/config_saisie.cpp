@@ -21,82 +21,85 @@ bool redessine(int i) {
     return (i >= 0 && i <= 3) || (i >= 5 && i <= 8) || (i >= 29 && i <= 37) || i == 62;
 }
 
-void changement(int i) {
+void changement(DialogueConfig& d, int i) {
+    Form& f = d.forme();
     MARGE_TABLE = 0.8f;
-    suite::step([] {
-        int16_t v = suite::to_int16(NUM(texte("param", 61)));
+    suite::step([&] {
+        int16_t v = suite::to_int16(NUM(texte(f, "param", 61)));
         FACTEUR_LISSAGE = std::clamp<int16_t>(v, 0, 3);
     });
     if (redessine(i) && DIALOGUE_OUVERT) MARQUE_REDESSIN = -1;
     if (i == 58) {
-        bool libre = texte("param", 58).empty();
-        for (int k = 0; k <= 4; ++k) activer("XYZA", k, libre);
-        activer("Opt_INV_xyz", libre);
+        bool libre = texte(f, "param", 58).empty();
+        for (int k = 0; k <= 4; ++k) activer(f, "XYZA", k, libre);
+        activer(f, "Opt_INV_xyz", libre);
     }
-    if (i == 82 || (i >= 92 && i <= 96)) suite::step(LIRE_OFFSET_CUTTER);
-    if (i == 59) suite::step(RAFRAICHIR_CONFIG);
+    if (i == 82 || (i >= 92 && i <= 96)) suite::step([&] { d.LIRE_OFFSET_CUTTER(); });
+    if (i == 59) suite::step([&] { d.RAFRAICHIR_CONFIG(); });
     // The bounded resolution is written back: a different text is a change of its own.
     if (i == 27) suite::step(REGLE_P27);
-    suite::step(AFFICHER_TOTAL_DUPLICATION);
+    suite::step([&] { d.AFFICHER_TOTAL_DUPLICATION(); });
 }
 
 // Steps from the part's extents and the margin; with the counts, from the travel too.
-void remplir_pas(bool comptes) {
-    Form& f = F();
+void remplir_pas(DialogueConfig& d, bool comptes) {
+    Form& f = d.forme();
     float m = 0;
-    suite::step([&] { m = suite::to_single(NUM(texte("param", 46))); });
+    suite::step([&] { m = suite::to_single(NUM(texte(f, "param", 46))); });
     suite::step([&] {
         f.text("param", 2)
-            .set_text(
-                suite::format_mask(double(fenetre_config().travail().ETENDUE_X + m), "0.0###"));
+            .set_text(suite::format_mask(double(d.travail().ETENDUE_X + m), "0.0###"));
     });
     suite::step([&] {
         f.text("param", 3)
-            .set_text(
-                suite::format_mask(double(fenetre_config().travail().ETENDUE_Y + m), "0.0###"));
+            .set_text(suite::format_mask(double(d.travail().ETENDUE_Y + m), "0.0###"));
     });
     if (!comptes) return;
     suite::step([&] {
-        double n = std::floor(DIVISER(double(VALEUR_333) - ORIGINE_X,
-                                      double(fenetre_config().travail().ETENDUE_X + m)));
+        double n =
+            std::floor(DIVISER(double(VALEUR_333) - ORIGINE_X, double(d.travail().ETENDUE_X + m)));
         f.text("param", 0).set_text(std::to_string(suite::to_int32(n)));
     });
     suite::step([&] {
-        double n = std::floor(DIVISER(double(COURSE_Y) - ORIGINE_Y,
-                                      double(fenetre_config().travail().ETENDUE_Y + m)));
+        double n =
+            std::floor(DIVISER(double(COURSE_Y) - ORIGINE_Y, double(d.travail().ETENDUE_Y + m)));
         f.text("param", 1).set_text(std::to_string(suite::to_int32(n)));
     });
 }
 
 }  // namespace
 
-void AFFICHER_TOTAL_DUPLICATION() {
+void DialogueConfig::AFFICHER_TOTAL_DUPLICATION() {
+    Form& f = forme();
     double total = 0;
-    suite::step([&] { total = suite::val(texte("param", 0)) * suite::val(texte("param", 1)); });
+    suite::step(
+        [&] { total = suite::val(texte(f, "param", 0)) * suite::val(texte(f, "param", 1)); });
     suite::step([&] {
         std::string mot = total == 1 ? TXT(569) : TXT(570);
-        F().label("totalex").set_caption(" " + suite::number_text(total) + " " + mot);
+        f.label("totalex").set_caption(" " + suite::number_text(total) + " " + mot);
     });
 }
 
-void LIRE_OFFSET_CUTTER() {
+void DialogueConfig::LIRE_OFFSET_CUTTER() {
+    Form& f = forme();
     const int x[] = {82, 93, 95}, y[] = {92, 94, 96};
     int k = 0;
     for (int i = 0; i <= 2; ++i)
-        if (choisi("SS_CUT", i)) k = i;
+        if (choisi(f, "SS_CUT", i)) k = i;
     LAME_CUTTER.indice = int16_t(k);
-    LAME_CUTTER.x = suite::to_single(NUM(texte("param", x[k])) * FACTEUR_UNITE);
-    LAME_CUTTER.y = suite::to_single(NUM(texte("param", y[k])) * FACTEUR_UNITE);
-    LAME_CUTTER.profondeur = suite::to_single(NUM(texte("param", 97)) * FACTEUR_UNITE);
+    LAME_CUTTER.x = suite::to_single(NUM(texte(f, "param", x[k])) * FACTEUR_UNITE);
+    LAME_CUTTER.y = suite::to_single(NUM(texte(f, "param", y[k])) * FACTEUR_UNITE);
+    LAME_CUTTER.profondeur = suite::to_single(NUM(texte(f, "param", 97)) * FACTEUR_UNITE);
 }
 
-void installer_saisie(Form& f) {
-    f.array("param").on.change = [](int i) { changement(i); };
-    f.array("param").on.got_focus = [](int i) {
-        suite::step([&] { F().text("param", i).select_all(); });
+void installer_saisie(DialogueConfig& d) {
+    Form& f = d.forme();
+    f.array("param").on.change = [&d](int i) { changement(d, i); };
+    f.array("param").on.got_focus = [&f](int i) {
+        suite::step([&] { f.text("param", i).select_all(); });
     };
-    f.button("btajuster").on.click = [] { remplir_pas(false); };
-    f.button("btremplir").on.click = [] { remplir_pas(true); };
+    f.button("btajuster").on.click = [&d] { remplir_pas(d, false); };
+    f.button("btremplir").on.click = [&d] { remplir_pas(d, true); };
 }
 
 }  // namespace ombrix::config

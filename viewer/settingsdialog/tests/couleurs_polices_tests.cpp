@@ -150,7 +150,7 @@ TEST_F(Fontes, CancelledChooserChangesNothing) {
     C().panel("SSPanel1").user_click();  // forwards to BTFT2; the queue answers cancel
     EXPECT_EQ(b.font(), avant);
     EXPECT_EQ(b.tool_tip(), "avant") << "no refresh";
-    EXPECT_FALSE(config::OUVRIR_FONT(b));
+    EXPECT_FALSE(D().OUVRIR_FONT(b));
 }
 
 TEST_F(Fontes, SizeAndBoldButtons) {

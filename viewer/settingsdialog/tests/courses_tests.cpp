@@ -12,7 +12,6 @@
 using namespace ombrix;
 using namespace ombrix::test;
 using namespace suite::forms;
-using config::SET_COURSES_LIMITES;
 
 namespace {
 
@@ -25,8 +24,8 @@ protected:
         C().text("param", 14).set_text("5");
         MODE_MACHINE = -1;
     }
-    static void boite(int k, const std::string& t) { C().text("param", k).set_text(t); }
-    static std::string lue(int k) { return C().text("param", k).text(); }
+    void boite(int k, const std::string& t) { C().text("param", k).set_text(t); }
+    std::string lue(int k) { return C().text("param", k).text(); }
 };
 
 TEST_F(Courses, ZTravelRaisedForTheFloatingOriginClearance) {
@@ -43,7 +42,7 @@ TEST_F(Courses, ZTravelRaisedForTheFloatingOriginClearance) {
         C().check("OPT", 19).set_checked(k.parabolique);
         boite(7, k.d);
         boite(51, k.course);
-        SET_COURSES_LIMITES();
+        D().SET_COURSES_LIMITES();
         EXPECT_EQ(lue(51), k.attendu) << k.d << " " << k.course;
         auto m = host_.messages();
         if (std::string(k.attendu) == k.course) {
@@ -62,12 +61,12 @@ TEST_F(Courses, ZTravelRaisedForTheFloatingOriginClearance) {
 TEST_F(Courses, NoZCheckWithMachineOriginLatheOrCutter) {
     boite(51, "1");
     C().option("opt_OM", 0).set_value(true);
-    SET_COURSES_LIMITES();
+    D().SET_COURSES_LIMITES();
     EXPECT_EQ(lue(51), "1");
     C().option("opt_OM", 1).set_value(true);
     for (int32_t* mode : {&job.MODE_TOUR, &job.MODE_CUT3D}) {
         *mode = -1;
-        SET_COURSES_LIMITES();
+        D().SET_COURSES_LIMITES();
         EXPECT_EQ(lue(51), "1");
         *mode = 0;
     }
@@ -78,7 +77,7 @@ TEST_F(Courses, TravelsAreMagnitudesBoundedTo10000) {
     boite(6, "20000");
     boite(49, "-12,5");
     boite(8, "-80");
-    SET_COURSES_LIMITES();
+    D().SET_COURSES_LIMITES();
     EXPECT_EQ(VALEUR_333, 50);
     EXPECT_EQ(COURSE_Y, 10000);
     EXPECT_EQ(LIMITE_X_MOINS, 12.5f);
@@ -88,20 +87,20 @@ TEST_F(Courses, TravelsAreMagnitudesBoundedTo10000) {
 
 TEST_F(Courses, ZPlusTravelByOriginMode) {
     boite(51, "60");
-    SET_COURSES_LIMITES();
+    D().SET_COURSES_LIMITES();
     EXPECT_EQ(LIMITE_Z_PLUS, 0) << "floating origin without inv. Z";
     EXPECT_EQ(lue(51), "60");
     C().check("Opt_INV_xyz").set_checked(true);
-    SET_COURSES_LIMITES();
+    D().SET_COURSES_LIMITES();
     EXPECT_EQ(LIMITE_Z_PLUS, 60);
     C().check("Opt_INV_xyz").set_checked(false);
     C().option("opt_OM", 0).set_value(true);
     EXPECT_EQ(MODE_MACHINE, 0);
     boite(51, "0.5");
-    SET_COURSES_LIMITES();
+    D().SET_COURSES_LIMITES();
     EXPECT_EQ(LIMITE_Z_PLUS, Z_DEGAGEMENT) << "raised to the clearance height";
     job.MODE_CUT3D = -1;
-    SET_COURSES_LIMITES();
+    D().SET_COURSES_LIMITES();
     EXPECT_EQ(LIMITE_Z_PLUS, 0);
 }
 
@@ -111,7 +110,7 @@ TEST_F(Courses, LengthsAreMillimetresInInchMode) {
     boite(13, "1");
     boite(12, "2");
     boite(19, "0.01");
-    SET_COURSES_LIMITES();
+    D().SET_COURSES_LIMITES();
     EXPECT_FLOAT_EQ(POINT_OP_X, 25.4f);
     EXPECT_FLOAT_EQ(POINT_OP_Y, -50.8f);
     EXPECT_FLOAT_EQ(PAS_A_PAS, 0.254f);
@@ -127,7 +126,7 @@ TEST_F(Courses, JogStepProbeApproachAndMargin) {
         boite(19, k.pas);
         boite(28, k.approche);
         boite(16, k.marge);
-        SET_COURSES_LIMITES();
+        D().SET_COURSES_LIMITES();
         EXPECT_EQ(PAS_A_PAS, k.p);
         EXPECT_EQ(APPROCHE_PALPEUR, k.a);
         EXPECT_EQ(CONFIG_P16, k.m);
@@ -145,7 +144,7 @@ TEST_F(Courses, FeedsInMmPerMinuteAndTheirBounds) {
     VITESSE_BROCHE = 100;
     VITESSE_PENETRATION = 99999;
     VITESSE_MAXI_Z = 3000;
-    SET_COURSES_LIMITES();
+    D().SET_COURSES_LIMITES();
     EXPECT_EQ(CONFIG_P9, 37000);
     EXPECT_EQ(CONFIG_P10, 10);
     EXPECT_EQ(CONFIG_P24, 600);
@@ -164,7 +163,7 @@ TEST_F(Courses, LowClearanceWarning) {
     for (Cas k : {Cas{1.2f, true}, Cas{1.25f, false}}) {
         host_.log.clear();
         ombrix::test::voisins_factices().sur_appliquer_brut = [&] { Z_DEGAGEMENT = k.z; };
-        SET_COURSES_LIMITES();
+        D().SET_COURSES_LIMITES();
         auto m = host_.messages();
         EXPECT_EQ(!m.empty(), k.message) << k.z;
         if (k.message) {
@@ -187,7 +186,7 @@ TEST_F(Courses, CombinationsCorrected) {
     TYPE_CHARGEUR = 3;
     C().option("pos_mag", 1).set_value(true);
     C().text("param", 59).set_text("x+20 magon");
-    SET_COURSES_LIMITES();
+    D().SET_COURSES_LIMITES();
     EXPECT_TRUE(C().check("OPT", 75).checked());
     EXPECT_FALSE(C().check("OPT", 42).checked());
     EXPECT_FALSE(C().check("OPT", 5).checked());
@@ -198,7 +197,7 @@ TEST_F(Courses, CombinationsCorrected) {
     EXPECT_EQ(C().text("param", 59).text(), "X+20 MAGON");
     TYPE_CHARGEUR = 0;
     C().option("pos_mag", 4).set_value(false);
-    SET_COURSES_LIMITES();
+    D().SET_COURSES_LIMITES();
     for (int k = 0; k <= 7; ++k) EXPECT_FALSE(C().option("pos_mag", k).value());
 }
 
@@ -207,10 +206,10 @@ TEST_F(Courses, DisplayListsRebuiltOnlyWhenTheFingerprintChanged) {
     REDESSIN_DEMANDE = 0;
     COULEUR_BRUT_2D += 1;
     COULEUR_FILAIRE_3D -= 1;
-    SET_COURSES_LIMITES();
+    D().SET_COURSES_LIMITES();
     EXPECT_EQ(REDESSIN_DEMANDE, 0) << "two changes that cancel out";
     COULEUR_MARTYR += 2;
-    SET_COURSES_LIMITES();
+    D().SET_COURSES_LIMITES();
     EXPECT_EQ(REDESSIN_DEMANDE, -1);
 }
 
@@ -240,7 +239,7 @@ TEST_F(Courses, DecimalsSurviveTheFrenchLocale) {
     boite(19, "0,05");
     boite(23, "12.5");
     boite(61, "0,8");
-    SET_COURSES_LIMITES();
+    D().SET_COURSES_LIMITES();
     EXPECT_FLOAT_EQ(PAS_A_PAS, 0.05f);
     EXPECT_FLOAT_EQ(PRE_AVANCE_LENTE, 12.5f);
     EXPECT_EQ(FACTEUR_LISSAGE, 1);
@@ -249,7 +248,7 @@ TEST_F(Courses, DecimalsSurviveTheFrenchLocale) {
 
 TEST_F(Courses, SmoothingFactorWrittenBack) {
     boite(61, "2.5");
-    SET_COURSES_LIMITES();
+    D().SET_COURSES_LIMITES();
     EXPECT_EQ(lue(61), "2");
     EXPECT_EQ(FACTEUR_LISSAGE, 2);
 }

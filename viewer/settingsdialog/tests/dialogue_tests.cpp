@@ -118,7 +118,7 @@ TEST_F(ConfigTest, ReturningFromThePaletteEditorDoesNotActivateAgain) {
         COULEUR_EDITEE = 0x0000FF;
         // The editor closes: the dialog becomes the active form again.
         activate(fenetres::Pres());
-        activate(fenetres::Config());
+        activate(fenetres::config_fenetre());
     };
     C().button("bt_fond", 4).user_click();
     EXPECT_EQ(C().button("bt_fond", 4).back_color(), 0x0000FFu);

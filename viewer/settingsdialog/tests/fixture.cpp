@@ -19,7 +19,6 @@ namespace ombrix::test {
 namespace {
 void remettre() {
     etat_propre();
-    config::reset_voisinage();
     config::fermer_fichier_debug();
     rendu::reinitialiser_pres();
 }
@@ -32,11 +31,12 @@ void ConfigTest::SetUp() {
     // The window's stock form, which the settings record reads and writes.
     stock_ = fenetres::faire_brut();
     fenetres::poser_brut_de_la_fenetre(stock_.get());
-    fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
+    fenetres::charger_fenetres_reglages();
+    dialogue_ =
+        std::make_unique<config::DialogueConfig>(voisinage_, ombrix::test::voisins_factices());
     lpt_ = std::make_unique<fenetres::ModeleLptav>(ombrix::test::voisins_factices());
     static fenetres::DialoguesFormes dialogues;
     ombrix::test::voisins_factices().dialogues_poses = &dialogues;
-    config::installer_dialogue_config(voisinage_, ombrix::test::voisins_factices());
     // The dialog is shown from the main window, which has finished its start-up.
     DEMARRAGE = 0;
     prev_modal_ = suite::forms::set_modal_host(&modal_);
@@ -48,13 +48,12 @@ void ConfigTest::TearDown() {
     suite::forms::set_modal_host(prev_modal_);
     suite::forms::set_dialogs(prev_dialogues_);
     lpt_.reset();
+    dialogue_.reset();
     fenetres::liberer_fenetres_reglages();
     remettre();
     fermer_catalogue();
     suite::set_decimal_separator_override("");
 }
-
-suite::forms::Form& ConfigTest::C() { return fenetres::Config(); }
 
 std::string ConfigTest::fichier_reglages() const {
     return (dir_ / "PILOTES" / "SET" / "PARLO.SET").string();

@@ -40,7 +40,8 @@ class ConfigTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    static suite::forms::Form& C();
+    suite::forms::Form& C() { return dialogue_->forme(); }
+    config::DialogueConfig& D() { return *dialogue_; }
     std::string fichier_reglages() const;
 
     // The steps a test expects to fail, as "file: what" (usually none).
@@ -57,6 +58,7 @@ protected:
     suite::forms::ModalHost* prev_modal_ = nullptr;
     suite::forms::ScriptedDialogs dialogues_;
     suite::forms::DialogService* prev_dialogues_ = nullptr;
+    std::unique_ptr<config::DialogueConfig> dialogue_;
     std::unique_ptr<fenetres::ModeleLptav> lpt_;  // the port dialog's model, as the window holds it
 };
 

@@ -9,18 +9,21 @@
 using namespace ombrix;
 using namespace ombrix::test;
 using namespace suite::forms;
-using config::RAFRAICHIR_CONFIG;
 
 namespace {
 
-bool actif(const char* n, int i = -1) { return ombrix::fenetres::Config().control(n, i).enabled(); }
-bool vu(const char* n, int i = -1) { return ombrix::fenetres::Config().control(n, i).visible(); }
+bool actif(const char* n, int i = -1) {
+    return ombrix::fenetres::config_fenetre().control(n, i).enabled();
+}
+bool vu(const char* n, int i = -1) {
+    return ombrix::fenetres::config_fenetre().control(n, i).visible();
+}
 
 TEST_F(ConfigTest, PresetFontButtonsArePressedWhenTheyMatch) {
     C().button("BTFT").set_font_name("Arial");
     C().button("BTFT2").set_font_name("Nothing Like It");
     POLICE_1_CHOISIE = 3;
-    RAFRAICHIR_CONFIG();
+    D().RAFRAICHIR_CONFIG();
     EXPECT_TRUE(C().button("bt_pol", 0).value());
     EXPECT_FALSE(C().button("bt_pol", 1).value());
     for (int k = 10; k <= 15; ++k) EXPECT_FALSE(C().button("bt_pol", k).value()) << k;
@@ -30,7 +33,7 @@ TEST_F(ConfigTest, PresetFontButtonsArePressedWhenTheyMatch) {
     EXPECT_EQ(C().label("Label3", 62).font().name, "Arial");
     // Two samples of one font are both pressed (bt_pol(10) and bt_pol(15) carry Arial).
     C().button("BTFT2").set_font_name("Arial");
-    RAFRAICHIR_CONFIG();
+    D().RAFRAICHIR_CONFIG();
     EXPECT_TRUE(C().button("bt_pol", 10).value());
     EXPECT_TRUE(C().button("bt_pol", 15).value());
     EXPECT_EQ(C().button("POLIC").caption(),
@@ -40,7 +43,7 @@ TEST_F(ConfigTest, PresetFontButtonsArePressedWhenTheyMatch) {
 TEST_F(ConfigTest, FloatingOriginMovesTheEndOfJobAndGreysHoming) {
     C().option("opt_fin", 0).set_value(true);
     MODE_MACHINE = -1;
-    RAFRAICHIR_CONFIG();
+    D().RAFRAICHIR_CONFIG();
     EXPECT_TRUE(C().option("opt_fin", 6).value());
     EXPECT_FALSE(actif("opt_fin", 0));
     EXPECT_FALSE(actif("affrel", 3));
@@ -49,7 +52,7 @@ TEST_F(ConfigTest, FloatingOriginMovesTheEndOfJobAndGreysHoming) {
     EXPECT_FALSE(actif("XYZA", 2));
     EXPECT_TRUE(actif("param", 51)) << "the Z+ limit box serves the floating origin";
     MODE_MACHINE = 0;
-    RAFRAICHIR_CONFIG();
+    D().RAFRAICHIR_CONFIG();
     EXPECT_TRUE(actif("opt_fin", 0));
     EXPECT_FALSE(actif("param", 51));
     EXPECT_EQ(C().text("param", 51).back_color(), rgb(192, 192, 192));
@@ -62,24 +65,24 @@ TEST_F(ConfigTest, AxisCountEnablesTheRotaryHoming) {
     };
     for (Cas k : {Cas{3, false, false}, Cas{4, true, false}, Cas{5, true, true}}) {
         NB_AXES = k.axes;
-        RAFRAICHIR_CONFIG();
+        D().RAFRAICHIR_CONFIG();
         EXPECT_EQ(actif("OPT", 59), k.a) << k.axes;
         EXPECT_EQ(actif("INV_OMA"), k.a) << k.axes;
         EXPECT_EQ(actif("INV_OMC"), k.c) << k.axes;
     }
     MODE_MACHINE = -1;
-    RAFRAICHIR_CONFIG();
+    D().RAFRAICHIR_CONFIG();
     EXPECT_FALSE(actif("INV_OMC"));
 }
 
 TEST_F(ConfigTest, SpindleDelayNeedsAnOutputPin) {
     C().check("OPT", 12).set_checked(true);
-    RAFRAICHIR_CONFIG();
+    D().RAFRAICHIR_CONFIG();
     EXPECT_FALSE(actif("OPT", 12));
     EXPECT_FALSE(actif("param", 15));
     EXPECT_FALSE(actif("OPT", 35));
     MASQUE_SORTIE_M04 = 4;
-    RAFRAICHIR_CONFIG();
+    D().RAFRAICHIR_CONFIG();
     EXPECT_TRUE(actif("OPT", 12));
     EXPECT_TRUE(actif("param", 55));
 }
@@ -100,7 +103,7 @@ TEST_F(ConfigTest, ChangerTypeDecidesTheMacroAndClearanceRows) {
         TYPE_CHARGEUR = int16_t(k.t);
         job.MODE_TOUR = k.lathe ? -1 : 0;
         C().text("param", 59).set_text(k.macro);
-        RAFRAICHIR_CONFIG();
+        D().RAFRAICHIR_CONFIG();
         EXPECT_EQ(actif("param", 59), k.macro_actif) << k.t << k.macro;
         for (auto [n, i] : {std::pair{"Label3", 39}, {"param", 48}, {"Label3", 38}, {"param", 47}})
             EXPECT_EQ(vu(n, i), k.rangee)
@@ -110,22 +113,22 @@ TEST_F(ConfigTest, ChangerTypeDecidesTheMacroAndClearanceRows) {
 
 TEST_F(ConfigTest, ChangerPanelAndRotaryMagazine) {
     TYPE_CHARGEUR = 0;
-    RAFRAICHIR_CONFIG();
+    D().RAFRAICHIR_CONFIG();
     EXPECT_FALSE(vu("Picture1"));
     EXPECT_FALSE(vu("IMA_ROT"));
     TYPE_CHARGEUR = 3;
-    RAFRAICHIR_CONFIG();
+    D().RAFRAICHIR_CONFIG();
     EXPECT_TRUE(vu("Picture1"));
     EXPECT_TRUE(vu("IMA_ROT"));
     job.MODE_TOUR = -1;
-    RAFRAICHIR_CONFIG();
+    D().RAFRAICHIR_CONFIG();
     EXPECT_FALSE(vu("Picture1"));
     EXPECT_TRUE(vu("IMA_ROT")) << "its own state, out of sight in the hidden panel";
 }
 
 TEST_F(ConfigTest, LatheJobCaptionsAndRows) {
     job.MODE_TOUR = -1;
-    RAFRAICHIR_CONFIG();
+    D().RAFRAICHIR_CONFIG();
     EXPECT_EQ(C().label("Label3", 5).caption(), "[Dégagement] [Hauteur MANDRIN]");
     EXPECT_EQ(C().option("opt_fin", 6).caption(), "OP+ ");
     EXPECT_FALSE(vu("param", 22));
@@ -134,7 +137,7 @@ TEST_F(ConfigTest, LatheJobCaptionsAndRows) {
     EXPECT_FALSE(vu("opt_fin", 1));
     EXPECT_EQ(C().option("XYZA", 2).caption(), "ZX");
     job.MODE_TOUR = 0;
-    RAFRAICHIR_CONFIG();
+    D().RAFRAICHIR_CONFIG();
     EXPECT_EQ(C().label("Label3", 5).caption(), TXT(3094) + "  ZSECUR");
     EXPECT_EQ(C().option("opt_fin", 6).caption(), "OP+ Z");
     EXPECT_TRUE(vu("param", 22));
@@ -143,7 +146,7 @@ TEST_F(ConfigTest, LatheJobCaptionsAndRows) {
 
 TEST_F(ConfigTest, CutterJobHidesTheZRowsAndEndPositions) {
     job.MODE_CUT3D = -1;
-    RAFRAICHIR_CONFIG();
+    D().RAFRAICHIR_CONFIG();
     EXPECT_FALSE(vu("opt_fin", 6));
     EXPECT_FALSE(vu("param", 21));
     EXPECT_FALSE(vu("param", 7));
@@ -151,7 +154,7 @@ TEST_F(ConfigTest, CutterJobHidesTheZRowsAndEndPositions) {
 }
 
 TEST_F(ConfigTest, MachineLayoutOptionsExcludeEachOther) {
-    RAFRAICHIR_CONFIG();
+    D().RAFRAICHIR_CONFIG();
     EXPECT_TRUE(actif("OPT", 41) && actif("OPT", 42) && actif("OPT", 43));
     C().check("OPT", 43).set_checked(true);
     EXPECT_FALSE(actif("OPT", 41));
@@ -168,16 +171,16 @@ TEST_F(ConfigTest, ClearanceHeightCaptionFromTheStoredValues) {
     Z_PIECE = 10;
     job.ETENDUE_Z = 20;
     C().text("param", 16).set_text("50");  // the box is not read
-    RAFRAICHIR_CONFIG();
+    D().RAFRAICHIR_CONFIG();
     EXPECT_EQ(C().check("OPT", 5).caption(), TXT(3095) + " (" + FORMAT_COTE(66) + ")");
     MODE_MACHINE = -1;
     COURSE_Z = 80;
-    RAFRAICHIR_CONFIG();
+    D().RAFRAICHIR_CONFIG();
     EXPECT_EQ(C().check("OPT", 5).caption(), TXT(3095) + " (" + FORMAT_COTE(45) + ")");
 }
 
 TEST_F(ConfigTest, DuplicationScalesAndBacklashFollowTheirBoxes) {
-    RAFRAICHIR_CONFIG();  // duplication is off by design
+    D().RAFRAICHIR_CONFIG();  // duplication is off by design
     EXPECT_FALSE(actif("btremplir"));
     EXPECT_FALSE(actif("param", 0));
     C().check("OPT", 2).set_checked(true);
@@ -196,7 +199,7 @@ TEST_F(ConfigTest, DuplicationScalesAndBacklashFollowTheirBoxes) {
 }
 
 TEST_F(ConfigTest, ToolChangeOnAPointEnablesItsRow) {
-    RAFRAICHIR_CONFIG();  // the tool is changed in place by design
+    D().RAFRAICHIR_CONFIG();  // the tool is changed in place by design
     EXPECT_FALSE(actif("param", 13));
     EXPECT_FALSE(actif("L_OPT28"));
     C().option("affrel", 2).set_value(true);
@@ -204,7 +207,7 @@ TEST_F(ConfigTest, ToolChangeOnAPointEnablesItsRow) {
     EXPECT_TRUE(actif("pos_mag", 3));
     EXPECT_TRUE(actif("Label3", 38));
     job.MODE_TOUR = -1;
-    RAFRAICHIR_CONFIG();
+    D().RAFRAICHIR_CONFIG();
     EXPECT_FALSE(actif("Label3", 38));
 }
 

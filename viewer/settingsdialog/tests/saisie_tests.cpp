@@ -10,8 +10,8 @@ using namespace suite::forms;
 
 namespace {
 
-void boite(int k, const std::string& t) { fenetres::Config().text("param", k).set_text(t); }
-std::string lue(int k) { return fenetres::Config().text("param", k).text(); }
+void boite(int k, const std::string& t) { fenetres::config_fenetre().text("param", k).set_text(t); }
+std::string lue(int k) { return fenetres::config_fenetre().text("param", k).text(); }
 
 TEST_F(ConfigTest, SmoothingFactorRoundedAndBounded) {
     struct Cas {

@@ -331,7 +331,7 @@ void MONTRER_PALETTE(int16_t indice_bouton) {
     f.set_tag(std::to_string(indice_bouton));
     // Over the dialog it was opened from (the settings dialog), not at the screen's corner.
     suite::step([&] {
-        Form& proprietaire = fenetres::Config();
+        Form& proprietaire = fenetres::config_fenetre();
         if (!proprietaire.visible()) return CENTRER_SUR_PRES(f);
         f.set_left(std::max(0.0, proprietaire.left() + proprietaire.width() / 2 - f.width() / 2));
         f.set_top(std::max(0.0, proprietaire.top() + proprietaire.height() / 2 - f.height() / 2));

@@ -289,7 +289,7 @@ TEST_F(DialogueBrut, LayoutDetails) {
         EXPECT_EQ(p(17).enabled(), berceau != 0);
     }
     B().check("OPT_SAVE_AUTO").set_value(1);
-    fenetres::Config().check("OPT", 34).set_checked(true);
+    fenetres::config_fenetre().check("OPT", 34).set_checked(true);
     D().ENEB();
     EXPECT_FALSE(B().check("OPT_SAVE_AUTO").enabled());
     EXPECT_EQ(B().check("OPT_SAVE_AUTO").value(), 1) << "its tick is not touched";

@@ -45,7 +45,8 @@ protected:
         DEMARRAGE = 0;
         ouvrir_catalogue(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn");
         prev_ = set_modal_host(&modal_);
-        fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
+        fenetres::charger_fenetres_reglages();
+        config_ = std::make_unique<fenetres::ModeleConfig>(ombrix::test::voisins_factices());
         lpt_ = std::make_unique<fenetres::ModeleLptav>(ombrix::test::voisins_factices());
         brut_ = std::make_unique<ombrix::DialogueBrut>(ombrix::test::voisins_factices());
         static DialoguesAvecBrut dialogues;
@@ -59,6 +60,7 @@ protected:
         reset_voisins();
         brut_.reset();
         lpt_.reset();
+        config_.reset();
         fenetres::liberer_fenetres_reglages();
         set_modal_host(prev_);
         fermer_catalogue();
@@ -87,6 +89,8 @@ protected:
     ModalHost* prev_ = nullptr;
     suite::HeadlessHost hote_;
     suite::HostServices* hote_prec_ = nullptr;
+    std::unique_ptr<fenetres::ModeleConfig>
+        config_;  // the settings dialog's model, as the window holds it
     std::unique_ptr<fenetres::ModeleLptav> lpt_;  // the port dialog's model, as the window holds it
 };
 

@@ -2,10 +2,10 @@
 // picks with either button, the sliders and the preview, the sample's colours.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "ombrix/config_dialogue.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/palette_editeur.hpp"
 #include "suite/forms.hpp"
@@ -23,17 +23,18 @@ class Palette : public ::testing::Test {
 protected:
     void SetUp() override {
         prev_ = set_modal_host(&modal_);
-        fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices());
+        fenetres::charger_fenetres_reglages();
+        config_ = std::make_unique<fenetres::ModeleConfig>(ombrix::test::voisins_factices());
         COULEUR_EDITEE = 0;
     }
     void TearDown() override {
         EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
+        config_.reset();
         fenetres::liberer_fenetres_reglages();
-        config::reset_voisinage();
         set_modal_host(prev_);
     }
     static void couleur_bouton(int n, int32_t c) {
-        CommandButton& b = fenetres::Config().button("bt_fond", n);
+        CommandButton& b = fenetres::config_fenetre().button("bt_fond", n);
         if (n == 2)
             b.set_fore_color(Color(c));
         else
@@ -52,6 +53,8 @@ protected:
     }
     ScriptedModalHost modal_;
     ModalHost* prev_ = nullptr;
+    std::unique_ptr<fenetres::ModeleConfig>
+        config_;  // the settings dialog's model, as the window holds it
     // The steps a test expects to fail, as "file: what" (usually none).
     std::vector<std::string> echecs_attendus_;
 };

@@ -12,8 +12,6 @@
 
 namespace ombrix::fenetres {
 
-// Config() throws std::logic_error before charger_fenetres_reglages.
-suite::forms::Form& Config();
 suite::forms::Form& Pres();
 // The main window's form when one is in place (the program's, or one made by Pres()),
 // without making one.
@@ -50,10 +48,26 @@ private:
 // The window's port model, the one a ModeleLptav holds; std::logic_error while none does.
 suite::forms::Form& lptav_fenetre();
 
-// Makes and loads the settings and main-window models (once) and binds them as the
-// settings record's fields and as the source of controles.hpp. The handlers of "config"
-// act on `fenetre`; that model exists only from here on.
-void charger_fenetres_reglages(ServicesFenetre& fenetre);
+// The settings dialog's model "config", held by the dialog the window owns: made with its
+// handlers acting on `fenetre`, and loaded. While it lives it is the window's settings
+// model (config_fenetre()), the one the settings record's config fields reach.
+class ModeleConfig {
+public:
+    explicit ModeleConfig(ServicesFenetre& fenetre);
+    ~ModeleConfig();
+    ModeleConfig(const ModeleConfig&) = delete;
+    ModeleConfig& operator=(const ModeleConfig&) = delete;
+    suite::forms::Form& forme() { return *forme_; }
+
+private:
+    std::unique_ptr<suite::forms::Form> forme_;
+};
+// The window's settings model, the one a ModeleConfig holds; std::logic_error while none does.
+suite::forms::Form& config_fenetre();
+
+// Makes and loads the main-window model (once) and binds the models as the settings
+// record's fields and as the source of controles.hpp.
+void charger_fenetres_reglages();
 // Drops the models, forgets the window's stock form and goes back to the plain store (tests).
 void liberer_fenetres_reglages();
 

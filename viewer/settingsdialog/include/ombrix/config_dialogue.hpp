@@ -1,10 +1,11 @@
 // The settings dialog "config": its life cycle, the refresh of its dependent states,
 // the apply step of "Poursuivre" and the handlers of its controls, installed on the
-// control model that the settings record binds (fenetres::Config()).
+// control model that the settings record binds (fenetres::ModeleConfig).
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/travail.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/forms.hpp"
@@ -12,23 +13,41 @@
 namespace ombrix::config {
 
 class Voisinage;
-// Adds the dialog's display-only controls to fenetres::Config(), runs its load steps and
-// attaches every handler, which call `v` outside the core and `fenetre`, the main
-// window's services (the view options re-frame the views on the job it shows). Call
-// right after charger_fenetres_reglages(), with the catalogue open and before the
-// settings are read; a second call only gives the dialog `v` and `fenetre`.
-void installer_dialogue_config(Voisinage& v, ServicesFenetre& fenetre);
 
-// Recomputes captions and enabled, shown and pressed states from the settings.
-void RAFRAICHIR_CONFIG();
-// "Poursuivre": converts and bounds the values, answers "ok" and saves the settings.
-void SET_COURSES_LIMITES();
-// The font chooser on `cible`; true when a font was chosen and copied into it.
-bool OUVRIR_FONT(suite::forms::Control& cible);
-// The caption of totalex from param(0) x param(1).
-void AFFICHER_TOTAL_DUPLICATION();
-// The chosen cutter blade's offsets into the working values.
-void LIRE_OFFSET_CUTTER();
+// The settings dialog of one main window: its model, the job the window shows, the
+// window's services (the view options re-frame the views on that job) and what it calls
+// outside the core. Made by the window that owns it, once, right after
+// charger_fenetres_reglages(), with the catalogue open and before the settings are read:
+// it makes the model, adds the dialog's display-only controls, runs its load steps and
+// attaches every handler. The handlers refer to it: it stays where it was made.
+class DialogueConfig {
+public:
+    DialogueConfig(Voisinage& v, ServicesFenetre& fenetre);
+    DialogueConfig(const DialogueConfig&) = delete;
+    DialogueConfig& operator=(const DialogueConfig&) = delete;
+
+    suite::forms::Form& forme() { return modele_.forme(); }
+    Travail& travail() { return job_; }
+    ServicesFenetre& fenetre() { return fenetre_; }
+    Voisinage& voisinage() { return voisinage_; }
+
+    // Recomputes captions and enabled, shown and pressed states from the settings.
+    void RAFRAICHIR_CONFIG();
+    // "Poursuivre": converts and bounds the values, answers "ok" and saves the settings.
+    void SET_COURSES_LIMITES();
+    // The font chooser on `cible`; true when a font was chosen and copied into it.
+    bool OUVRIR_FONT(suite::forms::Control& cible);
+    // The caption of totalex from param(0) x param(1).
+    void AFFICHER_TOTAL_DUPLICATION();
+    // The chosen cutter blade's offsets into the working values.
+    void LIRE_OFFSET_CUTTER();
+
+private:
+    ServicesFenetre& fenetre_;
+    Travail& job_;
+    Voisinage& voisinage_;
+    fenetres::ModeleConfig modele_;
+};
 
 // What the dialog calls outside the viewer's core (the main window's services are the
 // core's ServicesFenetre).
@@ -42,11 +61,6 @@ public:
 };
 // Starts "xdg-open", or the program named by OMBRIX_TEXT_VIEWER, on a text file.
 void montrer_texte_defaut(const std::string& chemin);
-// The neighbours the installed dialog calls: those given to installer_dialogue_config,
-// until reset_voisinage puts back the stand-ins (no palette editor, the default viewer,
-// no window).
-Voisinage& voisinage();
-void reset_voisinage();
 
 // Closes the debug trace file when it is open (tests, program end).
 void fermer_fichier_debug();
