@@ -481,34 +481,30 @@ void charger_fenetres_reglages() {
     reglages::set_champs(&g_champs);
 }
 
-ModeleConfig::ModeleConfig(ServicesFenetre& fenetre) {
-    charger(forme_, faire_config(fenetre));
-    modele_config_fenetre = forme_.get();
+namespace {
+Form*& modele_de_la_fenetre(bool config) {
+    return config ? modele_config_fenetre : modele_lptav_fenetre;
+}
+Form& modele_tenu(bool config) {
+    if (Form* f = modele_de_la_fenetre(config)) return *f;
+    throw std::logic_error(config ? "no settings dialog model held by the window"
+                                  : "no port dialog model held by the window");
+}
+}  // namespace
+
+ModeleFenetre::ModeleFenetre(Genre genre, ServicesFenetre& fenetre) : genre_(genre) {
+    const bool config = genre_ == Genre::config;
+    charger(forme_, config ? faire_config(fenetre) : faire_lptav(fenetre));
+    modele_de_la_fenetre(config) = forme_.get();
 }
 
-ModeleConfig::~ModeleConfig() {
-    if (modele_config_fenetre == forme_.get()) modele_config_fenetre = nullptr;
+ModeleFenetre::~ModeleFenetre() {
+    Form*& tenu = modele_de_la_fenetre(genre_ == Genre::config);
+    if (tenu == forme_.get()) tenu = nullptr;
 }
 
-Form& config_fenetre() {
-    if (!modele_config_fenetre)
-        throw std::logic_error("no settings dialog model held by the window");
-    return *modele_config_fenetre;
-}
-
-ModeleLptav::ModeleLptav(ServicesFenetre& fenetre) {
-    charger(forme_, faire_lptav(fenetre));
-    modele_lptav_fenetre = forme_.get();
-}
-
-ModeleLptav::~ModeleLptav() {
-    if (modele_lptav_fenetre == forme_.get()) modele_lptav_fenetre = nullptr;
-}
-
-Form& lptav_fenetre() {
-    if (!modele_lptav_fenetre) throw std::logic_error("no port dialog model held by the window");
-    return *modele_lptav_fenetre;
-}
+Form& config_fenetre() { return modele_tenu(true); }
+Form& lptav_fenetre() { return modele_tenu(false); }
 
 void DialoguesFormes::montrer_modal(const std::string& form) { forme(form).show_modal(); }
 

@@ -31,39 +31,38 @@ void poser_brut_de_la_fenetre(suite::forms::Form* brut);
 // liberer_fenetres_reglages. A model made before is dropped.
 void poser_pres(std::unique_ptr<suite::forms::Form> fenetre);
 
-// The parallel-port dialog's model "lptav", held by the dialog the window owns: made with
-// its handlers acting on `fenetre`, and loaded. While it lives it is the window's port
-// model (lptav_fenetre()), the one the settings record's lptav fields reach.
-class ModeleLptav {
+// A settings window's model held by the dialog the window owns: made with its handlers
+// acting on `fenetre`, and loaded. While it lives it is the window's model of that name,
+// the one the settings record's fields reach (config_fenetre(), lptav_fenetre()).
+class ModeleFenetre {
 public:
-    explicit ModeleLptav(ServicesFenetre& fenetre);
-    ~ModeleLptav();
-    ModeleLptav(const ModeleLptav&) = delete;
-    ModeleLptav& operator=(const ModeleLptav&) = delete;
+    ModeleFenetre(const ModeleFenetre&) = delete;
+    ModeleFenetre& operator=(const ModeleFenetre&) = delete;
+    ~ModeleFenetre();
     suite::forms::Form& forme() { return *forme_; }
 
+protected:
+    enum class Genre { config, lptav };
+    ModeleFenetre(Genre genre, ServicesFenetre& fenetre);
+
 private:
+    Genre genre_;
     std::unique_ptr<suite::forms::Form> forme_;
 };
-// The window's port model, the one a ModeleLptav holds; std::logic_error while none does.
-suite::forms::Form& lptav_fenetre();
-
-// The settings dialog's model "config", held by the dialog the window owns: made with its
-// handlers acting on `fenetre`, and loaded. While it lives it is the window's settings
-// model (config_fenetre()), the one the settings record's config fields reach.
-class ModeleConfig {
+// The settings dialog's model "config".
+class ModeleConfig : public ModeleFenetre {
 public:
-    explicit ModeleConfig(ServicesFenetre& fenetre);
-    ~ModeleConfig();
-    ModeleConfig(const ModeleConfig&) = delete;
-    ModeleConfig& operator=(const ModeleConfig&) = delete;
-    suite::forms::Form& forme() { return *forme_; }
-
-private:
-    std::unique_ptr<suite::forms::Form> forme_;
+    explicit ModeleConfig(ServicesFenetre& fenetre) : ModeleFenetre(Genre::config, fenetre) {}
 };
-// The window's settings model, the one a ModeleConfig holds; std::logic_error while none does.
+// The parallel-port dialog's model "lptav".
+class ModeleLptav : public ModeleFenetre {
+public:
+    explicit ModeleLptav(ServicesFenetre& fenetre) : ModeleFenetre(Genre::lptav, fenetre) {}
+};
+// The window's settings and port models, the ones a ModeleConfig and a ModeleLptav hold;
+// std::logic_error while none does.
 suite::forms::Form& config_fenetre();
+suite::forms::Form& lptav_fenetre();
 
 // Makes and loads the main-window model (once) and binds the models as the settings
 // record's fields and as the source of controles.hpp.
