@@ -5,7 +5,8 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/surveillance.hpp"
 #include "ombrix/voisins.hpp"
@@ -27,13 +28,13 @@ struct FenetreComptee : SansFenetre {
 
 // A queue of `n` words, a quarter of them repeated, drained through an empty interpreter.
 static void BM_DrainQueue(benchmark::State& state) {
-    etat_core = {};
+    reglages = {};
     FenetreComptee fenetre;
     const int n = static_cast<int>(state.range(0));
     std::string queue;
     for (int i = 0; i < n; ++i) queue += "W" + std::to_string(i % (3 * n / 4 + 1)) + ":";
     for (auto _ : state) {
-        FILE_COMMANDES = queue;
+        etat_fenetre.FILE_COMMANDES = queue;
         VIDER_FILE_COMMANDES(fenetre);
     }
     benchmark::DoNotOptimize(fenetre.compteur.runs);
@@ -43,13 +44,13 @@ BENCHMARK(BM_DrainQueue)->Arg(8)->Arg(64)->Arg(512)->Complexity();
 
 // One watch tick on an unchanged work file.
 static void BM_WatchTick(benchmark::State& state) {
-    etat_core = {};
+    reglages = {};
     fs::path dir = fs::temp_directory_path() / ("core_bench_" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "PARLO.UPA") << "job\n";
     suite::set_program_dir(dir);
-    DEMARRAGE = 0;
-    DATE_UPA = date_fichier_texte(dir / "PARLO.UPA");
+    etat_fenetre.DEMARRAGE = 0;
+    reglages.DATE_UPA = date_fichier_texte(dir / "PARLO.UPA");
     for (auto _ : state) benchmark::DoNotOptimize(SURVEILLER_UPA());
     suite::set_program_dir({});
     fs::remove_all(dir);

@@ -1,7 +1,7 @@
 # G-code converter: a generated program of 1,000,000 lines, lines per second and peak memory.
 if(TARGET ombrix_readers)
   add_executable(gcode_bench ${CMAKE_CURRENT_LIST_DIR}/gcode_bench.cpp)
-  target_link_libraries(gcode_bench PRIVATE ombrix_readers)
+  target_link_libraries(gcode_bench PRIVATE ombrix_hote)
   set_target_properties(gcode_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endif()
 
@@ -9,7 +9,7 @@ endif()
 # more than their file holds.
 if(TARGET ombrix_readers)
   add_executable(bench_bornes ${CMAKE_CURRENT_LIST_DIR}/bornes_bench.cpp)
-  target_link_libraries(bench_bornes PRIVATE ombrix_readers)
+  target_link_libraries(bench_bornes PRIVATE ombrix_hote)
   if(TARGET mervelt_imports)
     target_link_libraries(bench_bornes PRIVATE mervelt_imports)
     target_compile_definitions(bench_bornes PRIVATE SUITE_BORNES_IMAGES=1)

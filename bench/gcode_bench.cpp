@@ -35,6 +35,7 @@
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/gcode.hpp"
 #include "ombrix/mouvements.hpp"
+#include "ombrix/rapport_hote.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
 

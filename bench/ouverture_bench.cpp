@@ -15,7 +15,8 @@
 
 #include "etat_propre.hpp"
 #include "guichet.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/programme.hpp"
 #include "suite/etapes.hpp"
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
     // Until the queue is empty for a few ticks in a row: the redraws it asked for are done.
     for (int calme = 0; calme < 5;) {
         laisser_passer();
-        const bool vide = FILE_COMMANDES.empty();
+        const bool vide = etat_fenetre.FILE_COMMANDES.empty();
         PRES().timer("tim").tick();
         calme = vide ? calme + 1 : 0;
     }

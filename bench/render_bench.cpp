@@ -12,14 +12,16 @@
 #include <string>
 #include <sys/resource.h>
 
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/catalogue.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/gcode.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/mouvements.hpp"
+#include "ombrix/rapport_hote.hpp"
 #include "ombrix/simulation.hpp"
 #include "suite/gl/gl.hpp"
 #include "suite/gl/osmesa_context.hpp"
@@ -86,14 +88,14 @@ int main(int argc, char** argv) {
     }
     INIT_OPENGL(gl);
     Travail job;
-    MODES_VUES.vue_3d(false);
+    etat_fenetre.MODES_VUES.vue_3d(false);
     job.ETENDUE_X = 200, job.ETENDUE_Y = 100, job.ETENDUE_Z = 20;
     job.DIAM_OUTIL = 3;
     job.LETTRE_OUTIL = std::string(1, 'f');  // (a literal here trips a false -Wrestrict)
     auto t0 = std::chrono::steady_clock::now();
     if (argc > 1) {
         ouvrir_catalogue();
-        DEMARRAGE = 0;
+        etat_fenetre.DEMARRAGE = 0;
         if (!EXISTE(argv[1])) {
             std::fprintf(stderr, "cannot read %s\n", argv[1]);
             return 1;
@@ -107,7 +109,7 @@ int main(int argc, char** argv) {
 
     GrilleSimulation g;
     t0 = std::chrono::steady_clock::now();
-    glNewList(GL_BASE_LISTES + 35, GL_COMPILE);
+    glNewList(etat_rendu.GL_BASE_LISTES + 35, GL_COMPILE);
     const bool fini = SIMULER_GRILLE(job, g, false, {});
     const double t_grille = secondes(t0);
     // A digest of the heights and directions, so that a faster walk is seen to give the same grid.
@@ -118,13 +120,14 @@ int main(int argc, char** argv) {
     };
     melanger(g.h.data(), g.h.size() * sizeof(g.h[0]));
     melanger(g.direction.data(), g.direction.size() * sizeof(g.direction[0]));
-    const float profondeur = PROFONDEUR_MAXI;
+    const float profondeur = etat_rendu.PROFONDEUR_MAXI;
     melanger(&profondeur, sizeof profondeur);
     t0 = std::chrono::steady_clock::now();
     const int32_t n = fini ? MAILLER_SIMULATION(job, g, {}) : 0;
     glEndList();
     const double t_maillage = secondes(t0);
-    std::printf("grid %d x %d (cell %.4f mm), depth %.3f mm\n", g.nx, g.ny, g.cx, PROFONDEUR_MAXI);
+    std::printf("grid %d x %d (cell %.4f mm), depth %.3f mm\n", g.nx, g.ny, g.cx,
+                etat_rendu.PROFONDEUR_MAXI);
     std::printf("move walk: %.2f s (%.0f moves/s), grid digest %016llx\n", t_grille,
                 job.NB_MVT / t_grille, static_cast<unsigned long long>(empreinte));
     std::printf("meshing into list 35: %.2f s, %d primitives\n", t_maillage, n);

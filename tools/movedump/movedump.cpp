@@ -20,12 +20,13 @@
 #include <utility>
 
 #include "ombrix/catalogue.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/gcode.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/mouvements.hpp"
+#include "ombrix/rapport_hote.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
 #include "ecriture_ordonnee.hpp"
@@ -177,7 +178,7 @@ int main(int argc, char** argv) {
     suite::ScopedHost portee(hote);
     Travail job;
     ouvrir_catalogue();
-    DEMARRAGE = 0;
+    etat_fenetre.DEMARRAGE = 0;
     if (!EXISTE(fichier)) {
         std::fprintf(stderr, "movedump: cannot read %s\n", fichier.c_str());
         return 1;

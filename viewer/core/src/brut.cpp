@@ -6,11 +6,9 @@
 #include <string>
 
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/helpers.hpp"
-#include "ombrix/etat_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/guard.hpp"
@@ -31,32 +29,34 @@ void montrer(const char* form, int index, const std::string& text) {
 }
 
 // A length as a dialog would show it and read it back: the display format's rounding.
-float arrondi_affiche(double mm) { return lu(NUM(format_cote(mm)) * FACTEUR_UNITE); }
+float arrondi_affiche(double mm) { return lu(NUM(format_cote(mm)) * reglages.FACTEUR_UNITE); }
 }  // namespace
 
 void LIRE_BRUT(const Travail& job) {
-    const float f = FACTEUR_UNITE;
-    suite::step([&] { BRUT_P3 = lu(NUM(brut_param(3)) * f); });
-    suite::step([&] { BRUT_P4 = lu(NUM(brut_param(4)) * f * SENS_Y); });
-    suite::step([&] { BRUT_P29 = lu(NUM(brut_param(29)) * f); });
-    suite::step([&] { BRUT_P18 = lu(NUM(brut_param(18)) * f * SENS_Y); });
-    suite::step([&] { BRUT_P10 = lu(NUM(brut_param(10)) * f); });
-    suite::step([&] { BRUT_P9 = lu(NUM(brut_param(9)) * f); });
+    const float f = reglages.FACTEUR_UNITE;
+    suite::step([&] { reglages.BRUT_P3 = lu(NUM(brut_param(3)) * f); });
+    suite::step([&] { reglages.BRUT_P4 = lu(NUM(brut_param(4)) * f * reglages.SENS_Y); });
+    suite::step([&] { reglages.BRUT_P29 = lu(NUM(brut_param(29)) * f); });
+    suite::step([&] { reglages.BRUT_P18 = lu(NUM(brut_param(18)) * f * reglages.SENS_Y); });
+    suite::step([&] { reglages.BRUT_P10 = lu(NUM(brut_param(10)) * f); });
+    suite::step([&] { reglages.BRUT_P9 = lu(NUM(brut_param(9)) * f); });
     suite::step([&] {
         float z = lu(NUM(brut_param(21)) * f);
-        (coche("BRUT", "opt_etau", 0) ? MARTYR_Z : ETAU_Z) = z;
+        (coche("BRUT", "opt_etau", 0) ? reglages.MARTYR_Z : reglages.ETAU_Z) = z;
     });
     etape_brut().appliquer_brut(job);
 }
 
 void AFFICHER_BRUT(const Travail& job, bool recopier) {
-    if (INDEX_WEBCAM != 0) return;
+    if (reglages.INDEX_WEBCAM != 0) return;
     if (recopier) {
-        suite::step([] { montrer("BRUT", 3, format_cote(BRUT_P3)); });
-        suite::step(
-            [] { montrer("BRUT", 4, suite::number_text(NUM(format_cote(BRUT_P4)) * SENS_Y)); });
-        suite::step([] { montrer("BRUT", 10, format_cote(BRUT_P10)); });
-        suite::step([] { montrer("BRUT", 9, format_cote(BRUT_P9)); });
+        suite::step([] { montrer("BRUT", 3, format_cote(reglages.BRUT_P3)); });
+        suite::step([] {
+            montrer("BRUT", 4,
+                    suite::number_text(NUM(format_cote(reglages.BRUT_P4)) * reglages.SENS_Y));
+        });
+        suite::step([] { montrer("BRUT", 10, format_cote(reglages.BRUT_P10)); });
+        suite::step([] { montrer("BRUT", 9, format_cote(reglages.BRUT_P9)); });
     }
     etape_brut().appliquer_brut(job);
     struct Boite {
@@ -68,11 +68,11 @@ void AFFICHER_BRUT(const Travail& job, bool recopier) {
          {Boite{3, false, false}, {4, true, true}, {10, false, false}, {9, true, false}}) {
         suite::step([&] {
             double v = NUM(brut_param(b.index));
-            if (b.oriente) v *= SENS_Y;
-            int32_t attendu = b.axe_y ? SIGNE_OM_Y : SIGNE_OM_X;
+            if (b.oriente) v *= reglages.SENS_Y;
+            int32_t attendu = b.axe_y ? reglages.SIGNE_OM_Y : reglages.SIGNE_OM_X;
             if ((v < 0 && attendu == 1) || (v > 0 && attendu == -1)) {
                 montrer("BRUT", b.index, suite::number_text(-NUM(brut_param(b.index))));
-                REDESSIN_DEMANDE = -1;
+                etat_fenetre.REDESSIN_DEMANDE = -1;
             }
         });
     }
@@ -82,21 +82,24 @@ void AFFICHER_BRUT(const Travail& job, bool recopier) {
 void CALCUL_Z_PIECE(const Travail& job) {
     if (job.MODE_REVOL) {
         suite::step([&] {
-            if (MODE_MACHINE) {
-                Z_PIECE = arrondi_affiche(HAUTEUR_AXE_A);
+            if (reglages.MODE_MACHINE) {
+                reglages.Z_PIECE = arrondi_affiche(reglages.HAUTEUR_AXE_A);
             } else {
-                float t = arrondi_affiche(double(BRUT_P24) - HAUTEUR_AXE_A - job.ETENDUE_Z / 2.0);
-                Z_PIECE = arrondi_affiche(double(BRUT_P24) - job.ETENDUE_Z - t);
+                float t = arrondi_affiche(double(reglages.BRUT_P24) - reglages.HAUTEUR_AXE_A -
+                                          job.ETENDUE_Z / 2.0);
+                reglages.Z_PIECE = arrondi_affiche(double(reglages.BRUT_P24) - job.ETENDUE_Z - t);
             }
         });
     }
-    suite::step([] { (coche("BRUT", "opt_etau", 0) ? MARTYR_Z : ETAU_Z) = Z_PIECE; });
+    suite::step([] {
+        (coche("BRUT", "opt_etau", 0) ? reglages.MARTYR_Z : reglages.ETAU_Z) = reglages.Z_PIECE;
+    });
     etape_brut().appliquer_brut(job);
     CALCUL_Z_DEGAGEMENT(job);
 }
 
 void CALCUL_Z_DEGAGEMENT(const Travail& job) {
-    const double f = FACTEUR_UNITE;
+    const double f = reglages.FACTEUR_UNITE;
     double h = 0, a = 0;
     suite::step([&] { h = NUM(config_param(62)) * f; });
     suite::step([&] {
@@ -107,122 +110,134 @@ void CALCUL_Z_DEGAGEMENT(const Travail& job) {
         }
     });
     suite::step([&] {
-        if (DEGAGER_AU_PLUS_HAUT)
-            Z_DEGAGEMENT = MODE_MACHINE
-                               ? lu(double(COURSE_Z) - 5 - Z_PIECE - job.ETENDUE_Z)
-                               : lu(double(BRUT_P24) - CONFIG_P16 - Z_PIECE - job.ETENDUE_Z);
+        if (reglages.DEGAGER_AU_PLUS_HAUT)
+            reglages.Z_DEGAGEMENT =
+                reglages.MODE_MACHINE
+                    ? lu(double(reglages.COURSE_Z) - 5 - reglages.Z_PIECE - job.ETENDUE_Z)
+                    : lu(double(reglages.BRUT_P24) - reglages.CONFIG_P16 - reglages.Z_PIECE -
+                         job.ETENDUE_Z);
         else
-            Z_DEGAGEMENT = lu(NUM(config_param(7)) * f);
+            reglages.Z_DEGAGEMENT = lu(NUM(config_param(7)) * f);
     });
-    if (!MODE_MACHINE) {
-        if (Z_DEGAGEMENT > COURSE_Z) Z_DEGAGEMENT = COURSE_Z;
-        double haut = double(Z_DEGAGEMENT) + Z_PIECE + job.ETENDUE_Z;
+    if (!reglages.MODE_MACHINE) {
+        if (reglages.Z_DEGAGEMENT > reglages.COURSE_Z) reglages.Z_DEGAGEMENT = reglages.COURSE_Z;
+        double haut = double(reglages.Z_DEGAGEMENT) + reglages.Z_PIECE + job.ETENDUE_Z;
         if (haut > h) h = haut;
-        if (PALPEUR_FIXE != 0) {
+        if (reglages.PALPEUR_FIXE != 0) {
             // The test leaves out the clearance; the new height includes it.
-            if (double(job.ETENDUE_Z) + Z_PIECE + a + HAUTEUR_PALPEUR > h)
-                h = double(Z_DEGAGEMENT) + Z_PIECE + job.ETENDUE_Z + a + HAUTEUR_PALPEUR;
-        } else if (HAUTEUR_PALPEUR + a > h) {
-            h = HAUTEUR_PALPEUR + a;
+            if (double(job.ETENDUE_Z) + reglages.Z_PIECE + a + reglages.HAUTEUR_PALPEUR > h)
+                h = double(reglages.Z_DEGAGEMENT) + reglages.Z_PIECE + job.ETENDUE_Z + a +
+                    reglages.HAUTEUR_PALPEUR;
+        } else if (reglages.HAUTEUR_PALPEUR + a > h) {
+            h = reglages.HAUTEUR_PALPEUR + a;
         }
-        if (double(BRUT_P24) - CONFIG_P16 < h) h = double(BRUT_P24) - CONFIG_P16;
+        if (double(reglages.BRUT_P24) - reglages.CONFIG_P16 < h)
+            h = double(reglages.BRUT_P24) - reglages.CONFIG_P16;
     } else {
         // Without "inv. Z" the settings hold the Z "+" travel of a floating origin at 0,
         // whatever its box says: that 0 is no travel, and does not bound the clearance.
         // Taken as one, the clearance would be the box's after "Poursuivre" and 0 after
         // any read of the same settings (a cancelled dialog, the next start).
         bool sans_course = false;
-        suite::step([&] { sans_course = LIMITE_Z_PLUS == 0 && !coche("config", "Opt_INV_xyz"); });
-        if (!sans_course && Z_DEGAGEMENT > LIMITE_Z_PLUS) Z_DEGAGEMENT = LIMITE_Z_PLUS;
-        if (Z_DEGAGEMENT + a > h) h = Z_DEGAGEMENT + a;
-        if (h > LIMITE_Z_PLUS) h = LIMITE_Z_PLUS;
-        if (PALPEUR_FIXE != 0 && HAUTEUR_PALPEUR + CONFIG_P16 + a > h)
-            h = HAUTEUR_PALPEUR + CONFIG_P16 + a;
+        suite::step(
+            [&] { sans_course = reglages.LIMITE_Z_PLUS == 0 && !coche("config", "Opt_INV_xyz"); });
+        if (!sans_course && reglages.Z_DEGAGEMENT > reglages.LIMITE_Z_PLUS)
+            reglages.Z_DEGAGEMENT = reglages.LIMITE_Z_PLUS;
+        if (reglages.Z_DEGAGEMENT + a > h) h = reglages.Z_DEGAGEMENT + a;
+        if (h > reglages.LIMITE_Z_PLUS) h = reglages.LIMITE_Z_PLUS;
+        if (reglages.PALPEUR_FIXE != 0 && reglages.HAUTEUR_PALPEUR + reglages.CONFIG_P16 + a > h)
+            h = reglages.HAUTEUR_PALPEUR + reglages.CONFIG_P16 + a;
     }
     if (!job.MODE_TOUR) suite::step([&] { montrer("config", 62, format_decimales(h / f)); });
     suite::step([&] {
-        if (!coche("config", "Opt_INV_xyz") && !MODE_MACHINE) {
-            double bas = double(BRUT_P24) - (double(Z_PIECE) + CONFIG_P16 + job.ETENDUE_Z);
-            if (bas < Z_FIN) Z_FIN = lu(bas);
+        if (!coche("config", "Opt_INV_xyz") && !reglages.MODE_MACHINE) {
+            double bas = double(reglages.BRUT_P24) -
+                         (double(reglages.Z_PIECE) + reglages.CONFIG_P16 + job.ETENDUE_Z);
+            if (bas < reglages.Z_FIN) reglages.Z_FIN = lu(bas);
         }
     });
-    if (Z_FIN < 0) Z_FIN = 0;
-    if (job.MODE_CUT3D || job.MODE_TOUR) Z_DEGAGEMENT = 0;
-    if (CONFIG_P14 < Z_DEGAGEMENT) CONFIG_P14 = Z_DEGAGEMENT;
-    if (CONFIG_P14 > BRUT_P24) CONFIG_P14 = BRUT_P24;
+    if (reglages.Z_FIN < 0) reglages.Z_FIN = 0;
+    if (job.MODE_CUT3D || job.MODE_TOUR) reglages.Z_DEGAGEMENT = 0;
+    if (reglages.CONFIG_P14 < reglages.Z_DEGAGEMENT) reglages.CONFIG_P14 = reglages.Z_DEGAGEMENT;
+    if (reglages.CONFIG_P14 > reglages.BRUT_P24) reglages.CONFIG_P14 = reglages.BRUT_P24;
     suite::step([] {
-        APPROCHE_DZ = lu(NUM(config_param(54)));
-        if (APPROCHE_DZ > Z_DEGAGEMENT / 2) APPROCHE_DZ = Z_DEGAGEMENT / 2;
-        if (APPROCHE_DZ < 0) APPROCHE_DZ = 0;
-        if (APPROCHE_DZ > 3) APPROCHE_DZ = 3;
+        reglages.APPROCHE_DZ = lu(NUM(config_param(54)));
+        if (reglages.APPROCHE_DZ > reglages.Z_DEGAGEMENT / 2)
+            reglages.APPROCHE_DZ = reglages.Z_DEGAGEMENT / 2;
+        if (reglages.APPROCHE_DZ < 0) reglages.APPROCHE_DZ = 0;
+        if (reglages.APPROCHE_DZ > 3) reglages.APPROCHE_DZ = 3;
     });
     suite::step([] {
-        APPROCHE_V = lu(NUM(config_param(53)));
-        if (APPROCHE_V < 30) APPROCHE_V = 30;
-        if (APPROCHE_V > VITESSE_MAXI) APPROCHE_V = VITESSE_MAXI;
+        reglages.APPROCHE_V = lu(NUM(config_param(53)));
+        if (reglages.APPROCHE_V < 30) reglages.APPROCHE_V = 30;
+        if (reglages.APPROCHE_V > reglages.VITESSE_MAXI)
+            reglages.APPROCHE_V = reglages.VITESSE_MAXI;
     });
 }
 
 void LIRE_DUPLICATION() {
-    DUP_NX = DUP_NY = 1;
-    DUP_DX = DUP_DY = 0;
+    reglages.DUP_NX = reglages.DUP_NY = 1;
+    reglages.DUP_DX = reglages.DUP_DY = 0;
     if (!controles::config_opt(2)) return;
     // Counts are 16-bit: a count beyond that fails its step and one copy remains.
-    suite::step(
-        [] { DUP_NX = std::max<int16_t>(1, suite::to_int16(std::floor(NUM(config_param(0))))); });
-    suite::step(
-        [] { DUP_NY = std::max<int16_t>(1, suite::to_int16(std::floor(NUM(config_param(1))))); });
-    suite::step([] { DUP_DX = lu(NUM(config_param(2))); });
-    suite::step([] { DUP_DY = lu(NUM(config_param(3))); });
+    suite::step([] {
+        reglages.DUP_NX = std::max<int16_t>(1, suite::to_int16(std::floor(NUM(config_param(0)))));
+    });
+    suite::step([] {
+        reglages.DUP_NY = std::max<int16_t>(1, suite::to_int16(std::floor(NUM(config_param(1)))));
+    });
+    suite::step([] { reglages.DUP_DX = lu(NUM(config_param(2))); });
+    suite::step([] { reglages.DUP_DY = lu(NUM(config_param(3))); });
 }
 
 void APPLIQUER_BRUT(const Travail& job) {
     auto n = [](float v) { return static_cast<float>(NUM(suite::single_text(v))); };
     suite::step([&] {
         if (controles::coche("BRUT", "opt_etau", 0)) {
-            if (job.MODE_REVOL || ORIGINE_MARTYR_ALT) {
-                ORIGINE_X = n(BRUT_P29);
-                ORIGINE_Y = n(BRUT_P18);
+            if (job.MODE_REVOL || reglages.ORIGINE_MARTYR_ALT) {
+                reglages.ORIGINE_X = n(reglages.BRUT_P29);
+                reglages.ORIGINE_Y = n(reglages.BRUT_P18);
             } else {
-                ORIGINE_X = n(BRUT_P3);
-                ORIGINE_Y = n(BRUT_P4);
+                reglages.ORIGINE_X = n(reglages.BRUT_P3);
+                reglages.ORIGINE_Y = n(reglages.BRUT_P4);
             }
-            Z_PIECE = n(MARTYR_Z);
+            reglages.Z_PIECE = n(reglages.MARTYR_Z);
         } else {
-            ORIGINE_X = n(BRUT_P10);
-            ORIGINE_Y = n(BRUT_P9);
-            Z_PIECE = n(ETAU_Z);
+            reglages.ORIGINE_X = n(reglages.BRUT_P10);
+            reglages.ORIGINE_Y = n(reglages.BRUT_P9);
+            reglages.Z_PIECE = n(reglages.ETAU_Z);
         }
     });
-    if (job.MODE_TOUR) Z_PIECE = 0;
-    if (MODE_MACHINE != 0) ORIGINE_X = ORIGINE_Y = 0;
+    if (job.MODE_TOUR) reglages.Z_PIECE = 0;
+    if (reglages.MODE_MACHINE != 0) reglages.ORIGINE_X = reglages.ORIGINE_Y = 0;
     auto om = [](int k) { return controles::coche("config", "posom", k); };
-    SIGNE_OM_X = (om(0) || om(3)) ? 1 : -1;
-    SIGNE_OM_Y = (om(0) || om(1)) ? 1 : -1;
-    controles::source().set_texte("BRUT", "param", 24, FORMAT_COTE(BRUT_P24));
-    controles::source().set_texte("BRUT", "param", 23,
-                                  FORMAT_COTE(double(BRUT_P24) - job.ETENDUE_Z - Z_PIECE));
-    DECALAGE_Z_APPLIQUE = DECALAGE_Z_ACTIF ? DECALAGE_Z_REGLE : 0;
+    reglages.SIGNE_OM_X = (om(0) || om(3)) ? 1 : -1;
+    reglages.SIGNE_OM_Y = (om(0) || om(1)) ? 1 : -1;
+    controles::source().set_texte("BRUT", "param", 24, FORMAT_COTE(reglages.BRUT_P24));
+    controles::source().set_texte(
+        "BRUT", "param", 23,
+        FORMAT_COTE(double(reglages.BRUT_P24) - job.ETENDUE_Z - reglages.Z_PIECE));
+    reglages.DECALAGE_Z_APPLIQUE = reglages.DECALAGE_Z_ACTIF ? reglages.DECALAGE_Z_REGLE : 0;
     // The start-up probe height holds only until the stock is known.
-    HAUTEUR_PALPEUR = 0;
+    reglages.HAUTEUR_PALPEUR = 0;
 }
 
 void DECODER_RAPPORT() {
     const std::string t = controles::texte("lptav", "persoTXT3");
     std::size_t p = t.find('/');
     if (p != std::string::npos) {
-        RAPPORT_NUMERATEUR = t.substr(0, p);
+        reglages.RAPPORT_NUMERATEUR = t.substr(0, p);
         std::string d = t.substr(p + 1);
         std::size_t b = d.find('|');
         if (b != std::string::npos) d = d.substr(0, b);
-        RAPPORT_DENOMINATEUR = d;
+        reglages.RAPPORT_DENOMINATEUR = d;
         double puissance = std::pow(2.0, suite::val(t.substr(t.size() - 1)) - 1);
         // A power that does not fit leaves the last one.
         try {
-            RAPPORT_PUISSANCE = suite::to_int16(puissance);
+            reglages.RAPPORT_PUISSANCE = suite::to_int16(puissance);
         } catch (const std::exception&) {}
     } else {
-        RAPPORT_NUMERATEUR = SANS_BLANCS(t);
+        reglages.RAPPORT_NUMERATEUR = SANS_BLANCS(t);
     }
 }
 
@@ -231,8 +246,8 @@ void VUE_TOUR(const Travail& job, bool appliquer) {
     if (job.MODE_TOUR && appliquer) {
         controles::source().set_valeur("BRUT", "opt_etau", 0, -1);
         controles::source().set_valeur("BRUT", "opt_etau", 1, 0);
-        VUE_ELEVATION = static_cast<float>(-PI_VB / 2 + 0.001);
-        VUE_AZIMUT = static_cast<float>(PI_VB / 2);
+        reglages.VUE_ELEVATION = static_cast<float>(-PI_VB / 2 + 0.001);
+        reglages.VUE_AZIMUT = static_cast<float>(PI_VB / 2);
     }
 }
 

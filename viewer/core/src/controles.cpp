@@ -4,8 +4,7 @@
 #include <map>
 #include <tuple>
 
-#include "ombrix/etat_core.hpp"
-#include "ombrix/etat_reglages.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "suite/guard.hpp"
 
@@ -65,11 +64,11 @@ OptionsLecture options_lecture() {
     suite::step([&] { o.laser = controles::config_opt(26); });
     suite::step([&] { o.z_plus = controles::config_opt(8) && controles::config_opt(30); });
     suite::step([&] { o.decalage_sym = NUM(controles::config_param(67)); });
-    o.echelles = {ECHELLE_X, ECHELLE_Y, ECHELLE_Z, ECHELLE_AUX};
-    o.degagement = {Z_DEGAGEMENT, APPROCHE_DZ, APPROCHE_V};
-    o.vitesse_z_plus = VITESSE_MAXI_ZPLUS;
-    o.vitesse_limite = VITESSE_LIMITE;
-    o.rotation = ROTATION_USINAGE != 0;
+    o.echelles = {reglages.ECHELLE_X, reglages.ECHELLE_Y, reglages.ECHELLE_Z, reglages.ECHELLE_AUX};
+    o.degagement = {reglages.Z_DEGAGEMENT, reglages.APPROCHE_DZ, reglages.APPROCHE_V};
+    o.vitesse_z_plus = reglages.VITESSE_MAXI_ZPLUS;
+    o.vitesse_limite = reglages.VITESSE_LIMITE;
+    o.rotation = reglages.ROTATION_USINAGE != 0;
     return o;
 }
 

@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/helpers.hpp"
@@ -26,11 +26,11 @@ void montrer_jauge(double p) {
 }  // namespace
 
 void ACTIVER_TIMER() {
-    if (!etat_pres.tim_enabled && !DEMARRAGE) etat_pres.tim_enabled = true;
+    if (!etat_pres.tim_enabled && !etat_fenetre.DEMARRAGE) etat_pres.tim_enabled = true;
 }
 
 void REGLER_TIMER(bool actif) {
-    if (!DEMARRAGE) etat_pres.tim_enabled = actif;
+    if (!etat_fenetre.DEMARRAGE) etat_pres.tim_enabled = actif;
 }
 
 void RAFRAICHIR_VARIP(ServicesFenetre& fenetre) {
@@ -49,7 +49,7 @@ void JAUGE_PROGRES(int32_t n, int32_t total) {
 
 void JAUGE_PROGRES_0(int32_t n, bool force) {
     if (n == etat_pres.jauge0_dernier && !force) return;
-    double p = double(n) * DIVISER(1000, VITESSE_MAXI);
+    double p = double(n) * DIVISER(1000, reglages.VITESSE_MAXI);
     if (p > 1000) p = 1000;
     if (p < 0) p = 0;
     montrer_jauge(p);
@@ -58,7 +58,7 @@ void JAUGE_PROGRES_0(int32_t n, bool force) {
 
 void RAZ_JAUGE() { JAUGE_PROGRES_0(0, true); }
 
-void RAZ_DECALAGE_VUE() { DECALAGE_VUE = 0; }
+void RAZ_DECALAGE_VUE() { etat_fenetre.DECALAGE_VUE = 0; }
 
 void MAJ_RECENTS(const std::string& chemin) {
     if (chemin.empty() || !EXISTE(chemin)) return;
@@ -80,12 +80,12 @@ void MAJ_RECENTS(const std::string& chemin) {
 }
 
 void RAZ_TOUCHES(int16_t code, int16_t maj) {
-    TOUCHE_RELACHEE = code;
-    ETAT_MAJ_TOUCHE = maj;
+    etat_fenetre.TOUCHE_RELACHEE = code;
+    etat_fenetre.ETAT_MAJ_TOUCHE = maj;
 }
 
 std::string AIDE_MACROS(std::string& texte) {
-    const std::string& s = SAUT_LIGNE;
+    const std::string& s = reglages.SAUT_LIGNE;
     texte = "MACROS disponibles...:" + s + s + "BON BOFF P1ON P1OFF P2ON P2OFF MOTON MOTOFF" + s +
             "T(s) O(n) STOP PAUSE MEM/GOMEM(1 à 9)" + s + "000 SETX0 SETY0 SETZ0 SETA0 SETC0" + s +
             s + "OP ZOP OPRG PCO AOP COP YOP XOP PDD ZMAX ZD" + s + "PALP OM OMX OMY OMZ OMA OMC" +
@@ -95,8 +95,8 @@ std::string AIDE_MACROS(std::string& texte) {
 }
 
 double SAISIE_VALEUR(const std::string&, const std::string& b, const std::string& c) {
-    RETOUR_DIALOGUE = c;
-    VALEUR_SAISIE = b;
+    etat_fenetre.RETOUR_DIALOGUE = c;
+    etat_fenetre.VALEUR_SAISIE = b;
     return NUM(c);
 }
 

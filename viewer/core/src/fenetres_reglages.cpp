@@ -1,4 +1,5 @@
 // The settings windows as control models, with the design values of their controls.
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 
 #include <cmath>
@@ -6,8 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "ombrix/etat_core.hpp"
-#include "ombrix/etat_reglages.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetres_reglages_098_310.hpp"
 #include "ombrix/reglages.hpp"
 #include "suite/guard.hpp"
@@ -16,8 +16,8 @@
 namespace ombrix::fenetres {
 
 using namespace suite::forms;
-using reglages::Champ;
-using reglages::Prop;
+using lignes_reglages::Champ;
+using lignes_reglages::Prop;
 
 // Controls and handlers of settings lines 311 to 581 (fenetres_reglages_311_581.cpp).
 void completer_fenetre_311_581(Form& f);
@@ -182,14 +182,16 @@ std::unique_ptr<Form> faire_config(ServicesFenetre& fenetre) {
     // Handlers whose effects the settings reader relies on.
     Form& F = *f;
     F.array("OPT_PLAC").on.click = [&F](int i) {
-        if (F.option("OPT_PLAC", i).value()) PLACEMENT = int16_t(i);
+        if (F.option("OPT_PLAC", i).value()) reglages.PLACEMENT = int16_t(i);
     };
     F.array("XYZA").on.click = [&F](int i) {
-        if (F.option("XYZA", i).value()) ORDRE_AXES = i;
+        if (F.option("XYZA", i).value()) reglages.ORDRE_AXES = i;
     };
-    F.check("opt_edit").on.click = [&F] { OPTION_EDITEUR_ISO = F.check("opt_edit").value(); };
+    F.check("opt_edit").on.click = [&F] {
+        reglages.OPTION_EDITEUR_ISO = F.check("opt_edit").value();
+    };
     F.array("OPT").on.click = [](int k) {
-        if (k == 44) REDESSIN_CONFIG = -1;
+        if (k == 44) etat_fenetre.REDESSIN_CONFIG = -1;
     };
     F.array("bt_pol").on.click = [&F](int k) {
         const std::string& nom = F.button("bt_pol", k).font().name;
@@ -197,7 +199,7 @@ std::unique_ptr<Form> faire_config(ServicesFenetre& fenetre) {
             F.button("BTFT2").set_font_name(nom);
         } else {
             F.button("BTFT").set_font_name(nom);
-            POLICE_1_CHOISIE = int16_t(k);
+            reglages.POLICE_1_CHOISIE = int16_t(k);
         }
     };
     F.combo("ARR_PLAN").on.click = [&F] {
@@ -205,10 +207,10 @@ std::unique_ptr<Form> faire_config(ServicesFenetre& fenetre) {
         F.slider("param82").set_visible(F.combo("ARR_PLAN").list_index() != 0);
     };
     F.combo("liste_WEBCAM").on.click = [&F] {
-        INDEX_WEBCAM = int16_t(F.combo("liste_WEBCAM").list_index());
+        reglages.INDEX_WEBCAM = int16_t(F.combo("liste_WEBCAM").list_index());
     };
     F.button("quitter").on.click = [&F] {
-        RETOUR_DIALOGUE = "ok";
+        etat_fenetre.RETOUR_DIALOGUE = "ok";
         F.hide();
     };
     F.button("annuler").on.click = [&F] { F.hide(); };
@@ -315,7 +317,7 @@ std::unique_ptr<Form> faire_lptav(ServicesFenetre& fenetre) {
     f->add<CommandButton>("quitter").set_caption("&Poursuivre");
     f->add<CommandButton>("annuler").set_caption("&Annuler");
     Form& F = *f;
-    F.array("SELAX").on.click = [](int k) { AXE_CHOISI = int16_t(k); };
+    F.array("SELAX").on.click = [](int k) { reglages.AXE_CHOISI = int16_t(k); };
     F.check("OPT_IL").on.click = [&F] {
         bool on = F.check("OPT_IL").checked();
         F.text("param", 13).set_enabled(on);
@@ -478,7 +480,7 @@ void poser_brut_de_la_fenetre(Form* brut) { g_modele_stock_fenetre = brut; }
 
 void charger_fenetres_reglages() {
     Pres();
-    reglages::set_champs(&g_champs);
+    lignes_reglages::set_champs(&g_champs);
 }
 
 namespace {
@@ -509,7 +511,7 @@ Form& lptav_fenetre() { return modele_tenu(false); }
 void DialoguesFormes::montrer_modal(const std::string& form) { forme(form).show_modal(); }
 
 void liberer_fenetres_reglages() {
-    reglages::set_champs(nullptr);
+    lignes_reglages::set_champs(nullptr);
     g_modele_stock_fenetre = nullptr;
     g_pres.reset();
 }

@@ -2,7 +2,7 @@
 // added to the models that fenetres_reglages.cpp builds.
 #include <cstddef>
 
-#include "ombrix/etat_reglages_311_581.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "suite/guard.hpp"
 
@@ -22,15 +22,17 @@ void completer_lptav(Form& f) {
     f.combo("TYP_C").on.click = [&f, typ_avant] {
         if (typ_avant) typ_avant();
         int i = f.combo("TYP_C").list_index();
-        if (i >= 0) TYPE_AXE_C = int16_t(i);
+        if (i >= 0) reglages.TYPE_AXE_C = int16_t(i);
     };
     // Choosing a ramp axis puts its saved slider positions back on the two sliders.
     auto avant = f.array("SELAX").on.click;
     f.array("SELAX").on.click = [&f, avant](int k) {
         if (avant) avant(k);
         if (k < 0 || k > 5) return;
-        suite::step([&] { f.slider("vite").set_value(CURSEUR_VITESSE_AXE.at(std::size_t(k))); });
-        suite::step([&] { f.slider("acce").set_value(CURSEUR_ACCEL_AXE.at(std::size_t(k))); });
+        suite::step(
+            [&] { f.slider("vite").set_value(reglages.CURSEUR_VITESSE_AXE.at(std::size_t(k))); });
+        suite::step(
+            [&] { f.slider("acce").set_value(reglages.CURSEUR_ACCEL_AXE.at(std::size_t(k))); });
     };
 }
 

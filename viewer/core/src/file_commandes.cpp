@@ -1,15 +1,16 @@
 // The command queue: queuing words and draining them through the interpreter.
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/file_commandes.hpp"
 
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/guard.hpp"
 
 namespace ombrix {
 
 void ENVOYER_COMMANDE(std::string_view mot) {
-    FILE_COMMANDES.append(mot);
-    FILE_COMMANDES += ':';
+    etat_fenetre.FILE_COMMANDES.append(mot);
+    etat_fenetre.FILE_COMMANDES += ':';
 }
 
 std::string retirer_mot(std::string_view file, std::string_view mot) {
@@ -44,16 +45,16 @@ bool contient_mot(std::string_view file, std::string_view mot) {
 void VIDER_FILE_COMMANDES(ServicesFenetre& fenetre) {
     std::string reponse;
     bool garder = false;
-    if (!FILE_COMMANDES.empty() && !DRAPEAU_CLAVIER) {
-        while (!FILE_COMMANDES.empty()) {
+    if (!etat_fenetre.FILE_COMMANDES.empty() && !etat_fenetre.DRAPEAU_CLAVIER) {
+        while (!etat_fenetre.FILE_COMMANDES.empty()) {
             std::string mot;
-            std::size_t p = FILE_COMMANDES.find(':');
+            std::size_t p = etat_fenetre.FILE_COMMANDES.find(':');
             if (p != std::string::npos) {
-                mot = FILE_COMMANDES.substr(0, p);
-                FILE_COMMANDES = retirer_mot(FILE_COMMANDES, mot);
+                mot = etat_fenetre.FILE_COMMANDES.substr(0, p);
+                etat_fenetre.FILE_COMMANDES = retirer_mot(etat_fenetre.FILE_COMMANDES, mot);
             } else {
-                mot = std::move(FILE_COMMANDES);
-                FILE_COMMANDES.clear();
+                mot = std::move(etat_fenetre.FILE_COMMANDES);
+                etat_fenetre.FILE_COMMANDES.clear();
             }
             if (mot.empty()) continue;
             if (mot == "RELOAD") RELOAD_EN_ATTENTE = false;
@@ -61,9 +62,9 @@ void VIDER_FILE_COMMANDES(ServicesFenetre& fenetre) {
             suite::step([&] { fenetre.interpreteur().executer(mot, reponse, garder); });
         }
     }
-    FILE_COMMANDES = reponse;
-    if (!FILE_COMMANDES.empty()) fenetre.rendre_focus();
-    if (!garder) FILE_COMMANDES.clear();
+    etat_fenetre.FILE_COMMANDES = reponse;
+    if (!etat_fenetre.FILE_COMMANDES.empty()) fenetre.rendre_focus();
+    if (!garder) etat_fenetre.FILE_COMMANDES.clear();
 }
 
 }  // namespace ombrix

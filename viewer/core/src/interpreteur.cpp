@@ -7,9 +7,8 @@
 
 #include "ombrix/brut.hpp"
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/formats.hpp"
@@ -26,9 +25,9 @@
 
 namespace ombrix {
 
-using reglages::champs;
-using reglages::ctl;
-using reglages::Prop;
+using lignes_reglages::champs;
+using lignes_reglages::ctl;
+using lignes_reglages::Prop;
 
 namespace {
 
@@ -65,38 +64,38 @@ void rendre_differes() {
 
 // Shows a window modally; while it is open the queue drain leaves the queue alone.
 void montrer(ServicesFenetre& f, const std::string& form) {
-    bool avant = DIALOGUE_MODAL_EN_COURS;
-    DIALOGUE_MODAL_EN_COURS = true;
+    bool avant = etat_fenetre.DIALOGUE_MODAL_EN_COURS;
+    etat_fenetre.DIALOGUE_MODAL_EN_COURS = true;
     suite::step([&] { f.dialogues().montrer_modal(form); });
-    DIALOGUE_MODAL_EN_COURS = avant;
+    etat_fenetre.DIALOGUE_MODAL_EN_COURS = avant;
     if (!avant) rendre_differes();
 }
 
-bool jauge_au_reload() { return controles::config_opt(71) && A_ROTATIF != 0; }
+bool jauge_au_reload() { return controles::config_opt(71) && reglages.A_ROTATIF != 0; }
 
 std::string cote(double v) { return format_cote(v); }
 std::string vitesse(int32_t v) { return suite::number_text(v); }
 
 void commande_lpt(ServicesFenetre& f, bool& garder) {
     int32_t v = 0;
-    suite::step([&] { v = suite::to_int32(VITESSE_CONSIGNE); });
-    DIALOGUE_OUVERT = -1;
+    suite::step([&] { v = suite::to_int32(reglages.VITESSE_CONSIGNE); });
+    etat_fenetre.DIALOGUE_OUVERT = -1;
     Sauvegarde s = sauvegarder();
-    RETOUR_DIALOGUE.clear();
+    etat_fenetre.RETOUR_DIALOGUE.clear();
     montrer(f, "lptav");
-    if (RETOUR_DIALOGUE != "ok") restaurer(f, s);
+    if (etat_fenetre.RETOUR_DIALOGUE != "ok") restaurer(f, s);
     suite::step([&] {
-        if (v > VITESSE_MAXI) v = suite::to_int32(VITESSE_MAXI);
+        if (v > reglages.VITESSE_MAXI) v = suite::to_int32(reglages.VITESSE_MAXI);
     });
-    VITESSE_CONSIGNE = float(v);
-    VITESSE_COURANTE = v;
+    reglages.VITESSE_CONSIGNE = float(v);
+    reglages.VITESSE_COURANTE = v;
     suite::step([&] { f.vue_tour(true); });
     suite::step([&] { RAFRAICHIR_VARIP(f); });
     suite::step([&] { f.redessiner(); });
     suite::step([&] { f.dimensionner_pres(); });
-    INDIC_INACTIF = ETAT_INTERFACE == 0 ? -1 : 0;
+    reglages.INDIC_INACTIF = reglages.ETAT_INTERFACE == 0 ? -1 : 0;
     garder = true;
-    VUE_ACTIVE = -1;
+    etat_fenetre.VUE_ACTIVE = -1;
 }
 
 // The settings dialog's view buttons: the one that is down says the main window's mode.
@@ -109,15 +108,15 @@ std::string bouton_vue_bas() {
 }
 
 void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
-    int32_t mode_avant = MODE_MACHINE;
-    DIALOGUE_OUVERT = -1;
+    int32_t mode_avant = reglages.MODE_MACHINE;
+    etat_fenetre.DIALOGUE_OUVERT = -1;
     Sauvegarde s = sauvegarder();
     const std::string vue_avant = bouton_vue_bas();
-    RETOUR_DIALOGUE.clear();
+    etat_fenetre.RETOUR_DIALOGUE.clear();
     REMPLIR_CONFIG(f);
-    REDESSIN_CONFIG = 0;
+    etat_fenetre.REDESSIN_CONFIG = 0;
     montrer(f, "config");
-    if (RETOUR_DIALOGUE != "ok") {
+    if (etat_fenetre.RETOUR_DIALOGUE != "ok") {
         restaurer(f, s);
         // A view button pressed in the dialog is given back too: the button that was down
         // goes down again, which runs its action (the view it shows).
@@ -130,21 +129,21 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
     }
     suite::step([&] { f.calcul_centrage(false); });
     suite::step([&] { AFFICHER_BRUT(f.travail(), true); });
-    if (REDESSIN_CONFIG != 0) suite::step([&] { f.redessiner(); });
-    DIALOGUE_OUVERT = 0;
+    if (etat_fenetre.REDESSIN_CONFIG != 0) suite::step([&] { f.redessiner(); });
+    etat_fenetre.DIALOGUE_OUVERT = 0;
     suite::step(RAZ_JAUGE);
     suite::step(PASSER_EVENEMENTS);
     garder = true;
-    if (MODE_MACHINE != mode_avant) reponse = "SET+:";
+    if (reglages.MODE_MACHINE != mode_avant) reponse = "SET+:";
     suite::step([&] { f.dimensionner_pres(); });
     suite::step([&] { RAFRAICHIR_VARIP(f); });
-    VUE_ACTIVE = -1;
+    etat_fenetre.VUE_ACTIVE = -1;
     suite::step([&] { f.rendu_3d(); });
     // The steps above take the 2D pictures' scales and places afresh, which leaves them
     // blank: they are drawn again now, not at some later word. Their scales were fitted
     // before the layout, to the sizes the pictures had then: they are fitted again to the
     // sizes the layout gave them.
-    if (MODES_VUES.deux_d()) {
+    if (etat_fenetre.MODES_VUES.deux_d()) {
         suite::step([&] { f.calcul_centrage(false); });
         suite::step([&] { f.dess_4d(true); });
     }
@@ -153,21 +152,22 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
 }  // namespace
 
 void GERER_BRUT(ServicesFenetre& f) {
-    BRUT_EN_COURS = -1;
+    etat_fenetre.BRUT_EN_COURS = -1;
     Travail& job = f.travail();
-    float dec_x = job.DEC_X, dec_y = job.DEC_Y, z_deg = Z_DEGAGEMENT;
+    float dec_x = job.DEC_X, dec_y = job.DEC_Y, z_deg = reglages.Z_DEGAGEMENT;
     // The stock dialog measures in pixels, as the main window's layout does.
     suite::step([] { champs().ecrire_nombre(ctl("BRUT", "", -1, Prop::ModeEchelle), 3); });
     Sauvegarde s = sauvegarder();
-    RETOUR_DIALOGUE.clear();
+    etat_fenetre.RETOUR_DIALOGUE.clear();
     suite::step([&] { f.dialogues().eneb(); });
     montrer(f, "BRUT");
     suite::step([&] { CALCUL_Z_PIECE(job); });
-    if (RETOUR_DIALOGUE != "ok" && RETOUR_DIALOGUE != "ok+") restaurer(f, s);
-    if (RETOUR_DIALOGUE == "ok+") {
+    if (etat_fenetre.RETOUR_DIALOGUE != "ok" && etat_fenetre.RETOUR_DIALOGUE != "ok+")
+        restaurer(f, s);
+    if (etat_fenetre.RETOUR_DIALOGUE == "ok+") {
         suite::step([&] { f.reload_upa(jauge_au_reload()); });
     }
-    if (RETOUR_DIALOGUE == "ok" && Z_DEGAGEMENT != z_deg) {
+    if (etat_fenetre.RETOUR_DIALOGUE == "ok" && reglages.Z_DEGAGEMENT != z_deg) {
         suite::step([&] { f.ouvrir_usinage(true); });
         job.DEC_X = dec_x;
         job.DEC_Y = dec_y;
@@ -175,7 +175,7 @@ void GERER_BRUT(ServicesFenetre& f) {
     suite::step([&] { f.demander(DemandeVue::redessin); });
     suite::step([&] { f.redessiner(); });
     suite::step([] { suite::host().pump_events(); });
-    BRUT_EN_COURS = 0;
+    etat_fenetre.BRUT_EN_COURS = 0;
 }
 
 void REMPLIR_CONFIG(ServicesFenetre& f) {
@@ -184,47 +184,48 @@ void REMPLIR_CONFIG(ServicesFenetre& f) {
         std::function<std::string()> texte;
     };
     const Boite boites[] = {
-        {13, [] { return cote(POINT_OP_X); }},
-        {12, [] { return cote(double(POINT_OP_Y) * SENS_Y); }},
-        {11, [] { return cote(POINT_OP_Z); }},
-        {25, [] { return cote(VALEUR_SCHEMA_PCO); }},
-        {48, [] { return cote(PCO_DEGAGEMENT_XY); }},
-        {47, [] { return cote(PCO_DEGAGEMENT_Z); }},
-        {14, [] { return cote(CONFIG_P14); }},
-        {19, [] { return cote(PAS_A_PAS); }},
-        {28, [] { return cote(APPROCHE_PALPEUR); }},
-        {23, [] { return cote(PRE_AVANCE_LENTE); }},
-        {27, [] { return cote(CONFIG_P27); }},
-        {21, [] { return cote(Z_FIN); }},
-        {41, [] { return cote(CONFIG_P41); }},
-        {16, [] { return cote(CONFIG_P16); }},
-        {9, [] { return vitesse(CONFIG_P9); }},
-        {10, [] { return vitesse(CONFIG_P10); }},
-        {24, [] { return vitesse(CONFIG_P24); }},
-        {22, [] { return vitesse(VITESSE_MAXI_ZPLUS); }},
-        {4, [] { return vitesse(CONFIG_P4); }},
-        {20, [] { return vitesse(VITESSE_OM); }},
-        {45, [] { return vitesse(CONFIG_P45); }},
-        {5, [] { return cote(VALEUR_333); }},
-        {6, [] { return cote(COURSE_Y); }},
-        {8, [] { return cote(COURSE_Z); }},
-        {49, [] { return cote(LIMITE_X_MOINS); }},
-        {50, [] { return cote(LIMITE_Y_MOINS); }},
-        {51, [] { return cote(LIMITE_Z_PLUS); }},
+        {13, [] { return cote(reglages.POINT_OP_X); }},
+        {12, [] { return cote(double(reglages.POINT_OP_Y) * reglages.SENS_Y); }},
+        {11, [] { return cote(reglages.POINT_OP_Z); }},
+        {25, [] { return cote(reglages.VALEUR_SCHEMA_PCO); }},
+        {48, [] { return cote(reglages.PCO_DEGAGEMENT_XY); }},
+        {47, [] { return cote(reglages.PCO_DEGAGEMENT_Z); }},
+        {14, [] { return cote(reglages.CONFIG_P14); }},
+        {19, [] { return cote(reglages.PAS_A_PAS); }},
+        {28, [] { return cote(reglages.APPROCHE_PALPEUR); }},
+        {23, [] { return cote(reglages.PRE_AVANCE_LENTE); }},
+        {27, [] { return cote(reglages.CONFIG_P27); }},
+        {21, [] { return cote(reglages.Z_FIN); }},
+        {41, [] { return cote(reglages.CONFIG_P41); }},
+        {16, [] { return cote(reglages.CONFIG_P16); }},
+        {9, [] { return vitesse(reglages.CONFIG_P9); }},
+        {10, [] { return vitesse(reglages.CONFIG_P10); }},
+        {24, [] { return vitesse(reglages.CONFIG_P24); }},
+        {22, [] { return vitesse(reglages.VITESSE_MAXI_ZPLUS); }},
+        {4, [] { return vitesse(reglages.CONFIG_P4); }},
+        {20, [] { return vitesse(reglages.VITESSE_OM); }},
+        {45, [] { return vitesse(reglages.CONFIG_P45); }},
+        {5, [] { return cote(reglages.VALEUR_333); }},
+        {6, [] { return cote(reglages.COURSE_Y); }},
+        {8, [] { return cote(reglages.COURSE_Z); }},
+        {49, [] { return cote(reglages.LIMITE_X_MOINS); }},
+        {50, [] { return cote(reglages.LIMITE_Y_MOINS); }},
+        {51, [] { return cote(reglages.LIMITE_Z_PLUS); }},
     };
     // In floating-origin mode without "inv. Z" the Z "+" travel is 0 whatever its box says:
     // the box keeps its own text, or the dialog's clearance check would find 0 there and
     // raise it again, with its message, at every "Poursuivre".
-    const bool garder_course_z =
-        MODE_MACHINE && LIMITE_Z_PLUS == 0 && !controles::coche("config", "Opt_INV_xyz");
+    const bool garder_course_z = reglages.MODE_MACHINE && reglages.LIMITE_Z_PLUS == 0 &&
+                                 !controles::coche("config", "Opt_INV_xyz");
     for (const Boite& b : boites) {
         if (b.k == 51 && garder_course_z) continue;
         suite::step(
             [&] { champs().ecrire_texte(ctl("config", "param", b.k, Prop::Texte), b.texte()); });
     }
     for (int k = 0; k <= 4; ++k)
-        suite::step(
-            [&] { champs().ecrire_nombre(ctl("config", "XYZA", k), ORDRE_AXES == k ? -1 : 0); });
+        suite::step([&] {
+            champs().ecrire_nombre(ctl("config", "XYZA", k), reglages.ORDRE_AXES == k ? -1 : 0);
+        });
     suite::step([&] { CONTROLE_FERMETURE(f); });
 }
 
@@ -234,25 +235,28 @@ void valeurs_machine_de_conception() {
         suite::step([&] { v = NUM(champs().lire_texte(ctl("config", "param", k, Prop::Texte))); });
         return v;
     };
-    auto course = [&](int k) { return suite::to_single(std::fabs(nombre(k)) * FACTEUR_UNITE); };
+    auto course = [&](int k) {
+        return suite::to_single(std::fabs(nombre(k)) * reglages.FACTEUR_UNITE);
+    };
     // The X box's design value is the closing guard's 333; a first start takes 300, the
     // default extent along X, beside the design 200 along Y.
-    VALEUR_333 = course(5) == 333.0f ? 300.0f : course(5);
-    COURSE_Y = course(6);
-    COURSE_Z = course(8);
+    reglages.VALEUR_333 = course(5) == 333.0f ? 300.0f : course(5);
+    reglages.COURSE_Y = course(6);
+    reglages.COURSE_Z = course(8);
     const std::pair<int, int32_t*> vitesses[] = {
-        {10, &CONFIG_P10}, {9, &CONFIG_P9},   {45, &CONFIG_P45},        {24, &CONFIG_P24},
-        {4, &CONFIG_P4},   {20, &VITESSE_OM}, {22, &VITESSE_MAXI_ZPLUS}};
+        {10, &reglages.CONFIG_P10},        {9, &reglages.CONFIG_P9}, {45, &reglages.CONFIG_P45},
+        {24, &reglages.CONFIG_P24},        {4, &reglages.CONFIG_P4}, {20, &reglages.VITESSE_OM},
+        {22, &reglages.VITESSE_MAXI_ZPLUS}};
     for (auto [k, v] : vitesses) *v = suite::to_int32(nombre(k) * FACTEUR_VITESSE);
     // The Z "+" travel holds the planned clearance (box 7, with the parabolic height of
     // box 14 when that option is on), as the settings dialog's check asks of a floating
     // origin: the first start takes the travel that check would set, with no message.
     const double d = nombre(7), h = nombre(14);
     const bool parabolique = controles::config_opt(19);
-    const double z = double(LIMITE_Z_PLUS) / FACTEUR_UNITE;
+    const double z = double(reglages.LIMITE_Z_PLUS) / reglages.FACTEUR_UNITE;
     if (parabolique ? z <= d + h : z <= d)
-        LIMITE_Z_PLUS = suite::to_single(
-            (parabolique ? std::floor(d + h) + 5 : std::floor(d) + 15) * FACTEUR_UNITE);
+        reglages.LIMITE_Z_PLUS = suite::to_single(
+            (parabolique ? std::floor(d + h) + 5 : std::floor(d) + 15) * reglages.FACTEUR_UNITE);
 }
 
 void EXECUTER_COMMANDE(ServicesFenetre& f, const std::string& mot, std::string& reponse,
@@ -274,7 +278,7 @@ void EXECUTER_COMMANDE(ServicesFenetre& f, const std::string& mot, std::string& 
     // The main window counts as active again after a word, a dialog's included: the
     // window system need not give it the activation back when the dialog closes, and the
     // wheel acts only on an active window.
-    FENETRE_ACTIVE = -1;
+    etat_fenetre.FENETRE_ACTIVE = -1;
 }
 
 namespace {
@@ -286,7 +290,7 @@ std::vector<std::string>& differes() {
 
 void executer_commande_gardee(ServicesFenetre& f, const std::string& mot, std::string& reponse,
                               bool& garder) {
-    if (DIALOGUE_MODAL_EN_COURS) {
+    if (etat_fenetre.DIALOGUE_MODAL_EN_COURS) {
         differes().push_back(mot);
         return;
     }

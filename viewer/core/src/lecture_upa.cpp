@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "suite/guard.hpp"
 #include "suite/numbers.hpp"
@@ -34,11 +34,11 @@ void SAUTER_5_LIGNES(suite::LineReader& fichier) {
 
 void CHERCHER_OUTIL(const Travail& job) {
     if (!job.DRAPEAU_OUTILS && !job.MODE_TOUR) return;
-    OUTIL_INDEX = 0;
+    reglages.OUTIL_INDEX = 0;
     // A count beyond the table ends the search at the table's end.
     for (int32_t i = 1; i <= job.NB_OUTILS && job.OUTIL_NUM.contains(i); ++i)
-        if (job.OUTIL_NUM(i) == OUTIL_COURANT) {
-            OUTIL_INDEX = static_cast<int16_t>(i);
+        if (job.OUTIL_NUM(i) == reglages.OUTIL_COURANT) {
+            reglages.OUTIL_INDEX = static_cast<int16_t>(i);
             return;
         }
 }

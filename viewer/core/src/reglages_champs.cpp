@@ -7,7 +7,7 @@
 #include "suite/guard.hpp"
 #include "suite/numbers.hpp"
 
-namespace ombrix::reglages {
+namespace ombrix::lignes_reglages {
 
 std::string Champs::texte(std::string_view form, std::string_view ctrl, int index) {
     return lire_texte(ctl(std::string(form), std::string(ctrl), index, Prop::Texte));
@@ -79,4 +79,4 @@ void set_champs(Champs* c) {
     controles::set_source(c);
 }
 
-}  // namespace ombrix::reglages
+}  // namespace ombrix::lignes_reglages

@@ -11,8 +11,7 @@
 
 #include "ombrix/axes.hpp"
 #include "ombrix/brut.hpp"
-#include "ombrix/etat_core.hpp"
-#include "ombrix/etat_reglages_311_581.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/surveillance.hpp"
 #include "ombrix/voisins.hpp"
 #include "ombrix/helpers.hpp"
@@ -26,15 +25,15 @@
 
 namespace ombrix {
 
-using namespace reglages;
+using namespace lignes_reglages;
 namespace fs = std::filesystem;
 
-namespace reglages {
+namespace lignes_reglages {
 bool& police_rejetee_ref() {
     static bool rejetee = false;
     return rejetee;
 }
-}  // namespace reglages
+}  // namespace lignes_reglages
 
 bool taille_police_rejetee() { return police_rejetee_ref(); }
 
@@ -177,7 +176,7 @@ struct Lecteur {
 void parcourir(ServicesFenetre& fenetre, Lecteur& f, int derniere,
                const std::function<void(const Ligne&, const std::string&)>& prendre,
                bool effets_manquants) {
-    bool ancien = FORMAT_REGLAGES == 0;
+    bool ancien = reglages.FORMAT_REGLAGES == 0;
     int sauter_jusqua = 0;
     // The one line holder. Before line 368 a line without a default takes it only when
     // the reader put the text there itself after an earlier line (`texte_apres`): the
@@ -229,7 +228,7 @@ void parcourir(ServicesFenetre& fenetre, Lecteur& f, int derniere,
 
 constexpr int32_t rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 
-void MAJ_INDICATEUR_local() { INDIC_INACTIF = ETAT_INTERFACE == 0 ? -1 : 0; }
+void MAJ_INDICATEUR_local() { reglages.INDIC_INACTIF = reglages.ETAT_INTERFACE == 0 ? -1 : 0; }
 
 Champ cfg(const char* ctrl, int i = -1, Prop p = Prop::Valeur) { return ctl("config", ctrl, i, p); }
 
@@ -238,85 +237,95 @@ void borner_boite(Champs& c, int boite, float& valeur, float bas, float haut) {
     const float borne = std::clamp(valeur, bas, haut);
     if (borne == valeur) return;
     valeur = borne;
-    c.ecrire_texte(cfg("param", boite, Prop::Texte), suite::format_mask(borne, FORMAT_COMPTEURS));
+    c.ecrire_texte(cfg("param", boite, Prop::Texte),
+                   suite::format_mask(borne, reglages.FORMAT_COMPTEURS));
 }
 
 // Steps after a full read (and after a missing file), in their order.
 void deriver(ServicesFenetre& fenetre, int16_t niveau_avant) {
     Champs& c = champs();
     suite::step([&] {
-        if (fenetre.travail().MODE_CUT3D != 0) LIMITE_Z_PLUS = 0;
+        if (fenetre.travail().MODE_CUT3D != 0) reglages.LIMITE_Z_PLUS = 0;
     });
     suite::step(LIRE_INI_UNITE);
     suite::step([&] {
-        int16_t k = AXE_CHOISI;
+        int16_t k = reglages.AXE_CHOISI;
         suite::step([&] { c.cliquer("lptav", "SELAX", (k + 1) % 6); });
         c.cliquer("lptav", "SELAX", k);
     });
     suite::step([] {
-        COULEUR_FILAIRE_2D = COULEUR_FILAIRE_2D % 16;
-        if (COULEUR_FILAIRE_2D <= 0) COULEUR_FILAIRE_2D = 13;
+        reglages.COULEUR_FILAIRE_2D = reglages.COULEUR_FILAIRE_2D % 16;
+        if (reglages.COULEUR_FILAIRE_2D <= 0) reglages.COULEUR_FILAIRE_2D = 13;
     });
     suite::step([] {
-        if (!(VITESSE_CONSIGNE > VITESSE_LIMITE)) VITESSE_CONSIGNE = VITESSE_MAXI;
+        if (!(reglages.VITESSE_CONSIGNE > reglages.VITESSE_LIMITE))
+            reglages.VITESSE_CONSIGNE = reglages.VITESSE_MAXI;
     });
     suite::step(REGLE_P27);
     suite::step([&] {
-        CONFIG_P41 =
-            suite::to_int32(NUM(c.lire_texte(cfg("param", 41, Prop::Texte))) * FACTEUR_UNITE);
+        reglages.CONFIG_P41 = suite::to_int32(NUM(c.lire_texte(cfg("param", 41, Prop::Texte))) *
+                                              reglages.FACTEUR_UNITE);
     });
     suite::step([&] {
-        CONFIG_P16 =
-            suite::to_single(NUM(c.lire_texte(cfg("param", 16, Prop::Texte))) * FACTEUR_UNITE);
-        if (CONFIG_P16 < 1) CONFIG_P16 = 1;
+        reglages.CONFIG_P16 = suite::to_single(NUM(c.lire_texte(cfg("param", 16, Prop::Texte))) *
+                                               reglages.FACTEUR_UNITE);
+        if (reglages.CONFIG_P16 < 1) reglages.CONFIG_P16 = 1;
     });
-    suite::step([] { VITESSE_COURANTE = suite::to_int32(VITESSE_CONSIGNE); });
-    suite::step(
-        [&] { CONFIG_P17 = suite::to_int32(NUM(c.lire_texte(cfg("param", 17, Prop::Texte)))); });
-    suite::step(
-        [&] { CONFIG_P18 = suite::to_int32(NUM(c.lire_texte(cfg("param", 18, Prop::Texte)))); });
-    suite::step([] {
-        if (VITESSE_BROCHE < CONFIG_P18) VITESSE_BROCHE = CONFIG_P18;
+    suite::step([] { reglages.VITESSE_COURANTE = suite::to_int32(reglages.VITESSE_CONSIGNE); });
+    suite::step([&] {
+        reglages.CONFIG_P17 = suite::to_int32(NUM(c.lire_texte(cfg("param", 17, Prop::Texte))));
+    });
+    suite::step([&] {
+        reglages.CONFIG_P18 = suite::to_int32(NUM(c.lire_texte(cfg("param", 18, Prop::Texte))));
     });
     suite::step([] {
-        if (NON_UTILISE_7 < 3915) NON_UTILISE_7 = 3915;
+        if (reglages.VITESSE_BROCHE < reglages.CONFIG_P18)
+            reglages.VITESSE_BROCHE = reglages.CONFIG_P18;
     });
-    suite::step([&] { COMPTEURS_ACTIFS = c.lire_nombre(cfg("OPT", 6)) != 0 ? -1 : 0; });
-    suite::step([] { PAS_A_PAS = std::clamp(PAS_A_PAS, 0.001f, 1.0f); });
     suite::step([] {
-        if (VITESSE_MAXI_ZPLUS < VITESSE_LIMITE)
-            VITESSE_MAXI_ZPLUS = suite::to_int32(VITESSE_LIMITE);
+        if (reglages.NON_UTILISE_7 < 3915) reglages.NON_UTILISE_7 = 3915;
+    });
+    suite::step([&] { reglages.COMPTEURS_ACTIFS = c.lire_nombre(cfg("OPT", 6)) != 0 ? -1 : 0; });
+    suite::step([] { reglages.PAS_A_PAS = std::clamp(reglages.PAS_A_PAS, 0.001f, 1.0f); });
+    suite::step([] {
+        if (reglages.VITESSE_MAXI_ZPLUS < reglages.VITESSE_LIMITE)
+            reglages.VITESSE_MAXI_ZPLUS = suite::to_int32(reglages.VITESSE_LIMITE);
     });
     // Lines 116 and 110 are the boxes' texts: a value brought into its bounds is shown,
     // and so written, as the bound, like every other clamped line.
-    suite::step([&] { borner_boite(c, 28, APPROCHE_PALPEUR, 0.0f, std::max(0.0f, COURSE_Z)); });
-    suite::step([&] { borner_boite(c, 23, PRE_AVANCE_LENTE, 0.0f, 20.0f); });
-    suite::step([] {
-        if (VITESSE_PENETRATION > VITESSE_MAXI_Z) VITESSE_PENETRATION = VITESSE_MAXI_Z;
-        if (VITESSE_PENETRATION < VITESSE_LIMITE)
-            VITESSE_PENETRATION = suite::to_int32(VITESSE_LIMITE);
+    suite::step([&] {
+        borner_boite(c, 28, reglages.APPROCHE_PALPEUR, 0.0f, std::max(0.0f, reglages.COURSE_Z));
     });
-    suite::step([&] { FORMAT_COMPTEURS = c.lire_texte(cfg("param4", -1, Prop::Texte)); });
-    LECTURE_REGLAGES_EN_COURS = false;
-    suite::step([&] { MODE_MACHINE = c.lire_nombre(cfg("opt_OM", 1)) != 0 ? -1 : 0; });
+    suite::step([&] { borner_boite(c, 23, reglages.PRE_AVANCE_LENTE, 0.0f, 20.0f); });
+    suite::step([] {
+        if (reglages.VITESSE_PENETRATION > reglages.VITESSE_MAXI_Z)
+            reglages.VITESSE_PENETRATION = reglages.VITESSE_MAXI_Z;
+        if (reglages.VITESSE_PENETRATION < reglages.VITESSE_LIMITE)
+            reglages.VITESSE_PENETRATION = suite::to_int32(reglages.VITESSE_LIMITE);
+    });
+    suite::step([&] { reglages.FORMAT_COMPTEURS = c.lire_texte(cfg("param4", -1, Prop::Texte)); });
+    reglages.LECTURE_REGLAGES_EN_COURS = false;
+    suite::step([&] { reglages.MODE_MACHINE = c.lire_nombre(cfg("opt_OM", 1)) != 0 ? -1 : 0; });
     suite::step([&] { etape_brut().appliquer_brut(fenetre.travail()); });
     suite::step([&] { CALCUL_Z_DEGAGEMENT(fenetre.travail()); });
     suite::step([&] {
-        PLACEMENT = std::clamp<int16_t>(PLACEMENT, 0, 2);
-        c.ecrire_nombre(cfg("OPT_PLAC", PLACEMENT), -1);
+        reglages.PLACEMENT = std::clamp<int16_t>(reglages.PLACEMENT, 0, 2);
+        c.ecrire_nombre(cfg("OPT_PLAC", reglages.PLACEMENT), -1);
     });
-    suite::step([] { Z_PIECE = std::clamp(Z_PIECE, 0.0f, std::max(0.0f, COURSE_Z)); });
     suite::step([] {
-        if (MODE_MACHINE != 0) ORIGINE_X = ORIGINE_Y = 0;
+        reglages.Z_PIECE = std::clamp(reglages.Z_PIECE, 0.0f, std::max(0.0f, reglages.COURSE_Z));
     });
-    suite::step([] { VITESSE_CONSIGNE = float(VITESSE_CONSIGNE_MEMO); });
+    suite::step([] {
+        if (reglages.MODE_MACHINE != 0) reglages.ORIGINE_X = reglages.ORIGINE_Y = 0;
+    });
+    suite::step([] { reglages.VITESSE_CONSIGNE = float(reglages.VITESSE_CONSIGNE_MEMO); });
     suite::step([&] { CALCUL_FACTEURS_AXES(fenetre.travail()); });
     suite::step([] { suite::host().set_window_enabled(true); });
     suite::step(MAJ_INDICATEUR_local);
     // The appearance reset after a rejected counter font size; a file that ended before
     // line 483 brings the same reset without the fonts (the design defaults).
     if (police_rejetee_ref()) {
-        suite::step([] { POLICE_1_CHOISIE = 0; });
+        suite::step([] { reglages.POLICE_1_CHOISIE = 0; });
         for (const char* b : {"BTFT", "BTFT2"}) {
             suite::step([&] { c.ecrire_nombre(cfg(b, -1, Prop::PoliceTaille), 18); });
             suite::step([&] { c.ecrire_texte(cfg(b, -1, Prop::PoliceNom), "Arial"); });
@@ -328,16 +337,16 @@ void deriver(ServicesFenetre& fenetre, int16_t niveau_avant) {
                                     rgb(0, 0, 0), rgb(0, 0, 0),   rgb(0, 255, 0)};
         for (int i = 0; i < 7; ++i)
             suite::step([&] { c.ecrire_nombre(cfg("bt_fond", i), couleurs[i]); });
-        suite::step([] { COULEUR_FACADE = rgb(225, 251, 255); });
+        suite::step([] { reglages.COULEUR_FACADE = rgb(225, 251, 255); });
         for (int k : {65, 91, 92}) suite::step([&] { c.ecrire_nombre(cfg("OPT", k), 0); });
         suite::step([&] { c.ecrire_nombre(cfg("param81"), 6); });
         suite::step([&] { c.ecrire_nombre(cfg("param82"), -3); });
-        suite::step([] { NIVEAU_THEME = 8; });
+        suite::step([] { reglages.NIVEAU_THEME = 8; });
         suite::step([&] { c.ecrire_nombre(cfg("ARR_PLAN"), -1); });
         suite::step([&] { c.ecrire_nombre(cfg("ARR_PLAN"), 2); });
     }
     suite::step([&] {
-        if (NIVEAU_THEME != niveau_avant) fenetre.load_images();
+        if (reglages.NIVEAU_THEME != niveau_avant) fenetre.load_images();
     });
     suite::step([&] {
         auto bas = [&](const char* b) { return c.lire_nombre(cfg(b)) != 0; };
@@ -352,15 +361,15 @@ void deriver(ServicesFenetre& fenetre, int16_t niveau_avant) {
 
 // Line 1: the version test and the header.
 void lire_entete(const std::string& l1) {
-    FORMAT_REGLAGES = suite::val(l1.substr(0, 3)) == 383 ? -1 : 0;
-    if (l1.size() > 3) ENTETE_REGLAGES = l1.substr(3);
+    reglages.FORMAT_REGLAGES = suite::val(l1.substr(0, 3)) == 383 ? -1 : 0;
+    if (l1.size() > 3) reglages.ENTETE_REGLAGES = l1.substr(3);
 }
 
 void lire_lignes(ServicesFenetre& fenetre, const std::vector<std::string>& lignes,
                  bool entete_seule, int16_t& niveau_avant) {
     Lecteur f{lignes};
     Texte l1 = f.suivante();
-    niveau_avant = NIVEAU_THEME;
+    niveau_avant = reglages.NIVEAU_THEME;
     if (l1) lire_entete(*l1);
     if (entete_seule) return;
     suite::step([] { suite::host().set_window_enabled(false); });
@@ -375,12 +384,12 @@ void lire_lignes(ServicesFenetre& fenetre, const std::vector<std::string>& ligne
 
 void LIRE_REGLAGES(ServicesFenetre& fenetre, const std::string& chemin, bool ENTETE_SEULE) {
     if (!ENTETE_SEULE) {
-        LECTURE_REGLAGES_EN_COURS = true;
-        FORMAT_REGLAGES = 0;
+        reglages.LECTURE_REGLAGES_EN_COURS = true;
+        reglages.FORMAT_REGLAGES = 0;
         police_rejetee_ref() = false;
         design_par_defaut_ref() = false;
     }
-    int16_t niveau_avant = NIVEAU_THEME;
+    int16_t niveau_avant = reglages.NIVEAU_THEME;
     if (EXISTE(chemin)) {
         auto lignes = lignes_fichier(chemin);
         // A file that exists but cannot be read (locked by another program) leaves the
@@ -394,7 +403,8 @@ void LIRE_REGLAGES(ServicesFenetre& fenetre, const std::string& chemin, bool ENT
         }
     } else {
         suite::step([&] {
-            suite::host().message_box("Fichier de réglages introuvable : " + chemin + SAUT_LIGNE +
+            suite::host().message_box("Fichier de réglages introuvable : " + chemin +
+                                          reglages.SAUT_LIGNE +
                                           "Les valeurs par défaut sont utilisées.",
                                       suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Exclamation);
         });
@@ -404,11 +414,11 @@ void LIRE_REGLAGES(ServicesFenetre& fenetre, const std::string& chemin, bool ENT
 }
 
 void lire_reglages_image(ServicesFenetre& fenetre, const std::vector<std::string>& lignes) {
-    LECTURE_REGLAGES_EN_COURS = true;
-    FORMAT_REGLAGES = 0;
+    reglages.LECTURE_REGLAGES_EN_COURS = true;
+    reglages.FORMAT_REGLAGES = 0;
     police_rejetee_ref() = false;
     design_par_defaut_ref() = false;
-    int16_t niveau_avant = NIVEAU_THEME;
+    int16_t niveau_avant = reglages.NIVEAU_THEME;
     lire_lignes(fenetre, lignes, false, niveau_avant);
     suite::step([&] { CONTROLE_FERMETURE(fenetre); });
     deriver(fenetre, niveau_avant);
@@ -421,7 +431,7 @@ void lire_ligne_reglages(ServicesFenetre& fenetre, int numero, const std::string
 std::vector<std::string> image_reglages() {
     std::vector<std::string> lignes;
     lignes.reserve(kDerniereLigne);
-    lignes.push_back("383" + sur_une_ligne(ENTETE_REGLAGES));
+    lignes.push_back("383" + sur_une_ligne(reglages.ENTETE_REGLAGES));
     for (const Ligne& l : table()) {
         std::string s;
         suite::step([&] { s = ecrire_ligne(l); });
@@ -494,9 +504,9 @@ void enregistrer_reglages() {
     if (g_averti) return;
     g_averti = true;
     suite::step([&] {
-        suite::host().message_box(
-            "Les réglages n'ont pas été enregistrés dans " + chemin + " :" + SAUT_LIGNE + raison,
-            suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Exclamation);
+        suite::host().message_box("Les réglages n'ont pas été enregistrés dans " + chemin + " :" +
+                                      reglages.SAUT_LIGNE + raison,
+                                  suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Exclamation);
     });
 }
 
@@ -508,7 +518,7 @@ void ECRIRE_PILOTE_PRM() {
     suite::step([] {
         if (controles::coche("BRUT", "OPT_SAVE_AUTO") && !controles::config_opt(34)) {
             const std::string chemin =
-                suite::suite_path("PILOTES\\" + NOM_PILOTE + ".PRM").string();
+                suite::suite_path("PILOTES\\" + reglages.NOM_PILOTE + ".PRM").string();
             if (EXISTE(chemin)) ECRIRE_REGLAGES(chemin);
         }
     });

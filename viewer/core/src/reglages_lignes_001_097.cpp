@@ -1,15 +1,14 @@
 // Settings file lines 2 to 97 (line 1, the version and header, is the reader's own).
 #include <cmath>
 
-#include "ombrix/etat_core.hpp"
-#include "ombrix/etat_reglages.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/reglages_lignes.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/numbers.hpp"
 
-namespace ombrix::reglages {
+namespace ombrix::lignes_reglages {
 
 namespace {
 
@@ -44,7 +43,7 @@ Ligne couleur(int n, int bouton) {
 Ligne rapport_axe(int n, int index, float* facteur) {
     Ligne l = texte(n, ctl("lptav", "param", index, Prop::Texte));
     l.apres = [facteur](ServicesFenetre&, const std::string& s) {
-        *facteur = DIVISER(FACTEUR_REF, double(val_fraction(s)) * FACTEUR_UNITE);
+        *facteur = DIVISER(reglages.FACTEUR_REF, double(val_fraction(s)) * reglages.FACTEUR_UNITE);
     };
     return l;
 }
@@ -111,7 +110,7 @@ void lignes_001_097(std::vector<Ligne>& t) {
         l.si_manquante = [](ServicesFenetre&) { police_rejetee_ref() = true; };
         t.push_back(l);
     }
-    t.push_back(simple_num(18, &BRUT_P24));
+    t.push_back(simple_num(18, &reglages.BRUT_P24));
     {
         Ligne l = booleen(19, config("SSom"));
         l.lu = Lu::Ignore;  // the state comes back from lines 578 and 581
@@ -119,20 +118,20 @@ void lignes_001_097(std::vector<Ligne>& t) {
     }
     for (int n = 20; n <= 23; ++n) t.push_back(litteral(n, "0"));
     {
-        Ligne l = texte(24, &UNITE_AVANCE);
+        Ligne l = texte(24, &reglages.UNITE_AVANCE);
         l.lu = Lu::Ignore;  // the unit file sets it again after the read
         t.push_back(l);
     }
-    t.push_back(simple_num(25, &VUE_PAN_X));
+    t.push_back(simple_num(25, &reglages.VUE_PAN_X));
     t.push_back(booleen(26, config("OPT", 2)));
     t.push_back(texte(27, config_t("param4")));
     {
-        Ligne l = integer_val(28, &POLICE_1_CHOISIE);
+        Ligne l = integer_val(28, &reglages.POLICE_1_CHOISIE);
         l.lu = Lu::Hook;
         l.lire = [](ServicesFenetre&, const std::string& s) {
             int16_t k = lire_val_integer(s);
             if (k > 4) k = 4;
-            POLICE_1_CHOISIE = k;
+            reglages.POLICE_1_CHOISIE = k;
             champs().cliquer("config", "bt_pol", k);
         };
         t.push_back(l);
@@ -152,76 +151,77 @@ void lignes_001_097(std::vector<Ligne>& t) {
         t.push_back(l);
     }
     {
-        Ligne l = simple_num(31, &VITESSE_MAXI);
+        Ligne l = simple_num(31, &reglages.VITESSE_MAXI);
         l.ecrit = Ecrit::Hook;
-        l.ecrire = [] { return ecrire_single(std::floor(VITESSE_MAXI)); };
+        l.ecrire = [] { return ecrire_single(std::floor(reglages.VITESSE_MAXI)); };
         l.apres = [](ServicesFenetre&, const std::string&) {
-            if (VITESSE_MAXI == 0) VITESSE_MAXI = 60;
+            if (reglages.VITESSE_MAXI == 0) reglages.VITESSE_MAXI = 60;
         };
         t.push_back(l);
     }
-    t.push_back(simple_num(32, &MARTYR_Z));
-    t.push_back(simple_num(33, &BRUT_P7));
-    t.push_back(simple_num(34, &BRUT_P3));
-    t.push_back(simple_num(35, &BRUT_P4));
-    t.push_back(simple_num(36, &BRUT_P8));
-    t.push_back(simple_num(37, &BRUT_P5));
-    t.push_back(simple_num(38, &BRUT_P10));
-    t.push_back(simple_num(39, &BRUT_P9));
-    t.push_back(simple_num(40, &ETAU_Z));
+    t.push_back(simple_num(32, &reglages.MARTYR_Z));
+    t.push_back(simple_num(33, &reglages.BRUT_P7));
+    t.push_back(simple_num(34, &reglages.BRUT_P3));
+    t.push_back(simple_num(35, &reglages.BRUT_P4));
+    t.push_back(simple_num(36, &reglages.BRUT_P8));
+    t.push_back(simple_num(37, &reglages.BRUT_P5));
+    t.push_back(simple_num(38, &reglages.BRUT_P10));
+    t.push_back(simple_num(39, &reglages.BRUT_P9));
+    t.push_back(simple_num(40, &reglages.ETAU_Z));
     t.push_back(booleen(41, ctl("BRUT", "opt_etau", 0)));
     t.push_back(booleen(42, ctl("BRUT", "opt_etau", 1)));
-    t.push_back(simple_num(43, &VALEUR_333));
-    t.push_back(simple_num(44, &COURSE_Y));
-    t.push_back(simple_num(45, &COURSE_Z));
-    t.push_back(long_num(46, &CONFIG_P10));
-    t.push_back(long_num(47, &CONFIG_P9));
-    t.push_back(simple_num(48, &BRUT_P12));
+    t.push_back(simple_num(43, &reglages.VALEUR_333));
+    t.push_back(simple_num(44, &reglages.COURSE_Y));
+    t.push_back(simple_num(45, &reglages.COURSE_Z));
+    t.push_back(long_num(46, &reglages.CONFIG_P10));
+    t.push_back(long_num(47, &reglages.CONFIG_P9));
+    t.push_back(simple_num(48, &reglages.BRUT_P12));
     t.push_back(booleen(49, config("OPT", 30)));
-    t.push_back(long_num(50, &CONFIG_P45));
-    t.push_back(long_num(51, &VALEUR_LIGNE_51));
-    t.push_back(simple_num(52, &VALEUR_LIGNE_52));
-    t.push_back(rapport_axe(53, 11, &FACTEUR_Y));
-    t.push_back(rapport_axe(54, 12, &FACTEUR_Z));
-    t.push_back(simple_num(55, &POINT_OP_X));
-    t.push_back(simple_num(56, &POINT_OP_Y));
-    t.push_back(simple_num(57, &POINT_OP_Z));
+    t.push_back(long_num(50, &reglages.CONFIG_P45));
+    t.push_back(long_num(51, &reglages.VALEUR_LIGNE_51));
+    t.push_back(simple_num(52, &reglages.VALEUR_LIGNE_52));
+    t.push_back(rapport_axe(53, 11, &reglages.FACTEUR_Y));
+    t.push_back(rapport_axe(54, 12, &reglages.FACTEUR_Z));
+    t.push_back(simple_num(55, &reglages.POINT_OP_X));
+    t.push_back(simple_num(56, &reglages.POINT_OP_Y));
+    t.push_back(simple_num(57, &reglages.POINT_OP_Z));
     t.push_back(booleen(58, config("affrel", 3)));
     t.push_back(booleen(59, config("affrel", 2)));
     t.push_back(booleen(60, config("affrel", 4)));
     t.push_back(booleen(61, config("OPT", 4)));
     t.push_back(index_liste(62, config("list_p"), true));
-    t.push_back(long_num(63, &OPTION_EDITEUR_ISO));
-    t.push_back(long_num(64, &CONFIG_P24));
-    t.push_back(simple_num(65, &VALEUR_LIGNE_65));
-    t.push_back(simple_num(66, &VALEUR_LIGNE_66));
+    t.push_back(long_num(63, &reglages.OPTION_EDITEUR_ISO));
+    t.push_back(long_num(64, &reglages.CONFIG_P24));
+    t.push_back(simple_num(65, &reglages.VALEUR_LIGNE_65));
+    t.push_back(simple_num(66, &reglages.VALEUR_LIGNE_66));
     t.push_back(vide(67));
     {
-        Ligne l = simple_num(68, &CONFIG_P27);
+        Ligne l = simple_num(68, &reglages.CONFIG_P27);
         l.apres = [](ServicesFenetre&, const std::string&) {
-            champs().ecrire_texte(config_t("param", 27), suite::format_mask(CONFIG_P27, "0.0#"));
+            champs().ecrire_texte(config_t("param", 27),
+                                  suite::format_mask(reglages.CONFIG_P27, "0.0#"));
         };
         t.push_back(l);
     }
-    t.push_back(simple_num(69, &CONFIG_P14));
+    t.push_back(simple_num(69, &reglages.CONFIG_P14));
     t.push_back(booleen(70, config("OPT", 6)));
     t.push_back(booleen(71, config("OPT", 8)));
     // A file that ends here gives the interface's axis speeds 2000.
-    t.push_back(avec_defaut(long_num(72, &VITESSE_MAXI_X), "2000"));
-    t.push_back(avec_defaut(long_num(73, &VITESSE_MAXI_Y), "2000"));
-    t.push_back(avec_defaut(long_num(74, &VITESSE_MAXI_Z), "2000"));
+    t.push_back(avec_defaut(long_num(72, &reglages.VITESSE_MAXI_X), "2000"));
+    t.push_back(avec_defaut(long_num(73, &reglages.VITESSE_MAXI_Y), "2000"));
+    t.push_back(avec_defaut(long_num(74, &reglages.VITESSE_MAXI_Z), "2000"));
     t.push_back(avec_defaut(booleen(75, config("opt_fin", 7)), "0"));
-    t.push_back(long_num(76, &CONFIG_P4));
+    t.push_back(long_num(76, &reglages.CONFIG_P4));
     t.push_back(index_liste(77, config("L_OPT28"), false));
     t.push_back(avec_defaut(booleen(78, config("OPT", 10)), "1"));
     t.push_back(avec_defaut(texte_reformate(79, config_t("param", 15),
                                             [](double v) { return suite::format_mask(v, "0.0"); }),
                             "1"));
-    t.push_back(avec_defaut(simple_num(80, &BRUT_P14), std::function<std::string()>([] {
-                                return suite::number_text(float(VALEUR_333 / 2), 7);
+    t.push_back(avec_defaut(simple_num(80, &reglages.BRUT_P14), std::function<std::string()>([] {
+                                return suite::number_text(float(reglages.VALEUR_333 / 2), 7);
                             })));
-    t.push_back(avec_defaut(simple_num(81, &BRUT_P13), std::function<std::string()>([] {
-                                return suite::number_text(float(COURSE_Y - 10), 7);
+    t.push_back(avec_defaut(simple_num(81, &reglages.BRUT_P13), std::function<std::string()>([] {
+                                return suite::number_text(float(reglages.COURSE_Y - 10), 7);
                             })));
     t.push_back(booleen(82, config("OPT", 11)));
     t.push_back(booleen(83, config("opt_fin", 0)));
@@ -242,4 +242,4 @@ void lignes_001_097(std::vector<Ligne>& t) {
     t.push_back(booleen(97, config("opt_reo")));
 }
 
-}  // namespace ombrix::reglages
+}  // namespace ombrix::lignes_reglages

@@ -1,10 +1,8 @@
 // Settings file lines 98 to 196.
 #include <cmath>
 
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_reglages.hpp"
-#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/voisins.hpp"
 #include "reglages_lignes_aides.hpp"
@@ -12,7 +10,7 @@
 #include "suite/numbers.hpp"
 #include "suite/textfile.hpp"
 
-namespace ombrix::reglages {
+namespace ombrix::lignes_reglages {
 
 using namespace aides;
 
@@ -42,50 +40,52 @@ Ligne unite_libre(int n, int param) { return texte_masque(n, config_t("param", p
 }  // namespace
 
 void lignes_098_196(std::vector<Ligne>& t) {
-    t.push_back(simple_num(98, &NON_UTILISE_1));
-    t.push_back(simple_num(99, &NON_UTILISE_2));
-    t.push_back(simple_num(100, &NON_UTILISE_3));
+    t.push_back(simple_num(98, &reglages.NON_UTILISE_1));
+    t.push_back(simple_num(99, &reglages.NON_UTILISE_2));
+    t.push_back(simple_num(100, &reglages.NON_UTILISE_3));
     {
         // The set point as it stands; the whole number it had at the last save comes back.
-        Ligne l = long_val(101, &VITESSE_CONSIGNE_MEMO);
+        Ligne l = long_val(101, &reglages.VITESSE_CONSIGNE_MEMO);
         l.ecrit = Ecrit::Hook;
         l.ecrire = [] {
-            std::string s = ecrire_single(VITESSE_CONSIGNE);
-            suite::step([] { VITESSE_CONSIGNE_MEMO = suite::to_int32(VITESSE_CONSIGNE); });
+            std::string s = ecrire_single(reglages.VITESSE_CONSIGNE);
+            suite::step([] {
+                reglages.VITESSE_CONSIGNE_MEMO = suite::to_int32(reglages.VITESSE_CONSIGNE);
+            });
             return s;
         };
         t.push_back(l);
     }
     {
-        Ligne l = long_val(102, &VITESSE_PENETRATION_MEMO);
+        Ligne l = long_val(102, &reglages.VITESSE_PENETRATION_MEMO);
         l.ecrit = Ecrit::Hook;
         l.ecrire = [] {
-            VITESSE_PENETRATION_MEMO = VITESSE_PENETRATION;
-            return ecrire_long(VITESSE_PENETRATION);
+            reglages.VITESSE_PENETRATION_MEMO = reglages.VITESSE_PENETRATION;
+            return ecrire_long(reglages.VITESSE_PENETRATION);
         };
         t.push_back(l);
     }
     t.push_back(texte_masque(103, config_t("param", 45), "0.0###"));
-    t.push_back(simple_num(104, &NON_UTILISE_4));
-    t.push_back(simple_num(105, &NON_UTILISE_5));
-    t.push_back(simple_num(106, &NON_UTILISE_6));
+    t.push_back(simple_num(104, &reglages.NON_UTILISE_4));
+    t.push_back(simple_num(105, &reglages.NON_UTILISE_5));
+    t.push_back(simple_num(106, &reglages.NON_UTILISE_6));
     t.push_back(booleen(107, config("Opt_INV_xyz")));
     {
         // Written empty: a path that another program puts here becomes the G-code file.
         Ligne l = vide(108);
         l.lu = Lu::Hook;
-        l.lire = [](ServicesFenetre&, const std::string& s) { FICHIER_ISO = s; };
+        l.lire = [](ServicesFenetre&, const std::string& s) { reglages.FICHIER_ISO = s; };
         t.push_back(l);
     }
     t.push_back(booleen(109, config("opt_fin", 4)));
     {
         Ligne l = texte_format_compteurs(110, config_t("param", 23));
         l.apres = [](ServicesFenetre&, const std::string& s) {
-            PRE_AVANCE_LENTE = lire_num_single(s);
+            reglages.PRE_AVANCE_LENTE = lire_num_single(s);
         };
         t.push_back(l);
     }
-    t.push_back(long_val(111, &NON_UTILISE_7));
+    t.push_back(long_val(111, &reglages.NON_UTILISE_7));
     {
         // A saved system colour (negative) or a word reads as black.
         Ligne l = nombre_ctl(112, config("bt_fond", 2), Lu::Hook);
@@ -96,28 +96,28 @@ void lignes_098_196(std::vector<Ligne>& t) {
         t.push_back(l);
     }
     t.push_back(texte_masque(113, config_t("param", 46), "0"));
-    t.push_back(integer_val(114, &PLACEMENT));
+    t.push_back(integer_val(114, &reglages.PLACEMENT));
     t.push_back(vide(115));
     {
         Ligne l = texte_format_compteurs(116, config_t("param", 28));
         l.apres = [](ServicesFenetre&, const std::string& s) {
-            APPROCHE_PALPEUR = lire_num_single(s);
+            reglages.APPROCHE_PALPEUR = lire_num_single(s);
         };
         t.push_back(l);
     }
     t.push_back(booleen(117, config("OPT", 15)));
     {
-        Ligne l = long_val(118, &COULEUR_FOND_VUES);
+        Ligne l = long_val(118, &reglages.COULEUR_FOND_VUES);
         l.apres = [](ServicesFenetre&, const std::string&) {
-            champs().ecrire_nombre(config("bt_fond", 4), COULEUR_FOND_VUES);
+            champs().ecrire_nombre(config("bt_fond", 4), reglages.COULEUR_FOND_VUES);
         };
         t.push_back(l);
     }
     // The spindle range's derived values start again here; the end of the read takes them
     // from the boxes of lines 120 and 121.
-    t.push_back(toujours(simple_num(119, &VALEUR_SCHEMA_PCO), [](ServicesFenetre&) {
-        CONFIG_P17 = 10000;
-        CONFIG_P18 = 1000;
+    t.push_back(toujours(simple_num(119, &reglages.VALEUR_SCHEMA_PCO), [](ServicesFenetre&) {
+        reglages.CONFIG_P17 = 10000;
+        reglages.CONFIG_P18 = 1000;
     }));
     for (int n : {120, 121}) {
         Ligne l = texte(n, config_t("param", n == 120 ? 17 : 18));
@@ -127,24 +127,25 @@ void lignes_098_196(std::vector<Ligne>& t) {
         };
         t.push_back(l);
     }
-    t.push_back(long_val(122, &ORDRE_AXES));
+    t.push_back(long_val(122, &reglages.ORDRE_AXES));
     t.push_back(booleen(123, config("OPT", 17)));
     t.push_back(booleen(124, config("OPT", 9)));
     t.push_back(vide(125));
-    t.push_back(long_val(126, &POSITION_PCO));
+    t.push_back(long_val(126, &reglages.POSITION_PCO));
     t.push_back(vide(127));
     {
-        Ligne l = long_val(128, &OUTIL_COURANT);
+        Ligne l = long_val(128, &reglages.OUTIL_COURANT);
         l.apres = [](ServicesFenetre&, const std::string&) {
-            if (OUTIL_COURANT < 0) OUTIL_COURANT = 0;
+            if (reglages.OUTIL_COURANT < 0) reglages.OUTIL_COURANT = 0;
         };
         t.push_back(l);
     }
     {
         // The second copy of the set point: the reader starts from the maximum speed.
-        Ligne l = simple_num(129, &VITESSE_CONSIGNE);
+        Ligne l = simple_num(129, &reglages.VITESSE_CONSIGNE);
         l.lu = Lu::Ignore;
-        t.push_back(toujours(l, [](ServicesFenetre&) { VITESSE_CONSIGNE = VITESSE_MAXI; }));
+        t.push_back(toujours(
+            l, [](ServicesFenetre&) { reglages.VITESSE_CONSIGNE = reglages.VITESSE_MAXI; }));
     }
     t.push_back(texte(130, config_t("param", 26)));
     {
@@ -161,9 +162,9 @@ void lignes_098_196(std::vector<Ligne>& t) {
         l.ecrit = Ecrit::Single;
         t.push_back(l);
     }
-    t.push_back(simple_num(135, &PAS_A_PAS));
-    t.push_back(long_num(136, &VITESSE_OM));
-    t.push_back(simple_num(137, &Z_FIN));
+    t.push_back(simple_num(135, &reglages.PAS_A_PAS));
+    t.push_back(long_num(136, &reglages.VITESSE_OM));
+    t.push_back(simple_num(137, &reglages.Z_FIN));
     {
         // No "0" is left in the line holder for the lines after this one: a file that ends
         // early would give it to lines 241 to 269, which hold again the axis travels and
@@ -173,8 +174,8 @@ void lignes_098_196(std::vector<Ligne>& t) {
         t.push_back(l);
     }
     t.push_back(vide(139));
-    t.push_back(long_val(140, &ETAT_INTERFACE));
-    t.push_back(long_num(141, &VITESSE_MAXI_ZPLUS));
+    t.push_back(long_val(140, &reglages.ETAT_INTERFACE));
+    t.push_back(long_num(141, &reglages.VITESSE_MAXI_ZPLUS));
     {
         Ligne l = texte(142, config_t("param", 43));
         l.lu = Lu::Hook;
@@ -196,11 +197,11 @@ void lignes_098_196(std::vector<Ligne>& t) {
     for (int i = 0; i < 12; ++i) t.push_back(unite_libre(151 + i, boites[i]));
     t.push_back(booleen(163, config("opt_bs", 0)));
     t.push_back(booleen(164, config("opt_bs", 1)));
-    t.push_back(long_val(165, &MVT_DEBUT));
-    t.push_back(long_val(166, &MVT_DEBUT_2));
-    t.push_back(integer_val(167, &OUTIL_INDEX));
+    t.push_back(long_val(165, &reglages.MVT_DEBUT));
+    t.push_back(long_val(166, &reglages.MVT_DEBUT_2));
+    t.push_back(integer_val(167, &reglages.OUTIL_INDEX));
     t.push_back(unite_libre(168, 41));
-    t.push_back(long_num(169, &VITESSE_PENETRATION));
+    t.push_back(long_num(169, &reglages.VITESSE_PENETRATION));
     t.push_back(vide(170));
     t.push_back(booleen(171, config("OPT", 23)));
     t.push_back(booleen(172, config("OPT", 24)));
@@ -210,15 +211,16 @@ void lignes_098_196(std::vector<Ligne>& t) {
         // The A axis's travel per step; its factor follows at once.
         Ligne l = texte(175, lpt_t("param", 3));
         l.apres = [](ServicesFenetre&, const std::string& s) {
-            FACTEUR_A = DIVISER(FACTEUR_REF, double(val_fraction(s)) * FACTEUR_UNITE);
+            reglages.FACTEUR_A =
+                DIVISER(reglages.FACTEUR_REF, double(val_fraction(s)) * reglages.FACTEUR_UNITE);
         };
         t.push_back(l);
     }
-    t.push_back(long_num(176, &VITESSE_MAXI_A));
+    t.push_back(long_num(176, &reglages.VITESSE_MAXI_A));
     for (int i = 0; i <= 3; ++i) t.push_back(booleen(177 + i, config("posom", i)));
-    t.push_back(simple_num(181, &VUE_DISTANCE));
-    t.push_back(simple_num(182, &VUE_ELEVATION));
-    t.push_back(simple_num(183, &VUE_AZIMUT));
+    t.push_back(simple_num(181, &reglages.VUE_DISTANCE));
+    t.push_back(simple_num(182, &reglages.VUE_ELEVATION));
+    t.push_back(simple_num(183, &reglages.VUE_AZIMUT));
     t.push_back(booleen(184, config("OPT", 18)));
     {
         Ligne l = nombre_ctl(185, config("list_pm"), Lu::Hook);
@@ -231,12 +233,13 @@ void lignes_098_196(std::vector<Ligne>& t) {
     }
     t.push_back(liste_valeur(186, config("list_CAM")));
     // The pan target comes back with the file, as those of lines 25 and 317 do.
-    t.push_back(simple_num(187, &VUE_PAN_Y));
+    t.push_back(simple_num(187, &reglages.VUE_PAN_Y));
     {
-        Ligne l = long_val(188, &VITESSE_COM);
+        Ligne l = long_val(188, &reglages.VITESSE_COM);
         l.apres = [](ServicesFenetre&, const std::string&) {
-            if (VITESSE_COM != 19200 && VITESSE_COM != 38400 && VITESSE_COM != 0)
-                VITESSE_COM = 38400;
+            if (reglages.VITESSE_COM != 19200 && reglages.VITESSE_COM != 38400 &&
+                reglages.VITESSE_COM != 0)
+                reglages.VITESSE_COM = 38400;
         };
         t.push_back(l);
     }
@@ -250,7 +253,8 @@ void lignes_098_196(std::vector<Ligne>& t) {
         l.ancien_format = [](ServicesFenetre&) {};  // keeps its state
         t.push_back(l);
     }
-    float* offsets[] = {&OFFSET_CAMERA_X, &OFFSET_CAMERA_Y, &OFFSET_CUTTER_X, &OFFSET_CUTTER_Y};
+    float* offsets[] = {&reglages.OFFSET_CAMERA_X, &reglages.OFFSET_CAMERA_Y,
+                        &reglages.OFFSET_CUTTER_X, &reglages.OFFSET_CUTTER_Y};
     for (int i = 0; i < 4; ++i) {
         Ligne l = simple_num(192 + i, offsets[i]);
         l.ancien_format = [p = offsets[i]](ServicesFenetre&) { *p = 0; };
@@ -261,7 +265,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
         Ligne l = toujours(booleen(196, config("OPT", 27)),
                            [](ServicesFenetre& f) { etape_brut().appliquer_brut(f.travail()); });
         l.ancien_format = [](ServicesFenetre& f) {
-            BRUT_P30 = BRUT_P31 = 0;
+            reglages.BRUT_P30 = reglages.BRUT_P31 = 0;
             Champs& c = champs();
             suite::step([&] { c.ecrire_nombre(config("OPT", 27), 0); });
             suite::step([&] { c.ecrire_nombre(config("opt_fin", 5), 0); });
@@ -272,4 +276,4 @@ void lignes_098_196(std::vector<Ligne>& t) {
     }
 }
 
-}  // namespace ombrix::reglages
+}  // namespace ombrix::lignes_reglages

@@ -1,7 +1,5 @@
 // Settings file lines 197 to 310.
-#include "ombrix/etat_core.hpp"
-#include "ombrix/etat_reglages.hpp"
-#include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/reglages.hpp"
@@ -10,7 +8,7 @@
 #include "suite/guard.hpp"
 #include "suite/numbers.hpp"
 
-namespace ombrix::reglages {
+namespace ombrix::lignes_reglages {
 
 using namespace aides;
 
@@ -37,9 +35,9 @@ void lignes_197_310(std::vector<Ligne>& t) {
     std::vector<Ligne> p;
     {
         // A port below 4 (not the serial or USB one) has no status of its own.
-        Ligne l = long_val(197, &TYPE_PORT);
+        Ligne l = long_val(197, &reglages.TYPE_PORT);
         l.apres = [](ServicesFenetre&, const std::string& s) {
-            if (suite::val(s) < 4) ETAT_INTERFACE = 0;
+            if (suite::val(s) < 4) reglages.ETAT_INTERFACE = 0;
         };
         p.push_back(l);
     }
@@ -64,9 +62,9 @@ void lignes_197_310(std::vector<Ligne>& t) {
         p.push_back(toujours(l, [](ServicesFenetre&) {
             attente_248().clear();
             suite::step([] {
-                FACTEUR_REF = suite::to_single(val_fraction(champs().lire_texte(lpt_t("mmpas"))) *
-                                               FACTEUR_UNITE);
-                if (FACTEUR_REF == 0) FACTEUR_REF = 1;
+                reglages.FACTEUR_REF = suite::to_single(
+                    val_fraction(champs().lire_texte(lpt_t("mmpas"))) * reglages.FACTEUR_UNITE);
+                if (reglages.FACTEUR_REF == 0) reglages.FACTEUR_REF = 1;
             });
         }));
     }
@@ -74,29 +72,33 @@ void lignes_197_310(std::vector<Ligne>& t) {
     p.push_back(texte(242, lpt_t("param", 12)));
     p.push_back(liste_ou(243, lpt("forme")));
     p.push_back(case_ou(244, lpt("opt_ON")));
-    p.push_back(long_num(245, &VITESSE_MAXI_X));
-    p.push_back(long_num(246, &VITESSE_MAXI_Y));
-    p.push_back(long_num(247, &VITESSE_MAXI_Z));
+    p.push_back(long_num(245, &reglages.VITESSE_MAXI_X));
+    p.push_back(long_num(246, &reglages.VITESSE_MAXI_Y));
+    p.push_back(long_num(247, &reglages.VITESSE_MAXI_Z));
     {
-        Ligne l = long_num(248, &VITESSE_INTERFACE);
+        Ligne l = long_num(248, &reglages.VITESSE_INTERFACE);
         l.lu = Lu::Hook;
         l.lire = [](ServicesFenetre&, const std::string& s) { attente_248() = s; };
         p.push_back(l);
     }
-    p.push_back(simple_num(249, &ACCELERATION_COURANTE));
+    p.push_back(simple_num(249, &reglages.ACCELERATION_COURANTE));
     p.push_back(vide(250));
     p.push_back(toujours(liste_ou(251, lpt("lst_opt_bp2")), [](ServicesFenetre&) {
         // The speed boxes show the axis speeds; their own handling derives the maximum.
         Champs& c = champs();
-        suite::step([&] { c.ecrire_texte(lpt_t("param", 2), vitesse_texte(VITESSE_MAXI_X)); });
-        suite::step([&] { c.ecrire_texte(lpt_t("param", 1), vitesse_texte(VITESSE_MAXI_Y)); });
-        suite::step([&] { c.ecrire_texte(lpt_t("param", 0), vitesse_texte(VITESSE_MAXI_Z)); });
-        suite::step([] { VITESSE_INTERFACE = suite::to_int32(NUM(attente_248())); });
+        suite::step(
+            [&] { c.ecrire_texte(lpt_t("param", 2), vitesse_texte(reglages.VITESSE_MAXI_X)); });
+        suite::step(
+            [&] { c.ecrire_texte(lpt_t("param", 1), vitesse_texte(reglages.VITESSE_MAXI_Y)); });
+        suite::step(
+            [&] { c.ecrire_texte(lpt_t("param", 0), vitesse_texte(reglages.VITESSE_MAXI_Z)); });
+        suite::step([] { reglages.VITESSE_INTERFACE = suite::to_int32(NUM(attente_248())); });
     }));
     {
         Ligne l = texte(252, lpt_t("param", 3));
         l.apres = [](ServicesFenetre&, const std::string& s) {
-            FACTEUR_A = DIVISER(FACTEUR_REF, double(val_fraction(s)) * FACTEUR_UNITE);
+            reglages.FACTEUR_A =
+                DIVISER(reglages.FACTEUR_REF, double(val_fraction(s)) * reglages.FACTEUR_UNITE);
         };
         p.push_back(l);
     }
@@ -122,13 +124,15 @@ void lignes_197_310(std::vector<Ligne>& t) {
         l.lire = [](ServicesFenetre&, const std::string& s) {
             champs().ecrire_texte(lpt_t("param", 5), suite::number_text(suite::val(s)));
         };
-        l.apres = [](ServicesFenetre&, const std::string& s) { VITESSE_MAXI_A = lire_val_long(s); };
+        l.apres = [](ServicesFenetre&, const std::string& s) {
+            reglages.VITESSE_MAXI_A = lire_val_long(s);
+        };
         p.push_back(l);
     }
-    p.push_back(long_num(269, &VITESSE_MAXI_A));
-    p.push_back(simple_num(270, &BRUT_P28));
+    p.push_back(long_num(269, &reglages.VITESSE_MAXI_A));
+    p.push_back(simple_num(270, &reglages.BRUT_P28));
     p.push_back(liste_valeur(271, lpt("l525", 1)));
-    p.push_back(long_val(272, &COULEUR_FILAIRE_2D));
+    p.push_back(long_val(272, &reglages.COULEUR_FILAIRE_2D));
     p.push_back(puis(texte(273, config_t("tempo_M6")), ""));
     p.push_back(texte(274, lpt_t("persoTXT3")));
     p.push_back(texte(275, lpt_t("persoTXT4")));
@@ -151,21 +155,21 @@ void lignes_197_310(std::vector<Ligne>& t) {
         };
         p.push_back(l);
     }
-    p.push_back(simple_num(280, &TEMPO_MAGASIN));
-    p.push_back(simple_num(281, &INTERFACE_P9));
+    p.push_back(simple_num(280, &reglages.TEMPO_MAGASIN));
+    p.push_back(simple_num(281, &reglages.INTERFACE_P9));
     p.push_back(case_ou(282, config("OPT", 32)));
     p.push_back(litteral(283, "0"));
     p.push_back(case_ou(284, config("OPT", 31)));
-    p.push_back(simple_num(285, &PCO_DEGAGEMENT_XY));
-    p.push_back(simple_num(286, &PCO_DEGAGEMENT_Z));
-    p.push_back(long_val(287, &REGLAGE_287));
-    p.push_back(long_val(288, &VITESSE_BROCHE));
+    p.push_back(simple_num(285, &reglages.PCO_DEGAGEMENT_XY));
+    p.push_back(simple_num(286, &reglages.PCO_DEGAGEMENT_Z));
+    p.push_back(long_val(287, &reglages.REGLAGE_287));
+    p.push_back(long_val(288, &reglages.VITESSE_BROCHE));
     p.push_back(litteral(289, ecrire_integer(33)));
     p.push_back(liste_ou(290, lpt("out_pin", 7)));
     p.push_back(case_ou(291, lpt("out_inv", 7)));
-    p.push_back(simple_num(292, &LIMITE_X_MOINS));
-    p.push_back(simple_num(293, &LIMITE_Y_MOINS));
-    p.push_back(simple_num(294, &LIMITE_Z_PLUS));
+    p.push_back(simple_num(292, &reglages.LIMITE_X_MOINS));
+    p.push_back(simple_num(293, &reglages.LIMITE_Y_MOINS));
+    p.push_back(simple_num(294, &reglages.LIMITE_Z_PLUS));
     p.push_back(texte(295, lpt_t("persoTXT6")));
     p.push_back(texte(296, lpt_t("persoTXT7")));
     p.push_back(case_valeur(297, config("OPT", 33)));
@@ -182,9 +186,9 @@ void lignes_197_310(std::vector<Ligne>& t) {
     p.push_back(puis(texte_format_compteurs(301, config_t("param", 54)), "-1"));
     p.push_back(puis(case_valeur(302, config("OPT", 35)), "0"));
     p.push_back(puis(texte_masque(303, config_t("param", 55), "0.0"), ""));
-    for (int i = 0; i <= 6; ++i) p.push_back(texte(304 + i, &REP_DEFAUT[std::size_t(i)]));
+    for (int i = 0; i <= 6; ++i) p.push_back(texte(304 + i, &reglages.REP_DEFAUT[std::size_t(i)]));
 
     for (Ligne& l : p) t.push_back(std::move(l));
 }
 
-}  // namespace ombrix::reglages
+}  // namespace ombrix::lignes_reglages

@@ -2,8 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "ombrix/etat_core.hpp"
-#include "ombrix/etat_reglages_311_581.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/reglages_champs.hpp"
@@ -12,7 +11,7 @@
 #include "suite/guard.hpp"
 #include "suite/numbers.hpp"
 
-namespace ombrix::reglages {
+namespace ombrix::lignes_reglages {
 
 double convertir(const std::string& s) {
     if (!est_nombre(s)) throw suite::StepError("not a number: " + s);
@@ -125,7 +124,7 @@ Ligne cinematique() {
 
 // Line 318: the view mode, from the first view button that is down.
 Ligne mode_vue() {
-    Ligne l = integer_val(318, &CODE_VUE);
+    Ligne l = integer_val(318, &reglages.CODE_VUE);
     l.ecrit = Ecrit::Hook;
     l.ecrire = [] {
         if (bas("BT_v3D")) return std::string("-2");
@@ -179,13 +178,13 @@ void lignes_311_438(std::vector<Ligne>& t) {
     t.push_back(ignoree(314));
     t.push_back(cinematique());
     t.push_back(avec_defaut(texte(316, cfg_t("param", 58)), ""));
-    t.push_back(simple_num(317, &VUE_PAN_Z));
+    t.push_back(simple_num(317, &reglages.VUE_PAN_Z));
     t.push_back(mode_vue());
     for (int n = 319; n <= 325; ++n) t.push_back(recent(n));
-    t.push_back(long_ecrit(326, &POSITION_X));
-    t.push_back(long_ecrit(327, &POSITION_Y));
-    t.push_back(long_ecrit(328, &POSITION_Z));
-    t.push_back(long_ecrit(329, &POSITION_A));
+    t.push_back(long_ecrit(326, &reglages.POSITION_X));
+    t.push_back(long_ecrit(327, &reglages.POSITION_Y));
+    t.push_back(long_ecrit(328, &reglages.POSITION_Z));
+    t.push_back(long_ecrit(329, &reglages.POSITION_A));
     t.push_back(drapeau(330, cfg("OPT", 45)));
     t.push_back(drapeau(331, cfg("OPT", 46)));
     t.push_back(liste_val(332, lpt("in_pin", 13)));
@@ -205,32 +204,35 @@ void lignes_311_438(std::vector<Ligne>& t) {
     t.push_back(drapeau(341, cfg("OPT", 54)));
     t.push_back(police_serigraphie());
     for (int i = 15; i <= 18; ++i) t.push_back(liste_ou(343 + (i - 15), lpt("in_pin", i)));
-    t.push_back(integer_val(347, &AXE_CHOISI));
+    t.push_back(integer_val(347, &reglages.AXE_CHOISI));
     for (int i = 0; i <= 4; ++i) {
-        t.push_back(profil(348 + 4 * i, VITESSE_AXE, i));
-        t.push_back(profil(349 + 4 * i, CURSEUR_VITESSE_AXE, i));
-        t.push_back(profil(350 + 4 * i, ACCEL_AXE, i));
-        t.push_back(profil(351 + 4 * i, CURSEUR_ACCEL_AXE, i));
+        t.push_back(profil(348 + 4 * i, reglages.VITESSE_AXE, i));
+        t.push_back(profil(349 + 4 * i, reglages.CURSEUR_VITESSE_AXE, i));
+        t.push_back(profil(350 + 4 * i, reglages.ACCEL_AXE, i));
+        t.push_back(profil(351 + 4 * i, reglages.CURSEUR_ACCEL_AXE, i));
     }
     {
         // The C-axis scale; its factor follows at once.
         Ligne l = avec_defaut(texte(368, lpt_t("param", 8)), suite::user_decimal("0.01"));
         l.apres = [](ServicesFenetre&, const std::string& s) {
-            FACTEUR_C = DIVISER(FACTEUR_REF, double(val_fraction(s)) * FACTEUR_UNITE);
+            reglages.FACTEUR_C =
+                DIVISER(reglages.FACTEUR_REF, double(val_fraction(s)) * reglages.FACTEUR_UNITE);
         };
         t.push_back(l);
     }
     t.push_back(avec_defaut(texte_num(369, lpt_t("param", 10)), "10000"));
     t.push_back(avec_defaut(drapeau(370, lpt("in_inv", 14)), "0"));
-    t.push_back(avec_defaut(profil(371, VITESSE_AXE, 5), "100"));
-    t.push_back(avec_defaut(profil(372, CURSEUR_VITESSE_AXE, 5), "450"));
-    t.push_back(avec_defaut(profil(373, ACCEL_AXE, 5), "2400"));
-    t.push_back(avec_defaut(profil(374, CURSEUR_ACCEL_AXE, 5), "4"));
-    t.push_back(avec_defaut(long_ecrit(375, &POSITION_C), "0"));
+    t.push_back(avec_defaut(profil(371, reglages.VITESSE_AXE, 5), "100"));
+    t.push_back(avec_defaut(profil(372, reglages.CURSEUR_VITESSE_AXE, 5), "450"));
+    t.push_back(avec_defaut(profil(373, reglages.ACCEL_AXE, 5), "2400"));
+    t.push_back(avec_defaut(profil(374, reglages.CURSEUR_ACCEL_AXE, 5), "4"));
+    t.push_back(avec_defaut(long_ecrit(375, &reglages.POSITION_C), "0"));
     {
         // The partial run always ends at the last move after a read.
-        Ligne l = avec_defaut(long_val(376, &MVT_ARRET), "0");
-        l.apres = [](ServicesFenetre&, const std::string&) { MVT_ARRET = MVT_TOTAL; };
+        Ligne l = avec_defaut(long_val(376, &reglages.MVT_ARRET), "0");
+        l.apres = [](ServicesFenetre&, const std::string&) {
+            reglages.MVT_ARRET = reglages.MVT_TOTAL;
+        };
         t.push_back(l);
     }
     t.push_back(avec_defaut(texte(377, cfg_t("param", 64)), "60"));
@@ -248,24 +250,24 @@ void lignes_311_438(std::vector<Ligne>& t) {
     t.push_back(liste_val(400, lpt("LST_C")));
     t.push_back(liste_val(401, lpt("TYP_C")));
     t.push_back(drapeau_ou(402, cfg("OPT_MOD180")));
-    t.push_back(simple_num(403, &HAUTEUR_AXE_A));
-    t.push_back(simple_num(404, &BRUT_P17));
+    t.push_back(simple_num(403, &reglages.HAUTEUR_AXE_A));
+    t.push_back(simple_num(404, &reglages.BRUT_P17));
     {
         // The cradle is kept only on a kinematics type above 0 and outside revolution mode.
-        Ligne l = integer_val(405, &BRUT_BERCEAU);
+        Ligne l = integer_val(405, &reglages.BRUT_BERCEAU);
         l.lu = Lu::Hook;
         l.lire = [](ServicesFenetre& f, const std::string& s) {
             int32_t v = lire_val_long(s);
-            v &= TYPE_AXE_C > 0 ? -1 : 0;
+            v &= reglages.TYPE_AXE_C > 0 ? -1 : 0;
             v &= ~f.travail().MODE_REVOL;
-            BRUT_BERCEAU = int16_t(v & 0xFFFF);
+            reglages.BRUT_BERCEAU = int16_t(v & 0xFFFF);
         };
         t.push_back(l);
     }
-    t.push_back(simple_num(406, &BRUT_P19));
-    t.push_back(simple_num(407, &BRUT_P29));
-    t.push_back(simple_num(408, &BRUT_P18));
-    t.push_back(long_val(409, &COULEUR_BRUT_2D));
+    t.push_back(simple_num(406, &reglages.BRUT_P19));
+    t.push_back(simple_num(407, &reglages.BRUT_P29));
+    t.push_back(simple_num(408, &reglages.BRUT_P18));
+    t.push_back(long_val(409, &reglages.COULEUR_BRUT_2D));
     t.push_back(ignoree(410));
     t.push_back(texte_num(411, cfg_t("param", 68)));
     t.push_back(litteral(412, "(n.u)"));
@@ -283,7 +285,9 @@ void lignes_311_438(std::vector<Ligne>& t) {
         // The webcam's index is kept; the list itself is not set.
         Ligne l = liste_val(423, cfg("liste_WEBCAM"));
         l.lu = Lu::Hook;
-        l.lire = [](ServicesFenetre&, const std::string& s) { INDEX_WEBCAM = lire_val_integer(s); };
+        l.lire = [](ServicesFenetre&, const std::string& s) {
+            reglages.INDEX_WEBCAM = lire_val_integer(s);
+        };
         t.push_back(avec_defaut(l, "0"));
     }
     t.push_back(liste_val(424, cfg("CAM_FREQ")));
@@ -295,14 +299,14 @@ void lignes_311_438(std::vector<Ligne>& t) {
     t.push_back(avec_defaut(drapeau(428, cfg("OPT", 71), false), "0"));
     t.push_back(avec_defaut(drapeau(429, lpt("OPT_2Z"), false), "0"));
     t.push_back(drapeau(430, cfg("INV_OMC")));
-    t.push_back(avec_defaut(simple_num(431, &BRUT_P30), "0"));
-    t.push_back(avec_defaut(simple_num(432, &BRUT_P31), "0"));
+    t.push_back(avec_defaut(simple_num(431, &reglages.BRUT_P30), "0"));
+    t.push_back(avec_defaut(simple_num(432, &reglages.BRUT_P31), "0"));
     t.push_back(avec_defaut(texte_net(433, cfg_t("param", 69)), "0"));
     t.push_back(drapeau(434, lpt("OPT_OUT_LASER"), false));
     t.push_back(avec_defaut(texte(435, lpt_t("OUT_LASER", 0)), "1"));
-    t.push_back(avec_defaut(simple_num(436, &BRUT_P32), "15"));
+    t.push_back(avec_defaut(simple_num(436, &reglages.BRUT_P32), "15"));
     t.push_back(avec_defaut(texte_num(437, cfg_t("param", 70)), "0"));
     t.push_back(liste_ou(438, lpt("in_pin", 19)));
 }
 
-}  // namespace ombrix::reglages
+}  // namespace ombrix::lignes_reglages

@@ -2,8 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ombrix/etat_core.hpp"
-#include "ombrix/etat_reglages_311_581.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/palette.hpp"
 #include "ombrix/reglages_champs.hpp"
@@ -11,30 +10,32 @@
 #include "suite/guard.hpp"
 #include "suite/numbers.hpp"
 
-namespace ombrix::reglages {
+namespace ombrix::lignes_reglages {
 
 void vitesses_par_defaut() {
     Champs& c = champs();
     for (std::size_t i = 0; i < 6; ++i) {
-        CURSEUR_VITESSE_AXE[i] = 475;
-        suite::step([&] { VITESSE_AXE[i] = suite::to_int32(VITESSE_MAXI / 20.0); });
+        reglages.CURSEUR_VITESSE_AXE[i] = 475;
+        suite::step(
+            [&] { reglages.VITESSE_AXE[i] = suite::to_int32(reglages.VITESSE_MAXI / 20.0); });
     }
     suite::step([&] {
         if (c.lire_nombre(lpt("SELAX", 0)) != 0) {
-            VITESSE_INTERFACE = VITESSE_AXE[0];
+            reglages.VITESSE_INTERFACE = reglages.VITESSE_AXE[0];
             return;
         }
-        VITESSE_INTERFACE = suite::to_int32(VITESSE_MAXI);
+        reglages.VITESSE_INTERFACE = suite::to_int32(reglages.VITESSE_MAXI);
         int nax = 3;
         suite::step([&] { nax = int(c.lire_nombre(lpt("l_nax"))); });
         for (int i = 1; i <= 5; ++i)
-            if (i <= nax && VITESSE_AXE[std::size_t(i)] < VITESSE_INTERFACE)
-                VITESSE_INTERFACE = VITESSE_AXE[std::size_t(i)];
+            if (i <= nax && reglages.VITESSE_AXE[std::size_t(i)] < reglages.VITESSE_INTERFACE)
+                reglages.VITESSE_INTERFACE = reglages.VITESSE_AXE[std::size_t(i)];
     });
     // The ramp picture spans 1.2 times the maximum speed, 0 at its bottom edge.
     suite::step([&] {
-        c.ecrire_nombre(ctl("lptav", "ima2", -1, Prop::EchelleHaut), 1.2 * VITESSE_MAXI);
-        c.ecrire_nombre(ctl("lptav", "ima2", -1, Prop::EchelleHauteur), -1.2 * VITESSE_MAXI);
+        c.ecrire_nombre(ctl("lptav", "ima2", -1, Prop::EchelleHaut), 1.2 * reglages.VITESSE_MAXI);
+        c.ecrire_nombre(ctl("lptav", "ima2", -1, Prop::EchelleHauteur),
+                        -1.2 * reglages.VITESSE_MAXI);
     });
 }
 
@@ -66,14 +67,14 @@ Ligne borne(int n, int16_t* v, const char* d, int16_t bas, int16_t haut) {
 // Line 483: the front-panel colour. Beyond the end of the file it keeps its value and
 // the design defaults are due; in every case the colour button shows it.
 Ligne couleur_facade() {
-    Ligne l = long_val(483, &COULEUR_FACADE);
+    Ligne l = long_val(483, &reglages.COULEUR_FACADE);
     l.lu = Lu::Hook;
     l.lire = [](ServicesFenetre&, const std::string& s) {
-        if (!design_par_defaut_ref()) COULEUR_FACADE = lire_val_long(s);
+        if (!design_par_defaut_ref()) reglages.COULEUR_FACADE = lire_val_long(s);
     };
     l.si_manquante = [](ServicesFenetre&) { design_par_defaut_ref() = true; };
     l.apres = [](ServicesFenetre&, const std::string&) {
-        champs().ecrire_nombre(cfg("bt_fond", 3), COULEUR_FACADE);
+        champs().ecrire_nombre(cfg("bt_fond", 3), reglages.COULEUR_FACADE);
     };
     return avec_defaut(l, [] { return std::to_string(RVB_BORNE(220, 230, 230)); });
 }
@@ -97,8 +98,8 @@ void lignes_439_515(std::vector<Ligne>& t) {
     t.push_back(drapeau(439, cfg("OPT_AFTER"), false));  // no default: line 438's text
     t.push_back(num(440, cfg_t("param", 71), ""));
     t.push_back(num(441, cfg_t("param", 72), ""));
-    t.push_back(toujours_zero(442, &BRUT_P34));
-    t.push_back(toujours_zero(443, &BRUT_P33));
+    t.push_back(toujours_zero(442, &reglages.BRUT_P34));
+    t.push_back(toujours_zero(443, &reglages.BRUT_P33));
     t.push_back(drapeau(444, brut("OPT_CONSIGNE"), false));  // no default: line 443's text
     t.push_back(opt(445, cfg("OPT", 72), "0"));
     t.push_back(avec_defaut(texte(446, lpt_t("OUT_LASER", 1)), "0"));
@@ -119,7 +120,7 @@ void lignes_439_515(std::vector<Ligne>& t) {
     }
     t.push_back(opt(462, cfg("OPT", 73), "0"));
     t.push_back(avec_defaut(liste_ou(463, lpt("lst_opt_bp3")), "0"));
-    t.push_back(borne(464, &TAUX_POURCENT, "100", 50, 150));
+    t.push_back(borne(464, &reglages.TAUX_POURCENT, "100", 50, 150));
     t.push_back(opt(465, cfg("OPT", 74), "0"));
     {
         Ligne l = avec_defaut(litteral(466, "REM CTRL RMP"), "-1");
@@ -153,14 +154,14 @@ void lignes_439_515(std::vector<Ligne>& t) {
     t.push_back(ignoree(489));
     {
         // The level 0 to 11: remainder by 12 (with the value's sign), negatives to 0.
-        Ligne l = avec_defaut(integer_val(490, &NIVEAU_THEME), "5");
+        Ligne l = avec_defaut(integer_val(490, &reglages.NIVEAU_THEME), "5");
         l.lu = Lu::Hook;
         l.lire = [](ServicesFenetre&, const std::string& s) {
-            NIVEAU_THEME = int16_t(lire_val_long(s) % 12);
+            reglages.NIVEAU_THEME = int16_t(lire_val_long(s) % 12);
         };
         l.apres = [](ServicesFenetre&, const std::string&) {
-            NIVEAU_THEME = int16_t(NIVEAU_THEME % 12);
-            if (NIVEAU_THEME < 0) NIVEAU_THEME = 0;
+            reglages.NIVEAU_THEME = int16_t(reglages.NIVEAU_THEME % 12);
+            if (reglages.NIVEAU_THEME < 0) reglages.NIVEAU_THEME = 0;
         };
         t.push_back(l);
     }
@@ -168,7 +169,7 @@ void lignes_439_515(std::vector<Ligne>& t) {
     t.push_back(num(492, cfg_t("param", 84), "2"));
     t.push_back(num(493, cfg_t("param", 83), "0.02"));
     t.push_back(num(494, cfg_t("param", 85), "100"));
-    t.push_back(avec_defaut(long_num(495, &RESERVE_LONG), "180"));
+    t.push_back(avec_defaut(long_num(495, &reglages.RESERVE_LONG), "180"));
     t.push_back(opt(496, cfg("OPT", 85), "0"));
     for (int k = 86; k <= 89; ++k) t.push_back(num(497 + (k - 86), cfg_t("param", k), ""));
     t.push_back(opt(501, cfg("OPT", 86), "0"));
@@ -180,15 +181,15 @@ void lignes_439_515(std::vector<Ligne>& t) {
     t.push_back(num(507, cfg_t("param", 91), "5"));
     t.push_back(ignoree(508));
     t.push_back(opt(509, cfg("OPT", 91), "-1"));
-    t.push_back(avec_defaut(integer_val(510, &TAILLE_POLICE_SERIGRAPHIE), "10"));
+    t.push_back(avec_defaut(integer_val(510, &reglages.TAILLE_POLICE_SERIGRAPHIE), "10"));
     t.push_back(opt(511, cfg("OPT", 92), "0"));
     {
         // Font 2's chosen button, 10 to 15, pressed again.
-        Ligne l = borne(512, &CHOIX_POLICE_2, "0", 10, 15);
+        Ligne l = borne(512, &reglages.CHOIX_POLICE_2, "0", 10, 15);
         auto bornage = l.apres;
         l.apres = [bornage](ServicesFenetre& f, const std::string& s) {
             bornage(f, s);
-            champs().cliquer("config", "bt_pol", CHOIX_POLICE_2);
+            champs().cliquer("config", "bt_pol", reglages.CHOIX_POLICE_2);
         };
         t.push_back(l);
     }
@@ -197,4 +198,4 @@ void lignes_439_515(std::vector<Ligne>& t) {
     t.push_back(police_nom(515, "BTFT2", "Arial"));
 }
 
-}  // namespace ombrix::reglages
+}  // namespace ombrix::lignes_reglages

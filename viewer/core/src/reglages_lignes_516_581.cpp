@@ -1,12 +1,12 @@
 // Settings file lines 516 to 581.
-#include "ombrix/etat_reglages_311_581.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/palette.hpp"
 #include "ombrix/reglages_champs.hpp"
 #include "ombrix/reglages_lignes_311_581.hpp"
 #include "suite/numbers.hpp"
 
-namespace ombrix::reglages {
+namespace ombrix::lignes_reglages {
 
 namespace {
 
@@ -60,8 +60,8 @@ void lignes_516_581(std::vector<Ligne>& t) {
     t.push_back(avec_defaut(texte(528, cfg_t("REP_PERSO")), ""));
     for (int k = 93; k <= 96; ++k) t.push_back(opt(529 + (k - 93), cfg("OPT", k), "0"));
     for (int i = 1; i <= 6; ++i) {
-        t.push_back(point_repere(531 + 2 * i, POINT_REPERE_X, i));
-        t.push_back(point_repere(532 + 2 * i, POINT_REPERE_Y, i));
+        t.push_back(point_repere(531 + 2 * i, reglages.POINT_REPERE_X, i));
+        t.push_back(point_repere(532 + 2 * i, reglages.POINT_REPERE_Y, i));
     }
     t.push_back(avec_defaut(texte(545, cfg_t("REP_INI")), ""));
     t.push_back(opt(546, cfg("OPT", 62), "-1"));
@@ -79,12 +79,12 @@ void lignes_516_581(std::vector<Ligne>& t) {
         Ligne l = vide(n);
         t.push_back(avec_defaut(l, vides[n - 562]));
     }
-    t.push_back(couleur_element(567, &COULEUR_FILAIRE_3D, 9, "9"));
-    t.push_back(couleur_element(568, &COULEUR_MARTYR, 10, "0"));
-    t.push_back(couleur_element(569, &COULEUR_BRUT_2D, 8, "10"));
-    t.push_back(couleur_element(570, &COULEUR_FILAIRE_2D, 7, "11"));
-    t.push_back(couleur_element(571, &COULEUR_SURFACE_USINEE, 11, "11"));
-    t.push_back(couleur_element(572, &COULEUR_SURFACE_NON_USINEE, 12, "11"));
+    t.push_back(couleur_element(567, &reglages.COULEUR_FILAIRE_3D, 9, "9"));
+    t.push_back(couleur_element(568, &reglages.COULEUR_MARTYR, 10, "0"));
+    t.push_back(couleur_element(569, &reglages.COULEUR_BRUT_2D, 8, "10"));
+    t.push_back(couleur_element(570, &reglages.COULEUR_FILAIRE_2D, 7, "11"));
+    t.push_back(couleur_element(571, &reglages.COULEUR_SURFACE_USINEE, 11, "11"));
+    t.push_back(couleur_element(572, &reglages.COULEUR_SURFACE_NON_USINEE, 12, "11"));
     t.push_back(avec_defaut(litteral(573, "0"), "11"));
     t.push_back(avec_defaut(litteral(574, "0"), "11"));
     t.push_back(ignoree(575, "0"));
@@ -101,4 +101,4 @@ void lignes_516_581(std::vector<Ligne>& t) {
     t.push_back(opt(581, cfg("SSom"), "0"));
 }
 
-}  // namespace ombrix::reglages
+}  // namespace ombrix::lignes_reglages

@@ -4,13 +4,12 @@
 #include <cctype>
 
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_reglages.hpp"
-#include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "suite/guard.hpp"
 #include "suite/numbers.hpp"
 
-namespace ombrix::reglages::aides {
+namespace ombrix::lignes_reglages::aides {
 
 Champ config(const char* ctrl, int i, Prop p) { return ctl("config", ctrl, i, p); }
 Champ config_t(const char* ctrl, int i) { return ctl("config", ctrl, i, Prop::Texte); }
@@ -35,7 +34,7 @@ Ligne texte_format_compteurs(int n, Champ c) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
     l.lire = [c](ServicesFenetre&, const std::string& s) {
-        champs().ecrire_texte(c, suite::format_mask(NUM(s), FORMAT_COMPTEURS));
+        champs().ecrire_texte(c, suite::format_mask(NUM(s), reglages.FORMAT_COMPTEURS));
     };
     return l;
 }
@@ -84,4 +83,4 @@ Ligne toujours(Ligne l, Effet effet) {
     return l;
 }
 
-}  // namespace ombrix::reglages::aides
+}  // namespace ombrix::lignes_reglages::aides

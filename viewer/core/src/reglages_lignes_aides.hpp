@@ -4,7 +4,7 @@
 
 #include "ombrix/reglages_lignes.hpp"
 
-namespace ombrix::reglages::aides {
+namespace ombrix::lignes_reglages::aides {
 
 Champ config(const char* ctrl, int i = -1, Prop p = Prop::Valeur);
 Champ config_t(const char* ctrl, int i = -1);
@@ -30,4 +30,4 @@ Ligne liste_valeur(int n, Champ c);
 // `effet` runs after the line, whether the line got a text or not.
 Ligne toujours(Ligne l, Effet effet);
 
-}  // namespace ombrix::reglages::aides
+}  // namespace ombrix::lignes_reglages::aides

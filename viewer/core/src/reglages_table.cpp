@@ -9,7 +9,7 @@
 #include "suite/guard.hpp"
 #include "suite/numbers.hpp"
 
-namespace ombrix::reglages {
+namespace ombrix::lignes_reglages {
 
 Ligne vide(int n) {
     Ligne l;
@@ -128,4 +128,4 @@ static std::map<int, std::string>& bruts() {
 std::string& texte_brut(int numero) { return bruts()[numero]; }
 void effacer_textes_bruts() { bruts().clear(); }
 
-}  // namespace ombrix::reglages
+}  // namespace ombrix::lignes_reglages

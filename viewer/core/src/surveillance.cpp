@@ -1,4 +1,5 @@
 // The work-file watch, the feed unit, the closing guard and the other timer services.
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/surveillance.hpp"
 
 #include <cctype>
@@ -8,7 +9,7 @@
 
 #include "ombrix/axes.hpp"
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/voisins.hpp"
@@ -40,7 +41,7 @@ fs::path fichier_travail() { return suite::user_path("PARLO.UPA"); }
 fs::path fichier_marqueur_duvrel() { return suite::suite_path("DUVREL.SET"); }
 
 bool SURVEILLER_UPA() {
-    const bool regarde = !DEMARRAGE;
+    const bool regarde = !etat_fenetre.DEMARRAGE;
     if (!regarde) return false;
     suite::step([] {
         const fs::path travail = fichier_travail();
@@ -49,9 +50,9 @@ bool SURVEILLER_UPA() {
         std::error_code ec;
         const auto taille = fs::file_size(travail, ec);
         const std::string date = date_fichier_texte(travail);
-        const bool change = ec || date.empty() || (date != DATE_UPA && taille >= 1);
-        if (change && !DATE_UPA.empty()) {
-            DATE_UPA.clear();
+        const bool change = ec || date.empty() || (date != reglages.DATE_UPA && taille >= 1);
+        if (change && !reglages.DATE_UPA.empty()) {
+            reglages.DATE_UPA.clear();
             ENVOYER_COMMANDE("RELOAD");
             RELOAD_EN_ATTENTE = true;
         }
@@ -59,9 +60,9 @@ bool SURVEILLER_UPA() {
         // a queue emptied or overwritten) is queued again: with DATE_UPA empty no later
         // change of the work file would be seen otherwise.
         if (RELOAD_EN_ATTENTE) {
-            if (!DATE_UPA.empty())
+            if (!reglages.DATE_UPA.empty())
                 RELOAD_EN_ATTENTE = false;  // a file was opened since: its date is recorded
-            else if (!contient_mot(FILE_COMMANDES, "RELOAD"))
+            else if (!contient_mot(etat_fenetre.FILE_COMMANDES, "RELOAD"))
                 ENVOYER_COMMANDE("RELOAD");
         }
     });
@@ -75,7 +76,7 @@ void PRIORITE_USINAGE() {
 }
 
 fs::path rep_windows() {
-    if (!REP_WINDOWS.empty()) return suite::from_windows(REP_WINDOWS);
+    if (!reglages.REP_WINDOWS.empty()) return suite::from_windows(reglages.REP_WINDOWS);
     if (const char* env = std::getenv("SUITE_WINDOWS_DIR"); env && *env) return fs::path(env);
     return suite::program_dir();
 }
@@ -89,15 +90,16 @@ void LIRE_INI_UNITE() {
     });
     if (texte != "mm/s" && texte != "mm/min") texte = "mm/min";
     texte = MINUSCULES(texte);
-    UNITE_AVANCE = texte;
+    reglages.UNITE_AVANCE = texte;
     suite::step([] { regler_unite_vitesse(); });
     BORNER_VITESSE();
 }
 
 void CONTROLE_FERMETURE(ServicesFenetre& fenetre) {
-    if (VALEUR_333 != 333.0f) return;
+    if (reglages.VALEUR_333 != 333.0f) return;
     suite::step([] {
-        suite::host().message_box("Milvan doit fermer pour préserver sa config..." + SAUT_LIGNE +
+        suite::host().message_box("Milvan doit fermer pour préserver sa config..." +
+                                      reglages.SAUT_LIGNE +
                                       "Ouvrez Milvan à nouveau pour retrouver votre travail.",
                                   suite::MsgButtons::Ok, "Ombrix");
     });
@@ -122,7 +124,8 @@ void INIT_DIR(std::string& dossier, std::string& dossier_initial_dialogue) {
 }
 
 void PASSER_EVENEMENTS() {
-    if (DRAPEAU_SOURIS == 0 || INDIC_INACTIF != 0) suite::host().pump_events();
+    if (etat_fenetre.DRAPEAU_SOURIS == 0 || reglages.INDIC_INACTIF != 0)
+        suite::host().pump_events();
 }
 
 }  // namespace ombrix

@@ -1,5 +1,6 @@
 // Tests of the axis factors, pulse conversions and speed bounds.
 #include "core_fixture.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/axes.hpp"
 #include "suite/numbers.hpp"
 
@@ -10,10 +11,10 @@ class Axes : public CoreTest {};
 TEST_F(Axes, ReferenceFactorFromAFractionAndTheUnit) {
     texte("lptav", "mmpas", -1, "1/200");
     CALCUL_FACTEURS_AXES(job);
-    EXPECT_FLOAT_EQ(FACTEUR_REF, 0.005f);
-    FACTEUR_UNITE = 25.4f;
+    EXPECT_FLOAT_EQ(reglages.FACTEUR_REF, 0.005f);
+    reglages.FACTEUR_UNITE = 25.4f;
     CALCUL_FACTEURS_AXES(job);
-    EXPECT_FLOAT_EQ(FACTEUR_REF, 0.127f);
+    EXPECT_FLOAT_EQ(reglages.FACTEUR_REF, 0.127f);
 }
 
 TEST_F(Axes, PulseMillimetreConversions) {
@@ -30,17 +31,17 @@ TEST_F(Axes, PulseMillimetreConversions) {
     // An empty Y box: the factor becomes 99999 with the reference's sign.
     texte("lptav", "param", 11, "");
     CALCUL_FACTEURS_AXES(job);
-    EXPECT_EQ(FACTEUR_Y, 99999.f);
+    EXPECT_EQ(reglages.FACTEUR_Y, 99999.f);
     EXPECT_NEAR(PAS_VERS_MM_Y(99999), 0.01, 1e-6);
     texte("lptav", "mmpas", -1, "-0.01");
     CALCUL_FACTEURS_AXES(job);
-    EXPECT_EQ(FACTEUR_Y, -99999.f);
+    EXPECT_EQ(reglages.FACTEUR_Y, -99999.f);
     EXPECT_NEAR(PAS_VERS_MM_Y(99999), 0.01, 1e-6);
 
     // An empty reference: every pulse is 0 mm and mm give +-99999 pulses.
     texte("lptav", "mmpas", -1, "");
     CALCUL_FACTEURS_AXES(job);
-    EXPECT_EQ(FACTEUR_REF, 0.f);
+    EXPECT_EQ(reglages.FACTEUR_REF, 0.f);
     for (auto f : {PAS_VERS_MM_X, PAS_VERS_MM_Y, PAS_VERS_MM_Z, PAS_VERS_MM_A, PAS_VERS_MM_C})
         EXPECT_EQ(f(1234), 0);
     EXPECT_EQ(MM_VERS_PAS_X(5), 99999);
@@ -48,30 +49,30 @@ TEST_F(Axes, PulseMillimetreConversions) {
 }
 
 TEST_F(Axes, WholePulsesRoundHalfToEvenAndReportOverflow) {
-    FACTEUR_REF = 1;
+    reglages.FACTEUR_REF = 1;
     struct Case {
         double mm;
         int32_t pas;
     };
     for (auto c : {Case{2.5, 2}, {3.5, 4}, {-2.5, -2}, {0.49, 0}, {1e6, 1000000}})
         EXPECT_EQ(MM_VERS_PAS_X(c.mm), c.pas) << c.mm;
-    FACTEUR_REF = 1e-6f;
+    reglages.FACTEUR_REF = 1e-6f;
     EXPECT_THROW(MM_VERS_PAS_X(1e6), suite::OverflowError);
 }
 
 TEST_F(Axes, RotaryAxesInDegrees) {
-    A_ROTATIF = -1;
-    PAS_TOUR_A = 3600;
+    reglages.A_ROTATIF = -1;
+    reglages.PAS_TOUR_A = 3600;
     EXPECT_DOUBLE_EQ(PAS_VERS_DEG_A(900), 90);
-    PAS_TOUR_A = 0;
+    reglages.PAS_TOUR_A = 0;
     EXPECT_EQ(PAS_VERS_DEG_A(900), 0);
-    C_ROTATIF = -1;
-    PAS_TOUR_C = 400;
+    reglages.C_ROTATIF = -1;
+    reglages.PAS_TOUR_C = 400;
     EXPECT_DOUBLE_EQ(PAS_VERS_DEG_C(-100), -90);
     // Not rotary: millimetres.
-    A_ROTATIF = 0;
-    FACTEUR_REF = 0.01f;
-    FACTEUR_A = 0.5f;
+    reglages.A_ROTATIF = 0;
+    reglages.FACTEUR_REF = 0.01f;
+    reglages.FACTEUR_A = 0.5f;
     EXPECT_NEAR(PAS_VERS_DEG_A(100), 2.0, 1e-6);
 }
 
@@ -90,12 +91,12 @@ TEST_F(Axes, SpeedBounds) {
                    {40000, 10, 37000, -1, 40000},
                    {50, 100, 80, 0, 80},         // the maximum is applied last and wins
                    {5, 10.5f, 37000, 0, 10}}) {  // rounded half to even
-        VITESSE_COURANTE = c.courante;
-        VITESSE_LIMITE = c.limite;
-        VITESSE_MAXI = c.maxi;
-        INDIC_INACTIF = c.inactif;
+        reglages.VITESSE_COURANTE = c.courante;
+        reglages.VITESSE_LIMITE = c.limite;
+        reglages.VITESSE_MAXI = c.maxi;
+        reglages.INDIC_INACTIF = c.inactif;
         BORNER_VITESSE();
-        EXPECT_EQ(VITESSE_COURANTE, c.attendu) << c.courante;
+        EXPECT_EQ(reglages.VITESSE_COURANTE, c.attendu) << c.courante;
     }
     struct Lpt {
         int32_t interface;
@@ -103,18 +104,18 @@ TEST_F(Axes, SpeedBounds) {
         int32_t attendu;
     };
     for (auto c : {Lpt{1, 0, 2}, {5, 10, 10}, {-7, 0, 2}, {90000, 10, 90000}}) {
-        VITESSE_INTERFACE = c.interface;
-        VITESSE_LIMITE = c.limite;
+        reglages.VITESSE_INTERFACE = c.interface;
+        reglages.VITESSE_LIMITE = c.limite;
         BORNER_VITESSE_LPT();
-        EXPECT_EQ(VITESSE_INTERFACE, c.attendu) << c.interface;
+        EXPECT_EQ(reglages.VITESSE_INTERFACE, c.attendu) << c.interface;
     }
     // A maximum beyond a Long fails its step without harm.
-    VITESSE_COURANTE = 2000000000;
-    VITESSE_MAXI = 1e12f;
-    VITESSE_LIMITE = 3e9f;
-    INDIC_INACTIF = 0;
+    reglages.VITESSE_COURANTE = 2000000000;
+    reglages.VITESSE_MAXI = 1e12f;
+    reglages.VITESSE_LIMITE = 3e9f;
+    reglages.INDIC_INACTIF = 0;
     BORNER_VITESSE();
-    EXPECT_EQ(VITESSE_COURANTE, 2000000000);
+    EXPECT_EQ(reglages.VITESSE_COURANTE, 2000000000);
 }
 
 TEST_F(Axes, SettingP27IsBoundedAndShown) {
@@ -131,9 +132,9 @@ TEST_F(Axes, SettingP27IsBoundedAndShown) {
                    {"abc", 1, 0.2f, "0.2"},
                    {"0.01", 25.4f, 0.254f, "0.25"}}) {
         texte("config", "param", 27, c.box);
-        FACTEUR_UNITE = c.unite;
+        reglages.FACTEUR_UNITE = c.unite;
         REGLE_P27();
-        EXPECT_FLOAT_EQ(CONFIG_P27, c.setting) << c.box;
+        EXPECT_FLOAT_EQ(reglages.CONFIG_P27, c.setting) << c.box;
         EXPECT_EQ(lu("config", "param", 27), c.shown) << c.box;
     }
 }
@@ -144,29 +145,29 @@ TEST_F(Axes, DrawingScales) {
     texte("config", "param", 30, "3");
     texte("config", "param", 29, "4");
     CALCUL_FACTEURS_AXES(job);
-    EXPECT_EQ(ECHELLE_X, 1.f);  // scaling off
+    EXPECT_EQ(reglages.ECHELLE_X, 1.f);  // scaling off
     valeur("config", "OPT", 4, -1);
     valeur("config", "opte", 1, -1);  // one scale for XYZ
     CALCUL_FACTEURS_AXES(job);
-    EXPECT_EQ(ECHELLE_X, 2.f);
-    EXPECT_EQ(ECHELLE_Y, 2.f);
-    EXPECT_EQ(ECHELLE_Z, 2.f);
-    EXPECT_EQ(ECHELLE_AUX, 1.f);
+    EXPECT_EQ(reglages.ECHELLE_X, 2.f);
+    EXPECT_EQ(reglages.ECHELLE_Y, 2.f);
+    EXPECT_EQ(reglages.ECHELLE_Z, 2.f);
+    EXPECT_EQ(reglages.ECHELLE_AUX, 1.f);
     job.MODE_CUT3D = -1;
     CALCUL_FACTEURS_AXES(job);
-    EXPECT_EQ(ECHELLE_AUX, 2.f);
+    EXPECT_EQ(reglages.ECHELLE_AUX, 2.f);
     valeur("config", "opte", 0, -1);  // separate scales
     CALCUL_FACTEURS_AXES(job);
-    EXPECT_EQ(ECHELLE_Y, 3.f);
-    EXPECT_EQ(ECHELLE_Z, 2.f);  // CUT3D: Z takes X
-    EXPECT_EQ(ECHELLE_AUX, 3.f);
+    EXPECT_EQ(reglages.ECHELLE_Y, 3.f);
+    EXPECT_EQ(reglages.ECHELLE_Z, 2.f);  // CUT3D: Z takes X
+    EXPECT_EQ(reglages.ECHELLE_AUX, 3.f);
     job.MODE_CUT3D = 0;
     CALCUL_FACTEURS_AXES(job);
-    EXPECT_EQ(ECHELLE_Z, 4.f);
+    EXPECT_EQ(reglages.ECHELLE_Z, 4.f);
     // A box beyond a Single fails its own step only.
     texte("config", "param", 30, std::string(40, '9'));
     CALCUL_FACTEURS_AXES(job);
-    EXPECT_EQ(ECHELLE_X, 2.f);
-    EXPECT_EQ(ECHELLE_Y, 1.f);
-    EXPECT_EQ(ECHELLE_Z, 4.f);
+    EXPECT_EQ(reglages.ECHELLE_X, 2.f);
+    EXPECT_EQ(reglages.ECHELLE_Y, 1.f);
+    EXPECT_EQ(reglages.ECHELLE_Z, 4.f);
 }

@@ -2,6 +2,8 @@
 #include <fstream>
 
 #include "core_fixture.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/mouvements.hpp"
@@ -29,7 +31,7 @@ TEST_F(FenetreServices, ProgressGauge) {
     JAUGE_PROGRES(5, 10);
     EXPECT_EQ(etat_pres.ggv_width, -1.f);  // same count again
 
-    VITESSE_MAXI = 1000;
+    reglages.VITESSE_MAXI = 1000;
     JAUGE_PROGRES_0(500, false);
     EXPECT_FLOAT_EQ(etat_pres.ggv_width, 1230);
     JAUGE_PROGRES_0(-5, false);
@@ -105,7 +107,7 @@ TEST_F(FenetreServices, TimerSwitchesWaitForTheEndOfStartUp) {
     etat_pres.tim_enabled = false;
     ACTIVER_TIMER();
     EXPECT_FALSE(etat_pres.tim_enabled);
-    DEMARRAGE = 0;
+    etat_fenetre.DEMARRAGE = 0;
     ACTIVER_TIMER();
     EXPECT_TRUE(etat_pres.tim_enabled);
     REGLER_TIMER(false);
@@ -127,11 +129,11 @@ TEST_F(FenetreServices, MacroHelpText) {
 
 TEST_F(FenetreServices, ValuePromptKeysAndMoveArrays) {
     EXPECT_DOUBLE_EQ(SAISIE_VALEUR("unused", "b", "12,5"), 12.5);
-    EXPECT_EQ(RETOUR_DIALOGUE, "12,5");
-    EXPECT_EQ(VALEUR_SAISIE, "b");
+    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "12,5");
+    EXPECT_EQ(etat_fenetre.VALEUR_SAISIE, "b");
     RAZ_TOUCHES(118, 1);
-    EXPECT_EQ(TOUCHE_RELACHEE, 118);
-    EXPECT_EQ(ETAT_MAJ_TOUCHE, 1);
+    EXPECT_EQ(etat_fenetre.TOUCHE_RELACHEE, 118);
+    EXPECT_EQ(etat_fenetre.ETAT_MAJ_TOUCHE, 1);
     int appels = 0;
     ombrix::test::voisins_factices().sur_varip_ena = [&] { ++appels; };
     RAFRAICHIR_VARIP(ombrix::test::voisins_factices());

@@ -8,8 +8,7 @@
 #include "reglages_fixture.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_core.hpp"
-#include "ombrix/etat_reglages_311_581.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/reglages_lignes.hpp"
@@ -147,12 +146,12 @@ TEST_P(FenetresGolden, HandEditedValuesKeepWhatTheControlsAccept) {
     };
     for (const auto& [n, t] : edits) lignes[std::size_t(n - 1)] = t;
     ASSERT_TRUE(suite::write_text_lines(fichier("MAIN.SET"), lignes));
-    FORMAT_COMPTEURS = "0.00";  // as at the first read after start-up
+    reglages.FORMAT_COMPTEURS = "0.00";  // as at the first read after start-up
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("MAIN.SET"), false);
     EXPECT_TRUE(host_.messages().empty());
     EXPECT_EQ(config_fenetre().combo("L_OPT28").list_index(), 4);
     EXPECT_EQ(config_fenetre().slider("param81").value(), 6);
-    EXPECT_EQ(TAUX_POURCENT, 120);
+    EXPECT_EQ(reglages.TAUX_POURCENT, 120);
     ASSERT_TRUE(ECRIRE_REGLAGES(fichier("AGAIN.SET")));
     EXPECT_EQ(suite::read_file(fichier("AGAIN.SET")), suite::read_file(golden()));
 }
@@ -170,7 +169,7 @@ TEST_F(Fenetres, ControlsRejectWhatTheyCannotHoldAndGroupsKeepOneChoice) {
         << "an index beyond the list is skipped";
     EXPECT_TRUE(config_fenetre().option("opt_fin", 1).value());
     EXPECT_FALSE(config_fenetre().option("opt_fin", 0).value()) << "the last -1 of a group wins";
-    EXPECT_EQ(MODE_MACHINE, 0);
+    EXPECT_EQ(reglages.MODE_MACHINE, 0);
     EXPECT_FALSE(taille_police_rejetee());
     EXPECT_EQ(config_fenetre().slider("param81").value(), 3);
 
@@ -185,10 +184,10 @@ TEST_F(Fenetres, ControlsRejectWhatTheyCannotHoldAndGroupsKeepOneChoice) {
 
 TEST_F(Fenetres, ReaderRunsTheHandlers) {
     lire_avec({{93, "0"}});
-    EXPECT_EQ(OPTION_EDITEUR_ISO, 0);
+    EXPECT_EQ(reglages.OPTION_EDITEUR_ISO, 0);
     EXPECT_TRUE(config_fenetre().button("bt_bout_2d").value()) << "a view mode is always chosen";
-    EXPECT_TRUE(config_fenetre().option("OPT_PLAC", PLACEMENT).value());
-    EXPECT_TRUE(lptav_fenetre().button("SELAX", AXE_CHOISI).value());
+    EXPECT_TRUE(config_fenetre().option("OPT_PLAC", reglages.PLACEMENT).value());
+    EXPECT_TRUE(lptav_fenetre().button("SELAX", reglages.AXE_CHOISI).value());
 }
 
 TEST_F(Fenetres, DialogWordsShowTheModelsModally) {

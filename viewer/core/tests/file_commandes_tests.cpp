@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core_fixture.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/file_commandes.hpp"
 
 using namespace ombrix;
@@ -31,9 +32,9 @@ protected:
 TEST_F(FileCommandes, QueuingAppendsWordAndColonOnly) {
     ENVOYER_COMMANDE("RELOAD");
     ENVOYER_COMMANDE("RELOAD");
-    EXPECT_EQ(FILE_COMMANDES, "RELOAD:RELOAD:");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "RELOAD:RELOAD:");
     ENVOYER_COMMANDE("");
-    EXPECT_EQ(FILE_COMMANDES, "RELOAD:RELOAD::");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "RELOAD:RELOAD::");
     EXPECT_TRUE(mots.empty());
 }
 
@@ -50,45 +51,45 @@ TEST_F(FileCommandes, DrainRunsEachWordOnceInFirstOrder) {
           Case{":DESS3D::RELOAD:", {"DESS3D", "RELOAD"}},  // empty entries run nothing
           Case{"dess3D:DESS3D:", {"dess3D", "DESS3D"}}, Case{"", {}}}) {
         mots.clear();
-        FILE_COMMANDES = c.file;
+        etat_fenetre.FILE_COMMANDES = c.file;
         VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
         EXPECT_EQ(mots, c.attendus) << c.file;
-        EXPECT_EQ(FILE_COMMANDES, "") << c.file;
+        EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "") << c.file;
     }
 }
 
 TEST_F(FileCommandes, KeyFlagDropsTheWords) {
-    FILE_COMMANDES = "DESS3D:SET:";
-    DRAPEAU_CLAVIER = -1;
+    etat_fenetre.FILE_COMMANDES = "DESS3D:SET:";
+    etat_fenetre.DRAPEAU_CLAVIER = -1;
     VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
     EXPECT_TRUE(mots.empty());
-    EXPECT_EQ(FILE_COMMANDES, "");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
 }
 
 TEST_F(FileCommandes, SettingsReplyStaysInTheQueue) {
     changer_mode = true;
-    FILE_COMMANDES = "SET:DESS3D:";
+    etat_fenetre.FILE_COMMANDES = "SET:DESS3D:";
     VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
-    EXPECT_EQ(FILE_COMMANDES, "SET+:");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "SET+:");
     EXPECT_EQ(focus, 1);
     // The next drain takes the reply as an unknown word and drops it.
     changer_mode = false;
     mots.clear();
     VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
     EXPECT_EQ(mots, V{"SET+"});
-    EXPECT_EQ(FILE_COMMANDES, "");
-    FILE_COMMANDES = "SET:";
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
+    etat_fenetre.FILE_COMMANDES = "SET:";
     VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
-    EXPECT_EQ(FILE_COMMANDES, "");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
 }
 
 TEST_F(FileCommandes, WordsQueuedDuringTheDrainRunAndAFailingWordStopsNothing) {
     echecs_attendus_ = {"file_commandes.cpp: dialog failed"};
     requeue = true;
-    FILE_COMMANDES = "JAUGE:DESS3D:LPT:";
+    etat_fenetre.FILE_COMMANDES = "JAUGE:DESS3D:LPT:";
     VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
     EXPECT_EQ(mots, (V{"JAUGE", "DESS3D", "LPT", "DUPLIC"}));
-    EXPECT_EQ(FILE_COMMANDES, "");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
 }
 
 TEST_F(FileCommandes, NestedDrainWhileADialogIsOpen) {
@@ -102,10 +103,10 @@ TEST_F(FileCommandes, NestedDrainWhileADialogIsOpen) {
             VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
         }
     };
-    FILE_COMMANDES = "SET:RELOAD:";
+    etat_fenetre.FILE_COMMANDES = "SET:RELOAD:";
     VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
     EXPECT_EQ(mots, (V{"SET", "RELOAD", "DESS3D"}));
-    EXPECT_EQ(FILE_COMMANDES, "");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
 }
 
 TEST_F(FileCommandes, WholeEntriesOnly) {

@@ -7,9 +7,8 @@
 
 #include "reglages_fixture.hpp"
 #include "ombrix/lecteurs.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/reglages_champs.hpp"
@@ -22,7 +21,7 @@
 
 namespace fs = std::filesystem;
 using namespace ombrix;
-using namespace ombrix::reglages;
+using namespace ombrix::lignes_reglages;
 
 namespace {
 
@@ -71,25 +70,25 @@ TEST_P(InterpreteurDialogue, BackupBeforeTheDialogThenKeepOrRestore) {
     if (!k.garde)
         echecs_attendus_ = en_series({{1, kTailleNulle}, {2, kNombreVide}, {1, kTailleNulle}});
     set_opt(2, 0);
-    COURSE_Y = 100;
-    REP_DEFAUT[0] = "avant";
+    reglages.COURSE_Y = 100;
+    reglages.REP_DEFAUT[0] = "avant";
     std::vector<std::string> attendu = image_reglages();
     dialogue_ = [&](const std::string&) {
         // The backup on disk is the record as it was before the dialog.
         auto bak = suite::read_text_lines(chemin_sauvegarde());
         ASSERT_TRUE(bak.has_value());
         EXPECT_EQ(*bak, attendu);
-        EXPECT_TRUE(RETOUR_DIALOGUE.empty());
+        EXPECT_TRUE(etat_fenetre.RETOUR_DIALOGUE.empty());
         set_opt(2, -1);
-        COURSE_Y = 250;
-        REP_DEFAUT[0] = "pendant";
-        RETOUR_DIALOGUE = k.reponse;
+        reglages.COURSE_Y = 250;
+        reglages.REP_DEFAUT[0] = "pendant";
+        etat_fenetre.RETOUR_DIALOGUE = k.reponse;
     };
     executer(k.mot);
     ASSERT_EQ(montres_, std::vector<std::string>{k.form});
     EXPECT_EQ(opt(2), k.garde ? -1 : 0);
-    EXPECT_EQ(COURSE_Y, k.garde ? 250 : 100);
-    EXPECT_EQ(REP_DEFAUT[0], k.garde ? "pendant" : "avant");
+    EXPECT_EQ(reglages.COURSE_Y, k.garde ? 250 : 100);
+    EXPECT_EQ(reglages.REP_DEFAUT[0], k.garde ? "pendant" : "avant");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,29 +104,29 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(Interpreteur, JaugeOkPlusReloadsTheWorkFile) {
-    dialogue_ = [](const std::string&) { RETOUR_DIALOGUE = "ok+"; };
+    dialogue_ = [](const std::string&) { etat_fenetre.RETOUR_DIALOGUE = "ok+"; };
     executer("JAUGE");
     EXPECT_EQ(reloads_, 1);
-    EXPECT_EQ(BRUT_EN_COURS, 0);
-    dialogue_ = [](const std::string&) { RETOUR_DIALOGUE = "ok"; };
+    EXPECT_EQ(etat_fenetre.BRUT_EN_COURS, 0);
+    dialogue_ = [](const std::string&) { etat_fenetre.RETOUR_DIALOGUE = "ok"; };
     executer("JAUGE");
     EXPECT_EQ(reloads_, 1);
 }
 
 TEST_F(Interpreteur, SetLeavesSetPlusWhenTheMachineModeChanged) {
     for (bool change : {true, false}) {
-        MODE_MACHINE = 0;
+        reglages.MODE_MACHINE = 0;
         dialogue_ = [&](const std::string&) {
-            EXPECT_EQ(DIALOGUE_OUVERT, -1);
-            if (change) MODE_MACHINE = -1;
-            RETOUR_DIALOGUE = "ok";
+            EXPECT_EQ(etat_fenetre.DIALOGUE_OUVERT, -1);
+            if (change) reglages.MODE_MACHINE = -1;
+            etat_fenetre.RETOUR_DIALOGUE = "ok";
         };
-        FILE_COMMANDES.clear();
+        etat_fenetre.FILE_COMMANDES.clear();
         ENVOYER_COMMANDE("SET");
         VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
-        EXPECT_EQ(FILE_COMMANDES, change ? "SET+:" : "") << change;
-        EXPECT_EQ(DIALOGUE_OUVERT, 0);
-        EXPECT_EQ(VUE_ACTIVE, -1);
+        EXPECT_EQ(etat_fenetre.FILE_COMMANDES, change ? "SET+:" : "") << change;
+        EXPECT_EQ(etat_fenetre.DIALOGUE_OUVERT, 0);
+        EXPECT_EQ(etat_fenetre.VUE_ACTIVE, -1);
     }
 }
 
@@ -135,16 +134,16 @@ TEST_F(Interpreteur, SetLeavesSetPlusWhenTheMachineModeChanged) {
 TEST_F(Interpreteur, FailedBackupRestoresFromTheRecordNotFromAnOldFile) {
     // The restore reads back the plain store's image: its font size and empty number boxes.
     echecs_attendus_ = en_series({{1, kTailleNulle}, {2, kNombreVide}, {1, kTailleNulle}});
-    COURSE_Y = 900;
+    reglages.COURSE_Y = 900;
     ASSERT_TRUE(ECRIRE_REGLAGES(chemin_sauvegarde()));  // an old backup
-    COURSE_Y = 100;
+    reglages.COURSE_Y = 100;
     dialogue_ = [](const std::string&) {
         suite::simulate_write_failure_after(-1);
-        COURSE_Y = 250;
+        reglages.COURSE_Y = 250;
     };
     suite::simulate_write_failure_after(0);
     executer("SET");
-    EXPECT_EQ(COURSE_Y, 100);
+    EXPECT_EQ(reglages.COURSE_Y, 100);
     EXPECT_TRUE(host_.messages().empty());
 }
 
@@ -160,18 +159,18 @@ TEST_F(Interpreteur, QueueWaitsForTheDialog) {
     };
     ombrix::test::voisins_factices().sur_dess_4d = [&](bool) { ordre.push_back("DESS3D"); };
     dialogue_ = [&](const std::string&) {
-        COURSE_Y = 250;  // not confirmed
+        reglages.COURSE_Y = 250;  // not confirmed
         ENVOYER_COMMANDE("RELOAD");
         ENVOYER_COMMANDE("DESS3D");
         VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
         EXPECT_TRUE(ordre.empty());
         EXPECT_FALSE(fs::exists(chemin_reglages()));
     };
-    COURSE_Y = 100;
+    reglages.COURSE_Y = 100;
     ENVOYER_COMMANDE("LPT");
     VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
     EXPECT_EQ(ordre, (std::vector<std::string>{"RELOAD", "DESS3D"}));
-    EXPECT_TRUE(FILE_COMMANDES.empty());
+    EXPECT_TRUE(etat_fenetre.FILE_COMMANDES.empty());
     // What was saved is the restored record.
     auto lignes = suite::read_text_lines(chemin_reglages());
     ASSERT_TRUE(lignes.has_value());
@@ -184,14 +183,14 @@ TEST_F(Interpreteur, LptKeepsTheSetPointUnderTheNewMaximum) {
         int32_t attendu;
     } cas[] = {{1000.5f, 800, 800}, {2.5f, 37000, 2}, {1000.5f, 5000, 1000}};
     for (auto& k : cas) {
-        VITESSE_CONSIGNE = k.consigne;
+        reglages.VITESSE_CONSIGNE = k.consigne;
         dialogue_ = [&](const std::string&) {
-            VITESSE_MAXI = k.maxi;
-            RETOUR_DIALOGUE = "ok";
+            reglages.VITESSE_MAXI = k.maxi;
+            etat_fenetre.RETOUR_DIALOGUE = "ok";
         };
         executer("LPT");
-        EXPECT_EQ(VITESSE_CONSIGNE, float(k.attendu));
-        EXPECT_EQ(VITESSE_COURANTE, k.attendu);
+        EXPECT_EQ(reglages.VITESSE_CONSIGNE, float(k.attendu));
+        EXPECT_EQ(reglages.VITESSE_COURANTE, k.attendu);
     }
 }
 
@@ -202,17 +201,17 @@ TEST_F(Interpreteur, OtherWordsAndFillingTheSettingsDialog) {
     executer("DESS3D");
     executer("DUPLIC");
     executer("dess3d");
-    FENETRE_ACTIVE = 0;  // a dialog took the activation, nothing gave it back
+    etat_fenetre.FENETRE_ACTIVE = 0;  // a dialog took the activation, nothing gave it back
     executer("INCONNU");
-    EXPECT_EQ(FENETRE_ACTIVE, -1) << "the wheel acts again after a word";
+    EXPECT_EQ(etat_fenetre.FENETRE_ACTIVE, -1) << "the wheel acts again after a word";
     EXPECT_EQ(dess, 1);
     EXPECT_EQ(cadre, 1);
     EXPECT_TRUE(montres_.empty());
 
-    POINT_OP_Y = 2.5f;
-    SENS_Y = -1;
-    CONFIG_P9 = 3000;
-    ORDRE_AXES = 3;
+    reglages.POINT_OP_Y = 2.5f;
+    reglages.SENS_Y = -1;
+    reglages.CONFIG_P9 = 3000;
+    reglages.ORDRE_AXES = 3;
     REMPLIR_CONFIG(ombrix::test::voisins_factices());
     EXPECT_EQ(champs().lire_texte(ctl("config", "param", 12, Prop::Texte)), "-2.50");
     EXPECT_EQ(champs().lire_texte(ctl("config", "param", 9, Prop::Texte)), "3000");

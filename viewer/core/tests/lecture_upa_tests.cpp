@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core_fixture.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecture_upa.hpp"
 #include "suite/guard.hpp"
@@ -46,30 +47,30 @@ TEST_F(LectureUpa, RecordSkipsCountTheirLines) {
 TEST_F(LectureUpa, CurrentToolSearch) {
     Travail job;
     job.DRAPEAU_OUTILS = -1;
-    OUTIL_INDEX = 9;
-    OUTIL_COURANT = 4;
+    reglages.OUTIL_INDEX = 9;
+    reglages.OUTIL_COURANT = 4;
     CHERCHER_OUTIL(job);
-    EXPECT_EQ(OUTIL_INDEX, 0);  // empty table
+    EXPECT_EQ(reglages.OUTIL_INDEX, 0);  // empty table
     job.OUTIL_NUM.redim(4);
     job.OUTIL_NUM(1) = 2, job.OUTIL_NUM(2) = 4, job.OUTIL_NUM(3) = 4, job.OUTIL_NUM(4) = 7;
     job.NB_OUTILS = 4;
     CHERCHER_OUTIL(job);
-    EXPECT_EQ(OUTIL_INDEX, 2);  // the lower index wins
-    OUTIL_COURANT = 5;
+    EXPECT_EQ(reglages.OUTIL_INDEX, 2);  // the lower index wins
+    reglages.OUTIL_COURANT = 5;
     CHERCHER_OUTIL(job);
-    EXPECT_EQ(OUTIL_INDEX, 0);
+    EXPECT_EQ(reglages.OUTIL_INDEX, 0);
     job.NB_OUTILS = 40;  // a count beyond the table
-    OUTIL_COURANT = 7;
+    reglages.OUTIL_COURANT = 7;
     CHERCHER_OUTIL(job);
-    EXPECT_EQ(OUTIL_INDEX, 4);
+    EXPECT_EQ(reglages.OUTIL_INDEX, 4);
     // Before the table is filled, outside lathe mode, nothing changes.
     job.DRAPEAU_OUTILS = 0;
-    OUTIL_COURANT = 2;
+    reglages.OUTIL_COURANT = 2;
     CHERCHER_OUTIL(job);
-    EXPECT_EQ(OUTIL_INDEX, 4);
+    EXPECT_EQ(reglages.OUTIL_INDEX, 4);
     job.MODE_TOUR = -1;
     CHERCHER_OUTIL(job);
-    EXPECT_EQ(OUTIL_INDEX, 1);
+    EXPECT_EQ(reglages.OUTIL_INDEX, 1);
 }
 
 TEST_F(LectureUpa, ScrambledFieldsUseTheSuitesCode) {
@@ -93,7 +94,7 @@ TEST_F(LectureUpa, OriginShiftWithTheRotateToggle) {
     EXPECT_EQ(job.DEC_Y, 5.f);
     EXPECT_EQ(job.ETENDUE_X, 100.f);
     // The toggle reaches the read through its options.
-    ROTATION_USINAGE = -1;
+    reglages.ROTATION_USINAGE = -1;
     CALCUL_DECALAGE_ORIGINE(job, options_lecture().rotation);
     EXPECT_EQ(job.ETENDUE_X, 40.f);
     EXPECT_EQ(job.ETENDUE_Y, 100.f);

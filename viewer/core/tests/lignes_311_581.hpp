@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/reglages_champs.hpp"
 #include "suite/guard.hpp"
@@ -277,7 +278,7 @@ inline std::map<int, std::string> lignes() {
 inline void remplir() {
     for (const auto& [n, s] : lignes())
         ombrix::lire_ligne_reglages(ombrix::test::voisins_factices(), n, s);
-    using namespace ombrix::reglages;
+    using namespace ombrix::lignes_reglages;
     suite::step([] { champs().ecrire_nombre(ctl("config", "bt_bout_2d"), -1); });
 }
 

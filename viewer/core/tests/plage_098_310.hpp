@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/reglages_champs.hpp"
 #include "suite/numbers.hpp"
@@ -37,7 +38,7 @@ inline Table table_locale() { return lire_table(nom_table(suite::decimal_separat
 // (the port dialog gives them their texts when it loads) and the main window's place of
 // lines 132 to 134 and 138. Gives them the table's values, as the windows would.
 inline void comme_les_fenetres(const Table& t) {
-    using namespace ombrix::reglages;
+    using namespace ombrix::lignes_reglages;
     const std::pair<int, const char*> boites[] = {
         {238, "persoTXT1"}, {239, "persoTXT2"}, {278, "persoTXT5"}};
     for (const auto& [n, nom] : boites)

@@ -13,9 +13,7 @@
 #include "lignes_311_581.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_core.hpp"
-#include "ombrix/etat_reglages_098_310.hpp"
-#include "ombrix/etat_reglages_311_581.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/palette.hpp"
@@ -107,25 +105,25 @@ TEST_P(Lignes311Locale, ReadThenWriteGivesTheSameLines) {
     EXPECT_TRUE(config_fenetre().check("OPT", 41).checked());
     EXPECT_FALSE(config_fenetre().check("OPT", 42).checked());
     EXPECT_TRUE(config_fenetre().check("OPT", 43).checked());
-    EXPECT_FLOAT_EQ(VUE_PAN_Z, 12.5f);
-    EXPECT_EQ(CODE_VUE, 2);
+    EXPECT_FLOAT_EQ(reglages.VUE_PAN_Z, 12.5f);
+    EXPECT_EQ(reglages.CODE_VUE, 2);
     EXPECT_EQ(config_fenetre().button("POLIC").font().name, "Times New Roman");
     EXPECT_TRUE(config_fenetre().button("POLIC").font().bold);
-    EXPECT_EQ(AXE_CHOISI, 2);
-    EXPECT_EQ(ACCEL_AXE[3], 2403);
-    EXPECT_EQ(TYPE_AXE_C, 2) << "set by the kinematics list's click";
-    EXPECT_EQ(lptav_fenetre().slider("vite").value(), CURSEUR_VITESSE_AXE[2])
+    EXPECT_EQ(reglages.AXE_CHOISI, 2);
+    EXPECT_EQ(reglages.ACCEL_AXE[3], 2403);
+    EXPECT_EQ(reglages.TYPE_AXE_C, 2) << "set by the kinematics list's click";
+    EXPECT_EQ(lptav_fenetre().slider("vite").value(), reglages.CURSEUR_VITESSE_AXE[2])
         << "axis 2 selected again";
-    EXPECT_FLOAT_EQ(FACTEUR_C, DIVISER(FACTEUR_REF, 1.0 / 200));
-    EXPECT_EQ(NIVEAU_THEME, 7);
-    EXPECT_EQ(COULEUR_FACADE, 15132380);
+    EXPECT_FLOAT_EQ(reglages.FACTEUR_C, DIVISER(reglages.FACTEUR_REF, 1.0 / 200));
+    EXPECT_EQ(reglages.NIVEAU_THEME, 7);
+    EXPECT_EQ(reglages.COULEUR_FACADE, 15132380);
     EXPECT_EQ(int32_t(config_fenetre().button("bt_fond", 3).back_color()), 15132380);
     EXPECT_EQ(stock().check("OPT_SAVE_AUTO").value(), 1);
     EXPECT_TRUE(config_fenetre().option("SS_REP", 2).value());
     EXPECT_FALSE(config_fenetre().option("SS_REP", 3).value());
-    EXPECT_FLOAT_EQ(POINT_REPERE_X(3), 30.5f);
-    EXPECT_FLOAT_EQ(POINT_REPERE_Y(6), -6);
-    EXPECT_EQ(COULEUR_SURFACE_NON_USINEE, 13);
+    EXPECT_FLOAT_EQ(reglages.POINT_REPERE_X(3), 30.5f);
+    EXPECT_FLOAT_EQ(reglages.POINT_REPERE_Y(6), -6);
+    EXPECT_EQ(reglages.COULEUR_SURFACE_NON_USINEE, 13);
     EXPECT_EQ(int32_t(config_fenetre().button("bt_fond", 12).back_color()), rvb(255, 0, 255));
     EXPECT_EQ(config_fenetre().button("BTFT2").font().name, "Arial");
     EXPECT_TRUE(config_fenetre().button("SSom").value());
@@ -142,20 +140,20 @@ TEST_F(Lignes311, FileEndingBeforeLine340KeepsTheBlockAndDefaultsTheRest) {
     echecs_attendus_ = {"reglages_fichier.cpp: list index 4 outside LST_NB (3 entries)"};
     lire_avec({});
     // The file's axis speeds (lines 72 to 74 and 245 to 247) give the maximum of 3000.
-    VITESSE_MAXI = 3000;
-    VITESSE_MAXI_X = VITESSE_MAXI_Y = VITESSE_MAXI_Z = 3000;
-    ACCEL_AXE[0] = 777;
+    reglages.VITESSE_MAXI = 3000;
+    reglages.VITESSE_MAXI_X = reglages.VITESSE_MAXI_Y = reglages.VITESSE_MAXI_Z = 3000;
+    reglages.ACCEL_AXE[0] = 777;
     lire_avec({}, 339);
     EXPECT_TRUE(config_fenetre().button("POLIC").font().bold) << "block 340..367 not read";
     EXPECT_EQ(lptav_fenetre().combo("in_pin", 18).list_index(), 17);
-    EXPECT_EQ(AXE_CHOISI, 2);
-    EXPECT_EQ(ACCEL_AXE[0], 777);
+    EXPECT_EQ(reglages.AXE_CHOISI, 2);
+    EXPECT_EQ(reglages.ACCEL_AXE[0], 777);
     // Axis 5 takes its defaults, then the end before 466 sets every speed.
-    EXPECT_EQ(ACCEL_AXE[5], 2400);
-    EXPECT_EQ(CURSEUR_ACCEL_AXE[5], 4);
+    EXPECT_EQ(reglages.ACCEL_AXE[5], 2400);
+    EXPECT_EQ(reglages.CURSEUR_ACCEL_AXE[5], 4);
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(CURSEUR_VITESSE_AXE[std::size_t(i)], 475);
-        EXPECT_EQ(VITESSE_AXE[std::size_t(i)], 150);
+        EXPECT_EQ(reglages.CURSEUR_VITESSE_AXE[std::size_t(i)], 475);
+        EXPECT_EQ(reglages.VITESSE_AXE[std::size_t(i)], 150);
     }
     EXPECT_EQ(t("lptav", "param", 8), "0.01");
 }
@@ -174,56 +172,58 @@ TEST_P(Lignes311Coupe, DefaultsAndResets) {
     if (k.fin < 427)
         echecs_attendus_ = {"reglages_fichier.cpp: list index 4 outside LST_NB (3 entries)"};
     lire_avec({});
-    VITESSE_MAXI = 3000;
-    VITESSE_MAXI_X = VITESSE_MAXI_Y = VITESSE_MAXI_Z = 3000;
-    MVT_TOTAL = 1234;
+    reglages.VITESSE_MAXI = 3000;
+    reglages.VITESSE_MAXI_X = reglages.VITESSE_MAXI_Y = reglages.VITESSE_MAXI_Z = 3000;
+    reglages.MVT_TOTAL = 1234;
     config_fenetre().check("OPT", 65).set_checked(true);
-    COULEUR_FACADE = rvb(1, 2, 3);
+    reglages.COULEUR_FACADE = rvb(1, 2, 3);
     config_fenetre().check("OPT", 35).set_checked(false);
-    REP_DEFAUT = {"a", "b", "c", "d", "e", "f", "g"};
+    reglages.REP_DEFAUT = {"a", "b", "c", "d", "e", "f", "g"};
     lire_avec({}, k.fin);
-    EXPECT_EQ(MVT_ARRET, 1234);
+    EXPECT_EQ(reglages.MVT_ARRET, 1234);
     if (k.fin == 301) {
         // The texts the reader leaves in its holder after lines 301, 302 and 303.
         EXPECT_TRUE(config_fenetre().check("OPT", 35).checked());
         EXPECT_EQ(t("config", "param", 55), "0.0");
-        for (const auto& r : REP_DEFAUT) EXPECT_EQ(r, "");
+        for (const auto& r : reglages.REP_DEFAUT) EXPECT_EQ(r, "");
         // The empty text reaches line 311, which has no default of its own; lines 313 to
         // 315 start from "0.3".
         EXPECT_FALSE(config_fenetre().check("OPT", 36).checked());
         EXPECT_FALSE(config_fenetre().check("OPT", 41).checked());
         EXPECT_FALSE(config_fenetre().check("OPT", 43).checked());
         // A default belongs to its own line: after line 316's, lines 317 and 318 keep theirs.
-        EXPECT_FLOAT_EQ(VUE_PAN_Z, 12.5f);
-        EXPECT_EQ(CODE_VUE, 2);
+        EXPECT_FLOAT_EQ(reglages.VUE_PAN_Z, 12.5f);
+        EXPECT_EQ(reglages.CODE_VUE, 2);
         EXPECT_EQ(t("config", "param", 62), "0")
             << "line 339's default, shown again by the clearance step";
         // Lines 340 to 367 are not read at all.
         EXPECT_TRUE(config_fenetre().button("POLIC").font().bold);
         EXPECT_EQ(config_fenetre().button("POLIC").font().name, "Times New Roman");
-        EXPECT_EQ(AXE_CHOISI, 2);
-        EXPECT_EQ(ACCEL_AXE[3], 2403);
+        EXPECT_EQ(reglages.AXE_CHOISI, 2);
+        EXPECT_EQ(reglages.ACCEL_AXE[3], 2403);
     }
     // Lines 368 to 465.
     if (k.fin <= 367) {
         EXPECT_EQ(t("lptav", "param", 8), "0.01");
-        EXPECT_FLOAT_EQ(FACTEUR_C, DIVISER(FACTEUR_REF, 0.01));
+        EXPECT_FLOAT_EQ(reglages.FACTEUR_C, DIVISER(reglages.FACTEUR_REF, 0.01));
         EXPECT_EQ(t("lptav", "param", 10), "10000");
         EXPECT_EQ(config_fenetre().combo("L_VAL").list_index(), 0);
         EXPECT_EQ(config_fenetre().combo("LST_NB").list_index(), 2)
             << "default 4 is beyond the list";
         EXPECT_TRUE(config_fenetre().check("OPT", 69).checked());
-        EXPECT_FLOAT_EQ(BRUT_P32, 15);
+        EXPECT_FLOAT_EQ(reglages.BRUT_P32, 15);
         EXPECT_EQ(t("config", "param", 69), "0");
         EXPECT_EQ(t("config", "MACRO_RUN", 0), "");
         EXPECT_TRUE(config_fenetre().check("OPT", 79).checked()) << "line 476's 1 reaches 477";
-        EXPECT_EQ(TAUX_POURCENT, 100);
+        EXPECT_EQ(reglages.TAUX_POURCENT, 100);
     }
     // The speed defaults after 466.
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(CURSEUR_VITESSE_AXE[std::size_t(i)], k.vitesses ? 475 : (i < 5 ? 450 - i : 425))
+        EXPECT_EQ(reglages.CURSEUR_VITESSE_AXE[std::size_t(i)],
+                  k.vitesses ? 475 : (i < 5 ? 450 - i : 425))
             << i;
-        EXPECT_EQ(VITESSE_AXE[std::size_t(i)], k.vitesses ? 150 : (i < 5 ? 1000 + 100 * i : 1500))
+        EXPECT_EQ(reglages.VITESSE_AXE[std::size_t(i)],
+                  k.vitesses ? 150 : (i < 5 ? 1000 + 100 * i : 1500))
             << i;
     }
     if (k.vitesses) {
@@ -232,19 +232,19 @@ TEST_P(Lignes311Coupe, DefaultsAndResets) {
     }
     // The design defaults after 483.
     if (k.design) {
-        EXPECT_EQ(COULEUR_FACADE, rvb(225, 251, 255));
+        EXPECT_EQ(reglages.COULEUR_FACADE, rvb(225, 251, 255));
         EXPECT_EQ(int32_t(config_fenetre().button("bt_fond", 3).back_color()), rvb(198, 203, 218));
         EXPECT_EQ(config_fenetre().slider("param81").value(), 6);
         EXPECT_EQ(config_fenetre().slider("param82").value(), -3);
-        EXPECT_EQ(NIVEAU_THEME, 8);
+        EXPECT_EQ(reglages.NIVEAU_THEME, 8);
         EXPECT_EQ(config_fenetre().combo("ARR_PLAN").list_index(), 2);
         EXPECT_FALSE(config_fenetre().check("OPT", 65).checked());
         EXPECT_FALSE(config_fenetre().check("OPT", 92).checked());
         EXPECT_EQ(config_fenetre().button("BTFT").font().name, "Courier New")
             << "fonts are not part of it";
     } else {
-        EXPECT_EQ(COULEUR_FACADE, 15132380);
-        EXPECT_EQ(NIVEAU_THEME, 7);
+        EXPECT_EQ(reglages.COULEUR_FACADE, 15132380);
+        EXPECT_EQ(reglages.NIVEAU_THEME, 7);
         EXPECT_EQ(config_fenetre().slider("param81").value(), 6);
         EXPECT_EQ(config_fenetre().combo("ARR_PLAN").list_index(), 3);
         EXPECT_TRUE(config_fenetre().check("OPT", 92).checked());
@@ -257,18 +257,18 @@ TEST_P(Lignes311Coupe, DefaultsAndResets) {
     EXPECT_FALSE(config_fenetre().option("SS_REP", 2).value());
     EXPECT_EQ(t("config", "REP_PERSO"), "");
     EXPECT_FALSE(config_fenetre().check("OPT", 93).checked());
-    EXPECT_FLOAT_EQ(POINT_REPERE_X(1), 0);
+    EXPECT_FLOAT_EQ(reglages.POINT_REPERE_X(1), 0);
     EXPECT_TRUE(config_fenetre().check("OPT", 62).checked());
     EXPECT_EQ(t("lptav", "SEUIL_G"), "0.1");
     EXPECT_EQ(t("lptav", "T_FILTRE"), "0.5");
     EXPECT_TRUE(config_fenetre().option("SS_CUT", 0).value());
     EXPECT_EQ(t("config", "param", 92), "0");
     EXPECT_EQ(t("config", "param", 97), "3");
-    EXPECT_EQ(COULEUR_FILAIRE_3D, 9);
-    EXPECT_EQ(COULEUR_MARTYR, 0);
-    EXPECT_EQ(COULEUR_BRUT_2D, 10);
-    EXPECT_EQ(COULEUR_FILAIRE_2D, 11);
-    EXPECT_EQ(COULEUR_SURFACE_NON_USINEE, 11);
+    EXPECT_EQ(reglages.COULEUR_FILAIRE_3D, 9);
+    EXPECT_EQ(reglages.COULEUR_MARTYR, 0);
+    EXPECT_EQ(reglages.COULEUR_BRUT_2D, 10);
+    EXPECT_EQ(reglages.COULEUR_FILAIRE_2D, 11);
+    EXPECT_EQ(reglages.COULEUR_SURFACE_NON_USINEE, 11);
     EXPECT_FALSE(config_fenetre().button("SSom").value());
     EXPECT_TRUE(config_fenetre().check("OPT_HD").checked());
     EXPECT_FALSE(config_fenetre().check("OPT_TRANS").checked());
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Fins, Lignes311Coupe,
 // would be. A file whose lines 368 to 581 are empty writes back, line for line, what one
 // holding each line's default writes, both read over the same record.
 TEST_F(Lignes311, EmptyLinesFrom368ReadAsTheirDefaults) {
-    using namespace ombrix::reglages;
+    using namespace ombrix::lignes_reglages;
     // Line 427's default is index 4, beyond the three loop counts of LST_NB: each read of
     // it says so, and the list keeps its choice.
     echecs_attendus_.assign(2, "reglages_fichier.cpp: list index 4 outside LST_NB (3 entries)");
@@ -314,14 +314,14 @@ TEST_F(Lignes311, EmptyLinesFrom368ReadAsTheirDefaults) {
 
 TEST_F(Lignes311, EmptyLinesAreNotTheEndOfTheFile) {
     lire_avec({});
-    COULEUR_FACADE = rvb(1, 2, 3);
+    reglages.COULEUR_FACADE = rvb(1, 2, 3);
     lire_avec(
         {{466, ""}, {483, ""}, {476, ""}, {477, ""}, {512, ""}, {441, ""}, {547, ""}, {342, ""}});
-    EXPECT_EQ(CURSEUR_VITESSE_AXE[0], 450) << "an empty 466 starts nothing";
-    EXPECT_EQ(COULEUR_FACADE, rvb(220, 230, 230)) << "an empty 483 takes its default";
-    EXPECT_EQ(NIVEAU_THEME, 7);
+    EXPECT_EQ(reglages.CURSEUR_VITESSE_AXE[0], 450) << "an empty 466 starts nothing";
+    EXPECT_EQ(reglages.COULEUR_FACADE, rvb(220, 230, 230)) << "an empty 483 takes its default";
+    EXPECT_EQ(reglages.NIVEAU_THEME, 7);
     EXPECT_TRUE(config_fenetre().check("OPT", 79).checked()) << "the 1 that line 476 leaves";
-    EXPECT_EQ(CHOIX_POLICE_2, 10);
+    EXPECT_EQ(reglages.CHOIX_POLICE_2, 10);
     EXPECT_EQ(t("config", "param", 72), "0");
     EXPECT_EQ(t("lptav", "SEUIL_G"), "0.1");
     EXPECT_EQ(config_fenetre().button("POLIC").font().name, "Arial");
@@ -387,11 +387,11 @@ TEST_F(Lignes311, OutOfRangeValuesKeepWhatTheControlsAccept) {
     EXPECT_EQ(config_fenetre().combo("L_VAL").list_index(), 2);
     EXPECT_EQ(config_fenetre().combo("OPT_62").list_index(), 2);
     EXPECT_EQ(lptav_fenetre().combo("lst_opt_bp3").list_index(), 2);
-    EXPECT_EQ(AXE_CHOISI, 2);
-    EXPECT_EQ(TAUX_POURCENT, 120);
-    EXPECT_EQ(TAILLE_POLICE_SERIGRAPHIE, 12);
-    EXPECT_EQ(CHOIX_POLICE_2, 11) << "the clamp runs on the value kept";
-    EXPECT_EQ(NIVEAU_THEME, 7);
+    EXPECT_EQ(reglages.AXE_CHOISI, 2);
+    EXPECT_EQ(reglages.TAUX_POURCENT, 120);
+    EXPECT_EQ(reglages.TAILLE_POLICE_SERIGRAPHIE, 12);
+    EXPECT_EQ(reglages.CHOIX_POLICE_2, 11) << "the clamp runs on the value kept";
+    EXPECT_EQ(reglages.NIVEAU_THEME, 7);
     EXPECT_EQ(config_fenetre().slider("param81").value(), 6);
     EXPECT_EQ(config_fenetre().slider("param82").value(), -3);
     EXPECT_EQ(lptav_fenetre().slider("SLIDEM").value(), 4);
@@ -399,10 +399,10 @@ TEST_F(Lignes311, OutOfRangeValuesKeepWhatTheControlsAccept) {
     EXPECT_EQ(stock().check("OPT_SAVE_AUTO").value(), 1);
     EXPECT_EQ(config_fenetre().button("BTFT2").font().size, 14);
     EXPECT_EQ(int32_t(config_fenetre().button("bt_fond", 5).back_color()), 255);
-    EXPECT_EQ(COULEUR_FILAIRE_3D, 40) << "stored; its button keeps its colour";
+    EXPECT_EQ(reglages.COULEUR_FILAIRE_3D, 40) << "stored; its button keeps its colour";
     EXPECT_EQ(int32_t(config_fenetre().button("bt_fond", 9).back_color()), rvb(0, 0, 255));
-    EXPECT_EQ(COULEUR_MARTYR, 4);
-    EXPECT_FLOAT_EQ(POINT_REPERE_X(1), 10.5f);
+    EXPECT_EQ(reglages.COULEUR_MARTYR, 4);
+    EXPECT_FLOAT_EQ(reglages.POINT_REPERE_X(1), 10.5f);
     EXPECT_TRUE(config_fenetre().check("OPT", 41).checked())
         << "an overflowing line 315 changes nothing";
     EXPECT_EQ(lptav_fenetre().combo("in_pin", 15).list_index(), 1);
@@ -442,9 +442,9 @@ TEST_F(Lignes311, PackedKinematicsAndViewMode) {
         config_fenetre().button(k.bouton).set_value(true);
         EXPECT_EQ(image_reglages()[317], k.ligne) << k.bouton;
     }
-    CODE_VUE = 5;
+    reglages.CODE_VUE = 5;
     lire_avec({{318, "-2"}});
-    EXPECT_EQ(CODE_VUE, -2);
+    EXPECT_EQ(reglages.CODE_VUE, -2);
 }
 
 TEST_F(Lignes311, RecentFilesComeBackNewestFirst) {
@@ -467,24 +467,24 @@ TEST_F(Lignes311, RecentFilesComeBackNewestFirst) {
 }
 
 TEST_F(Lignes311, PositionsAreWrittenButNotRestored) {
-    POSITION_X = 5;
-    POSITION_C = -7;
+    reglages.POSITION_X = 5;
+    reglages.POSITION_C = -7;
     lire_avec({{326, " 100 "}, {375, " 200 "}});
-    EXPECT_EQ(POSITION_X, 5);
-    EXPECT_EQ(POSITION_C, -7);
+    EXPECT_EQ(reglages.POSITION_X, 5);
+    EXPECT_EQ(reglages.POSITION_C, -7);
     EXPECT_EQ(image_reglages()[325], " 5 ");
     EXPECT_EQ(image_reglages()[374], "-7 ");
 }
 
 TEST_F(Lignes311, CradleNeedsAKinematicsTypeAndNoRevolution) {
     lire_avec({{401, " 0 "}, {405, "-1 "}});
-    EXPECT_EQ(BRUT_BERCEAU, 0);
+    EXPECT_EQ(reglages.BRUT_BERCEAU, 0);
     lire_avec({{401, " 3 "}, {405, "-1 "}});
-    EXPECT_EQ(TYPE_AXE_C, 3);
-    EXPECT_EQ(BRUT_BERCEAU, -1);
+    EXPECT_EQ(reglages.TYPE_AXE_C, 3);
+    EXPECT_EQ(reglages.BRUT_BERCEAU, -1);
     job.MODE_REVOL = -1;
     lire_avec({{401, " 3 "}, {405, "-1 "}});
-    EXPECT_EQ(BRUT_BERCEAU, 0);
+    EXPECT_EQ(reglages.BRUT_BERCEAU, 0);
 }
 
 TEST_F(Lignes311, ClampsAndFoldsOfSingleLines) {
@@ -494,10 +494,10 @@ TEST_F(Lignes311, ClampsAndFoldsOfSingleLines) {
         int16_t* champ;
         int16_t attendu;
     } cas[] = {
-        {464, " 20 ", &TAUX_POURCENT, 50},  {464, " 200 ", &TAUX_POURCENT, 150},
-        {490, " 25 ", &NIVEAU_THEME, 1},    {490, " 12 ", &NIVEAU_THEME, 0},
-        {490, "-5 ", &NIVEAU_THEME, 0},     {512, " 3 ", &CHOIX_POLICE_2, 10},
-        {512, " 20 ", &CHOIX_POLICE_2, 15},
+        {464, " 20 ", &reglages.TAUX_POURCENT, 50},  {464, " 200 ", &reglages.TAUX_POURCENT, 150},
+        {490, " 25 ", &reglages.NIVEAU_THEME, 1},    {490, " 12 ", &reglages.NIVEAU_THEME, 0},
+        {490, "-5 ", &reglages.NIVEAU_THEME, 0},     {512, " 3 ", &reglages.CHOIX_POLICE_2, 10},
+        {512, " 20 ", &reglages.CHOIX_POLICE_2, 15},
     };
     for (const Cas& k : cas) {
         lire_avec({{k.ligne, k.texte}});
@@ -508,24 +508,24 @@ TEST_F(Lignes311, ClampsAndFoldsOfSingleLines) {
     EXPECT_EQ(config_fenetre().button("BTFT2").font().name, "Arial Black");
     // Element colours: 2, 6 and 8 are rewritten by the palette.
     lire_avec({{567, " 2 "}, {568, " 6 "}, {571, " 8 "}, {572, " 13 "}});
-    EXPECT_EQ(COULEUR_FILAIRE_3D, 14);
-    EXPECT_EQ(COULEUR_MARTYR, 16);
-    EXPECT_EQ(COULEUR_SURFACE_USINEE, 0);
+    EXPECT_EQ(reglages.COULEUR_FILAIRE_3D, 14);
+    EXPECT_EQ(reglages.COULEUR_MARTYR, 16);
+    EXPECT_EQ(reglages.COULEUR_SURFACE_USINEE, 0);
     EXPECT_EQ(int32_t(config_fenetre().button("bt_fond", 9).back_color()), rvb(255, 255, 0));
     EXPECT_EQ(int32_t(config_fenetre().button("bt_fond", 10).back_color()), rvb(255, 127, 0));
     EXPECT_EQ(int32_t(config_fenetre().button("bt_fond", 11).back_color()), 0);
     EXPECT_EQ(int32_t(config_fenetre().button("bt_fond", 12).back_color()), rvb(255, 0, 255));
     // 409 and 569 hold one field: the later read stays.
     lire_avec({{409, " 3 "}, {569, " 12 "}});
-    EXPECT_EQ(COULEUR_BRUT_2D, 12);
+    EXPECT_EQ(reglages.COULEUR_BRUT_2D, 12);
     // The partial run always ends at the last move.
-    MVT_TOTAL = 99;
+    reglages.MVT_TOTAL = 99;
     lire_avec({{376, " 5 "}});
-    EXPECT_EQ(MVT_ARRET, 99);
+    EXPECT_EQ(reglages.MVT_ARRET, 99);
     // BRUT_P34 and BRUT_P33 are 0 after every read.
     lire_avec({{442, " 5 "}, {443, " 6 "}});
-    EXPECT_EQ(BRUT_P34, 0);
-    EXPECT_EQ(BRUT_P33, 0);
+    EXPECT_EQ(reglages.BRUT_P34, 0);
+    EXPECT_EQ(reglages.BRUT_P33, 0);
 }
 
 TEST_F(Lignes311, GroupsAndTheToggleOfThreeLines) {

@@ -9,10 +9,8 @@
 
 #include "reglages_fixture.hpp"
 #include "ombrix/lecteurs.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_reglages.hpp"
-#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/reglages_champs.hpp"
@@ -27,7 +25,7 @@
 
 namespace fs = std::filesystem;
 using namespace ombrix;
-using namespace ombrix::reglages;
+using namespace ombrix::lignes_reglages;
 using plage_098_310::Table;
 
 namespace {
@@ -69,7 +67,8 @@ protected:
     }
     void lire_avec_table(const Table& table, const std::map<int, std::string>& changes = {},
                          std::size_t couper = 0) {
-        if (COURSE_Z == 0) COURSE_Z = 120;  // the probe approach of line 116 stays within it
+        if (reglages.COURSE_Z == 0)
+            reglages.COURSE_Z = 120;  // the probe approach of line 116 stays within it
         plage_098_310::comme_les_fenetres(table);
         auto img = plage_098_310::image_avec(table);
         for (const auto& [n, t] : changes) img[std::size_t(n - 1)] = t;
@@ -124,25 +123,25 @@ TEST_P(Lignes98a310Locale, TableReadAndWrittenBackUnchanged) {
     EXPECT_TRUE(host_.messages().empty());
 
     // Decoded values, whatever the separator.
-    EXPECT_FLOAT_EQ(NON_UTILISE_1, 1.5f);
-    EXPECT_EQ(VITESSE_CONSIGNE, 1800);
+    EXPECT_FLOAT_EQ(reglages.NON_UTILISE_1, 1.5f);
+    EXPECT_EQ(reglages.VITESSE_CONSIGNE, 1800);
     EXPECT_EQ(txt("config", "param", 45), GetParam().fr ? "60,5" : "60.5");
-    EXPECT_FLOAT_EQ(PRE_AVANCE_LENTE, 2.5f);
-    EXPECT_FLOAT_EQ(APPROCHE_PALPEUR, 12.5f);
+    EXPECT_FLOAT_EQ(reglages.PRE_AVANCE_LENTE, 2.5f);
+    EXPECT_FLOAT_EQ(reglages.APPROCHE_PALPEUR, 12.5f);
     EXPECT_EQ(txt("config", "param", 43), "M03 ÉTÉ");
-    EXPECT_FLOAT_EQ(VUE_DISTANCE, 850.5f);
-    EXPECT_FLOAT_EQ(VUE_AZIMUT, -1.2f);
-    EXPECT_FLOAT_EQ(VUE_PAN_Y, -12.5f);
-    EXPECT_FLOAT_EQ(OFFSET_CAMERA_Y, -2.5f);
-    EXPECT_EQ(ETAT_INTERFACE, 7) << "port 4 keeps the status";
+    EXPECT_FLOAT_EQ(reglages.VUE_DISTANCE, 850.5f);
+    EXPECT_FLOAT_EQ(reglages.VUE_AZIMUT, -1.2f);
+    EXPECT_FLOAT_EQ(reglages.VUE_PAN_Y, -12.5f);
+    EXPECT_FLOAT_EQ(reglages.OFFSET_CAMERA_Y, -2.5f);
+    EXPECT_EQ(reglages.ETAT_INTERFACE, 7) << "port 4 keeps the status";
     EXPECT_EQ(val("lptav", "in_pin", 10), 7);
     EXPECT_EQ(val("lptav", "out_inv", 2), -1);
-    EXPECT_EQ(VITESSE_MAXI_A, 1200);
+    EXPECT_EQ(reglages.VITESSE_MAXI_A, 1200);
     EXPECT_EQ(txt("lptav", "param", 5), "5000");
-    EXPECT_EQ(VITESSE_INTERFACE, 900);
-    EXPECT_EQ(COULEUR_FILAIRE_2D, 9);
-    EXPECT_EQ(REP_DEFAUT[4], "D:\\Usinage\\été");
-    EXPECT_EQ(REP_DEFAUT[6], "\\\\serveur\\partage");
+    EXPECT_EQ(reglages.VITESSE_INTERFACE, 900);
+    EXPECT_EQ(reglages.COULEUR_FILAIRE_2D, 9);
+    EXPECT_EQ(reglages.REP_DEFAUT[4], "D:\\Usinage\\été");
+    EXPECT_EQ(reglages.REP_DEFAUT[6], "\\\\serveur\\partage");
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, Lignes98a310Locale,
@@ -169,7 +168,7 @@ TEST_F(Lignes98a310, FrenchTableReadUnderC) {
             EXPECT_EQ(img[std::size_t(n - 1)], t) << "line " << n;
         }
     }
-    EXPECT_EQ(VITESSE_CONSIGNE, 1800);
+    EXPECT_EQ(reglages.VITESSE_CONSIGNE, 1800);
     EXPECT_FALSE(fr.empty());
 }
 
@@ -189,7 +188,7 @@ TEST_F(Lignes98a310, EarlierLayoutIsReadInStepAndGivesTheFixedValues) {
 
     remettre_a_zero();
     plage_098_310::comme_les_fenetres(plage_098_310::table_locale());
-    OFFSET_CAMERA_X = OFFSET_CUTTER_Y = BRUT_P30 = BRUT_P31 = 9;
+    reglages.OFFSET_CAMERA_X = reglages.OFFSET_CUTTER_Y = reglages.BRUT_P30 = reglages.BRUT_P31 = 9;
     set_val("config", "OPT", 26, -1);
     set_val("config", "OPT", 27, -1);
     set_val("config", "opt_fin", 5, -1);
@@ -197,11 +196,11 @@ TEST_F(Lignes98a310, EarlierLayoutIsReadInStepAndGivesTheFixedValues) {
     int appliques = 0;
     ombrix::test::voisins_factices().sur_appliquer_brut = [&] { ++appliques; };
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
-    EXPECT_EQ(FORMAT_REGLAGES, 0);
-    EXPECT_EQ(OFFSET_CAMERA_X, 0);
-    EXPECT_EQ(OFFSET_CUTTER_Y, 0);
-    EXPECT_EQ(BRUT_P30, 0);
-    EXPECT_EQ(BRUT_P31, 0);
+    EXPECT_EQ(reglages.FORMAT_REGLAGES, 0);
+    EXPECT_EQ(reglages.OFFSET_CAMERA_X, 0);
+    EXPECT_EQ(reglages.OFFSET_CUTTER_Y, 0);
+    EXPECT_EQ(reglages.BRUT_P30, 0);
+    EXPECT_EQ(reglages.BRUT_P31, 0);
     EXPECT_EQ(val("config", "OPT", 27), 0);
     EXPECT_EQ(val("config", "opt_fin", 5), 0);
     EXPECT_EQ(val("config", "opt_fin", 6), 0);
@@ -222,15 +221,15 @@ TEST_F(Lignes98a310, EarlierLayoutIsReadInStepAndGivesTheFixedValues) {
 TEST_F(Lignes98a310, FileCutAfterLine301TakesTheHolderTexts) {
     set_val("config", "OPT", 35, 0);
     champs().ecrire_texte(ctl("config", "param", 55, Prop::Texte), "7.25");
-    REP_DEFAUT = {"a", "b", "c", "d", "e", "f", "g"};
+    reglages.REP_DEFAUT = {"a", "b", "c", "d", "e", "f", "g"};
     lire({}, 301);
     EXPECT_EQ(val("config", "OPT", 35), -1);
     EXPECT_EQ(txt("config", "param", 55), "0.0");
-    for (const auto& r : REP_DEFAUT) EXPECT_EQ(r, "");
+    for (const auto& r : reglages.REP_DEFAUT) EXPECT_EQ(r, "");
     // Lines up to the cut are read.
     EXPECT_EQ(txt("config", "param", 54), "1.00");
     EXPECT_EQ(val("config", "OPT", 33), -1);
-    EXPECT_EQ(VITESSE_MAXI_X, 2500);
+    EXPECT_EQ(reglages.VITESSE_MAXI_X, 2500);
 }
 
 TEST_F(Lignes98a310, FileCutEarlierKeepsWhatItHasNoTextFor) {
@@ -240,29 +239,29 @@ TEST_F(Lignes98a310, FileCutEarlierKeepsWhatItHasNoTextFor) {
     champs().ecrire_texte(ctl("lptav", "persoTXT3", -1, Prop::Texte), "garde");
     champs().ecrire_texte(ctl("config", "param", 63, Prop::Texte), "90");
     set_val("config", "OPT", 32, -1);
-    REGLAGE_287 = 8;
+    reglages.REGLAGE_287 = 8;
     lire({}, 273);
     EXPECT_EQ(txt("lptav", "persoTXT3"), "");
     EXPECT_EQ(txt("config", "param", 63), "20");
     EXPECT_EQ(val("config", "OPT", 32), -1) << "an empty text is not a number: the box stays";
-    EXPECT_EQ(REGLAGE_287, 0);
+    EXPECT_EQ(reglages.REGLAGE_287, 0);
     EXPECT_EQ(txt("config", "param", 53), "0") << "the holder is 0 after line 299";
 
     // Cut after 120: lines 121 to 273 keep their values, the set point still comes back.
     remettre_a_zero();
-    VITESSE_MAXI_X = 1234;
-    VITESSE_COM = 19200;
-    TYPE_PORT = 4;
-    ETAT_INTERFACE = 3;
-    VITESSE_MAXI = 5000;
+    reglages.VITESSE_MAXI_X = 1234;
+    reglages.VITESSE_COM = 19200;
+    reglages.TYPE_PORT = 4;
+    reglages.ETAT_INTERFACE = 3;
+    reglages.VITESSE_MAXI = 5000;
     lire({}, 120);
-    EXPECT_EQ(VITESSE_MAXI_X, 1234) << "line 72 read, line 245 missing";
-    EXPECT_EQ(VITESSE_COM, 19200);
-    EXPECT_EQ(TYPE_PORT, 4);
-    EXPECT_EQ(ETAT_INTERFACE, 3);
-    EXPECT_EQ(VITESSE_CONSIGNE, 1800);
+    EXPECT_EQ(reglages.VITESSE_MAXI_X, 1234) << "line 72 read, line 245 missing";
+    EXPECT_EQ(reglages.VITESSE_COM, 19200);
+    EXPECT_EQ(reglages.TYPE_PORT, 4);
+    EXPECT_EQ(reglages.ETAT_INTERFACE, 3);
+    EXPECT_EQ(reglages.VITESSE_CONSIGNE, 1800);
     EXPECT_EQ(val("config", "OPT_Z"), 1);
-    EXPECT_EQ(CONFIG_P17, 24000) << "derived from the box of line 120";
+    EXPECT_EQ(reglages.CONFIG_P17, 24000) << "derived from the box of line 120";
 }
 
 // ---- Lines with rules of their own ----------------------------------------------------------
@@ -288,35 +287,43 @@ TEST_F(Lignes98a310, LinesWithRulesOfTheirOwn) {
     const std::vector<Cas> cas = {
         {{{197, " 4 "}},
          [] {
-             EXPECT_EQ(ETAT_INTERFACE, 7);
-             EXPECT_EQ(INDIC_INACTIF, 0) << "the interface is marked active";
+             EXPECT_EQ(reglages.ETAT_INTERFACE, 7);
+             EXPECT_EQ(reglages.INDIC_INACTIF, 0) << "the interface is marked active";
          },
          "port 4"},
         {{{197, " 3.9 "}},
          [] {
-             EXPECT_EQ(ETAT_INTERFACE, 0);
-             EXPECT_EQ(INDIC_INACTIF, -1) << "the interface is marked inactive";
+             EXPECT_EQ(reglages.ETAT_INTERFACE, 0);
+             EXPECT_EQ(reglages.INDIC_INACTIF, -1) << "the interface is marked inactive";
          },
          "port below 4 before rounding"},
-        {{{197, "USB"}}, [] { EXPECT_EQ(ETAT_INTERFACE, 0); }, "port not a number"},
+        {{{197, "USB"}}, [] { EXPECT_EQ(reglages.ETAT_INTERFACE, 0); }, "port not a number"},
         {{{279, "1"}}, [this] { EXPECT_EQ(txt("config", "param", 63), "20"); }, "angle 1"},
         {{{279, "180"}}, [this] { EXPECT_EQ(txt("config", "param", 63), "180"); }, "angle 180"},
         {{{279, "181"}}, [this] { EXPECT_EQ(txt("config", "param", 63), "20"); }, "angle 181"},
         {{{279, "droit"}}, [this] { EXPECT_EQ(txt("config", "param", 63), "20"); }, "angle word"},
-        {{{272, " 35 "}, {570, " 35 "}}, [] { EXPECT_EQ(COULEUR_FILAIRE_2D, 3); }, "colour 35"},
-        {{{272, " 16 "}, {570, " 16 "}}, [] { EXPECT_EQ(COULEUR_FILAIRE_2D, 13); }, "colour 16"},
-        {{{272, "-5 "}, {570, "-5 "}}, [] { EXPECT_EQ(COULEUR_FILAIRE_2D, 13); }, "colour -5"},
+        {{{272, " 35 "}, {570, " 35 "}},
+         [] { EXPECT_EQ(reglages.COULEUR_FILAIRE_2D, 3); },
+         "colour 35"},
+        {{{272, " 16 "}, {570, " 16 "}},
+         [] { EXPECT_EQ(reglages.COULEUR_FILAIRE_2D, 13); },
+         "colour 16"},
+        {{{272, "-5 "}, {570, "-5 "}},
+         [] { EXPECT_EQ(reglages.COULEUR_FILAIRE_2D, 13); },
+         "colour -5"},
         {{{268, "1500"}, {269, " 1200 "}},
          [this] {
-             EXPECT_EQ(VITESSE_MAXI_A, 1200);
+             EXPECT_EQ(reglages.VITESSE_MAXI_A, 1200);
              EXPECT_EQ(txt("lptav", "param", 5), "1500");
          },
          "A speed twice"},
-        {{{188, " 57600 "}}, [] { EXPECT_EQ(VITESSE_COM, 38400); }, "baud 57600"},
-        {{{188, " 0 "}}, [] { EXPECT_EQ(VITESSE_COM, 0); }, "baud 0"},
-        {{{111, " 100 "}}, [] { EXPECT_EQ(NON_UTILISE_7, 3915); }, "line 111"},
-        {{{101, " 850,5 "}}, [] { EXPECT_EQ(VITESSE_CONSIGNE, 850); }, "set point with a comma"},
-        {{{128, "-4 "}}, [] { EXPECT_EQ(OUTIL_COURANT, 0); }, "negative tool"},
+        {{{188, " 57600 "}}, [] { EXPECT_EQ(reglages.VITESSE_COM, 38400); }, "baud 57600"},
+        {{{188, " 0 "}}, [] { EXPECT_EQ(reglages.VITESSE_COM, 0); }, "baud 0"},
+        {{{111, " 100 "}}, [] { EXPECT_EQ(reglages.NON_UTILISE_7, 3915); }, "line 111"},
+        {{{101, " 850,5 "}},
+         [] { EXPECT_EQ(reglages.VITESSE_CONSIGNE, 850); },
+         "set point with a comma"},
+        {{{128, "-4 "}}, [] { EXPECT_EQ(reglages.OUTIL_COURANT, 0); }, "negative tool"},
         {{{131, " 0 "}}, [this] { EXPECT_EQ(val("config", "OPT_Z"), 1); }, "Z box"},
         {{{185, "-3 "}}, [this] { EXPECT_EQ(val("config", "list_pm"), 0); }, "probe list negative"},
         {{{112, "rouge"}},
@@ -332,16 +339,18 @@ TEST_F(Lignes98a310, LinesWithRulesOfTheirOwn) {
          [this] {
              EXPECT_EQ(txt("config", "param", 17), "24000") << "a word leaves the box";
              EXPECT_EQ(txt("config", "param", 18), "2500");
-             EXPECT_EQ(CONFIG_P18, 2500);
-             EXPECT_EQ(VITESSE_BROCHE, 12000);
+             EXPECT_EQ(reglages.CONFIG_P18, 2500);
+             EXPECT_EQ(reglages.VITESSE_BROCHE, 12000);
          },
          "spindle range"},
-        {{{288, " 10 "}}, [] { EXPECT_EQ(VITESSE_BROCHE, 1000); }, "spindle raised to the minimum"},
+        {{{288, " 10 "}},
+         [] { EXPECT_EQ(reglages.VITESSE_BROCHE, 1000); },
+         "spindle raised to the minimum"},
         {{{142, "m03 é œ"}},
          [this] { EXPECT_EQ(txt("config", "param", 43), "M03 É Œ"); },
          "upper case"},
         {{{108, "C:\\ISO\\piece.iso"}},
-         [] { EXPECT_EQ(FICHIER_ISO, "C:\\ISO\\piece.iso"); },
+         [] { EXPECT_EQ(reglages.FICHIER_ISO, "C:\\ISO\\piece.iso"); },
          "G-code file"},
         {{{189, " 1 "}},
          [this] { EXPECT_EQ(val("config", "OPT", 16), -1); },
@@ -385,13 +394,13 @@ TEST_F(Lignes98a310, SetPointMemosAndSavingOnRequest) {
     // Each read of the plain store's image: the font size it never got.
     echecs_attendus_.assign(2, kTailleNulle);
     lire();
-    VITESSE_CONSIGNE = 1234.5f;
-    VITESSE_PENETRATION = 444;
+    reglages.VITESSE_CONSIGNE = 1234.5f;
+    reglages.VITESSE_PENETRATION = 444;
     auto img = image_reglages();
     EXPECT_EQ(img[100], " 1234.5 ");
     EXPECT_EQ(img[128], " 1234.5 ");
-    EXPECT_EQ(VITESSE_CONSIGNE_MEMO, 1234) << "rounded half to even by the writer";
-    EXPECT_EQ(VITESSE_PENETRATION_MEMO, 444);
+    EXPECT_EQ(reglages.VITESSE_CONSIGNE_MEMO, 1234) << "rounded half to even by the writer";
+    EXPECT_EQ(reglages.VITESSE_PENETRATION_MEMO, 444);
     EXPECT_EQ(img[107], "") << "line 108 is written empty";
 
     // Line 298 set: saving asks for a request.
@@ -422,7 +431,7 @@ TEST_F(Lignes98a310, HandEditedValuesKeepWhatTheControlsAccept) {
     lire();
     using namespace fenetres;
     ASSERT_EQ(lptav_fenetre().combo("in_pin", 0).list_index(), 3);
-    const int16_t placement = PLACEMENT, outil = OUTIL_INDEX;
+    const int16_t placement = reglages.PLACEMENT, outil = reglages.OUTIL_INDEX;
     lire({{198, " 99 "},     // beyond the pin list
           {200, " 40000 "},  // beyond a 16-bit index
           {114, " 40000 "},  // 16-bit field
@@ -436,8 +445,8 @@ TEST_F(Lignes98a310, HandEditedValuesKeepWhatTheControlsAccept) {
           {131, " 40000 "}});
     EXPECT_EQ(lptav_fenetre().combo("in_pin", 0).list_index(), 3);
     EXPECT_EQ(lptav_fenetre().combo("in_pin", 1).list_index(), 0);
-    EXPECT_EQ(PLACEMENT, placement);
-    EXPECT_EQ(OUTIL_INDEX, outil);
+    EXPECT_EQ(reglages.PLACEMENT, placement);
+    EXPECT_EQ(reglages.OUTIL_INDEX, outil);
     EXPECT_EQ(config_fenetre().combo("list_CAM").list_index(), 2);
     EXPECT_EQ(lptav_fenetre().combo("LST_A").list_index(), 1);
     EXPECT_EQ(lptav_fenetre().combo("l525", 1).list_index(), 3);
@@ -460,12 +469,12 @@ TEST_F(Lignes98a310, ControlModelsCarryTheRangeAndItsHandlers) {
     lire();
     // The axis boxes show the speeds and their handling derives the maximum: the linear
     // A axis of four axes counts (line 268), X, Y and Z too.
-    EXPECT_EQ(NB_AXES, 4);
-    EXPECT_EQ(A_ROTATIF, 0);
+    EXPECT_EQ(reglages.NB_AXES, 4);
+    EXPECT_EQ(reglages.A_ROTATIF, 0);
     EXPECT_EQ(lptav_fenetre().text("param", 2).text(), "2500");
-    EXPECT_EQ(VITESSE_MAXI, 5000);
-    EXPECT_EQ(VITESSE_CONSIGNE, 1800) << "the set point comes back from line 101";
-    EXPECT_EQ(POSITION_PCO, 5);
+    EXPECT_EQ(reglages.VITESSE_MAXI, 5000);
+    EXPECT_EQ(reglages.VITESSE_CONSIGNE, 1800) << "the set point comes back from line 101";
+    EXPECT_EQ(reglages.POSITION_PCO, 5);
     EXPECT_EQ(config_fenetre().button("bt_fond", 2).fore_color(),
               suite::forms::Color(uint32_t(16711680)));
     // Written back through the controls, the range is its table again.

@@ -8,9 +8,8 @@
 
 #include "reglages_fixture.hpp"
 #include "ombrix/lecteurs.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/reglages_champs.hpp"
 #include "ombrix/reglages_lignes.hpp"
@@ -25,7 +24,7 @@
 
 namespace fs = std::filesystem;
 using namespace ombrix;
-using namespace ombrix::reglages;
+using namespace ombrix::lignes_reglages;
 
 namespace {
 
@@ -84,7 +83,7 @@ protected:
                     if (ch == '.') ch = ',';
             return r;
         };
-        ENTETE_REGLAGES = " Fraiseuse atelier é";
+        reglages.ENTETE_REGLAGES = " Fraiseuse atelier é";
         set_txt("config", "param", 0, "3");
         set_txt("config", "param", 1, "2");
         set_txt("config", "param", 2, d("12.5"));
@@ -97,61 +96,61 @@ protected:
         set_txt("config", "param", 7, " 5 mm ");
         set_txt("config", "totalex", -1, " 6 exemplaires");
         set_val("config", "BTFT", -1, 12.5, Prop::PoliceTaille);
-        BRUT_P24 = 62.5f;
+        reglages.BRUT_P24 = 62.5f;
         // Lines 19 and 30 are written only: the button's state comes back from line 581
         // and the window state from the start-up placement (line 529 set).
         set_val("config", "SSom", -1, 0);
-        UNITE_AVANCE = "mm/min";
-        VUE_PAN_X = -40;
+        reglages.UNITE_AVANCE = "mm/min";
+        reglages.VUE_PAN_X = -40;
         set_txt("config", "param4", -1, "0.000");
-        POLICE_1_CHOISIE = 2;
+        reglages.POLICE_1_CHOISIE = 2;
         set_val("config", "BTFT", -1, -1, Prop::PoliceGras);
         set_val("PRES", "WindowState", -1, 2);
         // The largest axis speed that applies (X, line 245), as the port dialog derives it.
-        VITESSE_MAXI = 2500;
-        MARTYR_Z = 8;
-        BRUT_P7 = 0.2f;
-        BRUT_P3 = 10;
-        BRUT_P4 = -12.25f;
-        BRUT_P8 = 1;
-        BRUT_P5 = 2;
-        BRUT_P10 = 3;
-        BRUT_P9 = 4;
-        ETAU_Z = 40;
+        reglages.VITESSE_MAXI = 2500;
+        reglages.MARTYR_Z = 8;
+        reglages.BRUT_P7 = 0.2f;
+        reglages.BRUT_P3 = 10;
+        reglages.BRUT_P4 = -12.25f;
+        reglages.BRUT_P8 = 1;
+        reglages.BRUT_P5 = 2;
+        reglages.BRUT_P10 = 3;
+        reglages.BRUT_P9 = 4;
+        reglages.ETAU_Z = 40;
         set_val("BRUT", "opt_etau", 1, -1);
-        VALEUR_333 = 600;
-        COURSE_Y = 400;
-        COURSE_Z = 120;
-        CONFIG_P10 = 300;
-        CONFIG_P9 = 3000;
-        BRUT_P12 = 4;
+        reglages.VALEUR_333 = 600;
+        reglages.COURSE_Y = 400;
+        reglages.COURSE_Z = 120;
+        reglages.CONFIG_P10 = 300;
+        reglages.CONFIG_P9 = 3000;
+        reglages.BRUT_P12 = 4;
         set_val("config", "OPT", 30, -1);
-        CONFIG_P45 = 60;
-        VALEUR_LIGNE_51 = -7;
-        VALEUR_LIGNE_52 = 0.125f;
+        reglages.CONFIG_P45 = 60;
+        reglages.VALEUR_LIGNE_51 = -7;
+        reglages.VALEUR_LIGNE_52 = 0.125f;
         set_txt("lptav", "param", 11, "1/2");
         set_txt("lptav", "param", 12, d("0.01"));
-        POINT_OP_X = 1.5f;
-        POINT_OP_Y = -2.5f;
-        POINT_OP_Z = 30;
+        reglages.POINT_OP_X = 1.5f;
+        reglages.POINT_OP_Y = -2.5f;
+        reglages.POINT_OP_Z = 30;
         set_val("config", "affrel", 4, -1);
         set_val("config", "list_p", -1, 3);
-        OPTION_EDITEUR_ISO = -1;
-        CONFIG_P24 = 30;
-        VALEUR_LIGNE_65 = 1234567;
-        VALEUR_LIGNE_66 = -0.001f;
-        CONFIG_P27 = 0.3f;
-        CONFIG_P14 = 5;
+        reglages.OPTION_EDITEUR_ISO = -1;
+        reglages.CONFIG_P24 = 30;
+        reglages.VALEUR_LIGNE_65 = 1234567;
+        reglages.VALEUR_LIGNE_66 = -0.001f;
+        reglages.CONFIG_P27 = 0.3f;
+        reglages.CONFIG_P14 = 5;
         set_val("config", "OPT", 6, -1);
-        VITESSE_MAXI_X = 2500;
-        VITESSE_MAXI_Y = 2400;
-        VITESSE_MAXI_Z = 1200;
-        CONFIG_P4 = 600;
+        reglages.VITESSE_MAXI_X = 2500;
+        reglages.VITESSE_MAXI_Y = 2400;
+        reglages.VITESSE_MAXI_Z = 1200;
+        reglages.CONFIG_P4 = 600;
         set_val("config", "L_OPT28", -1, 4);
         set_val("config", "OPT", 10, -1);
         set_txt("config", "param", 15, d("1.5"));
-        BRUT_P14 = 300;
-        BRUT_P13 = 390;
+        reglages.BRUT_P14 = 300;
+        reglages.BRUT_P13 = 390;
         set_val("config", "opt_fin", 1, -1);
         set_val("config", "OPT", 12, -1);
         set_val("lptav", "opt_master", -1, -1);
@@ -263,7 +262,7 @@ TEST_F(Reglages, NumberFormsFollowTheLocale) {
     EXPECT_EQ(img[65 - 1], " 1234567 ");
     EXPECT_EQ(img[66 - 1], "-0,001 ");
     EXPECT_EQ(img[36 - 1], " 1 ");
-    VITESSE_MAXI = 1234.9f;
+    reglages.VITESSE_MAXI = 1234.9f;
     EXPECT_EQ(image_reglages()[31 - 1], " 1234 ");  // whole part
 }
 
@@ -275,8 +274,8 @@ TEST_F(Reglages, FrenchFileReadUnderCKeepsItsDecimals) {
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fr, true);
     LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), fr);
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fr, false);
-    EXPECT_FLOAT_EQ(BRUT_P24, 62.5f);
-    EXPECT_FLOAT_EQ(BRUT_P4, -12.25f);
+    EXPECT_FLOAT_EQ(reglages.BRUT_P24, 62.5f);
+    EXPECT_FLOAT_EQ(reglages.BRUT_P4, -12.25f);
     EXPECT_EQ(txt("config", "param", 15), "1.5");
     EXPECT_EQ(txt("config", "reso"), "0.2");
     auto c_golden = suite::split_lines(lire_octets(fs::path(SUITE_TESTDATA) / "parlo_C.set"));
@@ -305,11 +304,11 @@ TEST_F(Reglages, HeaderRules) {
         {"212Vieux", 0, "Vieux"},
     };
     for (const Cas& k : cas) {
-        ENTETE_REGLAGES = "ANCIEN";
+        reglages.ENTETE_REGLAGES = "ANCIEN";
         ecrire_octets(fichier(), std::string(k.ligne1) + "\r\nx\r\n");
         LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), true);
-        EXPECT_EQ(FORMAT_REGLAGES, k.format) << k.ligne1;
-        EXPECT_EQ(ENTETE_REGLAGES, k.entete) << k.ligne1;
+        EXPECT_EQ(reglages.FORMAT_REGLAGES, k.format) << k.ligne1;
+        EXPECT_EQ(reglages.ENTETE_REGLAGES, k.entete) << k.ligne1;
         EXPECT_EQ(txt("config", "param", 1), "") << "header-only reads nothing else";
     }
 }
@@ -320,7 +319,7 @@ TEST_F(Reglages, EarlierLayoutHasNoLineTwo) {
     set_txt("config", "param", 0, "9");
     ecrire_octets(fichier(), "212\r\n4\r\n250\r\n-1\r\n");
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
-    EXPECT_EQ(FORMAT_REGLAGES, 0);
+    EXPECT_EQ(reglages.FORMAT_REGLAGES, 0);
     EXPECT_EQ(txt("config", "param", 0), "");
     EXPECT_EQ(txt("config", "param", 1), "4");
     EXPECT_EQ(txt("config", "param", 2), "250");
@@ -335,7 +334,7 @@ TEST_F(Reglages, EarlierLayoutHasNoLineTwo) {
 // ---- Missing, damaged and cut files -------------------------------------------------------
 
 TEST_F(Reglages, MissingFileWarnsAndKeepsTheDefaults) {
-    VITESSE_MAXI_X = 1234;
+    reglages.VITESSE_MAXI_X = 1234;
     set_val("config", "opt_OM", 1, -1);
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("ABSENT.SET"), true);
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("ABSENT.SET"), false);
@@ -343,11 +342,11 @@ TEST_F(Reglages, MissingFileWarnsAndKeepsTheDefaults) {
     EXPECT_NE(host_.messages()[0].find("PILOTES/SET/ABSENT.SET"), std::string::npos);
     EXPECT_EQ(host_.titres[0], "VAKOR");
     EXPECT_EQ(host_.icones[0], suite::MsgIcon::Exclamation);
-    EXPECT_EQ(VITESSE_MAXI_X, 1234);
-    EXPECT_EQ(FORMAT_REGLAGES, 0);
+    EXPECT_EQ(reglages.VITESSE_MAXI_X, 1234);
+    EXPECT_EQ(reglages.FORMAT_REGLAGES, 0);
     // The derivation steps ran on the current values.
-    EXPECT_EQ(LECTURE_REGLAGES_EN_COURS, std::optional<bool>(false));
-    EXPECT_EQ(MODE_MACHINE, -1);
+    EXPECT_EQ(reglages.LECTURE_REGLAGES_EN_COURS, std::optional<bool>(false));
+    EXPECT_EQ(reglages.MODE_MACHINE, -1);
     EXPECT_EQ(val("config", "bt_bout_2d"), -1) << "a view mode is always chosen";
 }
 
@@ -364,14 +363,14 @@ TEST_F(Reglages, FileCutAfterLine71TakesTheDefaults) {
     set_val("config", "opt_fin", 7, -1);
     set_val("config", "OPT", 10, 0);
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
-    EXPECT_EQ(VITESSE_MAXI_X, 2000);
-    EXPECT_EQ(VITESSE_MAXI_Y, 2000);
-    EXPECT_EQ(VITESSE_MAXI_Z, 2000);
+    EXPECT_EQ(reglages.VITESSE_MAXI_X, 2000);
+    EXPECT_EQ(reglages.VITESSE_MAXI_Y, 2000);
+    EXPECT_EQ(reglages.VITESSE_MAXI_Z, 2000);
     EXPECT_EQ(val("config", "opt_fin", 7), 0);
     EXPECT_EQ(val("config", "OPT", 10), -1);
     EXPECT_EQ(txt("config", "param", 15), "1,0");
-    EXPECT_FLOAT_EQ(BRUT_P14, 300);  // VALEUR_333 / 2
-    EXPECT_FLOAT_EQ(BRUT_P13, 390);  // COURSE_Y - 10
+    EXPECT_FLOAT_EQ(reglages.BRUT_P14, 300);  // VALEUR_333 / 2
+    EXPECT_FLOAT_EQ(reglages.BRUT_P13, 390);  // COURSE_Y - 10
     EXPECT_EQ(txt("config", "param", 7), " 5 mm ") << "lines before the cut are read";
 }
 
@@ -388,14 +387,14 @@ TEST_F(Reglages, FilesCutLaterKeepWhatFollows) {
         effacer_textes_bruts();
         texte_brut(340) = "avant";
         texte_brut(581) = "avant";
-        VITESSE_MAXI_X = 1;
-        NON_UTILISE_1 = 0;
+        reglages.VITESSE_MAXI_X = 1;
+        reglages.NON_UTILISE_1 = 0;
         LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
-        EXPECT_EQ(VITESSE_MAXI_X, 2500) << coupe;
+        EXPECT_EQ(reglages.VITESSE_MAXI_X, 2500) << coupe;
         EXPECT_EQ(txt("config", "opt_reo"), "") << coupe;
         EXPECT_EQ(texte_brut(340), "avant") << coupe;
         EXPECT_EQ(texte_brut(581), "avant") << coupe;
-        EXPECT_FLOAT_EQ(NON_UTILISE_1, coupe >= 98 ? 1.5f : 0.f) << coupe;
+        EXPECT_FLOAT_EQ(reglages.NON_UTILISE_1, coupe >= 98 ? 1.5f : 0.f) << coupe;
         EXPECT_FALSE(taille_police_rejetee());
     }
 }
@@ -418,7 +417,7 @@ TEST_F(Reglages, ByteOrderMarkAndLineFeedsLoseNothing) {
         LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), true);
         LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), fichier());
         LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
-        EXPECT_EQ(FORMAT_REGLAGES, -1);
+        EXPECT_EQ(reglages.FORMAT_REGLAGES, -1);
         auto relu = image_reglages();
         for (std::size_t i = 0; i < img.size(); ++i) EXPECT_EQ(relu[i], img[i]) << "line " << i + 1;
     }
@@ -428,7 +427,8 @@ TEST_F(Reglages, ByteOrderMarkAndLineFeedsLoseNothing) {
     for (const auto& l : img) cr += suite::utf8_to_cp1252(l) + "\r";
     ecrire_octets(fichier(), cr);
     effacer_textes_bruts();
-    FORMAT_COMPTEURS = "0.00";  // as at the first read: lines 110, 116, 299 and 301 follow it
+    reglages.FORMAT_COMPTEURS =
+        "0.00";  // as at the first read: lines 110, 116, 299 and 301 follow it
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     EXPECT_EQ(image_reglages(), img);
 }
@@ -490,17 +490,17 @@ TEST_F(Reglages, LinesWithRulesOfTheirOwn) {
     // Counter font index beyond 4, maximum speed 0, list index below 0.
     champs_memoire().clics.clear();
     lire({{28, " 7 "}, {31, " 0 "}, {62, "-3 "}});
-    EXPECT_EQ(POLICE_1_CHOISIE, 4);
+    EXPECT_EQ(reglages.POLICE_1_CHOISIE, 4);
     EXPECT_NE(
         std::find(champs_memoire().clics.begin(), champs_memoire().clics.end(), "config.bt_pol(4)"),
         champs_memoire().clics.end());
-    EXPECT_EQ(VITESSE_MAXI, 60);
+    EXPECT_EQ(reglages.VITESSE_MAXI, 60);
     EXPECT_EQ(val("config", "list_p"), 0);
     // Axis ratio as a fraction: the box keeps the text, the factor follows.
     set_txt("lptav", "mmpas", -1, "0.01");
     lire({{53, "1/2"}, {241, "1/2"}});  // line 241 holds the same box again
     EXPECT_EQ(txt("lptav", "param", 11), "1/2");
-    EXPECT_FLOAT_EQ(FACTEUR_Y, 0.02f);
+    EXPECT_FLOAT_EQ(reglages.FACTEUR_Y, 0.02f);
     EXPECT_FALSE(taille_police_rejetee());
 }
 
@@ -513,8 +513,8 @@ TEST_F(Reglages, RejectedCounterFontSizeResetsTheAppearance) {
         set_val("config", "BTFT2", -1, 9, Prop::PoliceTaille);
         set_val("config", "OPT", 91, -1);
         set_val("config", "bt_fond", 3, 1);
-        NIVEAU_THEME = 3;
-        POLICE_1_CHOISIE = 3;
+        reglages.NIVEAU_THEME = 3;
+        reglages.POLICE_1_CHOISIE = 3;
         auto img = image_reglages();
         img[16] = ligne17;
         ASSERT_TRUE(suite::write_text_lines(fichier(), img));
@@ -528,9 +528,9 @@ TEST_F(Reglages, RejectedCounterFontSizeResetsTheAppearance) {
         EXPECT_EQ(val("config", "param81"), 6);
         EXPECT_EQ(val("config", "param82"), -3);
         EXPECT_EQ(val("config", "ARR_PLAN"), 2);
-        EXPECT_EQ(NIVEAU_THEME, 8);
-        EXPECT_EQ(POLICE_1_CHOISIE, 0);
-        EXPECT_EQ(COULEUR_FACADE, 225 + 256 * 251 + 65536 * 255);
+        EXPECT_EQ(reglages.NIVEAU_THEME, 8);
+        EXPECT_EQ(reglages.POLICE_1_CHOISIE, 0);
+        EXPECT_EQ(reglages.COULEUR_FACADE, 225 + 256 * 251 + 65536 * 255);
     }
 }
 
@@ -542,7 +542,7 @@ TEST_F(Reglages, FailedWriteKeepsTheOldFile) {
     remplir();
     ASSERT_TRUE(ECRIRE_REGLAGES(fichier()));
     const std::string avant = lire_octets(fichier());
-    VITESSE_MAXI_X = 1;
+    reglages.VITESSE_MAXI_X = 1;
     suite::simulate_write_failure_after(100);
     EXPECT_FALSE(ECRIRE_REGLAGES(fichier()));
     suite::simulate_write_failure_after(-1);
@@ -560,7 +560,7 @@ TEST_F(Reglages, UnwritableSettingsStayAndTheUserIsToldOnce) {
     const std::string chemin = chemin_reglages();
     ASSERT_TRUE(ECRIRE_REGLAGES(chemin));
     const std::string avant = lire_octets(chemin);
-    VITESSE_MAXI_X = 1;
+    reglages.VITESSE_MAXI_X = 1;
     struct Cas {
         const char* quoi;
         std::function<void()> poser, retirer;

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "core_fixture.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/axes.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/surveillance.hpp"
@@ -26,7 +28,7 @@ protected:
     void SetUp() override {
         CoreTest::SetUp();
         dir = dossier_programme();
-        DEMARRAGE = 0;
+        etat_fenetre.DEMARRAGE = 0;
         ecrire("PARLO.UPA", "first job\n");
         t0 = fs::last_write_time(dir / "PARLO.UPA");
     }
@@ -43,11 +45,11 @@ protected:
         fs::last_write_time(dir / "PARLO.UPA", t0 + std::chrono::seconds(secondes));
     }
     // What opening the work file records.
-    void ouvrir() { DATE_UPA = date_fichier_texte(dir / "PARLO.UPA"); }
+    void ouvrir() { reglages.DATE_UPA = date_fichier_texte(dir / "PARLO.UPA"); }
     int reloads() const {
         int n = 0;
-        for (std::size_t p = 0; (p = FILE_COMMANDES.find("RELOAD:", p)) != std::string::npos;
-             p += 7)
+        for (std::size_t p = 0;
+             (p = etat_fenetre.FILE_COMMANDES.find("RELOAD:", p)) != std::string::npos; p += 7)
             ++n;
         return n;
     }
@@ -56,13 +58,13 @@ protected:
 TEST_F(Surveillance, OneRewriteGivesExactlyOneReload) {
     ouvrir();
     EXPECT_TRUE(SURVEILLER_UPA());
-    EXPECT_EQ(FILE_COMMANDES, "");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
     reecrire(10);
     reecrire(20);  // touched twice between two ticks
     SURVEILLER_UPA();
     SURVEILLER_UPA();
-    EXPECT_EQ(FILE_COMMANDES, "RELOAD:");
-    EXPECT_EQ(DATE_UPA, "");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "RELOAD:");
+    EXPECT_EQ(reglages.DATE_UPA, "");
     // The reload reopens the file; a later change queues another.
     ombrix::test::voisins_factices().sur_executer = [this](const std::string& mot, std::string&,
                                                            bool&) {
@@ -70,7 +72,7 @@ TEST_F(Surveillance, OneRewriteGivesExactlyOneReload) {
     };
     VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
     SURVEILLER_UPA();
-    EXPECT_EQ(FILE_COMMANDES, "");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
     reecrire(30);
     SURVEILLER_UPA();
     EXPECT_EQ(reloads(), 1);
@@ -81,45 +83,45 @@ TEST_F(Surveillance, NothingWithoutAChange) {
     ouvrir();
     reecrire(0, "other content, same date\n");
     SURVEILLER_UPA();
-    EXPECT_EQ(FILE_COMMANDES, "");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
     // No date recorded: no file opened since start.
-    DATE_UPA.clear();
+    reglages.DATE_UPA.clear();
     reecrire(10);
     SURVEILLER_UPA();
-    EXPECT_EQ(FILE_COMMANDES, "");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
     // The marker file switches the watch off, and on again when it goes.
     ouvrir();
     ecrire("DUVREL.SET", "");
     reecrire(20);
     SURVEILLER_UPA();
-    EXPECT_EQ(FILE_COMMANDES, "");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
     fs::remove(dir / "DUVREL.SET");
     SURVEILLER_UPA();
-    EXPECT_EQ(FILE_COMMANDES, "RELOAD:");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "RELOAD:");
     // An empty work file waits for content.
-    FILE_COMMANDES.clear();
+    etat_fenetre.FILE_COMMANDES.clear();
     ouvrir();
     reecrire(40, "");
     SURVEILLER_UPA();
-    EXPECT_EQ(FILE_COMMANDES, "");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
     // During start-up the watch does not look.
-    DEMARRAGE = -1;
+    etat_fenetre.DEMARRAGE = -1;
     reecrire(50);
     EXPECT_FALSE(SURVEILLER_UPA());
-    EXPECT_EQ(FILE_COMMANDES, "");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
 }
 
 TEST_F(Surveillance, ADroppedReloadStaysPendingUntilItRuns) {
     ouvrir();
     reecrire(10);
     SURVEILLER_UPA();
-    DRAPEAU_CLAVIER = -1;
+    etat_fenetre.DRAPEAU_CLAVIER = -1;
     VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());  // dropped unexecuted
-    EXPECT_EQ(FILE_COMMANDES, "");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
     SURVEILLER_UPA();
     SURVEILLER_UPA();
-    EXPECT_EQ(FILE_COMMANDES, "RELOAD:");
-    DRAPEAU_CLAVIER = 0;
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "RELOAD:");
+    etat_fenetre.DRAPEAU_CLAVIER = 0;
     int ran = 0;
     ombrix::test::voisins_factices().sur_executer = [&](const std::string& mot, std::string&,
                                                         bool&) {
@@ -128,15 +130,15 @@ TEST_F(Surveillance, ADroppedReloadStaysPendingUntilItRuns) {
     VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
     EXPECT_EQ(ran, 1);
     SURVEILLER_UPA();
-    EXPECT_EQ(FILE_COMMANDES, "");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
     reecrire(20);
     SURVEILLER_UPA();
-    EXPECT_EQ(FILE_COMMANDES, "RELOAD:");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "RELOAD:");
     // A file opened by hand meanwhile ends the pending reload.
-    FILE_COMMANDES.clear();
+    etat_fenetre.FILE_COMMANDES.clear();
     ouvrir();
     SURVEILLER_UPA();
-    EXPECT_EQ(FILE_COMMANDES, "");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
 }
 
 TEST_F(Surveillance, FeedRateUnitFromTheFourthLine) {
@@ -153,18 +155,18 @@ TEST_F(Surveillance, FeedRateUnitFromTheFourthLine) {
           Case{{"[x]", "mm/s"}, "mm/s"}, Case{{"a", "b", "c", "mm/min", "mm/s"}, "mm/min"},
           Case{{}, "mm/min"}}) {
         suite::write_text_lines(win / "TELVEX.INI", c.lignes);
-        UNITE_AVANCE = "x";
+        reglages.UNITE_AVANCE = "x";
         LIRE_INI_UNITE();
-        EXPECT_EQ(UNITE_AVANCE, c.unite) << c.lignes.size();
+        EXPECT_EQ(reglages.UNITE_AVANCE, c.unite) << c.lignes.size();
     }
     // The unit is applied, then the speed bounded.
     fs::remove(win / "TELVEX.INI");
     FACTEUR_VITESSE = 0;
-    VITESSE_COURANTE = 5;
+    reglages.VITESSE_COURANTE = 5;
     LIRE_INI_UNITE();
-    EXPECT_EQ(UNITE_AVANCE, "mm/min");
+    EXPECT_EQ(reglages.UNITE_AVANCE, "mm/min");
     EXPECT_EQ(FACTEUR_VITESSE, 1);
-    EXPECT_EQ(VITESSE_COURANTE, 10);
+    EXPECT_EQ(reglages.VITESSE_COURANTE, 10);
     // Without the variable: the program folder.
     unsetenv("SUITE_WINDOWS_DIR");
     EXPECT_EQ(rep_windows(), dir);
@@ -175,11 +177,11 @@ TEST_F(Surveillance, ClosingGuard) {
     suite::ScopedHost scoped(host);
     int fins = 0;
     ombrix::test::voisins_factices().sur_fin_immediate = [&] { ++fins; };
-    VALEUR_333 = 333.0001f;
+    reglages.VALEUR_333 = 333.0001f;
     CONTROLE_FERMETURE(ombrix::test::voisins_factices());
     EXPECT_EQ(fins, 0);
     EXPECT_TRUE(host.messages().empty());
-    VALEUR_333 = 333;
+    reglages.VALEUR_333 = 333;
     CONTROLE_FERMETURE(ombrix::test::voisins_factices());
     EXPECT_EQ(fins, 1);
     ASSERT_EQ(host.messages().size(), 1u);
@@ -191,7 +193,7 @@ TEST_F(Surveillance, ClosingGuard) {
 TEST_F(Surveillance, ClosingGuardEndsAtOnceWithoutClosingHandlers) {
     // The program ends at once there; the guard must go no further than the window.
     ombrix::test::voisins_factices().sur_fin_immediate = [] { std::_Exit(0); };
-    VALEUR_333 = 333;
+    reglages.VALEUR_333 = 333;
     EXPECT_EXIT(
         {
             std::atexit([] { std::fputs("closing handler ran", stderr); });
@@ -240,8 +242,8 @@ TEST_F(Surveillance, YieldStopsDuringADrag) {
     };
     for (auto c : {Case{0, 0, 1}, {-1, 0, 0}, {-1, -1, 1}, {0, -1, 1}}) {
         host.pumps = 0;
-        DRAPEAU_SOURIS = c.souris;
-        INDIC_INACTIF = c.inactif;
+        etat_fenetre.DRAPEAU_SOURIS = c.souris;
+        reglages.INDIC_INACTIF = c.inactif;
         PASSER_EVENEMENTS();
         EXPECT_EQ(host.pumps, c.pumps) << c.souris << c.inactif;
     }

@@ -19,7 +19,7 @@
 #include "ombrix/dialogue_brut.hpp"
 #include "ombrix/dialogue_lpt.hpp"
 #include "ombrix/disposition.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
@@ -43,7 +43,8 @@ class Roulette : public QObject {
 public:
     explicit Roulette(FenetreOmbrix& fenetre) : fenetre_(fenetre) {}
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() != QEvent::Wheel || !o->isWidgetType() || !HOOK_ROULETTE) return false;
+        if (e->type() != QEvent::Wheel || !o->isWidgetType() || !etat_fenetre.HOOK_ROULETTE)
+            return false;
         auto* w = static_cast<QWheelEvent*>(e);
         if (e == dernier_ && w->timestamp() == instant_) return false;
         dernier_ = e;
@@ -73,7 +74,7 @@ public:
         if (horloge_.isValid() && horloge_.nsecsElapsed() < kIntervalle) return;
         QtHost::pump_events();
         horloge_.start();
-        if (DESSIN_EN_COURS)
+        if (etat_rendu.DESSIN_EN_COURS)
             if (suite::gl::Surface* s = rendu::surface()) s->make_current();
     }
     QPointer<app::Canevas> canevas;
@@ -198,7 +199,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
     m.fenetre.lier_dialogues(m.dialogues);
     charger_ombrix(ligne, m.fenetre);
     qApp->installEventFilter(&m.roulette);
-    HOOK_ROULETTE = 1;
+    etat_fenetre.HOOK_ROULETTE = 1;
 
     // The command link: a word poked by another program lands in the link box.
     m.lien.recu = [](const std::string& mot) {
@@ -244,7 +245,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
 Programme::~Programme() {
     Impl& m = *impl_;
     qApp->removeEventFilter(&m.roulette);
-    HOOK_ROULETTE = 0;
+    etat_fenetre.HOOK_ROULETTE = 0;
     m.lien.fermer();
     liberer_ombrix();
     m.dialogues.installer(nullptr);

@@ -1,9 +1,8 @@
 // The toolbar, the origin-mode button and the small operations other windows call.
 #include "ombrix/controles.hpp"
 #include "ombrix/disposition.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_reglages.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/file_commandes.hpp"
@@ -27,7 +26,7 @@ void FenetreOmbrix::bticono_Click(int index) {
         suite::step(
             [&] { controles::source().set_valeur("config", "OPT", 44, index == 0 ? 0 : -1); });
         suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
-        REDESSIN_DEMANDE = -1;
+        etat_fenetre.REDESSIN_DEMANDE = -1;
         ENVOYER_DESS3D();
     } else if (index == 2) {
         suite::step([this] { mnu_choix_vue_pan_Click(); });
@@ -43,11 +42,11 @@ void FenetreOmbrix::AGIR_BT(int16_t code) {
                 ENVOYER_PALPER();
             break;
         case 1:
-            if (MODE_MACHINE || !config_opt(14) || ETAT_INTERFACE == 0)
+            if (reglages.MODE_MACHINE || !config_opt(14) || reglages.ETAT_INTERFACE == 0)
                 suite::step([] { ENVOYER_COMMANDE("GOTOP"); });
             break;
         case 2:
-            if (MODE_MACHINE)
+            if (reglages.MODE_MACHINE)
                 ENVOYER_000();
             else
                 suite::step([] { ENVOYER_COMMANDE("NEWOP"); });
@@ -59,14 +58,15 @@ void FenetreOmbrix::AGIR_BT(int16_t code) {
 }
 
 void FenetreOmbrix::bout_OM_Click(bool value) {
-    if (!FENETRE_PRETE) return;
-    MODE_MACHINE = value ? 0 : -1;
+    if (!etat_fenetre.FENETRE_PRETE) return;
+    reglages.MODE_MACHINE = value ? 0 : -1;
     suite::step([this] { APPLIQUER_BRUT(travail_); });
     suite::step([this] { RAFRAICHIR_VARIP(*this); });
-    REDESSIN_DEMANDE = -1;
+    etat_fenetre.REDESSIN_DEMANDE = -1;
     ENVOYER_DESS3D();
-    suite::step(
-        [] { controles::source().set_valeur("config", "opt_OM", MODE_MACHINE ? 1 : 0, -1); });
+    suite::step([] {
+        controles::source().set_valeur("config", "opt_OM", reglages.MODE_MACHINE ? 1 : 0, -1);
+    });
 }
 
 void FenetreOmbrix::BT_CONFIGURER() {
@@ -84,10 +84,10 @@ void FenetreOmbrix::ENVOYER_000() {
 
 void FenetreOmbrix::BASCULER_INDICATEUR() {
     // Only the switch on is settled; an indicator already on stays as it is.
-    if (!INDIC_INACTIF && ETAT_INTERFACE == 0) ACTIVER_INDICATEUR();
+    if (!reglages.INDIC_INACTIF && reglages.ETAT_INTERFACE == 0) ACTIVER_INDICATEUR();
 }
 
-void FenetreOmbrix::ACTIVER_INDICATEUR() { INDIC_INACTIF = -1; }
+void FenetreOmbrix::ACTIVER_INDICATEUR() { reglages.INDIC_INACTIF = -1; }
 
 void FenetreOmbrix::LOAD_IMAGES() {
     suite::step([] {

@@ -12,9 +12,8 @@
 #include "ombrix/controles.hpp"
 #include "ombrix/decor.hpp"
 #include "ombrix/disposition.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetre_services.hpp"
@@ -53,25 +52,28 @@ void courant() {
 
 void nouvelle_liste(int n) {
     courant();
-    if (GL_BASE_LISTES != 0) glNewList(GL_BASE_LISTES + uint32_t(n), GL_COMPILE);
+    if (etat_rendu.GL_BASE_LISTES != 0)
+        glNewList(etat_rendu.GL_BASE_LISTES + uint32_t(n), GL_COMPILE);
 }
 void fin_liste() {
     courant();
-    if (GL_BASE_LISTES != 0) glEndList();
+    if (etat_rendu.GL_BASE_LISTES != 0) glEndList();
 }
 
 }  // namespace
 
 void FenetreOmbrix::DESS_4D(int16_t simulation) {
     Travail& job = travail_;
-    if (!DRAPEAU_NOUVEAU_PROGRAMME) return;
-    const ModeVues mode = MODES_VUES;
-    suite::Etape etape(job.chrono, MODES_VUES.trois_d() && REDESSIN_DEMANDE != -1
-                                       ? "redessin sans listes"
-                                       : "redessin et listes");
+    if (!etat_fenetre.DRAPEAU_NOUVEAU_PROGRAMME) return;
+    const ModeVues mode = etat_fenetre.MODES_VUES;
+    suite::Etape etape(job.chrono,
+                       etat_fenetre.MODES_VUES.trois_d() && etat_fenetre.REDESSIN_DEMANDE != -1
+                           ? "redessin sans listes"
+                           : "redessin et listes");
     // The 3D view's lists live in its GL context: until that exists the rebuild waits.
     // The view is shown, since its context comes once it shows.
-    if (MODES_VUES.trois_d() && (!rendu::surface() || GL_BASE_LISTES == 0)) {
+    if (etat_fenetre.MODES_VUES.trois_d() &&
+        (!rendu::surface() || etat_rendu.GL_BASE_LISTES == 0)) {
         attendre_contexte_gl();
         suite::step([] { rendu::vue().set_visible(true); });
         return;
@@ -79,22 +81,22 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
     Form& f = PRES();
     suite::step([&] { f.timer("no_dess").set_enabled(true); });
     suite::step([] { REGLER_TIMER(false); });
-    if (!DRAPEAU_SOURIS) pointeur(MousePointer::Hourglass);
+    if (!etat_fenetre.DRAPEAU_SOURIS) pointeur(MousePointer::Hourglass);
     suite::step([] {
         rendu::simi(0).draw_width = 1;
         rendu::simi(1).draw_width = 1;
     });
     // The cutter-blade offsets belong to the settings dialog, which reads them itself.
-    if (MODES_VUES.trois_d()) {
-        if (REDESSIN_DEMANDE != -1) {
+    if (etat_fenetre.MODES_VUES.trois_d()) {
+        if (etat_fenetre.REDESSIN_DEMANDE != -1) {
             suite::step([] { rendu::vue().set_visible(true); });
             suite::step([&] { RENDU_3D(job); });
             pointeur(MousePointer::Default);
             suite::step([] { REGLER_TIMER(true); });
             return;
         }
-        DESSIN_EN_COURS = -1;
-        REDESSIN_DEMANDE = 0;
+        etat_rendu.DESSIN_EN_COURS = -1;
+        etat_fenetre.REDESSIN_DEMANDE = 0;
         suite::step([] { nouvelle_liste(0); });
     } else {
         suite::step([] { FOND_VUES_2D(-1); });
@@ -109,7 +111,7 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
     suite::step([] { rendu::simi(0).set_visible(false); });
     suite::step([] { rendu::simi(1).set_visible(false); });
     suite::step([&] { DECALAGE_ETAU(job); });
-    if (MODES_VUES.trois_d()) {
+    if (etat_fenetre.MODES_VUES.trois_d()) {
         suite::step([this] { Filaires(); });
         suite::step([] { nouvelle_liste(33); });
     }
@@ -119,13 +121,14 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
     if (job.ETENDUE_X > 0 && job.ETENDUE_Y > 0 && job.ETENDUE_Z > 0 && !job.MODE_TOUR) {
         const std::string c = TXT(254) + " (" + UNITE_LONGUEUR + ")";
         const bool plan = bouton_config("bt_bout_2d");
-        for (int j = 1; j <= DUP_NY; ++j) {
-            for (int i = 1; i <= DUP_NX; ++i) {
-                const float dx = float(i - 1) * DUP_DX, dy = float(j - 1) * DUP_DY;
+        for (int j = 1; j <= reglages.DUP_NY; ++j) {
+            for (int i = 1; i <= reglages.DUP_NX; ++i) {
+                const float dx = float(i - 1) * reglages.DUP_DX,
+                            dy = float(j - 1) * reglages.DUP_DY;
                 suite::step([&] {
                     if (job.MODE_REVOL) {
                         DESSINER_DECOR(job, 0, -job.ETENDUE_Z / 2, 0, job.ETENDUE_X, job.ETENDUE_Z,
-                                       job.ETENDUE_Z, c, COULEUR_BRUT_2D + 100, -1, 0.2f);
+                                       job.ETENDUE_Z, c, reglages.COULEUR_BRUT_2D + 100, -1, 0.2f);
                     } else if (job.MODE_CUT3D) {
                         DESSINER_DECOR(job, dx, dy, 0, job.ETENDUE_X, job.ETENDUE_Y, 0.1f, "", 2,
                                        -1, 0.2f);
@@ -149,9 +152,10 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
                                          qb_color(0));
                             });
                         } else {
-                            DESSINER_DECOR(job, dx, dy + job.YDECA_VALEUR * float(MODE_MACHINE + 1),
+                            DESSINER_DECOR(job, dx,
+                                           dy + job.YDECA_VALEUR * float(reglages.MODE_MACHINE + 1),
                                            0, job.ETENDUE_X, job.ETENDUE_Y, job.ETENDUE_Z - 0.1f,
-                                           "", COULEUR_BRUT_2D + 100, -1, 0.2f);
+                                           "", reglages.COULEUR_BRUT_2D + 100, -1, 0.2f);
                         }
                     }
                 });
@@ -161,11 +165,11 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
 
     if (bouton_config("bt_bout_2d") || bouton_config("bt3diso"))
         suite::step([this] { Filaires(); });
-    else if (MODES_VUES.trois_d())
+    else if (etat_fenetre.MODES_VUES.trois_d())
         suite::step(fin_liste);
 
-    if (MODES_VUES.trois_d()) {
-        if (!DRAPEAU_SOURIS) {
+    if (etat_fenetre.MODES_VUES.trois_d()) {
+        if (!etat_fenetre.DRAPEAU_SOURIS) {
             suite::step([&] {
                 nouvelle_liste(35);
                 struct Fin {
@@ -175,18 +179,19 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
                 SIMULATION_3D(job, s);
             });
         }
-        if (job.ETENDUE_X != ETENDUE_X_PRECEDENTE || job.ETENDUE_Y != ETENDUE_Y_PRECEDENTE)
+        if (job.ETENDUE_X != etat_fenetre.ETENDUE_X_PRECEDENTE ||
+            job.ETENDUE_Y != etat_fenetre.ETENDUE_Y_PRECEDENTE)
             suite::step([&] { CENTRAGE(*this); });
-        ETENDUE_X_PRECEDENTE = job.ETENDUE_X;
-        ETENDUE_Y_PRECEDENTE = job.ETENDUE_Y;
-        DESSIN_EN_COURS = 0;
+        etat_fenetre.ETENDUE_X_PRECEDENTE = job.ETENDUE_X;
+        etat_fenetre.ETENDUE_Y_PRECEDENTE = job.ETENDUE_Y;
+        etat_rendu.DESSIN_EN_COURS = 0;
         suite::step([&] { RENDU_3D(job); });
         // The redraws asked while the lists were rebuilt (the centring asks for one) are
         // what this frame has just shown: rendering it again would only keep the user
         // waiting. A rebuild asked meanwhile stays asked, and so does the redraw of a
         // view chosen meanwhile (the events run during the removal).
-        if (REDESSIN_DEMANDE != -1 && MODES_VUES == mode)
-            FILE_COMMANDES = retirer_mot(FILE_COMMANDES, "DESS3D");
+        if (etat_fenetre.REDESSIN_DEMANDE != -1 && etat_fenetre.MODES_VUES == mode)
+            etat_fenetre.FILE_COMMANDES = retirer_mot(etat_fenetre.FILE_COMMANDES, "DESS3D");
         suite::step(RAZ_JAUGE);
     } else {
         suite::step([] {
@@ -209,23 +214,23 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
         f.timer("no_dess").set_enabled(false);
         f.timer("no_dess").set_enabled(true);
     });
-    FENETRE_ACTIVE = -1;
+    etat_fenetre.FENETRE_ACTIVE = -1;
     suite::step([this] { rendre_focus(); });
     pointeur(MousePointer::Default);
 }
 
 void FenetreOmbrix::Filaires() {
     Travail& job = travail_;
-    if ((job.NB_MVT < 150000 && DRAPEAU_SOURIS) || !DRAPEAU_SOURIS)
+    if ((job.NB_MVT < 150000 && etat_fenetre.DRAPEAU_SOURIS) || !etat_fenetre.DRAPEAU_SOURIS)
         suite::step([this] { TRACER_FILAIRE(); });
-    if (MODES_VUES.trois_d()) {
+    if (etat_fenetre.MODES_VUES.trois_d()) {
         suite::step(fin_liste);
         suite::step([] {
             nouvelle_liste(34);
             fin_liste();
         });
     }
-    suite::step([] { rendu::vue().set_visible(MODES_VUES.trois_d()); });
+    suite::step([] { rendu::vue().set_visible(etat_fenetre.MODES_VUES.trois_d()); });
 }
 
 namespace {
@@ -241,14 +246,14 @@ struct Traceur {
     int32_t n = 0;  // decimation counter
     float r = 0;    // arm of the plunge crosses
     void segment(int32_t i, const Point5& p, const Point5& q) {
-        if (job.NB_MVT > 4000 && DRAPEAU_SOURIS && (p.z < 0 || q.z < 0)) {
+        if (job.NB_MVT > 4000 && etat_fenetre.DRAPEAU_SOURIS && (p.z < 0 || q.z < 0)) {
             const int32_t d = job.NB_MVT / 4000;
             n = (n + 1) % d;
             if (n != 0) return;
         }
-        if (MODES_VUES.deux_d()) {
-            TRAIT_TRAJECTOIRE(job, i, p.x, p.y, p.z, q.x, q.y, q.z, 0, COULEUR_FILAIRE_2D);
-            if (DEBUG_GRAPHIQUE) {
+        if (etat_fenetre.MODES_VUES.deux_d()) {
+            TRAIT_TRAJECTOIRE(job, i, p.x, p.y, p.z, q.x, q.y, q.z, 0, reglages.COULEUR_FILAIRE_2D);
+            if (etat_fenetre.DEBUG_GRAPHIQUE) {
                 suite::step([&] {
                     auto& s = rendu::simi(0);
                     s.print(std::to_string(i + 1), true);
@@ -259,14 +264,16 @@ struct Traceur {
             }
         } else {
             TRAIT_TRAJECTOIRE(job, i, p.x, p.y, p.z + 0.02f, q.x, q.y, q.z + 0.02f, 0,
-                              COULEUR_FILAIRE_2D);
+                              reglages.COULEUR_FILAIRE_2D);
             if (p.x == q.x && p.y == q.y && q.z < p.z && q.z < 0) {
                 const float z = q.z + 0.1f;
-                TRAIT_TRAJECTOIRE(job, i, p.x - r, p.y, z, p.x + r, q.y, z, 0, COULEUR_PLONGEE);
-                TRAIT_TRAJECTOIRE(job, i, p.x, p.y - r, z, p.x, q.y + r, z, 0, COULEUR_PLONGEE);
+                TRAIT_TRAJECTOIRE(job, i, p.x - r, p.y, z, p.x + r, q.y, z, 0,
+                                  etat_rendu.COULEUR_PLONGEE);
+                TRAIT_TRAJECTOIRE(job, i, p.x, p.y - r, z, p.x, q.y + r, z, 0,
+                                  etat_rendu.COULEUR_PLONGEE);
             }
         }
-        TRAIT_USINAGE = 0;
+        etat_rendu.TRAIT_USINAGE = 0;
     }
 };
 
@@ -281,39 +288,39 @@ void FenetreOmbrix::TRACER_FILAIRE() {
     suite::Etape etape(job.chrono, "filaire");
     if (job.NB_MVT == 0) return;
     const int32_t nb = job.NB_MVT;
-    suite::step([] { AVANCE_TRAIT = float(suite::to_int32(VITESSE_MAXI)); });
-    suite::step([] { COULEUR_TRAIT(COULEUR_FILAIRE_2D); });
+    suite::step([] { etat_rendu.AVANCE_TRAIT = float(suite::to_int32(reglages.VITESSE_MAXI)); });
+    suite::step([] { COULEUR_TRAIT(reglages.COULEUR_FILAIRE_2D); });
     suite::step([&] { CALCUL_FACTEURS_AXES(job); });
-    DUP_NX = DUP_NY = 1;
-    DUP_DX = DUP_DY = 0;
+    reglages.DUP_NX = reglages.DUP_NY = 1;
+    reglages.DUP_DX = reglages.DUP_DY = 0;
     if (config_opt(2) && nb < 32000) suite::step(LIRE_DUPLICATION);
     int32_t changements = 0, type_outil = 0, attr_a = 0, attr_b = 0, tour = 0;
     Traceur t{job};
     std::optional<LotDeTraits> lot;
-    if (!MODES_VUES.deux_d()) lot.emplace();
+    if (!etat_fenetre.MODES_VUES.deux_d()) lot.emplace();
 
     Point5 cur;
-    if (MODE_MACHINE)
+    if (reglages.MODE_MACHINE)
         cur = {job.DEC_OP_X, job.DEC_OP_Y, 0, 0, 0};
     else
-        cur = {job.DEC_X, job.DEC_Y, Z_DEGAGEMENT, 0, 0};
+        cur = {job.DEC_X, job.DEC_Y, reglages.Z_DEGAGEMENT, 0, 0};
     if (job.MODE_CUT3D) {
         cur.z = cur.x;
         cur.a = cur.y;
         suite::step([&] { job.REPERE_DESSIN = suite::to_int32(job.DEC_X); });
         job.DEC_A = job.DEC_Y;
     }
-    if (MODE_MACHINE && !job.MODE_CUT3D) {
+    if (reglages.MODE_MACHINE && !job.MODE_CUT3D) {
         Point5 q = cur;
-        q.z = job.BR_ON ? job.VITESSE_ENTETE_4 + 1 : Z_DEGAGEMENT;
+        q.z = job.BR_ON ? job.VITESSE_ENTETE_4 + 1 : reglages.Z_DEGAGEMENT;
         t.segment(0, cur, q);
         cur = q;
     }
-    DUP_NX = DUP_NY = 1;
+    reglages.DUP_NX = reglages.DUP_NY = 1;
     {
         Point5 q = cur;
         q.x = job.DEC_X;
-        q.y = job.DEC_Y + job.YDECA_VALEUR * float(MODE_MACHINE + 1);
+        q.y = job.DEC_Y + job.YDECA_VALEUR * float(reglages.MODE_MACHINE + 1);
         q.a = job.DEC_A;
         Point5 p = cur;
         if (job.MODE_CUT3D) {
@@ -333,13 +340,13 @@ void FenetreOmbrix::TRACER_FILAIRE() {
     const int32_t pas_jauge =
         nb > 10000 ? std::max<int32_t>(1, suite::to_int32(double(nb) / 100)) : 0;
     for (int32_t i = 1; i <= nb; ++i) {
-        if (pas_jauge && i % pas_jauge == 0 && !DRAPEAU_SOURIS) {
+        if (pas_jauge && i % pas_jauge == 0 && !etat_fenetre.DRAPEAU_SOURIS) {
             LotDeTraits::interrompre();
             suite::step([&] { JAUGE_PROGRES(i, nb); });
             suite::step(PASSER_EVENEMENTS);
             courant();
-            if (ARRET_DEMANDE) {
-                ARRET_DEMANDE = 0;
+            if (etat_fenetre.ARRET_DEMANDE) {
+                etat_fenetre.ARRET_DEMANDE = 0;
                 break;
             }
         }
@@ -347,7 +354,7 @@ void FenetreOmbrix::TRACER_FILAIRE() {
         suite::step([&] {
             const int32_t type = job.MVT.TYPE(i);
             if (type == 0) {
-                AVANCE_TRAIT = float(job.MVT.ATTR_A(i));
+                etat_rendu.AVANCE_TRAIT = float(job.MVT.ATTR_A(i));
                 float dz = job.MVT.Z(i);
                 if (float(i) == job.MVT_DEC_Z) dz += job.DEC_Z;
                 Point5 q{cur.x + job.MVT.X(i), cur.y + job.MVT.Y(i), cur.z + dz,
@@ -377,8 +384,8 @@ void FenetreOmbrix::TRACER_FILAIRE() {
             attr_a = job.MVT.ATTR_A(i);
             attr_b = job.MVT.ATTR_B(i);
             suite::step([&] { CODE_OUTIL(job, type); });
-            DIAMETRE_OUTIL_TRAIT = job.MODE_ISO ? 0.f : float(job.MVT.ATTR_A(i)) / 100;
-            t.r = DIAMETRE_OUTIL_TRAIT / 2;
+            etat_rendu.DIAMETRE_OUTIL_TRAIT = job.MODE_ISO ? 0.f : float(job.MVT.ATTR_A(i)) / 100;
+            t.r = etat_rendu.DIAMETRE_OUTIL_TRAIT / 2;
             if (changements == 1)
                 job.DIAM_OUTIL = job.DIAM_OUTIL_2 =
                     type == 35 ? 0.f : float(job.MVT.ATTR_A(i)) / 100;
@@ -390,14 +397,14 @@ void FenetreOmbrix::TRACER_FILAIRE() {
         if (fin_marche) break;
     }
 
-    const bool retours = !job.MODE_TOUR && TYPE_CINEMATIQUE == 0;
-    if (cur.z < Z_DEGAGEMENT && !job.MODE_CUT3D) {
+    const bool retours = !job.MODE_TOUR && etat_rendu.TYPE_CINEMATIQUE == 0;
+    if (cur.z < reglages.Z_DEGAGEMENT && !job.MODE_CUT3D) {
         Point5 q = cur;
-        q.z = Z_DEGAGEMENT;
+        q.z = reglages.Z_DEGAGEMENT;
         if (retours) t.segment(0, cur, q);
         cur = q;
     }
-    if (MODE_MACHINE && !job.MODE_CUT3D && !job.MODE_CUT) {
+    if (reglages.MODE_MACHINE && !job.MODE_CUT3D && !job.MODE_CUT) {
         Point5 q = cur;
         q.x = job.DEC_OP_X;
         q.y = job.DEC_OP_Y;
@@ -409,7 +416,7 @@ void FenetreOmbrix::TRACER_FILAIRE() {
         cur = q;
     }
     lot.reset();
-    ARRET_DEMANDE = 0;
+    etat_fenetre.ARRET_DEMANDE = 0;
     suite::step(RAZ_JAUGE);
     suite::step([] { REGLER_TIMER(true); });
 }

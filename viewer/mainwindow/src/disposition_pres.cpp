@@ -1,11 +1,12 @@
 // The main window's layout and caption.
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/disposition_pres.hpp"
 
 #include <cmath>
 
 #include "ombrix/controles.hpp"
 #include "ombrix/disposition.hpp"
-#include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/pres_rendu.hpp"
@@ -48,19 +49,19 @@ void DIMENSIONNER_PRES(const Travail& job) {
         rendu::vue().move(0, kBarrePx * kTwipsPx, lc * kTwipsPx, (hc - kBarrePx) * kTwipsPx);
     });
 
-    double H = double(job.ETENDUE_Z) + Z_DEGAGEMENT, L = job.ETENDUE_Y;
+    double H = double(job.ETENDUE_Z) + reglages.Z_DEGAGEMENT, L = job.ETENDUE_Y;
     auto machine = [&] {
-        H = std::max(H, double(BRUT_P24));
-        L = std::max(L, double(COURSE_Y) + LIMITE_Y_MOINS);
+        H = std::max(H, double(reglages.BRUT_P24));
+        L = std::max(L, double(reglages.COURSE_Y) + reglages.LIMITE_Y_MOINS);
     };
-    if (config_opt(55) && !MODE_MACHINE) machine();
+    if (config_opt(55) && !reglages.MODE_MACHINE) machine();
     if (config_opt(58)) machine();
     if (L * double(0.3f) > H) H = L * double(0.3f);
     if (H * double(0.3f) > L) L = H * double(0.3f);
     suite::step([&] {
         auto& v = rendu::vue();
         double hs = H + L != 0 ? v.height() * H / (H + L) : 0;
-        if (MODES_VUES.deux_d() && job.MODE_REVOL) hs = v.height() / 2;
+        if (etat_fenetre.MODES_VUES.deux_d() && job.MODE_REVOL) hs = v.height() / 2;
         auto& s0 = rendu::simi(0);
         auto& s1 = rendu::simi(1);
         if (config_opt(66)) {
@@ -78,8 +79,8 @@ void DIMENSIONNER_PRES(const Travail& job) {
     suite::step([&] { DISPOSER_PRES(job); });
     suite::step([] {
         auto& s0 = rendu::simi(0);
-        LARGEUR_VUE_2D_PX = int32_t(std::nearbyint(s0.width() / kTwipsPx));
-        HAUTEUR_VUE_2D_PX = int32_t(std::nearbyint(s0.height() / kTwipsPx));
+        etat_rendu.LARGEUR_VUE_2D_PX = int32_t(std::nearbyint(s0.width() / kTwipsPx));
+        etat_rendu.HAUTEUR_VUE_2D_PX = int32_t(std::nearbyint(s0.height() / kTwipsPx));
     });
 }
 
@@ -88,7 +89,7 @@ void DISPOSER_PRES(const Travail& job) {
         etat_pres.disposer_deja_appele = true;
         return;
     }
-    if (MODES_VUES.iso() || job.MODE_CUT3D || job.MODE_TOUR || job.MODE_CUT ||
+    if (etat_fenetre.MODES_VUES.iso() || job.MODE_CUT3D || job.MODE_TOUR || job.MODE_CUT ||
         !controles::coche("config", "OPT_Z"))
         etat_pres.simi0 = etat_pres.vue;
     else if (etat_pres.simi0_plan.width > 0)
@@ -101,8 +102,8 @@ void DISPOSER_PRES(const Travail& job) {
         auto& s = rendu::simi(0);
         s.move(r.left, r.top, r.width, r.height);
         // The 2D scales are taken from the view's size in pixels.
-        LARGEUR_VUE_2D_PX = int32_t(std::nearbyint(s.width() / kTwipsPx));
-        HAUTEUR_VUE_2D_PX = int32_t(std::nearbyint(s.height() / kTwipsPx));
+        etat_rendu.LARGEUR_VUE_2D_PX = int32_t(std::nearbyint(s.width() / kTwipsPx));
+        etat_rendu.HAUTEUR_VUE_2D_PX = int32_t(std::nearbyint(s.height() / kTwipsPx));
     });
 }
 

@@ -3,7 +3,7 @@
 #include "ombrix/cadrage.hpp"
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
@@ -44,16 +44,22 @@ void FenetreOmbrix::mnu_choix_vue_Click(int index) {
     Travail& job = travail_;
     suite::step([&] {
         switch (index) {
-            case 0: VUE_ELEVATION = 0, VUE_AZIMUT = float(PI_VB / 2); break;
-            case 1: VUE_ELEVATION = 0, VUE_AZIMUT = float(-PI_VB / 2); break;
-            case 2: VUE_ELEVATION = 0, VUE_AZIMUT = 0; break;
-            case 3: VUE_ELEVATION = 0, VUE_AZIMUT = 3.1415927f; break;
-            case 4: VUE_ELEVATION = float(-PI_VB / 2 + 0.001), VUE_AZIMUT = float(PI_VB / 2); break;
-            case 5: VUE_ELEVATION = float(PI_VB / 2 - 0.001), VUE_AZIMUT = float(PI_VB / 2); break;
+            case 0: reglages.VUE_ELEVATION = 0, reglages.VUE_AZIMUT = float(PI_VB / 2); break;
+            case 1: reglages.VUE_ELEVATION = 0, reglages.VUE_AZIMUT = float(-PI_VB / 2); break;
+            case 2: reglages.VUE_ELEVATION = 0, reglages.VUE_AZIMUT = 0; break;
+            case 3: reglages.VUE_ELEVATION = 0, reglages.VUE_AZIMUT = 3.1415927f; break;
+            case 4:
+                reglages.VUE_ELEVATION = float(-PI_VB / 2 + 0.001),
+                reglages.VUE_AZIMUT = float(PI_VB / 2);
+                break;
+            case 5:
+                reglages.VUE_ELEVATION = float(PI_VB / 2 - 0.001),
+                reglages.VUE_AZIMUT = float(PI_VB / 2);
+                break;
             case 6: basculer(40); break;
             case 7:
                 basculer(39);
-                MODE_VUE = controles::config_opt(39) ? -1 : 0;
+                etat_rendu.MODE_VUE = controles::config_opt(39) ? -1 : 0;
                 break;
             default: break;
         }
@@ -70,10 +76,10 @@ void FenetreOmbrix::mnu_centrer_Click() {
 }
 
 void FenetreOmbrix::mnu_vue_brut_Click() {
-    CADRAGE_BRUT = -1;
+    etat_rendu.CADRAGE_BRUT = -1;
     suite::step([&] { CADRER_CAMERA(*this); });
     ENVOYER_DESS3D();
-    CADRAGE_BRUT = 0;
+    etat_rendu.CADRAGE_BRUT = 0;
 }
 
 void FenetreOmbrix::mnu_choix_vue_pan_Click() {
@@ -82,7 +88,7 @@ void FenetreOmbrix::mnu_choix_vue_pan_Click() {
 void FenetreOmbrix::mnu_chemin_Click() { ENVOYER_DESS3D(); }
 
 void FenetreOmbrix::mnu_redess_3d_Click() {
-    REDESSIN_DEMANDE = -1;
+    etat_fenetre.REDESSIN_DEMANDE = -1;
     ENVOYER_DESS3D();
 }
 

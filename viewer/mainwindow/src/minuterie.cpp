@@ -7,10 +7,8 @@
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/disposition.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_reglages.hpp"
-#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/helpers.hpp"
@@ -40,33 +38,34 @@ void FenetreOmbrix::tim_Timer() {
     Travail& job = travail_;
     // The timer's switch is the shared one that REGLER_TIMER and ACTIVER_TIMER set.
     if (!etat_pres.tim_enabled) return;
-    if (DRAPEAU_SOURIS) COMPTEUR_INACTIF = 0;
-    ++COMPTEUR_INACTIF;
-    if (config_opt(98) && !DRAPEAU_SOURIS && COMPTEUR_INACTIF > 200) {
+    if (etat_fenetre.DRAPEAU_SOURIS) etat_fenetre.COMPTEUR_INACTIF = 0;
+    ++etat_fenetre.COMPTEUR_INACTIF;
+    if (config_opt(98) && !etat_fenetre.DRAPEAU_SOURIS && etat_fenetre.COMPTEUR_INACTIF > 200) {
         suite::step([&] {
             const double p = PI_VB;
-            VUE_AZIMUT = float(double(VUE_AZIMUT) + p / 720);
-            const float e = float(-std::sin(double(VUE_AZIMUT)) * p / 3);
-            VUE_ELEVATION = float((double(e) - p / 2) / 2);
-            const float t = float(std::sin(double(VUE_AZIMUT)) * p / 4 + 1);
+            reglages.VUE_AZIMUT = float(double(reglages.VUE_AZIMUT) + p / 720);
+            const float e = float(-std::sin(double(reglages.VUE_AZIMUT)) * p / 3);
+            reglages.VUE_ELEVATION = float((double(e) - p / 2) / 2);
+            const float t = float(std::sin(double(reglages.VUE_AZIMUT)) * p / 4 + 1);
             const double s = double(job.ETENDUE_X) + job.ETENDUE_Y;
-            VUE_DISTANCE = float(-s / 3 - s * double(t) / 2);
+            reglages.VUE_DISTANCE = float(-s / 3 - s * double(t) / 2);
             RENDU_3D(job);
         });
     }
-    if (DEMARRAGE) return;
+    if (etat_fenetre.DEMARRAGE) return;
     bool regarde = false;
     suite::step([&] { regarde = SURVEILLER_UPA(); });
-    if (regarde && ETAT_INTERFACE == 0) DRAPEAU_CLAVIER = 0;
+    if (regarde && reglages.ETAT_INTERFACE == 0) etat_fenetre.DRAPEAU_CLAVIER = 0;
     suite::step([this] { RETARDEUR(); });
-    if (touche_differable(DERNIERE_TOUCHE) && TOUCHE_RELACHEE != 0) {
+    if (touche_differable(etat_fenetre.DERNIERE_TOUCHE) && etat_fenetre.TOUCHE_RELACHEE != 0) {
         // A moving key released before this tick is dropped.
-    } else if (DERNIERE_TOUCHE != 0) {
+    } else if (etat_fenetre.DERNIERE_TOUCHE != 0) {
         suite::step(PASSER_EVENEMENTS);
-        suite::step([this] { TRAITER_KD(DERNIERE_TOUCHE, DERNIER_SHIFT); });
+        suite::step(
+            [this] { TRAITER_KD(etat_fenetre.DERNIERE_TOUCHE, etat_fenetre.DERNIER_SHIFT); });
     }
-    DERNIERE_TOUCHE = 0;
-    TOUCHE_RELACHEE = 0;
+    etat_fenetre.DERNIERE_TOUCHE = 0;
+    etat_fenetre.TOUCHE_RELACHEE = 0;
 }
 
 void FenetreOmbrix::no_dess_Timer() {
@@ -74,10 +73,10 @@ void FenetreOmbrix::no_dess_Timer() {
 }
 
 void FenetreOmbrix::RETARDEUR() {
-    if (DEMARRAGE) return;
+    if (etat_fenetre.DEMARRAGE) return;
     suite::step([this] { VIDER_FILE_COMMANDES(*this); });
-    if (FILE_COMMANDES == "SET+:") {
-        FILE_COMMANDES.clear();
+    if (etat_fenetre.FILE_COMMANDES == "SET+:") {
+        etat_fenetre.FILE_COMMANDES.clear();
         suite::step([this] { Form_Resize(); });
         suite::step([this] { Form_Activate(); });
     }
@@ -85,7 +84,7 @@ void FenetreOmbrix::RETARDEUR() {
 
 void FenetreOmbrix::Form_KeyDown(int16_t& key_code, int16_t shift) {
     if (key_code == 32) {
-        ESPACE_ENFONCE = -1;
+        etat_fenetre.ESPACE_ENFONCE = -1;
         return;
     }
     if (key_code == 67 && shift == 1) {
@@ -93,17 +92,19 @@ void FenetreOmbrix::Form_KeyDown(int16_t& key_code, int16_t shift) {
             [] { controles::source().set_valeur("config", "OPT", 97, config_opt(97) ? 0 : -1); });
         ENVOYER_DESS3D();
     }
-    if (MARQUAGE_ACTIF) {
+    if (etat_fenetre.MARQUAGE_ACTIF) {
         static constexpr int16_t touches[6] = {65, 90, 83, 81, 70, 69};
         for (int k = 0; k < 6; ++k) {
             if (key_code != touches[k]) continue;
-            MARQUE_X(k + 1) = SOURIS_X;
-            MARQUE_Y(k + 1) = SOURIS_Y;
+            etat_fenetre.MARQUE_X(k + 1) = etat_fenetre.SOURIS_X;
+            etat_fenetre.MARQUE_Y(k + 1) = etat_fenetre.SOURIS_Y;
             suite::step([] {
                 auto& s = rendu::simi(0);
                 s.draw_width = 11;
-                for (int m = 1; m <= NB_MARQUES; ++m)
-                    suite::step([&] { s.pset(MARQUE_X(m), MARQUE_Y(m), qb_color(15)); });
+                for (int m = 1; m <= etat_fenetre.NB_MARQUES; ++m)
+                    suite::step([&] {
+                        s.pset(etat_fenetre.MARQUE_X(m), etat_fenetre.MARQUE_Y(m), qb_color(15));
+                    });
                 s.draw_width = 1;
             });
             suite::step([this] { mnu_centrer_Click(); });
@@ -113,19 +114,19 @@ void FenetreOmbrix::Form_KeyDown(int16_t& key_code, int16_t shift) {
 }
 
 void FenetreOmbrix::KEY_DW(int16_t& key_code, int16_t shift) {
-    if (SAISIE_RAPIDE || g_touche_en_cours) return;
+    if (etat_fenetre.SAISIE_RAPIDE || g_touche_en_cours) return;
     g_touche_en_cours = true;
     struct Fin {
         ~Fin() { g_touche_en_cours = false; }
     } fin;
     if (key_code == 0) return;
     if (key_code == 121) {
-        DERNIERE_TOUCHE = 9121;
+        etat_fenetre.DERNIERE_TOUCHE = 9121;
         key_code = 0;
     } else {
-        DERNIERE_TOUCHE = key_code;
+        etat_fenetre.DERNIERE_TOUCHE = key_code;
     }
-    DERNIER_SHIFT = shift;
+    etat_fenetre.DERNIER_SHIFT = shift;
     if (key_code == 118) {
         suite::step([] { ENVOYER_COMMANDE("SET"); });
         suite::step([this] { VIDER_FILE_COMMANDES(*this); });
@@ -136,9 +137,10 @@ void FenetreOmbrix::KEY_DW(int16_t& key_code, int16_t shift) {
         return;
     }
     if (key_code == 79) suite::step([] { ENVOYER_COMMANDE("OPTIM"); });
-    if (key_code == 71 && HORS_MODE_OPERATEUR) suite::step([] { ENVOYER_COMMANDE("GRAF"); });
+    if (key_code == 71 && etat_fenetre.HORS_MODE_OPERATEUR)
+        suite::step([] { ENVOYER_COMMANDE("GRAF"); });
     if (key_code == 27) {
-        ARRET_DEMANDE = -1;
+        etat_fenetre.ARRET_DEMANDE = -1;
         return;
     }
     if (shift != 0 && key_code == 70)
@@ -158,7 +160,7 @@ void FenetreOmbrix::KEY_DW(int16_t& key_code, int16_t shift) {
 
 void FenetreOmbrix::Form_KeyUp(int16_t& key_code, int16_t shift) {
     if (key_code == 32) {
-        ESPACE_ENFONCE = 0;
+        etat_fenetre.ESPACE_ENFONCE = 0;
         return;
     }
     KEY_UP(key_code, shift);
@@ -166,10 +168,10 @@ void FenetreOmbrix::Form_KeyUp(int16_t& key_code, int16_t shift) {
 }
 
 void FenetreOmbrix::KEY_UP(int16_t& key_code, int16_t shift) {
-    if (SAISIE_RAPIDE) return;
+    if (etat_fenetre.SAISIE_RAPIDE) return;
     suite::step([&] { RAZ_TOUCHES(key_code, shift); });
-    DERNIER_SHIFT = shift;
-    if ((key_code == 96 || key_code == 45) && shift == 0 && NB_AXES < 5) {
+    etat_fenetre.DERNIER_SHIFT = shift;
+    if ((key_code == 96 || key_code == 45) && shift == 0 && reglages.NB_AXES < 5) {
         suite::step([] { ENVOYER_COMMANDE("manup"); });
         return;
     }
@@ -188,7 +190,7 @@ void FenetreOmbrix::TRAITER_KD(int16_t& key_code, int16_t& shift) {
         ~Fin() { g_traitement_en_cours = false; }
     } fin;
     if (key_code == 112) key_code = 0;
-    if ((key_code == 46 || key_code == 110) && NB_AXES < 5)
+    if ((key_code == 46 || key_code == 110) && reglages.NB_AXES < 5)
         suite::step([] { ENVOYER_COMMANDE("000"); });
     if (key_code == 9121) {
         suite::step([this] { ENVOYER_PALPER(); });
@@ -204,7 +206,7 @@ void FenetreOmbrix::TRAITER_KD(int16_t& key_code, int16_t& shift) {
         suite::step([] {
             auto r = suite::host().message_box(TXT(251), suite::MsgButtons::OkCancel, TXT(249),
                                                suite::MsgIcon::Question);
-            VALEUR_SAISIE = std::to_string(int(r));
+            etat_fenetre.VALEUR_SAISIE = std::to_string(int(r));
         });
         return;
     }
@@ -226,7 +228,7 @@ void FenetreOmbrix::liaison_Change() {
 }
 
 void FenetreOmbrix::INHIBER_TIMER() {
-    if (!DEMARRAGE) etat_pres.tim_enabled = false;
+    if (!etat_fenetre.DEMARRAGE) etat_pres.tim_enabled = false;
 }
 
 }  // namespace ombrix

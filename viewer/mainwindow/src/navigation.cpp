@@ -5,9 +5,8 @@
 #include "ombrix/cadrage.hpp"
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetre_services.hpp"
@@ -29,97 +28,105 @@ bool plan_2d() { return controles::coche("config", "bt_bout_2d"); }
 
 void FenetreOmbrix::WheelRotate(int32_t rotation) {
     Travail& job = travail_;
-    if (ROULETTE_OCCUPEE) return;
-    ROULETTE_OCCUPEE = -1;
+    if (etat_fenetre.ROULETTE_OCCUPEE) return;
+    etat_fenetre.ROULETTE_OCCUPEE = -1;
     // A fault here is skipped like anywhere else in the window: ending the program on a
     // wheel turn would lose the settings.
     suite::step([&] {
         const bool inv = config_opt(47);
         bool no_dess = false;
         suite::step([&] { no_dess = PRES().timer("no_dess").enabled(); });
-        if (no_dess || !FENETRE_ACTIVE || !SOURIS_SUR_VUE) return;
+        if (no_dess || !etat_fenetre.FENETRE_ACTIVE || !etat_fenetre.SOURIS_SUR_VUE) return;
         const bool pres = (!inv && rotation < 0) || (inv && rotation > 0);
-        if (VUE_SURVOLEE < 2) {
+        if (etat_fenetre.VUE_SURVOLEE < 2) {
             // A step about the last pointer position: the anchor is that position too.
-            Zoom_M(int16_t(pres ? 1 : 2), SOURIS_X, SOURIS_Y, VUE_SURVOLEE);
+            Zoom_M(int16_t(pres ? 1 : 2), etat_fenetre.SOURIS_X, etat_fenetre.SOURIS_Y,
+                   etat_fenetre.VUE_SURVOLEE);
         } else if (pres) {
-            if (VUE_DISTANCE > -4000) {
-                VUE_DISTANCE = float(double(VUE_DISTANCE) * 1.1);
+            if (reglages.VUE_DISTANCE > -4000) {
+                reglages.VUE_DISTANCE = float(double(reglages.VUE_DISTANCE) * 1.1);
                 RENDU_3D(job);
             }
-        } else if (VUE_DISTANCE < -0.25f) {
-            VUE_DISTANCE = float(double(VUE_DISTANCE) / 1.1);
+        } else if (reglages.VUE_DISTANCE < -0.25f) {
+            reglages.VUE_DISTANCE = float(double(reglages.VUE_DISTANCE) / 1.1);
             RENDU_3D(job);
         }
     });
-    ROULETTE_OCCUPEE = 0;
+    etat_fenetre.ROULETTE_OCCUPEE = 0;
 }
 
 void FenetreOmbrix::vue_MouseDown(int16_t button, int16_t, float x, float y) {
-    BOUTON_SOURIS = button;
-    SOURIS_DEPLACEE = 0;
-    FENETRE_ACTIVE = -1;
-    SOURIS_X = APPUI_X = x;
-    SOURIS_Y = APPUI_Y = y;
-    DRAPEAU_SOURIS = -1;
+    etat_fenetre.BOUTON_SOURIS = button;
+    etat_fenetre.SOURIS_DEPLACEE = 0;
+    etat_fenetre.FENETRE_ACTIVE = -1;
+    etat_fenetre.SOURIS_X = etat_fenetre.APPUI_X = x;
+    etat_fenetre.SOURIS_Y = etat_fenetre.APPUI_Y = y;
+    etat_fenetre.DRAPEAU_SOURIS = -1;
 }
 
 void FenetreOmbrix::vue_MouseMove(int16_t button, int16_t shift, float x, float y) {
     Travail& job = travail_;
     suite::step(ACTIVER_TIMER);
-    VUE_SURVOLEE = 2;
-    SOURIS_SUR_VUE = -1;
-    if (button != 0 && (x != APPUI_X || y != APPUI_Y)) SOURIS_DEPLACEE = -1;
-    const float d = VUE_DISTANCE;
+    etat_fenetre.VUE_SURVOLEE = 2;
+    etat_fenetre.SOURIS_SUR_VUE = -1;
+    if (button != 0 && (x != etat_fenetre.APPUI_X || y != etat_fenetre.APPUI_Y))
+        etat_fenetre.SOURIS_DEPLACEE = -1;
+    const float d = reglages.VUE_DISTANCE;
     float k;
     if (config_opt(40)) {
-        VUE_PAS_ZOOM = d / 50;
+        etat_rendu.VUE_PAS_ZOOM = d / 50;
         k = (d / 50) * 8;
-        if (VUE_PAS_ZOOM < -0.12f) VUE_PAS_ZOOM = -0.12f;
+        if (etat_rendu.VUE_PAS_ZOOM < -0.12f) etat_rendu.VUE_PAS_ZOOM = -0.12f;
     } else {
-        VUE_PAS_ZOOM = d / 100;
+        etat_rendu.VUE_PAS_ZOOM = d / 100;
         k = (d / 100) / 8;
-        if (VUE_PAS_ZOOM < -10.f) VUE_PAS_ZOOM = -10.f;
+        if (etat_rendu.VUE_PAS_ZOOM < -10.f) etat_rendu.VUE_PAS_ZOOM = -10.f;
     }
-    const float dx = SOURIS_X - x, dy = SOURIS_Y - y;
-    if (shift != 2 && !ESPACE_ENFONCE) {
+    const float dx = etat_fenetre.SOURIS_X - x, dy = etat_fenetre.SOURIS_Y - y;
+    if (shift != 2 && !etat_fenetre.ESPACE_ENFONCE) {
         if (button == 1) {
-            const bool vertical = std::fabs(APPUI_X - x) < std::fabs(APPUI_Y - y);
-            const bool horizontal = std::fabs(APPUI_Y - y) < std::fabs(APPUI_X - x);
+            const bool vertical =
+                std::fabs(etat_fenetre.APPUI_X - x) < std::fabs(etat_fenetre.APPUI_Y - y);
+            const bool horizontal =
+                std::fabs(etat_fenetre.APPUI_Y - y) < std::fabs(etat_fenetre.APPUI_X - x);
             if (shift == 0 || (shift == 1 && vertical))
-                VUE_ELEVATION = float(VUE_ELEVATION + dy * PI_VB / 360);
-            if (VUE_ELEVATION >= PI_VB / 2 - 0.001) VUE_ELEVATION = float(PI_VB / 2 - 0.001);
-            if (VUE_ELEVATION <= -PI_VB / 2 + 0.001) VUE_ELEVATION = float(-PI_VB / 2 + 0.001);
+                reglages.VUE_ELEVATION = float(reglages.VUE_ELEVATION + dy * PI_VB / 360);
+            if (reglages.VUE_ELEVATION >= PI_VB / 2 - 0.001)
+                reglages.VUE_ELEVATION = float(PI_VB / 2 - 0.001);
+            if (reglages.VUE_ELEVATION <= -PI_VB / 2 + 0.001)
+                reglages.VUE_ELEVATION = float(-PI_VB / 2 + 0.001);
             if (shift == 0 || (shift == 1 && horizontal))
-                VUE_AZIMUT = float(VUE_AZIMUT + dx * PI_VB / 360);
+                reglages.VUE_AZIMUT = float(reglages.VUE_AZIMUT + dx * PI_VB / 360);
         } else if (button == 2) {
-            VUE_DISTANCE = VUE_DISTANCE + dy * VUE_PAS_ZOOM;
-            if (VUE_DISTANCE < -40000 && config_opt(40)) VUE_DISTANCE = -40000;
-            if (VUE_DISTANCE < -9000 && !config_opt(40)) VUE_DISTANCE = -9000;
+            reglages.VUE_DISTANCE = reglages.VUE_DISTANCE + dy * etat_rendu.VUE_PAS_ZOOM;
+            if (reglages.VUE_DISTANCE < -40000 && config_opt(40)) reglages.VUE_DISTANCE = -40000;
+            if (reglages.VUE_DISTANCE < -9000 && !config_opt(40)) reglages.VUE_DISTANCE = -9000;
         }
     }
-    if ((shift == 2 && button != 0) || button == 4 || button == 3 || ESPACE_ENFONCE) {
-        const double e = VUE_AZIMUT, h = double(k) / 2;
-        if (std::fabs(VUE_ELEVATION) >= PI_VB / 3) {
-            VUE_PAN_X = float(VUE_PAN_X + h * (dy * std::cos(e) - dx * std::sin(e)));
-            VUE_PAN_Y = float(VUE_PAN_Y + h * (dy * std::sin(e) + dx * std::cos(e)));
+    if ((shift == 2 && button != 0) || button == 4 || button == 3 || etat_fenetre.ESPACE_ENFONCE) {
+        const double e = reglages.VUE_AZIMUT, h = double(k) / 2;
+        if (std::fabs(reglages.VUE_ELEVATION) >= PI_VB / 3) {
+            reglages.VUE_PAN_X =
+                float(reglages.VUE_PAN_X + h * (dy * std::cos(e) - dx * std::sin(e)));
+            reglages.VUE_PAN_Y =
+                float(reglages.VUE_PAN_Y + h * (dy * std::sin(e) + dx * std::cos(e)));
         } else {
-            VUE_PAN_Z = float(VUE_PAN_Z + h * dy);
-            VUE_PAN_Y = float(VUE_PAN_Y + h * dx * std::cos(e));
-            VUE_PAN_X = float(VUE_PAN_X - h * dx * std::sin(e));
+            reglages.VUE_PAN_Z = float(reglages.VUE_PAN_Z + h * dy);
+            reglages.VUE_PAN_Y = float(reglages.VUE_PAN_Y + h * dx * std::cos(e));
+            reglages.VUE_PAN_X = float(reglages.VUE_PAN_X - h * dx * std::sin(e));
         }
     }
     if (button != 0) {
-        VUE_DISTANCE = -std::fabs(VUE_DISTANCE);
+        reglages.VUE_DISTANCE = -std::fabs(reglages.VUE_DISTANCE);
         suite::step([&] { RENDU_3D(job); });
     }
-    SOURIS_X = x;
-    SOURIS_Y = y;
+    etat_fenetre.SOURIS_X = x;
+    etat_fenetre.SOURIS_Y = y;
 }
 
 void FenetreOmbrix::vue_MouseUp(int16_t button, int16_t, float x, float y) {
-    DRAPEAU_SOURIS = 0;
-    if (x == APPUI_X && y == APPUI_Y && button == 2) {
+    etat_fenetre.DRAPEAU_SOURIS = 0;
+    if (x == etat_fenetre.APPUI_X && y == etat_fenetre.APPUI_Y && button == 2) {
         suite::step([&] {
             auto& v = rendu::vue();
             montrer_menu_contextuel(float(v.left() + x * 15), float(v.top() + y * 15));
@@ -127,11 +134,11 @@ void FenetreOmbrix::vue_MouseUp(int16_t button, int16_t, float x, float y) {
     }
     // A middle click centres (the window system reports no click for that button); a
     // middle drag was a pan and stays.
-    if (button == 4 && !SOURIS_DEPLACEE) vue_Click();
+    if (button == 4 && !etat_fenetre.SOURIS_DEPLACEE) vue_Click();
 }
 
 void FenetreOmbrix::vue_Click() {
-    if (BOUTON_SOURIS == 4) suite::step([this] { mnu_centrer_Click(); });
+    if (etat_fenetre.BOUTON_SOURIS == 4) suite::step([this] { mnu_centrer_Click(); });
 }
 
 void FenetreOmbrix::vue_Paint() {
@@ -143,26 +150,26 @@ void FenetreOmbrix::vue_Paint() {
 
 void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y) {
     Travail& job = travail_;
-    BOUTON_SOURIS = button;
-    SOURIS_DEPLACEE = 0;
-    APPUI_X = std::floor(x);
-    APPUI_Y = std::floor(y);
-    FENETRE_ACTIVE = -1;
+    etat_fenetre.BOUTON_SOURIS = button;
+    etat_fenetre.SOURIS_DEPLACEE = 0;
+    etat_fenetre.APPUI_X = std::floor(x);
+    etat_fenetre.APPUI_Y = std::floor(y);
+    etat_fenetre.FENETRE_ACTIVE = -1;
     if (shift == 1) {
         if (button == 1) {
-            MODE_SOURIS = 1;
+            etat_fenetre.MODE_SOURIS = 1;
         } else {
             button = 1;
-            MODE_SOURIS = 11;
+            etat_fenetre.MODE_SOURIS = 11;
         }
-    } else if (MODE_SOURIS != 11) {
-        MODE_SOURIS = 0;
+    } else if (etat_fenetre.MODE_SOURIS != 11) {
+        etat_fenetre.MODE_SOURIS = 0;
     }
     if (button != 1) return;
-    if (MODE_SOURIS == 0) {
-        SOURIS_X = x;
-        SOURIS_Y = y;
-        DRAPEAU_SOURIS = -1;
+    if (etat_fenetre.MODE_SOURIS == 0) {
+        etat_fenetre.SOURIS_X = x;
+        etat_fenetre.SOURIS_Y = y;
+        etat_fenetre.DRAPEAU_SOURIS = -1;
         suite::step([&] {
             auto& zl = PRES().shape("ZL", index);
             zl.set_visible(true);
@@ -183,19 +190,21 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
         pz += job.MVT.Z(i);
         if (plan) {
             if (index == 0) {
-                const double d = std::fabs(x - px) + std::fabs(y - py) + std::fabs(POINTE_Z - pz);
+                const double d =
+                    std::fabs(x - px) + std::fabs(y - py) + std::fabs(etat_fenetre.POINTE_Z - pz);
                 if (d < meilleur) {
                     suite::step([&] { rendu::simi(0).pset(px, py); });
-                    POINTE_X = x;
-                    POINTE_Y = y;
+                    etat_fenetre.POINTE_X = x;
+                    etat_fenetre.POINTE_Y = y;
                     meilleur = d;
                     trouve = i;
                 }
             } else {
-                const double d = std::fabs(x - px) + std::fabs(POINTE_Y - py) + std::fabs(y - pz);
+                const double d =
+                    std::fabs(x - px) + std::fabs(etat_fenetre.POINTE_Y - py) + std::fabs(y - pz);
                 if (d < meilleur) {
                     suite::step([&] { rendu::simi(1).pset(px, pz); });
-                    POINTE_Z = y;
+                    etat_fenetre.POINTE_Z = y;
                     meilleur = d;
                     trouve = i;
                 }
@@ -210,94 +219,101 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
             }
         }
     }
-    if (MODE_SOURIS == 1)
-        MVT_DEBUT = trouve;
+    if (etat_fenetre.MODE_SOURIS == 1)
+        reglages.MVT_DEBUT = trouve;
     else
-        MVT_FIN = trouve;
+        etat_fenetre.MVT_FIN = trouve;
     ENVOYER_DESS3D();
 }
 
 void FenetreOmbrix::simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) {
     suite::step(ACTIVER_TIMER);
-    SOURIS_SUR_VUE = -1;
-    if (button != 0 && (std::floor(x) != APPUI_X || std::floor(y) != APPUI_Y)) SOURIS_DEPLACEE = -1;
-    if (!DRAPEAU_SOURIS) {
-        SOURIS_X = x;
-        SOURIS_Y = y;
+    etat_fenetre.SOURIS_SUR_VUE = -1;
+    if (button != 0 &&
+        (std::floor(x) != etat_fenetre.APPUI_X || std::floor(y) != etat_fenetre.APPUI_Y))
+        etat_fenetre.SOURIS_DEPLACEE = -1;
+    if (!etat_fenetre.DRAPEAU_SOURIS) {
+        etat_fenetre.SOURIS_X = x;
+        etat_fenetre.SOURIS_Y = y;
     }
     const bool deplacement_origine =
         plan_2d() && !config_opt(56) && shift == 0 && !travail_.MODE_CUT3D;
-    bool b =
-        index == 1 || (button == 0 && !DRAPEAU_SOURIS && MODE_SOURIS == 0 && !deplacement_origine);
+    bool b = index == 1 || (button == 0 && !etat_fenetre.DRAPEAU_SOURIS &&
+                            etat_fenetre.MODE_SOURIS == 0 && !deplacement_origine);
     suite::step([&] {
         MousePointer p = MousePointer::Arrow;
-        if (index == 0 && (shift == 1 || MODE_SOURIS == 11))
+        if (index == 0 && (shift == 1 || etat_fenetre.MODE_SOURIS == 11))
             p = MousePointer::Arrow;  // the up arrow
         else if (index == 0 && !b && !config_opt(56))
             p = MousePointer::Cross;
         PRES().set_mouse_pointer(p);
     });
-    VUE_SURVOLEE = int16_t(index);
-    if (b && MODE_SOURIS == 0 && DRAPEAU_SOURIS) {
+    etat_fenetre.VUE_SURVOLEE = int16_t(index);
+    if (b && etat_fenetre.MODE_SOURIS == 0 && etat_fenetre.DRAPEAU_SOURIS) {
         suite::step([&] {
             auto& zl = PRES().shape("ZL", index);
-            zl.set_width(std::fabs(x - SOURIS_X));
-            if (x < SOURIS_X) zl.set_left(x);
-            zl.set_height(std::fabs(y - SOURIS_Y));
-            if (y > SOURIS_Y) zl.set_top(y);
+            zl.set_width(std::fabs(x - etat_fenetre.SOURIS_X));
+            if (x < etat_fenetre.SOURIS_X) zl.set_left(x);
+            zl.set_height(std::fabs(y - etat_fenetre.SOURIS_Y));
+            if (y > etat_fenetre.SOURIS_Y) zl.set_top(y);
         });
     }
 }
 
 void FenetreOmbrix::simi_MouseUp(int index, int16_t button, int16_t, float x, float y) {
     Travail& job = travail_;
-    SEPARATEUR_SAISI = 0;
-    DRAPEAU_SOURIS = 0;
+    etat_fenetre.SEPARATEUR_SAISI = 0;
+    etat_fenetre.DRAPEAU_SOURIS = 0;
     double t = 0;
     suite::step([&] { t = rendu::simi(0).scale_width() / 300; });
-    if (std::floor(x) == APPUI_X && std::floor(y) == APPUI_Y && button == 2 &&
-        (index == 1 || MODES_VUES.iso())) {
+    if (std::floor(x) == etat_fenetre.APPUI_X && std::floor(y) == etat_fenetre.APPUI_Y &&
+        button == 2 && (index == 1 || etat_fenetre.MODES_VUES.iso())) {
         suite::step([&] {
             auto& s = rendu::simi(index);
             montrer_menu_contextuel(float(s.left() + (x - s.scale_left()) * s.scale_twips_x()),
                                     float(s.top() + (y - s.scale_top()) * s.scale_twips_y()));
         });
     }
-    const bool loin = std::fabs(x - SOURIS_X) > t || std::fabs(y - SOURIS_Y) > t;
-    if (index == 0 && plan_2d() && button == 1 && MODE_SOURIS == 0 && !config_opt(56) && loin) {
-        BRUT_P3 = ORIGINE_X + (x - SOURIS_X);
-        BRUT_P4 = ORIGINE_Y + (y - SOURIS_Y);
-        ORIGINE_X = BRUT_P3;
-        ORIGINE_Y = BRUT_P4;
+    const bool loin =
+        std::fabs(x - etat_fenetre.SOURIS_X) > t || std::fabs(y - etat_fenetre.SOURIS_Y) > t;
+    if (index == 0 && plan_2d() && button == 1 && etat_fenetre.MODE_SOURIS == 0 &&
+        !config_opt(56) && loin) {
+        reglages.BRUT_P3 = reglages.ORIGINE_X + (x - etat_fenetre.SOURIS_X);
+        reglages.BRUT_P4 = reglages.ORIGINE_Y + (y - etat_fenetre.SOURIS_Y);
+        reglages.ORIGINE_X = reglages.BRUT_P3;
+        reglages.ORIGINE_Y = reglages.BRUT_P4;
         suite::step([&] { CALCUL_CENTRAGE(job, true); });
         suite::step([] { PRES().shape("ZL", 0).set_visible(false); });
         ENVOYER_DESS3D();
         return;
     }
-    if (MODE_SOURIS == 0) {
+    if (etat_fenetre.MODE_SOURIS == 0) {
         suite::step([&] { PRES().shape("ZL", index).set_visible(false); });
         if (loin) suite::step([&] { Zoom_M(button, x, y, index); });
     }
-    MODE_SOURIS = 0;
+    etat_fenetre.MODE_SOURIS = 0;
     // A middle click centres, as on the 3D view.
-    if (button == 4 && !SOURIS_DEPLACEE) simi_Click(index);
+    if (button == 4 && !etat_fenetre.SOURIS_DEPLACEE) simi_Click(index);
 }
 
 void FenetreOmbrix::simi_Click(int) {
-    if (BOUTON_SOURIS == 4) suite::step([this] { mnu_centrer_Click(); });
+    if (etat_fenetre.BOUTON_SOURIS == 4) suite::step([this] { mnu_centrer_Click(); });
 }
 
 void FenetreOmbrix::Zoom_M(int16_t button, float& x, float& y, int index) {
     const float maintenant = CHRONO();
-    if (maintenant - DERNIER_ZOOM < 0.3f && maintenant >= DERNIER_ZOOM) return;
-    DERNIER_ZOOM = maintenant;
-    if (x < SOURIS_X) ECHANGER(x, SOURIS_X);
-    if (y > SOURIS_Y) ECHANGER(y, SOURIS_Y);
+    if (maintenant - etat_fenetre.DERNIER_ZOOM < 0.3f && maintenant >= etat_fenetre.DERNIER_ZOOM)
+        return;
+    etat_fenetre.DERNIER_ZOOM = maintenant;
+    if (x < etat_fenetre.SOURIS_X) ECHANGER(x, etat_fenetre.SOURIS_X);
+    if (y > etat_fenetre.SOURIS_Y) ECHANGER(y, etat_fenetre.SOURIS_Y);
     PictureBox& v = rendu::simi(index);
     const double sw = v.scale_width(), sh = v.scale_height();
-    if (std::fabs(x - SOURIS_X) < sw / 40 || std::fabs(y - SOURIS_Y) < std::fabs(sh) / 40) {
-        const double courses = double(VALEUR_333) + COURSE_Y + COURSE_Z + LIMITE_X_MOINS +
-                               LIMITE_Y_MOINS + LIMITE_Z_PLUS;
+    if (std::fabs(x - etat_fenetre.SOURIS_X) < sw / 40 ||
+        std::fabs(y - etat_fenetre.SOURIS_Y) < std::fabs(sh) / 40) {
+        const double courses = double(reglages.VALEUR_333) + reglages.COURSE_Y + reglages.COURSE_Z +
+                               reglages.LIMITE_X_MOINS + reglages.LIMITE_Y_MOINS +
+                               reglages.LIMITE_Z_PLUS;
         bool change = false;
         if (button == 2 && 5 * courses > sw) {
             v.set_scale_width(2 * sw);
@@ -321,14 +337,14 @@ void FenetreOmbrix::Zoom_M(int16_t button, float& x, float& y, int index) {
         if (rw > 0 || rh > 0) {
             if (rw >= rh * q) {
                 v.set_scale_width(rw);
-                v.set_scale_height(DIVISER(SOURIS_X - x, q));
-                v.set_scale_top((y + SOURIS_Y) / 2 - v.scale_height() / 2);
-                v.set_scale_left(SOURIS_X);
+                v.set_scale_height(DIVISER(etat_fenetre.SOURIS_X - x, q));
+                v.set_scale_top((y + etat_fenetre.SOURIS_Y) / 2 - v.scale_height() / 2);
+                v.set_scale_left(etat_fenetre.SOURIS_X);
             } else {
                 v.set_scale_height(-rh);
-                v.set_scale_width((SOURIS_Y - y) * q);
-                v.set_scale_left(SOURIS_X - (v.scale_width() - rw) / 2);
-                v.set_scale_top(SOURIS_Y);
+                v.set_scale_width((etat_fenetre.SOURIS_Y - y) * q);
+                v.set_scale_left(etat_fenetre.SOURIS_X - (v.scale_width() - rw) / 2);
+                v.set_scale_top(etat_fenetre.SOURIS_Y);
             }
         }
     }
@@ -337,13 +353,15 @@ void FenetreOmbrix::Zoom_M(int16_t button, float& x, float& y, int index) {
 
 float FenetreOmbrix::Xpixel(float x) {
     auto& s = rendu::simi(0);
-    return std::floor(double(DIVISER(LARGEUR_VUE_2D_PX, s.scale_width())) * (x - s.scale_left()) +
+    return std::floor(double(DIVISER(etat_rendu.LARGEUR_VUE_2D_PX, s.scale_width())) *
+                          (x - s.scale_left()) +
                       0.001);
 }
 
 float FenetreOmbrix::Ypixel(float y) {
     auto& s = rendu::simi(0);
-    return std::floor(double(DIVISER(HAUTEUR_VUE_2D_PX, s.scale_height())) * (y - s.scale_top()) +
+    return std::floor(double(DIVISER(etat_rendu.HAUTEUR_VUE_2D_PX, s.scale_height())) *
+                          (y - s.scale_top()) +
                       0.001);
 }
 
@@ -359,17 +377,17 @@ bool sur_separateur(float x, float y) {
 
 void FenetreOmbrix::Form_MouseDown(int16_t, int16_t, float x, float y) {
     suite::step([&] {
-        if (sur_separateur(x, y)) SEPARATEUR_SAISI = -1;
+        if (sur_separateur(x, y)) etat_fenetre.SEPARATEUR_SAISI = -1;
     });
 }
 
 void FenetreOmbrix::Form_MouseMove(int16_t, int16_t, float x, float y) {
-    SOURIS_SUR_VUE = 0;
+    etat_fenetre.SOURIS_SUR_VUE = 0;
     suite::step([&] {
         PRES().set_mouse_pointer(sur_separateur(x, y) ? MousePointer::Cross : MousePointer::Arrow);
     });
     suite::step(ACTIVER_TIMER);
-    if (!SEPARATEUR_SAISI) return;
+    if (!etat_fenetre.SEPARATEUR_SAISI) return;
     suite::step([&] {
         auto& s1 = rendu::simi(1);
         auto& s0 = rendu::simi(0);
@@ -383,8 +401,8 @@ void FenetreOmbrix::Form_MouseMove(int16_t, int16_t, float x, float y) {
 }
 
 void FenetreOmbrix::Form_MouseUp(int16_t, int16_t, float, float) {
-    if (!SEPARATEUR_SAISI) return;
-    SEPARATEUR_SAISI = 0;
+    if (!etat_fenetre.SEPARATEUR_SAISI) return;
+    etat_fenetre.SEPARATEUR_SAISI = 0;
     suite::step([this] { mnu_choix_vue_pan_Click(); });
 }
 

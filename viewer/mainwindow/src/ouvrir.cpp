@@ -8,11 +8,9 @@
 #include "ombrix/controles.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/disposition_pres.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/travail.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_reglages.hpp"
-#include "ombrix/etat_reglages_311_581.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/gcode.hpp"
@@ -53,13 +51,13 @@ void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
     if (usinage) suite::step([&] { TITRE_FENETRE(job); });
     suite::step([&] { DIMENSIONNER_PRES(job); });
     suite::step([&] { VUE_TOUR(job, true); });
-    MVT_DEBUT = 0;
-    MVT_DEBUT_2 = 0;
+    reglages.MVT_DEBUT = 0;
+    reglages.MVT_DEBUT_2 = 0;
     fenetre_active(true);
     if (!usinage) {
         suite::step([] { controles::source().set_valeur("config", "OPT", 44, 0); });
         suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
-        REDESSIN_DEMANDE = -1;
+        etat_fenetre.REDESSIN_DEMANDE = -1;
         ENVOYER_DESS3D();
     }
     suite::step([&] { RECADRER(*this, true); });
@@ -67,21 +65,22 @@ void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
 }
 
 bool FenetreOmbrix::lire_choisi(const std::string& chemin) {
-    FICHIER_TRAVAIL = chemin;
+    etat_fenetre.FICHIER_TRAVAIL = chemin;
     const bool usinage = genre_fichier(chemin) == GenreFichier::Usinage;
     if (usinage)
         suite::step([&] { copier_vers_fichier_travail(chemin); });
     else
-        FICHIER_ISO = chemin;
+        reglages.FICHIER_ISO = chemin;
     suite::step([&] {
         const std::string ouvert = ouvrir_programme(travail_, chemin, options_lecture(), rapport_);
-        if (usinage) FICHIER_TRAVAIL = ouvert;
+        if (usinage) etat_fenetre.FICHIER_TRAVAIL = ouvert;
     });
     return usinage;
 }
 
 void FenetreOmbrix::relire_travail(int16_t lire_hauteur, const OptionsLecture& options) {
-    FICHIER_TRAVAIL = OUVRIR_USINAGE(travail_, FICHIER_TRAVAIL, lire_hauteur, options, rapport_);
+    etat_fenetre.FICHIER_TRAVAIL =
+        OUVRIR_USINAGE(travail_, etat_fenetre.FICHIER_TRAVAIL, lire_hauteur, options, rapport_);
 }
 
 GenreFichier genre_fichier(const std::string& chemin) {
@@ -111,7 +110,7 @@ void FenetreOmbrix::OUVERTURE_UPA() {
     fenetre_active(false);
     suite::step([] {
         CommonDialog& d = PRES().dialog("dial");
-        INIT_DIR(REP_DEFAUT[4], d.init_dir);
+        INIT_DIR(reglages.REP_DEFAUT[4], d.init_dir);
     });
     suite::step([] {
         CommonDialog& d = PRES().dialog("dial");
@@ -122,9 +121,9 @@ void FenetreOmbrix::OUVERTURE_UPA() {
     if (!OPEN_PROD()) return;
     std::string choisi;
     suite::step([&] { choisi = PRES().dialog("dial").file_name; });
-    if (controles::coche("config", "SS_REP", 3)) REP_DEFAUT[4] = DOSSIER_FICHIER(choisi);
+    if (controles::coche("config", "SS_REP", 3)) reglages.REP_DEFAUT[4] = DOSSIER_FICHIER(choisi);
     suite::step(ENREGISTRER_SI_PERMIS);
-    FICHIER_TRAVAIL = choisi;
+    etat_fenetre.FICHIER_TRAVAIL = choisi;
     suite::step([&] { MAJ_RECENTS(choisi); });
     if (EXISTE(choisi)) {
         ouvrir_choisi(choisi);
@@ -140,7 +139,7 @@ void FenetreOmbrix::mnuselect_Click(int index) {
     suite::step([&] { chemin = PRES().menu("mnuselect", index).caption(); });
     // A G-code program from the list is only recorded as the current one.
     if (genre_fichier(chemin) != GenreFichier::Usinage) {
-        FICHIER_ISO = chemin;
+        reglages.FICHIER_ISO = chemin;
         VIDER_PROGRAMME();
         return;
     }
@@ -156,7 +155,7 @@ void FenetreOmbrix::VIDER_PROGRAMME() {
     job.DEC_X = job.DEC_Y = job.DEC_X_LU = job.DEC_Y_LU = 0;
     job.REPERE_DESSIN = 0;
     job.LETTRE_OUTIL.clear();
-    REDESSIN_DEMANDE = -1;
+    etat_fenetre.REDESSIN_DEMANDE = -1;
     DESS_4D(-1);
 }
 
@@ -164,26 +163,26 @@ void FenetreOmbrix::KD3(int16_t key_ascii) {
     const char c = char(key_ascii & 0xFF);
     // "%" and "ù" share a key on a French keyboard (ù is 249 in the code page).
     if (c == '%' || (key_ascii & 0xFF) == 249) {
-        TEXTE_RAPIDE.clear();
-        SAISIE_RAPIDE = -1;
-    } else if (c == '.' && SAISIE_RAPIDE) {
-        SAISIE_RAPIDE = 0;
-        TEXTE_RAPIDE += ".UPA";
+        etat_fenetre.TEXTE_RAPIDE.clear();
+        etat_fenetre.SAISIE_RAPIDE = -1;
+    } else if (c == '.' && etat_fenetre.SAISIE_RAPIDE) {
+        etat_fenetre.SAISIE_RAPIDE = 0;
+        etat_fenetre.TEXTE_RAPIDE += ".UPA";
         // Relative to the current folder, the program folder since start-up.
-        if (!EXISTE(TEXTE_RAPIDE)) {
+        if (!EXISTE(etat_fenetre.TEXTE_RAPIDE)) {
             suite::step([] {
                 suite::host().message_box(
-                    "Fichier introuvable : " + std::string(" ") + TEXTE_RAPIDE + " !",
+                    "Fichier introuvable : " + std::string(" ") + etat_fenetre.TEXTE_RAPIDE + " !",
                     suite::MsgButtons::Ok, {}, suite::MsgIcon::Exclamation);
             });
         } else {
             suite::step(ENREGISTRER_SI_PERMIS);
-            ouvrir_choisi(TEXTE_RAPIDE);
+            ouvrir_choisi(etat_fenetre.TEXTE_RAPIDE);
         }
     } else if (key_ascii != 27) {
-        TEXTE_RAPIDE += c;
+        etat_fenetre.TEXTE_RAPIDE += c;
     } else {
-        SAISIE_RAPIDE = 0;
+        etat_fenetre.SAISIE_RAPIDE = 0;
     }
 }
 
@@ -191,7 +190,7 @@ void FenetreOmbrix::vue_OLEDragDrop(const std::vector<std::string>& fichiers) {
     if (fichiers.empty()) return;
     const std::string& chemin = fichiers.front();
     if (genre_fichier(chemin) != GenreFichier::Usinage) return;
-    FICHIER_TRAVAIL = chemin;
+    etat_fenetre.FICHIER_TRAVAIL = chemin;
     suite::step([&] { MAJ_RECENTS(chemin); });
     // Not read here: the work-file watch sees the new date and queues the reload.
     suite::step([&] { COPIER_FICHIER(chemin, chemin_travail()); });
@@ -199,17 +198,17 @@ void FenetreOmbrix::vue_OLEDragDrop(const std::vector<std::string>& fichiers) {
 
 void FenetreOmbrix::RELOAD_UPA(bool forcer) {
     Travail& job = travail_;
-    if (FICHIER_TRAVAIL.empty() || job.NB_MVT == 0) return;
+    if (etat_fenetre.FICHIER_TRAVAIL.empty() || job.NB_MVT == 0) return;
     suite::step([] {
         if (PRES().window_state() == 1) PRES().set_window_state(0);
     });
     if (job.MODE_ISO) return;
     suite::step(ENREGISTRER_SI_PERMIS);
-    FICHIER_TRAVAIL = chemin_travail();
+    etat_fenetre.FICHIER_TRAVAIL = chemin_travail();
     suite::step([&] { TITRE_FENETRE(job); });
     bool lisible = false;
     suite::step([&] {
-        std::FILE* f = std::fopen(FICHIER_TRAVAIL.c_str(), "rb");
+        std::FILE* f = std::fopen(etat_fenetre.FICHIER_TRAVAIL.c_str(), "rb");
         lisible = f != nullptr;
         if (f) std::fclose(f);
     });
@@ -224,8 +223,9 @@ void FenetreOmbrix::RELOAD_UPA(bool forcer) {
         suite::step([this] { rendre_focus(); });
     } else {
         suite::step([] {
-            suite::host().message_box("ERR reload !" + SAUT_LIGNE + FICHIER_TRAVAIL,
-                                      suite::MsgButtons::Ok);
+            suite::host().message_box(
+                "ERR reload !" + reglages.SAUT_LIGNE + etat_fenetre.FICHIER_TRAVAIL,
+                suite::MsgButtons::Ok);
         });
     }
 }

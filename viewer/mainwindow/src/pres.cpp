@@ -15,10 +15,9 @@
 #include "ombrix/controles.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/disposition_pres.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/travail.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetre_services.hpp"
@@ -67,16 +66,16 @@ void boutons_de_vue() {
             Form& cf = fenetres::config_fenetre();
             const char* nom = filaire ? "SSiso" : "BT_v3D";
             if (!cf.button(nom).value()) return;
-            MODES_VUES.vue_3d(filaire);
-            MODE_SOURIS = 0;
+            etat_fenetre.MODES_VUES.vue_3d(filaire);
+            etat_fenetre.MODE_SOURIS = 0;
         };
     };
     auto deux_d = [](bool iso) {
         return [iso] {
             Form& cf = fenetres::config_fenetre();
             if (!cf.button(iso ? "bt3diso" : "bt_bout_2d").value()) return;
-            MODES_VUES.vues_2d(iso);
-            MODE_SOURIS = 0;
+            etat_fenetre.MODES_VUES.vues_2d(iso);
+            etat_fenetre.MODE_SOURIS = 0;
             suite::step([&] { cf.button("SSom").set_value(true); });
         };
     };
@@ -105,7 +104,7 @@ void FenetreOmbrix::demander(DemandeVue demande) {
     }
     suite::step([&] {
         CADRER_CAMERA(*this);
-        if (MODES_VUES.deux_d()) DESS_4D(-1);
+        if (etat_fenetre.MODES_VUES.deux_d()) DESS_4D(-1);
     });
 }
 void FenetreOmbrix::load_images() { LOAD_IMAGES(); }
@@ -134,7 +133,7 @@ std::string CHEMIN_APPLI() { return suite::program_dir().string(); }
 Form& PRES() { return fenetres::Pres(); }
 
 void preparer_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
-    LIGNE_COMMANDE = ligne;
+    etat_fenetre.LIGNE_COMMANDE = ligne;
     // Only the main window's model: the dialogs load at INIT_CHEMINS, once the catalogue
     // their captions come from is open.
     fenetres::poser_pres(faire_pres(fenetre));
@@ -161,7 +160,7 @@ void liberer_ombrix() {
 void FenetreOmbrix::Form_Load() {
     Travail& job = travail_;
     Form& f = PRES();
-    HORS_MODE_OPERATEUR = -1;
+    etat_fenetre.HORS_MODE_OPERATEUR = -1;
     suite::step([&] { f.set_scale_mode(ScaleMode::Twips); });
     // The wheel reaches the window through the platform's event watch (the program
     // installs it); nothing to hook here.
@@ -182,11 +181,11 @@ void FenetreOmbrix::Form_Load() {
         REDIM_MVT(job);
         job.NB_MVT_MAX = 0;
     });
-    DEMARRAGE = -1;
-    VUE_DISTANCE = -150;
-    VUE_PAS_ZOOM = 1;
-    VUE_ELEVATION = float(-PI_VB / 4);
-    VUE_AZIMUT = float(PI_VB / 2);
+    etat_fenetre.DEMARRAGE = -1;
+    reglages.VUE_DISTANCE = -150;
+    etat_rendu.VUE_PAS_ZOOM = 1;
+    reglages.VUE_ELEVATION = float(-PI_VB / 4);
+    reglages.VUE_AZIMUT = float(PI_VB / 2);
     suite::step([&] { f.picture("GGV").set_width(0); });
     suite::step([this] {
         if (suite::gl::Surface* s = plateforme_.surface_vue())
@@ -205,10 +204,10 @@ void attendre_contexte_gl() { g_gl_differe = true; }
 
 void FenetreOmbrix::surface_vue_prete(suite::gl::Surface& s) {
     suite::step([&] { INIT_OPENGL(s); });
-    if (!g_gl_differe || GL_BASE_LISTES == 0) return;
+    if (!g_gl_differe || etat_rendu.GL_BASE_LISTES == 0) return;
     // What was asked before the context existed is done now.
     g_gl_differe = false;
-    REDESSIN_DEMANDE = -1;
+    etat_fenetre.REDESSIN_DEMANDE = -1;
     ENVOYER_DESS3D();
 }
 
@@ -218,16 +217,17 @@ void FenetreOmbrix::INIT_CHEMINS() {
         if (!appli.empty() && appli[0] != '\\') std::filesystem::current_path(appli);
     });
     suite::step([] { ouvrir_catalogue(); });
-    suite::step([] { REP_WINDOWS = rep_windows().string(); });
+    suite::step([] { reglages.REP_WINDOWS = rep_windows().string(); });
     suite::step(LIRE_INI_UNITE);
     suite::step([] { fenetres::charger_fenetres_reglages(); });
     suite::step([this] { plateforme_.installer_dialogues(*this); });
     suite::step(boutons_de_vue);
     suite::step([this] { CALCUL_FACTEURS_AXES(travail_); });
-    suite::step([] { VITESSE_COURANTE = suite::to_int32(VITESSE_MAXI); });
+    suite::step([] { reglages.VITESSE_COURANTE = suite::to_int32(reglages.VITESSE_MAXI); });
     suite::step(BORNER_VITESSE);
     suite::step([this] { LIRE_REGLAGES(*this, chemin_reglages_pres(), true); });
-    suite::step([] { sans_clic([] { PRES().button("bout_OM").set_value(MODE_MACHINE == 0); }); });
+    suite::step(
+        [] { sans_clic([] { PRES().button("bout_OM").set_value(reglages.MODE_MACHINE == 0); }); });
     suite::step(RAZ_JAUGE);
     suite::step([this] { LIRE_REGLAGES_CHOISIS(*this, chemin_reglages_pres()); });
 }
@@ -239,43 +239,43 @@ void FenetreOmbrix::VALEURS_DEFAUT() {
     job.ETENDUE_Z = 20;
     suite::step([&] { TITRE_FENETRE(job); });
     suite::step([] {
-        PLAGE_AFFICHAGE(0) = 0;
-        PLAGE_AFFICHAGE(1) = 1000;
+        etat_fenetre.PLAGE_AFFICHAGE(0) = 0;
+        etat_fenetre.PLAGE_AFFICHAGE(1) = 1000;
     });
     job.SENS_TOUR = 1;
-    SENS_Y = 1;
+    reglages.SENS_Y = 1;
     suite::step([] { PRES().set_scale_mode(ScaleMode::Twips); });
-    REDESSIN_DEMANDE = -2;
-    MODES_VUES.avec_2d();
-    COULEUR_PLONGEE = 8;
-    SAUT_LIGNE = std::string("\n\r");
-    NB_MARQUES = 4;
+    etat_fenetre.REDESSIN_DEMANDE = -2;
+    etat_fenetre.MODES_VUES.avec_2d();
+    etat_rendu.COULEUR_PLONGEE = 8;
+    reglages.SAUT_LIGNE = std::string("\n\r");
+    etat_fenetre.NB_MARQUES = 4;
     FACTEUR_VITESSE = 1;
     MASQUE_COTE = "0.00";
-    VITESSE_MAXI = 37000;
-    Z_PIECE = 8;
+    reglages.VITESSE_MAXI = 37000;
+    reglages.Z_PIECE = 8;
     job.DIAM_OUTIL_2 = 0.4f;
     job.DIAM_OUTIL = 3.17f;
-    VITESSE_LIMITE = 10;
-    FACTEUR_UNITE = 1;
-    LIMITE_E = suite::to_int32(VITESSE_MAXI);
-    A_ROTATIF = -1;
-    C_ROTATIF = -1;
-    COULEUR_FILAIRE_2D = 3;
-    VITESSE_COURANTE = suite::to_int32(VITESSE_MAXI);
+    reglages.VITESSE_LIMITE = 10;
+    reglages.FACTEUR_UNITE = 1;
+    reglages.LIMITE_E = suite::to_int32(reglages.VITESSE_MAXI);
+    reglages.A_ROTATIF = -1;
+    reglages.C_ROTATIF = -1;
+    reglages.COULEUR_FILAIRE_2D = 3;
+    reglages.VITESSE_COURANTE = suite::to_int32(reglages.VITESSE_MAXI);
 }
 
 // --- Activation ---------------------------------------------------------------------------
 
 void FenetreOmbrix::Form_Activate() {
     Form& f = PRES();
-    if (BRUT_EN_COURS || g_activation_en_cours) {
-        FENETRE_ACTIVE = -1;
+    if (etat_fenetre.BRUT_EN_COURS || g_activation_en_cours) {
+        etat_fenetre.FENETRE_ACTIVE = -1;
         return;
     }
     g_activation_en_cours = true;
-    if (MARQUE_REDESSIN == -1) {
-        MARQUE_REDESSIN = 0;
+    if (etat_fenetre.MARQUE_REDESSIN == -1) {
+        etat_fenetre.MARQUE_REDESSIN = 0;
         ENVOYER_DESS3D();
     }
     suite::step([&] { f.set_mouse_pointer(MousePointer::Arrow); });
@@ -283,7 +283,7 @@ void FenetreOmbrix::Form_Activate() {
     suite::step([this] { INIT_2(); });
     g_activation_en_cours = true;
     suite::step([this] { INIT_3(); });
-    FENETRE_PRETE = -1;
+    etat_fenetre.FENETRE_PRETE = -1;
     suite::step([this] { RAFRAICHIR_VARIP(*this); });
     suite::step([] { REGLER_TIMER(true); });
     g_activation_en_cours = false;
@@ -296,13 +296,13 @@ void FenetreOmbrix::Form_Activate() {
             }
         });
     });
-    if (!PREMIERE_MISE_EN_PAGE) {
-        PREMIERE_MISE_EN_PAGE = -1;
+    if (!etat_fenetre.PREMIERE_MISE_EN_PAGE) {
+        etat_fenetre.PREMIERE_MISE_EN_PAGE = -1;
         suite::step([this] { DIMENSIONNER_PRES(travail_); });
         suite::step([this] { mnu_centrer_Click(); });
     }
     suite::step([this] { rendre_focus(); });
-    FENETRE_ACTIVE = -1;
+    etat_fenetre.FENETRE_ACTIVE = -1;
 }
 
 namespace {
@@ -313,8 +313,8 @@ std::string marqueur_xx() { return (suite::data_dir() / "x.x").string(); }
 
 void FenetreOmbrix::INIT_1() {
     Travail& job = travail_;
-    std::string cmd = REMPLACER(LIGNE_COMMANDE, "\"", "");
-    if (!DEMARRAGE) return;
+    std::string cmd = REMPLACER(etat_fenetre.LIGNE_COMMANDE, "\"", "");
+    if (!etat_fenetre.DEMARRAGE) return;
     Form& f = PRES();
     suite::step([] { CENTRER_SUR_PRES(fenetres::forme("BRUT")); });
     suite::step([] { CENTRER_SUR_PRES(fenetres::lptav_fenetre()); });
@@ -328,20 +328,20 @@ void FenetreOmbrix::INIT_1() {
     if (premier_demarrage)
         suite::step([this] {
             lire_reglages_image(*this, image_reglages());
-            FORMAT_REGLAGES = 0;
+            reglages.FORMAT_REGLAGES = 0;
         });
     job.LIGNE_TITRE = "[GRV]";
     suite::step([] { rendu::simi(1).set_visible(true); });
     suite::step([] { rendu::simi(0).set_visible(true); });
-    HORS_MODE_OPERATEUR = config_opt(49) ? 0 : -1;
+    etat_fenetre.HORS_MODE_OPERATEUR = config_opt(49) ? 0 : -1;
     suite::step([&] { VUE_TOUR(job, true); });
     suite::step([&] { DIMENSIONNER_PRES(job); });
 
     const GenreFichier genre = genre_fichier(cmd);
     const std::string travail = chemin_fichier_travail();
     if (genre == GenreFichier::Iso && EXISTE(cmd)) {
-        FICHIER_ISO = cmd;
-    } else if (!FICHIER_ISO.empty() && config_opt(9)) {
+        reglages.FICHIER_ISO = cmd;
+    } else if (!reglages.FICHIER_ISO.empty() && config_opt(9)) {
         // A G-code program remembered from the last run: nothing is opened.
     } else if (genre == GenreFichier::Usinage || genre == GenreFichier::MarqueurUsinage) {
         // The sibling ".upa" file; only the extension changes, since the folders of a
@@ -353,32 +353,34 @@ void FenetreOmbrix::INIT_1() {
     } else if (cmd.empty() && (config_opt(9) || EXISTE(marqueur_xx()))) {
         const std::string marqueur = marqueur_xx();
         if (EXISTE(marqueur)) suite::step([&] { SUPPRIMER_FICHIER(marqueur); });
-        FICHIER_TRAVAIL = travail;
-        RETOUR_DIALOGUE = "MEMO";
+        etat_fenetre.FICHIER_TRAVAIL = travail;
+        etat_fenetre.RETOUR_DIALOGUE = "MEMO";
         if (EXISTE(travail)) suite::step([&] { relire_travail(-1, options_lecture()); });
-        RETOUR_DIALOGUE.clear();
+        etat_fenetre.RETOUR_DIALOGUE.clear();
         suite::step([&] { VUE_TOUR(job, true); });
     } else {
         suite::step([&] { VUE_TOUR(job, true); });
-        job.ETENDUE_X = VALEUR_333 / 2;
-        job.ETENDUE_Y = COURSE_Y / 2;
+        job.ETENDUE_X = reglages.VALEUR_333 / 2;
+        job.ETENDUE_Y = reglages.COURSE_Y / 2;
         job.ETENDUE_Z = 20;
     }
 
     if (job.LIGNE_TITRE == "[CUT3D]") {
         suite::step([] {
-            const char* b = VUE_CUT3D == 2 ? "bt_bout_2d" : "bt3diso";
+            const char* b = etat_fenetre.VUE_CUT3D == 2 ? "bt_bout_2d" : "bt3diso";
             controles::source().set_valeur("config", b, -1, -1);
         });
     } else {
         suite::step([&] { CALCUL_CENTRAGE(job, false); });
         suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, 0); });
         suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
-        suite::step([&] { sans_clic([&] { f.button("bout_OM").set_value(MODE_MACHINE == 0); }); });
+        suite::step(
+            [&] { sans_clic([&] { f.button("bout_OM").set_value(reglages.MODE_MACHINE == 0); }); });
         suite::step([&] { DISPOSER_PRES(job); });
         suite::step([&] { CADRER_CAMERA(*this); });
     }
-    if (controles::coche("config", "limiteur_0")) LIMITE_E = suite::to_int32(VITESSE_LIMITE);
+    if (controles::coche("config", "limiteur_0"))
+        reglages.LIMITE_E = suite::to_int32(reglages.VITESSE_LIMITE);
     suite::step([&] {
         Form& c = fenetres::config_fenetre();
         c.move(f.left() + 3200, f.top());
@@ -390,11 +392,11 @@ void FenetreOmbrix::INIT_2() {
 }
 
 void FenetreOmbrix::INIT_3() {
-    if (!DEMARRAGE) return;
+    if (!etat_fenetre.DEMARRAGE) return;
     suite::step([&] { CADRER_CAMERA(*this); });
-    DRAPEAU_NOUVEAU_PROGRAMME = -1;
-    FILE_COMMANDES.clear();
-    DEMARRAGE = 0;
+    etat_fenetre.DRAPEAU_NOUVEAU_PROGRAMME = -1;
+    etat_fenetre.FILE_COMMANDES.clear();
+    etat_fenetre.DEMARRAGE = 0;
 }
 
 void FenetreOmbrix::RAFRAICHIR_FENETRE() {
@@ -407,27 +409,27 @@ void FenetreOmbrix::RAFRAICHIR_FENETRE() {
 
 void FenetreOmbrix::Form_Resize() {
     Travail& job = travail_;
-    if (DEMARRAGE) return;
+    if (etat_fenetre.DEMARRAGE) return;
     Form& f = PRES();
     if (f.window_state() != 1) {
         suite::step([&] { DIMENSIONNER_PRES(job); });
         suite::step(PASSER_EVENEMENTS);
         suite::step([&] { DIMENSIONNER_PRES(job); });
     }
-    if (MODES_VUES.trois_d()) suite::step([&] { RENDU_3D(job); });
+    if (etat_fenetre.MODES_VUES.trois_d()) suite::step([&] { RENDU_3D(job); });
     suite::step([this] { rendre_focus(); });
 }
 
 void FenetreOmbrix::Form_Deactivate() {
     suite::step(PASSER_EVENEMENTS);
-    FENETRE_ACTIVE = 0;
+    etat_fenetre.FENETRE_ACTIVE = 0;
 }
 
 void FenetreOmbrix::Form_QueryUnload(int16_t& cancel, int16_t) {
     cancel = 0;
     Form& f = PRES();
     Travail& job = travail_;
-    RETOUR_DIALOGUE.clear();
+    etat_fenetre.RETOUR_DIALOGUE.clear();
     suite::step([this] { VIDER_FILE_COMMANDES(*this); });
     if (controles::coche("BRUT", "OPT_CONSIGNE")) {
         suite::step([this] { dialogues().eneb(); });
@@ -441,7 +443,7 @@ void FenetreOmbrix::Form_QueryUnload(int16_t& cancel, int16_t) {
     suite::step(PASSER_EVENEMENTS);
     suite::step(enregistrer_reglages);
     suite::step(ECRIRE_PILOTE_PRM);
-    HOOK_ROULETTE = 0;
+    etat_fenetre.HOOK_ROULETTE = 0;
     suite::step(LIBERER_OPENGL);
     suite::step([] { suite::host().set_busy(false); });
     suite::step(fermer_catalogue);

@@ -11,11 +11,9 @@
 
 #include "fixture.hpp"
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/travail.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_reglages.hpp"
-#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetre_services.hpp"
@@ -32,21 +30,21 @@ constexpr double P = 3.141592654;
 
 TEST_F(Conduite, CommandWordsWaitForTheTick) {
     demarrer();
-    FILE_COMMANDES.clear();
+    etat_fenetre.FILE_COMMANDES.clear();
     guichet_->script([](suite::forms::Form& f) { f.hide(); });
     PRES().button("bticono", 3).user_click();
-    EXPECT_EQ(FILE_COMMANDES, "SET:");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "SET:");
     EXPECT_TRUE(guichet_->modal.empty());  // not inside the click
     ENVOYER_COMMANDE("OPTIM");
     tic();
     ASSERT_FALSE(guichet_->modal.empty());
     EXPECT_EQ(guichet_->modal.front(), "modal: config");
-    EXPECT_TRUE(FILE_COMMANDES.empty());  // the unknown word was dropped
+    EXPECT_TRUE(etat_fenetre.FILE_COMMANDES.empty());  // the unknown word was dropped
 
     // The toolbar's words and the view buttons' redraw.
     PRES().button("bticono", 1).user_click();
-    EXPECT_NE(FILE_COMMANDES.find("DESS3D:"), std::string::npos);
-    EXPECT_EQ(REDESSIN_DEMANDE, -1);
+    EXPECT_NE(etat_fenetre.FILE_COMMANDES.find("DESS3D:"), std::string::npos);
+    EXPECT_EQ(etat_fenetre.REDESSIN_DEMANDE, -1);
     EXPECT_TRUE(controles::config_opt(44));
     EXPECT_TRUE(PRES().button("bticono", 1).value());
     EXPECT_FALSE(PRES().button("bticono", 0).value());
@@ -54,55 +52,55 @@ TEST_F(Conduite, CommandWordsWaitForTheTick) {
     // The origin button: released means the floating origin.
     PRES().button("bout_OM").set_value(true);
     PRES().button("bout_OM").set_value(false);
-    EXPECT_EQ(MODE_MACHINE, -1);
+    EXPECT_EQ(reglages.MODE_MACHINE, -1);
     EXPECT_TRUE(controles::coche("config", "opt_OM", 1));
 
     // While the timer is off (a read, the context menu) the tick does nothing.
-    FILE_COMMANDES = "SET:";
+    etat_fenetre.FILE_COMMANDES = "SET:";
     fenetre().INHIBER_TIMER();
     tic();
-    EXPECT_EQ(FILE_COMMANDES, "SET:");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "SET:");
 }
 
 TEST_F(Conduite, KeysInTwoStages) {
     demarrer();
-    FILE_COMMANDES.clear();
+    etat_fenetre.FILE_COMMANDES.clear();
     auto& f = PRES();
     // F10: the window never sees it; "PALPER" at the tick, then dropped.
     EXPECT_EQ(f.type_key(121), 0);
-    EXPECT_EQ(DERNIERE_TOUCHE, 9121);
-    EXPECT_TRUE(FILE_COMMANDES.empty());
-    DERNIERE_TOUCHE = 9121;  // the release cleared nothing of it
-    TOUCHE_RELACHEE = 0;
+    EXPECT_EQ(etat_fenetre.DERNIERE_TOUCHE, 9121);
+    EXPECT_TRUE(etat_fenetre.FILE_COMMANDES.empty());
+    etat_fenetre.DERNIERE_TOUCHE = 9121;  // the release cleared nothing of it
+    etat_fenetre.TOUCHE_RELACHEE = 0;
     tic();
-    EXPECT_EQ(DERNIERE_TOUCHE, 0);
+    EXPECT_EQ(etat_fenetre.DERNIERE_TOUCHE, 0);
     // Esc stops long loops at once.
     f.key_down(27, 0);
-    EXPECT_EQ(ARRET_DEMANDE, -1);
+    EXPECT_EQ(etat_fenetre.ARRET_DEMANDE, -1);
     // H refits the views and resets the angles.
-    VUE_ELEVATION = 1;
+    reglages.VUE_ELEVATION = 1;
     f.key_down(72, 0);
-    EXPECT_NE(VUE_ELEVATION, 1);
+    EXPECT_NE(reglages.VUE_ELEVATION, 1);
     // An arrow released before the tick is dropped; a letter is not.
     f.key_down(37, 0);
     f.key_up(37, 0);
-    EXPECT_EQ(TOUCHE_RELACHEE, 37);
+    EXPECT_EQ(etat_fenetre.TOUCHE_RELACHEE, 37);
     tic();
-    EXPECT_EQ(DERNIERE_TOUCHE, 0);
+    EXPECT_EQ(etat_fenetre.DERNIERE_TOUCHE, 0);
     f.key_down(82, 0);  // R: reload at the tick
     f.key_up(82, 0);
-    FILE_COMMANDES.clear();
-    DRAPEAU_CLAVIER = -1;  // keep the queue from running, to see what the tick queued
-    ETAT_INTERFACE = 1;
+    etat_fenetre.FILE_COMMANDES.clear();
+    etat_fenetre.DRAPEAU_CLAVIER = -1;  // keep the queue from running, to see what the tick queued
+    reglages.ETAT_INTERFACE = 1;
     tic();
-    EXPECT_NE(FILE_COMMANDES.find("RELOAD:"), std::string::npos);
-    DRAPEAU_CLAVIER = 0;
+    EXPECT_NE(etat_fenetre.FILE_COMMANDES.find("RELOAD:"), std::string::npos);
+    etat_fenetre.DRAPEAU_CLAVIER = 0;
     // Alt+4: back to the 3D mode through the settings dialog's button, as Alt+2 leaves it
     // through the plan view's; Shift+C toggles "(simulation)" and asks for a redraw.
     controles::source().set_valeur("config", "bt_bout_2d", -1, -1);
-    EXPECT_FALSE(MODES_VUES.trois_d());
+    EXPECT_FALSE(etat_fenetre.MODES_VUES.trois_d());
     f.key_down(52, 4);
-    EXPECT_TRUE(MODES_VUES.trois_d());
+    EXPECT_TRUE(etat_fenetre.MODES_VUES.trois_d());
     EXPECT_NE(controles::source().valeur("config", "BT_v3D", -1), 0);
     const bool avant = controles::config_opt(97);
     f.key_down(67, 1);
@@ -111,7 +109,7 @@ TEST_F(Conduite, KeysInTwoStages) {
     guichet_->answers.push_back(suite::MsgAnswer::Cancel);
     int16_t k = 13, s = 2;
     fenetre().TRAITER_KD(k, s);
-    EXPECT_EQ(VALEUR_SAISIE, "2");
+    EXPECT_EQ(etat_fenetre.VALEUR_SAISIE, "2");
 }
 
 // Alt+2 shows the 2D views; "Brut", already down, brings the 3D view back.
@@ -119,13 +117,13 @@ TEST_F(Conduite, TheViewButtonAlreadyDownStillActs) {
     demarrer(echantillon());
     ASSERT_TRUE(PRES().button("bticono", 0).value());
     PRES().key_down(50, 4);
-    ASSERT_TRUE(MODES_VUES.deux_d());
-    FILE_COMMANDES.clear();
+    ASSERT_TRUE(etat_fenetre.MODES_VUES.deux_d());
+    etat_fenetre.FILE_COMMANDES.clear();
     PRES().button("bticono", 0).user_click();
-    EXPECT_TRUE(MODES_VUES.trois_d());
-    EXPECT_FALSE(MODES_VUES.deux_d());
+    EXPECT_TRUE(etat_fenetre.MODES_VUES.trois_d());
+    EXPECT_FALSE(etat_fenetre.MODES_VUES.deux_d());
     EXPECT_TRUE(PRES().button("bticono", 0).value());
-    EXPECT_NE(FILE_COMMANDES.find("DESS3D:"), std::string::npos);
+    EXPECT_NE(etat_fenetre.FILE_COMMANDES.find("DESS3D:"), std::string::npos);
 }
 
 TEST_F(Conduite, WheelAndMouseMoveTheCamera) {
@@ -134,73 +132,73 @@ TEST_F(Conduite, WheelAndMouseMoveTheCamera) {
     auto& nd = PRES().timer("no_dess");
     nd.set_enabled(false);
     // Over the background nothing happens.
-    SOURIS_SUR_VUE = 0;
-    VUE_DISTANCE = -3999;
+    etat_fenetre.SOURIS_SUR_VUE = 0;
+    reglages.VUE_DISTANCE = -3999;
     fenetre().WheelRotate(-120);
-    EXPECT_FLOAT_EQ(VUE_DISTANCE, -3999);
+    EXPECT_FLOAT_EQ(reglages.VUE_DISTANCE, -3999);
     v.user_mouse_move(0, 0, 10, 10);
-    EXPECT_EQ(VUE_SURVOLEE, 2);
-    FENETRE_ACTIVE = -1;
+    EXPECT_EQ(etat_fenetre.VUE_SURVOLEE, 2);
+    etat_fenetre.FENETRE_ACTIVE = -1;
     fenetre().WheelRotate(-120);
-    EXPECT_NEAR(VUE_DISTANCE, -4398.9, 0.05);
+    EXPECT_NEAR(reglages.VUE_DISTANCE, -4398.9, 0.05);
     fenetre().WheelRotate(-120);  // beyond -4000: refused
-    EXPECT_NEAR(VUE_DISTANCE, -4398.9, 0.05);
-    VUE_DISTANCE = -0.26f;
+    EXPECT_NEAR(reglages.VUE_DISTANCE, -4398.9, 0.05);
+    reglages.VUE_DISTANCE = -0.26f;
     fenetre().WheelRotate(120);
-    EXPECT_NEAR(VUE_DISTANCE, -0.236, 0.001);
+    EXPECT_NEAR(reglages.VUE_DISTANCE, -0.236, 0.001);
     fenetre().WheelRotate(120);
-    EXPECT_NEAR(VUE_DISTANCE, -0.236, 0.001);
+    EXPECT_NEAR(reglages.VUE_DISTANCE, -0.236, 0.001);
     // "Inverser le zoom roulette": the same turns go the other way.
     controles::source().set_valeur("config", "OPT", 47, -1);
-    VUE_DISTANCE = -150;
+    reglages.VUE_DISTANCE = -150;
     fenetre().WheelRotate(120);
-    EXPECT_NEAR(VUE_DISTANCE, -165, 0.01);
+    EXPECT_NEAR(reglages.VUE_DISTANCE, -165, 0.01);
     fenetre().WheelRotate(-120);
-    EXPECT_NEAR(VUE_DISTANCE, -150, 0.01);
+    EXPECT_NEAR(reglages.VUE_DISTANCE, -150, 0.01);
     controles::source().set_valeur("config", "OPT", 47, 0);
-    VUE_DISTANCE = -0.236f;
+    reglages.VUE_DISTANCE = -0.236f;
     // A rebuild in progress (no_dess on) drops the wheel.
     nd.set_enabled(true);
     fenetre().WheelRotate(120);
-    EXPECT_NEAR(VUE_DISTANCE, -0.236, 0.001);
+    EXPECT_NEAR(reglages.VUE_DISTANCE, -0.236, 0.001);
 
     // Left drag down 10 pixels lowers the elevation by 10 half-degrees; it stops at the pole.
-    VUE_ELEVATION = 0;
+    reglages.VUE_ELEVATION = 0;
     v.user_mouse_down(1, 0, 50, 50);
     v.user_mouse_move(1, 0, 50, 60);
-    EXPECT_NEAR(VUE_ELEVATION, -10 * P / 360, 1e-6);
+    EXPECT_NEAR(reglages.VUE_ELEVATION, -10 * P / 360, 1e-6);
     v.user_mouse_move(1, 0, 50, 2000);
-    EXPECT_NEAR(VUE_ELEVATION, -P / 2 + 0.001, 1e-6);
+    EXPECT_NEAR(reglages.VUE_ELEVATION, -P / 2 + 0.001, 1e-6);
     v.user_mouse_up(1, 0, 50, 2000);
-    EXPECT_EQ(DRAPEAU_SOURIS, 0);
+    EXPECT_EQ(etat_fenetre.DRAPEAU_SOURIS, 0);
     // Shift: only the dominant axis turns.
-    VUE_ELEVATION = 0;
-    VUE_AZIMUT = 0;
+    reglages.VUE_ELEVATION = 0;
+    reglages.VUE_AZIMUT = 0;
     v.user_mouse_down(1, 1, 100, 100);
     v.user_mouse_move(1, 1, 130, 110);
-    EXPECT_EQ(VUE_ELEVATION, 0);
-    EXPECT_NE(VUE_AZIMUT, 0);
+    EXPECT_EQ(reglages.VUE_ELEVATION, 0);
+    EXPECT_NE(reglages.VUE_AZIMUT, 0);
     v.user_mouse_up(1, 1, 130, 110);
     // Right drag in perspective at -150: 1.5 per pixel.
-    VUE_DISTANCE = -150;
+    reglages.VUE_DISTANCE = -150;
     v.user_mouse_down(2, 0, 0, 100);
     v.user_mouse_move(2, 0, 0, 100);
     v.user_mouse_move(2, 0, 0, 90);
-    EXPECT_NEAR(VUE_DISTANCE, -165, 1e-3);
+    EXPECT_NEAR(reglages.VUE_DISTANCE, -165, 1e-3);
     v.user_mouse_up(2, 0, 0, 90);
     // Ctrl drag pans.
-    const float px = VUE_PAN_X, py = VUE_PAN_Y, pz = VUE_PAN_Z;
-    VUE_ELEVATION = 0;
+    const float px = reglages.VUE_PAN_X, py = reglages.VUE_PAN_Y, pz = reglages.VUE_PAN_Z;
+    reglages.VUE_ELEVATION = 0;
     v.user_mouse_down(1, 2, 10, 10);
     v.user_mouse_move(1, 2, 30, 20);
-    EXPECT_TRUE(VUE_PAN_X != px || VUE_PAN_Y != py || VUE_PAN_Z != pz);
+    EXPECT_TRUE(reglages.VUE_PAN_X != px || reglages.VUE_PAN_Y != py || reglages.VUE_PAN_Z != pz);
     v.user_mouse_up(1, 2, 30, 20);
 }
 
 TEST_F(Conduite, MenuPresetsAndTwoDimensionalZoom) {
     demarrer(echantillon());
     fenetre().mnu_choix_vue_Click(4);
-    EXPECT_NEAR(VUE_ELEVATION, -P / 2 + 0.001, 1e-6);
+    EXPECT_NEAR(reglages.VUE_ELEVATION, -P / 2 + 0.001, 1e-6);
     const bool iso = controles::config_opt(40);
     fenetre().mnu_choix_vue_Click(6);
     fenetre().mnu_choix_vue_Click(6);
@@ -217,14 +215,14 @@ TEST_F(Conduite, MenuPresetsAndTwoDimensionalZoom) {
     auto& s = rendu::simi(0);
     s.scale(0, 10, 1.5, 0);
     float x = 0.5f, y = 5;
-    SOURIS_X = x;
-    SOURIS_Y = y;
-    DERNIER_ZOOM = -10;
-    fenetre().Zoom_M(1, SOURIS_X, SOURIS_Y, 0);
+    etat_fenetre.SOURIS_X = x;
+    etat_fenetre.SOURIS_Y = y;
+    etat_fenetre.DERNIER_ZOOM = -10;
+    fenetre().Zoom_M(1, etat_fenetre.SOURIS_X, etat_fenetre.SOURIS_Y, 0);
     EXPECT_NEAR(s.scale_width(), 0.75, 1e-9);
-    fenetre().Zoom_M(1, SOURIS_X, SOURIS_Y, 0);  // too soon
-    DERNIER_ZOOM = -10;
-    fenetre().Zoom_M(1, SOURIS_X, SOURIS_Y, 0);  // under 1 mm: refused
+    fenetre().Zoom_M(1, etat_fenetre.SOURIS_X, etat_fenetre.SOURIS_Y, 0);  // too soon
+    etat_fenetre.DERNIER_ZOOM = -10;
+    fenetre().Zoom_M(1, etat_fenetre.SOURIS_X, etat_fenetre.SOURIS_Y, 0);  // under 1 mm: refused
     EXPECT_NEAR(s.scale_width(), 0.75, 1e-9);
 }
 
@@ -238,8 +236,8 @@ TEST_F(Conduite, PokedWordsReachTheLinkBox) {
     };
     // The timer stays off: the queue keeps what the words put there.
     fenetre().INHIBER_TIMER();
-    FILE_COMMANDES.clear();
-    VUE_DISTANCE = -1;
+    etat_fenetre.FILE_COMMANDES.clear();
+    reglages.VUE_DISTANCE = -1;
     auto poker = [&](const std::string& mot) {
         const int attendus = recus + 1;
         std::thread t([&] { EXPECT_TRUE(suite::ddelink::poke(nom_lien_, mot)); });
@@ -251,14 +249,14 @@ TEST_F(Conduite, PokedWordsReachTheLinkBox) {
         QCoreApplication::processEvents();
     };
     poker("DESS3D");  // another case: ignored, and the box emptied
-    EXPECT_TRUE(FILE_COMMANDES.empty());
+    EXPECT_TRUE(etat_fenetre.FILE_COMMANDES.empty());
     EXPECT_EQ(PRES().text("liaison").text(), "");
     poker("dess3D");
-    EXPECT_EQ(FILE_COMMANDES, "DESS3D:");
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "DESS3D:");
     EXPECT_EQ(PRES().text("liaison").text(), "");
     poker("centrage");
-    EXPECT_NE(VUE_DISTANCE, -1);  // the camera is fitted at once
-    EXPECT_EQ(FILE_COMMANDES, "DESS3D:");
+    EXPECT_NE(reglages.VUE_DISTANCE, -1);  // the camera is fitted at once
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "DESS3D:");
 }
 
 std::vector<int64_t> image(const suite::gl::OffscreenContext& g) {
@@ -273,13 +271,13 @@ TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     demarrer(echantillon());
     auto& v = PRES().picture("vue");
     v.move(v.left(), v.top(), 320 * 15, 240 * 15);
-    ASSERT_NE(GL_BASE_LISTES, 0u);
-    EXPECT_TRUE(MODES_VUES.trois_d());
+    ASSERT_NE(etat_rendu.GL_BASE_LISTES, 0u);
+    EXPECT_TRUE(etat_fenetre.MODES_VUES.trois_d());
     // The view was resized: a new frame.
-    REDESSIN_DEMANDE = -1;
+    etat_fenetre.REDESSIN_DEMANDE = -1;
     fenetre().ENVOYER_DESS3D();
     tic();
-    EXPECT_EQ(DESSIN_EN_COURS, 0);
+    EXPECT_EQ(etat_rendu.DESSIN_EN_COURS, 0);
     const int64_t dessin = points_dessines(*gl_);
     EXPECT_GT(dessin, 320 * 240 / 20) << "the stock and the paths cover part of the view";
     EXPECT_LT(dessin, 320 * 240);
@@ -317,10 +315,10 @@ TEST_F(Conduite, ASecondGcodeProgramReplacesTheFirst) {
         return image(*gl_);
     };
     const auto premier = ouvrir("fraisage.iso");
-    EXPECT_EQ(FICHIER_ISO, donnee("fraisage.iso"));
+    EXPECT_EQ(reglages.FICHIER_ISO, donnee("fraisage.iso"));
     EXPECT_FALSE(PRES().control("PAN_GG").visible());
     const auto second = ouvrir("poche.iso");
-    EXPECT_EQ(FICHIER_ISO, donnee("poche.iso"));
+    EXPECT_EQ(reglages.FICHIER_ISO, donnee("poche.iso"));
     EXPECT_FALSE(PRES().control("PAN_GG").visible());
     EXPECT_NE(premier, second) << "the 3D view shows the second program";
 }

@@ -4,11 +4,9 @@
 
 #include "fixture.hpp"
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/travail.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_reglages.hpp"
-#include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/fenetres_reglages.hpp"
@@ -28,11 +26,11 @@ using Demarrage = FenetreTest;
 TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
     // No settings file yet: the settings store says so, the window starts on defaults.
     demarrer();
-    EXPECT_EQ(DEMARRAGE, 0);
-    EXPECT_EQ(FENETRE_PRETE, -1);
+    EXPECT_EQ(etat_fenetre.DEMARRAGE, 0);
+    EXPECT_EQ(etat_fenetre.FENETRE_PRETE, -1);
     EXPECT_TRUE(etat_pres.tim_enabled);
     // Fitted by the start-up with no job, on the first start's stock (Form_Load left -150).
-    EXPECT_FLOAT_EQ(VUE_DISTANCE, -300.f);
+    EXPECT_FLOAT_EQ(reglages.VUE_DISTANCE, -300.f);
     EXPECT_EQ(fenetre().travail().NB_MVT, 0);
     // The settings store says the file is missing and that defaults are used.
     ASSERT_FALSE(guichet_->messages.empty());
@@ -42,11 +40,11 @@ TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
     // The status line lies clear of the OM button.
     const auto& om = PRES().control("bout_OM");
     EXPECT_GE(PRES().control("Label1").left(), om.left() + om.width());
-    REP_DEFAUT[4] = "/un/dossier";
+    reglages.REP_DEFAUT[4] = "/un/dossier";
     ENVOYER_COMMANDE("RELOAD");  // queued words run before the file is written
     fermer();
     EXPECT_TRUE(programme_->termine());
-    EXPECT_TRUE(FILE_COMMANDES.empty());
+    EXPECT_TRUE(etat_fenetre.FILE_COMMANDES.empty());
     const fs::path set = dossier_ / "PILOTES" / "SET" / "PARLO.SET";
     ASSERT_TRUE(fs::exists(set));
     auto lignes = suite::read_text_lines(set);
@@ -58,7 +56,7 @@ TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
     guichet_->messages.clear();
     demarrer();
     EXPECT_TRUE(guichet_->messages.empty()) << guichet_->messages.front();
-    EXPECT_EQ(REP_DEFAUT[4], "/un/dossier");
+    EXPECT_EQ(reglages.REP_DEFAUT[4], "/un/dossier");
 }
 
 TEST_F(Demarrage, FirstStartConfirmedStoresSaneMachineValues) {
@@ -119,7 +117,7 @@ TEST_F(Demarrage, BackgroundColourReachesTheTwoDimensionalViews) {
     const suite::forms::Color bleu = 0x00804020;
     guichet_->script([bleu](suite::forms::Form& f) {
         f.button("bt_fond", 4).set_back_color(bleu);
-        COULEUR_FOND_VUES = int32_t(bleu);
+        reglages.COULEUR_FOND_VUES = int32_t(bleu);
         f.button("quitter").user_click();
     });
     ENVOYER_COMMANDE("SET");
@@ -128,7 +126,7 @@ TEST_F(Demarrage, BackgroundColourReachesTheTwoDimensionalViews) {
     EXPECT_EQ(rendu::simi(1).back_color(), bleu);
     fermer();
     arreter();
-    COULEUR_FOND_VUES = 0;
+    reglages.COULEUR_FOND_VUES = 0;
     demarrer(echantillon());
     EXPECT_EQ(rendu::simi(0).back_color(), bleu);
     EXPECT_EQ(rendu::simi(1).back_color(), bleu);
@@ -141,12 +139,12 @@ TEST_F(Demarrage, QuotedUpaOnTheCommandLineIsCopiedAndRead) {
     demarrer("\"" + src.string() + "\"");
     EXPECT_GT(fenetre().travail().NB_MVT, 100);
     // The text reader names the work file while it reads.
-    EXPECT_EQ(FICHIER_TRAVAIL, chemin_fichier_travail());
+    EXPECT_EQ(etat_fenetre.FICHIER_TRAVAIL, chemin_fichier_travail());
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     EXPECT_FLOAT_EQ(fenetre().travail().ETENDUE_X, 120);
     EXPECT_EQ(PRES().caption(), "Parlo  - PIECE.UPA");
-    EXPECT_TRUE(MODES_VUES.trois_d());
-    EXPECT_FALSE(MODES_VUES.deux_d());
+    EXPECT_TRUE(etat_fenetre.MODES_VUES.trois_d());
+    EXPECT_FALSE(etat_fenetre.MODES_VUES.deux_d());
 }
 
 TEST_F(Demarrage, CommandLineRules) {
@@ -160,13 +158,13 @@ TEST_F(Demarrage, CommandLineRules) {
     // A missing ".iso": no rule matches; half the machine travels as extents.
     demarrer((dossier_ / "absent.iso").string());
     EXPECT_EQ(fenetre().travail().NB_MVT, 0);
-    EXPECT_TRUE(FICHIER_ISO.empty());
+    EXPECT_TRUE(reglages.FICHIER_ISO.empty());
     EXPECT_FLOAT_EQ(fenetre().travail().ETENDUE_Z, 20);
     arreter();
 
     // An existing ".iso" is only recorded.
     demarrer(donnee("fraisage.iso"));
-    EXPECT_EQ(FICHIER_ISO, donnee("fraisage.iso"));
+    EXPECT_EQ(reglages.FICHIER_ISO, donnee("fraisage.iso"));
     EXPECT_EQ(fenetre().travail().NB_MVT, 0);
     arreter();
 
@@ -176,7 +174,7 @@ TEST_F(Demarrage, CommandLineRules) {
     demarrer("");
     EXPECT_GT(fenetre().travail().NB_MVT, 100);
     EXPECT_FALSE(fs::exists(dossier_ / "x.x"));
-    EXPECT_TRUE(RETOUR_DIALOGUE.empty());
+    EXPECT_TRUE(etat_fenetre.RETOUR_DIALOGUE.empty());
 }
 
 TEST_F(Demarrage, GcodeFileOfTheSettingsWithReopeningOpensNothing) {
@@ -196,7 +194,7 @@ TEST_F(Demarrage, GcodeFileOfTheSettingsWithReopeningOpensNothing) {
     arreter();
 
     demarrer(echantillon());
-    EXPECT_EQ(FICHIER_ISO, donnee("fraisage.iso"));
+    EXPECT_EQ(reglages.FICHIER_ISO, donnee("fraisage.iso"));
     EXPECT_EQ(fenetre().travail().NB_MVT, 0);
 }
 
@@ -217,27 +215,27 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
     // A G-code program: converted, views asked to redraw.
     guichet_->inputs.push_back(std::string("20"));
     guichet_->files.push_back(donnee("fraisage.iso"));
-    FILE_COMMANDES.clear();
+    etat_fenetre.FILE_COMMANDES.clear();
     fenetre().OUVERTURE_UPA();
-    EXPECT_EQ(FICHIER_ISO, donnee("fraisage.iso"));
+    EXPECT_EQ(reglages.FICHIER_ISO, donnee("fraisage.iso"));
     EXPECT_GT(fenetre().travail().NB_MVT, 0);
-    EXPECT_NE(FILE_COMMANDES.find("DESS3D:"), std::string::npos);
+    EXPECT_NE(etat_fenetre.FILE_COMMANDES.find("DESS3D:"), std::string::npos);
     // The caption names the program now, not the UPA job before it.
     EXPECT_EQ(PRES().caption(), "Parlo  - " + donnee("fraisage.iso"));
 
     // From the recent list, the UPA job is opened again; the G-code program is only
     // recorded as the current one and the views are emptied.
     ASSERT_EQ(PRES().menu("mnuselect", 1).caption(), job.string());
-    MVT_DEBUT_2 = 7;
+    reglages.MVT_DEBUT_2 = 7;
     fenetre().mnuselect_Click(1);
     EXPECT_EQ(fenetre().travail().MODE_ISO, 0);
     EXPECT_GT(fenetre().travail().NB_MVT, 100);
-    EXPECT_EQ(MVT_DEBUT_2, 0);
+    EXPECT_EQ(reglages.MVT_DEBUT_2, 0);
     EXPECT_EQ(PRES().menu("mnuselect", 0).caption(), job.string());
     ASSERT_EQ(PRES().menu("mnuselect", 1).caption(), donnee("fraisage.iso"));
-    FICHIER_ISO.clear();
+    reglages.FICHIER_ISO.clear();
     fenetre().mnuselect_Click(1);
-    EXPECT_EQ(FICHIER_ISO, donnee("fraisage.iso"));
+    EXPECT_EQ(reglages.FICHIER_ISO, donnee("fraisage.iso"));
     EXPECT_EQ(fenetre().travail().NB_MVT, 0);
 
     // A missing file: message 2210 with the path, nothing read; a cancel changes nothing.
@@ -255,10 +253,10 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
 TEST_F(Demarrage, QuickOpenAndReload) {
     fs::copy_file(echantillon(), dossier_ / "123.UPA");
     demarrer();
-    MVT_DEBUT_2 = 7;
+    reglages.MVT_DEBUT_2 = 7;
     for (char c : std::string("%123.")) fenetre().KD3(int16_t(c));
     EXPECT_GT(fenetre().travail().NB_MVT, 100);
-    EXPECT_EQ(MVT_DEBUT_2, 0) << "the quick open starts the job from its first move too";
+    EXPECT_EQ(reglages.MVT_DEBUT_2, 0) << "the quick open starts the job from its first move too";
     // Esc ends an entry: the next "." is an ordinary character.
     for (char c : std::string("%9")) fenetre().KD3(int16_t(c));
     fenetre().KD3(27);
@@ -301,7 +299,7 @@ TEST_F(Demarrage, DropCopiesToTheWorkFileAndTheWatchReloads) {
     const fs::path autre = dossier_ / "AUTRE.UPA";
     fs::copy_file(echantillon(), autre);
     fenetre().vue_OLEDragDrop({autre.string(), "/x/ignored.dxf"});
-    EXPECT_EQ(FICHIER_TRAVAIL, autre.string());
+    EXPECT_EQ(etat_fenetre.FICHIER_TRAVAIL, autre.string());
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     fenetre().travail().NB_MVT = 3;  // shows that the watch reads it again
     // The copy has a new date: the watch queues "RELOAD", the same tick runs it.
@@ -310,7 +308,7 @@ TEST_F(Demarrage, DropCopiesToTheWorkFileAndTheWatchReloads) {
     tic();
     EXPECT_EQ(fenetre().travail().NB_MVT, lus);
     fenetre().vue_OLEDragDrop({(dossier_ / "note.txt").string()});
-    EXPECT_EQ(FICHIER_TRAVAIL, chemin_fichier_travail());  // the reload named it
+    EXPECT_EQ(etat_fenetre.FICHIER_TRAVAIL, chemin_fichier_travail());  // the reload named it
 }
 
 }  // namespace

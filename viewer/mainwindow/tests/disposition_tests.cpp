@@ -4,7 +4,7 @@
 #include "etat_propre.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/disposition_pres.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/pres_rendu.hpp"
@@ -41,7 +41,7 @@ TEST_F(DispositionPres, FirstViewOverTheThreeDView) {
     auto& s0 = rendu::simi(0);
     EXPECT_EQ(s0.left(), 100);
     EXPECT_EQ(s0.height(), 4000);
-    EXPECT_EQ(LARGEUR_VUE_2D_PX, 200);  // the 2D scales follow the view's new size
+    EXPECT_EQ(etat_rendu.LARGEUR_VUE_2D_PX, 200);  // the 2D scales follow the view's new size
     etat_pres.simi0 = avant;
     job.MODE_TOUR = 0;
     DISPOSER_PRES(job);
@@ -58,8 +58,9 @@ TEST_F(DispositionPres, LayoutSharesTheViewBetweenThe2DViews) {
     auto& f = rendu::pres();
     // Off the screen's corner: a window as wide as the screen there is moved first.
     f.move(15, 15, 800 * 15, 600 * 15);
-    job.ETENDUE_Y = 100, job.ETENDUE_Z = 5, Z_DEGAGEMENT = 5;  // flat part: the side view keeps 0.3
-    set("OPT_Z", -1, -1);  // both 2D views shown: the plan view stays beside the side view
+    job.ETENDUE_Y = 100, job.ETENDUE_Z = 5,
+    reglages.Z_DEGAGEMENT = 5;  // flat part: the side view keeps 0.3
+    set("OPT_Z", -1, -1);       // both 2D views shown: the plan view stays beside the side view
     DIMENSIONNER_PRES(job);
     auto& v = rendu::vue();
     EXPECT_DOUBLE_EQ(v.top(), 42 * 15);
@@ -69,7 +70,7 @@ TEST_F(DispositionPres, LayoutSharesTheViewBetweenThe2DViews) {
     EXPECT_NEAR(s1.height(), v.height() * 0.3 / 1.3, 1);
     EXPECT_DOUBLE_EQ(s0.top(), s1.top() + s1.height());
     EXPECT_NEAR(s0.height(), v.height() - s1.height() - 100, 1e-6);
-    EXPECT_EQ(LARGEUR_VUE_2D_PX, 800);
+    EXPECT_EQ(etat_rendu.LARGEUR_VUE_2D_PX, 800);
     EXPECT_DOUBLE_EQ(f.control("PAN_GG").left(), (800 - 164 - 20) * 15);
     set("OPT", 66, -1);  // side by side: the side view on the left
     DIMENSIONNER_PRES(job);

@@ -13,9 +13,8 @@
 
 #include "fixture.hpp"
 #include "ombrix/catalogue.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetres_reglages.hpp"
@@ -55,9 +54,9 @@ TEST_F(Programme_, TheViewWaitsForItsContextThenDrawsTheJob) {
     programme_ = std::make_unique<Programme>(echantillon(), o);
     // Loaded and started, the job read and a redraw asked: nothing has reached GL yet.
     ASSERT_GT(fenetre().travail().NB_MVT, 100);
-    EXPECT_TRUE(MODES_VUES.trois_d());
+    EXPECT_TRUE(etat_fenetre.MODES_VUES.trois_d());
     EXPECT_EQ(rendu::surface(), nullptr);
-    EXPECT_EQ(GL_BASE_LISTES, 0u);
+    EXPECT_EQ(etat_rendu.GL_BASE_LISTES, 0u);
     EXPECT_TRUE(gl_->make_current());
     GLint liste = -1;
     glGetIntegerv(GL_LIST_INDEX, &liste);
@@ -65,11 +64,11 @@ TEST_F(Programme_, TheViewWaitsForItsContextThenDrawsTheJob) {
 
     // The context arrives from the event loop; the next tick draws what was asked.
     laisser_passer();
-    ASSERT_NE(GL_BASE_LISTES, 0u);
+    ASSERT_NE(etat_rendu.GL_BASE_LISTES, 0u);
     auto& v = PRES().picture("vue");
     v.move(v.left(), v.top(), 320 * 15, 240 * 15);
     tic();
-    EXPECT_EQ(DESSIN_EN_COURS, 0);
+    EXPECT_EQ(etat_rendu.DESSIN_EN_COURS, 0);
     glGetIntegerv(GL_LIST_INDEX, &liste);
     EXPECT_EQ(liste, 0) << "no display list is left open";
     EXPECT_GT(points_dessines(*gl_), 320 * 240 / 20)
@@ -102,24 +101,24 @@ TEST_F(Programme_, TheWheelReachesTheViewOnceAndStillTurnsLists) {
     liste.show();
     laisser_passer();
     PRES().picture("vue").user_mouse_move(0, 0, 10, 10);
-    FENETRE_ACTIVE = -1;
+    etat_fenetre.FENETRE_ACTIVE = -1;
     PRES().timer("no_dess").set_enabled(false);
-    VUE_DISTANCE = -100;
+    reglages.VUE_DISTANCE = -100;
     const int avant = liste.verticalScrollBar()->value();
     const QPointF p(20, 20);
     QWheelEvent e(p, liste.viewport()->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton,
                   Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(liste.viewport(), &e);
     EXPECT_GT(liste.verticalScrollBar()->value(), avant) << "the list keeps its wheel";
-    EXPECT_NEAR(VUE_DISTANCE, -110, 0.01) << "one turn, one step of the view";
+    EXPECT_NEAR(reglages.VUE_DISTANCE, -110, 0.01) << "one turn, one step of the view";
 
     // At the end of the list the turn travels on to its parents: still one step.
     liste.verticalScrollBar()->setValue(liste.verticalScrollBar()->maximum());
-    VUE_DISTANCE = -100;
+    reglages.VUE_DISTANCE = -100;
     QWheelEvent fin(p, liste.viewport()->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(liste.viewport(), &fin);
-    EXPECT_NEAR(VUE_DISTANCE, -110, 0.01);
+    EXPECT_NEAR(reglages.VUE_DISTANCE, -110, 0.01);
 }
 
 // The closing guard: a settings file whose line 43 holds 333 ends the program where it

@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "lpt_interne.hpp"
-#include "ombrix/etat_core.hpp"
-#include "ombrix/etat_interface.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/voisins.hpp"
@@ -37,7 +36,7 @@ void DialogueLpt::COULEURS_LST_A_C() {
     if (a >= 0 && a <= 5) {
         bool rot = a % 2 == 0;
         if (rot)
-            suite::step([&] { f.control("eticHA").set_visible(NB_AXES >= 4); });
+            suite::step([&] { f.control("eticHA").set_visible(reglages.NB_AXES >= 4); });
         else
             suite::step([&] { f.control("eticHA").set_visible(false); });
         uint32_t c = rot ? couleurs_lpt::Rotatif : couleurs_lpt::Lineaire;
@@ -45,14 +44,14 @@ void DialogueLpt::COULEURS_LST_A_C() {
         couleur(f, "param", 5, c);
         couleur(f, "param", 3, c);
         couleur(f, "in_inv", 13, c);
-        A_ROTATIF = rot ? -1 : 0;
+        reglages.A_ROTATIF = rot ? -1 : 0;
     }
     int k = entree(f, "LST_C");
     bool lin = k == 3;
     if (lin)
         suite::step([&] { f.control("eticHc").set_visible(false); });
     else
-        suite::step([&] { f.control("eticHc").set_visible(NB_AXES >= 5); });
+        suite::step([&] { f.control("eticHc").set_visible(reglages.NB_AXES >= 5); });
     uint32_t c = lin ? couleurs_lpt::Lineaire : couleurs_lpt::Rotatif;
     for (const char* n : {"LST_C", "TYP_C", "eticHc", "Label3"}) couleur(f, n, -1, c);
     couleur(f, "param", 8, c);
@@ -66,20 +65,22 @@ void reaction_nombre_axes(DialogueLpt& d) {
     Form& f = d.forme();
     suite::step([&] {
         int i = f.combo("l_nax").list_index();
-        if (i >= 0) NB_AXES = i + 2;
+        if (i >= 0) reglages.NB_AXES = i + 2;
     });
-    suite::step([&] { Z2_ACTIF = (NB_AXES == 5 && f.check("OPT_2Z").checked()) ? -1 : 0; });
+    suite::step([&] {
+        reglages.Z2_ACTIF = (reglages.NB_AXES == 5 && f.check("OPT_2Z").checked()) ? -1 : 0;
+    });
     auto voir = [&](const char* n, int i, bool v) {
         suite::step([&] { f.control(n, i).set_visible(v); });
     };
-    bool z = NB_AXES > 2 || d.travail().MODE_TOUR != 0;
+    bool z = reglages.NB_AXES > 2 || d.travail().MODE_TOUR != 0;
     voir("param", 12, z);
     voir("param", 0, z);
     voir("Etiquette5", -1, z);
     voir("in_inv", 5, z);
     voir("freq", 2, z);
-    voir("OPT_2Z", -1, NB_AXES > 4);
-    bool a = NB_AXES > 3;
+    voir("OPT_2Z", -1, reglages.NB_AXES > 4);
+    bool a = reglages.NB_AXES > 3;
     voir("param", 3, a);
     voir("LST_A", -1, a);
     voir("Etiquette2", -1, a);
@@ -87,13 +88,13 @@ void reaction_nombre_axes(DialogueLpt& d) {
     voir("in_inv", 13, a);
     voir("freq", 3, a);
     voir("eticHA", -1, a && entree(f, "LST_A") % 2 == 0);
-    bool c = NB_AXES > 4;
+    bool c = reglages.NB_AXES > 4;
     for (const char* n : {"LST_C", "TYP_C", "Label3"}) voir(n, -1, c);
     voir("param", 8, c);
     voir("param", 10, c);
     voir("in_inv", 14, c);
     voir("freq", 4, c);
-    voir("eticHc", -1, NB_AXES >= 5 && entree(f, "LST_C") != 3);
+    voir("eticHc", -1, reglages.NB_AXES >= 5 && entree(f, "LST_C") != 3);
 }
 
 void reaction_param(DialogueLpt& d, int i) {
@@ -101,30 +102,35 @@ void reaction_param(DialogueLpt& d, int i) {
     std::string t;
     suite::step([&] { t = f.text("param", i).text(); });
     suite::step([&] {
-        if (i == 3) PAS_TOUR_A = std::max<int32_t>(1, suite::to_int32(VAL_FRACTION(t)));
-        if (i == 8) PAS_TOUR_C = std::max<int32_t>(1, suite::to_int32(VAL_FRACTION(t)));
+        if (i == 3) reglages.PAS_TOUR_A = std::max<int32_t>(1, suite::to_int32(VAL_FRACTION(t)));
+        if (i == 8) reglages.PAS_TOUR_C = std::max<int32_t>(1, suite::to_int32(VAL_FRACTION(t)));
     });
     suite::step([&] {
         double s = NUM(t);
         double fv = FACTEUR_VITESSE;
         switch (i) {
-            case 2: VITESSE_MAXI_X = suite::to_int32(s * fv); break;
-            case 1: VITESSE_MAXI_Y = suite::to_int32(s * fv); break;
-            case 0: VITESSE_MAXI_Z = suite::to_int32(s * fv); break;
-            case 5: VITESSE_MAXI_A = suite::to_int32(A_ROTATIF != 0 ? s : s * fv); break;
-            case 10: VITESSE_C = suite::to_int32(C_ROTATIF != 0 ? s : s * fv); break;
+            case 2: reglages.VITESSE_MAXI_X = suite::to_int32(s * fv); break;
+            case 1: reglages.VITESSE_MAXI_Y = suite::to_int32(s * fv); break;
+            case 0: reglages.VITESSE_MAXI_Z = suite::to_int32(s * fv); break;
+            case 5:
+                reglages.VITESSE_MAXI_A = suite::to_int32(reglages.A_ROTATIF != 0 ? s : s * fv);
+                break;
+            case 10:
+                reglages.VITESSE_C = suite::to_int32(reglages.C_ROTATIF != 0 ? s : s * fv);
+                break;
             default: break;
         }
     });
     suite::step([&] {
         float m = 0;
-        m = std::max({m, float(VITESSE_MAXI_X), float(VITESSE_MAXI_Y)});
-        if (NB_AXES >= 4 && a_lineaire(f)) m = std::max(m, float(VITESSE_MAXI_A));
-        if (NB_AXES >= 5 && c_lineaire(f)) m = std::max(m, float(VITESSE_C));
-        if (NB_AXES >= 3 && d.travail().MODE_TOUR == 0) m = std::max(m, float(VITESSE_MAXI_Z));
+        m = std::max({m, float(reglages.VITESSE_MAXI_X), float(reglages.VITESSE_MAXI_Y)});
+        if (reglages.NB_AXES >= 4 && a_lineaire(f)) m = std::max(m, float(reglages.VITESSE_MAXI_A));
+        if (reglages.NB_AXES >= 5 && c_lineaire(f)) m = std::max(m, float(reglages.VITESSE_C));
+        if (reglages.NB_AXES >= 3 && d.travail().MODE_TOUR == 0)
+            m = std::max(m, float(reglages.VITESSE_MAXI_Z));
         if (m <= 60) m = 60;
-        VITESSE_MAXI = m;
-        VITESSE_CONSIGNE = m;
+        reglages.VITESSE_MAXI = m;
+        reglages.VITESSE_CONSIGNE = m;
     });
     if (i == 0 || i == 1 || i == 2 || i == 3 || i == 7 || i == 11 || i == 12)
         suite::step([&d] { d.ECHELLE_RAMPE(); });
@@ -157,19 +163,19 @@ void vitesses_maxi(Form& f) {
     FrequencesVmaxi q = FREQUENCES_VMAXI;
     if (!(q.F > 0)) return;  // no known step frequency: the speeds stay as typed
     float fq = q.Fmax > 0 && q.F > q.Fmax ? q.Fmax : q.F;
-    double v = double(fq) * 60.0 * FACTEUR_REF;
+    double v = double(fq) * 60.0 * reglages.FACTEUR_REF;
     auto poser = [&](int i, auto calcul) {
         suite::step([&] { f.text("param", i).set_text(calcul()); });
     };
     poser(2, [&] { return FORMAT_VITESSE(v); });
-    poser(1, [&] { return FORMAT_VITESSE(DIVISER(float(v), FACTEUR_Y)); });
-    poser(0, [&] { return FORMAT_VITESSE(DIVISER(float(v), FACTEUR_Z)); });
+    poser(1, [&] { return FORMAT_VITESSE(DIVISER(float(v), reglages.FACTEUR_Y)); });
+    poser(0, [&] { return FORMAT_VITESSE(DIVISER(float(v), reglages.FACTEUR_Z)); });
     poser(5, [&] {
-        return a_lineaire(f) ? FORMAT_VITESSE(DIVISER(float(v), FACTEUR_A))
+        return a_lineaire(f) ? FORMAT_VITESSE(DIVISER(float(v), reglages.FACTEUR_A))
                              : suite::number_text(suite::to_int32(q.Fr));
     });
     poser(10, [&] {
-        return c_lineaire(f) ? FORMAT_VITESSE(DIVISER(float(v), FACTEUR_C))
+        return c_lineaire(f) ? FORMAT_VITESSE(DIVISER(float(v), reglages.FACTEUR_C))
                              : suite::number_text(suite::to_int32(q.Fr));
     });
 }
@@ -190,18 +196,18 @@ void installer_axes(DialogueLpt& d) {
         suite::step([&d] { reaction_nombre_axes(d); });
     };
     f.combo("LST_C").on.click = [&f, &d] {
-        suite::step([&] { C_ROTATIF = f.combo("LST_C").list_index() != 3 ? -1 : 0; });
+        suite::step([&] { reglages.C_ROTATIF = f.combo("LST_C").list_index() != 3 ? -1 : 0; });
         suite::step([&d] { d.COULEURS_LST_A_C(); });
         suite::step([&d] { reaction_param(d, 10); });
         suite::step([&d] { reaction_nombre_axes(d); });
     };
     f.text("mmpas").on.change = [&f, &d] {
         suite::step([&] {
-            float r =
-                suite::to_single(double(VAL_FRACTION(f.text("mmpas").text())) * FACTEUR_UNITE);
+            float r = suite::to_single(double(VAL_FRACTION(f.text("mmpas").text())) *
+                                       reglages.FACTEUR_UNITE);
             if (r <= 0) r = 0.001f;
             if (r > 1) r = 1.0f;
-            FACTEUR_REF = r;
+            reglages.FACTEUR_REF = r;
         });
         suite::step([&d] { d.ECHELLE_RAMPE(); });
     };

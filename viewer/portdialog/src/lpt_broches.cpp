@@ -5,7 +5,7 @@
 #include "lpt_interne.hpp"
 #include "ombrix/catalogue.hpp"
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_interface.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "suite/numbers.hpp"
 
@@ -101,11 +101,11 @@ void clic_broche(DialogueLpt& d, int i) {
     suite::step([&] {
         switch (i) {
             case 6:
-                MASQUE_SORTIE_M03 = oui ? masque(k) : 0;
+                reglages.MASQUE_SORTIE_M03 = oui ? masque(k) : 0;
                 f.control("persoTXT3").set_enabled(oui);
                 break;
             case 7: f.control("persoTXT1").set_enabled(oui); break;
-            case 8: MASQUE_SORTIE_M04 = oui ? masque(k) : 0; break;
+            case 8: reglages.MASQUE_SORTIE_M04 = oui ? masque(k) : 0; break;
             case 11: f.control("persoTXT2").set_enabled(oui); break;
             case 12:
                 f.control("personoalim").set_enabled(oui);
@@ -143,7 +143,7 @@ void installer_broches(DialogueLpt& d) {
 void installer_entrees(DialogueLpt& d) {
     Form& f = d.forme();
     f.array("out_pin").on.click = [&d](int i) {
-        if (i == 4 && DIALOGUE_OUVERT != 0) REDESSIN_DEMANDE = -1;
+        if (i == 4 && etat_fenetre.DIALOGUE_OUVERT != 0) etat_fenetre.REDESSIN_DEMANDE = -1;
         suite::step([&d] { d.RAFRAICHIR_LPT(); });
     };
     f.array("out_inv").on.click = [](int) {};

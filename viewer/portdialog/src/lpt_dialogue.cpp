@@ -6,8 +6,7 @@
 #include "ombrix/axes.hpp"
 #include "ombrix/catalogue.hpp"
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_core.hpp"
-#include "ombrix/etat_interface.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
@@ -266,19 +265,21 @@ void rebatir_ports(Form& f) {
                                  std::string("---"), std::string("Port COM rs232 / USB")})
         p.add_item(e);
     // The list takes the low 16 bits of the stored entry.
-    p.set_list_index(int16_t(uint16_t(uint32_t(TYPE_PORT) & 0xFFFFu)));
+    p.set_list_index(int16_t(uint16_t(uint32_t(reglages.TYPE_PORT) & 0xFFFFu)));
 }
 
 void ok(DialogueLpt& d) {
     Form& f = d.forme();
     suite::step(ENREGISTRER_SI_PERMIS);
     suite::step([&d] { CALCUL_FACTEURS_AXES(d.travail()); });
-    suite::step([&] { TEMPO_MAGASIN = suite::to_single(NUM(f.text("param", 24).text())); });
+    suite::step(
+        [&] { reglages.TEMPO_MAGASIN = suite::to_single(NUM(f.text("param", 24).text())); });
     suite::step([&] {
-        INTERFACE_P9 = suite::to_single(double(FACTEUR_UNITE) * NUM(f.text("param", 9).text()));
+        reglages.INTERFACE_P9 =
+            suite::to_single(double(reglages.FACTEUR_UNITE) * NUM(f.text("param", 9).text()));
     });
     suite::step([&d] { etape_brut().appliquer_brut(d.travail()); });
-    RETOUR_DIALOGUE = "ok";
+    etat_fenetre.RETOUR_DIALOGUE = "ok";
     f.hide();
 }
 
@@ -288,21 +289,23 @@ void activation(DialogueLpt& d) {
     Form& f = d.forme();
     suite::step([&] { f.control("OPT_PALIER").set_fore_color(qb_color(12)); });
     suite::step([&] { rebatir_ports(f); });
-    suite::step([&] { f.text("param", 2).set_text(FORMAT_VITESSE(VITESSE_MAXI_X)); });
-    suite::step([&] { f.text("param", 1).set_text(FORMAT_VITESSE(VITESSE_MAXI_Y)); });
-    suite::step([&] { f.text("param", 0).set_text(FORMAT_VITESSE(VITESSE_MAXI_Z)); });
+    suite::step([&] { f.text("param", 2).set_text(FORMAT_VITESSE(reglages.VITESSE_MAXI_X)); });
+    suite::step([&] { f.text("param", 1).set_text(FORMAT_VITESSE(reglages.VITESSE_MAXI_Y)); });
+    suite::step([&] { f.text("param", 0).set_text(FORMAT_VITESSE(reglages.VITESSE_MAXI_Z)); });
     suite::step([&] {
-        f.text("param", 24).set_text(suite::single_text(float(NUM(double(TEMPO_MAGASIN)))));
+        f.text("param", 24)
+            .set_text(suite::single_text(float(NUM(double(reglages.TEMPO_MAGASIN)))));
     });
-    suite::step([&] { f.text("param", 9).set_text(FORMAT_COTE(INTERFACE_P9)); });
+    suite::step([&] { f.text("param", 9).set_text(FORMAT_COTE(reglages.INTERFACE_P9)); });
     suite::step([&] {
         bool lineaire = f.combo("LST_A").list_index() % 2 == 1;
         f.text("param", 5)
-            .set_text(lineaire ? FORMAT_VITESSE(VITESSE_MAXI_A)
-                               : suite::number_text(VITESSE_MAXI_A));
+            .set_text(lineaire ? FORMAT_VITESSE(reglages.VITESSE_MAXI_A)
+                               : suite::number_text(reglages.VITESSE_MAXI_A));
     });
-    suite::step(
-        [&] { f.control("out_etic", 10).set_caption(TXT(2745) + " " + UNITE_AVANCE + ")"); });
+    suite::step([&] {
+        f.control("out_etic", 10).set_caption(TXT(2745) + " " + reglages.UNITE_AVANCE + ")");
+    });
     suite::step([&] {
         int chargeur = int(controles::valeur("config", "L_OPT28"));
         int mode = int(controles::valeur("config", "L_mode"));
@@ -316,7 +319,7 @@ void activation(DialogueLpt& d) {
         f.control("in_etic", 8).set_caption(c);
     });
     suite::step([&d] { d.RAFRAICHIR_LPT(); });
-    REDESSIN_DEMANDE = 0;
+    etat_fenetre.REDESSIN_DEMANDE = 0;
 }
 
 }  // namespace lpt

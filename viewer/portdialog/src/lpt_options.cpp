@@ -1,7 +1,7 @@
 // Machine kinematics and interface options: kinematics type, second Z, simulator,
 // micro-vectors, laser redirection, and the Enter key of param(4).
 #include "lpt_interne.hpp"
-#include "ombrix/etat_interface.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/lecteurs.hpp"
@@ -14,12 +14,14 @@ void installer_options(DialogueLpt& d) {
     auto typ = f.combo("TYP_C").on.click;
     f.combo("TYP_C").on.click = [typ] {
         if (typ) suite::step(typ);
-        TYPE_CINEMATIQUE = 0;
-        REVOL_CINEMATIQUE = 0;
+        etat_rendu.TYPE_CINEMATIQUE = 0;
+        reglages.REVOL_CINEMATIQUE = 0;
         suite::step(RAZ_DECALAGE_VUE);
     };
     f.check("OPT_2Z").on.click = [&f] {
-        suite::step([&] { Z2_ACTIF = (NB_AXES == 5 && f.check("OPT_2Z").checked()) ? -1 : 0; });
+        suite::step([&] {
+            reglages.Z2_ACTIF = (reglages.NB_AXES == 5 && f.check("OPT_2Z").checked()) ? -1 : 0;
+        });
     };
     f.check("OPT_SIMUL").on.click = [&f] {
         suite::step(

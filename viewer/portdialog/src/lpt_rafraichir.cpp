@@ -4,8 +4,7 @@
 
 #include "lpt_interne.hpp"
 #include "ombrix/catalogue.hpp"
-#include "ombrix/etat_core.hpp"
-#include "ombrix/etat_interface.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/voisins.hpp"
@@ -71,14 +70,14 @@ void DialogueLpt::RAFRAICHIR_LPT() {
     for (int i = 17; i <= 22; ++i) visible("in_etic", i, false);
     for (int i = 13; i <= 18; ++i) visible("in_pin", i, false);
     // 9. While the interface status is set, the first six rows are hidden.
-    if (ETAT_INTERFACE != 0)
+    if (reglages.ETAT_INTERFACE != 0)
         for (int i = 0; i <= 5; ++i) {
             visible("in_pin", i, false);
             visible("in_etic", i, false);
         }
     for (int i = 0; i <= 14; ++i) {
         bool a = pin(i);
-        if (!(ETAT_INTERFACE != 0 && i <= 5)) actif("in_pin", i, true);
+        if (!(reglages.ETAT_INTERFACE != 0 && i <= 5)) actif("in_pin", i, true);
         gras("in_pin", i, a);
         gras("in_etic", i, a);
         gras("in_inv", i, a);
@@ -110,7 +109,8 @@ void DialogueLpt::RAFRAICHIR_LPT() {
     visible("in_etic", 13, false);
     visible("forme", -1, false);
     // 15. Caption.
-    suite::step([&] { f.set_caption(ETAT_INTERFACE == 0 ? TXT(2051) : " : " + TXT(3274)); });
+    suite::step(
+        [&] { f.set_caption(reglages.ETAT_INTERFACE == 0 ? TXT(2051) : " : " + TXT(3274)); });
     // 16.
     visible("l525", 1, false);
     visible("out_etic", 11, false);
@@ -118,7 +118,8 @@ void DialogueLpt::RAFRAICHIR_LPT() {
     suite::step([this] { reaction_nombre_axes(*this); });
     // 18, 19.
     gras("Etiquette5", -1, job_.MODE_TOUR == 0);
-    suite::step([&] { f.label("euz").set_caption(f.control("SELAX", AXE_CHOISI).caption()); });
+    suite::step(
+        [&] { f.label("euz").set_caption(f.control("SELAX", reglages.AXE_CHOISI).caption()); });
     // 20.
     suite::step([this] { ENEB_Auto(); });
 }
@@ -129,18 +130,18 @@ void DialogueLpt::ECHELLE_RAMPE() {
     // settings reader sets it after a read.
     suite::step([&] {
         auto& p = f.picture("ima2");
-        p.set_scale_top(1.2 * VITESSE_MAXI);
-        p.set_scale_height(-1.2 * VITESSE_MAXI);
+        p.set_scale_top(1.2 * reglages.VITESSE_MAXI);
+        p.set_scale_height(-1.2 * reglages.VITESSE_MAXI);
     });
     // The maximum speed as a level across the picture, in the selected axis's colour.
     suite::step([&] {
         auto& p = f.picture("ima2");
-        const double v = VITESSE_MAXI;
+        const double v = reglages.VITESSE_MAXI;
         f.line("VMAXI").set_points(p.scale_left(), v, p.scale_left() + p.scale_width(), v);
     });
     suite::step([] {
-        auto& v = VITESSE_AXE.at(std::size_t(AXE_CHOISI));
-        if (VITESSE_MAXI < float(v)) v = suite::to_int32(VITESSE_MAXI);
+        auto& v = reglages.VITESSE_AXE.at(std::size_t(reglages.AXE_CHOISI));
+        if (reglages.VITESSE_MAXI < float(v)) v = suite::to_int32(reglages.VITESSE_MAXI);
     });
 }
 
@@ -155,24 +156,25 @@ namespace lpt {
 
 void calibration_port(DialogueLpt& d) {
     Form& f = d.forme();
-    if (VITESSE_MAXI == 0) {
-        suite::host().message_box(TXT(2188) + SAUT_LIGNE + "V maxi = 0 !", suite::MsgButtons::Ok,
-                                  "VAKOR", suite::MsgIcon::Critical);
+    if (reglages.VITESSE_MAXI == 0) {
+        suite::host().message_box(TXT(2188) + reglages.SAUT_LIGNE + "V maxi = 0 !",
+                                  suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Critical);
         return;
     }
     suite::step(ENREGISTRER_SI_PERMIS);
-    DRAPEAU_CLAVIER = 0;
+    etat_fenetre.DRAPEAU_CLAVIER = 0;
     suite::step([&] {
         f.set_mouse_pointer(MousePointer::Hourglass);
         f.control("LPT").set_enabled(false);
     });
-    ETAT_INTERFACE = 0;
+    reglages.ETAT_INTERFACE = 0;
     suite::step([&] {
         f.control("LPT").set_enabled(true);
         f.set_mouse_pointer(MousePointer::Arrow);
     });
     suite::step([&d] { d.RAFRAICHIR_LPT(); });
-    suite::step([] { VITESSE_CONSIGNE = float(suite::to_int32(VITESSE_CONSIGNE)); });
+    suite::step(
+        [] { reglages.VITESSE_CONSIGNE = float(suite::to_int32(reglages.VITESSE_CONSIGNE)); });
 }
 
 void installer_profils(DialogueLpt& d) {

@@ -4,9 +4,7 @@
 
 #include "lpt_interne.hpp"
 #include "ombrix/axes.hpp"
-#include "ombrix/etat_core.hpp"
-#include "ombrix/etat_interface.hpp"
-#include "ombrix/etat_reglages.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "suite/numbers.hpp"
 
 namespace ombrix::lpt {
@@ -16,7 +14,7 @@ namespace {
 // While the settings file is read, the sliders only show the ramp of the axis that the
 // reader selects again: writing it into the other down axes would overwrite ramps that
 // were just read.
-bool lecture_en_cours() { return LECTURE_REGLAGES_EN_COURS.value_or(false); }
+bool lecture_en_cours() { return reglages.LECTURE_REGLAGES_EN_COURS.value_or(false); }
 
 bool bas(Form& f, int k) {
     bool v = false;
@@ -25,7 +23,7 @@ bool bas(Form& f, int k) {
 }
 
 void clic_axe(Form& f, int i) {
-    AXE_CHOISI = int16_t(i);
+    reglages.AXE_CHOISI = int16_t(i);
     if (i < 0 || i > 5) return;
     if (bas(f, i)) {
         // A ramp not set yet (0 on a first start) leaves the slider where it is, as the
@@ -33,8 +31,8 @@ void clic_axe(Form& f, int i) {
         const auto montrer = [&](const char* nom, int32_t v) {
             if (v != 0) suite::step([&] { f.slider(nom).set_value(v); });
         };
-        montrer("vite", CURSEUR_VITESSE_AXE.at(std::size_t(i)));
-        montrer("acce", CURSEUR_ACCEL_AXE.at(std::size_t(i)));
+        montrer("vite", reglages.CURSEUR_VITESSE_AXE.at(std::size_t(i)));
+        montrer("acce", reglages.CURSEUR_ACCEL_AXE.at(std::size_t(i)));
     }
     auto poser = [&](int k, uint32_t couleur, bool vif) {
         suite::step([&] {
@@ -67,11 +65,11 @@ void vitesse(Form& f) {
     for (int k = 0; k <= 5; ++k) {
         if (!bas(f, k) || lecture_en_cours()) continue;
         suite::step([&] {
-            int32_t r = suite::to_int32(float(500 - v) * (VITESSE_MAXI / 500.0f));
-            if (r == 0) r = suite::to_int32(VITESSE_MAXI / 1000.0f);
+            int32_t r = suite::to_int32(float(500 - v) * (reglages.VITESSE_MAXI / 500.0f));
+            if (r == 0) r = suite::to_int32(reglages.VITESSE_MAXI / 1000.0f);
             auto poser = [&](int a) {
-                VITESSE_AXE.at(std::size_t(a)) = r;
-                CURSEUR_VITESSE_AXE.at(std::size_t(a)) = v;
+                reglages.VITESSE_AXE.at(std::size_t(a)) = r;
+                reglages.CURSEUR_VITESSE_AXE.at(std::size_t(a)) = v;
             };
             poser(k);
             bool coupler = f.check("OPT_COUPLER").checked();
@@ -81,12 +79,12 @@ void vitesse(Form& f) {
     }
     suite::step([&] {
         if (!bas(f, 0)) {
-            VITESSE_INTERFACE = suite::to_int32(VITESSE_MAXI);
-            for (int j = 1; j <= 5 && j <= NB_AXES; ++j)
-                if (VITESSE_AXE[std::size_t(j)] < VITESSE_INTERFACE)
-                    VITESSE_INTERFACE = VITESSE_AXE[std::size_t(j)];
+            reglages.VITESSE_INTERFACE = suite::to_int32(reglages.VITESSE_MAXI);
+            for (int j = 1; j <= 5 && j <= reglages.NB_AXES; ++j)
+                if (reglages.VITESSE_AXE[std::size_t(j)] < reglages.VITESSE_INTERFACE)
+                    reglages.VITESSE_INTERFACE = reglages.VITESSE_AXE[std::size_t(j)];
         } else {
-            VITESSE_INTERFACE = VITESSE_AXE[0];
+            reglages.VITESSE_INTERFACE = reglages.VITESSE_AXE[0];
         }
     });
     suite::step(BORNER_VITESSE_LPT);
@@ -100,8 +98,8 @@ void acceleration(Form& f) {
         suite::step([&] {
             int32_t r = suite::to_int32(double(a) * FACTEUR_ACCELERATION);
             auto poser = [&](int x) {
-                ACCEL_AXE.at(std::size_t(x)) = r;
-                CURSEUR_ACCEL_AXE.at(std::size_t(x)) = a;
+                reglages.ACCEL_AXE.at(std::size_t(x)) = r;
+                reglages.CURSEUR_ACCEL_AXE.at(std::size_t(x)) = a;
             };
             poser(k);
             bool coupler = f.check("OPT_COUPLER").checked();
@@ -109,14 +107,14 @@ void acceleration(Form& f) {
             if (coupler && k == 2) poser(1);
         });
     }
-    ACCELERATION_COURANTE = float(a) * 600.0f;
+    reglages.ACCELERATION_COURANTE = float(a) * 600.0f;
 }
 
 void copier_rampe(int de, int vers) {
-    ACCEL_AXE[std::size_t(vers)] = ACCEL_AXE[std::size_t(de)];
-    CURSEUR_ACCEL_AXE[std::size_t(vers)] = CURSEUR_ACCEL_AXE[std::size_t(de)];
-    VITESSE_AXE[std::size_t(vers)] = VITESSE_AXE[std::size_t(de)];
-    CURSEUR_VITESSE_AXE[std::size_t(vers)] = CURSEUR_VITESSE_AXE[std::size_t(de)];
+    reglages.ACCEL_AXE[std::size_t(vers)] = reglages.ACCEL_AXE[std::size_t(de)];
+    reglages.CURSEUR_ACCEL_AXE[std::size_t(vers)] = reglages.CURSEUR_ACCEL_AXE[std::size_t(de)];
+    reglages.VITESSE_AXE[std::size_t(vers)] = reglages.VITESSE_AXE[std::size_t(de)];
+    reglages.CURSEUR_VITESSE_AXE[std::size_t(vers)] = reglages.CURSEUR_VITESSE_AXE[std::size_t(de)];
 }
 
 }  // namespace
@@ -160,7 +158,7 @@ void installer_rampes(DialogueLpt& d) {
     };
     f.check("OPT_COUPLER").on.click = [&f] {
         if (!f.check("OPT_COUPLER").checked()) return;
-        if (AXE_CHOISI == 2) copier_rampe(2, 1);
+        if (reglages.AXE_CHOISI == 2) copier_rampe(2, 1);
         copier_rampe(1, 2);
     };
     f.check("OPT_G_PARAB").on.click = [&d] { suite::step([&d] { d.RAFRAICHIR_LPT(); }); };

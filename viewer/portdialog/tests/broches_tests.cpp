@@ -1,6 +1,8 @@
 // Output pins, output functions and their masks, input functions, and the refresh's
 // emphasis of assigned rows.
 #include "lpt_fixture.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 
 using namespace lpt_test;
 
@@ -42,7 +44,7 @@ TEST_F(PortDialog, OutputNamesFollowTheMasterBoxAtFilling) {
     EXPECT_EQ(liste("in_pin", 19).list(10), "OUTC");
     EXPECT_EQ(liste("in_pin", 6).list_index(), 3) << "selections survive the filling";
     EXPECT_EQ(liste("out_pin", 2).list_index(), 5);
-    EXPECT_EQ(MASQUE_SORTIE_M03, 4);
+    EXPECT_EQ(reglages.MASQUE_SORTIE_M03, 4);
 }
 
 TEST_F(PortDialog, FunctionRowsSetMasksAndEnableTheirFields) {
@@ -54,8 +56,8 @@ TEST_F(PortDialog, FunctionRowsSetMasksAndEnableTheirFields) {
     for (Cas c : {Cas{3, 4, true}, {1, 1, true}, {10, 512, true}, {0, 0, false}}) {
         liste("in_pin", 6).set_list_index(c.entree);
         liste("in_pin", 8).set_list_index(c.entree);
-        EXPECT_EQ(MASQUE_SORTIE_M03, c.masque) << c.entree;
-        EXPECT_EQ(MASQUE_SORTIE_M04, c.masque) << c.entree;
+        EXPECT_EQ(reglages.MASQUE_SORTIE_M03, c.masque) << c.entree;
+        EXPECT_EQ(reglages.MASQUE_SORTIE_M04, c.masque) << c.entree;
         EXPECT_EQ(L().control("persoTXT3").enabled(), c.actif);
         EXPECT_EQ(L().control("in_etic", 6).font().bold, c.actif)
             << "emphasis follows the assignment";
@@ -92,7 +94,7 @@ TEST_F(PortDialog, ResetClearsEveryPinRowOnly) {
     for (int i : {0, 1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18})
         EXPECT_EQ(liste("in_pin", i).list_index(), 0) << i;
     EXPECT_EQ(liste("in_pin", 6).list_index(), 2);
-    EXPECT_EQ(MASQUE_SORTIE_M03, 2);
+    EXPECT_EQ(reglages.MASQUE_SORTIE_M03, 2);
     L().button("OUTGEN", 0).user_click();  // out of use: nothing happens
     EXPECT_EQ(liste("in_pin", 6).list_index(), 2);
 }
@@ -145,9 +147,9 @@ TEST_F(PortDialog, InputRowsAndNone) {
 
 TEST_F(PortDialog, ToolProbeAsksForARedrawOnlyInsideTheCommand) {
     liste("out_pin", 4).set_list_index(2);
-    EXPECT_EQ(REDESSIN_DEMANDE, 0) << "at start-up, before any LPT or SET command";
+    EXPECT_EQ(etat_fenetre.REDESSIN_DEMANDE, 0) << "at start-up, before any LPT or SET command";
     modal_.scripts.push_back([](Form& f) {
-        EXPECT_EQ(REDESSIN_DEMANDE, 0) << "the activation clears it";
+        EXPECT_EQ(etat_fenetre.REDESSIN_DEMANDE, 0) << "the activation clears it";
         f.combo("out_pin", 4).set_list_index(6);
         f.button("quitter").user_click();
     });
@@ -155,6 +157,6 @@ TEST_F(PortDialog, ToolProbeAsksForARedrawOnlyInsideTheCommand) {
     std::string rep;
     bool garder = false;
     EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "LPT", rep, garder);
-    EXPECT_EQ(REDESSIN_DEMANDE, -1);
+    EXPECT_EQ(etat_fenetre.REDESSIN_DEMANDE, -1);
     EXPECT_EQ(liste("out_pin", 4).list_index(), 6);
 }

@@ -1,5 +1,7 @@
 // The dialog's load, activation, OK, cancel and closing, and the "LPT" command around it.
 #include "lpt_fixture.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 
 using namespace lpt_test;
 
@@ -22,14 +24,14 @@ TEST_F(PortDialog, LoadFillsListsAndCaptions) {
 }
 
 TEST_F(PortDialog, ActivationShowsTheStoredValues) {
-    TYPE_PORT = 4;
-    TEMPO_MAGASIN = 2.5f;
-    INTERFACE_P9 = 25.4f;
-    FACTEUR_UNITE = 25.4f;
+    reglages.TYPE_PORT = 4;
+    reglages.TEMPO_MAGASIN = 2.5f;
+    reglages.INTERFACE_P9 = 25.4f;
+    reglages.FACTEUR_UNITE = 25.4f;
     MASQUE_COTE = "0.00";
-    VITESSE_MAXI_A = 1500;
+    reglages.VITESSE_MAXI_A = 1500;
     liste("LST_A").set_list_index(0);
-    REDESSIN_DEMANDE = -1;
+    etat_fenetre.REDESSIN_DEMANDE = -1;
     struct Cas {
         int chargeur, mode;
         const char* legende;
@@ -51,16 +53,16 @@ TEST_F(PortDialog, ActivationShowsTheStoredValues) {
     EXPECT_EQ(L().text("param", 9).text(), "1.00") << "a length in the current unit";
     EXPECT_EQ(L().text("param", 5).text(), "1500") << "a rotary axis as a plain integer";
     EXPECT_EQ(L().control("OPT_PALIER").fore_color(), qb_color(12));
-    EXPECT_EQ(REDESSIN_DEMANDE, 0);
+    EXPECT_EQ(etat_fenetre.REDESSIN_DEMANDE, 0);
 
-    TYPE_PORT = 0x10001;  // the list takes the low 16 bits
+    reglages.TYPE_PORT = 0x10001;  // the list takes the low 16 bits
     L().show();
     EXPECT_EQ(liste("pport").list_index(), 1);
     L().hide();
 }
 
 TEST_F(PortDialog, OkStoresTheFieldsAndSaves) {
-    FACTEUR_UNITE = 25.4f;
+    reglages.FACTEUR_UNITE = 25.4f;
     L().show();
     L().text("param", 24).set_text("3");
     L().text("param", 9).set_text("2");
@@ -68,10 +70,10 @@ TEST_F(PortDialog, OkStoresTheFieldsAndSaves) {
     L().text("param", 11).set_text("0.02");
     L().button("quitter").user_click();
     EXPECT_FALSE(L().visible());
-    EXPECT_EQ(RETOUR_DIALOGUE, "ok");
-    EXPECT_FLOAT_EQ(TEMPO_MAGASIN, 3);
-    EXPECT_FLOAT_EQ(INTERFACE_P9, 50.8f);
-    EXPECT_FLOAT_EQ(FACTEUR_Y, 0.5f) << "the axis factors are recomputed";
+    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
+    EXPECT_FLOAT_EQ(reglages.TEMPO_MAGASIN, 3);
+    EXPECT_FLOAT_EQ(reglages.INTERFACE_P9, 50.8f);
+    EXPECT_FLOAT_EQ(reglages.FACTEUR_Y, 0.5f) << "the axis factors are recomputed";
     EXPECT_TRUE(fs::exists(fichier_reglages()));
 }
 
@@ -84,10 +86,10 @@ TEST_F(PortDialog, OkKeepsDecimalsUnderTheFrenchLocale) {
     L().text("param", 9).set_text("0,75");
     L().text("mmpas").set_text("0.02");
     L().button("quitter").user_click();
-    EXPECT_EQ(RETOUR_DIALOGUE, "ok");
-    EXPECT_FLOAT_EQ(TEMPO_MAGASIN, 2.5f);
-    EXPECT_FLOAT_EQ(INTERFACE_P9, 0.75f);
-    EXPECT_FLOAT_EQ(FACTEUR_REF, 0.02f);
+    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
+    EXPECT_FLOAT_EQ(reglages.TEMPO_MAGASIN, 2.5f);
+    EXPECT_FLOAT_EQ(reglages.INTERFACE_P9, 0.75f);
+    EXPECT_FLOAT_EQ(reglages.FACTEUR_REF, 0.02f);
 }
 
 TEST_F(PortDialog, CancelEscapeAndCloseBoxOnlyHide) {
@@ -95,7 +97,7 @@ TEST_F(PortDialog, CancelEscapeAndCloseBoxOnlyHide) {
     L().show();
     L().button("annuler").user_click();
     EXPECT_FALSE(L().visible());
-    EXPECT_EQ(RETOUR_DIALOGUE, "");
+    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "");
     L().show();
     EXPECT_EQ(L().type_key(key::F1), 0) << "F1 is swallowed";
     EXPECT_TRUE(L().visible());
@@ -118,7 +120,7 @@ TEST_F(PortDialog, LptCommandRestoresOnCancelAndCapsTheSpeed) {
     L().text("param", 1).set_text("3000");
     L().text("param", 0).set_text("3000");
     liste("in_pin", 6).set_list_index(2);
-    VITESSE_CONSIGNE = 2500.5f;
+    reglages.VITESSE_CONSIGNE = 2500.5f;
     modal_.scripts.push_back([](Form& f) {
         f.combo("in_pin", 6).set_list_index(5);
         f.text("param", 2).set_text("1000");
@@ -131,11 +133,11 @@ TEST_F(PortDialog, LptCommandRestoresOnCancelAndCapsTheSpeed) {
     EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "LPT", rep, garder);
     EXPECT_TRUE(garder);
     EXPECT_EQ(liste("in_pin", 6).list_index(), 2) << "the backup is read back";
-    EXPECT_EQ(MASQUE_SORTIE_M03, 2);
+    EXPECT_EQ(reglages.MASQUE_SORTIE_M03, 2);
     EXPECT_EQ(L().text("param", 2).text(), "3000");
-    EXPECT_EQ(DIALOGUE_OUVERT, -1) << "LPT leaves the flag set";
-    EXPECT_FLOAT_EQ(VITESSE_CONSIGNE, 2500) << "rounded half to even";
-    EXPECT_EQ(VITESSE_COURANTE, 2500);
+    EXPECT_EQ(etat_fenetre.DIALOGUE_OUVERT, -1) << "LPT leaves the flag set";
+    EXPECT_FLOAT_EQ(reglages.VITESSE_CONSIGNE, 2500) << "rounded half to even";
+    EXPECT_EQ(reglages.VITESSE_COURANTE, 2500);
 
     // OK with a maximum below the set speed: both speeds drop to the maximum.
     modal_.scripts.push_back([](Form& f) {
@@ -144,12 +146,12 @@ TEST_F(PortDialog, LptCommandRestoresOnCancelAndCapsTheSpeed) {
         f.text("param", 0).set_text("1200");
         f.button("quitter").user_click();
     });
-    VITESSE_CONSIGNE = 2500;
+    reglages.VITESSE_CONSIGNE = 2500;
     EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "LPT", rep, garder);
-    EXPECT_EQ(RETOUR_DIALOGUE, "ok");
-    EXPECT_FLOAT_EQ(VITESSE_MAXI, 1200);
-    EXPECT_FLOAT_EQ(VITESSE_CONSIGNE, 1200);
-    EXPECT_EQ(VITESSE_COURANTE, 1200);
+    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
+    EXPECT_FLOAT_EQ(reglages.VITESSE_MAXI, 1200);
+    EXPECT_FLOAT_EQ(reglages.VITESSE_CONSIGNE, 1200);
+    EXPECT_EQ(reglages.VITESSE_COURANTE, 1200);
     EXPECT_EQ(L().text("param", 2).text(), "1200") << "a second opening shows the kept values";
 }
 
@@ -160,17 +162,17 @@ TEST_F(PortDialog, SettingsRoundTripThroughTheDialog) {
     liste("in_pin", 15).set_list_index(10);
     liste("out_pin", 7).set_list_index(11);
     liste("listf").set_list_index(33);
-    CURSEUR_VITESSE_AXE = {100, 110, 120, 130, 140, 150};
-    VITESSE_AXE = {10, 11, 12, 13, 14, 15};
-    CURSEUR_ACCEL_AXE = {5, 6, 7, 8, 9, 10};
-    AXE_CHOISI = 2;
+    reglages.CURSEUR_VITESSE_AXE = {100, 110, 120, 130, 140, 150};
+    reglages.VITESSE_AXE = {10, 11, 12, 13, 14, 15};
+    reglages.CURSEUR_ACCEL_AXE = {5, 6, 7, 8, 9, 10};
+    reglages.AXE_CHOISI = 2;
     // The first read settles values that the file keeps in another form; from then on
     // a read gives back what was written.
     lire_reglages_image(ombrix::test::voisins_factices(), image_reglages());
-    EXPECT_EQ(CURSEUR_VITESSE_AXE[3], 130)
+    EXPECT_EQ(reglages.CURSEUR_VITESSE_AXE[3], 130)
         << "selecting the saved axis again overwrites no other ramp";
-    EXPECT_EQ(VITESSE_AXE[3], 13);
-    EXPECT_EQ(CURSEUR_ACCEL_AXE[3], 8);
+    EXPECT_EQ(reglages.VITESSE_AXE[3], 13);
+    EXPECT_EQ(reglages.CURSEUR_ACCEL_AXE[3], 8);
     auto avant = image_reglages();
     lire_reglages_image(ombrix::test::voisins_factices(), avant);
     auto apres = image_reglages();
@@ -186,6 +188,6 @@ TEST_F(PortDialog, SettingsRoundTripThroughTheDialog) {
             EXPECT_EQ(apres[std::size_t(n - 1)], avant[std::size_t(n - 1)]) << "line " << n;
     EXPECT_EQ(liste("in_pin", 15).list_index(), 10);
     EXPECT_EQ(liste("listf").list_index(), 33);
-    EXPECT_EQ(MASQUE_SORTIE_M03, 8);
+    EXPECT_EQ(reglages.MASQUE_SORTIE_M03, 8);
     EXPECT_EQ(L().slider("vite").value(), 120) << "the saved ramp axis is selected again";
 }

@@ -1,19 +1,22 @@
 // Kinematics and interface options, and the refresh rules they drive.
 #include "lpt_fixture.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 
 using namespace lpt_test;
 
 TEST_F(PortDialog, KinematicsTypeIsKeptButNotApplied) {
     liste("LST_A").set_list_index(3);
     liste("LST_C").set_list_index(3);
-    TYPE_CINEMATIQUE = 4;
-    REVOL_CINEMATIQUE = -1;
-    DECALAGE_VUE = 12;
+    etat_rendu.TYPE_CINEMATIQUE = 4;
+    reglages.REVOL_CINEMATIQUE = -1;
+    etat_fenetre.DECALAGE_VUE = 12;
     liste("TYP_C").set_list_index(5);
-    EXPECT_EQ(TYPE_CINEMATIQUE, 0);
-    EXPECT_EQ(REVOL_CINEMATIQUE, 0);
-    EXPECT_EQ(DECALAGE_VUE, 0);
-    EXPECT_EQ(TYPE_AXE_C, 5) << "the settings record keeps the index";
+    EXPECT_EQ(etat_rendu.TYPE_CINEMATIQUE, 0);
+    EXPECT_EQ(reglages.REVOL_CINEMATIQUE, 0);
+    EXPECT_EQ(etat_fenetre.DECALAGE_VUE, 0);
+    EXPECT_EQ(reglages.TYPE_AXE_C, 5) << "the settings record keeps the index";
     EXPECT_EQ(liste("LST_A").list_index(), 3);
     EXPECT_EQ(liste("LST_C").list_index(), 3);
     auto img = image_reglages();
@@ -23,12 +26,12 @@ TEST_F(PortDialog, KinematicsTypeIsKeptButNotApplied) {
 TEST_F(PortDialog, SecondZNeedsFiveAxes) {
     liste("l_nax").set_list_index(2);
     L().check("OPT_2Z").set_checked(true);
-    EXPECT_EQ(Z2_ACTIF, 0);
+    EXPECT_EQ(reglages.Z2_ACTIF, 0);
     EXPECT_FALSE(L().control("OPT_2Z").visible());
     liste("l_nax").set_list_index(3);
-    EXPECT_EQ(Z2_ACTIF, -1) << "without a click";
+    EXPECT_EQ(reglages.Z2_ACTIF, -1) << "without a click";
     L().check("OPT_2Z").set_checked(false);
-    EXPECT_EQ(Z2_ACTIF, 0);
+    EXPECT_EQ(reglages.Z2_ACTIF, 0);
 }
 
 TEST_F(PortDialog, SimulatorMicroVectorsAndEnter) {
@@ -38,7 +41,7 @@ TEST_F(PortDialog, SimulatorMicroVectorsAndEnter) {
     EXPECT_EQ(liste("pport").list(0), "Simulateur (démo)");
     L().check("OPT_SIMUL").set_checked(false);
     EXPECT_EQ(liste("pport").list_index(), 4);
-    EXPECT_EQ(TYPE_PORT, 0) << "the choice is shown, not stored";
+    EXPECT_EQ(reglages.TYPE_PORT, 0) << "the choice is shown, not stored";
 
     L().check("OPT_IL").set_checked(true);
     L().check("OPT_IL").set_checked(false);
@@ -77,7 +80,7 @@ TEST_F(PortDialog, ParabolicAccelerationGreysItsFields) {
 }
 
 TEST_F(PortDialog, RefreshHidesRowsWhileTheInterfaceIsActive) {
-    ETAT_INTERFACE = 3;
+    reglages.ETAT_INTERFACE = 3;
     D().RAFRAICHIR_LPT();
     for (int i = 0; i <= 5; ++i) EXPECT_FALSE(L().control("in_pin", i).visible()) << i;
     EXPECT_TRUE(L().control("in_pin", 6).visible());
@@ -89,7 +92,7 @@ TEST_F(PortDialog, RefreshHidesRowsWhileTheInterfaceIsActive) {
     EXPECT_FALSE(L().control("OUTGEN", 1).visible());
     EXPECT_TRUE(L().control("OUTGEN", 3).visible());
 
-    ETAT_INTERFACE = 0;
+    reglages.ETAT_INTERFACE = 0;
     D().RAFRAICHIR_LPT();
     for (int i = 0; i <= 5; ++i) EXPECT_TRUE(L().control("in_pin", i).visible()) << i;
     EXPECT_EQ(L().caption(), "Interface LPT");
@@ -116,21 +119,21 @@ TEST_F(PortDialog, LatheModeHidesTheRotaryInputsAndThinsZ) {
 
 TEST_F(PortDialog, CalibrationClearsTheInterfaceStatus) {
     config_opt_sur_demande(false);
-    ETAT_INTERFACE = 2;
-    VITESSE_MAXI = 0;
+    reglages.ETAT_INTERFACE = 2;
+    reglages.VITESSE_MAXI = 0;
     L().button("LPT").user_click();
-    EXPECT_EQ(ETAT_INTERFACE, 2);
+    EXPECT_EQ(reglages.ETAT_INTERFACE, 2);
     ASSERT_EQ(host_.messages().size(), 1u);
     EXPECT_EQ(host_.messages()[0], "Calibrage impossible\n\rV maxi = 0 !");
     EXPECT_FALSE(fs::exists(fichier_reglages()));
 
-    VITESSE_MAXI = 3000;
-    VITESSE_CONSIGNE = 1234.5f;
-    DRAPEAU_CLAVIER = 1;
+    reglages.VITESSE_MAXI = 3000;
+    reglages.VITESSE_CONSIGNE = 1234.5f;
+    etat_fenetre.DRAPEAU_CLAVIER = 1;
     L().button("LPT").user_click();
-    EXPECT_EQ(ETAT_INTERFACE, 0);
-    EXPECT_EQ(DRAPEAU_CLAVIER, 0);
-    EXPECT_FLOAT_EQ(VITESSE_CONSIGNE, 1234) << "half to even";
+    EXPECT_EQ(reglages.ETAT_INTERFACE, 0);
+    EXPECT_EQ(etat_fenetre.DRAPEAU_CLAVIER, 0);
+    EXPECT_FLOAT_EQ(reglages.VITESSE_CONSIGNE, 1234) << "half to even";
     EXPECT_TRUE(L().control("LPT").enabled());
     EXPECT_TRUE(L().control("in_pin", 3).visible());
     EXPECT_EQ(L().caption(), "Interface LPT");

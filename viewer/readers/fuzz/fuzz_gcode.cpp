@@ -11,6 +11,7 @@
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/gcode.hpp"
 #include "ombrix/lecteurs.hpp"
+#include "ombrix/rapport_hote.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
 

@@ -13,9 +13,8 @@
 #include "rapport_note.hpp"
 #include "ombrix/catalogue.hpp"
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/rapport_fenetre.hpp"
@@ -46,7 +45,7 @@ protected:
         ombrix::test::etat_propre();
         // Clearance height 10 mm under a 200 mm Z travel.
         ombrix::controles::memoire().set_texte("config", "param", 7, "10");
-        ombrix::COURSE_Z = 200;
+        ombrix::reglages.COURSE_Z = 200;
     }
     void TearDown() override {
         EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
@@ -56,8 +55,8 @@ protected:
         return (fs::path(SUITE_TESTDATA) / nom).string();
     }
     void lire(const std::string& chemin, bool hauteur = true) {
-        ombrix::FICHIER_TRAVAIL = ombrix::OUVRIR_USINAGE(job, chemin, hauteur ? -1 : 0,
-                                                         ombrix::options_lecture(), rapport_);
+        ombrix::etat_fenetre.FICHIER_TRAVAIL = ombrix::OUVRIR_USINAGE(
+            job, chemin, hauteur ? -1 : 0, ombrix::options_lecture(), rapport_);
     }
     Mvt mvt(int32_t i) const {
         return {job.MVT.TYPE(i), job.MVT.X(i),      job.MVT.Y(i),     job.MVT.Z(i),

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "fixture_lecteurs.hpp"
-#include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/formats.hpp"
+#include "ombrix/rapport_hote.hpp"
 #include "ombrix/reglages.hpp"
 #include "suite/numbers.hpp"
 
@@ -21,7 +23,7 @@ protected:
     }
     void TearDown() override {
         suite::set_decimal_separator_override("");
-        UNITE_AVANCE = "mm/min";
+        reglages.UNITE_AVANCE = "mm/min";
         REGLER_UNITE_VITESSE();
         FACTEUR_VITESSE = 1;
         MASQUE_COTE = "0.00";
@@ -36,24 +38,24 @@ TEST_F(ReadersFormats, UnitSelection) {
         float unite_l;
         const char* mot;
     };
-    FACTEUR_REF = 0.01f;
+    reglages.FACTEUR_REF = 0.01f;
     for (const Cas& c : {Cas{"mm/s", 60, 1, "mm"},
                          {"Hz", 0.01f * 60, 1, "mm"},
                          {"mm/min", 1, 1, "mm"},
                          {"m/min", 1000, 1, "mm"},
                          {"in/min", 25.4f, 25.4f, "inch"},
                          {"in/s", 1524, 25.4f, "inch"}}) {
-        UNITE_AVANCE = c.unite;
+        reglages.UNITE_AVANCE = c.unite;
         REGLER_UNITE_VITESSE();
         EXPECT_FLOAT_EQ(FACTEUR_VITESSE, c.vitesse) << c.unite;
-        EXPECT_EQ(FACTEUR_UNITE, c.unite_l) << c.unite;
+        EXPECT_EQ(reglages.FACTEUR_UNITE, c.unite_l) << c.unite;
         EXPECT_EQ(UNITE_LONGUEUR, c.mot) << c.unite;
     }
     EXPECT_EQ(FORMAT_COTE(25.4), "1.00");  // in/s: inches
-    UNITE_AVANCE = "furlong";
+    reglages.UNITE_AVANCE = "furlong";
     REGLER_UNITE_VITESSE();
     EXPECT_FLOAT_EQ(FACTEUR_VITESSE, 1524);  // unchanged
-    EXPECT_EQ(FACTEUR_UNITE, 1.0f);
+    EXPECT_EQ(reglages.FACTEUR_UNITE, 1.0f);
     EXPECT_EQ(FORMAT_VITESSE(1000), "");
 }
 
@@ -70,11 +72,11 @@ TEST_F(ReadersFormats, FeedTexts) {
                          {"m/min", 1500, "1.500"},
                          {"in/min", 254, "10.000"},
                          {"in/s", 1524, "1.000"}}) {
-        UNITE_AVANCE = c.unite;
+        reglages.UNITE_AVANCE = c.unite;
         EXPECT_EQ(FORMAT_VITESSE(c.v), c.texte) << c.unite << " " << c.v;
     }
     suite::set_decimal_separator_override(",");
-    UNITE_AVANCE = "mm/min";
+    reglages.UNITE_AVANCE = "mm/min";
     EXPECT_EQ(FORMAT_VITESSE(300), "300,0");
 }
 
@@ -142,45 +144,45 @@ TEST_F(ReadersOutils, SmallConversions) {
     EXPECT_EQ(BOOL_TEXTE(0), "0");
     controles::memoire().set_texte("lptav", "persoTXT3", -1, "3/4|2");
     DECODER_RAPPORT();
-    EXPECT_EQ(RAPPORT_NUMERATEUR, "3");
-    EXPECT_EQ(RAPPORT_DENOMINATEUR, "4");
-    EXPECT_EQ(RAPPORT_PUISSANCE, 2);
+    EXPECT_EQ(reglages.RAPPORT_NUMERATEUR, "3");
+    EXPECT_EQ(reglages.RAPPORT_DENOMINATEUR, "4");
+    EXPECT_EQ(reglages.RAPPORT_PUISSANCE, 2);
     controles::memoire().set_texte("lptav", "persoTXT3", -1, " 12 ");
     DECODER_RAPPORT();
-    EXPECT_EQ(RAPPORT_NUMERATEUR, "12");
+    EXPECT_EQ(reglages.RAPPORT_NUMERATEUR, "12");
 }
 
 TEST_F(ReadersOutils, StockApplication) {
     controles::memoire().set_valeur("BRUT", "opt_etau", 0, -1);
     controles::memoire().set_valeur("config", "posom", 1, -1);
-    BRUT_P3 = 10;
-    BRUT_P4 = 20;
-    BRUT_P29 = 30;
-    MARTYR_Z = 5;
-    BRUT_P24 = 100;
+    reglages.BRUT_P3 = 10;
+    reglages.BRUT_P4 = 20;
+    reglages.BRUT_P29 = 30;
+    reglages.MARTYR_Z = 5;
+    reglages.BRUT_P24 = 100;
     job.ETENDUE_Z = 20;
-    DECALAGE_Z_REGLE = 4;
-    DECALAGE_Z_ACTIF = -1;
-    ASSERT_FLOAT_EQ(HAUTEUR_PALPEUR, 10);
+    reglages.DECALAGE_Z_REGLE = 4;
+    reglages.DECALAGE_Z_ACTIF = -1;
+    ASSERT_FLOAT_EQ(reglages.HAUTEUR_PALPEUR, 10);
     APPLIQUER_BRUT(job);
-    EXPECT_FLOAT_EQ(HAUTEUR_PALPEUR, 0) << "the start-up probe height ends with the stock";
-    EXPECT_FLOAT_EQ(ORIGINE_X, 10);
-    EXPECT_FLOAT_EQ(ORIGINE_Y, 20);
-    EXPECT_FLOAT_EQ(Z_PIECE, 5);
-    EXPECT_EQ(SIGNE_OM_X, -1);
-    EXPECT_EQ(SIGNE_OM_Y, 1);
+    EXPECT_FLOAT_EQ(reglages.HAUTEUR_PALPEUR, 0) << "the start-up probe height ends with the stock";
+    EXPECT_FLOAT_EQ(reglages.ORIGINE_X, 10);
+    EXPECT_FLOAT_EQ(reglages.ORIGINE_Y, 20);
+    EXPECT_FLOAT_EQ(reglages.Z_PIECE, 5);
+    EXPECT_EQ(reglages.SIGNE_OM_X, -1);
+    EXPECT_EQ(reglages.SIGNE_OM_Y, 1);
     EXPECT_EQ(controles::brut_param(23), suite::format_mask(75, "0.00"));
-    EXPECT_FLOAT_EQ(DECALAGE_Z_APPLIQUE, 4);
-    ORIGINE_MARTYR_ALT = -1;
-    MODE_MACHINE = -1;
+    EXPECT_FLOAT_EQ(reglages.DECALAGE_Z_APPLIQUE, 4);
+    reglages.ORIGINE_MARTYR_ALT = -1;
+    reglages.MODE_MACHINE = -1;
     APPLIQUER_BRUT(job);
-    EXPECT_FLOAT_EQ(ORIGINE_X, 0);
-    MODE_MACHINE = 0;
+    EXPECT_FLOAT_EQ(reglages.ORIGINE_X, 0);
+    reglages.MODE_MACHINE = 0;
     APPLIQUER_BRUT(job);
-    EXPECT_FLOAT_EQ(ORIGINE_X, 30);
+    EXPECT_FLOAT_EQ(reglages.ORIGINE_X, 30);
     job.MODE_TOUR = -1;
     VUE_TOUR(job, true);
-    EXPECT_NEAR(VUE_ELEVATION, -PI_VB / 2 + 0.001, 1e-6);
+    EXPECT_NEAR(reglages.VUE_ELEVATION, -PI_VB / 2 + 0.001, 1e-6);
     EXPECT_TRUE(controles::coche("BRUT", "opt_etau", 0));
 }
 
@@ -197,8 +199,8 @@ TEST_F(ReadersOutils, PathHelpersAndWorkFileCopy) {
     const std::string travail = chemin_fichier_travail();
     EXPECT_EQ(fs::last_write_time(travail), fs::last_write_time(src));
     lire(src.string());
-    EXPECT_EQ(DATE_UPA, date_fichier_texte(travail));
-    EXPECT_FALSE(DATE_UPA.empty());
+    EXPECT_EQ(reglages.DATE_UPA, date_fichier_texte(travail));
+    EXPECT_FALSE(reglages.DATE_UPA.empty());
     // A failed copy leaves the old work file whole.
     EXPECT_FALSE(copier_vers_fichier_travail((dossier_ / "absent.upa").string()));
     EXPECT_TRUE(fs::exists(travail));
@@ -299,29 +301,31 @@ TEST_F(ReadersOutils, JobsLiveSideBySide) {
 TEST_F(ReadersOutils, AReadReportsToItsSinkAndTouchesNoWindow) {
     const std::string clearance = controles::texte("config", "param", 7);
     // The settings and the window's state a read may change, away from what it would write.
-    Z_DEGAGEMENT = 3, APPROCHE_DZ = 1, APPROCHE_V = 50;
-    MARTYR_Z = Z_PIECE = 4, BRUT_P4 = ORIGINE_Y = 2, SENS_Y = -1;
-    DATE_UPA = "hier", VITESSE_BROCHE = 5, OUTIL_INDEX = 3, UNITE_AVANCE = "mm/s";
-    MODES_VUES.vues_2d(true);
-    DRAPEAU_SOURIS = -1, DRAPEAU_CLAVIER = -1;
+    reglages.Z_DEGAGEMENT = 3, reglages.APPROCHE_DZ = 1, reglages.APPROCHE_V = 50;
+    reglages.MARTYR_Z = reglages.Z_PIECE = 4, reglages.BRUT_P4 = reglages.ORIGINE_Y = 2,
+    reglages.SENS_Y = -1;
+    reglages.DATE_UPA = "hier", reglages.VITESSE_BROCHE = 5, reglages.OUTIL_INDEX = 3,
+    reglages.UNITE_AVANCE = "mm/s";
+    etat_fenetre.MODES_VUES.vues_2d(true);
+    etat_fenetre.DRAPEAU_SOURIS = -1, etat_fenetre.DRAPEAU_CLAVIER = -1;
     auto etat = [] {
         auto t = [](float v) { return suite::single_text(v); };
-        return std::vector<std::string>{
-            t(Z_DEGAGEMENT),
-            t(APPROCHE_DZ),
-            t(APPROCHE_V),
-            t(MARTYR_Z),
-            t(Z_PIECE),
-            t(BRUT_P4),
-            t(ORIGINE_Y),
-            std::to_string(SENS_Y),
-            DATE_UPA,
-            std::to_string(VITESSE_BROCHE),
-            std::to_string(OUTIL_INDEX),
-            UNITE_AVANCE,
-            std::to_string(MODES_VUES.trois_d()) + std::to_string(MODES_VUES.iso()),
-            std::to_string(DRAPEAU_SOURIS),
-            std::to_string(DRAPEAU_CLAVIER)};
+        return std::vector<std::string>{t(reglages.Z_DEGAGEMENT),
+                                        t(reglages.APPROCHE_DZ),
+                                        t(reglages.APPROCHE_V),
+                                        t(reglages.MARTYR_Z),
+                                        t(reglages.Z_PIECE),
+                                        t(reglages.BRUT_P4),
+                                        t(reglages.ORIGINE_Y),
+                                        std::to_string(reglages.SENS_Y),
+                                        reglages.DATE_UPA,
+                                        std::to_string(reglages.VITESSE_BROCHE),
+                                        std::to_string(reglages.OUTIL_INDEX),
+                                        reglages.UNITE_AVANCE,
+                                        std::to_string(etat_fenetre.MODES_VUES.trois_d()) +
+                                            std::to_string(etat_fenetre.MODES_VUES.iso()),
+                                        std::to_string(etat_fenetre.DRAPEAU_SOURIS),
+                                        std::to_string(etat_fenetre.DRAPEAU_CLAVIER)};
     };
     const std::vector<std::string> avant = etat();
 
@@ -375,13 +379,13 @@ namespace {
 // The settings a read changes, as the settings dialogs and the views read them.
 std::vector<std::string> reglages_lus() {
     auto t = [](float v) { return suite::single_text(v); };
-    return {t(Z_DEGAGEMENT),
-            t(Z_PIECE),
-            t(MARTYR_Z),
-            t(ORIGINE_X),
-            t(ORIGINE_Y),
-            std::to_string(LIMITE_E),
-            RAPPORT_NUMERATEUR,
+    return {t(reglages.Z_DEGAGEMENT),
+            t(reglages.Z_PIECE),
+            t(reglages.MARTYR_Z),
+            t(reglages.ORIGINE_X),
+            t(reglages.ORIGINE_Y),
+            std::to_string(reglages.LIMITE_E),
+            reglages.RAPPORT_NUMERATEUR,
             controles::texte("config", "param", 7),
             t(float(controles::valeur("config", "OPT", 5))),
             t(float(controles::valeur("config", "OPT", 51))),
@@ -402,9 +406,9 @@ TEST_F(ReadersOutils, AConsoleReadGivesTheJobAndSettingsOfTheWindow) {
         controles::memoire().set_texte("config", "param", 7, "3");
         controles::memoire().set_valeur("config", "OPT", 51, -1);
         controles::memoire().set_texte("lptav", "persoTXT3", -1, "3/4|2");
-        COURSE_Z = 200;
-        LIMITE_E_INITIALE = 1234;
-        BRUT_P10 = 7;
+        reglages.COURSE_Z = 200;
+        reglages.LIMITE_E_INITIALE = 1234;
+        reglages.BRUT_P10 = 7;
     };
     for (const char* nom : {"plain.upa", "tour.upa", "revol.upa", "cutter.upa", "fraisage.iso"}) {
         SCOPED_TRACE(nom);
@@ -418,11 +422,11 @@ TEST_F(ReadersOutils, AConsoleReadGivesTheJobAndSettingsOfTheWindow) {
         ouvrir_programme(console, donnee(nom), options_lecture(), rapport);
         EXPECT_EQ(relever(console), relever(fenetre));
         EXPECT_EQ(reglages_lus(), reglages_fenetre);
-        EXPECT_FLOAT_EQ(ORIGINE_X, 7) << "the stock is applied";
+        EXPECT_FLOAT_EQ(reglages.ORIGINE_X, 7) << "the stock is applied";
         if (est_fichier_usinage(nom)) {
             // The end of a machining file's read: the feed limit and the split ratio anew.
-            EXPECT_EQ(LIMITE_E, 1234);
-            EXPECT_EQ(RAPPORT_NUMERATEUR, "3");
+            EXPECT_EQ(reglages.LIMITE_E, 1234);
+            EXPECT_EQ(reglages.RAPPORT_NUMERATEUR, "3");
         }
         if (std::string(nom) == "plain.upa") {
             // The header's clearance went to the settings, and from there to the moves.

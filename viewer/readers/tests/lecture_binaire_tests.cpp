@@ -6,6 +6,7 @@
 #include "binaire.hpp"
 #include "fixture_lecteurs.hpp"
 #include "suite/textfile.hpp"
+#include "ombrix/fiche_reglages.hpp"
 
 using namespace ombrix;
 
@@ -56,7 +57,7 @@ TEST_F(ReadersLectureBinaire, EveryRecordKind) {
         {18, 0, 0, 0, 0, 20, 60},  // code 18 always stores 20
         {0, 0, 0, 0, 0, 0, 0},     // the closing move
     });
-    EXPECT_EQ(VITESSE_BROCHE, 200);  // |e| x 100 once the record is done
+    EXPECT_EQ(reglages.VITESSE_BROCHE, 200);  // |e| x 100 once the record is done
     // Rows only for the tool definitions: the feed after a definition adds none.
     ASSERT_EQ(job.NB_OUTILS, 2);
     EXPECT_FLOAT_EQ(job.OUTIL_DIAMETRE(1), 6);

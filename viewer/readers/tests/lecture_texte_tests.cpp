@@ -5,6 +5,8 @@
 #include "fixture_lecteurs.hpp"
 #include "suite/textfile.hpp"
 #include "suite/upa_code.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 
 using namespace ombrix;
 
@@ -26,8 +28,8 @@ TEST_F(ReadersLectureTexte, PlainFileRecordByRecord) {
     EXPECT_EQ(job.LIBELLE_MODE, "C-XY");
     EXPECT_EQ(job.MODE_REVOL, 0);
     EXPECT_EQ(job.NB_OPERATIONS, 1);
-    EXPECT_FLOAT_EQ(MARTYR_Z, 5);  // operation title ZMAR 5:ZDEG10
-    EXPECT_FLOAT_EQ(Z_DEGAGEMENT, 10);
+    EXPECT_FLOAT_EQ(reglages.MARTYR_Z, 5);  // operation title ZMAR 5:ZDEG10
+    EXPECT_FLOAT_EQ(reglages.Z_DEGAGEMENT, 10);
     // The caption keeps the path when the name line is "xo,yo,zo".
     EXPECT_EQ(hote_.caption, "Parlo  - " + donnee("plain.upa"));
     attendre({
@@ -52,7 +54,7 @@ TEST_F(ReadersLectureTexte, PlainFileRecordByRecord) {
     EXPECT_EQ(job.TYPE_PREMIER_OUTIL, 21);
     EXPECT_FLOAT_EQ(job.DIAM_OUTIL, 6);
     EXPECT_EQ(job.DRAPEAU_OUTILS, -1);
-    EXPECT_EQ(MVT_FIN, job.NB_MVT_LU);
+    EXPECT_EQ(etat_fenetre.MVT_FIN, job.NB_MVT_LU);
     EXPECT_TRUE(hote_.window_enabled);
     EXPECT_FALSE(hote_.busy);
 }
@@ -104,16 +106,16 @@ TEST_F(ReadersLectureTexte, CutterFileReadsAAndKeepsRapidMovesAsRead) {
 }
 
 TEST_F(ReadersLectureTexte, LatheTitleReadsTheLatheHeaderAndToolDefinitions) {
-    OUTIL_COURANT = 5;
+    reglages.OUTIL_COURANT = 5;
     lire(donnee("tour.upa"));
     EXPECT_EQ(job.MODE_TOUR, -1);
     EXPECT_EQ(job.NOM_PROGRAMME, "TOUR.upa");  // no second extension
     EXPECT_FLOAT_EQ(job.ETENDUE_X, 12000);     // the line after a name ending in ".upa"
     EXPECT_FLOAT_EQ(job.ETENDUE_Y, 3000);
     EXPECT_EQ(job.SENS_TOUR, -1);
-    EXPECT_EQ(SENS_Y, -1);
+    EXPECT_EQ(reglages.SENS_Y, -1);
     EXPECT_FLOAT_EQ(job.SENS_TOUR_2, 1);
-    EXPECT_FLOAT_EQ(Z_DEGAGEMENT, 0);
+    EXPECT_FLOAT_EQ(reglages.Z_DEGAGEMENT, 0);
     ASSERT_EQ(job.NB_OUTILS, 1);
     EXPECT_EQ(job.OUTIL_LETTRE(1), " 301");
     EXPECT_EQ(job.OUTIL_NUM(1), 5);
@@ -122,7 +124,7 @@ TEST_F(ReadersLectureTexte, LatheTitleReadsTheLatheHeaderAndToolDefinitions) {
     EXPECT_EQ(job.OUTIL_TOUR_AVANCE(1), 150);
     EXPECT_EQ(job.OUTIL_TOUR_CYCLE(1), 1);
     EXPECT_FLOAT_EQ(job.OUTIL_DEMI_ANGLE(1), 2.0f);
-    EXPECT_EQ(OUTIL_INDEX, 1);
+    EXPECT_EQ(reglages.OUTIL_INDEX, 1);
     attendre({
         {301, 0, 0, 0, 0, 5, 1},
         {77, 0, 0, 0, 0, 0, 5},
@@ -161,7 +163,7 @@ TEST_F(ReadersLectureTexte, HeightIsKeptWhenNotAskedFor) {
     job.ETENDUE_Z = 33;
     lire(donnee("plain.upa"), false);
     EXPECT_FLOAT_EQ(job.ETENDUE_Z, 33);
-    EXPECT_EQ(REDESSIN_DEMANDE, 0);
+    EXPECT_EQ(etat_fenetre.REDESSIN_DEMANDE, 0);
 }
 
 TEST_F(ReadersLectureTexte, BadFilesEndWithTheClosingMoveAndNoCrash) {
@@ -200,17 +202,17 @@ TEST_F(ReadersLectureTexte, StopRequestKeepsTheStoredMovesAndDropsThePending) {
     struct HoteArret : suite::HeadlessHost {
         int pompes = 0;
         void pump_events() override {
-            if (++pompes == 5) ombrix::ARRET_DEMANDE = -1;
+            if (++pompes == 5) ombrix::etat_fenetre.ARRET_DEMANDE = -1;
         }
     } hote;
     suite::ScopedHost portee(hote);
     // A button still held down in a view when the read starts: the window lets it go, so
     // that its events, and the stop, are handled.
-    DRAPEAU_SOURIS = -1;
+    etat_fenetre.DRAPEAU_SOURIS = -1;
     lire(f.string());
-    EXPECT_EQ(DRAPEAU_SOURIS, 0);
+    EXPECT_EQ(etat_fenetre.DRAPEAU_SOURIS, 0);
     EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
-    EXPECT_EQ(ARRET_DEMANDE, 0);
+    EXPECT_EQ(etat_fenetre.ARRET_DEMANDE, 0);
     EXPECT_GT(job.NB_MVT, 0);
     EXPECT_LT(job.NB_MVT, 3000);
     EXPECT_EQ(job.NB_MVT % 100, 0);
@@ -229,12 +231,12 @@ TEST_F(ReadersLectureTexte, OperationTitleKeys) {
           Cas{"ZAXEA:ZMAR1,5", 1.5f, 10, 0, 0, -1}, Cas{"AUTRE:ZMAR5", 0, 10, 0, 0, 0}}) {
         SCOPED_TRACE(c.titre);
         job = Travail{};
-        MARTYR_Z = 0;
+        reglages.MARTYR_Z = 0;
         job.ZAXEA_ACTIF = 0;
         std::string t = REMPLACER(c.titre, ":", " : ");
         LIRE_CLES_ENTETE(job, t, options_lecture(), rapport_);
-        EXPECT_FLOAT_EQ(MARTYR_Z, c.martyr);
-        EXPECT_FLOAT_EQ(Z_DEGAGEMENT, c.zdeg);
+        EXPECT_FLOAT_EQ(reglages.MARTYR_Z, c.martyr);
+        EXPECT_FLOAT_EQ(reglages.Z_DEGAGEMENT, c.zdeg);
         EXPECT_FLOAT_EQ(job.ZDECA_VALEUR, c.zdeca);
         EXPECT_FLOAT_EQ(job.YDECA_VALEUR, c.ydeca);
         EXPECT_EQ(job.ZAXEA_ACTIF, c.zaxea);
@@ -243,7 +245,7 @@ TEST_F(ReadersLectureTexte, OperationTitleKeys) {
     controles::memoire().set_valeur("config", "OPT", 5, -1);
     std::string t = "ZDEG12";
     LIRE_CLES_ENTETE(job, t, options_lecture(), rapport_);
-    EXPECT_FLOAT_EQ(Z_DEGAGEMENT, 12);
+    EXPECT_FLOAT_EQ(reglages.Z_DEGAGEMENT, 12);
     EXPECT_EQ(controles::config_opt(5), false);
     // SYM centres the stock in Y, shifted by the options the read is given, whatever the
     // settings say meanwhile.
@@ -254,14 +256,14 @@ TEST_F(ReadersLectureTexte, OperationTitleKeys) {
         options.decalage_sym = 7 * k;
         t = "SYM";
         LIRE_CLES_ENTETE(job, t, options, rapport_);
-        centre[k] = BRUT_P4;
+        centre[k] = reglages.BRUT_P4;
     }
     EXPECT_FLOAT_EQ(centre[1] - centre[0], 7);
     EXPECT_FLOAT_EQ(float(options_lecture().decalage_sym), 3);
 }
 
 TEST_F(ReadersLectureTexte, RotateToggleTurnsTheJob) {
-    ROTATION_USINAGE = -1;
+    reglages.ROTATION_USINAGE = -1;
     lire(donnee("plain.upa"));
     EXPECT_FLOAT_EQ(job.ETENDUE_X, 50);
     EXPECT_FLOAT_EQ(job.ETENDUE_Y, 100);

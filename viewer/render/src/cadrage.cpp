@@ -1,4 +1,6 @@
 // Fitting the views to the job, and the requests for a redraw or a re-centring.
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/cadrage.hpp"
 
 #include <algorithm>
@@ -19,10 +21,10 @@ namespace ombrix {
 using controles::config_opt;
 
 void CAMERA_DEFAUT() {
-    VUE_ELEVATION = kElevationDefaut;
-    VUE_AZIMUT = kAzimutDefaut;
-    VUE_DISTANCE = -150;
-    VUE_PAS_ZOOM = 1.0f;
+    reglages.VUE_ELEVATION = kElevationDefaut;
+    reglages.VUE_AZIMUT = kAzimutDefaut;
+    reglages.VUE_DISTANCE = -150;
+    etat_rendu.VUE_PAS_ZOOM = 1.0f;
 }
 
 void DEMANDER_DESS3D(ServicesFenetre& fenetre) {
@@ -30,9 +32,9 @@ void DEMANDER_DESS3D(ServicesFenetre& fenetre) {
 }
 
 void REDESSINER(ServicesFenetre& fenetre) {
-    if (!MODES_VUES.deux_d()) {
+    if (!etat_fenetre.MODES_VUES.deux_d()) {
         CADRER_CAMERA(fenetre);
-        REDESSIN_DEMANDE = -1;
+        etat_fenetre.REDESSIN_DEMANDE = -1;
         DEMANDER_DESS3D(fenetre);
         RENDU_3D(fenetre.travail());
     } else {
@@ -41,7 +43,7 @@ void REDESSINER(ServicesFenetre& fenetre) {
 }
 
 void RECADRER(ServicesFenetre& fenetre, bool redisposer) {
-    if (DEMARRAGE) return;
+    if (etat_fenetre.DEMARRAGE) return;
     CADRER_CAMERA(fenetre);
     if (redisposer) {
         suite::step([&] { fenetre.disposer_pres(); });
@@ -52,9 +54,9 @@ void RECADRER(ServicesFenetre& fenetre, bool redisposer) {
 void CENTRAGE(ServicesFenetre& fenetre) {
     const Travail& job = fenetre.travail();
     CALCUL_CENTRAGE(job, false);
-    if (MODES_VUES.trois_d()) {
-        VUE_ELEVATION = float(-PI_RENDU / 4);
-        VUE_AZIMUT = float(PI_RENDU / 2 + (job.MODE_CUT3D ? PI_RENDU / 4 : 0));
+    if (etat_fenetre.MODES_VUES.trois_d()) {
+        reglages.VUE_ELEVATION = float(-PI_RENDU / 4);
+        reglages.VUE_AZIMUT = float(PI_RENDU / 2 + (job.MODE_CUT3D ? PI_RENDU / 4 : 0));
         suite::step([&] { fenetre.demander(DemandeVue::centrage); });
     }
     DEMANDER_DESS3D(fenetre);
@@ -63,53 +65,53 @@ void CENTRAGE(ServicesFenetre& fenetre) {
 void CADRER_CAMERA(ServicesFenetre& fenetre) {
     const Travail& job = fenetre.travail();
     CALCUL_CENTRAGE(job, false);
-    if (!MODES_VUES.deux_d()) {
+    if (!etat_fenetre.MODES_VUES.deux_d()) {
         suite::step([&] {
             const double w = rendu::vue().width(), h = rendu::vue().height();
             // A division by zero here took the first branch in the original statement
             // order; the same result is kept for a flat part or a view without height.
             if (h == 0 || job.ETENDUE_Y == 0 || w / h < double(job.ETENDUE_X) / job.ETENDUE_Y)
-                VUE_DISTANCE = -2 * job.ETENDUE_X;
+                reglages.VUE_DISTANCE = -2 * job.ETENDUE_X;
             else
-                VUE_DISTANCE = -3 * job.ETENDUE_Y;
+                reglages.VUE_DISTANCE = -3 * job.ETENDUE_Y;
         });
-        if (config_opt(40)) VUE_DISTANCE = VUE_DISTANCE / 45;
+        if (config_opt(40)) reglages.VUE_DISTANCE = reglages.VUE_DISTANCE / 45;
     }
-    if (!MODES_VUES.deux_d() && job.MODE_REVOL) {
-        if (MODE_MACHINE) {
-            VUE_PAN_X = job.ETENDUE_X / 2;
-            VUE_PAN_Y = 0;
+    if (!etat_fenetre.MODES_VUES.deux_d() && job.MODE_REVOL) {
+        if (reglages.MODE_MACHINE) {
+            reglages.VUE_PAN_X = job.ETENDUE_X / 2;
+            reglages.VUE_PAN_Y = 0;
         } else {
-            VUE_PAN_X = (job.ETENDUE_X - ORIGINE_X) / 2;
-            VUE_PAN_Y = (job.ETENDUE_Y - ORIGINE_Y) / 2;
+            reglages.VUE_PAN_X = (job.ETENDUE_X - reglages.ORIGINE_X) / 2;
+            reglages.VUE_PAN_Y = (job.ETENDUE_Y - reglages.ORIGINE_Y) / 2;
         }
-        VUE_PAN_Z = -job.ETENDUE_Z / 2;
+        reglages.VUE_PAN_Z = -job.ETENDUE_Z / 2;
     } else {
-        if (job.MODE_TOUR && MODE_MACHINE) {
-            VUE_PAN_X = BRUT_P14 / 2;
-            VUE_PAN_Y = float(job.SENS_TOUR) * job.ETENDUE_Y / 2;
+        if (job.MODE_TOUR && reglages.MODE_MACHINE) {
+            reglages.VUE_PAN_X = reglages.BRUT_P14 / 2;
+            reglages.VUE_PAN_Y = float(job.SENS_TOUR) * job.ETENDUE_Y / 2;
         } else if (job.MODE_TOUR) {
-            VUE_PAN_X = -ORIGINE_X / 2;
-            VUE_PAN_Y = -ORIGINE_Y / 2;
-            VUE_DISTANCE = -std::fabs(ORIGINE_X);
+            reglages.VUE_PAN_X = -reglages.ORIGINE_X / 2;
+            reglages.VUE_PAN_Y = -reglages.ORIGINE_Y / 2;
+            reglages.VUE_DISTANCE = -std::fabs(reglages.ORIGINE_X);
         } else {
-            VUE_PAN_X = job.ETENDUE_X / 2;
-            VUE_PAN_Y = job.ETENDUE_Y / 2;
+            reglages.VUE_PAN_X = job.ETENDUE_X / 2;
+            reglages.VUE_PAN_Y = job.ETENDUE_Y / 2;
         }
-        VUE_PAN_Z = job.MODE_CUT3D ? job.ETENDUE_Y / 2 : -job.ETENDUE_Z / 2;
+        reglages.VUE_PAN_Z = job.MODE_CUT3D ? job.ETENDUE_Y / 2 : -job.ETENDUE_Z / 2;
     }
     fenetre.rendre_focus();
 }
 
 void DECALAGE_ETAU(const Travail& job) {
-    DECALAGE_Y_ETAU = controles::coche("BRUT", "opt_etau", 0) ? 0 : job.ETENDUE_Y;
+    etat_rendu.DECALAGE_Y_ETAU = controles::coche("BRUT", "opt_etau", 0) ? 0 : job.ETENDUE_Y;
 }
 
 void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
     suite::step([&] { DECALAGE_ETAU(job); });
-    double zs = Z_DEGAGEMENT;
+    double zs = reglages.Z_DEGAGEMENT;
     if (config_opt(19) && !job.UPA_BINAIRE && !job.MODE_CUT3D && !job.MODE_TOUR)
-        zs = double(CONFIG_P14) + Z_DEGAGEMENT;
+        zs = double(reglages.CONFIG_P14) + reglages.Z_DEGAGEMENT;
     zs = std::min(zs, 20.0);
     suite::step(LIRE_DUPLICATION);
     const double ex = job.ETENDUE_X, ey = job.ETENDUE_Y, ez = job.ETENDUE_Z;
@@ -119,7 +121,7 @@ void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
     suite::step([] { rendu::simi(1).draw_width = 1; });
 
     if (job.MODE_REVOL) {
-        m = double(Z_DEGAGEMENT) + 1;
+        m = double(reglages.Z_DEGAGEMENT) + 1;
         ymax = ez;
         ymin = -ez / 2;
     } else if (job.MODE_CUT3D) {
@@ -127,50 +129,51 @@ void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
     } else if (job.MODE_TOUR) {
         ymin = -ey / 2;
         ymax = ey / 2;
-        if (!MODE_MACHINE) {
+        if (!reglages.MODE_MACHINE) {
             if (job.SENS_TOUR == -1)
-                ymin = std::min(ymin, double(-ORIGINE_Y));
+                ymin = std::min(ymin, double(-reglages.ORIGINE_Y));
             else
-                ymax = std::max(ymax, double(-ORIGINE_Y));
+                ymax = std::max(ymax, double(-reglages.ORIGINE_Y));
         }
     } else {
-        ymax = DUP_NY * ey;
+        ymax = reglages.DUP_NY * ey;
     }
     if (!job.MODE_TOUR)
-        xmax = DUP_NX * ex;
-    else if (!MODE_MACHINE)
-        xmax = -ORIGINE_X;
+        xmax = reglages.DUP_NX * ex;
+    else if (!reglages.MODE_MACHINE)
+        xmax = -reglages.ORIGINE_X;
     else
-        xmax = std::max(BRUT_P14, job.ETENDUE_X);
+        xmax = std::max(reglages.BRUT_P14, job.ETENDUE_X);
 
-    if (MODES_VUES.iso()) {
+    if (etat_fenetre.MODES_VUES.iso()) {
         if (job.MODE_CUT3D) {
             ymax = ey + 0.35 * ez;
             xmax = ex + 0.35 * ez;
         } else {
-            ymax = ez + 0.35 * ey * DUP_NY;
-            xmax = DUP_NX * ex + 0.35 * ey * DUP_NY;
+            ymax = ez + 0.35 * ey * reglages.DUP_NY;
+            xmax = reglages.DUP_NX * ex + 0.35 * ey * reglages.DUP_NY;
         }
     }
-    const double ox = ORIGINE_X, oy = ORIGINE_Y, dy = DECALAGE_Y_ETAU;
-    if (vue_machine && !CADRAGE_BRUT) {
-        xmin = -double(LIMITE_X_MOINS);
-        ymin = -double(LIMITE_Y_MOINS) + dy;
-        if (SIGNE_OM_X == -1) xmin = -double(LIMITE_X_MOINS) - ox;
-        if (SIGNE_OM_Y == -1) ymin = -double(LIMITE_Y_MOINS) - oy + dy;
+    const double ox = reglages.ORIGINE_X, oy = reglages.ORIGINE_Y, dy = etat_rendu.DECALAGE_Y_ETAU;
+    if (vue_machine && !etat_rendu.CADRAGE_BRUT) {
+        xmin = -double(reglages.LIMITE_X_MOINS);
+        ymin = -double(reglages.LIMITE_Y_MOINS) + dy;
+        if (reglages.SIGNE_OM_X == -1) xmin = -double(reglages.LIMITE_X_MOINS) - ox;
+        if (reglages.SIGNE_OM_Y == -1) ymin = -double(reglages.LIMITE_Y_MOINS) - oy + dy;
         if (-ox < xmin) xmin = -ox;
         if (-oy + dy < ymin) ymin = -oy + dy;
-        xmax = double(VALEUR_333) - ox;
-        ymax = MODE_MACHINE ? double(COURSE_Y) + dy : double(COURSE_Y) - oy + dy;
-        if (SIGNE_OM_X == -1) xmax = -ox;
-        if (SIGNE_OM_Y == -1) ymax = -oy + dy;
+        xmax = double(reglages.VALEUR_333) - ox;
+        ymax = reglages.MODE_MACHINE ? double(reglages.COURSE_Y) + dy
+                                     : double(reglages.COURSE_Y) - oy + dy;
+        if (reglages.SIGNE_OM_X == -1) xmax = -ox;
+        if (reglages.SIGNE_OM_Y == -1) ymax = -oy + dy;
         m = 15;
-        zs = double(BRUT_P24) - Z_PIECE - job.ETENDUE_Z;
+        zs = double(reglages.BRUT_P24) - reglages.Z_PIECE - job.ETENDUE_Z;
     }
-    if (config_opt(55) && !MODE_MACHINE && !vue_machine && !CADRAGE_BRUT) {
-        xmin = -ox * SIGNE_OM_X;
-        ymin = (-oy + dy) * SIGNE_OM_Y;
-        if (ymin < 0 && SIGNE_OM_Y == -1) {
+    if (config_opt(55) && !reglages.MODE_MACHINE && !vue_machine && !etat_rendu.CADRAGE_BRUT) {
+        xmin = -ox * reglages.SIGNE_OM_X;
+        ymin = (-oy + dy) * reglages.SIGNE_OM_Y;
+        if (ymin < 0 && reglages.SIGNE_OM_Y == -1) {
             ymax = -ymin;
             ymin = 0;
         }
@@ -201,14 +204,14 @@ void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
             }
         });
     }
-    if (MODES_VUES.iso()) {
+    if (etat_fenetre.MODES_VUES.iso()) {
         suite::step([&] {
             auto& p = rendu::simi(0);
             const double h = p.scale_height();
             if (job.MODE_CUT3D)
                 p.set_scale_top((ey + 0.35 * ez) - h / 2 - (ey + 0.35 * ez) / 2);
             else
-                p.set_scale_top(0.35 * DUP_NY * ey - h / 2 - (ez + 0.35 * ey) / 2);
+                p.set_scale_top(0.35 * reglages.DUP_NY * ey - h / 2 - (ez + 0.35 * ey) / 2);
         });
     }
     suite::step([&] {

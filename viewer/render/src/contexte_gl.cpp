@@ -1,4 +1,6 @@
 // The 3D view's GL context, its display lists and the frame state.
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/contexte_gl.hpp"
 
 #include <cmath>
@@ -22,17 +24,18 @@ void INIT_OPENGL(suite::gl::Surface& vue) {
     suite::step([] { rendu::vue().set_scale_mode(suite::forms::ScaleMode::Pixels); });
     if (!vue.make_current()) {
         rendu::lier_surface(nullptr);
-        GL_BASE_LISTES = 0;
+        etat_rendu.GL_BASE_LISTES = 0;
         return;
     }
-    GL_BASE_LISTES = glGenLists(kNbListes);
+    etat_rendu.GL_BASE_LISTES = glGenLists(kNbListes);
 }
 
 void LIBERER_OPENGL() {
     suite::gl::Surface* s = rendu::surface();
-    if (s && s->make_current() && GL_BASE_LISTES != 0) glDeleteLists(GL_BASE_LISTES, kNbListes);
+    if (s && s->make_current() && etat_rendu.GL_BASE_LISTES != 0)
+        glDeleteLists(etat_rendu.GL_BASE_LISTES, kNbListes);
     if (s) s->done_current();
-    GL_BASE_LISTES = 0;
+    etat_rendu.GL_BASE_LISTES = 0;
     rendu::lier_surface(nullptr);
 }
 
@@ -40,17 +43,17 @@ void ETAT_GL() {
     suite::gl::Surface* s = rendu::surface();
     if (!s) return;
     const double W = s->width_px(), H = s->height_px();
-    const double el = VUE_ELEVATION, az = VUE_AZIMUT, d = VUE_DISTANCE;
-    const double ex = d * std::cos(az) * std::cos(el) + VUE_PAN_X;
-    const double ey = d * std::sin(az) * std::cos(el) + VUE_PAN_Y;
-    const double ez = d * std::sin(el) + VUE_PAN_Z;
+    const double el = reglages.VUE_ELEVATION, az = reglages.VUE_AZIMUT, d = reglages.VUE_DISTANCE;
+    const double ex = d * std::cos(az) * std::cos(el) + reglages.VUE_PAN_X;
+    const double ey = d * std::sin(az) * std::cos(el) + reglages.VUE_PAN_Y;
+    const double ez = d * std::sin(el) + reglages.VUE_PAN_Z;
     const bool ortho = config_opt(40);
 
     if (!ortho && H != 0) {
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         gluPerspective(30.0, W / H, 1.0, 100000.0);
-        gluLookAt(ex, ey, ez, VUE_PAN_X, VUE_PAN_Y, VUE_PAN_Z, 0, 0, 1);
+        gluLookAt(ex, ey, ez, reglages.VUE_PAN_X, reglages.VUE_PAN_Y, reglages.VUE_PAN_Z, 0, 0, 1);
     }
     glViewport(0, 0, GLsizei(std::nearbyint(W)), GLsizei(std::nearbyint(H)));
     glMatrixMode(GL_MODELVIEW);
@@ -60,10 +63,11 @@ void ETAT_GL() {
     glFrontFace(GL_CW);
     COULEUR_FOND_GL();
 
-    LUMIERE_AMBIANTE = {float(0.25 / 2 + 0.1), float(0.25 / 2 + 0.1), float(0.25 / 2 + 0.1), 1};
-    LUMIERE_DIFFUSE = {0.5f, 0.5f, 0.5f, 1};
-    LUMIERE_SPECULAIRE = {0.5f, 0.5f, 0.5f, 1};
-    LUMIERE_POSITION = {0.01f, -0.1f, 0.1f, 0};
+    etat_rendu.LUMIERE_AMBIANTE = {float(0.25 / 2 + 0.1), float(0.25 / 2 + 0.1),
+                                   float(0.25 / 2 + 0.1), 1};
+    etat_rendu.LUMIERE_DIFFUSE = {0.5f, 0.5f, 0.5f, 1};
+    etat_rendu.LUMIERE_SPECULAIRE = {0.5f, 0.5f, 0.5f, 1};
+    etat_rendu.LUMIERE_POSITION = {0.01f, -0.1f, 0.1f, 0};
     const GLfloat blanc[4] = {1, 1, 1, 1};
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, blanc);
     const GLfloat brillance = 50;
@@ -72,10 +76,10 @@ void ETAT_GL() {
     glFrontFace(GL_CCW);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
-    glLightfv(GL_LIGHT1, GL_AMBIENT, LUMIERE_AMBIANTE.data());
-    glLightfv(GL_LIGHT1, GL_DIFFUSE, LUMIERE_DIFFUSE.data());
-    glLightfv(GL_LIGHT1, GL_SPECULAR, LUMIERE_SPECULAIRE.data());
-    glLightfv(GL_LIGHT1, GL_POSITION, LUMIERE_POSITION.data());
+    glLightfv(GL_LIGHT1, GL_AMBIENT, etat_rendu.LUMIERE_AMBIANTE.data());
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, etat_rendu.LUMIERE_DIFFUSE.data());
+    glLightfv(GL_LIGHT1, GL_SPECULAR, etat_rendu.LUMIERE_SPECULAIRE.data());
+    glLightfv(GL_LIGHT1, GL_POSITION, etat_rendu.LUMIERE_POSITION.data());
     const GLfloat demi[4] = {0.5f, 0.5f, 0.5f, 1};
     glMaterialfv(GL_FRONT, GL_SPECULAR, demi);
     glMaterialf(GL_FRONT, GL_SHININESS, 1.0f);
@@ -84,10 +88,10 @@ void ETAT_GL() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glClearDepth(1.0);
-    glPolygonMode(GL_FRONT_AND_BACK, MODE_VUE ? GL_LINE : GL_FILL);
+    glPolygonMode(GL_FRONT_AND_BACK, etat_rendu.MODE_VUE ? GL_LINE : GL_FILL);
 
     if (ortho) {
-        const double sc = double(VUE_DISTANCE) / 50;
+        const double sc = double(reglages.VUE_DISTANCE) / 50;
         double a = 0;
         // The view's shape in the main window's units; a view of no width gives no frame.
         bool forme = suite::step([&] {
@@ -100,7 +104,8 @@ void ETAT_GL() {
             glLoadIdentity();
             glOrtho(-1000 * sc, 1000 * sc, -1000 * a * sc, 1000 * a * sc, 100000 * sc,
                     -100000 * sc);
-            gluLookAt(ex, ey, ez, VUE_PAN_X, VUE_PAN_Y, VUE_PAN_Z, 0, 0, -1);
+            gluLookAt(ex, ey, ez, reglages.VUE_PAN_X, reglages.VUE_PAN_Y, reglages.VUE_PAN_Z, 0, 0,
+                      -1);
             glMatrixMode(GL_MODELVIEW);
             glLoadIdentity();
         }
@@ -110,7 +115,7 @@ void ETAT_GL() {
 DecalageTable decalage_table(const Travail& job) {
     DecalageTable t;
     double x = 0, y = 0;
-    if (MODE_MACHINE) x = job.DEC_OP_X, y = job.DEC_OP_Y;
+    if (reglages.MODE_MACHINE) x = job.DEC_OP_X, y = job.DEC_OP_Y;
     if (job.MODE_POLAIRE) return t;
     suite::step([&] {
         if (config_opt(41) || config_opt(43)) {
@@ -129,7 +134,7 @@ DecalageTable decalage_table(const Travail& job) {
 void RENDU_3D(const Travail& job) {
     bool visible = false;
     suite::step([&] { visible = rendu::vue().visible(); });
-    if (!visible || DESSIN_EN_COURS) return;
+    if (!visible || etat_rendu.DESSIN_EN_COURS) return;
     suite::gl::Surface* s = rendu::surface();
     if (!s || !s->make_current()) return;
     suite::Etape etape(job.chrono, "image");
@@ -137,32 +142,33 @@ void RENDU_3D(const Travail& job) {
 
     ETAT_GL();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const bool base = GL_BASE_LISTES != 0;
+    const bool base = etat_rendu.GL_BASE_LISTES != 0;
 
     glPushMatrix();
     if (job.MODE_CUT3D) glRotatef(90, 1, 0, 0);
     glTranslatef(t.p, t.q, 0);
-    if (A_ROTATIF && job.MODE_POLAIRE && !job.ZAXEA_ACTIF)
+    if (reglages.A_ROTATIF && job.MODE_POLAIRE && !job.ZAXEA_ACTIF)
         glTranslatef(job.ETENDUE_X / 2, job.ETENDUE_Y / 2, 0);
-    if (base && controles::coche("config", "SSom")) glCallList(GL_BASE_LISTES + 0);
-    if (base && !MODES_VUES.filaire()) glCallList(GL_BASE_LISTES + 35);
+    if (base && controles::coche("config", "SSom")) glCallList(etat_rendu.GL_BASE_LISTES + 0);
+    if (base && !etat_fenetre.MODES_VUES.filaire()) glCallList(etat_rendu.GL_BASE_LISTES + 35);
     glPopMatrix();
 
     glPushMatrix();
     if (job.MODE_CUT3D) glRotatef(90, 1, 0, 0);
     glTranslatef(t.p, t.q, 0);
-    if (base && (MODES_VUES.filaire() || config_opt(44))) glCallList(GL_BASE_LISTES + 37);
+    if (base && (etat_fenetre.MODES_VUES.filaire() || config_opt(44)))
+        glCallList(etat_rendu.GL_BASE_LISTES + 37);
     glPopMatrix();
 
     glFlush();
     s->present();
-    if (INDIC_INACTIF) PASSER_EVENEMENTS();
+    if (reglages.INDIC_INACTIF) PASSER_EVENEMENTS();
 }
 
 void CHANGER_LISTE(int16_t n) {
-    if (!MODES_VUES.trois_d()) return;
+    if (!etat_fenetre.MODES_VUES.trois_d()) return;
     glEndList();
-    glNewList(GL_BASE_LISTES + uint32_t(n), GL_COMPILE);
+    glNewList(etat_rendu.GL_BASE_LISTES + uint32_t(n), GL_COMPILE);
 }
 
 }  // namespace ombrix

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/fenetres_reglages.hpp"
@@ -58,7 +58,7 @@ void APPLIQUER_POLICE(Form& fenetre) {
 
 void FOND_VUES_2D(int16_t drapeau) {
     if (drapeau == 0) return;
-    suite::step([] { rendu::simi(1).set_back_color(Color(uint32_t(COULEUR_FOND_VUES))); });
+    suite::step([] { rendu::simi(1).set_back_color(Color(uint32_t(reglages.COULEUR_FOND_VUES))); });
     suite::step([] { rendu::simi(0).set_back_color(rendu::simi(1).back_color()); });
 }
 

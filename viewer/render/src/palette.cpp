@@ -1,4 +1,6 @@
 // A palette index made the current GL or 2D drawing colour.
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/palette_rendu.hpp"
 
 #include <cmath>
@@ -32,7 +34,7 @@ void COULEUR_GL_INDICE(int32_t indice, float alpha) {
 }
 
 void COULEUR_TRAIT(int32_t& indice) {
-    if (MODES_VUES.deux_d()) {
+    if (etat_fenetre.MODES_VUES.deux_d()) {
         suite::step(
             [&] { rendu::simi(0).set_fore_color(suite::forms::Color(COULEUR_INDICE(indice))); });
         suite::step(
@@ -61,22 +63,22 @@ void COULEUR_GL_NUANCEE(float f, int16_t indice, int16_t drapeau, float alpha) {
 }
 
 void COULEUR_GL_BRUT(float f, float alpha) {
-    gl_couleur(COULEUR_INDICE(COULEUR_SURFACE_NON_USINEE), f, alpha);
+    gl_couleur(COULEUR_INDICE(reglages.COULEUR_SURFACE_NON_USINEE), f, alpha);
 }
 
 void COULEUR_GL_USINE(float f, float alpha) {
-    gl_couleur(COULEUR_INDICE(COULEUR_SURFACE_USINEE), f, alpha);
+    gl_couleur(COULEUR_INDICE(reglages.COULEUR_SURFACE_USINEE), f, alpha);
 }
 
 // A depth of 0 gives no factor: DIVISER makes every depth but 0 "very deep", which the
 // shading clamps back to the full colour.
 void COULEUR_GL_PROFONDEUR(float z, float alpha, int16_t drapeau, int16_t indice) {
-    float f = float(1 - 0.95 * std::fabs(double(DIVISER(z, PROFONDEUR_MAXI))));
+    float f = float(1 - 0.95 * std::fabs(double(DIVISER(z, etat_rendu.PROFONDEUR_MAXI))));
     COULEUR_GL_NUANCEE(f, indice, drapeau, alpha);
 }
 
 void COULEUR_GL_PROFONDEUR_DOUCE(float z, float alpha, int16_t drapeau, int16_t indice) {
-    float f = float(std::fabs(1 - 0.6 * std::fabs(double(DIVISER(z, PROFONDEUR_MAXI)))));
+    float f = float(std::fabs(1 - 0.6 * std::fabs(double(DIVISER(z, etat_rendu.PROFONDEUR_MAXI)))));
     COULEUR_GL_NUANCEE(f, indice, drapeau, alpha);
 }
 

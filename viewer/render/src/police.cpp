@@ -1,4 +1,5 @@
 // Stroke-font labels drawn from the SYSTEM polices files.
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/police.hpp"
 
 #include <algorithm>
@@ -101,17 +102,18 @@ std::optional<std::vector<Segment>> lire_glyphe(unsigned code) {
 
 void ECRIRE_TEXTE_3D(const Travail& job, float x, float y, float z, const std::string& texte,
                      bool drapeau) {
-    if (x == ANCRE_ECRITURE[0] && y == ANCRE_ECRITURE[1] && z == ANCRE_ECRITURE[2])
-        Z_TEXTE_COURANT = Z_TEXTE_COURANT - 1;
+    if (x == etat_rendu.ANCRE_ECRITURE[0] && y == etat_rendu.ANCRE_ECRITURE[1] &&
+        z == etat_rendu.ANCRE_ECRITURE[2])
+        etat_rendu.Z_TEXTE_COURANT = etat_rendu.Z_TEXTE_COURANT - 1;
     else
-        Z_TEXTE_COURANT = z;
-    TRACER_TEXTE(job, x, y, Z_TEXTE_COURANT, texte, 3, drapeau);
-    ANCRE_ECRITURE = {x, y, z};
+        etat_rendu.Z_TEXTE_COURANT = z;
+    TRACER_TEXTE(job, x, y, etat_rendu.Z_TEXTE_COURANT, texte, 3, drapeau);
+    etat_rendu.ANCRE_ECRITURE = {x, y, z};
 }
 
 void TRACER_TEXTE(const Travail& job, float x, float y, float z, const std::string& texte,
                   float hauteur_texte, bool drapeau) {
-    if (DRAPEAU_SOURIS != 0) return;
+    if (etat_fenetre.DRAPEAU_SOURIS != 0) return;
     const double b = double(hauteur_texte) * 0.8;
     const double echelle = (b / 5) / 100;
     const int16_t vues = drapeau ? -1 : 0;
@@ -135,7 +137,7 @@ void TRACER_TEXTE(const Travail& job, float x, float y, float z, const std::stri
         }
         p += w + b / 4;
     }
-    ANCRE_TRACE = {x, y, z};
+    etat_rendu.ANCRE_TRACE = {x, y, z};
 }
 
 }  // namespace ombrix

@@ -1,4 +1,6 @@
 // TRAIT_3D and the other drawing primitives of the 3D and 2D views.
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/primitives.hpp"
 
 #include <algorithm>
@@ -45,22 +47,22 @@ void trait_2d(const Travail& job, float x1, float y1, float z1, float x2, float 
               int16_t vues) {
     PictureBox& p0 = rendu::simi(0);
     PictureBox& p1 = rendu::simi(1);
-    const float h = DIAMETRE_OUTIL_TRAIT / 2;
-    if (TRAIT_USINAGE) p0.draw_width = 1;
-    if (TRAIT_POINTILLE != 0) p0.draw_style = p1.draw_style = 2;
-    if (MODES_VUES.iso()) {
+    const float h = etat_rendu.DIAMETRE_OUTIL_TRAIT / 2;
+    if (etat_rendu.TRAIT_USINAGE) p0.draw_width = 1;
+    if (etat_rendu.TRAIT_POINTILLE != 0) p0.draw_style = p1.draw_style = 2;
+    if (etat_fenetre.MODES_VUES.iso()) {
         Point2 a = oblique(job, x1, y1, z1), b = oblique(job, x2, y2, z2);
-        if (!job.MODE_CUT3D && (TRAIT_ALERTE == 1 || TRAIT_ALERTE == 2)) {
-            int16_t w = std::max<int16_t>(p0.draw_width, TRAIT_ALERTE == 1 ? 1 : 3);
+        if (!job.MODE_CUT3D && (etat_rendu.TRAIT_ALERTE == 1 || etat_rendu.TRAIT_ALERTE == 2)) {
+            int16_t w = std::max<int16_t>(p0.draw_width, etat_rendu.TRAIT_ALERTE == 1 ? 1 : 3);
             bande(p0, w, 2, a.x, a.y, b.x, b.y, kJaune);
         }
         p0.line(a.x, a.y, b.x, b.y);
     } else {
         if (vues == -1 || vues == 0) {
-            if (TRAIT_ALERTE == 1) {
+            if (etat_rendu.TRAIT_ALERTE == 1) {
                 int16_t w = std::max<int16_t>(p0.draw_width, 2);
                 bande(p0, w, 2, x1, y1, x2, y2, kJaune);
-            } else if (TRAIT_ALERTE == 2) {
+            } else if (etat_rendu.TRAIT_ALERTE == 2) {
                 int16_t w = std::max<int16_t>(p0.draw_width, 3);
                 bande(p0, w, 4, x1, y1, x2, y2, kGris);
                 bande(p0, w, 2, x1, y1, x2, y2, kJaune);
@@ -74,22 +76,23 @@ void trait_2d(const Travail& job, float x1, float y1, float z1, float x2, float 
             }
         }
         if (vues == 1 || (vues == 0 && !job.MODE_CUT3D)) {
-            if (x1 == x2 && TRAIT_USINAGE && !job.UPA_BINAIRE && !job.MODE_TOUR &&
+            if (x1 == x2 && etat_rendu.TRAIT_USINAGE && !job.UPA_BINAIRE && !job.MODE_TOUR &&
                 !job.MODE_CUT3D) {
                 // A vertical cut seen from the side, with the tool's width at both ends.
                 p1.line(x1, z1, x2, z2);
                 p1.line(x1 - h, z1, x2 + h, z1);
                 p1.line(x1 - h, z2, x2 + h, z2);
             } else {
-                if (TRAIT_ALERTE != 0) {
-                    int16_t w = std::max<int16_t>(p1.draw_width, TRAIT_ALERTE == 1 ? 2 : 3);
+                if (etat_rendu.TRAIT_ALERTE != 0) {
+                    int16_t w =
+                        std::max<int16_t>(p1.draw_width, etat_rendu.TRAIT_ALERTE == 1 ? 2 : 3);
                     bande(p1, w, 2, x1, z1, x2, z2, kJaune);
                 }
                 p1.line(x1, z1, x2, z2);
             }
         }
     }
-    if (TRAIT_POINTILLE != 0) p0.draw_style = p1.draw_style = 0;
+    if (etat_rendu.TRAIT_POINTILLE != 0) p0.draw_style = p1.draw_style = 0;
     p0.draw_width = 1;
     p1.draw_width = p0.draw_width;
 }
@@ -159,10 +162,10 @@ void LotDeTraits::interrompre() {
 
 void TRAIT_3D(const Travail& job, float x1, float y1, float z1, float x2, float y2, float z2,
               int16_t vues) {
-    if (!MODES_VUES.deux_d()) {
+    if (!etat_fenetre.MODES_VUES.deux_d()) {
         if (g_lot.vivants > 0) {
-            ligne_en_lot(x1, y1, z1, x2, y2, z2, TRAIT_POINTILLE == 2);
-        } else if (TRAIT_POINTILLE == 2) {
+            ligne_en_lot(x1, y1, z1, x2, y2, z2, etat_rendu.TRAIT_POINTILLE == 2);
+        } else if (etat_rendu.TRAIT_POINTILLE == 2) {
             pointille_gl(true);
             ligne_gl(x1, y1, z1, x2, y2, z2);
             pointille_gl(false);
@@ -178,7 +181,7 @@ void TRAIT_2D(const Travail& job, float x1, float y1, float z1, float x2, float 
               int32_t couleur) {
     suite::step([&] {
         PictureBox& p0 = rendu::simi(0);
-        if (MODES_VUES.iso()) {
+        if (etat_fenetre.MODES_VUES.iso()) {
             Point2 a = oblique(job, x1, y1, z1), b = oblique(job, x2, y2, z2);
             p0.line(a.x, a.y, b.x, b.y, Color(couleur));
         } else {
@@ -190,38 +193,39 @@ void TRAIT_2D(const Travail& job, float x1, float y1, float z1, float x2, float 
 void TRAIT_TRAJECTOIRE(const Travail& job, int32_t i, float x1, float y1, float z1, float x2,
                        float y2, float z2, float niveau, int32_t& couleur) {
     const float ez = job.ETENDUE_Z;
-    TRAIT_ALERTE = 0;
+    etat_rendu.TRAIT_ALERTE = 0;
     if (z1 < -ez && z2 < -ez) {
         // Below the stock: into the table.
-        if (z2 <= -ez - Z_PIECE) {
-            TRAIT_ALERTE = 2;
+        if (z2 <= -ez - reglages.Z_PIECE) {
+            etat_rendu.TRAIT_ALERTE = 2;
             COULEUR_TRAIT(12);
-        } else if (z2 <= niveau - ez - MARGE_TABLE) {
-            TRAIT_ALERTE = 1;
+        } else if (z2 <= niveau - ez - etat_rendu.MARGE_TABLE) {
+            etat_rendu.TRAIT_ALERTE = 1;
             COULEUR_TRAIT(12);
         } else {
             COULEUR_TRAIT(99);
         }
-        TRAIT_USINAGE = -1;
+        etat_rendu.TRAIT_USINAGE = -1;
         TRAIT_3D(job, x1, y1, z1, x2, y2, z2, 0);
         return;
     }
     if (z2 >= niveau && !job.MODE_CUT) {
-        if (!job.MODE_REVOL && TYPE_CINEMATIQUE >= 1 && AVANCE_TRAIT < 0.9 * VITESSE_MAXI) {
+        if (!job.MODE_REVOL && etat_rendu.TYPE_CINEMATIQUE >= 1 &&
+            etat_rendu.AVANCE_TRAIT < 0.9 * reglages.VITESSE_MAXI) {
             COULEUR_TRAIT(couleur);
             TRAIT_3D(job, x1, y1, z1, x2, y2, z2, 0);
         } else {
-            TRAIT_POINTILLE = 2;
-            COULEUR_TRAIT(COULEUR_PLONGEE);
+            etat_rendu.TRAIT_POINTILLE = 2;
+            COULEUR_TRAIT(etat_rendu.COULEUR_PLONGEE);
             TRAIT_3D(job, x1, y1, z1, x2, y2, z2, 0);
-            TRAIT_POINTILLE = 0;
+            etat_rendu.TRAIT_POINTILLE = 0;
         }
         return;
     }
-    if (!MODES_VUES.deux_d()) {
-        COULEUR_TRAIT(COULEUR_FILAIRE_3D);
+    if (!etat_fenetre.MODES_VUES.deux_d()) {
+        COULEUR_TRAIT(reglages.COULEUR_FILAIRE_3D);
     } else {
-        TRAIT_USINAGE = -1;
+        etat_rendu.TRAIT_USINAGE = -1;
         double f;
         if (!job.UPA_BINAIRE) {
             f = double(DIVISER(z2, ez)) * 0.7 + 1.0;
@@ -252,7 +256,7 @@ void TRAIT_TRAJECTOIRE(const Travail& job, int32_t i, float x1, float y1, float 
             case 15: r = g = b = v; break;
             default: break;
         }
-        if (i < MVT_DEBUT || i > MVT_FIN) r = g = b = v / 3;
+        if (i < reglages.MVT_DEBUT || i > etat_fenetre.MVT_FIN) r = g = b = v / 3;
         Color c = rgb(int(std::nearbyint(r)), int(std::nearbyint(g)), int(std::nearbyint(b)));
         suite::step([&] { rendu::simi(0).set_fore_color(c); });
         suite::step([&] { rendu::simi(1).set_fore_color(c); });
@@ -262,10 +266,10 @@ void TRAIT_TRAJECTOIRE(const Travail& job, int32_t i, float x1, float y1, float 
     if (plongee) {
         COULEUR_TRAIT(9);
         TRAIT_3D(job, x1, y1, 0, x2, y2, z2, 0);
-        COULEUR_TRAIT(COULEUR_PLONGEE);
-        TRAIT_POINTILLE = 2;
+        COULEUR_TRAIT(etat_rendu.COULEUR_PLONGEE);
+        etat_rendu.TRAIT_POINTILLE = 2;
         TRAIT_3D(job, x1, y1, z1, x2, y2, 0, 0);
-        TRAIT_POINTILLE = 0;
+        etat_rendu.TRAIT_POINTILLE = 0;
         return;
     }
     TRAIT_3D(job, x1, y1, z1, x2, y2, z2, 0);

@@ -1,4 +1,6 @@
 // Material removal on a height grid laid over the stock.
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/simulation.hpp"
 
 #include <algorithm>
@@ -187,10 +189,10 @@ public:
         R_ = D_ / 2;
         if (t == 21 && std::bit_cast<uint32_t>(dx) == 0x39D1B717u &&
             std::bit_cast<uint32_t>(dy) == 0x3951B717u) {
-            RAYON_PROFIL = 10 * dz;
-            R_ = RAYON_PROFIL;
+            etat_rendu.RAYON_PROFIL = 10 * dz;
+            R_ = etat_rendu.RAYON_PROFIL;
         } else {
-            RAYON_PROFIL = 0;
+            etat_rendu.RAYON_PROFIL = 0;
         }
     }
 
@@ -458,7 +460,7 @@ private:
                 bas = true;
             }
         }
-        if (bas && h - 0.05f < PROFONDEUR_MAXI) PROFONDEUR_MAXI = h - 0.05f;
+        if (bas && h - 0.05f < etat_rendu.PROFONDEUR_MAXI) etat_rendu.PROFONDEUR_MAXI = h - 0.05f;
     }
 
     bool passe_porte(float xc, float yc) const {
@@ -520,7 +522,7 @@ private:
     }
 
     bool boule() const {
-        return job.LETTRE_OUTIL == "m" || job.LETTRE_OUTIL == "b" || RAYON_PROFIL != 0;
+        return job.LETTRE_OUTIL == "m" || job.LETTRE_OUTIL == "b" || etat_rendu.RAYON_PROFIL != 0;
     }
     bool en_v() const { return job.LETTRE_OUTIL == "g"; }
     enum class Forme { plate, boule, v };
@@ -686,7 +688,7 @@ private:
             H = h - 0.05f;
             tuiles_.abaisse(i, j);
             if (!plongee_) g_.direction[n] = direction_;
-            if (H < PROFONDEUR_MAXI) PROFONDEUR_MAXI = H;
+            if (H < etat_rendu.PROFONDEUR_MAXI) etat_rendu.PROFONDEUR_MAXI = H;
         }
     }
 
@@ -783,11 +785,11 @@ ResolutionGrille RESOLUTION_GRILLE(const Travail& job, bool haute_resolution) {
     if (m < 100) r0 = 0.05f;
     if (job.DRAPEAU_BOULE_GRAVURE) r0 = 2 * r0;
     int32_t b = 4000;
-    if (!(controles::coche("config", "OPT_HD") && haute_resolution) || MODE_3D_DEGRADE) {
+    if (!(controles::coche("config", "OPT_HD") && haute_resolution) || etat_rendu.MODE_3D_DEGRADE) {
         r0 = 2 * r0;
         b = proche(b / 2.0);
     }
-    if (MODE_3D_DEGRADE) {
+    if (etat_rendu.MODE_3D_DEGRADE) {
         r0 = 3 * r0;
         b = proche(b / 3.0);
     }
@@ -813,12 +815,12 @@ ResolutionGrille RESOLUTION_GRILLE(const Travail& job, bool haute_resolution) {
 bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
                     const OptionsSimulation& o) {
     suite::Etape etape(job.chrono, "enlèvement de matière");
-    if (MODES_VUES.filaire()) return false;
-    ARRET_DEMANDE = 0;
-    PROFONDEUR_MAXI = 0;
+    if (etat_fenetre.MODES_VUES.filaire()) return false;
+    etat_fenetre.ARRET_DEMANDE = 0;
+    etat_rendu.PROFONDEUR_MAXI = 0;
     try {
         const ResolutionGrille res = RESOLUTION_GRILLE(job, haute_resolution);
-        PAS_GRILLE_X = res.cx;
+        etat_rendu.PAS_GRILLE_X = res.cx;
         COULEUR_GL_INDICE(10, 1.0f);
         COULEUR_GL_INDICE(1, 1.0f);
         AFF_STATUT("3D BUFFER...");
@@ -831,7 +833,7 @@ bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
         float x = job.DEC_X, y = job.DEC_Y, z = 0;
         if (job.MODE_REVOL)
             y = float((double(job.ETENDUE_Z) - job.REVOL_B) * job.DEC_A * 2 * PI_RENDU / 360);
-        const float zd = Z_DEGAGEMENT;
+        const float zd = reglages.Z_DEGAGEMENT;
         m.segment(0, 0, 0, 0, 0, 0, zd);
         m.segment(0, 0, 0, zd, x, y, zd);
         m.segment(0, x, y, zd, x, y, 0);
@@ -866,27 +868,28 @@ bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
             } else if (t == 38) {
                 m.outil_magasin(a);
             }
-            if (ARRET_DEMANDE) return false;
+            if (etat_fenetre.ARRET_DEMANDE) return false;
         }
     } catch (...) {
         // A fault ends the run where it stands: nothing more is drawn and the progress
         // panel stays as it is.
         return false;
     }
-    if (o.detoure && PROFONDEUR_MAXI < job.ETENDUE_Z)
-        suite::step([&] { EVIDAGE(job, g, float(PROFONDEUR_MAXI - 0.1), o); });
+    if (o.detoure && etat_rendu.PROFONDEUR_MAXI < job.ETENDUE_Z)
+        suite::step([&] { EVIDAGE(job, g, float(etat_rendu.PROFONDEUR_MAXI - 0.1), o); });
     const float plancher = -job.ETENDUE_Z - 0.05f;
     for (float& v : g.h)
         if (v < plancher) v = plancher;
     if (job.MODE_REVOL)
         for (int32_t i = 1; i <= g.nx; ++i) g.H(i, g.ny) = g.H(i, 1);
-    PROFONDEUR_MAXI = std::fabs(PROFONDEUR_MAXI);
-    if (PROFONDEUR_MAXI > job.ETENDUE_Z || !(PROFONDEUR_MAXI > 0)) PROFONDEUR_MAXI = job.ETENDUE_Z;
+    etat_rendu.PROFONDEUR_MAXI = std::fabs(etat_rendu.PROFONDEUR_MAXI);
+    if (etat_rendu.PROFONDEUR_MAXI > job.ETENDUE_Z || !(etat_rendu.PROFONDEUR_MAXI > 0))
+        etat_rendu.PROFONDEUR_MAXI = job.ETENDUE_Z;
     return true;
 }
 
 void SIMULATION_3D(Travail& job, int16_t& haute_resolution) {
-    if (MODES_VUES.filaire()) return;
+    if (etat_fenetre.MODES_VUES.filaire()) return;
     const OptionsSimulation o = lire_options_simulation();
     GrilleSimulation g;
     if (!SIMULER_GRILLE(job, g, haute_resolution != 0, o)) return;

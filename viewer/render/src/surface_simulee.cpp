@@ -3,6 +3,7 @@
 // and the size report.
 #include <cmath>
 
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/etat_rendu.hpp"
@@ -50,7 +51,7 @@ void SURFACE_3D(const Travail& job, int32_t& compteur, float x0, float y0, float
     if (h00 == 0 && h11 == 0 && h10 == 0 && h01 == 0) {
         COULEUR_GL_BRUT(1.0f, alpha);
     } else if (h00 == h11 && h00 == h10 && h00 == h01) {
-        int32_t indice = COULEUR_SURFACE_USINEE;
+        int32_t indice = reglages.COULEUR_SURFACE_USINEE;
         if (controles::config_opt(60) && h00 > job.Z_MINI_PROGRAMME)
             indice = suite::to_int32(std::fabs(double(h00) / job.ETENDUE_Z) * 32) % 32;
         COULEUR_GL_PROFONDEUR_DOUCE(h00, alpha, 0, int16_t(indice));
@@ -58,7 +59,7 @@ void SURFACE_3D(const Travail& job, int32_t& compteur, float x0, float y0, float
         int16_t n = 0, somme = 0;
         for (int16_t d : {d00, d11, d10, d01})
             if (d != -1) ++n, somme = int16_t(somme + d);
-        const float seuil = 4 * PAS_GRILLE_X;
+        const float seuil = 4 * etat_rendu.PAS_GRILLE_X;
         const float hs[4] = {h00, h11, h10, h01};
         bool raide = false;
         for (int a = 0; a < 4; ++a)
@@ -77,7 +78,7 @@ void SURFACE_3D(const Travail& job, int32_t& compteur, float x0, float y0, float
             const int16_t d = proche16(DIVISER(somme, n));
             const double f = d / 90.0 * 0.7;
             const float z = float((double(h11) + h00 + h10 + h01) * f / 4);
-            COULEUR_GL_PROFONDEUR(z, alpha, 0, int16_t(COULEUR_SURFACE_USINEE));
+            COULEUR_GL_PROFONDEUR(z, alpha, 0, int16_t(reglages.COULEUR_SURFACE_USINEE));
         }
     }
     TRIANGLE_3D(x0, y00, h00, x1, y10, h10, x1, y11, h11);

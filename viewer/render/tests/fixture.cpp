@@ -2,6 +2,7 @@
 #include "fixture.hpp"
 
 #include "etat_propre.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/etat_rendu.hpp"
 #include "ombrix/pres_rendu.hpp"
@@ -34,12 +35,12 @@ void RenduTest::ouvrir_gl(int w, int h) {
     rendu::vue().move(0, 42 * 15, w * 15, h * 15);
     rendu::vue().set_visible(true);
     INIT_OPENGL(*gl);
-    ASSERT_NE(GL_BASE_LISTES, 0u);
-    MODES_VUES.vue_3d(false);
+    ASSERT_NE(etat_rendu.GL_BASE_LISTES, 0u);
+    etat_fenetre.MODES_VUES.vue_3d(false);
 }
 
 suite::forms::PictureBox& plan_du_texte() {
-    MODES_VUES.avec_2d();
+    etat_fenetre.MODES_VUES.avec_2d();
     auto& p = rendu::simi(0);
     p.move(0, 0, 1000 * 15, 1000 * 15);
     p.scale(0, 100, 100, 0);

@@ -48,7 +48,7 @@ protected:
 
 template <class F>
 void ombrix::test::RenduTest::enregistrer(int n, F dessin) {
-    glNewList(GL_BASE_LISTES + uint32_t(n), GL_COMPILE);
+    glNewList(etat_rendu.GL_BASE_LISTES + uint32_t(n), GL_COMPILE);
     dessin();
     glEndList();
 }

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/palette_rendu.hpp"
@@ -74,8 +77,8 @@ TEST_F(RenderPalette, GlColoursHalfIntensityAndShading) {
     EXPECT_EQ(couleur_gl(1), 0);
     EXPECT_FLOAT_EQ(couleur_gl(3), 0.25f);
 
-    COULEUR_SURFACE_USINEE = 12;
-    PROFONDEUR_MAXI = 10;
+    reglages.COULEUR_SURFACE_USINEE = 12;
+    etat_rendu.PROFONDEUR_MAXI = 10;
     COULEUR_GL_PROFONDEUR(-10, 1, 0, 12);  // deepest: 5 % of the colour
     EXPECT_NEAR(couleur_gl(0), 0.05, 1e-6);
     COULEUR_GL_PROFONDEUR_DOUCE(-10, 1, 0, 12);  // 40 %
@@ -85,19 +88,19 @@ TEST_F(RenderPalette, GlColoursHalfIntensityAndShading) {
 
     // The flag, or index -1, takes the unmachined colour at 0.8 of the factor; the
     // global passed in is rewritten (6 -> 16).
-    COULEUR_SURFACE_NON_USINEE = 6;
+    reglages.COULEUR_SURFACE_NON_USINEE = 6;
     COULEUR_GL_NUANCEE(0.5f, 3, -1, 1);
     EXPECT_NEAR(couleur_gl(0), 0.4, 1e-6);
     EXPECT_NEAR(couleur_gl(1), 0.4 * 127 / 255, 1e-6);
-    EXPECT_EQ(COULEUR_SURFACE_NON_USINEE, 16);
+    EXPECT_EQ(reglages.COULEUR_SURFACE_NON_USINEE, 16);
 
-    PROFONDEUR_MAXI = 0;  // no depth: full colour, no fault
+    etat_rendu.PROFONDEUR_MAXI = 0;  // no depth: full colour, no fault
     COULEUR_GL_PROFONDEUR(-3, 1, 0, 12);
     EXPECT_NEAR(couleur_gl(0), 1.0, 1e-6);
 }
 
 TEST_F(RenderPalette, StrokeColourGoesToBoth2DViewsInThe2DModes) {
-    MODES_VUES.vues_2d(false);
+    etat_fenetre.MODES_VUES.vues_2d(false);
     int32_t i = 2;
     COULEUR_TRAIT(i);
     EXPECT_EQ(rendu::simi(0).fore_color(), rgb(255, 255, 0));

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "fixture.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/cadrage.hpp"
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/decor.hpp"
 #include "ombrix/disposition.hpp"
-#include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/palette_rendu.hpp"
 #include "ombrix/police.hpp"
@@ -40,8 +42,9 @@ protected:
     // An orthographic top view of the 100 x 100 mm square at the origin.
     void vue_de_dessus() {
         controles::memoire().set_valeur("config", "SSom", -1, -1);
-        VUE_ELEVATION = float(-PI_RENDU / 2 + 1e-4), VUE_AZIMUT = float(PI_RENDU / 2);
-        VUE_PAN_X = 50, VUE_PAN_Y = 50, VUE_PAN_Z = 0;
+        reglages.VUE_ELEVATION = float(-PI_RENDU / 2 + 1e-4),
+        reglages.VUE_AZIMUT = float(PI_RENDU / 2);
+        reglages.VUE_PAN_X = 50, reglages.VUE_PAN_Y = 50, reglages.VUE_PAN_Z = 0;
     }
     void set(const char* ctrl, int i, double v) {
         controles::memoire().set_valeur("config", ctrl, i, v);
@@ -66,7 +69,7 @@ TEST_F(RenderFrame, PerspectiveFrameDrawsAMoveInItsColourAtItsPlace) {
     ouvrir_gl(64, 64);
     CAMERA_DEFAUT();
     controles::memoire().set_valeur("config", "SSom", -1, -1);
-    COULEUR_FILAIRE_3D = 12;
+    reglages.COULEUR_FILAIRE_3D = 12;
     enregistrer(0, [&] { TRAIT_TRAJECTOIRE(job, 1, -20, 0, -1, 20, 0, -1, 0, 3); });
     RENDU_3D(job);
     // Seen from the front and above, a line through the target along X crosses the middle.
@@ -76,8 +79,10 @@ TEST_F(RenderFrame, PerspectiveFrameDrawsAMoveInItsColourAtItsPlace) {
     EXPECT_LT((c >> 8) & 0xFF, 100);
     EXPECT_EQ(gl->pixel(32, 5), 0);
     // The eye: in front of the part and above it.
-    EXPECT_NEAR(VUE_DISTANCE * std::sin(VUE_AZIMUT) * std::cos(VUE_ELEVATION), -106.07, 0.01);
-    EXPECT_NEAR(VUE_DISTANCE * std::sin(VUE_ELEVATION), 106.07, 0.01);
+    EXPECT_NEAR(
+        reglages.VUE_DISTANCE * std::sin(reglages.VUE_AZIMUT) * std::cos(reglages.VUE_ELEVATION),
+        -106.07, 0.01);
+    EXPECT_NEAR(reglages.VUE_DISTANCE * std::sin(reglages.VUE_ELEVATION), 106.07, 0.01);
 }
 
 TEST_F(RenderFrame, OrthographicScaleFollowsTheDistance) {
@@ -89,7 +94,7 @@ TEST_F(RenderFrame, OrthographicScaleFollowsTheDistance) {
     glGetDoublev(GL_PROJECTION_MATRIX, m);
     // Half-width 3000 and half-height 3000 * 40 / 80, reversed by the negative distance.
     EXPECT_NEAR(std::fabs(m[0]), 1.0 / 3000, 1e-9);
-    VUE_DISTANCE = -300;
+    reglages.VUE_DISTANCE = -300;
     ETAT_GL();
     glGetDoublev(GL_PROJECTION_MATRIX, m);
     EXPECT_NEAR(std::fabs(m[0]), 1.0 / 6000, 1e-9);
@@ -99,7 +104,7 @@ TEST_F(RenderFrame, OrthographicScaleFollowsTheDistance) {
 }
 
 TEST_F(RenderFrame, TableShiftFollowsTheMachineKind) {
-    MODE_MACHINE = -1;
+    reglages.MODE_MACHINE = -1;
     job.DEC_OP_X = 10.5f, job.DEC_OP_Y = -7;
     EXPECT_EQ(decalage_table(job).p, 0);
     set("OPT", 42, -1);  // a gantry on Y alone shifts nothing
@@ -112,7 +117,7 @@ TEST_F(RenderFrame, TableShiftFollowsTheMachineKind) {
     EXPECT_EQ(decalage_table(job).q, 7);
     job.MODE_POLAIRE = -1;
     EXPECT_EQ(decalage_table(job).p, 0);
-    job.MODE_POLAIRE = 0, MODE_MACHINE = 0;
+    job.MODE_POLAIRE = 0, reglages.MODE_MACHINE = 0;
     EXPECT_EQ(decalage_table(job).q, 0);
 }
 
@@ -127,10 +132,10 @@ TEST_F(RenderFrame, FrameKeepsTheMatrixStackAndSkipsHiddenOrBusyViews) {
     EXPECT_EQ(avant, apres);
     // While a rebuild runs or the view is hidden, nothing is drawn.
     controles::memoire().set_valeur("config", "bt_fond", 4, double(rgb(0, 0, 255)));
-    DESSIN_EN_COURS = -1;
+    etat_rendu.DESSIN_EN_COURS = -1;
     RENDU_3D(job);
     EXPECT_NE(gl->pixel(1, 1), rgb(0, 0, 255));
-    DESSIN_EN_COURS = 0;
+    etat_rendu.DESSIN_EN_COURS = 0;
     rendu::vue().set_visible(false);
     RENDU_3D(job);
     EXPECT_NE(gl->pixel(1, 1), rgb(0, 0, 255));
@@ -143,20 +148,20 @@ TEST_F(RenderFrame, ListsAreRecordedOnlyInThe3DMode) {
     ouvrir_gl(32, 32);
     vue_de_dessus();
     set("OPT", 40, -1);
-    VUE_DISTANCE = -150 / 45.0f;
-    glNewList(GL_BASE_LISTES + 0, GL_COMPILE);
+    reglages.VUE_DISTANCE = -150 / 45.0f;
+    glNewList(etat_rendu.GL_BASE_LISTES + 0, GL_COMPILE);
     CHANGER_LISTE(35);
     PAVE_3D(0, 0, -1, 100, 100, 1, 10, 1);  // the stock, green
     glEndList();
     RENDU_3D(job);
     EXPECT_EQ(gl->pixel(16, 16) & 0xFF00, 0xFF00);  // green, lit the same everywhere
-    MODES_VUES.vues_2d(false);                      // a 2D rebuild: the list switch records nothing
-    glNewList(GL_BASE_LISTES + 0, GL_COMPILE);
+    etat_fenetre.MODES_VUES.vues_2d(false);         // a 2D rebuild: the list switch records nothing
+    glNewList(etat_rendu.GL_BASE_LISTES + 0, GL_COMPILE);
     CHANGER_LISTE(35);
     glEndList();
     RENDU_3D(job);
     EXPECT_EQ(gl->pixel(16, 16) & 0xFF00, 0xFF00);  // list 35 kept its stock
-    MODES_VUES.vue_3d(true);  // wireframe: the simulated stock is not replayed
+    etat_fenetre.MODES_VUES.vue_3d(true);  // wireframe: the simulated stock is not replayed
     RENDU_3D(job);
     EXPECT_EQ(gl->pixel(16, 16), 0);
 }
@@ -168,10 +173,10 @@ TEST_F(RenderFrame, TwoDSegmentsPlungeMarksBandsAndGreyMoves) {
     echelle_mm(p1);
     p1.scale(0, 50, 100, -50);
     job.ETENDUE_Z = 10;
-    Z_PIECE = 8;
-    MVT_DEBUT = 10, MVT_FIN = 20;
+    reglages.Z_PIECE = 8;
+    reglages.MVT_DEBUT = 10, etat_fenetre.MVT_FIN = 20;
     // A plunge seen from above gets a 4-pixel dot; the same segment upwards does not.
-    TRAIT_USINAGE = -1;
+    etat_rendu.TRAIT_USINAGE = -1;
     p0.set_fore_color(rgb(255, 255, 255));
     TRAIT_3D(job, 5, 5, 2, 5, 5, -3, 0);
     EXPECT_EQ(p0.point(6, 5), rgb(255, 255, 255));
@@ -198,7 +203,7 @@ TEST_F(RenderFrame, TwoDSegmentsPlungeMarksBandsAndGreyMoves) {
     }
     EXPECT_TRUE(jaune && gris);
     EXPECT_EQ(p0.draw_width, 1);
-    EXPECT_EQ(TRAIT_ALERTE, 2);
+    EXPECT_EQ(etat_rendu.TRAIT_ALERTE, 2);
 }
 
 TEST_F(RenderFrame, PlungeIsBlueBelowTheTopAndDottedAbove) {
@@ -207,7 +212,7 @@ TEST_F(RenderFrame, PlungeIsBlueBelowTheTopAndDottedAbove) {
     p1.scale(0, 50, 100, -50);
     p1.set_back_color(rgb(255, 255, 255));
     job.ETENDUE_Z = 10;
-    DIAMETRE_OUTIL_TRAIT = 6;
+    etat_rendu.DIAMETRE_OUTIL_TRAIT = 6;
     TRAIT_TRAJECTOIRE(job, 1, 50, 0, 20, 50, 0, -20, 0, 3);
     EXPECT_EQ(p1.point(50, -10), rgb(0, 0, 255));  // from the top down: blue
     EXPECT_EQ(p1.point(53, -20), rgb(0, 0, 255));  // with the tool's width at its bottom
@@ -217,7 +222,7 @@ TEST_F(RenderFrame, PlungeIsBlueBelowTheTopAndDottedAbove) {
     EXPECT_GT(blancs, 0);
     // A plunge from exactly Z = 0 is an ordinary cutting segment, shaded by depth.
     p1.cls();
-    MVT_DEBUT = 0, MVT_FIN = 1000;
+    reglages.MVT_DEBUT = 0, etat_fenetre.MVT_FIN = 1000;
     TRAIT_TRAJECTOIRE(job, 1, 60, 0, 0, 60, 0, -5, 0, 12);
     EXPECT_EQ(p1.point(60, -2), rgb(166, 0, 0));
 }
@@ -237,29 +242,29 @@ TEST_F(RenderFrame, CylinderPointsAndWireBoxes) {
 }
 
 TEST_F(RenderFrame, FittingTheCameraAndThe2DViews) {
-    MODES_VUES.vue_3d(false);
+    etat_fenetre.MODES_VUES.vue_3d(false);
     rendu::vue().move(0, 0, 640 * 15, 480 * 15);
     job.ETENDUE_X = 300, job.ETENDUE_Y = 0, job.ETENDUE_Z = 20;
     CADRER_CAMERA(ombrix::test::voisins_factices());
-    EXPECT_FLOAT_EQ(VUE_DISTANCE, -600);
+    EXPECT_FLOAT_EQ(reglages.VUE_DISTANCE, -600);
     job.ETENDUE_X = 0;
     CADRER_CAMERA(ombrix::test::voisins_factices());
-    EXPECT_FLOAT_EQ(VUE_DISTANCE, 0);
+    EXPECT_FLOAT_EQ(reglages.VUE_DISTANCE, 0);
     job.ETENDUE_X = 100, job.ETENDUE_Y = 100;  // a square part in a wide view: the height limits
     CADRER_CAMERA(ombrix::test::voisins_factices());
-    EXPECT_FLOAT_EQ(VUE_DISTANCE, -300);
-    EXPECT_FLOAT_EQ(VUE_PAN_X, 50);
-    EXPECT_FLOAT_EQ(VUE_PAN_Z, -10);
+    EXPECT_FLOAT_EQ(reglages.VUE_DISTANCE, -300);
+    EXPECT_FLOAT_EQ(reglages.VUE_PAN_X, 50);
+    EXPECT_FLOAT_EQ(reglages.VUE_PAN_Z, -10);
     set("OPT", 40, -1);
     CADRER_CAMERA(ombrix::test::voisins_factices());
-    EXPECT_FLOAT_EQ(VUE_DISTANCE, -300.0f / 45);
+    EXPECT_FLOAT_EQ(reglages.VUE_DISTANCE, -300.0f / 45);
 
     // The plan view: 100 x 50 mm with 1.5 mm margins in a 2:1 box, width-limited.
     auto& p0 = rendu::simi(0);
     auto& p1 = rendu::simi(1);
     p0.move(0, 0, 400 * 15, 100 * 15);
     p1.move(0, 0, 400 * 15, 200 * 15);
-    job.ETENDUE_X = 100, job.ETENDUE_Y = 50, job.ETENDUE_Z = 10, Z_DEGAGEMENT = 30;
+    job.ETENDUE_X = 100, job.ETENDUE_Y = 50, job.ETENDUE_Z = 10, reglages.Z_DEGAGEMENT = 30;
     CALCUL_CENTRAGE(job, false);
     // The 103 x 53 rectangle in a 4:1 box: the height limits, the width is centred.
     EXPECT_NEAR(p0.scale_height(), -53, 1e-4);
@@ -284,8 +289,8 @@ TEST_F(RenderFrame, MachineFrameTakesTheMinusTravelsOfTheSettingsFile) {
     auto& p0 = rendu::simi(0);
     p0.move(0, 0, 100 * 15, 400 * 15);  // a tall box: the width limits
     job.ETENDUE_X = 100, job.ETENDUE_Y = 50, job.ETENDUE_Z = 10;
-    VALEUR_333 = 200;
-    COURSE_Y = 100;
+    reglages.VALEUR_333 = 200;
+    reglages.COURSE_Y = 100;
     lire_ligne_reglages(ombrix::test::voisins_factices(), 292, "40");
     lire_ligne_reglages(ombrix::test::voisins_factices(), 293, "20");
     CALCUL_CENTRAGE(job, true);
@@ -295,26 +300,26 @@ TEST_F(RenderFrame, MachineFrameTakesTheMinusTravelsOfTheSettingsFile) {
 
 TEST_F(RenderFrame, CentringAndRedrawRequests) {
     auto& fenetre = ombrix::test::voisins_factices();
-    MODES_VUES.vue_3d(false);
+    etat_fenetre.MODES_VUES.vue_3d(false);
     fenetre.job.MODE_CUT3D = -1;
     rendu::vue().move(0, 0, 640 * 15, 480 * 15);
     fenetre.job.ETENDUE_X = 100, fenetre.job.ETENDUE_Y = 40, fenetre.job.ETENDUE_Z = 10;
     std::vector<DemandeVue> demandes;
     fenetre.sur_demander = [&](DemandeVue d) { demandes.push_back(d); };
     CENTRAGE(fenetre);
-    EXPECT_FLOAT_EQ(VUE_ELEVATION, float(-3.141592654 / 4));
-    EXPECT_FLOAT_EQ(VUE_AZIMUT, float(3.141592654 / 2 + 3.141592654 / 4));
+    EXPECT_FLOAT_EQ(reglages.VUE_ELEVATION, float(-3.141592654 / 4));
+    EXPECT_FLOAT_EQ(reglages.VUE_AZIMUT, float(3.141592654 / 2 + 3.141592654 / 4));
     // The window is asked to fit its camera, then to draw again.
     EXPECT_EQ(demandes, (std::vector<DemandeVue>{DemandeVue::centrage, DemandeVue::redessin}));
     // In a 2D mode the camera is left as it is: only the redraw is asked for.
     demandes.clear();
-    MODES_VUES.vues_2d(false);
+    etat_fenetre.MODES_VUES.vues_2d(false);
     CENTRAGE(fenetre);
     EXPECT_EQ(demandes, (std::vector<DemandeVue>{DemandeVue::redessin}));
-    DEMARRAGE = -1;
-    VUE_DISTANCE = 5;
+    etat_fenetre.DEMARRAGE = -1;
+    reglages.VUE_DISTANCE = 5;
     RECADRER(fenetre, true);
-    EXPECT_FLOAT_EQ(VUE_DISTANCE, 5);
+    EXPECT_FLOAT_EQ(reglages.VUE_DISTANCE, 5);
     EXPECT_EQ(demandes.size(), 1u) << "nothing is asked during start-up";
 }
 
@@ -325,21 +330,21 @@ TEST_F(RenderFrame, StrokeFontSpacingRepeatsAndBrokenGlyphs) {
     const double second = 10 + 2.4 + 0.6 + 1.2 + 0.6;
     EXPECT_EQ(p0.point(second + 1.2, 12.4), rgb(255, 255, 255));  // the apex of the second A
     EXPECT_EQ(p0.point(11.2, 12.4), rgb(255, 255, 255));
-    EXPECT_FLOAT_EQ(ANCRE_TRACE[0], 10);
+    EXPECT_FLOAT_EQ(etat_rendu.ANCRE_TRACE[0], 10);
 
     // Repeated labels at one anchor go down 1 mm each time.
     ECRIRE_TEXTE_3D(job, 1, 2, 3, "A", true);
     ECRIRE_TEXTE_3D(job, 1, 2, 3, "A", true);
     ECRIRE_TEXTE_3D(job, 1, 2, 3, "A", true);
-    EXPECT_FLOAT_EQ(Z_TEXTE_COURANT, 1);
-    EXPECT_FLOAT_EQ(ANCRE_ECRITURE[2], 3);
+    EXPECT_FLOAT_EQ(etat_rendu.Z_TEXTE_COURANT, 1);
+    EXPECT_FLOAT_EQ(etat_rendu.ANCRE_ECRITURE[2], 3);
 
     // While a mouse button is held nothing is drawn and the trace anchor stays.
-    DRAPEAU_SOURIS = -1;
+    etat_fenetre.DRAPEAU_SOURIS = -1;
     ECRIRE_TEXTE_3D(job, 40, 40, 0, "A", true);
-    EXPECT_FLOAT_EQ(ANCRE_ECRITURE[0], 40);
-    EXPECT_FLOAT_EQ(ANCRE_TRACE[0], 1);
-    DRAPEAU_SOURIS = 0;
+    EXPECT_FLOAT_EQ(etat_rendu.ANCRE_ECRITURE[0], 40);
+    EXPECT_FLOAT_EQ(etat_rendu.ANCRE_TRACE[0], 1);
+    etat_fenetre.DRAPEAU_SOURIS = 0;
 
     // The zero-length segment of B at x 400 does not widen it: the next glyph starts at
     // 1.44 + 0.6, not 1.92 + 0.6.
@@ -362,7 +367,7 @@ TEST_F(RenderFrame, StrokeFontSpacingRepeatsAndBrokenGlyphs) {
 }
 
 TEST_F(RenderFrame, BlocksFillTheirFacesAndCaptionThemselves) {
-    MODES_VUES.vues_2d(false);
+    etat_fenetre.MODES_VUES.vues_2d(false);
     auto& p0 = rendu::simi(0);
     auto& p1 = rendu::simi(1);
     echelle_mm(p0);
@@ -397,16 +402,16 @@ TEST_F(RenderFrame, BlocksFillTheirFacesAndCaptionThemselves) {
     EXPECT_EQ(p0.point(30, 25), 0);
     // The caption's anchor: 1 mm right of the left edge, 1 mm beyond the far edge, 2 below.
     DESSINER_DECOR(job, 10, 20, 0, 30, 50, 5, "A", 10, 0, 1);
-    EXPECT_FLOAT_EQ(ANCRE_ECRITURE[0], 11);
-    EXPECT_FLOAT_EQ(ANCRE_ECRITURE[1], 71);
-    EXPECT_FLOAT_EQ(ANCRE_ECRITURE[2], -2);
+    EXPECT_FLOAT_EQ(etat_rendu.ANCRE_ECRITURE[0], 11);
+    EXPECT_FLOAT_EQ(etat_rendu.ANCRE_ECRITURE[1], 71);
+    EXPECT_FLOAT_EQ(etat_rendu.ANCRE_ECRITURE[2], -2);
 }
 
 TEST_F(RenderFrame, BlockIn3DIsAHalfIntensityWireBox) {
     ouvrir_gl(64, 64);
     vue_de_dessus();
     set("OPT", 40, -1);
-    VUE_DISTANCE = -150 / 45.0f;
+    reglages.VUE_DISTANCE = -150 / 45.0f;
     auto vert_maxi = [&](int32_t couleur) {
         enregistrer(0, [&] { DESSINER_DECOR(job, 0, 0, 0, 100, 100, 10, "", couleur, -1, 1); });
         RENDU_3D(job);
@@ -427,7 +432,7 @@ TEST_F(RenderFrame, BlockIn3DIsAHalfIntensityWireBox) {
 TEST_F(RenderFrame, BackgroundAndDialogCentring) {
     auto& f = rendu::pres();
     auto& s0 = rendu::simi(0);
-    COULEUR_FOND_VUES = int32_t(rgb(1, 2, 3));
+    reglages.COULEUR_FOND_VUES = int32_t(rgb(1, 2, 3));
     FOND_VUES_2D(0);
     EXPECT_NE(s0.back_color(), rgb(1, 2, 3));
     FOND_VUES_2D(-1);

@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "config_interne.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/config_dialogue.hpp"
 #include "ombrix/disposition.hpp"
-#include "ombrix/etat_config.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/palette.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/reglages.hpp"
@@ -23,12 +24,12 @@ namespace {
 // The element colour that button n (7 to 12) shows, as a palette index.
 int32_t& indice_element(int n) {
     switch (n) {
-        case 7: return COULEUR_FILAIRE_2D;
-        case 8: return COULEUR_BRUT_2D;
-        case 9: return COULEUR_FILAIRE_3D;
-        case 10: return COULEUR_MARTYR;
-        case 11: return COULEUR_SURFACE_USINEE;
-        case 12: return COULEUR_SURFACE_NON_USINEE;
+        case 7: return reglages.COULEUR_FILAIRE_2D;
+        case 8: return reglages.COULEUR_BRUT_2D;
+        case 9: return reglages.COULEUR_FILAIRE_3D;
+        case 10: return reglages.COULEUR_MARTYR;
+        case 11: return reglages.COULEUR_SURFACE_USINEE;
+        case 12: return reglages.COULEUR_SURFACE_NON_USINEE;
         default: throw suite::StepError("no element colour for button " + std::to_string(n));
     }
 }
@@ -88,7 +89,7 @@ void clic_polic(DialogueConfig& d) {
         int t = suite::to_int16(f.button("POLIC").font().size);
         if (t < 8) t = 8;
         if (t > 16) t = 16;
-        TAILLE_POLICE_SERIGRAPHIE = int16_t(t);
+        reglages.TAILLE_POLICE_SERIGRAPHIE = int16_t(t);
         f.button("POLIC").set_font_size(float(t));
     });
     suite::step([] { APPLIQUER_POLICE(rendu::pres()); });
@@ -101,10 +102,10 @@ void clic_bt_pol(DialogueConfig& d, int i) {
         const std::string nom = f.button("bt_pol", i).font().name;
         if (i >= 10) {
             f.button("BTFT2").set_font_name(nom);
-            CHOIX_POLICE_2 = int16_t(i);
+            reglages.CHOIX_POLICE_2 = int16_t(i);
         } else {
             f.button("BTFT").set_font_name(nom);
-            POLICE_1_CHOISIE = int16_t(i);
+            reglages.POLICE_1_CHOISIE = int16_t(i);
         }
     });
     suite::step([&] { d.RAFRAICHIR_CONFIG(); });
@@ -136,26 +137,26 @@ void clic_btfont(DialogueConfig& d, int i) {
 
 void EDITER_COULEUR(DialogueConfig& d, int n) {
     Form& f = d.forme();
-    if (n != 4) REDESSIN_CONFIG = -1;
-    suite::step([&] { COULEUR_EDITEE = int32_t(couleur_de(f, n)); });
-    RETOUR_PALETTE = -1;
+    if (n != 4) etat_fenetre.REDESSIN_CONFIG = -1;
+    suite::step([&] { reglages.COULEUR_EDITEE = int32_t(couleur_de(f, n)); });
+    reglages.RETOUR_PALETTE = -1;
     // The editor takes the button's index as its tag, "0" to "12".
     suite::step([&] { d.voisinage().editer_palette(int16_t(n)); });
-    suite::step([&] { poser_couleur(f, n, Color(uint32_t(COULEUR_EDITEE))); });
-    suite::step([&] { COULEUR_FOND_VUES = int32_t(couleur_de(f, 4)); });
+    suite::step([&] { poser_couleur(f, n, Color(uint32_t(reglages.COULEUR_EDITEE))); });
+    suite::step([&] { reglages.COULEUR_FOND_VUES = int32_t(couleur_de(f, 4)); });
     if (n >= 7 && n <= 12) {
-        suite::step([&] { indice_element(n) = INDICE_COULEUR(COULEUR_EDITEE); });
+        suite::step([&] { indice_element(n) = INDICE_COULEUR(reglages.COULEUR_EDITEE); });
         for (int k = 7; k <= 12; ++k)
             suite::step([&] {
                 poser_couleur(f, k, Color(uint32_t(COULEUR_INDICE(int32_t(indice_element(k))))));
             });
     }
-    RETOUR_PALETTE = 0;
+    reglages.RETOUR_PALETTE = 0;
 }
 
 bool DialogueConfig::OUVRIR_FONT(Control& cible) {
     Form& f = forme();
-    RETOUR_DIALOGUE.clear();
+    etat_fenetre.RETOUR_DIALOGUE.clear();
     // The chooser's size list starts at 7 points.
     int position = 0;
     suite::step([&] {
@@ -167,13 +168,13 @@ bool DialogueConfig::OUVRIR_FONT(Control& cible) {
     });
     suite::step([&] {
         auto& d = f.dialog("DIAL");
-        if (d.show_font()) RETOUR_DIALOGUE = d.chosen_font.name;
+        if (d.show_font()) etat_fenetre.RETOUR_DIALOGUE = d.chosen_font.name;
     });
-    if (RETOUR_DIALOGUE.empty()) return false;
+    if (etat_fenetre.RETOUR_DIALOGUE.empty()) return false;
     suite::step([&] {
         const Font& choix = f.dialog("DIAL").chosen_font;
         position = int(std::nearbyint(choix.size)) - 7;
-        cible.set_font_name(RETOUR_DIALOGUE);
+        cible.set_font_name(etat_fenetre.RETOUR_DIALOGUE);
         cible.set_font_bold(choix.bold);
         cible.set_font_italic(choix.italic);
         cible.set_font_size(float(position + 7));

@@ -7,10 +7,12 @@
 #include <cmath>
 
 #include "config_interne.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/axes.hpp"
 #include "ombrix/brut.hpp"
 #include "ombrix/config_dialogue.hpp"
-#include "ombrix/etat_config.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/reglages.hpp"
@@ -25,11 +27,13 @@ using namespace suite::forms;
 namespace {
 
 double nombre(Form& f, int k) { return NUM(texte(f, "param", k)); }
-float longueur(Form& f, int k) { return suite::to_single(nombre(f, k) * FACTEUR_UNITE); }
-float course(Form& f, int k) { return suite::to_single(std::fabs(nombre(f, k)) * FACTEUR_UNITE); }
+float longueur(Form& f, int k) { return suite::to_single(nombre(f, k) * reglages.FACTEUR_UNITE); }
+float course(Form& f, int k) {
+    return suite::to_single(std::fabs(nombre(f, k)) * reglages.FACTEUR_UNITE);
+}
 int32_t avance(Form& f, int k) { return suite::to_int32(nombre(f, k) * FACTEUR_VITESSE); }
-int32_t plancher() { return suite::to_int32(VITESSE_LIMITE); }
-int32_t plafond() { return suite::to_int32(VITESSE_MAXI); }
+int32_t plancher() { return suite::to_int32(reglages.VITESSE_LIMITE); }
+int32_t plafond() { return suite::to_int32(reglages.VITESSE_MAXI); }
 
 // Rounds towards minus infinity, as a whole number.
 int32_t entier(double v) { return suite::to_int32(std::floor(v)); }
@@ -42,8 +46,9 @@ std::string majuscules(std::string s) {
 
 float empreinte_actuelle(Form& f) {
     auto v = [&f](int k) { return coche(f, "OPT", k) ? -1.0f : 0.0f; };
-    return float(COULEUR_SURFACE_USINEE + COULEUR_MARTYR + COULEUR_FILAIRE_3D + COULEUR_BRUT_2D +
-                 COULEUR_SURFACE_NON_USINEE + COULEUR_FILAIRE_2D) +
+    return float(reglages.COULEUR_SURFACE_USINEE + reglages.COULEUR_MARTYR +
+                 reglages.COULEUR_FILAIRE_3D + reglages.COULEUR_BRUT_2D +
+                 reglages.COULEUR_SURFACE_NON_USINEE + reglages.COULEUR_FILAIRE_2D) +
            v(41) + v(42) + v(43);
 }
 
@@ -56,8 +61,9 @@ void controle_course_z(DialogueConfig& d) {
     const int32_t n = parabolique ? entier(D + H) + 5 : entier(D) + 15;
     f.text("param", 51).set_text(std::to_string(n));
     suite::host().message_box("Course Z+ trop faible en mode OP pour le dégagement prévu !" +
-                                  SAUT_LIGNE + SAUT_LIGNE + "Ajustement de la course à " +
-                                  format_decimales(nombre(f, 51)) + " mm.",
+                                  reglages.SAUT_LIGNE + reglages.SAUT_LIGNE +
+                                  "Ajustement de la course à " + format_decimales(nombre(f, 51)) +
+                                  " mm.",
                               suite::MsgButtons::Ok, "Course Z+ et Z dégagement");
 }
 
@@ -70,104 +76,113 @@ void DialogueConfig::SET_COURSES_LIMITES() {
     f.set_mouse_pointer(MousePointer::Hourglass);
     suite::host().set_busy(true);
     // 2. The smoothing factor as the box's change handling keeps it.
-    f.text("param", 61).set_text(format_decimales(FACTEUR_LISSAGE));
+    f.text("param", 61).set_text(format_decimales(reglages.FACTEUR_LISSAGE));
     // 3. The Z travel must hold the planned clearance with a floating origin.
     controle_course_z(*this);
     // 4. One of the two feed options at least.
     if (!coche(f, "OPT", 76) && !coche(f, "OPT", 75)) f.check("OPT", 75).set_checked(true);
     // 5. A magazine side that fits the changer.
-    if (TYPE_CHARGEUR == 1 || TYPE_CHARGEUR == 2 || TYPE_CHARGEUR == 4) {
+    if (reglages.TYPE_CHARGEUR == 1 || reglages.TYPE_CHARGEUR == 2 || reglages.TYPE_CHARGEUR == 4) {
         if (!choisi(f, "pos_mag", 0) && !choisi(f, "pos_mag", 1) && !choisi(f, "pos_mag", 2) &&
             !choisi(f, "pos_mag", 3))
             choisir(f, "pos_mag", 0);
-    } else if (TYPE_CHARGEUR == 3) {
+    } else if (reglages.TYPE_CHARGEUR == 3) {
         if (!choisi(f, "pos_mag", 4) && !choisi(f, "pos_mag", 5) && !choisi(f, "pos_mag", 6) &&
             !choisi(f, "pos_mag", 7))
             choisir(f, "pos_mag", 4);
     }
     // 6 to 10.
-    MODE_VUE = coche(f, "OPT", 39) ? -1 : 0;
+    etat_rendu.MODE_VUE = coche(f, "OPT", 39) ? -1 : 0;
     CALCUL_FACTEURS_AXES(travail());
     if (coche(f, "OPT", 43)) f.check("OPT", 42).set_checked(false);
-    COMPTEURS_ACTIFS = coche(f, "OPT", 6) ? -1 : 0;
+    reglages.COMPTEURS_ACTIFS = coche(f, "OPT", 6) ? -1 : 0;
     if (choisi(f, "opt_fin", 1) && L) choisir(f, "opt_fin", 3);
     if (coche(f, "Opt_INV_xyz")) f.check("OPT", 5).set_checked(false);
     // 11. The display lists are rebuilt when a colour or the kinematics changed.
     // Start-up leaves -2, which asks for nothing, as 0 does.
-    if (REDESSIN_DEMANDE != -1)
-        REDESSIN_DEMANDE = empreinte_actuelle(f) != EMPREINTE_AFFICHAGE ? -1 : 0;
+    if (etat_fenetre.REDESSIN_DEMANDE != -1)
+        etat_fenetre.REDESSIN_DEMANDE =
+            empreinte_actuelle(f) != reglages.EMPREINTE_AFFICHAGE ? -1 : 0;
     // 12.1 and 12.2. Lengths, in millimetres.
     f.text("param", 59).set_text(majuscules(texte(f, "param", 59)));
-    POINT_OP_X = longueur(f, 13);
-    POINT_OP_Y = suite::to_single(nombre(f, 12) * FACTEUR_UNITE * SENS_Y);
-    POINT_OP_Z = longueur(f, 11);
-    VALEUR_SCHEMA_PCO = longueur(f, 25);
-    PCO_DEGAGEMENT_XY = longueur(f, 48);
-    PCO_DEGAGEMENT_Z = longueur(f, 47);
-    CONFIG_P14 = longueur(f, 14);
-    PAS_A_PAS = longueur(f, 19);
-    APPROCHE_PALPEUR = longueur(f, 28);
-    PRE_AVANCE_LENTE = longueur(f, 23);
+    reglages.POINT_OP_X = longueur(f, 13);
+    reglages.POINT_OP_Y =
+        suite::to_single(nombre(f, 12) * reglages.FACTEUR_UNITE * reglages.SENS_Y);
+    reglages.POINT_OP_Z = longueur(f, 11);
+    reglages.VALEUR_SCHEMA_PCO = longueur(f, 25);
+    reglages.PCO_DEGAGEMENT_XY = longueur(f, 48);
+    reglages.PCO_DEGAGEMENT_Z = longueur(f, 47);
+    reglages.CONFIG_P14 = longueur(f, 14);
+    reglages.PAS_A_PAS = longueur(f, 19);
+    reglages.APPROCHE_PALPEUR = longueur(f, 28);
+    reglages.PRE_AVANCE_LENTE = longueur(f, 23);
     REGLE_P27();
-    Z_FIN = longueur(f, 21);
-    VALEUR_333 = course(f, 5);
-    COURSE_Y = course(f, 6);
-    COURSE_Z = course(f, 8);
+    reglages.Z_FIN = longueur(f, 21);
+    reglages.VALEUR_333 = course(f, 5);
+    reglages.COURSE_Y = course(f, 6);
+    reglages.COURSE_Z = course(f, 8);
     // The - side travels are kept by the settings record and read by the view fitting.
-    LIMITE_X_MOINS = course(f, 49);
-    LIMITE_Y_MOINS = course(f, 50);
-    LIMITE_Z_PLUS = course(f, 51);
-    CONFIG_P41 = suite::to_int32(nombre(f, 41) * FACTEUR_UNITE);
-    CONFIG_P16 = longueur(f, 16);
-    if (CONFIG_P16 < 1) CONFIG_P16 = 1;
+    reglages.LIMITE_X_MOINS = course(f, 49);
+    reglages.LIMITE_Y_MOINS = course(f, 50);
+    reglages.LIMITE_Z_PLUS = course(f, 51);
+    reglages.CONFIG_P41 = suite::to_int32(nombre(f, 41) * reglages.FACTEUR_UNITE);
+    reglages.CONFIG_P16 = longueur(f, 16);
+    if (reglages.CONFIG_P16 < 1) reglages.CONFIG_P16 = 1;
     // 12.3 to 12.5.
     CALCUL_Z_DEGAGEMENT(travail());
-    FORMAT_COMPTEURS = texte(f, "param4");
-    PAS_A_PAS = std::clamp(PAS_A_PAS, 0.001f, 1.0f);
-    if (APPROCHE_PALPEUR < 0) APPROCHE_PALPEUR = 0;
-    if (APPROCHE_PALPEUR > COURSE_Z) APPROCHE_PALPEUR = COURSE_Z;
+    reglages.FORMAT_COMPTEURS = texte(f, "param4");
+    reglages.PAS_A_PAS = std::clamp(reglages.PAS_A_PAS, 0.001f, 1.0f);
+    if (reglages.APPROCHE_PALPEUR < 0) reglages.APPROCHE_PALPEUR = 0;
+    if (reglages.APPROCHE_PALPEUR > reglages.COURSE_Z)
+        reglages.APPROCHE_PALPEUR = reglages.COURSE_Z;
     // 12.6. Feeds, in mm/min.
-    CONFIG_P9 = avance(f, 9);
-    CONFIG_P10 = avance(f, 10);
-    CONFIG_P24 = avance(f, 24);
-    VITESSE_MAXI_ZPLUS = avance(f, 22);
-    CONFIG_P4 = avance(f, 4);
-    VITESSE_OM = avance(f, 20);
-    CONFIG_P45 = avance(f, 45);
-    CONFIG_P18 = suite::to_int32(nombre(f, 18));
-    if (VITESSE_BROCHE < CONFIG_P18) VITESSE_BROCHE = CONFIG_P18;
-    if (CONFIG_P9 > VITESSE_MAXI) CONFIG_P9 = plafond();
-    if (CONFIG_P10 < VITESSE_LIMITE) CONFIG_P10 = plancher();
-    if (CONFIG_P24 < VITESSE_LIMITE) CONFIG_P24 = plancher();
-    if (CONFIG_P24 > 600) CONFIG_P24 = 600;
-    if (VITESSE_MAXI_ZPLUS < VITESSE_LIMITE) VITESSE_MAXI_ZPLUS = plancher();
-    if (VITESSE_MAXI_ZPLUS > VITESSE_MAXI) VITESSE_MAXI_ZPLUS = plafond();
-    if (CONFIG_P4 < VITESSE_LIMITE) CONFIG_P4 = plancher();
-    if (VITESSE_OM < VITESSE_LIMITE) VITESSE_OM = plancher();
-    if (CONFIG_P45 < VITESSE_LIMITE) CONFIG_P45 = 30;
+    reglages.CONFIG_P9 = avance(f, 9);
+    reglages.CONFIG_P10 = avance(f, 10);
+    reglages.CONFIG_P24 = avance(f, 24);
+    reglages.VITESSE_MAXI_ZPLUS = avance(f, 22);
+    reglages.CONFIG_P4 = avance(f, 4);
+    reglages.VITESSE_OM = avance(f, 20);
+    reglages.CONFIG_P45 = avance(f, 45);
+    reglages.CONFIG_P18 = suite::to_int32(nombre(f, 18));
+    if (reglages.VITESSE_BROCHE < reglages.CONFIG_P18)
+        reglages.VITESSE_BROCHE = reglages.CONFIG_P18;
+    if (reglages.CONFIG_P9 > reglages.VITESSE_MAXI) reglages.CONFIG_P9 = plafond();
+    if (reglages.CONFIG_P10 < reglages.VITESSE_LIMITE) reglages.CONFIG_P10 = plancher();
+    if (reglages.CONFIG_P24 < reglages.VITESSE_LIMITE) reglages.CONFIG_P24 = plancher();
+    if (reglages.CONFIG_P24 > 600) reglages.CONFIG_P24 = 600;
+    if (reglages.VITESSE_MAXI_ZPLUS < reglages.VITESSE_LIMITE)
+        reglages.VITESSE_MAXI_ZPLUS = plancher();
+    if (reglages.VITESSE_MAXI_ZPLUS > reglages.VITESSE_MAXI)
+        reglages.VITESSE_MAXI_ZPLUS = plafond();
+    if (reglages.CONFIG_P4 < reglages.VITESSE_LIMITE) reglages.CONFIG_P4 = plancher();
+    if (reglages.VITESSE_OM < reglages.VITESSE_LIMITE) reglages.VITESSE_OM = plancher();
+    if (reglages.CONFIG_P45 < reglages.VITESSE_LIMITE) reglages.CONFIG_P45 = 30;
     // 12.7. Travels.
-    for (float* c : {&VALEUR_333, &COURSE_Y, &COURSE_Z, &LIMITE_Z_PLUS})
+    for (float* c :
+         {&reglages.VALEUR_333, &reglages.COURSE_Y, &reglages.COURSE_Z, &reglages.LIMITE_Z_PLUS})
         if (*c > 10000) *c = 10000;
-    if (LIMITE_X_MOINS > 10000) LIMITE_X_MOINS = 10000;
-    if (LIMITE_Y_MOINS > 10000) LIMITE_Y_MOINS = 10000;
-    if (MODE_MACHINE) {
-        if (!coche(f, "Opt_INV_xyz")) LIMITE_Z_PLUS = 0;
-    } else if (LIMITE_Z_PLUS < Z_DEGAGEMENT) {
-        LIMITE_Z_PLUS = Z_DEGAGEMENT;
+    if (reglages.LIMITE_X_MOINS > 10000) reglages.LIMITE_X_MOINS = 10000;
+    if (reglages.LIMITE_Y_MOINS > 10000) reglages.LIMITE_Y_MOINS = 10000;
+    if (reglages.MODE_MACHINE) {
+        if (!coche(f, "Opt_INV_xyz")) reglages.LIMITE_Z_PLUS = 0;
+    } else if (reglages.LIMITE_Z_PLUS < reglages.Z_DEGAGEMENT) {
+        reglages.LIMITE_Z_PLUS = reglages.Z_DEGAGEMENT;
     }
-    if (C) LIMITE_Z_PLUS = 0;
+    if (C) reglages.LIMITE_Z_PLUS = 0;
     // 12.8. The plunge feed within its range.
-    if (VITESSE_PENETRATION > VITESSE_MAXI_Z) VITESSE_PENETRATION = VITESSE_MAXI_Z;
-    if (VITESSE_PENETRATION < VITESSE_LIMITE) VITESSE_PENETRATION = plancher();
+    if (reglages.VITESSE_PENETRATION > reglages.VITESSE_MAXI_Z)
+        reglages.VITESSE_PENETRATION = reglages.VITESSE_MAXI_Z;
+    if (reglages.VITESSE_PENETRATION < reglages.VITESSE_LIMITE)
+        reglages.VITESSE_PENETRATION = plancher();
     // 13.
     BORNER_VITESSE();
     etape_brut().appliquer_brut(travail());
     // 14. A very low clearance is worth a word.
-    if (Z_DEGAGEMENT <= 1.2f && !L && !C)
+    if (reglages.Z_DEGAGEMENT <= 1.2f && !L && !C)
         suite::host().message_box("Z DEG très faible !!! (" +
-                                  suite::format_mask(Z_DEGAGEMENT, "0.0") + "mm)");
+                                  suite::format_mask(reglages.Z_DEGAGEMENT, "0.0") + "mm)");
     // 15.
-    RETOUR_DIALOGUE = "ok";
+    etat_fenetre.RETOUR_DIALOGUE = "ok";
     f.set_mouse_pointer(MousePointer::Arrow);
     suite::host().set_busy(false);
     ENREGISTRER_SI_PERMIS();

@@ -1,5 +1,6 @@
 // The settings dialog's life: its display-only controls and visible layout, the load
 // steps, the activation, the ways of closing it and its keys.
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/config_dialogue.hpp"
 
 #include <cstdlib>
@@ -8,7 +9,7 @@
 #include <unistd.h>
 
 #include "config_interne.hpp"
-#include "ombrix/etat_config.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/palette.hpp"
 #include "ombrix/reglages.hpp"
@@ -575,30 +576,38 @@ float empreinte(Form& f) {
         suite::step([&] { r = coche(f, "OPT", k) ? -1.0f : 0.0f; });
         return r;
     };
-    return float(COULEUR_SURFACE_USINEE + COULEUR_MARTYR + COULEUR_FILAIRE_3D + COULEUR_BRUT_2D +
-                 COULEUR_SURFACE_NON_USINEE + COULEUR_FILAIRE_2D) +
+    return float(reglages.COULEUR_SURFACE_USINEE + reglages.COULEUR_MARTYR +
+                 reglages.COULEUR_FILAIRE_3D + reglages.COULEUR_BRUT_2D +
+                 reglages.COULEUR_SURFACE_NON_USINEE + reglages.COULEUR_FILAIRE_2D) +
            v(41) + v(42) + v(43);
 }
 
 void activer_dialogue(DialogueConfig& d) {
     Form& f = d.forme();
-    if (RETOUR_PALETTE) return;
-    suite::step([&] { f.button("bt_fond", 4).set_back_color(Color(uint32_t(COULEUR_FOND_VUES))); });
-    suite::step([&] { f.button("bt_fond", 3).set_back_color(Color(uint32_t(COULEUR_FACADE))); });
-    suite::step([&] { f.control("INV_OMC").set_caption("inv. " + NOM_AXE_C + SUFFIXE_AXE_C); });
-    suite::step([&] { f.control("INV_OMA").set_caption("inv. " + NOM_AXE_A + SUFFIXE_AXE_A); });
-    suite::step([&] { f.control("OPT", 8).set_caption(TXT(2625)); });
-    suite::step([&] { EMPREINTE_AFFICHAGE = empreinte(f); });
+    if (reglages.RETOUR_PALETTE) return;
     suite::step([&] {
-        if (MODE_MACHINE && PCO_SUR_OM) f.option("affrel", 4).set_value(true);
+        f.button("bt_fond", 4).set_back_color(Color(uint32_t(reglages.COULEUR_FOND_VUES)));
     });
-    suite::step([&] { f.control("eticu").set_caption(UNITE_AVANCE); });
+    suite::step(
+        [&] { f.button("bt_fond", 3).set_back_color(Color(uint32_t(reglages.COULEUR_FACADE))); });
+    suite::step([&] {
+        f.control("INV_OMC").set_caption("inv. " + reglages.NOM_AXE_C + reglages.SUFFIXE_AXE_C);
+    });
+    suite::step([&] {
+        f.control("INV_OMA").set_caption("inv. " + reglages.NOM_AXE_A + reglages.SUFFIXE_AXE_A);
+    });
+    suite::step([&] { f.control("OPT", 8).set_caption(TXT(2625)); });
+    suite::step([&] { reglages.EMPREINTE_AFFICHAGE = empreinte(f); });
+    suite::step([&] {
+        if (reglages.MODE_MACHINE && reglages.PCO_SUR_OM) f.option("affrel", 4).set_value(true);
+    });
+    suite::step([&] { f.control("eticu").set_caption(reglages.UNITE_AVANCE); });
     suite::step([&] { d.RAFRAICHIR_CONFIG(); });
     for (int k = 0; k <= 7; ++k) suite::step([&] { f.option("pos_mag", k).set_value(false); });
-    suite::step([&] { f.option("pos_mag", POSITION_PCO).set_value(true); });
+    suite::step([&] { f.option("pos_mag", reglages.POSITION_PCO).set_value(true); });
     suite::step(PASSER_EVENEMENTS);
-    MARQUE_REDESSIN = 0;
-    switch (COULEUR_FILAIRE_2D) {
+    etat_fenetre.MARQUE_REDESSIN = 0;
+    switch (reglages.COULEUR_FILAIRE_2D) {
         case 3:
         case 9:
         case 10:
@@ -606,11 +615,12 @@ void activer_dialogue(DialogueConfig& d) {
         case 13:
         case 14:
         case 15: break;
-        default: COULEUR_FILAIRE_2D = 14;
+        default: reglages.COULEUR_FILAIRE_2D = 14;
     }
-    const int32_t* indices[] = {&COULEUR_FILAIRE_2D,     &COULEUR_BRUT_2D,
-                                &COULEUR_FILAIRE_3D,     &COULEUR_MARTYR,
-                                &COULEUR_SURFACE_USINEE, &COULEUR_SURFACE_NON_USINEE};
+    const int32_t* indices[] = {
+        &reglages.COULEUR_FILAIRE_2D,     &reglages.COULEUR_BRUT_2D,
+        &reglages.COULEUR_FILAIRE_3D,     &reglages.COULEUR_MARTYR,
+        &reglages.COULEUR_SURFACE_USINEE, &reglages.COULEUR_SURFACE_NON_USINEE};
     for (int k = 7; k <= 12; ++k)
         suite::step([&] {
             f.button("bt_fond", k)

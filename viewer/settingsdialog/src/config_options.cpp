@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include "config_interne.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/cadrage.hpp"
 #include "ombrix/config_dialogue.hpp"
 #include "ombrix/disposition.hpp"
-#include "ombrix/etat_config.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/reglages.hpp"
@@ -65,9 +67,9 @@ void menu_panoramique(bool oui) {
 
 void vue_2d_plan(DialogueConfig& d) {
     Form& f = d.forme();
-    MODES_VUES.vues_2d(false);
+    etat_fenetre.MODES_VUES.vues_2d(false);
     suite::step([&] { f.button("SSom").set_value(true); });
-    if (DEMARRAGE) return;
+    if (etat_fenetre.DEMARRAGE) return;
     suite::step([] { rendu::vue().set_visible(false); });
     suite::step([&] { d.fenetre().disposer_pres(); });
     suite::step([&] { CADRER_CAMERA(d.fenetre()); });
@@ -76,22 +78,22 @@ void vue_2d_plan(DialogueConfig& d) {
 
 void vue_2d_iso(DialogueConfig& d) {
     Form& f = d.forme();
-    MODES_VUES.vues_2d(true);
+    etat_fenetre.MODES_VUES.vues_2d(true);
     suite::step([&] { f.button("SSom").set_value(true); });
     suite::step([&] { d.fenetre().disposer_pres(); });
     suite::step([&] { CADRER_CAMERA(d.fenetre()); });
     suite::step([&] { CENTRAGE(d.fenetre()); });
-    MODE_SOURIS = 0;
+    etat_fenetre.MODE_SOURIS = 0;
 }
 
 void vue_3d(DialogueConfig& d, bool v) {
     if (v) {
-        MODES_VUES.vue_3d(false);
-        REDESSIN_DEMANDE = -1;
-        MODE_SOURIS = 0;
+        etat_fenetre.MODES_VUES.vue_3d(false);
+        etat_fenetre.REDESSIN_DEMANDE = -1;
+        etat_fenetre.MODE_SOURIS = 0;
         suite::step([&] { d.fenetre().disposer_pres(); });
         suite::step(PASSER_EVENEMENTS);
-        if (!RETOUR_PALETTE) suite::step([&] { CADRER_CAMERA(d.fenetre()); });
+        if (!reglages.RETOUR_PALETTE) suite::step([&] { CADRER_CAMERA(d.fenetre()); });
         suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
         suite::step(PASSER_EVENEMENTS);
     }
@@ -100,15 +102,15 @@ void vue_3d(DialogueConfig& d, bool v) {
 
 void vue_3d_sans_simulation(DialogueConfig& d, bool v, bool& deja) {
     auto sequence = [&d] {
-        MODES_VUES.vue_3d(true);
-        REDESSIN_DEMANDE = -1;
+        etat_fenetre.MODES_VUES.vue_3d(true);
+        etat_fenetre.REDESSIN_DEMANDE = -1;
         suite::step([&] { d.fenetre().disposer_pres(); });
         suite::step(PASSER_EVENEMENTS);
         suite::step([&] { CADRER_CAMERA(d.fenetre()); });
         suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
         suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
         suite::step(PASSER_EVENEMENTS);
-        MODE_SOURIS = 0;
+        etat_fenetre.MODE_SOURIS = 0;
     };
     if (v) {
         sequence();
@@ -124,8 +126,8 @@ void clic_opt(DialogueConfig& d, int i) {
     Form& f = d.forme();
     bool v = false;
     suite::step([&] { v = coche(f, "OPT", i); });
-    suite::step([&] { MARQUAGE_ACTIF = vb(coche(f, "OPT", 97)); });
-    suite::step([&] { DEBUG_GRAPHIQUE = vb(coche(f, "OPT", 52)); });
+    suite::step([&] { etat_fenetre.MARQUAGE_ACTIF = vb(coche(f, "OPT", 97)); });
+    suite::step([&] { etat_fenetre.DEBUG_GRAPHIQUE = vb(coche(f, "OPT", 52)); });
     if (i == 83) {
         if (v) {
             suite::step(ouvrir_debug);
@@ -135,38 +137,39 @@ void clic_opt(DialogueConfig& d, int i) {
         }
     }
     suite::step([&] { d.RAFRAICHIR_CONFIG(); });
-    if ((i == 1 || i == 2 || i == 4) && DIALOGUE_OUVERT) MARQUE_REDESSIN = -1;
-    if (i == 44 || i == 60) REDESSIN_CONFIG = -1;
-    if (i == 65 && !DEMARRAGE) suite::step([&] { d.fenetre().varip_ena(); });
-    if (i == 66) VUE_2D_COTE_A_COTE = vb(v);
+    if ((i == 1 || i == 2 || i == 4) && etat_fenetre.DIALOGUE_OUVERT)
+        etat_fenetre.MARQUE_REDESSIN = -1;
+    if (i == 44 || i == 60) etat_fenetre.REDESSIN_CONFIG = -1;
+    if (i == 65 && !etat_fenetre.DEMARRAGE) suite::step([&] { d.fenetre().varip_ena(); });
+    if (i == 66) reglages.VUE_2D_COTE_A_COTE = vb(v);
     if (i == 8)
         suite::step([&] {
             bool oui = coche(f, "OPT", 8);
             activer(f, "param", 22, oui);
             activer(f, "OPT", 30, oui);
         });
-    if (i == 5) suite::step([&] { DEGAGER_AU_PLUS_HAUT = vb(coche(f, "OPT", 5)); });
+    if (i == 5) suite::step([&] { reglages.DEGAGER_AU_PLUS_HAUT = vb(coche(f, "OPT", 5)); });
     suite::step([&] { activer(f, "param", 14, coche(f, "OPT", 19)); });
     suite::step([&] { activer(f, "param", 44, coche(f, "OPT", 33)); });
     suite::step([&] { activer(f, "OPT", 74, coche(f, "OPT", 6)); });
-    if (i == 91 && !DEMARRAGE) suite::step([&] { d.fenetre().load_images(); });
+    if (i == 91 && !etat_fenetre.DEMARRAGE) suite::step([&] { d.fenetre().load_images(); });
 }
 
 // --- Option groups and lists -------------------------------------------------------------------
 
 void clic_opt_om(DialogueConfig& d, int i) {
     Form& f = d.forme();
-    MODE_MACHINE = vb(choisi(f, "opt_OM", 1));
+    reglages.MODE_MACHINE = vb(choisi(f, "opt_OM", 1));
     if (i == 1) {
-        ORIGINE_X = 0;
-        ORIGINE_Y = 0;
+        reglages.ORIGINE_X = 0;
+        reglages.ORIGINE_Y = 0;
         suite::step([&] {
             if (choisi(f, "affrel", 3)) choisir(f, "affrel", 4);
         });
     }
-    if (DIALOGUE_OUVERT) {
+    if (etat_fenetre.DIALOGUE_OUVERT) {
         suite::step([&] { choisir(f, "opt_fin", i == 1 ? 1 : 0); });
-        MARQUE_REDESSIN = -1;
+        etat_fenetre.MARQUE_REDESSIN = -1;
     }
     suite::step([&] { d.RAFRAICHIR_CONFIG(); });
 }
@@ -180,7 +183,7 @@ constexpr Schema kSchemas[4] = {
 void clic_pos_mag(DialogueConfig& d, int i) {
     Form& f = d.forme();
     suite::step([&] { d.RAFRAICHIR_CONFIG(); });
-    POSITION_PCO = i;
+    reglages.POSITION_PCO = i;
     if (i < 0 || i > 3) return;
     const Schema& s = kSchemas[i];
     suite::step([&] { f.line("LPST").set_points(s.x1, s.y1, s.x2, s.y2); });
@@ -190,7 +193,7 @@ void clic_pos_mag(DialogueConfig& d, int i) {
 void clic_chargeur(DialogueConfig& d) {
     Form& f = d.forme();
     int t = f.combo("L_OPT28").list_index();
-    TYPE_CHARGEUR = int16_t(t);
+    reglages.TYPE_CHARGEUR = int16_t(t);
     for (int k : {51, 53}) montrer(f, "Label3", k, t != 4);
     montrer(f, "L_VAL", t != 4);
     montrer(f, "L_mode", t != 4);
@@ -236,10 +239,10 @@ void installer_options(DialogueConfig& d) {
         suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
     };
     for (const char* n : {"OPT_COUPE_X", "OPT_COUPE_Y", "OPT_HD", "OPT_TRANS"})
-        f.check(n).on.click = [] { REDESSIN_CONFIG = -1; };
+        f.check(n).on.click = [] { etat_fenetre.REDESSIN_CONFIG = -1; };
     f.check("OPT_SD").on.click = [&f] {
-        REDESSIN_CONFIG = -1;
-        MODE_3D_DEGRADE = vb(f.check("OPT_SD").checked());
+        etat_fenetre.REDESSIN_CONFIG = -1;
+        etat_rendu.MODE_3D_DEGRADE = vb(f.check("OPT_SD").checked());
     };
     // Check boxes.
     f.array("OPT").on.click = [&d](int i) { clic_opt(d, i); };
@@ -248,7 +251,7 @@ void installer_options(DialogueConfig& d) {
     };
     f.check("opt_edit").on.click = [&f] {
         bool v = f.check("opt_edit").checked();
-        OPTION_EDITEUR_ISO = vb(v);
+        reglages.OPTION_EDITEUR_ISO = vb(v);
         activer(f, "opt_reo", v);
     };
     // Option groups.
@@ -258,7 +261,7 @@ void installer_options(DialogueConfig& d) {
     auto ordre = f.array("XYZA").on.click;
     f.array("XYZA").on.click = [&d, ordre](int i) {
         if (ordre) ordre(i);
-        ORDRE_AXES = i;
+        reglages.ORDRE_AXES = i;
         d.RAFRAICHIR_CONFIG();
     };
     f.array("Picture4").on.click = [&f](int i) { suite::step([&] { choisir(f, "OPT_PLAC", i); }); };
@@ -271,17 +274,17 @@ void installer_options(DialogueConfig& d) {
         for (int k = 0; k <= 7; ++k) suite::step([&] { f.option("pos_mag", k).set_value(false); });
     };
     f.combo("L_mode").on.click = [&f] {
-        MODE_SORTIES_CHARGEUR = int16_t(f.combo("L_mode").list_index());
+        reglages.MODE_SORTIES_CHARGEUR = int16_t(f.combo("L_mode").list_index());
     };
     f.combo("list_pm").on.click = [&d] {
         // The settings record keeps the chosen index: 0, the mobile probe, or the fixed one.
-        PALPEUR_FIXE = int16_t(d.forme().combo("list_pm").list_index());
+        reglages.PALPEUR_FIXE = int16_t(d.forme().combo("list_pm").list_index());
         d.RAFRAICHIR_CONFIG();
     };
     // Tool-change position and the macro help.
     f.array("affrel").on.click = [&d](int i) {
-        if (DIALOGUE_OUVERT) MARQUE_REDESSIN = -1;
-        PCO_SUR_OM = vb(i == 3);
+        if (etat_fenetre.DIALOGUE_OUVERT) etat_fenetre.MARQUE_REDESSIN = -1;
+        reglages.PCO_SUR_OM = vb(i == 3);
         d.RAFRAICHIR_CONFIG();
     };
     f.button("Command1").on.click = [] {

@@ -2,7 +2,7 @@
 // captions that follow the settings, the loaded job, the interface and the changer.
 #include "config_interne.hpp"
 #include "ombrix/config_dialogue.hpp"
-#include "ombrix/etat_config.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/voisins.hpp"
@@ -33,8 +33,9 @@ struct Essais {
 
 void DialogueConfig::RAFRAICHIR_CONFIG() {
     Form& f = forme();
-    const bool L = travail().MODE_TOUR != 0, C = travail().MODE_CUT3D != 0, M = MODE_MACHINE != 0;
-    const int T = TYPE_CHARGEUR;
+    const bool L = travail().MODE_TOUR != 0, C = travail().MODE_CUT3D != 0,
+               M = reglages.MODE_MACHINE != 0;
+    const int T = reglages.TYPE_CHARGEUR;
     Essais essai;
 
     // 1. Preset font buttons that carry the current font are pressed.
@@ -72,17 +73,33 @@ void DialogueConfig::RAFRAICHIR_CONFIG() {
         essai([&] { f.control(nom, i).set_enabled(coche(f, "OPT", 84)); });
     // 4. Axis names, first part.
     essai([&] {
-        f.control("OPT", 14).set_caption(" " + NOM_AXE_X + " " + NOM_AXE_Y + " " + NOM_AXE_Z);
+        f.control("OPT", 14).set_caption(" " + reglages.NOM_AXE_X + " " + reglages.NOM_AXE_Y + " " +
+                                         reglages.NOM_AXE_Z);
     });
-    essai([&] { f.control("OPT", 86).set_caption(" " + NOM_AXE_A + SUFFIXE_AXE_A); });
-    essai([&] { f.control("OPT", 87).set_caption(" " + NOM_AXE_C + SUFFIXE_AXE_C); });
-    for (int k : {1, 12, 28, 37}) essai([&] { f.control("Label3", k).set_caption(NOM_AXE_X); });
-    for (int k : {3, 11, 27, 36}) essai([&] { f.control("Label3", k).set_caption(NOM_AXE_Y); });
-    for (int k : {4, 10, 26, 35}) essai([&] { f.control("Label3", k).set_caption(NOM_AXE_Z); });
-    essai([&] { f.control("Label3", 68).set_caption(NOM_AXE_A + SUFFIXE_AXE_A); });
-    essai([&] { f.control("Label3", 69).set_caption(NOM_AXE_C + SUFFIXE_AXE_C); });
-    essai([&] { f.control("param", 76).set_tool_tip("F(Hz) OM " + NOM_AXE_A + SUFFIXE_AXE_A); });
-    essai([&] { f.control("param", 69).set_tool_tip("F(Hz) OM " + NOM_AXE_C + SUFFIXE_AXE_C); });
+    essai([&] {
+        f.control("OPT", 86).set_caption(" " + reglages.NOM_AXE_A + reglages.SUFFIXE_AXE_A);
+    });
+    essai([&] {
+        f.control("OPT", 87).set_caption(" " + reglages.NOM_AXE_C + reglages.SUFFIXE_AXE_C);
+    });
+    for (int k : {1, 12, 28, 37})
+        essai([&] { f.control("Label3", k).set_caption(reglages.NOM_AXE_X); });
+    for (int k : {3, 11, 27, 36})
+        essai([&] { f.control("Label3", k).set_caption(reglages.NOM_AXE_Y); });
+    for (int k : {4, 10, 26, 35})
+        essai([&] { f.control("Label3", k).set_caption(reglages.NOM_AXE_Z); });
+    essai(
+        [&] { f.control("Label3", 68).set_caption(reglages.NOM_AXE_A + reglages.SUFFIXE_AXE_A); });
+    essai(
+        [&] { f.control("Label3", 69).set_caption(reglages.NOM_AXE_C + reglages.SUFFIXE_AXE_C); });
+    essai([&] {
+        f.control("param", 76)
+            .set_tool_tip("F(Hz) OM " + reglages.NOM_AXE_A + reglages.SUFFIXE_AXE_A);
+    });
+    essai([&] {
+        f.control("param", 69)
+            .set_tool_tip("F(Hz) OM " + reglages.NOM_AXE_C + reglages.SUFFIXE_AXE_C);
+    });
     // 5. A failure above falls back on a font every system has.
     if (essai.echec) suite::step([&] { f.button("POLIC").set_font_name("Courier New"); });
     // 6. Font samples.
@@ -114,12 +131,12 @@ void DialogueConfig::RAFRAICHIR_CONFIG() {
     // 9. The changer panel.
     montrer(f, "Picture1", !L && !C && T > 0);
     // 10 to 12. Axis names, second part.
-    legende(f, "XYZA", 2, NOM_AXE_X == "X" ? "XY" : "ZX");
-    for (int k : {29, 32}) legende(f, "Label3", k, NOM_AXE_X);
-    legende(f, "lcopy", 0, NOM_AXE_X);
-    for (int k : {30, 33}) legende(f, "Label3", k, NOM_AXE_Y);
-    legende(f, "lcopy", 1, NOM_AXE_Y);
-    legende(f, "opt_fin", 6, L ? "OP+ " + NOM_AXE_X : std::string("OP+ Z"));
+    legende(f, "XYZA", 2, reglages.NOM_AXE_X == "X" ? "XY" : "ZX");
+    for (int k : {29, 32}) legende(f, "Label3", k, reglages.NOM_AXE_X);
+    legende(f, "lcopy", 0, reglages.NOM_AXE_X);
+    for (int k : {30, 33}) legende(f, "Label3", k, reglages.NOM_AXE_Y);
+    legende(f, "lcopy", 1, reglages.NOM_AXE_Y);
+    legende(f, "opt_fin", 6, L ? "OP+ " + reglages.NOM_AXE_X : std::string("OP+ Z"));
     // 13. End-of-job positions by kind of job.
     montrer(f, "opt_fin", 7, !L && !C);
     montrer(f, "opt_fin", 5, !L && !C);
@@ -141,9 +158,9 @@ void DialogueConfig::RAFRAICHIR_CONFIG() {
                           {"opt_axe", -1},
                           {"XYZA", 2}})
         activer(f, nom, i, !M);
-    activer(f, "OPT", 59, !M && NB_AXES >= 4);
-    activer(f, "INV_OMA", !M && NB_AXES >= 4);
-    activer(f, "INV_OMC", !M && NB_AXES >= 5);
+    activer(f, "OPT", 59, !M && reglages.NB_AXES >= 4);
+    activer(f, "INV_OMA", !M && reglages.NB_AXES >= 4);
+    activer(f, "INV_OMC", !M && reglages.NB_AXES >= 5);
     suite::step([&] { f.control("Opt_INV_xyz").set_enabled(!M && !choisi(f, "XYZA", 2)); });
     for (int k : {0, 1, 3, 4}) activer(f, "XYZA", k, !M && !L);
     suite::step([&] { f.control("opt_fin", 0).set_enabled(coche(f, "OPT", 11) && !M); });
@@ -159,7 +176,7 @@ void DialogueConfig::RAFRAICHIR_CONFIG() {
         b.set_back_color(oui ? f.control("param", 8).back_color() : rgb(192, 192, 192));
     });
     // 17. Spindle delay: only with a spindle output pin.
-    activer(f, "OPT", 12, MASQUE_SORTIE_M03 != 0 || MASQUE_SORTIE_M04 != 0);
+    activer(f, "OPT", 12, reglages.MASQUE_SORTIE_M03 != 0 || reglages.MASQUE_SORTIE_M04 != 0);
     suite::step([&] {
         bool oui = f.control("OPT", 12).enabled() && coche(f, "OPT", 12);
         activer(f, "param", 15, oui);
@@ -232,8 +249,9 @@ void DialogueConfig::RAFRAICHIR_CONFIG() {
     activer(f, "param", 62, true);
     // 27. The clearance height, from the stored values.
     suite::step([&] {
-        float h = M ? COURSE_Z - 5.0f - Z_PIECE - travail().ETENDUE_Z
-                    : BRUT_P24 - CONFIG_P16 - Z_PIECE - travail().ETENDUE_Z - 1.0f;
+        float h = M ? reglages.COURSE_Z - 5.0f - reglages.Z_PIECE - travail().ETENDUE_Z
+                    : reglages.BRUT_P24 - reglages.CONFIG_P16 - reglages.Z_PIECE -
+                          travail().ETENDUE_Z - 1.0f;
         f.control("OPT", 5).set_caption(TXT(3095) + " (" + FORMAT_COTE(h) + ")");
     });
     // 28. Rows for milling jobs only.

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "config_interne.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/axes.hpp"
 #include "ombrix/config_dialogue.hpp"
-#include "ombrix/etat_config.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/numbers.hpp"
@@ -23,12 +25,12 @@ bool redessine(int i) {
 
 void changement(DialogueConfig& d, int i) {
     Form& f = d.forme();
-    MARGE_TABLE = 0.8f;
+    etat_rendu.MARGE_TABLE = 0.8f;
     suite::step([&] {
         int16_t v = suite::to_int16(NUM(texte(f, "param", 61)));
-        FACTEUR_LISSAGE = std::clamp<int16_t>(v, 0, 3);
+        reglages.FACTEUR_LISSAGE = std::clamp<int16_t>(v, 0, 3);
     });
-    if (redessine(i) && DIALOGUE_OUVERT) MARQUE_REDESSIN = -1;
+    if (redessine(i) && etat_fenetre.DIALOGUE_OUVERT) etat_fenetre.MARQUE_REDESSIN = -1;
     if (i == 58) {
         bool libre = texte(f, "param", 58).empty();
         for (int k = 0; k <= 4; ++k) activer(f, "XYZA", k, libre);
@@ -56,13 +58,13 @@ void remplir_pas(DialogueConfig& d, bool comptes) {
     });
     if (!comptes) return;
     suite::step([&] {
-        double n =
-            std::floor(DIVISER(double(VALEUR_333) - ORIGINE_X, double(d.travail().ETENDUE_X + m)));
+        double n = std::floor(DIVISER(double(reglages.VALEUR_333) - reglages.ORIGINE_X,
+                                      double(d.travail().ETENDUE_X + m)));
         f.text("param", 0).set_text(std::to_string(suite::to_int32(n)));
     });
     suite::step([&] {
-        double n =
-            std::floor(DIVISER(double(COURSE_Y) - ORIGINE_Y, double(d.travail().ETENDUE_Y + m)));
+        double n = std::floor(DIVISER(double(reglages.COURSE_Y) - reglages.ORIGINE_Y,
+                                      double(d.travail().ETENDUE_Y + m)));
         f.text("param", 1).set_text(std::to_string(suite::to_int32(n)));
     });
 }
@@ -86,10 +88,13 @@ void DialogueConfig::LIRE_OFFSET_CUTTER() {
     int k = 0;
     for (int i = 0; i <= 2; ++i)
         if (choisi(f, "SS_CUT", i)) k = i;
-    LAME_CUTTER.indice = int16_t(k);
-    LAME_CUTTER.x = suite::to_single(NUM(texte(f, "param", x[k])) * FACTEUR_UNITE);
-    LAME_CUTTER.y = suite::to_single(NUM(texte(f, "param", y[k])) * FACTEUR_UNITE);
-    LAME_CUTTER.profondeur = suite::to_single(NUM(texte(f, "param", 97)) * FACTEUR_UNITE);
+    reglages.LAME_CUTTER.indice = int16_t(k);
+    reglages.LAME_CUTTER.x =
+        suite::to_single(NUM(texte(f, "param", x[k])) * reglages.FACTEUR_UNITE);
+    reglages.LAME_CUTTER.y =
+        suite::to_single(NUM(texte(f, "param", y[k])) * reglages.FACTEUR_UNITE);
+    reglages.LAME_CUTTER.profondeur =
+        suite::to_single(NUM(texte(f, "param", 97)) * reglages.FACTEUR_UNITE);
 }
 
 void installer_saisie(DialogueConfig& d) {

@@ -2,7 +2,8 @@
 // through the font dialog, and the counter and façade theme shortcuts.
 #include "fixture.hpp"
 
-#include "ombrix/etat_config.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/palette.hpp"
 #include "ombrix/palette_editeur.hpp"
@@ -30,8 +31,8 @@ protected:
     void editeur(int32_t couleur) {
         voisinage_.sur_editer_palette = [this, couleur](int16_t n) {
             ouvertures.push_back(n);
-            EXPECT_EQ(RETOUR_PALETTE, -1);
-            COULEUR_EDITEE = couleur;
+            EXPECT_EQ(reglages.RETOUR_PALETTE, -1);
+            reglages.COULEUR_EDITEE = couleur;
         };
     }
     std::vector<int> ouvertures;
@@ -40,21 +41,21 @@ protected:
 TEST_F(Couleurs, BackgroundButtonNeedsNoRedrawOthersDo) {
     editeur(0x00FF00);
     C().button("bt_fond", 4).user_click();
-    EXPECT_EQ(REDESSIN_CONFIG, 0);
-    EXPECT_EQ(COULEUR_FOND_VUES, 0x00FF00);
+    EXPECT_EQ(etat_fenetre.REDESSIN_CONFIG, 0);
+    EXPECT_EQ(reglages.COULEUR_FOND_VUES, 0x00FF00);
     C().button("bt_fond", 0).user_click();
-    EXPECT_EQ(REDESSIN_CONFIG, -1);
+    EXPECT_EQ(etat_fenetre.REDESSIN_CONFIG, -1);
     EXPECT_EQ(C().button("bt_fond", 0).back_color(), 0x00FF00u);
     EXPECT_EQ(ouvertures, (std::vector<int>{4, 0}));
-    EXPECT_EQ(RETOUR_PALETTE, 0);
+    EXPECT_EQ(reglages.RETOUR_PALETTE, 0);
 }
 
 TEST_F(Couleurs, ElementColoursSnapToThePalette) {
-    COULEUR_BRUT_2D = 12;
+    reglages.COULEUR_BRUT_2D = 12;
     editeur(int32_t(rvb(250, 3, 2)));
     C().button("bt_fond", 9).user_click();
     int32_t indice = INDICE_COULEUR(int32_t(rvb(250, 3, 2)));
-    EXPECT_EQ(COULEUR_FILAIRE_3D, indice);
+    EXPECT_EQ(reglages.COULEUR_FILAIRE_3D, indice);
     EXPECT_EQ(C().button("bt_fond", 9).back_color(), Color(uint32_t(COULEUR_INDICE(indice))));
     EXPECT_NE(C().button("bt_fond", 9).back_color(), rvb(250, 3, 2))
         << "the palette colour, not the pick";
@@ -87,7 +88,7 @@ TEST_F(Couleurs, RealEditorClosedWithoutAPick) {
     modal_.scripts.push_back([](Form& f) { f.hide(); });
     C().button("bt_fond", 11).user_click();
     C().button("bt_fond", 1).user_click();
-    EXPECT_EQ(COULEUR_SURFACE_USINEE, INDICE_COULEUR(int32_t(rvb(250, 3, 2))));
+    EXPECT_EQ(reglages.COULEUR_SURFACE_USINEE, INDICE_COULEUR(int32_t(rvb(250, 3, 2))));
     EXPECT_EQ(C().button("bt_fond", 1).back_color(), rvb(250, 3, 2));
     EXPECT_FALSE(palette_chargee());
 }
@@ -139,7 +140,7 @@ TEST_F(Fontes, ChooserOpensOnTheTargetAndTakesTheChoice) {
     EXPECT_EQ(b.font().size, 16.0f);
     EXPECT_TRUE(b.font().bold);
     EXPECT_TRUE(b.font().italic);
-    EXPECT_EQ(RETOUR_DIALOGUE, "Arial");
+    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "Arial");
     EXPECT_EQ(b.tool_tip(), "Police GRANDS compteurs : Arial") << "refreshed";
 }
 
@@ -174,11 +175,11 @@ TEST_F(Fontes, SizeAndBoldButtons) {
 TEST_F(Fontes, PresetSamplesCopyTheirFontName) {
     C().button("bt_pol", 12).user_mouse_up(1, 0, 0, 0);
     EXPECT_EQ(C().button("BTFT2").font().name, C().button("bt_pol", 12).font().name);
-    EXPECT_EQ(CHOIX_POLICE_2, 12);
+    EXPECT_EQ(reglages.CHOIX_POLICE_2, 12);
     EXPECT_EQ(C().button("BTFT").font().name, "Courier New");
     C().button("bt_pol", 3).user_mouse_up(1, 0, 0, 0);
     EXPECT_EQ(C().button("BTFT").font().name, "MS Serif");
-    EXPECT_EQ(POLICE_1_CHOISIE, 3);
+    EXPECT_EQ(reglages.POLICE_1_CHOISIE, 3);
 }
 
 TEST_F(Fontes, LetteringFontSizeHeldBetween8And16) {
@@ -189,13 +190,13 @@ TEST_F(Fontes, LetteringFontSizeHeldBetween8And16) {
     for (Cas k : {Cas{6, 8}, Cas{20, 16}, Cas{12, 12}}) {
         polices_.fonts.push_back(Font{"Arial", k.choisie});
         C().button("POLIC").user_click();
-        EXPECT_EQ(TAILLE_POLICE_SERIGRAPHIE, k.tenue);
+        EXPECT_EQ(reglages.TAILLE_POLICE_SERIGRAPHIE, k.tenue);
         EXPECT_EQ(C().button("POLIC").font().size, k.tenue);
     }
     EXPECT_EQ(C().button("POLIC").caption(), "Police sérigraphie\nArial");
     // Cancelled: the dialog reports it as an error, nothing changes.
     C().button("POLIC").user_click();
-    EXPECT_EQ(TAILLE_POLICE_SERIGRAPHIE, 12);
+    EXPECT_EQ(reglages.TAILLE_POLICE_SERIGRAPHIE, 12);
     EXPECT_TRUE(C().dialog("DIAL").cancel_error);
 }
 

@@ -1,7 +1,9 @@
 // "Poursuivre": the Z travel check, conversions and bounds of the working values.
 #include "fixture.hpp"
 
-#include "ombrix/etat_config.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/reglages.hpp"
@@ -22,7 +24,7 @@ protected:
         // A floating origin (design), clearance 5, parabolic height 5.
         C().text("param", 7).set_text("5");
         C().text("param", 14).set_text("5");
-        MODE_MACHINE = -1;
+        reglages.MODE_MACHINE = -1;
     }
     void boite(int k, const std::string& t) { C().text("param", k).set_text(t); }
     std::string lue(int k) { return C().text("param", k).text(); }
@@ -55,7 +57,7 @@ TEST_F(Courses, ZTravelRaisedForTheFloatingOriginClearance) {
                           std::string(k.attendu) + " mm.");
         }
     }
-    EXPECT_EQ(RETOUR_DIALOGUE, "ok");
+    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
 }
 
 TEST_F(Courses, NoZCheckWithMachineOriginLatheOrCutter) {
@@ -78,42 +80,42 @@ TEST_F(Courses, TravelsAreMagnitudesBoundedTo10000) {
     boite(49, "-12,5");
     boite(8, "-80");
     D().SET_COURSES_LIMITES();
-    EXPECT_EQ(VALEUR_333, 50);
-    EXPECT_EQ(COURSE_Y, 10000);
-    EXPECT_EQ(LIMITE_X_MOINS, 12.5f);
-    EXPECT_EQ(LIMITE_X_MOINS, 12.5f);
-    EXPECT_EQ(COURSE_Z, 80);
+    EXPECT_EQ(reglages.VALEUR_333, 50);
+    EXPECT_EQ(reglages.COURSE_Y, 10000);
+    EXPECT_EQ(reglages.LIMITE_X_MOINS, 12.5f);
+    EXPECT_EQ(reglages.LIMITE_X_MOINS, 12.5f);
+    EXPECT_EQ(reglages.COURSE_Z, 80);
 }
 
 TEST_F(Courses, ZPlusTravelByOriginMode) {
     boite(51, "60");
     D().SET_COURSES_LIMITES();
-    EXPECT_EQ(LIMITE_Z_PLUS, 0) << "floating origin without inv. Z";
+    EXPECT_EQ(reglages.LIMITE_Z_PLUS, 0) << "floating origin without inv. Z";
     EXPECT_EQ(lue(51), "60");
     C().check("Opt_INV_xyz").set_checked(true);
     D().SET_COURSES_LIMITES();
-    EXPECT_EQ(LIMITE_Z_PLUS, 60);
+    EXPECT_EQ(reglages.LIMITE_Z_PLUS, 60);
     C().check("Opt_INV_xyz").set_checked(false);
     C().option("opt_OM", 0).set_value(true);
-    EXPECT_EQ(MODE_MACHINE, 0);
+    EXPECT_EQ(reglages.MODE_MACHINE, 0);
     boite(51, "0.5");
     D().SET_COURSES_LIMITES();
-    EXPECT_EQ(LIMITE_Z_PLUS, Z_DEGAGEMENT) << "raised to the clearance height";
+    EXPECT_EQ(reglages.LIMITE_Z_PLUS, reglages.Z_DEGAGEMENT) << "raised to the clearance height";
     job.MODE_CUT3D = -1;
     D().SET_COURSES_LIMITES();
-    EXPECT_EQ(LIMITE_Z_PLUS, 0);
+    EXPECT_EQ(reglages.LIMITE_Z_PLUS, 0);
 }
 
 TEST_F(Courses, LengthsAreMillimetresInInchMode) {
-    FACTEUR_UNITE = 25.4f;
-    SENS_Y = -1;
+    reglages.FACTEUR_UNITE = 25.4f;
+    reglages.SENS_Y = -1;
     boite(13, "1");
     boite(12, "2");
     boite(19, "0.01");
     D().SET_COURSES_LIMITES();
-    EXPECT_FLOAT_EQ(POINT_OP_X, 25.4f);
-    EXPECT_FLOAT_EQ(POINT_OP_Y, -50.8f);
-    EXPECT_FLOAT_EQ(PAS_A_PAS, 0.254f);
+    EXPECT_FLOAT_EQ(reglages.POINT_OP_X, 25.4f);
+    EXPECT_FLOAT_EQ(reglages.POINT_OP_Y, -50.8f);
+    EXPECT_FLOAT_EQ(reglages.PAS_A_PAS, 0.254f);
 }
 
 TEST_F(Courses, JogStepProbeApproachAndMargin) {
@@ -127,9 +129,9 @@ TEST_F(Courses, JogStepProbeApproachAndMargin) {
         boite(28, k.approche);
         boite(16, k.marge);
         D().SET_COURSES_LIMITES();
-        EXPECT_EQ(PAS_A_PAS, k.p);
-        EXPECT_EQ(APPROCHE_PALPEUR, k.a);
-        EXPECT_EQ(CONFIG_P16, k.m);
+        EXPECT_EQ(reglages.PAS_A_PAS, k.p);
+        EXPECT_EQ(reglages.APPROCHE_PALPEUR, k.a);
+        EXPECT_EQ(reglages.CONFIG_P16, k.m);
     }
 }
 
@@ -141,18 +143,18 @@ TEST_F(Courses, FeedsInMmPerMinuteAndTheirBounds) {
     boite(22, "0");
     boite(45, "0.0833");  // 5 below the floor: 30, not 10
     boite(18, "2000");
-    VITESSE_BROCHE = 100;
-    VITESSE_PENETRATION = 99999;
-    VITESSE_MAXI_Z = 3000;
+    reglages.VITESSE_BROCHE = 100;
+    reglages.VITESSE_PENETRATION = 99999;
+    reglages.VITESSE_MAXI_Z = 3000;
     D().SET_COURSES_LIMITES();
-    EXPECT_EQ(CONFIG_P9, 37000);
-    EXPECT_EQ(CONFIG_P10, 10);
-    EXPECT_EQ(CONFIG_P24, 600);
-    EXPECT_EQ(VITESSE_MAXI_ZPLUS, 10);
-    EXPECT_EQ(CONFIG_P45, 30);
-    EXPECT_EQ(CONFIG_P18, 2000);
-    EXPECT_EQ(VITESSE_BROCHE, 2000);
-    EXPECT_EQ(VITESSE_PENETRATION, 3000);
+    EXPECT_EQ(reglages.CONFIG_P9, 37000);
+    EXPECT_EQ(reglages.CONFIG_P10, 10);
+    EXPECT_EQ(reglages.CONFIG_P24, 600);
+    EXPECT_EQ(reglages.VITESSE_MAXI_ZPLUS, 10);
+    EXPECT_EQ(reglages.CONFIG_P45, 30);
+    EXPECT_EQ(reglages.CONFIG_P18, 2000);
+    EXPECT_EQ(reglages.VITESSE_BROCHE, 2000);
+    EXPECT_EQ(reglages.VITESSE_PENETRATION, 3000);
 }
 
 TEST_F(Courses, LowClearanceWarning) {
@@ -162,7 +164,7 @@ TEST_F(Courses, LowClearanceWarning) {
     };
     for (Cas k : {Cas{1.2f, true}, Cas{1.25f, false}}) {
         host_.log.clear();
-        ombrix::test::voisins_factices().sur_appliquer_brut = [&] { Z_DEGAGEMENT = k.z; };
+        ombrix::test::voisins_factices().sur_appliquer_brut = [&] { reglages.Z_DEGAGEMENT = k.z; };
         D().SET_COURSES_LIMITES();
         auto m = host_.messages();
         EXPECT_EQ(!m.empty(), k.message) << k.z;
@@ -183,7 +185,7 @@ TEST_F(Courses, CombinationsCorrected) {
     C().check("OPT", 6).set_checked(false);
     job.MODE_TOUR = -1;
     C().option("opt_fin", 1).set_value(true);
-    TYPE_CHARGEUR = 3;
+    reglages.TYPE_CHARGEUR = 3;
     C().option("pos_mag", 1).set_value(true);
     C().text("param", 59).set_text("x+20 magon");
     D().SET_COURSES_LIMITES();
@@ -192,10 +194,10 @@ TEST_F(Courses, CombinationsCorrected) {
     EXPECT_FALSE(C().check("OPT", 5).checked());
     EXPECT_TRUE(C().option("opt_fin", 3).value());
     EXPECT_TRUE(C().option("pos_mag", 4).value());
-    EXPECT_EQ(MODE_VUE, -1);
-    EXPECT_EQ(COMPTEURS_ACTIFS, 0);
+    EXPECT_EQ(etat_rendu.MODE_VUE, -1);
+    EXPECT_EQ(reglages.COMPTEURS_ACTIFS, 0);
     EXPECT_EQ(C().text("param", 59).text(), "X+20 MAGON");
-    TYPE_CHARGEUR = 0;
+    reglages.TYPE_CHARGEUR = 0;
     C().option("pos_mag", 4).set_value(false);
     D().SET_COURSES_LIMITES();
     for (int k = 0; k <= 7; ++k) EXPECT_FALSE(C().option("pos_mag", k).value());
@@ -203,14 +205,14 @@ TEST_F(Courses, CombinationsCorrected) {
 
 TEST_F(Courses, DisplayListsRebuiltOnlyWhenTheFingerprintChanged) {
     C().show();
-    REDESSIN_DEMANDE = 0;
-    COULEUR_BRUT_2D += 1;
-    COULEUR_FILAIRE_3D -= 1;
+    etat_fenetre.REDESSIN_DEMANDE = 0;
+    reglages.COULEUR_BRUT_2D += 1;
+    reglages.COULEUR_FILAIRE_3D -= 1;
     D().SET_COURSES_LIMITES();
-    EXPECT_EQ(REDESSIN_DEMANDE, 0) << "two changes that cancel out";
-    COULEUR_MARTYR += 2;
+    EXPECT_EQ(etat_fenetre.REDESSIN_DEMANDE, 0) << "two changes that cancel out";
+    reglages.COULEUR_MARTYR += 2;
     D().SET_COURSES_LIMITES();
-    EXPECT_EQ(REDESSIN_DEMANDE, -1);
+    EXPECT_EQ(etat_fenetre.REDESSIN_DEMANDE, -1);
 }
 
 // A value beyond a whole number's range stops the apply step before "ok": "SET" then
@@ -225,8 +227,8 @@ TEST_F(Courses, OverflowStopsBeforeOk) {
     std::string reponse;
     bool garder = false;
     EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "SET", reponse, garder);
-    EXPECT_EQ(RETOUR_DIALOGUE, "");
-    EXPECT_EQ(VALEUR_333, 0) << "the travel taken before the failure is restored";
+    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "");
+    EXPECT_EQ(reglages.VALEUR_333, 0) << "the travel taken before the failure is restored";
     EXPECT_FALSE(host_.busy);
     EXPECT_EQ(C().mouse_pointer(), MousePointer::Arrow);
 }
@@ -240,9 +242,9 @@ TEST_F(Courses, DecimalsSurviveTheFrenchLocale) {
     boite(23, "12.5");
     boite(61, "0,8");
     D().SET_COURSES_LIMITES();
-    EXPECT_FLOAT_EQ(PAS_A_PAS, 0.05f);
-    EXPECT_FLOAT_EQ(PRE_AVANCE_LENTE, 12.5f);
-    EXPECT_EQ(FACTEUR_LISSAGE, 1);
+    EXPECT_FLOAT_EQ(reglages.PAS_A_PAS, 0.05f);
+    EXPECT_FLOAT_EQ(reglages.PRE_AVANCE_LENTE, 12.5f);
+    EXPECT_EQ(reglages.FACTEUR_LISSAGE, 1);
     EXPECT_EQ(lue(19), "0,05");
 }
 
@@ -250,7 +252,7 @@ TEST_F(Courses, SmoothingFactorWrittenBack) {
     boite(61, "2.5");
     D().SET_COURSES_LIMITES();
     EXPECT_EQ(lue(61), "2");
-    EXPECT_EQ(FACTEUR_LISSAGE, 2);
+    EXPECT_EQ(reglages.FACTEUR_LISSAGE, 2);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Opening, activation, closing and keys of the settings dialog, and the "SET" command
 // around it.
 #include "fixture.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/catalogue.hpp"
 
-#include "ombrix/etat_config.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 
 #include <set>
@@ -62,84 +63,85 @@ TEST_F(ConfigTest, WindowShowsOnlyTheDisplayPreferences) {
 }
 
 TEST_F(ConfigTest, ActivationPaintsColoursAndTakesTheFingerprint) {
-    COULEUR_FOND_VUES = 0x123456;
-    COULEUR_FILAIRE_2D = 0;  // not one of the 2D wireframe colours: becomes 14
-    COULEUR_BRUT_2D = 10;
-    MODE_MACHINE = -1;
-    PCO_SUR_OM = -1;
-    POSITION_PCO = 2;
-    MARQUE_REDESSIN = -1;
-    UNITE_AVANCE = "mm/s";
+    reglages.COULEUR_FOND_VUES = 0x123456;
+    reglages.COULEUR_FILAIRE_2D = 0;  // not one of the 2D wireframe colours: becomes 14
+    reglages.COULEUR_BRUT_2D = 10;
+    reglages.MODE_MACHINE = -1;
+    reglages.PCO_SUR_OM = -1;
+    reglages.POSITION_PCO = 2;
+    etat_fenetre.MARQUE_REDESSIN = -1;
+    reglages.UNITE_AVANCE = "mm/s";
     C().check("OPT", 41).set_checked(true);
     C().show();
     EXPECT_EQ(C().button("bt_fond", 4).back_color(), 0x123456u);
-    EXPECT_EQ(COULEUR_FILAIRE_2D, 14);
+    EXPECT_EQ(reglages.COULEUR_FILAIRE_2D, 14);
     EXPECT_EQ(C().button("bt_fond", 7).back_color(), Color(uint32_t(COULEUR_INDICE(14))));
     EXPECT_EQ(C().button("bt_fond", 8).back_color(), Color(uint32_t(COULEUR_INDICE(10))));
     EXPECT_TRUE(C().option("affrel", 4).value())
         << "no tool change at the origin with a floating origin";
     EXPECT_TRUE(C().option("pos_mag", 2).value());
-    EXPECT_EQ(MARQUE_REDESSIN, 0);
+    EXPECT_EQ(etat_fenetre.MARQUE_REDESSIN, 0);
     EXPECT_EQ(C().label("eticu").caption(), "mm/s");
     EXPECT_EQ(C().check("OPT", 8).caption(), "V maxi en Z+");
     EXPECT_EQ(C().check("INV_OMA").caption(), "inv. ");
     // Fingerprint taken before the wireframe colour was corrected, a ticked box counting -1.
-    EXPECT_EQ(EMPREINTE_AFFICHAGE,
-              float(COULEUR_SURFACE_USINEE + COULEUR_MARTYR + COULEUR_FILAIRE_3D + 10 +
-                    COULEUR_SURFACE_NON_USINEE + 0 - 1));
+    EXPECT_EQ(
+        reglages.EMPREINTE_AFFICHAGE,
+        float(reglages.COULEUR_SURFACE_USINEE + reglages.COULEUR_MARTYR +
+              reglages.COULEUR_FILAIRE_3D + 10 + reglages.COULEUR_SURFACE_NON_USINEE + 0 - 1));
 }
 
 TEST_F(ConfigTest, WireframeColoursThatStay) {
     for (int k : {3, 9, 10, 11, 13, 14, 15}) {
-        COULEUR_FILAIRE_2D = k;
+        reglages.COULEUR_FILAIRE_2D = k;
         C().hide();
         C().show();
-        EXPECT_EQ(COULEUR_FILAIRE_2D, k);
+        EXPECT_EQ(reglages.COULEUR_FILAIRE_2D, k);
         C().hide();
         activate(fenetres::Pres());
     }
-    COULEUR_FILAIRE_2D = 12;
+    reglages.COULEUR_FILAIRE_2D = 12;
     C().show();
-    EXPECT_EQ(COULEUR_FILAIRE_2D, 14);
+    EXPECT_EQ(reglages.COULEUR_FILAIRE_2D, 14);
 }
 
 TEST_F(ConfigTest, MagazineSideOutsideItsRangeLeavesNoneSelected) {
     echecs_attendus_ = {"config_dialogue.cpp: no control pos_mag(9) on config"};
     C().option("pos_mag", 1).set_value(true);
-    POSITION_PCO = 9;
+    reglages.POSITION_PCO = 9;
     C().show();
     for (int k = 0; k <= 7; ++k) EXPECT_FALSE(C().option("pos_mag", k).value()) << k;
 }
 
 TEST_F(ConfigTest, ReturningFromThePaletteEditorDoesNotActivateAgain) {
     C().show();
-    const float empreinte = EMPREINTE_AFFICHAGE;
+    const float empreinte = reglages.EMPREINTE_AFFICHAGE;
     voisinage_.sur_editer_palette = [](int16_t) {
-        COULEUR_EDITEE = 0x0000FF;
+        reglages.COULEUR_EDITEE = 0x0000FF;
         // The editor closes: the dialog becomes the active form again.
         activate(fenetres::Pres());
         activate(fenetres::config_fenetre());
     };
     C().button("bt_fond", 4).user_click();
     EXPECT_EQ(C().button("bt_fond", 4).back_color(), 0x0000FFu);
-    EXPECT_EQ(COULEUR_FOND_VUES, 0x0000FF);
-    EXPECT_EQ(EMPREINTE_AFFICHAGE, empreinte);
-    EXPECT_EQ(RETOUR_PALETTE, 0);
+    EXPECT_EQ(reglages.COULEUR_FOND_VUES, 0x0000FF);
+    EXPECT_EQ(reglages.EMPREINTE_AFFICHAGE, empreinte);
+    EXPECT_EQ(reglages.RETOUR_PALETTE, 0);
 }
 
 // "SET" shows the dialog between a backup and a restore: "Poursuivre" keeps and saves.
 TEST_F(ConfigTest, PoursuivreAnswersOkStoresAndSaves) {
     modal_.scripts.push_back([](Form& f) {
-        EXPECT_EQ(DIALOGUE_OUVERT, -1);
+        EXPECT_EQ(etat_fenetre.DIALOGUE_OUVERT, -1);
         f.text("param", 5).set_text("400");
         f.text("param", 9).set_text("2500");
         f.button("quitter").user_click();
     });
     executer_set();
-    EXPECT_EQ(RETOUR_DIALOGUE, "ok");
+    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
     EXPECT_FALSE(C().visible());
-    EXPECT_EQ(VALEUR_333, 400.0f);
-    EXPECT_EQ(CONFIG_P9, 2500);
+    EXPECT_EQ(reglages.VALEUR_333, 400.0f);
+    EXPECT_EQ(reglages.CONFIG_P9, 2500);
     auto lignes = suite::read_text_lines(fichier_reglages());
     ASSERT_TRUE(lignes);
     EXPECT_EQ(lignes->size(), 581u);
@@ -150,7 +152,7 @@ TEST_F(ConfigTest, OptionThirtyFourForbidsTheSave) {
     C().check("OPT", 34).set_checked(true);
     modal_.scripts.push_back([](Form& f) { f.button("quitter").user_click(); });
     executer_set();
-    EXPECT_EQ(RETOUR_DIALOGUE, "ok");
+    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
     EXPECT_FALSE(std::filesystem::exists(fichier_reglages()));
 }
 
@@ -168,7 +170,7 @@ TEST_F(ConfigTest, WaysOutWithoutAnswerRestoreTheSettings) {
             EXPECT_FALSE(f.visible());
         });
         executer_set();
-        EXPECT_EQ(RETOUR_DIALOGUE, "");
+        EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "");
         EXPECT_FALSE(C().check("OPT", 9).checked());
         EXPECT_TRUE(C().loaded());
         EXPECT_FALSE(std::filesystem::exists(fichier_reglages()));
@@ -181,21 +183,21 @@ TEST_F(ConfigTest, WaysOutWithoutAnswerRestoreTheSettings) {
 // a cancelled dialog or at the next start, as right after "Poursuivre".
 TEST_F(ConfigTest, FloatingOriginClearanceIsKeptWhenTheSettingsAreReadBack) {
     ASSERT_TRUE(C().option("opt_OM", 1).value()) << "the design's floating origin";
-    MODE_MACHINE = -1;
+    reglages.MODE_MACHINE = -1;
     modal_.scripts.push_back([](Form& f) {
         f.text("param", 7).set_text("5");
         f.text("param", 51).set_text("20");
         f.button("quitter").user_click();
     });
     executer_set();
-    ASSERT_EQ(RETOUR_DIALOGUE, "ok");
-    ASSERT_EQ(LIMITE_Z_PLUS, 0.0f);
-    EXPECT_EQ(Z_DEGAGEMENT, 5.0f);
+    ASSERT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
+    ASSERT_EQ(reglages.LIMITE_Z_PLUS, 0.0f);
+    EXPECT_EQ(reglages.Z_DEGAGEMENT, 5.0f);
     modal_.scripts.push_back([](Form& f) { f.button("annuler").user_click(); });
     executer_set();
-    EXPECT_EQ(Z_DEGAGEMENT, 5.0f) << "after a cancelled dialog";
+    EXPECT_EQ(reglages.Z_DEGAGEMENT, 5.0f) << "after a cancelled dialog";
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier_reglages(), false);
-    EXPECT_EQ(Z_DEGAGEMENT, 5.0f) << "at the next start";
+    EXPECT_EQ(reglages.Z_DEGAGEMENT, 5.0f) << "at the next start";
 }
 
 // A first start writes the settings file when it closes; at the next start, opening the
@@ -233,11 +235,11 @@ TEST_F(ConfigTest, ClampedApproachLinesAreWrittenClamped) {
     lignes[116 - 1] = "9999.00";
     ASSERT_TRUE(suite::write_text_lines(fichier_reglages(), lignes));
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier_reglages(), false);
-    EXPECT_EQ(PRE_AVANCE_LENTE, 20.0f);
-    EXPECT_EQ(APPROCHE_PALPEUR, COURSE_Z);
+    EXPECT_EQ(reglages.PRE_AVANCE_LENTE, 20.0f);
+    EXPECT_EQ(reglages.APPROCHE_PALPEUR, reglages.COURSE_Z);
     const auto img = image_reglages();
     EXPECT_EQ(img[110 - 1], "20.00");
-    EXPECT_EQ(img[116 - 1], suite::format_mask(COURSE_Z, "0.00"));
+    EXPECT_EQ(img[116 - 1], suite::format_mask(reglages.COURSE_Z, "0.00"));
     // A value inside its bounds is only formatted, as every read formats it.
     lignes[110 - 1] = "12.5";
     ASSERT_TRUE(suite::write_text_lines(fichier_reglages(), lignes));
@@ -248,7 +250,7 @@ TEST_F(ConfigTest, ClampedApproachLinesAreWrittenClamped) {
 TEST_F(ConfigTest, ATravelOf333EndsTheProgramBeforeTheDialogShows) {
     int fin = 0;
     ombrix::test::voisins_factices().sur_fin_immediate = [&] { ++fin; };
-    VALEUR_333 = 333;
+    reglages.VALEUR_333 = 333;
     modal_.scripts.push_back([](Form& f) {
         f.text("param", 5).set_text("333");
         f.button("quitter").user_click();

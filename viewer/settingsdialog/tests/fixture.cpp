@@ -3,8 +3,9 @@
 
 #include "etat_propre.hpp"
 #include "voisins_factices.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/catalogue.hpp"
-#include "ombrix/etat_config.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/reglages.hpp"
@@ -38,7 +39,7 @@ void ConfigTest::SetUp() {
     static fenetres::DialoguesFormes dialogues;
     ombrix::test::voisins_factices().dialogues_poses = &dialogues;
     // The dialog is shown from the main window, which has finished its start-up.
-    DEMARRAGE = 0;
+    etat_fenetre.DEMARRAGE = 0;
     prev_modal_ = suite::forms::set_modal_host(&modal_);
     prev_dialogues_ = suite::forms::set_dialogs(&dialogues_);
 }

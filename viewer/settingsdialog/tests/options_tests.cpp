@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
-#include "ombrix/etat_config.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/voisins.hpp"
@@ -30,16 +32,16 @@ protected:
 
 TEST_F(Options, PlanViewDuringStartUpTouchesOnlyTheFlags) {
     echecs_attendus_.assign(1, kSansMenuPres);
-    DEMARRAGE = -1;
+    etat_fenetre.DEMARRAGE = -1;
     rendu::vue().set_visible(true);
     C().button("bt_bout_2d").set_value(true);
-    EXPECT_FALSE(MODES_VUES.trois_d());
-    EXPECT_TRUE(MODES_VUES.deux_d());
-    EXPECT_FALSE(MODES_VUES.iso());
+    EXPECT_FALSE(etat_fenetre.MODES_VUES.trois_d());
+    EXPECT_TRUE(etat_fenetre.MODES_VUES.deux_d());
+    EXPECT_FALSE(etat_fenetre.MODES_VUES.iso());
     EXPECT_TRUE(C().button("SSom").value());
     EXPECT_TRUE(rendu::vue().visible());
     EXPECT_EQ(redessins, 0);
-    DEMARRAGE = 0;
+    etat_fenetre.DEMARRAGE = 0;
     C().button("BT_v3D").set_value(true);
     C().button("bt_bout_2d").set_value(true);
     EXPECT_FALSE(rendu::vue().visible());
@@ -47,33 +49,33 @@ TEST_F(Options, PlanViewDuringStartUpTouchesOnlyTheFlags) {
 }
 
 TEST_F(Options, IsometricViewDuringStartUpStillFitsAndCentres) {
-    DEMARRAGE = -1;
-    MODE_SOURIS = 11;
+    etat_fenetre.DEMARRAGE = -1;
+    etat_fenetre.MODE_SOURIS = 11;
     C().button("bt3diso").set_value(true);
-    EXPECT_TRUE(MODES_VUES.iso());
-    EXPECT_EQ(MODE_SOURIS, 0);
+    EXPECT_TRUE(etat_fenetre.MODES_VUES.iso());
+    EXPECT_EQ(etat_fenetre.MODE_SOURIS, 0);
     EXPECT_EQ(redessins, 1) << "CENTRAGE asks for a redraw";
 }
 
 TEST_F(Options, ThreeDViewButtons) {
     rendu::pres().add<Menu>("mnu_choix_vue_pan");
     C().button("BT_v3D").set_value(true);
-    EXPECT_TRUE(MODES_VUES.trois_d());
-    EXPECT_FALSE(MODES_VUES.filaire());
-    EXPECT_EQ(REDESSIN_DEMANDE, -1);
+    EXPECT_TRUE(etat_fenetre.MODES_VUES.trois_d());
+    EXPECT_FALSE(etat_fenetre.MODES_VUES.filaire());
+    EXPECT_EQ(etat_fenetre.REDESSIN_DEMANDE, -1);
     EXPECT_TRUE(rendu::pres().menu("mnu_choix_vue_pan").enabled());
     EXPECT_EQ(redessins, 1);
     // The button comes up (another of its group goes down): its click carries False.
-    MODES_VUES.vues_2d(false);
+    etat_fenetre.MODES_VUES.vues_2d(false);
     C().button("BT_v3D").set_value(false);
-    EXPECT_FALSE(MODES_VUES.trois_d());
+    EXPECT_FALSE(etat_fenetre.MODES_VUES.trois_d());
     EXPECT_FALSE(rendu::pres().menu("mnu_choix_vue_pan").enabled());
 }
 
 TEST_F(Options, FirstPressWithoutSimulationRunsTwice) {
     echecs_attendus_.assign(3, kSansMenuPres);
     C().button("SSiso").set_value(true);
-    EXPECT_TRUE(MODES_VUES.filaire());
+    EXPECT_TRUE(etat_fenetre.MODES_VUES.filaire());
     EXPECT_EQ(redessins, 4) << "the first press of the dialog's life";
     C().button("BT_v3D").set_value(true);
     redessins = 0;
@@ -83,24 +85,24 @@ TEST_F(Options, FirstPressWithoutSimulationRunsTwice) {
 
 TEST_F(Options, ThreeDViewAfterThePaletteKeepsTheCamera) {
     echecs_attendus_.assign(2, kSansMenuPres);
-    VUE_DISTANCE = 123;
-    RETOUR_PALETTE = -1;
+    reglages.VUE_DISTANCE = 123;
+    reglages.RETOUR_PALETTE = -1;
     job.ETENDUE_X = 50;
     C().button("BT_v3D").set_value(true);
-    EXPECT_EQ(VUE_DISTANCE, 123);
-    RETOUR_PALETTE = 0;
+    EXPECT_EQ(reglages.VUE_DISTANCE, 123);
+    reglages.RETOUR_PALETTE = 0;
     C().button("bt_bout_2d").set_value(true);
     C().button("BT_v3D").set_value(true);
-    EXPECT_NE(VUE_DISTANCE, 123);
+    EXPECT_NE(reglages.VUE_DISTANCE, 123);
 }
 
 TEST_F(Options, ViewOptionBoxesAskForARedrawAfterTheDialog) {
     for (const char* n : {"OPT_COUPE_X", "OPT_COUPE_Y", "OPT_HD", "OPT_TRANS", "OPT_SD"}) {
-        REDESSIN_CONFIG = 0;
+        etat_fenetre.REDESSIN_CONFIG = 0;
         C().check(n).user_click();
-        EXPECT_EQ(REDESSIN_CONFIG, -1) << n;
+        EXPECT_EQ(etat_fenetre.REDESSIN_CONFIG, -1) << n;
     }
-    EXPECT_EQ(MODE_3D_DEGRADE, -1);
+    EXPECT_EQ(etat_rendu.MODE_3D_DEGRADE, -1);
     EXPECT_EQ(redessins, 0) << "nothing redrawn at once";
 }
 
@@ -108,18 +110,18 @@ TEST_F(Options, ZBoxSwitchesToThePlanView) {
     echecs_attendus_.assign(1, kSansMenuPres);
     C().button("BT_v3D").set_value(true);
     C().check("OPT_Z").set_value(1);
-    EXPECT_TRUE(MODES_VUES.deux_d());
+    EXPECT_TRUE(etat_fenetre.MODES_VUES.deux_d());
     EXPECT_FALSE(C().button("bt_bout_2d").value()) << "the button itself is not pressed";
     C().button("BT_v3D").set_value(true);
     C().check("OPT_Z").set_value(0);
-    EXPECT_TRUE(MODES_VUES.deux_d());
+    EXPECT_TRUE(etat_fenetre.MODES_VUES.deux_d());
 }
 
 TEST_F(Options, AnyBoxRefreshesTheCopiesAndRules) {
     C().check("OPT", 97).set_checked(true);
-    EXPECT_EQ(MARQUAGE_ACTIF, -1);
+    EXPECT_EQ(etat_fenetre.MARQUAGE_ACTIF, -1);
     C().check("OPT", 52).set_checked(true);
-    EXPECT_EQ(DEBUG_GRAPHIQUE, -1);
+    EXPECT_EQ(etat_fenetre.DEBUG_GRAPHIQUE, -1);
     C().check("OPT", 8).set_checked(true);
     C().check("OPT", 30).set_checked(true);
     C().check("OPT", 8).set_checked(false);
@@ -129,30 +131,30 @@ TEST_F(Options, AnyBoxRefreshesTheCopiesAndRules) {
     C().check("OPT", 6).set_checked(false);
     EXPECT_FALSE(C().check("OPT", 74).enabled());
     C().check("OPT", 5).set_checked(true);
-    EXPECT_EQ(DEGAGER_AU_PLUS_HAUT, -1);
+    EXPECT_EQ(reglages.DEGAGER_AU_PLUS_HAUT, -1);
     C().check("OPT", 66).set_checked(true);
-    EXPECT_EQ(VUE_2D_COTE_A_COTE, -1);
+    EXPECT_EQ(reglages.VUE_2D_COTE_A_COTE, -1);
     C().check("OPT", 60).set_checked(true);
-    EXPECT_EQ(REDESSIN_CONFIG, -1);
+    EXPECT_EQ(etat_fenetre.REDESSIN_CONFIG, -1);
 }
 
 TEST_F(Options, RedrawRequestsOnlyWhileTheSettingsAreOpen) {
     C().check("OPT", 2).set_checked(true);
-    EXPECT_EQ(MARQUE_REDESSIN, 0);
-    DIALOGUE_OUVERT = -1;
+    EXPECT_EQ(etat_fenetre.MARQUE_REDESSIN, 0);
+    etat_fenetre.DIALOGUE_OUVERT = -1;
     C().check("OPT", 2).set_checked(false);
-    EXPECT_EQ(MARQUE_REDESSIN, -1);
+    EXPECT_EQ(etat_fenetre.MARQUE_REDESSIN, -1);
 }
 
 TEST_F(Options, MainWindowCallsWaitForTheEndOfStartUp) {
     int varip = 0, images = 0;
     ombrix::test::voisins_factices().sur_varip_ena = [&] { ++varip; };
     ombrix::test::voisins_factices().sur_load_images = [&] { ++images; };
-    DEMARRAGE = -1;
+    etat_fenetre.DEMARRAGE = -1;
     C().check("OPT", 65).set_checked(true);
     C().check("OPT", 91).set_checked(true);
     EXPECT_EQ(varip + images, 0);
-    DEMARRAGE = 0;
+    etat_fenetre.DEMARRAGE = 0;
     C().check("OPT", 65).set_checked(false);
     C().check("OPT", 91).set_checked(false);
     EXPECT_EQ(varip, 1);
@@ -173,39 +175,39 @@ TEST_F(Options, DebugTraceFile) {
 
 TEST_F(Options, IsoEditorBox) {
     C().check("opt_edit").set_checked(false);
-    EXPECT_EQ(OPTION_EDITEUR_ISO, 0);
+    EXPECT_EQ(reglages.OPTION_EDITEUR_ISO, 0);
     EXPECT_FALSE(C().check("opt_reo").enabled());
     C().check("opt_edit").set_checked(true);
-    EXPECT_EQ(OPTION_EDITEUR_ISO, -1);
+    EXPECT_EQ(reglages.OPTION_EDITEUR_ISO, -1);
     EXPECT_TRUE(C().check("opt_reo").enabled());
 }
 
 TEST_F(Options, OriginChoice) {
     C().option("affrel", 3).set_value(true);
-    ORIGINE_X = ORIGINE_Y = 5;
+    reglages.ORIGINE_X = reglages.ORIGINE_Y = 5;
     C().option("opt_OM", 0).set_value(true);
-    EXPECT_EQ(MODE_MACHINE, 0);
-    EXPECT_EQ(ORIGINE_X, 5);
+    EXPECT_EQ(reglages.MODE_MACHINE, 0);
+    EXPECT_EQ(reglages.ORIGINE_X, 5);
     EXPECT_TRUE(C().option("affrel", 3).value());
     EXPECT_TRUE(C().option("opt_fin", 1).value()) << "outside SET the end of job stays";
     C().option("opt_OM", 1).set_value(true);
-    EXPECT_EQ(MODE_MACHINE, -1);
-    EXPECT_EQ(ORIGINE_X, 0);
-    EXPECT_EQ(ORIGINE_Y, 0);
+    EXPECT_EQ(reglages.MODE_MACHINE, -1);
+    EXPECT_EQ(reglages.ORIGINE_X, 0);
+    EXPECT_EQ(reglages.ORIGINE_Y, 0);
     EXPECT_TRUE(C().option("affrel", 4).value());
-    EXPECT_EQ(PCO_SUR_OM, 0);
-    DIALOGUE_OUVERT = -1;
+    EXPECT_EQ(reglages.PCO_SUR_OM, 0);
+    etat_fenetre.DIALOGUE_OUVERT = -1;
     C().option("opt_OM", 0).set_value(true);
     EXPECT_TRUE(C().option("opt_fin", 0).value());
     EXPECT_FALSE(C().text("param", 21).enabled());
-    EXPECT_EQ(MARQUE_REDESSIN, -1);
+    EXPECT_EQ(etat_fenetre.MARQUE_REDESSIN, -1);
     C().option("opt_fin", 5).set_value(true);
     EXPECT_TRUE(C().text("param", 21).enabled());
 }
 
 TEST_F(Options, ChangerList) {
     C().combo("L_OPT28").set_list_index(4);
-    EXPECT_EQ(TYPE_CHARGEUR, 4);
+    EXPECT_EQ(reglages.TYPE_CHARGEUR, 4);
     EXPECT_FALSE(C().combo("L_VAL").visible());
     EXPECT_FALSE(C().label("Label3", 53).visible());
     EXPECT_TRUE(C().text("param", 59).visible());
@@ -221,39 +223,39 @@ TEST_F(Options, ChangerList) {
 
 TEST_F(Options, MagazineSideMovesTheDiagram) {
     C().option("pos_mag", 1).set_value(true);
-    EXPECT_EQ(POSITION_PCO, 1);
+    EXPECT_EQ(reglages.POSITION_PCO, 1);
     EXPECT_EQ(C().line("LPST").x1(), 8);
     EXPECT_EQ(C().shape("Shape1").left(), 7.2);
     C().option("pos_mag", 3).set_value(true);
     EXPECT_EQ(C().line("LPST").y2(), 2);
     EXPECT_EQ(C().shape("Shape1").top(), 0.5);
     C().option("pos_mag", 5).set_value(true);
-    EXPECT_EQ(POSITION_PCO, 5);
+    EXPECT_EQ(reglages.POSITION_PCO, 5);
     EXPECT_EQ(C().shape("Shape1").top(), 0.5) << "the diagram stays";
 }
 
 TEST_F(Options, GroupsAndListsKeepTheirSharedValues) {
     C().option("XYZA", 1).set_value(true);
-    EXPECT_EQ(ORDRE_AXES, 1);
+    EXPECT_EQ(reglages.ORDRE_AXES, 1);
     C().image("Picture4", 2).user_click();
-    EXPECT_EQ(PLACEMENT, 2);
+    EXPECT_EQ(reglages.PLACEMENT, 2);
     C().combo("L_mode").set_list_index(5);
-    EXPECT_EQ(MODE_SORTIES_CHARGEUR, 5);
+    EXPECT_EQ(reglages.MODE_SORTIES_CHARGEUR, 5);
     C().combo("list_pm").set_list_index(1);
-    EXPECT_EQ(PALPEUR_FIXE, 1);
+    EXPECT_EQ(reglages.PALPEUR_FIXE, 1);
     C().combo("list_pm").set_list_index(0);
-    EXPECT_EQ(PALPEUR_FIXE, 0) << "the mobile probe";
+    EXPECT_EQ(reglages.PALPEUR_FIXE, 0) << "the mobile probe";
 }
 
 TEST_F(Options, ToolChangePositionAndMacroHelp) {
     C().option("affrel", 3).set_value(true);
-    EXPECT_EQ(PCO_SUR_OM, -1);
+    EXPECT_EQ(reglages.PCO_SUR_OM, -1);
     C().option("affrel", 4).set_value(true);
-    EXPECT_EQ(PCO_SUR_OM, 0);
-    EXPECT_EQ(MARQUE_REDESSIN, 0);
-    DIALOGUE_OUVERT = -1;
+    EXPECT_EQ(reglages.PCO_SUR_OM, 0);
+    EXPECT_EQ(etat_fenetre.MARQUE_REDESSIN, 0);
+    etat_fenetre.DIALOGUE_OUVERT = -1;
     C().option("affrel", 2).set_value(true);
-    EXPECT_EQ(MARQUE_REDESSIN, -1);
+    EXPECT_EQ(etat_fenetre.MARQUE_REDESSIN, -1);
     C().button("Command1").user_click();
     C().button("Command1").user_click();
     auto m = host_.messages();

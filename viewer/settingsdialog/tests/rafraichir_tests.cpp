@@ -2,7 +2,7 @@
 #include "fixture.hpp"
 #include "ombrix/catalogue.hpp"
 
-#include "ombrix/etat_config.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/formats.hpp"
 
@@ -22,12 +22,12 @@ bool vu(const char* n, int i = -1) {
 TEST_F(ConfigTest, PresetFontButtonsArePressedWhenTheyMatch) {
     C().button("BTFT").set_font_name("Arial");
     C().button("BTFT2").set_font_name("Nothing Like It");
-    POLICE_1_CHOISIE = 3;
+    reglages.POLICE_1_CHOISIE = 3;
     D().RAFRAICHIR_CONFIG();
     EXPECT_TRUE(C().button("bt_pol", 0).value());
     EXPECT_FALSE(C().button("bt_pol", 1).value());
     for (int k = 10; k <= 15; ++k) EXPECT_FALSE(C().button("bt_pol", k).value()) << k;
-    EXPECT_EQ(POLICE_1_CHOISIE, 3) << "pressing chooses nothing";
+    EXPECT_EQ(reglages.POLICE_1_CHOISIE, 3) << "pressing chooses nothing";
     EXPECT_EQ(C().button("BTFT").tool_tip(), "Police GRANDS compteurs : Arial");
     EXPECT_EQ(C().label("Label3", 62).tool_tip(), "Police GRANDS compteurs : Arial");
     EXPECT_EQ(C().label("Label3", 62).font().name, "Arial");
@@ -42,7 +42,7 @@ TEST_F(ConfigTest, PresetFontButtonsArePressedWhenTheyMatch) {
 
 TEST_F(ConfigTest, FloatingOriginMovesTheEndOfJobAndGreysHoming) {
     C().option("opt_fin", 0).set_value(true);
-    MODE_MACHINE = -1;
+    reglages.MODE_MACHINE = -1;
     D().RAFRAICHIR_CONFIG();
     EXPECT_TRUE(C().option("opt_fin", 6).value());
     EXPECT_FALSE(actif("opt_fin", 0));
@@ -51,7 +51,7 @@ TEST_F(ConfigTest, FloatingOriginMovesTheEndOfJobAndGreysHoming) {
     EXPECT_FALSE(actif("OPT", 13));
     EXPECT_FALSE(actif("XYZA", 2));
     EXPECT_TRUE(actif("param", 51)) << "the Z+ limit box serves the floating origin";
-    MODE_MACHINE = 0;
+    reglages.MODE_MACHINE = 0;
     D().RAFRAICHIR_CONFIG();
     EXPECT_TRUE(actif("opt_fin", 0));
     EXPECT_FALSE(actif("param", 51));
@@ -64,13 +64,13 @@ TEST_F(ConfigTest, AxisCountEnablesTheRotaryHoming) {
         bool a, c;
     };
     for (Cas k : {Cas{3, false, false}, Cas{4, true, false}, Cas{5, true, true}}) {
-        NB_AXES = k.axes;
+        reglages.NB_AXES = k.axes;
         D().RAFRAICHIR_CONFIG();
         EXPECT_EQ(actif("OPT", 59), k.a) << k.axes;
         EXPECT_EQ(actif("INV_OMA"), k.a) << k.axes;
         EXPECT_EQ(actif("INV_OMC"), k.c) << k.axes;
     }
-    MODE_MACHINE = -1;
+    reglages.MODE_MACHINE = -1;
     D().RAFRAICHIR_CONFIG();
     EXPECT_FALSE(actif("INV_OMC"));
 }
@@ -81,7 +81,7 @@ TEST_F(ConfigTest, SpindleDelayNeedsAnOutputPin) {
     EXPECT_FALSE(actif("OPT", 12));
     EXPECT_FALSE(actif("param", 15));
     EXPECT_FALSE(actif("OPT", 35));
-    MASQUE_SORTIE_M04 = 4;
+    reglages.MASQUE_SORTIE_M04 = 4;
     D().RAFRAICHIR_CONFIG();
     EXPECT_TRUE(actif("OPT", 12));
     EXPECT_TRUE(actif("param", 55));
@@ -100,7 +100,7 @@ TEST_F(ConfigTest, ChangerTypeDecidesTheMacroAndClearanceRows) {
         {4, "", true, false, false},
     };
     for (const Cas& k : cas) {
-        TYPE_CHARGEUR = int16_t(k.t);
+        reglages.TYPE_CHARGEUR = int16_t(k.t);
         job.MODE_TOUR = k.lathe ? -1 : 0;
         C().text("param", 59).set_text(k.macro);
         D().RAFRAICHIR_CONFIG();
@@ -112,11 +112,11 @@ TEST_F(ConfigTest, ChangerTypeDecidesTheMacroAndClearanceRows) {
 }
 
 TEST_F(ConfigTest, ChangerPanelAndRotaryMagazine) {
-    TYPE_CHARGEUR = 0;
+    reglages.TYPE_CHARGEUR = 0;
     D().RAFRAICHIR_CONFIG();
     EXPECT_FALSE(vu("Picture1"));
     EXPECT_FALSE(vu("IMA_ROT"));
-    TYPE_CHARGEUR = 3;
+    reglages.TYPE_CHARGEUR = 3;
     D().RAFRAICHIR_CONFIG();
     EXPECT_TRUE(vu("Picture1"));
     EXPECT_TRUE(vu("IMA_ROT"));
@@ -166,15 +166,15 @@ TEST_F(ConfigTest, MachineLayoutOptionsExcludeEachOther) {
 }
 
 TEST_F(ConfigTest, ClearanceHeightCaptionFromTheStoredValues) {
-    BRUT_P24 = 100;
-    CONFIG_P16 = 3;
-    Z_PIECE = 10;
+    reglages.BRUT_P24 = 100;
+    reglages.CONFIG_P16 = 3;
+    reglages.Z_PIECE = 10;
     job.ETENDUE_Z = 20;
     C().text("param", 16).set_text("50");  // the box is not read
     D().RAFRAICHIR_CONFIG();
     EXPECT_EQ(C().check("OPT", 5).caption(), TXT(3095) + " (" + FORMAT_COTE(66) + ")");
-    MODE_MACHINE = -1;
-    COURSE_Z = 80;
+    reglages.MODE_MACHINE = -1;
+    reglages.COURSE_Z = 80;
     D().RAFRAICHIR_CONFIG();
     EXPECT_EQ(C().check("OPT", 5).caption(), TXT(3095) + " (" + FORMAT_COTE(45) + ")");
 }

@@ -4,7 +4,8 @@
 
 #include <cstdlib>
 
-#include "ombrix/etat_config.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/reglages.hpp"
 #include "suite/numbers.hpp"
@@ -32,16 +33,16 @@ protected:
 TEST_P(Golden, FileRoundTripsWithTheDialogInstalled) {
     suite::set_decimal_separator_override("");
     SUITE_USE_LOCALE_OR_SKIP(GetParam());
-    DEMARRAGE = -1;
+    etat_fenetre.DEMARRAGE = -1;
     C().combo("liste_WEBCAM").add_item("Webcam");
     C().combo("liste_WEBCAM").set_list_index(0);
     LIRE_REGLAGES(ombrix::test::voisins_factices(), golden(), true);
     LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), golden());
     LIRE_REGLAGES(ombrix::test::voisins_factices(), golden(), false);
-    DEMARRAGE = 0;
+    etat_fenetre.DEMARRAGE = 0;
     EXPECT_TRUE(host_.messages().empty());
     EXPECT_EQ(C().button("BTFT").font().name, "Times New Roman");
-    EXPECT_EQ(TYPE_CHARGEUR, 4) << "the changer list's handler ran";
+    EXPECT_EQ(reglages.TYPE_CHARGEUR, 4) << "the changer list's handler ran";
     const std::string again = (dir_ / "AGAIN.SET").string();
     ASSERT_TRUE(ECRIRE_REGLAGES(again));
     EXPECT_EQ(suite::read_file(again), suite::read_file(golden()));

@@ -1,7 +1,9 @@
 // Number boxes: what a change does at once, the duplication fill buttons and total.
 #include "fixture.hpp"
 
-#include "ombrix/etat_config.hpp"
+#include "ombrix/etat_rendu.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 
 using namespace ombrix;
@@ -21,11 +23,11 @@ TEST_F(ConfigTest, SmoothingFactorRoundedAndBounded) {
     for (Cas k : {Cas{"2.5", 2}, Cas{"3.5", 3}, Cas{"-1", 0}, Cas{"", 0}, Cas{"1,5", 2}}) {
         boite(61, "9");
         boite(61, k.texte);
-        EXPECT_EQ(FACTEUR_LISSAGE, k.facteur) << k.texte;
+        EXPECT_EQ(reglages.FACTEUR_LISSAGE, k.facteur) << k.texte;
     }
-    MARGE_TABLE = 0;
+    etat_rendu.MARGE_TABLE = 0;
     boite(75, "3");
-    EXPECT_FLOAT_EQ(MARGE_TABLE, 0.8f);
+    EXPECT_FLOAT_EQ(etat_rendu.MARGE_TABLE, 0.8f);
 }
 
 TEST_F(ConfigTest, CustomAxisSequenceGreysThePresetOrders) {
@@ -50,17 +52,17 @@ TEST_F(ConfigTest, SmoothingResolutionBoundedInTheBox) {
 
 TEST_F(ConfigTest, BoxesThatAskForARedrawWhileTheSettingsAreOpen) {
     boite(5, "300");
-    EXPECT_EQ(MARQUE_REDESSIN, 0);
-    DIALOGUE_OUVERT = -1;
+    EXPECT_EQ(etat_fenetre.MARQUE_REDESSIN, 0);
+    etat_fenetre.DIALOGUE_OUVERT = -1;
     for (int k : {0, 3, 5, 8, 29, 37, 62}) {
-        MARQUE_REDESSIN = 0;
+        etat_fenetre.MARQUE_REDESSIN = 0;
         boite(k, "7" + std::to_string(k));
-        EXPECT_EQ(MARQUE_REDESSIN, -1) << k;
+        EXPECT_EQ(etat_fenetre.MARQUE_REDESSIN, -1) << k;
     }
     for (int k : {4, 9, 28, 38, 61}) {
-        MARQUE_REDESSIN = 0;
+        etat_fenetre.MARQUE_REDESSIN = 0;
         boite(k, "7" + std::to_string(k));
-        EXPECT_EQ(MARQUE_REDESSIN, 0) << k;
+        EXPECT_EQ(etat_fenetre.MARQUE_REDESSIN, 0) << k;
     }
 }
 
@@ -68,14 +70,14 @@ TEST_F(ConfigTest, CutterOffsetsFollowTheirBoxes) {
     C().option("SS_CUT", 1).set_value(true);
     boite(93, "1.5");
     boite(94, "-2");
-    EXPECT_EQ(LAME_CUTTER.indice, 1);
-    EXPECT_EQ(LAME_CUTTER.x, 1.5f);
-    EXPECT_EQ(LAME_CUTTER.y, -2.0f);
+    EXPECT_EQ(reglages.LAME_CUTTER.indice, 1);
+    EXPECT_EQ(reglages.LAME_CUTTER.x, 1.5f);
+    EXPECT_EQ(reglages.LAME_CUTTER.y, -2.0f);
 }
 
 TEST_F(ConfigTest, ChangerMacroRefreshes) {
     C().option("affrel", 2).set_value(true);
-    TYPE_CHARGEUR = 2;
+    reglages.TYPE_CHARGEUR = 2;
     boite(59, "X+20");
     EXPECT_FALSE(C().label("Label3", 39).visible());
     boite(59, "");
@@ -115,15 +117,15 @@ TEST_F(ConfigTest, DuplicationFillButtons) {
     EXPECT_EQ(lue(2), "110.0");
     EXPECT_EQ(lue(3), "60.0");
     EXPECT_EQ(lue(0), "7") << "the counts stay";
-    VALEUR_333 = 333;
-    COURSE_Y = 200;
+    reglages.VALEUR_333 = 333;
+    reglages.COURSE_Y = 200;
     C().button("btremplir").user_click();
     EXPECT_EQ(lue(0), "3");
     EXPECT_EQ(lue(1), "3");
-    ORIGINE_X = 388;  // beyond the travel: Int(-0.5) = -1
+    reglages.ORIGINE_X = 388;  // beyond the travel: Int(-0.5) = -1
     C().button("btremplir").user_click();
     EXPECT_EQ(lue(0), "-1");
-    ORIGINE_X = 0;
+    reglages.ORIGINE_X = 0;
     job.ETENDUE_X = 0;
     boite(46, "0");
     C().button("btremplir").user_click();

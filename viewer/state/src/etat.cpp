@@ -4,15 +4,9 @@
 namespace ombrix {
 
 void reset_etat() {
-    etat_core = {};
-    etat_reglages = {};
-    etat_reglages_098_310 = {};
-    etat_reglages_311_581 = {};
-    etat_interface = {};
+    reglages = {};
     etat_rendu = {};
     etat_fenetre = {};
-    etat_config = {};
-    etat_dialogue_brut = {};
 }
 
 }  // namespace ombrix

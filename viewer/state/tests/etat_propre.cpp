@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/etat.hpp"
 #include "ombrix/fenetre_services.hpp"
@@ -27,8 +28,8 @@ void etat_neuf() {
     reset_etat();
     controles::set_source(nullptr);
     controles::memoire().vider();
-    reglages::champs_memoire().vider();
-    reglages::effacer_textes_bruts();
+    lignes_reglages::champs_memoire().vider();
+    lignes_reglages::effacer_textes_bruts();
 }
 
 void etat_propre() {

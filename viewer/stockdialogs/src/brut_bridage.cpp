@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "brut_interne.hpp"
-#include "ombrix/etat_reglages.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/palette.hpp"
@@ -38,16 +39,17 @@ void DialogueBrut::AFFICHER_MARTYR() {
     // Dark text on the dark brown (or the red) cannot be read.
     suite::step([&] { f.text("param", 21).set_fore_color(rgb(255, 255, 255)); });
     // The box's change handling stores the height back at the display's precision.
-    suite::step([&] { f.text("param", 21).set_text(FORMAT_COTE(Z_PIECE)); });
+    suite::step([&] { f.text("param", 21).set_text(FORMAT_COTE(reglages.Z_PIECE)); });
     suite::step([&] {
-        float reste = suite::to_single(double(BRUT_P24) - job_.ETENDUE_Z - Z_PIECE);
+        float reste =
+            suite::to_single(double(reglages.BRUT_P24) - job_.ETENDUE_Z - reglages.Z_PIECE);
         f.text("param", 23).set_text(FORMAT_COTE(reste));
     });
     suite::step([this] { DESSINER_OPOM(); });
 }
 
 void DialogueBrut::BOLD() {
-    if (MODE_MACHINE) return;
+    if (reglages.MODE_MACHINE) return;
     Form& f = forme();
     const bool martyr = sur_martyr(f);
     for (int k : {3, 29, 18, 4}) suite::step([&] { f.text("param", k).set_font_bold(martyr); });
@@ -80,7 +82,7 @@ void DialogueBrut::DESSINER_OPOM() {
     p.box(0, table, w - 1, h - 1, rgb(128, 128, 128), true);
     double dessous = table;
     if (sur_martyr(f)) {
-        int32_t indice = COULEUR_MARTYR;
+        int32_t indice = reglages.COULEUR_MARTYR;
         p.box(gauche, table - 12, droite, table - 1, Color(COULEUR_INDICE(indice)), true);
         dessous = table - 12;
     } else {
@@ -107,8 +109,8 @@ void installer_bridage(DialogueBrut& d) {
     f.check("OPT_BERCEAU").on.click = [&f] {
         Form& b = f;
         int16_t v = b.check("OPT_BERCEAU").value();
-        BRUT_BERCEAU = TYPE_AXE_C > 0 ? v : int16_t(0);
-        suite::step([&] { b.text("param", 17).set_enabled(BRUT_BERCEAU != 0); });
+        reglages.BRUT_BERCEAU = reglages.TYPE_AXE_C > 0 ? v : int16_t(0);
+        suite::step([&] { b.text("param", 17).set_enabled(reglages.BRUT_BERCEAU != 0); });
     };
     f.check("OPT_CONSIGNE").on.click = [&f] {
         Form& b = f;
@@ -118,7 +120,7 @@ void installer_bridage(DialogueBrut& d) {
     };
     f.check("OPT_REVOL").on.click = [&d] {
         d.travail().MODE_REVOL = vrai(d.forme().check("OPT_REVOL").value() != 0);
-        RETOUR_DIALOGUE = "ok+";
+        etat_fenetre.RETOUR_DIALOGUE = "ok+";
     };
 }
 

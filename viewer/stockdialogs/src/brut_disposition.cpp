@@ -4,8 +4,7 @@
 #include "brut_interne.hpp"
 #include "ombrix/catalogue.hpp"
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_reglages.hpp"
-#include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/numbers.hpp"
@@ -44,7 +43,7 @@ struct Boite {
 // Each value is read as its box is filled: a box's Change may move the values after it.
 void boites(Form& f, std::initializer_list<Boite> liste) {
     for (const Boite& b : liste)
-        boite(f, b.k, b.sens_y ? suite::to_single(double(SENS_Y) * *b.mm) : *b.mm);
+        boite(f, b.k, b.sens_y ? suite::to_single(double(reglages.SENS_Y) * *b.mm) : *b.mm);
 }
 
 }  // namespace
@@ -52,8 +51,8 @@ void boites(Form& f, std::initializer_list<Boite> liste) {
 void DialogueBrut::ENEB() {
     Form& f = forme();
     Travail& job = job_;
-    const bool L = job.MODE_TOUR != 0, C = job.MODE_CUT3D != 0, M = MODE_MACHINE != 0,
-               R = job.MODE_REVOL != 0, P = MODE_PLAT != 0;
+    const bool L = job.MODE_TOUR != 0, C = job.MODE_CUT3D != 0, M = reglages.MODE_MACHINE != 0,
+               R = job.MODE_REVOL != 0, P = reglages.MODE_PLAT != 0;
 
     // 1, 2, 3: saving of the driver file, the kinematics list, the buttons.
     activer(f, "OPT_SAVE_AUTO", -1, !controles::config_opt(34));
@@ -81,8 +80,8 @@ void DialogueBrut::ENEB() {
 
     // 5, 6, 7.
     montrer(f, "Ligne3", -1, !L);
-    suite::step([&] { f.label("etic", 0).set_caption(legende_axe(NOM_AXE_X, "X")); });
-    suite::step([&] { f.label("etic", 1).set_caption(legende_axe(NOM_AXE_Y, "Y")); });
+    suite::step([&] { f.label("etic", 0).set_caption(legende_axe(reglages.NOM_AXE_X, "X")); });
+    suite::step([&] { f.label("etic", 1).set_caption(legende_axe(reglages.NOM_AXE_Y, "Y")); });
     suite::step([&] { f.set_caption(TXT(2298)); });
     suite::step([this] { AFFICHER_MARTYR(); });
     suite::step([&] { f.check("OPT_REVOL").set_checked(R); });
@@ -92,42 +91,43 @@ void DialogueBrut::ENEB() {
     boites(f, {{1, &job.ETENDUE_X},
                {0, &job.ETENDUE_Y},
                {2, &job.ETENDUE_Z},
-               {3, &BRUT_P3},
-               {4, &BRUT_P4, true},
-               {6, &MARTYR_Z},
-               {29, &BRUT_P29},
-               {18, &BRUT_P18},
-               {10, &BRUT_P10},
-               {9, &BRUT_P9}});
+               {3, &reglages.BRUT_P3},
+               {4, &reglages.BRUT_P4, true},
+               {6, &reglages.MARTYR_Z},
+               {29, &reglages.BRUT_P29},
+               {18, &reglages.BRUT_P18},
+               {10, &reglages.BRUT_P10},
+               {9, &reglages.BRUT_P9}});
     suite::step([&] {
         f.text("param", 21)
-            .set_text(FORMAT_COTE(f.option("opt_etau", 0).value() ? MARTYR_Z : ETAU_Z));
+            .set_text(
+                FORMAT_COTE(f.option("opt_etau", 0).value() ? reglages.MARTYR_Z : reglages.ETAU_Z));
     });
     boites(f, {{22, &job.ETENDUE_Z},
-               {7, &BRUT_P7},
-               {12, &BRUT_P12},
-               {8, &BRUT_P8},
-               {5, &BRUT_P5},
-               {24, &BRUT_P24},
-               {28, &BRUT_P28},
-               {32, &BRUT_P32},
-               {14, &BRUT_P14},
-               {13, &BRUT_P13, true},
+               {7, &reglages.BRUT_P7},
+               {12, &reglages.BRUT_P12},
+               {8, &reglages.BRUT_P8},
+               {5, &reglages.BRUT_P5},
+               {24, &reglages.BRUT_P24},
+               {28, &reglages.BRUT_P28},
+               {32, &reglages.BRUT_P32},
+               {14, &reglages.BRUT_P14},
+               {13, &reglages.BRUT_P13, true},
                {11, &job.DEC_OP_X},
                {15, &job.DEC_OP_Y},
-               {16, &HAUTEUR_AXE_A},
-               {17, &BRUT_P17},
-               {19, &BRUT_P19}});
-    suite::step([&] { f.check("OPT_BERCEAU").set_checked(BRUT_BERCEAU != 0); });
-    boites(f, {{25, &OFFSET_CAMERA_X},
-               {20, &OFFSET_CAMERA_Y},
-               {27, &OFFSET_CUTTER_X},
-               {26, &OFFSET_CUTTER_Y},
-               {30, &BRUT_P30},
-               {31, &BRUT_P31},
-               {34, &BRUT_P34},
-               {33, &BRUT_P33}});
-    suite::step([&] { f.label("zjauge").set_caption(FORMAT_COTE(BRUT_P24)); });
+               {16, &reglages.HAUTEUR_AXE_A},
+               {17, &reglages.BRUT_P17},
+               {19, &reglages.BRUT_P19}});
+    suite::step([&] { f.check("OPT_BERCEAU").set_checked(reglages.BRUT_BERCEAU != 0); });
+    boites(f, {{25, &reglages.OFFSET_CAMERA_X},
+               {20, &reglages.OFFSET_CAMERA_Y},
+               {27, &reglages.OFFSET_CUTTER_X},
+               {26, &reglages.OFFSET_CUTTER_Y},
+               {30, &reglages.BRUT_P30},
+               {31, &reglages.BRUT_P31},
+               {34, &reglages.BRUT_P34},
+               {33, &reglages.BRUT_P33}});
+    suite::step([&] { f.label("zjauge").set_caption(FORMAT_COTE(reglages.BRUT_P24)); });
 
     // 9: of BOLD only the font weights last; step 13 decides the enabled states again.
     suite::step([this] { BOLD(); });

@@ -1,5 +1,7 @@
 // The stock dialog's entry boxes and its own key handling.
 #include "brut_interne.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
@@ -14,7 +16,9 @@ using namespace brut_detail;
 
 namespace {
 
-float mm_de(const std::string& texte) { return suite::to_single(NUM(texte) * FACTEUR_UNITE); }
+float mm_de(const std::string& texte) {
+    return suite::to_single(NUM(texte) * reglages.FACTEUR_UNITE);
+}
 
 void change(DialogueBrut& d, int k) {
     DialogueBrut::Etat& e = d.etat();
@@ -26,10 +30,10 @@ void change(DialogueBrut& d, int k) {
             if (k == 6 || k == 21) {
                 int autre = k == 6 ? 21 : 6;
                 f.text("param", autre).set_text(f.text("param", k).text());
-                MARTYR_Z = mm_de(f.text("param", 6).text());
+                reglages.MARTYR_Z = mm_de(f.text("param", 6).text());
             }
         } else if (k == 21) {
-            ETAU_Z = mm_de(f.text("param", 21).text());
+            reglages.ETAU_Z = mm_de(f.text("param", 21).text());
         }
     });
     suite::step([&] {
@@ -38,7 +42,7 @@ void change(DialogueBrut& d, int k) {
             d.travail().ETENDUE_Z = mm_de(f.text("param", 2).text());
         }
     });
-    if (k == 20 || k == 25 || k == 26 || k == 27) RETOUR_DIALOGUE = "ok+";
+    if (k == 20 || k == 25 || k == 26 || k == 27) etat_fenetre.RETOUR_DIALOGUE = "ok+";
     e.garde_change = false;
 }
 
@@ -61,9 +65,9 @@ void double_clic(Form& f, int k) {
         TextBox& b = f.text("param", k);
         std::string t = b.text();
         double v = SAISIE_VALEUR("", "", t);
-        VALEUR_SAISIE = suite::number_text(v);
+        etat_fenetre.VALEUR_SAISIE = suite::number_text(v);
         suite::step(PASSER_EVENEMENTS);
-        b.set_text(VALEUR_SAISIE);
+        b.set_text(etat_fenetre.VALEUR_SAISIE);
     });
 }
 

@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "brut_interne.hpp"
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/brut.hpp"
 #include "ombrix/catalogue.hpp"
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_reglages.hpp"
-#include "ombrix/etat_reglages_098_310.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
@@ -24,12 +24,12 @@ using namespace brut_detail;
 namespace brut_detail {
 
 float valeur_boite(Form& f, int k) {
-    return suite::to_single(NUM(f.text("param", k).text()) * FACTEUR_UNITE);
+    return suite::to_single(NUM(f.text("param", k).text()) * reglages.FACTEUR_UNITE);
 }
 
 // DEMARRAGE is true from the main window's loading to the end of its start-up steps,
 // which is when the window becomes ready.
-bool fenetre_prete() { return DEMARRAGE == 0; }
+bool fenetre_prete() { return etat_fenetre.DEMARRAGE == 0; }
 
 }  // namespace brut_detail
 
@@ -210,19 +210,22 @@ void activer(DialogueBrut& d) {
     const Travail& job = d.travail();
     suite::step([&] { d.ENEB(); });
     suite::step([&] { f.timer("tim").set_enabled(true); });
-    RETOUR_DIALOGUE.clear();
-    suite::step([&] { f.check("OPT_AUTO_Z").set_visible(!job.MODE_TOUR && !MODE_MACHINE); });
-    suite::step([&] { f.check("OPT_X").set_caption(legende_axe(NOM_AXE_X, "X")); });
-    suite::step([&] { f.check("OPT_Y").set_caption(legende_axe(NOM_AXE_Y, "Y")); });
+    etat_fenetre.RETOUR_DIALOGUE.clear();
+    suite::step(
+        [&] { f.check("OPT_AUTO_Z").set_visible(!job.MODE_TOUR && !reglages.MODE_MACHINE); });
+    suite::step([&] { f.check("OPT_X").set_caption(legende_axe(reglages.NOM_AXE_X, "X")); });
+    suite::step([&] { f.check("OPT_Y").set_caption(legende_axe(reglages.NOM_AXE_Y, "Y")); });
     suite::step([&] { f.grid("GRILL").set_visible(job.MODE_TOUR != 0); });
     suite::step(
         [&] { f.text("TT").set_visible(job.MODE_TOUR != 0); });  // the grid's editor goes with it
     suite::step([&] { placer_grille(f, job); });
     suite::step([&] { f.grid("GRILL").set_text_matrix(0, 0, "Jauges OUTILs"); });
-    suite::step(
-        [&] { f.grid("GRILL").set_text_matrix(0, 1, "DEC " + legende_axe(NOM_AXE_X, "X")); });
-    suite::step(
-        [&] { f.grid("GRILL").set_text_matrix(0, 2, "DEC " + legende_axe(NOM_AXE_Y, "Y")); });
+    suite::step([&] {
+        f.grid("GRILL").set_text_matrix(0, 1, "DEC " + legende_axe(reglages.NOM_AXE_X, "X"));
+    });
+    suite::step([&] {
+        f.grid("GRILL").set_text_matrix(0, 2, "DEC " + legende_axe(reglages.NOM_AXE_Y, "Y"));
+    });
     if (job.MODE_TOUR) {
         suite::step([&] {
             FlexGrid& g = f.grid("GRILL");
@@ -234,18 +237,19 @@ void activer(DialogueBrut& d) {
 
 void annuler(Form& f) {
     suite::step([&] { f.hide(); });
-    RETOUR_DIALOGUE.clear();
+    etat_fenetre.RETOUR_DIALOGUE.clear();
 }
 
 // Clearance warnings, every 300 ms while the dialog is active.
 void tic(Form& f) {
-    const double z = Z_DEGAGEMENT;
+    const double z = reglages.Z_DEGAGEMENT;
     suite::step([&] { f.label("PARAM0").set_caption("Z deg = " + format_decimales(z)); });
     suite::step([&] {
         double h21 = valeur_boite(f, 21), h22 = valeur_boite(f, 22);
         Label& p0 = f.label("PARAM0");
         Image& danger = f.image("DANGER_DEG");
-        if (!MODE_MACHINE && double(BRUT_P24) - (double(CONFIG_P16) + h21 + h22) < z) {
+        if (!reglages.MODE_MACHINE &&
+            double(reglages.BRUT_P24) - (double(reglages.CONFIG_P16) + h21 + h22) < z) {
             p0.set_back_color(kRouge);
             p0.set_fore_color(kJaune);
             danger.set_visible(!danger.visible());
@@ -259,7 +263,7 @@ void tic(Form& f) {
         double h23 = valeur_boite(f, 23);
         TextBox& b = f.text("param", 23);
         Image& danger = f.image("DANGER_OMOP");
-        if (!MODE_MACHINE && h23 < double(CONFIG_P16) + z) {
+        if (!reglages.MODE_MACHINE && h23 < double(reglages.CONFIG_P16) + z) {
             b.set_back_color(kRouge);
             b.set_fore_color(kJaune);
             danger.set_visible(!danger.visible());
@@ -290,41 +294,43 @@ void DialogueBrut::VALIDER_BRUT() {
         for (int i = 1; i <= 16; ++i) g.set_row(i);
     });
     suite::step([&] { job.MODE_REVOL = vrai(f.check("OPT_REVOL").checked()); });
-    suite::step([&] { HAUTEUR_AXE_A = valeur_boite(f, 16); });
+    suite::step([&] { reglages.HAUTEUR_AXE_A = valeur_boite(f, 16); });
     suite::step([&] {
-        BRUT_BERCEAU =
-            int16_t(vrai(f.check("OPT_BERCEAU").checked() && TYPE_AXE_C > 0 && !job.MODE_REVOL));
+        reglages.BRUT_BERCEAU = int16_t(
+            vrai(f.check("OPT_BERCEAU").checked() && reglages.TYPE_AXE_C > 0 && !job.MODE_REVOL));
     });
-    suite::step([&] { BRUT_P17 = valeur_boite(f, 17); });
-    suite::step([&] { BRUT_P19 = valeur_boite(f, 19); });
+    suite::step([&] { reglages.BRUT_P17 = valeur_boite(f, 17); });
+    suite::step([&] { reglages.BRUT_P19 = valeur_boite(f, 19); });
     suite::step([&] { job.ETENDUE_X = valeur_boite(f, 1); });
     suite::step([&] { job.ETENDUE_Y = valeur_boite(f, 0); });
     suite::step([&] { job.ETENDUE_Z = valeur_boite(f, 2); });
     suite::step([&] { LIRE_BRUT(job); });
-    suite::step([&] { BRUT_P14 = valeur_boite(f, 14); });
-    suite::step([&] { BRUT_P13 = suite::to_single(double(valeur_boite(f, 13)) * SENS_Y); });
+    suite::step([&] { reglages.BRUT_P14 = valeur_boite(f, 14); });
+    suite::step([&] {
+        reglages.BRUT_P13 = suite::to_single(double(valeur_boite(f, 13)) * reglages.SENS_Y);
+    });
     suite::step([&] { job.DEC_OP_X = valeur_boite(f, 11); });
     suite::step([&] { job.DEC_OP_Y = valeur_boite(f, 15); });
-    suite::step([&] { OFFSET_CAMERA_X = valeur_boite(f, 25); });
-    suite::step([&] { OFFSET_CAMERA_Y = valeur_boite(f, 20); });
-    suite::step([&] { OFFSET_CUTTER_X = valeur_boite(f, 27); });
-    suite::step([&] { OFFSET_CUTTER_Y = valeur_boite(f, 26); });
-    suite::step([&] { BRUT_P30 = valeur_boite(f, 30); });
-    suite::step([&] { BRUT_P31 = valeur_boite(f, 31); });
-    BRUT_P34 = 0;
-    BRUT_P33 = 0;
-    suite::step([&] { BRUT_P7 = valeur_boite(f, 7); });
-    suite::step([&] { BRUT_P28 = valeur_boite(f, 28); });
-    suite::step([&] { BRUT_P32 = valeur_boite(f, 32); });
+    suite::step([&] { reglages.OFFSET_CAMERA_X = valeur_boite(f, 25); });
+    suite::step([&] { reglages.OFFSET_CAMERA_Y = valeur_boite(f, 20); });
+    suite::step([&] { reglages.OFFSET_CUTTER_X = valeur_boite(f, 27); });
+    suite::step([&] { reglages.OFFSET_CUTTER_Y = valeur_boite(f, 26); });
+    suite::step([&] { reglages.BRUT_P30 = valeur_boite(f, 30); });
+    suite::step([&] { reglages.BRUT_P31 = valeur_boite(f, 31); });
+    reglages.BRUT_P34 = 0;
+    reglages.BRUT_P33 = 0;
+    suite::step([&] { reglages.BRUT_P7 = valeur_boite(f, 7); });
+    suite::step([&] { reglages.BRUT_P28 = valeur_boite(f, 28); });
+    suite::step([&] { reglages.BRUT_P32 = valeur_boite(f, 32); });
     suite::step([&] { APPLIQUER_BRUT(job); });
-    suite::step([&] { BRUT_P12 = valeur_boite(f, 12); });
-    if (MODE_MACHINE) ORIGINE_X = ORIGINE_Y = 0;
-    suite::step([&] { BRUT_P8 = valeur_boite(f, 8); });
-    suite::step([&] { BRUT_P5 = valeur_boite(f, 5); });
+    suite::step([&] { reglages.BRUT_P12 = valeur_boite(f, 12); });
+    if (reglages.MODE_MACHINE) reglages.ORIGINE_X = reglages.ORIGINE_Y = 0;
+    suite::step([&] { reglages.BRUT_P8 = valeur_boite(f, 8); });
+    suite::step([&] { reglages.BRUT_P5 = valeur_boite(f, 5); });
     suite::step(ECRIRE_PILOTE_PRM);
     suite::step(ENREGISTRER_SI_PERMIS);
     suite::step([&] { CALCUL_Z_DEGAGEMENT(job); });
-    if (RETOUR_DIALOGUE != "ok+") RETOUR_DIALOGUE = "ok";
+    if (etat_fenetre.RETOUR_DIALOGUE != "ok+") etat_fenetre.RETOUR_DIALOGUE = "ok";
     suite::step([&] { f.hide(); });
 }
 
@@ -344,7 +350,7 @@ DialogueBrut::DialogueBrut(ServicesFenetre& fenetre)
     f.button("annuler").on.click = [&f] { annuler(f); };
     f.timer("tim").on.timer = [&f] { tic(f); };
     f.combo("TYP_C").on.click = [&f] { type_cinematique_choisi(f); };
-    f.combo("TYP_C").on.got_focus = [] { RETOUR_DIALOGUE = "ok+"; };
+    f.combo("TYP_C").on.got_focus = [] { etat_fenetre.RETOUR_DIALOGUE = "ok+"; };
     installer_bridage(*this);
     installer_saisie(*this);
     installer_grille(*this);

@@ -1,6 +1,7 @@
 // The palette editor: a chart of colours with a sample, three sliders and a preview for
 // the free colours (buttons 0 to 6), the 32 palette colours for the element colours
 // (buttons 7 to 12). The colour travels in COULEUR_EDITEE; the window has no cancel.
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/palette_editeur.hpp"
 
 #include <algorithm>
@@ -176,11 +177,11 @@ void disposition_carte() {
         }
     });
     int16_t r = 0, g = 0, b = 0;
-    RVB_DECOMPOSER(COULEUR_EDITEE, r, g, b);
+    RVB_DECOMPOSER(reglages.COULEUR_EDITEE, r, g, b);
     suite::step(palet_ops::SET_SL);
     PictureBox& d = fond();
-    std::array<int32_t, 5> reglages{};
-    for (int n = 0; n <= 4; ++n) suite::step([&] { reglages[std::size_t(n)] = bt_fond(n); });
+    std::array<int32_t, 5> fonds{};
+    for (int n = 0; n <= 4; ++n) suite::step([&] { fonds[std::size_t(n)] = bt_fond(n); });
     const Color gris = rgb(128, 128, 128);
     int meilleur = 200;
     for (int c = 0; c <= 31; ++c)
@@ -195,7 +196,7 @@ void disposition_carte() {
                     meilleur = dist;
                     placer_tem(16 * c - 1, 16 * rg - 1, 18, 18);
                 }
-                for (int32_t regle : reglages)
+                for (int32_t regle : fonds)
                     if (int32_t(v) == regle)
                         contour(d, 16 * c, 16 * rg, 16 * c + 16, 16 * rg + 16, gris);
             });
@@ -206,10 +207,10 @@ void disposition_carte() {
             suite::step([&] {
                 int64_t v = d.point(x + 15, y0 + 10);
                 if (v < 0) return;
-                if (int32_t(v) == COULEUR_EDITEE) placer_tem(x, y0, 30, 31.25);
+                if (int32_t(v) == reglages.COULEUR_EDITEE) placer_tem(x, y0, 30, 31.25);
                 Color inverse =
                     rgb(255 - red_of(Color(v)), 255 - green_of(Color(v)), 255 - blue_of(Color(v)));
-                for (int32_t regle : reglages)
+                for (int32_t regle : fonds)
                     if (int32_t(v) == regle) contour(d, x, y0, x + 30, y1, inverse);
             });
         }
@@ -235,7 +236,7 @@ void activer() {
 void pointer(int16_t bouton, float x, float y) {
     int64_t v = fond().point(x, y);
     if (v < 0) return;
-    COULEUR_EDITEE = int32_t(v);
+    reglages.COULEUR_EDITEE = int32_t(v);
     if (bouton == button::Left)
         fermer();
     else
@@ -297,7 +298,7 @@ std::unique_ptr<Form> faire_palet() {
     };
     F.array("SL").on.mouse_move = [](int, int16_t, int16_t, float, float) { palet_ops::PERSO(); };
     tem_rvb.on.mouse_down = [&F](int16_t, int16_t, float, float) {
-        COULEUR_EDITEE = int32_t(F.picture("TEM_RVB").back_color());
+        reglages.COULEUR_EDITEE = int32_t(F.picture("TEM_RVB").back_color());
         fermer();
     };
     tem_rvb.on.mouse_move = [](int16_t, int16_t, float, float) { palet_ops::PERSO(); };
@@ -315,7 +316,7 @@ bool palette_chargee() { return g_palet.loaded(); }
 
 void palet_ops::SET_SL() {
     int16_t r = 0, g = 0, b = 0;
-    RVB_DECOMPOSER(COULEUR_EDITEE, r, g, b);
+    RVB_DECOMPOSER(reglages.COULEUR_EDITEE, r, g, b);
     Form& f = palet();
     suite::step([&] { f.slider("SL", 0).set_value(r); });
     suite::step([&] { f.slider("SL", 1).set_value(g); });

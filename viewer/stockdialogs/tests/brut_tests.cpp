@@ -2,6 +2,8 @@
 // millimetres and inches), cancelling, the close box, the clearance timer, the layout by
 // machine configuration and the clamping options.
 #include "fixture_brut.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 
 namespace test_brut {
 
@@ -31,11 +33,12 @@ TEST_F(DialogueBrut, LoadingBuildsTheGridTheListAndTheTips) {
 
 TEST_F(DialogueBrut, OpeningFillsTheBoxesFromTheStoredValues) {
     job.ETENDUE_X = 120, job.ETENDUE_Y = 60, job.ETENDUE_Z = 12.5f;
-    BRUT_P3 = 7, BRUT_P4 = 5, BRUT_P13 = 5, BRUT_P12 = 25.4f, BRUT_P24 = 100;
-    OFFSET_CAMERA_X = 1.5f, OFFSET_CUTTER_Y = -2;
-    MARTYR_Z = 8, ETAU_Z = 30;
-    SENS_Y = -1;
-    BRUT_P34 = BRUT_P33 = 0;
+    reglages.BRUT_P3 = 7, reglages.BRUT_P4 = 5, reglages.BRUT_P13 = 5, reglages.BRUT_P12 = 25.4f,
+    reglages.BRUT_P24 = 100;
+    reglages.OFFSET_CAMERA_X = 1.5f, reglages.OFFSET_CUTTER_Y = -2;
+    reglages.MARTYR_Z = 8, reglages.ETAU_Z = 30;
+    reglages.SENS_Y = -1;
+    reglages.BRUT_P34 = reglages.BRUT_P33 = 0;
     APPLIQUER_BRUT(job);  // as the settings reader leaves it: Z_PIECE from the plate
     std::map<int, std::string> vu;
     jauge([&](Form& f) {
@@ -58,9 +61,9 @@ TEST_F(DialogueBrut, OpeningFillsTheBoxesFromTheStoredValues) {
 
 TEST_F(DialogueBrut, PoursuivreStoresTheBoxesInMillimetresAndInches) {
     for (float facteur : {1.0f, 25.4f}) {
-        FACTEUR_UNITE = facteur;
-        SENS_Y = -1;
-        BRUT_P33 = BRUT_P34 = 3;
+        reglages.FACTEUR_UNITE = facteur;
+        reglages.SENS_Y = -1;
+        reglages.BRUT_P33 = reglages.BRUT_P34 = 3;
         jauge([](Form& f) {
             f.text("param", 12).set_text("2");
             f.text("param", 13).set_text("-5");
@@ -72,14 +75,15 @@ TEST_F(DialogueBrut, PoursuivreStoresTheBoxesInMillimetresAndInches) {
             f.button("quitter").user_click();
         });
         SCOPED_TRACE(facteur);
-        EXPECT_FLOAT_EQ(BRUT_P12, 2 * facteur);
-        EXPECT_FLOAT_EQ(BRUT_P13, 5 * facteur);
+        EXPECT_FLOAT_EQ(reglages.BRUT_P12, 2 * facteur);
+        EXPECT_FLOAT_EQ(reglages.BRUT_P13, 5 * facteur);
         EXPECT_FLOAT_EQ(job.ETENDUE_X, 10 * facteur);
-        EXPECT_FLOAT_EQ(OFFSET_CAMERA_X, 0.5f * facteur);
-        EXPECT_FLOAT_EQ(BRUT_P32, facteur);
-        EXPECT_EQ(BRUT_P33, 0);
-        EXPECT_EQ(BRUT_P34, 0);
-        EXPECT_EQ(RETOUR_DIALOGUE, "ok+") << "a camera offset changed: the job is read again";
+        EXPECT_FLOAT_EQ(reglages.OFFSET_CAMERA_X, 0.5f * facteur);
+        EXPECT_FLOAT_EQ(reglages.BRUT_P32, facteur);
+        EXPECT_EQ(reglages.BRUT_P33, 0);
+        EXPECT_EQ(reglages.BRUT_P34, 0);
+        EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok+")
+            << "a camera offset changed: the job is read again";
     }
     // Shown back in inches on the next opening.
     std::string vu;
@@ -88,27 +92,27 @@ TEST_F(DialogueBrut, PoursuivreStoresTheBoxesInMillimetresAndInches) {
         f.button("quitter").user_click();
     });
     EXPECT_EQ(vu, "2.00");
-    EXPECT_EQ(RETOUR_DIALOGUE, "ok");
+    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
     EXPECT_TRUE(fs::exists(dir_ / "PILOTES" / "SET" / "PARLO.SET")) << "the settings file is saved";
 }
 
 TEST_F(DialogueBrut, CancelRestoresTheSettingsAndTheCloseBoxValidates) {
-    BRUT_P12 = 10, MARTYR_Z = 8;
+    reglages.BRUT_P12 = 10, reglages.MARTYR_Z = 8;
     jauge([](Form& f) {
         f.text("param", 12).set_text("99");
         f.text("param", 6).set_text("33");  // stored at once while typed
         f.button("annuler").user_click();
     });
-    EXPECT_EQ(RETOUR_DIALOGUE, "");
-    EXPECT_FLOAT_EQ(BRUT_P12, 10);
-    EXPECT_FLOAT_EQ(MARTYR_Z, 8) << "the backup brings the typed plate height back";
+    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "");
+    EXPECT_FLOAT_EQ(reglages.BRUT_P12, 10);
+    EXPECT_FLOAT_EQ(reglages.MARTYR_Z, 8) << "the backup brings the typed plate height back";
 
     jauge([](Form& f) {
         f.text("param", 12).set_text("99");
         f.user_close();
     });
-    EXPECT_EQ(RETOUR_DIALOGUE, "ok");
-    EXPECT_FLOAT_EQ(BRUT_P12, 99);
+    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
+    EXPECT_FLOAT_EQ(reglages.BRUT_P12, 99);
     EXPECT_TRUE(B().loaded()) << "closing only hides the dialog";
     EXPECT_FALSE(B().visible());
 }
@@ -126,26 +130,26 @@ TEST_F(DialogueBrut, CradleIsKeptOnlyWithAKinematicsTypeAndWithoutCylinder) {
             f.check("OPT_REVOL").set_checked(c.cylindre);
             f.button("quitter").user_click();
         });
-        EXPECT_EQ(BRUT_BERCEAU, c.attendu) << c.type << " " << c.cylindre;
+        EXPECT_EQ(reglages.BRUT_BERCEAU, c.attendu) << c.type << " " << c.cylindre;
         EXPECT_EQ(job.MODE_REVOL != 0, c.cylindre);
     }
 }
 
 TEST_F(DialogueBrut, FloatingOriginClearsTheOriginOnPoursuivre) {
-    MODE_MACHINE = -1;
-    BRUT_P3 = 12;
+    reglages.MODE_MACHINE = -1;
+    reglages.BRUT_P3 = 12;
     jauge([](Form& f) { f.button("quitter").user_click(); });
-    EXPECT_EQ(ORIGINE_X, 0);
-    EXPECT_EQ(ORIGINE_Y, 0);
+    EXPECT_EQ(reglages.ORIGINE_X, 0);
+    EXPECT_EQ(reglages.ORIGINE_Y, 0);
 }
 
 TEST_F(DialogueBrut, TimerWarnsWhenTheClearanceDoesNotFit) {
-    BRUT_P24 = 100, CONFIG_P16 = 1;
+    reglages.BRUT_P24 = 100, reglages.CONFIG_P16 = 1;
     p(21).set_text("4");
     p(22).set_text("50");
     Label& p0 = B().label("PARAM0");
     Image& danger = B().image("DANGER_DEG");
-    Z_DEGAGEMENT = 50;
+    reglages.Z_DEGAGEMENT = 50;
     B().timer("tim").tick();
     EXPECT_EQ(p0.caption(), "Z deg = 50");
     EXPECT_EQ(p0.back_color(), rgb(255, 0, 0));
@@ -153,7 +157,7 @@ TEST_F(DialogueBrut, TimerWarnsWhenTheClearanceDoesNotFit) {
     EXPECT_TRUE(danger.visible());
     B().timer("tim").tick();
     EXPECT_FALSE(danger.visible()) << "blinks over two ticks";
-    Z_DEGAGEMENT = 45;  // 45 is not less than 45
+    reglages.Z_DEGAGEMENT = 45;  // 45 is not less than 45
     B().timer("tim").tick();
     EXPECT_EQ(p0.back_color(), rgb(255, 255, 255));
     EXPECT_EQ(p0.fore_color(), rgb(0, 128, 0));
@@ -166,12 +170,12 @@ TEST_F(DialogueBrut, TimerWarnsWhenTheClearanceDoesNotFit) {
     };
     for (Cas c : {Cas{9, false}, Cas{9.5f, true}}) {
         p(23).set_text("10");
-        Z_DEGAGEMENT = c.z;
+        reglages.Z_DEGAGEMENT = c.z;
         B().timer("tim").tick();
         EXPECT_EQ(p(23).back_color() == rgb(255, 0, 0), c.alerte) << c.z;
         EXPECT_EQ(B().image("DANGER_OMOP").visible(), c.alerte);
     }
-    MODE_MACHINE = -1;
+    reglages.MODE_MACHINE = -1;
     B().timer("tim").tick();
     EXPECT_EQ(p(23).back_color(), rgb(255, 255, 255)) << "never red with the floating origin";
     EXPECT_FALSE(B().image("DANGER_OMOP").visible());
@@ -204,7 +208,8 @@ TEST_F(DialogueBrut, LayoutFollowsTheJobAndTheOrigin) {
                       {"plain OP", 0, 0, 1, 0, 0},
                       {"cutter", 0, 1, 0, 0, 0}}) {
         SCOPED_TRACE(c.nom);
-        job.MODE_TOUR = c.L ? -1 : 0, job.MODE_CUT3D = c.C ? -1 : 0, MODE_MACHINE = c.M ? -1 : 0;
+        job.MODE_TOUR = c.L ? -1 : 0, job.MODE_CUT3D = c.C ? -1 : 0,
+        reglages.MODE_MACHINE = c.M ? -1 : 0;
         D().ENEB();
         Form& f = B();
         auto vis = [&](const char* n, int i = -1) { return f.control(n, i).visible(); };
@@ -254,7 +259,7 @@ TEST_F(DialogueBrut, ItalicsAndColoursOfTheOriginBoxes) {
     for (Cas c : {Cas{"plain", 0, 0, 0, 0, 1, 1, 0, 1}, Cas{"rotary", 1, 0, 1, 1, 0, 0, 1, 0},
                   Cas{"flat", 0, 1, 0, 1, 1, 0, 0, 0}}) {
         SCOPED_TRACE(c.nom);
-        job.MODE_REVOL = c.R ? -1 : 0, MODE_PLAT = c.P ? -1 : 0;
+        job.MODE_REVOL = c.R ? -1 : 0, reglages.MODE_PLAT = c.P ? -1 : 0;
         D().ENEB();
         const std::pair<int, bool> boites[] = {{3, c.i3}, {4, c.i4}, {29, c.i29}, {18, c.i18}};
         for (auto [k, it] : boites) {
@@ -269,20 +274,20 @@ TEST_F(DialogueBrut, ItalicsAndColoursOfTheOriginBoxes) {
 
 TEST_F(DialogueBrut, LayoutDetails) {
     // Vice: param(21) shows the vice height, param(6) still the plate.
-    MARTYR_Z = 8, ETAU_Z = 30;
+    reglages.MARTYR_Z = 8, reglages.ETAU_Z = 30;
     B().option("opt_etau", 1).set_value(true);
     D().ENEB();
     EXPECT_EQ(t(6), "8.00");
     EXPECT_EQ(t(21), "30.00");
     // Inch mode.
-    FACTEUR_UNITE = 25.4f;
-    BRUT_P12 = 50.8f;
+    reglages.FACTEUR_UNITE = 25.4f;
+    reglages.BRUT_P12 = 50.8f;
     D().ENEB();
     EXPECT_EQ(t(12), "2.00");
-    FACTEUR_UNITE = 1;
+    reglages.FACTEUR_UNITE = 1;
     // The cradle box and the driver-file option.
     for (int16_t berceau : {0, -1}) {
-        BRUT_BERCEAU = berceau;
+        reglages.BRUT_BERCEAU = berceau;
         fenetres::lptav_fenetre().combo("TYP_C").set_list_index(2);
         D().ENEB();
         EXPECT_EQ(B().check("OPT_BERCEAU").checked(), berceau != 0);
@@ -308,7 +313,7 @@ TEST_F(DialogueBrut, LayoutDetails) {
 // --- Clamping options --------------------------------------------------------------------
 
 TEST_F(DialogueBrut, SwitchingToTheViceShowsItsHeightAndOrigins) {
-    MARTYR_Z = 8, ETAU_Z = 30, BRUT_P24 = 100, job.ETENDUE_Z = 20;
+    reglages.MARTYR_Z = 8, reglages.ETAU_Z = 30, reglages.BRUT_P24 = 100, job.ETENDUE_Z = 20;
     APPLIQUER_BRUT(job);
     D().ENEB();
     EXPECT_EQ(p(21).back_color(), rgb(85, 70, 45));
@@ -325,9 +330,9 @@ TEST_F(DialogueBrut, SwitchingToTheViceShowsItsHeightAndOrigins) {
     EXPECT_FALSE(B().label("Label3", 2).enabled());
 
     // With the floating origin the click changes no weight nor state, but redisplays.
-    MODE_MACHINE = -1;
-    ETAU_Z = 30;
-    BRUT_P24 = 10;  // less than the stock plus the support: the rest is negative
+    reglages.MODE_MACHINE = -1;
+    reglages.ETAU_Z = 30;
+    reglages.BRUT_P24 = 10;  // less than the stock plus the support: the rest is negative
     B().option("opt_etau", 0).user_click();
     EXPECT_TRUE(p(9).font().bold);
     EXPECT_EQ(t(21), "8.00");
@@ -336,24 +341,24 @@ TEST_F(DialogueBrut, SwitchingToTheViceShowsItsHeightAndOrigins) {
 }
 
 TEST_F(DialogueBrut, SupportHeightTakesTheDisplayPrecision) {
-    MARTYR_Z = 12.3456f;
+    reglages.MARTYR_Z = 12.3456f;
     APPLIQUER_BRUT(job);
     D().AFFICHER_MARTYR();
     EXPECT_EQ(t(21), "12.35");
     EXPECT_EQ(t(6), "12.35");
-    EXPECT_FLOAT_EQ(MARTYR_Z, 12.35f);
+    EXPECT_FLOAT_EQ(reglages.MARTYR_Z, 12.35f);
 }
 
 TEST_F(DialogueBrut, CradleConsigneAndCylinderClicks) {
     fenetres::lptav_fenetre().combo("TYP_C").set_list_index(0);
     B().check("OPT_BERCEAU").user_click();
     EXPECT_TRUE(B().check("OPT_BERCEAU").checked());
-    EXPECT_EQ(BRUT_BERCEAU, 0) << "refused on the plain machine";
+    EXPECT_EQ(reglages.BRUT_BERCEAU, 0) << "refused on the plain machine";
     EXPECT_FALSE(p(17).enabled());
     fenetres::lptav_fenetre().combo("TYP_C").set_list_index(4);
     B().check("OPT_BERCEAU").user_click();  // cleared
     B().check("OPT_BERCEAU").user_click();  // ticked again
-    EXPECT_EQ(BRUT_BERCEAU, -1);
+    EXPECT_EQ(reglages.BRUT_BERCEAU, -1);
     EXPECT_TRUE(p(17).enabled());
 
     B().check("OPT_CONSIGNE").set_checked(true);
@@ -368,7 +373,7 @@ TEST_F(DialogueBrut, CradleConsigneAndCylinderClicks) {
         f.check("OPT_REVOL").user_click();
         f.button("quitter").user_click();
     });
-    EXPECT_EQ(RETOUR_DIALOGUE, "ok+");
+    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok+");
     jauge([](Form& f) {
         f.check("OPT_REVOL").user_click();
         f.button("annuler").user_click();
@@ -378,10 +383,10 @@ TEST_F(DialogueBrut, CradleConsigneAndCylinderClicks) {
 
 TEST_F(DialogueBrut, ImasetNeedsTheShownPictureAndTheReadyWindow) {
     p(3).set_focus();
-    DEMARRAGE = -1;
+    etat_fenetre.DEMARRAGE = -1;
     D().IMASET();
     EXPECT_TRUE(p(3).has_focus()) << "main window still starting";
-    DEMARRAGE = 0;
+    etat_fenetre.DEMARRAGE = 0;
     job.MODE_TOUR = -1;
     D().ENEB();
     p(3).set_focus();
@@ -394,7 +399,7 @@ TEST_F(DialogueBrut, ImasetNeedsTheShownPictureAndTheReadyWindow) {
 }
 
 TEST_F(DialogueBrut, OriginPictureDrawsThePlateOrTheVice) {
-    COULEUR_MARTYR = 12;  // red in the palette
+    reglages.COULEUR_MARTYR = 12;  // red in the palette
     D().ENEB();
     PictureBox& ima = B().picture("ima_opom");
     const int w = ima.client_px_w(), h = ima.client_px_h();
@@ -403,7 +408,7 @@ TEST_F(DialogueBrut, OriginPictureDrawsThePlateOrTheVice) {
     EXPECT_EQ(ima.point(w / 2, h - 15), int64_t(rgb(255, 0, 0)));
     EXPECT_EQ(ima.point(12, h - 15), int64_t(rgb(255, 0, 0)));
     EXPECT_EQ(ima.point(w / 2, h - 5), int64_t(rgb(128, 128, 128))) << "the table";
-    COULEUR_MARTYR = 9;  // blue
+    reglages.COULEUR_MARTYR = 9;  // blue
     B().option("opt_etau", 1).user_click();
     // No plate: the stock's foot sits lower, between two jaws.
     EXPECT_EQ(ima.point(14, h - 25), int64_t(rgb(255, 0, 0))) << "left jaw";

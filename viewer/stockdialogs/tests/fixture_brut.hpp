@@ -14,11 +14,8 @@
 #include "ombrix/catalogue.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/dialogue_brut.hpp"
-#include "ombrix/etat_core.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_reglages.hpp"
-#include "ombrix/etat_reglages_098_310.hpp"
-#include "ombrix/etat_reglages_311_581.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/lecteurs.hpp"
@@ -42,7 +39,7 @@ protected:
         suite::reset_locale_cache();
         ombrix::test::etat_propre();
         MASQUE_COTE = "0.00";
-        DEMARRAGE = 0;
+        etat_fenetre.DEMARRAGE = 0;
         ouvrir_catalogue(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn");
         prev_ = set_modal_host(&modal_);
         fenetres::charger_fenetres_reglages();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/palette_editeur.hpp"
 #include "suite/forms.hpp"
@@ -25,7 +26,7 @@ protected:
         prev_ = set_modal_host(&modal_);
         fenetres::charger_fenetres_reglages();
         config_ = std::make_unique<fenetres::ModeleConfig>(ombrix::test::voisins_factices());
-        COULEUR_EDITEE = 0;
+        reglages.COULEUR_EDITEE = 0;
     }
     void TearDown() override {
         EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
@@ -84,7 +85,7 @@ TEST_F(Palette, ChartCellsAndStrips) {
 }
 
 TEST_F(Palette, PaletteLayoutPicksAndCloses) {
-    COULEUR_EDITEE = rvb(1, 2, 3);
+    reglages.COULEUR_EDITEE = rvb(1, 2, 3);
     ouvrir(9, [](Form& f) {
         EXPECT_FALSE(f.panel("PAN", 1).visible());
         EXPECT_EQ(fond(f).point(5, 5), rvb(0, 0, 0));
@@ -93,7 +94,7 @@ TEST_F(Palette, PaletteLayoutPicksAndCloses) {
             << "index 16 heads the fifth column";
         fond(f).user_mouse_down(button::Left, 0, 2 * 53 + 10, 10);
     });
-    EXPECT_EQ(COULEUR_EDITEE, rvb(128, 128, 128));
+    EXPECT_EQ(reglages.COULEUR_EDITEE, rvb(128, 128, 128));
 }
 
 TEST_F(Palette, SettingsDialogsNeighbourOpensIt) {
@@ -103,7 +104,7 @@ TEST_F(Palette, SettingsDialogsNeighbourOpensIt) {
         fond(f).user_mouse_down(button::Left, 0, 7 * 53 + 5, 3 * 46 + 5);
     });
     voisinage.editer_palette(12);
-    EXPECT_EQ(COULEUR_EDITEE, rvb(0, 0, 64)) << "index 31 at the bottom right";
+    EXPECT_EQ(reglages.COULEUR_EDITEE, rvb(0, 0, 64)) << "index 31 at the bottom right";
     EXPECT_FALSE(palette_chargee());
 }
 
@@ -118,7 +119,7 @@ TEST_F(Palette, MarkerFindsTheNearestCell) {
         {rvb(128, 128, 128), {383, 351, 18, 18}},  // grid cell (24, 22), distance 125
     };
     for (const Cas& c : cas) {
-        COULEUR_EDITEE = c.couleur;
+        reglages.COULEUR_EDITEE = c.couleur;
         ouvrir(6, [&](Form& f) {
             EXPECT_EQ(tem(f), c.attendu) << c.couleur;
             EXPECT_EQ(f.slider("SL", 0).value(), c.couleur & 255);
@@ -126,12 +127,12 @@ TEST_F(Palette, MarkerFindsTheNearestCell) {
             EXPECT_EQ(f.picture("TEM_RVB").back_color(), Color(c.couleur)) << "the preview follows";
             f.user_close();
         });
-        EXPECT_EQ(COULEUR_EDITEE, c.couleur);
+        EXPECT_EQ(reglages.COULEUR_EDITEE, c.couleur);
     }
 }
 
 TEST_F(Palette, RightClickPicksWithoutClosing) {
-    COULEUR_EDITEE = rvb(255, 0, 0);
+    reglages.COULEUR_EDITEE = rvb(255, 0, 0);
     ouvrir(0, [](Form& f) {
         fond(f).user_mouse_down(button::Right, 0, 16 * 16 + 8, 8);
         EXPECT_TRUE(f.visible());
@@ -140,22 +141,22 @@ TEST_F(Palette, RightClickPicksWithoutClosing) {
         EXPECT_EQ(tem(f)[0], 512) << "the marker does not move";
         f.user_close();
     });
-    EXPECT_EQ(COULEUR_EDITEE, rvb(254, 30, 1));
+    EXPECT_EQ(reglages.COULEUR_EDITEE, rvb(254, 30, 1));
 }
 
 TEST_F(Palette, SlidersChangeThePreviewOnly) {
-    COULEUR_EDITEE = rvb(10, 20, 30);
+    reglages.COULEUR_EDITEE = rvb(10, 20, 30);
     ouvrir(1, [](Form& f) {
         f.slider("SL", 0).user_scroll(200);
         EXPECT_EQ(f.picture("TEM_RVB").back_color(), Color(rvb(200, 20, 30)));
         f.user_close();
     });
-    EXPECT_EQ(COULEUR_EDITEE, rvb(10, 20, 30));
+    EXPECT_EQ(reglages.COULEUR_EDITEE, rvb(10, 20, 30));
     ouvrir(1, [](Form& f) {
         f.slider("SL", 2).user_scroll(99);
         f.picture("TEM_RVB").user_mouse_down(button::Left, 0, 1, 1);
     });
-    EXPECT_EQ(COULEUR_EDITEE, rvb(10, 20, 99));
+    EXPECT_EQ(reglages.COULEUR_EDITEE, rvb(10, 20, 99));
 }
 
 TEST_F(Palette, SampleTakesTheButtonsColoursAndLiveColours) {

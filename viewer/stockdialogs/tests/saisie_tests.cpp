@@ -1,5 +1,7 @@
 // The stock dialog's boxes and keys, the tool-gauge grid and the kinematics list.
 #include "fixture_brut.hpp"
+#include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fiche_reglages.hpp"
 
 namespace test_brut {
 
@@ -16,16 +18,16 @@ TEST_F(DialogueBrut, MirroredBoxesStoreAsTheyAreTyped) {
     // Plate: param(6) and param(21) follow each other; vice: only ETAU_Z follows.
     p(6).set_text("9");
     EXPECT_EQ(t(21), "9");
-    EXPECT_FLOAT_EQ(MARTYR_Z, 9);
+    EXPECT_FLOAT_EQ(reglages.MARTYR_Z, 9);
     B().option("opt_etau", 1).set_value(true);
     p(21).set_text("25");
-    EXPECT_FLOAT_EQ(ETAU_Z, 25);
+    EXPECT_FLOAT_EQ(reglages.ETAU_Z, 25);
     EXPECT_EQ(t(6), "9");
     p(6).set_text("3");
-    EXPECT_FLOAT_EQ(MARTYR_Z, 9) << "nothing stored from param(6) with the vice";
-    FACTEUR_UNITE = 25.4f;
+    EXPECT_FLOAT_EQ(reglages.MARTYR_Z, 9) << "nothing stored from param(6) with the vice";
+    reglages.FACTEUR_UNITE = 25.4f;
     p(21).set_text("2");
-    EXPECT_FLOAT_EQ(ETAU_Z, 50.8f);
+    EXPECT_FLOAT_EQ(reglages.ETAU_Z, 50.8f);
 }
 
 TEST_F(DialogueBrut, LeavingABoxRewritesItsNumber) {
@@ -46,24 +48,24 @@ TEST_F(DialogueBrut, LeavingABoxRewritesItsNumber) {
 }
 
 TEST_F(DialogueBrut, ReloadBoxesAnswerOkPlusUntilADoubleClick) {
-    RETOUR_DIALOGUE.clear();
+    etat_fenetre.RETOUR_DIALOGUE.clear();
     p(25).set_text("3");
     p(3).set_text("4");
-    EXPECT_EQ(RETOUR_DIALOGUE, "ok+");
+    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok+");
     p(27).set_text("1");
-    EXPECT_EQ(RETOUR_DIALOGUE, "ok+");
+    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok+");
     p(3).set_text("1,25");
     p(3).user_dbl_click();
-    EXPECT_EQ(RETOUR_DIALOGUE, "1,25") << "the double-click records the box's text";
+    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "1,25") << "the double-click records the box's text";
     EXPECT_EQ(t(3), "1.25");
-    EXPECT_EQ(VALEUR_SAISIE, "1.25");
+    EXPECT_EQ(etat_fenetre.VALEUR_SAISIE, "1.25");
 }
 
 TEST_F(DialogueBrut, EnterAppliesAndRedisplaysEscOnlyLeaves) {
-    MARTYR_Z = 6, BRUT_P24 = 80, job.ETENDUE_Z = 10;
+    reglages.MARTYR_Z = 6, reglages.BRUT_P24 = 80, job.ETENDUE_Z = 10;
     D().ENEB();
     p(12).set_focus();
-    MARTYR_Z = 4;  // as a settings change would leave it
+    reglages.MARTYR_Z = 4;  // as a settings change would leave it
     EXPECT_EQ(B().type_key(key::Return, 0, 13), 0) << "Enter is swallowed";
     EXPECT_EQ(t(21), "4.00");
     EXPECT_EQ(t(23), "66.00");
@@ -90,9 +92,9 @@ TEST_F(DialogueBrut, DialogKeys) {
     p(3).set_focus();
     EXPECT_EQ(B().type_key(key::F1), key::F1);
     // A key released in a box only records the key.
-    TOUCHE_RELACHEE = 0;
+    etat_fenetre.TOUCHE_RELACHEE = 0;
     B().key_up(key::A, 1);
-    EXPECT_EQ(TOUCHE_RELACHEE, key::A);
+    EXPECT_EQ(etat_fenetre.TOUCHE_RELACHEE, key::A);
     EXPECT_TRUE(p(3).has_focus());
     B().key_up(key::A, 0);
     // Esc outside the boxes hides the dialog.
@@ -110,8 +112,8 @@ TEST_F(DialogueBrut, DialogKeys) {
     int16_t a = 27;
     B().on.key_press(a);
     EXPECT_EQ(a, 0);
-    EXPECT_FLOAT_EQ(BRUT_P12, 66);
-    EXPECT_EQ(RETOUR_DIALOGUE, "ok");
+    EXPECT_FLOAT_EQ(reglages.BRUT_P12, 66);
+    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok");
 }
 
 // --- Tool-gauge grid -----------------------------------------------------------------------
@@ -191,13 +193,14 @@ TEST_F(DialogueBrut, KinematicsListFollowsIntoThePortDialog) {
         f.combo("TYP_C").set_focus();
         f.button("quitter").user_click();
     });
-    EXPECT_EQ(RETOUR_DIALOGUE, "ok+") << "entering the list asks for the job to be read again";
+    EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "ok+")
+        << "entering the list asks for the job to be read again";
     jauge([](Form& f) {
         f.combo("TYP_C").set_list_index(3);
         f.button("quitter").user_click();
     });
     EXPECT_EQ(fenetres::lptav_fenetre().combo("TYP_C").list_index(), 3);
-    EXPECT_EQ(TYPE_AXE_C, 3);
+    EXPECT_EQ(reglages.TYPE_AXE_C, 3);
     // The next layout takes the port dialog's choice back.
     fenetres::lptav_fenetre().combo("TYP_C").set_list_index(5);
     D().ENEB();

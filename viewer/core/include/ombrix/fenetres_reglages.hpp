@@ -79,12 +79,12 @@ public:
 };
 
 // The fields of the record read from and written to the models.
-class ChampsFormes : public reglages::Champs {
+class ChampsFormes : public lignes_reglages::Champs {
 public:
-    std::string lire_texte(const reglages::Champ& c) override;
-    double lire_nombre(const reglages::Champ& c) override;
-    void ecrire_texte(const reglages::Champ& c, const std::string& v) override;
-    void ecrire_nombre(const reglages::Champ& c, double v) override;
+    std::string lire_texte(const lignes_reglages::Champ& c) override;
+    double lire_nombre(const lignes_reglages::Champ& c) override;
+    void ecrire_texte(const lignes_reglages::Champ& c, const std::string& v) override;
+    void ecrire_nombre(const lignes_reglages::Champ& c, double v) override;
     void cliquer(std::string_view form, std::string_view ctrl, int index) override;
 };
 

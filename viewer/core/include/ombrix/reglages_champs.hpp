@@ -11,7 +11,7 @@
 
 #include "ombrix/controles.hpp"
 
-namespace ombrix::reglages {
+namespace ombrix::lignes_reglages {
 
 enum class Prop {
     Valeur,  // check box / option / toggle button: -1/0; list: its index; slider: position;
@@ -84,4 +84,4 @@ Champs& champs();
 void set_champs(Champs* c);
 ChampsMemoire& champs_memoire();
 
-}  // namespace ombrix::reglages
+}  // namespace ombrix::lignes_reglages

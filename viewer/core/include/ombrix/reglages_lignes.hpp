@@ -45,7 +45,7 @@
 #include "ombrix/reglages_champs.hpp"
 #include "ombrix/voisins.hpp"
 
-namespace ombrix::reglages {
+namespace ombrix::lignes_reglages {
 
 // Where a line's value lives.
 using Cible = std::variant<std::monostate, float*, int32_t*, int16_t*, std::string*, Champ>;
@@ -155,4 +155,4 @@ void effacer_textes_bruts();
 // sign, digits and one decimal separator ("." or the user's).
 bool est_nombre(const std::string& s);
 
-}  // namespace ombrix::reglages
+}  // namespace ombrix::lignes_reglages

@@ -4,7 +4,7 @@
 
 #include "ombrix/reglages_lignes.hpp"
 
-namespace ombrix::reglages {
+namespace ombrix::lignes_reglages {
 
 // That conversion: StepError for a text that is not a number.
 double convertir(const std::string& s);
@@ -40,4 +40,4 @@ inline Champ lpt_t(const char* ctrl, int i = -1) { return ctl("lptav", ctrl, i, 
 // The speed defaults that a file ending before line 466 brings (the port dialog's ramps).
 void vitesses_par_defaut();
 
-}  // namespace ombrix::reglages
+}  // namespace ombrix::lignes_reglages

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ombrix/rapport_hote.hpp"
 #include "ombrix/rapport_lecture.hpp"
 #include "ombrix/travail.hpp"
 

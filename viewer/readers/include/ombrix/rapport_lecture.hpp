@@ -90,48 +90,4 @@ public:
     virtual Degagement degagement(const Travail& job) = 0;
 };
 
-// What goes straight to the host (suite::host()) and to the settings: the caption, the
-// status text, the busy pointer, whether the window takes input, the messages and the
-// stock-height question to the host; the header's values, the stock, the spindle speed,
-// the clearance, the current tool, the feed unit and the work file's date to the settings
-// (their globals and controls) as the program keeps them. Nothing of the window's own
-// state: no timer, gauge, events, view or input flags, and the read is never asked to
-// stop. A read gives the same job and settings as in the window: console tools and
-// benchmarks use this sink as it stands, and the window's own (RapportFenetre) adds its
-// state to it. The effects come in the order the read tells them: a header's ZDEG reaches
-// the clearance box before the clearance is computed again from it.
-class RapportHote : public RapportLecture {
-public:
-    void fenetre_active(bool active) override;
-    void minuterie(bool) override {}
-    void occupe(bool oui) override;
-    void evenements() override {}
-    void lecture_longue() override {}
-    void clavier_libre() override {}
-    void progression(int32_t, int32_t) override {}
-    void etat(const std::string& texte) override;
-    void fin_progression() override {}
-    bool arret_demande() override { return false; }
-    void oublier_arret() override {}
-    void legende(const std::string& texte) override;
-    void programme_nomme(const Travail&) override {}
-    void redessiner() override {}
-    void programme_lu(const Travail&, bool) override {}
-    void centrer_brut_y(const Travail& job, double decalage) override;
-    void z_martyr(float valeur) override;
-    void z_degagement(float valeur) override;
-    void sans_degagement() override;
-    void sens_y(int16_t sens) override;
-    void vitesse_broche(int32_t vitesse) override;
-    void sans_compas() override;
-    void appliquer_brut(const Travail& job) override;
-    void outils_lus(const Travail& job) override;
-    void reglages_apres_lecture() override;
-    void date_travail(const std::string& date) override;
-    void usinage_ouvert(const Travail& job) override;
-    void message(const std::string& texte, const std::string& titre, Gravite gravite) override;
-    std::optional<std::string> hauteur_brut(const std::string& defaut) override;
-    Degagement degagement(const Travail& job) override;
-};
-
 }  // namespace ombrix

@@ -1,6 +1,5 @@
-// Shared state of the settings dialog "config" that nothing else holds. The values it
-// shares with the settings record, the renderer and the main window live there, under
-// their own names.
+// Section of the settings record (fiche_reglages.hpp) that the settings dialog "config"
+// sets and nothing else holds.
 // Booleans held in whole numbers are -1 (true) and 0 (false).
 #pragma once
 #include <cstdint>
@@ -40,30 +39,11 @@ struct EtatConfig {
     std::string SUFFIXE_AXE_A, SUFFIXE_AXE_C;
     LameCutter LAME_CUTTER;
 };
-inline EtatConfig etat_config;
-
-// The names the code uses, each a reference to its member.
-inline auto& RETOUR_PALETTE = etat_config.RETOUR_PALETTE;
-inline auto& EMPREINTE_AFFICHAGE = etat_config.EMPREINTE_AFFICHAGE;
-inline auto& COULEUR_EDITEE = etat_config.COULEUR_EDITEE;
-inline auto& PCO_SUR_OM = etat_config.PCO_SUR_OM;
-inline auto& TYPE_CHARGEUR = etat_config.TYPE_CHARGEUR;
-inline auto& MODE_SORTIES_CHARGEUR = etat_config.MODE_SORTIES_CHARGEUR;
-inline auto& VUE_2D_COTE_A_COTE = etat_config.VUE_2D_COTE_A_COTE;
-inline auto& FACTEUR_LISSAGE = etat_config.FACTEUR_LISSAGE;
-inline auto& NOM_AXE_X = etat_config.NOM_AXE_X;
-inline auto& NOM_AXE_Y = etat_config.NOM_AXE_Y;
-inline auto& NOM_AXE_Z = etat_config.NOM_AXE_Z;
-inline auto& NOM_AXE_A = etat_config.NOM_AXE_A;
-inline auto& NOM_AXE_C = etat_config.NOM_AXE_C;
-inline auto& SUFFIXE_AXE_A = etat_config.SUFFIXE_AXE_A;
-inline auto& SUFFIXE_AXE_C = etat_config.SUFFIXE_AXE_C;
 
 // A caption made of an axis name keeps the control's own letter while no name is given:
 // nothing fills the names yet, and an empty caption leaves a control nobody can read.
 inline std::string legende_axe(const std::string& nom, const char* lettre) {
     return nom.empty() ? std::string(lettre) : nom;
 }
-inline auto& LAME_CUTTER = etat_config.LAME_CUTTER;
 
 }  // namespace ombrix

@@ -1,5 +1,6 @@
 // State of Ombrix's main window: start-up flags, pointer and key state, marks, the 2D
-// views' mouse mode. Booleans held in whole numbers are -1 (true) and 0 (false).
+// views' mouse mode, the view modes, the command queue and the dialog flags of the
+// command interpreter. Booleans held in whole numbers are -1 (true) and 0 (false).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,6 +8,35 @@
 #include "suite/guard.hpp"
 
 namespace ombrix {
+
+// What the window shows: its 3D view, solid or wireframe, or its two 2D views, plan or
+// isometric. The view buttons and menus switch it whole. A read of a text job turns the
+// 3D view on and leaves the 2D views as they were, until the window's next choice of view
+// settles it; the wireframe choice outlives a turn to the 2D views.
+class ModeVues {
+public:
+    bool trois_d() const { return trois_d_; }
+    bool deux_d() const { return deux_d_; }
+    bool iso() const { return iso_; }          // the 2D views drawn in isometric
+    bool filaire() const { return filaire_; }  // the 3D view without the simulated stock
+
+    void vue_3d(bool filaire) {
+        trois_d_ = true;
+        deux_d_ = iso_ = false;
+        filaire_ = filaire;
+    }
+    void vues_2d(bool iso) {
+        trois_d_ = false;
+        deux_d_ = true;
+        iso_ = iso;
+    }
+    void avec_3d() { trois_d_ = true; }
+    void avec_2d() { deux_d_ = true; }
+    bool operator==(const ModeVues&) const = default;
+
+private:
+    bool trois_d_ = false, deux_d_ = true, iso_ = false, filaire_ = false;
+};
 
 struct EtatFenetre {
     // --- Start-up and activation ----------------------------------------------------------
@@ -56,52 +86,28 @@ struct EtatFenetre {
     int16_t VUE_CUT3D = 0;        // 2: plan views for a cutter file
     // The part's X and Y extents at the previous 3D rebuild.
     float ETENDUE_X_PRECEDENTE = 0, ETENDUE_Y_PRECEDENTE = 0;
+
+    // --- Views, pointer and start-up flags that the core and the dialogs read ------------
+    ModeVues MODES_VUES;
+    int32_t DEMARRAGE = -1;      // true from the main window's load to its last start-up step
+    int32_t DRAPEAU_SOURIS = 0;  // a mouse button is held in a view
+
+    // --- Command queue and dialogs ------------------------------------------------------
+    std::string FILE_COMMANDES;   // words, each followed by ":"
+    int16_t DRAPEAU_CLAVIER = 0;  // while set, a drain drops the queued words
+    std::string RETOUR_DIALOGUE;
+    std::string VALEUR_SAISIE;
+    int16_t TOUCHE_RELACHEE = 0, ETAT_MAJ_TOUCHE = 0;
+
+    // --- Dialog flags of the command interpreter ------------------------------------------
+    int16_t DIALOGUE_OUVERT = 0;
+    int16_t BRUT_EN_COURS = 0;
+    int16_t REDESSIN_CONFIG = 0;
+    int16_t VUE_ACTIVE = 0;
+    // True while the interpreter shows one of its modal dialogs: the queue drain then leaves
+    // the queue alone until the dialog is closed.
+    bool DIALOGUE_MODAL_EN_COURS = false;
 };
 inline EtatFenetre etat_fenetre;
-
-// The names the code uses, each a reference to its member.
-inline auto& HORS_MODE_OPERATEUR = etat_fenetre.HORS_MODE_OPERATEUR;
-inline auto& FENETRE_PRETE = etat_fenetre.FENETRE_PRETE;
-inline auto& PREMIERE_MISE_EN_PAGE = etat_fenetre.PREMIERE_MISE_EN_PAGE;
-inline auto& MARQUE_REDESSIN = etat_fenetre.MARQUE_REDESSIN;
-inline auto& FENETRE_ACTIVE = etat_fenetre.FENETRE_ACTIVE;
-inline auto& HOOK_ROULETTE = etat_fenetre.HOOK_ROULETTE;
-inline auto& LIGNE_COMMANDE = etat_fenetre.LIGNE_COMMANDE;
-inline auto& DERNIERE_TOUCHE = etat_fenetre.DERNIERE_TOUCHE;
-inline auto& DERNIER_SHIFT = etat_fenetre.DERNIER_SHIFT;
-inline auto& COMPTEUR_INACTIF = etat_fenetre.COMPTEUR_INACTIF;
-inline auto& MARQUAGE_ACTIF = etat_fenetre.MARQUAGE_ACTIF;
-inline auto& MARQUE_X = etat_fenetre.MARQUE_X;
-inline auto& MARQUE_Y = etat_fenetre.MARQUE_Y;
-inline auto& NB_MARQUES = etat_fenetre.NB_MARQUES;
-inline auto& ESPACE_ENFONCE = etat_fenetre.ESPACE_ENFONCE;
-inline auto& SAISIE_RAPIDE = etat_fenetre.SAISIE_RAPIDE;
-inline auto& TEXTE_RAPIDE = etat_fenetre.TEXTE_RAPIDE;
-inline auto& SOURIS_X = etat_fenetre.SOURIS_X;
-inline auto& SOURIS_Y = etat_fenetre.SOURIS_Y;
-inline auto& APPUI_X = etat_fenetre.APPUI_X;
-inline auto& APPUI_Y = etat_fenetre.APPUI_Y;
-inline auto& BOUTON_SOURIS = etat_fenetre.BOUTON_SOURIS;
-inline auto& SOURIS_DEPLACEE = etat_fenetre.SOURIS_DEPLACEE;
-inline auto& SOURIS_SUR_VUE = etat_fenetre.SOURIS_SUR_VUE;
-inline auto& VUE_SURVOLEE = etat_fenetre.VUE_SURVOLEE;
-inline auto& ROULETTE_OCCUPEE = etat_fenetre.ROULETTE_OCCUPEE;
-inline auto& MODE_SOURIS = etat_fenetre.MODE_SOURIS;
-inline auto& POINTE_X = etat_fenetre.POINTE_X;
-inline auto& POINTE_Y = etat_fenetre.POINTE_Y;
-inline auto& POINTE_Z = etat_fenetre.POINTE_Z;
-inline auto& SEPARATEUR_SAISI = etat_fenetre.SEPARATEUR_SAISI;
-inline auto& DERNIER_ZOOM = etat_fenetre.DERNIER_ZOOM;
-inline auto& FICHIER_TRAVAIL = etat_fenetre.FICHIER_TRAVAIL;
-inline auto& PLAGE_AFFICHAGE = etat_fenetre.PLAGE_AFFICHAGE;
-inline auto& REDESSIN_DEMANDE = etat_fenetre.REDESSIN_DEMANDE;
-inline auto& DRAPEAU_NOUVEAU_PROGRAMME = etat_fenetre.DRAPEAU_NOUVEAU_PROGRAMME;
-inline auto& MVT_FIN = etat_fenetre.MVT_FIN;
-inline auto& ARRET_DEMANDE = etat_fenetre.ARRET_DEMANDE;
-inline auto& DECALAGE_VUE = etat_fenetre.DECALAGE_VUE;
-inline auto& DEBUG_GRAPHIQUE = etat_fenetre.DEBUG_GRAPHIQUE;
-inline auto& VUE_CUT3D = etat_fenetre.VUE_CUT3D;
-inline auto& ETENDUE_X_PRECEDENTE = etat_fenetre.ETENDUE_X_PRECEDENTE;
-inline auto& ETENDUE_Y_PRECEDENTE = etat_fenetre.ETENDUE_Y_PRECEDENTE;
 
 }  // namespace ombrix

@@ -1,7 +1,6 @@
-// Shared globals of the parallel-port interface dialog "lptav": the output masks that the
-// settings dialog reads, the kinematics flags that the stock dialog and the 3D view read,
-// and the 5th-axis speed. The values it shares with the settings record (axis speeds, ramp
-// profiles, port, acceleration) live there, under the names of their lines.
+// Section of the settings record (fiche_reglages.hpp) that the parallel-port interface
+// dialog "lptav" sets: the output masks that the settings dialog reads, the kinematics
+// flags that the stock dialog and the 3D view read, and the 5th-axis speed.
 // Booleans held in whole numbers are -1 (true) and 0 (false).
 #pragma once
 #include <array>
@@ -26,13 +25,5 @@ struct EtatInterface {
     // 5th-axis speed: Hz when rotary, mm/min when linear; not saved, recomputed from param(10).
     int32_t VITESSE_C = 0;
 };
-inline EtatInterface etat_interface;
-
-// The names the code uses, each a reference to its member.
-inline auto& MASQUE_SORTIE_M03 = etat_interface.MASQUE_SORTIE_M03;
-inline auto& MASQUE_SORTIE_M04 = etat_interface.MASQUE_SORTIE_M04;
-inline auto& Z2_ACTIF = etat_interface.Z2_ACTIF;
-inline auto& REVOL_CINEMATIQUE = etat_interface.REVOL_CINEMATIQUE;
-inline auto& VITESSE_C = etat_interface.VITESSE_C;
 
 }  // namespace ombrix

@@ -1,6 +1,6 @@
-// Shared globals that settings lines 98 to 310 hold and that no other part of the viewer
-// defines. The fields these lines share with other parts (speeds, camera, tool, the
-// derived values the end of a read bounds) live in etat_core.hpp and etat_reglages.hpp.
+// Section of the settings record (fiche_reglages.hpp): what settings lines 98 to 310
+// hold and the other sections do not (speeds, camera, tool and the derived values the end
+// of a read bounds are in etat_core.hpp and etat_reglages.hpp).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -40,39 +40,5 @@ struct EtatReglages098310 {
     // The port dialog's axis count (its list l_nax, entry + 2), which its speed boxes use.
     int32_t NB_AXES = 2;
 };
-inline EtatReglages098310 etat_reglages_098_310;
-
-// The names the code uses, each a reference to its member.
-inline auto& NON_UTILISE_1 = etat_reglages_098_310.NON_UTILISE_1;
-inline auto& NON_UTILISE_2 = etat_reglages_098_310.NON_UTILISE_2;
-inline auto& NON_UTILISE_3 = etat_reglages_098_310.NON_UTILISE_3;
-inline auto& NON_UTILISE_4 = etat_reglages_098_310.NON_UTILISE_4;
-inline auto& NON_UTILISE_5 = etat_reglages_098_310.NON_UTILISE_5;
-inline auto& NON_UTILISE_6 = etat_reglages_098_310.NON_UTILISE_6;
-inline auto& VITESSE_PENETRATION_MEMO = etat_reglages_098_310.VITESSE_PENETRATION_MEMO;
-inline auto& COULEUR_FOND_VUES = etat_reglages_098_310.COULEUR_FOND_VUES;
-inline auto& POSITION_PCO = etat_reglages_098_310.POSITION_PCO;
-inline auto& VITESSE_MAXI_A = etat_reglages_098_310.VITESSE_MAXI_A;
-inline auto& VUE_DISTANCE = etat_reglages_098_310.VUE_DISTANCE;
-inline auto& VUE_ELEVATION = etat_reglages_098_310.VUE_ELEVATION;
-inline auto& VUE_AZIMUT = etat_reglages_098_310.VUE_AZIMUT;
-inline auto& VITESSE_COM = etat_reglages_098_310.VITESSE_COM;
-inline auto& OFFSET_CAMERA_X = etat_reglages_098_310.OFFSET_CAMERA_X;
-inline auto& OFFSET_CAMERA_Y = etat_reglages_098_310.OFFSET_CAMERA_Y;
-inline auto& OFFSET_CUTTER_X = etat_reglages_098_310.OFFSET_CUTTER_X;
-inline auto& OFFSET_CUTTER_Y = etat_reglages_098_310.OFFSET_CUTTER_Y;
-inline auto& BRUT_P30 = etat_reglages_098_310.BRUT_P30;
-inline auto& BRUT_P31 = etat_reglages_098_310.BRUT_P31;
-inline auto& MVT_DEBUT = etat_reglages_098_310.MVT_DEBUT;
-inline auto& MVT_DEBUT_2 = etat_reglages_098_310.MVT_DEBUT_2;
-inline auto& TYPE_PORT = etat_reglages_098_310.TYPE_PORT;
-inline auto& ACCELERATION_COURANTE = etat_reglages_098_310.ACCELERATION_COURANTE;
-inline auto& BRUT_P28 = etat_reglages_098_310.BRUT_P28;
-inline auto& TEMPO_MAGASIN = etat_reglages_098_310.TEMPO_MAGASIN;
-inline auto& INTERFACE_P9 = etat_reglages_098_310.INTERFACE_P9;
-inline auto& REGLAGE_287 = etat_reglages_098_310.REGLAGE_287;
-inline auto& REP_DEFAUT = etat_reglages_098_310.REP_DEFAUT;
-inline auto& FICHIER_ISO = etat_reglages_098_310.FICHIER_ISO;
-inline auto& NB_AXES = etat_reglages_098_310.NB_AXES;
 
 }  // namespace ombrix

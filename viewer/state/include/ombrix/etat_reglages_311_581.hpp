@@ -1,8 +1,8 @@
-// Shared globals held by settings lines 311 to 581: axis positions, the port dialog's
-// ramp profiles, stock values, element colours, fonts and marker points. Globals of
-// these lines that other areas define (AXE_CHOISI, COULEUR_FILAIRE_2D,
-// COULEUR_FACADE, NIVEAU_THEME, HAUTEUR_AXE_A, BRUT_P29, BRUT_P18, INDEX_WEBCAM,
-// VITESSE_INTERFACE, FACTEUR_C) stay where they are.
+// Section of the settings record (fiche_reglages.hpp) held by settings lines 311 to 581:
+// axis positions, the port dialog's ramp profiles, stock values, element colours, fonts
+// and marker points. Fields of these lines that other sections hold (AXE_CHOISI,
+// COULEUR_FILAIRE_2D, COULEUR_FACADE, NIVEAU_THEME, HAUTEUR_AXE_A, BRUT_P29, BRUT_P18,
+// INDEX_WEBCAM, VITESSE_INTERFACE, FACTEUR_C) stay there.
 // Booleans held in whole numbers are -1 (true) and 0 (false).
 #pragma once
 #include <array>
@@ -56,42 +56,5 @@ struct EtatReglages311581 {
     // The file ended before line 483: the design defaults follow the last line.
     bool design_par_defaut = false;
 };
-inline EtatReglages311581 etat_reglages_311_581;
-
-// The names the code uses, each a reference to its member.
-inline auto& CODE_VUE = etat_reglages_311_581.CODE_VUE;
-inline auto& POSITION_X = etat_reglages_311_581.POSITION_X;
-inline auto& POSITION_Y = etat_reglages_311_581.POSITION_Y;
-inline auto& POSITION_Z = etat_reglages_311_581.POSITION_Z;
-inline auto& POSITION_A = etat_reglages_311_581.POSITION_A;
-inline auto& POSITION_C = etat_reglages_311_581.POSITION_C;
-inline auto& VITESSE_AXE = etat_reglages_311_581.VITESSE_AXE;
-inline auto& CURSEUR_VITESSE_AXE = etat_reglages_311_581.CURSEUR_VITESSE_AXE;
-inline auto& ACCEL_AXE = etat_reglages_311_581.ACCEL_AXE;
-inline auto& CURSEUR_ACCEL_AXE = etat_reglages_311_581.CURSEUR_ACCEL_AXE;
-inline auto& MVT_ARRET = etat_reglages_311_581.MVT_ARRET;
-inline auto& MVT_TOTAL = etat_reglages_311_581.MVT_TOTAL;
-inline auto& TYPE_AXE_C = etat_reglages_311_581.TYPE_AXE_C;
-inline auto& BRUT_P17 = etat_reglages_311_581.BRUT_P17;
-inline auto& BRUT_P19 = etat_reglages_311_581.BRUT_P19;
-inline auto& BRUT_P32 = etat_reglages_311_581.BRUT_P32;
-inline auto& BRUT_P34 = etat_reglages_311_581.BRUT_P34;
-inline auto& BRUT_P33 = etat_reglages_311_581.BRUT_P33;
-inline auto& BRUT_BERCEAU = etat_reglages_311_581.BRUT_BERCEAU;
-inline auto& COULEUR_BRUT_2D = etat_reglages_311_581.COULEUR_BRUT_2D;
-inline auto& COULEUR_FILAIRE_3D = etat_reglages_311_581.COULEUR_FILAIRE_3D;
-inline auto& COULEUR_MARTYR = etat_reglages_311_581.COULEUR_MARTYR;
-inline auto& COULEUR_SURFACE_USINEE = etat_reglages_311_581.COULEUR_SURFACE_USINEE;
-inline auto& COULEUR_SURFACE_NON_USINEE = etat_reglages_311_581.COULEUR_SURFACE_NON_USINEE;
-inline auto& TAUX_POURCENT = etat_reglages_311_581.TAUX_POURCENT;
-inline auto& RESERVE_LONG = etat_reglages_311_581.RESERVE_LONG;
-inline auto& TAILLE_POLICE_SERIGRAPHIE = etat_reglages_311_581.TAILLE_POLICE_SERIGRAPHIE;
-inline auto& CHOIX_POLICE_2 = etat_reglages_311_581.CHOIX_POLICE_2;
-inline auto& POINT_REPERE_X = etat_reglages_311_581.POINT_REPERE_X;
-inline auto& POINT_REPERE_Y = etat_reglages_311_581.POINT_REPERE_Y;
-
-namespace reglages {
-inline bool& design_par_defaut_ref() { return etat_reglages_311_581.design_par_defaut; }
-}  // namespace reglages
 
 }  // namespace ombrix

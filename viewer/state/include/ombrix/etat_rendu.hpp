@@ -65,33 +65,4 @@ struct EtatRendu {
 };
 inline EtatRendu etat_rendu;
 
-// The names the code uses, each a reference to its member.
-inline auto& VUE_PAS_ZOOM = etat_rendu.VUE_PAS_ZOOM;
-inline auto& GL_BASE_LISTES = etat_rendu.GL_BASE_LISTES;
-inline auto& LUMIERE_AMBIANTE = etat_rendu.LUMIERE_AMBIANTE;
-inline auto& LUMIERE_DIFFUSE = etat_rendu.LUMIERE_DIFFUSE;
-inline auto& LUMIERE_SPECULAIRE = etat_rendu.LUMIERE_SPECULAIRE;
-inline auto& LUMIERE_POSITION = etat_rendu.LUMIERE_POSITION;
-inline auto& DESSIN_EN_COURS = etat_rendu.DESSIN_EN_COURS;
-inline auto& MODE_VUE = etat_rendu.MODE_VUE;
-inline auto& TRAIT_ALERTE = etat_rendu.TRAIT_ALERTE;
-inline auto& TRAIT_POINTILLE = etat_rendu.TRAIT_POINTILLE;
-inline auto& TRAIT_USINAGE = etat_rendu.TRAIT_USINAGE;
-inline auto& DIAMETRE_OUTIL_TRAIT = etat_rendu.DIAMETRE_OUTIL_TRAIT;
-inline auto& MARGE_TABLE = etat_rendu.MARGE_TABLE;
-inline auto& AVANCE_TRAIT = etat_rendu.AVANCE_TRAIT;
-inline auto& TYPE_CINEMATIQUE = etat_rendu.TYPE_CINEMATIQUE;
-inline auto& COULEUR_PLONGEE = etat_rendu.COULEUR_PLONGEE;
-inline auto& PROFONDEUR_MAXI = etat_rendu.PROFONDEUR_MAXI;
-inline auto& PAS_GRILLE_X = etat_rendu.PAS_GRILLE_X;
-inline auto& RAYON_PROFIL = etat_rendu.RAYON_PROFIL;
-inline auto& MODE_3D_DEGRADE = etat_rendu.MODE_3D_DEGRADE;
-inline auto& CADRAGE_BRUT = etat_rendu.CADRAGE_BRUT;
-inline auto& DECALAGE_Y_ETAU = etat_rendu.DECALAGE_Y_ETAU;
-inline auto& LARGEUR_VUE_2D_PX = etat_rendu.LARGEUR_VUE_2D_PX;
-inline auto& HAUTEUR_VUE_2D_PX = etat_rendu.HAUTEUR_VUE_2D_PX;
-inline auto& ANCRE_ECRITURE = etat_rendu.ANCRE_ECRITURE;
-inline auto& ANCRE_TRACE = etat_rendu.ANCRE_TRACE;
-inline auto& Z_TEXTE_COURANT = etat_rendu.Z_TEXTE_COURANT;
-
 }  // namespace ombrix

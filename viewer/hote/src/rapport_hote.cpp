@@ -1,10 +1,9 @@
 // RapportHote: a read's reports applied to the host and the settings.
-#include "ombrix/rapport_lecture.hpp"
+#include "ombrix/rapport_hote.hpp"
 
 #include "ombrix/brut.hpp"
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_core.hpp"
-#include "ombrix/etat_reglages.hpp"
+#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/lecture_upa.hpp"
 #include "ombrix/surveillance.hpp"
@@ -26,27 +25,29 @@ void RapportHote::etat(const std::string& texte) { suite::host().status_text(tex
 void RapportHote::legende(const std::string& texte) { suite::host().set_caption(texte); }
 
 void RapportHote::centrer_brut_y(const Travail& job, double decalage) {
-    BRUT_P4 = static_cast<float>(
-        ((COURSE_Y + LIMITE_Y_MOINS) / 2 - job.ETENDUE_Y / 2 * SIGNE_OM_Y) * SIGNE_OM_Y + decalage);
-    ORIGINE_Y = BRUT_P4;
-    controles::source().set_texte("BRUT", "param", 4, FORMAT_COTE_V(ORIGINE_Y));
+    reglages.BRUT_P4 = static_cast<float>(((reglages.COURSE_Y + reglages.LIMITE_Y_MOINS) / 2 -
+                                           job.ETENDUE_Y / 2 * reglages.SIGNE_OM_Y) *
+                                              reglages.SIGNE_OM_Y +
+                                          decalage);
+    reglages.ORIGINE_Y = reglages.BRUT_P4;
+    controles::source().set_texte("BRUT", "param", 4, FORMAT_COTE_V(reglages.ORIGINE_Y));
 }
 
 void RapportHote::z_martyr(float valeur) {
-    MARTYR_Z = Z_PIECE = valeur;
+    reglages.MARTYR_Z = reglages.Z_PIECE = valeur;
     controles::source().set_texte("BRUT", "param", 21, FORMAT_COTE_V(valeur));
 }
 
 void RapportHote::z_degagement(float valeur) {
-    Z_DEGAGEMENT = valeur;
+    reglages.Z_DEGAGEMENT = valeur;
     controles::source().set_texte("config", "param", 7, suite::single_text(valeur));
     // The header gives the height: "Dégager au plus haut hors matière" is unticked.
     controles::source().set_valeur("config", "OPT", 5, 0);
 }
 
-void RapportHote::sans_degagement() { Z_DEGAGEMENT = 0; }
-void RapportHote::sens_y(int16_t sens) { SENS_Y = sens; }
-void RapportHote::vitesse_broche(int32_t vitesse) { VITESSE_BROCHE = vitesse; }
+void RapportHote::sans_degagement() { reglages.Z_DEGAGEMENT = 0; }
+void RapportHote::sens_y(int16_t sens) { reglages.SENS_Y = sens; }
+void RapportHote::vitesse_broche(int32_t vitesse) { reglages.VITESSE_BROCHE = vitesse; }
 
 void RapportHote::sans_compas() { controles::source().set_valeur("config", "OPT", 51, 0); }
 
@@ -57,18 +58,18 @@ void RapportHote::outils_lus(const Travail& job) {
 }
 
 void RapportHote::reglages_apres_lecture() {
-    LIMITE_E = LIMITE_E_INITIALE;
+    reglages.LIMITE_E = reglages.LIMITE_E_INITIALE;
     suite::step([] { DECODER_RAPPORT(); });
 }
 
-void RapportHote::date_travail(const std::string& date) { DATE_UPA = date; }
+void RapportHote::date_travail(const std::string& date) { reglages.DATE_UPA = date; }
 
 void RapportHote::usinage_ouvert(const Travail& job) {
     suite::step([] { LIRE_INI_UNITE(); });
     suite::step([&] { CALCUL_Z_PIECE(job); });
     if (job.MODE_PLA) {
-        BRUT_P4 = BRUT_P18 - job.DEC_OP_Y;
-        ORIGINE_Y = BRUT_P4;
+        reglages.BRUT_P4 = reglages.BRUT_P18 - job.DEC_OP_Y;
+        reglages.ORIGINE_Y = reglages.BRUT_P4;
     }
 }
 
@@ -84,7 +85,7 @@ std::optional<std::string> RapportHote::hauteur_brut(const std::string& defaut) 
 
 Degagement RapportHote::degagement(const Travail& job) {
     suite::step([&] { CALCUL_Z_DEGAGEMENT(job); });
-    return {Z_DEGAGEMENT, APPROCHE_DZ, APPROCHE_V};
+    return {reglages.Z_DEGAGEMENT, reglages.APPROCHE_DZ, reglages.APPROCHE_V};
 }
 
 }  // namespace ombrix
