@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     o.nom_lien = "bench-ouverture-" + std::to_string(getpid());
     auto p = std::make_unique<Programme>("", o);
     for (int k = 0; k < 20; ++k) laisser_passer();
-    PRES().timer("tim").tick();
+    p->fenetre_principale().forme().timer("tim").tick();
 
     guichet.files.push_back(programme);
     guichet.inputs.push_back(std::nullopt);  // the stock height kept as proposed
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     for (int calme = 0; calme < 5;) {
         laisser_passer();
         const bool vide = etat_fenetre.FILE_COMMANDES.empty();
-        PRES().timer("tim").tick();
+        p->fenetre_principale().forme().timer("tim").tick();
         calme = vide ? calme + 1 : 0;
     }
     const double total =

@@ -126,7 +126,7 @@ void verifier(Guichet& modal, const std::function<void()>& tic, bool legendes) {
     Regles pres;
     pres.legendes = legendes;
     pres.sans_legende = {"LBmode"};  // the mode word, written by the program
-    EXPECT_EQ(defauts(PRES(), pres), "");
+    EXPECT_EQ(defauts(fenetres::Pres(), pres), "");
 
     Regles config;
     config.legendes = legendes;

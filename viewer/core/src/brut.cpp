@@ -44,7 +44,7 @@ void LIRE_BRUT(const Travail& job) {
         float z = lu(NUM(brut_param(21)) * f);
         (coche("BRUT", "opt_etau", 0) ? reglages.MARTYR_Z : reglages.ETAU_Z) = z;
     });
-    etape_brut().appliquer_brut(job);
+    APPLIQUER_BRUT(job);
 }
 
 void AFFICHER_BRUT(const Travail& job, bool recopier) {
@@ -58,7 +58,7 @@ void AFFICHER_BRUT(const Travail& job, bool recopier) {
         suite::step([] { montrer("BRUT", 10, format_cote(reglages.BRUT_P10)); });
         suite::step([] { montrer("BRUT", 9, format_cote(reglages.BRUT_P9)); });
     }
-    etape_brut().appliquer_brut(job);
+    APPLIQUER_BRUT(job);
     struct Boite {
         int index;
         bool axe_y;
@@ -94,7 +94,7 @@ void CALCUL_Z_PIECE(const Travail& job) {
     suite::step([] {
         (coche("BRUT", "opt_etau", 0) ? reglages.MARTYR_Z : reglages.ETAU_Z) = reglages.Z_PIECE;
     });
-    etape_brut().appliquer_brut(job);
+    APPLIQUER_BRUT(job);
     CALCUL_Z_DEGAGEMENT(job);
 }
 

@@ -24,7 +24,11 @@ void completer_fenetre_311_581(Form& f);
 
 namespace {
 
-std::unique_ptr<Form> g_pres;
+// Not owned: the main window holds its form while it lives.
+Form* modele_pres_fenetre = nullptr;
+// The plain PRES model (the recent-file entries only) that the settings record reads and
+// writes when no window gives its own: a console tool, a test.
+std::unique_ptr<Form> pres_sans_fenetre;
 // Not owned: the window's settings dialog holds it (ModeleConfig).
 Form* modele_config_fenetre = nullptr;
 // Not owned: the window's port dialog holds it (ModeleLptav).
@@ -429,10 +433,19 @@ Control& controle(const Champ& c) {
 
 }  // namespace
 
-void poser_pres(std::unique_ptr<Form> fenetre) { charger(g_pres, std::move(fenetre)); }
+std::unique_ptr<Form> charger_pres(std::unique_ptr<Form> fenetre) {
+    std::unique_ptr<Form> f;
+    charger(f, std::move(fenetre));
+    return f;
+}
 
-Form& Pres() { return obtenir(g_pres, faire_pres); }
-Form* pres_posee() { return g_pres.get(); }
+void poser_pres_de_la_fenetre(Form* pres) { modele_pres_fenetre = pres; }
+
+Form& Pres() {
+    if (modele_pres_fenetre) return *modele_pres_fenetre;
+    return obtenir(pres_sans_fenetre, faire_pres);
+}
+Form* pres_posee() { return modele_pres_fenetre ? modele_pres_fenetre : pres_sans_fenetre.get(); }
 
 Form& forme(std::string_view nom) {
     if (nom == "config") return config_fenetre();
@@ -513,7 +526,8 @@ void DialoguesFormes::montrer_modal(const std::string& form) { forme(form).show_
 void liberer_fenetres_reglages() {
     lignes_reglages::set_champs(nullptr);
     g_modele_stock_fenetre = nullptr;
-    g_pres.reset();
+    modele_pres_fenetre = nullptr;
+    pres_sans_fenetre.reset();
 }
 
 }  // namespace ombrix::fenetres

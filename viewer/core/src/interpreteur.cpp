@@ -55,10 +55,9 @@ void restaurer(ServicesFenetre& f, const Sauvegarde& s) {
 
 // Words that a drain took off the queue while a dialog was open go back on it, in their
 // order, for the drain that is running the dialog word to work them off.
-std::vector<std::string>& differes();
 void rendre_differes() {
     std::vector<std::string> mots;
-    mots.swap(differes());
+    mots.swap(etat_fenetre.MOTS_DIFFERES);
     for (const std::string& m : mots) suite::step([&] { ENVOYER_COMMANDE(m); });
 }
 
@@ -281,17 +280,10 @@ void EXECUTER_COMMANDE(ServicesFenetre& f, const std::string& mot, std::string& 
     etat_fenetre.FENETRE_ACTIVE = -1;
 }
 
-namespace {
-std::vector<std::string>& differes() {
-    static std::vector<std::string> d;
-    return d;
-}
-}  // namespace
-
 void executer_commande_gardee(ServicesFenetre& f, const std::string& mot, std::string& reponse,
                               bool& garder) {
     if (etat_fenetre.DIALOGUE_MODAL_EN_COURS) {
-        differes().push_back(mot);
+        etat_fenetre.MOTS_DIFFERES.push_back(mot);
         return;
     }
     EXECUTER_COMMANDE(f, mot, reponse, garder);

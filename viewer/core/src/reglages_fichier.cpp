@@ -306,7 +306,7 @@ void deriver(ServicesFenetre& fenetre, int16_t niveau_avant) {
     suite::step([&] { reglages.FORMAT_COMPTEURS = c.lire_texte(cfg("param4", -1, Prop::Texte)); });
     reglages.LECTURE_REGLAGES_EN_COURS = false;
     suite::step([&] { reglages.MODE_MACHINE = c.lire_nombre(cfg("opt_OM", 1)) != 0 ? -1 : 0; });
-    suite::step([&] { etape_brut().appliquer_brut(fenetre.travail()); });
+    suite::step([&] { fenetre.appliquer_brut(); });
     suite::step([&] { CALCUL_Z_DEGAGEMENT(fenetre.travail()); });
     suite::step([&] {
         reglages.PLACEMENT = std::clamp<int16_t>(reglages.PLACEMENT, 0, 2);

@@ -1,6 +1,7 @@
 // Settings file lines 98 to 196.
 #include <cmath>
 
+#include "ombrix/brut.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/helpers.hpp"
@@ -263,14 +264,14 @@ void lignes_098_196(std::vector<Ligne>& t) {
     {
         // In both layouts the stock values are applied once these lines are behind.
         Ligne l = toujours(booleen(196, config("OPT", 27)),
-                           [](ServicesFenetre& f) { etape_brut().appliquer_brut(f.travail()); });
+                           [](ServicesFenetre& f) { f.appliquer_brut(); });
         l.ancien_format = [](ServicesFenetre& f) {
             reglages.BRUT_P30 = reglages.BRUT_P31 = 0;
             Champs& c = champs();
             suite::step([&] { c.ecrire_nombre(config("OPT", 27), 0); });
             suite::step([&] { c.ecrire_nombre(config("opt_fin", 5), 0); });
             suite::step([&] { c.ecrire_nombre(config("opt_fin", 6), 0); });
-            etape_brut().appliquer_brut(f.travail());
+            f.appliquer_brut();
         };
         t.push_back(l);
     }

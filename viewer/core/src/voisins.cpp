@@ -1,4 +1,4 @@
-// The core's neighbours in use, their stand-ins, and the display formats the dialogs use.
+// The stand-in window's stock step, and the display formats and units the dialogs use.
 #include "ombrix/voisins.hpp"
 
 #include <string>
@@ -11,25 +11,7 @@
 
 namespace ombrix {
 
-namespace {
-
-// The stock step is the core's own until a test puts another in its place.
-class EtapeBrutCore : public EtapeBrut {
-public:
-    void appliquer_brut(const Travail& job) override { APPLIQUER_BRUT(job); }
-};
-
-EtapeBrutCore g_etape_core;
-
-EtapeBrut* g_etape = &g_etape_core;
-
-}  // namespace
-
-EtapeBrut& etape_brut() { return *g_etape; }
-
-void lier(EtapeBrut& s) { g_etape = &s; }
-
-void reset_voisins() { g_etape = &g_etape_core; }
+void SansFenetre::appliquer_brut() { APPLIQUER_BRUT(job_); }
 
 void regler_unite_vitesse() { REGLER_UNITE_VITESSE(); }
 std::string format_cote(double mm) { return FORMAT_COTE(mm); }

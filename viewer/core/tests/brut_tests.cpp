@@ -165,10 +165,10 @@ TEST_F(Brut, ClampingHeightGoesToTheActiveMode) {
     valeur("BRUT", "opt_etau", 0, -1);
     LIRE_BRUT(job);
     EXPECT_EQ(reglages.MARTYR_Z, 15.f);
-    int appels = 0;
-    ombrix::test::voisins_factices().sur_appliquer_brut = [&] { ++appels; };
+    // The stock is applied at once: the part stands on the plate.
+    reglages.Z_PIECE = 0;
     LIRE_BRUT(job);
-    EXPECT_EQ(appels, 1);
+    EXPECT_EQ(reglages.Z_PIECE, 15.f);
 }
 
 TEST_F(Brut, PartZInRevolution) {

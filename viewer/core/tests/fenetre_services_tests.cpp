@@ -46,7 +46,8 @@ TEST_F(FenetreServices, ProgressGaugeMovesTheMainWindowsBar) {
     auto pres = std::make_unique<suite::forms::Form>("PRES");
     pres->add<suite::forms::Panel>("PAN_GG").add<suite::forms::PictureBox>("GGV").move(0, 0, 0,
                                                                                        300);
-    fenetres::poser_pres(std::move(pres));
+    auto forme = fenetres::charger_pres(std::move(pres));
+    fenetres::poser_pres_de_la_fenetre(forme.get());
     suite::forms::Control& barre = fenetres::Pres().control("GGV");
     JAUGE_PROGRES(5, 10);
     EXPECT_FLOAT_EQ(float(barre.width()), 1230);
@@ -54,6 +55,7 @@ TEST_F(FenetreServices, ProgressGaugeMovesTheMainWindowsBar) {
     EXPECT_FLOAT_EQ(float(barre.width()), 2460);
     RAZ_JAUGE();
     EXPECT_FLOAT_EQ(float(barre.width()), 0);
+    fenetres::poser_pres_de_la_fenetre(nullptr);
 }
 
 TEST_F(FenetreServices, RecentFiles) {

@@ -136,9 +136,9 @@ public:
         return {s->geometry().width() * 15.0, s->geometry().height() * 15.0};
     }
     // A modal dialog keeps the keyboard while it is up.
-    void activer() override {
+    void activer(suite::forms::Form& forme) override {
         if (QApplication::activeModalWidget()) return;
-        if (QWidget* w = suite::qtforms::window_of(PRES()); w && !w->isActiveWindow())
+        if (QWidget* w = suite::qtforms::window_of(forme); w && !w->isActiveWindow())
             w->activateWindow();
     }
     void installer_dialogues(ServicesFenetre& fenetre) override {
@@ -202,13 +202,13 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
     etat_fenetre.HOOK_ROULETTE = 1;
 
     // The command link: a word poked by another program lands in the link box.
-    m.lien.recu = [](const std::string& mot) {
-        suite::step([&] { PRES().text("liaison").set_text(mot); });
+    m.lien.recu = [&m](const std::string& mot) {
+        suite::step([&] { m.fenetre.forme().text("liaison").set_text(mot); });
     };
     m.lien.ecouter(options.nom_lien.empty() ? suite::ddelink::nom_lien("OMBRIX", "DDE")
                                             : options.nom_lien);
 
-    suite::forms::Form& f = PRES();
+    suite::forms::Form& f = m.fenetre.forme();
     f.show();
     if (QWidget* v = suite::qtforms::widget_of(f.picture("vue"))) {
         v->setMouseTracking(true);
@@ -247,7 +247,7 @@ Programme::~Programme() {
     qApp->removeEventFilter(&m.roulette);
     etat_fenetre.HOOK_ROULETTE = 0;
     m.lien.fermer();
-    liberer_ombrix();
+    liberer_ombrix(m.fenetre);
     m.dialogues.installer(nullptr);
     m.brut.reset();
     m.plateforme.liberer_dialogues();

@@ -16,7 +16,7 @@ using namespace suite::forms;
 using controles::config_opt;
 
 void FenetreOmbrix::bticono_Click(int index) {
-    Form& f = PRES();
+    Form& f = forme();
     AGIR_BT(int16_t(index));
     if (index == 0 || index == 1 || index == 4) {
         suite::step([&] {
@@ -79,7 +79,7 @@ void FenetreOmbrix::ENVOYER_PALPER() {
     suite::step([] { ENVOYER_COMMANDE("PALPER"); });
 }
 void FenetreOmbrix::ENVOYER_000() {
-    suite::step([] { ENVOYER_COMMANDE("000"); });
+    suite::step([this] { ENVOYER_COMMANDE("000"); });
 }
 
 void FenetreOmbrix::BASCULER_INDICATEUR() {
@@ -90,9 +90,9 @@ void FenetreOmbrix::BASCULER_INDICATEUR() {
 void FenetreOmbrix::ACTIVER_INDICATEUR() { reglages.INDIC_INACTIF = -1; }
 
 void FenetreOmbrix::LOAD_IMAGES() {
-    suite::step([] {
-        PRES().set_scale_mode(ScaleMode::Pixels);
-        PRES().set_scale_mode(ScaleMode::Twips);
+    suite::step([this] {
+        forme().set_scale_mode(ScaleMode::Pixels);
+        forme().set_scale_mode(ScaleMode::Twips);
     });
     VARIP_ENA();
 }

@@ -40,8 +40,8 @@ namespace {
 
 bool bouton_config(const char* nom) { return controles::coche("config", nom); }
 
-void pointeur(MousePointer p) {
-    suite::step([&] { PRES().set_mouse_pointer(p); });
+void pointeur(Form& forme, MousePointer p) {
+    suite::step([&] { forme.set_mouse_pointer(p); });
 }
 
 // The view's context must be current while lists are recorded: a window's own
@@ -78,10 +78,10 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
         suite::step([] { rendu::vue().set_visible(true); });
         return;
     }
-    Form& f = PRES();
+    Form& f = forme();
     suite::step([&] { f.timer("no_dess").set_enabled(true); });
     suite::step([] { REGLER_TIMER(false); });
-    if (!etat_fenetre.DRAPEAU_SOURIS) pointeur(MousePointer::Hourglass);
+    if (!etat_fenetre.DRAPEAU_SOURIS) pointeur(forme(), MousePointer::Hourglass);
     suite::step([] {
         rendu::simi(0).draw_width = 1;
         rendu::simi(1).draw_width = 1;
@@ -91,7 +91,7 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
         if (etat_fenetre.REDESSIN_DEMANDE != -1) {
             suite::step([] { rendu::vue().set_visible(true); });
             suite::step([&] { RENDU_3D(job); });
-            pointeur(MousePointer::Default);
+            pointeur(forme(), MousePointer::Default);
             suite::step([] { REGLER_TIMER(true); });
             return;
         }
@@ -216,7 +216,7 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
     });
     etat_fenetre.FENETRE_ACTIVE = -1;
     suite::step([this] { rendre_focus(); });
-    pointeur(MousePointer::Default);
+    pointeur(forme(), MousePointer::Default);
 }
 
 void FenetreOmbrix::Filaires() {

@@ -24,7 +24,7 @@ void basculer(int k) {
 }  // namespace
 
 void FenetreOmbrix::montrer_menu_contextuel(float x, float y) {
-    Form& f = PRES();
+    Form& f = forme();
     // Empty recent entries are not shown.
     for (int k = 1; k <= 6; ++k)
         suite::step([&] {

@@ -69,7 +69,7 @@ void FenetreOmbrix::tim_Timer() {
 }
 
 void FenetreOmbrix::no_dess_Timer() {
-    suite::step([] { PRES().timer("no_dess").set_enabled(false); });
+    suite::step([this] { forme().timer("no_dess").set_enabled(false); });
 }
 
 void FenetreOmbrix::RETARDEUR() {
@@ -197,8 +197,8 @@ void FenetreOmbrix::TRAITER_KD(int16_t& key_code, int16_t& shift) {
         key_code = 0;
     }
     if (key_code == 82 && shift == 0) {
-        suite::step([] {
-            if (PRES().window_state() == 1) PRES().set_window_state(2);
+        suite::step([this] {
+            if (forme().window_state() == 1) forme().set_window_state(2);
         });
         suite::step([] { ENVOYER_COMMANDE("RELOAD"); });
     }
@@ -216,7 +216,7 @@ void FenetreOmbrix::TRAITER_KD(int16_t& key_code, int16_t& shift) {
 
 void FenetreOmbrix::liaison_Change() {
     std::string mot;
-    suite::step([&] { mot = PRES().text("liaison").text(); });
+    suite::step([&] { mot = forme().text("liaison").text(); });
     if (mot.empty()) return;
     // The command link's words from other programs; inside the program the same requests
     // are made through demander.
@@ -224,7 +224,7 @@ void FenetreOmbrix::liaison_Change() {
         demander(DemandeVue::redessin);
     else if (mot == "centrage")
         demander(DemandeVue::centrage);
-    suite::step([] { PRES().text("liaison").set_text(""); });
+    suite::step([this] { forme().text("liaison").set_text(""); });
 }
 
 void FenetreOmbrix::INHIBER_TIMER() {

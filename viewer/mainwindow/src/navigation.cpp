@@ -35,7 +35,7 @@ void FenetreOmbrix::WheelRotate(int32_t rotation) {
     suite::step([&] {
         const bool inv = config_opt(47);
         bool no_dess = false;
-        suite::step([&] { no_dess = PRES().timer("no_dess").enabled(); });
+        suite::step([&] { no_dess = forme().timer("no_dess").enabled(); });
         if (no_dess || !etat_fenetre.FENETRE_ACTIVE || !etat_fenetre.SOURIS_SUR_VUE) return;
         const bool pres = (!inv && rotation < 0) || (inv && rotation > 0);
         if (etat_fenetre.VUE_SURVOLEE < 2) {
@@ -171,7 +171,7 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
         etat_fenetre.SOURIS_Y = y;
         etat_fenetre.DRAPEAU_SOURIS = -1;
         suite::step([&] {
-            auto& zl = PRES().shape("ZL", index);
+            auto& zl = forme().shape("ZL", index);
             zl.set_visible(true);
             zl.move(x, y, 0, 0);
         });
@@ -246,12 +246,12 @@ void FenetreOmbrix::simi_MouseMove(int index, int16_t button, int16_t shift, flo
             p = MousePointer::Arrow;  // the up arrow
         else if (index == 0 && !b && !config_opt(56))
             p = MousePointer::Cross;
-        PRES().set_mouse_pointer(p);
+        forme().set_mouse_pointer(p);
     });
     etat_fenetre.VUE_SURVOLEE = int16_t(index);
     if (b && etat_fenetre.MODE_SOURIS == 0 && etat_fenetre.DRAPEAU_SOURIS) {
         suite::step([&] {
-            auto& zl = PRES().shape("ZL", index);
+            auto& zl = forme().shape("ZL", index);
             zl.set_width(std::fabs(x - etat_fenetre.SOURIS_X));
             if (x < etat_fenetre.SOURIS_X) zl.set_left(x);
             zl.set_height(std::fabs(y - etat_fenetre.SOURIS_Y));
@@ -283,12 +283,12 @@ void FenetreOmbrix::simi_MouseUp(int index, int16_t button, int16_t, float x, fl
         reglages.ORIGINE_X = reglages.BRUT_P3;
         reglages.ORIGINE_Y = reglages.BRUT_P4;
         suite::step([&] { CALCUL_CENTRAGE(job, true); });
-        suite::step([] { PRES().shape("ZL", 0).set_visible(false); });
+        suite::step([this] { forme().shape("ZL", 0).set_visible(false); });
         ENVOYER_DESS3D();
         return;
     }
     if (etat_fenetre.MODE_SOURIS == 0) {
-        suite::step([&] { PRES().shape("ZL", index).set_visible(false); });
+        suite::step([&] { forme().shape("ZL", index).set_visible(false); });
         if (loin) suite::step([&] { Zoom_M(button, x, y, index); });
     }
     etat_fenetre.MODE_SOURIS = 0;
@@ -329,7 +329,7 @@ void FenetreOmbrix::Zoom_M(int16_t button, float& x, float& y, int index) {
             v.set_scale_top(y - v.scale_height() / 2);
         }
     } else {
-        auto& zl = PRES().shape("ZL", index);
+        auto& zl = forme().shape("ZL", index);
         const double rw = zl.width(), rh = zl.height();
         const double q = DIVISER(v.width(), v.height());
         // A band of no size (the plan view sizes none during a drag) leaves the view as
@@ -384,14 +384,15 @@ void FenetreOmbrix::Form_MouseDown(int16_t, int16_t, float x, float y) {
 void FenetreOmbrix::Form_MouseMove(int16_t, int16_t, float x, float y) {
     etat_fenetre.SOURIS_SUR_VUE = 0;
     suite::step([&] {
-        PRES().set_mouse_pointer(sur_separateur(x, y) ? MousePointer::Cross : MousePointer::Arrow);
+        forme().set_mouse_pointer(sur_separateur(x, y) ? MousePointer::Cross : MousePointer::Arrow);
     });
     suite::step(ACTIVER_TIMER);
     if (!etat_fenetre.SEPARATEUR_SAISI) return;
     suite::step([&] {
         auto& s1 = rendu::simi(1);
         auto& s0 = rendu::simi(0);
-        if (!(s1.height() >= 600 && s0.height() >= 500 && y < PRES().scale_height() - 1300)) return;
+        if (!(s1.height() >= 600 && s0.height() >= 500 && y < forme().scale_height() - 1300))
+            return;
         const double h1 = std::max(600.0, std::floor(y - s1.top() - 50));
         s1.set_height(h1);
         s0.set_top(s1.top() + h1 + 100);

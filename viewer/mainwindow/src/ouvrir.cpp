@@ -31,11 +31,11 @@ namespace {
 
 std::string chemin_travail() { return chemin_fichier_travail(); }
 
-void pointeur(MousePointer p) {
-    suite::step([&] { PRES().set_mouse_pointer(p); });
+void pointeur(Form& forme, MousePointer p) {
+    suite::step([&] { forme.set_mouse_pointer(p); });
 }
-void fenetre_active(bool oui) {
-    suite::step([&] { PRES().set_enabled(oui); });
+void fenetre_active(Form& forme, bool oui) {
+    suite::step([&] { forme.set_enabled(oui); });
 }
 }  // namespace
 
@@ -45,7 +45,7 @@ void fenetre_active(bool oui) {
 // G-code program, which the 3D view then shows whole.
 void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
     Travail& job = travail_;
-    pointeur(MousePointer::Hourglass);
+    pointeur(forme(), MousePointer::Hourglass);
     const bool usinage = lire_choisi(chemin);
     // The converter has named the program as it read it.
     if (usinage) suite::step([&] { TITRE_FENETRE(job); });
@@ -53,7 +53,7 @@ void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
     suite::step([&] { VUE_TOUR(job, true); });
     reglages.MVT_DEBUT = 0;
     reglages.MVT_DEBUT_2 = 0;
-    fenetre_active(true);
+    fenetre_active(forme(), true);
     if (!usinage) {
         suite::step([] { controles::source().set_valeur("config", "OPT", 44, 0); });
         suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
@@ -61,7 +61,7 @@ void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
         ENVOYER_DESS3D();
     }
     suite::step([&] { RECADRER(*this, true); });
-    pointeur(MousePointer::Default);
+    pointeur(forme(), MousePointer::Default);
 }
 
 bool FenetreOmbrix::lire_choisi(const std::string& chemin) {
@@ -92,35 +92,35 @@ GenreFichier genre_fichier(const std::string& chemin) {
 }
 
 bool FenetreOmbrix::OPEN_PROD() {
-    pointeur(MousePointer::Hourglass);
+    pointeur(forme(), MousePointer::Hourglass);
     bool ok = true;
     try {
-        CommonDialog& d = PRES().dialog("dial");
+        CommonDialog& d = forme().dialog("dial");
         d.cancel_error = true;
         ok = d.show_open();
     } catch (...) {
         ok = false;
     }
-    fenetre_active(!ok);
-    pointeur(MousePointer::Arrow);
+    fenetre_active(forme(), !ok);
+    pointeur(forme(), MousePointer::Arrow);
     return ok;
 }
 
 void FenetreOmbrix::OUVERTURE_UPA() {
-    fenetre_active(false);
-    suite::step([] {
-        CommonDialog& d = PRES().dialog("dial");
+    fenetre_active(forme(), false);
+    suite::step([this] {
+        CommonDialog& d = forme().dialog("dial");
         INIT_DIR(reglages.REP_DEFAUT[4], d.init_dir);
     });
-    suite::step([] {
-        CommonDialog& d = PRES().dialog("dial");
+    suite::step([this] {
+        CommonDialog& d = forme().dialog("dial");
         d.title = TXT(916);
         d.filter = "Usinage (upa nc iso cnc tap)|*.UPA;*.NC;*.CN;*.ISO;*.CNC;*.tap";
         d.flags = 6;
     });
     if (!OPEN_PROD()) return;
     std::string choisi;
-    suite::step([&] { choisi = PRES().dialog("dial").file_name; });
+    suite::step([&] { choisi = forme().dialog("dial").file_name; });
     if (controles::coche("config", "SS_REP", 3)) reglages.REP_DEFAUT[4] = DOSSIER_FICHIER(choisi);
     suite::step(ENREGISTRER_SI_PERMIS);
     etat_fenetre.FICHIER_TRAVAIL = choisi;
@@ -131,12 +131,12 @@ void FenetreOmbrix::OUVERTURE_UPA() {
     }
     suite::step(
         [&] { suite::host().message_box(TXT(2210) + " : " + choisi, suite::MsgButtons::Ok); });
-    fenetre_active(true);
+    fenetre_active(forme(), true);
 }
 
 void FenetreOmbrix::mnuselect_Click(int index) {
     std::string chemin;
-    suite::step([&] { chemin = PRES().menu("mnuselect", index).caption(); });
+    suite::step([&] { chemin = forme().menu("mnuselect", index).caption(); });
     // A G-code program from the list is only recorded as the current one.
     if (genre_fichier(chemin) != GenreFichier::Usinage) {
         reglages.FICHIER_ISO = chemin;
@@ -199,8 +199,8 @@ void FenetreOmbrix::vue_OLEDragDrop(const std::vector<std::string>& fichiers) {
 void FenetreOmbrix::RELOAD_UPA(bool forcer) {
     Travail& job = travail_;
     if (etat_fenetre.FICHIER_TRAVAIL.empty() || job.NB_MVT == 0) return;
-    suite::step([] {
-        if (PRES().window_state() == 1) PRES().set_window_state(0);
+    suite::step([this] {
+        if (forme().window_state() == 1) forme().set_window_state(0);
     });
     if (job.MODE_ISO) return;
     suite::step(ENREGISTRER_SI_PERMIS);

@@ -116,28 +116,36 @@ void FenetreOmbrix::vues_visibles(bool s0, bool s1, bool v) {
     suite::step([&] { rendu::simi(1).set_visible(s1); });
     suite::step([&] { rendu::vue().set_visible(v); });
 }
+void FenetreOmbrix::appliquer_brut() { APPLIQUER_BRUT(travail_); }
 void FenetreOmbrix::disposer_pres() { DISPOSER_PRES(travail_); }
 std::pair<double, double> FenetreOmbrix::ecran_twips() { return plateforme_.ecran_twips(); }
 void FenetreOmbrix::varip_ena() { VARIP_ENA(); }
 // No focus to give back to a window that is not up yet (the load) or minimised.
 void FenetreOmbrix::rendre_focus() {
     suite::step([this] {
-        Form& p = PRES();
-        if (p.visible() && p.window_state() != 1) plateforme_.activer();
+        Form& p = forme();
+        if (p.visible() && p.window_state() != 1) plateforme_.activer(p);
     });
 }
 void FenetreOmbrix::fin_immediate() { plateforme_.fin_immediate(); }
 
 std::string CHEMIN_APPLI() { return suite::program_dir().string(); }
 
-Form& PRES() { return fenetres::Pres(); }
+FenetreOmbrix::~FenetreOmbrix() { poser_forme(nullptr); }
+
+void FenetreOmbrix::poser_forme(std::unique_ptr<Form> forme) {
+    if (forme_ && fenetres::pres_posee() == forme_.get())
+        fenetres::poser_pres_de_la_fenetre(nullptr);
+    forme_ = forme ? fenetres::charger_pres(std::move(forme)) : nullptr;
+    if (forme_) fenetres::poser_pres_de_la_fenetre(forme_.get());
+}
 
 void preparer_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
     etat_fenetre.LIGNE_COMMANDE = ligne;
-    // Only the main window's model: the dialogs load at INIT_CHEMINS, once the catalogue
+    // Only the main window's form: the dialogs load at INIT_CHEMINS, once the catalogue
     // their captions come from is open.
-    fenetres::poser_pres(faire_pres(fenetre));
-    rendu::lier_pres(&PRES());
+    fenetre.poser_forme(faire_pres(fenetre));
+    rendu::lier_pres(&fenetre.forme());
 }
 
 void charger_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
@@ -145,12 +153,12 @@ void charger_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
     fenetre.Form_Load();
 }
 
-void liberer_ombrix() {
+void liberer_ombrix(FenetreOmbrix& fenetre) {
     suite::step([] { LIBERER_OPENGL(); });
     rendu::lier_surface(nullptr);
     rendu::lier_pres(nullptr);
+    fenetre.poser_forme(nullptr);
     fenetres::liberer_fenetres_reglages();
-    reset_voisins();
     g_activation_en_cours = false;
     g_gl_differe = false;
 }
@@ -159,7 +167,7 @@ void liberer_ombrix() {
 
 void FenetreOmbrix::Form_Load() {
     Travail& job = travail_;
-    Form& f = PRES();
+    Form& f = forme();
     etat_fenetre.HORS_MODE_OPERATEUR = -1;
     suite::step([&] { f.set_scale_mode(ScaleMode::Twips); });
     // The wheel reaches the window through the platform's event watch (the program
@@ -226,8 +234,9 @@ void FenetreOmbrix::INIT_CHEMINS() {
     suite::step([] { reglages.VITESSE_COURANTE = suite::to_int32(reglages.VITESSE_MAXI); });
     suite::step(BORNER_VITESSE);
     suite::step([this] { LIRE_REGLAGES(*this, chemin_reglages_pres(), true); });
-    suite::step(
-        [] { sans_clic([] { PRES().button("bout_OM").set_value(reglages.MODE_MACHINE == 0); }); });
+    suite::step([this] {
+        sans_clic([this] { forme().button("bout_OM").set_value(reglages.MODE_MACHINE == 0); });
+    });
     suite::step(RAZ_JAUGE);
     suite::step([this] { LIRE_REGLAGES_CHOISIS(*this, chemin_reglages_pres()); });
 }
@@ -244,7 +253,7 @@ void FenetreOmbrix::VALEURS_DEFAUT() {
     });
     job.SENS_TOUR = 1;
     reglages.SENS_Y = 1;
-    suite::step([] { PRES().set_scale_mode(ScaleMode::Twips); });
+    suite::step([this] { forme().set_scale_mode(ScaleMode::Twips); });
     etat_fenetre.REDESSIN_DEMANDE = -2;
     etat_fenetre.MODES_VUES.avec_2d();
     etat_rendu.COULEUR_PLONGEE = 8;
@@ -268,7 +277,7 @@ void FenetreOmbrix::VALEURS_DEFAUT() {
 // --- Activation ---------------------------------------------------------------------------
 
 void FenetreOmbrix::Form_Activate() {
-    Form& f = PRES();
+    Form& f = forme();
     if (etat_fenetre.BRUT_EN_COURS || g_activation_en_cours) {
         etat_fenetre.FENETRE_ACTIVE = -1;
         return;
@@ -315,7 +324,7 @@ void FenetreOmbrix::INIT_1() {
     Travail& job = travail_;
     std::string cmd = REMPLACER(etat_fenetre.LIGNE_COMMANDE, "\"", "");
     if (!etat_fenetre.DEMARRAGE) return;
-    Form& f = PRES();
+    Form& f = forme();
     suite::step([] { CENTRER_SUR_PRES(fenetres::forme("BRUT")); });
     suite::step([] { CENTRER_SUR_PRES(fenetres::lptav_fenetre()); });
     suite::step([] { CENTRER_SUR_PRES(fenetres::config_fenetre()); });
@@ -400,7 +409,7 @@ void FenetreOmbrix::INIT_3() {
 }
 
 void FenetreOmbrix::RAFRAICHIR_FENETRE() {
-    Form& f = PRES();
+    Form& f = forme();
     suite::step([&] { f.set_enabled(false); });
     suite::step([&] { f.set_enabled(true); });
     suite::step([this] { Form_Resize(); });
@@ -410,7 +419,7 @@ void FenetreOmbrix::RAFRAICHIR_FENETRE() {
 void FenetreOmbrix::Form_Resize() {
     Travail& job = travail_;
     if (etat_fenetre.DEMARRAGE) return;
-    Form& f = PRES();
+    Form& f = forme();
     if (f.window_state() != 1) {
         suite::step([&] { DIMENSIONNER_PRES(job); });
         suite::step(PASSER_EVENEMENTS);
@@ -427,7 +436,7 @@ void FenetreOmbrix::Form_Deactivate() {
 
 void FenetreOmbrix::Form_QueryUnload(int16_t& cancel, int16_t) {
     cancel = 0;
-    Form& f = PRES();
+    Form& f = forme();
     Travail& job = travail_;
     etat_fenetre.RETOUR_DIALOGUE.clear();
     suite::step([this] { VIDER_FILE_COMMANDES(*this); });

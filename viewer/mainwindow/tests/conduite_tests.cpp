@@ -32,7 +32,7 @@ TEST_F(Conduite, CommandWordsWaitForTheTick) {
     demarrer();
     etat_fenetre.FILE_COMMANDES.clear();
     guichet_->script([](suite::forms::Form& f) { f.hide(); });
-    PRES().button("bticono", 3).user_click();
+    pres().button("bticono", 3).user_click();
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "SET:");
     EXPECT_TRUE(guichet_->modal.empty());  // not inside the click
     ENVOYER_COMMANDE("OPTIM");
@@ -42,16 +42,16 @@ TEST_F(Conduite, CommandWordsWaitForTheTick) {
     EXPECT_TRUE(etat_fenetre.FILE_COMMANDES.empty());  // the unknown word was dropped
 
     // The toolbar's words and the view buttons' redraw.
-    PRES().button("bticono", 1).user_click();
+    pres().button("bticono", 1).user_click();
     EXPECT_NE(etat_fenetre.FILE_COMMANDES.find("DESS3D:"), std::string::npos);
     EXPECT_EQ(etat_fenetre.REDESSIN_DEMANDE, -1);
     EXPECT_TRUE(controles::config_opt(44));
-    EXPECT_TRUE(PRES().button("bticono", 1).value());
-    EXPECT_FALSE(PRES().button("bticono", 0).value());
+    EXPECT_TRUE(pres().button("bticono", 1).value());
+    EXPECT_FALSE(pres().button("bticono", 0).value());
 
     // The origin button: released means the floating origin.
-    PRES().button("bout_OM").set_value(true);
-    PRES().button("bout_OM").set_value(false);
+    pres().button("bout_OM").set_value(true);
+    pres().button("bout_OM").set_value(false);
     EXPECT_EQ(reglages.MODE_MACHINE, -1);
     EXPECT_TRUE(controles::coche("config", "opt_OM", 1));
 
@@ -65,7 +65,7 @@ TEST_F(Conduite, CommandWordsWaitForTheTick) {
 TEST_F(Conduite, KeysInTwoStages) {
     demarrer();
     etat_fenetre.FILE_COMMANDES.clear();
-    auto& f = PRES();
+    auto& f = pres();
     // F10: the window never sees it; "PALPER" at the tick, then dropped.
     EXPECT_EQ(f.type_key(121), 0);
     EXPECT_EQ(etat_fenetre.DERNIERE_TOUCHE, 9121);
@@ -115,21 +115,21 @@ TEST_F(Conduite, KeysInTwoStages) {
 // Alt+2 shows the 2D views; "Brut", already down, brings the 3D view back.
 TEST_F(Conduite, TheViewButtonAlreadyDownStillActs) {
     demarrer(echantillon());
-    ASSERT_TRUE(PRES().button("bticono", 0).value());
-    PRES().key_down(50, 4);
+    ASSERT_TRUE(pres().button("bticono", 0).value());
+    pres().key_down(50, 4);
     ASSERT_TRUE(etat_fenetre.MODES_VUES.deux_d());
     etat_fenetre.FILE_COMMANDES.clear();
-    PRES().button("bticono", 0).user_click();
+    pres().button("bticono", 0).user_click();
     EXPECT_TRUE(etat_fenetre.MODES_VUES.trois_d());
     EXPECT_FALSE(etat_fenetre.MODES_VUES.deux_d());
-    EXPECT_TRUE(PRES().button("bticono", 0).value());
+    EXPECT_TRUE(pres().button("bticono", 0).value());
     EXPECT_NE(etat_fenetre.FILE_COMMANDES.find("DESS3D:"), std::string::npos);
 }
 
 TEST_F(Conduite, WheelAndMouseMoveTheCamera) {
     demarrer(echantillon());
-    auto& v = PRES().picture("vue");
-    auto& nd = PRES().timer("no_dess");
+    auto& v = pres().picture("vue");
+    auto& nd = pres().timer("no_dess");
     nd.set_enabled(false);
     // Over the background nothing happens.
     etat_fenetre.SOURIS_SUR_VUE = 0;
@@ -204,7 +204,7 @@ TEST_F(Conduite, MenuPresetsAndTwoDimensionalZoom) {
     fenetre().mnu_choix_vue_Click(6);
     EXPECT_EQ(controles::config_opt(40), iso);
     // A right click without movement on the 3D view opens the context menu.
-    auto& v = PRES().picture("vue");
+    auto& v = pres().picture("vue");
     v.user_mouse_down(2, 0, 40, 40);
     v.user_mouse_up(2, 0, 40, 40);
     // The menu stops the timer while it is up and starts it again as it closes: under X no
@@ -230,8 +230,8 @@ TEST_F(Conduite, PokedWordsReachTheLinkBox) {
     demarrer(echantillon());
     // The program's own link: each word lands in the link box, whose change handler acts.
     int recus = 0;
-    PRES().text("liaison").on.change = [&, avant = PRES().text("liaison").on.change] {
-        if (!PRES().text("liaison").text().empty()) ++recus;
+    pres().text("liaison").on.change = [&, avant = pres().text("liaison").on.change] {
+        if (!pres().text("liaison").text().empty()) ++recus;
         if (avant) avant();
     };
     // The timer stays off: the queue keeps what the words put there.
@@ -250,10 +250,10 @@ TEST_F(Conduite, PokedWordsReachTheLinkBox) {
     };
     poker("DESS3D");  // another case: ignored, and the box emptied
     EXPECT_TRUE(etat_fenetre.FILE_COMMANDES.empty());
-    EXPECT_EQ(PRES().text("liaison").text(), "");
+    EXPECT_EQ(pres().text("liaison").text(), "");
     poker("dess3D");
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "DESS3D:");
-    EXPECT_EQ(PRES().text("liaison").text(), "");
+    EXPECT_EQ(pres().text("liaison").text(), "");
     poker("centrage");
     EXPECT_NE(reglages.VUE_DISTANCE, -1);  // the camera is fitted at once
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "DESS3D:");
@@ -269,7 +269,7 @@ std::vector<int64_t> image(const suite::gl::OffscreenContext& g) {
 TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     ASSERT_TRUE(gl_->valid());
     demarrer(echantillon());
-    auto& v = PRES().picture("vue");
+    auto& v = pres().picture("vue");
     v.move(v.left(), v.top(), 320 * 15, 240 * 15);
     ASSERT_NE(etat_rendu.GL_BASE_LISTES, 0u);
     EXPECT_TRUE(etat_fenetre.MODES_VUES.trois_d());
@@ -305,7 +305,7 @@ TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
 // panel goes away again.
 TEST_F(Conduite, ASecondGcodeProgramReplacesTheFirst) {
     demarrer();
-    auto& v = PRES().picture("vue");
+    auto& v = pres().picture("vue");
     v.move(v.left(), v.top(), 320 * 15, 240 * 15);
     auto ouvrir = [&](const std::string& iso) {
         guichet_->inputs.push_back(std::string("10"));
@@ -316,10 +316,10 @@ TEST_F(Conduite, ASecondGcodeProgramReplacesTheFirst) {
     };
     const auto premier = ouvrir("fraisage.iso");
     EXPECT_EQ(reglages.FICHIER_ISO, donnee("fraisage.iso"));
-    EXPECT_FALSE(PRES().control("PAN_GG").visible());
+    EXPECT_FALSE(pres().control("PAN_GG").visible());
     const auto second = ouvrir("poche.iso");
     EXPECT_EQ(reglages.FICHIER_ISO, donnee("poche.iso"));
-    EXPECT_FALSE(PRES().control("PAN_GG").visible());
+    EXPECT_FALSE(pres().control("PAN_GG").visible());
     EXPECT_NE(premier, second) << "the 3D view shows the second program";
 }
 

@@ -38,8 +38,8 @@ TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
         << guichet_->messages[0];
     EXPECT_NE(guichet_->messages[0].find("PILOTES/SET/PARLO.SET"), std::string::npos);
     // The status line lies clear of the OM button.
-    const auto& om = PRES().control("bout_OM");
-    EXPECT_GE(PRES().control("Label1").left(), om.left() + om.width());
+    const auto& om = pres().control("bout_OM");
+    EXPECT_GE(pres().control("Label1").left(), om.left() + om.width());
     reglages.REP_DEFAUT[4] = "/un/dossier";
     ENVOYER_COMMANDE("RELOAD");  // queued words run before the file is written
     fermer();
@@ -64,7 +64,7 @@ TEST_F(Demarrage, FirstStartConfirmedStoresSaneMachineValues) {
     // dialog's design values, not 0 and the speed floor, and the tool paths stay shown.
     demarrer();
     guichet_->script([](suite::forms::Form& f) { f.button("quitter").user_click(); });
-    PRES().type_key(118);
+    pres().type_key(118);
     ASSERT_FALSE(guichet_->modal.empty());
     EXPECT_EQ(guichet_->modal.front(), "modal: config");
     fermer();
@@ -142,7 +142,7 @@ TEST_F(Demarrage, QuotedUpaOnTheCommandLineIsCopiedAndRead) {
     EXPECT_EQ(etat_fenetre.FICHIER_TRAVAIL, chemin_fichier_travail());
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     EXPECT_FLOAT_EQ(fenetre().travail().ETENDUE_X, 120);
-    EXPECT_EQ(PRES().caption(), "Parlo  - PIECE.UPA");
+    EXPECT_EQ(pres().caption(), "Parlo  - PIECE.UPA");
     EXPECT_TRUE(etat_fenetre.MODES_VUES.trois_d());
     EXPECT_FALSE(etat_fenetre.MODES_VUES.deux_d());
 }
@@ -208,9 +208,9 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
     fenetre().mnu_ouvrir_Click();
     EXPECT_GT(fenetre().travail().NB_MVT, 100);
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
-    EXPECT_EQ(PRES().menu("mnuselect", 0).caption(), job.string());
-    EXPECT_EQ(PRES().menu("mnuselect", 1).caption(), "") << "the design caption is no file";
-    EXPECT_TRUE(PRES().enabled());
+    EXPECT_EQ(pres().menu("mnuselect", 0).caption(), job.string());
+    EXPECT_EQ(pres().menu("mnuselect", 1).caption(), "") << "the design caption is no file";
+    EXPECT_TRUE(pres().enabled());
 
     // A G-code program: converted, views asked to redraw.
     guichet_->inputs.push_back(std::string("20"));
@@ -221,18 +221,18 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
     EXPECT_GT(fenetre().travail().NB_MVT, 0);
     EXPECT_NE(etat_fenetre.FILE_COMMANDES.find("DESS3D:"), std::string::npos);
     // The caption names the program now, not the UPA job before it.
-    EXPECT_EQ(PRES().caption(), "Parlo  - " + donnee("fraisage.iso"));
+    EXPECT_EQ(pres().caption(), "Parlo  - " + donnee("fraisage.iso"));
 
     // From the recent list, the UPA job is opened again; the G-code program is only
     // recorded as the current one and the views are emptied.
-    ASSERT_EQ(PRES().menu("mnuselect", 1).caption(), job.string());
+    ASSERT_EQ(pres().menu("mnuselect", 1).caption(), job.string());
     reglages.MVT_DEBUT_2 = 7;
     fenetre().mnuselect_Click(1);
     EXPECT_EQ(fenetre().travail().MODE_ISO, 0);
     EXPECT_GT(fenetre().travail().NB_MVT, 100);
     EXPECT_EQ(reglages.MVT_DEBUT_2, 0);
-    EXPECT_EQ(PRES().menu("mnuselect", 0).caption(), job.string());
-    ASSERT_EQ(PRES().menu("mnuselect", 1).caption(), donnee("fraisage.iso"));
+    EXPECT_EQ(pres().menu("mnuselect", 0).caption(), job.string());
+    ASSERT_EQ(pres().menu("mnuselect", 1).caption(), donnee("fraisage.iso"));
     reglages.FICHIER_ISO.clear();
     fenetre().mnuselect_Click(1);
     EXPECT_EQ(reglages.FICHIER_ISO, donnee("fraisage.iso"));
@@ -247,7 +247,7 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
     EXPECT_NE(guichet_->messages[0].find("absent.upa"), std::string::npos);
     fenetre().OUVERTURE_UPA();  // nothing chosen: cancelled
     EXPECT_EQ(fenetre().travail().NB_MVT, avant);
-    EXPECT_TRUE(PRES().enabled());
+    EXPECT_TRUE(pres().enabled());
 }
 
 TEST_F(Demarrage, QuickOpenAndReload) {

@@ -77,9 +77,9 @@ void FenetreTest::arreter() {
     laisser_passer();
 }
 
-void FenetreTest::fermer() { PRES().user_close(); }
+void FenetreTest::fermer() { pres().user_close(); }
 
-void FenetreTest::tic() { PRES().timer("tim").tick(); }
+void FenetreTest::tic() { pres().timer("tim").tick(); }
 
 void FenetreTest::laisser_passer() {
     QCoreApplication::sendPostedEvents();

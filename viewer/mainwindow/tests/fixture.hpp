@@ -44,6 +44,8 @@ protected:
     static void laisser_passer();
     // The running program's main window.
     FenetreOmbrix& fenetre() { return programme_->fenetre_principale(); }
+    // Its form PRES.
+    suite::forms::Form& pres() { return fenetre().forme(); }
     static std::string donnee(const std::string& nom);
     static std::string echantillon();
 

@@ -65,7 +65,7 @@ TEST_F(Programme_, TheViewWaitsForItsContextThenDrawsTheJob) {
     // The context arrives from the event loop; the next tick draws what was asked.
     laisser_passer();
     ASSERT_NE(etat_rendu.GL_BASE_LISTES, 0u);
-    auto& v = PRES().picture("vue");
+    auto& v = pres().picture("vue");
     v.move(v.left(), v.top(), 320 * 15, 240 * 15);
     tic();
     EXPECT_EQ(etat_rendu.DESSIN_EN_COURS, 0);
@@ -100,9 +100,9 @@ TEST_F(Programme_, TheWheelReachesTheViewOnceAndStillTurnsLists) {
     liste.resize(120, 100);
     liste.show();
     laisser_passer();
-    PRES().picture("vue").user_mouse_move(0, 0, 10, 10);
+    pres().picture("vue").user_mouse_move(0, 0, 10, 10);
     etat_fenetre.FENETRE_ACTIVE = -1;
-    PRES().timer("no_dess").set_enabled(false);
+    pres().timer("no_dess").set_enabled(false);
     reglages.VUE_DISTANCE = -100;
     const int avant = liste.verticalScrollBar()->value();
     const QPointF p(20, 20);

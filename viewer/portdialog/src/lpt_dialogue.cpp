@@ -4,6 +4,7 @@
 
 #include "lpt_interne.hpp"
 #include "ombrix/axes.hpp"
+#include "ombrix/brut.hpp"
 #include "ombrix/catalogue.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/fiche_reglages.hpp"
@@ -278,7 +279,7 @@ void ok(DialogueLpt& d) {
         reglages.INTERFACE_P9 =
             suite::to_single(double(reglages.FACTEUR_UNITE) * NUM(f.text("param", 9).text()));
     });
-    suite::step([&d] { etape_brut().appliquer_brut(d.travail()); });
+    suite::step([&d] { d.fenetre().appliquer_brut(); });
     etat_fenetre.RETOUR_DIALOGUE = "ok";
     f.hide();
 }

@@ -49,7 +49,6 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
-        ombrix::reset_voisins();
     }
     static std::string donnee(const std::string& nom) {
         return (fs::path(SUITE_TESTDATA) / nom).string();

@@ -176,7 +176,7 @@ void DialogueConfig::SET_COURSES_LIMITES() {
         reglages.VITESSE_PENETRATION = plancher();
     // 13.
     BORNER_VITESSE();
-    etape_brut().appliquer_brut(travail());
+    fenetre().appliquer_brut();
     // 14. A very low clearance is worth a word.
     if (reglages.Z_DEGAGEMENT <= 1.2f && !L && !C)
         suite::host().message_box("Z DEG très faible !!! (" +

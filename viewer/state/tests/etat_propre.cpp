@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ombrix/brut.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/etat.hpp"
@@ -38,11 +39,9 @@ void etat_propre() {
     RELOAD_EN_ATTENTE = false;
     VoisinsFactices& v = voisins_factices();
     v = VoisinsFactices{};
-    reset_voisins();
-    lier(static_cast<EtapeBrut&>(v));
 }
 
-void VoisinsFactices::appliquer_brut(const Travail& job) {
+void VoisinsFactices::appliquer_brut() {
     if (sur_appliquer_brut)
         sur_appliquer_brut();
     else

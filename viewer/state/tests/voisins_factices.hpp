@@ -1,9 +1,8 @@
 // The core's neighbours as the tests give them: one fake of each interface, whose calls
-// run the test's own action when it set one and otherwise do what the stand-ins do (the
-// stock step runs the core's own, as the program has it). The fake window hands the
-// queue's drain its own fake interpreter, or the one a test puts in `interprete`, and
-// shows its own fake dialogs, or the ones a test puts in `dialogues_poses`.
-// etat_propre() clears the actions and gives the core these fakes.
+// run the test's own action when it set one and otherwise do what the stand-ins do. The
+// fake window hands the queue's drain its own fake interpreter, or the one a test puts in
+// `interprete`, and shows its own fake dialogs, or the ones a test puts in
+// `dialogues_poses`. etat_propre() clears the actions.
 #pragma once
 #include <functional>
 #include <string>
@@ -13,7 +12,7 @@
 
 namespace ombrix::test {
 
-struct VoisinsFactices : ServicesFenetre, ServicesDialogues, EtapeBrut, Interpreteur {
+struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     std::function<void(bool)> sur_dess_4d, sur_reload_upa;
     std::function<void()> sur_cadrer_camera, sur_load_images, sur_varip_ena, sur_rendre_focus,
         sur_fin_immediate, sur_appliquer_brut, sur_eneb;
@@ -26,6 +25,7 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, EtapeBrut, Interpre
     ServicesDialogues* dialogues_poses = nullptr;  // the window's dialogs; none: the fake's
 
     Travail& travail() override { return job; }
+    void appliquer_brut() override;
 
     void dess_4d(bool s) override { appeler(sur_dess_4d, s); }
     void reload_upa(bool j) override { appeler(sur_reload_upa, j); }
@@ -50,7 +50,6 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, EtapeBrut, Interpre
     ServicesDialogues& dialogues() override { return dialogues_poses ? *dialogues_poses : *this; }
     void montrer_modal(const std::string& form) override { appeler(sur_montrer_modal, form); }
     void eneb() override { appeler(sur_eneb); }
-    void appliquer_brut(const Travail& job) override;
     void executer(const std::string& mot, std::string& reponse, bool& garder) override {
         if (sur_executer) sur_executer(mot, reponse, garder);
     }

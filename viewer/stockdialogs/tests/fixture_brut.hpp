@@ -54,7 +54,6 @@ protected:
     void TearDown() override {
         EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
         suite::set_host(hote_prec_);
-        reset_voisins();
         brut_.reset();
         lpt_.reset();
         config_.reset();

@@ -12,9 +12,10 @@
 
 namespace ombrix::fenetres {
 
+// The main window's form: the window's own while it gives one, else the plain model
+// (made at the first use) that holds only the recent-file entries.
 suite::forms::Form& Pres();
-// The main window's form when one is in place (the program's, or one made by Pres()),
-// without making one.
+// That form when one is in place, without making one.
 suite::forms::Form* pres_posee();
 // The form of that name ("config", "BRUT", "lptav", "PRES"); StepError otherwise, and for
 // "BRUT" while the window has no stock dialog.
@@ -26,10 +27,12 @@ suite::forms::Form& forme(std::string_view nom);
 std::unique_ptr<suite::forms::Form> faire_brut();
 void poser_brut_de_la_fenetre(suite::forms::Form* brut);
 
-// The program's own main window, with the recent-file entries, in place of the plain
-// PRES model (which holds only those entries); it is loaded at once and stays until
-// liberer_fenetres_reglages. A model made before is dropped.
-void poser_pres(std::unique_ptr<suite::forms::Form> fenetre);
+// The program's own main window form, with the recent-file entries, given the settings
+// record's controls and loaded, for the window to hold. While the window gives it
+// (poser_pres_de_la_fenetre; nullptr: none), the settings record reads and writes it as
+// "PRES" in place of the plain model.
+std::unique_ptr<suite::forms::Form> charger_pres(std::unique_ptr<suite::forms::Form> fenetre);
+void poser_pres_de_la_fenetre(suite::forms::Form* pres);
 
 // A settings window's model held by the dialog the window owns: made with its handlers
 // acting on `fenetre`, and loaded. While it lives it is the window's model of that name,

@@ -1,12 +1,11 @@
 // What the core services call in the rest of the viewer, as interfaces: the main window,
-// the settings windows shown modally, the stock step and the command interpreter
-// that the queue hands its words to. The main window is handed to what acts on it (the
-// interpreter, the settings file, the settings windows, the renderer, the dialogs); the
-// core holds none. The window owns its interpreter and reaches the settings windows it
-// shows (the program gives them to it at start-up; until then, a stand-in that does
-// nothing), and what acts on the window reaches both through it. The stock step is the
-// core's own unless a test gives a fake. SansFenetre is a window that does nothing, runs
-// no word, shows no dialog and shows an empty job of its own, for a caller that has no
+// the settings windows shown modally and the command interpreter that the queue hands its
+// words to. The main window is handed to what acts on it (the interpreter, the settings
+// file, the settings windows, the renderer, the dialogs); the core holds none. The window
+// owns its interpreter and reaches the settings windows it shows (the program gives them
+// to it at start-up; until then, a stand-in that does nothing), and what acts on the
+// window reaches both through it. SansFenetre is a window that does nothing, runs no
+// word, shows no dialog and shows an empty job of its own, for a caller that has no
 // window.
 #pragma once
 #include <string>
@@ -31,6 +30,8 @@ public:
     virtual ~ServicesFenetre() = default;
     // The job the window shows: the one the settings, the stock and the command words act on.
     virtual Travail& travail() = 0;
+    // Applies the stock values to the origins and the part's Z of the job it shows.
+    virtual void appliquer_brut() = 0;
     // The redraw (DESS_4D), with the simulation or without.
     virtual void dess_4d(bool simulation) = 0;
     // Reads the loaded machining file again; `jauge` shows the progress gauge.
@@ -74,14 +75,6 @@ public:
     virtual void eneb() = 0;
 };
 
-// The stock step: applies the stock values to the origins and the part's Z of
-// `job`.
-class EtapeBrut {
-public:
-    virtual ~EtapeBrut() = default;
-    virtual void appliquer_brut(const Travail& job) = 0;
-};
-
 // The command interpreter, as the queue's drain hands it a word: reply (in and out),
 // changed flag (in and out).
 class Interpreteur {
@@ -106,6 +99,7 @@ public:
 class SansFenetre : public ServicesFenetre {
 public:
     Travail& travail() override { return job_; }
+    void appliquer_brut() override;
     void dess_4d(bool) override {}
     void reload_upa(bool) override {}
     void calcul_centrage(bool) override {}
@@ -131,14 +125,6 @@ private:
     SansInterpreteur interpreteur_;
     SansDialogues dialogues_;
 };
-
-// The services in use.
-EtapeBrut& etape_brut();
-
-// Gives the core its services; each stays in use until replaced or reset_voisins.
-void lier(EtapeBrut& s);
-// Every service back to its stand-in (program end, tests).
-void reset_voisins();
 
 // The core's own display formats and units, as the dialogs use them.
 void regler_unite_vitesse();  // the speed and length factors from UNITE_AVANCE

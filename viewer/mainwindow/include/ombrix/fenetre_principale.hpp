@@ -34,8 +34,9 @@ public:
     virtual void fin_immediate() = 0;
     // The screen's size in twips; {0, 0} when unknown.
     virtual std::pair<double, double> ecran_twips() = 0;
-    // Makes the main window the active window again (the keyboard goes back to it).
-    virtual void activer() = 0;
+    // Makes the main window, shown by `forme`, the active window again (the keyboard goes
+    // back to it).
+    virtual void activer(suite::forms::Form& forme) = 0;
     // Installs the stock, settings and parallel-port dialogs' behaviour on their models
     // (those libraries sit above this one), each given what it uses of the window.
     // INIT_CHEMINS loads the dialogs and runs it once the catalogue is open, before the
@@ -49,9 +50,18 @@ class FenetreOmbrix : public ServicesFenetre {
 public:
     explicit FenetreOmbrix(PlateformePres& plateforme)
         : plateforme_(plateforme), rapport_(TITRE_FENETRE), interpreteur_(*this) {}
+    ~FenetreOmbrix() override;
+    FenetreOmbrix(const FenetreOmbrix&) = delete;
+    FenetreOmbrix& operator=(const FenetreOmbrix&) = delete;
+
+    // The window's form PRES (preparer_ombrix gives it). While the window holds it, the
+    // settings record reads and writes it as "PRES"; nullptr drops it.
+    suite::forms::Form& forme() { return *forme_; }
+    void poser_forme(std::unique_ptr<suite::forms::Form> forme);
 
     // The job the window shows: the one Ombrix reads its programs into and draws.
     Travail& travail() override { return travail_; }
+    void appliquer_brut() override;
     void dess_4d(bool simulation) override;
     void reload_upa(bool jauge) override;
     void calcul_centrage(bool) override;
@@ -182,6 +192,7 @@ private:
     void relire_travail(int16_t lire_hauteur, const OptionsLecture& options);
 
     PlateformePres& plateforme_;
+    std::unique_ptr<suite::forms::Form> forme_;
     Travail travail_;
     // What the window does with what a read tells it: its caption, title, controls, gauge,
     // timer and the stock-height question.
@@ -196,17 +207,15 @@ private:
 // A new PRES form with every control, its handlers acting on `fenetre` (the recent-file
 // entries included).
 std::unique_ptr<suite::forms::Form> faire_pres(FenetreOmbrix& fenetre);
-// The main window (the settings record's PRES model).
-suite::forms::Form& PRES();
-
-// Binds everything the program needs before the window loads: the settings record with
-// PRES as its main-window model, whose handlers act on `fenetre`, and the renderer's main
-// window (they stay in use until liberer_ombrix). `ligne` is the command line.
+// Binds everything the program needs before the window loads: the window's form PRES,
+// whose handlers act on `fenetre`, as the settings record's main-window model and the
+// renderer's main window (they stay in use until liberer_ombrix). `ligne` is the command
+// line.
 void preparer_ombrix(const std::string& ligne, FenetreOmbrix& fenetre);
 // The program's start: preparer_ombrix, then the window's Load. Showing the window then
 // runs the start-up proper (its first activation).
 void charger_ombrix(const std::string& ligne, FenetreOmbrix& fenetre);
-// Drops the window and the settings windows and gives the core its stand-ins back.
-void liberer_ombrix();
+// Drops the window's form and the settings windows.
+void liberer_ombrix(FenetreOmbrix& fenetre);
 
 }  // namespace ombrix

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "suite/guard.hpp"
 
@@ -107,6 +108,9 @@ struct EtatFenetre {
     // True while the interpreter shows one of its modal dialogs: the queue drain then leaves
     // the queue alone until the dialog is closed.
     bool DIALOGUE_MODAL_EN_COURS = false;
+    // Words the drain took off the queue meanwhile, in their order: they go back on it when
+    // the dialog closes.
+    std::vector<std::string> MOTS_DIFFERES;
 };
 inline EtatFenetre etat_fenetre;
 
