@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     }
     INIT_OPENGL(gl);
     Travail job;
-    etat_fenetre.MODES_VUES.vue_3d(false);
+    etat_rendu.MODES_VUES.vue_3d(false);
     job.ETENDUE_X = 200, job.ETENDUE_Y = 100, job.ETENDUE_Z = 20;
     job.DIAM_OUTIL = 3;
     job.LETTRE_OUTIL = std::string(1, 'f');  // (a literal here trips a false -Wrestrict)

@@ -142,7 +142,7 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
     // blank: they are drawn again now, not at some later word. Their scales were fitted
     // before the layout, to the sizes the pictures had then: they are fitted again to the
     // sizes the layout gave them.
-    if (etat_fenetre.MODES_VUES.deux_d()) {
+    if (etat_rendu.MODES_VUES.deux_d()) {
         suite::step([&] { f.calcul_centrage(false); });
         suite::step([&] { f.dess_4d(true); });
     }

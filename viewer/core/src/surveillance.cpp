@@ -1,4 +1,5 @@
 // The work-file watch, the feed unit, the closing guard and the other timer services.
+#include "ombrix/etat_rendu.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/surveillance.hpp"
 
@@ -124,8 +125,7 @@ void INIT_DIR(std::string& dossier, std::string& dossier_initial_dialogue) {
 }
 
 void PASSER_EVENEMENTS() {
-    if (etat_fenetre.DRAPEAU_SOURIS == 0 || reglages.INDIC_INACTIF != 0)
-        suite::host().pump_events();
+    if (etat_rendu.DRAPEAU_SOURIS == 0 || reglages.INDIC_INACTIF != 0) suite::host().pump_events();
 }
 
 }  // namespace ombrix

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core_fixture.hpp"
+#include "ombrix/etat_rendu.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/axes.hpp"
@@ -242,7 +243,7 @@ TEST_F(Surveillance, YieldStopsDuringADrag) {
     };
     for (auto c : {Case{0, 0, 1}, {-1, 0, 0}, {-1, -1, 1}, {0, -1, 1}}) {
         host.pumps = 0;
-        etat_fenetre.DRAPEAU_SOURIS = c.souris;
+        etat_rendu.DRAPEAU_SOURIS = c.souris;
         reglages.INDIC_INACTIF = c.inactif;
         PASSER_EVENEMENTS();
         EXPECT_EQ(host.pumps, c.pumps) << c.souris << c.inactif;

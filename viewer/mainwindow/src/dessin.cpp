@@ -65,15 +65,14 @@ void fin_liste() {
 void FenetreOmbrix::DESS_4D(int16_t simulation) {
     Travail& job = travail_;
     if (!etat_fenetre.DRAPEAU_NOUVEAU_PROGRAMME) return;
-    const ModeVues mode = etat_fenetre.MODES_VUES;
+    const ModeVues mode = etat_rendu.MODES_VUES;
     suite::Etape etape(job.chrono,
-                       etat_fenetre.MODES_VUES.trois_d() && etat_fenetre.REDESSIN_DEMANDE != -1
+                       etat_rendu.MODES_VUES.trois_d() && etat_fenetre.REDESSIN_DEMANDE != -1
                            ? "redessin sans listes"
                            : "redessin et listes");
     // The 3D view's lists live in its GL context: until that exists the rebuild waits.
     // The view is shown, since its context comes once it shows.
-    if (etat_fenetre.MODES_VUES.trois_d() &&
-        (!rendu::surface() || etat_rendu.GL_BASE_LISTES == 0)) {
+    if (etat_rendu.MODES_VUES.trois_d() && (!rendu::surface() || etat_rendu.GL_BASE_LISTES == 0)) {
         attendre_contexte_gl();
         suite::step([] { rendu::vue().set_visible(true); });
         return;
@@ -81,13 +80,13 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
     Form& f = forme();
     suite::step([&] { f.timer("no_dess").set_enabled(true); });
     suite::step([] { REGLER_TIMER(false); });
-    if (!etat_fenetre.DRAPEAU_SOURIS) pointeur(forme(), MousePointer::Hourglass);
+    if (!etat_rendu.DRAPEAU_SOURIS) pointeur(forme(), MousePointer::Hourglass);
     suite::step([] {
         rendu::simi(0).draw_width = 1;
         rendu::simi(1).draw_width = 1;
     });
     // The cutter-blade offsets belong to the settings dialog, which reads them itself.
-    if (etat_fenetre.MODES_VUES.trois_d()) {
+    if (etat_rendu.MODES_VUES.trois_d()) {
         if (etat_fenetre.REDESSIN_DEMANDE != -1) {
             suite::step([] { rendu::vue().set_visible(true); });
             suite::step([&] { RENDU_3D(job); });
@@ -111,7 +110,7 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
     suite::step([] { rendu::simi(0).set_visible(false); });
     suite::step([] { rendu::simi(1).set_visible(false); });
     suite::step([&] { DECALAGE_ETAU(job); });
-    if (etat_fenetre.MODES_VUES.trois_d()) {
+    if (etat_rendu.MODES_VUES.trois_d()) {
         suite::step([this] { Filaires(); });
         suite::step([] { nouvelle_liste(33); });
     }
@@ -165,11 +164,11 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
 
     if (bouton_config("bt_bout_2d") || bouton_config("bt3diso"))
         suite::step([this] { Filaires(); });
-    else if (etat_fenetre.MODES_VUES.trois_d())
+    else if (etat_rendu.MODES_VUES.trois_d())
         suite::step(fin_liste);
 
-    if (etat_fenetre.MODES_VUES.trois_d()) {
-        if (!etat_fenetre.DRAPEAU_SOURIS) {
+    if (etat_rendu.MODES_VUES.trois_d()) {
+        if (!etat_rendu.DRAPEAU_SOURIS) {
             suite::step([&] {
                 nouvelle_liste(35);
                 struct Fin {
@@ -190,7 +189,7 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
         // what this frame has just shown: rendering it again would only keep the user
         // waiting. A rebuild asked meanwhile stays asked, and so does the redraw of a
         // view chosen meanwhile (the events run during the removal).
-        if (etat_fenetre.REDESSIN_DEMANDE != -1 && etat_fenetre.MODES_VUES == mode)
+        if (etat_fenetre.REDESSIN_DEMANDE != -1 && etat_rendu.MODES_VUES == mode)
             etat_fenetre.FILE_COMMANDES = retirer_mot(etat_fenetre.FILE_COMMANDES, "DESS3D");
         suite::step(RAZ_JAUGE);
     } else {
@@ -221,16 +220,16 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
 
 void FenetreOmbrix::Filaires() {
     Travail& job = travail_;
-    if ((job.NB_MVT < 150000 && etat_fenetre.DRAPEAU_SOURIS) || !etat_fenetre.DRAPEAU_SOURIS)
+    if ((job.NB_MVT < 150000 && etat_rendu.DRAPEAU_SOURIS) || !etat_rendu.DRAPEAU_SOURIS)
         suite::step([this] { TRACER_FILAIRE(); });
-    if (etat_fenetre.MODES_VUES.trois_d()) {
+    if (etat_rendu.MODES_VUES.trois_d()) {
         suite::step(fin_liste);
         suite::step([] {
             nouvelle_liste(34);
             fin_liste();
         });
     }
-    suite::step([] { rendu::vue().set_visible(etat_fenetre.MODES_VUES.trois_d()); });
+    suite::step([] { rendu::vue().set_visible(etat_rendu.MODES_VUES.trois_d()); });
 }
 
 namespace {
@@ -246,12 +245,12 @@ struct Traceur {
     int32_t n = 0;  // decimation counter
     float r = 0;    // arm of the plunge crosses
     void segment(int32_t i, const Point5& p, const Point5& q) {
-        if (job.NB_MVT > 4000 && etat_fenetre.DRAPEAU_SOURIS && (p.z < 0 || q.z < 0)) {
+        if (job.NB_MVT > 4000 && etat_rendu.DRAPEAU_SOURIS && (p.z < 0 || q.z < 0)) {
             const int32_t d = job.NB_MVT / 4000;
             n = (n + 1) % d;
             if (n != 0) return;
         }
-        if (etat_fenetre.MODES_VUES.deux_d()) {
+        if (etat_rendu.MODES_VUES.deux_d()) {
             TRAIT_TRAJECTOIRE(job, i, p.x, p.y, p.z, q.x, q.y, q.z, 0, reglages.COULEUR_FILAIRE_2D);
             if (etat_fenetre.DEBUG_GRAPHIQUE) {
                 suite::step([&] {
@@ -297,7 +296,7 @@ void FenetreOmbrix::TRACER_FILAIRE() {
     int32_t changements = 0, type_outil = 0, attr_a = 0, attr_b = 0, tour = 0;
     Traceur t{job};
     std::optional<LotDeTraits> lot;
-    if (!etat_fenetre.MODES_VUES.deux_d()) lot.emplace();
+    if (!etat_rendu.MODES_VUES.deux_d()) lot.emplace();
 
     Point5 cur;
     if (reglages.MODE_MACHINE)
@@ -340,13 +339,13 @@ void FenetreOmbrix::TRACER_FILAIRE() {
     const int32_t pas_jauge =
         nb > 10000 ? std::max<int32_t>(1, suite::to_int32(double(nb) / 100)) : 0;
     for (int32_t i = 1; i <= nb; ++i) {
-        if (pas_jauge && i % pas_jauge == 0 && !etat_fenetre.DRAPEAU_SOURIS) {
+        if (pas_jauge && i % pas_jauge == 0 && !etat_rendu.DRAPEAU_SOURIS) {
             LotDeTraits::interrompre();
             suite::step([&] { JAUGE_PROGRES(i, nb); });
             suite::step(PASSER_EVENEMENTS);
             courant();
-            if (etat_fenetre.ARRET_DEMANDE) {
-                etat_fenetre.ARRET_DEMANDE = 0;
+            if (etat_rendu.ARRET_DEMANDE) {
+                etat_rendu.ARRET_DEMANDE = 0;
                 break;
             }
         }
@@ -416,7 +415,7 @@ void FenetreOmbrix::TRACER_FILAIRE() {
         cur = q;
     }
     lot.reset();
-    etat_fenetre.ARRET_DEMANDE = 0;
+    etat_rendu.ARRET_DEMANDE = 0;
     suite::step(RAZ_JAUGE);
     suite::step([] { REGLER_TIMER(true); });
 }

@@ -61,7 +61,7 @@ void DIMENSIONNER_PRES(const Travail& job) {
     suite::step([&] {
         auto& v = rendu::vue();
         double hs = H + L != 0 ? v.height() * H / (H + L) : 0;
-        if (etat_fenetre.MODES_VUES.deux_d() && job.MODE_REVOL) hs = v.height() / 2;
+        if (etat_rendu.MODES_VUES.deux_d() && job.MODE_REVOL) hs = v.height() / 2;
         auto& s0 = rendu::simi(0);
         auto& s1 = rendu::simi(1);
         if (config_opt(66)) {
@@ -89,7 +89,7 @@ void DISPOSER_PRES(const Travail& job) {
         etat_pres.disposer_deja_appele = true;
         return;
     }
-    if (etat_fenetre.MODES_VUES.iso() || job.MODE_CUT3D || job.MODE_TOUR || job.MODE_CUT ||
+    if (etat_rendu.MODES_VUES.iso() || job.MODE_CUT3D || job.MODE_TOUR || job.MODE_CUT ||
         !controles::coche("config", "OPT_Z"))
         etat_pres.simi0 = etat_pres.vue;
     else if (etat_pres.simi0_plan.width > 0)

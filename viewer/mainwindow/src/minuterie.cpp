@@ -38,9 +38,9 @@ void FenetreOmbrix::tim_Timer() {
     Travail& job = travail_;
     // The timer's switch is the shared one that REGLER_TIMER and ACTIVER_TIMER set.
     if (!etat_pres.tim_enabled) return;
-    if (etat_fenetre.DRAPEAU_SOURIS) etat_fenetre.COMPTEUR_INACTIF = 0;
+    if (etat_rendu.DRAPEAU_SOURIS) etat_fenetre.COMPTEUR_INACTIF = 0;
     ++etat_fenetre.COMPTEUR_INACTIF;
-    if (config_opt(98) && !etat_fenetre.DRAPEAU_SOURIS && etat_fenetre.COMPTEUR_INACTIF > 200) {
+    if (config_opt(98) && !etat_rendu.DRAPEAU_SOURIS && etat_fenetre.COMPTEUR_INACTIF > 200) {
         suite::step([&] {
             const double p = PI_VB;
             reglages.VUE_AZIMUT = float(double(reglages.VUE_AZIMUT) + p / 720);
@@ -140,7 +140,7 @@ void FenetreOmbrix::KEY_DW(int16_t& key_code, int16_t shift) {
     if (key_code == 71 && etat_fenetre.HORS_MODE_OPERATEUR)
         suite::step([] { ENVOYER_COMMANDE("GRAF"); });
     if (key_code == 27) {
-        etat_fenetre.ARRET_DEMANDE = -1;
+        etat_rendu.ARRET_DEMANDE = -1;
         return;
     }
     if (shift != 0 && key_code == 70)

@@ -61,7 +61,7 @@ void FenetreOmbrix::vue_MouseDown(int16_t button, int16_t, float x, float y) {
     etat_fenetre.FENETRE_ACTIVE = -1;
     etat_fenetre.SOURIS_X = etat_fenetre.APPUI_X = x;
     etat_fenetre.SOURIS_Y = etat_fenetre.APPUI_Y = y;
-    etat_fenetre.DRAPEAU_SOURIS = -1;
+    etat_rendu.DRAPEAU_SOURIS = -1;
 }
 
 void FenetreOmbrix::vue_MouseMove(int16_t button, int16_t shift, float x, float y) {
@@ -125,7 +125,7 @@ void FenetreOmbrix::vue_MouseMove(int16_t button, int16_t shift, float x, float 
 }
 
 void FenetreOmbrix::vue_MouseUp(int16_t button, int16_t, float x, float y) {
-    etat_fenetre.DRAPEAU_SOURIS = 0;
+    etat_rendu.DRAPEAU_SOURIS = 0;
     if (x == etat_fenetre.APPUI_X && y == etat_fenetre.APPUI_Y && button == 2) {
         suite::step([&] {
             auto& v = rendu::vue();
@@ -169,7 +169,7 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
     if (etat_fenetre.MODE_SOURIS == 0) {
         etat_fenetre.SOURIS_X = x;
         etat_fenetre.SOURIS_Y = y;
-        etat_fenetre.DRAPEAU_SOURIS = -1;
+        etat_rendu.DRAPEAU_SOURIS = -1;
         suite::step([&] {
             auto& zl = forme().shape("ZL", index);
             zl.set_visible(true);
@@ -222,7 +222,7 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
     if (etat_fenetre.MODE_SOURIS == 1)
         reglages.MVT_DEBUT = trouve;
     else
-        etat_fenetre.MVT_FIN = trouve;
+        etat_rendu.MVT_FIN = trouve;
     ENVOYER_DESS3D();
 }
 
@@ -232,13 +232,13 @@ void FenetreOmbrix::simi_MouseMove(int index, int16_t button, int16_t shift, flo
     if (button != 0 &&
         (std::floor(x) != etat_fenetre.APPUI_X || std::floor(y) != etat_fenetre.APPUI_Y))
         etat_fenetre.SOURIS_DEPLACEE = -1;
-    if (!etat_fenetre.DRAPEAU_SOURIS) {
+    if (!etat_rendu.DRAPEAU_SOURIS) {
         etat_fenetre.SOURIS_X = x;
         etat_fenetre.SOURIS_Y = y;
     }
     const bool deplacement_origine =
         plan_2d() && !config_opt(56) && shift == 0 && !travail_.MODE_CUT3D;
-    bool b = index == 1 || (button == 0 && !etat_fenetre.DRAPEAU_SOURIS &&
+    bool b = index == 1 || (button == 0 && !etat_rendu.DRAPEAU_SOURIS &&
                             etat_fenetre.MODE_SOURIS == 0 && !deplacement_origine);
     suite::step([&] {
         MousePointer p = MousePointer::Arrow;
@@ -249,7 +249,7 @@ void FenetreOmbrix::simi_MouseMove(int index, int16_t button, int16_t shift, flo
         forme().set_mouse_pointer(p);
     });
     etat_fenetre.VUE_SURVOLEE = int16_t(index);
-    if (b && etat_fenetre.MODE_SOURIS == 0 && etat_fenetre.DRAPEAU_SOURIS) {
+    if (b && etat_fenetre.MODE_SOURIS == 0 && etat_rendu.DRAPEAU_SOURIS) {
         suite::step([&] {
             auto& zl = forme().shape("ZL", index);
             zl.set_width(std::fabs(x - etat_fenetre.SOURIS_X));
@@ -263,11 +263,11 @@ void FenetreOmbrix::simi_MouseMove(int index, int16_t button, int16_t shift, flo
 void FenetreOmbrix::simi_MouseUp(int index, int16_t button, int16_t, float x, float y) {
     Travail& job = travail_;
     etat_fenetre.SEPARATEUR_SAISI = 0;
-    etat_fenetre.DRAPEAU_SOURIS = 0;
+    etat_rendu.DRAPEAU_SOURIS = 0;
     double t = 0;
     suite::step([&] { t = rendu::simi(0).scale_width() / 300; });
     if (std::floor(x) == etat_fenetre.APPUI_X && std::floor(y) == etat_fenetre.APPUI_Y &&
-        button == 2 && (index == 1 || etat_fenetre.MODES_VUES.iso())) {
+        button == 2 && (index == 1 || etat_rendu.MODES_VUES.iso())) {
         suite::step([&] {
             auto& s = rendu::simi(index);
             montrer_menu_contextuel(float(s.left() + (x - s.scale_left()) * s.scale_twips_x()),

@@ -66,7 +66,7 @@ void boutons_de_vue() {
             Form& cf = fenetres::config_fenetre();
             const char* nom = filaire ? "SSiso" : "BT_v3D";
             if (!cf.button(nom).value()) return;
-            etat_fenetre.MODES_VUES.vue_3d(filaire);
+            etat_rendu.MODES_VUES.vue_3d(filaire);
             etat_fenetre.MODE_SOURIS = 0;
         };
     };
@@ -74,7 +74,7 @@ void boutons_de_vue() {
         return [iso] {
             Form& cf = fenetres::config_fenetre();
             if (!cf.button(iso ? "bt3diso" : "bt_bout_2d").value()) return;
-            etat_fenetre.MODES_VUES.vues_2d(iso);
+            etat_rendu.MODES_VUES.vues_2d(iso);
             etat_fenetre.MODE_SOURIS = 0;
             suite::step([&] { cf.button("SSom").set_value(true); });
         };
@@ -104,7 +104,7 @@ void FenetreOmbrix::demander(DemandeVue demande) {
     }
     suite::step([&] {
         CADRER_CAMERA(*this);
-        if (etat_fenetre.MODES_VUES.deux_d()) DESS_4D(-1);
+        if (etat_rendu.MODES_VUES.deux_d()) DESS_4D(-1);
     });
 }
 void FenetreOmbrix::load_images() { LOAD_IMAGES(); }
@@ -255,7 +255,7 @@ void FenetreOmbrix::VALEURS_DEFAUT() {
     reglages.SENS_Y = 1;
     suite::step([this] { forme().set_scale_mode(ScaleMode::Twips); });
     etat_fenetre.REDESSIN_DEMANDE = -2;
-    etat_fenetre.MODES_VUES.avec_2d();
+    etat_rendu.MODES_VUES.avec_2d();
     etat_rendu.COULEUR_PLONGEE = 8;
     reglages.SAUT_LIGNE = std::string("\n\r");
     etat_fenetre.NB_MARQUES = 4;
@@ -425,7 +425,7 @@ void FenetreOmbrix::Form_Resize() {
         suite::step(PASSER_EVENEMENTS);
         suite::step([&] { DIMENSIONNER_PRES(job); });
     }
-    if (etat_fenetre.MODES_VUES.trois_d()) suite::step([&] { RENDU_3D(job); });
+    if (etat_rendu.MODES_VUES.trois_d()) suite::step([&] { RENDU_3D(job); });
     suite::step([this] { rendre_focus(); });
 }
 

@@ -1,4 +1,5 @@
 // The window's sink for a read: the host's and settings' part, then the window's own state.
+#include "ombrix/etat_rendu.hpp"
 #include "ombrix/rapport_fenetre.hpp"
 
 #include "ombrix/fiche_reglages.hpp"
@@ -11,19 +12,19 @@ namespace ombrix {
 
 void RapportFenetre::minuterie(bool active) { REGLER_TIMER(active); }
 void RapportFenetre::evenements() { PASSER_EVENEMENTS(); }
-void RapportFenetre::lecture_longue() { etat_fenetre.DRAPEAU_SOURIS = 0; }
+void RapportFenetre::lecture_longue() { etat_rendu.DRAPEAU_SOURIS = 0; }
 void RapportFenetre::clavier_libre() { etat_fenetre.DRAPEAU_CLAVIER = 0; }
 void RapportFenetre::progression(int32_t fait, int32_t total) { JAUGE_PROGRES(fait, total); }
 void RapportFenetre::fin_progression() { RAZ_JAUGE(); }
-bool RapportFenetre::arret_demande() { return etat_fenetre.ARRET_DEMANDE != 0; }
-void RapportFenetre::oublier_arret() { etat_fenetre.ARRET_DEMANDE = 0; }
+bool RapportFenetre::arret_demande() { return etat_rendu.ARRET_DEMANDE != 0; }
+void RapportFenetre::oublier_arret() { etat_rendu.ARRET_DEMANDE = 0; }
 
 void RapportFenetre::programme_nomme(const Travail& job) {
     if (titre_) titre_(job);
 }
 
 void RapportFenetre::redessiner() {
-    etat_fenetre.MODES_VUES.avec_3d();
+    etat_rendu.MODES_VUES.avec_3d();
     etat_fenetre.DRAPEAU_NOUVEAU_PROGRAMME = -1;
     etat_fenetre.REDESSIN_DEMANDE = -1;
     suite::host().request_redraw();
@@ -34,7 +35,7 @@ void RapportFenetre::programme_lu(const Travail& job, bool listes) {
     etat_fenetre.PLAGE_AFFICHAGE(1) = 1000;
     etat_fenetre.REDESSIN_DEMANDE = listes ? -1 : 0;
     reglages.MVT_DEBUT = 0;
-    etat_fenetre.MVT_FIN = job.NB_MVT_LU;
+    etat_rendu.MVT_FIN = job.NB_MVT_LU;
     RAZ_DECALAGE_VUE();
 }
 

@@ -76,7 +76,7 @@ TEST_F(Conduite, KeysInTwoStages) {
     EXPECT_EQ(etat_fenetre.DERNIERE_TOUCHE, 0);
     // Esc stops long loops at once.
     f.key_down(27, 0);
-    EXPECT_EQ(etat_fenetre.ARRET_DEMANDE, -1);
+    EXPECT_EQ(etat_rendu.ARRET_DEMANDE, -1);
     // H refits the views and resets the angles.
     reglages.VUE_ELEVATION = 1;
     f.key_down(72, 0);
@@ -98,9 +98,9 @@ TEST_F(Conduite, KeysInTwoStages) {
     // Alt+4: back to the 3D mode through the settings dialog's button, as Alt+2 leaves it
     // through the plan view's; Shift+C toggles "(simulation)" and asks for a redraw.
     controles::source().set_valeur("config", "bt_bout_2d", -1, -1);
-    EXPECT_FALSE(etat_fenetre.MODES_VUES.trois_d());
+    EXPECT_FALSE(etat_rendu.MODES_VUES.trois_d());
     f.key_down(52, 4);
-    EXPECT_TRUE(etat_fenetre.MODES_VUES.trois_d());
+    EXPECT_TRUE(etat_rendu.MODES_VUES.trois_d());
     EXPECT_NE(controles::source().valeur("config", "BT_v3D", -1), 0);
     const bool avant = controles::config_opt(97);
     f.key_down(67, 1);
@@ -117,11 +117,11 @@ TEST_F(Conduite, TheViewButtonAlreadyDownStillActs) {
     demarrer(echantillon());
     ASSERT_TRUE(pres().button("bticono", 0).value());
     pres().key_down(50, 4);
-    ASSERT_TRUE(etat_fenetre.MODES_VUES.deux_d());
+    ASSERT_TRUE(etat_rendu.MODES_VUES.deux_d());
     etat_fenetre.FILE_COMMANDES.clear();
     pres().button("bticono", 0).user_click();
-    EXPECT_TRUE(etat_fenetre.MODES_VUES.trois_d());
-    EXPECT_FALSE(etat_fenetre.MODES_VUES.deux_d());
+    EXPECT_TRUE(etat_rendu.MODES_VUES.trois_d());
+    EXPECT_FALSE(etat_rendu.MODES_VUES.deux_d());
     EXPECT_TRUE(pres().button("bticono", 0).value());
     EXPECT_NE(etat_fenetre.FILE_COMMANDES.find("DESS3D:"), std::string::npos);
 }
@@ -170,7 +170,7 @@ TEST_F(Conduite, WheelAndMouseMoveTheCamera) {
     v.user_mouse_move(1, 0, 50, 2000);
     EXPECT_NEAR(reglages.VUE_ELEVATION, -P / 2 + 0.001, 1e-6);
     v.user_mouse_up(1, 0, 50, 2000);
-    EXPECT_EQ(etat_fenetre.DRAPEAU_SOURIS, 0);
+    EXPECT_EQ(etat_rendu.DRAPEAU_SOURIS, 0);
     // Shift: only the dominant axis turns.
     reglages.VUE_ELEVATION = 0;
     reglages.VUE_AZIMUT = 0;
@@ -272,7 +272,7 @@ TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     auto& v = pres().picture("vue");
     v.move(v.left(), v.top(), 320 * 15, 240 * 15);
     ASSERT_NE(etat_rendu.GL_BASE_LISTES, 0u);
-    EXPECT_TRUE(etat_fenetre.MODES_VUES.trois_d());
+    EXPECT_TRUE(etat_rendu.MODES_VUES.trois_d());
     // The view was resized: a new frame.
     etat_fenetre.REDESSIN_DEMANDE = -1;
     fenetre().ENVOYER_DESS3D();

@@ -143,8 +143,8 @@ TEST_F(Demarrage, QuotedUpaOnTheCommandLineIsCopiedAndRead) {
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     EXPECT_FLOAT_EQ(fenetre().travail().ETENDUE_X, 120);
     EXPECT_EQ(pres().caption(), "Parlo  - PIECE.UPA");
-    EXPECT_TRUE(etat_fenetre.MODES_VUES.trois_d());
-    EXPECT_FALSE(etat_fenetre.MODES_VUES.deux_d());
+    EXPECT_TRUE(etat_rendu.MODES_VUES.trois_d());
+    EXPECT_FALSE(etat_rendu.MODES_VUES.deux_d());
 }
 
 TEST_F(Demarrage, CommandLineRules) {

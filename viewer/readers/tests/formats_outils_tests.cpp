@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fixture_lecteurs.hpp"
+#include "ombrix/etat_rendu.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/formats.hpp"
@@ -306,8 +307,8 @@ TEST_F(ReadersOutils, AReadReportsToItsSinkAndTouchesNoWindow) {
     reglages.SENS_Y = -1;
     reglages.DATE_UPA = "hier", reglages.VITESSE_BROCHE = 5, reglages.OUTIL_INDEX = 3,
     reglages.UNITE_AVANCE = "mm/s";
-    etat_fenetre.MODES_VUES.vues_2d(true);
-    etat_fenetre.DRAPEAU_SOURIS = -1, etat_fenetre.DRAPEAU_CLAVIER = -1;
+    etat_rendu.MODES_VUES.vues_2d(true);
+    etat_rendu.DRAPEAU_SOURIS = -1, etat_fenetre.DRAPEAU_CLAVIER = -1;
     auto etat = [] {
         auto t = [](float v) { return suite::single_text(v); };
         return std::vector<std::string>{t(reglages.Z_DEGAGEMENT),
@@ -322,9 +323,9 @@ TEST_F(ReadersOutils, AReadReportsToItsSinkAndTouchesNoWindow) {
                                         std::to_string(reglages.VITESSE_BROCHE),
                                         std::to_string(reglages.OUTIL_INDEX),
                                         reglages.UNITE_AVANCE,
-                                        std::to_string(etat_fenetre.MODES_VUES.trois_d()) +
-                                            std::to_string(etat_fenetre.MODES_VUES.iso()),
-                                        std::to_string(etat_fenetre.DRAPEAU_SOURIS),
+                                        std::to_string(etat_rendu.MODES_VUES.trois_d()) +
+                                            std::to_string(etat_rendu.MODES_VUES.iso()),
+                                        std::to_string(etat_rendu.DRAPEAU_SOURIS),
                                         std::to_string(etat_fenetre.DRAPEAU_CLAVIER)};
     };
     const std::vector<std::string> avant = etat();

@@ -32,7 +32,7 @@ void DEMANDER_DESS3D(ServicesFenetre& fenetre) {
 }
 
 void REDESSINER(ServicesFenetre& fenetre) {
-    if (!etat_fenetre.MODES_VUES.deux_d()) {
+    if (!etat_rendu.MODES_VUES.deux_d()) {
         CADRER_CAMERA(fenetre);
         etat_fenetre.REDESSIN_DEMANDE = -1;
         DEMANDER_DESS3D(fenetre);
@@ -54,7 +54,7 @@ void RECADRER(ServicesFenetre& fenetre, bool redisposer) {
 void CENTRAGE(ServicesFenetre& fenetre) {
     const Travail& job = fenetre.travail();
     CALCUL_CENTRAGE(job, false);
-    if (etat_fenetre.MODES_VUES.trois_d()) {
+    if (etat_rendu.MODES_VUES.trois_d()) {
         reglages.VUE_ELEVATION = float(-PI_RENDU / 4);
         reglages.VUE_AZIMUT = float(PI_RENDU / 2 + (job.MODE_CUT3D ? PI_RENDU / 4 : 0));
         suite::step([&] { fenetre.demander(DemandeVue::centrage); });
@@ -65,7 +65,7 @@ void CENTRAGE(ServicesFenetre& fenetre) {
 void CADRER_CAMERA(ServicesFenetre& fenetre) {
     const Travail& job = fenetre.travail();
     CALCUL_CENTRAGE(job, false);
-    if (!etat_fenetre.MODES_VUES.deux_d()) {
+    if (!etat_rendu.MODES_VUES.deux_d()) {
         suite::step([&] {
             const double w = rendu::vue().width(), h = rendu::vue().height();
             // A division by zero here took the first branch in the original statement
@@ -77,7 +77,7 @@ void CADRER_CAMERA(ServicesFenetre& fenetre) {
         });
         if (config_opt(40)) reglages.VUE_DISTANCE = reglages.VUE_DISTANCE / 45;
     }
-    if (!etat_fenetre.MODES_VUES.deux_d() && job.MODE_REVOL) {
+    if (!etat_rendu.MODES_VUES.deux_d() && job.MODE_REVOL) {
         if (reglages.MODE_MACHINE) {
             reglages.VUE_PAN_X = job.ETENDUE_X / 2;
             reglages.VUE_PAN_Y = 0;
@@ -145,7 +145,7 @@ void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
     else
         xmax = std::max(reglages.BRUT_P14, job.ETENDUE_X);
 
-    if (etat_fenetre.MODES_VUES.iso()) {
+    if (etat_rendu.MODES_VUES.iso()) {
         if (job.MODE_CUT3D) {
             ymax = ey + 0.35 * ez;
             xmax = ex + 0.35 * ez;
@@ -204,7 +204,7 @@ void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
             }
         });
     }
-    if (etat_fenetre.MODES_VUES.iso()) {
+    if (etat_rendu.MODES_VUES.iso()) {
         suite::step([&] {
             auto& p = rendu::simi(0);
             const double h = p.scale_height();

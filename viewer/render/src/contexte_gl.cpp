@@ -150,13 +150,13 @@ void RENDU_3D(const Travail& job) {
     if (reglages.A_ROTATIF && job.MODE_POLAIRE && !job.ZAXEA_ACTIF)
         glTranslatef(job.ETENDUE_X / 2, job.ETENDUE_Y / 2, 0);
     if (base && controles::coche("config", "SSom")) glCallList(etat_rendu.GL_BASE_LISTES + 0);
-    if (base && !etat_fenetre.MODES_VUES.filaire()) glCallList(etat_rendu.GL_BASE_LISTES + 35);
+    if (base && !etat_rendu.MODES_VUES.filaire()) glCallList(etat_rendu.GL_BASE_LISTES + 35);
     glPopMatrix();
 
     glPushMatrix();
     if (job.MODE_CUT3D) glRotatef(90, 1, 0, 0);
     glTranslatef(t.p, t.q, 0);
-    if (base && (etat_fenetre.MODES_VUES.filaire() || config_opt(44)))
+    if (base && (etat_rendu.MODES_VUES.filaire() || config_opt(44)))
         glCallList(etat_rendu.GL_BASE_LISTES + 37);
     glPopMatrix();
 
@@ -166,7 +166,7 @@ void RENDU_3D(const Travail& job) {
 }
 
 void CHANGER_LISTE(int16_t n) {
-    if (!etat_fenetre.MODES_VUES.trois_d()) return;
+    if (!etat_rendu.MODES_VUES.trois_d()) return;
     glEndList();
     glNewList(etat_rendu.GL_BASE_LISTES + uint32_t(n), GL_COMPILE);
 }

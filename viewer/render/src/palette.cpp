@@ -34,7 +34,7 @@ void COULEUR_GL_INDICE(int32_t indice, float alpha) {
 }
 
 void COULEUR_TRAIT(int32_t& indice) {
-    if (etat_fenetre.MODES_VUES.deux_d()) {
+    if (etat_rendu.MODES_VUES.deux_d()) {
         suite::step(
             [&] { rendu::simi(0).set_fore_color(suite::forms::Color(COULEUR_INDICE(indice))); });
         suite::step(

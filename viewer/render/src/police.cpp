@@ -113,7 +113,7 @@ void ECRIRE_TEXTE_3D(const Travail& job, float x, float y, float z, const std::s
 
 void TRACER_TEXTE(const Travail& job, float x, float y, float z, const std::string& texte,
                   float hauteur_texte, bool drapeau) {
-    if (etat_fenetre.DRAPEAU_SOURIS != 0) return;
+    if (etat_rendu.DRAPEAU_SOURIS != 0) return;
     const double b = double(hauteur_texte) * 0.8;
     const double echelle = (b / 5) / 100;
     const int16_t vues = drapeau ? -1 : 0;

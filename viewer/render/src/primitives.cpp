@@ -50,7 +50,7 @@ void trait_2d(const Travail& job, float x1, float y1, float z1, float x2, float 
     const float h = etat_rendu.DIAMETRE_OUTIL_TRAIT / 2;
     if (etat_rendu.TRAIT_USINAGE) p0.draw_width = 1;
     if (etat_rendu.TRAIT_POINTILLE != 0) p0.draw_style = p1.draw_style = 2;
-    if (etat_fenetre.MODES_VUES.iso()) {
+    if (etat_rendu.MODES_VUES.iso()) {
         Point2 a = oblique(job, x1, y1, z1), b = oblique(job, x2, y2, z2);
         if (!job.MODE_CUT3D && (etat_rendu.TRAIT_ALERTE == 1 || etat_rendu.TRAIT_ALERTE == 2)) {
             int16_t w = std::max<int16_t>(p0.draw_width, etat_rendu.TRAIT_ALERTE == 1 ? 1 : 3);
@@ -162,7 +162,7 @@ void LotDeTraits::interrompre() {
 
 void TRAIT_3D(const Travail& job, float x1, float y1, float z1, float x2, float y2, float z2,
               int16_t vues) {
-    if (!etat_fenetre.MODES_VUES.deux_d()) {
+    if (!etat_rendu.MODES_VUES.deux_d()) {
         if (g_lot.vivants > 0) {
             ligne_en_lot(x1, y1, z1, x2, y2, z2, etat_rendu.TRAIT_POINTILLE == 2);
         } else if (etat_rendu.TRAIT_POINTILLE == 2) {
@@ -181,7 +181,7 @@ void TRAIT_2D(const Travail& job, float x1, float y1, float z1, float x2, float 
               int32_t couleur) {
     suite::step([&] {
         PictureBox& p0 = rendu::simi(0);
-        if (etat_fenetre.MODES_VUES.iso()) {
+        if (etat_rendu.MODES_VUES.iso()) {
             Point2 a = oblique(job, x1, y1, z1), b = oblique(job, x2, y2, z2);
             p0.line(a.x, a.y, b.x, b.y, Color(couleur));
         } else {
@@ -222,7 +222,7 @@ void TRAIT_TRAJECTOIRE(const Travail& job, int32_t i, float x1, float y1, float 
         }
         return;
     }
-    if (!etat_fenetre.MODES_VUES.deux_d()) {
+    if (!etat_rendu.MODES_VUES.deux_d()) {
         COULEUR_TRAIT(reglages.COULEUR_FILAIRE_3D);
     } else {
         etat_rendu.TRAIT_USINAGE = -1;
@@ -256,7 +256,7 @@ void TRAIT_TRAJECTOIRE(const Travail& job, int32_t i, float x1, float y1, float 
             case 15: r = g = b = v; break;
             default: break;
         }
-        if (i < reglages.MVT_DEBUT || i > etat_fenetre.MVT_FIN) r = g = b = v / 3;
+        if (i < reglages.MVT_DEBUT || i > etat_rendu.MVT_FIN) r = g = b = v / 3;
         Color c = rgb(int(std::nearbyint(r)), int(std::nearbyint(g)), int(std::nearbyint(b)));
         suite::step([&] { rendu::simi(0).set_fore_color(c); });
         suite::step([&] { rendu::simi(1).set_fore_color(c); });

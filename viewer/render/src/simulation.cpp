@@ -815,8 +815,8 @@ ResolutionGrille RESOLUTION_GRILLE(const Travail& job, bool haute_resolution) {
 bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
                     const OptionsSimulation& o) {
     suite::Etape etape(job.chrono, "enlèvement de matière");
-    if (etat_fenetre.MODES_VUES.filaire()) return false;
-    etat_fenetre.ARRET_DEMANDE = 0;
+    if (etat_rendu.MODES_VUES.filaire()) return false;
+    etat_rendu.ARRET_DEMANDE = 0;
     etat_rendu.PROFONDEUR_MAXI = 0;
     try {
         const ResolutionGrille res = RESOLUTION_GRILLE(job, haute_resolution);
@@ -868,7 +868,7 @@ bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
             } else if (t == 38) {
                 m.outil_magasin(a);
             }
-            if (etat_fenetre.ARRET_DEMANDE) return false;
+            if (etat_rendu.ARRET_DEMANDE) return false;
         }
     } catch (...) {
         // A fault ends the run where it stands: nothing more is drawn and the progress
@@ -889,7 +889,7 @@ bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
 }
 
 void SIMULATION_3D(Travail& job, int16_t& haute_resolution) {
-    if (etat_fenetre.MODES_VUES.filaire()) return;
+    if (etat_rendu.MODES_VUES.filaire()) return;
     const OptionsSimulation o = lire_options_simulation();
     GrilleSimulation g;
     if (!SIMULER_GRILLE(job, g, haute_resolution != 0, o)) return;

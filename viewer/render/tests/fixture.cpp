@@ -36,11 +36,11 @@ void RenduTest::ouvrir_gl(int w, int h) {
     rendu::vue().set_visible(true);
     INIT_OPENGL(*gl);
     ASSERT_NE(etat_rendu.GL_BASE_LISTES, 0u);
-    etat_fenetre.MODES_VUES.vue_3d(false);
+    etat_rendu.MODES_VUES.vue_3d(false);
 }
 
 suite::forms::PictureBox& plan_du_texte() {
-    etat_fenetre.MODES_VUES.avec_2d();
+    etat_rendu.MODES_VUES.avec_2d();
     auto& p = rendu::simi(0);
     p.move(0, 0, 1000 * 15, 1000 * 15);
     p.scale(0, 100, 100, 0);

@@ -100,7 +100,7 @@ TEST_F(RenderPalette, GlColoursHalfIntensityAndShading) {
 }
 
 TEST_F(RenderPalette, StrokeColourGoesToBoth2DViewsInThe2DModes) {
-    etat_fenetre.MODES_VUES.vues_2d(false);
+    etat_rendu.MODES_VUES.vues_2d(false);
     int32_t i = 2;
     COULEUR_TRAIT(i);
     EXPECT_EQ(rendu::simi(0).fore_color(), rgb(255, 255, 0));

@@ -155,13 +155,13 @@ TEST_F(RenderFrame, ListsAreRecordedOnlyInThe3DMode) {
     glEndList();
     RENDU_3D(job);
     EXPECT_EQ(gl->pixel(16, 16) & 0xFF00, 0xFF00);  // green, lit the same everywhere
-    etat_fenetre.MODES_VUES.vues_2d(false);         // a 2D rebuild: the list switch records nothing
+    etat_rendu.MODES_VUES.vues_2d(false);           // a 2D rebuild: the list switch records nothing
     glNewList(etat_rendu.GL_BASE_LISTES + 0, GL_COMPILE);
     CHANGER_LISTE(35);
     glEndList();
     RENDU_3D(job);
     EXPECT_EQ(gl->pixel(16, 16) & 0xFF00, 0xFF00);  // list 35 kept its stock
-    etat_fenetre.MODES_VUES.vue_3d(true);  // wireframe: the simulated stock is not replayed
+    etat_rendu.MODES_VUES.vue_3d(true);  // wireframe: the simulated stock is not replayed
     RENDU_3D(job);
     EXPECT_EQ(gl->pixel(16, 16), 0);
 }
@@ -174,7 +174,7 @@ TEST_F(RenderFrame, TwoDSegmentsPlungeMarksBandsAndGreyMoves) {
     p1.scale(0, 50, 100, -50);
     job.ETENDUE_Z = 10;
     reglages.Z_PIECE = 8;
-    reglages.MVT_DEBUT = 10, etat_fenetre.MVT_FIN = 20;
+    reglages.MVT_DEBUT = 10, etat_rendu.MVT_FIN = 20;
     // A plunge seen from above gets a 4-pixel dot; the same segment upwards does not.
     etat_rendu.TRAIT_USINAGE = -1;
     p0.set_fore_color(rgb(255, 255, 255));
@@ -222,7 +222,7 @@ TEST_F(RenderFrame, PlungeIsBlueBelowTheTopAndDottedAbove) {
     EXPECT_GT(blancs, 0);
     // A plunge from exactly Z = 0 is an ordinary cutting segment, shaded by depth.
     p1.cls();
-    reglages.MVT_DEBUT = 0, etat_fenetre.MVT_FIN = 1000;
+    reglages.MVT_DEBUT = 0, etat_rendu.MVT_FIN = 1000;
     TRAIT_TRAJECTOIRE(job, 1, 60, 0, 0, 60, 0, -5, 0, 12);
     EXPECT_EQ(p1.point(60, -2), rgb(166, 0, 0));
 }
@@ -242,7 +242,7 @@ TEST_F(RenderFrame, CylinderPointsAndWireBoxes) {
 }
 
 TEST_F(RenderFrame, FittingTheCameraAndThe2DViews) {
-    etat_fenetre.MODES_VUES.vue_3d(false);
+    etat_rendu.MODES_VUES.vue_3d(false);
     rendu::vue().move(0, 0, 640 * 15, 480 * 15);
     job.ETENDUE_X = 300, job.ETENDUE_Y = 0, job.ETENDUE_Z = 20;
     CADRER_CAMERA(ombrix::test::voisins_factices());
@@ -300,7 +300,7 @@ TEST_F(RenderFrame, MachineFrameTakesTheMinusTravelsOfTheSettingsFile) {
 
 TEST_F(RenderFrame, CentringAndRedrawRequests) {
     auto& fenetre = ombrix::test::voisins_factices();
-    etat_fenetre.MODES_VUES.vue_3d(false);
+    etat_rendu.MODES_VUES.vue_3d(false);
     fenetre.job.MODE_CUT3D = -1;
     rendu::vue().move(0, 0, 640 * 15, 480 * 15);
     fenetre.job.ETENDUE_X = 100, fenetre.job.ETENDUE_Y = 40, fenetre.job.ETENDUE_Z = 10;
@@ -313,7 +313,7 @@ TEST_F(RenderFrame, CentringAndRedrawRequests) {
     EXPECT_EQ(demandes, (std::vector<DemandeVue>{DemandeVue::centrage, DemandeVue::redessin}));
     // In a 2D mode the camera is left as it is: only the redraw is asked for.
     demandes.clear();
-    etat_fenetre.MODES_VUES.vues_2d(false);
+    etat_rendu.MODES_VUES.vues_2d(false);
     CENTRAGE(fenetre);
     EXPECT_EQ(demandes, (std::vector<DemandeVue>{DemandeVue::redessin}));
     etat_fenetre.DEMARRAGE = -1;
@@ -340,11 +340,11 @@ TEST_F(RenderFrame, StrokeFontSpacingRepeatsAndBrokenGlyphs) {
     EXPECT_FLOAT_EQ(etat_rendu.ANCRE_ECRITURE[2], 3);
 
     // While a mouse button is held nothing is drawn and the trace anchor stays.
-    etat_fenetre.DRAPEAU_SOURIS = -1;
+    etat_rendu.DRAPEAU_SOURIS = -1;
     ECRIRE_TEXTE_3D(job, 40, 40, 0, "A", true);
     EXPECT_FLOAT_EQ(etat_rendu.ANCRE_ECRITURE[0], 40);
     EXPECT_FLOAT_EQ(etat_rendu.ANCRE_TRACE[0], 1);
-    etat_fenetre.DRAPEAU_SOURIS = 0;
+    etat_rendu.DRAPEAU_SOURIS = 0;
 
     // The zero-length segment of B at x 400 does not widen it: the next glyph starts at
     // 1.44 + 0.6, not 1.92 + 0.6.
@@ -367,7 +367,7 @@ TEST_F(RenderFrame, StrokeFontSpacingRepeatsAndBrokenGlyphs) {
 }
 
 TEST_F(RenderFrame, BlocksFillTheirFacesAndCaptionThemselves) {
-    etat_fenetre.MODES_VUES.vues_2d(false);
+    etat_rendu.MODES_VUES.vues_2d(false);
     auto& p0 = rendu::simi(0);
     auto& p1 = rendu::simi(1);
     echelle_mm(p0);

@@ -199,7 +199,7 @@ TEST_F(RenderSimulation, StopRequestAndFaultsEndTheRun) {
     job.ETENDUE_X = 0;  // no stock extent: the run ends without a grid
     EXPECT_FALSE(SIMULER_GRILLE(job, g, false, {}));
     job.ETENDUE_X = 20;
-    etat_fenetre.MODES_VUES.vue_3d(true);
+    etat_rendu.MODES_VUES.vue_3d(true);
     EXPECT_FALSE(SIMULER_GRILLE(job, g, false, {}));
 }
 

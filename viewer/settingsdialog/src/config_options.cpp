@@ -67,7 +67,7 @@ void menu_panoramique(bool oui) {
 
 void vue_2d_plan(DialogueConfig& d) {
     Form& f = d.forme();
-    etat_fenetre.MODES_VUES.vues_2d(false);
+    etat_rendu.MODES_VUES.vues_2d(false);
     suite::step([&] { f.button("SSom").set_value(true); });
     if (etat_fenetre.DEMARRAGE) return;
     suite::step([] { rendu::vue().set_visible(false); });
@@ -78,7 +78,7 @@ void vue_2d_plan(DialogueConfig& d) {
 
 void vue_2d_iso(DialogueConfig& d) {
     Form& f = d.forme();
-    etat_fenetre.MODES_VUES.vues_2d(true);
+    etat_rendu.MODES_VUES.vues_2d(true);
     suite::step([&] { f.button("SSom").set_value(true); });
     suite::step([&] { d.fenetre().disposer_pres(); });
     suite::step([&] { CADRER_CAMERA(d.fenetre()); });
@@ -88,7 +88,7 @@ void vue_2d_iso(DialogueConfig& d) {
 
 void vue_3d(DialogueConfig& d, bool v) {
     if (v) {
-        etat_fenetre.MODES_VUES.vue_3d(false);
+        etat_rendu.MODES_VUES.vue_3d(false);
         etat_fenetre.REDESSIN_DEMANDE = -1;
         etat_fenetre.MODE_SOURIS = 0;
         suite::step([&] { d.fenetre().disposer_pres(); });
@@ -102,7 +102,7 @@ void vue_3d(DialogueConfig& d, bool v) {
 
 void vue_3d_sans_simulation(DialogueConfig& d, bool v, bool& deja) {
     auto sequence = [&d] {
-        etat_fenetre.MODES_VUES.vue_3d(true);
+        etat_rendu.MODES_VUES.vue_3d(true);
         etat_fenetre.REDESSIN_DEMANDE = -1;
         suite::step([&] { d.fenetre().disposer_pres(); });
         suite::step(PASSER_EVENEMENTS);

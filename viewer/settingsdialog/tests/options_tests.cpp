@@ -35,9 +35,9 @@ TEST_F(Options, PlanViewDuringStartUpTouchesOnlyTheFlags) {
     etat_fenetre.DEMARRAGE = -1;
     rendu::vue().set_visible(true);
     C().button("bt_bout_2d").set_value(true);
-    EXPECT_FALSE(etat_fenetre.MODES_VUES.trois_d());
-    EXPECT_TRUE(etat_fenetre.MODES_VUES.deux_d());
-    EXPECT_FALSE(etat_fenetre.MODES_VUES.iso());
+    EXPECT_FALSE(etat_rendu.MODES_VUES.trois_d());
+    EXPECT_TRUE(etat_rendu.MODES_VUES.deux_d());
+    EXPECT_FALSE(etat_rendu.MODES_VUES.iso());
     EXPECT_TRUE(C().button("SSom").value());
     EXPECT_TRUE(rendu::vue().visible());
     EXPECT_EQ(redessins, 0);
@@ -52,7 +52,7 @@ TEST_F(Options, IsometricViewDuringStartUpStillFitsAndCentres) {
     etat_fenetre.DEMARRAGE = -1;
     etat_fenetre.MODE_SOURIS = 11;
     C().button("bt3diso").set_value(true);
-    EXPECT_TRUE(etat_fenetre.MODES_VUES.iso());
+    EXPECT_TRUE(etat_rendu.MODES_VUES.iso());
     EXPECT_EQ(etat_fenetre.MODE_SOURIS, 0);
     EXPECT_EQ(redessins, 1) << "CENTRAGE asks for a redraw";
 }
@@ -60,22 +60,22 @@ TEST_F(Options, IsometricViewDuringStartUpStillFitsAndCentres) {
 TEST_F(Options, ThreeDViewButtons) {
     rendu::pres().add<Menu>("mnu_choix_vue_pan");
     C().button("BT_v3D").set_value(true);
-    EXPECT_TRUE(etat_fenetre.MODES_VUES.trois_d());
-    EXPECT_FALSE(etat_fenetre.MODES_VUES.filaire());
+    EXPECT_TRUE(etat_rendu.MODES_VUES.trois_d());
+    EXPECT_FALSE(etat_rendu.MODES_VUES.filaire());
     EXPECT_EQ(etat_fenetre.REDESSIN_DEMANDE, -1);
     EXPECT_TRUE(rendu::pres().menu("mnu_choix_vue_pan").enabled());
     EXPECT_EQ(redessins, 1);
     // The button comes up (another of its group goes down): its click carries False.
-    etat_fenetre.MODES_VUES.vues_2d(false);
+    etat_rendu.MODES_VUES.vues_2d(false);
     C().button("BT_v3D").set_value(false);
-    EXPECT_FALSE(etat_fenetre.MODES_VUES.trois_d());
+    EXPECT_FALSE(etat_rendu.MODES_VUES.trois_d());
     EXPECT_FALSE(rendu::pres().menu("mnu_choix_vue_pan").enabled());
 }
 
 TEST_F(Options, FirstPressWithoutSimulationRunsTwice) {
     echecs_attendus_.assign(3, kSansMenuPres);
     C().button("SSiso").set_value(true);
-    EXPECT_TRUE(etat_fenetre.MODES_VUES.filaire());
+    EXPECT_TRUE(etat_rendu.MODES_VUES.filaire());
     EXPECT_EQ(redessins, 4) << "the first press of the dialog's life";
     C().button("BT_v3D").set_value(true);
     redessins = 0;
@@ -110,11 +110,11 @@ TEST_F(Options, ZBoxSwitchesToThePlanView) {
     echecs_attendus_.assign(1, kSansMenuPres);
     C().button("BT_v3D").set_value(true);
     C().check("OPT_Z").set_value(1);
-    EXPECT_TRUE(etat_fenetre.MODES_VUES.deux_d());
+    EXPECT_TRUE(etat_rendu.MODES_VUES.deux_d());
     EXPECT_FALSE(C().button("bt_bout_2d").value()) << "the button itself is not pressed";
     C().button("BT_v3D").set_value(true);
     C().check("OPT_Z").set_value(0);
-    EXPECT_TRUE(etat_fenetre.MODES_VUES.deux_d());
+    EXPECT_TRUE(etat_rendu.MODES_VUES.deux_d());
 }
 
 TEST_F(Options, AnyBoxRefreshesTheCopiesAndRules) {

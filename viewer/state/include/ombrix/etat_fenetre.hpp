@@ -1,5 +1,5 @@
 // State of Ombrix's main window: start-up flags, pointer and key state, marks, the 2D
-// views' mouse mode, the view modes, the command queue and the dialog flags of the
+// views' mouse mode, the command queue and the dialog flags of the
 // command interpreter. Booleans held in whole numbers are -1 (true) and 0 (false).
 #pragma once
 #include <cstdint>
@@ -9,35 +9,6 @@
 #include "suite/guard.hpp"
 
 namespace ombrix {
-
-// What the window shows: its 3D view, solid or wireframe, or its two 2D views, plan or
-// isometric. The view buttons and menus switch it whole. A read of a text job turns the
-// 3D view on and leaves the 2D views as they were, until the window's next choice of view
-// settles it; the wireframe choice outlives a turn to the 2D views.
-class ModeVues {
-public:
-    bool trois_d() const { return trois_d_; }
-    bool deux_d() const { return deux_d_; }
-    bool iso() const { return iso_; }          // the 2D views drawn in isometric
-    bool filaire() const { return filaire_; }  // the 3D view without the simulated stock
-
-    void vue_3d(bool filaire) {
-        trois_d_ = true;
-        deux_d_ = iso_ = false;
-        filaire_ = filaire;
-    }
-    void vues_2d(bool iso) {
-        trois_d_ = false;
-        deux_d_ = true;
-        iso_ = iso;
-    }
-    void avec_3d() { trois_d_ = true; }
-    void avec_2d() { deux_d_ = true; }
-    bool operator==(const ModeVues&) const = default;
-
-private:
-    bool trois_d_ = false, deux_d_ = true, iso_ = false, filaire_ = false;
-};
 
 struct EtatFenetre {
     // --- Start-up and activation ----------------------------------------------------------
@@ -78,8 +49,6 @@ struct EtatFenetre {
     suite::Array1<int32_t> PLAGE_AFFICHAGE{1, 0};
     int16_t REDESSIN_DEMANDE = 0;           // the display lists are to be rebuilt
     int16_t DRAPEAU_NOUVEAU_PROGRAMME = 0;  // a new program is to be drawn
-    int32_t MVT_FIN = 0;                    // last move shown
-    int16_t ARRET_DEMANDE = 0;              // the user asked a read or a removal to stop
     float DECALAGE_VUE = 0;
 
     // --- Drawing ----------------------------------------------------------------------------
@@ -88,10 +57,8 @@ struct EtatFenetre {
     // The part's X and Y extents at the previous 3D rebuild.
     float ETENDUE_X_PRECEDENTE = 0, ETENDUE_Y_PRECEDENTE = 0;
 
-    // --- Views, pointer and start-up flags that the core and the dialogs read ------------
-    ModeVues MODES_VUES;
-    int32_t DEMARRAGE = -1;      // true from the main window's load to its last start-up step
-    int32_t DRAPEAU_SOURIS = 0;  // a mouse button is held in a view
+    // --- Start-up flag that the core and the dialogs read ----------------------------------
+    int32_t DEMARRAGE = -1;  // true from the main window's load to its last start-up step
 
     // --- Command queue and dialogs ------------------------------------------------------
     std::string FILE_COMMANDES;   // words, each followed by ":"

@@ -19,7 +19,43 @@ constexpr float kElevationDefaut = float(-PI_RENDU / 4);
 constexpr float kAzimutDefaut = float(PI_RENDU / 2);
 constexpr int kNbListes = 60;
 
+// What the window shows: its 3D view, solid or wireframe, or its two 2D views, plan or
+// isometric. The view buttons and menus switch it whole. A read of a text job turns the
+// 3D view on and leaves the 2D views as they were, until the window's next choice of view
+// settles it; the wireframe choice outlives a turn to the 2D views.
+class ModeVues {
+public:
+    bool trois_d() const { return trois_d_; }
+    bool deux_d() const { return deux_d_; }
+    bool iso() const { return iso_; }          // the 2D views drawn in isometric
+    bool filaire() const { return filaire_; }  // the 3D view without the simulated stock
+
+    void vue_3d(bool filaire) {
+        trois_d_ = true;
+        deux_d_ = iso_ = false;
+        filaire_ = filaire;
+    }
+    void vues_2d(bool iso) {
+        trois_d_ = false;
+        deux_d_ = true;
+        iso_ = iso;
+    }
+    void avec_3d() { trois_d_ = true; }
+    void avec_2d() { deux_d_ = true; }
+    bool operator==(const ModeVues&) const = default;
+
+private:
+    bool trois_d_ = false, deux_d_ = true, iso_ = false, filaire_ = false;
+};
+
 struct EtatRendu {
+    // ---- What the window sets for the views it has drawn: the view modes, the last move
+    // shown, a button held in a view, a stop the user asked for.
+    ModeVues MODES_VUES;
+    int32_t MVT_FIN = 0;
+    int32_t DRAPEAU_SOURIS = 0;
+    int16_t ARRET_DEMANDE = 0;
+
     // ---- Camera (VUE_ELEVATION, VUE_AZIMUT, VUE_DISTANCE and the target VUE_PAN_* live with
     // the settings record). The main window's load sets the start values.
     float VUE_PAS_ZOOM = 1.0f;
