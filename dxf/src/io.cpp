@@ -118,6 +118,14 @@ struct dxfReader::Stockage {
             EnBloc = true;
             return;
         }
+        // A larger one still takes what is left of that block when it fits there: the
+        // huge page is cleared once for both.
+        if (void* reste = dxfdetail::reserve_allouer_reste(n)) {
+            Octets = static_cast<unsigned char*>(reste);
+            Capacite = n;
+            EnReste = true;
+            return;
+        }
         n = (n + kGrandePage - 1) / kGrandePage * kGrandePage;
         if (n == 0 || n + kGrandePage < n) throw std::bad_alloc();
         void* p = ::mmap(nullptr, n + kGrandePage, PROT_READ | PROT_WRITE,
@@ -137,12 +145,15 @@ struct dxfReader::Stockage {
     ~Stockage() {
         if (EnBloc)
             dxfdetail::reserve_liberer(Octets, Capacite);
+        else if (EnReste)
+            dxfdetail::reserve_liberer_reste(Octets);
         else
             ::munmap(Octets, Capacite);
     }
     unsigned char* Octets = nullptr;
     size_t Capacite = 0;
     bool EnBloc = false;
+    bool EnReste = false;
     size_t Utilise = 0;  // by the sections kept so far
 };
 

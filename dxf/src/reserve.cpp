@@ -32,26 +32,67 @@ void lacher(char* bloc, std::size_t n = 1) noexcept {
 
 // The carving thread adds to its block's count once, when it takes the block, as many
 // objects as the block can hold, and spends them one by one without touching the shared
-// count; what it has not spent goes back when it lets go of the block.
+// count; what it has not spent goes back when it lets go of the block. An object of that
+// block that this thread gives back returns to what it holds ahead, again without touching
+// the shared count.
 constexpr std::size_t kObjetsParBloc = kBloc / 16;
 
+// Plain data, reached on every object without a check that it was constructed; the thread
+// lets go of its block when it ends (Fin).
 struct Decoupe {
     char* Bloc = nullptr;  // being carved by this thread
     std::size_t Position = 0;
     std::size_t Restants = 0;  // objects counted in advance, not carved yet
-    ~Decoupe() { lacher(Bloc, 1 + Restants); }
+};
 
-    void nouveau_bloc() {
-        char* bloc = static_cast<char*>(suite::large_pages_allocate(kBloc));
-        new (bloc) Entete{{1 + kObjetsParBloc}};  // the carving thread's own count
-        lacher(Bloc, 1 + Restants);
-        Bloc = bloc;
-        Position = kEntete;
-        Restants = kObjetsParBloc;
+constinit thread_local Decoupe decoupe;
+
+struct Fin {
+    bool Inscrite = false;
+    ~Fin() {
+        lacher(decoupe.Bloc, 1 + decoupe.Restants);
+        decoupe = Decoupe{};
     }
 };
 
-thread_local Decoupe decoupe;
+thread_local Fin fin;
+
+[[gnu::noinline]] void nouveau_bloc(Decoupe& d) {
+    fin.Inscrite = true;  // the thread's first block: its end lets go of the last one
+    char* bloc = static_cast<char*>(suite::large_pages_allocate(kBloc));
+    new (bloc) Entete{{1 + kObjetsParBloc}};  // the carving thread's own count
+    lacher(d.Bloc, 1 + d.Restants);
+    d.Bloc = bloc;
+    d.Position = kEntete;
+    d.Restants = kObjetsParBloc;
+}
+
+// Only this thread adds to its block: with no object left in it, it starts over, with its
+// full count of objects ahead again.
+void recommencer_si_vide(Decoupe& d) {
+    Entete& e = entete(d.Bloc);
+    if (e.Vivants.load(std::memory_order_acquire) == 1 + d.Restants) {
+        d.Position = kEntete;
+        e.Vivants.fetch_add(kObjetsParBloc - d.Restants, std::memory_order_relaxed);
+        d.Restants = kObjetsParBloc;
+    }
+}
+
+void* decouper(Decoupe& d, std::size_t place) {
+    --d.Restants;
+    void* p = d.Bloc + d.Position;
+    d.Position += place;
+    return p;
+}
+
+void rendre(void* p) noexcept {
+    char* bloc = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBloc - 1));
+    Decoupe& d = decoupe;
+    if (bloc == d.Bloc)
+        ++d.Restants;
+    else
+        lacher(bloc);
+}
 
 }  // namespace
 
@@ -68,23 +109,13 @@ void* reserve_allouer(std::size_t taille) {
     // At least 16 bytes an object, so that a block never holds more than it counted ahead.
     const std::size_t place = taille ? (taille + 15) & ~std::size_t{15} : 16;
     Decoupe& d = decoupe;
-    if (d.Bloc) {
-        Entete& e = entete(d.Bloc);
-        // Only this thread adds to its block: with no object left in it, it starts over,
-        // with its full count of objects ahead again.
-        if (e.Vivants.load(std::memory_order_acquire) == 1 + d.Restants) {
-            d.Position = kEntete;
-            e.Vivants.fetch_add(kObjetsParBloc - d.Restants, std::memory_order_relaxed);
-            d.Restants = kObjetsParBloc;
-        }
-        if (d.Position + place > kBloc) d.nouveau_bloc();
-    } else {
-        d.nouveau_bloc();
-    }
-    --d.Restants;
-    void* p = d.Bloc + d.Position;
-    d.Position += place;
-    return p;
+    if (d.Bloc) [[likely]]
+        recommencer_si_vide(d);
+    else
+        nouveau_bloc(d);
+    if (d.Position + place > kBloc) [[unlikely]]
+        nouveau_bloc(d);
+    return decouper(d, place);
 }
 
 void reserve_liberer(void* p, std::size_t taille) noexcept {
@@ -93,7 +124,20 @@ void reserve_liberer(void* p, std::size_t taille) noexcept {
         ::operator delete(p);
         return;
     }
-    lacher(reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBloc - 1)));
+    rendre(p);
+}
+
+void* reserve_allouer_reste(std::size_t taille) noexcept {
+    Decoupe& d = decoupe;
+    if (!kEnBlocs || !d.Bloc) return nullptr;
+    recommencer_si_vide(d);
+    const std::size_t place = (taille + 15) & ~std::size_t{15};
+    if (place < taille || place == 0 || place > kBloc - d.Position) return nullptr;
+    return decouper(d, place);
+}
+
+void reserve_liberer_reste(void* p) noexcept {
+    if (p) rendre(p);
 }
 
 }  // namespace dxfdetail

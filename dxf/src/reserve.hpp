@@ -15,4 +15,10 @@ inline constexpr std::size_t kObjetReserveMax = std::size_t(1) << 20;
 void* reserve_allouer(std::size_t taille);
 void reserve_liberer(void* p, std::size_t taille) noexcept;
 
+// `taille` bytes, of any size, from what is left of the block this thread carves, or null
+// when they do not fit there: a large piece that shares the huge page of the objects read
+// with it rather than clearing one of its own. Give them back with reserve_liberer_reste.
+void* reserve_allouer_reste(std::size_t taille) noexcept;
+void reserve_liberer_reste(void* p) noexcept;
+
 }  // namespace dxfdetail
