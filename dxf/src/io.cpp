@@ -813,8 +813,26 @@ const char* dxfReader::lire_chaine_binaire() {
             // proxy graphics) runs to many kilobytes.
             char* d = Ligne.data();
             const unsigned char* o = Tampon + Position;
-            for (size_t i = 0; i < longueur; ++i)
-                std::memcpy(d + 2 * i, kHexaPaires.paire[o[i]], 2);
+            size_t i = 0;
+#if defined(__SSE2__)
+            // Sixteen bytes at a time: each nibble becomes '0' + n, and 7 more past 9.
+            const __m128i quinze = _mm_set1_epi8(0x0F), neuf = _mm_set1_epi8(9),
+                          zero = _mm_set1_epi8('0'), sept = _mm_set1_epi8(7);
+            auto chiffres = [&](__m128i n) {
+                return _mm_add_epi8(_mm_add_epi8(n, zero),
+                                    _mm_and_si128(_mm_cmpgt_epi8(n, neuf), sept));
+            };
+            for (; i + 16 <= longueur; i += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o + i));
+                const __m128i hauts = _mm_and_si128(_mm_srli_epi16(v, 4), quinze);
+                const __m128i bas = _mm_and_si128(v, quinze);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i),
+                                 chiffres(_mm_unpacklo_epi8(hauts, bas)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i + 16),
+                                 chiffres(_mm_unpackhi_epi8(hauts, bas)));
+            }
+#endif
+            for (; i < longueur; ++i) std::memcpy(d + 2 * i, kHexaPaires.paire[o[i]], 2);
             Position += longueur;
             NumeroLigne += longueur;
             break;
@@ -921,7 +939,20 @@ bool dxfReader::lire_binaire_numerique(int64_t* entier, double* reel) {
 
 bool dxfReader::LireEntier(int64_t& valeur, int64_t min, int64_t max) {
     if (Binaire) {
-        if (!lire_binaire_numerique(&valeur, nullptr)) return false;
+        // The usual 16- or 32-bit integer, its bytes at hand: taken where it lies.
+        const unsigned char* p = Tampon + Position;
+        if (TypeBinaire == dxfTypeBinaire::Entier16 && Remplissage - Position >= 2) {
+            valeur = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+            Position += 2;
+            NumeroLigne += 2;
+        } else if (TypeBinaire == dxfTypeBinaire::Entier32 && Remplissage - Position >= 4) {
+            valeur = static_cast<int32_t>(static_cast<uint32_t>(p[0]) | uint32_t(p[1]) << 8 |
+                                          uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+            Position += 4;
+            NumeroLigne += 4;
+        } else if (!lire_binaire_numerique(&valeur, nullptr)) {
+            return false;
+        }
     } else {
         debut_lecture();
         if (!lire_entier_ascii(valeur)) return false;
@@ -993,13 +1024,7 @@ bool dxfReader::SauterChaine() {
     if (Binaire) {
         switch (TypeBinaire) {
             case dxfTypeBinaire::Chaine: return chaine_binaire(nullptr);
-            case dxfTypeBinaire::Octets: {
-                unsigned char longueur;
-                if (!lire_octet(longueur) || !assurer(longueur)) return false;
-                Position += longueur;
-                NumeroLigne += longueur;
-                return true;
-            }
+            case dxfTypeBinaire::Octets: return PasserOctetsBinaires();
             default: return lire_chaine_binaire() != nullptr;
         }
     }
@@ -1011,6 +1036,14 @@ bool dxfReader::SauterChaine() {
 }
 
 bool dxfReader::LireDouble(float& valeur) { return lire_reel_flottant(valeur); }
+
+bool dxfReader::PasserOctetsBinaires() {
+    unsigned char longueur;
+    if (!lire_octet(longueur) || !assurer(longueur)) return false;
+    Position += longueur;
+    NumeroLigne += longueur;
+    return true;
+}
 
 // ---------------------------------------------------------------- writer
 

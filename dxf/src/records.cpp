@@ -40,19 +40,49 @@ dxfRecord* avec_texte_en_ligne(int32_t code, const char* texte, size_t n) {
 
 dxfRecord* dxfRecord::CreerAvecValeur(int32_t code, const dxfValeur& valeur) {
     const int32_t genre = GenreDe(code);
-    if ((genre == dxfTYPE_STRING_RECORD || genre == dxfTYPE_HEX_RECORD) && valeur.Chaine) {
-        const size_t n = std::strlen(valeur.Chaine);
-        if (n <= kTexteEnLigneMax) {
-            dxfRecord* r = genre == dxfTYPE_HEX_RECORD
-                               ? avec_texte_en_ligne<dxfHexRecord>(code, valeur.Chaine, n)
-                               : avec_texte_en_ligne<dxfStringRecord>(code, valeur.Chaine, n);
-            auto* s = static_cast<dxfStringRecord*>(r);
-            static_assert(sizeof(dxfHexRecord) == sizeof(dxfStringRecord));
-            s->Valeur = reinterpret_cast<char*>(s) + sizeof(dxfStringRecord);
-            s->Longueur = static_cast<uint32_t>(n);
-            s->EnLigne = true;
+    const bool texte = genre == dxfTYPE_STRING_RECORD || genre == dxfTYPE_HEX_RECORD;
+    return CreerAvecValeur(code, valeur, texte && valeur.Chaine ? std::strlen(valeur.Chaine) : 0);
+}
+
+// Each kind built with its value at once: a drawing's read makes one for most of its groups.
+dxfRecord* dxfRecord::CreerAvecValeur(int32_t code, const dxfValeur& valeur, size_t n) {
+    const int32_t genre = GenreDe(code);
+    switch (genre) {
+        case dxfTYPE_DOUBLE_RECORD: {
+            auto* r = new dxfDoubleRecord(code);
+            r->Valeur = valeur.Reel;
             return r;
         }
+        case dxfTYPE_INT8_RECORD: {
+            auto* r = new dxfInt8Record(code);
+            r->Valeur = valeur.Entier8;
+            return r;
+        }
+        case dxfTYPE_INT16_RECORD: {
+            auto* r = new dxfInt16Record(code);
+            r->Valeur = valeur.Entier16;
+            return r;
+        }
+        case dxfTYPE_INT32_RECORD: {
+            auto* r = new dxfInt32Record(code);
+            r->Valeur = valeur.Entier32;
+            return r;
+        }
+        case dxfTYPE_STRING_RECORD:
+        case dxfTYPE_HEX_RECORD:
+            if (valeur.Chaine && n <= kTexteEnLigneMax) {
+                dxfRecord* r = genre == dxfTYPE_HEX_RECORD
+                                   ? avec_texte_en_ligne<dxfHexRecord>(code, valeur.Chaine, n)
+                                   : avec_texte_en_ligne<dxfStringRecord>(code, valeur.Chaine, n);
+                auto* s = static_cast<dxfStringRecord*>(r);
+                static_assert(sizeof(dxfHexRecord) == sizeof(dxfStringRecord));
+                s->Valeur = reinterpret_cast<char*>(s) + sizeof(dxfStringRecord);
+                s->Longueur = static_cast<uint32_t>(n);
+                s->EnLigne = true;
+                return r;
+            }
+            break;
+        default: break;
     }
     dxfRecord* r = Creer(code);
     if (r) r->FixerValeur(valeur);
@@ -267,7 +297,8 @@ bool dxfRecordHolder::Lire(dxfReader& lecteur) {
             return abandonner();
         }
         if (TraiterEnregistrement(code, valeur)) continue;
-        dxfRecord* r = dxfRecord::CreerAvecValeur(code, valeur);
+        // A text read is the reader's last string: its length is known.
+        dxfRecord* r = dxfRecord::CreerAvecValeur(code, valeur, lecteur.DerniereChaine().size());
         if (!r) {
             std::fprintf(stderr, "Could not create record for group code: %d\n", code);
             return abandonner();

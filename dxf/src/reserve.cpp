@@ -104,18 +104,32 @@ constexpr bool kEnBlocs = false;
 constexpr bool kEnBlocs = true;
 #endif
 
+namespace {
+// What the usual way below does not: a first or a new block, or one to carve again from its
+// start.
+[[gnu::noinline]] void* allouer_autrement(std::size_t place) {
+    Decoupe& d = decoupe;
+    if (d.Bloc) recommencer_si_vide(d);
+    if (!d.Bloc || d.Position + place > kBloc) nouveau_bloc(d);
+    return decouper(d, place);
+}
+}  // namespace
+
 void* reserve_allouer(std::size_t taille) {
     if (!kEnBlocs || taille > kObjetReserveMax) return ::operator new(taille);
     // At least 16 bytes an object, so that a block never holds more than it counted ahead.
     const std::size_t place = taille ? (taille + 15) & ~std::size_t{15} : 16;
     Decoupe& d = decoupe;
-    if (d.Bloc) [[likely]]
-        recommencer_si_vide(d);
-    else
-        nouveau_bloc(d);
-    if (d.Position + place > kBloc) [[unlikely]]
-        nouveau_bloc(d);
-    return decouper(d, place);
+    char* const bloc = d.Bloc;
+    const std::size_t position = d.Position, restants = d.Restants;
+    // The usual way: the block has room, and objects in it.
+    if (bloc && position + place <= kBloc &&
+        entete(bloc).Vivants.load(std::memory_order_acquire) != 1 + restants) [[likely]] {
+        d.Restants = restants - 1;
+        d.Position = position + place;
+        return bloc + position;
+    }
+    return allouer_autrement(place);
 }
 
 void reserve_liberer(void* p, std::size_t taille) noexcept {

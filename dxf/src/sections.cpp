@@ -301,7 +301,17 @@ bool lire_valeur(dxfReader& lecteur, int32_t code, dxfValeur& valeur) {
 // (written on 16 bits) within its range; a number that a text's kind reads as text can
 // be anything. Group 0, whose text names what follows, a handle, which the drawing notes,
 // and what the table does not say take the general way.
-enum class Passage : uint8_t { General, Octets1, Octets2, Octets4, Octets8, Reel, Entier8, Chaine };
+enum class Passage : uint8_t {
+    General,
+    Octets1,
+    Octets2,
+    Octets4,
+    Octets8,
+    Reel,
+    Entier8,
+    Chaine,
+    Donnees
+};
 
 constexpr Passage passage_de(int32_t code) {
     if (code == 0 || code == 5) return Passage::General;
@@ -322,7 +332,7 @@ constexpr Passage passage_de(int32_t code) {
                 case T::Entier32: return Passage::Octets4;
                 case T::Entier64:
                 case T::Double: return Passage::Octets8;
-                case T::Octets: return Passage::General;
+                case T::Octets: return Passage::Donnees;
             }
             return Passage::General;
         default: return Passage::General;
@@ -346,6 +356,7 @@ int passer_binaire(dxfReader& lecteur, int32_t code) {
     switch (passage) {
         case Passage::General: return -1;
         case Passage::Chaine: return lecteur.PasserChaineBinaire() ? 1 : 0;
+        case Passage::Donnees: return lecteur.PasserOctetsBinaires() ? 1 : 0;
         case Passage::Octets1: n = 1; break;
         case Passage::Octets2:
         case Passage::Entier8: n = 2; break;

@@ -200,6 +200,29 @@ TEST(DxfReader, BinaryValuesFollowTheirGroupCodeTypes) {
     EXPECT_EQ(texte4, longue);  // a binary string is read whole
 }
 
+TEST(DxfReader, LongBinaryDataIsReadAsItsHexDigits) {
+    // Chunks of every length up to the longest a group holds, whose bytes take every digit
+    // in both halves: each byte gives its two digits, in order, whatever the chunk's length.
+    for (const int longueur : {1, 15, 16, 17, 31, 32, 33, 127}) {
+        std::string hexa;
+        for (int i = 0; i < longueur; ++i) {
+            const int octet = (i * 37 + 11) & 0xFF;
+            hexa += "0123456789ABCDEF"[octet >> 4];
+            hexa += "0123456789ABCDEF"[octet & 15];
+        }
+        dxfDrawing dessin;
+        ASSERT_TRUE(Lire(en_binaire(Paires("0 SECTION\n2 ENTITIES\n0 LINE\n8 C\n310 " + hexa +
+                                           "\n62 3\n0 ENDSEC\n0 EOF\n")),
+                         dessin))
+            << longueur;
+        dxfEntity* ligne = Entites(dessin)->Entites[0];
+        dxfValeur v;
+        ASSERT_TRUE(ligne->LireEnregistrement(310, v, 0)) << longueur;
+        EXPECT_EQ(std::string(v.Chaine), hexa) << longueur;
+        EXPECT_EQ(ligne->Couleur, 3) << longueur;  // the group after it is read in step
+    }
+}
+
 TEST(DxfWriter, RealsAreShortestExactText) {
     struct Cas {
         float valeur;

@@ -153,8 +153,21 @@ public:
         NumeroLigne += static_cast<int64_t>(n);
         return p;
     }
-    // Binary: a string passed over up to its NUL.
-    bool PasserChaineBinaire() { return chaine_binaire(nullptr); }
+    // Binary: a string passed over up to its NUL, found where it lies when it is at hand.
+    bool PasserChaineBinaire() {
+        if (Position < Remplissage)
+            if (const void* nul = std::memchr(Tampon + Position, 0, Remplissage - Position)) {
+                const size_t pris = static_cast<size_t>(static_cast<const unsigned char*>(nul) -
+                                                        (Tampon + Position)) +
+                                    1;
+                Position += pris;
+                NumeroLigne += static_cast<int64_t>(pris);
+                return true;
+            }
+        return chaine_binaire(nullptr);
+    }
+    // Binary: data passed over, its length byte and its bytes.
+    bool PasserOctetsBinaires();
 
     // The bytes read between a start and an end, kept so that they can be read again
     // later (a section kept as it was read): a span of the input, with the reader's state
