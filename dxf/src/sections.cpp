@@ -376,6 +376,61 @@ int passer_binaire(dxfReader& lecteur, int32_t code) {
     return 1;
 }
 
+// The binary groups at hand, from the read position, whose values the table says how to pass
+// over, checked and passed over in one run: the groups of a kept section are mostly such.
+// Stops before the first that takes the general way (group 0, a handle, a value refused,
+// an escaped code, bytes not at hand), which the caller then reads; gives the number passed.
+int32_t passer_groupes_binaires(dxfReader& lecteur, int32_t maximum) {
+    if (!lecteur.Binaire) return 0;
+    size_t n;
+    const unsigned char* const debut = lecteur.OctetsAuPosition(n);
+    const unsigned char* const fin = debut + n;
+    const size_t largeur = lecteur.CodesSur16Bits ? 2 : 1;
+    const unsigned char* p = debut;
+    int32_t groupes = 0;
+    while (groupes < maximum && static_cast<size_t>(fin - p) >= largeur) {
+        const int32_t code = largeur == 2 ? p[0] | (p[1] << 8) : p[0];
+        if (code == 255 || code > dxfdetail::kDernierCodeType) break;
+        const unsigned char* v = p + largeur;
+        const size_t reste = static_cast<size_t>(fin - v);
+        size_t taille = 0;
+        switch (kPassages.passage[code]) {
+            case Passage::General: goto fini;
+            case Passage::Chaine: {
+                const void* nul = std::memchr(v, 0, reste);
+                if (!nul) goto fini;
+                taille = static_cast<size_t>(static_cast<const unsigned char*>(nul) - v) + 1;
+                break;
+            }
+            case Passage::Donnees:
+                if (reste < 1 || reste < size_t(1) + v[0]) goto fini;
+                taille = size_t(1) + v[0];
+                break;
+            case Passage::Octets1: taille = 1; break;
+            case Passage::Octets2: taille = 2; break;
+            case Passage::Octets4: taille = 4; break;
+            case Passage::Octets8: taille = 8; break;
+            case Passage::Reel:
+                if (reste < 8 || !std::isfinite(dxfdetail::reel_binaire(v))) goto fini;
+                taille = 8;
+                break;
+            case Passage::Entier8: {
+                if (reste < 2) goto fini;
+                const auto e = static_cast<int16_t>(static_cast<uint16_t>(v[0] | (v[1] << 8)));
+                if (e < -128 || e > 127) goto fini;
+                taille = 2;
+                break;
+            }
+        }
+        if (taille > reste) break;
+        p = v + taille;
+        ++groupes;
+    }
+fini:
+    lecteur.Avancer(static_cast<size_t>(p - debut));
+    return groupes;
+}
+
 // Checks the value of a group as lire_valeur reads it, keeping only the text of group 0.
 bool verifier_valeur(dxfReader& lecteur, int32_t code, dxfValeur& valeur) {
     if (lecteur.Binaire) {
@@ -402,6 +457,7 @@ bool dxfUnknownSection::Lire(dxfReader& lecteur) {
     lecteur.CommencerPassage();
     bool ok = false;
     for (;;) {
+        NombreGroupes += passer_groupes_binaires(lecteur, INT32_MAX - NombreGroupes);
         int32_t code;
         dxfValeur valeur;
         // A value that cannot be read fails the section: the rest would be out of step. So

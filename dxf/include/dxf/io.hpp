@@ -153,6 +153,16 @@ public:
         NumeroLigne += static_cast<int64_t>(n);
         return p;
     }
+    // The bytes at hand from the read position (n of them), none while a group code is put
+    // back: to be looked at where they lie. Avancer takes n of them.
+    const unsigned char* OctetsAuPosition(size_t& n) const {
+        n = CodeEstRemis ? 0 : Remplissage - Position;
+        return Tampon + Position;
+    }
+    void Avancer(size_t n) {
+        Position += n;
+        if (Binaire) NumeroLigne += static_cast<int64_t>(n);
+    }
     // Binary: a string passed over up to its NUL, found where it lies when it is at hand.
     bool PasserChaineBinaire() {
         if (Position < Remplissage)
