@@ -20,7 +20,12 @@
 
 // ---------------------------------------------------------------- reader
 
-dxfReader::dxfReader() { Reinitialiser(); }
+dxfReader::dxfReader() {
+    // Room for the usual texts (binary data of a group reads as up to 254 digits), taken
+    // once rather than as they grow.
+    Ligne.reserve(256);
+    Reinitialiser();
+}
 
 dxfReader::~dxfReader() {
     if (FluxPropre) std::fclose(FluxPropre);
@@ -282,11 +287,13 @@ dxfReader::Passage dxfReader::FinirPassage() {
     }
     EnPassage = false;
     if (!DansReserve) {
-        // All in the small buffer: the passage keeps a copy of its bytes.
+        // All in the small buffer: the passage keeps a copy of its bytes, in a storage of
+        // its own (carved from the blocks of the model's objects, as small ones are).
         if (p.Taille == 0) return p;
-        auto copie = std::make_shared<std::string>(
-            reinterpret_cast<const char*>(Tampon + DebutPassage), p.Taille);
-        p.Debut = reinterpret_cast<const unsigned char*>(copie->data());
+        auto copie = std::make_shared<Stockage>(p.Taille);
+        std::memcpy(copie->Octets, Tampon + DebutPassage, p.Taille);
+        copie->Utilise = p.Taille;
+        p.Debut = copie->Octets;
         p.Proprietaire = std::move(copie);
         return p;
     }
@@ -799,12 +806,27 @@ constexpr HexaPaires kHexaPaires;
 }  // namespace
 
 const char* dxfReader::lire_chaine_binaire() {
-    Ligne.clear();
     switch (TypeBinaire) {
-        case dxfTypeBinaire::Chaine:
+        case dxfTypeBinaire::Chaine: {
+            // The usual text, its NUL at hand and nothing in it to put into the caret
+            // notation: taken at once.
+            const unsigned char* debut = Tampon + Position;
+            const unsigned char* fin = Tampon + Remplissage;
+            const unsigned char* q = Position < Remplissage ? premier_a_encoder(debut, fin) : fin;
+            if (q < fin && *q == 0) {
+                const size_t n = static_cast<size_t>(q - debut);
+                Ligne.clear();
+                Ligne.append(reinterpret_cast<const char*>(debut), n);
+                Position += n + 1;
+                NumeroLigne += static_cast<int64_t>(n + 1);
+                break;
+            }
+            Ligne.clear();
             if (!chaine_binaire(&Ligne)) return nullptr;
             break;
+        }
         case dxfTypeBinaire::Octets: {
+            Ligne.clear();
             unsigned char longueur;
             if (!lire_octet(longueur)) return nullptr;
             if (!assurer(longueur)) return nullptr;
@@ -838,6 +860,7 @@ const char* dxfReader::lire_chaine_binaire() {
             break;
         }
         default: {
+            Ligne.clear();
             int64_t entier = 0;
             double reel = 0;
             bool estReel = TypeBinaire == dxfTypeBinaire::Double;

@@ -1,5 +1,7 @@
 #include "dxf/records.hpp"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -97,9 +99,58 @@ dxfRecord* dxfRecord::LireComplet(dxfReader& lecteur) {
     return r;
 }
 
+namespace {
+// The usual binary number, of the width its kind reads and its bytes at hand, taken where it
+// lies as the reader would take it; false, nothing taken, for the reader's general way (a
+// value it refuses included).
+bool nombre_binaire(dxfReader& lecteur, int32_t genre, dxfValeur& valeur) {
+    size_t n;
+    const unsigned char* p = lecteur.OctetsAuPosition(n);
+    const dxfTypeBinaire type = lecteur.TypeCourant();
+    switch (genre) {
+        case dxfTYPE_DOUBLE_RECORD: {
+            if (type != dxfTypeBinaire::Double || n < 8) return false;
+            double d = dxfdetail::reel_binaire(p);
+            if (!std::isfinite(d)) return false;
+            if (d > FLT_MAX) d = FLT_MAX;
+            if (d < -FLT_MAX) d = -FLT_MAX;
+            valeur = dxfValeur::de_reel(static_cast<float>(d));
+            lecteur.Avancer(8);
+            return true;
+        }
+        case dxfTYPE_INT8_RECORD:
+        case dxfTYPE_INT16_RECORD: {
+            if (type != dxfTypeBinaire::Entier16 || n < 2) return false;
+            const auto e = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+            if (genre == dxfTYPE_INT16_RECORD) {
+                valeur = dxfValeur::de_entier16(e);
+            } else {
+                if (e < -128 || e > 127) return false;
+                valeur = dxfValeur::de_entier8(static_cast<int8_t>(e));
+            }
+            lecteur.Avancer(2);
+            return true;
+        }
+        case dxfTYPE_INT32_RECORD: {
+            if (type != dxfTypeBinaire::Entier32 || n < 4) return false;
+            valeur = dxfValeur::de_entier32(
+                static_cast<int32_t>(static_cast<uint32_t>(p[0]) | uint32_t(p[1]) << 8 |
+                                     uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24));
+            lecteur.Avancer(4);
+            return true;
+        }
+        default: return false;
+    }
+}
+}  // namespace
+
 bool dxfRecord::LireDonnee(dxfReader& lecteur, int32_t code, dxfValeur& valeur,
                            bool blancs_groupe_1) {
-    switch (GenreDe(code)) {
+    const int32_t genre = GenreDe(code);
+    if (lecteur.Binaire && genre != dxfTYPE_STRING_RECORD && genre != dxfTYPE_HEX_RECORD &&
+        nombre_binaire(lecteur, genre, valeur))
+        return true;
+    switch (genre) {
         case dxfTYPE_DOUBLE_RECORD:
         case dxfTYPE_FLOAT_RECORD: {
             float f;
@@ -268,20 +319,12 @@ bool dxfRecordHolder::TraiterEnregistrement(int32_t, const dxfValeur&) { return 
 bool dxfRecordHolder::DoitEcrireEnregistrement(int32_t) const { return true; }
 
 bool dxfRecordHolder::Lire(dxfReader& lecteur) {
-    // The records of one object are gathered in a list that serves every object read on
-    // this thread in turn.
-    thread_local std::vector<dxfRecord*> brouillon;
-    std::vector<dxfRecord*> lus;
-    lus.swap(brouillon);
-    struct Rendre {
-        std::vector<dxfRecord*>& lus;
-        ~Rendre() {
-            lus.clear();
-            if (brouillon.capacity() < lus.capacity()) brouillon.swap(lus);
-        }
-    } rendre{lus};
+    // One object at a time: the values read name no reader.
+    dxfList<dxfRecord*>& lus = lecteur.RecordsLus;
+    lus.Vider();
     auto abandonner = [&]() {
         for (dxfRecord* r : lus) delete r;
+        lus.Vider();
         return false;
     };
     for (;;) {
@@ -303,16 +346,17 @@ bool dxfRecordHolder::Lire(dxfReader& lecteur) {
             std::fprintf(stderr, "Could not create record for group code: %d\n", code);
             return abandonner();
         }
-        lus.push_back(r);
+        lus.Ajouter(r);
     }
-    if (!lus.empty()) {
-        int32_t n = static_cast<int32_t>(lus.size());
+    if (!lus.est_vide()) {
+        int32_t n = lus.Nombre();
         dxfRecord** tableau = nouveau_tableau(NombreEnregistrements + n);
         for (int32_t i = 0; i < NombreEnregistrements; ++i) tableau[i] = Enregistrements[i];
         for (int32_t i = 0; i < n; ++i) tableau[NombreEnregistrements + i] = lus[i];
         liberer_tableau(Enregistrements, NombreEnregistrements);
         Enregistrements = tableau;
         NombreEnregistrements += n;
+        lus.Vider();
     }
     return true;
 }

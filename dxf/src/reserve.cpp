@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <new>
 
+#include <pthread.h>
+
 #include "dxf/entities.hpp"
 #include "suite/large_pages.hpp"
 
@@ -38,7 +40,7 @@ void lacher(char* bloc, std::size_t n = 1) noexcept {
 constexpr std::size_t kObjetsParBloc = kBloc / 16;
 
 // Plain data, reached on every object without a check that it was constructed; the thread
-// lets go of its block when it ends (Fin).
+// lets go of its block when it ends (inscrire_fin).
 struct Decoupe {
     char* Bloc = nullptr;  // being carved by this thread
     std::size_t Position = 0;
@@ -47,18 +49,23 @@ struct Decoupe {
 
 constinit thread_local Decoupe decoupe;
 
-struct Fin {
-    bool Inscrite = false;
-    ~Fin() {
-        lacher(decoupe.Bloc, 1 + decoupe.Restants);
-        decoupe = Decoupe{};
-    }
-};
-
-thread_local Fin fin;
+// The thread's end lets go of its last block: through a key of the threads library, made
+// once for the process, rather than an object of the thread's own whose destruction each
+// thread would register with the C++ runtime (a fresh program faults in its pages for it).
+void inscrire_fin() {
+    static const pthread_key_t* const cle = [] {
+        static pthread_key_t k;
+        const auto fin = [](void*) {
+            lacher(decoupe.Bloc, 1 + decoupe.Restants);
+            decoupe = Decoupe{};
+        };
+        return pthread_key_create(&k, fin) == 0 ? &k : nullptr;
+    }();
+    if (cle) pthread_setspecific(*cle, &decoupe);
+}
 
 [[gnu::noinline]] void nouveau_bloc(Decoupe& d) {
-    fin.Inscrite = true;  // the thread's first block: its end lets go of the last one
+    if (!d.Bloc) inscrire_fin();  // the thread's first block
     char* bloc = static_cast<char*>(suite::large_pages_allocate(kBloc));
     new (bloc) Entete{{1 + kObjetsParBloc}};  // the carving thread's own count
     lacher(d.Bloc, 1 + d.Restants);

@@ -200,6 +200,54 @@ TEST(DxfReader, BinaryValuesFollowTheirGroupCodeTypes) {
     EXPECT_EQ(texte4, longue);  // a binary string is read whole
 }
 
+TEST(DxfReader, ABinaryEntityTakesItsNumbersAsItsKindsHoldThem) {
+    // A real beyond single precision is clamped, one that is not finite refused; an 8-bit
+    // kind (written on 16 bits) refuses what it cannot hold; a 32-bit colour keeps its bits.
+    const struct {
+        const char* groupe;
+        bool lu;
+        int32_t code;
+        const char* texte;
+    } cas[] = {
+        {"40 1e39", true, 40, "3.4028235e+38"},
+        {"40 -1e39", true, 40, "-3.4028235e+38"},
+        {"40 inf", false, 0, ""},
+        {"40 nan", false, 0, ""},
+        {"280 -128", true, 280, "-128"},
+        {"280 128", false, 0, ""},
+        {"280 -129", false, 0, ""},
+        {"70 -32768", true, 70, "-32768"},
+        {"90 4294967295", true, 90, "-1"},
+        {"1001 ACAD", true, 1001, "ACAD"},
+    };
+    for (const auto& k : cas) {
+        dxfDrawing dessin;
+        testing::internal::CaptureStderr();
+        const bool lu =
+            Lire(en_binaire(Paires(std::string("0 SECTION\n2 ENTITIES\n0 DIMENSION\n8 C\n") +
+                                   k.groupe + "\n62 3\n0 ENDSEC\n0 EOF\n")),
+                 dessin);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lu, k.lu) << k.groupe;
+        if (!lu || !k.lu) continue;
+        dxfEntity* entite = Entites(dessin)->Entites[0];
+        EXPECT_EQ(entite->Couleur, 3) << k.groupe;  // the group after it is read in step
+        dxfValeur v;
+        ASSERT_TRUE(entite->LireEnregistrement(k.code, v, 0)) << k.groupe;
+        std::string texte;
+        switch (dxfRecord::GenreDe(k.code)) {
+            case dxfTYPE_INT8_RECORD: texte = std::to_string(v.Entier8); break;
+            case dxfTYPE_INT16_RECORD: texte = std::to_string(v.Entier16); break;
+            case dxfTYPE_INT32_RECORD: texte = std::to_string(v.Entier32); break;
+            case dxfTYPE_DOUBLE_RECORD:
+                texte = std::isfinite(v.Reel) ? dxfWriter::texte_reel(v.Reel) : "not finite";
+                break;
+            default: texte = v.Chaine; break;
+        }
+        EXPECT_EQ(texte, k.texte) << k.groupe;
+    }
+}
+
 TEST(DxfReader, LongBinaryDataIsReadAsItsHexDigits) {
     // Chunks of every length up to the longest a group holds, whose bytes take every digit
     // in both halves: each byte gives its two digits, in order, whatever the chunk's length.

@@ -13,6 +13,7 @@
 #include "dxf/containers.hpp"
 
 class dxfDrawing;
+class dxfRecord;
 
 // Value types of group codes in binary DXF.
 enum class dxfTypeBinaire : uint8_t {
@@ -200,6 +201,10 @@ public:
     int64_t NumeroLigne = 0;
     dxfDrawing* Dessin = nullptr;
     int32_t Profondeur = 0;  // current nesting of entity lists
+    // The records of the object being read, gathered from one object to the next in the
+    // memory of the model's objects, which a read has at hand, rather than in the heap's:
+    // a fresh program pays a fault for each page the heap grows by.
+    dxfList<dxfRecord*> RecordsLus{64};
 
 private:
     // Start of an ASCII read: notes the line where its text is.
