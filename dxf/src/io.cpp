@@ -713,7 +713,8 @@ const char* dxfReader::lire_chaine_ascii(bool sauterBlancs) {
 // The first byte in [p, fin) that a binary drawing's text cannot hold as it is: the NUL that
 // ends it, another control character or a caret (the model holds texts in the caret
 // notation of ASCII drawings); fin when there is none.
-static const unsigned char* premier_a_encoder(const unsigned char* p, const unsigned char* fin) {
+[[gnu::always_inline]] static inline const unsigned char* premier_a_encoder(
+    const unsigned char* p, const unsigned char* fin) {
 #if defined(__SSE2__)
     const __m128i controle = _mm_set1_epi8(0x1F), caret = _mm_set1_epi8('^');
     for (; fin - p >= 16; p += 16) {
@@ -873,6 +874,20 @@ const char* dxfReader::lire_chaine_binaire() {
         }
     }
     return Ligne.c_str();
+}
+
+const char* dxfReader::TexteEnPlace(size_t& n) {
+    if (!Binaire || CodeEstRemis || TypeBinaire != dxfTypeBinaire::Chaine || CodeCourant == 0 ||
+        HandleEnAttente || Position >= Remplissage)
+        return nullptr;
+    const unsigned char* debut = Tampon + Position;
+    const unsigned char* fin = Tampon + Remplissage;
+    const unsigned char* q = premier_a_encoder(debut, fin);
+    if (q == fin || *q != 0) return nullptr;
+    n = static_cast<size_t>(q - debut);
+    Position += n + 1;
+    NumeroLigne += static_cast<int64_t>(n + 1);
+    return reinterpret_cast<const char*>(debut);
 }
 
 const char* dxfReader::LireChaine() {

@@ -335,13 +335,23 @@ bool dxfRecordHolder::Lire(dxfReader& lecteur) {
             break;
         }
         dxfValeur valeur;
-        if (!dxfRecord::LireDonnee(lecteur, code, valeur)) {
+        size_t longueur = 0;
+        // A binary text is taken where it lies (nothing is read before it is copied into its
+        // record); any other value, a text read is the reader's last string.
+        const int32_t genre = dxfRecord::GenreDe(code);
+        const char* texte = genre == dxfTYPE_STRING_RECORD || genre == dxfTYPE_HEX_RECORD
+                                ? lecteur.TexteEnPlace(longueur)
+                                : nullptr;
+        if (texte) {
+            valeur = dxfValeur::de_chaine(texte);
+        } else if (dxfRecord::LireDonnee(lecteur, code, valeur)) {
+            longueur = lecteur.DerniereChaine().size();
+        } else {
             std::fprintf(stderr, "Unable to read record data for groupcode: %d\n", code);
             return abandonner();
         }
         if (TraiterEnregistrement(code, valeur)) continue;
-        // A text read is the reader's last string: its length is known.
-        dxfRecord* r = dxfRecord::CreerAvecValeur(code, valeur, lecteur.DerniereChaine().size());
+        dxfRecord* r = dxfRecord::CreerAvecValeur(code, valeur, longueur);
         if (!r) {
             std::fprintf(stderr, "Could not create record for group code: %d\n", code);
             return abandonner();

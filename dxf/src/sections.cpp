@@ -5,6 +5,10 @@
 #include <new>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dxf/drawing.hpp"
 #include "dxf/sections.hpp"
 
@@ -376,6 +380,22 @@ int passer_binaire(dxfReader& lecteur, int32_t code) {
     return 1;
 }
 
+// The NUL that ends a binary string in [p, fin), sixteen bytes at a time (most are a few
+// bytes long: a call to memchr costs more than the search); null when there is none.
+const unsigned char* nul_de(const unsigned char* p, const unsigned char* fin) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; fin - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (const int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))
+            return p + __builtin_ctz(bits);
+    }
+#endif
+    for (; p < fin; ++p)
+        if (!*p) return p;
+    return nullptr;
+}
+
 // The binary groups at hand, from the read position, whose values the table says how to pass
 // over, checked and passed over in one run: the groups of a kept section are mostly such.
 // Stops before the first that takes the general way (group 0, a handle, a value refused,
@@ -397,9 +417,9 @@ int32_t passer_groupes_binaires(dxfReader& lecteur, int32_t maximum) {
         switch (kPassages.passage[code]) {
             case Passage::General: goto fini;
             case Passage::Chaine: {
-                const void* nul = std::memchr(v, 0, reste);
+                const unsigned char* nul = nul_de(v, fin);
                 if (!nul) goto fini;
-                taille = static_cast<size_t>(static_cast<const unsigned char*>(nul) - v) + 1;
+                taille = static_cast<size_t>(nul - v) + 1;
                 break;
             }
             case Passage::Donnees:

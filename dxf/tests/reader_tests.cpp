@@ -200,14 +200,18 @@ TEST(DxfReader, BinaryValuesFollowTheirGroupCodeTypes) {
     EXPECT_EQ(texte4, longue);  // a binary string is read whole
 }
 
-TEST(DxfReader, ABinaryEntityTakesItsNumbersAsItsKindsHoldThem) {
+TEST(DxfReader, ABinaryEntityTakesItsValuesAsItsKindsHoldThem) {
     // A real beyond single precision is clamped, one that is not finite refused; an 8-bit
-    // kind (written on 16 bits) refuses what it cannot hold; a 32-bit colour keeps its bits.
+    // kind (written on 16 bits) refuses what it cannot hold; a 32-bit colour keeps its bits;
+    // a text keeps its carets and control characters in the caret notation, and a handle's
+    // group, a number of a text's kind and a text longer than what is read at once come
+    // whole.
+    const std::string longue(70000, 'y');
     const struct {
-        const char* groupe;
+        std::string groupe;
         bool lu;
         int32_t code;
-        const char* texte;
+        std::string texte;
     } cas[] = {
         {"40 1e39", true, 40, "3.4028235e+38"},
         {"40 -1e39", true, 40, "-3.4028235e+38"},
@@ -219,21 +223,24 @@ TEST(DxfReader, ABinaryEntityTakesItsNumbersAsItsKindsHoldThem) {
         {"70 -32768", true, 70, "-32768"},
         {"90 4294967295", true, 90, "-1"},
         {"1001 ACAD", true, 1001, "ACAD"},
+        {"1 a^b", true, 1, "a^ b"},
+        {"330 1F", true, 330, "1F"},
+        {"1040 2.5", true, 1040, "2.5"},
+        {"1000 " + longue, true, 1000, longue},
     };
     for (const auto& k : cas) {
         dxfDrawing dessin;
         testing::internal::CaptureStderr();
-        const bool lu =
-            Lire(en_binaire(Paires(std::string("0 SECTION\n2 ENTITIES\n0 DIMENSION\n8 C\n") +
-                                   k.groupe + "\n62 3\n0 ENDSEC\n0 EOF\n")),
-                 dessin);
+        const bool lu = Lire(en_binaire(Paires("0 SECTION\n2 ENTITIES\n0 DIMENSION\n8 C\n" +
+                                               k.groupe + "\n62 3\n0 ENDSEC\n0 EOF\n")),
+                             dessin);
         testing::internal::GetCapturedStderr();
-        EXPECT_EQ(lu, k.lu) << k.groupe;
+        EXPECT_EQ(lu, k.lu) << k.groupe.substr(0, 20);
         if (!lu || !k.lu) continue;
         dxfEntity* entite = Entites(dessin)->Entites[0];
-        EXPECT_EQ(entite->Couleur, 3) << k.groupe;  // the group after it is read in step
+        EXPECT_EQ(entite->Couleur, 3) << k.code;  // the group after it is read in step
         dxfValeur v;
-        ASSERT_TRUE(entite->LireEnregistrement(k.code, v, 0)) << k.groupe;
+        ASSERT_TRUE(entite->LireEnregistrement(k.code, v, 0)) << k.code;
         std::string texte;
         switch (dxfRecord::GenreDe(k.code)) {
             case dxfTYPE_INT8_RECORD: texte = std::to_string(v.Entier8); break;
@@ -244,7 +251,7 @@ TEST(DxfReader, ABinaryEntityTakesItsNumbersAsItsKindsHoldThem) {
                 break;
             default: texte = v.Chaine; break;
         }
-        EXPECT_EQ(texte, k.texte) << k.groupe;
+        EXPECT_EQ(texte, k.texte) << k.code;
     }
 }
 

@@ -164,6 +164,11 @@ public:
         Position += n;
         if (Binaire) NumeroLigne += static_cast<int64_t>(n);
     }
+    // Binary: the usual text of the group just read (a string whose NUL is at hand, with
+    // nothing in it to put into the caret notation, neither group 0's nor a handle's) taken
+    // where it lies, its length in n: it lives until the next read, and is not
+    // DerniereChaine. Null, nothing taken, for any other: LireChaine reads it.
+    const char* TexteEnPlace(size_t& n);
     // Binary: a string passed over up to its NUL, found where it lies when it is at hand.
     bool PasserChaineBinaire() {
         if (Position < Remplissage)
