@@ -339,9 +339,10 @@ bool dxfRecordHolder::Lire(dxfReader& lecteur) {
         // A binary text is taken where it lies (nothing is read before it is copied into its
         // record); any other value, a text read is the reader's last string.
         const int32_t genre = dxfRecord::GenreDe(code);
-        const char* texte = genre == dxfTYPE_STRING_RECORD || genre == dxfTYPE_HEX_RECORD
-                                ? lecteur.TexteEnPlace(longueur)
-                                : nullptr;
+        const char* texte =
+            lecteur.Binaire && (genre == dxfTYPE_STRING_RECORD || genre == dxfTYPE_HEX_RECORD)
+                ? lecteur.TexteEnPlace(longueur)
+                : nullptr;
         if (texte) {
             valeur = dxfValeur::de_chaine(texte);
         } else if (dxfRecord::LireDonnee(lecteur, code, valeur)) {
