@@ -205,7 +205,6 @@ char* copier_texte(const char* texte, size_t n) {
 
 dxfStringRecord::dxfStringRecord(const dxfStringRecord& autre)
     : dxfRecord(autre), Longueur(autre.Longueur) {
-    Simple = !autre.Valeur;
     if (autre.Valeur) Valeur = copier_texte(autre.Valeur, Longueur);
 }
 
@@ -219,13 +218,11 @@ void dxfStringRecord::FixerValeur(const dxfValeur& valeur) {
     EnLigne = false;
     Valeur = nullptr;
     Longueur = 0;
-    Simple = true;
     if (valeur.Chaine) {
         const size_t n = std::strlen(valeur.Chaine);
         if (n >= UINT32_MAX) throw std::bad_alloc();
         Valeur = copier_texte(valeur.Chaine, n);
         Longueur = static_cast<uint32_t>(n);
-        Simple = false;  // its text to give back
     }
     if (ancien) dxfdetail::reserve_liberer(ancien, ancienne + 1);
 }
@@ -294,15 +291,7 @@ dxfRecordHolder::dxfRecordHolder(const dxfRecordHolder& autre) : dxfBase(autre) 
 dxfRecordHolder::~dxfRecordHolder() { vider_enregistrements(); }
 
 void dxfRecordHolder::vider_enregistrements() {
-    for (int32_t i = 0; i < NombreEnregistrements; ++i) {
-        dxfRecord* r = Enregistrements[i];
-        // Most records have nothing to give back but their memory: given back at once,
-        // without the call of a destructor that would do nothing.
-        if (r->Simple)
-            dxfdetail::reserve_liberer(r, sizeof(dxfRecord));
-        else
-            delete r;
-    }
+    for (int32_t i = 0; i < NombreEnregistrements; ++i) delete Enregistrements[i];
     liberer_tableau(Enregistrements, NombreEnregistrements);
     Enregistrements = nullptr;
     NombreEnregistrements = 0;

@@ -167,17 +167,11 @@ public:
                            bool blancs_groupe_1 = true);
 
     int32_t CodeGroupe;
-
-protected:
-    friend class dxfRecordHolder;
-    // Nothing of its own to give back but its memory (its kind's destructor does nothing):
-    // set by the library's own kinds, so that a holder gives many back at once.
-    bool Simple = false;
 };
 
 class dxfStringRecord : public dxfRecord {
 public:
-    explicit dxfStringRecord(int32_t code) : dxfRecord(code) { Simple = true; }
+    explicit dxfStringRecord(int32_t code) : dxfRecord(code) {}
     dxfStringRecord(const dxfStringRecord& autre);
     dxfStringRecord& operator=(const dxfStringRecord&) = delete;
     ~dxfStringRecord() override;
@@ -215,7 +209,7 @@ public:
 
 class dxfFloatRecord : public dxfRecord {
 public:
-    explicit dxfFloatRecord(int32_t code) : dxfRecord(code) { Simple = true; }
+    explicit dxfFloatRecord(int32_t code) : dxfRecord(code) {}
     int32_t Type() const override { return dxfTYPE_FLOAT_RECORD; }
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_FLOAT_RECORD || id == dxfTYPE_BASE;
@@ -230,7 +224,7 @@ public:
 
 class dxfDoubleRecord : public dxfRecord {
 public:
-    explicit dxfDoubleRecord(int32_t code) : dxfRecord(code) { Simple = true; }
+    explicit dxfDoubleRecord(int32_t code) : dxfRecord(code) {}
     int32_t Type() const override { return dxfTYPE_DOUBLE_RECORD; }
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_DOUBLE_RECORD || id == dxfTYPE_BASE;
@@ -245,7 +239,7 @@ public:
 
 class dxfInt8Record : public dxfRecord {
 public:
-    explicit dxfInt8Record(int32_t code) : dxfRecord(code) { Simple = true; }
+    explicit dxfInt8Record(int32_t code) : dxfRecord(code) {}
     int32_t Type() const override { return dxfTYPE_INT8_RECORD; }
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_INT8_RECORD || id == dxfTYPE_BASE;
@@ -260,7 +254,7 @@ public:
 
 class dxfInt16Record : public dxfRecord {
 public:
-    explicit dxfInt16Record(int32_t code) : dxfRecord(code) { Simple = true; }
+    explicit dxfInt16Record(int32_t code) : dxfRecord(code) {}
     int32_t Type() const override { return dxfTYPE_INT16_RECORD; }
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_INT16_RECORD || id == dxfTYPE_BASE;
@@ -275,7 +269,7 @@ public:
 
 class dxfInt32Record : public dxfRecord {
 public:
-    explicit dxfInt32Record(int32_t code) : dxfRecord(code) { Simple = true; }
+    explicit dxfInt32Record(int32_t code) : dxfRecord(code) {}
     int32_t Type() const override { return dxfTYPE_INT32_RECORD; }
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_INT32_RECORD || id == dxfTYPE_BASE;
