@@ -46,6 +46,10 @@ dxfRecord* dxfRecord::CreerAvecValeur(int32_t code, const dxfValeur& valeur) {
     return CreerAvecValeur(code, valeur, texte && valeur.Chaine ? std::strlen(valeur.Chaine) : 0);
 }
 
+// A numeric record takes the 16 bytes its block gives the smallest object: a drawing holds
+// many, and a few bytes more each would double what they take.
+static_assert(sizeof(dxfDoubleRecord) <= 16 && sizeof(dxfInt32Record) <= 16);
+
 // Each kind built with its value at once: a drawing's read makes one for most of its groups.
 dxfRecord* dxfRecord::CreerAvecValeur(int32_t code, const dxfValeur& valeur, size_t n) {
     const int32_t genre = GenreDe(code);
