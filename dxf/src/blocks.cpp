@@ -93,7 +93,9 @@ bool dxfBlock::Lire(dxfReader& lecteur) {
         Nom = commun;
         NomPossede = false;
     }
-    Entites.Reallouer(1024);
+    // Most blocks hold a few entities: their list starts small and doubles, so that the
+    // room set aside for a long one does not stay behind in the model's memory once fitted.
+    Entites.Reallouer(8);
     bool ok = dxfEntity::LireEntites(lecteur, Entites, "ENDBLK");
     if (ok) {
         dxfEntity* fin = dxfEntity::Creer("ENDBLK");

@@ -20,7 +20,12 @@
 
 // ---------------------------------------------------------------- reader
 
-dxfReader::dxfReader() { Reinitialiser(); }
+dxfReader::dxfReader() {
+    // Room for the usual texts (binary data of a group reads as up to 254 digits), taken
+    // once rather than as they grow.
+    Ligne.reserve(256);
+    Reinitialiser();
+}
 
 dxfReader::~dxfReader() {
     if (FluxPropre) std::fclose(FluxPropre);
@@ -118,6 +123,14 @@ struct dxfReader::Stockage {
             EnBloc = true;
             return;
         }
+        // A larger one still takes what is left of that block when it fits there: the
+        // huge page is cleared once for both.
+        if (void* reste = dxfdetail::reserve_allouer_reste(n)) {
+            Octets = static_cast<unsigned char*>(reste);
+            Capacite = n;
+            EnReste = true;
+            return;
+        }
         n = (n + kGrandePage - 1) / kGrandePage * kGrandePage;
         if (n == 0 || n + kGrandePage < n) throw std::bad_alloc();
         void* p = ::mmap(nullptr, n + kGrandePage, PROT_READ | PROT_WRITE,
@@ -137,12 +150,15 @@ struct dxfReader::Stockage {
     ~Stockage() {
         if (EnBloc)
             dxfdetail::reserve_liberer(Octets, Capacite);
+        else if (EnReste)
+            dxfdetail::reserve_liberer_reste(Octets);
         else
             ::munmap(Octets, Capacite);
     }
     unsigned char* Octets = nullptr;
     size_t Capacite = 0;
     bool EnBloc = false;
+    bool EnReste = false;
     size_t Utilise = 0;  // by the sections kept so far
 };
 
@@ -271,11 +287,13 @@ dxfReader::Passage dxfReader::FinirPassage() {
     }
     EnPassage = false;
     if (!DansReserve) {
-        // All in the small buffer: the passage keeps a copy of its bytes.
+        // All in the small buffer: the passage keeps a copy of its bytes, in a storage of
+        // its own (carved from the blocks of the model's objects, as small ones are).
         if (p.Taille == 0) return p;
-        auto copie = std::make_shared<std::string>(
-            reinterpret_cast<const char*>(Tampon + DebutPassage), p.Taille);
-        p.Debut = reinterpret_cast<const unsigned char*>(copie->data());
+        auto copie = std::make_shared<Stockage>(p.Taille);
+        std::memcpy(copie->Octets, Tampon + DebutPassage, p.Taille);
+        copie->Utilise = p.Taille;
+        p.Debut = copie->Octets;
         p.Proprietaire = std::move(copie);
         return p;
     }
@@ -695,7 +713,8 @@ const char* dxfReader::lire_chaine_ascii(bool sauterBlancs) {
 // The first byte in [p, fin) that a binary drawing's text cannot hold as it is: the NUL that
 // ends it, another control character or a caret (the model holds texts in the caret
 // notation of ASCII drawings); fin when there is none.
-static const unsigned char* premier_a_encoder(const unsigned char* p, const unsigned char* fin) {
+[[gnu::always_inline]] static inline const unsigned char* premier_a_encoder(
+    const unsigned char* p, const unsigned char* fin) {
 #if defined(__SSE2__)
     const __m128i controle = _mm_set1_epi8(0x1F), caret = _mm_set1_epi8('^');
     for (; fin - p >= 16; p += 16) {
@@ -788,12 +807,27 @@ constexpr HexaPaires kHexaPaires;
 }  // namespace
 
 const char* dxfReader::lire_chaine_binaire() {
-    Ligne.clear();
     switch (TypeBinaire) {
-        case dxfTypeBinaire::Chaine:
+        case dxfTypeBinaire::Chaine: {
+            // The usual text, its NUL at hand and nothing in it to put into the caret
+            // notation: taken at once.
+            const unsigned char* debut = Tampon + Position;
+            const unsigned char* fin = Tampon + Remplissage;
+            const unsigned char* q = Position < Remplissage ? premier_a_encoder(debut, fin) : fin;
+            if (q < fin && *q == 0) {
+                const size_t n = static_cast<size_t>(q - debut);
+                Ligne.clear();
+                Ligne.append(reinterpret_cast<const char*>(debut), n);
+                Position += n + 1;
+                NumeroLigne += static_cast<int64_t>(n + 1);
+                break;
+            }
+            Ligne.clear();
             if (!chaine_binaire(&Ligne)) return nullptr;
             break;
+        }
         case dxfTypeBinaire::Octets: {
+            Ligne.clear();
             unsigned char longueur;
             if (!lire_octet(longueur)) return nullptr;
             if (!assurer(longueur)) return nullptr;
@@ -802,13 +836,32 @@ const char* dxfReader::lire_chaine_binaire() {
             // proxy graphics) runs to many kilobytes.
             char* d = Ligne.data();
             const unsigned char* o = Tampon + Position;
-            for (size_t i = 0; i < longueur; ++i)
-                std::memcpy(d + 2 * i, kHexaPaires.paire[o[i]], 2);
+            size_t i = 0;
+#if defined(__SSE2__)
+            // Sixteen bytes at a time: each nibble becomes '0' + n, and 7 more past 9.
+            const __m128i quinze = _mm_set1_epi8(0x0F), neuf = _mm_set1_epi8(9),
+                          zero = _mm_set1_epi8('0'), sept = _mm_set1_epi8(7);
+            auto chiffres = [&](__m128i n) {
+                return _mm_add_epi8(_mm_add_epi8(n, zero),
+                                    _mm_and_si128(_mm_cmpgt_epi8(n, neuf), sept));
+            };
+            for (; i + 16 <= longueur; i += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(o + i));
+                const __m128i hauts = _mm_and_si128(_mm_srli_epi16(v, 4), quinze);
+                const __m128i bas = _mm_and_si128(v, quinze);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i),
+                                 chiffres(_mm_unpacklo_epi8(hauts, bas)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i + 16),
+                                 chiffres(_mm_unpackhi_epi8(hauts, bas)));
+            }
+#endif
+            for (; i < longueur; ++i) std::memcpy(d + 2 * i, kHexaPaires.paire[o[i]], 2);
             Position += longueur;
             NumeroLigne += longueur;
             break;
         }
         default: {
+            Ligne.clear();
             int64_t entier = 0;
             double reel = 0;
             bool estReel = TypeBinaire == dxfTypeBinaire::Double;
@@ -821,6 +874,20 @@ const char* dxfReader::lire_chaine_binaire() {
         }
     }
     return Ligne.c_str();
+}
+
+const char* dxfReader::TexteEnPlace(size_t& n) {
+    if (!Binaire || CodeEstRemis || TypeBinaire != dxfTypeBinaire::Chaine || CodeCourant == 0 ||
+        HandleEnAttente || Position >= Remplissage)
+        return nullptr;
+    const unsigned char* debut = Tampon + Position;
+    const unsigned char* fin = Tampon + Remplissage;
+    const unsigned char* q = premier_a_encoder(debut, fin);
+    if (q == fin || *q != 0) return nullptr;
+    n = static_cast<size_t>(q - debut);
+    Position += n + 1;
+    NumeroLigne += static_cast<int64_t>(n + 1);
+    return reinterpret_cast<const char*>(debut);
 }
 
 const char* dxfReader::LireChaine() {
@@ -910,7 +977,20 @@ bool dxfReader::lire_binaire_numerique(int64_t* entier, double* reel) {
 
 bool dxfReader::LireEntier(int64_t& valeur, int64_t min, int64_t max) {
     if (Binaire) {
-        if (!lire_binaire_numerique(&valeur, nullptr)) return false;
+        // The usual 16- or 32-bit integer, its bytes at hand: taken where it lies.
+        const unsigned char* p = Tampon + Position;
+        if (TypeBinaire == dxfTypeBinaire::Entier16 && Remplissage - Position >= 2) {
+            valeur = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+            Position += 2;
+            NumeroLigne += 2;
+        } else if (TypeBinaire == dxfTypeBinaire::Entier32 && Remplissage - Position >= 4) {
+            valeur = static_cast<int32_t>(static_cast<uint32_t>(p[0]) | uint32_t(p[1]) << 8 |
+                                          uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+            Position += 4;
+            NumeroLigne += 4;
+        } else if (!lire_binaire_numerique(&valeur, nullptr)) {
+            return false;
+        }
     } else {
         debut_lecture();
         if (!lire_entier_ascii(valeur)) return false;
@@ -982,13 +1062,7 @@ bool dxfReader::SauterChaine() {
     if (Binaire) {
         switch (TypeBinaire) {
             case dxfTypeBinaire::Chaine: return chaine_binaire(nullptr);
-            case dxfTypeBinaire::Octets: {
-                unsigned char longueur;
-                if (!lire_octet(longueur) || !assurer(longueur)) return false;
-                Position += longueur;
-                NumeroLigne += longueur;
-                return true;
-            }
+            case dxfTypeBinaire::Octets: return PasserOctetsBinaires();
             default: return lire_chaine_binaire() != nullptr;
         }
     }
@@ -1000,6 +1074,14 @@ bool dxfReader::SauterChaine() {
 }
 
 bool dxfReader::LireDouble(float& valeur) { return lire_reel_flottant(valeur); }
+
+bool dxfReader::PasserOctetsBinaires() {
+    unsigned char longueur;
+    if (!lire_octet(longueur) || !assurer(longueur)) return false;
+    Position += longueur;
+    NumeroLigne += longueur;
+    return true;
+}
 
 // ---------------------------------------------------------------- writer
 

@@ -1,5 +1,7 @@
 #include "dxf/records.hpp"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -40,19 +42,53 @@ dxfRecord* avec_texte_en_ligne(int32_t code, const char* texte, size_t n) {
 
 dxfRecord* dxfRecord::CreerAvecValeur(int32_t code, const dxfValeur& valeur) {
     const int32_t genre = GenreDe(code);
-    if ((genre == dxfTYPE_STRING_RECORD || genre == dxfTYPE_HEX_RECORD) && valeur.Chaine) {
-        const size_t n = std::strlen(valeur.Chaine);
-        if (n <= kTexteEnLigneMax) {
-            dxfRecord* r = genre == dxfTYPE_HEX_RECORD
-                               ? avec_texte_en_ligne<dxfHexRecord>(code, valeur.Chaine, n)
-                               : avec_texte_en_ligne<dxfStringRecord>(code, valeur.Chaine, n);
-            auto* s = static_cast<dxfStringRecord*>(r);
-            static_assert(sizeof(dxfHexRecord) == sizeof(dxfStringRecord));
-            s->Valeur = reinterpret_cast<char*>(s) + sizeof(dxfStringRecord);
-            s->Longueur = static_cast<uint32_t>(n);
-            s->EnLigne = true;
+    const bool texte = genre == dxfTYPE_STRING_RECORD || genre == dxfTYPE_HEX_RECORD;
+    return CreerAvecValeur(code, valeur, texte && valeur.Chaine ? std::strlen(valeur.Chaine) : 0);
+}
+
+// A numeric record takes the 16 bytes its block gives the smallest object: a drawing holds
+// many, and a few bytes more each would double what they take.
+static_assert(sizeof(dxfDoubleRecord) <= 16 && sizeof(dxfInt32Record) <= 16);
+
+// Each kind built with its value at once: a drawing's read makes one for most of its groups.
+dxfRecord* dxfRecord::CreerAvecValeur(int32_t code, const dxfValeur& valeur, size_t n) {
+    const int32_t genre = GenreDe(code);
+    switch (genre) {
+        case dxfTYPE_DOUBLE_RECORD: {
+            auto* r = new dxfDoubleRecord(code);
+            r->Valeur = valeur.Reel;
             return r;
         }
+        case dxfTYPE_INT8_RECORD: {
+            auto* r = new dxfInt8Record(code);
+            r->Valeur = valeur.Entier8;
+            return r;
+        }
+        case dxfTYPE_INT16_RECORD: {
+            auto* r = new dxfInt16Record(code);
+            r->Valeur = valeur.Entier16;
+            return r;
+        }
+        case dxfTYPE_INT32_RECORD: {
+            auto* r = new dxfInt32Record(code);
+            r->Valeur = valeur.Entier32;
+            return r;
+        }
+        case dxfTYPE_STRING_RECORD:
+        case dxfTYPE_HEX_RECORD:
+            if (valeur.Chaine && n <= kTexteEnLigneMax) {
+                dxfRecord* r = genre == dxfTYPE_HEX_RECORD
+                                   ? avec_texte_en_ligne<dxfHexRecord>(code, valeur.Chaine, n)
+                                   : avec_texte_en_ligne<dxfStringRecord>(code, valeur.Chaine, n);
+                auto* s = static_cast<dxfStringRecord*>(r);
+                static_assert(sizeof(dxfHexRecord) == sizeof(dxfStringRecord));
+                s->Valeur = reinterpret_cast<char*>(s) + sizeof(dxfStringRecord);
+                s->Longueur = static_cast<uint32_t>(n);
+                s->EnLigne = true;
+                return r;
+            }
+            break;
+        default: break;
     }
     dxfRecord* r = Creer(code);
     if (r) r->FixerValeur(valeur);
@@ -67,9 +103,58 @@ dxfRecord* dxfRecord::LireComplet(dxfReader& lecteur) {
     return r;
 }
 
+namespace {
+// The usual binary number, of the width its kind reads and its bytes at hand, taken where it
+// lies as the reader would take it; false, nothing taken, for the reader's general way (a
+// value it refuses included).
+bool nombre_binaire(dxfReader& lecteur, int32_t genre, dxfValeur& valeur) {
+    size_t n;
+    const unsigned char* p = lecteur.OctetsAuPosition(n);
+    const dxfTypeBinaire type = lecteur.TypeCourant();
+    switch (genre) {
+        case dxfTYPE_DOUBLE_RECORD: {
+            if (type != dxfTypeBinaire::Double || n < 8) return false;
+            double d = dxfdetail::reel_binaire(p);
+            if (!std::isfinite(d)) return false;
+            if (d > FLT_MAX) d = FLT_MAX;
+            if (d < -FLT_MAX) d = -FLT_MAX;
+            valeur = dxfValeur::de_reel(static_cast<float>(d));
+            lecteur.Avancer(8);
+            return true;
+        }
+        case dxfTYPE_INT8_RECORD:
+        case dxfTYPE_INT16_RECORD: {
+            if (type != dxfTypeBinaire::Entier16 || n < 2) return false;
+            const auto e = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+            if (genre == dxfTYPE_INT16_RECORD) {
+                valeur = dxfValeur::de_entier16(e);
+            } else {
+                if (e < -128 || e > 127) return false;
+                valeur = dxfValeur::de_entier8(static_cast<int8_t>(e));
+            }
+            lecteur.Avancer(2);
+            return true;
+        }
+        case dxfTYPE_INT32_RECORD: {
+            if (type != dxfTypeBinaire::Entier32 || n < 4) return false;
+            valeur = dxfValeur::de_entier32(
+                static_cast<int32_t>(static_cast<uint32_t>(p[0]) | uint32_t(p[1]) << 8 |
+                                     uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24));
+            lecteur.Avancer(4);
+            return true;
+        }
+        default: return false;
+    }
+}
+}  // namespace
+
 bool dxfRecord::LireDonnee(dxfReader& lecteur, int32_t code, dxfValeur& valeur,
                            bool blancs_groupe_1) {
-    switch (GenreDe(code)) {
+    const int32_t genre = GenreDe(code);
+    if (lecteur.Binaire && genre != dxfTYPE_STRING_RECORD && genre != dxfTYPE_HEX_RECORD &&
+        nombre_binaire(lecteur, genre, valeur))
+        return true;
+    switch (genre) {
         case dxfTYPE_DOUBLE_RECORD:
         case dxfTYPE_FLOAT_RECORD: {
             float f;
@@ -238,20 +323,12 @@ bool dxfRecordHolder::TraiterEnregistrement(int32_t, const dxfValeur&) { return 
 bool dxfRecordHolder::DoitEcrireEnregistrement(int32_t) const { return true; }
 
 bool dxfRecordHolder::Lire(dxfReader& lecteur) {
-    // The records of one object are gathered in a list that serves every object read on
-    // this thread in turn.
-    thread_local std::vector<dxfRecord*> brouillon;
-    std::vector<dxfRecord*> lus;
-    lus.swap(brouillon);
-    struct Rendre {
-        std::vector<dxfRecord*>& lus;
-        ~Rendre() {
-            lus.clear();
-            if (brouillon.capacity() < lus.capacity()) brouillon.swap(lus);
-        }
-    } rendre{lus};
+    // One object at a time: the values read name no reader.
+    dxfList<dxfRecord*>& lus = lecteur.RecordsLus;
+    lus.Vider();
     auto abandonner = [&]() {
         for (dxfRecord* r : lus) delete r;
+        lus.Vider();
         return false;
     };
     for (;;) {
@@ -262,26 +339,39 @@ bool dxfRecordHolder::Lire(dxfReader& lecteur) {
             break;
         }
         dxfValeur valeur;
-        if (!dxfRecord::LireDonnee(lecteur, code, valeur)) {
+        size_t longueur = 0;
+        // A binary text is taken where it lies (nothing is read before it is copied into its
+        // record); any other value, a text read is the reader's last string.
+        const int32_t genre = dxfRecord::GenreDe(code);
+        const char* texte =
+            lecteur.Binaire && (genre == dxfTYPE_STRING_RECORD || genre == dxfTYPE_HEX_RECORD)
+                ? lecteur.TexteEnPlace(longueur)
+                : nullptr;
+        if (texte) {
+            valeur = dxfValeur::de_chaine(texte);
+        } else if (dxfRecord::LireDonnee(lecteur, code, valeur)) {
+            longueur = lecteur.DerniereChaine().size();
+        } else {
             std::fprintf(stderr, "Unable to read record data for groupcode: %d\n", code);
             return abandonner();
         }
         if (TraiterEnregistrement(code, valeur)) continue;
-        dxfRecord* r = dxfRecord::CreerAvecValeur(code, valeur);
+        dxfRecord* r = dxfRecord::CreerAvecValeur(code, valeur, longueur);
         if (!r) {
             std::fprintf(stderr, "Could not create record for group code: %d\n", code);
             return abandonner();
         }
-        lus.push_back(r);
+        lus.Ajouter(r);
     }
-    if (!lus.empty()) {
-        int32_t n = static_cast<int32_t>(lus.size());
+    if (!lus.est_vide()) {
+        int32_t n = lus.Nombre();
         dxfRecord** tableau = nouveau_tableau(NombreEnregistrements + n);
         for (int32_t i = 0; i < NombreEnregistrements; ++i) tableau[i] = Enregistrements[i];
         for (int32_t i = 0; i < n; ++i) tableau[NombreEnregistrements + i] = lus[i];
         liberer_tableau(Enregistrements, NombreEnregistrements);
         Enregistrements = tableau;
         NombreEnregistrements += n;
+        lus.Vider();
     }
     return true;
 }

@@ -5,6 +5,10 @@
 #include <new>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dxf/drawing.hpp"
 #include "dxf/sections.hpp"
 
@@ -301,7 +305,17 @@ bool lire_valeur(dxfReader& lecteur, int32_t code, dxfValeur& valeur) {
 // (written on 16 bits) within its range; a number that a text's kind reads as text can
 // be anything. Group 0, whose text names what follows, a handle, which the drawing notes,
 // and what the table does not say take the general way.
-enum class Passage : uint8_t { General, Octets1, Octets2, Octets4, Octets8, Reel, Entier8, Chaine };
+enum class Passage : uint8_t {
+    General,
+    Octets1,
+    Octets2,
+    Octets4,
+    Octets8,
+    Reel,
+    Entier8,
+    Chaine,
+    Donnees
+};
 
 constexpr Passage passage_de(int32_t code) {
     if (code == 0 || code == 5) return Passage::General;
@@ -322,7 +336,7 @@ constexpr Passage passage_de(int32_t code) {
                 case T::Entier32: return Passage::Octets4;
                 case T::Entier64:
                 case T::Double: return Passage::Octets8;
-                case T::Octets: return Passage::General;
+                case T::Octets: return Passage::Donnees;
             }
             return Passage::General;
         default: return Passage::General;
@@ -346,6 +360,7 @@ int passer_binaire(dxfReader& lecteur, int32_t code) {
     switch (passage) {
         case Passage::General: return -1;
         case Passage::Chaine: return lecteur.PasserChaineBinaire() ? 1 : 0;
+        case Passage::Donnees: return lecteur.PasserOctetsBinaires() ? 1 : 0;
         case Passage::Octets1: n = 1; break;
         case Passage::Octets2:
         case Passage::Entier8: n = 2; break;
@@ -363,6 +378,77 @@ int passer_binaire(dxfReader& lecteur, int32_t code) {
         return v >= -128 && v <= 127 ? 1 : 0;
     }
     return 1;
+}
+
+// The NUL that ends a binary string in [p, fin), sixteen bytes at a time (most are a few
+// bytes long: a call to memchr costs more than the search); null when there is none.
+const unsigned char* nul_de(const unsigned char* p, const unsigned char* fin) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; fin - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (const int bits = _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))
+            return p + __builtin_ctz(bits);
+    }
+#endif
+    for (; p < fin; ++p)
+        if (!*p) return p;
+    return nullptr;
+}
+
+// The binary groups at hand, from the read position, whose values the table says how to pass
+// over, checked and passed over in one run: the groups of a kept section are mostly such.
+// Stops before the first that takes the general way (group 0, a handle, a value refused,
+// an escaped code, bytes not at hand), which the caller then reads; gives the number passed.
+int32_t passer_groupes_binaires(dxfReader& lecteur, int32_t maximum) {
+    if (!lecteur.Binaire) return 0;
+    size_t n;
+    const unsigned char* const debut = lecteur.OctetsAuPosition(n);
+    const unsigned char* const fin = debut + n;
+    const size_t largeur = lecteur.CodesSur16Bits ? 2 : 1;
+    const unsigned char* p = debut;
+    int32_t groupes = 0;
+    while (groupes < maximum && static_cast<size_t>(fin - p) >= largeur) {
+        const int32_t code = largeur == 2 ? p[0] | (p[1] << 8) : p[0];
+        if (code == 255 || code > dxfdetail::kDernierCodeType) break;
+        const unsigned char* v = p + largeur;
+        const size_t reste = static_cast<size_t>(fin - v);
+        size_t taille = 0;
+        switch (kPassages.passage[code]) {
+            case Passage::General: goto fini;
+            case Passage::Chaine: {
+                const unsigned char* nul = nul_de(v, fin);
+                if (!nul) goto fini;
+                taille = static_cast<size_t>(nul - v) + 1;
+                break;
+            }
+            case Passage::Donnees:
+                if (reste < 1 || reste < size_t(1) + v[0]) goto fini;
+                taille = size_t(1) + v[0];
+                break;
+            case Passage::Octets1: taille = 1; break;
+            case Passage::Octets2: taille = 2; break;
+            case Passage::Octets4: taille = 4; break;
+            case Passage::Octets8: taille = 8; break;
+            case Passage::Reel:
+                if (reste < 8 || !std::isfinite(dxfdetail::reel_binaire(v))) goto fini;
+                taille = 8;
+                break;
+            case Passage::Entier8: {
+                if (reste < 2) goto fini;
+                const auto e = static_cast<int16_t>(static_cast<uint16_t>(v[0] | (v[1] << 8)));
+                if (e < -128 || e > 127) goto fini;
+                taille = 2;
+                break;
+            }
+        }
+        if (taille > reste) break;
+        p = v + taille;
+        ++groupes;
+    }
+fini:
+    lecteur.Avancer(static_cast<size_t>(p - debut));
+    return groupes;
 }
 
 // Checks the value of a group as lire_valeur reads it, keeping only the text of group 0.
@@ -391,6 +477,7 @@ bool dxfUnknownSection::Lire(dxfReader& lecteur) {
     lecteur.CommencerPassage();
     bool ok = false;
     for (;;) {
+        NombreGroupes += passer_groupes_binaires(lecteur, INT32_MAX - NombreGroupes);
         int32_t code;
         dxfValeur valeur;
         // A value that cannot be read fails the section: the rest would be out of step. So

@@ -4,6 +4,13 @@
 
 #include "dxf/drawing.hpp"
 #include "dxf/sections.hpp"
+#include "reserve.hpp"
+
+void* dxfTableEntry::operator new(std::size_t taille) { return dxfdetail::reserve_allouer(taille); }
+
+void dxfTableEntry::operator delete(void* p, std::size_t taille) noexcept {
+    dxfdetail::reserve_liberer(p, taille);
+}
 
 bool dxfTableEntry::EcrireCommun(dxfWriter& e) const {
     return e.EcrireCodeGroupe(0) && e.EcrireChaine(NomTable()) && dxfRecordHolder::Ecrire(e);

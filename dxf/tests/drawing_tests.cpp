@@ -91,15 +91,24 @@ TEST(DxfDrawing, ARefusedDrawingSaysWhereAndWhy) {
 
 // A binary section kept as read checks its values as the model's records would read them:
 // a real must be finite, an 8-bit integer (written on 16 bits) within its range; the
-// numbers of a text's groups, the texts and the binary data are anything.
+// numbers of a text's groups, the texts and the binary data are anything; a value refused,
+// or a handle, after a run of values that pass is found all the same.
 TEST(DxfDrawing, ABinarySectionKeptAsReadChecksItsValues) {
     const struct {
         const char* groupes;
         bool lu;
     } cas[] = {
-        {"280 127\n280 -128\n", true}, {"280 128\n", false},      {"280 -129\n", false},
-        {"40 1e308\n10 -2.5\n", true}, {"40 inf\n", false},       {"10 nan\n", false},
-        {"70 -32768\n90 -5\n", true},  {"160 12\n290 1\n", true}, {"1 a^b\n310 00FF\n", true},
+        {"280 127\n280 -128\n", true},
+        {"280 128\n", false},
+        {"280 -129\n", false},
+        {"40 1e308\n10 -2.5\n", true},
+        {"40 inf\n", false},
+        {"10 nan\n", false},
+        {"70 -32768\n90 -5\n", true},
+        {"160 12\n290 1\n", true},
+        {"1 a^b\n310 00FF\n", true},
+        {"280 1\n40 1\n1 x\n310 00\n90 7\n40 inf\n", false},
+        {"280 1\n1 x\n5 1F\n280 3\n1004 AB\n", true},
     };
     for (const auto& k : cas) {
         const std::string binaire = en_binaire(Paires(

@@ -200,6 +200,84 @@ TEST(DxfReader, BinaryValuesFollowTheirGroupCodeTypes) {
     EXPECT_EQ(texte4, longue);  // a binary string is read whole
 }
 
+TEST(DxfReader, ABinaryEntityTakesItsValuesAsItsKindsHoldThem) {
+    // A real beyond single precision is clamped, one that is not finite refused; an 8-bit
+    // kind (written on 16 bits) refuses what it cannot hold; a 32-bit colour keeps its bits;
+    // a text keeps its carets and control characters in the caret notation, and a handle's
+    // group, a number of a text's kind and a text longer than what is read at once come
+    // whole.
+    const std::string longue(70000, 'y');
+    const struct {
+        std::string groupe;
+        bool lu;
+        int32_t code;
+        std::string texte;
+    } cas[] = {
+        {"40 1e39", true, 40, "3.4028235e+38"},
+        {"40 -1e39", true, 40, "-3.4028235e+38"},
+        {"40 inf", false, 0, ""},
+        {"40 nan", false, 0, ""},
+        {"280 -128", true, 280, "-128"},
+        {"280 128", false, 0, ""},
+        {"280 -129", false, 0, ""},
+        {"70 -32768", true, 70, "-32768"},
+        {"90 4294967295", true, 90, "-1"},
+        {"1001 ACAD", true, 1001, "ACAD"},
+        {"1 a^b", true, 1, "a^ b"},
+        {"330 1F", true, 330, "1F"},
+        {"1040 2.5", true, 1040, "2.5"},
+        {"1000 " + longue, true, 1000, longue},
+    };
+    for (const auto& k : cas) {
+        dxfDrawing dessin;
+        testing::internal::CaptureStderr();
+        const bool lu = Lire(en_binaire(Paires("0 SECTION\n2 ENTITIES\n0 DIMENSION\n8 C\n" +
+                                               k.groupe + "\n62 3\n0 ENDSEC\n0 EOF\n")),
+                             dessin);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lu, k.lu) << k.groupe.substr(0, 20);
+        if (!lu || !k.lu) continue;
+        dxfEntity* entite = Entites(dessin)->Entites[0];
+        EXPECT_EQ(entite->Couleur, 3) << k.code;  // the group after it is read in step
+        dxfValeur v;
+        ASSERT_TRUE(entite->LireEnregistrement(k.code, v, 0)) << k.code;
+        std::string texte;
+        switch (dxfRecord::GenreDe(k.code)) {
+            case dxfTYPE_INT8_RECORD: texte = std::to_string(v.Entier8); break;
+            case dxfTYPE_INT16_RECORD: texte = std::to_string(v.Entier16); break;
+            case dxfTYPE_INT32_RECORD: texte = std::to_string(v.Entier32); break;
+            case dxfTYPE_DOUBLE_RECORD:
+                texte = std::isfinite(v.Reel) ? dxfWriter::texte_reel(v.Reel) : "not finite";
+                break;
+            default: texte = v.Chaine; break;
+        }
+        EXPECT_EQ(texte, k.texte) << k.code;
+    }
+}
+
+TEST(DxfReader, LongBinaryDataIsReadAsItsHexDigits) {
+    // Chunks of every length up to the longest a group holds, whose bytes take every digit
+    // in both halves: each byte gives its two digits, in order, whatever the chunk's length.
+    for (const int longueur : {1, 15, 16, 17, 31, 32, 33, 127}) {
+        std::string hexa;
+        for (int i = 0; i < longueur; ++i) {
+            const int octet = (i * 37 + 11) & 0xFF;
+            hexa += "0123456789ABCDEF"[octet >> 4];
+            hexa += "0123456789ABCDEF"[octet & 15];
+        }
+        dxfDrawing dessin;
+        ASSERT_TRUE(Lire(en_binaire(Paires("0 SECTION\n2 ENTITIES\n0 LINE\n8 C\n310 " + hexa +
+                                           "\n62 3\n0 ENDSEC\n0 EOF\n")),
+                         dessin))
+            << longueur;
+        dxfEntity* ligne = Entites(dessin)->Entites[0];
+        dxfValeur v;
+        ASSERT_TRUE(ligne->LireEnregistrement(310, v, 0)) << longueur;
+        EXPECT_EQ(std::string(v.Chaine), hexa) << longueur;
+        EXPECT_EQ(ligne->Couleur, 3) << longueur;  // the group after it is read in step
+    }
+}
+
 TEST(DxfWriter, RealsAreShortestExactText) {
     struct Cas {
         float valeur;

@@ -13,6 +13,7 @@
 #include "dxf/containers.hpp"
 
 class dxfDrawing;
+class dxfRecord;
 
 // Value types of group codes in binary DXF.
 enum class dxfTypeBinaire : uint8_t {
@@ -153,8 +154,36 @@ public:
         NumeroLigne += static_cast<int64_t>(n);
         return p;
     }
-    // Binary: a string passed over up to its NUL.
-    bool PasserChaineBinaire() { return chaine_binaire(nullptr); }
+    // The bytes at hand from the read position (n of them), none while a group code is put
+    // back: to be looked at where they lie. Avancer takes n of them.
+    const unsigned char* OctetsAuPosition(size_t& n) const {
+        n = CodeEstRemis ? 0 : Remplissage - Position;
+        return Tampon + Position;
+    }
+    void Avancer(size_t n) {
+        Position += n;
+        if (Binaire) NumeroLigne += static_cast<int64_t>(n);
+    }
+    // Binary: the usual text of the group just read (a string whose NUL is at hand, with
+    // nothing in it to put into the caret notation, neither group 0's nor a handle's) taken
+    // where it lies, its length in n: it lives until the next read, and is not
+    // DerniereChaine. Null, nothing taken, for any other: LireChaine reads it.
+    const char* TexteEnPlace(size_t& n);
+    // Binary: a string passed over up to its NUL, found where it lies when it is at hand.
+    bool PasserChaineBinaire() {
+        if (Position < Remplissage)
+            if (const void* nul = std::memchr(Tampon + Position, 0, Remplissage - Position)) {
+                const size_t pris = static_cast<size_t>(static_cast<const unsigned char*>(nul) -
+                                                        (Tampon + Position)) +
+                                    1;
+                Position += pris;
+                NumeroLigne += static_cast<int64_t>(pris);
+                return true;
+            }
+        return chaine_binaire(nullptr);
+    }
+    // Binary: data passed over, its length byte and its bytes.
+    bool PasserOctetsBinaires();
 
     // The bytes read between a start and an end, kept so that they can be read again
     // later (a section kept as it was read): a span of the input, with the reader's state
@@ -177,6 +206,10 @@ public:
     int64_t NumeroLigne = 0;
     dxfDrawing* Dessin = nullptr;
     int32_t Profondeur = 0;  // current nesting of entity lists
+    // The records of the object being read, gathered from one object to the next in the
+    // memory of the model's objects, which a read has at hand, rather than in the heap's:
+    // a fresh program pays a fault for each page the heap grows by.
+    dxfList<dxfRecord*> RecordsLus{64};
 
 private:
     // Start of an ASCII read: notes the line where its text is.

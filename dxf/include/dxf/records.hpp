@@ -158,6 +158,8 @@ public:
     }
     static dxfRecord* Creer(int32_t code);
     static dxfRecord* CreerAvecValeur(int32_t code, const dxfValeur& valeur);
+    // The same, the length of a text value known (the reader's DerniereChaine).
+    static dxfRecord* CreerAvecValeur(int32_t code, const dxfValeur& valeur, size_t longueur);
     static dxfRecord* LireComplet(dxfReader& lecteur);
     // Reads the value of group `code` after its code; a text lives until the next read.
     // Groups 1 and 3, an entity's text, keep their leading blanks unless told otherwise.
@@ -188,7 +190,8 @@ public:
     const char* Texte() const { return Valeur; }
 
 protected:
-    friend dxfRecord* dxfRecord::CreerAvecValeur(int32_t code, const dxfValeur& valeur);
+    friend dxfRecord* dxfRecord::CreerAvecValeur(int32_t code, const dxfValeur& valeur,
+                                                 size_t longueur);
     char* Valeur = nullptr;  // in the blocks the records come from
     uint32_t Longueur = 0;
     bool EnLigne = false;  // the text follows the record in the same memory

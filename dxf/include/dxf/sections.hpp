@@ -16,6 +16,9 @@ struct dxfLayerDef;
 
 class dxfTableEntry : public dxfRecordHolder {
 public:
+    // Carved from the blocks of the model's objects, as entities and records are.
+    static void* operator new(std::size_t taille);
+    static void operator delete(void* p, std::size_t taille) noexcept;
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_TABLE_ENTRY || dxfRecordHolder::EstDeType(id);
     }
