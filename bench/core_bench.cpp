@@ -34,7 +34,7 @@ static void BM_DrainQueue(benchmark::State& state) {
     std::string queue;
     for (int i = 0; i < n; ++i) queue += "W" + std::to_string(i % (3 * n / 4 + 1)) + ":";
     for (auto _ : state) {
-        etat_fenetre.FILE_COMMANDES = queue;
+        fenetre.etat().FILE_COMMANDES = queue;
         VIDER_FILE_COMMANDES(fenetre);
     }
     benchmark::DoNotOptimize(fenetre.compteur.runs);
@@ -49,9 +49,10 @@ static void BM_WatchTick(benchmark::State& state) {
     fs::create_directories(dir);
     std::ofstream(dir / "PARLO.UPA") << "job\n";
     suite::set_program_dir(dir);
-    etat_fenetre.DEMARRAGE = 0;
+    SansFenetre fenetre;
+    fenetre.etat().DEMARRAGE = 0;
     reglages.DATE_UPA = date_fichier_texte(dir / "PARLO.UPA");
-    for (auto _ : state) benchmark::DoNotOptimize(SURVEILLER_UPA());
+    for (auto _ : state) benchmark::DoNotOptimize(SURVEILLER_UPA(fenetre));
     suite::set_program_dir({});
     fs::remove_all(dir);
 }

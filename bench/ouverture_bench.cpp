@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     // Until the queue is empty for a few ticks in a row: the redraws it asked for are done.
     for (int calme = 0; calme < 5;) {
         laisser_passer();
-        const bool vide = etat_fenetre.FILE_COMMANDES.empty();
+        const bool vide = p->fenetre_principale().etat().FILE_COMMANDES.empty();
         p->fenetre_principale().forme().timer("tim").tick();
         calme = vide ? calme + 1 : 0;
     }

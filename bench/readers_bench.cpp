@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include "ombrix/fiche_reglages.hpp"
-#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/rapport_hote.hpp"
 #include "suite/host.hpp"
@@ -90,7 +89,6 @@ int main() {
     const fs::path dir = fs::temp_directory_path() / ("bench_readers_" + std::to_string(getpid()));
     fs::create_directories(dir);
     suite::set_program_dir(dir);
-    ombrix::etat_fenetre.DEMARRAGE = 0;
     suite::write_file_atomic(dir / "texte.upa", texte());
     suite::write_file_atomic(dir / "binaire.upa", binaire());
     std::printf("peak RSS before reading: %ld KB\n", pic_ko());

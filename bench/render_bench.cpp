@@ -12,7 +12,6 @@
 #include <string>
 #include <sys/resource.h>
 
-#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/catalogue.hpp"
 #include "ombrix/fiche_reglages.hpp"
@@ -95,7 +94,6 @@ int main(int argc, char** argv) {
     auto t0 = std::chrono::steady_clock::now();
     if (argc > 1) {
         ouvrir_catalogue();
-        etat_fenetre.DEMARRAGE = 0;
         if (!EXISTE(argv[1])) {
             std::fprintf(stderr, "cannot read %s\n", argv[1]);
             return 1;

@@ -21,7 +21,6 @@
 
 #include "ombrix/catalogue.hpp"
 #include "ombrix/fiche_reglages.hpp"
-#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/gcode.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
@@ -178,7 +177,6 @@ int main(int argc, char** argv) {
     suite::ScopedHost portee(hote);
     Travail job;
     ouvrir_catalogue();
-    etat_fenetre.DEMARRAGE = 0;
     if (!EXISTE(fichier)) {
         std::fprintf(stderr, "movedump: cannot read %s\n", fichier.c_str());
         return 1;

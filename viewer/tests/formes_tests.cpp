@@ -109,20 +109,21 @@ using Fenetres = FenetreTest;
 
 // Shows a dialog through its command word, as the user does, and returns its faults as
 // they stand while it is on screen (its activation has run); it is then cancelled.
-std::string defauts_montre(Guichet& guichet, const char* mot, const Regles& r,
-                           const std::function<void()>& tic) {
+std::string defauts_montre(FenetreOmbrix& fenetre, Guichet& guichet, const char* mot,
+                           const Regles& r, const std::function<void()>& tic) {
     std::string vus = "not shown";
     guichet.script([&](Form& f) {
         vus = defauts(f, r);
         f.button("annuler").user_click();
     });
-    ENVOYER_COMMANDE(mot);
+    ENVOYER_COMMANDE(fenetre, mot);
     tic();
     return vus;
 }
 
 // Every window after the start-up on the sample job, each dialog as its command word shows it.
-void verifier(Guichet& modal, const std::function<void()>& tic, bool legendes) {
+void verifier(FenetreOmbrix& fenetre, Guichet& modal, const std::function<void()>& tic,
+              bool legendes) {
     Regles pres;
     pres.legendes = legendes;
     pres.sans_legende = {"LBmode"};  // the mode word, written by the program
@@ -136,14 +137,14 @@ void verifier(Guichet& modal, const std::function<void()>& tic, bool legendes) {
         return dans_la_fenetre(c).x >= 9540 / kTwipsPerPixel;
     };
     for (int k = 0; k <= 12; ++k) config.sans_legende.insert("bt_fond(" + std::to_string(k) + ")");
-    EXPECT_EQ(defauts_montre(modal, "SET", config, tic), "");
+    EXPECT_EQ(defauts_montre(fenetre, modal, "SET", config, tic), "");
 
     Regles brut;
     brut.legendes = legendes;
     // The axis names that head the columns and two check boxes are empty texts: nothing
     // in the program names the axes. PARAM0 is written by the dialog's timer.
     brut.sans_legende = {"etic(0)", "etic(1)", "OPT_X", "OPT_Y", "PARAM0", "cadre_etau"};
-    EXPECT_EQ(defauts_montre(modal, "JAUGE", brut, tic), "");
+    EXPECT_EQ(defauts_montre(fenetre, modal, "JAUGE", brut, tic), "");
 
     Regles lpt;
     lpt.legendes = legendes;
@@ -152,7 +153,7 @@ void verifier(Guichet& modal, const std::function<void()>& tic, bool legendes) {
         return c.name() == "in_inv" && (c.index() == 0 || c.index() == 2 || c.index() == 4);
     };
     lpt.sans_legende = {"cadre_SELAX"};
-    EXPECT_EQ(defauts_montre(modal, "LPT", lpt, tic), "");
+    EXPECT_EQ(defauts_montre(fenetre, modal, "LPT", lpt, tic), "");
 
     Regles palette;
     palette.legendes = legendes;
@@ -166,7 +167,7 @@ TEST_F(Fenetres, EveryVisibleControlStandsInsideItsWindowWithASize) {
                  .string());
     for (int k = 0; k < 5; ++k) tic();
     verifier(
-        *guichet_, [this] { tic(); }, false);
+        fenetre(), *guichet_, [this] { tic(); }, false);
 }
 
 TEST_F(Fenetres, EveryCaptionedControlCarriesItsWords) {
@@ -175,7 +176,7 @@ TEST_F(Fenetres, EveryCaptionedControlCarriesItsWords) {
                  .string());
     for (int k = 0; k < 5; ++k) tic();
     verifier(
-        *guichet_, [this] { tic(); }, true);
+        fenetre(), *guichet_, [this] { tic(); }, true);
 }
 
 // On a lathe job the tool-gauge grid and its editor are shown: they cover no other
@@ -206,7 +207,7 @@ TEST_F(Fenetres, LatheGridCoversNoOtherControlOfTheStockDialog) {
         vus = out.str();
         f.button("annuler").user_click();
     });
-    ENVOYER_COMMANDE("JAUGE");
+    ENVOYER_COMMANDE(fenetre(), "JAUGE");
     tic();
     EXPECT_NE(programme_->fenetre_principale().travail().MODE_TOUR, 0);
     EXPECT_EQ(vus, "");

@@ -47,7 +47,7 @@ void LIRE_BRUT(const Travail& job) {
     APPLIQUER_BRUT(job);
 }
 
-void AFFICHER_BRUT(const Travail& job, bool recopier) {
+void AFFICHER_BRUT(const Travail& job, EtatFenetre& fenetre, bool recopier) {
     if (reglages.INDEX_WEBCAM != 0) return;
     if (recopier) {
         suite::step([] { montrer("BRUT", 3, format_cote(reglages.BRUT_P3)); });
@@ -72,7 +72,7 @@ void AFFICHER_BRUT(const Travail& job, bool recopier) {
             int32_t attendu = b.axe_y ? reglages.SIGNE_OM_Y : reglages.SIGNE_OM_X;
             if ((v < 0 && attendu == 1) || (v > 0 && attendu == -1)) {
                 montrer("BRUT", b.index, suite::number_text(-NUM(brut_param(b.index))));
-                etat_fenetre.REDESSIN_DEMANDE = -1;
+                fenetre.REDESSIN_DEMANDE = -1;
             }
         });
     }

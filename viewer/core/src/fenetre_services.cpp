@@ -25,12 +25,12 @@ void montrer_jauge(double p) {
 }
 }  // namespace
 
-void ACTIVER_TIMER() {
-    if (!etat_pres.tim_enabled && !etat_fenetre.DEMARRAGE) etat_pres.tim_enabled = true;
+void ACTIVER_TIMER(ServicesFenetre& fenetre) {
+    if (!etat_pres.tim_enabled && !fenetre.etat().DEMARRAGE) etat_pres.tim_enabled = true;
 }
 
-void REGLER_TIMER(bool actif) {
-    if (!etat_fenetre.DEMARRAGE) etat_pres.tim_enabled = actif;
+void REGLER_TIMER(ServicesFenetre& fenetre, bool actif) {
+    if (!fenetre.etat().DEMARRAGE) etat_pres.tim_enabled = actif;
 }
 
 void RAFRAICHIR_VARIP(ServicesFenetre& fenetre) {
@@ -58,7 +58,7 @@ void JAUGE_PROGRES_0(int32_t n, bool force) {
 
 void RAZ_JAUGE() { JAUGE_PROGRES_0(0, true); }
 
-void RAZ_DECALAGE_VUE() { etat_fenetre.DECALAGE_VUE = 0; }
+void RAZ_DECALAGE_VUE(ServicesFenetre& fenetre) { fenetre.etat().DECALAGE_VUE = 0; }
 
 void MAJ_RECENTS(const std::string& chemin) {
     if (chemin.empty() || !EXISTE(chemin)) return;
@@ -79,9 +79,9 @@ void MAJ_RECENTS(const std::string& chemin) {
         etat_pres.mnuselect_visible[i] = !src.texte("PRES", "mnuselect", i).empty();
 }
 
-void RAZ_TOUCHES(int16_t code, int16_t maj) {
-    etat_fenetre.TOUCHE_RELACHEE = code;
-    etat_fenetre.ETAT_MAJ_TOUCHE = maj;
+void RAZ_TOUCHES(ServicesFenetre& fenetre, int16_t code, int16_t maj) {
+    fenetre.etat().TOUCHE_RELACHEE = code;
+    fenetre.etat().ETAT_MAJ_TOUCHE = maj;
 }
 
 std::string AIDE_MACROS(std::string& texte) {
@@ -94,9 +94,10 @@ std::string AIDE_MACROS(std::string& texte) {
     return texte;
 }
 
-double SAISIE_VALEUR(const std::string&, const std::string& b, const std::string& c) {
-    etat_fenetre.RETOUR_DIALOGUE = c;
-    etat_fenetre.VALEUR_SAISIE = b;
+double SAISIE_VALEUR(ServicesFenetre& fenetre, const std::string&, const std::string& b,
+                     const std::string& c) {
+    fenetre.etat().RETOUR_DIALOGUE = c;
+    fenetre.etat().VALEUR_SAISIE = b;
     return NUM(c);
 }
 

@@ -194,8 +194,8 @@ std::unique_ptr<Form> faire_config(ServicesFenetre& fenetre) {
     F.check("opt_edit").on.click = [&F] {
         reglages.OPTION_EDITEUR_ISO = F.check("opt_edit").value();
     };
-    F.array("OPT").on.click = [](int k) {
-        if (k == 44) etat_fenetre.REDESSIN_CONFIG = -1;
+    F.array("OPT").on.click = [&fenetre](int k) {
+        if (k == 44) fenetre.etat().REDESSIN_CONFIG = -1;
     };
     F.array("bt_pol").on.click = [&F](int k) {
         const std::string& nom = F.button("bt_pol", k).font().name;
@@ -213,8 +213,8 @@ std::unique_ptr<Form> faire_config(ServicesFenetre& fenetre) {
     F.combo("liste_WEBCAM").on.click = [&F] {
         reglages.INDEX_WEBCAM = int16_t(F.combo("liste_WEBCAM").list_index());
     };
-    F.button("quitter").on.click = [&F] {
-        etat_fenetre.RETOUR_DIALOGUE = "ok";
+    F.button("quitter").on.click = [&F, &fenetre] {
+        fenetre.etat().RETOUR_DIALOGUE = "ok";
         F.hide();
     };
     F.button("annuler").on.click = [&F] { F.hide(); };

@@ -8,9 +8,10 @@
 
 namespace ombrix {
 
-void ENVOYER_COMMANDE(std::string_view mot) {
-    etat_fenetre.FILE_COMMANDES.append(mot);
-    etat_fenetre.FILE_COMMANDES += ':';
+void ENVOYER_COMMANDE(ServicesFenetre& fenetre, std::string_view mot) {
+    std::string& file = fenetre.etat().FILE_COMMANDES;
+    file.append(mot);
+    file += ':';
 }
 
 std::string retirer_mot(std::string_view file, std::string_view mot) {
@@ -45,6 +46,7 @@ bool contient_mot(std::string_view file, std::string_view mot) {
 void VIDER_FILE_COMMANDES(ServicesFenetre& fenetre) {
     std::string reponse;
     bool garder = false;
+    EtatFenetre& etat_fenetre = fenetre.etat();
     if (!etat_fenetre.FILE_COMMANDES.empty() && !etat_fenetre.DRAPEAU_CLAVIER) {
         while (!etat_fenetre.FILE_COMMANDES.empty()) {
             std::string mot;

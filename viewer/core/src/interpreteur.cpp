@@ -55,19 +55,19 @@ void restaurer(ServicesFenetre& f, const Sauvegarde& s) {
 
 // Words that a drain took off the queue while a dialog was open go back on it, in their
 // order, for the drain that is running the dialog word to work them off.
-void rendre_differes() {
+void rendre_differes(ServicesFenetre& f) {
     std::vector<std::string> mots;
-    mots.swap(etat_fenetre.MOTS_DIFFERES);
-    for (const std::string& m : mots) suite::step([&] { ENVOYER_COMMANDE(m); });
+    mots.swap(f.etat().MOTS_DIFFERES);
+    for (const std::string& m : mots) suite::step([&] { ENVOYER_COMMANDE(f, m); });
 }
 
 // Shows a window modally; while it is open the queue drain leaves the queue alone.
 void montrer(ServicesFenetre& f, const std::string& form) {
-    bool avant = etat_fenetre.DIALOGUE_MODAL_EN_COURS;
-    etat_fenetre.DIALOGUE_MODAL_EN_COURS = true;
+    bool avant = f.etat().DIALOGUE_MODAL_EN_COURS;
+    f.etat().DIALOGUE_MODAL_EN_COURS = true;
     suite::step([&] { f.dialogues().montrer_modal(form); });
-    etat_fenetre.DIALOGUE_MODAL_EN_COURS = avant;
-    if (!avant) rendre_differes();
+    f.etat().DIALOGUE_MODAL_EN_COURS = avant;
+    if (!avant) rendre_differes(f);
 }
 
 bool jauge_au_reload() { return controles::config_opt(71) && reglages.A_ROTATIF != 0; }
@@ -78,11 +78,11 @@ std::string vitesse(int32_t v) { return suite::number_text(v); }
 void commande_lpt(ServicesFenetre& f, bool& garder) {
     int32_t v = 0;
     suite::step([&] { v = suite::to_int32(reglages.VITESSE_CONSIGNE); });
-    etat_fenetre.DIALOGUE_OUVERT = -1;
+    f.etat().DIALOGUE_OUVERT = -1;
     Sauvegarde s = sauvegarder();
-    etat_fenetre.RETOUR_DIALOGUE.clear();
+    f.etat().RETOUR_DIALOGUE.clear();
     montrer(f, "lptav");
-    if (etat_fenetre.RETOUR_DIALOGUE != "ok") restaurer(f, s);
+    if (f.etat().RETOUR_DIALOGUE != "ok") restaurer(f, s);
     suite::step([&] {
         if (v > reglages.VITESSE_MAXI) v = suite::to_int32(reglages.VITESSE_MAXI);
     });
@@ -94,7 +94,7 @@ void commande_lpt(ServicesFenetre& f, bool& garder) {
     suite::step([&] { f.dimensionner_pres(); });
     reglages.INDIC_INACTIF = reglages.ETAT_INTERFACE == 0 ? -1 : 0;
     garder = true;
-    etat_fenetre.VUE_ACTIVE = -1;
+    f.etat().VUE_ACTIVE = -1;
 }
 
 // The settings dialog's view buttons: the one that is down says the main window's mode.
@@ -108,14 +108,14 @@ std::string bouton_vue_bas() {
 
 void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
     int32_t mode_avant = reglages.MODE_MACHINE;
-    etat_fenetre.DIALOGUE_OUVERT = -1;
+    f.etat().DIALOGUE_OUVERT = -1;
     Sauvegarde s = sauvegarder();
     const std::string vue_avant = bouton_vue_bas();
-    etat_fenetre.RETOUR_DIALOGUE.clear();
+    f.etat().RETOUR_DIALOGUE.clear();
     REMPLIR_CONFIG(f);
-    etat_fenetre.REDESSIN_CONFIG = 0;
+    f.etat().REDESSIN_CONFIG = 0;
     montrer(f, "config");
-    if (etat_fenetre.RETOUR_DIALOGUE != "ok") {
+    if (f.etat().RETOUR_DIALOGUE != "ok") {
         restaurer(f, s);
         // A view button pressed in the dialog is given back too: the button that was down
         // goes down again, which runs its action (the view it shows).
@@ -127,16 +127,16 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
             });
     }
     suite::step([&] { f.calcul_centrage(false); });
-    suite::step([&] { AFFICHER_BRUT(f.travail(), true); });
-    if (etat_fenetre.REDESSIN_CONFIG != 0) suite::step([&] { f.redessiner(); });
-    etat_fenetre.DIALOGUE_OUVERT = 0;
+    suite::step([&] { AFFICHER_BRUT(f.travail(), f.etat(), true); });
+    if (f.etat().REDESSIN_CONFIG != 0) suite::step([&] { f.redessiner(); });
+    f.etat().DIALOGUE_OUVERT = 0;
     suite::step(RAZ_JAUGE);
     suite::step(PASSER_EVENEMENTS);
     garder = true;
     if (reglages.MODE_MACHINE != mode_avant) reponse = "SET+:";
     suite::step([&] { f.dimensionner_pres(); });
     suite::step([&] { RAFRAICHIR_VARIP(f); });
-    etat_fenetre.VUE_ACTIVE = -1;
+    f.etat().VUE_ACTIVE = -1;
     suite::step([&] { f.rendu_3d(); });
     // The steps above take the 2D pictures' scales and places afresh, which leaves them
     // blank: they are drawn again now, not at some later word. Their scales were fitted
@@ -151,22 +151,21 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
 }  // namespace
 
 void GERER_BRUT(ServicesFenetre& f) {
-    etat_fenetre.BRUT_EN_COURS = -1;
+    f.etat().BRUT_EN_COURS = -1;
     Travail& job = f.travail();
     float dec_x = job.DEC_X, dec_y = job.DEC_Y, z_deg = reglages.Z_DEGAGEMENT;
     // The stock dialog measures in pixels, as the main window's layout does.
     suite::step([] { champs().ecrire_nombre(ctl("BRUT", "", -1, Prop::ModeEchelle), 3); });
     Sauvegarde s = sauvegarder();
-    etat_fenetre.RETOUR_DIALOGUE.clear();
+    f.etat().RETOUR_DIALOGUE.clear();
     suite::step([&] { f.dialogues().eneb(); });
     montrer(f, "BRUT");
     suite::step([&] { CALCUL_Z_PIECE(job); });
-    if (etat_fenetre.RETOUR_DIALOGUE != "ok" && etat_fenetre.RETOUR_DIALOGUE != "ok+")
-        restaurer(f, s);
-    if (etat_fenetre.RETOUR_DIALOGUE == "ok+") {
+    if (f.etat().RETOUR_DIALOGUE != "ok" && f.etat().RETOUR_DIALOGUE != "ok+") restaurer(f, s);
+    if (f.etat().RETOUR_DIALOGUE == "ok+") {
         suite::step([&] { f.reload_upa(jauge_au_reload()); });
     }
-    if (etat_fenetre.RETOUR_DIALOGUE == "ok" && reglages.Z_DEGAGEMENT != z_deg) {
+    if (f.etat().RETOUR_DIALOGUE == "ok" && reglages.Z_DEGAGEMENT != z_deg) {
         suite::step([&] { f.ouvrir_usinage(true); });
         job.DEC_X = dec_x;
         job.DEC_Y = dec_y;
@@ -174,7 +173,7 @@ void GERER_BRUT(ServicesFenetre& f) {
     suite::step([&] { f.demander(DemandeVue::redessin); });
     suite::step([&] { f.redessiner(); });
     suite::step([] { suite::host().pump_events(); });
-    etat_fenetre.BRUT_EN_COURS = 0;
+    f.etat().BRUT_EN_COURS = 0;
 }
 
 void REMPLIR_CONFIG(ServicesFenetre& f) {
@@ -277,13 +276,13 @@ void EXECUTER_COMMANDE(ServicesFenetre& f, const std::string& mot, std::string& 
     // The main window counts as active again after a word, a dialog's included: the
     // window system need not give it the activation back when the dialog closes, and the
     // wheel acts only on an active window.
-    etat_fenetre.FENETRE_ACTIVE = -1;
+    f.etat().FENETRE_ACTIVE = -1;
 }
 
 void executer_commande_gardee(ServicesFenetre& f, const std::string& mot, std::string& reponse,
                               bool& garder) {
-    if (etat_fenetre.DIALOGUE_MODAL_EN_COURS) {
-        etat_fenetre.MOTS_DIFFERES.push_back(mot);
+    if (f.etat().DIALOGUE_MODAL_EN_COURS) {
+        f.etat().MOTS_DIFFERES.push_back(mot);
         return;
     }
     EXECUTER_COMMANDE(f, mot, reponse, garder);

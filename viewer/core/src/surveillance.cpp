@@ -41,10 +41,10 @@ std::string date_fichier_texte(const fs::path& p) {
 fs::path fichier_travail() { return suite::user_path("PARLO.UPA"); }
 fs::path fichier_marqueur_duvrel() { return suite::suite_path("DUVREL.SET"); }
 
-bool SURVEILLER_UPA() {
-    const bool regarde = !etat_fenetre.DEMARRAGE;
+bool SURVEILLER_UPA(ServicesFenetre& fenetre) {
+    const bool regarde = !fenetre.etat().DEMARRAGE;
     if (!regarde) return false;
-    suite::step([] {
+    suite::step([&] {
         const fs::path travail = fichier_travail();
         if (!EXISTE(travail.string()) || EXISTE(fichier_marqueur_duvrel().string())) return;
         // A date or length that cannot be read counts as a change, as it always did.
@@ -54,7 +54,7 @@ bool SURVEILLER_UPA() {
         const bool change = ec || date.empty() || (date != reglages.DATE_UPA && taille >= 1);
         if (change && !reglages.DATE_UPA.empty()) {
             reglages.DATE_UPA.clear();
-            ENVOYER_COMMANDE("RELOAD");
+            ENVOYER_COMMANDE(fenetre, "RELOAD");
             RELOAD_EN_ATTENTE = true;
         }
         // A reload that was dropped before it ran (a drain while the key flag was set,
@@ -63,8 +63,8 @@ bool SURVEILLER_UPA() {
         if (RELOAD_EN_ATTENTE) {
             if (!reglages.DATE_UPA.empty())
                 RELOAD_EN_ATTENTE = false;  // a file was opened since: its date is recorded
-            else if (!contient_mot(etat_fenetre.FILE_COMMANDES, "RELOAD"))
-                ENVOYER_COMMANDE("RELOAD");
+            else if (!contient_mot(fenetre.etat().FILE_COMMANDES, "RELOAD"))
+                ENVOYER_COMMANDE(fenetre, "RELOAD");
         }
     });
     return true;

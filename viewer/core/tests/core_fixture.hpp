@@ -41,6 +41,8 @@ protected:
     std::vector<std::string> echecs_attendus_;
     // The job the fake window shows: what the settings and the command words act on.
     ombrix::Travail& job = ombrix::test::voisins_factices().job;
+    // And its state.
+    ombrix::EtatFenetre& etat_fenetre = ombrix::test::voisins_factices().etat_fenetre;
 
     // The test's own program folder, made on first use.
     const std::filesystem::path& dossier_programme() {

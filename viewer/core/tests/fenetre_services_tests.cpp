@@ -104,15 +104,15 @@ TEST_F(FenetreServices, RecentFiles) {
 
 TEST_F(FenetreServices, TimerSwitchesWaitForTheEndOfStartUp) {
     etat_pres.tim_enabled = true;
-    REGLER_TIMER(false);
+    REGLER_TIMER(ombrix::test::voisins_factices(), false);
     EXPECT_TRUE(etat_pres.tim_enabled);
     etat_pres.tim_enabled = false;
-    ACTIVER_TIMER();
+    ACTIVER_TIMER(ombrix::test::voisins_factices());
     EXPECT_FALSE(etat_pres.tim_enabled);
     etat_fenetre.DEMARRAGE = 0;
-    ACTIVER_TIMER();
+    ACTIVER_TIMER(ombrix::test::voisins_factices());
     EXPECT_TRUE(etat_pres.tim_enabled);
-    REGLER_TIMER(false);
+    REGLER_TIMER(ombrix::test::voisins_factices(), false);
     EXPECT_FALSE(etat_pres.tim_enabled);
 }
 
@@ -130,10 +130,10 @@ TEST_F(FenetreServices, MacroHelpText) {
 }
 
 TEST_F(FenetreServices, ValuePromptKeysAndMoveArrays) {
-    EXPECT_DOUBLE_EQ(SAISIE_VALEUR("unused", "b", "12,5"), 12.5);
+    EXPECT_DOUBLE_EQ(SAISIE_VALEUR(ombrix::test::voisins_factices(), "unused", "b", "12,5"), 12.5);
     EXPECT_EQ(etat_fenetre.RETOUR_DIALOGUE, "12,5");
     EXPECT_EQ(etat_fenetre.VALEUR_SAISIE, "b");
-    RAZ_TOUCHES(118, 1);
+    RAZ_TOUCHES(ombrix::test::voisins_factices(), 118, 1);
     EXPECT_EQ(etat_fenetre.TOUCHE_RELACHEE, 118);
     EXPECT_EQ(etat_fenetre.ETAT_MAJ_TOUCHE, 1);
     int appels = 0;

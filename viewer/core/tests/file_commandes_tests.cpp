@@ -20,7 +20,8 @@ protected:
             mots.push_back(mot);
             if (mot == "SET" || mot == "LPT") garder = true;
             if (mot == "SET" && changer_mode) reponse = "SET+:";
-            if (mot == "DESS3D" && requeue) ENVOYER_COMMANDE("DUPLIC");
+            if (mot == "DESS3D" && requeue)
+                ENVOYER_COMMANDE(ombrix::test::voisins_factices(), "DUPLIC");
             if (mot == "JAUGE") throw std::runtime_error("dialog failed");
         };
         ombrix::test::voisins_factices().sur_rendre_focus = [this] { ++focus; };
@@ -30,10 +31,10 @@ protected:
 };
 
 TEST_F(FileCommandes, QueuingAppendsWordAndColonOnly) {
-    ENVOYER_COMMANDE("RELOAD");
-    ENVOYER_COMMANDE("RELOAD");
+    ENVOYER_COMMANDE(ombrix::test::voisins_factices(), "RELOAD");
+    ENVOYER_COMMANDE(ombrix::test::voisins_factices(), "RELOAD");
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "RELOAD:RELOAD:");
-    ENVOYER_COMMANDE("");
+    ENVOYER_COMMANDE(ombrix::test::voisins_factices(), "");
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "RELOAD:RELOAD::");
     EXPECT_TRUE(mots.empty());
 }
@@ -99,7 +100,7 @@ TEST_F(FileCommandes, NestedDrainWhileADialogIsOpen) {
         mots.push_back(mot);
         if (mot == "SET") {
             garder = true;
-            ENVOYER_COMMANDE("DESS3D");
+            ENVOYER_COMMANDE(ombrix::test::voisins_factices(), "DESS3D");
             VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
         }
     };

@@ -104,11 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(Interpreteur, JaugeOkPlusReloadsTheWorkFile) {
-    dialogue_ = [](const std::string&) { etat_fenetre.RETOUR_DIALOGUE = "ok+"; };
+    dialogue_ = [this](const std::string&) { etat_fenetre.RETOUR_DIALOGUE = "ok+"; };
     executer("JAUGE");
     EXPECT_EQ(reloads_, 1);
     EXPECT_EQ(etat_fenetre.BRUT_EN_COURS, 0);
-    dialogue_ = [](const std::string&) { etat_fenetre.RETOUR_DIALOGUE = "ok"; };
+    dialogue_ = [this](const std::string&) { etat_fenetre.RETOUR_DIALOGUE = "ok"; };
     executer("JAUGE");
     EXPECT_EQ(reloads_, 1);
 }
@@ -122,7 +122,7 @@ TEST_F(Interpreteur, SetLeavesSetPlusWhenTheMachineModeChanged) {
             etat_fenetre.RETOUR_DIALOGUE = "ok";
         };
         etat_fenetre.FILE_COMMANDES.clear();
-        ENVOYER_COMMANDE("SET");
+        ENVOYER_COMMANDE(ombrix::test::voisins_factices(), "SET");
         VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
         EXPECT_EQ(etat_fenetre.FILE_COMMANDES, change ? "SET+:" : "") << change;
         EXPECT_EQ(etat_fenetre.DIALOGUE_OUVERT, 0);
@@ -160,14 +160,14 @@ TEST_F(Interpreteur, QueueWaitsForTheDialog) {
     ombrix::test::voisins_factices().sur_dess_4d = [&](bool) { ordre.push_back("DESS3D"); };
     dialogue_ = [&](const std::string&) {
         reglages.COURSE_Y = 250;  // not confirmed
-        ENVOYER_COMMANDE("RELOAD");
-        ENVOYER_COMMANDE("DESS3D");
+        ENVOYER_COMMANDE(ombrix::test::voisins_factices(), "RELOAD");
+        ENVOYER_COMMANDE(ombrix::test::voisins_factices(), "DESS3D");
         VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
         EXPECT_TRUE(ordre.empty());
         EXPECT_FALSE(fs::exists(chemin_reglages()));
     };
     reglages.COURSE_Y = 100;
-    ENVOYER_COMMANDE("LPT");
+    ENVOYER_COMMANDE(ombrix::test::voisins_factices(), "LPT");
     VIDER_FILE_COMMANDES(ombrix::test::voisins_factices());
     EXPECT_EQ(ordre, (std::vector<std::string>{"RELOAD", "DESS3D"}));
     EXPECT_TRUE(etat_fenetre.FILE_COMMANDES.empty());

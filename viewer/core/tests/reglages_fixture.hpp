@@ -48,6 +48,8 @@ protected:
     std::vector<std::string> echecs_attendus_;
     // The job the fake window shows: what the settings and the command words act on.
     ombrix::Travail& job = ombrix::test::voisins_factices().job;
+    // And its state.
+    ombrix::EtatFenetre& etat_fenetre = ombrix::test::voisins_factices().etat_fenetre;
     ombrix::test::DossierProgramme dossier_;
     std::filesystem::path dir_ = dossier_.chemin();
     Hote host_;

@@ -43,7 +43,7 @@ class Roulette : public QObject {
 public:
     explicit Roulette(FenetreOmbrix& fenetre) : fenetre_(fenetre) {}
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() != QEvent::Wheel || !o->isWidgetType() || !etat_fenetre.HOOK_ROULETTE)
+        if (e->type() != QEvent::Wheel || !o->isWidgetType() || !fenetre_.etat().HOOK_ROULETTE)
             return false;
         auto* w = static_cast<QWheelEvent*>(e);
         if (e == dernier_ && w->timestamp() == instant_) return false;
@@ -183,7 +183,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
     // a text read (the list just emptied) and when the lathe view is set up (only the
     // 2D views' backgrounds change then).
     m.portee = std::make_unique<suite::ScopedHost>(m.hote);
-    m.hote.on_timer_enabled = [](bool on) { REGLER_TIMER(on); };
+    m.hote.on_timer_enabled = [&m](bool on) { REGLER_TIMER(m.fenetre, on); };
     m.hote.on_progress = [](int v, int mx) {
         if (mx > 0)
             JAUGE_PROGRES(v, mx);
@@ -199,7 +199,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
     m.fenetre.lier_dialogues(m.dialogues);
     charger_ombrix(ligne, m.fenetre);
     qApp->installEventFilter(&m.roulette);
-    etat_fenetre.HOOK_ROULETTE = 1;
+    m.fenetre.etat().HOOK_ROULETTE = 1;
 
     // The command link: a word poked by another program lands in the link box.
     m.lien.recu = [&m](const std::string& mot) {
@@ -245,7 +245,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
 Programme::~Programme() {
     Impl& m = *impl_;
     qApp->removeEventFilter(&m.roulette);
-    etat_fenetre.HOOK_ROULETTE = 0;
+    m.fenetre.etat().HOOK_ROULETTE = 0;
     m.lien.fermer();
     liberer_ombrix(m.fenetre);
     m.dialogues.installer(nullptr);

@@ -26,7 +26,7 @@ void FenetreOmbrix::bticono_Click(int index) {
         suite::step(
             [&] { controles::source().set_valeur("config", "OPT", 44, index == 0 ? 0 : -1); });
         suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
-        etat_fenetre.REDESSIN_DEMANDE = -1;
+        etat_.REDESSIN_DEMANDE = -1;
         ENVOYER_DESS3D();
     } else if (index == 2) {
         suite::step([this] { mnu_choix_vue_pan_Click(); });
@@ -37,19 +37,19 @@ void FenetreOmbrix::AGIR_BT(int16_t code) {
     switch (code) {
         case 0:
             if (controles::coche("config", "Opt_INV_xyz"))
-                suite::step([] { ENVOYER_COMMANDE("GOTOM"); });
+                suite::step([this] { ENVOYER_COMMANDE(*this, "GOTOM"); });
             else
                 ENVOYER_PALPER();
             break;
         case 1:
             if (reglages.MODE_MACHINE || !config_opt(14) || reglages.ETAT_INTERFACE == 0)
-                suite::step([] { ENVOYER_COMMANDE("GOTOP"); });
+                suite::step([this] { ENVOYER_COMMANDE(*this, "GOTOP"); });
             break;
         case 2:
             if (reglages.MODE_MACHINE)
                 ENVOYER_000();
             else
-                suite::step([] { ENVOYER_COMMANDE("NEWOP"); });
+                suite::step([this] { ENVOYER_COMMANDE(*this, "NEWOP"); });
             break;
         case 3: BT_CONFIGURER(); break;
         default: break;
@@ -58,11 +58,11 @@ void FenetreOmbrix::AGIR_BT(int16_t code) {
 }
 
 void FenetreOmbrix::bout_OM_Click(bool value) {
-    if (!etat_fenetre.FENETRE_PRETE) return;
+    if (!etat_.FENETRE_PRETE) return;
     reglages.MODE_MACHINE = value ? 0 : -1;
     suite::step([this] { APPLIQUER_BRUT(travail_); });
     suite::step([this] { RAFRAICHIR_VARIP(*this); });
-    etat_fenetre.REDESSIN_DEMANDE = -1;
+    etat_.REDESSIN_DEMANDE = -1;
     ENVOYER_DESS3D();
     suite::step([] {
         controles::source().set_valeur("config", "opt_OM", reglages.MODE_MACHINE ? 1 : 0, -1);
@@ -70,16 +70,16 @@ void FenetreOmbrix::bout_OM_Click(bool value) {
 }
 
 void FenetreOmbrix::BT_CONFIGURER() {
-    suite::step([] { ENVOYER_COMMANDE("SET"); });
+    suite::step([this] { ENVOYER_COMMANDE(*this, "SET"); });
 }
 void FenetreOmbrix::ENVOYER_DESS3D() {
-    suite::step([] { ENVOYER_COMMANDE("DESS3D"); });
+    suite::step([this] { ENVOYER_COMMANDE(*this, "DESS3D"); });
 }
 void FenetreOmbrix::ENVOYER_PALPER() {
-    suite::step([] { ENVOYER_COMMANDE("PALPER"); });
+    suite::step([this] { ENVOYER_COMMANDE(*this, "PALPER"); });
 }
 void FenetreOmbrix::ENVOYER_000() {
-    suite::step([this] { ENVOYER_COMMANDE("000"); });
+    suite::step([this] { ENVOYER_COMMANDE(*this, "000"); });
 }
 
 void FenetreOmbrix::BASCULER_INDICATEUR() {

@@ -167,10 +167,12 @@ std::unique_ptr<Form> faire_pres(FenetreOmbrix& w) {
     f.array("bticono").on.click = [&w](int k) {
         if (!clic_silencieux()) w.bticono_Click(k);
     };
-    f.array("bticono").on.mouse_move = [](int, int16_t, int16_t, float, float) {
-        suite::step(ACTIVER_TIMER);
+    f.array("bticono").on.mouse_move = [&w](int, int16_t, int16_t, float, float) {
+        suite::step([&w] { ACTIVER_TIMER(w); });
     };
-    ouvrir.on.mouse_move = [](int16_t, int16_t, float, float) { suite::step(ACTIVER_TIMER); };
+    ouvrir.on.mouse_move = [&w](int16_t, int16_t, float, float) {
+        suite::step([&w] { ACTIVER_TIMER(w); });
+    };
     ouvrir.on.mouse_down = [&w](int16_t, int16_t, float, float) { w.mnu_ouvrir_Click(); };
     om.on.click = [&w, &om] {
         if (!clic_silencieux()) w.bout_OM_Click(om.value());

@@ -64,12 +64,11 @@ void fin_liste() {
 
 void FenetreOmbrix::DESS_4D(int16_t simulation) {
     Travail& job = travail_;
-    if (!etat_fenetre.DRAPEAU_NOUVEAU_PROGRAMME) return;
+    if (!etat_.DRAPEAU_NOUVEAU_PROGRAMME) return;
     const ModeVues mode = etat_rendu.MODES_VUES;
-    suite::Etape etape(job.chrono,
-                       etat_rendu.MODES_VUES.trois_d() && etat_fenetre.REDESSIN_DEMANDE != -1
-                           ? "redessin sans listes"
-                           : "redessin et listes");
+    suite::Etape etape(job.chrono, etat_rendu.MODES_VUES.trois_d() && etat_.REDESSIN_DEMANDE != -1
+                                       ? "redessin sans listes"
+                                       : "redessin et listes");
     // The 3D view's lists live in its GL context: until that exists the rebuild waits.
     // The view is shown, since its context comes once it shows.
     if (etat_rendu.MODES_VUES.trois_d() && (!rendu::surface() || etat_rendu.GL_BASE_LISTES == 0)) {
@@ -79,7 +78,7 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
     }
     Form& f = forme();
     suite::step([&] { f.timer("no_dess").set_enabled(true); });
-    suite::step([] { REGLER_TIMER(false); });
+    suite::step([this] { REGLER_TIMER(*this, false); });
     if (!etat_rendu.DRAPEAU_SOURIS) pointeur(forme(), MousePointer::Hourglass);
     suite::step([] {
         rendu::simi(0).draw_width = 1;
@@ -87,15 +86,15 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
     });
     // The cutter-blade offsets belong to the settings dialog, which reads them itself.
     if (etat_rendu.MODES_VUES.trois_d()) {
-        if (etat_fenetre.REDESSIN_DEMANDE != -1) {
+        if (etat_.REDESSIN_DEMANDE != -1) {
             suite::step([] { rendu::vue().set_visible(true); });
             suite::step([&] { RENDU_3D(job); });
             pointeur(forme(), MousePointer::Default);
-            suite::step([] { REGLER_TIMER(true); });
+            suite::step([this] { REGLER_TIMER(*this, true); });
             return;
         }
         etat_rendu.DESSIN_EN_COURS = -1;
-        etat_fenetre.REDESSIN_DEMANDE = 0;
+        etat_.REDESSIN_DEMANDE = 0;
         suite::step([] { nouvelle_liste(0); });
     } else {
         suite::step([] { FOND_VUES_2D(-1); });
@@ -178,19 +177,19 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
                 SIMULATION_3D(job, s);
             });
         }
-        if (job.ETENDUE_X != etat_fenetre.ETENDUE_X_PRECEDENTE ||
-            job.ETENDUE_Y != etat_fenetre.ETENDUE_Y_PRECEDENTE)
+        if (job.ETENDUE_X != etat_.ETENDUE_X_PRECEDENTE ||
+            job.ETENDUE_Y != etat_.ETENDUE_Y_PRECEDENTE)
             suite::step([&] { CENTRAGE(*this); });
-        etat_fenetre.ETENDUE_X_PRECEDENTE = job.ETENDUE_X;
-        etat_fenetre.ETENDUE_Y_PRECEDENTE = job.ETENDUE_Y;
+        etat_.ETENDUE_X_PRECEDENTE = job.ETENDUE_X;
+        etat_.ETENDUE_Y_PRECEDENTE = job.ETENDUE_Y;
         etat_rendu.DESSIN_EN_COURS = 0;
         suite::step([&] { RENDU_3D(job); });
         // The redraws asked while the lists were rebuilt (the centring asks for one) are
         // what this frame has just shown: rendering it again would only keep the user
         // waiting. A rebuild asked meanwhile stays asked, and so does the redraw of a
         // view chosen meanwhile (the events run during the removal).
-        if (etat_fenetre.REDESSIN_DEMANDE != -1 && etat_rendu.MODES_VUES == mode)
-            etat_fenetre.FILE_COMMANDES = retirer_mot(etat_fenetre.FILE_COMMANDES, "DESS3D");
+        if (etat_.REDESSIN_DEMANDE != -1 && etat_rendu.MODES_VUES == mode)
+            etat_.FILE_COMMANDES = retirer_mot(etat_.FILE_COMMANDES, "DESS3D");
         suite::step(RAZ_JAUGE);
     } else {
         suite::step([] {
@@ -208,12 +207,12 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
             rendu::simi(1).refresh();
         });
     }
-    suite::step([] { REGLER_TIMER(true); });
+    suite::step([this] { REGLER_TIMER(*this, true); });
     suite::step([&] {
         f.timer("no_dess").set_enabled(false);
         f.timer("no_dess").set_enabled(true);
     });
-    etat_fenetre.FENETRE_ACTIVE = -1;
+    etat_.FENETRE_ACTIVE = -1;
     suite::step([this] { rendre_focus(); });
     pointeur(forme(), MousePointer::Default);
 }
@@ -242,6 +241,7 @@ struct Point5 {
 // plunge crosses of the 3D view.
 struct Traceur {
     Travail& job;
+    const EtatFenetre& fenetre;
     int32_t n = 0;  // decimation counter
     float r = 0;    // arm of the plunge crosses
     void segment(int32_t i, const Point5& p, const Point5& q) {
@@ -252,7 +252,7 @@ struct Traceur {
         }
         if (etat_rendu.MODES_VUES.deux_d()) {
             TRAIT_TRAJECTOIRE(job, i, p.x, p.y, p.z, q.x, q.y, q.z, 0, reglages.COULEUR_FILAIRE_2D);
-            if (etat_fenetre.DEBUG_GRAPHIQUE) {
+            if (fenetre.DEBUG_GRAPHIQUE) {
                 suite::step([&] {
                     auto& s = rendu::simi(0);
                     s.print(std::to_string(i + 1), true);
@@ -294,7 +294,7 @@ void FenetreOmbrix::TRACER_FILAIRE() {
     reglages.DUP_DX = reglages.DUP_DY = 0;
     if (config_opt(2) && nb < 32000) suite::step(LIRE_DUPLICATION);
     int32_t changements = 0, type_outil = 0, attr_a = 0, attr_b = 0, tour = 0;
-    Traceur t{job};
+    Traceur t{job, etat_};
     std::optional<LotDeTraits> lot;
     if (!etat_rendu.MODES_VUES.deux_d()) lot.emplace();
 
@@ -417,7 +417,7 @@ void FenetreOmbrix::TRACER_FILAIRE() {
     lot.reset();
     etat_rendu.ARRET_DEMANDE = 0;
     suite::step(RAZ_JAUGE);
-    suite::step([] { REGLER_TIMER(true); });
+    suite::step([this] { REGLER_TIMER(*this, true); });
 }
 
 }  // namespace ombrix

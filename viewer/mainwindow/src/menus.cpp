@@ -35,7 +35,7 @@ void FenetreOmbrix::montrer_menu_contextuel(float x, float y) {
     f.popup_menu(f.menu("mnu3d"), x, y);
     // The menu stopped the timer, and under X no pointer move follows its closing: a
     // choice, Escape or a click outside must not wait for the mouse to act.
-    suite::step(ACTIVER_TIMER);
+    suite::step([this] { ACTIVER_TIMER(*this); });
 }
 
 void FenetreOmbrix::mnu3d_Click() { INHIBER_TIMER(); }
@@ -88,7 +88,7 @@ void FenetreOmbrix::mnu_choix_vue_pan_Click() {
 void FenetreOmbrix::mnu_chemin_Click() { ENVOYER_DESS3D(); }
 
 void FenetreOmbrix::mnu_redess_3d_Click() {
-    etat_fenetre.REDESSIN_DEMANDE = -1;
+    etat_.REDESSIN_DEMANDE = -1;
     ENVOYER_DESS3D();
 }
 
@@ -103,10 +103,10 @@ void FenetreOmbrix::mnu_ouvrir_Click() { OUVERTURE_UPA(); }
 // The stock and the port dialogs, like the settings dialog, open from the queue at the
 // next tick, between a backup of the settings and their restore when not confirmed.
 void FenetreOmbrix::mnu_brut_Click() {
-    suite::step([] { ENVOYER_COMMANDE("JAUGE"); });
+    suite::step([this] { ENVOYER_COMMANDE(*this, "JAUGE"); });
 }
 void FenetreOmbrix::mnu_interface_Click() {
-    suite::step([] { ENVOYER_COMMANDE("LPT"); });
+    suite::step([this] { ENVOYER_COMMANDE(*this, "LPT"); });
 }
 
 }  // namespace ombrix

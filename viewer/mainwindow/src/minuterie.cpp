@@ -38,9 +38,9 @@ void FenetreOmbrix::tim_Timer() {
     Travail& job = travail_;
     // The timer's switch is the shared one that REGLER_TIMER and ACTIVER_TIMER set.
     if (!etat_pres.tim_enabled) return;
-    if (etat_rendu.DRAPEAU_SOURIS) etat_fenetre.COMPTEUR_INACTIF = 0;
-    ++etat_fenetre.COMPTEUR_INACTIF;
-    if (config_opt(98) && !etat_rendu.DRAPEAU_SOURIS && etat_fenetre.COMPTEUR_INACTIF > 200) {
+    if (etat_rendu.DRAPEAU_SOURIS) etat_.COMPTEUR_INACTIF = 0;
+    ++etat_.COMPTEUR_INACTIF;
+    if (config_opt(98) && !etat_rendu.DRAPEAU_SOURIS && etat_.COMPTEUR_INACTIF > 200) {
         suite::step([&] {
             const double p = PI_VB;
             reglages.VUE_AZIMUT = float(double(reglages.VUE_AZIMUT) + p / 720);
@@ -52,20 +52,19 @@ void FenetreOmbrix::tim_Timer() {
             RENDU_3D(job);
         });
     }
-    if (etat_fenetre.DEMARRAGE) return;
+    if (etat_.DEMARRAGE) return;
     bool regarde = false;
-    suite::step([&] { regarde = SURVEILLER_UPA(); });
-    if (regarde && reglages.ETAT_INTERFACE == 0) etat_fenetre.DRAPEAU_CLAVIER = 0;
+    suite::step([&] { regarde = SURVEILLER_UPA(*this); });
+    if (regarde && reglages.ETAT_INTERFACE == 0) etat_.DRAPEAU_CLAVIER = 0;
     suite::step([this] { RETARDEUR(); });
-    if (touche_differable(etat_fenetre.DERNIERE_TOUCHE) && etat_fenetre.TOUCHE_RELACHEE != 0) {
+    if (touche_differable(etat_.DERNIERE_TOUCHE) && etat_.TOUCHE_RELACHEE != 0) {
         // A moving key released before this tick is dropped.
-    } else if (etat_fenetre.DERNIERE_TOUCHE != 0) {
+    } else if (etat_.DERNIERE_TOUCHE != 0) {
         suite::step(PASSER_EVENEMENTS);
-        suite::step(
-            [this] { TRAITER_KD(etat_fenetre.DERNIERE_TOUCHE, etat_fenetre.DERNIER_SHIFT); });
+        suite::step([this] { TRAITER_KD(etat_.DERNIERE_TOUCHE, etat_.DERNIER_SHIFT); });
     }
-    etat_fenetre.DERNIERE_TOUCHE = 0;
-    etat_fenetre.TOUCHE_RELACHEE = 0;
+    etat_.DERNIERE_TOUCHE = 0;
+    etat_.TOUCHE_RELACHEE = 0;
 }
 
 void FenetreOmbrix::no_dess_Timer() {
@@ -73,10 +72,10 @@ void FenetreOmbrix::no_dess_Timer() {
 }
 
 void FenetreOmbrix::RETARDEUR() {
-    if (etat_fenetre.DEMARRAGE) return;
+    if (etat_.DEMARRAGE) return;
     suite::step([this] { VIDER_FILE_COMMANDES(*this); });
-    if (etat_fenetre.FILE_COMMANDES == "SET+:") {
-        etat_fenetre.FILE_COMMANDES.clear();
+    if (etat_.FILE_COMMANDES == "SET+:") {
+        etat_.FILE_COMMANDES.clear();
         suite::step([this] { Form_Resize(); });
         suite::step([this] { Form_Activate(); });
     }
@@ -84,7 +83,7 @@ void FenetreOmbrix::RETARDEUR() {
 
 void FenetreOmbrix::Form_KeyDown(int16_t& key_code, int16_t shift) {
     if (key_code == 32) {
-        etat_fenetre.ESPACE_ENFONCE = -1;
+        etat_.ESPACE_ENFONCE = -1;
         return;
     }
     if (key_code == 67 && shift == 1) {
@@ -92,19 +91,18 @@ void FenetreOmbrix::Form_KeyDown(int16_t& key_code, int16_t shift) {
             [] { controles::source().set_valeur("config", "OPT", 97, config_opt(97) ? 0 : -1); });
         ENVOYER_DESS3D();
     }
-    if (etat_fenetre.MARQUAGE_ACTIF) {
+    if (etat_.MARQUAGE_ACTIF) {
         static constexpr int16_t touches[6] = {65, 90, 83, 81, 70, 69};
         for (int k = 0; k < 6; ++k) {
             if (key_code != touches[k]) continue;
-            etat_fenetre.MARQUE_X(k + 1) = etat_fenetre.SOURIS_X;
-            etat_fenetre.MARQUE_Y(k + 1) = etat_fenetre.SOURIS_Y;
-            suite::step([] {
+            etat_.MARQUE_X(k + 1) = etat_.SOURIS_X;
+            etat_.MARQUE_Y(k + 1) = etat_.SOURIS_Y;
+            suite::step([this] {
                 auto& s = rendu::simi(0);
                 s.draw_width = 11;
-                for (int m = 1; m <= etat_fenetre.NB_MARQUES; ++m)
-                    suite::step([&] {
-                        s.pset(etat_fenetre.MARQUE_X(m), etat_fenetre.MARQUE_Y(m), qb_color(15));
-                    });
+                for (int m = 1; m <= etat_.NB_MARQUES; ++m)
+                    suite::step(
+                        [&] { s.pset(etat_.MARQUE_X(m), etat_.MARQUE_Y(m), qb_color(15)); });
                 s.draw_width = 1;
             });
             suite::step([this] { mnu_centrer_Click(); });
@@ -114,21 +112,21 @@ void FenetreOmbrix::Form_KeyDown(int16_t& key_code, int16_t shift) {
 }
 
 void FenetreOmbrix::KEY_DW(int16_t& key_code, int16_t shift) {
-    if (etat_fenetre.SAISIE_RAPIDE || g_touche_en_cours) return;
+    if (etat_.SAISIE_RAPIDE || g_touche_en_cours) return;
     g_touche_en_cours = true;
     struct Fin {
         ~Fin() { g_touche_en_cours = false; }
     } fin;
     if (key_code == 0) return;
     if (key_code == 121) {
-        etat_fenetre.DERNIERE_TOUCHE = 9121;
+        etat_.DERNIERE_TOUCHE = 9121;
         key_code = 0;
     } else {
-        etat_fenetre.DERNIERE_TOUCHE = key_code;
+        etat_.DERNIERE_TOUCHE = key_code;
     }
-    etat_fenetre.DERNIER_SHIFT = shift;
+    etat_.DERNIER_SHIFT = shift;
     if (key_code == 118) {
-        suite::step([] { ENVOYER_COMMANDE("SET"); });
+        suite::step([this] { ENVOYER_COMMANDE(*this, "SET"); });
         suite::step([this] { VIDER_FILE_COMMANDES(*this); });
         return;
     }
@@ -136,15 +134,15 @@ void FenetreOmbrix::KEY_DW(int16_t& key_code, int16_t shift) {
         suite::step([this] { mnu_choix_vue_pan_Click(); });
         return;
     }
-    if (key_code == 79) suite::step([] { ENVOYER_COMMANDE("OPTIM"); });
-    if (key_code == 71 && etat_fenetre.HORS_MODE_OPERATEUR)
-        suite::step([] { ENVOYER_COMMANDE("GRAF"); });
+    if (key_code == 79) suite::step([this] { ENVOYER_COMMANDE(*this, "OPTIM"); });
+    if (key_code == 71 && etat_.HORS_MODE_OPERATEUR)
+        suite::step([this] { ENVOYER_COMMANDE(*this, "GRAF"); });
     if (key_code == 27) {
         etat_rendu.ARRET_DEMANDE = -1;
         return;
     }
     if (shift != 0 && key_code == 70)
-        suite::step([&] { ENVOYER_COMMANDE(shift == 2 ? "OM000" : "OMSB"); });
+        suite::step([&] { ENVOYER_COMMANDE(*this, shift == 2 ? "OM000" : "OMSB"); });
     if (shift == 4) {
         if (key_code == 50)
             suite::step([] { controles::source().set_valeur("config", "bt_bout_2d", -1, -1); });
@@ -160,19 +158,19 @@ void FenetreOmbrix::KEY_DW(int16_t& key_code, int16_t shift) {
 
 void FenetreOmbrix::Form_KeyUp(int16_t& key_code, int16_t shift) {
     if (key_code == 32) {
-        etat_fenetre.ESPACE_ENFONCE = 0;
+        etat_.ESPACE_ENFONCE = 0;
         return;
     }
     KEY_UP(key_code, shift);
-    suite::step(ACTIVER_TIMER);
+    suite::step([this] { ACTIVER_TIMER(*this); });
 }
 
 void FenetreOmbrix::KEY_UP(int16_t& key_code, int16_t shift) {
-    if (etat_fenetre.SAISIE_RAPIDE) return;
-    suite::step([&] { RAZ_TOUCHES(key_code, shift); });
-    etat_fenetre.DERNIER_SHIFT = shift;
+    if (etat_.SAISIE_RAPIDE) return;
+    suite::step([&] { RAZ_TOUCHES(*this, key_code, shift); });
+    etat_.DERNIER_SHIFT = shift;
     if ((key_code == 96 || key_code == 45) && shift == 0 && reglages.NB_AXES < 5) {
-        suite::step([] { ENVOYER_COMMANDE("manup"); });
+        suite::step([this] { ENVOYER_COMMANDE(*this, "manup"); });
         return;
     }
     suite::step([&] { ETAT_TOUCHES(key_code); });
@@ -191,7 +189,7 @@ void FenetreOmbrix::TRAITER_KD(int16_t& key_code, int16_t& shift) {
     } fin;
     if (key_code == 112) key_code = 0;
     if ((key_code == 46 || key_code == 110) && reglages.NB_AXES < 5)
-        suite::step([] { ENVOYER_COMMANDE("000"); });
+        suite::step([this] { ENVOYER_COMMANDE(*this, "000"); });
     if (key_code == 9121) {
         suite::step([this] { ENVOYER_PALPER(); });
         key_code = 0;
@@ -200,13 +198,13 @@ void FenetreOmbrix::TRAITER_KD(int16_t& key_code, int16_t& shift) {
         suite::step([this] {
             if (forme().window_state() == 1) forme().set_window_state(2);
         });
-        suite::step([] { ENVOYER_COMMANDE("RELOAD"); });
+        suite::step([this] { ENVOYER_COMMANDE(*this, "RELOAD"); });
     }
     if (key_code == 13 && shift == 2) {
-        suite::step([] {
+        suite::step([this] {
             auto r = suite::host().message_box(TXT(251), suite::MsgButtons::OkCancel, TXT(249),
                                                suite::MsgIcon::Question);
-            etat_fenetre.VALEUR_SAISIE = std::to_string(int(r));
+            etat_.VALEUR_SAISIE = std::to_string(int(r));
         });
         return;
     }
@@ -228,7 +226,7 @@ void FenetreOmbrix::liaison_Change() {
 }
 
 void FenetreOmbrix::INHIBER_TIMER() {
-    if (!etat_fenetre.DEMARRAGE) etat_pres.tim_enabled = false;
+    if (!etat_.DEMARRAGE) etat_pres.tim_enabled = false;
 }
 
 }  // namespace ombrix

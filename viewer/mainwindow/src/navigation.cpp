@@ -28,20 +28,19 @@ bool plan_2d() { return controles::coche("config", "bt_bout_2d"); }
 
 void FenetreOmbrix::WheelRotate(int32_t rotation) {
     Travail& job = travail_;
-    if (etat_fenetre.ROULETTE_OCCUPEE) return;
-    etat_fenetre.ROULETTE_OCCUPEE = -1;
+    if (etat_.ROULETTE_OCCUPEE) return;
+    etat_.ROULETTE_OCCUPEE = -1;
     // A fault here is skipped like anywhere else in the window: ending the program on a
     // wheel turn would lose the settings.
     suite::step([&] {
         const bool inv = config_opt(47);
         bool no_dess = false;
         suite::step([&] { no_dess = forme().timer("no_dess").enabled(); });
-        if (no_dess || !etat_fenetre.FENETRE_ACTIVE || !etat_fenetre.SOURIS_SUR_VUE) return;
+        if (no_dess || !etat_.FENETRE_ACTIVE || !etat_.SOURIS_SUR_VUE) return;
         const bool pres = (!inv && rotation < 0) || (inv && rotation > 0);
-        if (etat_fenetre.VUE_SURVOLEE < 2) {
+        if (etat_.VUE_SURVOLEE < 2) {
             // A step about the last pointer position: the anchor is that position too.
-            Zoom_M(int16_t(pres ? 1 : 2), etat_fenetre.SOURIS_X, etat_fenetre.SOURIS_Y,
-                   etat_fenetre.VUE_SURVOLEE);
+            Zoom_M(int16_t(pres ? 1 : 2), etat_.SOURIS_X, etat_.SOURIS_Y, etat_.VUE_SURVOLEE);
         } else if (pres) {
             if (reglages.VUE_DISTANCE > -4000) {
                 reglages.VUE_DISTANCE = float(double(reglages.VUE_DISTANCE) * 1.1);
@@ -52,25 +51,24 @@ void FenetreOmbrix::WheelRotate(int32_t rotation) {
             RENDU_3D(job);
         }
     });
-    etat_fenetre.ROULETTE_OCCUPEE = 0;
+    etat_.ROULETTE_OCCUPEE = 0;
 }
 
 void FenetreOmbrix::vue_MouseDown(int16_t button, int16_t, float x, float y) {
-    etat_fenetre.BOUTON_SOURIS = button;
-    etat_fenetre.SOURIS_DEPLACEE = 0;
-    etat_fenetre.FENETRE_ACTIVE = -1;
-    etat_fenetre.SOURIS_X = etat_fenetre.APPUI_X = x;
-    etat_fenetre.SOURIS_Y = etat_fenetre.APPUI_Y = y;
+    etat_.BOUTON_SOURIS = button;
+    etat_.SOURIS_DEPLACEE = 0;
+    etat_.FENETRE_ACTIVE = -1;
+    etat_.SOURIS_X = etat_.APPUI_X = x;
+    etat_.SOURIS_Y = etat_.APPUI_Y = y;
     etat_rendu.DRAPEAU_SOURIS = -1;
 }
 
 void FenetreOmbrix::vue_MouseMove(int16_t button, int16_t shift, float x, float y) {
     Travail& job = travail_;
-    suite::step(ACTIVER_TIMER);
-    etat_fenetre.VUE_SURVOLEE = 2;
-    etat_fenetre.SOURIS_SUR_VUE = -1;
-    if (button != 0 && (x != etat_fenetre.APPUI_X || y != etat_fenetre.APPUI_Y))
-        etat_fenetre.SOURIS_DEPLACEE = -1;
+    suite::step([this] { ACTIVER_TIMER(*this); });
+    etat_.VUE_SURVOLEE = 2;
+    etat_.SOURIS_SUR_VUE = -1;
+    if (button != 0 && (x != etat_.APPUI_X || y != etat_.APPUI_Y)) etat_.SOURIS_DEPLACEE = -1;
     const float d = reglages.VUE_DISTANCE;
     float k;
     if (config_opt(40)) {
@@ -82,13 +80,11 @@ void FenetreOmbrix::vue_MouseMove(int16_t button, int16_t shift, float x, float 
         k = (d / 100) / 8;
         if (etat_rendu.VUE_PAS_ZOOM < -10.f) etat_rendu.VUE_PAS_ZOOM = -10.f;
     }
-    const float dx = etat_fenetre.SOURIS_X - x, dy = etat_fenetre.SOURIS_Y - y;
-    if (shift != 2 && !etat_fenetre.ESPACE_ENFONCE) {
+    const float dx = etat_.SOURIS_X - x, dy = etat_.SOURIS_Y - y;
+    if (shift != 2 && !etat_.ESPACE_ENFONCE) {
         if (button == 1) {
-            const bool vertical =
-                std::fabs(etat_fenetre.APPUI_X - x) < std::fabs(etat_fenetre.APPUI_Y - y);
-            const bool horizontal =
-                std::fabs(etat_fenetre.APPUI_Y - y) < std::fabs(etat_fenetre.APPUI_X - x);
+            const bool vertical = std::fabs(etat_.APPUI_X - x) < std::fabs(etat_.APPUI_Y - y);
+            const bool horizontal = std::fabs(etat_.APPUI_Y - y) < std::fabs(etat_.APPUI_X - x);
             if (shift == 0 || (shift == 1 && vertical))
                 reglages.VUE_ELEVATION = float(reglages.VUE_ELEVATION + dy * PI_VB / 360);
             if (reglages.VUE_ELEVATION >= PI_VB / 2 - 0.001)
@@ -103,7 +99,7 @@ void FenetreOmbrix::vue_MouseMove(int16_t button, int16_t shift, float x, float 
             if (reglages.VUE_DISTANCE < -9000 && !config_opt(40)) reglages.VUE_DISTANCE = -9000;
         }
     }
-    if ((shift == 2 && button != 0) || button == 4 || button == 3 || etat_fenetre.ESPACE_ENFONCE) {
+    if ((shift == 2 && button != 0) || button == 4 || button == 3 || etat_.ESPACE_ENFONCE) {
         const double e = reglages.VUE_AZIMUT, h = double(k) / 2;
         if (std::fabs(reglages.VUE_ELEVATION) >= PI_VB / 3) {
             reglages.VUE_PAN_X =
@@ -120,13 +116,13 @@ void FenetreOmbrix::vue_MouseMove(int16_t button, int16_t shift, float x, float 
         reglages.VUE_DISTANCE = -std::fabs(reglages.VUE_DISTANCE);
         suite::step([&] { RENDU_3D(job); });
     }
-    etat_fenetre.SOURIS_X = x;
-    etat_fenetre.SOURIS_Y = y;
+    etat_.SOURIS_X = x;
+    etat_.SOURIS_Y = y;
 }
 
 void FenetreOmbrix::vue_MouseUp(int16_t button, int16_t, float x, float y) {
     etat_rendu.DRAPEAU_SOURIS = 0;
-    if (x == etat_fenetre.APPUI_X && y == etat_fenetre.APPUI_Y && button == 2) {
+    if (x == etat_.APPUI_X && y == etat_.APPUI_Y && button == 2) {
         suite::step([&] {
             auto& v = rendu::vue();
             montrer_menu_contextuel(float(v.left() + x * 15), float(v.top() + y * 15));
@@ -134,11 +130,11 @@ void FenetreOmbrix::vue_MouseUp(int16_t button, int16_t, float x, float y) {
     }
     // A middle click centres (the window system reports no click for that button); a
     // middle drag was a pan and stays.
-    if (button == 4 && !etat_fenetre.SOURIS_DEPLACEE) vue_Click();
+    if (button == 4 && !etat_.SOURIS_DEPLACEE) vue_Click();
 }
 
 void FenetreOmbrix::vue_Click() {
-    if (etat_fenetre.BOUTON_SOURIS == 4) suite::step([this] { mnu_centrer_Click(); });
+    if (etat_.BOUTON_SOURIS == 4) suite::step([this] { mnu_centrer_Click(); });
 }
 
 void FenetreOmbrix::vue_Paint() {
@@ -150,25 +146,25 @@ void FenetreOmbrix::vue_Paint() {
 
 void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, float x, float y) {
     Travail& job = travail_;
-    etat_fenetre.BOUTON_SOURIS = button;
-    etat_fenetre.SOURIS_DEPLACEE = 0;
-    etat_fenetre.APPUI_X = std::floor(x);
-    etat_fenetre.APPUI_Y = std::floor(y);
-    etat_fenetre.FENETRE_ACTIVE = -1;
+    etat_.BOUTON_SOURIS = button;
+    etat_.SOURIS_DEPLACEE = 0;
+    etat_.APPUI_X = std::floor(x);
+    etat_.APPUI_Y = std::floor(y);
+    etat_.FENETRE_ACTIVE = -1;
     if (shift == 1) {
         if (button == 1) {
-            etat_fenetre.MODE_SOURIS = 1;
+            etat_.MODE_SOURIS = 1;
         } else {
             button = 1;
-            etat_fenetre.MODE_SOURIS = 11;
+            etat_.MODE_SOURIS = 11;
         }
-    } else if (etat_fenetre.MODE_SOURIS != 11) {
-        etat_fenetre.MODE_SOURIS = 0;
+    } else if (etat_.MODE_SOURIS != 11) {
+        etat_.MODE_SOURIS = 0;
     }
     if (button != 1) return;
-    if (etat_fenetre.MODE_SOURIS == 0) {
-        etat_fenetre.SOURIS_X = x;
-        etat_fenetre.SOURIS_Y = y;
+    if (etat_.MODE_SOURIS == 0) {
+        etat_.SOURIS_X = x;
+        etat_.SOURIS_Y = y;
         etat_rendu.DRAPEAU_SOURIS = -1;
         suite::step([&] {
             auto& zl = forme().shape("ZL", index);
@@ -191,20 +187,20 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
         if (plan) {
             if (index == 0) {
                 const double d =
-                    std::fabs(x - px) + std::fabs(y - py) + std::fabs(etat_fenetre.POINTE_Z - pz);
+                    std::fabs(x - px) + std::fabs(y - py) + std::fabs(etat_.POINTE_Z - pz);
                 if (d < meilleur) {
                     suite::step([&] { rendu::simi(0).pset(px, py); });
-                    etat_fenetre.POINTE_X = x;
-                    etat_fenetre.POINTE_Y = y;
+                    etat_.POINTE_X = x;
+                    etat_.POINTE_Y = y;
                     meilleur = d;
                     trouve = i;
                 }
             } else {
                 const double d =
-                    std::fabs(x - px) + std::fabs(etat_fenetre.POINTE_Y - py) + std::fabs(y - pz);
+                    std::fabs(x - px) + std::fabs(etat_.POINTE_Y - py) + std::fabs(y - pz);
                 if (d < meilleur) {
                     suite::step([&] { rendu::simi(1).pset(px, pz); });
-                    etat_fenetre.POINTE_Z = y;
+                    etat_.POINTE_Z = y;
                     meilleur = d;
                     trouve = i;
                 }
@@ -219,7 +215,7 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
             }
         }
     }
-    if (etat_fenetre.MODE_SOURIS == 1)
+    if (etat_.MODE_SOURIS == 1)
         reglages.MVT_DEBUT = trouve;
     else
         etat_rendu.MVT_FIN = trouve;
@@ -227,59 +223,57 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
 }
 
 void FenetreOmbrix::simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) {
-    suite::step(ACTIVER_TIMER);
-    etat_fenetre.SOURIS_SUR_VUE = -1;
-    if (button != 0 &&
-        (std::floor(x) != etat_fenetre.APPUI_X || std::floor(y) != etat_fenetre.APPUI_Y))
-        etat_fenetre.SOURIS_DEPLACEE = -1;
+    suite::step([this] { ACTIVER_TIMER(*this); });
+    etat_.SOURIS_SUR_VUE = -1;
+    if (button != 0 && (std::floor(x) != etat_.APPUI_X || std::floor(y) != etat_.APPUI_Y))
+        etat_.SOURIS_DEPLACEE = -1;
     if (!etat_rendu.DRAPEAU_SOURIS) {
-        etat_fenetre.SOURIS_X = x;
-        etat_fenetre.SOURIS_Y = y;
+        etat_.SOURIS_X = x;
+        etat_.SOURIS_Y = y;
     }
     const bool deplacement_origine =
         plan_2d() && !config_opt(56) && shift == 0 && !travail_.MODE_CUT3D;
-    bool b = index == 1 || (button == 0 && !etat_rendu.DRAPEAU_SOURIS &&
-                            etat_fenetre.MODE_SOURIS == 0 && !deplacement_origine);
+    bool b = index == 1 || (button == 0 && !etat_rendu.DRAPEAU_SOURIS && etat_.MODE_SOURIS == 0 &&
+                            !deplacement_origine);
     suite::step([&] {
         MousePointer p = MousePointer::Arrow;
-        if (index == 0 && (shift == 1 || etat_fenetre.MODE_SOURIS == 11))
+        if (index == 0 && (shift == 1 || etat_.MODE_SOURIS == 11))
             p = MousePointer::Arrow;  // the up arrow
         else if (index == 0 && !b && !config_opt(56))
             p = MousePointer::Cross;
         forme().set_mouse_pointer(p);
     });
-    etat_fenetre.VUE_SURVOLEE = int16_t(index);
-    if (b && etat_fenetre.MODE_SOURIS == 0 && etat_rendu.DRAPEAU_SOURIS) {
+    etat_.VUE_SURVOLEE = int16_t(index);
+    if (b && etat_.MODE_SOURIS == 0 && etat_rendu.DRAPEAU_SOURIS) {
         suite::step([&] {
             auto& zl = forme().shape("ZL", index);
-            zl.set_width(std::fabs(x - etat_fenetre.SOURIS_X));
-            if (x < etat_fenetre.SOURIS_X) zl.set_left(x);
-            zl.set_height(std::fabs(y - etat_fenetre.SOURIS_Y));
-            if (y > etat_fenetre.SOURIS_Y) zl.set_top(y);
+            zl.set_width(std::fabs(x - etat_.SOURIS_X));
+            if (x < etat_.SOURIS_X) zl.set_left(x);
+            zl.set_height(std::fabs(y - etat_.SOURIS_Y));
+            if (y > etat_.SOURIS_Y) zl.set_top(y);
         });
     }
 }
 
 void FenetreOmbrix::simi_MouseUp(int index, int16_t button, int16_t, float x, float y) {
     Travail& job = travail_;
-    etat_fenetre.SEPARATEUR_SAISI = 0;
+    etat_.SEPARATEUR_SAISI = 0;
     etat_rendu.DRAPEAU_SOURIS = 0;
     double t = 0;
     suite::step([&] { t = rendu::simi(0).scale_width() / 300; });
-    if (std::floor(x) == etat_fenetre.APPUI_X && std::floor(y) == etat_fenetre.APPUI_Y &&
-        button == 2 && (index == 1 || etat_rendu.MODES_VUES.iso())) {
+    if (std::floor(x) == etat_.APPUI_X && std::floor(y) == etat_.APPUI_Y && button == 2 &&
+        (index == 1 || etat_rendu.MODES_VUES.iso())) {
         suite::step([&] {
             auto& s = rendu::simi(index);
             montrer_menu_contextuel(float(s.left() + (x - s.scale_left()) * s.scale_twips_x()),
                                     float(s.top() + (y - s.scale_top()) * s.scale_twips_y()));
         });
     }
-    const bool loin =
-        std::fabs(x - etat_fenetre.SOURIS_X) > t || std::fabs(y - etat_fenetre.SOURIS_Y) > t;
-    if (index == 0 && plan_2d() && button == 1 && etat_fenetre.MODE_SOURIS == 0 &&
-        !config_opt(56) && loin) {
-        reglages.BRUT_P3 = reglages.ORIGINE_X + (x - etat_fenetre.SOURIS_X);
-        reglages.BRUT_P4 = reglages.ORIGINE_Y + (y - etat_fenetre.SOURIS_Y);
+    const bool loin = std::fabs(x - etat_.SOURIS_X) > t || std::fabs(y - etat_.SOURIS_Y) > t;
+    if (index == 0 && plan_2d() && button == 1 && etat_.MODE_SOURIS == 0 && !config_opt(56) &&
+        loin) {
+        reglages.BRUT_P3 = reglages.ORIGINE_X + (x - etat_.SOURIS_X);
+        reglages.BRUT_P4 = reglages.ORIGINE_Y + (y - etat_.SOURIS_Y);
         reglages.ORIGINE_X = reglages.BRUT_P3;
         reglages.ORIGINE_Y = reglages.BRUT_P4;
         suite::step([&] { CALCUL_CENTRAGE(job, true); });
@@ -287,30 +281,29 @@ void FenetreOmbrix::simi_MouseUp(int index, int16_t button, int16_t, float x, fl
         ENVOYER_DESS3D();
         return;
     }
-    if (etat_fenetre.MODE_SOURIS == 0) {
+    if (etat_.MODE_SOURIS == 0) {
         suite::step([&] { forme().shape("ZL", index).set_visible(false); });
         if (loin) suite::step([&] { Zoom_M(button, x, y, index); });
     }
-    etat_fenetre.MODE_SOURIS = 0;
+    etat_.MODE_SOURIS = 0;
     // A middle click centres, as on the 3D view.
-    if (button == 4 && !etat_fenetre.SOURIS_DEPLACEE) simi_Click(index);
+    if (button == 4 && !etat_.SOURIS_DEPLACEE) simi_Click(index);
 }
 
 void FenetreOmbrix::simi_Click(int) {
-    if (etat_fenetre.BOUTON_SOURIS == 4) suite::step([this] { mnu_centrer_Click(); });
+    if (etat_.BOUTON_SOURIS == 4) suite::step([this] { mnu_centrer_Click(); });
 }
 
 void FenetreOmbrix::Zoom_M(int16_t button, float& x, float& y, int index) {
     const float maintenant = CHRONO();
-    if (maintenant - etat_fenetre.DERNIER_ZOOM < 0.3f && maintenant >= etat_fenetre.DERNIER_ZOOM)
-        return;
-    etat_fenetre.DERNIER_ZOOM = maintenant;
-    if (x < etat_fenetre.SOURIS_X) ECHANGER(x, etat_fenetre.SOURIS_X);
-    if (y > etat_fenetre.SOURIS_Y) ECHANGER(y, etat_fenetre.SOURIS_Y);
+    if (maintenant - etat_.DERNIER_ZOOM < 0.3f && maintenant >= etat_.DERNIER_ZOOM) return;
+    etat_.DERNIER_ZOOM = maintenant;
+    if (x < etat_.SOURIS_X) ECHANGER(x, etat_.SOURIS_X);
+    if (y > etat_.SOURIS_Y) ECHANGER(y, etat_.SOURIS_Y);
     PictureBox& v = rendu::simi(index);
     const double sw = v.scale_width(), sh = v.scale_height();
-    if (std::fabs(x - etat_fenetre.SOURIS_X) < sw / 40 ||
-        std::fabs(y - etat_fenetre.SOURIS_Y) < std::fabs(sh) / 40) {
+    if (std::fabs(x - etat_.SOURIS_X) < sw / 40 ||
+        std::fabs(y - etat_.SOURIS_Y) < std::fabs(sh) / 40) {
         const double courses = double(reglages.VALEUR_333) + reglages.COURSE_Y + reglages.COURSE_Z +
                                reglages.LIMITE_X_MOINS + reglages.LIMITE_Y_MOINS +
                                reglages.LIMITE_Z_PLUS;
@@ -337,14 +330,14 @@ void FenetreOmbrix::Zoom_M(int16_t button, float& x, float& y, int index) {
         if (rw > 0 || rh > 0) {
             if (rw >= rh * q) {
                 v.set_scale_width(rw);
-                v.set_scale_height(DIVISER(etat_fenetre.SOURIS_X - x, q));
-                v.set_scale_top((y + etat_fenetre.SOURIS_Y) / 2 - v.scale_height() / 2);
-                v.set_scale_left(etat_fenetre.SOURIS_X);
+                v.set_scale_height(DIVISER(etat_.SOURIS_X - x, q));
+                v.set_scale_top((y + etat_.SOURIS_Y) / 2 - v.scale_height() / 2);
+                v.set_scale_left(etat_.SOURIS_X);
             } else {
                 v.set_scale_height(-rh);
-                v.set_scale_width((etat_fenetre.SOURIS_Y - y) * q);
-                v.set_scale_left(etat_fenetre.SOURIS_X - (v.scale_width() - rw) / 2);
-                v.set_scale_top(etat_fenetre.SOURIS_Y);
+                v.set_scale_width((etat_.SOURIS_Y - y) * q);
+                v.set_scale_left(etat_.SOURIS_X - (v.scale_width() - rw) / 2);
+                v.set_scale_top(etat_.SOURIS_Y);
             }
         }
     }
@@ -377,17 +370,17 @@ bool sur_separateur(float x, float y) {
 
 void FenetreOmbrix::Form_MouseDown(int16_t, int16_t, float x, float y) {
     suite::step([&] {
-        if (sur_separateur(x, y)) etat_fenetre.SEPARATEUR_SAISI = -1;
+        if (sur_separateur(x, y)) etat_.SEPARATEUR_SAISI = -1;
     });
 }
 
 void FenetreOmbrix::Form_MouseMove(int16_t, int16_t, float x, float y) {
-    etat_fenetre.SOURIS_SUR_VUE = 0;
+    etat_.SOURIS_SUR_VUE = 0;
     suite::step([&] {
         forme().set_mouse_pointer(sur_separateur(x, y) ? MousePointer::Cross : MousePointer::Arrow);
     });
-    suite::step(ACTIVER_TIMER);
-    if (!etat_fenetre.SEPARATEUR_SAISI) return;
+    suite::step([this] { ACTIVER_TIMER(*this); });
+    if (!etat_.SEPARATEUR_SAISI) return;
     suite::step([&] {
         auto& s1 = rendu::simi(1);
         auto& s0 = rendu::simi(0);
@@ -402,8 +395,8 @@ void FenetreOmbrix::Form_MouseMove(int16_t, int16_t, float x, float y) {
 }
 
 void FenetreOmbrix::Form_MouseUp(int16_t, int16_t, float, float) {
-    if (!etat_fenetre.SEPARATEUR_SAISI) return;
-    etat_fenetre.SEPARATEUR_SAISI = 0;
+    if (!etat_.SEPARATEUR_SAISI) return;
+    etat_.SEPARATEUR_SAISI = 0;
     suite::step([this] { mnu_choix_vue_pan_Click(); });
 }
 

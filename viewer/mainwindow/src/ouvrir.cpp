@@ -57,7 +57,7 @@ void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
     if (!usinage) {
         suite::step([] { controles::source().set_valeur("config", "OPT", 44, 0); });
         suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
-        etat_fenetre.REDESSIN_DEMANDE = -1;
+        etat_.REDESSIN_DEMANDE = -1;
         ENVOYER_DESS3D();
     }
     suite::step([&] { RECADRER(*this, true); });
@@ -65,7 +65,7 @@ void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
 }
 
 bool FenetreOmbrix::lire_choisi(const std::string& chemin) {
-    etat_fenetre.FICHIER_TRAVAIL = chemin;
+    etat_.FICHIER_TRAVAIL = chemin;
     const bool usinage = genre_fichier(chemin) == GenreFichier::Usinage;
     if (usinage)
         suite::step([&] { copier_vers_fichier_travail(chemin); });
@@ -73,14 +73,14 @@ bool FenetreOmbrix::lire_choisi(const std::string& chemin) {
         reglages.FICHIER_ISO = chemin;
     suite::step([&] {
         const std::string ouvert = ouvrir_programme(travail_, chemin, options_lecture(), rapport_);
-        if (usinage) etat_fenetre.FICHIER_TRAVAIL = ouvert;
+        if (usinage) etat_.FICHIER_TRAVAIL = ouvert;
     });
     return usinage;
 }
 
 void FenetreOmbrix::relire_travail(int16_t lire_hauteur, const OptionsLecture& options) {
-    etat_fenetre.FICHIER_TRAVAIL =
-        OUVRIR_USINAGE(travail_, etat_fenetre.FICHIER_TRAVAIL, lire_hauteur, options, rapport_);
+    etat_.FICHIER_TRAVAIL =
+        OUVRIR_USINAGE(travail_, etat_.FICHIER_TRAVAIL, lire_hauteur, options, rapport_);
 }
 
 GenreFichier genre_fichier(const std::string& chemin) {
@@ -123,7 +123,7 @@ void FenetreOmbrix::OUVERTURE_UPA() {
     suite::step([&] { choisi = forme().dialog("dial").file_name; });
     if (controles::coche("config", "SS_REP", 3)) reglages.REP_DEFAUT[4] = DOSSIER_FICHIER(choisi);
     suite::step(ENREGISTRER_SI_PERMIS);
-    etat_fenetre.FICHIER_TRAVAIL = choisi;
+    etat_.FICHIER_TRAVAIL = choisi;
     suite::step([&] { MAJ_RECENTS(choisi); });
     if (EXISTE(choisi)) {
         ouvrir_choisi(choisi);
@@ -155,7 +155,7 @@ void FenetreOmbrix::VIDER_PROGRAMME() {
     job.DEC_X = job.DEC_Y = job.DEC_X_LU = job.DEC_Y_LU = 0;
     job.REPERE_DESSIN = 0;
     job.LETTRE_OUTIL.clear();
-    etat_fenetre.REDESSIN_DEMANDE = -1;
+    etat_.REDESSIN_DEMANDE = -1;
     DESS_4D(-1);
 }
 
@@ -163,26 +163,26 @@ void FenetreOmbrix::KD3(int16_t key_ascii) {
     const char c = char(key_ascii & 0xFF);
     // "%" and "ù" share a key on a French keyboard (ù is 249 in the code page).
     if (c == '%' || (key_ascii & 0xFF) == 249) {
-        etat_fenetre.TEXTE_RAPIDE.clear();
-        etat_fenetre.SAISIE_RAPIDE = -1;
-    } else if (c == '.' && etat_fenetre.SAISIE_RAPIDE) {
-        etat_fenetre.SAISIE_RAPIDE = 0;
-        etat_fenetre.TEXTE_RAPIDE += ".UPA";
+        etat_.TEXTE_RAPIDE.clear();
+        etat_.SAISIE_RAPIDE = -1;
+    } else if (c == '.' && etat_.SAISIE_RAPIDE) {
+        etat_.SAISIE_RAPIDE = 0;
+        etat_.TEXTE_RAPIDE += ".UPA";
         // Relative to the current folder, the program folder since start-up.
-        if (!EXISTE(etat_fenetre.TEXTE_RAPIDE)) {
-            suite::step([] {
+        if (!EXISTE(etat_.TEXTE_RAPIDE)) {
+            suite::step([this] {
                 suite::host().message_box(
-                    "Fichier introuvable : " + std::string(" ") + etat_fenetre.TEXTE_RAPIDE + " !",
+                    "Fichier introuvable : " + std::string(" ") + etat_.TEXTE_RAPIDE + " !",
                     suite::MsgButtons::Ok, {}, suite::MsgIcon::Exclamation);
             });
         } else {
             suite::step(ENREGISTRER_SI_PERMIS);
-            ouvrir_choisi(etat_fenetre.TEXTE_RAPIDE);
+            ouvrir_choisi(etat_.TEXTE_RAPIDE);
         }
     } else if (key_ascii != 27) {
-        etat_fenetre.TEXTE_RAPIDE += c;
+        etat_.TEXTE_RAPIDE += c;
     } else {
-        etat_fenetre.SAISIE_RAPIDE = 0;
+        etat_.SAISIE_RAPIDE = 0;
     }
 }
 
@@ -190,7 +190,7 @@ void FenetreOmbrix::vue_OLEDragDrop(const std::vector<std::string>& fichiers) {
     if (fichiers.empty()) return;
     const std::string& chemin = fichiers.front();
     if (genre_fichier(chemin) != GenreFichier::Usinage) return;
-    etat_fenetre.FICHIER_TRAVAIL = chemin;
+    etat_.FICHIER_TRAVAIL = chemin;
     suite::step([&] { MAJ_RECENTS(chemin); });
     // Not read here: the work-file watch sees the new date and queues the reload.
     suite::step([&] { COPIER_FICHIER(chemin, chemin_travail()); });
@@ -198,17 +198,17 @@ void FenetreOmbrix::vue_OLEDragDrop(const std::vector<std::string>& fichiers) {
 
 void FenetreOmbrix::RELOAD_UPA(bool forcer) {
     Travail& job = travail_;
-    if (etat_fenetre.FICHIER_TRAVAIL.empty() || job.NB_MVT == 0) return;
+    if (etat_.FICHIER_TRAVAIL.empty() || job.NB_MVT == 0) return;
     suite::step([this] {
         if (forme().window_state() == 1) forme().set_window_state(0);
     });
     if (job.MODE_ISO) return;
     suite::step(ENREGISTRER_SI_PERMIS);
-    etat_fenetre.FICHIER_TRAVAIL = chemin_travail();
+    etat_.FICHIER_TRAVAIL = chemin_travail();
     suite::step([&] { TITRE_FENETRE(job); });
     bool lisible = false;
     suite::step([&] {
-        std::FILE* f = std::fopen(etat_fenetre.FICHIER_TRAVAIL.c_str(), "rb");
+        std::FILE* f = std::fopen(etat_.FICHIER_TRAVAIL.c_str(), "rb");
         lisible = f != nullptr;
         if (f) std::fclose(f);
     });
@@ -222,10 +222,9 @@ void FenetreOmbrix::RELOAD_UPA(bool forcer) {
         suite::step([&] { TITRE_FENETRE(job); });
         suite::step([this] { rendre_focus(); });
     } else {
-        suite::step([] {
-            suite::host().message_box(
-                "ERR reload !" + reglages.SAUT_LIGNE + etat_fenetre.FICHIER_TRAVAIL,
-                suite::MsgButtons::Ok);
+        suite::step([this] {
+            suite::host().message_box("ERR reload !" + reglages.SAUT_LIGNE + etat_.FICHIER_TRAVAIL,
+                                      suite::MsgButtons::Ok);
         });
     }
 }

@@ -53,7 +53,7 @@ std::string chemin_reglages_pres() { return chemin_reglages(); }
 // The view buttons of the settings dialog switch the view mode. Their handlers belong
 // to the settings dialog; these stand in for them while that dialog has not installed
 // its own, so that the window can switch between its 3D and 2D views.
-void boutons_de_vue() {
+void boutons_de_vue(EtatFenetre& etat) {
     Form& c = fenetres::config_fenetre();
     auto poser = [&](const char* nom, std::function<void()> h) {
         suite::step([&] {
@@ -61,21 +61,22 @@ void boutons_de_vue() {
             if (!b.on.click) b.on.click = std::move(h);
         });
     };
-    auto trois_d = [](bool filaire) {
-        return [filaire] {
+    EtatFenetre* const e = &etat;  // the window's, which outlives its settings form
+    auto trois_d = [e](bool filaire) {
+        return [filaire, e] {
             Form& cf = fenetres::config_fenetre();
             const char* nom = filaire ? "SSiso" : "BT_v3D";
             if (!cf.button(nom).value()) return;
             etat_rendu.MODES_VUES.vue_3d(filaire);
-            etat_fenetre.MODE_SOURIS = 0;
+            e->MODE_SOURIS = 0;
         };
     };
-    auto deux_d = [](bool iso) {
-        return [iso] {
+    auto deux_d = [e](bool iso) {
+        return [iso, e] {
             Form& cf = fenetres::config_fenetre();
             if (!cf.button(iso ? "bt3diso" : "bt_bout_2d").value()) return;
             etat_rendu.MODES_VUES.vues_2d(iso);
-            etat_fenetre.MODE_SOURIS = 0;
+            e->MODE_SOURIS = 0;
             suite::step([&] { cf.button("SSom").set_value(true); });
         };
     };
@@ -141,7 +142,7 @@ void FenetreOmbrix::poser_forme(std::unique_ptr<Form> forme) {
 }
 
 void preparer_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
-    etat_fenetre.LIGNE_COMMANDE = ligne;
+    fenetre.etat().LIGNE_COMMANDE = ligne;
     // Only the main window's form: the dialogs load at INIT_CHEMINS, once the catalogue
     // their captions come from is open.
     fenetre.poser_forme(faire_pres(fenetre));
@@ -168,7 +169,7 @@ void liberer_ombrix(FenetreOmbrix& fenetre) {
 void FenetreOmbrix::Form_Load() {
     Travail& job = travail_;
     Form& f = forme();
-    etat_fenetre.HORS_MODE_OPERATEUR = -1;
+    etat_.HORS_MODE_OPERATEUR = -1;
     suite::step([&] { f.set_scale_mode(ScaleMode::Twips); });
     // The wheel reaches the window through the platform's event watch (the program
     // installs it); nothing to hook here.
@@ -189,7 +190,7 @@ void FenetreOmbrix::Form_Load() {
         REDIM_MVT(job);
         job.NB_MVT_MAX = 0;
     });
-    etat_fenetre.DEMARRAGE = -1;
+    etat_.DEMARRAGE = -1;
     reglages.VUE_DISTANCE = -150;
     etat_rendu.VUE_PAS_ZOOM = 1;
     reglages.VUE_ELEVATION = float(-PI_VB / 4);
@@ -215,7 +216,7 @@ void FenetreOmbrix::surface_vue_prete(suite::gl::Surface& s) {
     if (!g_gl_differe || etat_rendu.GL_BASE_LISTES == 0) return;
     // What was asked before the context existed is done now.
     g_gl_differe = false;
-    etat_fenetre.REDESSIN_DEMANDE = -1;
+    etat_.REDESSIN_DEMANDE = -1;
     ENVOYER_DESS3D();
 }
 
@@ -229,7 +230,7 @@ void FenetreOmbrix::INIT_CHEMINS() {
     suite::step(LIRE_INI_UNITE);
     suite::step([] { fenetres::charger_fenetres_reglages(); });
     suite::step([this] { plateforme_.installer_dialogues(*this); });
-    suite::step(boutons_de_vue);
+    suite::step([this] { boutons_de_vue(etat_); });
     suite::step([this] { CALCUL_FACTEURS_AXES(travail_); });
     suite::step([] { reglages.VITESSE_COURANTE = suite::to_int32(reglages.VITESSE_MAXI); });
     suite::step(BORNER_VITESSE);
@@ -247,18 +248,18 @@ void FenetreOmbrix::VALEURS_DEFAUT() {
     job.ETENDUE_Y = 200;
     job.ETENDUE_Z = 20;
     suite::step([&] { TITRE_FENETRE(job); });
-    suite::step([] {
-        etat_fenetre.PLAGE_AFFICHAGE(0) = 0;
-        etat_fenetre.PLAGE_AFFICHAGE(1) = 1000;
+    suite::step([this] {
+        etat_.PLAGE_AFFICHAGE(0) = 0;
+        etat_.PLAGE_AFFICHAGE(1) = 1000;
     });
     job.SENS_TOUR = 1;
     reglages.SENS_Y = 1;
     suite::step([this] { forme().set_scale_mode(ScaleMode::Twips); });
-    etat_fenetre.REDESSIN_DEMANDE = -2;
+    etat_.REDESSIN_DEMANDE = -2;
     etat_rendu.MODES_VUES.avec_2d();
     etat_rendu.COULEUR_PLONGEE = 8;
     reglages.SAUT_LIGNE = std::string("\n\r");
-    etat_fenetre.NB_MARQUES = 4;
+    etat_.NB_MARQUES = 4;
     FACTEUR_VITESSE = 1;
     MASQUE_COTE = "0.00";
     reglages.VITESSE_MAXI = 37000;
@@ -278,13 +279,13 @@ void FenetreOmbrix::VALEURS_DEFAUT() {
 
 void FenetreOmbrix::Form_Activate() {
     Form& f = forme();
-    if (etat_fenetre.BRUT_EN_COURS || g_activation_en_cours) {
-        etat_fenetre.FENETRE_ACTIVE = -1;
+    if (etat_.BRUT_EN_COURS || g_activation_en_cours) {
+        etat_.FENETRE_ACTIVE = -1;
         return;
     }
     g_activation_en_cours = true;
-    if (etat_fenetre.MARQUE_REDESSIN == -1) {
-        etat_fenetre.MARQUE_REDESSIN = 0;
+    if (etat_.MARQUE_REDESSIN == -1) {
+        etat_.MARQUE_REDESSIN = 0;
         ENVOYER_DESS3D();
     }
     suite::step([&] { f.set_mouse_pointer(MousePointer::Arrow); });
@@ -292,9 +293,9 @@ void FenetreOmbrix::Form_Activate() {
     suite::step([this] { INIT_2(); });
     g_activation_en_cours = true;
     suite::step([this] { INIT_3(); });
-    etat_fenetre.FENETRE_PRETE = -1;
+    etat_.FENETRE_PRETE = -1;
     suite::step([this] { RAFRAICHIR_VARIP(*this); });
-    suite::step([] { REGLER_TIMER(true); });
+    suite::step([this] { REGLER_TIMER(*this, true); });
     g_activation_en_cours = false;
     suite::step([&] {
         sans_clic([&] {
@@ -305,13 +306,13 @@ void FenetreOmbrix::Form_Activate() {
             }
         });
     });
-    if (!etat_fenetre.PREMIERE_MISE_EN_PAGE) {
-        etat_fenetre.PREMIERE_MISE_EN_PAGE = -1;
+    if (!etat_.PREMIERE_MISE_EN_PAGE) {
+        etat_.PREMIERE_MISE_EN_PAGE = -1;
         suite::step([this] { DIMENSIONNER_PRES(travail_); });
         suite::step([this] { mnu_centrer_Click(); });
     }
     suite::step([this] { rendre_focus(); });
-    etat_fenetre.FENETRE_ACTIVE = -1;
+    etat_.FENETRE_ACTIVE = -1;
 }
 
 namespace {
@@ -322,8 +323,8 @@ std::string marqueur_xx() { return (suite::data_dir() / "x.x").string(); }
 
 void FenetreOmbrix::INIT_1() {
     Travail& job = travail_;
-    std::string cmd = REMPLACER(etat_fenetre.LIGNE_COMMANDE, "\"", "");
-    if (!etat_fenetre.DEMARRAGE) return;
+    std::string cmd = REMPLACER(etat_.LIGNE_COMMANDE, "\"", "");
+    if (!etat_.DEMARRAGE) return;
     Form& f = forme();
     suite::step([] { CENTRER_SUR_PRES(fenetres::forme("BRUT")); });
     suite::step([] { CENTRER_SUR_PRES(fenetres::lptav_fenetre()); });
@@ -342,7 +343,7 @@ void FenetreOmbrix::INIT_1() {
     job.LIGNE_TITRE = "[GRV]";
     suite::step([] { rendu::simi(1).set_visible(true); });
     suite::step([] { rendu::simi(0).set_visible(true); });
-    etat_fenetre.HORS_MODE_OPERATEUR = config_opt(49) ? 0 : -1;
+    etat_.HORS_MODE_OPERATEUR = config_opt(49) ? 0 : -1;
     suite::step([&] { VUE_TOUR(job, true); });
     suite::step([&] { DIMENSIONNER_PRES(job); });
 
@@ -362,10 +363,10 @@ void FenetreOmbrix::INIT_1() {
     } else if (cmd.empty() && (config_opt(9) || EXISTE(marqueur_xx()))) {
         const std::string marqueur = marqueur_xx();
         if (EXISTE(marqueur)) suite::step([&] { SUPPRIMER_FICHIER(marqueur); });
-        etat_fenetre.FICHIER_TRAVAIL = travail;
-        etat_fenetre.RETOUR_DIALOGUE = "MEMO";
+        etat_.FICHIER_TRAVAIL = travail;
+        etat_.RETOUR_DIALOGUE = "MEMO";
         if (EXISTE(travail)) suite::step([&] { relire_travail(-1, options_lecture()); });
-        etat_fenetre.RETOUR_DIALOGUE.clear();
+        etat_.RETOUR_DIALOGUE.clear();
         suite::step([&] { VUE_TOUR(job, true); });
     } else {
         suite::step([&] { VUE_TOUR(job, true); });
@@ -375,8 +376,8 @@ void FenetreOmbrix::INIT_1() {
     }
 
     if (job.LIGNE_TITRE == "[CUT3D]") {
-        suite::step([] {
-            const char* b = etat_fenetre.VUE_CUT3D == 2 ? "bt_bout_2d" : "bt3diso";
+        suite::step([this] {
+            const char* b = etat_.VUE_CUT3D == 2 ? "bt_bout_2d" : "bt3diso";
             controles::source().set_valeur("config", b, -1, -1);
         });
     } else {
@@ -401,11 +402,11 @@ void FenetreOmbrix::INIT_2() {
 }
 
 void FenetreOmbrix::INIT_3() {
-    if (!etat_fenetre.DEMARRAGE) return;
+    if (!etat_.DEMARRAGE) return;
     suite::step([&] { CADRER_CAMERA(*this); });
-    etat_fenetre.DRAPEAU_NOUVEAU_PROGRAMME = -1;
-    etat_fenetre.FILE_COMMANDES.clear();
-    etat_fenetre.DEMARRAGE = 0;
+    etat_.DRAPEAU_NOUVEAU_PROGRAMME = -1;
+    etat_.FILE_COMMANDES.clear();
+    etat_.DEMARRAGE = 0;
 }
 
 void FenetreOmbrix::RAFRAICHIR_FENETRE() {
@@ -418,7 +419,7 @@ void FenetreOmbrix::RAFRAICHIR_FENETRE() {
 
 void FenetreOmbrix::Form_Resize() {
     Travail& job = travail_;
-    if (etat_fenetre.DEMARRAGE) return;
+    if (etat_.DEMARRAGE) return;
     Form& f = forme();
     if (f.window_state() != 1) {
         suite::step([&] { DIMENSIONNER_PRES(job); });
@@ -431,14 +432,14 @@ void FenetreOmbrix::Form_Resize() {
 
 void FenetreOmbrix::Form_Deactivate() {
     suite::step(PASSER_EVENEMENTS);
-    etat_fenetre.FENETRE_ACTIVE = 0;
+    etat_.FENETRE_ACTIVE = 0;
 }
 
 void FenetreOmbrix::Form_QueryUnload(int16_t& cancel, int16_t) {
     cancel = 0;
     Form& f = forme();
     Travail& job = travail_;
-    etat_fenetre.RETOUR_DIALOGUE.clear();
+    etat_.RETOUR_DIALOGUE.clear();
     suite::step([this] { VIDER_FILE_COMMANDES(*this); });
     if (controles::coche("BRUT", "OPT_CONSIGNE")) {
         suite::step([this] { dialogues().eneb(); });
@@ -452,7 +453,7 @@ void FenetreOmbrix::Form_QueryUnload(int16_t& cancel, int16_t) {
     suite::step(PASSER_EVENEMENTS);
     suite::step(enregistrer_reglages);
     suite::step(ECRIRE_PILOTE_PRM);
-    etat_fenetre.HOOK_ROULETTE = 0;
+    etat_.HOOK_ROULETTE = 0;
     suite::step(LIBERER_OPENGL);
     suite::step([] { suite::host().set_busy(false); });
     suite::step(fermer_catalogue);

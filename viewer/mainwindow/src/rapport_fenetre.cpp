@@ -10,10 +10,10 @@
 
 namespace ombrix {
 
-void RapportFenetre::minuterie(bool active) { REGLER_TIMER(active); }
+void RapportFenetre::minuterie(bool active) { REGLER_TIMER(fenetre_, active); }
 void RapportFenetre::evenements() { PASSER_EVENEMENTS(); }
 void RapportFenetre::lecture_longue() { etat_rendu.DRAPEAU_SOURIS = 0; }
-void RapportFenetre::clavier_libre() { etat_fenetre.DRAPEAU_CLAVIER = 0; }
+void RapportFenetre::clavier_libre() { fenetre_.etat().DRAPEAU_CLAVIER = 0; }
 void RapportFenetre::progression(int32_t fait, int32_t total) { JAUGE_PROGRES(fait, total); }
 void RapportFenetre::fin_progression() { RAZ_JAUGE(); }
 bool RapportFenetre::arret_demande() { return etat_rendu.ARRET_DEMANDE != 0; }
@@ -25,18 +25,18 @@ void RapportFenetre::programme_nomme(const Travail& job) {
 
 void RapportFenetre::redessiner() {
     etat_rendu.MODES_VUES.avec_3d();
-    etat_fenetre.DRAPEAU_NOUVEAU_PROGRAMME = -1;
-    etat_fenetre.REDESSIN_DEMANDE = -1;
+    fenetre_.etat().DRAPEAU_NOUVEAU_PROGRAMME = -1;
+    fenetre_.etat().REDESSIN_DEMANDE = -1;
     suite::host().request_redraw();
 }
 
 void RapportFenetre::programme_lu(const Travail& job, bool listes) {
-    etat_fenetre.PLAGE_AFFICHAGE(0) = 0;
-    etat_fenetre.PLAGE_AFFICHAGE(1) = 1000;
-    etat_fenetre.REDESSIN_DEMANDE = listes ? -1 : 0;
+    fenetre_.etat().PLAGE_AFFICHAGE(0) = 0;
+    fenetre_.etat().PLAGE_AFFICHAGE(1) = 1000;
+    fenetre_.etat().REDESSIN_DEMANDE = listes ? -1 : 0;
     reglages.MVT_DEBUT = 0;
     etat_rendu.MVT_FIN = job.NB_MVT_LU;
-    RAZ_DECALAGE_VUE();
+    RAZ_DECALAGE_VUE(fenetre_);
 }
 
 }  // namespace ombrix

@@ -30,21 +30,21 @@ constexpr double P = 3.141592654;
 
 TEST_F(Conduite, CommandWordsWaitForTheTick) {
     demarrer();
-    etat_fenetre.FILE_COMMANDES.clear();
+    fenetre().etat().FILE_COMMANDES.clear();
     guichet_->script([](suite::forms::Form& f) { f.hide(); });
     pres().button("bticono", 3).user_click();
-    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "SET:");
+    EXPECT_EQ(fenetre().etat().FILE_COMMANDES, "SET:");
     EXPECT_TRUE(guichet_->modal.empty());  // not inside the click
-    ENVOYER_COMMANDE("OPTIM");
+    ENVOYER_COMMANDE(fenetre(), "OPTIM");
     tic();
     ASSERT_FALSE(guichet_->modal.empty());
     EXPECT_EQ(guichet_->modal.front(), "modal: config");
-    EXPECT_TRUE(etat_fenetre.FILE_COMMANDES.empty());  // the unknown word was dropped
+    EXPECT_TRUE(fenetre().etat().FILE_COMMANDES.empty());  // the unknown word was dropped
 
     // The toolbar's words and the view buttons' redraw.
     pres().button("bticono", 1).user_click();
-    EXPECT_NE(etat_fenetre.FILE_COMMANDES.find("DESS3D:"), std::string::npos);
-    EXPECT_EQ(etat_fenetre.REDESSIN_DEMANDE, -1);
+    EXPECT_NE(fenetre().etat().FILE_COMMANDES.find("DESS3D:"), std::string::npos);
+    EXPECT_EQ(fenetre().etat().REDESSIN_DEMANDE, -1);
     EXPECT_TRUE(controles::config_opt(44));
     EXPECT_TRUE(pres().button("bticono", 1).value());
     EXPECT_FALSE(pres().button("bticono", 0).value());
@@ -56,24 +56,24 @@ TEST_F(Conduite, CommandWordsWaitForTheTick) {
     EXPECT_TRUE(controles::coche("config", "opt_OM", 1));
 
     // While the timer is off (a read, the context menu) the tick does nothing.
-    etat_fenetre.FILE_COMMANDES = "SET:";
+    fenetre().etat().FILE_COMMANDES = "SET:";
     fenetre().INHIBER_TIMER();
     tic();
-    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "SET:");
+    EXPECT_EQ(fenetre().etat().FILE_COMMANDES, "SET:");
 }
 
 TEST_F(Conduite, KeysInTwoStages) {
     demarrer();
-    etat_fenetre.FILE_COMMANDES.clear();
+    fenetre().etat().FILE_COMMANDES.clear();
     auto& f = pres();
     // F10: the window never sees it; "PALPER" at the tick, then dropped.
     EXPECT_EQ(f.type_key(121), 0);
-    EXPECT_EQ(etat_fenetre.DERNIERE_TOUCHE, 9121);
-    EXPECT_TRUE(etat_fenetre.FILE_COMMANDES.empty());
-    etat_fenetre.DERNIERE_TOUCHE = 9121;  // the release cleared nothing of it
-    etat_fenetre.TOUCHE_RELACHEE = 0;
+    EXPECT_EQ(fenetre().etat().DERNIERE_TOUCHE, 9121);
+    EXPECT_TRUE(fenetre().etat().FILE_COMMANDES.empty());
+    fenetre().etat().DERNIERE_TOUCHE = 9121;  // the release cleared nothing of it
+    fenetre().etat().TOUCHE_RELACHEE = 0;
     tic();
-    EXPECT_EQ(etat_fenetre.DERNIERE_TOUCHE, 0);
+    EXPECT_EQ(fenetre().etat().DERNIERE_TOUCHE, 0);
     // Esc stops long loops at once.
     f.key_down(27, 0);
     EXPECT_EQ(etat_rendu.ARRET_DEMANDE, -1);
@@ -84,17 +84,18 @@ TEST_F(Conduite, KeysInTwoStages) {
     // An arrow released before the tick is dropped; a letter is not.
     f.key_down(37, 0);
     f.key_up(37, 0);
-    EXPECT_EQ(etat_fenetre.TOUCHE_RELACHEE, 37);
+    EXPECT_EQ(fenetre().etat().TOUCHE_RELACHEE, 37);
     tic();
-    EXPECT_EQ(etat_fenetre.DERNIERE_TOUCHE, 0);
+    EXPECT_EQ(fenetre().etat().DERNIERE_TOUCHE, 0);
     f.key_down(82, 0);  // R: reload at the tick
     f.key_up(82, 0);
-    etat_fenetre.FILE_COMMANDES.clear();
-    etat_fenetre.DRAPEAU_CLAVIER = -1;  // keep the queue from running, to see what the tick queued
+    fenetre().etat().FILE_COMMANDES.clear();
+    fenetre().etat().DRAPEAU_CLAVIER =
+        -1;  // keep the queue from running, to see what the tick queued
     reglages.ETAT_INTERFACE = 1;
     tic();
-    EXPECT_NE(etat_fenetre.FILE_COMMANDES.find("RELOAD:"), std::string::npos);
-    etat_fenetre.DRAPEAU_CLAVIER = 0;
+    EXPECT_NE(fenetre().etat().FILE_COMMANDES.find("RELOAD:"), std::string::npos);
+    fenetre().etat().DRAPEAU_CLAVIER = 0;
     // Alt+4: back to the 3D mode through the settings dialog's button, as Alt+2 leaves it
     // through the plan view's; Shift+C toggles "(simulation)" and asks for a redraw.
     controles::source().set_valeur("config", "bt_bout_2d", -1, -1);
@@ -109,7 +110,7 @@ TEST_F(Conduite, KeysInTwoStages) {
     guichet_->answers.push_back(suite::MsgAnswer::Cancel);
     int16_t k = 13, s = 2;
     fenetre().TRAITER_KD(k, s);
-    EXPECT_EQ(etat_fenetre.VALEUR_SAISIE, "2");
+    EXPECT_EQ(fenetre().etat().VALEUR_SAISIE, "2");
 }
 
 // Alt+2 shows the 2D views; "Brut", already down, brings the 3D view back.
@@ -118,12 +119,12 @@ TEST_F(Conduite, TheViewButtonAlreadyDownStillActs) {
     ASSERT_TRUE(pres().button("bticono", 0).value());
     pres().key_down(50, 4);
     ASSERT_TRUE(etat_rendu.MODES_VUES.deux_d());
-    etat_fenetre.FILE_COMMANDES.clear();
+    fenetre().etat().FILE_COMMANDES.clear();
     pres().button("bticono", 0).user_click();
     EXPECT_TRUE(etat_rendu.MODES_VUES.trois_d());
     EXPECT_FALSE(etat_rendu.MODES_VUES.deux_d());
     EXPECT_TRUE(pres().button("bticono", 0).value());
-    EXPECT_NE(etat_fenetre.FILE_COMMANDES.find("DESS3D:"), std::string::npos);
+    EXPECT_NE(fenetre().etat().FILE_COMMANDES.find("DESS3D:"), std::string::npos);
 }
 
 TEST_F(Conduite, WheelAndMouseMoveTheCamera) {
@@ -132,13 +133,13 @@ TEST_F(Conduite, WheelAndMouseMoveTheCamera) {
     auto& nd = pres().timer("no_dess");
     nd.set_enabled(false);
     // Over the background nothing happens.
-    etat_fenetre.SOURIS_SUR_VUE = 0;
+    fenetre().etat().SOURIS_SUR_VUE = 0;
     reglages.VUE_DISTANCE = -3999;
     fenetre().WheelRotate(-120);
     EXPECT_FLOAT_EQ(reglages.VUE_DISTANCE, -3999);
     v.user_mouse_move(0, 0, 10, 10);
-    EXPECT_EQ(etat_fenetre.VUE_SURVOLEE, 2);
-    etat_fenetre.FENETRE_ACTIVE = -1;
+    EXPECT_EQ(fenetre().etat().VUE_SURVOLEE, 2);
+    fenetre().etat().FENETRE_ACTIVE = -1;
     fenetre().WheelRotate(-120);
     EXPECT_NEAR(reglages.VUE_DISTANCE, -4398.9, 0.05);
     fenetre().WheelRotate(-120);  // beyond -4000: refused
@@ -215,14 +216,15 @@ TEST_F(Conduite, MenuPresetsAndTwoDimensionalZoom) {
     auto& s = rendu::simi(0);
     s.scale(0, 10, 1.5, 0);
     float x = 0.5f, y = 5;
-    etat_fenetre.SOURIS_X = x;
-    etat_fenetre.SOURIS_Y = y;
-    etat_fenetre.DERNIER_ZOOM = -10;
-    fenetre().Zoom_M(1, etat_fenetre.SOURIS_X, etat_fenetre.SOURIS_Y, 0);
+    fenetre().etat().SOURIS_X = x;
+    fenetre().etat().SOURIS_Y = y;
+    fenetre().etat().DERNIER_ZOOM = -10;
+    fenetre().Zoom_M(1, fenetre().etat().SOURIS_X, fenetre().etat().SOURIS_Y, 0);
     EXPECT_NEAR(s.scale_width(), 0.75, 1e-9);
-    fenetre().Zoom_M(1, etat_fenetre.SOURIS_X, etat_fenetre.SOURIS_Y, 0);  // too soon
-    etat_fenetre.DERNIER_ZOOM = -10;
-    fenetre().Zoom_M(1, etat_fenetre.SOURIS_X, etat_fenetre.SOURIS_Y, 0);  // under 1 mm: refused
+    fenetre().Zoom_M(1, fenetre().etat().SOURIS_X, fenetre().etat().SOURIS_Y, 0);  // too soon
+    fenetre().etat().DERNIER_ZOOM = -10;
+    fenetre().Zoom_M(1, fenetre().etat().SOURIS_X, fenetre().etat().SOURIS_Y,
+                     0);  // under 1 mm: refused
     EXPECT_NEAR(s.scale_width(), 0.75, 1e-9);
 }
 
@@ -236,7 +238,7 @@ TEST_F(Conduite, PokedWordsReachTheLinkBox) {
     };
     // The timer stays off: the queue keeps what the words put there.
     fenetre().INHIBER_TIMER();
-    etat_fenetre.FILE_COMMANDES.clear();
+    fenetre().etat().FILE_COMMANDES.clear();
     reglages.VUE_DISTANCE = -1;
     auto poker = [&](const std::string& mot) {
         const int attendus = recus + 1;
@@ -249,14 +251,14 @@ TEST_F(Conduite, PokedWordsReachTheLinkBox) {
         QCoreApplication::processEvents();
     };
     poker("DESS3D");  // another case: ignored, and the box emptied
-    EXPECT_TRUE(etat_fenetre.FILE_COMMANDES.empty());
+    EXPECT_TRUE(fenetre().etat().FILE_COMMANDES.empty());
     EXPECT_EQ(pres().text("liaison").text(), "");
     poker("dess3D");
-    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "DESS3D:");
+    EXPECT_EQ(fenetre().etat().FILE_COMMANDES, "DESS3D:");
     EXPECT_EQ(pres().text("liaison").text(), "");
     poker("centrage");
     EXPECT_NE(reglages.VUE_DISTANCE, -1);  // the camera is fitted at once
-    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "DESS3D:");
+    EXPECT_EQ(fenetre().etat().FILE_COMMANDES, "DESS3D:");
 }
 
 std::vector<int64_t> image(const suite::gl::OffscreenContext& g) {
@@ -274,7 +276,7 @@ TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     ASSERT_NE(etat_rendu.GL_BASE_LISTES, 0u);
     EXPECT_TRUE(etat_rendu.MODES_VUES.trois_d());
     // The view was resized: a new frame.
-    etat_fenetre.REDESSIN_DEMANDE = -1;
+    fenetre().etat().REDESSIN_DEMANDE = -1;
     fenetre().ENVOYER_DESS3D();
     tic();
     EXPECT_EQ(etat_rendu.DESSIN_EN_COURS, 0);

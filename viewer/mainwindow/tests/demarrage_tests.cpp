@@ -26,8 +26,8 @@ using Demarrage = FenetreTest;
 TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
     // No settings file yet: the settings store says so, the window starts on defaults.
     demarrer();
-    EXPECT_EQ(etat_fenetre.DEMARRAGE, 0);
-    EXPECT_EQ(etat_fenetre.FENETRE_PRETE, -1);
+    EXPECT_EQ(fenetre().etat().DEMARRAGE, 0);
+    EXPECT_EQ(fenetre().etat().FENETRE_PRETE, -1);
     EXPECT_TRUE(etat_pres.tim_enabled);
     // Fitted by the start-up with no job, on the first start's stock (Form_Load left -150).
     EXPECT_FLOAT_EQ(reglages.VUE_DISTANCE, -300.f);
@@ -41,10 +41,10 @@ TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
     const auto& om = pres().control("bout_OM");
     EXPECT_GE(pres().control("Label1").left(), om.left() + om.width());
     reglages.REP_DEFAUT[4] = "/un/dossier";
-    ENVOYER_COMMANDE("RELOAD");  // queued words run before the file is written
+    ENVOYER_COMMANDE(fenetre(), "RELOAD");  // queued words run before the file is written
     fermer();
     EXPECT_TRUE(programme_->termine());
-    EXPECT_TRUE(etat_fenetre.FILE_COMMANDES.empty());
+    EXPECT_TRUE(fenetre().etat().FILE_COMMANDES.empty());
     const fs::path set = dossier_ / "PILOTES" / "SET" / "PARLO.SET";
     ASSERT_TRUE(fs::exists(set));
     auto lignes = suite::read_text_lines(set);
@@ -92,7 +92,7 @@ TEST_F(Demarrage, FirstStartDialogsCancelledLeaveTheSettingsAsTheyWere) {
         SCOPED_TRACE(mot);
         ASSERT_TRUE(ECRIRE_REGLAGES(avant.string()));
         guichet_->script([](suite::forms::Form& f) { f.hide(); });
-        ENVOYER_COMMANDE(mot);
+        ENVOYER_COMMANDE(fenetre(), mot);
         tic();
         ASSERT_TRUE(ECRIRE_REGLAGES(apres.string()));
         auto a = suite::read_text_lines(avant), b = suite::read_text_lines(apres);
@@ -103,7 +103,7 @@ TEST_F(Demarrage, FirstStartDialogsCancelledLeaveTheSettingsAsTheyWere) {
     }
     guichet_->messages.clear();
     guichet_->script([](suite::forms::Form& f) { f.button("quitter").user_click(); });
-    ENVOYER_COMMANDE("SET");
+    ENVOYER_COMMANDE(fenetre(), "SET");
     tic();
     ASSERT_FALSE(guichet_->modal.empty());
     EXPECT_EQ(guichet_->modal.back(), "modal: config");
@@ -120,7 +120,7 @@ TEST_F(Demarrage, BackgroundColourReachesTheTwoDimensionalViews) {
         reglages.COULEUR_FOND_VUES = int32_t(bleu);
         f.button("quitter").user_click();
     });
-    ENVOYER_COMMANDE("SET");
+    ENVOYER_COMMANDE(fenetre(), "SET");
     tic();
     EXPECT_EQ(rendu::simi(0).back_color(), bleu);
     EXPECT_EQ(rendu::simi(1).back_color(), bleu);
@@ -139,7 +139,7 @@ TEST_F(Demarrage, QuotedUpaOnTheCommandLineIsCopiedAndRead) {
     demarrer("\"" + src.string() + "\"");
     EXPECT_GT(fenetre().travail().NB_MVT, 100);
     // The text reader names the work file while it reads.
-    EXPECT_EQ(etat_fenetre.FICHIER_TRAVAIL, chemin_fichier_travail());
+    EXPECT_EQ(fenetre().etat().FICHIER_TRAVAIL, chemin_fichier_travail());
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     EXPECT_FLOAT_EQ(fenetre().travail().ETENDUE_X, 120);
     EXPECT_EQ(pres().caption(), "Parlo  - PIECE.UPA");
@@ -174,7 +174,7 @@ TEST_F(Demarrage, CommandLineRules) {
     demarrer("");
     EXPECT_GT(fenetre().travail().NB_MVT, 100);
     EXPECT_FALSE(fs::exists(dossier_ / "x.x"));
-    EXPECT_TRUE(etat_fenetre.RETOUR_DIALOGUE.empty());
+    EXPECT_TRUE(fenetre().etat().RETOUR_DIALOGUE.empty());
 }
 
 TEST_F(Demarrage, GcodeFileOfTheSettingsWithReopeningOpensNothing) {
@@ -215,11 +215,11 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
     // A G-code program: converted, views asked to redraw.
     guichet_->inputs.push_back(std::string("20"));
     guichet_->files.push_back(donnee("fraisage.iso"));
-    etat_fenetre.FILE_COMMANDES.clear();
+    fenetre().etat().FILE_COMMANDES.clear();
     fenetre().OUVERTURE_UPA();
     EXPECT_EQ(reglages.FICHIER_ISO, donnee("fraisage.iso"));
     EXPECT_GT(fenetre().travail().NB_MVT, 0);
-    EXPECT_NE(etat_fenetre.FILE_COMMANDES.find("DESS3D:"), std::string::npos);
+    EXPECT_NE(fenetre().etat().FILE_COMMANDES.find("DESS3D:"), std::string::npos);
     // The caption names the program now, not the UPA job before it.
     EXPECT_EQ(pres().caption(), "Parlo  - " + donnee("fraisage.iso"));
 
@@ -299,7 +299,7 @@ TEST_F(Demarrage, DropCopiesToTheWorkFileAndTheWatchReloads) {
     const fs::path autre = dossier_ / "AUTRE.UPA";
     fs::copy_file(echantillon(), autre);
     fenetre().vue_OLEDragDrop({autre.string(), "/x/ignored.dxf"});
-    EXPECT_EQ(etat_fenetre.FICHIER_TRAVAIL, autre.string());
+    EXPECT_EQ(fenetre().etat().FICHIER_TRAVAIL, autre.string());
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     fenetre().travail().NB_MVT = 3;  // shows that the watch reads it again
     // The copy has a new date: the watch queues "RELOAD", the same tick runs it.
@@ -308,7 +308,7 @@ TEST_F(Demarrage, DropCopiesToTheWorkFileAndTheWatchReloads) {
     tic();
     EXPECT_EQ(fenetre().travail().NB_MVT, lus);
     fenetre().vue_OLEDragDrop({(dossier_ / "note.txt").string()});
-    EXPECT_EQ(etat_fenetre.FICHIER_TRAVAIL, chemin_fichier_travail());  // the reload named it
+    EXPECT_EQ(fenetre().etat().FICHIER_TRAVAIL, chemin_fichier_travail());  // the reload named it
 }
 
 }  // namespace

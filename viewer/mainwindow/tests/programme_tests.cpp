@@ -101,7 +101,7 @@ TEST_F(Programme_, TheWheelReachesTheViewOnceAndStillTurnsLists) {
     liste.show();
     laisser_passer();
     pres().picture("vue").user_mouse_move(0, 0, 10, 10);
-    etat_fenetre.FENETRE_ACTIVE = -1;
+    fenetre().etat().FENETRE_ACTIVE = -1;
     pres().timer("no_dess").set_enabled(false);
     reglages.VUE_DISTANCE = -100;
     const int avant = liste.verticalScrollBar()->value();

@@ -280,7 +280,7 @@ void ok(DialogueLpt& d) {
             suite::to_single(double(reglages.FACTEUR_UNITE) * NUM(f.text("param", 9).text()));
     });
     suite::step([&d] { d.fenetre().appliquer_brut(); });
-    etat_fenetre.RETOUR_DIALOGUE = "ok";
+    d.fenetre().etat().RETOUR_DIALOGUE = "ok";
     f.hide();
 }
 
@@ -320,7 +320,7 @@ void activation(DialogueLpt& d) {
         f.control("in_etic", 8).set_caption(c);
     });
     suite::step([&d] { d.RAFRAICHIR_LPT(); });
-    etat_fenetre.REDESSIN_DEMANDE = 0;
+    d.fenetre().etat().REDESSIN_DEMANDE = 0;
 }
 
 }  // namespace lpt

@@ -12,11 +12,11 @@ void installer_options(DialogueLpt& d) {
     Form& f = d.forme();
     // The settings record keeps the chosen index (TYPE_AXE_C); the working type stays 0.
     auto typ = f.combo("TYP_C").on.click;
-    f.combo("TYP_C").on.click = [typ] {
+    f.combo("TYP_C").on.click = [typ, &d] {
         if (typ) suite::step(typ);
         etat_rendu.TYPE_CINEMATIQUE = 0;
         reglages.REVOL_CINEMATIQUE = 0;
-        suite::step(RAZ_DECALAGE_VUE);
+        suite::step([&d] { RAZ_DECALAGE_VUE(d.fenetre()); });
     };
     f.check("OPT_2Z").on.click = [&f] {
         suite::step([&] {

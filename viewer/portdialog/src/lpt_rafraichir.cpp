@@ -162,7 +162,7 @@ void calibration_port(DialogueLpt& d) {
         return;
     }
     suite::step(ENREGISTRER_SI_PERMIS);
-    etat_fenetre.DRAPEAU_CLAVIER = 0;
+    d.fenetre().etat().DRAPEAU_CLAVIER = 0;
     suite::step([&] {
         f.set_mouse_pointer(MousePointer::Hourglass);
         f.control("LPT").set_enabled(false);

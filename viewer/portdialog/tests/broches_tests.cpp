@@ -148,7 +148,7 @@ TEST_F(PortDialog, InputRowsAndNone) {
 TEST_F(PortDialog, ToolProbeAsksForARedrawOnlyInsideTheCommand) {
     liste("out_pin", 4).set_list_index(2);
     EXPECT_EQ(etat_fenetre.REDESSIN_DEMANDE, 0) << "at start-up, before any LPT or SET command";
-    modal_.scripts.push_back([](Form& f) {
+    modal_.scripts.push_back([this](Form& f) {
         EXPECT_EQ(etat_fenetre.REDESSIN_DEMANDE, 0) << "the activation clears it";
         f.combo("out_pin", 4).set_list_index(6);
         f.button("quitter").user_click();

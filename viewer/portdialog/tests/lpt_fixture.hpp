@@ -99,6 +99,7 @@ protected:
     }
 
     Travail& job_ = ombrix::test::voisins_factices().job;  // the job the dialog acts on
+    EtatFenetre& etat_fenetre = ombrix::test::voisins_factices().etat_fenetre;  // its window's
     std::unique_ptr<DialogueLpt> dialogue_;
     // The settings dialog's model, as the window holds it.
     std::unique_ptr<fenetres::ModeleConfig> config_;

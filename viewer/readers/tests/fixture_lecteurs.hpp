@@ -54,8 +54,8 @@ protected:
         return (fs::path(SUITE_TESTDATA) / nom).string();
     }
     void lire(const std::string& chemin, bool hauteur = true) {
-        ombrix::etat_fenetre.FICHIER_TRAVAIL = ombrix::OUVRIR_USINAGE(
-            job, chemin, hauteur ? -1 : 0, ombrix::options_lecture(), rapport_);
+        etat_fenetre.FICHIER_TRAVAIL = ombrix::OUVRIR_USINAGE(job, chemin, hauteur ? -1 : 0,
+                                                              ombrix::options_lecture(), rapport_);
     }
     Mvt mvt(int32_t i) const {
         return {job.MVT.TYPE(i), job.MVT.X(i),      job.MVT.Y(i),     job.MVT.Z(i),
@@ -82,6 +82,8 @@ protected:
     fs::path dossier_ = programme_.chemin();
     suite::HeadlessHost hote_;
     suite::ScopedHost portee_{hote_};
-    // The window's own: the tests see its effects on the host and the settings controls.
-    ombrix::RapportFenetre rapport_;
+    // The window's own, on the tests' fake window: the tests see its effects on the host,
+    // the settings controls and the window's state.
+    ombrix::RapportFenetre rapport_{ombrix::test::voisins_factices()};
+    ombrix::EtatFenetre& etat_fenetre = ombrix::test::voisins_factices().etat_fenetre;
 };

@@ -309,7 +309,7 @@ TEST_F(ReadersOutils, AReadReportsToItsSinkAndTouchesNoWindow) {
     reglages.UNITE_AVANCE = "mm/s";
     etat_rendu.MODES_VUES.vues_2d(true);
     etat_rendu.DRAPEAU_SOURIS = -1, etat_fenetre.DRAPEAU_CLAVIER = -1;
-    auto etat = [] {
+    auto etat = [this] {
         auto t = [](float v) { return suite::single_text(v); };
         return std::vector<std::string>{t(reglages.Z_DEGAGEMENT),
                                         t(reglages.APPROCHE_DZ),

@@ -23,6 +23,7 @@
 #include "ombrix/gcode_services.hpp"
 #include "ombrix/mouvements.hpp"
 #include "ombrix/rapport_fenetre.hpp"
+#include "etat_propre.hpp"
 #include "rapport_note.hpp"
 #include "suite/host.hpp"
 #include "suite/paths.hpp"
@@ -98,7 +99,7 @@ protected:
 
     suite::HeadlessHost hote;
     // The window's own: the tests see its effects on the host.
-    ombrix::RapportFenetre rapport;
+    ombrix::RapportFenetre rapport{ombrix::test::voisins_factices()};
     fs::path dir_;
     Travail job;  // what the test's conversions fill
 };

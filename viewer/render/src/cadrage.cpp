@@ -34,7 +34,7 @@ void DEMANDER_DESS3D(ServicesFenetre& fenetre) {
 void REDESSINER(ServicesFenetre& fenetre) {
     if (!etat_rendu.MODES_VUES.deux_d()) {
         CADRER_CAMERA(fenetre);
-        etat_fenetre.REDESSIN_DEMANDE = -1;
+        fenetre.etat().REDESSIN_DEMANDE = -1;
         DEMANDER_DESS3D(fenetre);
         RENDU_3D(fenetre.travail());
     } else {
@@ -43,7 +43,7 @@ void REDESSINER(ServicesFenetre& fenetre) {
 }
 
 void RECADRER(ServicesFenetre& fenetre, bool redisposer) {
-    if (etat_fenetre.DEMARRAGE) return;
+    if (fenetre.etat().DEMARRAGE) return;
     CADRER_CAMERA(fenetre);
     if (redisposer) {
         suite::step([&] { fenetre.disposer_pres(); });

@@ -37,6 +37,7 @@ protected:
     // The job the test draws, the one the fake window shows (the stand-in's camera fit
     // frames it).
     Travail& job = voisins_factices().job;
+    EtatFenetre& etat_fenetre = voisins_factices().etat_fenetre;
     // The steps a test expects to fail, as "file: what" (usually none).
     std::vector<std::string> echecs_attendus_;
 };

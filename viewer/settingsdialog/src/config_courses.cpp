@@ -100,8 +100,8 @@ void DialogueConfig::SET_COURSES_LIMITES() {
     if (coche(f, "Opt_INV_xyz")) f.check("OPT", 5).set_checked(false);
     // 11. The display lists are rebuilt when a colour or the kinematics changed.
     // Start-up leaves -2, which asks for nothing, as 0 does.
-    if (etat_fenetre.REDESSIN_DEMANDE != -1)
-        etat_fenetre.REDESSIN_DEMANDE =
+    if (fenetre().etat().REDESSIN_DEMANDE != -1)
+        fenetre().etat().REDESSIN_DEMANDE =
             empreinte_actuelle(f) != reglages.EMPREINTE_AFFICHAGE ? -1 : 0;
     // 12.1 and 12.2. Lengths, in millimetres.
     f.text("param", 59).set_text(majuscules(texte(f, "param", 59)));
@@ -182,7 +182,7 @@ void DialogueConfig::SET_COURSES_LIMITES() {
         suite::host().message_box("Z DEG très faible !!! (" +
                                   suite::format_mask(reglages.Z_DEGAGEMENT, "0.0") + "mm)");
     // 15.
-    etat_fenetre.RETOUR_DIALOGUE = "ok";
+    fenetre().etat().RETOUR_DIALOGUE = "ok";
     f.set_mouse_pointer(MousePointer::Arrow);
     suite::host().set_busy(false);
     ENREGISTRER_SI_PERMIS();

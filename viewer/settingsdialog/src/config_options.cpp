@@ -69,7 +69,7 @@ void vue_2d_plan(DialogueConfig& d) {
     Form& f = d.forme();
     etat_rendu.MODES_VUES.vues_2d(false);
     suite::step([&] { f.button("SSom").set_value(true); });
-    if (etat_fenetre.DEMARRAGE) return;
+    if (d.fenetre().etat().DEMARRAGE) return;
     suite::step([] { rendu::vue().set_visible(false); });
     suite::step([&] { d.fenetre().disposer_pres(); });
     suite::step([&] { CADRER_CAMERA(d.fenetre()); });
@@ -83,14 +83,14 @@ void vue_2d_iso(DialogueConfig& d) {
     suite::step([&] { d.fenetre().disposer_pres(); });
     suite::step([&] { CADRER_CAMERA(d.fenetre()); });
     suite::step([&] { CENTRAGE(d.fenetre()); });
-    etat_fenetre.MODE_SOURIS = 0;
+    d.fenetre().etat().MODE_SOURIS = 0;
 }
 
 void vue_3d(DialogueConfig& d, bool v) {
     if (v) {
         etat_rendu.MODES_VUES.vue_3d(false);
-        etat_fenetre.REDESSIN_DEMANDE = -1;
-        etat_fenetre.MODE_SOURIS = 0;
+        d.fenetre().etat().REDESSIN_DEMANDE = -1;
+        d.fenetre().etat().MODE_SOURIS = 0;
         suite::step([&] { d.fenetre().disposer_pres(); });
         suite::step(PASSER_EVENEMENTS);
         if (!reglages.RETOUR_PALETTE) suite::step([&] { CADRER_CAMERA(d.fenetre()); });
@@ -103,14 +103,14 @@ void vue_3d(DialogueConfig& d, bool v) {
 void vue_3d_sans_simulation(DialogueConfig& d, bool v, bool& deja) {
     auto sequence = [&d] {
         etat_rendu.MODES_VUES.vue_3d(true);
-        etat_fenetre.REDESSIN_DEMANDE = -1;
+        d.fenetre().etat().REDESSIN_DEMANDE = -1;
         suite::step([&] { d.fenetre().disposer_pres(); });
         suite::step(PASSER_EVENEMENTS);
         suite::step([&] { CADRER_CAMERA(d.fenetre()); });
         suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
         suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
         suite::step(PASSER_EVENEMENTS);
-        etat_fenetre.MODE_SOURIS = 0;
+        d.fenetre().etat().MODE_SOURIS = 0;
     };
     if (v) {
         sequence();
@@ -126,8 +126,8 @@ void clic_opt(DialogueConfig& d, int i) {
     Form& f = d.forme();
     bool v = false;
     suite::step([&] { v = coche(f, "OPT", i); });
-    suite::step([&] { etat_fenetre.MARQUAGE_ACTIF = vb(coche(f, "OPT", 97)); });
-    suite::step([&] { etat_fenetre.DEBUG_GRAPHIQUE = vb(coche(f, "OPT", 52)); });
+    suite::step([&] { d.fenetre().etat().MARQUAGE_ACTIF = vb(coche(f, "OPT", 97)); });
+    suite::step([&] { d.fenetre().etat().DEBUG_GRAPHIQUE = vb(coche(f, "OPT", 52)); });
     if (i == 83) {
         if (v) {
             suite::step(ouvrir_debug);
@@ -137,10 +137,10 @@ void clic_opt(DialogueConfig& d, int i) {
         }
     }
     suite::step([&] { d.RAFRAICHIR_CONFIG(); });
-    if ((i == 1 || i == 2 || i == 4) && etat_fenetre.DIALOGUE_OUVERT)
-        etat_fenetre.MARQUE_REDESSIN = -1;
-    if (i == 44 || i == 60) etat_fenetre.REDESSIN_CONFIG = -1;
-    if (i == 65 && !etat_fenetre.DEMARRAGE) suite::step([&] { d.fenetre().varip_ena(); });
+    if ((i == 1 || i == 2 || i == 4) && d.fenetre().etat().DIALOGUE_OUVERT)
+        d.fenetre().etat().MARQUE_REDESSIN = -1;
+    if (i == 44 || i == 60) d.fenetre().etat().REDESSIN_CONFIG = -1;
+    if (i == 65 && !d.fenetre().etat().DEMARRAGE) suite::step([&] { d.fenetre().varip_ena(); });
     if (i == 66) reglages.VUE_2D_COTE_A_COTE = vb(v);
     if (i == 8)
         suite::step([&] {
@@ -152,7 +152,7 @@ void clic_opt(DialogueConfig& d, int i) {
     suite::step([&] { activer(f, "param", 14, coche(f, "OPT", 19)); });
     suite::step([&] { activer(f, "param", 44, coche(f, "OPT", 33)); });
     suite::step([&] { activer(f, "OPT", 74, coche(f, "OPT", 6)); });
-    if (i == 91 && !etat_fenetre.DEMARRAGE) suite::step([&] { d.fenetre().load_images(); });
+    if (i == 91 && !d.fenetre().etat().DEMARRAGE) suite::step([&] { d.fenetre().load_images(); });
 }
 
 // --- Option groups and lists -------------------------------------------------------------------
@@ -167,9 +167,9 @@ void clic_opt_om(DialogueConfig& d, int i) {
             if (choisi(f, "affrel", 3)) choisir(f, "affrel", 4);
         });
     }
-    if (etat_fenetre.DIALOGUE_OUVERT) {
+    if (d.fenetre().etat().DIALOGUE_OUVERT) {
         suite::step([&] { choisir(f, "opt_fin", i == 1 ? 1 : 0); });
-        etat_fenetre.MARQUE_REDESSIN = -1;
+        d.fenetre().etat().MARQUE_REDESSIN = -1;
     }
     suite::step([&] { d.RAFRAICHIR_CONFIG(); });
 }
@@ -239,9 +239,9 @@ void installer_options(DialogueConfig& d) {
         suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
     };
     for (const char* n : {"OPT_COUPE_X", "OPT_COUPE_Y", "OPT_HD", "OPT_TRANS"})
-        f.check(n).on.click = [] { etat_fenetre.REDESSIN_CONFIG = -1; };
-    f.check("OPT_SD").on.click = [&f] {
-        etat_fenetre.REDESSIN_CONFIG = -1;
+        f.check(n).on.click = [&d] { d.fenetre().etat().REDESSIN_CONFIG = -1; };
+    f.check("OPT_SD").on.click = [&f, &d] {
+        d.fenetre().etat().REDESSIN_CONFIG = -1;
         etat_rendu.MODE_3D_DEGRADE = vb(f.check("OPT_SD").checked());
     };
     // Check boxes.
@@ -283,7 +283,7 @@ void installer_options(DialogueConfig& d) {
     };
     // Tool-change position and the macro help.
     f.array("affrel").on.click = [&d](int i) {
-        if (etat_fenetre.DIALOGUE_OUVERT) etat_fenetre.MARQUE_REDESSIN = -1;
+        if (d.fenetre().etat().DIALOGUE_OUVERT) d.fenetre().etat().MARQUE_REDESSIN = -1;
         reglages.PCO_SUR_OM = vb(i == 3);
         d.RAFRAICHIR_CONFIG();
     };

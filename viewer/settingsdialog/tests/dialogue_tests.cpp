@@ -131,7 +131,7 @@ TEST_F(ConfigTest, ReturningFromThePaletteEditorDoesNotActivateAgain) {
 
 // "SET" shows the dialog between a backup and a restore: "Poursuivre" keeps and saves.
 TEST_F(ConfigTest, PoursuivreAnswersOkStoresAndSaves) {
-    modal_.scripts.push_back([](Form& f) {
+    modal_.scripts.push_back([this](Form& f) {
         EXPECT_EQ(etat_fenetre.DIALOGUE_OUVERT, -1);
         f.text("param", 5).set_text("400");
         f.text("param", 9).set_text("2500");

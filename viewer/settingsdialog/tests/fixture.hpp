@@ -47,6 +47,7 @@ protected:
     // The steps a test expects to fail, as "file: what" (usually none).
     // The job the fake window shows: the one the dialog acts on.
     ombrix::Travail& job = voisins_factices().job;
+    ombrix::EtatFenetre& etat_fenetre = voisins_factices().etat_fenetre;
     std::vector<std::string> echecs_attendus_;
     VoisinageFactice voisinage_;
     DossierProgramme dossier_;

@@ -6,7 +6,6 @@ namespace ombrix {
 void reset_etat() {
     reglages = {};
     etat_rendu = {};
-    etat_fenetre = {};
 }
 
 }  // namespace ombrix

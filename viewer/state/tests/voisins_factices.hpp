@@ -21,10 +21,12 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     std::function<void(DemandeVue)> sur_demander;
     std::function<void(const std::string& mot, std::string& reponse, bool& garder)> sur_executer;
     Travail job;                                   // the job the fake window shows
+    EtatFenetre etat_fenetre;                      // the fake window's state
     Interpreteur* interprete = nullptr;            // the window's interpreter; none: the fake's own
     ServicesDialogues* dialogues_poses = nullptr;  // the window's dialogs; none: the fake's
 
     Travail& travail() override { return job; }
+    EtatFenetre& etat() override { return etat_fenetre; }
     void appliquer_brut() override;
 
     void dess_4d(bool s) override { appeler(sur_dess_4d, s); }

@@ -63,7 +63,7 @@ void DialogueBrut::BOLD() {
 void DialogueBrut::IMASET() {
     suite::step([this] {
         PictureBox& p = forme().picture("ima_opom");
-        if (p.visible() && fenetre_prete()) p.set_focus();
+        if (p.visible() && fenetre_prete(fenetre())) p.set_focus();
     });
 }
 
@@ -120,7 +120,7 @@ void installer_bridage(DialogueBrut& d) {
     };
     f.check("OPT_REVOL").on.click = [&d] {
         d.travail().MODE_REVOL = vrai(d.forme().check("OPT_REVOL").value() != 0);
-        etat_fenetre.RETOUR_DIALOGUE = "ok+";
+        d.fenetre().etat().RETOUR_DIALOGUE = "ok+";
     };
 }
 

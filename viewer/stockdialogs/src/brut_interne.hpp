@@ -23,6 +23,6 @@ void installer_saisie(DialogueBrut& d);
 void installer_grille(DialogueBrut& d);
 
 // The main window is ready (its start-up steps are over).
-bool fenetre_prete();
+bool fenetre_prete(ServicesFenetre& fenetre);
 
 }  // namespace ombrix::brut_detail

@@ -42,7 +42,7 @@ void change(DialogueBrut& d, int k) {
             d.travail().ETENDUE_Z = mm_de(f.text("param", 2).text());
         }
     });
-    if (k == 20 || k == 25 || k == 26 || k == 27) etat_fenetre.RETOUR_DIALOGUE = "ok+";
+    if (k == 20 || k == 25 || k == 26 || k == 27) d.fenetre().etat().RETOUR_DIALOGUE = "ok+";
     e.garde_change = false;
 }
 
@@ -60,14 +60,14 @@ void touche_boite(DialogueBrut& d, int16_t& code) {
     }
 }
 
-void double_clic(Form& f, int k) {
+void double_clic(DialogueBrut& d, int k) {
     suite::step([&] {
-        TextBox& b = f.text("param", k);
+        TextBox& b = d.forme().text("param", k);
         std::string t = b.text();
-        double v = SAISIE_VALEUR("", "", t);
-        etat_fenetre.VALEUR_SAISIE = suite::number_text(v);
+        double v = SAISIE_VALEUR(d.fenetre(), "", "", t);
+        d.fenetre().etat().VALEUR_SAISIE = suite::number_text(v);
         suite::step(PASSER_EVENEMENTS);
-        b.set_text(etat_fenetre.VALEUR_SAISIE);
+        b.set_text(d.fenetre().etat().VALEUR_SAISIE);
     });
 }
 
@@ -85,7 +85,7 @@ void caractere_dialogue(DialogueBrut& d, int16_t& a) {
 }
 
 void touche_relachee(DialogueBrut& d, int16_t& code, int16_t maj) {
-    suite::step([&] { RAZ_TOUCHES(code, maj); });
+    suite::step([&] { RAZ_TOUCHES(d.fenetre(), code, maj); });
     if (d.saisie_en_cours()) return;
     ETAT_TOUCHES(code);
     suite::step([&] { d.IMASET(); });
@@ -108,7 +108,7 @@ void installer_saisie(DialogueBrut& d) {
         suite::step([&] { normaliser(d.forme().text("param", k)); });
     };
     boites.on.key_down = [&d](int, int16_t& code, int16_t) { touche_boite(d, code); };
-    boites.on.dbl_click = [&f](int k) { double_clic(f, k); };
+    boites.on.dbl_click = [&d](int k) { double_clic(d, k); };
     f.on.key_down = [&d](int16_t& code, int16_t) { touche_dialogue(d, code); };
     f.on.key_press = [&d](int16_t& a) { caractere_dialogue(d, a); };
     f.on.key_up = [&d](int16_t& code, int16_t maj) { touche_relachee(d, code, maj); };

@@ -29,7 +29,7 @@ float valeur_boite(Form& f, int k) {
 
 // DEMARRAGE is true from the main window's loading to the end of its start-up steps,
 // which is when the window becomes ready.
-bool fenetre_prete() { return etat_fenetre.DEMARRAGE == 0; }
+bool fenetre_prete(ServicesFenetre& fenetre) { return fenetre.etat().DEMARRAGE == 0; }
 
 }  // namespace brut_detail
 
@@ -210,7 +210,7 @@ void activer(DialogueBrut& d) {
     const Travail& job = d.travail();
     suite::step([&] { d.ENEB(); });
     suite::step([&] { f.timer("tim").set_enabled(true); });
-    etat_fenetre.RETOUR_DIALOGUE.clear();
+    d.fenetre().etat().RETOUR_DIALOGUE.clear();
     suite::step(
         [&] { f.check("OPT_AUTO_Z").set_visible(!job.MODE_TOUR && !reglages.MODE_MACHINE); });
     suite::step([&] { f.check("OPT_X").set_caption(legende_axe(reglages.NOM_AXE_X, "X")); });
@@ -235,9 +235,9 @@ void activer(DialogueBrut& d) {
     }
 }
 
-void annuler(Form& f) {
-    suite::step([&] { f.hide(); });
-    etat_fenetre.RETOUR_DIALOGUE.clear();
+void annuler(DialogueBrut& d) {
+    suite::step([&] { d.forme().hide(); });
+    d.fenetre().etat().RETOUR_DIALOGUE.clear();
 }
 
 // Clearance warnings, every 300 ms while the dialog is active.
@@ -288,7 +288,7 @@ void type_cinematique_choisi(Form& f) {
 void DialogueBrut::VALIDER_BRUT() {
     Form& f = forme();
     Travail& job = job_;
-    suite::step([&] { AFFICHER_BRUT(job, false); });
+    suite::step([&] { AFFICHER_BRUT(job, fenetre().etat(), false); });
     suite::step([&] {
         FlexGrid& g = f.grid("GRILL");
         for (int i = 1; i <= 16; ++i) g.set_row(i);
@@ -330,7 +330,7 @@ void DialogueBrut::VALIDER_BRUT() {
     suite::step(ECRIRE_PILOTE_PRM);
     suite::step(ENREGISTRER_SI_PERMIS);
     suite::step([&] { CALCUL_Z_DEGAGEMENT(job); });
-    if (etat_fenetre.RETOUR_DIALOGUE != "ok+") etat_fenetre.RETOUR_DIALOGUE = "ok";
+    if (fenetre().etat().RETOUR_DIALOGUE != "ok+") fenetre().etat().RETOUR_DIALOGUE = "ok";
     suite::step([&] { f.hide(); });
 }
 
@@ -347,10 +347,10 @@ DialogueBrut::DialogueBrut(ServicesFenetre& fenetre)
         VALIDER_BRUT();
     };
     f.button("quitter").on.click = [this] { VALIDER_BRUT(); };
-    f.button("annuler").on.click = [&f] { annuler(f); };
+    f.button("annuler").on.click = [this] { annuler(*this); };
     f.timer("tim").on.timer = [&f] { tic(f); };
     f.combo("TYP_C").on.click = [&f] { type_cinematique_choisi(f); };
-    f.combo("TYP_C").on.got_focus = [] { etat_fenetre.RETOUR_DIALOGUE = "ok+"; };
+    f.combo("TYP_C").on.got_focus = [this] { this->fenetre().etat().RETOUR_DIALOGUE = "ok+"; };
     installer_bridage(*this);
     installer_saisie(*this);
     installer_grille(*this);

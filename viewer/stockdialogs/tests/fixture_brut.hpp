@@ -63,6 +63,7 @@ protected:
     }
     // The job the fake window shows: the one the dialog acts on.
     Travail& job = ombrix::test::voisins_factices().job;
+    EtatFenetre& etat_fenetre = ombrix::test::voisins_factices().etat_fenetre;
     // The window's stock dialog, on the fake window.
     ombrix::DialogueBrut& D() { return *brut_; }
     Form& B() { return D().forme(); }

@@ -1,6 +1,7 @@
 // Stock and clamping geometry kept consistent between the stock dialog, the settings
 // dialog and the shared globals: origin offsets, part Z, clearance height, duplication.
 #pragma once
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/travail.hpp"
 
 namespace ombrix {
@@ -8,8 +9,9 @@ namespace ombrix {
 // Stock dialog boxes -> stock globals (mm), then the stock values are applied to `job`.
 void LIRE_BRUT(const Travail& job);
 // Offsets back into the stock dialog (when `recopier`), sign check against the machine
-// origin's corner, then LIRE_BRUT. Nothing while a webcam is selected.
-void AFFICHER_BRUT(const Travail& job, bool recopier);
+// origin's corner (a box turned round asks `fenetre` for a redraw), then LIRE_BRUT.
+// Nothing while a webcam is selected.
+void AFFICHER_BRUT(const Travail& job, EtatFenetre& fenetre, bool recopier);
 // Z of the part's base in revolution mode (for `job`'s extents), stored as the active
 // clamping height.
 void CALCUL_Z_PIECE(const Travail& job);

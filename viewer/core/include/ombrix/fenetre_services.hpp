@@ -32,21 +32,22 @@ struct EtatPres {
 inline EtatPres etat_pres;
 constexpr float kLargeurJauge = 2460;  // twips
 
-void ACTIVER_TIMER();
-void REGLER_TIMER(bool actif);
+void ACTIVER_TIMER(ServicesFenetre& fenetre);
+void REGLER_TIMER(ServicesFenetre& fenetre, bool actif);
 void RAFRAICHIR_VARIP(ServicesFenetre& fenetre);
 void JAUGE_PROGRES(int32_t n, int32_t total);
 void JAUGE_PROGRES_0(int32_t n, bool force);
 void RAZ_JAUGE();
 // Puts an existing file first in the recent-file list, without duplicates.
 void MAJ_RECENTS(const std::string& chemin);
-void RAZ_TOUCHES(int16_t code, int16_t maj);
+void RAZ_TOUCHES(ServicesFenetre& fenetre, int16_t code, int16_t maj);
 // Replaces the text by the macro help and returns it.
 std::string AIDE_MACROS(std::string& texte);
 // RETOUR_DIALOGUE = c, VALEUR_SAISIE = b; returns NUM(c).
-double SAISIE_VALEUR(const std::string& a, const std::string& b, const std::string& c);
+double SAISIE_VALEUR(ServicesFenetre& fenetre, const std::string& a, const std::string& b,
+                     const std::string& c);
 // The view's shift back to none.
-void RAZ_DECALAGE_VUE();
+void RAZ_DECALAGE_VUE(ServicesFenetre& fenetre);
 
 // Call points with no effect on what the rest of the system reads.
 inline void ETAT_TOUCHES(int16_t) {}

@@ -9,7 +9,7 @@ namespace ombrix {
 class ServicesFenetre;
 
 // Appends word & ":"; runs nothing and does not look at what the queue holds.
-void ENVOYER_COMMANDE(std::string_view mot);
+void ENVOYER_COMMANDE(ServicesFenetre& fenetre, std::string_view mot);
 
 // Drains the queue through the window's interpreter: each word once, in the
 // order of its first occurrence. Afterwards the queue is empty or holds the reply

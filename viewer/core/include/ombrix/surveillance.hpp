@@ -18,7 +18,7 @@ std::filesystem::path fichier_marqueur_duvrel();
 
 // One tick of the watch; returns whether it looked (false during start-up). Queues
 // "RELOAD" once per change of the work file's date while a date is recorded.
-bool SURVEILLER_UPA();
+bool SURVEILLER_UPA(ServicesFenetre& fenetre);
 
 // Raises the priority of the running machining program's processes; any failure is silent.
 void PRIORITE_USINAGE();

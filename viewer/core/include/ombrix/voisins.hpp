@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/travail.hpp"
 
 namespace ombrix {
@@ -30,6 +31,9 @@ public:
     virtual ~ServicesFenetre() = default;
     // The job the window shows: the one the settings, the stock and the command words act on.
     virtual Travail& travail() = 0;
+    // The window's own state: start-up, pointer and keys, its command queue and the
+    // interpreter's dialog flags.
+    virtual EtatFenetre& etat() = 0;
     // Applies the stock values to the origins and the part's Z of the job it shows.
     virtual void appliquer_brut() = 0;
     // The redraw (DESS_4D), with the simulation or without.
@@ -99,6 +103,7 @@ public:
 class SansFenetre : public ServicesFenetre {
 public:
     Travail& travail() override { return job_; }
+    EtatFenetre& etat() override { return etat_; }
     void appliquer_brut() override;
     void dess_4d(bool) override {}
     void reload_upa(bool) override {}
@@ -122,6 +127,7 @@ public:
 
 private:
     Travail job_;  // no window, no job: an empty one
+    EtatFenetre etat_;
     SansInterpreteur interpreteur_;
     SansDialogues dialogues_;
 };

@@ -49,7 +49,7 @@ public:
 class FenetreOmbrix : public ServicesFenetre {
 public:
     explicit FenetreOmbrix(PlateformePres& plateforme)
-        : plateforme_(plateforme), rapport_(TITRE_FENETRE), interpreteur_(*this) {}
+        : plateforme_(plateforme), rapport_(*this, TITRE_FENETRE), interpreteur_(*this) {}
     ~FenetreOmbrix() override;
     FenetreOmbrix(const FenetreOmbrix&) = delete;
     FenetreOmbrix& operator=(const FenetreOmbrix&) = delete;
@@ -61,6 +61,7 @@ public:
 
     // The job the window shows: the one Ombrix reads its programs into and draws.
     Travail& travail() override { return travail_; }
+    EtatFenetre& etat() override { return etat_; }
     void appliquer_brut() override;
     void dess_4d(bool simulation) override;
     void reload_upa(bool jauge) override;
@@ -194,6 +195,7 @@ private:
     PlateformePres& plateforme_;
     std::unique_ptr<suite::forms::Form> forme_;
     Travail travail_;
+    EtatFenetre etat_;
     // What the window does with what a read tells it: its caption, title, controls, gauge,
     // timer and the stock-height question.
     RapportFenetre rapport_;

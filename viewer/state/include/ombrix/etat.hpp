@@ -1,5 +1,6 @@
-// The viewer's shared state: the settings record, the window's state and the renderer's,
-// each a struct whose member initialisers are its start values.
+// The viewer's shared state: the settings record and the renderer's state, each a struct
+// whose member initialisers are its start values. The window's state (etat_fenetre.hpp)
+// is the window's own.
 #pragma once
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_rendu.hpp"

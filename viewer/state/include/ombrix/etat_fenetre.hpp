@@ -1,4 +1,4 @@
-// State of Ombrix's main window: start-up flags, pointer and key state, marks, the 2D
+// State of Ombrix's main window, which the window holds (ServicesFenetre::etat()): start-up flags, pointer and key state, marks, the 2D
 // views' mouse mode, the command queue and the dialog flags of the
 // command interpreter. Booleans held in whole numbers are -1 (true) and 0 (false).
 #pragma once
@@ -79,6 +79,5 @@ struct EtatFenetre {
     // the dialog closes.
     std::vector<std::string> MOTS_DIFFERES;
 };
-inline EtatFenetre etat_fenetre;
 
 }  // namespace ombrix
