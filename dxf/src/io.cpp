@@ -980,12 +980,11 @@ bool dxfReader::LireEntier(int64_t& valeur, int64_t min, int64_t max) {
         // The usual 16- or 32-bit integer, its bytes at hand: taken where it lies.
         const unsigned char* p = Tampon + Position;
         if (TypeBinaire == dxfTypeBinaire::Entier16 && Remplissage - Position >= 2) {
-            valeur = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+            valeur = dxfdetail::entier16_binaire(p);
             Position += 2;
             NumeroLigne += 2;
         } else if (TypeBinaire == dxfTypeBinaire::Entier32 && Remplissage - Position >= 4) {
-            valeur = static_cast<int32_t>(static_cast<uint32_t>(p[0]) | uint32_t(p[1]) << 8 |
-                                          uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+            valeur = dxfdetail::entier32_binaire(p);
             Position += 4;
             NumeroLigne += 4;
         } else if (!lire_binaire_numerique(&valeur, nullptr)) {
@@ -1036,12 +1035,7 @@ bool dxfReader::lire_reel_flottant(float& valeur) {
         debut_lecture();
         if (!lire_reel_ascii(d)) return false;
     }
-    // NaN and infinities are refused; finite values beyond single precision are clamped.
-    if (!std::isfinite(d)) return false;
-    if (d > FLT_MAX) d = FLT_MAX;
-    if (d < -FLT_MAX) d = -FLT_MAX;
-    valeur = static_cast<float>(d);
-    return true;
+    return dxfdetail::reel_en_flottant(d, valeur);
 }
 
 bool dxfReader::LireReel(float& valeur) { return lire_reel_flottant(valeur); }

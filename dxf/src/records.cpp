@@ -1,7 +1,5 @@
 #include "dxf/records.hpp"
 
-#include <cfloat>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -113,19 +111,18 @@ bool nombre_binaire(dxfReader& lecteur, int32_t genre, dxfValeur& valeur) {
     const dxfTypeBinaire type = lecteur.TypeCourant();
     switch (genre) {
         case dxfTYPE_DOUBLE_RECORD: {
-            if (type != dxfTypeBinaire::Double || n < 8) return false;
-            double d = dxfdetail::reel_binaire(p);
-            if (!std::isfinite(d)) return false;
-            if (d > FLT_MAX) d = FLT_MAX;
-            if (d < -FLT_MAX) d = -FLT_MAX;
-            valeur = dxfValeur::de_reel(static_cast<float>(d));
+            float f;
+            if (type != dxfTypeBinaire::Double || n < 8 ||
+                !dxfdetail::reel_en_flottant(dxfdetail::reel_binaire(p), f))
+                return false;
+            valeur = dxfValeur::de_reel(f);
             lecteur.Avancer(8);
             return true;
         }
         case dxfTYPE_INT8_RECORD:
         case dxfTYPE_INT16_RECORD: {
             if (type != dxfTypeBinaire::Entier16 || n < 2) return false;
-            const auto e = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+            const int16_t e = dxfdetail::entier16_binaire(p);
             if (genre == dxfTYPE_INT16_RECORD) {
                 valeur = dxfValeur::de_entier16(e);
             } else {
@@ -137,9 +134,7 @@ bool nombre_binaire(dxfReader& lecteur, int32_t genre, dxfValeur& valeur) {
         }
         case dxfTYPE_INT32_RECORD: {
             if (type != dxfTypeBinaire::Entier32 || n < 4) return false;
-            valeur = dxfValeur::de_entier32(
-                static_cast<int32_t>(static_cast<uint32_t>(p[0]) | uint32_t(p[1]) << 8 |
-                                     uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24));
+            valeur = dxfValeur::de_entier32(dxfdetail::entier32_binaire(p));
             lecteur.Avancer(4);
             return true;
         }

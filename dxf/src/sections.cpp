@@ -374,7 +374,7 @@ int passer_binaire(dxfReader& lecteur, int32_t code) {
         return std::isfinite(dxfdetail::reel_binaire(p)) ? 1 : 0;
     }
     if (passage == Passage::Entier8) {
-        const auto v = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+        const int16_t v = dxfdetail::entier16_binaire(p);
         return v >= -128 && v <= 127 ? 1 : 0;
     }
     return 1;

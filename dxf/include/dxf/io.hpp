@@ -3,6 +3,8 @@
 // typed values; the writer writes ASCII DXF.
 
 #include <bit>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +72,25 @@ inline double reel_binaire(const unsigned char* p) {
     double d;
     std::memcpy(&d, &brut, sizeof d);
     return d;
+}
+
+// The integers written little-endian in 2 and 4 bytes.
+inline int16_t entier16_binaire(const unsigned char* p) {
+    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+}
+inline int32_t entier32_binaire(const unsigned char* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | uint32_t(p[1]) << 8 |
+                                uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+// A real as the model keeps it: NaN and infinities refused (false), finite values beyond
+// single precision clamped.
+inline bool reel_en_flottant(double d, float& valeur) {
+    if (!std::isfinite(d)) return false;
+    if (d > FLT_MAX) d = FLT_MAX;
+    if (d < -FLT_MAX) d = -FLT_MAX;
+    valeur = static_cast<float>(d);
+    return true;
 }
 
 }  // namespace dxfdetail
