@@ -342,15 +342,11 @@ std::unique_ptr<Form> faire_pres() {
     return f;
 }
 
-void charger(std::unique_ptr<Form>& f, std::unique_ptr<Form> modele) {
-    f = std::move(modele);
-    completer_fenetre_311_581(*f);
-    f->load();
-}
-
-Form& obtenir(std::unique_ptr<Form>& f, std::unique_ptr<Form> (*faire)()) {
-    if (!f) charger(f, faire());
-    return *f;
+// A model given the controls of settings lines 311 to 581, and loaded.
+std::unique_ptr<Form> charger(std::unique_ptr<Form> modele) {
+    completer_fenetre_311_581(*modele);
+    modele->load();
+    return modele;
 }
 
 ChampsFormes g_champs;
@@ -434,16 +430,15 @@ Control& controle(const Champ& c) {
 }  // namespace
 
 std::unique_ptr<Form> charger_pres(std::unique_ptr<Form> fenetre) {
-    std::unique_ptr<Form> f;
-    charger(f, std::move(fenetre));
-    return f;
+    return charger(std::move(fenetre));
 }
 
 void poser_pres_de_la_fenetre(Form* pres) { modele_pres_fenetre = pres; }
 
 Form& Pres() {
     if (modele_pres_fenetre) return *modele_pres_fenetre;
-    return obtenir(pres_sans_fenetre, faire_pres);
+    if (!pres_sans_fenetre) pres_sans_fenetre = charger(faire_pres());
+    return *pres_sans_fenetre;
 }
 Form* pres_posee() { return modele_pres_fenetre ? modele_pres_fenetre : pres_sans_fenetre.get(); }
 
@@ -483,11 +478,7 @@ void ChampsFormes::cliquer(std::string_view form, std::string_view ctrl, int ind
     forme(form).control(std::string(ctrl), index).user_click();
 }
 
-std::unique_ptr<Form> faire_brut() {
-    std::unique_ptr<Form> f;
-    charger(f, modele_brut());
-    return f;
-}
+std::unique_ptr<Form> faire_brut() { return charger(modele_brut()); }
 
 void poser_brut_de_la_fenetre(Form* brut) { g_modele_stock_fenetre = brut; }
 
@@ -509,7 +500,7 @@ Form& modele_tenu(bool config) {
 
 ModeleFenetre::ModeleFenetre(Genre genre, ServicesFenetre& fenetre) : genre_(genre) {
     const bool config = genre_ == Genre::config;
-    charger(forme_, config ? faire_config(fenetre) : faire_lptav(fenetre));
+    forme_ = charger(config ? faire_config(fenetre) : faire_lptav(fenetre));
     modele_de_la_fenetre(config) = forme_.get();
 }
 
