@@ -19,6 +19,7 @@ using namespace ombrix;
 struct Compteur : Interpreteur {
     int64_t runs = 0;
     void executer(const std::string&, std::string&, bool&) override { ++runs; }
+    void executer_redessin() override { ++runs; }
 };
 // A window whose interpreter is that counter.
 struct FenetreComptee : SansFenetre {

@@ -17,20 +17,21 @@ namespace ombrix {
 
 namespace {
 
-void montrer_jauge(double p) {
-    etat_pres.ggv_width = static_cast<float>(p / 1000.0 * kLargeurJauge);
+void montrer_jauge(EtatPres& pres, double p) {
+    pres.ggv_width = static_cast<float>(p / 1000.0 * kLargeurJauge);
     // The bar itself, in the main window's progress panel; the next events let it show.
     if (suite::forms::Form* f = fenetres::pres_posee())
-        if (suite::forms::Control* g = f->find("GGV")) g->set_width(etat_pres.ggv_width);
+        if (suite::forms::Control* g = f->find("GGV")) g->set_width(pres.ggv_width);
 }
 }  // namespace
 
 void ACTIVER_TIMER(ServicesFenetre& fenetre) {
-    if (!etat_pres.tim_enabled && !fenetre.etat().DEMARRAGE) etat_pres.tim_enabled = true;
+    EtatPres& p = fenetre.etat().pres;
+    if (!p.tim_enabled && !fenetre.etat().DEMARRAGE) p.tim_enabled = true;
 }
 
 void REGLER_TIMER(ServicesFenetre& fenetre, bool actif) {
-    if (!fenetre.etat().DEMARRAGE) etat_pres.tim_enabled = actif;
+    if (!fenetre.etat().DEMARRAGE) fenetre.etat().pres.tim_enabled = actif;
 }
 
 void RAFRAICHIR_VARIP(ServicesFenetre& fenetre) {
@@ -38,29 +39,31 @@ void RAFRAICHIR_VARIP(ServicesFenetre& fenetre) {
     suite::step([&] { fenetre.varip_ena(); });
 }
 
-void JAUGE_PROGRES(int32_t n, int32_t total) {
-    if (n == etat_pres.jauge_dernier) return;
+void JAUGE_PROGRES(ServicesFenetre& fenetre, int32_t n, int32_t total) {
+    EtatPres& pres = fenetre.etat().pres;
+    if (n == pres.jauge_dernier) return;
     double p = double(n) * DIVISER(1000, total);
     if (p > 1000) p = 1000;
     if (p < 1) p = 1;
-    montrer_jauge(p);
-    etat_pres.jauge_dernier = n;
+    montrer_jauge(pres, p);
+    pres.jauge_dernier = n;
 }
 
-void JAUGE_PROGRES_0(int32_t n, bool force) {
-    if (n == etat_pres.jauge0_dernier && !force) return;
+void JAUGE_PROGRES_0(ServicesFenetre& fenetre, int32_t n, bool force) {
+    EtatPres& pres = fenetre.etat().pres;
+    if (n == pres.jauge0_dernier && !force) return;
     double p = double(n) * DIVISER(1000, reglages.VITESSE_MAXI);
     if (p > 1000) p = 1000;
     if (p < 0) p = 0;
-    montrer_jauge(p);
-    etat_pres.jauge0_dernier = n;
+    montrer_jauge(pres, p);
+    pres.jauge0_dernier = n;
 }
 
-void RAZ_JAUGE() { JAUGE_PROGRES_0(0, true); }
+void RAZ_JAUGE(ServicesFenetre& fenetre) { JAUGE_PROGRES_0(fenetre, 0, true); }
 
 void RAZ_DECALAGE_VUE(ServicesFenetre& fenetre) { fenetre.etat().DECALAGE_VUE = 0; }
 
-void MAJ_RECENTS(const std::string& chemin) {
+void MAJ_RECENTS(ServicesFenetre& fenetre, const std::string& chemin) {
     if (chemin.empty() || !EXISTE(chemin)) return;
     auto& src = controles::source();
     std::array<std::string, 8> t;
@@ -76,7 +79,7 @@ void MAJ_RECENTS(const std::string& chemin) {
     for (int i = 1; i <= 6; ++i)
         if (MINUSCULES(t[i]) != cle) src.set_texte("PRES", "mnuselect", k++, t[i]);
     for (int i = 1; i <= 6; ++i)
-        etat_pres.mnuselect_visible[i] = !src.texte("PRES", "mnuselect", i).empty();
+        fenetre.etat().pres.mnuselect_visible[i] = !src.texte("PRES", "mnuselect", i).empty();
 }
 
 void RAZ_TOUCHES(ServicesFenetre& fenetre, int16_t code, int16_t maj) {

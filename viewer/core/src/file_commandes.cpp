@@ -59,10 +59,16 @@ void VIDER_FILE_COMMANDES(ServicesFenetre& fenetre) {
                 etat_fenetre.FILE_COMMANDES.clear();
             }
             if (mot.empty()) continue;
-            if (mot == "RELOAD") RELOAD_EN_ATTENTE = false;
+            if (mot == "RELOAD") etat_fenetre.RELOAD_EN_ATTENTE = false;
             // A word that fails ends only itself; the rest of the queue still runs.
             suite::step([&] { fenetre.interpreteur().executer(mot, reponse, garder); });
         }
+    }
+    if (etat_fenetre.DRAPEAU_CLAVIER) {
+        etat_fenetre.redessin_en_attente = false;
+    } else if (etat_fenetre.redessin_en_attente && !etat_fenetre.DIALOGUE_MODAL_EN_COURS) {
+        etat_fenetre.redessin_en_attente = false;
+        suite::step([&] { fenetre.interpreteur().executer_redessin(); });
     }
     etat_fenetre.FILE_COMMANDES = reponse;
     if (!etat_fenetre.FILE_COMMANDES.empty()) fenetre.rendre_focus();

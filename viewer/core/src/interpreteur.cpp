@@ -130,7 +130,7 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
     suite::step([&] { AFFICHER_BRUT(f.travail(), f.etat(), true); });
     if (f.etat().REDESSIN_CONFIG != 0) suite::step([&] { f.redessiner(); });
     f.etat().DIALOGUE_OUVERT = 0;
-    suite::step(RAZ_JAUGE);
+    suite::step([&] { RAZ_JAUGE(f); });
     suite::step(PASSER_EVENEMENTS);
     garder = true;
     if (reglages.MODE_MACHINE != mode_avant) reponse = "SET+:";
@@ -290,6 +290,13 @@ void executer_commande_gardee(ServicesFenetre& f, const std::string& mot, std::s
 
 void InterpreteurReglages::executer(const std::string& mot, std::string& reponse, bool& garder) {
     executer_commande_gardee(fenetre_, mot, reponse, garder);
+}
+
+// The redraw the program asked for does what the link's word "DESS3D" does.
+void InterpreteurReglages::executer_redessin() {
+    std::string reponse;
+    bool garder = false;
+    EXECUTER_COMMANDE(fenetre_, "DESS3D", reponse, garder);
 }
 
 }  // namespace ombrix

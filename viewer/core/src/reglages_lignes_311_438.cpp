@@ -146,8 +146,8 @@ Ligne recent(int n) {
         return c.empty() ? std::string("...") : c;
     };
     l.lu = Lu::Hook;
-    l.lire = [](ServicesFenetre&, const std::string& s) {
-        if (EXISTE(s)) MAJ_RECENTS(s);
+    l.lire = [](ServicesFenetre& f, const std::string& s) {
+        if (EXISTE(s)) MAJ_RECENTS(f, s);
     };
     return l;
 }

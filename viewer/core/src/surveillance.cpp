@@ -55,14 +55,15 @@ bool SURVEILLER_UPA(ServicesFenetre& fenetre) {
         if (change && !reglages.DATE_UPA.empty()) {
             reglages.DATE_UPA.clear();
             ENVOYER_COMMANDE(fenetre, "RELOAD");
-            RELOAD_EN_ATTENTE = true;
+            fenetre.etat().RELOAD_EN_ATTENTE = true;
         }
         // A reload that was dropped before it ran (a drain while the key flag was set,
         // a queue emptied or overwritten) is queued again: with DATE_UPA empty no later
         // change of the work file would be seen otherwise.
-        if (RELOAD_EN_ATTENTE) {
+        if (fenetre.etat().RELOAD_EN_ATTENTE) {
             if (!reglages.DATE_UPA.empty())
-                RELOAD_EN_ATTENTE = false;  // a file was opened since: its date is recorded
+                fenetre.etat().RELOAD_EN_ATTENTE =
+                    false;  // a file was opened since: its date is recorded
             else if (!contient_mot(fenetre.etat().FILE_COMMANDES, "RELOAD"))
                 ENVOYER_COMMANDE(fenetre, "RELOAD");
         }

@@ -18,28 +18,28 @@ TEST_F(FenetreServices, ProgressGauge) {
         int32_t n, total;
         float largeur;
     };
-    etat_pres.ggv_width = -1;
-    JAUGE_PROGRES(0, 10);
-    EXPECT_EQ(etat_pres.ggv_width, -1.f);  // the first count 0 changes nothing
+    etat_fenetre.pres.ggv_width = -1;
+    JAUGE_PROGRES(ombrix::test::voisins_factices(), 0, 10);
+    EXPECT_EQ(etat_fenetre.pres.ggv_width, -1.f);  // the first count 0 changes nothing
     for (auto s :
          {Step{5, 10, 1230}, {0, 10, 2.46f}, {20, 10, 2460}, {3, 0, 2460}, {1, 1000000, 2.46f}}) {
-        JAUGE_PROGRES(s.n, s.total);
-        EXPECT_FLOAT_EQ(etat_pres.ggv_width, s.largeur) << s.n << "/" << s.total;
+        JAUGE_PROGRES(ombrix::test::voisins_factices(), s.n, s.total);
+        EXPECT_FLOAT_EQ(etat_fenetre.pres.ggv_width, s.largeur) << s.n << "/" << s.total;
     }
-    JAUGE_PROGRES(5, 10);
-    etat_pres.ggv_width = -1;
-    JAUGE_PROGRES(5, 10);
-    EXPECT_EQ(etat_pres.ggv_width, -1.f);  // same count again
+    JAUGE_PROGRES(ombrix::test::voisins_factices(), 5, 10);
+    etat_fenetre.pres.ggv_width = -1;
+    JAUGE_PROGRES(ombrix::test::voisins_factices(), 5, 10);
+    EXPECT_EQ(etat_fenetre.pres.ggv_width, -1.f);  // same count again
 
     reglages.VITESSE_MAXI = 1000;
-    JAUGE_PROGRES_0(500, false);
-    EXPECT_FLOAT_EQ(etat_pres.ggv_width, 1230);
-    JAUGE_PROGRES_0(-5, false);
-    EXPECT_EQ(etat_pres.ggv_width, 0.f);  // floor 0, not 1
-    etat_pres.ggv_width = 700;
-    etat_pres.jauge0_dernier = 0;
-    RAZ_JAUGE();
-    EXPECT_EQ(etat_pres.ggv_width, 0.f);
+    JAUGE_PROGRES_0(ombrix::test::voisins_factices(), 500, false);
+    EXPECT_FLOAT_EQ(etat_fenetre.pres.ggv_width, 1230);
+    JAUGE_PROGRES_0(ombrix::test::voisins_factices(), -5, false);
+    EXPECT_EQ(etat_fenetre.pres.ggv_width, 0.f);  // floor 0, not 1
+    etat_fenetre.pres.ggv_width = 700;
+    etat_fenetre.pres.jauge0_dernier = 0;
+    RAZ_JAUGE(ombrix::test::voisins_factices());
+    EXPECT_EQ(etat_fenetre.pres.ggv_width, 0.f);
 }
 
 TEST_F(FenetreServices, ProgressGaugeMovesTheMainWindowsBar) {
@@ -49,11 +49,11 @@ TEST_F(FenetreServices, ProgressGaugeMovesTheMainWindowsBar) {
     auto forme = fenetres::charger_pres(std::move(pres));
     fenetres::poser_pres_de_la_fenetre(forme.get());
     suite::forms::Control& barre = fenetres::Pres().control("GGV");
-    JAUGE_PROGRES(5, 10);
+    JAUGE_PROGRES(ombrix::test::voisins_factices(), 5, 10);
     EXPECT_FLOAT_EQ(float(barre.width()), 1230);
-    JAUGE_PROGRES(10, 10);
+    JAUGE_PROGRES(ombrix::test::voisins_factices(), 10, 10);
     EXPECT_FLOAT_EQ(float(barre.width()), 2460);
-    RAZ_JAUGE();
+    RAZ_JAUGE(ombrix::test::voisins_factices());
     EXPECT_FLOAT_EQ(float(barre.width()), 0);
     fenetres::poser_pres_de_la_fenetre(nullptr);
 }
@@ -75,9 +75,9 @@ TEST_F(FenetreServices, RecentFiles) {
     const std::string a = (dir / "a.upa").string(), b = (dir / "b.upa").string();
     const std::string B = fichier("B.UPA");
     remplir({a, b, "...", "...", "...", "...", "..."});
-    MAJ_RECENTS(B);
+    MAJ_RECENTS(ombrix::test::voisins_factices(), B);
     EXPECT_EQ(entrees(), (std::vector<std::string>{B, a, "", "", "", "", "..."}));
-    EXPECT_EQ(etat_pres.mnuselect_visible,
+    EXPECT_EQ(etat_fenetre.pres.mnuselect_visible,
               (std::array<bool, 7>{true, true, false, false, false, false, true}));
 
     std::vector<std::string> plein;
@@ -85,35 +85,35 @@ TEST_F(FenetreServices, RecentFiles) {
         plein.push_back((dir / (std::string(1, c) + ".upa")).string());
     remplir(plein);
     const std::string x = fichier("x.upa");
-    MAJ_RECENTS(x);
+    MAJ_RECENTS(ombrix::test::voisins_factices(), x);
     std::vector<std::string> attendu{x};
     attendu.insert(attendu.end(), plein.begin(), plein.begin() + 6);
     EXPECT_EQ(entrees(), attendu);
-    MAJ_RECENTS(x);  // already first: stays first, not repeated
+    MAJ_RECENTS(ombrix::test::voisins_factices(), x);  // already first: stays first, not repeated
     EXPECT_EQ(entrees(), attendu);
 
     // Missing files and paths without a "." change nothing.
     fs::create_directories(dir / "nodot");
     std::ofstream(dir / "nodot" / "job") << "x";
-    MAJ_RECENTS((dir / "missing.upa").string());
-    MAJ_RECENTS((dir / "nodot" / "job").string());
-    MAJ_RECENTS("");
+    MAJ_RECENTS(ombrix::test::voisins_factices(), (dir / "missing.upa").string());
+    MAJ_RECENTS(ombrix::test::voisins_factices(), (dir / "nodot" / "job").string());
+    MAJ_RECENTS(ombrix::test::voisins_factices(), "");
     EXPECT_EQ(entrees(), attendu);
     fs::remove_all(dir);
 }
 
 TEST_F(FenetreServices, TimerSwitchesWaitForTheEndOfStartUp) {
-    etat_pres.tim_enabled = true;
+    etat_fenetre.pres.tim_enabled = true;
     REGLER_TIMER(ombrix::test::voisins_factices(), false);
-    EXPECT_TRUE(etat_pres.tim_enabled);
-    etat_pres.tim_enabled = false;
+    EXPECT_TRUE(etat_fenetre.pres.tim_enabled);
+    etat_fenetre.pres.tim_enabled = false;
     ACTIVER_TIMER(ombrix::test::voisins_factices());
-    EXPECT_FALSE(etat_pres.tim_enabled);
+    EXPECT_FALSE(etat_fenetre.pres.tim_enabled);
     etat_fenetre.DEMARRAGE = 0;
     ACTIVER_TIMER(ombrix::test::voisins_factices());
-    EXPECT_TRUE(etat_pres.tim_enabled);
+    EXPECT_TRUE(etat_fenetre.pres.tim_enabled);
     REGLER_TIMER(ombrix::test::voisins_factices(), false);
-    EXPECT_FALSE(etat_pres.tim_enabled);
+    EXPECT_FALSE(etat_fenetre.pres.tim_enabled);
 }
 
 TEST_F(FenetreServices, MacroHelpText) {

@@ -184,11 +184,11 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
     // 2D views' backgrounds change then).
     m.portee = std::make_unique<suite::ScopedHost>(m.hote);
     m.hote.on_timer_enabled = [&m](bool on) { REGLER_TIMER(m.fenetre, on); };
-    m.hote.on_progress = [](int v, int mx) {
+    m.hote.on_progress = [&m](int v, int mx) {
         if (mx > 0)
-            JAUGE_PROGRES(v, mx);
+            JAUGE_PROGRES(m.fenetre, v, mx);
         else
-            RAZ_JAUGE();
+            RAZ_JAUGE(m.fenetre);
     };
     m.hote.on_status = [](const std::string& t) { AFF_STATUT(t); };
     m.hote.on_redraw = [&m] {

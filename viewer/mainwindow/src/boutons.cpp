@@ -27,7 +27,7 @@ void FenetreOmbrix::bticono_Click(int index) {
             [&] { controles::source().set_valeur("config", "OPT", 44, index == 0 ? 0 : -1); });
         suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
         etat_.REDESSIN_DEMANDE = -1;
-        ENVOYER_DESS3D();
+        demander(DemandeVue::redessin);
     } else if (index == 2) {
         suite::step([this] { mnu_choix_vue_pan_Click(); });
     }
@@ -63,7 +63,7 @@ void FenetreOmbrix::bout_OM_Click(bool value) {
     suite::step([this] { APPLIQUER_BRUT(travail_); });
     suite::step([this] { RAFRAICHIR_VARIP(*this); });
     etat_.REDESSIN_DEMANDE = -1;
-    ENVOYER_DESS3D();
+    demander(DemandeVue::redessin);
     suite::step([] {
         controles::source().set_valeur("config", "opt_OM", reglages.MODE_MACHINE ? 1 : 0, -1);
     });
@@ -71,9 +71,6 @@ void FenetreOmbrix::bout_OM_Click(bool value) {
 
 void FenetreOmbrix::BT_CONFIGURER() {
     suite::step([this] { ENVOYER_COMMANDE(*this, "SET"); });
-}
-void FenetreOmbrix::ENVOYER_DESS3D() {
-    suite::step([this] { ENVOYER_COMMANDE(*this, "DESS3D"); });
 }
 void FenetreOmbrix::ENVOYER_PALPER() {
     suite::step([this] { ENVOYER_COMMANDE(*this, "PALPER"); });

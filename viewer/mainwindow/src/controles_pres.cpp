@@ -10,21 +10,19 @@ namespace ombrix {
 using namespace suite::forms;
 
 namespace {
-int g_silence = 0;
 constexpr double T = 15;  // twips per pixel
 }  // namespace
 
-void sans_clic(const std::function<void()>& f) {
-    ++g_silence;
+void FenetreOmbrix::sans_clic(const std::function<void()>& f) {
+    ++silence_;
     try {
         f();
     } catch (...) {
-        --g_silence;
+        --silence_;
         throw;
     }
-    --g_silence;
+    --silence_;
 }
-bool clic_silencieux() { return g_silence > 0; }
 
 std::unique_ptr<Form> faire_pres(FenetreOmbrix& w) {
     auto p = std::make_unique<Form>("PRES");
@@ -165,7 +163,7 @@ std::unique_ptr<Form> faire_pres(FenetreOmbrix& w) {
     lien.on.change = [&w] { w.liaison_Change(); };
 
     f.array("bticono").on.click = [&w](int k) {
-        if (!clic_silencieux()) w.bticono_Click(k);
+        if (!w.clic_silencieux()) w.bticono_Click(k);
     };
     f.array("bticono").on.mouse_move = [&w](int, int16_t, int16_t, float, float) {
         suite::step([&w] { ACTIVER_TIMER(w); });
@@ -175,7 +173,7 @@ std::unique_ptr<Form> faire_pres(FenetreOmbrix& w) {
     };
     ouvrir.on.mouse_down = [&w](int16_t, int16_t, float, float) { w.mnu_ouvrir_Click(); };
     om.on.click = [&w, &om] {
-        if (!clic_silencieux()) w.bout_OM_Click(om.value());
+        if (!w.clic_silencieux()) w.bout_OM_Click(om.value());
     };
 
     vue.on.mouse_down = [&w](int16_t b, int16_t s, float x, float y) {

@@ -174,7 +174,7 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
                     ~Fin() { fin_liste(); }
                 } fin;
                 int16_t s = simulation;
-                SIMULATION_3D(job, s);
+                SIMULATION_3D(job, s, [this](int32_t n, int32_t t) { JAUGE_PROGRES(*this, n, t); });
             });
         }
         if (job.ETENDUE_X != etat_.ETENDUE_X_PRECEDENTE ||
@@ -189,8 +189,8 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
         // waiting. A rebuild asked meanwhile stays asked, and so does the redraw of a
         // view chosen meanwhile (the events run during the removal).
         if (etat_.REDESSIN_DEMANDE != -1 && etat_rendu.MODES_VUES == mode)
-            etat_.FILE_COMMANDES = retirer_mot(etat_.FILE_COMMANDES, "DESS3D");
-        suite::step(RAZ_JAUGE);
+            etat_.redessin_en_attente = false;
+        suite::step([this] { RAZ_JAUGE(*this); });
     } else {
         suite::step([] {
             rendu::simi(0).auto_redraw = false;
@@ -341,7 +341,7 @@ void FenetreOmbrix::TRACER_FILAIRE() {
     for (int32_t i = 1; i <= nb; ++i) {
         if (pas_jauge && i % pas_jauge == 0 && !etat_rendu.DRAPEAU_SOURIS) {
             LotDeTraits::interrompre();
-            suite::step([&] { JAUGE_PROGRES(i, nb); });
+            suite::step([&] { JAUGE_PROGRES(*this, i, nb); });
             suite::step(PASSER_EVENEMENTS);
             courant();
             if (etat_rendu.ARRET_DEMANDE) {
@@ -416,7 +416,7 @@ void FenetreOmbrix::TRACER_FILAIRE() {
     }
     lot.reset();
     etat_rendu.ARRET_DEMANDE = 0;
-    suite::step(RAZ_JAUGE);
+    suite::step([this] { RAZ_JAUGE(*this); });
     suite::step([this] { REGLER_TIMER(*this, true); });
 }
 

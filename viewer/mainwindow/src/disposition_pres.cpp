@@ -27,7 +27,7 @@ RectTwips rect_de(const Control& c) {
 }
 }  // namespace
 
-void DIMENSIONNER_PRES(const Travail& job) {
+void DIMENSIONNER_PRES(const Travail& job, EtatPres& pres) {
     Form& f = rendu::pres();
     suite::step([&] {
         if (f.window_state() == 0 && !config_opt(93) && f.width() >= largeur_ecran_twips() &&
@@ -72,11 +72,11 @@ void DIMENSIONNER_PRES(const Travail& job) {
             s0.move(v.left(), s1.top() + s1.height(), v.width(), v.height() - s1.height() - 100);
         }
     });
-    suite::step([] {
-        etat_pres.vue = rect_de(rendu::vue());
-        etat_pres.simi0 = etat_pres.simi0_plan = rect_de(rendu::simi(0));
+    suite::step([&] {
+        pres.vue = rect_de(rendu::vue());
+        pres.simi0 = pres.simi0_plan = rect_de(rendu::simi(0));
     });
-    suite::step([&] { DISPOSER_PRES(job); });
+    suite::step([&] { DISPOSER_PRES(job, pres); });
     suite::step([] {
         auto& s0 = rendu::simi(0);
         etat_rendu.LARGEUR_VUE_2D_PX = int32_t(std::nearbyint(s0.width() / kTwipsPx));
@@ -84,21 +84,21 @@ void DIMENSIONNER_PRES(const Travail& job) {
     });
 }
 
-void DISPOSER_PRES(const Travail& job) {
-    if (!etat_pres.disposer_deja_appele) {
-        etat_pres.disposer_deja_appele = true;
+void DISPOSER_PRES(const Travail& job, EtatPres& pres) {
+    if (!pres.disposer_deja_appele) {
+        pres.disposer_deja_appele = true;
         return;
     }
     if (etat_rendu.MODES_VUES.iso() || job.MODE_CUT3D || job.MODE_TOUR || job.MODE_CUT ||
         !controles::coche("config", "OPT_Z"))
-        etat_pres.simi0 = etat_pres.vue;
-    else if (etat_pres.simi0_plan.width > 0)
+        pres.simi0 = pres.vue;
+    else if (pres.simi0_plan.width > 0)
         // Back from the single view: the plan view takes its place beside the side view.
-        etat_pres.simi0 = etat_pres.simi0_plan;
+        pres.simi0 = pres.simi0_plan;
     else
         return;
-    suite::step([] {
-        const RectTwips& r = etat_pres.simi0;
+    suite::step([&] {
+        const RectTwips& r = pres.simi0;
         auto& s = rendu::simi(0);
         s.move(r.left, r.top, r.width, r.height);
         // The 2D scales are taken from the view's size in pixels.

@@ -72,24 +72,24 @@ void FenetreOmbrix::mnu_choix_vue_Click(int index) {
 
 void FenetreOmbrix::mnu_centrer_Click() {
     suite::step([&] { CADRER_CAMERA(*this); });
-    ENVOYER_DESS3D();
+    demander(DemandeVue::redessin);
 }
 
 void FenetreOmbrix::mnu_vue_brut_Click() {
     etat_rendu.CADRAGE_BRUT = -1;
     suite::step([&] { CADRER_CAMERA(*this); });
-    ENVOYER_DESS3D();
+    demander(DemandeVue::redessin);
     etat_rendu.CADRAGE_BRUT = 0;
 }
 
 void FenetreOmbrix::mnu_choix_vue_pan_Click() {
     suite::step([&] { CENTRAGE(*this); });
 }
-void FenetreOmbrix::mnu_chemin_Click() { ENVOYER_DESS3D(); }
+void FenetreOmbrix::mnu_chemin_Click() { demander(DemandeVue::redessin); }
 
 void FenetreOmbrix::mnu_redess_3d_Click() {
     etat_.REDESSIN_DEMANDE = -1;
-    ENVOYER_DESS3D();
+    demander(DemandeVue::redessin);
 }
 
 void FenetreOmbrix::mnu_2D_Click() {

@@ -26,8 +26,6 @@ using namespace suite::forms;
 using controles::config_opt;
 
 namespace {
-bool g_touche_en_cours = false;
-bool g_traitement_en_cours = false;
 
 bool touche_differable(int16_t k) {
     return (k >= 97 && k <= 100) || (k >= 102 && k <= 105) || (k >= 33 && k <= 40);
@@ -37,7 +35,7 @@ bool touche_differable(int16_t k) {
 void FenetreOmbrix::tim_Timer() {
     Travail& job = travail_;
     // The timer's switch is the shared one that REGLER_TIMER and ACTIVER_TIMER set.
-    if (!etat_pres.tim_enabled) return;
+    if (!etat_.pres.tim_enabled) return;
     if (etat_rendu.DRAPEAU_SOURIS) etat_.COMPTEUR_INACTIF = 0;
     ++etat_.COMPTEUR_INACTIF;
     if (config_opt(98) && !etat_rendu.DRAPEAU_SOURIS && etat_.COMPTEUR_INACTIF > 200) {
@@ -89,7 +87,7 @@ void FenetreOmbrix::Form_KeyDown(int16_t& key_code, int16_t shift) {
     if (key_code == 67 && shift == 1) {
         suite::step(
             [] { controles::source().set_valeur("config", "OPT", 97, config_opt(97) ? 0 : -1); });
-        ENVOYER_DESS3D();
+        demander(DemandeVue::redessin);
     }
     if (etat_.MARQUAGE_ACTIF) {
         static constexpr int16_t touches[6] = {65, 90, 83, 81, 70, 69};
@@ -112,11 +110,12 @@ void FenetreOmbrix::Form_KeyDown(int16_t& key_code, int16_t shift) {
 }
 
 void FenetreOmbrix::KEY_DW(int16_t& key_code, int16_t shift) {
-    if (etat_.SAISIE_RAPIDE || g_touche_en_cours) return;
-    g_touche_en_cours = true;
+    if (etat_.SAISIE_RAPIDE || touche_en_cours_) return;
+    touche_en_cours_ = true;
     struct Fin {
-        ~Fin() { g_touche_en_cours = false; }
-    } fin;
+        bool& drapeau;
+        ~Fin() { drapeau = false; }
+    } fin{touche_en_cours_};
     if (key_code == 0) return;
     if (key_code == 121) {
         etat_.DERNIERE_TOUCHE = 9121;
@@ -181,12 +180,13 @@ void FenetreOmbrix::KEY_UP(int16_t& key_code, int16_t shift) {
 
 void FenetreOmbrix::TRAITER_KD(int16_t& key_code, int16_t& shift) {
     if (key_code == 8) key_code = 27;
-    if (key_code == 27) g_traitement_en_cours = false;
-    if (g_traitement_en_cours) return;
-    g_traitement_en_cours = true;
+    if (key_code == 27) traitement_en_cours_ = false;
+    if (traitement_en_cours_) return;
+    traitement_en_cours_ = true;
     struct Fin {
-        ~Fin() { g_traitement_en_cours = false; }
-    } fin;
+        bool& drapeau;
+        ~Fin() { drapeau = false; }
+    } fin{traitement_en_cours_};
     if (key_code == 112) key_code = 0;
     if ((key_code == 46 || key_code == 110) && reglages.NB_AXES < 5)
         suite::step([this] { ENVOYER_COMMANDE(*this, "000"); });
@@ -226,7 +226,7 @@ void FenetreOmbrix::liaison_Change() {
 }
 
 void FenetreOmbrix::INHIBER_TIMER() {
-    if (!etat_.DEMARRAGE) etat_pres.tim_enabled = false;
+    if (!etat_.DEMARRAGE) etat_.pres.tim_enabled = false;
 }
 
 }  // namespace ombrix

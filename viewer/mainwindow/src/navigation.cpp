@@ -219,7 +219,7 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
         reglages.MVT_DEBUT = trouve;
     else
         etat_rendu.MVT_FIN = trouve;
-    ENVOYER_DESS3D();
+    demander(DemandeVue::redessin);
 }
 
 void FenetreOmbrix::simi_MouseMove(int index, int16_t button, int16_t shift, float x, float y) {
@@ -278,7 +278,7 @@ void FenetreOmbrix::simi_MouseUp(int index, int16_t button, int16_t, float x, fl
         reglages.ORIGINE_Y = reglages.BRUT_P4;
         suite::step([&] { CALCUL_CENTRAGE(job, true); });
         suite::step([this] { forme().shape("ZL", 0).set_visible(false); });
-        ENVOYER_DESS3D();
+        demander(DemandeVue::redessin);
         return;
     }
     if (etat_.MODE_SOURIS == 0) {
@@ -341,7 +341,7 @@ void FenetreOmbrix::Zoom_M(int16_t button, float& x, float& y, int index) {
             }
         }
     }
-    ENVOYER_DESS3D();
+    demander(DemandeVue::redessin);
 }
 
 float FenetreOmbrix::Xpixel(float x) {

@@ -49,7 +49,7 @@ void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
     const bool usinage = lire_choisi(chemin);
     // The converter has named the program as it read it.
     if (usinage) suite::step([&] { TITRE_FENETRE(job); });
-    suite::step([&] { DIMENSIONNER_PRES(job); });
+    suite::step([&] { DIMENSIONNER_PRES(job, etat_.pres); });
     suite::step([&] { VUE_TOUR(job, true); });
     reglages.MVT_DEBUT = 0;
     reglages.MVT_DEBUT_2 = 0;
@@ -58,7 +58,7 @@ void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
         suite::step([] { controles::source().set_valeur("config", "OPT", 44, 0); });
         suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
         etat_.REDESSIN_DEMANDE = -1;
-        ENVOYER_DESS3D();
+        demander(DemandeVue::redessin);
     }
     suite::step([&] { RECADRER(*this, true); });
     pointeur(forme(), MousePointer::Default);
@@ -124,7 +124,7 @@ void FenetreOmbrix::OUVERTURE_UPA() {
     if (controles::coche("config", "SS_REP", 3)) reglages.REP_DEFAUT[4] = DOSSIER_FICHIER(choisi);
     suite::step(ENREGISTRER_SI_PERMIS);
     etat_.FICHIER_TRAVAIL = choisi;
-    suite::step([&] { MAJ_RECENTS(choisi); });
+    suite::step([&] { MAJ_RECENTS(*this, choisi); });
     if (EXISTE(choisi)) {
         ouvrir_choisi(choisi);
         return;
@@ -144,7 +144,7 @@ void FenetreOmbrix::mnuselect_Click(int index) {
         return;
     }
     suite::step(ENREGISTRER_SI_PERMIS);
-    suite::step([&] { MAJ_RECENTS(chemin); });
+    suite::step([&] { MAJ_RECENTS(*this, chemin); });
     ouvrir_choisi(chemin);
 }
 
@@ -191,7 +191,7 @@ void FenetreOmbrix::vue_OLEDragDrop(const std::vector<std::string>& fichiers) {
     const std::string& chemin = fichiers.front();
     if (genre_fichier(chemin) != GenreFichier::Usinage) return;
     etat_.FICHIER_TRAVAIL = chemin;
-    suite::step([&] { MAJ_RECENTS(chemin); });
+    suite::step([&] { MAJ_RECENTS(*this, chemin); });
     // Not read here: the work-file watch sees the new date and queues the reload.
     suite::step([&] { COPIER_FICHIER(chemin, chemin_travail()); });
 }

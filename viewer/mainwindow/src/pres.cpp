@@ -45,9 +45,6 @@ using controles::config_opt;
 
 namespace {
 
-bool g_activation_en_cours = false;
-bool g_gl_differe = false;
-
 std::string chemin_reglages_pres() { return chemin_reglages(); }
 
 // The view buttons of the settings dialog switch the view mode. Their handlers belong
@@ -94,13 +91,13 @@ void FenetreOmbrix::calcul_centrage(bool m) { CALCUL_CENTRAGE(travail_, m); }
 void FenetreOmbrix::vue_tour(bool t) { VUE_TOUR(travail_, t); }
 void FenetreOmbrix::cadrer_camera() { CADRER_CAMERA(*this); }
 void FenetreOmbrix::redessiner() { REDESSINER(*this); }
-void FenetreOmbrix::dimensionner_pres() { DIMENSIONNER_PRES(travail_); }
+void FenetreOmbrix::dimensionner_pres() { DIMENSIONNER_PRES(travail_, etat_.pres); }
 void FenetreOmbrix::rendu_3d() { RENDU_3D(travail_); }
-// A redraw goes on the command queue, which the next tick works off; a re-centring takes
+// A redraw is kept asked until the next tick's drain runs it; a re-centring takes
 // the 2D pictures' scales afresh, and so draws them again at once.
 void FenetreOmbrix::demander(DemandeVue demande) {
     if (demande == DemandeVue::redessin) {
-        ENVOYER_DESS3D();
+        etat_.redessin_en_attente = true;
         return;
     }
     suite::step([&] {
@@ -118,7 +115,7 @@ void FenetreOmbrix::vues_visibles(bool s0, bool s1, bool v) {
     suite::step([&] { rendu::vue().set_visible(v); });
 }
 void FenetreOmbrix::appliquer_brut() { APPLIQUER_BRUT(travail_); }
-void FenetreOmbrix::disposer_pres() { DISPOSER_PRES(travail_); }
+void FenetreOmbrix::disposer_pres() { DISPOSER_PRES(travail_, etat_.pres); }
 std::pair<double, double> FenetreOmbrix::ecran_twips() { return plateforme_.ecran_twips(); }
 void FenetreOmbrix::varip_ena() { VARIP_ENA(); }
 // No focus to give back to a window that is not up yet (the load) or minimised.
@@ -160,8 +157,6 @@ void liberer_ombrix(FenetreOmbrix& fenetre) {
     rendu::lier_pres(nullptr);
     fenetre.poser_forme(nullptr);
     fenetres::liberer_fenetres_reglages();
-    g_activation_en_cours = false;
-    g_gl_differe = false;
 }
 
 // --- Load -----------------------------------------------------------------------------------
@@ -200,24 +195,22 @@ void FenetreOmbrix::Form_Load() {
         if (suite::gl::Surface* s = plateforme_.surface_vue())
             INIT_OPENGL(*s);
         else
-            g_gl_differe = true;
+            gl_differe_ = true;
     });
     suite::step([this] { VALEURS_DEFAUT(); });
     suite::step([this] { INIT_CHEMINS(); });
     suite::step([] { (void)CHRONO(); });
     suite::step(PRIORITE_USINAGE);
-    suite::step([&] { DIMENSIONNER_PRES(job); });
+    suite::step([&] { DIMENSIONNER_PRES(job, etat_.pres); });
 }
-
-void attendre_contexte_gl() { g_gl_differe = true; }
 
 void FenetreOmbrix::surface_vue_prete(suite::gl::Surface& s) {
     suite::step([&] { INIT_OPENGL(s); });
-    if (!g_gl_differe || etat_rendu.GL_BASE_LISTES == 0) return;
+    if (!gl_differe_ || etat_rendu.GL_BASE_LISTES == 0) return;
     // What was asked before the context existed is done now.
-    g_gl_differe = false;
+    gl_differe_ = false;
     etat_.REDESSIN_DEMANDE = -1;
-    ENVOYER_DESS3D();
+    demander(DemandeVue::redessin);
 }
 
 void FenetreOmbrix::INIT_CHEMINS() {
@@ -238,7 +231,7 @@ void FenetreOmbrix::INIT_CHEMINS() {
     suite::step([this] {
         sans_clic([this] { forme().button("bout_OM").set_value(reglages.MODE_MACHINE == 0); });
     });
-    suite::step(RAZ_JAUGE);
+    suite::step([this] { RAZ_JAUGE(*this); });
     suite::step([this] { LIRE_REGLAGES_CHOISIS(*this, chemin_reglages_pres()); });
 }
 
@@ -279,24 +272,24 @@ void FenetreOmbrix::VALEURS_DEFAUT() {
 
 void FenetreOmbrix::Form_Activate() {
     Form& f = forme();
-    if (etat_.BRUT_EN_COURS || g_activation_en_cours) {
+    if (etat_.BRUT_EN_COURS || activation_en_cours_) {
         etat_.FENETRE_ACTIVE = -1;
         return;
     }
-    g_activation_en_cours = true;
+    activation_en_cours_ = true;
     if (etat_.MARQUE_REDESSIN == -1) {
         etat_.MARQUE_REDESSIN = 0;
-        ENVOYER_DESS3D();
+        demander(DemandeVue::redessin);
     }
     suite::step([&] { f.set_mouse_pointer(MousePointer::Arrow); });
     suite::step([this] { INIT_1(); });
     suite::step([this] { INIT_2(); });
-    g_activation_en_cours = true;
+    activation_en_cours_ = true;
     suite::step([this] { INIT_3(); });
     etat_.FENETRE_PRETE = -1;
     suite::step([this] { RAFRAICHIR_VARIP(*this); });
     suite::step([this] { REGLER_TIMER(*this, true); });
-    g_activation_en_cours = false;
+    activation_en_cours_ = false;
     suite::step([&] {
         sans_clic([&] {
             if (!config_opt(44)) {
@@ -308,7 +301,7 @@ void FenetreOmbrix::Form_Activate() {
     });
     if (!etat_.PREMIERE_MISE_EN_PAGE) {
         etat_.PREMIERE_MISE_EN_PAGE = -1;
-        suite::step([this] { DIMENSIONNER_PRES(travail_); });
+        suite::step([this] { DIMENSIONNER_PRES(travail_, etat_.pres); });
         suite::step([this] { mnu_centrer_Click(); });
     }
     suite::step([this] { rendre_focus(); });
@@ -345,7 +338,7 @@ void FenetreOmbrix::INIT_1() {
     suite::step([] { rendu::simi(0).set_visible(true); });
     etat_.HORS_MODE_OPERATEUR = config_opt(49) ? 0 : -1;
     suite::step([&] { VUE_TOUR(job, true); });
-    suite::step([&] { DIMENSIONNER_PRES(job); });
+    suite::step([&] { DIMENSIONNER_PRES(job, etat_.pres); });
 
     const GenreFichier genre = genre_fichier(cmd);
     const std::string travail = chemin_fichier_travail();
@@ -386,7 +379,7 @@ void FenetreOmbrix::INIT_1() {
         suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
         suite::step(
             [&] { sans_clic([&] { f.button("bout_OM").set_value(reglages.MODE_MACHINE == 0); }); });
-        suite::step([&] { DISPOSER_PRES(job); });
+        suite::step([&] { DISPOSER_PRES(job, etat_.pres); });
         suite::step([&] { CADRER_CAMERA(*this); });
     }
     if (controles::coche("config", "limiteur_0"))
@@ -422,9 +415,9 @@ void FenetreOmbrix::Form_Resize() {
     if (etat_.DEMARRAGE) return;
     Form& f = forme();
     if (f.window_state() != 1) {
-        suite::step([&] { DIMENSIONNER_PRES(job); });
+        suite::step([&] { DIMENSIONNER_PRES(job, etat_.pres); });
         suite::step(PASSER_EVENEMENTS);
-        suite::step([&] { DIMENSIONNER_PRES(job); });
+        suite::step([&] { DIMENSIONNER_PRES(job, etat_.pres); });
     }
     if (etat_rendu.MODES_VUES.trois_d()) suite::step([&] { RENDU_3D(job); });
     suite::step([this] { rendre_focus(); });
@@ -447,7 +440,7 @@ void FenetreOmbrix::Form_QueryUnload(int16_t& cancel, int16_t) {
         suite::step([] { controles::source().set_texte("BRUT", "param", 4, "0"); });
         suite::step([&] { LIRE_BRUT(job); });
     }
-    etat_pres.tim_enabled = false;
+    etat_.pres.tim_enabled = false;
     suite::step([&] { f.set_mouse_pointer(MousePointer::Hourglass); });
     suite::step([] { suite::host().set_busy(true); });
     suite::step(PASSER_EVENEMENTS);

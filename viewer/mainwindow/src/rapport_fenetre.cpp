@@ -14,8 +14,10 @@ void RapportFenetre::minuterie(bool active) { REGLER_TIMER(fenetre_, active); }
 void RapportFenetre::evenements() { PASSER_EVENEMENTS(); }
 void RapportFenetre::lecture_longue() { etat_rendu.DRAPEAU_SOURIS = 0; }
 void RapportFenetre::clavier_libre() { fenetre_.etat().DRAPEAU_CLAVIER = 0; }
-void RapportFenetre::progression(int32_t fait, int32_t total) { JAUGE_PROGRES(fait, total); }
-void RapportFenetre::fin_progression() { RAZ_JAUGE(); }
+void RapportFenetre::progression(int32_t fait, int32_t total) {
+    JAUGE_PROGRES(fenetre_, fait, total);
+}
+void RapportFenetre::fin_progression() { RAZ_JAUGE(fenetre_); }
 bool RapportFenetre::arret_demande() { return etat_rendu.ARRET_DEMANDE != 0; }
 void RapportFenetre::oublier_arret() { etat_rendu.ARRET_DEMANDE = 0; }
 

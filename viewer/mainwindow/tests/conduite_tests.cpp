@@ -43,7 +43,7 @@ TEST_F(Conduite, CommandWordsWaitForTheTick) {
 
     // The toolbar's words and the view buttons' redraw.
     pres().button("bticono", 1).user_click();
-    EXPECT_NE(fenetre().etat().FILE_COMMANDES.find("DESS3D:"), std::string::npos);
+    EXPECT_TRUE(fenetre().etat().redessin_en_attente);
     EXPECT_EQ(fenetre().etat().REDESSIN_DEMANDE, -1);
     EXPECT_TRUE(controles::config_opt(44));
     EXPECT_TRUE(pres().button("bticono", 1).value());
@@ -124,7 +124,7 @@ TEST_F(Conduite, TheViewButtonAlreadyDownStillActs) {
     EXPECT_TRUE(etat_rendu.MODES_VUES.trois_d());
     EXPECT_FALSE(etat_rendu.MODES_VUES.deux_d());
     EXPECT_TRUE(pres().button("bticono", 0).value());
-    EXPECT_NE(fenetre().etat().FILE_COMMANDES.find("DESS3D:"), std::string::npos);
+    EXPECT_TRUE(fenetre().etat().redessin_en_attente);
 }
 
 TEST_F(Conduite, WheelAndMouseMoveTheCamera) {
@@ -210,7 +210,7 @@ TEST_F(Conduite, MenuPresetsAndTwoDimensionalZoom) {
     v.user_mouse_up(2, 0, 40, 40);
     // The menu stops the timer while it is up and starts it again as it closes: under X no
     // pointer move follows its closing.
-    EXPECT_TRUE(etat_pres.tim_enabled);
+    EXPECT_TRUE(fenetre().etat().pres.tim_enabled);
 
     // Zoom steps in a 2D view: 1.5 mm wide halves once, then stops; 0.3 s pacing.
     auto& s = rendu::simi(0);
@@ -253,12 +253,14 @@ TEST_F(Conduite, PokedWordsReachTheLinkBox) {
     poker("DESS3D");  // another case: ignored, and the box emptied
     EXPECT_TRUE(fenetre().etat().FILE_COMMANDES.empty());
     EXPECT_EQ(pres().text("liaison").text(), "");
+    EXPECT_FALSE(fenetre().etat().redessin_en_attente);
     poker("dess3D");
-    EXPECT_EQ(fenetre().etat().FILE_COMMANDES, "DESS3D:");
+    EXPECT_TRUE(fenetre().etat().redessin_en_attente);
+    EXPECT_TRUE(fenetre().etat().FILE_COMMANDES.empty());
     EXPECT_EQ(pres().text("liaison").text(), "");
     poker("centrage");
     EXPECT_NE(reglages.VUE_DISTANCE, -1);  // the camera is fitted at once
-    EXPECT_EQ(fenetre().etat().FILE_COMMANDES, "DESS3D:");
+    EXPECT_TRUE(fenetre().etat().redessin_en_attente);
 }
 
 std::vector<int64_t> image(const suite::gl::OffscreenContext& g) {
@@ -277,7 +279,7 @@ TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     EXPECT_TRUE(etat_rendu.MODES_VUES.trois_d());
     // The view was resized: a new frame.
     fenetre().etat().REDESSIN_DEMANDE = -1;
-    fenetre().ENVOYER_DESS3D();
+    fenetre().demander(DemandeVue::redessin);
     tic();
     EXPECT_EQ(etat_rendu.DESSIN_EN_COURS, 0);
     const int64_t dessin = points_dessines(*gl_);

@@ -28,7 +28,7 @@ TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
     demarrer();
     EXPECT_EQ(fenetre().etat().DEMARRAGE, 0);
     EXPECT_EQ(fenetre().etat().FENETRE_PRETE, -1);
-    EXPECT_TRUE(etat_pres.tim_enabled);
+    EXPECT_TRUE(fenetre().etat().pres.tim_enabled);
     // Fitted by the start-up with no job, on the first start's stock (Form_Load left -150).
     EXPECT_FLOAT_EQ(reglages.VUE_DISTANCE, -300.f);
     EXPECT_EQ(fenetre().travail().NB_MVT, 0);
@@ -215,11 +215,11 @@ TEST_F(Demarrage, OpenDialogReadsUpaAndGcodeAndReportsMissingFiles) {
     // A G-code program: converted, views asked to redraw.
     guichet_->inputs.push_back(std::string("20"));
     guichet_->files.push_back(donnee("fraisage.iso"));
-    fenetre().etat().FILE_COMMANDES.clear();
+    fenetre().etat().redessin_en_attente = false;
     fenetre().OUVERTURE_UPA();
     EXPECT_EQ(reglages.FICHIER_ISO, donnee("fraisage.iso"));
     EXPECT_GT(fenetre().travail().NB_MVT, 0);
-    EXPECT_NE(fenetre().etat().FILE_COMMANDES.find("DESS3D:"), std::string::npos);
+    EXPECT_TRUE(fenetre().etat().redessin_en_attente);
     // The caption names the program now, not the UPA job before it.
     EXPECT_EQ(pres().caption(), "Parlo  - " + donnee("fraisage.iso"));
 

@@ -26,32 +26,33 @@ protected:
         controles::memoire().set_valeur("config", ctrl, i, v);
     }
     Travail job;
+    EtatPres pres;  // the window's places of its views
 };
 
 TEST_F(DispositionPres, FirstViewOverTheThreeDView) {
-    etat_pres.vue = {100, 200, 3000, 4000};
-    etat_pres.simi0 = {1, 2, 3, 4};
-    const RectTwips avant = etat_pres.simi0;
+    pres.vue = {100, 200, 3000, 4000};
+    pres.simi0 = {1, 2, 3, 4};
+    const RectTwips avant = pres.simi0;
     set("OPT_Z", -1, -1);
     job.MODE_TOUR = -1;
-    DISPOSER_PRES(job);
-    EXPECT_EQ(etat_pres.simi0, avant);  // the first call only records it
-    DISPOSER_PRES(job);
-    EXPECT_EQ(etat_pres.simi0, etat_pres.vue);
+    DISPOSER_PRES(job, pres);
+    EXPECT_EQ(pres.simi0, avant);  // the first call only records it
+    DISPOSER_PRES(job, pres);
+    EXPECT_EQ(pres.simi0, pres.vue);
     auto& s0 = rendu::simi(0);
     EXPECT_EQ(s0.left(), 100);
     EXPECT_EQ(s0.height(), 4000);
     EXPECT_EQ(etat_rendu.LARGEUR_VUE_2D_PX, 200);  // the 2D scales follow the view's new size
-    etat_pres.simi0 = avant;
+    pres.simi0 = avant;
     job.MODE_TOUR = 0;
-    DISPOSER_PRES(job);
-    EXPECT_EQ(etat_pres.simi0, avant);  // "Z" checked, no special mode, no layout yet
-    etat_pres.simi0_plan = {5, 6, 7, 8};
-    DISPOSER_PRES(job);
-    EXPECT_EQ(etat_pres.simi0, etat_pres.simi0_plan);  // back beside the side view
+    DISPOSER_PRES(job, pres);
+    EXPECT_EQ(pres.simi0, avant);  // "Z" checked, no special mode, no layout yet
+    pres.simi0_plan = {5, 6, 7, 8};
+    DISPOSER_PRES(job, pres);
+    EXPECT_EQ(pres.simi0, pres.simi0_plan);  // back beside the side view
     controles::memoire().vider();
-    DISPOSER_PRES(job);
-    EXPECT_EQ(etat_pres.simi0, etat_pres.vue);
+    DISPOSER_PRES(job, pres);
+    EXPECT_EQ(pres.simi0, pres.vue);
 }
 
 TEST_F(DispositionPres, LayoutSharesTheViewBetweenThe2DViews) {
@@ -61,7 +62,7 @@ TEST_F(DispositionPres, LayoutSharesTheViewBetweenThe2DViews) {
     job.ETENDUE_Y = 100, job.ETENDUE_Z = 5,
     reglages.Z_DEGAGEMENT = 5;  // flat part: the side view keeps 0.3
     set("OPT_Z", -1, -1);       // both 2D views shown: the plan view stays beside the side view
-    DIMENSIONNER_PRES(job);
+    DIMENSIONNER_PRES(job, pres);
     auto& v = rendu::vue();
     EXPECT_DOUBLE_EQ(v.top(), 42 * 15);
     EXPECT_DOUBLE_EQ(v.height(), (600 - 42) * 15);
@@ -73,7 +74,7 @@ TEST_F(DispositionPres, LayoutSharesTheViewBetweenThe2DViews) {
     EXPECT_EQ(etat_rendu.LARGEUR_VUE_2D_PX, 800);
     EXPECT_DOUBLE_EQ(f.control("PAN_GG").left(), (800 - 164 - 20) * 15);
     set("OPT", 66, -1);  // side by side: the side view on the left
-    DIMENSIONNER_PRES(job);
+    DIMENSIONNER_PRES(job, pres);
     EXPECT_DOUBLE_EQ(s1.left(), 0);
     EXPECT_DOUBLE_EQ(s0.left(), 400 * 15);
 

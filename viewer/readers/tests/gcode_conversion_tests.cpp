@@ -595,13 +595,14 @@ TEST_F(Gcode, ArcsInTheMoveList) {
 
 TEST_F(Gcode, ProgressGaugeOnlyForLongFiles) {
     for (size_t taille : {size_t(10000), size_t(10001)}) {
-        etat_pres.ggv_width = 0;
-        etat_pres.jauge_dernier = 0;
+        ombrix::test::voisins_factices().etat_fenetre.pres.ggv_width = 0;
+        ombrix::test::voisins_factices().etat_fenetre.pres.jauge_dernier = 0;
         std::string t(taille - 1, 'X');
         t = "(" + t.substr(1) + "\n";
         ASSERT_EQ(t.size(), taille);
         convertir(t);
-        EXPECT_EQ(etat_pres.ggv_width > 0, taille > 10000) << taille;
+        EXPECT_EQ(ombrix::test::voisins_factices().etat_fenetre.pres.ggv_width > 0, taille > 10000)
+            << taille;
     }
 }
 

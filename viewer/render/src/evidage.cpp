@@ -84,7 +84,7 @@ private:
     void progres(int64_t t) {
         const int32_t ny = g_.ny;
         if (ny > 20 && t % (ny / 20) != 0) return;
-        JAUGE_PROGRES(int32_t(t), ny);
+        o_.progres(int32_t(t), ny);
         PASSER_EVENEMENTS();
     }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -842,7 +843,7 @@ bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
         const float chaine = 2 * (g.cx + g.cy);
         for (int32_t k = 1; k <= job.NB_MVT; ++k) {
             if (tous != 0 && k % tous == 0) {
-                JAUGE_PROGRES(k, job.NB_MVT_LU);
+                o.progres(k, job.NB_MVT_LU);
                 PASSER_EVENEMENTS();
             }
             const int32_t t = job.MVT.TYPE(k);
@@ -888,9 +889,11 @@ bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
     return true;
 }
 
-void SIMULATION_3D(Travail& job, int16_t& haute_resolution) {
+void SIMULATION_3D(Travail& job, int16_t& haute_resolution,
+                   std::function<void(int32_t fait, int32_t total)> progression) {
     if (etat_rendu.MODES_VUES.filaire()) return;
-    const OptionsSimulation o = lire_options_simulation();
+    OptionsSimulation o = lire_options_simulation();
+    o.progression = std::move(progression);
     GrilleSimulation g;
     if (!SIMULER_GRILLE(job, g, haute_resolution != 0, o)) return;
     MAILLER_SIMULATION(job, g, o);

@@ -115,7 +115,7 @@ int32_t MAILLER_SIMULATION(const Travail& job, GrilleSimulation& g, const Option
     int32_t niveau_n = 0;
     for (int niveau = haut; niveau >= 0; --niveau) {
         const int32_t s = 1 << niveau;
-        JAUGE_PROGRES(++niveau_n, 11);
+        o.progres(++niveau_n, 11);
         PASSER_EVENEMENTS();
         for (int32_t i0 = 0; i0 <= g.nx - s; i0 += s) {
             for (int32_t j0 = 0; j0 <= g.ny - s; j0 += s) {

@@ -35,8 +35,6 @@ void etat_neuf() {
 
 void etat_propre() {
     etat_neuf();
-    etat_pres = {};
-    RELOAD_EN_ATTENTE = false;
     VoisinsFactices& v = voisins_factices();
     v = VoisinsFactices{};
 }

@@ -15,7 +15,7 @@ namespace ombrix::test {
 struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     std::function<void(bool)> sur_dess_4d, sur_reload_upa;
     std::function<void()> sur_cadrer_camera, sur_load_images, sur_varip_ena, sur_rendre_focus,
-        sur_fin_immediate, sur_appliquer_brut, sur_eneb;
+        sur_fin_immediate, sur_appliquer_brut, sur_eneb, sur_executer_redessin;
     std::function<std::pair<double, double>()> sur_ecran_twips;
     std::function<void(const std::string& form)> sur_montrer_modal;
     std::function<void(DemandeVue)> sur_demander;
@@ -55,6 +55,7 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     void executer(const std::string& mot, std::string& reponse, bool& garder) override {
         if (sur_executer) sur_executer(mot, reponse, garder);
     }
+    void executer_redessin() override { appeler(sur_executer_redessin); }
 
 private:
     template <class F, class... A>

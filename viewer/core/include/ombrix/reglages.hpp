@@ -65,6 +65,7 @@ class InterpreteurReglages : public Interpreteur {
 public:
     explicit InterpreteurReglages(ServicesFenetre& fenetre) : fenetre_(fenetre) {}
     void executer(const std::string& mot, std::string& reponse, bool& garder) override;
+    void executer_redessin() override;
 
 private:
     ServicesFenetre& fenetre_;

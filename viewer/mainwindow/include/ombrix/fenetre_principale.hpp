@@ -2,6 +2,7 @@
 // files, the 20 ms timer with the keys and the command link, the toolbar, the
 // display-list builder, and the navigation in the 3D and 2D views.
 #pragma once
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -127,10 +128,13 @@ public:
 
     // --- Toolbar and command words -----------------------------------------------------------
     void bticono_Click(int index);
+    // Runs f with the toolbar's click handlers silenced: the window sets button values
+    // that only show a state.
+    void sans_clic(const std::function<void()>& f);
+    bool clic_silencieux() const { return silence_ > 0; }
     void AGIR_BT(int16_t code);
     void bout_OM_Click(bool value);
     void BT_CONFIGURER();
-    void ENVOYER_DESS3D();
     void ENVOYER_PALPER();
     void ENVOYER_000();
     void BASCULER_INDICATEUR();
@@ -140,6 +144,8 @@ public:
 
     // --- Display lists -----------------------------------------------------------------------
     void DESS_4D(int16_t simulation);
+    // A 3D rebuild was asked before the view's GL context existed: it runs once it does.
+    void attendre_contexte_gl() { gl_differe_ = true; }
     void Filaires();
     void TRACER_FILAIRE();
 
@@ -203,6 +209,13 @@ private:
     InterpreteurReglages interpreteur_;
     SansDialogues sans_dialogues_;
     ServicesDialogues* dialogues_ = &sans_dialogues_;
+    // Guards against running again from inside themselves (events pumped meanwhile): a key
+    // being taken, a key being worked, the first activation's steps.
+    bool touche_en_cours_ = false;
+    bool traitement_en_cours_ = false;
+    bool activation_en_cours_ = false;
+    bool gl_differe_ = false;  // a rebuild waits for the view's GL context
+    int silence_ = 0;          // nesting of sans_clic
 };
 
 // --- The window ---------------------------------------------------------------------------

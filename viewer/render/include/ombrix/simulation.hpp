@@ -3,6 +3,7 @@
 // views and the meshing of the result into display list 35.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "ombrix/travail.hpp"
@@ -34,6 +35,11 @@ struct OptionsSimulation {
     bool detoure = false;                   // a cut-out view is on (tool button 1 or 4)
     bool chutes_internes = false;           // tool button 4: enclosed offcuts too
     bool coupe_x = false, coupe_y = false;  // half sections
+    // The window's progress gauge, told how far a long run is; none: nothing shown.
+    std::function<void(int32_t fait, int32_t total)> progression;
+    void progres(int32_t fait, int32_t total) const {
+        if (progression) progression(fait, total);
+    }
 };
 OptionsSimulation lire_options_simulation();
 
@@ -66,7 +72,9 @@ void PAROIS_3D(const Travail& job, int32_t& compteur, float xa, float ya, float 
                float z1, float z2, float z3, float z4, float alpha, int16_t drapeau,
                int16_t indice);
 
-// The whole run, into the display list being recorded (list 35).
-void SIMULATION_3D(Travail& job, int16_t& haute_resolution);
+// The whole run, into the display list being recorded (list 35); `progression` is told
+// how far it is.
+void SIMULATION_3D(Travail& job, int16_t& haute_resolution,
+                   std::function<void(int32_t fait, int32_t total)> progression = {});
 
 }  // namespace ombrix

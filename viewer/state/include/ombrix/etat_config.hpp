@@ -1,4 +1,4 @@
-// Section of the settings record (fiche_reglages.hpp) that the settings dialog "config"
+// Section of the settings record (types_reglages.hpp) that the settings dialog "config"
 // sets and nothing else holds.
 // Booleans held in whole numbers are -1 (true) and 0 (false).
 #pragma once
@@ -12,7 +12,7 @@
 #include "ombrix/etat_reglages_311_581.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/etat_interface.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/types_rendu.hpp"
 
 namespace ombrix {
 

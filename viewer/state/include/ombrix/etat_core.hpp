@@ -1,4 +1,4 @@
-// Section of the settings record (fiche_reglages.hpp) that the core services derive and
+// Section of the settings record (types_reglages.hpp) that the core services derive and
 // read: axis factors, speeds, stock and clamping heights, duplication, the work-file
 // watch, the tool table search.
 // Booleans held in whole numbers are -1 (true) and 0 (false).

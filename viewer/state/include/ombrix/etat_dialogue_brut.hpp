@@ -1,4 +1,4 @@
-// Section of the settings record (fiche_reglages.hpp) that the stock dialog sets. The
+// Section of the settings record (types_reglages.hpp) that the stock dialog sets. The
 // cradle BRUT_BERCEAU is in the section of its line; the Z allowance CONFIG_P16 and the
 // axis-name texts NOM_AXE_* are the settings dialog's (etat_config.hpp).
 #pragma once

@@ -2,6 +2,7 @@
 // views' mouse mode, the command queue and the dialog flags of the
 // command interpreter. Booleans held in whole numbers are -1 (true) and 0 (false).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +11,27 @@
 
 namespace ombrix {
 
+struct RectTwips {
+    float left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const RectTwips&) const = default;
+};
+
+// The window's controls that its services switch and measure without the window in hand.
+struct EtatPres {
+    bool tim_enabled = false;  // the 20 ms timer
+    float ggv_width = 0;       // progress gauge, twips
+    RectTwips vue;             // 3D view
+    RectTwips simi0;           // first 2D view
+    RectTwips simi0_plan;      // its place beside the side view, from the last layout
+    std::array<bool, 7> mnuselect_visible{true, false, false, false, false, false, false};
+    bool disposer_deja_appele = false;
+    int32_t jauge_dernier = 0;   // last count shown by JAUGE_PROGRES
+    int32_t jauge0_dernier = 0;  // last count shown by JAUGE_PROGRES_0
+};
+
 struct EtatFenetre {
+    EtatPres pres;
+
     // --- Start-up and activation ----------------------------------------------------------
     int16_t HORS_MODE_OPERATEUR = -1;   // not in the operator mode (config.OPT(49) off)
     int32_t FENETRE_PRETE = 0;          // the first activation is complete
@@ -61,7 +82,14 @@ struct EtatFenetre {
     int32_t DEMARRAGE = -1;  // true from the main window's load to its last start-up step
 
     // --- Command queue and dialogs ------------------------------------------------------
-    std::string FILE_COMMANDES;   // words, each followed by ":"
+    std::string FILE_COMMANDES;  // words, each followed by ":"
+    // A redraw the program asked for (DemandeVue::redessin): the next drain runs it once,
+    // after the words it works off, and not while a modal dialog is up, so that what the
+    // dialog's closing restores is what gets drawn.
+    bool redessin_en_attente = false;
+    // A reload queued by the work-file watch that has not run yet; the watch queues it
+    // again when it was dropped (see SURVEILLER_UPA).
+    bool RELOAD_EN_ATTENTE = false;
     int16_t DRAPEAU_CLAVIER = 0;  // while set, a drain drops the queued words
     std::string RETOUR_DIALOGUE;
     std::string VALEUR_SAISIE;

@@ -1,4 +1,4 @@
-// Section of the settings record (fiche_reglages.hpp) that the parallel-port interface
+// Section of the settings record (types_reglages.hpp) that the parallel-port interface
 // dialog "lptav" sets: the output masks that the settings dialog reads, the kinematics
 // flags that the stock dialog and the 3D view read, and the 5th-axis speed.
 // Booleans held in whole numbers are -1 (true) and 0 (false).

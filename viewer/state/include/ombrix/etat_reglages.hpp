@@ -1,4 +1,4 @@
-// Section of the settings record (fiche_reglages.hpp): what the settings file holds on
+// Section of the settings record (types_reglages.hpp): what the settings file holds on
 // lines 1 to 97, the fields that the end of a full read bounds and the file's own state.
 // Booleans held in whole numbers are -1 (true) and 0 (false).
 #pragma once

@@ -1,4 +1,4 @@
-// Section of the settings record (fiche_reglages.hpp): what settings lines 98 to 310
+// Section of the settings record (types_reglages.hpp): what settings lines 98 to 310
 // hold and the other sections do not (speeds, camera, tool and the derived values the end
 // of a read bounds are in etat_core.hpp and etat_reglages.hpp).
 #pragma once

@@ -1,4 +1,4 @@
-// Section of the settings record (fiche_reglages.hpp) held by settings lines 311 to 581:
+// Section of the settings record (types_reglages.hpp) held by settings lines 311 to 581:
 // axis positions, the port dialog's ramp profiles, stock values, element colours, fonts
 // and marker points. Fields of these lines that other sections hold (AXE_CHOISI,
 // COULEUR_FILAIRE_2D, COULEUR_FACADE, NIVEAU_THEME, HAUTEUR_AXE_A, BRUT_P29, BRUT_P18,

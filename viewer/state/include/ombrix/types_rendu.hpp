@@ -1,6 +1,6 @@
-// Shared state of the 3D view, the 2D views and the simulation: camera, display lists,
-// view modes, segment state, element colours, the simulation's few lasting values, the
-// view fitting's own values and the stroke font's anchors.
+// The type of the renderer's state (the 3D view, the 2D views and the simulation): camera,
+// display lists, view modes, segment state, element colours, the simulation's few lasting
+// values, the view fitting's own values and the stroke font's anchors.
 // Booleans held in whole numbers are -1 (true) and 0 (false).
 #pragma once
 #include <array>
@@ -99,6 +99,5 @@ struct EtatRendu {
     std::array<float, 3> ANCRE_ECRITURE{}, ANCRE_TRACE{};
     float Z_TEXTE_COURANT = 0;
 };
-inline EtatRendu etat_rendu;
 
 }  // namespace ombrix

@@ -22,8 +22,4 @@ std::string retirer_mot(std::string_view file, std::string_view mot);
 // True when the queue holds `mot` as a whole entry.
 bool contient_mot(std::string_view file, std::string_view mot);
 
-// A reload queued by the work-file watch that has not run yet; the watch queues it
-// again when it was dropped (see SURVEILLER_UPA).
-inline bool RELOAD_EN_ATTENTE = false;
-
 }  // namespace ombrix

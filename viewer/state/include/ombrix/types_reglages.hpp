@@ -1,8 +1,7 @@
-// The settings record: every value the settings file holds or derives, the stock and
-// port values the dialogs edit, and the settings dialog's own choices, one record in
-// sections (each section's header says what it holds). It is the viewer's one global
-// state; the window's state is the window's (etat_fenetre.hpp, etat_rendu.hpp) and a
-// job's is its Travail.
+// The type of the settings record: every value the settings file holds or derives, the
+// stock and port values the dialogs edit, and the settings dialog's own choices, one
+// record in sections (each section's header says what it holds). The record itself is
+// the viewer's one global state (fiche_reglages.hpp, in the state library's instances).
 #pragma once
 #include "ombrix/etat_config.hpp"
 #include "ombrix/etat_core.hpp"
@@ -21,11 +20,5 @@ struct Reglages : EtatCore,
                   EtatConfig,
                   EtatInterface,
                   EtatDialogueBrut {};
-
-inline Reglages reglages;
-
-namespace lignes_reglages {
-inline bool& design_par_defaut_ref() { return reglages.design_par_defaut; }
-}  // namespace lignes_reglages
 
 }  // namespace ombrix

@@ -85,12 +85,15 @@ class Interpreteur {
 public:
     virtual ~Interpreteur() = default;
     virtual void executer(const std::string& mot, std::string& reponse, bool& garder) = 0;
+    // The redraw the window was asked for (DemandeVue::redessin).
+    virtual void executer_redessin() = 0;
 };
 
 // An interpreter that runs no word.
 class SansInterpreteur : public Interpreteur {
 public:
     void executer(const std::string&, std::string&, bool&) override {}
+    void executer_redessin() override {}
 };
 // Settings windows that show nothing.
 class SansDialogues : public ServicesDialogues {
