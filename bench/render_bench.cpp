@@ -15,7 +15,7 @@
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/catalogue.hpp"
 #include "ombrix/fiche_reglages.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/types_rendu.hpp"
 #include "ombrix/gcode.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
@@ -85,9 +85,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no offscreen GL context\n");
         return 1;
     }
-    INIT_OPENGL(gl);
+    Rendu rendu;
+    INIT_OPENGL(rendu, gl);
     Travail job;
-    etat_rendu.MODES_VUES.vue_3d(false);
+    rendu.etat.MODES_VUES.vue_3d(false);
     job.ETENDUE_X = 200, job.ETENDUE_Y = 100, job.ETENDUE_Z = 20;
     job.DIAM_OUTIL = 3;
     job.LETTRE_OUTIL = std::string(1, 'f');  // (a literal here trips a false -Wrestrict)
@@ -107,8 +108,8 @@ int main(int argc, char** argv) {
 
     GrilleSimulation g;
     t0 = std::chrono::steady_clock::now();
-    glNewList(etat_rendu.GL_BASE_LISTES + 35, GL_COMPILE);
-    const bool fini = SIMULER_GRILLE(job, g, false, {});
+    glNewList(rendu.etat.GL_BASE_LISTES + 35, GL_COMPILE);
+    const bool fini = SIMULER_GRILLE(rendu, job, g, false, {});
     const double t_grille = secondes(t0);
     // A digest of the heights and directions, so that a faster walk is seen to give the same grid.
     uint64_t empreinte = 1469598103934665603ull;
@@ -118,21 +119,21 @@ int main(int argc, char** argv) {
     };
     melanger(g.h.data(), g.h.size() * sizeof(g.h[0]));
     melanger(g.direction.data(), g.direction.size() * sizeof(g.direction[0]));
-    const float profondeur = etat_rendu.PROFONDEUR_MAXI;
+    const float profondeur = rendu.etat.PROFONDEUR_MAXI;
     melanger(&profondeur, sizeof profondeur);
     t0 = std::chrono::steady_clock::now();
-    const int32_t n = fini ? MAILLER_SIMULATION(job, g, {}) : 0;
+    const int32_t n = fini ? MAILLER_SIMULATION(rendu, job, g, {}) : 0;
     glEndList();
     const double t_maillage = secondes(t0);
     std::printf("grid %d x %d (cell %.4f mm), depth %.3f mm\n", g.nx, g.ny, g.cx,
-                etat_rendu.PROFONDEUR_MAXI);
+                rendu.etat.PROFONDEUR_MAXI);
     std::printf("move walk: %.2f s (%.0f moves/s), grid digest %016llx\n", t_grille,
                 job.NB_MVT / t_grille, static_cast<unsigned long long>(empreinte));
     std::printf("meshing into list 35: %.2f s, %d primitives\n", t_maillage, n);
     t0 = std::chrono::steady_clock::now();
-    RENDU_3D(job);
+    RENDU_3D(rendu, job);
     std::printf("one frame: %.3f s\n", secondes(t0));
     std::printf("peak memory: %ld kB\n", pic_ko());
-    LIBERER_OPENGL();
+    LIBERER_OPENGL(rendu);
     return fini ? 0 : 1;
 }

@@ -47,28 +47,35 @@ void VIDER_FILE_COMMANDES(ServicesFenetre& fenetre) {
     std::string reponse;
     bool garder = false;
     EtatFenetre& etat_fenetre = fenetre.etat();
-    if (!etat_fenetre.FILE_COMMANDES.empty() && !etat_fenetre.DRAPEAU_CLAVIER) {
-        while (!etat_fenetre.FILE_COMMANDES.empty()) {
-            std::string mot;
-            std::size_t p = etat_fenetre.FILE_COMMANDES.find(':');
-            if (p != std::string::npos) {
-                mot = etat_fenetre.FILE_COMMANDES.substr(0, p);
-                etat_fenetre.FILE_COMMANDES = retirer_mot(etat_fenetre.FILE_COMMANDES, mot);
-            } else {
-                mot = std::move(etat_fenetre.FILE_COMMANDES);
-                etat_fenetre.FILE_COMMANDES.clear();
-            }
-            if (mot.empty()) continue;
-            if (mot == "RELOAD") etat_fenetre.RELOAD_EN_ATTENTE = false;
-            // A word that fails ends only itself; the rest of the queue still runs.
-            suite::step([&] { fenetre.interpreteur().executer(mot, reponse, garder); });
-        }
-    }
     if (etat_fenetre.DRAPEAU_CLAVIER) {
         etat_fenetre.redessin_en_attente = false;
-    } else if (etat_fenetre.redessin_en_attente && !etat_fenetre.DIALOGUE_MODAL_EN_COURS) {
-        etat_fenetre.redessin_en_attente = false;
-        suite::step([&] { fenetre.interpreteur().executer_redessin(); });
+    } else {
+        for (;;) {
+            if (!etat_fenetre.FILE_COMMANDES.empty()) {
+                std::string mot;
+                std::size_t p = etat_fenetre.FILE_COMMANDES.find(':');
+                if (p != std::string::npos) {
+                    mot = etat_fenetre.FILE_COMMANDES.substr(0, p);
+                    etat_fenetre.FILE_COMMANDES = retirer_mot(etat_fenetre.FILE_COMMANDES, mot);
+                } else {
+                    mot = std::move(etat_fenetre.FILE_COMMANDES);
+                    etat_fenetre.FILE_COMMANDES.clear();
+                }
+                if (mot.empty()) continue;
+                if (mot == "RELOAD") etat_fenetre.RELOAD_EN_ATTENTE = false;
+                // A word that fails ends only itself; the rest of the queue still runs.
+                suite::step([&] { fenetre.interpreteur().executer(mot, reponse, garder); });
+                continue;
+            }
+            // The redraw asked, by the words just run too, comes after them, in this drain:
+            // words queued while it draws are still worked off here.
+            if (etat_fenetre.redessin_en_attente && !etat_fenetre.DIALOGUE_MODAL_EN_COURS) {
+                etat_fenetre.redessin_en_attente = false;
+                suite::step([&] { fenetre.interpreteur().executer_redessin(); });
+                continue;
+            }
+            break;
+        }
     }
     etat_fenetre.FILE_COMMANDES = reponse;
     if (!etat_fenetre.FILE_COMMANDES.empty()) fenetre.rendre_focus();

@@ -9,7 +9,6 @@
 #include "ombrix/controles.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
@@ -131,7 +130,7 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
     if (f.etat().REDESSIN_CONFIG != 0) suite::step([&] { f.redessiner(); });
     f.etat().DIALOGUE_OUVERT = 0;
     suite::step([&] { RAZ_JAUGE(f); });
-    suite::step(PASSER_EVENEMENTS);
+    suite::step([&] { PASSER_EVENEMENTS(f.etat_rendu()); });
     garder = true;
     if (reglages.MODE_MACHINE != mode_avant) reponse = "SET+:";
     suite::step([&] { f.dimensionner_pres(); });
@@ -142,7 +141,7 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
     // blank: they are drawn again now, not at some later word. Their scales were fitted
     // before the layout, to the sizes the pictures had then: they are fitted again to the
     // sizes the layout gave them.
-    if (etat_rendu.MODES_VUES.deux_d()) {
+    if (f.etat_rendu().MODES_VUES.deux_d()) {
         suite::step([&] { f.calcul_centrage(false); });
         suite::step([&] { f.dess_4d(true); });
     }

@@ -1,5 +1,4 @@
 // The work-file watch, the feed unit, the closing guard and the other timer services.
-#include "ombrix/etat_rendu.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/surveillance.hpp"
 
@@ -125,8 +124,8 @@ void INIT_DIR(std::string& dossier, std::string& dossier_initial_dialogue) {
     });
 }
 
-void PASSER_EVENEMENTS() {
-    if (etat_rendu.DRAPEAU_SOURIS == 0 || reglages.INDIC_INACTIF != 0) suite::host().pump_events();
+void PASSER_EVENEMENTS(const EtatRendu& rendu) {
+    if (rendu.DRAPEAU_SOURIS == 0 || reglages.INDIC_INACTIF != 0) suite::host().pump_events();
 }
 
 }  // namespace ombrix

@@ -110,6 +110,39 @@ TEST_F(FileCommandes, NestedDrainWhileADialogIsOpen) {
     EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
 }
 
+// A redraw the program asked for runs once, after the words of its drain; a word queued
+// while it draws (the user's, through the events it lets through) is worked off by the same
+// drain, not lost. While a modal dialog is up it waits, and the key flag drops it.
+TEST_F(FileCommandes, AskedRedrawRunsOnceAfterTheWordsAndKeepsWhatArrivesMeanwhile) {
+    auto& v = ombrix::test::voisins_factices();
+    int redessins = 0;
+    v.sur_executer = [this](const std::string& mot, std::string&, bool&) { mots.push_back(mot); };
+    v.sur_executer_redessin = [&] {
+        ++redessins;
+        mots.push_back("redessin");
+        if (redessins == 1) ENVOYER_COMMANDE(v, "LPT");
+    };
+    etat_fenetre.FILE_COMMANDES = "JAUGE:";
+    etat_fenetre.redessin_en_attente = true;
+    VIDER_FILE_COMMANDES(v);
+    EXPECT_EQ(mots, (V{"JAUGE", "redessin", "LPT"}));
+    EXPECT_EQ(redessins, 1);
+    EXPECT_FALSE(etat_fenetre.redessin_en_attente);
+    EXPECT_EQ(etat_fenetre.FILE_COMMANDES, "");
+
+    mots.clear();
+    etat_fenetre.redessin_en_attente = true;
+    etat_fenetre.DIALOGUE_MODAL_EN_COURS = true;
+    VIDER_FILE_COMMANDES(v);
+    EXPECT_TRUE(mots.empty());
+    EXPECT_TRUE(etat_fenetre.redessin_en_attente) << "kept for after the dialog";
+    etat_fenetre.DIALOGUE_MODAL_EN_COURS = false;
+    etat_fenetre.DRAPEAU_CLAVIER = -1;
+    VIDER_FILE_COMMANDES(v);
+    EXPECT_TRUE(mots.empty());
+    EXPECT_FALSE(etat_fenetre.redessin_en_attente) << "dropped with the words";
+}
+
 TEST_F(FileCommandes, WholeEntriesOnly) {
     struct Case {
         const char* file;

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "core_fixture.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/types_rendu.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/axes.hpp"
@@ -241,11 +241,12 @@ TEST_F(Surveillance, YieldStopsDuringADrag) {
         int16_t inactif;
         int pumps;
     };
+    EtatRendu rendu;
     for (auto c : {Case{0, 0, 1}, {-1, 0, 0}, {-1, -1, 1}, {0, -1, 1}}) {
         host.pumps = 0;
-        etat_rendu.DRAPEAU_SOURIS = c.souris;
+        rendu.DRAPEAU_SOURIS = c.souris;
         reglages.INDIC_INACTIF = c.inactif;
-        PASSER_EVENEMENTS();
+        PASSER_EVENEMENTS(rendu);
         EXPECT_EQ(host.pumps, c.pumps) << c.souris << c.inactif;
     }
 }

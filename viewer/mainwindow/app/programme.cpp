@@ -21,7 +21,7 @@
 #include "ombrix/disposition.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/palette_editeur.hpp"
@@ -66,6 +66,8 @@ private:
 // in the middle of the frame and its drawing would be lost with it.
 class HoteOmbrix : public suite::qtforms::QtHost {
 public:
+    // `rendu` draws the window's views, whose context a pass of events may have changed.
+    explicit HoteOmbrix(Rendu& rendu) : rendu_(rendu) {}
     // The readers call this for every line they read; letting events through costs far
     // more than a line, so it is done once a few milliseconds at most: Escape and the
     // window still answer at once to a person.
@@ -74,14 +76,15 @@ public:
         if (horloge_.isValid() && horloge_.nsecsElapsed() < kIntervalle) return;
         QtHost::pump_events();
         horloge_.start();
-        if (etat_rendu.DESSIN_EN_COURS)
-            if (suite::gl::Surface* s = rendu::surface()) s->make_current();
+        if (rendu_.etat.DESSIN_EN_COURS)
+            if (suite::gl::Surface* s = rendu_.surface()) s->make_current();
     }
     QPointer<app::Canevas> canevas;
 
 private:
     static constexpr qint64 kIntervalle = 5'000'000;  // ns
     QElapsedTimer horloge_;
+    Rendu& rendu_;
 };
 
 // The canvas follows the picture box's size.
@@ -141,10 +144,11 @@ public:
         if (QWidget* w = suite::qtforms::window_of(forme); w && !w->isActiveWindow())
             w->activateWindow();
     }
-    void installer_dialogues(ServicesFenetre& fenetre) override {
+    void installer_dialogues(ServicesFenetre& fenetre, Rendu& rendu) override {
+        if (!voisinage_config_) voisinage_config_ = std::make_unique<VoisinageAvecPalette>(rendu);
         if (!config_)
-            config_ = std::make_unique<config::DialogueConfig>(voisinage_config_, fenetre);
-        if (!lpt_) lpt_ = std::make_unique<DialogueLpt>(fenetre);
+            config_ = std::make_unique<config::DialogueConfig>(*voisinage_config_, fenetre, rendu);
+        if (!lpt_) lpt_ = std::make_unique<DialogueLpt>(fenetre, rendu);
         m_.brut = std::make_unique<DialogueBrut>(fenetre);
         m_.dialogues.installer(m_.brut.get());
     }
@@ -156,7 +160,7 @@ public:
 
 private:
     Etat& m_;
-    VoisinageAvecPalette voisinage_config_;
+    std::unique_ptr<VoisinageAvecPalette> voisinage_config_;
     std::unique_ptr<config::DialogueConfig> config_;
     std::unique_ptr<DialogueLpt> lpt_;
 };
@@ -166,7 +170,7 @@ private:
 struct Programme::Impl : Etat {
     PlateformeQt plateforme{*this};
     FenetreOmbrix fenetre{plateforme};
-    HoteOmbrix hote;
+    HoteOmbrix hote{fenetre.rendu()};
     std::unique_ptr<suite::ScopedHost> portee;
     Roulette roulette{fenetre};
     suite::ddelink::Serveur lien;
@@ -190,9 +194,9 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
         else
             RAZ_JAUGE(m.fenetre);
     };
-    m.hote.on_status = [](const std::string& t) { AFF_STATUT(t); };
+    m.hote.on_status = [&m](const std::string& t) { AFF_STATUT(m.fenetre.rendu(), t); };
     m.hote.on_redraw = [&m] {
-        suite::step([] { FOND_VUES_2D(-1); });
+        suite::step([&m] { FOND_VUES_2D(m.fenetre.rendu(), -1); });
         if (m.fenetre.travail().NB_MVT == 0) suite::step([&m] { m.fenetre.DESS_4D(0); });
     };
 
@@ -221,7 +225,9 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
                 m.surface_prete = true;
                 m.fenetre.surface_vue_prete(*c);
             };
-            c->sur_peindre = [&m] { suite::step([&m] { RENDU_3D(m.fenetre.travail()); }); };
+            c->sur_peindre = [&m] {
+                suite::step([&m] { RENDU_3D(m.fenetre.rendu(), m.fenetre.travail()); });
+            };
             c->setGeometry(v->rect());
             c->show();
             auto* suivi = new Suivi(c);

@@ -14,7 +14,7 @@
 #include "ombrix/disposition.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/formats.hpp"
@@ -46,18 +46,17 @@ void pointeur(Form& forme, MousePointer p) {
 
 // The view's context must be current while lists are recorded: a window's own
 // painting, let through while the lists are drawn, may have made another one current.
-void courant() {
-    if (suite::gl::Surface* s = rendu::surface()) s->make_current();
+void courant(Rendu& r) {
+    if (suite::gl::Surface* s = r.surface()) s->make_current();
 }
 
-void nouvelle_liste(int n) {
-    courant();
-    if (etat_rendu.GL_BASE_LISTES != 0)
-        glNewList(etat_rendu.GL_BASE_LISTES + uint32_t(n), GL_COMPILE);
+void nouvelle_liste(Rendu& r, int n) {
+    courant(r);
+    if (r.etat.GL_BASE_LISTES != 0) glNewList(r.etat.GL_BASE_LISTES + uint32_t(n), GL_COMPILE);
 }
-void fin_liste() {
-    courant();
-    if (etat_rendu.GL_BASE_LISTES != 0) glEndList();
+void fin_liste(Rendu& r) {
+    courant(r);
+    if (r.etat.GL_BASE_LISTES != 0) glEndList();
 }
 
 }  // namespace
@@ -65,56 +64,57 @@ void fin_liste() {
 void FenetreOmbrix::DESS_4D(int16_t simulation) {
     Travail& job = travail_;
     if (!etat_.DRAPEAU_NOUVEAU_PROGRAMME) return;
-    const ModeVues mode = etat_rendu.MODES_VUES;
-    suite::Etape etape(job.chrono, etat_rendu.MODES_VUES.trois_d() && etat_.REDESSIN_DEMANDE != -1
+    const ModeVues mode = rendu_.etat.MODES_VUES;
+    suite::Etape etape(job.chrono, rendu_.etat.MODES_VUES.trois_d() && etat_.REDESSIN_DEMANDE != -1
                                        ? "redessin sans listes"
                                        : "redessin et listes");
     // The 3D view's lists live in its GL context: until that exists the rebuild waits.
     // The view is shown, since its context comes once it shows.
-    if (etat_rendu.MODES_VUES.trois_d() && (!rendu::surface() || etat_rendu.GL_BASE_LISTES == 0)) {
+    if (rendu_.etat.MODES_VUES.trois_d() &&
+        (!rendu_.surface() || rendu_.etat.GL_BASE_LISTES == 0)) {
         attendre_contexte_gl();
-        suite::step([] { rendu::vue().set_visible(true); });
+        suite::step([this] { rendu_.vue().set_visible(true); });
         return;
     }
     Form& f = forme();
     suite::step([&] { f.timer("no_dess").set_enabled(true); });
     suite::step([this] { REGLER_TIMER(*this, false); });
-    if (!etat_rendu.DRAPEAU_SOURIS) pointeur(forme(), MousePointer::Hourglass);
-    suite::step([] {
-        rendu::simi(0).draw_width = 1;
-        rendu::simi(1).draw_width = 1;
+    if (!rendu_.etat.DRAPEAU_SOURIS) pointeur(forme(), MousePointer::Hourglass);
+    suite::step([this] {
+        rendu_.simi(0).draw_width = 1;
+        rendu_.simi(1).draw_width = 1;
     });
     // The cutter-blade offsets belong to the settings dialog, which reads them itself.
-    if (etat_rendu.MODES_VUES.trois_d()) {
+    if (rendu_.etat.MODES_VUES.trois_d()) {
         if (etat_.REDESSIN_DEMANDE != -1) {
-            suite::step([] { rendu::vue().set_visible(true); });
-            suite::step([&] { RENDU_3D(job); });
+            suite::step([this] { rendu_.vue().set_visible(true); });
+            suite::step([&] { RENDU_3D(rendu_, job); });
             pointeur(forme(), MousePointer::Default);
             suite::step([this] { REGLER_TIMER(*this, true); });
             return;
         }
-        etat_rendu.DESSIN_EN_COURS = -1;
+        rendu_.etat.DESSIN_EN_COURS = -1;
         etat_.REDESSIN_DEMANDE = 0;
-        suite::step([] { nouvelle_liste(0); });
+        suite::step([this] { nouvelle_liste(rendu_, 0); });
     } else {
-        suite::step([] { FOND_VUES_2D(-1); });
+        suite::step([this] { FOND_VUES_2D(rendu_, -1); });
         for (int k : {0, 1}) {
-            suite::step([k] {
-                auto& s = rendu::simi(k);
+            suite::step([k, this] {
+                auto& s = rendu_.simi(k);
                 s.auto_redraw = true;
                 s.cls();
             });
         }
     }
-    suite::step([] { rendu::simi(0).set_visible(false); });
-    suite::step([] { rendu::simi(1).set_visible(false); });
-    suite::step([&] { DECALAGE_ETAU(job); });
-    if (etat_rendu.MODES_VUES.trois_d()) {
+    suite::step([this] { rendu_.simi(0).set_visible(false); });
+    suite::step([this] { rendu_.simi(1).set_visible(false); });
+    suite::step([&] { DECALAGE_ETAU(rendu_, job); });
+    if (rendu_.etat.MODES_VUES.trois_d()) {
         suite::step([this] { Filaires(); });
-        suite::step([] { nouvelle_liste(33); });
+        suite::step([this] { nouvelle_liste(rendu_, 33); });
     }
     suite::step(LIRE_DUPLICATION);
-    suite::step([] { CHANGER_LISTE(37); });
+    suite::step([this] { CHANGER_LISTE(rendu_, 37); });
 
     if (job.ETENDUE_X > 0 && job.ETENDUE_Y > 0 && job.ETENDUE_Z > 0 && !job.MODE_TOUR) {
         const std::string c = TXT(254) + " (" + UNITE_LONGUEUR + ")";
@@ -125,32 +125,33 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
                             dy = float(j - 1) * reglages.DUP_DY;
                 suite::step([&] {
                     if (job.MODE_REVOL) {
-                        DESSINER_DECOR(job, 0, -job.ETENDUE_Z / 2, 0, job.ETENDUE_X, job.ETENDUE_Z,
-                                       job.ETENDUE_Z, c, reglages.COULEUR_BRUT_2D + 100, -1, 0.2f);
+                        DESSINER_DECOR(rendu_, job, 0, -job.ETENDUE_Z / 2, 0, job.ETENDUE_X,
+                                       job.ETENDUE_Z, job.ETENDUE_Z, c,
+                                       reglages.COULEUR_BRUT_2D + 100, -1, 0.2f);
                     } else if (job.MODE_CUT3D) {
-                        DESSINER_DECOR(job, dx, dy, 0, job.ETENDUE_X, job.ETENDUE_Y, 0.1f, "", 2,
-                                       -1, 0.2f);
-                        DESSINER_DECOR(job, dx, dy, -job.ETENDUE_Z + 0.1f, job.ETENDUE_X,
+                        DESSINER_DECOR(rendu_, job, dx, dy, 0, job.ETENDUE_X, job.ETENDUE_Y, 0.1f,
+                                       "", 2, -1, 0.2f);
+                        DESSINER_DECOR(rendu_, job, dx, dy, -job.ETENDUE_Z + 0.1f, job.ETENDUE_X,
                                        job.ETENDUE_Y, 0.1f, "", 2, -1, 0.2f);
-                        DESSINER_DECOR(job, dx, dy, 0, job.ETENDUE_X, job.ETENDUE_Y,
+                        DESSINER_DECOR(rendu_, job, dx, dy, 0, job.ETENDUE_X, job.ETENDUE_Y,
                                        job.ETENDUE_Z - job.COTE_ENTETE_2, c, 10, -1, 0.2f);
                     } else {
                         if (plan && job.MODE_CUT)
                             suite::step([&] {
-                                rendu::simi(0).box(0, 0, job.ETENDUE_X, job.ETENDUE_Y, qb_color(0));
+                                rendu_.simi(0).box(0, 0, job.ETENDUE_X, job.ETENDUE_Y, qb_color(0));
                             });
                         if (config_opt(51)) {
-                            DESSINER_DECOR(job, dx, dy, 0, job.ETENDUE_X, job.ETENDUE_Y,
+                            DESSINER_DECOR(rendu_, job, dx, dy, 0, job.ETENDUE_X, job.ETENDUE_Y,
                                            job.ETENDUE_Z, c, 10, -1, 0.2f);
                             suite::step([&] {
-                                auto& s = rendu::simi(0);
+                                auto& s = rendu_.simi(0);
                                 s.circle(job.ETENDUE_X / 2, job.ETENDUE_X / 2, job.ETENDUE_X / 2,
                                          qb_color(0));
                                 s.circle(job.ETENDUE_X / 2, job.ETENDUE_X / 2, job.COTE_ENTETE_1,
                                          qb_color(0));
                             });
                         } else {
-                            DESSINER_DECOR(job, dx,
+                            DESSINER_DECOR(rendu_, job, dx,
                                            dy + job.YDECA_VALEUR * float(reglages.MODE_MACHINE + 1),
                                            0, job.ETENDUE_X, job.ETENDUE_Y, job.ETENDUE_Z - 0.1f,
                                            "", reglages.COULEUR_BRUT_2D + 100, -1, 0.2f);
@@ -163,48 +164,50 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
 
     if (bouton_config("bt_bout_2d") || bouton_config("bt3diso"))
         suite::step([this] { Filaires(); });
-    else if (etat_rendu.MODES_VUES.trois_d())
-        suite::step(fin_liste);
+    else if (rendu_.etat.MODES_VUES.trois_d())
+        suite::step([this] { fin_liste(rendu_); });
 
-    if (etat_rendu.MODES_VUES.trois_d()) {
-        if (!etat_rendu.DRAPEAU_SOURIS) {
+    if (rendu_.etat.MODES_VUES.trois_d()) {
+        if (!rendu_.etat.DRAPEAU_SOURIS) {
             suite::step([&] {
-                nouvelle_liste(35);
+                nouvelle_liste(rendu_, 35);
                 struct Fin {
-                    ~Fin() { fin_liste(); }
-                } fin;
+                    Rendu& r;
+                    ~Fin() { fin_liste(r); }
+                } fin{rendu_};
                 int16_t s = simulation;
-                SIMULATION_3D(job, s, [this](int32_t n, int32_t t) { JAUGE_PROGRES(*this, n, t); });
+                SIMULATION_3D(rendu_, job, s,
+                              [this](int32_t n, int32_t t) { JAUGE_PROGRES(*this, n, t); });
             });
         }
         if (job.ETENDUE_X != etat_.ETENDUE_X_PRECEDENTE ||
             job.ETENDUE_Y != etat_.ETENDUE_Y_PRECEDENTE)
-            suite::step([&] { CENTRAGE(*this); });
+            suite::step([&] { CENTRAGE(rendu_, *this); });
         etat_.ETENDUE_X_PRECEDENTE = job.ETENDUE_X;
         etat_.ETENDUE_Y_PRECEDENTE = job.ETENDUE_Y;
-        etat_rendu.DESSIN_EN_COURS = 0;
-        suite::step([&] { RENDU_3D(job); });
+        rendu_.etat.DESSIN_EN_COURS = 0;
+        suite::step([&] { RENDU_3D(rendu_, job); });
         // The redraws asked while the lists were rebuilt (the centring asks for one) are
         // what this frame has just shown: rendering it again would only keep the user
         // waiting. A rebuild asked meanwhile stays asked, and so does the redraw of a
         // view chosen meanwhile (the events run during the removal).
-        if (etat_.REDESSIN_DEMANDE != -1 && etat_rendu.MODES_VUES == mode)
+        if (etat_.REDESSIN_DEMANDE != -1 && rendu_.etat.MODES_VUES == mode)
             etat_.redessin_en_attente = false;
         suite::step([this] { RAZ_JAUGE(*this); });
     } else {
-        suite::step([] {
-            rendu::simi(0).auto_redraw = false;
-            rendu::simi(1).auto_redraw = false;
+        suite::step([this] {
+            rendu_.simi(0).auto_redraw = false;
+            rendu_.simi(1).auto_redraw = false;
         });
         const bool plan = bouton_config("bt_bout_2d"), iso = bouton_config("bt3diso");
         suite::step([&] {
-            rendu::simi(1).set_visible(plan && !job.MODE_CUT3D && !job.MODE_TOUR && !job.MODE_CUT);
+            rendu_.simi(1).set_visible(plan && !job.MODE_CUT3D && !job.MODE_TOUR && !job.MODE_CUT);
         });
-        suite::step([&] { rendu::simi(0).set_visible(plan || iso); });
-        suite::step(PASSER_EVENEMENTS);
-        suite::step([] {
-            rendu::simi(0).refresh();
-            rendu::simi(1).refresh();
+        suite::step([&] { rendu_.simi(0).set_visible(plan || iso); });
+        suite::step([this] { PASSER_EVENEMENTS(rendu_.etat); });
+        suite::step([this] {
+            rendu_.simi(0).refresh();
+            rendu_.simi(1).refresh();
         });
     }
     suite::step([this] { REGLER_TIMER(*this, true); });
@@ -219,16 +222,16 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
 
 void FenetreOmbrix::Filaires() {
     Travail& job = travail_;
-    if ((job.NB_MVT < 150000 && etat_rendu.DRAPEAU_SOURIS) || !etat_rendu.DRAPEAU_SOURIS)
+    if ((job.NB_MVT < 150000 && rendu_.etat.DRAPEAU_SOURIS) || !rendu_.etat.DRAPEAU_SOURIS)
         suite::step([this] { TRACER_FILAIRE(); });
-    if (etat_rendu.MODES_VUES.trois_d()) {
-        suite::step(fin_liste);
-        suite::step([] {
-            nouvelle_liste(34);
-            fin_liste();
+    if (rendu_.etat.MODES_VUES.trois_d()) {
+        suite::step([this] { fin_liste(rendu_); });
+        suite::step([this] {
+            nouvelle_liste(rendu_, 34);
+            fin_liste(rendu_);
         });
     }
-    suite::step([] { rendu::vue().set_visible(etat_rendu.MODES_VUES.trois_d()); });
+    suite::step([this] { rendu_.vue().set_visible(rendu_.etat.MODES_VUES.trois_d()); });
 }
 
 namespace {
@@ -240,39 +243,41 @@ struct Point5 {
 // One segment of the wireframe, with the decimation while a button is held and the
 // plunge crosses of the 3D view.
 struct Traceur {
+    Rendu& rendu_;
     Travail& job;
     const EtatFenetre& fenetre;
     int32_t n = 0;  // decimation counter
     float r = 0;    // arm of the plunge crosses
     void segment(int32_t i, const Point5& p, const Point5& q) {
-        if (job.NB_MVT > 4000 && etat_rendu.DRAPEAU_SOURIS && (p.z < 0 || q.z < 0)) {
+        if (job.NB_MVT > 4000 && rendu_.etat.DRAPEAU_SOURIS && (p.z < 0 || q.z < 0)) {
             const int32_t d = job.NB_MVT / 4000;
             n = (n + 1) % d;
             if (n != 0) return;
         }
-        if (etat_rendu.MODES_VUES.deux_d()) {
-            TRAIT_TRAJECTOIRE(job, i, p.x, p.y, p.z, q.x, q.y, q.z, 0, reglages.COULEUR_FILAIRE_2D);
+        if (rendu_.etat.MODES_VUES.deux_d()) {
+            TRAIT_TRAJECTOIRE(rendu_, job, i, p.x, p.y, p.z, q.x, q.y, q.z, 0,
+                              reglages.COULEUR_FILAIRE_2D);
             if (fenetre.DEBUG_GRAPHIQUE) {
                 suite::step([&] {
-                    auto& s = rendu::simi(0);
+                    auto& s = rendu_.simi(0);
                     s.print(std::to_string(i + 1), true);
                     s.draw_width = 3;
-                    TRAIT_2D(job, p.x, p.y, p.z, p.x, p.y, p.z, int32_t(qb_color(15)));
+                    TRAIT_2D(rendu_, job, p.x, p.y, p.z, p.x, p.y, p.z, int32_t(qb_color(15)));
                     s.draw_width = 1;
                 });
             }
         } else {
-            TRAIT_TRAJECTOIRE(job, i, p.x, p.y, p.z + 0.02f, q.x, q.y, q.z + 0.02f, 0,
+            TRAIT_TRAJECTOIRE(rendu_, job, i, p.x, p.y, p.z + 0.02f, q.x, q.y, q.z + 0.02f, 0,
                               reglages.COULEUR_FILAIRE_2D);
             if (p.x == q.x && p.y == q.y && q.z < p.z && q.z < 0) {
                 const float z = q.z + 0.1f;
-                TRAIT_TRAJECTOIRE(job, i, p.x - r, p.y, z, p.x + r, q.y, z, 0,
-                                  etat_rendu.COULEUR_PLONGEE);
-                TRAIT_TRAJECTOIRE(job, i, p.x, p.y - r, z, p.x, q.y + r, z, 0,
-                                  etat_rendu.COULEUR_PLONGEE);
+                TRAIT_TRAJECTOIRE(rendu_, job, i, p.x - r, p.y, z, p.x + r, q.y, z, 0,
+                                  rendu_.etat.COULEUR_PLONGEE);
+                TRAIT_TRAJECTOIRE(rendu_, job, i, p.x, p.y - r, z, p.x, q.y + r, z, 0,
+                                  rendu_.etat.COULEUR_PLONGEE);
             }
         }
-        etat_rendu.TRAIT_USINAGE = 0;
+        rendu_.etat.TRAIT_USINAGE = 0;
     }
 };
 
@@ -287,16 +292,17 @@ void FenetreOmbrix::TRACER_FILAIRE() {
     suite::Etape etape(job.chrono, "filaire");
     if (job.NB_MVT == 0) return;
     const int32_t nb = job.NB_MVT;
-    suite::step([] { etat_rendu.AVANCE_TRAIT = float(suite::to_int32(reglages.VITESSE_MAXI)); });
-    suite::step([] { COULEUR_TRAIT(reglages.COULEUR_FILAIRE_2D); });
+    suite::step(
+        [this] { rendu_.etat.AVANCE_TRAIT = float(suite::to_int32(reglages.VITESSE_MAXI)); });
+    suite::step([this] { COULEUR_TRAIT(rendu_, reglages.COULEUR_FILAIRE_2D); });
     suite::step([&] { CALCUL_FACTEURS_AXES(job); });
     reglages.DUP_NX = reglages.DUP_NY = 1;
     reglages.DUP_DX = reglages.DUP_DY = 0;
     if (config_opt(2) && nb < 32000) suite::step(LIRE_DUPLICATION);
     int32_t changements = 0, type_outil = 0, attr_a = 0, attr_b = 0, tour = 0;
-    Traceur t{job, etat_};
+    Traceur t{rendu_, job, etat_};
     std::optional<LotDeTraits> lot;
-    if (!etat_rendu.MODES_VUES.deux_d()) lot.emplace();
+    if (!rendu_.etat.MODES_VUES.deux_d()) lot.emplace();
 
     Point5 cur;
     if (reglages.MODE_MACHINE)
@@ -339,13 +345,13 @@ void FenetreOmbrix::TRACER_FILAIRE() {
     const int32_t pas_jauge =
         nb > 10000 ? std::max<int32_t>(1, suite::to_int32(double(nb) / 100)) : 0;
     for (int32_t i = 1; i <= nb; ++i) {
-        if (pas_jauge && i % pas_jauge == 0 && !etat_rendu.DRAPEAU_SOURIS) {
+        if (pas_jauge && i % pas_jauge == 0 && !rendu_.etat.DRAPEAU_SOURIS) {
             LotDeTraits::interrompre();
             suite::step([&] { JAUGE_PROGRES(*this, i, nb); });
-            suite::step(PASSER_EVENEMENTS);
-            courant();
-            if (etat_rendu.ARRET_DEMANDE) {
-                etat_rendu.ARRET_DEMANDE = 0;
+            suite::step([this] { PASSER_EVENEMENTS(rendu_.etat); });
+            courant(rendu_);
+            if (rendu_.etat.ARRET_DEMANDE) {
+                rendu_.etat.ARRET_DEMANDE = 0;
                 break;
             }
         }
@@ -353,7 +359,7 @@ void FenetreOmbrix::TRACER_FILAIRE() {
         suite::step([&] {
             const int32_t type = job.MVT.TYPE(i);
             if (type == 0) {
-                etat_rendu.AVANCE_TRAIT = float(job.MVT.ATTR_A(i));
+                rendu_.etat.AVANCE_TRAIT = float(job.MVT.ATTR_A(i));
                 float dz = job.MVT.Z(i);
                 if (float(i) == job.MVT_DEC_Z) dz += job.DEC_Z;
                 Point5 q{cur.x + job.MVT.X(i), cur.y + job.MVT.Y(i), cur.z + dz,
@@ -383,8 +389,8 @@ void FenetreOmbrix::TRACER_FILAIRE() {
             attr_a = job.MVT.ATTR_A(i);
             attr_b = job.MVT.ATTR_B(i);
             suite::step([&] { CODE_OUTIL(job, type); });
-            etat_rendu.DIAMETRE_OUTIL_TRAIT = job.MODE_ISO ? 0.f : float(job.MVT.ATTR_A(i)) / 100;
-            t.r = etat_rendu.DIAMETRE_OUTIL_TRAIT / 2;
+            rendu_.etat.DIAMETRE_OUTIL_TRAIT = job.MODE_ISO ? 0.f : float(job.MVT.ATTR_A(i)) / 100;
+            t.r = rendu_.etat.DIAMETRE_OUTIL_TRAIT / 2;
             if (changements == 1)
                 job.DIAM_OUTIL = job.DIAM_OUTIL_2 =
                     type == 35 ? 0.f : float(job.MVT.ATTR_A(i)) / 100;
@@ -396,7 +402,7 @@ void FenetreOmbrix::TRACER_FILAIRE() {
         if (fin_marche) break;
     }
 
-    const bool retours = !job.MODE_TOUR && etat_rendu.TYPE_CINEMATIQUE == 0;
+    const bool retours = !job.MODE_TOUR && rendu_.etat.TYPE_CINEMATIQUE == 0;
     if (cur.z < reglages.Z_DEGAGEMENT && !job.MODE_CUT3D) {
         Point5 q = cur;
         q.z = reglages.Z_DEGAGEMENT;
@@ -415,7 +421,7 @@ void FenetreOmbrix::TRACER_FILAIRE() {
         cur = q;
     }
     lot.reset();
-    etat_rendu.ARRET_DEMANDE = 0;
+    rendu_.etat.ARRET_DEMANDE = 0;
     suite::step([this] { RAZ_JAUGE(*this); });
     suite::step([this] { REGLER_TIMER(*this, true); });
 }

@@ -7,7 +7,7 @@
 #include "ombrix/controles.hpp"
 #include "ombrix/disposition.hpp"
 #include "ombrix/fiche_reglages.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "suite/guard.hpp"
@@ -27,8 +27,8 @@ RectTwips rect_de(const Control& c) {
 }
 }  // namespace
 
-void DIMENSIONNER_PRES(const Travail& job, EtatPres& pres) {
-    Form& f = rendu::pres();
+void DIMENSIONNER_PRES(Rendu& r, const Travail& job, EtatPres& pres) {
+    Form& f = r.pres();
     suite::step([&] {
         if (f.window_state() == 0 && !config_opt(93) && f.width() >= largeur_ecran_twips() &&
             f.top() <= 0 && f.left() <= 0) {
@@ -45,9 +45,8 @@ void DIMENSIONNER_PRES(const Travail& job, EtatPres& pres) {
         auto& p = f.control("PAN_GG");
         l.set_left(p.left() - std::round(l.width() / kTwipsPx) * kTwipsPx - kMargePx * kTwipsPx);
     });
-    suite::step([&] {
-        rendu::vue().move(0, kBarrePx * kTwipsPx, lc * kTwipsPx, (hc - kBarrePx) * kTwipsPx);
-    });
+    suite::step(
+        [&] { r.vue().move(0, kBarrePx * kTwipsPx, lc * kTwipsPx, (hc - kBarrePx) * kTwipsPx); });
 
     double H = double(job.ETENDUE_Z) + reglages.Z_DEGAGEMENT, L = job.ETENDUE_Y;
     auto machine = [&] {
@@ -59,11 +58,11 @@ void DIMENSIONNER_PRES(const Travail& job, EtatPres& pres) {
     if (L * double(0.3f) > H) H = L * double(0.3f);
     if (H * double(0.3f) > L) L = H * double(0.3f);
     suite::step([&] {
-        auto& v = rendu::vue();
+        auto& v = r.vue();
         double hs = H + L != 0 ? v.height() * H / (H + L) : 0;
-        if (etat_rendu.MODES_VUES.deux_d() && job.MODE_REVOL) hs = v.height() / 2;
-        auto& s0 = rendu::simi(0);
-        auto& s1 = rendu::simi(1);
+        if (r.etat.MODES_VUES.deux_d() && job.MODE_REVOL) hs = v.height() / 2;
+        auto& s0 = r.simi(0);
+        auto& s1 = r.simi(1);
         if (config_opt(66)) {
             s1.move(v.left(), v.top(), v.width() / 2, v.height());
             s0.move(v.left() + v.width() / 2, v.top(), v.width() / 2, v.height());
@@ -73,23 +72,23 @@ void DIMENSIONNER_PRES(const Travail& job, EtatPres& pres) {
         }
     });
     suite::step([&] {
-        pres.vue = rect_de(rendu::vue());
-        pres.simi0 = pres.simi0_plan = rect_de(rendu::simi(0));
+        pres.vue = rect_de(r.vue());
+        pres.simi0 = pres.simi0_plan = rect_de(r.simi(0));
     });
-    suite::step([&] { DISPOSER_PRES(job, pres); });
-    suite::step([] {
-        auto& s0 = rendu::simi(0);
-        etat_rendu.LARGEUR_VUE_2D_PX = int32_t(std::nearbyint(s0.width() / kTwipsPx));
-        etat_rendu.HAUTEUR_VUE_2D_PX = int32_t(std::nearbyint(s0.height() / kTwipsPx));
+    suite::step([&] { DISPOSER_PRES(r, job, pres); });
+    suite::step([&] {
+        auto& s0 = r.simi(0);
+        r.etat.LARGEUR_VUE_2D_PX = int32_t(std::nearbyint(s0.width() / kTwipsPx));
+        r.etat.HAUTEUR_VUE_2D_PX = int32_t(std::nearbyint(s0.height() / kTwipsPx));
     });
 }
 
-void DISPOSER_PRES(const Travail& job, EtatPres& pres) {
+void DISPOSER_PRES(Rendu& r, const Travail& job, EtatPres& pres) {
     if (!pres.disposer_deja_appele) {
         pres.disposer_deja_appele = true;
         return;
     }
-    if (etat_rendu.MODES_VUES.iso() || job.MODE_CUT3D || job.MODE_TOUR || job.MODE_CUT ||
+    if (r.etat.MODES_VUES.iso() || job.MODE_CUT3D || job.MODE_TOUR || job.MODE_CUT ||
         !controles::coche("config", "OPT_Z"))
         pres.simi0 = pres.vue;
     else if (pres.simi0_plan.width > 0)
@@ -98,17 +97,17 @@ void DISPOSER_PRES(const Travail& job, EtatPres& pres) {
     else
         return;
     suite::step([&] {
-        const RectTwips& r = pres.simi0;
-        auto& s = rendu::simi(0);
-        s.move(r.left, r.top, r.width, r.height);
+        const RectTwips& z = pres.simi0;
+        auto& s = r.simi(0);
+        s.move(z.left, z.top, z.width, z.height);
         // The 2D scales are taken from the view's size in pixels.
-        etat_rendu.LARGEUR_VUE_2D_PX = int32_t(std::nearbyint(s.width() / kTwipsPx));
-        etat_rendu.HAUTEUR_VUE_2D_PX = int32_t(std::nearbyint(s.height() / kTwipsPx));
+        r.etat.LARGEUR_VUE_2D_PX = int32_t(std::nearbyint(s.width() / kTwipsPx));
+        r.etat.HAUTEUR_VUE_2D_PX = int32_t(std::nearbyint(s.height() / kTwipsPx));
     });
 }
 
-void TITRE_FENETRE(const Travail& job) {
-    suite::step([&] { rendu::pres().set_caption("Parlo  - " + job.NOM_PROGRAMME); });
+void TITRE_FENETRE(Rendu& r, const Travail& job) {
+    suite::step([&] { r.pres().set_caption("Parlo  - " + job.NOM_PROGRAMME); });
 }
 
 }  // namespace ombrix

@@ -5,7 +5,7 @@
 #include "ombrix/controles.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/file_commandes.hpp"
@@ -59,31 +59,31 @@ void FenetreOmbrix::mnu_choix_vue_Click(int index) {
             case 6: basculer(40); break;
             case 7:
                 basculer(39);
-                etat_rendu.MODE_VUE = controles::config_opt(39) ? -1 : 0;
+                rendu_.etat.MODE_VUE = controles::config_opt(39) ? -1 : 0;
                 break;
             default: break;
         }
     });
     if (index == 6)
-        suite::step([&] { RECADRER(*this, true); });
+        suite::step([&] { RECADRER(rendu_, *this, true); });
     else
-        suite::step([&] { RENDU_3D(job); });
+        suite::step([&] { RENDU_3D(rendu_, job); });
 }
 
 void FenetreOmbrix::mnu_centrer_Click() {
-    suite::step([&] { CADRER_CAMERA(*this); });
+    suite::step([&] { CADRER_CAMERA(rendu_, *this); });
     demander(DemandeVue::redessin);
 }
 
 void FenetreOmbrix::mnu_vue_brut_Click() {
-    etat_rendu.CADRAGE_BRUT = -1;
-    suite::step([&] { CADRER_CAMERA(*this); });
+    rendu_.etat.CADRAGE_BRUT = -1;
+    suite::step([&] { CADRER_CAMERA(rendu_, *this); });
     demander(DemandeVue::redessin);
-    etat_rendu.CADRAGE_BRUT = 0;
+    rendu_.etat.CADRAGE_BRUT = 0;
 }
 
 void FenetreOmbrix::mnu_choix_vue_pan_Click() {
-    suite::step([&] { CENTRAGE(*this); });
+    suite::step([&] { CENTRAGE(rendu_, *this); });
 }
 void FenetreOmbrix::mnu_chemin_Click() { demander(DemandeVue::redessin); }
 

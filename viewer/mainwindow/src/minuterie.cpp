@@ -9,7 +9,7 @@
 #include "ombrix/disposition.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/fenetre_services.hpp"
@@ -36,9 +36,9 @@ void FenetreOmbrix::tim_Timer() {
     Travail& job = travail_;
     // The timer's switch is the shared one that REGLER_TIMER and ACTIVER_TIMER set.
     if (!etat_.pres.tim_enabled) return;
-    if (etat_rendu.DRAPEAU_SOURIS) etat_.COMPTEUR_INACTIF = 0;
+    if (rendu_.etat.DRAPEAU_SOURIS) etat_.COMPTEUR_INACTIF = 0;
     ++etat_.COMPTEUR_INACTIF;
-    if (config_opt(98) && !etat_rendu.DRAPEAU_SOURIS && etat_.COMPTEUR_INACTIF > 200) {
+    if (config_opt(98) && !rendu_.etat.DRAPEAU_SOURIS && etat_.COMPTEUR_INACTIF > 200) {
         suite::step([&] {
             const double p = PI_VB;
             reglages.VUE_AZIMUT = float(double(reglages.VUE_AZIMUT) + p / 720);
@@ -47,7 +47,7 @@ void FenetreOmbrix::tim_Timer() {
             const float t = float(std::sin(double(reglages.VUE_AZIMUT)) * p / 4 + 1);
             const double s = double(job.ETENDUE_X) + job.ETENDUE_Y;
             reglages.VUE_DISTANCE = float(-s / 3 - s * double(t) / 2);
-            RENDU_3D(job);
+            RENDU_3D(rendu_, job);
         });
     }
     if (etat_.DEMARRAGE) return;
@@ -58,7 +58,7 @@ void FenetreOmbrix::tim_Timer() {
     if (touche_differable(etat_.DERNIERE_TOUCHE) && etat_.TOUCHE_RELACHEE != 0) {
         // A moving key released before this tick is dropped.
     } else if (etat_.DERNIERE_TOUCHE != 0) {
-        suite::step(PASSER_EVENEMENTS);
+        suite::step([this] { PASSER_EVENEMENTS(rendu_.etat); });
         suite::step([this] { TRAITER_KD(etat_.DERNIERE_TOUCHE, etat_.DERNIER_SHIFT); });
     }
     etat_.DERNIERE_TOUCHE = 0;
@@ -96,7 +96,7 @@ void FenetreOmbrix::Form_KeyDown(int16_t& key_code, int16_t shift) {
             etat_.MARQUE_X(k + 1) = etat_.SOURIS_X;
             etat_.MARQUE_Y(k + 1) = etat_.SOURIS_Y;
             suite::step([this] {
-                auto& s = rendu::simi(0);
+                auto& s = rendu_.simi(0);
                 s.draw_width = 11;
                 for (int m = 1; m <= etat_.NB_MARQUES; ++m)
                     suite::step(
@@ -137,7 +137,7 @@ void FenetreOmbrix::KEY_DW(int16_t& key_code, int16_t shift) {
     if (key_code == 71 && etat_.HORS_MODE_OPERATEUR)
         suite::step([this] { ENVOYER_COMMANDE(*this, "GRAF"); });
     if (key_code == 27) {
-        etat_rendu.ARRET_DEMANDE = -1;
+        rendu_.etat.ARRET_DEMANDE = -1;
         return;
     }
     if (shift != 0 && key_code == 70)

@@ -7,7 +7,7 @@
 #include "ombrix/controles.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/helpers.hpp"
@@ -44,11 +44,11 @@ void FenetreOmbrix::WheelRotate(int32_t rotation) {
         } else if (pres) {
             if (reglages.VUE_DISTANCE > -4000) {
                 reglages.VUE_DISTANCE = float(double(reglages.VUE_DISTANCE) * 1.1);
-                RENDU_3D(job);
+                RENDU_3D(rendu_, job);
             }
         } else if (reglages.VUE_DISTANCE < -0.25f) {
             reglages.VUE_DISTANCE = float(double(reglages.VUE_DISTANCE) / 1.1);
-            RENDU_3D(job);
+            RENDU_3D(rendu_, job);
         }
     });
     etat_.ROULETTE_OCCUPEE = 0;
@@ -60,7 +60,7 @@ void FenetreOmbrix::vue_MouseDown(int16_t button, int16_t, float x, float y) {
     etat_.FENETRE_ACTIVE = -1;
     etat_.SOURIS_X = etat_.APPUI_X = x;
     etat_.SOURIS_Y = etat_.APPUI_Y = y;
-    etat_rendu.DRAPEAU_SOURIS = -1;
+    rendu_.etat.DRAPEAU_SOURIS = -1;
 }
 
 void FenetreOmbrix::vue_MouseMove(int16_t button, int16_t shift, float x, float y) {
@@ -72,13 +72,13 @@ void FenetreOmbrix::vue_MouseMove(int16_t button, int16_t shift, float x, float 
     const float d = reglages.VUE_DISTANCE;
     float k;
     if (config_opt(40)) {
-        etat_rendu.VUE_PAS_ZOOM = d / 50;
+        rendu_.etat.VUE_PAS_ZOOM = d / 50;
         k = (d / 50) * 8;
-        if (etat_rendu.VUE_PAS_ZOOM < -0.12f) etat_rendu.VUE_PAS_ZOOM = -0.12f;
+        if (rendu_.etat.VUE_PAS_ZOOM < -0.12f) rendu_.etat.VUE_PAS_ZOOM = -0.12f;
     } else {
-        etat_rendu.VUE_PAS_ZOOM = d / 100;
+        rendu_.etat.VUE_PAS_ZOOM = d / 100;
         k = (d / 100) / 8;
-        if (etat_rendu.VUE_PAS_ZOOM < -10.f) etat_rendu.VUE_PAS_ZOOM = -10.f;
+        if (rendu_.etat.VUE_PAS_ZOOM < -10.f) rendu_.etat.VUE_PAS_ZOOM = -10.f;
     }
     const float dx = etat_.SOURIS_X - x, dy = etat_.SOURIS_Y - y;
     if (shift != 2 && !etat_.ESPACE_ENFONCE) {
@@ -94,7 +94,7 @@ void FenetreOmbrix::vue_MouseMove(int16_t button, int16_t shift, float x, float 
             if (shift == 0 || (shift == 1 && horizontal))
                 reglages.VUE_AZIMUT = float(reglages.VUE_AZIMUT + dx * PI_VB / 360);
         } else if (button == 2) {
-            reglages.VUE_DISTANCE = reglages.VUE_DISTANCE + dy * etat_rendu.VUE_PAS_ZOOM;
+            reglages.VUE_DISTANCE = reglages.VUE_DISTANCE + dy * rendu_.etat.VUE_PAS_ZOOM;
             if (reglages.VUE_DISTANCE < -40000 && config_opt(40)) reglages.VUE_DISTANCE = -40000;
             if (reglages.VUE_DISTANCE < -9000 && !config_opt(40)) reglages.VUE_DISTANCE = -9000;
         }
@@ -114,17 +114,17 @@ void FenetreOmbrix::vue_MouseMove(int16_t button, int16_t shift, float x, float 
     }
     if (button != 0) {
         reglages.VUE_DISTANCE = -std::fabs(reglages.VUE_DISTANCE);
-        suite::step([&] { RENDU_3D(job); });
+        suite::step([&] { RENDU_3D(rendu_, job); });
     }
     etat_.SOURIS_X = x;
     etat_.SOURIS_Y = y;
 }
 
 void FenetreOmbrix::vue_MouseUp(int16_t button, int16_t, float x, float y) {
-    etat_rendu.DRAPEAU_SOURIS = 0;
+    rendu_.etat.DRAPEAU_SOURIS = 0;
     if (x == etat_.APPUI_X && y == etat_.APPUI_Y && button == 2) {
         suite::step([&] {
-            auto& v = rendu::vue();
+            auto& v = rendu_.vue();
             montrer_menu_contextuel(float(v.left() + x * 15), float(v.top() + y * 15));
         });
     }
@@ -139,7 +139,7 @@ void FenetreOmbrix::vue_Click() {
 
 void FenetreOmbrix::vue_Paint() {
     Travail& job = travail_;
-    suite::step([&] { RENDU_3D(job); });
+    suite::step([&] { RENDU_3D(rendu_, job); });
 }
 
 // --- 2D -------------------------------------------------------------------------------------
@@ -165,7 +165,7 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
     if (etat_.MODE_SOURIS == 0) {
         etat_.SOURIS_X = x;
         etat_.SOURIS_Y = y;
-        etat_rendu.DRAPEAU_SOURIS = -1;
+        rendu_.etat.DRAPEAU_SOURIS = -1;
         suite::step([&] {
             auto& zl = forme().shape("ZL", index);
             zl.set_visible(true);
@@ -189,7 +189,7 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
                 const double d =
                     std::fabs(x - px) + std::fabs(y - py) + std::fabs(etat_.POINTE_Z - pz);
                 if (d < meilleur) {
-                    suite::step([&] { rendu::simi(0).pset(px, py); });
+                    suite::step([&] { rendu_.simi(0).pset(px, py); });
                     etat_.POINTE_X = x;
                     etat_.POINTE_Y = y;
                     meilleur = d;
@@ -199,7 +199,7 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
                 const double d =
                     std::fabs(x - px) + std::fabs(etat_.POINTE_Y - py) + std::fabs(y - pz);
                 if (d < meilleur) {
-                    suite::step([&] { rendu::simi(1).pset(px, pz); });
+                    suite::step([&] { rendu_.simi(1).pset(px, pz); });
                     etat_.POINTE_Z = y;
                     meilleur = d;
                     trouve = i;
@@ -209,7 +209,7 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
             const float u = px + 0.35f * py, v = pz + 0.35f * py;
             const double d = std::fabs(x - u) + std::fabs(y - v);
             if (d < meilleur) {
-                suite::step([&] { rendu::simi(0).pset(u, v); });
+                suite::step([&] { rendu_.simi(0).pset(u, v); });
                 meilleur = d;
                 trouve = i;
             }
@@ -218,7 +218,7 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
     if (etat_.MODE_SOURIS == 1)
         reglages.MVT_DEBUT = trouve;
     else
-        etat_rendu.MVT_FIN = trouve;
+        rendu_.etat.MVT_FIN = trouve;
     demander(DemandeVue::redessin);
 }
 
@@ -227,13 +227,13 @@ void FenetreOmbrix::simi_MouseMove(int index, int16_t button, int16_t shift, flo
     etat_.SOURIS_SUR_VUE = -1;
     if (button != 0 && (std::floor(x) != etat_.APPUI_X || std::floor(y) != etat_.APPUI_Y))
         etat_.SOURIS_DEPLACEE = -1;
-    if (!etat_rendu.DRAPEAU_SOURIS) {
+    if (!rendu_.etat.DRAPEAU_SOURIS) {
         etat_.SOURIS_X = x;
         etat_.SOURIS_Y = y;
     }
     const bool deplacement_origine =
         plan_2d() && !config_opt(56) && shift == 0 && !travail_.MODE_CUT3D;
-    bool b = index == 1 || (button == 0 && !etat_rendu.DRAPEAU_SOURIS && etat_.MODE_SOURIS == 0 &&
+    bool b = index == 1 || (button == 0 && !rendu_.etat.DRAPEAU_SOURIS && etat_.MODE_SOURIS == 0 &&
                             !deplacement_origine);
     suite::step([&] {
         MousePointer p = MousePointer::Arrow;
@@ -244,7 +244,7 @@ void FenetreOmbrix::simi_MouseMove(int index, int16_t button, int16_t shift, flo
         forme().set_mouse_pointer(p);
     });
     etat_.VUE_SURVOLEE = int16_t(index);
-    if (b && etat_.MODE_SOURIS == 0 && etat_rendu.DRAPEAU_SOURIS) {
+    if (b && etat_.MODE_SOURIS == 0 && rendu_.etat.DRAPEAU_SOURIS) {
         suite::step([&] {
             auto& zl = forme().shape("ZL", index);
             zl.set_width(std::fabs(x - etat_.SOURIS_X));
@@ -258,13 +258,13 @@ void FenetreOmbrix::simi_MouseMove(int index, int16_t button, int16_t shift, flo
 void FenetreOmbrix::simi_MouseUp(int index, int16_t button, int16_t, float x, float y) {
     Travail& job = travail_;
     etat_.SEPARATEUR_SAISI = 0;
-    etat_rendu.DRAPEAU_SOURIS = 0;
+    rendu_.etat.DRAPEAU_SOURIS = 0;
     double t = 0;
-    suite::step([&] { t = rendu::simi(0).scale_width() / 300; });
+    suite::step([&] { t = rendu_.simi(0).scale_width() / 300; });
     if (std::floor(x) == etat_.APPUI_X && std::floor(y) == etat_.APPUI_Y && button == 2 &&
-        (index == 1 || etat_rendu.MODES_VUES.iso())) {
+        (index == 1 || rendu_.etat.MODES_VUES.iso())) {
         suite::step([&] {
-            auto& s = rendu::simi(index);
+            auto& s = rendu_.simi(index);
             montrer_menu_contextuel(float(s.left() + (x - s.scale_left()) * s.scale_twips_x()),
                                     float(s.top() + (y - s.scale_top()) * s.scale_twips_y()));
         });
@@ -276,7 +276,7 @@ void FenetreOmbrix::simi_MouseUp(int index, int16_t button, int16_t, float x, fl
         reglages.BRUT_P4 = reglages.ORIGINE_Y + (y - etat_.SOURIS_Y);
         reglages.ORIGINE_X = reglages.BRUT_P3;
         reglages.ORIGINE_Y = reglages.BRUT_P4;
-        suite::step([&] { CALCUL_CENTRAGE(job, true); });
+        suite::step([&] { CALCUL_CENTRAGE(rendu_, job, true); });
         suite::step([this] { forme().shape("ZL", 0).set_visible(false); });
         demander(DemandeVue::redessin);
         return;
@@ -300,7 +300,7 @@ void FenetreOmbrix::Zoom_M(int16_t button, float& x, float& y, int index) {
     etat_.DERNIER_ZOOM = maintenant;
     if (x < etat_.SOURIS_X) ECHANGER(x, etat_.SOURIS_X);
     if (y > etat_.SOURIS_Y) ECHANGER(y, etat_.SOURIS_Y);
-    PictureBox& v = rendu::simi(index);
+    PictureBox& v = rendu_.simi(index);
     const double sw = v.scale_width(), sh = v.scale_height();
     if (std::fabs(x - etat_.SOURIS_X) < sw / 40 ||
         std::fabs(y - etat_.SOURIS_Y) < std::fabs(sh) / 40) {
@@ -345,15 +345,15 @@ void FenetreOmbrix::Zoom_M(int16_t button, float& x, float& y, int index) {
 }
 
 float FenetreOmbrix::Xpixel(float x) {
-    auto& s = rendu::simi(0);
-    return std::floor(double(DIVISER(etat_rendu.LARGEUR_VUE_2D_PX, s.scale_width())) *
+    auto& s = rendu_.simi(0);
+    return std::floor(double(DIVISER(rendu_.etat.LARGEUR_VUE_2D_PX, s.scale_width())) *
                           (x - s.scale_left()) +
                       0.001);
 }
 
 float FenetreOmbrix::Ypixel(float y) {
-    auto& s = rendu::simi(0);
-    return std::floor(double(DIVISER(etat_rendu.HAUTEUR_VUE_2D_PX, s.scale_height())) *
+    auto& s = rendu_.simi(0);
+    return std::floor(double(DIVISER(rendu_.etat.HAUTEUR_VUE_2D_PX, s.scale_height())) *
                           (y - s.scale_top()) +
                       0.001);
 }
@@ -361,8 +361,8 @@ float FenetreOmbrix::Ypixel(float y) {
 // --- The splitter between the 2D views (the window's own mouse events, in twips) ----------
 
 namespace {
-bool sur_separateur(float x, float y) {
-    auto& s1 = rendu::simi(1);
+bool sur_separateur(Rendu& r, float x, float y) {
+    auto& s1 = r.simi(1);
     const double b = s1.top() + s1.height();
     return s1.left() < x && x < s1.left() + s1.width() && b < y && y < b + 100;
 }
@@ -370,26 +370,27 @@ bool sur_separateur(float x, float y) {
 
 void FenetreOmbrix::Form_MouseDown(int16_t, int16_t, float x, float y) {
     suite::step([&] {
-        if (sur_separateur(x, y)) etat_.SEPARATEUR_SAISI = -1;
+        if (sur_separateur(rendu_, x, y)) etat_.SEPARATEUR_SAISI = -1;
     });
 }
 
 void FenetreOmbrix::Form_MouseMove(int16_t, int16_t, float x, float y) {
     etat_.SOURIS_SUR_VUE = 0;
     suite::step([&] {
-        forme().set_mouse_pointer(sur_separateur(x, y) ? MousePointer::Cross : MousePointer::Arrow);
+        forme().set_mouse_pointer(sur_separateur(rendu_, x, y) ? MousePointer::Cross
+                                                               : MousePointer::Arrow);
     });
     suite::step([this] { ACTIVER_TIMER(*this); });
     if (!etat_.SEPARATEUR_SAISI) return;
     suite::step([&] {
-        auto& s1 = rendu::simi(1);
-        auto& s0 = rendu::simi(0);
+        auto& s1 = rendu_.simi(1);
+        auto& s0 = rendu_.simi(0);
         if (!(s1.height() >= 600 && s0.height() >= 500 && y < forme().scale_height() - 1300))
             return;
         const double h1 = std::max(600.0, std::floor(y - s1.top() - 50));
         s1.set_height(h1);
         s0.set_top(s1.top() + h1 + 100);
-        const double h0 = std::max(500.0, std::floor(rendu::vue().height() - s1.height() - 100));
+        const double h0 = std::max(500.0, std::floor(rendu_.vue().height() - s1.height() - 100));
         s0.set_height(h0);
     });
 }

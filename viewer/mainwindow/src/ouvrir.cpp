@@ -48,8 +48,8 @@ void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
     pointeur(forme(), MousePointer::Hourglass);
     const bool usinage = lire_choisi(chemin);
     // The converter has named the program as it read it.
-    if (usinage) suite::step([&] { TITRE_FENETRE(job); });
-    suite::step([&] { DIMENSIONNER_PRES(job, etat_.pres); });
+    if (usinage) suite::step([&] { TITRE_FENETRE(rendu_, job); });
+    suite::step([&] { DIMENSIONNER_PRES(rendu_, job, etat_.pres); });
     suite::step([&] { VUE_TOUR(job, true); });
     reglages.MVT_DEBUT = 0;
     reglages.MVT_DEBUT_2 = 0;
@@ -60,7 +60,7 @@ void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
         etat_.REDESSIN_DEMANDE = -1;
         demander(DemandeVue::redessin);
     }
-    suite::step([&] { RECADRER(*this, true); });
+    suite::step([&] { RECADRER(rendu_, *this, true); });
     pointeur(forme(), MousePointer::Default);
 }
 
@@ -205,7 +205,7 @@ void FenetreOmbrix::RELOAD_UPA(bool forcer) {
     if (job.MODE_ISO) return;
     suite::step(ENREGISTRER_SI_PERMIS);
     etat_.FICHIER_TRAVAIL = chemin_travail();
-    suite::step([&] { TITRE_FENETRE(job); });
+    suite::step([&] { TITRE_FENETRE(rendu_, job); });
     bool lisible = false;
     suite::step([&] {
         std::FILE* f = std::fopen(etat_.FICHIER_TRAVAIL.c_str(), "rb");
@@ -219,7 +219,7 @@ void FenetreOmbrix::RELOAD_UPA(bool forcer) {
         if (forcer) options.forcage_revol = int16_t(job.MODE_REVOL + 2);
         suite::step([&] { relire_travail(-1, options); });
         DESS_4D(-1);
-        suite::step([&] { TITRE_FENETRE(job); });
+        suite::step([&] { TITRE_FENETRE(rendu_, job); });
         suite::step([this] { rendre_focus(); });
     } else {
         suite::step([this] {

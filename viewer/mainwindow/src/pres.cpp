@@ -18,7 +18,7 @@
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/travail.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/fenetres_reglages.hpp"
@@ -50,7 +50,7 @@ std::string chemin_reglages_pres() { return chemin_reglages(); }
 // The view buttons of the settings dialog switch the view mode. Their handlers belong
 // to the settings dialog; these stand in for them while that dialog has not installed
 // its own, so that the window can switch between its 3D and 2D views.
-void boutons_de_vue(EtatFenetre& etat) {
+void boutons_de_vue(EtatFenetre& etat, Rendu& rendu) {
     Form& c = fenetres::config_fenetre();
     auto poser = [&](const char* nom, std::function<void()> h) {
         suite::step([&] {
@@ -59,20 +59,21 @@ void boutons_de_vue(EtatFenetre& etat) {
         });
     };
     EtatFenetre* const e = &etat;  // the window's, which outlives its settings form
-    auto trois_d = [e](bool filaire) {
-        return [filaire, e] {
+    Rendu* const rd = &rendu;      // the window's too
+    auto trois_d = [e, rd](bool filaire) {
+        return [filaire, e, rd] {
             Form& cf = fenetres::config_fenetre();
             const char* nom = filaire ? "SSiso" : "BT_v3D";
             if (!cf.button(nom).value()) return;
-            etat_rendu.MODES_VUES.vue_3d(filaire);
+            rd->etat.MODES_VUES.vue_3d(filaire);
             e->MODE_SOURIS = 0;
         };
     };
-    auto deux_d = [e](bool iso) {
-        return [iso, e] {
+    auto deux_d = [e, rd](bool iso) {
+        return [iso, e, rd] {
             Form& cf = fenetres::config_fenetre();
             if (!cf.button(iso ? "bt3diso" : "bt_bout_2d").value()) return;
-            etat_rendu.MODES_VUES.vues_2d(iso);
+            rd->etat.MODES_VUES.vues_2d(iso);
             e->MODE_SOURIS = 0;
             suite::step([&] { cf.button("SSom").set_value(true); });
         };
@@ -87,12 +88,12 @@ void boutons_de_vue(EtatFenetre& etat) {
 
 void FenetreOmbrix::dess_4d(bool s) { DESS_4D(s ? -1 : 0); }
 void FenetreOmbrix::reload_upa(bool f) { RELOAD_UPA(f); }
-void FenetreOmbrix::calcul_centrage(bool m) { CALCUL_CENTRAGE(travail_, m); }
+void FenetreOmbrix::calcul_centrage(bool m) { CALCUL_CENTRAGE(rendu_, travail_, m); }
 void FenetreOmbrix::vue_tour(bool t) { VUE_TOUR(travail_, t); }
-void FenetreOmbrix::cadrer_camera() { CADRER_CAMERA(*this); }
-void FenetreOmbrix::redessiner() { REDESSINER(*this); }
-void FenetreOmbrix::dimensionner_pres() { DIMENSIONNER_PRES(travail_, etat_.pres); }
-void FenetreOmbrix::rendu_3d() { RENDU_3D(travail_); }
+void FenetreOmbrix::cadrer_camera() { CADRER_CAMERA(rendu_, *this); }
+void FenetreOmbrix::redessiner() { REDESSINER(rendu_, *this); }
+void FenetreOmbrix::dimensionner_pres() { DIMENSIONNER_PRES(rendu_, travail_, etat_.pres); }
+void FenetreOmbrix::rendu_3d() { RENDU_3D(rendu_, travail_); }
 // A redraw is kept asked until the next tick's drain runs it; a re-centring takes
 // the 2D pictures' scales afresh, and so draws them again at once.
 void FenetreOmbrix::demander(DemandeVue demande) {
@@ -101,8 +102,8 @@ void FenetreOmbrix::demander(DemandeVue demande) {
         return;
     }
     suite::step([&] {
-        CADRER_CAMERA(*this);
-        if (etat_rendu.MODES_VUES.deux_d()) DESS_4D(-1);
+        CADRER_CAMERA(rendu_, *this);
+        if (rendu_.etat.MODES_VUES.deux_d()) DESS_4D(-1);
     });
 }
 void FenetreOmbrix::load_images() { LOAD_IMAGES(); }
@@ -110,12 +111,12 @@ void FenetreOmbrix::ouvrir_usinage(bool lire_hauteur) {
     relire_travail(int16_t(lire_hauteur ? -1 : 0), options_lecture());
 }
 void FenetreOmbrix::vues_visibles(bool s0, bool s1, bool v) {
-    suite::step([&] { rendu::simi(0).set_visible(s0); });
-    suite::step([&] { rendu::simi(1).set_visible(s1); });
-    suite::step([&] { rendu::vue().set_visible(v); });
+    suite::step([&] { rendu_.simi(0).set_visible(s0); });
+    suite::step([&] { rendu_.simi(1).set_visible(s1); });
+    suite::step([&] { rendu_.vue().set_visible(v); });
 }
 void FenetreOmbrix::appliquer_brut() { APPLIQUER_BRUT(travail_); }
-void FenetreOmbrix::disposer_pres() { DISPOSER_PRES(travail_, etat_.pres); }
+void FenetreOmbrix::disposer_pres() { DISPOSER_PRES(rendu_, travail_, etat_.pres); }
 std::pair<double, double> FenetreOmbrix::ecran_twips() { return plateforme_.ecran_twips(); }
 void FenetreOmbrix::varip_ena() { VARIP_ENA(); }
 // No focus to give back to a window that is not up yet (the load) or minimised.
@@ -143,7 +144,7 @@ void preparer_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
     // Only the main window's form: the dialogs load at INIT_CHEMINS, once the catalogue
     // their captions come from is open.
     fenetre.poser_forme(faire_pres(fenetre));
-    rendu::lier_pres(&fenetre.forme());
+    fenetre.rendu().lier_pres(&fenetre.forme());
 }
 
 void charger_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
@@ -152,9 +153,9 @@ void charger_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
 }
 
 void liberer_ombrix(FenetreOmbrix& fenetre) {
-    suite::step([] { LIBERER_OPENGL(); });
-    rendu::lier_surface(nullptr);
-    rendu::lier_pres(nullptr);
+    suite::step([&] { LIBERER_OPENGL(fenetre.rendu()); });
+    fenetre.rendu().lier_surface(nullptr);
+    fenetre.rendu().lier_pres(nullptr);
     fenetre.poser_forme(nullptr);
     fenetres::liberer_fenetres_reglages();
 }
@@ -187,13 +188,13 @@ void FenetreOmbrix::Form_Load() {
     });
     etat_.DEMARRAGE = -1;
     reglages.VUE_DISTANCE = -150;
-    etat_rendu.VUE_PAS_ZOOM = 1;
+    rendu_.etat.VUE_PAS_ZOOM = 1;
     reglages.VUE_ELEVATION = float(-PI_VB / 4);
     reglages.VUE_AZIMUT = float(PI_VB / 2);
     suite::step([&] { f.picture("GGV").set_width(0); });
     suite::step([this] {
         if (suite::gl::Surface* s = plateforme_.surface_vue())
-            INIT_OPENGL(*s);
+            INIT_OPENGL(rendu_, *s);
         else
             gl_differe_ = true;
     });
@@ -201,12 +202,12 @@ void FenetreOmbrix::Form_Load() {
     suite::step([this] { INIT_CHEMINS(); });
     suite::step([] { (void)CHRONO(); });
     suite::step(PRIORITE_USINAGE);
-    suite::step([&] { DIMENSIONNER_PRES(job, etat_.pres); });
+    suite::step([&] { DIMENSIONNER_PRES(rendu_, job, etat_.pres); });
 }
 
 void FenetreOmbrix::surface_vue_prete(suite::gl::Surface& s) {
-    suite::step([&] { INIT_OPENGL(s); });
-    if (!gl_differe_ || etat_rendu.GL_BASE_LISTES == 0) return;
+    suite::step([&] { INIT_OPENGL(rendu_, s); });
+    if (!gl_differe_ || rendu_.etat.GL_BASE_LISTES == 0) return;
     // What was asked before the context existed is done now.
     gl_differe_ = false;
     etat_.REDESSIN_DEMANDE = -1;
@@ -222,8 +223,8 @@ void FenetreOmbrix::INIT_CHEMINS() {
     suite::step([] { reglages.REP_WINDOWS = rep_windows().string(); });
     suite::step(LIRE_INI_UNITE);
     suite::step([] { fenetres::charger_fenetres_reglages(); });
-    suite::step([this] { plateforme_.installer_dialogues(*this); });
-    suite::step([this] { boutons_de_vue(etat_); });
+    suite::step([this] { plateforme_.installer_dialogues(*this, rendu_); });
+    suite::step([this] { boutons_de_vue(etat_, rendu_); });
     suite::step([this] { CALCUL_FACTEURS_AXES(travail_); });
     suite::step([] { reglages.VITESSE_COURANTE = suite::to_int32(reglages.VITESSE_MAXI); });
     suite::step(BORNER_VITESSE);
@@ -240,7 +241,7 @@ void FenetreOmbrix::VALEURS_DEFAUT() {
     job.ETENDUE_X = 300;
     job.ETENDUE_Y = 200;
     job.ETENDUE_Z = 20;
-    suite::step([&] { TITRE_FENETRE(job); });
+    suite::step([&] { TITRE_FENETRE(rendu_, job); });
     suite::step([this] {
         etat_.PLAGE_AFFICHAGE(0) = 0;
         etat_.PLAGE_AFFICHAGE(1) = 1000;
@@ -249,8 +250,8 @@ void FenetreOmbrix::VALEURS_DEFAUT() {
     reglages.SENS_Y = 1;
     suite::step([this] { forme().set_scale_mode(ScaleMode::Twips); });
     etat_.REDESSIN_DEMANDE = -2;
-    etat_rendu.MODES_VUES.avec_2d();
-    etat_rendu.COULEUR_PLONGEE = 8;
+    rendu_.etat.MODES_VUES.avec_2d();
+    rendu_.etat.COULEUR_PLONGEE = 8;
     reglages.SAUT_LIGNE = std::string("\n\r");
     etat_.NB_MARQUES = 4;
     FACTEUR_VITESSE = 1;
@@ -301,7 +302,7 @@ void FenetreOmbrix::Form_Activate() {
     });
     if (!etat_.PREMIERE_MISE_EN_PAGE) {
         etat_.PREMIERE_MISE_EN_PAGE = -1;
-        suite::step([this] { DIMENSIONNER_PRES(travail_, etat_.pres); });
+        suite::step([this] { DIMENSIONNER_PRES(rendu_, travail_, etat_.pres); });
         suite::step([this] { mnu_centrer_Click(); });
     }
     suite::step([this] { rendre_focus(); });
@@ -319,9 +320,9 @@ void FenetreOmbrix::INIT_1() {
     std::string cmd = REMPLACER(etat_.LIGNE_COMMANDE, "\"", "");
     if (!etat_.DEMARRAGE) return;
     Form& f = forme();
-    suite::step([] { CENTRER_SUR_PRES(fenetres::forme("BRUT")); });
-    suite::step([] { CENTRER_SUR_PRES(fenetres::lptav_fenetre()); });
-    suite::step([] { CENTRER_SUR_PRES(fenetres::config_fenetre()); });
+    suite::step([this] { CENTRER_SUR_PRES(rendu_, fenetres::forme("BRUT")); });
+    suite::step([this] { CENTRER_SUR_PRES(rendu_, fenetres::lptav_fenetre()); });
+    suite::step([this] { CENTRER_SUR_PRES(rendu_, fenetres::config_fenetre()); });
     const bool premier_demarrage = !EXISTE(chemin_reglages_pres());
     suite::step([this] { LIRE_REGLAGES(*this, chemin_reglages_pres(), false); });
     // A first start has no file: the record holds the values its windows and globals start
@@ -334,11 +335,11 @@ void FenetreOmbrix::INIT_1() {
             reglages.FORMAT_REGLAGES = 0;
         });
     job.LIGNE_TITRE = "[GRV]";
-    suite::step([] { rendu::simi(1).set_visible(true); });
-    suite::step([] { rendu::simi(0).set_visible(true); });
+    suite::step([this] { rendu_.simi(1).set_visible(true); });
+    suite::step([this] { rendu_.simi(0).set_visible(true); });
     etat_.HORS_MODE_OPERATEUR = config_opt(49) ? 0 : -1;
     suite::step([&] { VUE_TOUR(job, true); });
-    suite::step([&] { DIMENSIONNER_PRES(job, etat_.pres); });
+    suite::step([&] { DIMENSIONNER_PRES(rendu_, job, etat_.pres); });
 
     const GenreFichier genre = genre_fichier(cmd);
     const std::string travail = chemin_fichier_travail();
@@ -374,13 +375,13 @@ void FenetreOmbrix::INIT_1() {
             controles::source().set_valeur("config", b, -1, -1);
         });
     } else {
-        suite::step([&] { CALCUL_CENTRAGE(job, false); });
+        suite::step([&] { CALCUL_CENTRAGE(rendu_, job, false); });
         suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, 0); });
         suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
         suite::step(
             [&] { sans_clic([&] { f.button("bout_OM").set_value(reglages.MODE_MACHINE == 0); }); });
-        suite::step([&] { DISPOSER_PRES(job, etat_.pres); });
-        suite::step([&] { CADRER_CAMERA(*this); });
+        suite::step([&] { DISPOSER_PRES(rendu_, job, etat_.pres); });
+        suite::step([&] { CADRER_CAMERA(rendu_, *this); });
     }
     if (controles::coche("config", "limiteur_0"))
         reglages.LIMITE_E = suite::to_int32(reglages.VITESSE_LIMITE);
@@ -396,7 +397,7 @@ void FenetreOmbrix::INIT_2() {
 
 void FenetreOmbrix::INIT_3() {
     if (!etat_.DEMARRAGE) return;
-    suite::step([&] { CADRER_CAMERA(*this); });
+    suite::step([&] { CADRER_CAMERA(rendu_, *this); });
     etat_.DRAPEAU_NOUVEAU_PROGRAMME = -1;
     etat_.FILE_COMMANDES.clear();
     etat_.DEMARRAGE = 0;
@@ -407,7 +408,7 @@ void FenetreOmbrix::RAFRAICHIR_FENETRE() {
     suite::step([&] { f.set_enabled(false); });
     suite::step([&] { f.set_enabled(true); });
     suite::step([this] { Form_Resize(); });
-    suite::step([&] { REDESSINER(*this); });
+    suite::step([&] { REDESSINER(rendu_, *this); });
 }
 
 void FenetreOmbrix::Form_Resize() {
@@ -415,16 +416,16 @@ void FenetreOmbrix::Form_Resize() {
     if (etat_.DEMARRAGE) return;
     Form& f = forme();
     if (f.window_state() != 1) {
-        suite::step([&] { DIMENSIONNER_PRES(job, etat_.pres); });
-        suite::step(PASSER_EVENEMENTS);
-        suite::step([&] { DIMENSIONNER_PRES(job, etat_.pres); });
+        suite::step([&] { DIMENSIONNER_PRES(rendu_, job, etat_.pres); });
+        suite::step([this] { PASSER_EVENEMENTS(rendu_.etat); });
+        suite::step([&] { DIMENSIONNER_PRES(rendu_, job, etat_.pres); });
     }
-    if (etat_rendu.MODES_VUES.trois_d()) suite::step([&] { RENDU_3D(job); });
+    if (rendu_.etat.MODES_VUES.trois_d()) suite::step([&] { RENDU_3D(rendu_, job); });
     suite::step([this] { rendre_focus(); });
 }
 
 void FenetreOmbrix::Form_Deactivate() {
-    suite::step(PASSER_EVENEMENTS);
+    suite::step([this] { PASSER_EVENEMENTS(rendu_.etat); });
     etat_.FENETRE_ACTIVE = 0;
 }
 
@@ -443,11 +444,11 @@ void FenetreOmbrix::Form_QueryUnload(int16_t& cancel, int16_t) {
     etat_.pres.tim_enabled = false;
     suite::step([&] { f.set_mouse_pointer(MousePointer::Hourglass); });
     suite::step([] { suite::host().set_busy(true); });
-    suite::step(PASSER_EVENEMENTS);
+    suite::step([this] { PASSER_EVENEMENTS(rendu_.etat); });
     suite::step(enregistrer_reglages);
     suite::step(ECRIRE_PILOTE_PRM);
     etat_.HOOK_ROULETTE = 0;
-    suite::step(LIBERER_OPENGL);
+    suite::step([this] { LIBERER_OPENGL(rendu_); });
     suite::step([] { suite::host().set_busy(false); });
     suite::step(fermer_catalogue);
     suite::step([this] { plateforme_.fin_programme(); });

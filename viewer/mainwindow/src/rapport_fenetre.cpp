@@ -1,5 +1,5 @@
 // The window's sink for a read: the host's and settings' part, then the window's own state.
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/rapport_fenetre.hpp"
 
 #include "ombrix/fiche_reglages.hpp"
@@ -11,22 +11,22 @@
 namespace ombrix {
 
 void RapportFenetre::minuterie(bool active) { REGLER_TIMER(fenetre_, active); }
-void RapportFenetre::evenements() { PASSER_EVENEMENTS(); }
-void RapportFenetre::lecture_longue() { etat_rendu.DRAPEAU_SOURIS = 0; }
+void RapportFenetre::evenements() { PASSER_EVENEMENTS(rendu_); }
+void RapportFenetre::lecture_longue() { rendu_.DRAPEAU_SOURIS = 0; }
 void RapportFenetre::clavier_libre() { fenetre_.etat().DRAPEAU_CLAVIER = 0; }
 void RapportFenetre::progression(int32_t fait, int32_t total) {
     JAUGE_PROGRES(fenetre_, fait, total);
 }
 void RapportFenetre::fin_progression() { RAZ_JAUGE(fenetre_); }
-bool RapportFenetre::arret_demande() { return etat_rendu.ARRET_DEMANDE != 0; }
-void RapportFenetre::oublier_arret() { etat_rendu.ARRET_DEMANDE = 0; }
+bool RapportFenetre::arret_demande() { return rendu_.ARRET_DEMANDE != 0; }
+void RapportFenetre::oublier_arret() { rendu_.ARRET_DEMANDE = 0; }
 
 void RapportFenetre::programme_nomme(const Travail& job) {
     if (titre_) titre_(job);
 }
 
 void RapportFenetre::redessiner() {
-    etat_rendu.MODES_VUES.avec_3d();
+    rendu_.MODES_VUES.avec_3d();
     fenetre_.etat().DRAPEAU_NOUVEAU_PROGRAMME = -1;
     fenetre_.etat().REDESSIN_DEMANDE = -1;
     suite::host().request_redraw();
@@ -37,7 +37,7 @@ void RapportFenetre::programme_lu(const Travail& job, bool listes) {
     fenetre_.etat().PLAGE_AFFICHAGE(1) = 1000;
     fenetre_.etat().REDESSIN_DEMANDE = listes ? -1 : 0;
     reglages.MVT_DEBUT = 0;
-    etat_rendu.MVT_FIN = job.NB_MVT_LU;
+    rendu_.MVT_FIN = job.NB_MVT_LU;
     RAZ_DECALAGE_VUE(fenetre_);
 }
 

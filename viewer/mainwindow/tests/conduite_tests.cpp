@@ -14,7 +14,7 @@
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/travail.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/file_commandes.hpp"
@@ -76,7 +76,7 @@ TEST_F(Conduite, KeysInTwoStages) {
     EXPECT_EQ(fenetre().etat().DERNIERE_TOUCHE, 0);
     // Esc stops long loops at once.
     f.key_down(27, 0);
-    EXPECT_EQ(etat_rendu.ARRET_DEMANDE, -1);
+    EXPECT_EQ(fenetre().rendu().etat.ARRET_DEMANDE, -1);
     // H refits the views and resets the angles.
     reglages.VUE_ELEVATION = 1;
     f.key_down(72, 0);
@@ -99,9 +99,9 @@ TEST_F(Conduite, KeysInTwoStages) {
     // Alt+4: back to the 3D mode through the settings dialog's button, as Alt+2 leaves it
     // through the plan view's; Shift+C toggles "(simulation)" and asks for a redraw.
     controles::source().set_valeur("config", "bt_bout_2d", -1, -1);
-    EXPECT_FALSE(etat_rendu.MODES_VUES.trois_d());
+    EXPECT_FALSE(fenetre().rendu().etat.MODES_VUES.trois_d());
     f.key_down(52, 4);
-    EXPECT_TRUE(etat_rendu.MODES_VUES.trois_d());
+    EXPECT_TRUE(fenetre().rendu().etat.MODES_VUES.trois_d());
     EXPECT_NE(controles::source().valeur("config", "BT_v3D", -1), 0);
     const bool avant = controles::config_opt(97);
     f.key_down(67, 1);
@@ -118,11 +118,11 @@ TEST_F(Conduite, TheViewButtonAlreadyDownStillActs) {
     demarrer(echantillon());
     ASSERT_TRUE(pres().button("bticono", 0).value());
     pres().key_down(50, 4);
-    ASSERT_TRUE(etat_rendu.MODES_VUES.deux_d());
+    ASSERT_TRUE(fenetre().rendu().etat.MODES_VUES.deux_d());
     fenetre().etat().FILE_COMMANDES.clear();
     pres().button("bticono", 0).user_click();
-    EXPECT_TRUE(etat_rendu.MODES_VUES.trois_d());
-    EXPECT_FALSE(etat_rendu.MODES_VUES.deux_d());
+    EXPECT_TRUE(fenetre().rendu().etat.MODES_VUES.trois_d());
+    EXPECT_FALSE(fenetre().rendu().etat.MODES_VUES.deux_d());
     EXPECT_TRUE(pres().button("bticono", 0).value());
     EXPECT_TRUE(fenetre().etat().redessin_en_attente);
 }
@@ -171,7 +171,7 @@ TEST_F(Conduite, WheelAndMouseMoveTheCamera) {
     v.user_mouse_move(1, 0, 50, 2000);
     EXPECT_NEAR(reglages.VUE_ELEVATION, -P / 2 + 0.001, 1e-6);
     v.user_mouse_up(1, 0, 50, 2000);
-    EXPECT_EQ(etat_rendu.DRAPEAU_SOURIS, 0);
+    EXPECT_EQ(fenetre().rendu().etat.DRAPEAU_SOURIS, 0);
     // Shift: only the dominant axis turns.
     reglages.VUE_ELEVATION = 0;
     reglages.VUE_AZIMUT = 0;
@@ -213,7 +213,7 @@ TEST_F(Conduite, MenuPresetsAndTwoDimensionalZoom) {
     EXPECT_TRUE(fenetre().etat().pres.tim_enabled);
 
     // Zoom steps in a 2D view: 1.5 mm wide halves once, then stops; 0.3 s pacing.
-    auto& s = rendu::simi(0);
+    auto& s = fenetre().rendu().simi(0);
     s.scale(0, 10, 1.5, 0);
     float x = 0.5f, y = 5;
     fenetre().etat().SOURIS_X = x;
@@ -275,13 +275,13 @@ TEST_F(Conduite, SampleJobIsDrawnOffscreen) {
     demarrer(echantillon());
     auto& v = pres().picture("vue");
     v.move(v.left(), v.top(), 320 * 15, 240 * 15);
-    ASSERT_NE(etat_rendu.GL_BASE_LISTES, 0u);
-    EXPECT_TRUE(etat_rendu.MODES_VUES.trois_d());
+    ASSERT_NE(fenetre().rendu().etat.GL_BASE_LISTES, 0u);
+    EXPECT_TRUE(fenetre().rendu().etat.MODES_VUES.trois_d());
     // The view was resized: a new frame.
     fenetre().etat().REDESSIN_DEMANDE = -1;
     fenetre().demander(DemandeVue::redessin);
     tic();
-    EXPECT_EQ(etat_rendu.DESSIN_EN_COURS, 0);
+    EXPECT_EQ(fenetre().rendu().etat.DESSIN_EN_COURS, 0);
     const int64_t dessin = points_dessines(*gl_);
     EXPECT_GT(dessin, 320 * 240 / 20) << "the stock and the paths cover part of the view";
     EXPECT_LT(dessin, 320 * 240);

@@ -12,7 +12,7 @@
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/file_commandes.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "suite/textfile.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
@@ -122,14 +122,14 @@ TEST_F(Demarrage, BackgroundColourReachesTheTwoDimensionalViews) {
     });
     ENVOYER_COMMANDE(fenetre(), "SET");
     tic();
-    EXPECT_EQ(rendu::simi(0).back_color(), bleu);
-    EXPECT_EQ(rendu::simi(1).back_color(), bleu);
+    EXPECT_EQ(fenetre().rendu().simi(0).back_color(), bleu);
+    EXPECT_EQ(fenetre().rendu().simi(1).back_color(), bleu);
     fermer();
     arreter();
     reglages.COULEUR_FOND_VUES = 0;
     demarrer(echantillon());
-    EXPECT_EQ(rendu::simi(0).back_color(), bleu);
-    EXPECT_EQ(rendu::simi(1).back_color(), bleu);
+    EXPECT_EQ(fenetre().rendu().simi(0).back_color(), bleu);
+    EXPECT_EQ(fenetre().rendu().simi(1).back_color(), bleu);
 }
 
 TEST_F(Demarrage, QuotedUpaOnTheCommandLineIsCopiedAndRead) {
@@ -143,8 +143,8 @@ TEST_F(Demarrage, QuotedUpaOnTheCommandLineIsCopiedAndRead) {
     EXPECT_TRUE(EXISTE(chemin_fichier_travail()));
     EXPECT_FLOAT_EQ(fenetre().travail().ETENDUE_X, 120);
     EXPECT_EQ(pres().caption(), "Parlo  - PIECE.UPA");
-    EXPECT_TRUE(etat_rendu.MODES_VUES.trois_d());
-    EXPECT_FALSE(etat_rendu.MODES_VUES.deux_d());
+    EXPECT_TRUE(fenetre().rendu().etat.MODES_VUES.trois_d());
+    EXPECT_FALSE(fenetre().rendu().etat.MODES_VUES.deux_d());
 }
 
 TEST_F(Demarrage, CommandLineRules) {

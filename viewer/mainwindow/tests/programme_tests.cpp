@@ -15,7 +15,7 @@
 #include "ombrix/catalogue.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/fenetre_principale.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/pres_rendu.hpp"
@@ -54,9 +54,9 @@ TEST_F(Programme_, TheViewWaitsForItsContextThenDrawsTheJob) {
     programme_ = std::make_unique<Programme>(echantillon(), o);
     // Loaded and started, the job read and a redraw asked: nothing has reached GL yet.
     ASSERT_GT(fenetre().travail().NB_MVT, 100);
-    EXPECT_TRUE(etat_rendu.MODES_VUES.trois_d());
-    EXPECT_EQ(rendu::surface(), nullptr);
-    EXPECT_EQ(etat_rendu.GL_BASE_LISTES, 0u);
+    EXPECT_TRUE(fenetre().rendu().etat.MODES_VUES.trois_d());
+    EXPECT_EQ(fenetre().rendu().surface(), nullptr);
+    EXPECT_EQ(fenetre().rendu().etat.GL_BASE_LISTES, 0u);
     EXPECT_TRUE(gl_->make_current());
     GLint liste = -1;
     glGetIntegerv(GL_LIST_INDEX, &liste);
@@ -64,11 +64,11 @@ TEST_F(Programme_, TheViewWaitsForItsContextThenDrawsTheJob) {
 
     // The context arrives from the event loop; the next tick draws what was asked.
     laisser_passer();
-    ASSERT_NE(etat_rendu.GL_BASE_LISTES, 0u);
+    ASSERT_NE(fenetre().rendu().etat.GL_BASE_LISTES, 0u);
     auto& v = pres().picture("vue");
     v.move(v.left(), v.top(), 320 * 15, 240 * 15);
     tic();
-    EXPECT_EQ(etat_rendu.DESSIN_EN_COURS, 0);
+    EXPECT_EQ(fenetre().rendu().etat.DESSIN_EN_COURS, 0);
     glGetIntegerv(GL_LIST_INDEX, &liste);
     EXPECT_EQ(liste, 0) << "no display list is left open";
     EXPECT_GT(points_dessines(*gl_), 320 * 240 / 20)

@@ -2,7 +2,6 @@
 // micro-vectors, laser redirection, and the Enter key of param(4).
 #include "lpt_interne.hpp"
 #include "ombrix/fiche_reglages.hpp"
-#include "ombrix/etat_rendu.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/lecteurs.hpp"
 
@@ -14,7 +13,7 @@ void installer_options(DialogueLpt& d) {
     auto typ = f.combo("TYP_C").on.click;
     f.combo("TYP_C").on.click = [typ, &d] {
         if (typ) suite::step(typ);
-        etat_rendu.TYPE_CINEMATIQUE = 0;
+        d.rendu().etat.TYPE_CINEMATIQUE = 0;
         reglages.REVOL_CINEMATIQUE = 0;
         suite::step([&d] { RAZ_DECALAGE_VUE(d.fenetre()); });
     };

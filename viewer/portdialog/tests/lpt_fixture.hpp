@@ -20,7 +20,7 @@
 #include "ombrix/etat_reglages.hpp"
 #include "ombrix/etat_reglages_098_310.hpp"
 #include "ombrix/etat_reglages_311_581.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/types_rendu.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/reglages.hpp"
@@ -63,7 +63,7 @@ protected:
         config_ = std::make_unique<fenetres::ModeleConfig>(ombrix::test::voisins_factices());
         static fenetres::DialoguesFormes dialogues;
         ombrix::test::voisins_factices().dialogues_poses = &dialogues;
-        dialogue_ = std::make_unique<DialogueLpt>(ombrix::test::voisins_factices());
+        dialogue_ = std::make_unique<DialogueLpt>(ombrix::test::voisins_factices(), rendu_);
     }
     void TearDown() override {
         EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
@@ -89,6 +89,7 @@ protected:
         }
         std::ofstream(p, std::ios::binary) << octets;
     }
+    Rendu rendu_;  // the renderer of the window the dialog acts on: a stand-in
     DialogueLpt& D() { return *dialogue_; }
     Form& L() { return dialogue_->forme(); }
     ComboBox& liste(const char* n, int i = -1) { return L().combo(n, i); }

@@ -1,6 +1,6 @@
 // Kinematics and interface options, and the refresh rules they drive.
 #include "lpt_fixture.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/types_rendu.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fiche_reglages.hpp"
 
@@ -9,11 +9,11 @@ using namespace lpt_test;
 TEST_F(PortDialog, KinematicsTypeIsKeptButNotApplied) {
     liste("LST_A").set_list_index(3);
     liste("LST_C").set_list_index(3);
-    etat_rendu.TYPE_CINEMATIQUE = 4;
+    D().rendu().etat.TYPE_CINEMATIQUE = 4;
     reglages.REVOL_CINEMATIQUE = -1;
     etat_fenetre.DECALAGE_VUE = 12;
     liste("TYP_C").set_list_index(5);
-    EXPECT_EQ(etat_rendu.TYPE_CINEMATIQUE, 0);
+    EXPECT_EQ(D().rendu().etat.TYPE_CINEMATIQUE, 0);
     EXPECT_EQ(reglages.REVOL_CINEMATIQUE, 0);
     EXPECT_EQ(etat_fenetre.DECALAGE_VUE, 0);
     EXPECT_EQ(reglages.TYPE_AXE_C, 5) << "the settings record keeps the index";

@@ -84,6 +84,7 @@ protected:
     suite::ScopedHost portee_{hote_};
     // The window's own, on the tests' fake window: the tests see its effects on the host,
     // the settings controls and the window's state.
-    ombrix::RapportFenetre rapport_{ombrix::test::voisins_factices()};
+    ombrix::RapportFenetre rapport_{ombrix::test::voisins_factices(),
+                                    ombrix::test::voisins_factices().rendu_etat};
     ombrix::EtatFenetre& etat_fenetre = ombrix::test::voisins_factices().etat_fenetre;
 };

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fixture_lecteurs.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/types_rendu.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/formats.hpp"
@@ -307,26 +307,28 @@ TEST_F(ReadersOutils, AReadReportsToItsSinkAndTouchesNoWindow) {
     reglages.SENS_Y = -1;
     reglages.DATE_UPA = "hier", reglages.VITESSE_BROCHE = 5, reglages.OUTIL_INDEX = 3,
     reglages.UNITE_AVANCE = "mm/s";
-    etat_rendu.MODES_VUES.vues_2d(true);
-    etat_rendu.DRAPEAU_SOURIS = -1, etat_fenetre.DRAPEAU_CLAVIER = -1;
+    ombrix::test::voisins_factices().rendu_etat.MODES_VUES.vues_2d(true);
+    ombrix::test::voisins_factices().rendu_etat.DRAPEAU_SOURIS = -1,
+    etat_fenetre.DRAPEAU_CLAVIER = -1;
     auto etat = [this] {
         auto t = [](float v) { return suite::single_text(v); };
-        return std::vector<std::string>{t(reglages.Z_DEGAGEMENT),
-                                        t(reglages.APPROCHE_DZ),
-                                        t(reglages.APPROCHE_V),
-                                        t(reglages.MARTYR_Z),
-                                        t(reglages.Z_PIECE),
-                                        t(reglages.BRUT_P4),
-                                        t(reglages.ORIGINE_Y),
-                                        std::to_string(reglages.SENS_Y),
-                                        reglages.DATE_UPA,
-                                        std::to_string(reglages.VITESSE_BROCHE),
-                                        std::to_string(reglages.OUTIL_INDEX),
-                                        reglages.UNITE_AVANCE,
-                                        std::to_string(etat_rendu.MODES_VUES.trois_d()) +
-                                            std::to_string(etat_rendu.MODES_VUES.iso()),
-                                        std::to_string(etat_rendu.DRAPEAU_SOURIS),
-                                        std::to_string(etat_fenetre.DRAPEAU_CLAVIER)};
+        return std::vector<std::string>{
+            t(reglages.Z_DEGAGEMENT),
+            t(reglages.APPROCHE_DZ),
+            t(reglages.APPROCHE_V),
+            t(reglages.MARTYR_Z),
+            t(reglages.Z_PIECE),
+            t(reglages.BRUT_P4),
+            t(reglages.ORIGINE_Y),
+            std::to_string(reglages.SENS_Y),
+            reglages.DATE_UPA,
+            std::to_string(reglages.VITESSE_BROCHE),
+            std::to_string(reglages.OUTIL_INDEX),
+            reglages.UNITE_AVANCE,
+            std::to_string(ombrix::test::voisins_factices().rendu_etat.MODES_VUES.trois_d()) +
+                std::to_string(ombrix::test::voisins_factices().rendu_etat.MODES_VUES.iso()),
+            std::to_string(ombrix::test::voisins_factices().rendu_etat.DRAPEAU_SOURIS),
+            std::to_string(etat_fenetre.DRAPEAU_CLAVIER)};
     };
     const std::vector<std::string> avant = etat();
 

@@ -99,7 +99,8 @@ protected:
 
     suite::HeadlessHost hote;
     // The window's own: the tests see its effects on the host.
-    ombrix::RapportFenetre rapport{ombrix::test::voisins_factices()};
+    ombrix::RapportFenetre rapport{ombrix::test::voisins_factices(),
+                                   ombrix::test::voisins_factices().rendu_etat};
     fs::path dir_;
     Travail job;  // what the test's conversions fill
 };

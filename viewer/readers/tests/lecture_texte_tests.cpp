@@ -5,7 +5,7 @@
 #include "fixture_lecteurs.hpp"
 #include "suite/textfile.hpp"
 #include "suite/upa_code.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/types_rendu.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fiche_reglages.hpp"
 
@@ -55,7 +55,7 @@ TEST_F(ReadersLectureTexte, PlainFileRecordByRecord) {
     EXPECT_EQ(job.TYPE_PREMIER_OUTIL, 21);
     EXPECT_FLOAT_EQ(job.DIAM_OUTIL, 6);
     EXPECT_EQ(job.DRAPEAU_OUTILS, -1);
-    EXPECT_EQ(etat_rendu.MVT_FIN, job.NB_MVT_LU);
+    EXPECT_EQ(ombrix::test::voisins_factices().rendu_etat.MVT_FIN, job.NB_MVT_LU);
     EXPECT_TRUE(hote_.window_enabled);
     EXPECT_FALSE(hote_.busy);
 }
@@ -203,17 +203,17 @@ TEST_F(ReadersLectureTexte, StopRequestKeepsTheStoredMovesAndDropsThePending) {
     struct HoteArret : suite::HeadlessHost {
         int pompes = 0;
         void pump_events() override {
-            if (++pompes == 5) ombrix::etat_rendu.ARRET_DEMANDE = -1;
+            if (++pompes == 5) ombrix::test::voisins_factices().rendu_etat.ARRET_DEMANDE = -1;
         }
     } hote;
     suite::ScopedHost portee(hote);
     // A button still held down in a view when the read starts: the window lets it go, so
     // that its events, and the stop, are handled.
-    etat_rendu.DRAPEAU_SOURIS = -1;
+    ombrix::test::voisins_factices().rendu_etat.DRAPEAU_SOURIS = -1;
     lire(f.string());
-    EXPECT_EQ(etat_rendu.DRAPEAU_SOURIS, 0);
+    EXPECT_EQ(ombrix::test::voisins_factices().rendu_etat.DRAPEAU_SOURIS, 0);
     EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
-    EXPECT_EQ(etat_rendu.ARRET_DEMANDE, 0);
+    EXPECT_EQ(ombrix::test::voisins_factices().rendu_etat.ARRET_DEMANDE, 0);
     EXPECT_GT(job.NB_MVT, 0);
     EXPECT_LT(job.NB_MVT, 3000);
     EXPECT_EQ(job.NB_MVT % 100, 0);

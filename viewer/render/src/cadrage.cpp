@@ -10,7 +10,7 @@
 #include "ombrix/contexte_gl.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/disposition.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/pres_rendu.hpp"
@@ -20,41 +20,41 @@ namespace ombrix {
 
 using controles::config_opt;
 
-void CAMERA_DEFAUT() {
+void CAMERA_DEFAUT(Rendu& r) {
     reglages.VUE_ELEVATION = kElevationDefaut;
     reglages.VUE_AZIMUT = kAzimutDefaut;
     reglages.VUE_DISTANCE = -150;
-    etat_rendu.VUE_PAS_ZOOM = 1.0f;
+    r.etat.VUE_PAS_ZOOM = 1.0f;
 }
 
 void DEMANDER_DESS3D(ServicesFenetre& fenetre) {
     suite::step([&] { fenetre.demander(DemandeVue::redessin); });
 }
 
-void REDESSINER(ServicesFenetre& fenetre) {
-    if (!etat_rendu.MODES_VUES.deux_d()) {
-        CADRER_CAMERA(fenetre);
+void REDESSINER(Rendu& r, ServicesFenetre& fenetre) {
+    if (!r.etat.MODES_VUES.deux_d()) {
+        CADRER_CAMERA(r, fenetre);
         fenetre.etat().REDESSIN_DEMANDE = -1;
         DEMANDER_DESS3D(fenetre);
-        RENDU_3D(fenetre.travail());
+        RENDU_3D(r, fenetre.travail());
     } else {
         DEMANDER_DESS3D(fenetre);
     }
 }
 
-void RECADRER(ServicesFenetre& fenetre, bool redisposer) {
+void RECADRER(Rendu& r, ServicesFenetre& fenetre, bool redisposer) {
     if (fenetre.etat().DEMARRAGE) return;
-    CADRER_CAMERA(fenetre);
+    CADRER_CAMERA(r, fenetre);
     if (redisposer) {
         suite::step([&] { fenetre.disposer_pres(); });
         DEMANDER_DESS3D(fenetre);
     }
 }
 
-void CENTRAGE(ServicesFenetre& fenetre) {
+void CENTRAGE(Rendu& r, ServicesFenetre& fenetre) {
     const Travail& job = fenetre.travail();
-    CALCUL_CENTRAGE(job, false);
-    if (etat_rendu.MODES_VUES.trois_d()) {
+    CALCUL_CENTRAGE(r, job, false);
+    if (r.etat.MODES_VUES.trois_d()) {
         reglages.VUE_ELEVATION = float(-PI_RENDU / 4);
         reglages.VUE_AZIMUT = float(PI_RENDU / 2 + (job.MODE_CUT3D ? PI_RENDU / 4 : 0));
         suite::step([&] { fenetre.demander(DemandeVue::centrage); });
@@ -62,12 +62,12 @@ void CENTRAGE(ServicesFenetre& fenetre) {
     DEMANDER_DESS3D(fenetre);
 }
 
-void CADRER_CAMERA(ServicesFenetre& fenetre) {
+void CADRER_CAMERA(Rendu& r, ServicesFenetre& fenetre) {
     const Travail& job = fenetre.travail();
-    CALCUL_CENTRAGE(job, false);
-    if (!etat_rendu.MODES_VUES.deux_d()) {
+    CALCUL_CENTRAGE(r, job, false);
+    if (!r.etat.MODES_VUES.deux_d()) {
         suite::step([&] {
-            const double w = rendu::vue().width(), h = rendu::vue().height();
+            const double w = r.vue().width(), h = r.vue().height();
             // A division by zero here took the first branch in the original statement
             // order; the same result is kept for a flat part or a view without height.
             if (h == 0 || job.ETENDUE_Y == 0 || w / h < double(job.ETENDUE_X) / job.ETENDUE_Y)
@@ -77,7 +77,7 @@ void CADRER_CAMERA(ServicesFenetre& fenetre) {
         });
         if (config_opt(40)) reglages.VUE_DISTANCE = reglages.VUE_DISTANCE / 45;
     }
-    if (!etat_rendu.MODES_VUES.deux_d() && job.MODE_REVOL) {
+    if (!r.etat.MODES_VUES.deux_d() && job.MODE_REVOL) {
         if (reglages.MODE_MACHINE) {
             reglages.VUE_PAN_X = job.ETENDUE_X / 2;
             reglages.VUE_PAN_Y = 0;
@@ -103,12 +103,12 @@ void CADRER_CAMERA(ServicesFenetre& fenetre) {
     fenetre.rendre_focus();
 }
 
-void DECALAGE_ETAU(const Travail& job) {
-    etat_rendu.DECALAGE_Y_ETAU = controles::coche("BRUT", "opt_etau", 0) ? 0 : job.ETENDUE_Y;
+void DECALAGE_ETAU(Rendu& r, const Travail& job) {
+    r.etat.DECALAGE_Y_ETAU = controles::coche("BRUT", "opt_etau", 0) ? 0 : job.ETENDUE_Y;
 }
 
-void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
-    suite::step([&] { DECALAGE_ETAU(job); });
+void CALCUL_CENTRAGE(Rendu& r, const Travail& job, bool vue_machine) {
+    suite::step([&] { DECALAGE_ETAU(r, job); });
     double zs = reglages.Z_DEGAGEMENT;
     if (config_opt(19) && !job.UPA_BINAIRE && !job.MODE_CUT3D && !job.MODE_TOUR)
         zs = double(reglages.CONFIG_P14) + reglages.Z_DEGAGEMENT;
@@ -117,8 +117,8 @@ void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
     const double ex = job.ETENDUE_X, ey = job.ETENDUE_Y, ez = job.ETENDUE_Z;
     double m = (ex + ey) / 100;
     double xmin = job.MODE_TOUR ? -10 : 0, ymin = 0, xmax = 0, ymax = 0;
-    suite::step([] { rendu::simi(0).draw_width = 1; });
-    suite::step([] { rendu::simi(1).draw_width = 1; });
+    suite::step([&] { r.simi(0).draw_width = 1; });
+    suite::step([&] { r.simi(1).draw_width = 1; });
 
     if (job.MODE_REVOL) {
         m = double(reglages.Z_DEGAGEMENT) + 1;
@@ -145,7 +145,7 @@ void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
     else
         xmax = std::max(reglages.BRUT_P14, job.ETENDUE_X);
 
-    if (etat_rendu.MODES_VUES.iso()) {
+    if (r.etat.MODES_VUES.iso()) {
         if (job.MODE_CUT3D) {
             ymax = ey + 0.35 * ez;
             xmax = ex + 0.35 * ez;
@@ -154,8 +154,8 @@ void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
             xmax = reglages.DUP_NX * ex + 0.35 * ey * reglages.DUP_NY;
         }
     }
-    const double ox = reglages.ORIGINE_X, oy = reglages.ORIGINE_Y, dy = etat_rendu.DECALAGE_Y_ETAU;
-    if (vue_machine && !etat_rendu.CADRAGE_BRUT) {
+    const double ox = reglages.ORIGINE_X, oy = reglages.ORIGINE_Y, dy = r.etat.DECALAGE_Y_ETAU;
+    if (vue_machine && !r.etat.CADRAGE_BRUT) {
         xmin = -double(reglages.LIMITE_X_MOINS);
         ymin = -double(reglages.LIMITE_Y_MOINS) + dy;
         if (reglages.SIGNE_OM_X == -1) xmin = -double(reglages.LIMITE_X_MOINS) - ox;
@@ -170,7 +170,7 @@ void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
         m = 15;
         zs = double(reglages.BRUT_P24) - reglages.Z_PIECE - job.ETENDUE_Z;
     }
-    if (config_opt(55) && !reglages.MODE_MACHINE && !vue_machine && !etat_rendu.CADRAGE_BRUT) {
+    if (config_opt(55) && !reglages.MODE_MACHINE && !vue_machine && !r.etat.CADRAGE_BRUT) {
         xmin = -ox * reglages.SIGNE_OM_X;
         ymin = (-oy + dy) * reglages.SIGNE_OM_Y;
         if (ymin < 0 && reglages.SIGNE_OM_Y == -1) {
@@ -182,13 +182,13 @@ void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
 
     double a = 1.6;
     suite::step([&] {
-        auto& p = rendu::simi(0);
+        auto& p = r.simi(0);
         a = DIVISER(p.width(), p.height());
         if (a == 0) a = 1.6;
     });
     if (xmax != xmin) {
         suite::step([&] {
-            auto& p = rendu::simi(0);
+            auto& p = r.simi(0);
             if (std::fabs(xmax - xmin) < std::fabs(ymax - ymin) * a) {
                 const double h = -(ymax - ymin), w = -h * a;
                 p.set_scale_height(h);
@@ -204,9 +204,9 @@ void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
             }
         });
     }
-    if (etat_rendu.MODES_VUES.iso()) {
+    if (r.etat.MODES_VUES.iso()) {
         suite::step([&] {
-            auto& p = rendu::simi(0);
+            auto& p = r.simi(0);
             const double h = p.scale_height();
             if (job.MODE_CUT3D)
                 p.set_scale_top((ey + 0.35 * ez) - h / 2 - (ey + 0.35 * ez) / 2);
@@ -215,8 +215,8 @@ void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
         });
     }
     suite::step([&] {
-        auto& p0 = rendu::simi(0);
-        auto& p1 = rendu::simi(1);
+        auto& p0 = r.simi(0);
+        auto& p1 = r.simi(1);
         const double a1 = DIVISER(p1.width(), p1.height());
         p1.set_scale_width(p0.scale_width());
         p1.set_scale_left(p0.scale_left());
@@ -225,9 +225,9 @@ void CALCUL_CENTRAGE(const Travail& job, bool vue_machine) {
         p1.set_scale_top(zs + (-h - (ez + zs)) / 2);
     });
     // The views are cleared in the settings' background colour ("Arrière-plan 2D/3D").
-    suite::step([] { FOND_VUES_2D(-1); });
-    suite::step([] { rendu::simi(0).cls(); });
-    suite::step([] { rendu::simi(1).cls(); });
+    suite::step([&] { FOND_VUES_2D(r, -1); });
+    suite::step([&] { r.simi(0).cls(); });
+    suite::step([&] { r.simi(1).cls(); });
 }
 
 }  // namespace ombrix

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/palette_rendu.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/surveillance.hpp"
@@ -19,28 +19,28 @@ namespace ombrix {
 
 using controles::config_opt;
 
-void INIT_OPENGL(suite::gl::Surface& vue) {
-    rendu::lier_surface(&vue);
-    suite::step([] { rendu::vue().set_scale_mode(suite::forms::ScaleMode::Pixels); });
+void INIT_OPENGL(Rendu& r, suite::gl::Surface& vue) {
+    r.lier_surface(&vue);
+    suite::step([&] { r.vue().set_scale_mode(suite::forms::ScaleMode::Pixels); });
     if (!vue.make_current()) {
-        rendu::lier_surface(nullptr);
-        etat_rendu.GL_BASE_LISTES = 0;
+        r.lier_surface(nullptr);
+        r.etat.GL_BASE_LISTES = 0;
         return;
     }
-    etat_rendu.GL_BASE_LISTES = glGenLists(kNbListes);
+    r.etat.GL_BASE_LISTES = glGenLists(kNbListes);
 }
 
-void LIBERER_OPENGL() {
-    suite::gl::Surface* s = rendu::surface();
-    if (s && s->make_current() && etat_rendu.GL_BASE_LISTES != 0)
-        glDeleteLists(etat_rendu.GL_BASE_LISTES, kNbListes);
+void LIBERER_OPENGL(Rendu& r) {
+    suite::gl::Surface* s = r.surface();
+    if (s && s->make_current() && r.etat.GL_BASE_LISTES != 0)
+        glDeleteLists(r.etat.GL_BASE_LISTES, kNbListes);
     if (s) s->done_current();
-    etat_rendu.GL_BASE_LISTES = 0;
-    rendu::lier_surface(nullptr);
+    r.etat.GL_BASE_LISTES = 0;
+    r.lier_surface(nullptr);
 }
 
-void ETAT_GL() {
-    suite::gl::Surface* s = rendu::surface();
+void ETAT_GL(Rendu& r) {
+    suite::gl::Surface* s = r.surface();
     if (!s) return;
     const double W = s->width_px(), H = s->height_px();
     const double el = reglages.VUE_ELEVATION, az = reglages.VUE_AZIMUT, d = reglages.VUE_DISTANCE;
@@ -63,11 +63,11 @@ void ETAT_GL() {
     glFrontFace(GL_CW);
     COULEUR_FOND_GL();
 
-    etat_rendu.LUMIERE_AMBIANTE = {float(0.25 / 2 + 0.1), float(0.25 / 2 + 0.1),
-                                   float(0.25 / 2 + 0.1), 1};
-    etat_rendu.LUMIERE_DIFFUSE = {0.5f, 0.5f, 0.5f, 1};
-    etat_rendu.LUMIERE_SPECULAIRE = {0.5f, 0.5f, 0.5f, 1};
-    etat_rendu.LUMIERE_POSITION = {0.01f, -0.1f, 0.1f, 0};
+    r.etat.LUMIERE_AMBIANTE = {float(0.25 / 2 + 0.1), float(0.25 / 2 + 0.1), float(0.25 / 2 + 0.1),
+                               1};
+    r.etat.LUMIERE_DIFFUSE = {0.5f, 0.5f, 0.5f, 1};
+    r.etat.LUMIERE_SPECULAIRE = {0.5f, 0.5f, 0.5f, 1};
+    r.etat.LUMIERE_POSITION = {0.01f, -0.1f, 0.1f, 0};
     const GLfloat blanc[4] = {1, 1, 1, 1};
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, blanc);
     const GLfloat brillance = 50;
@@ -76,10 +76,10 @@ void ETAT_GL() {
     glFrontFace(GL_CCW);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
-    glLightfv(GL_LIGHT1, GL_AMBIENT, etat_rendu.LUMIERE_AMBIANTE.data());
-    glLightfv(GL_LIGHT1, GL_DIFFUSE, etat_rendu.LUMIERE_DIFFUSE.data());
-    glLightfv(GL_LIGHT1, GL_SPECULAR, etat_rendu.LUMIERE_SPECULAIRE.data());
-    glLightfv(GL_LIGHT1, GL_POSITION, etat_rendu.LUMIERE_POSITION.data());
+    glLightfv(GL_LIGHT1, GL_AMBIENT, r.etat.LUMIERE_AMBIANTE.data());
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, r.etat.LUMIERE_DIFFUSE.data());
+    glLightfv(GL_LIGHT1, GL_SPECULAR, r.etat.LUMIERE_SPECULAIRE.data());
+    glLightfv(GL_LIGHT1, GL_POSITION, r.etat.LUMIERE_POSITION.data());
     const GLfloat demi[4] = {0.5f, 0.5f, 0.5f, 1};
     glMaterialfv(GL_FRONT, GL_SPECULAR, demi);
     glMaterialf(GL_FRONT, GL_SHININESS, 1.0f);
@@ -88,14 +88,14 @@ void ETAT_GL() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glClearDepth(1.0);
-    glPolygonMode(GL_FRONT_AND_BACK, etat_rendu.MODE_VUE ? GL_LINE : GL_FILL);
+    glPolygonMode(GL_FRONT_AND_BACK, r.etat.MODE_VUE ? GL_LINE : GL_FILL);
 
     if (ortho) {
         const double sc = double(reglages.VUE_DISTANCE) / 50;
         double a = 0;
         // The view's shape in the main window's units; a view of no width gives no frame.
         bool forme = suite::step([&] {
-            auto& v = rendu::vue();
+            auto& v = r.vue();
             if (v.width() == 0) throw suite::StepError("view without width");
             a = v.height() / v.width();
         });
@@ -131,44 +131,44 @@ DecalageTable decalage_table(const Travail& job) {
     return t;
 }
 
-void RENDU_3D(const Travail& job) {
+void RENDU_3D(Rendu& r, const Travail& job) {
     bool visible = false;
-    suite::step([&] { visible = rendu::vue().visible(); });
-    if (!visible || etat_rendu.DESSIN_EN_COURS) return;
-    suite::gl::Surface* s = rendu::surface();
+    suite::step([&] { visible = r.vue().visible(); });
+    if (!visible || r.etat.DESSIN_EN_COURS) return;
+    suite::gl::Surface* s = r.surface();
     if (!s || !s->make_current()) return;
     suite::Etape etape(job.chrono, "image");
     const DecalageTable t = decalage_table(job);
 
-    ETAT_GL();
+    ETAT_GL(r);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const bool base = etat_rendu.GL_BASE_LISTES != 0;
+    const bool base = r.etat.GL_BASE_LISTES != 0;
 
     glPushMatrix();
     if (job.MODE_CUT3D) glRotatef(90, 1, 0, 0);
     glTranslatef(t.p, t.q, 0);
     if (reglages.A_ROTATIF && job.MODE_POLAIRE && !job.ZAXEA_ACTIF)
         glTranslatef(job.ETENDUE_X / 2, job.ETENDUE_Y / 2, 0);
-    if (base && controles::coche("config", "SSom")) glCallList(etat_rendu.GL_BASE_LISTES + 0);
-    if (base && !etat_rendu.MODES_VUES.filaire()) glCallList(etat_rendu.GL_BASE_LISTES + 35);
+    if (base && controles::coche("config", "SSom")) glCallList(r.etat.GL_BASE_LISTES + 0);
+    if (base && !r.etat.MODES_VUES.filaire()) glCallList(r.etat.GL_BASE_LISTES + 35);
     glPopMatrix();
 
     glPushMatrix();
     if (job.MODE_CUT3D) glRotatef(90, 1, 0, 0);
     glTranslatef(t.p, t.q, 0);
-    if (base && (etat_rendu.MODES_VUES.filaire() || config_opt(44)))
-        glCallList(etat_rendu.GL_BASE_LISTES + 37);
+    if (base && (r.etat.MODES_VUES.filaire() || config_opt(44)))
+        glCallList(r.etat.GL_BASE_LISTES + 37);
     glPopMatrix();
 
     glFlush();
     s->present();
-    if (reglages.INDIC_INACTIF) PASSER_EVENEMENTS();
+    if (reglages.INDIC_INACTIF) PASSER_EVENEMENTS(r.etat);
 }
 
-void CHANGER_LISTE(int16_t n) {
-    if (!etat_rendu.MODES_VUES.trois_d()) return;
+void CHANGER_LISTE(Rendu& r, int16_t n) {
+    if (!r.etat.MODES_VUES.trois_d()) return;
     glEndList();
-    glNewList(etat_rendu.GL_BASE_LISTES + uint32_t(n), GL_COMPILE);
+    glNewList(r.etat.GL_BASE_LISTES + uint32_t(n), GL_COMPILE);
 }
 
 }  // namespace ombrix

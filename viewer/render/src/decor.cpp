@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/palette_rendu.hpp"
 #include "ombrix/police.hpp"
 #include "ombrix/pres_rendu.hpp"
@@ -37,25 +37,25 @@ suite::forms::Color remplissage(int32_t couleur) {
 
 }  // namespace
 
-void DESSINER_DECOR(const Travail& job, float x, float y, float z, float sx, float sy,
+void DESSINER_DECOR(Rendu& r, const Travail& job, float x, float y, float z, float sx, float sy,
                     float profondeur, const std::string& libelle, int32_t couleur, int16_t plein,
                     float alpha) {
-    suite::step([&] { COULEUR_TRAIT(couleur < 100 ? couleur : couleur - 100); });
+    suite::step([&] { COULEUR_TRAIT(r, couleur < 100 ? couleur : couleur - 100); });
     const float x2 = x + sx, y2 = y + sy, zb = z - profondeur;
     const int16_t plan = bouton("bt_bout_2d"), oblique = bouton("bt3diso");
     if ((plan & plein) != 0 && !job.MODE_CUT3D) {
         const suite::forms::Color f = remplissage(couleur);
-        suite::step([&] { rendu::simi(1).box(x, z, x2, zb, f, true); });
-        suite::step([&] { rendu::simi(0).box(x, y, x2, y2, f, true); });
+        suite::step([&] { r.simi(1).box(x, z, x2, zb, f, true); });
+        suite::step([&] { r.simi(0).box(x, y, x2, y2, f, true); });
     }
     if (plan || oblique) {
-        ARETES_PAVE_3D(job, x, y, z, x2, y2, zb);
+        ARETES_PAVE_3D(r, job, x, y, z, x2, y2, zb);
     } else {
-        CADRE_3D(job, x, y, z, sx, sy, -profondeur, couleur);
-        if (plein != 0 && etat_rendu.MODES_VUES.deux_d())
+        CADRE_3D(r, job, x, y, z, sx, sy, -profondeur, couleur);
+        if (plein != 0 && r.etat.MODES_VUES.deux_d())
             PAVE_3D(x, y, zb, sx, sy, profondeur, couleur, alpha);
     }
-    if (!libelle.empty()) ECRIRE_TEXTE_3D(job, x + 1, y2 + 1, z - 2, libelle, true);
+    if (!libelle.empty()) ECRIRE_TEXTE_3D(r, job, x + 1, y2 + 1, z - 2, libelle, true);
 }
 
 }  // namespace ombrix

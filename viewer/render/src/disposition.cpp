@@ -7,7 +7,7 @@
 
 #include "ombrix/controles.hpp"
 #include "ombrix/fiche_reglages.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/pres_rendu.hpp"
@@ -26,17 +26,17 @@ double largeur_ecran_twips() {
     return 1920 * kTwipsPx;
 }
 
-void AFF_STATUT(const std::string& texte) {
-    suite::step([&] { rendu::pres().control("Label1").set_caption(texte); });
+void AFF_STATUT(Rendu& r, const std::string& texte) {
+    suite::step([&] { r.pres().control("Label1").set_caption(texte); });
 }
 
-void CENTRER_SUR_PRES(Form& dialogue) {
-    Form& p = rendu::pres();
+void CENTRER_SUR_PRES(Rendu& r, Form& dialogue) {
+    Form& p = r.pres();
     suite::step([&] { dialogue.set_left(p.left() + p.width() / 2 - dialogue.width() / 2); });
     suite::step([&] { dialogue.set_top(p.top() + p.height() / 2 - dialogue.height() / 2); });
 }
 
-void APPLIQUER_POLICE(Form& fenetre) {
+void APPLIQUER_POLICE(Rendu& r, Form& fenetre) {
     Font modele;
     if (!suite::step([&] { modele = fenetres::forme("config").control("POLIC").font(); })) return;
     auto appliquer = [&](Control& c) {
@@ -56,10 +56,10 @@ void APPLIQUER_POLICE(Form& fenetre) {
     }
 }
 
-void FOND_VUES_2D(int16_t drapeau) {
+void FOND_VUES_2D(Rendu& r, int16_t drapeau) {
     if (drapeau == 0) return;
-    suite::step([] { rendu::simi(1).set_back_color(Color(uint32_t(reglages.COULEUR_FOND_VUES))); });
-    suite::step([] { rendu::simi(0).set_back_color(rendu::simi(1).back_color()); });
+    suite::step([&] { r.simi(1).set_back_color(Color(uint32_t(reglages.COULEUR_FOND_VUES))); });
+    suite::step([&] { r.simi(0).set_back_color(r.simi(1).back_color()); });
 }
 
 }  // namespace ombrix

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ombrix/disposition.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/simulation.hpp"
 #include "ombrix/surveillance.hpp"
@@ -15,11 +15,11 @@ namespace {
 
 class Evidage {
 public:
-    Evidage(const Travail& job, GrilleSimulation& g, float zr, const OptionsSimulation& o)
-        : g_(g), zr_(zr), o_(o), retire_(g.h.size(), 0), ez_(job.ETENDUE_Z) {}
+    Evidage(Rendu& r, const Travail& job, GrilleSimulation& g, float zr, const OptionsSimulation& o)
+        : r(r), g_(g), zr_(zr), o_(o), retire_(g.h.size(), 0), ez_(job.ETENDUE_Z) {}
 
     void executer() {
-        AFF_STATUT("EVIDAGE...");
+        AFF_STATUT(r, "EVIDAGE...");
         for (int32_t i = 0; i <= g_.nx; ++i) retirer(i, 0), retirer(i, g_.ny);
         for (int32_t j = 0; j <= g_.ny; ++j) retirer(0, j), retirer(g_.nx, j);
         i_ = 1, j_ = 1, di_ = 1, dj_ = 1;
@@ -85,7 +85,7 @@ private:
         const int32_t ny = g_.ny;
         if (ny > 20 && t % (ny / 20) != 0) return;
         o_.progres(int32_t(t), ny);
-        PASSER_EVENEMENTS();
+        PASSER_EVENEMENTS(r.etat);
     }
 
     // One side of the row test: the run up to a wall cut through, then untouched stock
@@ -120,6 +120,7 @@ private:
         }
     }
 
+    Rendu& r;
     GrilleSimulation& g_;
     float zr_;
     OptionsSimulation o_;
@@ -130,8 +131,9 @@ private:
 
 }  // namespace
 
-void EVIDAGE(const Travail& job, GrilleSimulation& g, float zr, const OptionsSimulation& o) {
-    Evidage(job, g, zr, o).executer();
+void EVIDAGE(Rendu& r, const Travail& job, GrilleSimulation& g, float zr,
+             const OptionsSimulation& o) {
+    Evidage(r, job, g, zr, o).executer();
 }
 
 }  // namespace ombrix

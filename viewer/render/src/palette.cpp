@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/primitives.hpp"
@@ -33,12 +33,10 @@ void COULEUR_GL_INDICE(int32_t indice, float alpha) {
     LotDeTraits::couleur(r, g, b, alpha);
 }
 
-void COULEUR_TRAIT(int32_t& indice) {
-    if (etat_rendu.MODES_VUES.deux_d()) {
-        suite::step(
-            [&] { rendu::simi(0).set_fore_color(suite::forms::Color(COULEUR_INDICE(indice))); });
-        suite::step(
-            [&] { rendu::simi(1).set_fore_color(suite::forms::Color(COULEUR_INDICE(indice))); });
+void COULEUR_TRAIT(Rendu& r, int32_t& indice) {
+    if (r.etat.MODES_VUES.deux_d()) {
+        suite::step([&] { r.simi(0).set_fore_color(suite::forms::Color(COULEUR_INDICE(indice))); });
+        suite::step([&] { r.simi(1).set_fore_color(suite::forms::Color(COULEUR_INDICE(indice))); });
     } else {
         COULEUR_GL_INDICE(indice, 1.0f);
     }
@@ -72,13 +70,13 @@ void COULEUR_GL_USINE(float f, float alpha) {
 
 // A depth of 0 gives no factor: DIVISER makes every depth but 0 "very deep", which the
 // shading clamps back to the full colour.
-void COULEUR_GL_PROFONDEUR(float z, float alpha, int16_t drapeau, int16_t indice) {
-    float f = float(1 - 0.95 * std::fabs(double(DIVISER(z, etat_rendu.PROFONDEUR_MAXI))));
+void COULEUR_GL_PROFONDEUR(Rendu& r, float z, float alpha, int16_t drapeau, int16_t indice) {
+    float f = float(1 - 0.95 * std::fabs(double(DIVISER(z, r.etat.PROFONDEUR_MAXI))));
     COULEUR_GL_NUANCEE(f, indice, drapeau, alpha);
 }
 
-void COULEUR_GL_PROFONDEUR_DOUCE(float z, float alpha, int16_t drapeau, int16_t indice) {
-    float f = float(std::fabs(1 - 0.6 * std::fabs(double(DIVISER(z, etat_rendu.PROFONDEUR_MAXI)))));
+void COULEUR_GL_PROFONDEUR_DOUCE(Rendu& r, float z, float alpha, int16_t drapeau, int16_t indice) {
+    float f = float(std::fabs(1 - 0.6 * std::fabs(double(DIVISER(z, r.etat.PROFONDEUR_MAXI)))));
     COULEUR_GL_NUANCEE(f, indice, drapeau, alpha);
 }
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/primitives.hpp"
 #include "suite/numbers.hpp"
 #include "suite/paths.hpp"
@@ -100,20 +100,20 @@ std::optional<std::vector<Segment>> lire_glyphe(unsigned code) {
 
 }  // namespace
 
-void ECRIRE_TEXTE_3D(const Travail& job, float x, float y, float z, const std::string& texte,
-                     bool drapeau) {
-    if (x == etat_rendu.ANCRE_ECRITURE[0] && y == etat_rendu.ANCRE_ECRITURE[1] &&
-        z == etat_rendu.ANCRE_ECRITURE[2])
-        etat_rendu.Z_TEXTE_COURANT = etat_rendu.Z_TEXTE_COURANT - 1;
+void ECRIRE_TEXTE_3D(Rendu& r, const Travail& job, float x, float y, float z,
+                     const std::string& texte, bool drapeau) {
+    if (x == r.etat.ANCRE_ECRITURE[0] && y == r.etat.ANCRE_ECRITURE[1] &&
+        z == r.etat.ANCRE_ECRITURE[2])
+        r.etat.Z_TEXTE_COURANT = r.etat.Z_TEXTE_COURANT - 1;
     else
-        etat_rendu.Z_TEXTE_COURANT = z;
-    TRACER_TEXTE(job, x, y, etat_rendu.Z_TEXTE_COURANT, texte, 3, drapeau);
-    etat_rendu.ANCRE_ECRITURE = {x, y, z};
+        r.etat.Z_TEXTE_COURANT = z;
+    TRACER_TEXTE(r, job, x, y, r.etat.Z_TEXTE_COURANT, texte, 3, drapeau);
+    r.etat.ANCRE_ECRITURE = {x, y, z};
 }
 
-void TRACER_TEXTE(const Travail& job, float x, float y, float z, const std::string& texte,
+void TRACER_TEXTE(Rendu& r, const Travail& job, float x, float y, float z, const std::string& texte,
                   float hauteur_texte, bool drapeau) {
-    if (etat_rendu.DRAPEAU_SOURIS != 0) return;
+    if (r.etat.DRAPEAU_SOURIS != 0) return;
     const double b = double(hauteur_texte) * 0.8;
     const double echelle = (b / 5) / 100;
     const int16_t vues = drapeau ? -1 : 0;
@@ -131,13 +131,13 @@ void TRACER_TEXTE(const Travail& job, float x, float y, float z, const std::stri
             for (const Segment& s : *glyphe) {
                 if (s.x1 == s.x2 && s.y1 == s.y2) continue;
                 w = std::max({w, s.x1 * echelle, s.x2 * echelle});
-                TRAIT_3D(job, float(x + p + s.x1 * echelle), float(y + s.y1 * echelle), z,
+                TRAIT_3D(r, job, float(x + p + s.x1 * echelle), float(y + s.y1 * echelle), z,
                          float(x + p + s.x2 * echelle), float(y + s.y2 * echelle), z, vues);
             }
         }
         p += w + b / 4;
     }
-    etat_rendu.ANCRE_TRACE = {x, y, z};
+    r.etat.ANCRE_TRACE = {x, y, z};
 }
 
 }  // namespace ombrix

@@ -1,18 +1,14 @@
-// The main window's controls the drawing code uses, or a stand-in for them.
+// The renderer's state, form and surface.
 #include "ombrix/pres_rendu.hpp"
 
 #include <memory>
 #include <string>
 
-namespace ombrix::rendu {
+namespace ombrix {
 
 using namespace suite::forms;
 
 namespace {
-
-std::unique_ptr<Form> g_doublure;
-Form* g_liee = nullptr;
-suite::gl::Surface* g_surface = nullptr;
 
 // The main window's controls at the size of its design: a 640 x 480 pixel view below a
 // 42-pixel tool strip.
@@ -31,26 +27,16 @@ std::unique_ptr<Form> faire_doublure() {
 
 }  // namespace
 
-Form& pres() {
-    if (g_liee) return *g_liee;
-    if (!g_doublure) {
-        g_doublure = faire_doublure();
-        g_doublure->load();
+Rendu::Rendu() = default;
+Rendu::~Rendu() = default;
+
+Form& Rendu::pres() {
+    if (liee_) return *liee_;
+    if (!doublure_) {
+        doublure_ = faire_doublure();
+        doublure_->load();
     }
-    return *g_doublure;
+    return *doublure_;
 }
 
-void lier_pres(Form* f) { g_liee = f; }
-
-void reinitialiser_pres() {
-    g_liee = nullptr;
-    g_doublure.reset();
-}
-
-PictureBox& simi(int k) { return pres().picture("simi", k); }
-PictureBox& vue() { return pres().picture("vue"); }
-
-suite::gl::Surface* surface() { return g_surface; }
-void lier_surface(suite::gl::Surface* s) { g_surface = s; }
-
-}  // namespace ombrix::rendu
+}  // namespace ombrix

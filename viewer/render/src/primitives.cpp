@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/palette_rendu.hpp"
 #include "ombrix/pres_rendu.hpp"
@@ -43,26 +43,26 @@ void bande(PictureBox& p, int16_t w, int16_t elargir, double x1, double y1, doub
     p.draw_width = w;
 }
 
-void trait_2d(const Travail& job, float x1, float y1, float z1, float x2, float y2, float z2,
-              int16_t vues) {
-    PictureBox& p0 = rendu::simi(0);
-    PictureBox& p1 = rendu::simi(1);
-    const float h = etat_rendu.DIAMETRE_OUTIL_TRAIT / 2;
-    if (etat_rendu.TRAIT_USINAGE) p0.draw_width = 1;
-    if (etat_rendu.TRAIT_POINTILLE != 0) p0.draw_style = p1.draw_style = 2;
-    if (etat_rendu.MODES_VUES.iso()) {
+void trait_2d(Rendu& r, const Travail& job, float x1, float y1, float z1, float x2, float y2,
+              float z2, int16_t vues) {
+    PictureBox& p0 = r.simi(0);
+    PictureBox& p1 = r.simi(1);
+    const float h = r.etat.DIAMETRE_OUTIL_TRAIT / 2;
+    if (r.etat.TRAIT_USINAGE) p0.draw_width = 1;
+    if (r.etat.TRAIT_POINTILLE != 0) p0.draw_style = p1.draw_style = 2;
+    if (r.etat.MODES_VUES.iso()) {
         Point2 a = oblique(job, x1, y1, z1), b = oblique(job, x2, y2, z2);
-        if (!job.MODE_CUT3D && (etat_rendu.TRAIT_ALERTE == 1 || etat_rendu.TRAIT_ALERTE == 2)) {
-            int16_t w = std::max<int16_t>(p0.draw_width, etat_rendu.TRAIT_ALERTE == 1 ? 1 : 3);
+        if (!job.MODE_CUT3D && (r.etat.TRAIT_ALERTE == 1 || r.etat.TRAIT_ALERTE == 2)) {
+            int16_t w = std::max<int16_t>(p0.draw_width, r.etat.TRAIT_ALERTE == 1 ? 1 : 3);
             bande(p0, w, 2, a.x, a.y, b.x, b.y, kJaune);
         }
         p0.line(a.x, a.y, b.x, b.y);
     } else {
         if (vues == -1 || vues == 0) {
-            if (etat_rendu.TRAIT_ALERTE == 1) {
+            if (r.etat.TRAIT_ALERTE == 1) {
                 int16_t w = std::max<int16_t>(p0.draw_width, 2);
                 bande(p0, w, 2, x1, y1, x2, y2, kJaune);
-            } else if (etat_rendu.TRAIT_ALERTE == 2) {
+            } else if (r.etat.TRAIT_ALERTE == 2) {
                 int16_t w = std::max<int16_t>(p0.draw_width, 3);
                 bande(p0, w, 4, x1, y1, x2, y2, kGris);
                 bande(p0, w, 2, x1, y1, x2, y2, kJaune);
@@ -76,23 +76,22 @@ void trait_2d(const Travail& job, float x1, float y1, float z1, float x2, float 
             }
         }
         if (vues == 1 || (vues == 0 && !job.MODE_CUT3D)) {
-            if (x1 == x2 && etat_rendu.TRAIT_USINAGE && !job.UPA_BINAIRE && !job.MODE_TOUR &&
+            if (x1 == x2 && r.etat.TRAIT_USINAGE && !job.UPA_BINAIRE && !job.MODE_TOUR &&
                 !job.MODE_CUT3D) {
                 // A vertical cut seen from the side, with the tool's width at both ends.
                 p1.line(x1, z1, x2, z2);
                 p1.line(x1 - h, z1, x2 + h, z1);
                 p1.line(x1 - h, z2, x2 + h, z2);
             } else {
-                if (etat_rendu.TRAIT_ALERTE != 0) {
-                    int16_t w =
-                        std::max<int16_t>(p1.draw_width, etat_rendu.TRAIT_ALERTE == 1 ? 2 : 3);
+                if (r.etat.TRAIT_ALERTE != 0) {
+                    int16_t w = std::max<int16_t>(p1.draw_width, r.etat.TRAIT_ALERTE == 1 ? 2 : 3);
                     bande(p1, w, 2, x1, z1, x2, z2, kJaune);
                 }
                 p1.line(x1, z1, x2, z2);
             }
         }
     }
-    if (etat_rendu.TRAIT_POINTILLE != 0) p0.draw_style = p1.draw_style = 0;
+    if (r.etat.TRAIT_POINTILLE != 0) p0.draw_style = p1.draw_style = 0;
     p0.draw_width = 1;
     p1.draw_width = p0.draw_width;
 }
@@ -160,12 +159,12 @@ void LotDeTraits::interrompre() {
     g_lot.ouvert = false;
 }
 
-void TRAIT_3D(const Travail& job, float x1, float y1, float z1, float x2, float y2, float z2,
-              int16_t vues) {
-    if (!etat_rendu.MODES_VUES.deux_d()) {
+void TRAIT_3D(Rendu& r, const Travail& job, float x1, float y1, float z1, float x2, float y2,
+              float z2, int16_t vues) {
+    if (!r.etat.MODES_VUES.deux_d()) {
         if (g_lot.vivants > 0) {
-            ligne_en_lot(x1, y1, z1, x2, y2, z2, etat_rendu.TRAIT_POINTILLE == 2);
-        } else if (etat_rendu.TRAIT_POINTILLE == 2) {
+            ligne_en_lot(x1, y1, z1, x2, y2, z2, r.etat.TRAIT_POINTILLE == 2);
+        } else if (r.etat.TRAIT_POINTILLE == 2) {
             pointille_gl(true);
             ligne_gl(x1, y1, z1, x2, y2, z2);
             pointille_gl(false);
@@ -174,14 +173,14 @@ void TRAIT_3D(const Travail& job, float x1, float y1, float z1, float x2, float 
         }
         return;
     }
-    suite::step([&] { trait_2d(job, x1, y1, z1, x2, y2, z2, vues); });
+    suite::step([&] { trait_2d(r, job, x1, y1, z1, x2, y2, z2, vues); });
 }
 
-void TRAIT_2D(const Travail& job, float x1, float y1, float z1, float x2, float y2, float z2,
-              int32_t couleur) {
+void TRAIT_2D(Rendu& r, const Travail& job, float x1, float y1, float z1, float x2, float y2,
+              float z2, int32_t couleur) {
     suite::step([&] {
-        PictureBox& p0 = rendu::simi(0);
-        if (etat_rendu.MODES_VUES.iso()) {
+        PictureBox& p0 = r.simi(0);
+        if (r.etat.MODES_VUES.iso()) {
             Point2 a = oblique(job, x1, y1, z1), b = oblique(job, x2, y2, z2);
             p0.line(a.x, a.y, b.x, b.y, Color(couleur));
         } else {
@@ -190,42 +189,42 @@ void TRAIT_2D(const Travail& job, float x1, float y1, float z1, float x2, float 
     });
 }
 
-void TRAIT_TRAJECTOIRE(const Travail& job, int32_t i, float x1, float y1, float z1, float x2,
-                       float y2, float z2, float niveau, int32_t& couleur) {
+void TRAIT_TRAJECTOIRE(Rendu& r, const Travail& job, int32_t i, float x1, float y1, float z1,
+                       float x2, float y2, float z2, float niveau, int32_t& couleur) {
     const float ez = job.ETENDUE_Z;
-    etat_rendu.TRAIT_ALERTE = 0;
+    r.etat.TRAIT_ALERTE = 0;
     if (z1 < -ez && z2 < -ez) {
         // Below the stock: into the table.
         if (z2 <= -ez - reglages.Z_PIECE) {
-            etat_rendu.TRAIT_ALERTE = 2;
-            COULEUR_TRAIT(12);
-        } else if (z2 <= niveau - ez - etat_rendu.MARGE_TABLE) {
-            etat_rendu.TRAIT_ALERTE = 1;
-            COULEUR_TRAIT(12);
+            r.etat.TRAIT_ALERTE = 2;
+            COULEUR_TRAIT(r, 12);
+        } else if (z2 <= niveau - ez - r.etat.MARGE_TABLE) {
+            r.etat.TRAIT_ALERTE = 1;
+            COULEUR_TRAIT(r, 12);
         } else {
-            COULEUR_TRAIT(99);
+            COULEUR_TRAIT(r, 99);
         }
-        etat_rendu.TRAIT_USINAGE = -1;
-        TRAIT_3D(job, x1, y1, z1, x2, y2, z2, 0);
+        r.etat.TRAIT_USINAGE = -1;
+        TRAIT_3D(r, job, x1, y1, z1, x2, y2, z2, 0);
         return;
     }
     if (z2 >= niveau && !job.MODE_CUT) {
-        if (!job.MODE_REVOL && etat_rendu.TYPE_CINEMATIQUE >= 1 &&
-            etat_rendu.AVANCE_TRAIT < 0.9 * reglages.VITESSE_MAXI) {
-            COULEUR_TRAIT(couleur);
-            TRAIT_3D(job, x1, y1, z1, x2, y2, z2, 0);
+        if (!job.MODE_REVOL && r.etat.TYPE_CINEMATIQUE >= 1 &&
+            r.etat.AVANCE_TRAIT < 0.9 * reglages.VITESSE_MAXI) {
+            COULEUR_TRAIT(r, couleur);
+            TRAIT_3D(r, job, x1, y1, z1, x2, y2, z2, 0);
         } else {
-            etat_rendu.TRAIT_POINTILLE = 2;
-            COULEUR_TRAIT(etat_rendu.COULEUR_PLONGEE);
-            TRAIT_3D(job, x1, y1, z1, x2, y2, z2, 0);
-            etat_rendu.TRAIT_POINTILLE = 0;
+            r.etat.TRAIT_POINTILLE = 2;
+            COULEUR_TRAIT(r, r.etat.COULEUR_PLONGEE);
+            TRAIT_3D(r, job, x1, y1, z1, x2, y2, z2, 0);
+            r.etat.TRAIT_POINTILLE = 0;
         }
         return;
     }
-    if (!etat_rendu.MODES_VUES.deux_d()) {
-        COULEUR_TRAIT(reglages.COULEUR_FILAIRE_3D);
+    if (!r.etat.MODES_VUES.deux_d()) {
+        COULEUR_TRAIT(r, reglages.COULEUR_FILAIRE_3D);
     } else {
-        etat_rendu.TRAIT_USINAGE = -1;
+        r.etat.TRAIT_USINAGE = -1;
         double f;
         if (!job.UPA_BINAIRE) {
             f = double(DIVISER(z2, ez)) * 0.7 + 1.0;
@@ -236,43 +235,43 @@ void TRAIT_TRAJECTOIRE(const Travail& job, int32_t i, float x1, float y1, float 
             f = (PI_RENDU / 2 - a) / (PI_RENDU / 2) * 0.7 + 0.3;
         }
         double v = 255 * f, hv = v / 2;
-        double r = 0, g = 0, b = 0;
+        double rouge = 0, g = 0, b = 0;
         switch (couleur) {
-            case 0: r = v, g = hv; break;
-            case 1: r = v, b = hv; break;
-            case 2: r = hv, g = v; break;
+            case 0: rouge = v, g = hv; break;
+            case 1: rouge = v, b = hv; break;
+            case 2: rouge = hv, g = v; break;
             case 3: g = v, b = hv; break;
-            case 4: r = hv, b = v; break;
+            case 4: rouge = hv, b = v; break;
             case 5: g = hv, b = v; break;
-            case 6: r = hv, g = hv, b = v; break;
-            case 7: r = hv, g = v, b = hv; break;
-            case 8: r = g = b = hv; break;
+            case 6: rouge = hv, g = hv, b = v; break;
+            case 7: rouge = hv, g = v, b = hv; break;
+            case 8: rouge = g = b = hv; break;
             case 9: b = v; break;
             case 10: g = v; break;
             case 11: g = b = v; break;
-            case 12: r = v; break;
-            case 13: r = b = v; break;
-            case 14: r = g = v; break;
-            case 15: r = g = b = v; break;
+            case 12: rouge = v; break;
+            case 13: rouge = b = v; break;
+            case 14: rouge = g = v; break;
+            case 15: rouge = g = b = v; break;
             default: break;
         }
-        if (i < reglages.MVT_DEBUT || i > etat_rendu.MVT_FIN) r = g = b = v / 3;
-        Color c = rgb(int(std::nearbyint(r)), int(std::nearbyint(g)), int(std::nearbyint(b)));
-        suite::step([&] { rendu::simi(0).set_fore_color(c); });
-        suite::step([&] { rendu::simi(1).set_fore_color(c); });
+        if (i < reglages.MVT_DEBUT || i > r.etat.MVT_FIN) rouge = g = b = v / 3;
+        Color c = rgb(int(std::nearbyint(rouge)), int(std::nearbyint(g)), int(std::nearbyint(b)));
+        suite::step([&] { r.simi(0).set_fore_color(c); });
+        suite::step([&] { r.simi(1).set_fore_color(c); });
     }
     const bool plongee =
         x1 == x2 && y1 == y2 && ((z1 < 0 && z2 < 0 && z1 != z2) || (z1 > 0 && z2 < 0));
     if (plongee) {
-        COULEUR_TRAIT(9);
-        TRAIT_3D(job, x1, y1, 0, x2, y2, z2, 0);
-        COULEUR_TRAIT(etat_rendu.COULEUR_PLONGEE);
-        etat_rendu.TRAIT_POINTILLE = 2;
-        TRAIT_3D(job, x1, y1, z1, x2, y2, 0, 0);
-        etat_rendu.TRAIT_POINTILLE = 0;
+        COULEUR_TRAIT(r, 9);
+        TRAIT_3D(r, job, x1, y1, 0, x2, y2, z2, 0);
+        COULEUR_TRAIT(r, r.etat.COULEUR_PLONGEE);
+        r.etat.TRAIT_POINTILLE = 2;
+        TRAIT_3D(r, job, x1, y1, z1, x2, y2, 0, 0);
+        r.etat.TRAIT_POINTILLE = 0;
         return;
     }
-    TRAIT_3D(job, x1, y1, z1, x2, y2, z2, 0);
+    TRAIT_3D(r, job, x1, y1, z1, x2, y2, z2, 0);
 }
 
 void NORMALE_3D(float, float, float, float, float, float, float, float, float) {}
@@ -316,25 +315,26 @@ void PAVE_3D(float x, float y, float z, float sx, float sy, float sz, int32_t co
     QUADRILATERE_3D(x2, y, z, x2, y2, z, x2, y2, z2, x2, y, z2);
 }
 
-void CADRE_3D(const Travail& job, float x, float y, float z, float sx, float sy, float sz,
+void CADRE_3D(Rendu& r, const Travail& job, float x, float y, float z, float sx, float sy, float sz,
               int32_t couleur) {
     COULEUR_GL_INDICE(couleur, 1.0f);
     const float x2 = x + sx, y2 = y + sy, z2 = z + sz;
     if (sz == 0) return;
-    ARETES_PAVE_3D(job, x, y, z, x2, y2, z2);
+    ARETES_PAVE_3D(r, job, x, y, z, x2, y2, z2);
 }
 
-void ARETES_PAVE_3D(const Travail& job, float x, float y, float z, float x2, float y2, float z2) {
+void ARETES_PAVE_3D(Rendu& r, const Travail& job, float x, float y, float z, float x2, float y2,
+                    float z2) {
     for (float zz : {z, z2}) {
-        TRAIT_3D(job, x, y, zz, x2, y, zz, 0);
-        TRAIT_3D(job, x2, y, zz, x2, y2, zz, 0);
-        TRAIT_3D(job, x2, y2, zz, x, y2, zz, 0);
-        TRAIT_3D(job, x, y2, zz, x, y, zz, 0);
+        TRAIT_3D(r, job, x, y, zz, x2, y, zz, 0);
+        TRAIT_3D(r, job, x2, y, zz, x2, y2, zz, 0);
+        TRAIT_3D(r, job, x2, y2, zz, x, y2, zz, 0);
+        TRAIT_3D(r, job, x, y2, zz, x, y, zz, 0);
     }
-    TRAIT_3D(job, x, y, z, x, y, z2, 0);
-    TRAIT_3D(job, x2, y, z, x2, y, z2, 0);
-    TRAIT_3D(job, x2, y2, z, x2, y2, z2, 0);
-    TRAIT_3D(job, x, y2, z, x, y2, z2, 0);
+    TRAIT_3D(r, job, x, y, z, x, y, z2, 0);
+    TRAIT_3D(r, job, x2, y, z, x2, y, z2, 0);
+    TRAIT_3D(r, job, x2, y2, z, x2, y2, z2, 0);
+    TRAIT_3D(r, job, x, y2, z, x, y2, z2, 0);
 }
 
 void POINT_CYLINDRE(const Travail& job, float a, float r, float& X, float& Y) {

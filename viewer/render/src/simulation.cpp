@@ -13,7 +13,7 @@
 
 #include "ombrix/controles.hpp"
 #include "ombrix/disposition.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
@@ -67,8 +67,8 @@ private:
     double inverse_;
 };
 
-void montrer(const char* nom, bool visible) {
-    suite::step([&] { rendu::pres().control(nom).set_visible(visible); });
+void montrer(Rendu& r, const char* nom, bool visible) {
+    suite::step([&] { r.pres().control(nom).set_visible(visible); });
 }
 
 // Upper bounds of the heights of 8 x 8 node tiles. Nearly every point a stamp samples
@@ -173,8 +173,9 @@ class Marcheur {
 public:
     // The job walked; the tool changes it meets become its current tool.
     Travail& job;
-    Marcheur(Travail& job, GrilleSimulation& g)
-        : job(job), g_(g), tuiles_(g), cx_(g.cx), cy_(g.cy) {
+    Rendu& r;
+    Marcheur(Rendu& r, Travail& job, GrilleSimulation& g)
+        : job(job), r(r), g_(g), tuiles_(g), cx_(g.cx), cy_(g.cy) {
         D_ = job.DIAM_OUTIL;
         R_ = D_ / 2;
         angle(-1.0f);
@@ -190,10 +191,10 @@ public:
         R_ = D_ / 2;
         if (t == 21 && std::bit_cast<uint32_t>(dx) == 0x39D1B717u &&
             std::bit_cast<uint32_t>(dy) == 0x3951B717u) {
-            etat_rendu.RAYON_PROFIL = 10 * dz;
-            R_ = etat_rendu.RAYON_PROFIL;
+            r.etat.RAYON_PROFIL = 10 * dz;
+            R_ = r.etat.RAYON_PROFIL;
         } else {
-            etat_rendu.RAYON_PROFIL = 0;
+            r.etat.RAYON_PROFIL = 0;
         }
     }
 
@@ -461,7 +462,7 @@ private:
                 bas = true;
             }
         }
-        if (bas && h - 0.05f < etat_rendu.PROFONDEUR_MAXI) etat_rendu.PROFONDEUR_MAXI = h - 0.05f;
+        if (bas && h - 0.05f < r.etat.PROFONDEUR_MAXI) r.etat.PROFONDEUR_MAXI = h - 0.05f;
     }
 
     bool passe_porte(float xc, float yc) const {
@@ -523,7 +524,7 @@ private:
     }
 
     bool boule() const {
-        return job.LETTRE_OUTIL == "m" || job.LETTRE_OUTIL == "b" || etat_rendu.RAYON_PROFIL != 0;
+        return job.LETTRE_OUTIL == "m" || job.LETTRE_OUTIL == "b" || r.etat.RAYON_PROFIL != 0;
     }
     bool en_v() const { return job.LETTRE_OUTIL == "g"; }
     enum class Forme { plate, boule, v };
@@ -689,7 +690,7 @@ private:
             H = h - 0.05f;
             tuiles_.abaisse(i, j);
             if (!plongee_) g_.direction[n] = direction_;
-            if (H < etat_rendu.PROFONDEUR_MAXI) etat_rendu.PROFONDEUR_MAXI = H;
+            if (H < r.etat.PROFONDEUR_MAXI) r.etat.PROFONDEUR_MAXI = H;
         }
     }
 
@@ -764,11 +765,11 @@ void GrilleSimulation::allouer(int32_t nx_, int32_t ny_) {
     couvert.assign(n, 0);
 }
 
-OptionsSimulation lire_options_simulation() {
+OptionsSimulation lire_options_simulation(Rendu& r) {
     OptionsSimulation o;
     suite::step([&] {
-        const bool b1 = rendu::pres().button("bticono", 1).value();
-        const bool b4 = rendu::pres().button("bticono", 4).value();
+        const bool b1 = r.pres().button("bticono", 1).value();
+        const bool b4 = r.pres().button("bticono", 4).value();
         o.detoure = b1 || b4;
         o.chutes_internes = b4;
     });
@@ -777,7 +778,7 @@ OptionsSimulation lire_options_simulation() {
     return o;
 }
 
-ResolutionGrille RESOLUTION_GRILLE(const Travail& job, bool haute_resolution) {
+ResolutionGrille RESOLUTION_GRILLE(Rendu& r, const Travail& job, bool haute_resolution) {
     const float ex = job.ETENDUE_X, ey = job.ETENDUE_Y;
     const float m = (ex + ey) / 2;
     float f = 2.5f - m / 1000;
@@ -786,11 +787,11 @@ ResolutionGrille RESOLUTION_GRILLE(const Travail& job, bool haute_resolution) {
     if (m < 100) r0 = 0.05f;
     if (job.DRAPEAU_BOULE_GRAVURE) r0 = 2 * r0;
     int32_t b = 4000;
-    if (!(controles::coche("config", "OPT_HD") && haute_resolution) || etat_rendu.MODE_3D_DEGRADE) {
+    if (!(controles::coche("config", "OPT_HD") && haute_resolution) || r.etat.MODE_3D_DEGRADE) {
         r0 = 2 * r0;
         b = proche(b / 2.0);
     }
-    if (etat_rendu.MODE_3D_DEGRADE) {
+    if (r.etat.MODE_3D_DEGRADE) {
         r0 = 3 * r0;
         b = proche(b / 3.0);
     }
@@ -813,24 +814,24 @@ ResolutionGrille RESOLUTION_GRILLE(const Travail& job, bool haute_resolution) {
     return res;
 }
 
-bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
+bool SIMULER_GRILLE(Rendu& r, Travail& job, GrilleSimulation& g, bool haute_resolution,
                     const OptionsSimulation& o) {
     suite::Etape etape(job.chrono, "enlèvement de matière");
-    if (etat_rendu.MODES_VUES.filaire()) return false;
-    etat_rendu.ARRET_DEMANDE = 0;
-    etat_rendu.PROFONDEUR_MAXI = 0;
+    if (r.etat.MODES_VUES.filaire()) return false;
+    r.etat.ARRET_DEMANDE = 0;
+    r.etat.PROFONDEUR_MAXI = 0;
     try {
-        const ResolutionGrille res = RESOLUTION_GRILLE(job, haute_resolution);
-        etat_rendu.PAS_GRILLE_X = res.cx;
+        const ResolutionGrille res = RESOLUTION_GRILLE(r, job, haute_resolution);
+        r.etat.PAS_GRILLE_X = res.cx;
         COULEUR_GL_INDICE(10, 1.0f);
         COULEUR_GL_INDICE(1, 1.0f);
-        AFF_STATUT("3D BUFFER...");
+        AFF_STATUT(r, "3D BUFFER...");
         g.cx = res.cx, g.cy = res.cy;
         g.allouer(res.nx, res.ny);
-        montrer("PAN_GG", true);
-        montrer("Label1", true);
+        montrer(r, "PAN_GG", true);
+        montrer(r, "Label1", true);
 
-        Marcheur m(job, g);
+        Marcheur m(r, job, g);
         float x = job.DEC_X, y = job.DEC_Y, z = 0;
         if (job.MODE_REVOL)
             y = float((double(job.ETENDUE_Z) - job.REVOL_B) * job.DEC_A * 2 * PI_RENDU / 360);
@@ -844,7 +845,7 @@ bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
         for (int32_t k = 1; k <= job.NB_MVT; ++k) {
             if (tous != 0 && k % tous == 0) {
                 o.progres(k, job.NB_MVT_LU);
-                PASSER_EVENEMENTS();
+                PASSER_EVENEMENTS(r.etat);
             }
             const int32_t t = job.MVT.TYPE(k);
             float dx = job.MVT.X(k), dy = job.MVT.Y(k), dz = job.MVT.Z(k), da = job.MVT.A(k);
@@ -869,34 +870,34 @@ bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
             } else if (t == 38) {
                 m.outil_magasin(a);
             }
-            if (etat_rendu.ARRET_DEMANDE) return false;
+            if (r.etat.ARRET_DEMANDE) return false;
         }
     } catch (...) {
         // A fault ends the run where it stands: nothing more is drawn and the progress
         // panel stays as it is.
         return false;
     }
-    if (o.detoure && etat_rendu.PROFONDEUR_MAXI < job.ETENDUE_Z)
-        suite::step([&] { EVIDAGE(job, g, float(etat_rendu.PROFONDEUR_MAXI - 0.1), o); });
+    if (o.detoure && r.etat.PROFONDEUR_MAXI < job.ETENDUE_Z)
+        suite::step([&] { EVIDAGE(r, job, g, float(r.etat.PROFONDEUR_MAXI - 0.1), o); });
     const float plancher = -job.ETENDUE_Z - 0.05f;
     for (float& v : g.h)
         if (v < plancher) v = plancher;
     if (job.MODE_REVOL)
         for (int32_t i = 1; i <= g.nx; ++i) g.H(i, g.ny) = g.H(i, 1);
-    etat_rendu.PROFONDEUR_MAXI = std::fabs(etat_rendu.PROFONDEUR_MAXI);
-    if (etat_rendu.PROFONDEUR_MAXI > job.ETENDUE_Z || !(etat_rendu.PROFONDEUR_MAXI > 0))
-        etat_rendu.PROFONDEUR_MAXI = job.ETENDUE_Z;
+    r.etat.PROFONDEUR_MAXI = std::fabs(r.etat.PROFONDEUR_MAXI);
+    if (r.etat.PROFONDEUR_MAXI > job.ETENDUE_Z || !(r.etat.PROFONDEUR_MAXI > 0))
+        r.etat.PROFONDEUR_MAXI = job.ETENDUE_Z;
     return true;
 }
 
-void SIMULATION_3D(Travail& job, int16_t& haute_resolution,
+void SIMULATION_3D(Rendu& r, Travail& job, int16_t& haute_resolution,
                    std::function<void(int32_t fait, int32_t total)> progression) {
-    if (etat_rendu.MODES_VUES.filaire()) return;
-    OptionsSimulation o = lire_options_simulation();
+    if (r.etat.MODES_VUES.filaire()) return;
+    OptionsSimulation o = lire_options_simulation(r);
     o.progression = std::move(progression);
     GrilleSimulation g;
-    if (!SIMULER_GRILLE(job, g, haute_resolution != 0, o)) return;
-    MAILLER_SIMULATION(job, g, o);
+    if (!SIMULER_GRILLE(r, job, g, haute_resolution != 0, o)) return;
+    MAILLER_SIMULATION(r, job, g, o);
 }
 
 }  // namespace ombrix

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/travail.hpp"
 #include "voisins_factices.hpp"
 #include "suite/forms.hpp"
@@ -21,7 +22,7 @@ void reset_tout();
 
 // The plan view, where text strokes land in the 2D modes: white on black, 10 pixels per mm,
 // 100 x 100 mm with Y up.
-suite::forms::PictureBox& plan_du_texte();
+suite::forms::PictureBox& plan_du_texte(Rendu& rendu);
 
 class RenduTest : public ::testing::Test {
 protected:
@@ -34,6 +35,8 @@ protected:
     template <class F>
     void enregistrer(int n, F dessin);
     std::unique_ptr<suite::gl::OffscreenContext> gl;
+    // The renderer the test draws with: a stand-in main window, and its state from start.
+    Rendu rendu;
     // The job the test draws, the one the fake window shows (the stand-in's camera fit
     // frames it).
     Travail& job = voisins_factices().job;
@@ -45,11 +48,11 @@ protected:
 }  // namespace ombrix::test
 
 #include "suite/gl/gl.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 
 template <class F>
 void ombrix::test::RenduTest::enregistrer(int n, F dessin) {
-    glNewList(etat_rendu.GL_BASE_LISTES + uint32_t(n), GL_COMPILE);
+    glNewList(rendu.etat.GL_BASE_LISTES + uint32_t(n), GL_COMPILE);
     dessin();
     glEndList();
 }

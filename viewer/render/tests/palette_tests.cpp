@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/contexte_gl.hpp"
@@ -78,12 +78,12 @@ TEST_F(RenderPalette, GlColoursHalfIntensityAndShading) {
     EXPECT_FLOAT_EQ(couleur_gl(3), 0.25f);
 
     reglages.COULEUR_SURFACE_USINEE = 12;
-    etat_rendu.PROFONDEUR_MAXI = 10;
-    COULEUR_GL_PROFONDEUR(-10, 1, 0, 12);  // deepest: 5 % of the colour
+    rendu.etat.PROFONDEUR_MAXI = 10;
+    COULEUR_GL_PROFONDEUR(rendu, -10, 1, 0, 12);  // deepest: 5 % of the colour
     EXPECT_NEAR(couleur_gl(0), 0.05, 1e-6);
-    COULEUR_GL_PROFONDEUR_DOUCE(-10, 1, 0, 12);  // 40 %
+    COULEUR_GL_PROFONDEUR_DOUCE(rendu, -10, 1, 0, 12);  // 40 %
     EXPECT_NEAR(couleur_gl(0), 0.4, 1e-6);
-    COULEUR_GL_PROFONDEUR(-30, 1, 0, 12);  // beyond: |1 - 2.85| clamped to 1
+    COULEUR_GL_PROFONDEUR(rendu, -30, 1, 0, 12);  // beyond: |1 - 2.85| clamped to 1
     EXPECT_NEAR(couleur_gl(0), 1.0, 1e-6);
 
     // The flag, or index -1, takes the unmachined colour at 0.8 of the factor; the
@@ -94,24 +94,24 @@ TEST_F(RenderPalette, GlColoursHalfIntensityAndShading) {
     EXPECT_NEAR(couleur_gl(1), 0.4 * 127 / 255, 1e-6);
     EXPECT_EQ(reglages.COULEUR_SURFACE_NON_USINEE, 16);
 
-    etat_rendu.PROFONDEUR_MAXI = 0;  // no depth: full colour, no fault
-    COULEUR_GL_PROFONDEUR(-3, 1, 0, 12);
+    rendu.etat.PROFONDEUR_MAXI = 0;  // no depth: full colour, no fault
+    COULEUR_GL_PROFONDEUR(rendu, -3, 1, 0, 12);
     EXPECT_NEAR(couleur_gl(0), 1.0, 1e-6);
 }
 
 TEST_F(RenderPalette, StrokeColourGoesToBoth2DViewsInThe2DModes) {
-    etat_rendu.MODES_VUES.vues_2d(false);
+    rendu.etat.MODES_VUES.vues_2d(false);
     int32_t i = 2;
-    COULEUR_TRAIT(i);
-    EXPECT_EQ(rendu::simi(0).fore_color(), rgb(255, 255, 0));
-    EXPECT_EQ(rendu::simi(1).fore_color(), rgb(255, 255, 0));
+    COULEUR_TRAIT(rendu, i);
+    EXPECT_EQ(rendu.simi(0).fore_color(), rgb(255, 255, 0));
+    EXPECT_EQ(rendu.simi(1).fore_color(), rgb(255, 255, 0));
     EXPECT_EQ(i, 14);
 }
 
 TEST_F(RenderPalette, BackgroundIsTheSettingsButtonColour) {
     ouvrir_gl(8, 8);
     controles::memoire().set_valeur("config", "bt_fond", 4, double(rgb(10, 200, 30)));
-    rendu::vue().set_visible(true);
-    RENDU_3D(job);
+    rendu.vue().set_visible(true);
+    RENDU_3D(rendu, job);
     EXPECT_EQ(gl->pixel(4, 4), rgb(10, 200, 30));
 }

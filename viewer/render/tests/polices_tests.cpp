@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fixture.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/police.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "suite/paths.hpp"
@@ -132,14 +132,14 @@ TEST_F(Polices, AccentedLettersAreTheBaseLetterWithItsAccent) {
 }
 
 TEST_F(Polices, LabelsAreDrawnWithTheGeneratedFont) {
-    auto& p0 = ombrix::test::plan_du_texte();
+    auto& p0 = ombrix::test::plan_du_texte(rendu);
     // "I" at size 3 is one stroke at the glyph's left edge, 2.4 mm high.
-    TRACER_TEXTE(job, 10, 10, 0, "I", 3, true);
+    TRACER_TEXTE(rendu, job, 10, 10, 0, "I", 3, true);
     EXPECT_EQ(p0.point(10, 11.2), rgb(255, 255, 255));
     EXPECT_EQ(p0.point(10, 13.5), 0);
     // "É" is drawn with its accent above the capital's height.
     p0.cls();
-    TRACER_TEXTE(job, 10, 10, 0, "É", 3, true);
+    TRACER_TEXTE(rendu, job, 10, 10, 0, "É", 3, true);
     bool accent = false;
     for (double x = 10; x < 13 && !accent; x += 0.05)
         for (double y = 12.6; y < 13.4 && !accent; y += 0.05)

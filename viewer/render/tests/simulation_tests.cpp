@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "fixture.hpp"
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/mouvements.hpp"
@@ -33,7 +33,7 @@ protected:
     }
     GrilleSimulation simuler(OptionsSimulation o = {}) {
         GrilleSimulation g;
-        EXPECT_TRUE(SIMULER_GRILLE(job, g, false, o));
+        EXPECT_TRUE(SIMULER_GRILLE(rendu, job, g, false, o));
         return g;
     }
     // Height at the node holding (x, y).
@@ -60,18 +60,18 @@ TEST_F(RenderSimulation, GridResolutionFollowsStockSizeAndOptions) {
                   {200, 100, false, true, 450, 225}}) {
         job.ETENDUE_X = c.ex, job.ETENDUE_Y = c.ey;
         controles::memoire().set_valeur("config", "OPT_HD", -1, c.hd ? -1 : 0);
-        etat_rendu.MODE_3D_DEGRADE = c.degrade ? -1 : 0;
-        ResolutionGrille r = RESOLUTION_GRILLE(job, true);
+        rendu.etat.MODE_3D_DEGRADE = c.degrade ? -1 : 0;
+        ResolutionGrille r = RESOLUTION_GRILLE(rendu, job, true);
         EXPECT_EQ(r.nx, c.nx) << c.ex << "x" << c.ey;
         EXPECT_EQ(r.ny, c.ny) << c.ex << "x" << c.ey;
     }
-    job.ETENDUE_X = 200, job.ETENDUE_Y = 100, etat_rendu.MODE_3D_DEGRADE = 0;
+    job.ETENDUE_X = 200, job.ETENDUE_Y = 100, rendu.etat.MODE_3D_DEGRADE = 0;
     controles::memoire().set_valeur("config", "OPT_HD", -1, 0);
-    ResolutionGrille r = RESOLUTION_GRILLE(job, false);
+    ResolutionGrille r = RESOLUTION_GRILLE(rendu, job, false);
     EXPECT_FLOAT_EQ(r.cx, 0.14803849f);
     EXPECT_FLOAT_EQ(r.cy, 0.14814815f);
     vider_mouvements(job);  // an empty job: ten times coarser
-    r = RESOLUTION_GRILLE(job, false);
+    r = RESOLUTION_GRILLE(rendu, job, false);
     EXPECT_EQ(r.nx, 135);
     EXPECT_EQ(r.ny, 68);
 }
@@ -90,7 +90,7 @@ TEST_F(RenderSimulation, FlatToolCutLowersAStraightSlot) {
     EXPECT_EQ(hauteur(g, 17, 5), 0.0f);                        // past the end
     EXPECT_NEAR(hauteur(g, 15.5, 5), -1.05f, 1e-6);            // the end footprint, the tool rising
     EXPECT_EQ(g.D(int64_t(10 / g.cx), int64_t(5 / g.cy)), 0);  // cut along X
-    EXPECT_FLOAT_EQ(etat_rendu.PROFONDEUR_MAXI, 1.05f);
+    EXPECT_FLOAT_EQ(rendu.etat.PROFONDEUR_MAXI, 1.05f);
 }
 
 TEST_F(RenderSimulation, BallAndVToolProfiles) {
@@ -99,7 +99,7 @@ TEST_F(RenderSimulation, BallAndVToolProfiles) {
     mvt(0, 0, 0, -3);
     mvt(0, 0, 0, 3);
     GrilleSimulation g = simuler();
-    EXPECT_FLOAT_EQ(etat_rendu.RAYON_PROFIL, 3.0f);
+    EXPECT_FLOAT_EQ(rendu.etat.RAYON_PROFIL, 3.0f);
     // Ball tip at -3: at 2 mm from the axis the surface is 3 - sqrt(5) above it.
     const double r = 2.0;
     EXPECT_NEAR(hauteur(g, 10 + r, 5), -3 + 3 - std::sqrt(9 - r * r) - 0.05, 0.08);
@@ -111,7 +111,7 @@ TEST_F(RenderSimulation, BallAndVToolProfiles) {
     mvt(0, 0, 0, -2);
     mvt(0, 0, 0, 2);
     g = simuler();
-    EXPECT_EQ(etat_rendu.RAYON_PROFIL, 0.0f);
+    EXPECT_EQ(rendu.etat.RAYON_PROFIL, 0.0f);
     EXPECT_NEAR(hauteur(g, 10, 5), -2.05f, 1e-6);
     // The node from 1.0 to 1.1 mm off the axis, lowest at the ring of radius 1.01:
     // -2 + (1.01 - 0.25) / tan 30 deg.
@@ -178,7 +178,7 @@ TEST_F(RenderSimulation, PassingOverPointsGivesTheSameGridAsVisitingThemAll) {
         // The tool record sets the engraving flag during the walk; both runs start alike.
         const auto drapeau = job.DRAPEAU_BOULE_GRAVURE;
         GrilleSimulation rapide = simuler();
-        const float p_rapide = etat_rendu.PROFONDEUR_MAXI;
+        const float p_rapide = rendu.etat.PROFONDEUR_MAXI;
         job.DRAPEAU_BOULE_GRAVURE = drapeau;
         SIMULATION_EXHAUSTIVE = true;
         GrilleSimulation complet = simuler();
@@ -186,7 +186,7 @@ TEST_F(RenderSimulation, PassingOverPointsGivesTheSameGridAsVisitingThemAll) {
         ASSERT_EQ(rapide.nx, complet.nx);
         EXPECT_EQ(rapide.h, complet.h) << "tool type " << o.type;
         EXPECT_EQ(rapide.direction, complet.direction) << "tool type " << o.type;
-        EXPECT_EQ(p_rapide, etat_rendu.PROFONDEUR_MAXI) << "tool type " << o.type;
+        EXPECT_EQ(p_rapide, rendu.etat.PROFONDEUR_MAXI) << "tool type " << o.type;
         // Not a vacuous comparison: the job cuts a good part of the stock.
         EXPECT_GT(std::count_if(complet.h.begin(), complet.h.end(), [](float v) { return v < 0; }),
                   5000);
@@ -197,10 +197,10 @@ TEST_F(RenderSimulation, StopRequestAndFaultsEndTheRun) {
     mvt(0, 1, 0, -1);
     GrilleSimulation g;
     job.ETENDUE_X = 0;  // no stock extent: the run ends without a grid
-    EXPECT_FALSE(SIMULER_GRILLE(job, g, false, {}));
+    EXPECT_FALSE(SIMULER_GRILLE(rendu, job, g, false, {}));
     job.ETENDUE_X = 20;
-    etat_rendu.MODES_VUES.vue_3d(true);
-    EXPECT_FALSE(SIMULER_GRILLE(job, g, false, {}));
+    rendu.etat.MODES_VUES.vue_3d(true);
+    EXPECT_FALSE(SIMULER_GRILLE(rendu, job, g, false, {}));
 }
 
 TEST_F(RenderSimulation, HostileMovesFarAwayAndHugeRadiiStayCheap) {
@@ -287,12 +287,13 @@ TEST_F(RenderSimulation, MeshOfAnUntouchedStockAndItsReport) {
     GrilleSimulation g;
     g.cx = g.cy = 0.1f;
     g.allouer(2048, 1024);
-    etat_rendu.PAS_GRILLE_X = 0.1f;
-    glNewList(etat_rendu.GL_BASE_LISTES + 35, GL_COMPILE);
+    rendu.etat.PAS_GRILLE_X = 0.1f;
+    glNewList(rendu.etat.GL_BASE_LISTES + 35, GL_COMPILE);
     OptionsSimulation o;
-    o.detoure = true;                             // no walls: only the surface squares are counted
-    EXPECT_EQ(MAILLER_SIMULATION(job, g, o), 4);  // two 1024-cell squares, two triangles each
+    o.detoure = true;  // no walls: only the surface squares are counted
+    EXPECT_EQ(MAILLER_SIMULATION(rendu, job, g, o),
+              4);  // two 1024-cell squares, two triangles each
     glEndList();
-    EXPECT_EQ(rendu::pres().control("Label1").caption(), "Mem 0ko  Rés=0.1");
-    EXPECT_FALSE(rendu::pres().control("PAN_GG").visible());
+    EXPECT_EQ(rendu.pres().control("Label1").caption(), "Mem 0ko  Rés=0.1");
+    EXPECT_FALSE(rendu.pres().control("PAN_GG").visible());
 }

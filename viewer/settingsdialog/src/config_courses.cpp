@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "config_interne.hpp"
-#include "ombrix/etat_rendu.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/axes.hpp"
 #include "ombrix/brut.hpp"
@@ -92,7 +91,7 @@ void DialogueConfig::SET_COURSES_LIMITES() {
             choisir(f, "pos_mag", 4);
     }
     // 6 to 10.
-    etat_rendu.MODE_VUE = coche(f, "OPT", 39) ? -1 : 0;
+    rendu().etat.MODE_VUE = coche(f, "OPT", 39) ? -1 : 0;
     CALCUL_FACTEURS_AXES(travail());
     if (coche(f, "OPT", 43)) f.check("OPT", 42).set_checked(false);
     reglages.COMPTEURS_ACTIFS = coche(f, "OPT", 6) ? -1 : 0;

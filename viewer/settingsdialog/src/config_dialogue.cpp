@@ -605,7 +605,7 @@ void activer_dialogue(DialogueConfig& d) {
     suite::step([&] { d.RAFRAICHIR_CONFIG(); });
     for (int k = 0; k <= 7; ++k) suite::step([&] { f.option("pos_mag", k).set_value(false); });
     suite::step([&] { f.option("pos_mag", reglages.POSITION_PCO).set_value(true); });
-    suite::step(PASSER_EVENEMENTS);
+    suite::step([&] { PASSER_EVENEMENTS(d.rendu().etat); });
     d.fenetre().etat().MARQUE_REDESSIN = 0;
     switch (reglages.COULEUR_FILAIRE_2D) {
         case 3:
@@ -654,8 +654,8 @@ std::string texte(Form& f, const char* nom, int i) {
 }
 void choisir(Form& f, const char* nom, int i) { f.option(nom, i).set_value(true); }
 
-DialogueConfig::DialogueConfig(Voisinage& v, ServicesFenetre& fenetre)
-    : fenetre_(fenetre), job_(fenetre.travail()), voisinage_(v), modele_(fenetre) {
+DialogueConfig::DialogueConfig(Voisinage& v, ServicesFenetre& fenetre, Rendu& rendu)
+    : fenetre_(fenetre), rendu_(rendu), job_(fenetre.travail()), voisinage_(v), modele_(fenetre) {
     Form& f = forme();
     f.key_preview = true;
     ajouter_controles(f);

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "config_interne.hpp"
-#include "ombrix/etat_rendu.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/cadrage.hpp"
 #include "ombrix/config_dialogue.hpp"
@@ -60,63 +59,71 @@ void ouvrir_debug() {
 
 // --- View buttons ---------------------------------------------------------------------------
 
-void menu_panoramique(bool oui) {
-    suite::step([&] { rendu::pres().control("mnu_choix_vue_pan").set_enabled(oui); });
+void menu_panoramique(DialogueConfig& d, bool oui) {
+    suite::step([&] { d.rendu().pres().control("mnu_choix_vue_pan").set_enabled(oui); });
     suite::step([] { suite::host().pump_events(); });
+}
+
+// The dialog's view buttons ask the window for the view modes they stand for.
+template <class F>
+void choisir_vues(DialogueConfig& d, F changer) {
+    ModeVues m = d.fenetre().etat_rendu().MODES_VUES;
+    changer(m);
+    d.fenetre().choisir_vues(m);
 }
 
 void vue_2d_plan(DialogueConfig& d) {
     Form& f = d.forme();
-    etat_rendu.MODES_VUES.vues_2d(false);
+    choisir_vues(d, [](ModeVues& m) { m.vues_2d(false); });
     suite::step([&] { f.button("SSom").set_value(true); });
     if (d.fenetre().etat().DEMARRAGE) return;
-    suite::step([] { rendu::vue().set_visible(false); });
+    suite::step([&] { d.rendu().vue().set_visible(false); });
     suite::step([&] { d.fenetre().disposer_pres(); });
-    suite::step([&] { CADRER_CAMERA(d.fenetre()); });
+    suite::step([&] { CADRER_CAMERA(d.rendu(), d.fenetre()); });
     suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
 }
 
 void vue_2d_iso(DialogueConfig& d) {
     Form& f = d.forme();
-    etat_rendu.MODES_VUES.vues_2d(true);
+    choisir_vues(d, [](ModeVues& m) { m.vues_2d(true); });
     suite::step([&] { f.button("SSom").set_value(true); });
     suite::step([&] { d.fenetre().disposer_pres(); });
-    suite::step([&] { CADRER_CAMERA(d.fenetre()); });
-    suite::step([&] { CENTRAGE(d.fenetre()); });
+    suite::step([&] { CADRER_CAMERA(d.rendu(), d.fenetre()); });
+    suite::step([&] { CENTRAGE(d.rendu(), d.fenetre()); });
     d.fenetre().etat().MODE_SOURIS = 0;
 }
 
 void vue_3d(DialogueConfig& d, bool v) {
     if (v) {
-        etat_rendu.MODES_VUES.vue_3d(false);
+        choisir_vues(d, [](ModeVues& m) { m.vue_3d(false); });
         d.fenetre().etat().REDESSIN_DEMANDE = -1;
         d.fenetre().etat().MODE_SOURIS = 0;
         suite::step([&] { d.fenetre().disposer_pres(); });
-        suite::step(PASSER_EVENEMENTS);
-        if (!reglages.RETOUR_PALETTE) suite::step([&] { CADRER_CAMERA(d.fenetre()); });
+        suite::step([&] { PASSER_EVENEMENTS(d.rendu().etat); });
+        if (!reglages.RETOUR_PALETTE) suite::step([&] { CADRER_CAMERA(d.rendu(), d.fenetre()); });
         suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
-        suite::step(PASSER_EVENEMENTS);
+        suite::step([&] { PASSER_EVENEMENTS(d.rendu().etat); });
     }
-    menu_panoramique(v);
+    menu_panoramique(d, v);
 }
 
 void vue_3d_sans_simulation(DialogueConfig& d, bool v, bool& deja) {
     auto sequence = [&d] {
-        etat_rendu.MODES_VUES.vue_3d(true);
+        choisir_vues(d, [](ModeVues& m) { m.vue_3d(true); });
         d.fenetre().etat().REDESSIN_DEMANDE = -1;
         suite::step([&] { d.fenetre().disposer_pres(); });
-        suite::step(PASSER_EVENEMENTS);
-        suite::step([&] { CADRER_CAMERA(d.fenetre()); });
+        suite::step([&] { PASSER_EVENEMENTS(d.rendu().etat); });
+        suite::step([&] { CADRER_CAMERA(d.rendu(), d.fenetre()); });
         suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
         suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
-        suite::step(PASSER_EVENEMENTS);
+        suite::step([&] { PASSER_EVENEMENTS(d.rendu().etat); });
         d.fenetre().etat().MODE_SOURIS = 0;
     };
     if (v) {
         sequence();
         if (!deja) sequence();
     }
-    menu_panoramique(v);
+    menu_panoramique(d, v);
     deja = true;
 }
 
@@ -227,8 +234,8 @@ void installer_options(DialogueConfig& d) {
         vue_3d_sans_simulation(d, d.forme().button("SSiso").value(), *deja);
     };
     f.button("C3D").on.click = [&d] {
-        suite::step([&] { CENTRAGE(d.fenetre()); });
-        suite::step([&] { CADRER_CAMERA(d.fenetre()); });
+        suite::step([&] { CENTRAGE(d.rendu(), d.fenetre()); });
+        suite::step([&] { CADRER_CAMERA(d.rendu(), d.fenetre()); });
         suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
     };
     f.check("OPT_Z").on.click = [&d, &f] {
@@ -242,7 +249,7 @@ void installer_options(DialogueConfig& d) {
         f.check(n).on.click = [&d] { d.fenetre().etat().REDESSIN_CONFIG = -1; };
     f.check("OPT_SD").on.click = [&f, &d] {
         d.fenetre().etat().REDESSIN_CONFIG = -1;
-        etat_rendu.MODE_3D_DEGRADE = vb(f.check("OPT_SD").checked());
+        d.rendu().etat.MODE_3D_DEGRADE = vb(f.check("OPT_SD").checked());
     };
     // Check boxes.
     f.array("OPT").on.click = [&d](int i) { clic_opt(d, i); };
@@ -265,8 +272,8 @@ void installer_options(DialogueConfig& d) {
         d.RAFRAICHIR_CONFIG();
     };
     f.array("Picture4").on.click = [&f](int i) { suite::step([&] { choisir(f, "OPT_PLAC", i); }); };
-    f.array("SS_REP").on.mouse_move = [](int, int16_t, int16_t, float, float) {
-        suite::step([] { rendu::pres().dialog("dial").file_name.clear(); });
+    f.array("SS_REP").on.mouse_move = [&d](int, int16_t, int16_t, float, float) {
+        suite::step([&] { d.rendu().pres().dialog("dial").file_name.clear(); });
     };
     f.array("pos_mag").on.click = [&d](int i) { clic_pos_mag(d, i); };
     f.combo("L_OPT28").on.click = [&d] { clic_chargeur(d); };

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "config_interne.hpp"
-#include "ombrix/etat_rendu.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/axes.hpp"
 #include "ombrix/config_dialogue.hpp"
@@ -25,7 +24,7 @@ bool redessine(int i) {
 
 void changement(DialogueConfig& d, int i) {
     Form& f = d.forme();
-    etat_rendu.MARGE_TABLE = 0.8f;
+    d.rendu().etat.MARGE_TABLE = 0.8f;
     suite::step([&] {
         int16_t v = suite::to_int16(NUM(texte(f, "param", 61)));
         reglages.FACTEUR_LISSAGE = std::clamp<int16_t>(v, 0, 3);

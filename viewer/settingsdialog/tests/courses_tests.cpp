@@ -1,7 +1,7 @@
 // "Poursuivre": the Z travel check, conversions and bounds of the working values.
 #include "fixture.hpp"
 
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/types_rendu.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetres_reglages.hpp"
@@ -194,7 +194,7 @@ TEST_F(Courses, CombinationsCorrected) {
     EXPECT_FALSE(C().check("OPT", 5).checked());
     EXPECT_TRUE(C().option("opt_fin", 3).value());
     EXPECT_TRUE(C().option("pos_mag", 4).value());
-    EXPECT_EQ(etat_rendu.MODE_VUE, -1);
+    EXPECT_EQ(rendu_.etat.MODE_VUE, -1);
     EXPECT_EQ(reglages.COMPTEURS_ACTIFS, 0);
     EXPECT_EQ(C().text("param", 59).text(), "X+20 MAGON");
     reglages.TYPE_CHARGEUR = 0;

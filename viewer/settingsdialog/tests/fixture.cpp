@@ -21,7 +21,6 @@ namespace {
 void remettre() {
     etat_propre();
     config::fermer_fichier_debug();
-    rendu::reinitialiser_pres();
 }
 }  // namespace
 
@@ -33,8 +32,9 @@ void ConfigTest::SetUp() {
     stock_ = fenetres::faire_brut();
     fenetres::poser_brut_de_la_fenetre(stock_.get());
     fenetres::charger_fenetres_reglages();
-    dialogue_ =
-        std::make_unique<config::DialogueConfig>(voisinage_, ombrix::test::voisins_factices());
+    ombrix::test::voisins_factices().rendu_pose = &rendu_.etat;
+    dialogue_ = std::make_unique<config::DialogueConfig>(voisinage_,
+                                                         ombrix::test::voisins_factices(), rendu_);
     lpt_ = std::make_unique<fenetres::ModeleLptav>(ombrix::test::voisins_factices());
     static fenetres::DialoguesFormes dialogues;
     ombrix::test::voisins_factices().dialogues_poses = &dialogues;

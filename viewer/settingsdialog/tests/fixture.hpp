@@ -59,6 +59,8 @@ protected:
     suite::forms::ModalHost* prev_modal_ = nullptr;
     suite::forms::ScriptedDialogs dialogues_;
     suite::forms::DialogService* prev_dialogues_ = nullptr;
+    // The renderer of the main window the dialog acts on: a stand-in window.
+    Rendu rendu_;
     std::unique_ptr<config::DialogueConfig> dialogue_;
     std::unique_ptr<fenetres::ModeleLptav> lpt_;  // the port dialog's model, as the window holds it
 };

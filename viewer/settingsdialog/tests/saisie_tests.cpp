@@ -1,7 +1,7 @@
 // Number boxes: what a change does at once, the duplication fill buttons and total.
 #include "fixture.hpp"
 
-#include "ombrix/etat_rendu.hpp"
+#include "ombrix/types_rendu.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetres_reglages.hpp"
@@ -25,9 +25,9 @@ TEST_F(ConfigTest, SmoothingFactorRoundedAndBounded) {
         boite(61, k.texte);
         EXPECT_EQ(reglages.FACTEUR_LISSAGE, k.facteur) << k.texte;
     }
-    etat_rendu.MARGE_TABLE = 0;
+    rendu_.etat.MARGE_TABLE = 0;
     boite(75, "3");
-    EXPECT_FLOAT_EQ(etat_rendu.MARGE_TABLE, 0.8f);
+    EXPECT_FLOAT_EQ(rendu_.etat.MARGE_TABLE, 0.8f);
 }
 
 TEST_F(ConfigTest, CustomAxisSequenceGreysThePresetOrders) {

@@ -3,9 +3,6 @@
 
 namespace ombrix {
 
-void reset_etat() {
-    reglages = {};
-    etat_rendu = {};
-}
+void reset_etat() { reglages = {}; }
 
 }  // namespace ombrix

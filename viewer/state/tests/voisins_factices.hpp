@@ -22,6 +22,8 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     std::function<void(const std::string& mot, std::string& reponse, bool& garder)> sur_executer;
     Travail job;                                   // the job the fake window shows
     EtatFenetre etat_fenetre;                      // the fake window's state
+    EtatRendu rendu_etat;                          // its renderer's state
+    EtatRendu* rendu_pose = nullptr;               // a test's renderer's state instead
     Interpreteur* interprete = nullptr;            // the window's interpreter; none: the fake's own
     ServicesDialogues* dialogues_poses = nullptr;  // the window's dialogs; none: the fake's
 
@@ -38,6 +40,10 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     void dimensionner_pres() override {}
     void rendu_3d() override {}
     void demander(DemandeVue d) override { appeler(sur_demander, d); }
+    const EtatRendu& etat_rendu() override { return rendu_pose ? *rendu_pose : rendu_etat; }
+    void choisir_vues(const ModeVues& modes) override {
+        (rendu_pose ? *rendu_pose : rendu_etat).MODES_VUES = modes;
+    }
     void load_images() override { appeler(sur_load_images); }
     void ouvrir_usinage(bool) override {}
     void vues_visibles(bool, bool, bool) override {}

@@ -66,7 +66,7 @@ void double_clic(DialogueBrut& d, int k) {
         std::string t = b.text();
         double v = SAISIE_VALEUR(d.fenetre(), "", "", t);
         d.fenetre().etat().VALEUR_SAISIE = suite::number_text(v);
-        suite::step(PASSER_EVENEMENTS);
+        suite::step([&] { PASSER_EVENEMENTS(d.fenetre().etat_rendu()); });
         b.set_text(d.fenetre().etat().VALEUR_SAISIE);
     });
 }

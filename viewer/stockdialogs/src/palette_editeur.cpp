@@ -327,13 +327,13 @@ void palet_ops::PERSO() {
     suite::step([] { dans_echantillon(int32_t(palet().picture("TEM_RVB").back_color())); });
 }
 
-void MONTRER_PALETTE(int16_t indice_bouton) {
+void MONTRER_PALETTE(Rendu& r, int16_t indice_bouton) {
     Form& f = palet();
     f.set_tag(std::to_string(indice_bouton));
     // Over the dialog it was opened from (the settings dialog), not at the screen's corner.
     suite::step([&] {
         Form& proprietaire = fenetres::config_fenetre();
-        if (!proprietaire.visible()) return CENTRER_SUR_PRES(f);
+        if (!proprietaire.visible()) return CENTRER_SUR_PRES(r, f);
         f.set_left(std::max(0.0, proprietaire.left() + proprietaire.width() / 2 - f.width() / 2));
         f.set_top(std::max(0.0, proprietaire.top() + proprietaire.height() / 2 - f.height() / 2));
     });

@@ -44,10 +44,11 @@ protected:
     // Opens the editor for button k; `script` runs while it is shown.
     void ouvrir(int16_t k, std::function<void(Form&)> script) {
         modal_.scripts.push_back(std::move(script));
-        MONTRER_PALETTE(k);
+        MONTRER_PALETTE(rendu_, k);
         EXPECT_FALSE(palette_chargee()) << "unloaded once closed";
     }
     static PictureBox& fond(Form& f) { return f.picture("fond"); }
+    Rendu rendu_;  // the main window the editor is centred on: a stand-in
     static std::array<double, 4> tem(Form& f) {
         Shape& s = f.shape("TEM");
         return {s.left(), s.top(), s.width(), s.height()};
@@ -98,7 +99,7 @@ TEST_F(Palette, PaletteLayoutPicksAndCloses) {
 }
 
 TEST_F(Palette, SettingsDialogsNeighbourOpensIt) {
-    VoisinageAvecPalette voisinage;
+    VoisinageAvecPalette voisinage{rendu_};
     modal_.scripts.push_back([](Form& f) {
         EXPECT_EQ(f.tag(), "12");
         fond(f).user_mouse_down(button::Left, 0, 7 * 53 + 5, 3 * 46 + 5);

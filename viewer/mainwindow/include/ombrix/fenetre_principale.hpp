@@ -11,6 +11,7 @@
 
 #include "ombrix/disposition_pres.hpp"
 #include "ombrix/etat_fenetre.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/rapport_fenetre.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/travail.hpp"
@@ -42,7 +43,7 @@ public:
     // (those libraries sit above this one), each given what it uses of the window.
     // INIT_CHEMINS loads the dialogs and runs it once the catalogue is open, before the
     // settings are read.
-    virtual void installer_dialogues(ServicesFenetre& fenetre) = 0;
+    virtual void installer_dialogues(ServicesFenetre& fenetre, Rendu& rendu) = 0;
 };
 
 // The main window on the program it runs in: its services to the core and to the dialogs,
@@ -50,7 +51,9 @@ public:
 class FenetreOmbrix : public ServicesFenetre {
 public:
     explicit FenetreOmbrix(PlateformePres& plateforme)
-        : plateforme_(plateforme), rapport_(*this, TITRE_FENETRE), interpreteur_(*this) {}
+        : plateforme_(plateforme),
+          rapport_(*this, rendu_.etat, [this](const Travail& job) { TITRE_FENETRE(rendu_, job); }),
+          interpreteur_(*this) {}
     ~FenetreOmbrix() override;
     FenetreOmbrix(const FenetreOmbrix&) = delete;
     FenetreOmbrix& operator=(const FenetreOmbrix&) = delete;
@@ -63,6 +66,10 @@ public:
     // The job the window shows: the one Ombrix reads its programs into and draws.
     Travail& travail() override { return travail_; }
     EtatFenetre& etat() override { return etat_; }
+    // What draws the window's views.
+    Rendu& rendu() { return rendu_; }
+    const EtatRendu& etat_rendu() override { return rendu_.etat; }
+    void choisir_vues(const ModeVues& modes) override { rendu_.etat.MODES_VUES = modes; }
     void appliquer_brut() override;
     void dess_4d(bool simulation) override;
     void reload_upa(bool jauge) override;
@@ -200,6 +207,8 @@ private:
 
     PlateformePres& plateforme_;
     std::unique_ptr<suite::forms::Form> forme_;
+    // What draws the window's views: their state, the window's form and the 3D view's surface.
+    Rendu rendu_;
     Travail travail_;
     EtatFenetre etat_;
     // What the window does with what a read tells it: its caption, title, controls, gauge,

@@ -3,6 +3,7 @@
 // control model comes from the settings record (fenetres::ModeleLptav); this library
 // attaches the dialog's behaviour to it.
 #pragma once
+#include "ombrix/pres_rendu.hpp"
 #include <cstdint>
 
 #include "ombrix/fenetres_reglages.hpp"
@@ -31,13 +32,15 @@ inline FrequencesVmaxi FREQUENCES_VMAXI;
 // attaches refer to it: it stays where it was made.
 class DialogueLpt {
 public:
-    explicit DialogueLpt(ServicesFenetre& fenetre);
+    // `rendu` draws the window's views: the kinematics choice acts on it.
+    DialogueLpt(ServicesFenetre& fenetre, Rendu& rendu);
     DialogueLpt(const DialogueLpt&) = delete;
     DialogueLpt& operator=(const DialogueLpt&) = delete;
 
     suite::forms::Form& forme() { return modele_.forme(); }
     Travail& travail() { return job_; }
     ServicesFenetre& fenetre() { return fenetre_; }
+    Rendu& rendu() { return rendu_; }
 
     // Public procedures of the dialog.
     void REMPLIR_LISTES_BROCHES();
@@ -48,6 +51,7 @@ public:
 
 private:
     ServicesFenetre& fenetre_;
+    Rendu& rendu_;
     Travail& job_;
     fenetres::ModeleLptav modele_;
 };

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/travail.hpp"
 #include "suite/gl/surface.hpp"
 
@@ -11,16 +12,16 @@ namespace ombrix {
 
 // Binds the view's surface, makes it current and reserves the 60 list names. A surface
 // that cannot be made current is dropped: the program runs on and frames draw nothing.
-void INIT_OPENGL(suite::gl::Surface& vue);
+void INIT_OPENGL(Rendu& r, suite::gl::Surface& vue);
 // Closing: deletes the lists and unbinds the surface.
-void LIBERER_OPENGL();
+void LIBERER_OPENGL(Rendu& r);
 // Viewport, projection, camera and fixed-function state of the next frame.
-void ETAT_GL();
+void ETAT_GL(Rendu& r);
 // One frame from the display lists, then presented. Nothing while `vue` is hidden or a
 // rebuild is under way.
-void RENDU_3D(const Travail& job);
+void RENDU_3D(Rendu& r, const Travail& job);
 // Closes the list being recorded and opens list n, in the 3D mode only.
-void CHANGER_LISTE(int16_t n);
+void CHANGER_LISTE(Rendu& r, int16_t n);
 
 // The table shift (P, Q) that RENDU_3D applies for the machine's moving axes.
 struct DecalageTable {

@@ -5,18 +5,19 @@
 #include <cstdint>
 #include <string>
 
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/travail.hpp"
 #include "suite/forms.hpp"
 
 namespace ombrix {
 
-void AFF_STATUT(const std::string& texte);
+void AFF_STATUT(Rendu& r, const std::string& texte);
 // The dialog's centre on the main window's centre; its size is kept.
-void CENTRER_SUR_PRES(suite::forms::Form& dialogue);
+void CENTRER_SUR_PRES(Rendu& r, suite::forms::Form& dialogue);
 // The lettering font of "Police sérigraphie" for the window and its labels, panels and
 // buttons (but "+" and "-", and controls tagged 1 or 20).
-void APPLIQUER_POLICE(suite::forms::Form& fenetre);
-void FOND_VUES_2D(int16_t drapeau);
+void APPLIQUER_POLICE(Rendu& r, suite::forms::Form& fenetre);
+void FOND_VUES_2D(Rendu& r, int16_t drapeau);
 
 // Width of the primary display in twips, as the windowing system reports it.
 double largeur_ecran_twips();

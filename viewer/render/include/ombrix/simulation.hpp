@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "ombrix/pres_rendu.hpp"
 #include "ombrix/travail.hpp"
 #include "suite/guard.hpp"
 
@@ -41,40 +42,42 @@ struct OptionsSimulation {
         if (progression) progression(fait, total);
     }
 };
-OptionsSimulation lire_options_simulation();
+OptionsSimulation lire_options_simulation(Rendu& r);
 
 // Grid size for the stock, the resolution options and the caller's request.
 struct ResolutionGrille {
     int32_t nx = 0, ny = 0;
     float cx = 0, cy = 0;
 };
-ResolutionGrille RESOLUTION_GRILLE(const Travail& job, bool haute_resolution);
+ResolutionGrille RESOLUTION_GRILLE(Rendu& r, const Travail& job, bool haute_resolution);
 
 // Sizes the grid and applies the job's moves, then the scrap removal, the clamping below
 // the stock and the final depth. The tool changes the walk meets become the job's current
 // tool, as when they are drawn. False when the run ended early (stop request, fault): the
 // grid is then not to be drawn.
-bool SIMULER_GRILLE(Travail& job, GrilleSimulation& g, bool haute_resolution,
+bool SIMULER_GRILLE(Rendu& r, Travail& job, GrilleSimulation& g, bool haute_resolution,
                     const OptionsSimulation& o);
 // The walk passes over the sample points that cannot lower any node; true makes it visit
 // every one of them, the plain way the fast one must agree with node for node.
 inline bool SIMULATION_EXHAUSTIVE = false;
 // The scrap removal of the cut-out views at scrap level zr.
-void EVIDAGE(const Travail& job, GrilleSimulation& g, float zr, const OptionsSimulation& o);
+void EVIDAGE(Rendu& r, const Travail& job, GrilleSimulation& g, float zr,
+             const OptionsSimulation& o);
 // Meshes the final grid into squares and walls, then reports the size in the status
 // label. Returns the primitive count.
-int32_t MAILLER_SIMULATION(const Travail& job, GrilleSimulation& g, const OptionsSimulation& o);
+int32_t MAILLER_SIMULATION(Rendu& r, const Travail& job, GrilleSimulation& g,
+                           const OptionsSimulation& o);
 
-void SURFACE_3D(const Travail& job, int32_t& compteur, float x0, float y0, float x1, float y1,
-                float h00, float h11, float h10, float h01, float alpha, int16_t d00, int16_t d11,
-                int16_t d10, int16_t d01);
-void PAROIS_3D(const Travail& job, int32_t& compteur, float xa, float ya, float xb, float yb,
-               float z1, float z2, float z3, float z4, float alpha, int16_t drapeau,
+void SURFACE_3D(Rendu& r, const Travail& job, int32_t& compteur, float x0, float y0, float x1,
+                float y1, float h00, float h11, float h10, float h01, float alpha, int16_t d00,
+                int16_t d11, int16_t d10, int16_t d01);
+void PAROIS_3D(Rendu& r, const Travail& job, int32_t& compteur, float xa, float ya, float xb,
+               float yb, float z1, float z2, float z3, float z4, float alpha, int16_t drapeau,
                int16_t indice);
 
 // The whole run, into the display list being recorded (list 35); `progression` is told
 // how far it is.
-void SIMULATION_3D(Travail& job, int16_t& haute_resolution,
+void SIMULATION_3D(Rendu& r, Travail& job, int16_t& haute_resolution,
                    std::function<void(int32_t fait, int32_t total)> progression = {});
 
 }  // namespace ombrix

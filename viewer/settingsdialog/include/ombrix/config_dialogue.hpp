@@ -2,6 +2,7 @@
 // the apply step of "Poursuivre" and the handlers of its controls, installed on the
 // control model that the settings record binds (fenetres::ModeleConfig).
 #pragma once
+#include "ombrix/pres_rendu.hpp"
 #include <cstdint>
 #include <string>
 
@@ -22,13 +23,15 @@ class Voisinage;
 // attaches every handler. The handlers refer to it: it stays where it was made.
 class DialogueConfig {
 public:
-    DialogueConfig(Voisinage& v, ServicesFenetre& fenetre);
+    // `rendu` draws the window's views: the dialog's view and font choices act on it.
+    DialogueConfig(Voisinage& v, ServicesFenetre& fenetre, Rendu& rendu);
     DialogueConfig(const DialogueConfig&) = delete;
     DialogueConfig& operator=(const DialogueConfig&) = delete;
 
     suite::forms::Form& forme() { return modele_.forme(); }
     Travail& travail() { return job_; }
     ServicesFenetre& fenetre() { return fenetre_; }
+    Rendu& rendu() { return rendu_; }
     Voisinage& voisinage() { return voisinage_; }
 
     // Recomputes captions and enabled, shown and pressed states from the settings.
@@ -44,6 +47,7 @@ public:
 
 private:
     ServicesFenetre& fenetre_;
+    Rendu& rendu_;
     Travail& job_;
     Voisinage& voisinage_;
     fenetres::ModeleConfig modele_;

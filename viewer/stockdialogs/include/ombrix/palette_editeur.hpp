@@ -1,6 +1,7 @@
 // The palette editor "PALET": the settings dialog's colour buttons open it on one colour
 // and take the colour back from COULEUR_EDITEE once it has closed (there is no cancel).
 #pragma once
+#include "ombrix/pres_rendu.hpp"
 #include <cstdint>
 #include <string>
 
@@ -17,7 +18,7 @@ namespace ombrix {
 // "12": 7 to 12 show the 32-colour palette, the others the colour chart) and shows it
 // modally; returns once it has closed (and been unloaded). The caller sets
 // COULEUR_EDITEE before and reads it after.
-void MONTRER_PALETTE(int16_t indice_bouton);
+void MONTRER_PALETTE(Rendu& r, int16_t indice_bouton);
 
 // Public operations of the editor's window.
 namespace palet_ops {
@@ -31,8 +32,13 @@ void PERSO();
 // default text viewer.
 class VoisinageAvecPalette : public config::Voisinage {
 public:
-    void editer_palette(int16_t n) override { MONTRER_PALETTE(n); }
+    // `rendu` draws the main window, which the editor is centred on.
+    explicit VoisinageAvecPalette(Rendu& rendu) : rendu_(rendu) {}
+    void editer_palette(int16_t n) override { MONTRER_PALETTE(rendu_, n); }
     void montrer_texte(const std::string& chemin) override { config::montrer_texte_defaut(chemin); }
+
+private:
+    Rendu& rendu_;
 };
 
 // The editor's form, loaded on first use (tests; MONTRER_PALETTE is the way to open it).

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "ombrix/types_rendu.hpp"
+
 namespace ombrix {
 
 class ServicesFenetre;
@@ -38,7 +40,7 @@ void INIT_DIR(std::string& dossier, std::string& dossier_initial_dialogue);
 
 // Processes pending window events unless a mouse button is held in a view (with the
 // interface active).
-void PASSER_EVENEMENTS();
+void PASSER_EVENEMENTS(const EtatRendu& rendu);
 // A call point with no effect.
 inline void VIDE_LECTURE() {}
 

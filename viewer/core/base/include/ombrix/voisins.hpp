@@ -13,6 +13,7 @@
 
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/travail.hpp"
+#include "ombrix/types_rendu.hpp"
 
 namespace ombrix {
 
@@ -48,6 +49,10 @@ public:
     virtual void rendu_3d() = 0;
     // A redraw or a re-centring, asked by the renderer, the dialogs or the interpreter.
     virtual void demander(DemandeVue demande) = 0;
+    // The state of the renderer that draws the window's views, as the core reads it.
+    virtual const EtatRendu& etat_rendu() = 0;
+    // The view modes a dialog chose; the window shows them.
+    virtual void choisir_vues(const ModeVues& modes) = 0;
     virtual void load_images() = 0;
     virtual void ouvrir_usinage(bool lire_hauteur) = 0;
     // The views shown after a full read: simi(0), simi(1), vue.
@@ -117,6 +122,8 @@ public:
     void dimensionner_pres() override {}
     void rendu_3d() override {}
     void demander(DemandeVue) override {}
+    const EtatRendu& etat_rendu() override { return rendu_; }
+    void choisir_vues(const ModeVues& modes) override { rendu_.MODES_VUES = modes; }
     void load_images() override {}
     void ouvrir_usinage(bool) override {}
     void vues_visibles(bool, bool, bool) override {}
@@ -131,6 +138,7 @@ public:
 private:
     Travail job_;  // no window, no job: an empty one
     EtatFenetre etat_;
+    EtatRendu rendu_;
     SansInterpreteur interpreteur_;
     SansDialogues dialogues_;
 };

@@ -3,7 +3,6 @@
 // is the window's own.
 #pragma once
 #include "ombrix/etat_fenetre.hpp"
-#include "ombrix/etat_rendu.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/travail.hpp"
 
