@@ -58,6 +58,9 @@ public:
     // Where the first "%" (a program's start) is, or npos.
     std::size_t pourcent() const { return pourcent_; }
     std::string_view ligne() const { return l_; }
+    // How many G and M codes the line holds (past a dozen they take an allocation).
+    std::size_t nombre() const { return nb_ + autres_.size(); }
+    static constexpr std::size_t kCodesSansAllocation = 12;
     // The text is in the line; its letters are checked first.
     bool contient(std::string_view t) const {
         for (char c : t)
@@ -75,10 +78,13 @@ private:
     void ajouter(const Code& c) {
         if (c.decimale == -1 && c.numero >= 0 && c.numero < kCodesVus)
             (c.lettre == 'G' ? g_ : m_)[std::size_t(c.numero)] = true;
-        if (nb_ < premiers_.size())
+        if (nb_ < premiers_.size()) {
             premiers_[nb_++] = c;
-        else
-            autres_.push_back(c);
+            return;
+        }
+        // A code takes two characters at least: one allocation holds the rest of them.
+        if (autres_.empty()) autres_.reserve((l_.size() - c.pos + 1) / 2);
+        autres_.push_back(c);
     }
     std::size_t chercher(char lettre, int numero, int decimale) const {
         for (std::size_t k = 0; k < nb_; ++k)
@@ -93,7 +99,7 @@ private:
     uint32_t lettres_ = 0;
     std::array<uint32_t, 26> premieres_;
     std::size_t pourcent_ = std::string_view::npos;
-    std::array<Code, 12> premiers_;  // the first nb_ are set
+    std::array<Code, kCodesSansAllocation> premiers_;  // the first nb_ are set
     std::size_t nb_ = 0;
     std::vector<Code> autres_;
     // The whole codes below kCodesVus, for the many questions an interpreted line asks.
@@ -119,7 +125,8 @@ std::string texte_variable_iso(float v);
 std::string preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
                                const std::array<float, 6>& variables);
 // The same into `ligne`, whose memory is used again from line to line; `remplacements`, when
-// given, grows by the characters the replacement of variables went through.
+// given, grows by the work of replacing variables (about one for an instruction): the
+// characters it went through and the values it wrote.
 void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
                         const std::array<float, 6>& variables, std::string& ligne,
                         int64_t* remplacements = nullptr);
