@@ -238,6 +238,12 @@ CodesIso::CodesIso(std::string_view l) : l_(l) {
     }
 }
 
+void CodesIso::ajouter_autre(const Code& c) {
+    // A code takes two characters at least: one allocation holds the rest of them.
+    if (autres_.empty()) autres_.reserve((l_.size() - c.pos + 1) / 2);
+    autres_.push_back(c);
+}
+
 std::size_t position_code_iso(std::string_view ligne, char lettre, int numero) {
     return CodesIso(ligne).position(lettre, numero);
 }

@@ -479,23 +479,23 @@ TEST_F(Gcode, LegitimateLayoutsAreReadWhole) {
         bool liste_pleine;  // cut by the move list's limit
     };
     const std::vector<Cas> cas = {
-        {"a subprogram of 900,000 moves after M30, called once (33 MB)",
+        {"a subprogram of 900,000 moves after M30, called once (35 MB)",
          [&](Programme& p) {
              p << "%1\nG90 G1 F1500\nG77 H2\nM30\n%2\n";
              for (int64_t k = 0; k < 900000; ++k)
                  p << "G1 X" + nombre(k * 7 % 20000 * 100, 4) + " Y" +
-                          nombre(k * 13 % 15000 * 100, 4) + " Z-1.0000 F1500\n";
+                          nombre(k * 13 % 15000 * 100, 4) + " Z-1.0000 F1500.0\n";
              p << "XOFF\n";
          },
          900001, false},
-        {"560,000 five-axis lines after M30, called once (28 MB)",
+        {"560,000 five-axis lines after M30, called once (33 MB)",
          [&](Programme& p) {
              p << "%1\nG90 G1 F1500\nG77 H2\nM30\n%2\n";
              for (int64_t k = 0; k < 560000; ++k)
-                 p << "G1 X" + nombre(k * 7 % 20000 * 10, 3) + " Y" +
-                          nombre(k * 13 % 15000 * 10, 3) + " Z" + nombre(-(k % 500) * 10, 3) +
-                          " A" + nombre(k % 900 * 100, 3) + " C" + nombre(k % 3600 * 100, 3) +
-                          " F2500\n";
+                 p << "G01 X" + nombre(k * 7 % 20000 * 100, 4) + " Y" +
+                          nombre(k * 13 % 15000 * 100, 4) + " Z" + nombre(-(k % 500) * 100, 4) +
+                          " A" + nombre(k % 900 * 1000, 4) + " C" + nombre(k % 3600 * 1000, 4) +
+                          " F2500.00\n";
              p << "XOFF\n";
          },
          560001, false},

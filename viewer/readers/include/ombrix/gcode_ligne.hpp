@@ -40,8 +40,8 @@ int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos);
 class CodesIso {
 public:
     explicit CodesIso(std::string_view l);
-    // The integer code (G91, not G91.1).
-    bool a(char lettre, int numero) const {
+    // The integer code (G91, not G91.1). Asked dozens of times a line: always inlined.
+    [[gnu::always_inline]] bool a(char lettre, int numero) const {
         if (numero >= 0 && numero < kCodesVus && (lettre == 'G' || lettre == 'M'))
             return (lettre == 'G' ? g_ : m_)[std::size_t(numero)];
         return position(lettre, numero) != std::string_view::npos;
@@ -78,14 +78,12 @@ private:
     void ajouter(const Code& c) {
         if (c.decimale == -1 && c.numero >= 0 && c.numero < kCodesVus)
             (c.lettre == 'G' ? g_ : m_)[std::size_t(c.numero)] = true;
-        if (nb_ < premiers_.size()) {
+        if (nb_ < premiers_.size())
             premiers_[nb_++] = c;
-            return;
-        }
-        // A code takes two characters at least: one allocation holds the rest of them.
-        if (autres_.empty()) autres_.reserve((l_.size() - c.pos + 1) / 2);
-        autres_.push_back(c);
+        else
+            ajouter_autre(c);
     }
+    void ajouter_autre(const Code& c);
     std::size_t chercher(char lettre, int numero, int decimale) const {
         for (std::size_t k = 0; k < nb_; ++k)
             if (premiers_[k].lettre == lettre && premiers_[k].numero == numero &&
