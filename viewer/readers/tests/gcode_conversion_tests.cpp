@@ -315,6 +315,16 @@ TEST_F(Gcode, RepeatsAfterTheProgramsEndRunForTheirToolRowsAlone) {
     EXPECT_TRUE(hote.messages().empty());
 }
 
+// A call is not made when an earlier call of the same program and range, from the same state,
+// changed nothing; from another state it is. After the end: T4's row, the call that adds none
+// (so the next one is not made), T5's row, then T4's row again from the call after it.
+TEST_F(Gcode, ACallIsSkippedOnlyFromTheStateOfAnEarlierOneThatChangedNothing) {
+    convertir("%1\nG1 X1\nM30\nT4\nG77 H2\nG77 H2\nT5\nG77 H2\nG77 H2\n%2\nT4\nXOFF\n");
+    EXPECT_EQ(job.NB_MVT, 2);
+    EXPECT_EQ(job.NB_OUTILS, 3);
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, 0);
+}
+
 // Arcs after the program's end write nothing and compute no chord: a tree of calls after
 // M30, one arc of many chords at each leaf, ends at once.
 TEST_F(Gcode, ArcsAfterTheEndComputeNoChord) {
