@@ -1,15 +1,19 @@
 // Work bounded by the input: small programs whose repeats used to run for minutes or hours,
 // and pictures whose header announces far more than the file holds. Prints the time of each
-// (for the programs, the CPU time too, system time included).
+// (for the programs, the CPU time too, system time included, and, when valgrind is installed,
+// the instructions callgrind counts for the conversion of each small endless program alone).
 //
 //   bench_bornes
+//   bench_bornes --un FILE   (converts FILE alone: what callgrind is run on)
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <string>
 
 #include "ombrix/etat_reglages_098_310.hpp"
@@ -38,19 +42,51 @@ double cpu() {
     return s(r.ru_utime) + s(r.ru_stime);
 }
 
-void programme(const fs::path& dir, const char* quoi, const std::string& texte) {
-    const fs::path f = dir / "programme.iso";
-    std::ofstream(f, std::ios::binary) << texte;
+ombrix::Travail convertir(const fs::path& f) {
     suite::SilentHost hote;
     suite::ScopedHost portee(hote);
     ombrix::Travail job;
-    const auto t0 = std::chrono::steady_clock::now();
-    const double c0 = cpu();
     ombrix::RapportHote rapport;
     ombrix::LIRE_ISO(job, f.string(), rapport);
-    std::printf("%-58s %7zu bytes  %8.3f s  CPU %8.3f s  records %d%s\n", quoi, texte.size(),
-                secondes_depuis(t0), cpu() - c0, job.NB_MVT_LU,
-                job.CHARGEMENT_INTERROMPU ? "  (cut short)" : "");
+    return job;
+}
+
+// The instructions of this program converting `f` alone, as callgrind counts them (the
+// start of the process included, some millions); 0 without valgrind.
+long long instructions(const fs::path& f) {
+    const fs::path sortie = f.parent_path() / "callgrind.txt";
+    const std::string commande =
+        "valgrind --tool=callgrind --callgrind-out-file=/dev/null "
+        "/proc/" +
+        std::to_string(getpid()) + "/exe --un '" + f.string() + "' >/dev/null 2>'" +
+        sortie.string() + "'";
+    if (std::system(commande.c_str()) != 0) return 0;
+    std::ifstream in(sortie);
+    long long n = 0;
+    for (std::string l; std::getline(in, l);) {
+        const auto p = l.find("Collected : ");
+        if (p != std::string::npos) n = std::atoll(l.c_str() + p + 12);
+    }
+    return n;
+}
+
+void programme(const fs::path& dir, const char* quoi, const std::string& texte,
+               bool compter = false) {
+    const fs::path f = dir / "programme.iso";
+    std::ofstream(f, std::ios::binary) << texte;
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = cpu();
+    const ombrix::Travail job = convertir(f);
+    const double duree = secondes_depuis(t0), processeur = cpu() - c0;
+    std::printf("%-58s %7zu bytes  %8.3f s  CPU %8.3f s  records %d%s", quoi, texte.size(), duree,
+                processeur, job.NB_MVT_LU, job.CHARGEMENT_INTERROMPU ? "  (cut short)" : "");
+    if (compter) {
+        std::fflush(stdout);
+        if (const long long n = instructions(f); n > 0)
+            std::printf("  %6.3f G instructions", double(n) / 1e9);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
 }
 
 #if SUITE_BORNES_IMAGES
@@ -86,7 +122,11 @@ void image(const fs::path& dir, const char* quoi, const std::string& octets) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--un") == 0) {
+        convertir(argv[2]);
+        return 0;
+    }
     const fs::path dir = fs::temp_directory_path() / ("bench_bornes_" + std::to_string(getpid()));
     fs::create_directories(dir);
     suite::set_program_dir(dir);
@@ -103,14 +143,32 @@ int main() {
     programme(dir, "repeats that move the origin and write nothing",
               "%1\nG77 H2 S2000000000\nM30\n%2\nG91 G59 X1\nXOFF\n");
     programme(dir, "a one-line shift repeated 2,000 million times",
-              "%1\nG91\nG77 H2 N1 N1 S2000000000\nM30\n%2\nN1G59X1\n");
+              "%1\nG91\nG77 H2 N1 N1 S2000000000\nM30\n%2\nN1G59X1\n", true);
+    // The shift's range runs on over long lines out of it, or starred: each pass reads them.
+    const std::string debut = "%1\nG91\nG77 H2 N1 N3 S2000000000\nM30\n%2\nN1G59X1\n";
+    std::string hors_plage = "N5G", etoile = "*";
+    for (int k = 0; k < 30; ++k) hors_plage += "1G";
+    for (int k = 0; k < 31; ++k) etoile += "G1";
+    auto lignes = [](const std::string& l, int n) {
+        std::string t;
+        for (int k = 0; k < n; ++k) t += l + "\n";
+        return t;
+    };
+    programme(dir, "the shift, then 3 lines of 30 codes out of its range",
+              debut + lignes(hors_plage, 3), true);
+    programme(dir, "the shift, then 14 lines of 30 codes out of its range",
+              debut + lignes(hors_plage, 14), true);
+    std::string etoiles = debut + lignes(etoile, 13);
+    etoiles += etoile.substr(0, 940 - etoiles.size() - 1) + "\n";
+    programme(dir, "the shift, then 14 starred lines", etoiles, true);
     std::string commentaires = "%1\nG91\nG77 H2 N1 N2 S2000000000\nM30\n%2\nN1G59X1\n";
     for (int k = 1; k <= 100; ++k)
         commentaires += "(PASSE DE FINITION " + std::to_string(k) + ")\n";
     programme(dir, "the same shift among 100 comment lines", commentaires + "N2\n");
     programme(dir, "19 circles of 50,000 chords, then the shift without end",
               "%1\nG17 G91\nG77 H2 N1 N1 S19\nG77 H2 N2 N2 S2000000000\nM30\n%2\n"
-              "N1 G02 X0 Y0 I1989.440 J0\nN2G59X1\n");
+              "N1 G02 X0 Y0 I1989.440 J0\nN2G59X1\n",
+              true);
 #if SUITE_BORNES_IMAGES
     image(dir, "1-bit BMP announcing 3,276,833 x 9 pixels", bmp_tronque(3276833, 9, 205));
     image(dir, "1-bit BMP announcing 655,376 x 16 pixels", bmp_tronque(655376, 16, 127));

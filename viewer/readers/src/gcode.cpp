@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ombrix/gcode_arc.hpp"
@@ -88,24 +89,74 @@ enum class Centres { CommeLesPositions, Absolus, Relatifs };
 class IndexEtiquettes;
 class LignesGardees;
 class ReserveLignes;
+class PassesVaines;
 
-// A conversion's work is bounded by what it costs: a line read costs one unit and one more
-// for every 64 of its characters, a line interpreted 16 and two for each of its characters,
-// a level's start 16, the replacement
-// of variables one for every 8 characters it goes through (each replacement searches the
-// line again and copies it), an arc one for every 16 chords.
-// The bound is a second or two of work and grows with the moves written, so that a program
-// that writes moves at the pace of a real one is read whole (25 million lines, mostly
-// comments, for 250,000 moves, cost a third of it), and one whose repeats change the position
-// at every pass but write nothing, or whose calls multiply, ends within a couple of seconds.
-// The work done since the last record is held to the base alone: repeats that write nothing
-// stop as soon after a million moves as at the start.
-constexpr int64_t kIsoTravailBase = 80'000'000;
-constexpr int64_t kIsoTravailParMouvement = 200;
-constexpr int64_t kIsoCoutNiveau = 16;
-constexpr int64_t kIsoCoutLigneInterpretee = 16;
-// Chords of an arc that cost as much as one line read.
-constexpr int64_t kIsoCordesParLigne = 16;
+// Repeated work (subprogram passes, G77 repeats) is bounded; reading the file once is not.
+// The main level reads each line once, and a pass that reads a line no level read before (a
+// long subprogram after M30, called once) reads it once too: neither is charged. Every other
+// line a pass reads is charged what it costs, in a unit close to one machine instruction:
+// reading it, preparing it when it is not kept prepared, finding its codes (past a dozen, with
+// an allocation), noting its numbers and interpreting it, each by its characters.
+// The allowance is a base of a fraction of a second, and grows with the bytes read for the
+// first time and with the moves written, so that a pass that writes its moves costs what it
+// earns: a subprogram setting 30 variables before its move, called 200,000 times, is read
+// whole. The work charged since the last record is held to the base and to the bytes read
+// since: repeats that write nothing stop as soon after a million moves as at the start.
+constexpr int64_t kIsoTravailBase = 200'000'000;
+constexpr int64_t kIsoTravailParOctetNeuf = 64;
+constexpr int64_t kIsoTravailParMouvement = 120'000;
+// What the steps of a pass's line cost, in that unit.
+constexpr int64_t kIsoCoutNiveau = 1'000;  // a level's start, with its pass's checks
+constexpr int64_t kIsoCoutLigne = 60;      // a kept line taken up, or a run of empty ones
+constexpr int64_t kIsoCoutOctetLu = 4;     // a character read from the file again
+constexpr int64_t kIsoCoutPreparation = 120;
+constexpr int64_t kIsoCoutOctetPrepare = 4;
+constexpr int64_t kIsoCoutCodes = 60;
+constexpr int64_t kIsoCoutOctetCodes = 4;
+constexpr int64_t kIsoCoutCode = 100;
+constexpr int64_t kIsoCoutAllocation = 400;
+constexpr int64_t kIsoCoutNombre = 120;  // a program or a block number noted
+constexpr int64_t kIsoCoutInterpretation = 700;
+constexpr int64_t kIsoCoutOctetInterprete = 30;  // its words are searched for many times
+constexpr int64_t kIsoCoutCorde = 150;
+constexpr int64_t kIsoCoutMarque = 8;  // a mark looked at to find where a pass starts
+
+// The parts of the file read so far, by any level: what a reading adds to them is read for
+// the first time.
+class Couverture {
+public:
+    // Notes [a, b) read; the bytes of it that had not been.
+    std::size_t marquer(std::size_t a, std::size_t b) {
+        if (a >= b) return 0;
+        std::size_t debut = a, fin = b, deja = 0;
+        auto it = iv_.upper_bound(a);
+        if (it != iv_.begin()) {
+            const auto prec = std::prev(it);
+            if (prec->second >= a) {
+                if (prec->second >= b) return 0;  // inside what was read
+                if (it == iv_.end() || it->first > b) {
+                    // A reading that goes on where one stopped: the usual case.
+                    const std::size_t neufs = b - prec->second;
+                    prec->second = b;
+                    return neufs;
+                }
+                deja = prec->second - a;
+                debut = prec->first;
+                iv_.erase(prec);
+            }
+        }
+        while (it != iv_.end() && it->first <= b) {
+            deja += std::min(it->second, b) - it->first;
+            fin = std::max(fin, it->second);
+            it = iv_.erase(it);
+        }
+        iv_.emplace_hint(it, debut, fin);
+        return (b - a) - deja;
+    }
+
+private:
+    std::map<std::size_t, std::size_t> iv_;  // start -> end, disjoint and apart
+};
 
 }  // namespace
 
@@ -118,8 +169,13 @@ struct ConversionIso {
     // The lines passes read, by where they start, and where they are kept.
     std::map<std::size_t, std::shared_ptr<LignesGardees>> passes;
     std::shared_ptr<ReserveLignes> reserve;
-    int64_t travail = 0;                    // lines read so far, levels' starts included
-    int64_t travail_au_dernier_record = 0;  // the work done when the last record was written
+    std::shared_ptr<PassesVaines> vaines;                      // calls known to change nothing
+    int64_t travail = 0;                                       // repeated work charged so far
+    Couverture lu;                                             // the file's parts read so far
+    int64_t octets_neufs = 0;                                  // bytes read for the first time
+    std::size_t principal_marque = 0, principal_position = 0;  // the main level's reading
+    int64_t travail_au_dernier_record = 0;  // the work charged when the last record was written
+    int64_t octets_au_dernier_record = 0;   // and the bytes read for the first time then
     int profondeur = 0;
     bool erreur_signalee = false;       // only the first failure is shown
     bool interrompue = false;           // a level stopped on an error or the nesting limit
@@ -240,8 +296,18 @@ private:
 
 using Codes = CodesIso;
 
-// The work of reading a line of `octets` characters.
-int64_t cout_lecture(std::size_t octets) { return 1 + int64_t(octets / 64); }
+// Notes [a, b) of the file read: the bytes read for the first time widen the allowance.
+std::size_t lire_octets(ConversionIso& cv, std::size_t a, std::size_t b) {
+    const std::size_t neufs = cv.lu.marquer(a, b);
+    cv.octets_neufs += int64_t(neufs);
+    return neufs;
+}
+
+// What the main level has read since it was last noted.
+void noter_lecture_principale(ConversionIso& cv) {
+    lire_octets(cv, cv.principal_marque, cv.principal_position);
+    cv.principal_marque = cv.principal_position;
+}
 
 // Where a conversion keeps the lines its passes read: blocks that stay where they are while
 // it runs (a line being interpreted may call a pass that keeps more lines), up to a bound.
@@ -287,28 +353,35 @@ public:
     struct Ligne {
         std::string_view brute;
         std::string_view preparee;
-        int64_t cout_avant;    // the work of reading the kept lines before it
-        int64_t octets_avant;  // their characters, two more for each end of line
+        int64_t octets_avant;  // the characters of the kept lines before it, with their ends
         uint32_t suite_vide;   // its run of empty lines, or kAucune
         bool variable;         // names a variable: prepared again at each pass
+        bool neuve;            // no level had read it when it was kept
     };
     static constexpr uint32_t kAucune = ~0u;
 
     // The lines from `depart` on, kept in `reserve` as passes read them.
-    LignesGardees(const FichierIso* f, std::size_t depart, std::shared_ptr<ReserveLignes> reserve)
-        : lecteur_(f, depart, Lignes::kPetitMorceau), reserve_(std::move(reserve)) {}
+    LignesGardees(ConversionIso& cv, const FichierIso* f, std::size_t depart,
+                  std::shared_ptr<ReserveLignes> reserve)
+        : cv_(cv), lecteur_(f, depart, Lignes::kPetitMorceau), reserve_(std::move(reserve)) {}
 
     std::size_t nombre() const { return lignes_.size(); }
     const Ligne& operator[](std::size_t k) const { return lignes_[k]; }
     // Where the run of empty lines `suite` ends, as far as its lines are kept.
     std::size_t fin_vide(uint32_t suite) const { return fins_vides_[suite]; }
-    // The work of reading the kept lines before line k (k up to nombre()), and their bytes.
-    int64_t cout_avant(std::size_t k) const {
-        return k < lignes_.size() ? lignes_[k].cout_avant : cout_;
-    }
+    // The characters of the kept lines before line k (k up to nombre()).
     int64_t octets_avant(std::size_t k) const {
         return k < lignes_.size() ? lignes_[k].octets_avant : octets_lus_;
     }
+    // Lines k to fin - 1 are taken up by a pass: true when it is the first one to, and no
+    // level had read them before (the first line stands for a run, which no pass starts in).
+    bool premiere_lecture(std::size_t k, std::size_t fin) {
+        const bool premiere = k >= lues_ && lignes_[k].neuve;
+        lues_ = std::max(lues_, fin);
+        return premiere;
+    }
+    // The work of keeping lines that some level had read before, not yet charged.
+    int64_t frais() { return std::exchange(frais_, 0); }
 
     // Keeps one more line; false at the end of the file or once the bytes allowed to keeping
     // are spent (the pass then reads on from the file, at position()).
@@ -318,8 +391,13 @@ public:
             plein_ = true;
             return false;
         }
+        const std::size_t debut = lecteur_.position();
         const std::string_view brute = lecteur_.suivante();
+        const bool neuve = lire_octets(cv_, debut, lecteur_.position()) > 0;
         preparer_ligne_iso(brute, false, kSansVariables, tampon_);
+        if (!neuve)
+            frais_ += int64_t(brute.size()) * (kIsoCoutOctetLu + kIsoCoutOctetPrepare) +
+                      kIsoCoutPreparation;
         bool variable = false;
         for (std::size_t p = tampon_.find('L'); p != std::string::npos && !variable;
              p = tampon_.find('L', p + 1))
@@ -336,8 +414,7 @@ public:
         }
         const std::string_view b = reserve_->garder(brute);
         const std::string_view p = variable ? std::string_view() : reserve_->garder(tampon_);
-        lignes_.push_back({b, p, cout_, octets_lus_, suite, variable});
-        cout_ += cout_lecture(brute.size());
+        lignes_.push_back({b, p, octets_lus_, suite, variable, neuve});
         octets_lus_ += int64_t(brute.size()) + 2;
         reserve_->compter(sizeof(Ligne));
         return true;
@@ -349,11 +426,14 @@ public:
 private:
     static constexpr std::array<float, 6> kSansVariables{};
 
+    ConversionIso& cv_;
     Lignes lecteur_;
     std::shared_ptr<ReserveLignes> reserve_;
     std::deque<Ligne> lignes_;
     std::vector<std::size_t> fins_vides_;  // where each run of empty lines ends
-    int64_t cout_ = 0, octets_lus_ = 0;    // of all the kept lines
+    int64_t octets_lus_ = 0;               // of all the kept lines
+    std::size_t lues_ = 0;                 // lines some pass has taken up
+    int64_t frais_ = 0;
     std::string tampon_;
     bool plein_ = false;
 };
@@ -365,65 +445,74 @@ public:
     struct Ligne {
         std::string_view brute;
         std::string_view preparee;
-        bool prete;  // `preparee` holds the prepared line
+        bool prete;     // `preparee` holds the prepared line
+        bool premiere;  // no level had read it: a pass reading it is not charged
     };
-    // Empty lines gone over at once: how many, the work of reading them and their bytes.
+    // Empty kept lines gone over at once: how many, their bytes, whether read the first time.
     struct Vides {
-        int64_t lignes = 0, travail = 0, octets = 0;
+        int64_t lignes = 0, octets = 0;
+        bool premiere = false;
     };
 
-    SourceLignes(const FichierIso* f, std::size_t depart, std::size_t premier)
-        : f_(f), direct_(std::in_place, f, depart, premier) {}
-    SourceLignes(const FichierIso* f, std::shared_ptr<LignesGardees> gardees)
-        : f_(f), gardees_(std::move(gardees)) {}
+    // `cv` is given to a subprogram level, which notes what it reads from the file.
+    SourceLignes(ConversionIso* cv, const FichierIso* f, std::size_t depart, std::size_t premier)
+        : cv_(cv), f_(f), direct_(std::in_place, f, depart, premier) {}
+    SourceLignes(ConversionIso* cv, const FichierIso* f, std::shared_ptr<LignesGardees> gardees)
+        : cv_(cv), f_(f), gardees_(std::move(gardees)) {}
 
     bool reste() {
         if (gardees_) {
             if (k_ < gardees_->nombre() || gardees_->une_de_plus()) return true;
             if (!gardees_->plein()) return false;
             direct_.emplace(f_, gardees_->position(), Lignes::kPetitMorceau);
+            frais_ += gardees_->frais();
             gardees_.reset();
         }
         return direct_->reste();
     }
+    // Where the next line starts in the file, when read from it.
+    std::size_t position() const { return direct_ ? direct_->position() : 0; }
+    // The work of reading lines that some level had read before, not yet charged.
+    int64_t frais() {
+        if (gardees_) frais_ += gardees_->frais();
+        return std::exchange(frais_, 0);
+    }
     // The next line (call after reste() said there is one).
     Ligne suivante() {
         if (gardees_) {
-            const LignesGardees::Ligne& l = (*gardees_)[k_++];
-            return {l.brute, l.preparee, !l.variable};
+            const std::size_t k = k_++;
+            const LignesGardees::Ligne& l = (*gardees_)[k];
+            return {l.brute, l.preparee, !l.variable, gardees_->premiere_lecture(k, k + 1)};
         }
-        return {direct_->suivante(), {}, false};
+        const std::size_t debut = direct_->position();
+        const std::string_view brute = direct_->suivante();
+        bool premiere = false;
+        if (cv_) {
+            premiere = lire_octets(*cv_, debut, direct_->position()) > 0;
+            if (!premiere) frais_ += int64_t(brute.size()) * kIsoCoutOctetLu;
+        }
+        return {brute, {}, false, premiere};
     }
     // When the next line is a kept empty one (call after reste() said there is a line): goes
-    // over it and the kept empty lines after it, each one while the work before it stays
-    // within `permis`, the work being `travail` before the first.
-    Vides vides(int64_t travail, int64_t permis) {
+    // over it and the kept empty lines after it.
+    Vides vides() {
         if (!gardees_) return {};
-        const LignesGardees& g = *gardees_;
+        LignesGardees& g = *gardees_;
         const uint32_t suite = g[k_].suite_vide;
         if (suite == LignesGardees::kAucune) return {};
         const std::size_t debut = k_, fin = g.fin_vide(suite);
-        const int64_t cout0 = g.cout_avant(debut);
-        // Line k is read when the work before it, travail + cout_avant(k) - cout0, is
-        // within `permis`; the first one is.
-        std::size_t bas = debut + 1, haut = fin;
-        while (bas < haut) {
-            const std::size_t m = bas + (haut - bas) / 2;
-            if (travail + (g.cout_avant(m) - cout0) <= permis)
-                bas = m + 1;
-            else
-                haut = m;
-        }
-        k_ = bas;
-        return {int64_t(bas - debut), g.cout_avant(bas) - cout0,
-                g.octets_avant(bas) - g.octets_avant(debut)};
+        k_ = fin;
+        return {int64_t(fin - debut), g.octets_avant(fin) - g.octets_avant(debut),
+                g.premiere_lecture(debut, fin)};
     }
 
 private:
+    ConversionIso* cv_;
     const FichierIso* f_;
     std::optional<Lignes> direct_;
     std::shared_ptr<LignesGardees> gardees_;
     std::size_t k_ = 0;
+    int64_t frais_ = 0;
 };
 
 // Where each subprogram pass starts reading. A pass interprets no line before its first
@@ -537,6 +626,7 @@ struct Niveau {
     int erreur = 0;
     bool coordonnees_machine = false;  // a G52 line shifted the position
     bool r_ligne = false;              // the line has an R word of its own
+    bool facturee = false;             // the line read is charged as repeated work
     double octets = 0;
     int64_t numero_ligne = 0;
     std::string texte_erreur;  // the line where the level failed
@@ -596,13 +686,14 @@ void trop_long(const Niveau& n) {
                             n.conv->fichier);
 }
 
-// The work a conversion is allowed: in all, the base and what the records written earn;
-// since the last record, the base alone, so that what the moves earned is not spent by
-// passes that write nothing.
+// The repeated work a conversion is allowed: in all, the base and what the bytes read for the
+// first time and the records written earn; since the last record, the base and what the bytes
+// read since earn, so that what the moves earned is not spent by passes that write nothing.
 int64_t travail_permis(const Travail& job, const ConversionIso& cv) {
-    return std::min(
-        kIsoTravailBase + kIsoTravailParMouvement * int64_t(std::max(0, int(job.NB_MVT))),
-        cv.travail_au_dernier_record + kIsoTravailBase);
+    return std::min(kIsoTravailBase + kIsoTravailParOctetNeuf * cv.octets_neufs +
+                        kIsoTravailParMouvement * int64_t(std::max(0, int(job.NB_MVT))),
+                    cv.travail_au_dernier_record + kIsoTravailBase +
+                        kIsoTravailParOctetNeuf * (cv.octets_neufs - cv.octets_au_dernier_record));
 }
 
 void ecrire(Travail& job, Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_a,
@@ -628,6 +719,7 @@ void ecrire(Travail& job, Niveau& n, int32_t type, float dx, float dy, float dz,
     }
     suivre(job, *n.conv, job.NB_MVT, type, dx, dy, dz);
     n.conv->travail_au_dernier_record = n.conv->travail;
+    n.conv->octets_au_dernier_record = n.conv->octets_neufs;
 }
 
 void ecrire_code_m(Travail& job, Niveau& n, int32_t code, int32_t second) {
@@ -796,8 +888,8 @@ void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
         for (int k = 0; k < 3; ++k) *pos[k] = fin[k];
         return;
     }
-    // The chords count in the conversion's work as the lines do.
-    n.conv->travail += coupe.cordes / kIsoCordesParLigne;
+    // A pass's chords count in the conversion's work as its lines do.
+    if (n.facturee) n.conv->travail += coupe.cordes * kIsoCoutCorde;
     const ArcACouper a{coupe,  plan,  double(fin[plan.w]) - double(*pos[plan.w]), arc.px, arc.py,
                        arc.ex, arc.ey};
     CordesArc cordes(a);
@@ -1001,6 +1093,23 @@ Outils outils(const Travail& job) {
             job.outil_precedent.angle, job.LETTRE_OUTIL};
 }
 
+// A pass depends on the file, on what it starts from (the state above and the last tool) and
+// on the program and range it runs: a call made from where an earlier call of the same program
+// and range started, which changed nothing, would change nothing either, and is not made. So a
+// tree of calls after the program's end, each writing nothing, costs its depth, not its leaves.
+class PassesVaines {
+public:
+    using Cle = std::tuple<int32_t, int32_t, int32_t>;
+    bool vaine(const Cle& c, const EtatPasse& e, const Outils& o) const {
+        const auto v = vues_.find(c);
+        return v != vues_.end() && v->second.first == e && v->second.second == o;
+    }
+    void noter(const Cle& c, const EtatPasse& e, const Outils& o) { vues_[c] = {e, o}; }
+
+private:
+    std::map<Cle, std::pair<EtatPasse, Outils>> vues_;
+};
+
 void appel_sous_programme(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
     int32_t programme = n.programme;
     int32_t repetitions = 1;
@@ -1036,7 +1145,12 @@ void appel_sous_programme(Travail& job, Niveau& n, std::string_view l, const Cod
         }
         const EtatPasse avant = etat_passe(job, n);
         const Outils outils_avant = outils(job);
+        if (!n.conv->vaines) n.conv->vaines = std::make_shared<PassesVaines>();
+        const PassesVaines::Cle cle{programme, *n.debut, *n.fin};
+        if (n.conv->vaines->vaine(cle, avant, outils_avant)) break;
         lire_niveau(*n.conv, job, false, false, *n.x, *n.y, *n.z, programme, *n.debut, *n.fin);
+        if (etat_passe(job, n) == avant && outils(job) == outils_avant)
+            n.conv->vaines->noter(cle, avant, outils_avant);
         // A pass that changed nothing (no record, no mode, no position; a program that is
         // not in the file among them) would be followed by passes that change nothing
         // either: a count of two thousand million of them would take hours.
@@ -1221,6 +1335,9 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
         cv.index.reset();
         cv.passes.clear();
         cv.reserve.reset();
+        cv.lu = {};
+        cv.vaines.reset();
+        cv.principal_marque = cv.principal_position = 0;
         if (contenu) {
             cv.contenu = contenu;
         } else {
@@ -1235,40 +1352,43 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
     std::shared_ptr<LignesGardees> gardees;
     if (!principal && contenu && contenu == n.conv->contenu) {
         if (!n.conv->index) n.conv->index = std::make_shared<IndexEtiquettes>(contenu.get());
+        // What the main level read so far is read: a pass over it is charged.
+        noter_lecture_principale(*n.conv);
         int64_t marques = 0;
         const auto d = n.conv->index->depart(programme, debut, fin, marques);
-        n.conv->travail += marques / 32;
+        n.conv->travail += marques * kIsoCoutMarque;
         depart = d.octet;
         n.numero_ligne = d.ligne;
         n.programme = d.programme;
         n.bloc = d.bloc;
         if (!n.conv->reserve) n.conv->reserve = std::make_shared<ReserveLignes>();
         auto& g = n.conv->passes[depart];
-        if (!g) g = std::make_shared<LignesGardees>(contenu.get(), depart, n.conv->reserve);
+        if (!g)
+            g = std::make_shared<LignesGardees>(*n.conv, contenu.get(), depart, n.conv->reserve);
         gardees = g;
+        n.conv->travail += kIsoCoutNiveau;
     }
-    n.conv->travail += kIsoCoutNiveau;
 
     ++n.conv->profondeur;
     std::string preparee;  // a line prepared here, its memory used again
+    ConversionIso* const suivie = principal ? nullptr : n.conv;  // notes what it reads
     SourceLignes lignes = gardees
-                              ? SourceLignes(contenu.get(), gardees)
-                              : SourceLignes(contenu.get(), depart,
+                              ? SourceLignes(suivie, contenu.get(), gardees)
+                              : SourceLignes(suivie, contenu.get(), depart,
                                              principal ? Lignes::kMorceau : Lignes::kPetitMorceau);
     RapportLecture& rapport = *n.conv->rapport;
     auto borne = [](double v) { return int32_t(std::clamp(v, 0.0, 2147483647.0)); };
     uint64_t vides = 0;  // empty lines read
     while (n.erreur == 0 && !rapport.arret_demande() && !n.conv->abandon && lignes.reste() &&
            (principal || !n.fin_sous_programme)) {
-        const int64_t permis = travail_permis(job, *n.conv);
-        if (n.conv->travail > permis) [[unlikely]] {
+        if (n.conv->travail > travail_permis(job, *n.conv)) [[unlikely]] {
             trop_long(n);
             break;
         }
-        if (const SourceLignes::Vides v = lignes.vides(n.conv->travail, permis); v.lignes > 0) {
+        if (const SourceLignes::Vides v = lignes.vides(); v.lignes > 0) {
             // Kept comments and blank lines note nothing and run nothing: a run of them is
-            // read at once, as far as the work allowed goes.
-            n.conv->travail += v.travail;
+            // gone over at once.
+            if (!v.premiere) n.conv->travail += kIsoCoutLigne;
             n.numero_ligne += v.lignes;
             n.octets += double(v.octets);
             if ((vides + uint64_t(v.lignes)) / 64 != vides / 64) rapport.evenements();
@@ -1279,7 +1399,17 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
         }
         const SourceLignes::Ligne lue = lignes.suivante();
         const std::string_view brute = lue.brute;
-        n.conv->travail += cout_lecture(brute.size());
+        // The main level reads each line once, and so does the first pass to read a line no
+        // level had read: only the passes that read a line again are charged for it.
+        n.facturee = !principal && !lue.premiere;
+        int64_t cout = 0;
+        if (principal) {
+            n.conv->principal_position = lignes.position();
+            if (n.conv->principal_position - n.conv->principal_marque >= Lignes::kMorceau)
+                noter_lecture_principale(*n.conv);
+        } else {
+            cout += lignes.frais();
+        }
         ++n.numero_ligne;
         n.octets += double(brute.size()) + 2;
 
@@ -1290,9 +1420,11 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
                 preparer_ligne_iso(brute, principal && n.bloc != 0, n.variables, preparee,
                                    &remplacements);
             });
-            n.conv->travail += remplacements / 8;
+            cout +=
+                kIsoCoutPreparation + kIsoCoutOctetPrepare * int64_t(brute.size()) + remplacements;
             ligne = preparee;
         }
+        if (n.facturee) n.conv->travail += kIsoCoutLigne + cout;
         // Events are let through after every line that holds something, and after every
         // 64th empty one: a comment costs less than the window's look at its clock.
         if (!ligne.empty() || ++vides % 64 == 0) rapport.evenements();
@@ -1316,16 +1448,25 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
                 n.bloc = 0;
                 n.programme = nombre_apres_iso(ligne, p + 1);
             });
-        p = codes.premiere('N');
-        if (p != std::string::npos) etape(n, [&] { n.bloc = nombre_apres_iso(ligne, p + 1); });
+        const std::size_t q = codes.premiere('N');
+        if (q != std::string::npos) etape(n, [&] { n.bloc = nombre_apres_iso(ligne, q + 1); });
 
         const bool dans_plage = principal || (n.programme == programme &&
                                               (debut == 0 || (n.bloc >= debut && n.bloc <= fin)));
-        if (dans_plage && ligne[0] != '(' && ligne[0] != '*' && ligne[0] != '\'') {
+        const bool executee = dans_plage && ligne[0] != '(' && ligne[0] != '*' && ligne[0] != '\'';
+        if (n.facturee) {
+            // Finding its codes goes through it once; a line passed over costs that too.
+            const auto nb = int64_t(codes.nombre());
+            n.conv->travail +=
+                kIsoCoutCodes + kIsoCoutOctetCodes * int64_t(ligne.size()) + kIsoCoutCode * nb +
+                (nb > int64_t(Codes::kCodesSansAllocation) ? kIsoCoutAllocation : 0) +
+                kIsoCoutNombre * ((p != std::string::npos) + (q != std::string::npos));
             // Its words are searched for anywhere in it, some dozens of times.
-            n.conv->travail += kIsoCoutLigneInterpretee + 2 * int64_t(ligne.size());
-            interpreter(job, n, ligne, codes);
+            if (executee)
+                n.conv->travail +=
+                    kIsoCoutInterpretation + kIsoCoutOctetInterprete * int64_t(ligne.size());
         }
+        if (executee) interpreter(job, n, ligne, codes);
 
         if (n.erreur != 0 && n.texte_erreur.empty()) n.texte_erreur = std::string(brute);
     }
@@ -1335,6 +1476,7 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
         n.conv->index.reset();
         n.conv->passes.clear();
         n.conv->reserve.reset();
+        n.conv->vaines.reset();
     }
 
     if (n.erreur != 0) {

@@ -238,6 +238,12 @@ CodesIso::CodesIso(std::string_view l) : l_(l) {
     }
 }
 
+void CodesIso::ajouter_autre(const Code& c) {
+    // A code takes two characters at least: one allocation holds the rest of them.
+    if (autres_.empty()) autres_.reserve((l_.size() - c.pos + 1) / 2);
+    autres_.push_back(c);
+}
+
 std::size_t position_code_iso(std::string_view ligne, char lettre, int numero) {
     return CodesIso(ligne).position(lettre, numero);
 }
@@ -274,6 +280,8 @@ bool copier_majuscules(const char* p, std::size_t n, char* o) {
 }  // namespace
 
 namespace {
+constexpr int64_t kTravailRemplacement = 600;
+
 void remplacer_variables(std::string& ligne, const std::array<float, 6>& variables,
                          int64_t* remplacements) {
     // Most programs set no variable.
@@ -284,10 +292,11 @@ void remplacer_variables(std::string& ligne, const std::array<float, 6>& variabl
         std::size_t p = ligne.find(nom);
         if (p == std::string::npos) continue;
         if (remplacements) {
-            // Each replacement goes through the line again.
+            // Each replacement goes through the line again; the value is written as text
+            // and the line made anew, some hundreds of instructions.
             int64_t n = 0;
             for (; p != std::string::npos; p = ligne.find(nom, p + 2)) ++n;
-            *remplacements += n * int64_t(ligne.size());
+            *remplacements += n * int64_t(ligne.size()) + kTravailRemplacement;
         }
         ligne = REMPLACER(ligne, nom, texte_variable_iso(variables[k]));
     }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -315,6 +316,16 @@ TEST_F(Gcode, RepeatsAfterTheProgramsEndRunForTheirToolRowsAlone) {
     EXPECT_TRUE(hote.messages().empty());
 }
 
+// A call is not made when an earlier call of the same program and range, from the same state,
+// changed nothing; from another state it is. After the end: T4's row, the call that adds none
+// (so the next one is not made), T5's row, then T4's row again from the call after it.
+TEST_F(Gcode, ACallIsSkippedOnlyFromTheStateOfAnEarlierOneThatChangedNothing) {
+    convertir("%1\nG1 X1\nM30\nT4\nG77 H2\nG77 H2\nT5\nG77 H2\nG77 H2\n%2\nT4\nXOFF\n");
+    EXPECT_EQ(job.NB_MVT, 2);
+    EXPECT_EQ(job.NB_OUTILS, 3);
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, 0);
+}
+
 // Arcs after the program's end write nothing and compute no chord: a tree of calls after
 // M30, one arc of many chords at each leaf, ends at once.
 TEST_F(Gcode, ArcsAfterTheEndComputeNoChord) {
@@ -445,6 +456,167 @@ TEST_F(Gcode, WorkIsCountedByWhatItCostsNotByLines) {
     EXPECT_EQ(job.NB_MVT, 250002);  // 250 passes of 1,000 moves, and M30's two records
     EXPECT_EQ(job.CHARGEMENT_INTERROMPU, 0);
     EXPECT_TRUE(hote.messages().empty()) << ::testing::PrintToString(hote.messages());
+}
+
+// Programs laid out as this dialect's CAM programs are, generated at full size: each is read
+// whole, with no message, nothing marked cut short, however many of its lines are read once
+// after the program's end or repeated; repeats of repeats run to the list's limit and are cut
+// there by it.
+TEST_F(Gcode, LegitimateLayoutsAreReadWhole) {
+    // The program file, written as it is generated.
+    struct Programme {
+        std::ofstream f;
+        std::string t;
+        explicit Programme(const fs::path& p) : f(p, std::ios::binary) {}
+        Programme& operator<<(const std::string& s) {
+            t += s;
+            if (t.size() > (1u << 20)) f << t, t.clear();
+            return *this;
+        }
+        ~Programme() { f << t; }
+    };
+    // A whole number with `decimales` digits after the point, "12.3450" for 123450 and 4.
+    auto nombre = [](int64_t v, int decimales) {
+        std::string t = std::to_string(v < 0 ? -v : v);
+        if (t.size() <= std::size_t(decimales))
+            t.insert(0, std::size_t(decimales) + 1 - t.size(), '0');
+        t.insert(t.size() - std::size_t(decimales), ".");
+        return (v < 0 ? "-" : "") + t;
+    };
+    struct Cas {
+        const char* quoi;
+        std::function<void(Programme&)> ecrire;
+        int32_t mouvements;
+        bool liste_pleine;  // cut by the move list's limit
+    };
+    const std::vector<Cas> cas = {
+        {"a subprogram of 900,000 moves after M30, called once (35 MB)",
+         [&](Programme& p) {
+             p << "%1\nG90 G1 F1500\nG77 H2\nM30\n%2\n";
+             for (int64_t k = 0; k < 900000; ++k)
+                 p << "G1 X" + nombre(k * 7 % 20000 * 100, 4) + " Y" +
+                          nombre(k * 13 % 15000 * 100, 4) + " Z-1.0000 F1500.0\n";
+             p << "XOFF\n";
+         },
+         900001, false},
+        {"560,000 five-axis lines after M30, called once (33 MB)",
+         [&](Programme& p) {
+             p << "%1\nG90 G1 F1500\nG77 H2\nM30\n%2\n";
+             for (int64_t k = 0; k < 560000; ++k)
+                 p << "G01 X" + nombre(k * 7 % 20000 * 100, 4) + " Y" +
+                          nombre(k * 13 % 15000 * 100, 4) + " Z" + nombre(-(k % 500) * 100, 4) +
+                          " A" + nombre(k % 900 * 1000, 4) + " C" + nombre(k % 3600 * 1000, 4) +
+                          " F2500.00\n";
+             p << "XOFF\n";
+         },
+         560001, false},
+        {"200,000 calls of a subprogram setting 30 variables, then moving once",
+         [&](Programme& p) {
+             p << "%1\nG77 H2 S200000\nM30\n%2\n";
+             for (int k = 0; k < 30; ++k)
+                 p << "L" + std::to_string(k % 6) + "=" + std::to_string(k + 1) + "." +
+                          std::to_string(k % 10) + "25\n";
+             p << "G91 G1 X0.001\nXOFF\n";
+         },
+         200002, false},
+        {"250 passes of 1,000 moves among 99,000 comment lines",
+         [&](Programme& p) {
+             p << "%1\nG77 H2 S250\nM30\n%2\nG91\n";
+             for (int k = 0; k < 100000; ++k)
+                 p << (k % 100 == 0 ? "G1 X0.01 Y0.01\n"
+                                    : "(passe de finition " + std::to_string(k) + ")\n");
+             p << "XOFF\n";
+         },
+         250002, false},
+        {"2 MB of short moves in a subprogram called twice",
+         [&](Programme& p) {
+             p << "%1\nG91 G1 F800\nG77 H2\nG77 H2\nM30\n%2\n";
+             for (int k = 0; k < 200000; ++k) p << "X.12\nY.12\n";
+             p << "XOFF\n";
+         },
+         800001, false},
+        {"repeats of repeats up to the list's limit",
+         [&](Programme& p) {
+             p << "%1\nG77 H2 S1000\nM30\n%2\nG77 H3 S1000\nXOFF\n%3\nG91 G1 X1\nX-1\nXOFF\n";
+         },
+         999999, true},
+    };
+    for (const Cas& c : cas) {
+        const fs::path f = dir_ / "prog.iso";
+        {
+            Programme p(f);
+            c.ecrire(p);
+        }
+        RapportNote note;
+        note.reponse = "9";
+        LIRE_ISO(job, f.string(), note);
+        EXPECT_EQ(job.NB_MVT_LU, c.mouvements) << c.quoi;
+        std::vector<std::string> messages;
+        for (const std::string& n : note.notes)
+            if (n.starts_with("message: ")) messages.push_back(n);
+        if (c.liste_pleine) {
+            EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1) << c.quoi;
+            ASSERT_EQ(messages.size(), 1u) << c.quoi;
+            EXPECT_NE(messages[0].find("trop long"), std::string::npos) << c.quoi;
+        } else {
+            EXPECT_EQ(job.CHARGEMENT_INTERROMPU, 0) << c.quoi;
+            EXPECT_TRUE(messages.empty()) << c.quoi << ": " << ::testing::PrintToString(messages);
+        }
+        fs::remove(f);
+    }
+}
+
+// Small programs whose repeats never end: each stops at the limit of the work allowed, says so
+// once and is marked cut short, having read a bounded number of lines (the benchmark
+// bench_bornes gives their time and, under callgrind, their instructions).
+TEST_F(Gcode, SmallEndlessProgramsStopAtTheLimit) {
+    const std::string debut = "%1\nG91\nG77 H2 N1 N3 S2000000000\nM30\n%2\nN1G59X1\n";
+    std::string hors_plage = "N5G";  // 63 characters, 30 codes, out of the range N1 to N3
+    for (int k = 0; k < 30; ++k) hors_plage += "1G";
+    std::string etoile = "*";  // 63 characters too, never interpreted
+    for (int k = 0; k < 31; ++k) etoile += "G1";
+    std::string etoiles = debut;
+    for (int k = 0; k < 13; ++k) etoiles += etoile + "\n";
+    etoiles += etoile.substr(0, 940 - etoiles.size() - 1) + "\n";
+    auto repete = [](const std::string& l, int n) {
+        std::string t;
+        for (int k = 0; k < n; ++k) t += l + "\n";
+        return t;
+    };
+    struct Cas {
+        const char* quoi;
+        std::string programme;
+        std::size_t octets;
+        int32_t mouvements;
+    };
+    for (const Cas& c : {
+             Cas{"a one-line shift repeated",
+                 "%1\nG91\nG77 H2 N1 N1 S2000000000\nM30\n%2\nN1G59X1\n", 47, 0},
+             Cas{"three long lines out of the range", debut + repete(hors_plage, 3), 239, 0},
+             Cas{"fourteen long lines out of the range", debut + repete(hors_plage, 14), 943, 0},
+             Cas{"starred lines", etoiles, 940, 0},
+             Cas{"a shift after 950,000 chords",
+                 "%1\nG17 G91\nG77 H2 N1 N1 S19\nG77 H2 N2 N2 S2000000000\nM30\n%2\n"
+                 "N1 G02 X0 Y0 I1989.440 J0\nN2G59X1\n",
+                 94, 950001},
+         }) {
+        ASSERT_EQ(c.programme.size(), c.octets) << c.quoi;
+        const fs::path f = dir_ / "prog.iso";
+        std::ofstream(f, std::ios::binary) << c.programme;
+        RapportNote note;
+        note.reponse = "9";
+        LIRE_ISO(job, f.string(), note);
+        EXPECT_EQ(job.NB_MVT_LU, c.mouvements) << c.quoi;
+        EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1) << c.quoi;
+        std::vector<std::string> messages;
+        for (const std::string& n : note.notes)
+            if (n.starts_with("message: ")) messages.push_back(n);
+        ASSERT_EQ(messages.size(), 1u) << c.quoi;
+        EXPECT_NE(messages[0].find("limite de calcul atteinte"), std::string::npos) << c.quoi;
+        // Lines read past the chords: each lets the window's events through.
+        EXPECT_LT(note.passes, 150000) << c.quoi;
+        EXPECT_FLOAT_EQ(job.ETENDUE_Z, 9) << c.quoi;
+    }
 }
 
 // A pass starts at its first line in range, found once for the conversion: a repeat over a

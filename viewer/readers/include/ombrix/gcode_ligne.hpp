@@ -40,8 +40,8 @@ int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos);
 class CodesIso {
 public:
     explicit CodesIso(std::string_view l);
-    // The integer code (G91, not G91.1).
-    bool a(char lettre, int numero) const {
+    // The integer code (G91, not G91.1). Asked dozens of times a line: always inlined.
+    [[gnu::always_inline]] bool a(char lettre, int numero) const {
         if (numero >= 0 && numero < kCodesVus && (lettre == 'G' || lettre == 'M'))
             return (lettre == 'G' ? g_ : m_)[std::size_t(numero)];
         return position(lettre, numero) != std::string_view::npos;
@@ -58,6 +58,9 @@ public:
     // Where the first "%" (a program's start) is, or npos.
     std::size_t pourcent() const { return pourcent_; }
     std::string_view ligne() const { return l_; }
+    // How many G and M codes the line holds (past a dozen they take an allocation).
+    std::size_t nombre() const { return nb_ + autres_.size(); }
+    static constexpr std::size_t kCodesSansAllocation = 12;
     // The text is in the line; its letters are checked first.
     bool contient(std::string_view t) const {
         for (char c : t)
@@ -78,8 +81,9 @@ private:
         if (nb_ < premiers_.size())
             premiers_[nb_++] = c;
         else
-            autres_.push_back(c);
+            ajouter_autre(c);
     }
+    void ajouter_autre(const Code& c);
     std::size_t chercher(char lettre, int numero, int decimale) const {
         for (std::size_t k = 0; k < nb_; ++k)
             if (premiers_[k].lettre == lettre && premiers_[k].numero == numero &&
@@ -93,7 +97,7 @@ private:
     uint32_t lettres_ = 0;
     std::array<uint32_t, 26> premieres_;
     std::size_t pourcent_ = std::string_view::npos;
-    std::array<Code, 12> premiers_;  // the first nb_ are set
+    std::array<Code, kCodesSansAllocation> premiers_;  // the first nb_ are set
     std::size_t nb_ = 0;
     std::vector<Code> autres_;
     // The whole codes below kCodesVus, for the many questions an interpreted line asks.
@@ -119,7 +123,8 @@ std::string texte_variable_iso(float v);
 std::string preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
                                const std::array<float, 6>& variables);
 // The same into `ligne`, whose memory is used again from line to line; `remplacements`, when
-// given, grows by the characters the replacement of variables went through.
+// given, grows by the work of replacing variables (about one for an instruction): the
+// characters it went through and the values it wrote.
 void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
                         const std::array<float, 6>& variables, std::string& ligne,
                         int64_t* remplacements = nullptr);
