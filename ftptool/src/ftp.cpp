@@ -313,8 +313,14 @@ void Ruvo::ASK_RETR(const std::string& nom) {
             echec_transfert(ligne_reponse_.empty() ? "pas de réponse du serveur" : ligne_reponse_);
             return;
         }
-        TAILLE = int32_t(std::clamp<int64_t>(taille_213_, 0, 2147483647));
-        taille_attendue_ = taille_213_;
+        // A size that cannot be read is unknown: the listing's serves, where there is one.
+        if (taille_213_ >= 0) {
+            taille_attendue_ = taille_213_;
+        } else {
+            auto t = tailles_.find(ZIP_BANQUE);
+            taille_attendue_ = t == tailles_.end() ? -1 : t->second;
+        }
+        TAILLE = int32_t(std::clamp<int64_t>(taille_attendue_, 0, 2147483647));
         if (!place_suffisante()) return;
         CMD_DATA = "RETR " + ZIP_BANQUE;
         SEND_FTP("PASV");
@@ -333,7 +339,7 @@ void Ruvo::ASK_RETR(const std::string& nom) {
         if (transfert_actif_) echec_transfert("pas de réponse du serveur");
         return;
     }
-    if (code_reponse_ == 213) {
+    if (code_reponse_ == 213 && taille_213_ >= 0) {
         taille_attendue_ = taille_213_;
     } else {
         auto t = tailles_.find(nom);
@@ -522,7 +528,19 @@ bool Ruvo::echec_transfert(const std::string& raison, bool dire) {
     const bool installation = MESSAGE_INSTALLATION;
     MESSAGE_INSTALLATION = false;
     remettre_au_repos(connexion_ouverte());
-    if (nom.empty() || !dire) return false;  // a listing: the lists keep what they showed
+    if (nom.empty()) {
+        // A listing: the start-up listings end with it, and the lists keep what they showed.
+        // Stopped by the tool's own rules (too slow, no data) or by the server's words, the
+        // user is told, as for a file.
+        LISTES_DEMARRAGE = false;
+        if (!dire || raison.empty()) return false;
+        suite::host().message_box("Liste du dossier interrompue (" + raison +
+                                      ") : les listes gardent ce qu'elles montraient.",
+                                  suite::MsgButtons::Ok, kTitreMessages,
+                                  suite::MsgIcon::Exclamation);
+        return true;
+    }
+    if (!dire) return false;
     if (envoi)
         suite::host().message_box("Envoi de " + nom + " interrompu (" + raison +
                                       ") : le fichier reste sur ce PC, à envoyer de nouveau.",
@@ -631,7 +649,10 @@ void Ruvo::clic_connect() {
     QObject::connect(Winsock1, &QTcpSocket::readyRead, Winsock1, [this] { lire_controle(); });
     QObject::connect(Winsock1, &QTcpSocket::errorOccurred, Winsock1,
                      [this](QAbstractSocket::SocketError e) {
-                         if (e != QAbstractSocket::SocketTimeoutError) erreur_controle();
+                         // A short wait for a reply that ends with nothing is no error; a
+                         // connection attempt that timed out is.
+                         if (e != QAbstractSocket::SocketTimeoutError || !connexion_ouverte())
+                             erreur_controle();
                      });
     Winsock1->connectToHost(QString::fromStdString(HOTE_FTP), serveur.port);
     pomper();
@@ -641,7 +662,9 @@ void Ruvo::clic_connect() {
 void Ruvo::erreur_controle() {
     // A server that says why it closes (421 too many users, 500 OOPS) is quoted in its own
     // words; the socket's text only tells that the connection went.
-    std::string raison = Winsock1 ? Winsock1->errorString().toStdString() : std::string();
+    std::string raison =
+        Winsock1 ? raison_reseau(Winsock1->error(), Winsock1->errorString().toStdString())
+                 : std::string();
     if (Winsock1) {
         const QByteArray d = Winsock1->read(qint64(LecteurReponses::kLigneMax));
         lecteur_.ajouter(std::string_view(d.constData(), std::size_t(d.size())));
@@ -668,6 +691,8 @@ void Ruvo::perdre_connexion(const std::string& raison, bool fermee_ici) {
         if (transfert_actif_) echec_transfert(fermee_ici ? raison + " ; connexion fermée" : raison);
         return;
     }
+    // A listing under way ends with the connection, whose end is what the user is told.
+    if (transfert_actif_) echec_transfert("", false);
     suite::host().message_box(connexion    ? "Connexion impossible (" + raison + ")."
                               : fermee_ici ? "Connexion fermée (" + raison + ")."
                                            : raison,
@@ -837,10 +862,9 @@ void Ruvo::traiter_ligne(const std::string& ligne) {
         // During the login its own checks tell the refusal.
         if (!en_connexion_) suite::step([&] { form_->button("BT_CONNECT").user_click(); });
     } else if (code == 213) {
-        // The size of the file asked for: its download must bring exactly that.
-        std::string t = trim(ligne);
-        const double taille = nombre_tolerant(t.size() > 4 ? t.substr(4) : "");
-        taille_213_ = int64_t(std::clamp(taille, 0.0, 9e15));
+        // The size of the file asked for: its download must bring exactly that. A size
+        // that is no count of bytes is unknown, not nothing.
+        taille_213_ = taille_annoncee(trim(ligne));
         taille_recue_ = true;
     }
 }
@@ -991,7 +1015,7 @@ void Ruvo::data_fermee() {
         if (!transfert_actif_) return;  // already ended and told
         std::string raison = fin_texte_;
         if (raison.empty() && Winsock1 && !connexion_ouverte())
-            raison = Winsock1->errorString().toStdString();
+            raison = raison_reseau(Winsock1->error(), Winsock1->errorString().toStdString());
         echec_transfert(raison.empty() ? std::string("pas de réponse du serveur") : raison);
         return;
     }
@@ -1224,7 +1248,7 @@ bool Ruvo::renommer_envoi() {
     SEND_FTP("SIZE " + temporaire);
     WAIT_REPLY();
     if (numero != transfert_no_) return false;
-    if (code_reponse_ == 213 && taille_213_ != envoye_) {
+    if (code_reponse_ == 213 && taille_213_ >= 0 && taille_213_ != envoye_) {
         echec_transfert(std::to_string(taille_213_) + " octets reçus par le serveur sur " +
                         std::to_string(envoye_));
         return false;
@@ -1315,9 +1339,11 @@ void Ruvo::couper_transfert(const std::string& raison) {
         RUVO_OFF();
         SABLIER_OFF();
     }
+    // With no reason of its own, the caller tells the stop itself.
     if (transfert_actif_)
-        echec_transfert(repond ? raison
-                               : raison + " ; le serveur ne répond plus, connexion fermée");
+        echec_transfert(repond || raison.empty()
+                            ? raison
+                            : raison + " ; le serveur ne répond plus, connexion fermée");
 }
 
 void Ruvo::liste_trop_longue() {

@@ -355,6 +355,36 @@ int code_reponse(std::string_view ligne) {
     return code >= 100 && code < 600 ? code : 0;
 }
 
+int64_t taille_annoncee(std::string_view ligne) {
+    const std::string t = trim(ligne.size() > 3 ? ligne.substr(3) : std::string_view());
+    // 18 digits at most: every such count fits, and no file comes near it.
+    if (t.empty() || t.size() > 18) return -1;
+    int64_t n = 0;
+    for (const char c : t) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+std::string raison_reseau(QAbstractSocket::SocketError erreur, const std::string& texte) {
+    // The system's words tell apart what one code covers: its network errors include an
+    // unreachable network and a connection that timed out.
+    const bool expire = texte.find("timed out") != std::string::npos;
+    switch (erreur) {
+        case QAbstractSocket::RemoteHostClosedError: return "le serveur a fermé la connexion";
+        case QAbstractSocket::ConnectionRefusedError: return "le serveur refuse la connexion";
+        case QAbstractSocket::HostNotFoundError: return "serveur introuvable";
+        case QAbstractSocket::SocketTimeoutError: return "délai dépassé, le serveur ne répond pas";
+        case QAbstractSocket::NetworkError:
+            if (texte == "Network unreachable") return "réseau inaccessible";
+            if (expire) return "délai dépassé, le serveur ne répond pas";
+            break;
+        default: break;
+    }
+    return texte;
+}
+
 int port_passif(std::string_view reponse) {
     std::string t(reponse);
     std::size_t c2 = t.rfind(',');

@@ -1,6 +1,8 @@
 // RUVO_'s small text and file helpers, the listing parser and the server settings:
 // everything that needs neither the window nor a connection.
 #pragma once
+#include <QAbstractSocket>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -103,6 +105,16 @@ private:
 // The code of a reply line: its first three characters when they are digits (100 to 599),
 // else 0, a line that is no reply of its own.
 int code_reponse(std::string_view ligne);
+
+// The size of a SIZE reply ("213 1000"): the text after the code is a count of bytes, its
+// digits alone; anything else ("213 -1", "213 abc", nothing) is no size, -1.
+int64_t taille_annoncee(std::string_view ligne);
+
+// --- the network's reasons ----------------------------------------------------------------------
+// Why a connection failed or ended, as the user reads it inside a French message: the
+// reasons users meet (closed by the server, refused, timed out, host not found, network
+// unreachable) in French, any other in the words the system gave (`texte`).
+std::string raison_reseau(QAbstractSocket::SocketError erreur, const std::string& texte);
 
 // --- passive replies ------------------------------------------------------------------------------
 // The data port of a "Passive Mode" reply: the last two numbers after commas; -1 when the

@@ -62,7 +62,9 @@ TEST_F(Fenetre, CustomerStartWithNoLocalFiles) {
     }
     EXPECT_FALSE(f.list("LST_DW").enabled());
     EXPECT_EQ(f.label("Lbl_CXT").caption(), "Non connecté !");
-    EXPECT_EQ(host.messages().size(), 1u);
+    ASSERT_EQ(host.messages().size(), 1u);
+    // In the user's language: nothing listens on that port.
+    EXPECT_EQ(host.messages()[0], "Connexion impossible (le serveur refuse la connexion).");
     // The design position stays when there is no settings file.
     EXPECT_EQ(f.top(), 0);
     // Exit writes the position and the tab.

@@ -1293,18 +1293,22 @@ private:
 // without end (in the greeting, or later), a multi-line reply without end or of 1 MB, a reply
 // code that is no code, an empty update, a server frozen in a transfer or silent after the
 // features, one that never ends its features' reply yet answers what follows, one that drips
-// its bytes, one that announces more than the disk can take. Each ends within seconds with
-// its message, the memory bounded, the control connection read within its bounds, the trace
-// too, nothing left on this PC, and the server's journal untouched before an update is here
-// whole. A long reply within the bounds logs in.
+// its bytes (a download, or a listing), one that announces more than the disk can take, one
+// that closes during an upload. Each ends within seconds with its message in French, the
+// memory bounded, the control connection read within its bounds, the trace too, nothing left
+// on this PC, and the server's journal untouched before an update is here whole. A long reply
+// within the bounds logs in; a size that is no number leaves the listing's size to the
+// download.
 TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
     struct Cas {
         std::string scenario;
         std::string a_choisir;  // the item to download, "" for none
         std::string dit;        // "" for a login that must go through
         bool reste_connecte;
-        bool trace = false;         // the trace shown, as on the staff's "COM" tab
-        bool petit_disque = false;  // the program folder on a 4 MiB disk
+        bool trace = false;          // the trace shown, as on the staff's "COM" tab
+        bool petit_disque = false;   // the program folder on a 4 MiB disk
+        std::string a_envoyer = {};  // a report of 300,000 bytes to upload, "" for none
+        bool garde = false;          // the download comes whole: its 1,000 bytes are kept
     };
     const Cas cas[] = {
         {"sans_fin", "prog.exe",
@@ -1347,6 +1351,20 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
         {"maj_sans_place", "update_1.txt",
          "Téléchargement de update_1.zip refusé : pas assez de place sur le disque", true, false,
          true},
+        {"liste_goutte", "",
+         "Liste du dossier interrompue (débit sous 1 Ko/s depuis 2 s) : les listes gardent ce "
+         "qu'elles montraient.",
+         true},
+        {"ferme_stor", "",
+         "Envoi de gros.zip interrompu (le serveur a fermé la connexion) : le fichier reste sur "
+         "ce PC, à envoyer de nouveau.",
+         false, false, false, "gros.zip"},
+        {"taille_moins_un", "prog.exe", "", true, false, false, "", true},
+        {"taille_abc", "prog.exe", "", true, false, false, "", true},
+        {"taille_abc_sans_fin", "prog.exe",
+         "Téléchargement de prog.exe interrompu (le serveur envoie plus que les 1000 octets "
+         "annoncés)",
+         true},
     };
     std::string sans_disque;
     for (const Cas& c : cas) {
@@ -1367,6 +1385,12 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
         }
         const fs::path journal = inst.racine / ("journal_" + c.scenario);
         fs::remove(journal);
+        // An upload starts on the reports' tab; the others on the updates' tab, where a
+        // download is saved in the program folder.
+        const fs::path rapport = inst.lieux.bureau / "RAPPORT DIAG" / c.a_envoyer;
+        Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET",
+                             c.a_envoyer.empty() ? "0\r\n0\r\n2\r\n" : "0\r\n0\r\n1\r\n");
+        if (!c.a_envoyer.empty()) Installation::ecrire(rapport, programme(300000));
         ServeurHostile s(c.scenario, journal);
         ASSERT_GT(s.port(), 0);
         inst.serveur("127.0.0.1", s.port());
@@ -1390,7 +1414,7 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
         auto suivre = [&] {
             if (libre_min >= 0) libre_min = std::min(libre_min, place_libre(inst.lieux.programme));
         };
-        if (!c.a_choisir.empty() || c.dit.empty()) {
+        if (!c.a_choisir.empty() || !c.a_envoyer.empty() || c.dit.empty()) {
             ASSERT_TRUE(attendre([&] { return r->listings_finis >= 1 && r->CONNECTE; }))
                 << ::testing::PrintToString(host.messages());
         }
@@ -1398,6 +1422,18 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
             f.list("LST_DW").set_list_index(0);
             ASSERT_EQ(f.list("LST_DW").text(), c.a_choisir);
             f.button("BT_DW").user_click();
+        }
+        if (!c.a_envoyer.empty()) {
+            f.file_list("File_UP").set_selected(0, true);
+            f.file_list("File_UP").set_list_index(0);
+            ASSERT_EQ(f.file_list("File_UP").text(), c.a_envoyer);
+            f.button("BT_UP").user_click();
+        }
+        const fs::path garde = inst.lieux.programme / c.a_choisir;
+        if (c.garde) {
+            ASSERT_TRUE(attendre([&] { return fs::exists(garde); }))
+                << ::testing::PrintToString(host.messages());
+            EXPECT_TRUE(repos());
         }
         if (!c.dit.empty()) {
             ASSERT_TRUE(attendre(
@@ -1435,11 +1471,34 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
                 EXPECT_NE(trace.find("  211 End"), std::string::npos);
             }
         }
+        if (c.scenario == "liste_goutte") {
+            // The server was told to stop, and the lists show no part of its listing.
+            EXPECT_NE(suite::read_file(journal).value_or("").find("ABOR"), std::string::npos);
+            EXPECT_EQ(f.list("LST_DW").list_count(), 0);
+        }
+        if (c.garde) {
+            // The listing's 1,000 bytes were the size the download had to bring.
+            EXPECT_EQ(suite::read_file(garde), std::string(1000, 'p'));
+            fs::remove(garde);
+        }
+        if (!c.a_envoyer.empty()) {
+            // The report stays whole on this PC; the next connection removes what the server
+            // kept of it, and with it the tool's note of the upload.
+            EXPECT_EQ(suite::read_file(rapport), programme(300000));
+            f.button("BT_CONNECT").user_click();
+            EXPECT_TRUE(attendre(
+                [&] { return r->CONNECTE && !fs::exists(suite::user_path("RUVO_ENVOIS.TMP")); }));
+            EXPECT_TRUE(repos());
+            EXPECT_NE(
+                suite::read_file(journal).value_or("").find("DELE /CLIENTS/ATELIER/ruvo-envoi-"),
+                std::string::npos);
+            fs::remove(rapport);
+        }
         // Nothing kept on this PC: no file, no temporary file, nothing installed.
         EXPECT_EQ(sans_reglages(noms(inst.lieux.programme)), avant);
         const std::string recu = suite::read_file(journal).value_or("");
         // The server's journal is deleted only with an update that came whole.
-        EXPECT_EQ(recu.find("DELE"), std::string::npos) << recu;
+        EXPECT_EQ(recu.find("DELE JOURNAL"), std::string::npos) << recu;
         if (c.petit_disque) {
             // Refused before it began: nothing asked, and the free space never went under
             // the reserve left to the other programs.

@@ -210,6 +210,50 @@ TEST(RuvoOutils, ReplyCodeIsThreeDigits) {
     for (const auto& [ligne, code] : cas) EXPECT_EQ(code_reponse(ligne), code) << ligne;
 }
 
+// A SIZE reply's count is its digits alone: a sign, a letter, a decimal point or nothing
+// makes it no size (-1), never a size of 0.
+TEST(RuvoOutils, SizeReplyIsDigitsOrUnknown) {
+    const std::pair<const char*, int64_t> cas[] = {
+        {"213 1000", 1000},
+        {"213 0", 0},
+        {"213  42 ", 42},
+        {"213 -1", -1},
+        {"213 abc", -1},
+        {"213 1e3", -1},
+        {"213 12.5", -1},
+        {"213 +5", -1},
+        {"213", -1},
+        {"213 ", -1},
+        {"213 10 20", -1},
+        {"213 1000000000000", 1000000000000},
+        {"213 9999999999999999999", -1},
+    };
+    for (const auto& [ligne, taille] : cas) EXPECT_EQ(taille_annoncee(ligne), taille) << ligne;
+}
+
+// The network's reasons users meet read in French inside the messages; the system's words
+// tell apart what one code covers; any other reason comes as the system gave it.
+TEST(RuvoOutils, NetworkReasonsInFrench) {
+    using E = QAbstractSocket::SocketError;
+    const struct {
+        E erreur;
+        const char* texte;
+        const char* dit;
+    } cas[] = {
+        {E::RemoteHostClosedError, "The remote host closed the connection",
+         "le serveur a fermé la connexion"},
+        {E::ConnectionRefusedError, "Connection refused", "le serveur refuse la connexion"},
+        {E::HostNotFoundError, "Host not found", "serveur introuvable"},
+        {E::SocketTimeoutError, "Connection timed out", "délai dépassé, le serveur ne répond pas"},
+        {E::NetworkError, "Connection timed out", "délai dépassé, le serveur ne répond pas"},
+        {E::NetworkError, "Network unreachable", "réseau inaccessible"},
+        {E::NetworkError, "Host unreachable", "Host unreachable"},
+        {E::SocketAccessError, "Permission denied", "Permission denied"},
+        {E::UnknownSocketError, "Unknown error", "Unknown error"},
+    };
+    for (const auto& c : cas) EXPECT_EQ(raison_reseau(c.erreur, c.texte), c.dit) << c.texte;
+}
+
 // The control connection's reader: lines however the bytes are cut, a CR before the LF
 // dropped; a line past 64 KiB (its CR counted), with or without its end, and a reply past
 // 10,000 lines or 1 MiB after one command, stop it; a command starts a reply's count again.

@@ -22,6 +22,11 @@ receives to JOURNAL, one a line, as bytes. SCENARIO:
   goutte         RETR sends the 1,000-byte file one byte every 0.2 s
   sans_place     SIZE says 1 TB, and RETR sends without end
   maj_sans_place the ticket update_1.txt, whose archive SIZE says is 400 MB; RETR without end
+  liste_goutte   LIST sends one line every half second, without end
+  ferme_stor     STOR takes 64 KiB, then the server closes the connection (control and data)
+  taille_moins_un SIZE says "-1"; RETR sends the 1,000 bytes listed
+  taille_abc     SIZE says "abc"; RETR sends the 1,000 bytes listed
+  taille_abc_sans_fin SIZE says "abc"; RETR sends without end
 """
 import socket
 import sys
@@ -144,6 +149,10 @@ def servir(c):
             fichiers = dossier(cwd)
             if SCENARIO == "sans_place":
                 dire("213 1000000000000\r\n")
+            elif SCENARIO == "taille_moins_un" and arg in fichiers:
+                dire("213 -1\r\n")
+            elif SCENARIO.startswith("taille_abc") and arg in fichiers:
+                dire("213 abc\r\n")
             elif SCENARIO == "maj_sans_place" and arg == b"update_1.zip":
                 dire("213 400000000\r\n")
             elif arg in fichiers:
@@ -153,6 +162,14 @@ def servir(c):
         elif verbe == b"LIST":
             dire("150 Liste\r\n")
             d = donnees()
+            if SCENARIO == "liste_goutte":
+                try:
+                    for i in range(1000000):
+                        d.sendall(ligne(b"update_%06d.exe" % i, 1000))
+                        time.sleep(0.5)
+                except OSError:
+                    dire("426 Coupure\r\n")
+                    continue
             try:
                 if SCENARIO == "liste_sans_fin":
                     bloc = b"".join(ligne(b"update_%06d.exe" % i, 1000) for i in range(1000))
@@ -172,7 +189,7 @@ def servir(c):
             dire("150 Envoi\r\n")
             d = donnees()
             try:
-                if SCENARIO in ("sans_fin", "sans_place", "maj_sans_place"):
+                if SCENARIO in ("sans_fin", "sans_place", "maj_sans_place", "taille_abc_sans_fin"):
                     bloc = b"p" * 65536
                     while True:
                         d.sendall(bloc)
@@ -193,6 +210,20 @@ def servir(c):
         elif verbe == b"STOR":
             dire("150 Reception\r\n")
             d = donnees()
+            if SCENARIO == "ferme_stor":
+                recu = 0
+                while recu < 65536:
+                    b = d.recv(65536)
+                    if not b:
+                        break
+                    recu += len(b)
+                for x in (c, d):
+                    try:
+                        x.shutdown(socket.SHUT_RDWR)
+                    except OSError:
+                        pass
+                    x.close()
+                return
             while d.recv(65536):
                 pass
             d.close()

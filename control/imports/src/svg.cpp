@@ -11,6 +11,7 @@
 #include <QXmlStreamWriter>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <suite/forms/app.hpp>
@@ -225,6 +226,66 @@ QTransform transformation_racine(const QByteArray& contenu) {
     return QTransform(sx, 0, 0, sy, tx - v[0] * sx, ty - v[1] * sy);
 }
 
+// True when a number of the text lies beyond single precision (its magnitude past the
+// largest float). The renderer reads such a number as 0: a scale, a translation or a point
+// of that size would be imported as other geometry, at 0, without a word.
+bool NombreHorsSimplePrecision(QStringView texte) {
+    const QByteArray octets = texte.toLatin1();
+    const char* d = octets.constData();
+    const qsizetype n = octets.size();
+    auto chiffre = [&](qsizetype k) { return k < n && d[k] >= '0' && d[k] <= '9'; };
+    for (qsizetype i = 0; i < n;) {
+        // A number: a sign, digits with at most one point, an exponent when digits follow.
+        qsizetype k = i;
+        if (d[k] == '+' || d[k] == '-') ++k;
+        const qsizetype debut = k;
+        while (chiffre(k)) ++k;
+        if (k < n && d[k] == '.') {
+            ++k;
+            while (chiffre(k)) ++k;
+        }
+        if (k == debut || (k == debut + 1 && d[debut] == '.')) {
+            i = std::max(k, i + 1);
+            continue;
+        }
+        if (k < n && (d[k] == 'e' || d[k] == 'E')) {
+            qsizetype e = k + 1;
+            if (e < n && (d[e] == '+' || d[e] == '-')) ++e;
+            if (chiffre(e)) {
+                while (chiffre(e)) ++e;
+                k = e;
+            }
+        }
+        // Read as the C locale reads it; past the largest double it is infinite.
+        const double v = QByteArray::fromRawData(d + i, k - i).toDouble();
+        if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return true;
+        i = k;
+    }
+    return false;
+}
+
+// True when a shape's geometry holds a number beyond single precision: its transform, path
+// data, points, position, size or view box, on the elements that are drawn or place what is
+// drawn (a gradient's or a label's numbers are no geometry imported).
+bool GeometrieHorsSimplePrecision(const QByteArray& contenu) {
+    static const QStringList elements = {"svg",    "g",        "use",    "symbol", "a",
+                                         "switch", "path",     "rect",   "circle", "ellipse",
+                                         "line",   "polyline", "polygon"};
+    static const QStringList attributs = {"transform", "d",  "points", "viewBox", "x",     "y",
+                                          "x1",        "y1", "x2",     "y2",      "cx",    "cy",
+                                          "r",         "rx", "ry",     "width",   "height"};
+    QXmlStreamReader xml(contenu);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || !elements.contains(xml.name())) continue;
+        for (const QXmlStreamAttribute& a : xml.attributes())
+            if (a.namespaceUri().isEmpty() && attributs.contains(a.name()) &&
+                NombreHorsSimplePrecision(a.value()))
+                return true;
+    }
+    return false;
+}
+
 // The document without its text elements. Qt's renderer turns text into outline paths
 // before the recording engine sees them, where they could no longer be told from
 // shapes; a label is no geometry to cut. A document that does not read as XML is left
@@ -300,6 +361,10 @@ int32_t Importateur::LireSvgDonnees(const QByteArray& contenu) {
     suite::forms::ensure_gui();  // text and fonts of a document need a GUI application
     QSvgRenderer rendu(SansTexte(contenu));
     if (!rendu.isValid()) return m_Segments.Nombre;
+    if (GeometrieHorsSimplePrecision(contenu)) {
+        suite::host().message_box(kHorsCoordonnees, suite::MsgButtons::Ok);
+        return m_Segments.Nombre;
+    }
     PeripheriqueEnregistreur peripherique;
     {
         QPainter peintre;

@@ -126,6 +126,58 @@ TEST_F(ImportsHostileTest, SvgNumbersThatAreNoNumbersAreDropped) {
     }
 }
 
+// The renderer reads a number beyond single precision as 0: a scale or a translation of that
+// size, or a far point, would come in as other geometry. Each such drawing is refused with
+// the message and adds no point, as are products of numbers within reach that go out of it;
+// the same drawings within reach come in where they lie.
+TEST_F(ImportsHostileTest, SvgCoordinatesBeyondSinglePrecisionAreRefused) {
+    const std::string refus = "Dessin hors des coordonnées représentables : il n'est pas importé.";
+    const std::string rectangle = R"s(<rect width="20" height="10" stroke="black" fill="none"/>)s";
+    const struct {
+        const char* nom;
+        std::string corps;
+        double x_max;  // 0 for a drawing refused
+    } cas[] = {
+        {"echelle.svg", R"s(<g transform="scale(1e300)">)s" + rectangle + "</g>", 0},
+        {"translation.svg", R"s(<g transform="translate(1e39 0)">)s" + rectangle + "</g>", 0},
+        {"chemin.svg", R"s(<path d="M0 0 L1e39 0 L0 10 Z" stroke="black" fill="none"/>)s", 0},
+        {"translation_3e38.svg", R"s(<g transform="translate(3e38 0)">)s" + rectangle + "</g>", 0},
+        {"echelles.svg",
+         R"s(<g transform="scale(1e38)"><g transform="scale(1e38)"><g transform="scale(1e38)">)s"
+         R"s(<g transform="scale(1e38)">)s" +
+             rectangle + "</g></g></g></g>",
+         0},
+        {"translation_proche.svg", R"s(<g transform="translate(100 0)">)s" + rectangle + "</g>",
+         120},
+        {"chemin_proche.svg", R"s(<path d="M0 0 L1e3 0 L0 10 Z" stroke="black" fill="none"/>)s",
+         1000},
+        // A label's or a gradient's far numbers are no geometry imported.
+        {"etiquette_loin.svg",
+         R"s(<defs><linearGradient id="g" x1="1e39"/></defs><text x="1e39">loin</text>)s" +
+             rectangle,
+         20},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        segments.Vider();
+        imp.AjouterPointContour(1, 1, 1);
+        Ecrire(c.nom, R"s(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">)s" +
+                          c.corps + "</svg>");
+        const size_t messages = hote.messages().size();
+        const int32_t n = imp.LireSvg((dossier / c.nom).string(), 0);
+        EXPECT_EQ(n, segments.Nombre);
+        if (c.x_max == 0) {
+            EXPECT_EQ(segments.Nombre, 1);  // the point that was there, and no other
+            EXPECT_EQ(hote.messages().size(), messages + 1);
+            EXPECT_EQ(hote.messages().size() > messages ? hote.messages().back() : "", refus);
+        } else {
+            EXPECT_EQ(hote.messages().size(), messages);
+            EXPECT_GT(segments.Nombre, 4);
+            EXPECT_NEAR(Max(&PointChemin::X), c.x_max, 1e-3);
+        }
+    }
+}
+
 TEST_F(ImportsHostileTest, TextsWithoutGlyphsOrFontsGiveNothingOrOutlines) {
     for (const char* t : {"\x01\x02\x03", "\xff\xfe\xc3", "\xf4\x90\x80\x80"}) {
         imp.VectoriserTexte(0.1f, t, "Arial", 0, 10);
