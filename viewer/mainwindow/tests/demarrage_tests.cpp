@@ -138,9 +138,10 @@ TEST_F(Demarrage, FirstStartSettingsConfirmedUnchangedKeepTheirValues) {
     };
     for (size_t n = 0; n < 581; ++n) {
         const std::string &a = (*premier)[n], &b = (*confirme)[n];
-        if (n + 1 != 294 && a != b)
+        if (n + 1 != 294 && a != b) {
             EXPECT_TRUE(nombre(a) && nombre(b) && NUM(a) == NUM(b))
                 << "line " << n + 1 << ": " << a << " -> " << b;
+        }
     }
     EXPECT_EQ(NUM((*confirme)[293]), 0);
 }
