@@ -226,6 +226,21 @@ void REMPLIR_CONFIG(ServicesFenetre& f) {
     suite::step([&] { CONTROLE_FERMETURE(f); });
 }
 
+void borner_avances() {
+    const int32_t plancher = suite::to_int32(reglages.VITESSE_LIMITE);
+    const int32_t plafond = suite::to_int32(reglages.VITESSE_MAXI);
+    if (reglages.CONFIG_P9 > reglages.VITESSE_MAXI) reglages.CONFIG_P9 = plafond;
+    if (reglages.CONFIG_P10 < reglages.VITESSE_LIMITE) reglages.CONFIG_P10 = plancher;
+    if (reglages.CONFIG_P24 < reglages.VITESSE_LIMITE) reglages.CONFIG_P24 = plancher;
+    if (reglages.CONFIG_P24 > 600) reglages.CONFIG_P24 = 600;
+    if (reglages.VITESSE_MAXI_ZPLUS < reglages.VITESSE_LIMITE)
+        reglages.VITESSE_MAXI_ZPLUS = plancher;
+    if (reglages.VITESSE_MAXI_ZPLUS > reglages.VITESSE_MAXI) reglages.VITESSE_MAXI_ZPLUS = plafond;
+    if (reglages.CONFIG_P4 < reglages.VITESSE_LIMITE) reglages.CONFIG_P4 = plancher;
+    if (reglages.VITESSE_OM < reglages.VITESSE_LIMITE) reglages.VITESSE_OM = plancher;
+    if (reglages.CONFIG_P45 < reglages.VITESSE_LIMITE) reglages.CONFIG_P45 = 30;
+}
+
 void valeurs_machine_de_conception() {
     auto nombre = [](int k) {
         double v = 0;
@@ -245,6 +260,14 @@ void valeurs_machine_de_conception() {
         {24, &reglages.CONFIG_P24},        {4, &reglages.CONFIG_P4}, {20, &reglages.VITESSE_OM},
         {22, &reglages.VITESSE_MAXI_ZPLUS}};
     for (auto [k, v] : vitesses) *v = suite::to_int32(nombre(k) * FACTEUR_VITESSE);
+    // The fast manual feed's design value can pass the machine's maximum speed: the values
+    // in effect are those "Poursuivre" would keep, so that confirming the dialog unchanged
+    // changes no speed.
+    borner_avances();
+    // "Poursuivre" checks "Inertie" when neither feed option is checked, as a file without
+    // that line does: a first start has it checked already.
+    if (!controles::config_opt(76) && !controles::config_opt(75))
+        suite::step([] { champs().ecrire_nombre(ctl("config", "OPT", 75), -1); });
     // The Z "+" travel holds the planned clearance (box 7, with the parabolic height of
     // box 14 when that option is on), as the settings dialog's check asks of a floating
     // origin: the first start takes the travel that check would set, with no message.

@@ -401,14 +401,16 @@ void LIRE_REGLAGES(ServicesFenetre& fenetre, const std::string& chemin, bool ENT
         } else if (ENTETE_SEULE) {
             return;
         }
-    } else {
+    } else if (!ENTETE_SEULE) {
+        // The start-up reads the header alone, then the whole file: the full read tells of a
+        // missing file, so that the user hears it once.
         suite::step([&] {
             suite::host().message_box("Fichier de réglages introuvable : " + chemin +
                                           reglages.SAUT_LIGNE +
                                           "Les valeurs par défaut sont utilisées.",
                                       suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Exclamation);
         });
-        if (!ENTETE_SEULE) suite::step(valeurs_machine_de_conception);
+        suite::step(valeurs_machine_de_conception);
     }
     deriver(fenetre, niveau_avant);
 }

@@ -336,9 +336,11 @@ TEST_F(Reglages, EarlierLayoutHasNoLineTwo) {
 TEST_F(Reglages, MissingFileWarnsAndKeepsTheDefaults) {
     reglages.VITESSE_MAXI_X = 1234;
     set_val("config", "opt_OM", 1, -1);
+    // The start-up's header read says nothing; its full read tells the user, once.
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("ABSENT.SET"), true);
+    EXPECT_TRUE(host_.messages().empty());
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("ABSENT.SET"), false);
-    ASSERT_EQ(host_.messages().size(), 2u);
+    ASSERT_EQ(host_.messages().size(), 1u);
     EXPECT_NE(host_.messages()[0].find("PILOTES/SET/ABSENT.SET"), std::string::npos);
     EXPECT_EQ(host_.titres[0], "VAKOR");
     EXPECT_EQ(host_.icones[0], suite::MsgIcon::Exclamation);

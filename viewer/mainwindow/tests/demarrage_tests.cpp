@@ -32,8 +32,8 @@ TEST_F(Demarrage, SettingsReadAtStartAndSavedAtClose) {
     // Fitted by the start-up with no job, on the first start's stock (Form_Load left -150).
     EXPECT_FLOAT_EQ(reglages.VUE_DISTANCE, -300.f);
     EXPECT_EQ(fenetre().travail().NB_MVT, 0);
-    // The settings store says the file is missing and that defaults are used.
-    ASSERT_FALSE(guichet_->messages.empty());
+    // The settings store says the file is missing and that defaults are used, once.
+    ASSERT_EQ(guichet_->messages.size(), 1u);
     EXPECT_NE(guichet_->messages[0].find("introuvable"), std::string::npos)
         << guichet_->messages[0];
     EXPECT_NE(guichet_->messages[0].find("PILOTES/SET/PARLO.SET"), std::string::npos);
@@ -108,6 +108,42 @@ TEST_F(Demarrage, FirstStartDialogsCancelledLeaveTheSettingsAsTheyWere) {
     ASSERT_FALSE(guichet_->modal.empty());
     EXPECT_EQ(guichet_->modal.back(), "modal: config");
     for (const std::string& m : guichet_->messages) ADD_FAILURE() << m;
+}
+
+TEST_F(Demarrage, FirstStartSettingsConfirmedUnchangedKeepTheirValues) {
+    // A first start's file, read again: F7 and "Poursuivre" touching nothing save it with
+    // the same values, line by line. The fast manual feed (line 47) is already within the
+    // maximum speed (line 31) and "Inertie" (line 467) is checked; a number box the dialog
+    // fills may come back in its own format (60 for 60,0); the Z "+" travel (line 294) is
+    // 0 in floating origin without "inv. Z".
+    demarrer(echantillon());
+    fermer();
+    arreter();
+    const fs::path set = dossier_ / "PILOTES" / "SET" / "PARLO.SET";
+    auto premier = suite::read_text_lines(set);
+    ASSERT_TRUE(premier.has_value());
+    demarrer(echantillon());
+    fs::remove(set);
+    guichet_->script([](suite::forms::Form& f) { f.button("quitter").user_click(); });
+    ENVOYER_COMMANDE(fenetre(), "SET");
+    tic();
+    auto confirme = suite::read_text_lines(set);
+    ASSERT_TRUE(confirme.has_value()) << "\"Poursuivre\" saved nothing";
+    ASSERT_EQ(premier->size(), 581u);
+    ASSERT_EQ(confirme->size(), 581u);
+    EXPECT_LE(NUM((*premier)[46]), NUM((*premier)[30]));
+    EXPECT_EQ((*premier)[466], "-1");
+    auto nombre = [](const std::string& t) {
+        return !t.empty() && t.find_first_not_of(" -0123456789.,") == std::string::npos;
+    };
+    for (size_t n = 0; n < 581; ++n) {
+        const std::string &a = (*premier)[n], &b = (*confirme)[n];
+        if (n + 1 != 294 && a != b) {
+            EXPECT_TRUE(nombre(a) && nombre(b) && NUM(a) == NUM(b))
+                << "line " << n + 1 << ": " << a << " -> " << b;
+        }
+    }
+    EXPECT_EQ(NUM((*confirme)[293]), 0);
 }
 
 // "Arrière-plan 2D/3D": the 2D views take the colour when the settings dialog closes, and

@@ -32,7 +32,6 @@ float course(Form& f, int k) {
 }
 int32_t avance(Form& f, int k) { return suite::to_int32(nombre(f, k) * FACTEUR_VITESSE); }
 int32_t plancher() { return suite::to_int32(reglages.VITESSE_LIMITE); }
-int32_t plafond() { return suite::to_int32(reglages.VITESSE_MAXI); }
 
 // Rounds towards minus infinity, as a whole number.
 int32_t entier(double v) { return suite::to_int32(std::floor(v)); }
@@ -145,17 +144,7 @@ void DialogueConfig::SET_COURSES_LIMITES() {
     reglages.CONFIG_P18 = suite::to_int32(nombre(f, 18));
     if (reglages.VITESSE_BROCHE < reglages.CONFIG_P18)
         reglages.VITESSE_BROCHE = reglages.CONFIG_P18;
-    if (reglages.CONFIG_P9 > reglages.VITESSE_MAXI) reglages.CONFIG_P9 = plafond();
-    if (reglages.CONFIG_P10 < reglages.VITESSE_LIMITE) reglages.CONFIG_P10 = plancher();
-    if (reglages.CONFIG_P24 < reglages.VITESSE_LIMITE) reglages.CONFIG_P24 = plancher();
-    if (reglages.CONFIG_P24 > 600) reglages.CONFIG_P24 = 600;
-    if (reglages.VITESSE_MAXI_ZPLUS < reglages.VITESSE_LIMITE)
-        reglages.VITESSE_MAXI_ZPLUS = plancher();
-    if (reglages.VITESSE_MAXI_ZPLUS > reglages.VITESSE_MAXI)
-        reglages.VITESSE_MAXI_ZPLUS = plafond();
-    if (reglages.CONFIG_P4 < reglages.VITESSE_LIMITE) reglages.CONFIG_P4 = plancher();
-    if (reglages.VITESSE_OM < reglages.VITESSE_LIMITE) reglages.VITESSE_OM = plancher();
-    if (reglages.CONFIG_P45 < reglages.VITESSE_LIMITE) reglages.CONFIG_P45 = 30;
+    borner_avances();
     // 12.7. Travels.
     for (float* c :
          {&reglages.VALEUR_333, &reglages.COURSE_Y, &reglages.COURSE_Z, &reglages.LIMITE_Z_PLUS})

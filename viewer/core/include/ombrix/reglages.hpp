@@ -56,6 +56,9 @@ void REMPLIR_CONFIG(ServicesFenetre& fenetre);
 // probing speeds take the settings dialog's design values, as its apply step reads them,
 // so that confirming the dialog does not store travels of 0 and speeds at the floor.
 void valeurs_machine_de_conception();
+// The bounds of the manual, Z "+", probing, homing and contact speeds, as the settings
+// dialog's apply step sets them: its "Poursuivre" and a first start's values share them.
+void borner_avances();
 
 // The command interpreter a window owns and hands the queue's drain, acting on that window
 // `fenetre`. While one of the interpreter's dialogs is open, words that a second drain
