@@ -170,20 +170,15 @@ def _temps_cpu(pid):
 
 
 def occupe(pid):
-    """Whether a thread of the process is running or waiting for a processor (or the disk)."""
+    """Whether the main thread of the process (a window's events, an X server's requests) is
+    running or waiting for a processor (or the disk). The threads that draw for it are seen
+    by the CPU time they spend."""
     try:
-        taches = os.listdir(f"/proc/{pid}/task")
+        with open(f"/proc/{pid}/stat") as f:
+            ligne = f.read()
     except OSError:
         return False
-    for t in taches:
-        try:
-            with open(f"/proc/{pid}/task/{t}/stat") as f:
-                ligne = f.read()
-        except OSError:
-            continue
-        if ligne[ligne.rindex(")") + 2:][:1] in "RD":
-            return True
-    return False
+    return ligne[ligne.rindex(")") + 2:][:1] in "RD"
 
 
 class Lancement:
@@ -204,7 +199,7 @@ class Lancement:
 
     def au_repos(self, duree=0.15):
         """Whether the program, and the X server that draws for it, rest for `duree` seconds:
-        no thread of theirs running or waiting for a processor at two looks in a row, and
+        neither's main thread running or waiting for a processor at two looks in a row, and
         little CPU time spent (the window's 20 ms timer costs some on a loaded machine). A
         busy program leaves its last picture on the screen, and two grabs of it agree: only
         a program at rest has shown what it was asked."""
@@ -220,7 +215,7 @@ class Lancement:
             deja = maintenant
             if time.monotonic() >= fin:
                 break
-            time.sleep(0.02)
+            time.sleep(0.025)
         # Clock ticks of 10 ms: a fifth of the time at most.
         return sum(map(_temps_cpu, pids)) - avant <= max(2, duree * 100 / 5)
 
@@ -294,7 +289,7 @@ class Lancement:
             if str(w) not in xdo("search", "--onlyvisible", "--pid", str(self.p.pid), "--name",
                                  "").split():
                 return True
-            time.sleep(0.05)
+            time.sleep(0.1)
         return False
 
     def fermer(self):
