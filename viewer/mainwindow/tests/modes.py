@@ -2,9 +2,10 @@
 """Ombrix's ways between its views and into its dialogs, taken as a user takes them (run it
 through xvfb-run).
 
-    modes.py OMBRIX SAMPLE LOCALE
+    modes.py OMBRIX SAMPLE LOCALE [vues|gestes]
 
-The program starts in a fresh program folder in LOCALE on SAMPLE; everything is done with
+"vues" runs the first part, "gestes" the others, each in a program of its own (both by
+default). The program starts in a fresh program folder in LOCALE on SAMPLE; everything is done with
 real X events (xdotool) and the pointer is left where the gesture left it:
 
 1. Every way into each view mode and back (Alt+2 plan views, Alt+3 isometric view, Alt+4
@@ -26,6 +27,9 @@ real X events (xdotool) and the pointer is left where the gesture left it:
 4. Keys pressed while a long program that cuts is being opened (its stock height answered,
    the material removal under way): Escape, then Alt+2, shows the plan view of the stock;
    so does Alt+2 alone, once the removal is over.
+The screen is read once the program rests (no thread of it or of the X server running or
+waiting for a processor, next to no CPU time spent) and shows what is expected, or at a
+deadline of a minute: a busy program leaves its last picture up, which two grabs agree on.
 Prints what it saw; exit 0 when all holds.
 """
 import os
@@ -41,10 +45,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "tests"))
 import ecran_x  # noqa: E402
 from ecran_x import faute, fautes, xdo  # noqa: E402
-from ombrix_x import (Lancement, cliquer_dans, config, dossier_programme, fenetres,  # noqa: E402
-                      pixels, signature, touche, vue_stable)
+from ombrix_x import (Lancement, cliquer_dans, config, dossier_programme, ecarts,  # noqa: E402
+                      fenetres, grille, occupe, signature, touche)
 
 ombrix, echantillon, langue = sys.argv[1:4]
+parties = sys.argv[4:5] or ["vues", "gestes"]
 config.ombrix, config.langue = ombrix, langue
 
 ecran_x.exiger("xdotool")
@@ -65,55 +70,56 @@ COTE_A_COTE = (24, 63)
 BARRE = 42
 
 
+# How long the program may take to show what it was asked, on a loaded machine.
+DELAI = 60
+
+
 def vues_2d(lanc):
-    """The pixels under the toolbar (the plan and side views in the plan mode), once two
-    grabs in a row agree."""
+    """The pixels under the toolbar (the plan and side views in the plan mode), read once the
+    view has been found showing the plan views with the program at rest."""
     w, _, larg, haut, _, _ = lanc.principale
-    image, _ = vue_stable(w, larg, haut, (0, BARRE, larg, haut), 25,
-                          mesure=lambda im, z: [row[z[0]:z[2]] for row in im[z[1]:z[3]]])
-    return image or []
+    g = grille(w, 0, 0, larg, haut)
+    return g.zone((0, BARRE, larg, haut)) if g else None
 
 
-def ecarts(a, b):
-    """How many pixels differ between two grabs of one size (all of them otherwise)."""
-    if len(a) != len(b) or any(len(x) != len(y) for x, y in zip(a, b)):
-        return max(sum(map(len, a)), sum(map(len, b)))
-    return sum(p != q for x, y in zip(a, b) for p, q in zip(x, y))
-
-
-def vue(lanc):
-    """What the view shows now, once two grabs in a row agree: "3D", "plan", "iso" or
-    "vide", with the figures it was told from."""
-    w, _, larg, haut, _, _ = lanc.principale
-    s, _ = vue_stable(w, larg, haut, (10, 50, larg - 10, haut - 10), 25, mesure=signature)
-    s = s or {}
+def sorte(s):
+    """"3D", "plan", "iso" or "vide", from a view's signature."""
     if s.get("cyan", 0) >= 0.08:
-        return "3D", s
+        return "3D"
     if s.get("chemin", 0) >= 100 and s.get("brut", 0) >= 100:
-        return ("plan" if s.get("fond_brut", 0) >= 0.1 else "iso"), s
-    return "vide", s
+        return "plan" if s.get("fond_brut", 0) >= 0.1 else "iso"
+    return "vide"
 
 
-def reglages(lanc, bouton):
-    """F7, a view button of the settings dialog, then "Poursuivre"."""
-    touche(lanc.principale[0], "F7")
-    d = lanc.dialogue()
-    if not d:
-        faute("F7 opened no settings dialog")
-        return
-    cliquer_dans(d, *bouton)
-    time.sleep(0.8)
-    cliquer_dans(d, *POURSUIVRE)
-    # A fresh folder's travels bring the dialog's own warning ("Course Z+ et Z dégagement").
-    fin = time.time() + 15
-    while time.time() < fin:
-        autres = [f for f in fenetres(lanc.p.pid) if f[1] and f[0] not in (d[0], lanc.principale[0])]
-        if not autres and lanc.attendre_fermeture(d[0], 0.5):
-            return
-        for f in autres:
-            boites_vues.append(f[1])
-            touche(f[0], "Return")
-    faute("'Poursuivre' left the settings dialog open")
+def attendre_vue(lanc, voulu, delai=DELAI, pendant=None):
+    """Looks at the view until voulu(signature, grab) holds for two grabs that agree with the
+    program at rest between them: (True, signature, grab) then, or (False, the last ones) at
+    the deadline. pendant() runs before each look (answering boxes); when it did something,
+    the next look starts afresh."""
+    w, _, larg, haut, _, _ = lanc.principale
+    zone = (10, 50, larg - 10, haut - 10)
+    fin = time.monotonic() + delai
+    avant = None
+    while True:
+        if pendant and pendant():
+            avant = None
+            lanc.au_repos()
+            continue
+        g = grille(w, 0, 0, larg, haut)
+        s = signature(g, zone) if g else {}
+        if s and s == avant and voulu(s, g):
+            return True, s, g
+        if time.monotonic() > fin or lanc.p.poll() is not None:
+            return False, s, g
+        avant = s if lanc.au_repos() else None
+
+
+def vue(lanc, attendu, delai=DELAI):
+    """What the view shows ("3D", "plan", "iso" or "vide", with the figures it was told
+    from) as soon as it shows `attendu` with the program at rest; what it shows at the
+    deadline otherwise."""
+    _, s, _ = attendre_vue(lanc, lambda s, g: sorte(s) == attendu, delai)
+    return sorte(s), s
 
 
 def touches(k):
@@ -122,8 +128,8 @@ def touches(k):
 
 def dialogue_ferme(lanc, ouvrir, bouton_vue, sortie):
     """Opens the settings dialog (F7 or "Préfér."), clicks a view button or a check box if
-    one is given, and leaves the dialog by its "Annuler" or "Poursuivre" button or the
-    Escape key."""
+    one is given and waits for the program to rest, and leaves the dialog by its "Annuler"
+    or "Poursuivre" button or the Escape key."""
     if ouvrir == "F7":
         touche(lanc.principale[0], "F7")
     else:
@@ -134,18 +140,21 @@ def dialogue_ferme(lanc, ouvrir, bouton_vue, sortie):
         return
     if bouton_vue:
         cliquer_dans(d, *bouton_vue)
-        time.sleep(0.8)
+        if not lanc.attendre_repos():
+            faute(f"the program was still busy {DELAI} s after a click in the settings dialog")
     if sortie == "Escape":
         touche(d[0], "Escape")
     else:
         cliquer_dans(d, *(ANNULER if sortie == "Annuler" else POURSUIVRE))
-    # A fresh folder's travels bring the dialog's own warning on "Poursuivre".
-    fin = time.time() + 15
-    while time.time() < fin:
+    # A fresh folder's travels bring the dialog's own warning on "Poursuivre" ("Course Z+ et
+    # Z dégagement").
+    fin = time.monotonic() + DELAI
+    while time.monotonic() < fin:
         autres = [f for f in fenetres(lanc.p.pid) if f[1] and f[0] not in (d[0], lanc.principale[0])]
         if not autres and lanc.attendre_fermeture(d[0], 0.5):
             return
         for f in autres:
+            lanc.attendre_peinte(f)
             boites_vues.append(f[1])
             touche(f[0], "Return")
     faute(f"'{sortie}' left the settings dialog open")
@@ -153,6 +162,11 @@ def dialogue_ferme(lanc, ouvrir, bouton_vue, sortie):
 
 def dialogue(ouvrir, sortie, bouton_vue=None):
     return lambda lanc: dialogue_ferme(lanc, ouvrir, bouton_vue, sortie)
+
+
+def reglages(bouton):
+    """F7, a view button of the settings dialog, then "Poursuivre"."""
+    return dialogue("F7", "Poursuivre", bouton)
 
 
 def lien(mot):
@@ -170,15 +184,16 @@ def lien(mot):
 
 
 def menu(lanc, x, y):
-    """Right click at (x, y); the menu's window once it shows (it opens at the pointer)."""
-    xdo("mousemove", str(x), str(y))
-    time.sleep(0.3)
-    xdo("click", "3")
-    for _ in range(20):
-        time.sleep(0.2)
+    """Right click at (x, y); the menu's window once it shows painted (it opens at the
+    pointer)."""
+    xdo("mousemove", str(x), str(y), "click", "3")
+    fin = time.monotonic() + DELAI
+    while time.monotonic() < fin:
         for f in fenetres(lanc.p.pid):
             if f[0] != lanc.principale[0] and abs(f[4] - x) <= 8 and abs(f[5] - y) <= 8:
+                lanc.attendre_peinte(f)
                 return f
+        time.sleep(0.1)
     return None
 
 
@@ -194,8 +209,9 @@ def choisir(lanc, x, y, entree):
         faute("a right click on the view showed no menu")
         return False
     _, _, larg, haut, mx, my = m
+    # The entry under the pointer lights up; the click goes once the menu shows it.
     xdo("mousemove", str(mx + larg // 3), str(my + haut - entree))
-    time.sleep(0.4)
+    lanc.attendre_peinte(m)
     xdo("click", "1")
     return True
 
@@ -232,195 +248,196 @@ try:
     if lanc.attendre_principale():
         w, nom, larg, haut, ox, oy = lanc.principale
         cx, cy = ox + larg // 2, oy + haut // 2
-        mode, s = vue(lanc)
+        mode, s = vue(lanc, "3D")
         print(f"start: {mode} {s}")
         if mode != "3D":
             faute(f"the job is not drawn in 3D at the start ({mode})")
 
-        # ---- 1. the table of transitions ------------------------------------------------
-        # A fourth field keeps the plan views' pixels ("garder") or compares them with the
-        # kept ones ("pareil").
-        transitions = [
-            ("Alt+2", touches("alt+2"), "plan", "garder"),
-            # Out of the plan views and back by a long way: the framing stays the same.
-            ("F7, Annuler", dialogue("F7", "Annuler"), "plan"),
-            ("Escape", touches("Escape"), "plan"),
-            ("Alt+3", touches("alt+3"), "iso"),
-            ("F7, Annuler", dialogue("F7", "Annuler"), "iso"),
-            ("F7, Poursuivre", dialogue("F7", "Poursuivre"), "iso"),
-            ("Préfér., Annuler", dialogue("Préfér.", "Annuler"), "iso"),
-            ("Alt+4", touches("alt+4"), "3D"),
-            ("F7, 'Vue 2D', Annuler", dialogue("F7", "Annuler", VUE_2D), "3D"),
-            ("Alt+2", touches("alt+2"), "plan", "pareil"),
-            ("F7, Poursuivre", dialogue("F7", "Poursuivre"), "plan", "pareil"),
-            ("F7, Poursuivre", dialogue("F7", "Poursuivre"), "plan", "pareil"),
-            # "Poursuivre" after an option that places the views anew frames them in their
-            # new places: side by side, then stacked again as at first.
-            ("F7, 'Vue 2D cote à cote', Poursuivre", dialogue("F7", "Poursuivre", COTE_A_COTE),
-             "plan"),
-            ("F7, 'Vue 2D cote à cote', Poursuivre", dialogue("F7", "Poursuivre", COTE_A_COTE),
-             "plan", "pareil"),
-            ("Alt+4", touches("alt+4"), "3D"),
-            ("Alt+3", touches("alt+3"), "iso"),
-            ("Alt+2", touches("alt+2"), "plan"),
-            ("Alt+3", touches("alt+3"), "iso"),
-            ("Alt+4", touches("alt+4"), "3D"),
-            ("'Vue 2D'", lambda l: reglages(l, VUE_2D), "plan"),
-            ("'Vue 3D'", lambda l: reglages(l, VUE_3D), "3D"),
-            ("Alt+3", touches("alt+3"), "iso"),
-            ("'Vue 3D'", lambda l: reglages(l, VUE_3D), "3D"),
-            ("Alt+2", touches("alt+2"), "plan"),
-            ("'Vue 3D'", lambda l: reglages(l, VUE_3D), "3D"),
-        ]
-        # Into the settings dialog and out of it from each 2D view, and the link's re-centring:
-        # each way leaves the view showing the job in the same mode.
-        for touche_vue, vue_2d in (("alt+2", "plan"), ("alt+3", "iso")):
-            transitions.append((touche_vue.capitalize(), touches(touche_vue), vue_2d))
-            transitions += [
-                ("F7, Annuler", dialogue("F7", "Annuler"), vue_2d),
-                ("F7, Escape", dialogue("F7", "Escape"), vue_2d),
-                ("Préfér., Annuler", dialogue("Préfér.", "Annuler"), vue_2d),
-                ("F7, Poursuivre", dialogue("F7", "Poursuivre"), vue_2d),
-                ("'centrage'", lien("centrage"), vue_2d),
+        if "vues" in parties:
+            # ---- 1. the table of transitions -------------------------------------------------
+            # A fourth field keeps the plan views' pixels ("garder") or compares them with the
+            # kept ones ("pareil").
+            transitions = [
+                ("Alt+2", touches("alt+2"), "plan", "garder"),
+                # Out of the plan views and back by a long way: the framing stays the same.
+                ("F7, Annuler", dialogue("F7", "Annuler"), "plan"),
+                ("Escape", touches("Escape"), "plan"),
+                ("Alt+3", touches("alt+3"), "iso"),
+                ("F7, Annuler", dialogue("F7", "Annuler"), "iso"),
+                ("F7, Poursuivre", dialogue("F7", "Poursuivre"), "iso"),
+                ("Préfér., Annuler", dialogue("Préfér.", "Annuler"), "iso"),
+                ("Alt+4", touches("alt+4"), "3D"),
+                ("F7, 'Vue 2D', Annuler", dialogue("F7", "Annuler", VUE_2D), "3D"),
+                ("Alt+2", touches("alt+2"), "plan", "pareil"),
+                ("F7, Poursuivre", dialogue("F7", "Poursuivre"), "plan", "pareil"),
+                ("F7, Poursuivre", dialogue("F7", "Poursuivre"), "plan", "pareil"),
+                # "Poursuivre" after an option that places the views anew frames them in their
+                # new places: side by side, then stacked again as at first.
+                ("F7, 'Vue 2D cote à cote', Poursuivre", dialogue("F7", "Poursuivre", COTE_A_COTE),
+                 "plan"),
+                ("F7, 'Vue 2D cote à cote', Poursuivre", dialogue("F7", "Poursuivre", COTE_A_COTE),
+                 "plan", "pareil"),
+                ("Alt+4", touches("alt+4"), "3D"),
+                ("Alt+3", touches("alt+3"), "iso"),
+                ("Alt+2", touches("alt+2"), "plan"),
+                ("Alt+3", touches("alt+3"), "iso"),
+                ("Alt+4", touches("alt+4"), "3D"),
+                ("'Vue 2D'", reglages(VUE_2D), "plan"),
+                ("'Vue 3D'", reglages(VUE_3D), "3D"),
+                ("Alt+3", touches("alt+3"), "iso"),
+                ("'Vue 3D'", reglages(VUE_3D), "3D"),
+                ("Alt+2", touches("alt+2"), "plan"),
+                ("'Vue 3D'", reglages(VUE_3D), "3D"),
             ]
-        # "Annuler" after a view button gives back the mode the window was in.
-        transitions += [
-            ("Alt+4", touches("alt+4"), "3D"),
-            ("F7, 'Vue 2D', Annuler", dialogue("F7", "Annuler", VUE_2D), "3D"),
-            ("Alt+2", touches("alt+2"), "plan"),
-            ("F7, 'Vue 3D', Annuler", dialogue("F7", "Annuler", VUE_3D), "plan"),
-            ("Alt+4", touches("alt+4"), "3D"),
-        ]
-        plan_premier = None
-        for geste, faire, attendu, *pixels_plan in transitions:
-            avant = mode
-            faire(lanc)
-            mode, s = vue(lanc)
-            print(f"{avant:>4} --{geste}--> {mode:<4} {s}")
-            if mode != attendu:
-                faute(f"{avant} then {geste}: the view shows {mode}, not the job in {attendu}")
-            if pixels_plan == ["garder"]:
-                plan_premier = vues_2d(lanc)
-            elif pixels_plan == ["pareil"] and plan_premier is not None:
-                n = ecarts(plan_premier, vues_2d(lanc))
-                print(f"     pixels of the plan views that differ from the first Alt+2: {n}")
-                if n:
-                    faute(f"{avant} then {geste}: the plan views are framed another way than "
-                          f"after the first Alt+2 ({n} pixels differ)")
+            # Into the settings dialog and out of it from each 2D view, and the link's re-centring:
+            # each way leaves the view showing the job in the same mode.
+            for touche_vue, vue_2d in (("alt+2", "plan"), ("alt+3", "iso")):
+                transitions.append((touche_vue.capitalize(), touches(touche_vue), vue_2d))
+                transitions += [
+                    ("F7, Annuler", dialogue("F7", "Annuler"), vue_2d),
+                    ("F7, Escape", dialogue("F7", "Escape"), vue_2d),
+                    ("Préfér., Annuler", dialogue("Préfér.", "Annuler"), vue_2d),
+                    ("F7, Poursuivre", dialogue("F7", "Poursuivre"), vue_2d),
+                    ("'centrage'", lien("centrage"), vue_2d),
+                ]
+            # "Annuler" after a view button gives back the mode the window was in.
+            transitions += [
+                ("Alt+4", touches("alt+4"), "3D"),
+                ("F7, 'Vue 2D', Annuler", dialogue("F7", "Annuler", VUE_2D), "3D"),
+                ("Alt+2", touches("alt+2"), "plan"),
+                ("F7, 'Vue 3D', Annuler", dialogue("F7", "Annuler", VUE_3D), "plan"),
+                ("Alt+4", touches("alt+4"), "3D"),
+            ]
+            plan_premier = None
+            for geste, faire, attendu, *pixels_plan in transitions:
+                avant = mode
+                debut = time.monotonic()
+                faire(lanc)
+                mode, s = vue(lanc, attendu)
+                print(f"{avant:>4} --{geste}--> {mode:<4} {s} {time.monotonic() - debut:.1f} s")
+                if mode != attendu:
+                    faute(f"{avant} then {geste}: the view shows {mode}, not the job in {attendu}")
+                if pixels_plan == ["garder"]:
+                    plan_premier = vues_2d(lanc)
+                elif pixels_plan == ["pareil"] and plan_premier is not None:
+                    n = ecarts(plan_premier, vues_2d(lanc))
+                    print(f"     pixels of the plan views that differ from the first Alt+2: {n}")
+                    if n:
+                        faute(f"{avant} then {geste}: the plan views are framed another way than "
+                              f"after the first Alt+2 ({n} pixels differ)")
 
-        # The dialog raises a Z "+" travel too small for the clearance, and says so, once: the
-        # raised travel is kept, so later "Poursuivre" find nothing to raise.
-        courses = boites_vues.count("Course Z+ et Z dégagement")
-        print(f"clearance boxes over all the 'Poursuivre': {courses} ({boites_vues})")
-        if courses > 1:
-            faute(f"the Z+ travel box came back {courses} times: the raised travel was not kept")
+            # The dialog raises a Z "+" travel too small for the clearance, and says so, once: the
+            # raised travel is kept, so later "Poursuivre" find nothing to raise.
+            courses = boites_vues.count("Course Z+ et Z dégagement")
+            print(f"clearance boxes over all the 'Poursuivre': {courses} ({boites_vues})")
+            if courses > 1:
+                faute(f"the Z+ travel box came back {courses} times: the raised travel was not "
+                      "kept")
 
-        # ---- 2. context-menu choices with the pointer held still -------------------------
-        for entree, quoi in ((BRUT, "stock"), (INTERFACE, "port")):
-            if not choisir(lanc, cx, cy, entree):
-                continue
-            d = lanc.dialogue(8)
-            print(f"context menu, {quoi} entry clicked, pointer still: "
-                  f"{repr(d[1]) if d else 'no dialog'}")
-            if not d:
-                faute(f"the context menu's {quoi} entry opened nothing while the pointer was still")
-                continue
-            touche(d[0], "Escape")
-            if not lanc.attendre_fermeture(d[0]):
-                cliquer_dans(d, *((371, 452) if quoi == "stock" else (622, 495)))
-                lanc.attendre_fermeture(d[0])
+        if "gestes" in parties:
+            # ---- 2. context-menu choices with the pointer held still -------------------------
+            for entree, quoi in ((BRUT, "stock"), (INTERFACE, "port")):
+                if not choisir(lanc, cx, cy, entree):
+                    continue
+                d = lanc.dialogue(8)
+                print(f"context menu, {quoi} entry clicked, pointer still: "
+                      f"{repr(d[1]) if d else 'no dialog'}")
+                if not d:
+                    faute(f"the context menu's {quoi} entry opened nothing while the pointer "
+                          "was still")
+                    continue
+                touche(d[0], "Escape")
+                if not lanc.attendre_fermeture(d[0]):
+                    cliquer_dans(d, *((371, 452) if quoi == "stock" else (622, 495)))
+                    lanc.attendre_fermeture(d[0])
 
-        # ---- 3. a program opened, the pointer held still ---------------------------------
-        for k, (par, ouvrir) in enumerate((
-                ("the toolbar's 'Ouvrir'", lambda: cliquer_dans(lanc.principale, 48, 20)),
-                ("the context menu's 'Ouvrir'", lambda: choisir(lanc, cx, cy, OUVRIR)))):
-            iso = os.path.join(racine, f"poche{k}.iso")
-            programme_genere(iso, 20000 + 5000 * k)
-            avant_nom = lanc.nom()
-            image_avant = pixels(w, larg, haut)
-            ouvrir()
-            d = lanc.dialogue(10)
-            if not d:
-                faute(f"{par} opened no file dialog")
-                continue
-            xdo("windowfocus", "--sync", str(d[0]))
-            xdo("key", "ctrl+a")
-            xdo("type", "--delay", "10", iso)
-            xdo("key", "Return")
-            debut = time.monotonic()
-            dessine = None
-            while time.monotonic() - debut < 60 and dessine is None:
-                time.sleep(0.5)
+            # ---- 3. a program opened, the pointer held still ---------------------------------
+            def repondre():
+                """Answers the boxes an open shows; whether the stock height was asked (None
+                when there was no box)."""
+                hauteur = None
                 for f in fenetres(lanc.p.pid):
                     if f[1] in ("Pièce brute", "VAKOR", "ombrix"):
+                        lanc.attendre_peinte(f)
                         touche(f[0], "Return")
-                if os.path.basename(iso) in lanc.nom():
-                    mode, s = vue(lanc)
-                    if mode == "3D" and pixels(w, larg, haut) != image_avant:
-                        dessine = time.monotonic() - debut
-            print(f"{par}, pointer still: caption '{lanc.nom()}', "
-                  f"{'drawn after %.1f s' % dessine if dessine is not None else 'NOT drawn'}")
-            if dessine is None:
-                faute(f"a program opened through {par} was not drawn while the pointer was still")
-            if lanc.nom() == avant_nom:
-                faute(f"the caption did not change after {par}")
+                        hauteur = hauteur or f[1] == "Pièce brute"
+                return hauteur
 
-        # ---- 4. Keys while a long open works -------------------------------------------
-        longue = os.path.join(racine, "longue.iso")
-        coupes_au_hasard(longue, 600000)
-
-        def repondre():
-            """Answers the boxes the open shows; whether the stock height was asked."""
-            hauteur = False
-            for f in fenetres(lanc.p.pid):
-                if f[1] in ("Pièce brute", "VAKOR", "ombrix"):
-                    touche(f[0], "Return")
-                    hauteur = hauteur or f[1] == "Pièce brute"
-            return hauteur
-
-        def pendant_l_enlevement(quoi, touches_pendant):
-            """Opens the long program and presses keys while its material is removed."""
-            cliquer_dans(lanc.principale, 48, 20)
-            d = lanc.dialogue(10)
-            if not d:
-                faute("'Ouvrir' opened no file dialog for the long program")
-                return
-            xdo("windowfocus", "--sync", str(d[0]))
-            xdo("key", "ctrl+a")
-            xdo("type", "--delay", "10", longue)
-            xdo("key", "Return")
-            # The stock height is asked once the program is read; the material removal
-            # follows, and the keys fall into it however fast the machine reads.
-            debut = time.monotonic()
-            while time.monotonic() - debut < 60 and not repondre():
-                time.sleep(0.1)
-            time.sleep(0.3)
-            for k in touches_pendant:
-                touche(lanc.principale[0], k)
+            for k, (par, ouvrir) in enumerate((
+                    ("the toolbar's 'Ouvrir'", lambda: cliquer_dans(lanc.principale, 48, 20)),
+                    ("the context menu's 'Ouvrir'", lambda: choisir(lanc, cx, cy, OUVRIR)))):
+                iso = os.path.join(racine, f"poche{k}.iso")
+                programme_genere(iso, 20000 + 5000 * k)
+                avant_nom = lanc.nom()
+                image_avant = grille(w, 0, 0, larg, haut)
+                ouvrir()
+                d = lanc.dialogue(10)
+                if not d:
+                    faute(f"{par} opened no file dialog")
+                    continue
+                xdo("windowfocus", "--sync", str(d[0]))
+                xdo("key", "ctrl+a")
+                xdo("type", "--delay", "10", iso)
+                xdo("key", "Return")
                 debut = time.monotonic()
-                while time.monotonic() - debut < 1:
-                    repondre()
-                    time.sleep(0.1)
-            # The plan view of the stock (its cuts at one depth are drawn grey, which the
-            # path count leaves out). Drawing the 600,000 paths keeps the window busy, and
-            # a busy window gives the same grab twice: it is looked at until it shows.
-            debut = time.monotonic()
-            while True:
-                _, s = vue(lanc)
-                plan = s.get("brut", 0) >= 100 and s.get("fond_brut", 0) >= 0.1
-                if plan or time.monotonic() - debut > 60 or lanc.p.poll() is not None:
-                    break
-                time.sleep(0.5)
-            print(f"{quoi}: {'plan' if plan else 'vide'} after {time.monotonic() - debut:.1f} s {s}")
-            if lanc.p.poll() is not None:
-                faute(f"the program ended: {quoi}")
-            elif not plan:
-                faute(f"the plan view is not shown: {quoi}")
-            touches("alt+4")(lanc)
+                vu, s, _ = attendre_vue(
+                    lanc, lambda s, g: (sorte(s) == "3D" and os.path.basename(iso) in lanc.nom()
+                                        and ecarts(g, image_avant) > 0),
+                    pendant=repondre)
+                dessine = time.monotonic() - debut if vu else None
+                print(f"{par}, pointer still: caption '{lanc.nom()}', "
+                      f"{'drawn after %.1f s' % dessine if dessine is not None else 'NOT drawn'}")
+                if dessine is None:
+                    faute(f"a program opened through {par} was not drawn while the pointer "
+                          "was still")
+                if lanc.nom() == avant_nom:
+                    faute(f"the caption did not change after {par}")
 
-        pendant_l_enlevement("Escape during the removal of a long open, then Alt+2",
-                             ["Escape", "alt+2"])
-        pendant_l_enlevement("Alt+2 during the removal of a long open", ["alt+2"])
+            # ---- 4. Keys while a long open works ---------------------------------------------
+            longue = os.path.join(racine, "longue.iso")
+            coupes_au_hasard(longue, 600000)
+
+            def pendant_l_enlevement(quoi, touches_pendant):
+                """Opens the long program and presses keys while its material is removed."""
+                cliquer_dans(lanc.principale, 48, 20)
+                d = lanc.dialogue(10)
+                if not d:
+                    faute("'Ouvrir' opened no file dialog for the long program")
+                    return
+                xdo("windowfocus", "--sync", str(d[0]))
+                xdo("key", "ctrl+a")
+                xdo("type", "--delay", "10", longue)
+                xdo("key", "Return")
+                # The stock height is asked once the program is read; the material removal
+                # follows, and the keys fall into it however fast the machine reads.
+                debut = time.monotonic()
+                while time.monotonic() - debut < DELAI and not repondre():
+                    time.sleep(0.1)
+                # The box gone, the removal runs: the keys go while the program is at work.
+                debut = time.monotonic()
+                while time.monotonic() - debut < 10 and not occupe(lanc.p.pid):
+                    time.sleep(0.02)
+                for k in touches_pendant:
+                    touche(lanc.principale[0], k)
+                # The plan view of the stock (its cuts at one depth are drawn grey, which the
+                # path count leaves out), once the program rests.
+                debut = time.monotonic()
+                plan, s, _ = attendre_vue(
+                    lanc, lambda s, g: s.get("brut", 0) >= 100 and s.get("fond_brut", 0) >= 0.1,
+                    pendant=repondre)
+                print(f"{quoi}: {'plan' if plan else 'vide'} after "
+                      f"{time.monotonic() - debut:.1f} s {s}")
+                if lanc.p.poll() is not None:
+                    faute(f"the program ended: {quoi}")
+                elif not plan:
+                    faute(f"the plan view is not shown: {quoi}")
+                # Back to 3D for the next open, once drawn.
+                touches("alt+4")(lanc)
+                lanc.attendre_repos()
+
+            pendant_l_enlevement("Escape during the removal of a long open, then Alt+2",
+                                 ["Escape", "alt+2"])
+            pendant_l_enlevement("Alt+2 during the removal of a long open", ["alt+2"])
         lanc.fermer()
     if fautes and lanc:
         print(lanc.journal())

@@ -3,7 +3,10 @@ and what its pictures show. Shared by the scripts that test it as a user meets i
 
     config.ombrix, config.langue   the program and the locale, set by the script first
 """
+import array
+import collections
 import colorsys
+import ctypes
 import os
 import shutil
 import subprocess
@@ -28,7 +31,96 @@ def pixels(w, larg, haut):
     return ecran_x.pixels(w, 0, 0, larg, haut)
 
 
+class Grille:
+    """A rectangle of a window as one 32-bit word a pixel (0xRRGGBB), row after row."""
+
+    def __init__(self, mots, larg, haut):
+        self.mots, self.larg, self.haut = mots, larg, haut
+
+    def ligne(self, y, x0, x1):
+        return self.mots[y * self.larg + x0:y * self.larg + x1]
+
+    def couleurs(self, zone):
+        """How many pixels of each colour the box (x0, y0, x1, y1) holds."""
+        x0, y0, x1, y1 = zone
+        comptes = collections.Counter()
+        for y in range(y0, min(y1, self.haut)):
+            comptes.update(self.ligne(y, x0, x1))
+        return comptes
+
+    def zone(self, zone):
+        """The box's pixels, as a Grille of its own."""
+        x0, y0, x1, y1 = zone
+        mots = array.array("I")
+        for y in range(y0, min(y1, self.haut)):
+            mots.extend(self.ligne(y, x0, x1))
+        return Grille(mots, x1 - x0, min(y1, self.haut) - y0)
+
+
+def grille(w, x=0, y=0, larg=None, haut=None):
+    """A rectangle of window w on $DISPLAY as a Grille, the whole window by default; None when
+    the window cannot be read. Read as words, a grab costs milliseconds where rows of
+    tuples cost a second: the scripts look at the screen as often as they like."""
+    x11 = ecran_x._xlib()
+    ecran = ecran_x._ecran()
+    if not ecran:
+        return None
+    if larg is None or haut is None:
+        geo = xdo("getwindowgeometry", str(w))
+        taille = geo.split("Geometry:")[-1].strip() if "Geometry:" in geo else "0x0"
+        larg, haut = (int(v) for v in taille.split("x"))
+    p = x11.XGetImage(ecran, w, x, y, larg, haut, 0xFFFFFFFF, 2)  # ZPixmap
+    if not p:
+        return None
+    im = ctypes.cast(p, ctypes.POINTER(ecran_x._XImage)).contents
+    try:
+        if im.bits_per_pixel != 32:
+            return None
+        brut = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+        larg, haut, pas = im.width, im.height, im.bytes_per_line
+    finally:
+        x11.XDestroyImage(p)
+    mots = array.array("I")
+    if pas == 4 * larg:
+        mots.frombytes(brut)
+    else:
+        for ligne in range(haut):
+            mots.frombytes(brut[ligne * pas:ligne * pas + 4 * larg])
+    # A 24-bit screen leaves the fourth byte to the server.
+    if mots and max(mots) >> 24:
+        mots = array.array("I", (m & 0xFFFFFF for m in mots))
+    return Grille(mots, larg, haut)
+
+
+def ecarts(a, b):
+    """How many pixels differ between two Grilles of one size (all of them otherwise)."""
+    if a is None or b is None or (a.larg, a.haut) != (b.larg, b.haut):
+        return max(len(a.mots) if a else 0, len(b.mots) if b else 0)
+    if a.mots == b.mots:
+        return 0
+    return sum(p != q for p, q in zip(a.mots, b.mots))
+
+
 def fenetres(pid):
+    """(window, name, width, height, x, y) of the process's visible windows, asked of one
+    xdotool (a process started costs much on a loaded machine)."""
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "",
+                        "getwindowname", "%@", "getwindowgeometry", "--shell", "%@"],
+                       capture_output=True, text=True, timeout=60)
+    lignes = r.stdout.split("\n")
+    geos = [i for i, l in enumerate(lignes) if l.startswith("WINDOW=")]
+    if r.returncode == 0 and geos and geos[0] == len(geos):
+        out = []
+        for nom, i in zip(lignes, geos):
+            v = dict(l.split("=", 1) for l in lignes[i:i + 6] if "=" in l)
+            try:
+                out.append((int(v["WINDOW"]), nom, int(v["WIDTH"]), int(v["HEIGHT"]),
+                            int(v["X"]), int(v["Y"])))
+            except (KeyError, ValueError):
+                break
+        else:
+            return out
+    # A window gone between the questions: one question at a time.
     ids = xdo("search", "--onlyvisible", "--pid", str(pid), "--name", "")
     out = []
     for w in ids.split():
@@ -43,8 +135,7 @@ def fenetres(pid):
 
 
 def touche(w, k):
-    xdo("windowfocus", "--sync", str(w))
-    xdo("key", "--clearmodifiers", k)
+    xdo("windowfocus", "--sync", str(w), "key", "--clearmodifiers", k)
 
 
 def octets(chemin):
@@ -53,6 +144,43 @@ def octets(chemin):
 
 
 # --- one run of the program ----------------------------------------------------------------------
+def serveur_x():
+    """The pid of the X server of $DISPLAY when it is an Xvfb of this machine, else None."""
+    ecran = os.environ.get("DISPLAY", "").split(".")[0]
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                args = f.read().decode(errors="replace").split("\0")
+        except OSError:
+            continue
+        if args and os.path.basename(args[0]) == "Xvfb" and ecran in args[1:]:
+            return int(pid)
+    return None
+
+
+def _temps_cpu(pid):
+    """The user and system CPU time of a process so far, in clock ticks (0 once it is gone)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            ligne = f.read()
+    except OSError:
+        return 0
+    champs = ligne[ligne.rindex(")") + 2:].split()
+    return int(champs[11]) + int(champs[12])
+
+
+def occupe(pid):
+    """Whether the main thread of the process (a window's events, an X server's requests) is
+    running or waiting for a processor (or the disk). The threads that draw for it are seen
+    by the CPU time they spend."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            ligne = f.read()
+    except OSError:
+        return False
+    return ligne[ligne.rindex(")") + 2:][:1] in "RD"
+
+
 class Lancement:
     """One ombrix in program folder `prog`, its windows and the boxes it showed."""
 
@@ -67,6 +195,37 @@ class Lancement:
                                   user=utilisateur, group=utilisateur)
         self.boites = []
         self.principale = None
+        self.serveur = serveur_x()
+
+    def au_repos(self, duree=0.15):
+        """Whether the program, and the X server that draws for it, rest for `duree` seconds:
+        neither's main thread running or waiting for a processor at two looks in a row, and
+        little CPU time spent (the window's 20 ms timer costs some on a loaded machine). A
+        busy program leaves its last picture on the screen, and two grabs of it agree: only
+        a program at rest has shown what it was asked."""
+        pids = [self.p.pid] + ([self.serveur] if self.serveur else [])
+        avant = sum(map(_temps_cpu, pids))
+        fin = time.monotonic() + duree
+        deja = False
+        while True:
+            maintenant = any(map(occupe, pids))
+            if maintenant and deja:
+                time.sleep(0.05)
+                return False
+            deja = maintenant
+            if time.monotonic() >= fin:
+                break
+            time.sleep(0.025)
+        # Clock ticks of 10 ms: a fifth of the time at most.
+        return sum(map(_temps_cpu, pids)) - avant <= max(2, duree * 100 / 5)
+
+    def attendre_repos(self, delai=60):
+        """Waits until the program rests (au_repos); False when it never did within delai s."""
+        fin = time.monotonic() + delai
+        while time.monotonic() < fin:
+            if self.p.poll() is not None or self.au_repos():
+                return True
+        return False
 
     def repondre(self, attente=0.5):
         """Answers the boxes up now with Return; returns their titles."""
@@ -79,18 +238,18 @@ class Lancement:
         time.sleep(attente)
         return vues
 
-    def attendre_principale(self):
-        fin = time.time() + 40
-        calme = 0
+    def attendre_principale(self, delai=60):
+        """The main window once it is up with no box over it and the program at rest (the
+        boxes of the start-up answered with Return)."""
+        fin = time.time() + delai
         while time.time() < fin and self.p.poll() is None:
-            time.sleep(0.5)
             boites = self.repondre(0)
             for w, nom, larg, haut, x, y in fenetres(self.p.pid):
                 if nom.startswith("Parlo"):
                     self.principale = (w, nom, larg, haut, x, y)
-            calme = calme + 1 if self.principale and not boites else 0
-            if calme >= 6:
+            if self.principale and not boites and self.au_repos(0.3):
                 break
+            time.sleep(0.1)
         if not self.principale:
             faute("the main window never showed")
         return self.principale
@@ -99,23 +258,38 @@ class Lancement:
         return xdo("getwindowname", str(self.principale[0]))
 
     def dialogue(self, attente=10):
-        """The first visible window other than the main one and the boxes."""
+        """The first visible window other than the main one and the boxes, once it is
+        painted (what the pointer does then falls on its controls)."""
         fin = time.time() + attente
         while time.time() < fin:
             autres = [f for f in fenetres(self.p.pid)
                       if f[0] != self.principale[0] and f[1] and f[1] != "VAKOR"]
             if autres:
-                time.sleep(1)  # laid out and painted before the pointer acts on it
+                self.attendre_peinte(autres[0])
                 return autres[0]
-            time.sleep(0.3)
+            time.sleep(0.1)
         return None
+
+    def attendre_peinte(self, fenetre, delai=30):
+        """Waits until a window shows a picture of more than one colour that two grabs, the
+        program at rest between them, agree on; False when it did not within delai s."""
+        w, _, larg, haut, _, _ = fenetre
+        fin = time.monotonic() + delai
+        avant = None
+        while time.monotonic() < fin:
+            g = grille(w, 0, 0, larg, haut)
+            if g and avant and g.mots == avant.mots and len(set(g.mots)) > 1:
+                return True
+            avant = g if self.au_repos() else None
+        return False
 
     def attendre_fermeture(self, w, attente=10):
         fin = time.time() + attente
         while time.time() < fin:
-            if not [f for f in fenetres(self.p.pid) if f[0] == w]:
+            if str(w) not in xdo("search", "--onlyvisible", "--pid", str(self.p.pid), "--name",
+                                 "").split():
                 return True
-            time.sleep(0.3)
+            time.sleep(0.1)
         return False
 
     def fermer(self):
@@ -230,21 +404,23 @@ def menu_contextuel(lanc, x, y, montees):
 
 
 def cliquer_dans(fenetre, x, y):
-    w = fenetre[0]
-    xdo("mousemove", "--window", str(w), str(x), str(y))
-    time.sleep(0.3)
-    xdo("click", "1")
+    """A left click at (x, y) in the window: one xdotool, so the click follows the move."""
+    xdo("mousemove", "--window", str(fenetre[0]), str(x), str(y), "click", "1")
 
 
 def signature(image, zone):
-    """What a view shows, from its colours: the share of the 3D view's cyan stock, the
-    pixels of the red and orange paths, of the green stock outline, and the share of the
-    plan view's dark green stock."""
+    """What a view shows, from the colours of a box of its picture (a Grille, or rows of
+    (r, g, b)): the share of the 3D view's cyan stock, the pixels of the red and orange
+    paths, of the green stock outline, and the share of the plan view's dark green stock."""
     x0, y0, x1, y1 = zone
-    comptes = {}
-    for y in range(y0, y1):
-        for px in image[y][x0:x1]:
-            comptes[px] = comptes.get(px, 0) + 1
+    if isinstance(image, Grille):
+        comptes = {(m >> 16 & 255, m >> 8 & 255, m & 255): n
+                   for m, n in image.couleurs(zone).items()}
+    else:
+        comptes = {}
+        for y in range(y0, y1):
+            for px in image[y][x0:x1]:
+                comptes[px] = comptes.get(px, 0) + 1
     total = max(1, (x1 - x0) * (y1 - y0))
     cyan = chemin = brut = fond = 0
     for (r, g, b), n in comptes.items():
