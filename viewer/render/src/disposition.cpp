@@ -36,7 +36,7 @@ void CENTRER_SUR_PRES(Rendu& r, Form& dialogue) {
     suite::step([&] { dialogue.set_top(p.top() + p.height() / 2 - dialogue.height() / 2); });
 }
 
-void APPLIQUER_POLICE(Rendu& r, Form& fenetre) {
+void APPLIQUER_POLICE(Form& fenetre) {
     Font modele;
     if (!suite::step([&] { modele = fenetres::forme("config").control("POLIC").font(); })) return;
     auto appliquer = [&](Control& c) {

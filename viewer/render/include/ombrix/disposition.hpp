@@ -16,7 +16,7 @@ void AFF_STATUT(Rendu& r, const std::string& texte);
 void CENTRER_SUR_PRES(Rendu& r, suite::forms::Form& dialogue);
 // The lettering font of "Police sérigraphie" for the window and its labels, panels and
 // buttons (but "+" and "-", and controls tagged 1 or 20).
-void APPLIQUER_POLICE(Rendu& r, suite::forms::Form& fenetre);
+void APPLIQUER_POLICE(suite::forms::Form& fenetre);
 void FOND_VUES_2D(Rendu& r, int16_t drapeau);
 
 // Width of the primary display in twips, as the windowing system reports it.
