@@ -196,6 +196,9 @@ class Lancement:
         self.boites = []
         self.principale = None
         self.serveur = serveur_x()
+        # A file named on the command line is opened by the first activation's steps, after
+        # the boxes they show: until its caption names it, the start-up is not over.
+        self.fichier_nomme = bool(args)
 
     def au_repos(self, duree=0.15):
         """Whether the program, and the X server that draws for it, rest for `duree` seconds:
@@ -244,10 +247,13 @@ class Lancement:
         fin = time.time() + delai
         while time.time() < fin and self.p.poll() is None:
             boites = self.repondre(0)
+            # The window as it stands now: Qt may make it anew (the GL canvas), with its name.
             for w, nom, larg, haut, x, y in fenetres(self.p.pid):
                 if nom.startswith("Parlo"):
                     self.principale = (w, nom, larg, haut, x, y)
-            if self.principale and not boites and self.au_repos(0.3):
+            demarree = self.principale and (not self.fichier_nomme or
+                                            self.principale[1].rstrip() != "Parlo  -")
+            if demarree and not boites and self.au_repos(0.3):
                 break
             time.sleep(0.1)
         if not self.principale:
