@@ -1,5 +1,6 @@
 #include "dxf/drawing.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -165,7 +166,10 @@ bool dxfDrawing::Ecrire(dxfWriter& e) {
 }
 
 int64_t dxfDrawing::BudgetExpansion() const {
-    return LimiteExpansion + TailleLue / dxfTraversal::OctetsParCopie;
+    if (LimiteExpansion >= dxfTraversal::TravailMax) return LimiteExpansion;
+    const int64_t octets = std::min<int64_t>(TailleLue, dxfTraversal::TravailMax);
+    return std::min(dxfTraversal::TravailMax,
+                    LimiteExpansion + octets * dxfTraversal::TravailParOctet);
 }
 
 bool dxfDrawing::ParcourirEntites(dxfVisiteur& visiteur) {

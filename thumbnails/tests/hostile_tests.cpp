@@ -105,7 +105,10 @@ TEST(VakorHostile, DrawingsThatUnfoldWithoutEndStopAtTheBudget) {
             nombres.push_back(o->PointsVignette.Nombre);
         }
         EXPECT_GT(nombres[0], 0) << nom;
-        EXPECT_LE(nombres[0], 2 * CConvertisseurDxf::PointsBlocsParDefaut + 1) << nom;
+        EXPECT_LE(nombres[0], 2 * (kTravailVignette + 1000 * dxfTraversal::TravailParOctet) /
+                                      dxfTraversal::CoutPoint +
+                                  1)
+            << nom;
         EXPECT_EQ(nombres, std::vector<int32_t>(3, nombres[0])) << nom;
     }
 }
