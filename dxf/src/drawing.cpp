@@ -7,6 +7,8 @@
 #include <new>
 #include <string>
 
+#include "reserve.hpp"
+
 dxfLayerDef* dxfLayerDef::CalqueParDefaut() {
     // Created on first use, thread-safely, and destroyed at process end.
     static dxfLayerDef calque{"0", 0, 7, 0};
@@ -19,6 +21,7 @@ dxfDrawing::~dxfDrawing() {
     Vider();
     delete TableBlocs;
     delete TableCalques;
+    dxfdetail::reserve_lacher_bloc();
 }
 
 void dxfDrawing::Vider() {
