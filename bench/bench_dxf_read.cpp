@@ -58,6 +58,10 @@
 // Every allocation of this process goes through these: a read's allocations are counted.
 static unsigned long long g_allocations = 0;
 
+// The replaced operators take their memory from malloc and give it back with free: GCC,
+// seeing both inlined into the same function, takes the pair for a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 static void* allouer(std::size_t n) {
     ++g_allocations;
     return std::malloc(n ? n : 1);

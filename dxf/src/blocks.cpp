@@ -43,20 +43,13 @@ static void copier_liste(const dxfList<dxfEntity*>& source, dxfList<dxfEntity*>&
     for (dxfEntity* e : source) cible.Ajouter(e->Copier());
 }
 
-// Budget of one walk: false (after one message) once the expansion of
-// INSERTs has delivered as many entities as the walk allows.
-static bool depenser(dxfTraversal& parcours) {
-    if (!parcours.Budget) return true;
-    if (*parcours.Budget <= 0) {
-        if (parcours.LimiteSignalee && !*parcours.LimiteSignalee) {
-            std::fprintf(stderr,
-                         "Too many entities in block insertions: the rest is not expanded\n");
-            *parcours.LimiteSignalee = true;
-        }
-        return false;
-    }
-    --*parcours.Budget;
-    return true;
+void dxfTraversal::signaler() {
+    if (!LimiteSignalee || *LimiteSignalee) return;
+    std::fprintf(stderr, (Drapeaux & DANS_INSERT)
+                             ? "Too many entities in block insertions: the rest is not expanded\n"
+                             : "Too many points for the size of the drawing: the rest is not "
+                               "drawn\n");
+    *LimiteSignalee = true;
 }
 
 // ---------------------------------------------------------------- BLOCK
@@ -123,7 +116,7 @@ bool dxfBlock::Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) {
     if (!visiteur.Visiter(parcours, this)) return false;
     bool dedans = (parcours.Drapeaux & dxfTraversal::DANS_INSERT) != 0;
     for (dxfEntity* e : Entites) {
-        if (dedans && !depenser(parcours)) return true;
+        if (dedans && !parcours.depenser(dxfTraversal::CoutEntite)) return true;
         if (!e->Parcourir(parcours, visiteur)) return false;
     }
     return FinBloc ? visiteur.Visiter(parcours, FinBloc) : true;
@@ -245,7 +238,7 @@ bool dxfInsert::Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) {
             if (Couleur != 0 || CouleurVraie != 0xFFFFFFFFu) local.CouleurBloc = CouleurRGB();
             for (int32_t i = 0; i < NombreLignes; ++i) {
                 for (int32_t j = 0; j < NombreColonnes; ++j) {
-                    if (!depenser(local)) goto attributs;
+                    if (!local.depenser(dxfTraversal::CoutCopie)) goto attributs;
                     local.Transformation = parcours.Transformation;
                     transformation_copie(local.Transformation, j, i);
                     if (!Bloc->Parcourir(local, visiteur)) return false;

@@ -1,59 +1,9 @@
 #include "dxf/containers.hpp"
 
-#include <sys/mman.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-
-namespace {
-// A large array takes whole huge pages on a huge-page boundary: memory not so placed is
-// taken a small page at a time, a fault every 4 KB.
-constexpr std::size_t kGrandePage = std::size_t(2) << 20;
-
-std::size_t pages(std::size_t octets) {
-    const std::size_t n = (octets + kGrandePage - 1) & ~(kGrandePage - 1);
-    if (n < octets || n + kGrandePage < n) throw std::bad_alloc();
-    return n;
-}
-
-// n bytes (whole huge pages) mapped on a huge-page boundary.
-char* placer(std::size_t n) {
-    void* p = ::mmap(nullptr, n + kGrandePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                     -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    char* debut = static_cast<char*>(p);
-    const std::size_t avant =
-        (kGrandePage - reinterpret_cast<std::uintptr_t>(debut) % kGrandePage) % kGrandePage;
-    if (avant) ::munmap(debut, avant);
-    ::munmap(debut + avant + n, kGrandePage - avant);
-    ::madvise(debut + avant, n, MADV_HUGEPAGE);
-    return debut + avant;
-}
-}  // namespace
-
-void* dxfGrandTableau(std::size_t octets) { return placer(pages(octets)); }
-
-void* dxfGrandTableauRetaille(void* p, std::size_t avant, std::size_t apres) {
-    const std::size_t a = pages(avant), b = pages(apres);
-    if (b == a) return p;
-    if (b < a) {
-        ::munmap(static_cast<char*>(p) + b, a - b);
-        return p;
-    }
-    // The pages held so far move to the start of a larger stretch on a huge-page boundary.
-    char* q = placer(b);
-    if (::mremap(p, a, a, MREMAP_MAYMOVE | MREMAP_FIXED, q) == MAP_FAILED) {
-        ::munmap(q, b);
-        throw std::bad_alloc();
-    }
-    return q;
-}
-
-void dxfGrandTableauLiberer(void* p, std::size_t octets) noexcept {
-    if (p) ::munmap(p, (octets + kGrandePage - 1) & ~(kGrandePage - 1));
-}
 
 dxfNameTable::dxfNameTable(int32_t seaux) : Seaux(seaux < 1 ? 1 : seaux) {
     Tenus = 16;

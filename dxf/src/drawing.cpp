@@ -1,10 +1,13 @@
 #include "dxf/drawing.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+
+#include "reserve.hpp"
 
 dxfLayerDef* dxfLayerDef::CalqueParDefaut() {
     // Created on first use, thread-safely, and destroyed at process end.
@@ -18,6 +21,7 @@ dxfDrawing::~dxfDrawing() {
     Vider();
     delete TableBlocs;
     delete TableCalques;
+    dxfdetail::reserve_lacher_bloc();
 }
 
 void dxfDrawing::Vider() {
@@ -165,7 +169,10 @@ bool dxfDrawing::Ecrire(dxfWriter& e) {
 }
 
 int64_t dxfDrawing::BudgetExpansion() const {
-    return LimiteExpansion + TailleLue / dxfTraversal::OctetsParCopie;
+    if (LimiteExpansion >= dxfTraversal::TravailMax) return LimiteExpansion;
+    const int64_t octets = std::min<int64_t>(TailleLue, dxfTraversal::TravailMax);
+    return std::min(dxfTraversal::TravailMax,
+                    LimiteExpansion + octets * dxfTraversal::TravailParOctet);
 }
 
 bool dxfDrawing::ParcourirEntites(dxfVisiteur& visiteur) {

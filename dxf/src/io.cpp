@@ -7,7 +7,6 @@
 #include <memory>
 #include <new>
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 
 #if defined(__SSE2__)
@@ -16,6 +15,7 @@
 
 #include "dxf/drawing.hpp"
 #include "reserve.hpp"
+#include "suite/large_pages.hpp"
 #include "suite/textfile.hpp"
 
 // ---------------------------------------------------------------- reader
@@ -110,7 +110,6 @@ constexpr size_t kBlocFichier = 4096;
 // more than reading its bytes. A stream whose length is not known starts with a few
 // megabytes; a section that outgrows the storage goes on in one twice as large.
 struct dxfReader::Stockage {
-    static constexpr size_t kGrandePage = size_t(2) << 20;
     // A small drawing's storage is carved from the blocks the model's objects come from:
     // a huge page of its own would cost more to clear and give back than its bytes.
     static constexpr size_t kEnBlocMax = size_t(512) << 10;
@@ -131,19 +130,14 @@ struct dxfReader::Stockage {
             EnReste = true;
             return;
         }
-        n = (n + kGrandePage - 1) / kGrandePage * kGrandePage;
-        if (n == 0 || n + kGrandePage < n) throw std::bad_alloc();
-        void* p = ::mmap(nullptr, n + kGrandePage, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
-        auto* debut = static_cast<unsigned char*>(p);
-        const size_t avant =
-            (kGrandePage - reinterpret_cast<uintptr_t>(debut) % kGrandePage) % kGrandePage;
-        if (avant) ::munmap(debut, avant);
-        ::munmap(debut + avant + n, kGrandePage - avant);
-        Octets = debut + avant;
+        // Huge pages only where the sections are sure to fill them: the last, partly
+        // filled one would take its whole 2 MB, more than its small pages' faults cost.
+        const size_t attendu = n;
+        n = (n + suite::kLargePageBytes - 1) / suite::kLargePageBytes * suite::kLargePageBytes;
+        if (n == 0) throw std::bad_alloc();
+        Octets = static_cast<unsigned char*>(suite::reserve_address_space(n, false));
         Capacite = n;
-        ::madvise(Octets, n, MADV_HUGEPAGE);
+        suite::advise_large_pages(Octets, attendu);
     }
     Stockage(const Stockage&) = delete;
     Stockage& operator=(const Stockage&) = delete;
@@ -153,7 +147,7 @@ struct dxfReader::Stockage {
         else if (EnReste)
             dxfdetail::reserve_liberer_reste(Octets);
         else
-            ::munmap(Octets, Capacite);
+            suite::release_reserved(Octets, Capacite);
     }
     unsigned char* Octets = nullptr;
     size_t Capacite = 0;

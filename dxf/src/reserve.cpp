@@ -1,68 +1,35 @@
 #include "reserve.hpp"
 
-#include <atomic>
-#include <cstdint>
 #include <new>
 
-#include <pthread.h>
-
-#include "dxf/entities.hpp"
+#include "dxf/containers.hpp"
 #include "suite/large_pages.hpp"
 
 namespace dxfdetail {
 
 static_assert(kBloc == suite::kLargePageBytes);
 
-constinit thread_local Decoupe decoupe;
+constinit Decoupe decoupe;
 
 namespace {
 
 constexpr std::size_t kEntete = 64;  // the block's count, then the objects
-constexpr std::size_t kObjetsParBloc = kBloc / 16;
-
-void lacher(char* bloc, std::size_t n = 1) noexcept {
-    if (bloc && vivants(bloc).fetch_sub(n, std::memory_order_acq_rel) == n)
-        suite::large_pages_free(bloc, kBloc);
-}
-
-// The thread's end lets go of its last block: through a key of the threads library, made
-// once for the process, rather than an object of the thread's own whose destruction each
-// thread would register with the C++ runtime (a fresh program faults in its pages for it).
-void inscrire_fin() {
-    static const pthread_key_t* const cle = [] {
-        static pthread_key_t k;
-        const auto fin = [](void*) {
-            lacher(decoupe.Bloc, 1 + decoupe.Restants);
-            decoupe = Decoupe{};
-        };
-        return pthread_key_create(&k, fin) == 0 ? &k : nullptr;
-    }();
-    if (cle) pthread_setspecific(*cle, &decoupe);
-}
 
 void nouveau_bloc(Decoupe& d) {
-    if (!d.Bloc) inscrire_fin();  // the thread's first block
     char* bloc = static_cast<char*>(suite::large_pages_allocate(kBloc));
-    new (bloc) std::atomic<std::size_t>(1 + kObjetsParBloc);  // the carving thread's own count
-    lacher(d.Bloc, 1 + d.Restants);
+    vivants(bloc) = 1;  // carved
+    if (d.Bloc && --vivants(d.Bloc) == 0) lacher(d.Bloc);
     d.Bloc = bloc;
     d.Position = kEntete;
-    d.Restants = kObjetsParBloc;
 }
 
-// Only this thread adds to its block: with no object left in it, it starts over, with its
-// full count of objects ahead again.
+// The block carved, with no object left in it, starts over.
 void recommencer_si_vide(Decoupe& d) {
-    std::atomic<std::size_t>& v = vivants(d.Bloc);
-    if (v.load(std::memory_order_acquire) == 1 + d.Restants) {
-        d.Position = kEntete;
-        v.fetch_add(kObjetsParBloc - d.Restants, std::memory_order_relaxed);
-        d.Restants = kObjetsParBloc;
-    }
+    if (vivants(d.Bloc) == 1) d.Position = kEntete;
 }
 
 void* decouper(Decoupe& d, std::size_t place) {
-    --d.Restants;
+    ++vivants(d.Bloc);
     void* p = d.Bloc + d.Position;
     d.Position += place;
     return p;
@@ -70,28 +37,66 @@ void* decouper(Decoupe& d, std::size_t place) {
 
 }  // namespace
 
-void* allouer_autrement(std::size_t place) {
-    Decoupe& d = decoupe;
+void lacher(char* bloc) noexcept { suite::large_pages_free(bloc, kBloc); }
+
+void* allouer_autrement(Decoupe& d, std::size_t place) {
     if (d.Bloc) recommencer_si_vide(d);
     if (!d.Bloc || d.Position + place > kBloc) nouveau_bloc(d);
     return decouper(d, place);
 }
 
-void rendre_ailleurs(char* bloc) noexcept { lacher(bloc); }
-
 void* reserve_allouer_reste(std::size_t taille) noexcept {
+    if (!kEnBlocs) return nullptr;
     Decoupe& d = decoupe;
-    if (!kEnBlocs || !d.Bloc) return nullptr;
-    recommencer_si_vide(d);
-    const std::size_t place = (taille + 15) & ~std::size_t{15};
-    if (place < taille || place == 0 || place > kBloc - d.Position) return nullptr;
-    return decouper(d, place);
+    d.prendre();
+    void* p = nullptr;
+    if (d.Bloc) {
+        recommencer_si_vide(d);
+        const std::size_t place = (taille + 15) & ~std::size_t{15};
+        if (place >= taille && place != 0 && place <= kBloc - d.Position) p = decouper(d, place);
+    }
+    d.rendre();
+    return p;
+}
+
+void reserve_lacher_bloc() noexcept {
+    Decoupe& d = decoupe;
+    d.prendre();
+    if (d.Bloc && --vivants(d.Bloc) == 0) lacher(d.Bloc);
+    d.Bloc = nullptr;
+    d.Position = 0;
+    d.rendre();
 }
 
 // Given back as any object of its block.
 void reserve_liberer_reste(void* p) noexcept { reserve_liberer(p, 16); }
 
 }  // namespace dxfdetail
+
+// ---------------------------------------------------------------- arrays of the model
+
+namespace {
+// A large array takes whole huge pages on a huge-page boundary: memory not so placed is
+// taken a small page at a time, a fault every 4 KB.
+std::size_t pages(std::size_t octets) {
+    const std::size_t n = (octets + suite::kLargePageBytes - 1) & ~(suite::kLargePageBytes - 1);
+    if (n < octets) throw std::bad_alloc();
+    return n;
+}
+}  // namespace
+
+void* dxfGrandTableau(std::size_t octets) { return suite::large_pages_allocate(pages(octets)); }
+
+void* dxfGrandTableauRetaille(void* p, std::size_t avant, std::size_t apres) {
+    return suite::large_pages_resize(p, pages(avant), pages(apres));
+}
+
+void dxfGrandTableauLiberer(void* p, std::size_t octets) noexcept {
+    // The size was rounded without overflow when the array was made.
+    if (p)
+        suite::large_pages_free(
+            p, (octets + suite::kLargePageBytes - 1) & ~(suite::kLargePageBytes - 1));
+}
 
 void* dxfAllouerObjet(std::size_t octets) {
     if (octets >= dxfTailleGrandTableau) return dxfGrandTableau(octets);

@@ -166,7 +166,7 @@ TEST(DxfHostile, SelfInsertingBlocksAreExpandedToABoundedDepth) {
         int64_t n = Parcourir(dessin);
         std::string messages = testing::internal::GetCapturedStderr();
         EXPECT_GT(n, 0) << nom;
-        EXPECT_LE(n, 2 * dessin.LimiteExpansion) << nom;
+        EXPECT_LE(n, 2 * dessin.BudgetExpansion()) << nom;
         EXPECT_FALSE(messages.empty()) << nom;
     }
 }

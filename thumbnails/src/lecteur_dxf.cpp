@@ -26,7 +26,9 @@ public:
     bool Convertir(dxfDrawing& dessin) {
         Moteur.Precision = Precision;
         Moteur.CouleurInsert = CouleurInsert;
-        Moteur.Preparer(dessin);
+        // The time budget is asked inside long work too (a SPLINE's samples).
+        const BudgetExtraction& budget = budget_;
+        Moteur.Interrompre = [&budget] { return budget.epuise(); };
         const bool ok = dessin.ParcourirEntites(*this);
         // A POLYLINE whose vertices came as separate entities is drawn when the next
         // entity arrives: an inactive one ends the walk the same way.
@@ -163,7 +165,7 @@ bool CVakorViewerExt::ReadDxf(const std::string& chemin) {
     // A thumbnail has its budget of time in all: a drawing that unfolds without end stops at
     // its copies within a small part of it, the same picture on every run, on a slow machine
     // too. The copies a drawing's own size allows are still delivered.
-    dessin->LimiteExpansion = kCopiesVignette;
+    dessin->LimiteExpansion = kTravailVignette;
     if (!convertisseur->Convertir(*dessin)) return false;
     convertisseur->RemplirChemin(PointsVignette);
     for (int32_t i = 0; i < PointsVignette.Nombre; ++i) {

@@ -125,9 +125,9 @@ std::optional<float> decoder_nombre(const char* texte);
 // ---------------------------------------------------------------- time budget
 
 inline constexpr int64_t kBudgetMs = 2000;
-// Copies that the expansion of a drawing's INSERTs may deliver in a thumbnail, at least (one
-// more for every few bytes of the drawing's file).
-inline constexpr int64_t kCopiesVignette = 250'000;
+// Work that the walk of a drawing may do in a thumbnail, at least (dxfTraversal::Budget: more
+// with every byte of the drawing's file): a quarter of what a conversion may do at least.
+inline constexpr int64_t kTravailVignette = 500'000;
 int64_t Tick();  // milliseconds of a monotonic clock
 // Tests put a clock of their own in its place (null: the monotonic clock again), so that
 // the budget runs out at a known point of the work.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "aide.hpp"
+#include "dessins_blocs.hpp"
 #include "dxfpath/convertisseur.hpp"
 
 using namespace vakor;
@@ -105,7 +106,58 @@ TEST(VakorHostile, DrawingsThatUnfoldWithoutEndStopAtTheBudget) {
             nombres.push_back(o->PointsVignette.Nombre);
         }
         EXPECT_GT(nombres[0], 0) << nom;
-        EXPECT_LE(nombres[0], 2 * CConvertisseurDxf::PointsBlocsParDefaut + 1) << nom;
+        EXPECT_LE(nombres[0], 2 * (kTravailVignette + 1000 * dxfTraversal::TravailParOctet) /
+                                      dxfTraversal::CoutPoint +
+                                  1)
+            << nom;
         EXPECT_EQ(nombres, std::vector<int32_t>(3, nombres[0])) << nom;
+    }
+}
+
+// The time budget is asked inside a SPLINE's sampling too: with a clock that moves 60 ms at
+// each reading, the sampling of a SPLINE of degree 64 (2.4 KB, some 10,000 samples before its
+// work runs out) passes the budget inside the entity and the drawing gives no picture; with a
+// clock of 1 ms a reading, its work runs out first and what was sampled is drawn.
+TEST(VakorHostile, TheDeadlineIsAskedInsideASplinesSampling) {
+    const std::string chemin = Ecrire("spline_seule.dxf", dessins_blocs::spline_seule());
+    Objet o;
+    {
+        HorlogeEssai horloge(60, &o->Budget);
+        EXPECT_FALSE(o->ReadDxf(chemin));
+        EXPECT_EQ(o->PointsVignette.Nombre, 0);
+        // It stopped at the first reading past the budget.
+        EXPECT_LE(HorlogeEssai::t, kBudgetMs + 3 * 60);
+    }
+    {
+        HorlogeEssai horloge(1, &o->Budget);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(o->ReadDxf(chemin));
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("not drawn"), std::string::npos);
+        EXPECT_GT(o->PointsVignette.Nombre, 0);
+    }
+}
+
+// Small drawings that unfold without end give their thumbnail, or none, within the budget:
+// arrays of inserts, a block that inserts itself, the SPLINE of degree 64 alone and inserted
+// 10 x 10.
+TEST(VakorHostile, SmallDrawingsThatUnfoldWithoutEndEndWithinTheBudget) {
+    const std::string hostiles = std::string(SUITE_TESTDATA) + "/../../dxf/testdata/hostile/";
+    const std::string fichiers[] = {
+        hostiles + "array_bomb.dxf",
+        Ecrire("tableau_inserts.dxf", dessins_blocs::tableau_inserts()),
+        hostiles + "self_insert.dxf",
+        Ecrire("spline_inseree.dxf", dessins_blocs::spline_inseree()),
+        Ecrire("spline_seule.dxf", dessins_blocs::spline_seule()),
+    };
+    for (const std::string& chemin : fichiers) {
+        Objet o;
+        o->TailleDemandee = {128, 128};
+        o->Budget.commencer();
+        testing::internal::CaptureStderr();
+        if (o->ReadDxf(chemin)) {
+            EXPECT_TRUE(o->DrawPaths(false)) << chemin;
+        }
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("not "), std::string::npos) << chemin;
+        EXPECT_LE(o->Budget.ecoule(), kBudgetMs) << chemin;
     }
 }

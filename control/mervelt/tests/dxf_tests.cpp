@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -5,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "dessins_blocs.hpp"
 #include "mervelt/controle.hpp"
 #include "suite/numbers.hpp"
 #include "suite/textfile.hpp"
@@ -206,6 +208,75 @@ TEST_F(Dxf, AbsurdPrecisionsStillConvertInBoundedTime) {
         const int32_t n = c.LireDxf(Donnee("sans_entete.dxf").string(), p);
         EXPECT_GE(n, 2) << p;
         for (int32_t i = 0; i < n; ++i) ASSERT_TRUE(std::isfinite(c.LireX(i))) << p;
+    }
+}
+
+// Nested blocks as CAD programs write them (three levels, handles, subclass markers) come out
+// whole, however many INSERTs: every copy of every block, no message. At 0.1 a PART keeps 329
+// points once simplified (its outline and four CELLs), an ASSY two PARTs; a CELL keeps 81.
+TEST_F(Dxf, DrawingsOfNestedBlocksComeOutWhole) {
+    const struct {
+        const char* nom;
+        std::string texte;
+        int32_t points;
+    } cas[] = {
+        {"grille_8000.dxf", dessins_blocs::grille(8000), 12000 * 329},
+        {"grille_12000.dxf", dessins_blocs::grille(12000), 18000 * 329},
+        {"grille_30000.dxf", dessins_blocs::grille(30000), 45000 * 329},
+        {"minsert_200x200.dxf", dessins_blocs::minsert(200, 200), 40000 * 81},
+    };
+    for (const auto& k : cas) {
+        const auto fichier = dossier / k.nom;
+        std::ofstream(fichier, std::ios::binary) << k.texte;
+        testing::internal::CaptureStderr();
+        const int32_t n = c.LireDxf(fichier.string(), 0.1f);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << k.nom;
+        EXPECT_EQ(n, k.points) << k.nom;
+        c.Liberer();
+        std::filesystem::remove(fichier);
+    }
+    EXPECT_TRUE(hote.messages().empty());
+}
+
+// Small drawings that unfold without end stop at the work their size allows, say so, and end
+// within a second of CPU: arrays of inserts of 184 and 227 bytes, a block that inserts itself,
+// a SPLINE of degree 64 whose control points zig-zag 100,000 units (2.4 KB) and that SPLINE
+// inserted 10 x 10.
+TEST_F(Dxf, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
+    const std::string hostiles = std::string(SUITE_TESTDATA) + "/../../../dxf/testdata/hostile/";
+    const struct {
+        const char* nom;
+        std::string texte;
+        const char* message;
+    } cas[] = {
+        {"array_bomb.dxf", Lire(hostiles + "array_bomb.dxf"), "the rest is not expanded"},
+        {"tableau_inserts.dxf", dessins_blocs::tableau_inserts(), "the rest is not expanded"},
+        {"self_insert.dxf", Lire(hostiles + "self_insert.dxf"), "not expanded"},
+        {"spline_inseree.dxf", dessins_blocs::spline_inseree(), "the rest is not expanded"},
+        {"spline_seule.dxf", dessins_blocs::spline_seule(), "the rest is not drawn"},
+    };
+    auto cpu = [] {
+        struct rusage u {};
+        ::getrusage(RUSAGE_THREAD, &u);
+        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    for (const auto& k : cas) {
+        ASSERT_FALSE(k.texte.empty()) << k.nom;
+        ASSERT_LT(k.texte.size(), 3000u) << k.nom;
+        const auto fichier = dossier / k.nom;
+        std::ofstream(fichier, std::ios::binary) << k.texte;
+        testing::internal::CaptureStderr();
+        const double debut = cpu();
+        const int32_t n = c.LireDxf(fichier.string(), 0.001f);
+        const double duree = cpu() - debut;
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_NE(messages.find(k.message), std::string::npos) << k.nom << ": " << messages;
+        // The points are bounded by the work a drawing of that size may do.
+        EXPECT_GT(n, 0) << k.nom;
+        EXPECT_LE(n, (2'000'000 + 4'096 * 3000) / 4) << k.nom;
+        EXPECT_LT(duree, 1.0) << k.nom;
+        c.Liberer();
     }
 }
 

@@ -47,9 +47,9 @@ public:
     // Bytes of the file the drawing was read from (0 for a drawing made in memory): what
     // the expansion of its INSERTs may cost grows with it.
     int64_t TailleLue = 0;
-    // Entities that the expansion of INSERTs may deliver in one walk, at least: a drawing
-    // read from a file may deliver one more for every few bytes of it (Budget).
-    int64_t LimiteExpansion = dxfTraversal::BudgetParDefaut;
+    // Work that one walk may do, at least (dxfTraversal::Budget): a drawing read from a file
+    // may do more with every byte of it, up to dxfTraversal::TravailMax.
+    int64_t LimiteExpansion = dxfTraversal::TravailDeBase;
     int64_t BudgetExpansion() const;
 
 private:

@@ -45,14 +45,35 @@ struct dxfTraversal {
     // INSERTs nested deeper than this (a block that inserts itself, directly or
     // through others) are not expanded further.
     static constexpr int32_t ProfondeurMax = 32;
-    // Inserted copies and the entities they deliver in one walk, each counted before it is
-    // expanded, so that nested arrays cannot multiply into an endless walk: at least this
-    // many, and one more for every OctetsParCopie bytes of the drawing's file. A drawing
-    // of a few hundred bytes that unfolds without end stops after a few tenths of a second
-    // of work, the same on every run; a drawing of many megabytes with many inserts of
-    // large blocks comes out whole.
-    static constexpr int64_t BudgetParDefaut = 1'000'000;
-    static constexpr int64_t OctetsParCopie = 4;
+    // The work of one walk: what the expansion of INSERTs may produce, and what the walk's
+    // users spend on it (the converters' points and the curve samples evaluated for them),
+    // counted in quarters of what making one point costs, each thing charged its cost. A walk
+    // may do TravailDeBase, and TravailParOctet more for every byte of the drawing's file,
+    // up to TravailMax. Drawings of nested blocks as CAD programs write them make a few
+    // hundred points per byte of file at most; a drawing of a few hundred bytes that
+    // unfolds without end stops after a small part of a second, the same on every run.
+    static constexpr int64_t TravailDeBase = 2'000'000;
+    static constexpr int64_t TravailParOctet = 4'096;
+    // At most 30 million points: about 2 GB once they are a host's path.
+    static constexpr int64_t TravailMax = 120'000'000;
+    static constexpr int64_t CoutPoint = 4;   // a point made (transformed and kept)
+    static constexpr int64_t CoutCopie = 4;   // an inserted copy (its transform composed)
+    static constexpr int64_t CoutEntite = 1;  // an entity delivered inside an INSERT
+
+    // Spends `cout` of the walk's work: false, after one message, once none is left. Inside an
+    // expanded INSERT the message says that the expansion stops; at top level, that what is
+    // drawn is cut.
+    bool depenser(int64_t cout) {
+        if (!Budget) return true;
+        if (*Budget <= 0) {
+            signaler();
+            return false;
+        }
+        *Budget -= cout;
+        return true;
+    }
+    bool epuise() const { return Budget && *Budget <= 0; }
+    void signaler();
 
     dxfTransform Transformation;
     int32_t Drapeaux = DEVELOPPER;
@@ -61,7 +82,7 @@ struct dxfTraversal {
     // Packed RGB colour that BYBLOCK entities (colour 0) take: that of the INSERT
     // placing the block (white at top level).
     uint32_t CouleurBloc = 0x00FFFFFFu;
-    int64_t* Budget = nullptr;  // shared by all states of one walk; null: no limit
+    int64_t* Budget = nullptr;  // work left, shared by all states of one walk; null: no limit
     bool* LimiteSignalee = nullptr;
 };
 

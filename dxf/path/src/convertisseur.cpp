@@ -143,15 +143,10 @@ void CConvertisseurDxf::liberer_collecteurs() {
     }
 }
 
-void CConvertisseurDxf::Preparer(const dxfDrawing& dessin) {
-    PointsBlocs = 0;
-    PointsBlocsPermis = LimitePointsBlocs + PointsParOctet * dessin.TailleLue;
-}
-
 bool CConvertisseurDxf::Convertir(dxfDrawing& dessin) {
     liberer_collecteurs();
     EnAttente = PolyligneEnAttente{};
-    Preparer(dessin);
+    Interrompu = false;
     const bool ok = dessin.ParcourirEntites(*this);
     terminer_polyligne_sans_sommets();
     return ok;
@@ -215,6 +210,7 @@ bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcour
                                     2 * collecteur->Marques.size());
     };
     const int64_t avant = points();
+    Parcours = &parcours;
     switch (type) {
         case dxfTYPE_POINT:
             convertir_point(*static_cast<const dxfPoint*>(entite), t, *collecteur);
@@ -261,20 +257,12 @@ bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcour
             break;
         default: break;
     }
-    if (parcours.Drapeaux & dxfTraversal::DANS_INSERT) {
-        PointsBlocs += points() - avant;
-        if (PointsBlocs > PointsBlocsPermis && parcours.Budget && *parcours.Budget > 0) {
-            // Spending the walk's entity budget stops the expansion; top-level entities still come.
-            *parcours.Budget = 0;
-            if (!parcours.LimiteSignalee || !*parcours.LimiteSignalee)
-                std::fprintf(
-                    stderr,
-                    "Too many points from block insertions (%lld): the rest is not expanded\n",
-                    static_cast<long long>(PointsBlocs));
-            if (parcours.LimiteSignalee) *parcours.LimiteSignalee = true;
-        }
-    }
-    return true;
+    // What the entity made and evaluated is charged to the walk's work.
+    parcours.depenser((points() - avant) * dxfTraversal::CoutPoint +
+                      EchantillonsCourbes * CoutEchantillon);
+    EchantillonsCourbes = 0;
+    Parcours = nullptr;
+    return !Interrompu;
 }
 
 int32_t CConvertisseurDxf::segments_par_tour(float rayon) const {
@@ -387,6 +375,7 @@ void CConvertisseurDxf::convertir_cercle(const dxfCircle& e, const dxfTransform&
     const float r = e.Rayon;
     Trait trait(c, CouleurRGB(e), &m, e.Epaisseur);
     const int32_t n = segments_par_tour(r);
+    EchantillonsCourbes += n;
     const dxfXYZ premier(centre.x + r, centre.y, centre.z);
     dxfXYZ dernier = premier;
     const float pas = 6.2831855f / static_cast<float>(n);
@@ -438,6 +427,7 @@ void CConvertisseurDxf::Arc(const dxfXYZ& centre, float rayon, double debut, dou
     const double fois = 2 * pi / w;
     const int32_t segments = fois >= n ? 1 : std::min(n, n / static_cast<int32_t>(fois) + 1);
     const double pas = w / segments;
+    EchantillonsCourbes += segments + 1;
     auto point = [&](double a) {
         return dxfXYZ(static_cast<float>(centre.x + rayon * std::cos(a)),
                       static_cast<float>(centre.y + rayon * std::sin(a)), centre.z);
@@ -498,7 +488,8 @@ void CConvertisseurDxf::convertir_ellipse(const dxfEllipse& e, const dxfTransfor
     // The sweep is at most two turns: 2n + 2 samples bound the walk even where
     // huge parameters would absorb the step.
     double p = s + pas;
-    for (int32_t i = 0; p < f && i < 2 * n + 2; ++i, p += pas) {
+    int32_t i = 0;
+    for (; p < f && i < 2 * n + 2; ++i, p += pas) {
         const dxfXYZ q = point(p);
         if (distance2(q, dernier) > Precision) {
             trait.Segment(dernier, q);
@@ -506,6 +497,7 @@ void CConvertisseurDxf::convertir_ellipse(const dxfEllipse& e, const dxfTransfor
         }
     }
     trait.Segment(dernier, point(f));
+    EchantillonsCourbes += i + 2;
 }
 
 // ---------------------------------------------------------------- units

@@ -132,6 +132,16 @@ void CConvertisseurDxf::ConvertirSpline(const dxfSpline& e, const dxfTransform& 
             bool commence = false;
             dxfXYZ courant, precedent;
             double uPrecedent = std::nan("");
+            // The samples' work is charged to the walk, a few hundred at a time; the
+            // sampling stops once there is none left, or when the conversion is interrupted.
+            const int64_t cout = cout_echantillon_spline(p);
+            int32_t aPayer = 0;
+            auto payer = [&] {
+                const bool reste = !Parcours || Parcours->depenser(aPayer * cout);
+                aPayer = 0;
+                if (Interrompre && Interrompre()) Interrompu = true;
+                return reste && !Interrompu;
+            };
             for (int32_t i = 0; i < N; ++i) {
                 double u = i == N - 1 ? fin : debut + i * (fin - debut) / (N - 1);
                 bool noeud = false;
@@ -145,6 +155,7 @@ void CConvertisseurDxf::ConvertirSpline(const dxfSpline& e, const dxfTransform& 
                 if (u == uPrecedent) {
                     point = precedent;
                 } else {
+                    if (++aPayer == 256 && !payer()) break;
                     if (!evaluateur.evaluer(u, point)) continue;
                     uPrecedent = u;
                     precedent = point;
@@ -157,6 +168,7 @@ void CConvertisseurDxf::ConvertirSpline(const dxfSpline& e, const dxfTransform& 
                     courant = point;
                 }
             }
+            if (aPayer > 0) payer();
         }
     }
 

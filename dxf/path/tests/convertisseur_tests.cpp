@@ -264,27 +264,31 @@ TEST(ConvertisseurCouleurs, ByBlockTakesTheColourOfThePlacingInsert) {
 }
 
 // A few bytes of INSERT array must not make millions of points: the expansion
-// stops once it has produced the allowed points, says so, and what was
-// produced stays, top-level entities included.
+// stops once the walk's work is spent (the points made and the samples evaluated for
+// them), says so, and what was produced stays, top-level entities included.
 TEST(ConvertisseurInserts, ExpansionStopsAtItsPointBudget) {
     dxfDrawing dessin;
     ASSERT_TRUE(LireTexte(Fichier("0 INSERT\n2 B\n70 1000\n71 1000\n44 3\n45 3\n0 LINE\n8 HAUT\n10 "
                                   "-1\n20 -1\n11 -2\n21 -2\n",
                                   "0 BLOCK\n2 B\n0 CIRCLE\n10 0\n20 0\n40 1\n0 ENDBLK\n"),
                           dessin));
+    dessin.LimiteExpansion = 200000;
+    const int64_t travail = dessin.BudgetExpansion();
     CConvertisseurDxf convertisseur;
     convertisseur.Precision = 0.001f;
-    convertisseur.LimitePointsBlocs = 50000;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(convertisseur.Convertir(dessin));
     const std::string erreurs = testing::internal::GetCapturedStderr();
-    EXPECT_NE(erreurs.find("Too many points from block insertions"), std::string::npos) << erreurs;
+    EXPECT_NE(erreurs.find("Too many entities in block insertions"), std::string::npos) << erreurs;
     CChemin chemin;
     convertisseur.RemplirChemin(chemin);
     const auto p = Points(chemin);
-    // Each circle is a few hundred points; the budget is passed by one circle at most.
-    EXPECT_GE(p.size(), 45000u);
-    EXPECT_LT(p.size(), 50000u + 10000u);
+    // Each circle evaluates 6,283 samples and keeps about 200 of them: its work is mostly
+    // the samples. The work is passed by one circle's at most.
+    const int64_t cercle =
+        6283 * CConvertisseurDxf::CoutEchantillon + 200 * dxfTraversal::CoutPoint;
+    EXPECT_GE(static_cast<int64_t>(p.size()), (travail / cercle - 1) * 190);
+    EXPECT_LE(static_cast<int64_t>(p.size()), (travail / cercle + 1) * 210 + 2);
     EXPECT_EQ(p.back().X, -2);
     EXPECT_EQ(p.back().Y, -2);
 }
@@ -318,12 +322,9 @@ TEST(ConvertisseurInserts, ARealDrawingUnfoldingIntoManyPointsComesOutWhole) {
     auto convertir = [&](bool sans_borne) {
         CConvertisseurDxf convertisseur;
         convertisseur.Precision = 0.1f;
-        if (sans_borne) {
-            convertisseur.LimitePointsBlocs = INT64_MAX / 2;
-            dessin.LimiteExpansion = INT64_MAX / 2;
-        }
+        if (sans_borne) dessin.LimiteExpansion = INT64_MAX / 2;
         EXPECT_TRUE(convertisseur.Convertir(dessin));
-        dessin.LimiteExpansion = dxfTraversal::BudgetParDefaut;
+        dessin.LimiteExpansion = dxfTraversal::TravailDeBase;
         CChemin chemin;
         convertisseur.RemplirChemin(chemin);
         return Points(chemin);
@@ -361,13 +362,12 @@ TEST(ConvertisseurInserts, BombsStopWithinTheirBounds) {
         EXPECT_NE(messages.find("not expanded"), std::string::npos) << chemin;
         CChemin chemin_points;
         convertisseur.RemplirChemin(chemin_points);
-        // The points bound is passed by one entity's points at most; a copy of a few
-        // points each, the copies bound comes first.
-        EXPECT_LE(chemin_points.Nombre,
-                  convertisseur.PointsBlocsPermis + CConvertisseurDxf::SegmentsParTourMax + 1)
+        // The work is passed by one entity's at most: its points are fewer than its samples.
+        EXPECT_LE(chemin_points.Nombre, dessin.BudgetExpansion() / dxfTraversal::CoutPoint +
+                                            CConvertisseurDxf::SegmentsParTourMax + 1)
             << chemin;
-        EXPECT_LE(convertisseur.PointsBlocsPermis, CConvertisseurDxf::PointsBlocsParDefaut +
-                                                       1000 * CConvertisseurDxf::PointsParOctet)
+        EXPECT_LE(dessin.BudgetExpansion(),
+                  dxfTraversal::TravailDeBase + 1000 * dxfTraversal::TravailParOctet)
             << chemin;
     }
 }

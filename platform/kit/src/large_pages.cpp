@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace suite {
 
@@ -25,7 +26,7 @@ namespace {
 // `bytes` (a multiple of the huge page) of fresh memory on a huge-page boundary: one huge
 // page more than needed is mapped, and what lies outside the aligned stretch is given back
 // at once.
-void* map_aligned(std::size_t bytes, int extra_flags) {
+void* map_aligned(std::size_t bytes, int extra_flags, bool advise = true) {
     if (bytes + kLargePageBytes < bytes) throw std::bad_alloc();
     void* p = ::mmap(nullptr, bytes + kLargePageBytes, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS | extra_flags, -1, 0);
@@ -36,7 +37,7 @@ void* map_aligned(std::size_t bytes, int extra_flags) {
     const std::uintptr_t end = start + bytes + kLargePageBytes;
     if (end > aligned + bytes)
         ::munmap(reinterpret_cast<void*>(aligned + bytes), end - aligned - bytes);
-    advise_large_pages(reinterpret_cast<void*>(aligned), bytes);
+    if (advise) advise_large_pages(reinterpret_cast<void*>(aligned), bytes);
     return reinterpret_cast<void*>(aligned);
 }
 
@@ -52,8 +53,8 @@ void* large_pages_allocate(std::size_t bytes) {
     return map_aligned(whole_large_pages(bytes), 0);
 }
 
-void* reserve_address_space(std::size_t bytes) {
-    return map_aligned(whole_large_pages(bytes), MAP_NORESERVE);
+void* reserve_address_space(std::size_t bytes, bool advise) {
+    return map_aligned(whole_large_pages(bytes), MAP_NORESERVE, advise);
 }
 
 void release_reserved(void* p, std::size_t bytes) noexcept {
@@ -67,6 +68,29 @@ void large_pages_free(void* p, std::size_t bytes) noexcept {
         return;
     }
     ::munmap(p, round_up(bytes, kLargePageBytes));
+}
+
+void* large_pages_resize(void* p, std::size_t old_bytes, std::size_t new_bytes) {
+    if (!p) return large_pages_allocate(new_bytes);
+    if (!mapped(old_bytes) || !mapped(new_bytes)) {
+        void* q = large_pages_allocate(new_bytes);
+        std::memcpy(q, p, old_bytes < new_bytes ? old_bytes : new_bytes);
+        large_pages_free(p, old_bytes);
+        return q;
+    }
+    const std::size_t a = whole_large_pages(old_bytes), b = whole_large_pages(new_bytes);
+    if (b == a) return p;
+    if (b < a) {
+        ::munmap(static_cast<char*>(p) + b, a - b);
+        return p;
+    }
+    // The pages held so far move to the start of a larger stretch on a huge-page boundary.
+    void* q = map_aligned(b, 0);
+    if (::mremap(p, a, a, MREMAP_MAYMOVE | MREMAP_FIXED, q) == MAP_FAILED) {
+        ::munmap(q, b);
+        throw std::bad_alloc();
+    }
+    return q;
 }
 
 void advise_large_pages(void* p, std::size_t bytes) noexcept {

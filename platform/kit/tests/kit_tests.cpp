@@ -454,6 +454,21 @@ TEST(LargePages, ArrayGrowsKeepingItsContents) {
 #endif
     void* q = large_pages_allocate(100);
     large_pages_free(q, 100);
+
+    // Resized up and down, across the size where memory is mapped: the bytes held stay.
+    std::size_t taille = 1000;
+    auto* b = static_cast<unsigned char*>(large_pages_allocate(taille));
+    for (std::size_t i = 0; i < taille; ++i) b[i] = static_cast<unsigned char>(i * 7);
+    for (std::size_t nouvelle : {5 * kLargePageBytes, 9 * kLargePageBytes + 3, 2 * kLargePageBytes,
+                                 std::size_t(500), 3 * kLargePageBytes}) {
+        b = static_cast<unsigned char*>(large_pages_resize(b, taille, nouvelle));
+        const std::size_t gardes = std::min(taille, nouvelle);
+        for (std::size_t i : {std::size_t(0), gardes / 2, gardes - 1})
+            ASSERT_EQ(b[i], static_cast<unsigned char>(i * 7)) << nouvelle << " " << i;
+        for (std::size_t i = gardes; i < nouvelle; ++i) b[i] = static_cast<unsigned char>(i * 7);
+        taille = nouvelle;
+    }
+    large_pages_free(b, taille);
     large_pages_free(nullptr, 0);
 
     // Reserved space far beyond the memory at hand: only the bytes written take any.

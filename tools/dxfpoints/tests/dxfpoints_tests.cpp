@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "dessins_blocs.hpp"
 
 namespace {
 
@@ -121,3 +124,145 @@ TEST(DxfPoints, UnreadableFilesExitNonZeroWithTheReadersMessage) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- drawings of block references
+
+namespace {
+
+struct Lancement {
+    int code = -1;
+    long long lignes = 0;  // points and the unit factor
+    std::string erreurs;
+    double cpu = 0;   // seconds, user and system
+    long pic_ko = 0;  // peak memory
+};
+
+// Runs the tool on the drawing, counting its output lines, its messages apart.
+Lancement LancerSur(const std::string& nom, const std::string& texte, const char* precision) {
+    const std::string fichier = testing::TempDir() + nom;
+    const std::string erreurs = fichier + ".err";
+    {
+        FILE* f = std::fopen(fichier.c_str(), "wb");
+        if (!f) return {};
+        std::fwrite(texte.data(), 1, texte.size(), f);
+        std::fclose(f);
+    }
+    Lancement l;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        FILE* err = std::freopen(erreurs.c_str(), "w", stderr);
+        (void)err;
+        int tube[2];
+        if (::pipe(tube) != 0) ::_exit(90);
+        const pid_t outil = ::fork();
+        if (outil == 0) {
+            ::dup2(tube[1], 1);
+            ::close(tube[0]);
+            ::execl((std::string(SUITE_BIN_DIR) + "/dxfpoints").c_str(), "dxfpoints",
+                    fichier.c_str(), precision, static_cast<char*>(nullptr));
+            ::_exit(91);
+        }
+        ::close(tube[1]);
+        long long n = 0;
+        char t[65536];
+        ssize_t k;
+        while ((k = ::read(tube[0], t, sizeof t)) > 0)
+            for (ssize_t i = 0; i < k; ++i) n += t[i] == '\n';
+        int etat = 0;
+        ::waitpid(outil, &etat, 0);
+        // The count goes back through a file beside the messages.
+        FILE* c = std::fopen((erreurs + ".n").c_str(), "w");
+        if (c) {
+            std::fprintf(c, "%lld\n", n);
+            std::fclose(c);
+        }
+        ::_exit(WIFEXITED(etat) ? WEXITSTATUS(etat) : 92);
+    }
+    int etat = 0;
+    struct rusage u {};
+    ::wait4(pid, &etat, 0, &u);
+    l.code = WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
+    // The tool is the child's child: its CPU and peak are counted in the child's own.
+    l.cpu = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    l.pic_ko = u.ru_maxrss;
+    if (FILE* c = std::fopen((erreurs + ".n").c_str(), "r")) {
+        if (std::fscanf(c, "%lld", &l.lignes) != 1) l.lignes = -1;
+        std::fclose(c);
+    }
+    if (FILE* e = std::fopen(erreurs.c_str(), "r")) {
+        char t[4096];
+        size_t k;
+        while ((k = std::fread(t, 1, sizeof t, e)) > 0) l.erreurs.append(t, k);
+        std::fclose(e);
+    }
+    std::remove(fichier.c_str());
+    std::remove(erreurs.c_str());
+    std::remove((erreurs + ".n").c_str());
+    return l;
+}
+
+}  // namespace
+
+// Nested blocks as CAD programs write them (three levels, handles, subclass markers) come out
+// whole, however many INSERTs: every copy of every block, no message. A PART gives 365 points at
+// 0.1 (its 41-point outline and four CELLs of 81: 24 strokes and a circle of 33), an ASSY two.
+TEST(DxfPoints, DrawingsOfNestedBlocksComeOutWhole) {
+    const struct {
+        const char* nom;
+        std::string texte;
+        long long points;
+    } cas[] = {
+        {"grille_8000.dxf", dessins_blocs::grille(8000), 12000LL * 365},
+        {"grille_12000.dxf", dessins_blocs::grille(12000), 18000LL * 365},
+        {"grille_30000.dxf", dessins_blocs::grille(30000), 45000LL * 365},
+        {"minsert_200x200.dxf", dessins_blocs::minsert(200, 200), 40000LL * 81},
+    };
+    for (const auto& c : cas) {
+        const Lancement l = LancerSur(c.nom, c.texte, "0.1");
+        EXPECT_EQ(l.code, 0) << c.nom;
+        EXPECT_EQ(l.lignes, c.points + 1) << c.nom;
+        EXPECT_EQ(l.erreurs, "") << c.nom;
+    }
+}
+
+// Small drawings that unfold without end stop at the work their size allows, say so, and end
+// within a second of CPU and 100 MB: arrays of inserts of 184 and 227 bytes, a block that
+// inserts itself, a SPLINE of degree 64 whose control points zig-zag 100,000 units (2.4 KB)
+// and that SPLINE inserted 10 x 10.
+TEST(DxfPoints, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
+    auto fichier = [](const char* nom) {
+        FILE* f = std::fopen(
+            (std::string(SUITE_TESTDATA) + "/../../../dxf/testdata/hostile/" + nom).c_str(), "rb");
+        std::string s;
+        if (!f) return s;
+        char t[4096];
+        size_t k;
+        while ((k = std::fread(t, 1, sizeof t, f)) > 0) s.append(t, k);
+        std::fclose(f);
+        return s;
+    };
+    const struct {
+        const char* nom;
+        std::string texte;
+        const char* message;
+    } cas[] = {
+        {"array_bomb.dxf", fichier("array_bomb.dxf"), "the rest is not expanded"},
+        {"tableau_inserts.dxf", dessins_blocs::tableau_inserts(), "the rest is not expanded"},
+        {"self_insert.dxf", fichier("self_insert.dxf"), "not expanded"},
+        {"spline_inseree.dxf", dessins_blocs::spline_inseree(), "the rest is not expanded"},
+        {"spline_seule.dxf", dessins_blocs::spline_seule(), "the rest is not drawn"},
+    };
+    for (const auto& c : cas) {
+        ASSERT_FALSE(c.texte.empty()) << c.nom;
+        ASSERT_LT(c.texte.size(), 3000u) << c.nom;
+        const Lancement l = LancerSur(c.nom, c.texte, "0.001");
+        EXPECT_EQ(l.code, 0) << c.nom;
+        EXPECT_NE(l.erreurs.find(c.message), std::string::npos) << c.nom << ": " << l.erreurs;
+        // The points are bounded by the work a drawing of that size may do.
+        EXPECT_GT(l.lignes, 1) << c.nom;
+        EXPECT_LE(l.lignes, 1 + (2'000'000 + 4'096LL * 3000) / 4) << c.nom;
+        EXPECT_LT(l.cpu, 1.0) << c.nom;
+        EXPECT_LT(l.pic_ko, 100 * 1024) << c.nom;
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <new>
 #include <vector>
@@ -201,13 +202,15 @@ public:
     static constexpr int32_t EchantillonsSplineMax = 1000000;
     static constexpr int32_t EchantillonsSansPrecision = 256;
     static constexpr int32_t DegreSplineMax = 64;
-    // Points that the expansion of INSERTs may produce in one conversion: at least this
-    // many (a drawing of a few hundred bytes that unfolds without end costs at most a few
-    // seconds and a hundred megabytes), and PointsParOctet more for every byte of the
-    // drawing's file, so that a real drawing of a few megabytes that unfolds into millions
-    // of points comes out whole.
-    static constexpr int64_t PointsBlocsParDefaut = 4'000'000;
-    static constexpr int64_t PointsParOctet = 16;
+    // The work of a conversion is the walk's (dxfTraversal::Budget): every point made is
+    // charged to it, and every sample evaluated for a curve, at its cost: a sample of a
+    // circle, arc or ellipse a quarter of a point's, one of a SPLINE of degree p about
+    // p^2 / 16 points'. The entities of INSERTs are converted while some is left; a
+    // SPLINE's sampling stops once none is, at top level too.
+    static constexpr int64_t CoutEchantillon = 1;
+    static int64_t cout_echantillon_spline(int32_t degre) {
+        return 4 + static_cast<int64_t>(degre + 1) * (degre + 1) / 4;
+    }
 
     CConvertisseurDxf() = default;
     ~CConvertisseurDxf();
@@ -215,9 +218,6 @@ public:
     CConvertisseurDxf& operator=(const CConvertisseurDxf&) = delete;
 
     bool Convertir(dxfDrawing& dessin);
-    // Readies a walk of the drawing: no points counted yet, and the points its INSERTs may
-    // make. Convertir does it; a caller that walks the drawing itself does it first.
-    void Preparer(const dxfDrawing& dessin);
     bool RemplirChemin(CChemin& chemin);
     bool ConvertirEntite(dxfEntity* entite, dxfTraversal& parcours);
     // The walk hands each entity to ConvertirEntite.
@@ -246,9 +246,14 @@ public:
     int32_t CouleurInsert = 7;
     uint32_t CouleurBloc = 0x00FFFFFFu;  // RGB of BYBLOCK entities of the current walk step
     const dxfPolyline* PolyligneCourante = nullptr;
-    int64_t LimitePointsBlocs = PointsBlocsParDefaut;  // at least, whatever the drawing
-    int64_t PointsBlocsPermis = PointsBlocsParDefaut;  // in the walk under way
-    int64_t PointsBlocs = 0;        // produced so far by entities reached through INSERTs
+    // Asked now and then inside long work (a SPLINE's samples, a walk's entities): true ends
+    // the conversion, which then fails. Unset: never.
+    std::function<bool()> Interrompre;
+    bool Interrompu = false;
+    // The walk state of the entity being converted (null outside a walk: no bound), and the
+    // samples of circles, arcs and ellipses it evaluated.
+    dxfTraversal* Parcours = nullptr;
+    int64_t EchantillonsCourbes = 0;
     CheminGraphique ContoursTexte;  // glyph outlines of the TEXT being converted
     TraceTexte TraceCourante;       // and its points (their room kept from text to text)
 

@@ -22,15 +22,21 @@ inline constexpr std::size_t kLargePageBytes = std::size_t(2) << 20;
 void* large_pages_allocate(std::size_t bytes);
 void large_pages_free(void* p, std::size_t bytes) noexcept;
 
+// The block `p` of large_pages_allocate, of `old_bytes`, made `new_bytes` long with the first
+// bytes kept: mapped memory shrinks in place and grows by moving its pages, never by copying
+// them; the usual allocation is copied. Throws std::bad_alloc, the block then left as it was.
+void* large_pages_resize(void* p, std::size_t old_bytes, std::size_t new_bytes);
+
 // Asks that the whole huge pages inside [p, p + bytes) be backed by huge pages where the
 // system can; nothing else changes.
 void advise_large_pages(void* p, std::size_t bytes) noexcept;
 
 // Address space for up to `bytes`, of which only what is written takes memory (nothing is
 // committed for the rest): for data of unknown length that must never move. It starts on a
-// huge-page boundary, with huge pages advised. Throws std::bad_alloc; give it back with
-// release_reserved and the same size.
-void* reserve_address_space(std::size_t bytes);
+// huge-page boundary, with huge pages advised unless `advise` is false (the caller then
+// advises the part it knows it will fill: a huge page only partly written takes its whole
+// 2 MB). Throws std::bad_alloc; give it back with release_reserved and the same size.
+void* reserve_address_space(std::size_t bytes, bool advise = true);
 void release_reserved(void* p, std::size_t bytes) noexcept;
 
 template <class T>
