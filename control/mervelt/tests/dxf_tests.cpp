@@ -238,8 +238,8 @@ TEST_F(Dxf, DrawingsOfNestedBlocksComeOutWhole) {
     EXPECT_TRUE(hote.messages().empty());
 }
 
-// Small drawings that unfold without end stop at the work their size allows, say so, and end
-// within a second of CPU: arrays of inserts of 184 and 227 bytes, a block that inserts itself,
+// Small drawings that unfold without end stop at the work their size allows and say so (their
+// time is the benchmark's, bench_dxf_blocs): arrays of inserts of 184 and 227 bytes, a block that inserts itself,
 // a SPLINE of degree 64 whose control points zig-zag 100,000 units (2.4 KB) and that SPLINE
 // inserted 10 x 10.
 TEST_F(Dxf, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
@@ -255,27 +255,18 @@ TEST_F(Dxf, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
         {"spline_inseree.dxf", dessins_blocs::spline_inseree(), "the rest is not expanded"},
         {"spline_seule.dxf", dessins_blocs::spline_seule(), "the rest is not drawn"},
     };
-    auto cpu = [] {
-        struct rusage u {};
-        ::getrusage(RUSAGE_THREAD, &u);
-        return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-               double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-    };
     for (const auto& k : cas) {
         ASSERT_FALSE(k.texte.empty()) << k.nom;
         ASSERT_LT(k.texte.size(), 3000u) << k.nom;
         const auto fichier = dossier / k.nom;
         std::ofstream(fichier, std::ios::binary) << k.texte;
         testing::internal::CaptureStderr();
-        const double debut = cpu();
         const int32_t n = c.LireDxf(fichier.string(), 0.001f);
-        const double duree = cpu() - debut;
         const std::string messages = testing::internal::GetCapturedStderr();
         EXPECT_NE(messages.find(k.message), std::string::npos) << k.nom << ": " << messages;
         // The points are bounded by the work a drawing of that size may do.
         EXPECT_GT(n, 0) << k.nom;
         EXPECT_LE(n, (2'000'000 + 4'096 * 3000) / 4) << k.nom;
-        EXPECT_LT(duree, 1.0) << k.nom;
         c.Liberer();
     }
 }
