@@ -64,6 +64,7 @@ OptionsLecture options_lecture() {
     suite::step([&] { o.laser = controles::config_opt(26); });
     suite::step([&] { o.z_plus = controles::config_opt(8) && controles::config_opt(30); });
     suite::step([&] { o.decalage_sym = NUM(controles::config_param(67)); });
+    suite::step([&] { o.compas = controles::config_opt(51); });
     o.echelles = {reglages.ECHELLE_X, reglages.ECHELLE_Y, reglages.ECHELLE_Z, reglages.ECHELLE_AUX};
     o.degagement = {reglages.Z_DEGAGEMENT, reglages.APPROCHE_DZ, reglages.APPROCHE_V};
     o.vitesse_z_plus = reglages.VITESSE_MAXI_ZPLUS;

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "ombrix/controles.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "suite/guard.hpp"
@@ -56,10 +55,9 @@ void CALCUL_DECALAGE_ORIGINE(Travail& job, bool tourne) {
     }
 }
 
-void MAJ_LIMITES_MVT(const Travail& job, int32_t& type, double& x, double& y, double& z, double& a,
-                     float& px, float& py, float& pz, float& pa) {
+void MAJ_LIMITES_MVT(const Travail& job, bool compas, int32_t& type, double& x, double& y,
+                     double& z, double& a, float& px, float& py, float& pz, float& pa) {
     if (type != 0 || !job.MODE_POLAIRE) return;
-    const bool compas = controles::config_opt(51);
     const float x0 = px, y0 = py;
     const float x1 = suite::to_single(px + x), y1 = suite::to_single(py + y);
     const float cx0 = x0 - job.DEC_OP_X, cy0 = y0 - job.DEC_OP_Y;

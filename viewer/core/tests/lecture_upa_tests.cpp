@@ -109,8 +109,9 @@ TEST_F(LectureUpa, PolarMoves) {
         float px, py, pz, pa;
     };
     Travail job;
-    auto run = [&job](Move m) {
-        MAJ_LIMITES_MVT(job, m.type, m.x, m.y, m.z, m.a, m.px, m.py, m.pz, m.pa);
+    bool compas = false;
+    auto run = [&job, &compas](Move m) {
+        MAJ_LIMITES_MVT(job, compas, m.type, m.x, m.y, m.z, m.a, m.px, m.py, m.pz, m.pa);
         return m;
     };
     const Move arc{0, -10, 10, 2, 1, 10, 0, 5, 0};  // (10,0) to (0,10) around the origin
@@ -127,7 +128,7 @@ TEST_F(LectureUpa, PolarMoves) {
     EXPECT_EQ(m.px, 10.f);
 
     // Compass machine: same distance, only an angle.
-    valeur("config", "OPT", 51, -1);
+    compas = true;
     m = run(arc);
     EXPECT_NEAR(m.x, 0, 1e-6);
     EXPECT_EQ(m.y, 0);
@@ -139,7 +140,7 @@ TEST_F(LectureUpa, PolarMoves) {
     EXPECT_EQ(m.pa, 1.f);
 
     // "AXZ" kinematics: Z goes to X, the radius change to Y, the angle to A.
-    controles::memoire().vider();
+    compas = false;
     m = run(arc);
     EXPECT_EQ(m.x, 2);
     EXPECT_EQ(m.z, 0);

@@ -266,6 +266,7 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
     detail::Seance seance(job, chemin, rapport);
     const int64_t longueur = seance.longueur();
     Lecture lu{job, options.degagement};
+    lu.pos.compas = options.compas;
     bool depart_ok = suite::step([&] {
         vider_mouvements(job);
         reserver_mouvements(job, longueur / 8 + 1);
@@ -306,6 +307,7 @@ std::string LIRE_UPA_TEXTE(Travail& job, const std::string& chemin, int16_t lire
         } else {
             lire_entete_upa(job, f, chemin, ouvert, v, lireHauteur != 0, options, lu.degagement,
                             rapport);
+            lu.pos.compas = false;  // the header turned the compass off (sans_compas)
         }
         job.NB_MVT = 0;
         job.LETTRE_OUTIL.clear();

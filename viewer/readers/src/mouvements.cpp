@@ -26,7 +26,7 @@ void agrandir_mvt(Travail& job, bool& continuer) {
 void limites_polaires_mvt(const Travail& job, Mouvement& m, PositionCourante& pos) {
     suite::step([&] {
         double x = m.dX, y = m.dY, z = m.dZ, a = m.dA;
-        MAJ_LIMITES_MVT(job, m.type, x, y, z, a, pos.x, pos.y, pos.v3, pos.v4);
+        MAJ_LIMITES_MVT(job, pos.compas, m.type, x, y, z, a, pos.x, pos.y, pos.v3, pos.v4);
         m.dX = static_cast<float>(x);
         m.dY = static_cast<float>(y);
         m.dZ = static_cast<float>(z);

@@ -12,6 +12,7 @@ namespace ombrix {
 // The four running values a polar machine's moves carry from one to the next.
 struct PositionCourante {
     float x = 0, y = 0, v3 = 0, v4 = 0;
+    bool compas = false;  // the read's option: polar moves as a compass reads them
 };
 
 namespace detail {

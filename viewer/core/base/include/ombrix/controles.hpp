@@ -94,6 +94,7 @@ struct OptionsLecture {
     int32_t vitesse_z_plus = 0;  // the feed an engraving rises at (z_plus)
     float vitesse_limite = 10;   // the lowest feed of a binary file's moves
     bool rotation = false;       // the job is turned by 90 degrees
+    bool compas = false;         // config OPT(51): a polar machine's moves as a compass reads them
 };
 // The options as the settings stand now; an option whose control is missing is off.
 OptionsLecture options_lecture();

@@ -27,8 +27,9 @@ int32_t DECODER_NOMBRE_UPA(std::string_view champ);
 void CALCUL_DECALAGE_ORIGINE(Travail& job, bool tourne);
 
 // For polar machines (MODE_POLAIRE), turns a straight move (type 0) into a radius and
-// an angle around (DEC_OP_X, DEC_OP_Y), and advances the running position.
-void MAJ_LIMITES_MVT(const Travail& job, int32_t& type, double& x, double& y, double& z, double& a,
-                     float& px, float& py, float& pz, float& pa);
+// an angle around (DEC_OP_X, DEC_OP_Y), and advances the running position; `compas` (the
+// read's option) keeps the distance and turns only.
+void MAJ_LIMITES_MVT(const Travail& job, bool compas, int32_t& type, double& x, double& y,
+                     double& z, double& a, float& px, float& py, float& pz, float& pa);
 
 }  // namespace ombrix
