@@ -314,11 +314,10 @@ void InterpreteurReglages::executer(const std::string& mot, std::string& reponse
     executer_commande_gardee(fenetre_, mot, reponse, garder);
 }
 
-// The redraw the program asked for does what the link's word "DESS3D" does.
+// The redraw the program asked for: what the word "DESS3D" does, without the word.
 void InterpreteurReglages::executer_redessin() {
-    std::string reponse;
-    bool garder = false;
-    EXECUTER_COMMANDE(fenetre_, "DESS3D", reponse, garder);
+    suite::step([&] { fenetre_.dess_4d(true); });
+    fenetre_.etat().FENETRE_ACTIVE = -1;
 }
 
 }  // namespace ombrix
