@@ -1,6 +1,5 @@
 // What the main window's source files share among themselves.
 #pragma once
-#include <functional>
 #include <string>
 
 #include "suite/guard.hpp"
