@@ -72,7 +72,8 @@ std::string binaire() {
 void mesurer(ombrix::Travail& job, const char* nom, const fs::path& f) {
     auto t0 = std::chrono::steady_clock::now();
     ombrix::RapportHote rapport;
-    ombrix::OUVRIR_USINAGE(job, f.string(), -1, ombrix::options_lecture(), rapport);
+    ombrix::OUVRIR_USINAGE(job, f.string(), -1, ombrix::options_lecture(rapport.controles()),
+                           rapport);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     std::printf(
         "%-7s %9d moves read, %9d kept, %6.3f s, %12.0f moves/s, list %6.1f MB (36 bytes x %d), "

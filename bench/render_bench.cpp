@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no offscreen GL context\n");
         return 1;
     }
-    Rendu rendu;
+    controles::Memoire controles;  // no settings windows: their controls read as "" and 0
+    Rendu rendu{controles};
     INIT_OPENGL(rendu, gl);
     Travail job;
     rendu.etat.MODES_VUES.vue_3d(false);
@@ -99,8 +100,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot read %s\n", argv[1]);
             return 1;
         }
-        RapportHote rapport;
-        ouvrir_programme(job, argv[1], options_lecture(), rapport);
+        RapportHote rapport(controles);
+        ouvrir_programme(job, argv[1], options_lecture(controles), rapport);
     } else {
         remplir(job);
     }

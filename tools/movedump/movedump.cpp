@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     RapportHote rapport;
-    ouvrir_programme(job, fichier, options_lecture(), rapport);
+    ouvrir_programme(job, fichier, options_lecture(rapport.controles()), rapport);
     const bool entier = job.NB_MVT > 0 && job.MVT.tient(job.NB_MVT);
     std::fflush(stdout);
     if (!ecrire_liste(job, entier ? std::size_t(job.NB_MVT) : 0)) return echec_sortie();

@@ -127,7 +127,7 @@ void verifier(FenetreOmbrix& fenetre, Guichet& modal, const std::function<void()
     Regles pres;
     pres.legendes = legendes;
     pres.sans_legende = {"LBmode"};  // the mode word, written by the program
-    EXPECT_EQ(defauts(fenetres::Pres(), pres), "");
+    EXPECT_EQ(defauts(fenetre.formes().pres(), pres), "");
 
     Regles config;
     config.legendes = legendes;

@@ -10,15 +10,15 @@
 
 namespace ombrix {
 
-void CALCUL_FACTEURS_AXES(const Travail& job) {
+void CALCUL_FACTEURS_AXES(controles::Source& c, const Travail& job) {
     using namespace controles;
     reglages.ECHELLE_X = reglages.ECHELLE_Y = reglages.ECHELLE_Z = reglages.ECHELLE_AUX = 1;
     suite::step([&] {
-        if (!config_opt(4)) return;
-        suite::step([] { reglages.ECHELLE_X = suite::to_single(NUM(config_param(31))); });
-        if (coche("config", "opte", 0)) {
-            suite::step([] { reglages.ECHELLE_Y = suite::to_single(NUM(config_param(30))); });
-            suite::step([] { reglages.ECHELLE_Z = suite::to_single(NUM(config_param(29))); });
+        if (!config_opt(c, 4)) return;
+        suite::step([&] { reglages.ECHELLE_X = suite::to_single(NUM(config_param(c, 31))); });
+        if (coche(c, "config", "opte", 0)) {
+            suite::step([&] { reglages.ECHELLE_Y = suite::to_single(NUM(config_param(c, 30))); });
+            suite::step([&] { reglages.ECHELLE_Z = suite::to_single(NUM(config_param(c, 29))); });
         } else {
             reglages.ECHELLE_Y = reglages.ECHELLE_Z = reglages.ECHELLE_X;
         }
@@ -29,7 +29,7 @@ void CALCUL_FACTEURS_AXES(const Travail& job) {
     });
     float r = reglages.FACTEUR_REF;
     suite::step([&] {
-        r = val_fraction(texte("lptav", "mmpas")) * reglages.FACTEUR_UNITE;
+        r = val_fraction(texte(c, "lptav", "mmpas")) * reglages.FACTEUR_UNITE;
         reglages.FACTEUR_REF = r;
     });
     struct Axe {
@@ -42,7 +42,7 @@ void CALCUL_FACTEURS_AXES(const Travail& job) {
                   {&reglages.FACTEUR_C, 8}})
         suite::step([&] {
             *a.facteur =
-                DIVISER(r, val_fraction(interface_param(a.boite)) * reglages.FACTEUR_UNITE);
+                DIVISER(r, val_fraction(interface_param(c, a.boite)) * reglages.FACTEUR_UNITE);
         });
 }
 
@@ -90,16 +90,15 @@ void BORNER_VITESSE_LPT() {
     if (reglages.VITESSE_INTERFACE < 2) reglages.VITESSE_INTERFACE = 2;
 }
 
-void REGLE_P27() {
-    suite::step([] {
+void REGLE_P27(controles::Source& c) {
+    suite::step([&] {
         reglages.CONFIG_P27 =
-            suite::to_single(NUM(controles::config_param(27)) * reglages.FACTEUR_UNITE);
+            suite::to_single(NUM(controles::config_param(c, 27)) * reglages.FACTEUR_UNITE);
     });
     if (!(reglages.CONFIG_P27 >= 0.2f)) reglages.CONFIG_P27 = 0.2f;
     if (reglages.CONFIG_P27 > 1.0f) reglages.CONFIG_P27 = 1.0f;
-    suite::step([] {
-        controles::source().set_texte("config", "param", 27,
-                                      suite::format_mask(reglages.CONFIG_P27, "0.0#"));
+    suite::step([&] {
+        c.set_texte("config", "param", 27, suite::format_mask(reglages.CONFIG_P27, "0.0#"));
     });
 }
 

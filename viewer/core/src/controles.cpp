@@ -37,34 +37,16 @@ void Memoire::set_valeur(std::string_view form, std::string_view ctrl, int index
     impl_->valeurs[{std::string(form), std::string(ctrl), index}] = v;
 }
 
-void Memoire::vider() {
-    impl_->textes.clear();
-    impl_->valeurs.clear();
-}
-
-namespace {
-Source* g_source = nullptr;
-}
-
-Memoire& memoire() {
-    static Memoire m;
-    return m;
-}
-
-Source& source() { return g_source ? *g_source : memoire(); }
-
-void set_source(Source* s) { g_source = s; }
-
 }  // namespace ombrix::controles
 
 namespace ombrix {
 
-OptionsLecture options_lecture() {
+OptionsLecture options_lecture(controles::Source& s) {
     OptionsLecture o;
-    suite::step([&] { o.laser = controles::config_opt(26); });
-    suite::step([&] { o.z_plus = controles::config_opt(8) && controles::config_opt(30); });
-    suite::step([&] { o.decalage_sym = NUM(controles::config_param(67)); });
-    suite::step([&] { o.compas = controles::config_opt(51); });
+    suite::step([&] { o.laser = controles::config_opt(s, 26); });
+    suite::step([&] { o.z_plus = controles::config_opt(s, 8) && controles::config_opt(s, 30); });
+    suite::step([&] { o.decalage_sym = NUM(controles::config_param(s, 67)); });
+    suite::step([&] { o.compas = controles::config_opt(s, 51); });
     o.echelles = {reglages.ECHELLE_X, reglages.ECHELLE_Y, reglages.ECHELLE_Z, reglages.ECHELLE_AUX};
     o.degagement = {reglages.Z_DEGAGEMENT, reglages.APPROCHE_DZ, reglages.APPROCHE_V};
     o.vitesse_z_plus = reglages.VITESSE_MAXI_ZPLUS;

@@ -9,6 +9,7 @@
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/helpers.hpp"
+#include "ombrix/reglages_champs.hpp"
 #include "ombrix/surveillance.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/guard.hpp"
@@ -17,10 +18,11 @@ namespace ombrix {
 
 namespace {
 
-void montrer_jauge(EtatPres& pres, double p) {
+void montrer_jauge(ServicesFenetre& fenetre, double p) {
+    EtatPres& pres = fenetre.etat().pres;
     pres.ggv_width = static_cast<float>(p / 1000.0 * kLargeurJauge);
     // The bar itself, in the main window's progress panel; the next events let it show.
-    if (suite::forms::Form* f = fenetres::pres_posee())
+    if (suite::forms::Form* f = fenetre.formes().pres_posee())
         if (suite::forms::Control* g = f->find("GGV")) g->set_width(pres.ggv_width);
 }
 }  // namespace
@@ -45,7 +47,7 @@ void JAUGE_PROGRES(ServicesFenetre& fenetre, int32_t n, int32_t total) {
     double p = double(n) * DIVISER(1000, total);
     if (p > 1000) p = 1000;
     if (p < 1) p = 1;
-    montrer_jauge(pres, p);
+    montrer_jauge(fenetre, p);
     pres.jauge_dernier = n;
 }
 
@@ -55,7 +57,7 @@ void JAUGE_PROGRES_0(ServicesFenetre& fenetre, int32_t n, bool force) {
     double p = double(n) * DIVISER(1000, reglages.VITESSE_MAXI);
     if (p > 1000) p = 1000;
     if (p < 0) p = 0;
-    montrer_jauge(pres, p);
+    montrer_jauge(fenetre, p);
     pres.jauge0_dernier = n;
 }
 
@@ -65,7 +67,8 @@ void RAZ_DECALAGE_VUE(ServicesFenetre& fenetre) { fenetre.etat().DECALAGE_VUE = 
 
 void MAJ_RECENTS(ServicesFenetre& fenetre, const std::string& chemin) {
     if (chemin.empty() || !EXISTE(chemin)) return;
-    auto& src = controles::source();
+    // The recent entries are the settings record's fields of the main window.
+    controles::Source& src = lignes_reglages::champs();
     std::array<std::string, 8> t;
     t[0] = chemin;
     for (int i = 0; i <= 6; ++i) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "ombrix/brut.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetres_reglages_098_310.hpp"
 #include "ombrix/reglages.hpp"
@@ -23,18 +24,6 @@ using lignes_reglages::Prop;
 void completer_fenetre_311_581(Form& f);
 
 namespace {
-
-// Not owned: the main window holds its form while it lives.
-Form* modele_pres_fenetre = nullptr;
-// The plain PRES model (the recent-file entries only) that the settings record reads and
-// writes when no window gives its own: a console tool, a test.
-std::unique_ptr<Form> pres_sans_fenetre;
-// Not owned: the window's settings dialog holds it (ModeleConfig).
-Form* modele_config_fenetre = nullptr;
-// Not owned: the window's port dialog holds it (ModeleLptav).
-Form* modele_lptav_fenetre = nullptr;
-// Owned by the window's stock dialog, which sets and clears it.
-Form* g_modele_stock_fenetre = nullptr;
 
 CheckBox& case3d(Control& parent, const std::string& nom, int i = -1, bool coche = false) {
     auto& c = parent.add<CheckBox>(nom, i);
@@ -349,8 +338,6 @@ std::unique_ptr<Form> charger(std::unique_ptr<Form> modele) {
     return modele;
 }
 
-ChampsFormes g_champs;
-
 double nombre_de(Control& c, Prop p) {
     switch (p) {
         case Prop::PoliceTaille: return c.font().size;
@@ -421,39 +408,51 @@ void poser_nombre(Control& c, Prop p, double v) {
     throw suite::StepError(c.display_name() + " holds no number");
 }
 
-Control& controle(const Champ& c) {
-    Form& f = forme(c.form);
+}  // namespace
+
+Control& FormesReglages::controle(const Champ& c) {
+    Form& f = par_nom(c.form);
     if (c.ctrl.empty() || c.ctrl == "WindowState") return f;
     return f.control(c.ctrl, c.index);
 }
-
-}  // namespace
 
 std::unique_ptr<Form> charger_pres(std::unique_ptr<Form> fenetre) {
     return charger(std::move(fenetre));
 }
 
-void poser_pres_de_la_fenetre(Form* pres) { modele_pres_fenetre = pres; }
+FormesReglages::FormesReglages() = default;
+FormesReglages::~FormesReglages() = default;
+FormesReglages::FormesReglages(FormesReglages&&) noexcept = default;
+FormesReglages& FormesReglages::operator=(FormesReglages&&) noexcept = default;
 
-Form& Pres() {
-    if (modele_pres_fenetre) return *modele_pres_fenetre;
-    if (!pres_sans_fenetre) pres_sans_fenetre = charger(faire_pres());
-    return *pres_sans_fenetre;
+Form& FormesReglages::pres() {
+    if (pres_) return *pres_;
+    if (!pres_sans_fenetre_) pres_sans_fenetre_ = charger(faire_pres());
+    return *pres_sans_fenetre_;
 }
-Form* pres_posee() { return modele_pres_fenetre ? modele_pres_fenetre : pres_sans_fenetre.get(); }
+Form* FormesReglages::pres_posee() const { return pres_ ? pres_ : pres_sans_fenetre_.get(); }
 
-Form& forme(std::string_view nom) {
-    if (nom == "config") return config_fenetre();
+Form& FormesReglages::config() {
+    if (config_) return *config_;
+    throw std::logic_error("no settings dialog model held by the window");
+}
+Form& FormesReglages::lptav() {
+    if (lptav_) return *lptav_;
+    throw std::logic_error("no port dialog model held by the window");
+}
+
+Form& FormesReglages::par_nom(std::string_view nom) {
+    if (nom == "config") return config();
     if (nom == "BRUT") {
-        if (!g_modele_stock_fenetre) throw suite::StepError("the window has no stock dialog");
-        return *g_modele_stock_fenetre;
+        if (!brut_) throw suite::StepError("the window has no stock dialog");
+        return *brut_;
     }
-    if (nom == "lptav") return lptav_fenetre();
-    if (nom == "PRES") return Pres();
+    if (nom == "lptav") return lptav();
+    if (nom == "PRES") return pres();
     throw suite::StepError("no form " + std::string(nom));
 }
 
-std::string ChampsFormes::lire_texte(const Champ& c) {
+std::string FormesReglages::lire_texte(const Champ& c) {
     Control& k = controle(c);
     if (c.prop == Prop::PoliceNom) return k.font().name;
     if (auto* t = dynamic_cast<TextBox*>(&k)) return t->text();
@@ -462,9 +461,9 @@ std::string ChampsFormes::lire_texte(const Champ& c) {
     return k.caption();
 }
 
-double ChampsFormes::lire_nombre(const Champ& c) { return nombre_de(controle(c), c.prop); }
+double FormesReglages::lire_nombre(const Champ& c) { return nombre_de(controle(c), c.prop); }
 
-void ChampsFormes::ecrire_texte(const Champ& c, const std::string& v) {
+void FormesReglages::ecrire_texte(const Champ& c, const std::string& v) {
     Control& k = controle(c);
     if (c.prop == Prop::PoliceNom) return k.set_font_name(v);
     if (auto* t = dynamic_cast<TextBox*>(&k)) return t->set_text(v);
@@ -472,53 +471,51 @@ void ChampsFormes::ecrire_texte(const Champ& c, const std::string& v) {
     k.set_caption(v);
 }
 
-void ChampsFormes::ecrire_nombre(const Champ& c, double v) { poser_nombre(controle(c), c.prop, v); }
+void FormesReglages::ecrire_nombre(const Champ& c, double v) {
+    poser_nombre(controle(c), c.prop, v);
+}
 
-void ChampsFormes::cliquer(std::string_view form, std::string_view ctrl, int index) {
-    forme(form).control(std::string(ctrl), index).user_click();
+void FormesReglages::cliquer(std::string_view form, std::string_view ctrl, int index) {
+    par_nom(form).control(std::string(ctrl), index).user_click();
 }
 
 std::unique_ptr<Form> faire_brut() { return charger(modele_brut()); }
 
-void poser_brut_de_la_fenetre(Form* brut) { g_modele_stock_fenetre = brut; }
-
-void charger_fenetres_reglages() {
-    Pres();
-    lignes_reglages::set_champs(&g_champs);
+void charger_fenetres_reglages(FormesReglages& formes) {
+    formes.pres();
+    lignes_reglages::set_champs(&formes);
 }
 
-namespace {
-Form*& modele_de_la_fenetre(bool config) {
-    return config ? modele_config_fenetre : modele_lptav_fenetre;
-}
-Form& modele_tenu(bool config) {
-    if (Form* f = modele_de_la_fenetre(config)) return *f;
-    throw std::logic_error(config ? "no settings dialog model held by the window"
-                                  : "no port dialog model held by the window");
-}
-}  // namespace
-
-ModeleFenetre::ModeleFenetre(Genre genre, ServicesFenetre& fenetre) : genre_(genre) {
-    const bool config = genre_ == Genre::config;
-    forme_ = charger(config ? faire_config(fenetre) : faire_lptav(fenetre));
-    modele_de_la_fenetre(config) = forme_.get();
+ModeleFenetre::ModeleFenetre(Genre genre, ServicesFenetre& fenetre)
+    : genre_(genre), formes_(fenetre.formes()) {
+    forme_ = charger(genre_ == Genre::config ? faire_config(fenetre) : faire_lptav(fenetre));
+    place() = forme_.get();
 }
 
 ModeleFenetre::~ModeleFenetre() {
-    Form*& tenu = modele_de_la_fenetre(genre_ == Genre::config);
-    if (tenu == forme_.get()) tenu = nullptr;
+    if (place() == forme_.get()) place() = nullptr;
 }
 
-Form& config_fenetre() { return modele_tenu(true); }
-Form& lptav_fenetre() { return modele_tenu(false); }
+Form*& ModeleFenetre::place() { return genre_ == Genre::config ? formes_.config_ : formes_.lptav_; }
 
-void DialoguesFormes::montrer_modal(const std::string& form) { forme(form).show_modal(); }
+void DialoguesFormes::montrer_modal(const std::string& form) {
+    formes_->par_nom(form).show_modal();
+}
 
-void liberer_fenetres_reglages() {
-    lignes_reglages::set_champs(nullptr);
-    g_modele_stock_fenetre = nullptr;
-    modele_pres_fenetre = nullptr;
-    pres_sans_fenetre.reset();
+void liberer_fenetres_reglages(FormesReglages& formes) {
+    if (&lignes_reglages::champs() == &formes) lignes_reglages::set_champs(nullptr);
+    formes.poser_brut(nullptr);
+    formes.poser_pres(nullptr);
+    formes.pres_sans_fenetre_.reset();
 }
 
 }  // namespace ombrix::fenetres
+
+namespace ombrix {
+
+// The stand-in window holds forms of its own, which nothing binds.
+SansFenetre::SansFenetre() : formes_(std::make_unique<fenetres::FormesReglages>()) {}
+SansFenetre::~SansFenetre() = default;
+void SansFenetre::appliquer_brut() { APPLIQUER_BRUT(*formes_, job_); }
+
+}  // namespace ombrix

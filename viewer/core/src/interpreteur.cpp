@@ -69,7 +69,7 @@ void montrer(ServicesFenetre& f, const std::string& form) {
     if (!avant) rendre_differes(f);
 }
 
-bool jauge_au_reload() { return controles::config_opt(71) && reglages.A_ROTATIF != 0; }
+bool jauge_au_reload() { return controles::config_opt(champs(), 71) && reglages.A_ROTATIF != 0; }
 
 std::string cote(double v) { return format_cote(v); }
 std::string vitesse(int32_t v) { return suite::number_text(v); }
@@ -101,7 +101,7 @@ constexpr const char* kBoutonsVue[] = {"BT_v3D", "SSiso", "bt_bout_2d", "bt3diso
 
 std::string bouton_vue_bas() {
     for (const char* b : kBoutonsVue)
-        if (controles::coche("config", b)) return b;
+        if (controles::coche(champs(), "config", b)) return b;
     return {};
 }
 
@@ -126,7 +126,7 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
             });
     }
     suite::step([&] { f.calcul_centrage(false); });
-    suite::step([&] { AFFICHER_BRUT(f.travail(), f.etat(), true); });
+    suite::step([&] { AFFICHER_BRUT(champs(), f.travail(), f.etat(), true); });
     if (f.etat().REDESSIN_CONFIG != 0) suite::step([&] { f.redessiner(); });
     f.etat().DIALOGUE_OUVERT = 0;
     suite::step([&] { RAZ_JAUGE(f); });
@@ -159,7 +159,7 @@ void GERER_BRUT(ServicesFenetre& f) {
     f.etat().RETOUR_DIALOGUE.clear();
     suite::step([&] { f.dialogues().eneb(); });
     montrer(f, "BRUT");
-    suite::step([&] { CALCUL_Z_PIECE(job); });
+    suite::step([&] { CALCUL_Z_PIECE(champs(), job); });
     if (f.etat().RETOUR_DIALOGUE != "ok" && f.etat().RETOUR_DIALOGUE != "ok+") restaurer(f, s);
     if (f.etat().RETOUR_DIALOGUE == "ok+") {
         suite::step([&] { f.reload_upa(jauge_au_reload()); });
@@ -213,7 +213,7 @@ void REMPLIR_CONFIG(ServicesFenetre& f) {
     // the box keeps its own text, or the dialog's clearance check would find 0 there and
     // raise it again, with its message, at every "Poursuivre".
     const bool garder_course_z = reglages.MODE_MACHINE && reglages.LIMITE_Z_PLUS == 0 &&
-                                 !controles::coche("config", "Opt_INV_xyz");
+                                 !controles::coche(champs(), "config", "Opt_INV_xyz");
     for (const Boite& b : boites) {
         if (b.k == 51 && garder_course_z) continue;
         suite::step(
@@ -266,13 +266,13 @@ void valeurs_machine_de_conception() {
     borner_avances();
     // "Poursuivre" checks "Inertie" when neither feed option is checked, as a file without
     // that line does: a first start has it checked already.
-    if (!controles::config_opt(76) && !controles::config_opt(75))
+    if (!controles::config_opt(champs(), 76) && !controles::config_opt(champs(), 75))
         suite::step([] { champs().ecrire_nombre(ctl("config", "OPT", 75), -1); });
     // The Z "+" travel holds the planned clearance (box 7, with the parabolic height of
     // box 14 when that option is on), as the settings dialog's check asks of a floating
     // origin: the first start takes the travel that check would set, with no message.
     const double d = nombre(7), h = nombre(14);
-    const bool parabolique = controles::config_opt(19);
+    const bool parabolique = controles::config_opt(champs(), 19);
     const double z = double(reglages.LIMITE_Z_PLUS) / reglages.FACTEUR_UNITE;
     if (parabolique ? z <= d + h : z <= d)
         reglages.LIMITE_Z_PLUS = suite::to_single(

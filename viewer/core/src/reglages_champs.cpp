@@ -32,26 +32,20 @@ struct ChampsMemoire::Impl {
 
 ChampsMemoire::ChampsMemoire() : impl_(std::make_shared<Impl>()) {}
 
-// Text and Value share the store that controles.hpp reads while nothing is bound, so
-// that code reading config_opt(k) sees what the record holds.
 std::string ChampsMemoire::lire_texte(const Champ& c) {
-    if (c.prop == Prop::Texte) return controles::memoire().texte(c.form, c.ctrl, c.index);
     auto it = impl_->textes.find(Impl::key(c));
     return it == impl_->textes.end() ? std::string() : it->second;
 }
 double ChampsMemoire::lire_nombre(const Champ& c) {
-    if (c.prop == Prop::Valeur) return controles::memoire().valeur(c.form, c.ctrl, c.index);
     auto it = impl_->nombres.find(Impl::key(c));
     return it == impl_->nombres.end() ? 0.0 : it->second;
 }
 void ChampsMemoire::ecrire_texte(const Champ& c, const std::string& v) {
-    if (c.prop == Prop::Texte) return controles::memoire().set_texte(c.form, c.ctrl, c.index, v);
     impl_->textes[Impl::key(c)] = v;
 }
 void ChampsMemoire::ecrire_nombre(const Champ& c, double v) {
     if (c.prop == Prop::PoliceTaille && !(v > 0))
         throw suite::StepError("font size " + suite::number_text(v));
-    if (c.prop == Prop::Valeur) return controles::memoire().set_valeur(c.form, c.ctrl, c.index, v);
     impl_->nombres[Impl::key(c)] = v;
 }
 void ChampsMemoire::cliquer(std::string_view form, std::string_view ctrl, int index) {
@@ -59,7 +53,6 @@ void ChampsMemoire::cliquer(std::string_view form, std::string_view ctrl, int in
                     ")");
 }
 void ChampsMemoire::vider() {
-    controles::memoire().vider();
     clics.clear();
     impl_->textes.clear();
     impl_->nombres.clear();
@@ -74,9 +67,6 @@ ChampsMemoire& champs_memoire() {
     return m;
 }
 Champs& champs() { return g_champs ? *g_champs : champs_memoire(); }
-void set_champs(Champs* c) {
-    g_champs = c;
-    controles::set_source(c);
-}
+void set_champs(Champs* c) { g_champs = c; }
 
 }  // namespace ombrix::lignes_reglages

@@ -261,7 +261,7 @@ void deriver(ServicesFenetre& fenetre, int16_t niveau_avant) {
         if (!(reglages.VITESSE_CONSIGNE > reglages.VITESSE_LIMITE))
             reglages.VITESSE_CONSIGNE = reglages.VITESSE_MAXI;
     });
-    suite::step(REGLE_P27);
+    suite::step([&] { REGLE_P27(champs()); });
     suite::step([&] {
         reglages.CONFIG_P41 = suite::to_int32(NUM(c.lire_texte(cfg("param", 41, Prop::Texte))) *
                                               reglages.FACTEUR_UNITE);
@@ -307,7 +307,7 @@ void deriver(ServicesFenetre& fenetre, int16_t niveau_avant) {
     reglages.LECTURE_REGLAGES_EN_COURS = false;
     suite::step([&] { reglages.MODE_MACHINE = c.lire_nombre(cfg("opt_OM", 1)) != 0 ? -1 : 0; });
     suite::step([&] { fenetre.appliquer_brut(); });
-    suite::step([&] { CALCUL_Z_DEGAGEMENT(fenetre.travail()); });
+    suite::step([&] { CALCUL_Z_DEGAGEMENT(champs(), fenetre.travail()); });
     suite::step([&] {
         reglages.PLACEMENT = std::clamp<int16_t>(reglages.PLACEMENT, 0, 2);
         c.ecrire_nombre(cfg("OPT_PLAC", reglages.PLACEMENT), -1);
@@ -319,7 +319,7 @@ void deriver(ServicesFenetre& fenetre, int16_t niveau_avant) {
         if (reglages.MODE_MACHINE != 0) reglages.ORIGINE_X = reglages.ORIGINE_Y = 0;
     });
     suite::step([] { reglages.VITESSE_CONSIGNE = float(reglages.VITESSE_CONSIGNE_MEMO); });
-    suite::step([&] { CALCUL_FACTEURS_AXES(fenetre.travail()); });
+    suite::step([&] { CALCUL_FACTEURS_AXES(champs(), fenetre.travail()); });
     suite::step([] { suite::host().set_window_enabled(true); });
     suite::step(MAJ_INDICATEUR_local);
     // The appearance reset after a rejected counter font size; a file that ended before
@@ -513,12 +513,13 @@ void enregistrer_reglages() {
 }
 
 void ENREGISTRER_SI_PERMIS() {
-    if (!controles::config_opt(34)) enregistrer_reglages();
+    if (!controles::config_opt(champs(), 34)) enregistrer_reglages();
 }
 
 void ECRIRE_PILOTE_PRM() {
     suite::step([] {
-        if (controles::coche("BRUT", "OPT_SAVE_AUTO") && !controles::config_opt(34)) {
+        if (controles::coche(champs(), "BRUT", "OPT_SAVE_AUTO") &&
+            !controles::config_opt(champs(), 34)) {
             const std::string chemin =
                 suite::suite_path("PILOTES\\" + reglages.NOM_PILOTE + ".PRM").string();
             if (EXISTE(chemin)) ECRIRE_REGLAGES(chemin);
@@ -558,7 +559,7 @@ void LIRE_REGLAGES_CHOISIS(ServicesFenetre& fenetre, const std::string& chemin) 
             });
         },
         false);
-    if (!lu || !controles::config_opt(93)) return;
+    if (!lu || !controles::config_opt(champs(), 93)) return;
     Champs& c = champs();
     suite::step([&] { c.ecrire_nombre(ctl("PRES", "WindowState"), etat); });
     if (etat != 0) return;

@@ -107,20 +107,21 @@ void CONTROLE_FERMETURE(ServicesFenetre& fenetre) {
     fenetre.fin_immediate();
 }
 
-void INIT_DIR(std::string& dossier, std::string& dossier_initial_dialogue) {
+void INIT_DIR(controles::Source& c, std::string& dossier, std::string& dossier_initial_dialogue) {
     using controles::coche;
     suite::step([&] {
         if (dossier.empty()) dossier = suite::program_dir().string();
     });
     suite::step([&] {
-        if (coche("config", "SS_REP", 3)) dossier_initial_dialogue = dossier;
+        if (coche(c, "config", "SS_REP", 3)) dossier_initial_dialogue = dossier;
     });
     suite::step([&] {
-        if (coche("config", "SS_REP", 0)) dossier_initial_dialogue = suite::program_dir().string();
+        if (coche(c, "config", "SS_REP", 0))
+            dossier_initial_dialogue = suite::program_dir().string();
     });
     suite::step([&] {
-        if (coche("config", "SS_REP", 2))
-            dossier_initial_dialogue = controles::texte("config", "REP_PERSO");
+        if (coche(c, "config", "SS_REP", 2))
+            dossier_initial_dialogue = controles::texte(c, "config", "REP_PERSO");
     });
 }
 

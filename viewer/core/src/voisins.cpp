@@ -1,4 +1,4 @@
-// The stand-in window's stock step, and the display formats and units the dialogs use.
+// The display formats and units the dialogs use.
 #include "ombrix/voisins.hpp"
 
 #include <string>
@@ -10,8 +10,6 @@
 #include "suite/numbers.hpp"
 
 namespace ombrix {
-
-void SansFenetre::appliquer_brut() { APPLIQUER_BRUT(job_); }
 
 void regler_unite_vitesse() { REGLER_UNITE_VITESSE(); }
 std::string format_cote(double mm) { return FORMAT_COTE(mm); }

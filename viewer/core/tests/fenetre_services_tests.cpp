@@ -47,15 +47,15 @@ TEST_F(FenetreServices, ProgressGaugeMovesTheMainWindowsBar) {
     pres->add<suite::forms::Panel>("PAN_GG").add<suite::forms::PictureBox>("GGV").move(0, 0, 0,
                                                                                        300);
     auto forme = fenetres::charger_pres(std::move(pres));
-    fenetres::poser_pres_de_la_fenetre(forme.get());
-    suite::forms::Control& barre = fenetres::Pres().control("GGV");
+    ombrix::test::voisins_factices().formes().poser_pres(forme.get());
+    suite::forms::Control& barre = ombrix::test::Pres().control("GGV");
     JAUGE_PROGRES(ombrix::test::voisins_factices(), 5, 10);
     EXPECT_FLOAT_EQ(float(barre.width()), 1230);
     JAUGE_PROGRES(ombrix::test::voisins_factices(), 10, 10);
     EXPECT_FLOAT_EQ(float(barre.width()), 2460);
     RAZ_JAUGE(ombrix::test::voisins_factices());
     EXPECT_FLOAT_EQ(float(barre.width()), 0);
-    fenetres::poser_pres_de_la_fenetre(nullptr);
+    ombrix::test::voisins_factices().formes().poser_pres(nullptr);
 }
 
 TEST_F(FenetreServices, RecentFiles) {
@@ -66,7 +66,9 @@ TEST_F(FenetreServices, RecentFiles) {
     };
     auto entrees = [] {
         std::vector<std::string> v;
-        for (int i = 0; i <= 6; ++i) v.push_back(controles::texte("PRES", "mnuselect", i));
+        for (int i = 0; i <= 6; ++i)
+            v.push_back(
+                controles::texte(ombrix::lignes_reglages::champs(), "PRES", "mnuselect", i));
         return v;
     };
     auto remplir = [&](std::vector<std::string> v) {

@@ -30,13 +30,13 @@ class Fenetres : public ReglagesTest<> {
 protected:
     void SetUp() override {
         ReglagesTest::SetUp();
-        charger_fenetres_reglages();
+        charger_fenetres_reglages(ombrix::test::voisins_factices().formes());
         config_ = std::make_unique<ModeleConfig>(ombrix::test::voisins_factices());
         lpt_ = std::make_unique<ModeleLptav>(ombrix::test::voisins_factices());
         // The stock form, as the window's stock dialog gives it.
         stock_ = faire_brut();
-        poser_brut_de_la_fenetre(stock_.get());
-        static DialoguesFormes dialogues;
+        ombrix::test::voisins_factices().formes().poser_brut(stock_.get());
+        static DialoguesFormes dialogues{ombrix::test::voisins_factices().formes()};
         ombrix::test::voisins_factices().dialogues_poses = &dialogues;
         prev_ = set_modal_host(&modal_);
     }
@@ -44,7 +44,7 @@ protected:
         set_modal_host(prev_);
         lpt_.reset();
         config_.reset();
-        liberer_fenetres_reglages();
+        liberer_fenetres_reglages(ombrix::test::voisins_factices().formes());
         stock_.reset();
         ReglagesTest::TearDown();
     }
@@ -64,14 +64,15 @@ protected:
 };
 
 TEST_F(Fenetres, DesignValuesAreTheRecordBeforeAnyRead) {
-    EXPECT_EQ(controles::config_param(5), "333");
-    EXPECT_TRUE(controles::config_opt(3));
-    EXPECT_FALSE(controles::config_opt(34));
-    EXPECT_EQ(controles::valeur("config", "opt_OM", 1), -1);
-    EXPECT_EQ(controles::texte("config", "totalex"), " 1 exemplaire");
-    EXPECT_EQ(controles::brut_param(28), "0.2");
-    EXPECT_EQ(config_fenetre().combo("CAM_FREQ").list_index(), 2);
-    EXPECT_EQ(lptav_fenetre().combo("l525", 1).list_index(), 3);
+    EXPECT_EQ(controles::config_param(ombrix::lignes_reglages::champs(), 5), "333");
+    EXPECT_TRUE(controles::config_opt(ombrix::lignes_reglages::champs(), 3));
+    EXPECT_FALSE(controles::config_opt(ombrix::lignes_reglages::champs(), 34));
+    EXPECT_EQ(controles::valeur(ombrix::lignes_reglages::champs(), "config", "opt_OM", 1), -1);
+    EXPECT_EQ(controles::texte(ombrix::lignes_reglages::champs(), "config", "totalex"),
+              " 1 exemplaire");
+    EXPECT_EQ(controles::brut_param(ombrix::lignes_reglages::champs(), 28), "0.2");
+    EXPECT_EQ(ombrix::test::config_fenetre().combo("CAM_FREQ").list_index(), 2);
+    EXPECT_EQ(ombrix::test::lptav_fenetre().combo("l525", 1).list_index(), 3);
 }
 
 // The whole-file golden files, one per locale, on the control models.
@@ -88,8 +89,8 @@ protected:
     // The start-up reads of the golden file.
     void demarrer() {
         // The golden record has a webcam chosen, which the file does not restore.
-        config_fenetre().combo("liste_WEBCAM").add_item("Webcam");
-        config_fenetre().combo("liste_WEBCAM").set_list_index(0);
+        ombrix::test::config_fenetre().combo("liste_WEBCAM").add_item("Webcam");
+        ombrix::test::config_fenetre().combo("liste_WEBCAM").set_list_index(0);
         LIRE_REGLAGES(ombrix::test::voisins_factices(), golden(), true);
         LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), golden());
         LIRE_REGLAGES(ombrix::test::voisins_factices(), golden(), false);
@@ -99,14 +100,14 @@ protected:
 TEST_P(FenetresGolden, GoldenFileRoundTripsThroughTheControls) {
     demarrer();
     EXPECT_TRUE(host_.messages().empty());
-    EXPECT_EQ(config_fenetre().button("BTFT").font().size, 12.5f);
-    EXPECT_TRUE(config_fenetre().button("BTFT").font().bold);
-    EXPECT_EQ(config_fenetre().button("BTFT").font().name, "Times New Roman")
+    EXPECT_EQ(ombrix::test::config_fenetre().button("BTFT").font().size, 12.5f);
+    EXPECT_TRUE(ombrix::test::config_fenetre().button("BTFT").font().bold);
+    EXPECT_EQ(ombrix::test::config_fenetre().button("BTFT").font().name, "Times New Roman")
         << "bt_pol(2) chosen by line 28";
-    EXPECT_EQ(config_fenetre().combo("L_OPT28").list_index(), 4);
+    EXPECT_EQ(ombrix::test::config_fenetre().combo("L_OPT28").list_index(), 4);
     EXPECT_TRUE(stock().option("opt_etau", 1).value());
     EXPECT_FALSE(stock().option("opt_etau", 0).value());
-    EXPECT_EQ(Pres().window_state(), 2);
+    EXPECT_EQ(ombrix::test::Pres().window_state(), 2);
     ASSERT_TRUE(ECRIRE_REGLAGES(fichier("AGAIN.SET")));
     EXPECT_EQ(suite::read_file(fichier("AGAIN.SET")), suite::read_file(golden()));
 }
@@ -149,8 +150,8 @@ TEST_P(FenetresGolden, HandEditedValuesKeepWhatTheControlsAccept) {
     reglages.FORMAT_COMPTEURS = "0.00";  // as at the first read after start-up
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("MAIN.SET"), false);
     EXPECT_TRUE(host_.messages().empty());
-    EXPECT_EQ(config_fenetre().combo("L_OPT28").list_index(), 4);
-    EXPECT_EQ(config_fenetre().slider("param81").value(), 6);
+    EXPECT_EQ(ombrix::test::config_fenetre().combo("L_OPT28").list_index(), 4);
+    EXPECT_EQ(ombrix::test::config_fenetre().slider("param81").value(), 6);
     EXPECT_EQ(reglages.TAUX_POURCENT, 120);
     ASSERT_TRUE(ECRIRE_REGLAGES(fichier("AGAIN.SET")));
     EXPECT_EQ(suite::read_file(fichier("AGAIN.SET")), suite::read_file(golden()));
@@ -162,36 +163,38 @@ INSTANTIATE_TEST_SUITE_P(Locales, FenetresGolden, ::testing::Values("C", "fr_FR.
 TEST_F(Fenetres, ControlsRejectWhatTheyCannotHoldAndGroupsKeepOneChoice) {
     echecs_attendus_ = {"reglages_fichier.cpp: list index 9 outside L_OPT28 (5 entries)",
                         "reglages_fichier.cpp: font size"};
-    config_fenetre().combo("L_OPT28").set_list_index(1);
-    config_fenetre().slider("param81").set_value(3);
+    ombrix::test::config_fenetre().combo("L_OPT28").set_list_index(1);
+    ombrix::test::config_fenetre().slider("param81").set_value(3);
     lire_avec({{77, " 9 "}, {83, "-1"}, {84, "-1"}, {91, "-1"}, {10, "0"}});
-    EXPECT_EQ(config_fenetre().combo("L_OPT28").list_index(), 1)
+    EXPECT_EQ(ombrix::test::config_fenetre().combo("L_OPT28").list_index(), 1)
         << "an index beyond the list is skipped";
-    EXPECT_TRUE(config_fenetre().option("opt_fin", 1).value());
-    EXPECT_FALSE(config_fenetre().option("opt_fin", 0).value()) << "the last -1 of a group wins";
+    EXPECT_TRUE(ombrix::test::config_fenetre().option("opt_fin", 1).value());
+    EXPECT_FALSE(ombrix::test::config_fenetre().option("opt_fin", 0).value())
+        << "the last -1 of a group wins";
     EXPECT_EQ(reglages.MODE_MACHINE, 0);
     EXPECT_FALSE(taille_police_rejetee());
-    EXPECT_EQ(config_fenetre().slider("param81").value(), 3);
+    EXPECT_EQ(ombrix::test::config_fenetre().slider("param81").value(), 3);
 
     lire_avec({{17, " 0 "}});
     EXPECT_TRUE(taille_police_rejetee());
-    EXPECT_EQ(config_fenetre().button("BTFT").font().size, 18.f);
-    EXPECT_EQ(config_fenetre().button("BTFT2").font().name, "Arial");
-    EXPECT_EQ(config_fenetre().slider("param81").value(), 6);
-    EXPECT_EQ(config_fenetre().combo("ARR_PLAN").list_index(), 2);
-    EXPECT_TRUE(config_fenetre().slider("param82").visible());
+    EXPECT_EQ(ombrix::test::config_fenetre().button("BTFT").font().size, 18.f);
+    EXPECT_EQ(ombrix::test::config_fenetre().button("BTFT2").font().name, "Arial");
+    EXPECT_EQ(ombrix::test::config_fenetre().slider("param81").value(), 6);
+    EXPECT_EQ(ombrix::test::config_fenetre().combo("ARR_PLAN").list_index(), 2);
+    EXPECT_TRUE(ombrix::test::config_fenetre().slider("param82").visible());
 }
 
 TEST_F(Fenetres, ReaderRunsTheHandlers) {
     lire_avec({{93, "0"}});
     EXPECT_EQ(reglages.OPTION_EDITEUR_ISO, 0);
-    EXPECT_TRUE(config_fenetre().button("bt_bout_2d").value()) << "a view mode is always chosen";
-    EXPECT_TRUE(config_fenetre().option("OPT_PLAC", reglages.PLACEMENT).value());
-    EXPECT_TRUE(lptav_fenetre().button("SELAX", reglages.AXE_CHOISI).value());
+    EXPECT_TRUE(ombrix::test::config_fenetre().button("bt_bout_2d").value())
+        << "a view mode is always chosen";
+    EXPECT_TRUE(ombrix::test::config_fenetre().option("OPT_PLAC", reglages.PLACEMENT).value());
+    EXPECT_TRUE(ombrix::test::lptav_fenetre().button("SELAX", reglages.AXE_CHOISI).value());
 }
 
 TEST_F(Fenetres, DialogWordsShowTheModelsModally) {
-    config_fenetre().text("param", 7).set_text("16");
+    ombrix::test::config_fenetre().text("param", 7).set_text("16");
     // "Poursuivre": the edit stays.
     modal_.scripts.push_back([](Form& f) {
         f.text("param", 7).set_text("24");
@@ -200,7 +203,7 @@ TEST_F(Fenetres, DialogWordsShowTheModelsModally) {
     std::string reponse;
     bool garder = false;
     EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "SET", reponse, garder);
-    EXPECT_EQ(config_fenetre().text("param", 7).text(), "24");
+    EXPECT_EQ(ombrix::test::config_fenetre().text("param", 7).text(), "24");
     // "Annuler": the backup comes back.
     modal_.scripts.push_back([](Form& f) {
         f.text("param", 7).set_text("99");
@@ -208,8 +211,8 @@ TEST_F(Fenetres, DialogWordsShowTheModelsModally) {
         f.button("annuler").user_click();
     });
     EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "SET", reponse, garder);
-    EXPECT_EQ(config_fenetre().text("param", 7).text(), "24");
-    EXPECT_FALSE(controles::config_opt(22));
+    EXPECT_EQ(ombrix::test::config_fenetre().text("param", 7).text(), "24");
+    EXPECT_FALSE(controles::config_opt(ombrix::lignes_reglages::champs(), 22));
     // The stock and port dialogs, closed from the window: cancelled.
     modal_.scripts.push_back([](Form& f) {
         f.option("opt_etau", 1).set_value(true);
@@ -222,7 +225,7 @@ TEST_F(Fenetres, DialogWordsShowTheModelsModally) {
         f.button("annuler").user_click();
     });
     EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "LPT", reponse, garder);
-    EXPECT_EQ(controles::interface_param(11), "0.01");
+    EXPECT_EQ(controles::interface_param(ombrix::lignes_reglages::champs(), 11), "0.01");
     EXPECT_EQ(modal_.log, (std::vector<std::string>{"modal: config", "modal: config", "modal: BRUT",
                                                     "modal: lptav"}));
 }

@@ -39,22 +39,22 @@ class Lignes311 : public ReglagesTest<> {
 protected:
     void SetUp() override {
         ReglagesTest::SetUp();
-        charger_fenetres_reglages();
+        charger_fenetres_reglages(ombrix::test::voisins_factices().formes());
         config_ = std::make_unique<ModeleConfig>(ombrix::test::voisins_factices());
         lpt_ = std::make_unique<ModeleLptav>(ombrix::test::voisins_factices());
         // The stock form, as the window's stock dialog gives it.
         stock_ = faire_brut();
-        poser_brut_de_la_fenetre(stock_.get());
+        ombrix::test::voisins_factices().formes().poser_brut(stock_.get());
         prev_ = set_modal_host(&modal_);
         // A webcam is there, so that the golden record's line 423 reads back the same.
-        config_fenetre().combo("liste_WEBCAM").add_item("Webcam");
-        config_fenetre().combo("liste_WEBCAM").set_list_index(0);
+        ombrix::test::config_fenetre().combo("liste_WEBCAM").add_item("Webcam");
+        ombrix::test::config_fenetre().combo("liste_WEBCAM").set_list_index(0);
     }
     void TearDown() override {
         set_modal_host(prev_);
         lpt_.reset();
         config_.reset();
-        liberer_fenetres_reglages();
+        liberer_fenetres_reglages(ombrix::test::voisins_factices().formes());
         stock_.reset();
         ReglagesTest::TearDown();
     }
@@ -78,9 +78,11 @@ protected:
         lire(image(lignes, fin));
     }
 
-    static double v(const char* f, const char* c, int i = -1) { return controles::valeur(f, c, i); }
+    static double v(const char* f, const char* c, int i = -1) {
+        return controles::valeur(ombrix::lignes_reglages::champs(), f, c, i);
+    }
     static std::string t(const char* f, const char* c, int i = -1) {
-        return controles::texte(f, c, i);
+        return controles::texte(ombrix::lignes_reglages::champs(), f, c, i);
     }
 
     ScriptedModalHost modal_;
@@ -102,31 +104,32 @@ TEST_P(Lignes311Locale, ReadThenWriteGivesTheSameLines) {
     for (int n = 311; n <= 581; ++n)
         EXPECT_EQ(apres[std::size_t(n - 1)], img[std::size_t(n - 1)]) << "line " << n;
     // A few fields the lines put back.
-    EXPECT_TRUE(config_fenetre().check("OPT", 41).checked());
-    EXPECT_FALSE(config_fenetre().check("OPT", 42).checked());
-    EXPECT_TRUE(config_fenetre().check("OPT", 43).checked());
+    EXPECT_TRUE(ombrix::test::config_fenetre().check("OPT", 41).checked());
+    EXPECT_FALSE(ombrix::test::config_fenetre().check("OPT", 42).checked());
+    EXPECT_TRUE(ombrix::test::config_fenetre().check("OPT", 43).checked());
     EXPECT_FLOAT_EQ(reglages.VUE_PAN_Z, 12.5f);
     EXPECT_EQ(reglages.CODE_VUE, 2);
-    EXPECT_EQ(config_fenetre().button("POLIC").font().name, "Times New Roman");
-    EXPECT_TRUE(config_fenetre().button("POLIC").font().bold);
+    EXPECT_EQ(ombrix::test::config_fenetre().button("POLIC").font().name, "Times New Roman");
+    EXPECT_TRUE(ombrix::test::config_fenetre().button("POLIC").font().bold);
     EXPECT_EQ(reglages.AXE_CHOISI, 2);
     EXPECT_EQ(reglages.ACCEL_AXE[3], 2403);
     EXPECT_EQ(reglages.TYPE_AXE_C, 2) << "set by the kinematics list's click";
-    EXPECT_EQ(lptav_fenetre().slider("vite").value(), reglages.CURSEUR_VITESSE_AXE[2])
+    EXPECT_EQ(ombrix::test::lptav_fenetre().slider("vite").value(), reglages.CURSEUR_VITESSE_AXE[2])
         << "axis 2 selected again";
     EXPECT_FLOAT_EQ(reglages.FACTEUR_C, DIVISER(reglages.FACTEUR_REF, 1.0 / 200));
     EXPECT_EQ(reglages.NIVEAU_THEME, 7);
     EXPECT_EQ(reglages.COULEUR_FACADE, 15132380);
-    EXPECT_EQ(int32_t(config_fenetre().button("bt_fond", 3).back_color()), 15132380);
+    EXPECT_EQ(int32_t(ombrix::test::config_fenetre().button("bt_fond", 3).back_color()), 15132380);
     EXPECT_EQ(stock().check("OPT_SAVE_AUTO").value(), 1);
-    EXPECT_TRUE(config_fenetre().option("SS_REP", 2).value());
-    EXPECT_FALSE(config_fenetre().option("SS_REP", 3).value());
+    EXPECT_TRUE(ombrix::test::config_fenetre().option("SS_REP", 2).value());
+    EXPECT_FALSE(ombrix::test::config_fenetre().option("SS_REP", 3).value());
     EXPECT_FLOAT_EQ(reglages.POINT_REPERE_X(3), 30.5f);
     EXPECT_FLOAT_EQ(reglages.POINT_REPERE_Y(6), -6);
     EXPECT_EQ(reglages.COULEUR_SURFACE_NON_USINEE, 13);
-    EXPECT_EQ(int32_t(config_fenetre().button("bt_fond", 12).back_color()), rvb(255, 0, 255));
-    EXPECT_EQ(config_fenetre().button("BTFT2").font().name, "Arial");
-    EXPECT_TRUE(config_fenetre().button("SSom").value());
+    EXPECT_EQ(int32_t(ombrix::test::config_fenetre().button("bt_fond", 12).back_color()),
+              rvb(255, 0, 255));
+    EXPECT_EQ(ombrix::test::config_fenetre().button("BTFT2").font().name, "Arial");
+    EXPECT_TRUE(ombrix::test::config_fenetre().button("SSom").value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, Lignes311Locale, ::testing::Values("C", "fr_FR.UTF-8"),
@@ -144,8 +147,9 @@ TEST_F(Lignes311, FileEndingBeforeLine340KeepsTheBlockAndDefaultsTheRest) {
     reglages.VITESSE_MAXI_X = reglages.VITESSE_MAXI_Y = reglages.VITESSE_MAXI_Z = 3000;
     reglages.ACCEL_AXE[0] = 777;
     lire_avec({}, 339);
-    EXPECT_TRUE(config_fenetre().button("POLIC").font().bold) << "block 340..367 not read";
-    EXPECT_EQ(lptav_fenetre().combo("in_pin", 18).list_index(), 17);
+    EXPECT_TRUE(ombrix::test::config_fenetre().button("POLIC").font().bold)
+        << "block 340..367 not read";
+    EXPECT_EQ(ombrix::test::lptav_fenetre().combo("in_pin", 18).list_index(), 17);
     EXPECT_EQ(reglages.AXE_CHOISI, 2);
     EXPECT_EQ(reglages.ACCEL_AXE[0], 777);
     // Axis 5 takes its defaults, then the end before 466 sets every speed.
@@ -175,30 +179,30 @@ TEST_P(Lignes311Coupe, DefaultsAndResets) {
     reglages.VITESSE_MAXI = 3000;
     reglages.VITESSE_MAXI_X = reglages.VITESSE_MAXI_Y = reglages.VITESSE_MAXI_Z = 3000;
     reglages.MVT_TOTAL = 1234;
-    config_fenetre().check("OPT", 65).set_checked(true);
+    ombrix::test::config_fenetre().check("OPT", 65).set_checked(true);
     reglages.COULEUR_FACADE = rvb(1, 2, 3);
-    config_fenetre().check("OPT", 35).set_checked(false);
+    ombrix::test::config_fenetre().check("OPT", 35).set_checked(false);
     reglages.REP_DEFAUT = {"a", "b", "c", "d", "e", "f", "g"};
     lire_avec({}, k.fin);
     EXPECT_EQ(reglages.MVT_ARRET, 1234);
     if (k.fin == 301) {
         // The texts the reader leaves in its holder after lines 301, 302 and 303.
-        EXPECT_TRUE(config_fenetre().check("OPT", 35).checked());
+        EXPECT_TRUE(ombrix::test::config_fenetre().check("OPT", 35).checked());
         EXPECT_EQ(t("config", "param", 55), "0.0");
         for (const auto& r : reglages.REP_DEFAUT) EXPECT_EQ(r, "");
         // The empty text reaches line 311, which has no default of its own; lines 313 to
         // 315 start from "0.3".
-        EXPECT_FALSE(config_fenetre().check("OPT", 36).checked());
-        EXPECT_FALSE(config_fenetre().check("OPT", 41).checked());
-        EXPECT_FALSE(config_fenetre().check("OPT", 43).checked());
+        EXPECT_FALSE(ombrix::test::config_fenetre().check("OPT", 36).checked());
+        EXPECT_FALSE(ombrix::test::config_fenetre().check("OPT", 41).checked());
+        EXPECT_FALSE(ombrix::test::config_fenetre().check("OPT", 43).checked());
         // A default belongs to its own line: after line 316's, lines 317 and 318 keep theirs.
         EXPECT_FLOAT_EQ(reglages.VUE_PAN_Z, 12.5f);
         EXPECT_EQ(reglages.CODE_VUE, 2);
         EXPECT_EQ(t("config", "param", 62), "0")
             << "line 339's default, shown again by the clearance step";
         // Lines 340 to 367 are not read at all.
-        EXPECT_TRUE(config_fenetre().button("POLIC").font().bold);
-        EXPECT_EQ(config_fenetre().button("POLIC").font().name, "Times New Roman");
+        EXPECT_TRUE(ombrix::test::config_fenetre().button("POLIC").font().bold);
+        EXPECT_EQ(ombrix::test::config_fenetre().button("POLIC").font().name, "Times New Roman");
         EXPECT_EQ(reglages.AXE_CHOISI, 2);
         EXPECT_EQ(reglages.ACCEL_AXE[3], 2403);
     }
@@ -207,14 +211,15 @@ TEST_P(Lignes311Coupe, DefaultsAndResets) {
         EXPECT_EQ(t("lptav", "param", 8), "0.01");
         EXPECT_FLOAT_EQ(reglages.FACTEUR_C, DIVISER(reglages.FACTEUR_REF, 0.01));
         EXPECT_EQ(t("lptav", "param", 10), "10000");
-        EXPECT_EQ(config_fenetre().combo("L_VAL").list_index(), 0);
-        EXPECT_EQ(config_fenetre().combo("LST_NB").list_index(), 2)
+        EXPECT_EQ(ombrix::test::config_fenetre().combo("L_VAL").list_index(), 0);
+        EXPECT_EQ(ombrix::test::config_fenetre().combo("LST_NB").list_index(), 2)
             << "default 4 is beyond the list";
-        EXPECT_TRUE(config_fenetre().check("OPT", 69).checked());
+        EXPECT_TRUE(ombrix::test::config_fenetre().check("OPT", 69).checked());
         EXPECT_FLOAT_EQ(reglages.BRUT_P32, 15);
         EXPECT_EQ(t("config", "param", 69), "0");
         EXPECT_EQ(t("config", "MACRO_RUN", 0), "");
-        EXPECT_TRUE(config_fenetre().check("OPT", 79).checked()) << "line 476's 1 reaches 477";
+        EXPECT_TRUE(ombrix::test::config_fenetre().check("OPT", 79).checked())
+            << "line 476's 1 reaches 477";
         EXPECT_EQ(reglages.TAUX_POURCENT, 100);
     }
     // The speed defaults after 466.
@@ -227,41 +232,42 @@ TEST_P(Lignes311Coupe, DefaultsAndResets) {
             << i;
     }
     if (k.vitesses) {
-        EXPECT_FLOAT_EQ(float(lptav_fenetre().picture("ima2").scale_top()), 3600);
-        EXPECT_FLOAT_EQ(float(lptav_fenetre().picture("ima2").scale_height()), -3600);
+        EXPECT_FLOAT_EQ(float(ombrix::test::lptav_fenetre().picture("ima2").scale_top()), 3600);
+        EXPECT_FLOAT_EQ(float(ombrix::test::lptav_fenetre().picture("ima2").scale_height()), -3600);
     }
     // The design defaults after 483.
     if (k.design) {
         EXPECT_EQ(reglages.COULEUR_FACADE, rvb(225, 251, 255));
-        EXPECT_EQ(int32_t(config_fenetre().button("bt_fond", 3).back_color()), rvb(198, 203, 218));
-        EXPECT_EQ(config_fenetre().slider("param81").value(), 6);
-        EXPECT_EQ(config_fenetre().slider("param82").value(), -3);
+        EXPECT_EQ(int32_t(ombrix::test::config_fenetre().button("bt_fond", 3).back_color()),
+                  rvb(198, 203, 218));
+        EXPECT_EQ(ombrix::test::config_fenetre().slider("param81").value(), 6);
+        EXPECT_EQ(ombrix::test::config_fenetre().slider("param82").value(), -3);
         EXPECT_EQ(reglages.NIVEAU_THEME, 8);
-        EXPECT_EQ(config_fenetre().combo("ARR_PLAN").list_index(), 2);
-        EXPECT_FALSE(config_fenetre().check("OPT", 65).checked());
-        EXPECT_FALSE(config_fenetre().check("OPT", 92).checked());
-        EXPECT_EQ(config_fenetre().button("BTFT").font().name, "Courier New")
+        EXPECT_EQ(ombrix::test::config_fenetre().combo("ARR_PLAN").list_index(), 2);
+        EXPECT_FALSE(ombrix::test::config_fenetre().check("OPT", 65).checked());
+        EXPECT_FALSE(ombrix::test::config_fenetre().check("OPT", 92).checked());
+        EXPECT_EQ(ombrix::test::config_fenetre().button("BTFT").font().name, "Courier New")
             << "fonts are not part of it";
     } else {
         EXPECT_EQ(reglages.COULEUR_FACADE, 15132380);
         EXPECT_EQ(reglages.NIVEAU_THEME, 7);
-        EXPECT_EQ(config_fenetre().slider("param81").value(), 6);
-        EXPECT_EQ(config_fenetre().combo("ARR_PLAN").list_index(), 3);
-        EXPECT_TRUE(config_fenetre().check("OPT", 92).checked());
+        EXPECT_EQ(ombrix::test::config_fenetre().slider("param81").value(), 6);
+        EXPECT_EQ(ombrix::test::config_fenetre().combo("ARR_PLAN").list_index(), 3);
+        EXPECT_TRUE(ombrix::test::config_fenetre().check("OPT", 92).checked());
     }
     // Lines 516 to 581 take their defaults in every case.
-    EXPECT_EQ(int32_t(config_fenetre().button("bt_fond", 5).back_color()), 0);
-    EXPECT_EQ(int32_t(config_fenetre().button("bt_fond", 6).back_color()),
+    EXPECT_EQ(int32_t(ombrix::test::config_fenetre().button("bt_fond", 5).back_color()), 0);
+    EXPECT_EQ(int32_t(ombrix::test::config_fenetre().button("bt_fond", 6).back_color()),
               k.design ? rvb(0, 255, 0) : 16777215);
-    EXPECT_TRUE(config_fenetre().option("SS_REP", 3).value());
-    EXPECT_FALSE(config_fenetre().option("SS_REP", 2).value());
+    EXPECT_TRUE(ombrix::test::config_fenetre().option("SS_REP", 3).value());
+    EXPECT_FALSE(ombrix::test::config_fenetre().option("SS_REP", 2).value());
     EXPECT_EQ(t("config", "REP_PERSO"), "");
-    EXPECT_FALSE(config_fenetre().check("OPT", 93).checked());
+    EXPECT_FALSE(ombrix::test::config_fenetre().check("OPT", 93).checked());
     EXPECT_FLOAT_EQ(reglages.POINT_REPERE_X(1), 0);
-    EXPECT_TRUE(config_fenetre().check("OPT", 62).checked());
+    EXPECT_TRUE(ombrix::test::config_fenetre().check("OPT", 62).checked());
     EXPECT_EQ(t("lptav", "SEUIL_G"), "0.1");
     EXPECT_EQ(t("lptav", "T_FILTRE"), "0.5");
-    EXPECT_TRUE(config_fenetre().option("SS_CUT", 0).value());
+    EXPECT_TRUE(ombrix::test::config_fenetre().option("SS_CUT", 0).value());
     EXPECT_EQ(t("config", "param", 92), "0");
     EXPECT_EQ(t("config", "param", 97), "3");
     EXPECT_EQ(reglages.COULEUR_FILAIRE_3D, 9);
@@ -269,9 +275,9 @@ TEST_P(Lignes311Coupe, DefaultsAndResets) {
     EXPECT_EQ(reglages.COULEUR_BRUT_2D, 10);
     EXPECT_EQ(reglages.COULEUR_FILAIRE_2D, 11);
     EXPECT_EQ(reglages.COULEUR_SURFACE_NON_USINEE, 11);
-    EXPECT_FALSE(config_fenetre().button("SSom").value());
-    EXPECT_TRUE(config_fenetre().check("OPT_HD").checked());
-    EXPECT_FALSE(config_fenetre().check("OPT_TRANS").checked());
+    EXPECT_FALSE(ombrix::test::config_fenetre().button("SSom").value());
+    EXPECT_TRUE(ombrix::test::config_fenetre().check("OPT_HD").checked());
+    EXPECT_FALSE(ombrix::test::config_fenetre().check("OPT_TRANS").checked());
 }
 
 INSTANTIATE_TEST_SUITE_P(Fins, Lignes311Coupe,
@@ -320,15 +326,17 @@ TEST_F(Lignes311, EmptyLinesAreNotTheEndOfTheFile) {
     EXPECT_EQ(reglages.CURSEUR_VITESSE_AXE[0], 450) << "an empty 466 starts nothing";
     EXPECT_EQ(reglages.COULEUR_FACADE, rvb(220, 230, 230)) << "an empty 483 takes its default";
     EXPECT_EQ(reglages.NIVEAU_THEME, 7);
-    EXPECT_TRUE(config_fenetre().check("OPT", 79).checked()) << "the 1 that line 476 leaves";
+    EXPECT_TRUE(ombrix::test::config_fenetre().check("OPT", 79).checked())
+        << "the 1 that line 476 leaves";
     EXPECT_EQ(reglages.CHOIX_POLICE_2, 10);
     EXPECT_EQ(t("config", "param", 72), "0");
     EXPECT_EQ(t("lptav", "SEUIL_G"), "0.1");
-    EXPECT_EQ(config_fenetre().button("POLIC").font().name, "Arial");
-    EXPECT_TRUE(config_fenetre().button("POLIC").font().bold) << "line 340 still read";
+    EXPECT_EQ(ombrix::test::config_fenetre().button("POLIC").font().name, "Arial");
+    EXPECT_TRUE(ombrix::test::config_fenetre().button("POLIC").font().bold)
+        << "line 340 still read";
     // Text on 476 reaches an empty 477.
     lire_avec({{476, "0"}, {477, ""}});
-    EXPECT_FALSE(config_fenetre().check("OPT", 79).checked());
+    EXPECT_FALSE(ombrix::test::config_fenetre().check("OPT", 79).checked());
 }
 
 // ---- Hand-edited values ------------------------------------------------------------------
@@ -383,31 +391,32 @@ TEST_F(Lignes311, OutOfRangeValuesKeepWhatTheControlsAccept) {
         {399, "x"},
         {330, "x"},  // a Boolean that is no number clears
     });
-    EXPECT_EQ(lptav_fenetre().combo("in_pin", 13).list_index(), 3);
-    EXPECT_EQ(config_fenetre().combo("L_VAL").list_index(), 2);
-    EXPECT_EQ(config_fenetre().combo("OPT_62").list_index(), 2);
-    EXPECT_EQ(lptav_fenetre().combo("lst_opt_bp3").list_index(), 2);
+    EXPECT_EQ(ombrix::test::lptav_fenetre().combo("in_pin", 13).list_index(), 3);
+    EXPECT_EQ(ombrix::test::config_fenetre().combo("L_VAL").list_index(), 2);
+    EXPECT_EQ(ombrix::test::config_fenetre().combo("OPT_62").list_index(), 2);
+    EXPECT_EQ(ombrix::test::lptav_fenetre().combo("lst_opt_bp3").list_index(), 2);
     EXPECT_EQ(reglages.AXE_CHOISI, 2);
     EXPECT_EQ(reglages.TAUX_POURCENT, 120);
     EXPECT_EQ(reglages.TAILLE_POLICE_SERIGRAPHIE, 12);
     EXPECT_EQ(reglages.CHOIX_POLICE_2, 11) << "the clamp runs on the value kept";
     EXPECT_EQ(reglages.NIVEAU_THEME, 7);
-    EXPECT_EQ(config_fenetre().slider("param81").value(), 6);
-    EXPECT_EQ(config_fenetre().slider("param82").value(), -3);
-    EXPECT_EQ(lptav_fenetre().slider("SLIDEM").value(), 4);
-    EXPECT_EQ(config_fenetre().slider("CAM_SET", 0).value(), 7);
+    EXPECT_EQ(ombrix::test::config_fenetre().slider("param81").value(), 6);
+    EXPECT_EQ(ombrix::test::config_fenetre().slider("param82").value(), -3);
+    EXPECT_EQ(ombrix::test::lptav_fenetre().slider("SLIDEM").value(), 4);
+    EXPECT_EQ(ombrix::test::config_fenetre().slider("CAM_SET", 0).value(), 7);
     EXPECT_EQ(stock().check("OPT_SAVE_AUTO").value(), 1);
-    EXPECT_EQ(config_fenetre().button("BTFT2").font().size, 14);
-    EXPECT_EQ(int32_t(config_fenetre().button("bt_fond", 5).back_color()), 255);
+    EXPECT_EQ(ombrix::test::config_fenetre().button("BTFT2").font().size, 14);
+    EXPECT_EQ(int32_t(ombrix::test::config_fenetre().button("bt_fond", 5).back_color()), 255);
     EXPECT_EQ(reglages.COULEUR_FILAIRE_3D, 40) << "stored; its button keeps its colour";
-    EXPECT_EQ(int32_t(config_fenetre().button("bt_fond", 9).back_color()), rvb(0, 0, 255));
+    EXPECT_EQ(int32_t(ombrix::test::config_fenetre().button("bt_fond", 9).back_color()),
+              rvb(0, 0, 255));
     EXPECT_EQ(reglages.COULEUR_MARTYR, 4);
     EXPECT_FLOAT_EQ(reglages.POINT_REPERE_X(1), 10.5f);
-    EXPECT_TRUE(config_fenetre().check("OPT", 41).checked())
+    EXPECT_TRUE(ombrix::test::config_fenetre().check("OPT", 41).checked())
         << "an overflowing line 315 changes nothing";
-    EXPECT_EQ(lptav_fenetre().combo("in_pin", 15).list_index(), 1);
-    EXPECT_TRUE(config_fenetre().check("OPT_NUM").checked());
-    EXPECT_FALSE(config_fenetre().check("OPT", 45).checked());
+    EXPECT_EQ(ombrix::test::lptav_fenetre().combo("in_pin", 15).list_index(), 1);
+    EXPECT_TRUE(ombrix::test::config_fenetre().check("OPT_NUM").checked());
+    EXPECT_FALSE(ombrix::test::config_fenetre().check("OPT", 45).checked());
     // And the next write still has every line.
     EXPECT_EQ(image_reglages().size(), 581u);
 }
@@ -425,12 +434,12 @@ TEST_F(Lignes311, PackedKinematicsAndViewMode) {
                {" 18 ", 1, 0, 0, 1}};
     for (const Cas& k : cas) {
         lire_avec({{315, k.ligne}});
-        EXPECT_EQ(config_fenetre().check("OPT", 41).checked(), k.o41) << k.ligne;
-        EXPECT_EQ(config_fenetre().check("OPT", 42).checked(), k.o42) << k.ligne;
-        EXPECT_EQ(config_fenetre().check("OPT", 43).checked(), k.o43) << k.ligne;
-        EXPECT_EQ(config_fenetre().check("OPT", 40).checked(), k.o40) << k.ligne;
+        EXPECT_EQ(ombrix::test::config_fenetre().check("OPT", 41).checked(), k.o41) << k.ligne;
+        EXPECT_EQ(ombrix::test::config_fenetre().check("OPT", 42).checked(), k.o42) << k.ligne;
+        EXPECT_EQ(ombrix::test::config_fenetre().check("OPT", 43).checked(), k.o43) << k.ligne;
+        EXPECT_EQ(ombrix::test::config_fenetre().check("OPT", 40).checked(), k.o40) << k.ligne;
     }
-    for (int k : {40, 41, 42, 43}) config_fenetre().check("OPT", k).set_checked(true);
+    for (int k : {40, 41, 42, 43}) ombrix::test::config_fenetre().check("OPT", k).set_checked(true);
     EXPECT_EQ(image_reglages()[314], " 30 ");
     struct Vue {
         const char* bouton;
@@ -438,8 +447,8 @@ TEST_F(Lignes311, PackedKinematicsAndViewMode) {
     } vues[] = {{"BT_v3D", "-2"}, {"SSiso", "-1"}, {"bt_bout_2d", "2"}, {"bt3diso", "0"}};
     for (const Vue& k : vues) {
         for (const char* b : {"BT_v3D", "SSiso", "bt_bout_2d", "bt3diso"})
-            config_fenetre().button(b).set_value(false);
-        config_fenetre().button(k.bouton).set_value(true);
+            ombrix::test::config_fenetre().button(b).set_value(false);
+        ombrix::test::config_fenetre().button(k.bouton).set_value(true);
         EXPECT_EQ(image_reglages()[317], k.ligne) << k.bouton;
     }
     reglages.CODE_VUE = 5;
@@ -505,16 +514,19 @@ TEST_F(Lignes311, ClampsAndFoldsOfSingleLines) {
     }
     // Line 512 presses its font button, whose name lines 513 to 515 then replace.
     lire_avec({{512, " 11 "}, {515, "Arial Black"}});
-    EXPECT_EQ(config_fenetre().button("BTFT2").font().name, "Arial Black");
+    EXPECT_EQ(ombrix::test::config_fenetre().button("BTFT2").font().name, "Arial Black");
     // Element colours: 2, 6 and 8 are rewritten by the palette.
     lire_avec({{567, " 2 "}, {568, " 6 "}, {571, " 8 "}, {572, " 13 "}});
     EXPECT_EQ(reglages.COULEUR_FILAIRE_3D, 14);
     EXPECT_EQ(reglages.COULEUR_MARTYR, 16);
     EXPECT_EQ(reglages.COULEUR_SURFACE_USINEE, 0);
-    EXPECT_EQ(int32_t(config_fenetre().button("bt_fond", 9).back_color()), rvb(255, 255, 0));
-    EXPECT_EQ(int32_t(config_fenetre().button("bt_fond", 10).back_color()), rvb(255, 127, 0));
-    EXPECT_EQ(int32_t(config_fenetre().button("bt_fond", 11).back_color()), 0);
-    EXPECT_EQ(int32_t(config_fenetre().button("bt_fond", 12).back_color()), rvb(255, 0, 255));
+    EXPECT_EQ(int32_t(ombrix::test::config_fenetre().button("bt_fond", 9).back_color()),
+              rvb(255, 255, 0));
+    EXPECT_EQ(int32_t(ombrix::test::config_fenetre().button("bt_fond", 10).back_color()),
+              rvb(255, 127, 0));
+    EXPECT_EQ(int32_t(ombrix::test::config_fenetre().button("bt_fond", 11).back_color()), 0);
+    EXPECT_EQ(int32_t(ombrix::test::config_fenetre().button("bt_fond", 12).back_color()),
+              rvb(255, 0, 255));
     // 409 and 569 hold one field: the later read stays.
     lire_avec({{409, " 3 "}, {569, " 12 "}});
     EXPECT_EQ(reglages.COULEUR_BRUT_2D, 12);
@@ -530,14 +542,17 @@ TEST_F(Lignes311, ClampsAndFoldsOfSingleLines) {
 
 TEST_F(Lignes311, GroupsAndTheToggleOfThreeLines) {
     lire_avec({{523, "-1"}, {526, "-1"}});
-    EXPECT_TRUE(config_fenetre().option("SS_REP", 2).value()) << "the later line wins";
-    EXPECT_FALSE(config_fenetre().option("SS_REP", 3).value());
+    EXPECT_TRUE(ombrix::test::config_fenetre().option("SS_REP", 2).value())
+        << "the later line wins";
+    EXPECT_FALSE(ombrix::test::config_fenetre().option("SS_REP", 3).value());
     lire_avec({{523, "0"}, {526, "0"}, {552, "0"}, {553, "0"}});
-    for (int i = 0; i <= 4; ++i) EXPECT_FALSE(config_fenetre().option("SS_REP", i).value());
-    for (int i = 0; i <= 2; ++i) EXPECT_FALSE(config_fenetre().option("SS_CUT", i).value());
+    for (int i = 0; i <= 4; ++i)
+        EXPECT_FALSE(ombrix::test::config_fenetre().option("SS_REP", i).value());
+    for (int i = 0; i <= 2; ++i)
+        EXPECT_FALSE(ombrix::test::config_fenetre().option("SS_CUT", i).value());
     lire_avec({{578, "-1"}, {581, "0"}});
-    EXPECT_FALSE(config_fenetre().button("SSom").value());
-    config_fenetre().button("SSom").set_value(true);
+    EXPECT_FALSE(ombrix::test::config_fenetre().button("SSom").value());
+    ombrix::test::config_fenetre().button("SSom").set_value(true);
     auto img = image_reglages();
     EXPECT_EQ(img[18], "-1");
     EXPECT_EQ(img[577], "-1");
@@ -573,12 +588,12 @@ TEST_F(Lignes311, WindowPlacementFollowsLine529) {
     ASSERT_TRUE(suite::write_text_lines(fichier(), img));
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), true);
     LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), fichier());
-    EXPECT_EQ(Pres().left(), 14200);
-    Pres().set_left(0);
+    EXPECT_EQ(ombrix::test::Pres().left(), 14200);
+    ombrix::test::Pres().set_left(0);
     img[528] = "";  // default "0": option clear
     ASSERT_TRUE(suite::write_text_lines(fichier(), img));
     LIRE_REGLAGES_CHOISIS(ombrix::test::voisins_factices(), fichier());
-    EXPECT_EQ(Pres().left(), 0);
+    EXPECT_EQ(ombrix::test::Pres().left(), 0);
 }
 
 }  // namespace

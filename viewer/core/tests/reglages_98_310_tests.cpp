@@ -39,10 +39,10 @@ protected:
         remettre_a_zero();
         // The stock form, as the window's stock dialog gives it to the windows loaded here.
         stock_ = fenetres::faire_brut();
-        fenetres::poser_brut_de_la_fenetre(stock_.get());
+        ombrix::test::voisins_factices().formes().poser_brut(stock_.get());
     }
     void TearDown() override {
-        fenetres::liberer_fenetres_reglages();
+        fenetres::liberer_fenetres_reglages(ombrix::test::voisins_factices().formes());
         ReglagesTest::TearDown();
     }
     std::unique_ptr<suite::forms::Form> stock_;
@@ -425,12 +425,12 @@ TEST_F(Lignes98a310, HandEditedValuesKeepWhatTheControlsAccept) {
                         "reglages_fichier.cpp: list index 9 outside LST_A (6 entries)",
                         "reglages_fichier.cpp: list index -5 outside l525(1) (4 entries)",
                         "reglages_fichier.cpp: overflow: value does not fit in 32 bits"};
-    fenetres::charger_fenetres_reglages();
+    fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices().formes());
     fenetres::ModeleConfig config(ombrix::test::voisins_factices());
     fenetres::ModeleLptav lpt(ombrix::test::voisins_factices());
     lire();
     using namespace fenetres;
-    ASSERT_EQ(lptav_fenetre().combo("in_pin", 0).list_index(), 3);
+    ASSERT_EQ(ombrix::test::lptav_fenetre().combo("in_pin", 0).list_index(), 3);
     const int16_t placement = reglages.PLACEMENT, outil = reglages.OUTIL_INDEX;
     lire({{198, " 99 "},     // beyond the pin list
           {200, " 40000 "},  // beyond a 16-bit index
@@ -443,17 +443,17 @@ TEST_F(Lignes98a310, HandEditedValuesKeepWhatTheControlsAccept) {
           {185, " 5 "},
           {290, " 2147483648 "},
           {131, " 40000 "}});
-    EXPECT_EQ(lptav_fenetre().combo("in_pin", 0).list_index(), 3);
-    EXPECT_EQ(lptav_fenetre().combo("in_pin", 1).list_index(), 0);
+    EXPECT_EQ(ombrix::test::lptav_fenetre().combo("in_pin", 0).list_index(), 3);
+    EXPECT_EQ(ombrix::test::lptav_fenetre().combo("in_pin", 1).list_index(), 0);
     EXPECT_EQ(reglages.PLACEMENT, placement);
     EXPECT_EQ(reglages.OUTIL_INDEX, outil);
-    EXPECT_EQ(config_fenetre().combo("list_CAM").list_index(), 2);
-    EXPECT_EQ(lptav_fenetre().combo("LST_A").list_index(), 1);
-    EXPECT_EQ(lptav_fenetre().combo("l525", 1).list_index(), 3);
-    EXPECT_EQ(lptav_fenetre().combo("forme").list_index(), 1);
-    EXPECT_EQ(config_fenetre().combo("list_pm").list_index(), 1);
-    EXPECT_EQ(lptav_fenetre().combo("out_pin", 7).list_index(), 4);
-    EXPECT_EQ(config_fenetre().check("OPT_Z").value(), 1);
+    EXPECT_EQ(ombrix::test::config_fenetre().combo("list_CAM").list_index(), 2);
+    EXPECT_EQ(ombrix::test::lptav_fenetre().combo("LST_A").list_index(), 1);
+    EXPECT_EQ(ombrix::test::lptav_fenetre().combo("l525", 1).list_index(), 3);
+    EXPECT_EQ(ombrix::test::lptav_fenetre().combo("forme").list_index(), 1);
+    EXPECT_EQ(ombrix::test::config_fenetre().combo("list_pm").list_index(), 1);
+    EXPECT_EQ(ombrix::test::lptav_fenetre().combo("out_pin", 7).list_index(), 4);
+    EXPECT_EQ(ombrix::test::config_fenetre().check("OPT_Z").value(), 1);
     // The file still writes every line, and reads back to the same record.
     auto img = image_reglages();
     EXPECT_EQ(img.size(), 581u);
@@ -462,7 +462,7 @@ TEST_F(Lignes98a310, HandEditedValuesKeepWhatTheControlsAccept) {
 }
 
 TEST_F(Lignes98a310, ControlModelsCarryTheRangeAndItsHandlers) {
-    fenetres::charger_fenetres_reglages();
+    fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices().formes());
     fenetres::ModeleConfig config(ombrix::test::voisins_factices());
     fenetres::ModeleLptav lpt(ombrix::test::voisins_factices());
     using namespace fenetres;
@@ -471,11 +471,11 @@ TEST_F(Lignes98a310, ControlModelsCarryTheRangeAndItsHandlers) {
     // A axis of four axes counts (line 268), X, Y and Z too.
     EXPECT_EQ(reglages.NB_AXES, 4);
     EXPECT_EQ(reglages.A_ROTATIF, 0);
-    EXPECT_EQ(lptav_fenetre().text("param", 2).text(), "2500");
+    EXPECT_EQ(ombrix::test::lptav_fenetre().text("param", 2).text(), "2500");
     EXPECT_EQ(reglages.VITESSE_MAXI, 5000);
     EXPECT_EQ(reglages.VITESSE_CONSIGNE, 1800) << "the set point comes back from line 101";
     EXPECT_EQ(reglages.POSITION_PCO, 5);
-    EXPECT_EQ(config_fenetre().button("bt_fond", 2).fore_color(),
+    EXPECT_EQ(ombrix::test::config_fenetre().button("bt_fond", 2).fore_color(),
               suite::forms::Color(uint32_t(16711680)));
     // Written back through the controls, the range is its table again.
     auto img = image_reglages();

@@ -30,28 +30,28 @@ void RapportHote::centrer_brut_y(const Travail& job, double decalage) {
                                               reglages.SIGNE_OM_Y +
                                           decalage);
     reglages.ORIGINE_Y = reglages.BRUT_P4;
-    controles::source().set_texte("BRUT", "param", 4, FORMAT_COTE_V(reglages.ORIGINE_Y));
+    controles_.set_texte("BRUT", "param", 4, FORMAT_COTE_V(reglages.ORIGINE_Y));
 }
 
 void RapportHote::z_martyr(float valeur) {
     reglages.MARTYR_Z = reglages.Z_PIECE = valeur;
-    controles::source().set_texte("BRUT", "param", 21, FORMAT_COTE_V(valeur));
+    controles_.set_texte("BRUT", "param", 21, FORMAT_COTE_V(valeur));
 }
 
 void RapportHote::z_degagement(float valeur) {
     reglages.Z_DEGAGEMENT = valeur;
-    controles::source().set_texte("config", "param", 7, suite::single_text(valeur));
+    controles_.set_texte("config", "param", 7, suite::single_text(valeur));
     // The header gives the height: "Dégager au plus haut hors matière" is unticked.
-    controles::source().set_valeur("config", "OPT", 5, 0);
+    controles_.set_valeur("config", "OPT", 5, 0);
 }
 
 void RapportHote::sans_degagement() { reglages.Z_DEGAGEMENT = 0; }
 void RapportHote::sens_y(int16_t sens) { reglages.SENS_Y = sens; }
 void RapportHote::vitesse_broche(int32_t vitesse) { reglages.VITESSE_BROCHE = vitesse; }
 
-void RapportHote::sans_compas() { controles::source().set_valeur("config", "OPT", 51, 0); }
+void RapportHote::sans_compas() { controles_.set_valeur("config", "OPT", 51, 0); }
 
-void RapportHote::appliquer_brut(const Travail& job) { APPLIQUER_BRUT(job); }
+void RapportHote::appliquer_brut(const Travail& job) { APPLIQUER_BRUT(controles_, job); }
 
 void RapportHote::outils_lus(const Travail& job) {
     suite::step([&] { CHERCHER_OUTIL(job); });
@@ -59,14 +59,14 @@ void RapportHote::outils_lus(const Travail& job) {
 
 void RapportHote::reglages_apres_lecture() {
     reglages.LIMITE_E = reglages.LIMITE_E_INITIALE;
-    suite::step([] { DECODER_RAPPORT(); });
+    suite::step([this] { DECODER_RAPPORT(controles_); });
 }
 
 void RapportHote::date_travail(const std::string& date) { reglages.DATE_UPA = date; }
 
 void RapportHote::usinage_ouvert(const Travail& job) {
     suite::step([] { LIRE_INI_UNITE(); });
-    suite::step([&] { CALCUL_Z_PIECE(job); });
+    suite::step([&] { CALCUL_Z_PIECE(controles_, job); });
     if (job.MODE_PLA) {
         reglages.BRUT_P4 = reglages.BRUT_P18 - job.DEC_OP_Y;
         reglages.ORIGINE_Y = reglages.BRUT_P4;
@@ -84,7 +84,7 @@ std::optional<std::string> RapportHote::hauteur_brut(const std::string& defaut) 
 }
 
 Degagement RapportHote::degagement(const Travail& job) {
-    suite::step([&] { CALCUL_Z_DEGAGEMENT(job); });
+    suite::step([&] { CALCUL_Z_DEGAGEMENT(controles_, job); });
     return {reglages.Z_DEGAGEMENT, reglages.APPROCHE_DZ, reglages.APPROCHE_V};
 }
 

@@ -145,7 +145,8 @@ public:
             w->activateWindow();
     }
     void installer_dialogues(ServicesFenetre& fenetre, Rendu& rendu) override {
-        if (!voisinage_config_) voisinage_config_ = std::make_unique<VoisinageAvecPalette>(rendu);
+        if (!voisinage_config_)
+            voisinage_config_ = std::make_unique<VoisinageAvecPalette>(rendu, fenetre.formes());
         if (!config_)
             config_ = std::make_unique<config::DialogueConfig>(*voisinage_config_, fenetre, rendu);
         if (!lpt_) lpt_ = std::make_unique<DialogueLpt>(fenetre, rendu);

@@ -23,9 +23,8 @@ void FenetreOmbrix::bticono_Click(int index) {
             auto& b = f.button("bticono", index);
             f.shape("Shape2").move(b.left(), b.top());
         });
-        suite::step(
-            [&] { controles::source().set_valeur("config", "OPT", 44, index == 0 ? 0 : -1); });
-        suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
+        suite::step([&] { formes_.set_valeur("config", "OPT", 44, index == 0 ? 0 : -1); });
+        suite::step([this] { formes_.set_valeur("config", "BT_v3D", -1, -1); });
         etat_.REDESSIN_DEMANDE = -1;
         demander(DemandeVue::redessin);
     } else if (index == 2) {
@@ -36,13 +35,13 @@ void FenetreOmbrix::bticono_Click(int index) {
 void FenetreOmbrix::AGIR_BT(int16_t code) {
     switch (code) {
         case 0:
-            if (controles::coche("config", "Opt_INV_xyz"))
+            if (controles::coche(formes_, "config", "Opt_INV_xyz"))
                 suite::step([this] { ENVOYER_COMMANDE(*this, "GOTOM"); });
             else
                 ENVOYER_PALPER();
             break;
         case 1:
-            if (reglages.MODE_MACHINE || !config_opt(14) || reglages.ETAT_INTERFACE == 0)
+            if (reglages.MODE_MACHINE || !config_opt(formes_, 14) || reglages.ETAT_INTERFACE == 0)
                 suite::step([this] { ENVOYER_COMMANDE(*this, "GOTOP"); });
             break;
         case 2:
@@ -60,13 +59,12 @@ void FenetreOmbrix::AGIR_BT(int16_t code) {
 void FenetreOmbrix::bout_OM_Click(bool value) {
     if (!etat_.FENETRE_PRETE) return;
     reglages.MODE_MACHINE = value ? 0 : -1;
-    suite::step([this] { APPLIQUER_BRUT(travail_); });
+    suite::step([this] { APPLIQUER_BRUT(formes_, travail_); });
     suite::step([this] { RAFRAICHIR_VARIP(*this); });
     etat_.REDESSIN_DEMANDE = -1;
     demander(DemandeVue::redessin);
-    suite::step([] {
-        controles::source().set_valeur("config", "opt_OM", reglages.MODE_MACHINE ? 1 : 0, -1);
-    });
+    suite::step(
+        [this] { formes_.set_valeur("config", "opt_OM", reglages.MODE_MACHINE ? 1 : 0, -1); });
 }
 
 void FenetreOmbrix::BT_CONFIGURER() {

@@ -38,7 +38,9 @@ using controles::config_opt;
 
 namespace {
 
-bool bouton_config(const char* nom) { return controles::coche("config", nom); }
+bool bouton_config(controles::Source& c, const char* nom) {
+    return controles::coche(c, "config", nom);
+}
 
 void pointeur(Form& forme, MousePointer p) {
     suite::step([&] { forme.set_mouse_pointer(p); });
@@ -113,12 +115,12 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
         suite::step([this] { Filaires(); });
         suite::step([this] { nouvelle_liste(rendu_, 33); });
     }
-    suite::step(LIRE_DUPLICATION);
+    suite::step([&] { LIRE_DUPLICATION(formes_); });
     suite::step([this] { CHANGER_LISTE(rendu_, 37); });
 
     if (job.ETENDUE_X > 0 && job.ETENDUE_Y > 0 && job.ETENDUE_Z > 0 && !job.MODE_TOUR) {
         const std::string c = TXT(254) + " (" + UNITE_LONGUEUR + ")";
-        const bool plan = bouton_config("bt_bout_2d");
+        const bool plan = bouton_config(formes_, "bt_bout_2d");
         for (int j = 1; j <= reglages.DUP_NY; ++j) {
             for (int i = 1; i <= reglages.DUP_NX; ++i) {
                 const float dx = float(i - 1) * reglages.DUP_DX,
@@ -140,7 +142,7 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
                             suite::step([&] {
                                 rendu_.simi(0).box(0, 0, job.ETENDUE_X, job.ETENDUE_Y, qb_color(0));
                             });
-                        if (config_opt(51)) {
+                        if (config_opt(formes_, 51)) {
                             DESSINER_DECOR(rendu_, job, dx, dy, 0, job.ETENDUE_X, job.ETENDUE_Y,
                                            job.ETENDUE_Z, c, 10, -1, 0.2f);
                             suite::step([&] {
@@ -162,7 +164,7 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
         }
     }
 
-    if (bouton_config("bt_bout_2d") || bouton_config("bt3diso"))
+    if (bouton_config(formes_, "bt_bout_2d") || bouton_config(formes_, "bt3diso"))
         suite::step([this] { Filaires(); });
     else if (rendu_.etat.MODES_VUES.trois_d())
         suite::step([this] { fin_liste(rendu_); });
@@ -199,7 +201,8 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
             rendu_.simi(0).auto_redraw = false;
             rendu_.simi(1).auto_redraw = false;
         });
-        const bool plan = bouton_config("bt_bout_2d"), iso = bouton_config("bt3diso");
+        const bool plan = bouton_config(formes_, "bt_bout_2d"),
+                   iso = bouton_config(formes_, "bt3diso");
         suite::step([&] {
             rendu_.simi(1).set_visible(plan && !job.MODE_CUT3D && !job.MODE_TOUR && !job.MODE_CUT);
         });
@@ -295,10 +298,10 @@ void FenetreOmbrix::TRACER_FILAIRE() {
     suite::step(
         [this] { rendu_.etat.AVANCE_TRAIT = float(suite::to_int32(reglages.VITESSE_MAXI)); });
     suite::step([this] { COULEUR_TRAIT(rendu_, reglages.COULEUR_FILAIRE_2D); });
-    suite::step([&] { CALCUL_FACTEURS_AXES(job); });
+    suite::step([&] { CALCUL_FACTEURS_AXES(formes_, job); });
     reglages.DUP_NX = reglages.DUP_NY = 1;
     reglages.DUP_DX = reglages.DUP_DY = 0;
-    if (config_opt(2) && nb < 32000) suite::step(LIRE_DUPLICATION);
+    if (config_opt(formes_, 2) && nb < 32000) suite::step([&] { LIRE_DUPLICATION(formes_); });
     int32_t changements = 0, type_outil = 0, attr_a = 0, attr_b = 0, tour = 0;
     Traceur t{rendu_, job, etat_};
     std::optional<LotDeTraits> lot;

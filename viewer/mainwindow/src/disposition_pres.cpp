@@ -30,8 +30,8 @@ RectTwips rect_de(const Control& c) {
 void DIMENSIONNER_PRES(Rendu& r, const Travail& job, EtatPres& pres) {
     Form& f = r.pres();
     suite::step([&] {
-        if (f.window_state() == 0 && !config_opt(93) && f.width() >= largeur_ecran_twips() &&
-            f.top() <= 0 && f.left() <= 0) {
+        if (f.window_state() == 0 && !config_opt(r.controles(), 93) &&
+            f.width() >= largeur_ecran_twips() && f.top() <= 0 && f.left() <= 0) {
             f.move(200, 200, 11910, 9030);
         }
     });
@@ -53,8 +53,8 @@ void DIMENSIONNER_PRES(Rendu& r, const Travail& job, EtatPres& pres) {
         H = std::max(H, double(reglages.BRUT_P24));
         L = std::max(L, double(reglages.COURSE_Y) + reglages.LIMITE_Y_MOINS);
     };
-    if (config_opt(55) && !reglages.MODE_MACHINE) machine();
-    if (config_opt(58)) machine();
+    if (config_opt(r.controles(), 55) && !reglages.MODE_MACHINE) machine();
+    if (config_opt(r.controles(), 58)) machine();
     if (L * double(0.3f) > H) H = L * double(0.3f);
     if (H * double(0.3f) > L) L = H * double(0.3f);
     suite::step([&] {
@@ -63,7 +63,7 @@ void DIMENSIONNER_PRES(Rendu& r, const Travail& job, EtatPres& pres) {
         if (r.etat.MODES_VUES.deux_d() && job.MODE_REVOL) hs = v.height() / 2;
         auto& s0 = r.simi(0);
         auto& s1 = r.simi(1);
-        if (config_opt(66)) {
+        if (config_opt(r.controles(), 66)) {
             s1.move(v.left(), v.top(), v.width() / 2, v.height());
             s0.move(v.left() + v.width() / 2, v.top(), v.width() / 2, v.height());
         } else {
@@ -89,7 +89,7 @@ void DISPOSER_PRES(Rendu& r, const Travail& job, EtatPres& pres) {
         return;
     }
     if (r.etat.MODES_VUES.iso() || job.MODE_CUT3D || job.MODE_TOUR || job.MODE_CUT ||
-        !controles::coche("config", "OPT_Z"))
+        !controles::coche(r.controles(), "config", "OPT_Z"))
         pres.simi0 = pres.vue;
     else if (pres.simi0_plan.width > 0)
         // Back from the single view: the plan view takes its place beside the side view.

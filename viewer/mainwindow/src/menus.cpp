@@ -18,8 +18,8 @@ namespace ombrix {
 using namespace suite::forms;
 
 namespace {
-void basculer(int k) {
-    controles::source().set_valeur("config", "OPT", k, controles::config_opt(k) ? 0 : -1);
+void basculer(controles::Source& c, int k) {
+    c.set_valeur("config", "OPT", k, controles::config_opt(c, k) ? 0 : -1);
 }
 }  // namespace
 
@@ -56,10 +56,10 @@ void FenetreOmbrix::mnu_choix_vue_Click(int index) {
                 reglages.VUE_ELEVATION = float(PI_VB / 2 - 0.001),
                 reglages.VUE_AZIMUT = float(PI_VB / 2);
                 break;
-            case 6: basculer(40); break;
+            case 6: basculer(formes_, 40); break;
             case 7:
-                basculer(39);
-                rendu_.etat.MODE_VUE = controles::config_opt(39) ? -1 : 0;
+                basculer(formes_, 39);
+                rendu_.etat.MODE_VUE = controles::config_opt(formes_, 39) ? -1 : 0;
                 break;
             default: break;
         }
@@ -93,10 +93,10 @@ void FenetreOmbrix::mnu_redess_3d_Click() {
 }
 
 void FenetreOmbrix::mnu_2D_Click() {
-    suite::step([] { controles::source().set_valeur("config", "bt_bout_2d", -1, -1); });
+    suite::step([&] { formes_.set_valeur("config", "bt_bout_2d", -1, -1); });
 }
 void FenetreOmbrix::mnu_2D_ISO_Click() {
-    suite::step([] { controles::source().set_valeur("config", "bt3diso", -1, -1); });
+    suite::step([&] { formes_.set_valeur("config", "bt3diso", -1, -1); });
 }
 void FenetreOmbrix::mnu_ouvrir_Click() { OUVERTURE_UPA(); }
 

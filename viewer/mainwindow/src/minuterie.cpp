@@ -38,7 +38,7 @@ void FenetreOmbrix::tim_Timer() {
     if (!etat_.pres.tim_enabled) return;
     if (rendu_.etat.DRAPEAU_SOURIS) etat_.COMPTEUR_INACTIF = 0;
     ++etat_.COMPTEUR_INACTIF;
-    if (config_opt(98) && !rendu_.etat.DRAPEAU_SOURIS && etat_.COMPTEUR_INACTIF > 200) {
+    if (config_opt(formes_, 98) && !rendu_.etat.DRAPEAU_SOURIS && etat_.COMPTEUR_INACTIF > 200) {
         suite::step([&] {
             const double p = PI_VB;
             reglages.VUE_AZIMUT = float(double(reglages.VUE_AZIMUT) + p / 720);
@@ -86,7 +86,7 @@ void FenetreOmbrix::Form_KeyDown(int16_t& key_code, int16_t shift) {
     }
     if (key_code == 67 && shift == 1) {
         suite::step(
-            [] { controles::source().set_valeur("config", "OPT", 97, config_opt(97) ? 0 : -1); });
+            [&] { formes_.set_valeur("config", "OPT", 97, config_opt(formes_, 97) ? 0 : -1); });
         demander(DemandeVue::redessin);
     }
     if (etat_.MARQUAGE_ACTIF) {
@@ -144,13 +144,11 @@ void FenetreOmbrix::KEY_DW(int16_t& key_code, int16_t shift) {
         suite::step([&] { ENVOYER_COMMANDE(*this, shift == 2 ? "OM000" : "OMSB"); });
     if (shift == 4) {
         if (key_code == 50)
-            suite::step([] { controles::source().set_valeur("config", "bt_bout_2d", -1, -1); });
-        if (key_code == 51)
-            suite::step([] { controles::source().set_valeur("config", "bt3diso", -1, -1); });
+            suite::step([&] { formes_.set_valeur("config", "bt_bout_2d", -1, -1); });
+        if (key_code == 51) suite::step([&] { formes_.set_valeur("config", "bt3diso", -1, -1); });
         // Alt+4 goes back to the 3D view as the settings dialog's button does: the flag
         // alone would leave the 2D views over a canvas nothing redraws.
-        if (key_code == 52)
-            suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
+        if (key_code == 52) suite::step([&] { formes_.set_valeur("config", "BT_v3D", -1, -1); });
     }
     if (key_code == 18) key_code = 0;
 }

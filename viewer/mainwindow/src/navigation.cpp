@@ -21,7 +21,7 @@ using namespace suite::forms;
 using controles::config_opt;
 
 namespace {
-bool plan_2d() { return controles::coche("config", "bt_bout_2d"); }
+bool plan_2d(controles::Source& c) { return controles::coche(c, "config", "bt_bout_2d"); }
 }  // namespace
 
 // --- 3D ----------------------------------------------------------------------------------------
@@ -33,7 +33,7 @@ void FenetreOmbrix::WheelRotate(int32_t rotation) {
     // A fault here is skipped like anywhere else in the window: ending the program on a
     // wheel turn would lose the settings.
     suite::step([&] {
-        const bool inv = config_opt(47);
+        const bool inv = config_opt(formes_, 47);
         bool no_dess = false;
         suite::step([&] { no_dess = forme().timer("no_dess").enabled(); });
         if (no_dess || !etat_.FENETRE_ACTIVE || !etat_.SOURIS_SUR_VUE) return;
@@ -71,7 +71,7 @@ void FenetreOmbrix::vue_MouseMove(int16_t button, int16_t shift, float x, float 
     if (button != 0 && (x != etat_.APPUI_X || y != etat_.APPUI_Y)) etat_.SOURIS_DEPLACEE = -1;
     const float d = reglages.VUE_DISTANCE;
     float k;
-    if (config_opt(40)) {
+    if (config_opt(formes_, 40)) {
         rendu_.etat.VUE_PAS_ZOOM = d / 50;
         k = (d / 50) * 8;
         if (rendu_.etat.VUE_PAS_ZOOM < -0.12f) rendu_.etat.VUE_PAS_ZOOM = -0.12f;
@@ -95,8 +95,10 @@ void FenetreOmbrix::vue_MouseMove(int16_t button, int16_t shift, float x, float 
                 reglages.VUE_AZIMUT = float(reglages.VUE_AZIMUT + dx * PI_VB / 360);
         } else if (button == 2) {
             reglages.VUE_DISTANCE = reglages.VUE_DISTANCE + dy * rendu_.etat.VUE_PAS_ZOOM;
-            if (reglages.VUE_DISTANCE < -40000 && config_opt(40)) reglages.VUE_DISTANCE = -40000;
-            if (reglages.VUE_DISTANCE < -9000 && !config_opt(40)) reglages.VUE_DISTANCE = -9000;
+            if (reglages.VUE_DISTANCE < -40000 && config_opt(formes_, 40))
+                reglages.VUE_DISTANCE = -40000;
+            if (reglages.VUE_DISTANCE < -9000 && !config_opt(formes_, 40))
+                reglages.VUE_DISTANCE = -9000;
         }
     }
     if ((shift == 2 && button != 0) || button == 4 || button == 3 || etat_.ESPACE_ENFONCE) {
@@ -177,7 +179,7 @@ void FenetreOmbrix::simi_MouseDown(int index, int16_t button, int16_t shift, flo
     float px = job.DEC_X, py = job.DEC_Y, pz = float(job.REPERE_DESSIN);
     double meilleur = 100000;
     int32_t trouve = 0;
-    const bool plan = plan_2d();
+    const bool plan = plan_2d(formes_);
     for (int32_t i = 1; i <= job.NB_MVT; ++i) {
         const int32_t t = job.MVT.TYPE(i);
         if (t != 0 && t != 40) continue;
@@ -232,14 +234,14 @@ void FenetreOmbrix::simi_MouseMove(int index, int16_t button, int16_t shift, flo
         etat_.SOURIS_Y = y;
     }
     const bool deplacement_origine =
-        plan_2d() && !config_opt(56) && shift == 0 && !travail_.MODE_CUT3D;
+        plan_2d(formes_) && !config_opt(formes_, 56) && shift == 0 && !travail_.MODE_CUT3D;
     bool b = index == 1 || (button == 0 && !rendu_.etat.DRAPEAU_SOURIS && etat_.MODE_SOURIS == 0 &&
                             !deplacement_origine);
     suite::step([&] {
         MousePointer p = MousePointer::Arrow;
         if (index == 0 && (shift == 1 || etat_.MODE_SOURIS == 11))
             p = MousePointer::Arrow;  // the up arrow
-        else if (index == 0 && !b && !config_opt(56))
+        else if (index == 0 && !b && !config_opt(formes_, 56))
             p = MousePointer::Cross;
         forme().set_mouse_pointer(p);
     });
@@ -270,8 +272,8 @@ void FenetreOmbrix::simi_MouseUp(int index, int16_t button, int16_t, float x, fl
         });
     }
     const bool loin = std::fabs(x - etat_.SOURIS_X) > t || std::fabs(y - etat_.SOURIS_Y) > t;
-    if (index == 0 && plan_2d() && button == 1 && etat_.MODE_SOURIS == 0 && !config_opt(56) &&
-        loin) {
+    if (index == 0 && plan_2d(formes_) && button == 1 && etat_.MODE_SOURIS == 0 &&
+        !config_opt(formes_, 56) && loin) {
         reglages.BRUT_P3 = reglages.ORIGINE_X + (x - etat_.SOURIS_X);
         reglages.BRUT_P4 = reglages.ORIGINE_Y + (y - etat_.SOURIS_Y);
         reglages.ORIGINE_X = reglages.BRUT_P3;

@@ -50,13 +50,13 @@ void FenetreOmbrix::ouvrir_choisi(const std::string& chemin) {
     // The converter has named the program as it read it.
     if (usinage) suite::step([&] { TITRE_FENETRE(rendu_, job); });
     suite::step([&] { DIMENSIONNER_PRES(rendu_, job, etat_.pres); });
-    suite::step([&] { VUE_TOUR(job, true); });
+    suite::step([&] { VUE_TOUR(formes_, job, true); });
     reglages.MVT_DEBUT = 0;
     reglages.MVT_DEBUT_2 = 0;
     fenetre_active(forme(), true);
     if (!usinage) {
-        suite::step([] { controles::source().set_valeur("config", "OPT", 44, 0); });
-        suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
+        suite::step([&] { formes_.set_valeur("config", "OPT", 44, 0); });
+        suite::step([&] { formes_.set_valeur("config", "BT_v3D", -1, -1); });
         etat_.REDESSIN_DEMANDE = -1;
         demander(DemandeVue::redessin);
     }
@@ -72,7 +72,8 @@ bool FenetreOmbrix::lire_choisi(const std::string& chemin) {
     else
         reglages.FICHIER_ISO = chemin;
     suite::step([&] {
-        const std::string ouvert = ouvrir_programme(travail_, chemin, options_lecture(), rapport_);
+        const std::string ouvert =
+            ouvrir_programme(travail_, chemin, options_lecture(formes_), rapport_);
         if (usinage) etat_.FICHIER_TRAVAIL = ouvert;
     });
     return usinage;
@@ -110,7 +111,7 @@ void FenetreOmbrix::OUVERTURE_UPA() {
     fenetre_active(forme(), false);
     suite::step([this] {
         CommonDialog& d = forme().dialog("dial");
-        INIT_DIR(reglages.REP_DEFAUT[4], d.init_dir);
+        INIT_DIR(formes_, reglages.REP_DEFAUT[4], d.init_dir);
     });
     suite::step([this] {
         CommonDialog& d = forme().dialog("dial");
@@ -121,7 +122,8 @@ void FenetreOmbrix::OUVERTURE_UPA() {
     if (!OPEN_PROD()) return;
     std::string choisi;
     suite::step([&] { choisi = forme().dialog("dial").file_name; });
-    if (controles::coche("config", "SS_REP", 3)) reglages.REP_DEFAUT[4] = DOSSIER_FICHIER(choisi);
+    if (controles::coche(formes_, "config", "SS_REP", 3))
+        reglages.REP_DEFAUT[4] = DOSSIER_FICHIER(choisi);
     suite::step(ENREGISTRER_SI_PERMIS);
     etat_.FICHIER_TRAVAIL = choisi;
     suite::step([&] { MAJ_RECENTS(*this, choisi); });
@@ -215,7 +217,7 @@ void FenetreOmbrix::RELOAD_UPA(bool forcer) {
     if (lisible) {
         // The settings as they stand once saved. Only this read keeps the mode: a reload
         // that reads nothing leaves no override behind.
-        OptionsLecture options = options_lecture();
+        OptionsLecture options = options_lecture(formes_);
         if (forcer) options.forcage_revol = int16_t(job.MODE_REVOL + 2);
         suite::step([&] { relire_travail(-1, options); });
         DESS_4D(-1);

@@ -50,8 +50,7 @@ std::string chemin_reglages_pres() { return chemin_reglages(); }
 // The view buttons of the settings dialog switch the view mode. Their handlers belong
 // to the settings dialog; these stand in for them while that dialog has not installed
 // its own, so that the window can switch between its 3D and 2D views.
-void boutons_de_vue(EtatFenetre& etat, Rendu& rendu) {
-    Form& c = fenetres::config_fenetre();
+void boutons_de_vue(Form& c, EtatFenetre& etat, Rendu& rendu) {
     auto poser = [&](const char* nom, std::function<void()> h) {
         suite::step([&] {
             auto& b = c.button(nom);
@@ -60,22 +59,21 @@ void boutons_de_vue(EtatFenetre& etat, Rendu& rendu) {
     };
     EtatFenetre* const e = &etat;  // the window's, which outlives its settings form
     Rendu* const rd = &rendu;      // the window's too
-    auto trois_d = [e, rd](bool filaire) {
-        return [filaire, e, rd] {
-            Form& cf = fenetres::config_fenetre();
+    Form* const cf = &c;           // the buttons' own form
+    auto trois_d = [e, rd, cf](bool filaire) {
+        return [filaire, e, rd, cf] {
             const char* nom = filaire ? "SSiso" : "BT_v3D";
-            if (!cf.button(nom).value()) return;
+            if (!cf->button(nom).value()) return;
             rd->etat.MODES_VUES.vue_3d(filaire);
             e->MODE_SOURIS = 0;
         };
     };
-    auto deux_d = [e, rd](bool iso) {
-        return [iso, e, rd] {
-            Form& cf = fenetres::config_fenetre();
-            if (!cf.button(iso ? "bt3diso" : "bt_bout_2d").value()) return;
+    auto deux_d = [e, rd, cf](bool iso) {
+        return [iso, e, rd, cf] {
+            if (!cf->button(iso ? "bt3diso" : "bt_bout_2d").value()) return;
             rd->etat.MODES_VUES.vues_2d(iso);
             e->MODE_SOURIS = 0;
-            suite::step([&] { cf.button("SSom").set_value(true); });
+            suite::step([&] { cf->button("SSom").set_value(true); });
         };
     };
     poser("BT_v3D", trois_d(false));
@@ -89,7 +87,7 @@ void boutons_de_vue(EtatFenetre& etat, Rendu& rendu) {
 void FenetreOmbrix::dess_4d(bool s) { DESS_4D(s ? -1 : 0); }
 void FenetreOmbrix::reload_upa(bool f) { RELOAD_UPA(f); }
 void FenetreOmbrix::calcul_centrage(bool m) { CALCUL_CENTRAGE(rendu_, travail_, m); }
-void FenetreOmbrix::vue_tour(bool t) { VUE_TOUR(travail_, t); }
+void FenetreOmbrix::vue_tour(bool t) { VUE_TOUR(formes_, travail_, t); }
 void FenetreOmbrix::cadrer_camera() { CADRER_CAMERA(rendu_, *this); }
 void FenetreOmbrix::redessiner() { REDESSINER(rendu_, *this); }
 void FenetreOmbrix::dimensionner_pres() { DIMENSIONNER_PRES(rendu_, travail_, etat_.pres); }
@@ -108,14 +106,14 @@ void FenetreOmbrix::demander(DemandeVue demande) {
 }
 void FenetreOmbrix::load_images() { LOAD_IMAGES(); }
 void FenetreOmbrix::ouvrir_usinage(bool lire_hauteur) {
-    relire_travail(int16_t(lire_hauteur ? -1 : 0), options_lecture());
+    relire_travail(int16_t(lire_hauteur ? -1 : 0), options_lecture(formes_));
 }
 void FenetreOmbrix::vues_visibles(bool s0, bool s1, bool v) {
     suite::step([&] { rendu_.simi(0).set_visible(s0); });
     suite::step([&] { rendu_.simi(1).set_visible(s1); });
     suite::step([&] { rendu_.vue().set_visible(v); });
 }
-void FenetreOmbrix::appliquer_brut() { APPLIQUER_BRUT(travail_); }
+void FenetreOmbrix::appliquer_brut() { APPLIQUER_BRUT(formes_, travail_); }
 void FenetreOmbrix::disposer_pres() { DISPOSER_PRES(rendu_, travail_, etat_.pres); }
 std::pair<double, double> FenetreOmbrix::ecran_twips() { return plateforme_.ecran_twips(); }
 void FenetreOmbrix::varip_ena() { VARIP_ENA(); }
@@ -133,10 +131,9 @@ std::string CHEMIN_APPLI() { return suite::program_dir().string(); }
 FenetreOmbrix::~FenetreOmbrix() { poser_forme(nullptr); }
 
 void FenetreOmbrix::poser_forme(std::unique_ptr<Form> forme) {
-    if (forme_ && fenetres::pres_posee() == forme_.get())
-        fenetres::poser_pres_de_la_fenetre(nullptr);
+    if (forme_ && formes_.pres_posee() == forme_.get()) formes_.poser_pres(nullptr);
     forme_ = forme ? fenetres::charger_pres(std::move(forme)) : nullptr;
-    if (forme_) fenetres::poser_pres_de_la_fenetre(forme_.get());
+    if (forme_) formes_.poser_pres(forme_.get());
 }
 
 void preparer_ombrix(const std::string& ligne, FenetreOmbrix& fenetre) {
@@ -157,7 +154,7 @@ void liberer_ombrix(FenetreOmbrix& fenetre) {
     fenetre.rendu().lier_surface(nullptr);
     fenetre.rendu().lier_pres(nullptr);
     fenetre.poser_forme(nullptr);
-    fenetres::liberer_fenetres_reglages();
+    fenetres::liberer_fenetres_reglages(fenetre.formes());
 }
 
 // --- Load -----------------------------------------------------------------------------------
@@ -222,10 +219,10 @@ void FenetreOmbrix::INIT_CHEMINS() {
     suite::step([] { ouvrir_catalogue(); });
     suite::step([] { reglages.REP_WINDOWS = rep_windows().string(); });
     suite::step(LIRE_INI_UNITE);
-    suite::step([] { fenetres::charger_fenetres_reglages(); });
+    suite::step([this] { fenetres::charger_fenetres_reglages(formes_); });
     suite::step([this] { plateforme_.installer_dialogues(*this, rendu_); });
-    suite::step([this] { boutons_de_vue(etat_, rendu_); });
-    suite::step([this] { CALCUL_FACTEURS_AXES(travail_); });
+    suite::step([this] { boutons_de_vue(formes_.config(), etat_, rendu_); });
+    suite::step([this] { CALCUL_FACTEURS_AXES(formes_, travail_); });
     suite::step([] { reglages.VITESSE_COURANTE = suite::to_int32(reglages.VITESSE_MAXI); });
     suite::step(BORNER_VITESSE);
     suite::step([this] { LIRE_REGLAGES(*this, chemin_reglages_pres(), true); });
@@ -293,7 +290,7 @@ void FenetreOmbrix::Form_Activate() {
     activation_en_cours_ = false;
     suite::step([&] {
         sans_clic([&] {
-            if (!config_opt(44)) {
+            if (!config_opt(formes_, 44)) {
                 f.button("bticono", 0).set_value(true);
             } else if (!f.button("bticono", 1).value() && !f.button("bticono", 4).value()) {
                 f.button("bticono", 1).set_value(true);
@@ -320,9 +317,11 @@ void FenetreOmbrix::INIT_1() {
     std::string cmd = REMPLACER(etat_.LIGNE_COMMANDE, "\"", "");
     if (!etat_.DEMARRAGE) return;
     Form& f = forme();
-    suite::step([this] { CENTRER_SUR_PRES(rendu_, fenetres::forme("BRUT")); });
-    suite::step([this] { CENTRER_SUR_PRES(rendu_, fenetres::lptav_fenetre()); });
-    suite::step([this] { CENTRER_SUR_PRES(rendu_, fenetres::config_fenetre()); });
+    suite::step([this] {
+        if (Form* brut = formes_.brut()) CENTRER_SUR_PRES(rendu_, *brut);
+    });
+    suite::step([this] { CENTRER_SUR_PRES(rendu_, formes_.lptav()); });
+    suite::step([this] { CENTRER_SUR_PRES(rendu_, formes_.config()); });
     const bool premier_demarrage = !EXISTE(chemin_reglages_pres());
     suite::step([this] { LIRE_REGLAGES(*this, chemin_reglages_pres(), false); });
     // A first start has no file: the record holds the values its windows and globals start
@@ -337,15 +336,15 @@ void FenetreOmbrix::INIT_1() {
     job.LIGNE_TITRE = "[GRV]";
     suite::step([this] { rendu_.simi(1).set_visible(true); });
     suite::step([this] { rendu_.simi(0).set_visible(true); });
-    etat_.HORS_MODE_OPERATEUR = config_opt(49) ? 0 : -1;
-    suite::step([&] { VUE_TOUR(job, true); });
+    etat_.HORS_MODE_OPERATEUR = config_opt(formes_, 49) ? 0 : -1;
+    suite::step([&] { VUE_TOUR(formes_, job, true); });
     suite::step([&] { DIMENSIONNER_PRES(rendu_, job, etat_.pres); });
 
     const GenreFichier genre = genre_fichier(cmd);
     const std::string travail = chemin_fichier_travail();
     if (genre == GenreFichier::Iso && EXISTE(cmd)) {
         reglages.FICHIER_ISO = cmd;
-    } else if (!reglages.FICHIER_ISO.empty() && config_opt(9)) {
+    } else if (!reglages.FICHIER_ISO.empty() && config_opt(formes_, 9)) {
         // A G-code program remembered from the last run: nothing is opened.
     } else if (genre == GenreFichier::Usinage || genre == GenreFichier::MarqueurUsinage) {
         // The sibling ".upa" file; only the extension changes, since the folders of a
@@ -353,17 +352,17 @@ void FenetreOmbrix::INIT_1() {
         if (genre == GenreFichier::MarqueurUsinage)
             cmd = suite::resolve_case_insensitive(cmd.substr(0, cmd.size() - 5) + ".upa").string();
         lire_choisi(cmd);
-        suite::step([&] { VUE_TOUR(job, true); });
-    } else if (cmd.empty() && (config_opt(9) || EXISTE(marqueur_xx()))) {
+        suite::step([&] { VUE_TOUR(formes_, job, true); });
+    } else if (cmd.empty() && (config_opt(formes_, 9) || EXISTE(marqueur_xx()))) {
         const std::string marqueur = marqueur_xx();
         if (EXISTE(marqueur)) suite::step([&] { SUPPRIMER_FICHIER(marqueur); });
         etat_.FICHIER_TRAVAIL = travail;
         etat_.RETOUR_DIALOGUE = "MEMO";
-        if (EXISTE(travail)) suite::step([&] { relire_travail(-1, options_lecture()); });
+        if (EXISTE(travail)) suite::step([&] { relire_travail(-1, options_lecture(formes_)); });
         etat_.RETOUR_DIALOGUE.clear();
-        suite::step([&] { VUE_TOUR(job, true); });
+        suite::step([&] { VUE_TOUR(formes_, job, true); });
     } else {
-        suite::step([&] { VUE_TOUR(job, true); });
+        suite::step([&] { VUE_TOUR(formes_, job, true); });
         job.ETENDUE_X = reglages.VALEUR_333 / 2;
         job.ETENDUE_Y = reglages.COURSE_Y / 2;
         job.ETENDUE_Z = 20;
@@ -372,27 +371,27 @@ void FenetreOmbrix::INIT_1() {
     if (job.LIGNE_TITRE == "[CUT3D]") {
         suite::step([this] {
             const char* b = etat_.VUE_CUT3D == 2 ? "bt_bout_2d" : "bt3diso";
-            controles::source().set_valeur("config", b, -1, -1);
+            formes_.set_valeur("config", b, -1, -1);
         });
     } else {
         suite::step([&] { CALCUL_CENTRAGE(rendu_, job, false); });
-        suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, 0); });
-        suite::step([] { controles::source().set_valeur("config", "BT_v3D", -1, -1); });
+        suite::step([this] { formes_.set_valeur("config", "BT_v3D", -1, 0); });
+        suite::step([this] { formes_.set_valeur("config", "BT_v3D", -1, -1); });
         suite::step(
             [&] { sans_clic([&] { f.button("bout_OM").set_value(reglages.MODE_MACHINE == 0); }); });
         suite::step([&] { DISPOSER_PRES(rendu_, job, etat_.pres); });
         suite::step([&] { CADRER_CAMERA(rendu_, *this); });
     }
-    if (controles::coche("config", "limiteur_0"))
+    if (controles::coche(formes_, "config", "limiteur_0"))
         reglages.LIMITE_E = suite::to_int32(reglages.VITESSE_LIMITE);
     suite::step([&] {
-        Form& c = fenetres::config_fenetre();
+        Form& c = formes_.config();
         c.move(f.left() + 3200, f.top());
     });
 }
 
 void FenetreOmbrix::INIT_2() {
-    if (config_opt(16)) suite::step([this] { RAFRAICHIR_FENETRE(); });
+    if (config_opt(formes_, 16)) suite::step([this] { RAFRAICHIR_FENETRE(); });
 }
 
 void FenetreOmbrix::INIT_3() {
@@ -435,11 +434,11 @@ void FenetreOmbrix::Form_QueryUnload(int16_t& cancel, int16_t) {
     Travail& job = travail_;
     etat_.RETOUR_DIALOGUE.clear();
     suite::step([this] { VIDER_FILE_COMMANDES(*this); });
-    if (controles::coche("BRUT", "OPT_CONSIGNE")) {
+    if (controles::coche(formes_, "BRUT", "OPT_CONSIGNE")) {
         suite::step([this] { dialogues().eneb(); });
-        suite::step([] { controles::source().set_texte("BRUT", "param", 3, "0"); });
-        suite::step([] { controles::source().set_texte("BRUT", "param", 4, "0"); });
-        suite::step([&] { LIRE_BRUT(job); });
+        suite::step([this] { formes_.set_texte("BRUT", "param", 3, "0"); });
+        suite::step([this] { formes_.set_texte("BRUT", "param", 4, "0"); });
+        suite::step([&] { LIRE_BRUT(formes_, job); });
     }
     etat_.pres.tim_enabled = false;
     suite::step([&] { f.set_mouse_pointer(MousePointer::Hourglass); });

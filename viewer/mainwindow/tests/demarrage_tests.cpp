@@ -218,7 +218,7 @@ TEST_F(Demarrage, GcodeFileOfTheSettingsWithReopeningOpensNothing) {
     // file in line 108: the next start records it and opens no job, not even the
     // command line's.
     demarrer();
-    fenetres::config_fenetre().check("OPT", 9).set_checked(true);
+    fenetre().formes().config().check("OPT", 9).set_checked(true);
     fermer();
     const fs::path set = dossier_ / "PILOTES" / "SET" / "PARLO.SET";
     auto lignes = suite::read_text_lines(set);

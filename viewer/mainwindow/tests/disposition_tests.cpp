@@ -20,11 +20,12 @@ protected:
     void TearDown() override { remettre(); }
     static void remettre() { ombrix::test::etat_propre(); }
     void set(const char* ctrl, int i, double v) {
-        controles::memoire().set_valeur("config", ctrl, i, v);
+        ombrix::lignes_reglages::champs_memoire().set_valeur("config", ctrl, i, v);
     }
     Travail job;
     EtatPres pres;  // the window's places of its views
-    Rendu rendu;    // a stand-in main window and its renderer
+    Rendu rendu{
+        ombrix::lignes_reglages::champs_memoire()};  // a stand-in main window and its renderer
 };
 
 TEST_F(DispositionPres, FirstViewOverTheThreeDView) {
@@ -48,7 +49,7 @@ TEST_F(DispositionPres, FirstViewOverTheThreeDView) {
     pres.simi0_plan = {5, 6, 7, 8};
     DISPOSER_PRES(rendu, job, pres);
     EXPECT_EQ(pres.simi0, pres.simi0_plan);  // back beside the side view
-    controles::memoire().vider();
+    ombrix::lignes_reglages::champs_memoire().vider();
     DISPOSER_PRES(rendu, job, pres);
     EXPECT_EQ(pres.simi0, pres.vue);
 }

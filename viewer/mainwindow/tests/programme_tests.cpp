@@ -88,9 +88,9 @@ TEST_F(Programme_, DialogsLoadOnceTheCatalogueIsOpen) {
     demarrer();
     // Captions the settings dialog's load takes from the catalogue.
     ASSERT_FALSE(TXT(886).empty());
-    EXPECT_EQ(fenetres::config_fenetre().tab("Tab1").tab_caption(0), TXT(886));
+    EXPECT_EQ(fenetre().formes().config().tab("Tab1").tab_caption(0), TXT(886));
     ASSERT_FALSE(TXT(10).empty());
-    EXPECT_EQ(fenetres::config_fenetre().control("btajuster").caption(), TXT(10));
+    EXPECT_EQ(fenetre().formes().config().control("btajuster").caption(), TXT(10));
 }
 
 TEST_F(Programme_, TheWheelReachesTheViewOnceAndStillTurnsLists) {

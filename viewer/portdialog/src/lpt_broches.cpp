@@ -82,7 +82,9 @@ namespace lpt {
 
 namespace {
 
-int mode_sortie() { return int(controles::valeur("config", "L_mode")); }
+int mode_sortie(DialogueLpt& d) {
+    return int(controles::valeur(d.fenetre().formes(), "config", "L_mode"));
+}
 
 int32_t masque(int k) { return suite::to_int32(std::pow(2.0, double(k - 1))); }
 
@@ -90,7 +92,7 @@ void clic_broche(DialogueLpt& d, int i) {
     Form& f = d.forme();
     if (i == 8)
         suite::step([&] {
-            int m = mode_sortie();
+            int m = mode_sortie(d);
             bool voir = assignee(f, "in_pin", 8) && m != 2 && m != 3;
             f.control("etic", 18).set_visible(voir);
             f.control("param", 24).set_visible(voir);

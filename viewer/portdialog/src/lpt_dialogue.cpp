@@ -272,7 +272,7 @@ void rebatir_ports(Form& f) {
 void ok(DialogueLpt& d) {
     Form& f = d.forme();
     suite::step(ENREGISTRER_SI_PERMIS);
-    suite::step([&d] { CALCUL_FACTEURS_AXES(d.travail()); });
+    suite::step([&d] { CALCUL_FACTEURS_AXES(d.fenetre().formes(), d.travail()); });
     suite::step(
         [&] { reglages.TEMPO_MAGASIN = suite::to_single(NUM(f.text("param", 24).text())); });
     suite::step([&] {
@@ -308,8 +308,9 @@ void activation(DialogueLpt& d) {
         f.control("out_etic", 10).set_caption(TXT(2745) + " " + reglages.UNITE_AVANCE + ")");
     });
     suite::step([&] {
-        int chargeur = int(controles::valeur("config", "L_OPT28"));
-        int mode = int(controles::valeur("config", "L_mode"));
+        controles::Source& config = d.fenetre().formes();
+        int chargeur = int(controles::valeur(config, "config", "L_OPT28"));
+        int mode = int(controles::valeur(config, "config", "L_mode"));
         std::string c;
         if (chargeur == 4 || mode == 0 || mode == 1)
             c = TXT(2992);

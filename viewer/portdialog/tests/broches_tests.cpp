@@ -76,7 +76,7 @@ TEST_F(PortDialog, FunctionRowsSetMasksAndEnableTheirFields) {
 
 TEST_F(PortDialog, MagazineDelayFollowsRowEightAndOutputMode) {
     for (int mode = 0; mode <= 7; ++mode) {
-        fenetres::config_fenetre().combo("L_mode").set_list_index(mode);
+        ombrix::test::config_fenetre().combo("L_mode").set_list_index(mode);
         liste("in_pin", 8).set_list_index(0);
         liste("in_pin", 8).set_list_index(2);
         bool voir = mode != 2 && mode != 3;

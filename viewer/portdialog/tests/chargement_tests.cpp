@@ -40,8 +40,8 @@ TEST_F(PortDialog, ActivationShowsTheStoredValues) {
                   {0, 1, "M04 outil"},
                   {0, 3, "OUT Impulsions"},
                   {0, 6, "(non utilisable)"}}) {
-        fenetres::config_fenetre().combo("L_OPT28").set_list_index(c.chargeur);
-        fenetres::config_fenetre().combo("L_mode").set_list_index(c.mode);
+        ombrix::test::config_fenetre().combo("L_OPT28").set_list_index(c.chargeur);
+        ombrix::test::config_fenetre().combo("L_mode").set_list_index(c.mode);
         L().show();
         EXPECT_EQ(L().control("in_etic", 8).caption(), c.legende) << c.chargeur << " " << c.mode;
         L().hide();
@@ -108,7 +108,7 @@ TEST_F(PortDialog, CancelEscapeAndCloseBoxOnlyHide) {
     EXPECT_FALSE(L().user_close());
     EXPECT_FALSE(L().visible());
     EXPECT_TRUE(L().loaded());
-    EXPECT_EQ(&L(), &fenetres::lptav_fenetre()) << "the same window, never unloaded";
+    EXPECT_EQ(&L(), &ombrix::test::lptav_fenetre()) << "the same window, never unloaded";
     EXPECT_EQ(L().text("param", 6).text(), "kept");
     EXPECT_FALSE(fs::exists(fichier_reglages()));
 }

@@ -55,13 +55,13 @@ protected:
         remettre();
         // The window's stock form, which the settings record reads and writes.
         stock_ = fenetres::faire_brut();
-        fenetres::poser_brut_de_la_fenetre(stock_.get());
+        ombrix::test::voisins_factices().formes().poser_brut(stock_.get());
         ouvrir_catalogue(dir_ / "SYSTEM" / "textes.frn");
         host_prev_ = set_modal_host(&modal_);
         scoped_ = std::make_unique<suite::ScopedHost>(host_);
-        fenetres::charger_fenetres_reglages();
+        fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices().formes());
         config_ = std::make_unique<fenetres::ModeleConfig>(ombrix::test::voisins_factices());
-        static fenetres::DialoguesFormes dialogues;
+        static fenetres::DialoguesFormes dialogues{ombrix::test::voisins_factices().formes()};
         ombrix::test::voisins_factices().dialogues_poses = &dialogues;
         dialogue_ = std::make_unique<DialogueLpt>(ombrix::test::voisins_factices(), rendu_);
     }
@@ -71,7 +71,7 @@ protected:
         set_modal_host(host_prev_);
         dialogue_.reset();
         config_.reset();
-        fenetres::liberer_fenetres_reglages();
+        fenetres::liberer_fenetres_reglages(ombrix::test::voisins_factices().formes());
         fermer_catalogue();
         remettre();
     }
@@ -89,14 +89,15 @@ protected:
         }
         std::ofstream(p, std::ios::binary) << octets;
     }
-    Rendu rendu_;  // the renderer of the window the dialog acts on: a stand-in
+    Rendu rendu_{ombrix::test::voisins_factices()
+                     .formes()};  // the renderer of the window the dialog acts on: a stand-in
     DialogueLpt& D() { return *dialogue_; }
     Form& L() { return dialogue_->forme(); }
     ComboBox& liste(const char* n, int i = -1) { return L().combo(n, i); }
     static std::string fichier_reglages() { return chemin_reglages(); }
     // "Enregistrer les PILOTES PRM uniquement sur demande": OK and the calibration save nothing.
     static void config_opt_sur_demande(bool oui = true) {
-        fenetres::config_fenetre().check("OPT", 34).set_checked(oui);
+        ombrix::test::config_fenetre().check("OPT", 34).set_checked(oui);
     }
 
     Travail& job_ = ombrix::test::voisins_factices().job;  // the job the dialog acts on

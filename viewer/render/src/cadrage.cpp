@@ -75,7 +75,7 @@ void CADRER_CAMERA(Rendu& r, ServicesFenetre& fenetre) {
             else
                 reglages.VUE_DISTANCE = -3 * job.ETENDUE_Y;
         });
-        if (config_opt(40)) reglages.VUE_DISTANCE = reglages.VUE_DISTANCE / 45;
+        if (config_opt(r.controles(), 40)) reglages.VUE_DISTANCE = reglages.VUE_DISTANCE / 45;
     }
     if (!r.etat.MODES_VUES.deux_d() && job.MODE_REVOL) {
         if (reglages.MODE_MACHINE) {
@@ -104,16 +104,17 @@ void CADRER_CAMERA(Rendu& r, ServicesFenetre& fenetre) {
 }
 
 void DECALAGE_ETAU(Rendu& r, const Travail& job) {
-    r.etat.DECALAGE_Y_ETAU = controles::coche("BRUT", "opt_etau", 0) ? 0 : job.ETENDUE_Y;
+    r.etat.DECALAGE_Y_ETAU =
+        controles::coche(r.controles(), "BRUT", "opt_etau", 0) ? 0 : job.ETENDUE_Y;
 }
 
 void CALCUL_CENTRAGE(Rendu& r, const Travail& job, bool vue_machine) {
     suite::step([&] { DECALAGE_ETAU(r, job); });
     double zs = reglages.Z_DEGAGEMENT;
-    if (config_opt(19) && !job.UPA_BINAIRE && !job.MODE_CUT3D && !job.MODE_TOUR)
+    if (config_opt(r.controles(), 19) && !job.UPA_BINAIRE && !job.MODE_CUT3D && !job.MODE_TOUR)
         zs = double(reglages.CONFIG_P14) + reglages.Z_DEGAGEMENT;
     zs = std::min(zs, 20.0);
-    suite::step(LIRE_DUPLICATION);
+    suite::step([&] { LIRE_DUPLICATION(r.controles()); });
     const double ex = job.ETENDUE_X, ey = job.ETENDUE_Y, ez = job.ETENDUE_Z;
     double m = (ex + ey) / 100;
     double xmin = job.MODE_TOUR ? -10 : 0, ymin = 0, xmax = 0, ymax = 0;
@@ -125,7 +126,7 @@ void CALCUL_CENTRAGE(Rendu& r, const Travail& job, bool vue_machine) {
         ymax = ez;
         ymin = -ez / 2;
     } else if (job.MODE_CUT3D) {
-        ymax = controles::coche("config", "bt_bout_2d") ? ey : ez;
+        ymax = controles::coche(r.controles(), "config", "bt_bout_2d") ? ey : ez;
     } else if (job.MODE_TOUR) {
         ymin = -ey / 2;
         ymax = ey / 2;
@@ -170,7 +171,8 @@ void CALCUL_CENTRAGE(Rendu& r, const Travail& job, bool vue_machine) {
         m = 15;
         zs = double(reglages.BRUT_P24) - reglages.Z_PIECE - job.ETENDUE_Z;
     }
-    if (config_opt(55) && !reglages.MODE_MACHINE && !vue_machine && !r.etat.CADRAGE_BRUT) {
+    if (config_opt(r.controles(), 55) && !reglages.MODE_MACHINE && !vue_machine &&
+        !r.etat.CADRAGE_BRUT) {
         xmin = -ox * reglages.SIGNE_OM_X;
         ymin = (-oy + dy) * reglages.SIGNE_OM_Y;
         if (ymin < 0 && reglages.SIGNE_OM_Y == -1) {

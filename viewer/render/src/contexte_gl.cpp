@@ -47,7 +47,7 @@ void ETAT_GL(Rendu& r) {
     const double ex = d * std::cos(az) * std::cos(el) + reglages.VUE_PAN_X;
     const double ey = d * std::sin(az) * std::cos(el) + reglages.VUE_PAN_Y;
     const double ez = d * std::sin(el) + reglages.VUE_PAN_Z;
-    const bool ortho = config_opt(40);
+    const bool ortho = config_opt(r.controles(), 40);
 
     if (!ortho && H != 0) {
         glMatrixMode(GL_PROJECTION);
@@ -61,7 +61,7 @@ void ETAT_GL(Rendu& r) {
     glLoadIdentity();
     glEnable(GL_COLOR_MATERIAL);
     glFrontFace(GL_CW);
-    COULEUR_FOND_GL();
+    COULEUR_FOND_GL(r);
 
     r.etat.LUMIERE_AMBIANTE = {float(0.25 / 2 + 0.1), float(0.25 / 2 + 0.1), float(0.25 / 2 + 0.1),
                                1};
@@ -112,21 +112,21 @@ void ETAT_GL(Rendu& r) {
     }
 }
 
-DecalageTable decalage_table(const Travail& job) {
+DecalageTable decalage_table(Rendu& r, const Travail& job) {
     DecalageTable t;
     double x = 0, y = 0;
     if (reglages.MODE_MACHINE) x = job.DEC_OP_X, y = job.DEC_OP_Y;
     if (job.MODE_POLAIRE) return t;
     suite::step([&] {
-        if (config_opt(41) || config_opt(43)) {
-            if (!config_opt(42) || config_opt(43))
+        if (config_opt(r.controles(), 41) || config_opt(r.controles(), 43)) {
+            if (!config_opt(r.controles(), 42) || config_opt(r.controles(), 43))
                 t.p = suite::to_int16(-x);
             else
                 t.q = suite::to_int16(-y);
         }
     });
     suite::step([&] {
-        if (config_opt(43)) t.q = suite::to_int16(-y);
+        if (config_opt(r.controles(), 43)) t.q = suite::to_int16(-y);
     });
     return t;
 }
@@ -138,7 +138,7 @@ void RENDU_3D(Rendu& r, const Travail& job) {
     suite::gl::Surface* s = r.surface();
     if (!s || !s->make_current()) return;
     suite::Etape etape(job.chrono, "image");
-    const DecalageTable t = decalage_table(job);
+    const DecalageTable t = decalage_table(r, job);
 
     ETAT_GL(r);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -149,14 +149,15 @@ void RENDU_3D(Rendu& r, const Travail& job) {
     glTranslatef(t.p, t.q, 0);
     if (reglages.A_ROTATIF && job.MODE_POLAIRE && !job.ZAXEA_ACTIF)
         glTranslatef(job.ETENDUE_X / 2, job.ETENDUE_Y / 2, 0);
-    if (base && controles::coche("config", "SSom")) glCallList(r.etat.GL_BASE_LISTES + 0);
+    if (base && controles::coche(r.controles(), "config", "SSom"))
+        glCallList(r.etat.GL_BASE_LISTES + 0);
     if (base && !r.etat.MODES_VUES.filaire()) glCallList(r.etat.GL_BASE_LISTES + 35);
     glPopMatrix();
 
     glPushMatrix();
     if (job.MODE_CUT3D) glRotatef(90, 1, 0, 0);
     glTranslatef(t.p, t.q, 0);
-    if (base && (r.etat.MODES_VUES.filaire() || config_opt(44)))
+    if (base && (r.etat.MODES_VUES.filaire() || config_opt(r.controles(), 44)))
         glCallList(r.etat.GL_BASE_LISTES + 37);
     glPopMatrix();
 

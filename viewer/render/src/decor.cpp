@@ -16,7 +16,9 @@ namespace ombrix {
 
 namespace {
 
-int16_t bouton(const char* nom) { return controles::coche("config", nom) ? -1 : 0; }
+int16_t bouton(Rendu& r, const char* nom) {
+    return controles::coche(r.controles(), "config", nom) ? -1 : 0;
+}
 
 // The dark fill of the block's faces in the plan mode.
 suite::forms::Color remplissage(int32_t couleur) {
@@ -42,7 +44,7 @@ void DESSINER_DECOR(Rendu& r, const Travail& job, float x, float y, float z, flo
                     float alpha) {
     suite::step([&] { COULEUR_TRAIT(r, couleur < 100 ? couleur : couleur - 100); });
     const float x2 = x + sx, y2 = y + sy, zb = z - profondeur;
-    const int16_t plan = bouton("bt_bout_2d"), oblique = bouton("bt3diso");
+    const int16_t plan = bouton(r, "bt_bout_2d"), oblique = bouton(r, "bt3diso");
     if ((plan & plein) != 0 && !job.MODE_CUT3D) {
         const suite::forms::Color f = remplissage(couleur);
         suite::step([&] { r.simi(1).box(x, z, x2, zb, f, true); });

@@ -36,9 +36,9 @@ void CENTRER_SUR_PRES(Rendu& r, Form& dialogue) {
     suite::step([&] { dialogue.set_top(p.top() + p.height() / 2 - dialogue.height() / 2); });
 }
 
-void APPLIQUER_POLICE(Form& fenetre) {
+void APPLIQUER_POLICE(Form& fenetre, Form& config) {
     Font modele;
-    if (!suite::step([&] { modele = fenetres::forme("config").control("POLIC").font(); })) return;
+    if (!suite::step([&] { modele = config.control("POLIC").font(); })) return;
     auto appliquer = [&](Control& c) {
         c.set_font_name(modele.name);
         c.set_font_bold(modele.bold);

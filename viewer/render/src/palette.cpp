@@ -42,8 +42,8 @@ void COULEUR_TRAIT(Rendu& r, int32_t& indice) {
     }
 }
 
-void COULEUR_FOND_GL() {
-    int64_t c = int64_t(controles::valeur("config", "bt_fond", 4));
+void COULEUR_FOND_GL(Rendu& rendu) {
+    int64_t c = int64_t(controles::valeur(rendu.controles(), "config", "bt_fond", 4));
     int64_t r = c % 256;
     int64_t g = ((c - r) / 256) % 256;
     int64_t b = (c / 65536) % 256;

@@ -27,7 +27,7 @@ std::unique_ptr<Form> faire_doublure() {
 
 }  // namespace
 
-Rendu::Rendu() = default;
+Rendu::Rendu(controles::Source& controles) : controles_(controles) {}
 Rendu::~Rendu() = default;
 
 Form& Rendu::pres() {

@@ -773,8 +773,8 @@ OptionsSimulation lire_options_simulation(Rendu& r) {
         o.detoure = b1 || b4;
         o.chutes_internes = b4;
     });
-    o.coupe_x = controles::coche("config", "OPT_COUPE_X");
-    o.coupe_y = controles::coche("config", "OPT_COUPE_Y");
+    o.coupe_x = controles::coche(r.controles(), "config", "OPT_COUPE_X");
+    o.coupe_y = controles::coche(r.controles(), "config", "OPT_COUPE_Y");
     return o;
 }
 
@@ -787,7 +787,8 @@ ResolutionGrille RESOLUTION_GRILLE(Rendu& r, const Travail& job, bool haute_reso
     if (m < 100) r0 = 0.05f;
     if (job.DRAPEAU_BOULE_GRAVURE) r0 = 2 * r0;
     int32_t b = 4000;
-    if (!(controles::coche("config", "OPT_HD") && haute_resolution) || r.etat.MODE_3D_DEGRADE) {
+    if (!(controles::coche(r.controles(), "config", "OPT_HD") && haute_resolution) ||
+        r.etat.MODE_3D_DEGRADE) {
         r0 = 2 * r0;
         b = proche(b / 2.0);
     }

@@ -52,7 +52,7 @@ void SURFACE_3D(Rendu& r, const Travail& job, int32_t& compteur, float x0, float
         COULEUR_GL_BRUT(1.0f, alpha);
     } else if (h00 == h11 && h00 == h10 && h00 == h01) {
         int32_t indice = reglages.COULEUR_SURFACE_USINEE;
-        if (controles::config_opt(60) && h00 > job.Z_MINI_PROGRAMME)
+        if (controles::config_opt(r.controles(), 60) && h00 > job.Z_MINI_PROGRAMME)
             indice = suite::to_int32(std::fabs(double(h00) / job.ETENDUE_Z) * 32) % 32;
         COULEUR_GL_PROFONDEUR_DOUCE(r, h00, alpha, 0, int16_t(indice));
     } else {
@@ -108,7 +108,7 @@ void PAROIS_3D(Rendu& r, const Travail& job, int32_t& compteur, float xa, float 
 int32_t MAILLER_SIMULATION(Rendu& r, const Travail& job, GrilleSimulation& g,
                            const OptionsSimulation& o) {
     suite::Etape etape(job.chrono, "maillage");
-    const float alpha = controles::coche("config", "OPT_TRANS") ? 0.4f : 1.0f;
+    const float alpha = controles::coche(r.controles(), "config", "OPT_TRANS") ? 0.4f : 1.0f;
     AFF_STATUT(r, "MEMO...");
     int32_t compteur = 0;
     const float ez = job.ETENDUE_Z, ouvert = -ez + 0.05f;

@@ -41,13 +41,13 @@ protected:
     }
     // An orthographic top view of the 100 x 100 mm square at the origin.
     void vue_de_dessus() {
-        controles::memoire().set_valeur("config", "SSom", -1, -1);
+        ombrix::lignes_reglages::champs_memoire().set_valeur("config", "SSom", -1, -1);
         reglages.VUE_ELEVATION = float(-PI_RENDU / 2 + 1e-4),
         reglages.VUE_AZIMUT = float(PI_RENDU / 2);
         reglages.VUE_PAN_X = 50, reglages.VUE_PAN_Y = 50, reglages.VUE_PAN_Z = 0;
     }
     void set(const char* ctrl, int i, double v) {
-        controles::memoire().set_valeur("config", ctrl, i, v);
+        ombrix::lignes_reglages::champs_memoire().set_valeur("config", ctrl, i, v);
     }
 };
 
@@ -68,7 +68,7 @@ struct Trace {
 TEST_F(RenderFrame, PerspectiveFrameDrawsAMoveInItsColourAtItsPlace) {
     ouvrir_gl(64, 64);
     CAMERA_DEFAUT(rendu);
-    controles::memoire().set_valeur("config", "SSom", -1, -1);
+    ombrix::lignes_reglages::champs_memoire().set_valeur("config", "SSom", -1, -1);
     reglages.COULEUR_FILAIRE_3D = 12;
     enregistrer(0, [&] { TRAIT_TRAJECTOIRE(rendu, job, 1, -20, 0, -1, 20, 0, -1, 0, 3); });
     RENDU_3D(rendu, job);
@@ -106,19 +106,19 @@ TEST_F(RenderFrame, OrthographicScaleFollowsTheDistance) {
 TEST_F(RenderFrame, TableShiftFollowsTheMachineKind) {
     reglages.MODE_MACHINE = -1;
     job.DEC_OP_X = 10.5f, job.DEC_OP_Y = -7;
-    EXPECT_EQ(decalage_table(job).p, 0);
+    EXPECT_EQ(decalage_table(rendu, job).p, 0);
     set("OPT", 42, -1);  // a gantry on Y alone shifts nothing
-    EXPECT_EQ(decalage_table(job).p + decalage_table(job).q, 0);
+    EXPECT_EQ(decalage_table(rendu, job).p + decalage_table(rendu, job).q, 0);
     set("OPT", 41, -1);  // moving table on a Y gantry: Y
-    EXPECT_EQ(decalage_table(job).q, 7);
-    EXPECT_EQ(decalage_table(job).p, 0);
+    EXPECT_EQ(decalage_table(rendu, job).q, 7);
+    EXPECT_EQ(decalage_table(rendu, job).p, 0);
     set("OPT", 43, -1);  // cross tables: both, halves to even
-    EXPECT_EQ(decalage_table(job).p, -10);
-    EXPECT_EQ(decalage_table(job).q, 7);
+    EXPECT_EQ(decalage_table(rendu, job).p, -10);
+    EXPECT_EQ(decalage_table(rendu, job).q, 7);
     job.MODE_POLAIRE = -1;
-    EXPECT_EQ(decalage_table(job).p, 0);
+    EXPECT_EQ(decalage_table(rendu, job).p, 0);
     job.MODE_POLAIRE = 0, reglages.MODE_MACHINE = 0;
-    EXPECT_EQ(decalage_table(job).q, 0);
+    EXPECT_EQ(decalage_table(rendu, job).q, 0);
 }
 
 TEST_F(RenderFrame, FrameKeepsTheMatrixStackAndSkipsHiddenOrBusyViews) {
@@ -131,7 +131,8 @@ TEST_F(RenderFrame, FrameKeepsTheMatrixStackAndSkipsHiddenOrBusyViews) {
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &apres);
     EXPECT_EQ(avant, apres);
     // While a rebuild runs or the view is hidden, nothing is drawn.
-    controles::memoire().set_valeur("config", "bt_fond", 4, double(rgb(0, 0, 255)));
+    ombrix::lignes_reglages::champs_memoire().set_valeur("config", "bt_fond", 4,
+                                                         double(rgb(0, 0, 255)));
     rendu.etat.DESSIN_EN_COURS = -1;
     RENDU_3D(rendu, job);
     EXPECT_NE(gl->pixel(1, 1), rgb(0, 0, 255));
@@ -373,7 +374,7 @@ TEST_F(RenderFrame, BlocksFillTheirFacesAndCaptionThemselves) {
     echelle_mm(p0);
     echelle_mm(p1);
     p1.scale(0, 50, 100, -50);
-    controles::memoire().set_valeur("config", "bt_bout_2d", -1, -1);
+    ombrix::lignes_reglages::champs_memoire().set_valeur("config", "bt_bout_2d", -1, -1);
     struct Cas {
         int32_t couleur;
         int64_t fond;

@@ -92,7 +92,7 @@ void clic_polic(DialogueConfig& d) {
         reglages.TAILLE_POLICE_SERIGRAPHIE = int16_t(t);
         f.button("POLIC").set_font_size(float(t));
     });
-    suite::step([&] { APPLIQUER_POLICE(d.rendu().pres()); });
+    suite::step([&] { APPLIQUER_POLICE(d.rendu().pres(), f); });
     suite::step([&] { d.RAFRAICHIR_CONFIG(); });
 }
 

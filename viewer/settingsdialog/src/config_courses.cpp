@@ -91,7 +91,7 @@ void DialogueConfig::SET_COURSES_LIMITES() {
     }
     // 6 to 10.
     rendu().etat.MODE_VUE = coche(f, "OPT", 39) ? -1 : 0;
-    CALCUL_FACTEURS_AXES(travail());
+    CALCUL_FACTEURS_AXES(fenetre().formes(), travail());
     if (coche(f, "OPT", 43)) f.check("OPT", 42).set_checked(false);
     reglages.COMPTEURS_ACTIFS = coche(f, "OPT", 6) ? -1 : 0;
     if (choisi(f, "opt_fin", 1) && L) choisir(f, "opt_fin", 3);
@@ -114,7 +114,7 @@ void DialogueConfig::SET_COURSES_LIMITES() {
     reglages.PAS_A_PAS = longueur(f, 19);
     reglages.APPROCHE_PALPEUR = longueur(f, 28);
     reglages.PRE_AVANCE_LENTE = longueur(f, 23);
-    REGLE_P27();
+    REGLE_P27(fenetre().formes());
     reglages.Z_FIN = longueur(f, 21);
     reglages.VALEUR_333 = course(f, 5);
     reglages.COURSE_Y = course(f, 6);
@@ -127,7 +127,7 @@ void DialogueConfig::SET_COURSES_LIMITES() {
     reglages.CONFIG_P16 = longueur(f, 16);
     if (reglages.CONFIG_P16 < 1) reglages.CONFIG_P16 = 1;
     // 12.3 to 12.5.
-    CALCUL_Z_DEGAGEMENT(travail());
+    CALCUL_Z_DEGAGEMENT(fenetre().formes(), travail());
     reglages.FORMAT_COMPTEURS = texte(f, "param4");
     reglages.PAS_A_PAS = std::clamp(reglages.PAS_A_PAS, 0.001f, 1.0f);
     if (reglages.APPROCHE_PALPEUR < 0) reglages.APPROCHE_PALPEUR = 0;

@@ -38,7 +38,7 @@ void changement(DialogueConfig& d, int i) {
     if (i == 82 || (i >= 92 && i <= 96)) suite::step([&] { d.LIRE_OFFSET_CUTTER(); });
     if (i == 59) suite::step([&] { d.RAFRAICHIR_CONFIG(); });
     // The bounded resolution is written back: a different text is a change of its own.
-    if (i == 27) suite::step(REGLE_P27);
+    if (i == 27) suite::step([&] { REGLE_P27(d.fenetre().formes()); });
     suite::step([&] { d.AFFICHER_TOTAL_DUPLICATION(); });
 }
 

@@ -98,7 +98,7 @@ TEST_F(ConfigTest, WireframeColoursThatStay) {
         C().show();
         EXPECT_EQ(reglages.COULEUR_FILAIRE_2D, k);
         C().hide();
-        activate(fenetres::Pres());
+        activate(ombrix::test::Pres());
     }
     reglages.COULEUR_FILAIRE_2D = 12;
     C().show();
@@ -119,8 +119,8 @@ TEST_F(ConfigTest, ReturningFromThePaletteEditorDoesNotActivateAgain) {
     voisinage_.sur_editer_palette = [](int16_t) {
         reglages.COULEUR_EDITEE = 0x0000FF;
         // The editor closes: the dialog becomes the active form again.
-        activate(fenetres::Pres());
-        activate(fenetres::config_fenetre());
+        activate(ombrix::test::Pres());
+        activate(ombrix::test::config_fenetre());
     };
     C().button("bt_fond", 4).user_click();
     EXPECT_EQ(C().button("bt_fond", 4).back_color(), 0x0000FFu);

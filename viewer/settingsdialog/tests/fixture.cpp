@@ -30,13 +30,13 @@ void ConfigTest::SetUp() {
     remettre();
     // The window's stock form, which the settings record reads and writes.
     stock_ = fenetres::faire_brut();
-    fenetres::poser_brut_de_la_fenetre(stock_.get());
-    fenetres::charger_fenetres_reglages();
+    ombrix::test::voisins_factices().formes().poser_brut(stock_.get());
+    fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices().formes());
     ombrix::test::voisins_factices().rendu_pose = &rendu_.etat;
     dialogue_ = std::make_unique<config::DialogueConfig>(voisinage_,
                                                          ombrix::test::voisins_factices(), rendu_);
     lpt_ = std::make_unique<fenetres::ModeleLptav>(ombrix::test::voisins_factices());
-    static fenetres::DialoguesFormes dialogues;
+    static fenetres::DialoguesFormes dialogues{ombrix::test::voisins_factices().formes()};
     ombrix::test::voisins_factices().dialogues_poses = &dialogues;
     // The dialog is shown from the main window, which has finished its start-up.
     etat_fenetre.DEMARRAGE = 0;
@@ -50,7 +50,7 @@ void ConfigTest::TearDown() {
     suite::forms::set_dialogs(prev_dialogues_);
     lpt_.reset();
     dialogue_.reset();
-    fenetres::liberer_fenetres_reglages();
+    fenetres::liberer_fenetres_reglages(ombrix::test::voisins_factices().formes());
     remettre();
     fermer_catalogue();
     suite::set_decimal_separator_override("");

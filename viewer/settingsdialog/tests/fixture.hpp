@@ -60,7 +60,7 @@ protected:
     suite::forms::ScriptedDialogs dialogues_;
     suite::forms::DialogService* prev_dialogues_ = nullptr;
     // The renderer of the main window the dialog acts on: a stand-in window.
-    Rendu rendu_;
+    Rendu rendu_{ombrix::test::voisins_factices().formes()};
     std::unique_ptr<config::DialogueConfig> dialogue_;
     std::unique_ptr<fenetres::ModeleLptav> lpt_;  // the port dialog's model, as the window holds it
 };

@@ -13,10 +13,10 @@ using namespace suite::forms;
 namespace {
 
 bool actif(const char* n, int i = -1) {
-    return ombrix::fenetres::config_fenetre().control(n, i).enabled();
+    return ombrix::test::config_fenetre().control(n, i).enabled();
 }
 bool vu(const char* n, int i = -1) {
-    return ombrix::fenetres::config_fenetre().control(n, i).visible();
+    return ombrix::test::config_fenetre().control(n, i).visible();
 }
 
 TEST_F(ConfigTest, PresetFontButtonsArePressedWhenTheyMatch) {

@@ -12,8 +12,10 @@ using namespace suite::forms;
 
 namespace {
 
-void boite(int k, const std::string& t) { fenetres::config_fenetre().text("param", k).set_text(t); }
-std::string lue(int k) { return fenetres::config_fenetre().text("param", k).text(); }
+void boite(int k, const std::string& t) {
+    ombrix::test::config_fenetre().text("param", k).set_text(t);
+}
+std::string lue(int k) { return ombrix::test::config_fenetre().text("param", k).text(); }
 
 TEST_F(ConfigTest, SmoothingFactorRoundedAndBounded) {
     struct Cas {

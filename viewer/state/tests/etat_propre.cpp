@@ -27,9 +27,8 @@ namespace ombrix::test {
 
 void etat_neuf() {
     reset_etat();
-    controles::set_source(nullptr);
-    controles::memoire().vider();
-    lignes_reglages::champs_memoire().vider();
+    lignes_reglages::set_champs(nullptr);
+    ombrix::lignes_reglages::champs_memoire().vider();
     lignes_reglages::effacer_textes_bruts();
 }
 
@@ -43,7 +42,7 @@ void VoisinsFactices::appliquer_brut() {
     if (sur_appliquer_brut)
         sur_appliquer_brut();
     else
-        APPLIQUER_BRUT(job);
+        APPLIQUER_BRUT(ombrix::lignes_reglages::champs(), job);
 }
 
 VoisinsFactices& voisins_factices() {

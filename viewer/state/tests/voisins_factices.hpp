@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/voisins.hpp"
 
 namespace ombrix::test {
@@ -26,6 +27,7 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     EtatRendu* rendu_pose = nullptr;               // a test's renderer's state instead
     Interpreteur* interprete = nullptr;            // the window's interpreter; none: the fake's own
     ServicesDialogues* dialogues_poses = nullptr;  // the window's dialogs; none: the fake's
+    fenetres::FormesReglages formes_fenetre;       // the settings windows' models it holds
 
     Travail& travail() override { return job; }
     EtatFenetre& etat() override { return etat_fenetre; }
@@ -56,6 +58,7 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     void fin_immediate() override { appeler(sur_fin_immediate); }
     Interpreteur& interpreteur() override { return interprete ? *interprete : *this; }
     ServicesDialogues& dialogues() override { return dialogues_poses ? *dialogues_poses : *this; }
+    fenetres::FormesReglages& formes() override { return formes_fenetre; }
     void montrer_modal(const std::string& form) override { appeler(sur_montrer_modal, form); }
     void eneb() override { appeler(sur_eneb); }
     void executer(const std::string& mot, std::string& reponse, bool& garder) override {
@@ -72,5 +75,10 @@ private:
 
 // The fakes etat_propre() gives the core.
 VoisinsFactices& voisins_factices();
+
+// The fake window's settings windows' models, as its dialogs put them in.
+inline suite::forms::Form& config_fenetre() { return voisins_factices().formes().config(); }
+inline suite::forms::Form& lptav_fenetre() { return voisins_factices().formes().lptav(); }
+inline suite::forms::Form& Pres() { return voisins_factices().formes().pres(); }
 
 }  // namespace ombrix::test

@@ -24,7 +24,7 @@ bool sur_martyr(Form& f) { return f.option("opt_etau", 0).value(); }
 
 void clic_etau(DialogueBrut& d) {
     suite::step([&] { d.BOLD(); });
-    suite::step([&] { APPLIQUER_BRUT(d.travail()); });
+    suite::step([&] { APPLIQUER_BRUT(d.fenetre().formes(), d.travail()); });
     suite::step([&] { d.AFFICHER_MARTYR(); });
     suite::step([&] { d.IMASET(); });
 }
@@ -33,7 +33,7 @@ void clic_etau(DialogueBrut& d) {
 
 void DialogueBrut::AFFICHER_MARTYR() {
     Form& f = forme();
-    suite::step([&] { f.label("etic", 4).set_visible(axe_z2()); });
+    suite::step([&] { f.label("etic", 4).set_visible(axe_z2(fenetre().formes())); });
     suite::step(
         [&] { f.text("param", 21).set_back_color(sur_martyr(f) ? kBrunMartyr : kRougeEtau); });
     // Dark text on the dark brown (or the red) cannot be read.

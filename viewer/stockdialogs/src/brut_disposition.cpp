@@ -55,9 +55,9 @@ void DialogueBrut::ENEB() {
                R = job.MODE_REVOL != 0, P = reglages.MODE_PLAT != 0;
 
     // 1, 2, 3: saving of the driver file, the kinematics list, the buttons.
-    activer(f, "OPT_SAVE_AUTO", -1, !controles::config_opt(34));
+    activer(f, "OPT_SAVE_AUTO", -1, !controles::config_opt(fenetre().formes(), 34));
     suite::step([&] {
-        int i = suite::to_int16(controles::valeur("lptav", "TYP_C"));
+        int i = suite::to_int16(controles::valeur(fenetre().formes(), "lptav", "TYP_C"));
         if (i < 0) throw suite::StepError("no kinematics type");
         f.combo("TYP_C").set_list_index(i);
     });

@@ -32,9 +32,9 @@ void tt_change(DialogueBrut& d) {
     });
 }
 
-void fenetres_actives(Form& f, bool oui) {
-    suite::step([&] { fenetres::forme("PRES").set_enabled(oui); });
-    suite::step([&] { f.set_enabled(oui); });
+void fenetres_actives(DialogueBrut& d, bool oui) {
+    suite::step([&] { d.fenetre().formes().pres().set_enabled(oui); });
+    suite::step([&] { d.forme().set_enabled(oui); });
 }
 
 void deplacer(Form& f, int16_t& code) {
@@ -58,13 +58,13 @@ void deplacer(Form& f, int16_t& code) {
 
 void tt_touche(DialogueBrut& d, int16_t& code) {
     Form& f = d.forme();
-    fenetres_actives(f, false);
+    fenetres_actives(d, false);
     if (code == key::Return || code == key::Down || code == key::Up || code == key::Left ||
         code == key::Right) {
         if (d.travail().MODE_TOUR) suite::step([&] { deplacer(f, code); });
         suite::step([&] { tt(f).select_all(); });
     }
-    fenetres_actives(f, true);
+    fenetres_actives(d, true);
 }
 
 }  // namespace

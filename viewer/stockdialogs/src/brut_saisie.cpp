@@ -52,7 +52,7 @@ void normaliser(TextBox& b) { b.set_text(suite::number_text(NUM(b.text()))); }
 void touche_boite(DialogueBrut& d, int16_t& code) {
     if (code == key::Return) {
         code = 0;
-        suite::step([&] { APPLIQUER_BRUT(d.travail()); });
+        suite::step([&] { APPLIQUER_BRUT(d.fenetre().formes(), d.travail()); });
         suite::step([&] { d.AFFICHER_MARTYR(); });
         suite::step([&] { d.IMASET(); });
     } else if (code == key::Escape) {

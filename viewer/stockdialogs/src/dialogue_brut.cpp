@@ -276,10 +276,11 @@ void tic(Form& f) {
 }
 
 // The kinematics list follows into the port dialog's list, whose own reaction records it.
-void type_cinematique_choisi(Form& f) {
+void type_cinematique_choisi(DialogueBrut& d) {
+    Form& f = d.forme();
     suite::step([&] {
         int i = f.combo("TYP_C").list_index();
-        fenetres::lptav_fenetre().combo("TYP_C").set_list_index(i);
+        d.fenetre().formes().lptav().combo("TYP_C").set_list_index(i);
     });
 }
 
@@ -288,7 +289,7 @@ void type_cinematique_choisi(Form& f) {
 void DialogueBrut::VALIDER_BRUT() {
     Form& f = forme();
     Travail& job = job_;
-    suite::step([&] { AFFICHER_BRUT(job, fenetre().etat(), false); });
+    suite::step([&] { AFFICHER_BRUT(fenetre().formes(), job, fenetre().etat(), false); });
     suite::step([&] {
         FlexGrid& g = f.grid("GRILL");
         for (int i = 1; i <= 16; ++i) g.set_row(i);
@@ -304,7 +305,7 @@ void DialogueBrut::VALIDER_BRUT() {
     suite::step([&] { job.ETENDUE_X = valeur_boite(f, 1); });
     suite::step([&] { job.ETENDUE_Y = valeur_boite(f, 0); });
     suite::step([&] { job.ETENDUE_Z = valeur_boite(f, 2); });
-    suite::step([&] { LIRE_BRUT(job); });
+    suite::step([&] { LIRE_BRUT(fenetre().formes(), job); });
     suite::step([&] { reglages.BRUT_P14 = valeur_boite(f, 14); });
     suite::step([&] {
         reglages.BRUT_P13 = suite::to_single(double(valeur_boite(f, 13)) * reglages.SENS_Y);
@@ -322,14 +323,14 @@ void DialogueBrut::VALIDER_BRUT() {
     suite::step([&] { reglages.BRUT_P7 = valeur_boite(f, 7); });
     suite::step([&] { reglages.BRUT_P28 = valeur_boite(f, 28); });
     suite::step([&] { reglages.BRUT_P32 = valeur_boite(f, 32); });
-    suite::step([&] { APPLIQUER_BRUT(job); });
+    suite::step([&] { APPLIQUER_BRUT(fenetre().formes(), job); });
     suite::step([&] { reglages.BRUT_P12 = valeur_boite(f, 12); });
     if (reglages.MODE_MACHINE) reglages.ORIGINE_X = reglages.ORIGINE_Y = 0;
     suite::step([&] { reglages.BRUT_P8 = valeur_boite(f, 8); });
     suite::step([&] { reglages.BRUT_P5 = valeur_boite(f, 5); });
     suite::step(ECRIRE_PILOTE_PRM);
     suite::step(ENREGISTRER_SI_PERMIS);
-    suite::step([&] { CALCUL_Z_DEGAGEMENT(job); });
+    suite::step([&] { CALCUL_Z_DEGAGEMENT(fenetre().formes(), job); });
     if (fenetre().etat().RETOUR_DIALOGUE != "ok+") fenetre().etat().RETOUR_DIALOGUE = "ok";
     suite::step([&] { f.hide(); });
 }
@@ -349,21 +350,25 @@ DialogueBrut::DialogueBrut(ServicesFenetre& fenetre)
     f.button("quitter").on.click = [this] { VALIDER_BRUT(); };
     f.button("annuler").on.click = [this] { annuler(*this); };
     f.timer("tim").on.timer = [&f] { tic(f); };
-    f.combo("TYP_C").on.click = [&f] { type_cinematique_choisi(f); };
+    f.combo("TYP_C").on.click = [this] { type_cinematique_choisi(*this); };
     f.combo("TYP_C").on.got_focus = [this] { this->fenetre().etat().RETOUR_DIALOGUE = "ok+"; };
     installer_bridage(*this);
     installer_saisie(*this);
     installer_grille(*this);
-    fenetres::poser_brut_de_la_fenetre(&f);
+    fenetre.formes().poser_brut(&f);
 }
 
 // The settings record forgets the form before it goes.
-DialogueBrut::~DialogueBrut() { fenetres::poser_brut_de_la_fenetre(nullptr); }
+DialogueBrut::~DialogueBrut() {
+    if (fenetre_.formes().brut() == forme_.get()) fenetre_.formes().poser_brut(nullptr);
+}
 
 void DialoguesAvecBrut::montrer_modal(const std::string& form) {
-    if (form != "BRUT") return DialoguesFormes::montrer_modal(form);
     if (!brut_) throw suite::StepError("no stock dialog");
-    brut_->forme().show_modal();
+    if (form == "BRUT")
+        brut_->forme().show_modal();
+    else
+        brut_->fenetre().formes().par_nom(form).show_modal();
 }
 
 void DialoguesAvecBrut::eneb() {
@@ -371,8 +376,8 @@ void DialoguesAvecBrut::eneb() {
     brut_->ENEB();
 }
 
-bool axe_z2() {
-    return controles::coche("lptav", "OPT_2Z") && controles::valeur("lptav", "l_nax") == 3;
+bool axe_z2(controles::Source& c) {
+    return controles::coche(c, "lptav", "OPT_2Z") && controles::valeur(c, "lptav", "l_nax") == 3;
 }
 
 }  // namespace ombrix

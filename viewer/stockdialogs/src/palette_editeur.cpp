@@ -99,7 +99,10 @@ Form& palet();
 
 PictureBox& fond() { return palet().picture("fond"); }
 
-int32_t bt_fond(int n) { return int32_t(controles::valeur("config", "bt_fond", n)); }
+// The settings dialog's colour buttons the editor was opened from.
+int32_t bt_fond(controles::Source& c, int n) {
+    return int32_t(controles::valeur(c, "config", "bt_fond", n));
+}
 
 // The sample's colours at activation, and which of them a live colour replaces, for the
 // tags "0" to "6".
@@ -161,7 +164,7 @@ void contour(PictureBox& d, double x1, double y1, double x2, double y2, Color c)
     d.box(x1, y1, x2, y2, c, false);
 }
 
-void disposition_carte() {
+void disposition_carte(controles::Source& c) {
     Form& f = palet();
     suite::step([&] { f.panel("PAN", 1).set_visible(true); });
     suite::step([&] {
@@ -172,8 +175,8 @@ void disposition_carte() {
     suite::step([&] {
         if (const Echantillon* e = echantillon()) {
             Panel& pan = f.panel("PAN", 1);
-            pan.set_back_color(Color(bt_fond(e->fond)));
-            pan.set_fore_color(Color(bt_fond(e->texte)));
+            pan.set_back_color(Color(bt_fond(c, e->fond)));
+            pan.set_fore_color(Color(bt_fond(c, e->texte)));
         }
     });
     int16_t r = 0, g = 0, b = 0;
@@ -181,7 +184,7 @@ void disposition_carte() {
     suite::step(palet_ops::SET_SL);
     PictureBox& d = fond();
     std::array<int32_t, 5> fonds{};
-    for (int n = 0; n <= 4; ++n) suite::step([&] { fonds[std::size_t(n)] = bt_fond(n); });
+    for (int n = 0; n <= 4; ++n) suite::step([&] { fonds[std::size_t(n)] = bt_fond(c, n); });
     const Color gris = rgb(128, 128, 128);
     int meilleur = 200;
     for (int c = 0; c <= 31; ++c)
@@ -218,7 +221,7 @@ void disposition_carte() {
     d.refresh();
 }
 
-void activer() {
+void activer(controles::Source& c) {
     suite::step([] {
         PictureBox& d = fond();
         d.draw_style = 1;  // dashed outlines
@@ -230,7 +233,7 @@ void activer() {
     if (k >= 7 && k <= 12)
         disposition_palette();
     else
-        disposition_carte();
+        disposition_carte(c);
 }
 
 void pointer(int16_t bouton, float x, float y) {
@@ -287,7 +290,6 @@ std::unique_ptr<Form> faire_palet() {
     tem.border_width = 2;
 
     Form& F = *f;
-    F.on.activate = activer;
     d.on.mouse_down = [](int16_t b, int16_t, float x, float y) { pointer(b, x, y); };
     d.on.mouse_move = [](int16_t, int16_t, float x, float y) { survoler(x, y); };
     F.array("SL").on.change = [&F](int) {
@@ -327,12 +329,13 @@ void palet_ops::PERSO() {
     suite::step([] { dans_echantillon(int32_t(palet().picture("TEM_RVB").back_color())); });
 }
 
-void MONTRER_PALETTE(Rendu& r, int16_t indice_bouton) {
+void MONTRER_PALETTE(Rendu& r, fenetres::FormesReglages& formes, int16_t indice_bouton) {
     Form& f = palet();
     f.set_tag(std::to_string(indice_bouton));
+    f.on.activate = [&formes] { activer(formes); };
     // Over the dialog it was opened from (the settings dialog), not at the screen's corner.
     suite::step([&] {
-        Form& proprietaire = fenetres::config_fenetre();
+        Form& proprietaire = formes.config();
         if (!proprietaire.visible()) return CENTRER_SUR_PRES(r, f);
         f.set_left(std::max(0.0, proprietaire.left() + proprietaire.width() / 2 - f.width() / 2));
         f.set_top(std::max(0.0, proprietaire.top() + proprietaire.height() / 2 - f.height() / 2));

@@ -39,7 +39,8 @@ TEST_F(DialogueBrut, OpeningFillsTheBoxesFromTheStoredValues) {
     reglages.MARTYR_Z = 8, reglages.ETAU_Z = 30;
     reglages.SENS_Y = -1;
     reglages.BRUT_P34 = reglages.BRUT_P33 = 0;
-    APPLIQUER_BRUT(job);  // as the settings reader leaves it: Z_PIECE from the plate
+    APPLIQUER_BRUT(ombrix::lignes_reglages::champs(),
+                   job);  // as the settings reader leaves it: Z_PIECE from the plate
     std::map<int, std::string> vu;
     jauge([&](Form& f) {
         for (int k = 0; k <= 34; ++k) vu[k] = f.text("param", k).text();
@@ -124,7 +125,7 @@ TEST_F(DialogueBrut, CradleIsKeptOnlyWithAKinematicsTypeAndWithoutCylinder) {
         int16_t attendu;
     };
     for (Cas c : {Cas{0, false, 0}, Cas{3, true, 0}, Cas{3, false, -1}}) {
-        fenetres::lptav_fenetre().combo("TYP_C").set_list_index(c.type);
+        ombrix::test::lptav_fenetre().combo("TYP_C").set_list_index(c.type);
         jauge([&](Form& f) {
             f.check("OPT_BERCEAU").set_checked(true);
             f.check("OPT_REVOL").set_checked(c.cylindre);
@@ -288,13 +289,13 @@ TEST_F(DialogueBrut, LayoutDetails) {
     // The cradle box and the driver-file option.
     for (int16_t berceau : {0, -1}) {
         reglages.BRUT_BERCEAU = berceau;
-        fenetres::lptav_fenetre().combo("TYP_C").set_list_index(2);
+        ombrix::test::lptav_fenetre().combo("TYP_C").set_list_index(2);
         D().ENEB();
         EXPECT_EQ(B().check("OPT_BERCEAU").checked(), berceau != 0);
         EXPECT_EQ(p(17).enabled(), berceau != 0);
     }
     B().check("OPT_SAVE_AUTO").set_value(1);
-    fenetres::config_fenetre().check("OPT", 34).set_checked(true);
+    ombrix::test::config_fenetre().check("OPT", 34).set_checked(true);
     D().ENEB();
     EXPECT_FALSE(B().check("OPT_SAVE_AUTO").enabled());
     EXPECT_EQ(B().check("OPT_SAVE_AUTO").value(), 1) << "its tick is not touched";
@@ -302,7 +303,7 @@ TEST_F(DialogueBrut, LayoutDetails) {
         << "the kinematics list follows the port dialog's";
     // A kinematics index the list does not hold: that step alone is skipped.
     echecs_attendus_ = {"brut_disposition.cpp: no kinematics type"};
-    fenetres::lptav_fenetre().combo("TYP_C").set_list_index(-1);
+    ombrix::test::lptav_fenetre().combo("TYP_C").set_list_index(-1);
     B().text("param", 1).set_text("x");
     job.ETENDUE_X = 5;
     D().ENEB();
@@ -314,7 +315,7 @@ TEST_F(DialogueBrut, LayoutDetails) {
 
 TEST_F(DialogueBrut, SwitchingToTheViceShowsItsHeightAndOrigins) {
     reglages.MARTYR_Z = 8, reglages.ETAU_Z = 30, reglages.BRUT_P24 = 100, job.ETENDUE_Z = 20;
-    APPLIQUER_BRUT(job);
+    APPLIQUER_BRUT(ombrix::lignes_reglages::champs(), job);
     D().ENEB();
     EXPECT_EQ(p(21).back_color(), rgb(85, 70, 45));
     B().option("opt_etau", 1).user_click();
@@ -342,7 +343,7 @@ TEST_F(DialogueBrut, SwitchingToTheViceShowsItsHeightAndOrigins) {
 
 TEST_F(DialogueBrut, SupportHeightTakesTheDisplayPrecision) {
     reglages.MARTYR_Z = 12.3456f;
-    APPLIQUER_BRUT(job);
+    APPLIQUER_BRUT(ombrix::lignes_reglages::champs(), job);
     D().AFFICHER_MARTYR();
     EXPECT_EQ(t(21), "12.35");
     EXPECT_EQ(t(6), "12.35");
@@ -350,12 +351,12 @@ TEST_F(DialogueBrut, SupportHeightTakesTheDisplayPrecision) {
 }
 
 TEST_F(DialogueBrut, CradleConsigneAndCylinderClicks) {
-    fenetres::lptav_fenetre().combo("TYP_C").set_list_index(0);
+    ombrix::test::lptav_fenetre().combo("TYP_C").set_list_index(0);
     B().check("OPT_BERCEAU").user_click();
     EXPECT_TRUE(B().check("OPT_BERCEAU").checked());
     EXPECT_EQ(reglages.BRUT_BERCEAU, 0) << "refused on the plain machine";
     EXPECT_FALSE(p(17).enabled());
-    fenetres::lptav_fenetre().combo("TYP_C").set_list_index(4);
+    ombrix::test::lptav_fenetre().combo("TYP_C").set_list_index(4);
     B().check("OPT_BERCEAU").user_click();  // cleared
     B().check("OPT_BERCEAU").user_click();  // ticked again
     EXPECT_EQ(reglages.BRUT_BERCEAU, -1);
@@ -423,12 +424,13 @@ TEST_F(DialogueBrut, OriginPictureDrawsThePlateOrTheVice) {
 // a "BRUT" line read after it has gone fails as a step.
 TEST_F(DialogueBrut, SettingsRecordReachesTheDialogOfTheWindowWhileItLives) {
     B().text("param", 1).set_text("123");
-    EXPECT_EQ(controles::brut_param(1), "123");
-    controles::source().set_texte("BRUT", "param", 0, "45");
+    EXPECT_EQ(controles::brut_param(ombrix::lignes_reglages::champs(), 1), "123");
+    ombrix::lignes_reglages::champs().set_texte("BRUT", "param", 0, "45");
     EXPECT_EQ(t(0), "45");
     brut_.reset();
-    EXPECT_THROW(fenetres::forme("BRUT"), suite::StepError);
-    EXPECT_FALSE(suite::step([] { (void)controles::brut_param(1); }));
+    EXPECT_THROW(ombrix::test::voisins_factices().formes().par_nom("BRUT"), suite::StepError);
+    EXPECT_FALSE(
+        suite::step([] { (void)controles::brut_param(ombrix::lignes_reglages::champs(), 1); }));
     echecs_attendus_ = {"brut_tests.cpp: the window has no stock dialog"};
 }
 

@@ -42,7 +42,7 @@ protected:
         etat_fenetre.DEMARRAGE = 0;
         ouvrir_catalogue(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn");
         prev_ = set_modal_host(&modal_);
-        fenetres::charger_fenetres_reglages();
+        fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices().formes());
         config_ = std::make_unique<fenetres::ModeleConfig>(ombrix::test::voisins_factices());
         lpt_ = std::make_unique<fenetres::ModeleLptav>(ombrix::test::voisins_factices());
         brut_ = std::make_unique<ombrix::DialogueBrut>(ombrix::test::voisins_factices());
@@ -57,7 +57,7 @@ protected:
         brut_.reset();
         lpt_.reset();
         config_.reset();
-        fenetres::liberer_fenetres_reglages();
+        fenetres::liberer_fenetres_reglages(ombrix::test::voisins_factices().formes());
         set_modal_host(prev_);
         fermer_catalogue();
     }

@@ -24,18 +24,18 @@ class Palette : public ::testing::Test {
 protected:
     void SetUp() override {
         prev_ = set_modal_host(&modal_);
-        fenetres::charger_fenetres_reglages();
+        fenetres::charger_fenetres_reglages(ombrix::test::voisins_factices().formes());
         config_ = std::make_unique<fenetres::ModeleConfig>(ombrix::test::voisins_factices());
         reglages.COULEUR_EDITEE = 0;
     }
     void TearDown() override {
         EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";
         config_.reset();
-        fenetres::liberer_fenetres_reglages();
+        fenetres::liberer_fenetres_reglages(ombrix::test::voisins_factices().formes());
         set_modal_host(prev_);
     }
     static void couleur_bouton(int n, int32_t c) {
-        CommandButton& b = fenetres::config_fenetre().button("bt_fond", n);
+        CommandButton& b = ombrix::test::config_fenetre().button("bt_fond", n);
         if (n == 2)
             b.set_fore_color(Color(c));
         else
@@ -44,11 +44,12 @@ protected:
     // Opens the editor for button k; `script` runs while it is shown.
     void ouvrir(int16_t k, std::function<void(Form&)> script) {
         modal_.scripts.push_back(std::move(script));
-        MONTRER_PALETTE(rendu_, k);
+        MONTRER_PALETTE(rendu_, ombrix::test::voisins_factices().formes(), k);
         EXPECT_FALSE(palette_chargee()) << "unloaded once closed";
     }
     static PictureBox& fond(Form& f) { return f.picture("fond"); }
-    Rendu rendu_;  // the main window the editor is centred on: a stand-in
+    Rendu rendu_{ombrix::test::voisins_factices()
+                     .formes()};  // the main window the editor is centred on: a stand-in
     static std::array<double, 4> tem(Form& f) {
         Shape& s = f.shape("TEM");
         return {s.left(), s.top(), s.width(), s.height()};
@@ -99,7 +100,7 @@ TEST_F(Palette, PaletteLayoutPicksAndCloses) {
 }
 
 TEST_F(Palette, SettingsDialogsNeighbourOpensIt) {
-    VoisinageAvecPalette voisinage{rendu_};
+    VoisinageAvecPalette voisinage{rendu_, ombrix::test::voisins_factices().formes()};
     modal_.scripts.push_back([](Form& f) {
         EXPECT_EQ(f.tag(), "12");
         fond(f).user_mouse_down(button::Left, 0, 7 * 53 + 5, 3 * 46 + 5);

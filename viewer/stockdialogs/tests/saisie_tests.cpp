@@ -155,7 +155,7 @@ TEST_F(DialogueBrut, GridEditAndNavigation) {
         }
         EXPECT_EQ(tt.text(), "3.5");
         EXPECT_TRUE(f.enabled());
-        EXPECT_TRUE(fenetres::Pres().enabled());
+        EXPECT_TRUE(ombrix::test::Pres().enabled());
         g.user_click_cell(5, 2);
         f.type_key(key::Down);
         EXPECT_EQ(g.row(), 6);
@@ -199,10 +199,10 @@ TEST_F(DialogueBrut, KinematicsListFollowsIntoThePortDialog) {
         f.combo("TYP_C").set_list_index(3);
         f.button("quitter").user_click();
     });
-    EXPECT_EQ(fenetres::lptav_fenetre().combo("TYP_C").list_index(), 3);
+    EXPECT_EQ(ombrix::test::lptav_fenetre().combo("TYP_C").list_index(), 3);
     EXPECT_EQ(reglages.TYPE_AXE_C, 3);
     // The next layout takes the port dialog's choice back.
-    fenetres::lptav_fenetre().combo("TYP_C").set_list_index(5);
+    ombrix::test::lptav_fenetre().combo("TYP_C").set_list_index(5);
     D().ENEB();
     EXPECT_EQ(B().combo("TYP_C").list_index(), 5);
 }

@@ -1,7 +1,7 @@
 // The control models of the settings windows: the settings dialog "config", the stock
 // dialog "BRUT", the parallel-port dialog "lptav" and the main window "PRES". Their
 // controls are the settings record's fields; the handlers attached here are those whose
-// effects the settings reader relies on. The dialogs' own issues add the rest.
+// effects the settings reader relies on. The dialogs add the rest.
 #pragma once
 #include <memory>
 #include <string>
@@ -12,31 +12,66 @@
 
 namespace ombrix::fenetres {
 
-// The main window's form: the window's own while it gives one, else the plain model
-// (made at the first use) that holds only the recent-file entries.
-suite::forms::Form& Pres();
-// That form when one is in place, without making one.
-suite::forms::Form* pres_posee();
-// The form of that name ("config", "BRUT", "lptav", "PRES"); StepError otherwise, and for
-// "BRUT" while the window has no stock dialog.
-suite::forms::Form& forme(std::string_view nom);
+// The settings windows' models a window holds, handed to the settings record: the record's
+// fields are controls of these forms, each named by the form its settings line gives
+// ("config", "BRUT", "lptav", "PRES"). The window makes one and binds it to the record
+// (charger_fenetres_reglages); its dialogs put their models in it while they live.
+class FormesReglages : public lignes_reglages::Champs {
+public:
+    FormesReglages();
+    ~FormesReglages() override;
+    FormesReglages(FormesReglages&&) noexcept;
+    FormesReglages& operator=(FormesReglages&&) noexcept;
+
+    // The settings and port dialogs' models (ModeleConfig, ModeleLptav); std::logic_error
+    // while none is held.
+    suite::forms::Form& config();
+    suite::forms::Form& lptav();
+    // The stock dialog's model while the window's stock dialog lives (nullptr: none).
+    suite::forms::Form* brut() const { return brut_; }
+    void poser_brut(suite::forms::Form* brut) { brut_ = brut; }
+    // The main window's form: the window's own while it gives one, else the plain model
+    // (made at the first use) that holds only the recent-file entries.
+    suite::forms::Form& pres();
+    // That form when one is in place, without making one.
+    suite::forms::Form* pres_posee() const;
+    void poser_pres(suite::forms::Form* pres) { pres_ = pres; }
+    // The form a settings line names; StepError for another name, and for "BRUT" while
+    // the window has no stock dialog.
+    suite::forms::Form& par_nom(std::string_view nom);
+
+    // The record's fields read from and written to the models.
+    std::string lire_texte(const lignes_reglages::Champ& c) override;
+    double lire_nombre(const lignes_reglages::Champ& c) override;
+    void ecrire_texte(const lignes_reglages::Champ& c, const std::string& v) override;
+    void ecrire_nombre(const lignes_reglages::Champ& c, double v) override;
+    void cliquer(std::string_view form, std::string_view ctrl, int index) override;
+
+private:
+    friend class ModeleFenetre;
+    friend void liberer_fenetres_reglages(FormesReglages& formes);
+    suite::forms::Control& controle(const lignes_reglages::Champ& c);
+
+    suite::forms::Form* config_ = nullptr;  // not owned: the settings dialog's ModeleConfig
+    suite::forms::Form* lptav_ = nullptr;   // not owned: the port dialog's ModeleLptav
+    suite::forms::Form* brut_ = nullptr;    // not owned: the stock dialog's
+    suite::forms::Form* pres_ = nullptr;    // not owned: the main window's
+    std::unique_ptr<suite::forms::Form> pres_sans_fenetre_;
+};
 
 // The stock dialog's model with the settings record's controls, loaded. The window's
-// stock dialog owns it and, while it lives, gives it here as the window's stock form,
-// which the settings record reads and writes as "BRUT" (nullptr: none).
+// stock dialog owns it and, while it lives, puts it in the window's forms as "BRUT".
 std::unique_ptr<suite::forms::Form> faire_brut();
-void poser_brut_de_la_fenetre(suite::forms::Form* brut);
 
 // The program's own main window form, with the recent-file entries, given the settings
-// record's controls and loaded, for the window to hold. While the window gives it
-// (poser_pres_de_la_fenetre; nullptr: none), the settings record reads and writes it as
-// "PRES" in place of the plain model.
+// record's controls and loaded, for the window to hold. While the window puts it in its
+// forms (poser_pres), the settings record reads and writes it as "PRES" in place of the
+// plain model.
 std::unique_ptr<suite::forms::Form> charger_pres(std::unique_ptr<suite::forms::Form> fenetre);
-void poser_pres_de_la_fenetre(suite::forms::Form* pres);
 
 // A settings window's model held by the dialog the window owns: made with its handlers
-// acting on `fenetre`, and loaded. While it lives it is the window's model of that name,
-// the one the settings record's fields reach (config_fenetre(), lptav_fenetre()).
+// acting on `fenetre`, and loaded. While it lives it is the model of that name in the
+// window's forms, the one the settings record's fields reach.
 class ModeleFenetre {
 public:
     ModeleFenetre(const ModeleFenetre&) = delete;
@@ -49,7 +84,10 @@ protected:
     ModeleFenetre(Genre genre, ServicesFenetre& fenetre);
 
 private:
+    suite::forms::Form*& place();
+
     Genre genre_;
+    FormesReglages& formes_;
     std::unique_ptr<suite::forms::Form> forme_;
 };
 // The settings dialog's model "config".
@@ -62,33 +100,23 @@ class ModeleLptav : public ModeleFenetre {
 public:
     explicit ModeleLptav(ServicesFenetre& fenetre) : ModeleFenetre(Genre::lptav, fenetre) {}
 };
-// The window's settings and port models, the ones a ModeleConfig and a ModeleLptav hold;
-// std::logic_error while none does.
-suite::forms::Form& config_fenetre();
-suite::forms::Form& lptav_fenetre();
 
-// Makes and loads the main-window model (once) and binds the models as the settings
-// record's fields and as the source of controles.hpp.
-void charger_fenetres_reglages();
-// Drops the models, forgets the window's stock form and goes back to the plain store (tests).
-void liberer_fenetres_reglages();
+// Makes and loads the main-window model of `formes` (once) and binds them as the settings
+// record's fields.
+void charger_fenetres_reglages(FormesReglages& formes);
+// Unbinds them, forgets the window's stock and main forms and drops the plain model.
+void liberer_fenetres_reglages(FormesReglages& formes);
 
 // The interpreter's dialogs shown modally through the forms layer's modal host; no stock
 // layout step (the stock dialog's library adds it).
 class DialoguesFormes : public ServicesDialogues {
 public:
+    explicit DialoguesFormes(FormesReglages& formes) : formes_(&formes) {}
     void montrer_modal(const std::string& form) override;
     void eneb() override {}
-};
 
-// The fields of the record read from and written to the models.
-class ChampsFormes : public lignes_reglages::Champs {
-public:
-    std::string lire_texte(const lignes_reglages::Champ& c) override;
-    double lire_nombre(const lignes_reglages::Champ& c) override;
-    void ecrire_texte(const lignes_reglages::Champ& c, const std::string& v) override;
-    void ecrire_nombre(const lignes_reglages::Champ& c, double v) override;
-    void cliquer(std::string_view form, std::string_view ctrl, int index) override;
+private:
+    FormesReglages* formes_;
 };
 
 }  // namespace ombrix::fenetres

@@ -77,10 +77,9 @@ private:
     std::shared_ptr<Impl> impl_;
 };
 
-// The fields in use: the control models once bound, else a plain store.
+// The fields in use: the window's models once bound, else a plain store.
 Champs& champs();
-// Installs the control models (not owned; nullptr: the plain store). Also makes them the
-// source that controles.hpp reads.
+// Binds the window's models (not owned; nullptr: the plain store).
 void set_champs(Champs* c);
 ChampsMemoire& champs_memoire();
 

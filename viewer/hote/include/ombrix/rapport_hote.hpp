@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "ombrix/controles.hpp"
 #include "ombrix/rapport_lecture.hpp"
 
 namespace ombrix {
@@ -21,6 +22,15 @@ namespace ombrix {
 // the clearance box before the clearance is computed again from it.
 class RapportHote : public RapportLecture {
 public:
+    // A console tool's: its controls are a plain store of its own.
+    RapportHote() : controles_(propres_) {}
+    // The window's: the settings windows' controls it hands.
+    explicit RapportHote(controles::Source& controles) : controles_(controles) {}
+    RapportHote(const RapportHote&) = delete;
+    RapportHote& operator=(const RapportHote&) = delete;
+    // The controls the read's settings go to.
+    controles::Source& controles() { return controles_; }
+
     void fenetre_active(bool active) override;
     void minuterie(bool) override {}
     void occupe(bool oui) override;
@@ -51,6 +61,10 @@ public:
     void message(const std::string& texte, const std::string& titre, Gravite gravite) override;
     std::optional<std::string> hauteur_brut(const std::string& defaut) override;
     Degagement degagement(const Travail& job) override;
+
+private:
+    controles::Memoire propres_;
+    controles::Source& controles_;
 };
 
 }  // namespace ombrix

@@ -11,6 +11,7 @@
 
 #include "ombrix/disposition_pres.hpp"
 #include "ombrix/etat_fenetre.hpp"
+#include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/pres_rendu.hpp"
 #include "ombrix/rapport_fenetre.hpp"
 #include "ombrix/reglages.hpp"
@@ -52,7 +53,9 @@ class FenetreOmbrix : public ServicesFenetre {
 public:
     explicit FenetreOmbrix(PlateformePres& plateforme)
         : plateforme_(plateforme),
-          rapport_(*this, rendu_.etat, [this](const Travail& job) { TITRE_FENETRE(rendu_, job); }),
+          rendu_(formes_),
+          rapport_(*this, formes_, rendu_.etat,
+                   [this](const Travail& job) { TITRE_FENETRE(rendu_, job); }),
           interpreteur_(*this) {}
     ~FenetreOmbrix() override;
     FenetreOmbrix(const FenetreOmbrix&) = delete;
@@ -93,6 +96,8 @@ public:
     // The settings windows this window shows, as the program makes them; they stay in use
     // while the window lives.
     void lier_dialogues(ServicesDialogues& d) { dialogues_ = &d; }
+    // The settings windows' models this window holds, bound to the settings record.
+    fenetres::FormesReglages& formes() override { return formes_; }
 
     // The window's handlers and routines: each acts on this window and the job it shows.
 
@@ -207,6 +212,9 @@ private:
 
     PlateformePres& plateforme_;
     std::unique_ptr<suite::forms::Form> forme_;
+    // The settings windows' models: before the renderer, which reads their controls, and
+    // the dialogs, which put theirs in.
+    fenetres::FormesReglages formes_;
     // What draws the window's views: their state, the window's form and the 3D view's surface.
     Rendu rendu_;
     Travail travail_;

@@ -1,8 +1,9 @@
 // The program's own sink for a read: what RapportHote sends to the host and the settings,
 // and the window's own state on top: its 20 ms timer, its progress gauge, its waiting
 // events and the held button and key, the user's stop request, the moves shown, the 3D
-// view and the redraw, of `fenetre` and of its renderer's state `rendu`. `titre` sets the
-// window's title for a program named by a G-code level (none: the title stays).
+// view and the redraw, of `fenetre` and of its renderer's state `rendu`; the settings go to
+// the window's `controles`. `titre` sets the window's title for a program named by a
+// G-code level (none: the title stays).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -19,8 +20,9 @@ namespace ombrix {
 class RapportFenetre : public RapportHote {
 public:
     using Titre = std::function<void(const Travail& job)>;
-    RapportFenetre(ServicesFenetre& fenetre, EtatRendu& rendu, Titre titre = {})
-        : fenetre_(fenetre), rendu_(rendu), titre_(std::move(titre)) {}
+    RapportFenetre(ServicesFenetre& fenetre, controles::Source& controles, EtatRendu& rendu,
+                   Titre titre = {})
+        : RapportHote(controles), fenetre_(fenetre), rendu_(rendu), titre_(std::move(titre)) {}
 
     void minuterie(bool active) override;
     void evenements() override;

@@ -27,6 +27,6 @@ void CHANGER_LISTE(Rendu& r, int16_t n);
 struct DecalageTable {
     int16_t p = 0, q = 0;
 };
-DecalageTable decalage_table(const Travail& job);
+DecalageTable decalage_table(Rendu& r, const Travail& job);
 
 }  // namespace ombrix

@@ -14,9 +14,9 @@ namespace ombrix {
 void AFF_STATUT(Rendu& r, const std::string& texte);
 // The dialog's centre on the main window's centre; its size is kept.
 void CENTRER_SUR_PRES(Rendu& r, suite::forms::Form& dialogue);
-// The lettering font of "Police sérigraphie" for the window and its labels, panels and
-// buttons (but "+" and "-", and controls tagged 1 or 20).
-void APPLIQUER_POLICE(suite::forms::Form& fenetre);
+// The lettering font of "Police sérigraphie" (the settings dialog `config`) for the window
+// and its labels, panels and buttons (but "+" and "-", and controls tagged 1 or 20).
+void APPLIQUER_POLICE(suite::forms::Form& fenetre, suite::forms::Form& config);
 void FOND_VUES_2D(Rendu& r, int16_t drapeau);
 
 // Width of the primary display in twips, as the windowing system reports it.

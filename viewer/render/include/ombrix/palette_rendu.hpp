@@ -14,7 +14,7 @@ void COULEUR_GL_INDICE(int32_t indice, float alpha);
 void COULEUR_TRAIT(Rendu& r, int32_t& indice);
 inline void COULEUR_TRAIT(Rendu& r, int32_t&& indice) { COULEUR_TRAIT(r, indice); }
 // GL clear colour from the settings button "Arrière-plan 2D/3D".
-void COULEUR_FOND_GL();
+void COULEUR_FOND_GL(Rendu& r);
 
 void COULEUR_GL_NUANCEE(float f, int16_t indice, int16_t drapeau, float alpha);
 void COULEUR_GL_BRUT(float f, float alpha);

@@ -4,10 +4,12 @@
 // panel `PAN_GG`, the tool buttons `bticono(k)` and the tool strip. The main window owns
 // its renderer and binds its own form; until then a stand-in form with the same controls
 // answers, so that the views draw and are tested headless. The GL context of `vue` is a
-// Surface bound by INIT_OPENGL.
+// Surface bound by INIT_OPENGL. The window hands it the settings windows' controls it
+// draws by.
 #pragma once
 #include <memory>
 
+#include "ombrix/controles.hpp"
 #include "ombrix/types_rendu.hpp"
 #include "suite/forms.hpp"
 #include "suite/gl/surface.hpp"
@@ -16,7 +18,8 @@ namespace ombrix {
 
 class Rendu {
 public:
-    Rendu();
+    // `controles`: the settings windows' controls the views are drawn by (not owned).
+    explicit Rendu(controles::Source& controles);
     ~Rendu();
     Rendu(const Rendu&) = delete;
     Rendu& operator=(const Rendu&) = delete;
@@ -32,11 +35,15 @@ public:
     suite::forms::PictureBox& simi(int k) { return pres().picture("simi", k); }
     suite::forms::PictureBox& vue() { return pres().picture("vue"); }
 
+    // The controls the window hands: view options, colours, stock clamp.
+    controles::Source& controles() { return controles_; }
+
     // The GL surface of `vue`; nullptr before INIT_OPENGL or after the context is released.
     suite::gl::Surface* surface() const { return surface_; }
     void lier_surface(suite::gl::Surface* s) { surface_ = s; }
 
 private:
+    controles::Source& controles_;
     std::unique_ptr<suite::forms::Form> doublure_;
     suite::forms::Form* liee_ = nullptr;
     suite::gl::Surface* surface_ = nullptr;

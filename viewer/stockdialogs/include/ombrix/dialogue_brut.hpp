@@ -59,8 +59,9 @@ private:
 };
 
 // The interpreter's dialogs with the window's stock dialog: "JAUGE" lays it out (ENEB)
-// and shows it. Until a stock dialog is given, neither can run.
-class DialoguesAvecBrut : public fenetres::DialoguesFormes {
+// and shows it; the other settings windows are its window's models. Until a stock dialog
+// is given, none can run.
+class DialoguesAvecBrut : public ServicesDialogues {
 public:
     void installer(DialogueBrut* brut) { brut_ = brut; }
     void montrer_modal(const std::string& form) override;
@@ -71,6 +72,6 @@ private:
 };
 
 // The fifth axis is a second Z axis for a cutter (port dialog: five axes and "Z2").
-bool axe_z2();
+bool axe_z2(controles::Source& c);
 
 }  // namespace ombrix

@@ -7,6 +7,7 @@
 
 #include "ombrix/config_dialogue.hpp"
 #include "ombrix/etat_config.hpp"
+#include "ombrix/fenetres_reglages.hpp"
 #include "suite/forms.hpp"
 
 namespace ombrix {
@@ -16,9 +17,10 @@ namespace ombrix {
 
 // Loads the editor, stores the edited button's index in its tag as decimal text ("0" to
 // "12": 7 to 12 show the 32-colour palette, the others the colour chart) and shows it
-// modally; returns once it has closed (and been unloaded). The caller sets
-// COULEUR_EDITEE before and reads it after.
-void MONTRER_PALETTE(Rendu& r, int16_t indice_bouton);
+// modally over the settings dialog of `formes`, whose colours its sample shows; returns
+// once it has closed (and been unloaded). The caller sets COULEUR_EDITEE before and reads
+// it after.
+void MONTRER_PALETTE(Rendu& r, fenetres::FormesReglages& formes, int16_t indice_bouton);
 
 // Public operations of the editor's window.
 namespace palet_ops {
@@ -32,13 +34,16 @@ void PERSO();
 // default text viewer.
 class VoisinageAvecPalette : public config::Voisinage {
 public:
-    // `rendu` draws the main window, which the editor is centred on.
-    explicit VoisinageAvecPalette(Rendu& rendu) : rendu_(rendu) {}
-    void editer_palette(int16_t n) override { MONTRER_PALETTE(rendu_, n); }
+    // `rendu` draws the main window, which the editor is centred on while the settings
+    // dialog of `formes` is hidden.
+    VoisinageAvecPalette(Rendu& rendu, fenetres::FormesReglages& formes)
+        : rendu_(rendu), formes_(formes) {}
+    void editer_palette(int16_t n) override { MONTRER_PALETTE(rendu_, formes_, n); }
     void montrer_texte(const std::string& chemin) override { config::montrer_texte_defaut(chemin); }
 
 private:
     Rendu& rendu_;
+    fenetres::FormesReglages& formes_;
 };
 
 // The editor's form, loaded on first use (tests; MONTRER_PALETTE is the way to open it).

@@ -3,13 +3,14 @@
 #pragma once
 #include <cstdint>
 
+#include "ombrix/controles.hpp"
 #include "ombrix/travail.hpp"
 
 namespace ombrix {
 
 // Recomputes the drawing scales and the axis factors from the settings; each step runs
 // on its own, a box that cannot be read leaves its value unchanged.
-void CALCUL_FACTEURS_AXES(const Travail& job);
+void CALCUL_FACTEURS_AXES(controles::Source& c, const Travail& job);
 
 double PAS_VERS_MM_X(double v);
 double PAS_VERS_MM_Y(double v);
@@ -29,6 +30,6 @@ void BORNER_VITESSE();
 // VITESSE_INTERFACE at least VITESSE_LIMITE and at least 2.
 void BORNER_VITESSE_LPT();
 // CONFIG_P27 = Config.param(27) in mm within 0.2 .. 1.0, and the box shows it "0.0#".
-void REGLE_P27();
+void REGLE_P27(controles::Source& c);
 
 }  // namespace ombrix

@@ -1,6 +1,6 @@
-// The values of the settings windows' controls as code outside those windows reads
-// them. The settings record binds a source backed by the real control models; until
-// then (and in tests) a plain in-memory store answers.
+// The values of the settings windows' controls as code outside those windows reads them,
+// from the source it is handed: the window's models (the settings record's fields), or a
+// plain store in tests.
 #pragma once
 #include <memory>
 #include <string>
@@ -22,7 +22,8 @@ public:
     virtual void set_valeur(std::string_view form, std::string_view ctrl, int index, double v) = 0;
 };
 
-// The in-memory store: unknown controls read as "" and 0.
+// A plain store, for a caller with no settings windows (a console tool): unknown controls
+// read as "" and 0.
 class Memoire : public Source {
 public:
     Memoire();
@@ -31,34 +32,27 @@ public:
     void set_texte(std::string_view form, std::string_view ctrl, int index,
                    const std::string& v) override;
     void set_valeur(std::string_view form, std::string_view ctrl, int index, double v) override;
-    void vider();
 
 private:
     struct Impl;
     std::shared_ptr<Impl> impl_;
 };
 
-Source& source();
-// Installs a source (not owned); nullptr goes back to the built-in memory store.
-void set_source(Source* s);
-// The built-in memory store (tests fill and empty it).
-Memoire& memoire();
-
-inline std::string texte(std::string_view form, std::string_view ctrl, int index = -1) {
-    return source().texte(form, ctrl, index);
+inline std::string texte(Source& s, std::string_view form, std::string_view ctrl, int index = -1) {
+    return s.texte(form, ctrl, index);
 }
-inline double valeur(std::string_view form, std::string_view ctrl, int index = -1) {
-    return source().valeur(form, ctrl, index);
+inline double valeur(Source& s, std::string_view form, std::string_view ctrl, int index = -1) {
+    return s.valeur(form, ctrl, index);
 }
-inline bool coche(std::string_view form, std::string_view ctrl, int index = -1) {
-    return valeur(form, ctrl, index) != 0;
+inline bool coche(Source& s, std::string_view form, std::string_view ctrl, int index = -1) {
+    return s.valeur(form, ctrl, index) != 0;
 }
 
 // The reads the viewer makes most often.
-inline bool config_opt(int k) { return coche("config", "OPT", k); }
-inline std::string config_param(int k) { return texte("config", "param", k); }
-inline std::string brut_param(int k) { return texte("BRUT", "param", k); }
-inline std::string interface_param(int k) { return texte("lptav", "param", k); }
+inline bool config_opt(Source& s, int k) { return coche(s, "config", "OPT", k); }
+inline std::string config_param(Source& s, int k) { return texte(s, "config", "param", k); }
+inline std::string brut_param(Source& s, int k) { return texte(s, "BRUT", "param", k); }
+inline std::string interface_param(Source& s, int k) { return texte(s, "lptav", "param", k); }
 
 }  // namespace ombrix::controles
 
@@ -96,9 +90,8 @@ struct OptionsLecture {
     bool rotation = false;       // the job is turned by 90 degrees
     bool compas = false;         // config OPT(51): a polar machine's moves as a compass reads them
 };
-// The options as the settings stand now; an option whose control is missing is off.
-OptionsLecture options_lecture();
+// The options as the settings and the controls of `s` stand now; an option whose control
+// is missing is off.
+OptionsLecture options_lecture(controles::Source& s);
 
 }  // namespace ombrix
-
-namespace ombrix::controles {}  // namespace ombrix::controles

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "ombrix/controles.hpp"
 #include "ombrix/types_rendu.hpp"
 
 namespace ombrix {
@@ -36,7 +37,7 @@ void CONTROLE_FERMETURE(ServicesFenetre& fenetre);
 
 // Initial folder of an open-file dialog from the folder options; an empty `dossier`
 // becomes the program folder (the caller's variable changes).
-void INIT_DIR(std::string& dossier, std::string& dossier_initial_dialogue);
+void INIT_DIR(controles::Source& c, std::string& dossier, std::string& dossier_initial_dialogue);
 
 // Processes pending window events unless a mouse button is held in a view (with the
 // interface active).

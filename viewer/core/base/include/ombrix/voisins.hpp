@@ -8,6 +8,7 @@
 // word, shows no dialog and shows an empty job of its own, for a caller that has no
 // window.
 #pragma once
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,9 @@ enum class DemandeVue {
 
 class Interpreteur;
 class ServicesDialogues;
+namespace fenetres {
+class FormesReglages;
+}
 
 // The main window's services to the core and to the dialogs.
 class ServicesFenetre {
@@ -71,6 +75,9 @@ public:
     virtual Interpreteur& interpreteur() = 0;
     // The settings windows the window shows modally.
     virtual ServicesDialogues& dialogues() = 0;
+    // The settings windows' models the window holds: the settings record's fields, and the
+    // controls the window, its renderer and its dialogs read.
+    virtual fenetres::FormesReglages& formes() = 0;
 };
 
 // The settings windows as the command interpreter shows them.
@@ -110,6 +117,8 @@ public:
 // The window's and the dialogs' stand-ins, for a test to build its fake on.
 class SansFenetre : public ServicesFenetre {
 public:
+    SansFenetre();
+    ~SansFenetre() override;
     Travail& travail() override { return job_; }
     EtatFenetre& etat() override { return etat_; }
     void appliquer_brut() override;
@@ -134,6 +143,7 @@ public:
     void fin_immediate() override {}
     Interpreteur& interpreteur() override { return interpreteur_; }
     ServicesDialogues& dialogues() override { return dialogues_; }
+    fenetres::FormesReglages& formes() override { return *formes_; }
 
 private:
     Travail job_;  // no window, no job: an empty one
@@ -141,6 +151,7 @@ private:
     EtatRendu rendu_;
     SansInterpreteur interpreteur_;
     SansDialogues dialogues_;
+    std::unique_ptr<fenetres::FormesReglages> formes_;
 };
 
 // The core's own display formats and units, as the dialogs use them.
