@@ -79,17 +79,6 @@ dxfBlock* dxfDrawing::ChercherBloc(const char* nom) const {
     return static_cast<dxfBlock*>(bloc);
 }
 
-void dxfDrawing::NoterHandle(const char* texte) {
-    if (!texte) return;
-    while (*texte == ' ' || *texte == '\t') ++texte;
-    if (texte[0] == '0' && (texte[1] == 'x' || texte[1] == 'X')) texte += 2;
-    uint64_t valeur = 0;
-    auto r = std::from_chars(texte, texte + std::strlen(texte), valeur, 16);
-    if (r.ec != std::errc() || valeur > 0xFFFFFFFFu) return;
-    int32_t handle = static_cast<int32_t>(static_cast<uint32_t>(valeur));
-    if (handle >= DernierHandle) DernierHandle = handle;
-}
-
 // Why a drawing is refused, with the line (or byte, in a binary file) where it happened.
 static bool refuser(const dxfReader& lecteur, const char* raison, const char* detail = nullptr) {
     std::fprintf(stderr, "Drawing refused at %s %lld: %s%s%s%s\n",
@@ -100,7 +89,14 @@ static bool refuser(const dxfReader& lecteur, const char* raison, const char* de
 
 bool dxfDrawing::Lire(dxfReader& lecteur) {
     lecteur.Dessin = this;
+    lecteur.DernierHandle = 0;
     Initialiser();
+    const bool ok = lire_sections(lecteur);
+    DernierHandle = lecteur.DernierHandle;
+    return ok;
+}
+
+bool dxfDrawing::lire_sections(dxfReader& lecteur) {
     try {
         for (;;) {
             int32_t code;

@@ -9,7 +9,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "dxf/drawing.hpp"
 #include "dxf/sections.hpp"
 
 template <typename T>
@@ -99,10 +98,9 @@ dxfHeaderSection::~dxfHeaderSection() { detruire(Enregistrements); }
 bool dxfHeaderSection::Lire(dxfReader& lecteur) {
     // Group 5 here is the value of $HANDSEED, not the handle of an object: it
     // must not raise the drawing's last handle, or every save would move the seed.
-    dxfDrawing* dessin = lecteur.Dessin;
-    lecteur.Dessin = nullptr;
+    const int32_t dernier = lecteur.DernierHandle;
     bool ok = LireEnregistrements(lecteur);
-    lecteur.Dessin = dessin;
+    lecteur.DernierHandle = dernier;
     return ok;
 }
 

@@ -36,7 +36,6 @@ public:
     bool ParcourirEntites(dxfVisiteur& visiteur);
     dxfLayerDef* AjouterCalque(const char* nom, int16_t couleur);
     dxfBlock* ChercherBloc(const char* nom) const;
-    void NoterHandle(const char* texte);
 
     dxfNameTable* TableBlocs = nullptr;
     dxfNameTable* TableCalques = nullptr;
@@ -54,4 +53,5 @@ public:
 
 private:
     void Vider();
+    bool lire_sections(dxfReader& lecteur);
 };
