@@ -900,6 +900,43 @@ const char* dxfReader::TexteEnPlace(size_t& n) {
     return reinterpret_cast<const char*>(debut);
 }
 
+const char* dxfReader::NombreEnTexte(char* texte, size_t& n) {
+    if (!Binaire || CodeEstRemis) return nullptr;
+    size_t taille;
+    switch (TypeBinaire) {
+        case dxfTypeBinaire::Booleen: taille = 1; break;
+        case dxfTypeBinaire::Entier16: taille = 2; break;
+        case dxfTypeBinaire::Entier32: taille = 4; break;
+        case dxfTypeBinaire::Entier64:
+        case dxfTypeBinaire::Double: taille = 8; break;
+        default: return nullptr;
+    }
+    if (Remplissage - Position < taille) return nullptr;
+    const unsigned char* p = Tampon + Position;
+    std::to_chars_result r;
+    switch (TypeBinaire) {
+        case dxfTypeBinaire::Booleen: r = std::to_chars(texte, texte + 63, int64_t{p[0]}); break;
+        case dxfTypeBinaire::Entier16:
+            r = std::to_chars(texte, texte + 63, int64_t{dxfdetail::entier16_binaire(p)});
+            break;
+        case dxfTypeBinaire::Entier32:
+            r = std::to_chars(texte, texte + 63, int64_t{dxfdetail::entier32_binaire(p)});
+            break;
+        case dxfTypeBinaire::Entier64: {
+            uint64_t brut = 0;
+            for (int i = 7; i >= 0; --i) brut = (brut << 8) | p[i];
+            r = std::to_chars(texte, texte + 63, static_cast<int64_t>(brut));
+            break;
+        }
+        default: r = std::to_chars(texte, texte + 63, dxfdetail::reel_binaire(p)); break;
+    }
+    *r.ptr = 0;
+    n = static_cast<size_t>(r.ptr - texte);
+    Position += taille;
+    NumeroLigne += static_cast<int64_t>(taille);
+    return texte;
+}
+
 const char* dxfReader::LireChaine() {
     if (!Binaire) debut_lecture();
     const char* s = Binaire ? lire_chaine_binaire() : lire_chaine_ascii(true);

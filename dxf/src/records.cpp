@@ -346,9 +346,12 @@ bool dxfRecordHolder::Lire(dxfReader& lecteur) {
         // copied into its record); any other value, a text read is the reader's last string.
         const int32_t genre = dxfRecord::GenreDe(code);
         bool lu = false;
+        char nombre[64];
         if (lecteur.Binaire) {
             if (genre == dxfTYPE_STRING_RECORD || genre == dxfTYPE_HEX_RECORD) {
-                if (const char* texte = lecteur.TexteEnPlace(longueur)) {
+                const char* texte = lecteur.TexteEnPlace(longueur);
+                if (!texte) texte = lecteur.NombreEnTexte(nombre, longueur);
+                if (texte) {
                     valeur = dxfValeur::de_chaine(texte);
                     lu = true;
                 }

@@ -190,6 +190,10 @@ public:
     // length in n, a handle noted as LireChaine notes it: it lives until the next read, and
     // is not DerniereChaine. Null, nothing taken, for any other: LireChaine reads it.
     const char* TexteEnPlace(size_t& n);
+    // Binary: the number of the group just read, when a text is read from it (its bytes at
+    // hand), written into `texte` (64 bytes) as LireChaine writes it, its length in n: null,
+    // nothing taken, for any other.
+    const char* NombreEnTexte(char* texte, size_t& n);
     // Binary: a string passed over up to its NUL, found where it lies when it is at hand.
     bool PasserChaineBinaire() {
         if (Position < Remplissage)
