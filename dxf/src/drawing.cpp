@@ -3,17 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "reserve.hpp"
-
-dxfLayerDef* dxfLayerDef::CalqueParDefaut() {
-    // Created on first use, thread-safely, and destroyed at process end.
-    static dxfLayerDef calque{"0", 0, 7, 0};
-    return &calque;
-}
 
 dxfDrawing::dxfDrawing() { Initialiser(); }
 
@@ -73,6 +68,20 @@ dxfLayerDef* dxfDrawing::AjouterCalque(const char* nom, int16_t couleur) {
     return calque;
 }
 
+// The layers that the LAYER entries of a TABLES section define, in their order, as read: the
+// entities read later find their colours.
+void dxfDrawing::inscrire_calques(const dxfTablesSection& tables) {
+    for (dxfTable* table : tables.Tables)
+        for (dxfTableEntry* entree : table->Entrees) {
+            if (entree->Type() != dxfTYPE_LAYER_TABLE) continue;
+            auto* calque = static_cast<dxfLayerTable*>(entree);
+            if (calque->Definition || !calque->ANom) continue;
+            const int32_t absolue = std::abs(static_cast<int32_t>(calque->Couleur));
+            calque->Definition = AjouterCalque(
+                calque->Nom.c_str(), static_cast<int16_t>(absolue > 32767 ? 32767 : absolue));
+        }
+}
+
 dxfBlock* dxfDrawing::ChercherBloc(const char* nom) const {
     void* bloc = nullptr;
     TableBlocs->Chercher(nom, bloc);
@@ -126,6 +135,8 @@ bool dxfDrawing::lire_sections(dxfReader& lecteur) {
                 Sections.Ajouter(section);
                 if (!section->Lire(lecteur))
                     return refuser(lecteur, "error in section", nom.c_str());
+                if (section->Type() == dxfTYPE_TABLES_SECTION)
+                    inscrire_calques(*static_cast<dxfTablesSection*>(section));
                 continue;
             }
             if (!std::strcmp(s, "EOF")) {
