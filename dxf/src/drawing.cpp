@@ -1,7 +1,6 @@
 #include "dxf/drawing.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
