@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <type_traits>
 
@@ -187,11 +188,53 @@ bool a_ecrire(const E& e, const dxfChamp<E>& c) {
     }
 }
 
-// Takes a value read from the file into its member; false when no row has its code.
-template <class E, std::size_t N>
-bool prendre(E& e, const dxfChamp<E> (&t)[N], int32_t code, const dxfValeur& v) {
+// Whether a row is one for a code (a marker's text aside).
+template <class E>
+constexpr bool est_pour(const dxfChamp<E>& c, int32_t code) {
     using G = typename dxfChamp<E>::Genre;
-    for (const auto& c : t) {
+    switch (c.genre) {
+        case G::Point:
+            return code == c.code || code == c.code + c.pas || code == c.code + 2 * c.pas;
+        case G::Indices: return code >= c.code && code <= c.code + 3;
+        case G::Serie:
+            for (int32_t k : c.codes)
+                if (k != 0 && k == code) return true;
+            return false;
+        default: return code == c.code;
+    }
+}
+
+// The first row of a table for each group code up to the last of the binary types (the
+// number of rows for a code no row is for): a value read goes straight to the rows that
+// may take it, as most go to none of its kind's.
+inline constexpr int32_t kCodesIndexes = 1072;
+template <const auto& T>
+struct PremiereLigne {
+    uint8_t ligne[kCodesIndexes];
+    constexpr PremiereLigne() : ligne() {
+        constexpr std::size_t n = std::size(T);
+        static_assert(n < 255);
+        for (int32_t code = 0; code < kCodesIndexes; ++code) {
+            ligne[code] = static_cast<uint8_t>(n);
+            for (std::size_t i = 0; i < n; ++i)
+                if (est_pour(T[i], code)) {
+                    ligne[code] = static_cast<uint8_t>(i);
+                    break;
+                }
+        }
+    }
+};
+template <const auto& T>
+inline constexpr PremiereLigne<T> kPremiereLigne;
+
+// Takes a value read from the file into its member, trying the rows of the table from the
+// first: false when no row has its code.
+template <class E, std::size_t N>
+bool prendre_des(E& e, const dxfChamp<E> (&t)[N], std::size_t premiere, int32_t code,
+                 const dxfValeur& v) {
+    using G = typename dxfChamp<E>::Genre;
+    for (std::size_t i = premiere; i < N; ++i) {
+        const auto& c = t[i];
         bool pris = false;
         switch (c.genre) {
             case G::Point: pris = prendre_xyz(code, c.code, v, e.*c.point, c.pas); break;
@@ -239,6 +282,17 @@ bool prendre(E& e, const dxfChamp<E> (&t)[N], int32_t code, const dxfValeur& v) 
         }
     }
     return false;
+}
+
+// The same from the first row for the code.
+template <const auto& T, class E>
+bool prendre(E& e, int32_t code, const dxfValeur& v) {
+    std::size_t premiere = 0;
+    if (code >= 0 && code < kCodesIndexes) {
+        premiere = kPremiereLigne<T>.ligne[code];
+        if (premiere == std::size(T)) return false;
+    }
+    return prendre_des(e, T, premiere, code, v);
 }
 
 // The value a code holds (the index-th of a repeated group), for a query; markers are not
@@ -315,7 +369,7 @@ bool ecrire(const E& e, const dxfChamp<E> (&t)[N], dxfWriter& w,
 // Reading and querying an entity kind through its table, before the kind it derives from.
 #define DXF_CHAMPS_PAR_TABLE(Classe, Base, table)                                                 \
     bool Classe::TraiterEnregistrement(int32_t code, const dxfValeur& v) {                        \
-        return dxfdetail::prendre(*this, table, code, v) || Base::TraiterEnregistrement(code, v); \
+        return dxfdetail::prendre<table>(*this, code, v) || Base::TraiterEnregistrement(code, v); \
     }                                                                                             \
     bool Classe::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {            \
         return dxfdetail::donner(*this, table, code, index, v) ||                                 \

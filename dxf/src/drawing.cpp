@@ -1,19 +1,13 @@
 #include "dxf/drawing.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "reserve.hpp"
-
-dxfLayerDef* dxfLayerDef::CalqueParDefaut() {
-    // Created on first use, thread-safely, and destroyed at process end.
-    static dxfLayerDef calque{"0", 0, 7, 0};
-    return &calque;
-}
 
 dxfDrawing::dxfDrawing() { Initialiser(); }
 
@@ -73,21 +67,24 @@ dxfLayerDef* dxfDrawing::AjouterCalque(const char* nom, int16_t couleur) {
     return calque;
 }
 
+// The layers that the LAYER entries of a TABLES section define, in their order, as read: the
+// entities read later find their colours.
+void dxfDrawing::inscrire_calques(const dxfTablesSection& tables) {
+    for (dxfTable* table : tables.Tables)
+        for (dxfTableEntry* entree : table->Entrees) {
+            if (entree->Type() != dxfTYPE_LAYER_TABLE) continue;
+            auto* calque = static_cast<dxfLayerTable*>(entree);
+            if (calque->Definition || !calque->ANom) continue;
+            const int32_t absolue = std::abs(static_cast<int32_t>(calque->Couleur));
+            calque->Definition = AjouterCalque(
+                calque->Nom.c_str(), static_cast<int16_t>(absolue > 32767 ? 32767 : absolue));
+        }
+}
+
 dxfBlock* dxfDrawing::ChercherBloc(const char* nom) const {
     void* bloc = nullptr;
     TableBlocs->Chercher(nom, bloc);
     return static_cast<dxfBlock*>(bloc);
-}
-
-void dxfDrawing::NoterHandle(const char* texte) {
-    if (!texte) return;
-    while (*texte == ' ' || *texte == '\t') ++texte;
-    if (texte[0] == '0' && (texte[1] == 'x' || texte[1] == 'X')) texte += 2;
-    uint64_t valeur = 0;
-    auto r = std::from_chars(texte, texte + std::strlen(texte), valeur, 16);
-    if (r.ec != std::errc() || valeur > 0xFFFFFFFFu) return;
-    int32_t handle = static_cast<int32_t>(static_cast<uint32_t>(valeur));
-    if (handle >= DernierHandle) DernierHandle = handle;
 }
 
 // Why a drawing is refused, with the line (or byte, in a binary file) where it happened.
@@ -100,7 +97,14 @@ static bool refuser(const dxfReader& lecteur, const char* raison, const char* de
 
 bool dxfDrawing::Lire(dxfReader& lecteur) {
     lecteur.Dessin = this;
+    lecteur.DernierHandle = 0;
     Initialiser();
+    const bool ok = lire_sections(lecteur);
+    DernierHandle = lecteur.DernierHandle;
+    return ok;
+}
+
+bool dxfDrawing::lire_sections(dxfReader& lecteur) {
     try {
         for (;;) {
             int32_t code;
@@ -130,6 +134,8 @@ bool dxfDrawing::Lire(dxfReader& lecteur) {
                 Sections.Ajouter(section);
                 if (!section->Lire(lecteur))
                     return refuser(lecteur, "error in section", nom.c_str());
+                if (section->Type() == dxfTYPE_TABLES_SECTION)
+                    inscrire_calques(*static_cast<dxfTablesSection*>(section));
                 continue;
             }
             if (!std::strcmp(s, "EOF")) {

@@ -388,7 +388,7 @@ bool dxfExtrusionEntity::TraiterEnregistrement(int32_t code, const dxfValeur& v)
         Actif = ((v.Entier16 & 0xFF) == 0) ? 1 : 0;
         return true;
     }
-    return prendre(*this, kExtrusion, code, v) || dxfEntity::TraiterEnregistrement(code, v);
+    return prendre<kExtrusion>(*this, code, v) || dxfEntity::TraiterEnregistrement(code, v);
 }
 
 bool dxfExtrusionEntity::LireEnregistrement(int32_t code, dxfValeur& v, int32_t index) const {

@@ -13,7 +13,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "dxf/drawing.hpp"
 #include "reserve.hpp"
 #include "suite/large_pages.hpp"
 #include "suite/textfile.hpp"
@@ -668,8 +667,21 @@ void dxfReader::noter_chaine() {
         while (!Ligne.empty() && (Ligne.back() == ' ' || Ligne.back() == '\t')) Ligne.pop_back();
     if (HandleEnAttente) {
         HandleEnAttente = false;
-        if (Dessin) Dessin->NoterHandle(Ligne.c_str());
+        if (Dessin) noter_handle(Ligne.data(), Ligne.size());
     }
+}
+
+// A handle's hexadecimal digits (after blanks and a 0x); a text that is none, or beyond 32
+// bits, is no handle.
+void dxfReader::noter_handle(const char* texte, size_t n) {
+    const char* const fin = texte + n;
+    while (texte < fin && (*texte == ' ' || *texte == '\t')) ++texte;
+    if (fin - texte >= 2 && texte[0] == '0' && (texte[1] == 'x' || texte[1] == 'X')) texte += 2;
+    uint64_t valeur = 0;
+    auto r = std::from_chars(texte, fin, valeur, 16);
+    if (r.ec != std::errc() || valeur > 0xFFFFFFFFu) return;
+    const int32_t handle = static_cast<int32_t>(static_cast<uint32_t>(valeur));
+    if (handle >= DernierHandle) DernierHandle = handle;
 }
 
 const char* dxfReader::lire_chaine_ascii(bool sauterBlancs) {
@@ -872,7 +884,7 @@ const char* dxfReader::lire_chaine_binaire() {
 
 const char* dxfReader::TexteEnPlace(size_t& n) {
     if (!Binaire || CodeEstRemis || TypeBinaire != dxfTypeBinaire::Chaine || CodeCourant == 0 ||
-        HandleEnAttente || Position >= Remplissage)
+        Position >= Remplissage)
         return nullptr;
     const unsigned char* debut = Tampon + Position;
     const unsigned char* fin = Tampon + Remplissage;
@@ -881,7 +893,48 @@ const char* dxfReader::TexteEnPlace(size_t& n) {
     n = static_cast<size_t>(q - debut);
     Position += n + 1;
     NumeroLigne += static_cast<int64_t>(n + 1);
+    if (HandleEnAttente) {
+        HandleEnAttente = false;
+        if (Dessin) noter_handle(reinterpret_cast<const char*>(debut), n);
+    }
     return reinterpret_cast<const char*>(debut);
+}
+
+const char* dxfReader::NombreEnTexte(char* texte, size_t& n) {
+    if (!Binaire || CodeEstRemis) return nullptr;
+    size_t taille;
+    switch (TypeBinaire) {
+        case dxfTypeBinaire::Booleen: taille = 1; break;
+        case dxfTypeBinaire::Entier16: taille = 2; break;
+        case dxfTypeBinaire::Entier32: taille = 4; break;
+        case dxfTypeBinaire::Entier64:
+        case dxfTypeBinaire::Double: taille = 8; break;
+        default: return nullptr;
+    }
+    if (Remplissage - Position < taille) return nullptr;
+    const unsigned char* p = Tampon + Position;
+    std::to_chars_result r;
+    switch (TypeBinaire) {
+        case dxfTypeBinaire::Booleen: r = std::to_chars(texte, texte + 63, int64_t{p[0]}); break;
+        case dxfTypeBinaire::Entier16:
+            r = std::to_chars(texte, texte + 63, int64_t{dxfdetail::entier16_binaire(p)});
+            break;
+        case dxfTypeBinaire::Entier32:
+            r = std::to_chars(texte, texte + 63, int64_t{dxfdetail::entier32_binaire(p)});
+            break;
+        case dxfTypeBinaire::Entier64: {
+            uint64_t brut = 0;
+            for (int i = 7; i >= 0; --i) brut = (brut << 8) | p[i];
+            r = std::to_chars(texte, texte + 63, static_cast<int64_t>(brut));
+            break;
+        }
+        default: r = std::to_chars(texte, texte + 63, dxfdetail::reel_binaire(p)); break;
+    }
+    *r.ptr = 0;
+    n = static_cast<size_t>(r.ptr - texte);
+    Position += taille;
+    NumeroLigne += static_cast<int64_t>(taille);
+    return texte;
 }
 
 const char* dxfReader::LireChaine() {

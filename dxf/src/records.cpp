@@ -53,22 +53,25 @@ dxfRecord* dxfRecord::CreerAvecValeur(int32_t code, const dxfValeur& valeur, siz
     const int32_t genre = GenreDe(code);
     switch (genre) {
         case dxfTYPE_DOUBLE_RECORD: {
-            auto* r = new dxfDoubleRecord(code);
+            auto* r =
+                ::new (dxfdetail::reserve_allouer(sizeof(dxfDoubleRecord))) dxfDoubleRecord(code);
             r->Valeur = valeur.Reel;
             return r;
         }
         case dxfTYPE_INT8_RECORD: {
-            auto* r = new dxfInt8Record(code);
+            auto* r = ::new (dxfdetail::reserve_allouer(sizeof(dxfInt8Record))) dxfInt8Record(code);
             r->Valeur = valeur.Entier8;
             return r;
         }
         case dxfTYPE_INT16_RECORD: {
-            auto* r = new dxfInt16Record(code);
+            auto* r =
+                ::new (dxfdetail::reserve_allouer(sizeof(dxfInt16Record))) dxfInt16Record(code);
             r->Valeur = valeur.Entier16;
             return r;
         }
         case dxfTYPE_INT32_RECORD: {
-            auto* r = new dxfInt32Record(code);
+            auto* r =
+                ::new (dxfdetail::reserve_allouer(sizeof(dxfInt32Record))) dxfInt32Record(code);
             r->Valeur = valeur.Entier32;
             return r;
         }
@@ -290,7 +293,11 @@ dxfRecordHolder::dxfRecordHolder(const dxfRecordHolder& autre) : dxfBase(autre) 
 dxfRecordHolder::~dxfRecordHolder() { vider_enregistrements(); }
 
 void dxfRecordHolder::vider_enregistrements() {
-    for (int32_t i = 0; i < NombreEnregistrements; ++i) delete Enregistrements[i];
+    // Each record is destroyed, then their memory goes back at once, as `delete` would give
+    // it back one by one: every record comes from dxfRecord::operator new.
+    for (int32_t i = 0; i < NombreEnregistrements; ++i) Enregistrements[i]->~dxfRecord();
+    dxfdetail::reserve_liberer_tous(reinterpret_cast<void* const*>(Enregistrements),
+                                    static_cast<size_t>(NombreEnregistrements));
     liberer_tableau(Enregistrements, NombreEnregistrements);
     Enregistrements = nullptr;
     NombreEnregistrements = 0;
@@ -335,20 +342,29 @@ bool dxfRecordHolder::Lire(dxfReader& lecteur) {
         }
         dxfValeur valeur;
         size_t longueur = 0;
-        // A binary text is taken where it lies (nothing is read before it is copied into its
-        // record); any other value, a text read is the reader's last string.
+        // A binary text or number is taken where it lies (nothing is read before a text is
+        // copied into its record); any other value, a text read is the reader's last string.
         const int32_t genre = dxfRecord::GenreDe(code);
-        const char* texte =
-            lecteur.Binaire && (genre == dxfTYPE_STRING_RECORD || genre == dxfTYPE_HEX_RECORD)
-                ? lecteur.TexteEnPlace(longueur)
-                : nullptr;
-        if (texte) {
-            valeur = dxfValeur::de_chaine(texte);
-        } else if (dxfRecord::LireDonnee(lecteur, code, valeur)) {
+        bool lu = false;
+        char nombre[64];
+        if (lecteur.Binaire) {
+            if (genre == dxfTYPE_STRING_RECORD || genre == dxfTYPE_HEX_RECORD) {
+                const char* texte = lecteur.TexteEnPlace(longueur);
+                if (!texte) texte = lecteur.NombreEnTexte(nombre, longueur);
+                if (texte) {
+                    valeur = dxfValeur::de_chaine(texte);
+                    lu = true;
+                }
+            } else {
+                lu = nombre_binaire(lecteur, genre, valeur);
+            }
+        }
+        if (!lu) {
+            if (!dxfRecord::LireDonnee(lecteur, code, valeur)) {
+                std::fprintf(stderr, "Unable to read record data for groupcode: %d\n", code);
+                return abandonner();
+            }
             longueur = lecteur.DerniereChaine().size();
-        } else {
-            std::fprintf(stderr, "Unable to read record data for groupcode: %d\n", code);
-            return abandonner();
         }
         if (TraiterEnregistrement(code, valeur)) continue;
         dxfRecord* r = dxfRecord::CreerAvecValeur(code, valeur, longueur);

@@ -92,6 +92,31 @@ inline void reserve_liberer(void* p, std::size_t taille) noexcept {
     d.rendre();
 }
 
+// Objects of reserve_allouer, none larger than kObjetReserveMax, given back together: the
+// objects of one block (a holder's records, carved one after the other) under one lock.
+inline void reserve_liberer_tous(void* const* objets, std::size_t n) noexcept {
+    if (!kEnBlocs) {
+        for (std::size_t i = 0; i < n; ++i) ::operator delete(objets[i]);
+        return;
+    }
+    Decoupe& d = decoupe;
+    d.prendre();
+    char* bloc = nullptr;
+    std::size_t rendus = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        char* b =
+            reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(objets[i]) & ~(kBloc - 1));
+        if (b != bloc) {
+            if (bloc && (vivants(bloc) -= rendus) == 0) lacher(bloc);
+            bloc = b;
+            rendus = 0;
+        }
+        ++rendus;
+    }
+    if (bloc && (vivants(bloc) -= rendus) == 0) lacher(bloc);
+    d.rendre();
+}
+
 // `taille` bytes, of any size, from what is left of the block being carved, or null when
 // they do not fit there: a large piece that shares the huge page of the objects read with
 // it rather than clearing one of its own. Give them back with reserve_liberer_reste.

@@ -9,7 +9,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "dxf/drawing.hpp"
 #include "dxf/sections.hpp"
 
 template <typename T>
@@ -99,10 +98,9 @@ dxfHeaderSection::~dxfHeaderSection() { detruire(Enregistrements); }
 bool dxfHeaderSection::Lire(dxfReader& lecteur) {
     // Group 5 here is the value of $HANDSEED, not the handle of an object: it
     // must not raise the drawing's last handle, or every save would move the seed.
-    dxfDrawing* dessin = lecteur.Dessin;
-    lecteur.Dessin = nullptr;
+    const int32_t dernier = lecteur.DernierHandle;
     bool ok = LireEnregistrements(lecteur);
-    lecteur.Dessin = dessin;
+    lecteur.DernierHandle = dernier;
     return ok;
 }
 
@@ -400,14 +398,10 @@ const unsigned char* nul_de(const unsigned char* p, const unsigned char* fin) {
 // over, checked and passed over in one run: the groups of a kept section are mostly such.
 // Stops before the first that takes the general way (group 0, a handle, a value refused,
 // an escaped code, bytes not at hand), which the caller then reads; gives the number passed.
-int32_t passer_groupes_binaires(dxfReader& lecteur, int32_t maximum) {
-    if (!lecteur.Binaire) return 0;
-    size_t n;
-    const unsigned char* const debut = lecteur.OctetsAuPosition(n);
-    const unsigned char* const fin = debut + n;
-    const size_t largeur = lecteur.CodesSur16Bits ? 2 : 1;
-    const unsigned char* p = debut;
-    int32_t groupes = 0;
+// The codes are read on `largeur` bytes, known when the run is compiled.
+template <size_t largeur>
+const unsigned char* passer_groupes(const unsigned char* p, const unsigned char* const fin,
+                                    int32_t maximum, int32_t& groupes) {
     while (groupes < maximum && static_cast<size_t>(fin - p) >= largeur) {
         const int32_t code = largeur == 2 ? p[0] | (p[1] << 8) : p[0];
         if (code == 255 || code > dxfdetail::kDernierCodeType) break;
@@ -447,6 +441,17 @@ int32_t passer_groupes_binaires(dxfReader& lecteur, int32_t maximum) {
         ++groupes;
     }
 fini:
+    return p;
+}
+
+int32_t passer_groupes_binaires(dxfReader& lecteur, int32_t maximum) {
+    if (!lecteur.Binaire) return 0;
+    size_t n;
+    const unsigned char* const debut = lecteur.OctetsAuPosition(n);
+    int32_t groupes = 0;
+    const unsigned char* p = lecteur.CodesSur16Bits
+                                 ? passer_groupes<2>(debut, debut + n, maximum, groupes)
+                                 : passer_groupes<1>(debut, debut + n, maximum, groupes);
     lecteur.Avancer(static_cast<size_t>(p - debut));
     return groupes;
 }

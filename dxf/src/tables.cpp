@@ -2,9 +2,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dxf/drawing.hpp"
-#include "dxf/sections.hpp"
+#include "dxf/tables.hpp"
 #include "reserve.hpp"
+
+dxfLayerDef* dxfLayerDef::CalqueParDefaut() {
+    // Created on first use, thread-safely, and destroyed at process end.
+    static dxfLayerDef calque{"0", 0, 7, 0};
+    return &calque;
+}
 
 void* dxfTableEntry::operator new(std::size_t taille) { return dxfdetail::reserve_allouer(taille); }
 
@@ -31,13 +36,6 @@ void dxfLayerTable::FixerCouleur(int16_t couleur) {
                                                        : std::abs(static_cast<int32_t>(couleur)));
 }
 
-void dxfLayerTable::Inscrire(dxfDrawing& dessin) {
-    if (Definition || !ANom) return;
-    int32_t absolue = std::abs(static_cast<int32_t>(Couleur));
-    Definition =
-        dessin.AjouterCalque(Nom.c_str(), static_cast<int16_t>(absolue > 32767 ? 32767 : absolue));
-}
-
 bool dxfLayerTable::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
     if (code == 2) {
         FixerNom(v.Chaine ? v.Chaine : "");
@@ -48,12 +46,6 @@ bool dxfLayerTable::TraiterEnregistrement(int32_t code, const dxfValeur& v) {
         return true;
     }
     return false;
-}
-
-bool dxfLayerTable::Lire(dxfReader& lecteur) {
-    if (!dxfRecordHolder::Lire(lecteur)) return false;
-    if (lecteur.Dessin) Inscrire(*lecteur.Dessin);
-    return true;
 }
 
 bool dxfLayerTable::Ecrire(dxfWriter& e) const {

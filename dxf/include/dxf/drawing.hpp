@@ -9,17 +9,7 @@
 #include "dxf/io.hpp"
 #include "dxf/records.hpp"
 #include "dxf/sections.hpp"
-
-// One per layer name used in a drawing.
-struct dxfLayerDef {
-    const char* Nom = nullptr;  // pooled in the drawing's layer table
-    int32_t Numero = 0;
-    int16_t Couleur = 7;
-    int16_t Drapeaux = 0;
-
-    // Layer "0" of every entity without a layer of its own (number 0, colour 7).
-    static dxfLayerDef* CalqueParDefaut();
-};
+#include "dxf/tables.hpp"
 
 class dxfDrawing {
 public:
@@ -36,7 +26,6 @@ public:
     bool ParcourirEntites(dxfVisiteur& visiteur);
     dxfLayerDef* AjouterCalque(const char* nom, int16_t couleur);
     dxfBlock* ChercherBloc(const char* nom) const;
-    void NoterHandle(const char* texte);
 
     dxfNameTable* TableBlocs = nullptr;
     dxfNameTable* TableCalques = nullptr;
@@ -54,4 +43,6 @@ public:
 
 private:
     void Vider();
+    void inscrire_calques(const dxfTablesSection& tables);
+    bool lire_sections(dxfReader& lecteur);
 };

@@ -6,3 +6,4 @@
 #include "dxf/io.hpp"
 #include "dxf/records.hpp"
 #include "dxf/sections.hpp"
+#include "dxf/tables.hpp"

@@ -186,10 +186,14 @@ public:
         if (Binaire) NumeroLigne += static_cast<int64_t>(n);
     }
     // Binary: the usual text of the group just read (a string whose NUL is at hand, with
-    // nothing in it to put into the caret notation, neither group 0's nor a handle's) taken
-    // where it lies, its length in n: it lives until the next read, and is not
-    // DerniereChaine. Null, nothing taken, for any other: LireChaine reads it.
+    // nothing in it to put into the caret notation, not group 0's) taken where it lies, its
+    // length in n, a handle noted as LireChaine notes it: it lives until the next read, and
+    // is not DerniereChaine. Null, nothing taken, for any other: LireChaine reads it.
     const char* TexteEnPlace(size_t& n);
+    // Binary: the number of the group just read, when a text is read from it (its bytes at
+    // hand), written into `texte` (64 bytes) as LireChaine writes it, its length in n: null,
+    // nothing taken, for any other.
+    const char* NombreEnTexte(char* texte, size_t& n);
     // Binary: a string passed over up to its NUL, found where it lies when it is at hand.
     bool PasserChaineBinaire() {
         if (Position < Remplissage)
@@ -226,6 +230,9 @@ public:
     bool CodesSur16Bits = false;
     int64_t NumeroLigne = 0;
     dxfDrawing* Dessin = nullptr;
+    // The highest handle (group 5) read while Dessin is set, for the drawing to take when
+    // its read ends: the reader notes it as it reads the text.
+    int32_t DernierHandle = 0;
     int32_t Profondeur = 0;  // current nesting of entity lists
     // The records of the object being read, gathered from one object to the next in the
     // memory of the model's objects, which a read has at hand, rather than in the heap's:
@@ -284,6 +291,7 @@ private:
     bool LireEntier(int64_t& valeur, int64_t min, int64_t max);
     bool lire_reel_flottant(float& valeur);
     void noter_chaine();
+    void noter_handle(const char* texte, size_t n);
 
     // The input is read into one small buffer, used again and again: what has been read
     // goes. The span of a section kept as read (a passage) goes straight into the storage

@@ -1,5 +1,5 @@
 #pragma once
-// Sections of a drawing, tables and table entries.
+// Sections of a drawing.
 
 #include <cstdint>
 #include <functional>
@@ -11,84 +11,7 @@
 #include "dxf/entities.hpp"
 #include "dxf/io.hpp"
 #include "dxf/records.hpp"
-
-struct dxfLayerDef;
-
-class dxfTableEntry : public dxfRecordHolder {
-public:
-    // Carved from the blocks of the model's objects, as entities and records are.
-    static void* operator new(std::size_t taille);
-    static void operator delete(void* p, std::size_t taille) noexcept;
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_TABLE_ENTRY || dxfRecordHolder::EstDeType(id);
-    }
-    virtual const char* NomTable() const = 0;
-    virtual dxfTableEntry* Copier() const = 0;
-    bool EcrireCommun(dxfWriter& ecrivain) const;
-};
-
-class dxfLayerTable : public dxfTableEntry {
-public:
-    int32_t Type() const override { return dxfTYPE_LAYER_TABLE; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_LAYER_TABLE || dxfTableEntry::EstDeType(id);
-    }
-    const char* NomTable() const override { return "LAYER"; }
-    dxfTableEntry* Copier() const override { return new dxfLayerTable(*this); }
-    bool Lire(dxfReader& lecteur) override;
-    bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
-    bool Ecrire(dxfWriter& ecrivain) const override;
-    void FixerNom(const char* nom);
-    void FixerCouleur(int16_t couleur);
-    void Inscrire(dxfDrawing& dessin);
-    const char* nom_calque() const { return ANom ? Nom.c_str() : nullptr; }
-
-    int16_t Couleur = 0;
-    std::string Nom;
-    bool ANom = false;
-    dxfLayerDef* Definition = nullptr;
-};
-
-class dxfUnknownTable : public dxfTableEntry {
-public:
-    explicit dxfUnknownTable(const char* nom) : Nom(nom ? nom : "") {}
-    int32_t Type() const override { return dxfTYPE_UNKNOWN_TABLE; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_UNKNOWN_TABLE || dxfTableEntry::EstDeType(id);
-    }
-    const char* NomTable() const override { return Nom.c_str(); }
-    dxfTableEntry* Copier() const override { return new dxfUnknownTable(*this); }
-    bool Ecrire(dxfWriter& ecrivain) const override { return EcrireCommun(ecrivain); }
-
-    std::string Nom;
-};
-
-class dxfTable : public dxfBase {
-public:
-    // Capacity reserved from a table's announced entry count is capped: the
-    // list grows as entries actually arrive.
-    static constexpr int32_t ReserveMax = 1024;
-
-    dxfTable() = default;
-    dxfTable(const dxfTable& autre);
-    dxfTable& operator=(const dxfTable&) = delete;
-    ~dxfTable() override;
-    int32_t Type() const override { return dxfTYPE_TABLE; }
-    bool EstDeType(int32_t id) const override {
-        return id == dxfTYPE_TABLE || dxfBase::EstDeType(id);
-    }
-    dxfTable* Copier() const { return new dxfTable(*this); }
-    bool Lire(dxfReader& lecteur);
-    bool Ecrire(dxfWriter& ecrivain) const;
-    void FixerNom(const char* nom);
-    const char* nom_tableau() const { return ANom ? Nom.c_str() : nullptr; }
-
-    int16_t NombreMaxEntrees = 0;
-    std::string Nom;
-    bool ANom = false;
-    dxfList<dxfTableEntry*> Entrees{4};
-    dxfList<dxfRecord*> Enregistrements{4};
-};
+#include "dxf/tables.hpp"
 
 class dxfSection : public dxfBase {
 public:
