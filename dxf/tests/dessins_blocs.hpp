@@ -83,16 +83,22 @@ inline void table(Ecrivain& e, const char* nom, const std::string& h, int n) {
     e.g(70, n);
 }
 
+// A table entry's head: its kind, handle, owning table and subclass.
+inline void entree(Ecrivain& e, const char* genre, const std::string& handle,
+                   const std::string& table, const char* sous_classe) {
+    e.g(0, genre);
+    e.g(5, handle);
+    e.g(330, table);
+    e.g(100, "AcDbSymbolTableRecord");
+    e.g(100, sous_classe);
+}
+
 inline Blocs tables(Ecrivain& e) {
     e.g(0, "SECTION");
     e.g(2, "TABLES");
     const std::string tLtype = e.handle();
     table(e, "LTYPE", tLtype, 1);
-    e.g(0, "LTYPE");
-    e.g(5, e.handle());
-    e.g(330, tLtype);
-    e.g(100, "AcDbSymbolTableRecord");
-    e.g(100, "AcDbLinetypeTableRecord");
+    entree(e, "LTYPE", e.handle(), tLtype, "AcDbLinetypeTableRecord");
     e.g(2, "Continuous");
     e.g(70, 0);
     e.g(3, "Solid line");
@@ -102,11 +108,7 @@ inline Blocs tables(Ecrivain& e) {
     e.g(0, "ENDTAB");
     const std::string tLayer = e.handle();
     table(e, "LAYER", tLayer, 1);
-    e.g(0, "LAYER");
-    e.g(5, e.handle());
-    e.g(330, tLayer);
-    e.g(100, "AcDbSymbolTableRecord");
-    e.g(100, "AcDbLayerTableRecord");
+    entree(e, "LAYER", e.handle(), tLayer, "AcDbLayerTableRecord");
     e.g(2, "0");
     e.g(70, 0);
     e.g(62, 7);
@@ -121,11 +123,7 @@ inline Blocs tables(Ecrivain& e) {
                           {"PART", &b.Part},
                           {"ASSY", &b.Assy}}) {
         *h = e.handle();
-        e.g(0, "BLOCK_RECORD");
-        e.g(5, *h);
-        e.g(330, tRecords);
-        e.g(100, "AcDbSymbolTableRecord");
-        e.g(100, "AcDbBlockTableRecord");
+        entree(e, "BLOCK_RECORD", *h, tRecords, "AcDbBlockTableRecord");
         e.g(2, nom);
     }
     e.g(0, "ENDTAB");
