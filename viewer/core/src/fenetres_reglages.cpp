@@ -499,6 +499,7 @@ ModeleFenetre::~ModeleFenetre() {
 Form*& ModeleFenetre::place() { return genre_ == Genre::config ? formes_.config_ : formes_.lptav_; }
 
 void DialoguesFormes::montrer_modal(const std::string& form) {
+    if (!formes_) throw suite::StepError("no settings windows");
     formes_->par_nom(form).show_modal();
 }
 

@@ -365,10 +365,8 @@ DialogueBrut::~DialogueBrut() {
 
 void DialoguesAvecBrut::montrer_modal(const std::string& form) {
     if (!brut_) throw suite::StepError("no stock dialog");
-    if (form == "BRUT")
-        brut_->forme().show_modal();
-    else
-        brut_->fenetre().formes().par_nom(form).show_modal();
+    if (form != "BRUT") return DialoguesFormes::montrer_modal(form);
+    brut_->forme().show_modal();
 }
 
 void DialoguesAvecBrut::eneb() {

@@ -107,16 +107,21 @@ void charger_fenetres_reglages(FormesReglages& formes);
 // Unbinds them, forgets the window's stock and main forms and drops the plain model.
 void liberer_fenetres_reglages(FormesReglages& formes);
 
-// The interpreter's dialogs shown modally through the forms layer's modal host; no stock
-// layout step (the stock dialog's library adds it).
+// The interpreter's dialogs: the window's models of `formes`, shown modally through the
+// forms layer's modal host; no stock layout step (the stock dialog's library adds it).
+// None can be shown before forms are given (StepError).
 class DialoguesFormes : public ServicesDialogues {
 public:
+    DialoguesFormes() = default;
     explicit DialoguesFormes(FormesReglages& formes) : formes_(&formes) {}
     void montrer_modal(const std::string& form) override;
     void eneb() override {}
 
+protected:
+    void lier(FormesReglages* formes) { formes_ = formes; }
+
 private:
-    FormesReglages* formes_;
+    FormesReglages* formes_ = nullptr;
 };
 
 }  // namespace ombrix::fenetres

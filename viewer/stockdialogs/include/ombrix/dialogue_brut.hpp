@@ -61,9 +61,12 @@ private:
 // The interpreter's dialogs with the window's stock dialog: "JAUGE" lays it out (ENEB)
 // and shows it; the other settings windows are its window's models. Until a stock dialog
 // is given, none can run.
-class DialoguesAvecBrut : public ServicesDialogues {
+class DialoguesAvecBrut : public fenetres::DialoguesFormes {
 public:
-    void installer(DialogueBrut* brut) { brut_ = brut; }
+    void installer(DialogueBrut* brut) {
+        brut_ = brut;
+        lier(brut ? &brut->fenetre().formes() : nullptr);
+    }
     void montrer_modal(const std::string& form) override;
     void eneb() override;
 
