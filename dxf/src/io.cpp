@@ -1,5 +1,6 @@
 #include "dxf/io.hpp"
 
+#include <cerrno>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <new>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,7 +29,7 @@ dxfReader::dxfReader() {
 }
 
 dxfReader::~dxfReader() {
-    if (FluxPropre) std::fclose(FluxPropre);
+    if (DescripteurPropre >= 0) ::close(DescripteurPropre);
 }
 
 bool dxfReader::Reinitialiser() {
@@ -37,8 +39,9 @@ bool dxfReader::Reinitialiser() {
     CodeRemis = 0;
     CodeCourant = 0;
     TypeBinaire = dxfTypeBinaire::Chaine;
-    if (FluxPropre) std::fclose(FluxPropre);
-    FluxPropre = nullptr;
+    if (DescripteurPropre >= 0) ::close(DescripteurPropre);
+    DescripteurPropre = -1;
+    Descripteur = -1;
     Flux = nullptr;
     Restant = -1;
     Lus = 0;
@@ -60,24 +63,23 @@ bool dxfReader::Reinitialiser() {
 }
 
 bool dxfReader::Attacher(FILE* flux) {
-    if (!Reinitialiser() || !charger(flux)) return false;
+    if (!Reinitialiser() || !flux) return false;
+    Flux = flux;
+    charger(::fileno(flux), ::ftello(flux));
     Binaire = DetecterBinaire();
     return true;
 }
 
+// The file is read with the system's reads straight into the reader's buffers: a stream
+// would only copy the bytes once more, and a program that reads one drawing then ends (a
+// thumbnail) pays for each piece of code and memory it first touches.
 bool dxfReader::Ouvrir(const std::string& chemin) {
-    FILE* f = suite::fopen_regular(chemin);
-    if (!f) {
-        Reinitialiser();
-        return false;
-    }
-    // The reader reads whole blocks into its own buffer: the stream needs none.
-    std::setvbuf(f, nullptr, _IONBF, 0);
-    if (!Attacher(f)) {
-        std::fclose(f);
-        return false;
-    }
-    FluxPropre = f;
+    Reinitialiser();
+    const int fd = suite::open_regular(chemin.c_str());
+    if (fd < 0) return false;
+    DescripteurPropre = Descripteur = fd;
+    charger(fd, 0);
+    Binaire = DetecterBinaire();
     return true;
 }
 
@@ -159,28 +161,33 @@ void dxfReader::RendrePetit::operator()(unsigned char* p) const {
     dxfdetail::reserve_liberer(p, kPetit);
 }
 
-bool dxfReader::charger(FILE* flux) {
-    if (!flux) return false;
+void dxfReader::charger(int fd, int64_t ici) {
     if (!Petit) Petit.reset(static_cast<unsigned char*>(dxfdetail::reserve_allouer(kPetit)));
     Tampon = Petit.get();
-    Flux = flux;
     Position = 0;
     Remplissage = 0;
     // What is left of a regular file sizes the storage of a kept section once.
     Restant = -1;
     struct stat etat;
-    const int fd = ::fileno(flux);
-    if (fd >= 0 && ::fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode)) {
-        const off_t ici = ::ftello(flux);
-        if (ici >= 0 && ici <= etat.st_size) Restant = etat.st_size - ici;
-    }
-    return true;
+    if (fd >= 0 && ici >= 0 && ::fstat(fd, &etat) == 0 && S_ISREG(etat.st_mode) &&
+        ici <= etat.st_size)
+        Restant = etat.st_size - ici;
 }
 
 size_t dxfReader::lire_flux(unsigned char* cible, size_t n) {
-    const size_t lus = std::fread(cible, 1, n, Flux);
+    size_t lus = 0;
+    if (Flux) {
+        lus = std::fread(cible, 1, n, Flux);
+    } else if (Descripteur >= 0) {
+        ssize_t r;
+        do r = ::read(Descripteur, cible, n);
+        while (r < 0 && errno == EINTR);
+        lus = r > 0 ? static_cast<size_t>(r) : 0;
+    }
     if (lus == 0) {
-        Flux = nullptr;  // the end (or an error): what was read is all there is
+        // The end (or an error): what was read is all there is.
+        Flux = nullptr;
+        Descripteur = -1;
         return 0;
     }
     Lus += static_cast<int64_t>(lus);
@@ -249,7 +256,7 @@ bool dxfReader::remplir_stockage() {
 }
 
 bool dxfReader::Remplir() {
-    if (!Flux) return false;
+    if (!Flux && Descripteur < 0) return false;
     return DansReserve ? remplir_stockage() : remplir_petit();
 }
 

@@ -272,7 +272,7 @@ private:
             if (Binaire) --NumeroLigne;
         }
     }
-    bool charger(FILE* flux);
+    void charger(int fd, int64_t ici);  // the buffers, and what is left of a regular file
     bool Remplir();
     // At least n bytes ahead of the read position, unless the input ends first.
     bool assurer(size_t n);
@@ -304,8 +304,11 @@ private:
     void passer_au_stockage();
     size_t lire_flux(unsigned char* cible, size_t n);
 
-    FILE* Flux = nullptr;        // where the rest comes from; null once it has ended
-    FILE* FluxPropre = nullptr;  // opened by Ouvrir, closed by the reader
+    // Where the rest comes from: the stream attached, or the file Ouvrir opened, read
+    // without a stream of its own (the reader has its own buffer); null, -1 once ended.
+    FILE* Flux = nullptr;
+    int Descripteur = -1;
+    int DescripteurPropre = -1;  // opened by Ouvrir, closed by the reader
     int64_t Restant = -1;        // bytes of the file not read yet; -1: not known
     int64_t Lus = 0;             // bytes taken from the stream
     struct RendrePetit {

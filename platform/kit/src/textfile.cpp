@@ -119,8 +119,10 @@ bool LineReader::next(std::string& line) {
 
 bool LineReader::at_end() const { return pos_ >= bytes_.size(); }
 
-int open_regular(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+int open_regular(const std::filesystem::path& path) { return open_regular(path.c_str()); }
+
+int open_regular(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

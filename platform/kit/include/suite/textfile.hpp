@@ -38,6 +38,7 @@ private:
 // /dev/zero never ends. Opened with O_NONBLOCK (a FIFO cannot block the open), checked with
 // fstat on what was opened, then set back to blocking. -1 for anything else (errno set).
 int open_regular(const std::filesystem::path& path);
+int open_regular(const char* path);
 // The same as a binary stdio stream; nullptr for anything else.
 std::FILE* fopen_regular(const std::filesystem::path& path);
 
