@@ -13,6 +13,10 @@ bool CConvertisseurDxf::Convertir(dxfDrawing& dessin) {
     return ok;
 }
 
+bool CConvertisseurDxf::Visiter(dxfTraversal& parcours, dxfEntity* entite) {
+    return ConvertirEntite(entite, parcours);
+}
+
 bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcours) {
     if (!entite) return true;
     const int32_t type = entite->Type();

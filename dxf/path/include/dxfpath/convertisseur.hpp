@@ -221,9 +221,7 @@ public:
     bool RemplirChemin(CChemin& chemin);
     bool ConvertirEntite(dxfEntity* entite, dxfTraversal& parcours);
     // The walk hands each entity to ConvertirEntite.
-    bool Visiter(dxfTraversal& parcours, dxfEntity* entite) override {
-        return ConvertirEntite(entite, parcours);
-    }
+    bool Visiter(dxfTraversal& parcours, dxfEntity* entite) override;
     CCollecteurCalque* CollecteurPour(const dxfEntity* entite);
     int32_t CouleurEntite(const dxfEntity* entite) const;
     // Packed RGB colour of the entity's points: BYBLOCK (colour 0) takes the
