@@ -71,8 +71,8 @@ bool dxfReader::Attacher(FILE* flux) {
 }
 
 // The file is read with the system's reads straight into the reader's buffers: a stream
-// would only copy the bytes once more, and a program that reads one drawing then ends (a
-// thumbnail) pays for each piece of code and memory it first touches.
+// would only copy the bytes once more, and a tool started for one drawing (dxfpoints) pays
+// for each piece of code and memory it first touches.
 bool dxfReader::Ouvrir(const std::string& chemin) {
     Reinitialiser();
     const int fd = suite::open_regular(chemin.c_str());
