@@ -819,6 +819,16 @@ struct HexaPaires {
 constexpr HexaPaires kHexaPaires;
 }  // namespace
 
+namespace {
+// The text of a binary number where a group holds a text: the shortest that reads back as its
+// value, written from `texte` (room for 63 characters); gives its end.
+char* texte_nombre(char* texte, dxfTypeBinaire type, int64_t entier, double reel) {
+    return (type == dxfTypeBinaire::Double ? std::to_chars(texte, texte + 63, reel)
+                                           : std::to_chars(texte, texte + 63, entier))
+        .ptr;
+}
+}  // namespace
+
 const char* dxfReader::lire_chaine_binaire() {
     switch (TypeBinaire) {
         case dxfTypeBinaire::Chaine: {
@@ -877,12 +887,9 @@ const char* dxfReader::lire_chaine_binaire() {
             Ligne.clear();
             int64_t entier = 0;
             double reel = 0;
-            bool estReel = TypeBinaire == dxfTypeBinaire::Double;
             if (!lire_binaire_numerique(&entier, &reel)) return nullptr;
             char texte[64];
-            auto r = estReel ? std::to_chars(texte, texte + sizeof texte, reel)
-                             : std::to_chars(texte, texte + sizeof texte, entier);
-            Ligne.assign(texte, r.ptr);
+            Ligne.assign(texte, texte_nombre(texte, TypeBinaire, entier, reel));
             break;
         }
     }
@@ -919,28 +926,13 @@ const char* dxfReader::NombreEnTexte(char* texte, size_t& n) {
         default: return nullptr;
     }
     if (Remplissage - Position < taille) return nullptr;
-    const unsigned char* p = Tampon + Position;
-    std::to_chars_result r;
-    switch (TypeBinaire) {
-        case dxfTypeBinaire::Booleen: r = std::to_chars(texte, texte + 63, int64_t{p[0]}); break;
-        case dxfTypeBinaire::Entier16:
-            r = std::to_chars(texte, texte + 63, int64_t{dxfdetail::entier16_binaire(p)});
-            break;
-        case dxfTypeBinaire::Entier32:
-            r = std::to_chars(texte, texte + 63, int64_t{dxfdetail::entier32_binaire(p)});
-            break;
-        case dxfTypeBinaire::Entier64: {
-            uint64_t brut = 0;
-            for (int i = 7; i >= 0; --i) brut = (brut << 8) | p[i];
-            r = std::to_chars(texte, texte + 63, static_cast<int64_t>(brut));
-            break;
-        }
-        default: r = std::to_chars(texte, texte + 63, dxfdetail::reel_binaire(p)); break;
-    }
-    *r.ptr = 0;
-    n = static_cast<size_t>(r.ptr - texte);
-    Position += taille;
-    NumeroLigne += static_cast<int64_t>(taille);
+    // Its bytes are at hand: they are taken at once.
+    int64_t entier = 0;
+    double reel = 0;
+    lire_binaire_numerique(&entier, &reel);
+    char* fin = texte_nombre(texte, TypeBinaire, entier, reel);
+    *fin = 0;
+    n = static_cast<size_t>(fin - texte);
     return texte;
 }
 
