@@ -15,7 +15,7 @@
 // Reads DRAWING N times (default 7) through the library's own reading call, each read
 // in a child process pinned to one core (the first that taskset gives), and prints the
 // median CPU time of the read (user and system, the drawing's destruction included), with
-// that run's system time, minor page faults, MB/s and the child's peak memory. With
+// the runs' mean system time, minor page faults, MB/s and the child's peak memory. With
 // --compare the same file is read, in turn with ours, by dxflib (Debian libdxflib-dev,
 // used only here when installed), with the same measures. Each reader has read the file
 // once in this process before (in a thread of its own; files of 8 MB at most), so that
@@ -669,18 +669,25 @@ int UnFichier(const std::string& chemin, bool comparer, int fois) {
     trier(a);
     trier(b);
     const Mesure1 nous = a[a.size() / 2], eux = b.empty() ? Mesure1{} : b[b.size() / 2];
-    auto ligne = [&](const char* qui, const Mesure1& m, const Mesure1& meilleure) {
+    // The kernel splits a short run's time between user and system by the clock ticks that
+    // fell in it: one run's split says little, the mean of the runs' says it.
+    auto systeme_moyen = [](const std::vector<Mesure1>& v) {
+        double s = 0;
+        for (const Mesure1& m : v) s += m.systeme;
+        return v.empty() ? 0.0 : s / static_cast<double>(v.size());
+    };
+    auto ligne = [&](const char* qui, const Mesure1& m, const Mesure1& meilleure, double systeme) {
         std::printf(
-            "%-8s %s: %s MB, CPU %s s (system %s; median of %d, one core; best %s s), %s MB/s, "
-            "peak memory %s MB, %ld minor page faults, %ld entities\n",
-            qui, m.ok ? "ok" : "FAILED", Fixe(mo, 2).c_str(), Fixe(m.cpu, 4).c_str(),
-            Fixe(m.systeme, 4).c_str(), fois, Fixe(meilleure.cpu, 4).c_str(),
+            "%-8s %s: %s MB, CPU %s s (median of %d, one core; best %s s; system %s s, mean of "
+            "the runs), %s MB/s, peak memory %s MB, %ld minor page faults, %ld entities\n",
+            qui, m.ok ? "ok" : "FAILED", Fixe(mo, 2).c_str(), Fixe(m.cpu, 4).c_str(), fois,
+            Fixe(meilleure.cpu, 4).c_str(), Fixe(systeme, 4).c_str(),
             Fixe(m.cpu > 0 ? mo / m.cpu : 0, 1).c_str(), Fixe(m.memoireMo, 1).c_str(), m.fautes,
             m.entites);
     };
-    ligne("ours", nous, a.front());
+    ligne("ours", nous, a.front(), systeme_moyen(a));
     if (comparer) {
-        ligne("dxflib", eux, b.front());
+        ligne("dxflib", eux, b.front(), systeme_moyen(b));
         if (nous.cpu > 0 && a.front().cpu > 0)
             std::printf("speed ratio (dxflib CPU / ours): %s (best runs: %s)\n",
                         Fixe(eux.cpu / nous.cpu, 2).c_str(),
