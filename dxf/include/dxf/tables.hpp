@@ -84,7 +84,6 @@ public:
     bool Lire(dxfReader& lecteur);
     bool Ecrire(dxfWriter& ecrivain) const;
     void FixerNom(const char* nom);
-    const char* nom_tableau() const { return ANom ? Nom.c_str() : nullptr; }
 
     int16_t NombreMaxEntrees = 0;
     std::string Nom;
