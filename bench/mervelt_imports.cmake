@@ -1,4 +1,4 @@
-# Mervelt imports: outline and centre-line tracing of large pictures.
+# Mervelt imports: outline and centre-line tracing of large pictures, and the SVG import.
 if(TARGET mervelt_imports)
   add_executable(bench_mervelt_imports ${CMAKE_CURRENT_LIST_DIR}/mervelt_imports_bench.cpp)
   target_link_libraries(bench_mervelt_imports PRIVATE mervelt_imports benchmark::benchmark benchmark::benchmark_main)

@@ -1,10 +1,12 @@
 // Tracing cost on pictures of growing size: outlines (potrace), centre lines (thinning
-// and the walk), and the colour quantiser.
+// and the walk), and the colour quantiser; the SVG import of growing documents.
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
 #include <QImage>
 #include <QPainter>
 
+#include <charconv>
 #include <random>
 #include <vector>
 
@@ -97,6 +99,54 @@ void Quantifier(benchmark::State& etat) {
     }
 }
 
+// An SVG document of `n` small closed curves as drawing programs write them, each with its
+// style and transform; with `loin`, beside a definition at 1e39 that nothing draws.
+QByteArray DocumentSvg(int n, bool loin) {
+    QByteArray d = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1000mm" height="1000mm" )"
+                   R"(viewBox="0 0 1000 1000">)";
+    if (loin) d += R"(<defs><rect id="loin" x="1e39" width="5" height="5"/></defs>)";
+    std::mt19937 alea(5);
+    std::uniform_real_distribution<double> position(0, 1000), pas(-5, 5);
+    auto nombre = [&](double v) {
+        char t[32];
+        d.append(t, std::to_chars(t, t + sizeof t, v, std::chars_format::fixed, 4).ptr - t);
+    };
+    for (int k = 0; k < n; ++k) {
+        d += R"(<path style="fill:none;stroke:#2e3440;stroke-width:0.26458" d="M)";
+        nombre(position(alea));
+        d += ',';
+        nombre(position(alea));
+        d += " c";
+        for (int i = 0; i < 6; ++i) {
+            d += ' ';
+            nombre(pas(alea));
+        }
+        d += R"( z" transform="translate()";
+        nombre(pas(alea));
+        d += ' ';
+        nombre(pas(alea));
+        d += R"s()"/>)s";
+    }
+    return d + "</svg>";
+}
+
+template <bool Loin>
+void LireSvg(benchmark::State& etat) {
+    const QByteArray document = DocumentSvg(static_cast<int>(etat.range(0)), Loin);
+    CChemin segments;
+    bool exterieur = false;
+    Importateur imp(segments, exterieur);
+    suite::HeadlessHost hote;
+    suite::ScopedHost portee(hote);
+    for (auto _ : etat) {
+        segments.Vider();
+        benchmark::DoNotOptimize(imp.LireSvgDonnees(document));
+    }
+    etat.counters["octets"] = static_cast<double>(document.size());
+    etat.counters["points"] = segments.Nombre;
+    etat.counters["refus"] = static_cast<double>(hote.messages().size());
+}
+
 }  // namespace
 
 BENCHMARK(Contours<Dessin>)
@@ -113,3 +163,8 @@ BENCHMARK(Contours<Rayures>)
 BENCHMARK(Contours<Damier>)->Name("ContoursDamier")->Arg(25000)->Unit(benchmark::kMillisecond);
 BENCHMARK(FibreNeutre)->Arg(500)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Quantifier)->Arg(1 << 16)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(LireSvg<false>)->Name("LireSvg")->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LireSvg<true>)
+    ->Name("LireSvgDefinitionLointaine")
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);

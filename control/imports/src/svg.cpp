@@ -10,8 +10,9 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <charconv>
 #include <cmath>
-#include <limits>
+#include <cstring>
 #include <vector>
 
 #include <suite/forms/app.hpp>
@@ -51,11 +52,27 @@ bool CouleurDe(const QBrush& b, int32_t& couleur) {
     return true;
 }
 
+// The same path, point for point (a coordinate that is no number matches one that is none).
+bool MemeChemin(const QPainterPath& a, const QPainterPath& b) {
+    if (a.elementCount() != b.elementCount()) return false;
+    auto egal = [](double u, double v) { return u == v || (std::isnan(u) && std::isnan(v)); };
+    for (int i = 0; i < a.elementCount(); ++i) {
+        const QPainterPath::Element e = a.elementAt(i), f = b.elementAt(i);
+        if (e.type != f.type || !egal(e.x, f.x) || !egal(e.y, f.y)) return false;
+    }
+    return true;
+}
+
 class MoteurEnregistreur : public QPaintEngine {
 public:
     MoteurEnregistreur() : QPaintEngine(QPaintEngine::AllFeatures) {}
     std::vector<Forme> formes;
     size_t maximum = 1'000'000;
+    size_t nombre = 0;  // shapes drawn
+    // With a reference, each shape drawn is only compared with the reference's shape of the
+    // same rank, and just the last one is kept (a stroke may follow it).
+    const std::vector<Forme>* reference = nullptr;
+    bool different = false;
 
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
@@ -118,7 +135,7 @@ public:
 
 private:
     void Enregistrer(const QPainterPath& p) {
-        if (formes.size() >= maximum || !painter()) return;
+        if (nombre >= maximum || !painter()) return;
         Forme f;
         const QPen stylo = painter()->pen();
         // The stroke's colour when the shape is stroked, else the fill's.
@@ -133,6 +150,12 @@ private:
             }
             return;
         }
+        if (reference) {
+            different = different || nombre >= reference->size() ||
+                        !MemeChemin((*reference)[nombre].chemin, f.chemin);
+            formes.clear();
+        }
+        ++nombre;
         formes.push_back(std::move(f));
     }
 };
@@ -226,28 +249,83 @@ QTransform transformation_racine(const QByteArray& contenu) {
     return QTransform(sx, 0, 0, sy, tx - v[0] * sx, ty - v[1] * sy);
 }
 
-// True when a number of the text lies beyond single precision (its magnitude past the
-// largest float). The renderer reads such a number as 0: a scale, a translation or a point
-// of that size would be imported as other geometry, at 0, without a word.
-bool NombreHorsSimplePrecision(QStringView texte) {
-    const QByteArray octets = texte.toLatin1();
-    const char* d = octets.constData();
-    const qsizetype n = octets.size();
+// True for the number written from `debut` to `fin` (its mantissa ends at `exposant`) when
+// its magnitude lies past single precision.
+bool NombreIllisible(const char* debut, const char* exposant, const char* fin) {
+    double v = 0;
+    const auto [reste, erreur] = std::from_chars(debut, fin, v);
+    if (erreur == std::errc()) return std::isinf(static_cast<float>(v));
+    if (erreur != std::errc::result_out_of_range) return false;
+    // Past the range of doubles: too large, or too small when its first significant digit
+    // and its exponent put it below 1.
+    long ordre = 0;  // before the exponent, the number lies in [10^(ordre - 1), 10^ordre)
+    const char* c = debut;
+    bool significatif = false;
+    for (; c < exposant && *c != '.'; ++c)
+        if (significatif || *c != '0') {
+            significatif = true;
+            ++ordre;
+        }
+    if (!significatif)
+        for (c += c < exposant; c < exposant && *c == '0'; ++c) --ordre;
+    long e = 0;
+    if (exposant < fin) {
+        const char* x = exposant + 1;
+        const bool negatif = *x == '-';
+        if (*x == '+' || *x == '-') ++x;
+        for (; x < fin; ++x) e = std::min(e * 10 + (*x - '0'), 1'000'000L);
+        if (negatif) e = -e;
+    }
+    return ordre + e > 0;
+}
+
+// The document with every number the renderer cannot read written as 3e38, which it reads;
+// empty when it holds none. The renderer takes a number whose magnitude lies past single
+// precision for 0, so a scale, a translation or a point of that size would be drawn as other
+// geometry, at 0, without a word. Drawn as written and as marked, the document gives other
+// shapes exactly when such a number places something drawn, whatever places it (an
+// attribute, a style, a class, an animation, a use of a definition); one that is never drawn
+// changes nothing.
+QByteArray NombresIlliblesMarques(const QByteArray& document) {
+    const char* d = document.constData();
+    const qsizetype n = document.size();
     auto chiffre = [&](qsizetype k) { return k < n && d[k] >= '0' && d[k] <= '9'; };
+    auto lettre = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto mot = [&](qsizetype k) { return k < n && (lettre(d[k]) || chiffre(k) || d[k] == '_'); };
+    // Path data puts a number right after its command letters.
+    auto commande = [](char c) {
+        return c != 0 && std::strchr("MmZzLlHhVvCcSsQqTtAa", c) != nullptr;
+    };
+    QByteArray sortie;
+    qsizetype copie = 0;  // bytes of the document already in the output
     for (qsizetype i = 0; i < n;) {
+        // No number starts inside a word: a colour or a reference after '#', a name.
+        if (d[i] == '#' || d[i] == '_' || (lettre(d[i]) && !commande(d[i]))) {
+            ++i;
+            while (mot(i)) ++i;
+            continue;
+        }
+        // Nor inside an embedded picture's data, which "+3e999" may well be part of.
+        if (d[i] == ',' && i >= 6 && std::memcmp(d + i - 6, "base64", 6) == 0) {
+            ++i;
+            while (mot(i) || (i < n && d[i] != 0 && std::strchr("+/= \t\r\n", d[i]))) ++i;
+            continue;
+        }
         // A number: a sign, digits with at most one point, an exponent when digits follow.
         qsizetype k = i;
         if (d[k] == '+' || d[k] == '-') ++k;
         const qsizetype debut = k;
         while (chiffre(k)) ++k;
+        const qsizetype entiers = k - debut;
         if (k < n && d[k] == '.') {
             ++k;
             while (chiffre(k)) ++k;
         }
-        if (k == debut || (k == debut + 1 && d[debut] == '.')) {
+        if (entiers == 0 && k - debut < 2) {
             i = std::max(k, i + 1);
             continue;
         }
+        const qsizetype exposant = k;
         if (k < n && (d[k] == 'e' || d[k] == 'E')) {
             qsizetype e = k + 1;
             if (e < n && (d[e] == '+' || d[e] == '-')) ++e;
@@ -256,42 +334,27 @@ bool NombreHorsSimplePrecision(QStringView texte) {
                 k = e;
             }
         }
-        // Read as the C locale reads it; past the largest double it is infinite.
-        const double v = QByteArray::fromRawData(d + i, k - i).toDouble();
-        if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return true;
+        // Without an exponent, only 39 digits or more before the point go past 3.4e38.
+        if ((k > exposant || entiers >= 39) && NombreIllisible(d + debut, d + exposant, d + k)) {
+            sortie.append(d + copie, debut - copie);
+            sortie.append("3e38");
+            copie = k;
+        }
         i = k;
     }
-    return false;
-}
-
-// True when a shape's geometry holds a number beyond single precision: its transform, path
-// data, points, position, size or view box, on the elements that are drawn or place what is
-// drawn (a gradient's or a label's numbers are no geometry imported).
-bool GeometrieHorsSimplePrecision(const QByteArray& contenu) {
-    static const QStringList elements = {"svg",    "g",        "use",    "symbol", "a",
-                                         "switch", "path",     "rect",   "circle", "ellipse",
-                                         "line",   "polyline", "polygon"};
-    static const QStringList attributs = {"transform", "d",  "points", "viewBox", "x",     "y",
-                                          "x1",        "y1", "x2",     "y2",      "cx",    "cy",
-                                          "r",         "rx", "ry",     "width",   "height"};
-    QXmlStreamReader xml(contenu);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement() || !elements.contains(xml.name())) continue;
-        for (const QXmlStreamAttribute& a : xml.attributes())
-            if (a.namespaceUri().isEmpty() && attributs.contains(a.name()) &&
-                NombreHorsSimplePrecision(a.value()))
-                return true;
-    }
-    return false;
+    if (copie == 0) return {};
+    sortie.append(d + copie, n - copie);
+    return sortie;
 }
 
 // The document without its text elements. Qt's renderer turns text into outline paths
 // before the recording engine sees them, where they could no longer be told from
-// shapes; a label is no geometry to cut. A document that does not read as XML is left
-// as it is (the renderer refuses it anyway).
+// shapes; a label is no geometry to cut. Character references come out written as the
+// characters they stand for, so that the numbers looked at are those the renderer reads. A
+// document that does not read as XML is left as it is (the renderer refuses it anyway).
 QByteArray SansTexte(const QByteArray& contenu) {
-    if (!contenu.contains("text") && !contenu.contains("Text")) return contenu;
+    if (!contenu.contains("text") && !contenu.contains("Text") && !contenu.contains("&#"))
+        return contenu;
     QByteArray sortie;
     QXmlStreamReader lecteur(contenu);
     QXmlStreamWriter ecrivain(&sortie);
@@ -306,6 +369,19 @@ QByteArray SansTexte(const QByteArray& contenu) {
         ecrivain.writeCurrentToken(lecteur);
     }
     return lecteur.hasError() ? contenu : sortie;
+}
+
+// Draws the document into the device, mapped as its root element asks; false when it is
+// no drawing.
+bool Dessiner(const QByteArray& document, PeripheriqueEnregistreur& peripherique) {
+    QSvgRenderer rendu(document);
+    if (!rendu.isValid()) return false;
+    QPainter peintre;
+    if (!peintre.begin(&peripherique)) return false;
+    peintre.setTransform(transformation_racine(document));
+    rendu.render(&peintre, rendu.viewBoxF());
+    peintre.end();
+    return true;
 }
 
 }  // namespace
@@ -359,19 +435,18 @@ int32_t Importateur::LireSvg(const std::string& NomFichier, float Precision) {
 int32_t Importateur::LireSvgDonnees(const QByteArray& contenu) {
     m_Limite = PointsMax;
     suite::forms::ensure_gui();  // text and fonts of a document need a GUI application
-    QSvgRenderer rendu(SansTexte(contenu));
-    if (!rendu.isValid()) return m_Segments.Nombre;
-    if (GeometrieHorsSimplePrecision(contenu)) {
-        suite::host().message_box(kHorsCoordonnees, suite::MsgButtons::Ok);
-        return m_Segments.Nombre;
-    }
+    const QByteArray document = SansTexte(contenu);
     PeripheriqueEnregistreur peripherique;
-    {
-        QPainter peintre;
-        if (!peintre.begin(&peripherique)) return m_Segments.Nombre;
-        peintre.setTransform(transformation_racine(contenu));
-        rendu.render(&peintre, rendu.viewBoxF());
-        peintre.end();
+    if (!Dessiner(document, peripherique)) return m_Segments.Nombre;
+    const QByteArray marque = NombresIlliblesMarques(document);
+    if (!marque.isEmpty()) {
+        PeripheriqueEnregistreur controle;
+        controle.moteur.reference = &peripherique.moteur.formes;
+        if (!Dessiner(marque, controle) || controle.moteur.different ||
+            controle.moteur.nombre != peripherique.moteur.formes.size()) {
+            suite::host().message_box(kHorsCoordonnees, suite::MsgButtons::Ok);
+            return m_Segments.Nombre;
+        }
     }
 
     // A coordinate that is no number was never one in the file and its piece is dropped

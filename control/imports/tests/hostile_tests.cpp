@@ -126,36 +126,68 @@ TEST_F(ImportsHostileTest, SvgNumbersThatAreNoNumbersAreDropped) {
     }
 }
 
-// The renderer reads a number beyond single precision as 0: a scale or a translation of that
-// size, or a far point, would come in as other geometry. Each such drawing is refused with
-// the message and adds no point, as are products of numbers within reach that go out of it;
-// the same drawings within reach come in where they lie.
+// The renderer reads a number beyond single precision (or past the doubles' range) as 0: a
+// scale or a translation of that size, or a far point, would come in as other geometry. Each
+// such drawing is refused with the message and adds no point, whatever places the number
+// (an attribute, a style, a class, an animation, a use of a definition), as are products of
+// numbers within reach that go out of it; the same drawings within reach come in where they
+// lie, and a far shape that is never drawn leaves the drawn one imported.
 TEST_F(ImportsHostileTest, SvgCoordinatesBeyondSinglePrecisionAreRefused) {
     const std::string refus = "Dessin hors des coordonnées représentables : il n'est pas importé.";
     const std::string rectangle = R"s(<rect width="20" height="10" stroke="black" fill="none"/>)s";
+    auto groupe = [&](const std::string& attributs) {
+        return "<g " + attributs + ">" + rectangle + "</g>";
+    };
+    auto classe = [&](const std::string& transformation) {
+        return "<style>.c { transform: " + transformation + " }</style>" + groupe(R"(class="c")");
+    };
+    auto anime = [&](const std::string& type, const std::string& valeur) {
+        return R"s(<g><animateTransform attributeName="transform" type=")s" + type +
+               R"s(" from=")s" + valeur + R"s(" to=")s" + valeur + R"s(" dur="1s"/>)s" + rectangle +
+               "</g>";
+    };
+    const std::string loin = R"s(<rect id="loin" x="1e39" width="20" height="10" )s";
     const struct {
         const char* nom;
         std::string corps;
         double x_max;  // 0 for a drawing refused
     } cas[] = {
-        {"echelle.svg", R"s(<g transform="scale(1e300)">)s" + rectangle + "</g>", 0},
-        {"translation.svg", R"s(<g transform="translate(1e39 0)">)s" + rectangle + "</g>", 0},
+        {"echelle.svg", groupe(R"s(transform="scale(1e300)")s"), 0},
+        {"echelle_1e400.svg", groupe(R"s(transform="scale(1e400)")s"), 0},
+        {"translation.svg", groupe(R"s(transform="translate(1e39 0)")s"), 0},
+        {"translation_1e309.svg", groupe(R"s(transform="translate(1e309 0)")s"), 0},
         {"chemin.svg", R"s(<path d="M0 0 L1e39 0 L0 10 Z" stroke="black" fill="none"/>)s", 0},
-        {"translation_3e38.svg", R"s(<g transform="translate(3e38 0)">)s" + rectangle + "</g>", 0},
+        {"chemin_1e400.svg", R"s(<path d="M0 0 L1e400 0 L0 10 Z" stroke="black" fill="none"/>)s",
+         0},
+        {"rectangle_1e309.svg", R"s(<rect x="1e309" width="20" height="10" stroke="black"/>)s", 0},
+        {"style.svg", groupe(R"s(style="transform:scale(1e300)")s"), 0},
+        {"classe.svg", classe("scale(1e300)"), 0},
+        {"animation.svg", anime("scale", "1e39"), 0},
+        {"reference.svg", R"s(<rect x="&#49;e39" width="20" height="10" stroke="black"/>)s", 0},
+        {"utilise.svg", "<defs>" + loin + R"s(stroke="black"/></defs><use href="#loin"/>)s", 0},
+        {"translation_3e38.svg", groupe(R"s(transform="translate(3e38 0)")s"), 0},
         {"echelles.svg",
          R"s(<g transform="scale(1e38)"><g transform="scale(1e38)"><g transform="scale(1e38)">)s"
          R"s(<g transform="scale(1e38)">)s" +
              rectangle + "</g></g></g></g>",
          0},
-        {"translation_proche.svg", R"s(<g transform="translate(100 0)">)s" + rectangle + "</g>",
-         120},
+        {"translation_proche.svg", groupe(R"s(transform="translate(100 0)")s"), 120},
         {"chemin_proche.svg", R"s(<path d="M0 0 L1e3 0 L0 10 Z" stroke="black" fill="none"/>)s",
          1000},
-        // A label's or a gradient's far numbers are no geometry imported.
+        {"style_proche.svg", groupe(R"s(style="transform:scale(2)")s"), 40},
+        {"style_translation.svg", groupe(R"s(style="transform:translate(100 0)")s"), 120},
+        {"classe_proche.svg", classe("scale(2)"), 40},
+        {"classe_translation.svg", classe("translate(100 0)"), 120},
+        {"animation_proche.svg", anime("scale", "2"), 40},
+        {"animation_translation.svg", anime("translate", "100 0"), 120},
+        // A label's or a gradient's far numbers are no geometry imported, nor are shapes
+        // never drawn.
         {"etiquette_loin.svg",
          R"s(<defs><linearGradient id="g" x1="1e39"/></defs><text x="1e39">loin</text>)s" +
              rectangle,
          20},
+        {"inutilise.svg", "<defs>" + loin + "/></defs>" + rectangle, 20},
+        {"cache.svg", loin + R"s(display="none" stroke="black"/>)s" + rectangle, 20},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
