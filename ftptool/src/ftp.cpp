@@ -685,14 +685,15 @@ void Ruvo::perdre_connexion(const std::string& raison, bool fermee_ici) {
     const bool connexion = en_connexion_;
     en_connexion_ = false;
     if (Winsock1) Winsock1->disconnect();
+    // A listing under way ends with the connection, whose end is what the user is told:
+    // ended first, as closing lets events run, the data connection's end among them.
+    if (transfert_actif_ && !transfert) echec_transfert("", false);
     RUVO_OFF();
     SABLIER_OFF();
     if (transfert) {
         if (transfert_actif_) echec_transfert(fermee_ici ? raison + " ; connexion fermée" : raison);
         return;
     }
-    // A listing under way ends with the connection, whose end is what the user is told.
-    if (transfert_actif_) echec_transfert("", false);
     suite::host().message_box(connexion    ? "Connexion impossible (" + raison + ")."
                               : fermee_ici ? "Connexion fermée (" + raison + ")."
                                            : raison,

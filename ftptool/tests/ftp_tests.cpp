@@ -1363,7 +1363,8 @@ private:
 // code that is no code, an empty update, a server frozen in a transfer or silent after the
 // features, one that never ends its features' reply yet answers what follows, one that drips
 // its bytes (a download, or a listing), one that announces more than the disk can take, one
-// that closes during an upload; an address that cannot be reached and one this PC forbids.
+// that closes during an upload, or while a listing comes, or resets the connection then; an
+// address that cannot be reached and one this PC forbids.
 // Each ends within seconds with one message in French, the
 // memory bounded, the control connection read within its bounds, the trace too, nothing left
 // on this PC, and the server's journal untouched before an update is here whole. A long reply
@@ -1435,6 +1436,9 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
          "Téléchargement de prog.exe interrompu (le serveur envoie plus que les 1000 octets "
          "annoncés)",
          true},
+        // The listing cut is the connection's end: told once, as that.
+        {"liste_ferme", "", "le serveur a fermé la connexion", false},
+        {"liste_reset", "", "le serveur a fermé la connexion", false},
         {"injoignable", "", "Connexion impossible (serveur injoignable).", false},
         {"interdit", "", "Connexion impossible (connexion interdite sur ce PC).", false},
     };

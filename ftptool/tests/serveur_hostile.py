@@ -27,9 +27,12 @@ receives to JOURNAL, one a line, as bytes. SCENARIO:
   taille_moins_un SIZE says "-1"; RETR sends the 1,000 bytes listed
   taille_abc     SIZE says "abc"; RETR sends the 1,000 bytes listed
   taille_abc_sans_fin SIZE says "abc"; RETR sends without end
+  liste_ferme    LIST sends two lines, then the server closes the connection (control and data)
+  liste_reset    the same, the server resetting both connections
 """
 import socket
 import sys
+import struct
 import threading
 import time
 
@@ -66,6 +69,19 @@ def sans_fin(c, bloc):
             c.sendall(bloc)
     except OSError:
         pass
+
+
+def fermer(*connexions):
+    """Closes the connections: with a reset in liste_reset, else as usual."""
+    for x in connexions:
+        try:
+            if SCENARIO == "liste_reset":
+                x.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            else:
+                x.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        x.close()
 
 
 def noter(commande):
@@ -170,6 +186,11 @@ def servir(c):
                 except OSError:
                     dire("426 Coupure\r\n")
                     continue
+            if SCENARIO in ("liste_ferme", "liste_reset"):
+                d.sendall(ligne(b"update_1.exe", 1000) + ligne(b"update_2.exe", 1000))
+                time.sleep(0.2)
+                fermer(c, d)
+                return
             try:
                 if SCENARIO == "liste_sans_fin":
                     bloc = b"".join(ligne(b"update_%06d.exe" % i, 1000) for i in range(1000))
