@@ -1158,18 +1158,27 @@ TEST_F(Vsftpd, RefusedFolderStopsTheStaffStep) {
     EXPECT_TRUE(repos());
 }
 
-// The server's own refusals are shown in its words, not as a lost connection.
+// The server's own refusals are shown in its words, not as a lost connection; a data
+// connection refused is told as soon as the server says so, and the connection stays.
 TEST_F(Vsftpd, ServerRefusalsAreShownInItsOwnWords) {
     struct Cas {
         OptionsVsftpd options;
         bool occuper;  // a first session takes the only place
         std::string dit;
+        bool connecte = false;
     };
     const Cas cas[] = {
-        {{false, 0, false, "max_clients=1\n"}, true, "421 There are too many connected users"},
+        {{false, 0, false, "max_clients=1\n"},
+         true,
+         "Connexion impossible (421 There are too many connected users"},
         // Jailed in a root the session may write: vsftpd refuses the anonymous login with a
         // 500 OOPS.
-        {{true, 0, false, ""}, false, "500 OOPS"},
+        {{true, 0, false, ""}, false, "Connexion impossible (500 OOPS"},
+        {{false, 0, false, "pasv_enable=NO\n"},
+         false,
+         "Liste du dossier interrompue (550 Permission denied.) : les listes gardent ce "
+         "qu'elles montraient.",
+         true},
     };
     int joues = 0;
     for (const Cas& c : cas) {
@@ -1204,10 +1213,10 @@ TEST_F(Vsftpd, ServerRefusalsAreShownInItsOwnWords) {
             << ::testing::PrintToString(v.commandes) << v.form().button("BT_CONNECT").caption();
         laisser(200);
         ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
-        EXPECT_NE(host.messages()[0].find("Connexion impossible (" + c.dit), std::string::npos)
-            << host.messages()[0];
-        EXPECT_FALSE(v.CONNECTE);
-        EXPECT_EQ(v.form().button("BT_CONNECT").caption(), "Connection");
+        EXPECT_TRUE(host.messages()[0].starts_with(c.dit)) << host.messages()[0];
+        EXPECT_EQ(v.CONNECTE, c.connecte);
+        EXPECT_EQ(v.form().button("BT_CONNECT").caption(),
+                  c.connecte ? "Déconnection" : "Connection");
         if (premier >= 0) close(premier);
     }
     if (joues == 0) GTEST_SKIP() << pourquoi_pas;
@@ -1358,18 +1367,18 @@ private:
 };
 }  // namespace
 
-// Servers that misbehave: a download without end, a listing without end, a reply line
-// without end (in the greeting, or later), a multi-line reply without end or of 1 MB, a reply
-// code that is no code, an empty update, a server frozen in a transfer or silent after the
+// Servers that misbehave: a download without end, a listing without end, a reply line without
+// end (in the greeting, or later), a multi-line reply without end or of 1 MB, a reply code
+// that is no code, an empty update, a server frozen in a transfer or silent after the
 // features, one that never ends its features' reply yet answers what follows, one that drips
 // its bytes (a download, or a listing), one that announces more than the disk can take, one
-// that closes during an upload, or while a listing comes, or resets the connection then; an
-// address that cannot be reached and one this PC forbids.
-// Each ends within seconds with one message in French, the
-// memory bounded, the control connection read within its bounds, the trace too, nothing left
-// on this PC, and the server's journal untouched before an update is here whole. A long reply
-// within the bounds logs in; a size that is no number leaves the listing's size to the
-// download.
+// that closes during an upload, or while a listing comes, or resets the connection then; one
+// whose last refusal was long before it goes; one that refuses the data connection; a listener
+// that never answers, an address that cannot be reached and one this PC forbids. Each ends
+// within seconds with one message in French, the memory bounded, the control connection read
+// within its bounds, the trace too, nothing left on this PC, and the server's journal
+// untouched before an update is here whole. A long reply within the bounds logs in; a size
+// that is no number leaves the listing's size to the download.
 TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
     struct Cas {
         std::string scenario;
@@ -1439,6 +1448,13 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
         // The listing cut is the connection's end: told once, as that.
         {"liste_ferme", "", "le serveur a fermé la connexion", false},
         {"liste_reset", "", "le serveur a fermé la connexion", false},
+        // "501 Invalid argument." to OPTS UTF8 ON, answered long before, is not the reason.
+        {"refus_perime", "", "le serveur a fermé la connexion", false},
+        {"pasv_refuse", "",
+         "Liste du dossier interrompue (500 Mode passif refusé.) : les listes gardent ce "
+         "qu'elles montraient.",
+         true},
+        {"sourd", "", "Connexion impossible (délai dépassé, le serveur ne répond pas).", false},
         {"injoignable", "", "Connexion impossible (serveur injoignable).", false},
         {"interdit", "", "Connexion impossible (connexion interdite sur ce PC).", false},
     };

@@ -29,6 +29,10 @@ receives to JOURNAL, one a line, as bytes. SCENARIO:
   taille_abc_sans_fin SIZE says "abc"; RETR sends without end
   liste_ferme    LIST sends two lines, then the server closes the connection (control and data)
   liste_reset    the same, the server resetting both connections
+  refus_perime   FEAT offers UTF8 and OPTS UTF8 ON is refused ("501 Invalid argument.", as
+                 pyftpdlib answers); half a second after the first listing the server closes
+  pasv_refuse    PASV is refused: "500 Mode passif refusé."
+  sourd          the listener never answers: its queue is full, nothing is accepted
 """
 import socket
 import sys
@@ -129,6 +133,8 @@ def servir(c):
                 sans_fin(c, b" " + b"F" * 60 + b"\r\n")
                 return
             dire("211-Features:\r\n SIZE\r\n PASV\r\n")
+            if SCENARIO == "refus_perime":
+                dire(" UTF8\r\n")
             if SCENARIO == "feat_inacheve":
                 continue
             if SCENARIO in ("feat_long", "feat_9000"):
@@ -153,8 +159,12 @@ def servir(c):
             dire("250 OK\r\n")
         elif verbe == b"CDUP":
             dire("250 OK\r\n")
+        elif verbe == b"OPTS" and SCENARIO == "refus_perime":
+            dire("501 Invalid argument.\r\n")
         elif verbe in (b"NOOP", b"OPTS", b"MODE", b"STRU"):
             dire("200 OK\r\n")
+        elif verbe == b"PASV" and SCENARIO == "pasv_refuse":
+            dire("500 Mode passif refusé.\r\n")
         elif verbe == b"PASV":
             passif = socket.socket()
             passif.bind(("127.0.0.1", 0))
@@ -202,6 +212,10 @@ def servir(c):
                 pass
             d.close()
             dire("226 Fin\r\n")
+            if SCENARIO == "refus_perime":
+                time.sleep(0.5)
+                fermer(c)
+                return
         elif verbe == b"RETR":
             fichiers = dossier(cwd)
             if arg not in fichiers:
@@ -266,6 +280,14 @@ def main():
     s = socket.socket()
     s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     s.bind(("127.0.0.1", 0))
+    if SCENARIO == "sourd":
+        # One connection waits in a queue of none, made before the port is told: the
+        # system drops every later attempt.
+        s.listen(0)
+        attente = socket.create_connection(s.getsockname())
+        print(s.getsockname()[1], flush=True)
+        time.sleep(3600)
+        return
     s.listen(5)
     print(s.getsockname()[1], flush=True)
     while True:
