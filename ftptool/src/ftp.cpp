@@ -686,7 +686,8 @@ void Ruvo::erreur_controle() {
         for (std::string brute; lecteur_.ligne(brute);) {
             const std::string ligne = trim(depuis_serveur(brute));
             const int code = code_reponse(ligne);
-            if (code >= 400 && (ligne.size() < 4 || ligne[3] != '-')) refus_serveur_ = ligne;
+            if (code >= 100 && (ligne.size() < 4 || ligne[3] != '-'))
+                refus_serveur_ = code >= 400 ? ligne : std::string();
         }
     }
     if (!refus_serveur_.empty()) raison = refus_serveur_;
