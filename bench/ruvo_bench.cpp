@@ -11,7 +11,8 @@
 //                      the misbehaving servers of the tests (tests/serveur_hostile.py), the
 //                      trace shown: how long until the user is told (or logged in), what the
 //                      tool read of the control connection, its peak memory growth, and the
-//                      message. The product's own delays (30 s silence, 60 s under 1 Ko/s).
+//                      message. The product's own delays (30 s silence, 60 s under 1 Ko/s;
+//                      a listener that never answers is given the 30 s too).
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -186,9 +187,12 @@ int bench_serveurs(std::vector<std::string> scenarios) {
         const char* scenario;
         const char* a_choisir;  // the file to download once logged in, "" for none
     };
-    const Cas tous[] = {{"accueil_sans_fin", ""}, {"ligne_sans_fin", ""}, {"feat_sans_fin", ""},
-                        {"feat_long", ""},        {"feat_9000", ""},      {"muet_apres_feat", ""},
-                        {"feat_inacheve", ""},    {"goutte", "prog.exe"}, {"sans_fin", "prog.exe"}};
+    const Cas tous[] = {{"accueil_sans_fin", ""}, {"ligne_sans_fin", ""},
+                        {"feat_sans_fin", ""},    {"feat_long", ""},
+                        {"feat_9000", ""},        {"muet_apres_feat", ""},
+                        {"feat_inacheve", ""},    {"goutte", "prog.exe"},
+                        {"sans_fin", "prog.exe"}, {"sourd", ""},
+                        {"pasv_refuse", ""}};
     if (scenarios.empty())
         for (const Cas& c : tous) scenarios.push_back(c.scenario);
     std::printf("%-17s %9s %12s %10s  %s\n", "scenario", "told (s)", "read (KB)", "peak +MiB",

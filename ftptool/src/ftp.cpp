@@ -163,6 +163,7 @@ std::string Ruvo::depuis_serveur(const std::string& octets) const { return texte
 
 void Ruvo::SEND_FTP(const std::string& commande) {
     REPONSE.clear();
+    refus_serveur_.clear();
     reponse_complete_ = false;
     code_reponse_ = 0;
     ligne_reponse_.clear();
@@ -258,6 +259,12 @@ bool Ruvo::dossier_sur() {
     return CWD(form_->label("NOM_USER").caption());
 }
 
+void Ruvo::demander_passif() {
+    // Its answer may come while the command goes.
+    pasv_attendu_ = true;
+    SEND_FTP("PASV");
+}
+
 void Ruvo::ASK_LIST() {
     if (!ZIP_BANQUE.empty()) return;
     if (!connexion_ouverte()) return remettre_au_repos(false);  // nothing would ever answer
@@ -267,7 +274,7 @@ void Ruvo::ASK_LIST() {
     BUF_DW.clear();
     debut_transfert("", false);
     CMD_DATA = "LIST -a";
-    SEND_FTP("PASV");
+    demander_passif();
 }
 
 void Ruvo::ASK_STOR(const std::string& nom) {
@@ -284,7 +291,7 @@ void Ruvo::ASK_STOR(const std::string& nom) {
     noter_envoi(envoi_note_);
     CMD_DATA = "STOR " + nom_temporaire_;
     RAFRAICHIR_APRES_ENVOI = true;
-    SEND_FTP("PASV");
+    demander_passif();
 }
 
 void Ruvo::ASK_RETR(const std::string& nom) {
@@ -323,7 +330,7 @@ void Ruvo::ASK_RETR(const std::string& nom) {
         TAILLE = int32_t(std::clamp<int64_t>(taille_attendue_, 0, 2147483647));
         if (!place_suffisante()) return;
         CMD_DATA = "RETR " + ZIP_BANQUE;
-        SEND_FTP("PASV");
+        demander_passif();
         return;
     }
     if (!dossier_sur()) return remettre_au_repos(true);
@@ -347,7 +354,7 @@ void Ruvo::ASK_RETR(const std::string& nom) {
     }
     if (!place_suffisante()) return;
     CMD_DATA = "RETR " + nom;
-    SEND_FTP("PASV");
+    demander_passif();
 }
 
 fs::path Ruvo::dossier_telechargement() const {
@@ -629,6 +636,7 @@ void Ruvo::clic_connect() {
     if (!lire_compte()) return;
     HOTE_FTP = serveur.hote;
     refus_serveur_.clear();
+    pasv_attendu_ = false;
     en_connexion_ = true;
     REPONSE.clear();
     lecteur_.vider();
@@ -654,6 +662,13 @@ void Ruvo::clic_connect() {
                          if (e != QAbstractSocket::SocketTimeoutError || !connexion_ouverte())
                              erreur_controle();
                      });
+    // The attempt is given the tool's own delay: the socket's own runs for each address it
+    // tries, and the system's for minutes.
+    QTimer::singleShot(std::max(1, delai_reponse_ms), Winsock1, [this, s = Winsock1] {
+        if (s == Winsock1 && (s->state() == QAbstractSocket::HostLookupState ||
+                              s->state() == QAbstractSocket::ConnectingState))
+            perdre_connexion(raison_reseau(QAbstractSocket::SocketTimeoutError, ""));
+    });
     Winsock1->connectToHost(QString::fromStdString(HOTE_FTP), serveur.port);
     pomper();
     ADD_DBG(false, "connect : " + HOTE_FTP);
@@ -671,7 +686,8 @@ void Ruvo::erreur_controle() {
         for (std::string brute; lecteur_.ligne(brute);) {
             const std::string ligne = trim(depuis_serveur(brute));
             const int code = code_reponse(ligne);
-            if (code >= 400 && (ligne.size() < 4 || ligne[3] != '-')) refus_serveur_ = ligne;
+            if (code >= 100 && (ligne.size() < 4 || ligne[3] != '-'))
+                refus_serveur_ = code >= 400 ? ligne : std::string();
         }
     }
     if (!refus_serveur_.empty()) raison = refus_serveur_;
@@ -685,14 +701,15 @@ void Ruvo::perdre_connexion(const std::string& raison, bool fermee_ici) {
     const bool connexion = en_connexion_;
     en_connexion_ = false;
     if (Winsock1) Winsock1->disconnect();
+    // A listing under way ends with the connection, whose end is what the user is told:
+    // ended first, as closing lets events run, the data connection's end among them.
+    if (transfert_actif_ && !transfert) echec_transfert("", false);
     RUVO_OFF();
     SABLIER_OFF();
     if (transfert) {
         if (transfert_actif_) echec_transfert(fermee_ici ? raison + " ; connexion fermée" : raison);
         return;
     }
-    // A listing under way ends with the connection, whose end is what the user is told.
-    if (transfert_actif_) echec_transfert("", false);
     suite::host().message_box(connexion    ? "Connexion impossible (" + raison + ")."
                               : fermee_ici ? "Connexion fermée (" + raison + ")."
                                            : raison,
@@ -836,7 +853,16 @@ void Ruvo::traiter_ligne(const std::string& ligne) {
         code_reponse_ = code;
         ligne_reponse_ = trim(ligne);
     }
-    if (code >= 400) refus_serveur_ = trim(ligne);
+    // A refusal is the server's reason for closing only while it is its last word.
+    if (code >= 100) refus_serveur_ = code >= 400 ? trim(ligne) : std::string();
+    if (pasv_attendu_ && code >= 200) {
+        // A data connection refused is told in the server's words as soon as it says them.
+        pasv_attendu_ = false;
+        if (code >= 400 && transfert_actif_ && !abandon_) {
+            echec_transfert(trim(ligne));
+            if (code > 452) return;
+        }
+    }
     if (abandon_ && (code == 426 || code == 225 || code == 226)) {
         // The server's answers to ABOR: the transfer is over, the connection stays.
         abandon_repondu_ = true;

@@ -1,6 +1,7 @@
 #include "outils.hpp"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -368,17 +369,24 @@ int64_t taille_annoncee(std::string_view ligne) {
 }
 
 std::string raison_reseau(QAbstractSocket::SocketError erreur, const std::string& texte) {
-    // The system's words tell apart what one code covers: its network errors include an
-    // unreachable network and a connection that timed out.
-    const bool expire = texte.find("timed out") != std::string::npos;
+    // The socket's words tell apart what one code covers (its network errors include an
+    // unreachable network, an unreachable host and a connection that timed out); they come
+    // in the language Qt speaks to the user, English or its own translation.
+    auto dit = [&texte](const char* mots) {
+        return texte == mots ||
+               texte == QCoreApplication::translate("QNativeSocketEngine", mots).toStdString();
+    };
     switch (erreur) {
         case QAbstractSocket::RemoteHostClosedError: return "le serveur a fermé la connexion";
         case QAbstractSocket::ConnectionRefusedError: return "le serveur refuse la connexion";
         case QAbstractSocket::HostNotFoundError: return "serveur introuvable";
         case QAbstractSocket::SocketTimeoutError: return "délai dépassé, le serveur ne répond pas";
+        // The system of this PC forbids the connection (a firewall's rule, a route).
+        case QAbstractSocket::SocketAccessError: return "connexion interdite sur ce PC";
         case QAbstractSocket::NetworkError:
-            if (texte == "Network unreachable") return "réseau inaccessible";
-            if (expire) return "délai dépassé, le serveur ne répond pas";
+            if (dit("Network unreachable")) return "réseau inaccessible";
+            if (dit("Host unreachable")) return "serveur injoignable";
+            if (dit("Connection timed out")) return "délai dépassé, le serveur ne répond pas";
             break;
         default: break;
     }

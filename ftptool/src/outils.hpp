@@ -112,8 +112,9 @@ int64_t taille_annoncee(std::string_view ligne);
 
 // --- the network's reasons ----------------------------------------------------------------------
 // Why a connection failed or ended, as the user reads it inside a French message: the
-// reasons users meet (closed by the server, refused, timed out, host not found, network
-// unreachable) in French, any other in the words the system gave (`texte`).
+// reasons users meet (closed by the server, refused, timed out, host not found, network or
+// host unreachable, forbidden by this PC) in French, any other in the socket's words
+// (`texte`).
 std::string raison_reseau(QAbstractSocket::SocketError erreur, const std::string& texte);
 
 // --- passive replies ------------------------------------------------------------------------------

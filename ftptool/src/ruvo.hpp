@@ -163,6 +163,8 @@ private:
     void pomper();
     void lire_controle();
     void traiter_ligne(const std::string& ligne);
+    // A data connection asked for, for the data command in CMD_DATA.
+    void demander_passif();
     void passif(const std::string& ligne);
     QTcpSocket* nouveau_data(bool envoi);
     void data_connecte();
@@ -287,7 +289,8 @@ private:
     std::string envoi_note_;     // the upload under way, as noted in the user's files
     bool dossier_ok_ = true;     // the last change of folder reached its folder
     bool en_connexion_ = false;  // from the connect button to the end of the login
-    std::string refus_serveur_;  // the server's last refusal (4xx, 5xx), its own words
+    std::string refus_serveur_;  // the server's last word when it was a refusal (4xx, 5xx)
+    bool pasv_attendu_ = false;  // a PASV went, its answer not yet here
     int64_t taille_213_ = -1;    // the last SIZE answer
     fs::path fichier_compte_;
     std::string drag_icon_;

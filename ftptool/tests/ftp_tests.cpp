@@ -10,6 +10,8 @@
 #include <iostream>
 #include <csignal>
 #include <cstdio>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sched.h>
@@ -1156,18 +1158,27 @@ TEST_F(Vsftpd, RefusedFolderStopsTheStaffStep) {
     EXPECT_TRUE(repos());
 }
 
-// The server's own refusals are shown in its words, not as a lost connection.
+// The server's own refusals are shown in its words, not as a lost connection; a data
+// connection refused is told as soon as the server says so, and the connection stays.
 TEST_F(Vsftpd, ServerRefusalsAreShownInItsOwnWords) {
     struct Cas {
         OptionsVsftpd options;
         bool occuper;  // a first session takes the only place
         std::string dit;
+        bool connecte = false;
     };
     const Cas cas[] = {
-        {{false, 0, false, "max_clients=1\n"}, true, "421 There are too many connected users"},
+        {{false, 0, false, "max_clients=1\n"},
+         true,
+         "Connexion impossible (421 There are too many connected users"},
         // Jailed in a root the session may write: vsftpd refuses the anonymous login with a
         // 500 OOPS.
-        {{true, 0, false, ""}, false, "500 OOPS"},
+        {{true, 0, false, ""}, false, "Connexion impossible (500 OOPS"},
+        {{false, 0, false, "pasv_enable=NO\n"},
+         false,
+         "Liste du dossier interrompue (550 Permission denied.) : les listes gardent ce "
+         "qu'elles montraient.",
+         true},
     };
     int joues = 0;
     for (const Cas& c : cas) {
@@ -1202,10 +1213,10 @@ TEST_F(Vsftpd, ServerRefusalsAreShownInItsOwnWords) {
             << ::testing::PrintToString(v.commandes) << v.form().button("BT_CONNECT").caption();
         laisser(200);
         ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
-        EXPECT_NE(host.messages()[0].find("Connexion impossible (" + c.dit), std::string::npos)
-            << host.messages()[0];
-        EXPECT_FALSE(v.CONNECTE);
-        EXPECT_EQ(v.form().button("BT_CONNECT").caption(), "Connection");
+        EXPECT_TRUE(host.messages()[0].starts_with(c.dit)) << host.messages()[0];
+        EXPECT_EQ(v.CONNECTE, c.connecte);
+        EXPECT_EQ(v.form().button("BT_CONNECT").caption(),
+                  c.connecte ? "Déconnection" : "Connection");
         if (premier >= 0) close(premier);
     }
     if (joues == 0) GTEST_SKIP() << pourquoi_pas;
@@ -1287,18 +1298,87 @@ private:
     fs::path dossier_;
     bool monte_ = false;
 };
+
+// A network of the test's own thread (root only) whose routes say that one address cannot
+// be reached and that another is forbidden; the thread goes back to the machine's network
+// when it goes. What the thread connects meanwhile stays in it.
+class ReseauIsole {
+public:
+    static constexpr const char* kInjoignable = "192.0.2.1";
+    static constexpr const char* kInterdit = "192.0.2.2";
+    ReseauIsole() {
+        if (geteuid() != 0) {
+            pourquoi_pas = "a network of the test's own needs root";
+            return;
+        }
+        retour_ = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        if (retour_ < 0 || unshare(CLONE_NEWNET) != 0) {
+            pourquoi_pas = std::string("no network namespace here: ") + std::strerror(errno);
+            return;
+        }
+        isole_ = true;
+        if (!route(kInjoignable, RTN_UNREACHABLE) || !route(kInterdit, RTN_PROHIBIT))
+            pourquoi_pas = std::string("no route made: ") + std::strerror(errno);
+    }
+    ~ReseauIsole() {
+        if (isole_) setns(retour_, CLONE_NEWNET);
+        if (retour_ >= 0) close(retour_);
+    }
+    ReseauIsole(const ReseauIsole&) = delete;
+    ReseauIsole& operator=(const ReseauIsole&) = delete;
+    std::string pourquoi_pas;
+
+private:
+    // As "ip route add TYPE ADDRESS" does it: one route message, its answer read.
+    static bool route(const char* adresse, unsigned char type) {
+        const int s = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+        if (s < 0) return false;
+        struct {
+            nlmsghdr n;
+            rtmsg r;
+            rtattr a;
+            in_addr destination;
+        } m{};
+        m.n.nlmsg_len = sizeof m;
+        m.n.nlmsg_type = RTM_NEWROUTE;
+        m.n.nlmsg_flags = NLM_F_REQUEST | NLM_F_CREATE | NLM_F_EXCL | NLM_F_ACK;
+        m.r.rtm_family = AF_INET;
+        m.r.rtm_dst_len = 32;
+        m.r.rtm_table = RT_TABLE_MAIN;
+        m.r.rtm_protocol = RTPROT_STATIC;
+        m.r.rtm_scope = RT_SCOPE_UNIVERSE;
+        m.r.rtm_type = type;
+        m.a.rta_len = RTA_LENGTH(sizeof(in_addr));
+        m.a.rta_type = RTA_DST;
+        inet_pton(AF_INET, adresse, &m.destination);
+        struct {
+            nlmsghdr n;
+            nlmsgerr e;
+        } reponse{};
+        const bool ok = send(s, &m, sizeof m, 0) == ssize_t(sizeof m) &&
+                        recv(s, &reponse, sizeof reponse, 0) >= ssize_t(sizeof reponse) &&
+                        reponse.n.nlmsg_type == NLMSG_ERROR && reponse.e.error == 0;
+        if (!ok && reponse.n.nlmsg_type == NLMSG_ERROR) errno = -reponse.e.error;
+        close(s);
+        return ok;
+    }
+    int retour_ = -1;
+    bool isole_ = false;
+};
 }  // namespace
 
-// Servers that misbehave: a download without end, a listing without end, a reply line
-// without end (in the greeting, or later), a multi-line reply without end or of 1 MB, a reply
-// code that is no code, an empty update, a server frozen in a transfer or silent after the
+// Servers that misbehave: a download without end, a listing without end, a reply line without
+// end (in the greeting, or later), a multi-line reply without end or of 1 MB, a reply code
+// that is no code, an empty update, a server frozen in a transfer or silent after the
 // features, one that never ends its features' reply yet answers what follows, one that drips
 // its bytes (a download, or a listing), one that announces more than the disk can take, one
-// that closes during an upload. Each ends within seconds with its message in French, the
-// memory bounded, the control connection read within its bounds, the trace too, nothing left
-// on this PC, and the server's journal untouched before an update is here whole. A long reply
-// within the bounds logs in; a size that is no number leaves the listing's size to the
-// download.
+// that closes during an upload, or while a listing comes, or resets the connection then; one
+// whose last refusal was long before it goes; one that refuses the data connection; a listener
+// that never answers, an address that cannot be reached and one this PC forbids. Each ends
+// within seconds with one message in French, the memory bounded, the control connection read
+// within its bounds, the trace too, nothing left on this PC, and the server's journal
+// untouched before an update is here whole. A long reply within the bounds logs in; a size
+// that is no number leaves the listing's size to the download.
 TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
     struct Cas {
         std::string scenario;
@@ -1365,8 +1445,20 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
          "Téléchargement de prog.exe interrompu (le serveur envoie plus que les 1000 octets "
          "annoncés)",
          true},
+        // The listing cut is the connection's end: told once, as that.
+        {"liste_ferme", "", "le serveur a fermé la connexion", false},
+        {"liste_reset", "", "le serveur a fermé la connexion", false},
+        // "501 Invalid argument." to OPTS UTF8 ON, answered long before, is not the reason.
+        {"refus_perime", "", "le serveur a fermé la connexion", false},
+        {"pasv_refuse", "",
+         "Liste du dossier interrompue (500 Mode passif refusé.) : les listes gardent ce "
+         "qu'elles montraient.",
+         true},
+        {"sourd", "", "Connexion impossible (délai dépassé, le serveur ne répond pas).", false},
+        {"injoignable", "", "Connexion impossible (serveur injoignable).", false},
+        {"interdit", "", "Connexion impossible (connexion interdite sur ce PC).", false},
     };
-    std::string sans_disque;
+    std::string sans_disque, sans_reseau;
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.scenario);
         TearDown();
@@ -1391,9 +1483,24 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
         Installation::ecrire(inst.lieux.programme / "RUVO_USER.SET",
                              c.a_envoyer.empty() ? "0\r\n0\r\n2\r\n" : "0\r\n0\r\n1\r\n");
         if (!c.a_envoyer.empty()) Installation::ecrire(rapport, programme(300000));
-        ServeurHostile s(c.scenario, journal);
-        ASSERT_GT(s.port(), 0);
-        inst.serveur("127.0.0.1", s.port());
+        // The unreachable and forbidden addresses are routes of a network of the test's own.
+        std::optional<ServeurHostile> s;
+        std::optional<ReseauIsole> reseau;
+        if (c.scenario == "injoignable" || c.scenario == "interdit") {
+            reseau.emplace();
+            if (!reseau->pourquoi_pas.empty()) {
+                sans_reseau = reseau->pourquoi_pas;
+                std::cout << "[ SKIPPED  ] " << c.scenario << ": " << sans_reseau << "\n";
+                continue;
+            }
+            inst.serveur(
+                c.scenario == "injoignable" ? ReseauIsole::kInjoignable : ReseauIsole::kInterdit,
+                21);
+        } else {
+            s.emplace(c.scenario, journal);
+            ASSERT_GT(s->port(), 0);
+            inst.serveur("127.0.0.1", s->port());
+        }
         // The tool's own settings files come and go; nothing else may.
         auto sans_reglages = [](std::vector<std::string> v) {
             std::erase_if(v, [](const std::string& n) { return n.starts_with("RUVO_USER"); });
@@ -1451,7 +1558,7 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
             EXPECT_TRUE(host.messages().empty()) << ::testing::PrintToString(host.messages());
         } else {
             ASSERT_EQ(host.messages().size(), 1u) << ::testing::PrintToString(host.messages());
-            EXPECT_NE(host.messages()[0].find(c.dit), std::string::npos) << host.messages()[0];
+            EXPECT_TRUE(host.messages()[0].starts_with(c.dit)) << host.messages()[0];
         }
         EXPECT_EQ(r->CONNECTE, c.reste_connecte);
         EXPECT_EQ(f.label("Lbl_CXT").caption(), c.reste_connecte ? "Connecté" : "Non connecté !");
@@ -1508,6 +1615,7 @@ TEST_F(Ftp, MisbehavingServersAreStoppedAndTold) {
         }
     }
     if (!sans_disque.empty()) GTEST_SKIP() << "the small-disk cases: " << sans_disque;
+    if (!sans_reseau.empty()) GTEST_SKIP() << "the unreachable addresses: " << sans_reseau;
 }
 
 // A server that sends UTF-8 names without announcing UTF-8 (stock vsftpd does not): they

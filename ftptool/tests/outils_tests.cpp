@@ -6,6 +6,10 @@
 
 #include <zip.h>
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -231,8 +235,9 @@ TEST(RuvoOutils, SizeReplyIsDigitsOrUnknown) {
     for (const auto& [ligne, taille] : cas) EXPECT_EQ(taille_annoncee(ligne), taille) << ligne;
 }
 
-// The network's reasons users meet read in French inside the messages; the system's words
-// tell apart what one code covers; any other reason comes as the system gave it.
+// The network's reasons users meet read in French inside the messages; the socket's words
+// tell apart what one code covers, in English or as Qt's French catalogue gives them; any
+// other reason comes as the socket gave it.
 TEST(RuvoOutils, NetworkReasonsInFrench) {
     using E = QAbstractSocket::SocketError;
     const struct {
@@ -247,11 +252,26 @@ TEST(RuvoOutils, NetworkReasonsInFrench) {
         {E::SocketTimeoutError, "Connection timed out", "délai dépassé, le serveur ne répond pas"},
         {E::NetworkError, "Connection timed out", "délai dépassé, le serveur ne répond pas"},
         {E::NetworkError, "Network unreachable", "réseau inaccessible"},
-        {E::NetworkError, "Host unreachable", "Host unreachable"},
-        {E::SocketAccessError, "Permission denied", "Permission denied"},
+        {E::NetworkError, "Host unreachable", "serveur injoignable"},
+        {E::SocketAccessError, "Permission denied", "connexion interdite sur ce PC"},
         {E::UnknownSocketError, "Unknown error", "Unknown error"},
     };
     for (const auto& c : cas) EXPECT_EQ(raison_reseau(c.erreur, c.texte), c.dit) << c.texte;
+    // The program in French has Qt's catalogue: the socket's words come translated.
+    suite::forms::ensure_gui();
+    QTranslator francais;
+    if (!francais.load(QLocale(QLocale::French), "qtbase", "_",
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        GTEST_SKIP() << "no French catalogue of Qt here";
+    QCoreApplication::installTranslator(&francais);
+    for (const auto& c : cas) {
+        if (c.erreur != E::NetworkError) continue;
+        const std::string texte =
+            QCoreApplication::translate("QNativeSocketEngine", c.texte).toStdString();
+        EXPECT_NE(texte, c.texte);
+        EXPECT_EQ(raison_reseau(c.erreur, texte), c.dit) << texte;
+    }
+    QCoreApplication::removeTranslator(&francais);
 }
 
 // The control connection's reader: lines however the bytes are cut, a CR before the LF

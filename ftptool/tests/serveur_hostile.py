@@ -27,9 +27,16 @@ receives to JOURNAL, one a line, as bytes. SCENARIO:
   taille_moins_un SIZE says "-1"; RETR sends the 1,000 bytes listed
   taille_abc     SIZE says "abc"; RETR sends the 1,000 bytes listed
   taille_abc_sans_fin SIZE says "abc"; RETR sends without end
+  liste_ferme    LIST sends two lines, then the server closes the connection (control and data)
+  liste_reset    the same, the server resetting both connections
+  refus_perime   FEAT offers UTF8 and OPTS UTF8 ON is refused ("501 Invalid argument.", as
+                 pyftpdlib answers); half a second after the first listing the server closes
+  pasv_refuse    PASV is refused: "500 Mode passif refusé."
+  sourd          the listener never answers: its queue is full, nothing is accepted
 """
 import socket
 import sys
+import struct
 import threading
 import time
 
@@ -66,6 +73,19 @@ def sans_fin(c, bloc):
             c.sendall(bloc)
     except OSError:
         pass
+
+
+def fermer(*connexions):
+    """Closes the connections: with a reset in liste_reset, else as usual."""
+    for x in connexions:
+        try:
+            if SCENARIO == "liste_reset":
+                x.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            else:
+                x.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        x.close()
 
 
 def noter(commande):
@@ -113,6 +133,8 @@ def servir(c):
                 sans_fin(c, b" " + b"F" * 60 + b"\r\n")
                 return
             dire("211-Features:\r\n SIZE\r\n PASV\r\n")
+            if SCENARIO == "refus_perime":
+                dire(" UTF8\r\n")
             if SCENARIO == "feat_inacheve":
                 continue
             if SCENARIO in ("feat_long", "feat_9000"):
@@ -137,8 +159,12 @@ def servir(c):
             dire("250 OK\r\n")
         elif verbe == b"CDUP":
             dire("250 OK\r\n")
+        elif verbe == b"OPTS" and SCENARIO == "refus_perime":
+            dire("501 Invalid argument.\r\n")
         elif verbe in (b"NOOP", b"OPTS", b"MODE", b"STRU"):
             dire("200 OK\r\n")
+        elif verbe == b"PASV" and SCENARIO == "pasv_refuse":
+            dire("500 Mode passif refusé.\r\n")
         elif verbe == b"PASV":
             passif = socket.socket()
             passif.bind(("127.0.0.1", 0))
@@ -170,6 +196,11 @@ def servir(c):
                 except OSError:
                     dire("426 Coupure\r\n")
                     continue
+            if SCENARIO in ("liste_ferme", "liste_reset"):
+                d.sendall(ligne(b"update_1.exe", 1000) + ligne(b"update_2.exe", 1000))
+                time.sleep(0.2)
+                fermer(c, d)
+                return
             try:
                 if SCENARIO == "liste_sans_fin":
                     bloc = b"".join(ligne(b"update_%06d.exe" % i, 1000) for i in range(1000))
@@ -181,6 +212,10 @@ def servir(c):
                 pass
             d.close()
             dire("226 Fin\r\n")
+            if SCENARIO == "refus_perime":
+                time.sleep(0.5)
+                fermer(c)
+                return
         elif verbe == b"RETR":
             fichiers = dossier(cwd)
             if arg not in fichiers:
@@ -245,6 +280,14 @@ def main():
     s = socket.socket()
     s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     s.bind(("127.0.0.1", 0))
+    if SCENARIO == "sourd":
+        # One connection waits in a queue of none, made before the port is told: the
+        # system drops every later attempt.
+        s.listen(0)
+        attente = socket.create_connection(s.getsockname())
+        print(s.getsockname()[1], flush=True)
+        time.sleep(3600)
+        return
     s.listen(5)
     print(s.getsockname()[1], flush=True)
     while True:
