@@ -91,7 +91,7 @@ bool dxfBlock::Lire(dxfReader& lecteur) {
     Entites.Reallouer(8);
     bool ok = dxfEntity::LireEntites(lecteur, Entites, "ENDBLK");
     if (ok) {
-        dxfEntity* fin = dxfEntity::Creer("ENDBLK");
+        dxfEntity* fin = dxfEntity::Creer("ENDBLK", memoire());
         delete FinBloc;
         FinBloc = fin;
         ok = fin->Lire(lecteur);
@@ -170,7 +170,7 @@ bool dxfInsert::Lire(dxfReader& lecteur) {
     }
     if (AttributsSuivent != 0) {
         if (!dxfEntity::LireEntites(lecteur, Attributs, "SEQEND")) return false;
-        dxfEntity* fin = dxfEntity::Creer("SEQEND");
+        dxfEntity* fin = dxfEntity::Creer("SEQEND", memoire());
         delete FinSequence;
         FinSequence = fin;
         if (!fin->Lire(lecteur)) return false;

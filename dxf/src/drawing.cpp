@@ -15,7 +15,11 @@ dxfDrawing::~dxfDrawing() {
     Vider();
     delete TableBlocs;
     delete TableCalques;
-    dxfdetail::reserve_lacher_bloc();
+}
+
+dxfMemoire* dxfDrawing::memoire() {
+    if (!Memoire) Memoire = std::make_shared<dxfMemoire>();
+    return Memoire.get();
 }
 
 void dxfDrawing::Vider() {
@@ -24,7 +28,7 @@ void dxfDrawing::Vider() {
     Sections.Vider();
     for (dxfLayerDef* c : Calques) delete c;
     Calques.Vider();
-    for (dxfStringRecord* r : Commentaires) delete r;
+    for (dxfStringRecord* r : Commentaires) dxfRecord::Detruire(r, Memoire.get());
     Commentaires.Vider();
 }
 
@@ -99,6 +103,13 @@ bool dxfDrawing::Lire(dxfReader& lecteur) {
     lecteur.Dessin = this;
     lecteur.DernierHandle = 0;
     Initialiser();
+    // What is read is made where the reader's buffers are, on the huge page their first read
+    // cleared; once read, the memory is the drawing's alone.
+    Memoire = lecteur.memoire_partagee();
+    struct Fin {
+        dxfReader& l;
+        ~Fin() { l.rendre_memoire(); }
+    } fin{lecteur};
     const bool ok = lire_sections(lecteur);
     DernierHandle = lecteur.DernierHandle;
     return ok;
@@ -119,7 +130,7 @@ bool dxfDrawing::lire_sections(dxfReader& lecteur) {
             if (!s) return refuser(lecteur, "the file ends inside a group");
             if (code == 999) {
                 Commentaires.Ajouter(static_cast<dxfStringRecord*>(
-                    dxfRecord::CreerAvecValeur(999, dxfValeur::de_chaine(s))));
+                    dxfRecord::CreerAvecValeur(999, dxfValeur::de_chaine(s), Memoire.get())));
                 continue;
             }
             if (!std::strcmp(s, "SECTION")) {
@@ -129,7 +140,7 @@ bool dxfDrawing::lire_sections(dxfReader& lecteur) {
                 if (!lu) return refuser(lecteur, "SECTION without its name");
                 std::string nom = lu;
                 while (!nom.empty() && (nom.back() == ' ' || nom.back() == '\t')) nom.pop_back();
-                dxfSection* section = dxfSection::Creer(nom.c_str());
+                dxfSection* section = dxfSection::Creer(nom.c_str(), Memoire.get());
                 // Kept even when its reading fails: blocks it registered stay owned.
                 Sections.Ajouter(section);
                 if (!section->Lire(lecteur))

@@ -3,18 +3,11 @@
 #include <cstring>
 
 #include "dxf/tables.hpp"
-#include "reserve.hpp"
 
 dxfLayerDef* dxfLayerDef::CalqueParDefaut() {
     // Created on first use, thread-safely, and destroyed at process end.
     static dxfLayerDef calque{"0", 0, 7, 0};
     return &calque;
-}
-
-void* dxfTableEntry::operator new(std::size_t taille) { return dxfdetail::reserve_allouer(taille); }
-
-void dxfTableEntry::operator delete(void* p, std::size_t taille) noexcept {
-    dxfdetail::reserve_liberer(p, taille);
 }
 
 bool dxfTableEntry::EcrireCommun(dxfWriter& e) const {
@@ -73,16 +66,20 @@ bool dxfLayerTable::Ecrire(dxfWriter& e) const {
 // ---------------------------------------------------------------- tables
 
 dxfTable::dxfTable(const dxfTable& autre)
-    : dxfBase(autre), NombreMaxEntrees(autre.NombreMaxEntrees), Nom(autre.Nom), ANom(autre.ANom) {
+    : dxfBase(autre),
+      Memoire(autre.Memoire),
+      NombreMaxEntrees(autre.NombreMaxEntrees),
+      Nom(autre.Nom),
+      ANom(autre.ANom) {
     Entrees.Reallouer(autre.Entrees.Nombre());
     for (dxfTableEntry* t : autre.Entrees) Entrees.Ajouter(t->Copier());
     Enregistrements.Reallouer(autre.Enregistrements.Nombre());
-    for (dxfRecord* r : autre.Enregistrements) Enregistrements.Ajouter(r->Copier());
+    for (dxfRecord* r : autre.Enregistrements) Enregistrements.Ajouter(r->Copier(Memoire));
 }
 
 dxfTable::~dxfTable() {
     for (dxfTableEntry* t : Entrees) delete t;
-    for (dxfRecord* r : Enregistrements) delete r;
+    for (dxfRecord* r : Enregistrements) dxfRecord::Detruire(r, Memoire);
 }
 
 void dxfTable::FixerNom(const char* nom) {
@@ -102,10 +99,11 @@ bool dxfTable::Lire(dxfReader& lecteur) {
             if (!s) return false;
             FixerNom(s);
         } else {
-            dxfRecord* r = dxfRecord::Creer(code);
+            bool lu;
+            dxfRecord* r = dxfRecord::LireValeurDe(lecteur, code, Memoire, lu);
             if (!r) return false;
             Enregistrements.Ajouter(r);
-            if (!r->Lire(lecteur)) return false;
+            if (!lu) return false;
         }
     }
     // The announced count only sizes the first allocation, and only so far.
@@ -118,9 +116,9 @@ bool dxfTable::Lire(dxfReader& lecteur) {
         if (!*s) return false;  // an entry without a name, as NUL bytes read
         dxfTableEntry* entree;
         if (!std::strcmp(s, "LAYER"))
-            entree = new dxfLayerTable;
+            entree = dxfdetail::faire<dxfLayerTable>(Memoire);
         else
-            entree = new dxfUnknownTable(s);
+            entree = dxfdetail::faire<dxfUnknownTable>(Memoire, s);
         Entrees.Ajouter(entree);
         if (!entree->Lire(lecteur)) return false;
         if (!lecteur.LireCodeGroupe(code) || code != 0) return false;

@@ -3,6 +3,7 @@
 // two name tables (blocks and layers).
 
 #include <cstdint>
+#include <memory>
 
 #include "dxf/containers.hpp"
 #include "dxf/entities.hpp"
@@ -26,6 +27,9 @@ public:
     bool ParcourirEntites(dxfVisiteur& visiteur);
     dxfLayerDef* AjouterCalque(const char* nom, int16_t couleur);
     dxfBlock* ChercherBloc(const char* nom) const;
+    // The drawing's memory, where what it reads is made (one is made if it has none): its
+    // own, used on one thread at a time as the drawing is, shared with no other drawing.
+    dxfMemoire* memoire();
 
     dxfNameTable* TableBlocs = nullptr;
     dxfNameTable* TableCalques = nullptr;
@@ -42,6 +46,7 @@ public:
     int64_t BudgetExpansion() const;
 
 private:
+    std::shared_ptr<dxfMemoire> Memoire;
     void Vider();
     void inscrire_calques(const dxfTablesSection& tables);
     bool lire_sections(dxfReader& lecteur);

@@ -21,9 +21,7 @@ struct dxfLayerDef {
 
 class dxfTableEntry : public dxfRecordHolder {
 public:
-    // Carved from the blocks of the model's objects, as entities and records are.
-    static void* operator new(std::size_t taille);
-    static void operator delete(void* p, std::size_t taille) noexcept;
+    using dxfRecordHolder::dxfRecordHolder;
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_TABLE_ENTRY || dxfRecordHolder::EstDeType(id);
     }
@@ -34,12 +32,13 @@ public:
 
 class dxfLayerTable : public dxfTableEntry {
 public:
+    using dxfTableEntry::dxfTableEntry;
     int32_t Type() const override { return dxfTYPE_LAYER_TABLE; }
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_LAYER_TABLE || dxfTableEntry::EstDeType(id);
     }
     const char* NomTable() const override { return "LAYER"; }
-    dxfTableEntry* Copier() const override { return new dxfLayerTable(*this); }
+    dxfTableEntry* Copier() const override { return dxfdetail::copier(*this); }
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
     void FixerNom(const char* nom);
@@ -55,12 +54,13 @@ public:
 class dxfUnknownTable : public dxfTableEntry {
 public:
     explicit dxfUnknownTable(const char* nom) : Nom(nom ? nom : "") {}
+    dxfUnknownTable(dxfPlace place, const char* nom) : dxfTableEntry(place), Nom(nom ? nom : "") {}
     int32_t Type() const override { return dxfTYPE_UNKNOWN_TABLE; }
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_UNKNOWN_TABLE || dxfTableEntry::EstDeType(id);
     }
     const char* NomTable() const override { return Nom.c_str(); }
-    dxfTableEntry* Copier() const override { return new dxfUnknownTable(*this); }
+    dxfTableEntry* Copier() const override { return dxfdetail::copier(*this); }
     bool Ecrire(dxfWriter& ecrivain) const override { return EcrireCommun(ecrivain); }
 
     std::string Nom;
@@ -73,6 +73,8 @@ public:
     static constexpr int32_t ReserveMax = 1024;
 
     dxfTable() = default;
+    // Its entries and records in a drawing's memory.
+    explicit dxfTable(dxfMemoire* memoire) : Memoire(memoire) {}
     dxfTable(const dxfTable& autre);
     dxfTable& operator=(const dxfTable&) = delete;
     ~dxfTable() override;
@@ -85,9 +87,10 @@ public:
     bool Ecrire(dxfWriter& ecrivain) const;
     void FixerNom(const char* nom);
 
+    dxfMemoire* const Memoire = nullptr;
     int16_t NombreMaxEntrees = 0;
     std::string Nom;
     bool ANom = false;
-    dxfList<dxfTableEntry*> Entrees{4};
-    dxfList<dxfRecord*> Enregistrements{4};
+    dxfList<dxfTableEntry*> Entrees{Memoire, 4};
+    dxfList<dxfRecord*> Enregistrements{Memoire, 4};
 };
