@@ -11,11 +11,7 @@
 
 dxfDrawing::dxfDrawing() { Initialiser(); }
 
-dxfDrawing::~dxfDrawing() {
-    Vider();
-    delete TableBlocs;
-    delete TableCalques;
-}
+dxfDrawing::~dxfDrawing() { Vider(); }
 
 dxfMemoire* dxfDrawing::memoire() {
     if (!Memoire) Memoire = std::make_shared<dxfMemoire>();
@@ -23,26 +19,16 @@ dxfMemoire* dxfDrawing::memoire() {
 }
 
 void dxfDrawing::Vider() {
-    // Sections first: their entities point into the name tables.
+    // Sections first: their entities point into the names.
     for (dxfSection* s : Sections) delete s;
     Sections.Vider();
-    for (dxfLayerDef* c : Calques) delete c;
-    Calques.Vider();
     for (dxfStringRecord* r : Commentaires) dxfRecord::Detruire(r, Memoire.get());
     Commentaires.Vider();
 }
 
 bool dxfDrawing::Initialiser() {
     Vider();
-    // Tables still empty (a new drawing) are as good as new ones.
-    if (!TableBlocs || !TableBlocs->vide()) {
-        delete TableBlocs;
-        TableBlocs = new dxfNameTable(17989);
-    }
-    if (!TableCalques || !TableCalques->vide()) {
-        delete TableCalques;
-        TableCalques = new dxfNameTable(101);
-    }
+    vider_noms();
     DernierHandle = 0;
     TailleLue = 0;
     return true;
@@ -59,18 +45,6 @@ void dxfDrawing::AjouterEntite(dxfEntity* entite) {
         s->Entites.Ajouter(entite);
 }
 
-dxfLayerDef* dxfDrawing::AjouterCalque(const char* nom, int16_t couleur) {
-    void* existant = nullptr;
-    if (TableCalques->Chercher(nom, existant)) return static_cast<dxfLayerDef*>(existant);
-    auto* calque = new dxfLayerDef;
-    calque->Numero = Calques.Nombre() + 1;
-    calque->Couleur = couleur;
-    calque->Drapeaux = 0;
-    calque->Nom = TableCalques->Inserer(nom, calque).second;
-    Calques.Ajouter(calque);
-    return calque;
-}
-
 // The layers that the LAYER entries of a TABLES section define, in their order, as read: the
 // entities read later find their colours.
 void dxfDrawing::inscrire_calques(const dxfTablesSection& tables) {
@@ -85,12 +59,6 @@ void dxfDrawing::inscrire_calques(const dxfTablesSection& tables) {
         }
 }
 
-dxfBlock* dxfDrawing::ChercherBloc(const char* nom) const {
-    void* bloc = nullptr;
-    TableBlocs->Chercher(nom, bloc);
-    return static_cast<dxfBlock*>(bloc);
-}
-
 // Why a drawing is refused, with the line (or byte, in a binary file) where it happened.
 static bool refuser(const dxfReader& lecteur, const char* raison, const char* detail = nullptr) {
     std::fprintf(stderr, "Drawing refused at %s %lld: %s%s%s%s\n",
@@ -100,7 +68,7 @@ static bool refuser(const dxfReader& lecteur, const char* raison, const char* de
 }
 
 bool dxfDrawing::Lire(dxfReader& lecteur) {
-    lecteur.Dessin = this;
+    lecteur.Noms = this;
     lecteur.DernierHandle = 0;
     Initialiser();
     // What is read is made where the reader's buffers are, on the huge page their first read

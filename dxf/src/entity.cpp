@@ -6,8 +6,8 @@
 #include <new>
 
 #include "champs.hpp"
-#include "dxf/drawing.hpp"
 #include "dxf/entities.hpp"
+#include "dxf/tables.hpp"
 
 // ---------------------------------------------------------------- helpers shared by the entity files
 
@@ -124,8 +124,8 @@ bool dxfEntity::Lire(dxfReader& lecteur) {
     Drapeaux &= static_cast<uint16_t>(~EN_LECTURE);
     NomCalqueLu = nullptr;
     if (!ok) return false;
-    if (capture.Lu && lecteur.Dessin)
-        Calque = lecteur.Dessin->AjouterCalque(capture.Nom.c_str(), 7);
+    if (capture.Lu && lecteur.Noms)
+        Calque = lecteur.Noms->AjouterCalque(capture.Nom.c_str(), 7);
     else
         Calque = dxfLayerDef::CalqueParDefaut();
     return true;

@@ -335,7 +335,7 @@ void dxfReader::Relire(const Passage& passage) {
     Binaire = passage.Binaire;
     CodesSur16Bits = passage.CodesSur16Bits;
     CrSeuls = passage.CrSeuls;
-    Dessin = nullptr;
+    Noms = nullptr;
 }
 
 bool dxfReader::DetecterBinaire() {
@@ -687,7 +687,7 @@ void dxfReader::noter_chaine() {
         while (!Ligne.empty() && (Ligne.back() == ' ' || Ligne.back() == '\t')) Ligne.pop_back();
     if (HandleEnAttente) {
         HandleEnAttente = false;
-        if (Dessin) noter_handle(Ligne.data(), Ligne.size());
+        if (Noms) noter_handle(Ligne.data(), Ligne.size());
     }
 }
 
@@ -922,7 +922,7 @@ const char* dxfReader::TexteEnPlace(size_t& n) {
     NumeroLigne += static_cast<int64_t>(n + 1);
     if (HandleEnAttente) {
         HandleEnAttente = false;
-        if (Dessin) noter_handle(reinterpret_cast<const char*>(debut), n);
+        if (Noms) noter_handle(reinterpret_cast<const char*>(debut), n);
     }
     return reinterpret_cast<const char*>(debut);
 }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "champs.hpp"
-#include "dxf/drawing.hpp"
 #include "dxf/entities.hpp"
 
 using namespace dxfdetail;

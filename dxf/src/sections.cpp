@@ -259,8 +259,8 @@ int32_t dxfBlocksSection::CompterEnregistrements() const {
     return n;
 }
 
-void dxfBlocksSection::ResoudreReferences(dxfDrawing& dessin) {
-    for (dxfBlock* b : Blocs) b->ResoudreReferences(dessin);
+void dxfBlocksSection::ResoudreReferences(const dxfNoms& noms) {
+    for (dxfBlock* b : Blocs) b->ResoudreReferences(noms);
 }
 
 // ---------------------------------------------------------------- ENTITIES
@@ -294,8 +294,8 @@ int32_t dxfEntitiesSection::CompterEnregistrements() const {
     return n;
 }
 
-void dxfEntitiesSection::ResoudreReferences(dxfDrawing& dessin) {
-    for (dxfEntity* entite : Entites) entite->ResoudreReferences(dessin);
+void dxfEntitiesSection::ResoudreReferences(const dxfNoms& noms) {
+    for (dxfEntity* entite : Entites) entite->ResoudreReferences(noms);
 }
 
 // ---------------------------------------------------------------- unknown sections

@@ -16,6 +16,48 @@ bool dxfTableEntry::EcrireCommun(dxfWriter& e) const {
 
 // ---------------------------------------------------------------- LAYER entries
 
+// ---------------------------------------------------------------- a drawing's names
+
+dxfNoms::~dxfNoms() {
+    for (dxfLayerDef* c : Calques) delete c;
+    delete TableBlocs;
+    delete TableCalques;
+}
+
+void dxfNoms::vider_noms() {
+    for (dxfLayerDef* c : Calques) delete c;
+    Calques.Vider();
+    // Tables still empty (a new drawing) are as good as new ones.
+    if (!TableBlocs || !TableBlocs->vide()) {
+        delete TableBlocs;
+        TableBlocs = new dxfNameTable(17989);
+    }
+    if (!TableCalques || !TableCalques->vide()) {
+        delete TableCalques;
+        TableCalques = new dxfNameTable(101);
+    }
+}
+
+dxfLayerDef* dxfNoms::AjouterCalque(const char* nom, int16_t couleur) {
+    void* existant = nullptr;
+    if (TableCalques->Chercher(nom, existant)) return static_cast<dxfLayerDef*>(existant);
+    auto* calque = new dxfLayerDef;
+    calque->Numero = Calques.Nombre() + 1;
+    calque->Couleur = couleur;
+    calque->Drapeaux = 0;
+    calque->Nom = TableCalques->Inserer(nom, calque).second;
+    Calques.Ajouter(calque);
+    return calque;
+}
+
+dxfBlock* dxfNoms::ChercherBloc(const char* nom) const {
+    void* bloc = nullptr;
+    TableBlocs->Chercher(nom, bloc);
+    return static_cast<dxfBlock*>(bloc);
+}
+
+// ---------------------------------------------------------------- LAYER entries
+
 void dxfLayerTable::FixerNom(const char* nom) {
     Nom = nom ? nom : "";
     ANom = (nom != nullptr);

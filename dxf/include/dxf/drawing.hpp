@@ -12,7 +12,7 @@
 #include "dxf/sections.hpp"
 #include "dxf/tables.hpp"
 
-class dxfDrawing {
+class dxfDrawing : public dxfNoms {
 public:
     dxfDrawing();
     ~dxfDrawing();
@@ -25,16 +25,11 @@ public:
     dxfSection* ChercherSection(const char* nom) const;
     void AjouterEntite(dxfEntity* entite);
     bool ParcourirEntites(dxfVisiteur& visiteur);
-    dxfLayerDef* AjouterCalque(const char* nom, int16_t couleur);
-    dxfBlock* ChercherBloc(const char* nom) const;
     // The drawing's memory, where what it reads is made (one is made if it has none): its
     // own, used on one thread at a time as the drawing is, shared with no other drawing.
     dxfMemoire* memoire();
 
-    dxfNameTable* TableBlocs = nullptr;
-    dxfNameTable* TableCalques = nullptr;
     dxfList<dxfSection*> Sections{4};
-    dxfList<dxfLayerDef*> Calques{4};
     dxfList<dxfStringRecord*> Commentaires{4};
     int32_t DernierHandle = 0;
     // Bytes of the file the drawing was read from (0 for a drawing made in memory): what

@@ -11,7 +11,7 @@
 #include "dxf/containers.hpp"
 #include "dxf/records.hpp"
 
-class dxfDrawing;
+class dxfNoms;
 struct dxfLayerDef;
 namespace dxfdetail {
 struct GroupesRepetes;  // the repeated groups of polylines and splines, read and written
@@ -129,7 +129,8 @@ public:
     virtual bool ExtraireGeometrie(dxfList<dxfXYZ>& sommets, dxfList<int32_t>& indices,
                                    dxfXYZ& extrusion, float& epaisseur) const;
     virtual bool Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur);
-    virtual void ResoudreReferences(dxfDrawing&) {}
+    // The blocks its inserts name, found among the drawing's names.
+    virtual void ResoudreReferences(const dxfNoms&) {}
 
     // An entity of the kind `nom` names, in `memoire` (null: the heap).
     static dxfEntity* Creer(const char* nom, dxfMemoire* memoire = nullptr);
@@ -474,7 +475,7 @@ public:
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
     bool Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) override;
-    void ResoudreReferences(dxfDrawing& dessin) override;
+    void ResoudreReferences(const dxfNoms& noms) override;
     void FixerNom(const char* nom);
 
     int16_t DrapeauxBloc = 0;
@@ -499,7 +500,7 @@ public:
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
     bool Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) override;
-    void ResoudreReferences(dxfDrawing& dessin) override;
+    void ResoudreReferences(const dxfNoms& noms) override;
     void Transformation(dxfTransform& m) const;
     // The placement of the copy in column `colonne`, row `ligne` of the array: the
     // grid turns with the insert (columns along its rotated X) and is not scaled.

@@ -14,7 +14,7 @@
 
 #include "dxf/containers.hpp"
 
-class dxfDrawing;
+class dxfNoms;
 class dxfRecord;
 
 // Value types of group codes in binary DXF.
@@ -229,8 +229,10 @@ public:
     bool Binaire = false;
     bool CodesSur16Bits = false;
     int64_t NumeroLigne = 0;
-    dxfDrawing* Dessin = nullptr;
-    // The highest handle (group 5) read while Dessin is set, for the drawing to take when
+    // The names of the drawing being read, which its entities register (its layers and
+    // blocks); null when no drawing is read.
+    dxfNoms* Noms = nullptr;
+    // The highest handle (group 5) read while a drawing is read, for the drawing to take when
     // its read ends: the reader notes it as it reads the text.
     int32_t DernierHandle = 0;
     int32_t Profondeur = 0;  // current nesting of entity lists

@@ -94,7 +94,7 @@ public:
     bool Lire(dxfReader& lecteur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
     int32_t CompterEnregistrements() const override;
-    void ResoudreReferences(dxfDrawing& dessin);
+    void ResoudreReferences(const dxfNoms& noms);
 
     dxfList<dxfBlock*> Blocs{Memoire, 4};
 };
@@ -114,7 +114,7 @@ public:
     bool Lire(dxfReader& lecteur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
     int32_t CompterEnregistrements() const override;
-    void ResoudreReferences(dxfDrawing& dessin);
+    void ResoudreReferences(const dxfNoms& noms);
 
     dxfList<dxfEntity*> Entites{Memoire, 4};
 };

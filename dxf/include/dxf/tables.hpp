@@ -8,6 +8,8 @@
 #include "dxf/io.hpp"
 #include "dxf/records.hpp"
 
+class dxfBlock;
+
 // One per layer name used in a drawing.
 struct dxfLayerDef {
     const char* Nom = nullptr;  // pooled in the drawing's layer table
@@ -17,6 +19,28 @@ struct dxfLayerDef {
 
     // Layer "0" of every entity without a layer of its own (number 0, colour 7).
     static dxfLayerDef* CalqueParDefaut();
+};
+
+// The names a drawing's objects share: its layers, each with its definition, and its blocks.
+// The entities read register them (the layer an entity names, a block under its name) and
+// a drawing's walk looks them up.
+class dxfNoms {
+public:
+    dxfNoms() { vider_noms(); }
+    ~dxfNoms();
+    dxfNoms(const dxfNoms&) = delete;
+    dxfNoms& operator=(const dxfNoms&) = delete;
+
+    dxfLayerDef* AjouterCalque(const char* nom, int16_t couleur);
+    dxfBlock* ChercherBloc(const char* nom) const;
+
+    dxfNameTable* TableBlocs = nullptr;
+    dxfNameTable* TableCalques = nullptr;
+    dxfList<dxfLayerDef*> Calques{4};
+
+protected:
+    // No layer left, and name tables as good as new.
+    void vider_noms();
 };
 
 class dxfTableEntry : public dxfRecordHolder {
