@@ -74,6 +74,9 @@ bool dxfDrawing::Lire(dxfReader& lecteur) {
     // What is read is made where the reader's buffers are, on the huge page their first read
     // cleared; once read, the memory is the drawing's alone.
     Memoire = lecteur.memoire_partagee();
+    Sections = dxfList<dxfSection*>(Memoire.get(), 4);
+    Commentaires = dxfList<dxfStringRecord*>(Memoire.get(), 4);
+    Calques = dxfList<dxfLayerDef*>(Memoire.get(), 4);
     struct Fin {
         dxfReader& l;
         ~Fin() { l.rendre_memoire(); }

@@ -166,6 +166,7 @@ void dxfReader::rendre_memoire() noexcept {
     DansReserve = false;
     EnPassage = false;
     Petit.reset();
+    RecordsLus = dxfList<dxfRecord*>(nullptr, 0);
     Tampon = nullptr;
     Position = Remplissage = 0;
     Flux = nullptr;
@@ -174,7 +175,11 @@ void dxfReader::rendre_memoire() noexcept {
 }
 
 void dxfReader::charger(int fd, int64_t ici) {
-    if (!Petit) Petit.reset(static_cast<unsigned char*>(memoire_partagee()->allouer(kPetit)));
+    if (!Petit) {
+        dxfMemoire* memoire = memoire_partagee().get();
+        Petit.reset(static_cast<unsigned char*>(memoire->allouer(kPetit)));
+        RecordsLus = dxfList<dxfRecord*>(memoire, 64);
+    }
     Tampon = Petit.get();
     Position = 0;
     Remplissage = 0;

@@ -38,7 +38,10 @@ template <typename T>
 class dxfList {
 public:
     explicit dxfList(int32_t capacite = 4) { Allouer(capacite); }
-    dxfList(dxfMemoire* memoire, int32_t capacite) : Memoire(memoire) { Allouer(capacite); }
+    // In `memoire` (null: the heap); a capacity of 0 takes no room before the first element.
+    dxfList(dxfMemoire* memoire, int32_t capacite) : Memoire(memoire) {
+        if (capacite > 0) Allouer(capacite);
+    }
     ~dxfList() { liberer(Donnees, Capacite); }
     dxfList(const dxfList&) = delete;
     dxfList& operator=(const dxfList&) = delete;
@@ -50,6 +53,19 @@ public:
         autre.Donnees = nullptr;
         autre.Compte = 0;
         autre.Capacite = 0;
+    }
+    dxfList& operator=(dxfList&& autre) noexcept {
+        if (this != &autre) {
+            liberer(Donnees, Capacite);
+            Donnees = autre.Donnees;
+            Compte = autre.Compte;
+            Capacite = autre.Capacite;
+            Memoire = autre.Memoire;
+            autre.Donnees = nullptr;
+            autre.Compte = 0;
+            autre.Capacite = 0;
+        }
+        return *this;
     }
 
     int32_t Nombre() const { return Compte; }
@@ -103,10 +119,6 @@ public:
     }
 
 protected:
-    // No array until the first element comes.
-    struct SansTableau {};
-    dxfList(dxfMemoire* memoire, SansTableau) : Memoire(memoire) {}
-
     // The capacity becomes n (at least 1), the first elements kept.
     void Changer(int32_t n) {
         if (grand(n) && grand(Capacite)) {
@@ -171,8 +183,7 @@ class dxfTableau : public dxfList<T> {
     using Base = dxfList<T>;
 
 public:
-    explicit dxfTableau(dxfMemoire* memoire = nullptr)
-        : Base(memoire, typename Base::SansTableau{}) {}
+    explicit dxfTableau(dxfMemoire* memoire = nullptr) : Base(memoire, 0) {}
     dxfTableau(const dxfTableau& autre) : dxfTableau(autre.memoire()) {
         if (autre.empty()) return;
         Base::Changer(autre.Nombre());

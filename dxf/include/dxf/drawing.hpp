@@ -29,8 +29,9 @@ public:
     // own, used on one thread at a time as the drawing is, shared with no other drawing.
     dxfMemoire* memoire();
 
-    dxfList<dxfSection*> Sections{4};
-    dxfList<dxfStringRecord*> Commentaires{4};
+    // In the drawing's memory once it reads.
+    dxfList<dxfSection*> Sections{nullptr, 0};
+    dxfList<dxfStringRecord*> Commentaires{nullptr, 0};
     int32_t DernierHandle = 0;
     // Bytes of the file the drawing was read from (0 for a drawing made in memory): what
     // the expansion of its INSERTs may cost grows with it.

@@ -236,8 +236,10 @@ public:
     // its read ends: the reader notes it as it reads the text.
     int32_t DernierHandle = 0;
     int32_t Profondeur = 0;  // current nesting of entity lists
-    // The records of the object being read, gathered from one object to the next.
-    dxfList<dxfRecord*> RecordsLus{64};
+    // The records of the object being read, gathered from one object to the next in the
+    // memory the reader reads into, which its first read has at hand, rather than in the
+    // heap's: a fresh program pays a fault for each page the heap grows by.
+    dxfList<dxfRecord*> RecordsLus{nullptr, 0};
 
     // The memory the objects read are made in: that of the drawing being read, which the
     // reader's buffers share meanwhile (one huge page cleared for both).

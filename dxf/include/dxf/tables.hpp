@@ -36,7 +36,7 @@ public:
 
     dxfNameTable* TableBlocs = nullptr;
     dxfNameTable* TableCalques = nullptr;
-    dxfList<dxfLayerDef*> Calques{4};
+    dxfList<dxfLayerDef*> Calques{nullptr, 0};
 
 protected:
     // No layer left, and name tables as good as new.
