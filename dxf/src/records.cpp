@@ -290,13 +290,6 @@ bool dxfStringRecord::EstFinFichier() const {
     return CodeGroupe == 0 && Valeur && std::strcmp(Valeur, "EOF") == 0;
 }
 
-bool dxfStringRecord::Lire(dxfReader& lecteur) {
-    const char* s = lecteur.LireChaine();
-    if (!s) return false;
-    FixerValeur(dxfValeur::de_chaine(s));
-    return true;
-}
-
 bool dxfStringRecord::Ecrire(dxfWriter& e) const {
     return e.EcrireCodeGroupe(CodeGroupe) && e.EcrireChaine(Texte());
 }

@@ -155,7 +155,6 @@ public:
     virtual dxfRecord* Copier(dxfMemoire* memoire) const = 0;
     virtual bool EstFinSection() const { return false; }
     virtual bool EstFinFichier() const { return false; }
-    virtual bool Lire(dxfReader& lecteur) = 0;
     virtual bool Ecrire(dxfWriter& ecrivain) const = 0;
     virtual void Afficher() const;
 
@@ -206,7 +205,6 @@ public:
     dxfRecord* Copier(dxfMemoire* memoire) const override;
     bool EstFinSection() const override;
     bool EstFinFichier() const override;
-    bool Lire(dxfReader& lecteur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
     // The text, or null before a value is set.
     const char* Texte() const { return Valeur; }
@@ -240,7 +238,6 @@ public:
     void FixerValeur(const dxfValeur& v) override { Valeur = v.Reel; }
     void LireValeur(dxfValeur& v) const override { v = dxfValeur::de_reel(Valeur); }
     dxfRecord* Copier(dxfMemoire* memoire) const override;
-    bool Lire(dxfReader& lecteur) override { return lecteur.LireReel(Valeur); }
     bool Ecrire(dxfWriter& ecrivain) const override;
     float Valeur = 0;
 };
@@ -255,7 +252,6 @@ public:
     void FixerValeur(const dxfValeur& v) override { Valeur = v.Reel; }
     void LireValeur(dxfValeur& v) const override { v = dxfValeur::de_reel(Valeur); }
     dxfRecord* Copier(dxfMemoire* memoire) const override;
-    bool Lire(dxfReader& lecteur) override { return lecteur.LireDouble(Valeur); }
     bool Ecrire(dxfWriter& ecrivain) const override;
     float Valeur = 0;
 };
@@ -270,7 +266,6 @@ public:
     void FixerValeur(const dxfValeur& v) override { Valeur = v.Entier8; }
     void LireValeur(dxfValeur& v) const override { v = dxfValeur::de_entier8(Valeur); }
     dxfRecord* Copier(dxfMemoire* memoire) const override;
-    bool Lire(dxfReader& lecteur) override { return lecteur.LireEntier8(Valeur); }
     bool Ecrire(dxfWriter& ecrivain) const override;
     int8_t Valeur = 0;
 };
@@ -285,7 +280,6 @@ public:
     void FixerValeur(const dxfValeur& v) override { Valeur = v.Entier16; }
     void LireValeur(dxfValeur& v) const override { v = dxfValeur::de_entier16(Valeur); }
     dxfRecord* Copier(dxfMemoire* memoire) const override;
-    bool Lire(dxfReader& lecteur) override { return lecteur.LireEntier16(Valeur); }
     bool Ecrire(dxfWriter& ecrivain) const override;
     int16_t Valeur = 0;
 };
@@ -300,7 +294,6 @@ public:
     void FixerValeur(const dxfValeur& v) override { Valeur = v.Entier32; }
     void LireValeur(dxfValeur& v) const override { v = dxfValeur::de_entier32(Valeur); }
     dxfRecord* Copier(dxfMemoire* memoire) const override;
-    bool Lire(dxfReader& lecteur) override { return lecteur.LireEntier32(Valeur); }
     bool Ecrire(dxfWriter& ecrivain) const override;
     int32_t Valeur = 0;
 };
