@@ -348,6 +348,7 @@ public:
     dxfRecord** Enregistrements = nullptr;
 
 private:
+    // Before the count: the first field of a holder's kind fills the room after the count.
     dxfMemoire* Memoire = nullptr;
 
 public:
