@@ -1,6 +1,6 @@
 #pragma once
-// A DXF drawing: its sections in file order, its layer definitions and the
-// two name tables (blocks and layers).
+// A DXF drawing: its sections in file order, its comments, the names its entities share
+// (its layers and blocks, dxfNoms) and the memory its objects are made in.
 
 #include <cstdint>
 #include <memory>
