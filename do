@@ -23,13 +23,13 @@ BUILD_DIR=${BUILD_DIR:-$ROOT/build}
 SANITIZED_TESTS=(
   kit_tests forms_tests registry_tests ddelink_tests
   core_tests readers_tests
-  dxf_tests dxf_reecrire dxfpath_tests dxfpoints_tests mervelt_imports_tests vakorviewer_tests ruvo_tests
+  dxf_tests dxf_fils_tests dxf_reecrire dxfpath_tests dxfpoints_tests mervelt_imports_tests vakorviewer_tests ruvo_tests
 )
 
 # What the thread-sanitized build covers (a build of its own: the thread and the address
-# sanitizers cannot share one): the tools' writing on several threads, and the tool that
-# uses it.
-THREAD_SANITIZED_TESTS=(outils_commun_tests readers_movedump_tests)
+# sanitizers cannot share one): the tools' writing on several threads, the tool that uses it,
+# and drawings read on several threads at once.
+THREAD_SANITIZED_TESTS=(outils_commun_tests readers_movedump_tests dxf_fils_tests)
 
 missing_packages() {
   local p

@@ -682,7 +682,7 @@ int UnFichier(const std::string& chemin, bool comparer, int fois) {
             "the runs), %s MB/s, peak memory %s MB, %ld minor page faults, %ld entities\n",
             qui, m.ok ? "ok" : "FAILED", Fixe(mo, 2).c_str(), Fixe(m.cpu, 4).c_str(), fois,
             Fixe(meilleure.cpu, 4).c_str(), Fixe(systeme, 4).c_str(),
-            Fixe(m.cpu > 0 ? mo / m.cpu : 0, 1).c_str(), Fixe(m.memoireMo, 1).c_str(), m.fautes,
+            Fixe(m.cpu > 0 ? mo / m.cpu : 0, 1).c_str(), Fixe(m.memoireMo, 2).c_str(), m.fautes,
             m.entites);
     };
     ligne("ours", nous, a.front(), systeme_moyen(a));

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "champs.hpp"
-#include "dxf/drawing.hpp"
 #include "dxf/entities.hpp"
+#include "dxf/tables.hpp"
 
 using namespace dxfdetail;
 
@@ -80,8 +80,8 @@ DXF_CHAMPS_PAR_TABLE(dxfBlock, dxfEntity, kBlock)
 
 bool dxfBlock::Lire(dxfReader& lecteur) {
     if (!dxfEntity::Lire(lecteur)) return false;
-    if (Nom && NomPossede && lecteur.Dessin && lecteur.Dessin->TableBlocs) {
-        const char* commun = lecteur.Dessin->TableBlocs->Inserer(Nom, this).second;
+    if (Nom && NomPossede && lecteur.Noms && lecteur.Noms->TableBlocs) {
+        const char* commun = lecteur.Noms->TableBlocs->Inserer(Nom, this).second;
         delete[] Nom;
         Nom = commun;
         NomPossede = false;
@@ -91,7 +91,7 @@ bool dxfBlock::Lire(dxfReader& lecteur) {
     Entites.Reallouer(8);
     bool ok = dxfEntity::LireEntites(lecteur, Entites, "ENDBLK");
     if (ok) {
-        dxfEntity* fin = dxfEntity::Creer("ENDBLK");
+        dxfEntity* fin = dxfEntity::Creer("ENDBLK", memoire());
         delete FinBloc;
         FinBloc = fin;
         ok = fin->Lire(lecteur);
@@ -108,8 +108,8 @@ bool dxfBlock::Ecrire(dxfWriter& e) const {
     return ecrire_chaine_code(e, 0, "ENDBLK") && ecrire_chaine_code(e, 8, nom_calque());
 }
 
-void dxfBlock::ResoudreReferences(dxfDrawing& dessin) {
-    for (dxfEntity* e : Entites) e->ResoudreReferences(dessin);
+void dxfBlock::ResoudreReferences(const dxfNoms& noms) {
+    for (dxfEntity* e : Entites) e->ResoudreReferences(noms);
 }
 
 bool dxfBlock::Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) {
@@ -159,10 +159,10 @@ DXF_CHAMPS_PAR_TABLE(dxfInsert, dxfEntity, kInsert)
 
 bool dxfInsert::Lire(dxfReader& lecteur) {
     if (!dxfEntity::Lire(lecteur)) return false;
-    if (NomBloc && NomPossede && lecteur.Dessin && lecteur.Dessin->TableBlocs) {
+    if (NomBloc && NomPossede && lecteur.Noms && lecteur.Noms->TableBlocs) {
         void* valeur = nullptr;
-        const char* commun = lecteur.Dessin->TableBlocs->chercher_cle(NomBloc, valeur);
-        if (!commun) commun = lecteur.Dessin->TableBlocs->Inserer(NomBloc, nullptr).second;
+        const char* commun = lecteur.Noms->TableBlocs->chercher_cle(NomBloc, valeur);
+        if (!commun) commun = lecteur.Noms->TableBlocs->Inserer(NomBloc, nullptr).second;
         delete[] NomBloc;
         NomBloc = commun;
         NomPossede = false;
@@ -170,7 +170,7 @@ bool dxfInsert::Lire(dxfReader& lecteur) {
     }
     if (AttributsSuivent != 0) {
         if (!dxfEntity::LireEntites(lecteur, Attributs, "SEQEND")) return false;
-        dxfEntity* fin = dxfEntity::Creer("SEQEND");
+        dxfEntity* fin = dxfEntity::Creer("SEQEND", memoire());
         delete FinSequence;
         FinSequence = fin;
         if (!fin->Lire(lecteur)) return false;
@@ -194,12 +194,12 @@ bool dxfInsert::Ecrire(dxfWriter& e) const {
     return true;
 }
 
-void dxfInsert::ResoudreReferences(dxfDrawing& dessin) {
+void dxfInsert::ResoudreReferences(const dxfNoms& noms) {
     if (!Bloc && NomBloc) {
-        Bloc = dessin.ChercherBloc(NomBloc);
+        Bloc = noms.ChercherBloc(NomBloc);
         if (!Bloc) std::fprintf(stderr, "BLOCK %s not found!\n", NomBloc);
     }
-    for (dxfEntity* a : Attributs) a->ResoudreReferences(dessin);
+    for (dxfEntity* a : Attributs) a->ResoudreReferences(noms);
 }
 
 void dxfInsert::Transformation(dxfTransform& m) const { transformation_copie(m, 0, 0); }

@@ -11,34 +11,24 @@
 
 dxfDrawing::dxfDrawing() { Initialiser(); }
 
-dxfDrawing::~dxfDrawing() {
-    Vider();
-    delete TableBlocs;
-    delete TableCalques;
-    dxfdetail::reserve_lacher_bloc();
+dxfDrawing::~dxfDrawing() { Vider(); }
+
+dxfMemoire* dxfDrawing::memoire() {
+    if (!Memoire) Memoire = std::make_shared<dxfMemoire>();
+    return Memoire.get();
 }
 
 void dxfDrawing::Vider() {
-    // Sections first: their entities point into the name tables.
+    // Sections first: their entities point into the names.
     for (dxfSection* s : Sections) delete s;
     Sections.Vider();
-    for (dxfLayerDef* c : Calques) delete c;
-    Calques.Vider();
-    for (dxfStringRecord* r : Commentaires) delete r;
+    for (dxfStringRecord* r : Commentaires) dxfRecord::Detruire(r, Memoire.get());
     Commentaires.Vider();
 }
 
 bool dxfDrawing::Initialiser() {
     Vider();
-    // Tables still empty (a new drawing) are as good as new ones.
-    if (!TableBlocs || !TableBlocs->vide()) {
-        delete TableBlocs;
-        TableBlocs = new dxfNameTable(17989);
-    }
-    if (!TableCalques || !TableCalques->vide()) {
-        delete TableCalques;
-        TableCalques = new dxfNameTable(101);
-    }
+    vider_noms();
     DernierHandle = 0;
     TailleLue = 0;
     return true;
@@ -55,18 +45,6 @@ void dxfDrawing::AjouterEntite(dxfEntity* entite) {
         s->Entites.Ajouter(entite);
 }
 
-dxfLayerDef* dxfDrawing::AjouterCalque(const char* nom, int16_t couleur) {
-    void* existant = nullptr;
-    if (TableCalques->Chercher(nom, existant)) return static_cast<dxfLayerDef*>(existant);
-    auto* calque = new dxfLayerDef;
-    calque->Numero = Calques.Nombre() + 1;
-    calque->Couleur = couleur;
-    calque->Drapeaux = 0;
-    calque->Nom = TableCalques->Inserer(nom, calque).second;
-    Calques.Ajouter(calque);
-    return calque;
-}
-
 // The layers that the LAYER entries of a TABLES section define, in their order, as read: the
 // entities read later find their colours.
 void dxfDrawing::inscrire_calques(const dxfTablesSection& tables) {
@@ -81,12 +59,6 @@ void dxfDrawing::inscrire_calques(const dxfTablesSection& tables) {
         }
 }
 
-dxfBlock* dxfDrawing::ChercherBloc(const char* nom) const {
-    void* bloc = nullptr;
-    TableBlocs->Chercher(nom, bloc);
-    return static_cast<dxfBlock*>(bloc);
-}
-
 // Why a drawing is refused, with the line (or byte, in a binary file) where it happened.
 static bool refuser(const dxfReader& lecteur, const char* raison, const char* detail = nullptr) {
     std::fprintf(stderr, "Drawing refused at %s %lld: %s%s%s%s\n",
@@ -96,9 +68,19 @@ static bool refuser(const dxfReader& lecteur, const char* raison, const char* de
 }
 
 bool dxfDrawing::Lire(dxfReader& lecteur) {
-    lecteur.Dessin = this;
+    lecteur.Noms = this;
     lecteur.DernierHandle = 0;
     Initialiser();
+    // What is read is made where the reader's buffers are, on the huge page their first read
+    // cleared; once read, the memory is the drawing's alone.
+    Memoire = lecteur.memoire_partagee();
+    Sections = dxfList<dxfSection*>(Memoire.get(), 4);
+    Commentaires = dxfList<dxfStringRecord*>(Memoire.get(), 4);
+    Calques = dxfList<dxfLayerDef*>(Memoire.get(), 4);
+    struct Fin {
+        dxfReader& l;
+        ~Fin() { l.rendre_memoire(); }
+    } fin{lecteur};
     const bool ok = lire_sections(lecteur);
     DernierHandle = lecteur.DernierHandle;
     return ok;
@@ -119,7 +101,7 @@ bool dxfDrawing::lire_sections(dxfReader& lecteur) {
             if (!s) return refuser(lecteur, "the file ends inside a group");
             if (code == 999) {
                 Commentaires.Ajouter(static_cast<dxfStringRecord*>(
-                    dxfRecord::CreerAvecValeur(999, dxfValeur::de_chaine(s))));
+                    dxfRecord::CreerAvecValeur(999, dxfValeur::de_chaine(s), Memoire.get())));
                 continue;
             }
             if (!std::strcmp(s, "SECTION")) {
@@ -129,7 +111,7 @@ bool dxfDrawing::lire_sections(dxfReader& lecteur) {
                 if (!lu) return refuser(lecteur, "SECTION without its name");
                 std::string nom = lu;
                 while (!nom.empty() && (nom.back() == ' ' || nom.back() == '\t')) nom.pop_back();
-                dxfSection* section = dxfSection::Creer(nom.c_str());
+                dxfSection* section = dxfSection::Creer(nom.c_str(), Memoire.get());
                 // Kept even when its reading fails: blocks it registered stay owned.
                 Sections.Ajouter(section);
                 if (!section->Lire(lecteur))

@@ -6,9 +6,8 @@
 #include <new>
 
 #include "champs.hpp"
-#include "dxf/drawing.hpp"
 #include "dxf/entities.hpp"
-#include "reserve.hpp"
+#include "dxf/tables.hpp"
 
 // ---------------------------------------------------------------- helpers shared by the entity files
 
@@ -69,57 +68,52 @@ using namespace dxfdetail;
 
 dxfEntity::dxfEntity() : Calque(dxfLayerDef::CalqueParDefaut()) {}
 
-// ---------------------------------------------------------------- entity memory
+dxfEntity::dxfEntity(dxfPlace place)
+    : dxfRecordHolder(place), Calque(dxfLayerDef::CalqueParDefaut()) {}
 
-void* dxfEntity::operator new(std::size_t taille) { return reserve_allouer(taille); }
-
-void dxfEntity::operator delete(void* p, std::size_t taille) noexcept {
-    reserve_liberer(p, taille);
-}
-
-dxfEntity* dxfEntity::Creer(const char* nom) {
+dxfEntity* dxfEntity::Creer(const char* nom, dxfMemoire* m) {
     if (!nom) return nullptr;
     switch (nom[0]) {
         case '3':
-            if (!std::strcmp(nom, "3DFACE")) return new dxf3DFace;
+            if (!std::strcmp(nom, "3DFACE")) return faire<dxf3DFace>(m);
             break;
         case 'A':
-            if (!std::strcmp(nom, "ARC")) return new dxfArc;
+            if (!std::strcmp(nom, "ARC")) return faire<dxfArc>(m);
             break;
         case 'B':
-            if (!std::strcmp(nom, "BLOCK")) return new dxfBlock;
+            if (!std::strcmp(nom, "BLOCK")) return faire<dxfBlock>(m);
             break;
         case 'C':
-            if (!std::strcmp(nom, "CIRCLE")) return new dxfCircle;
+            if (!std::strcmp(nom, "CIRCLE")) return faire<dxfCircle>(m);
             break;
         case 'E':
-            if (!std::strcmp(nom, "ELLIPSE")) return new dxfEllipse;
+            if (!std::strcmp(nom, "ELLIPSE")) return faire<dxfEllipse>(m);
             break;
         case 'I':
-            if (!std::strcmp(nom, "INSERT")) return new dxfInsert;
+            if (!std::strcmp(nom, "INSERT")) return faire<dxfInsert>(m);
             break;
         case 'L':
-            if (!std::strcmp(nom, "LINE")) return new dxfLine;
-            if (!std::strcmp(nom, "LWPOLYLINE")) return new dxfLWPolyline;
+            if (!std::strcmp(nom, "LINE")) return faire<dxfLine>(m);
+            if (!std::strcmp(nom, "LWPOLYLINE")) return faire<dxfLWPolyline>(m);
             break;
         case 'P':
-            if (!std::strcmp(nom, "POINT")) return new dxfPoint;
-            if (!std::strcmp(nom, "POLYLINE")) return new dxfPolyline;
+            if (!std::strcmp(nom, "POINT")) return faire<dxfPoint>(m);
+            if (!std::strcmp(nom, "POLYLINE")) return faire<dxfPolyline>(m);
             break;
         case 'S':
-            if (!std::strcmp(nom, "SOLID")) return new dxfSolid;
-            if (!std::strcmp(nom, "SPLINE")) return new dxfSpline;
+            if (!std::strcmp(nom, "SOLID")) return faire<dxfSolid>(m);
+            if (!std::strcmp(nom, "SPLINE")) return faire<dxfSpline>(m);
             break;
         case 'T':
-            if (!std::strcmp(nom, "TEXT")) return new dxfText;
-            if (!std::strcmp(nom, "TRACE")) return new dxfTrace;
+            if (!std::strcmp(nom, "TEXT")) return faire<dxfText>(m);
+            if (!std::strcmp(nom, "TRACE")) return faire<dxfTrace>(m);
             break;
         case 'V':
-            if (!std::strcmp(nom, "VERTEX")) return new dxfVertex;
+            if (!std::strcmp(nom, "VERTEX")) return faire<dxfVertex>(m);
             break;
         default: break;
     }
-    return new dxfUnknownEntity(nom);
+    return faire<dxfUnknownEntity>(m, nom);
 }
 
 bool dxfEntity::Lire(dxfReader& lecteur) {
@@ -130,8 +124,8 @@ bool dxfEntity::Lire(dxfReader& lecteur) {
     Drapeaux &= static_cast<uint16_t>(~EN_LECTURE);
     NomCalqueLu = nullptr;
     if (!ok) return false;
-    if (capture.Lu && lecteur.Dessin)
-        Calque = lecteur.Dessin->AjouterCalque(capture.Nom.c_str(), 7);
+    if (capture.Lu && lecteur.Noms)
+        Calque = lecteur.Noms->AjouterCalque(capture.Nom.c_str(), 7);
     else
         Calque = dxfLayerDef::CalqueParDefaut();
     return true;
@@ -360,7 +354,7 @@ bool dxfEntity::LireEntites(dxfReader& lecteur, dxfList<dxfEntity*>& liste, cons
             return false;
         }
         std::string nom = s;
-        dxfEntity* entite = Creer(nom.c_str());
+        dxfEntity* entite = Creer(nom.c_str(), liste.memoire());
         if (!entite) {
             std::fprintf(stderr, "error creating entity: %s\n", nom.c_str());
             return false;

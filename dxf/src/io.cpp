@@ -111,24 +111,24 @@ constexpr size_t kBlocFichier = 4096;
 // more than reading its bytes. A stream whose length is not known starts with a few
 // megabytes; a section that outgrows the storage goes on in one twice as large.
 struct dxfReader::Stockage {
-    // A small drawing's storage is carved from the blocks the model's objects come from:
-    // a huge page of its own would cost more to clear and give back than its bytes.
+    // A small drawing's storage is carved from the memory of the drawing's objects: a huge
+    // page of its own would cost more to clear and give back than its bytes.
     static constexpr size_t kEnBlocMax = size_t(512) << 10;
     static_assert(kEnBlocMax <= dxfdetail::kObjetReserveMax);
-    explicit Stockage(size_t n) {
+    Stockage(size_t n, dxfMemoire& memoire) {
         if (n <= kEnBlocMax) {
             n = (n + 15) & ~size_t{15};
-            Octets = static_cast<unsigned char*>(dxfdetail::reserve_allouer(n));
+            Octets = static_cast<unsigned char*>(memoire.allouer(n));
             Capacite = n;
             EnBloc = true;
             return;
         }
-        // A larger one still takes what is left of that block when it fits there: the
-        // huge page is cleared once for both.
-        if (void* reste = dxfdetail::reserve_allouer_reste(n)) {
+        // A larger one still takes what is left of that memory's block when it fits there:
+        // the huge page is cleared once for both.
+        if (void* reste = memoire.allouer_reste(n)) {
             Octets = static_cast<unsigned char*>(reste);
             Capacite = n;
-            EnReste = true;
+            EnBloc = true;
             return;
         }
         // Huge pages only where the sections are sure to fill them: the last, partly
@@ -144,25 +144,42 @@ struct dxfReader::Stockage {
     Stockage& operator=(const Stockage&) = delete;
     ~Stockage() {
         if (EnBloc)
-            dxfdetail::reserve_liberer(Octets, Capacite);
-        else if (EnReste)
-            dxfdetail::reserve_liberer_reste(Octets);
+            dxfMemoire::liberer(Octets);
         else
             suite::release_reserved(Octets, Capacite);
     }
     unsigned char* Octets = nullptr;
     size_t Capacite = 0;
-    bool EnBloc = false;
-    bool EnReste = false;
-    size_t Utilise = 0;  // by the sections kept so far
+    bool EnBloc = false;  // in the memory's block, or address space of its own
+    size_t Utilise = 0;   // by the sections kept so far
 };
 
-void dxfReader::RendrePetit::operator()(unsigned char* p) const {
-    dxfdetail::reserve_liberer(p, kPetit);
+void dxfReader::RendrePetit::operator()(unsigned char* p) const { dxfMemoire::liberer(p); }
+
+const std::shared_ptr<dxfMemoire>& dxfReader::memoire_partagee() {
+    if (!Memoire) Memoire = std::make_shared<dxfMemoire>();
+    return Memoire;
+}
+
+void dxfReader::rendre_memoire() noexcept {
+    Reserve.reset();
+    DansReserve = false;
+    EnPassage = false;
+    Petit.reset();
+    RecordsLus = dxfList<dxfRecord*>(nullptr, 0);
+    Tampon = nullptr;
+    Position = Remplissage = 0;
+    Flux = nullptr;
+    Descripteur = -1;
+    Memoire.reset();
 }
 
 void dxfReader::charger(int fd, int64_t ici) {
-    if (!Petit) Petit.reset(static_cast<unsigned char*>(dxfdetail::reserve_allouer(kPetit)));
+    if (!Petit) {
+        dxfMemoire* memoire = memoire_partagee().get();
+        Petit.reset(static_cast<unsigned char*>(memoire->allouer(kPetit)));
+        RecordsLus = dxfList<dxfRecord*>(memoire, 64);
+    }
     Tampon = Petit.get();
     Position = 0;
     Remplissage = 0;
@@ -228,7 +245,8 @@ void dxfReader::passer_au_stockage() {
     if (!Reserve || Reserve->Capacite - Reserve->Utilise < deja + kLectureStockage)
         Reserve = std::make_shared<Stockage>(
             deja + kLectureStockage +
-            (Restant >= 0 ? static_cast<size_t>(Restant) : size_t(4) << 20));
+                (Restant >= 0 ? static_cast<size_t>(Restant) : size_t(4) << 20),
+            *Memoire);
     unsigned char* cible = Reserve->Octets + Reserve->Utilise;
     std::memcpy(cible, Tampon + DebutPassage, deja);
     Position -= DebutPassage;
@@ -243,7 +261,7 @@ bool dxfReader::remplir_stockage() {
     if (base + Remplissage == Reserve->Capacite) {
         // Full (a stream longer than said, or of unknown length): the passage goes on in a
         // storage twice as large; the sections kept before keep the old one.
-        auto plus = std::make_shared<Stockage>(2 * Reserve->Capacite);
+        auto plus = std::make_shared<Stockage>(2 * Reserve->Capacite, *Memoire);
         std::memcpy(plus->Octets, Tampon, Remplissage);
         Reserve = std::move(plus);
         Tampon = Reserve->Octets;
@@ -290,7 +308,7 @@ dxfReader::Passage dxfReader::FinirPassage() {
         // All in the small buffer: the passage keeps a copy of its bytes, in a storage of
         // its own (carved from the blocks of the model's objects, as small ones are).
         if (p.Taille == 0) return p;
-        auto copie = std::make_shared<Stockage>(p.Taille);
+        auto copie = std::make_shared<Stockage>(p.Taille, *Memoire);
         std::memcpy(copie->Octets, Tampon + DebutPassage, p.Taille);
         copie->Utilise = p.Taille;
         p.Debut = copie->Octets;
@@ -322,7 +340,7 @@ void dxfReader::Relire(const Passage& passage) {
     Binaire = passage.Binaire;
     CodesSur16Bits = passage.CodesSur16Bits;
     CrSeuls = passage.CrSeuls;
-    Dessin = nullptr;
+    Noms = nullptr;
 }
 
 bool dxfReader::DetecterBinaire() {
@@ -674,7 +692,7 @@ void dxfReader::noter_chaine() {
         while (!Ligne.empty() && (Ligne.back() == ' ' || Ligne.back() == '\t')) Ligne.pop_back();
     if (HandleEnAttente) {
         HandleEnAttente = false;
-        if (Dessin) noter_handle(Ligne.data(), Ligne.size());
+        if (Noms) noter_handle(Ligne.data(), Ligne.size());
     }
 }
 
@@ -909,7 +927,7 @@ const char* dxfReader::TexteEnPlace(size_t& n) {
     NumeroLigne += static_cast<int64_t>(n + 1);
     if (HandleEnAttente) {
         HandleEnAttente = false;
-        if (Dessin) noter_handle(reinterpret_cast<const char*>(debut), n);
+        if (Noms) noter_handle(reinterpret_cast<const char*>(debut), n);
     }
     return reinterpret_cast<const char*>(debut);
 }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "champs.hpp"
-#include "dxf/drawing.hpp"
 #include "dxf/entities.hpp"
 
 using namespace dxfdetail;
@@ -152,7 +151,7 @@ bool dxfPolyline::Lire(dxfReader& lecteur) {
         }
         if (std::strcmp(nom, "SEQEND") == 0) break;
         if (std::strcmp(nom, "VERTEX") != 0) return echec();
-        auto* v = new dxfVertex;
+        auto* v = faire<dxfVertex>(memoire());
         v->Polyligne = this;
         sommets.push_back(v);
         if (!v->Lire(lecteur)) {
@@ -160,7 +159,7 @@ bool dxfPolyline::Lire(dxfReader& lecteur) {
             return echec();
         }
     }
-    dxfEntity* fin = dxfEntity::Creer("SEQEND");
+    dxfEntity* fin = dxfEntity::Creer("SEQEND", memoire());
     delete FinSequence;
     FinSequence = fin;
     if (!fin->Lire(lecteur)) return echec();

@@ -5,103 +5,127 @@
 #include <new>
 #include <vector>
 
-#include "dxf/entities.hpp"
 #include "reserve.hpp"
 
 void dxfRecord::Afficher() const { std::fprintf(stderr, "rec: %d\n", CodeGroupe); }
 
-dxfRecord* dxfRecord::Creer(int32_t code) {
-    switch (GenreDe(code)) {
-        case dxfTYPE_DOUBLE_RECORD: return new dxfDoubleRecord(code);
-        case dxfTYPE_INT8_RECORD: return new dxfInt8Record(code);
-        case dxfTYPE_INT16_RECORD: return new dxfInt16Record(code);
-        case dxfTYPE_INT32_RECORD: return new dxfInt32Record(code);
-        case dxfTYPE_HEX_RECORD: return new dxfHexRecord(code);
-        case dxfTYPE_FLOAT_RECORD: return new dxfFloatRecord(code);
-        default: return new dxfStringRecord(code);
-    }
-}
-
 namespace {
-// A record read with a short text takes one piece of memory for both, as most of a drawing's
-// texts are: a handle, a layer, a class name.
-constexpr size_t kTexteEnLigneMax = 256;
-
-template <typename R>
-dxfRecord* avec_texte_en_ligne(int32_t code, const char* texte, size_t n) {
-    void* p = dxfdetail::reserve_allouer(sizeof(R) + n + 1);
-    R* r = ::new (p) R(code);
-    char* t = static_cast<char*>(p) + sizeof(R);
-    std::memcpy(t, texte, n);
-    t[n] = 0;
-    return r;
+// A record of kind R made in `memoire` (null: the heap), from its group code or as a copy.
+template <class R, class A>
+R* faire_record(dxfMemoire* memoire, const A& argument) {
+    if (!memoire) return ::new R(argument);
+    return ::new (memoire->allouer(sizeof(R))) R(argument);
 }
 }  // namespace
 
-dxfRecord* dxfRecord::CreerAvecValeur(int32_t code, const dxfValeur& valeur) {
+dxfRecord* dxfRecord::Creer(int32_t code, dxfMemoire* memoire) {
+    switch (GenreDe(code)) {
+        case dxfTYPE_DOUBLE_RECORD: return faire_record<dxfDoubleRecord>(memoire, code);
+        case dxfTYPE_INT8_RECORD: return faire_record<dxfInt8Record>(memoire, code);
+        case dxfTYPE_INT16_RECORD: return faire_record<dxfInt16Record>(memoire, code);
+        case dxfTYPE_INT32_RECORD: return faire_record<dxfInt32Record>(memoire, code);
+        case dxfTYPE_HEX_RECORD: return faire_record<dxfHexRecord>(memoire, code);
+        case dxfTYPE_FLOAT_RECORD: return faire_record<dxfFloatRecord>(memoire, code);
+        default: return faire_record<dxfStringRecord>(memoire, code);
+    }
+}
+
+void dxfRecord::Detruire(dxfRecord* r, dxfMemoire* memoire) noexcept {
+    if (!r) return;
+    if (!memoire) {
+        delete r;
+        return;
+    }
+    r->~dxfRecord();
+    dxfMemoire::liberer(r);
+}
+
+namespace {
+// A text read takes one piece of memory with its record, as most of a drawing's texts are
+// short (a handle, a layer, a class name) and all are written once: up to what a piece of
+// a memory's block holds.
+constexpr size_t kTexteEnLigneMax = dxfdetail::kObjetReserveMax - 64;
+}  // namespace
+
+template <class R>
+dxfRecord* dxfdetail::texte_en_ligne(int32_t code, const char* texte, size_t n,
+                                     dxfMemoire* memoire) {
+    void* p = memoire ? memoire->allouer(sizeof(R) + n + 1) : ::operator new(sizeof(R) + n + 1);
+    dxfStringRecord* r = ::new (p) R(code);
+    char* t = static_cast<char*>(p) + sizeof(R);
+    std::memcpy(t, texte, n);
+    t[n] = 0;
+    r->Valeur = t;
+    r->Longueur = static_cast<uint32_t>(n);
+    r->EnLigne = true;
+    return r;
+}
+
+dxfRecord* dxfRecord::CreerAvecValeur(int32_t code, const dxfValeur& valeur, dxfMemoire* memoire) {
     const int32_t genre = GenreDe(code);
     const bool texte = genre == dxfTYPE_STRING_RECORD || genre == dxfTYPE_HEX_RECORD;
-    return CreerAvecValeur(code, valeur, texte && valeur.Chaine ? std::strlen(valeur.Chaine) : 0);
+    return CreerAvecValeur(code, valeur, texte && valeur.Chaine ? std::strlen(valeur.Chaine) : 0,
+                           memoire);
 }
 
 // A numeric record takes the 16 bytes its block gives the smallest object: a drawing holds
 // many, and a few bytes more each would double what they take.
 static_assert(sizeof(dxfDoubleRecord) <= 16 && sizeof(dxfInt32Record) <= 16);
+static_assert(sizeof(dxfHexRecord) == sizeof(dxfStringRecord));
 
 // Each kind built with its value at once: a drawing's read makes one for most of its groups.
-dxfRecord* dxfRecord::CreerAvecValeur(int32_t code, const dxfValeur& valeur, size_t n) {
+dxfRecord* dxfRecord::CreerAvecValeur(int32_t code, const dxfValeur& valeur, size_t n,
+                                      dxfMemoire* memoire) {
     const int32_t genre = GenreDe(code);
     switch (genre) {
         case dxfTYPE_DOUBLE_RECORD: {
-            auto* r =
-                ::new (dxfdetail::reserve_allouer(sizeof(dxfDoubleRecord))) dxfDoubleRecord(code);
+            auto* r = faire_record<dxfDoubleRecord>(memoire, code);
             r->Valeur = valeur.Reel;
             return r;
         }
         case dxfTYPE_INT8_RECORD: {
-            auto* r = ::new (dxfdetail::reserve_allouer(sizeof(dxfInt8Record))) dxfInt8Record(code);
+            auto* r = faire_record<dxfInt8Record>(memoire, code);
             r->Valeur = valeur.Entier8;
             return r;
         }
         case dxfTYPE_INT16_RECORD: {
-            auto* r =
-                ::new (dxfdetail::reserve_allouer(sizeof(dxfInt16Record))) dxfInt16Record(code);
+            auto* r = faire_record<dxfInt16Record>(memoire, code);
             r->Valeur = valeur.Entier16;
             return r;
         }
         case dxfTYPE_INT32_RECORD: {
-            auto* r =
-                ::new (dxfdetail::reserve_allouer(sizeof(dxfInt32Record))) dxfInt32Record(code);
+            auto* r = faire_record<dxfInt32Record>(memoire, code);
             r->Valeur = valeur.Entier32;
             return r;
         }
         case dxfTYPE_STRING_RECORD:
         case dxfTYPE_HEX_RECORD:
-            if (valeur.Chaine && n <= kTexteEnLigneMax) {
-                dxfRecord* r = genre == dxfTYPE_HEX_RECORD
-                                   ? avec_texte_en_ligne<dxfHexRecord>(code, valeur.Chaine, n)
-                                   : avec_texte_en_ligne<dxfStringRecord>(code, valeur.Chaine, n);
-                auto* s = static_cast<dxfStringRecord*>(r);
-                static_assert(sizeof(dxfHexRecord) == sizeof(dxfStringRecord));
-                s->Valeur = reinterpret_cast<char*>(s) + sizeof(dxfStringRecord);
-                s->Longueur = static_cast<uint32_t>(n);
-                s->EnLigne = true;
-                return r;
-            }
+            if (valeur.Chaine && n <= kTexteEnLigneMax)
+                return genre == dxfTYPE_HEX_RECORD ? dxfdetail::texte_en_ligne<dxfHexRecord>(
+                                                         code, valeur.Chaine, n, memoire)
+                                                   : dxfdetail::texte_en_ligne<dxfStringRecord>(
+                                                         code, valeur.Chaine, n, memoire);
             break;
         default: break;
     }
-    dxfRecord* r = Creer(code);
+    dxfRecord* r = Creer(code, memoire);
     if (r) r->FixerValeur(valeur);
     return r;
 }
 
-dxfRecord* dxfRecord::LireComplet(dxfReader& lecteur) {
+dxfRecord* dxfRecord::LireComplet(dxfReader& lecteur, dxfMemoire* memoire) {
     int32_t code;
     if (!lecteur.LireCodeGroupe(code)) return nullptr;
-    dxfRecord* r = Creer(code);
-    if (r) r->Lire(lecteur);
-    return r;
+    bool lu;
+    return LireValeurDe(lecteur, code, memoire, lu);
+}
+
+dxfRecord* dxfRecord::LireValeurDe(dxfReader& lecteur, int32_t code, dxfMemoire* memoire,
+                                   bool& lu) {
+    dxfValeur valeur;
+    lu = LireDonnee(lecteur, code, valeur, false);
+    if (!lu) return Creer(code, memoire);
+    return CreerAvecValeur(code, valeur, lecteur.DerniereChaine().size(), memoire);
 }
 
 namespace {
@@ -190,15 +214,10 @@ bool dxfRecord::LireDonnee(dxfReader& lecteur, int32_t code, dxfValeur& valeur,
     }
 }
 
-void* dxfRecord::operator new(std::size_t taille) { return dxfdetail::reserve_allouer(taille); }
-
-void dxfRecord::operator delete(void* p, std::size_t taille) noexcept {
-    dxfdetail::reserve_liberer(p, taille);
-}
-
 namespace {
+// A text set after the record was made: on the heap, as few are.
 char* copier_texte(const char* texte, size_t n) {
-    auto* copie = static_cast<char*>(dxfdetail::reserve_allouer(n + 1));
+    auto* copie = new char[n + 1];
     std::memcpy(copie, texte, n);
     copie[n] = 0;
     return copie;
@@ -211,12 +230,42 @@ dxfStringRecord::dxfStringRecord(const dxfStringRecord& autre)
 }
 
 dxfStringRecord::~dxfStringRecord() {
-    if (Valeur && !EnLigne) dxfdetail::reserve_liberer(Valeur, size_t(Longueur) + 1);
+    if (!EnLigne) delete[] Valeur;
+}
+
+namespace {
+// A copy of a string or hex record, its text after it as a read makes it.
+template <class R>
+dxfRecord* copier_chaine(const R& r, dxfMemoire* memoire) {
+    if (!r.Texte()) return faire_record<R>(memoire, r.CodeGroupe);
+    const size_t n = std::strlen(r.Texte());
+    if (n > kTexteEnLigneMax) return faire_record<R>(memoire, r);
+    return dxfdetail::texte_en_ligne<R>(r.CodeGroupe, r.Texte(), n, memoire);
+}
+}  // namespace
+
+dxfRecord* dxfStringRecord::Copier(dxfMemoire* memoire) const {
+    return copier_chaine(*this, memoire);
+}
+dxfRecord* dxfHexRecord::Copier(dxfMemoire* memoire) const { return copier_chaine(*this, memoire); }
+dxfRecord* dxfFloatRecord::Copier(dxfMemoire* memoire) const {
+    return faire_record<dxfFloatRecord>(memoire, *this);
+}
+dxfRecord* dxfDoubleRecord::Copier(dxfMemoire* memoire) const {
+    return faire_record<dxfDoubleRecord>(memoire, *this);
+}
+dxfRecord* dxfInt8Record::Copier(dxfMemoire* memoire) const {
+    return faire_record<dxfInt8Record>(memoire, *this);
+}
+dxfRecord* dxfInt16Record::Copier(dxfMemoire* memoire) const {
+    return faire_record<dxfInt16Record>(memoire, *this);
+}
+dxfRecord* dxfInt32Record::Copier(dxfMemoire* memoire) const {
+    return faire_record<dxfInt32Record>(memoire, *this);
 }
 
 void dxfStringRecord::FixerValeur(const dxfValeur& valeur) {
     char* ancien = EnLigne ? nullptr : Valeur;
-    const size_t ancienne = Longueur;
     EnLigne = false;
     Valeur = nullptr;
     Longueur = 0;
@@ -226,7 +275,7 @@ void dxfStringRecord::FixerValeur(const dxfValeur& valeur) {
         Valeur = copier_texte(valeur.Chaine, n);
         Longueur = static_cast<uint32_t>(n);
     }
-    if (ancien) dxfdetail::reserve_liberer(ancien, ancienne + 1);
+    delete[] ancien;
 }
 
 void dxfStringRecord::LireValeur(dxfValeur& valeur) const {
@@ -239,13 +288,6 @@ bool dxfStringRecord::EstFinSection() const {
 
 bool dxfStringRecord::EstFinFichier() const {
     return CodeGroupe == 0 && Valeur && std::strcmp(Valeur, "EOF") == 0;
-}
-
-bool dxfStringRecord::Lire(dxfReader& lecteur) {
-    const char* s = lecteur.LireChaine();
-    if (!s) return false;
-    FixerValeur(dxfValeur::de_chaine(s));
-    return true;
 }
 
 bool dxfStringRecord::Ecrire(dxfWriter& e) const {
@@ -271,34 +313,48 @@ bool dxfInt32Record::Ecrire(dxfWriter& e) const {
 // ---------------------------------------------------------------- record holder
 
 namespace {
-// The array of a holder's records, in the blocks the records come from.
-dxfRecord** nouveau_tableau(int32_t n) {
+// The array of a holder's records, in its memory.
+dxfRecord** nouveau_tableau(dxfMemoire* memoire, int32_t n) {
     return static_cast<dxfRecord**>(
-        dxfdetail::reserve_allouer(static_cast<size_t>(n) * sizeof(dxfRecord*)));
+        dxfAllouerObjet(memoire, static_cast<size_t>(n) * sizeof(dxfRecord*)));
 }
-void liberer_tableau(dxfRecord** t, int32_t n) {
-    dxfdetail::reserve_liberer(t, static_cast<size_t>(n) * sizeof(dxfRecord*));
+void liberer_tableau(dxfMemoire* memoire, dxfRecord** t, int32_t n) {
+    dxfLibererObjet(memoire, t, static_cast<size_t>(n) * sizeof(dxfRecord*));
 }
 }  // namespace
 
-dxfRecordHolder::dxfRecordHolder(const dxfRecordHolder& autre) : dxfBase(autre) {
+dxfRecordHolder::dxfRecordHolder(const dxfRecordHolder& autre)
+    : dxfBase(autre), Memoire(autre.Memoire) {
     if (autre.NombreEnregistrements > 0) {
-        Enregistrements = nouveau_tableau(autre.NombreEnregistrements);
+        Enregistrements = nouveau_tableau(Memoire, autre.NombreEnregistrements);
         for (int32_t i = 0; i < autre.NombreEnregistrements; ++i)
-            Enregistrements[i] = autre.Enregistrements[i]->Copier();
+            Enregistrements[i] = autre.Enregistrements[i]->Copier(Memoire);
         NombreEnregistrements = autre.NombreEnregistrements;
     }
 }
 
 dxfRecordHolder::~dxfRecordHolder() { vider_enregistrements(); }
 
+void dxfRecordHolder::operator delete(dxfRecordHolder* h, std::destroying_delete_t) noexcept {
+    dxfMemoire* memoire = h->Memoire;
+    h->~dxfRecordHolder();
+    if (memoire)
+        dxfMemoire::liberer(h);
+    else
+        ::operator delete(h);
+}
+
 void dxfRecordHolder::vider_enregistrements() {
-    // Each record is destroyed, then their memory goes back at once, as `delete` would give
-    // it back one by one: every record comes from dxfRecord::operator new.
-    for (int32_t i = 0; i < NombreEnregistrements; ++i) Enregistrements[i]->~dxfRecord();
-    dxfdetail::reserve_liberer_tous(reinterpret_cast<void* const*>(Enregistrements),
-                                    static_cast<size_t>(NombreEnregistrements));
-    liberer_tableau(Enregistrements, NombreEnregistrements);
+    if (Memoire) {
+        // Each record is destroyed, then their memory goes back at once.
+        for (int32_t i = 0; i < NombreEnregistrements; ++i) Enregistrements[i]->~dxfRecord();
+        dxfMemoire::liberer_tous(reinterpret_cast<void* const*>(Enregistrements),
+                                 static_cast<size_t>(NombreEnregistrements));
+    } else {
+        for (int32_t i = 0; i < NombreEnregistrements; ++i)
+            dxfRecord::Detruire(Enregistrements[i], nullptr);
+    }
+    liberer_tableau(Memoire, Enregistrements, NombreEnregistrements);
     Enregistrements = nullptr;
     NombreEnregistrements = 0;
 }
@@ -329,7 +385,7 @@ bool dxfRecordHolder::Lire(dxfReader& lecteur) {
     dxfList<dxfRecord*>& lus = lecteur.RecordsLus;
     lus.Vider();
     auto abandonner = [&]() {
-        for (dxfRecord* r : lus) delete r;
+        for (dxfRecord* r : lus) dxfRecord::Detruire(r, Memoire);
         lus.Vider();
         return false;
     };
@@ -367,7 +423,7 @@ bool dxfRecordHolder::Lire(dxfReader& lecteur) {
             longueur = lecteur.DerniereChaine().size();
         }
         if (TraiterEnregistrement(code, valeur)) continue;
-        dxfRecord* r = dxfRecord::CreerAvecValeur(code, valeur, longueur);
+        dxfRecord* r = dxfRecord::CreerAvecValeur(code, valeur, longueur, Memoire);
         if (!r) {
             std::fprintf(stderr, "Could not create record for group code: %d\n", code);
             return abandonner();
@@ -376,10 +432,10 @@ bool dxfRecordHolder::Lire(dxfReader& lecteur) {
     }
     if (!lus.est_vide()) {
         int32_t n = lus.Nombre();
-        dxfRecord** tableau = nouveau_tableau(NombreEnregistrements + n);
+        dxfRecord** tableau = nouveau_tableau(Memoire, NombreEnregistrements + n);
         for (int32_t i = 0; i < NombreEnregistrements; ++i) tableau[i] = Enregistrements[i];
         for (int32_t i = 0; i < n; ++i) tableau[NombreEnregistrements + i] = lus[i];
-        liberer_tableau(Enregistrements, NombreEnregistrements);
+        liberer_tableau(Memoire, Enregistrements, NombreEnregistrements);
         Enregistrements = tableau;
         NombreEnregistrements += n;
         lus.Vider();
@@ -409,15 +465,15 @@ void dxfRecordHolder::FixerEnregistrement(int32_t code, const dxfValeur& valeur)
         r->FixerValeur(valeur);
         return;
     }
-    dxfRecord* r = dxfRecord::CreerAvecValeur(code, valeur);
+    dxfRecord* r = dxfRecord::CreerAvecValeur(code, valeur, Memoire);
     if (!r) {
         std::fprintf(stderr, "Could not create record for group code: %d\n", code);
         return;
     }
-    dxfRecord** tableau = nouveau_tableau(NombreEnregistrements + 1);
+    dxfRecord** tableau = nouveau_tableau(Memoire, NombreEnregistrements + 1);
     for (int32_t i = 0; i < NombreEnregistrements; ++i) tableau[i] = Enregistrements[i];
     tableau[NombreEnregistrements] = r;
-    liberer_tableau(Enregistrements, NombreEnregistrements);
+    liberer_tableau(Memoire, Enregistrements, NombreEnregistrements);
     Enregistrements = tableau;
     ++NombreEnregistrements;
 }

@@ -2,76 +2,94 @@
 
 #include <new>
 
-#include "dxf/containers.hpp"
 #include "suite/large_pages.hpp"
 
-namespace dxfdetail {
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+using namespace dxfdetail;
 
 static_assert(kBloc == suite::kLargePageBytes);
 
-constinit Decoupe decoupe;
-
-namespace {
-
-constexpr std::size_t kEntete = 64;  // the block's count, then the objects
-
-void nouveau_bloc(Decoupe& d) {
-    char* bloc = static_cast<char*>(suite::large_pages_allocate(kBloc));
+// A block is address space of the kit's on a huge-page boundary, mapped so in every build:
+// the usual allocator, which the kit uses under the address sanitizer, would not align it.
+void dxfMemoire::nouveau_bloc() {
+    char* bloc = static_cast<char*>(suite::reserve_address_space(kBloc));
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(bloc + kEntete, kBloc - kEntete);
+    // The objects carved there point at memory of the heap: the leak checker looks there.
+    __lsan_register_root_region(bloc, kBloc);
+#endif
     vivants(bloc) = 1;  // carved
-    if (d.Bloc && --vivants(d.Bloc) == 0) lacher(d.Bloc);
-    d.Bloc = bloc;
-    d.Position = kEntete;
+    if (Bloc && --vivants(Bloc) == 0) lacher(Bloc);
+    Bloc = bloc;
+    Position = kEntete;
 }
 
-// The block carved, with no object left in it, starts over.
-void recommencer_si_vide(Decoupe& d) {
-    if (vivants(d.Bloc) == 1) d.Position = kEntete;
+void dxfdetail::lacher(char* bloc) noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_unregister_root_region(bloc, kBloc);
+    ASAN_UNPOISON_MEMORY_REGION(bloc, kBloc);
+#endif
+    suite::release_reserved(bloc, kBloc);
 }
 
-void* decouper(Decoupe& d, std::size_t place) {
-    ++vivants(d.Bloc);
-    void* p = d.Bloc + d.Position;
-    d.Position += place;
-    return p;
-}
-
-}  // namespace
-
-void lacher(char* bloc) noexcept { suite::large_pages_free(bloc, kBloc); }
-
-void* allouer_autrement(Decoupe& d, std::size_t place) {
-    if (d.Bloc) recommencer_si_vide(d);
-    if (!d.Bloc || d.Position + place > kBloc) nouveau_bloc(d);
-    return decouper(d, place);
-}
-
-void* reserve_allouer_reste(std::size_t taille) noexcept {
-    if (!kEnBlocs) return nullptr;
-    Decoupe& d = decoupe;
-    d.prendre();
-    void* p = nullptr;
-    if (d.Bloc) {
-        recommencer_si_vide(d);
-        const std::size_t place = (taille + 15) & ~std::size_t{15};
-        if (place >= taille && place != 0 && place <= kBloc - d.Position) p = decouper(d, place);
+#if defined(__SANITIZE_ADDRESS__)
+void dxfdetail::fermer(void* objet) noexcept {
+    char* p = static_cast<char*>(objet);
+    if (__asan_address_is_poisoned(p)) {
+        [[maybe_unused]] const char lu = *static_cast<volatile char*>(objet);
     }
-    d.rendre();
+    const char* fin = bloc_de(p) + kBloc;
+    void* marge = __asan_region_is_poisoned(p, static_cast<std::size_t>(fin - p));
+    ASAN_POISON_MEMORY_REGION(
+        p, static_cast<std::size_t>((marge ? static_cast<char*>(marge) : fin) - p));
+}
+#endif
+
+dxfMemoire::~dxfMemoire() {
+    if (Bloc && --vivants(Bloc) == 0) lacher(Bloc);
+}
+
+void* dxfMemoire::allouer_autrement(std::size_t n, std::size_t taille) {
+    // The block carved, with no object left in it, starts over.
+    if (Bloc && vivants(Bloc) == 1) Position = kEntete;
+    if (!Bloc || Position + n > kBloc) nouveau_bloc();
+    ++vivants(Bloc);
+    void* p = Bloc + Position;
+    Position += n;
+    ouvrir(p, taille);
     return p;
 }
 
-void reserve_lacher_bloc() noexcept {
-    Decoupe& d = decoupe;
-    d.prendre();
-    if (d.Bloc && --vivants(d.Bloc) == 0) lacher(d.Bloc);
-    d.Bloc = nullptr;
-    d.Position = 0;
-    d.rendre();
+void* dxfMemoire::allouer_reste(std::size_t taille) noexcept {
+    if (!Bloc) return nullptr;
+    if (vivants(Bloc) == 1) Position = kEntete;
+    const std::size_t n = place(taille);
+    if (n < taille || n > kBloc - Position) return nullptr;
+    ++vivants(Bloc);
+    void* p = Bloc + Position;
+    Position += n;
+    ouvrir(p, taille);
+    return p;
 }
 
-// Given back as any object of its block.
-void reserve_liberer_reste(void* p) noexcept { reserve_liberer(p, 16); }
-
-}  // namespace dxfdetail
+void dxfMemoire::liberer_tous(void* const* objets, std::size_t n) noexcept {
+    char* bloc = nullptr;
+    std::size_t rendus = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        char* b = bloc_de(objets[i]);
+        fermer(objets[i]);
+        if (b != bloc) {
+            if (bloc && (vivants(bloc) -= rendus) == 0) lacher(bloc);
+            bloc = b;
+            rendus = 0;
+        }
+        ++rendus;
+    }
+    if (bloc && (vivants(bloc) -= rendus) == 0) lacher(bloc);
+}
 
 // ---------------------------------------------------------------- arrays of the model
 
@@ -98,14 +116,17 @@ void dxfGrandTableauLiberer(void* p, std::size_t octets) noexcept {
             p, (octets + suite::kLargePageBytes - 1) & ~(suite::kLargePageBytes - 1));
 }
 
-void* dxfAllouerObjet(std::size_t octets) {
+void* dxfAllouerObjet(dxfMemoire* memoire, std::size_t octets) {
     if (octets >= dxfTailleGrandTableau) return dxfGrandTableau(octets);
-    return dxfdetail::reserve_allouer(octets);
+    return memoire ? memoire->allouer(octets) : ::operator new(octets);
 }
 
-void dxfLibererObjet(void* p, std::size_t octets) noexcept {
+void dxfLibererObjet(dxfMemoire* memoire, void* p, std::size_t octets) noexcept {
+    if (!p) return;
     if (octets >= dxfTailleGrandTableau)
         dxfGrandTableauLiberer(p, octets);
+    else if (memoire)
+        dxfMemoire::liberer(p);
     else
-        dxfdetail::reserve_liberer(p, octets);
+        ::operator delete(p);
 }

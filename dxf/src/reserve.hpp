@@ -1,18 +1,30 @@
-// Memory of the model's many small objects: entities, records, the texts of records and
-// the arrays that list them. A drawing holds tens or hundreds of thousands of them, and
-// taking each one's memory from the system a small page at a time costs more than reading
-// them: they are carved from blocks of huge pages instead, which the kit's memory helper
-// gives (suite/large_pages.hpp).
+// A drawing's memory: its entities, records, the texts of records and the arrays that list
+// them. A drawing holds tens or hundreds of thousands of them, and taking each one's memory
+// from the system a small page at a time costs more than reading them: they are carved from
+// blocks of huge pages instead, which the kit's memory helper gives (suite/large_pages.hpp).
+//
+// The memory is the drawing's alone: the drawing and the reader that fills it use it on one
+// thread, and nothing in it is shared with another drawing's, so it takes no lock. Under the
+// address sanitizer the blocks are carved all the same; what is not handed out is poisoned,
+// and each object is followed by a poisoned gap, so that an overrun or a use after free of
+// the model's objects is still caught.
 #pragma once
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
 
+#include "dxf/containers.hpp"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace dxfdetail {
 
-// Objects larger than this come from the usual allocator.
+// Objects larger than this come from the usual allocator or, arrays, from large arrays of
+// their own (dxfTailleGrandTableau).
 inline constexpr std::size_t kObjetReserveMax = std::size_t(1) << 20;
+static_assert(kObjetReserveMax == dxfTailleGrandTableau);
 
 // Blocks of 2 MB aligned on 2 MB, so that an object finds its block from its address, on
 // huge pages: a block costs one fault, where small pages cost one every 4 KB, and more
@@ -20,112 +32,86 @@ inline constexpr std::size_t kObjetReserveMax = std::size_t(1) << 20;
 // counts its live objects, plus one while it is carved, and goes back when that count falls
 // to zero. The block carved, once its objects have all gone, is carved again from its start.
 inline constexpr std::size_t kBloc = std::size_t(2) << 20;
+inline constexpr std::size_t kEntete = 64;  // the block's count, then the objects
 
-// Under the address sanitizer every object keeps its own allocation, so that a use after
-// free or an overrun is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kEnBlocs = false;
-#else
-inline constexpr bool kEnBlocs = true;
-#endif
-
-// The block being carved. One thread reads a drawing; a short lock keeps the carving whole
-// where a program makes or frees model objects on more than one thread.
-struct Decoupe {
-    char* Bloc = nullptr;
-    std::size_t Position = 0;
-    std::atomic_flag Verrou;
-    void prendre() noexcept {
-        while (Verrou.test_and_set(std::memory_order_acquire)) {}
-    }
-    void rendre() noexcept { Verrou.clear(std::memory_order_release); }
-};
-extern constinit Decoupe decoupe;
-
-// The count of live objects at the start of each block (changed under the lock only).
+inline char* bloc_de(const void* objet) {
+    return reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(objet) & ~(kBloc - 1));
+}
+// The count of live objects at the start of each block.
 inline std::size_t& vivants(char* bloc) { return *reinterpret_cast<std::size_t*>(bloc); }
-
-// What the usual ways below do not, the lock held: a first or a new block, one to carve again
-// from its start; a block whose last object went.
-void* allouer_autrement(Decoupe& d, std::size_t place);
 void lacher(char* bloc) noexcept;
 
-// `taille` bytes aligned on 16; give them back with reserve_liberer and the same size.
-// Throws std::bad_alloc. Inline, as the model takes one for most groups it reads.
-inline void* reserve_allouer(std::size_t taille) {
-    if (!kEnBlocs || taille > kObjetReserveMax) return ::operator new(taille);
-    // At least 16 bytes an object.
-    const std::size_t place = taille ? (taille + 15) & ~std::size_t{15} : 16;
-    Decoupe& d = decoupe;
-    d.prendre();
-    char* const bloc = d.Bloc;
-    const std::size_t position = d.Position;
-    // The usual way: the block has room, and objects in it.
-    if (bloc && position + place <= kBloc && vivants(bloc) != 1) [[likely]] {
-        ++vivants(bloc);
-        d.Position = position + place;
-        d.rendre();
-        return bloc + position;
-    }
-    void* p = nullptr;
-    try {
-        p = allouer_autrement(d, place);
-    } catch (...) {
-        d.rendre();
-        throw;
-    }
-    d.rendre();
-    return p;
+#if defined(__SANITIZE_ADDRESS__)
+// The poisoned gap after each object.
+inline constexpr std::size_t kMarge = 16;
+inline void ouvrir(void* objet, std::size_t taille) {
+    ASAN_UNPOISON_MEMORY_REGION(objet, taille ? taille : 1);
 }
+// The object at `objet` goes: poisoned up to the gap after it (a second time, or an address
+// that is no object, is reported as the sanitizer reports a use of poisoned memory).
+void fermer(void* objet) noexcept;
+#else
+inline constexpr std::size_t kMarge = 0;
+inline void ouvrir(void*, std::size_t) {}
+inline void fermer(void*) noexcept {}
+#endif
 
-inline void reserve_liberer(void* p, std::size_t taille) noexcept {
-    if (!p) return;
-    if (!kEnBlocs || taille > kObjetReserveMax) {
-        ::operator delete(p);
-        return;
-    }
-    char* bloc = reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBloc - 1));
-    Decoupe& d = decoupe;
-    d.prendre();
-    if (--vivants(bloc) == 0) [[unlikely]]
-        lacher(bloc);
-    d.rendre();
+// The room an object of `taille` bytes takes: 16-byte aligned, at least 16 bytes.
+inline std::size_t place(std::size_t taille) {
+    return (taille ? (taille + 15) & ~std::size_t{15} : 16) + kMarge;
 }
-
-// Objects of reserve_allouer, none larger than kObjetReserveMax, given back together: the
-// objects of one block (a holder's records, carved one after the other) under one lock.
-inline void reserve_liberer_tous(void* const* objets, std::size_t n) noexcept {
-    if (!kEnBlocs) {
-        for (std::size_t i = 0; i < n; ++i) ::operator delete(objets[i]);
-        return;
-    }
-    Decoupe& d = decoupe;
-    d.prendre();
-    char* bloc = nullptr;
-    std::size_t rendus = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        char* b =
-            reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(objets[i]) & ~(kBloc - 1));
-        if (b != bloc) {
-            if (bloc && (vivants(bloc) -= rendus) == 0) lacher(bloc);
-            bloc = b;
-            rendus = 0;
-        }
-        ++rendus;
-    }
-    if (bloc && (vivants(bloc) -= rendus) == 0) lacher(bloc);
-    d.rendre();
-}
-
-// `taille` bytes, of any size, from what is left of the block being carved, or null when
-// they do not fit there: a large piece that shares the huge page of the objects read with
-// it rather than clearing one of its own. Give them back with reserve_liberer_reste.
-void* reserve_allouer_reste(std::size_t taille) noexcept;
-void reserve_liberer_reste(void* p) noexcept;
-
-// Carving stops in the block being carved, which goes back once its last object has gone:
-// called when a drawing goes, so that a program keeps no huge page of a drawing it has let
-// go (a process forked then would copy that page bit by bit as it carved on).
-void reserve_lacher_bloc() noexcept;
 
 }  // namespace dxfdetail
+
+class dxfMemoire {
+public:
+    dxfMemoire() = default;
+    // Carving stops in the block being carved, which goes back once its last object has
+    // gone: a program keeps no huge page of a drawing it has let go (a process forked then
+    // would copy that page bit by bit as it carved on).
+    ~dxfMemoire();
+    dxfMemoire(const dxfMemoire&) = delete;
+    dxfMemoire& operator=(const dxfMemoire&) = delete;
+
+    // `taille` bytes (at most kObjetReserveMax) aligned on 16. Throws std::bad_alloc. Inline,
+    // as the model takes one for most groups it reads.
+    void* allouer(std::size_t taille) {
+        using namespace dxfdetail;
+        const std::size_t n = place(taille);
+        char* const bloc = Bloc;
+        const std::size_t position = Position;
+        // The usual way: the block has room, and objects in it.
+        if (bloc && position + n <= kBloc && vivants(bloc) != 1) [[likely]] {
+            ++vivants(bloc);
+            Position = position + n;
+            ouvrir(bloc + position, taille);
+            return bloc + position;
+        }
+        return allouer_autrement(n, taille);
+    }
+
+    // `taille` bytes, of any size, from what is left of the block being carved, or null when
+    // they do not fit there: a large piece that shares the huge page of the objects read with
+    // it rather than clearing one of its own. Given back as any object (liberer).
+    void* allouer_reste(std::size_t taille) noexcept;
+
+    // An object of any memory's blocks given back: to its block, which its address names.
+    static void liberer(void* objet) noexcept {
+        using namespace dxfdetail;
+        char* bloc = bloc_de(objet);
+        fermer(objet);
+        if (--vivants(bloc) == 0) [[unlikely]]
+            lacher(bloc);
+    }
+    // Objects given back together: the objects of one block (a holder's records, carved one
+    // after the other) count down their block once.
+    static void liberer_tous(void* const* objets, std::size_t n) noexcept;
+
+private:
+    // What the usual way does not: a first or a new block, one to carve again from its start.
+    void* allouer_autrement(std::size_t n, std::size_t taille);
+    void nouveau_bloc();
+
+    char* Bloc = nullptr;
+    std::size_t Position = 0;
+};

@@ -23,11 +23,16 @@ static void detruire(dxfList<T*>& liste) {
     liste.Vider();
 }
 
-dxfSection* dxfSection::Creer(const char* nom) {
-    if (!std::strcmp(nom, "HEADER")) return new dxfHeaderSection;
-    if (!std::strcmp(nom, "TABLES")) return new dxfTablesSection;
-    if (!std::strcmp(nom, "BLOCKS")) return new dxfBlocksSection;
-    if (!std::strcmp(nom, "ENTITIES")) return new dxfEntitiesSection;
+static void detruire(dxfList<dxfRecord*>& liste) {
+    for (dxfRecord* r : liste) dxfRecord::Detruire(r, liste.memoire());
+    liste.Vider();
+}
+
+dxfSection* dxfSection::Creer(const char* nom, dxfMemoire* memoire) {
+    if (!std::strcmp(nom, "HEADER")) return new dxfHeaderSection(memoire);
+    if (!std::strcmp(nom, "TABLES")) return new dxfTablesSection(memoire);
+    if (!std::strcmp(nom, "BLOCKS")) return new dxfBlocksSection(memoire);
+    if (!std::strcmp(nom, "ENTITIES")) return new dxfEntitiesSection(memoire);
     return new dxfUnknownSection(nom);
 }
 
@@ -90,7 +95,8 @@ static bool lire_objets(dxfReader& lecteur, dxfList<T*>& liste, const MessagesLe
 // ---------------------------------------------------------------- HEADER
 
 dxfHeaderSection::dxfHeaderSection(const dxfHeaderSection& autre) : dxfSection(autre) {
-    copier_objets(autre.Enregistrements, Enregistrements);
+    Enregistrements.Reallouer(autre.Enregistrements.Nombre());
+    for (dxfRecord* r : autre.Enregistrements) Enregistrements.Ajouter(r->Copier(Memoire));
 }
 
 dxfHeaderSection::~dxfHeaderSection() { detruire(Enregistrements); }
@@ -109,10 +115,10 @@ bool dxfHeaderSection::LireEnregistrements(dxfReader& lecteur) {
     Enregistrements.Reallouer(512);
     bool ok = false;
     for (;;) {
-        dxfRecord* r = dxfRecord::LireComplet(lecteur);
+        dxfRecord* r = dxfRecord::LireComplet(lecteur, Memoire);
         if (!r) break;
         if (r->EstFinSection()) {
-            delete r;
+            dxfRecord::Detruire(r, Memoire);
             ok = true;
             break;
         }
@@ -121,7 +127,7 @@ bool dxfHeaderSection::LireEnregistrements(dxfReader& lecteur) {
             dxfValeur v;
             r->LireValeur(v);
             if (!v.Chaine || !*v.Chaine) {
-                delete r;
+                dxfRecord::Detruire(r, Memoire);
                 break;
             }
         }
@@ -172,8 +178,8 @@ int32_t dxfHeaderSection::FixerVariable(const char* nom, int32_t code, const dxf
     int32_t i = ChercherVariable(nom);
     if (i < 0) {
         i = Enregistrements.Nombre();
-        Enregistrements.Ajouter(dxfRecord::CreerAvecValeur(9, dxfValeur::de_chaine(nom)));
-        Enregistrements.Ajouter(dxfRecord::Creer(code));
+        Enregistrements.Ajouter(dxfRecord::CreerAvecValeur(9, dxfValeur::de_chaine(nom), Memoire));
+        Enregistrements.Ajouter(dxfRecord::Creer(code, Memoire));
     }
     for (++i; i < Enregistrements.Nombre(); ++i) {
         dxfRecord* r = Enregistrements[i];
@@ -199,7 +205,9 @@ bool dxfTablesSection::Lire(dxfReader& lecteur) {
                                    "error reading table: %s.\n"};
     return lire_objets(
         lecteur, Tables, m,
-        [](const char* nom) { return std::strcmp(nom, "TABLE") ? nullptr : new dxfTable; },
+        [this](const char* nom) {
+            return std::strcmp(nom, "TABLE") ? nullptr : new dxfTable(Memoire);
+        },
         [](const dxfTable& t, const std::string&) { return t.ANom ? t.Nom : std::string(); });
 }
 
@@ -232,7 +240,9 @@ bool dxfBlocksSection::Lire(dxfReader& lecteur) {
                                    "error reading block: %s.\n"};
     return lire_objets(
         lecteur, Blocs, m,
-        [](const char* nom) { return std::strcmp(nom, "BLOCK") ? nullptr : new dxfBlock; },
+        [this](const char* nom) {
+            return std::strcmp(nom, "BLOCK") ? nullptr : dxfdetail::faire<dxfBlock>(Memoire);
+        },
         [](const dxfBlock& b, const std::string&) { return std::string(b.Nom ? b.Nom : ""); });
 }
 
@@ -249,8 +259,8 @@ int32_t dxfBlocksSection::CompterEnregistrements() const {
     return n;
 }
 
-void dxfBlocksSection::ResoudreReferences(dxfDrawing& dessin) {
-    for (dxfBlock* b : Blocs) b->ResoudreReferences(dessin);
+void dxfBlocksSection::ResoudreReferences(const dxfNoms& noms) {
+    for (dxfBlock* b : Blocs) b->ResoudreReferences(noms);
 }
 
 // ---------------------------------------------------------------- ENTITIES
@@ -267,7 +277,7 @@ bool dxfEntitiesSection::Lire(dxfReader& lecteur) {
     detruire(Entites);
     Entites.Reallouer(1024);
     return lire_objets(
-        lecteur, Entites, m, [](const char* nom) { return dxfEntity::Creer(nom); },
+        lecteur, Entites, m, [this](const char* nom) { return dxfEntity::Creer(nom, Memoire); },
         [](const dxfEntity&, const std::string& nom) { return nom; });
 }
 
@@ -284,8 +294,8 @@ int32_t dxfEntitiesSection::CompterEnregistrements() const {
     return n;
 }
 
-void dxfEntitiesSection::ResoudreReferences(dxfDrawing& dessin) {
-    for (dxfEntity* entite : Entites) entite->ResoudreReferences(dessin);
+void dxfEntitiesSection::ResoudreReferences(const dxfNoms& noms) {
+    for (dxfEntity* entite : Entites) entite->ResoudreReferences(noms);
 }
 
 // ---------------------------------------------------------------- unknown sections

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "dxf/tables.hpp"
-#include "reserve.hpp"
 
 dxfLayerDef* dxfLayerDef::CalqueParDefaut() {
     // Created on first use, thread-safely, and destroyed at process end.
@@ -11,14 +10,50 @@ dxfLayerDef* dxfLayerDef::CalqueParDefaut() {
     return &calque;
 }
 
-void* dxfTableEntry::operator new(std::size_t taille) { return dxfdetail::reserve_allouer(taille); }
-
-void dxfTableEntry::operator delete(void* p, std::size_t taille) noexcept {
-    dxfdetail::reserve_liberer(p, taille);
-}
-
 bool dxfTableEntry::EcrireCommun(dxfWriter& e) const {
     return e.EcrireCodeGroupe(0) && e.EcrireChaine(NomTable()) && dxfRecordHolder::Ecrire(e);
+}
+
+// ---------------------------------------------------------------- LAYER entries
+
+// ---------------------------------------------------------------- a drawing's names
+
+dxfNoms::~dxfNoms() {
+    for (dxfLayerDef* c : Calques) delete c;
+    delete TableBlocs;
+    delete TableCalques;
+}
+
+void dxfNoms::vider_noms() {
+    for (dxfLayerDef* c : Calques) delete c;
+    Calques.Vider();
+    // Tables still empty (a new drawing) are as good as new ones.
+    if (!TableBlocs || !TableBlocs->vide()) {
+        delete TableBlocs;
+        TableBlocs = new dxfNameTable(17989);
+    }
+    if (!TableCalques || !TableCalques->vide()) {
+        delete TableCalques;
+        TableCalques = new dxfNameTable(101);
+    }
+}
+
+dxfLayerDef* dxfNoms::AjouterCalque(const char* nom, int16_t couleur) {
+    void* existant = nullptr;
+    if (TableCalques->Chercher(nom, existant)) return static_cast<dxfLayerDef*>(existant);
+    auto* calque = new dxfLayerDef;
+    calque->Numero = Calques.Nombre() + 1;
+    calque->Couleur = couleur;
+    calque->Drapeaux = 0;
+    calque->Nom = TableCalques->Inserer(nom, calque).second;
+    Calques.Ajouter(calque);
+    return calque;
+}
+
+dxfBlock* dxfNoms::ChercherBloc(const char* nom) const {
+    void* bloc = nullptr;
+    TableBlocs->Chercher(nom, bloc);
+    return static_cast<dxfBlock*>(bloc);
 }
 
 // ---------------------------------------------------------------- LAYER entries
@@ -73,16 +108,20 @@ bool dxfLayerTable::Ecrire(dxfWriter& e) const {
 // ---------------------------------------------------------------- tables
 
 dxfTable::dxfTable(const dxfTable& autre)
-    : dxfBase(autre), NombreMaxEntrees(autre.NombreMaxEntrees), Nom(autre.Nom), ANom(autre.ANom) {
+    : dxfBase(autre),
+      Memoire(autre.Memoire),
+      NombreMaxEntrees(autre.NombreMaxEntrees),
+      Nom(autre.Nom),
+      ANom(autre.ANom) {
     Entrees.Reallouer(autre.Entrees.Nombre());
     for (dxfTableEntry* t : autre.Entrees) Entrees.Ajouter(t->Copier());
     Enregistrements.Reallouer(autre.Enregistrements.Nombre());
-    for (dxfRecord* r : autre.Enregistrements) Enregistrements.Ajouter(r->Copier());
+    for (dxfRecord* r : autre.Enregistrements) Enregistrements.Ajouter(r->Copier(Memoire));
 }
 
 dxfTable::~dxfTable() {
     for (dxfTableEntry* t : Entrees) delete t;
-    for (dxfRecord* r : Enregistrements) delete r;
+    for (dxfRecord* r : Enregistrements) dxfRecord::Detruire(r, Memoire);
 }
 
 void dxfTable::FixerNom(const char* nom) {
@@ -102,10 +141,11 @@ bool dxfTable::Lire(dxfReader& lecteur) {
             if (!s) return false;
             FixerNom(s);
         } else {
-            dxfRecord* r = dxfRecord::Creer(code);
+            bool lu;
+            dxfRecord* r = dxfRecord::LireValeurDe(lecteur, code, Memoire, lu);
             if (!r) return false;
             Enregistrements.Ajouter(r);
-            if (!r->Lire(lecteur)) return false;
+            if (!lu) return false;
         }
     }
     // The announced count only sizes the first allocation, and only so far.
@@ -118,9 +158,9 @@ bool dxfTable::Lire(dxfReader& lecteur) {
         if (!*s) return false;  // an entry without a name, as NUL bytes read
         dxfTableEntry* entree;
         if (!std::strcmp(s, "LAYER"))
-            entree = new dxfLayerTable;
+            entree = dxfdetail::faire<dxfLayerTable>(Memoire);
         else
-            entree = new dxfUnknownTable(s);
+            entree = dxfdetail::faire<dxfUnknownTable>(Memoire, s);
         Entrees.Ajouter(entree);
         if (!entree->Lire(lecteur)) return false;
         if (!lecteur.LireCodeGroupe(code) || code != 0) return false;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "dxf_test_util.hpp"
@@ -80,44 +79,24 @@ TEST(DxfContainers, PointTreeEndsOnNaNAndInfinities) {
     EXPECT_EQ(arbre.Nombre(), 500 + 200);
 }
 
-// Entities of several kinds and sizes made and deleted by two threads at once,
-// over several blocks of entity memory: none may share another's memory, and
-// memory given back must serve again.
-TEST(DxfEntityMemory, EntitiesOfTwoThreadsNeverOverlap) {
-    auto remplir = [](int graine, bool* ok) {
-        for (int tour = 0; tour < 3; ++tour) {
-            std::vector<std::unique_ptr<dxfEntity>> entites;
-            for (int i = 0; i < 40000; ++i) {
-                const float v = static_cast<float>(graine * 1000000 + i);
-                if (i % 3 == 0) {
-                    auto* t = new dxfText;
-                    t->Point1.x = v;
-                    entites.emplace_back(t);
-                } else {
-                    auto* l = new dxfLine;
-                    l->Debut.x = v;
-                    l->Fin.y = v;
-                    entites.emplace_back(l);
-                }
-            }
-            // Every other entity goes, and as many come back.
-            for (size_t i = 0; i < entites.size(); i += 2) entites[i].reset(new dxfLine);
-            for (size_t i = 1; i < entites.size(); i += 2) {
-                const float v = static_cast<float>(graine * 1000000 + static_cast<int>(i));
-                const dxfEntity* e = entites[i].get();
-                const bool bon = i % 3 == 0 ? static_cast<const dxfText*>(e)->Point1.x == v
-                                            : static_cast<const dxfLine*>(e)->Debut.x == v &&
-                                                  static_cast<const dxfLine*>(e)->Fin.y == v;
-                if (!bon) *ok = false;
-            }
-        }
-    };
-    bool ok1 = true, ok2 = true;
-    std::thread a(remplir, 1, &ok1), b(remplir, 2, &ok2);
-    a.join();
-    b.join();
-    EXPECT_TRUE(ok1);
-    EXPECT_TRUE(ok2);
+// Under the address sanitizer the model's objects are carved from their drawing's blocks as
+// in every build, and what is not handed out is poisoned: a byte written past an entity, or an
+// entity used once let go, is caught there.
+TEST(DxfEntityMemory, TheSanitizerWatchesTheDrawingsOwnBlocks) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address sanitizer build only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    dxfDrawing dessin;
+    auto* ligne = static_cast<dxfLine*>(dxfEntity::Creer("LINE", dessin.memoire()));
+    ASSERT_EQ(ligne->memoire(), dessin.memoire());
+    auto* apres = reinterpret_cast<volatile char*>(ligne) + sizeof(dxfLine);
+    EXPECT_DEATH(*apres = 1, "use-after-poison");
+    auto* texte = dxfEntity::Creer("TEXT", dessin.memoire());
+    delete texte;
+    EXPECT_DEATH(static_cast<volatile int16_t&>(texte->Couleur) = 1, "use-after-poison");
+    delete ligne;
+#endif
 }
 
 TEST(DxfGeometry, ArbitraryAxisAndAngles) {
@@ -140,7 +119,7 @@ TEST(DxfRecords, KindsOfGroupCodes) {
     dxfRecord* hexa = dxfRecord::Creer(330);
     EXPECT_TRUE(hexa->EstDeType(9));
     EXPECT_FALSE(hexa->EstDeType(3));
-    delete hexa;
+    dxfRecord::Detruire(hexa, nullptr);
 }
 
 TEST(DxfRecords, SettingRecordsFromOutside) {

@@ -3,6 +3,7 @@
 // name table with pooled keys, 3D vector, 4x4 transform, bounding box and a
 // point tree that finds identical vertices.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,32 +19,59 @@ void* dxfGrandTableau(std::size_t octets);
 void* dxfGrandTableauRetaille(void* p, std::size_t avant, std::size_t apres);
 void dxfGrandTableauLiberer(void* p, std::size_t octets) noexcept;
 
-// Memory of what the model holds in arrays: carved from the blocks of huge pages the model's
-// objects (entities, records) come from, or a large array of its own (dxfGrandTableau).
-void* dxfAllouerObjet(std::size_t octets);
-void dxfLibererObjet(void* p, std::size_t octets) noexcept;
+// A drawing's memory: the blocks its many small objects are carved from (the floor above
+// defines it, and these functions). An array, record or entity made with one takes its
+// memory there; made without one (null), from the usual heap. What lets it go names the same
+// memory.
+class dxfMemoire;
+
+// Memory of what the model holds in arrays: carved from a drawing's memory, from the heap
+// without one, or a large array of its own (dxfGrandTableau) either way.
+void* dxfAllouerObjet(dxfMemoire* memoire, std::size_t octets);
+void dxfLibererObjet(dxfMemoire* memoire, void* p, std::size_t octets) noexcept;
 
 // Growable array. Elements must be default-constructible and copyable;
 // the model stores pointers, bytes and points in it. An array of such plain values takes
-// its memory from dxfAllouerObjet: a large one (the entities of a large drawing) grows by
-// moving its pages.
+// its memory from dxfAllouerObjet, in the memory it was made with: a large one (the entities
+// of a large drawing) grows by moving its pages.
 template <typename T>
 class dxfList {
 public:
     explicit dxfList(int32_t capacite = 4) { Allouer(capacite); }
+    // In `memoire` (null: the heap); a capacity of 0 takes no room before the first element.
+    dxfList(dxfMemoire* memoire, int32_t capacite) : Memoire(memoire) {
+        if (capacite > 0) Allouer(capacite);
+    }
     ~dxfList() { liberer(Donnees, Capacite); }
     dxfList(const dxfList&) = delete;
     dxfList& operator=(const dxfList&) = delete;
     dxfList(dxfList&& autre) noexcept
-        : Donnees(autre.Donnees), Compte(autre.Compte), Capacite(autre.Capacite) {
+        : Donnees(autre.Donnees),
+          Compte(autre.Compte),
+          Capacite(autre.Capacite),
+          Memoire(autre.Memoire) {
         autre.Donnees = nullptr;
         autre.Compte = 0;
         autre.Capacite = 0;
+    }
+    dxfList& operator=(dxfList&& autre) noexcept {
+        if (this != &autre) {
+            liberer(Donnees, Capacite);
+            Donnees = autre.Donnees;
+            Compte = autre.Compte;
+            Capacite = autre.Capacite;
+            Memoire = autre.Memoire;
+            autre.Donnees = nullptr;
+            autre.Compte = 0;
+            autre.Capacite = 0;
+        }
+        return *this;
     }
 
     int32_t Nombre() const { return Compte; }
     int32_t capacite_actuelle() const { return Capacite; }
     bool est_vide() const { return Compte == 0; }
+    dxfMemoire* memoire() const { return Memoire; }
 
     // Unchecked access: callers index below Nombre().
     T& operator[](int32_t i) { return Donnees[i]; }
@@ -90,31 +118,8 @@ public:
         if (Compte > 0) --Compte;
     }
 
-private:
-    // The room past the count is left as it is: memory not written is not taken.
-    static constexpr bool kSimple = std::is_trivially_copyable_v<T>;
-    static bool grand(int32_t n) {
-        return kSimple && static_cast<std::size_t>(n) * sizeof(T) >= dxfTailleGrandTableau;
-    }
-    static T* allouer(int32_t n) {
-        if constexpr (kSimple)
-            return static_cast<T*>(dxfAllouerObjet(static_cast<std::size_t>(n) * sizeof(T)));
-        else
-            return new T[n];
-    }
-    static void liberer(T* p, int32_t n) {
-        if (!p) return;
-        if constexpr (kSimple)
-            dxfLibererObjet(p, static_cast<std::size_t>(n) * sizeof(T));
-        else
-            delete[] p;
-    }
-    void Allouer(int32_t n) {
-        if (n < 1) n = 1;
-        Donnees = allouer(n);
-        Capacite = n;
-        Compte = 0;
-    }
+protected:
+    // The capacity becomes n (at least 1), the first elements kept.
     void Changer(int32_t n) {
         if (grand(n) && grand(Capacite)) {
             Donnees = static_cast<T*>(
@@ -129,10 +134,90 @@ private:
         Capacite = n;
         if (Compte > n) Compte = n;
     }
+    // The array goes, none until the next element.
+    void Lacher() {
+        liberer(Donnees, Capacite);
+        Donnees = nullptr;
+        Compte = Capacite = 0;
+    }
+
+private:
+    // The room past the count is left as it is: memory not written is not taken.
+    static constexpr bool kSimple = std::is_trivially_copyable_v<T>;
+    static bool grand(int32_t n) {
+        return kSimple && static_cast<std::size_t>(n) * sizeof(T) >= dxfTailleGrandTableau;
+    }
+    T* allouer(int32_t n) const {
+        if constexpr (kSimple)
+            return static_cast<T*>(
+                dxfAllouerObjet(Memoire, static_cast<std::size_t>(n) * sizeof(T)));
+        else
+            return new T[n];
+    }
+    void liberer(T* p, int32_t n) const {
+        if (!p) return;
+        if constexpr (kSimple)
+            dxfLibererObjet(Memoire, p, static_cast<std::size_t>(n) * sizeof(T));
+        else
+            delete[] p;
+    }
+    void Allouer(int32_t n) {
+        if (n < 1) n = 1;
+        Donnees = allouer(n);
+        Capacite = n;
+        Compte = 0;
+    }
 
     T* Donnees = nullptr;
     int32_t Compte = 0;
     int32_t Capacite = 0;
+    dxfMemoire* Memoire = nullptr;
+};
+
+// An array with the standard library's names (size, resize, reserve...), on dxfList: no
+// room is taken before the first element, as most of a drawing's arrays of this kind (the
+// widths and bulges of its polylines) stay empty. A copy is made in the memory of what it
+// copies.
+template <typename T>
+class dxfTableau : public dxfList<T> {
+    using Base = dxfList<T>;
+
+public:
+    explicit dxfTableau(dxfMemoire* memoire = nullptr) : Base(memoire, 0) {}
+    dxfTableau(const dxfTableau& autre) : dxfTableau(autre.memoire()) {
+        if (autre.empty()) return;
+        Base::Changer(autre.Nombre());
+        for (const T& v : autre) Base::Ajouter(v);
+    }
+    dxfTableau& operator=(const dxfTableau&) = delete;
+
+    std::size_t size() const { return static_cast<std::size_t>(Base::Nombre()); }
+    std::size_t capacity() const { return static_cast<std::size_t>(Base::capacite_actuelle()); }
+    bool empty() const { return Base::est_vide(); }
+    T& operator[](std::size_t i) { return Base::operator[](static_cast<int32_t>(i)); }
+    const T& operator[](std::size_t i) const { return Base::operator[](static_cast<int32_t>(i)); }
+
+    void reserve(std::size_t n) {
+        if (n > capacity()) Base::Changer(entier(n));
+    }
+    // New elements take `valeur`; the room at least doubles, as elements come one by one.
+    void resize(std::size_t n, const T& valeur) {
+        if (n > capacity()) Base::Changer(entier(std::max(n, 2 * capacity())));
+        while (size() < n) Base::Ajouter(valeur);
+        while (size() > n) Base::retirer_dernier();
+    }
+    void shrink_to_fit() {
+        if (empty())
+            Base::Lacher();
+        else
+            Base::Ajuster();
+    }
+
+private:
+    static int32_t entier(std::size_t n) {
+        if (n > static_cast<std::size_t>(INT32_MAX / 2)) throw std::bad_alloc();
+        return static_cast<int32_t>(n);
+    }
 };
 
 // Hashed table of names; the keys are pooled (one owned copy per name) so that

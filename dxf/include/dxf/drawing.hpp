@@ -1,8 +1,9 @@
 #pragma once
-// A DXF drawing: its sections in file order, its layer definitions and the
-// two name tables (blocks and layers).
+// A DXF drawing: its sections in file order, its comments, the names its entities share
+// (its layers and blocks, dxfNoms) and the memory its objects are made in.
 
 #include <cstdint>
+#include <memory>
 
 #include "dxf/containers.hpp"
 #include "dxf/entities.hpp"
@@ -11,7 +12,7 @@
 #include "dxf/sections.hpp"
 #include "dxf/tables.hpp"
 
-class dxfDrawing {
+class dxfDrawing : public dxfNoms {
 public:
     dxfDrawing();
     ~dxfDrawing();
@@ -24,14 +25,13 @@ public:
     dxfSection* ChercherSection(const char* nom) const;
     void AjouterEntite(dxfEntity* entite);
     bool ParcourirEntites(dxfVisiteur& visiteur);
-    dxfLayerDef* AjouterCalque(const char* nom, int16_t couleur);
-    dxfBlock* ChercherBloc(const char* nom) const;
+    // The drawing's memory, where what it reads is made (one is made if it has none): its
+    // own, used on one thread at a time as the drawing is, shared with no other drawing.
+    dxfMemoire* memoire();
 
-    dxfNameTable* TableBlocs = nullptr;
-    dxfNameTable* TableCalques = nullptr;
-    dxfList<dxfSection*> Sections{4};
-    dxfList<dxfLayerDef*> Calques{4};
-    dxfList<dxfStringRecord*> Commentaires{4};
+    // In the drawing's memory once it reads.
+    dxfList<dxfSection*> Sections{nullptr, 0};
+    dxfList<dxfStringRecord*> Commentaires{nullptr, 0};
     int32_t DernierHandle = 0;
     // Bytes of the file the drawing was read from (0 for a drawing made in memory): what
     // the expansion of its INSERTs may cost grows with it.
@@ -42,6 +42,7 @@ public:
     int64_t BudgetExpansion() const;
 
 private:
+    std::shared_ptr<dxfMemoire> Memoire;
     void Vider();
     void inscrire_calques(const dxfTablesSection& tables);
     bool lire_sections(dxfReader& lecteur);

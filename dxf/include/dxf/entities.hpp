@@ -11,23 +11,7 @@
 #include "dxf/containers.hpp"
 #include "dxf/records.hpp"
 
-template <class T>
-struct dxfAllocateur {
-    using value_type = T;
-    dxfAllocateur() = default;
-    template <class U>
-    dxfAllocateur(const dxfAllocateur<U>&) noexcept {}
-    T* allocate(std::size_t n) { return static_cast<T*>(dxfAllouerObjet(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { dxfLibererObjet(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const dxfAllocateur<U>&) const noexcept {
-        return true;
-    }
-};
-template <class T>
-using dxfTableau = std::vector<T, dxfAllocateur<T>>;
-
-class dxfDrawing;
+class dxfNoms;
 struct dxfLayerDef;
 namespace dxfdetail {
 struct GroupesRepetes;  // the repeated groups of polylines and splines, read and written
@@ -125,11 +109,9 @@ public:
     };
 
     dxfEntity();
+    // In a drawing's memory (Creer, dxfdetail::faire).
+    explicit dxfEntity(dxfPlace place);
     dxfEntity(const dxfEntity& autre) = default;
-
-    // Entities are carved from blocks of huge pages, as records are.
-    static void* operator new(std::size_t taille);
-    static void operator delete(void* p, std::size_t taille) noexcept;
 
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_ENTITY || dxfRecordHolder::EstDeType(id);
@@ -147,9 +129,12 @@ public:
     virtual bool ExtraireGeometrie(dxfList<dxfXYZ>& sommets, dxfList<int32_t>& indices,
                                    dxfXYZ& extrusion, float& epaisseur) const;
     virtual bool Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur);
-    virtual void ResoudreReferences(dxfDrawing&) {}
+    // The blocks its inserts name, found among the drawing's names.
+    virtual void ResoudreReferences(const dxfNoms&) {}
 
-    static dxfEntity* Creer(const char* nom);
+    // An entity of the kind `nom` names, in `memoire` (null: the heap).
+    static dxfEntity* Creer(const char* nom, dxfMemoire* memoire = nullptr);
+    // Reads entities up to `nomFin` into `liste`, made in the list's memory.
     static bool LireEntites(dxfReader& lecteur, dxfList<dxfEntity*>& liste, const char* nomFin);
     // The head every entity writes first, then its stored records up to its last subclass
     // marker (group 100), each where it stood.
@@ -162,10 +147,11 @@ public:
     static uint32_t couleur_index(int32_t index);
     const char* nom_calque() const;
 
+    // First: it fills the room the holder's fields leave.
+    uint32_t CouleurVraie = 0xFFFFFFFFu;
     dxfLayerDef* Calque;
     uint16_t Drapeaux = 0;
     int16_t Couleur = 256;
-    uint32_t CouleurVraie = 0xFFFFFFFFu;
     uint8_t Actif = 1;
 
 protected:
@@ -194,11 +180,14 @@ public:
     int32_t Type() const override { return Id; }
     bool EstDeType(int32_t id) const override { return id == Id || Base::EstDeType(id); }
     const char* NomEntite() const override { return Nom.texte; }
-    dxfEntity* Copier() const override { return new Derive(static_cast<const Derive&>(*this)); }
+    dxfEntity* Copier() const override {
+        return dxfdetail::copier(static_cast<const Derive&>(*this));
+    }
 };
 
 class dxfExtrusionEntity : public dxfEntity {
 public:
+    using dxfEntity::dxfEntity;
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_EXTRUSION_ENTITY || dxfEntity::EstDeType(id);
     }
@@ -212,6 +201,7 @@ public:
 
 class dxfFaceEntity : public dxfEntity {
 public:
+    using dxfEntity::dxfEntity;
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_FACE_ENTITY || dxfEntity::EstDeType(id);
     }
@@ -228,6 +218,7 @@ public:
 
 class dxf3DFace : public dxfEntiteDe<dxf3DFace, dxfFaceEntity, dxfTYPE_3DFACE, "3DFACE"> {
 public:
+    using dxfEntiteDe::dxfEntiteDe;
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -238,6 +229,7 @@ public:
 // What SOLID and TRACE share: a face with a thickness and an extrusion direction.
 class dxfFaceEpaisse : public dxfFaceEntity {
 public:
+    using dxfFaceEntity::dxfFaceEntity;
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -251,14 +243,17 @@ public:
 
 class dxfSolid : public dxfEntiteDe<dxfSolid, dxfFaceEpaisse, dxfTYPE_SOLID, "SOLID"> {
 public:
+    using dxfEntiteDe::dxfEntiteDe;
 };
 
 class dxfTrace : public dxfEntiteDe<dxfTrace, dxfFaceEpaisse, dxfTYPE_TRACE, "TRACE"> {
 public:
+    using dxfEntiteDe::dxfEntiteDe;
 };
 
 class dxfLine : public dxfEntiteDe<dxfLine, dxfExtrusionEntity, dxfTYPE_LINE, "LINE"> {
 public:
+    using dxfEntiteDe::dxfEntiteDe;
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -268,6 +263,7 @@ public:
 
 class dxfPoint : public dxfEntiteDe<dxfPoint, dxfExtrusionEntity, dxfTYPE_POINT, "POINT"> {
 public:
+    using dxfEntiteDe::dxfEntiteDe;
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -277,6 +273,7 @@ public:
 
 class dxfCircle : public dxfEntiteDe<dxfCircle, dxfExtrusionEntity, dxfTYPE_CIRCLE, "CIRCLE"> {
 public:
+    using dxfEntiteDe::dxfEntiteDe;
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -287,6 +284,7 @@ public:
 
 class dxfArc : public dxfEntiteDe<dxfArc, dxfExtrusionEntity, dxfTYPE_ARC, "ARC"> {
 public:
+    using dxfEntiteDe::dxfEntiteDe;
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -299,6 +297,7 @@ public:
 
 class dxfEllipse : public dxfEntiteDe<dxfEllipse, dxfExtrusionEntity, dxfTYPE_ELLIPSE, "ELLIPSE"> {
 public:
+    using dxfEntiteDe::dxfEntiteDe;
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -312,6 +311,7 @@ public:
 
 class dxfText : public dxfEntiteDe<dxfText, dxfExtrusionEntity, dxfTYPE_TEXT, "TEXT"> {
 public:
+    using dxfEntiteDe::dxfEntiteDe;
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -339,12 +339,13 @@ public:
 class dxfUnknownEntity : public dxfEntity {
 public:
     explicit dxfUnknownEntity(const char* nom) : Nom(nom ? nom : "") {}
+    dxfUnknownEntity(dxfPlace place, const char* nom) : dxfEntity(place), Nom(nom ? nom : "") {}
     int32_t Type() const override { return dxfTYPE_UNKNOWN_ENTITY; }
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_UNKNOWN_ENTITY || dxfEntity::EstDeType(id);
     }
     const char* NomEntite() const override { return Nom.c_str(); }
-    dxfEntity* Copier() const override { return new dxfUnknownEntity(*this); }
+    dxfEntity* Copier() const override { return dxfdetail::copier(*this); }
     bool Ecrire(dxfWriter& ecrivain) const override;
 
     std::string Nom;
@@ -354,6 +355,7 @@ class dxfPolyline;
 
 class dxfVertex : public dxfEntiteDe<dxfVertex, dxfEntity, dxfTYPE_VERTEX, "VERTEX"> {
 public:
+    using dxfEntiteDe::dxfEntiteDe;
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
@@ -369,6 +371,7 @@ class dxfPolyline
     : public dxfEntiteDe<dxfPolyline, dxfExtrusionEntity, dxfTYPE_POLYLINE, "POLYLINE"> {
 public:
     dxfPolyline() = default;
+    explicit dxfPolyline(dxfPlace place) : dxfEntiteDe(place) {}
     dxfPolyline(const dxfPolyline& autre);
     ~dxfPolyline() override;
 
@@ -392,15 +395,16 @@ public:
     int16_t DensiteN = 0;           // 74
     int16_t TypeSurface = 0;        // 75
     dxfXYZ Elevation;               // 10, 20, 30
-    dxfList<dxfVertex*> SommetsCoordonnees{1};
-    dxfList<dxfVertex*> SommetsFaces{1};
-    dxfList<dxfVertex*> PointsCadre{1};
+    dxfList<dxfVertex*> SommetsCoordonnees{memoire(), 1};
+    dxfList<dxfVertex*> SommetsFaces{memoire(), 1};
+    dxfList<dxfVertex*> PointsCadre{memoire(), 1};
     dxfEntity* FinSequence = nullptr;
 };
 
 class dxfLWPolyline
     : public dxfEntiteDe<dxfLWPolyline, dxfExtrusionEntity, dxfTYPE_LWPOLYLINE, "LWPOLYLINE"> {
 public:
+    using dxfEntiteDe::dxfEntiteDe;
     bool Lire(dxfReader& lecteur) override;
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
@@ -416,7 +420,8 @@ public:
     float Elevation = 0;            // 38
     int16_t DrapeauxPolyligne = 0;  // 70
     int32_t NombreSommets = 0;      // 90
-    dxfTableau<float> X, Y, LargeursDebut, LargeursFin, Renflements;
+    dxfTableau<float> X{memoire()}, Y{memoire()}, LargeursDebut{memoire()}, LargeursFin{memoire()},
+        Renflements{memoire()};
 
 private:
     friend struct dxfdetail::GroupesRepetes;
@@ -429,6 +434,7 @@ private:
 
 class dxfSpline : public dxfEntiteDe<dxfSpline, dxfEntity, dxfTYPE_SPLINE, "SPLINE"> {
 public:
+    using dxfEntiteDe::dxfEntiteDe;
     bool Lire(dxfReader& lecteur) override;
     bool LireEnregistrement(int32_t code, dxfValeur& valeur, int32_t index) const override;
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
@@ -460,6 +466,7 @@ private:
 class dxfBlock : public dxfEntiteDe<dxfBlock, dxfEntity, dxfTYPE_BLOCK, "BLOCK"> {
 public:
     dxfBlock() = default;
+    explicit dxfBlock(dxfPlace place) : dxfEntiteDe(place) {}
     dxfBlock(const dxfBlock& autre);
     ~dxfBlock() override;
 
@@ -468,13 +475,13 @@ public:
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
     bool Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) override;
-    void ResoudreReferences(dxfDrawing& dessin) override;
+    void ResoudreReferences(const dxfNoms& noms) override;
     void FixerNom(const char* nom);
 
     int16_t DrapeauxBloc = 0;
     const char* Nom = nullptr;  // pooled in the drawing's block table, or owned
     dxfXYZ PointBase;
-    dxfList<dxfEntity*> Entites{4};
+    dxfList<dxfEntity*> Entites{memoire(), 4};
     dxfEntity* FinBloc = nullptr;
 
 private:
@@ -484,6 +491,7 @@ private:
 class dxfInsert : public dxfEntiteDe<dxfInsert, dxfEntity, dxfTYPE_INSERT, "INSERT"> {
 public:
     dxfInsert() = default;
+    explicit dxfInsert(dxfPlace place) : dxfEntiteDe(place) {}
     dxfInsert(const dxfInsert& autre);
     ~dxfInsert() override;
 
@@ -492,7 +500,7 @@ public:
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
     bool Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) override;
-    void ResoudreReferences(dxfDrawing& dessin) override;
+    void ResoudreReferences(const dxfNoms& noms) override;
     void Transformation(dxfTransform& m) const;
     // The placement of the copy in column `colonne`, row `ligne` of the array: the
     // grid turns with the insert (columns along its rotated X) and is not scaled.
@@ -509,7 +517,7 @@ public:
     int16_t NombreLignes = 1;
     float EspacementColonnes = 0;
     float EspacementLignes = 0;
-    dxfList<dxfEntity*> Attributs{1};
+    dxfList<dxfEntity*> Attributs{memoire(), 1};
     dxfEntity* FinSequence = nullptr;
     dxfBlock* Bloc = nullptr;
 

@@ -14,7 +14,7 @@
 
 #include "dxf/containers.hpp"
 
-class dxfDrawing;
+class dxfNoms;
 class dxfRecord;
 
 // Value types of group codes in binary DXF.
@@ -229,15 +229,27 @@ public:
     bool Binaire = false;
     bool CodesSur16Bits = false;
     int64_t NumeroLigne = 0;
-    dxfDrawing* Dessin = nullptr;
-    // The highest handle (group 5) read while Dessin is set, for the drawing to take when
+    // The names of the drawing being read, which its entities register (its layers and
+    // blocks); null when no drawing is read.
+    dxfNoms* Noms = nullptr;
+    // The highest handle (group 5) read while a drawing is read, for the drawing to take when
     // its read ends: the reader notes it as it reads the text.
     int32_t DernierHandle = 0;
     int32_t Profondeur = 0;  // current nesting of entity lists
     // The records of the object being read, gathered from one object to the next in the
-    // memory of the model's objects, which a read has at hand, rather than in the heap's:
-    // a fresh program pays a fault for each page the heap grows by.
-    dxfList<dxfRecord*> RecordsLus{64};
+    // memory the reader reads into, which its first read has at hand, rather than in the
+    // heap's: a fresh program pays a fault for each page the heap grows by.
+    dxfList<dxfRecord*> RecordsLus{nullptr, 0};
+
+    // The memory the objects read are made in: that of the drawing being read, which the
+    // reader's buffers share meanwhile (one huge page cleared for both).
+    dxfMemoire* memoire() const { return Memoire.get(); }
+    // For the drawing that reads (dxfDrawing::Lire): the memory the reader's buffers come
+    // from (one is made if there is none), which the drawing takes as its own; and, its read
+    // over, the reader lets go of its buffers and of its part in it, so that the memory is
+    // the drawing's alone. The reader then reads nothing more until it is given an input.
+    const std::shared_ptr<dxfMemoire>& memoire_partagee();
+    void rendre_memoire() noexcept;
 
 private:
     // Start of an ASCII read: notes the line where its text is.
@@ -311,10 +323,11 @@ private:
     int DescripteurPropre = -1;  // opened by Ouvrir, closed by the reader
     int64_t Restant = -1;        // bytes of the file not read yet; -1: not known
     int64_t Lus = 0;             // bytes taken from the stream
+    std::shared_ptr<dxfMemoire> Memoire;
     struct RendrePetit {
         void operator()(unsigned char* p) const;
     };
-    std::unique_ptr<unsigned char, RendrePetit> Petit;  // with the model's objects
+    std::unique_ptr<unsigned char, RendrePetit> Petit;  // in Memoire
     std::shared_ptr<Stockage> Reserve;    // the storage of the sections kept, once needed
     bool DansReserve = false;             // the passage being read is in it
     std::shared_ptr<const void> Contenu;  // the passage read again (Relire)

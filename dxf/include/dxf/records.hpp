@@ -4,9 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "dxf/containers.hpp"
 #include "dxf/io.hpp"
+
+class dxfRecord;
 
 // Type ids of the model's classes.
 enum : int32_t {
@@ -133,21 +136,25 @@ struct TableGenres {
     }
 };
 inline constexpr TableGenres kGenres;
+
+// A string or hex record with its text after it, in one piece of memory.
+template <class R>
+dxfRecord* texte_en_ligne(int32_t code, const char* texte, size_t n, dxfMemoire* memoire);
+// A record holder made in a memory (below).
+template <class T, class... A>
+T* faire(dxfMemoire* memoire, A&&... arguments);
 }  // namespace dxfdetail
 
+// A record is made and let go by what holds it, in the holder's memory (null: the heap):
+// a drawing holds hundreds of thousands of them, carved from its memory's blocks.
 class dxfRecord : public dxfBase {
 public:
     explicit dxfRecord(int32_t code) : CodeGroupe(code) {}
-    // Records are carved from blocks of huge pages, as entities are: a drawing holds
-    // hundreds of thousands of them.
-    static void* operator new(std::size_t taille);
-    static void operator delete(void* p, std::size_t taille) noexcept;
     virtual void FixerValeur(const dxfValeur& valeur) = 0;
     virtual void LireValeur(dxfValeur& valeur) const = 0;
-    virtual dxfRecord* Copier() const = 0;
+    virtual dxfRecord* Copier(dxfMemoire* memoire) const = 0;
     virtual bool EstFinSection() const { return false; }
     virtual bool EstFinFichier() const { return false; }
-    virtual bool Lire(dxfReader& lecteur) = 0;
     virtual bool Ecrire(dxfWriter& ecrivain) const = 0;
     virtual void Afficher() const;
 
@@ -156,17 +163,31 @@ public:
         if (code < 0 || code > 1071) return dxfTYPE_STRING_RECORD;
         return dxfdetail::kGenres.genre[code];
     }
-    static dxfRecord* Creer(int32_t code);
-    static dxfRecord* CreerAvecValeur(int32_t code, const dxfValeur& valeur);
+    static dxfRecord* Creer(int32_t code, dxfMemoire* memoire = nullptr);
+    static dxfRecord* CreerAvecValeur(int32_t code, const dxfValeur& valeur,
+                                      dxfMemoire* memoire = nullptr);
     // The same, the length of a text value known (the reader's DerniereChaine).
-    static dxfRecord* CreerAvecValeur(int32_t code, const dxfValeur& valeur, size_t longueur);
-    static dxfRecord* LireComplet(dxfReader& lecteur);
+    static dxfRecord* CreerAvecValeur(int32_t code, const dxfValeur& valeur, size_t longueur,
+                                      dxfMemoire* memoire);
+    // The next group read whole, its code and its value.
+    static dxfRecord* LireComplet(dxfReader& lecteur, dxfMemoire* memoire);
+    // The value of group `code`, read after its code, in a record; `lu` false when it could
+    // not be read (the record then holds none).
+    static dxfRecord* LireValeurDe(dxfReader& lecteur, int32_t code, dxfMemoire* memoire, bool& lu);
+    // A record let go, in the memory it was made in.
+    static void Detruire(dxfRecord* r, dxfMemoire* memoire) noexcept;
     // Reads the value of group `code` after its code; a text lives until the next read.
     // Groups 1 and 3, an entity's text, keep their leading blanks unless told otherwise.
     static bool LireDonnee(dxfReader& lecteur, int32_t code, dxfValeur& valeur,
                            bool blancs_groupe_1 = true);
 
     int32_t CodeGroupe;
+
+protected:
+    // Made on the heap by the record classes themselves, let go by Detruire: one in a
+    // memory's blocks never goes back to the heap.
+    static void* operator new(std::size_t taille) { return ::operator new(taille); }
+    static void operator delete(void* p) noexcept { ::operator delete(p); }
 };
 
 class dxfStringRecord : public dxfRecord {
@@ -181,18 +202,18 @@ public:
     }
     void FixerValeur(const dxfValeur& valeur) override;
     void LireValeur(dxfValeur& valeur) const override;
-    dxfRecord* Copier() const override { return new dxfStringRecord(*this); }
+    dxfRecord* Copier(dxfMemoire* memoire) const override;
     bool EstFinSection() const override;
     bool EstFinFichier() const override;
-    bool Lire(dxfReader& lecteur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
     // The text, or null before a value is set.
     const char* Texte() const { return Valeur; }
 
 protected:
-    friend dxfRecord* dxfRecord::CreerAvecValeur(int32_t code, const dxfValeur& valeur,
-                                                 size_t longueur);
-    char* Valeur = nullptr;  // in the blocks the records come from
+    template <class R>
+    friend dxfRecord* dxfdetail::texte_en_ligne(int32_t code, const char* texte, size_t n,
+                                                dxfMemoire* memoire);
+    char* Valeur = nullptr;  // after the record, or on the heap (FixerValeur)
     uint32_t Longueur = 0;
     bool EnLigne = false;  // the text follows the record in the same memory
 };
@@ -204,7 +225,7 @@ public:
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_HEX_RECORD || id == dxfTYPE_BASE;
     }
-    dxfRecord* Copier() const override { return new dxfHexRecord(*this); }
+    dxfRecord* Copier(dxfMemoire* memoire) const override;
 };
 
 class dxfFloatRecord : public dxfRecord {
@@ -216,8 +237,7 @@ public:
     }
     void FixerValeur(const dxfValeur& v) override { Valeur = v.Reel; }
     void LireValeur(dxfValeur& v) const override { v = dxfValeur::de_reel(Valeur); }
-    dxfRecord* Copier() const override { return new dxfFloatRecord(*this); }
-    bool Lire(dxfReader& lecteur) override { return lecteur.LireReel(Valeur); }
+    dxfRecord* Copier(dxfMemoire* memoire) const override;
     bool Ecrire(dxfWriter& ecrivain) const override;
     float Valeur = 0;
 };
@@ -231,8 +251,7 @@ public:
     }
     void FixerValeur(const dxfValeur& v) override { Valeur = v.Reel; }
     void LireValeur(dxfValeur& v) const override { v = dxfValeur::de_reel(Valeur); }
-    dxfRecord* Copier() const override { return new dxfDoubleRecord(*this); }
-    bool Lire(dxfReader& lecteur) override { return lecteur.LireDouble(Valeur); }
+    dxfRecord* Copier(dxfMemoire* memoire) const override;
     bool Ecrire(dxfWriter& ecrivain) const override;
     float Valeur = 0;
 };
@@ -246,8 +265,7 @@ public:
     }
     void FixerValeur(const dxfValeur& v) override { Valeur = v.Entier8; }
     void LireValeur(dxfValeur& v) const override { v = dxfValeur::de_entier8(Valeur); }
-    dxfRecord* Copier() const override { return new dxfInt8Record(*this); }
-    bool Lire(dxfReader& lecteur) override { return lecteur.LireEntier8(Valeur); }
+    dxfRecord* Copier(dxfMemoire* memoire) const override;
     bool Ecrire(dxfWriter& ecrivain) const override;
     int8_t Valeur = 0;
 };
@@ -261,8 +279,7 @@ public:
     }
     void FixerValeur(const dxfValeur& v) override { Valeur = v.Entier16; }
     void LireValeur(dxfValeur& v) const override { v = dxfValeur::de_entier16(Valeur); }
-    dxfRecord* Copier() const override { return new dxfInt16Record(*this); }
-    bool Lire(dxfReader& lecteur) override { return lecteur.LireEntier16(Valeur); }
+    dxfRecord* Copier(dxfMemoire* memoire) const override;
     bool Ecrire(dxfWriter& ecrivain) const override;
     int16_t Valeur = 0;
 };
@@ -276,20 +293,41 @@ public:
     }
     void FixerValeur(const dxfValeur& v) override { Valeur = v.Entier32; }
     void LireValeur(dxfValeur& v) const override { v = dxfValeur::de_entier32(Valeur); }
-    dxfRecord* Copier() const override { return new dxfInt32Record(*this); }
-    bool Lire(dxfReader& lecteur) override { return lecteur.LireEntier32(Valeur); }
+    dxfRecord* Copier(dxfMemoire* memoire) const override;
     bool Ecrire(dxfWriter& ecrivain) const override;
     int32_t Valeur = 0;
+};
+
+// Where a record holder is made in a drawing's memory: only the model's factory
+// (dxfdetail::faire) gives one, so that a holder always lives in the memory it names.
+class dxfPlace {
+public:
+    dxfMemoire* memoire() const { return Memoire; }
+
+private:
+    explicit dxfPlace(dxfMemoire* memoire) : Memoire(memoire) {}
+    template <class T, class... A>
+    friend T* dxfdetail::faire(dxfMemoire* memoire, A&&... arguments);
+    dxfMemoire* Memoire;
 };
 
 // An object read from group/value pairs: known pairs go into fields, the
 // others are kept as records in file order and written back unchanged.
 class dxfRecordHolder : public dxfBase {
 public:
+    // On the heap, or on the stack: its records and arrays come from the heap.
     dxfRecordHolder() = default;
+    // In a drawing's memory, with its records and arrays.
+    explicit dxfRecordHolder(dxfPlace place) : Memoire(place.memoire()) {}
+    // The copy is made in the same memory (dxfdetail::copier).
     dxfRecordHolder(const dxfRecordHolder& autre);
     dxfRecordHolder& operator=(const dxfRecordHolder&) = delete;
     ~dxfRecordHolder() override;
+
+    // A holder goes back to where it lives.
+    static void* operator new(std::size_t taille) { return ::operator new(taille); }
+    static void operator delete(void* p) noexcept { ::operator delete(p); }
+    static void operator delete(dxfRecordHolder* h, std::destroying_delete_t) noexcept;
 
     int32_t Type() const override = 0;
     bool EstDeType(int32_t id) const override {
@@ -304,10 +342,49 @@ public:
 
     dxfRecord* ChercherEnregistrement(int32_t code) const;
     void FixerEnregistrement(int32_t code, const dxfValeur& valeur);
+    // The memory the holder lives in (null: not a drawing's).
+    dxfMemoire* memoire() const { return Memoire; }
 
     dxfRecord** Enregistrements = nullptr;
+
+private:
+    // Before the count: the first field of a holder's kind fills the room after the count.
+    dxfMemoire* Memoire = nullptr;
+
+public:
     int32_t NombreEnregistrements = 0;
 
 protected:
     void vider_enregistrements();
 };
+
+namespace dxfdetail {
+// `sizeof(T)` bytes of a memory, made into an object by `construire`; given back if that
+// throws.
+template <class T, class F>
+T* construire_dans(dxfMemoire* memoire, F&& construire) {
+    void* p = dxfAllouerObjet(memoire, sizeof(T));
+    try {
+        return construire(p);
+    } catch (...) {
+        dxfLibererObjet(memoire, p, sizeof(T));
+        throw;
+    }
+}
+
+// A holder of kind T made in `memoire` (null: the heap).
+template <class T, class... A>
+T* faire(dxfMemoire* memoire, A&&... arguments) {
+    if (!memoire) return new T(std::forward<A>(arguments)...);
+    return construire_dans<T>(memoire, [&](void* p) {
+        return ::new (p) T(dxfPlace(memoire), std::forward<A>(arguments)...);
+    });
+}
+
+// A copy of a holder, in the memory of what it copies.
+template <class T>
+T* copier(const T& source) {
+    if (!source.memoire()) return new T(source);
+    return construire_dans<T>(source.memoire(), [&](void* p) { return ::new (p) T(source); });
+}
+}  // namespace dxfdetail

@@ -15,6 +15,9 @@
 
 class dxfSection : public dxfBase {
 public:
+    dxfSection() = default;
+    // Its objects in a drawing's memory.
+    explicit dxfSection(dxfMemoire* memoire) : Memoire(memoire) {}
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_SECTION || dxfBase::EstDeType(id);
     }
@@ -24,12 +27,17 @@ public:
     virtual bool Ecrire(dxfWriter& ecrivain) const = 0;
     virtual int32_t CompterEnregistrements() const = 0;
 
-    static dxfSection* Creer(const char* nom);
+    // A section of the kind `nom` names, its objects in `memoire`.
+    static dxfSection* Creer(const char* nom, dxfMemoire* memoire = nullptr);
+
+    // Where the section's objects are made (null: the heap).
+    dxfMemoire* const Memoire = nullptr;
 };
 
 class dxfHeaderSection : public dxfSection {
 public:
     dxfHeaderSection() = default;
+    explicit dxfHeaderSection(dxfMemoire* memoire) : dxfSection(memoire) {}
     dxfHeaderSection(const dxfHeaderSection& autre);
     ~dxfHeaderSection() override;
     int32_t Type() const override { return dxfTYPE_HEADER_SECTION; }
@@ -46,7 +54,7 @@ public:
     int32_t LireVariable(const char* nom, int32_t codes[], dxfValeur valeurs[], int32_t max) const;
     int32_t FixerVariable(const char* nom, int32_t code, const dxfValeur& valeur);
 
-    dxfList<dxfRecord*> Enregistrements{4};
+    dxfList<dxfRecord*> Enregistrements{Memoire, 4};
 
 private:
     bool LireEnregistrements(dxfReader& lecteur);
@@ -55,6 +63,7 @@ private:
 class dxfTablesSection : public dxfSection {
 public:
     dxfTablesSection() = default;
+    explicit dxfTablesSection(dxfMemoire* memoire) : dxfSection(memoire) {}
     dxfTablesSection(const dxfTablesSection& autre);
     ~dxfTablesSection() override;
     int32_t Type() const override { return dxfTYPE_TABLES_SECTION; }
@@ -67,12 +76,13 @@ public:
     bool Ecrire(dxfWriter& ecrivain) const override;
     int32_t CompterEnregistrements() const override;
 
-    dxfList<dxfTable*> Tables{4};
+    dxfList<dxfTable*> Tables{Memoire, 4};
 };
 
 class dxfBlocksSection : public dxfSection {
 public:
     dxfBlocksSection() = default;
+    explicit dxfBlocksSection(dxfMemoire* memoire) : dxfSection(memoire) {}
     dxfBlocksSection(const dxfBlocksSection& autre);
     ~dxfBlocksSection() override;
     int32_t Type() const override { return dxfTYPE_BLOCKS_SECTION; }
@@ -84,14 +94,15 @@ public:
     bool Lire(dxfReader& lecteur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
     int32_t CompterEnregistrements() const override;
-    void ResoudreReferences(dxfDrawing& dessin);
+    void ResoudreReferences(const dxfNoms& noms);
 
-    dxfList<dxfBlock*> Blocs{4};
+    dxfList<dxfBlock*> Blocs{Memoire, 4};
 };
 
 class dxfEntitiesSection : public dxfSection {
 public:
     dxfEntitiesSection() = default;
+    explicit dxfEntitiesSection(dxfMemoire* memoire) : dxfSection(memoire) {}
     dxfEntitiesSection(const dxfEntitiesSection& autre);
     ~dxfEntitiesSection() override;
     int32_t Type() const override { return dxfTYPE_ENTITIES_SECTION; }
@@ -103,9 +114,9 @@ public:
     bool Lire(dxfReader& lecteur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
     int32_t CompterEnregistrements() const override;
-    void ResoudreReferences(dxfDrawing& dessin);
+    void ResoudreReferences(const dxfNoms& noms);
 
-    dxfList<dxfEntity*> Entites{4};
+    dxfList<dxfEntity*> Entites{Memoire, 4};
 };
 
 // A section the model does not parse (CLASSES, OBJECTS...), kept as read to be

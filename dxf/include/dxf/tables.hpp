@@ -8,6 +8,8 @@
 #include "dxf/io.hpp"
 #include "dxf/records.hpp"
 
+class dxfBlock;
+
 // One per layer name used in a drawing.
 struct dxfLayerDef {
     const char* Nom = nullptr;  // pooled in the drawing's layer table
@@ -19,11 +21,31 @@ struct dxfLayerDef {
     static dxfLayerDef* CalqueParDefaut();
 };
 
+// The names a drawing's objects share: its layers, each with its definition, and its blocks.
+// The entities read register them (the layer an entity names, a block under its name) and
+// a drawing's walk looks them up.
+class dxfNoms {
+public:
+    dxfNoms() { vider_noms(); }
+    ~dxfNoms();
+    dxfNoms(const dxfNoms&) = delete;
+    dxfNoms& operator=(const dxfNoms&) = delete;
+
+    dxfLayerDef* AjouterCalque(const char* nom, int16_t couleur);
+    dxfBlock* ChercherBloc(const char* nom) const;
+
+    dxfNameTable* TableBlocs = nullptr;
+    dxfNameTable* TableCalques = nullptr;
+    dxfList<dxfLayerDef*> Calques{nullptr, 0};
+
+protected:
+    // No layer left, and name tables as good as new.
+    void vider_noms();
+};
+
 class dxfTableEntry : public dxfRecordHolder {
 public:
-    // Carved from the blocks of the model's objects, as entities and records are.
-    static void* operator new(std::size_t taille);
-    static void operator delete(void* p, std::size_t taille) noexcept;
+    using dxfRecordHolder::dxfRecordHolder;
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_TABLE_ENTRY || dxfRecordHolder::EstDeType(id);
     }
@@ -34,12 +56,13 @@ public:
 
 class dxfLayerTable : public dxfTableEntry {
 public:
+    using dxfTableEntry::dxfTableEntry;
     int32_t Type() const override { return dxfTYPE_LAYER_TABLE; }
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_LAYER_TABLE || dxfTableEntry::EstDeType(id);
     }
     const char* NomTable() const override { return "LAYER"; }
-    dxfTableEntry* Copier() const override { return new dxfLayerTable(*this); }
+    dxfTableEntry* Copier() const override { return dxfdetail::copier(*this); }
     bool TraiterEnregistrement(int32_t code, const dxfValeur& valeur) override;
     bool Ecrire(dxfWriter& ecrivain) const override;
     void FixerNom(const char* nom);
@@ -55,12 +78,13 @@ public:
 class dxfUnknownTable : public dxfTableEntry {
 public:
     explicit dxfUnknownTable(const char* nom) : Nom(nom ? nom : "") {}
+    dxfUnknownTable(dxfPlace place, const char* nom) : dxfTableEntry(place), Nom(nom ? nom : "") {}
     int32_t Type() const override { return dxfTYPE_UNKNOWN_TABLE; }
     bool EstDeType(int32_t id) const override {
         return id == dxfTYPE_UNKNOWN_TABLE || dxfTableEntry::EstDeType(id);
     }
     const char* NomTable() const override { return Nom.c_str(); }
-    dxfTableEntry* Copier() const override { return new dxfUnknownTable(*this); }
+    dxfTableEntry* Copier() const override { return dxfdetail::copier(*this); }
     bool Ecrire(dxfWriter& ecrivain) const override { return EcrireCommun(ecrivain); }
 
     std::string Nom;
@@ -73,6 +97,8 @@ public:
     static constexpr int32_t ReserveMax = 1024;
 
     dxfTable() = default;
+    // Its entries and records in a drawing's memory.
+    explicit dxfTable(dxfMemoire* memoire) : Memoire(memoire) {}
     dxfTable(const dxfTable& autre);
     dxfTable& operator=(const dxfTable&) = delete;
     ~dxfTable() override;
@@ -85,9 +111,10 @@ public:
     bool Ecrire(dxfWriter& ecrivain) const;
     void FixerNom(const char* nom);
 
+    dxfMemoire* const Memoire = nullptr;
     int16_t NombreMaxEntrees = 0;
     std::string Nom;
     bool ANom = false;
-    dxfList<dxfTableEntry*> Entrees{4};
-    dxfList<dxfRecord*> Enregistrements{4};
+    dxfList<dxfTableEntry*> Entrees{Memoire, 4};
+    dxfList<dxfRecord*> Enregistrements{Memoire, 4};
 };

@@ -1,0 +1,2 @@
+#include "dxf/bas.hpp"
+#include "dxf/haut.hpp"
