@@ -23,7 +23,10 @@ public:
     bool Ecrire(dxfWriter& ecrivain);
     dxfSection* ChercherSection(const char* nom) const;
     void AjouterEntite(dxfEntity* entite);
+    // Walks the entities of the ENTITIES section with the work TravailPermis() gives, then says
+    // what was left out; or with a work the caller holds, and says nothing.
     bool ParcourirEntites(dxfVisiteur& visiteur);
+    bool ParcourirEntites(dxfVisiteur& visiteur, dxfTravail& travail);
     dxfLayerDef* AjouterCalque(const char* nom, int16_t couleur);
     dxfBlock* ChercherBloc(const char* nom) const;
 
@@ -36,10 +39,11 @@ public:
     // Bytes of the file the drawing was read from (0 for a drawing made in memory): what
     // the expansion of its INSERTs may cost grows with it.
     int64_t TailleLue = 0;
-    // Work that one walk may do, at least (dxfTraversal::Budget): a drawing read from a file
-    // may do more with every byte of it, up to dxfTraversal::TravailMax.
-    int64_t LimiteExpansion = dxfTraversal::TravailDeBase;
-    int64_t BudgetExpansion() const;
+    // What one walk of the entities may do and keep (dxfTravail): TravailDeBase, more with
+    // every byte of the file the drawing was read from, up to TravailPlafond.
+    int64_t TravailDeBase = dxfTravail::TravailDeBase;
+    int64_t TravailPlafond = INT64_MAX;
+    dxfTravail TravailPermis() const;
 
 private:
     void Vider();
