@@ -38,19 +38,21 @@ class dxfInsert;
 class dxfBlock;
 
 // What one walk may still do and keep, shared by all the states of the walk, and what it left
-// out for want of either. Work is counted in units of about a hundred instructions, each thing
-// charged where it is done at what it costs: an inserted copy (its transform composed), an entity
-// delivered, and what the walk's users spend on an entity (the samples its curves evaluate, the
-// points it makes). An entity is converted only when what it may cost is left, whole or not at
-// all. The points kept are bounded apart, by the memory they take.
+// out for want of either. Work is counted in units of about a nanosecond of a host's import on
+// this machine class, each thing charged where it is done at what it costs there: an inserted
+// copy (its transform composed), an entity delivered, and what the walk's users spend on an
+// entity (the samples its curves evaluate, the points it makes, which a host then keeps and
+// simplifies). An entity is converted only when what it may cost is left: whole or not at all.
+// The points kept are bounded apart, by the memory they take.
 struct dxfTravail {
     // A walk may do TravailDeBase, and TravailParOctet more for every byte of the drawing's
-    // file. Legitimate drawings of a few kilobytes that make millions of points (perforated
-    // sheets, lettering, arrays of blocks) fit in the base; a drawing that unfolds without end
-    // stops within a few seconds at most below 32 KB, the same on every run.
-    static constexpr int64_t TravailDeBase = 80'000'000;
-    static constexpr int64_t TravailParOctet = 1'024;
-    // At most 30 million points kept: about 1.6 GB once they are a host's path.
+    // file. The costliest legitimate drawings of a few kilobytes (lettering metres high, a
+    // perforated sheet, splines metres long at a hundredth of a millimetre: five to six
+    // million points) fit in the base; below 32 KB no drawing costs more than they do by a
+    // fifth, and it stops the same way on every run.
+    static constexpr int64_t TravailDeBase = 9'600'000'000;
+    static constexpr int64_t TravailParOctet = 6'000;
+    // At most 30 million points kept: about 1.8 GB once they are a host's path.
     static constexpr int64_t PointsMax = 30'000'000;
 
     int64_t Reste = 0;             // work left
@@ -82,8 +84,8 @@ struct dxfTraversal {
     // others) are not expanded: an INSERT whose block's nesting would pass it is left whole,
     // seen before any copy is composed.
     static constexpr int32_t ProfondeurMax = 32;
-    static constexpr int64_t CoutCopie = 6;   // an inserted copy: its transform composed
-    static constexpr int64_t CoutEntite = 1;  // an entity delivered inside an INSERT
+    static constexpr int64_t CoutCopie = 180;  // an inserted copy: its transform composed
+    static constexpr int64_t CoutEntite = 20;  // an entity delivered inside an INSERT
 
     // True when `travail` units and `points` points are left; nothing is spent.
     bool permet(int64_t travail, int64_t points = 0) const {

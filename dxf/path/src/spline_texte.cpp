@@ -304,10 +304,9 @@ int64_t echantillons_contours(const CheminGraphique& g, float pas) {
                          dy = g.Points[i + k].Y - g.Points[i + k - 1].Y;
             longueur += std::sqrt(dx * dx + dy * dy);
         }
-        const double echantillons = pas > 0.0f ? longueur / pas + 91 : CChemin::EchantillonsBezierMax;
-        total += !(echantillons < CChemin::EchantillonsBezierMax)
-                     ? CChemin::EchantillonsBezierMax
-                     : static_cast<int64_t>(echantillons);
+        const double e = pas > 0.0f ? longueur / pas + 91 : CChemin::EchantillonsBezierMax;
+        total += !(e < CChemin::EchantillonsBezierMax) ? CChemin::EchantillonsBezierMax
+                                                       : static_cast<int64_t>(e);
         i += 2;
     }
     return total;
@@ -398,19 +397,28 @@ int64_t tracer_texte(const dxfText& e, float precision, CheminGraphique& g, Trac
 
 void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
                                        CCollecteurCalque& c) {
-    // Its cost is known once its outline is made and placed: whole or not at all.
+    // Its cost is known in two steps, whole or not at all: its samples once its outline is made
+    // and placed, then its points once they are flattened, before any is kept.
     dxfTraversal* parcours = Parcours;
-    auto accepter = [parcours](int64_t echantillons) {
-        const int64_t entrees = echantillons + 3;
-        const int64_t travail = echantillons * CoutEchantillon + entrees * CoutPoint;
-        if (!parcours || parcours->permet(travail, entrees)) return true;
-        if (parcours->Travail)
+    auto laisser = [parcours](int64_t travail) {
+        if (parcours && parcours->Travail)
             ++(parcours->permet(travail) ? parcours->Travail->EntitesSansPlace
                                          : parcours->Travail->EntitesLaissees);
+    };
+    auto accepter = [&](int64_t echantillons) {
+        const int64_t travail = echantillons * CoutEchantillonTexte;
+        if (!parcours || parcours->permet(travail)) return true;
+        laisser(travail);
         return false;
     };
-    TravailEchantillons +=
-        tracer_texte(e, Precision, ContoursTexte, TraceCourante, accepter) * CoutEchantillon;
+    const int64_t echantillons = tracer_texte(e, Precision, ContoursTexte, TraceCourante, accepter);
+    TravailEchantillons += echantillons * CoutEchantillonTexte;
+    const int64_t entrees =
+        static_cast<int64_t>(TraceCourante.Points.size() + TraceCourante.Debuts.size());
+    if (parcours && !parcours->permet(TravailEchantillons + entrees * CoutPoint, entrees)) {
+        laisser(TravailEchantillons + entrees * CoutPoint);
+        return;
+    }
     const TraceTexte* trace = &TraceCourante;
     const uint32_t couleur = CouleurRGB(e);
     dxfXYZ courant;

@@ -214,13 +214,15 @@ public:
     static constexpr int32_t EchantillonsSansPrecision = 256;
     static constexpr int32_t DegreSplineMax = 64;
     // The work of an entity, in the walk's units (dxfTravail): a point made (transformed and
-    // kept, and later handed out), a sample of a circle, arc, ellipse or text outline, and a
-    // step of a SPLINE sample's basis (a sample of degree p takes about (p + 1)^2 of them,
-    // found by walking the knots in order, whatever the number of control points).
-    static constexpr int64_t CoutPoint = 4;
-    static constexpr int64_t CoutEchantillon = 1;
-    static constexpr int64_t CoutPasSpline = 1;
-    static constexpr int64_t CoutEchantillonSpline = 2;
+    // kept, and then a host's to keep and simplify), a sample of a circle, arc or ellipse, one
+    // of a text's outline, and a step of a SPLINE sample's basis (a sample of degree p takes
+    // about (p + 1)^2 of them, found by walking the knots in order, whatever the number of
+    // control points) with the sample's own work.
+    static constexpr int64_t CoutPoint = 1400;
+    static constexpr int64_t CoutEchantillon = 60;
+    static constexpr int64_t CoutEchantillonTexte = 20;
+    static constexpr int64_t CoutPasSpline = 8;
+    static constexpr int64_t CoutEchantillonSpline = 30;
 
     // What converting an entity may cost at most: work and entries kept.
     struct Cout {
