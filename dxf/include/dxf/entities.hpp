@@ -51,7 +51,7 @@ struct dxfTravail {
     // million points) fit in the base; below 32 KB no drawing costs more than they do by a
     // fifth, and it stops the same way on every run.
     static constexpr int64_t TravailDeBase = 9'600'000'000;
-    static constexpr int64_t TravailParOctet = 6'000;
+    static constexpr int64_t TravailParOctet = 40'000;
     // At most 30 million points kept: about 1.8 GB once they are a host's path.
     static constexpr int64_t PointsMax = 30'000'000;
 
@@ -84,8 +84,8 @@ struct dxfTraversal {
     // others) are not expanded: an INSERT whose block's nesting would pass it is left whole,
     // seen before any copy is composed.
     static constexpr int32_t ProfondeurMax = 32;
-    static constexpr int64_t CoutCopie = 180;  // an inserted copy: its transform composed
-    static constexpr int64_t CoutEntite = 20;  // an entity delivered inside an INSERT
+    static constexpr int64_t CoutCopie = 700;  // an inserted copy: its transform composed, its block delivered
+    static constexpr int64_t CoutEntite = 40;  // an entity delivered inside an INSERT
 
     // True when `travail` units and `points` points are left; nothing is spent.
     bool permet(int64_t travail, int64_t points = 0) const {

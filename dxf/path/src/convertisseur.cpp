@@ -89,7 +89,7 @@ inline dxfXYZ Appliquer(const dxfTransform* t, const dxfXYZ& p) {
 void CCollecteurCalque::AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_t couleur,
                                      const dxfTransform* t) {
     const dxfXYZ q1 = Appliquer(t, p1);
-    const size_t avant = SommetsLignes.Entrees();
+    const size_t avant = SommetsLignes.Nombre();
     // The segment continues the run when it starts exactly where the run ends
     // (== : -0 meets +0, a NaN meets nothing).
     if (SommetsLignes.Nombre() == 0 || !(SommetsLignes.Dernier() == q1))
@@ -98,7 +98,7 @@ void CCollecteurCalque::AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_
     // A segment of no length adds its end again, as the run's last point.
     const dxfXYZ dernier = SommetsLignes.Dernier();
     SommetsLignes.Ajouter(q2 == dernier ? dernier : q2, false, couleur);
-    *Compte += static_cast<int64_t>(SommetsLignes.Entrees() - avant);
+    *Compte += static_cast<int64_t>(SommetsLignes.Nombre() - avant);
 }
 
 void CCollecteurCalque::AjouterMarque(const dxfXYZ& p, uint32_t couleur, const dxfTransform* t) {
@@ -116,7 +116,7 @@ void CCollecteurCalque::AjouterTriangle(const dxfXYZ& a, const dxfXYZ& b, const 
         IndicesFaces.push_back(i);
         CouleursFaces.push_back(couleur);
     }
-    *Compte += 5;
+    *Compte += 4;
 }
 
 void CCollecteurCalque::AjouterQuadrilatere(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c,
@@ -130,7 +130,7 @@ void CCollecteurCalque::AjouterQuadrilatere(const dxfXYZ& a, const dxfXYZ& b, co
         IndicesFaces.push_back(i);
         CouleursFaces.push_back(couleur);
     }
-    *Compte += 6;
+    *Compte += 5;
 }
 
 void CCollecteurCalque::RemplirChemin(CChemin& chemin, int32_t rang) const {
@@ -180,7 +180,7 @@ CCollecteurCalque* CConvertisseurDxf::CollecteurPour(const dxfEntity* entite) {
         c = 7;
     }
     CCollecteurCalque*& slot = Collecteurs[n - 1];
-    if (!slot) slot = new CCollecteurCalque(c, &Entrees);
+    if (!slot) slot = new CCollecteurCalque(c, &PointsFaits);
     return slot;
 }
 

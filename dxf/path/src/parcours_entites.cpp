@@ -76,7 +76,7 @@ bool CConvertisseurDxf::convertir_paye(dxfEntity* entite, dxfTraversal& parcours
                                              : parcours.Travail->EntitesLaissees);
         return true;
     }
-    const int64_t avant = Entrees;
+    const int64_t avant = PointsFaits;
     TravailEchantillons = 0;
     Parcours = &parcours;
     const dxfTransform& t = parcours.Transformation;
@@ -118,7 +118,7 @@ bool CConvertisseurDxf::convertir_paye(dxfEntity* entite, dxfTraversal& parcours
         default: break;
     }
     // What the entity made and evaluated is charged where it was done.
-    const int64_t points = Entrees - avant;
+    const int64_t points = PointsFaits - avant;
     parcours.depenser(points * CoutPoint + TravailEchantillons, points);
     TravailEchantillons = 0;
     Parcours = nullptr;

@@ -165,10 +165,10 @@ void CConvertisseurDxf::terminer_polyligne_sans_sommets(dxfTraversal& parcours) 
         // Whole or not at all, as any entity.
         const Cout cout = cout_vue(vue);
         if (parcours.permet(cout.Travail, cout.Points)) {
-            const int64_t avant = Entrees;
+            const int64_t avant = PointsFaits;
             convertir_vue(vue, t, *CollecteurPour(vue.P));
-            parcours.depenser((Entrees - avant) * CoutPoint + TravailEchantillons,
-                              Entrees - avant);
+            parcours.depenser((PointsFaits - avant) * CoutPoint + TravailEchantillons,
+                              PointsFaits - avant);
         } else if (parcours.Travail) {
             ++(parcours.permet(cout.Travail) ? parcours.Travail->EntitesSansPlace
                                              : parcours.Travail->EntitesLaissees);

@@ -95,8 +95,8 @@ private:
 // One layer's geometry before output.
 class CCollecteurCalque {
 public:
-    // `compte`, when given, counts the entries the collector adds (points, run and face ends),
-    // for the converter's bound on the points kept.
+    // `compte`, when given, counts the points the collector adds, for the converter's bound
+    // on the points kept.
     explicit CCollecteurCalque(int32_t couleur, int64_t* compte = nullptr)
         : Couleur(couleur), Compte(compte ? compte : &CompteSeul) {}
     CCollecteurCalque(const CCollecteurCalque&) = delete;
@@ -224,7 +224,7 @@ public:
     static constexpr int64_t CoutPasSpline = 8;
     static constexpr int64_t CoutEchantillonSpline = 30;
 
-    // What converting an entity may cost at most: work and entries kept.
+    // What converting an entity may cost at most: work and points kept.
     struct Cout {
         int64_t Travail = 0;
         int64_t Points = 0;
@@ -275,8 +275,9 @@ public:
     bool Interrompu = false;
     // The work and points the conversion may still spend, and what it left out.
     dxfTravail Travail;
-    // Entries added to the collectors, and samples evaluated, by the entity being converted.
-    int64_t Entrees = 0;
+    // Points added to the collectors, and the work of the samples evaluated, by the entity
+    // being converted.
+    int64_t PointsFaits = 0;
     int64_t TravailEchantillons = 0;
     dxfTraversal* Parcours = nullptr;  // the walk state of the entity being converted
     int64_t SplinesDesordre = 0;       // SPLINEs not drawn: their knots are out of order
