@@ -309,8 +309,8 @@ bool dxfInsert::Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) {
             local.Profondeur = parcours.Profondeur + 1;
             // A BYBLOCK insert passes on the colour of the block that holds it.
             if (Couleur != 0 || CouleurVraie != 0xFFFFFFFFu) local.CouleurBloc = CouleurRGB();
-            const int64_t copies = int64_t{std::max<int16_t>(NombreLignes, 0)} *
-                                   std::max<int16_t>(NombreColonnes, 0);
+            const int64_t copies =
+                int64_t{std::max<int16_t>(NombreLignes, 0)} * std::max<int16_t>(NombreColonnes, 0);
             for (int32_t i = 0; i < NombreLignes; ++i) {
                 for (int32_t j = 0; j < NombreColonnes; ++j) {
                     // A copy is paid before its transform is composed.

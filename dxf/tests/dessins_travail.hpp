@@ -176,8 +176,8 @@ inline std::string eventail(int niveaux, int fois, bool tableau) {
                  "\n44\n1\n";
         } else {
             for (int k = 0; k < fois; ++k)
-                t += "0\nINSERT\n2\nN" + std::to_string(i + 1) + "\n10\n" + std::to_string(k) +
-                     "\n";
+                t +=
+                    "0\nINSERT\n2\nN" + std::to_string(i + 1) + "\n10\n" + std::to_string(k) + "\n";
         }
         t += "0\nENDBLK\n";
     }
@@ -198,8 +198,9 @@ inline std::string tableau_rembourre(size_t octets, bool vide) {
 
 // 250 INSERT arrays of 60 x 60 copies of a block holding one circle of radius 20.
 inline std::string cercles_en_tableau() {
-    std::string t = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nC\n0\nCIRCLE\n40\n20\n0\nENDBLK\n"
-                    "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    std::string t =
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nC\n0\nCIRCLE\n40\n20\n0\nENDBLK\n"
+        "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
     for (int i = 0; i < 250; ++i)
         t += "0\nINSERT\n2\nC\n10\n" + std::to_string(50 * i) + "\n70\n60\n71\n60\n44\n5\n45\n5\n";
     return t + "0\nENDSEC\n0\nEOF\n";

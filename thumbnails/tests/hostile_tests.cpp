@@ -149,8 +149,8 @@ TEST(VakorHostile, DrawingsThatUnfoldWithoutEndStopAtTheBudget) {
 TEST(VakorHostile, TheDeadlineIsAskedInsideASplinesSampling) {
     dessins_travail::Ecrivain e;
     dessins_travail::debut(e);
-    dessins_travail::spline(
-        e, 3, {{0, 0}, {25000, 1}, {50000, 0}, {75000, 1}, {100000, 0}, {125000, 1}});
+    dessins_travail::spline(e, 3,
+                            {{0, 0}, {25000, 1}, {50000, 0}, {75000, 1}, {100000, 0}, {125000, 1}});
     const std::string chemin = Ecrire("spline_longue.dxf", dessins_travail::fin(e));
     Objet o;
     {

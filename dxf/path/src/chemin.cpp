@@ -11,7 +11,8 @@
 CChemin::~CChemin() { Vider(); }
 
 void CChemin::Vider() {
-    if (Points) suite::large_pages_free(Points, sizeof(PointChemin) * static_cast<size_t>(CapaciteBloc));
+    if (Points)
+        suite::large_pages_free(Points, sizeof(PointChemin) * static_cast<size_t>(CapaciteBloc));
     Points = nullptr;
     Nombre = 0;
     Capacite = 0;
@@ -25,9 +26,8 @@ void CChemin::Changer(int32_t blocReel) {
     blocReel = std::max(blocReel, 1);
     const size_t octets = sizeof(PointChemin) * static_cast<size_t>(blocReel);
     void* nouveau =
-        Points ? suite::large_pages_resize(Points,
-                                           sizeof(PointChemin) * static_cast<size_t>(CapaciteBloc),
-                                           octets)
+        Points ? suite::large_pages_resize(
+                     Points, sizeof(PointChemin) * static_cast<size_t>(CapaciteBloc), octets)
                : suite::large_pages_allocate(octets);
     Points = static_cast<PointChemin*>(nouveau);
     CapaciteBloc = blocReel;

@@ -97,9 +97,7 @@ bool CConvertisseurDxf::convertir_paye(dxfEntity* entite, dxfTraversal& parcours
         case dxfTYPE_CIRCLE:
             convertir_cercle(*static_cast<const dxfCircle*>(entite), t, collecteur);
             break;
-        case dxfTYPE_ARC:
-            convertir_arc(*static_cast<const dxfArc*>(entite), t, collecteur);
-            break;
+        case dxfTYPE_ARC: convertir_arc(*static_cast<const dxfArc*>(entite), t, collecteur); break;
         case dxfTYPE_ELLIPSE:
             convertir_ellipse(*static_cast<const dxfEllipse*>(entite), t, collecteur);
             break;

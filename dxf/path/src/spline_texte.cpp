@@ -125,7 +125,8 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_spline(const dxfSpline& e) const
     const Echantillonnage plan = echantillonnage(e, Precision);
     const int64_t p = e.Degre, N = plan.N >= 2 ? plan.N : 0;
     // Each sample's basis, and at each knot its repeats; the chords and the fit points.
-    const int64_t pas = N > 0 ? N * (p + 2) * (p + 1) + static_cast<int64_t>(e.Noeuds.size()) * (p + 1) : 0;
+    const int64_t pas =
+        N > 0 ? N * (p + 2) * (p + 1) + static_cast<int64_t>(e.Noeuds.size()) * (p + 1) : 0;
     const int64_t entrees = N + static_cast<int64_t>(e.PointsLissage.size()) + 3;
     return {N * CoutEchantillonSpline + pas * CoutPasSpline + entrees * CoutPoint, entrees};
 }
@@ -218,8 +219,8 @@ struct PuitsTexte {
     // Squared distance (enlarged units) from the point kept under which a sample
     // is surely too close to be kept, rounding included; 0 tests every sample.
     double ProcheSur2 = 0;
-    double Proche = 0;        // its square root
-    double EcartDernier = 0;  // how much nearer than that the last sample was, when dropped so
+    double Proche = 0;         // its square root
+    double EcartDernier = 0;   // how much nearer than that the last sample was, when dropped so
     int64_t Echantillons = 0;  // outline samples handed in: the work of the flattening
 
     double Ecart() const { return EcartDernier; }

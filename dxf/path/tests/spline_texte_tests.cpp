@@ -270,8 +270,7 @@ TEST(Spline, ASampleCostsTheSameWhateverTheControlPoints) {
         CChemin chemin;
         convertisseur.RemplirChemin(chemin);
         // The work of the samples alone: the points kept are charged apart.
-        return permis - convertisseur.Travail.Reste -
-               chemin.Nombre * CConvertisseurDxf::CoutPoint;
+        return permis - convertisseur.Travail.Reste - chemin.Nombre * CConvertisseurDxf::CoutPoint;
     };
     const int64_t peu = travail(40), beaucoup = travail(4000);
     EXPECT_GT(peu, 0);

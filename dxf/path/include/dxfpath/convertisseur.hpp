@@ -57,8 +57,6 @@ public:
     }
     size_t Nombre() const { return N; }
     dxfXYZ Dernier() const { return dxfXYZ(Ecriture[-3], Ecriture[-2], Ecriture[-1]); }
-    // Points and run separators, as a list of runs cut by markers would count them.
-    size_t Entrees() const { return N + (Debuts.empty() ? 0 : Debuts.size() - 1); }
     // Hands every point to f(point, first of its run, colour), in order.
     template <class F>
     void Parcourir(F&& f) const {
@@ -281,8 +279,8 @@ public:
     int64_t TravailEchantillons = 0;
     dxfTraversal* Parcours = nullptr;  // the walk state of the entity being converted
     int64_t SplinesDesordre = 0;       // SPLINEs not drawn: their knots are out of order
-    CheminGraphique ContoursTexte;  // glyph outlines of the TEXT being converted
-    TraceTexte TraceCourante;       // and its points (their room kept from text to text)
+    CheminGraphique ContoursTexte;     // glyph outlines of the TEXT being converted
+    TraceTexte TraceCourante;          // and its points (their room kept from text to text)
 
     // Arc of the ARC rules (angles in degrees, in the object coordinate system of
     // `extrusion`, under the transform t), shared with bulged polyline segments.
