@@ -207,6 +207,24 @@ Lancement LancerSur(const std::string& nom, const std::string& texte, const char
 
 }  // namespace
 
+namespace {
+struct Entier {
+    const char* nom;
+    std::string texte;
+    const char* precision;
+    long long points;
+};
+
+void verifier_entiers(const std::vector<Entier>& cas) {
+    for (const auto& c : cas) {
+        const Lancement l = LancerSur(c.nom, c.texte, c.precision);
+        EXPECT_EQ(l.code, 0) << c.nom;
+        EXPECT_EQ(l.lignes, c.points + 1) << c.nom;
+        EXPECT_EQ(l.erreurs, "") << c.nom;
+    }
+}
+}  // namespace
+
 // Legitimate drawings that ask much work come out whole, no message, exit 0, every point the
 // older build (2f57f0d) draws: nested blocks as CAD programs write them (three levels, handles,
 // subclass markers; a PART gives 365 points at 0.1: its 41-point outline and four CELLs of 81,
@@ -214,29 +232,26 @@ Lancement LancerSur(const std::string& nom, const std::string& texte, const char
 // control points, 50,000 glyph outlines, 20 splines 1.4 m long at a hundredth of a millimetre,
 // a perforated sheet of 400 x 400 holes and a sign's lettering two metres high.
 TEST(DxfPoints, DrawingsOfNestedBlocksComeOutWhole) {
-    using namespace dessins_travail;
-    const struct {
-        const char* nom;
-        std::string texte;
-        const char* precision;
-        long long points;
-    } cas[] = {
+    verifier_entiers({
         {"grille_8000.dxf", dessins_blocs::grille(8000), "0.1", 12000LL * 365},
         {"grille_12000.dxf", dessins_blocs::grille(12000), "0.1", 18000LL * 365},
         {"grille_30000.dxf", dessins_blocs::grille(30000), "0.1", 45000LL * 365},
         {"minsert_200x200.dxf", dessins_blocs::minsert(200, 200), "0.1", 40000LL * 81},
+    });
+}
+
+// The splines and the lettering give what the older build gives, the splines what sampling each
+// curve with ezdxf's B-spline evaluation at the same parameters gives; the sheet, which the older
+// build cut, 28 points a hole and its outline's 5.
+TEST(DxfPoints, DrawingsOfManyPointsComeOutWhole) {
+    using namespace dessins_travail;
+    verifier_entiers({
         {"splines_1000x300.dxf", splines_longues(1000, 300), "0.1", 16535000},
         {"splines_glyphes.dxf", splines_glyphes(50000), "0.1", 7885672},
         {"splines_metre.dxf", splines_metre(), "0.01", 5847071},
-        {"tole_perforee.dxf", tole_perforee(), "0.03", 4480005},
+        {"tole_perforee.dxf", tole_perforee(), "0.03", 160000LL * 28 + 5},
         {"enseigne.dxf", enseigne(), "0.0001", 5414398},
-    };
-    for (const auto& c : cas) {
-        const Lancement l = LancerSur(c.nom, c.texte, c.precision);
-        EXPECT_EQ(l.code, 0) << c.nom;
-        EXPECT_EQ(l.lignes, c.points + 1) << c.nom;
-        EXPECT_EQ(l.erreurs, "") << c.nom;
-    }
+    });
 }
 
 // Small drawings that unfold without end stop at the work their size allows, say what they left
