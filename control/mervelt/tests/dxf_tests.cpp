@@ -217,7 +217,7 @@ TEST_F(Dxf, AbsurdPrecisionsStillConvertInBoundedTime) {
 // programs write them (three levels, handles, subclass markers; at 0.1 a PART keeps 329 points
 // once simplified, its outline and four CELLs, an ASSY two PARTs, a CELL 81), 20 cubic splines
 // 1.4 m long at 0.01 mm, a perforated sheet of 400 x 400 holes and a sign's lettering two metres
-// high: every point the older build (2f57f0d) keeps.
+// high: every point the older build (2f57f0d) keeps, and every hole of the sheet, which it cut.
 TEST_F(Dxf, DrawingsOfNestedBlocksComeOutWhole) {
     using namespace dessins_travail;
     const struct {

@@ -205,9 +205,6 @@ Lancement LancerSur(const std::string& nom, const std::string& texte, const char
     return l;
 }
 
-}  // namespace
-
-namespace {
 struct Entier {
     const char* nom;
     std::string texte;
