@@ -97,6 +97,11 @@ struct dxfTraversal {
         Travail->Reste -= travail;
         Travail->PointsReste -= points;
     }
+    // Counts an entity left out, that would have cost `travail`: for want of work, or else of
+    // room for its points.
+    void laisser(int64_t travail) {
+        if (Travail) ++(permet(travail) ? Travail->EntitesSansPlace : Travail->EntitesLaissees);
+    }
 
     dxfTransform Transformation;
     int32_t Drapeaux = DEVELOPPER;

@@ -71,9 +71,7 @@ bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcour
 bool CConvertisseurDxf::convertir_paye(dxfEntity* entite, dxfTraversal& parcours,
                                        CCollecteurCalque& collecteur, const Cout& cout) {
     if (!parcours.permet(cout.Travail, cout.Points)) {
-        if (parcours.Travail)
-            ++(parcours.permet(cout.Travail) ? parcours.Travail->EntitesSansPlace
-                                             : parcours.Travail->EntitesLaissees);
+        parcours.laisser(cout.Travail);
         return true;
     }
     const int64_t avant = PointsFaits;

@@ -169,9 +169,8 @@ void CConvertisseurDxf::terminer_polyligne_sans_sommets(dxfTraversal& parcours) 
             convertir_vue(vue, t, *CollecteurPour(vue.P));
             parcours.depenser((PointsFaits - avant) * CoutPoint + TravailEchantillons,
                               PointsFaits - avant);
-        } else if (parcours.Travail) {
-            ++(parcours.permet(cout.Travail) ? parcours.Travail->EntitesSansPlace
-                                             : parcours.Travail->EntitesLaissees);
+        } else {
+            parcours.laisser(cout.Travail);
         }
         TravailEchantillons = 0;
     }

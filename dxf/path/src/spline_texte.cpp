@@ -401,15 +401,10 @@ void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
     // Its cost is known in two steps, whole or not at all: its samples once its outline is made
     // and placed, then its points once they are flattened, before any is kept.
     dxfTraversal* parcours = Parcours;
-    auto laisser = [parcours](int64_t travail) {
-        if (parcours && parcours->Travail)
-            ++(parcours->permet(travail) ? parcours->Travail->EntitesSansPlace
-                                         : parcours->Travail->EntitesLaissees);
-    };
-    auto accepter = [&](int64_t echantillons) {
+    auto accepter = [parcours](int64_t echantillons) {
         const int64_t travail = echantillons * CoutEchantillonTexte;
         if (!parcours || parcours->permet(travail)) return true;
-        laisser(travail);
+        parcours->laisser(travail);
         return false;
     };
     const int64_t echantillons = tracer_texte(e, Precision, ContoursTexte, TraceCourante, accepter);
@@ -417,7 +412,7 @@ void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
     const int64_t entrees =
         static_cast<int64_t>(TraceCourante.Points.size() + TraceCourante.Debuts.size());
     if (parcours && !parcours->permet(TravailEchantillons + entrees * CoutPoint, entrees)) {
-        laisser(TravailEchantillons + entrees * CoutPoint);
+        parcours->laisser(TravailEchantillons + entrees * CoutPoint);
         return;
     }
     const TraceTexte* trace = &TraceCourante;
