@@ -26,6 +26,7 @@ public:
     bool Convertir(dxfDrawing& dessin) {
         Moteur.Precision = Precision;
         Moteur.CouleurInsert = CouleurInsert;
+        Moteur.PrixPoint = kPrixPointVignette;
         // The time budget is asked inside long work too (a SPLINE's samples).
         const BudgetExtraction& budget = budget_;
         Moteur.Interrompre = [&budget] { return budget.epuise(); };

@@ -128,8 +128,10 @@ inline constexpr int64_t kBudgetMs = 2000;
 // Work that the walk of a drawing may do in a thumbnail (dxfTravail): from a base, more with
 // every byte of the drawing's file, up to a ceiling that ends it well within the time budget
 // on this machine class, so that a drawing gives the same picture on every run.
-inline constexpr int64_t kTravailVignette = 500'000'000;
-inline constexpr int64_t kTravailVignetteMax = 1'000'000'000;
+inline constexpr int64_t kTravailVignette = 750'000'000;
+inline constexpr int64_t kTravailVignetteMax = 1'500'000'000;
+// What a point costs a thumbnail, in the same units: it is drawn, not kept and simplified.
+inline constexpr int64_t kPrixPointVignette = 300;
 int64_t Tick();  // milliseconds of a monotonic clock
 // Tests put a clock of their own in its place (null: the monotonic clock again), so that
 // the budget runs out at a known point of the work.

@@ -137,7 +137,7 @@ TEST(VakorHostile, DrawingsThatUnfoldWithoutEndStopAtTheBudget) {
             nombres.push_back(o->PointsVignette.Nombre);
         }
         EXPECT_EQ(nombres[0] > 0, k.points) << k.nom;
-        EXPECT_LE(nombres[0], kTravailVignetteMax / CConvertisseurDxf::CoutPoint) << k.nom;
+        EXPECT_LE(nombres[0], kTravailVignetteMax / kPrixPointVignette) << k.nom;
         EXPECT_EQ(nombres, std::vector<int32_t>(3, nombres[0])) << k.nom;
     }
 }

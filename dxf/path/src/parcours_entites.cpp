@@ -115,7 +115,7 @@ bool CConvertisseurDxf::convertir_paye(dxfEntity* entite, dxfTraversal& parcours
     }
     // What the entity made and evaluated is charged where it was done.
     const int64_t points = PointsFaits - avant;
-    parcours.depenser(points * CoutPoint + TravailEchantillons, points);
+    parcours.depenser(points * PrixPoint + TravailEchantillons, points);
     TravailEchantillons = 0;
     Parcours = nullptr;
     return !Interrompu;
@@ -124,11 +124,11 @@ bool CConvertisseurDxf::convertir_paye(dxfEntity* entite, dxfTraversal& parcours
 CConvertisseurDxf::Cout CConvertisseurDxf::cout_entite(const dxfEntity& e) const {
     // Entries of a chord, of a face, and of the faces a thick curve makes of each chord.
     constexpr int64_t corde = 1, quadrilatere = 6;
-    auto courbe = [](int64_t echantillons, bool epais) {
+    auto courbe = [this](int64_t echantillons, bool epais) {
         const int64_t entrees = (echantillons + 3) * (epais ? quadrilatere : corde);
-        return Cout{echantillons * CoutEchantillon + entrees * CoutPoint, entrees};
+        return Cout{echantillons * CoutEchantillon + entrees * PrixPoint, entrees};
     };
-    auto fixe = [](int64_t entrees) { return Cout{entrees * CoutPoint, entrees}; };
+    auto fixe = [this](int64_t entrees) { return Cout{entrees * PrixPoint, entrees}; };
     switch (e.Type()) {
         case dxfTYPE_POINT:
         case dxfTYPE_LINE:

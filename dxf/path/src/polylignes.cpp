@@ -167,7 +167,7 @@ void CConvertisseurDxf::terminer_polyligne_sans_sommets(dxfTraversal& parcours) 
         if (parcours.permet(cout.Travail, cout.Points)) {
             const int64_t avant = PointsFaits;
             convertir_vue(vue, t, *CollecteurPour(vue.P));
-            parcours.depenser((PointsFaits - avant) * CoutPoint + TravailEchantillons,
+            parcours.depenser((PointsFaits - avant) * PrixPoint + TravailEchantillons,
                               PointsFaits - avant);
         } else {
             parcours.laisser(cout.Travail);
@@ -452,7 +452,7 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_vue(const VuePolyligne& vue) con
             entrees += arc > 0 ? arc : segment;
         }
     }
-    return {echantillons * CoutEchantillon + entrees * CoutPoint, entrees};
+    return {echantillons * CoutEchantillon + entrees * PrixPoint, entrees};
 }
 
 CConvertisseurDxf::Cout CConvertisseurDxf::cout_polyligne_legere(const dxfLWPolyline& e) const {
@@ -469,5 +469,5 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_polyligne_legere(const dxfLWPoly
         echantillons += arc;
         entrees += arc > 0 ? arc : segment;
     }
-    return {echantillons * CoutEchantillon + entrees * CoutPoint, entrees};
+    return {echantillons * CoutEchantillon + entrees * PrixPoint, entrees};
 }

@@ -128,7 +128,7 @@ CConvertisseurDxf::Cout CConvertisseurDxf::cout_spline(const dxfSpline& e) const
     const int64_t pas =
         N > 0 ? N * (p + 2) * (p + 1) + static_cast<int64_t>(e.Noeuds.size()) * (p + 1) : 0;
     const int64_t entrees = N + static_cast<int64_t>(e.PointsLissage.size()) + 3;
-    return {N * CoutEchantillonSpline + pas * CoutPasSpline + entrees * CoutPoint, entrees};
+    return {N * CoutEchantillonSpline + pas * CoutPasSpline + entrees * PrixPoint, entrees};
 }
 
 void CConvertisseurDxf::ConvertirSpline(const dxfSpline& e, const dxfTransform& t,
@@ -411,8 +411,8 @@ void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
     TravailEchantillons += echantillons * CoutEchantillonTexte;
     const int64_t entrees =
         static_cast<int64_t>(TraceCourante.Points.size() + TraceCourante.Debuts.size());
-    if (parcours && !parcours->permet(TravailEchantillons + entrees * CoutPoint, entrees)) {
-        parcours->laisser(TravailEchantillons + entrees * CoutPoint);
+    if (parcours && !parcours->permet(TravailEchantillons + entrees * PrixPoint, entrees)) {
+        parcours->laisser(TravailEchantillons + entrees * PrixPoint);
         return;
     }
     const TraceTexte* trace = &TraceCourante;

@@ -271,8 +271,10 @@ public:
     // the conversion, which then fails. Unset: never.
     std::function<bool()> Interrompre;
     bool Interrompu = false;
-    // The work and points the conversion may still spend, and what it left out.
+    // The work and points the conversion may still spend, and what it left out; what a point
+    // made costs its caller (a host keeps and simplifies it; a thumbnail only draws it).
     dxfTravail Travail;
+    int64_t PrixPoint = CoutPoint;
     // Points added to the collectors, and the work of the samples evaluated, by the entity
     // being converted.
     int64_t PointsFaits = 0;
