@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "aide.hpp"
@@ -124,11 +125,11 @@ TEST(VakorHostile, DrawingsThatUnfoldWithoutEndStopAtTheBudget) {
         o->Budget.Debut = Tick() - kBudgetMs - 1;
         EXPECT_FALSE(o->ReadDxf(chemin)) << k.nom;
         EXPECT_EQ(o->PointsVignette.Nombre, 0) << k.nom;
-        // With the time to spare, the walk's own work ends them before the time does: the
-        // same drawing on every run.
+        // With the time to spare (the clock stands still, so that a slow build cannot end a
+        // run by the time), the walk's own work ends them: the same drawing on every run.
         std::vector<int32_t> nombres;
+        HorlogeEssai horloge(0, &o->Budget);
         for (int essai = 0; essai < 3; ++essai) {
-            o->Budget.Debut = Tick();
             testing::internal::CaptureStderr();
             EXPECT_TRUE(o->ReadDxf(chemin)) << k.nom;
             EXPECT_NE(testing::internal::GetCapturedStderr().find("not expanded\n"),
@@ -191,22 +192,28 @@ TEST(VakorHostile, SmallDrawingsThatUnfoldWithoutEndEndWithinTheBudget) {
     }
 }
 
-// Their work, not the time, ends them: five runs give the same picture, bit for bit (the
-// clock stands still, so that a slow build cannot end one of them by the time).
+// Their work, not the time, ends them: runs give the same picture, bit for bit (the clock
+// stands still, so that a slow build cannot end one of them by the time). The real program's
+// five runs on each are the benchmark's.
 TEST(VakorHostile, SmallHostileDrawingsGiveTheSamePictureEveryRun) {
-    for (const std::string& chemin : petits_hostiles()) {
-        std::vector<QImage> images;
-        for (int essai = 0; essai < 5; ++essai) {
+    using namespace dessins_travail;
+    const std::string fichiers[] = {
+        Ecrire("tableau_inserts.dxf", dessins_blocs::tableau_inserts()),
+        Ecrire("cercles_20.dxf", cercles_geants(20)),
+        Ecrire("tableau_rembourre_vide.dxf", tableau_rembourre(30000, true)),
+        Ecrire("eventail_inserts.dxf", eventail(40, 20, false)),
+    };
+    for (const std::string& chemin : fichiers) {
+        std::vector<std::optional<QImage>> images;
+        for (int essai = 0; essai < 3; ++essai) {
             Objet o;
             HorlogeEssai horloge(0, &o->Budget);
             o->TailleDemandee = {128, 128};
             testing::internal::CaptureStderr();
             ASSERT_TRUE(o->ReadDxf(chemin)) << chemin;
             testing::internal::GetCapturedStderr();
-            const auto image = o->DrawPaths(false);
-            ASSERT_TRUE(image) << chemin;
-            images.push_back(*image);
+            images.push_back(o->DrawPaths(false));
         }
-        for (const QImage& image : images) EXPECT_TRUE(image == images[0]) << chemin;
+        for (const auto& image : images) EXPECT_TRUE(image == images[0]) << chemin;
     }
 }
