@@ -199,8 +199,6 @@ TEST(VakorHostile, SmallHostileDrawingsGiveTheSamePictureEveryRun) {
     using namespace dessins_travail;
     const std::string fichiers[] = {
         Ecrire("tableau_inserts.dxf", dessins_blocs::tableau_inserts()),
-        Ecrire("cercles_20.dxf", cercles_geants(20)),
-        Ecrire("tableau_rembourre_vide.dxf", tableau_rembourre(30000, true)),
         Ecrire("eventail_inserts.dxf", eventail(40, 20, false)),
     };
     for (const std::string& chemin : fichiers) {

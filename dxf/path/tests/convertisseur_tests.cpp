@@ -360,6 +360,8 @@ TEST(ConvertisseurInserts, BombsStopWithinTheirBounds) {
         dxfDrawing dessin;
         ASSERT_TRUE(lecteur.Ouvrir(chemin) && dessin.Lire(lecteur)) << chemin;
         ASSERT_LT(dessin.TailleLue, 1000) << chemin;
+        // A smaller base than a real walk's, so that the sanitized build runs them quickly too.
+        dessin.TravailDeBase = 200'000'000;
         CConvertisseurDxf convertisseur;
         convertisseur.Precision = 0.1f;
         testing::internal::CaptureStderr();
@@ -372,8 +374,7 @@ TEST(ConvertisseurInserts, BombsStopWithinTheirBounds) {
         CChemin chemin_points;
         convertisseur.RemplirChemin(chemin_points);
         // Every point kept was paid for within the work the drawing's size allows.
-        EXPECT_LE(chemin_points.Nombre,
-                  dxfTravail::pour(dessin.TailleLue) / CConvertisseurDxf::CoutPoint)
+        EXPECT_LE(chemin_points.Nombre, dessin.TravailPermis().Reste / CConvertisseurDxf::CoutPoint)
             << chemin;
     }
 }
