@@ -1,14 +1,18 @@
-// What dxfpoints (this build's) and Mervelt's LireDxf make of drawings of nested blocks as
-// CAD programs write them and of small drawings that unfold without end: points, whether
-// the expansion was cut, CPU time (user + system) and peak memory, each run in a child
-// process of its own.
-//   bench_dxf_blocs [PRECISION]       the table, on drawings written to a temporary folder
-//   bench_dxf_blocs --ecrire FOLDER   only writes the drawings there
+// What dxfpoints (this build's), Mervelt's LireDxf and the thumbnailer make of legitimate
+// drawings that ask much work (nested blocks as CAD programs write them, long and many splines,
+// a perforated sheet, sign lettering) and of small drawings that unfold without end: points,
+// whether the conversion was cut (and what it said), CPU time (user + system) and peak memory,
+// each run in a process of its own; the thumbnailer five times, with whether its five
+// pictures are the same bytes.
+//   bench_dxf_blocs [NAME...]         the table, on drawings written to a temporary folder
+//   bench_dxf_blocs --ecrire FOLDER   only writes the drawings there (with their precisions)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "dessins_blocs.hpp"
+#include "dessins_travail.hpp"
 #include "mervelt/controle.hpp"
 #include "suite/host.hpp"
 
@@ -24,14 +29,36 @@ namespace {
 struct Dessin {
     const char* nom;
     std::string texte;
+    const char* precision;  // millimetres, as a host gives it
 };
 
 std::vector<Dessin> dessins() {
     using namespace dessins_blocs;
-    return {{"grille_8000", grille(8000)},          {"grille_12000", grille(12000)},
-            {"grille_30000", grille(30000)},        {"minsert_200x200", minsert(200, 200)},
-            {"tableau_inserts", tableau_inserts()}, {"spline_seule", spline_seule()},
-            {"spline_inseree", spline_inseree()}};
+    using namespace dessins_travail;
+    return {
+        // Legitimate: each must come out whole.
+        {"grille_8000", grille(8000), "0.1"},
+        {"grille_12000", grille(12000), "0.1"},
+        {"grille_30000", grille(30000), "0.1"},
+        {"minsert_200x200", minsert(200, 200), "0.1"},
+        {"splines_1000x300", splines_longues(1000, 300), "0.1"},
+        {"splines_glyphes", splines_glyphes(50000), "0.1"},
+        {"splines_metre", splines_metre(), "0.01"},
+        {"tole_perforee", tole_perforee(), "0.03"},
+        {"enseigne", enseigne(), "0.0001"},
+        // Small and hostile: each must stop, and say so.
+        {"tableau_inserts", tableau_inserts(), "0.1"},
+        {"spline_seule", spline_seule(), "0.001"},
+        {"spline_inseree", spline_inseree(), "0.001"},
+        {"cercles_100", cercles_geants(100), "0.1"},
+        {"cercles_20", cercles_geants(20), "0.1"},
+        {"noeuds_desordre", spline_noeuds_desordre(), "0.001"},
+        {"eventail_tableaux", eventail(40, 20, true), "0.1"},
+        {"eventail_inserts", eventail(40, 20, false), "0.1"},
+        {"tableau_rembourre", tableau_rembourre(30000, false), "0.1"},
+        {"tableau_rembourre_vide", tableau_rembourre(30000, true), "0.1"},
+        {"cercles_en_tableau", cercles_en_tableau(), "0.1"},
+    };
 }
 
 struct Mesure {
@@ -83,7 +110,39 @@ Mesure dans_un_enfant(F travail) {
     return m;
 }
 
-long long lignes_dxfpoints(const std::string& chemin, const char* precision) {
+// The first line of what a run said, less the measure it wrote itself.
+std::string premiere_ligne(const std::string& texte) {
+    for (size_t debut = 0; debut < texte.size();) {
+        const size_t fin = std::min(texte.find('\n', debut), texte.size());
+        const std::string ligne = texte.substr(debut, fin - debut);
+        if (ligne.rfind("cpu ", 0) != 0 && ligne.find("XDG_RUNTIME_DIR") == std::string::npos)
+            return ligne;
+        debut = fin + 1;
+    }
+    return "";
+}
+
+// CPU and peak of the children a child waited for, written on its standard error.
+void mesurer_enfants(Mesure& m) {
+    const size_t ligne = m.erreurs.rfind("cpu ");
+    long us = 0, uus = 0, ss = 0, sus = 0, ko = 0;
+    if (ligne != std::string::npos &&
+        std::sscanf(m.erreurs.c_str() + ligne, "cpu %ld.%ld %ld.%ld %ld", &us, &uus, &ss, &sus,
+                    &ko) == 5) {
+        m.cpu = double(us + ss) + double(uus + sus) / 1e6;
+        m.mo = double(ko) / 1024.0;
+    }
+}
+
+void ecrire_enfants() {
+    struct rusage u {};
+    ::getrusage(RUSAGE_CHILDREN, &u);
+    std::fprintf(stderr, "cpu %ld.%06ld %ld.%06ld %ld\n", u.ru_utime.tv_sec, u.ru_utime.tv_usec,
+                 u.ru_stime.tv_sec, u.ru_stime.tv_usec, u.ru_maxrss);
+}
+
+// Lines dxfpoints printed, less the unit factor's; its exit status in `code`.
+long long lignes_dxfpoints(const std::string& chemin, const char* precision, int& code) {
     const std::string commande =
         std::string(SUITE_BIN_DIR) + "/dxfpoints " + chemin + " " + precision;
     FILE* p = ::popen(commande.c_str(), "r");
@@ -93,7 +152,25 @@ long long lignes_dxfpoints(const std::string& chemin, const char* precision) {
     size_t k;
     while ((k = std::fread(t, 1, sizeof t, p)) > 0)
         for (size_t i = 0; i < k; ++i) n += t[i] == '\n';
-    return ::pclose(p) == 0 ? n - 1 : -1;  // the last line is the unit factor
+    const int etat = ::pclose(p);
+    code = WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
+    return n - 1;
+}
+
+// The thumbnailer on the drawing, its picture's bytes in `image`.
+int vignette(const std::string& chemin, const std::string& png, std::string& image) {
+    const std::string commande = std::string(SUITE_BIN_DIR) + "/vakorviewer-thumbnailer -s 256 " +
+                                 chemin + " " + png + " 2>/dev/null";
+    const int etat = std::system(commande.c_str());
+    image.clear();
+    if (FILE* f = std::fopen(png.c_str(), "rb")) {
+        char t[4096];
+        size_t k;
+        while ((k = std::fread(t, 1, sizeof t, f)) > 0) image.append(t, k);
+        std::fclose(f);
+    }
+    std::remove(png.c_str());
+    return WIFEXITED(etat) ? WEXITSTATUS(etat) : -1;
 }
 
 }  // namespace
@@ -101,46 +178,73 @@ long long lignes_dxfpoints(const std::string& chemin, const char* precision) {
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     const bool ecrire = argc == 3 && std::string(argv[1]) == "--ecrire";
-    const char* precision = !ecrire && argc == 2 ? argv[1] : "0.1";
     const fs::path dossier =
         ecrire ? fs::path(argv[2])
                : fs::temp_directory_path() / ("bench_dxf_blocs_" + std::to_string(::getpid()));
     fs::create_directories(dossier);
-    const auto liste = dessins();
+    std::vector<Dessin> liste;
+    for (Dessin& d : dessins()) {
+        bool pris = ecrire || argc < 2;
+        for (int i = 1; i < argc && !pris; ++i) pris = d.nom == std::string(argv[i]);
+        if (pris) liste.push_back(std::move(d));
+    }
     for (const Dessin& d : liste)
         std::ofstream(dossier / (std::string(d.nom) + ".dxf"), std::ios::binary) << d.texte;
-    if (ecrire) return 0;
-    std::printf("%-18s %9s | %11s %5s %7s %7s | %11s %5s %7s %7s\n", "drawing", "bytes",
-                "dxfpoints", "cut", "CPU s", "MB", "LireDxf", "cut", "CPU s", "MB");
+    if (ecrire) {
+        std::ofstream precisions(dossier / "precisions.txt");
+        for (const Dessin& d : liste) precisions << d.nom << ".dxf " << d.precision << "\n";
+        return 0;
+    }
+    std::printf("%-22s %9s %7s | %10s %4s %6s %7s | %10s %4s %6s %7s | %4s %6s %7s %5s | %s\n",
+                "drawing", "bytes", "prec", "dxfpoints", "exit", "CPU s", "MB", "LireDxf", "cut",
+                "CPU s", "MB", "vign", "CPU s", "MB", "same", "said");
     for (const Dessin& d : liste) {
         const std::string chemin = (dossier / (std::string(d.nom) + ".dxf")).string();
         // The tool's own process is the child's child: its CPU and memory are the child's
         // children's, which wait4 of the child does not report; measured through its own.
+        int code = -1;
         Mesure a = dans_un_enfant([&] {
-            const long long n = lignes_dxfpoints(chemin, precision);
-            struct rusage u {};
-            ::getrusage(RUSAGE_CHILDREN, &u);
-            std::fprintf(stderr, "cpu %ld.%06ld %ld.%06ld %ld\n", u.ru_utime.tv_sec,
-                         u.ru_utime.tv_usec, u.ru_stime.tv_sec, u.ru_stime.tv_usec, u.ru_maxrss);
-            return n;
+            const long long n = lignes_dxfpoints(chemin, d.precision, code);
+            ecrire_enfants();
+            return n * 256 + code;
         });
-        const size_t ligne = a.erreurs.rfind("cpu ");
-        long us = 0, uus = 0, ss = 0, sus = 0, ko = 0;
-        if (ligne != std::string::npos &&
-            std::sscanf(a.erreurs.c_str() + ligne, "cpu %ld.%ld %ld.%ld %ld", &us, &uus, &ss, &sus,
-                        &ko) == 5) {
-            a.cpu = double(us + ss) + double(uus + sus) / 1e6;
-            a.mo = double(ko) / 1024.0;
-        }
+        mesurer_enfants(a);
+        code = static_cast<int>(a.points & 255);
+        a.points >>= 8;
         const Mesure b = dans_un_enfant([&] {
             suite::SilentHost hote;
             suite::ScopedHost portee(hote);
             CMerveltCtrl c;
-            return static_cast<long long>(c.LireDxf(chemin, std::strtof(precision, nullptr)));
+            return static_cast<long long>(c.LireDxf(chemin, std::strtof(d.precision, nullptr)));
         });
-        std::printf("%-18s %9zu | %11lld %5s %7.2f %7.1f | %11lld %5s %7.2f %7.1f\n", d.nom,
-                    d.texte.size(), a.points, a.coupe ? "cut" : "", a.cpu, a.mo, b.points,
-                    b.coupe ? "cut" : "", b.cpu, b.mo);
+        // The thumbnailer five times: the worst CPU and peak, and whether the pictures agree.
+        double cpu = 0, mo = 0;
+        bool pareilles = true;
+        int etat = 0;
+        std::string premiere;
+        for (int essai = 0; essai < 5; ++essai) {
+            std::string image;
+            Mesure v = dans_un_enfant([&] {
+                const int e = vignette(chemin, chemin + ".png", image);
+                ecrire_enfants();
+                return static_cast<long long>(e + 256 * (image.size() & 0xFFFFFF)) ^
+                       static_cast<long long>(std::hash<std::string>{}(image) << 24);
+            });
+            mesurer_enfants(v);
+            cpu = std::max(cpu, v.cpu);
+            mo = std::max(mo, v.mo);
+            etat = static_cast<int>(v.points & 255);
+            const std::string empreinte = std::to_string(v.points);
+            if (essai == 0) premiere = empreinte;
+            pareilles = pareilles && empreinte == premiere;
+        }
+        std::printf(
+            "%-22s %9zu %7s | %10lld %4d %6.2f %7.1f | %10lld %4s %6.2f %7.1f | %4d %6.2f %7.1f "
+            "%5s | %s\n",
+            d.nom, d.texte.size(), d.precision, a.points, code, a.cpu, a.mo, b.points,
+            b.coupe ? "cut" : "", b.cpu, b.mo, etat, cpu, mo, pareilles ? "yes" : "NO",
+            premiere_ligne(a.erreurs).c_str());
+        std::fflush(stdout);
     }
     fs::remove_all(dossier);
     return 0;

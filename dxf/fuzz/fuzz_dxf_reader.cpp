@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dxfDrawing dessin;
     if (lecteur.Attacher(f) && dessin.Lire(lecteur)) {
         uint64_t n = 0;
-        dessin.LimiteExpansion = 100000;
+        dessin.TravailDeBase = 100000;
         dxfVisiteurDe compter([&n](dxfTraversal& parcours, dxfEntity* entite) {
             dxfXYZ p = parcours.Transformation.TransformerPoint(dxfXYZ(1, 2, 3));
             (void)p;

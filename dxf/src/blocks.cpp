@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "champs.hpp"
 #include "dxf/entities.hpp"
@@ -43,14 +45,76 @@ static void copier_liste(const dxfList<dxfEntity*>& source, dxfList<dxfEntity*>&
     for (dxfEntity* e : source) cible.Ajouter(e->Copier());
 }
 
-void dxfTraversal::signaler() {
-    if (!LimiteSignalee || *LimiteSignalee) return;
-    std::fprintf(stderr, (Drapeaux & DANS_INSERT)
-                             ? "Too many entities in block insertions: the rest is not expanded\n"
-                             : "Too many points for the size of the drawing: the rest is not "
-                               "drawn\n");
-    *LimiteSignalee = true;
+int64_t dxfTravail::pour(int64_t octets, int64_t base) {
+    const int64_t n = std::clamp<int64_t>(octets, 0, INT64_MAX / 4 / TravailParOctet);
+    return base + n * TravailParOctet;
 }
+
+void dxfTravail::dire() const {
+    if (EntitesLaissees > 0 || CopiesLaissees > 0) {
+        std::fprintf(stderr, "Too much work for the size of the drawing: ");
+        if (EntitesLaissees > 0)
+            std::fprintf(stderr, "%lld entities not drawn%s",
+                         static_cast<long long>(EntitesLaissees), CopiesLaissees > 0 ? ", " : "");
+        if (CopiesLaissees > 0)
+            std::fprintf(stderr, "%lld inserted copies not expanded",
+                         static_cast<long long>(CopiesLaissees));
+        std::fprintf(stderr, "\n");
+    }
+    if (EntitesSansPlace > 0)
+        std::fprintf(stderr, "Too many points to keep: %lld entities not drawn\n",
+                     static_cast<long long>(EntitesSansPlace));
+}
+
+namespace {
+
+// Levels of INSERTs inside `racine`, counted once per block of a walk: a depth-first walk of
+// the blocks its INSERTs name, with a stack of its own (a chain of blocks may be long), that
+// stops counting past the limit and takes a block met again on its own path as endless.
+int32_t imbrication(const dxfBlock* racine, dxfTravail& travail) {
+    constexpr int32_t trop = dxfTraversal::ProfondeurMax + 1, enCours = -1;
+    auto& connues = travail.Imbrications;
+    if (const auto i = connues.find(racine); i != connues.end() && i->second != enCours)
+        return i->second;
+    struct Etape {
+        const dxfBlock* bloc;
+        size_t suivante;
+        int32_t niveaux;
+    };
+    std::vector<Etape> pile{{racine, 0, 0}};
+    connues[racine] = enCours;
+    int32_t resultat = 0;
+    while (!pile.empty()) {
+        Etape& haut = pile.back();
+        const dxfList<dxfEntity*>& entites = haut.bloc->Entites;
+        bool descendu = false;
+        while (haut.suivante < static_cast<size_t>(entites.Nombre()) && haut.niveaux < trop) {
+            const dxfEntity* e = entites[haut.suivante++];
+            if (e->Type() != dxfTYPE_INSERT) continue;
+            const dxfBlock* b = static_cast<const dxfInsert*>(e)->Bloc;
+            if (!b) continue;
+            const auto i = connues.find(b);
+            if (i == connues.end()) {
+                connues[b] = enCours;
+                pile.push_back({b, 0, 0});
+                descendu = true;
+                break;
+            }
+            haut.niveaux = std::max(haut.niveaux, i->second == enCours ? trop : i->second + 1);
+        }
+        if (descendu) continue;
+        const int32_t niveaux = std::min(haut.niveaux, trop);
+        connues[haut.bloc] = niveaux;
+        pile.pop_back();
+        if (pile.empty())
+            resultat = niveaux;
+        else
+            pile.back().niveaux = std::max(pile.back().niveaux, std::min(niveaux + 1, trop));
+    }
+    return resultat;
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------- BLOCK
 
@@ -114,10 +178,16 @@ void dxfBlock::ResoudreReferences(const dxfNoms& noms) {
 
 bool dxfBlock::Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) {
     if (!visiteur.Visiter(parcours, this)) return false;
-    bool dedans = (parcours.Drapeaux & dxfTraversal::DANS_INSERT) != 0;
-    for (dxfEntity* e : Entites) {
-        if (dedans && !parcours.depenser(dxfTraversal::CoutEntite)) return true;
-        if (!e->Parcourir(parcours, visiteur)) return false;
+    const bool dedans = (parcours.Drapeaux & dxfTraversal::DANS_INSERT) != 0;
+    for (int32_t i = 0; i < Entites.Nombre(); ++i) {
+        if (dedans) {
+            if (!parcours.permet(dxfTraversal::CoutEntite)) {
+                parcours.Travail->EntitesLaissees += Entites.Nombre() - i;
+                return true;
+            }
+            parcours.depenser(dxfTraversal::CoutEntite);
+        }
+        if (!Entites[i]->Parcourir(parcours, visiteur)) return false;
     }
     return FinBloc ? visiteur.Visiter(parcours, FinBloc) : true;
 }
@@ -224,21 +294,31 @@ bool dxfInsert::Parcourir(dxfTraversal& parcours, dxfVisiteur& visiteur) {
     dxfTraversal local = parcours;
     local.InsertCourant = this;
     if (Bloc && (parcours.Drapeaux & dxfTraversal::DEVELOPPER)) {
-        if (parcours.Profondeur >= dxfTraversal::ProfondeurMax) {
-            // A block that inserts itself, directly or through others, stops here.
-            if (parcours.LimiteSignalee && !*parcours.LimiteSignalee) {
+        // A block that inserts itself, directly or through others, or blocks nested beyond the
+        // limit are seen before any copy is made: the INSERT is not expanded at all. Inside an
+        // expanded INSERT the nesting below was counted with it.
+        const int32_t niveaux =
+            parcours.Travail && parcours.Profondeur == 0 ? imbrication(Bloc, *parcours.Travail) : 0;
+        if (parcours.Profondeur + 1 + niveaux > dxfTraversal::ProfondeurMax) {
+            if (parcours.Travail && !parcours.Travail->TropProfond)
                 std::fprintf(stderr, "BLOCK %s nested too deeply: not expanded\n",
                              NomBloc ? NomBloc : "");
-                *parcours.LimiteSignalee = true;
-            }
+            if (parcours.Travail) parcours.Travail->TropProfond = true;
         } else {
             local.Drapeaux = parcours.Drapeaux | dxfTraversal::DANS_INSERT;
             local.Profondeur = parcours.Profondeur + 1;
             // A BYBLOCK insert passes on the colour of the block that holds it.
             if (Couleur != 0 || CouleurVraie != 0xFFFFFFFFu) local.CouleurBloc = CouleurRGB();
+            const int64_t copies =
+                int64_t{std::max<int16_t>(NombreLignes, 0)} * std::max<int16_t>(NombreColonnes, 0);
             for (int32_t i = 0; i < NombreLignes; ++i) {
                 for (int32_t j = 0; j < NombreColonnes; ++j) {
-                    if (!local.depenser(dxfTraversal::CoutCopie)) goto attributs;
+                    // A copy is paid before its transform is composed.
+                    if (!local.permet(dxfTraversal::CoutCopie)) {
+                        local.Travail->CopiesLaissees += copies - (int64_t{i} * NombreColonnes + j);
+                        goto attributs;
+                    }
+                    local.depenser(dxfTraversal::CoutCopie);
                     local.Transformation = parcours.Transformation;
                     transformation_copie(local.Transformation, j, i);
                     if (!Bloc->Parcourir(local, visiteur)) return false;

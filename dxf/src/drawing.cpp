@@ -156,22 +156,26 @@ bool dxfDrawing::Ecrire(dxfWriter& e) {
     return e.EcrireCodeGroupe(0) && e.EcrireChaine("EOF");
 }
 
-int64_t dxfDrawing::BudgetExpansion() const {
-    if (LimiteExpansion >= dxfTraversal::TravailMax) return LimiteExpansion;
-    const int64_t octets = std::min<int64_t>(TailleLue, dxfTraversal::TravailMax);
-    return std::min(dxfTraversal::TravailMax,
-                    LimiteExpansion + octets * dxfTraversal::TravailParOctet);
+dxfTravail dxfDrawing::TravailPermis() const {
+    dxfTravail travail;
+    travail.Reste = std::min(TravailPlafond, dxfTravail::pour(TailleLue, TravailDeBase));
+    travail.PointsReste = dxfTravail::PointsMax;
+    return travail;
 }
 
 bool dxfDrawing::ParcourirEntites(dxfVisiteur& visiteur) {
-    int64_t budget = BudgetExpansion();
-    bool signale = false;
+    dxfTravail travail = TravailPermis();
+    const bool ok = ParcourirEntites(visiteur, travail);
+    travail.dire();
+    return ok;
+}
+
+bool dxfDrawing::ParcourirEntites(dxfVisiteur& visiteur, dxfTravail& travail) {
     dxfTraversal parcours;
     parcours.Transformation.Identite();
     parcours.Drapeaux = dxfTraversal::DEVELOPPER;
     parcours.InsertCourant = nullptr;
-    parcours.Budget = &budget;
-    parcours.LimiteSignalee = &signale;
+    parcours.Travail = &travail;
     for (dxfSection* s : Sections) {
         if (s->Type() != dxfTYPE_ENTITIES_SECTION) continue;
         for (dxfEntity* e : static_cast<dxfEntitiesSection*>(s)->Entites)

@@ -156,18 +156,31 @@ TEST(DxfHostile, TruncatedCorpusFiles) {
     }
 }
 
+// Blocks that insert themselves, directly or through another, are seen before any copy is made
+// and not expanded at all; an array of arrays stops at the work its size allows. Each says so.
 TEST(DxfHostile, SelfInsertingBlocksAreExpandedToABoundedDepth) {
-    for (const char* nom :
-         {"hostile/self_insert.dxf", "hostile/mutual_insert.dxf", "hostile/array_bomb.dxf"}) {
+    const struct {
+        const char* nom;
+        const char* message;
+        bool copies;
+    } cas[] = {
+        {"hostile/self_insert.dxf", "BLOCK A nested too deeply: not expanded\n", false},
+        {"hostile/mutual_insert.dxf", "BLOCK B nested too deeply: not expanded\n", false},
+        {"hostile/array_bomb.dxf", "inserted copies not expanded\n", true},
+    };
+    for (const auto& k : cas) {
         dxfDrawing dessin;
-        ASSERT_TRUE(lire_fichier(nom, dessin)) << nom;
-        dessin.LimiteExpansion = 200000;
+        ASSERT_TRUE(lire_fichier(k.nom, dessin)) << k.nom;
+        dessin.TravailDeBase = 200000;
         testing::internal::CaptureStderr();
-        int64_t n = Parcourir(dessin);
-        std::string messages = testing::internal::GetCapturedStderr();
-        EXPECT_GT(n, 0) << nom;
-        EXPECT_LE(n, 2 * dessin.BudgetExpansion()) << nom;
-        EXPECT_FALSE(messages.empty()) << nom;
+        const int64_t n = Parcourir(dessin);
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_NE(messages.find(k.message), std::string::npos) << k.nom << ": " << messages;
+        if (k.copies)
+            EXPECT_GT(n, 0) << k.nom;
+        else
+            EXPECT_EQ(n, 0) << k.nom;
+        EXPECT_LE(n, 2 * dessin.TravailPermis().Reste / dxfTraversal::CoutEntite) << k.nom;
     }
 }
 

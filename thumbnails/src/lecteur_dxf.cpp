@@ -26,16 +26,13 @@ public:
     bool Convertir(dxfDrawing& dessin) {
         Moteur.Precision = Precision;
         Moteur.CouleurInsert = CouleurInsert;
+        Moteur.PrixPoint = kPrixPointVignette;
         // The time budget is asked inside long work too (a SPLINE's samples).
         const BudgetExtraction& budget = budget_;
         Moteur.Interrompre = [&budget] { return budget.epuise(); };
-        const bool ok = dessin.ParcourirEntites(*this);
-        // A POLYLINE whose vertices came as separate entities is drawn when the next
-        // entity arrives: an inactive one ends the walk the same way.
-        dxfLine fin;
-        fin.Actif = 0;
-        dxfTraversal parcours;
-        Moteur.ConvertirEntite(&fin, parcours);
+        Moteur.Commencer(dessin);
+        const bool ok = dessin.ParcourirEntites(*this, Moteur.Travail);
+        Moteur.Finir();
         return ok;
     }
 
@@ -162,10 +159,10 @@ bool CVakorViewerExt::ReadDxf(const std::string& chemin) {
     if (!lu || flux.epuise || flux.court) return false;
     const float facteur = facteur_unites(*dessin);
     convertisseur->Precision = 1.0f / facteur;
-    // A thumbnail has its budget of time in all: a drawing that unfolds without end stops at
-    // its copies within a small part of it, the same picture on every run, on a slow machine
-    // too. The copies a drawing's own size allows are still delivered.
-    dessin->LimiteExpansion = kTravailVignette;
+    // A thumbnail has its budget of time in all: the work of any drawing ends well within it,
+    // the same picture on every run, on a slow machine too.
+    dessin->TravailDeBase = kTravailVignette;
+    dessin->TravailPlafond = kTravailVignetteMax;
     if (!convertisseur->Convertir(*dessin)) return false;
     convertisseur->RemplirChemin(PointsVignette);
     for (int32_t i = 0; i < PointsVignette.Nombre; ++i) {

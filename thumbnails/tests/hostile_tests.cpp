@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "aide.hpp"
 #include "dessins_blocs.hpp"
+#include "dessins_travail.hpp"
 #include "dxfpath/convertisseur.hpp"
 
 using namespace vakor;
@@ -30,6 +32,27 @@ std::vector<fs::path> Corpus() {
 std::string Contenu(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The small drawings that unfold far beyond their size, written for the test.
+std::vector<std::string> petits_hostiles() {
+    using namespace dessins_travail;
+    const std::string hostiles = std::string(SUITE_TESTDATA) + "/../../dxf/testdata/hostile/";
+    return {
+        hostiles + "array_bomb.dxf",
+        Ecrire("tableau_inserts.dxf", dessins_blocs::tableau_inserts()),
+        hostiles + "self_insert.dxf",
+        Ecrire("spline_inseree.dxf", dessins_blocs::spline_inseree()),
+        Ecrire("spline_seule.dxf", dessins_blocs::spline_seule()),
+        Ecrire("cercles_100.dxf", cercles_geants(100)),
+        Ecrire("cercles_20.dxf", cercles_geants(20)),
+        Ecrire("noeuds_desordre.dxf", spline_noeuds_desordre()),
+        Ecrire("eventail_tableaux.dxf", eventail(40, 20, true)),
+        Ecrire("eventail_inserts.dxf", eventail(40, 20, false)),
+        Ecrire("tableau_rembourre.dxf", tableau_rembourre(30000, false)),
+        Ecrire("tableau_rembourre_vide.dxf", tableau_rembourre(30000, true)),
+        Ecrire("cercles_en_tableau.dxf", cercles_en_tableau()),
+    };
 }
 
 }  // namespace
@@ -88,38 +111,48 @@ TEST(VakorHostile, SpecificHostileFilesGiveTheSoundResult) {
 }
 
 TEST(VakorHostile, DrawingsThatUnfoldWithoutEndStopAtTheBudget) {
-    // An INSERT array of 30000 x 30000 and a block inserting itself: a few hundred bytes each.
-    // The walk's bound on copies and its depth bound end them, with a partial drawing or none;
-    // a budget spent while they unfold ends the walk with no picture. The budget is taken
-    // as spent from the start, so that the check does not depend on the machine's speed.
-    for (const char* nom : {"dxf_insert_array.dxf", "dxf_self_insert.dxf"}) {
+    // An INSERT array of 30000 x 30000 and a block inserting itself 9 x 9 times: a few hundred
+    // bytes each. The array stops at the work its size allows; the block that inserts itself is
+    // seen before any copy and not expanded. With the time budget taken as spent from the
+    // start, neither gives a picture.
+    const struct {
+        const char* nom;
+        bool points;
+    } cas[] = {{"dxf_insert_array.dxf", true}, {"dxf_self_insert.dxf", false}};
+    for (const auto& k : cas) {
+        const std::string chemin = std::string(SUITE_TESTDATA) + "/hostile/" + k.nom;
         Objet o;
         o->Budget.Debut = Tick() - kBudgetMs - 1;
-        EXPECT_FALSE(o->ReadDxf(std::string(SUITE_TESTDATA) + "/hostile/" + nom)) << nom;
-        EXPECT_EQ(o->PointsVignette.Nombre, 0) << nom;
-        // With the time to spare, the walk's own budget of inserted copies ends them before
-        // the time does: the same drawing on every run.
+        EXPECT_FALSE(o->ReadDxf(chemin)) << k.nom;
+        EXPECT_EQ(o->PointsVignette.Nombre, 0) << k.nom;
+        // With the time to spare (the clock stands still, so that a slow build cannot end a
+        // run by the time), the walk's own work ends them: the same drawing on every run.
         std::vector<int32_t> nombres;
+        HorlogeEssai horloge(0, &o->Budget);
         for (int essai = 0; essai < 3; ++essai) {
-            o->Budget.Debut = Tick();
-            EXPECT_TRUE(o->ReadDxf(std::string(SUITE_TESTDATA) + "/hostile/" + nom)) << nom;
+            testing::internal::CaptureStderr();
+            EXPECT_TRUE(o->ReadDxf(chemin)) << k.nom;
+            EXPECT_NE(testing::internal::GetCapturedStderr().find("not expanded\n"),
+                      std::string::npos)
+                << k.nom;
             nombres.push_back(o->PointsVignette.Nombre);
         }
-        EXPECT_GT(nombres[0], 0) << nom;
-        EXPECT_LE(nombres[0], 2 * (kTravailVignette + 1000 * dxfTraversal::TravailParOctet) /
-                                      dxfTraversal::CoutPoint +
-                                  1)
-            << nom;
-        EXPECT_EQ(nombres, std::vector<int32_t>(3, nombres[0])) << nom;
+        EXPECT_EQ(nombres[0] > 0, k.points) << k.nom;
+        EXPECT_LE(nombres[0], kTravailVignetteMax / kPrixPointVignette) << k.nom;
+        EXPECT_EQ(nombres, std::vector<int32_t>(3, nombres[0])) << k.nom;
     }
 }
 
 // The time budget is asked inside a SPLINE's sampling too: with a clock that moves 60 ms at
-// each reading, the sampling of a SPLINE of degree 64 (2.4 KB, some 10,000 samples before its
-// work runs out) passes the budget inside the entity and the drawing gives no picture; with a
-// clock of 1 ms a reading, its work runs out first and what was sampled is drawn.
+// each reading, the sampling of a cubic SPLINE 125 m long (250,000 samples at the thumbnail's
+// millimetre, well within its work) passes the budget inside the entity and the drawing gives
+// no picture; with a clock of 1 ms a reading, it is drawn whole.
 TEST(VakorHostile, TheDeadlineIsAskedInsideASplinesSampling) {
-    const std::string chemin = Ecrire("spline_seule.dxf", dessins_blocs::spline_seule());
+    dessins_travail::Ecrivain e;
+    dessins_travail::debut(e);
+    dessins_travail::spline(e, 3,
+                            {{0, 0}, {25000, 1}, {50000, 0}, {75000, 1}, {100000, 0}, {125000, 1}});
+    const std::string chemin = Ecrire("spline_longue.dxf", dessins_travail::fin(e));
     Objet o;
     {
         HorlogeEssai horloge(60, &o->Budget);
@@ -132,25 +165,18 @@ TEST(VakorHostile, TheDeadlineIsAskedInsideASplinesSampling) {
         HorlogeEssai horloge(1, &o->Budget);
         testing::internal::CaptureStderr();
         EXPECT_TRUE(o->ReadDxf(chemin));
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("not drawn"), std::string::npos);
-        EXPECT_GT(o->PointsVignette.Nombre, 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_GT(o->PointsVignette.Nombre, 200000);
     }
 }
 
 // Small drawings that unfold without end give their thumbnail, or none: arrays of inserts, a
-// block that inserts itself, the SPLINE of degree 64 alone and inserted 10 x 10. Their work
-// runs out and says so; on a slow build the time budget may end them first, with no picture.
+// block that inserts itself, the SPLINE of degree 64 alone and inserted 10 x 10, huge circles,
+// knots out of order, blocks nested beyond the limit, arrays after padding. Their work runs
+// out and says so; on a slow build the time budget may end them first, with no picture.
 // How long they take is the benchmark's (bench_dxf_blocs).
 TEST(VakorHostile, SmallDrawingsThatUnfoldWithoutEndEndWithinTheBudget) {
-    const std::string hostiles = std::string(SUITE_TESTDATA) + "/../../dxf/testdata/hostile/";
-    const std::string fichiers[] = {
-        hostiles + "array_bomb.dxf",
-        Ecrire("tableau_inserts.dxf", dessins_blocs::tableau_inserts()),
-        hostiles + "self_insert.dxf",
-        Ecrire("spline_inseree.dxf", dessins_blocs::spline_inseree()),
-        Ecrire("spline_seule.dxf", dessins_blocs::spline_seule()),
-    };
-    for (const std::string& chemin : fichiers) {
+    for (const std::string& chemin : petits_hostiles()) {
         Objet o;
         o->TailleDemandee = {128, 128};
         o->Budget.commencer();
@@ -163,5 +189,29 @@ TEST(VakorHostile, SmallDrawingsThatUnfoldWithoutEndEndWithinTheBudget) {
         } else {
             EXPECT_EQ(o->PointsVignette.Nombre, 0) << chemin;
         }
+    }
+}
+
+// Their work, not the time, ends them: runs give the same picture, bit for bit (the clock
+// stands still, so that a slow build cannot end one of them by the time). The real program's
+// five runs on each are the benchmark's.
+TEST(VakorHostile, SmallHostileDrawingsGiveTheSamePictureEveryRun) {
+    using namespace dessins_travail;
+    const std::string fichiers[] = {
+        Ecrire("tableau_inserts.dxf", dessins_blocs::tableau_inserts()),
+        Ecrire("eventail_inserts.dxf", eventail(40, 20, false)),
+    };
+    for (const std::string& chemin : fichiers) {
+        std::vector<std::optional<QImage>> images;
+        for (int essai = 0; essai < 3; ++essai) {
+            Objet o;
+            HorlogeEssai horloge(0, &o->Budget);
+            o->TailleDemandee = {128, 128};
+            testing::internal::CaptureStderr();
+            ASSERT_TRUE(o->ReadDxf(chemin)) << chemin;
+            testing::internal::GetCapturedStderr();
+            images.push_back(o->DrawPaths(false));
+        }
+        for (const auto& image : images) EXPECT_TRUE(image == images[0]) << chemin;
     }
 }

@@ -3,7 +3,8 @@
 // precision is in millimetres, divided by the drawing's unit factor) and prints
 // one point per line: X Y Z Premier Rang Couleur, in drawing units, then the
 // drawing's unit factor (millimetres per drawing unit, single precision) on a
-// line of its own. Numbers are the shortest text that reads back exactly.
+// line of its own. Numbers are the shortest text that reads back exactly. Exits 1 when the
+// drawing could not be converted whole (what was left out is said on standard error).
 
 #include <algorithm>
 #include <bit>
@@ -149,5 +150,7 @@ int main(int argc, char** argv) {
     char* fin = Nombre(facteurTexte, facteur);
     *fin++ = '\n';
     vider(facteurTexte, static_cast<size_t>(fin - facteurTexte));
-    return ecrit && std::fflush(stdout) == 0 ? 0 : 1;
+    // A drawing cut short (work or points spent, blocks nested too deeply) gives the points it
+    // made, and a failure: it was not read whole.
+    return ecrit && std::fflush(stdout) == 0 && !convertisseur.Coupe() ? 0 : 1;
 }

@@ -399,8 +399,10 @@ void SimplifierPolyligne3D(CChemin& chemin, double tolerance) {
 }
 
 void SimplifierChemin(CChemin& chemin, double tolerance) {
-    CChemin sortie;
+    // Each polyline is simplified apart and written back over the path: never longer than it
+    // was, it never reaches what is still to be read, and the path needs no second copy.
     CChemin run;
+    int32_t ecrits = 0;
     int32_t rang = 0, couleur = 0;
     auto fermer = [&] {
         if (run.Nombre == 0) return;
@@ -409,7 +411,7 @@ void SimplifierChemin(CChemin& chemin, double tolerance) {
             PointChemin p = run.Points[i];
             p.Rang = rang;
             p.Couleur = couleur;
-            sortie.Ajouter(p);
+            chemin.Points[ecrits++] = p;
         }
         run.Nombre = 0;  // keeps the block for the next run
     };
@@ -421,5 +423,5 @@ void SimplifierChemin(CChemin& chemin, double tolerance) {
         couleur = p.Couleur;
     }
     fermer();
-    chemin.Copier(sortie);
+    chemin.Nombre = ecrits;
 }

@@ -26,6 +26,9 @@ struct Fichier {
     }
 };
 
+constexpr const char* kDessinCoupe =
+    "Dessin trop lourd pour sa taille : une partie n'est pas importée.";
+
 void Message(const char* texte) { suite::host().message_box(texte, suite::MsgButtons::Ok); }
 
 std::string nom_rang(int32_t rang) { return "Rang" + std::to_string(rang); }
@@ -90,12 +93,17 @@ int32_t CMerveltCtrl::LireDxf(const std::string& NomFichier, float Precision) {
             return 0;
         }
         convertisseur.RemplirChemin(m_Segments);
+        // What the drawing's size allows was spent before its end: the host gets what was
+        // drawn, and its user is told that it is not the whole drawing.
+        if (convertisseur.Coupe()) Message(kDessinCoupe);
     }
-    const double f = facteur;
-    for (int32_t i = 0; i < m_Segments.Nombre; ++i) {
-        m_Segments.Points[i].X *= f;
-        m_Segments.Points[i].Y *= f;
-        m_Segments.Points[i].Z *= f;
+    if (facteur != 1.0f) {
+        const double f = facteur;
+        for (int32_t i = 0; i < m_Segments.Nombre; ++i) {
+            m_Segments.Points[i].X *= f;
+            m_Segments.Points[i].Y *= f;
+            m_Segments.Points[i].Z *= f;
+        }
     }
     dessin.reset();
     lecteur.reset();

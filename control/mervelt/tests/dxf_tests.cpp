@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "dessins_blocs.hpp"
+#include "dessins_travail.hpp"
+#include "dxfpath/convertisseur.hpp"
 #include "mervelt/controle.hpp"
 #include "suite/numbers.hpp"
 #include "suite/textfile.hpp"
@@ -211,25 +213,32 @@ TEST_F(Dxf, AbsurdPrecisionsStillConvertInBoundedTime) {
     }
 }
 
-// Nested blocks as CAD programs write them (three levels, handles, subclass markers) come out
-// whole, however many INSERTs: every copy of every block, no message. At 0.1 a PART keeps 329
-// points once simplified (its outline and four CELLs), an ASSY two PARTs; a CELL keeps 81.
+// Legitimate drawings that ask much work come out whole, no message: nested blocks as CAD
+// programs write them (three levels, handles, subclass markers; at 0.1 a PART keeps 329 points
+// once simplified, its outline and four CELLs, an ASSY two PARTs, a CELL 81), 20 cubic splines
+// 1.4 m long at 0.01 mm, a perforated sheet of 400 x 400 holes and a sign's lettering two metres
+// high: every point the older build (2f57f0d) keeps, and every hole of the sheet, which it cut.
 TEST_F(Dxf, DrawingsOfNestedBlocksComeOutWhole) {
+    using namespace dessins_travail;
     const struct {
         const char* nom;
         std::string texte;
+        float precision;
         int32_t points;
     } cas[] = {
-        {"grille_8000.dxf", dessins_blocs::grille(8000), 12000 * 329},
-        {"grille_12000.dxf", dessins_blocs::grille(12000), 18000 * 329},
-        {"grille_30000.dxf", dessins_blocs::grille(30000), 45000 * 329},
-        {"minsert_200x200.dxf", dessins_blocs::minsert(200, 200), 40000 * 81},
+        {"grille_8000.dxf", dessins_blocs::grille(8000), 0.1f, 12000 * 329},
+        {"grille_12000.dxf", dessins_blocs::grille(12000), 0.1f, 18000 * 329},
+        {"grille_30000.dxf", dessins_blocs::grille(30000), 0.1f, 45000 * 329},
+        {"minsert_200x200.dxf", dessins_blocs::minsert(200, 200), 0.1f, 40000 * 81},
+        {"splines_metre.dxf", splines_metre(), 0.01f, 13324},
+        {"tole_perforee.dxf", tole_perforee(), 0.03f, 4480005},
+        {"enseigne.dxf", enseigne(), 0.0001f, 1174354},
     };
     for (const auto& k : cas) {
         const auto fichier = dossier / k.nom;
         std::ofstream(fichier, std::ios::binary) << k.texte;
         testing::internal::CaptureStderr();
-        const int32_t n = c.LireDxf(fichier.string(), 0.1f);
+        const int32_t n = c.LireDxf(fichier.string(), k.precision);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << k.nom;
         EXPECT_EQ(n, k.points) << k.nom;
         c.Liberer();
@@ -238,35 +247,59 @@ TEST_F(Dxf, DrawingsOfNestedBlocksComeOutWhole) {
     EXPECT_TRUE(hote.messages().empty());
 }
 
-// Small drawings that unfold without end stop at the work their size allows and say so (their
-// time is the benchmark's, bench_dxf_blocs): arrays of inserts of 184 and 227 bytes, a block that inserts itself,
-// a SPLINE of degree 64 whose control points zig-zag 100,000 units (2.4 KB) and that SPLINE
-// inserted 10 x 10.
+// Small drawings that unfold without end stop at the work their size allows and say what they
+// left out, on standard error and to the host's user (their time is the benchmark's,
+// bench_dxf_blocs): arrays of inserts (one after 30 KB of comments, one of empty blocks), blocks
+// that insert themselves or nest beyond the limit, a SPLINE of degree 64 whose control points
+// zig-zag 100,000 units alone and inserted 10 x 10, circles of a thousand kilometres, an array
+// of circles. A SPLINE whose knots are out of order is refused, with its message only.
 TEST_F(Dxf, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
+    using namespace dessins_travail;
     const std::string hostiles = std::string(SUITE_TESTDATA) + "/../../../dxf/testdata/hostile/";
+    const char* travail = "Too much work for the size of the drawing: ";
     const struct {
         const char* nom;
         std::string texte;
+        float precision;
         const char* message;
+        bool coupe;
     } cas[] = {
-        {"array_bomb.dxf", Lire(hostiles + "array_bomb.dxf"), "the rest is not expanded"},
-        {"tableau_inserts.dxf", dessins_blocs::tableau_inserts(), "the rest is not expanded"},
-        {"self_insert.dxf", Lire(hostiles + "self_insert.dxf"), "not expanded"},
-        {"spline_inseree.dxf", dessins_blocs::spline_inseree(), "the rest is not expanded"},
-        {"spline_seule.dxf", dessins_blocs::spline_seule(), "the rest is not drawn"},
+        {"array_bomb.dxf", Lire(hostiles + "array_bomb.dxf"), 0.001f, travail, true},
+        {"tableau_inserts.dxf", dessins_blocs::tableau_inserts(), 0.001f, travail, true},
+        {"self_insert.dxf", Lire(hostiles + "self_insert.dxf"), 0.001f, "nested too deeply", true},
+        {"spline_inseree.dxf", dessins_blocs::spline_inseree(), 0.001f, travail, true},
+        {"spline_seule.dxf", dessins_blocs::spline_seule(), 0.001f, travail, true},
+        {"cercles_100.dxf", cercles_geants(100), 0.1f, travail, true},
+        {"cercles_20.dxf", cercles_geants(20), 0.1f, travail, true},
+        {"noeuds_desordre.dxf", spline_noeuds_desordre(), 0.001f, "knots out of order", false},
+        {"eventail_tableaux.dxf", eventail(40, 20, true), 0.1f, "nested too deeply", true},
+        {"eventail_inserts.dxf", eventail(40, 20, false), 0.1f, "nested too deeply", true},
+        {"tableau_rembourre.dxf", tableau_rembourre(30000, false), 0.1f, travail, true},
+        {"tableau_rembourre_vide.dxf", tableau_rembourre(30000, true), 0.1f, travail, true},
+        {"cercles_en_tableau.dxf", cercles_en_tableau(), 0.1f, travail, true},
     };
     for (const auto& k : cas) {
         ASSERT_FALSE(k.texte.empty()) << k.nom;
-        ASSERT_LT(k.texte.size(), 3000u) << k.nom;
+        ASSERT_LT(k.texte.size(), 32768u) << k.nom;
         const auto fichier = dossier / k.nom;
         std::ofstream(fichier, std::ios::binary) << k.texte;
+        hote.log.clear();
         testing::internal::CaptureStderr();
-        const int32_t n = c.LireDxf(fichier.string(), 0.001f);
+        const int32_t n = c.LireDxf(fichier.string(), k.precision);
         const std::string messages = testing::internal::GetCapturedStderr();
         EXPECT_NE(messages.find(k.message), std::string::npos) << k.nom << ": " << messages;
-        // The points are bounded by the work a drawing of that size may do.
-        EXPECT_GT(n, 0) << k.nom;
-        EXPECT_LE(n, (2'000'000 + 4'096 * 3000) / 4) << k.nom;
+        if (k.coupe) {
+            ASSERT_EQ(hote.messages().size(), 1u) << k.nom;
+            EXPECT_EQ(hote.messages()[0],
+                      "Dessin trop lourd pour sa taille : une partie n'est pas importée.")
+                << k.nom;
+        } else {
+            EXPECT_TRUE(hote.messages().empty()) << k.nom;
+        }
+        // Every point was paid for within the work a drawing of that size may do.
+        EXPECT_LE(n, dxfTravail::pour(static_cast<int64_t>(k.texte.size())) /
+                         CConvertisseurDxf::CoutPoint)
+            << k.nom;
         c.Liberer();
     }
 }

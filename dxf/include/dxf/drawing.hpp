@@ -24,7 +24,10 @@ public:
     bool Ecrire(dxfWriter& ecrivain);
     dxfSection* ChercherSection(const char* nom) const;
     void AjouterEntite(dxfEntity* entite);
+    // Walks the entities of the ENTITIES section with the work TravailPermis() gives, then says
+    // what was left out; or with a work the caller holds, and says nothing.
     bool ParcourirEntites(dxfVisiteur& visiteur);
+    bool ParcourirEntites(dxfVisiteur& visiteur, dxfTravail& travail);
     // The drawing's memory, where what it reads is made (one is made if it has none): its
     // own, used on one thread at a time as the drawing is, shared with no other drawing.
     dxfMemoire* memoire();
@@ -36,10 +39,11 @@ public:
     // Bytes of the file the drawing was read from (0 for a drawing made in memory): what
     // the expansion of its INSERTs may cost grows with it.
     int64_t TailleLue = 0;
-    // Work that one walk may do, at least (dxfTraversal::Budget): a drawing read from a file
-    // may do more with every byte of it, up to dxfTraversal::TravailMax.
-    int64_t LimiteExpansion = dxfTraversal::TravailDeBase;
-    int64_t BudgetExpansion() const;
+    // What one walk of the entities may do and keep (dxfTravail): TravailDeBase, more with
+    // every byte of the file the drawing was read from, up to TravailPlafond.
+    int64_t TravailDeBase = dxfTravail::TravailDeBase;
+    int64_t TravailPlafond = INT64_MAX;
+    dxfTravail TravailPermis() const;
 
 private:
     std::shared_ptr<dxfMemoire> Memoire;

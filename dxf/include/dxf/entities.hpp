@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,43 @@ struct GroupesRepetes;  // the repeated groups of polylines and splines, read an
 }
 class dxfEntity;
 class dxfInsert;
+class dxfBlock;
+
+// What one walk may still do and keep, shared by all the states of the walk, and what it left
+// out for want of either. Work is counted in units of about a nanosecond of a host's import on
+// this machine class, each thing charged where it is done at what it costs there: an inserted
+// copy (its transform composed), an entity delivered, and what the walk's users spend on an
+// entity (the samples its curves evaluate, the points it makes, which a host then keeps and
+// simplifies). An entity is converted only when what it may cost is left: whole or not at all.
+// The points kept are bounded apart, by the memory they take.
+struct dxfTravail {
+    // A walk may do TravailDeBase, and TravailParOctet more for every byte of the drawing's
+    // file. The costliest legitimate drawings of a few kilobytes (lettering metres high, a
+    // perforated sheet, splines metres long at a hundredth of a millimetre: five to six
+    // million points) fit in the base; below 32 KB no drawing costs more than they do by a
+    // fifth, and it stops the same way on every run.
+    static constexpr int64_t TravailDeBase = 9'600'000'000;
+    static constexpr int64_t TravailParOctet = 40'000;
+    // At most 30 million points kept: about 1.8 GB once they are a host's path.
+    static constexpr int64_t PointsMax = 30'000'000;
+
+    int64_t Reste = 0;             // work left
+    int64_t PointsReste = 0;       // points that may still be kept
+    int64_t EntitesLaissees = 0;   // entities not converted for want of work
+    int64_t EntitesSansPlace = 0;  // ... for want of room for their points
+    int64_t CopiesLaissees = 0;    // inserted copies not expanded for want of work
+    bool TropProfond = false;      // a block nested beyond the limit was left unexpanded
+    // Levels of INSERTs inside each block met (ProfondeurMax + 1: too many, or without end).
+    std::unordered_map<const dxfBlock*, int32_t> Imbrications;
+
+    // The work a drawing of `octets` bytes may do from `base`.
+    static int64_t pour(int64_t octets, int64_t base = TravailDeBase);
+    bool coupe() const {
+        return EntitesLaissees > 0 || EntitesSansPlace > 0 || CopiesLaissees > 0 || TropProfond;
+    }
+    // One line on the standard error stream saying what was left out, when anything was.
+    void dire() const;
+};
 
 // State of an entity walk.
 struct dxfTraversal {
@@ -26,38 +64,28 @@ struct dxfTraversal {
         DEVELOPPER = 2,        // expand INSERTs into their blocks
         DANS_INSERT = 0x8000,  // set inside an expanded INSERT
     };
-    // INSERTs nested deeper than this (a block that inserts itself, directly or
-    // through others) are not expanded further.
+    // INSERTs nested deeper than this (a block that inserts itself, directly or through
+    // others) are not expanded: an INSERT whose block's nesting would pass it is left whole,
+    // seen before any copy is composed.
     static constexpr int32_t ProfondeurMax = 32;
-    // The work of one walk: what the expansion of INSERTs may produce, and what the walk's
-    // users spend on it (the converters' points and the curve samples evaluated for them),
-    // counted in quarters of what making one point costs, each thing charged its cost. A walk
-    // may do TravailDeBase, and TravailParOctet more for every byte of the drawing's file,
-    // up to TravailMax. Drawings of nested blocks as CAD programs write them make a few
-    // hundred points per byte of file at most; a drawing of a few hundred bytes that
-    // unfolds without end stops after a small part of a second, the same on every run.
-    static constexpr int64_t TravailDeBase = 2'000'000;
-    static constexpr int64_t TravailParOctet = 4'096;
-    // At most 30 million points: about 2 GB once they are a host's path.
-    static constexpr int64_t TravailMax = 120'000'000;
-    static constexpr int64_t CoutPoint = 4;   // a point made (transformed and kept)
-    static constexpr int64_t CoutCopie = 4;   // an inserted copy (its transform composed)
-    static constexpr int64_t CoutEntite = 1;  // an entity delivered inside an INSERT
+    static constexpr int64_t CoutCopie =
+        700;  // an inserted copy: its transform composed, its block delivered
+    static constexpr int64_t CoutEntite = 40;  // an entity delivered inside an INSERT
 
-    // Spends `cout` of the walk's work: false, after one message, once none is left. Inside an
-    // expanded INSERT the message says that the expansion stops; at top level, that what is
-    // drawn is cut.
-    bool depenser(int64_t cout) {
-        if (!Budget) return true;
-        if (*Budget <= 0) {
-            signaler();
-            return false;
-        }
-        *Budget -= cout;
-        return true;
+    // True when `travail` units and `points` points are left; nothing is spent.
+    bool permet(int64_t travail, int64_t points = 0) const {
+        return !Travail || (travail <= Travail->Reste && points <= Travail->PointsReste);
     }
-    bool epuise() const { return Budget && *Budget <= 0; }
-    void signaler();
+    void depenser(int64_t travail, int64_t points = 0) {
+        if (!Travail) return;
+        Travail->Reste -= travail;
+        Travail->PointsReste -= points;
+    }
+    // Counts an entity left out, that would have cost `travail`: for want of work, or else of
+    // room for its points.
+    void laisser(int64_t travail) {
+        if (Travail) ++(permet(travail) ? Travail->EntitesSansPlace : Travail->EntitesLaissees);
+    }
 
     dxfTransform Transformation;
     int32_t Drapeaux = DEVELOPPER;
@@ -66,8 +94,7 @@ struct dxfTraversal {
     // Packed RGB colour that BYBLOCK entities (colour 0) take: that of the INSERT
     // placing the block (white at top level).
     uint32_t CouleurBloc = 0x00FFFFFFu;
-    int64_t* Budget = nullptr;  // work left, shared by all states of one walk; null: no limit
-    bool* LimiteSignalee = nullptr;
+    dxfTravail* Travail = nullptr;  // shared by all states of one walk; null: no limit
 };
 
 // What a walk hands each entity to, with the walk's state (the transform to world

@@ -6,11 +6,13 @@
 #include <new>
 
 #include "dxfpath/contours.hpp"
+#include "suite/large_pages.hpp"
 
 CChemin::~CChemin() { Vider(); }
 
 void CChemin::Vider() {
-    std::free(Points);
+    if (Points)
+        suite::large_pages_free(Points, sizeof(PointChemin) * static_cast<size_t>(CapaciteBloc));
     Points = nullptr;
     Nombre = 0;
     Capacite = 0;
@@ -18,11 +20,15 @@ void CChemin::Vider() {
 }
 
 void CChemin::Changer(int32_t blocReel) {
-    // Points are plain data: the block is resized in place when the allocator
-    // can, and on failure the old block and its points stay as they were.
-    const size_t octets = sizeof(PointChemin) * static_cast<size_t>(std::max(blocReel, 1));
-    void* nouveau = std::realloc(Points, octets);
-    if (!nouveau) throw std::bad_alloc();
+    // Points are plain data: a large block grows by moving its pages, on huge pages where the
+    // system offers them (a path of millions of points would otherwise pay a fault every
+    // hundred points); on failure the old block and its points stay as they were.
+    blocReel = std::max(blocReel, 1);
+    const size_t octets = sizeof(PointChemin) * static_cast<size_t>(blocReel);
+    void* nouveau =
+        Points ? suite::large_pages_resize(
+                     Points, sizeof(PointChemin) * static_cast<size_t>(CapaciteBloc), octets)
+               : suite::large_pages_allocate(octets);
     Points = static_cast<PointChemin*>(nouveau);
     CapaciteBloc = blocReel;
 }

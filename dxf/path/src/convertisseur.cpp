@@ -89,6 +89,7 @@ inline dxfXYZ Appliquer(const dxfTransform* t, const dxfXYZ& p) {
 void CCollecteurCalque::AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_t couleur,
                                      const dxfTransform* t) {
     const dxfXYZ q1 = Appliquer(t, p1);
+    const size_t avant = SommetsLignes.Nombre();
     // The segment continues the run when it starts exactly where the run ends
     // (== : -0 meets +0, a NaN meets nothing).
     if (SommetsLignes.Nombre() == 0 || !(SommetsLignes.Dernier() == q1))
@@ -97,11 +98,13 @@ void CCollecteurCalque::AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_
     // A segment of no length adds its end again, as the run's last point.
     const dxfXYZ dernier = SommetsLignes.Dernier();
     SommetsLignes.Ajouter(q2 == dernier ? dernier : q2, false, couleur);
+    *Compte += static_cast<int64_t>(SommetsLignes.Nombre() - avant);
 }
 
 void CCollecteurCalque::AjouterMarque(const dxfXYZ& p, uint32_t couleur, const dxfTransform* t) {
     Marques.push_back(Appliquer(t, p));
     CouleursMarques.push_back(couleur);
+    *Compte += 2;
 }
 
 void CCollecteurCalque::AjouterTriangle(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c,
@@ -113,6 +116,7 @@ void CCollecteurCalque::AjouterTriangle(const dxfXYZ& a, const dxfXYZ& b, const 
         IndicesFaces.push_back(i);
         CouleursFaces.push_back(couleur);
     }
+    *Compte += 4;
 }
 
 void CCollecteurCalque::AjouterQuadrilatere(const dxfXYZ& a, const dxfXYZ& b, const dxfXYZ& c,
@@ -126,6 +130,7 @@ void CCollecteurCalque::AjouterQuadrilatere(const dxfXYZ& a, const dxfXYZ& b, co
         IndicesFaces.push_back(i);
         CouleursFaces.push_back(couleur);
     }
+    *Compte += 5;
 }
 
 void CCollecteurCalque::RemplirChemin(CChemin& chemin, int32_t rang) const {
@@ -175,7 +180,7 @@ CCollecteurCalque* CConvertisseurDxf::CollecteurPour(const dxfEntity* entite) {
         c = 7;
     }
     CCollecteurCalque*& slot = Collecteurs[n - 1];
-    if (!slot) slot = new CCollecteurCalque(c);
+    if (!slot) slot = new CCollecteurCalque(c, &PointsFaits);
     return slot;
 }
 
@@ -185,6 +190,12 @@ int32_t CConvertisseurDxf::segments_par_tour(float rayon) const {
     if (!(q > 90.0f)) return 90;
     if (q >= static_cast<float>(SegmentsParTourMax)) return SegmentsParTourMax;
     return static_cast<int32_t>(q);
+}
+
+int32_t CConvertisseurDxf::segments_arc(float rayon, double balayage) const {
+    const int32_t n = segments_par_tour(rayon);
+    const double fois = 2 * 3.141592653589793 / balayage;
+    return fois >= n ? 1 : std::min(n, n / static_cast<int32_t>(fois) + 1);
 }
 
 // ---------------------------------------------------------------- simple entities
@@ -289,7 +300,7 @@ void CConvertisseurDxf::convertir_cercle(const dxfCircle& e, const dxfTransform&
     const float r = e.Rayon;
     Trait trait(c, CouleurRGB(e), &m, e.Epaisseur);
     const int32_t n = segments_par_tour(r);
-    EchantillonsCourbes += n;
+    TravailEchantillons += n * CoutEchantillon;
     const dxfXYZ premier(centre.x + r, centre.y, centre.z);
     dxfXYZ dernier = premier;
     const float pas = 6.2831855f / static_cast<float>(n);
@@ -337,11 +348,9 @@ void CConvertisseurDxf::Arc(const dxfXYZ& centre, float rayon, double debut, dou
     }
     const dxfTransform m = avec_ocs(t, extrusion);
     Trait trait(collecteur, couleur, &m, epaisseur);
-    const int32_t n = segments_par_tour(rayon);
-    const double fois = 2 * pi / w;
-    const int32_t segments = fois >= n ? 1 : std::min(n, n / static_cast<int32_t>(fois) + 1);
+    const int32_t segments = segments_arc(rayon, w);
     const double pas = w / segments;
-    EchantillonsCourbes += segments + 1;
+    TravailEchantillons += (segments + 1) * CoutEchantillon;
     auto point = [&](double a) {
         return dxfXYZ(static_cast<float>(centre.x + rayon * std::cos(a)),
                       static_cast<float>(centre.y + rayon * std::sin(a)), centre.z);
@@ -411,7 +420,7 @@ void CConvertisseurDxf::convertir_ellipse(const dxfEllipse& e, const dxfTransfor
         }
     }
     trait.Segment(dernier, point(f));
-    EchantillonsCourbes += i + 2;
+    TravailEchantillons += (i + 2) * CoutEchantillon;
 }
 
 // ---------------------------------------------------------------- units

@@ -1,15 +1,35 @@
 #include "dxfpath/convertisseur.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 // The walk of a drawing's entities: each goes to the conversion of its kind (the simple
 // shapes and arcs beside the layers' collectors, the polylines, the splines and texts in files
 // of their own), and what it made is charged to the walk's work.
 
-bool CConvertisseurDxf::Convertir(dxfDrawing& dessin) {
+void CConvertisseurDxf::Commencer(const dxfDrawing& dessin) {
     liberer_collecteurs();
     EnAttente = PolyligneEnAttente{};
     Interrompu = false;
-    const bool ok = dessin.ParcourirEntites(*this);
-    terminer_polyligne_sans_sommets();
+    SplinesDesordre = 0;
+    Travail = dessin.TravailPermis();
+}
+
+void CConvertisseurDxf::Finir() {
+    dxfTraversal fin;
+    fin.Travail = &Travail;
+    terminer_polyligne_sans_sommets(fin);
+    Travail.dire();
+    if (SplinesDesordre > 0)
+        std::fprintf(stderr, "SPLINE with knots out of order: %lld not drawn\n",
+                     static_cast<long long>(SplinesDesordre));
+}
+
+bool CConvertisseurDxf::Convertir(dxfDrawing& dessin) {
+    Commencer(dessin);
+    const bool ok = dessin.ParcourirEntites(*this, Travail);
+    Finir();
     return ok;
 }
 
@@ -25,71 +45,117 @@ bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcour
             if (entite->Actif) EnAttente.Sommets.push_back(static_cast<const dxfVertex*>(entite));
             return true;
         }
-        terminer_polyligne_sans_sommets();
+        terminer_polyligne_sans_sommets(parcours);
     }
     if (!entite->Actif) return true;
     if (type == dxfTYPE_POLYLINE) PolyligneCourante = static_cast<const dxfPolyline*>(entite);
     CouleurInsert = parcours.InsertCourant ? CouleurEntite(parcours.InsertCourant) : 7;
     CouleurBloc = parcours.CouleurBloc;
     CCollecteurCalque* collecteur = CollecteurPour(entite);
-    const dxfTransform& t = parcours.Transformation;
-    auto points = [collecteur] {
-        return static_cast<int64_t>(collecteur->SommetsLignes.Entrees() +
-                                    collecteur->IndicesFaces.size() +
-                                    2 * collecteur->Marques.size());
-    };
-    const int64_t avant = points();
+    if (type == dxfTYPE_POLYLINE) {
+        const auto* p = static_cast<const dxfPolyline*>(entite);
+        if (p->SommetsCoordonnees.Nombre() == 0 && p->SommetsFaces.Nombre() == 0 &&
+            p->PointsCadre.Nombre() == 0) {
+            EnAttente.Polyligne = p;
+            EnAttente.Transformation = parcours.Transformation;
+            EnAttente.CouleurInsert = CouleurInsert;
+            EnAttente.CouleurBloc = CouleurBloc;
+            EnAttente.Sommets.clear();
+            return true;
+        }
+    }
+    // Whole or not at all: an entity whose work or points are not left is not converted.
+    return convertir_paye(entite, parcours, *collecteur, cout_entite(*entite));
+}
+
+bool CConvertisseurDxf::convertir_paye(dxfEntity* entite, dxfTraversal& parcours,
+                                       CCollecteurCalque& collecteur, const Cout& cout) {
+    if (!parcours.permet(cout.Travail, cout.Points)) {
+        parcours.laisser(cout.Travail);
+        return true;
+    }
+    const int64_t avant = PointsFaits;
+    TravailEchantillons = 0;
     Parcours = &parcours;
-    switch (type) {
+    const dxfTransform& t = parcours.Transformation;
+    switch (entite->Type()) {
         case dxfTYPE_POINT:
-            convertir_point(*static_cast<const dxfPoint*>(entite), t, *collecteur);
+            convertir_point(*static_cast<const dxfPoint*>(entite), t, collecteur);
             break;
         case dxfTYPE_LINE:
-            convertir_ligne(*static_cast<const dxfLine*>(entite), t, *collecteur);
+            convertir_ligne(*static_cast<const dxfLine*>(entite), t, collecteur);
             break;
         case dxfTYPE_3DFACE:
-            convertir_3d_face(*static_cast<const dxf3DFace*>(entite), t, *collecteur);
+            convertir_3d_face(*static_cast<const dxf3DFace*>(entite), t, collecteur);
             break;
         case dxfTYPE_SOLID:
         case dxfTYPE_TRACE:
-            convertir_solide(*static_cast<const dxfFaceEntity*>(entite), t, *collecteur);
+            convertir_solide(*static_cast<const dxfFaceEntity*>(entite), t, collecteur);
             break;
         case dxfTYPE_CIRCLE:
-            convertir_cercle(*static_cast<const dxfCircle*>(entite), t, *collecteur);
+            convertir_cercle(*static_cast<const dxfCircle*>(entite), t, collecteur);
             break;
-        case dxfTYPE_ARC: convertir_arc(*static_cast<const dxfArc*>(entite), t, *collecteur); break;
+        case dxfTYPE_ARC: convertir_arc(*static_cast<const dxfArc*>(entite), t, collecteur); break;
         case dxfTYPE_ELLIPSE:
-            convertir_ellipse(*static_cast<const dxfEllipse*>(entite), t, *collecteur);
+            convertir_ellipse(*static_cast<const dxfEllipse*>(entite), t, collecteur);
             break;
-        case dxfTYPE_POLYLINE: {
-            const auto* p = static_cast<const dxfPolyline*>(entite);
-            if (p->SommetsCoordonnees.Nombre() == 0 && p->SommetsFaces.Nombre() == 0 &&
-                p->PointsCadre.Nombre() == 0) {
-                EnAttente.Polyligne = p;
-                EnAttente.Transformation = t;
-                EnAttente.CouleurInsert = CouleurInsert;
-                EnAttente.CouleurBloc = CouleurBloc;
-                EnAttente.Sommets.clear();
-            } else {
-                ConvertirPolyligne(*p, t, *collecteur);
-            }
+        case dxfTYPE_POLYLINE:
+            ConvertirPolyligne(*static_cast<const dxfPolyline*>(entite), t, collecteur);
             break;
-        }
         case dxfTYPE_LWPOLYLINE:
-            ConvertirPolyligneLegere(*static_cast<const dxfLWPolyline*>(entite), t, *collecteur);
+            ConvertirPolyligneLegere(*static_cast<const dxfLWPolyline*>(entite), t, collecteur);
             break;
         case dxfTYPE_SPLINE:
-            ConvertirSpline(*static_cast<const dxfSpline*>(entite), t, *collecteur);
+            ConvertirSpline(*static_cast<const dxfSpline*>(entite), t, collecteur);
             break;
         case dxfTYPE_TEXT:
-            ConvertirTexte(*static_cast<const dxfText*>(entite), t, *collecteur);
+            ConvertirTexte(*static_cast<const dxfText*>(entite), t, collecteur);
             break;
         default: break;
     }
-    // What the entity made and evaluated is charged to the walk's work.
-    parcours.depenser((points() - avant) * dxfTraversal::CoutPoint +
-                      EchantillonsCourbes * CoutEchantillon);
-    EchantillonsCourbes = 0;
+    // What the entity made and evaluated is charged where it was done.
+    const int64_t points = PointsFaits - avant;
+    parcours.depenser(points * PrixPoint + TravailEchantillons, points);
+    TravailEchantillons = 0;
     Parcours = nullptr;
     return !Interrompu;
+}
+
+CConvertisseurDxf::Cout CConvertisseurDxf::cout_entite(const dxfEntity& e) const {
+    // Entries of a chord, of a face, and of the faces a thick curve makes of each chord.
+    constexpr int64_t corde = 1, quadrilatere = 6;
+    auto courbe = [this](int64_t echantillons, bool epais) {
+        const int64_t entrees = (echantillons + 3) * (epais ? quadrilatere : corde);
+        return Cout{echantillons * CoutEchantillon + entrees * PrixPoint, entrees};
+    };
+    auto fixe = [this](int64_t entrees) { return Cout{entrees * PrixPoint, entrees}; };
+    switch (e.Type()) {
+        case dxfTYPE_POINT:
+        case dxfTYPE_LINE:
+        case dxfTYPE_3DFACE: return fixe(quadrilatere);
+        case dxfTYPE_SOLID:
+        case dxfTYPE_TRACE: return fixe(6 * quadrilatere);  // top, bottom and four sides
+        case dxfTYPE_CIRCLE: {
+            const auto& c = static_cast<const dxfCircle&>(e);
+            return courbe(segments_par_tour(c.Rayon), c.Epaisseur != 0.0f);
+        }
+        case dxfTYPE_ARC: {
+            // At most a full turn's chords, and the end point.
+            const auto& a = static_cast<const dxfArc&>(e);
+            return courbe(int64_t{segments_par_tour(a.Rayon)} + 1, a.Epaisseur != 0.0f);
+        }
+        case dxfTYPE_ELLIPSE: {
+            const auto& l = static_cast<const dxfEllipse&>(e);
+            const dxfXYZ& m = l.GrandAxe;
+            const float a = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z);
+            // Two turns at most.
+            return courbe(2 * int64_t{segments_par_tour(std::max(a, l.Rapport * a))} + 4,
+                          l.Epaisseur != 0.0f);
+        }
+        case dxfTYPE_POLYLINE: return cout_polyligne(static_cast<const dxfPolyline&>(e));
+        case dxfTYPE_LWPOLYLINE: return cout_polyligne_legere(static_cast<const dxfLWPolyline&>(e));
+        case dxfTYPE_SPLINE: return cout_spline(static_cast<const dxfSpline&>(e));
+        // A TEXT's cost is known once its outline is made: ConvertirTexte checks it then.
+        default: return {};
+    }
 }

@@ -142,7 +142,7 @@ void CConvertisseurDxf::ConvertirPolyligne(const dxfPolyline& polyligne, const d
     convertir_vue(vue, t, collecteur);
 }
 
-void CConvertisseurDxf::terminer_polyligne_sans_sommets() {
+void CConvertisseurDxf::terminer_polyligne_sans_sommets(dxfTraversal& parcours) {
     if (!EnAttente.Polyligne) return;
     VuePolyligne vue;
     vue.P = EnAttente.Polyligne;
@@ -161,8 +161,19 @@ void CConvertisseurDxf::terminer_polyligne_sans_sommets() {
     CouleurBloc = EnAttente.CouleurBloc;
     PolyligneCourante = EnAttente.Polyligne;
     EnAttente = PolyligneEnAttente{};
-    if (!vue.Coordonnees.empty() || !vue.Faces.empty())
-        convertir_vue(vue, t, *CollecteurPour(vue.P));
+    if (!vue.Coordonnees.empty() || !vue.Faces.empty()) {
+        // Whole or not at all, as any entity.
+        const Cout cout = cout_vue(vue);
+        if (parcours.permet(cout.Travail, cout.Points)) {
+            const int64_t avant = PointsFaits;
+            convertir_vue(vue, t, *CollecteurPour(vue.P));
+            parcours.depenser((PointsFaits - avant) * PrixPoint + TravailEchantillons,
+                              PointsFaits - avant);
+        } else {
+            parcours.laisser(cout.Travail);
+        }
+        TravailEchantillons = 0;
+    }
     CouleurInsert = couleurInsert;
     CouleurBloc = couleurBloc;
     PolyligneCourante = courante;
@@ -384,4 +395,79 @@ void CConvertisseurDxf::ConvertirPolyligneLegere(const dxfLWPolyline& e, const d
         precedent = courant;
         courant = suivant;
     }
+}
+
+// ---------------------------------------------------------------- costs
+
+namespace {
+
+// Samples of the arc a bulge draws between two points `corde` apart, as Renflement gives it
+// to Arc, with the end point and a margin for the rounding of its angles.
+template <class C>
+int64_t echantillons_renflement(const C& convertisseur, float corde, float renflement) {
+    if (!(corde > 0.0f) || !std::isfinite(renflement)) return 0;
+    const float theta = 4.0f * std::atan(renflement);
+    const float r = std::fabs(corde / (2.0f * std::sin(theta / 2.0f)));
+    return int64_t{convertisseur.segments_arc(r, std::fabs(static_cast<double>(theta)))} + 3;
+}
+
+inline float distance(float ax, float ay, float bx, float by) {
+    return std::sqrt((bx - ax) * (bx - ax) + (by - ay) * (by - ay));
+}
+
+}  // namespace
+
+CConvertisseurDxf::Cout CConvertisseurDxf::cout_polyligne(const dxfPolyline& p) const {
+    VuePolyligne vue;
+    vue.P = &p;
+    vue.Coordonnees.assign(p.SommetsCoordonnees.begin(), p.SommetsCoordonnees.end());
+    vue.Faces.assign(p.SommetsFaces.begin(), p.SommetsFaces.end());
+    return cout_vue(vue);
+}
+
+CConvertisseurDxf::Cout CConvertisseurDxf::cout_vue(const VuePolyligne& vue) const {
+    const dxfPolyline& P = *vue.P;
+    const auto& V = vue.Coordonnees;
+    const int64_t nv = static_cast<int64_t>(V.size());
+    // Entries of a straight segment at most: a ribbon's face, with a thickness its four sides
+    // and top as well; of a mesh vertex, the quadrilaterals of both its grids.
+    const int64_t segment = P.Epaisseur != 0.0f ? 30 : 6;
+    int64_t entrees = 3 + 6 * static_cast<int64_t>(vue.Faces.size());
+    int64_t echantillons = 0;
+    if (P.DrapeauxPolyligne & 16) {
+        entrees += 12 * nv;
+    } else if (P.DrapeauxPolyligne & (64 | 8)) {
+        entrees += 3 * nv;
+    } else {
+        for (int64_t i = 0; i < nv; ++i) {
+            float renflement = 0;
+            LireReel(*V[i], 42, renflement);
+            const dxfXYZ& a = V[i]->Position;
+            const dxfXYZ& b = V[(i + 1) % nv]->Position;
+            const int64_t arc =
+                renflement != 0.0f
+                    ? echantillons_renflement(*this, std::sqrt(distance2(a, b)), renflement)
+                    : 0;
+            echantillons += arc;
+            entrees += arc > 0 ? arc : segment;
+        }
+    }
+    return {echantillons * CoutEchantillon + entrees * PrixPoint, entrees};
+}
+
+CConvertisseurDxf::Cout CConvertisseurDxf::cout_polyligne_legere(const dxfLWPolyline& e) const {
+    const int32_t m = std::min(e.NombreSommets, e.sommets_tenus());
+    const int64_t segment = e.Epaisseur != 0.0f ? 30 : 6;
+    int64_t entrees = 3, echantillons = 0;
+    for (int32_t k = 0; k < m; ++k) {
+        const size_t i = static_cast<size_t>(k), j = static_cast<size_t>((k + 1) % m);
+        const float renflement = i < e.Renflements.size() ? e.Renflements[i] : 0.0f;
+        const int64_t arc = renflement != 0.0f
+                                ? echantillons_renflement(
+                                      *this, distance(e.X[i], e.Y[i], e.X[j], e.Y[j]), renflement)
+                                : 0;
+        echantillons += arc;
+        entrees += arc > 0 ? arc : segment;
+    }
+    return {echantillons * CoutEchantillon + entrees * PrixPoint, entrees};
 }

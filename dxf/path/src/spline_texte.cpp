@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "convertisseur_outils.hpp"
@@ -15,42 +16,31 @@ namespace {
 
 // Point of a rational B-spline with the closed-interval Cox-de Boor basis
 // (a degree-0 function is 1 on [Ki, Ki+1], both ends included). Only the basis
-// functions that can be non-zero at u are computed, so a sample costs
-// O(degree^2) plus a search in the knots instead of a pass over every control
-// point; the sums run in the same order and give the same values.
+// functions that can be non-zero at u are computed, found by walking the knots
+// (which are in order) along with u, which only grows: a sample costs O(degree^2)
+// whatever the number of control points; the sums run in the same order as over
+// every control point and give the same values.
 class EvaluateurSpline {
 public:
     EvaluateurSpline(const std::vector<float>& noeuds, const std::vector<dxfXYZ>& points,
                      const std::vector<double>& poids, int32_t degre)
         : K(noeuds), P(points), W(poids), p(degre), n(static_cast<int32_t>(points.size())) {
         imax = n - 1 + p;  // last degree-0 function the degree-p ones need
-        tries = std::is_sorted(K.begin(), K.end());
-        for (float k : K) tries = tries && !std::isnan(k);
         N.resize(static_cast<size_t>(imax) + 2);
     }
 
     bool evaluer(double u, dxfXYZ& resultat) {
-        int32_t lo, hi;
-        if (tries) {
-            // Ki <= u <= Ki+1  <=>  b - 1 <= i < a.
-            const auto debut = K.begin(), fin = K.begin() + (imax + 2);
-            const int32_t a = static_cast<int32_t>(
-                std::upper_bound(debut, fin, u, [](double v, float k) { return v < k; }) - debut);
-            const int32_t b = static_cast<int32_t>(
-                std::lower_bound(debut, fin, u, [](float k, double v) { return k < v; }) - debut);
-            lo = std::max(b - 1, 0);
-            hi = std::min(a - 1, imax);
-        } else {
-            lo = imax + 1;
-            hi = -1;
-            for (int32_t i = 0; i <= imax; ++i)
-                if (K[i] <= u && u <= K[i + 1]) {
-                    lo = std::min(lo, i);
-                    hi = i;
-                }
-        }
+        // Ki <= u <= Ki+1  <=>  b - 1 <= i < a, with a the first knot above u and b the
+        // first knot at or above it, among K0 ... K(imax + 1).
+        const int32_t fin = imax + 2;
+        if (u < uDernier) a = b = 0;  // u never goes back while sampling; safe if it did
+        uDernier = u;
+        while (a < fin && !(u < K[a])) ++a;
+        while (b < fin && K[b] < u) ++b;
+        const int32_t lo = std::max(b - 1, 0), hi = std::min(a - 1, imax);
         if (lo > hi) return false;
         const int32_t s0 = std::max(0, lo - p);
+        Pas += static_cast<int64_t>(hi - s0 + 2) * (p + 1);
         for (int32_t i = s0; i <= hi + 1 && i <= imax + 1; ++i)
             N[i] = (i <= hi && K[i] <= u && u <= K[i + 1]) ? 1.0 : 0.0;
         for (int32_t k = 1; k <= p; ++k) {
@@ -81,16 +71,65 @@ public:
         return true;
     }
 
+    int64_t Pas = 0;  // basis steps computed so far: the work of the samples
+
 private:
     const std::vector<float>& K;
     const std::vector<dxfXYZ>& P;
     const std::vector<double>& W;
     int32_t p, n, imax;
-    bool tries;
+    int32_t a = 0, b = 0;
+    double uDernier = -INFINITY;
     std::vector<double> N;
 };
 
+// How a SPLINE's curve is sampled: not at all (`N` 0) when its knots do not cover its control
+// points and degree, or are out of order (`desordre`), or its degree is absurd.
+struct Echantillonnage {
+    int32_t N = 0;
+    bool desordre = false;
+};
+
+Echantillonnage echantillonnage(const dxfSpline& e, float precision) {
+    const std::vector<dxfXYZ>& P = e.PointsControle;
+    const std::vector<float>& K = e.Noeuds;
+    const int32_t n = static_cast<int32_t>(P.size());
+    const int32_t p = e.Degre;
+    Echantillonnage r;
+    if (n < 1 || p < 0 || p > CConvertisseurDxf::DegreSplineMax ||
+        static_cast<int64_t>(K.size()) < static_cast<int64_t>(n) + p + 1)
+        return r;
+    // Knots out of order (or that are no numbers) make no curve.
+    for (size_t i = 0; i < K.size(); ++i)
+        if (std::isnan(K[i]) || (i > 0 && K[i] < K[i - 1])) {
+            r.desordre = true;
+            return r;
+        }
+    double L = 0;
+    for (int32_t i = 0; i + 1 < n; ++i)
+        L += std::sqrt(static_cast<double>(distance2(P[i], P[i + 1])));
+    int32_t N = CConvertisseurDxf::EchantillonsSansPrecision;
+    if (precision > 0.0f) {
+        const double q = 2.0 * L / precision;
+        N = !(q < CConvertisseurDxf::EchantillonsSplineMax)
+                ? (std::isnan(q) ? 0 : CConvertisseurDxf::EchantillonsSplineMax)
+                : static_cast<int32_t>(q);
+    }
+    r.N = std::max(N, n);
+    return r;
+}
+
 }  // namespace
+
+CConvertisseurDxf::Cout CConvertisseurDxf::cout_spline(const dxfSpline& e) const {
+    const Echantillonnage plan = echantillonnage(e, Precision);
+    const int64_t p = e.Degre, N = plan.N >= 2 ? plan.N : 0;
+    // Each sample's basis, and at each knot its repeats; the chords and the fit points.
+    const int64_t pas =
+        N > 0 ? N * (p + 2) * (p + 1) + static_cast<int64_t>(e.Noeuds.size()) * (p + 1) : 0;
+    const int64_t entrees = N + static_cast<int64_t>(e.PointsLissage.size()) + 3;
+    return {N * CoutEchantillonSpline + pas * CoutPasSpline + entrees * PrixPoint, entrees};
+}
 
 void CConvertisseurDxf::ConvertirSpline(const dxfSpline& e, const dxfTransform& t,
                                         CCollecteurCalque& c) {
@@ -105,71 +144,57 @@ void CConvertisseurDxf::ConvertirSpline(const dxfSpline& e, const dxfTransform& 
     const int32_t n = static_cast<int32_t>(P.size());
     const int32_t mk = static_cast<int32_t>(K.size());
     const int32_t p = e.Degre;
-    // A spline whose knots do not cover its control points and degree is not
-    // drawn (its fit points still are); nor is an absurd degree.
-    if (n >= 1 && p >= 0 && p <= DegreSplineMax &&
-        static_cast<int64_t>(mk) >= static_cast<int64_t>(n) + p + 1) {
+    const Echantillonnage plan = echantillonnage(e, Precision);
+    if (plan.desordre) ++SplinesDesordre;
+    // A spline whose knots do not cover its control points and degree, or are out of order,
+    // is not drawn (its fit points still are); nor is one of an absurd degree.
+    const int32_t N = plan.N;
+    if (N >= 2) {
         std::vector<double> W(static_cast<size_t>(n), 1.0);
         if (e.EstRationnelle())
             for (int32_t i = 0; i < n && static_cast<size_t>(i) < e.Poids.size(); ++i)
                 W[i] = e.Poids[i];
-        double L = 0;
-        for (int32_t i = 0; i + 1 < n; ++i)
-            L += std::sqrt(static_cast<double>(distance2(P[i], P[i + 1])));
-        int32_t N = EchantillonsSansPrecision;
-        if (Precision > 0.0f) {
-            const double q = 2.0 * L / Precision;
-            N = !(q < EchantillonsSplineMax) ? (std::isnan(q) ? 0 : EchantillonsSplineMax)
-                                             : static_cast<int32_t>(q);
-        }
-        N = std::max(N, n);
-        if (N >= 2) {
-            EvaluateurSpline evaluateur(K, P, W, p);
-            // The curve's own range, knot p to knot n (m - 1 - p of a knot vector of
-            // m = n + p + 1 knots), wherever the knots start.
-            const double debut = K[p], fin = K[n];
-            int32_t j = 0;
-            bool commence = false;
-            dxfXYZ courant, precedent;
-            double uPrecedent = std::nan("");
-            // The samples' work is charged to the walk, a few hundred at a time; the
-            // sampling stops once there is none left, or when the conversion is interrupted.
-            const int64_t cout = cout_echantillon_spline(p);
-            int32_t aPayer = 0;
-            auto payer = [&] {
-                const bool reste = !Parcours || Parcours->depenser(aPayer * cout);
-                aPayer = 0;
-                if (Interrompre && Interrompre()) Interrompu = true;
-                return reste && !Interrompu;
-            };
-            for (int32_t i = 0; i < N; ++i) {
-                double u = i == N - 1 ? fin : debut + i * (fin - debut) / (N - 1);
-                bool noeud = false;
-                while (j < mk && u >= K[j]) {
-                    u = K[j];
-                    noeud = true;
-                    ++j;
-                }
-                if (!(u >= K[p])) continue;  // below the curve's domain (or not a number)
-                dxfXYZ point;
-                if (u == uPrecedent) {
-                    point = precedent;
-                } else {
-                    if (++aPayer == 256 && !payer()) break;
-                    if (!evaluateur.evaluer(u, point)) continue;
-                    uPrecedent = u;
-                    precedent = point;
-                }
-                if (!commence) {
-                    courant = point;
-                    commence = true;
-                } else if (loin(point, courant) || i == N - 1 || noeud) {
-                    c.AjouterLigne(courant, point, couleur, &t);
-                    courant = point;
-                }
+        EvaluateurSpline evaluateur(K, P, W, p);
+        // The curve's own range, knot p to knot n (m - 1 - p of a knot vector of
+        // m = n + p + 1 knots), wherever the knots start.
+        const double debut = K[p], fin = K[n];
+        int32_t j = 0;
+        bool commence = false;
+        dxfXYZ courant, precedent;
+        double uPrecedent = std::nan("");
+        int32_t evalues = 0;
+        for (int32_t i = 0; i < N; ++i) {
+            double u = i == N - 1 ? fin : debut + i * (fin - debut) / (N - 1);
+            bool noeud = false;
+            while (j < mk && u >= K[j]) {
+                u = K[j];
+                noeud = true;
+                ++j;
             }
-            if (aPayer > 0) payer();
+            if (!(u >= K[p])) continue;  // below the curve's domain (or not a number)
+            dxfXYZ point;
+            if (u == uPrecedent) {
+                point = precedent;
+            } else {
+                // Long samplings ask now and then whether the conversion must end.
+                if (++evalues % 4096 == 0 && Interrompre && Interrompre()) {
+                    Interrompu = true;
+                    break;
+                }
+                if (!evaluateur.evaluer(u, point)) continue;
+                uPrecedent = u;
+                precedent = point;
+            }
+            if (!commence) {
+                courant = point;
+                commence = true;
+            } else if (loin(point, courant) || i == N - 1 || noeud) {
+                c.AjouterLigne(courant, point, couleur, &t);
+                courant = point;
+            }
         }
+        TravailEchantillons +=
+            int64_t{evalues} * CoutEchantillonSpline + evaluateur.Pas * CoutPasSpline;
     }
 
     const std::vector<dxfXYZ>& F = e.PointsLissage;
@@ -194,8 +219,9 @@ struct PuitsTexte {
     // Squared distance (enlarged units) from the point kept under which a sample
     // is surely too close to be kept, rounding included; 0 tests every sample.
     double ProcheSur2 = 0;
-    double Proche = 0;        // its square root
-    double EcartDernier = 0;  // how much nearer than that the last sample was, when dropped so
+    double Proche = 0;         // its square root
+    double EcartDernier = 0;   // how much nearer than that the last sample was, when dropped so
+    int64_t Echantillons = 0;  // outline samples handed in: the work of the flattening
 
     double Ecart() const { return EcartDernier; }
     bool Dernier(double& x, double& y) const {
@@ -205,6 +231,7 @@ struct PuitsTexte {
         return true;
     }
     void Ajouter(float x, float y, bool premier) {
+        ++Echantillons;
         ADernier = true;
         DernierX = x;
         DernierY = y;
@@ -265,22 +292,44 @@ bool piece_sans_point(PuitsTexte& k, const CheminGraphique::Sommet& p,
     return true;
 }
 
+// Samples the flattening of an outline takes at most: each Bezier piece its control legs over
+// the step, and at least its share of 90 a turn, up to the bound of a piece; a point each else.
+int64_t echantillons_contours(const CheminGraphique& g, float pas) {
+    const int32_t n = g.nombre_points();
+    int64_t total = n;
+    for (int32_t i = 1; i + 2 < n; ++i) {
+        if ((g.Types[i] & 0x07) != CheminGraphique::BEZIER) continue;
+        double longueur = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double dx = g.Points[i + k].X - g.Points[i + k - 1].X,
+                         dy = g.Points[i + k].Y - g.Points[i + k - 1].Y;
+            longueur += std::sqrt(dx * dx + dy * dy);
+        }
+        const double e = pas > 0.0f ? longueur / pas + 91 : CChemin::EchantillonsBezierMax;
+        total += !(e < CChemin::EchantillonsBezierMax) ? CChemin::EchantillonsBezierMax
+                                                       : static_cast<int64_t>(e);
+        i += 2;
+    }
+    return total;
+}
+
 }  // namespace
 
-void tracer_texte(const dxfText& e, float precision, CheminGraphique& g, TraceTexte& trace) {
+int64_t tracer_texte(const dxfText& e, float precision, CheminGraphique& g, TraceTexte& trace,
+                     const std::function<bool(int64_t)>& accepter) {
     trace.Points.clear();
     trace.Debuts.clear();
-    if (!e.Chaine()) return;
+    if (!e.Chaine()) return 0;
     // What the text shows: its carets read, up to a NUL if one was written.
     const std::string affiche = dxfDecoderCarets(e.Chaine());
     const char* chaine = affiche.c_str();
-    if (!*chaine) return;
+    if (!*chaine) return 0;
     g.Vider();
     double avance = 0;
     g.ajouter_chaine(points_code_texte(chaine), "Arial", 50.0f, 0, 0, &avance);
     g.echelonner(1, -1);
     float bx, by, bw, bh;
-    if (!g.Bornes(bx, by, bw, bh) || !(bh > 0.0f)) return;  // nothing with ink
+    if (!g.Bornes(bx, by, bw, bh) || !(bh > 0.0f)) return 0;  // nothing with ink
     const float h = e.Hauteur;
     const float echelleX = e.FacteurLargeur > 0.0f ? e.FacteurLargeur : 1.0f;
     const float s = 100.0f * h / bh;
@@ -320,14 +369,15 @@ void tracer_texte(const dxfText& e, float precision, CheminGraphique& g, TraceTe
     etapes[nombre++] = Affinite::translation(100.0f * ancre.x, 100.0f * ancre.y);
     for (CheminGraphique::Sommet& p : g.Points)
         for (int i = 0; i < nombre; ++i) etapes[i].Appliquer(p);
+    const float pas = 100.0f * precision;
+    if (accepter && !accepter(echantillons_contours(g, pas))) return 0;
     PuitsTexte puits{trace, precision, false, 0, 0, dxfXYZ()};
     // Glyph curves are flattened as arcs are, at the converter's precision (in
     // the enlarged units of the outline).
     if (!(precision > 0.0f)) {
         contours::parcourir_figures(g, puits, CChemin::EchantillonsBezierMax);
-        return;
+        return puits.Echantillons;
     }
-    const float pas = 100.0f * precision;
     const double rayon = 100.0 * std::sqrt(static_cast<double>(precision));
     using S = CheminGraphique::Sommet;
     contours::parcourir_figures_avec(
@@ -343,11 +393,28 @@ void tracer_texte(const dxfText& e, float precision, CheminGraphique& g, TraceTe
             // figure may lie anywhere).
             k.ProcheSur2 = k.Proche = 0;
         });
+    return puits.Echantillons;
 }
 
 void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
                                        CCollecteurCalque& c) {
-    tracer_texte(e, Precision, ContoursTexte, TraceCourante);
+    // Its cost is known in two steps, whole or not at all: its samples once its outline is made
+    // and placed, then its points once they are flattened, before any is kept.
+    dxfTraversal* parcours = Parcours;
+    auto accepter = [parcours](int64_t echantillons) {
+        const int64_t travail = echantillons * CoutEchantillonTexte;
+        if (!parcours || parcours->permet(travail)) return true;
+        parcours->laisser(travail);
+        return false;
+    };
+    const int64_t echantillons = tracer_texte(e, Precision, ContoursTexte, TraceCourante, accepter);
+    TravailEchantillons += echantillons * CoutEchantillonTexte;
+    const int64_t entrees =
+        static_cast<int64_t>(TraceCourante.Points.size() + TraceCourante.Debuts.size());
+    if (parcours && !parcours->permet(TravailEchantillons + entrees * PrixPoint, entrees)) {
+        parcours->laisser(TravailEchantillons + entrees * PrixPoint);
+        return;
+    }
     const TraceTexte* trace = &TraceCourante;
     const uint32_t couleur = CouleurRGB(e);
     dxfXYZ courant;

@@ -264,33 +264,39 @@ TEST(ConvertisseurCouleurs, ByBlockTakesTheColourOfThePlacingInsert) {
 }
 
 // A few bytes of INSERT array must not make millions of points: the expansion
-// stops once the walk's work is spent (the points made and the samples evaluated for
-// them), says so, and what was produced stays, top-level entities included.
+// stops once the walk's work is spent (the copies, the samples evaluated and the points
+// made), says what it left out, and what was produced stays, top-level entities included.
 TEST(ConvertisseurInserts, ExpansionStopsAtItsPointBudget) {
     dxfDrawing dessin;
-    ASSERT_TRUE(LireTexte(Fichier("0 INSERT\n2 B\n70 1000\n71 1000\n44 3\n45 3\n0 LINE\n8 HAUT\n10 "
-                                  "-1\n20 -1\n11 -2\n21 -2\n",
+    ASSERT_TRUE(LireTexte(Fichier("0 LINE\n8 HAUT\n10 -1\n20 -1\n11 -2\n21 -2\n0 INSERT\n2 B\n70 "
+                                  "1000\n71 1000\n44 3\n45 3\n",
                                   "0 BLOCK\n2 B\n0 CIRCLE\n10 0\n20 0\n40 1\n0 ENDBLK\n"),
                           dessin));
-    dessin.LimiteExpansion = 200000;
-    const int64_t travail = dessin.BudgetExpansion();
+    dessin.TravailDeBase = 200'000'000;
+    const int64_t travail = dessin.TravailPermis().Reste;
     CConvertisseurDxf convertisseur;
     convertisseur.Precision = 0.001f;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(convertisseur.Convertir(dessin));
     const std::string erreurs = testing::internal::GetCapturedStderr();
-    EXPECT_NE(erreurs.find("Too many entities in block insertions"), std::string::npos) << erreurs;
+    EXPECT_NE(erreurs.find("Too much work for the size of the drawing: "), std::string::npos)
+        << erreurs;
+    EXPECT_NE(erreurs.find("inserted copies not expanded"), std::string::npos) << erreurs;
+    EXPECT_TRUE(convertisseur.Coupe());
     CChemin chemin;
     convertisseur.RemplirChemin(chemin);
     const auto p = Points(chemin);
-    // Each circle evaluates 6,283 samples and keeps about 200 of them: its work is mostly
-    // the samples. The work is passed by one circle's at most.
-    const int64_t cercle =
-        6283 * CConvertisseurDxf::CoutEchantillon + 200 * dxfTraversal::CoutPoint;
-    EXPECT_GE(static_cast<int64_t>(p.size()), (travail / cercle - 1) * 190);
-    EXPECT_LE(static_cast<int64_t>(p.size()), (travail / cercle + 1) * 210 + 2);
-    EXPECT_EQ(p.back().X, -2);
-    EXPECT_EQ(p.back().Y, -2);
+    // Each circle evaluates 6,283 samples and keeps about 200 of them; it is converted only
+    // while what it may cost (every sample kept) is left.
+    using C = CConvertisseurDxf;
+    const int64_t cercle = 6283 * C::CoutEchantillon + 200 * C::CoutPoint +
+                           dxfTraversal::CoutCopie + dxfTraversal::CoutEntite;
+    const int64_t borne = 6283 * C::CoutEchantillon + 6286 * C::CoutPoint;
+    ASSERT_GE(p.size(), 2u);
+    EXPECT_EQ(p[0].X, -1);
+    EXPECT_EQ(p[1].X, -2);
+    EXPECT_GE(static_cast<int64_t>(p.size()), 2 + (travail - borne) / cercle * 190);
+    EXPECT_LE(static_cast<int64_t>(p.size()), 2 + travail / cercle * 210);
 }
 
 // A drawing as a machine maker's sample: one INSERT of a block that holds entities and
@@ -322,9 +328,9 @@ TEST(ConvertisseurInserts, ARealDrawingUnfoldingIntoManyPointsComesOutWhole) {
     auto convertir = [&](bool sans_borne) {
         CConvertisseurDxf convertisseur;
         convertisseur.Precision = 0.1f;
-        if (sans_borne) dessin.LimiteExpansion = INT64_MAX / 2;
+        if (sans_borne) dessin.TravailDeBase = INT64_MAX / 4;
         EXPECT_TRUE(convertisseur.Convertir(dessin));
-        dessin.LimiteExpansion = dxfTraversal::TravailDeBase;
+        dessin.TravailDeBase = dxfTravail::TravailDeBase;
         CChemin chemin;
         convertisseur.RemplirChemin(chemin);
         return Points(chemin);
@@ -341,7 +347,7 @@ TEST(ConvertisseurInserts, ARealDrawingUnfoldingIntoManyPointsComesOutWhole) {
 
 // The tree's INSERT bombs, a few hundred bytes each: arrays of millions of copies, blocks
 // that insert themselves, an array of a block of one huge circle. Each stops at a bound
-// of its own (copies, depth or points), says so, and leaves at most the points allowed.
+// of its own (work or depth), says so, and leaves at most the points allowed.
 TEST(ConvertisseurInserts, BombsStopWithinTheirBounds) {
     const std::string dxf = std::string(SUITE_TESTDATA) + "/../../testdata/hostile/";
     const std::string vignettes =
@@ -354,20 +360,21 @@ TEST(ConvertisseurInserts, BombsStopWithinTheirBounds) {
         dxfDrawing dessin;
         ASSERT_TRUE(lecteur.Ouvrir(chemin) && dessin.Lire(lecteur)) << chemin;
         ASSERT_LT(dessin.TailleLue, 1000) << chemin;
+        // A smaller base than a real walk's, so that the sanitized build runs them quickly too.
+        dessin.TravailDeBase = 200'000'000;
         CConvertisseurDxf convertisseur;
         convertisseur.Precision = 0.1f;
         testing::internal::CaptureStderr();
         EXPECT_TRUE(convertisseur.Convertir(dessin)) << chemin;
         const std::string messages = testing::internal::GetCapturedStderr();
-        EXPECT_NE(messages.find("not expanded"), std::string::npos) << chemin;
+        EXPECT_TRUE(messages.find("not expanded\n") != std::string::npos ||
+                    messages.find("entities not drawn\n") != std::string::npos)
+            << chemin << ": " << messages;
+        EXPECT_TRUE(convertisseur.Coupe()) << chemin;
         CChemin chemin_points;
         convertisseur.RemplirChemin(chemin_points);
-        // The work is passed by one entity's at most: its points are fewer than its samples.
-        EXPECT_LE(chemin_points.Nombre, dessin.BudgetExpansion() / dxfTraversal::CoutPoint +
-                                            CConvertisseurDxf::SegmentsParTourMax + 1)
-            << chemin;
-        EXPECT_LE(dessin.BudgetExpansion(),
-                  dxfTraversal::TravailDeBase + 1000 * dxfTraversal::TravailParOctet)
+        // Every point kept was paid for within the work the drawing's size allows.
+        EXPECT_LE(chemin_points.Nombre, dessin.TravailPermis().Reste / CConvertisseurDxf::CoutPoint)
             << chemin;
     }
 }

@@ -238,6 +238,45 @@ TEST(Spline, FitPointsFormTheirOwnThinnedPolyline) {
     EXPECT_TRUE(Convertir(s.Dxf(), 0.3f).empty());
 }
 
+// Knots out of order make no curve: the SPLINE's curve is not drawn and the message says so;
+// its fit points still are.
+TEST(Spline, KnotsOutOfOrderAreRefusedWithAMessage) {
+    Spline s{3, {0, 0, 0, 1, 0, 1, 1, 1}, {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}}, {}, {}};
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(Convertir(s.Dxf(), 0.01f).empty());
+    s.lissage = {{0, 0, 0}, {5, 0, 0}};
+    EXPECT_EQ(Convertir(s.Dxf(), 0.01f).size(), 2u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "SPLINE with knots out of order: 1 not drawn\n"
+              "SPLINE with knots out of order: 1 not drawn\n");
+}
+
+// A sample is charged what it costs, found by walking the knots in order: the same whatever
+// the number of control points. Two cubic splines sampled 20,000 times, of 40 and of 4,000
+// control points, cost the same work per sample.
+TEST(Spline, ASampleCostsTheSameWhateverTheControlPoints) {
+    auto travail = [](int n) {
+        Spline s;
+        s.degre = 3;
+        for (int i = 0; i < n + 4; ++i) s.noeuds.push_back(static_cast<float>(i));
+        for (int i = 0; i < n; ++i)
+            s.points.push_back(dxfXYZ(static_cast<float>(i) * 4000 / n, (i % 2) * 0.001f, 0));
+        dxfDrawing dessin;
+        EXPECT_TRUE(LireTexte(Fichier(s.Dxf()), dessin));
+        CConvertisseurDxf convertisseur;
+        convertisseur.Precision = 0.5f;
+        const int64_t permis = dessin.TravailPermis().Reste;
+        convertisseur.Convertir(dessin);
+        CChemin chemin;
+        convertisseur.RemplirChemin(chemin);
+        // The work of the samples alone: the points kept are charged apart.
+        return permis - convertisseur.Travail.Reste - chemin.Nombre * CConvertisseurDxf::CoutPoint;
+    };
+    const int64_t peu = travail(40), beaucoup = travail(4000);
+    EXPECT_GT(peu, 0);
+    EXPECT_NEAR(static_cast<double>(beaucoup) / static_cast<double>(peu), 1.0, 0.1);
+}
+
 TEST(Spline, LongSplinesAndAbsurdPrecisionsStayBounded) {
     Spline s;
     s.degre = 3;

@@ -11,8 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "dessins_blocs.hpp"
+#include "dessins_travail.hpp"
+#include "dxfpath/convertisseur.hpp"
 
 namespace {
 
@@ -202,34 +205,58 @@ Lancement LancerSur(const std::string& nom, const std::string& texte, const char
     return l;
 }
 
-}  // namespace
+struct Entier {
+    const char* nom;
+    std::string texte;
+    const char* precision;
+    long long points;
+};
 
-// Nested blocks as CAD programs write them (three levels, handles, subclass markers) come out
-// whole, however many INSERTs: every copy of every block, no message. A PART gives 365 points at
-// 0.1 (its 41-point outline and four CELLs of 81: 24 strokes and a circle of 33), an ASSY two.
-TEST(DxfPoints, DrawingsOfNestedBlocksComeOutWhole) {
-    const struct {
-        const char* nom;
-        std::string texte;
-        long long points;
-    } cas[] = {
-        {"grille_8000.dxf", dessins_blocs::grille(8000), 12000LL * 365},
-        {"grille_12000.dxf", dessins_blocs::grille(12000), 18000LL * 365},
-        {"grille_30000.dxf", dessins_blocs::grille(30000), 45000LL * 365},
-        {"minsert_200x200.dxf", dessins_blocs::minsert(200, 200), 40000LL * 81},
-    };
+void verifier_entiers(const std::vector<Entier>& cas) {
     for (const auto& c : cas) {
-        const Lancement l = LancerSur(c.nom, c.texte, "0.1");
+        const Lancement l = LancerSur(c.nom, c.texte, c.precision);
         EXPECT_EQ(l.code, 0) << c.nom;
         EXPECT_EQ(l.lignes, c.points + 1) << c.nom;
         EXPECT_EQ(l.erreurs, "") << c.nom;
     }
 }
+}  // namespace
 
-// Small drawings that unfold without end stop at the work their size allows and say so (their
-// time and memory are the benchmark's, bench_dxf_blocs): arrays of inserts of 184 and 227 bytes, a block that
-// inserts itself, a SPLINE of degree 64 whose control points zig-zag 100,000 units (2.4 KB)
-// and that SPLINE inserted 10 x 10.
+// Legitimate drawings that ask much work come out whole, no message, exit 0, every point the
+// older build (2f57f0d) draws: nested blocks as CAD programs write them (three levels, handles,
+// subclass markers; a PART gives 365 points at 0.1: its 41-point outline and four CELLs of 81,
+// 24 strokes and a circle of 33; an ASSY two), a MINSERT of 200 x 200, a thousand splines of 300
+// control points, 50,000 glyph outlines, 20 splines 1.4 m long at a hundredth of a millimetre,
+// a perforated sheet of 400 x 400 holes and a sign's lettering two metres high.
+TEST(DxfPoints, DrawingsOfNestedBlocksComeOutWhole) {
+    verifier_entiers({
+        {"grille_8000.dxf", dessins_blocs::grille(8000), "0.1", 12000LL * 365},
+        {"grille_12000.dxf", dessins_blocs::grille(12000), "0.1", 18000LL * 365},
+        {"grille_30000.dxf", dessins_blocs::grille(30000), "0.1", 45000LL * 365},
+        {"minsert_200x200.dxf", dessins_blocs::minsert(200, 200), "0.1", 40000LL * 81},
+    });
+}
+
+// The splines and the lettering give what the older build gives, the splines what sampling each
+// curve with ezdxf's B-spline evaluation at the same parameters gives; the sheet, which the older
+// build cut, 28 points a hole and its outline's 5.
+TEST(DxfPoints, DrawingsOfManyPointsComeOutWhole) {
+    using namespace dessins_travail;
+    verifier_entiers({
+        {"splines_1000x300.dxf", splines_longues(1000, 300), "0.1", 16535000},
+        {"splines_glyphes.dxf", splines_glyphes(50000), "0.1", 7885672},
+        {"splines_metre.dxf", splines_metre(), "0.01", 5847071},
+        {"tole_perforee.dxf", tole_perforee(), "0.03", 160000LL * 28 + 5},
+        {"enseigne.dxf", enseigne(), "0.0001", 5414398},
+    });
+}
+
+// Small drawings that unfold without end stop at the work their size allows, say what they left
+// out and exit 1 (their time and memory are the benchmark's, bench_dxf_blocs): arrays of inserts
+// (one after 30 KB of comments, one of empty blocks), blocks that insert themselves or nest
+// beyond the limit, a SPLINE of degree 64 whose control points zig-zag 100,000 units (2.4 KB)
+// alone and inserted 10 x 10, circles of a thousand kilometres, an array of circles. A SPLINE
+// whose knots are out of order is no curve: refused with its message, the rest drawn, exit 0.
 TEST(DxfPoints, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
     auto fichier = [](const char* nom) {
         FILE* f = std::fopen(
@@ -242,25 +269,75 @@ TEST(DxfPoints, SmallDrawingsThatUnfoldWithoutEndStopAtOnce) {
         std::fclose(f);
         return s;
     };
+    using namespace dessins_travail;
+    const char* travail = "Too much work for the size of the drawing: ";
     const struct {
         const char* nom;
         std::string texte;
-        const char* message;
+        const char* precision;
+        std::vector<const char*> messages;
+        int code;
     } cas[] = {
-        {"array_bomb.dxf", fichier("array_bomb.dxf"), "the rest is not expanded"},
-        {"tableau_inserts.dxf", dessins_blocs::tableau_inserts(), "the rest is not expanded"},
-        {"self_insert.dxf", fichier("self_insert.dxf"), "not expanded"},
-        {"spline_inseree.dxf", dessins_blocs::spline_inseree(), "the rest is not expanded"},
-        {"spline_seule.dxf", dessins_blocs::spline_seule(), "the rest is not drawn"},
+        {"array_bomb.dxf", fichier("array_bomb.dxf"), "0.001", {travail, "copies not expanded"}, 1},
+        {"tableau_inserts.dxf",
+         dessins_blocs::tableau_inserts(),
+         "0.001",
+         {travail, "copies not expanded"},
+         1},
+        {"self_insert.dxf",
+         fichier("self_insert.dxf"),
+         "0.001",
+         {"BLOCK A nested too deeply: not expanded\n"},
+         1},
+        {"spline_inseree.dxf",
+         dessins_blocs::spline_inseree(),
+         "0.001",
+         {"Too much work for the size of the drawing: 100 entities not drawn\n"},
+         1},
+        {"spline_seule.dxf",
+         dessins_blocs::spline_seule(),
+         "0.001",
+         {"Too much work for the size of the drawing: 1 entities not drawn\n"},
+         1},
+        {"cercles_100.dxf", cercles_geants(100), "0.1", {travail, " entities not drawn\n"}, 1},
+        {"cercles_20.dxf", cercles_geants(20), "0.1", {travail, " entities not drawn\n"}, 1},
+        {"noeuds_desordre.dxf",
+         spline_noeuds_desordre(),
+         "0.001",
+         {"SPLINE with knots out of order: 1 not drawn\n"},
+         0},
+        {"eventail_tableaux.dxf",
+         eventail(40, 20, true),
+         "0.1",
+         {"BLOCK N0 nested too deeply: not expanded\n"},
+         1},
+        {"eventail_inserts.dxf",
+         eventail(40, 20, false),
+         "0.1",
+         {"BLOCK N0 nested too deeply: not expanded\n"},
+         1},
+        {"tableau_rembourre.dxf",
+         tableau_rembourre(30000, false),
+         "0.1",
+         {travail, "copies not expanded"},
+         1},
+        {"tableau_rembourre_vide.dxf",
+         tableau_rembourre(30000, true),
+         "0.1",
+         {travail, "copies not expanded"},
+         1},
+        {"cercles_en_tableau.dxf", cercles_en_tableau(), "0.1", {travail, "not expanded"}, 1},
     };
     for (const auto& c : cas) {
         ASSERT_FALSE(c.texte.empty()) << c.nom;
-        ASSERT_LT(c.texte.size(), 3000u) << c.nom;
-        const Lancement l = LancerSur(c.nom, c.texte, "0.001");
-        EXPECT_EQ(l.code, 0) << c.nom;
-        EXPECT_NE(l.erreurs.find(c.message), std::string::npos) << c.nom << ": " << l.erreurs;
-        // The points are bounded by the work a drawing of that size may do.
-        EXPECT_GT(l.lignes, 1) << c.nom;
-        EXPECT_LE(l.lignes, 1 + (2'000'000 + 4'096LL * 3000) / 4) << c.nom;
+        ASSERT_LT(c.texte.size(), 32768u) << c.nom;
+        const Lancement l = LancerSur(c.nom, c.texte, c.precision);
+        EXPECT_EQ(l.code, c.code) << c.nom;
+        for (const char* m : c.messages)
+            EXPECT_NE(l.erreurs.find(m), std::string::npos) << c.nom << ": " << l.erreurs;
+        // Every point was paid for within the work a drawing of that size may do.
+        EXPECT_LE(l.lignes, 1 + dxfTravail::pour(static_cast<int64_t>(c.texte.size())) /
+                                    CConvertisseurDxf::CoutPoint)
+            << c.nom;
     }
 }

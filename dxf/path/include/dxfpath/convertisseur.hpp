@@ -57,8 +57,6 @@ public:
     }
     size_t Nombre() const { return N; }
     dxfXYZ Dernier() const { return dxfXYZ(Ecriture[-3], Ecriture[-2], Ecriture[-1]); }
-    // Points and run separators, as a list of runs cut by markers would count them.
-    size_t Entrees() const { return N + (Debuts.empty() ? 0 : Debuts.size() - 1); }
     // Hands every point to f(point, first of its run, colour), in order.
     template <class F>
     void Parcourir(F&& f) const {
@@ -95,7 +93,12 @@ private:
 // One layer's geometry before output.
 class CCollecteurCalque {
 public:
-    explicit CCollecteurCalque(int32_t couleur) : Couleur(couleur) {}
+    // `compte`, when given, counts the points the collector adds, for the converter's bound
+    // on the points kept.
+    explicit CCollecteurCalque(int32_t couleur, int64_t* compte = nullptr)
+        : Couleur(couleur), Compte(compte ? compte : &CompteSeul) {}
+    CCollecteurCalque(const CCollecteurCalque&) = delete;
+    CCollecteurCalque& operator=(const CCollecteurCalque&) = delete;
 
     void AjouterLigne(const dxfXYZ& p1, const dxfXYZ& p2, uint32_t couleur, const dxfTransform* t);
     void AjouterMarque(const dxfXYZ& p, uint32_t couleur, const dxfTransform* t);
@@ -115,6 +118,10 @@ public:
     SuiteSommets SommetsLignes;
     std::vector<dxfXYZ> Marques;
     std::vector<uint32_t> CouleursMarques;
+
+private:
+    int64_t* Compte;
+    int64_t CompteSeul = 0;
 };
 
 template <class F>
@@ -190,9 +197,11 @@ struct TraceTexte {
 };
 
 // Glyph outlines of a TEXT placed as the entity asks, flattened and thinned at
-// the precision. Depends on the text and the precision only.
-void tracer_texte(const dxfText& texte, float precision, CheminGraphique& contours,
-                  TraceTexte& trace);
+// the precision. Depends on the text and the precision only. `accepter`, when given, is
+// handed the samples the flattening may take and may refuse it (the trace then stays empty).
+// Returns the samples taken.
+int64_t tracer_texte(const dxfText& texte, float precision, CheminGraphique& contours,
+                     TraceTexte& trace, const std::function<bool(int64_t)>& accepter = {});
 
 class CConvertisseurDxf final : public dxfVisiteur {
 public:
@@ -202,15 +211,22 @@ public:
     static constexpr int32_t EchantillonsSplineMax = 1000000;
     static constexpr int32_t EchantillonsSansPrecision = 256;
     static constexpr int32_t DegreSplineMax = 64;
-    // The work of a conversion is the walk's (dxfTraversal::Budget): every point made is
-    // charged to it, and every sample evaluated for a curve, at its cost: a sample of a
-    // circle, arc or ellipse a quarter of a point's, one of a SPLINE of degree p about
-    // p^2 / 16 points'. The entities of INSERTs are converted while some is left; a
-    // SPLINE's sampling stops once none is, at top level too.
-    static constexpr int64_t CoutEchantillon = 1;
-    static int64_t cout_echantillon_spline(int32_t degre) {
-        return 4 + static_cast<int64_t>(degre + 1) * (degre + 1) / 4;
-    }
+    // The work of an entity, in the walk's units (dxfTravail): a point made (transformed and
+    // kept, and then a host's to keep and simplify), a sample of a circle, arc or ellipse, one
+    // of a text's outline, and a step of a SPLINE sample's basis (a sample of degree p takes
+    // about (p + 1)^2 of them, found by walking the knots in order, whatever the number of
+    // control points) with the sample's own work.
+    static constexpr int64_t CoutPoint = 1400;
+    static constexpr int64_t CoutEchantillon = 60;
+    static constexpr int64_t CoutEchantillonTexte = 20;
+    static constexpr int64_t CoutPasSpline = 8;
+    static constexpr int64_t CoutEchantillonSpline = 30;
+
+    // What converting an entity may cost at most: work and points kept.
+    struct Cout {
+        int64_t Travail = 0;
+        int64_t Points = 0;
+    };
 
     CConvertisseurDxf() = default;
     ~CConvertisseurDxf();
@@ -218,6 +234,11 @@ public:
     CConvertisseurDxf& operator=(const CConvertisseurDxf&) = delete;
 
     bool Convertir(dxfDrawing& dessin);
+    // Convertir in two halves, for a walk of one's own: the collectors emptied and the work of
+    // the drawing set; then the POLYLINE still waiting for its vertices drawn and what was left
+    // out said.
+    void Commencer(const dxfDrawing& dessin);
+    void Finir();
     bool RemplirChemin(CChemin& chemin);
     bool ConvertirEntite(dxfEntity* entite, dxfTraversal& parcours);
     // The walk hands each entity to ConvertirEntite.
@@ -230,6 +251,8 @@ public:
         return entite.Couleur == 0 && entite.CouleurVraie == 0xFFFFFFFFu ? CouleurBloc
                                                                          : entite.CouleurRGB();
     }
+    // True when the last conversion left something out (work, points, nesting).
+    bool Coupe() const { return Travail.coupe(); }
 
     void ConvertirPolyligne(const dxfPolyline& polyligne, const dxfTransform& t,
                             CCollecteurCalque& collecteur);
@@ -248,12 +271,18 @@ public:
     // the conversion, which then fails. Unset: never.
     std::function<bool()> Interrompre;
     bool Interrompu = false;
-    // The walk state of the entity being converted (null outside a walk: no bound), and the
-    // samples of circles, arcs and ellipses it evaluated.
-    dxfTraversal* Parcours = nullptr;
-    int64_t EchantillonsCourbes = 0;
-    CheminGraphique ContoursTexte;  // glyph outlines of the TEXT being converted
-    TraceTexte TraceCourante;       // and its points (their room kept from text to text)
+    // The work and points the conversion may still spend, and what it left out; what a point
+    // made costs its caller (a host keeps and simplifies it; a thumbnail only draws it).
+    dxfTravail Travail;
+    int64_t PrixPoint = CoutPoint;
+    // Points added to the collectors, and the work of the samples evaluated, by the entity
+    // being converted.
+    int64_t PointsFaits = 0;
+    int64_t TravailEchantillons = 0;
+    dxfTraversal* Parcours = nullptr;  // the walk state of the entity being converted
+    int64_t SplinesDesordre = 0;       // SPLINEs not drawn: their knots are out of order
+    CheminGraphique ContoursTexte;     // glyph outlines of the TEXT being converted
+    TraceTexte TraceCourante;          // and its points (their room kept from text to text)
 
     // Arc of the ARC rules (angles in degrees, in the object coordinate system of
     // `extrusion`, under the transform t), shared with bulged polyline segments.
@@ -261,9 +290,20 @@ public:
              float epaisseur, uint32_t couleur, const dxfTransform& t,
              CCollecteurCalque& collecteur);
     int32_t segments_par_tour(float rayon) const;
+    // Chords of an arc of radius `rayon` sweeping `balayage` radians (0 to a full turn).
+    int32_t segments_arc(float rayon, double balayage) const;
 
 private:
     struct VuePolyligne;
+    // What the entity may cost at most; a TEXT's is known once its outline is made.
+    Cout cout_entite(const dxfEntity& e) const;
+    Cout cout_polyligne(const dxfPolyline& p) const;
+    Cout cout_vue(const VuePolyligne& vue) const;
+    Cout cout_polyligne_legere(const dxfLWPolyline& e) const;
+    Cout cout_spline(const dxfSpline& e) const;
+    // Converts the entity when its cost is left, and charges what it spent.
+    bool convertir_paye(dxfEntity* entite, dxfTraversal& parcours, CCollecteurCalque& collecteur,
+                        const Cout& cout);
     void convertir_vue(const VuePolyligne& vue, const dxfTransform& t,
                        CCollecteurCalque& collecteur);
     void polyligne_2d(const VuePolyligne& vue, const dxfTransform& t);
@@ -280,7 +320,7 @@ private:
     void convertir_cercle(const dxfCircle& e, const dxfTransform& t, CCollecteurCalque& c);
     void convertir_arc(const dxfArc& e, const dxfTransform& t, CCollecteurCalque& c);
     void convertir_ellipse(const dxfEllipse& e, const dxfTransform& t, CCollecteurCalque& c);
-    void terminer_polyligne_sans_sommets();
+    void terminer_polyligne_sans_sommets(dxfTraversal& parcours);
     void liberer_collecteurs();
 
     // A POLYLINE read without group 66 has its VERTEX entities delivered after it
