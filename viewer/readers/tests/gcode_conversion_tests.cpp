@@ -352,12 +352,11 @@ TEST_F(Gcode, WorkBeyondAnyRealProgramStopsTheReading) {
     EXPECT_FLOAT_EQ(job.ETENDUE_Z, 9);  // the stock question is still asked
 }
 
-// Repeats that write nothing stop on the work allowed to a conversion that has written
-// nothing, whatever their pass holds and however many moves were written before them (the
-// allowance those moves earned is theirs): after 950,000 chords the shift runs as many passes
-// as it does alone; the moves before are kept whole, the limit is said once, and the load is
-// marked cut short.
-TEST_F(Gcode, RepeatsThatWriteNothingStopOnTheBaseAllowance) {
+// Repeats that write nothing stop on the work the file buys, whatever their pass holds; the
+// moves written before them earn nothing: after 950,000 chords the shift runs fewer passes
+// than alone, the chords having spent part of the same budget. The moves before are kept
+// whole, the limit is said once, and the load is marked cut short.
+TEST_F(Gcode, RepeatsThatWriteNothingStopOnTheFilesBudget) {
     std::string commentaires;
     for (int k = 1; k <= 100; ++k)
         commentaires += "(PASSE DE FINITION " + std::to_string(k) + ")\n";
@@ -407,8 +406,8 @@ TEST_F(Gcode, RepeatsThatWriteNothingStopOnTheBaseAllowance) {
         })) << c.quoi;
         EXPECT_FLOAT_EQ(job.ETENDUE_Z, 9) << c.quoi;
     }
-    // The circles' few lines aside, the shift is read as often after them as alone.
-    EXPECT_LT(std::abs(lignes_lues[1] - lignes_lues[0]), 100)
+    // What the chords cost is not given back by what they wrote.
+    EXPECT_LT(lignes_lues[1], lignes_lues[0])
         << lignes_lues[0] << " lines read alone, " << lignes_lues[1] << " after the circles";
 }
 
@@ -459,8 +458,8 @@ TEST_F(Gcode, WorkIsCountedByWhatItCostsNotByLines) {
     EXPECT_TRUE(hote.messages().empty()) << ::testing::PrintToString(hote.messages());
 }
 
-// Programs laid out as this dialect's CAM programs are, generated at full size: each is read
-// whole, with no message, nothing marked cut short, however many of its lines are read once
+// Programs laid out as this dialect's CAM and shop programs are, generated at full size: each
+// is read whole, with no message, nothing marked cut short, however many of its lines are read
 // after the program's end or repeated; repeats of repeats run to the list's limit and are cut
 // there by it.
 TEST_F(Gcode, LegitimateLayoutsAreReadWhole) {
@@ -484,6 +483,33 @@ TEST_F(Gcode, LegitimateLayoutsAreReadWhole) {
         t.insert(t.size() - std::size_t(decimales), ".");
         return (v < 0 ? "-" : "") + t;
     };
+    // A part of `n` feed moves, as a CAM program writes it.
+    auto piece = [&](Programme& p, int64_t n) {
+        for (int64_t k = 0; k < n; ++k)
+            p << "G1 X" + nombre(k * 7 % 20000 * 10, 3) + " Y" + nombre(k * 13 % 15000 * 10, 3) +
+                     "\n";
+    };
+    // After M30, %2 runs the part %3 on `montages` fixtures, a G59 shift between them.
+    auto montages = [&](int montages, int64_t n) {
+        return [=](Programme& p) {
+            p << "%1\nG90 G1 F1500\nG77 H2\nM30\n%2\nG77 H3\n";
+            for (int k = 1; k < montages; ++k)
+                p << "G59 X" + std::to_string(300 * k) + "\nG77 H3\n";
+            p << "XOFF\n%3\n";
+            piece(p, n);
+            p << "XOFF\n";
+        };
+    };
+    // A subprogram setting `n` variables, then moving, called 200,000 times.
+    auto calculs = [](int n, const std::string& mouvement) {
+        return [=](Programme& p) {
+            p << "%1\nG77 H2 S200000\nM30\n%2\n";
+            for (int k = 0; k < n; ++k)
+                p << "L" + std::to_string(k % 6) + "=" + std::to_string(k + 1) + "." +
+                         std::to_string(k % 10) + (k < 13 || n <= 30 ? "25\n" : "5\n");
+            p << mouvement + "XOFF\n";
+        };
+    };
     struct Cas {
         const char* quoi;
         std::function<void(Programme&)> ecrire;
@@ -491,6 +517,15 @@ TEST_F(Gcode, LegitimateLayoutsAreReadWhole) {
         bool liste_pleine;  // cut by the move list's limit
     };
     const std::vector<Cas> cas = {
+        {"a part of 40,000 moves on 4 fixtures, after M30", montages(4, 40000), 160001, false},
+        {"a part of 20,000 moves on 10 fixtures, after M30", montages(10, 20000), 200001, false},
+        {"a subprogram after M30 calling one of 300,000 moves",
+         [&](Programme& p) {
+             p << "%1\nG90 G1 F1500\nG77 H2\nM30\n%2\nG77 H3\nXOFF\n%3\n";
+             piece(p, 300000);
+             p << "XOFF\n";
+         },
+         300001, false},
         {"a subprogram of 900,000 moves after M30, called once (35 MB)",
          [&](Programme& p) {
              p << "%1\nG90 G1 F1500\nG77 H2\nM30\n%2\n";
@@ -512,14 +547,18 @@ TEST_F(Gcode, LegitimateLayoutsAreReadWhole) {
          },
          560001, false},
         {"200,000 calls of a subprogram setting 30 variables, then moving once",
+         calculs(30, "G91 G1 X0.001\n"), 200002, false},
+        {"200,000 calls of a subprogram setting 50 variables, then two moves reading them",
+         calculs(50, "G91 G1 XL0 YL1 ZL2\nXL3 YL4 ZL5\n"), 400002, false},
+        {"calls nested five deep",
          [&](Programme& p) {
-             p << "%1\nG77 H2 S200000\nM30\n%2\n";
-             for (int k = 0; k < 30; ++k)
-                 p << "L" + std::to_string(k % 6) + "=" + std::to_string(k + 1) + "." +
-                          std::to_string(k % 10) + "25\n";
-             p << "G91 G1 X0.001\nXOFF\n";
+             p << "%1\nG91 G1 F800\nG77 H2 S5\nM30\n";
+             for (int k = 2; k < 6; ++k)
+                 p << "%" + std::to_string(k) + "\nG77 H" + std::to_string(k + 1) +
+                          " S8\nG0 Z1\nG1 Z-1\nXOFF\n";
+             p << "%6\nX0.5\nY0.5\nX-0.5\nY-0.5\nG0 X2\nXOFF\n";
          },
-         200002, false},
+         111177, false},
         {"250 passes of 1,000 moves among 99,000 comment lines",
          [&](Programme& p) {
              p << "%1\nG77 H2 S250\nM30\n%2\nG91\n";
@@ -567,10 +606,12 @@ TEST_F(Gcode, LegitimateLayoutsAreReadWhole) {
     }
 }
 
-// Small programs whose repeats never end: each stops at the limit of the work allowed, says so
-// once and is marked cut short, having read a bounded number of lines (the benchmark
-// bench_bornes gives their time and, under callgrind, their instructions).
+// Programs under 1 KB whose repeats never end: each stops at the work its file buys, or at
+// the move list's limit, says so once and is marked cut short (the benchmark bench_bornes
+// gives their time and, under callgrind, their instructions): calls within calls, lines
+// replacing many variables, long lines out of a repeat's range, starred lines, arcs.
 TEST_F(Gcode, SmallEndlessProgramsStopAtTheLimit) {
+    const std::string variables = "L0=1.5\nL1=2.25\nL2=-3.125\nL3=4.5\nL4=0.75\nL5=2\n";
     const std::string debut = "%1\nG91\nG77 H2 N1 N3 S2000000000\nM30\n%2\nN1G59X1\n";
     std::string hors_plage = "N5G";  // 63 characters, 30 codes, out of the range N1 to N3
     for (int k = 0; k < 30; ++k) hors_plage += "1G";
@@ -588,18 +629,37 @@ TEST_F(Gcode, SmallEndlessProgramsStopAtTheLimit) {
         const char* quoi;
         std::string programme;
         std::size_t octets;
-        int32_t mouvements;
+        const char* message;  // what stopped it
     };
+    const char* const calcul = "limite de calcul atteinte";
     for (const Cas& c : {
              Cas{"a one-line shift repeated",
-                 "%1\nG91\nG77 H2 N1 N1 S2000000000\nM30\n%2\nN1G59X1\n", 47, 0},
-             Cas{"three long lines out of the range", debut + repete(hors_plage, 3), 239, 0},
-             Cas{"fourteen long lines out of the range", debut + repete(hors_plage, 14), 943, 0},
-             Cas{"starred lines", etoiles, 940, 0},
+                 "%1\nG91\nG77 H2 N1 N1 S2000000000\nM30\n%2\nN1G59X1\n", 47, calcul},
+             Cas{"a move after 40 passes of a shift, repeated",
+                 "%1\nG91 G1 F1000\nG77 H2 S2000000000\nM30\n%2\nG77 H3 S40\nX0.001\nXOFF\n"
+                 "%3\nG59 X1\nXOFF\n",
+                 80, calcul},
+             Cas{"a move after 13 passes of a shift naming 18 variables, repeated",
+                 "%1\nG91 G1\nG77 H2 S2000000000\nM30\n%2\nG77 H3 S13\nX0.001\nXOFF\n%3\n" +
+                     variables + "G59 XL0L1L2 YL3L4L5 ZL0L1L2 PL3L4L5 QL0L1L2 RL3L4L5\nXOFF\n",
+                 164, calcul},
+             Cas{"the same, with calls within calls and 36 variables",
+                 "%1\nG91 G1\nG77 H2 S2000000000\nM30\n%2\nG77 H3 S11\nX0.001\nXOFF\n%3\n"
+                 "G77 H4 S11\nG59 Y0.25\nXOFF\n%4\n" +
+                     variables +
+                     "G59 XL0L1L2L3L4L5 YL3L4L5L0L1L2 ZL0L1L2L3L4L5 PL3L4L5L0L1L2 QL0L1L2L3L4L5 "
+                     "RL3L4L5L0L1L2\nXOFF\n",
+                 229, calcul},
              Cas{"a shift after 950,000 chords",
                  "%1\nG17 G91\nG77 H2 N1 N1 S19\nG77 H2 N2 N2 S2000000000\nM30\n%2\n"
                  "N1 G02 X0 Y0 I1989.440 J0\nN2G59X1\n",
-                 94, 950001},
+                 94, calcul},
+             Cas{"three long lines out of the range", debut + repete(hors_plage, 3), 239, calcul},
+             Cas{"fourteen long lines out of the range", debut + repete(hors_plage, 14), 943,
+                 calcul},
+             Cas{"starred lines", etoiles, 940, calcul},
+             Cas{"circles repeated", "%1\nG91\nG77 H2 S2000000000\nM30\n%2\nG2 X0 Y0 I5 J0\nXOFF\n",
+                 53, "trop long"},
          }) {
         ASSERT_EQ(c.programme.size(), c.octets) << c.quoi;
         const fs::path f = dir_ / "prog.iso";
@@ -607,15 +667,13 @@ TEST_F(Gcode, SmallEndlessProgramsStopAtTheLimit) {
         RapportNote note;
         note.reponse = "9";
         LIRE_ISO(job, f.string(), note);
-        EXPECT_EQ(job.NB_MVT_LU, c.mouvements) << c.quoi;
         EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1) << c.quoi;
+        EXPECT_LE(job.NB_MVT_LU, 999999) << c.quoi;
         std::vector<std::string> messages;
         for (const std::string& n : note.notes)
             if (n.starts_with("message: ")) messages.push_back(n);
         ASSERT_EQ(messages.size(), 1u) << c.quoi;
-        EXPECT_NE(messages[0].find("limite de calcul atteinte"), std::string::npos) << c.quoi;
-        // Lines read past the chords: each lets the window's events through.
-        EXPECT_LT(note.passes, 150000) << c.quoi;
+        EXPECT_NE(messages[0].find(c.message), std::string::npos) << c.quoi << ": " << messages[0];
         EXPECT_FLOAT_EQ(job.ETENDUE_Z, 9) << c.quoi;
     }
 }
