@@ -118,10 +118,23 @@ Genre passe(const char* quoi, std::string debut, std::string ligne, int n, int p
             n};
 }
 
+// `n` lines read by 2,000 passes of a repeat over blocks N1 to N2 that go on past them.
+Genre hors_plage(const char* quoi, std::string ligne, int n) {
+    return {quoi, "passes",
+            [ligne](int k) {
+                return "%1\nG91 G1 F500\nG77 H2 N1 N2 S2000\nM30\n%2\nN1 G1 X0.001\n" +
+                       fois(ligne, k / 2000);
+            },
+            n};
+}
+
 // The charge and the instructions of one line of each kind.
 void genres(const fs::path& dir) {
     const std::string variables = "L0=1.5\nL1=2.25\nL2=-3.125\nL3=4.5\nL4=0.75\nL5=12\n";
     const std::string huit = "G91\n";
+    std::string codes_30 = "N5G", etoile_31 = "*";  // 63 characters each
+    for (int k = 0; k < 30; ++k) codes_30 += "1G";
+    for (int k = 0; k < 31; ++k) etoile_31 += "G1";
     const std::vector<Genre> liste = {
         principal("a move", huit, "G1 X0.01 Y0.01", 100000),
         passe("a move", "", "X0.01 Y0.01", 100000),
@@ -148,12 +161,10 @@ void genres(const fs::path& dir) {
         passe("a comment", "", "(PASSE DE FINITION 12)", 100000),
         principal("a starred line", huit, "*G1 X1 Y1 Z1 (HORS)", 100000),
         passe("a starred line", "", "*G1 X1 Y1 Z1 (HORS)", 100000),
-        {"a line out of the repeat's range", "passes",
-         [](int k) {
-             return "%1\nG91 G1 F500\nG77 H2 N1 N2 S2000\nM30\n%2\nN1 G1 X0.001\n" +
-                    fois("N5 G1 X1 Y1", k / 2000);
-         },
-         100000},
+        principal("a starred line of 31 codes", huit, etoile_31, 100000),
+        passe("a starred line of 31 codes", "", etoile_31, 100000),
+        hors_plage("a line out of the repeat's range", "N5 G1 X1 Y1", 100000),
+        hors_plage("the same, of 30 codes", codes_30, 100000),
         passe("a call of a one-line subprogram", "", "G77 H3", 40000, 2000, "%3\nG59 X1\nXOFF\n"),
         {"a repeat of a one-line subprogram", "passes",
          [](int k) {
@@ -288,6 +299,24 @@ int main(int argc, char** argv) {
     programme(dir, "19 circles of 50,000 chords, then the shift without end",
               "%1\nG17 G91\nG77 H2 N1 N1 S19\nG77 H2 N2 N2 S2000000000\nM30\n%2\n"
               "N1 G02 X0 Y0 I1989.440 J0\nN2G59X1\n",
+              true);
+    // Passes that cost a little less than a move, each writing one: calls within calls, and
+    // lines replacing many variables.
+    const std::string variables = "L0=1.5\nL1=2.25\nL2=-3.125\nL3=4.5\nL4=0.75\nL5=2\n";
+    programme(dir, "a move after 40 passes of a shift, repeated",
+              "%1\nG91 G1 F1000\nG77 H2 S2000000000\nM30\n%2\nG77 H3 S40\nX0.001\nXOFF\n"
+              "%3\nG59 X1\nXOFF\n",
+              true);
+    programme(dir, "a move after 13 passes of a shift naming 18 variables",
+              "%1\nG91 G1\nG77 H2 S2000000000\nM30\n%2\nG77 H3 S13\nX0.001\nXOFF\n%3\n" +
+                  variables + "G59 XL0L1L2 YL3L4L5 ZL0L1L2 PL3L4L5 QL0L1L2 RL3L4L5\nXOFF\n",
+              true);
+    programme(dir, "the same, with calls within calls and 36 variables",
+              "%1\nG91 G1\nG77 H2 S2000000000\nM30\n%2\nG77 H3 S11\nX0.001\nXOFF\n%3\n"
+              "G77 H4 S11\nG59 Y0.25\nXOFF\n%4\n" +
+                  variables +
+                  "G59 XL0L1L2L3L4L5 YL3L4L5L0L1L2 ZL0L1L2L3L4L5 PL3L4L5L0L1L2 QL0L1L2L3L4L5 "
+                  "RL3L4L5L0L1L2\nXOFF\n",
               true);
 #if SUITE_BORNES_IMAGES
     image(dir, "1-bit BMP announcing 3,276,833 x 9 pixels", bmp_tronque(3276833, 9, 205));

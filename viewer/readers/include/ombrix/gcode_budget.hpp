@@ -40,9 +40,9 @@ public:
     static constexpr int64_t kOccurrence = 30;     // each place the variable is named
     static constexpr int64_t kOctetRemplace = 2;   // the line's characters, gone over for it
     static constexpr int64_t kCodes = 150;         // the codes of a line found
-    static constexpr int64_t kOctetCodes = 8;      // its characters
-    static constexpr int64_t kCode = 40;           // each G or M code
-    static constexpr int64_t kAllocation = 400;    // past a dozen codes
+    static constexpr int64_t kOctetCodes = 4;      // its characters
+    static constexpr int64_t kCode = 100;          // each G or M code
+    static constexpr int64_t kAllocation = 600;    // past a dozen codes
     static constexpr int64_t kNombre = 180;        // a number read: a word, a block number
     static constexpr int64_t kNombreLent = 1'200;  // a number that is not plainly written
     static constexpr int64_t kOctetLent = 30;      // its characters
