@@ -17,8 +17,11 @@ namespace ombrix {
 // its arc, the levels it calls. Once more is charged than the budget holds, the conversion
 // stops and says so.
 //
-// The base is what the costliest small program a shop writes needs: a subprogram of 50
-// variable assignments and two moves reading them, called 200,000 times (515 bytes).
+// The base is what the costliest small program a shop writes needs, with a margin: a
+// subprogram of 50 variable assignments and two moves reading them, called 200,000 times
+// (515 bytes, charged some 16 thousand million, a few seconds). A byte buys about what reading
+// it a few times over costs, lines of many variables included (a few hundred a character).
+// The move list's own limit bounds what writing moves costs.
 class BudgetIso {
 public:
     static constexpr int64_t kBase = 20'000'000'000;
