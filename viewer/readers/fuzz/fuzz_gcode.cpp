@@ -1,5 +1,7 @@
 // Converts arbitrary bytes as a G-code program, as Ombrix opens one: the file is read
-// from a program folder of its own, the stock question answered with its default.
+// from a program folder of its own, the stock question answered with its default. The work
+// allowed is a hundredth of what the file buys: an input whose repeats never end stops in a
+// fraction of a second, and the fuzzer goes on to the next.
 #include <unistd.h>
 
 #include <cstddef>
@@ -44,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     suite::ScopedHost portee(hote);
     ombrix::Travail job;
     ombrix::RapportHote rapport;
-    ombrix::LIRE_ISO(job, fichier, rapport);
+    ombrix::BudgetIso budget(ombrix::BudgetIso::pour_fichier(size).permis() / 100);
+    ombrix::LIRE_ISO(job, fichier, rapport, &budget);
     return 0;
 }

@@ -1,19 +1,11 @@
-// The G-code converter: reading levels, the block interpreter, motions and arcs.
+// The G-code converter: reading levels, the block interpreter, motions and arcs. Where the
+// levels take their lines is gcode_source; what the work may cost is gcode_budget.
 #include "ombrix/gcode.hpp"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <optional>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstring>
-#include <deque>
 #include <exception>
 #include <limits>
 #include <map>
@@ -22,17 +14,24 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
-#include <vector>
 
+#include "gcode_source.hpp"
 #include "ombrix/gcode_arc.hpp"
+#include "ombrix/gcode_budget.hpp"
 #include "ombrix/gcode_services.hpp"
 #include "ombrix/helpers.hpp"
 #include "suite/etapes.hpp"
 #include "suite/numbers.hpp"
 #include "suite/paths.hpp"
-#include "suite/textfile.hpp"
 
 namespace ombrix {
+
+using detail::FichierIso;
+using detail::IndexEtiquettes;
+using detail::Lignes;
+using detail::LignesGardees;
+using detail::ReserveLignes;
+using detail::SourceLignes;
 
 namespace {
 
@@ -40,123 +39,11 @@ constexpr int kErreurDebordement = 6;  // a number too large for its type
 constexpr int kErreurFichier = 53;     // the file cannot be read
 constexpr int kErreurAutre = 5;
 
-// The program file, open for the whole conversion: every level reads it from its start
-// by pieces, so that a large program costs no memory beyond a piece a level. What is
-// read stops at the size the file had when it was opened.
-class FichierIso {
-public:
-    static std::shared_ptr<const FichierIso> ouvrir(const std::filesystem::path& chemin) {
-        // Regular files only: a FIFO would block the open, a device never ends.
-        const int fd = suite::open_regular(chemin);
-        if (fd < 0) return nullptr;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0) {
-            ::close(fd);
-            return nullptr;
-        }
-        auto f = std::make_shared<FichierIso>();
-        f->fd_ = fd;
-        f->taille_ = std::size_t(st.st_size);
-        return f;
-    }
-    ~FichierIso() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    std::size_t taille() const { return taille_; }
-    // Reads up to `n` bytes at `position` (fewer at the end or on a read error).
-    std::size_t lire(char* o, std::size_t n, std::size_t position) const {
-        if (position >= taille_) return 0;
-        n = std::min(n, taille_ - position);
-        std::size_t lu = 0;
-        while (lu < n) {
-            const ssize_t r = ::pread(fd_, o + lu, n - lu, off_t(position + lu));
-            if (r < 0 && errno == EINTR) continue;
-            if (r <= 0) break;
-            lu += std::size_t(r);
-        }
-        return lu;
-    }
-
-private:
-    int fd_ = -1;
-    std::size_t taille_ = 0;
-};
-
 // Arc centres: as the positions (G90 or G91) until a G90.1 (absolute) or a G91.1
 // (offsets from the start) says otherwise.
 enum class Centres { CommeLesPositions, Absolus, Relatifs };
 
-class IndexEtiquettes;
-class LignesGardees;
-class ReserveLignes;
 class PassesVaines;
-
-// Repeated work (subprogram passes, G77 repeats) is bounded; reading the file once is not.
-// The main level reads each line once, and a pass that reads a line no level read before (a
-// long subprogram after M30, called once) reads it once too: neither is charged. Every other
-// line a pass reads is charged what it costs, in a unit close to one machine instruction:
-// reading it, preparing it when it is not kept prepared, finding its codes (past a dozen, with
-// an allocation), noting its numbers and interpreting it, each by its characters.
-// The allowance is a base of a fraction of a second, and grows with the bytes read for the
-// first time and with the moves written, so that a pass that writes its moves costs what it
-// earns: a subprogram setting 30 variables before its move, called 200,000 times, is read
-// whole. The work charged since the last record is held to the base and to the bytes read
-// since: repeats that write nothing stop as soon after a million moves as at the start.
-constexpr int64_t kIsoTravailBase = 200'000'000;
-constexpr int64_t kIsoTravailParOctetNeuf = 64;
-constexpr int64_t kIsoTravailParMouvement = 120'000;
-// What the steps of a pass's line cost, in that unit.
-constexpr int64_t kIsoCoutNiveau = 1'000;  // a level's start, with its pass's checks
-constexpr int64_t kIsoCoutLigne = 60;      // a kept line taken up, or a run of empty ones
-constexpr int64_t kIsoCoutOctetLu = 4;     // a character read from the file again
-constexpr int64_t kIsoCoutPreparation = 120;
-constexpr int64_t kIsoCoutOctetPrepare = 4;
-constexpr int64_t kIsoCoutCodes = 60;
-constexpr int64_t kIsoCoutOctetCodes = 4;
-constexpr int64_t kIsoCoutCode = 100;
-constexpr int64_t kIsoCoutAllocation = 400;
-constexpr int64_t kIsoCoutNombre = 120;  // a program or a block number noted
-constexpr int64_t kIsoCoutInterpretation = 700;
-constexpr int64_t kIsoCoutOctetInterprete = 30;  // its words are searched for many times
-constexpr int64_t kIsoCoutCorde = 150;
-constexpr int64_t kIsoCoutMarque = 8;  // a mark looked at to find where a pass starts
-
-// The parts of the file read so far, by any level: what a reading adds to them is read for
-// the first time.
-class Couverture {
-public:
-    // Notes [a, b) read; the bytes of it that had not been.
-    std::size_t marquer(std::size_t a, std::size_t b) {
-        if (a >= b) return 0;
-        std::size_t debut = a, fin = b, deja = 0;
-        auto it = iv_.upper_bound(a);
-        if (it != iv_.begin()) {
-            const auto prec = std::prev(it);
-            if (prec->second >= a) {
-                if (prec->second >= b) return 0;  // inside what was read
-                if (it == iv_.end() || it->first > b) {
-                    // A reading that goes on where one stopped: the usual case.
-                    const std::size_t neufs = b - prec->second;
-                    prec->second = b;
-                    return neufs;
-                }
-                deja = prec->second - a;
-                debut = prec->first;
-                iv_.erase(prec);
-            }
-        }
-        while (it != iv_.end() && it->first <= b) {
-            deja += std::min(it->second, b) - it->first;
-            fin = std::max(fin, it->second);
-            it = iv_.erase(it);
-        }
-        iv_.emplace_hint(it, debut, fin);
-        return (b - a) - deja;
-    }
-
-private:
-    std::map<std::size_t, std::size_t> iv_;  // start -> end, disjoint and apart
-};
 
 }  // namespace
 
@@ -169,13 +56,10 @@ struct ConversionIso {
     // The lines passes read, by where they start, and where they are kept.
     std::map<std::size_t, std::shared_ptr<LignesGardees>> passes;
     std::shared_ptr<ReserveLignes> reserve;
-    std::shared_ptr<PassesVaines> vaines;                      // calls known to change nothing
-    int64_t travail = 0;                                       // repeated work charged so far
-    Couverture lu;                                             // the file's parts read so far
-    int64_t octets_neufs = 0;                                  // bytes read for the first time
-    std::size_t principal_marque = 0, principal_position = 0;  // the main level's reading
-    int64_t travail_au_dernier_record = 0;  // the work charged when the last record was written
-    int64_t octets_au_dernier_record = 0;   // and the bytes read for the first time then
+    std::shared_ptr<PassesVaines> vaines;  // calls known to change nothing
+    TextesVariables textes;                // the texts of the variables' values
+    BudgetIso budget_fichier;              // the work the file buys
+    BudgetIso* budget = &budget_fichier;   // what is charged: that, or one the caller gives
     int profondeur = 0;
     bool erreur_signalee = false;       // only the first failure is shown
     bool interrompue = false;           // a level stopped on an error or the nesting limit
@@ -219,386 +103,7 @@ int numero_erreur(const std::exception_ptr& e) {
     }
 }
 
-// Lines of the program file, read by pieces into a buffer of their own: CR LF, a lone
-// CR or a lone LF end a line; a UTF-8 mark in front of the file is skipped.
-class Lignes {
-public:
-    // From the file's start, or from the start of a line found before (`depart`).
-    // A subprogram's pass often reads a few lines: its first piece is small and the
-    // pieces grow as it reads on.
-    static constexpr std::size_t kMorceau = 64 * 1024, kPetitMorceau = 4 * 1024;
-    explicit Lignes(const FichierIso* f, std::size_t depart = 0, std::size_t premier = kMorceau)
-        : f_(f), premier_(premier), lu_(depart) {
-        if (!f_ || depart > 0) return;
-        while (fin_ < 3 && remplir()) {}
-        if (fin_ >= 3 && std::string_view(t_.get(), 3) == "\xEF\xBB\xBF") pos_ = 3;
-    }
-    // Where the next line starts in the file.
-    std::size_t position() const { return lu_ - (fin_ - pos_); }
-    bool reste() { return pos_ < fin_ || remplir(); }
-    // The next line (call after reste() said there is one).
-    std::string_view suivante() {
-        for (;;) {
-            // The end of the line: the first LF, or a CR before it.
-            const char* d = t_.get() + pos_;
-            const std::size_t reste = fin_ - pos_;
-            const auto* lf = static_cast<const char*>(std::memchr(d, '\n', reste));
-            std::size_t longueur = lf ? std::size_t(lf - d) : reste;
-            const auto* cr = static_cast<const char*>(std::memchr(d, '\r', longueur));
-            if (cr) longueur = std::size_t(cr - d);
-            const std::size_t fin = pos_ + longueur;
-            // A line that runs to the end of the buffer, or a CR that may be followed by
-            // a LF not read yet, waits for more of the file.
-            if ((fin == fin_ || (cr && fin + 1 == fin_)) && remplir()) continue;
-            std::string_view l(d, longueur);
-            if (fin == fin_)
-                pos_ = fin;
-            else if (t_[fin] == '\r' && fin + 1 < fin_ && t_[fin + 1] == '\n')
-                pos_ = fin + 2;
-            else
-                pos_ = fin + 1;
-            return l;
-        }
-    }
-
-private:
-    // Keeps the unread text at the front of the buffer (doubled when a line fills it)
-    // and reads more behind it; false at the end of the file.
-    bool remplir() {
-        if (!f_ || lu_ >= f_->taille()) return false;
-        if (pos_ > 0) {
-            std::memmove(t_.get(), t_.get() + pos_, fin_ - pos_);
-            fin_ -= pos_;
-            pos_ = 0;
-        }
-        if (fin_ == capacite_ || capacite_ < kMorceau) {
-            const std::size_t c = std::max<std::size_t>(capacite_ * 2, premier_);
-            std::unique_ptr<char[]> t(new char[c]);
-            if (fin_ > 0) std::memcpy(t.get(), t_.get(), fin_);
-            t_ = std::move(t);
-            capacite_ = c;
-        }
-        const std::size_t n = f_->lire(t_.get() + fin_, capacite_ - fin_, lu_);
-        if (n == 0) {
-            lu_ = f_->taille();  // a read error ends the file there
-            return false;
-        }
-        fin_ += n;
-        lu_ += n;
-        return true;
-    }
-    const FichierIso* f_;
-    std::size_t premier_;
-    std::unique_ptr<char[]> t_;
-    std::size_t capacite_ = 0, pos_ = 0, fin_ = 0;
-    std::size_t lu_ = 0;  // where the reading stands in the file
-};
-
 using Codes = CodesIso;
-
-// Notes [a, b) of the file read: the bytes read for the first time widen the allowance.
-std::size_t lire_octets(ConversionIso& cv, std::size_t a, std::size_t b) {
-    const std::size_t neufs = cv.lu.marquer(a, b);
-    cv.octets_neufs += int64_t(neufs);
-    return neufs;
-}
-
-// What the main level has read since it was last noted.
-void noter_lecture_principale(ConversionIso& cv) {
-    lire_octets(cv, cv.principal_marque, cv.principal_position);
-    cv.principal_marque = cv.principal_position;
-}
-
-// Where a conversion keeps the lines its passes read: blocks that stay where they are while
-// it runs (a line being interpreted may call a pass that keeps more lines), up to a bound.
-class ReserveLignes {
-public:
-    // A copy of `t`.
-    std::string_view garder(std::string_view t) {
-        if (t.empty()) return {};
-        if (libre_ < t.size()) {
-            const std::size_t taille = std::max(kBloc, t.size());
-            blocs_.emplace_back(new char[taille]);
-            suivant_ = blocs_.back().get();
-            libre_ = taille;
-            octets_ += taille;
-        }
-        char* o = suivant_;
-        std::memcpy(o, t.data(), t.size());
-        suivant_ += t.size();
-        libre_ -= t.size();
-        return {o, t.size()};
-    }
-    // Memory taken besides the copies.
-    void compter(std::size_t octets) { octets_ += octets; }
-    // No more is kept: up to 64 MiB, more than any real subprogram needs.
-    bool pleine() const { return octets_ > kOctetsGardes; }
-
-private:
-    static constexpr std::size_t kOctetsGardes = std::size_t(64) << 20;
-    static constexpr std::size_t kBloc = 64 * 1024;
-    std::vector<std::unique_ptr<char[]>> blocs_;
-    char* suivant_ = nullptr;  // where the last block is free, for libre_ bytes
-    std::size_t libre_ = 0;
-    std::size_t octets_ = 0;
-};
-
-// The lines of a subprogram pass, read from the file once and kept with their preparation,
-// so that a repeat costs what interpreting its lines costs. A subprogram level starts
-// without variables and never strips block-number zeros, so a line prepared once is the
-// same at every pass unless it names a variable L0 to L5: only such a line is prepared
-// again at each pass. Lines left empty (comments, blank lines) are gone over in runs.
-class LignesGardees {
-public:
-    struct Ligne {
-        std::string_view brute;
-        std::string_view preparee;
-        int64_t octets_avant;  // the characters of the kept lines before it, with their ends
-        uint32_t suite_vide;   // its run of empty lines, or kAucune
-        bool variable;         // names a variable: prepared again at each pass
-        bool neuve;            // no level had read it when it was kept
-    };
-    static constexpr uint32_t kAucune = ~0u;
-
-    // The lines from `depart` on, kept in `reserve` as passes read them.
-    LignesGardees(ConversionIso& cv, const FichierIso* f, std::size_t depart,
-                  std::shared_ptr<ReserveLignes> reserve)
-        : cv_(cv), lecteur_(f, depart, Lignes::kPetitMorceau), reserve_(std::move(reserve)) {}
-
-    std::size_t nombre() const { return lignes_.size(); }
-    const Ligne& operator[](std::size_t k) const { return lignes_[k]; }
-    // Where the run of empty lines `suite` ends, as far as its lines are kept.
-    std::size_t fin_vide(uint32_t suite) const { return fins_vides_[suite]; }
-    // The characters of the kept lines before line k (k up to nombre()).
-    int64_t octets_avant(std::size_t k) const {
-        return k < lignes_.size() ? lignes_[k].octets_avant : octets_lus_;
-    }
-    // Lines k to fin - 1 are taken up by a pass: true when it is the first one to, and no
-    // level had read them before (the first line stands for a run, which no pass starts in).
-    bool premiere_lecture(std::size_t k, std::size_t fin) {
-        const bool premiere = k >= lues_ && lignes_[k].neuve;
-        lues_ = std::max(lues_, fin);
-        return premiere;
-    }
-    // The work of keeping lines that some level had read before, not yet charged.
-    int64_t frais() { return std::exchange(frais_, 0); }
-
-    // Keeps one more line; false at the end of the file or once the bytes allowed to keeping
-    // are spent (the pass then reads on from the file, at position()).
-    bool une_de_plus() {
-        if (plein_ || !lecteur_.reste()) return false;
-        if (reserve_->pleine()) {
-            plein_ = true;
-            return false;
-        }
-        const std::size_t debut = lecteur_.position();
-        const std::string_view brute = lecteur_.suivante();
-        const bool neuve = lire_octets(cv_, debut, lecteur_.position()) > 0;
-        preparer_ligne_iso(brute, false, kSansVariables, tampon_);
-        if (!neuve)
-            frais_ += int64_t(brute.size()) * (kIsoCoutOctetLu + kIsoCoutOctetPrepare) +
-                      kIsoCoutPreparation;
-        bool variable = false;
-        for (std::size_t p = tampon_.find('L'); p != std::string::npos && !variable;
-             p = tampon_.find('L', p + 1))
-            variable = p + 1 < tampon_.size() && tampon_[p + 1] >= '0' && tampon_[p + 1] <= '5';
-        uint32_t suite = kAucune;
-        if (!variable && tampon_.empty()) {
-            if (lignes_.empty() || lignes_.back().suite_vide == kAucune) {
-                suite = uint32_t(fins_vides_.size());
-                fins_vides_.push_back(0);
-            } else {
-                suite = lignes_.back().suite_vide;
-            }
-            fins_vides_[suite] = lignes_.size() + 1;
-        }
-        const std::string_view b = reserve_->garder(brute);
-        const std::string_view p = variable ? std::string_view() : reserve_->garder(tampon_);
-        lignes_.push_back({b, p, octets_lus_, suite, variable, neuve});
-        octets_lus_ += int64_t(brute.size()) + 2;
-        reserve_->compter(sizeof(Ligne));
-        return true;
-    }
-    // Where the file goes on after the kept lines, and whether the bytes allowed are spent.
-    std::size_t position() const { return lecteur_.position(); }
-    bool plein() const { return plein_; }
-
-private:
-    static constexpr std::array<float, 6> kSansVariables{};
-
-    ConversionIso& cv_;
-    Lignes lecteur_;
-    std::shared_ptr<ReserveLignes> reserve_;
-    std::deque<Ligne> lignes_;
-    std::vector<std::size_t> fins_vides_;  // where each run of empty lines ends
-    int64_t octets_lus_ = 0;               // of all the kept lines
-    std::size_t lues_ = 0;                 // lines some pass has taken up
-    int64_t frais_ = 0;
-    std::string tampon_;
-    bool plein_ = false;
-};
-
-// The lines a level reads: from the file by pieces, or those its pass keeps (and, once no
-// more may be kept, from the file after them).
-class SourceLignes {
-public:
-    struct Ligne {
-        std::string_view brute;
-        std::string_view preparee;
-        bool prete;     // `preparee` holds the prepared line
-        bool premiere;  // no level had read it: a pass reading it is not charged
-    };
-    // Empty kept lines gone over at once: how many, their bytes, whether read the first time.
-    struct Vides {
-        int64_t lignes = 0, octets = 0;
-        bool premiere = false;
-    };
-
-    // `cv` is given to a subprogram level, which notes what it reads from the file.
-    SourceLignes(ConversionIso* cv, const FichierIso* f, std::size_t depart, std::size_t premier)
-        : cv_(cv), f_(f), direct_(std::in_place, f, depart, premier) {}
-    SourceLignes(ConversionIso* cv, const FichierIso* f, std::shared_ptr<LignesGardees> gardees)
-        : cv_(cv), f_(f), gardees_(std::move(gardees)) {}
-
-    bool reste() {
-        if (gardees_) {
-            if (k_ < gardees_->nombre() || gardees_->une_de_plus()) return true;
-            if (!gardees_->plein()) return false;
-            direct_.emplace(f_, gardees_->position(), Lignes::kPetitMorceau);
-            frais_ += gardees_->frais();
-            gardees_.reset();
-        }
-        return direct_->reste();
-    }
-    // Where the next line starts in the file, when read from it.
-    std::size_t position() const { return direct_ ? direct_->position() : 0; }
-    // The work of reading lines that some level had read before, not yet charged.
-    int64_t frais() {
-        if (gardees_) frais_ += gardees_->frais();
-        return std::exchange(frais_, 0);
-    }
-    // The next line (call after reste() said there is one).
-    Ligne suivante() {
-        if (gardees_) {
-            const std::size_t k = k_++;
-            const LignesGardees::Ligne& l = (*gardees_)[k];
-            return {l.brute, l.preparee, !l.variable, gardees_->premiere_lecture(k, k + 1)};
-        }
-        const std::size_t debut = direct_->position();
-        const std::string_view brute = direct_->suivante();
-        bool premiere = false;
-        if (cv_) {
-            premiere = lire_octets(*cv_, debut, direct_->position()) > 0;
-            if (!premiere) frais_ += int64_t(brute.size()) * kIsoCoutOctetLu;
-        }
-        return {brute, {}, false, premiere};
-    }
-    // When the next line is a kept empty one (call after reste() said there is a line): goes
-    // over it and the kept empty lines after it.
-    Vides vides() {
-        if (!gardees_) return {};
-        LignesGardees& g = *gardees_;
-        const uint32_t suite = g[k_].suite_vide;
-        if (suite == LignesGardees::kAucune) return {};
-        const std::size_t debut = k_, fin = g.fin_vide(suite);
-        k_ = fin;
-        return {int64_t(fin - debut), g.octets_avant(fin) - g.octets_avant(debut),
-                g.premiere_lecture(debut, fin)};
-    }
-
-private:
-    ConversionIso* cv_;
-    const FichierIso* f_;
-    std::optional<Lignes> direct_;
-    std::shared_ptr<LignesGardees> gardees_;
-    std::size_t k_ = 0;
-    int64_t frais_ = 0;
-};
-
-// Where each subprogram pass starts reading. A pass interprets no line before its first
-// line in range and starts as a fresh level (no variables, no word memory, no pending
-// shift), so the program and block numbers it notes on the way there depend on the file
-// alone: they are noted once per conversion, and every pass starts at its first line in
-// range rather than reading the file from its start.
-class IndexEtiquettes {
-public:
-    struct Depart {
-        std::size_t octet = 0;  // where the first line to read starts
-        int64_t ligne = 0;      // lines before it
-        int32_t programme = 0, bloc = 0;
-    };
-
-    explicit IndexEtiquettes(const FichierIso* f) {
-        const std::array<float, 6> sans_variables{};
-        Lignes lignes(f);
-        std::string ligne;
-        int32_t programme = 0, bloc = 0;
-        while (lignes.reste()) {
-            const std::size_t octet = lignes.position();
-            const std::string_view brute = lignes.suivante();
-            ++lignes_;
-            bool erreur = false;
-            try {
-                preparer_ligne_iso(brute, false, sans_variables, ligne);
-                const Codes codes(ligne);
-                const std::size_t p = codes.pourcent();
-                const std::size_t q = codes.premiere('N');
-                if (p == std::string::npos && q == std::string::npos) continue;
-                if (p != std::string::npos) {
-                    bloc = 0;
-                    programme = nombre_apres_iso(ligne, p + 1);
-                }
-                if (q != std::string::npos) bloc = nombre_apres_iso(ligne, q + 1);
-            } catch (...) {
-                erreur = true;
-            }
-            marques_.push_back({octet, lignes_, programme, bloc, erreur});
-            // A level stops at a failing line: nothing after it is ever reached this way.
-            if (erreur) break;
-        }
-        fin_ = lignes.position();
-    }
-
-    // The first line that a fresh level for `programme`, blocks `debut` to `fin` (all of
-    // them when `debut` is 0), interprets or fails on, with the numbers noted before it;
-    // the file's end when there is none. `cout` counts the marks looked at.
-    Depart depart(int32_t programme, int32_t debut, int32_t fin, int64_t& cout) {
-        const auto cle = std::tuple(programme, debut, fin);
-        if (auto v = vus_.find(cle); v != vus_.end()) return v->second;
-        auto dedans = [&](int32_t p, int32_t b) {
-            return p == programme && (debut == 0 || (b >= debut && b <= fin));
-        };
-        Depart d;
-        if (!dedans(0, 0)) {
-            d = {fin_, lignes_, 0, 0};
-            for (const Marque& m : marques_) {
-                ++cout;
-                if (m.erreur || dedans(m.programme, m.bloc)) {
-                    d.octet = m.octet;
-                    d.ligne = m.ligne - 1;
-                    break;
-                }
-                d.programme = m.programme;
-                d.bloc = m.bloc;
-            }
-        }
-        vus_.emplace(cle, d);
-        return d;
-    }
-
-private:
-    // A line holding "%" or "N", or failing, with the numbers noted after it.
-    struct Marque {
-        std::size_t octet;
-        int64_t ligne;  // counted from 1
-        int32_t programme, bloc;
-        bool erreur;
-    };
-    std::vector<Marque> marques_;
-    int64_t lignes_ = 0;
-    std::size_t fin_ = 0;
-    std::map<std::tuple<int32_t, int32_t, int32_t>, Depart> vus_;
-};
 
 // Word memory of a level: last value read for each word.
 struct Mots {
@@ -626,7 +131,6 @@ struct Niveau {
     int erreur = 0;
     bool coordonnees_machine = false;  // a G52 line shifted the position
     bool r_ligne = false;              // the line has an R word of its own
-    bool facturee = false;             // the line read is charged as repeated work
     double octets = 0;
     int64_t numero_ligne = 0;
     std::string texte_erreur;  // the line where the level failed
@@ -677,23 +181,13 @@ void liste_pleine(Travail& job, const Niveau& n) {
                             std::to_string(n.numero_ligne) + " :\n" + n.conv->fichier);
 }
 
-// The conversion has done more work than any real program needs: it stops there, and says
-// which limit that is.
+// The conversion has spent the work its file buys, more than any real program of its size
+// needs: it stops there, and says which limit that is.
 void trop_long(const Niveau& n) {
     abandonner(*n.conv, "Programme ISO arrêté ligne " + std::to_string(n.numero_ligne) +
                             " : limite de calcul atteinte (répétitions ou appels de "
                             "sous-programmes sans fin ?) :\n" +
                             n.conv->fichier);
-}
-
-// The repeated work a conversion is allowed: in all, the base and what the bytes read for the
-// first time and the records written earn; since the last record, the base and what the bytes
-// read since earn, so that what the moves earned is not spent by passes that write nothing.
-int64_t travail_permis(const Travail& job, const ConversionIso& cv) {
-    return std::min(kIsoTravailBase + kIsoTravailParOctetNeuf * cv.octets_neufs +
-                        kIsoTravailParMouvement * int64_t(std::max(0, int(job.NB_MVT))),
-                    cv.travail_au_dernier_record + kIsoTravailBase +
-                        kIsoTravailParOctetNeuf * (cv.octets_neufs - cv.octets_au_dernier_record));
 }
 
 void ecrire(Travail& job, Niveau& n, int32_t type, float dx, float dy, float dz, int32_t attr_a,
@@ -718,8 +212,7 @@ void ecrire(Travail& job, Niveau& n, int32_t type, float dx, float dy, float dz,
         return;
     }
     suivre(job, *n.conv, job.NB_MVT, type, dx, dy, dz);
-    n.conv->travail_au_dernier_record = n.conv->travail;
-    n.conv->octets_au_dernier_record = n.conv->octets_neufs;
+    n.conv->budget->enregistrement();
 }
 
 void ecrire_code_m(Travail& job, Niveau& n, int32_t code, int32_t second) {
@@ -871,6 +364,7 @@ void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
     arc.horaire = n.conv->ISO_HORAIRE != 0;
     arc.resolution = kResolutionIso;
     const CoupeArc coupe = preparer_arc_iso(arc);
+    n.conv->budget->arc();
     if (n.r_ligne) {
         // R is raised to half the chord, which gives a half circle: say so once.
         if (std::fabs(coupe.rayon) > std::fabs(arc.rayon) * 1.001f && !n.conv->rayon_signale) {
@@ -888,8 +382,7 @@ void modes_et_arc(Travail& job, Niveau& n, std::string_view l, const Codes& c) {
         for (int k = 0; k < 3; ++k) *pos[k] = fin[k];
         return;
     }
-    // A pass's chords count in the conversion's work as its lines do.
-    if (n.facturee) n.conv->travail += coupe.cordes * kIsoCoutCorde;
+    n.conv->budget->cordes(coupe.cordes);
     const ArcACouper a{coupe,  plan,  double(fin[plan.w]) - double(*pos[plan.w]), arc.px, arc.py,
                        arc.ex, arc.ey};
     CordesArc cordes(a);
@@ -978,8 +471,18 @@ void lire_mots(Travail& job, Niveau& n, const Codes& c) {
     lettre('C', m.C);
     lettre('B', m.B);
     if (c.lettre('L')) {
-        static const char* const kVariables[6] = {"L0=", "L1=", "L2=", "L3=", "L4=", "L5="};
-        for (int k = 0; k < 6; ++k) mot(kVariables[k], n.variables[k]);
+        // The first "L0=" ... "L5=" of the line, found in one look at its L's; each is then
+        // read as its own word, in the order of the variables.
+        const std::string_view l = c.ligne();
+        std::array<std::size_t, 6> ou;
+        ou.fill(std::string_view::npos);
+        for (std::size_t p = c.premiere('L'); p != std::string_view::npos; p = l.find('L', p + 1))
+            if (p + 2 < l.size() && l[p + 1] >= '0' && l[p + 1] <= '5' && l[p + 2] == '=' &&
+                ou[std::size_t(l[p + 1] - '0')] == std::string_view::npos)
+                ou[std::size_t(l[p + 1] - '0')] = p;
+        for (std::size_t k = 0; k < 6; ++k)
+            if (ou[k] != std::string_view::npos)
+                etape(n, [&] { n.variables[k] = lire_valeur_iso(c, ou[k] + 3); });
     }
     lettre('I', m.I);
     lettre('J', m.J);
@@ -1128,9 +631,9 @@ void appel_sous_programme(Travail& job, Niveau& n, std::string_view l, const Cod
         const std::size_t q = l.find('N', p);
         if (q == std::string_view::npos) return;
         const std::size_t r = l.find('N', q + 1);
-        *n.debut = nombre_apres_iso(l, q + 1);
+        *n.debut = c.nombre_apres(q + 1);
         // Without a second N the end is read at the very start of the line.
-        *n.fin = nombre_apres_iso(l, r == std::string_view::npos ? 0 : r + 1);
+        *n.fin = c.nombre_apres(r == std::string_view::npos ? 0 : r + 1);
     });
     if (*n.fin < *n.debut) std::swap(*n.debut, *n.fin);
     if (repetitions < 1) repetitions = 1;
@@ -1143,6 +646,8 @@ void appel_sous_programme(Travail& job, Niveau& n, std::string_view l, const Cod
                                     std::to_string(n.numero_ligne) + "\n" + std::string(l));
             break;
         }
+        // What the call looks at to know whether the pass may change anything.
+        n.conv->budget->appel();
         const EtatPasse avant = etat_passe(job, n);
         const Outils outils_avant = outils(job);
         if (!n.conv->vaines) n.conv->vaines = std::make_shared<PassesVaines>();
@@ -1335,11 +840,11 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
         cv.index.reset();
         cv.passes.clear();
         cv.reserve.reset();
-        cv.lu = {};
         cv.vaines.reset();
-        cv.principal_marque = cv.principal_position = 0;
         if (contenu) {
             cv.contenu = contenu;
+            // The work the conversion may do is bought by the bytes it reads.
+            cv.budget_fichier = BudgetIso::pour_fichier(contenu->taille());
         } else {
             n.erreur = kErreurFichier;
         }
@@ -1350,45 +855,41 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
     // from there keep.
     std::size_t depart = 0;
     std::shared_ptr<LignesGardees> gardees;
+    BudgetIso& budget = *cv.budget;
+    budget.niveau();
     if (!principal && contenu && contenu == n.conv->contenu) {
-        if (!n.conv->index) n.conv->index = std::make_shared<IndexEtiquettes>(contenu.get());
-        // What the main level read so far is read: a pass over it is charged.
-        noter_lecture_principale(*n.conv);
-        int64_t marques = 0;
-        const auto d = n.conv->index->depart(programme, debut, fin, marques);
-        n.conv->travail += marques * kIsoCoutMarque;
+        if (!n.conv->index)
+            n.conv->index = std::make_shared<IndexEtiquettes>(budget, contenu.get());
+        const auto d = n.conv->index->depart(programme, debut, fin);
         depart = d.octet;
         n.numero_ligne = d.ligne;
         n.programme = d.programme;
         n.bloc = d.bloc;
         if (!n.conv->reserve) n.conv->reserve = std::make_shared<ReserveLignes>();
         auto& g = n.conv->passes[depart];
-        if (!g)
-            g = std::make_shared<LignesGardees>(*n.conv, contenu.get(), depart, n.conv->reserve);
+        if (!g) g = std::make_shared<LignesGardees>(budget, contenu.get(), depart, n.conv->reserve);
         gardees = g;
-        n.conv->travail += kIsoCoutNiveau;
     }
 
     ++n.conv->profondeur;
     std::string preparee;  // a line prepared here, its memory used again
-    ConversionIso* const suivie = principal ? nullptr : n.conv;  // notes what it reads
     SourceLignes lignes = gardees
-                              ? SourceLignes(suivie, contenu.get(), gardees)
-                              : SourceLignes(suivie, contenu.get(), depart,
+                              ? SourceLignes(budget, contenu.get(), gardees)
+                              : SourceLignes(budget, contenu.get(), depart,
                                              principal ? Lignes::kMorceau : Lignes::kPetitMorceau);
     RapportLecture& rapport = *n.conv->rapport;
     auto borne = [](double v) { return int32_t(std::clamp(v, 0.0, 2147483647.0)); };
     uint64_t vides = 0;  // empty lines read
     while (n.erreur == 0 && !rapport.arret_demande() && !n.conv->abandon && lignes.reste() &&
            (principal || !n.fin_sous_programme)) {
-        if (n.conv->travail > travail_permis(job, *n.conv)) [[unlikely]] {
+        if (budget.epuise()) [[unlikely]] {
             trop_long(n);
             break;
         }
         if (const SourceLignes::Vides v = lignes.vides(); v.lignes > 0) {
             // Kept comments and blank lines note nothing and run nothing: a run of them is
             // gone over at once.
-            if (!v.premiere) n.conv->travail += kIsoCoutLigne;
+            budget.ligne();
             n.numero_ligne += v.lignes;
             n.octets += double(v.octets);
             if ((vides + uint64_t(v.lignes)) / 64 != vides / 64) rapport.evenements();
@@ -1399,32 +900,20 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
         }
         const SourceLignes::Ligne lue = lignes.suivante();
         const std::string_view brute = lue.brute;
-        // The main level reads each line once, and so does the first pass to read a line no
-        // level had read: only the passes that read a line again are charged for it.
-        n.facturee = !principal && !lue.premiere;
-        int64_t cout = 0;
-        if (principal) {
-            n.conv->principal_position = lignes.position();
-            if (n.conv->principal_position - n.conv->principal_marque >= Lignes::kMorceau)
-                noter_lecture_principale(*n.conv);
-        } else {
-            cout += lignes.frais();
-        }
+        budget.ligne();
         ++n.numero_ligne;
         n.octets += double(brute.size()) + 2;
 
         std::string_view ligne = lue.preparee;
         if (!lue.prete) {
-            int64_t remplacements = 0;
+            PreparationIso preparation;
             etape(n, [&] {
                 preparer_ligne_iso(brute, principal && n.bloc != 0, n.variables, preparee,
-                                   &remplacements);
+                                   &preparation, &n.conv->textes);
             });
-            cout +=
-                kIsoCoutPreparation + kIsoCoutOctetPrepare * int64_t(brute.size()) + remplacements;
+            budget.preparation(brute.size(), preparation);
             ligne = preparee;
         }
-        if (n.facturee) n.conv->travail += kIsoCoutLigne + cout;
         // Events are let through after every line that holds something, and after every
         // 64th empty one: a comment costs less than the window's look at its clock.
         if (!ligne.empty() || ++vides % 64 == 0) rapport.evenements();
@@ -1446,27 +935,21 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
                 // A new program has no block yet: the caller's last N (often on the
                 // G77 line itself) must not decide the called program's range.
                 n.bloc = 0;
-                n.programme = nombre_apres_iso(ligne, p + 1);
+                n.programme = codes.nombre_apres(p + 1);
             });
         const std::size_t q = codes.premiere('N');
-        if (q != std::string::npos) etape(n, [&] { n.bloc = nombre_apres_iso(ligne, q + 1); });
+        if (q != std::string::npos) etape(n, [&] { n.bloc = codes.nombre_apres(q + 1); });
 
         const bool dans_plage = principal || (n.programme == programme &&
                                               (debut == 0 || (n.bloc >= debut && n.bloc <= fin)));
         const bool executee = dans_plage && ligne[0] != '(' && ligne[0] != '*' && ligne[0] != '\'';
-        if (n.facturee) {
-            // Finding its codes goes through it once; a line passed over costs that too.
-            const auto nb = int64_t(codes.nombre());
-            n.conv->travail +=
-                kIsoCoutCodes + kIsoCoutOctetCodes * int64_t(ligne.size()) + kIsoCoutCode * nb +
-                (nb > int64_t(Codes::kCodesSansAllocation) ? kIsoCoutAllocation : 0) +
-                kIsoCoutNombre * ((p != std::string::npos) + (q != std::string::npos));
-            // Its words are searched for anywhere in it, some dozens of times.
-            if (executee)
-                n.conv->travail +=
-                    kIsoCoutInterpretation + kIsoCoutOctetInterprete * int64_t(ligne.size());
+        // Finding its codes goes through it once; a line passed over costs that too.
+        budget.codes(ligne.size(), codes.nombre(), codes.nombre() > Codes::kCodesSansAllocation);
+        if (executee) {
+            budget.interpretation(ligne.size());
+            interpreter(job, n, ligne, codes);
         }
-        if (executee) interpreter(job, n, ligne, codes);
+        budget.nombres(codes.lecture());
 
         if (n.erreur != 0 && n.texte_erreur.empty()) n.texte_erreur = std::string(brute);
     }
@@ -1501,10 +984,15 @@ void LIRE_BLOC_ISO(ConversionIso& cv, Travail& job, bool jauge, bool principal, 
 }
 
 void LIRE_ISO(Travail& job, const std::string& chemin, RapportLecture& rapport) {
+    LIRE_ISO(job, chemin, rapport, nullptr);
+}
+
+void LIRE_ISO(Travail& job, const std::string& chemin, RapportLecture& rapport, BudgetIso* budget) {
     suite::Etape etape(job.chrono, "lecture et conversion");
     ConversionIso cv;
     cv.fichier = chemin;
     cv.rapport = &rapport;
+    if (budget) cv.budget = budget;
     // Each step on its own; the first failure is shown, the next step runs.
     auto pas = [&cv](auto&& f) {
         try {

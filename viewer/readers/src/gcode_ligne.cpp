@@ -1,6 +1,7 @@
 // Text work on one G-code line: preparation, word reading, code recognition.
 #include "ombrix/gcode_ligne.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -14,6 +15,8 @@ namespace ombrix {
 namespace {
 
 bool chiffre(char c) { return c >= '0' && c <= '9'; }
+
+constexpr const char* kNomsVariables[6] = {"L0", "L1", "L2", "L3", "L4", "L5"};
 bool caractere_nombre(char c) { return chiffre(c) || c == '-' || c == '.' || c == ',' || c == ' '; }
 
 constexpr char majuscule(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
@@ -45,7 +48,8 @@ double division_exacte(uint64_t m, std::size_t decimales, bool moins) {
     return moins ? -v : v;
 }
 
-double valeur_apres(std::string_view ligne, std::size_t pos) {
+double valeur_apres(std::string_view ligne, std::size_t pos, LectureNombres* lecture = nullptr) {
+    if (lecture) ++lecture->nombres;
     if (pos >= ligne.size()) return 0;
     {
         // The plain form ended by the next word or the line's end, read in one pass.
@@ -70,6 +74,7 @@ double valeur_apres(std::string_view ligne, std::size_t pos) {
     }
     std::size_t fin = pos;
     while (fin < ligne.size() && caractere_nombre(ligne[fin])) ++fin;
+    if (lecture) ++lecture->lents, lecture->octets_lents += int64_t(fin - pos);
     std::size_t a = pos, b = fin;
     while (a < b && ligne[a] == ' ') ++a;
     while (b > a && ligne[b - 1] == ' ') --b;
@@ -140,14 +145,14 @@ bool LIRE_MOT_ISO(std::string_view ligne, std::string_view mot, int32_t& valeur)
 bool lire_mot_iso(const CodesIso& codes, std::string_view mot, float& valeur) {
     std::size_t i = chercher_mot(codes.ligne(), mot, &codes);
     if (i == std::string_view::npos) return false;
-    valeur = simple_fini(valeur_apres(codes.ligne(), i));
+    valeur = simple_fini(valeur_apres(codes.ligne(), i, &codes.lecture()));
     return true;
 }
 
 bool lire_mot_iso(const CodesIso& codes, std::string_view mot, int32_t& valeur) {
     std::size_t i = chercher_mot(codes.ligne(), mot, &codes);
     if (i == std::string_view::npos) return false;
-    valeur = suite::to_int32(valeur_apres(codes.ligne(), i));
+    valeur = suite::to_int32(valeur_apres(codes.ligne(), i, &codes.lecture()));
     return true;
 }
 
@@ -166,17 +171,21 @@ std::size_t apres_lettre(const CodesIso& codes, char lettre) {
 }
 }  // namespace
 
+float lire_valeur_iso(const CodesIso& codes, std::size_t pos) {
+    return simple_fini(valeur_apres(codes.ligne(), pos, &codes.lecture()));
+}
+
 bool lire_mot_iso(const CodesIso& codes, char lettre, float& valeur) {
     const std::size_t i = apres_lettre(codes, lettre);
     if (i == std::string_view::npos) return false;
-    valeur = simple_fini(valeur_apres(codes.ligne(), i));
+    valeur = simple_fini(valeur_apres(codes.ligne(), i, &codes.lecture()));
     return true;
 }
 
 bool lire_mot_iso(const CodesIso& codes, char lettre, int32_t& valeur) {
     const std::size_t i = apres_lettre(codes, lettre);
     if (i == std::string_view::npos) return false;
-    valeur = suite::to_int32(valeur_apres(codes.ligne(), i));
+    valeur = suite::to_int32(valeur_apres(codes.ligne(), i, &codes.lecture()));
     return true;
 }
 
@@ -197,8 +206,8 @@ std::string NETTOYER_NUMERO_BLOC(std::string_view ligne) {
     return r;
 }
 
-int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos) {
-    return suite::to_int32(valeur_apres(ligne, pos));
+int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos, LectureNombres* lecture) {
+    return suite::to_int32(valeur_apres(ligne, pos, lecture));
 }
 
 CodesIso::CodesIso(std::string_view l) : l_(l) {
@@ -279,33 +288,134 @@ bool copier_majuscules(const char* p, std::size_t n, char* o) {
 }
 }  // namespace
 
+std::string_view TextesVariables::texte(int k, float v, bool& fait) {
+    const auto i = std::size_t(k);
+    const auto bits = std::bit_cast<uint32_t>(v);
+    fait = !connus_[i] || bits_[i] != bits;
+    if (fait) {
+        textes_[i] = texte_variable_iso(v);
+        bits_[i] = bits;
+        connus_[i] = true;
+    }
+    return textes_[i];
+}
+
 namespace {
-constexpr int64_t kTravailRemplacement = 600;
+// Most programs set no variable: their lines are not looked at for names (0 and -0 alike).
+bool sans_variable(const std::array<float, 6>& variables) {
+    uint32_t bits = 0;
+    for (float v : variables) bits |= std::bit_cast<uint32_t>(v) << 1;
+    return bits == 0;
+}
+
+// The variables named in the line from `debut` on ("L0" to "L5"), one bit each.
+unsigned variables_nommees(std::string_view ligne, std::size_t debut) {
+    unsigned nommees = 0;
+    for (std::size_t p = ligne.find('L', debut); p != std::string_view::npos;
+         p = ligne.find('L', p + 1))
+        if (p + 1 < ligne.size() && ligne[p + 1] >= '0' && ligne[p + 1] <= '5')
+            nommees |= 1u << (ligne[p + 1] - '0');
+    return nommees;
+}
+
+// The text of variable k's value, kept in `textes` when given, else made into `texte`.
+std::string_view texte_de(int k, float v, TextesVariables* textes, std::string& texte,
+                          PreparationIso* preparation) {
+    bool fait = true;
+    std::string_view t;
+    if (textes) {
+        t = textes->texte(k, v, fait);
+    } else {
+        texte = texte_variable_iso(v);
+        t = texte;
+    }
+    if (preparation) preparation->textes += fait;
+    return t;
+}
+
+// Each variable in turn over the line the previous ones left, as a text replacement each:
+// what a line whose value may make a new name with an L before it needs.
+void remplacer_une_a_une(std::string& ligne, const std::array<float, 6>& variables,
+                         std::size_t premier, PreparationIso* preparation, TextesVariables* textes);
 
 void remplacer_variables(std::string& ligne, const std::array<float, 6>& variables,
-                         int64_t* remplacements) {
-    // Most programs set no variable.
-    if (variables == std::array<float, 6>{}) return;
+                         PreparationIso* preparation, TextesVariables* textes) {
+    // A value's text holds no L: what is left to look at starts at the line's first L.
+    const std::size_t premier = ligne.find('L');
+    if (premier == std::string::npos) return;
+    // Replacing the variables one after the other gives what one pass over the line gives,
+    // as long as no name to replace follows an L (with it, a value could make a new name).
+    std::string propre, texte;
+    std::string& faite = textes ? textes->ligne : propre;
+    faite.clear();
+    std::size_t a = 0;
+    unsigned remplacees = 0;
+    int64_t occurrences = 0;
+    for (std::size_t p = premier; p != std::string::npos; p = ligne.find('L', p + 1)) {
+        if (p + 1 >= ligne.size() || ligne[p + 1] < '0' || ligne[p + 1] > '5') continue;
+        const int k = ligne[p + 1] - '0';
+        if (variables[std::size_t(k)] == 0) continue;
+        if (p > 0 && ligne[p - 1] == 'L')
+            return remplacer_une_a_une(ligne, variables, premier, preparation, textes);
+        if (!(remplacees >> k & 1u) && preparation) ++preparation->variables;
+        remplacees |= 1u << k;
+        faite.append(ligne, a, p - a);
+        faite += texte_de(k, variables[std::size_t(k)], textes, texte, preparation);
+        a = p + 2;
+        ++occurrences;
+        ++p;
+    }
+    if (preparation) preparation->octets += int64_t(ligne.size() - premier);
+    if (occurrences == 0) return;
+    faite.append(ligne, a);
+    ligne.swap(faite);
+    if (preparation) {
+        preparation->occurrences += occurrences;
+        preparation->octets += int64_t(ligne.size());
+    }
+}
+
+void remplacer_une_a_une(std::string& ligne, const std::array<float, 6>& variables,
+                         std::size_t premier, PreparationIso* preparation,
+                         TextesVariables* textes) {
+    unsigned nommees = variables_nommees(ligne, premier);
+    if (preparation) preparation->octets += int64_t(ligne.size() - premier);
+    std::string propre, texte;
+    std::string& faite = textes ? textes->ligne : propre;
     for (int k = 0; k < 6; ++k) {
-        if (variables[k] == 0) continue;
-        const char nom[3] = {'L', char('0' + k), 0};
-        std::size_t p = ligne.find(nom);
-        if (p == std::string::npos) continue;
-        if (remplacements) {
-            // Each replacement goes through the line again; the value is written as text
-            // and the line made anew, some hundreds of instructions.
-            int64_t n = 0;
-            for (; p != std::string::npos; p = ligne.find(nom, p + 2)) ++n;
-            *remplacements += n * int64_t(ligne.size()) + kTravailRemplacement;
+        if (variables[k] == 0 || !(nommees >> k & 1u)) continue;
+        // Each variable in turn, over the line the previous ones left (as a text
+        // replacement each), every place it is named from left to right.
+        const std::string_view nom(kNomsVariables[k], 2);
+        const std::string_view valeur = texte_de(k, variables[k], textes, texte, preparation);
+        faite.clear();
+        std::size_t a = 0;
+        int64_t n = 0;
+        bool apres_l = false;  // an L right before it: the value may make a new name with it
+        for (std::size_t p = ligne.find(nom, premier); p != std::string::npos;
+             p = ligne.find(nom, a), ++n) {
+            apres_l |= p > 0 && ligne[p - 1] == 'L';
+            faite.append(ligne, a, p - a);
+            faite += valeur;
+            a = p + nom.size();
         }
-        ligne = REMPLACER(ligne, nom, texte_variable_iso(variables[k]));
+        faite.append(ligne, a);
+        ligne.swap(faite);
+        premier = ligne.find('L', premier);
+        if (apres_l) nommees = variables_nommees(ligne, premier);
+        if (preparation) {
+            ++preparation->variables;
+            preparation->occurrences += n;
+            preparation->octets += int64_t(ligne.size());
+        }
+        if (premier == std::string::npos) break;
     }
 }
 }  // namespace
 
 void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
                         const std::array<float, 6>& variables, std::string& ligne,
-                        int64_t* remplacements) {
+                        PreparationIso* preparation, TextesVariables* textes) {
     // Upper case, a tab is a blank; block-number zeros go before the blanks are
     // trimmed at both ends.
     std::size_t a = 0, b = brute.size();
@@ -340,7 +450,11 @@ void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
         }
         marques = true;
     }
-    if (!marques) return remplacer_variables(ligne, variables, remplacements);
+    if (!marques) {
+        if (!sans_variable(variables)) remplacer_variables(ligne, variables, preparation, textes);
+        return;
+    }
+    if (preparation) preparation->marques = true;
 
     const std::size_t p = ligne.find('(');
     if (p != std::string::npos) {
@@ -359,7 +473,7 @@ void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
             ligne.clear();
             return;
         }
-    remplacer_variables(ligne, variables, remplacements);
+    if (!sans_variable(variables)) remplacer_variables(ligne, variables, preparation, textes);
 }
 
 std::string preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,

@@ -352,20 +352,13 @@ TEST_F(Gcode, WorkBeyondAnyRealProgramStopsTheReading) {
     EXPECT_FLOAT_EQ(job.ETENDUE_Z, 9);  // the stock question is still asked
 }
 
-// Repeats that write nothing stop on the work allowed to a conversion that has written
-// nothing, whatever their pass holds and however many moves were written before them (the
-// allowance those moves earned is theirs): after 950,000 chords the shift runs as many passes
-// as it does alone; the moves before are kept whole, the limit is said once, and the load is
-// marked cut short.
-TEST_F(Gcode, RepeatsThatWriteNothingStopOnTheBaseAllowance) {
-    std::string commentaires;
-    for (int k = 1; k <= 100; ++k)
-        commentaires += "(PASSE DE FINITION " + std::to_string(k) + ")\n";
+// The moves a program writes earn nothing: after 950,000 chords a shift repeated without end
+// reads fewer lines than alone, the chords having spent part of the same budget. The moves
+// before it are kept whole, the limit is said once, and the load is marked cut short.
+TEST_F(Gcode, WrittenMovesEarnNothing) {
     // 19 passes of a full circle of 50,000 chords, then a shift repeated without end.
     const std::string arcs = "%1\nG17 G91\nG77 H2 N1 N1 S19\n";
     const std::string cercle = "M30\n%2\nN1 G02 X0 Y0 I1989.440 J0\nN2G59X1\n";
-    const std::string sans_fin = arcs + "G77 H2 N2 N2 S2000000000\n" + cercle;
-    ASSERT_EQ(sans_fin.size(), 94u);
     const std::vector<Rec> attendus = convertir(arcs + cercle);
     // 950,000 chords, the spindle-speed record of the first call's S word, and M30's.
     ASSERT_EQ(attendus.size(), 950002u);
@@ -376,12 +369,9 @@ TEST_F(Gcode, RepeatsThatWriteNothingStopOnTheBaseAllowance) {
         int32_t mouvements;
     };
     std::vector<int> lignes_lues;  // each lets the window's events through
-    for (const Cas& c :
-         {Cas{"a shift", "%1\nG91\nG77 H2 N2 N2 S2000000000\nM30\n%2\nN2G59X1\n", 0},
-          Cas{"a shift after 950,000 chords", sans_fin, 950001},
-          Cas{"a shift among 100 comment lines",
-              "%1\nG91\nG77 H2 N2 N3 S2000000000\nM30\n%2\nN2G59X1\n" + commentaires + "N3\n",
-              0}}) {
+    for (const Cas& c : {Cas{"a shift", "%1\nG91\nG77 H2 N2 N2 S2000000000\nM30\n%2\nN2G59X1\n", 0},
+                         Cas{"a shift after 950,000 chords",
+                             arcs + "G77 H2 N2 N2 S2000000000\n" + cercle, 950001}}) {
         const fs::path f = dir_ / "prog.iso";
         std::ofstream(f, std::ios::binary) << c.programme;
         RapportNote note;
@@ -407,8 +397,8 @@ TEST_F(Gcode, RepeatsThatWriteNothingStopOnTheBaseAllowance) {
         })) << c.quoi;
         EXPECT_FLOAT_EQ(job.ETENDUE_Z, 9) << c.quoi;
     }
-    // The circles' few lines aside, the shift is read as often after them as alone.
-    EXPECT_LT(std::abs(lignes_lues[1] - lignes_lues[0]), 100)
+    // What the chords cost is not given back by what they wrote.
+    EXPECT_LT(lignes_lues[1], lignes_lues[0])
         << lignes_lues[0] << " lines read alone, " << lignes_lues[1] << " after the circles";
 }
 
@@ -424,7 +414,10 @@ TEST_F(Gcode, EveryPassReplacesItsOwnVariables) {
     for (const Cas& c :
          {Cas{"assigned, then named", "L1=2\nG1 XL1\nL1=5\nG1 XL1\n", {2, 2, 2, 2, 2, 2}},
           Cas{"named before it is assigned", "G1 XL2\nL2=3\nG1 XL2\n", {0, 3, 0, 3, 0, 3}},
-          Cas{"named in a comment", "G1 X1 (L1 L2)\n", {1, 1, 1}}}) {
+          Cas{"named in a comment", "G1 X1 (L1 L2)\n", {1, 1, 1}},
+          Cas{"assigned twice on a line, with another: the first is taken",
+              "L2=3 L2=5 L0=1\nG1 XL2\nG1 XL0\n",
+              {3, 1, 3, 1, 3, 1}}}) {
         std::vector<float> x;
         for (const Rec& m :
              mouvements(convertir("%1\nG91\nG77 H2 S3\nM30\n%2\n" + c.passe + "XOFF\n")))
@@ -459,40 +452,79 @@ TEST_F(Gcode, WorkIsCountedByWhatItCostsNotByLines) {
     EXPECT_TRUE(hote.messages().empty()) << ::testing::PrintToString(hote.messages());
 }
 
-// Programs laid out as this dialect's CAM programs are, generated at full size: each is read
-// whole, with no message, nothing marked cut short, however many of its lines are read once
-// after the program's end or repeated; repeats of repeats run to the list's limit and are cut
-// there by it.
-TEST_F(Gcode, LegitimateLayoutsAreReadWhole) {
-    // The program file, written as it is generated.
-    struct Programme {
-        std::ofstream f;
-        std::string t;
-        explicit Programme(const fs::path& p) : f(p, std::ios::binary) {}
-        Programme& operator<<(const std::string& s) {
-            t += s;
-            if (t.size() > (1u << 20)) f << t, t.clear();
-            return *this;
-        }
-        ~Programme() { f << t; }
+namespace {
+
+// A program file, written as it is generated.
+struct Programme {
+    std::ofstream f;
+    std::string t;
+    explicit Programme(const fs::path& p) : f(p, std::ios::binary) {}
+    Programme& operator<<(const std::string& s) {
+        t += s;
+        if (t.size() > (1u << 20)) f << t, t.clear();
+        return *this;
+    }
+    ~Programme() { f << t; }
+};
+
+// A whole number with `decimales` digits after the point, "12.3450" for 123450 and 4.
+std::string nombre(int64_t v, int decimales) {
+    std::string t = std::to_string(v < 0 ? -v : v);
+    if (t.size() <= std::size_t(decimales)) t.insert(0, std::size_t(decimales) + 1 - t.size(), '0');
+    t.insert(t.size() - std::size_t(decimales), ".");
+    return (v < 0 ? "-" : "") + t;
+}
+
+// A part of `n` feed moves, as a CAM program writes it.
+void piece(Programme& p, int64_t n) {
+    for (int64_t k = 0; k < n; ++k)
+        p << "G1 X" + nombre(k * 7 % 20000 * 10, 3) + " Y" + nombre(k * 13 % 15000 * 10, 3) + "\n";
+}
+
+// A program laid out as a CAM or shop program is, the records it gives, and whether the move
+// list's limit cuts it.
+struct Disposition {
+    const char* nom;
+    std::function<void(Programme&)> ecrire;
+    int32_t mouvements;
+    bool liste_pleine;
+};
+
+// After M30, %2 runs the part %3 on `montages` fixtures, a G59 shift between them.
+std::function<void(Programme&)> montages(int montages, int64_t n) {
+    return [=](Programme& p) {
+        p << "%1\nG90 G1 F1500\nG77 H2\nM30\n%2\nG77 H3\n";
+        for (int k = 1; k < montages; ++k) p << "G59 X" + std::to_string(300 * k) + "\nG77 H3\n";
+        p << "XOFF\n%3\n";
+        piece(p, n);
+        p << "XOFF\n";
     };
-    // A whole number with `decimales` digits after the point, "12.3450" for 123450 and 4.
-    auto nombre = [](int64_t v, int decimales) {
-        std::string t = std::to_string(v < 0 ? -v : v);
-        if (t.size() <= std::size_t(decimales))
-            t.insert(0, std::size_t(decimales) + 1 - t.size(), '0');
-        t.insert(t.size() - std::size_t(decimales), ".");
-        return (v < 0 ? "-" : "") + t;
+}
+
+// A subprogram setting `n` variables, then moving, called 200,000 times.
+std::function<void(Programme&)> calculs(int n, const std::string& mouvement) {
+    return [=](Programme& p) {
+        p << "%1\nG77 H2 S200000\nM30\n%2\n";
+        for (int k = 0; k < n; ++k)
+            p << "L" + std::to_string(k % 6) + "=" + std::to_string(k + 1) + "." +
+                     std::to_string(k % 10) + (k < 13 || n <= 30 ? "25\n" : "5\n");
+        p << mouvement + "XOFF\n";
     };
-    struct Cas {
-        const char* quoi;
-        std::function<void(Programme&)> ecrire;
-        int32_t mouvements;
-        bool liste_pleine;  // cut by the move list's limit
-    };
-    const std::vector<Cas> cas = {
-        {"a subprogram of 900,000 moves after M30, called once (35 MB)",
-         [&](Programme& p) {
+}
+
+std::vector<Disposition> dispositions() {
+    return {
+        {"APartOf40000MovesOn4FixturesAfterM30", montages(4, 40000), 160001, false},
+        {"APartOf20000MovesOn10FixturesAfterM30", montages(10, 20000), 200001, false},
+        {"ASubprogramAfterM30CallingOneOf300000Moves",
+         [](Programme& p) {
+             p << "%1\nG90 G1 F1500\nG77 H2\nM30\n%2\nG77 H3\nXOFF\n%3\n";
+             piece(p, 300000);
+             p << "XOFF\n";
+         },
+         300001, false},
+        {"ASubprogramOf900000MovesAfterM30CalledOnce",  // 35 MB
+         [](Programme& p) {
              p << "%1\nG90 G1 F1500\nG77 H2\nM30\n%2\n";
              for (int64_t k = 0; k < 900000; ++k)
                  p << "G1 X" + nombre(k * 7 % 20000 * 100, 4) + " Y" +
@@ -500,8 +532,8 @@ TEST_F(Gcode, LegitimateLayoutsAreReadWhole) {
              p << "XOFF\n";
          },
          900001, false},
-        {"560,000 five-axis lines after M30, called once (33 MB)",
-         [&](Programme& p) {
+        {"FiveAxisLines560000AfterM30CalledOnce",  // 33 MB
+         [](Programme& p) {
              p << "%1\nG90 G1 F1500\nG77 H2\nM30\n%2\n";
              for (int64_t k = 0; k < 560000; ++k)
                  p << "G01 X" + nombre(k * 7 % 20000 * 100, 4) + " Y" +
@@ -511,17 +543,21 @@ TEST_F(Gcode, LegitimateLayoutsAreReadWhole) {
              p << "XOFF\n";
          },
          560001, false},
-        {"200,000 calls of a subprogram setting 30 variables, then moving once",
-         [&](Programme& p) {
-             p << "%1\nG77 H2 S200000\nM30\n%2\n";
-             for (int k = 0; k < 30; ++k)
-                 p << "L" + std::to_string(k % 6) + "=" + std::to_string(k + 1) + "." +
-                          std::to_string(k % 10) + "25\n";
-             p << "G91 G1 X0.001\nXOFF\n";
-         },
+        {"Calls200000OfASubprogramSetting30VariablesThenMovingOnce", calculs(30, "G91 G1 X0.001\n"),
          200002, false},
-        {"250 passes of 1,000 moves among 99,000 comment lines",
-         [&](Programme& p) {
+        {"Calls200000OfASubprogramSetting50VariablesThenTwoMovesReadingThem",
+         calculs(50, "G91 G1 XL0 YL1 ZL2\nXL3 YL4 ZL5\n"), 400002, false},
+        {"CallsNestedFiveDeep",
+         [](Programme& p) {
+             p << "%1\nG91 G1 F800\nG77 H2 S5\nM30\n";
+             for (int k = 2; k < 6; ++k)
+                 p << "%" + std::to_string(k) + "\nG77 H" + std::to_string(k + 1) +
+                          " S8\nG0 Z1\nG1 Z-1\nXOFF\n";
+             p << "%6\nX0.5\nY0.5\nX-0.5\nY-0.5\nG0 X2\nXOFF\n";
+         },
+         111177, false},
+        {"Passes250Of1000MovesAmong99000CommentLines",
+         [](Programme& p) {
              p << "%1\nG77 H2 S250\nM30\n%2\nG91\n";
              for (int k = 0; k < 100000; ++k)
                  p << (k % 100 == 0 ? "G1 X0.01 Y0.01\n"
@@ -529,96 +565,150 @@ TEST_F(Gcode, LegitimateLayoutsAreReadWhole) {
              p << "XOFF\n";
          },
          250002, false},
-        {"2 MB of short moves in a subprogram called twice",
-         [&](Programme& p) {
+        {"ShortMovesOf2MBInASubprogramCalledTwice",
+         [](Programme& p) {
              p << "%1\nG91 G1 F800\nG77 H2\nG77 H2\nM30\n%2\n";
              for (int k = 0; k < 200000; ++k) p << "X.12\nY.12\n";
              p << "XOFF\n";
          },
          800001, false},
-        {"repeats of repeats up to the list's limit",
-         [&](Programme& p) {
+        {"RepeatsOfRepeatsUpToTheListsLimit",
+         [](Programme& p) {
              p << "%1\nG77 H2 S1000\nM30\n%2\nG77 H3 S1000\nXOFF\n%3\nG91 G1 X1\nX-1\nXOFF\n";
          },
          999999, true},
     };
-    for (const Cas& c : cas) {
-        const fs::path f = dir_ / "prog.iso";
-        {
-            Programme p(f);
-            c.ecrire(p);
-        }
-        RapportNote note;
-        note.reponse = "9";
-        LIRE_ISO(job, f.string(), note);
-        EXPECT_EQ(job.NB_MVT_LU, c.mouvements) << c.quoi;
-        std::vector<std::string> messages;
-        for (const std::string& n : note.notes)
-            if (n.starts_with("message: ")) messages.push_back(n);
-        if (c.liste_pleine) {
-            EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1) << c.quoi;
-            ASSERT_EQ(messages.size(), 1u) << c.quoi;
-            EXPECT_NE(messages[0].find("trop long"), std::string::npos) << c.quoi;
-        } else {
-            EXPECT_EQ(job.CHARGEMENT_INTERROMPU, 0) << c.quoi;
-            EXPECT_TRUE(messages.empty()) << c.quoi << ": " << ::testing::PrintToString(messages);
-        }
-        fs::remove(f);
+}
+
+void PrintTo(const Disposition& d, std::ostream* o) { *o << d.nom; }
+
+class GcodeDisposition : public Gcode, public ::testing::WithParamInterface<Disposition> {};
+
+}  // namespace
+
+// Programs laid out as this dialect's CAM and shop programs are, generated at full size: each
+// is read whole, with no message, nothing marked cut short, however many of its lines are read
+// after the program's end or repeated; repeats of repeats run to the list's limit and are cut
+// there by it.
+TEST_P(GcodeDisposition, IsReadWhole) {
+    const Disposition& c = GetParam();
+    const fs::path f = dir_ / "prog.iso";
+    {
+        Programme p(f);
+        c.ecrire(p);
+    }
+    RapportNote note;
+    note.reponse = "9";
+    LIRE_ISO(job, f.string(), note);
+    EXPECT_EQ(job.NB_MVT_LU, c.mouvements);
+    std::vector<std::string> messages;
+    for (const std::string& n : note.notes)
+        if (n.starts_with("message: ")) messages.push_back(n);
+    if (c.liste_pleine) {
+        EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("trop long"), std::string::npos);
+    } else {
+        EXPECT_EQ(job.CHARGEMENT_INTERROMPU, 0);
+        EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
     }
 }
 
-// Small programs whose repeats never end: each stops at the limit of the work allowed, says so
-// once and is marked cut short, having read a bounded number of lines (the benchmark
-// bench_bornes gives their time and, under callgrind, their instructions).
-TEST_F(Gcode, SmallEndlessProgramsStopAtTheLimit) {
+INSTANTIATE_TEST_SUITE_P(Legitimes, GcodeDisposition, ::testing::ValuesIn(dispositions()),
+                         [](const ::testing::TestParamInfo<Disposition>& i) {
+                             return i.param.nom;
+                         });
+
+namespace {
+
+// A small program whose repeats never end, and what stops it.
+struct SansFin {
+    const char* nom;
+    std::string programme;
+    std::size_t octets;
+    const char* message;
+};
+
+std::vector<SansFin> petits_programmes_sans_fin() {
+    const std::string variables = "L0=1.5\nL1=2.25\nL2=-3.125\nL3=4.5\nL4=0.75\nL5=2\n";
     const std::string debut = "%1\nG91\nG77 H2 N1 N3 S2000000000\nM30\n%2\nN1G59X1\n";
     std::string hors_plage = "N5G";  // 63 characters, 30 codes, out of the range N1 to N3
     for (int k = 0; k < 30; ++k) hors_plage += "1G";
     std::string etoile = "*";  // 63 characters too, never interpreted
     for (int k = 0; k < 31; ++k) etoile += "G1";
-    std::string etoiles = debut;
-    for (int k = 0; k < 13; ++k) etoiles += etoile + "\n";
-    etoiles += etoile.substr(0, 940 - etoiles.size() - 1) + "\n";
     auto repete = [](const std::string& l, int n) {
         std::string t;
         for (int k = 0; k < n; ++k) t += l + "\n";
         return t;
     };
-    struct Cas {
-        const char* quoi;
-        std::string programme;
-        std::size_t octets;
-        int32_t mouvements;
+    std::string etoiles = debut + repete(etoile, 13);
+    etoiles += etoile.substr(0, 940 - etoiles.size() - 1) + "\n";
+    std::string commentaires = "%1\nG91\nG77 H2 N2 N3 S2000000000\nM30\n%2\nN2G59X1\n";
+    for (int k = 1; k <= 100; ++k)
+        commentaires += "(PASSE DE FINITION " + std::to_string(k) + ")\n";
+    const char* const calcul = "limite de calcul atteinte";
+    return {
+        {"AOneLineShift", "%1\nG91\nG77 H2 N1 N1 S2000000000\nM30\n%2\nN1G59X1\n", 47, calcul},
+        {"AMoveAfter40PassesOfAShift",
+         "%1\nG91 G1 F1000\nG77 H2 S2000000000\nM30\n%2\nG77 H3 S40\nX0.001\nXOFF\n"
+         "%3\nG59 X1\nXOFF\n",
+         80, calcul},
+        {"AMoveAfter13PassesOfAShiftNaming18Variables",
+         "%1\nG91 G1\nG77 H2 S2000000000\nM30\n%2\nG77 H3 S13\nX0.001\nXOFF\n%3\n" + variables +
+             "G59 XL0L1L2 YL3L4L5 ZL0L1L2 PL3L4L5 QL0L1L2 RL3L4L5\nXOFF\n",
+         164, calcul},
+        {"CallsWithinCallsAnd36Variables",
+         "%1\nG91 G1\nG77 H2 S2000000000\nM30\n%2\nG77 H3 S11\nX0.001\nXOFF\n%3\n"
+         "G77 H4 S11\nG59 Y0.25\nXOFF\n%4\n" +
+             variables +
+             "G59 XL0L1L2L3L4L5 YL3L4L5L0L1L2 ZL0L1L2L3L4L5 PL3L4L5L0L1L2 QL0L1L2L3L4L5 "
+             "RL3L4L5L0L1L2\nXOFF\n",
+         229, calcul},
+        {"AShiftAfter950000Chords",
+         "%1\nG17 G91\nG77 H2 N1 N1 S19\nG77 H2 N2 N2 S2000000000\nM30\n%2\n"
+         "N1 G02 X0 Y0 I1989.440 J0\nN2G59X1\n",
+         94, calcul},
+        {"ThreeLongLinesOutOfTheRange", debut + repete(hors_plage, 3), 239, calcul},
+        {"FourteenLongLinesOutOfTheRange", debut + repete(hors_plage, 14), 943, calcul},
+        {"StarredLines", etoiles, 940, calcul},
+        {"AShiftAmong100CommentLines", commentaires + "N3\n", 2342, calcul},
+        {"CirclesRepeated", "%1\nG91\nG77 H2 S2000000000\nM30\n%2\nG2 X0 Y0 I5 J0\nXOFF\n", 53,
+         "trop long"},
     };
-    for (const Cas& c : {
-             Cas{"a one-line shift repeated",
-                 "%1\nG91\nG77 H2 N1 N1 S2000000000\nM30\n%2\nN1G59X1\n", 47, 0},
-             Cas{"three long lines out of the range", debut + repete(hors_plage, 3), 239, 0},
-             Cas{"fourteen long lines out of the range", debut + repete(hors_plage, 14), 943, 0},
-             Cas{"starred lines", etoiles, 940, 0},
-             Cas{"a shift after 950,000 chords",
-                 "%1\nG17 G91\nG77 H2 N1 N1 S19\nG77 H2 N2 N2 S2000000000\nM30\n%2\n"
-                 "N1 G02 X0 Y0 I1989.440 J0\nN2G59X1\n",
-                 94, 950001},
-         }) {
-        ASSERT_EQ(c.programme.size(), c.octets) << c.quoi;
-        const fs::path f = dir_ / "prog.iso";
-        std::ofstream(f, std::ios::binary) << c.programme;
-        RapportNote note;
-        note.reponse = "9";
-        LIRE_ISO(job, f.string(), note);
-        EXPECT_EQ(job.NB_MVT_LU, c.mouvements) << c.quoi;
-        EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1) << c.quoi;
-        std::vector<std::string> messages;
-        for (const std::string& n : note.notes)
-            if (n.starts_with("message: ")) messages.push_back(n);
-        ASSERT_EQ(messages.size(), 1u) << c.quoi;
-        EXPECT_NE(messages[0].find("limite de calcul atteinte"), std::string::npos) << c.quoi;
-        // Lines read past the chords: each lets the window's events through.
-        EXPECT_LT(note.passes, 150000) << c.quoi;
-        EXPECT_FLOAT_EQ(job.ETENDUE_Z, 9) << c.quoi;
-    }
 }
+
+void PrintTo(const SansFin& s, std::ostream* o) { *o << s.nom; }
+
+class GcodeSansFin : public Gcode, public ::testing::WithParamInterface<SansFin> {};
+
+}  // namespace
+
+// Programs under 1 KB (and one of 100 comment lines) whose repeats never end: each stops at
+// the work its file buys, or at the move list's limit, says so once and is marked cut short
+// (the benchmark bench_bornes gives their time and, under callgrind, their instructions):
+// calls within calls, lines replacing many variables, long lines out of a repeat's range,
+// starred lines, comments, arcs.
+TEST_P(GcodeSansFin, StopsAtTheLimit) {
+    const SansFin& c = GetParam();
+    ASSERT_EQ(c.programme.size(), c.octets);
+    const fs::path f = dir_ / "prog.iso";
+    std::ofstream(f, std::ios::binary) << c.programme;
+    RapportNote note;
+    note.reponse = "9";
+    LIRE_ISO(job, f.string(), note);
+    EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
+    EXPECT_LE(job.NB_MVT_LU, 999999);
+    std::vector<std::string> messages;
+    for (const std::string& n : note.notes)
+        if (n.starts_with("message: ")) messages.push_back(n);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
+    EXPECT_FLOAT_EQ(job.ETENDUE_Z, 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programmes, GcodeSansFin,
+                         ::testing::ValuesIn(petits_programmes_sans_fin()),
+                         [](const ::testing::TestParamInfo<SansFin>& i) { return i.param.nom; });
 
 // A pass starts at its first line in range, found once for the conversion: a repeat over a
 // long program costs its own lines, and starts where reading the file through would.

@@ -57,6 +57,30 @@ TEST(GcodeLigne, VariablesAreReplacedOnlyWhenNotZero) {
     EXPECT_EQ(x, 2.5f);
 }
 
+// The variables are replaced one after the other, each over the line the ones before left: a
+// value written after an L names a later variable, which is replaced in turn, not an earlier
+// one. The same with the values' texts kept from line to line.
+TEST(GcodeLigne, VariablesAreReplacedInTurn) {
+    std::array<float, 6> v{};
+    v[0] = 1.5f;
+    v[1] = 2.0f;
+    v[4] = 0.25f;
+    struct Cas {
+        const char *brute, *prete;
+    };
+    TextesVariables textes;
+    for (int tour = 0; tour < 2; ++tour)
+        for (const Cas& c : {Cas{"XLL0", "X2.5"},  // L0 gives "L1.5", then L1 is replaced
+                             {"XLL1 YLL0", "XL2 Y2.5"},
+                             {"XLL4", "XL.25"},  // ".25" names no variable
+                             {"L0L0 XL0 (L1) L4L2", "1.51.5 X1.5  .25L2"},
+                             {"L1=3 G1 XL1L0", "2=3 G1 X21.5"}}) {
+            std::string ligne;
+            preparer_ligne_iso(c.brute, false, v, ligne, nullptr, tour ? &textes : nullptr);
+            EXPECT_EQ(ligne, c.prete) << '"' << c.brute << '"';
+        }
+}
+
 TEST(GcodeLigne, VariableTextReadsBackToTheSameSingle) {
     for (float f : {0.5f, -0.5f, 1.0f / 3, 123456.789f, 1e-7f, 3e12f, -2.0f, 0.1f}) {
         std::string t = texte_variable_iso(f);

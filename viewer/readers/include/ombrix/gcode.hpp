@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ombrix/gcode_budget.hpp"
 #include "ombrix/gcode_ligne.hpp"
 #include "ombrix/rapport_lecture.hpp"
 #include "ombrix/travail.hpp"
@@ -16,6 +17,9 @@ inline constexpr float kResolutionIso = 0.25f;
 // the stock applied. `rapport` is told the program's name (the job's NOM_PROGRAMME) as each
 // level starts, before the long read. The caller has checked that the file exists.
 void LIRE_ISO(Travail& job, const std::string& chemin, RapportLecture& rapport);
+// The same, charging its work to `budget` (when not null) in place of the one the file buys:
+// what a benchmark measures the charges with.
+void LIRE_ISO(Travail& job, const std::string& chemin, RapportLecture& rapport, BudgetIso* budget);
 
 // One conversion's modes (positions absolute or relative, the motion, the arc plane and
 // centres, G59, the end) and bookkeeping, made by LIRE_ISO for each conversion and handed

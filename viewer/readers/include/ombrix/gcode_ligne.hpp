@@ -23,20 +23,30 @@ bool lire_mot_iso(const CodesIso& codes, std::string_view mot, float& valeur);
 bool lire_mot_iso(const CodesIso& codes, std::string_view mot, int32_t& valeur);
 bool lire_mot_iso(const CodesIso& codes, char lettre, float& valeur);
 bool lire_mot_iso(const CodesIso& codes, char lettre, int32_t& valeur);
+// The value of a word whose number starts at `pos` in the line.
+float lire_valeur_iso(const CodesIso& codes, std::size_t pos);
 
 // Removes leading zeros of a block number when at least two follow "N" ("N0010" ->
 // "N10"); a line without "N0" loses two or more leading zeros.
 std::string NETTOYER_NUMERO_BLOC(std::string_view ligne);
 
+// What reading numbers took: how many were read, and how many of them needed the general
+// reading (a text other than a plain decimal number), with their characters.
+struct LectureNombres {
+    int64_t nombres = 0, lents = 0, octets_lents = 0;
+};
+
 // The number written right after position `pos` (0-based index of the first character
 // of the number): the run of number characters read with NUM, rounded half to even.
-// An empty run gives 0; too large a number raises suite::OverflowError.
-int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos);
+// An empty run gives 0; too large a number raises suite::OverflowError. `lecture`, when
+// given, counts what the reading took.
+int32_t nombre_apres_iso(std::string_view ligne, std::size_t pos,
+                         LectureNombres* lecture = nullptr);
 
 // One prepared line with the set of letters it holds, so that most "line contains"
 // tests need no search, and its G and M codes collected in one pass. A code is a
 // whole word: "G02" is G2, "G21" is not; a code with a decimal part ("G91.1") is
-// another code than its integer part.
+// another code than its integer part. It also counts what reading the line's numbers took.
 class CodesIso {
 public:
     explicit CodesIso(std::string_view l);
@@ -67,6 +77,10 @@ public:
             if (c >= 'A' && c <= 'Z' && !lettre(c)) return false;
         return l_.find(t) != std::string_view::npos;
     }
+    // nombre_apres_iso in this line, counted with its words.
+    int32_t nombre_apres(std::size_t pos) const { return nombre_apres_iso(l_, pos, &lecture_); }
+    // What reading its words and numbers took so far (the word readers count it too).
+    LectureNombres& lecture() const { return lecture_; }
 
 private:
     struct Code {
@@ -100,6 +114,7 @@ private:
     std::array<Code, kCodesSansAllocation> premiers_;  // the first nb_ are set
     std::size_t nb_ = 0;
     std::vector<Code> autres_;
+    mutable LectureNombres lecture_;
     // The whole codes below kCodesVus, for the many questions an interpreted line asks.
     static constexpr int kCodesVus = 256;
     std::bitset<kCodesVus> g_, m_;
@@ -116,17 +131,38 @@ std::size_t position_code_iso(std::string_view ligne, char lettre, int numero);
 // decimal form of the Single, point separator, no exponent, ".5" for 0.5.
 std::string texte_variable_iso(float v);
 
+// The texts of the variables' values, each made once while its value stays: a program that
+// computes with variables names them far more often than it assigns them. `ligne` is where a
+// line is rewritten with them, its memory used again from line to line.
+class TextesVariables {
+public:
+    // The text of `v`, the value of variable k; `fait` is set when it was made for it.
+    std::string_view texte(int k, float v, bool& fait);
+    std::string ligne;
+
+private:
+    std::array<uint32_t, 6> bits_{};
+    std::array<std::string, 6> textes_;
+    std::array<bool, 6> connus_{};
+};
+
 // Prepares one line before interpretation: upper-cased, trimmed, first comment in
 // parentheses removed, emptied when it holds ";" or "'", variables L0..L5 replaced by
 // their values when not 0. `nettoyer_bloc` strips block-number zeros first (the main
 // level does it once a block number has been read).
 std::string preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
                                const std::array<float, 6>& variables);
-// The same into `ligne`, whose memory is used again from line to line; `remplacements`, when
-// given, grows by the work of replacing variables (about one for an instruction): the
-// characters it went through and the values it wrote.
+// What preparing a line took besides going over its characters: a comment or a remark
+// looked for, and for the variables, the values written, the texts made for them, the places
+// they were named at and the characters of the line gone over for them.
+struct PreparationIso {
+    bool marques = false;
+    int64_t variables = 0, textes = 0, occurrences = 0, octets = 0;
+};
+// The same into `ligne`, whose memory is used again from line to line; `preparation`, when
+// given, grows by what it took; `textes`, when given, keeps the values' texts.
 void preparer_ligne_iso(std::string_view brute, bool nettoyer_bloc,
                         const std::array<float, 6>& variables, std::string& ligne,
-                        int64_t* remplacements = nullptr);
+                        PreparationIso* preparation = nullptr, TextesVariables* textes = nullptr);
 
 }  // namespace ombrix

@@ -1,0 +1,253 @@
+// Where the G-code converter's levels take their lines: the program file, read by pieces, the
+// lines subprogram passes keep prepared, and where each pass starts.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "ombrix/gcode_budget.hpp"
+
+namespace ombrix::detail {
+
+// The program file, open for the whole conversion: every level reads it from its start
+// by pieces, so that a large program costs no memory beyond a piece a level. What is
+// read stops at the size the file had when it was opened.
+class FichierIso {
+public:
+    static std::shared_ptr<const FichierIso> ouvrir(const std::filesystem::path& chemin);
+    FichierIso() = default;
+    FichierIso(const FichierIso&) = delete;
+    FichierIso& operator=(const FichierIso&) = delete;
+    ~FichierIso();
+    std::size_t taille() const { return taille_; }
+    // Reads up to `n` bytes at `position` (fewer at the end or on a read error).
+    std::size_t lire(char* o, std::size_t n, std::size_t position) const;
+
+private:
+    int fd_ = -1;
+    std::size_t taille_ = 0;
+};
+
+// Lines of the program file, read by pieces into a buffer of their own: CR LF, a lone
+// CR or a lone LF end a line; a UTF-8 mark in front of the file is skipped.
+class Lignes {
+public:
+    // From the file's start, or from the start of a line found before (`depart`).
+    // A subprogram's pass often reads a few lines: its first piece is small and the
+    // pieces grow as it reads on.
+    static constexpr std::size_t kMorceau = 64 * 1024, kPetitMorceau = 4 * 1024;
+    explicit Lignes(const FichierIso* f, std::size_t depart = 0, std::size_t premier = kMorceau);
+    // Where the next line starts in the file.
+    std::size_t position() const { return lu_ - (fin_ - pos_); }
+    bool reste() { return pos_ < fin_ || remplir(); }
+    // The next line (call after reste() said there is one). Every line of a program comes
+    // this way: it is defined here, where its callers see it.
+    std::string_view suivante() {
+        for (;;) {
+            // The end of the line: the first LF, or a CR before it.
+            const char* d = t_.get() + pos_;
+            const std::size_t reste = fin_ - pos_;
+            const auto* lf = static_cast<const char*>(std::memchr(d, '\n', reste));
+            std::size_t longueur = lf ? std::size_t(lf - d) : reste;
+            const auto* cr = static_cast<const char*>(std::memchr(d, '\r', longueur));
+            if (cr) longueur = std::size_t(cr - d);
+            const std::size_t fin = pos_ + longueur;
+            // A line that runs to the end of the buffer, or a CR that may be followed by
+            // a LF not read yet, waits for more of the file.
+            if ((fin == fin_ || (cr && fin + 1 == fin_)) && remplir()) continue;
+            std::string_view l(d, longueur);
+            if (fin == fin_)
+                pos_ = fin;
+            else if (t_[fin] == '\r' && fin + 1 < fin_ && t_[fin + 1] == '\n')
+                pos_ = fin + 2;
+            else
+                pos_ = fin + 1;
+            return l;
+        }
+    }
+
+private:
+    bool remplir();
+    const FichierIso* f_;
+    std::size_t premier_;
+    std::unique_ptr<char[]> t_;
+    std::size_t capacite_ = 0, pos_ = 0, fin_ = 0;
+    std::size_t lu_ = 0;  // where the reading stands in the file
+};
+
+// Where a conversion keeps the lines its passes read: blocks that stay where they are while
+// it runs (a line being interpreted may call a pass that keeps more lines), up to a bound.
+class ReserveLignes {
+public:
+    // A copy of `t`.
+    std::string_view garder(std::string_view t);
+    // Memory taken besides the copies.
+    void compter(std::size_t octets) { octets_ += octets; }
+    // No more is kept: up to 64 MiB, more than any real subprogram needs.
+    bool pleine() const { return octets_ > kOctetsGardes; }
+
+private:
+    static constexpr std::size_t kOctetsGardes = std::size_t(64) << 20;
+    static constexpr std::size_t kBloc = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocs_;
+    char* suivant_ = nullptr;  // where the last block is free, for libre_ bytes
+    std::size_t libre_ = 0;
+    std::size_t octets_ = 0;
+};
+
+// The lines of a subprogram pass, read from the file once and kept with their preparation,
+// so that a repeat costs what interpreting its lines costs. A subprogram level starts
+// without variables and never strips block-number zeros, so a line prepared once is the
+// same at every pass unless it names a variable L0 to L5: only such a line is prepared
+// again at each pass. Lines left empty (comments, blank lines) are gone over in runs.
+// Reading and preparing a line to keep it is charged to `budget` when it is done.
+class LignesGardees {
+public:
+    struct Ligne {
+        std::string_view brute;
+        std::string_view preparee;
+        int64_t octets_avant;  // the characters of the kept lines before it, with their ends
+        uint32_t suite_vide;   // its run of empty lines, or kAucune
+        bool variable;         // names a variable: prepared again at each pass
+    };
+    static constexpr uint32_t kAucune = ~0u;
+
+    // The lines from `depart` on, kept in `reserve` as passes read them.
+    LignesGardees(BudgetIso& budget, const FichierIso* f, std::size_t depart,
+                  std::shared_ptr<ReserveLignes> reserve);
+
+    std::size_t nombre() const { return lignes_.size(); }
+    const Ligne& operator[](std::size_t k) const { return lignes_[k]; }
+    // Where the run of empty lines `suite` ends, as far as its lines are kept.
+    std::size_t fin_vide(uint32_t suite) const { return fins_vides_[suite]; }
+    // The characters of the kept lines before line k (k up to nombre()), with their ends.
+    int64_t octets_avant(std::size_t k) const {
+        return k < lignes_.size() ? lignes_[k].octets_avant : octets_lus_;
+    }
+
+    // Keeps one more line; false at the end of the file or once the bytes allowed to keeping
+    // are spent (the pass then reads on from the file, at position()).
+    bool une_de_plus();
+    // Where the file goes on after the kept lines, and whether the bytes allowed are spent.
+    std::size_t position() const { return lecteur_.position(); }
+    bool plein() const { return plein_; }
+
+private:
+    BudgetIso& budget_;
+    Lignes lecteur_;
+    std::shared_ptr<ReserveLignes> reserve_;
+    std::deque<Ligne> lignes_;
+    std::vector<std::size_t> fins_vides_;  // where each run of empty lines ends
+    int64_t octets_lus_ = 0;               // of all the kept lines
+    std::string tampon_;
+    bool plein_ = false;
+};
+
+// The lines a level reads: from the file by pieces, or those its pass keeps (and, once no
+// more may be kept, from the file after them). Taking a line up is charged to the budget.
+class SourceLignes {
+public:
+    struct Ligne {
+        std::string_view brute;
+        std::string_view preparee;
+        bool prete;  // `preparee` holds the prepared line
+    };
+    // Empty kept lines gone over at once: how many, and their bytes.
+    struct Vides {
+        int64_t lignes = 0, octets = 0;
+    };
+
+    SourceLignes(BudgetIso& budget, const FichierIso* f, std::size_t depart, std::size_t premier)
+        : budget_(budget), f_(f), direct_(std::in_place, f, depart, premier) {}
+    SourceLignes(BudgetIso& budget, const FichierIso* f, std::shared_ptr<LignesGardees> gardees)
+        : budget_(budget), f_(f), gardees_(std::move(gardees)) {}
+
+    bool reste() {
+        if (gardees_) {
+            if (k_ < gardees_->nombre() || gardees_->une_de_plus()) return true;
+            if (!gardees_->plein()) return false;
+            direct_.emplace(f_, gardees_->position(), Lignes::kPetitMorceau);
+            gardees_.reset();
+        }
+        return direct_->reste();
+    }
+    // Where the next line starts in the file, when read from it.
+    std::size_t position() const { return direct_ ? direct_->position() : 0; }
+    // The next line (call after reste() said there is one).
+    Ligne suivante() {
+        if (gardees_) {
+            budget_.ligne_gardee();
+            const LignesGardees::Ligne& l = (*gardees_)[k_++];
+            return {l.brute, l.preparee, !l.variable};
+        }
+        const std::string_view brute = direct_->suivante();
+        budget_.ligne_lue(brute.size());
+        return {brute, {}, false};
+    }
+    // When the next line is a kept empty one (call after reste() said there is a line): goes
+    // over it and the kept empty lines after it.
+    Vides vides() {
+        if (!gardees_) return {};
+        LignesGardees& g = *gardees_;
+        const uint32_t suite = g[k_].suite_vide;
+        if (suite == LignesGardees::kAucune) return {};
+        const std::size_t debut = k_, fin = g.fin_vide(suite);
+        k_ = fin;
+        budget_.ligne_gardee();
+        return {int64_t(fin - debut), g.octets_avant(fin) - g.octets_avant(debut)};
+    }
+
+private:
+    BudgetIso& budget_;
+    const FichierIso* f_;
+    std::optional<Lignes> direct_;
+    std::shared_ptr<LignesGardees> gardees_;
+    std::size_t k_ = 0;
+};
+
+// Where each subprogram pass starts reading. A pass interprets no line before its first
+// line in range and starts as a fresh level (no variables, no word memory, no pending
+// shift), so the program and block numbers it notes on the way there depend on the file
+// alone: they are noted once per conversion (and charged then), and every pass starts at
+// its first line in range rather than reading the file from its start.
+class IndexEtiquettes {
+public:
+    struct Depart {
+        std::size_t octet = 0;  // where the first line to read starts
+        int64_t ligne = 0;      // lines before it
+        int32_t programme = 0, bloc = 0;
+    };
+
+    IndexEtiquettes(BudgetIso& budget, const FichierIso* f);
+
+    // The first line that a fresh level for `programme`, blocks `debut` to `fin` (all of
+    // them when `debut` is 0), interprets or fails on, with the numbers noted before it;
+    // the file's end when there is none. The marks looked at are charged.
+    Depart depart(int32_t programme, int32_t debut, int32_t fin);
+
+private:
+    // A line holding "%" or "N", or failing, with the numbers noted after it.
+    struct Marque {
+        std::size_t octet;
+        int64_t ligne;  // counted from 1
+        int32_t programme, bloc;
+        bool erreur;
+    };
+    BudgetIso& budget_;
+    std::vector<Marque> marques_;
+    int64_t lignes_ = 0;
+    std::size_t fin_ = 0;
+    std::map<std::tuple<int32_t, int32_t, int32_t>, Depart> vus_;
+};
+
+}  // namespace ombrix::detail
