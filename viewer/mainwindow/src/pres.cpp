@@ -330,7 +330,7 @@ void FenetreOmbrix::INIT_1() {
     // is what a save and a read give back, and a cancelled dialog restores it unchanged.
     if (premier_demarrage)
         suite::step([this] {
-            lire_reglages_image(*this, image_reglages());
+            lire_reglages_image(*this, image_reglages(formes_));
             reglages.FORMAT_REGLAGES = 0;
         });
     job.LIGNE_TITRE = "[GRV]";
@@ -444,8 +444,8 @@ void FenetreOmbrix::Form_QueryUnload(int16_t& cancel, int16_t) {
     suite::step([&] { f.set_mouse_pointer(MousePointer::Hourglass); });
     suite::step([] { suite::host().set_busy(true); });
     suite::step([this] { PASSER_EVENEMENTS(rendu_.etat); });
-    suite::step(enregistrer_reglages);
-    suite::step(ECRIRE_PILOTE_PRM);
+    suite::step([this] { enregistrer_reglages(formes_); });
+    suite::step([this] { ECRIRE_PILOTE_PRM(formes_); });
     etat_.HOOK_ROULETTE = 0;
     suite::step([this] { LIBERER_OPENGL(rendu_); });
     suite::step([] { suite::host().set_busy(false); });

@@ -90,11 +90,11 @@ TEST_F(Demarrage, FirstStartDialogsCancelledLeaveTheSettingsAsTheyWere) {
     const fs::path avant = dossier_ / "avant.set", apres = dossier_ / "apres.set";
     for (const char* mot : {"SET", "JAUGE", "LPT"}) {
         SCOPED_TRACE(mot);
-        ASSERT_TRUE(ECRIRE_REGLAGES(avant.string()));
+        ASSERT_TRUE(ECRIRE_REGLAGES(fenetre().formes(), avant.string()));
         guichet_->script([](suite::forms::Form& f) { f.hide(); });
         ENVOYER_COMMANDE(fenetre(), mot);
         tic();
-        ASSERT_TRUE(ECRIRE_REGLAGES(apres.string()));
+        ASSERT_TRUE(ECRIRE_REGLAGES(fenetre().formes(), apres.string()));
         auto a = suite::read_text_lines(avant), b = suite::read_text_lines(apres);
         ASSERT_TRUE(a && b);
         for (size_t n = 0; n < a->size() && n < b->size(); ++n)

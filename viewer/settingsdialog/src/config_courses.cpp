@@ -173,7 +173,7 @@ void DialogueConfig::SET_COURSES_LIMITES() {
     fenetre().etat().RETOUR_DIALOGUE = "ok";
     f.set_mouse_pointer(MousePointer::Arrow);
     suite::host().set_busy(false);
-    ENREGISTRER_SI_PERMIS();
+    ENREGISTRER_SI_PERMIS(fenetre().formes());
 }
 
 }  // namespace ombrix::config

@@ -2,12 +2,14 @@
 // run the test's own action when it set one and otherwise do what the stand-ins do. The
 // fake window hands the queue's drain its own fake interpreter, or the one a test puts in
 // `interprete`, and shows its own fake dialogs, or the ones a test puts in
-// `dialogues_poses`. etat_propre() clears the actions.
+// `dialogues_poses`. Its forms are the settings record's fields (formes_factices.hpp).
+// etat_propre() clears the actions.
 #pragma once
 #include <functional>
 #include <string>
 #include <utility>
 
+#include "formes_factices.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/voisins.hpp"
 
@@ -27,7 +29,7 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     EtatRendu* rendu_pose = nullptr;               // a test's renderer's state instead
     Interpreteur* interprete = nullptr;            // the window's interpreter; none: the fake's own
     ServicesDialogues* dialogues_poses = nullptr;  // the window's dialogs; none: the fake's
-    fenetres::FormesReglages formes_fenetre;       // the settings windows' models it holds
+    FormesFactices formes_fenetre;                 // the settings windows' models it holds
 
     Travail& travail() override { return job; }
     EtatFenetre& etat() override { return etat_fenetre; }
@@ -75,6 +77,9 @@ private:
 
 // The fakes etat_propre() gives the core.
 VoisinsFactices& voisins_factices();
+
+// The fake window's forms: the settings record's fields, as its routines reach them.
+inline FormesFactices& formes() { return voisins_factices().formes_fenetre; }
 
 // The fake window's settings windows' models, as its dialogs put them in.
 inline suite::forms::Form& config_fenetre() { return voisins_factices().formes().config(); }
