@@ -11,6 +11,7 @@
 #include "ombrix/helpers.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/voisins.hpp"
+#include "ombrix/unites.hpp"
 #include "suite/guard.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"

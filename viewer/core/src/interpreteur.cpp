@@ -265,7 +265,7 @@ void valeurs_machine_de_conception(Champs& formes) {
         {10, &reglages.CONFIG_P10},        {9, &reglages.CONFIG_P9}, {45, &reglages.CONFIG_P45},
         {24, &reglages.CONFIG_P24},        {4, &reglages.CONFIG_P4}, {20, &reglages.VITESSE_OM},
         {22, &reglages.VITESSE_MAXI_ZPLUS}};
-    for (auto [k, v] : vitesses) *v = suite::to_int32(nombre(k) * FACTEUR_VITESSE);
+    for (auto [k, v] : vitesses) *v = suite::to_int32(nombre(k) * reglages.FACTEUR_VITESSE);
     // The fast manual feed's design value can pass the machine's maximum speed: the values
     // in effect are those "Poursuivre" would keep, so that confirming the dialog unchanged
     // changes no speed.

@@ -4,6 +4,7 @@
 #include "ombrix/helpers.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/voisins.hpp"
+#include "ombrix/unites.hpp"
 #include "reglages_lignes_aides.hpp"
 #include "suite/guard.hpp"
 #include "suite/numbers.hpp"

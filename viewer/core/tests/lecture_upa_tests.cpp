@@ -5,6 +5,7 @@
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecture_upa.hpp"
+#include "ombrix/rapport_hote.hpp"
 #include "suite/guard.hpp"
 #include "suite/upa_code.hpp"
 

@@ -162,11 +162,11 @@ TEST_F(Surveillance, FeedRateUnitFromTheFourthLine) {
     }
     // The unit is applied, then the speed bounded.
     fs::remove(win / "TELVEX.INI");
-    FACTEUR_VITESSE = 0;
+    reglages.FACTEUR_VITESSE = 0;
     reglages.VITESSE_COURANTE = 5;
     LIRE_INI_UNITE();
     EXPECT_EQ(reglages.UNITE_AVANCE, "mm/min");
-    EXPECT_EQ(FACTEUR_VITESSE, 1);
+    EXPECT_EQ(reglages.FACTEUR_VITESSE, 1);
     EXPECT_EQ(reglages.VITESSE_COURANTE, 10);
     // Without the variable: the program folder.
     unsetenv("SUITE_WINDOWS_DIR");

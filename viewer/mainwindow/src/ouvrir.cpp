@@ -19,6 +19,7 @@
 #include "ombrix/reglages.hpp"
 #include "ombrix/surveillance.hpp"
 #include "ombrix/rapport_fenetre.hpp"
+#include "ombrix/brut.hpp"
 #include "pres_interne.hpp"
 #include "suite/guard.hpp"
 #include "suite/host.hpp"

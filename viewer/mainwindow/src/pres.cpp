@@ -251,8 +251,8 @@ void FenetreOmbrix::VALEURS_DEFAUT() {
     rendu_.etat.COULEUR_PLONGEE = 8;
     reglages.SAUT_LIGNE = std::string("\n\r");
     etat_.NB_MARQUES = 4;
-    FACTEUR_VITESSE = 1;
-    MASQUE_COTE = "0.00";
+    reglages.FACTEUR_VITESSE = 1;
+    reglages.MASQUE_COTE = "0.00";
     reglages.VITESSE_MAXI = 37000;
     reglages.Z_PIECE = 8;
     job.DIAM_OUTIL_2 = 0.4f;

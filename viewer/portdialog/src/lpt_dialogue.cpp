@@ -13,6 +13,7 @@
 #include "ombrix/helpers.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/voisins.hpp"
+#include "ombrix/unites.hpp"
 #include "suite/numbers.hpp"
 
 namespace ombrix {

@@ -28,7 +28,7 @@ TEST_F(PortDialog, ActivationShowsTheStoredValues) {
     reglages.TEMPO_MAGASIN = 2.5f;
     reglages.INTERFACE_P9 = 25.4f;
     reglages.FACTEUR_UNITE = 25.4f;
-    MASQUE_COTE = "0.00";
+    reglages.MASQUE_COTE = "0.00";
     reglages.VITESSE_MAXI_A = 1500;
     liste("LST_A").set_list_index(0);
     etat_fenetre.REDESSIN_DEMANDE = -1;

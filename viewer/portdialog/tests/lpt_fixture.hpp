@@ -78,7 +78,6 @@ protected:
     static void remettre() {
         ombrix::test::etat_propre();
         FREQUENCES_VMAXI = {};
-        FACTEUR_VITESSE = 1;
     }
     static void ecrire_catalogue(const fs::path& p) {
         int dernier = kTextes.rbegin()->first;

@@ -8,10 +8,12 @@
 #include "fixture_lecteurs.hpp"
 #include "ombrix/types_rendu.hpp"
 #include "ombrix/etat_fenetre.hpp"
+#include "ombrix/brut.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/rapport_hote.hpp"
 #include "ombrix/reglages.hpp"
+#include "ombrix/unites.hpp"
 #include "suite/numbers.hpp"
 
 using namespace ombrix;
@@ -26,8 +28,8 @@ protected:
         suite::set_decimal_separator_override("");
         reglages.UNITE_AVANCE = "mm/min";
         REGLER_UNITE_VITESSE();
-        FACTEUR_VITESSE = 1;
-        MASQUE_COTE = "0.00";
+        reglages.FACTEUR_VITESSE = 1;
+        reglages.MASQUE_COTE = "0.00";
         LecteursTest::TearDown();
     }
 };
@@ -48,14 +50,14 @@ TEST_F(ReadersFormats, UnitSelection) {
                          {"in/s", 1524, 25.4f, "inch"}}) {
         reglages.UNITE_AVANCE = c.unite;
         REGLER_UNITE_VITESSE();
-        EXPECT_FLOAT_EQ(FACTEUR_VITESSE, c.vitesse) << c.unite;
+        EXPECT_FLOAT_EQ(reglages.FACTEUR_VITESSE, c.vitesse) << c.unite;
         EXPECT_EQ(reglages.FACTEUR_UNITE, c.unite_l) << c.unite;
-        EXPECT_EQ(UNITE_LONGUEUR, c.mot) << c.unite;
+        EXPECT_EQ(reglages.UNITE_LONGUEUR, c.mot) << c.unite;
     }
     EXPECT_EQ(FORMAT_COTE(25.4), "1.00");  // in/s: inches
     reglages.UNITE_AVANCE = "furlong";
     REGLER_UNITE_VITESSE();
-    EXPECT_FLOAT_EQ(FACTEUR_VITESSE, 1524);  // unchanged
+    EXPECT_FLOAT_EQ(reglages.FACTEUR_VITESSE, 1524);  // unchanged
     EXPECT_EQ(reglages.FACTEUR_UNITE, 1.0f);
     EXPECT_EQ(FORMAT_VITESSE(1000), "");
 }

@@ -30,7 +30,7 @@ float longueur(Form& f, int k) { return suite::to_single(nombre(f, k) * reglages
 float course(Form& f, int k) {
     return suite::to_single(std::fabs(nombre(f, k)) * reglages.FACTEUR_UNITE);
 }
-int32_t avance(Form& f, int k) { return suite::to_int32(nombre(f, k) * FACTEUR_VITESSE); }
+int32_t avance(Form& f, int k) { return suite::to_int32(nombre(f, k) * reglages.FACTEUR_VITESSE); }
 int32_t plancher() { return suite::to_int32(reglages.VITESSE_LIMITE); }
 
 // Rounds towards minus infinity, as a whole number.

@@ -4,6 +4,7 @@
 #include "fixture_brut.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fiche_reglages.hpp"
+#include "ombrix/brut.hpp"
 
 namespace test_brut {
 
