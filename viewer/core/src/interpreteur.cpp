@@ -130,7 +130,7 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
             });
     }
     suite::step([&] { f.calcul_centrage(false); });
-    suite::step([&] { AFFICHER_BRUT(formes, f.travail(), f.etat(), true); });
+    suite::step([&] { AFFICHER_BRUT(formes, f, true); });
     if (f.etat().REDESSIN_CONFIG != 0) suite::step([&] { f.redessiner(); });
     f.etat().DIALOGUE_OUVERT = 0;
     suite::step([&] { RAZ_JAUGE(f); });

@@ -113,7 +113,7 @@ TEST_F(Brut, OffsetSignsFollowTheMachineOrigin) {
     valeur("config", "posom", 1, -1);  // X expected negative, Y positive
     texte("BRUT", "param", 3, "12.5");
     texte("BRUT", "param", 10, "0");
-    AFFICHER_BRUT(ombrix::test::formes(), job, etat_fenetre, false);
+    AFFICHER_BRUT(ombrix::test::formes(), ombrix::test::voisins_factices(), false);
     EXPECT_EQ(reglages.SIGNE_OM_X, -1);
     EXPECT_EQ(lu("BRUT", "param", 3), "-12.5");
     EXPECT_EQ(reglages.BRUT_P3, -12.5f);
@@ -127,7 +127,7 @@ TEST_F(Brut, OffsetSignsFollowTheMachineOrigin) {
     texte("BRUT", "param", 3, "-1");
     texte("BRUT", "param", 4, "5");
     texte("BRUT", "param", 9, "5");
-    AFFICHER_BRUT(ombrix::test::formes(), job, etat_fenetre, false);
+    AFFICHER_BRUT(ombrix::test::formes(), ombrix::test::voisins_factices(), false);
     EXPECT_EQ(lu("BRUT", "param", 4), "-5");
     EXPECT_EQ(lu("BRUT", "param", 9), "5");
     EXPECT_EQ(reglages.BRUT_P4, 5.f);
@@ -137,7 +137,7 @@ TEST_F(Brut, OffsetSignsFollowTheMachineOrigin) {
     // With a webcam selected nothing moves.
     reglages.INDEX_WEBCAM = 1;
     texte("BRUT", "param", 3, "7");
-    AFFICHER_BRUT(ombrix::test::formes(), job, etat_fenetre, true);
+    AFFICHER_BRUT(ombrix::test::formes(), ombrix::test::voisins_factices(), true);
     EXPECT_EQ(lu("BRUT", "param", 3), "7");
 }
 
@@ -148,7 +148,7 @@ TEST_F(Brut, CopyingBackShowsTheDisplayRounding) {
     reglages.SENS_Y = -1;
     reglages.BRUT_P10 = 25.4f;
     reglages.FACTEUR_UNITE = 25.4f;
-    AFFICHER_BRUT(ombrix::test::formes(), job, etat_fenetre, true);
+    AFFICHER_BRUT(ombrix::test::formes(), ombrix::test::voisins_factices(), true);
     EXPECT_EQ(lu("BRUT", "param", 3), "0.49");
     EXPECT_EQ(lu("BRUT", "param", 10), "1.00");
     EXPECT_FLOAT_EQ(reglages.BRUT_P10, 25.4f);

@@ -322,7 +322,7 @@ void activation(DialogueLpt& d) {
         f.control("in_etic", 8).set_caption(c);
     });
     suite::step([&d] { d.RAFRAICHIR_LPT(); });
-    d.fenetre().etat().REDESSIN_DEMANDE = 0;
+    d.fenetre().refaire_listes(false);
 }
 
 }  // namespace lpt

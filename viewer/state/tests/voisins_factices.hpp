@@ -45,9 +45,13 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     void rendu_3d() override {}
     void demander(DemandeVue d) override { appeler(sur_demander, d); }
     const EtatRendu& etat_rendu() override { return rendu_pose ? *rendu_pose : rendu_etat; }
-    void choisir_vues(const ModeVues& modes) override {
-        (rendu_pose ? *rendu_pose : rendu_etat).MODES_VUES = modes;
-    }
+    void choisir_vues(const ModeVues& modes) override { rendu().MODES_VUES = modes; }
+    void choisir_filaire(bool filaire) override { rendu().MODE_VUE = filaire ? -1 : 0; }
+    void choisir_degrade(bool degrade) override { rendu().MODE_3D_DEGRADE = degrade ? -1 : 0; }
+    void choisir_marge_table(float marge) override { rendu().MARGE_TABLE = marge; }
+    void choisir_cinematique(int16_t type) override { rendu().TYPE_CINEMATIQUE = type; }
+    void refaire_listes(bool oui) override { etat_fenetre.REDESSIN_DEMANDE = oui ? -1 : 0; }
+    void pointeur_normal() override { etat_fenetre.MODE_SOURIS = 0; }
     void load_images() override { appeler(sur_load_images); }
     void ouvrir_usinage(bool) override {}
     void vues_visibles(bool, bool, bool) override {}
@@ -69,6 +73,7 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     void executer_redessin() override { appeler(sur_executer_redessin); }
 
 private:
+    EtatRendu& rendu() { return rendu_pose ? *rendu_pose : rendu_etat; }
     template <class F, class... A>
     static void appeler(const F& f, A&&... a) {
         if (f) f(std::forward<A>(a)...);

@@ -289,7 +289,7 @@ void type_cinematique_choisi(DialogueBrut& d) {
 void DialogueBrut::VALIDER_BRUT() {
     Form& f = forme();
     Travail& job = job_;
-    suite::step([&] { AFFICHER_BRUT(fenetre().formes(), job, fenetre().etat(), false); });
+    suite::step([&] { AFFICHER_BRUT(fenetre().formes(), fenetre(), false); });
     suite::step([&] {
         FlexGrid& g = f.grid("GRILL");
         for (int i = 1; i <= 16; ++i) g.set_row(i);

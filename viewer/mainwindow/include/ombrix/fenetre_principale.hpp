@@ -73,6 +73,12 @@ public:
     Rendu& rendu() { return rendu_; }
     const EtatRendu& etat_rendu() override { return rendu_.etat; }
     void choisir_vues(const ModeVues& modes) override { rendu_.etat.MODES_VUES = modes; }
+    void choisir_filaire(bool filaire) override { rendu_.etat.MODE_VUE = filaire ? -1 : 0; }
+    void choisir_degrade(bool degrade) override { rendu_.etat.MODE_3D_DEGRADE = degrade ? -1 : 0; }
+    void choisir_marge_table(float marge) override { rendu_.etat.MARGE_TABLE = marge; }
+    void choisir_cinematique(int16_t type) override { rendu_.etat.TYPE_CINEMATIQUE = type; }
+    void refaire_listes(bool oui) override { etat_.REDESSIN_DEMANDE = oui ? -1 : 0; }
+    void pointeur_normal() override { etat_.MODE_SOURIS = 0; }
     void appliquer_brut() override;
     void dess_4d(bool simulation) override;
     void reload_upa(bool jauge) override;
