@@ -61,13 +61,18 @@ void rendre_differes(ServicesFenetre& f) {
     for (const std::string& m : mots) suite::step([&] { ENVOYER_COMMANDE(f, m); });
 }
 
-// Shows a window modally; while it is open the queue drain leaves the queue alone.
-void montrer(ServicesFenetre& f, const std::string& form) {
+// Shows a window modally, the settings of `s` being those it was opened on; while it is
+// open the queue drain leaves the queue alone.
+void montrer(ServicesFenetre& f, const std::string& form, const Sauvegarde& s) {
     bool avant = f.etat().DIALOGUE_MODAL_EN_COURS;
     f.etat().DIALOGUE_MODAL_EN_COURS = true;
+    if (!avant) f.etat().REGLAGES_AVANT_DIALOGUE = s.image;
     suite::step([&] { f.dialogues().montrer_modal(form); });
     f.etat().DIALOGUE_MODAL_EN_COURS = avant;
-    if (!avant) rendre_differes(f);
+    if (!avant) {
+        f.etat().REGLAGES_AVANT_DIALOGUE.clear();
+        rendre_differes(f);
+    }
 }
 
 bool jauge_au_reload(ServicesFenetre& f) {
@@ -83,7 +88,7 @@ void commande_lpt(ServicesFenetre& f, bool& garder) {
     f.etat().DIALOGUE_OUVERT = -1;
     Sauvegarde s = sauvegarder(f);
     f.etat().RETOUR_DIALOGUE.clear();
-    montrer(f, "lptav");
+    montrer(f, "lptav", s);
     if (f.etat().RETOUR_DIALOGUE != "ok") restaurer(f, s);
     suite::step([&] {
         if (v > reglages.VITESSE_MAXI) v = suite::to_int32(reglages.VITESSE_MAXI);
@@ -117,7 +122,7 @@ void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
     f.etat().RETOUR_DIALOGUE.clear();
     REMPLIR_CONFIG(f);
     f.etat().REDESSIN_CONFIG = 0;
-    montrer(f, "config");
+    montrer(f, "config", s);
     if (f.etat().RETOUR_DIALOGUE != "ok") {
         restaurer(f, s);
         // A view button pressed in the dialog is given back too: the button that was down
@@ -163,7 +168,7 @@ void GERER_BRUT(ServicesFenetre& f) {
     Sauvegarde s = sauvegarder(f);
     f.etat().RETOUR_DIALOGUE.clear();
     suite::step([&] { f.dialogues().eneb(); });
-    montrer(f, "BRUT");
+    montrer(f, "BRUT", s);
     suite::step([&] { CALCUL_Z_PIECE(formes, job); });
     if (f.etat().RETOUR_DIALOGUE != "ok" && f.etat().RETOUR_DIALOGUE != "ok+") restaurer(f, s);
     if (f.etat().RETOUR_DIALOGUE == "ok+") {

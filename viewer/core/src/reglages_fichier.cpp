@@ -501,10 +501,14 @@ bool ECRIRE_REGLAGES(Champs& formes, const std::string& chemin, std::string* rai
     return ok;
 }
 
-void enregistrer_reglages(Champs& formes) {
+void enregistrer_reglages(Champs& formes) { enregistrer_reglages(image_reglages(formes)); }
+
+void enregistrer_reglages(const std::vector<std::string>& lignes) {
     const std::string chemin = chemin_reglages();
     std::string raison;
-    if (ECRIRE_REGLAGES(formes, chemin, &raison)) {
+    bool ok = false;
+    suite::step([&] { ok = ecrire_lignes_reglages(chemin, lignes, &raison); });
+    if (ok) {
         g_averti = false;
         return;
     }

@@ -444,13 +444,24 @@ void FenetreOmbrix::Form_QueryUnload(int16_t& cancel, int16_t) {
     suite::step([&] { f.set_mouse_pointer(MousePointer::Hourglass); });
     suite::step([] { suite::host().set_busy(true); });
     suite::step([this] { PASSER_EVENEMENTS(rendu_.etat); });
-    suite::step([this] { enregistrer_reglages(formes_); });
-    suite::step([this] { ECRIRE_PILOTE_PRM(formes_); });
+    ecrire_reglages_de_fermeture();
     etat_.HOOK_ROULETTE = 0;
     suite::step([this] { LIBERER_OPENGL(rendu_); });
     suite::step([] { suite::host().set_busy(false); });
     suite::step(fermer_catalogue);
     suite::step([this] { plateforme_.fin_programme(); });
+}
+
+void FenetreOmbrix::ecrire_reglages_de_fermeture() {
+    suite::step([this] { enregistrer_reglages(formes_); });
+    suite::step([this] { ECRIRE_PILOTE_PRM(formes_); });
+}
+
+void FenetreOmbrix::enregistrer_pour_la_session() {
+    if (!etat_.REGLAGES_AVANT_DIALOGUE.empty())
+        suite::step([this] { enregistrer_reglages(etat_.REGLAGES_AVANT_DIALOGUE); });
+    else
+        ecrire_reglages_de_fermeture();
 }
 
 }  // namespace ombrix

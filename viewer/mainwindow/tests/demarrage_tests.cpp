@@ -146,6 +146,32 @@ TEST_F(Demarrage, FirstStartSettingsConfirmedUnchangedKeepTheirValues) {
     EXPECT_EQ(NUM((*confirme)[293]), 0);
 }
 
+// Asked by the session to save, the window writes what closing writes, and while a settings
+// dialog is open the settings as they stood when it opened, not its unconfirmed edits.
+TEST_F(Demarrage, SessionSaveWritesWhatClosingWrites) {
+    demarrer(echantillon());
+    const fs::path set = dossier_ / "PILOTES" / "SET" / "PARLO.SET";
+    reglages.VUE_DISTANCE = -123;  // the camera moved: applied, not yet written
+    fenetre().enregistrer_pour_la_session();
+    const auto session = suite::read_text_lines(set);
+    ASSERT_TRUE(session);
+    EXPECT_EQ((*session)[181 - 1], "-123 ");
+    std::optional<std::vector<std::string>> pendant;
+    guichet_->script([&](suite::forms::Form& f) {
+        f.check("OPT", 47).set_checked(!f.check("OPT", 47).checked());
+        fenetre().enregistrer_pour_la_session();
+        pendant = suite::read_text_lines(set);
+        f.hide();
+    });
+    ENVOYER_COMMANDE(fenetre(), "SET");
+    tic();
+    ASSERT_EQ(guichet_->modal.back(), "modal: config");
+    EXPECT_EQ(pendant, session);
+    EXPECT_TRUE(fenetre().etat().REGLAGES_AVANT_DIALOGUE.empty());
+    fermer();
+    EXPECT_EQ(suite::read_text_lines(set), session);
+}
+
 // "Arrière-plan 2D/3D": the 2D views take the colour when the settings dialog closes, and
 // again after a restart, from the one field the file keeps it in.
 TEST_F(Demarrage, BackgroundColourReachesTheTwoDimensionalViews) {

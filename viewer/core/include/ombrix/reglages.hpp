@@ -33,6 +33,8 @@ void ECRIRE_PILOTE_PRM(lignes_reglages::Champs& formes);
 // Writes the settings file; when it cannot be written the user is told why, once until a
 // save succeeds again.
 void enregistrer_reglages(lignes_reglages::Champs& formes);
+// The same with the record's lines as image_reglages() made them.
+void enregistrer_reglages(const std::vector<std::string>& lignes);
 // Start-up: the main window's saved state and place, applied when Config.OPT(93) is set.
 void LIRE_REGLAGES_CHOISIS(ServicesFenetre& fenetre, const std::string& chemin);
 std::string BOOL_TEXTE(bool b);

@@ -102,7 +102,7 @@ public:
     // The settings windows this window shows, as the program makes them; they stay in use
     // while the window lives.
     void lier_dialogues(ServicesDialogues& d) { dialogues_ = &d; }
-    // The settings windows' models this window holds, bound to the settings record.
+    // The settings windows' models this window holds: the settings record's fields.
     fenetres::FormesReglages& formes() override { return formes_; }
 
     // The window's handlers and routines: each acts on this window and the job it shows.
@@ -118,6 +118,10 @@ public:
     void Form_Resize();
     void Form_Deactivate();
     void Form_QueryUnload(int16_t& cancel, int16_t mode);
+    // The desktop session asks its programs to save: the settings are written as closing
+    // writes them; while one of the interpreter's dialogs is open, as they stood when it
+    // opened, its edits being unconfirmed.
+    void enregistrer_pour_la_session();
     void RAFRAICHIR_FENETRE();
     // Runs INIT_OPENGL on the surface (when the canvas's context becomes ready late, a
     // rebuild follows once start-up is over).
@@ -206,6 +210,8 @@ public:
     void montrer_menu_contextuel(float x, float y);
 
 private:
+    // The settings file and the driver's, as closing writes them.
+    void ecrire_reglages_de_fermeture();
     // The one way a chosen file becomes the job shown.
     void ouvrir_choisi(const std::string& chemin);
     // The read that ouvrir_choisi and the start-up's file named on the command line share;
