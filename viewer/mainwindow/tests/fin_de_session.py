@@ -19,7 +19,6 @@ import shutil
 import signal
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # The suite's X helpers live at the top of the tree.
