@@ -510,7 +510,7 @@ void liberer_fenetres_reglages(FormesReglages& formes) {
 
 namespace ombrix {
 
-// The stand-in window holds forms of its own, which nothing binds.
+// The stand-in window holds forms of its own, with no model in them.
 SansFenetre::SansFenetre() : formes_(std::make_unique<fenetres::FormesReglages>()) {}
 SansFenetre::~SansFenetre() = default;
 void SansFenetre::appliquer_brut() { APPLIQUER_BRUT(*formes_, job_); }

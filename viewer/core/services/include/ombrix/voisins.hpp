@@ -60,7 +60,7 @@ public:
     virtual void choisir_vues(const ModeVues& modes) = 0;
     virtual void choisir_filaire(bool filaire) = 0;      // "Filaire 3D": polygons as outlines
     virtual void choisir_degrade(bool degrade) = 0;      // "3D dégradé": a coarser simulation
-    virtual void choisir_marge_table(float marge) = 0;   // the paths' margin above the table
+    virtual void choisir_marge_table(float marge) = 0;   // below the stock: a cut's alert margin
     virtual void choisir_cinematique(int16_t type) = 0;  // the 5-axis kinematics drawn, 0 none
     // The display lists rebuilt at the window's next redraw (true), or that request dropped.
     virtual void refaire_listes(bool oui) = 0;
