@@ -7,10 +7,10 @@
 
 #include "ombrix/controles.hpp"
 #include "ombrix/fiche_reglages.hpp"
-#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/voisins.hpp"
+#include "ombrix/unites.hpp"
 #include "suite/guard.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
@@ -47,8 +47,9 @@ void LIRE_BRUT(controles::Source& c, const Travail& job) {
     APPLIQUER_BRUT(c, job);
 }
 
-void AFFICHER_BRUT(controles::Source& c, const Travail& job, EtatFenetre& fenetre, bool recopier) {
+void AFFICHER_BRUT(controles::Source& c, ServicesFenetre& fenetre, bool recopier) {
     if (reglages.INDEX_WEBCAM != 0) return;
+    const Travail& job = fenetre.travail();
     if (recopier) {
         suite::step([&] { montrer(c, "BRUT", 3, format_cote(reglages.BRUT_P3)); });
         suite::step([&] {
@@ -72,7 +73,7 @@ void AFFICHER_BRUT(controles::Source& c, const Travail& job, EtatFenetre& fenetr
             int32_t attendu = b.axe_y ? reglages.SIGNE_OM_Y : reglages.SIGNE_OM_X;
             if ((v < 0 && attendu == 1) || (v > 0 && attendu == -1)) {
                 montrer(c, "BRUT", b.index, suite::number_text(-NUM(brut_param(c, b.index))));
-                fenetre.REDESSIN_DEMANDE = -1;
+                fenetre.refaire_listes(true);
             }
         });
     }

@@ -4,10 +4,6 @@
 #include <map>
 #include <tuple>
 
-#include "ombrix/fiche_reglages.hpp"
-#include "ombrix/helpers.hpp"
-#include "suite/guard.hpp"
-
 namespace ombrix::controles {
 
 struct Memoire::Impl {
@@ -38,21 +34,3 @@ void Memoire::set_valeur(std::string_view form, std::string_view ctrl, int index
 }
 
 }  // namespace ombrix::controles
-
-namespace ombrix {
-
-OptionsLecture options_lecture(controles::Source& s) {
-    OptionsLecture o;
-    suite::step([&] { o.laser = controles::config_opt(s, 26); });
-    suite::step([&] { o.z_plus = controles::config_opt(s, 8) && controles::config_opt(s, 30); });
-    suite::step([&] { o.decalage_sym = NUM(controles::config_param(s, 67)); });
-    suite::step([&] { o.compas = controles::config_opt(s, 51); });
-    o.echelles = {reglages.ECHELLE_X, reglages.ECHELLE_Y, reglages.ECHELLE_Z, reglages.ECHELLE_AUX};
-    o.degagement = {reglages.Z_DEGAGEMENT, reglages.APPROCHE_DZ, reglages.APPROCHE_V};
-    o.vitesse_z_plus = reglages.VITESSE_MAXI_ZPLUS;
-    o.vitesse_limite = reglages.VITESSE_LIMITE;
-    o.rotation = reglages.ROTATION_USINAGE != 0;
-    return o;
-}
-
-}  // namespace ombrix

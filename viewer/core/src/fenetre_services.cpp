@@ -9,7 +9,6 @@
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/helpers.hpp"
-#include "ombrix/reglages_champs.hpp"
 #include "ombrix/surveillance.hpp"
 #include "ombrix/voisins.hpp"
 #include "suite/guard.hpp"
@@ -68,7 +67,7 @@ void RAZ_DECALAGE_VUE(ServicesFenetre& fenetre) { fenetre.etat().DECALAGE_VUE = 
 void MAJ_RECENTS(ServicesFenetre& fenetre, const std::string& chemin) {
     if (chemin.empty() || !EXISTE(chemin)) return;
     // The recent entries are the settings record's fields of the main window.
-    controles::Source& src = lignes_reglages::champs();
+    controles::Source& src = fenetre.formes();
     std::array<std::string, 8> t;
     t[0] = chemin;
     for (int i = 0; i <= 6; ++i) {

@@ -481,10 +481,7 @@ void FormesReglages::cliquer(std::string_view form, std::string_view ctrl, int i
 
 std::unique_ptr<Form> faire_brut() { return charger(modele_brut()); }
 
-void charger_fenetres_reglages(FormesReglages& formes) {
-    formes.pres();
-    lignes_reglages::set_champs(&formes);
-}
+void charger_fenetres_reglages(FormesReglages& formes) { formes.pres(); }
 
 ModeleFenetre::ModeleFenetre(Genre genre, ServicesFenetre& fenetre)
     : genre_(genre), formes_(fenetre.formes()) {
@@ -504,7 +501,6 @@ void DialoguesFormes::montrer_modal(const std::string& form) {
 }
 
 void liberer_fenetres_reglages(FormesReglages& formes) {
-    if (&lignes_reglages::champs() == &formes) lignes_reglages::set_champs(nullptr);
     formes.poser_brut(nullptr);
     formes.poser_pres(nullptr);
     formes.pres_sans_fenetre_.reset();
@@ -514,7 +510,7 @@ void liberer_fenetres_reglages(FormesReglages& formes) {
 
 namespace ombrix {
 
-// The stand-in window holds forms of its own, which nothing binds.
+// The stand-in window holds forms of its own, with no model in them.
 SansFenetre::SansFenetre() : formes_(std::make_unique<fenetres::FormesReglages>()) {}
 SansFenetre::~SansFenetre() = default;
 void SansFenetre::appliquer_brut() { APPLIQUER_BRUT(*formes_, job_); }

@@ -86,12 +86,12 @@ void completer_lptav_098_310(Form& F, ServicesFenetre& fenetre) {
         });
         suite::step([&] {
             double s = NUM(texte);
-            if (i == 2) reglages.VITESSE_MAXI_X = suite::to_int32(s * FACTEUR_VITESSE);
-            if (i == 1) reglages.VITESSE_MAXI_Y = suite::to_int32(s * FACTEUR_VITESSE);
-            if (i == 0) reglages.VITESSE_MAXI_Z = suite::to_int32(s * FACTEUR_VITESSE);
+            if (i == 2) reglages.VITESSE_MAXI_X = suite::to_int32(s * reglages.FACTEUR_VITESSE);
+            if (i == 1) reglages.VITESSE_MAXI_Y = suite::to_int32(s * reglages.FACTEUR_VITESSE);
+            if (i == 0) reglages.VITESSE_MAXI_Z = suite::to_int32(s * reglages.FACTEUR_VITESSE);
             if (i == 5)
                 reglages.VITESSE_MAXI_A =
-                    suite::to_int32(reglages.A_ROTATIF ? s : s * FACTEUR_VITESSE);
+                    suite::to_int32(reglages.A_ROTATIF ? s : s * reglages.FACTEUR_VITESSE);
         });
         suite::step([&] { maximum_des_axes(fenetre.travail()); });
     };

@@ -1,5 +1,4 @@
-// Display units and the number texts of lengths and feeds.
-#include "ombrix/fiche_reglages.hpp"
+// Number texts that depend on no setting.
 #include "ombrix/formats.hpp"
 
 #include <cmath>
@@ -9,48 +8,6 @@
 #include "suite/numbers.hpp"
 
 namespace ombrix {
-
-void REGLER_UNITE_VITESSE() {
-    bool pouces = false;
-    const std::string& u = reglages.UNITE_AVANCE;
-    if (u == "mm/s")
-        FACTEUR_VITESSE = 60.0f;
-    else if (u == "Hz")
-        FACTEUR_VITESSE = reglages.FACTEUR_REF * 60.0f;
-    else if (u == "mm/min")
-        FACTEUR_VITESSE = 1.0f;
-    else if (u == "m/min")
-        FACTEUR_VITESSE = 1000.0f;
-    else if (u == "in/min") {
-        FACTEUR_VITESSE = 25.4f;
-        pouces = true;
-    } else if (u == "in/s") {
-        FACTEUR_VITESSE = 1524.0f;
-        pouces = true;
-    }
-    reglages.FACTEUR_UNITE = pouces ? 25.4f : 1.0f;
-    UNITE_LONGUEUR = pouces ? "inch" : "mm";
-}
-
-std::string FORMAT_COTE(double valeur) {
-    return suite::format_mask(valeur / static_cast<double>(reglages.FACTEUR_UNITE), MASQUE_COTE);
-}
-
-std::string FORMAT_COTE_V(double valeur) { return FORMAT_COTE(valeur); }
-
-std::string FORMAT_VITESSE(double v) {
-    const std::string& u = reglages.UNITE_AVANCE;
-    bool grand = v > 300;
-    if (u == "mm/s") return suite::format_mask(v / 60, grand ? "###0.0" : "###0.00");
-    if (u == "Hz")
-        return suite::format_mask(DIVISER(v, reglages.FACTEUR_REF * 60.0f),
-                                  grand ? "###0" : "###0.0");
-    if (u == "mm/min") return suite::format_mask(v, grand ? "###0" : "###0.0");
-    if (u == "m/min") return suite::format_mask(v / 1000, grand ? "###0.000" : "###0.0000");
-    if (u == "in/min") return suite::format_mask(v / 25.4, grand ? "###0.00" : "###0.000");
-    if (u == "in/s") return suite::format_mask(v / 1524, grand ? "###0.000" : "###0.0000");
-    return {};
-}
 
 namespace {
 // Whether the platform's plain number text of a would show a decimal separator:

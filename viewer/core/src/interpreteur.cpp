@@ -10,6 +10,7 @@
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fenetre_services.hpp"
+#include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/file_commandes.hpp"
@@ -24,7 +25,7 @@
 
 namespace ombrix {
 
-using lignes_reglages::champs;
+using lignes_reglages::Champs;
 using lignes_reglages::ctl;
 using lignes_reglages::Prop;
 
@@ -38,9 +39,9 @@ struct Sauvegarde {
     std::vector<std::string> image;
 };
 
-Sauvegarde sauvegarder() {
+Sauvegarde sauvegarder(ServicesFenetre& f) {
     Sauvegarde s;
-    suite::step([&] { s.image = image_reglages(); });
+    suite::step([&] { s.image = image_reglages(f.formes()); });
     suite::step([&] { s.ecrite = ecrire_lignes_reglages(chemin_sauvegarde(), s.image); });
     return s;
 }
@@ -60,16 +61,23 @@ void rendre_differes(ServicesFenetre& f) {
     for (const std::string& m : mots) suite::step([&] { ENVOYER_COMMANDE(f, m); });
 }
 
-// Shows a window modally; while it is open the queue drain leaves the queue alone.
-void montrer(ServicesFenetre& f, const std::string& form) {
+// Shows a window modally, the settings of `s` being those it was opened on; while it is
+// open the queue drain leaves the queue alone.
+void montrer(ServicesFenetre& f, const std::string& form, const Sauvegarde& s) {
     bool avant = f.etat().DIALOGUE_MODAL_EN_COURS;
     f.etat().DIALOGUE_MODAL_EN_COURS = true;
+    if (!avant) f.etat().REGLAGES_AVANT_DIALOGUE = s.image;
     suite::step([&] { f.dialogues().montrer_modal(form); });
     f.etat().DIALOGUE_MODAL_EN_COURS = avant;
-    if (!avant) rendre_differes(f);
+    if (!avant) {
+        f.etat().REGLAGES_AVANT_DIALOGUE.clear();
+        rendre_differes(f);
+    }
 }
 
-bool jauge_au_reload() { return controles::config_opt(champs(), 71) && reglages.A_ROTATIF != 0; }
+bool jauge_au_reload(ServicesFenetre& f) {
+    return controles::config_opt(f.formes(), 71) && reglages.A_ROTATIF != 0;
+}
 
 std::string cote(double v) { return format_cote(v); }
 std::string vitesse(int32_t v) { return suite::number_text(v); }
@@ -78,9 +86,9 @@ void commande_lpt(ServicesFenetre& f, bool& garder) {
     int32_t v = 0;
     suite::step([&] { v = suite::to_int32(reglages.VITESSE_CONSIGNE); });
     f.etat().DIALOGUE_OUVERT = -1;
-    Sauvegarde s = sauvegarder();
+    Sauvegarde s = sauvegarder(f);
     f.etat().RETOUR_DIALOGUE.clear();
-    montrer(f, "lptav");
+    montrer(f, "lptav", s);
     if (f.etat().RETOUR_DIALOGUE != "ok") restaurer(f, s);
     suite::step([&] {
         if (v > reglages.VITESSE_MAXI) v = suite::to_int32(reglages.VITESSE_MAXI);
@@ -99,34 +107,35 @@ void commande_lpt(ServicesFenetre& f, bool& garder) {
 // The settings dialog's view buttons: the one that is down says the main window's mode.
 constexpr const char* kBoutonsVue[] = {"BT_v3D", "SSiso", "bt_bout_2d", "bt3diso"};
 
-std::string bouton_vue_bas() {
+std::string bouton_vue_bas(Champs& formes) {
     for (const char* b : kBoutonsVue)
-        if (controles::coche(champs(), "config", b)) return b;
+        if (controles::coche(formes, "config", b)) return b;
     return {};
 }
 
 void commande_set(ServicesFenetre& f, std::string& reponse, bool& garder) {
     int32_t mode_avant = reglages.MODE_MACHINE;
+    Champs& formes = f.formes();
     f.etat().DIALOGUE_OUVERT = -1;
-    Sauvegarde s = sauvegarder();
-    const std::string vue_avant = bouton_vue_bas();
+    Sauvegarde s = sauvegarder(f);
+    const std::string vue_avant = bouton_vue_bas(formes);
     f.etat().RETOUR_DIALOGUE.clear();
     REMPLIR_CONFIG(f);
     f.etat().REDESSIN_CONFIG = 0;
-    montrer(f, "config");
+    montrer(f, "config", s);
     if (f.etat().RETOUR_DIALOGUE != "ok") {
         restaurer(f, s);
         // A view button pressed in the dialog is given back too: the button that was down
         // goes down again, which runs its action (the view it shows).
-        if (!vue_avant.empty() && bouton_vue_bas() != vue_avant)
+        if (!vue_avant.empty() && bouton_vue_bas(formes) != vue_avant)
             suite::step([&] {
                 for (const char* b : kBoutonsVue)
-                    if (b != vue_avant) champs().ecrire_nombre(ctl("config", b), 0);
-                champs().ecrire_nombre(ctl("config", vue_avant), -1);
+                    if (b != vue_avant) formes.ecrire_nombre(ctl("config", b), 0);
+                formes.ecrire_nombre(ctl("config", vue_avant), -1);
             });
     }
     suite::step([&] { f.calcul_centrage(false); });
-    suite::step([&] { AFFICHER_BRUT(champs(), f.travail(), f.etat(), true); });
+    suite::step([&] { AFFICHER_BRUT(formes, f, true); });
     if (f.etat().REDESSIN_CONFIG != 0) suite::step([&] { f.redessiner(); });
     f.etat().DIALOGUE_OUVERT = 0;
     suite::step([&] { RAZ_JAUGE(f); });
@@ -154,15 +163,16 @@ void GERER_BRUT(ServicesFenetre& f) {
     Travail& job = f.travail();
     float dec_x = job.DEC_X, dec_y = job.DEC_Y, z_deg = reglages.Z_DEGAGEMENT;
     // The stock dialog measures in pixels, as the main window's layout does.
-    suite::step([] { champs().ecrire_nombre(ctl("BRUT", "", -1, Prop::ModeEchelle), 3); });
-    Sauvegarde s = sauvegarder();
+    Champs& formes = f.formes();
+    suite::step([&] { formes.ecrire_nombre(ctl("BRUT", "", -1, Prop::ModeEchelle), 3); });
+    Sauvegarde s = sauvegarder(f);
     f.etat().RETOUR_DIALOGUE.clear();
     suite::step([&] { f.dialogues().eneb(); });
-    montrer(f, "BRUT");
-    suite::step([&] { CALCUL_Z_PIECE(champs(), job); });
+    montrer(f, "BRUT", s);
+    suite::step([&] { CALCUL_Z_PIECE(formes, job); });
     if (f.etat().RETOUR_DIALOGUE != "ok" && f.etat().RETOUR_DIALOGUE != "ok+") restaurer(f, s);
     if (f.etat().RETOUR_DIALOGUE == "ok+") {
-        suite::step([&] { f.reload_upa(jauge_au_reload()); });
+        suite::step([&] { f.reload_upa(jauge_au_reload(f)); });
     }
     if (f.etat().RETOUR_DIALOGUE == "ok" && reglages.Z_DEGAGEMENT != z_deg) {
         suite::step([&] { f.ouvrir_usinage(true); });
@@ -176,6 +186,7 @@ void GERER_BRUT(ServicesFenetre& f) {
 }
 
 void REMPLIR_CONFIG(ServicesFenetre& f) {
+    Champs& formes = f.formes();
     struct Boite {
         int k;
         std::function<std::string()> texte;
@@ -213,15 +224,15 @@ void REMPLIR_CONFIG(ServicesFenetre& f) {
     // the box keeps its own text, or the dialog's clearance check would find 0 there and
     // raise it again, with its message, at every "Poursuivre".
     const bool garder_course_z = reglages.MODE_MACHINE && reglages.LIMITE_Z_PLUS == 0 &&
-                                 !controles::coche(champs(), "config", "Opt_INV_xyz");
+                                 !controles::coche(formes, "config", "Opt_INV_xyz");
     for (const Boite& b : boites) {
         if (b.k == 51 && garder_course_z) continue;
         suite::step(
-            [&] { champs().ecrire_texte(ctl("config", "param", b.k, Prop::Texte), b.texte()); });
+            [&] { formes.ecrire_texte(ctl("config", "param", b.k, Prop::Texte), b.texte()); });
     }
     for (int k = 0; k <= 4; ++k)
         suite::step([&] {
-            champs().ecrire_nombre(ctl("config", "XYZA", k), reglages.ORDRE_AXES == k ? -1 : 0);
+            formes.ecrire_nombre(ctl("config", "XYZA", k), reglages.ORDRE_AXES == k ? -1 : 0);
         });
     suite::step([&] { CONTROLE_FERMETURE(f); });
 }
@@ -241,10 +252,10 @@ void borner_avances() {
     if (reglages.CONFIG_P45 < reglages.VITESSE_LIMITE) reglages.CONFIG_P45 = 30;
 }
 
-void valeurs_machine_de_conception() {
-    auto nombre = [](int k) {
+void valeurs_machine_de_conception(Champs& formes) {
+    auto nombre = [&](int k) {
         double v = 0;
-        suite::step([&] { v = NUM(champs().lire_texte(ctl("config", "param", k, Prop::Texte))); });
+        suite::step([&] { v = NUM(formes.lire_texte(ctl("config", "param", k, Prop::Texte))); });
         return v;
     };
     auto course = [&](int k) {
@@ -259,20 +270,20 @@ void valeurs_machine_de_conception() {
         {10, &reglages.CONFIG_P10},        {9, &reglages.CONFIG_P9}, {45, &reglages.CONFIG_P45},
         {24, &reglages.CONFIG_P24},        {4, &reglages.CONFIG_P4}, {20, &reglages.VITESSE_OM},
         {22, &reglages.VITESSE_MAXI_ZPLUS}};
-    for (auto [k, v] : vitesses) *v = suite::to_int32(nombre(k) * FACTEUR_VITESSE);
+    for (auto [k, v] : vitesses) *v = suite::to_int32(nombre(k) * reglages.FACTEUR_VITESSE);
     // The fast manual feed's design value can pass the machine's maximum speed: the values
     // in effect are those "Poursuivre" would keep, so that confirming the dialog unchanged
     // changes no speed.
     borner_avances();
     // "Poursuivre" checks "Inertie" when neither feed option is checked, as a file without
     // that line does: a first start has it checked already.
-    if (!controles::config_opt(champs(), 76) && !controles::config_opt(champs(), 75))
-        suite::step([] { champs().ecrire_nombre(ctl("config", "OPT", 75), -1); });
+    if (!controles::config_opt(formes, 76) && !controles::config_opt(formes, 75))
+        suite::step([&] { formes.ecrire_nombre(ctl("config", "OPT", 75), -1); });
     // The Z "+" travel holds the planned clearance (box 7, with the parabolic height of
     // box 14 when that option is on), as the settings dialog's check asks of a floating
     // origin: the first start takes the travel that check would set, with no message.
     const double d = nombre(7), h = nombre(14);
-    const bool parabolique = controles::config_opt(champs(), 19);
+    const bool parabolique = controles::config_opt(formes, 19);
     const double z = double(reglages.LIMITE_Z_PLUS) / reglages.FACTEUR_UNITE;
     if (parabolique ? z <= d + h : z <= d)
         reglages.LIMITE_Z_PLUS = suite::to_single(
@@ -284,7 +295,7 @@ void EXECUTER_COMMANDE(ServicesFenetre& f, const std::string& mot, std::string& 
     if (mot == "DESS3D") {
         suite::step([&] { f.dess_4d(true); });
     } else if (mot == "RELOAD") {
-        suite::step([&] { f.reload_upa(jauge_au_reload()); });
+        suite::step([&] { f.reload_upa(jauge_au_reload(f)); });
     } else if (mot == "DUPLIC") {
         suite::step([&] { f.disposer_pres(); });
         suite::step([&] { f.cadrer_camera(); });

@@ -1,9 +1,8 @@
-// Small procedures the UPA readers call: record skips, tool search, polar moves.
+// Small procedures the UPA readers call: record skips, polar moves.
 #include "ombrix/lecture_upa.hpp"
 
 #include <string>
 
-#include "ombrix/fiche_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "suite/guard.hpp"
 #include "suite/numbers.hpp"
@@ -29,17 +28,6 @@ void SAUTER_BLOCS_UPA(suite::LineReader& fichier) {
 
 void SAUTER_5_LIGNES(suite::LineReader& fichier) {
     for (int i = 0; i < 5; ++i) lire_ligne(fichier);
-}
-
-void CHERCHER_OUTIL(const Travail& job) {
-    if (!job.DRAPEAU_OUTILS && !job.MODE_TOUR) return;
-    reglages.OUTIL_INDEX = 0;
-    // A count beyond the table ends the search at the table's end.
-    for (int32_t i = 1; i <= job.NB_OUTILS && job.OUTIL_NUM.contains(i); ++i)
-        if (job.OUTIL_NUM(i) == reglages.OUTIL_COURANT) {
-            reglages.OUTIL_INDEX = static_cast<int16_t>(i);
-            return;
-        }
 }
 
 int32_t DECODER_NOMBRE_UPA(std::string_view champ) { return suite::decode_upa_number(champ); }

@@ -46,24 +46,24 @@ namespace {
 
 // ---- Values of the targets -------------------------------------------------------------
 
-double lire_cible_nombre(const Cible& c) {
+double lire_cible_nombre(Champs& formes, const Cible& c) {
     if (auto p = std::get_if<float*>(&c)) return **p;
     if (auto p = std::get_if<int32_t*>(&c)) return **p;
     if (auto p = std::get_if<int16_t*>(&c)) return **p;
     if (auto p = std::get_if<std::string*>(&c)) return NUM(**p);
-    if (auto p = std::get_if<Champ>(&c)) return champs().lire_nombre(*p);
+    if (auto p = std::get_if<Champ>(&c)) return formes.lire_nombre(*p);
     throw suite::StepError("no value");
 }
 
-std::string lire_cible_texte(const Cible& c) {
+std::string lire_cible_texte(Champs& formes, const Cible& c) {
     if (auto p = std::get_if<std::string*>(&c)) return **p;
-    if (auto p = std::get_if<Champ>(&c)) return champs().lire_texte(*p);
-    return suite::number_text(lire_cible_nombre(c));
+    if (auto p = std::get_if<Champ>(&c)) return formes.lire_texte(*p);
+    return suite::number_text(lire_cible_nombre(formes, c));
 }
 
 enum class Sorte { Single, Long, Integer };
 
-void poser_nombre(const Cible& c, double v, Sorte s) {
+void poser_nombre(Champs& formes, const Cible& c, double v, Sorte s) {
     if (s == Sorte::Single) v = suite::to_single(v);
     if (s == Sorte::Long) v = suite::to_int32(v);
     if (s == Sorte::Integer) v = suite::to_int16(v);
@@ -76,14 +76,14 @@ void poser_nombre(const Cible& c, double v, Sorte s) {
     else if (auto p = std::get_if<std::string*>(&c))
         **p = suite::number_text(v);
     else if (auto p = std::get_if<Champ>(&c))
-        champs().ecrire_nombre(*p, v);
+        formes.ecrire_nombre(*p, v);
 }
 
-void poser_texte(const Cible& c, const std::string& s) {
+void poser_texte(Champs& formes, const Cible& c, const std::string& s) {
     if (auto p = std::get_if<std::string*>(&c))
         **p = s;
     else if (auto p = std::get_if<Champ>(&c))
-        champs().ecrire_texte(*p, s);
+        formes.ecrire_texte(*p, s);
     else
         throw suite::StepError("not a text field");
 }
@@ -95,33 +95,38 @@ std::string sur_une_ligne(std::string s) {
     return s;
 }
 
-std::string ecrire_ligne(const Ligne& l) {
+std::string ecrire_ligne(Champs& formes, const Ligne& l) {
     switch (l.ecrit) {
         case Ecrit::Vide: return {};
         case Ecrit::Litteral: return l.litteral;
-        case Ecrit::Texte: return sur_une_ligne(lire_cible_texte(l.cible));
-        case Ecrit::Booleen: return BOOL_TEXTE(lire_cible_nombre(l.cible) != 0);
-        case Ecrit::Single: return ecrire_single(float(lire_cible_nombre(l.cible)));
-        case Ecrit::Long: return suite::print_number(std::trunc(lire_cible_nombre(l.cible)));
-        case Ecrit::Integer: return suite::print_number(std::trunc(lire_cible_nombre(l.cible)));
+        case Ecrit::Texte: return sur_une_ligne(lire_cible_texte(formes, l.cible));
+        case Ecrit::Booleen: return BOOL_TEXTE(lire_cible_nombre(formes, l.cible) != 0);
+        case Ecrit::Single: return ecrire_single(float(lire_cible_nombre(formes, l.cible)));
+        case Ecrit::Long:
+            return suite::print_number(std::trunc(lire_cible_nombre(formes, l.cible)));
+        case Ecrit::Integer:
+            return suite::print_number(std::trunc(lire_cible_nombre(formes, l.cible)));
         case Ecrit::Brut: return sur_une_ligne(texte_brut(l.numero));
-        case Ecrit::Hook: return l.ecrire ? sur_une_ligne(l.ecrire()) : std::string();
+        case Ecrit::Hook: return l.ecrire ? sur_une_ligne(l.ecrire(formes)) : std::string();
     }
     return {};
 }
 
 void appliquer(ServicesFenetre& fenetre, const Ligne& l, const std::string& s) {
+    Champs& formes = fenetre.formes();
     suite::step([&] {
         switch (l.lu) {
             case Lu::Ignore: break;
-            case Lu::Texte: poser_texte(l.cible, s); break;
-            case Lu::Booleen: poser_nombre(l.cible, lire_booleen(s), Sorte::Integer); break;
-            case Lu::NumSingle: poser_nombre(l.cible, NUM(s), Sorte::Single); break;
-            case Lu::NumLong: poser_nombre(l.cible, NUM(s), Sorte::Long); break;
-            case Lu::NumInteger: poser_nombre(l.cible, NUM(s), Sorte::Integer); break;
-            case Lu::ValSingle: poser_nombre(l.cible, suite::val(s), Sorte::Single); break;
-            case Lu::ValLong: poser_nombre(l.cible, suite::val(s), Sorte::Long); break;
-            case Lu::ValInteger: poser_nombre(l.cible, suite::val(s), Sorte::Integer); break;
+            case Lu::Texte: poser_texte(formes, l.cible, s); break;
+            case Lu::Booleen: poser_nombre(formes, l.cible, lire_booleen(s), Sorte::Integer); break;
+            case Lu::NumSingle: poser_nombre(formes, l.cible, NUM(s), Sorte::Single); break;
+            case Lu::NumLong: poser_nombre(formes, l.cible, NUM(s), Sorte::Long); break;
+            case Lu::NumInteger: poser_nombre(formes, l.cible, NUM(s), Sorte::Integer); break;
+            case Lu::ValSingle: poser_nombre(formes, l.cible, suite::val(s), Sorte::Single); break;
+            case Lu::ValLong: poser_nombre(formes, l.cible, suite::val(s), Sorte::Long); break;
+            case Lu::ValInteger:
+                poser_nombre(formes, l.cible, suite::val(s), Sorte::Integer);
+                break;
             case Lu::Brut: texte_brut(l.numero) = s; break;
             case Lu::Hook:
                 if (l.lire) l.lire(fenetre, s);
@@ -243,7 +248,7 @@ void borner_boite(Champs& c, int boite, float& valeur, float bas, float haut) {
 
 // Steps after a full read (and after a missing file), in their order.
 void deriver(ServicesFenetre& fenetre, int16_t niveau_avant) {
-    Champs& c = champs();
+    Champs& c = fenetre.formes();
     suite::step([&] {
         if (fenetre.travail().MODE_CUT3D != 0) reglages.LIMITE_Z_PLUS = 0;
     });
@@ -261,7 +266,7 @@ void deriver(ServicesFenetre& fenetre, int16_t niveau_avant) {
         if (!(reglages.VITESSE_CONSIGNE > reglages.VITESSE_LIMITE))
             reglages.VITESSE_CONSIGNE = reglages.VITESSE_MAXI;
     });
-    suite::step([&] { REGLE_P27(champs()); });
+    suite::step([&] { REGLE_P27(c); });
     suite::step([&] {
         reglages.CONFIG_P41 = suite::to_int32(NUM(c.lire_texte(cfg("param", 41, Prop::Texte))) *
                                               reglages.FACTEUR_UNITE);
@@ -307,7 +312,7 @@ void deriver(ServicesFenetre& fenetre, int16_t niveau_avant) {
     reglages.LECTURE_REGLAGES_EN_COURS = false;
     suite::step([&] { reglages.MODE_MACHINE = c.lire_nombre(cfg("opt_OM", 1)) != 0 ? -1 : 0; });
     suite::step([&] { fenetre.appliquer_brut(); });
-    suite::step([&] { CALCUL_Z_DEGAGEMENT(champs(), fenetre.travail()); });
+    suite::step([&] { CALCUL_Z_DEGAGEMENT(c, fenetre.travail()); });
     suite::step([&] {
         reglages.PLACEMENT = std::clamp<int16_t>(reglages.PLACEMENT, 0, 2);
         c.ecrire_nombre(cfg("OPT_PLAC", reglages.PLACEMENT), -1);
@@ -319,7 +324,7 @@ void deriver(ServicesFenetre& fenetre, int16_t niveau_avant) {
         if (reglages.MODE_MACHINE != 0) reglages.ORIGINE_X = reglages.ORIGINE_Y = 0;
     });
     suite::step([] { reglages.VITESSE_CONSIGNE = float(reglages.VITESSE_CONSIGNE_MEMO); });
-    suite::step([&] { CALCUL_FACTEURS_AXES(champs(), fenetre.travail()); });
+    suite::step([&] { CALCUL_FACTEURS_AXES(c, fenetre.travail()); });
     suite::step([] { suite::host().set_window_enabled(true); });
     suite::step(MAJ_INDICATEUR_local);
     // The appearance reset after a rejected counter font size; a file that ended before
@@ -410,7 +415,7 @@ void LIRE_REGLAGES(ServicesFenetre& fenetre, const std::string& chemin, bool ENT
                                           "Les valeurs par défaut sont utilisées.",
                                       suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Exclamation);
         });
-        suite::step(valeurs_machine_de_conception);
+        suite::step([&] { valeurs_machine_de_conception(fenetre.formes()); });
     }
     deriver(fenetre, niveau_avant);
 }
@@ -430,13 +435,13 @@ void lire_ligne_reglages(ServicesFenetre& fenetre, int numero, const std::string
     suite::step([&] { appliquer(fenetre, ligne(numero), texte); });
 }
 
-std::vector<std::string> image_reglages() {
+std::vector<std::string> image_reglages(Champs& formes) {
     std::vector<std::string> lignes;
     lignes.reserve(kDerniereLigne);
     lignes.push_back("383" + sur_une_ligne(reglages.ENTETE_REGLAGES));
     for (const Ligne& l : table()) {
         std::string s;
-        suite::step([&] { s = ecrire_ligne(l); });
+        suite::step([&] { s = ecrire_ligne(formes, l); });
         lignes.push_back(std::move(s));
     }
     return lignes;
@@ -490,16 +495,20 @@ bool ecrire_lignes_reglages(const std::string& chemin, const std::vector<std::st
     return ok;
 }
 
-bool ECRIRE_REGLAGES(const std::string& chemin, std::string* raison) {
+bool ECRIRE_REGLAGES(Champs& formes, const std::string& chemin, std::string* raison) {
     bool ok = false;
-    suite::step([&] { ok = ecrire_lignes_reglages(chemin, image_reglages(), raison); });
+    suite::step([&] { ok = ecrire_lignes_reglages(chemin, image_reglages(formes), raison); });
     return ok;
 }
 
-void enregistrer_reglages() {
+void enregistrer_reglages(Champs& formes) { enregistrer_reglages(image_reglages(formes)); }
+
+void enregistrer_reglages(const std::vector<std::string>& lignes) {
     const std::string chemin = chemin_reglages();
     std::string raison;
-    if (ECRIRE_REGLAGES(chemin, &raison)) {
+    bool ok = false;
+    suite::step([&] { ok = ecrire_lignes_reglages(chemin, lignes, &raison); });
+    if (ok) {
         g_averti = false;
         return;
     }
@@ -512,20 +521,20 @@ void enregistrer_reglages() {
     });
 }
 
-void ENREGISTRER_SI_PERMIS() {
-    if (!controles::config_opt(champs(), 34)) enregistrer_reglages();
+void ENREGISTRER_SI_PERMIS(Champs& formes) {
+    if (!controles::config_opt(formes, 34)) enregistrer_reglages(formes);
 }
 
-void ECRIRE_PILOTE_PRM() {
-    suite::step([] {
-        if (controles::coche(champs(), "BRUT", "OPT_SAVE_AUTO") &&
-            !controles::config_opt(champs(), 34)) {
+void ECRIRE_PILOTE_PRM(Champs& formes) {
+    suite::step([&] {
+        if (controles::coche(formes, "BRUT", "OPT_SAVE_AUTO") &&
+            !controles::config_opt(formes, 34)) {
             const std::string chemin =
                 suite::suite_path("PILOTES\\" + reglages.NOM_PILOTE + ".PRM").string();
-            if (EXISTE(chemin)) ECRIRE_REGLAGES(chemin);
+            if (EXISTE(chemin)) ECRIRE_REGLAGES(formes, chemin);
         }
     });
-    suite::step([] { ENREGISTRER_SI_PERMIS(); });
+    suite::step([&] { ENREGISTRER_SI_PERMIS(formes); });
 }
 
 void LIRE_REGLAGES_CHOISIS(ServicesFenetre& fenetre, const std::string& chemin) {
@@ -535,6 +544,7 @@ void LIRE_REGLAGES_CHOISIS(ServicesFenetre& fenetre, const std::string& chemin) 
     int16_t etat = 0;
     int32_t largeur = 0, haut = 0, gauche = 0, hauteur = 0;
     bool lu = false;
+    Champs& c = fenetre.formes();
     Lecteur f{*lignes};
     if (!f.suivante()) return;
     parcourir(
@@ -551,16 +561,13 @@ void LIRE_REGLAGES_CHOISIS(ServicesFenetre& fenetre, const std::string& chemin) 
                     case 133: haut = suite::to_int32(suite::val(s)); break;
                     case 134: gauche = suite::to_int32(suite::val(s)); break;
                     case 138: hauteur = suite::to_int32(suite::val(s)); break;
-                    case 529:
-                        champs().ecrire_nombre(cfg("OPT", 93), suite::val(s) != 0 ? -1 : 0);
-                        break;
+                    case 529: c.ecrire_nombre(cfg("OPT", 93), suite::val(s) != 0 ? -1 : 0); break;
                     default: break;
                 }
             });
         },
         false);
-    if (!lu || !controles::config_opt(champs(), 93)) return;
-    Champs& c = champs();
+    if (!lu || !controles::config_opt(c, 93)) return;
     suite::step([&] { c.ecrire_nombre(ctl("PRES", "WindowState"), etat); });
     if (etat != 0) return;
     suite::step([&] {

@@ -48,7 +48,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
         // The set point as it stands; the whole number it had at the last save comes back.
         Ligne l = long_val(101, &reglages.VITESSE_CONSIGNE_MEMO);
         l.ecrit = Ecrit::Hook;
-        l.ecrire = [] {
+        l.ecrire = [](Champs&) {
             std::string s = ecrire_single(reglages.VITESSE_CONSIGNE);
             suite::step([] {
                 reglages.VITESSE_CONSIGNE_MEMO = suite::to_int32(reglages.VITESSE_CONSIGNE);
@@ -60,7 +60,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
     {
         Ligne l = long_val(102, &reglages.VITESSE_PENETRATION_MEMO);
         l.ecrit = Ecrit::Hook;
-        l.ecrire = [] {
+        l.ecrire = [](Champs&) {
             reglages.VITESSE_PENETRATION_MEMO = reglages.VITESSE_PENETRATION;
             return ecrire_long(reglages.VITESSE_PENETRATION);
         };
@@ -90,9 +90,9 @@ void lignes_098_196(std::vector<Ligne>& t) {
     {
         // A saved system colour (negative) or a word reads as black.
         Ligne l = nombre_ctl(112, config("bt_fond", 2), Lu::Hook);
-        l.lire = [](ServicesFenetre&, const std::string& s) {
+        l.lire = [](ServicesFenetre& f, const std::string& s) {
             int32_t c = lire_val_long(s);
-            champs().ecrire_nombre(config("bt_fond", 2), c < 0 ? 0 : c);
+            f.formes().ecrire_nombre(config("bt_fond", 2), c < 0 ? 0 : c);
         };
         t.push_back(l);
     }
@@ -109,8 +109,8 @@ void lignes_098_196(std::vector<Ligne>& t) {
     t.push_back(booleen(117, config("OPT", 15)));
     {
         Ligne l = long_val(118, &reglages.COULEUR_FOND_VUES);
-        l.apres = [](ServicesFenetre&, const std::string&) {
-            champs().ecrire_nombre(config("bt_fond", 4), reglages.COULEUR_FOND_VUES);
+        l.apres = [](ServicesFenetre& f, const std::string&) {
+            f.formes().ecrire_nombre(config("bt_fond", 4), reglages.COULEUR_FOND_VUES);
         };
         t.push_back(l);
     }
@@ -123,8 +123,8 @@ void lignes_098_196(std::vector<Ligne>& t) {
     for (int n : {120, 121}) {
         Ligne l = texte(n, config_t("param", n == 120 ? 17 : 18));
         l.lu = Lu::Hook;
-        l.lire = [c = std::get<Champ>(l.cible)](ServicesFenetre&, const std::string& s) {
-            champs().ecrire_texte(c, suite::number_text(lire_ou(s)));
+        l.lire = [c = std::get<Champ>(l.cible)](ServicesFenetre& f, const std::string& s) {
+            f.formes().ecrire_texte(c, suite::number_text(lire_ou(s)));
         };
         t.push_back(l);
     }
@@ -154,7 +154,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
         Ligne l = nombre_ctl(131, config("OPT_Z"), Lu::Ignore);
         l.ecrit = Ecrit::Integer;
         t.push_back(
-            toujours(l, [](ServicesFenetre&) { champs().ecrire_nombre(config("OPT_Z"), 1); }));
+            toujours(l, [](ServicesFenetre& f) { f.formes().ecrire_nombre(config("OPT_Z"), 1); }));
     }
     // The window's place is applied only by the start-up placement.
     const Prop geometrie[] = {Prop::Largeur, Prop::Haut, Prop::Gauche};
@@ -180,8 +180,8 @@ void lignes_098_196(std::vector<Ligne>& t) {
     {
         Ligne l = texte(142, config_t("param", 43));
         l.lu = Lu::Hook;
-        l.lire = [](ServicesFenetre&, const std::string& s) {
-            champs().ecrire_texte(config_t("param", 43), majuscules_ansi(s));
+        l.lire = [](ServicesFenetre& f, const std::string& s) {
+            f.formes().ecrire_texte(config_t("param", 43), majuscules_ansi(s));
         };
         t.push_back(l);
     }
@@ -226,9 +226,9 @@ void lignes_098_196(std::vector<Ligne>& t) {
     {
         Ligne l = nombre_ctl(185, config("list_pm"), Lu::Hook);
         l.ecrit = Ecrit::Integer;
-        l.lire = [](ServicesFenetre&, const std::string& s) {
+        l.lire = [](ServicesFenetre& f, const std::string& s) {
             int16_t i = lire_val_integer(s);
-            champs().ecrire_nombre(config("list_pm"), i < 0 ? 0 : i);
+            f.formes().ecrire_nombre(config("list_pm"), i < 0 ? 0 : i);
         };
         t.push_back(l);
     }
@@ -267,7 +267,7 @@ void lignes_098_196(std::vector<Ligne>& t) {
                            [](ServicesFenetre& f) { f.appliquer_brut(); });
         l.ancien_format = [](ServicesFenetre& f) {
             reglages.BRUT_P30 = reglages.BRUT_P31 = 0;
-            Champs& c = champs();
+            Champs& c = f.formes();
             suite::step([&] { c.ecrire_nombre(config("OPT", 27), 0); });
             suite::step([&] { c.ecrire_nombre(config("opt_fin", 5), 0); });
             suite::step([&] { c.ecrire_nombre(config("opt_fin", 6), 0); });

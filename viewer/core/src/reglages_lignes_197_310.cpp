@@ -4,6 +4,7 @@
 #include "ombrix/helpers.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/voisins.hpp"
+#include "ombrix/unites.hpp"
 #include "reglages_lignes_aides.hpp"
 #include "suite/guard.hpp"
 #include "suite/numbers.hpp"
@@ -59,11 +60,11 @@ void lignes_197_310(std::vector<Ligne>& t) {
     // The axis rows, in the order the dialog needs them.
     {
         Ligne l = texte(240, lpt_t("mmpas"));
-        p.push_back(toujours(l, [](ServicesFenetre&) {
+        p.push_back(toujours(l, [](ServicesFenetre& f) {
             attente_248().clear();
-            suite::step([] {
+            suite::step([&] {
                 reglages.FACTEUR_REF = suite::to_single(
-                    val_fraction(champs().lire_texte(lpt_t("mmpas"))) * reglages.FACTEUR_UNITE);
+                    val_fraction(f.formes().lire_texte(lpt_t("mmpas"))) * reglages.FACTEUR_UNITE);
                 if (reglages.FACTEUR_REF == 0) reglages.FACTEUR_REF = 1;
             });
         }));
@@ -83,9 +84,9 @@ void lignes_197_310(std::vector<Ligne>& t) {
     }
     p.push_back(simple_num(249, &reglages.ACCELERATION_COURANTE));
     p.push_back(vide(250));
-    p.push_back(toujours(liste_ou(251, lpt("lst_opt_bp2")), [](ServicesFenetre&) {
+    p.push_back(toujours(liste_ou(251, lpt("lst_opt_bp2")), [](ServicesFenetre& f) {
         // The speed boxes show the axis speeds; their own handling derives the maximum.
-        Champs& c = champs();
+        Champs& c = f.formes();
         suite::step(
             [&] { c.ecrire_texte(lpt_t("param", 2), vitesse_texte(reglages.VITESSE_MAXI_X)); });
         suite::step(
@@ -121,8 +122,8 @@ void lignes_197_310(std::vector<Ligne>& t) {
         // The box shows the plain value; line 269 then gives the speed its own value.
         Ligne l = texte(268, lpt_t("param", 5));
         l.lu = Lu::Hook;
-        l.lire = [](ServicesFenetre&, const std::string& s) {
-            champs().ecrire_texte(lpt_t("param", 5), suite::number_text(suite::val(s)));
+        l.lire = [](ServicesFenetre& f, const std::string& s) {
+            f.formes().ecrire_texte(lpt_t("param", 5), suite::number_text(suite::val(s)));
         };
         l.apres = [](ServicesFenetre&, const std::string& s) {
             reglages.VITESSE_MAXI_A = lire_val_long(s);
@@ -148,10 +149,10 @@ void lignes_197_310(std::vector<Ligne>& t) {
         // An angle outside 2..180 (or a word) is replaced by 20, not clipped.
         Ligne l = texte(279, config_t("param", 63));
         l.lu = Lu::Hook;
-        l.lire = [](ServicesFenetre&, const std::string& s) {
+        l.lire = [](ServicesFenetre& f, const std::string& s) {
             double a = suite::val(s);
             if (a < 2 || a > 180) a = 20;
-            champs().ecrire_texte(config_t("param", 63), suite::number_text(a));
+            f.formes().ecrire_texte(config_t("param", 63), suite::number_text(a));
         };
         p.push_back(l);
     }
@@ -178,8 +179,8 @@ void lignes_197_310(std::vector<Ligne>& t) {
     {
         Ligne l = texte(300, config_t("param", 53));
         l.lu = Lu::Hook;
-        l.lire = [](ServicesFenetre&, const std::string& s) {
-            champs().ecrire_texte(config_t("param", 53), suite::number_text(suite::val(s)));
+        l.lire = [](ServicesFenetre& f, const std::string& s) {
+            f.formes().ecrire_texte(config_t("param", 53), suite::number_text(suite::val(s)));
         };
         p.push_back(l);
     }

@@ -21,10 +21,10 @@ double convertir(const std::string& s) {
 Ligne drapeau(int n, Champ c, bool arrondi) {
     Ligne l = booleen(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c, arrondi](ServicesFenetre&, const std::string& s) {
+    l.lire = [c, arrondi](ServicesFenetre& f, const std::string& s) {
         double v = suite::val(s);
         bool coche = arrondi ? suite::to_int32(v) != 0 : v != 0;
-        champs().ecrire_nombre(c, coche ? -1 : 0);
+        f.formes().ecrire_nombre(c, coche ? -1 : 0);
     };
     return l;
 }
@@ -32,8 +32,8 @@ Ligne drapeau(int n, Champ c, bool arrondi) {
 Ligne drapeau_ou(int n, Champ c) {
     Ligne l = booleen(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](ServicesFenetre&, const std::string& s) {
-        champs().ecrire_nombre(c, suite::to_int32(convertir(s)) != 0 ? -1 : 0);
+    l.lire = [c](ServicesFenetre& f, const std::string& s) {
+        f.formes().ecrire_nombre(c, suite::to_int32(convertir(s)) != 0 ? -1 : 0);
     };
     return l;
 }
@@ -47,8 +47,8 @@ Ligne liste_val(int n, Champ c) {
 Ligne liste_ou(int n, Champ c) {
     Ligne l = liste_val(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](ServicesFenetre&, const std::string& s) {
-        champs().ecrire_nombre(c, suite::to_int16(convertir(s)));
+    l.lire = [c](ServicesFenetre& f, const std::string& s) {
+        f.formes().ecrire_nombre(c, suite::to_int16(convertir(s)));
     };
     return l;
 }
@@ -56,8 +56,8 @@ Ligne liste_ou(int n, Champ c) {
 Ligne texte_num(int n, Champ c) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](ServicesFenetre&, const std::string& s) {
-        champs().ecrire_texte(c, suite::number_text(NUM(s)));
+    l.lire = [c](ServicesFenetre& f, const std::string& s) {
+        f.formes().ecrire_texte(c, suite::number_text(NUM(s)));
     };
     return l;
 }
@@ -65,8 +65,8 @@ Ligne texte_num(int n, Champ c) {
 Ligne texte_val(int n, Champ c) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](ServicesFenetre&, const std::string& s) {
-        champs().ecrire_texte(c, suite::number_text(suite::val(s)));
+    l.lire = [c](ServicesFenetre& f, const std::string& s) {
+        f.formes().ecrire_texte(c, suite::number_text(suite::val(s)));
     };
     return l;
 }
@@ -74,10 +74,11 @@ Ligne texte_val(int n, Champ c) {
 Ligne texte_net(int n, Champ c) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](ServicesFenetre&, const std::string& s) {
+    l.lire = [c](ServicesFenetre& fenetre, const std::string& s) {
         auto d = s.find_first_not_of(' ');
         auto f = s.find_last_not_of(' ');
-        champs().ecrire_texte(c, d == std::string::npos ? std::string() : s.substr(d, f - d + 1));
+        fenetre.formes().ecrire_texte(
+            c, d == std::string::npos ? std::string() : s.substr(d, f - d + 1));
     };
     return l;
 }
@@ -97,26 +98,27 @@ Ligne long_ecrit(int n, int32_t* v) {
     return l;
 }
 
-bool bas(const char* bouton) { return champs().lire_nombre(cfg(bouton)) != 0; }
+bool bas(Champs& formes, const char* bouton) { return formes.lire_nombre(cfg(bouton)) != 0; }
 
 // Line 315: four kinematics options packed as bits 2, 4, 8 and 16.
 Ligne cinematique() {
     Ligne l;
     l.numero = 315;
     l.ecrit = Ecrit::Hook;
-    l.ecrire = [] {
+    l.ecrire = [](Champs& formes) {
         int32_t n = 0;
         const int k[4] = {41, 42, 43, 40};
         for (int i = 0; i < 4; ++i)
-            if (champs().lire_nombre(cfg("OPT", k[i])) != 0) n += 2 << i;
+            if (formes.lire_nombre(cfg("OPT", k[i])) != 0) n += 2 << i;
         return ecrire_long(n);
     };
     l.lu = Lu::Hook;
-    l.lire = [](ServicesFenetre&, const std::string& s) {
+    l.lire = [](ServicesFenetre& f, const std::string& s) {
         int32_t n = lire_val_long(s);
         const int k[4] = {41, 42, 43, 40};
         for (int i = 0; i < 4; ++i)
-            suite::step([&] { champs().ecrire_nombre(cfg("OPT", k[i]), (n & (2 << i)) ? -1 : 0); });
+            suite::step(
+                [&] { f.formes().ecrire_nombre(cfg("OPT", k[i]), (n & (2 << i)) ? -1 : 0); });
     };
     // The three reads of 313 to 315 share the holder that line 313's default "0.3" starts.
     return avec_defaut(l, "0.3");
@@ -126,10 +128,10 @@ Ligne cinematique() {
 Ligne mode_vue() {
     Ligne l = integer_val(318, &reglages.CODE_VUE);
     l.ecrit = Ecrit::Hook;
-    l.ecrire = [] {
-        if (bas("BT_v3D")) return std::string("-2");
-        if (bas("SSiso")) return std::string("-1");
-        if (bas("bt_bout_2d")) return std::string("2");
+    l.ecrire = [](Champs& formes) {
+        if (bas(formes, "BT_v3D")) return std::string("-2");
+        if (bas(formes, "SSiso")) return std::string("-1");
+        if (bas(formes, "bt_bout_2d")) return std::string("2");
         return std::string("0");
     };
     return l;
@@ -141,8 +143,8 @@ Ligne recent(int n) {
     l.numero = n;
     const int entree = 6 - (n - 319);
     l.ecrit = Ecrit::Hook;
-    l.ecrire = [entree] {
-        std::string c = champs().lire_texte(ctl("PRES", "mnuselect", entree, Prop::Texte));
+    l.ecrire = [entree](Champs& formes) {
+        std::string c = formes.lire_texte(ctl("PRES", "mnuselect", entree, Prop::Texte));
         return c.empty() ? std::string("...") : c;
     };
     l.lu = Lu::Hook;
@@ -157,9 +159,9 @@ Ligne police_serigraphie() {
     const Champ c = cfg("POLIC", -1, Prop::PoliceNom);
     Ligne l = texte(342, c);
     l.lu = Lu::Hook;
-    l.lire = [c](ServicesFenetre&, const std::string& s) {
-        if (s.empty() || !suite::step([&] { champs().ecrire_texte(c, s); }))
-            champs().ecrire_texte(c, "Arial");
+    l.lire = [c](ServicesFenetre& f, const std::string& s) {
+        if (s.empty() || !suite::step([&] { f.formes().ecrire_texte(c, s); }))
+            f.formes().ecrire_texte(c, "Arial");
     };
     return avec_defaut(l, "Arial");
 }

@@ -12,8 +12,7 @@
 
 namespace ombrix::lignes_reglages {
 
-void vitesses_par_defaut() {
-    Champs& c = champs();
+void vitesses_par_defaut(Champs& c) {
     for (std::size_t i = 0; i < 6; ++i) {
         reglages.CURSEUR_VITESSE_AXE[i] = 475;
         suite::step(
@@ -73,8 +72,8 @@ Ligne couleur_facade() {
         if (!design_par_defaut_ref()) reglages.COULEUR_FACADE = lire_val_long(s);
     };
     l.si_manquante = [](ServicesFenetre&) { design_par_defaut_ref() = true; };
-    l.apres = [](ServicesFenetre&, const std::string&) {
-        champs().ecrire_nombre(cfg("bt_fond", 3), reglages.COULEUR_FACADE);
+    l.apres = [](ServicesFenetre& f, const std::string&) {
+        f.formes().ecrire_nombre(cfg("bt_fond", 3), reglages.COULEUR_FACADE);
     };
     return avec_defaut(l, [] { return std::to_string(RVB_BORNE(220, 230, 230)); });
 }
@@ -124,7 +123,7 @@ void lignes_439_515(std::vector<Ligne>& t) {
     t.push_back(opt(465, cfg("OPT", 74), "0"));
     {
         Ligne l = avec_defaut(litteral(466, "REM CTRL RMP"), "-1");
-        l.si_manquante = [](ServicesFenetre&) { vitesses_par_defaut(); };
+        l.si_manquante = [](ServicesFenetre& f) { vitesses_par_defaut(f.formes()); };
         t.push_back(l);
     }
     t.push_back(opt(467, cfg("OPT", 75), "-1"));
@@ -189,7 +188,7 @@ void lignes_439_515(std::vector<Ligne>& t) {
         auto bornage = l.apres;
         l.apres = [bornage](ServicesFenetre& f, const std::string& s) {
             bornage(f, s);
-            champs().cliquer("config", "bt_pol", reglages.CHOIX_POLICE_2);
+            f.formes().cliquer("config", "bt_pol", reglages.CHOIX_POLICE_2);
         };
         t.push_back(l);
     }

@@ -24,8 +24,8 @@ int32_t lire_ou(const std::string& s) {
 Ligne texte_masque(int n, Champ c, std::string masque) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c, masque](ServicesFenetre&, const std::string& s) {
-        champs().ecrire_texte(c, suite::format_mask(NUM(s), masque));
+    l.lire = [c, masque](ServicesFenetre& f, const std::string& s) {
+        f.formes().ecrire_texte(c, suite::format_mask(NUM(s), masque));
     };
     return l;
 }
@@ -33,8 +33,8 @@ Ligne texte_masque(int n, Champ c, std::string masque) {
 Ligne texte_format_compteurs(int n, Champ c) {
     Ligne l = texte(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](ServicesFenetre&, const std::string& s) {
-        champs().ecrire_texte(c, suite::format_mask(NUM(s), reglages.FORMAT_COMPTEURS));
+    l.lire = [c](ServicesFenetre& f, const std::string& s) {
+        f.formes().ecrire_texte(c, suite::format_mask(NUM(s), reglages.FORMAT_COMPTEURS));
     };
     return l;
 }
@@ -42,8 +42,8 @@ Ligne texte_format_compteurs(int n, Champ c) {
 Ligne case_ou(int n, Champ c) {
     Ligne l = booleen(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](ServicesFenetre&, const std::string& s) {
-        champs().ecrire_nombre(c, lire_ou(s) != 0 ? -1 : 0);
+    l.lire = [c](ServicesFenetre& f, const std::string& s) {
+        f.formes().ecrire_nombre(c, lire_ou(s) != 0 ? -1 : 0);
     };
     return l;
 }
@@ -51,8 +51,8 @@ Ligne case_ou(int n, Champ c) {
 Ligne case_valeur(int n, Champ c) {
     Ligne l = booleen(n, c);
     l.lu = Lu::Hook;
-    l.lire = [c](ServicesFenetre&, const std::string& s) {
-        champs().ecrire_nombre(c, lire_val_long(s) != 0 ? -1 : 0);
+    l.lire = [c](ServicesFenetre& f, const std::string& s) {
+        f.formes().ecrire_nombre(c, lire_val_long(s) != 0 ? -1 : 0);
     };
     return l;
 }
@@ -60,8 +60,8 @@ Ligne case_valeur(int n, Champ c) {
 Ligne liste_ou(int n, Champ c) {
     Ligne l = nombre_ctl(n, c, Lu::Hook);
     l.ecrit = Ecrit::Integer;
-    l.lire = [c](ServicesFenetre&, const std::string& s) {
-        champs().ecrire_nombre(c, suite::to_int16(lire_ou(s)));
+    l.lire = [c](ServicesFenetre& f, const std::string& s) {
+        f.formes().ecrire_nombre(c, suite::to_int16(lire_ou(s)));
     };
     return l;
 }

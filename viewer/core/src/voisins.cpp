@@ -6,6 +6,7 @@
 #include "ombrix/brut.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
+#include "ombrix/unites.hpp"
 #include "suite/guard.hpp"
 #include "suite/numbers.hpp"
 

@@ -10,10 +10,10 @@ class Axes : public CoreTest {};
 
 TEST_F(Axes, ReferenceFactorFromAFractionAndTheUnit) {
     texte("lptav", "mmpas", -1, "1/200");
-    CALCUL_FACTEURS_AXES(ombrix::lignes_reglages::champs(), job);
+    CALCUL_FACTEURS_AXES(ombrix::test::formes(), job);
     EXPECT_FLOAT_EQ(reglages.FACTEUR_REF, 0.005f);
     reglages.FACTEUR_UNITE = 25.4f;
-    CALCUL_FACTEURS_AXES(ombrix::lignes_reglages::champs(), job);
+    CALCUL_FACTEURS_AXES(ombrix::test::formes(), job);
     EXPECT_FLOAT_EQ(reglages.FACTEUR_REF, 0.127f);
 }
 
@@ -21,7 +21,7 @@ TEST_F(Axes, PulseMillimetreConversions) {
     texte("lptav", "mmpas", -1, "0.01");
     texte("lptav", "param", 11, "0,02");
     texte("lptav", "param", 12, "1/50");
-    CALCUL_FACTEURS_AXES(ombrix::lignes_reglages::champs(), job);
+    CALCUL_FACTEURS_AXES(ombrix::test::formes(), job);
     EXPECT_NEAR(PAS_VERS_MM_Y(100), 2.0, 1e-6);
     EXPECT_EQ(MM_VERS_PAS_Y(2), 100);
     EXPECT_NEAR(PAS_VERS_MM_Z(100), 2.0, 1e-6);
@@ -30,17 +30,17 @@ TEST_F(Axes, PulseMillimetreConversions) {
 
     // An empty Y box: the factor becomes 99999 with the reference's sign.
     texte("lptav", "param", 11, "");
-    CALCUL_FACTEURS_AXES(ombrix::lignes_reglages::champs(), job);
+    CALCUL_FACTEURS_AXES(ombrix::test::formes(), job);
     EXPECT_EQ(reglages.FACTEUR_Y, 99999.f);
     EXPECT_NEAR(PAS_VERS_MM_Y(99999), 0.01, 1e-6);
     texte("lptav", "mmpas", -1, "-0.01");
-    CALCUL_FACTEURS_AXES(ombrix::lignes_reglages::champs(), job);
+    CALCUL_FACTEURS_AXES(ombrix::test::formes(), job);
     EXPECT_EQ(reglages.FACTEUR_Y, -99999.f);
     EXPECT_NEAR(PAS_VERS_MM_Y(99999), 0.01, 1e-6);
 
     // An empty reference: every pulse is 0 mm and mm give +-99999 pulses.
     texte("lptav", "mmpas", -1, "");
-    CALCUL_FACTEURS_AXES(ombrix::lignes_reglages::champs(), job);
+    CALCUL_FACTEURS_AXES(ombrix::test::formes(), job);
     EXPECT_EQ(reglages.FACTEUR_REF, 0.f);
     for (auto f : {PAS_VERS_MM_X, PAS_VERS_MM_Y, PAS_VERS_MM_Z, PAS_VERS_MM_A, PAS_VERS_MM_C})
         EXPECT_EQ(f(1234), 0);
@@ -133,7 +133,7 @@ TEST_F(Axes, SettingP27IsBoundedAndShown) {
                    {"0.01", 25.4f, 0.254f, "0.25"}}) {
         texte("config", "param", 27, c.box);
         reglages.FACTEUR_UNITE = c.unite;
-        REGLE_P27(ombrix::lignes_reglages::champs());
+        REGLE_P27(ombrix::test::formes());
         EXPECT_FLOAT_EQ(reglages.CONFIG_P27, c.setting) << c.box;
         EXPECT_EQ(lu("config", "param", 27), c.shown) << c.box;
     }
@@ -144,29 +144,29 @@ TEST_F(Axes, DrawingScales) {
     texte("config", "param", 31, "2");
     texte("config", "param", 30, "3");
     texte("config", "param", 29, "4");
-    CALCUL_FACTEURS_AXES(ombrix::lignes_reglages::champs(), job);
+    CALCUL_FACTEURS_AXES(ombrix::test::formes(), job);
     EXPECT_EQ(reglages.ECHELLE_X, 1.f);  // scaling off
     valeur("config", "OPT", 4, -1);
     valeur("config", "opte", 1, -1);  // one scale for XYZ
-    CALCUL_FACTEURS_AXES(ombrix::lignes_reglages::champs(), job);
+    CALCUL_FACTEURS_AXES(ombrix::test::formes(), job);
     EXPECT_EQ(reglages.ECHELLE_X, 2.f);
     EXPECT_EQ(reglages.ECHELLE_Y, 2.f);
     EXPECT_EQ(reglages.ECHELLE_Z, 2.f);
     EXPECT_EQ(reglages.ECHELLE_AUX, 1.f);
     job.MODE_CUT3D = -1;
-    CALCUL_FACTEURS_AXES(ombrix::lignes_reglages::champs(), job);
+    CALCUL_FACTEURS_AXES(ombrix::test::formes(), job);
     EXPECT_EQ(reglages.ECHELLE_AUX, 2.f);
     valeur("config", "opte", 0, -1);  // separate scales
-    CALCUL_FACTEURS_AXES(ombrix::lignes_reglages::champs(), job);
+    CALCUL_FACTEURS_AXES(ombrix::test::formes(), job);
     EXPECT_EQ(reglages.ECHELLE_Y, 3.f);
     EXPECT_EQ(reglages.ECHELLE_Z, 2.f);  // CUT3D: Z takes X
     EXPECT_EQ(reglages.ECHELLE_AUX, 3.f);
     job.MODE_CUT3D = 0;
-    CALCUL_FACTEURS_AXES(ombrix::lignes_reglages::champs(), job);
+    CALCUL_FACTEURS_AXES(ombrix::test::formes(), job);
     EXPECT_EQ(reglages.ECHELLE_Z, 4.f);
     // A box beyond a Single fails its own step only.
     texte("config", "param", 30, std::string(40, '9'));
-    CALCUL_FACTEURS_AXES(ombrix::lignes_reglages::champs(), job);
+    CALCUL_FACTEURS_AXES(ombrix::test::formes(), job);
     EXPECT_EQ(reglages.ECHELLE_X, 2.f);
     EXPECT_EQ(reglages.ECHELLE_Y, 1.f);
     EXPECT_EQ(reglages.ECHELLE_Z, 4.f);

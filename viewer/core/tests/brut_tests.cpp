@@ -18,7 +18,7 @@ protected:
     }
     void degagement(const char* z7) {
         texte("config", "param", 7, z7);
-        CALCUL_Z_DEGAGEMENT(ombrix::lignes_reglages::champs(), job);
+        CALCUL_Z_DEGAGEMENT(ombrix::test::formes(), job);
     }
 };
 
@@ -42,7 +42,7 @@ TEST_F(Brut, ProbeEngagementAndApproachBounds) {
     reglages.MODE_MACHINE = -1;
     reglages.DEGAGER_AU_PLUS_HAUT = -1;
     reglages.COURSE_Z = 0;
-    CALCUL_Z_DEGAGEMENT(ombrix::lignes_reglages::champs(), job);
+    CALCUL_Z_DEGAGEMENT(ombrix::test::formes(), job);
     EXPECT_EQ(reglages.Z_DEGAGEMENT, -5.f);
     EXPECT_EQ(reglages.APPROCHE_DZ, 0.f);
 }
@@ -113,7 +113,7 @@ TEST_F(Brut, OffsetSignsFollowTheMachineOrigin) {
     valeur("config", "posom", 1, -1);  // X expected negative, Y positive
     texte("BRUT", "param", 3, "12.5");
     texte("BRUT", "param", 10, "0");
-    AFFICHER_BRUT(ombrix::lignes_reglages::champs(), job, etat_fenetre, false);
+    AFFICHER_BRUT(ombrix::test::formes(), ombrix::test::voisins_factices(), false);
     EXPECT_EQ(reglages.SIGNE_OM_X, -1);
     EXPECT_EQ(lu("BRUT", "param", 3), "-12.5");
     EXPECT_EQ(reglages.BRUT_P3, -12.5f);
@@ -127,7 +127,7 @@ TEST_F(Brut, OffsetSignsFollowTheMachineOrigin) {
     texte("BRUT", "param", 3, "-1");
     texte("BRUT", "param", 4, "5");
     texte("BRUT", "param", 9, "5");
-    AFFICHER_BRUT(ombrix::lignes_reglages::champs(), job, etat_fenetre, false);
+    AFFICHER_BRUT(ombrix::test::formes(), ombrix::test::voisins_factices(), false);
     EXPECT_EQ(lu("BRUT", "param", 4), "-5");
     EXPECT_EQ(lu("BRUT", "param", 9), "5");
     EXPECT_EQ(reglages.BRUT_P4, 5.f);
@@ -137,7 +137,7 @@ TEST_F(Brut, OffsetSignsFollowTheMachineOrigin) {
     // With a webcam selected nothing moves.
     reglages.INDEX_WEBCAM = 1;
     texte("BRUT", "param", 3, "7");
-    AFFICHER_BRUT(ombrix::lignes_reglages::champs(), job, etat_fenetre, true);
+    AFFICHER_BRUT(ombrix::test::formes(), ombrix::test::voisins_factices(), true);
     EXPECT_EQ(lu("BRUT", "param", 3), "7");
 }
 
@@ -148,7 +148,7 @@ TEST_F(Brut, CopyingBackShowsTheDisplayRounding) {
     reglages.SENS_Y = -1;
     reglages.BRUT_P10 = 25.4f;
     reglages.FACTEUR_UNITE = 25.4f;
-    AFFICHER_BRUT(ombrix::lignes_reglages::champs(), job, etat_fenetre, true);
+    AFFICHER_BRUT(ombrix::test::formes(), ombrix::test::voisins_factices(), true);
     EXPECT_EQ(lu("BRUT", "param", 3), "0.49");
     EXPECT_EQ(lu("BRUT", "param", 10), "1.00");
     EXPECT_FLOAT_EQ(reglages.BRUT_P10, 25.4f);
@@ -159,15 +159,15 @@ TEST_F(Brut, CopyingBackShowsTheDisplayRounding) {
 
 TEST_F(Brut, ClampingHeightGoesToTheActiveMode) {
     texte("BRUT", "param", 21, "15");
-    LIRE_BRUT(ombrix::lignes_reglages::champs(), job);
+    LIRE_BRUT(ombrix::test::formes(), job);
     EXPECT_EQ(reglages.ETAU_Z, 15.f);
     EXPECT_EQ(reglages.Z_PIECE, 15.f);
     valeur("BRUT", "opt_etau", 0, -1);
-    LIRE_BRUT(ombrix::lignes_reglages::champs(), job);
+    LIRE_BRUT(ombrix::test::formes(), job);
     EXPECT_EQ(reglages.MARTYR_Z, 15.f);
     // The stock is applied at once: the part stands on the plate.
     reglages.Z_PIECE = 0;
-    LIRE_BRUT(ombrix::lignes_reglages::champs(), job);
+    LIRE_BRUT(ombrix::test::formes(), job);
     EXPECT_EQ(reglages.Z_PIECE, 15.f);
 }
 
@@ -176,19 +176,19 @@ TEST_F(Brut, PartZInRevolution) {
     reglages.HAUTEUR_AXE_A = 100;
     job.ETENDUE_Z = 40;
     reglages.BRUT_P24 = 250;
-    CALCUL_Z_PIECE(ombrix::lignes_reglages::champs(), job);
+    CALCUL_Z_PIECE(ombrix::test::formes(), job);
     EXPECT_FLOAT_EQ(reglages.Z_PIECE, 80);
     EXPECT_FLOAT_EQ(reglages.ETAU_Z, 80);
     reglages.MODE_MACHINE = -1;
     reglages.HAUTEUR_AXE_A = 100.004f;
     valeur("BRUT", "opt_etau", 0, -1);
-    CALCUL_Z_PIECE(ombrix::lignes_reglages::champs(), job);
+    CALCUL_Z_PIECE(ombrix::test::formes(), job);
     EXPECT_FLOAT_EQ(reglages.Z_PIECE, 100);  // rounded as the dialog shows it
     EXPECT_FLOAT_EQ(reglages.MARTYR_Z, 100);
     // Outside revolution the part Z is only copied to the clamping height.
     job.MODE_REVOL = 0;
     reglages.Z_PIECE = 7;
-    CALCUL_Z_PIECE(ombrix::lignes_reglages::champs(), job);
+    CALCUL_Z_PIECE(ombrix::test::formes(), job);
     EXPECT_FLOAT_EQ(reglages.MARTYR_Z, 7);
 }
 
@@ -199,18 +199,18 @@ TEST_F(Brut, Duplication) {
     texte("config", "param", 2, "10,5");
     texte("config", "param", 3, "7");
     reglages.FACTEUR_UNITE = 25.4f;  // steps are millimetres whatever the unit
-    LIRE_DUPLICATION(ombrix::lignes_reglages::champs());
+    LIRE_DUPLICATION(ombrix::test::formes());
     EXPECT_EQ(reglages.DUP_NX, 1);  // duplication off
     EXPECT_EQ(reglages.DUP_DX, 0.f);
     valeur("config", "OPT", 2, -1);
-    LIRE_DUPLICATION(ombrix::lignes_reglages::champs());
+    LIRE_DUPLICATION(ombrix::test::formes());
     EXPECT_EQ(reglages.DUP_NX, 2);
     EXPECT_EQ(reglages.DUP_NY, 1);
     EXPECT_EQ(reglages.DUP_DX, 10.5f);
     EXPECT_EQ(reglages.DUP_DY, 7.f);
     texte("config", "param", 0, "");
     texte("config", "param", 1, "99999");
-    LIRE_DUPLICATION(ombrix::lignes_reglages::champs());
+    LIRE_DUPLICATION(ombrix::test::formes());
     EXPECT_EQ(reglages.DUP_NX, 1);
     EXPECT_EQ(reglages.DUP_NY, 1);  // beyond 16 bits: one copy
 }

@@ -29,13 +29,13 @@ protected:
         suite::set_decimal_separator_override(".");
     }
     static void texte(const char* form, const char* ctrl, int index, const std::string& v) {
-        ombrix::lignes_reglages::champs_memoire().set_texte(form, ctrl, index, v);
+        ombrix::test::formes().set_texte(form, ctrl, index, v);
     }
     static void valeur(const char* form, const char* ctrl, int index, double v) {
-        ombrix::lignes_reglages::champs_memoire().set_valeur(form, ctrl, index, v);
+        ombrix::test::formes().set_valeur(form, ctrl, index, v);
     }
     static std::string lu(const char* form, const char* ctrl, int index = -1) {
-        return ombrix::controles::texte(ombrix::lignes_reglages::champs(), form, ctrl, index);
+        return ombrix::controles::texte(ombrix::test::formes(), form, ctrl, index);
     }
     // The steps a test expects to fail, as "file: what" (usually none).
     std::vector<std::string> echecs_attendus_;

@@ -67,8 +67,7 @@ TEST_F(FenetreServices, RecentFiles) {
     auto entrees = [] {
         std::vector<std::string> v;
         for (int i = 0; i <= 6; ++i)
-            v.push_back(
-                controles::texte(ombrix::lignes_reglages::champs(), "PRES", "mnuselect", i));
+            v.push_back(controles::texte(ombrix::test::formes(), "PRES", "mnuselect", i));
         return v;
     };
     auto remplir = [&](std::vector<std::string> v) {

@@ -51,7 +51,7 @@ protected:
     Form& stock() { return *stock_; }
     std::unique_ptr<Form> stock_;
     void lire_avec(std::map<int, std::string> lignes) {
-        auto img = image_reglages();
+        auto img = image_reglages(ombrix::test::formes());
         for (auto& [n, t] : lignes) img[std::size_t(n - 1)] = t;
         ASSERT_TRUE(suite::write_text_lines(fichier(), img));
         LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
@@ -64,13 +64,12 @@ protected:
 };
 
 TEST_F(Fenetres, DesignValuesAreTheRecordBeforeAnyRead) {
-    EXPECT_EQ(controles::config_param(ombrix::lignes_reglages::champs(), 5), "333");
-    EXPECT_TRUE(controles::config_opt(ombrix::lignes_reglages::champs(), 3));
-    EXPECT_FALSE(controles::config_opt(ombrix::lignes_reglages::champs(), 34));
-    EXPECT_EQ(controles::valeur(ombrix::lignes_reglages::champs(), "config", "opt_OM", 1), -1);
-    EXPECT_EQ(controles::texte(ombrix::lignes_reglages::champs(), "config", "totalex"),
-              " 1 exemplaire");
-    EXPECT_EQ(controles::brut_param(ombrix::lignes_reglages::champs(), 28), "0.2");
+    EXPECT_EQ(controles::config_param(ombrix::test::formes(), 5), "333");
+    EXPECT_TRUE(controles::config_opt(ombrix::test::formes(), 3));
+    EXPECT_FALSE(controles::config_opt(ombrix::test::formes(), 34));
+    EXPECT_EQ(controles::valeur(ombrix::test::formes(), "config", "opt_OM", 1), -1);
+    EXPECT_EQ(controles::texte(ombrix::test::formes(), "config", "totalex"), " 1 exemplaire");
+    EXPECT_EQ(controles::brut_param(ombrix::test::formes(), 28), "0.2");
     EXPECT_EQ(ombrix::test::config_fenetre().combo("CAM_FREQ").list_index(), 2);
     EXPECT_EQ(ombrix::test::lptav_fenetre().combo("l525", 1).list_index(), 3);
 }
@@ -108,7 +107,7 @@ TEST_P(FenetresGolden, GoldenFileRoundTripsThroughTheControls) {
     EXPECT_TRUE(stock().option("opt_etau", 1).value());
     EXPECT_FALSE(stock().option("opt_etau", 0).value());
     EXPECT_EQ(ombrix::test::Pres().window_state(), 2);
-    ASSERT_TRUE(ECRIRE_REGLAGES(fichier("AGAIN.SET")));
+    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::formes(), fichier("AGAIN.SET")));
     EXPECT_EQ(suite::read_file(fichier("AGAIN.SET")), suite::read_file(golden()));
 }
 
@@ -153,7 +152,7 @@ TEST_P(FenetresGolden, HandEditedValuesKeepWhatTheControlsAccept) {
     EXPECT_EQ(ombrix::test::config_fenetre().combo("L_OPT28").list_index(), 4);
     EXPECT_EQ(ombrix::test::config_fenetre().slider("param81").value(), 6);
     EXPECT_EQ(reglages.TAUX_POURCENT, 120);
-    ASSERT_TRUE(ECRIRE_REGLAGES(fichier("AGAIN.SET")));
+    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::formes(), fichier("AGAIN.SET")));
     EXPECT_EQ(suite::read_file(fichier("AGAIN.SET")), suite::read_file(golden()));
 }
 
@@ -212,7 +211,7 @@ TEST_F(Fenetres, DialogWordsShowTheModelsModally) {
     });
     EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "SET", reponse, garder);
     EXPECT_EQ(ombrix::test::config_fenetre().text("param", 7).text(), "24");
-    EXPECT_FALSE(controles::config_opt(ombrix::lignes_reglages::champs(), 22));
+    EXPECT_FALSE(controles::config_opt(ombrix::test::formes(), 22));
     // The stock and port dialogs, closed from the window: cancelled.
     modal_.scripts.push_back([](Form& f) {
         f.option("opt_etau", 1).set_value(true);
@@ -225,7 +224,7 @@ TEST_F(Fenetres, DialogWordsShowTheModelsModally) {
         f.button("annuler").user_click();
     });
     EXECUTER_COMMANDE(ombrix::test::voisins_factices(), "LPT", reponse, garder);
-    EXPECT_EQ(controles::interface_param(ombrix::lignes_reglages::champs(), 11), "0.01");
+    EXPECT_EQ(controles::interface_param(ombrix::test::formes(), 11), "0.01");
     EXPECT_EQ(modal_.log, (std::vector<std::string>{"modal: config", "modal: config", "modal: BRUT",
                                                     "modal: lptav"}));
 }

@@ -40,8 +40,10 @@ protected:
         suite::simulate_write_failure_after(-1);
         ReglagesTest::TearDown();
     }
-    double opt(int k) { return champs().lire_nombre(ctl("config", "OPT", k)); }
-    void set_opt(int k, double v) { champs().ecrire_nombre(ctl("config", "OPT", k), v); }
+    double opt(int k) { return ombrix::test::formes().lire_nombre(ctl("config", "OPT", k)); }
+    void set_opt(int k, double v) {
+        ombrix::test::formes().ecrire_nombre(ctl("config", "OPT", k), v);
+    }
     void executer(const std::string& mot) {
         std::string reponse;
         bool garder = false;
@@ -72,7 +74,7 @@ TEST_P(InterpreteurDialogue, BackupBeforeTheDialogThenKeepOrRestore) {
     set_opt(2, 0);
     reglages.COURSE_Y = 100;
     reglages.REP_DEFAUT[0] = "avant";
-    std::vector<std::string> attendu = image_reglages();
+    std::vector<std::string> attendu = image_reglages(ombrix::test::formes());
     dialogue_ = [&](const std::string&) {
         // The backup on disk is the record as it was before the dialog.
         auto bak = suite::read_text_lines(chemin_sauvegarde());
@@ -135,7 +137,7 @@ TEST_F(Interpreteur, FailedBackupRestoresFromTheRecordNotFromAnOldFile) {
     // The restore reads back the plain store's image: its font size and empty number boxes.
     echecs_attendus_ = en_series({{1, kTailleNulle}, {2, kNombreVide}, {1, kTailleNulle}});
     reglages.COURSE_Y = 900;
-    ASSERT_TRUE(ECRIRE_REGLAGES(chemin_sauvegarde()));  // an old backup
+    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::formes(), chemin_sauvegarde()));  // an old backup
     reglages.COURSE_Y = 100;
     dialogue_ = [](const std::string&) {
         suite::simulate_write_failure_after(-1);
@@ -155,7 +157,7 @@ TEST_F(Interpreteur, QueueWaitsForTheDialog) {
     std::vector<std::string> ordre;
     ombrix::test::voisins_factices().sur_reload_upa = [&](bool) {
         ordre.push_back("RELOAD");
-        ENREGISTRER_SI_PERMIS();
+        ENREGISTRER_SI_PERMIS(ombrix::test::formes());
     };
     ombrix::test::voisins_factices().sur_dess_4d = [&](bool) { ordre.push_back("DESS3D"); };
     dialogue_ = [&](const std::string&) {
@@ -213,10 +215,10 @@ TEST_F(Interpreteur, OtherWordsAndFillingTheSettingsDialog) {
     reglages.CONFIG_P9 = 3000;
     reglages.ORDRE_AXES = 3;
     REMPLIR_CONFIG(ombrix::test::voisins_factices());
-    EXPECT_EQ(champs().lire_texte(ctl("config", "param", 12, Prop::Texte)), "-2.50");
-    EXPECT_EQ(champs().lire_texte(ctl("config", "param", 9, Prop::Texte)), "3000");
+    EXPECT_EQ(ombrix::test::formes().lire_texte(ctl("config", "param", 12, Prop::Texte)), "-2.50");
+    EXPECT_EQ(ombrix::test::formes().lire_texte(ctl("config", "param", 9, Prop::Texte)), "3000");
     for (int k = 0; k <= 4; ++k)
-        EXPECT_EQ(champs().lire_nombre(ctl("config", "XYZA", k)), k == 3 ? -1 : 0);
+        EXPECT_EQ(ombrix::test::formes().lire_nombre(ctl("config", "XYZA", k)), k == 3 ? -1 : 0);
 }
 
 }  // namespace

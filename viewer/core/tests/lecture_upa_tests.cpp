@@ -5,6 +5,7 @@
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecture_upa.hpp"
+#include "ombrix/rapport_hote.hpp"
 #include "suite/guard.hpp"
 #include "suite/upa_code.hpp"
 
@@ -89,13 +90,13 @@ TEST_F(LectureUpa, ScrambledFieldsUseTheSuitesCode) {
 TEST_F(LectureUpa, OriginShiftWithTheRotateToggle) {
     job.ETENDUE_X = 100, job.ETENDUE_Y = 40;
     job.DEC_X_LU = 10, job.DEC_Y_LU = 5;
-    CALCUL_DECALAGE_ORIGINE(job, options_lecture(ombrix::lignes_reglages::champs()).rotation);
+    CALCUL_DECALAGE_ORIGINE(job, options_lecture(ombrix::test::formes()).rotation);
     EXPECT_EQ(job.DEC_X, 10.f);
     EXPECT_EQ(job.DEC_Y, 5.f);
     EXPECT_EQ(job.ETENDUE_X, 100.f);
     // The toggle reaches the read through its options.
     reglages.ROTATION_USINAGE = -1;
-    CALCUL_DECALAGE_ORIGINE(job, options_lecture(ombrix::lignes_reglages::champs()).rotation);
+    CALCUL_DECALAGE_ORIGINE(job, options_lecture(ombrix::test::formes()).rotation);
     EXPECT_EQ(job.ETENDUE_X, 40.f);
     EXPECT_EQ(job.ETENDUE_Y, 100.f);
     EXPECT_EQ(job.DEC_X, 35.f);

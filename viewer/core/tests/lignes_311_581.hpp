@@ -279,7 +279,7 @@ inline void remplir() {
     for (const auto& [n, s] : lignes())
         ombrix::lire_ligne_reglages(ombrix::test::voisins_factices(), n, s);
     using namespace ombrix::lignes_reglages;
-    suite::step([] { champs().ecrire_nombre(ctl("config", "bt_bout_2d"), -1); });
+    suite::step([] { ombrix::test::formes().ecrire_nombre(ctl("config", "bt_bout_2d"), -1); });
 }
 
 }  // namespace lignes_311_581

@@ -42,20 +42,21 @@ inline void comme_les_fenetres(const Table& t) {
     const std::pair<int, const char*> boites[] = {
         {238, "persoTXT1"}, {239, "persoTXT2"}, {278, "persoTXT5"}};
     for (const auto& [n, nom] : boites)
-        if (t.count(n)) champs().ecrire_texte(ctl("lptav", nom, -1, Prop::Texte), t.at(n));
+        if (t.count(n))
+            ombrix::test::formes().ecrire_texte(ctl("lptav", nom, -1, Prop::Texte), t.at(n));
     const std::pair<int, Prop> place[] = {
         {132, Prop::Largeur}, {133, Prop::Haut}, {134, Prop::Gauche}, {138, Prop::Hauteur}};
     for (const auto& [n, p] : place)
         if (t.count(n))
-            champs().ecrire_nombre(ctl("PRES", "", -1, p),
-                                   suite::c_strtod(t.at(n).c_str(), nullptr));
+            ombrix::test::formes().ecrire_nombre(ctl("PRES", "", -1, p),
+                                                 suite::c_strtod(t.at(n).c_str(), nullptr));
 }
 
 // The record's image (UTF-8) with the table's lines in place. Line 570 holds the field of
 // line 272 again, and its later read is the one that stays: a written file has the same
 // value on both.
 inline std::vector<std::string> image_avec(const Table& t) {
-    auto img = ombrix::image_reglages();
+    auto img = ombrix::image_reglages(ombrix::test::formes());
     for (const auto& [n, s] : t) img[std::size_t(n - 1)] = s;
     if (t.count(272)) img[570 - 1] = t.at(272);
     return img;

@@ -64,7 +64,7 @@ protected:
     // The record's image with the table of lines 311 to 581, then `lignes` over it, cut
     // after line `fin` (0: not cut).
     std::vector<std::string> image(const std::map<int, std::string>& lignes = {}, int fin = 0) {
-        auto img = image_reglages();
+        auto img = image_reglages(ombrix::test::formes());
         for (auto& [n, t] : lignes_311_581::lignes()) img[std::size_t(n - 1)] = t;
         for (auto& [n, t] : lignes) img[std::size_t(n - 1)] = t;
         if (fin) img.resize(std::size_t(fin));
@@ -79,10 +79,10 @@ protected:
     }
 
     static double v(const char* f, const char* c, int i = -1) {
-        return controles::valeur(ombrix::lignes_reglages::champs(), f, c, i);
+        return controles::valeur(ombrix::test::formes(), f, c, i);
     }
     static std::string t(const char* f, const char* c, int i = -1) {
-        return controles::texte(ombrix::lignes_reglages::champs(), f, c, i);
+        return controles::texte(ombrix::test::formes(), f, c, i);
     }
 
     ScriptedModalHost modal_;
@@ -100,7 +100,7 @@ TEST_P(Lignes311Locale, ReadThenWriteGivesTheSameLines) {
     auto img = image();
     lire(img);
     EXPECT_TRUE(host_.messages().empty());
-    auto apres = image_reglages();
+    auto apres = image_reglages(ombrix::test::formes());
     for (int n = 311; n <= 581; ++n)
         EXPECT_EQ(apres[std::size_t(n - 1)], img[std::size_t(n - 1)]) << "line " << n;
     // A few fields the lines put back.
@@ -300,7 +300,7 @@ TEST_F(Lignes311, EmptyLinesFrom368ReadAsTheirDefaults) {
         auto img = golden;
         for (int n = kDebutDefauts; n <= kDerniereLigne; ++n) img[std::size_t(n - 1)] = texte(n);
         lire(img);
-        return image_reglages();
+        return image_reglages(ombrix::test::formes());
     };
     const auto vides = lire_puis_ecrire([](int) { return std::string(); });
     const auto defauts = lire_puis_ecrire([](int n) {
@@ -418,7 +418,7 @@ TEST_F(Lignes311, OutOfRangeValuesKeepWhatTheControlsAccept) {
     EXPECT_TRUE(ombrix::test::config_fenetre().check("OPT_NUM").checked());
     EXPECT_FALSE(ombrix::test::config_fenetre().check("OPT", 45).checked());
     // And the next write still has every line.
-    EXPECT_EQ(image_reglages().size(), 581u);
+    EXPECT_EQ(image_reglages(ombrix::test::formes()).size(), 581u);
 }
 
 // ---- Lines with rules of their own -------------------------------------------------------
@@ -440,7 +440,7 @@ TEST_F(Lignes311, PackedKinematicsAndViewMode) {
         EXPECT_EQ(ombrix::test::config_fenetre().check("OPT", 40).checked(), k.o40) << k.ligne;
     }
     for (int k : {40, 41, 42, 43}) ombrix::test::config_fenetre().check("OPT", k).set_checked(true);
-    EXPECT_EQ(image_reglages()[314], " 30 ");
+    EXPECT_EQ(image_reglages(ombrix::test::formes())[314], " 30 ");
     struct Vue {
         const char* bouton;
         const char* ligne;
@@ -449,7 +449,7 @@ TEST_F(Lignes311, PackedKinematicsAndViewMode) {
         for (const char* b : {"BT_v3D", "SSiso", "bt_bout_2d", "bt3diso"})
             ombrix::test::config_fenetre().button(b).set_value(false);
         ombrix::test::config_fenetre().button(k.bouton).set_value(true);
-        EXPECT_EQ(image_reglages()[317], k.ligne) << k.bouton;
+        EXPECT_EQ(image_reglages(ombrix::test::formes())[317], k.ligne) << k.bouton;
     }
     reglages.CODE_VUE = 5;
     lire_avec({{318, "-2"}});
@@ -469,7 +469,7 @@ TEST_F(Lignes311, RecentFilesComeBackNewestFirst) {
     EXPECT_EQ(t("PRES", "mnuselect", 1), f[1]);
     EXPECT_EQ(t("PRES", "mnuselect", 2), f[0]);
     EXPECT_EQ(t("PRES", "mnuselect", 3), "");
-    auto img = image_reglages();
+    auto img = image_reglages(ombrix::test::formes());
     EXPECT_EQ(img[324], f[2]);
     EXPECT_EQ(img[322], f[0]);
     EXPECT_EQ(img[318], "...");
@@ -481,8 +481,8 @@ TEST_F(Lignes311, PositionsAreWrittenButNotRestored) {
     lire_avec({{326, " 100 "}, {375, " 200 "}});
     EXPECT_EQ(reglages.POSITION_X, 5);
     EXPECT_EQ(reglages.POSITION_C, -7);
-    EXPECT_EQ(image_reglages()[325], " 5 ");
-    EXPECT_EQ(image_reglages()[374], "-7 ");
+    EXPECT_EQ(image_reglages(ombrix::test::formes())[325], " 5 ");
+    EXPECT_EQ(image_reglages(ombrix::test::formes())[374], "-7 ");
 }
 
 TEST_F(Lignes311, CradleNeedsAKinematicsTypeAndNoRevolution) {
@@ -553,13 +553,13 @@ TEST_F(Lignes311, GroupsAndTheToggleOfThreeLines) {
     lire_avec({{578, "-1"}, {581, "0"}});
     EXPECT_FALSE(ombrix::test::config_fenetre().button("SSom").value());
     ombrix::test::config_fenetre().button("SSom").set_value(true);
-    auto img = image_reglages();
+    auto img = image_reglages(ombrix::test::formes());
     EXPECT_EQ(img[18], "-1");
     EXPECT_EQ(img[577], "-1");
     EXPECT_EQ(img[580], "-1");
     // Fillers are written with their fixed texts whatever they held.
     lire_avec({{516, "x"}, {573, "7"}, {562, "y"}});
-    img = image_reglages();
+    img = image_reglages(ombrix::test::formes());
     for (int n : {516, 520, 562, 566, 575, 576}) EXPECT_EQ(img[std::size_t(n - 1)], "") << n;
     for (int n : {573, 574}) EXPECT_EQ(img[std::size_t(n - 1)], "0") << n;
     EXPECT_EQ(img[465], "REM CTRL RMP");

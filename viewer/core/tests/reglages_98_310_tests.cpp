@@ -49,16 +49,16 @@ protected:
     static void remettre_a_zero() {
         test::etat_neuf();
         // A counter font size the file can hold (0 would reset the appearance).
-        champs().ecrire_nombre(ctl("config", "BTFT", -1, Prop::PoliceTaille), 12);
+        ombrix::test::formes().ecrire_nombre(ctl("config", "BTFT", -1, Prop::PoliceTaille), 12);
     }
     std::string txt(const char* f, const char* ctrl, int i = -1) {
-        return champs().lire_texte(ctl(f, ctrl, i, Prop::Texte));
+        return ombrix::test::formes().lire_texte(ctl(f, ctrl, i, Prop::Texte));
     }
     double val(const char* f, const char* ctrl, int i = -1) {
-        return champs().lire_nombre(ctl(f, ctrl, i));
+        return ombrix::test::formes().lire_nombre(ctl(f, ctrl, i));
     }
     void set_val(const char* f, const char* ctrl, int i, double v) {
-        champs().ecrire_nombre(ctl(f, ctrl, i), v);
+        ombrix::test::formes().ecrire_nombre(ctl(f, ctrl, i), v);
     }
 
     // The range's table in a whole file, with some lines replaced, then read in full.
@@ -76,7 +76,9 @@ protected:
         ASSERT_TRUE(suite::write_text_lines(fichier(), img));
         LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     }
-    std::string ligne_ecrite(int n) { return image_reglages()[std::size_t(n - 1)]; }
+    std::string ligne_ecrite(int n) {
+        return image_reglages(ombrix::test::formes())[std::size_t(n - 1)];
+    }
 };
 
 // ---- The range's table ----------------------------------------------------------------------
@@ -101,7 +103,7 @@ TEST_P(Lignes98a310Locale, TableReadAndWrittenBackUnchanged) {
         std::ofstream f(std::string(SUITE_TESTDATA) + "/" + nom, std::ios::binary);
         f << "# Settings file lines 98 to 310 as written under fr_FR.UTF-8: line<TAB>text "
              "(UTF-8).\n";
-        auto img = image_reglages();
+        auto img = image_reglages(ombrix::test::formes());
         for (int n = 98; n <= 310; ++n) f << n << '\t' << img[std::size_t(n - 1)] << '\n';
         remettre_a_zero();
     }
@@ -109,16 +111,16 @@ TEST_P(Lignes98a310Locale, TableReadAndWrittenBackUnchanged) {
     ASSERT_EQ(table.size(), 213u);
     ASSERT_EQ(table.begin()->first, 98);
     lire();
-    auto img = image_reglages();
+    auto img = image_reglages(ombrix::test::formes());
     for (const auto& [n, t] : table) EXPECT_EQ(img[std::size_t(n - 1)], t) << "line " << n;
 
     // A fresh record reading the written file writes the same bytes again.
-    ASSERT_TRUE(ECRIRE_REGLAGES(fichier("UN.SET")));
+    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::formes(), fichier("UN.SET")));
     remettre_a_zero();
     plage_098_310::comme_les_fenetres(table);
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("UN.SET"), true);
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier("UN.SET"), false);
-    ASSERT_TRUE(ECRIRE_REGLAGES(fichier("DEUX.SET")));
+    ASSERT_TRUE(ECRIRE_REGLAGES(ombrix::test::formes(), fichier("DEUX.SET")));
     EXPECT_EQ(lire_octets(fichier("DEUX.SET")), lire_octets(fichier("UN.SET")));
     EXPECT_TRUE(host_.messages().empty());
 
@@ -161,7 +163,7 @@ TEST_F(Lignes98a310, FrenchTableReadUnderC) {
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), true);
     LIRE_REGLAGES(ombrix::test::voisins_factices(), fichier(), false);
     const Table c = plage_098_310::lire_table(plage_098_310::nom_table(false));
-    auto img = image_reglages();
+    auto img = image_reglages(ombrix::test::formes());
     for (const auto& [n, t] : c) {
         const Ligne& l = ligne(n);
         if (l.ecrit == Ecrit::Single || l.ecrit == Ecrit::Long || l.ecrit == Ecrit::Integer) {
@@ -179,7 +181,7 @@ TEST_F(Lignes98a310, EarlierLayoutIsReadInStepAndGivesTheFixedValues) {
     echecs_attendus_.assign(2, kTailleNulle);
     // The current file, then the same one without line 2 and lines 191 to 196.
     lire();
-    auto courant = image_reglages();
+    auto courant = image_reglages(ombrix::test::formes());
     std::vector<std::string> ancien;
     ancien.push_back("212 ancien");
     for (int n = 3; n <= 581; ++n)
@@ -208,7 +210,7 @@ TEST_F(Lignes98a310, EarlierLayoutIsReadInStepAndGivesTheFixedValues) {
     EXPECT_GE(appliques, 2) << "the stock values after line 196 and at the end";
 
     // Every other line of the range comes back in its place.
-    auto relu = image_reglages();
+    auto relu = image_reglages(ombrix::test::formes());
     for (int n = 98; n <= 310; ++n)
         if (n < 191 || n > 196) {
             EXPECT_EQ(relu[std::size_t(n - 1)], courant[std::size_t(n - 1)]) << "line " << n;
@@ -220,7 +222,7 @@ TEST_F(Lignes98a310, EarlierLayoutIsReadInStepAndGivesTheFixedValues) {
 
 TEST_F(Lignes98a310, FileCutAfterLine301TakesTheHolderTexts) {
     set_val("config", "OPT", 35, 0);
-    champs().ecrire_texte(ctl("config", "param", 55, Prop::Texte), "7.25");
+    ombrix::test::formes().ecrire_texte(ctl("config", "param", 55, Prop::Texte), "7.25");
     reglages.REP_DEFAUT = {"a", "b", "c", "d", "e", "f", "g"};
     lire({}, 301);
     EXPECT_EQ(val("config", "OPT", 35), -1);
@@ -236,8 +238,8 @@ TEST_F(Lignes98a310, FileCutEarlierKeepsWhatItHasNoTextFor) {
     // The empty holder's number boxes refused on lines 274 to 299.
     echecs_attendus_.assign(12, kNombreVide);
     // Cut after 273: the reader's empty holder reaches lines 274 to 299.
-    champs().ecrire_texte(ctl("lptav", "persoTXT3", -1, Prop::Texte), "garde");
-    champs().ecrire_texte(ctl("config", "param", 63, Prop::Texte), "90");
+    ombrix::test::formes().ecrire_texte(ctl("lptav", "persoTXT3", -1, Prop::Texte), "garde");
+    ombrix::test::formes().ecrire_texte(ctl("config", "param", 63, Prop::Texte), "90");
     set_val("config", "OPT", 32, -1);
     reglages.REGLAGE_287 = 8;
     lire({}, 273);
@@ -382,7 +384,7 @@ TEST_F(Lignes98a310, LinesWithRulesOfTheirOwn) {
     for (const Cas& k : cas) {
         SCOPED_TRACE(k.nom);
         remettre_a_zero();
-        champs().ecrire_texte(ctl("config", "param", 17, Prop::Texte), "24000");
+        ombrix::test::formes().ecrire_texte(ctl("config", "param", 17, Prop::Texte), "24000");
         set_val("lptav", "in_pin", 1, 0);
         set_val("lptav", "in_inv", 0, -1);
         lire(k.lignes);
@@ -396,7 +398,7 @@ TEST_F(Lignes98a310, SetPointMemosAndSavingOnRequest) {
     lire();
     reglages.VITESSE_CONSIGNE = 1234.5f;
     reglages.VITESSE_PENETRATION = 444;
-    auto img = image_reglages();
+    auto img = image_reglages(ombrix::test::formes());
     EXPECT_EQ(img[100], " 1234.5 ");
     EXPECT_EQ(img[128], " 1234.5 ");
     EXPECT_EQ(reglages.VITESSE_CONSIGNE_MEMO, 1234) << "rounded half to even by the writer";
@@ -407,7 +409,7 @@ TEST_F(Lignes98a310, SetPointMemosAndSavingOnRequest) {
     fs::remove(fichier());
     lire({{298, "-1"}});
     fs::remove(fichier());
-    ENREGISTRER_SI_PERMIS();
+    ENREGISTRER_SI_PERMIS(ombrix::test::formes());
     EXPECT_FALSE(fs::exists(fichier()));
 }
 
@@ -455,7 +457,7 @@ TEST_F(Lignes98a310, HandEditedValuesKeepWhatTheControlsAccept) {
     EXPECT_EQ(ombrix::test::lptav_fenetre().combo("out_pin", 7).list_index(), 4);
     EXPECT_EQ(ombrix::test::config_fenetre().check("OPT_Z").value(), 1);
     // The file still writes every line, and reads back to the same record.
-    auto img = image_reglages();
+    auto img = image_reglages(ombrix::test::formes());
     EXPECT_EQ(img.size(), 581u);
     EXPECT_EQ(img[197], " 3 ");
     EXPECT_EQ(img[130], " 1 ");
@@ -478,7 +480,7 @@ TEST_F(Lignes98a310, ControlModelsCarryTheRangeAndItsHandlers) {
     EXPECT_EQ(ombrix::test::config_fenetre().button("bt_fond", 2).fore_color(),
               suite::forms::Color(uint32_t(16711680)));
     // Written back through the controls, the range is its table again.
-    auto img = image_reglages();
+    auto img = image_reglages(ombrix::test::formes());
     for (const auto& [n, t] : plage_098_310::table_locale())
         EXPECT_EQ(img[std::size_t(n - 1)], t) << "line " << n;
 }

@@ -162,11 +162,11 @@ TEST_F(Surveillance, FeedRateUnitFromTheFourthLine) {
     }
     // The unit is applied, then the speed bounded.
     fs::remove(win / "TELVEX.INI");
-    FACTEUR_VITESSE = 0;
+    reglages.FACTEUR_VITESSE = 0;
     reglages.VITESSE_COURANTE = 5;
     LIRE_INI_UNITE();
     EXPECT_EQ(reglages.UNITE_AVANCE, "mm/min");
-    EXPECT_EQ(FACTEUR_VITESSE, 1);
+    EXPECT_EQ(reglages.FACTEUR_VITESSE, 1);
     EXPECT_EQ(reglages.VITESSE_COURANTE, 10);
     // Without the variable: the program folder.
     unsetenv("SUITE_WINDOWS_DIR");
@@ -216,11 +216,11 @@ TEST_F(Surveillance, InitialFolderOfTheOpenDialog) {
          {Case{3, "", prog, prog}, Case{3, "/data/jobs", "/data/jobs", "/data/jobs"},
           Case{0, "/data/jobs", prog, "/data/jobs"}, Case{2, "", "/perso", prog},
           Case{1, "/data/jobs", "kept", "/data/jobs"}, Case{4, "", "kept", prog}}) {
-        ombrix::lignes_reglages::champs_memoire().vider();
+        ombrix::test::formes().memoire.vider();
         valeur("config", "SS_REP", c.option, -1);
         texte("config", "REP_PERSO", -1, "/perso");
         std::string dossier = c.dossier, dialogue = "kept";
-        INIT_DIR(ombrix::lignes_reglages::champs(), dossier, dialogue);
+        INIT_DIR(ombrix::test::formes(), dossier, dialogue);
         EXPECT_EQ(dialogue, c.attendu_dialogue) << c.option;
         EXPECT_EQ(dossier, c.attendu_dossier) << c.option;
     }

@@ -5,13 +5,39 @@
 #include "ombrix/controles.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/formats.hpp"
-#include "ombrix/lecture_upa.hpp"
+#include "ombrix/helpers.hpp"
 #include "ombrix/surveillance.hpp"
+#include "ombrix/unites.hpp"
 #include "suite/guard.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
 
 namespace ombrix {
+
+OptionsLecture options_lecture(controles::Source& s) {
+    OptionsLecture o;
+    suite::step([&] { o.laser = controles::config_opt(s, 26); });
+    suite::step([&] { o.z_plus = controles::config_opt(s, 8) && controles::config_opt(s, 30); });
+    suite::step([&] { o.decalage_sym = NUM(controles::config_param(s, 67)); });
+    suite::step([&] { o.compas = controles::config_opt(s, 51); });
+    o.echelles = {reglages.ECHELLE_X, reglages.ECHELLE_Y, reglages.ECHELLE_Z, reglages.ECHELLE_AUX};
+    o.degagement = {reglages.Z_DEGAGEMENT, reglages.APPROCHE_DZ, reglages.APPROCHE_V};
+    o.vitesse_z_plus = reglages.VITESSE_MAXI_ZPLUS;
+    o.vitesse_limite = reglages.VITESSE_LIMITE;
+    o.rotation = reglages.ROTATION_USINAGE != 0;
+    return o;
+}
+
+void CHERCHER_OUTIL(const Travail& job) {
+    if (!job.DRAPEAU_OUTILS && !job.MODE_TOUR) return;
+    reglages.OUTIL_INDEX = 0;
+    // A count beyond the table ends the search at the table's end.
+    for (int32_t i = 1; i <= job.NB_OUTILS && job.OUTIL_NUM.contains(i); ++i)
+        if (job.OUTIL_NUM(i) == reglages.OUTIL_COURANT) {
+            reglages.OUTIL_INDEX = static_cast<int16_t>(i);
+            return;
+        }
+}
 
 void RapportHote::fenetre_active(bool active) {
     suite::host().set_window_enabled(active);

@@ -6,8 +6,15 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWheelEvent>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -166,6 +173,70 @@ private:
     std::unique_ptr<DialogueLpt> lpt_;
 };
 
+// The end of the desktop session. A session manager's request to save writes the settings
+// as closing the window writes them, and the program goes on (the session may yet be
+// cancelled). SIGTERM, which a session's end or a shutdown sends, ends the program as
+// closing the window does: a modal dialog up is closed as its close box closes it (a
+// settings dialog's edits are cancelled), then the main window. The signal itself only
+// writes a byte into a pipe the event loop watches: nothing else may run in its handler.
+class FinDeSession : public QObject {
+public:
+    explicit FinDeSession(FenetreOmbrix& fenetre) : fenetre_(fenetre) {
+        connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+            suite::step([this] { fenetre_.enregistrer_pour_la_session(); });
+        });
+        if (::pipe2(tube_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        g_ecriture = tube_[1];
+        struct sigaction a {};
+        a.sa_handler = signal_recu;
+        sigemptyset(&a.sa_mask);
+        a.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &a, &avant_);
+        lecture_ = new QSocketNotifier(tube_[0], QSocketNotifier::Read, this);
+        connect(lecture_, &QSocketNotifier::activated, this, [this] {
+            char c[16];
+            while (::read(tube_[0], c, sizeof c) > 0) {}
+            terminer();
+        });
+    }
+    ~FinDeSession() override {
+        if (g_ecriture < 0) return;
+        sigaction(SIGTERM, &avant_, nullptr);
+        g_ecriture = -1;
+        delete lecture_;
+        ::close(tube_[0]);
+        ::close(tube_[1]);
+    }
+
+private:
+    static void signal_recu(int) {
+        const int e = errno;
+        const char c = 1;
+        if (g_ecriture >= 0) (void)::write(g_ecriture, &c, 1);
+        errno = e;
+    }
+    // The modal dialogs first, each as its close box closes it, once its own loop has
+    // ended; a dialog that stays up past a second is left to the main window's closing.
+    void terminer() {
+        if (QWidget* w = QApplication::activeModalWidget(); w && essais_ < kEssais) {
+            ++essais_;
+            w->close();
+            QTimer::singleShot(kPause, this, [this] { terminer(); });
+            return;
+        }
+        suite::step([this] { fenetre_.forme().user_close(); });
+    }
+
+    static constexpr int kEssais = 100;
+    static constexpr int kPause = 10;  // ms
+    static inline volatile sig_atomic_t g_ecriture = -1;
+    FenetreOmbrix& fenetre_;
+    int tube_[2] = {-1, -1};
+    struct sigaction avant_ {};
+    QSocketNotifier* lecture_ = nullptr;
+    int essais_ = 0;
+};
+
 }  // namespace
 
 struct Programme::Impl : Etat {
@@ -176,6 +247,7 @@ struct Programme::Impl : Etat {
     Roulette roulette{fenetre};
     suite::ddelink::Serveur lien;
     QObject vie;  // what is posted to the event loop goes with the program
+    std::unique_ptr<FinDeSession> fin_de_session;
 };
 
 Programme::Programme(const std::string& ligne, OptionsProgramme options)
@@ -203,6 +275,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
 
     m.fenetre.lier_dialogues(m.dialogues);
     charger_ombrix(ligne, m.fenetre);
+    m.fin_de_session = std::make_unique<FinDeSession>(m.fenetre);
     qApp->installEventFilter(&m.roulette);
     m.fenetre.etat().HOOK_ROULETTE = 1;
 
@@ -251,6 +324,7 @@ Programme::Programme(const std::string& ligne, OptionsProgramme options)
 
 Programme::~Programme() {
     Impl& m = *impl_;
+    m.fin_de_session.reset();
     qApp->removeEventFilter(&m.roulette);
     m.fenetre.etat().HOOK_ROULETTE = 0;
     m.lien.fermer();

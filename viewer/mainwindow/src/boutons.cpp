@@ -7,6 +7,7 @@
 #include "ombrix/fenetre_services.hpp"
 #include "ombrix/file_commandes.hpp"
 #include "ombrix/lecteurs.hpp"
+#include "ombrix/brut.hpp"
 #include "suite/guard.hpp"
 #include "pres_interne.hpp"
 

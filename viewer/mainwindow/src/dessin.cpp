@@ -119,7 +119,7 @@ void FenetreOmbrix::DESS_4D(int16_t simulation) {
     suite::step([this] { CHANGER_LISTE(rendu_, 37); });
 
     if (job.ETENDUE_X > 0 && job.ETENDUE_Y > 0 && job.ETENDUE_Z > 0 && !job.MODE_TOUR) {
-        const std::string c = TXT(254) + " (" + UNITE_LONGUEUR + ")";
+        const std::string c = TXT(254) + " (" + reglages.UNITE_LONGUEUR + ")";
         const bool plan = bouton_config(formes_, "bt_bout_2d");
         for (int j = 1; j <= reglages.DUP_NY; ++j) {
             for (int i = 1; i <= reglages.DUP_NX; ++i) {

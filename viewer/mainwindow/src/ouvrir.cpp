@@ -19,6 +19,7 @@
 #include "ombrix/reglages.hpp"
 #include "ombrix/surveillance.hpp"
 #include "ombrix/rapport_fenetre.hpp"
+#include "ombrix/brut.hpp"
 #include "pres_interne.hpp"
 #include "suite/guard.hpp"
 #include "suite/host.hpp"
@@ -124,7 +125,7 @@ void FenetreOmbrix::OUVERTURE_UPA() {
     suite::step([&] { choisi = forme().dialog("dial").file_name; });
     if (controles::coche(formes_, "config", "SS_REP", 3))
         reglages.REP_DEFAUT[4] = DOSSIER_FICHIER(choisi);
-    suite::step(ENREGISTRER_SI_PERMIS);
+    suite::step([this] { ENREGISTRER_SI_PERMIS(formes_); });
     etat_.FICHIER_TRAVAIL = choisi;
     suite::step([&] { MAJ_RECENTS(*this, choisi); });
     if (EXISTE(choisi)) {
@@ -145,7 +146,7 @@ void FenetreOmbrix::mnuselect_Click(int index) {
         VIDER_PROGRAMME();
         return;
     }
-    suite::step(ENREGISTRER_SI_PERMIS);
+    suite::step([this] { ENREGISTRER_SI_PERMIS(formes_); });
     suite::step([&] { MAJ_RECENTS(*this, chemin); });
     ouvrir_choisi(chemin);
 }
@@ -178,7 +179,7 @@ void FenetreOmbrix::KD3(int16_t key_ascii) {
                     suite::MsgButtons::Ok, {}, suite::MsgIcon::Exclamation);
             });
         } else {
-            suite::step(ENREGISTRER_SI_PERMIS);
+            suite::step([this] { ENREGISTRER_SI_PERMIS(formes_); });
             ouvrir_choisi(etat_.TEXTE_RAPIDE);
         }
     } else if (key_ascii != 27) {
@@ -205,7 +206,7 @@ void FenetreOmbrix::RELOAD_UPA(bool forcer) {
         if (forme().window_state() == 1) forme().set_window_state(0);
     });
     if (job.MODE_ISO) return;
-    suite::step(ENREGISTRER_SI_PERMIS);
+    suite::step([this] { ENREGISTRER_SI_PERMIS(formes_); });
     etat_.FICHIER_TRAVAIL = chemin_travail();
     suite::step([&] { TITRE_FENETRE(rendu_, job); });
     bool lisible = false;

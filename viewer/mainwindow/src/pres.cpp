@@ -251,8 +251,8 @@ void FenetreOmbrix::VALEURS_DEFAUT() {
     rendu_.etat.COULEUR_PLONGEE = 8;
     reglages.SAUT_LIGNE = std::string("\n\r");
     etat_.NB_MARQUES = 4;
-    FACTEUR_VITESSE = 1;
-    MASQUE_COTE = "0.00";
+    reglages.FACTEUR_VITESSE = 1;
+    reglages.MASQUE_COTE = "0.00";
     reglages.VITESSE_MAXI = 37000;
     reglages.Z_PIECE = 8;
     job.DIAM_OUTIL_2 = 0.4f;
@@ -330,7 +330,7 @@ void FenetreOmbrix::INIT_1() {
     // is what a save and a read give back, and a cancelled dialog restores it unchanged.
     if (premier_demarrage)
         suite::step([this] {
-            lire_reglages_image(*this, image_reglages());
+            lire_reglages_image(*this, image_reglages(formes_));
             reglages.FORMAT_REGLAGES = 0;
         });
     job.LIGNE_TITRE = "[GRV]";
@@ -444,13 +444,24 @@ void FenetreOmbrix::Form_QueryUnload(int16_t& cancel, int16_t) {
     suite::step([&] { f.set_mouse_pointer(MousePointer::Hourglass); });
     suite::step([] { suite::host().set_busy(true); });
     suite::step([this] { PASSER_EVENEMENTS(rendu_.etat); });
-    suite::step(enregistrer_reglages);
-    suite::step(ECRIRE_PILOTE_PRM);
+    ecrire_reglages_de_fermeture();
     etat_.HOOK_ROULETTE = 0;
     suite::step([this] { LIBERER_OPENGL(rendu_); });
     suite::step([] { suite::host().set_busy(false); });
     suite::step(fermer_catalogue);
     suite::step([this] { plateforme_.fin_programme(); });
+}
+
+void FenetreOmbrix::ecrire_reglages_de_fermeture() {
+    suite::step([this] { enregistrer_reglages(formes_); });
+    suite::step([this] { ECRIRE_PILOTE_PRM(formes_); });
+}
+
+void FenetreOmbrix::enregistrer_pour_la_session() {
+    if (!etat_.REGLAGES_AVANT_DIALOGUE.empty())
+        suite::step([this] { enregistrer_reglages(etat_.REGLAGES_AVANT_DIALOGUE); });
+    else
+        ecrire_reglages_de_fermeture();
 }
 
 }  // namespace ombrix

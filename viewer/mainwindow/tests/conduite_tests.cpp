@@ -45,7 +45,7 @@ TEST_F(Conduite, CommandWordsWaitForTheTick) {
     pres().button("bticono", 1).user_click();
     EXPECT_TRUE(fenetre().etat().redessin_en_attente);
     EXPECT_EQ(fenetre().etat().REDESSIN_DEMANDE, -1);
-    EXPECT_TRUE(controles::config_opt(ombrix::lignes_reglages::champs(), 44));
+    EXPECT_TRUE(controles::config_opt(fenetre().formes(), 44));
     EXPECT_TRUE(pres().button("bticono", 1).value());
     EXPECT_FALSE(pres().button("bticono", 0).value());
 
@@ -53,7 +53,7 @@ TEST_F(Conduite, CommandWordsWaitForTheTick) {
     pres().button("bout_OM").set_value(true);
     pres().button("bout_OM").set_value(false);
     EXPECT_EQ(reglages.MODE_MACHINE, -1);
-    EXPECT_TRUE(controles::coche(ombrix::lignes_reglages::champs(), "config", "opt_OM", 1));
+    EXPECT_TRUE(controles::coche(fenetre().formes(), "config", "opt_OM", 1));
 
     // While the timer is off (a read, the context menu) the tick does nothing.
     fenetre().etat().FILE_COMMANDES = "SET:";
@@ -98,14 +98,14 @@ TEST_F(Conduite, KeysInTwoStages) {
     fenetre().etat().DRAPEAU_CLAVIER = 0;
     // Alt+4: back to the 3D mode through the settings dialog's button, as Alt+2 leaves it
     // through the plan view's; Shift+C toggles "(simulation)" and asks for a redraw.
-    ombrix::lignes_reglages::champs().set_valeur("config", "bt_bout_2d", -1, -1);
+    fenetre().formes().set_valeur("config", "bt_bout_2d", -1, -1);
     EXPECT_FALSE(fenetre().rendu().etat.MODES_VUES.trois_d());
     f.key_down(52, 4);
     EXPECT_TRUE(fenetre().rendu().etat.MODES_VUES.trois_d());
-    EXPECT_NE(ombrix::lignes_reglages::champs().valeur("config", "BT_v3D", -1), 0);
-    const bool avant = controles::config_opt(ombrix::lignes_reglages::champs(), 97);
+    EXPECT_NE(fenetre().formes().valeur("config", "BT_v3D", -1), 0);
+    const bool avant = controles::config_opt(fenetre().formes(), 97);
     f.key_down(67, 1);
-    EXPECT_NE(controles::config_opt(ombrix::lignes_reglages::champs(), 97), avant);
+    EXPECT_NE(controles::config_opt(fenetre().formes(), 97), avant);
     // Ctrl+Enter: the question's answer lands in VALEUR_SAISIE.
     guichet_->answers.push_back(suite::MsgAnswer::Cancel);
     int16_t k = 13, s = 2;
@@ -150,13 +150,13 @@ TEST_F(Conduite, WheelAndMouseMoveTheCamera) {
     fenetre().WheelRotate(120);
     EXPECT_NEAR(reglages.VUE_DISTANCE, -0.236, 0.001);
     // "Inverser le zoom roulette": the same turns go the other way.
-    ombrix::lignes_reglages::champs().set_valeur("config", "OPT", 47, -1);
+    fenetre().formes().set_valeur("config", "OPT", 47, -1);
     reglages.VUE_DISTANCE = -150;
     fenetre().WheelRotate(120);
     EXPECT_NEAR(reglages.VUE_DISTANCE, -165, 0.01);
     fenetre().WheelRotate(-120);
     EXPECT_NEAR(reglages.VUE_DISTANCE, -150, 0.01);
-    ombrix::lignes_reglages::champs().set_valeur("config", "OPT", 47, 0);
+    fenetre().formes().set_valeur("config", "OPT", 47, 0);
     reglages.VUE_DISTANCE = -0.236f;
     // A rebuild in progress (no_dess on) drops the wheel.
     nd.set_enabled(true);
@@ -200,10 +200,10 @@ TEST_F(Conduite, MenuPresetsAndTwoDimensionalZoom) {
     demarrer(echantillon());
     fenetre().mnu_choix_vue_Click(4);
     EXPECT_NEAR(reglages.VUE_ELEVATION, -P / 2 + 0.001, 1e-6);
-    const bool iso = controles::config_opt(ombrix::lignes_reglages::champs(), 40);
+    const bool iso = controles::config_opt(fenetre().formes(), 40);
     fenetre().mnu_choix_vue_Click(6);
     fenetre().mnu_choix_vue_Click(6);
-    EXPECT_EQ(controles::config_opt(ombrix::lignes_reglages::champs(), 40), iso);
+    EXPECT_EQ(controles::config_opt(fenetre().formes(), 40), iso);
     // A right click without movement on the 3D view opens the context menu.
     auto& v = pres().picture("vue");
     v.user_mouse_down(2, 0, 40, 40);

@@ -90,11 +90,11 @@ TEST_F(Demarrage, FirstStartDialogsCancelledLeaveTheSettingsAsTheyWere) {
     const fs::path avant = dossier_ / "avant.set", apres = dossier_ / "apres.set";
     for (const char* mot : {"SET", "JAUGE", "LPT"}) {
         SCOPED_TRACE(mot);
-        ASSERT_TRUE(ECRIRE_REGLAGES(avant.string()));
+        ASSERT_TRUE(ECRIRE_REGLAGES(fenetre().formes(), avant.string()));
         guichet_->script([](suite::forms::Form& f) { f.hide(); });
         ENVOYER_COMMANDE(fenetre(), mot);
         tic();
-        ASSERT_TRUE(ECRIRE_REGLAGES(apres.string()));
+        ASSERT_TRUE(ECRIRE_REGLAGES(fenetre().formes(), apres.string()));
         auto a = suite::read_text_lines(avant), b = suite::read_text_lines(apres);
         ASSERT_TRUE(a && b);
         for (size_t n = 0; n < a->size() && n < b->size(); ++n)
@@ -144,6 +144,32 @@ TEST_F(Demarrage, FirstStartSettingsConfirmedUnchangedKeepTheirValues) {
         }
     }
     EXPECT_EQ(NUM((*confirme)[293]), 0);
+}
+
+// Asked by the session to save, the window writes what closing writes, and while a settings
+// dialog is open the settings as they stood when it opened, not its unconfirmed edits.
+TEST_F(Demarrage, SessionSaveWritesWhatClosingWrites) {
+    demarrer(echantillon());
+    const fs::path set = dossier_ / "PILOTES" / "SET" / "PARLO.SET";
+    reglages.VUE_DISTANCE = -123;  // the camera moved: applied, not yet written
+    fenetre().enregistrer_pour_la_session();
+    const auto session = suite::read_text_lines(set);
+    ASSERT_TRUE(session);
+    EXPECT_EQ((*session)[181 - 1], "-123 ");
+    std::optional<std::vector<std::string>> pendant;
+    guichet_->script([&](suite::forms::Form& f) {
+        f.check("OPT", 47).set_checked(!f.check("OPT", 47).checked());
+        fenetre().enregistrer_pour_la_session();
+        pendant = suite::read_text_lines(set);
+        f.hide();
+    });
+    ENVOYER_COMMANDE(fenetre(), "SET");
+    tic();
+    ASSERT_EQ(guichet_->modal.back(), "modal: config");
+    EXPECT_EQ(pendant, session);
+    EXPECT_TRUE(fenetre().etat().REGLAGES_AVANT_DIALOGUE.empty());
+    fermer();
+    EXPECT_EQ(suite::read_text_lines(set), session);
 }
 
 // "Arrière-plan 2D/3D": the 2D views take the colour when the settings dialog closes, and

@@ -20,12 +20,11 @@ protected:
     void TearDown() override { remettre(); }
     static void remettre() { ombrix::test::etat_propre(); }
     void set(const char* ctrl, int i, double v) {
-        ombrix::lignes_reglages::champs_memoire().set_valeur("config", ctrl, i, v);
+        ombrix::test::formes().set_valeur("config", ctrl, i, v);
     }
     Travail job;
-    EtatPres pres;  // the window's places of its views
-    Rendu rendu{
-        ombrix::lignes_reglages::champs_memoire()};  // a stand-in main window and its renderer
+    EtatPres pres;                        // the window's places of its views
+    Rendu rendu{ombrix::test::formes()};  // a stand-in main window and its renderer
 };
 
 TEST_F(DispositionPres, FirstViewOverTheThreeDView) {
@@ -49,7 +48,7 @@ TEST_F(DispositionPres, FirstViewOverTheThreeDView) {
     pres.simi0_plan = {5, 6, 7, 8};
     DISPOSER_PRES(rendu, job, pres);
     EXPECT_EQ(pres.simi0, pres.simi0_plan);  // back beside the side view
-    ombrix::lignes_reglages::champs_memoire().vider();
+    ombrix::test::formes().memoire.vider();
     DISPOSER_PRES(rendu, job, pres);
     EXPECT_EQ(pres.simi0, pres.vue);
 }

@@ -7,6 +7,7 @@
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/voisins.hpp"
+#include "ombrix/unites.hpp"
 #include "suite/numbers.hpp"
 
 namespace ombrix {
@@ -107,7 +108,7 @@ void reaction_param(DialogueLpt& d, int i) {
     });
     suite::step([&] {
         double s = NUM(t);
-        double fv = FACTEUR_VITESSE;
+        double fv = reglages.FACTEUR_VITESSE;
         switch (i) {
             case 2: reglages.VITESSE_MAXI_X = suite::to_int32(s * fv); break;
             case 1: reglages.VITESSE_MAXI_Y = suite::to_int32(s * fv); break;

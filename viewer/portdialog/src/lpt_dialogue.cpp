@@ -13,6 +13,7 @@
 #include "ombrix/helpers.hpp"
 #include "ombrix/reglages.hpp"
 #include "ombrix/voisins.hpp"
+#include "ombrix/unites.hpp"
 #include "suite/numbers.hpp"
 
 namespace ombrix {
@@ -271,7 +272,7 @@ void rebatir_ports(Form& f) {
 
 void ok(DialogueLpt& d) {
     Form& f = d.forme();
-    suite::step(ENREGISTRER_SI_PERMIS);
+    suite::step([&d] { ENREGISTRER_SI_PERMIS(d.fenetre().formes()); });
     suite::step([&d] { CALCUL_FACTEURS_AXES(d.fenetre().formes(), d.travail()); });
     suite::step(
         [&] { reglages.TEMPO_MAGASIN = suite::to_single(NUM(f.text("param", 24).text())); });
@@ -321,7 +322,7 @@ void activation(DialogueLpt& d) {
         f.control("in_etic", 8).set_caption(c);
     });
     suite::step([&d] { d.RAFRAICHIR_LPT(); });
-    d.fenetre().etat().REDESSIN_DEMANDE = 0;
+    d.fenetre().refaire_listes(false);
 }
 
 }  // namespace lpt

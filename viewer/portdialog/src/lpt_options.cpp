@@ -13,7 +13,7 @@ void installer_options(DialogueLpt& d) {
     auto typ = f.combo("TYP_C").on.click;
     f.combo("TYP_C").on.click = [typ, &d] {
         if (typ) suite::step(typ);
-        d.rendu().etat.TYPE_CINEMATIQUE = 0;
+        d.fenetre().choisir_cinematique(0);
         reglages.REVOL_CINEMATIQUE = 0;
         suite::step([&d] { RAZ_DECALAGE_VUE(d.fenetre()); });
     };

@@ -161,7 +161,7 @@ void calibration_port(DialogueLpt& d) {
                                   suite::MsgButtons::Ok, "VAKOR", suite::MsgIcon::Critical);
         return;
     }
-    suite::step(ENREGISTRER_SI_PERMIS);
+    suite::step([&d] { ENREGISTRER_SI_PERMIS(d.fenetre().formes()); });
     d.fenetre().etat().DRAPEAU_CLAVIER = 0;
     suite::step([&] {
         f.set_mouse_pointer(MousePointer::Hourglass);

@@ -53,7 +53,7 @@ TEST_F(PortDialog, FourthAxisKindDecidesUnitAndMaximum) {
     EXPECT_EQ(L().control("param", 5).fore_color(), couleurs_lpt::Rotatif);
 
     reglages.UNITE_AVANCE = "mm/s";
-    FACTEUR_VITESSE = 60;
+    reglages.FACTEUR_VITESSE = 60;
     L().text("param", 5).set_text("100");
     EXPECT_EQ(reglages.VITESSE_MAXI_A, 100) << "Hz take no unit factor";
     liste("LST_A").set_list_index(1);
@@ -157,7 +157,7 @@ TEST_F(PortDialog, ShowingRewritesSpeedsInTheFeedUnit) {
     reglages.VITESSE_MAXI_Y = 1500;
     reglages.VITESSE_MAXI_Z = 900;
     reglages.UNITE_AVANCE = "mm/s";
-    FACTEUR_VITESSE = 60;
+    reglages.FACTEUR_VITESSE = 60;
     L().show();
     EXPECT_EQ(L().text("param", 2).text(), "33.3");
     EXPECT_EQ(reglages.VITESSE_MAXI_X, 1998) << "the shown text is read back";

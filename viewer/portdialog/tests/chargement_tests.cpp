@@ -28,7 +28,7 @@ TEST_F(PortDialog, ActivationShowsTheStoredValues) {
     reglages.TEMPO_MAGASIN = 2.5f;
     reglages.INTERFACE_P9 = 25.4f;
     reglages.FACTEUR_UNITE = 25.4f;
-    MASQUE_COTE = "0.00";
+    reglages.MASQUE_COTE = "0.00";
     reglages.VITESSE_MAXI_A = 1500;
     liste("LST_A").set_list_index(0);
     etat_fenetre.REDESSIN_DEMANDE = -1;
@@ -168,14 +168,14 @@ TEST_F(PortDialog, SettingsRoundTripThroughTheDialog) {
     reglages.AXE_CHOISI = 2;
     // The first read settles values that the file keeps in another form; from then on
     // a read gives back what was written.
-    lire_reglages_image(ombrix::test::voisins_factices(), image_reglages());
+    lire_reglages_image(ombrix::test::voisins_factices(), image_reglages(ombrix::test::formes()));
     EXPECT_EQ(reglages.CURSEUR_VITESSE_AXE[3], 130)
         << "selecting the saved axis again overwrites no other ramp";
     EXPECT_EQ(reglages.VITESSE_AXE[3], 13);
     EXPECT_EQ(reglages.CURSEUR_ACCEL_AXE[3], 8);
-    auto avant = image_reglages();
+    auto avant = image_reglages(ombrix::test::formes());
     lire_reglages_image(ombrix::test::voisins_factices(), avant);
-    auto apres = image_reglages();
+    auto apres = image_reglages(ombrix::test::formes());
     // The lines that hold the interface group.
     for (auto [de, a] : {std::pair{140, 140},
                          {197, 296},

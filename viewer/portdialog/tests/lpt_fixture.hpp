@@ -63,6 +63,7 @@ protected:
         config_ = std::make_unique<fenetres::ModeleConfig>(ombrix::test::voisins_factices());
         static fenetres::DialoguesFormes dialogues{ombrix::test::voisins_factices().formes()};
         ombrix::test::voisins_factices().dialogues_poses = &dialogues;
+        ombrix::test::voisins_factices().rendu_pose = &rendu_.etat;
         dialogue_ = std::make_unique<DialogueLpt>(ombrix::test::voisins_factices(), rendu_);
     }
     void TearDown() override {
@@ -78,7 +79,6 @@ protected:
     static void remettre() {
         ombrix::test::etat_propre();
         FREQUENCES_VMAXI = {};
-        FACTEUR_VITESSE = 1;
     }
     static void ecrire_catalogue(const fs::path& p) {
         int dernier = kTextes.rbegin()->first;

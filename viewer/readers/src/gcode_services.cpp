@@ -8,7 +8,6 @@
 #include "ombrix/gcode.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/mouvements.hpp"
-#include "ombrix/surveillance.hpp"
 #include "suite/numbers.hpp"
 
 namespace ombrix {

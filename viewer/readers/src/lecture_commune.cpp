@@ -10,7 +10,6 @@
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/lecture_upa.hpp"
-#include "ombrix/surveillance.hpp"
 #include "suite/numbers.hpp"
 #include "suite/textfile.hpp"
 

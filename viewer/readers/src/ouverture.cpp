@@ -7,7 +7,7 @@
 #include "ombrix/helpers.hpp"
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/lecture_upa.hpp"
-#include "ombrix/surveillance.hpp"
+#include "ombrix/fichier_travail.hpp"
 #include "suite/guard.hpp"
 #include "suite/paths.hpp"
 #include "suite/textfile.hpp"

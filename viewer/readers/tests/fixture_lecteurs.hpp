@@ -44,7 +44,7 @@ protected:
         ombrix::ouvrir_catalogue(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn");
         ombrix::test::etat_propre();
         // Clearance height 10 mm under a 200 mm Z travel.
-        ombrix::lignes_reglages::champs_memoire().set_texte("config", "param", 7, "10");
+        ombrix::test::formes().set_texte("config", "param", 7, "10");
         ombrix::reglages.COURSE_Z = 200;
     }
     void TearDown() override {
@@ -54,9 +54,9 @@ protected:
         return (fs::path(SUITE_TESTDATA) / nom).string();
     }
     void lire(const std::string& chemin, bool hauteur = true) {
-        etat_fenetre.FICHIER_TRAVAIL = ombrix::OUVRIR_USINAGE(
-            job, chemin, hauteur ? -1 : 0,
-            ombrix::options_lecture(ombrix::lignes_reglages::champs()), rapport_);
+        etat_fenetre.FICHIER_TRAVAIL =
+            ombrix::OUVRIR_USINAGE(job, chemin, hauteur ? -1 : 0,
+                                   ombrix::options_lecture(ombrix::test::formes()), rapport_);
     }
     Mvt mvt(int32_t i) const {
         return {job.MVT.TYPE(i), job.MVT.X(i),      job.MVT.Y(i),     job.MVT.Z(i),
@@ -85,8 +85,7 @@ protected:
     suite::ScopedHost portee_{hote_};
     // The window's own, on the tests' fake window: the tests see its effects on the host,
     // the settings controls and the window's state.
-    ombrix::RapportFenetre rapport_{ombrix::test::voisins_factices(),
-                                    ombrix::lignes_reglages::champs_memoire(),
+    ombrix::RapportFenetre rapport_{ombrix::test::voisins_factices(), ombrix::test::formes(),
                                     ombrix::test::voisins_factices().rendu_etat};
     ombrix::EtatFenetre& etat_fenetre = ombrix::test::voisins_factices().etat_fenetre;
 };

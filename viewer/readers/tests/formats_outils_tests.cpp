@@ -8,10 +8,12 @@
 #include "fixture_lecteurs.hpp"
 #include "ombrix/types_rendu.hpp"
 #include "ombrix/etat_fenetre.hpp"
+#include "ombrix/brut.hpp"
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/rapport_hote.hpp"
 #include "ombrix/reglages.hpp"
+#include "ombrix/unites.hpp"
 #include "suite/numbers.hpp"
 
 using namespace ombrix;
@@ -26,8 +28,8 @@ protected:
         suite::set_decimal_separator_override("");
         reglages.UNITE_AVANCE = "mm/min";
         REGLER_UNITE_VITESSE();
-        FACTEUR_VITESSE = 1;
-        MASQUE_COTE = "0.00";
+        reglages.FACTEUR_VITESSE = 1;
+        reglages.MASQUE_COTE = "0.00";
         LecteursTest::TearDown();
     }
 };
@@ -48,14 +50,14 @@ TEST_F(ReadersFormats, UnitSelection) {
                          {"in/s", 1524, 25.4f, "inch"}}) {
         reglages.UNITE_AVANCE = c.unite;
         REGLER_UNITE_VITESSE();
-        EXPECT_FLOAT_EQ(FACTEUR_VITESSE, c.vitesse) << c.unite;
+        EXPECT_FLOAT_EQ(reglages.FACTEUR_VITESSE, c.vitesse) << c.unite;
         EXPECT_EQ(reglages.FACTEUR_UNITE, c.unite_l) << c.unite;
-        EXPECT_EQ(UNITE_LONGUEUR, c.mot) << c.unite;
+        EXPECT_EQ(reglages.UNITE_LONGUEUR, c.mot) << c.unite;
     }
     EXPECT_EQ(FORMAT_COTE(25.4), "1.00");  // in/s: inches
     reglages.UNITE_AVANCE = "furlong";
     REGLER_UNITE_VITESSE();
-    EXPECT_FLOAT_EQ(FACTEUR_VITESSE, 1524);  // unchanged
+    EXPECT_FLOAT_EQ(reglages.FACTEUR_VITESSE, 1524);  // unchanged
     EXPECT_EQ(reglages.FACTEUR_UNITE, 1.0f);
     EXPECT_EQ(FORMAT_VITESSE(1000), "");
 }
@@ -143,19 +145,19 @@ TEST_F(ReadersOutils, SmallConversions) {
     EXPECT_EQ(BOOL_TEXTE(-1), "-1");
     EXPECT_EQ(BOOL_TEXTE(5), "-1");
     EXPECT_EQ(BOOL_TEXTE(0), "0");
-    ombrix::lignes_reglages::champs_memoire().set_texte("lptav", "persoTXT3", -1, "3/4|2");
-    DECODER_RAPPORT(ombrix::lignes_reglages::champs());
+    ombrix::test::formes().set_texte("lptav", "persoTXT3", -1, "3/4|2");
+    DECODER_RAPPORT(ombrix::test::formes());
     EXPECT_EQ(reglages.RAPPORT_NUMERATEUR, "3");
     EXPECT_EQ(reglages.RAPPORT_DENOMINATEUR, "4");
     EXPECT_EQ(reglages.RAPPORT_PUISSANCE, 2);
-    ombrix::lignes_reglages::champs_memoire().set_texte("lptav", "persoTXT3", -1, " 12 ");
-    DECODER_RAPPORT(ombrix::lignes_reglages::champs());
+    ombrix::test::formes().set_texte("lptav", "persoTXT3", -1, " 12 ");
+    DECODER_RAPPORT(ombrix::test::formes());
     EXPECT_EQ(reglages.RAPPORT_NUMERATEUR, "12");
 }
 
 TEST_F(ReadersOutils, StockApplication) {
-    ombrix::lignes_reglages::champs_memoire().set_valeur("BRUT", "opt_etau", 0, -1);
-    ombrix::lignes_reglages::champs_memoire().set_valeur("config", "posom", 1, -1);
+    ombrix::test::formes().set_valeur("BRUT", "opt_etau", 0, -1);
+    ombrix::test::formes().set_valeur("config", "posom", 1, -1);
     reglages.BRUT_P3 = 10;
     reglages.BRUT_P4 = 20;
     reglages.BRUT_P29 = 30;
@@ -165,27 +167,26 @@ TEST_F(ReadersOutils, StockApplication) {
     reglages.DECALAGE_Z_REGLE = 4;
     reglages.DECALAGE_Z_ACTIF = -1;
     ASSERT_FLOAT_EQ(reglages.HAUTEUR_PALPEUR, 10);
-    APPLIQUER_BRUT(ombrix::lignes_reglages::champs(), job);
+    APPLIQUER_BRUT(ombrix::test::formes(), job);
     EXPECT_FLOAT_EQ(reglages.HAUTEUR_PALPEUR, 0) << "the start-up probe height ends with the stock";
     EXPECT_FLOAT_EQ(reglages.ORIGINE_X, 10);
     EXPECT_FLOAT_EQ(reglages.ORIGINE_Y, 20);
     EXPECT_FLOAT_EQ(reglages.Z_PIECE, 5);
     EXPECT_EQ(reglages.SIGNE_OM_X, -1);
     EXPECT_EQ(reglages.SIGNE_OM_Y, 1);
-    EXPECT_EQ(controles::brut_param(ombrix::lignes_reglages::champs(), 23),
-              suite::format_mask(75, "0.00"));
+    EXPECT_EQ(controles::brut_param(ombrix::test::formes(), 23), suite::format_mask(75, "0.00"));
     EXPECT_FLOAT_EQ(reglages.DECALAGE_Z_APPLIQUE, 4);
     reglages.ORIGINE_MARTYR_ALT = -1;
     reglages.MODE_MACHINE = -1;
-    APPLIQUER_BRUT(ombrix::lignes_reglages::champs(), job);
+    APPLIQUER_BRUT(ombrix::test::formes(), job);
     EXPECT_FLOAT_EQ(reglages.ORIGINE_X, 0);
     reglages.MODE_MACHINE = 0;
-    APPLIQUER_BRUT(ombrix::lignes_reglages::champs(), job);
+    APPLIQUER_BRUT(ombrix::test::formes(), job);
     EXPECT_FLOAT_EQ(reglages.ORIGINE_X, 30);
     job.MODE_TOUR = -1;
-    VUE_TOUR(ombrix::lignes_reglages::champs(), job, true);
+    VUE_TOUR(ombrix::test::formes(), job, true);
     EXPECT_NEAR(reglages.VUE_ELEVATION, -PI_VB / 2 + 0.001, 1e-6);
-    EXPECT_TRUE(controles::coche(ombrix::lignes_reglages::champs(), "BRUT", "opt_etau", 0));
+    EXPECT_TRUE(controles::coche(ombrix::test::formes(), "BRUT", "opt_etau", 0));
 }
 
 TEST_F(ReadersOutils, PathHelpersAndWorkFileCopy) {
@@ -212,18 +213,16 @@ TEST_F(ReadersOutils, OpeningDispatchesByExtension) {
     const fs::path iso = dossier_ / "prog.iso";
     std::ofstream(iso) << "G0 X1\n";
     RapportNote note;
-    EXPECT_EQ(ouvrir_programme(job, iso.string(),
-                               options_lecture(ombrix::lignes_reglages::champs()), note),
+    EXPECT_EQ(ouvrir_programme(job, iso.string(), options_lecture(ombrix::test::formes()), note),
               iso.string());
     EXPECT_EQ(job.MODE_ISO, -1);
     EXPECT_TRUE(note.a_note("programme: " + iso.string()))
         << "the converter names the program it reads";
-    ouvrir_programme(job, donnee("plain.upa"), options_lecture(ombrix::lignes_reglages::champs()),
-                     note);
+    ouvrir_programme(job, donnee("plain.upa"), options_lecture(ombrix::test::formes()), note);
     EXPECT_EQ(job.MODE_ISO, 0);
     EXPECT_EQ(job.NB_MVT, 11);
     ouvrir_programme(job, (dossier_ / "absent.UPA").string(),
-                     options_lecture(ombrix::lignes_reglages::champs()), note);
+                     options_lecture(ombrix::test::formes()), note);
     EXPECT_EQ(job.MODE_ISO, 0);
     EXPECT_EQ(job.NB_MVT, 0) << "a missing machining file leaves an empty job";
     for (const auto& [chemin, usinage] :
@@ -277,7 +276,7 @@ TEST_F(ReadersOutils, JobsLiveSideBySide) {
     std::vector<Releve> seuls;
     for (const std::string& p : programmes) {
         Travail seul;
-        ouvrir_programme(seul, p, options_lecture(ombrix::lignes_reglages::champs()), rapport_);
+        ouvrir_programme(seul, p, options_lecture(ombrix::test::formes()), rapport_);
         seuls.push_back(relever(seul));
     }
     EXPECT_NE(seuls[0].mouvements, seuls[1].mouvements);
@@ -293,8 +292,7 @@ TEST_F(ReadersOutils, JobsLiveSideBySide) {
     // its own program gave.
     std::vector<Travail> jobs(std::size(programmes));
     for (std::size_t k = 0; k < jobs.size(); ++k)
-        ouvrir_programme(jobs[k], programmes[k], options_lecture(ombrix::lignes_reglages::champs()),
-                         rapport_);
+        ouvrir_programme(jobs[k], programmes[k], options_lecture(ombrix::test::formes()), rapport_);
     for (std::size_t k = 0; k < jobs.size(); ++k)
         EXPECT_EQ(relever(jobs[k]), seuls[k]) << programmes[k];
     EXPECT_GT(jobs[0].NB_MVT, 3);
@@ -306,8 +304,7 @@ TEST_F(ReadersOutils, JobsLiveSideBySide) {
 // nor the settings nor the window's state: a job, a path, options and a recording sink are
 // all it needs, and the moves take the clearance the sink gives.
 TEST_F(ReadersOutils, AReadReportsToItsSinkAndTouchesNoWindow) {
-    const std::string clearance =
-        controles::texte(ombrix::lignes_reglages::champs(), "config", "param", 7);
+    const std::string clearance = controles::texte(ombrix::test::formes(), "config", "param", 7);
     // The settings and the window's state a read may change, away from what it would write.
     reglages.Z_DEGAGEMENT = 3, reglages.APPROCHE_DZ = 1, reglages.APPROCHE_V = 50;
     reglages.MARTYR_Z = reglages.Z_PIECE = 4, reglages.BRUT_P4 = reglages.ORIGINE_Y = 2,
@@ -341,8 +338,7 @@ TEST_F(ReadersOutils, AReadReportsToItsSinkAndTouchesNoWindow) {
 
     RapportNote upa;
     upa.degagement_ = {7, 0, 30};
-    ouvrir_programme(job, donnee("plain.upa"), options_lecture(ombrix::lignes_reglages::champs()),
-                     upa);
+    ouvrir_programme(job, donnee("plain.upa"), options_lecture(ombrix::test::formes()), upa);
     EXPECT_EQ(job.NB_MVT, 11);
     EXPECT_FLOAT_EQ(job.MVT.Z(3), 7) << "the clearance the sink gave";
     // In this order, other notes between them.
@@ -373,7 +369,7 @@ TEST_F(ReadersOutils, AReadReportsToItsSinkAndTouchesNoWindow) {
     }
     RapportNote gcode;
     gcode.reponse = "30";
-    ouvrir_programme(job, iso.string(), options_lecture(ombrix::lignes_reglages::champs()), gcode);
+    ouvrir_programme(job, iso.string(), options_lecture(ombrix::test::formes()), gcode);
     EXPECT_EQ(gcode.notes,
               (std::vector<std::string>{"minuterie: 0", "lecture_longue", "clavier_libre",
                                         "programme: " + iso.string(), "hauteur_brut: 20",
@@ -382,7 +378,7 @@ TEST_F(ReadersOutils, AReadReportsToItsSinkAndTouchesNoWindow) {
 
     EXPECT_TRUE(hote_.log.empty()) << hote_.log.front();
     EXPECT_EQ(hote_.caption, "");
-    EXPECT_EQ(controles::texte(ombrix::lignes_reglages::champs(), "config", "param", 7), clearance);
+    EXPECT_EQ(controles::texte(ombrix::test::formes(), "config", "param", 7), clearance);
     EXPECT_EQ(etat(), avant);
 }
 
@@ -397,13 +393,13 @@ std::vector<std::string> reglages_lus() {
             t(reglages.ORIGINE_Y),
             std::to_string(reglages.LIMITE_E),
             reglages.RAPPORT_NUMERATEUR,
-            controles::texte(ombrix::lignes_reglages::champs(), "config", "param", 7),
-            t(float(controles::valeur(ombrix::lignes_reglages::champs(), "config", "OPT", 5))),
-            t(float(controles::valeur(ombrix::lignes_reglages::champs(), "config", "OPT", 51))),
-            controles::brut_param(ombrix::lignes_reglages::champs(), 4),
-            controles::brut_param(ombrix::lignes_reglages::champs(), 21),
-            controles::brut_param(ombrix::lignes_reglages::champs(), 23),
-            controles::brut_param(ombrix::lignes_reglages::champs(), 24)};
+            controles::texte(ombrix::test::formes(), "config", "param", 7),
+            t(float(controles::valeur(ombrix::test::formes(), "config", "OPT", 5))),
+            t(float(controles::valeur(ombrix::test::formes(), "config", "OPT", 51))),
+            controles::brut_param(ombrix::test::formes(), 4),
+            controles::brut_param(ombrix::test::formes(), 21),
+            controles::brut_param(ombrix::test::formes(), 23),
+            controles::brut_param(ombrix::test::formes(), 24)};
 }
 }  // namespace
 
@@ -414,9 +410,9 @@ TEST_F(ReadersOutils, AConsoleReadGivesTheJobAndSettingsOfTheWindow) {
         test::etat_propre();
         // A clearance, a feed limit and a split ratio that the reads replace, and a stock
         // they apply.
-        ombrix::lignes_reglages::champs_memoire().set_texte("config", "param", 7, "3");
-        ombrix::lignes_reglages::champs_memoire().set_valeur("config", "OPT", 51, -1);
-        ombrix::lignes_reglages::champs_memoire().set_texte("lptav", "persoTXT3", -1, "3/4|2");
+        ombrix::test::formes().set_texte("config", "param", 7, "3");
+        ombrix::test::formes().set_valeur("config", "OPT", 51, -1);
+        ombrix::test::formes().set_texte("lptav", "persoTXT3", -1, "3/4|2");
         reglages.COURSE_Z = 200;
         reglages.LIMITE_E_INITIALE = 1234;
         reglages.BRUT_P10 = 7;
@@ -425,12 +421,11 @@ TEST_F(ReadersOutils, AConsoleReadGivesTheJobAndSettingsOfTheWindow) {
         SCOPED_TRACE(nom);
         depart();
         Travail fenetre;
-        ouvrir_programme(fenetre, donnee(nom), options_lecture(ombrix::lignes_reglages::champs()),
-                         rapport_);
+        ouvrir_programme(fenetre, donnee(nom), options_lecture(ombrix::test::formes()), rapport_);
         const std::vector<std::string> reglages_fenetre = reglages_lus();
         depart();
         Travail console;
-        RapportHote rapport(ombrix::lignes_reglages::champs_memoire());
+        RapportHote rapport(ombrix::test::formes());
         ouvrir_programme(console, donnee(nom), options_lecture(rapport.controles()), rapport);
         EXPECT_EQ(relever(console), relever(fenetre));
         EXPECT_EQ(reglages_lus(), reglages_fenetre);
@@ -442,11 +437,9 @@ TEST_F(ReadersOutils, AConsoleReadGivesTheJobAndSettingsOfTheWindow) {
         }
         if (std::string(nom) == "plain.upa") {
             // The header's clearance went to the settings, and from there to the moves.
-            EXPECT_EQ(controles::texte(ombrix::lignes_reglages::champs(), "config", "param", 7),
-                      "10");
+            EXPECT_EQ(controles::texte(ombrix::test::formes(), "config", "param", 7), "10");
             EXPECT_FLOAT_EQ(console.MVT.Z(3), 10);
-            EXPECT_FALSE(controles::config_opt(ombrix::lignes_reglages::champs(), 51))
-                << "the compass is off";
+            EXPECT_FALSE(controles::config_opt(ombrix::test::formes(), 51)) << "the compass is off";
         }
     }
 }

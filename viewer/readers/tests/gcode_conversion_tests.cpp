@@ -100,8 +100,7 @@ protected:
 
     suite::HeadlessHost hote;
     // The window's own: the tests see its effects on the host.
-    ombrix::RapportFenetre rapport{ombrix::test::voisins_factices(),
-                                   ombrix::lignes_reglages::champs_memoire(),
+    ombrix::RapportFenetre rapport{ombrix::test::voisins_factices(), ombrix::test::formes(),
                                    ombrix::test::voisins_factices().rendu_etat};
     fs::path dir_;
     Travail job;  // what the test's conversions fill

@@ -235,7 +235,7 @@ TEST_F(ReadersLectureTexte, OperationTitleKeys) {
         reglages.MARTYR_Z = 0;
         job.ZAXEA_ACTIF = 0;
         std::string t = REMPLACER(c.titre, ":", " : ");
-        LIRE_CLES_ENTETE(job, t, options_lecture(ombrix::lignes_reglages::champs()), rapport_);
+        LIRE_CLES_ENTETE(job, t, options_lecture(ombrix::test::formes()), rapport_);
         EXPECT_FLOAT_EQ(reglages.MARTYR_Z, c.martyr);
         EXPECT_FLOAT_EQ(reglages.Z_DEGAGEMENT, c.zdeg);
         EXPECT_FLOAT_EQ(job.ZDECA_VALEUR, c.zdeca);
@@ -243,14 +243,14 @@ TEST_F(ReadersLectureTexte, OperationTitleKeys) {
         EXPECT_EQ(job.ZAXEA_ACTIF, c.zaxea);
     }
     // ZDEG shows its value in the settings box and unticks "Dégager au plus haut".
-    ombrix::lignes_reglages::champs_memoire().set_valeur("config", "OPT", 5, -1);
+    ombrix::test::formes().set_valeur("config", "OPT", 5, -1);
     std::string t = "ZDEG12";
-    LIRE_CLES_ENTETE(job, t, options_lecture(ombrix::lignes_reglages::champs()), rapport_);
+    LIRE_CLES_ENTETE(job, t, options_lecture(ombrix::test::formes()), rapport_);
     EXPECT_FLOAT_EQ(reglages.Z_DEGAGEMENT, 12);
-    EXPECT_EQ(controles::config_opt(ombrix::lignes_reglages::champs(), 5), false);
+    EXPECT_EQ(controles::config_opt(ombrix::test::formes(), 5), false);
     // SYM centres the stock in Y, shifted by the options the read is given, whatever the
     // settings say meanwhile.
-    ombrix::lignes_reglages::champs_memoire().set_texte("config", "param", 67, "3");
+    ombrix::test::formes().set_texte("config", "param", 67, "3");
     OptionsLecture options;
     float centre[2];
     for (int k : {0, 1}) {
@@ -260,7 +260,7 @@ TEST_F(ReadersLectureTexte, OperationTitleKeys) {
         centre[k] = reglages.BRUT_P4;
     }
     EXPECT_FLOAT_EQ(centre[1] - centre[0], 7);
-    EXPECT_FLOAT_EQ(float(options_lecture(ombrix::lignes_reglages::champs()).decalage_sym), 3);
+    EXPECT_FLOAT_EQ(float(options_lecture(ombrix::test::formes()).decalage_sym), 3);
 }
 
 TEST_F(ReadersLectureTexte, RotateToggleTurnsTheJob) {

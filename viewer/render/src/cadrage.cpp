@@ -34,7 +34,7 @@ void DEMANDER_DESS3D(ServicesFenetre& fenetre) {
 void REDESSINER(Rendu& r, ServicesFenetre& fenetre) {
     if (!r.etat.MODES_VUES.deux_d()) {
         CADRER_CAMERA(r, fenetre);
-        fenetre.etat().REDESSIN_DEMANDE = -1;
+        fenetre.refaire_listes(true);
         DEMANDER_DESS3D(fenetre);
         RENDU_3D(r, fenetre.travail());
     } else {

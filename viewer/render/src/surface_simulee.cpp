@@ -15,6 +15,7 @@
 #include "ombrix/primitives.hpp"
 #include "ombrix/simulation.hpp"
 #include "ombrix/surveillance.hpp"
+#include "ombrix/unites.hpp"
 #include "suite/etapes.hpp"
 #include "suite/gl/gl.hpp"
 #include "suite/numbers.hpp"

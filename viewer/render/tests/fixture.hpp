@@ -36,7 +36,7 @@ protected:
     void enregistrer(int n, F dessin);
     std::unique_ptr<suite::gl::OffscreenContext> gl;
     // The renderer the test draws with: a stand-in main window, and its state from start.
-    Rendu rendu{ombrix::lignes_reglages::champs_memoire()};
+    Rendu rendu{ombrix::test::formes()};
     // The job the test draws, the one the fake window shows (the stand-in's camera fit
     // frames it).
     Travail& job = voisins_factices().job;

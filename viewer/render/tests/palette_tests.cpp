@@ -110,8 +110,7 @@ TEST_F(RenderPalette, StrokeColourGoesToBoth2DViewsInThe2DModes) {
 
 TEST_F(RenderPalette, BackgroundIsTheSettingsButtonColour) {
     ouvrir_gl(8, 8);
-    ombrix::lignes_reglages::champs_memoire().set_valeur("config", "bt_fond", 4,
-                                                         double(rgb(10, 200, 30)));
+    ombrix::test::formes().set_valeur("config", "bt_fond", 4, double(rgb(10, 200, 30)));
     rendu.vue().set_visible(true);
     RENDU_3D(rendu, job);
     EXPECT_EQ(gl->pixel(4, 4), rgb(10, 200, 30));

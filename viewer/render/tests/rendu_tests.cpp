@@ -41,13 +41,13 @@ protected:
     }
     // An orthographic top view of the 100 x 100 mm square at the origin.
     void vue_de_dessus() {
-        ombrix::lignes_reglages::champs_memoire().set_valeur("config", "SSom", -1, -1);
+        ombrix::test::formes().set_valeur("config", "SSom", -1, -1);
         reglages.VUE_ELEVATION = float(-PI_RENDU / 2 + 1e-4),
         reglages.VUE_AZIMUT = float(PI_RENDU / 2);
         reglages.VUE_PAN_X = 50, reglages.VUE_PAN_Y = 50, reglages.VUE_PAN_Z = 0;
     }
     void set(const char* ctrl, int i, double v) {
-        ombrix::lignes_reglages::champs_memoire().set_valeur("config", ctrl, i, v);
+        ombrix::test::formes().set_valeur("config", ctrl, i, v);
     }
 };
 
@@ -68,7 +68,7 @@ struct Trace {
 TEST_F(RenderFrame, PerspectiveFrameDrawsAMoveInItsColourAtItsPlace) {
     ouvrir_gl(64, 64);
     CAMERA_DEFAUT(rendu);
-    ombrix::lignes_reglages::champs_memoire().set_valeur("config", "SSom", -1, -1);
+    ombrix::test::formes().set_valeur("config", "SSom", -1, -1);
     reglages.COULEUR_FILAIRE_3D = 12;
     enregistrer(0, [&] { TRAIT_TRAJECTOIRE(rendu, job, 1, -20, 0, -1, 20, 0, -1, 0, 3); });
     RENDU_3D(rendu, job);
@@ -131,8 +131,7 @@ TEST_F(RenderFrame, FrameKeepsTheMatrixStackAndSkipsHiddenOrBusyViews) {
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &apres);
     EXPECT_EQ(avant, apres);
     // While a rebuild runs or the view is hidden, nothing is drawn.
-    ombrix::lignes_reglages::champs_memoire().set_valeur("config", "bt_fond", 4,
-                                                         double(rgb(0, 0, 255)));
+    ombrix::test::formes().set_valeur("config", "bt_fond", 4, double(rgb(0, 0, 255)));
     rendu.etat.DESSIN_EN_COURS = -1;
     RENDU_3D(rendu, job);
     EXPECT_NE(gl->pixel(1, 1), rgb(0, 0, 255));
@@ -374,7 +373,7 @@ TEST_F(RenderFrame, BlocksFillTheirFacesAndCaptionThemselves) {
     echelle_mm(p0);
     echelle_mm(p1);
     p1.scale(0, 50, 100, -50);
-    ombrix::lignes_reglages::champs_memoire().set_valeur("config", "bt_bout_2d", -1, -1);
+    ombrix::test::formes().set_valeur("config", "bt_bout_2d", -1, -1);
     struct Cas {
         int32_t couleur;
         int64_t fond;

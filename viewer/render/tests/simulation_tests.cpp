@@ -59,14 +59,14 @@ TEST_F(RenderSimulation, GridResolutionFollowsStockSizeAndOptions) {
                   {3000, 2000, false, false, 2419, 1615},
                   {200, 100, false, true, 450, 225}}) {
         job.ETENDUE_X = c.ex, job.ETENDUE_Y = c.ey;
-        ombrix::lignes_reglages::champs_memoire().set_valeur("config", "OPT_HD", -1, c.hd ? -1 : 0);
+        ombrix::test::formes().set_valeur("config", "OPT_HD", -1, c.hd ? -1 : 0);
         rendu.etat.MODE_3D_DEGRADE = c.degrade ? -1 : 0;
         ResolutionGrille r = RESOLUTION_GRILLE(rendu, job, true);
         EXPECT_EQ(r.nx, c.nx) << c.ex << "x" << c.ey;
         EXPECT_EQ(r.ny, c.ny) << c.ex << "x" << c.ey;
     }
     job.ETENDUE_X = 200, job.ETENDUE_Y = 100, rendu.etat.MODE_3D_DEGRADE = 0;
-    ombrix::lignes_reglages::champs_memoire().set_valeur("config", "OPT_HD", -1, 0);
+    ombrix::test::formes().set_valeur("config", "OPT_HD", -1, 0);
     ResolutionGrille r = RESOLUTION_GRILLE(rendu, job, false);
     EXPECT_FLOAT_EQ(r.cx, 0.14803849f);
     EXPECT_FLOAT_EQ(r.cy, 0.14814815f);

@@ -30,7 +30,7 @@ float longueur(Form& f, int k) { return suite::to_single(nombre(f, k) * reglages
 float course(Form& f, int k) {
     return suite::to_single(std::fabs(nombre(f, k)) * reglages.FACTEUR_UNITE);
 }
-int32_t avance(Form& f, int k) { return suite::to_int32(nombre(f, k) * FACTEUR_VITESSE); }
+int32_t avance(Form& f, int k) { return suite::to_int32(nombre(f, k) * reglages.FACTEUR_VITESSE); }
 int32_t plancher() { return suite::to_int32(reglages.VITESSE_LIMITE); }
 
 // Rounds towards minus infinity, as a whole number.
@@ -90,17 +90,14 @@ void DialogueConfig::SET_COURSES_LIMITES() {
             choisir(f, "pos_mag", 4);
     }
     // 6 to 10.
-    rendu().etat.MODE_VUE = coche(f, "OPT", 39) ? -1 : 0;
+    fenetre().choisir_filaire(coche(f, "OPT", 39));
     CALCUL_FACTEURS_AXES(fenetre().formes(), travail());
     if (coche(f, "OPT", 43)) f.check("OPT", 42).set_checked(false);
     reglages.COMPTEURS_ACTIFS = coche(f, "OPT", 6) ? -1 : 0;
     if (choisi(f, "opt_fin", 1) && L) choisir(f, "opt_fin", 3);
     if (coche(f, "Opt_INV_xyz")) f.check("OPT", 5).set_checked(false);
     // 11. The display lists are rebuilt when a colour or the kinematics changed.
-    // Start-up leaves -2, which asks for nothing, as 0 does.
-    if (fenetre().etat().REDESSIN_DEMANDE != -1)
-        fenetre().etat().REDESSIN_DEMANDE =
-            empreinte_actuelle(f) != reglages.EMPREINTE_AFFICHAGE ? -1 : 0;
+    if (empreinte_actuelle(f) != reglages.EMPREINTE_AFFICHAGE) fenetre().refaire_listes(true);
     // 12.1 and 12.2. Lengths, in millimetres.
     f.text("param", 59).set_text(majuscules(texte(f, "param", 59)));
     reglages.POINT_OP_X = longueur(f, 13);
@@ -173,7 +170,7 @@ void DialogueConfig::SET_COURSES_LIMITES() {
     fenetre().etat().RETOUR_DIALOGUE = "ok";
     f.set_mouse_pointer(MousePointer::Arrow);
     suite::host().set_busy(false);
-    ENREGISTRER_SI_PERMIS();
+    ENREGISTRER_SI_PERMIS(fenetre().formes());
 }
 
 }  // namespace ombrix::config

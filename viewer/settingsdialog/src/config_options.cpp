@@ -90,14 +90,14 @@ void vue_2d_iso(DialogueConfig& d) {
     suite::step([&] { d.fenetre().disposer_pres(); });
     suite::step([&] { CADRER_CAMERA(d.rendu(), d.fenetre()); });
     suite::step([&] { CENTRAGE(d.rendu(), d.fenetre()); });
-    d.fenetre().etat().MODE_SOURIS = 0;
+    d.fenetre().pointeur_normal();
 }
 
 void vue_3d(DialogueConfig& d, bool v) {
     if (v) {
         choisir_vues(d, [](ModeVues& m) { m.vue_3d(false); });
-        d.fenetre().etat().REDESSIN_DEMANDE = -1;
-        d.fenetre().etat().MODE_SOURIS = 0;
+        d.fenetre().refaire_listes(true);
+        d.fenetre().pointeur_normal();
         suite::step([&] { d.fenetre().disposer_pres(); });
         suite::step([&] { PASSER_EVENEMENTS(d.rendu().etat); });
         if (!reglages.RETOUR_PALETTE) suite::step([&] { CADRER_CAMERA(d.rendu(), d.fenetre()); });
@@ -110,14 +110,14 @@ void vue_3d(DialogueConfig& d, bool v) {
 void vue_3d_sans_simulation(DialogueConfig& d, bool v, bool& deja) {
     auto sequence = [&d] {
         choisir_vues(d, [](ModeVues& m) { m.vue_3d(true); });
-        d.fenetre().etat().REDESSIN_DEMANDE = -1;
+        d.fenetre().refaire_listes(true);
         suite::step([&] { d.fenetre().disposer_pres(); });
         suite::step([&] { PASSER_EVENEMENTS(d.rendu().etat); });
         suite::step([&] { CADRER_CAMERA(d.rendu(), d.fenetre()); });
         suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
         suite::step([&] { DEMANDER_DESS3D(d.fenetre()); });
         suite::step([&] { PASSER_EVENEMENTS(d.rendu().etat); });
-        d.fenetre().etat().MODE_SOURIS = 0;
+        d.fenetre().pointeur_normal();
     };
     if (v) {
         sequence();
@@ -249,7 +249,7 @@ void installer_options(DialogueConfig& d) {
         f.check(n).on.click = [&d] { d.fenetre().etat().REDESSIN_CONFIG = -1; };
     f.check("OPT_SD").on.click = [&f, &d] {
         d.fenetre().etat().REDESSIN_CONFIG = -1;
-        d.rendu().etat.MODE_3D_DEGRADE = vb(f.check("OPT_SD").checked());
+        d.fenetre().choisir_degrade(f.check("OPT_SD").checked());
     };
     // Check boxes.
     f.array("OPT").on.click = [&d](int i) { clic_opt(d, i); };

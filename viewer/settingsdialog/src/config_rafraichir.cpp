@@ -6,6 +6,7 @@
 #include "ombrix/formats.hpp"
 #include "ombrix/helpers.hpp"
 #include "ombrix/voisins.hpp"
+#include "ombrix/unites.hpp"
 
 namespace ombrix::config {
 

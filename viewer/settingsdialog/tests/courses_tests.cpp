@@ -136,10 +136,10 @@ TEST_F(Courses, JogStepProbeApproachAndMargin) {
 }
 
 TEST_F(Courses, FeedsInMmPerMinuteAndTheirBounds) {
-    FACTEUR_VITESSE = 60;  // mm/s
-    boite(9, "1000");      // 60000 above the maximum
-    boite(10, "0.1");      // 6 below the floor
-    boite(24, "15");       // 900 above 600
+    reglages.FACTEUR_VITESSE = 60;  // mm/s
+    boite(9, "1000");               // 60000 above the maximum
+    boite(10, "0.1");               // 6 below the floor
+    boite(24, "15");                // 900 above 600
     boite(22, "0");
     boite(45, "0.0833");  // 5 below the floor: 30, not 10
     boite(18, "2000");

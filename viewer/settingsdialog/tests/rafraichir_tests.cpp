@@ -5,6 +5,7 @@
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/formats.hpp"
+#include "ombrix/unites.hpp"
 
 using namespace ombrix;
 using namespace ombrix::test;

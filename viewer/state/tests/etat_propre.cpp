@@ -15,7 +15,6 @@
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/mouvements.hpp"
 #include "ombrix/reglages.hpp"
-#include "ombrix/reglages_champs.hpp"
 #include "ombrix/reglages_lignes.hpp"
 #include "ombrix/voisins.hpp"
 #include "voisins_factices.hpp"
@@ -27,8 +26,7 @@ namespace ombrix::test {
 
 void etat_neuf() {
     reset_etat();
-    lignes_reglages::set_champs(nullptr);
-    ombrix::lignes_reglages::champs_memoire().vider();
+    formes().memoire.vider();
     lignes_reglages::effacer_textes_bruts();
 }
 
@@ -42,7 +40,7 @@ void VoisinsFactices::appliquer_brut() {
     if (sur_appliquer_brut)
         sur_appliquer_brut();
     else
-        APPLIQUER_BRUT(ombrix::lignes_reglages::champs(), job);
+        APPLIQUER_BRUT(formes_fenetre, job);
 }
 
 VoisinsFactices& voisins_factices() {

@@ -2,12 +2,14 @@
 // run the test's own action when it set one and otherwise do what the stand-ins do. The
 // fake window hands the queue's drain its own fake interpreter, or the one a test puts in
 // `interprete`, and shows its own fake dialogs, or the ones a test puts in
-// `dialogues_poses`. etat_propre() clears the actions.
+// `dialogues_poses`. Its forms are the settings record's fields (formes_factices.hpp).
+// etat_propre() clears the actions.
 #pragma once
 #include <functional>
 #include <string>
 #include <utility>
 
+#include "formes_factices.hpp"
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/voisins.hpp"
 
@@ -27,7 +29,7 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     EtatRendu* rendu_pose = nullptr;               // a test's renderer's state instead
     Interpreteur* interprete = nullptr;            // the window's interpreter; none: the fake's own
     ServicesDialogues* dialogues_poses = nullptr;  // the window's dialogs; none: the fake's
-    fenetres::FormesReglages formes_fenetre;       // the settings windows' models it holds
+    FormesFactices formes_fenetre;                 // the settings windows' models it holds
 
     Travail& travail() override { return job; }
     EtatFenetre& etat() override { return etat_fenetre; }
@@ -43,9 +45,13 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     void rendu_3d() override {}
     void demander(DemandeVue d) override { appeler(sur_demander, d); }
     const EtatRendu& etat_rendu() override { return rendu_pose ? *rendu_pose : rendu_etat; }
-    void choisir_vues(const ModeVues& modes) override {
-        (rendu_pose ? *rendu_pose : rendu_etat).MODES_VUES = modes;
-    }
+    void choisir_vues(const ModeVues& modes) override { rendu().MODES_VUES = modes; }
+    void choisir_filaire(bool filaire) override { rendu().MODE_VUE = filaire ? -1 : 0; }
+    void choisir_degrade(bool degrade) override { rendu().MODE_3D_DEGRADE = degrade ? -1 : 0; }
+    void choisir_marge_table(float marge) override { rendu().MARGE_TABLE = marge; }
+    void choisir_cinematique(int16_t type) override { rendu().TYPE_CINEMATIQUE = type; }
+    void refaire_listes(bool oui) override { etat_fenetre.REDESSIN_DEMANDE = oui ? -1 : 0; }
+    void pointeur_normal() override { etat_fenetre.MODE_SOURIS = 0; }
     void load_images() override { appeler(sur_load_images); }
     void ouvrir_usinage(bool) override {}
     void vues_visibles(bool, bool, bool) override {}
@@ -67,6 +73,7 @@ struct VoisinsFactices : ServicesFenetre, ServicesDialogues, Interpreteur {
     void executer_redessin() override { appeler(sur_executer_redessin); }
 
 private:
+    EtatRendu& rendu() { return rendu_pose ? *rendu_pose : rendu_etat; }
     template <class F, class... A>
     static void appeler(const F& f, A&&... a) {
         if (f) f(std::forward<A>(a)...);
@@ -75,6 +82,9 @@ private:
 
 // The fakes etat_propre() gives the core.
 VoisinsFactices& voisins_factices();
+
+// The fake window's forms: the settings record's fields, as its routines reach them.
+inline FormesFactices& formes() { return voisins_factices().formes_fenetre; }
 
 // The fake window's settings windows' models, as its dialogs put them in.
 inline suite::forms::Form& config_fenetre() { return voisins_factices().formes().config(); }

@@ -9,6 +9,8 @@
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/palette.hpp"
 #include "ombrix/voisins.hpp"
+#include "ombrix/unites.hpp"
+#include "ombrix/brut.hpp"
 #include "suite/numbers.hpp"
 
 namespace ombrix {

@@ -7,6 +7,7 @@
 #include "ombrix/fiche_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/voisins.hpp"
+#include "ombrix/unites.hpp"
 #include "suite/numbers.hpp"
 
 #include <initializer_list>

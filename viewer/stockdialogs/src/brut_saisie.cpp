@@ -7,6 +7,7 @@
 #include "ombrix/lecteurs.hpp"
 #include "ombrix/surveillance.hpp"
 #include "ombrix/voisins.hpp"
+#include "ombrix/brut.hpp"
 #include "suite/numbers.hpp"
 
 namespace ombrix {

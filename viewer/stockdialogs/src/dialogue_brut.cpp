@@ -289,7 +289,7 @@ void type_cinematique_choisi(DialogueBrut& d) {
 void DialogueBrut::VALIDER_BRUT() {
     Form& f = forme();
     Travail& job = job_;
-    suite::step([&] { AFFICHER_BRUT(fenetre().formes(), job, fenetre().etat(), false); });
+    suite::step([&] { AFFICHER_BRUT(fenetre().formes(), fenetre(), false); });
     suite::step([&] {
         FlexGrid& g = f.grid("GRILL");
         for (int i = 1; i <= 16; ++i) g.set_row(i);
@@ -328,8 +328,8 @@ void DialogueBrut::VALIDER_BRUT() {
     if (reglages.MODE_MACHINE) reglages.ORIGINE_X = reglages.ORIGINE_Y = 0;
     suite::step([&] { reglages.BRUT_P8 = valeur_boite(f, 8); });
     suite::step([&] { reglages.BRUT_P5 = valeur_boite(f, 5); });
-    suite::step(ECRIRE_PILOTE_PRM);
-    suite::step(ENREGISTRER_SI_PERMIS);
+    suite::step([this] { ECRIRE_PILOTE_PRM(fenetre().formes()); });
+    suite::step([this] { ENREGISTRER_SI_PERMIS(fenetre().formes()); });
     suite::step([&] { CALCUL_Z_DEGAGEMENT(fenetre().formes(), job); });
     if (fenetre().etat().RETOUR_DIALOGUE != "ok+") fenetre().etat().RETOUR_DIALOGUE = "ok";
     suite::step([&] { f.hide(); });

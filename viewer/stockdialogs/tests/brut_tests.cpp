@@ -4,6 +4,7 @@
 #include "fixture_brut.hpp"
 #include "ombrix/etat_fenetre.hpp"
 #include "ombrix/fiche_reglages.hpp"
+#include "ombrix/brut.hpp"
 
 namespace test_brut {
 
@@ -39,7 +40,7 @@ TEST_F(DialogueBrut, OpeningFillsTheBoxesFromTheStoredValues) {
     reglages.MARTYR_Z = 8, reglages.ETAU_Z = 30;
     reglages.SENS_Y = -1;
     reglages.BRUT_P34 = reglages.BRUT_P33 = 0;
-    APPLIQUER_BRUT(ombrix::lignes_reglages::champs(),
+    APPLIQUER_BRUT(ombrix::test::formes(),
                    job);  // as the settings reader leaves it: Z_PIECE from the plate
     std::map<int, std::string> vu;
     jauge([&](Form& f) {
@@ -315,7 +316,7 @@ TEST_F(DialogueBrut, LayoutDetails) {
 
 TEST_F(DialogueBrut, SwitchingToTheViceShowsItsHeightAndOrigins) {
     reglages.MARTYR_Z = 8, reglages.ETAU_Z = 30, reglages.BRUT_P24 = 100, job.ETENDUE_Z = 20;
-    APPLIQUER_BRUT(ombrix::lignes_reglages::champs(), job);
+    APPLIQUER_BRUT(ombrix::test::formes(), job);
     D().ENEB();
     EXPECT_EQ(p(21).back_color(), rgb(85, 70, 45));
     B().option("opt_etau", 1).user_click();
@@ -343,7 +344,7 @@ TEST_F(DialogueBrut, SwitchingToTheViceShowsItsHeightAndOrigins) {
 
 TEST_F(DialogueBrut, SupportHeightTakesTheDisplayPrecision) {
     reglages.MARTYR_Z = 12.3456f;
-    APPLIQUER_BRUT(ombrix::lignes_reglages::champs(), job);
+    APPLIQUER_BRUT(ombrix::test::formes(), job);
     D().AFFICHER_MARTYR();
     EXPECT_EQ(t(21), "12.35");
     EXPECT_EQ(t(6), "12.35");
@@ -424,13 +425,12 @@ TEST_F(DialogueBrut, OriginPictureDrawsThePlateOrTheVice) {
 // a "BRUT" line read after it has gone fails as a step.
 TEST_F(DialogueBrut, SettingsRecordReachesTheDialogOfTheWindowWhileItLives) {
     B().text("param", 1).set_text("123");
-    EXPECT_EQ(controles::brut_param(ombrix::lignes_reglages::champs(), 1), "123");
-    ombrix::lignes_reglages::champs().set_texte("BRUT", "param", 0, "45");
+    EXPECT_EQ(controles::brut_param(ombrix::test::formes(), 1), "123");
+    ombrix::test::formes().set_texte("BRUT", "param", 0, "45");
     EXPECT_EQ(t(0), "45");
     brut_.reset();
     EXPECT_THROW(ombrix::test::voisins_factices().formes().par_nom("BRUT"), suite::StepError);
-    EXPECT_FALSE(
-        suite::step([] { (void)controles::brut_param(ombrix::lignes_reglages::champs(), 1); }));
+    EXPECT_FALSE(suite::step([] { (void)controles::brut_param(ombrix::test::formes(), 1); }));
     echecs_attendus_ = {"brut_tests.cpp: the window has no stock dialog"};
 }
 

@@ -38,7 +38,6 @@ protected:
         setenv("LC_ALL", "C", 1);
         suite::reset_locale_cache();
         ombrix::test::etat_propre();
-        MASQUE_COTE = "0.00";
         etat_fenetre.DEMARRAGE = 0;
         ouvrir_catalogue(fs::path(SUITE_BIN_DIR) / "SYSTEM" / "textes.frn");
         prev_ = set_modal_host(&modal_);

@@ -12,9 +12,9 @@
 
 namespace ombrix::fenetres {
 
-// The settings windows' models a window holds, handed to the settings record: the record's
-// fields are controls of these forms, each named by the form its settings line gives
-// ("config", "BRUT", "lptav", "PRES"). The window makes one and binds it to the record
+// The settings windows' models a window holds, handed to the settings record's routines: the
+// record's fields are controls of these forms, each named by the form its settings line
+// gives ("config", "BRUT", "lptav", "PRES"). The window makes one and loads its main form
 // (charger_fenetres_reglages); its dialogs put their models in it while they live.
 class FormesReglages : public lignes_reglages::Champs {
 public:
@@ -101,10 +101,9 @@ public:
     explicit ModeleLptav(ServicesFenetre& fenetre) : ModeleFenetre(Genre::lptav, fenetre) {}
 };
 
-// Makes and loads the main-window model of `formes` (once) and binds them as the settings
-// record's fields.
+// Makes and loads the main-window model of `formes` (once).
 void charger_fenetres_reglages(FormesReglages& formes);
-// Unbinds them, forgets the window's stock and main forms and drops the plain model.
+// Forgets the window's stock and main forms and drops the plain model.
 void liberer_fenetres_reglages(FormesReglages& formes);
 
 // The interpreter's dialogs: the window's models of `formes`, shown modally through the

@@ -2,12 +2,11 @@
 // dialog "config", the stock dialog "BRUT", the parallel-port dialog "lptav" and the
 // main window "PRES". The record reads and writes them through this interface; the
 // control models of those windows implement it (setting a value raises the control's
-// own event, as a user's change does), and a plain store answers in tests.
+// own event, as a user's change does). The window holds them (ServicesFenetre::formes())
+// and hands them to the record's routines; nothing else reaches them.
 #pragma once
-#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "ombrix/controles.hpp"
 
@@ -57,30 +56,5 @@ public:
                    const std::string& v) override;
     void set_valeur(std::string_view form, std::string_view ctrl, int index, double v) override;
 };
-
-// A plain store with no controls behind it: every field exists, reads "" and 0 until
-// set, and only font sizes of 0 or less are rejected.
-class ChampsMemoire : public Champs {
-public:
-    ChampsMemoire();
-    std::string lire_texte(const Champ& c) override;
-    double lire_nombre(const Champ& c) override;
-    void ecrire_texte(const Champ& c, const std::string& v) override;
-    void ecrire_nombre(const Champ& c, double v) override;
-    void cliquer(std::string_view form, std::string_view ctrl, int index) override;
-    void vider();
-    // The clicks made, as "form.ctrl(index)" (tests).
-    std::vector<std::string> clics;
-
-private:
-    struct Impl;
-    std::shared_ptr<Impl> impl_;
-};
-
-// The fields in use: the window's models once bound, else a plain store.
-Champs& champs();
-// Binds the window's models (not owned; nullptr: the plain store).
-void set_champs(Champs* c);
-ChampsMemoire& champs_memoire();
 
 }  // namespace ombrix::lignes_reglages

@@ -28,8 +28,10 @@
 //     text), `ancien_format` (the line does not exist in the earlier layout; the hook
 //     gives the field its fixed value instead), `fin_bloc` (when this line is missing
 //     the lines up to `fin_bloc` are not read: the block 340..367). The hooks that run
-//     while the file is read are given the window it is read for: a line that acts on
-//     the job the window shows (the stock applied after line 196) takes it from there.
+//     while the file is read are given the window it is read for: a line reaches the
+//     settings windows' controls through the window's forms (fenetre.formes()), and a
+//     line that acts on the job the window shows (the stock applied after line 196) takes
+//     it from there. A writing hook is given the forms the record is written from.
 // Rows built with the helpers below (texte(), booleen(), simple_num()...) cover the
 // common cases; write a hook only for a line that does something of its own.
 // Lines not yet described are `brute()` rows: the text read is kept as it stands and
@@ -42,6 +44,7 @@
 #include <variant>
 #include <vector>
 
+#include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/reglages_champs.hpp"
 #include "ombrix/voisins.hpp"
 
@@ -86,15 +89,15 @@ struct Ligne {
     Ecrit ecrit = Ecrit::Vide;
     Lu lu = Lu::Ignore;
     std::string litteral;
-    std::function<std::string()> defaut;     // empty: no default
-    Crochet lire;                            // Lu::Hook
-    std::function<std::string()> ecrire;     // Ecrit::Hook
-    Crochet apres;                           // after the line was taken
-    Effet si_manquante;                      // the file ended before this line
-    Effet sans_texte;                        // the line got no text at all
-    std::optional<std::string> texte_apres;  // put into the holder after the line
-    Effet ancien_format;                     // absent from the earlier layout
-    int fin_bloc = 0;                        // > 0: first line of a conditional block
+    std::function<std::string()> defaut;         // empty: no default
+    Crochet lire;                                // Lu::Hook
+    std::function<std::string(Champs&)> ecrire;  // Ecrit::Hook
+    Crochet apres;                               // after the line was taken
+    Effet si_manquante;                          // the file ended before this line
+    Effet sans_texte;                            // the line got no text at all
+    std::optional<std::string> texte_apres;      // put into the holder after the line
+    Effet ancien_format;                         // absent from the earlier layout
+    int fin_bloc = 0;                            // > 0: first line of a conditional block
 };
 
 // A line holder as the file gives it: nullopt when the read failed (end of file).

@@ -37,7 +37,8 @@ inline Champ lpt(const char* ctrl, int i = -1, Prop p = Prop::Valeur) {
 }
 inline Champ lpt_t(const char* ctrl, int i = -1) { return ctl("lptav", ctrl, i, Prop::Texte); }
 
-// The speed defaults that a file ending before line 466 brings (the port dialog's ramps).
-void vitesses_par_defaut();
+// The speed defaults that a file ending before line 466 brings (the port dialog's ramps),
+// read against the port dialog's controls in `c`.
+void vitesses_par_defaut(Champs& c);
 
 }  // namespace ombrix::lignes_reglages

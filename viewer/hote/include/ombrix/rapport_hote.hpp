@@ -1,5 +1,6 @@
-// The host's side of a read: what a console tool, a benchmark or the window does with what
-// a read reports. The readers know nothing of it.
+// The host's side of a read: the options a read is given, as the settings stand, and what a
+// console tool, a benchmark or the window does with what a read reports. The readers know
+// nothing of it.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -66,5 +67,13 @@ private:
     controles::Memoire propres_;
     controles::Source& controles_;
 };
+
+// The options of a read as the settings and the controls of `s` stand now; an option whose
+// control is missing is off.
+OptionsLecture options_lecture(controles::Source& s);
+
+// OUTIL_INDEX = first index of OUTIL_COURANT in the tool table, 0 when absent; only
+// once the job's table is filled or in lathe mode.
+void CHERCHER_OUTIL(const Travail& job);
 
 }  // namespace ombrix

@@ -73,6 +73,12 @@ public:
     Rendu& rendu() { return rendu_; }
     const EtatRendu& etat_rendu() override { return rendu_.etat; }
     void choisir_vues(const ModeVues& modes) override { rendu_.etat.MODES_VUES = modes; }
+    void choisir_filaire(bool filaire) override { rendu_.etat.MODE_VUE = filaire ? -1 : 0; }
+    void choisir_degrade(bool degrade) override { rendu_.etat.MODE_3D_DEGRADE = degrade ? -1 : 0; }
+    void choisir_marge_table(float marge) override { rendu_.etat.MARGE_TABLE = marge; }
+    void choisir_cinematique(int16_t type) override { rendu_.etat.TYPE_CINEMATIQUE = type; }
+    void refaire_listes(bool oui) override { etat_.REDESSIN_DEMANDE = oui ? -1 : 0; }
+    void pointeur_normal() override { etat_.MODE_SOURIS = 0; }
     void appliquer_brut() override;
     void dess_4d(bool simulation) override;
     void reload_upa(bool jauge) override;
@@ -96,7 +102,7 @@ public:
     // The settings windows this window shows, as the program makes them; they stay in use
     // while the window lives.
     void lier_dialogues(ServicesDialogues& d) { dialogues_ = &d; }
-    // The settings windows' models this window holds, bound to the settings record.
+    // The settings windows' models this window holds: the settings record's fields.
     fenetres::FormesReglages& formes() override { return formes_; }
 
     // The window's handlers and routines: each acts on this window and the job it shows.
@@ -112,6 +118,10 @@ public:
     void Form_Resize();
     void Form_Deactivate();
     void Form_QueryUnload(int16_t& cancel, int16_t mode);
+    // The desktop session asks its programs to save: the settings are written as closing
+    // writes them; while one of the interpreter's dialogs is open, as they stood when it
+    // opened, its edits being unconfirmed.
+    void enregistrer_pour_la_session();
     void RAFRAICHIR_FENETRE();
     // Runs INIT_OPENGL on the surface (when the canvas's context becomes ready late, a
     // rebuild follows once start-up is over).
@@ -200,6 +210,8 @@ public:
     void montrer_menu_contextuel(float x, float y);
 
 private:
+    // The settings file and the driver's, as closing writes them.
+    void ecrire_reglages_de_fermeture();
     // The one way a chosen file becomes the job shown.
     void ouvrir_choisi(const std::string& chemin);
     // The read that ouvrir_choisi and the start-up's file named on the command line share;

@@ -32,7 +32,7 @@ inline FrequencesVmaxi FREQUENCES_VMAXI;
 // attaches refer to it: it stays where it was made.
 class DialogueLpt {
 public:
-    // `rendu` draws the window's views: the kinematics choice acts on it.
+    // `rendu` draws the window's views; the kinematics chosen is asked of the window.
     DialogueLpt(ServicesFenetre& fenetre, Rendu& rendu);
     DialogueLpt(const DialogueLpt&) = delete;
     DialogueLpt& operator=(const DialogueLpt&) = delete;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "ombrix/brut.hpp"
 #include "ombrix/controles.hpp"
 #include "ombrix/rapport_lecture.hpp"
 #include "ombrix/travail.hpp"

@@ -1,6 +1,6 @@
 // The settings dialog "config": its life cycle, the refresh of its dependent states,
 // the apply step of "Poursuivre" and the handlers of its controls, installed on the
-// control model that the settings record binds (fenetres::ModeleConfig).
+// control model the window holds among its forms (fenetres::ModeleConfig).
 #pragma once
 #include "ombrix/pres_rendu.hpp"
 #include <cstdint>
@@ -23,7 +23,8 @@ class Voisinage;
 // attaches every handler. The handlers refer to it: it stays where it was made.
 class DialogueConfig {
 public:
-    // `rendu` draws the window's views: the dialog's view and font choices act on it.
+    // `rendu` draws the window's views: the dialog draws with it and gives its form the
+    // chosen font; what the dialog changes of how the views are drawn it asks of the window.
     DialogueConfig(Voisinage& v, ServicesFenetre& fenetre, Rendu& rendu);
     DialogueConfig(const DialogueConfig&) = delete;
     DialogueConfig& operator=(const DialogueConfig&) = delete;

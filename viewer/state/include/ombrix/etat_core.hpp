@@ -25,7 +25,10 @@ struct EtatCore {
     int32_t PAS_TOUR_C = 0;
     int32_t A_ROTATIF = 0;  // the A axis is rotary
     int32_t C_ROTATIF = 0;
-    float FACTEUR_UNITE = 1;  // 1 in millimetres, 25.4 in inches
+    float FACTEUR_UNITE = 1;            // 1 in millimetres, 25.4 in inches
+    float FACTEUR_VITESSE = 1;          // mm/min in one display unit of feed
+    std::string UNITE_LONGUEUR = "mm";  // "inch" or "mm"
+    std::string MASQUE_COTE = "0.00";   // display mask of lengths
     int32_t VITESSE_COURANTE = 0;
     int32_t VITESSE_INTERFACE = 0;
     float VITESSE_LIMITE = 10;   // minimum speed

@@ -106,6 +106,9 @@ struct EtatFenetre {
     // Words the drain took off the queue meanwhile, in their order: they go back on it when
     // the dialog closes.
     std::vector<std::string> MOTS_DIFFERES;
+    // The settings as they stood when that dialog opened, as the settings file holds them:
+    // what a save for the session writes while it is open, its edits being unconfirmed.
+    std::vector<std::string> REGLAGES_AVANT_DIALOGUE;
 };
 
 }  // namespace ombrix

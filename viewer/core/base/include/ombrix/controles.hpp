@@ -90,8 +90,5 @@ struct OptionsLecture {
     bool rotation = false;       // the job is turned by 90 degrees
     bool compas = false;         // config OPT(51): a polar machine's moves as a compass reads them
 };
-// The options as the settings and the controls of `s` stand now; an option whose control
-// is missing is off.
-OptionsLecture options_lecture(controles::Source& s);
 
 }  // namespace ombrix

@@ -1,28 +1,10 @@
-// UNITE_AVANCE, FACTEUR_UNITE and FACTEUR_REF live with the core state.
-// Display units and number texts: lengths are held in mm and feeds in mm/min; only
-// what the user sees is converted.
+// Number texts that depend on no setting: rounding for display, fractions, the first word
+// of a text. The display units of lengths and feeds are the settings' (unites.hpp).
 #pragma once
 #include <string>
 #include <string_view>
 
-#include "ombrix/etat_core.hpp"
-
 namespace ombrix {
-
-inline float FACTEUR_VITESSE = 1.0f;       // mm/min in one display unit of feed
-inline std::string UNITE_LONGUEUR = "mm";  // "inch" or "mm"
-inline std::string MASQUE_COTE = "0.00";   // display mask of lengths
-
-// Chooses the feed factor and the length unit from UNITE_AVANCE; an inch feed unit
-// shows lengths in inches too.
-void REGLER_UNITE_VITESSE();
-
-// A length in display units with MASQUE_COTE (the user's decimal separator).
-std::string FORMAT_COTE(double valeur);
-std::string FORMAT_COTE_V(double valeur);
-
-// A feed given in mm/min, in the display unit; "" for an unknown unit.
-std::string FORMAT_VITESSE(double valeur);
 
 // Rounds for display with fewer decimals as the value grows; above 1000, whole numbers
 // and numbers too small or too large for plain decimals keep every digit.

@@ -14,10 +14,6 @@ void SAUTER_BLOCS_UPA(suite::LineReader& fichier);
 // Skips the five lines of a "DB" record.
 void SAUTER_5_LIGNES(suite::LineReader& fichier);
 
-// OUTIL_INDEX = first index of OUTIL_COURANT in the tool table, 0 when absent; only
-// once the job's table is filled or in lathe mode.
-void CHERCHER_OUTIL(const Travail& job);
-
 // The integer a scrambled 12-character field holds; throws on a magnitude that is not
 // a number or a result beyond 32 bits.
 int32_t DECODER_NOMBRE_UPA(std::string_view champ);

@@ -2,17 +2,18 @@
 // dialog and the shared globals: origin offsets, part Z, clearance height, duplication.
 #pragma once
 #include "ombrix/controles.hpp"
-#include "ombrix/etat_fenetre.hpp"
 #include "ombrix/travail.hpp"
 
 namespace ombrix {
 
+class ServicesFenetre;
+
 // Stock dialog boxes -> stock globals (mm), then the stock values are applied to `job`.
 void LIRE_BRUT(controles::Source& c, const Travail& job);
 // Offsets back into the stock dialog (when `recopier`), sign check against the machine
-// origin's corner (a box turned round asks `fenetre` for a redraw), then LIRE_BRUT.
-// Nothing while a webcam is selected.
-void AFFICHER_BRUT(controles::Source& c, const Travail& job, EtatFenetre& fenetre, bool recopier);
+// origin's corner (a box turned round asks `fenetre` to rebuild its display lists), then
+// LIRE_BRUT for the job the window shows. Nothing while a webcam is selected.
+void AFFICHER_BRUT(controles::Source& c, ServicesFenetre& fenetre, bool recopier);
 // Z of the part's base in revolution mode (for `job`'s extents), stored as the active
 // clamping height.
 void CALCUL_Z_PIECE(controles::Source& c, const Travail& job);

@@ -55,8 +55,17 @@ public:
     virtual void demander(DemandeVue demande) = 0;
     // The state of the renderer that draws the window's views, as the core reads it.
     virtual const EtatRendu& etat_rendu() = 0;
-    // The view modes a dialog chose; the window shows them.
+    // What a dialog chose of how the views are drawn; the window sets it on its renderer.
+    // The view modes, which the window shows.
     virtual void choisir_vues(const ModeVues& modes) = 0;
+    virtual void choisir_filaire(bool filaire) = 0;      // "Filaire 3D": polygons as outlines
+    virtual void choisir_degrade(bool degrade) = 0;      // "3D dégradé": a coarser simulation
+    virtual void choisir_marge_table(float marge) = 0;   // below the stock: a cut's alert margin
+    virtual void choisir_cinematique(int16_t type) = 0;  // the 5-axis kinematics drawn, 0 none
+    // The display lists rebuilt at the window's next redraw (true), or that request dropped.
+    virtual void refaire_listes(bool oui) = 0;
+    // The pointer back to its ordinary use: a pick of the start or of the end is given up.
+    virtual void pointeur_normal() = 0;
     virtual void load_images() = 0;
     virtual void ouvrir_usinage(bool lire_hauteur) = 0;
     // The views shown after a full read: simi(0), simi(1), vue.
@@ -133,6 +142,12 @@ public:
     void demander(DemandeVue) override {}
     const EtatRendu& etat_rendu() override { return rendu_; }
     void choisir_vues(const ModeVues& modes) override { rendu_.MODES_VUES = modes; }
+    void choisir_filaire(bool filaire) override { rendu_.MODE_VUE = filaire ? -1 : 0; }
+    void choisir_degrade(bool degrade) override { rendu_.MODE_3D_DEGRADE = degrade ? -1 : 0; }
+    void choisir_marge_table(float marge) override { rendu_.MARGE_TABLE = marge; }
+    void choisir_cinematique(int16_t type) override { rendu_.TYPE_CINEMATIQUE = type; }
+    void refaire_listes(bool oui) override { etat_.REDESSIN_DEMANDE = oui ? -1 : 0; }
+    void pointeur_normal() override { etat_.MODE_SOURIS = 0; }
     void load_images() override {}
     void ouvrir_usinage(bool) override {}
     void vues_visibles(bool, bool, bool) override {}

@@ -6,18 +6,12 @@
 #include <string>
 
 #include "ombrix/controles.hpp"
+#include "ombrix/fichier_travail.hpp"
 #include "ombrix/types_rendu.hpp"
 
 namespace ombrix {
 
 class ServicesFenetre;
-
-// A file's modification date and time as the text DATE_UPA holds (to the second);
-// empty when it cannot be read. The machining-file opener records the work file's.
-std::string date_fichier_texte(const std::filesystem::path& p);
-// The work file CHEMIN_APPLI\parlo.upa and the marker that switches the watch off.
-std::filesystem::path fichier_travail();
-std::filesystem::path fichier_marqueur_duvrel();
 
 // One tick of the watch; returns whether it looked (false during start-up). Queues
 // "RELOAD" once per change of the work file's date while a date is recorded.
