@@ -46,7 +46,8 @@ void CreerCalqueRang(const std::string& nom, dxfDrawing& dessin, dxfTable& table
 // One LINE with the next handle of the drawing.
 void AjouterLigne(dxfDrawing& dessin, dxfLayerDef* calque, float x0, float y0, float z0, float x1,
                   float y1, float z1, int16_t couleur) {
-    auto* ligne = new dxfLine;
+    // In the drawing's own memory, as the lines a read makes.
+    auto* ligne = static_cast<dxfLine*>(dxfEntity::Creer("LINE", dessin.memoire()));
     ligne->Debut = dxfXYZ{x0, y0, z0};
     ligne->Fin = dxfXYZ{x1, y1, z1};
     ligne->FixerCalque(calque);
