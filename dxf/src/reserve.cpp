@@ -52,10 +52,7 @@ dxfMemoire::~dxfMemoire() {
     if (Bloc && --vivants(Bloc) == 0) lacher(Bloc);
 }
 
-void* dxfMemoire::allouer_autrement(std::size_t n, std::size_t taille) {
-    // The block carved, with no object left in it, starts over.
-    if (Bloc && vivants(Bloc) == 1) Position = kEntete;
-    if (!Bloc || Position + n > kBloc) nouveau_bloc();
+void* dxfMemoire::decouper(std::size_t n, std::size_t taille) noexcept {
     ++vivants(Bloc);
     void* p = Bloc + Position;
     Position += n;
@@ -63,16 +60,19 @@ void* dxfMemoire::allouer_autrement(std::size_t n, std::size_t taille) {
     return p;
 }
 
+void* dxfMemoire::allouer_autrement(std::size_t n, std::size_t taille) {
+    // The block carved, with no object left in it, starts over.
+    if (Bloc && vivants(Bloc) == 1) Position = kEntete;
+    if (!Bloc || Position + n > kBloc) nouveau_bloc();
+    return decouper(n, taille);
+}
+
 void* dxfMemoire::allouer_reste(std::size_t taille) noexcept {
     if (!Bloc) return nullptr;
     if (vivants(Bloc) == 1) Position = kEntete;
     const std::size_t n = place(taille);
     if (n < taille || n > kBloc - Position) return nullptr;
-    ++vivants(Bloc);
-    void* p = Bloc + Position;
-    Position += n;
-    ouvrir(p, taille);
-    return p;
+    return decouper(n, taille);
 }
 
 void dxfMemoire::liberer_tous(void* const* objets, std::size_t n) noexcept {

@@ -111,6 +111,8 @@ private:
     // What the usual way does not: a first or a new block, one to carve again from its start.
     void* allouer_autrement(std::size_t n, std::size_t taille);
     void nouveau_bloc();
+    // `n` bytes carved where the block being carved is at, for an object of `taille` bytes.
+    void* decouper(std::size_t n, std::size_t taille) noexcept;
 
     char* Bloc = nullptr;
     std::size_t Position = 0;
