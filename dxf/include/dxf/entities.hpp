@@ -81,10 +81,13 @@ struct dxfTraversal {
         Travail->Reste -= travail;
         Travail->PointsReste -= points;
     }
-    // Counts an entity left out, that would have cost `travail`: for want of work, or else of
-    // room for its points.
-    void laisser(int64_t travail) {
+    // True when `travail` units and `points` points are left, nothing spent; else the entity
+    // that would have cost them is counted as left out, for want of work or else of room for
+    // its points.
+    bool accepte(int64_t travail, int64_t points = 0) {
+        if (permet(travail, points)) return true;
         if (Travail) ++(permet(travail) ? Travail->EntitesSansPlace : Travail->EntitesLaissees);
+        return false;
     }
 
     dxfTransform Transformation;

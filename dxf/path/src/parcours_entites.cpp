@@ -70,10 +70,7 @@ bool CConvertisseurDxf::ConvertirEntite(dxfEntity* entite, dxfTraversal& parcour
 
 bool CConvertisseurDxf::convertir_paye(dxfEntity* entite, dxfTraversal& parcours,
                                        CCollecteurCalque& collecteur, const Cout& cout) {
-    if (!parcours.permet(cout.Travail, cout.Points)) {
-        parcours.laisser(cout.Travail);
-        return true;
-    }
+    if (!parcours.accepte(cout.Travail, cout.Points)) return true;
     const int64_t avant = PointsFaits;
     TravailEchantillons = 0;
     Parcours = &parcours;

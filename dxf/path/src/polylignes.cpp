@@ -164,13 +164,11 @@ void CConvertisseurDxf::terminer_polyligne_sans_sommets(dxfTraversal& parcours) 
     if (!vue.Coordonnees.empty() || !vue.Faces.empty()) {
         // Whole or not at all, as any entity.
         const Cout cout = cout_vue(vue);
-        if (parcours.permet(cout.Travail, cout.Points)) {
+        if (parcours.accepte(cout.Travail, cout.Points)) {
             const int64_t avant = PointsFaits;
             convertir_vue(vue, t, *CollecteurPour(vue.P));
             parcours.depenser((PointsFaits - avant) * PrixPoint + TravailEchantillons,
                               PointsFaits - avant);
-        } else {
-            parcours.laisser(cout.Travail);
         }
         TravailEchantillons = 0;
     }

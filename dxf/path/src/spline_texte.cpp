@@ -402,19 +402,13 @@ void CConvertisseurDxf::ConvertirTexte(const dxfText& e, const dxfTransform& t,
     // and placed, then its points once they are flattened, before any is kept.
     dxfTraversal* parcours = Parcours;
     auto accepter = [parcours](int64_t echantillons) {
-        const int64_t travail = echantillons * CoutEchantillonTexte;
-        if (!parcours || parcours->permet(travail)) return true;
-        parcours->laisser(travail);
-        return false;
+        return !parcours || parcours->accepte(echantillons * CoutEchantillonTexte);
     };
     const int64_t echantillons = tracer_texte(e, Precision, ContoursTexte, TraceCourante, accepter);
     TravailEchantillons += echantillons * CoutEchantillonTexte;
     const int64_t entrees =
         static_cast<int64_t>(TraceCourante.Points.size() + TraceCourante.Debuts.size());
-    if (parcours && !parcours->permet(TravailEchantillons + entrees * PrixPoint, entrees)) {
-        parcours->laisser(TravailEchantillons + entrees * PrixPoint);
-        return;
-    }
+    if (parcours && !parcours->accepte(TravailEchantillons + entrees * PrixPoint, entrees)) return;
     const TraceTexte* trace = &TraceCourante;
     const uint32_t couleur = CouleurRGB(e);
     dxfXYZ courant;
