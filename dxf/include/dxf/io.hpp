@@ -241,13 +241,11 @@ public:
     // heap's: a fresh program pays a fault for each page the heap grows by.
     dxfList<dxfRecord*> RecordsLus{nullptr, 0};
 
-    // The memory the objects read are made in: that of the drawing being read, which the
-    // reader's buffers share meanwhile (one huge page cleared for both).
-    dxfMemoire* memoire() const { return Memoire.get(); }
     // For the drawing that reads (dxfDrawing::Lire): the memory the reader's buffers come
-    // from (one is made if there is none), which the drawing takes as its own; and, its read
-    // over, the reader lets go of its buffers and of its part in it, so that the memory is
-    // the drawing's alone. The reader then reads nothing more until it is given an input.
+    // from (one is made if there is none), which the drawing takes as its own and makes what
+    // it reads in (one huge page cleared for both); and, its read over, the reader lets go of
+    // its buffers and of its part in it, so that the memory is the drawing's alone. The
+    // reader then reads nothing more until it is given an input.
     const std::shared_ptr<dxfMemoire>& memoire_partagee();
     void rendre_memoire() noexcept;
 
