@@ -306,7 +306,7 @@ dxfReader::Passage dxfReader::FinirPassage() {
     EnPassage = false;
     if (!DansReserve) {
         // All in the small buffer: the passage keeps a copy of its bytes, in a storage of
-        // its own (carved from the blocks of the model's objects, as small ones are).
+        // its own (carved from the drawing's memory, as small ones are).
         if (p.Taille == 0) return p;
         auto copie = std::make_shared<Stockage>(p.Taille, *Memoire);
         std::memcpy(copie->Octets, Tampon + DebutPassage, p.Taille);

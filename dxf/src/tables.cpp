@@ -14,8 +14,6 @@ bool dxfTableEntry::EcrireCommun(dxfWriter& e) const {
     return e.EcrireCodeGroupe(0) && e.EcrireChaine(NomTable()) && dxfRecordHolder::Ecrire(e);
 }
 
-// ---------------------------------------------------------------- LAYER entries
-
 // ---------------------------------------------------------------- a drawing's names
 
 dxfNoms::~dxfNoms() {

@@ -68,9 +68,10 @@ struct dxfTraversal {
     // others) are not expanded: an INSERT whose block's nesting would pass it is left whole,
     // seen before any copy is composed.
     static constexpr int32_t ProfondeurMax = 32;
-    static constexpr int64_t CoutCopie =
-        700;  // an inserted copy: its transform composed, its block delivered
-    static constexpr int64_t CoutEntite = 40;  // an entity delivered inside an INSERT
+    // An inserted copy: its transform composed, its block delivered; an entity delivered
+    // inside an INSERT.
+    static constexpr int64_t CoutCopie = 700;
+    static constexpr int64_t CoutEntite = 40;
 
     // True when `travail` units and `points` points are left; nothing is spent.
     bool permet(int64_t travail, int64_t points = 0) const {
