@@ -852,9 +852,9 @@ void Ruvo::traiter_ligne(const std::string& ligne) {
         reponse_complete_ = true;
         code_reponse_ = code;
         ligne_reponse_ = trim(ligne);
+        // A refusal is the server's reason for closing only while it is its last word.
+        refus_serveur_ = code >= 400 ? ligne_reponse_ : std::string();
     }
-    // A refusal is the server's reason for closing only while it is its last word.
-    if (code >= 100) refus_serveur_ = code >= 400 ? trim(ligne) : std::string();
     if (pasv_attendu_ && code >= 200) {
         // A data connection refused is told in the server's words as soon as it says them.
         pasv_attendu_ = false;
