@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -13,6 +14,11 @@
 #include "suite/textfile.hpp"
 
 namespace ombrix::detail {
+
+namespace {
+// A subprogram level starts without variables: what its lines are prepared with.
+constexpr std::array<float, 6> kSansVariables{};
+}  // namespace
 
 std::shared_ptr<const FichierIso> FichierIso::ouvrir(const std::filesystem::path& chemin) {
     // Regular files only: a FIFO would block the open, a device never ends.
@@ -100,7 +106,6 @@ LignesGardees::LignesGardees(BudgetIso& budget, const FichierIso* f, std::size_t
     : budget_(budget), lecteur_(f, depart, Lignes::kPetitMorceau), reserve_(std::move(reserve)) {}
 
 bool LignesGardees::une_de_plus() {
-    static constexpr std::array<float, 6> kSansVariables{};
     if (plein_ || !lecteur_.reste()) return false;
     if (reserve_->pleine()) {
         plein_ = true;
@@ -134,7 +139,6 @@ bool LignesGardees::une_de_plus() {
 }
 
 IndexEtiquettes::IndexEtiquettes(BudgetIso& budget, const FichierIso* f) : budget_(budget) {
-    const std::array<float, 6> sans_variables{};
     Lignes lignes(f);
     std::string ligne;
     int32_t programme = 0, bloc = 0;
@@ -146,7 +150,7 @@ IndexEtiquettes::IndexEtiquettes(BudgetIso& budget, const FichierIso* f) : budge
         budget_.ligne_lue(brute.size());
         try {
             PreparationIso preparation;
-            preparer_ligne_iso(brute, false, sans_variables, ligne, &preparation);
+            preparer_ligne_iso(brute, false, kSansVariables, ligne, &preparation);
             budget_.preparation(brute.size(), preparation);
             const CodesIso codes(ligne);
             budget_.codes(ligne.size(), codes.nombre(),
