@@ -116,10 +116,7 @@ bool LignesGardees::une_de_plus() {
     preparer_ligne_iso(brute, false, kSansVariables, tampon_, &preparation);
     budget_.garde(brute.size());
     budget_.preparation(brute.size(), preparation);
-    bool variable = false;
-    for (std::size_t p = tampon_.find('L'); p != std::string::npos && !variable;
-         p = tampon_.find('L', p + 1))
-        variable = p + 1 < tampon_.size() && tampon_[p + 1] >= '0' && tampon_[p + 1] <= '5';
+    const bool variable = variables_nommees_iso(tampon_) != 0;
     uint32_t suite = kAucune;
     if (!variable && tampon_.empty()) {
         if (lignes_.empty() || lignes_.back().suite_vide == kAucune) {
