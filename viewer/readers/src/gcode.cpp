@@ -944,7 +944,7 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
                                               (debut == 0 || (n.bloc >= debut && n.bloc <= fin)));
         const bool executee = dans_plage && ligne[0] != '(' && ligne[0] != '*' && ligne[0] != '\'';
         // Finding its codes goes through it once; a line passed over costs that too.
-        budget.codes(ligne.size(), codes.nombre(), codes.nombre() > Codes::kCodesSansAllocation);
+        budget.codes(codes);
         if (executee) {
             budget.interpretation(ligne.size());
             interpreter(job, n, ligne, codes);

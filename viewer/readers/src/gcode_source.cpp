@@ -150,8 +150,7 @@ IndexEtiquettes::IndexEtiquettes(BudgetIso& budget, const FichierIso* f) : budge
             preparer_ligne_iso(brute, false, kSansVariables, ligne, &preparation);
             budget_.preparation(brute.size(), preparation);
             const CodesIso codes(ligne);
-            budget_.codes(ligne.size(), codes.nombre(),
-                          codes.nombre() > CodesIso::kCodesSansAllocation);
+            budget_.codes(codes);
             const std::size_t p = codes.pourcent();
             const std::size_t q = codes.premiere('N');
             if (p == std::string::npos && q == std::string::npos) continue;
