@@ -983,10 +983,6 @@ void LIRE_BLOC_ISO(ConversionIso& cv, Travail& job, bool jauge, bool principal, 
     lire_niveau(cv, job, jauge, principal, x, y, z, programme, debut, fin);
 }
 
-void LIRE_ISO(Travail& job, const std::string& chemin, RapportLecture& rapport) {
-    LIRE_ISO(job, chemin, rapport, nullptr);
-}
-
 void LIRE_ISO(Travail& job, const std::string& chemin, RapportLecture& rapport, BudgetIso* budget) {
     suite::Etape etape(job.chrono, "lecture et conversion");
     ConversionIso cv;
