@@ -33,8 +33,9 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xdnd  # noqa: E402
 # Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
-from ombrix_x import (REGLAGES, Lancement, cliquer_dans, demarrer, dossier_programme,  # noqa: E402
-                      menu_contextuel, octets, teintes, touche, vue_stable, molette)
+from ombrix_x import (REGLAGES, Lancement, cliquer_dans, conclure, demarrer,  # noqa: E402
+                      dossier_programme, menu_contextuel, octets, teintes, touche, vue_stable,
+                      molette)
 from ecran_x import faute, fautes, xdo  # noqa: E402
 
 ombrix, echantillon, autre_upa, langue = sys.argv[1:5]
@@ -294,7 +295,4 @@ finally:
         os.chmod(dossier, 0o755)
     shutil.rmtree(racine, ignore_errors=True)
 
-if fautes:
-    print(f"{len(fautes)} failed")
-    sys.exit(1)
-print("all passed")
+conclure()

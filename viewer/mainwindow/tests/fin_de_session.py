@@ -22,10 +22,10 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
-from ombrix_x import (REGLAGES, Lancement, cliquer_dans, demarrer, dossier_programme,  # noqa: E402
-                      menu_contextuel, octets)
+from ombrix_x import (REGLAGES, Lancement, cliquer_dans, conclure, demarrer,  # noqa: E402
+                      dossier_programme, menu_contextuel, octets)
 import ecran_x  # noqa: E402
-from ecran_x import attendre, faute, fautes, xdo  # noqa: E402
+from ecran_x import attendre, faute, xdo  # noqa: E402
 
 ombrix, echantillon, langue = sys.argv[1:4]
 demarrer(ombrix, langue, "xdotool")
@@ -139,7 +139,4 @@ try:
 finally:
     shutil.rmtree(racine, ignore_errors=True)
 
-if fautes:
-    print(f"{len(fautes)} failed")
-    sys.exit(1)
-print("all passed")
+conclure()

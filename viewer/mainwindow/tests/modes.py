@@ -42,8 +42,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
-from ombrix_x import (Lancement, cliquer_dans, demarrer, dossier_programme, ecarts,  # noqa: E402
-                      fenetres, grille, occupe, signature, touche)
+from ombrix_x import (Lancement, cliquer_dans, conclure, demarrer, dossier_programme,  # noqa: E402
+                      ecarts, fenetres, grille, occupe, signature, touche)
 from ecran_x import faute, fautes, xdo  # noqa: E402
 
 ombrix, echantillon, langue = sys.argv[1:4]
@@ -439,7 +439,4 @@ finally:
         lanc.p.kill()
     shutil.rmtree(racine, ignore_errors=True)
 
-if fautes:
-    print(f"{len(fautes)} failed")
-    sys.exit(1)
-print("all passed")
+conclure()

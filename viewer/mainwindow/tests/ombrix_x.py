@@ -43,6 +43,14 @@ def demarrer(ombrix, langue, *outils):
         sys.exit(1)
 
 
+def conclure():
+    """The script's verdict, once every check has run: exit 1 when one failed."""
+    if ecran_x.fautes:
+        print(f"{len(ecran_x.fautes)} failed")
+        sys.exit(1)
+    print("all passed")
+
+
 def pixels(w, larg, haut):
     """The window's pixels as (r, g, b) rows."""
     return ecran_x.pixels(w, 0, 0, larg, haut)

@@ -24,9 +24,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
-from ombrix_x import (REGLAGES, Lancement, demarrer, dossier_programme, fenetres, octets,  # noqa: E402
-                      touche, vue_stable)
-from ecran_x import EcranX, attendre, faute, fautes, fermer_fenetre  # noqa: E402
+from ombrix_x import (REGLAGES, Lancement, conclure, demarrer, dossier_programme, fenetres,  # noqa: E402
+                      octets, touche, vue_stable)
+from ecran_x import EcranX, attendre, faute, fermer_fenetre  # noqa: E402
 
 ombrix, echantillon, langue = sys.argv[1:4]
 demarrer(ombrix, langue, "xdotool", "xclip")
@@ -231,7 +231,4 @@ try:
 finally:
     shutil.rmtree(racine, ignore_errors=True)
 
-if fautes:
-    print(f"{len(fautes)} failed")
-    sys.exit(1)
-print("all passed")
+conclure()
