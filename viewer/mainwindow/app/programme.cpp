@@ -156,7 +156,7 @@ public:
             voisinage_config_ = std::make_unique<VoisinageAvecPalette>(rendu, fenetre.formes());
         if (!config_)
             config_ = std::make_unique<config::DialogueConfig>(*voisinage_config_, fenetre, rendu);
-        if (!lpt_) lpt_ = std::make_unique<DialogueLpt>(fenetre, rendu);
+        if (!lpt_) lpt_ = std::make_unique<DialogueLpt>(fenetre);
         m_.brut = std::make_unique<DialogueBrut>(fenetre);
         m_.dialogues.installer(m_.brut.get());
     }

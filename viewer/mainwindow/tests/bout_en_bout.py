@@ -32,23 +32,14 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xdnd  # noqa: E402
-
-# The suite's X helpers live at the top of the tree.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
-                                "tests"))
-import ecran_x  # noqa: E402
+# Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
+from ombrix_x import (REGLAGES, Lancement, cliquer_dans, conclure, demarrer,  # noqa: E402
+                      dossier_programme, menu_contextuel, octets, teintes, touche, vue_stable,
+                      molette)
 from ecran_x import faute, fautes, xdo  # noqa: E402
-from ombrix_x import (Lancement, cliquer_dans, config, dossier_programme, menu_contextuel,  # noqa: E402
-                      octets, teintes, touche, vue_stable, molette)
 
 ombrix, echantillon, autre_upa, langue = sys.argv[1:5]
-config.ombrix, config.langue = ombrix, langue
-REGLAGES = os.path.join("PILOTES", "SET", "PARLO.SET")
-
-ecran_x.exiger("xdotool")
-if not ecran_x.ecran_joignable():
-    print("no X display: run under xvfb-run")
-    sys.exit(1)
+demarrer(ombrix, langue, "xdotool")
 
 
 racine = tempfile.mkdtemp(prefix="ombrix-bout-")
@@ -304,7 +295,4 @@ finally:
         os.chmod(dossier, 0o755)
     shutil.rmtree(racine, ignore_errors=True)
 
-if fautes:
-    print(f"{len(fautes)} failed")
-    sys.exit(1)
-print("all passed")
+conclure()

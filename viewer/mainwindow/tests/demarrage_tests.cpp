@@ -156,6 +156,8 @@ TEST_F(Demarrage, SessionSaveWritesWhatClosingWrites) {
     const auto session = suite::read_text_lines(set);
     ASSERT_TRUE(session);
     EXPECT_EQ((*session)[181 - 1], "-123 ");
+    // Gone before the dialog opens: what is there while it is up, the save wrote.
+    fs::remove(set);
     std::optional<std::vector<std::string>> pendant;
     guichet_->script([&](suite::forms::Form& f) {
         f.check("OPT", 47).set_checked(!f.check("OPT", 47).checked());

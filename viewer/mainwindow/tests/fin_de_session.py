@@ -21,17 +21,15 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-# The suite's X helpers live at the top of the tree.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
-                                "tests"))
+# Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
+from ombrix_x import (REGLAGES, Lancement, cliquer_dans, conclure, demarrer,  # noqa: E402
+                      dossier_programme, menu_contextuel, octets)
 import ecran_x  # noqa: E402
-from ecran_x import attendre, faute, fautes, xdo  # noqa: E402
-from ombrix_x import (Lancement, cliquer_dans, config, dossier_programme, menu_contextuel,  # noqa: E402
-                      octets)
+from ecran_x import attendre, faute, xdo  # noqa: E402
 
 ombrix, echantillon, langue = sys.argv[1:4]
-config.ombrix, config.langue = ombrix, langue
-REGLAGES = os.path.join("PILOTES", "SET", "PARLO.SET")
+demarrer(ombrix, langue, "xdotool")
+
 VIEUX = 946684800  # 2000-01-01: a write shows in the file's date
 # The settings dialog: "Inverser le zoom roulette", a tick of its "Options" frame that
 # changes nothing on the screen (settings line 334). The stock dialog: the length of the
@@ -40,11 +38,6 @@ VIEUX = 946684800  # 2000-01-01: a write shows in the file's date
 CASE, LIGNE_CASE = (24, 89), 334
 BOITE_X, POURSUIVRE_BRUT = (301, 143), (263, 452)
 LIGNE_PAN_X, LIGNE_DISTANCE = 25, 181
-
-ecran_x.exiger("xdotool")
-if not ecran_x.ecran_joignable():
-    print("no X display: run under xvfb-run")
-    sys.exit(1)
 
 
 def lignes(chemin):
@@ -146,7 +139,4 @@ try:
 finally:
     shutil.rmtree(racine, ignore_errors=True)
 
-if fautes:
-    print(f"{len(fautes)} failed")
-    sys.exit(1)
-print("all passed")
+conclure()

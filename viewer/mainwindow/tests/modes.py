@@ -41,21 +41,14 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
-                                "tests"))
-import ecran_x  # noqa: E402
+# Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
+from ombrix_x import (Lancement, cliquer_dans, conclure, demarrer, dossier_programme,  # noqa: E402
+                      ecarts, fenetres, grille, occupe, signature, touche)
 from ecran_x import faute, fautes, xdo  # noqa: E402
-from ombrix_x import (Lancement, cliquer_dans, config, dossier_programme, ecarts,  # noqa: E402
-                      fenetres, grille, occupe, signature, touche)
 
 ombrix, echantillon, langue = sys.argv[1:4]
 parties = sys.argv[4:5] or ["vues", "gestes"]
-config.ombrix, config.langue = ombrix, langue
-
-ecran_x.exiger("xdotool")
-if not ecran_x.ecran_joignable():
-    print("no X display: run under xvfb-run")
-    sys.exit(1)
+demarrer(ombrix, langue, "xdotool")
 
 # The titles of the boxes the settings dialog showed on its way out, in order.
 boites_vues = []
@@ -446,7 +439,4 @@ finally:
         lanc.p.kill()
     shutil.rmtree(racine, ignore_errors=True)
 
-if fautes:
-    print(f"{len(fautes)} failed")
-    sys.exit(1)
-print("all passed")
+conclure()

@@ -1,7 +1,9 @@
 """The real ombrix driven with X events: its launch in a fresh program folder, its windows,
-and what its pictures show. Shared by the scripts that test it as a user meets it.
+and what its pictures show. Shared by the scripts that test it as a user meets it; importing
+it puts the suite's X helpers (ecran_x) within the scripts' reach.
 
     config.ombrix, config.langue   the program and the locale, set by the script first
+                                   (demarrer, which also checks the display)
 """
 import array
 import collections
@@ -24,6 +26,29 @@ from ecran_x import faute, fermer_fenetre, xdo  # noqa: E402
 class config:
     ombrix = None
     langue = "C.UTF-8"
+
+
+# The settings file, in a program folder.
+REGLAGES = os.path.join("PILOTES", "SET", "PARLO.SET")
+
+
+def demarrer(ombrix, langue, *outils):
+    """Takes the program and the locale the script was given into config; exits when a tool
+    of `outils` is missing or no X display can be reached (run the script through
+    xvfb-run)."""
+    config.ombrix, config.langue = ombrix, langue
+    ecran_x.exiger(*outils)
+    if not ecran_x.ecran_joignable():
+        print("no X display: run under xvfb-run")
+        sys.exit(1)
+
+
+def conclure():
+    """The script's verdict, once every check has run: exit 1 when one failed."""
+    if ecran_x.fautes:
+        print(f"{len(ecran_x.fautes)} failed")
+        sys.exit(1)
+    print("all passed")
 
 
 def pixels(w, larg, haut):

@@ -23,24 +23,15 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-# The suite's X helpers live at the top of the tree.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..",
-                                "tests"))
-import ecran_x  # noqa: E402
-from ecran_x import EcranX, attendre, faute, fautes, fermer_fenetre  # noqa: E402
-from ombrix_x import (Lancement, config, dossier_programme, fenetres, octets, touche,  # noqa: E402
-                      vue_stable)
+# Importing ombrix_x brings the suite's X helpers (ecran_x) within reach.
+from ombrix_x import (REGLAGES, Lancement, conclure, demarrer, dossier_programme, fenetres,  # noqa: E402
+                      octets, touche, vue_stable)
+from ecran_x import EcranX, attendre, faute, fermer_fenetre  # noqa: E402
 
 ombrix, echantillon, langue = sys.argv[1:4]
-config.ombrix, config.langue = ombrix, langue
-REGLAGES = os.path.join("PILOTES", "SET", "PARLO.SET")
+demarrer(ombrix, langue, "xdotool", "xclip")
 JOB = os.path.splitext(os.path.basename(echantillon))[0].upper()
 LIGNES_CHANGEES = {294}  # the Z "+" travel: 0 in floating origin without "inv. Z"
-
-ecran_x.exiger("xdotool", "xclip")
-if not ecran_x.ecran_joignable():
-    print("no X display: run under xvfb-run")
-    sys.exit(1)
 
 
 class EcranCourant(EcranX):
@@ -240,7 +231,4 @@ try:
 finally:
     shutil.rmtree(racine, ignore_errors=True)
 
-if fautes:
-    print(f"{len(fautes)} failed")
-    sys.exit(1)
-print("all passed")
+conclure()

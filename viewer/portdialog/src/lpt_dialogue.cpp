@@ -327,8 +327,8 @@ void activation(DialogueLpt& d) {
 
 }  // namespace lpt
 
-DialogueLpt::DialogueLpt(ServicesFenetre& fenetre, Rendu& rendu)
-    : fenetre_(fenetre), rendu_(rendu), job_(fenetre.travail()), modele_(fenetre) {
+DialogueLpt::DialogueLpt(ServicesFenetre& fenetre)
+    : fenetre_(fenetre), job_(fenetre.travail()), modele_(fenetre) {
     using namespace lpt;
     Form& f = forme();
     completer_controles(f);

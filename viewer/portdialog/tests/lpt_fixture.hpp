@@ -24,6 +24,7 @@
 #include "ombrix/fenetres_reglages.hpp"
 #include "ombrix/formats.hpp"
 #include "ombrix/reglages.hpp"
+#include "ombrix/pres_rendu.hpp"
 #include "suite/forms.hpp"
 #include "suite/host.hpp"
 #include "suite/numbers.hpp"
@@ -64,7 +65,7 @@ protected:
         static fenetres::DialoguesFormes dialogues{ombrix::test::voisins_factices().formes()};
         ombrix::test::voisins_factices().dialogues_poses = &dialogues;
         ombrix::test::voisins_factices().rendu_pose = &rendu_.etat;
-        dialogue_ = std::make_unique<DialogueLpt>(ombrix::test::voisins_factices(), rendu_);
+        dialogue_ = std::make_unique<DialogueLpt>(ombrix::test::voisins_factices());
     }
     void TearDown() override {
         EXPECT_EQ(suite::testing::failed_steps(), echecs_attendus_) << "failed steps";

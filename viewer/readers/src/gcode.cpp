@@ -944,7 +944,7 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
                                               (debut == 0 || (n.bloc >= debut && n.bloc <= fin)));
         const bool executee = dans_plage && ligne[0] != '(' && ligne[0] != '*' && ligne[0] != '\'';
         // Finding its codes goes through it once; a line passed over costs that too.
-        budget.codes(ligne.size(), codes.nombre(), codes.nombre() > Codes::kCodesSansAllocation);
+        budget.codes(codes);
         if (executee) {
             budget.interpretation(ligne.size());
             interpreter(job, n, ligne, codes);
@@ -981,10 +981,6 @@ void lire_niveau(ConversionIso& cv, Travail& job, bool jauge, bool principal, fl
 void LIRE_BLOC_ISO(ConversionIso& cv, Travail& job, bool jauge, bool principal, float& x, float& y,
                    float& z, int32_t programme, int32_t& debut, int32_t& fin) {
     lire_niveau(cv, job, jauge, principal, x, y, z, programme, debut, fin);
-}
-
-void LIRE_ISO(Travail& job, const std::string& chemin, RapportLecture& rapport) {
-    LIRE_ISO(job, chemin, rapport, nullptr);
 }
 
 void LIRE_ISO(Travail& job, const std::string& chemin, RapportLecture& rapport, BudgetIso* budget) {

@@ -300,22 +300,21 @@ std::string_view TextesVariables::texte(int k, float v, bool& fait) {
     return textes_[i];
 }
 
-namespace {
-// Most programs set no variable: their lines are not looked at for names (0 and -0 alike).
-bool sans_variable(const std::array<float, 6>& variables) {
-    uint32_t bits = 0;
-    for (float v : variables) bits |= std::bit_cast<uint32_t>(v) << 1;
-    return bits == 0;
-}
-
-// The variables named in the line from `debut` on ("L0" to "L5"), one bit each.
-unsigned variables_nommees(std::string_view ligne, std::size_t debut) {
+unsigned variables_nommees_iso(std::string_view ligne, std::size_t debut) {
     unsigned nommees = 0;
     for (std::size_t p = ligne.find('L', debut); p != std::string_view::npos;
          p = ligne.find('L', p + 1))
         if (p + 1 < ligne.size() && ligne[p + 1] >= '0' && ligne[p + 1] <= '5')
             nommees |= 1u << (ligne[p + 1] - '0');
     return nommees;
+}
+
+namespace {
+// Most programs set no variable: their lines are not looked at for names (0 and -0 alike).
+bool sans_variable(const std::array<float, 6>& variables) {
+    uint32_t bits = 0;
+    for (float v : variables) bits |= std::bit_cast<uint32_t>(v) << 1;
+    return bits == 0;
 }
 
 // The text of variable k's value, kept in `textes` when given, else made into `texte`.
@@ -378,7 +377,7 @@ void remplacer_variables(std::string& ligne, const std::array<float, 6>& variabl
 void remplacer_une_a_une(std::string& ligne, const std::array<float, 6>& variables,
                          std::size_t premier, PreparationIso* preparation,
                          TextesVariables* textes) {
-    unsigned nommees = variables_nommees(ligne, premier);
+    unsigned nommees = variables_nommees_iso(ligne, premier);
     if (preparation) preparation->octets += int64_t(ligne.size() - premier);
     std::string propre, texte;
     std::string& faite = textes ? textes->ligne : propre;
@@ -402,7 +401,7 @@ void remplacer_une_a_une(std::string& ligne, const std::array<float, 6>& variabl
         faite.append(ligne, a);
         ligne.swap(faite);
         premier = ligne.find('L', premier);
-        if (apres_l) nommees = variables_nommees(ligne, premier);
+        if (apres_l) nommees = variables_nommees_iso(ligne, premier);
         if (preparation) {
             ++preparation->variables;
             preparation->occurrences += n;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -13,6 +14,11 @@
 #include "suite/textfile.hpp"
 
 namespace ombrix::detail {
+
+namespace {
+// A subprogram level starts without variables: what its lines are prepared with.
+constexpr std::array<float, 6> kSansVariables{};
+}  // namespace
 
 std::shared_ptr<const FichierIso> FichierIso::ouvrir(const std::filesystem::path& chemin) {
     // Regular files only: a FIFO would block the open, a device never ends.
@@ -100,7 +106,6 @@ LignesGardees::LignesGardees(BudgetIso& budget, const FichierIso* f, std::size_t
     : budget_(budget), lecteur_(f, depart, Lignes::kPetitMorceau), reserve_(std::move(reserve)) {}
 
 bool LignesGardees::une_de_plus() {
-    static constexpr std::array<float, 6> kSansVariables{};
     if (plein_ || !lecteur_.reste()) return false;
     if (reserve_->pleine()) {
         plein_ = true;
@@ -111,10 +116,7 @@ bool LignesGardees::une_de_plus() {
     preparer_ligne_iso(brute, false, kSansVariables, tampon_, &preparation);
     budget_.garde(brute.size());
     budget_.preparation(brute.size(), preparation);
-    bool variable = false;
-    for (std::size_t p = tampon_.find('L'); p != std::string::npos && !variable;
-         p = tampon_.find('L', p + 1))
-        variable = p + 1 < tampon_.size() && tampon_[p + 1] >= '0' && tampon_[p + 1] <= '5';
+    const bool variable = variables_nommees_iso(tampon_) != 0;
     uint32_t suite = kAucune;
     if (!variable && tampon_.empty()) {
         if (lignes_.empty() || lignes_.back().suite_vide == kAucune) {
@@ -134,7 +136,6 @@ bool LignesGardees::une_de_plus() {
 }
 
 IndexEtiquettes::IndexEtiquettes(BudgetIso& budget, const FichierIso* f) : budget_(budget) {
-    const std::array<float, 6> sans_variables{};
     Lignes lignes(f);
     std::string ligne;
     int32_t programme = 0, bloc = 0;
@@ -146,11 +147,10 @@ IndexEtiquettes::IndexEtiquettes(BudgetIso& budget, const FichierIso* f) : budge
         budget_.ligne_lue(brute.size());
         try {
             PreparationIso preparation;
-            preparer_ligne_iso(brute, false, sans_variables, ligne, &preparation);
+            preparer_ligne_iso(brute, false, kSansVariables, ligne, &preparation);
             budget_.preparation(brute.size(), preparation);
             const CodesIso codes(ligne);
-            budget_.codes(ligne.size(), codes.nombre(),
-                          codes.nombre() > CodesIso::kCodesSansAllocation);
+            budget_.codes(codes);
             const std::size_t p = codes.pourcent();
             const std::size_t q = codes.premiere('N');
             if (p == std::string::npos && q == std::string::npos) continue;

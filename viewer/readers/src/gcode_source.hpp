@@ -1,7 +1,6 @@
 // Where the G-code converter's levels take their lines: the program file, read by pieces, the
 // lines subprogram passes keep prepared, and where each pass starts.
 #pragma once
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -181,8 +180,6 @@ public:
         }
         return direct_->reste();
     }
-    // Where the next line starts in the file, when read from it.
-    std::size_t position() const { return direct_ ? direct_->position() : 0; }
     // The next line (call after reste() said there is one).
     Ligne suivante() {
         if (gardees_) {

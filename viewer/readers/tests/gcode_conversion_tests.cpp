@@ -620,12 +620,14 @@ INSTANTIATE_TEST_SUITE_P(Legitimes, GcodeDisposition, ::testing::ValuesIn(dispos
 
 namespace {
 
-// A small program whose repeats never end, and what stops it.
+// A small program whose repeats never end, what stops it, and the records it keeps (from
+// `au_moins` to `au_plus`: a pass that writes a move keeps as many as the budget lets it).
 struct SansFin {
     const char* nom;
     std::string programme;
     std::size_t octets;
     const char* message;
+    int32_t au_moins, au_plus;
 };
 
 std::vector<SansFin> petits_programmes_sans_fin() {
@@ -647,32 +649,33 @@ std::vector<SansFin> petits_programmes_sans_fin() {
         commentaires += "(PASSE DE FINITION " + std::to_string(k) + ")\n";
     const char* const calcul = "limite de calcul atteinte";
     return {
-        {"AOneLineShift", "%1\nG91\nG77 H2 N1 N1 S2000000000\nM30\n%2\nN1G59X1\n", 47, calcul},
+        {"AOneLineShift", "%1\nG91\nG77 H2 N1 N1 S2000000000\nM30\n%2\nN1G59X1\n", 47, calcul, 0,
+         0},
         {"AMoveAfter40PassesOfAShift",
          "%1\nG91 G1 F1000\nG77 H2 S2000000000\nM30\n%2\nG77 H3 S40\nX0.001\nXOFF\n"
          "%3\nG59 X1\nXOFF\n",
-         80, calcul},
+         80, calcul, 1, 999998},
         {"AMoveAfter13PassesOfAShiftNaming18Variables",
          "%1\nG91 G1\nG77 H2 S2000000000\nM30\n%2\nG77 H3 S13\nX0.001\nXOFF\n%3\n" + variables +
              "G59 XL0L1L2 YL3L4L5 ZL0L1L2 PL3L4L5 QL0L1L2 RL3L4L5\nXOFF\n",
-         164, calcul},
+         164, calcul, 1, 999998},
         {"CallsWithinCallsAnd36Variables",
          "%1\nG91 G1\nG77 H2 S2000000000\nM30\n%2\nG77 H3 S11\nX0.001\nXOFF\n%3\n"
          "G77 H4 S11\nG59 Y0.25\nXOFF\n%4\n" +
              variables +
              "G59 XL0L1L2L3L4L5 YL3L4L5L0L1L2 ZL0L1L2L3L4L5 PL3L4L5L0L1L2 QL0L1L2L3L4L5 "
              "RL3L4L5L0L1L2\nXOFF\n",
-         229, calcul},
+         229, calcul, 1, 999998},
         {"AShiftAfter950000Chords",
          "%1\nG17 G91\nG77 H2 N1 N1 S19\nG77 H2 N2 N2 S2000000000\nM30\n%2\n"
          "N1 G02 X0 Y0 I1989.440 J0\nN2G59X1\n",
-         94, calcul},
-        {"ThreeLongLinesOutOfTheRange", debut + repete(hors_plage, 3), 239, calcul},
-        {"FourteenLongLinesOutOfTheRange", debut + repete(hors_plage, 14), 943, calcul},
-        {"StarredLines", etoiles, 940, calcul},
-        {"AShiftAmong100CommentLines", commentaires + "N3\n", 2342, calcul},
+         94, calcul, 950001, 950001},
+        {"ThreeLongLinesOutOfTheRange", debut + repete(hors_plage, 3), 239, calcul, 0, 0},
+        {"FourteenLongLinesOutOfTheRange", debut + repete(hors_plage, 14), 943, calcul, 0, 0},
+        {"StarredLines", etoiles, 940, calcul, 0, 0},
+        {"AShiftAmong100CommentLines", commentaires + "N3\n", 2342, calcul, 0, 0},
         {"CirclesRepeated", "%1\nG91\nG77 H2 S2000000000\nM30\n%2\nG2 X0 Y0 I5 J0\nXOFF\n", 53,
-         "trop long"},
+         "trop long", 999999, 999999},
     };
 }
 
@@ -696,7 +699,8 @@ TEST_P(GcodeSansFin, StopsAtTheLimit) {
     note.reponse = "9";
     LIRE_ISO(job, f.string(), note);
     EXPECT_EQ(job.CHARGEMENT_INTERROMPU, -1);
-    EXPECT_LE(job.NB_MVT_LU, 999999);
+    EXPECT_GE(job.NB_MVT_LU, c.au_moins);
+    EXPECT_LE(job.NB_MVT_LU, c.au_plus);
     std::vector<std::string> messages;
     for (const std::string& n : note.notes)
         if (n.starts_with("message: ")) messages.push_back(n);

@@ -3,7 +3,6 @@
 // control model comes from the settings record (fenetres::ModeleLptav); this library
 // attaches the dialog's behaviour to it.
 #pragma once
-#include "ombrix/pres_rendu.hpp"
 #include <cstdint>
 
 #include "ombrix/fenetres_reglages.hpp"
@@ -32,15 +31,14 @@ inline FrequencesVmaxi FREQUENCES_VMAXI;
 // attaches refer to it: it stays where it was made.
 class DialogueLpt {
 public:
-    // `rendu` draws the window's views; the kinematics chosen is asked of the window.
-    DialogueLpt(ServicesFenetre& fenetre, Rendu& rendu);
+    // What it chooses of the views (the kinematics drawn) is asked of the window.
+    explicit DialogueLpt(ServicesFenetre& fenetre);
     DialogueLpt(const DialogueLpt&) = delete;
     DialogueLpt& operator=(const DialogueLpt&) = delete;
 
     suite::forms::Form& forme() { return modele_.forme(); }
     Travail& travail() { return job_; }
     ServicesFenetre& fenetre() { return fenetre_; }
-    Rendu& rendu() { return rendu_; }
 
     // Public procedures of the dialog.
     void REMPLIR_LISTES_BROCHES();
@@ -51,7 +49,6 @@ public:
 
 private:
     ServicesFenetre& fenetre_;
-    Rendu& rendu_;
     Travail& job_;
     fenetres::ModeleLptav modele_;
 };

@@ -15,11 +15,11 @@ inline constexpr float kResolutionIso = 0.25f;
 
 // Converts the program file `chemin` into `job`, asks `rapport` the stock height and has
 // the stock applied. `rapport` is told the program's name (the job's NOM_PROGRAMME) as each
-// level starts, before the long read. The caller has checked that the file exists.
-void LIRE_ISO(Travail& job, const std::string& chemin, RapportLecture& rapport);
-// The same, charging its work to `budget` (when not null) in place of the one the file buys:
-// what a benchmark measures the charges with.
-void LIRE_ISO(Travail& job, const std::string& chemin, RapportLecture& rapport, BudgetIso* budget);
+// level starts, before the long read. The caller has checked that the file exists. Its work
+// is charged to the budget the file buys, or to `budget` when given (what a benchmark
+// measures the charges with).
+void LIRE_ISO(Travail& job, const std::string& chemin, RapportLecture& rapport,
+              BudgetIso* budget = nullptr);
 
 // One conversion's modes (positions absolute or relative, the motion, the arc plane and
 // centres, G59, the end) and bookkeeping, made by LIRE_ISO for each conversion and handed

@@ -83,9 +83,9 @@ public:
                 (p.variables > 0 ? kRemplacement : 0) + kVariable * p.variables +
                 kTexte * p.textes + kOccurrence * p.occurrences + kOctetRemplace * p.octets);
     }
-    void codes(std::size_t octets, std::size_t nombre, bool allocation) {
-        charger(kCodes + kOctetCodes * int64_t(octets) + kCode * int64_t(nombre) +
-                (allocation ? kAllocation : 0));
+    void codes(const CodesIso& c) {
+        charger(kCodes + kOctetCodes * int64_t(c.ligne().size()) + kCode * int64_t(c.nombre()) +
+                (c.nombre() > CodesIso::kCodesSansAllocation ? kAllocation : 0));
     }
     void nombres(const LectureNombres& l) {
         charger(kNombre * l.nombres + kNombreLent * l.lents + kOctetLent * l.octets_lents);

@@ -131,6 +131,9 @@ std::size_t position_code_iso(std::string_view ligne, char lettre, int numero);
 // decimal form of the Single, point separator, no exponent, ".5" for 0.5.
 std::string texte_variable_iso(float v);
 
+// The variables L0 to L5 that `ligne` names from `debut` on, one bit each (bit k for Lk).
+unsigned variables_nommees_iso(std::string_view ligne, std::size_t debut = 0);
+
 // The texts of the variables' values, each made once while its value stays: a program that
 // computes with variables names them far more often than it assigns them. `ligne` is where a
 // line is rewritten with them, its memory used again from line to line.
