@@ -121,6 +121,14 @@ int64_t Tick() {
     return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1'000'000;
 }
 
+int64_t Mur() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1'000'000;
+}
+
+bool horloge_du_fil() { return g_horloge.load(std::memory_order_relaxed) == nullptr; }
+
 void remplacer_horloge(int64_t (*horloge)()) { g_horloge.store(horloge); }
 
 }  // namespace vakor
