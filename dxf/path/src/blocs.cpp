@@ -71,8 +71,7 @@ void ContenuBloc::inserer(const dxfInsert& insert, const ContenuBloc& contenu, i
     Laissees = somme_bornee(Laissees, produit_borne(contenu.Laissees, copies));
     SansPlace = somme_bornee(SansPlace, produit_borne(contenu.SansPlace, copies));
     if (contenu.Entrees == 0) return;
-    Elements.push_back(
-        {INSERT, 0, 0, 0, static_cast<uint32_t>(Inserts.size()), 0});
+    Elements.push_back({INSERT, 0, 0, 0, static_cast<uint32_t>(Inserts.size()), 0});
     Inserts.push_back({&insert, &contenu, copies});
 }
 
@@ -234,7 +233,8 @@ void CConvertisseurDxf::rejouer(const ContenuBloc& c, const dxfTransform& t, uin
                                 int32_t couleurInsert) {
     if (!c.CalquesPrets) {
         for (const auto& [rang, couleur] : c.Calques)
-            if (!Collecteurs[rang - 1]) collecteur_rang(rang, couleur == 0 ? couleurInsert : couleur);
+            if (!Collecteurs[rang - 1])
+                collecteur_rang(rang, couleur == 0 ? couleurInsert : couleur);
         c.CalquesPrets = true;
     }
     dxfTransform propre;  // the copy's transform times the entity's own system

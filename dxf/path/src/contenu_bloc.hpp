@@ -21,11 +21,11 @@ struct ContenuBloc {
     // point and the next), marks, triangles or quadrilaterals; or an INSERT of the block.
     struct Element {
         Genre Sorte;
-        uint8_t Rang;       // the layer's slot, 1 to 255
-        uint32_t Repere;    // 0: the copy's transform; k: that times Reperes[k - 1]
-        uint32_t Couleur;   // packed RGB, or ParBloc
-        uint32_t Debut;     // its first point in Points, or its INSERT in Inserts
-        uint32_t Nombre;    // its points
+        uint8_t Rang;      // the layer's slot, 1 to 255
+        uint32_t Repere;   // 0: the copy's transform; k: that times Reperes[k - 1]
+        uint32_t Couleur;  // packed RGB, or ParBloc
+        uint32_t Debut;    // its first point in Points, or its INSERT in Inserts
+        uint32_t Nombre;   // its points
     };
     struct Sous {
         const dxfInsert* Insert;
