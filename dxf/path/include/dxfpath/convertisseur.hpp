@@ -224,11 +224,11 @@ public:
     static constexpr int32_t EchantillonsSansPrecision = 256;
     static constexpr int32_t DegreSplineMax = 64;
     // The work of an entity that is no point kept, in the walk's units (dxfTravail): a sample of
-    // a circle, arc or ellipse computed, and its step when the thinning surely drops it, one of
-    // a text's outline, a step of a SPLINE sample's basis (a
-    // sample of degree p takes about (p + 1)^2 of them, found by walking the knots in order,
-    // whatever the number of control points) with the sample's own work; a vertex, control point
-    // or knot the check of what an entity may cost goes over; a character whose outline is made.
+    // a circle, arc or ellipse computed, and its step when the thinning surely drops it; one of
+    // a text's outline; a step of a SPLINE sample's basis (a sample of degree p takes about
+    // (p + 1)^2 of them, found by walking the knots in order, whatever the number of control
+    // points) with the sample's own work; a vertex, control point or knot the check of what an
+    // entity may cost goes over; a character whose outline is made.
     static constexpr int64_t CoutEchantillon = 30;
     static constexpr int64_t CoutPas = 4;
     static constexpr int64_t CoutEchantillonTexte = 45;
